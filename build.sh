@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# ./build.sh test   install what is missing, build with sanitizers, run the tests
+# ./build.sh run    install what is missing, release build, start ORVOSE
+# ./build.sh bench  install what is missing, release build, run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+BUILD_PACKAGES=(
+  cmake ninja-build ccache pkg-config g++
+  libcairo2-dev libpixman-1-dev libharfbuzz-dev libfreetype-dev libfontconfig-dev
+  libpng-dev libjpeg62-turbo-dev libgif-dev zlib1g-dev libpcre2-dev libicu-dev
+  libcurl4-openssl-dev libssl-dev
+  libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxcursor-dev libxi-dev
+  fonts-dejavu-core fonts-liberation2
+)
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev clang
+  xvfb xcompmgr xdotool xclip x11-apps imagemagick
+)
+
+install_packages() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+}
+
+jobs() { nproc 2>/dev/null || echo 2; }
+
+configure() { # <dir> <cmake args...>
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+}
+
+run_fuzzers() {
+  command -v clang++ >/dev/null || { echo "clang not found: fuzz targets skipped"; return 0; }
+  CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_FUZZ=ON
+  cmake --build build/fuzz --target fuzzers -j "$(jobs)"
+  local target name corpus
+  for target in build/fuzz/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    name=${target##*/fuzz_}
+    corpus=$(mktemp -d)
+    [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
+    echo "Fuzzing $name"
+    "$target" -max_total_time="${ORVO_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 "$corpus" 2>&1 | tail -n 3
+    rm -rf "$corpus"
+  done
+}
+
+case "${1:-}" in
+  test)
+    install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    configure build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DORVO_SANITIZE=ON
+    cmake --build build/test -j "$(jobs)"
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    ctest --test-dir build/test -j "$(jobs)" --output-on-failure --timeout 300
+    run_fuzzers
+    ;;
+  run)
+    install_packages "${BUILD_PACKAGES[@]}"
+    configure build/release -DCMAKE_BUILD_TYPE=Release -DORVO_TESTS=OFF
+    cmake --build build/release -j "$(jobs)"
+    if [ -x build/release/ORVOSE ]; then
+      exec build/release/ORVOSE "${@:2}"
+    fi
+    echo "ORVOSE is not built yet. What exists so far: the platform layer libraries:"
+    find build/release -name 'lib*.a' -printf '  %f\n' | sort
+    ;;
+  bench)
+    install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    configure build/bench -DCMAKE_BUILD_TYPE=Release -DORVO_TESTS=OFF -DORVO_BENCH=ON
+    cmake --build build/bench --target benchmarks -j "$(jobs)"
+    for b in build/bench/bench/bench_*; do [ -x "$b" ] && "$b"; done
+    ;;
+  *)
+    echo "usage: $0 test|run|bench" >&2
+    exit 2
+    ;;
+esac
