@@ -1,11 +1,11 @@
 # Project-wide helpers: one static library per source folder, one test
 # executable per folder under tests/, fuzz targets and benchmarks.
 
-# orvo_library(<target> <folder> [DEPS targets...] [PKG pkg-config modules...])
+# orvo_library(<target> <folder> [DEPS targets...] [PKG pkg-config modules...] [LIBS libs...])
 # Builds every .cpp of <folder> (relative to the project root) into a static
 # library. Sources include headers by their path from the root.
 function(orvo_library target folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;PKG" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PKG;LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
   if(sources)
     add_library(${target} STATIC ${sources})
@@ -23,6 +23,7 @@ function(orvo_library target folder)
     endif()
     target_link_libraries(${target} ${scope} PkgConfig::${id})
   endforeach()
+  target_link_libraries(${target} ${scope} ${ARG_LIBS}) # plain -l libraries without pkg-config
 endfunction()
 
 # orvo_tests(<library target> <folder under tests/> [DEPS more targets...])
