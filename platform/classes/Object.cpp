@@ -1,11 +1,51 @@
 #include "platform/classes/Object.h"
 
+#include <algorithm>
 #include <map>
-#include <mutex>
+#include <unordered_map>
+
+#include "platform/rtl/StringUtils.h"
+
+namespace {
+char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+
+struct TFoldedHash {
+    size_t operator()(std::u16string_view s) const noexcept
+    {
+        UInt64 h = 0xCBF29CE484222325ull; // FNV-1a
+        for (char16_t c : s)
+            h = (h ^ FoldAscii(c)) * 0x100000001B3ull;
+        return size_t(h);
+    }
+};
+
+struct TFoldedEqual {
+    bool operator()(std::u16string_view a, std::u16string_view b) const noexcept { return SameText(a, b); }
+};
+} // namespace
+
+namespace detail {
+// What a class knows once described: its own declarations, and the flattened
+// property list with a name index.
+struct TClassTable {
+    TClassDescription Own;
+    std::vector<const TPropInfo*> All;
+    std::vector<const TPropInfo*> Published;
+    // Names differing only in case are one name, as in the design's language.
+    std::unordered_map<std::u16string_view, const TPropInfo*, TFoldedHash, TFoldedEqual> ByName;
+};
+} // namespace detail
+
+TMetaClass::TMetaClass(const char16_t* name, TClass parent, TObject* (*construct)(TObject*),
+                       detail::TDescribeProc describe)
+    : Name(name), Parent(parent), Construct(construct), FDescribe(describe),
+      FClassInfo{.Kind = tkClass, .Name = name, .ClassType = this}
+{
+}
 
 TClass TObject::StaticClass()
 {
-    static const TMetaClass meta{u"TObject", nullptr, detail::ConstructorOf<TObject>()};
+    static const TMetaClass meta(u"TObject", nullptr, detail::ConstructorOf<TObject>());
     return &meta;
 }
 
@@ -15,6 +55,79 @@ bool TMetaClass::InheritsFrom(TClass ancestor) const
         if (c == ancestor)
             return true;
     return false;
+}
+
+const detail::TClassTable& TMetaClass::Table() const
+{
+    std::call_once(FTableBuilt, [this] {
+        auto table = std::make_unique<detail::TClassTable>();
+        table->Own.Class = this;
+        if (Parent)
+            table->All = Parent->Table().All;
+        if (FDescribe)
+            FDescribe(table->Own);
+        auto& all = table->All;
+        for (const auto& prop : table->Own.Properties) {
+            if (prop->Access->Indexed && prop->Index == NoIndex)
+                detail::RaiseRegistrationError(*prop, u"needs an index");
+            // A property declared again takes the place of the earlier one
+            // when it keeps its visibility, and comes last when it changes it.
+            auto same = std::find_if(all.begin(), all.end(),
+                                     [&](const TPropInfo* p) { return TFoldedEqual()(p->Name, prop->Name); });
+            if (same != all.end() && (*same)->Visibility == prop->Visibility)
+                *same = prop.get();
+            else {
+                if (same != all.end())
+                    all.erase(same);
+                all.push_back(prop.get());
+            }
+        }
+        table->ByName.reserve(all.size());
+        for (const TPropInfo* p : all) {
+            table->ByName.emplace(p->Name, p);
+            if (p->Visibility == mvPublished)
+                table->Published.push_back(p);
+        }
+        // Tables live as long as their metaclass, to the end of the process.
+        FTable = table.release();
+    });
+    return *FTable;
+}
+
+std::span<const TPropInfo* const> TMetaClass::Properties() const { return Table().All; }
+
+std::span<const TPropInfo* const> TMetaClass::PublishedProperties() const { return Table().Published; }
+
+const TPropInfo* TMetaClass::FindProperty(std::u16string_view name) const
+{
+    const auto& byName = Table().ByName;
+    auto it = byName.find(name);
+    return it != byName.end() && it->second->Name == name ? it->second : nullptr;
+}
+
+const TPropInfo* TMetaClass::FindPublishedProperty(std::u16string_view name) const
+{
+    const auto& byName = Table().ByName;
+    auto it = byName.find(name);
+    return it != byName.end() && it->second->Visibility == mvPublished ? it->second : nullptr;
+}
+
+std::span<const TInterfaceEntry> TMetaClass::Interfaces() const { return Table().Own.Interfaces; }
+
+const TInterfaceEntry* TMetaClass::FindInterface(const TGUID& iid) const
+{
+    for (TClass c = this; c; c = c->Parent)
+        for (const TInterfaceEntry& entry : c->Interfaces())
+            if (*entry.IID == iid)
+                return &entry;
+    return nullptr;
+}
+
+bool TObject::GetInterface(const TGUID& iid, void** obj)
+{
+    const TInterfaceEntry* entry = ClassType()->FindInterface(iid);
+    *obj = entry ? entry->GetInterface(this) : nullptr;
+    return entry != nullptr;
 }
 
 void Free(TObject* obj)
@@ -80,3 +193,47 @@ TObject* CreateObject(TClass cls, TObject* owner)
         throw EInvalidOperation(u"Cannot create an instance of the abstract class " + cls->ClassName());
     return cls->Construct(owner);
 }
+
+IMPLEMENT_CLASS(TInterfacedObject, [](TClassBuilder<TInterfacedObject>& c) { c.Implements<IUnknown>(); })
+
+HRESULT TInterfacedObject::QueryInterface(const TGUID& iid, void** obj)
+{
+    return GetInterface(iid, obj) ? S_OK : E_NOINTERFACE;
+}
+
+Integer TInterfacedObject::_AddRef() { return ++FRefCount; }
+
+Integer TInterfacedObject::_Release()
+{
+    Integer count = --FRefCount;
+    if (count == 0)
+        Free(this);
+    return count;
+}
+
+void TInterfacedObject::AfterConstruction() { --FRefCount; }
+
+void TInterfacedObject::BeforeDestruction()
+{
+    if (FRefCount.load() != 0)
+        throw EInvalidPointer(SInvalidPointer);
+}
+
+bool Supports(TObject* obj, const TGUID& iid, void** intf)
+{
+    *intf = nullptr;
+    if (!obj)
+        return false;
+    // The reference to IUnknown is held to the end, as the class library
+    // does: a counted object nobody else holds is freed by the release.
+    TComPtr<IUnknown> unknown;
+    void* p = nullptr;
+    if (obj->GetInterface(IUnknown::IID, &p)) {
+        unknown.Attach(static_cast<IUnknown*>(p));
+        if (Supports(unknown.Get(), iid, intf))
+            return true;
+    }
+    return obj->GetInterface(iid, intf);
+}
+
+bool Supports(TClass cls, const TGUID& iid) { return cls && cls->FindInterface(iid); }

@@ -4,34 +4,78 @@
 // Every class of the system's code derives from TObject and describes itself
 // with DECLARE_CLASS in its header and IMPLEMENT_CLASS in its .cpp. The
 // metaclass (TClass) gives the class name, the parent, creation by class name
-// (the virtual constructor) and, for classes that declare them, published
-// properties and implemented interfaces.
+// (the virtual constructor), and, for classes that declare them in
+// IMPLEMENT_CLASS, properties and implemented interfaces:
+//
+//     IMPLEMENT_CLASS(TFont, [](TClassBuilder<TFont>& c) {
+//         c.Property(u"Size", &TFont::GetSize, &TFont::SetSize).Default(8);
+//         c.Implements<IFontListener>();
+//     })
+//
+// (see platform/classes/TypeInfo.h and docs/conventions.md).
 //
 // Objects are made with New<T>(args...), which runs AfterConstruction after the
 // constructor, and freed with Free(obj) (nil-safe), which runs
 // BeforeDestruction before the destructor.
+#include <atomic>
+#include <mutex>
+#include <span>
 #include <type_traits>
 #include <utility>
 
+#include "platform/classes/TypeInfo.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/System.h"
+#include "platform/rtl/Unknown.h"
 
 class TObject;
+class TPersistent;
 class TComponent;
 class TCollection;
-struct TMetaClass;
-using TClass = const TMetaClass*;
+
+namespace detail {
+struct TClassTable;
+}
 
 struct TMetaClass {
+    TMetaClass(const char16_t* name, TClass parent, TObject* (*construct)(TObject* owner),
+               detail::TDescribeProc describe = nullptr);
+    TMetaClass(const TMetaClass&) = delete;
+    TMetaClass& operator=(const TMetaClass&) = delete;
+
     const char16_t* Name;
     TClass Parent;
     // Creates an instance by class name; nullptr for abstract classes. The
-    // argument is the owner of components and the collection of collection
-    // items, and is ignored by other classes.
+    // argument is the owner of components and persistents and the collection
+    // of collection items, and is ignored by other classes.
     TObject* (*Construct)(TObject* owner);
 
     UnicodeString ClassName() const { return Name; }
     bool InheritsFrom(TClass ancestor) const;
+    // The tkClass type information of the class.
+    const TTypeInfo* ClassInfo() const { return &FClassInfo; }
+
+    // All properties, public and published, in declaration order with the
+    // ancestors' first; a property declared again keeps its place.
+    std::span<const TPropInfo* const> Properties() const;
+    std::span<const TPropInfo* const> PublishedProperties() const;
+    // Any property by its exact name.
+    const TPropInfo* FindProperty(std::u16string_view name) const;
+    // A published property by name, ignoring ASCII case.
+    const TPropInfo* FindPublishedProperty(std::u16string_view name) const;
+
+    // The interfaces the class itself declares; FindInterface also searches
+    // the ancestors, nearest first.
+    std::span<const TInterfaceEntry> Interfaces() const;
+    const TInterfaceEntry* FindInterface(const TGUID& iid) const;
+
+private:
+    const detail::TClassTable& Table() const;
+
+    detail::TDescribeProc FDescribe;
+    TTypeInfo FClassInfo;
+    mutable std::once_flag FTableBuilt;
+    mutable const detail::TClassTable* FTable = nullptr;
 };
 
 #define DECLARE_CLASS(Name, Base)                              \
@@ -53,11 +97,17 @@ public:
     virtual TClass ClassType() const { return StaticClass(); }
     UnicodeString ClassName() const { return ClassType()->Name; }
     bool InheritsFrom(TClass ancestor) const { return ClassType()->InheritsFrom(ancestor); }
+    const TTypeInfo* ClassInfo() const { return ClassType()->ClassInfo(); }
+    virtual UnicodeString ToString() const { return ClassName(); }
 
     // Called by New after the constructor and by Free before the destructor,
     // so that virtual calls have a place at both ends of the lifetime.
     virtual void AfterConstruction() {}
     virtual void BeforeDestruction() {}
+
+    // The object as the interface from its class's interface table (nearest
+    // class first), with a reference added; nil and false when not there.
+    bool GetInterface(const TGUID& iid, void** obj);
 };
 
 // Creates a T, then runs AfterConstruction; a failure there frees the object.
@@ -88,43 +138,50 @@ void FreeAndNil(T*& obj)
 namespace detail {
 [[noreturn]] void RaiseWrongOwner();
 
+template <class Owner, class T>
+TObject* ConstructWithOwner(TObject* owner)
+{
+    auto* typed = dynamic_cast<Owner*>(owner);
+    if (owner && !typed)
+        RaiseWrongOwner();
+    return New<T>(typed);
+}
+
+// A constructor taking TPersistent* accepts any persistent owner; the tests
+// run from the widest owner type to the narrowest.
 template <class T>
 TObject* ConstructInstance(TObject* owner)
 {
-    if constexpr (std::is_constructible_v<T, TComponent*>) {
-        auto* component = dynamic_cast<TComponent*>(owner);
-        if (owner && !component)
-            RaiseWrongOwner();
-        return New<T>(component);
-    } else if constexpr (std::is_constructible_v<T, TCollection*>) {
-        auto* collection = dynamic_cast<TCollection*>(owner);
-        if (owner && !collection)
-            RaiseWrongOwner();
-        return New<T>(collection);
-    } else {
+    if constexpr (std::is_constructible_v<T, TPersistent*>)
+        return ConstructWithOwner<TPersistent, T>(owner);
+    else if constexpr (std::is_constructible_v<T, TComponent*>)
+        return ConstructWithOwner<TComponent, T>(owner);
+    else if constexpr (std::is_constructible_v<T, TCollection*>)
+        return ConstructWithOwner<TCollection, T>(owner);
+    else
         return New<T>();
-    }
 }
 
 template <class T>
 constexpr TObject* (*ConstructorOf())(TObject*)
 {
     if constexpr (std::is_abstract_v<T> ||
-                  !(std::is_constructible_v<T, TComponent*> || std::is_constructible_v<T, TCollection*> ||
-                    std::is_default_constructible_v<T>))
+                  !(std::is_constructible_v<T, TPersistent*> || std::is_constructible_v<T, TComponent*> ||
+                    std::is_constructible_v<T, TCollection*> || std::is_default_constructible_v<T>))
         return nullptr;
     else
         return &ConstructInstance<T>;
 }
 } // namespace detail
 
-// Defines Name::StaticClass for a class declared with DECLARE_CLASS.
-#define IMPLEMENT_CLASS(Name)                                                                   \
-    TClass Name::StaticClass()                                                                  \
-    {                                                                                           \
-        static const TMetaClass meta{u"" #Name, Name::inherited::StaticClass(),                  \
-                                     detail::ConstructorOf<Name>()};                            \
-        return &meta;                                                                           \
+// Defines Name::StaticClass for a class declared with DECLARE_CLASS, with an
+// optional description of its properties and interfaces.
+#define IMPLEMENT_CLASS(Name, ...)                                                                          \
+    TClass Name::StaticClass()                                                                              \
+    {                                                                                                       \
+        static const TMetaClass meta(u"" #Name, Name::inherited::StaticClass(), detail::ConstructorOf<Name>(), \
+                                     detail::DescriberOf<Name>(__VA_ARGS__));                               \
+        return &meta;                                                                                       \
     }
 
 // Classes known by name, for creation from stored documents and streams.
@@ -136,3 +193,54 @@ TClass FindClass(const UnicodeString& name); // raises EClassNotFound "Class %s 
 // Creates an instance of a class known only at run time; raises
 // EInvalidOperation for an abstract class.
 TObject* CreateObject(TClass cls, TObject* owner = nullptr);
+
+// A reference-counted object: freed when its last interface reference goes.
+// The count starts at 1 until AfterConstruction, so an object that hands
+// itself out from its constructor survives it; freeing it while references
+// remain raises EInvalidPointer "Invalid Pointer".
+class TInterfacedObject : public TObject, public virtual IUnknown {
+    DECLARE_CLASS(TInterfacedObject, TObject)
+public:
+    HRESULT QueryInterface(const TGUID& iid, void** obj) override;
+    Integer _AddRef() override;
+    Integer _Release() override;
+    Integer RefCount() const { return FRefCount.load(); }
+
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+
+private:
+    std::atomic<Integer> FRefCount{1};
+};
+
+// Whether an object supports an interface: through its QueryInterface when it
+// implements IUnknown, else through its interface table. As with the class
+// library, asking a counted object that no reference holds frees it.
+bool Supports(TObject* obj, const TGUID& iid, void** intf);
+// Whether a class's interface table (or an ancestor's) holds the interface.
+bool Supports(TClass cls, const TGUID& iid);
+
+template <class T>
+    requires std::is_base_of_v<TObject, T>
+bool Supports(T* obj, const TGUID& iid, void** intf)
+{
+    return Supports(static_cast<TObject*>(obj), iid, intf);
+}
+
+template <Interface I, class T>
+    requires std::is_base_of_v<TObject, T>
+bool Supports(T* obj, TComPtr<I>& intf)
+{
+    void* p = nullptr;
+    bool ok = Supports(static_cast<TObject*>(obj), I::IID, &p);
+    intf.Attach(static_cast<I*>(p));
+    return ok;
+}
+
+template <Interface I, class T>
+    requires std::is_base_of_v<TObject, T>
+bool Supports(T* obj)
+{
+    TComPtr<I> intf;
+    return Supports(obj, intf);
+}

@@ -2,6 +2,9 @@
 // Numbers as text, in the manner of the Delphi run-time. Every conversion has
 // a form with explicit TFormatSettings; the forms without use
 // DefaultFormatSettings. Stored values use InvariantFormatSettings.
+#include <concepts>
+#include <type_traits>
+
 #include "platform/rtl/System.h"
 
 struct TFormatSettings {
@@ -37,6 +40,13 @@ TFormatSettings& DefaultFormatSettings();
 UnicodeString IntToStr(Int64 value);
 UnicodeString UIntToStr(UInt64 value);
 UnicodeString IntToHex(UInt64 value, Integer digits); // upper case, at least `digits` digits
+// Negative values show in the width of their type: IntToHex(-1, 1) is "FFFFFFFF".
+template <std::integral T>
+    requires(!std::same_as<T, bool>)
+UnicodeString IntToHex(T value, Integer digits)
+{
+    return IntToHex(static_cast<UInt64>(static_cast<std::make_unsigned_t<T>>(value)), digits);
+}
 
 // Decimal with optional sign, or hex with "$", "0x"/"0X" or "x"; leading blanks
 // are skipped, trailing ones are not allowed. Out of range or malformed text
@@ -51,13 +61,19 @@ Int64 StrToInt64Def(const UnicodeString& s, Int64 def);
 
 enum class TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 
+// Float text starts from the shortest digits that read back as the value and
+// rounds them half away from zero: FormatFloat("0.00", 2.675) is "2.68".
+// NaN and infinities give "NAN", "INF" and "-INF".
+
 // General format with 15 significant digits: "0.1", "1E-6", "1E20", "-1.5".
 UnicodeString FloatToStr(Extended value);
 UnicodeString FloatToStr(Extended value, const TFormatSettings& settings);
 UnicodeString FloatToStrF(Extended value, TFloatFormat format, Integer precision, Integer digits);
 UnicodeString FloatToStrF(Extended value, TFloatFormat format, Integer precision, Integer digits,
                           const TFormatSettings& settings);
-// Picture formats: "0.00", "#,##0.0", "0.###E+00", sections separated by ";".
+// Picture formats: "0.00", "#,##0.0", "0.###E+00", 'quoted' literals, and the
+// sections "positive;negative;zero": without a negative section the first one
+// is used with "-"; the zero section serves values that round to zero.
 UnicodeString FormatFloat(const UnicodeString& format, Extended value);
 UnicodeString FormatFloat(const UnicodeString& format, Extended value, const TFormatSettings& settings);
 

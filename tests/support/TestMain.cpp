@@ -1,9 +1,12 @@
-// Entry point of every test executable: the platform's units start before the
-// first test and stop after the last, as in the programs.
+// Entry point of every test executable: the same fixed surroundings for every
+// run, whatever the machine's settings (en-US collation).
 #include <gtest/gtest.h>
+
+#include "platform/os/Locale.h"
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    SetUserLocale(u"en-US");
     return RUN_ALL_TESTS();
 }

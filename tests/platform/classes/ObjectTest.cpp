@@ -26,6 +26,55 @@ public:
 IMPLEMENT_CLASS(TShape)
 IMPLEMENT_CLASS(TSquare)
 
+namespace {
+struct ICorners : virtual IUnknown {
+    DECLARE_INTERFACE(ICorners, IUnknown, "{0B0D7C43-58E1-4A0F-9B7E-3C1D2E4F5A60}")
+    virtual int Corners() = 0;
+};
+
+struct INamed : virtual IUnknown {
+    DECLARE_INTERFACE(INamed, IUnknown, "{6F1E2D3C-4B5A-4968-8776-5A4B3C2D1E0F}")
+    virtual UnicodeString Name() = 0;
+};
+
+struct IColored : virtual IUnknown {
+    DECLARE_INTERFACE(IColored, IUnknown, "{A9B8C7D6-E5F4-4321-8765-4321ABCDEF01}")
+};
+
+class TPolygon : public TInterfacedObject, public ICorners {
+    DECLARE_CLASS(TPolygon, TInterfacedObject)
+public:
+    static inline int Alive = 0;
+    TPolygon() { ++Alive; }
+    ~TPolygon() override { --Alive; }
+    int Corners() override { return 5; }
+};
+
+class TNamedPolygon : public TPolygon, public INamed {
+    DECLARE_CLASS(TNamedPolygon, TPolygon)
+public:
+    UnicodeString Name() override { return u"pentagon"; }
+};
+
+class THolder : public TObject {
+    DECLARE_CLASS(THolder, TObject)
+public:
+    TComPtr<ICorners> FShape;
+};
+
+// Hands itself out while it is being constructed.
+class TEager : public TInterfacedObject {
+    DECLARE_CLASS(TEager, TInterfacedObject)
+public:
+    TEager() { TComPtr<IUnknown> self(this); }
+};
+} // namespace
+
+IMPLEMENT_CLASS(TPolygon, [](TClassBuilder<TPolygon>& c) { c.Implements<ICorners>(); })
+IMPLEMENT_CLASS(TNamedPolygon, [](TClassBuilder<TNamedPolygon>& c) { c.Implements<INamed>(); })
+IMPLEMENT_CLASS(TEager)
+IMPLEMENT_CLASS(THolder, [](TClassBuilder<THolder>& c) { c.Property(u"Shape", &THolder::FShape); })
+
 TEST(ObjectTest, MetaclassKnowsNameParentAndAncestry)
 {
     TClass cls = TSquare::StaticClass();
@@ -52,6 +101,71 @@ TEST(ObjectTest, CreationByNameRunsTheConstructionHooks)
     EXPECT_THROW(CreateObject(TShape::StaticClass()), EInvalidOperation);
     UnRegisterClass(TSquare::StaticClass());
     EXPECT_EQ(GetClass(u"TSquare"), nullptr);
+}
+
+TEST(ObjectTest, QueryInterfaceWalksTheAncestorsTables)
+{
+    TComPtr<INamed> named(New<TNamedPolygon>());
+    TComPtr<ICorners> corners;
+    ASSERT_TRUE(Supports(named, corners)); // from TPolygon's table
+    EXPECT_EQ(corners->Corners(), 5);
+    void* raw = &raw;
+    EXPECT_EQ(corners->QueryInterface(IColored::IID, &raw), E_NOINTERFACE);
+    EXPECT_EQ(raw, nullptr);
+    TComPtr<IUnknown> unknown;
+    EXPECT_TRUE(Supports(corners, unknown)); // from TInterfacedObject's table
+    EXPECT_TRUE(Supports(TNamedPolygon::StaticClass(), ICorners::IID));
+    EXPECT_FALSE(Supports(TPolygon::StaticClass(), INamed::IID));
+    EXPECT_EQ(TNamedPolygon::StaticClass()->Interfaces().size(), 1u);
+}
+
+TEST(ObjectTest, CountedObjectIsFreedOnTheLastRelease)
+{
+    auto* polygon = New<TNamedPolygon>();
+    EXPECT_EQ(polygon->RefCount(), 0);
+    {
+        TComPtr<ICorners> a;
+        ASSERT_TRUE(Supports(polygon, a));
+        TComPtr<INamed> b(polygon);
+        EXPECT_EQ(polygon->RefCount(), 2);
+        EXPECT_EQ(b->Name(), u"pentagon");
+        // Freeing it while it is referenced is refused.
+        try {
+            Free(polygon);
+            ADD_FAILURE();
+        } catch (const EInvalidPointer& e) {
+            EXPECT_EQ(e.Message(), u"Invalid Pointer");
+        }
+        EXPECT_EQ(TPolygon::Alive, 1);
+    }
+    EXPECT_EQ(TPolygon::Alive, 0);
+
+    // A reference taken inside the constructor does not free the object.
+    auto* eager = New<TEager>();
+    EXPECT_EQ(eager->RefCount(), 0);
+    Free(eager);
+}
+
+TEST(ObjectTest, InterfacePropertiesTakeOnlyTheirInterface)
+{
+    const TTypeInfo* type = TypeInfo<TComPtr<ICorners>>();
+    EXPECT_EQ(type->Kind, tkInterface);
+    EXPECT_EQ(type->Name, u"ICorners");
+    EXPECT_EQ(*type->Guid, ICorners::IID);
+    EXPECT_EQ(type->IntfParent, TypeInfo<TComPtr<IUnknown>>());
+
+    THolder holder;
+    const TPropInfo* prop = GetPropInfo(&holder, u"Shape");
+    TComPtr<IUnknown> polygon(static_cast<TInterfacedObject*>(New<TNamedPolygon>()));
+    SetInterfaceProp(&holder, prop, polygon);
+    EXPECT_EQ(holder.FShape->Corners(), 5);
+    EXPECT_EQ(static_cast<TInterfacedObject*>(dynamic_cast<TNamedPolygon*>(holder.FShape.Get()))->RefCount(), 2);
+    TComPtr<IUnknown> eager(New<TEager>());
+    EXPECT_THROW(SetInterfaceProp(&holder, prop, eager), EIntfCastError);
+    EXPECT_EQ(GetVariantProp(&holder, prop).AsInterface(), polygon);
+    holder.FShape.Reset();
+    polygon.Reset();
+    EXPECT_EQ(TPolygon::Alive, 0);
 }
 
 TEST(UnitsTest, ShutdownRunsInReverseOrder)

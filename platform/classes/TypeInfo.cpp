@@ -1,0 +1,366 @@
+#include "platform/classes/TypeInfo.h"
+
+#include <cmath>
+
+#include "platform/classes/Object.h"
+#include "platform/rtl/StringUtils.h"
+
+namespace {
+UnicodeString Str(std::u16string_view s) { return UnicodeString(s); }
+
+[[noreturn]] void RaiseInvalidType(const TPropInfo& prop)
+{
+    throw EPropertyError(u"Invalid property type: " + Str(prop.PropType->Name));
+}
+
+[[noreturn]] void RaiseInvalidElement(std::u16string_view name)
+{
+    throw EPropertyConvertError(u"Invalid property element: " + Str(name));
+}
+
+template <class T>
+T Read(TObject* instance, const TPropInfo* prop, detail::TKindGroup group)
+{
+    T value{};
+    detail::CheckedAccess(instance, prop, group).Get(*prop, instance, &value);
+    return value;
+}
+
+template <class T>
+void Write(TObject* instance, const TPropInfo* prop, detail::TKindGroup group, const T& value)
+{
+    detail::WritableAccess(instance, prop, group).Set(*prop, instance, &value);
+}
+
+// A number for an ordinal property, truncated toward zero and range checked.
+Int64 RangedValue(const Variant& value, const TTypeInfo& type, const TFormatSettings& settings)
+{
+    Int64 result;
+    if (value.VarType() == varDouble || value.VarType() == varUString) {
+        Double d = std::trunc(value.AsDouble(settings));
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+            throw ERangeError(u"Range check error");
+        result = static_cast<Int64>(d);
+    } else {
+        result = value.AsInt64(settings);
+    }
+    if (result < type.MinValue || result > type.MaxValue)
+        throw ERangeError(u"Range check error");
+    return result;
+}
+} // namespace
+
+UnicodeString GetEnumName(const TTypeInfo* type, Int64 value)
+{
+    if (type->Kind == tkEnumeration && value >= 0 && value < Int64(type->EnumNames.size()))
+        return Str(type->EnumNames[size_t(value)]);
+    return IntToStr(value);
+}
+
+Integer GetEnumValue(const TTypeInfo* type, std::u16string_view name)
+{
+    for (size_t i = 0; i < type->EnumNames.size(); ++i)
+        if (SameText(type->EnumNames[i], name))
+            return Integer(i);
+    return -1;
+}
+
+UnicodeString SetToString(const TTypeInfo* setType, Int64 bits, bool brackets)
+{
+    UnicodeString text;
+    auto rest = static_cast<UInt64>(bits);
+    for (int i = 0; rest; ++i, rest >>= 1) {
+        if (!(rest & 1))
+            continue;
+        if (!text.empty())
+            text += u',';
+        text += GetEnumName(setType->CompType, i);
+    }
+    return brackets ? u"[" + text + u"]" : text;
+}
+
+Int64 StringToSet(const TTypeInfo* setType, std::u16string_view text)
+{
+    auto separator = [](char16_t c) { return c == u',' || c == u' ' || c == u']'; };
+    UInt64 bits = 0;
+    size_t i = 0;
+    while (i < text.size() && (text[i] == u'[' || text[i] == u' '))
+        ++i;
+    while (i < text.size()) {
+        size_t start = i;
+        while (i < text.size() && !separator(text[i]))
+            ++i;
+        auto name = text.substr(start, i - start);
+        while (i < text.size() && separator(text[i]))
+            ++i;
+        Integer value = GetEnumValue(setType->CompType, name);
+        if (value < 0 || value >= 64)
+            RaiseInvalidElement(name);
+        bits |= UInt64(1) << value;
+    }
+    return static_cast<Int64>(bits);
+}
+
+void detail::RaiseRegistrationError(const TPropInfo& prop, const char16_t* what)
+{
+    UnicodeString owner = prop.Class ? UnicodeString(prop.Class->Name) + u"." : UnicodeString();
+    throw EInvalidOperation(u"Property " + owner + Str(prop.Name) + u" " + what);
+}
+
+const TPropInfo& detail::InheritedProperty(TClass parent, std::u16string_view name)
+{
+    if (const TPropInfo* prop = parent->FindProperty(name))
+        return *prop;
+    throw EInvalidOperation(u"Property " + Str(name) + u" is not declared by " + parent->ClassName());
+}
+
+namespace {
+// The instance is of the property's class: the accessors cast it to that class.
+const TTypeInfo& CheckInstance(TObject* instance, const TPropInfo* prop)
+{
+    if (!instance || !prop)
+        throw EArgumentNilException(u"Argument must not be nil");
+    if (!instance->InheritsFrom(prop->Class))
+        throw EInvalidCast(SInvalidCast);
+    return *prop->PropType;
+}
+} // namespace
+
+const detail::TPropAccess& detail::CheckedAccess(TObject* instance, const TPropInfo* prop, TKindGroup group)
+{
+    if (KindGroup(CheckInstance(instance, prop).Kind) != group)
+        RaiseInvalidType(*prop);
+    return *prop->Access;
+}
+
+const detail::TPropAccess& detail::WritableAccess(TObject* instance, const TPropInfo* prop, TKindGroup group)
+{
+    const TPropAccess& access = CheckedAccess(instance, prop, group);
+    if (!access.Writable)
+        throw EPropReadOnly(u"The " + Str(prop->Name) + u" is read only");
+    return access;
+}
+
+const TPropInfo* GetPropInfo(TClass cls, std::u16string_view name)
+{
+    return cls ? cls->FindPublishedProperty(name) : nullptr;
+}
+
+const TPropInfo* GetPropInfo(TObject* instance, std::u16string_view name)
+{
+    return instance ? GetPropInfo(instance->ClassType(), name) : nullptr;
+}
+
+const TPropInfo* GetPropInfo(TClass cls, std::u16string_view name, TMemberVisibilities visibility)
+{
+    if (!cls)
+        return nullptr;
+    if (!(visibility - TMemberVisibilities{mvPublished}).Empty()) {
+        const TPropInfo* prop = cls->FindProperty(name);
+        return prop && visibility.Contains(prop->Visibility) ? prop : nullptr;
+    }
+    return visibility.Contains(mvPublished) ? cls->FindPublishedProperty(name) : nullptr;
+}
+
+const TPropInfo* FindPropInfo(TObject* instance, std::u16string_view name)
+{
+    if (const TPropInfo* prop = GetPropInfo(instance, name))
+        return prop;
+    throw EPropertyError(u"Property " + Str(name) + u" does not exist");
+}
+
+std::span<const TPropInfo* const> GetPropList(TClass cls)
+{
+    return cls ? cls->PublishedProperties() : std::span<const TPropInfo* const>();
+}
+
+std::span<const TPropInfo* const> GetPropList(TObject* instance)
+{
+    return instance ? GetPropList(instance->ClassType()) : std::span<const TPropInfo* const>();
+}
+
+using detail::TKindGroup;
+
+Int64 GetOrdProp(TObject* instance, const TPropInfo* prop) { return Read<Int64>(instance, prop, TKindGroup::Ordinal); }
+
+void SetOrdProp(TObject* instance, const TPropInfo* prop, Int64 value)
+{
+    Write(instance, prop, TKindGroup::Ordinal, value);
+}
+
+Double GetFloatProp(TObject* instance, const TPropInfo* prop) { return Read<Double>(instance, prop, TKindGroup::Float); }
+
+void SetFloatProp(TObject* instance, const TPropInfo* prop, Double value)
+{
+    Write(instance, prop, TKindGroup::Float, value);
+}
+
+UnicodeString GetStrProp(TObject* instance, const TPropInfo* prop)
+{
+    return Read<UnicodeString>(instance, prop, TKindGroup::String);
+}
+
+void SetStrProp(TObject* instance, const TPropInfo* prop, const UnicodeString& value)
+{
+    Write(instance, prop, TKindGroup::String, value);
+}
+
+TObject* GetObjectProp(TObject* instance, const TPropInfo* prop)
+{
+    return Read<TObject*>(instance, prop, TKindGroup::Object);
+}
+
+void SetObjectProp(TObject* instance, const TPropInfo* prop, TObject* value)
+{
+    const auto& access = detail::WritableAccess(instance, prop, TKindGroup::Object);
+    if (!value || value->InheritsFrom(prop->PropType->ClassType))
+        access.Set(*prop, instance, &value);
+}
+
+TMethod GetMethodProp(TObject* instance, const TPropInfo* prop)
+{
+    return Read<TMethod>(instance, prop, TKindGroup::Method);
+}
+
+void SetMethodProp(TObject* instance, const TPropInfo* prop, const TMethod& value)
+{
+    Write(instance, prop, TKindGroup::Method, value);
+}
+
+TComPtr<IUnknown> GetInterfaceProp(TObject* instance, const TPropInfo* prop)
+{
+    return Read<TComPtr<IUnknown>>(instance, prop, TKindGroup::Interface);
+}
+
+void SetInterfaceProp(TObject* instance, const TPropInfo* prop, const TComPtr<IUnknown>& value)
+{
+    const auto& access = detail::WritableAccess(instance, prop, TKindGroup::Interface);
+    if (value) {
+        // The answer is of an interface type unknown here; its reference is
+        // the object's, so it is given back through the value.
+        void* intf = nullptr;
+        if (!Supports(value.Get(), *prop->PropType->Guid, &intf))
+            throw EIntfCastError(u"Interface not supported");
+        value->_Release();
+    }
+    access.Set(*prop, instance, &value);
+}
+
+UnicodeString GetEnumProp(TObject* instance, const TPropInfo* prop)
+{
+    return GetEnumName(prop->PropType, GetOrdProp(instance, prop));
+}
+
+void SetEnumProp(TObject* instance, const TPropInfo* prop, std::u16string_view name)
+{
+    const auto& access = detail::WritableAccess(instance, prop, TKindGroup::Ordinal);
+    Int64 value = GetEnumValue(prop->PropType, name);
+    if (value < 0)
+        RaiseInvalidElement(name);
+    access.Set(*prop, instance, &value);
+}
+
+UnicodeString GetSetProp(TObject* instance, const TPropInfo* prop, bool brackets)
+{
+    if (CheckInstance(instance, prop).Kind != tkSet)
+        RaiseInvalidType(*prop);
+    return SetToString(prop->PropType, GetOrdProp(instance, prop), brackets);
+}
+
+void SetSetProp(TObject* instance, const TPropInfo* prop, std::u16string_view text)
+{
+    if (CheckInstance(instance, prop).Kind != tkSet)
+        RaiseInvalidType(*prop);
+    const auto& access = detail::WritableAccess(instance, prop, TKindGroup::Ordinal);
+    Int64 bits = StringToSet(prop->PropType, text);
+    access.Set(*prop, instance, &bits);
+}
+
+Variant GetVariantProp(TObject* instance, const TPropInfo* prop, bool preferStrings)
+{
+    const TTypeInfo& type = CheckInstance(instance, prop);
+    switch (type.Kind) {
+    case tkInteger: {
+        Int64 v = GetOrdProp(instance, prop);
+        return type.MaxValue > std::numeric_limits<Integer>::max() ? Variant(Cardinal(v)) : Variant(Integer(v));
+    }
+    case tkChar:
+    case tkWChar: return Variant(Integer(GetOrdProp(instance, prop)));
+    case tkEnumeration: {
+        Int64 v = GetOrdProp(instance, prop);
+        if (preferStrings)
+            return GetEnumName(&type, v);
+        return &type == TypeInfo<bool>() ? Variant(v != 0) : Variant(Integer(v));
+    }
+    case tkSet: {
+        Int64 bits = GetOrdProp(instance, prop);
+        return preferStrings ? Variant(SetToString(&type, bits)) : Variant(bits);
+    }
+    case tkInt64: return GetOrdProp(instance, prop);
+    case tkFloat: return GetFloatProp(instance, prop);
+    case tkUString: return GetStrProp(instance, prop);
+    case tkVariant: return Read<Variant>(instance, prop, TKindGroup::Variant);
+    case tkClass: return GetObjectProp(instance, prop);
+    case tkInterface: return GetInterfaceProp(instance, prop);
+    default: RaiseInvalidType(*prop);
+    }
+}
+
+void SetVariantProp(TObject* instance, const TPropInfo* prop, const Variant& value, const TFormatSettings& settings)
+{
+    const TTypeInfo& type = CheckInstance(instance, prop);
+    if (!prop->IsWritable())
+        throw EPropReadOnly(u"The " + Str(prop->Name) + u" is read only");
+    switch (type.Kind) {
+    case tkInteger:
+    case tkChar:
+    case tkWChar: return SetOrdProp(instance, prop, RangedValue(value, type, settings));
+    case tkEnumeration:
+        if (value.VarType() == varUString)
+            return SetEnumProp(instance, prop, value.AsString());
+        if (value.VarType() == varBoolean)
+            return SetOrdProp(instance, prop, value.AsBoolean() ? 1 : 0);
+        return SetOrdProp(instance, prop, RangedValue(value, type, settings));
+    case tkSet:
+        if (value.VarType() == varUString)
+            return SetSetProp(instance, prop, value.AsString());
+        return SetOrdProp(instance, prop, value.AsInt64(settings));
+    case tkInt64: return SetOrdProp(instance, prop, value.AsInt64(settings));
+    case tkFloat: return SetFloatProp(instance, prop, value.AsDouble(settings));
+    case tkUString: return SetStrProp(instance, prop, VarToStr(value, settings));
+    case tkVariant: return Write(instance, prop, TKindGroup::Variant, value);
+    case tkClass: return SetObjectProp(instance, prop, value.AsObject());
+    case tkInterface: return SetInterfaceProp(instance, prop, value.AsInterface());
+    default: RaiseInvalidType(*prop);
+    }
+}
+
+bool IsStoredProp(TObject* instance, const TPropInfo* prop)
+{
+    CheckInstance(instance, prop);
+    switch (prop->Stored) {
+    case TStoredKind::Always: return true;
+    case TStoredKind::Never: return false;
+    case TStoredKind::Conditional: break;
+    }
+    return prop->StoredCheck->IsStored(*prop, instance);
+}
+
+bool IsDefaultPropValue(TObject* instance, const TPropInfo* prop)
+{
+    switch (detail::KindGroup(CheckInstance(instance, prop).Kind)) {
+    case TKindGroup::Ordinal: {
+        Int64 v = GetOrdProp(instance, prop);
+        if (prop->PropType->Kind == tkInt64)
+            return v == (prop->HasDefault ? prop->Default : 0);
+        return prop->HasDefault && v == prop->Default;
+    }
+    case TKindGroup::Float: return GetFloatProp(instance, prop) == 0;
+    case TKindGroup::String: return GetStrProp(instance, prop).empty();
+    case TKindGroup::Object: return GetObjectProp(instance, prop) == nullptr;
+    case TKindGroup::Method: return !GetMethodProp(instance, prop).Assigned();
+    case TKindGroup::Variant: return Read<Variant>(instance, prop, TKindGroup::Variant).IsEmpty();
+    case TKindGroup::Interface: return !GetInterfaceProp(instance, prop);
+    default: return false;
+    }
+}

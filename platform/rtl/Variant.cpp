@@ -1,0 +1,220 @@
+#include "platform/rtl/Variant.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/rtl/StringUtils.h"
+
+// Reads the alternatives of a Variant for the conversions below.
+struct VariantAccess {
+    enum Index { Empty, Null, Bool, Int32, Int64, UInt32, UInt64, Float, String, Object, Intf };
+    static const Variant::TValue& Value(const Variant& v) { return v.FValue; }
+};
+
+namespace {
+using A = VariantAccess;
+using Int128 = __int128;
+
+constexpr TVarType TypeCodes[] = {varEmpty, varNull,    varBoolean, varInteger, varInt64, varUInt32,
+                                  varUInt64, varDouble, varUString, varObject,  varUnknown};
+
+[[noreturn]] void Raise(bool overflow, const Variant& v, const char16_t* target)
+{
+    UnicodeString text = u" variant of type (" + VarTypeAsText(v.VarType()) + u") into type (" + target + u")";
+    if (overflow)
+        throw EVariantOverflowError(u"Overflow while converting" + text);
+    throw EVariantTypeCastError(u"Could not convert" + text);
+}
+
+// A value read as a number: an exact integer, or a float when IsFloat.
+struct TNumber {
+    bool IsFloat = false;
+    Int128 Int = 0;
+    Double Float = 0;
+    Double AsFloat() const { return IsFloat ? Float : Double(Int); }
+};
+
+bool TryTextToNumber(const UnicodeString& s, const TFormatSettings& settings, TNumber& n)
+{
+    ::Int64 i;
+    ::UInt64 u;
+    if (TryStrToInt64(s, i)) {
+        n.Int = i;
+        return true;
+    }
+    if (TryStrToUInt64(s, u)) {
+        n.Int = u;
+        return true;
+    }
+    n.IsFloat = TryStrToFloat(s, n.Float, settings);
+    return n.IsFloat;
+}
+
+bool TryToNumber(const Variant& v, const TFormatSettings& settings, TNumber& n)
+{
+    const auto& value = A::Value(v);
+    switch (value.index()) {
+    case A::Empty: return true;
+    case A::Bool: n.Int = std::get<bool>(value) ? -1 : 0; return true;
+    case A::Int32: n.Int = std::get<Integer>(value); return true;
+    case A::Int64: n.Int = std::get<::Int64>(value); return true;
+    case A::UInt32: n.Int = std::get<Cardinal>(value); return true;
+    case A::UInt64: n.Int = std::get<::UInt64>(value); return true;
+    case A::Float:
+        n.IsFloat = true;
+        n.Float = std::get<Double>(value);
+        return true;
+    case A::String: return TryTextToNumber(std::get<UnicodeString>(value), settings, n);
+    default: return false;
+    }
+}
+
+template <class T>
+T ToIntegral(const Variant& v, const TFormatSettings& settings, const char16_t* target)
+{
+    TNumber n;
+    if (!TryToNumber(v, settings, n))
+        Raise(false, v, target);
+    if (n.IsFloat) {
+        // Rounds half to even, as the run-time's Round does; the bounds are
+        // powers of two, exact as doubles.
+        Double r = std::nearbyint(n.Float);
+        if (!(r >= Double(std::numeric_limits<T>::min()) && r < std::ldexp(1.0, std::numeric_limits<T>::digits)))
+            Raise(true, v, target);
+        return static_cast<T>(r);
+    }
+    if (n.Int < Int128(std::numeric_limits<T>::min()) || n.Int > Int128(std::numeric_limits<T>::max()))
+        Raise(true, v, target);
+    return static_cast<T>(n.Int);
+}
+
+} // namespace
+
+TVarType Variant::VarType() const noexcept { return TypeCodes[FValue.index()]; }
+
+Boolean Variant::AsBoolean(const TFormatSettings& settings) const
+{
+    if (const auto* s = std::get_if<UnicodeString>(&FValue)) {
+        if (SameText(*s, u"True"))
+            return true;
+        if (SameText(*s, u"False"))
+            return false;
+    } else if (const auto* b = std::get_if<bool>(&FValue)) {
+        return *b;
+    }
+    TNumber n;
+    if (!TryToNumber(*this, settings, n))
+        Raise(false, *this, u"Boolean");
+    return n.IsFloat ? n.Float != 0 : n.Int != 0;
+}
+
+Integer Variant::AsInteger(const TFormatSettings& settings) const
+{
+    return ToIntegral<Integer>(*this, settings, u"Integer");
+}
+
+Cardinal Variant::AsCardinal(const TFormatSettings& settings) const
+{
+    return ToIntegral<Cardinal>(*this, settings, u"Cardinal");
+}
+
+Int64 Variant::AsInt64(const TFormatSettings& settings) const
+{
+    return ToIntegral<::Int64>(*this, settings, u"Int64");
+}
+
+UInt64 Variant::AsUInt64(const TFormatSettings& settings) const
+{
+    return ToIntegral<::UInt64>(*this, settings, u"UInt64");
+}
+
+Double Variant::AsDouble(const TFormatSettings& settings) const
+{
+    TNumber n;
+    if (!TryToNumber(*this, settings, n))
+        Raise(false, *this, u"Double");
+    return n.AsFloat();
+}
+
+UnicodeString Variant::AsString(const TFormatSettings& settings) const
+{
+    switch (FValue.index()) {
+    case A::Empty: return {};
+    case A::Bool: return std::get<bool>(FValue) ? u"True" : u"False";
+    case A::Int32: return IntToStr(std::get<Integer>(FValue));
+    case A::Int64: return IntToStr(std::get<::Int64>(FValue));
+    case A::UInt32: return UIntToStr(std::get<Cardinal>(FValue));
+    case A::UInt64: return UIntToStr(std::get<::UInt64>(FValue));
+    case A::Float: return FloatToStr(std::get<Double>(FValue), settings);
+    case A::String: return std::get<UnicodeString>(FValue);
+    default: Raise(false, *this, u"UnicodeString");
+    }
+}
+
+TObject* Variant::AsObject() const
+{
+    if (IsEmpty() || IsNull())
+        return nullptr;
+    if (const auto* obj = std::get_if<TObject*>(&FValue))
+        return *obj;
+    Raise(false, *this, u"Object");
+}
+
+TComPtr<IUnknown> Variant::AsInterface() const
+{
+    if (IsEmpty() || IsNull())
+        return nullptr;
+    if (const auto* intf = std::get_if<TComPtr<IUnknown>>(&FValue))
+        return *intf;
+    Raise(false, *this, u"Unknown");
+}
+
+UnicodeString VarToStr(const Variant& v, const TFormatSettings& settings)
+{
+    return v.IsNull() ? UnicodeString() : v.AsString(settings);
+}
+
+UnicodeString VarTypeAsText(TVarType type)
+{
+    switch (type) {
+    case varEmpty: return u"Empty";
+    case varNull: return u"Null";
+    case varInteger: return u"Integer";
+    case varDouble: return u"Double";
+    case varBoolean: return u"Boolean";
+    case varUnknown: return u"Unknown";
+    case varUInt32: return u"Cardinal";
+    case varInt64: return u"Int64";
+    case varUInt64: return u"UInt64";
+    case varUString: return u"UnicodeString";
+    case varObject: return u"Object";
+    }
+    return u"$" + IntToHex(type, 4);
+}
+
+TVariantRelationship VarCompareValue(const Variant& a, const Variant& b)
+{
+    const auto &x = A::Value(a), &y = A::Value(b);
+    auto order = [](auto p, auto q) { return p < q ? vrLessThan : q < p ? vrGreaterThan : vrEqual; };
+    auto is = [](const auto& v, int index) { return int(v.index()) == index; };
+
+    if (is(x, A::Null) || is(y, A::Null))
+        return is(x, A::Null) && is(y, A::Null) ? vrEqual : vrNotEqual;
+    if (is(x, A::Object) || is(x, A::Intf) || is(y, A::Object) || is(y, A::Intf))
+        return x == y ? vrEqual : vrNotEqual;
+    bool textX = is(x, A::String) || is(x, A::Empty), textY = is(y, A::String) || is(y, A::Empty);
+    if (textX && textY)
+        return order(a.AsString(), b.AsString());
+    if (is(x, A::Bool) && is(y, A::Bool))
+        return order(std::get<bool>(x), std::get<bool>(y));
+    TNumber p, q;
+    const TFormatSettings& settings = DefaultFormatSettings();
+    if (!TryToNumber(a, settings, p) || !TryToNumber(b, settings, q))
+        return vrNotEqual;
+    if (!p.IsFloat && !q.IsFloat)
+        return order(p.Int, q.Int);
+    Double f = p.AsFloat(), g = q.AsFloat();
+    return f == f && g == g ? order(f, g) : vrNotEqual;
+}
+
+bool operator==(const Variant& a, const Variant& b) { return VarCompareValue(a, b) == vrEqual; }

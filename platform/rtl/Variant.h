@@ -1,0 +1,134 @@
+#pragma once
+// Variant: a tagged value (Empty, Null, Boolean, Integer, Int64, Cardinal,
+// UInt64, Double, string, object or interface) with the conversions of the
+// Delphi run-time, written once:
+// - Empty reads as 0, False or ""; Null converts to nothing (EVariantTypeCastError),
+//   except in VarToStr, which gives "".
+// - True reads as -1 and False as 0 as a number; a number reads as Boolean
+//   when it is not 0; Booleans read as the text "True" and "False".
+// - Text reads as an integer in decimal or hex, else as a float rounded half
+//   to even; as Boolean it may be "True"/"False" (any case) or a number.
+// - Number text goes through the given TFormatSettings (the defaults when none
+//   is given).
+// - A value outside the target's range raises EVariantOverflowError.
+// Objects and interfaces convert to nothing else.
+#include <type_traits>
+#include <variant>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/NumberText.h"
+#include "platform/rtl/System.h"
+#include "platform/rtl/Unknown.h"
+
+class TObject;
+
+DECLARE_EXCEPTION(EVariantTypeCastError, EVariantError);
+DECLARE_EXCEPTION(EVariantOverflowError, EVariantError);
+
+// The type codes of VarType.
+enum TVarType : Word {
+    varEmpty = 0x0000,
+    varNull = 0x0001,
+    varInteger = 0x0003,
+    varDouble = 0x0005,
+    varBoolean = 0x000B,
+    varUnknown = 0x000D,
+    varUInt32 = 0x0013,
+    varInt64 = 0x0014,
+    varUInt64 = 0x0015,
+    varUString = 0x0102,
+    varObject = 0x0110, // our own: a TObject reference
+};
+
+class Variant {
+public:
+    Variant() noexcept = default;
+    template <class T>
+        requires std::is_arithmetic_v<T>
+    Variant(T value);
+    Variant(const UnicodeString& value) : FValue(value) {}
+    Variant(UnicodeString&& value) noexcept : FValue(std::move(value)) {}
+    Variant(const char16_t* value) : FValue(UnicodeString(value)) {}
+    // Objects stay objects, also those that implement IUnknown.
+    template <class T>
+        requires std::is_base_of_v<TObject, T>
+    Variant(T* value) noexcept : FValue(static_cast<TObject*>(value))
+    {
+    }
+    Variant(IUnknown* value) : FValue(TComPtr<IUnknown>(value)) {}
+    Variant(TComPtr<IUnknown> value) noexcept : FValue(std::move(value)) {}
+
+    static Variant Null() noexcept
+    {
+        Variant v;
+        v.FValue = TNull();
+        return v;
+    }
+
+    TVarType VarType() const noexcept;
+    bool IsEmpty() const noexcept { return FValue.index() == 0; }
+    bool IsNull() const noexcept { return FValue.index() == 1; }
+
+    Boolean AsBoolean(const TFormatSettings& settings = DefaultFormatSettings()) const;
+    Integer AsInteger(const TFormatSettings& settings = DefaultFormatSettings()) const;
+    Cardinal AsCardinal(const TFormatSettings& settings = DefaultFormatSettings()) const;
+    Int64 AsInt64(const TFormatSettings& settings = DefaultFormatSettings()) const;
+    UInt64 AsUInt64(const TFormatSettings& settings = DefaultFormatSettings()) const;
+    Double AsDouble(const TFormatSettings& settings = DefaultFormatSettings()) const;
+    UnicodeString AsString(const TFormatSettings& settings = DefaultFormatSettings()) const;
+    // Empty and Null give nil.
+    TObject* AsObject() const;
+    TComPtr<IUnknown> AsInterface() const;
+
+    // Equal as VarCompareValue decides; values that cannot be compared are unequal.
+    friend bool operator==(const Variant& a, const Variant& b);
+
+private:
+    struct TNull {
+        bool operator==(const TNull&) const = default;
+    };
+    friend struct VariantAccess;
+    // The alternatives in the order of the type codes in Variant.cpp.
+    using TValue = std::variant<std::monostate, TNull, bool, Integer, Int64, Cardinal, UInt64, Double, UnicodeString,
+                                TObject*, TComPtr<IUnknown>>;
+    TValue FValue;
+};
+
+template <class T>
+    requires std::is_arithmetic_v<T>
+Variant::Variant(T value)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        FValue = value;
+    else if constexpr (std::is_same_v<T, char16_t>)
+        FValue = UnicodeString(1, value);
+    else if constexpr (std::is_floating_point_v<T>)
+        FValue = Double(value);
+    else if constexpr (std::is_signed_v<T> && sizeof(T) <= 4)
+        FValue = Integer(value);
+    else if constexpr (std::is_unsigned_v<T> && sizeof(T) < 4)
+        FValue = Integer(value);
+    else if constexpr (std::is_unsigned_v<T> && sizeof(T) == 4)
+        FValue = Cardinal(value);
+    else if constexpr (std::is_signed_v<T>)
+        FValue = Int64(value);
+    else
+        FValue = UInt64(value);
+}
+
+inline Variant Null() { return Variant::Null(); }
+inline Variant Unassigned() { return Variant(); }
+
+inline bool VarIsEmpty(const Variant& v) { return v.IsEmpty(); }
+inline bool VarIsNull(const Variant& v) { return v.IsNull(); }
+inline TVarType VarType(const Variant& v) { return v.VarType(); }
+// The text of the value; "" for Null.
+UnicodeString VarToStr(const Variant& v, const TFormatSettings& settings = DefaultFormatSettings());
+// "Empty", "Null", "Integer", "UnicodeString", ...
+UnicodeString VarTypeAsText(TVarType type);
+
+enum TVariantRelationship { vrEqual, vrLessThan, vrGreaterThan, vrNotEqual };
+// Numbers compare by value, text by code units, text against a number as a
+// number; Null equals only Null, Empty reads as 0 or ""; objects and interfaces
+// are equal when they are the same and otherwise not comparable.
+TVariantRelationship VarCompareValue(const Variant& a, const Variant& b);

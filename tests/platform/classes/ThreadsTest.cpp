@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "platform/classes/Threads.h"
+
+namespace {
+constexpr DWORD Guard = 10000;
+
+// A thread whose Execute is a closure.
+class TTestThread : public TThread {
+public:
+    TTestThread(bool suspended, std::function<void(TTestThread&)> body) : TThread(suspended), FBody(std::move(body)) {}
+    using TThread::SetReturnValue;
+
+protected:
+    void Execute() override { FBody(*this); }
+
+private:
+    std::function<void(TTestThread&)> FBody;
+};
+
+struct TTerminateListener : TObject {
+    DWORD CalledOn = 0;
+    TObject* Sender = nullptr;
+    void ThreadTerminated(TObject* sender)
+    {
+        CalledOn = GetCurrentThreadId();
+        Sender = sender;
+    }
+};
+} // namespace
+
+TEST(ThreadsTest, MainThreadIdentity)
+{
+    EXPECT_EQ(GetCurrentThreadId(), MainThreadID());
+    DWORD worker = 0;
+    std::thread([&] { worker = GetCurrentThreadId(); }).join();
+    EXPECT_NE(worker, 0u);
+    EXPECT_NE(worker, MainThreadID());
+}
+
+TEST(ThreadsTest, SuspendedThreadRunsOnStartAndAnswersItsReturnValue)
+{
+    std::atomic<DWORD> ranOn{0};
+    auto* thread = New<TTestThread>(true, [&](TTestThread& self) {
+        ranOn = GetCurrentThreadId();
+        self.SetReturnValue(42);
+    });
+    EXPECT_TRUE(thread->Suspended());
+    EXPECT_EQ(thread->ThreadID(), 0u);
+    thread->Start();
+    EXPECT_NE(thread->ThreadID(), 0u);
+    EXPECT_EQ(thread->WaitFor(), 42);
+    EXPECT_TRUE(thread->Finished());
+    EXPECT_EQ(ranOn.load(), thread->ThreadID());
+    EXPECT_EQ(WaitForSingleObject(thread->Handle(), 0), WAIT_OBJECT_0);
+    EXPECT_THROW(thread->Start(), EThread);
+    Free(thread);
+}
+
+TEST(ThreadsTest, FreeTerminatesAndWaits)
+{
+    std::atomic<bool> looping{false};
+    std::atomic<bool> ended{false};
+    auto* thread = New<TTestThread>(false, [&](TTestThread& self) {
+        while (!self.Terminated()) {
+            looping = true;
+            Sleep(1);
+        }
+        ended = true;
+    });
+    while (!looping)
+        Sleep(1);
+    Free(thread);
+    EXPECT_TRUE(ended.load());
+}
+
+TEST(ThreadsTest, FreeingANeverStartedThreadSkipsExecute)
+{
+    bool ran = false;
+    Free(New<TTestThread>(true, [&](TTestThread&) { ran = true; }));
+    EXPECT_FALSE(ran);
+}
+
+TEST(ThreadsTest, FatalExceptionAndOnTerminateOnTheMainThread)
+{
+    TTerminateListener listener;
+    auto* thread = New<TTestThread>(true, [](TTestThread&) { throw EAbort(u"stop"); });
+    thread->OnTerminate = TNotifyEvent(&listener, &TTerminateListener::ThreadTerminated);
+    thread->Start();
+    // OnTerminate goes through Synchronize: WaitFor on the main thread serves it.
+    thread->WaitFor();
+    EXPECT_EQ(listener.CalledOn, MainThreadID());
+    EXPECT_EQ(listener.Sender, thread);
+    ASSERT_TRUE(thread->FatalException());
+    EXPECT_THROW(std::rethrow_exception(thread->FatalException()), EAbort);
+    Free(thread);
+}
+
+TEST(ThreadsTest, FreeOnTerminateFreesItself)
+{
+    HANDLE freed = CreateEvent(true, false);
+    struct TSelfFreeing : TTestThread {
+        HANDLE Freed;
+        TSelfFreeing(HANDLE freed) : TTestThread(true, [](TTestThread&) {}), Freed(freed) {}
+        ~TSelfFreeing() override { SetEvent(Freed); }
+    };
+    auto* thread = New<TSelfFreeing>(freed);
+    thread->SetFreeOnTerminate(true);
+    thread->Start();
+    EXPECT_EQ(WaitForSingleObject(freed, Guard), WAIT_OBJECT_0);
+    CloseHandle(freed);
+}
+
+TEST(ThreadsTest, SynchronizeRunsOnTheMainThreadAndPassesErrorsBack)
+{
+    DWORD ranOn = 0;
+    bool errorCame = false;
+    auto* thread = New<TTestThread>(false, [&](TTestThread& self) {
+        self.Synchronize([&] { ranOn = GetCurrentThreadId(); });
+        try {
+            self.Synchronize([] { throw EAbort(u"in main"); });
+        } catch (const EAbort&) {
+            errorCame = true;
+        }
+    });
+    thread->WaitFor();
+    Free(thread);
+    EXPECT_EQ(ranOn, MainThreadID());
+    EXPECT_TRUE(errorCame);
+}
+
+TEST(ThreadsTest, QueuedCallsRunOnlyWhenTheMainThreadChecks)
+{
+    HANDLE queued = CreateEvent(true, false);
+    int order = 0, first = 0, second = 0;
+    std::thread worker([&] {
+        TThread::Queue(nullptr, [&] { first = ++order; });
+        TThread::Queue(nullptr, [&] { second = ++order; });
+        SetEvent(queued);
+    });
+    ASSERT_EQ(WaitForSingleObject(queued, Guard), WAIT_OBJECT_0);
+    worker.join();
+    EXPECT_EQ(order, 0) << "a plain wait serves nothing";
+    EXPECT_EQ(WaitForSingleObject(SyncEvent(), 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(CheckSynchronize());
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+    EXPECT_FALSE(CheckSynchronize());
+    CloseHandle(queued);
+}
+
+TEST(ThreadsTest, CheckSynchronizeOffTheMainThreadRaises)
+{
+    bool raised = false;
+    std::thread([&] {
+        try {
+            CheckSynchronize();
+        } catch (const EThread&) {
+            raised = true;
+        }
+    }).join();
+    EXPECT_TRUE(raised);
+}

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "platform/os/Files.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace {
+
+class FilesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        FRoot = GetTempFileName(GetTempPath(), u"ft");
+        ASSERT_TRUE(DeleteFile(FRoot));
+        ASSERT_TRUE(CreateDir(FRoot));
+        FRoot += u"/";
+    }
+    void TearDown() override { std::filesystem::remove_all(StringToUtf8(FRoot)); }
+
+    UnicodeString Path(const UnicodeString& name) const { return FRoot + name; }
+    void Write(const UnicodeString& name, const std::string& bytes) const
+    {
+        std::ofstream(StringToUtf8(Path(name)), std::ios::binary) << bytes;
+    }
+    std::string Read(const UnicodeString& name) const
+    {
+        std::ifstream in(StringToUtf8(Path(name)), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::set<UnicodeString> Find(const UnicodeString& mask, Integer attr) const
+    {
+        std::set<UnicodeString> names;
+        TSearchRec rec;
+        for (Integer r = FindFirst(Path(mask), attr, rec); r == 0; r = FindNext(rec))
+            names.insert(rec.Name);
+        FindClose(rec);
+        return names;
+    }
+
+    UnicodeString FRoot;
+};
+
+TEST_F(FilesTest, EnumeratesWithMasksAndAttributes)
+{
+    for (const char16_t* name : {u"a.txt", u"b.TXT", u"c.txt.bak", u".hidden", u"noext", u"x:y\\z"})
+        Write(name, "1234567890");
+    ASSERT_TRUE(CreateDir(Path(u"sub")));
+    ASSERT_EQ(mkfifo(StringToUtf8(Path(u"pipe")).c_str(), 0600), 0);
+    ASSERT_EQ(symlink("sub", StringToUtf8(Path(u"link")).c_str()), 0);
+    ASSERT_EQ(symlink("missing", StringToUtf8(Path(u"broken")).c_str()), 0);
+
+    using Names = std::set<UnicodeString>;
+    struct Case {
+        const char16_t* Mask;
+        Integer Attr;
+        Names Expected;
+    };
+    const Case cases[] = {
+        {u"*.txt", 0, {u"a.txt"}},
+        {u"*.TXT", 0, {u"b.TXT"}},
+        {u"?.txt", 0, {u"a.txt"}},
+        {u"*.txt*", 0, {u"a.txt", u"c.txt.bak"}},
+        {u"*.*", 0, {u"a.txt", u"b.TXT", u"c.txt.bak", u"noext", u"x:y\\z"}},
+        {u"*", faDirectory, {u".", u"..", u"a.txt", u"b.TXT", u"c.txt.bak", u"noext", u"x:y\\z", u"sub", u"link"}},
+        {u"*", faAnyFile,
+         {u".", u"..", u".hidden", u"a.txt", u"b.TXT", u"c.txt.bak", u"noext", u"x:y\\z", u"sub", u"link", u"pipe",
+          u"broken"}},
+        {u".*", faHidden, {u".hidden"}},
+        {u"noext", 0, {u"noext"}},
+        {u"sub", 0, {}},
+        {u"missing", faAnyFile, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(StringToUtf8(c.Mask));
+        EXPECT_EQ(Find(c.Mask, c.Attr), c.Expected);
+    }
+
+    TSearchRec rec;
+    ASSERT_EQ(FindFirst(Path(u"a.txt"), 0, rec), 0);
+    EXPECT_EQ(rec.Size, 10);
+    EXPECT_EQ(rec.Attr, faArchive);
+    EXPECT_EQ(FileGetAttr(Path(u".hidden")), faArchive | faHidden);
+    EXPECT_EQ(FileGetAttr(Path(u"sub")), faDirectory);
+    EXPECT_EQ(FileGetAttr(Path(u"link")), faDirectory | faSymLink);
+    EXPECT_EQ(FileGetAttr(Path(u"broken")), faSysFile | faSymLink);
+    EXPECT_EQ(FileGetAttr(Path(u"pipe")) & faSysFile, faSysFile);
+    EXPECT_EQ(FileGetAttr(Path(u"nothing")), faInvalid);
+    EXPECT_TRUE(FileExists(Path(u"x:y\\z")));
+    EXPECT_FALSE(FileExists(Path(u"sub")));
+    EXPECT_TRUE(DirectoryExists(Path(u"link")));
+    EXPECT_FALSE(FileExists(Path(u"a.txt") + u'\0' + u"x")); // no truncation at U+0000
+    // A FIFO is never opened: copying it fails at once.
+    EXPECT_FALSE(CopyFile(Path(u"pipe"), Path(u"copy"), false));
+    EXPECT_FALSE(FileExists(Path(u"copy")));
+}
+
+TEST_F(FilesTest, ReadOnlyAttributeAndSizes)
+{
+    Write(u"f", "abc");
+    EXPECT_EQ(GetFileSize(Path(u"f")), 3);
+    EXPECT_EQ(GetFileSize(Path(u"none")), -1);
+    ASSERT_TRUE(FileSetAttr(Path(u"f"), faReadOnly));
+    EXPECT_EQ(FileGetAttr(Path(u"f")), faArchive | faReadOnly);
+    ASSERT_TRUE(FileSetAttr(Path(u"f"), faNormal));
+    EXPECT_EQ(FileGetAttr(Path(u"f")), faArchive);
+}
+
+TEST_F(FilesTest, FileDatesRoundTrip)
+{
+    Write(u"f", "x");
+    const TDateTime when = 45000.5 + 1.0 / 86400 * 7; // 2023-03-15 12:00:07 local
+    ASSERT_TRUE(FileSetDate(Path(u"f"), when));
+    TDateTime age = 0;
+    ASSERT_TRUE(FileAge(Path(u"f"), age));
+    EXPECT_NEAR(age, when, 1e-8);
+    TSearchRec rec;
+    ASSERT_EQ(FindFirst(Path(u"f"), 0, rec), 0);
+    EXPECT_NEAR(rec.TimeStamp, when, 1e-8);
+    // DOS date: 2023-03-15 12:00:06 (two-second steps).
+    EXPECT_EQ(Cardinal(rec.Time), (43u << 25) | (3u << 21) | (15u << 16) | (12u << 11) | (0u << 5) | 3u);
+    EXPECT_FALSE(FileAge(FRoot, age));
+    EXPECT_EQ(LocalDateTimeToUnixTime(UnixTimeToLocalDateTime(1700000000)), 1700000000);
+}
+
+TEST_F(FilesTest, CopyMoveRenameDelete)
+{
+    Write(u"a", "first");
+    Write(u"b", "second");
+    ASSERT_TRUE(FileSetDate(Path(u"a"), 44000.25));
+
+    EXPECT_FALSE(CopyFile(Path(u"a"), Path(u"b"), true));
+    EXPECT_EQ(Read(u"b"), "second");
+    ASSERT_TRUE(CopyFile(Path(u"a"), Path(u"b"), false));
+    EXPECT_EQ(Read(u"b"), "first");
+    TDateTime age = 0;
+    ASSERT_TRUE(FileAge(Path(u"b"), age));
+    EXPECT_NEAR(age, 44000.25, 1e-8);
+    ASSERT_TRUE(CopyFile(Path(u"a"), Path(u"c"), true));
+    EXPECT_FALSE(CopyFile(Path(u"none"), Path(u"d"), false));
+    EXPECT_FALSE(CopyFile(Path(u"a"), Path(u"nofolder/d"), false));
+
+    EXPECT_FALSE(RenameFile(Path(u"a"), Path(u"b"))); // never replaces
+    EXPECT_EQ(Read(u"a"), "first");
+    ASSERT_TRUE(RenameFile(Path(u"a"), Path(u"renamed")));
+    EXPECT_FALSE(FileExists(Path(u"a")));
+    ASSERT_TRUE(MoveFile(Path(u"renamed"), Path(u"moved")));
+    EXPECT_EQ(Read(u"moved"), "first");
+
+    ASSERT_TRUE(ForceDirectories(Path(u"x/y/z/")));
+    EXPECT_TRUE(DirectoryExists(Path(u"x/y/z")));
+    EXPECT_TRUE(ForceDirectories(Path(u"x/y")));
+    EXPECT_FALSE(ForceDirectories(u""));
+    EXPECT_FALSE(ForceDirectories(Path(u"moved/sub"))); // a file stands in the way
+    EXPECT_FALSE(RemoveDir(Path(u"x")));
+    EXPECT_FALSE(DeleteFile(Path(u"x/y/z")));
+    EXPECT_TRUE(RemoveDir(Path(u"x/y/z")));
+    EXPECT_TRUE(DeleteFile(Path(u"moved")));
+    EXPECT_FALSE(DeleteFile(Path(u"moved")));
+
+    // No temporary files are left behind.
+    EXPECT_EQ(Find(u"*.tmp", faAnyFile), std::set<UnicodeString>());
+}
+
+TEST_F(FilesTest, TemporaryNamesAreUniqueAndCreated)
+{
+    std::set<UnicodeString> names;
+    for (int i = 0; i < 50; ++i) {
+        UnicodeString name = GetTempFileName(FRoot, u"orvo");
+        EXPECT_EQ(name.substr(0, FRoot.size() + 3), FRoot + u"orv");
+        EXPECT_EQ(ExtractFileExt(name), u".tmp");
+        EXPECT_EQ(GetFileSize(name), 0);
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 50u);
+    EXPECT_THROW(GetTempFileName(Path(u"missing"), u"x"), EOSError);
+
+    const char* old = std::getenv("TMPDIR");
+    std::string saved = old ? old : "";
+    setenv("TMPDIR", StringToUtf8(Path(u"t")).c_str(), 1);
+    EXPECT_EQ(GetTempPath(), Path(u"t/"));
+    unsetenv("TMPDIR");
+    EXPECT_EQ(GetTempPath(), u"/tmp/");
+    if (old)
+        setenv("TMPDIR", saved.c_str(), 1);
+}
+
+TEST_F(FilesTest, AtomicSaveKeepsTheOldFileOnFailure)
+{
+    Write(u"doc.ini", "old");
+    chmod(StringToUtf8(Path(u"doc.ini")).c_str(), 0640);
+    auto failing = [](const UnicodeString& tempName) {
+        std::ofstream(StringToUtf8(tempName)) << "partial";
+        throw EWriteError(SWriteError);
+    };
+    EXPECT_THROW(SaveFileAtomically(Path(u"doc.ini"), failing), EWriteError);
+    EXPECT_EQ(Read(u"doc.ini"), "old");
+    EXPECT_EQ(Find(u"*", faAnyFile & ~faDirectory), std::set<UnicodeString>{u"doc.ini"});
+
+    SaveFileAtomically(Path(u"doc.ini"), [](const UnicodeString& tempName) {
+        std::ofstream(StringToUtf8(tempName)) << "new";
+    });
+    EXPECT_EQ(Read(u"doc.ini"), "new");
+    struct stat st;
+    ASSERT_EQ(stat(StringToUtf8(Path(u"doc.ini")).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    // Through a link, the linked file is saved and the link stays.
+    ASSERT_EQ(symlink("doc.ini", StringToUtf8(Path(u"alias.ini")).c_str()), 0);
+    SaveFileAtomically(Path(u"alias.ini"), std::string_view("bytes"));
+    EXPECT_EQ(Read(u"doc.ini"), "bytes");
+    EXPECT_EQ(FileGetAttr(Path(u"alias.ini")) & faSymLink, faSymLink);
+
+    EXPECT_THROW(SaveFileAtomically(Path(u"missing/doc.ini"), std::string_view("x")), EOSError);
+    EXPECT_THROW(SaveFileAtomically(FRoot, std::string_view("x")), EOSError);
+
+    ASSERT_TRUE(BackupFile(Path(u"doc.ini")));
+    EXPECT_EQ(Read(u"doc.bak"), "bytes");
+    EXPECT_FALSE(BackupFile(Path(u"none.ini")));
+    EXPECT_EQ(Find(u"*.tmp", faAnyFile), std::set<UnicodeString>());
+}
+
+TEST(FilePathsTest, PathText)
+{
+    using Fn = UnicodeString (*)(const UnicodeString&);
+    struct Case {
+        Fn Function;
+        const char16_t* Name;
+        const char16_t* Input;
+        const char16_t* Expected;
+    };
+    const Case cases[] = {
+        {ExtractFilePath, u"path", u"/a/b.txt", u"/a/"},
+        {ExtractFilePath, u"path", u"b.txt", u""},
+        {ExtractFileDir, u"dir", u"/a/b.txt", u"/a"},
+        {ExtractFileDir, u"dir", u"/b.txt", u"/"},
+        {ExtractFileDir, u"dir", u"b.txt", u""},
+        {ExtractFileName, u"name", u"/a/b.txt", u"b.txt"},
+        {ExtractFileName, u"name", u"C:\\skins\\x.ovk", u"C:\\skins\\x.ovk"},
+        {ExtractFileName, u"name", u"/a/", u""},
+        {ExtractFileExt, u"ext", u"/a/x.tar.gz", u".gz"},
+        {ExtractFileExt, u"ext", u"/a.b/c", u""},
+        {ExtractFileExt, u"ext", u"/a/.config", u".config"},
+        {ExtractFileDrive, u"drive", u"/a/b", u""},
+        {IncludeTrailingPathDelimiter, u"include", u"/a", u"/a/"},
+        {IncludeTrailingPathDelimiter, u"include", u"/a/", u"/a/"},
+        {IncludeTrailingPathDelimiter, u"include", u"", u""},
+        {ExcludeTrailingPathDelimiter, u"exclude", u"/a/", u"/a"},
+        {ExcludeTrailingPathDelimiter, u"exclude", u"/a", u"/a"},
+        {ExpandFileName, u"expand", u"/a/./b/../c", u"/a/c"},
+        {ExpandFileName, u"expand", u"/a//b/", u"/a/b/"},
+        {ExpandFileName, u"expand", u"/../x/..", u"/"},
+        {NativePath, u"native", u"Skins\\Dark\\a.png", u"Skins/Dark/a.png"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.Function(c.Input), c.Expected) << StringToUtf8(c.Name) << " of " << StringToUtf8(c.Input);
+    EXPECT_EQ(ChangeFileExt(u"/a/x.txt", u".bak"), u"/a/x.bak");
+    EXPECT_EQ(ChangeFileExt(u"/a.b/x", u".bak"), u"/a.b/x.bak");
+    EXPECT_EQ(ExpandFileName(u"x/../y"), GetCurrentDir() + u"/y");
+    EXPECT_TRUE(FileNameMatchesMask(u"abc", u"a*c*"));
+    EXPECT_FALSE(FileNameMatchesMask(u"abc", u"a?"));
+    EXPECT_TRUE(FileNameMatchesMask(u"noext", u"*.*"));
+}
+
+} // namespace

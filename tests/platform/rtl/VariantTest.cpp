@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "platform/rtl/Variant.h"
+
+namespace {
+template <class F>
+UnicodeString ErrorOf(F f)
+{
+    try {
+        f();
+    } catch (const EVariantError& e) {
+        return UnicodeString(e.ClassName()) + u": " + e.Message();
+    }
+    return u"none";
+}
+} // namespace
+
+TEST(VariantTest, ConvertsAsTheRunTimeDoes)
+{
+    const TFormatSettings& inv = InvariantFormatSettings();
+    TFormatSettings comma = inv;
+    comma.DecimalSeparator = u',';
+
+    EXPECT_EQ(Variant(true).AsInteger(), -1);
+    EXPECT_EQ(Variant(false).AsDouble(), 0.0);
+    EXPECT_EQ(Variant(true).AsString(), u"True");
+    EXPECT_TRUE(Variant(u"tRUE").AsBoolean());
+    EXPECT_FALSE(Variant(u"False").AsBoolean());
+    EXPECT_TRUE(Variant(u"2.5").AsBoolean(inv));
+    EXPECT_FALSE(Variant(0.0).AsBoolean());
+    EXPECT_EQ(Variant(2.5).AsInteger(), 2); // half to even
+    EXPECT_EQ(Variant(3.5).AsInteger(), 4);
+    EXPECT_EQ(Variant(-2.5).AsInt64(), -2);
+    EXPECT_EQ(Variant(u"12").AsInteger(), 12);
+    EXPECT_EQ(Variant(u"$1F").AsInteger(), 31);
+    EXPECT_EQ(Variant(u"7.5").AsInteger(inv), 8);
+    EXPECT_EQ(Variant(u"1,5").AsDouble(comma), 1.5);
+    EXPECT_EQ(Variant(1.5).AsString(comma), u"1,5");
+    EXPECT_EQ(Variant(1.5).AsString(inv), u"1.5");
+    EXPECT_EQ(Variant(Cardinal(4000000000u)).AsInt64(), 4000000000);
+    EXPECT_EQ(Variant(Cardinal(4000000000u)).AsString(), u"4000000000");
+    EXPECT_EQ(Variant(1e19).AsUInt64(), 10000000000000000000ull);
+    EXPECT_EQ(Variant(Int64(-5)).AsInteger(), -5);
+    EXPECT_EQ(Variant(u'x').AsString(), u"x");
+    EXPECT_EQ(Variant().AsInteger(), 0);
+    EXPECT_EQ(Variant().AsString(), u"");
+    EXPECT_EQ(VarToStr(Null()), u"");
+
+    EXPECT_EQ(VarType(Variant(1)), varInteger);
+    EXPECT_EQ(VarType(Variant(Int64(1))), varInt64);
+    EXPECT_EQ(VarType(Variant(Byte(1))), varInteger);
+    EXPECT_EQ(VarType(Variant(Cardinal(1))), varUInt32);
+    EXPECT_EQ(VarType(Variant(1.0f)), varDouble);
+    EXPECT_EQ(VarType(Variant(u"a")), varUString);
+    EXPECT_TRUE(VarIsNull(Null()) && VarIsEmpty(Unassigned()));
+}
+
+TEST(VariantTest, FailedConversionsNameBothTypes)
+{
+    EXPECT_EQ(ErrorOf([] { Null().AsInteger(); }),
+              u"EVariantTypeCastError: Could not convert variant of type (Null) into type (Integer)");
+    EXPECT_EQ(ErrorOf([] { Variant(u"abc").AsDouble(); }),
+              u"EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type (Double)");
+    EXPECT_EQ(ErrorOf([] { Variant(u"maybe").AsBoolean(); }),
+              u"EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type (Boolean)");
+    EXPECT_EQ(ErrorOf([] { Variant(Cardinal(4000000000u)).AsInteger(); }),
+              u"EVariantOverflowError: Overflow while converting variant of type (Cardinal) into type (Integer)");
+    EXPECT_EQ(ErrorOf([] { Variant(-1).AsCardinal(); }),
+              u"EVariantOverflowError: Overflow while converting variant of type (Integer) into type (Cardinal)");
+    // 2^63 is the first double past the Int64 range.
+    EXPECT_EQ(ErrorOf([] { Variant(9223372036854775808.0).AsInt64(); }),
+              u"EVariantOverflowError: Overflow while converting variant of type (Double) into type (Int64)");
+    EXPECT_EQ(ErrorOf([] { Variant(std::numeric_limits<double>::infinity()).AsInteger(); }),
+              u"EVariantOverflowError: Overflow while converting variant of type (Double) into type (Integer)");
+    EXPECT_EQ(ErrorOf([] { Variant(static_cast<TObject*>(nullptr)).AsString(); }),
+              u"EVariantTypeCastError: Could not convert variant of type (Object) into type (UnicodeString)");
+}
+
+TEST(VariantTest, ComparesByValue)
+{
+    EXPECT_EQ(Variant(1), Variant(1.0));
+    EXPECT_EQ(Variant(u"10"), Variant(10));
+    EXPECT_EQ(Variant(Cardinal(7)), Variant(Int64(7)));
+    EXPECT_NE(Variant(u"a"), Variant(u"b"));
+    EXPECT_EQ(VarCompareValue(u"a", u"b"), vrLessThan);
+    EXPECT_EQ(VarCompareValue(UInt64(1) << 63, Int64(-1)), vrGreaterThan);
+    EXPECT_EQ(VarCompareValue(2.5, 2), vrGreaterThan);
+    EXPECT_EQ(Null(), Null());
+    EXPECT_EQ(VarCompareValue(Null(), 0), vrNotEqual);
+    EXPECT_EQ(Variant(), Variant(0));
+    EXPECT_EQ(Variant(), Variant(u""));
+    EXPECT_EQ(VarCompareValue(u"abc", 5), vrNotEqual);
+}
