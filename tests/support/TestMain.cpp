@@ -4,6 +4,13 @@
 
 #include "platform/os/Locale.h"
 
+// fontconfig loses a few bytes while it parses its configuration files, once
+// per process; the leak checker is told to ignore them.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);

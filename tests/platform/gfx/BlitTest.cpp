@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "GfxTestSupport.h"
+
+namespace {
+
+// The per-channel blend the Graphics subsystem computes: M[x][y] = x·y/255
+// rounded to nearest.
+uint32_t M(uint32_t x, uint32_t y)
+{
+    return (x * y * 2 + 255) / 510;
+}
+
+uint32_t Blend(uint32_t d, uint32_t s, uint32_t alpha, bool perChannel)
+{
+    uint32_t eff = perChannel ? M(s >> 24, alpha) : alpha;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= ((M((s >> shift) & 0xFF, alpha) + M((d >> shift) & 0xFF, 255 - eff)) & 0xFF) << shift;
+    return out;
+}
+
+uint32_t RandomPremultiplied(std::mt19937& rng)
+{
+    uint32_t a = rng() & 0xFF;
+    if (rng() % 4 == 0)
+        a = (rng() & 1) ? 255 : 0;
+    uint32_t p = a << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+        p |= (a ? rng() % (a + 1) : 0) << shift;
+    return p;
+}
+
+} // namespace
+
+TEST(GdiBlit, BitBltMovesAllFourBytes)
+{
+    TTestSurface src(3, 2), dst(4, 3);
+    for (int i = 0; i < 6; ++i)
+        src.Bits[i] = 0x80000000u + uint32_t(i);
+    dst.Fill(0x11111111);
+    EXPECT_TRUE(BitBlt(dst.DC, 1, 1, 3, 2, src.DC, 0, 0, SRCCOPY));
+    EXPECT_EQ(dst.At(1, 1), 0x80000000u);
+    EXPECT_EQ(dst.At(3, 2), 0x80000005u);
+    EXPECT_EQ(dst.At(0, 1), 0x11111111u);
+}
+
+TEST(GdiBlit, SourceOutsideItsBitmapLeavesDestination)
+{
+    TTestSurface src(2, 2), dst(4, 4);
+    src.Fill(0xFF00FF00);
+    dst.Fill(0x11111111);
+    BitBlt(dst.DC, 0, 0, 4, 4, src.DC, -1, -1, SRCCOPY);
+    EXPECT_EQ(dst.Mask(0x11111111), "....\n.##.\n.##.\n....\n");
+}
+
+TEST(GdiBlit, WindowOriginsAndClipApply)
+{
+    TTestSurface src(4, 1), dst(4, 1);
+    for (int i = 0; i < 4; ++i)
+        src.At(i, 0) = uint32_t(i + 1);
+    SetWindowOrgEx(src.DC, 2, 0, nullptr); // logical 2 is pixel 0
+    SetWindowOrgEx(dst.DC, -1, 0, nullptr);
+    IntersectClipRect(dst.DC, -1, 0, 1, 1); // pixels 0 and 1
+    BitBlt(dst.DC, -1, 0, 4, 1, src.DC, 2, 0, SRCCOPY);
+    EXPECT_EQ(dst.At(0, 0), 1u);
+    EXPECT_EQ(dst.At(1, 0), 2u);
+    EXPECT_EQ(dst.At(2, 0), 0u);
+}
+
+TEST(GdiBlit, OverlappingCopyWithinOneBitmap)
+{
+    TTestSurface s(5, 1);
+    for (int i = 0; i < 5; ++i)
+        s.At(i, 0) = uint32_t(i + 1);
+    BitBlt(s.DC, 1, 0, 4, 1, s.DC, 0, 0, SRCCOPY);
+    EXPECT_EQ(s.At(1, 0), 1u);
+    EXPECT_EQ(s.At(4, 0), 4u);
+}
+
+TEST(GdiBlit, StretchNearestAndMirror)
+{
+    TTestSurface src(2, 1), dst(4, 1);
+    src.At(0, 0) = 0xFF0000FF;
+    src.At(1, 0) = 0xFFFF0000;
+    StretchBlt(dst.DC, 0, 0, 4, 1, src.DC, 0, 0, 2, 1, SRCCOPY);
+    EXPECT_EQ(dst.At(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(dst.At(1, 0), 0xFF0000FFu);
+    EXPECT_EQ(dst.At(2, 0), 0xFFFF0000u);
+    EXPECT_EQ(dst.At(3, 0), 0xFFFF0000u);
+    // A negative destination width mirrors into x + width + 1 .. x.
+    StretchBlt(dst.DC, 3, 0, -4, 1, src.DC, 0, 0, 2, 1, SRCCOPY);
+    EXPECT_EQ(dst.At(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(dst.At(3, 0), 0xFF0000FFu);
+}
+
+TEST(GdiBlit, HalftoneAveragesBoxesAndInterpolates)
+{
+    TTestSurface src(4, 1), small(2, 1), big(4, 1);
+    const uint32_t values[4] = {0xFF000000, 0xFF646464, 0xFFC8C8C8, 0xFFC8C8C8};
+    for (int i = 0; i < 4; ++i)
+        src.At(i, 0) = values[i];
+    SetStretchBltMode(small.DC, HALFTONE);
+    StretchBlt(small.DC, 0, 0, 2, 1, src.DC, 0, 0, 4, 1, SRCCOPY);
+    EXPECT_EQ(small.At(0, 0), 0xFF323232u); // (0 + 100) / 2
+    EXPECT_EQ(small.At(1, 0), 0xFFC8C8C8u);
+
+    // Enlarging 2 -> 4: pixel centres at 0.25, 0.75, 1.25, 1.75 of the source.
+    SetStretchBltMode(big.DC, HALFTONE);
+    StretchBlt(big.DC, 0, 0, 4, 1, small.DC, 0, 0, 2, 1, SRCCOPY);
+    EXPECT_EQ(big.At(0, 0), 0xFF323232u); // edge extended
+    EXPECT_NEAR(int(big.At(1, 0) & 0xFF), 0x32 + (0xC8 - 0x32) / 4, 1);
+    EXPECT_NEAR(int(big.At(2, 0) & 0xFF), 0x32 + 3 * (0xC8 - 0x32) / 4, 1);
+    EXPECT_EQ(big.At(3, 0), 0xFFC8C8C8u);
+}
+
+TEST(GdiBlit, AlphaBlendMatchesPerChannelFormula)
+{
+    std::mt19937 rng(7);
+    const int n = 64;
+    TTestSurface src(n, 1), dst(n, 1);
+    for (Byte alpha : {Byte(255), Byte(128), Byte(1), Byte(0)}) {
+        for (bool perPixel : {true, false}) {
+            std::vector<uint32_t> before(n);
+            for (int i = 0; i < n; ++i) {
+                src.At(i, 0) = RandomPremultiplied(rng);
+                dst.At(i, 0) = before[size_t(i)] = RandomPremultiplied(rng);
+            }
+            BLENDFUNCTION bf{AC_SRC_OVER, 0, alpha, perPixel ? AC_SRC_ALPHA : Byte(0)};
+            ASSERT_TRUE(AlphaBlend(dst.DC, 0, 0, n, 1, src.DC, 0, 0, n, 1, bf));
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(dst.At(i, 0), Blend(before[size_t(i)], src.At(i, 0), alpha, perPixel))
+                    << "alpha " << int(alpha) << " perPixel " << perPixel << " pixel " << i;
+        }
+    }
+}
+
+TEST(GdiBlit, AlphaBlendRejectsSourceOutsideBitmap)
+{
+    TTestSurface src(4, 4), dst(4, 4);
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    EXPECT_FALSE(AlphaBlend(dst.DC, 0, 0, 4, 4, src.DC, 1, 0, 4, 4, bf));
+    EXPECT_FALSE(AlphaBlend(dst.DC, 0, 0, -4, 4, src.DC, 0, 0, 4, 4, bf));
+    EXPECT_TRUE(AlphaBlend(dst.DC, 0, 0, 8, 8, src.DC, 0, 0, 4, 4, bf));
+}
+
+TEST(GdiBlit, ConversionsToAndFrom24Bits)
+{
+    TTestSurface rgb(2, 1, 24), argb(2, 1);
+    argb.At(0, 0) = 0x80102030;
+    argb.At(1, 0) = 0xFF405060;
+    BitBlt(rgb.DC, 0, 0, 2, 1, argb.DC, 0, 0, SRCCOPY);
+    const Byte* bytes = reinterpret_cast<const Byte*>(rgb.Bits);
+    EXPECT_EQ(bytes[0], 0x30);
+    EXPECT_EQ(bytes[5], 0x40);
+    argb.Fill(0xFFFFFFFF);
+    BitBlt(argb.DC, 0, 0, 2, 1, rgb.DC, 0, 0, SRCCOPY);
+    EXPECT_EQ(argb.At(0, 0), 0x00102030u); // no alpha to move: 0, as GDI writes
+    EXPECT_EQ(argb.At(1, 0), 0x00405060u);
+}
+
+TEST(GdiBlit, DibitsInBothRowOrders)
+{
+    TTestSurface s(2, 2);
+    s.At(0, 0) = 1;
+    s.At(1, 1) = 4;
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 2, 2, 1, 24, BI_RGB};
+    Byte rows[16] = {}; // bottom-up, 8 bytes per row (6 + padding)
+    EXPECT_EQ(GetDIBits(s.DC, s.Bitmap, 0, 2, rows, &info, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(rows[3], 4); // bottom row first: pixel (1, 1)
+    EXPECT_EQ(rows[8], 1); // then the top row: pixel (0, 0)
+
+    uint32_t topDown[4] = {9, 8, 7, 6};
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biHeight = -2;
+    EXPECT_EQ(SetDIBits(s.DC, s.Bitmap, 1, 1, topDown, &info, DIB_RGB_COLORS), 1); // scan line 1 only
+    EXPECT_EQ(s.At(0, 1), 9u);
+    EXPECT_EQ(s.At(0, 0), 1u);
+    info.bmiHeader.biWidth = 3;
+    EXPECT_EQ(GetDIBits(s.DC, s.Bitmap, 0, 2, rows, &info, DIB_RGB_COLORS), 0);
+}
+
+TEST(GdiBlit, MonochromeBitmapsUseTheirPalette)
+{
+    TTestSurface mono(9, 1, 1), argb(9, 1);
+    argb.At(0, 0) = 0xFFFFFF;
+    argb.At(8, 0) = 0xF0F0F0;
+    BitBlt(mono.DC, 0, 0, 9, 1, argb.DC, 0, 0, SRCCOPY);
+    const Byte* bytes = reinterpret_cast<const Byte*>(mono.Bits);
+    EXPECT_EQ(bytes[0], 0x80);
+    EXPECT_EQ(bytes[1], 0x80);
+    argb.Fill(0x12345678);
+    BitBlt(argb.DC, 0, 0, 9, 1, mono.DC, 0, 0, SRCCOPY);
+    EXPECT_EQ(argb.At(0, 0), 0x00FFFFFFu);
+    EXPECT_EQ(argb.At(1, 0), 0u);
+}

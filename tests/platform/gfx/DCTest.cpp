@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "GfxTestSupport.h"
+
+TEST(GdiDC, NewDCHasDefaultsAndStockObjects)
+{
+    TTestSurface s(4, 4);
+    EXPECT_EQ(GetCurrentObject(s.DC, OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
+    EXPECT_EQ(GetCurrentObject(s.DC, OBJ_PEN), GetStockObject(BLACK_PEN));
+    EXPECT_EQ(GetCurrentObject(s.DC, OBJ_FONT), GetStockObject(SYSTEM_FONT));
+    EXPECT_EQ(GetCurrentObject(s.DC, OBJ_BITMAP), s.Bitmap);
+    EXPECT_EQ(GetTextColor(s.DC), RGB(0, 0, 0));
+    EXPECT_EQ(GetBkColor(s.DC), RGB(255, 255, 255));
+    EXPECT_EQ(GetBkMode(s.DC), OPAQUE);
+    EXPECT_EQ(GetDeviceCaps(s.DC, LOGPIXELSY), 96);
+    EXPECT_EQ(GetDeviceCaps(s.DC, HORZRES), 4);
+    EXPECT_EQ(GetObjectType(s.DC), OBJ_MEMDC);
+    EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_BRUSH))); // a no-op
+    EXPECT_EQ(GetObjectType(GetStockObject(BLACK_BRUSH)), OBJ_BRUSH);
+    EXPECT_FALSE(DeleteObject(s.DC));
+}
+
+TEST(GdiDC, DeletedSelectedObjectStaysUsableUntilDeselected)
+{
+    TTestSurface s(2, 1);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HGDIOBJ old = SelectObject(s.DC, red);
+    EXPECT_TRUE(DeleteObject(red));
+    EXPECT_EQ(GetObjectType(red), 0u);
+    EXPECT_TRUE(PatBlt(s.DC, 0, 0, 2, 1, PATCOPY));
+    EXPECT_EQ(s.At(1, 0), Argb(0, 255, 0, 0));
+    EXPECT_EQ(SelectObject(s.DC, old), red); // the stale handle comes back
+    EXPECT_EQ(SelectObject(s.DC, red), 0u);
+}
+
+TEST(GdiDC, GetObjectDescribesTopDownDibSection)
+{
+    TTestSurface s(3, 2);
+    DIBSECTION ds;
+    ASSERT_EQ(GetObject(s.Bitmap, sizeof ds, &ds), int(sizeof ds));
+    EXPECT_EQ(ds.dsBm.bmWidth, 3);
+    EXPECT_EQ(ds.dsBm.bmWidthBytes, 12);
+    EXPECT_EQ(ds.dsBm.bmBits, s.Bits);
+    EXPECT_EQ(ds.dsBmih.biHeight, -2);
+    EXPECT_EQ(ds.dsBmih.biBitCount, 32);
+    BITMAP bm;
+    EXPECT_EQ(GetObject(s.Bitmap, sizeof bm, &bm), int(sizeof bm));
+    EXPECT_EQ(GetObject(s.Bitmap, 4, &bm), 0);
+    LOGFONTW lf;
+    EXPECT_EQ(GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf), int(sizeof lf));
+    EXPECT_EQ(lf.lfHeight, -11);
+}
+
+TEST(GdiDC, SaveAndRestoreLevels)
+{
+    TTestSurface s(4, 4);
+    EXPECT_EQ(SaveDC(s.DC), 1);
+    SetTextColor(s.DC, RGB(1, 2, 3));
+    SetWindowOrgEx(s.DC, 5, 5, nullptr);
+    EXPECT_EQ(SaveDC(s.DC), 2);
+    SetTextColor(s.DC, RGB(4, 5, 6));
+    IntersectClipRect(s.DC, 5, 5, 6, 6);
+    EXPECT_EQ(SaveDC(s.DC), 3);
+    SetTextColor(s.DC, RGB(7, 8, 9));
+
+    EXPECT_TRUE(RestoreDC(s.DC, -1));
+    EXPECT_EQ(GetTextColor(s.DC), RGB(4, 5, 6));
+    EXPECT_TRUE(RestoreDC(s.DC, 1)); // back past level 2
+    EXPECT_EQ(GetTextColor(s.DC), RGB(0, 0, 0));
+    POINT org;
+    GetWindowOrgEx(s.DC, &org);
+    EXPECT_EQ(org, (POINT{0, 0}));
+    RECT box;
+    EXPECT_EQ(GetClipBox(s.DC, &box), SIMPLEREGION);
+    EXPECT_EQ(box, (RECT{0, 0, 4, 4}));
+    EXPECT_FALSE(RestoreDC(s.DC, -1)); // nothing saved any more
+    EXPECT_FALSE(RestoreDC(s.DC, 0));
+}
+
+TEST(GdiDC, ClipRectsTakeLogicalCoordinatesAndClipRegionsDeviceOnes)
+{
+    TTestSurface s(20, 20);
+    SetWindowOrgEx(s.DC, 10, 0, nullptr);
+    EXPECT_EQ(IntersectClipRect(s.DC, 10, 0, 15, 5), SIMPLEREGION); // device (0,0)-(5,5)
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetClipRgn(s.DC, clip), 1);
+    RECT box;
+    GetRgnBox(clip, &box);
+    EXPECT_EQ(box, (RECT{0, 0, 5, 5}));
+    EXPECT_EQ(GetClipBox(s.DC, &box), SIMPLEREGION);
+    EXPECT_EQ(box, (RECT{10, 0, 15, 5}));
+    RECT inside{14, 4, 30, 30}, outside{15, 0, 30, 30};
+    EXPECT_TRUE(RectVisible(s.DC, &inside));
+    EXPECT_FALSE(RectVisible(s.DC, &outside));
+
+    // Excluding from a DC without clip starts from the whole bitmap.
+    SelectClipRgn(s.DC, 0);
+    EXPECT_EQ(GetClipRgn(s.DC, clip), 0);
+    EXPECT_EQ(ExcludeClipRect(s.DC, 10, 0, 30, 20), NULLREGION);
+    EXPECT_EQ(GetClipBox(s.DC, &box), NULLREGION);
+    SetRectRgn(clip, 2, 2, 4, 4);
+    EXPECT_EQ(ExtSelectClipRgn(s.DC, clip, RGN_OR), SIMPLEREGION);
+    EXPECT_TRUE(PtVisible(s.DC, 12, 2));
+    EXPECT_FALSE(PtVisible(s.DC, 2, 2));
+    DeleteObject(clip);
+}
+
+TEST(GdiDC, SurfaceDCDrawsIntoItsPartOfTheSurface)
+{
+    TTestSurface surface(10, 10);
+    HRGN visible = CreateRectRgn(0, 0, 4, 2); // device coordinates of the child
+    HDC child = CreateSurfaceDC(surface.Bitmap, POINT{3, 3}, visible);
+    DeleteObject(visible);
+    EXPECT_EQ(GetObjectType(child), OBJ_DC);
+    RECT box;
+    GetClipBox(child, &box);
+    EXPECT_EQ(box, (RECT{0, 0, 4, 2}));
+    EXPECT_EQ(SelectObject(child, surface.Bitmap), 0u); // its surface stays
+    PatBlt(child, -5, -5, 50, 50, WHITENESS);
+    DeleteDC(child);
+    EXPECT_EQ(surface.Mask(), "..........\n"
+                              "..........\n"
+                              "..........\n"
+                              "...####...\n"
+                              "...####...\n"
+                              "..........\n"
+                              "..........\n"
+                              "..........\n"
+                              "..........\n"
+                              "..........\n");
+}

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "TextTestSupport.h"
+
+TEST(GdiText, HeightRules)
+{
+    for (LONG h : {8, 11, 13, 16, 24, 37}) {
+        TTextSurface cell(4, 4, MakeFont(u"DejaVu Sans", h));
+        EXPECT_EQ(cell.Metrics().tmHeight, h) << "cell height " << h;
+        TTextSurface em(4, 4, MakeFont(u"DejaVu Sans", -h));
+        TEXTMETRICW tm = em.Metrics();
+        EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, h) << "em size " << h;
+        EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+        EXPECT_GT(tm.tmHeight, h);
+    }
+}
+
+TEST(GdiText, MetricsComeFromTheFontTables)
+{
+    // DejaVu Sans: 2048 units per em, Windows ascent 1901 and descent 483,
+    // average width 1038.
+    TTextSurface s(4, 4, MakeFont(u"DejaVu Sans", -20));
+    TEXTMETRICW tm = s.Metrics();
+    EXPECT_EQ(tm.tmAscent, 19);       // 1901 * 20 / 2048 = 18.6
+    EXPECT_EQ(tm.tmDescent, 5);       // 4.7
+    EXPECT_EQ(tm.tmAveCharWidth, 10); // 10.1
+    EXPECT_EQ(tm.tmWeight, FW_NORMAL);
+    EXPECT_NE(tm.tmPitchAndFamily & TMPF_TRUETYPE, 0);
+    EXPECT_NE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH, 0); // set: proportional
+}
+
+TEST(GdiText, WindowsFamiliesAreSubstituted)
+{
+    TTextSurface dejavu(4, 4, MakeFont(u"DejaVu Sans", -13));
+    for (const char16_t* face : {u"Tahoma", u"Segoe UI", u"MS Shell Dlg", u"ms sans serif", u"Arial", u"Verdana"}) {
+        TTextSurface s(4, 4, MakeFont(face, -13));
+        EXPECT_EQ(s.Width16(u"Hello, World"), dejavu.Width16(u"Hello, World")) << StringToUtf8(face);
+    }
+    TTextSurface mono(4, 4, MakeFont(u"Courier New", -13));
+    EXPECT_EQ(mono.Width16(u"iiii"), mono.Width16(u"WWWW"));
+    EXPECT_EQ(mono.Metrics().tmPitchAndFamily & TMPF_FIXED_PITCH, 0);
+    // Unknown names fall back to DejaVu Sans.
+    TTextSurface unknown(4, 4, MakeFont(u"No Such Family 123", -13));
+    EXPECT_EQ(unknown.Width16(u"Hello, World"), dejavu.Width16(u"Hello, World"));
+}
+
+TEST(GdiText, ExtentsAddUpAndFitCounts)
+{
+    TTextSurface s(4, 4, MakeFont(u"Tahoma", -12));
+    const std::u16string text = u"Wavy text";
+    int dx[9];
+    SIZE size;
+    ASSERT_TRUE(GetTextExtentExPointW(s.DC, text.data(), 9, 0, nullptr, dx, &size));
+    EXPECT_EQ(size.cx, dx[8]);
+    EXPECT_EQ(size.cy, s.Metrics().tmHeight);
+    int sum = 0;
+    for (int i = 0; i < 9; ++i) {
+        sum += s.Width16(text.substr(size_t(i), 1));
+        EXPECT_EQ(dx[i], sum) << i; // no kerning: "Wa" is W + a
+    }
+    int fit = -1, partial[9] = {};
+    GetTextExtentExPointW(s.DC, text.data(), 9, dx[3], &fit, partial, nullptr);
+    EXPECT_EQ(fit, 4);
+    EXPECT_EQ(partial[3], dx[3]);
+    GetTextExtentExPointW(s.DC, text.data(), 9, dx[3] - 1, &fit, nullptr, nullptr);
+    EXPECT_EQ(fit, 3);
+    GetTextExtentExPointW(s.DC, text.data(), 9, -5, &fit, nullptr, nullptr);
+    EXPECT_EQ(fit, 0);
+    EXPECT_FALSE(GetTextExtentPoint32W(s.DC, nullptr, 3, &size));
+}
+
+TEST(GdiText, TextIsWrittenWithAlphaZeroAndClipped)
+{
+    TTextSurface s(40, 20, MakeFont(u"DejaVu Sans", -14));
+    SetTextColor(s.DC, RGB(255, 0, 0));
+    TextOutW(s.DC, 2, 2, u"Hg", 2);
+    RECT ink = s.Ink();
+    EXPECT_GE(ink.left, 2);
+    EXPECT_GE(ink.top, 2);
+    EXPECT_LE(ink.bottom, 2 + s.Metrics().tmHeight);
+    bool sawFull = false;
+    for (int i = 0; i < 40 * 20; ++i) {
+        uint32_t p = s.Bits[i];
+        if (p == 0xFFFFFFFF)
+            continue;
+        EXPECT_EQ(p >> 24, 0u);             // alpha cleared
+        EXPECT_EQ((p >> 16) & 0xFF, 0xFFu); // red stays full over white
+        sawFull |= (p & 0xFFFF) == 0;       // fully covered pixels are pure red
+    }
+    EXPECT_TRUE(sawFull);
+
+    // ETO_CLIPPED keeps the text inside the rectangle; ETO_OPAQUE fills it.
+    s.Fill(0xFFFFFFFF);
+    RECT r{2, 2, 8, 18};
+    ExtTextOutW(s.DC, 2, 2, ETO_CLIPPED, &r, u"Hg", 2, nullptr);
+    EXPECT_LE(s.Ink().right, 8);
+    s.Fill(0xFFFFFFFF);
+    SetBkColor(s.DC, RGB(0, 0, 255));
+    ExtTextOutW(s.DC, 0, 0, ETO_OPAQUE, &r, u"", 0, nullptr);
+    EXPECT_EQ(s.At(2, 2), 0x000000FFu);
+    EXPECT_EQ(s.Ink(), r);
+    // The OPAQUE background mode fills the text cell.
+    s.Fill(0xFFFFFFFF);
+    SetBkMode(s.DC, OPAQUE);
+    TextOutW(s.DC, 1, 1, u"i", 1);
+    EXPECT_EQ(s.Ink(), (RECT{1, 1, 1 + s.Width16(u"i"), 1 + s.Metrics().tmHeight}));
+}
+
+TEST(GdiText, UnderlineRunsUnderTheWholeText)
+{
+    TTextSurface plain(60, 20, MakeFont(u"DejaVu Sans", -12));
+    TTextSurface lined(60, 20, MakeFont(u"DejaVu Sans", -12, FW_NORMAL, false, true));
+    TextOutW(plain.DC, 0, 0, u"a b", 3);
+    TextOutW(lined.DC, 0, 0, u"a b", 3);
+    int baseline = lined.Metrics().tmAscent;
+    int below = 0;
+    for (int x = 0; x < lined.Width16(u"a b"); ++x)
+        below += lined.At(x, baseline + 1) != 0xFFFFFFFF || lined.At(x, baseline + 2) != 0xFFFFFFFF;
+    EXPECT_EQ(below, lined.Width16(u"a b"));
+    EXPECT_EQ(lined.Metrics().tmUnderlined, 255);
+}
+
+TEST(GdiText, MissingStylesAreSynthesised)
+{
+    // A family with a single regular face, loaded from memory.
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf", std::ios::binary);
+    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(data.empty());
+    DWORD count = 0;
+    HANDLE fonts = AddFontMemResourceEx(data.data(), DWORD(data.size()), nullptr, &count);
+    ASSERT_NE(fonts, 0u);
+    EXPECT_EQ(count, 1u);
+    {
+        TTextSurface regular(80, 30, MakeFont(u"DejaVu Math TeX Gyre", -16));
+        TTextSurface bold(80, 30, MakeFont(u"DejaVu Math TeX Gyre", -16, FW_BOLD));
+        TTextSurface italic(80, 30, MakeFont(u"DejaVu Math TeX Gyre", -16, FW_NORMAL, true));
+        EXPECT_EQ(bold.Metrics().tmWeight, FW_BOLD);
+        EXPECT_EQ(bold.Width16(u"abcd"), regular.Width16(u"abcd") + 4); // one pixel per character
+        EXPECT_EQ(italic.Width16(u"abcd"), regular.Width16(u"abcd"));
+        // The face's ascent is large: place the baseline at 24.
+        TextOutW(regular.DC, 4, 24 - regular.Metrics().tmAscent, u"l", 1);
+        TextOutW(italic.DC, 4, 24 - italic.Metrics().tmAscent, u"l", 1);
+        RECT r = regular.Ink(), i = italic.Ink();
+        EXPECT_GT(i.right - i.left, r.right - r.left); // slanted stem is wider
+    }
+    EXPECT_TRUE(RemoveFontMemResourceEx(fonts));
+    EXPECT_FALSE(RemoveFontMemResourceEx(fonts));
+    const char garbage[] = "not a font at all";
+    EXPECT_EQ(AddFontMemResourceEx(garbage, sizeof garbage, nullptr, &count), 0u);
+    EXPECT_EQ(count, 0u);
+}
