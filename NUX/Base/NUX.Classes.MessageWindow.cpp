@@ -1,0 +1,94 @@
+#include "NUX/Base/NUX.Classes.MessageWindow.h"
+
+#include "NUX/Base/NUX.Utils.Common.h"
+#include "platform/win/MessageCore.h"
+
+IMPLEMENT_CLASS(TNUXCustomMessageWindow)
+IMPLEMENT_CLASS(TNUXMessageWindow)
+
+namespace {
+TNUXMessageWindow* gGlobalMessageWindow = nullptr;
+
+class TSectionLock {
+public:
+    explicit TSectionLock(TNUXCriticalSection& section) : FSection(section) { FSection.Enter(); }
+    ~TSectionLock() { FSection.Leave(); }
+    TSectionLock(const TSectionLock&) = delete;
+    TSectionLock& operator=(const TSectionLock&) = delete;
+
+private:
+    TNUXCriticalSection& FSection;
+};
+
+void InitializeMessageWindow() { gGlobalMessageWindow = New<TNUXMessageWindow>(); }
+
+void FinalizeMessageWindow() { FreeAndNil(gGlobalMessageWindow); }
+} // namespace
+
+const TUnit NUXClassesMessageWindowUnit{"NUX.Classes.MessageWindow", &InitializeMessageWindow,
+                                        &FinalizeMessageWindow};
+
+TNUXMessageWindow* GlobalMessageWindow() { return gGlobalMessageWindow; }
+
+void TNUXCustomMessageWindow::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    FHandle = WndCreateMessageOnly(ClassName(), [this](TMessage& message) { WndProc(message); });
+}
+
+void TNUXCustomMessageWindow::BeforeDestruction()
+{
+    WndFree(FHandle);
+    FHandle = 0;
+    inherited::BeforeDestruction();
+}
+
+void TNUXCustomMessageWindow::PostMessage(UINT message, WPARAM paramW, LPARAM paramL)
+{
+    ::PostMessage(FHandle, message, paramW, paramL);
+}
+
+void TNUXCustomMessageWindow::SendMessage(UINT message, WPARAM paramW, LPARAM paramL)
+{
+    ::SendMessage(FHandle, message, paramW, paramL);
+}
+
+void TNUXCustomMessageWindow::WndProc(TMessage& message)
+{
+    TSectionLock lock(FLock);
+    if (!HandleMessage(message))
+        WndDefaultProc(FHandle, message);
+}
+
+void TNUXMessageWindow::HandlerAdd(const TNUXMessageWindowHandler& handler)
+{
+    TSectionLock lock(FLock);
+    FHandlers.Add(handler);
+}
+
+void TNUXMessageWindow::HandlerRemove(const TNUXMessageWindowHandler& handler)
+{
+    TSectionLock lock(FLock);
+    FHandlers.Remove(handler);
+}
+
+UINT TNUXMessageWindow::RegisterMessage(const UnicodeString& name)
+{
+    TSectionLock lock(FLock);
+    Integer index = FCustomMessages.IndexOf(name);
+    if (index < 0)
+        index = FCustomMessages.Add(name);
+    return WM_USER + 1 + UINT(index);
+}
+
+bool TNUXMessageWindow::HandleMessage(TMessage& message)
+{
+    bool handled = false;
+    for (Integer i = FHandlers.Count() - 1; i >= 0 && !handled; --i) {
+        if (i >= FHandlers.Count())
+            continue; // a handler took others out
+        const TNUXMessageWindowHandler handler = FHandlers[i];
+        handler(message, handled);
+    }
+    return handled;
+}

@@ -1,0 +1,338 @@
+#include "NUX/Base/NUX.Utils.Common.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "NUX/Base/NUX.Threading.h"
+#include "NUX/Base/NUX.Utils.Strings.h"
+#include "platform/os/Clock.h"
+#include "platform/os/ErrorMode.h"
+#include "platform/os/Files.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Guid.h"
+#include "platform/win/MessageCore.h"
+
+bool IsWinXP = false;
+bool IsWinVistaOrLater = false;
+bool IsWin7 = false;
+bool IsWin7OrLater = false;
+bool IsWin8OrLater = false;
+bool IsWin10OrLater = false;
+
+namespace {
+// The version this platform's services follow.
+constexpr Cardinal SystemMajorVersion = 10;
+constexpr Cardinal SystemMinorVersion = 0;
+
+void SetVersionFlags(Cardinal major, Cardinal minor)
+{
+    auto atLeast = [&](Cardinal ma, Cardinal mi) { return major > ma || (major == ma && minor >= mi); };
+    IsWinXP = atLeast(5, 1) && !atLeast(6, 0);
+    IsWinVistaOrLater = atLeast(6, 0);
+    IsWin7OrLater = atLeast(6, 1);
+    IsWin7 = IsWin7OrLater && !atLeast(6, 2);
+    IsWin8OrLater = atLeast(6, 2);
+    IsWin10OrLater = atLeast(10, 0);
+}
+
+// The per-thread error mode and the invariant format are the platform's own,
+// always there: only the version is left to set.
+void InitializeCommon() { SetVersionFlags(SystemMajorVersion, SystemMinorVersion); }
+
+// Up to `count` comma-separated integers; the rest stay 0.
+void ReadIntegers(std::u16string_view s, Integer* values, Integer count)
+{
+    std::fill(values, values + count, 0);
+    WideExplodeStringAsIntegerArray(s, u',', values, count);
+}
+
+// Font style set <-> stored number: bits 0 (bold / italic) and 1 (italic /
+// bold) trade places, the others stay.
+Byte SwapBoldItalic(Byte bits) { return Byte((bits & ~3) | ((bits & 1) << 1) | ((bits & 2) >> 1)); }
+
+void RegisterUtilityClass(const UnicodeString& className, HINSTANCE instance)
+{
+    WNDCLASS existing;
+    if (GetClassInfo(instance, className.c_str(), &existing)) {
+        if (existing.lpfnWndProc == &DefWindowProc)
+            return;
+        UnregisterClass(className.c_str(), instance);
+    }
+    WNDCLASS wndClass;
+    wndClass.lpfnWndProc = &DefWindowProc;
+    wndClass.hInstance = instance;
+    wndClass.lpszClassName = className.c_str();
+    RegisterClass(&wndClass);
+}
+
+HWND CreateUtilityWindow(const UnicodeString& className, const UnicodeString& caption, HWND parent,
+                         TWndMethod method, HINSTANCE instance)
+{
+    if (!IsMainThread())
+        throw EInvalidOperation(SCannotCreateWindowInNonMainThread);
+    RegisterUtilityClass(className, instance);
+    HWND wnd = CreateWindowEx(WS_EX_TOOLWINDOW, className.c_str(), caption.c_str(), WS_POPUP, 0, 0, 0, 0, parent, 0,
+                              instance, nullptr);
+    if (wnd && method)
+        SetWindowLongPtr(wnd, GWLP_WNDPROC, LONG_PTR(MakeObjectInstance(std::move(method))));
+    return wnd;
+}
+} // namespace
+
+const TUnit NUXUtilsCommonUnit{"NUX.Utils.Common", &InitializeCommon, nullptr};
+
+// --- Text forms ---------------------------------------------------------------
+
+UnicodeString SizeToString(const TSize& size) { return IntToStr(size.cx) + u',' + IntToStr(size.cy); }
+
+UnicodeString RectToString(const TRect& rect)
+{
+    return IntToStr(rect.Left) + u',' + IntToStr(rect.Top) + u',' + IntToStr(rect.Right) + u',' +
+           IntToStr(rect.Bottom);
+}
+
+TSize StringToSize(std::u16string_view s)
+{
+    Integer values[2];
+    ReadIntegers(s, values, 2);
+    return TSize{values[0], values[1]};
+}
+
+TRect StringToRect(std::u16string_view s)
+{
+    Integer values[4];
+    ReadIntegers(s, values, 4);
+    return TRect{values[0], values[1], values[2], values[3]};
+}
+
+UnicodeString FontToString(std::u16string_view name, Integer color, Integer height, Byte style)
+{
+    return UnicodeString(name) + u',' + IntToStr(color) + u',' + IntToStr(height) + u',' +
+           IntToStr(SwapBoldItalic(style));
+}
+
+void StringToFont(std::u16string_view s, UnicodeString& name, Integer& color, Integer& height, Byte& style)
+{
+    std::vector<UnicodeString> fields;
+    WideExplodeStringEx(
+        s, u",", nullptr, [&](const char16_t* first, const char16_t* last, void*) { fields.emplace_back(first, last); },
+        4);
+    fields.resize(4);
+    name = fields[0];
+    color = StrToIntDef(fields[1], 0);
+    height = StrToIntDef(fields[2], 0);
+    style = SwapBoldItalic(Byte(StrToIntDef(fields[3], 0)));
+}
+
+// --- Numbers ------------------------------------------------------------------
+
+UnicodeString FormatFileSize(Int64 size, bool allowGB)
+{
+    // Unsigned, so that the magnitude of the most negative size fits.
+    const UInt64 magnitude = size < 0 ? UInt64(0) - UInt64(size) : UInt64(size);
+    const UnicodeString sign = size < 0 ? u"-" : u"";
+    constexpr UInt64 KB = 1024, MB = 1024 * KB, GB = 1024 * MB;
+    const TFormatSettings& settings = DefaultFormatSettings();
+    if (magnitude < KB)
+        return sign + UIntToStr(magnitude) + u" B";
+    if (magnitude < MB)
+        return sign + FormatFloat(u"0.00", Extended(magnitude) / KB, settings) + u" KB";
+    if (allowGB && magnitude >= GB)
+        return sign + FormatFloat(u"0.00", Extended(magnitude) / GB, settings) + u" GB";
+    return sign + FormatFloat(u"0.00", Extended(magnitude) / MB, settings) + u" MB";
+}
+
+UnicodeString IntToStrLeadingZero(Integer value) { return value <= 9 ? u'0' + IntToStr(value) : IntToStr(value); }
+
+UnicodeString FormatFloatEx(const UnicodeString& format, Extended value, char16_t decimalSeparator)
+{
+    TFormatSettings settings = DefaultFormatSettings();
+    settings.DecimalSeparator = decimalSeparator;
+    return FormatFloat(format, value, settings);
+}
+
+UnicodeString FormatFloatInvariant(const UnicodeString& format, bool showPlusSign, Extended value)
+{
+    UnicodeString text = FormatFloat(format, value, InvariantFormatSettings());
+    return showPlusSign && value >= 0 ? u'+' + text : text;
+}
+
+// --- Windows and messages -----------------------------------------------------
+
+HWND WndCreate(const UnicodeString& className, const UnicodeString& caption, TWndMethod method, HINSTANCE instance)
+{
+    return CreateUtilityWindow(className, caption, 0, std::move(method), instance);
+}
+
+HWND WndCreateMessageOnly(const UnicodeString& className, TWndMethod method, HINSTANCE instance)
+{
+    return CreateUtilityWindow(className, {}, HWND_MESSAGE, std::move(method), instance);
+}
+
+void WndDefaultProc(HWND handle, TMessage& message)
+{
+    message.Result = DefWindowProc(handle, message.Msg, message.WParam, message.LParam);
+}
+
+void WndFree(HWND handle)
+{
+    if (!handle)
+        return;
+    auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(handle, GWLP_WNDPROC));
+    DestroyWindow(handle);
+    if (proc && proc != &DefWindowProc)
+        FreeObjectInstance(proc);
+}
+
+bool TMessagesHelper::IsInQueue(HWND wnd, UINT message)
+{
+    MSG msg;
+    return PeekMessage(&msg, wnd, message, message, PM_NOREMOVE);
+}
+
+void TMessagesHelper::Process(UINT fromMessage, UINT toMessage, HWND wnd)
+{
+    MSG msg;
+    while (PeekMessage(&msg, wnd, fromMessage, toMessage, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
+void TMessagesHelper::Remove(UINT message, HWND wnd)
+{
+    MSG msg;
+    while (PeekMessage(&msg, wnd, message, message, PM_REMOVE)) {
+    }
+}
+
+UnicodeString GetWindowClassName(HWND handle)
+{
+    char16_t buffer[65];
+    const int length = GetClassName(handle, buffer, 65);
+    return UnicodeString(buffer, size_t(std::max(length, 0)));
+}
+
+TRect GetWindowRectSafe(HWND handle)
+{
+    RECT rect;
+    if (!GetWindowRect(handle, &rect))
+        return TRect{};
+    return TRect{rect.left, rect.top, rect.right, rect.bottom};
+}
+
+HWND FindWindowByClassName(const UnicodeString& className) { return FindWindow(className.c_str(), nullptr); }
+
+UnicodeString GetWindowProcessFileName(HWND handle)
+{
+    DWORD processId = 0;
+    if (!GetWindowThreadProcessId(handle, &processId))
+        return {};
+    return GetProcessImageFileName(processId);
+}
+
+// --- Time ---------------------------------------------------------------------
+
+Int64 GetExactTickCount()
+{
+    Int64 count;
+    return QueryPerformanceCounter(&count) ? count : Int64(GetTickCount64());
+}
+
+Int64 TimeToTickCount(Int64 milliseconds)
+{
+    Int64 frequency;
+    if (!QueryPerformanceFrequency(&frequency))
+        return milliseconds;
+    // Whole counts per millisecond need no rounding; others round half away.
+    if (frequency % 1000 == 0)
+        return milliseconds * (frequency / 1000);
+    return Int64(std::llround(Extended(milliseconds) * Extended(frequency) / 1000.0));
+}
+
+TDateTime LocalTimeToUTC(TDateTime value) { return LocalToUTC(value); }
+
+TDateTime UTCToLocalTime(TDateTime value) { return UTCToLocal(value); }
+
+// --- Libraries and processes --------------------------------------------------
+
+HMODULE LoadLibraryQuiet(const UnicodeString& fileName)
+{
+    const DWORD oldMode = SetThreadErrorModeEx(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    const UnicodeString folder = ExtractFileDir(fileName);
+    UnicodeString oldFolder;
+    if (!folder.empty()) {
+        oldFolder = GetCurrentDir();
+        SetCurrentDir(folder);
+    }
+    HMODULE module = LoadLibrary(fileName);
+    if (!folder.empty())
+        SetCurrentDir(oldFolder);
+    SetThreadErrorModeEx(oldMode);
+    return module;
+}
+
+HMODULE GetModuleHandleByName(const UnicodeString& name) { return GetModuleHandle(name); }
+
+DWORD SetThreadErrorModeEx(DWORD mode)
+{
+    DWORD oldMode = 0;
+    return SetThreadErrorMode(mode, &oldMode) ? oldMode : GetThreadErrorMode();
+}
+
+void MinimizeMemoryUsage() { EmptyWorkingSet(); }
+
+// --- Interfaces and memory ----------------------------------------------------
+
+bool SupportsEx(IUnknown* intf, const TGUID& iid, void** out)
+{
+    *out = nullptr;
+    if (intf && Succeeded(intf->QueryInterface(iid, out)) && *out)
+        return true;
+    *out = nullptr;
+    return false;
+}
+
+bool SupportsObjectEx(TObject* obj, const TGUID& iid, void** out)
+{
+    if (Supports(obj, iid, out) && *out)
+        return true;
+    *out = nullptr;
+    return false;
+}
+
+HRESULT SafeQueryInterface(IUnknown* intf, const TGUID& iid, void** out)
+{
+    if (!intf) {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    return intf->QueryInterface(iid, out);
+}
+
+HRESULT ObjectQueryInterface(TObject* obj, const TGUID& iid, void** out)
+{
+    if (!obj) {
+        *out = nullptr;
+        return E_HANDLE;
+    }
+    return Supports(obj, iid, out) ? S_OK : E_NOINTERFACE;
+}
+
+UnicodeString CreateGUIDString()
+{
+    std::random_device random;
+    TGUID guid;
+    guid.D1 = random();
+    guid.D2 = Word(random());
+    guid.D3 = Word((random() & 0x0FFF) | 0x4000); // version 4: random
+    const Cardinal tail1 = random(), tail2 = random();
+    for (int i = 0; i < 4; ++i) {
+        guid.D4[i] = Byte(tail1 >> (8 * i));
+        guid.D4[4 + i] = Byte(tail2 >> (8 * i));
+    }
+    guid.D4[0] = Byte((guid.D4[0] & 0x3F) | 0x80); // the standard variant
+    return GUIDToString(guid);
+}

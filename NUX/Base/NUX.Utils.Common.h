@@ -1,0 +1,164 @@
+#pragma once
+// What the whole program shares and no bigger module holds: the Windows
+// version flags, the three-state Boolean, the text forms of sizes, rectangles
+// and fonts, number and file-size text, hidden utility windows and helpers for
+// queued messages, the precise tick count, time zones, libraries and error
+// modes, and interface queries that never leave a stale reference behind.
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include "platform/classes/Object.h"
+#include "platform/classes/Units.h"
+#include "platform/os/Modules.h"
+#include "platform/rtl/NumberText.h"
+#include "platform/rtl/Types.h"
+#include "platform/rtl/Unknown.h"
+#include "platform/win/Window.h"
+
+// Starts before every unit that reads the version flags or makes utility
+// windows.
+extern const TUnit NUXUtilsCommonUnit;
+
+// A setting that may be left to a default.
+DECLARE_ENUM(TNUXBoolean, nuxDefault, nuxFalse, nuxTrue)
+inline TNUXBoolean BoolToNUXBoolean(bool value) { return value ? nuxTrue : nuxFalse; }
+
+// Set by the unit's start-up from the system's version; this platform offers
+// the services of Windows 10. False until then.
+extern bool IsWinXP;           // 5.1 up to 6.0
+extern bool IsWinVistaOrLater; // 6.0
+extern bool IsWin7;            // 6.1 up to 6.2
+extern bool IsWin7OrLater;     // 6.1
+extern bool IsWin8OrLater;     // 6.2
+extern bool IsWin10OrLater;    // 10.0
+
+// --- Text forms ---------------------------------------------------------------
+
+// "%d,%d" (width, height) and "%d,%d,%d,%d" (left, top, right, bottom).
+// Reading takes the parts before the first two or four commas; missing and
+// invalid parts are 0.
+UnicodeString SizeToString(const TSize& size);
+UnicodeString RectToString(const TRect& rect);
+TSize StringToSize(std::u16string_view s);
+TRect StringToRect(std::u16string_view s);
+
+// "%s,%d,%d,%d": name, colour, height, style number. `style` holds a font's
+// style set (bit 0 bold, 1 italic, 2 underline, 3 strike-out); the stored
+// number has italic in bit 0 and bold in bit 1. Reading takes the first four
+// fields and sets all four, missing and invalid numbers giving 0.
+UnicodeString FontToString(std::u16string_view name, Integer color, Integer height, Byte style);
+void StringToFont(std::u16string_view s, UnicodeString& name, Integer& color, Integer& height, Byte& style);
+
+// --- Numbers ------------------------------------------------------------------
+
+// "1023 B", "1.00 KB", "1024.00 MB", "1.00 GB" (GB only when allowed), with
+// the user's decimal separator; a negative size gets "-" in front.
+UnicodeString FormatFileSize(Int64 size, bool allowGB = false);
+// Decimal text with a "0" in front for 9 and less: "07".
+UnicodeString IntToStrLeadingZero(Integer value);
+// FormatFloat with the user's settings but this decimal separator.
+UnicodeString FormatFloatEx(const UnicodeString& format, Extended value, char16_t decimalSeparator);
+// FormatFloat with "."; with showPlusSign a value that is not negative gets
+// "+" in front.
+UnicodeString FormatFloatInvariant(const UnicodeString& format, bool showPlusSign, Extended value);
+
+// --- Windows and messages -----------------------------------------------------
+
+inline constexpr const char16_t* SCannotCreateWindowInNonMainThread = u"Cannot create window in non-main thread";
+
+// A hidden, zero-sized tool window of the class `className`, which is
+// registered with the default window procedure (again, when a class of that
+// name has another procedure). With a method, the window's procedure calls
+// it. Main thread only: elsewhere EInvalidOperation "Cannot create window in
+// non-main thread". 0 when the window cannot be created.
+HWND WndCreate(const UnicodeString& className, const UnicodeString& caption, TWndMethod method = {},
+               HINSTANCE instance = 0);
+// The same as a message-only window: it receives messages but is never shown
+// or found among the top-level windows.
+HWND WndCreateMessageOnly(const UnicodeString& className, TWndMethod method = {}, HINSTANCE instance = 0);
+// The default window procedure, with its answer stored in the message.
+void WndDefaultProc(HWND handle, TMessage& message);
+// Destroys a window of WndCreate and frees its method's procedure; nothing for 0.
+void WndFree(HWND handle);
+
+// Messages waiting in the calling thread's queue, for one window (0: any).
+class TMessagesHelper {
+public:
+    // Looks without taking anything.
+    static bool IsInQueue(HWND wnd, UINT message);
+    // Dispatches every waiting message fromMessage..toMessage.
+    static void Process(UINT fromMessage, UINT toMessage, HWND wnd);
+    static void Process(UINT message, HWND wnd) { Process(message, message, wnd); }
+    // Drops every waiting message of that number.
+    static void Remove(UINT message, HWND wnd);
+};
+
+// At most 64 characters.
+UnicodeString GetWindowClassName(HWND handle);
+// The empty rectangle when the window is unknown.
+TRect GetWindowRectSafe(HWND handle);
+HWND FindWindowByClassName(const UnicodeString& className);
+// The program file of the process that owns the window; "" when unknown.
+UnicodeString GetWindowProcessFileName(HWND handle);
+
+// --- Time ---------------------------------------------------------------------
+
+// The performance counter: the clock of high-resolution timers and animations.
+Int64 GetExactTickCount();
+// `milliseconds` in units of GetExactTickCount.
+Int64 TimeToTickCount(Int64 milliseconds);
+TDateTime LocalTimeToUTC(TDateTime value);
+TDateTime UTCToLocalTime(TDateTime value);
+
+// --- Libraries and processes --------------------------------------------------
+
+// Loads a library with critical-error reports off and, for the call, the
+// library's folder as the current folder; 0 on failure.
+HMODULE LoadLibraryQuiet(const UnicodeString& fileName);
+HMODULE GetModuleHandleByName(const UnicodeString& name);
+// Sets the calling thread's error mode and answers the previous one; when the
+// mode cannot be set, answers the current one.
+DWORD SetThreadErrorModeEx(DWORD mode);
+// Lets the system take back the memory the process no longer uses.
+void MinimizeMemoryUsage();
+
+// --- Interfaces and memory ----------------------------------------------------
+
+// The interface of `intf`; on failure `out` is left empty.
+bool SupportsEx(IUnknown* intf, const TGUID& iid, void** out);
+template <Interface I>
+bool SupportsEx(IUnknown* intf, TComPtr<I>& out)
+{
+    void* p = nullptr;
+    const bool ok = SupportsEx(intf, I::IID, &p);
+    out.Attach(static_cast<I*>(p));
+    return ok;
+}
+// The same for an object (nil: false).
+bool SupportsObjectEx(TObject* obj, const TGUID& iid, void** out);
+template <Interface I>
+bool SupportsObjectEx(TObject* obj, TComPtr<I>& out)
+{
+    void* p = nullptr;
+    const bool ok = SupportsObjectEx(obj, I::IID, &p);
+    out.Attach(static_cast<I*>(p));
+    return ok;
+}
+// The invalid-handle result (not among the platform's HRESULTs yet).
+inline constexpr HRESULT E_HANDLE = HRESULT(0x80070006);
+
+// E_NOINTERFACE for a nil interface, else its QueryInterface.
+HRESULT SafeQueryInterface(IUnknown* intf, const TGUID& iid, void** out);
+// E_HANDLE for a nil object, S_OK or E_NOINTERFACE.
+HRESULT ObjectQueryInterface(TObject* obj, const TGUID& iid, void** out);
+
+// Frees memory of malloc and clears the pointer.
+template <class T>
+void FreeMemAndNil(T*& p)
+{
+    std::free(std::exchange(p, nullptr));
+}
+inline void SwapIntegers(Integer& a, Integer& b) { std::swap(a, b); }
+// A new random GUID in braces.
+UnicodeString CreateGUIDString();

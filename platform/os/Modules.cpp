@@ -1,0 +1,47 @@
+#include "platform/os/Modules.h"
+
+#include <dlfcn.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <string>
+
+HMODULE LoadLibrary(const UnicodeString& fileName)
+{
+    if (fileName.empty() || fileName.find(u'\0') != UnicodeString::npos)
+        return 0;
+    return HMODULE(dlopen(StringToUtf8(fileName).c_str(), RTLD_NOW | RTLD_LOCAL));
+}
+
+BOOL FreeLibrary(HMODULE module) { return module && dlclose(reinterpret_cast<void*>(module)) == 0; }
+
+HMODULE GetModuleHandle(const UnicodeString& moduleName)
+{
+    if (moduleName.empty() || moduleName.find(u'\0') != UnicodeString::npos)
+        return 0;
+    void* handle = dlopen(StringToUtf8(moduleName).c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle); // the library stays loaded by whoever loaded it
+    return HMODULE(handle);
+}
+
+void* GetProcAddress(HMODULE module, const char* procName)
+{
+    return module && procName ? dlsym(reinterpret_cast<void*>(module), procName) : nullptr;
+}
+
+UnicodeString GetProcessImageFileName(DWORD processId)
+{
+    const std::string link = "/proc/" + std::to_string(processId) + "/exe";
+    std::string buffer(256, '\0');
+    for (;;) {
+        ssize_t n = readlink(link.c_str(), buffer.data(), buffer.size());
+        if (n < 0)
+            return {};
+        if (size_t(n) < buffer.size())
+            return Utf8ToString(std::string_view(buffer.data(), size_t(n)));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+void EmptyWorkingSet() { malloc_trim(0); }

@@ -1,0 +1,25 @@
+#pragma once
+// Shared libraries loaded into the process, the program files of processes,
+// and the process's memory.
+#include "platform/rtl/System.h"
+#include "platform/win/WinTypes.h"
+
+// A loaded library; 0 is none.
+using HMODULE = std::uintptr_t;
+
+// Loads a library (a path, or a name that the dynamic loader searches for) with
+// every symbol resolved at once; 0 on failure. Each load must be freed once.
+HMODULE LoadLibrary(const UnicodeString& fileName);
+BOOL FreeLibrary(HMODULE module);
+// A library that is already loaded, by the name or path it was loaded by, or
+// 0; takes no reference.
+HMODULE GetModuleHandle(const UnicodeString& moduleName);
+// nullptr when the library has no such symbol.
+void* GetProcAddress(HMODULE module, const char* procName);
+
+// The full file name of a process's program; "" when it cannot be read (no
+// such process, no access).
+UnicodeString GetProcessImageFileName(DWORD processId);
+
+// Hands the heap memory that the process no longer uses back to the system.
+void EmptyWorkingSet();
