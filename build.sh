@@ -14,7 +14,7 @@ BUILD_PACKAGES=(
   fonts-dejavu-core fonts-liberation2
 )
 TEST_PACKAGES=(
-  libgtest-dev libgmock-dev libbenchmark-dev clang
+  libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev clang
   xvfb xcompmgr xdotool xclip x11-apps imagemagick
 )
 

@@ -1,0 +1,189 @@
+// BXML: "BXML", then the document's children as a node list. A node list is
+// an i32 count and the nodes; a node is its name (u16 byte count, bytes), a
+// flags byte, and as flagged its value (i32 count, UTF-16LE), attributes (i32
+// count; each a u16-counted name and a u16-counted UTF-16LE value) and
+// children (a node list). Little-endian throughout.
+#include <cstring>
+
+#include "NUX/Base/NUX.FileFormats.XML.h"
+
+IMPLEMENT_CLASS(TNUXBinaryXMLBuilder)
+IMPLEMENT_CLASS(TNUXBinaryXMLParser)
+
+namespace {
+
+constexpr Byte bxAttributes = 1;
+constexpr Byte bxChildren = 2;
+constexpr Byte bxValue = 4;
+constexpr size_t MaxShortCount = 0xFFFF;
+
+class TBinaryWriter {
+public:
+    explicit TBinaryWriter(TStream* stream) : FOut(stream) {}
+
+    void Write(const TNUXXMLDocument* document)
+    {
+        FOut.Data().append("BXML", 4);
+        List(document);
+        FOut.Flush();
+    }
+
+private:
+    template <class T>
+    void Put(T value)
+    {
+        char bytes[sizeof value];
+        std::memcpy(bytes, &value, sizeof value);
+        FOut.Data().append(bytes, sizeof value);
+    }
+    void Name(const AnsiString& name)
+    {
+        if (name.size() > MaxShortCount)
+            throw EWriteError(u"BXML names are limited to 65535 bytes");
+        Put(Word(name.size()));
+        FOut.Data() += name;
+    }
+    void Units(std::u16string_view text) { FOut.Data().append(reinterpret_cast<const char*>(text.data()), text.size() * 2); }
+
+    void List(const TNUXXMLNode* node)
+    {
+        Put(Integer(node->Count()));
+        for (Integer i = 0; i < node->Count(); ++i)
+            Node(node->Nodes(i));
+    }
+
+    void Node(const TNUXXMLNode* node)
+    {
+        const TNUXXMLAttributes* attributes = node->Attributes();
+        const UnicodeString& value = node->NodeValue();
+        Name(node->NodeName());
+        Put(Byte((attributes->Count() > 0 ? bxAttributes : 0) | (node->Count() > 0 ? bxChildren : 0) |
+                 (value.empty() ? 0 : bxValue)));
+        if (!value.empty()) {
+            if (value.size() > size_t(INT32_MAX))
+                throw EWriteError(u"BXML values are limited to 2147483647 characters");
+            Put(Integer(value.size()));
+            Units(value);
+        }
+        if (attributes->Count() > 0) {
+            Put(Integer(attributes->Count()));
+            for (TNUXXMLAttribute* attr : *attributes) {
+                Name(attr->Name());
+                if (attr->Value().size() > MaxShortCount)
+                    throw EWriteError(u"BXML attribute values are limited to 65535 characters");
+                Put(Word(attr->Value().size()));
+                Units(attr->Value());
+            }
+        }
+        if (node->Count() > 0)
+            List(node);
+        FOut.Commit();
+    }
+
+    detail::TXMLOutput FOut;
+};
+
+} // namespace
+
+void TNUXBinaryXMLBuilder::Build() { TBinaryWriter(FStream).Write(FDocument); }
+
+// --- TNUXBinaryXMLParser ---
+
+void TNUXBinaryXMLParser::Need(NativeInt count) const
+{
+    if (FEnd - FData < count)
+        throw EReadError(SReadError);
+}
+
+template <class T>
+T TNUXBinaryXMLParser::Get()
+{
+    Need(sizeof(T));
+    T value;
+    std::memcpy(&value, FData, sizeof value);
+    FData += sizeof value;
+    return value;
+}
+
+std::string_view TNUXBinaryXMLParser::GetName()
+{
+    Word count = Get<Word>();
+    Need(count);
+    std::string_view name(reinterpret_cast<const char*>(FData), count);
+    FData += count;
+    return name;
+}
+
+void TNUXBinaryXMLParser::GetUnits(Integer count, UnicodeString& value)
+{
+    Need(NativeInt(count) * 2);
+    value.resize(size_t(count));
+    std::memcpy(value.data(), FData, size_t(count) * 2);
+    FData += NativeInt(count) * 2;
+}
+
+void TNUXBinaryXMLParser::ReadList(TNUXXMLNode* node, Integer level)
+{
+    Integer count = Get<Integer>();
+    if (count <= 0)
+        return;
+    // A node takes at least its name's count and its flags.
+    if (count > (FEnd - FData) / 3)
+        throw EReadError(SReadError);
+    if (level >= NUXXMLMaxDepth)
+        throw EReadError(detail::XMLNestingMessage());
+    if (!node->FSubNodes)
+        node->FSubNodes = New<TNUXXMLNode::TNodeList>(true);
+    node->FSubNodes->SetCapacity(std::max(node->FSubNodes->Capacity(), node->Count() + count));
+    for (Integer i = 0; i < count; ++i)
+        ReadBody(node->Add(GetName()), level + 1);
+}
+
+void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
+{
+    Byte flags = Get<Byte>();
+    if (flags & bxValue) {
+        // Stored as it was: the stored attributes already hold its xml:space.
+        Integer count = Get<Integer>();
+        if (count > 0)
+            GetUnits(count, node->FNodeValue);
+    }
+    if (flags & bxAttributes) {
+        Integer count = Get<Integer>();
+        if (count > 0) {
+            // An attribute takes at least its two counts.
+            if (count > (FEnd - FData) / 4)
+                throw EReadError(SReadError);
+            TNUXXMLAttributes* attributes = node->Attributes();
+            attributes->SetCapacity(std::max(attributes->Capacity(), attributes->Count() + count));
+            for (Integer i = 0; i < count; ++i) {
+                std::string_view name = GetName();
+                UnicodeString value;
+                GetUnits(Get<Word>(), value);
+                attributes->Add(name, std::move(value));
+            }
+        }
+    }
+    if (flags & bxChildren)
+        ReadList(node, level);
+}
+
+NativeInt TNUXBinaryXMLParser::Parse(const Byte* data, NativeInt count)
+{
+    FData = data;
+    FEnd = data + std::max<NativeInt>(count, 0);
+    Need(4); // the magic, which the caller has compared
+    FData += 4;
+    FDocument->SetEncoding({mxeUTF8, 0});
+    ReadList(FDocument, 0);
+    return FData - data;
+}
+
+void TNUXBinaryXMLParser::Parse(TStream* stream)
+{
+    Int64 position = stream->Position();
+    std::unique_ptr<Byte[]> buffer;
+    std::span<const Byte> data = detail::ReadRest(stream, buffer);
+    NativeInt used = Parse(data.data(), NativeInt(data.size()));
+    stream->SetPosition(position + used);
+}

@@ -1,0 +1,596 @@
+// The text form: escaping, the tolerant byte-level reader and the writer.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "NUX/Base/NUX.FileFormats.XML.h"
+#include "NUX/Base/NUX.Utils.Strings.h"
+#include "platform/os/CodePages.h"
+#include "platform/os/Encoding.h"
+
+IMPLEMENT_CLASS(TNUXXMLBuilder)
+IMPLEMENT_CLASS(TNUXTextXMLBuilder)
+IMPLEMENT_CLASS(TNUXTextXMLParser)
+
+namespace {
+
+// --- Escapes ---
+
+struct TEntity {
+    char16_t Char;
+    std::u16string_view Name;
+};
+constexpr TEntity Entities[] = {{u'&', u"amp"}, {u'>', u"gt"}, {u'<', u"lt"}, {u'"', u"quot"}, {u'\'', u"apos"}};
+
+inline const TEntity* EntityOf(char16_t c)
+{
+    switch (c) {
+    case u'&': return &Entities[0];
+    case u'>': return &Entities[1];
+    case u'<': return &Entities[2];
+    case u'"': return &Entities[3];
+    case u'\'': return &Entities[4];
+    default: return nullptr;
+    }
+}
+
+// Hands the runs of plain chars and the entity names of `s` to the sink.
+template <class TSink>
+void Escape(std::u16string_view s, TSink& sink)
+{
+    size_t run = 0;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (const TEntity* entity = EntityOf(s[i])) {
+            sink.Chars(s.substr(run, i - run));
+            sink.Entity(entity->Name);
+            run = i + 1;
+        }
+    sink.Chars(s.substr(run));
+}
+
+struct TWideSink {
+    UnicodeString& Out;
+    void Chars(std::u16string_view s) { Out.append(s); }
+    void Entity(std::u16string_view name)
+    {
+        Out += u'&';
+        Out.append(name);
+        Out += u';';
+    }
+};
+
+void AppendUtf8(std::string& out, std::u16string_view s)
+{
+    size_t start = out.size();
+    out.resize(start + s.size() * 3);
+    char* p = out.data() + start;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c < 0x80) {
+            *p++ = char(c);
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
+                c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+            else
+                c = 0xFFFD;
+        }
+        if (c < 0x800) {
+            *p++ = char(0xC0 | c >> 6);
+        } else if (c < 0x10000) {
+            *p++ = char(0xE0 | c >> 12);
+            *p++ = char(0x80 | (c >> 6 & 0x3F));
+        } else {
+            *p++ = char(0xF0 | c >> 18);
+            *p++ = char(0x80 | (c >> 12 & 0x3F));
+            *p++ = char(0x80 | (c >> 6 & 0x3F));
+        }
+        *p++ = char(0x80 | (c & 0x3F));
+    }
+    out.resize(size_t(p - out.data()));
+}
+
+struct TUtf8Sink {
+    std::string& Out;
+    void Chars(std::u16string_view s) { AppendUtf8(Out, s); }
+    void Entity(std::u16string_view name)
+    {
+        Out += '&';
+        for (char16_t c : name)
+            Out += char(c);
+        Out += ';';
+    }
+};
+
+bool StartsWith(const char16_t* p, const char16_t* end, std::u16string_view marker)
+{
+    return size_t(end - p) >= marker.size() && std::u16string_view(p, marker.size()) == marker;
+}
+
+constexpr std::u16string_view CDataOpen = u"<![CDATA[";
+constexpr std::u16string_view CDataClose = u"]]>";
+
+// The code of "#65" or "#x41"; 0 when it is not a number of a character.
+char32_t CharacterCode(std::u16string_view ref)
+{
+    ref.remove_prefix(1);
+    int base = 10;
+    if (!ref.empty() && (ref[0] == u'x' || ref[0] == u'X')) {
+        base = 16;
+        ref.remove_prefix(1);
+    }
+    if (ref.empty())
+        return 0;
+    char32_t code = 0;
+    for (char16_t c : ref) {
+        int digit = c >= u'0' && c <= u'9' ? c - u'0'
+                    : base == 16 && (c | 0x20) >= u'a' && (c | 0x20) <= u'f' ? (c | 0x20) - u'a' + 10
+                                                                               : -1;
+        if (digit < 0)
+            return 0;
+        code = code * base + char32_t(digit);
+        if (code > 0x10FFFF)
+            return 0;
+    }
+    return code;
+}
+
+// Decodes `count` chars at `s` into `out`, which may be `s` itself: the
+// result is never longer. Returns the length of the result.
+size_t DecodeInto(const char16_t* s, size_t count, char16_t* out)
+{
+    const char16_t* end = s + count;
+    char16_t* o = out;
+    while (s < end) {
+        char16_t c = *s;
+        if (c == u'&') {
+            const char16_t* p = s + 1;
+            NativeInt left = end - p;
+            if (TNUXXMLHelper::IsHTMLCode(p, left)) {
+                std::u16string_view name(s + 1, size_t(p - s - 1));
+                s = p + 1;
+                if (!name.empty() && name[0] == u'#') {
+                    char32_t code = CharacterCode(name);
+                    if (code > 0xFFFF) {
+                        *o++ = char16_t(0xD800 + ((code - 0x10000) >> 10));
+                        *o++ = char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
+                    } else
+                        *o++ = char16_t(code);
+                    continue;
+                }
+                const TEntity* entity = nullptr;
+                for (const TEntity& e : Entities)
+                    if (e.Name == name)
+                        entity = &e;
+                if (entity)
+                    *o++ = entity->Char;
+                else
+                    o = std::copy(name.begin(), name.end(), o);
+                continue;
+            }
+        } else if (c == u'<' && StartsWith(s, end, CDataOpen)) {
+            // The content of a section stays as it is.
+            s += CDataOpen.size();
+            size_t found = std::u16string_view(s, size_t(end - s)).find(CDataClose);
+            const char16_t* close = found == std::u16string_view::npos ? end : s + found;
+            o = std::copy(s, close, o);
+            s = close == end ? end : close + CDataClose.size();
+            continue;
+        } else if (c == u']' && StartsWith(s, end, CDataClose)) {
+            s += CDataClose.size();
+            continue;
+        }
+        *o++ = c;
+        ++s;
+    }
+    return size_t(o - out);
+}
+
+bool SameTextAscii(std::u16string_view s, std::u16string_view lower)
+{
+    if (s.size() != lower.size())
+        return false;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i] != lower[i] && !(s[i] >= u'A' && s[i] <= u'Z' && s[i] + 32 == lower[i]))
+            return false;
+    return true;
+}
+
+// --- Tokens ---
+
+enum : Integer { tkNone, tkText, tkEmptyEnd, tkClose, tkSkipped, tkOpen, tkEquals, tkEnd };
+
+enum : Byte { ccOther, ccSpace, ccStop };
+constexpr std::array<Byte, 256> CharClasses = [] {
+    std::array<Byte, 256> classes{};
+    for (unsigned char c : {' ', '\t', '\n', '\r'})
+        classes[c] = ccSpace;
+    for (unsigned char c : {'/', '<', '=', '>'})
+        classes[c] = ccStop;
+    return classes;
+}();
+
+// Behind a comment or CDATA section at `p`, or nil when there is none: both
+// need their end marker, and more bytes left than both markers hold.
+const char* SkipBlock(const char* p, const char* end)
+{
+    static constexpr std::string_view blocks[][2] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}};
+    std::string_view rest(p, size_t(end - p));
+    for (const auto& [open, close] : blocks) {
+        if (rest.size() <= open.size() + close.size() || !rest.starts_with(open))
+            continue;
+        size_t found = rest.find(close, open.size());
+        return found == std::string_view::npos ? nullptr : p + found + close.size();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// --- TNUXXMLHelper: escapes ---
+
+UnicodeString TNUXXMLHelper::EncodeString(std::u16string_view s)
+{
+    UnicodeString result;
+    result.reserve(s.size());
+    TWideSink sink{result};
+    Escape(s, sink);
+    return result;
+}
+
+UnicodeString TNUXXMLHelper::DecodeString(std::u16string_view s)
+{
+    UnicodeString result(s);
+    result.resize(DecodeInto(result.data(), result.size(), result.data()));
+    return result;
+}
+
+bool TNUXXMLHelper::IsHTMLCode(const char16_t*& p, NativeInt& left)
+{
+    for (; left > 0; ++p, --left) {
+        char16_t c = *p;
+        if (!(c == u'#' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+            break;
+    }
+    return left > 0 && *p == u';';
+}
+
+// --- TNUXTextXMLParser ---
+
+struct TNUXTextXMLParser::TToken {
+    Integer Kind = tkNone;
+    const char* Start = nullptr; // where the token begins
+    const char* Text = nullptr;  // text tokens: their bytes
+    NativeInt Length = 0;
+    std::string_view View() const { return {Text, size_t(Length)}; }
+};
+
+bool TNUXTextXMLParser::NextToken(TToken& token)
+{
+    const char* p = FData;
+    const char* end = FData + FDataLength;
+    while (p < end && CharClasses[Byte(*p)] == ccSpace)
+        ++p;
+    if (p == end) {
+        FData = end;
+        FDataLength = 0;
+        return false;
+    }
+    token.Start = p;
+    const char c = *p;
+    if ((c == '/' || c == '?') && end - p > 1 && p[1] == '>') {
+        token.Kind = tkEmptyEnd;
+        p += 2;
+    } else if (c == '"' || c == '\'') {
+        // A quoted text runs to its closing quote; a "<" before it means the
+        // quote was never closed.
+        const char* text = ++p;
+        while (p < end && *p != c && *p != '<')
+            ++p;
+        token.Kind = tkText;
+        token.Text = text;
+        token.Length = p - text;
+        if (p < end && *p == c)
+            ++p;
+    } else if (c == '<') {
+        if (end - p > 1 && p[1] == '/') {
+            token.Kind = tkClose;
+            p += 2;
+        } else if (const char* behind = SkipBlock(p, end)) {
+            token.Kind = tkSkipped;
+            p = behind;
+        } else {
+            token.Kind = tkOpen;
+            ++p;
+        }
+    } else if (c == '=' || c == '>') {
+        token.Kind = c == '=' ? tkEquals : tkEnd;
+        ++p;
+    } else {
+        const char* text = p++;
+        if (c != '/')
+            while (p < end && CharClasses[Byte(*p)] == ccOther)
+                ++p;
+        token.Kind = tkText;
+        token.Text = text;
+        token.Length = p - text;
+    }
+    FData = p;
+    FDataLength = end - p;
+    return true;
+}
+
+Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, TToken& token)
+{
+    FTagAttributes.clear();
+    bool named = false, equals = false;
+    bool pending = false; // the last attribute waits for its value
+    Integer end = tkNone;
+    while (end == tkNone && NextToken(token)) {
+        switch (token.Kind) {
+        case tkText:
+            if (!named) {
+                node->SetNodeName(token.View());
+                named = true;
+            } else if (pending && equals) {
+                FTagAttributes.back().second = DecodeValue(token.Text, token.Text + token.Length);
+                pending = equals = false;
+            } else {
+                FTagAttributes.emplace_back(token.View(), UnicodeString());
+                pending = true;
+                equals = false;
+            }
+            break;
+        case tkEquals:
+            equals = pending;
+            break;
+        case tkEnd:
+        case tkEmptyEnd:
+        case tkOpen:
+        case tkSkipped:
+            end = token.Kind;
+            break;
+        default:
+            break;
+        }
+    }
+    AddTagAttributes(node);
+    return end;
+}
+
+void TNUXTextXMLParser::AddTagAttributes(TNUXXMLNode* node)
+{
+    if (FTagAttributes.empty())
+        return;
+    TNUXXMLAttributes* attributes = node->Attributes();
+    attributes->SetCapacity(attributes->Count() + Integer(FTagAttributes.size()));
+    for (auto& [name, value] : FTagAttributes)
+        attributes->Add(name, std::move(value));
+    FTagAttributes.clear();
+}
+
+UnicodeString TNUXTextXMLParser::DecodeValue(const char* first, const char* last)
+{
+    const size_t count = size_t(last - first);
+    UnicodeString value(count, u'\0');
+    // Plain ASCII is the same in every supported encoding.
+    bool special = false;
+    size_t i = 0;
+    for (; i < count; ++i) {
+        Byte b = Byte(first[i]);
+        if (b >= 0x80)
+            break;
+        special |= b == '&' || b == '<' || b == ']';
+        value[i] = b;
+    }
+    if (i < count) {
+        std::string_view bytes(first, count);
+        value = FUTF8 ? Utf8ToString(bytes) : AnsiToUnicode(bytes, FCodePage);
+        special = true;
+    }
+    if (special)
+        value.resize(DecodeInto(value.data(), value.size(), value.data()));
+    return value;
+}
+
+void TNUXTextXMLParser::TakeValue(TNUXXMLNode* node, const char* first, const char* last)
+{
+    if (!first)
+        return;
+    TNUXXMLAttribute* space = node->Attributes()->Find("xml:space");
+    if (!space || !SameTextAscii(space->Value(), u"preserve")) {
+        while (first < last && Byte(*first) <= 32)
+            ++first;
+        while (last > first && Byte(last[-1]) <= 32)
+            --last;
+    }
+    if (first < last)
+        node->SetNodeValue(DecodeValue(first, last));
+}
+
+namespace {
+
+void ApplyEncoding(const TNUXXMLEncoding& encoding, bool& utf8, Cardinal& codePage)
+{
+    switch (encoding.Encoding) {
+    case mxeUTF8: codePage = CP_UTF8; break;
+    case mxeWindows: codePage = encoding.CodePage < 1 ? CP_ACP : Cardinal(encoding.CodePage); break;
+    default: codePage = DefaultCodePage.load(); break;
+    }
+    utf8 = codePage == CP_UTF8;
+}
+
+// The encoding that a declaration's "encoding" value names. A code page that
+// cannot be converted counts as unknown, as other names do.
+TNUXXMLEncoding DeclaredEncoding(const UnicodeString& name)
+{
+    if (SameTextAscii(name, u"utf-8"))
+        return {mxeUTF8, 0};
+    if (name.size() >= 8 && SameTextAscii(std::u16string_view(name).substr(0, 8), u"windows-")) {
+        Integer codePage = StrToIntDef(name.substr(8), 0);
+        if (codePage == 0 || IsValidCodePage(Cardinal(codePage)))
+            return {mxeWindows, codePage};
+    }
+    return {mxeNone, 0};
+}
+
+} // namespace
+
+void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
+{
+    FDocument->Clear();
+    FData = scan;
+    FDataLength = std::max<NativeInt>(count, 0);
+    ApplyEncoding(FDocument->Encoding(), FUTF8, FCodePage);
+    TNUXXMLNode* current = FDocument;
+    const char* textStart = nullptr;
+    Integer depth = 0;
+    TToken token;
+    while (NextToken(token)) {
+        if (token.Kind == tkOpen) {
+            if (FDataLength > 0 && (*FData == '?' || *FData == '!')) {
+                // Declarations and processing instructions: only an encoding
+                // is of use.
+                bool instruction = *FData == '?';
+                ++FData;
+                --FDataLength;
+                TNUXXMLNode scratch;
+                ReadTag(&scratch, token);
+                UnicodeString encoding;
+                if (instruction && scratch.Attributes()->GetValue("encoding", encoding)) {
+                    FDocument->SetEncoding(DeclaredEncoding(encoding));
+                    ApplyEncoding(FDocument->Encoding(), FUTF8, FCodePage);
+                }
+                continue;
+            }
+            TakeValue(current, textStart, token.Start);
+            if (depth >= NUXXMLMaxDepth)
+                throw ENUXXMLDocument(detail::XMLNestingMessage());
+            TNUXXMLNode* child = current->Add({});
+            Integer end = ReadTag(child, token);
+            if (end == tkEnd) {
+                current = child;
+                ++depth;
+            } else if (end != tkEmptyEnd)
+                return;
+            textStart = FData;
+        } else if (token.Kind == tkClose) {
+            if (current == FDocument)
+                return;
+            if (current->Count() == 0)
+                TakeValue(current, textStart, token.Start);
+            current = current->Parent();
+            --depth;
+            textStart = nullptr;
+        }
+    }
+}
+
+// --- TNUXTextXMLBuilder ---
+
+namespace {
+
+class TTextWriter {
+public:
+    TTextWriter(TStream* stream, const TNUXXMLEncoding& encoding, TNUXXMLCodeFormattingSettings settings)
+        : FOut(stream), FIndents(settings.Contains(cfsLevelIndents)),
+          FNodeLines(settings.Contains(cfsEachNodeFromNewLine)), FAttrLines(settings.Contains(cfsEachAttrFromNewLine))
+    {
+        // The page actually written, which the declaration names.
+        switch (encoding.Encoding) {
+        case mxeUTF8: FCodePage = CP_UTF8; break;
+        case mxeWindows: FCodePage = encoding.CodePage < 1 ? DefaultSystemCodePage() : Cardinal(encoding.CodePage); break;
+        default: FCodePage = DefaultCodePage.load() ? DefaultCodePage.load() : DefaultSystemCodePage(); break;
+        }
+        if (!IsValidCodePage(FCodePage))
+            throw EEncodingError(SInvalidCodePage);
+    }
+
+    void Write(const TNUXXMLDocument* document)
+    {
+        std::string& out = FOut.Data();
+        out += "<?xml version=\"1.0\" encoding=\"";
+        if (FCodePage == CP_UTF8)
+            out += "utf-8";
+        else
+            out += "Windows-" + std::to_string(FCodePage);
+        out += "\"?>\r\n";
+        for (Integer i = 0; i < document->Count(); ++i)
+            Node(document->Nodes(i), 0);
+        FOut.Flush();
+    }
+
+private:
+    void Tabs(Integer level) { FOut.Data().append(size_t(level), '\t'); }
+    void NewLine() { FOut.Data() += "\r\n"; }
+
+    void Value(std::u16string_view value)
+    {
+        if (FCodePage == CP_UTF8) {
+            TUtf8Sink sink{FOut.Data()};
+            Escape(value, sink);
+            return;
+        }
+        FScratch.clear();
+        TWideSink sink{FScratch};
+        Escape(value, sink);
+        FOut.Data() += UnicodeToAnsi(FScratch, FCodePage);
+    }
+
+    void Node(const TNUXXMLNode* node, Integer level)
+    {
+        std::string& out = FOut.Data();
+        if (FIndents)
+            Tabs(level);
+        out += '<';
+        out += node->NodeName();
+        const TNUXXMLAttributes* attributes = node->Attributes();
+        for (TNUXXMLAttribute* attr : *attributes) {
+            if (attr->Name().empty())
+                continue;
+            if (FAttrLines) {
+                NewLine();
+                Tabs(level + 1);
+            } else
+                out += ' ';
+            out += attr->Name();
+            out += "=\"";
+            Value(attr->Value());
+            out += '"';
+        }
+        if (attributes->Count() > 0 && FIndents && FAttrLines) {
+            NewLine();
+            Tabs(level);
+        }
+        if (node->NodeValue().empty() && node->Count() == 0)
+            out += "/>";
+        else {
+            out += '>';
+            Value(node->NodeValue());
+            if (node->Count() > 0) {
+                if (FNodeLines)
+                    NewLine();
+                for (Integer i = 0; i < node->Count(); ++i)
+                    Node(node->Nodes(i), level + 1);
+                if (FIndents)
+                    Tabs(level);
+            }
+            out += "</";
+            out += node->NodeName();
+            out += '>';
+        }
+        if (FNodeLines)
+            NewLine();
+        FOut.Commit();
+    }
+
+    detail::TXMLOutput FOut;
+    bool FIndents, FNodeLines, FAttrLines;
+    Cardinal FCodePage = CP_UTF8;
+    UnicodeString FScratch;
+};
+
+} // namespace
+
+void TNUXTextXMLBuilder::Build() { TTextWriter(FStream, FDocument->Encoding(), FSettings).Write(FDocument); }

@@ -1,0 +1,747 @@
+#include "NUX/Base/NUX.FileFormats.XML.h"
+
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "NUX/Base/NUX.Utils.Stream.h"
+#include "NUX/Base/NUX.Utils.Strings.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/NumberText.h"
+
+IMPLEMENT_CLASS(TNUXXMLAttribute)
+IMPLEMENT_CLASS(TNUXXMLAttributes)
+IMPLEMENT_CLASS(TNUXXMLNode)
+IMPLEMENT_CLASS(TNUXXMLDocument)
+
+namespace {
+
+constexpr std::string_view XMLSpace = "xml:space";
+
+inline char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+AnsiString TypeName(std::string_view name)
+{
+    AnsiString result(name);
+    result += "Type";
+    return result;
+}
+
+// --- Date and time text ---
+
+[[noreturn]] void RaiseUnexpectedToken(std::u16string_view text, size_t pos)
+{
+    UnicodeString token = pos < text.size() && text[pos] != 0 ? UnicodeString(1, text[pos]) : UnicodeString(u"#0");
+    throw ENUXXMLUnexpectedToken(u"Unexpected token was founded (\"" + token + u"\" in \"" + UnicodeString(text) +
+                                 u"\")");
+}
+
+class TDateTimeReader {
+public:
+    explicit TDateTimeReader(std::u16string_view text) : FText(text) {}
+
+    bool At(char16_t c) const { return FPos < FText.size() && FText[FPos] == c; }
+    bool Skip(char16_t c)
+    {
+        if (!At(c))
+            return false;
+        ++FPos;
+        return true;
+    }
+    void Expect(char16_t c)
+    {
+        if (!Skip(c))
+            RaiseUnexpectedToken(FText, FPos);
+    }
+    // Saturates far above every valid part, so that the composition rejects
+    // the value instead of seeing it wrapped.
+    Word Number(Integer* digits = nullptr)
+    {
+        Integer value = 0, count = 0;
+        for (; FPos < FText.size() && FText[FPos] >= u'0' && FText[FPos] <= u'9'; ++FPos, ++count)
+            value = std::min(value * 10 + (FText[FPos] - u'0'), 0xFFFF);
+        if (digits)
+            *digits = count;
+        return Word(value);
+    }
+    // The milliseconds of a fraction's digits, to the nearest whole one.
+    Integer Fraction()
+    {
+        double scale = 1000, ms = 0;
+        for (; FPos < FText.size() && FText[FPos] >= u'0' && FText[FPos] <= u'9'; ++FPos) {
+            scale /= 10;
+            ms += (FText[FPos] - u'0') * scale;
+        }
+        return Integer(ms + 0.5);
+    }
+    void ExpectEnd() const
+    {
+        if (FPos < FText.size())
+            RaiseUnexpectedToken(FText, FPos);
+    }
+
+private:
+    std::u16string_view FText;
+    size_t FPos = 0;
+};
+
+TDateTime ParseDateTime(std::u16string_view text)
+{
+    TDateTimeReader reader(text);
+    Word year = reader.Number();
+    reader.Expect(u'-');
+    Word month = reader.Number();
+    reader.Expect(u'-');
+    Word day = reader.Number();
+    Word hour = 0, minute = 0, second = 0;
+    Integer ms = 0;
+    if (reader.Skip(u'T')) {
+        hour = reader.Number();
+        reader.Expect(u':');
+        minute = reader.Number();
+        reader.Expect(u':');
+        second = reader.Number();
+        if (reader.Skip(u'.'))
+            ms = reader.Fraction();
+    }
+    bool utc = false;
+    Int64 offsetMinutes = 0;
+    if (reader.Skip(u'Z'))
+        utc = true;
+    else if (reader.At(u'+') || reader.At(u'-')) {
+        Int64 sign = reader.Skip(u'+') ? 1 : (reader.Skip(u'-'), -1);
+        offsetMinutes = reader.Number() * 60;
+        if (reader.Skip(u':'))
+            offsetMinutes += reader.Number();
+        offsetMinutes *= sign;
+        utc = true;
+    }
+    reader.ExpectEnd();
+    TDateTime value = IncMilliSecond(EncodeDateTime(year, month, day, hour, minute, second, 0), ms);
+    if (!utc)
+        return value;
+    return UTCToLocal(IncMilliSecond(value, -offsetMinutes * 60000));
+}
+
+void PutDigits(UnicodeString& out, Integer value, Integer width)
+{
+    char16_t digits[8];
+    for (Integer i = width - 1; i >= 0; --i, value /= 10)
+        digits[i] = char16_t(u'0' + value % 10);
+    out.append(digits, size_t(width));
+}
+
+UnicodeString FormatDateTimeUTC(TDateTime value)
+{
+    Word y, m, d, h, n, s, ms;
+    DecodeDateTime(LocalToUTC(value), y, m, d, h, n, s, ms);
+    UnicodeString text;
+    text.reserve(24);
+    PutDigits(text, y, 4);
+    text += u'-';
+    PutDigits(text, m, 2);
+    text += u'-';
+    PutDigits(text, d, 2);
+    text += u'T';
+    PutDigits(text, h, 2);
+    text += u':';
+    PutDigits(text, n, 2);
+    text += u':';
+    PutDigits(text, s, 2);
+    text += u'.';
+    PutDigits(text, ms, 3);
+    text += u'Z';
+    return text;
+}
+
+} // namespace
+
+UnicodeString detail::XMLNestingMessage()
+{
+    return u"XML elements nest deeper than " + IntToStr(NUXXMLMaxDepth) + u" levels";
+}
+
+std::span<const Byte> detail::ReadRest(TStream* stream, std::unique_ptr<Byte[]>& buffer)
+{
+    Int64 position = stream->Position();
+    Int64 left = std::max<Int64>(stream->Size() - position, 0);
+    if (auto* memory = dynamic_cast<TCustomMemoryStream*>(stream)) {
+        stream->Seek(left, soCurrent);
+        return {static_cast<const Byte*>(memory->Memory()) + position, size_t(left)};
+    }
+    buffer.reset(new Byte[size_t(left)]);
+    stream->ReadBuffer(buffer.get(), left);
+    return {buffer.get(), size_t(left)};
+}
+
+namespace {
+
+// Frees the items of an owning list at once, without the list's notifications.
+template <class T>
+void FreeItems(TNUXObjectList<T>& list)
+{
+    list.SetOwnsObjects(false);
+    for (T* item : list)
+        Free(item);
+    list.Clear();
+}
+
+} // namespace
+
+// --- TNUXXMLAttributes ---
+
+TNUXXMLAttributes::~TNUXXMLAttributes() { FreeItems(*this); }
+
+TNUXXMLAttribute* TNUXXMLAttributes::Add() { return Add({}, UnicodeString()); }
+
+TNUXXMLAttribute* TNUXXMLAttributes::Add(std::string_view name, UnicodeString value)
+{
+    auto* attr = New<TNUXXMLAttribute>(name, std::move(value));
+    TNUXObjectList::Add(attr);
+    return attr;
+}
+
+TNUXXMLAttribute* TNUXXMLAttributes::Add(std::string_view name, Integer value) { return Add(name, IntToStr(value)); }
+
+TNUXXMLAttribute* TNUXXMLAttributes::GetItem(Integer index) const
+{
+    return index >= 0 && index < Count() ? TNUXObjectList::Items(index) : nullptr;
+}
+
+TNUXXMLAttribute* TNUXXMLAttributes::Find(std::string_view name) const
+{
+    for (TNUXXMLAttribute* attr : *this)
+        if (SameName(attr->Name(), name))
+            return attr;
+    return nullptr;
+}
+
+bool TNUXXMLAttributes::Find(std::string_view name, TNUXXMLAttribute*& attr) const
+{
+    attr = Find(name);
+    return attr != nullptr;
+}
+
+UnicodeString TNUXXMLAttributes::GetValue(std::string_view name) const
+{
+    TNUXXMLAttribute* attr = Find(name);
+    return attr ? attr->Value() : UnicodeString();
+}
+
+bool TNUXXMLAttributes::GetValue(std::string_view name, UnicodeString& value) const
+{
+    TNUXXMLAttribute* attr = Find(name);
+    if (attr)
+        value = attr->Value();
+    return attr != nullptr;
+}
+
+UnicodeString TNUXXMLAttributes::GetValueDef(std::string_view name, const UnicodeString& def) const
+{
+    TNUXXMLAttribute* attr = Find(name);
+    return attr ? attr->Value() : def;
+}
+
+bool TNUXXMLAttributes::GetValueAsBoolean(std::string_view name, bool def) const
+{
+    TNUXXMLAttribute* attr = Find(name);
+    return attr ? TNUXXMLHelper::DecodeBoolean(attr->Value()) : def;
+}
+
+TDateTime TNUXXMLAttributes::GetValueAsDateTime(std::string_view name, TDateTime def) const
+{
+    TNUXXMLAttribute* attr = Find(name);
+    return attr ? ParseDateTime(attr->Value()) : def;
+}
+
+Double TNUXXMLAttributes::GetValueAsDouble(std::string_view name, Double def) const
+{
+    TNUXXMLAttribute* attr = Find(name);
+    return attr ? StrToFloat(attr->Value(), InvariantFormatSettings()) : def;
+}
+
+Int64 TNUXXMLAttributes::GetValueAsInt64(std::string_view name, Int64 def) const
+{
+    TNUXXMLAttribute* attr = Find(name);
+    Int64 value;
+    return attr && TryStrToInt64(attr->Value(), value) ? value : def;
+}
+
+Integer TNUXXMLAttributes::GetValueAsInteger(std::string_view name, Integer def) const
+{
+    TNUXXMLAttribute* attr = Find(name);
+    Integer value;
+    return attr && TryStrToInt(attr->Value(), value) ? value : def;
+}
+
+TRect TNUXXMLAttributes::GetValueAsRect(std::string_view name) const
+{
+    Integer parts[4] = {};
+    if (TNUXXMLAttribute* attr = Find(name))
+        WideExplodeStringAsIntegerArray(attr->Value(), u',', parts, 4);
+    return Rect(parts[0], parts[1], parts[2], parts[3]);
+}
+
+TSize TNUXXMLAttributes::GetValueAsSize(std::string_view name) const
+{
+    Integer parts[2] = {};
+    if (TNUXXMLAttribute* attr = Find(name))
+        WideExplodeStringAsIntegerArray(attr->Value(), u',', parts, 2);
+    return TSize{parts[0], parts[1]};
+}
+
+Variant TNUXXMLAttributes::GetValueAsVariant(std::string_view name) const
+{
+    UnicodeString type = GetValue(TypeName(name));
+    if (type == u"Int32")
+        return GetValueAsInteger(name, 0);
+    if (type == u"Float")
+        return GetValueAsDouble(name, 0);
+    if (type == u"String")
+        return GetValue(name);
+    if (type == u"Int34")
+        return GetValueAsInt64(name, 0);
+    if (type == u"Bool")
+        return GetValueAsBoolean(name, false);
+    return Null();
+}
+
+void TNUXXMLAttributes::SetValue(std::string_view name, UnicodeString value)
+{
+    if (TNUXXMLAttribute* attr = Find(name))
+        attr->SetValue(std::move(value));
+    else
+        Add(name, std::move(value));
+}
+
+void TNUXXMLAttributes::SetValueAsBoolean(std::string_view name, bool value) { SetValue(name, value ? u"1" : u"0"); }
+
+void TNUXXMLAttributes::SetValueAsDateTime(std::string_view name, TDateTime value)
+{
+    SetValue(name, FormatDateTimeUTC(value));
+}
+
+void TNUXXMLAttributes::SetValueAsDouble(std::string_view name, Double value)
+{
+    SetValue(name, FloatToStr(value, InvariantFormatSettings()));
+}
+
+void TNUXXMLAttributes::SetValueAsInt64(std::string_view name, Int64 value) { SetValue(name, IntToStr(value)); }
+
+void TNUXXMLAttributes::SetValueAsInteger(std::string_view name, Integer value) { SetValue(name, IntToStr(value)); }
+
+void TNUXXMLAttributes::SetValueAsRect(std::string_view name, const TRect& value)
+{
+    SetValue(name, IntToStr(value.Left) + u',' + IntToStr(value.Top) + u',' + IntToStr(value.Right) + u',' +
+                       IntToStr(value.Bottom));
+}
+
+void TNUXXMLAttributes::SetValueAsSize(std::string_view name, const TSize& value)
+{
+    SetValue(name, IntToStr(value.cx) + u',' + IntToStr(value.cy));
+}
+
+void TNUXXMLAttributes::SetValueAsVariant(std::string_view name, const Variant& value)
+{
+    const AnsiString typeName = TypeName(name);
+    const char16_t* type;
+    switch (value.VarType()) {
+    case varEmpty:
+    case varNull:
+        Remove(name);
+        Remove(typeName);
+        return;
+    case varInteger:
+        SetValueAsInteger(name, value.AsInteger());
+        type = u"Int32";
+        break;
+    case varDouble:
+        SetValueAsDouble(name, value.AsDouble());
+        type = u"Float";
+        break;
+    case varUString:
+        SetValue(name, value.AsString());
+        type = u"String";
+        break;
+    case varBoolean:
+        SetValueAsBoolean(name, value.AsBoolean());
+        type = u"Bool";
+        break;
+    case varUInt32:
+    case varInt64:
+        SetValueAsInt64(name, value.AsInt64());
+        type = u"Int34";
+        break;
+    default:
+        throw EInvalidOperation(ClassName());
+    }
+    SetValue(typeName, type);
+}
+
+bool TNUXXMLAttributes::Remove(std::string_view name)
+{
+    TNUXXMLAttribute* attr = Find(name);
+    if (attr)
+        TNUXObjectList::Remove(attr);
+    return attr != nullptr;
+}
+
+bool TNUXXMLAttributes::Rename(std::string_view oldName, std::string_view newName)
+{
+    TNUXXMLAttribute* attr = Find(oldName);
+    if (attr)
+        attr->SetName(newName);
+    return attr != nullptr;
+}
+
+void TNUXXMLAttributes::Assign(const TNUXXMLAttributes* source)
+{
+    if (source == this)
+        return;
+    Clear();
+    if (!source)
+        return;
+    SetCapacity(source->Count());
+    for (TNUXXMLAttribute* attr : *source)
+        Add(attr->Name(), attr->Value());
+}
+
+void TNUXXMLAttributes::MergeWith(const TNUXXMLAttributes* source)
+{
+    if (!source || source == this)
+        return;
+    for (TNUXXMLAttribute* attr : *source)
+        if (!Contains(attr->Name()))
+            SetValue(attr->Name(), attr->Value());
+}
+
+bool TNUXXMLAttributes::Equals(const TObject* obj) const
+{
+    auto* other = dynamic_cast<const TNUXXMLAttributes*>(obj);
+    if (!other || other->Count() != Count())
+        return false;
+    for (TNUXXMLAttribute* attr : *this) {
+        TNUXXMLAttribute* namesake = other->Find(attr->Name());
+        if (!namesake || namesake->Value() != attr->Value())
+            return false;
+    }
+    return true;
+}
+
+// --- TNUXXMLNode ---
+
+TNUXXMLNode::TNUXXMLNode(TNUXXMLNode* parent) : FParent(parent) {}
+
+TNUXXMLNode::~TNUXXMLNode()
+{
+    if (FParent)
+        FParent->Detach(this);
+    TNUXXMLNode::Clear();
+}
+
+TNUXXMLNode* TNUXXMLNode::CreateNode(TNUXXMLNode* parent) const { return New<TNUXXMLNode>(parent); }
+
+void TNUXXMLNode::Append(TNUXXMLNode* child)
+{
+    if (!FSubNodes)
+        FSubNodes = New<TNodeList>(true);
+    FSubNodes->Add(child);
+    child->FParent = this;
+}
+
+void TNUXXMLNode::Detach(TNUXXMLNode* child)
+{
+    if (FSubNodes)
+        FSubNodes->Extract(child);
+}
+
+TNUXXMLNode* TNUXXMLNode::Add(std::string_view name)
+{
+    TNUXXMLNode* child = CreateNode(this);
+    child->FNodeName = name;
+    Append(child);
+    return child;
+}
+
+void TNUXXMLNode::Assign(const TNUXXMLNode* node)
+{
+    if (!node || node == this)
+        return;
+    Clear();
+    FAttributes.Assign(&node->FAttributes);
+    for (Integer i = 0; i < node->Count(); ++i) {
+        const TNUXXMLNode* child = node->Nodes(i);
+        Add(child->FNodeName)->Assign(child);
+    }
+    FNodeName = node->FNodeName;
+    FNodeValue = node->FNodeValue;
+}
+
+void TNUXXMLNode::Clear()
+{
+    if (!FSubNodes)
+        return;
+    // The children must not look for themselves in a list that is going.
+    TNodeList* list = std::exchange(FSubNodes, nullptr);
+    for (TNUXXMLNode* child : *list)
+        child->FParent = nullptr;
+    FreeItems(*list);
+    Free(list);
+}
+
+bool TNUXXMLNode::Equals(const TObject* obj) const
+{
+    auto* other = dynamic_cast<const TNUXXMLNode*>(obj);
+    if (!other || other->ClassType() != ClassType() || other->Count() != Count() ||
+        other->FNodeName != FNodeName || other->FNodeValue != FNodeValue || !FAttributes.Equals(&other->FAttributes))
+        return false;
+    for (Integer i = 0; i < Count(); ++i)
+        if (!Nodes(i)->Equals(other->Nodes(i)))
+            return false;
+    return true;
+}
+
+TNUXXMLNode* TNUXXMLNode::Nodes(Integer index) const
+{
+    return index >= 0 && index < Count() ? FSubNodes->Items(index) : nullptr;
+}
+
+Integer TNUXXMLNode::Index() const
+{
+    return FParent && FParent->FSubNodes ? FParent->FSubNodes->IndexOf(const_cast<TNUXXMLNode*>(this)) : -1;
+}
+
+void TNUXXMLNode::SetIndex(Integer value)
+{
+    Integer index = Index();
+    if (index >= 0)
+        FParent->FSubNodes->Move(index, value);
+}
+
+void TNUXXMLNode::SetNodeValue(UnicodeString value)
+{
+    if (value == FNodeValue)
+        return;
+    FNodeValue = std::move(value);
+    if (TNUXXMLHelper::IsPreserveSpacesNeeded(FNodeValue))
+        FAttributes.SetValue(XMLSpace, u"preserve");
+    else
+        FAttributes.Remove(XMLSpace);
+}
+
+Integer TNUXXMLNode::NodeValueAsInteger() const { return StrToIntDef(FNodeValue, 0); }
+
+void TNUXXMLNode::SetNodeValueAsInteger(Integer value) { SetNodeValue(IntToStr(value)); }
+
+void TNUXXMLNode::SetParent(TNUXXMLNode* value)
+{
+    if (value == this || value == FParent)
+        return;
+    for (TNUXXMLNode* node = value; node; node = node->FParent)
+        if (node == this)
+            return;
+    if (FParent)
+        FParent->Detach(this);
+    FParent = nullptr;
+    if (value)
+        value->Append(this);
+}
+
+TNUXXMLNode* TNUXXMLNode::FindNode(std::string_view name) const
+{
+    for (Integer i = 0; i < Count(); ++i) {
+        TNUXXMLNode* child = FSubNodes->Items(i);
+        if (SameName(child->FNodeName, name))
+            return child;
+    }
+    return nullptr;
+}
+
+bool TNUXXMLNode::FindNode(std::string_view name, TNUXXMLNode*& node) const
+{
+    node = FindNode(name);
+    return node != nullptr;
+}
+
+TNUXXMLNode* TNUXXMLNode::FindNode(TNUXXMLNodePath path, bool canCreate)
+{
+    TNUXXMLNode* node;
+    return FindNode(path, node, canCreate) ? node : nullptr;
+}
+
+bool TNUXXMLNode::FindNode(TNUXXMLNodePath path, TNUXXMLNode*& node, bool canCreate)
+{
+    node = nullptr;
+    if (path.size() == 0)
+        return false;
+    TNUXXMLNode* current = this;
+    for (std::string_view name : path) {
+        TNUXXMLNode* child = current->FindNode(name);
+        if (!child) {
+            if (!canCreate)
+                return false;
+            child = current->Add(name);
+        }
+        current = child;
+    }
+    node = current;
+    return true;
+}
+
+bool TNUXXMLNode::FindNodeByData(TNUXXMLNode*& node, const TNUXXMLNodeFindProc& proc, bool recursive) const
+{
+    for (Integer i = 0; i < Count(); ++i)
+        if (proc(FSubNodes->Items(i))) {
+            node = FSubNodes->Items(i);
+            return true;
+        }
+    if (recursive)
+        for (Integer i = 0; i < Count(); ++i)
+            if (FSubNodes->Items(i)->FindNodeByData(node, proc, true))
+                return true;
+    node = nullptr;
+    return false;
+}
+
+void TNUXXMLNode::Enum(const TNUXXMLNodeEnumProc& proc)
+{
+    try {
+        for (Integer i = 0; i < Count(); ++i)
+            proc(FSubNodes->Items(i));
+    } catch (const EAbort&) {
+    }
+}
+
+void TNUXXMLNode::Enum(TNUXXMLNodePath path, const TNUXXMLNodeEnumProc& proc)
+{
+    TNUXXMLNode* node;
+    if (FindNode(path, node, false))
+        node->Enum(proc);
+}
+
+UnicodeString TNUXXMLNode::NodeValueByName(std::string_view name) const
+{
+    TNUXXMLNode* node = FindNode(name);
+    return node ? node->FNodeValue : UnicodeString();
+}
+
+Integer TNUXXMLNode::NodeValueByNameAsInteger(std::string_view name) const
+{
+    TNUXXMLNode* node = FindNode(name);
+    return node ? node->NodeValueAsInteger() : 0;
+}
+
+void TNUXXMLNode::Sort(const TNUXXMLNodeCompareProc& compare)
+{
+    if (FSubNodes)
+        FSubNodes->Sort([&](TNUXXMLNode* const& a, TNUXXMLNode* const& b) { return compare(a, b); });
+}
+
+// --- TNUXXMLDocument ---
+
+TNUXXMLDocument::TNUXXMLDocument() : TNUXXMLNode(nullptr) {}
+
+TNUXXMLDocument::TNUXXMLDocument(TStream* stream) : TNUXXMLDocument() { LoadFromStream(stream); }
+
+TNUXXMLDocument::TNUXXMLDocument(const UnicodeString& fileName) : TNUXXMLDocument() { LoadFromFile(fileName); }
+
+TNUXXMLDocument::~TNUXXMLDocument() = default;
+
+TNUXXMLNode* TNUXXMLDocument::CreateNode(TNUXXMLNode* parent) const { return New<TNUXXMLNode>(parent); }
+
+TNUXXMLNode* TNUXXMLDocument::Add(std::string_view name)
+{
+    if (FValidation && Count() > 0)
+        throw ENUXXMLDocument(u"Only one Root available");
+    return inherited::Add(name);
+}
+
+void TNUXXMLDocument::LoadFromStream(TStream* stream, const TNUXXMLEncoding& defaultEncoding)
+{
+    Clear();
+    std::unique_ptr<Byte[]> buffer;
+    std::span<const Byte> data = detail::ReadRest(stream, buffer);
+    LoadFromBuffer(data.data(), NativeInt(data.size()), defaultEncoding);
+}
+
+void TNUXXMLDocument::LoadFromBuffer(const Byte* data, NativeInt count, const TNUXXMLEncoding& defaultEncoding)
+{
+    if (count < 5)
+        return;
+    if (std::memcmp(data, "BXML", 4) == 0) {
+        TNUXBinaryXMLParser(this).Parse(data, count);
+        return;
+    }
+    FEncoding = defaultEncoding;
+    TNUXTextXMLParser(this).Parse(reinterpret_cast<const char*>(data), count);
+}
+
+void TNUXXMLDocument::LoadFromFile(const UnicodeString& fileName, const TNUXXMLEncoding& defaultEncoding)
+{
+    Clear();
+    std::unique_ptr<TNUXBufferedFileStream> stream;
+    if (TryOpenBufferedFileForReading(fileName, stream))
+        LoadFromStream(stream.get(), defaultEncoding);
+}
+
+void TNUXXMLDocument::LoadFromResource(HINSTANCE instance, std::u16string_view name, std::u16string_view type)
+{
+    TResourceStream stream(instance, name, type);
+    LoadFromStream(&stream);
+}
+
+void TNUXXMLDocument::LoadFromString(std::string_view text)
+{
+    TNUXTextXMLParser(this).Parse(text.data(), NativeInt(text.size()));
+}
+
+void TNUXXMLDocument::SaveToStream(TStream* stream, TNUXXMLDocumentFormat format,
+                                   TNUXXMLCodeFormattingSettings settings)
+{
+    if (format == xdfBinary)
+        TNUXBinaryXMLBuilder(stream, this, settings).Build();
+    else
+        TNUXTextXMLBuilder(stream, this, settings).Build();
+}
+
+void TNUXXMLDocument::SaveToFile(const UnicodeString& fileName, TNUXXMLDocumentFormat format,
+                                 TNUXXMLCodeFormattingSettings settings)
+{
+    SaveBufferedFile(fileName, [&](TStream* stream) { SaveToStream(stream, format, settings); });
+}
+
+// --- TNUXXMLHelper: model helpers ---
+
+bool TNUXXMLHelper::DecodeBoolean(std::u16string_view s)
+{
+    Int64 number;
+    if (TryStrToInt64(UnicodeString(s), number))
+        return number != 0;
+    constexpr std::u16string_view True = u"true";
+    if (s.size() != True.size())
+        return false;
+    for (size_t i = 0; i < True.size(); ++i)
+        if ((s[i] | 0x20) != True[i])
+            return false;
+    return true;
+}
+
+bool TNUXXMLHelper::IsPreserveSpacesNeeded(std::u16string_view s)
+{
+    if (s.empty())
+        return false;
+    auto isSpace = [](char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u' '; };
+    if (isSpace(s.front()) || isSpace(s.back()))
+        return true;
+    return s.find_first_of(u"\r\n") != std::u16string_view::npos;
+}

@@ -1,0 +1,415 @@
+#pragma once
+// The program's one XML document model (skin schemas, projects, manifests,
+// playlists, filters, clipboard data), with its text form and its compact
+// binary form BXML.
+//
+// Element and attribute names are 8-bit strings (raw bytes); values are
+// UTF-16. Attribute names compare ignoring ASCII case, and the first
+// attribute of a name wins in every lookup.
+//
+// Both readers take outside data: elements nested deeper than
+// NUXXMLMaxDepth levels are refused (ENUXXMLDocument from the text reader,
+// EReadError from the BXML reader), and every BXML count and length is checked
+// against the bytes left before anything is allocated for it. A failed load
+// leaves the nodes read so far.
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "NUX/Base/NUX.Classes.Collections.h"
+#include "platform/classes/Object.h"
+#include "platform/classes/Resources.h"
+#include "platform/classes/Stream.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Set.h"
+#include "platform/rtl/System.h"
+#include "platform/rtl/Types.h"
+#include "platform/rtl/Variant.h"
+
+DECLARE_EXCEPTION(ENUXXMLDocument, Exception);
+DECLARE_EXCEPTION(ENUXXMLUnexpectedToken, ENUXXMLDocument);
+
+// Levels of elements below the document that the readers accept (the
+// document's children are level 1). Every walk over a tree recurses, so the
+// cap keeps the stack small whatever a file holds.
+inline constexpr Integer NUXXMLMaxDepth = 256;
+
+enum TNUXXMLEncodingType : Byte { mxeNone, mxeUTF8, mxeWindows };
+
+// How the text form's bytes map to values: UTF-8, the Windows code page
+// CodePage (0: the system's ANSI page), or (mxeNone) DefaultCodePage.
+struct TNUXXMLEncoding {
+    constexpr TNUXXMLEncoding(TNUXXMLEncodingType encoding = mxeNone, Integer codePage = 0)
+        : CodePage(codePage), Encoding(encoding)
+    {
+    }
+    Integer CodePage;
+    TNUXXMLEncodingType Encoding;
+    friend constexpr bool operator==(const TNUXXMLEncoding&, const TNUXXMLEncoding&) = default;
+};
+
+enum TNUXXMLDocumentFormat : Byte { xdfText, xdfBinary };
+enum TNUXXMLCodeFormattingSetting : Byte { cfsLevelIndents, cfsEachNodeFromNewLine, cfsEachAttrFromNewLine };
+using TNUXXMLCodeFormattingSettings = TSet<TNUXXMLCodeFormattingSetting>;
+
+class TNUXXMLNode;
+using TNUXXMLNodeEnumProc = std::function<void(TNUXXMLNode* node)>;
+using TNUXXMLNodeFindProc = std::function<bool(TNUXXMLNode* node)>;
+// <0, 0 or >0 as the first node sorts before, with or after the second.
+using TNUXXMLNodeCompareProc = std::function<Integer(TNUXXMLNode* node1, TNUXXMLNode* node2)>;
+// Child names from a node downwards: {"Skin", "Forms"}.
+using TNUXXMLNodePath = std::initializer_list<std::string_view>;
+
+// --- Attributes ------------------------------------------------------------
+
+class TNUXXMLAttribute : public TObject {
+    DECLARE_CLASS(TNUXXMLAttribute, TObject)
+public:
+    TNUXXMLAttribute() = default;
+    TNUXXMLAttribute(std::string_view name, UnicodeString value) : FName(name), FValue(std::move(value)) {}
+
+    const AnsiString& Name() const { return FName; }
+    void SetName(std::string_view value) { FName = value; }
+    const UnicodeString& Value() const { return FValue; }
+    void SetValue(UnicodeString value) { FValue = std::move(value); }
+
+private:
+    AnsiString FName;
+    UnicodeString FValue;
+};
+
+// The ordered attributes of one node. Typed values are stored as text:
+// integers in decimal, Booleans as "1" and "0", doubles in the general format
+// with "." (InvariantFormatSettings), rectangles "%d,%d,%d,%d", sizes "%d,%d",
+// dates "yyyy-mm-ddThh:mm:ss.zzzZ" in UTC, variants with a companion
+// attribute <name>Type ("Int32", "Int34", "Float", "String", "Bool").
+class TNUXXMLAttributes : public TNUXObjectList<TNUXXMLAttribute> {
+    DECLARE_CLASS(TNUXXMLAttributes, TNUXObjectList<TNUXXMLAttribute>)
+public:
+    TNUXXMLAttributes() : TNUXObjectList(true) {}
+    ~TNUXXMLAttributes() override;
+
+    // Appended without looking for an attribute of the same name.
+    TNUXXMLAttribute* Add();
+    TNUXXMLAttribute* Add(std::string_view name, UnicodeString value);
+    TNUXXMLAttribute* Add(std::string_view name, Integer value);
+
+    // Nil for a bad index.
+    TNUXXMLAttribute* GetItem(Integer index) const;
+    TNUXXMLAttribute* Items(Integer index) const { return GetItem(index); }
+    TNUXXMLAttribute* Last() const { return GetItem(Count() - 1); }
+    TNUXXMLAttribute* Find(std::string_view name) const;
+    bool Find(std::string_view name, TNUXXMLAttribute*& attr) const;
+    bool Contains(std::string_view name) const { return Find(name) != nullptr; }
+
+    // Missing attributes give "" or the default; an invalid number gives the
+    // default, except for doubles, which raise EConvertError.
+    UnicodeString GetValue(std::string_view name) const;
+    bool GetValue(std::string_view name, UnicodeString& value) const;
+    UnicodeString GetValueDef(std::string_view name, const UnicodeString& def) const;
+    bool GetValueAsBoolean(std::string_view name, bool def) const;
+    // Local time; a malformed text raises ENUXXMLUnexpectedToken, an
+    // impossible date EConvertError.
+    TDateTime GetValueAsDateTime(std::string_view name, TDateTime def) const;
+    Double GetValueAsDouble(std::string_view name, Double def) const;
+    Int64 GetValueAsInt64(std::string_view name, Int64 def) const;
+    Integer GetValueAsInteger(std::string_view name, Integer def) const;
+    TRect GetValueAsRect(std::string_view name) const;
+    TSize GetValueAsSize(std::string_view name) const;
+    // Null when the companion attribute is missing or unknown.
+    Variant GetValueAsVariant(std::string_view name) const;
+
+    // Replaces the value of the first attribute of the name, else appends one.
+    void SetValue(std::string_view name, UnicodeString value);
+    void SetValueAsBoolean(std::string_view name, bool value);
+    void SetValueAsDateTime(std::string_view name, TDateTime value);
+    void SetValueAsDouble(std::string_view name, Double value);
+    void SetValueAsInt64(std::string_view name, Int64 value);
+    void SetValueAsInteger(std::string_view name, Integer value);
+    void SetValueAsRect(std::string_view name, const TRect& value);
+    void SetValueAsSize(std::string_view name, const TSize& value);
+    // Empty and Null remove both attributes; unsigned 64-bit integers, objects
+    // and interfaces raise EInvalidOperation.
+    void SetValueAsVariant(std::string_view name, const Variant& value);
+
+    // The first attribute of the name.
+    bool Remove(std::string_view name);
+    bool Rename(std::string_view oldName, std::string_view newName);
+
+    void Assign(const TNUXXMLAttributes* source);
+    // Adds each attribute of the source whose name is not here yet.
+    void MergeWith(const TNUXXMLAttributes* source);
+    // The same count, and each attribute here has a first namesake in `obj`
+    // with exactly the same value.
+    bool Equals(const TObject* obj) const;
+};
+
+// --- Nodes and the document -----------------------------------------------
+
+// A node of the tree; its parent (or whoever created it) owns it.
+class TNUXXMLNode : public TObject {
+    DECLARE_CLASS(TNUXXMLNode, TObject)
+public:
+    // Stores the parent without joining its children: Add does that.
+    explicit TNUXXMLNode(TNUXXMLNode* parent = nullptr);
+    // Leaves the parent's children, then frees the attributes and children.
+    ~TNUXXMLNode() override;
+
+    // A new last child named `name`, made by CreateNode.
+    virtual TNUXXMLNode* Add(std::string_view name);
+    // Replaces the children, attributes, name and value by copies of the node's.
+    virtual void Assign(const TNUXXMLNode* node);
+    // Frees the children; name, value and attributes stay.
+    virtual void Clear();
+    // The same class, attributes, name, value (case-sensitive) and children.
+    virtual bool Equals(const TObject* obj) const;
+
+    // Nil for a bad index.
+    TNUXXMLNode* Nodes(Integer index) const;
+    Integer Count() const { return FSubNodes ? FSubNodes->Count() : 0; }
+    TNUXXMLAttributes* Attributes() { return &FAttributes; }
+    const TNUXXMLAttributes* Attributes() const { return &FAttributes; }
+    bool Empty() const { return FAttributes.Count() == 0 && Count() == 0 && FNodeValue.empty(); }
+    // -1 without a parent; setting moves the node among its siblings.
+    Integer Index() const;
+    void SetIndex(Integer value);
+    const AnsiString& NodeName() const { return FNodeName; }
+    void SetNodeName(std::string_view value) { FNodeName = value; }
+    const UnicodeString& NodeValue() const { return FNodeValue; }
+    // A changed value also sets xml:space="preserve" when its spaces need it,
+    // and removes that attribute otherwise.
+    void SetNodeValue(UnicodeString value);
+    // 0 when the value is not a number.
+    Integer NodeValueAsInteger() const;
+    void SetNodeValueAsInteger(Integer value);
+    TNUXXMLNode* Parent() const { return FParent; }
+    // Moves the node to the end of the new parent's children; nil detaches it
+    // (the caller then owns it). Nothing happens for the node itself, its
+    // parent or one of its descendants.
+    void SetParent(TNUXXMLNode* value);
+
+    // The first child of the name, ignoring ASCII case.
+    TNUXXMLNode* FindNode(std::string_view name) const;
+    bool FindNode(std::string_view name, TNUXXMLNode*& node) const;
+    // Follows the path; missing steps are added when `canCreate`, else the
+    // search fails, as it does for an empty path.
+    TNUXXMLNode* FindNode(TNUXXMLNodePath path, bool canCreate);
+    bool FindNode(TNUXXMLNodePath path, TNUXXMLNode*& node, bool canCreate);
+    // The first child that `proc` accepts; when none does and `recursive`,
+    // the same search inside each child in turn.
+    bool FindNodeByData(TNUXXMLNode*& node, const TNUXXMLNodeFindProc& proc, bool recursive) const;
+    // Calls `proc` for each child; EAbort from it ends the walk quietly.
+    void Enum(const TNUXXMLNodeEnumProc& proc);
+    void Enum(TNUXXMLNodePath path, const TNUXXMLNodeEnumProc& proc);
+    UnicodeString NodeValueByName(std::string_view name) const;
+    Integer NodeValueByNameAsInteger(std::string_view name) const;
+    void Sort(const TNUXXMLNodeCompareProc& compare);
+
+protected:
+    // The virtual constructor of Add: a node of this node's class with the
+    // given parent. Node classes override it; a document makes plain nodes.
+    virtual TNUXXMLNode* CreateNode(TNUXXMLNode* parent) const;
+
+private:
+    friend class TNUXBinaryXMLParser;
+    using TNodeList = TNUXObjectList<TNUXXMLNode>;
+    void Append(TNUXXMLNode* child);
+    void Detach(TNUXXMLNode* child);
+
+    TNodeList* FSubNodes = nullptr; // made for the first child
+    TNUXXMLAttributes FAttributes;
+    AnsiString FNodeName;
+    UnicodeString FNodeValue;
+    TNUXXMLNode* FParent;
+};
+
+class TNUXXMLDocument : public TNUXXMLNode {
+    DECLARE_CLASS(TNUXXMLDocument, TNUXXMLNode)
+public:
+    // Empty, with Validation on and the encoding UTF-8.
+    TNUXXMLDocument();
+    explicit TNUXXMLDocument(TStream* stream);
+    explicit TNUXXMLDocument(const UnicodeString& fileName);
+    ~TNUXXMLDocument() override;
+
+    // With Validation on, a second root raises "Only one Root available".
+    TNUXXMLNode* Add(std::string_view name) override;
+
+    const TNUXXMLEncoding& Encoding() const { return FEncoding; }
+    void SetEncoding(const TNUXXMLEncoding& value) { FEncoding = value; }
+    bool Validation() const { return FValidation; }
+    void SetValidation(bool value) { FValidation = value; }
+
+    // The rest of the stream: BXML when it starts with "BXML", else text read
+    // with `defaultEncoding` unless it declares its own. Fewer than 5 bytes
+    // leave the document empty.
+    virtual void LoadFromStream(TStream* stream, const TNUXXMLEncoding& defaultEncoding);
+    void LoadFromStream(TStream* stream) { LoadFromStream(stream, TNUXXMLEncoding()); }
+    // A file that cannot be opened leaves the document empty, without an error.
+    void LoadFromFile(const UnicodeString& fileName) { LoadFromFile(fileName, TNUXXMLEncoding()); }
+    void LoadFromFile(const UnicodeString& fileName, const TNUXXMLEncoding& defaultEncoding);
+    // A missing resource raises EResNotFound.
+    void LoadFromResource(HINSTANCE instance, std::u16string_view name, std::u16string_view type);
+    // Text in the document's current encoding.
+    virtual void LoadFromString(std::string_view text);
+
+    // The formatting settings apply to the text form.
+    virtual void SaveToStream(TStream* stream, TNUXXMLDocumentFormat format = xdfText,
+                              TNUXXMLCodeFormattingSettings settings = {});
+    // Replaces the file only once all of it is on disk; on failure the old
+    // file stays and the error passes.
+    void SaveToFile(const UnicodeString& fileName, TNUXXMLDocumentFormat format = xdfText,
+                    TNUXXMLCodeFormattingSettings settings = {});
+
+protected:
+    TNUXXMLNode* CreateNode(TNUXXMLNode* parent) const override;
+
+private:
+    void LoadFromBuffer(const Byte* data, NativeInt count, const TNUXXMLEncoding& defaultEncoding);
+
+    TNUXXMLEncoding FEncoding{mxeUTF8, 0};
+    bool FValidation = true;
+};
+
+// --- Text and binary forms -------------------------------------------------
+
+namespace detail {
+UnicodeString XMLNestingMessage();
+// The bytes from the position to the end, where a memory stream holds them or
+// read into `buffer`; the position moves to the end.
+std::span<const Byte> ReadRest(TStream* stream, std::unique_ptr<Byte[]>& buffer);
+
+// Collects the bytes of a builder and hands them to the stream in blocks.
+class TXMLOutput {
+public:
+    explicit TXMLOutput(TStream* stream) : FStream(stream) { FData.reserve(BlockSize + BlockSize / 4); }
+    std::string& Data() { return FData; }
+    // Writes out once a block is full; Flush writes the rest.
+    void Commit()
+    {
+        if (FData.size() >= BlockSize)
+            Flush();
+    }
+    void Flush()
+    {
+        FStream->WriteBuffer(FData.data(), Int64(FData.size()));
+        FData.clear();
+    }
+
+private:
+    static constexpr size_t BlockSize = 64 * 1024;
+    TStream* FStream;
+    std::string FData;
+};
+} // namespace detail
+
+class TNUXXMLHelper {
+public:
+    TNUXXMLHelper() = delete;
+    // A whole number (not 0 is True), else True only for "true" in any case.
+    static bool DecodeBoolean(std::u16string_view s);
+    // Leading or trailing tab, LF, CR or blank, or any LF or CR inside.
+    static bool IsPreserveSpacesNeeded(std::u16string_view s);
+    // Writes the five entities amp, lt, gt, quot and apos; all else as it is.
+    static UnicodeString EncodeString(std::u16string_view s);
+    // Reads those entities and decimal and hexadecimal character references
+    // (another name "&name;" gives the name; a malformed number code 0), and
+    // drops the markers of CDATA sections, whose content stays as it is.
+    static UnicodeString DecodeString(std::u16string_view s);
+    // Moves over "#", digits and ASCII letters while chars are left (`left`
+    // counts down); True when it stops on ";".
+    static bool IsHTMLCode(const char16_t*& p, NativeInt& left);
+};
+
+// Writes a document to a stream in one of its forms.
+class TNUXXMLBuilder : public TObject {
+    DECLARE_CLASS(TNUXXMLBuilder, TObject)
+public:
+    TNUXXMLBuilder(TStream* stream, const TNUXXMLDocument* document, TNUXXMLCodeFormattingSettings settings)
+        : FStream(stream), FDocument(document), FSettings(settings)
+    {
+    }
+    virtual void Build() = 0;
+
+protected:
+    TStream* FStream;
+    const TNUXXMLDocument* FDocument;
+    TNUXXMLCodeFormattingSettings FSettings;
+};
+
+// Text XML with a declaration that names the encoding of what follows:
+// "utf-8" or "Windows-<page>" (documents without an encoding are written in
+// DefaultCodePage and say which). An unsupported code page raises
+// EEncodingError before anything is written.
+class TNUXTextXMLBuilder : public TNUXXMLBuilder {
+    DECLARE_CLASS(TNUXTextXMLBuilder, TNUXXMLBuilder)
+public:
+    using TNUXXMLBuilder::TNUXXMLBuilder;
+    void Build() override;
+};
+
+// BXML; a name or attribute value longer than its 16-bit count allows raises
+// EWriteError.
+class TNUXBinaryXMLBuilder : public TNUXXMLBuilder {
+    DECLARE_CLASS(TNUXBinaryXMLBuilder, TNUXXMLBuilder)
+public:
+    using TNUXXMLBuilder::TNUXXMLBuilder;
+    void Build() override;
+};
+
+// The tolerant reader of 8-bit XML text. It works in place over the bytes,
+// never compares end tags, skips what it has no use for, and stops quietly at
+// a tag cut short; it raises only for a second root (with Validation on) and
+// for nesting deeper than NUXXMLMaxDepth.
+class TNUXTextXMLParser : public TObject {
+    DECLARE_CLASS(TNUXTextXMLParser, TObject)
+public:
+    explicit TNUXTextXMLParser(TNUXXMLDocument* document) : FDocument(document) {}
+    // Replaces the document's children by the tree of the `count` bytes.
+    void Parse(const char* scan, NativeInt count);
+
+private:
+    struct TToken;
+    bool NextToken(TToken& token);
+    Integer ReadTag(TNUXXMLNode* node, TToken& token);
+    void TakeValue(TNUXXMLNode* node, const char* first, const char* last);
+    UnicodeString DecodeValue(const char* first, const char* last);
+    void AddTagAttributes(TNUXXMLNode* node);
+
+    TNUXXMLDocument* FDocument;
+    // The attributes of the tag being read, added at its end in one go.
+    std::vector<std::pair<std::string_view, UnicodeString>> FTagAttributes;
+    Cardinal FCodePage = 0;
+    bool FUTF8 = false;
+    const char* FData = nullptr;
+    NativeInt FDataLength = 0;
+};
+
+// The BXML reader. A stream or buffer that ends early, or a count or length
+// larger than the bytes left, raises EReadError "Stream Read Error".
+class TNUXBinaryXMLParser : public TObject {
+    DECLARE_CLASS(TNUXBinaryXMLParser, TObject)
+public:
+    explicit TNUXBinaryXMLParser(TNUXXMLDocument* document) : FDocument(document) {}
+    // From the magic at the position; the stream ends behind the data read.
+    void Parse(TStream* stream);
+    // From the magic at `data`; returns the bytes read.
+    NativeInt Parse(const Byte* data, NativeInt count);
+
+private:
+    void Need(NativeInt count) const;
+    template <class T>
+    T Get();
+    std::string_view GetName();
+    void GetUnits(Integer count, UnicodeString& value);
+    void ReadList(TNUXXMLNode* node, Integer level);
+    void ReadBody(TNUXXMLNode* node, Integer level);
+
+    TNUXXMLDocument* FDocument;
+    const Byte* FData = nullptr;
+    const Byte* FEnd = nullptr;
+};

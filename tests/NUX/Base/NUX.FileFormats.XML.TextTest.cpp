@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "NUX/Base/NUX.FileFormats.XML.h"
+#include "NUX/Base/NUX.Utils.Strings.h"
+
+namespace {
+
+// name[attr=value,...]{value}(children) in UTF-8.
+std::string Dump(const TNUXXMLNode* node)
+{
+    std::string out = node->NodeName();
+    const TNUXXMLAttributes* attrs = node->Attributes();
+    for (Integer i = 0; i < attrs->Count(); ++i)
+        out += (i ? "," : "[") + attrs->GetItem(i)->Name() + "=" + StringToUtf8(attrs->GetItem(i)->Value()) +
+               (i + 1 == attrs->Count() ? "]" : "");
+    if (!node->NodeValue().empty())
+        out += "{" + StringToUtf8(node->NodeValue()) + "}";
+    for (Integer i = 0; i < node->Count(); ++i)
+        out += (i ? " " : "(") + Dump(node->Nodes(i)) + (i + 1 == node->Count() ? ")" : "");
+    return out;
+}
+
+std::string DumpDocument(const TNUXXMLDocument& document)
+{
+    std::string out;
+    for (Integer i = 0; i < document.Count(); ++i)
+        out += (i ? " " : "") + Dump(document.Nodes(i));
+    return out;
+}
+
+std::string Read(std::string_view text, bool validation = true)
+{
+    TNUXXMLDocument document;
+    document.SetValidation(validation);
+    document.LoadFromString(text);
+    return DumpDocument(document);
+}
+
+std::string Write(const TNUXXMLDocument& document, TNUXXMLCodeFormattingSettings settings = {})
+{
+    TMemoryStream stream;
+    const_cast<TNUXXMLDocument&>(document).SaveToStream(&stream, xdfText, settings);
+    return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
+}
+
+constexpr std::string_view Utf8Header = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+
+TEST(NUXTextXMLParserTest, ReadsTheTree)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"<a>x</b>", "a{x}"}, // end-tag names are not compared
+        {"<a> x </a>", "a{x}"},
+        {"<a xml:space=\"PRESERVE\"> x </a>", "a[xml:space=preserve]{ x }"},
+        {"<a b c=1 d='2' e = \"3\"/>", "a[b=,c=1,d=2,e=3]"},
+        {"<a b=\"x\"c='y'/>", "a[b=x,c=y]"},
+        {"<a><b>1</b><c>2</c></a>", "a(b{1} c{2})"},
+        {"<a>\r\n\t<b/>\r\n</a>", "a(b)"},
+        {"<a><b/>tail</a>", "a(b)"},
+        {"<a>x<b/>y<c/></a>", "a{y}(b c)"},
+        {"<a>x<!--c-->y</a>", "a{x<!--c-->y}"},
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE a SYSTEM \"a.dtd\">\n<!-- note --><a/>", "a"},
+        {"\xEF\xBB\xBF<a/>", "a"},
+        {"<a/>junk = > / <!-- c -->", "a"},
+        {"<a></a></a><b/>", "a"}, // a close tag at the top ends the text
+        {"<a", "a"},
+        {"<a><b", "a(b)"},
+        {"<a b=\"x<c/>", "a[b=x]"}, // an unclosed quote, then a tag cut short
+        {"<a><b x=1 <c/></a>", "a(b[x=1])"},
+        {"", ""},
+    };
+    for (const auto& [text, tree] : cases)
+        EXPECT_EQ(Read(text), tree) << text;
+}
+
+TEST(NUXTextXMLParserTest, ReadsReferencesAndSections)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"<a>&#65;&#x41;&#X4a;&#128512;</a>", "a{AAJ\U0001F600}"},
+        {"<a>&lt;&gt;&amp;&quot;&apos;</a>", "a{<>&\"'}"},
+        {"<a>&foo; &nbsp; &AMP;</a>", "a{foo nbsp AMP}"},
+        {"<a>a & b &#; &#x; &#12x;</a>", std::string_view("a{a & b \0 \0 \0}", 14)},
+        {"<a>C:\\'Til\\</a>", "a{C:\\'Til\\}"}, // a backslash is an ordinary char
+        {"<a>\\&lt;</a>", "a{\\<}"},
+        {"<a><![CDATA[1 < 2]]></a>", "a{1 < 2}"},
+        {"<a><![CDATA[&lt;]]>&lt;</a>", "a{&lt;<}"}, // a section's content stays as it is
+        {"<a>]]&gt;</a>", "a{]]>}"},
+        {"<a b=\"x > y\"/>", "a[b=x > y]"},
+        {"<a b='&#x41;&amp;\"'/>", "a[b=A&\"]"},
+    };
+    for (const auto& [text, tree] : cases)
+        EXPECT_EQ(Read(text), tree) << text;
+    EXPECT_EQ(TNUXXMLHelper::DecodeString(u"x&lt;<![CDATA[&amp;]]>"), u"x<&amp;");
+}
+
+TEST(NUXTextXMLParserTest, FollowsTheDeclaredEncoding)
+{
+    struct TCase {
+        std::string_view Text;
+        TNUXXMLEncoding Encoding;
+        std::string_view Tree;
+    };
+    const TCase cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a b=\"\xC3\xA9\">\xE2\x82\xAC</a>", {mxeUTF8, 0},
+         "a[b=\u00E9]{\u20AC}"},
+        {"<?xml encoding='windows-1251'?><a>\xC0</a>", {mxeWindows, 1251}, "a{\u0410}"},
+        {"<?xml encoding='Windows-x'?><a>\xE9</a>", {mxeWindows, 0}, "a{\u00E9}"},
+        // Other names, and pages that cannot be converted, read in the default page.
+        {"<?xml encoding='ISO-8859-1'?><a>\x80</a>", {mxeNone, 0}, "a{\u20AC}"},
+        {"<?xml encoding='Windows-99999'?><a>\x80</a>", {mxeNone, 0}, "a{\u20AC}"},
+        {"<a>\xC3</a>", {mxeUTF8, 0}, "a{\uFFFD}"},
+    };
+    for (const TCase& c : cases) {
+        TNUXXMLDocument document;
+        document.LoadFromString(c.Text);
+        EXPECT_EQ(document.Encoding(), c.Encoding) << c.Text;
+        EXPECT_EQ(DumpDocument(document), c.Tree) << c.Text;
+    }
+
+    // Text loaded from a stream without a declaration takes the default.
+    TBytesStream stream(TBytes{reinterpret_cast<const Byte*>("<a>\x80</a>"), 9});
+    TNUXXMLDocument document;
+    document.LoadFromStream(&stream);
+    EXPECT_EQ(document.Encoding(), TNUXXMLEncoding(mxeNone, 0));
+    EXPECT_EQ(DumpDocument(document), "a{\u20AC}");
+}
+
+TEST(NUXTextXMLParserTest, RefusesDeepNestingAndSecondRoots)
+{
+    auto nested = [](Integer levels) {
+        std::string text;
+        for (Integer i = 0; i < levels; ++i)
+            text += "<a>";
+        return text + "<b/>";
+    };
+    TNUXXMLDocument document;
+    document.LoadFromString(nested(NUXXMLMaxDepth - 1));
+    EXPECT_EQ(document.Count(), 1);
+    EXPECT_THROW(document.LoadFromString(nested(NUXXMLMaxDepth)), ENUXXMLDocument);
+    EXPECT_EQ(document.Count(), 1) << "what was read stays";
+    EXPECT_THROW(Read("<a/><b/>"), ENUXXMLDocument);
+    EXPECT_EQ(Read("<a/><b/>", false), "a b");
+}
+
+TEST(NUXTextXMLParserTest, SurvivesEveryCutOfADocument)
+{
+    const std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<!-- c --><r a=\"1&amp;2\" b='x'>"
+                             "<c xml:space=\"preserve\"> v </c><![CDATA[<d>]]><e/>&#x41;</r>";
+    for (size_t size = 0; size <= text.size(); ++size) {
+        TNUXXMLDocument document;
+        document.LoadFromString(std::string_view(text).substr(0, size));
+    }
+    // Text between and behind children is dropped.
+    EXPECT_EQ(Read(text), "r[a=1&2,b=x](c[xml:space=preserve]{ v } e)");
+}
+
+TEST(NUXTextXMLBuilderTest, WritesTheDeclaration)
+{
+    TNUXXMLDocument document;
+    document.Add("a");
+    EXPECT_EQ(Write(document), std::string(Utf8Header) + "<a/>");
+    document.SetEncoding({mxeWindows, 1251});
+    EXPECT_EQ(Write(document), "<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\r\n<a/>");
+    // Without an encoding, or without a code page, the page written is named.
+    document.SetEncoding({mxeNone, 0});
+    EXPECT_EQ(Write(document), "<?xml version=\"1.0\" encoding=\"Windows-1252\"?>\r\n<a/>");
+    document.SetEncoding({mxeWindows, 0});
+    EXPECT_EQ(Write(document), "<?xml version=\"1.0\" encoding=\"Windows-1252\"?>\r\n<a/>");
+
+    document.SetEncoding({mxeWindows, 12345});
+    TMemoryStream stream;
+    EXPECT_THROW(document.SaveToStream(&stream), EEncodingError);
+    EXPECT_EQ(stream.Size(), 0);
+}
+
+TEST(NUXTextXMLBuilderTest, FormatsNodes)
+{
+    TNUXXMLDocument document;
+    TNUXXMLNode* root = document.Add("R");
+    root->Attributes()->Add("a", u"1");
+    root->Attributes()->Add("", u"unnamed");
+    root->Add("C")->SetNodeValue(u"x");
+    root->Add("E");
+
+    const std::pair<TNUXXMLCodeFormattingSettings, std::string_view> cases[] = {
+        {{}, "<R a=\"1\"><C>x</C><E/></R>"},
+        {{cfsLevelIndents, cfsEachNodeFromNewLine}, "<R a=\"1\">\r\n\t<C>x</C>\r\n\t<E/>\r\n</R>\r\n"},
+        {{cfsLevelIndents, cfsEachNodeFromNewLine, cfsEachAttrFromNewLine},
+         "<R\r\n\ta=\"1\"\r\n>\r\n\t<C>x</C>\r\n\t<E/>\r\n</R>\r\n"},
+        {{cfsEachAttrFromNewLine}, "<R\r\n\ta=\"1\"><C>x</C><E/></R>"},
+    };
+    for (const auto& [settings, text] : cases) {
+        EXPECT_EQ(Write(document, settings), std::string(Utf8Header) + std::string(text)) << text;
+        TNUXXMLDocument loaded;
+        loaded.LoadFromString(Write(document, settings));
+        EXPECT_EQ(DumpDocument(loaded), "R[a=1](C{x} E)");
+    }
+}
+
+TEST(NUXTextXMLBuilderTest, EscapesEveryReservedChar)
+{
+    EXPECT_EQ(TNUXXMLHelper::EncodeString(u"a<b&c"), u"a&lt;b&amp;c");
+    // A reference in a value is text of its own, not markup.
+    EXPECT_EQ(TNUXXMLHelper::EncodeString(u"&amp; &nbsp;"), u"&amp;amp; &amp;nbsp;");
+    EXPECT_EQ(TNUXXMLHelper::EncodeString(u"\"'<>\\"), u"&quot;&apos;&lt;&gt;\\");
+
+    const char16_t* p = u"#x41;rest";
+    NativeInt left = 9;
+    EXPECT_TRUE(TNUXXMLHelper::IsHTMLCode(p, left));
+    EXPECT_EQ(left, 5);
+    p = u"ab c;";
+    left = 5;
+    EXPECT_FALSE(TNUXXMLHelper::IsHTMLCode(p, left));
+}
+
+TEST(NUXTextXMLBuilderTest, ValuesSurviveARoundTrip)
+{
+    const UnicodeString values[] = {
+        u"&nbsp;",       u"C:\\'Til\\",       u"]]>",          u"a > b",      u"q\"u'o<t>e&",
+        u" x ",          u"line1\r\nline2",   u"<![CDATA[x]]>", u"&#x41;",     u"\\&lt;",
+        u"\u00E9\u20AC", u"tab\tinside",
+    };
+    for (TNUXXMLEncoding encoding : {TNUXXMLEncoding(mxeUTF8), TNUXXMLEncoding(mxeWindows, 1252), TNUXXMLEncoding()})
+        for (const UnicodeString& value : values) {
+            TNUXXMLDocument document;
+            document.SetEncoding(encoding);
+            TNUXXMLNode* node = document.Add("n");
+            node->Attributes()->Add("v", value);
+            node->SetNodeValue(value);
+            TNUXXMLDocument loaded;
+            loaded.LoadFromString(Write(document, {cfsLevelIndents, cfsEachNodeFromNewLine}));
+            ASSERT_EQ(loaded.Count(), 1);
+            EXPECT_EQ(loaded.Nodes(0)->Attributes()->GetValue("v"), value) << StringToUtf8(value);
+            EXPECT_EQ(loaded.Nodes(0)->NodeValue(), value) << StringToUtf8(value);
+            EXPECT_TRUE(loaded.Equals(&document)) << StringToUtf8(value);
+        }
+
+    TNUXXMLDocument document;
+    document.Add("n")->SetNodeValue(u"\U0001F600 \xD800");
+    TNUXXMLDocument loaded;
+    loaded.LoadFromString(Write(document));
+    EXPECT_EQ(loaded.Nodes(0)->NodeValue(), u"\U0001F600 \uFFFD") << "a lone surrogate cannot be written";
+}
+
+} // namespace

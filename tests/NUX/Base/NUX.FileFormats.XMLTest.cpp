@@ -1,0 +1,455 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "NUX/Base/NUX.FileFormats.XML.h"
+#include "platform/rtl/DateTime.h"
+
+namespace {
+
+using TDocument = std::unique_ptr<TNUXXMLDocument>;
+
+TDocument NewDocument() { return TDocument(New<TNUXXMLDocument>()); }
+
+// Dates are read and written in a fixed zone: CET, one hour east in winter.
+class NUXXMLDateTimeTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const char* tz = std::getenv("TZ"))
+            FOldTZ = tz;
+        setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+        tzset();
+    }
+    void TearDown() override
+    {
+        if (FOldTZ)
+            setenv("TZ", FOldTZ->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+    TNUXXMLAttributes FAttrs;
+
+private:
+    std::optional<std::string> FOldTZ;
+};
+
+TEST(NUXXMLAttributesTest, NamesIgnoreCaseAndTheFirstWins)
+{
+    TNUXXMLAttributes attrs;
+    attrs.Add("Name", u"first");
+    attrs.Add("NAME", u"second"); // plain adding does not check
+    EXPECT_EQ(attrs.Count(), 2);
+    EXPECT_EQ(attrs.GetValue("name"), u"first");
+    attrs.SetValue("nAmE", u"changed");
+    EXPECT_EQ(attrs.GetItem(0)->Value(), u"changed");
+    EXPECT_EQ(attrs.GetItem(1)->Value(), u"second");
+    EXPECT_TRUE(attrs.Remove("name"));
+    EXPECT_EQ(attrs.GetValue("name"), u"second");
+    EXPECT_TRUE(attrs.Rename("name", "other"));
+    EXPECT_EQ(attrs.Last()->Name(), "other");
+    EXPECT_FALSE(attrs.Remove("name"));
+    EXPECT_EQ(attrs.GetItem(5), nullptr);
+    EXPECT_EQ(attrs.GetValueDef("missing", u"def"), u"def");
+    UnicodeString value = u"kept";
+    EXPECT_FALSE(attrs.GetValue("missing", value));
+    EXPECT_EQ(value, u"kept");
+}
+
+TEST(NUXXMLAttributesTest, ReadsTypedValues)
+{
+    TNUXXMLAttributes attrs;
+    struct TCase {
+        const char16_t* Text;
+        bool Boolean;
+        Integer Int;
+        Int64 Int64Value;
+    };
+    // Defaults: True, -1, -1.
+    const TCase cases[] = {
+        {u"1", true, 1, 1},          {u"0", false, 0, 0},    {u"2", true, 2, 2},
+        {u"TRUE", true, -1, -1},     {u"yes", false, -1, -1}, {u"-7", true, -7, -7},
+        {u"9000000000", true, -1, 9000000000}, {u"", false, -1, -1},
+    };
+    for (const TCase& c : cases) {
+        attrs.SetValue("v", c.Text);
+        EXPECT_EQ(attrs.GetValueAsBoolean("v", true), c.Boolean) << StringToUtf8(c.Text);
+        EXPECT_EQ(attrs.GetValueAsInteger("v", -1), c.Int) << StringToUtf8(c.Text);
+        EXPECT_EQ(attrs.GetValueAsInt64("v", -1), c.Int64Value) << StringToUtf8(c.Text);
+    }
+    EXPECT_TRUE(attrs.GetValueAsBoolean("missing", true));
+    EXPECT_EQ(attrs.GetValueAsInteger("missing", 5), 5);
+    EXPECT_EQ(attrs.GetValueAsDouble("missing", 2.5), 2.5);
+
+    attrs.SetValue("d", u"1.5");
+    EXPECT_EQ(attrs.GetValueAsDouble("d", 0), 1.5);
+    attrs.SetValue("d", u"1,5");
+    EXPECT_THROW(attrs.GetValueAsDouble("d", 0), EConvertError);
+
+    attrs.SetValue("r", u"1,x,3");
+    EXPECT_EQ(attrs.GetValueAsRect("r"), Rect(1, 0, 3, 0));
+    EXPECT_EQ(attrs.GetValueAsRect("missing"), TRect{});
+    attrs.SetValue("s", u"7");
+    EXPECT_EQ(attrs.GetValueAsSize("s"), (TSize{7, 0}));
+}
+
+TEST(NUXXMLAttributesTest, WritesTypedValues)
+{
+    TNUXXMLAttributes attrs;
+    attrs.SetValueAsBoolean("b", true);
+    attrs.SetValueAsInteger("i", -12);
+    attrs.SetValueAsInt64("l", -9000000000);
+    attrs.SetValueAsDouble("d", 0.1);
+    attrs.SetValueAsDouble("e", 1e20);
+    attrs.SetValueAsRect("r", Rect(1, -2, 3, 4));
+    attrs.SetValueAsSize("s", TSize{5, 6});
+    const std::vector<std::pair<std::string, UnicodeString>> expected = {
+        {"b", u"1"}, {"i", u"-12"}, {"l", u"-9000000000"}, {"d", u"0.1"},
+        {"e", u"1E20"}, {"r", u"1,-2,3,4"}, {"s", u"5,6"}};
+    ASSERT_EQ(attrs.Count(), Integer(expected.size()));
+    for (Integer i = 0; i < attrs.Count(); ++i) {
+        EXPECT_EQ(attrs.GetItem(i)->Name(), expected[i].first);
+        EXPECT_EQ(attrs.GetItem(i)->Value(), expected[i].second) << expected[i].first;
+    }
+    EXPECT_EQ(attrs.GetValueAsDouble("d", 0), 0.1);
+    EXPECT_EQ(attrs.GetValueAsRect("r"), Rect(1, -2, 3, 4));
+}
+
+TEST(NUXXMLAttributesTest, StoresVariantsWithTheirKind)
+{
+    TNUXXMLAttributes attrs;
+    struct TCase {
+        Variant Value;
+        const char16_t* Text;
+        const char16_t* Type;
+    };
+    const TCase cases[] = {
+        {Variant(Integer(-5)), u"-5", u"Int32"},  {Variant(Word(7)), u"7", u"Int32"},
+        {Variant(2.5), u"2.5", u"Float"},         {Variant(u"a b"), u"a b", u"String"},
+        {Variant(true), u"1", u"Bool"},           {Variant(Int64(1) << 40), u"1099511627776", u"Int34"},
+        {Variant(Cardinal(4000000000u)), u"4000000000", u"Int34"},
+    };
+    for (const TCase& c : cases) {
+        attrs.SetValueAsVariant("v", c.Value);
+        EXPECT_EQ(attrs.GetValue("v"), c.Text);
+        EXPECT_EQ(attrs.GetValue("vType"), c.Type);
+        Variant back = attrs.GetValueAsVariant("v");
+        EXPECT_TRUE(back == c.Value) << StringToUtf8(c.Text);
+    }
+    attrs.SetValueAsVariant("v", Null());
+    EXPECT_FALSE(attrs.Contains("v"));
+    EXPECT_FALSE(attrs.Contains("vType"));
+    EXPECT_TRUE(attrs.GetValueAsVariant("v").IsNull());
+    attrs.SetValue("w", u"1");
+    attrs.SetValue("wType", u"Other");
+    EXPECT_TRUE(attrs.GetValueAsVariant("w").IsNull());
+
+    try {
+        attrs.SetValueAsVariant("u", Variant(UInt64(1)));
+        FAIL() << "an unsigned 64-bit value was stored";
+    } catch (const EInvalidOperation& e) {
+        EXPECT_EQ(e.Message(), u"TNUXXMLAttributes");
+    }
+}
+
+TEST(NUXXMLAttributesTest, AssignsMergesAndCompares)
+{
+    TNUXXMLAttributes a, b;
+    a.Add("x", u"1");
+    a.Add("y", u"2");
+    b.Assign(&a);
+    EXPECT_TRUE(a.Equals(&b));
+    b.SetValue("y", u"3");
+    EXPECT_FALSE(a.Equals(&b));
+    b.SetValue("Y", u"2");
+    EXPECT_TRUE(a.Equals(&b)) << "names ignore case";
+    b.Add("z", u"4");
+    EXPECT_FALSE(a.Equals(&b));
+
+    TNUXXMLAttributes merged;
+    merged.Add("y", u"own");
+    merged.MergeWith(&b);
+    EXPECT_EQ(merged.Count(), 3);
+    EXPECT_EQ(merged.GetValue("y"), u"own");
+    EXPECT_EQ(merged.GetValue("z"), u"4");
+}
+
+TEST_F(NUXXMLDateTimeTest, ReadsDatesAsLocalTime)
+{
+    struct TCase {
+        const char16_t* Text;
+        TDateTime Local;
+    };
+    const TCase cases[] = {
+        {u"2020-01-02T03:04:05.5+02:00", EncodeDateTime(2020, 1, 2, 2, 4, 5, 500)},
+        {u"2020-01-02T03:04:05.1234-01", EncodeDateTime(2020, 1, 2, 5, 4, 5, 123)},
+        {u"2020-01-02T03:04:05Z", EncodeDateTime(2020, 1, 2, 4, 4, 5, 0)},
+        {u"2020-07-02T03:04:05.000Z", EncodeDateTime(2020, 7, 2, 5, 4, 5, 0)},
+        {u"2020-01-02", EncodeDate(2020, 1, 2)},
+        {u"2020-01-02T23:59:59.9996", EncodeDateTime(2020, 1, 3, 0, 0, 0, 0)},
+    };
+    for (const TCase& c : cases) {
+        FAttrs.SetValue("t", c.Text);
+        EXPECT_EQ(MilliSecondsBetween(FAttrs.GetValueAsDateTime("t", 0), c.Local), 0) << StringToUtf8(c.Text);
+    }
+    EXPECT_EQ(FAttrs.GetValueAsDateTime("missing", 7), 7);
+}
+
+TEST_F(NUXXMLDateTimeTest, RejectsMalformedDates)
+{
+    FAttrs.SetValue("t", u"2020/01/02");
+    try {
+        FAttrs.GetValueAsDateTime("t", 0);
+        FAIL();
+    } catch (const ENUXXMLUnexpectedToken& e) {
+        EXPECT_EQ(e.Message(), u"Unexpected token was founded (\"/\" in \"2020/01/02\")");
+    }
+    FAttrs.SetValue("t", u"2020-01");
+    try {
+        FAttrs.GetValueAsDateTime("t", 0);
+        FAIL();
+    } catch (const ENUXXMLUnexpectedToken& e) {
+        EXPECT_EQ(e.Message(), u"Unexpected token was founded (\"#0\" in \"2020-01\")");
+    }
+    for (const char16_t* text : {u"2020-01-02x", u"2020-01-02T03:04", u"2020-01-02Z+1"}) {
+        FAttrs.SetValue("t", text);
+        EXPECT_THROW(FAttrs.GetValueAsDateTime("t", 0), ENUXXMLUnexpectedToken) << StringToUtf8(text);
+    }
+    for (const char16_t* text : {u"2020-02-30", u"2020-01-02T24:00:00", u"99999-01-01"}) {
+        FAttrs.SetValue("t", text);
+        EXPECT_THROW(FAttrs.GetValueAsDateTime("t", 0), EConvertError) << StringToUtf8(text);
+    }
+}
+
+TEST_F(NUXXMLDateTimeTest, WritesDatesInUTC)
+{
+    const TDateTime winter = EncodeDateTime(2021, 2, 3, 4, 5, 6, 789);
+    FAttrs.SetValueAsDateTime("t", winter);
+    EXPECT_EQ(FAttrs.GetValue("t"), u"2021-02-03T03:05:06.789Z");
+    EXPECT_EQ(MilliSecondsBetween(FAttrs.GetValueAsDateTime("t", 0), winter), 0);
+    const TDateTime summer = EncodeDateTime(1999, 8, 1, 0, 30, 0, 1);
+    FAttrs.SetValueAsDateTime("t", summer);
+    EXPECT_EQ(FAttrs.GetValue("t"), u"1999-07-31T22:30:00.001Z");
+    EXPECT_EQ(MilliSecondsBetween(FAttrs.GetValueAsDateTime("t", 0), summer), 0);
+}
+
+TEST(NUXXMLNodeTest, ValueSetterKeepsXmlSpace)
+{
+    TNUXXMLNode node;
+    node.SetNodeValue(u" x");
+    EXPECT_EQ(node.Attributes()->GetValue("xml:space"), u"preserve");
+    node.SetNodeValue(u"a\nb");
+    EXPECT_EQ(node.Attributes()->Count(), 1);
+    node.SetNodeValue(u"abc");
+    EXPECT_FALSE(node.Attributes()->Contains("xml:space"));
+    node.SetNodeValueAsInteger(42);
+    EXPECT_EQ(node.NodeValue(), u"42");
+    EXPECT_EQ(node.NodeValueAsInteger(), 42);
+    node.SetNodeValue(u"4x");
+    EXPECT_EQ(node.NodeValueAsInteger(), 0);
+
+    for (const char16_t* text : {u" a", u"a\t", u"a\rb", u"\n"})
+        EXPECT_TRUE(TNUXXMLHelper::IsPreserveSpacesNeeded(text)) << StringToUtf8(text);
+    for (const char16_t* text : {u"", u"a b", u"a\tb"})
+        EXPECT_FALSE(TNUXXMLHelper::IsPreserveSpacesNeeded(text)) << StringToUtf8(text);
+}
+
+TEST(NUXXMLNodeTest, FindsAndCreatesByPath)
+{
+    TNUXXMLNode root;
+    EXPECT_EQ(root.FindNode({"A", "B"}, false), nullptr);
+    EXPECT_EQ(root.Count(), 0);
+    TNUXXMLNode* b = root.FindNode({"A", "B"}, true);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->NodeName(), "B");
+    EXPECT_EQ(b->Parent()->NodeName(), "A");
+    EXPECT_EQ(b->Parent()->Parent(), &root);
+    EXPECT_EQ(root.FindNode({"a", "b"}, false), b) << "names ignore case";
+    EXPECT_EQ(root.FindNode({"A", "B"}, true), b) << "nothing created twice";
+    EXPECT_EQ(root.Count(), 1);
+    EXPECT_EQ(root.FindNode({}, true), nullptr);
+
+    b->SetNodeValue(u"12");
+    EXPECT_EQ(root.Nodes(0)->NodeValueByName("b"), u"12");
+    EXPECT_EQ(root.Nodes(0)->NodeValueByNameAsInteger("B"), 12);
+    EXPECT_EQ(root.Nodes(0)->NodeValueByName("c"), u"");
+    EXPECT_EQ(root.Nodes(1), nullptr);
+    EXPECT_EQ(root.Nodes(-1), nullptr);
+}
+
+TEST(NUXXMLNodeTest, MovesBetweenParents)
+{
+    TNUXXMLNode root;
+    TNUXXMLNode* a = root.Add("a");
+    TNUXXMLNode* b = root.Add("b");
+    TNUXXMLNode* c = root.Add("c");
+    TNUXXMLNode* a1 = a->Add("a1");
+    EXPECT_EQ(c->Index(), 2);
+    c->SetIndex(0);
+    EXPECT_EQ(root.Nodes(0), c);
+    EXPECT_EQ(a->Index(), 1);
+
+    a->SetParent(a1); // into its own descendant: nothing happens
+    a->SetParent(a);
+    EXPECT_EQ(a->Parent(), &root);
+    b->SetParent(a1);
+    EXPECT_EQ(b->Parent(), a1);
+    EXPECT_EQ(root.Count(), 2);
+    EXPECT_EQ(a1->Nodes(0), b);
+
+    b->SetParent(nullptr);
+    EXPECT_EQ(a1->Count(), 0);
+    EXPECT_EQ(b->Index(), -1);
+    Free(b); // detached nodes belong to the caller
+
+    Free(c); // a freed child leaves its parent
+    EXPECT_EQ(root.Count(), 1);
+    EXPECT_EQ(root.Nodes(0), a);
+    EXPECT_FALSE(root.Empty());
+    root.Clear();
+    EXPECT_TRUE(root.Empty());
+}
+
+TEST(NUXXMLNodeTest, AssignCopiesAndEqualsCompares)
+{
+    TNUXXMLNode source;
+    source.SetNodeName("s");
+    source.Attributes()->Add("k", u"v");
+    TNUXXMLNode* child = source.Add("child");
+    child->SetNodeValue(u" text");
+    child->Add("leaf");
+
+    TNUXXMLNode copy;
+    copy.Add("old");
+    copy.Assign(&source);
+    EXPECT_TRUE(copy.Equals(&source));
+    EXPECT_TRUE(source.Equals(&copy));
+    EXPECT_EQ(copy.FindNode("child")->Attributes()->GetValue("xml:space"), u"preserve");
+    EXPECT_NE(copy.Nodes(0), child);
+
+    copy.Nodes(0)->Nodes(0)->SetNodeName("LEAF");
+    EXPECT_FALSE(copy.Equals(&source)) << "node names are case-sensitive";
+    copy.Nodes(0)->Nodes(0)->SetNodeName("leaf");
+    copy.Nodes(0)->Add("extra");
+    EXPECT_FALSE(copy.Equals(&source));
+
+    TNUXXMLDocument document;
+    EXPECT_FALSE(document.Equals(&copy)) << "classes must match";
+}
+
+TEST(NUXXMLNodeTest, EnumeratesSearchesAndSorts)
+{
+    TNUXXMLNode root;
+    for (const char* name : {"c", "a", "b"})
+        root.Add(name)->Add(std::string(name) + "1");
+
+    std::string seen;
+    root.Enum([&](TNUXXMLNode* node) {
+        seen += node->NodeName();
+        if (node->NodeName() == "a")
+            throw EAbort(u"");
+    });
+    EXPECT_EQ(seen, "ca");
+    EXPECT_THROW(root.Enum([](TNUXXMLNode*) { throw EConvertError(u"x"); }), EConvertError);
+    seen.clear();
+    root.Enum({"b"}, [&](TNUXXMLNode* node) { seen += node->NodeName(); });
+    EXPECT_EQ(seen, "b1");
+
+    TNUXXMLNode* found = nullptr;
+    auto isA1 = [](TNUXXMLNode* node) { return node->NodeName() == "a1"; };
+    EXPECT_FALSE(root.FindNodeByData(found, isA1, false));
+    EXPECT_EQ(found, nullptr);
+    ASSERT_TRUE(root.FindNodeByData(found, isA1, true));
+    EXPECT_EQ(found->Parent()->NodeName(), "a");
+
+    root.Sort([](TNUXXMLNode* x, TNUXXMLNode* y) { return x->NodeName().compare(y->NodeName()); });
+    EXPECT_EQ(root.Nodes(0)->NodeName() + root.Nodes(1)->NodeName() + root.Nodes(2)->NodeName(), "abc");
+}
+
+TEST(NUXXMLDocumentTest, HoldsOneRootWhileValidating)
+{
+    TNUXXMLDocument document;
+    EXPECT_EQ(document.Encoding(), TNUXXMLEncoding(mxeUTF8, 0));
+    document.Add("a");
+    try {
+        document.Add("b");
+        FAIL();
+    } catch (const ENUXXMLDocument& e) {
+        EXPECT_EQ(e.Message(), u"Only one Root available");
+    }
+    document.SetValidation(false);
+    document.Add("b");
+    EXPECT_EQ(document.Count(), 2);
+    EXPECT_EQ(document.Nodes(0)->ClassType(), TNUXXMLNode::StaticClass());
+}
+
+TEST(NUXXMLDocumentTest, LoadsNothingFromShortOrMissingInput)
+{
+    TDocument document = NewDocument();
+    document->Add("old");
+    TBytesStream four(TBytes{'<', 'a', '/', '>'});
+    document->LoadFromStream(&four);
+    EXPECT_EQ(document->Count(), 0);
+
+    document->Add("old");
+    document->LoadFromFile(u"/nonexistent/folder/file.xml");
+    EXPECT_EQ(document->Count(), 0);
+    EXPECT_THROW(document->LoadFromResource(HInstance, u"NO-SUCH-XML", RT_RCDATA), EResNotFound);
+}
+
+class NUXXMLFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "nuxxml-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        FDir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(FDir); }
+    UnicodeString Path(const char* name) const { return Utf8ToString((FDir / name).string()); }
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(FDir))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    std::filesystem::path FDir;
+};
+
+TEST_F(NUXXMLFileTest, SavesAndLoadsBothForms)
+{
+    TDocument document = NewDocument();
+    TNUXXMLNode* root = document->Add("Skin");
+    root->Attributes()->Add("Version", u"4.50");
+    root->Add("Form")->SetNodeValue(u"Main \u00E9");
+    for (TNUXXMLDocumentFormat format : {xdfText, xdfBinary}) {
+        document->SaveToFile(Path("skin.xml"), format, {cfsLevelIndents, cfsEachNodeFromNewLine});
+        TDocument loaded(New<TNUXXMLDocument>(Path("skin.xml")));
+        EXPECT_TRUE(loaded->Equals(document.get())) << int(format);
+    }
+    EXPECT_EQ(Entries(), std::vector<std::string>{"skin.xml"});
+}
+
+TEST_F(NUXXMLFileTest, AFailedSaveKeepsTheOldFile)
+{
+    TDocument document = NewDocument();
+    document->Add("Old");
+    document->SaveToFile(Path("a.xml"));
+    document->Nodes(0)->SetNodeName(std::string(70000, 'n'));
+    EXPECT_THROW(document->SaveToFile(Path("a.xml"), xdfBinary), EWriteError);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"a.xml"});
+    TDocument loaded(New<TNUXXMLDocument>(Path("a.xml")));
+    ASSERT_EQ(loaded->Count(), 1);
+    EXPECT_EQ(loaded->Nodes(0)->NodeName(), "Old");
+}
+
+} // namespace
