@@ -45,7 +45,9 @@ UnicodeString IntToStr(Int64 value)
 {
     if (value >= 0)
         return UIntToStr(static_cast<UInt64>(value));
-    return u"-" + UIntToStr(0 - static_cast<UInt64>(value));
+    UnicodeString text = UIntToStr(0 - static_cast<UInt64>(value));
+    text.insert(text.begin(), u'-');
+    return text;
 }
 
 UnicodeString IntToHex(UInt64 value, Integer digits)

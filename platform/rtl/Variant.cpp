@@ -189,7 +189,9 @@ UnicodeString VarTypeAsText(TVarType type)
     case varUString: return u"UnicodeString";
     case varObject: return u"Object";
     }
-    return u"$" + IntToHex(type, 4);
+    UnicodeString text = IntToHex(type, 4);
+    text.insert(text.begin(), u'$');
+    return text;
 }
 
 TVariantRelationship VarCompareValue(const Variant& a, const Variant& b)
