@@ -1,10 +1,17 @@
 #include "platform/classes/Component.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "platform/classes/Reader.h"
+#include "platform/classes/Writer.h"
 #include "platform/rtl/StringUtils.h"
 
 namespace {
+// Set by CreateForReading for the constructor of the component it creates;
+// the first TComponent constructor to run is that component's own.
+thread_local bool CreatingForReading = false;
+
 template <class T>
 void EraseValue(std::vector<T*>& list, T* value)
 {
@@ -22,6 +29,8 @@ IMPLEMENT_CLASS(TComponent, [](TClassBuilder<TComponent>& c) {
 
 TComponent::TComponent(TComponent* owner)
 {
+    if (std::exchange(CreatingForReading, false))
+        FComponentState = {csLoading, csReading};
     if (owner)
         owner->Insert(this);
 }
@@ -164,6 +173,41 @@ void TComponent::ValidateRename(TComponent* component, const TComponentName& cur
 }
 
 void TComponent::Loaded() { FComponentState.Exclude(csLoading); }
+
+TComponent* TComponent::CreateForReading(TClass cls, TComponent* owner)
+{
+    CreatingForReading = true;
+    TObject* obj;
+    try {
+        obj = CreateObject(cls, owner);
+    } catch (...) {
+        CreatingForReading = false;
+        throw;
+    }
+    CreatingForReading = false;
+    return static_cast<TComponent*>(obj);
+}
+
+void TComponent::ReadState(TReader* reader) { reader->ReadData(this); }
+
+void TComponent::WriteState(TWriter* writer) { writer->WriteData(this); }
+
+void TComponent::DefineProperties(TFiler* filer)
+{
+    inherited::DefineProperties(filer);
+    auto defineHalf = [&](const char16_t* name, int shift) {
+        filer->DefineProperty(
+            name,
+            [this, shift](TReader* reader) {
+                auto half = Cardinal(Word(reader->ReadInteger())) << shift;
+                FDesignInfo = Integer((Cardinal(FDesignInfo) & ~(Cardinal(0xFFFF) << shift)) | half);
+            },
+            [this, shift](TWriter* writer) { writer->WriteInteger(Word(Cardinal(FDesignInfo) >> shift)); },
+            Word(Cardinal(FDesignInfo) >> shift) != 0);
+    };
+    defineHalf(u"Left", 0);
+    defineHalf(u"Top", 16);
+}
 
 void TComponent::SetDesigning(bool value, bool setChildren)
 {

@@ -80,6 +80,26 @@ public:
     virtual bool HasParent() const { return false; }
     virtual void GetChildren(const TGetChildProc& proc, TComponent* root) {}
 
+    // Component streams (Reader.h, Writer.h). ReadState reads the properties
+    // and the children; WriteState writes them.
+    virtual void ReadState(TReader* reader);
+    virtual void WriteState(TWriter* writer);
+    // The design-time position as "Left" and "Top" (low and high word of
+    // DesignInfo), written when not zero.
+    void DefineProperties(TFiler* filer) override;
+    // Where children read from a stream go: their owner (nil: the root being
+    // read) and their parent.
+    virtual TComponent* GetChildOwner() { return nullptr; }
+    virtual TComponent* GetChildParent() { return this; }
+    virtual void SetParentComponent(TComponent* value) {}
+    // Moves a child read with a position to that place among the children.
+    virtual void SetChildOrder(TComponent* child, Integer order) {}
+    // Events in streams are stored by method name; a root that has handlers
+    // answers them here (an unassigned method and "" when unknown). The event
+    // type lets the root refuse a handler of another signature.
+    virtual TMethod FindMethod(std::u16string_view name, const TTypeInfo* eventType) { return {}; }
+    virtual UnicodeString FindMethodName(const TMethod& method) { return {}; }
+
     TPersistent* GetOwner() const override { return FOwner; }
     // The component's name.
     UnicodeString GetNamePath() const override { return FName; }
@@ -96,6 +116,9 @@ protected:
 private:
     friend class TReader;
     friend class TWriter;
+    // Creates a component of the class with csLoading and csReading set before
+    // its constructors run, as the reader needs.
+    static TComponent* CreateForReading(TClass cls, TComponent* owner);
     void Insert(TComponent* component);
     void Remove(TComponent* component);
     void RemoveNotification(TComponent* component);
