@@ -244,7 +244,7 @@ public:
     Integer Capacity() const { return Integer(FData.capacity()); }
     void SetCapacity(Integer capacity) { FData.reserve(size_t(capacity > 0 ? capacity : 0)); }
     void Clear() { FData.clear(); }
-    UnicodeString ToString() const { return FData; }
+    UnicodeString ToString() const override { return FData; }
 
 private:
     UnicodeString FData;
