@@ -39,7 +39,7 @@ function(orvo_tests lib folder)
   target_link_libraries(${exe} PRIVATE ${lib} ${ARG_DEPS} orvo_test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/${folder}
-    PROPERTIES ENVIRONMENT "ORVO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;ORVO_BACKEND=headless"
+    PROPERTIES ENVIRONMENT "ORVO_BACKEND=headless"
     DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES)
 endfunction()

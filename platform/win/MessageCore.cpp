@@ -5,6 +5,7 @@
 
 #include "platform/os/Clock.h"
 #include "platform/classes/Threads.h"
+#include "platform/win/Input.h"
 #include "platform/win/ThreadQueue.h"
 
 namespace {
@@ -32,6 +33,7 @@ struct TQueueHolder {
     }
 };
 thread_local TQueueHolder tQueue;
+thread_local MSG tLastTaken{}; // GetMessagePos, GetMessageTime
 
 BOOL Fail(int error)
 {
@@ -75,6 +77,7 @@ bool Send(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, DWORD
     if (!wnd)
         return Fail(EINVAL);
     if (wnd->ThreadId == GetCurrentThreadId()) {
+        RunCallWndProcHooks(handle, msg, wParam, lParam, true);
         result = CallWnd(*wnd, msg, wParam, lParam);
         return true;
     }
@@ -135,6 +138,13 @@ const std::shared_ptr<TThreadQueue>& CurrentQueue()
 }
 
 TThreadQueue* CurrentQueueIfAny() { return tQueue.Queue.get(); }
+
+std::shared_ptr<TThreadQueue> QueueOfThread(DWORD threadId)
+{
+    std::lock_guard guard(Registry().Lock);
+    auto it = Registry().Queues.find(threadId);
+    return it == Registry().Queues.end() ? nullptr : it->second;
+}
 
 bool TThreadQueue::Post(const MSG& msg)
 {
@@ -207,6 +217,7 @@ void TThreadQueue::ServeSentMessages()
         } completion{*sent};
         std::shared_ptr<TWnd> wnd = FindWnd(sent->Wnd);
         if (wnd && wnd->ThreadId == ThreadId) {
+            RunCallWndProcHooks(sent->Wnd, sent->Msg, sent->WParam, sent->LParam, false);
             sent->Result = CallWnd(*wnd, sent->Msg, sent->WParam, sent->LParam);
             sent->Delivered = true;
         }
@@ -248,7 +259,8 @@ bool TThreadQueue::HasMessages(const TMessageFilter& filter)
     }
     MSG msg;
     return TakeQuit(msg, filter, false) || HasDueTimer(filter) ||
-           (Source && Source->PeekInput(msg, filter.Wnd, filter.First, filter.Last, false));
+           (Source && Source->PeekInput(msg, filter.Wnd, filter.First, filter.Last, false)) ||
+           HasWindowSystemMessages(*this, filter);
 }
 
 bool TThreadQueue::HasWakeContents(DWORD mask)
@@ -262,7 +274,8 @@ bool TThreadQueue::HasWakeContents(DWORD mask)
     }
     MSG msg;
     return ((mask & QS_TIMER) && HasDueTimer(TMessageFilter{})) ||
-           ((mask & QS_INPUT) && Source && Source->PeekInput(msg, 0, 0, 0, false));
+           ((mask & QS_INPUT) && Source && Source->PeekInput(msg, 0, 0, 0, false)) ||
+           HasWindowSystemContents(*this, mask);
 }
 
 bool TThreadQueue::IsHung() const
@@ -301,7 +314,7 @@ void TThreadQueue::Shutdown()
 
 BOOL PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    const MSG posted{wnd, msg, wParam, lParam, GetTickCount(), {}};
+    const MSG posted{wnd, msg, wParam, lParam, GetTickCount(), LastPointerPos()};
     if (!wnd)
         return CurrentQueue()->Post(posted) ? 1 : Fail(EINVAL);
     std::shared_ptr<TWnd> target = FindWnd(wnd);
@@ -310,13 +323,7 @@ BOOL PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    std::shared_ptr<TThreadQueue> queue;
-    {
-        std::lock_guard guard(Registry().Lock);
-        auto it = Registry().Queues.find(threadId);
-        if (it != Registry().Queues.end())
-            queue = it->second;
-    }
+    std::shared_ptr<TThreadQueue> queue = QueueOfThread(threadId);
     return queue && queue->Post(MSG{0, msg, wParam, lParam, GetTickCount(), {}}) ? 1 : Fail(EINVAL);
 }
 
@@ -345,10 +352,21 @@ BOOL PeekMessage(MSG* msg, HWND wnd, UINT first, UINT last, UINT removeFlags)
     queue.ServeSentMessages();
     const TMessageFilter filter{wnd, first, last};
     const bool remove = removeFlags & PM_REMOVE;
-    return queue.TakePosted(*msg, filter, remove) ||
-           (queue.Source && queue.Source->PeekInput(*msg, wnd, first, last, remove)) ||
-           queue.TakeQuit(*msg, filter, remove) || queue.TakeTimer(*msg, filter, remove);
+    bool taken, again;
+    do {
+        taken = queue.TakePosted(*msg, filter, remove) ||
+                (queue.Source && queue.Source->PeekInput(*msg, wnd, first, last, remove)) ||
+                PeekWindowSystem(queue, *msg, filter, remove, again);
+    } while (!taken && again);
+    taken = taken || queue.TakeQuit(*msg, filter, remove) || queue.TakeTimer(*msg, filter, remove);
+    if (taken && remove)
+        tLastTaken = *msg;
+    return taken;
 }
+
+DWORD GetMessagePos() { return DWORD(MAKELONG(WORD(tLastTaken.pt.x), WORD(tLastTaken.pt.y))); }
+
+LONG GetMessageTime() { return LONG(tLastTaken.time); }
 
 BOOL GetMessage(MSG* msg, HWND wnd, UINT first, UINT last)
 {
@@ -362,8 +380,6 @@ BOOL GetMessage(MSG* msg, HWND wnd, UINT first, UINT last)
         WaitForInput(queue, filter);
     return msg->message == WM_QUIT ? 0 : 1;
 }
-
-BOOL TranslateMessage(const MSG*) { return 0; }
 
 LRESULT DispatchMessage(const MSG* msg)
 {

@@ -4,8 +4,9 @@
 //
 // Each thread that owns windows (or pumps messages) has a queue. A pump takes,
 // in this order: messages sent from other threads (always served, whatever
-// the filter), posted messages in FIFO order, the back end's input, WM_QUIT,
-// and finally WM_TIMER of a due timer. A thread with nothing to take sleeps in
+// the filter), posted messages in FIFO order, the back end's input (input
+// messages of the window layer), WM_PAINT, WM_QUIT, and finally WM_TIMER of a
+// due timer. A thread with nothing to take sleeps in
 // one poll() on its signal and the back end's descriptor, until the next timer
 // deadline. On the main thread the message loop also serves
 // TThread::Synchronize/Queue calls (CheckSynchronize).
@@ -35,7 +36,8 @@ LRESULT SendMessageTimeout(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UIN
 BOOL PeekMessage(MSG* msg, HWND wnd, UINT first, UINT last, UINT removeFlags);
 // Waits for a message; 0 for WM_QUIT, -1 for an unknown window filter.
 BOOL GetMessage(MSG* msg, HWND wnd, UINT first, UINT last);
-// Keyboard translation comes with the input back ends; answers FALSE.
+// For a WM_KEYDOWN or WM_SYSKEYDOWN taken from the queue, posts the
+// WM_CHAR or WM_SYSCHAR of what the key typed; answers whether it did.
 BOOL TranslateMessage(const MSG* msg);
 // Calls the window procedure (or the timer procedure of a WM_TIMER) on the
 // window's thread; 0 for a window of another thread or an unknown one.

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/gfx/PixRegion.h"
+#include "platform/win/Backend.h"
 #include "platform/win/MessageCore.h"
 #include "platform/win/Timers.h"
 #include "platform/win/Window.h"
@@ -23,6 +25,8 @@ struct TWndClassRecord {
     UINT Style;
     WNDPROC Proc;
     HINSTANCE Instance;
+    HCURSOR Cursor;
+    HBRUSH Background;
     int Windows = 0; // guarded by the class table's lock
 };
 
@@ -31,18 +35,42 @@ struct TWnd {
     DWORD ThreadId = 0;
     std::shared_ptr<TThreadQueue> Queue;
     std::shared_ptr<TWndClassRecord> Class;
-    UnicodeString Text;
-    HWND Parent = 0;
+    std::atomic<HWND> Parent{0}; // of a child window (WS_CHILD); 0 for top-level ones
     bool MessageOnly = false;
-    RECT Rect;
     bool Destroying = false; // owner thread only
 
-    std::mutex Lock; // guards the rest: other threads may read and set them
+    std::mutex Lock; // guards these: other threads may read and set them
     WNDPROC Proc = nullptr;
     std::shared_ptr<TObjectInstance> Instance; // set when Proc is an object instance
     LONG_PTR UserData = 0;
     DWORD Style = 0;
     DWORD ExStyle = 0;
+    UnicodeString Text;
+
+    // The window system's part, guarded by WindowLock() (WindowSystem.h).
+    TWnd* ParentWnd = nullptr;   // the record of Parent
+    HWND Owner = 0;              // of a top-level window: the top-level it stays above
+    std::vector<TWnd*> Children; // top of the z-order first
+    RECT Rect;                   // in the parent's client coordinates; screen for top-level windows
+    RECT Client;                 // the client area in window coordinates
+    detail::TPixRegion Update;   // what needs painting, client coordinates
+    bool EraseNeeded = false;    // WM_ERASEBKGND before the next WM_PAINT
+    bool FrameNeeded = false;    // WM_NCPAINT before the next WM_PAINT
+    bool InternalPaint = false;  // a WM_PAINT without an update region
+    bool PaintCounted = false;   // counted in the queue's PaintPending
+    bool RedrawOff = false;      // WM_SETREDRAW FALSE took WS_VISIBLE away
+    std::unique_ptr<detail::TPixRegion> Shape; // SetWindowRgn, window coordinates
+    BYTE Alpha = 255;            // layered windows: constant alpha
+    COLORREF ColorKey = 0;
+    DWORD LayeredFlags = 0;      // LWA_* in effect
+    bool LayeredContent = false; // the pixels came from UpdateLayeredWindow
+    bool PerPixelAlpha = false;  // and are premultiplied BGRA
+    HBITMAP Surface = 0;         // top-level windows: the pixels of the whole window
+    std::unique_ptr<INativeWindow> Native; // top-level windows once shown
+    UINT Dpi = 0;                // of the monitor it lies on; 0 until first looked at
+    UINT ShowCmd = 1;            // SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED
+    RECT NormalRect;             // the restored rectangle while minimized or maximized
+    bool RestoreMaximized = false;
 };
 
 struct TMessageFilter {
@@ -74,6 +102,12 @@ struct TSentMessage {
     std::atomic<bool> Done{false};
 };
 
+// An input message with what TranslateMessage needs of it.
+struct TInputMessage {
+    MSG Msg;
+    UnicodeString Text; // what a key-down types
+};
+
 struct TTimer {
     HWND Wnd;
     UINT_PTR Id;
@@ -94,6 +128,8 @@ public:
     std::atomic<UInt64> LastPump;     // GetTickCount64 of the last look at the queue
     std::atomic<bool> WaitingForMessages{false};
     std::atomic<UInt64> TimerChanges{0}; // counts SetTimer calls: sleepers recompute their deadline
+    std::atomic<int> PaintPending{0};    // windows of the thread that need a WM_PAINT
+    std::deque<TInputMessage> Input;     // input messages made for this thread; owner thread only
 
     bool Post(const MSG& msg);
     void PostQuit(int exitCode);
@@ -144,6 +180,8 @@ private:
 const std::shared_ptr<TThreadQueue>& CurrentQueue();
 // nullptr when the calling thread has none.
 TThreadQueue* CurrentQueueIfAny();
+// The queue of a thread; nullptr when it has none.
+std::shared_ptr<TThreadQueue> QueueOfThread(DWORD threadId);
 
 // Window table (Window.cpp).
 std::shared_ptr<TWnd> FindWnd(HWND wnd);
@@ -153,3 +191,20 @@ void DropThreadWindows(DWORD threadId);
 
 // Names of classes and registered messages compare without ASCII case.
 UnicodeString FoldAscii(std::u16string_view name);
+
+// The window system's step of a pump (after the back end's own input): input
+// messages, then WM_PAINT. Back-end events are translated on the main thread
+// only, one at a time as the pump asks (again is then set: the pump looks
+// at its posted messages once more); messages for windows of other threads
+// are posted to them. Translating sends messages (WM_NCHITTEST, WM_SETCURSOR,
+// activation), so waits only ask whether there is something
+// (HasWindowSystemMessages, HasWindowSystemContents) and never translate.
+bool PeekWindowSystem(TThreadQueue& queue, MSG& msg, const TMessageFilter& filter, bool remove, bool& again);
+bool HasWindowSystemMessages(TThreadQueue& queue, const TMessageFilter& filter);
+bool HasWindowSystemContents(TThreadQueue& queue, DWORD mask);
+// The last pointer position that input reported, packed as in MSG.pt.
+POINT LastPointerPos();
+// The thread's WH_CALLWNDPROC hooks, for a message sent to one of its windows.
+void RunCallWndProcHooks(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, bool sentByThisThread);
+// Unlinks a window from the tree and frees its pixels (Window.cpp's removal).
+void ForgetWindowState(TWnd& wnd);

@@ -22,6 +22,9 @@ using COLORREF = std::uint32_t; // 0x00BBGGRR
 // 0 means none. A stale handle is simply unknown, never another object.
 using HANDLE = std::uintptr_t;
 using HWND = std::uintptr_t;
+using HCURSOR = std::uintptr_t;
+using HICON = std::uintptr_t;
+using HMONITOR = std::uintptr_t;
 inline constexpr HANDLE INVALID_HANDLE_VALUE = HANDLE(-1);
 
 struct POINT {

@@ -7,7 +7,7 @@
 
 #include "platform/os/Sync.h"
 #include "platform/classes/Threads.h"
-#include "platform/win/ThreadQueue.h"
+#include "platform/win/WindowSystem.h"
 
 namespace {
 struct TWindowTable {
@@ -80,9 +80,10 @@ T Fail(int error, T result = T())
     return result;
 }
 
-// Forgets a window: out of the table, its class and its queue.
+// Forgets a window: out of the tree, the table, its class and its queue.
 void Remove(TWnd& wnd)
 {
+    ForgetWindowState(wnd);
     {
         std::unique_lock lock(Table().Lock);
         if (!Table().Windows.erase(wnd.Handle))
@@ -104,6 +105,30 @@ std::vector<HWND> ChildrenOf(HWND parent)
             children.push_back(handle);
     std::sort(children.begin(), children.end());
     return children;
+}
+
+std::vector<HWND> OwnedBy(HWND owner)
+{
+    std::vector<HWND> owned;
+    TWindowGuard lock(WindowLock());
+    for (TWnd* top : TopLevels())
+        if (top->Owner == owner)
+            owned.push_back(top->Handle);
+    return owned;
+}
+
+// Where a window goes when its creator lets the system choose.
+RECT DefaultPlace(int x, int y, int width, int height)
+{
+    if (x == CW_USEDEFAULT) {
+        x = 64;
+        y = 64;
+    }
+    if (width == CW_USEDEFAULT) {
+        width = 800;
+        height = 600;
+    }
+    return RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
 }
 } // namespace
 
@@ -148,6 +173,8 @@ void DropThreadWindows(DWORD threadId)
                 ++it;
             }
     }
+    for (auto& wnd : dropped)
+        ForgetWindowState(*wnd);
     std::lock_guard guard(Classes().Lock);
     for (auto& wnd : dropped)
         --wnd->Class->Windows;
@@ -164,8 +191,9 @@ ATOM RegisterClass(const WNDCLASS* wndClass)
         return Fail<ATOM>(EEXIST);
     if (table.LastAtom == 0xFFFF)
         return Fail<ATOM>(ENOSPC);
-    table.Classes.emplace(key, std::make_shared<TWndClassRecord>(TWndClassRecord{
-                                   wndClass->lpszClassName, key, wndClass->style, wndClass->lpfnWndProc, wndClass->hInstance}));
+    table.Classes.emplace(key, std::make_shared<TWndClassRecord>(
+                                   TWndClassRecord{wndClass->lpszClassName, key, wndClass->style, wndClass->lpfnWndProc,
+                                                   wndClass->hInstance, wndClass->hCursor, wndClass->hbrBackground}));
     return ++table.LastAtom;
 }
 
@@ -194,7 +222,8 @@ BOOL GetClassInfo(HINSTANCE, const char16_t* className, WNDCLASS* wndClass)
     if (it == table.Classes.end())
         return Fail<BOOL>(ENOENT);
     const TWndClassRecord& record = *it->second;
-    *wndClass = WNDCLASS{record.Style, record.Proc, record.Instance, record.Name.c_str()};
+    *wndClass =
+        WNDCLASS{record.Style, record.Proc, record.Instance, record.Name.c_str(), record.Cursor, record.Background};
     return 1;
 }
 
@@ -204,7 +233,7 @@ HWND CreateWindowEx(DWORD exStyle, const char16_t* className, const char16_t* wi
     if (!className)
         return Fail<HWND>(EINVAL);
     const bool messageOnly = parent == HWND_MESSAGE;
-    if (parent && !messageOnly && !IsWindow(parent))
+    if ((parent && !messageOnly && !IsWindow(parent)) || ((style & WS_CHILD) && !parent))
         return Fail<HWND>(EINVAL);
     std::shared_ptr<TWndClassRecord> cls;
     {
@@ -221,33 +250,70 @@ HWND CreateWindowEx(DWORD exStyle, const char16_t* className, const char16_t* wi
     wnd->Queue = CurrentQueue();
     wnd->Class = cls;
     wnd->Text = windowName ? windowName : u"";
-    wnd->Parent = messageOnly ? 0 : parent;
     wnd->MessageOnly = messageOnly;
-    wnd->Rect = RECT{x, y, x + width, y + height};
+    wnd->Rect = wnd->NormalRect = DefaultPlace(x, y, width, height);
+    wnd->Client = RECT{0, 0, wnd->Rect.right - wnd->Rect.left, wnd->Rect.bottom - wnd->Rect.top};
     wnd->Proc = cls->Proc;
     wnd->Instance = ResolveInstance(cls->Proc);
-    wnd->Style = style;
+    // Shown (and maximized or minimized) once created, as ShowWindow does.
+    wnd->Style = style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
     wnd->ExStyle = exStyle;
     {
         std::unique_lock lock(Table().Lock);
         Table().Windows.emplace(wnd->Handle, wnd);
     }
+    if (!messageOnly) {
+        TWindowGuard lock(WindowLock());
+        std::shared_ptr<TWnd> parentWnd = FindWnd(parent);
+        if ((style & WS_CHILD) && parentWnd) {
+            LinkWindow(*wnd, parentWnd.get(), false); // new children go below their siblings
+        } else {
+            if (parentWnd)
+                wnd->Owner = RootOf(*parentWnd).Handle;
+            LinkWindow(*wnd, nullptr, true);
+        }
+    }
     CREATESTRUCT cs{param, instance, menu, parent, height, width, y, x, style, windowName, className, exStyle};
     const LPARAM lParam = reinterpret_cast<LPARAM>(&cs);
+    const HWND handle = wnd->Handle;
     try {
         if (!CallWnd(*wnd, WM_NCCREATE, 0, lParam)) {
             Remove(*wnd);
             return Fail<HWND>(ECANCELED);
         }
+        RECT client = wnd->Rect;
+        CallWnd(*wnd, WM_NCCALCSIZE, 0, reinterpret_cast<LPARAM>(&client));
+        {
+            TWindowGuard lock(WindowLock());
+            const RECT& r = wnd->Rect;
+            wnd->Client = RECT{std::clamp(client.left - r.left, LONG(0), r.right - r.left),
+                               std::clamp(client.top - r.top, LONG(0), r.bottom - r.top),
+                               std::clamp(client.right - r.left, LONG(0), r.right - r.left),
+                               std::clamp(client.bottom - r.top, LONG(0), r.bottom - r.top)};
+            wnd->Client.right = std::max(wnd->Client.right, wnd->Client.left);
+            wnd->Client.bottom = std::max(wnd->Client.bottom, wnd->Client.top);
+        }
         if (CallWnd(*wnd, WM_CREATE, 0, lParam) == -1) {
-            DestroyWindow(wnd->Handle);
+            DestroyWindow(handle);
             return Fail<HWND>(ECANCELED);
         }
     } catch (...) {
         Remove(*wnd);
         throw;
     }
-    return wnd->Handle;
+    if (!messageOnly && IsWindow(handle)) {
+        RECT c;
+        GetClientRect(handle, &c);
+        SendMessage(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(c.right), WORD(c.bottom)));
+        POINT p{0, 0};
+        MapWindowPoints(handle, (style & WS_CHILD) ? parent : 0, &p, 1);
+        SendMessage(handle, WM_MOVE, 0, MAKELPARAM(WORD(p.x), WORD(p.y)));
+        if (style & WS_VISIBLE)
+            ShowWindow(handle, (style & WS_MAXIMIZE)   ? SW_SHOWMAXIMIZED
+                               : (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
+                                                       : SW_SHOW);
+    }
+    return IsWindow(handle) ? handle : Fail<HWND>(ECANCELED);
 }
 
 BOOL DestroyWindow(HWND handle)
@@ -264,6 +330,14 @@ BOOL DestroyWindow(HWND handle)
         TWnd& Wnd;
         ~TRemoval() { Remove(Wnd); }
     } removal{*wnd};
+    if (!wnd->MessageOnly) {
+        for (HWND owned : OwnedBy(handle))
+            DestroyWindow(owned);
+        if (IsWindowVisible(handle))
+            SetWindowPos(handle, 0, 0, 0, 0, 0,
+                         SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        WindowGoingAway(handle, true);
+    }
     CallWnd(*wnd, WM_DESTROY, 0, 0);
     for (HWND child : ChildrenOf(handle))
         DestroyWindow(child);
@@ -290,11 +364,17 @@ HWND FindWindowEx(HWND parent, HWND childAfter, const char16_t* className, const
     const UnicodeString key = className ? FoldAscii(className) : UnicodeString();
     HWND found = 0;
     std::shared_lock lock(Table().Lock);
-    for (auto& [handle, wnd] : Table().Windows)
-        if (handle > childAfter && (!found || handle < found) && wnd->Parent == parentHandle &&
-            wnd->MessageOnly == messageOnly && (!className || wnd->Class->Key == key) &&
-            (!windowName || wnd->Text == windowName))
-            found = handle;
+    for (auto& [handle, wnd] : Table().Windows) {
+        if (handle <= childAfter || (found && handle > found) || wnd->Parent != parentHandle ||
+            wnd->MessageOnly != messageOnly || (className && wnd->Class->Key != key))
+            continue;
+        if (windowName) {
+            std::lock_guard guard(wnd->Lock);
+            if (wnd->Text != windowName)
+                continue;
+        }
+        found = handle;
+    }
     return found;
 }
 
@@ -340,15 +420,6 @@ int GetClassName(HWND handle, char16_t* buffer, int maxCount)
     return count;
 }
 
-BOOL GetWindowRect(HWND handle, RECT* rect)
-{
-    std::shared_ptr<TWnd> wnd = FindWnd(handle);
-    if (!wnd || !rect)
-        return Fail<BOOL>(EINVAL);
-    *rect = wnd->Rect;
-    return 1;
-}
-
 LONG_PTR GetWindowLongPtr(HWND handle, int index)
 {
     std::shared_ptr<TWnd> wnd = FindWnd(handle);
@@ -369,6 +440,18 @@ LONG_PTR SetWindowLongPtr(HWND handle, int index, LONG_PTR value)
     std::shared_ptr<TWnd> wnd = FindWnd(handle);
     if (!wnd)
         return Fail<LONG_PTR>(EINVAL);
+    if (index == GWL_STYLE || index == GWL_EXSTYLE) {
+        STYLESTRUCT change{DWORD(GetWindowLongPtr(handle, index)), DWORD(value)};
+        SendMessage(handle, WM_STYLECHANGING, WPARAM(index), reinterpret_cast<LPARAM>(&change));
+        {
+            std::lock_guard guard(wnd->Lock);
+            (index == GWL_STYLE ? wnd->Style : wnd->ExStyle) = change.styleNew;
+        }
+        if (index == GWL_EXSTYLE)
+            LayeredStyleChanged(*wnd, change.styleOld, change.styleNew);
+        SendMessage(handle, WM_STYLECHANGED, WPARAM(index), reinterpret_cast<LPARAM>(&change));
+        return LONG_PTR(change.styleOld);
+    }
     std::shared_ptr<TObjectInstance> instance;
     if (index == GWLP_WNDPROC) {
         instance = ResolveInstance(reinterpret_cast<WNDPROC>(value));
@@ -384,8 +467,6 @@ LONG_PTR SetWindowLongPtr(HWND handle, int index, LONG_PTR value)
         wnd->Instance = std::move(instance);
         return old;
     case GWLP_USERDATA: old = wnd->UserData; wnd->UserData = value; return old;
-    case GWL_STYLE: old = LONG_PTR(wnd->Style); wnd->Style = DWORD(value); return old;
-    case GWL_EXSTYLE: old = LONG_PTR(wnd->ExStyle); wnd->ExStyle = DWORD(value); return old;
     default: return Fail<LONG_PTR>(EINVAL);
     }
 }
@@ -396,19 +477,6 @@ LRESULT CallWindowProc(WNDPROC proc, HWND wnd, UINT msg, WPARAM wParam, LPARAM l
         return proc ? proc(wnd, msg, wParam, lParam) : 0;
     std::shared_ptr<TObjectInstance> instance = ResolveInstance(proc);
     return instance ? Invoke(nullptr, instance.get(), wnd, msg, wParam, lParam) : 0;
-}
-
-LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM)
-{
-    switch (msg) {
-    case WM_NCCREATE: return 1;
-    case WM_CLOSE: DestroyWindow(wnd); return 0;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE)
-            SendMessage(wnd, WM_CLOSE, 0, 0);
-        return 0;
-    default: return 0;
-    }
 }
 
 WNDPROC MakeObjectInstance(TWndMethod method)

@@ -1,6 +1,7 @@
 #pragma once
 // The pictures of tests/data/gfx (see make-fixtures.sh there), as straight
 // BGRA values.
+#include "tests/support/TestData.h"
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -30,7 +31,6 @@ inline uint32_t OpaquePattern(int i)
 
 inline std::vector<Byte> ReadFixture(const std::string& name)
 {
-    const char* root = std::getenv("ORVO_TEST_DATA");
-    std::ifstream in(std::string(root ? root : "tests/data") + "/gfx/" + name, std::ios::binary);
+    std::ifstream in(TestDataFolder() + "/gfx/" + name, std::ios::binary);
     return std::vector<Byte>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -42,7 +42,8 @@ public:
             if (!(FHandler && FHandler(m)))
                 m.Result = DefWindowProc(Handle, m.Msg, m.WParam, m.LParam);
         });
-        Handle = CreateWindowEx(0, TestClassName(), u"", WS_POPUP, 0, 0, 0, 0, parent, 0, 0, nullptr);
+        Handle = CreateWindowEx(0, TestClassName(), u"", parent ? WS_CHILD : WS_POPUP, 0, 0, 0, 0, parent, 0, 0,
+                                nullptr);
         SetWindowLongPtr(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FInstance));
     }
     ~TTestWindow()

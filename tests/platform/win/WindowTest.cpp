@@ -21,7 +21,8 @@ LRESULT RefuseNcCreate(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 HWND Create(const char16_t* className, HWND parent = 0, const char16_t* title = u"")
 {
-    return CreateWindowEx(0, className, title, WS_POPUP, 0, 0, 0, 0, parent, 0, 0, nullptr);
+    const DWORD style = parent && parent != HWND_MESSAGE ? WS_CHILD : WS_POPUP;
+    return CreateWindowEx(0, className, title, style, 0, 0, 0, 0, parent, 0, 0, nullptr);
 }
 
 void Register(const char16_t* name, WNDPROC proc)

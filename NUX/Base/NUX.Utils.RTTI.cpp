@@ -1,0 +1,167 @@
+#include "NUX/Base/NUX.Utils.RTTI.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/rtl/NumberText.h"
+
+namespace {
+UnicodeString Str(std::u16string_view s) { return UnicodeString(s); }
+
+bool IsNumber(const Variant& value)
+{
+    switch (value.VarType()) {
+    case varInteger: case varDouble: case varUInt32: case varInt64: case varUInt64: return true;
+    default: return false;
+    }
+}
+} // namespace
+
+bool TRTTI::EnumProperties(TObject* AObject, std::vector<const TPropInfo*>& AList, Integer& ACount)
+{
+    auto props = GetPropList(AObject);
+    AList.assign(props.begin(), props.end());
+    ACount = Integer(AList.size());
+    return ACount > 0;
+}
+
+TClass TRTTI::GetType(TObject* AObject)
+{
+    if (!AObject)
+        throw EArgumentNilException(u"Argument must not be nil");
+    TClass cls = AObject->ClassType();
+    if (cls->Properties().empty())
+        throw EInvalidOperation(u"The " + cls->ClassName() + u" has no RTTI info");
+    return cls;
+}
+
+bool TRTTI::FindPropertyByName(TClass AType, std::u16string_view AName, const TPropInfo*& AProperty)
+{
+    AProperty = AType ? AType->FindProperty(AName) : nullptr;
+    return AProperty != nullptr;
+}
+
+const TPropInfo* TRTTI::GetPropInfo(TObject* AObject, std::u16string_view AName, TMemberVisibilities AVisibility)
+{
+    return AObject ? ::GetPropInfo(AObject->ClassType(), AName, AVisibility) : nullptr;
+}
+
+void TRTTI::ResolvePath(TObject*& AObject, UnicodeString& ANamePath, TMemberVisibilities AVisibility)
+{
+    size_t dot;
+    while ((dot = ANamePath.find(u'.')) != UnicodeString::npos) {
+        UnicodeString name = ANamePath.substr(0, dot);
+        const TPropInfo* prop = GetPropInfo(AObject, name, AVisibility);
+        if (!prop || prop->PropType->Kind != tkClass)
+            throw EPropertyError(u"Invalid property type: " + name);
+        TObject* next = GetObjectProp(AObject, prop);
+        if (!next)
+            throw EPropertyError(u"The " + name + u" is nil");
+        AObject = next;
+        ANamePath.erase(0, dot + 1);
+    }
+}
+
+bool TRTTI::IsBoolean(const TPropInfo* APropInfo) { return APropInfo && APropInfo->PropType == TypeInfo<bool>(); }
+
+bool TRTTI::IsFloat(const TPropInfo* APropInfo) { return APropInfo && APropInfo->PropType->Kind == tkFloat; }
+
+bool TRTTI::IsString(const TPropInfo* APropInfo)
+{
+    if (!APropInfo)
+        return false;
+    TTypeKind kind = APropInfo->PropType->Kind;
+    return kind == tkString || kind == tkLString || kind == tkWString || kind == tkUString;
+}
+
+bool TRTTI::IsUnsignedInt(const TPropInfo* APropInfo)
+{
+    return APropInfo && APropInfo->PropType->Kind == tkInteger &&
+           APropInfo->PropType->MaxValue > std::numeric_limits<Integer>::max();
+}
+
+bool TRTTI::IsSameType(const TPropInfo* APropInfo, const TTypeInfo* ATypeInfo)
+{
+    return APropInfo && APropInfo->PropType == ATypeInfo;
+}
+
+bool TRTTI::IsStored(TObject* AObject, const TPropInfo* APropInfo)
+{
+    return IsStoredProp(AObject, APropInfo) && APropInfo->PropType->Kind != tkMethod &&
+           !IsDefaultPropValue(AObject, APropInfo);
+}
+
+Variant TRTTI::GetPropValueAsVariant(TObject* AObject, const TPropInfo* APropInfo, bool PreferStrings)
+{
+    return AObject ? GetVariantProp(AObject, APropInfo, PreferStrings) : Variant::Null();
+}
+
+Variant TRTTI::GetPropValueAsVariant(TObject* AObject, std::u16string_view AName, bool PreferStrings)
+{
+    const TPropInfo* prop = ::GetPropInfo(AObject, AName);
+    return prop ? GetPropValueAsVariant(AObject, prop, PreferStrings) : Variant::Null();
+}
+
+bool TRTTI::GetPropValue(TObject* AObject, const TPropInfo* APropInfo, UnicodeString& AValue)
+{
+    AValue.clear();
+    if (!APropInfo)
+        return false;
+    AValue = VarToStr(GetPropValueAsVariant(AObject, APropInfo, true), InvariantFormatSettings());
+    return true;
+}
+
+UnicodeString TRTTI::GetPropValue(TObject* AObject, const TPropInfo* APropInfo)
+{
+    UnicodeString value;
+    GetPropValue(AObject, APropInfo, value);
+    return value;
+}
+
+UnicodeString TRTTI::GetPropValue(TObject* AObject, std::u16string_view AName)
+{
+    return GetPropValue(AObject, ::GetPropInfo(AObject, AName));
+}
+
+void TRTTI::SetPropValue(TObject* AObject, const TPropInfo* APropInfo, const UnicodeString& AValue)
+{
+    if (!APropInfo)
+        return;
+    if (APropInfo->PropType->Kind == tkEnumeration)
+        SetEnumPropValue(AObject, APropInfo, AValue);
+    else
+        SetVariantProp(AObject, APropInfo, Variant(AValue), InvariantFormatSettings());
+}
+
+void TRTTI::SetPropValue(TObject* AObject, std::u16string_view AName, const UnicodeString& AValue)
+{
+    SetPropValue(AObject, ::GetPropInfo(AObject, AName), AValue);
+}
+
+void TRTTI::SetEnumPropValue(TObject* AObject, const TPropInfo* APropInfo, const UnicodeString& AValue)
+{
+    if (!APropInfo)
+        throw EArgumentNilException(u"Argument must not be nil");
+    const TTypeInfo& type = *APropInfo->PropType;
+    Int64 value = GetEnumValue(&type, AValue);
+    if (value < 0 && (!TryStrToInt64(AValue, value) || value < type.MinValue || value > type.MaxValue))
+        throw EPropertyConvertError(u"Can't set \"" + AValue + u"\" to \"" + Str(APropInfo->Name) + u"\"");
+    SetOrdProp(AObject, APropInfo, value);
+}
+
+void TRTTI::SetPropValueAsVariant(TObject* AObject, const TPropInfo* APropInfo, const Variant& AValue)
+{
+    if (APropInfo && !APropInfo->IsWritable())
+        throw EPropReadOnly(u"The " + Str(APropInfo->Name) + u" is read only");
+    if (IsBoolean(APropInfo) && IsNumber(AValue)) {
+        SetOrdProp(AObject, APropInfo, std::trunc(AValue.AsDouble()) != 0 ? 1 : 0);
+    } else {
+        SetVariantProp(AObject, APropInfo, AValue, InvariantFormatSettings());
+    }
+}
+
+void TRTTI::SetPropValueAsVariant(TObject* AObject, std::u16string_view AName, const Variant& AValue)
+{
+    if (const TPropInfo* prop = ::GetPropInfo(AObject, AName))
+        SetPropValueAsVariant(AObject, prop, AValue);
+}

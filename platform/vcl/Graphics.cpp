@@ -1,0 +1,538 @@
+#include "platform/vcl/Graphics.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/gfx/Codecs.h"
+#include "platform/gfx/Gdi.h"
+#include "platform/gfx/GdiLimits.h"
+#include "platform/rtl/RtlMath.h"
+#include "platform/rtl/StringUtils.h"
+
+IMPLEMENT_CLASS(TGraphicsObject)
+IMPLEMENT_CLASS(TFont)
+IMPLEMENT_CLASS(TBrush)
+IMPLEMENT_CLASS(TCanvas)
+IMPLEMENT_CLASS(TBitmap)
+
+// --- Colours -------------------------------------------------------------------
+
+COLORREF ColorToRGB(TColor color)
+{
+    return color < 0 ? GetSysColor(color & 0xFF) : COLORREF(color);
+}
+
+namespace {
+
+struct TColorName {
+    TColor Color;
+    const char16_t* Name;
+};
+
+constexpr TColorName ColorNames[] = {
+    {clBlack, u"clBlack"},
+    {clMaroon, u"clMaroon"},
+    {clGreen, u"clGreen"},
+    {clOlive, u"clOlive"},
+    {clNavy, u"clNavy"},
+    {clPurple, u"clPurple"},
+    {clTeal, u"clTeal"},
+    {clGray, u"clGray"},
+    {clSilver, u"clSilver"},
+    {clRed, u"clRed"},
+    {clLime, u"clLime"},
+    {clYellow, u"clYellow"},
+    {clBlue, u"clBlue"},
+    {clFuchsia, u"clFuchsia"},
+    {clAqua, u"clAqua"},
+    {clWhite, u"clWhite"},
+    {clMoneyGreen, u"clMoneyGreen"},
+    {clSkyBlue, u"clSkyBlue"},
+    {clCream, u"clCream"},
+    {clMedGray, u"clMedGray"},
+    {clActiveBorder, u"clActiveBorder"},
+    {clActiveCaption, u"clActiveCaption"},
+    {clAppWorkSpace, u"clAppWorkSpace"},
+    {clBackground, u"clBackground"},
+    {clBtnFace, u"clBtnFace"},
+    {clBtnHighlight, u"clBtnHighlight"},
+    {clBtnShadow, u"clBtnShadow"},
+    {clBtnText, u"clBtnText"},
+    {clCaptionText, u"clCaptionText"},
+    {clDefault, u"clDefault"},
+    {clGradientActiveCaption, u"clGradientActiveCaption"},
+    {clGradientInactiveCaption, u"clGradientInactiveCaption"},
+    {clGrayText, u"clGrayText"},
+    {clHighlight, u"clHighlight"},
+    {clHighlightText, u"clHighlightText"},
+    {clHotLight, u"clHotLight"},
+    {clInactiveBorder, u"clInactiveBorder"},
+    {clInactiveCaption, u"clInactiveCaption"},
+    {clInactiveCaptionText, u"clInactiveCaptionText"},
+    {clInfoBk, u"clInfoBk"},
+    {clInfoText, u"clInfoText"},
+    {clMenu, u"clMenu"},
+    {clMenuBar, u"clMenuBar"},
+    {clMenuHighlight, u"clMenuHighlight"},
+    {clMenuText, u"clMenuText"},
+    {clNone, u"clNone"},
+    {clScrollBar, u"clScrollBar"},
+    {cl3DDkShadow, u"cl3DDkShadow"},
+    {cl3DLight, u"cl3DLight"},
+    {clWindow, u"clWindow"},
+    {clWindowFrame, u"clWindowFrame"},
+    {clWindowText, u"clWindowText"},
+};
+
+Integer ScreenPixelsPerInch()
+{
+    HDC dc = CreateCompatibleDC(0);
+    Integer ppi = GetDeviceCaps(dc, LOGPIXELSY);
+    DeleteDC(dc);
+    return ppi > 0 ? ppi : 96;
+}
+
+} // namespace
+
+bool ColorToIdent(TColor color, UnicodeString& ident)
+{
+    for (const TColorName& c : ColorNames)
+        if (c.Color == color) {
+            ident = c.Name;
+            return true;
+        }
+    return false;
+}
+
+bool IdentToColor(std::u16string_view ident, TColor& color)
+{
+    for (const TColorName& c : ColorNames)
+        if (SameText(ident, c.Name)) {
+            color = c.Color;
+            return true;
+        }
+    return false;
+}
+
+// --- Fonts and brushes -------------------------------------------------------
+
+TGraphicsObject::~TGraphicsObject()
+{
+    if (FHandle)
+        DeleteObject(FHandle);
+}
+
+void TGraphicsObject::Changed()
+{
+    if (FHandle) {
+        DeleteObject(FHandle);
+        FHandle = 0;
+    }
+    if (OnChange)
+        OnChange(this);
+}
+
+TFont::TFont()
+    : FName(u"Tahoma"), FHeight(-11), FColor(clWindowText), FCharset(DEFAULT_CHARSET),
+      FPixelsPerInch(ScreenPixelsPerInch())
+{
+}
+
+void TFont::Assign(TPersistent* source)
+{
+    auto* font = dynamic_cast<TFont*>(source);
+    if (!font) {
+        inherited::Assign(source);
+        return;
+    }
+    FName = font->FName;
+    FHeight = font->FHeight;
+    FStyle = font->FStyle;
+    FColor = font->FColor;
+    FCharset = font->FCharset;
+    Changed();
+}
+
+LOGFONTW TFont::LogFont() const
+{
+    LOGFONTW lf;
+    lf.lfHeight = FHeight;
+    lf.lfWeight = FStyle.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = FStyle.Contains(fsItalic);
+    lf.lfUnderline = FStyle.Contains(fsUnderline);
+    lf.lfStrikeOut = FStyle.Contains(fsStrikeOut);
+    lf.lfCharSet = FCharset;
+    size_t n = std::min<size_t>(FName.size(), LF_FACESIZE - 1);
+    std::copy_n(FName.data(), n, lf.lfFaceName);
+    return lf;
+}
+
+HFONT TFont::Handle()
+{
+    if (!FHandle) {
+        LOGFONTW lf = LogFont();
+        FHandle = CreateFontIndirectW(&lf);
+    }
+    return FHandle;
+}
+
+void TFont::SetName(const UnicodeString& value)
+{
+    if (value != FName && !value.empty()) {
+        FName = value;
+        Changed();
+    }
+}
+
+void TFont::SetHeight(Integer value)
+{
+    if (value != FHeight) {
+        FHeight = value;
+        Changed();
+    }
+}
+
+Integer TFont::Size() const
+{
+    return -MulDiv(FHeight, 72, FPixelsPerInch);
+}
+
+void TFont::SetSize(Integer value)
+{
+    SetHeight(-MulDiv(value, FPixelsPerInch, 72));
+}
+
+void TFont::SetStyle(TFontStyles value)
+{
+    if (value != FStyle) {
+        FStyle = value;
+        Changed();
+    }
+}
+
+void TFont::SetColor(TColor value)
+{
+    if (value != FColor) {
+        FColor = value;
+        Changed();
+    }
+}
+
+void TFont::SetCharset(Byte value)
+{
+    if (value != FCharset) {
+        FCharset = value;
+        Changed();
+    }
+}
+
+HBRUSH TBrush::Handle()
+{
+    if (!FHandle) {
+        LOGBRUSH lb{FStyle == bsClear ? BS_NULL : BS_SOLID, ColorToRGB(FColor), 0};
+        FHandle = CreateBrushIndirect(&lb);
+    }
+    return FHandle;
+}
+
+void TBrush::SetColor(TColor value)
+{
+    if (value != FColor) {
+        FColor = value;
+        if (FStyle == bsClear)
+            FStyle = bsSolid;
+        Changed();
+    }
+}
+
+void TBrush::SetStyle(TBrushStyle value)
+{
+    if (value != FStyle) {
+        FStyle = value;
+        Changed();
+    }
+}
+
+// --- Canvas ----------------------------------------------------------------------
+
+TCanvas::TCanvas() : FFont(New<TFont>()), FBrush(New<TBrush>())
+{
+    FFont->OnChange = TNotifyEvent(this, &TCanvas::FontChanged);
+    FBrush->OnChange = TNotifyEvent(this, &TCanvas::BrushChanged);
+}
+
+TCanvas::~TCanvas()
+{
+    SetHandle(0);
+    Free(FFont);
+    Free(FBrush);
+}
+
+HDC TCanvas::Handle()
+{
+    if (!FHandle) {
+        CreateHandle();
+        if (!FHandle)
+            throw EInvalidOperation(SNoCanvasHandle);
+    }
+    if (!FFontValid) {
+        SelectObject(FHandle, FFont->Handle());
+        SetTextColor(FHandle, ColorToRGB(FFont->Color()));
+        FFontValid = true;
+    }
+    if (!FBrushValid) {
+        SelectObject(FHandle, FBrush->Handle());
+        if (FBrush->Style() == bsClear)
+            SetBkMode(FHandle, TRANSPARENT);
+        else {
+            SetBkColor(FHandle, ColorToRGB(FBrush->Color()));
+            SetBkMode(FHandle, OPAQUE);
+        }
+        FBrushValid = true;
+    }
+    return FHandle;
+}
+
+void TCanvas::SetHandle(HDC value)
+{
+    if (value == FHandle)
+        return;
+    if (FHandle && (FFontValid || FBrushValid)) {
+        SelectObject(FHandle, GetStockObject(SYSTEM_FONT));
+        SelectObject(FHandle, GetStockObject(WHITE_BRUSH));
+    }
+    FHandle = value;
+    FFontValid = FBrushValid = false;
+}
+
+void TCanvas::Draw(Integer x, Integer y, TBitmap* bitmap)
+{
+    if (!bitmap || bitmap->Empty())
+        return;
+    HDC dc = Handle();
+    HDC src = bitmap->Canvas()->Handle();
+    const Integer w = bitmap->Width(), h = bitmap->Height();
+    const bool blend = bitmap->AlphaFormat() != afIgnored &&
+                       (bitmap->PixelFormat() == pf32bit || bitmap->PixelFormat() == pfDevice);
+    if (!blend) {
+        BitBlt(dc, x, y, w, h, src, 0, 0, SRCCOPY);
+        return;
+    }
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    if (bitmap->AlphaFormat() == afPremultiplied) {
+        AlphaBlend(dc, x, y, w, h, src, 0, 0, w, h, bf);
+        return;
+    }
+    // Straight alpha: blend a premultiplied copy.
+    TBitmap copy;
+    copy.SetPixelFormat(pf32bit);
+    copy.SetSize(w, h);
+    HDC copyDC = copy.Canvas()->Handle();
+    BitBlt(copyDC, 0, 0, w, h, src, 0, 0, SRCCOPY);
+    copy.SetAlphaFormat(afDefined);
+    copy.SetAlphaFormat(afPremultiplied);
+    AlphaBlend(dc, x, y, w, h, copyDC, 0, 0, w, h, bf);
+}
+
+TSize TCanvas::TextExtent(const UnicodeString& text)
+{
+    SIZE s;
+    GetTextExtentPoint32W(Handle(), text.data(), int(text.size()), &s);
+    return {s.cx, s.cy};
+}
+
+// --- Bitmap ----------------------------------------------------------------------
+
+// The canvas of a bitmap: a memory DC holding the bitmap's DIB section.
+class TBitmapCanvas : public TCanvas {
+public:
+    explicit TBitmapCanvas(TBitmap* bitmap) : FBitmap(bitmap) {}
+    ~TBitmapCanvas() override { FreeContext(); }
+
+    // Puts the bitmap's current handle into the DC, if there is one.
+    void BitmapChanged()
+    {
+        if (HandleAllocated())
+            SelectObject(FHandle, FBitmap->FHandle ? FBitmap->FHandle : FOldBitmap);
+    }
+
+protected:
+    void CreateHandle() override
+    {
+        HDC dc = CreateCompatibleDC(0);
+        FOldBitmap = FBitmap->FHandle ? SelectObject(dc, FBitmap->FHandle) : GetCurrentObject(dc, OBJ_BITMAP);
+        SetHandle(dc);
+    }
+
+private:
+    void FreeContext()
+    {
+        if (!HandleAllocated())
+            return;
+        HDC dc = FHandle;
+        SetHandle(0);
+        SelectObject(dc, FOldBitmap);
+        DeleteDC(dc);
+    }
+
+    TBitmap* FBitmap;
+    HGDIOBJ FOldBitmap = 0;
+};
+
+namespace {
+
+WORD BitCountOf(TPixelFormat format)
+{
+    switch (format) {
+    case pf1bit: return 1;
+    case pf24bit: return 24;
+    default: return 32;
+    }
+}
+
+// A top-down DIB header of that size and bit count.
+BITMAPINFO DibInfo(Integer width, Integer height, WORD bitCount)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = bitCount;
+    info.bmiHeader.biCompression = BI_RGB;
+    info.bmiColors[1] = RGBQUAD{255, 255, 255, 0};
+    return info;
+}
+
+// The pixels of a 32-bit DIB section; nullptr for other bitmaps.
+uint32_t* Pixels32(HBITMAP bmp)
+{
+    DIBSECTION ds;
+    if (!bmp || GetObject(bmp, sizeof ds, &ds) != int(sizeof ds) || ds.dsBm.bmBitsPixel != 32)
+        return nullptr;
+    return static_cast<uint32_t*>(ds.dsBm.bmBits);
+}
+
+} // namespace
+
+TBitmap::TBitmap(Integer width, Integer height)
+{
+    SetSize(width, height);
+}
+
+TBitmap::~TBitmap()
+{
+    Free(FCanvas);
+    if (FHandle)
+        DeleteObject(FHandle);
+}
+
+TCanvas* TBitmap::Canvas()
+{
+    if (!FCanvas)
+        FCanvas = New<TBitmapCanvas>(this);
+    return FCanvas;
+}
+
+void TBitmap::SetSize(Integer width, Integer height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width != FWidth || height != FHeight)
+        Reformat(width, height, FPixelFormat);
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat value)
+{
+    if (value != FPixelFormat)
+        Reformat(FWidth, FHeight, value);
+}
+
+void TBitmap::Reformat(Integer width, Integer height, TPixelFormat format)
+{
+    HBITMAP made = 0;
+    if (width > 0 && height > 0) {
+        BITMAPINFO info = DibInfo(width, height, BitCountOf(format));
+        void* bits = nullptr;
+        made = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
+        if (!made)
+            throw EOutOfMemory(SOutOfMemory);
+        if (FHandle) {
+            HDC src = CreateCompatibleDC(0), dst = CreateCompatibleDC(0);
+            HGDIOBJ oldSrc = SelectObject(src, FHandle), oldDst = SelectObject(dst, made);
+            BitBlt(dst, 0, 0, std::min(width, FWidth), std::min(height, FHeight), src, 0, 0, SRCCOPY);
+            SelectObject(src, oldSrc);
+            SelectObject(dst, oldDst);
+            DeleteDC(src);
+            DeleteDC(dst);
+        }
+    }
+    if (FHandle)
+        DeleteObject(FHandle);
+    FHandle = made;
+    FWidth = made ? width : 0;
+    FHeight = made ? height : 0;
+    FPixelFormat = format;
+    if (FCanvas)
+        FCanvas->BitmapChanged();
+    Changed();
+}
+
+void TBitmap::SetAlphaFormat(TAlphaFormat value)
+{
+    if (value == FAlphaFormat)
+        return;
+    const bool premultiply = value == afPremultiplied, unpremultiply = FAlphaFormat == afPremultiplied;
+    FAlphaFormat = value;
+    uint32_t* p = Pixels32(FHandle);
+    if (!p || (!premultiply && !unpremultiply))
+        return;
+    const size_t count = size_t(FWidth) * size_t(FHeight);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t px = p[i], a = px >> 24;
+        if (a == 255 || (a == 0 && unpremultiply))
+            continue;
+        uint32_t out = px & 0xFF000000;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t c = (px >> shift) & 0xFF;
+            out |= (premultiply ? (c * a + 127) / 255 : std::min<uint32_t>(255, (c * 255 + a / 2) / a)) << shift;
+        }
+        p[i] = out;
+    }
+    Changed();
+}
+
+void TBitmap::LoadFromStream(TStream* stream)
+{
+    Byte header[14];
+    stream->ReadBuffer(header, sizeof header);
+    if (header[0] != 'B' || header[1] != 'M')
+        throw EInvalidGraphic(SInvalidBitmap);
+    // The file's own size when it is plausible, else the rest of the stream.
+    const Int64 rest = stream->Size() - stream->Position();
+    const Int64 declared =
+        Int64(header[2] | (header[3] << 8) | (header[4] << 16) | (uint32_t(header[5]) << 24)) - Int64(sizeof header);
+    const Int64 size = declared > 0 && declared <= rest ? declared : rest;
+    if (size <= 0 || size > kMaxImagePixels * 4 + (Int64(1) << 20))
+        throw EInvalidGraphic(SInvalidBitmap);
+    std::vector<Byte> data(sizeof header + size_t(size));
+    std::memcpy(data.data(), header, sizeof header);
+    stream->ReadBuffer(data.data() + sizeof header, size);
+    TImageData img = FindImageCodec(u"image/bmp")->Decode(data);
+
+    Reformat(0, 0, img.BitCount == 32 ? pf32bit : pf24bit);
+    FAlphaFormat = afIgnored;
+    Reformat(img.Width, img.Height, FPixelFormat);
+    BITMAPINFO info = DibInfo(img.Width, img.Height, 32);
+    HDC dc = CreateCompatibleDC(0);
+    SetDIBits(dc, FHandle, 0, UINT(img.Height), img.Pixels.data(), &info, DIB_RGB_COLORS);
+    DeleteDC(dc);
+    Changed();
+}
+
+void TBitmap::Changed()
+{
+    if (OnChange)
+        OnChange(this);
+}

@@ -1,0 +1,263 @@
+#include "platform/win/Cursors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <unordered_map>
+
+#include "platform/gfx/Gdi.h"
+#include "platform/win/WindowSystem.h"
+
+namespace {
+constexpr UINT_PTR SystemCursors[] = {IDC_ARROW,   IDC_IBEAM,  IDC_WAIT,    IDC_CROSS, IDC_UPARROW,
+                                      IDC_SIZENWSE, IDC_SIZENESW, IDC_SIZEWE, IDC_SIZENS, IDC_SIZEALL,
+                                      IDC_NO,       IDC_HAND,    IDC_APPSTARTING, IDC_HELP};
+
+// Guarded by WindowLock(), like every call into the back end.
+struct TCursorState {
+    std::unordered_map<UINT_PTR, HCURSOR> Handles;
+    HCURSOR Current = 0;
+    int ShowCount = 0;
+};
+
+TCursorState& Cursors()
+{
+    static TCursorState* state = new TCursorState;
+    return *state;
+}
+
+void ShowCurrent()
+{
+    TCursorState& s = Cursors();
+    WindowBackend().SetCursor(s.ShowCount >= 0 ? CursorShape(s.Current) : 0);
+}
+
+struct TCaret {
+    HWND Wnd = 0;
+    RECT Rect;      // client coordinates
+    int Hidden = 1; // shown at 0
+    bool Drawn = false;
+    HWND DrawnRoot = 0;
+    TPixRegion DrawnArea; // top-level window coordinates
+    bool PaintHidden = false;
+    UINT BlinkTime = 530;
+};
+
+TCaret& Caret()
+{
+    static TCaret* caret = new TCaret;
+    return *caret;
+}
+
+// Inverting twice gives the pixels back.
+void Invert(TWnd& root, const TPixRegion& area)
+{
+    DIBSECTION dib{};
+    if (!root.Surface || GetObject(root.Surface, sizeof dib, &dib) != sizeof dib)
+        return;
+    const int width = dib.dsBm.bmWidth;
+    const int height = -dib.dsBmih.biHeight;
+    auto* bits = static_cast<uint32_t*>(dib.dsBm.bmBits);
+    for (const pixman_box32_t& b : area.Boxes())
+        for (int y = std::max(b.y1, 0); y < std::min(b.y2, height); ++y)
+            for (int x = std::max(b.x1, 0); x < std::min(b.x2, width); ++x)
+                bits[size_t(y) * size_t(width) + size_t(x)] ^= 0x00FFFFFFu;
+    PresentLocked(root, area.Bounds());
+}
+
+void Undraw(TCaret& c)
+{
+    if (!c.Drawn)
+        return;
+    c.Drawn = false;
+    if (auto root = Lookup(c.DrawnRoot))
+        Invert(*root, c.DrawnArea);
+}
+
+void Draw(TCaret& c)
+{
+    if (c.Drawn || c.Hidden > 0 || c.PaintHidden)
+        return;
+    auto wnd = Lookup(c.Wnd);
+    if (!wnd || !IsOnScreen(*wnd))
+        return;
+    TWnd& root = RootOf(*wnd);
+    const POINT origin = OriginInRoot(*wnd);
+    const int dx = origin.x + wnd->Client.left, dy = origin.y + wnd->Client.top;
+    TPixRegion area(RECT{c.Rect.left + dx, c.Rect.top + dy, c.Rect.right + dx, c.Rect.bottom + dy});
+    area.Intersect(VisibleRegion(*wnd, true, StyleOf(*wnd) & WS_CLIPCHILDREN));
+    if (area.IsEmpty() || !EnsureSurface(root))
+        return;
+    c.Drawn = true;
+    c.DrawnRoot = root.Handle;
+    c.DrawnArea = area;
+    Invert(root, area);
+}
+
+bool IsCaretWindow(HWND wnd) { return Caret().Wnd && (wnd == 0 || wnd == Caret().Wnd); }
+} // namespace
+
+HCURSOR LoadCursor(HINSTANCE instance, UINT_PTR cursorId)
+{
+    const bool known = std::find(std::begin(SystemCursors), std::end(SystemCursors), cursorId) != std::end(SystemCursors);
+    if (instance || !known) {
+        errno = ENOENT;
+        return 0;
+    }
+    TWindowGuard lock(WindowLock());
+    HCURSOR& handle = Cursors().Handles[cursorId];
+    if (!handle)
+        handle = NewHandleValue();
+    return handle;
+}
+
+BOOL DestroyCursor(HCURSOR) { return 1; }
+
+UINT_PTR CursorShape(HCURSOR cursor)
+{
+    if (!cursor)
+        return 0;
+    TWindowGuard lock(WindowLock());
+    for (auto& [id, handle] : Cursors().Handles)
+        if (handle == cursor)
+            return id;
+    return 0;
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    TWindowGuard lock(WindowLock());
+    TCursorState& s = Cursors();
+    const HCURSOR old = s.Current;
+    if (cursor != old) {
+        s.Current = cursor;
+        ShowCurrent();
+    }
+    return old;
+}
+
+HCURSOR GetCursor()
+{
+    TWindowGuard lock(WindowLock());
+    return Cursors().Current;
+}
+
+int ShowCursor(BOOL show)
+{
+    TWindowGuard lock(WindowLock());
+    TCursorState& s = Cursors();
+    s.ShowCount += show ? 1 : -1;
+    if (s.ShowCount == 0 || s.ShowCount == -1)
+        ShowCurrent();
+    return s.ShowCount;
+}
+
+BOOL CreateCaret(HWND wnd, HBITMAP, int width, int height)
+{
+    if (!IsWindow(wnd)) {
+        errno = EINVAL;
+        return 0;
+    }
+    TWindowGuard lock(WindowLock());
+    TCaret& c = Caret();
+    Undraw(c);
+    c.Wnd = wnd;
+    c.Rect = RECT{0, 0, std::max(width, 1), std::max(height, 1)};
+    c.Hidden = 1;
+    return 1;
+}
+
+BOOL DestroyCaret()
+{
+    TWindowGuard lock(WindowLock());
+    TCaret& c = Caret();
+    if (!c.Wnd)
+        return 0;
+    Undraw(c);
+    c.Wnd = 0;
+    return 1;
+}
+
+BOOL ShowCaret(HWND wnd)
+{
+    TWindowGuard lock(WindowLock());
+    TCaret& c = Caret();
+    if (!IsCaretWindow(wnd))
+        return 0;
+    if (c.Hidden > 0 && --c.Hidden == 0)
+        Draw(c);
+    return 1;
+}
+
+BOOL HideCaret(HWND wnd)
+{
+    TWindowGuard lock(WindowLock());
+    TCaret& c = Caret();
+    if (!IsCaretWindow(wnd))
+        return 0;
+    ++c.Hidden;
+    Undraw(c);
+    return 1;
+}
+
+BOOL SetCaretPos(int x, int y)
+{
+    TWindowGuard lock(WindowLock());
+    TCaret& c = Caret();
+    if (!c.Wnd)
+        return 0;
+    Undraw(c);
+    c.Rect = RECT{x, y, x + (c.Rect.right - c.Rect.left), y + (c.Rect.bottom - c.Rect.top)};
+    Draw(c);
+    return 1;
+}
+
+BOOL GetCaretPos(POINT* point)
+{
+    TWindowGuard lock(WindowLock());
+    const TCaret& c = Caret();
+    if (!c.Wnd || !point)
+        return 0;
+    *point = POINT{c.Rect.left, c.Rect.top};
+    return 1;
+}
+
+UINT GetCaretBlinkTime()
+{
+    TWindowGuard lock(WindowLock());
+    return Caret().BlinkTime;
+}
+
+BOOL SetCaretBlinkTime(UINT milliseconds)
+{
+    TWindowGuard lock(WindowLock());
+    Caret().BlinkTime = milliseconds;
+    return 1;
+}
+
+void HideCaretForPaint(TWnd& root)
+{
+    TCaret& c = Caret();
+    if (c.Drawn && c.DrawnRoot == root.Handle) {
+        Undraw(c);
+        c.PaintHidden = true;
+    }
+}
+
+void ShowCaretAfterPaint(TWnd& root)
+{
+    TCaret& c = Caret();
+    if (c.PaintHidden && c.DrawnRoot == root.Handle) {
+        c.PaintHidden = false;
+        Draw(c);
+    }
+}
+
+void DropCaretOf(TWnd& wnd)
+{
+    TCaret& c = Caret();
+    auto caretWnd = Lookup(c.Wnd);
+    if (caretWnd && IsDescendant(wnd, *caretWnd)) {
+        Undraw(c);
+        c.Wnd = 0;
+    }
+}

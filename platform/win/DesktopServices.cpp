@@ -1,0 +1,33 @@
+#include "platform/win/DesktopServices.h"
+
+#include <cerrno>
+
+BOOL SetGestureConfig(HWND, DWORD, UINT, const GESTURECONFIG*, UINT)
+{
+    errno = ENOSYS;
+    return 0;
+}
+
+BOOL GetGestureInfo(HGESTUREINFO, GESTUREINFO*)
+{
+    errno = ENOSYS;
+    return 0;
+}
+
+BOOL CloseGestureInfoHandle(HGESTUREINFO)
+{
+    errno = ENOSYS;
+    return 0;
+}
+
+void NotifyWinEvent(DWORD, HWND, LONG, LONG) {}
+
+BOOL PlaySound(const char16_t*, HINSTANCE, DWORD) { return 0; }
+
+HRESULT DwmSetWindowAttribute(HWND, DWORD, const void*, DWORD) { return E_NOTIMPL; }
+
+HRESULT DwmSetIconicThumbnail(HWND, HBITMAP, DWORD) { return E_NOTIMPL; }
+
+HRESULT DwmSetIconicLivePreviewBitmap(HWND, HBITMAP, const POINT*, DWORD) { return E_NOTIMPL; }
+
+HRESULT DwmInvalidateIconicBitmaps(HWND) { return E_NOTIMPL; }

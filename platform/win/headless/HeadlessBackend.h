@@ -1,0 +1,125 @@
+#pragma once
+// The back end without a display, the default for tests: native windows only
+// record what they are told, their pixels stay in the window layer's
+// surfaces (readable here and savable as PNG), input is scripted, monitors
+// are virtual and the clipboard lives in memory.
+//
+// Scripted input is stamped with TimerClock(), so tests that set the clock
+// (SetTimerClock) decide what counts as a double click. It is taken by the
+// main thread's next pump, like input from a display.
+#include <map>
+#include <mutex>
+
+#include "platform/gfx/Codecs.h"
+#include "platform/win/Backend.h"
+
+class THeadlessBackend final : public IWindowBackend {
+public:
+    // One 1920 x 1080 monitor at 96 DPI with a 40-pixel panel at the bottom.
+    THeadlessBackend();
+    static TMonitorDesc DefaultMonitor();
+
+    std::unique_ptr<INativeWindow> CreateNativeWindow(const TNativeWindowInfo& info) override;
+    void Restack(std::span<INativeWindow* const> topFirst) override;
+    std::vector<TMonitorDesc> Monitors() override;
+    bool QueryPointer(POINT& pos) override;
+    void WarpPointer(POINT pos) override;
+    void GrabPointer(INativeWindow* window) override;
+    void SetCursor(TCursorShape shape) override;
+    IClipboardStore& Clipboard() override;
+    void SetDropSink(IDropSink* sink) override;
+    // Answers what SetDragOutResult scripted (0 at first) and keeps the
+    // formats dragged.
+    DWORD DragOut(IDragData& data, DWORD allowed) override;
+
+    // What the native window of a top-level window was last told.
+    struct TWindowState {
+        TNativeWindowInfo Info;
+        bool Visible = false;
+        RECT Bounds;
+        TNativeState State = TNativeState::Normal;
+        UnicodeString Title;
+        TNativeLook Look;
+        HBITMAP Surface = 0; // as last presented
+        int Presents = 0;
+        int Activations = 0; // Activate calls
+    };
+    // False when the window has no native window.
+    bool Window(HWND wnd, TWindowState& state) const;
+    // Shown native windows, top first.
+    std::vector<HWND> Stacking() const;
+    TCursorShape Cursor() const;
+    HWND PointerGrab() const; // 0: none
+
+    // Replaces the monitors (the window layer hears of it at its next pump).
+    void SetMonitors(std::vector<TMonitorDesc> monitors);
+
+    // Input as a user would give it; the pointer stays where it was moved.
+    void MoveMouse(POINT screen);
+    void PressButton(TMouseButton button = TMouseButton::Left);
+    void ReleaseButton(TMouseButton button = TMouseButton::Left);
+    void Click(POINT screen, TMouseButton button = TMouseButton::Left);
+    void TurnWheel(int delta, bool horizontal = false);
+    void LeavePointer();
+    // text: what the key types (TranslateMessage's WM_CHAR); empty gives the
+    // plain character of letters, digits, space, Enter, Tab, Backspace and
+    // Escape (letters in capitals while Shift is down).
+    void PressKey(UINT virtualKey, const UnicodeString& text = {});
+    void ReleaseKey(UINT virtualKey);
+    void TypeKey(UINT virtualKey, const UnicodeString& text = {});
+    void CommitText(const UnicodeString& text); // from an input method
+    // The window manager's doings.
+    void ActivateFromOutside(HWND wnd);
+    void DeactivateProgram();
+    void RequestClose(HWND wnd);
+    // Another program drags data over a window (at a screen point) and drops
+    // it there; answers the effect the sink took (0 without a sink or when
+    // the window refuses it).
+    DWORD DropFromOutside(HWND wnd, POINT screen, std::vector<TClipboardItem> items, DWORD allowed);
+    void SetDragOutResult(DWORD effect);
+    std::vector<UnicodeString> DraggedOutFormats() const;
+
+    // The window (a child: its part of its top-level window) as the screen
+    // shows it, straight alpha: opaque unless it has per-pixel alpha. Empty
+    // when nothing was presented.
+    TImageData WindowImage(HWND wnd) const;
+    void SaveWindowImage(HWND wnd, const UnicodeString& fileName) const;
+    // The shown windows composed bottom to top over black, with their shapes,
+    // colour keys and alpha, as the screen shows them.
+    TImageData ScreenImage(const RECT& area) const;
+
+private:
+    class TNative;
+    friend class TNative;
+    class TClipboard final : public IClipboardStore {
+    public:
+        bool SetContent(std::vector<TClipboardItem> items) override;
+        std::vector<UnicodeString> Formats() override;
+        bool GetData(const UnicodeString& format, TBytes& data) override;
+        DWORD SequenceNumber() override;
+
+    private:
+        std::mutex FLock;
+        std::vector<TClipboardItem> FItems;
+        DWORD FSequence = 0;
+    };
+
+    class TDragItems;
+    void Post(TBackendEvent event);
+
+    mutable std::mutex FLock;
+    std::map<HWND, TWindowState> FWindows;
+    std::vector<HWND> FStack;
+    std::vector<TMonitorDesc> FMonitors;
+    POINT FPointer{0, 0};
+    TCursorShape FCursor = 0;
+    HWND FGrab = 0;
+    TClipboard FClipboard;
+    IDropSink* FDropSink = nullptr;
+    DWORD FDragOutResult = 0;
+    std::vector<UnicodeString> FDraggedOut;
+};
+
+// The back end in use, which must be the headless one (EInvalidOperation
+// otherwise).
+THeadlessBackend& HeadlessBackend();

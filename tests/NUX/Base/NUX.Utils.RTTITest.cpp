@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include "NUX/Base/NUX.Utils.RTTI.h"
+#include "platform/classes/Persistent.h"
+
+DECLARE_ENUM(TRTTITestAlign, taNone, taLeft, taRight)
+DECLARE_ENUM(TRTTITestOption, toBold, toItalic)
+using TRTTITestOptions = TSet<TRTTITestOption>;
+
+namespace {
+const TTypeInfo* TestColorType()
+{
+    static const TTypeInfo info = TypeInfo<Cardinal>()->WithName(u"TColor");
+    return &info;
+}
+
+class TRTTITestFont : public TPersistent {
+    DECLARE_CLASS(TRTTITestFont, TPersistent)
+public:
+    Integer FSize = 8;
+};
+
+class TRTTITestControl : public TPersistent {
+    DECLARE_CLASS(TRTTITestControl, TPersistent)
+public:
+    TRTTITestControl() { FFont = New<TRTTITestFont>(); }
+    ~TRTTITestControl() override { Free(FFont); }
+    Integer Height() const { return 17; }
+    Integer Count() const { return 3; }
+    void Changed(TObject*) {}
+
+    UnicodeString FCaption;
+    Integer FSize = 8;
+    Double FScale = 1;
+    bool FVisible = true;
+    TRTTITestAlign FAlign = taLeft;
+    TRTTITestOptions FOptions;
+    Cardinal FColor = 0;
+    TRTTITestFont* FFont = nullptr;
+    TRTTITestFont* FPartner = nullptr;
+    Integer FTop = 0;
+    TNotifyEvent FOnChange;
+};
+
+class TRTTITestBare : public TPersistent {
+    DECLARE_CLASS(TRTTITestBare, TPersistent)
+};
+} // namespace
+
+IMPLEMENT_CLASS(TRTTITestFont, [](TClassBuilder<TRTTITestFont>& c) { c.Property(u"Size", &TRTTITestFont::FSize); })
+IMPLEMENT_CLASS(TRTTITestControl, [](TClassBuilder<TRTTITestControl>& c) {
+    c.Property(u"Caption", &TRTTITestControl::FCaption);
+    c.Property(u"Size", &TRTTITestControl::FSize).Default(8);
+    c.Property(u"Scale", &TRTTITestControl::FScale);
+    c.Property(u"Visible", &TRTTITestControl::FVisible).Default(true);
+    c.Property(u"Align", &TRTTITestControl::FAlign).Default(taLeft);
+    c.Property(u"Options", &TRTTITestControl::FOptions).Default(TRTTITestOptions{});
+    c.Property(u"Color", &TRTTITestControl::FColor).Type(TestColorType());
+    c.Property(u"Font", &TRTTITestControl::FFont);
+    c.Property(u"Partner", &TRTTITestControl::FPartner);
+    c.Property(u"Top", &TRTTITestControl::FTop).Stored(false);
+    c.Property(u"Height", &TRTTITestControl::Height);
+    c.Property(u"OnChange", &TRTTITestControl::FOnChange);
+    c.Property(u"Count", &TRTTITestControl::Count).Public();
+})
+IMPLEMENT_CLASS(TRTTITestBare)
+
+namespace {
+template <class E, class F>
+UnicodeString ErrorOf(F f)
+{
+    try {
+        f();
+    } catch (const E& e) {
+        return e.Message();
+    }
+    return u"none";
+}
+
+class RTTITest : public testing::Test {
+protected:
+    const TPropInfo* Prop(const char16_t* name) { return TRTTITestControl::StaticClass()->FindProperty(name); }
+    TRTTITestControl control;
+    const TMemberVisibilities both{mvPublic, mvPublished};
+};
+} // namespace
+
+TEST_F(RTTITest, EnumeratesPublishedPropertiesOnly)
+{
+    std::vector<const TPropInfo*> list;
+    Integer count = -1;
+    ASSERT_TRUE(TRTTI::EnumProperties(&control, list, count));
+    EXPECT_EQ(count, 12); // without the public Count
+    EXPECT_EQ(list.front()->Name, u"Caption");
+    EXPECT_EQ(list.back()->Name, u"OnChange");
+
+    TRTTITestBare bare;
+    EXPECT_FALSE(TRTTI::EnumProperties(&bare, list, count));
+    EXPECT_FALSE(TRTTI::EnumProperties(nullptr, list, count));
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST_F(RTTITest, TypeAndLookupByVisibility)
+{
+    EXPECT_EQ(TRTTI::GetType(&control), TRTTITestControl::StaticClass());
+    TRTTITestBare bare;
+    EXPECT_EQ(ErrorOf<EInvalidOperation>([&] { TRTTI::GetType(&bare); }), u"The TRTTITestBare has no RTTI info");
+
+    const TPropInfo* found = nullptr;
+    EXPECT_TRUE(TRTTI::FindPropertyByName(TRTTITestControl::StaticClass(), u"Count", found));
+    EXPECT_FALSE(TRTTI::FindPropertyByName(TRTTITestControl::StaticClass(), u"count", found));
+
+    // Published lookup ignores case; with public in the set every name is exact.
+    EXPECT_EQ(TRTTI::GetPropInfo(&control, u"caption", {mvPublished}), Prop(u"Caption"));
+    EXPECT_EQ(TRTTI::GetPropInfo(&control, u"Count", {mvPublished}), nullptr);
+    EXPECT_EQ(TRTTI::GetPropInfo(&control, u"Count", both), Prop(u"Count"));
+    EXPECT_EQ(TRTTI::GetPropInfo(&control, u"caption", both), nullptr);
+    EXPECT_EQ(TRTTI::GetPropInfo(nullptr, u"Caption", both), nullptr);
+}
+
+TEST_F(RTTITest, ResolvePathFollowsObjectProperties)
+{
+    TObject* obj = &control;
+    UnicodeString path = u"Font.Size";
+    TRTTI::ResolvePath(obj, path, both);
+    EXPECT_EQ(obj, control.FFont);
+    EXPECT_EQ(path, u"Size");
+
+    obj = &control;
+    path = u"Caption";
+    TRTTI::ResolvePath(obj, path, both);
+    EXPECT_EQ(obj, &control);
+
+    struct {
+        const char16_t* path;
+        const char16_t* error;
+    } cases[] = {
+        {u"Caption.Size", u"Invalid property type: Caption"},
+        {u"Missing.Size", u"Invalid property type: Missing"},
+        {u"font.Size", u"Invalid property type: font"}, // exact with public visibility
+        {u"Partner.Size", u"The Partner is nil"},
+    };
+    for (const auto& c : cases) {
+        obj = &control;
+        path = c.path;
+        EXPECT_EQ(ErrorOf<EPropertyError>([&] { TRTTI::ResolvePath(obj, path, both); }), c.error) << StringToUtf8(c.path);
+    }
+}
+
+TEST_F(RTTITest, TextRoundTripsAreInvariant)
+{
+    // A user locale with a decimal comma must not leak into stored text.
+    TFormatSettings saved = DefaultFormatSettings();
+    DefaultFormatSettings().DecimalSeparator = u',';
+    DefaultFormatSettings().ThousandSeparator = u'.';
+    struct {
+        const char16_t* name;
+        const char16_t* text;
+        const char16_t* readBack;
+    } cases[] = {
+        {u"Visible", u"0", u"False"},
+        {u"Visible", u"1", u"True"},
+        {u"Visible", u"false", u"False"},
+        {u"Visible", u"True", u"True"},
+        {u"Align", u"taRight", u"taRight"},
+        {u"Align", u"0", u"taNone"},
+        {u"Options", u"toBold,toItalic", u"toBold,toItalic"},
+        {u"Options", u"", u""},
+        {u"Scale", u"1.5", u"1.5"},
+        {u"Color", u"4278190080", u"4278190080"},
+        {u"Size", u"-12", u"-12"},
+        {u"Caption", u"a, b", u"a, b"},
+    };
+    for (const auto& c : cases) {
+        TRTTI::SetPropValue(&control, c.name, c.text);
+        EXPECT_EQ(TRTTI::GetPropValue(&control, c.name), c.readBack) << StringToUtf8(c.name) << " " << StringToUtf8(c.text);
+    }
+    DefaultFormatSettings() = saved;
+    EXPECT_EQ(control.FScale, 1.5);
+}
+
+TEST_F(RTTITest, EnumerationTextThatIsNoValueRaises)
+{
+    for (const char16_t* text : {u"Bogus", u"3", u"-1", u""})
+        EXPECT_EQ(ErrorOf<EPropertyConvertError>([&] { TRTTI::SetPropValue(&control, u"Align", text); }),
+                  u"Can't set \"" + UnicodeString(text) + u"\" to \"Align\"");
+    EXPECT_EQ(control.FAlign, taLeft);
+    EXPECT_THROW(TRTTI::SetPropValue(&control, u"Size", u"many"), Exception);
+    EXPECT_EQ(control.FSize, 8);
+}
+
+TEST_F(RTTITest, VariantAccess)
+{
+    EXPECT_EQ(ErrorOf<EPropReadOnly>([&] { TRTTI::SetPropValueAsVariant(&control, Prop(u"Height"), Variant(1)); }),
+              u"The Height is read only");
+
+    struct {
+        Variant value;
+        bool visible;
+    } cases[] = {{Variant(-1), true}, {Variant(0), false}, {Variant(0.7), false}, {Variant(-2.9), true},
+                 {Variant(Int64(1) << 40), true}, {Variant(u"False"), false}, {Variant(true), true}};
+    for (const auto& c : cases) {
+        control.FVisible = !c.visible;
+        TRTTI::SetPropValueAsVariant(&control, u"Visible", c.value);
+        EXPECT_EQ(control.FVisible, c.visible) << StringToUtf8(VarToStr(c.value));
+    }
+
+    control.FColor = 0xFF000000;
+    Variant color = TRTTI::GetPropValueAsVariant(&control, u"Color", false);
+    EXPECT_EQ(color.VarType(), varUInt32);
+    EXPECT_EQ(color.AsInt64(), 0xFF000000);
+    EXPECT_EQ(TRTTI::GetPropValueAsVariant(&control, u"Align", true).AsString(), u"taLeft");
+    EXPECT_EQ(TRTTI::GetPropValueAsVariant(&control, u"Align", false).AsInteger(), 1);
+}
+
+TEST_F(RTTITest, NilAndMissingAreQuiet)
+{
+    UnicodeString text = u"x";
+    EXPECT_FALSE(TRTTI::GetPropValue(&control, static_cast<const TPropInfo*>(nullptr), text));
+    EXPECT_EQ(text, u"");
+    EXPECT_EQ(TRTTI::GetPropValue(nullptr, u"Caption"), u"");
+    EXPECT_EQ(TRTTI::GetPropValue(&control, u"Missing"), u"");
+    EXPECT_TRUE(TRTTI::GetPropValueAsVariant(nullptr, Prop(u"Caption"), true).IsNull());
+    EXPECT_TRUE(TRTTI::GetPropValueAsVariant(&control, u"Missing", true).IsNull());
+    TRTTI::SetPropValue(&control, u"Missing", u"1");
+    TRTTI::SetPropValue(nullptr, u"Caption", u"1");
+    TRTTI::SetPropValueAsVariant(&control, u"Missing", Variant(1));
+}
+
+TEST_F(RTTITest, TypeTestsAndStoring)
+{
+    EXPECT_TRUE(TRTTI::IsBoolean(Prop(u"Visible")));
+    EXPECT_FALSE(TRTTI::IsBoolean(Prop(u"Align")));
+    EXPECT_TRUE(TRTTI::IsFloat(Prop(u"Scale")));
+    EXPECT_TRUE(TRTTI::IsString(Prop(u"Caption")));
+    EXPECT_TRUE(TRTTI::IsUnsignedInt(Prop(u"Color")));
+    EXPECT_FALSE(TRTTI::IsUnsignedInt(Prop(u"Size")));
+    EXPECT_TRUE(TRTTI::IsSameType(Prop(u"Color"), TestColorType()));
+    EXPECT_FALSE(TRTTI::IsSameType(Prop(u"Color"), TypeInfo<Cardinal>()));
+    EXPECT_FALSE(TRTTI::IsSameType(nullptr, TestColorType()));
+    EXPECT_FALSE(TRTTI::IsBoolean(nullptr));
+
+    EXPECT_FALSE(TRTTI::IsStored(&control, Prop(u"Size"))); // at its default
+    control.FSize = 9;
+    EXPECT_TRUE(TRTTI::IsStored(&control, Prop(u"Size")));
+    control.FTop = 5;
+    EXPECT_FALSE(TRTTI::IsStored(&control, Prop(u"Top"))); // stored false
+    control.FOnChange = TNotifyEvent(&control, &TRTTITestControl::Changed);
+    EXPECT_FALSE(TRTTI::IsStored(&control, Prop(u"OnChange"))); // events never
+    control.FCaption = u"x";
+    EXPECT_TRUE(TRTTI::IsStored(&control, Prop(u"Caption")));
+}

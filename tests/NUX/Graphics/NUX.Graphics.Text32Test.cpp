@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "NUX/Graphics/NUX.Graphics.Text32.h"
+
+namespace {
+
+class Text32Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartUnits({&NUXGraphicsFiltersUnit, &NUXGraphicsText32Unit});
+        Font.SetName(u"DejaVu Sans");
+        Font.SetHeight(-24);
+        Font.SetColor(clWhite);
+    }
+    Byte Alpha(const TNUXAlphaLayer& layer, Integer x, Integer y) const
+    {
+        return layer.Colors()[y * layer.Width() + x].rgbReserved;
+    }
+    // The bounds of the pixels with alpha.
+    static TRect Covered(const TNUXAlphaLayer& layer)
+    {
+        TRect r{layer.Width(), layer.Height(), 0, 0};
+        for (Integer y = 0; y < layer.Height(); ++y)
+            for (Integer x = 0; x < layer.Width(); ++x)
+                if (layer.Colors()[y * layer.Width() + x].rgbReserved) {
+                    r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1), std::max(r.Bottom, y + 1)};
+                }
+        return r;
+    }
+    TNUXFont Font;
+};
+
+} // namespace
+
+TEST_F(Text32Test, ShadowValues)
+{
+    TNUXFontShadow shadow;
+    const struct {
+        Integer Set, Size;
+    } sizes[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {7, 3}};
+    for (const auto& c : sizes) {
+        shadow.SetSize(c.Set);
+        EXPECT_EQ(shadow.Size(), c.Size) << c.Set;
+    }
+    const struct {
+        Integer Set, Blur, BlurSize;
+    } blurs[] = {{60, 50, 5}, {1, 1, 1}, {7, 7, 1}, {10, 10, 1}, {11, 11, 2}, {-3, 0, 0}};
+    for (const auto& c : blurs) {
+        shadow.SetBlur(c.Set);
+        EXPECT_EQ(shadow.Blur(), c.Blur) << c.Set;
+        EXPECT_EQ(shadow.BlurSize(), c.BlurSize) << c.Set;
+    }
+    EXPECT_TRUE(shadow.Overriden());
+    EXPECT_FALSE(shadow.Assigned()); // no colour yet
+    EXPECT_EQ(shadow.GetTextExtends(), TRect{});
+}
+
+TEST_F(Text32Test, ExtendsAndMeasure)
+{
+    const TSize plain = Font.MeasureSize(u"Text");
+    Font.Shadow()->SetColor(clBlack);
+    Font.Shadow()->SetColorAlpha(200);
+    Font.Shadow()->SetSize(2);
+    EXPECT_EQ(Font.Shadow()->GetTextExtends(), Rect(0, 0, 2, 2));
+    const TSize shadowed = Font.MeasureSize(u"Text");
+    EXPECT_EQ(shadowed.cx, plain.cx + 2);
+    EXPECT_EQ(shadowed.cy, plain.cy + 2);
+    Font.Shadow()->SetBlur(15);
+    EXPECT_EQ(Font.Shadow()->GetTextExtends(), Rect(0, 0, 6, 6));
+    Font.Shadow()->SetDirection(mzClient);
+    EXPECT_EQ(Font.Shadow()->GetTextExtends(), Rect(6, 6, 6, 6));
+    Font.Shadow()->SetDirection(mzLeftTop);
+    EXPECT_EQ(Font.Shadow()->GetTextExtends(), Rect(6, 6, 0, 0));
+    TSize empty;
+    MeasureTextWithFont(&Font, u"", empty);
+    EXPECT_EQ(Font.MeasureSize(u""), empty); // no margins without text
+
+    TNUXFont copy;
+    copy.Assign(&Font);
+    EXPECT_EQ(copy.Shadow()->GetTextExtends(), Rect(6, 6, 0, 0));
+    EXPECT_EQ(copy.ColorAlpha(), 255);
+}
+
+TEST_F(Text32Test, CoverageToAlpha)
+{
+    TNUXTextRenderer renderer;
+    EXPECT_EQ(renderer.GammaTable()[0], 0);
+    EXPECT_EQ(renderer.GammaTable()[128], 95);
+    EXPECT_EQ(renderer.GammaTable()[255], 255);
+    TRGBQuad pixels[3] = {{255, 255, 255, 0}, {0, 0, 0, 0}, {128, 128, 128, 0}};
+    renderer.Colorize(pixels, 3, TNUXPixel::ToQuad(clRed, 255));
+    // Full coverage stays one step short of opaque.
+    EXPECT_EQ(pixels[0].rgbReserved, 254);
+    EXPECT_EQ(pixels[0].rgbRed, 254);
+    EXPECT_EQ(pixels[0].rgbBlue, 0);
+    EXPECT_EQ(pixels[1].rgbReserved, 0);
+    EXPECT_EQ(pixels[2].rgbReserved, 95);
+}
+
+TEST_F(Text32Test, DrawsWithAlpha)
+{
+    TNUXAlphaLayer layer(60, 40);
+    const TRect all = layer.ClientRect();
+    DrawText32(layer.Handle(), all, u"", &Font, taCenter, taVerticalCenter, false);
+    Font.SetColorAlpha(0);
+    DrawText32(layer.Handle(), all, u"\u2588", &Font, taCenter, taVerticalCenter, false);
+    EXPECT_EQ(Covered(layer), (TRect{60, 40, 0, 0})) << "nothing to draw";
+
+    Font.SetColorAlpha(255);
+    DrawText32(layer.Handle(), all, u"\u2588", &Font, taCenter, taVerticalCenter, false);
+    const TRect block = Covered(layer);
+    ASSERT_LT(block.Left, block.Right);
+    EXPECT_EQ(Alpha(layer, (block.Left + block.Right) / 2, (block.Top + block.Bottom) / 2), 254);
+    EXPECT_EQ(Alpha(layer, 0, 0), 0); // untouched pixels stay transparent
+}
+
+TEST_F(Text32Test, OutlineSkipsTheDiagonal)
+{
+    TNUXAlphaLayer layer(60, 40);
+    Font.SetColorAlpha(0); // the shadow alone
+    Font.Shadow()->SetColor(clRed);
+    Font.Shadow()->SetColorAlpha(255);
+    Font.Shadow()->SetDirection(mzClient);
+    DrawText32AtMargins(layer.Handle(), layer.ClientRect(), u"\u2588", &Font);
+    const TRect r = Covered(layer);
+    ASSERT_LT(r.Left + 2, r.Right);
+    // The copies at (-1, -1) and (1, 1) are not written: the top-left and
+    // bottom-right corners of the outline stay open.
+    EXPECT_LT(Alpha(layer, r.Left, r.Top), Alpha(layer, r.Right - 1, r.Top));
+    EXPECT_LT(Alpha(layer, r.Right - 1, r.Bottom - 1), Alpha(layer, r.Left, r.Bottom - 1));
+}

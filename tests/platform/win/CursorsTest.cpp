@@ -1,0 +1,99 @@
+#include "tests/platform/win/WindowingTestSupport.h"
+
+namespace {
+class CursorsTest : public TWindowingTest {};
+
+RECT Rect(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
+
+const char16_t* HandClass()
+{
+    static const bool registered = [] {
+        WNDCLASS wc;
+        wc.lpfnWndProc = DefWindowProc;
+        wc.lpszClassName = u"OrvoHandCursor";
+        wc.hCursor = LoadCursor(0, IDC_HAND);
+        return RegisterClass(&wc) != 0;
+    }();
+    (void)registered;
+    return u"OrvoHandCursor";
+}
+
+constexpr COLORREF White = RGB(255, 255, 255);
+constexpr COLORREF Black = RGB(0, 0, 0);
+} // namespace
+
+TEST_F(CursorsTest, TheDefaultProcedureShowsTheClassCursorOverTheClientArea)
+{
+    TProbe link(WS_POPUP | WS_VISIBLE | WS_BORDER, Rect(0, 0, 50, 50), 0, TProbe::NoFill, 0, HandClass());
+    Headless().MoveMouse(POINT{20, 20});
+    PumpPending();
+    EXPECT_EQ(Headless().Cursor(), IDC_HAND);
+    EXPECT_EQ(CursorShape(GetCursor()), IDC_HAND);
+    Headless().MoveMouse(POINT{0, 20});
+    PumpPending();
+    EXPECT_EQ(Headless().Cursor(), IDC_ARROW) << "the frame shows the arrow";
+
+    // A parent that answers WM_SETCURSOR decides for its children.
+    TProbe child(WS_CHILD | WS_VISIBLE, Rect(30, 30, 40, 40), link.Handle, TProbe::NoFill, 0, HandClass());
+    link.Handler = [](TMessage& m) {
+        if (m.Msg != WM_SETCURSOR)
+            return false;
+        SetCursor(LoadCursor(0, IDC_SIZEALL));
+        m.Result = 1;
+        return true;
+    };
+    Headless().MoveMouse(POINT{35, 35});
+    PumpPending();
+    EXPECT_EQ(Headless().Cursor(), IDC_SIZEALL);
+
+    EXPECT_EQ(ShowCursor(0), -1);
+    EXPECT_EQ(Headless().Cursor(), 0u) << "hidden";
+    EXPECT_EQ(ShowCursor(1), 0);
+    EXPECT_EQ(Headless().Cursor(), IDC_SIZEALL);
+}
+
+TEST_F(CursorsTest, SystemCursorsAreSharedHandles)
+{
+    const UINT_PTR named[] = {IDC_ARROW, IDC_IBEAM, IDC_WAIT, IDC_SIZEWE, IDC_SIZENS, IDC_SIZENWSE,
+                              IDC_SIZENESW, IDC_SIZEALL, IDC_NO, IDC_HAND, IDC_APPSTARTING};
+    for (UINT_PTR id : named) {
+        const HCURSOR cursor = LoadCursor(0, id);
+        ASSERT_NE(cursor, 0u) << id;
+        EXPECT_EQ(LoadCursor(0, id), cursor);
+        EXPECT_EQ(CursorShape(cursor), id);
+    }
+    EXPECT_EQ(LoadCursor(0, 12345), 0u);
+    EXPECT_EQ(LoadCursor(1, IDC_ARROW), 0u) << "no cursors of modules";
+    DestroyCursor(LoadCursor(0, IDC_ARROW));
+    EXPECT_EQ(CursorShape(LoadCursor(0, IDC_ARROW)), IDC_ARROW);
+}
+
+TEST_F(CursorsTest, TheCaretInvertsItsRectangleAndSurvivesPainting)
+{
+    TProbe edit(WS_POPUP | WS_VISIBLE, Rect(0, 0, 6, 3), 0, White);
+    PumpPending();
+    ASSERT_TRUE(CreateCaret(edit.Handle, 0, 2, 2));
+    SetCaretPos(1, 1);
+    const auto map = [] { return ScreenMap(Rect(0, 0, 6, 3), {{White, '.'}, {Black, '#'}}); };
+    EXPECT_EQ(map(), "......\n......\n......\n") << "starts hidden";
+    ShowCaret(edit.Handle);
+    EXPECT_EQ(map(), "......\n.##...\n.##...\n");
+
+    InvalidateRect(edit.Handle, nullptr, 1);
+    PumpPending();
+    EXPECT_EQ(map(), "......\n.##...\n.##...\n") << "painting took it away and put it back";
+
+    SetCaretPos(3, 0);
+    POINT p;
+    GetCaretPos(&p);
+    EXPECT_EQ(p, (POINT{3, 0}));
+    EXPECT_EQ(map(), "...##.\n...##.\n......\n");
+    HideCaret(edit.Handle);
+    HideCaret(edit.Handle);
+    ShowCaret(edit.Handle);
+    EXPECT_EQ(map(), "......\n......\n......\n") << "hidden twice, shown once";
+    ShowCaret(edit.Handle);
+    EXPECT_EQ(map(), "...##.\n...##.\n......\n");
+    DestroyWindow(edit.Handle);
+    EXPECT_FALSE(GetCaretPos(&p)) << "the caret went with its window";
+}

@@ -1,0 +1,145 @@
+#include "tests/platform/win/WindowingTestSupport.h"
+
+namespace {
+class LayeredTest : public TWindowingTest {};
+
+constexpr COLORREF Blue = RGB(0, 0, 255);
+constexpr COLORREF Red = RGB(255, 0, 0);
+
+RECT Rect(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
+
+uint32_t ScreenPixel(int x, int y) { return Headless().ScreenImage(Rect(x, y, x + 1, y + 1)).Pixels[0]; }
+
+// A premultiplied 32-bit picture in a memory DC.
+struct TPicture {
+    TPicture(std::initializer_list<uint32_t> pixels, int width)
+    {
+        BITMAPINFO info{};
+        info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -int(pixels.size()) / width, 1, 32, BI_RGB};
+        void* bits = nullptr;
+        Bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
+        std::copy(pixels.begin(), pixels.end(), static_cast<uint32_t*>(bits));
+        DC = CreateCompatibleDC(0);
+        Old = SelectObject(DC, Bitmap);
+    }
+    ~TPicture()
+    {
+        SelectObject(DC, Old);
+        DeleteDC(DC);
+        DeleteObject(Bitmap);
+    }
+    HBITMAP Bitmap;
+    HDC DC;
+    HGDIOBJ Old;
+};
+} // namespace
+
+TEST_F(LayeredTest, ALayeredWindowShowsThePixelsItIsGiven)
+{
+    TProbe beneath(WS_POPUP | WS_VISIBLE, Rect(0, 0, 20, 20), 0, Blue);
+    TProbe layered(WS_POPUP, Rect(0, 0, 1, 1), 0, TProbe::NoFill, WS_EX_LAYERED | WS_EX_NOACTIVATE);
+    TPicture picture({0x80800000u /* half-covered red */, 0xFF00FF00u}, 2);
+    const POINT at{10, 10};
+    const SIZE size{2, 1};
+    const POINT origin{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ASSERT_TRUE(UpdateLayeredWindow(layered.Handle, 0, &at, &size, picture.DC, &origin, 0, &blend, ULW_ALPHA));
+    ShowWindow(layered.Handle, SW_SHOWNA);
+    PumpPending();
+
+    RECT r;
+    GetWindowRect(layered.Handle, &r);
+    EXPECT_EQ(r, Rect(10, 10, 12, 11));
+    const TImageData image = Headless().WindowImage(layered.Handle);
+    ASSERT_EQ(image.Width, 2);
+    EXPECT_TRUE(image.HasAlpha);
+    EXPECT_EQ(image.Row(0)[0], 0x80FF0000u) << "straight alpha";
+    EXPECT_EQ(image.Row(0)[1], 0xFF00FF00u);
+    EXPECT_EQ(ScreenPixel(10, 10), 0xFF80007Fu) << "half red over blue";
+    EXPECT_EQ(ScreenPixel(11, 10), 0xFF00FF00u);
+    EXPECT_EQ(layered.Count(WM_PAINT), 0) << "its pixels are not painted";
+
+    blend.SourceConstantAlpha = 128;
+    ASSERT_TRUE(UpdateLayeredWindow(layered.Handle, 0, nullptr, nullptr, picture.DC, &origin, 0, &blend, ULW_ALPHA));
+    EXPECT_EQ(ScreenPixel(11, 10), 0xFF00807Fu) << "the constant alpha applies over the pixels'";
+    THeadlessBackend::TWindowState state;
+    ASSERT_TRUE(Headless().Window(layered.Handle, state));
+    EXPECT_TRUE(state.Look.PerPixelAlpha);
+    EXPECT_EQ(state.Look.Alpha, 128);
+}
+
+TEST_F(LayeredTest, AConstantAlphaOverWhatTheWindowPaints)
+{
+    TProbe beneath(WS_POPUP | WS_VISIBLE, Rect(0, 0, 20, 20), 0, Blue);
+    TProbe plain(WS_POPUP, Rect(0, 0, 10, 10), 0, Red);
+    EXPECT_FALSE(SetLayeredWindowAttributes(plain.Handle, 0, 200, LWA_ALPHA)) << "not layered";
+
+    TProbe drag(WS_POPUP, Rect(5, 5, 10, 10), 0, Red, WS_EX_LAYERED | WS_EX_NOACTIVATE);
+    ASSERT_TRUE(SetLayeredWindowAttributes(drag.Handle, 0, 200, LWA_ALPHA));
+    ShowWindow(drag.Handle, SW_SHOWNA);
+    PumpPending();
+    EXPECT_EQ(ScreenPixel(6, 6), 0xFFC80037u) << "200/255 red over blue";
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(drag.Handle, nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 200);
+    EXPECT_EQ(flags, LWA_ALPHA);
+    BLENDFUNCTION blend{};
+    EXPECT_FALSE(UpdateLayeredWindow(drag.Handle, 0, nullptr, nullptr, 0, nullptr, 0, &blend, ULW_ALPHA))
+        << "a window that paints itself takes no pixels";
+
+    SetWindowLongPtr(drag.Handle, GWL_EXSTYLE, WS_EX_NOACTIVATE);
+    EXPECT_EQ(ScreenPixel(6, 6), Shown(Red)) << "no longer layered";
+}
+
+TEST_F(LayeredTest, AWindowRegionShapesWhatShowsAndTakesTheMouse)
+{
+    TProbe beneath(WS_POPUP | WS_VISIBLE, Rect(0, 0, 6, 3), 0, Blue);
+    TProbe shaped(WS_POPUP | WS_VISIBLE, Rect(0, 0, 6, 3), 0, Red);
+    HRGN shape = CreateRectRgn(0, 0, 2, 3);
+    HRGN second = CreateRectRgn(4, 1, 6, 2);
+    CombineRgn(shape, shape, second, RGN_OR);
+    DeleteObject(second);
+    ASSERT_TRUE(SetWindowRgn(shaped.Handle, shape, 1));
+    PumpPending();
+    EXPECT_EQ(ScreenMap(Rect(0, 0, 6, 3), {{Blue, 'B'}, {Red, 'R'}}),
+              "RRBBBB\n"
+              "RRBBRR\n"
+              "RRBBBB\n");
+    EXPECT_EQ(WindowFromPoint(POINT{3, 1}), beneath.Handle);
+    EXPECT_EQ(WindowFromPoint(POINT{5, 1}), shaped.Handle);
+
+    HRGN copy = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(shaped.Handle, copy), COMPLEXREGION);
+    HRGN expected = CreateRectRgn(0, 0, 2, 3);
+    HRGN part = CreateRectRgn(4, 1, 6, 2);
+    CombineRgn(expected, expected, part, RGN_OR);
+    EXPECT_TRUE(EqualRgn(copy, expected));
+    THeadlessBackend::TWindowState state;
+    ASSERT_TRUE(Headless().Window(shaped.Handle, state));
+    EXPECT_TRUE(state.Look.Shaped);
+    EXPECT_EQ(state.Look.Shape.size(), 4u) << "banded: one row of the middle band has two";
+
+    SetWindowRgn(shaped.Handle, 0, 1);
+    EXPECT_EQ(GetWindowRgn(shaped.Handle, copy), ERROR);
+    EXPECT_EQ(WindowFromPoint(POINT{3, 1}), shaped.Handle);
+    DeleteObject(copy);
+    DeleteObject(expected);
+    DeleteObject(part);
+}
+
+TEST_F(LayeredTest, APassThroughWindowLeavesTheMouseToTheWindowBeneath)
+{
+    TProbe beneath(WS_POPUP | WS_VISIBLE, Rect(0, 0, 50, 50));
+    TProbe overlay(WS_POPUP, Rect(0, 0, 50, 50), 0, Red, WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE);
+    SetLayeredWindowAttributes(overlay.Handle, 0, 128, LWA_ALPHA);
+    SetWindowPos(overlay.Handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    EXPECT_EQ(WindowFromPoint(POINT{10, 10}), beneath.Handle);
+    Headless().Click(POINT{10, 10});
+    PumpPending();
+    EXPECT_EQ(beneath.Count(WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(overlay.Count(WM_LBUTTONDOWN), 0);
+    THeadlessBackend::TWindowState state;
+    ASSERT_TRUE(Headless().Window(overlay.Handle, state));
+    EXPECT_TRUE(state.Look.PassThrough);
+}
