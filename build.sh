@@ -49,7 +49,10 @@ run_fuzzers() {
     corpus=$(mktemp -d)
     [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
     echo "Fuzzing $name"
-    "$target" -max_total_time="${ORVO_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 "$corpus" 2>&1 | tail -n 3
+    # Images up to the decoders' cap (256 MB of pixels) are legal input; a
+    # single allocation above 1 GB is a finding.
+    ASAN_OPTIONS=quarantine_size_mb=64:detect_leaks=1 \
+      "$target" -max_total_time="${ORVO_FUZZ_SECONDS:-20}" -rss_limit_mb=4096 -malloc_limit_mb=1024 "$corpus" 2>&1 | tail -n 3
     rm -rf "$corpus"
   done
 }

@@ -243,7 +243,7 @@ public:
     // Blue for links, else clDefault.
     virtual TColor GetRunDefaultColor(const TNUXFormatedTextRun* ARun) const;
     // The runs' texts, each hard break as CR LF.
-    UnicodeString ToString() const;
+    UnicodeString ToString() const override;
 
     TFont* Font() const { return FFont; }
     TNUXFormatedTextLayout* Layout() const { return FLayout; }

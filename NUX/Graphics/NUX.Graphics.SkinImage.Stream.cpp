@@ -299,6 +299,9 @@ void TNUXSkinImage::ReadChunk(TStream* stream, Cardinal identifier, Integer size
         if (bytes > Int64(size) - 12 || bytes > BytesLeft(stream))
             RaiseReadError();
         SetSize(width, height);
+        // A layout read before these bits may count more frames than the new
+        // sides hold.
+        SetFrameCount(FFramesCount);
         StreamReadBuffer(stream, FBits, bytes);
         FBitsState = flags & 2 ? ibsPremultiplied : ibsUnpremultiplied;
         FHasAlpha = flags & 1 ? nuxTrue : nuxFalse;

@@ -205,7 +205,8 @@ TImageData DecodeDib(std::span<const Byte> data, size_t pixelOffset, bool iconMa
     if (offset > data.size())
         Fail(u"pixel data is missing");
     std::span<const Byte> bits = data.subspan(offset);
-    size_t stride = size_t(DibStride(h.Width, h.BitCount));
+    // In 64 bits: DibStride's Integer wraps (to 0 even) for widths beyond the image cap.
+    size_t stride = (size_t(h.Width) * size_t(h.BitCount) + 31) / 32 * 4;
     if (!rle && bits.size() / stride < size_t(height))
         Fail(u"pixel data is truncated");
 

@@ -94,7 +94,10 @@ void PlotPen(TGdiDC& dc, const TGdiPen& pen, int x, int y)
     FillSolid(dc, RECT{x0, y0, x0 + pen.Width, y0 + pen.Width}, pen.Color);
 }
 
-// Bresenham from (x0, y0) to (x1, y1) in bitmap pixels, without the last pixel.
+} // namespace
+
+namespace detail {
+
 void DrawLine(TGdiDC& dc, const TGdiPen& pen, int x0, int y0, int x1, int y1)
 {
     if (pen.Style == PS_NULL)
@@ -131,7 +134,7 @@ void DrawLine(TGdiDC& dc, const TGdiPen& pen, int x0, int y0, int x1, int y1)
     }
 }
 
-} // namespace
+} // namespace detail
 
 int FillRect(HDC hdc, const RECT* r, HBRUSH hbrush)
 {

@@ -13,6 +13,16 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
 // pixel stays inside the rectangle. With the null pen the filled area is one
 // pixel smaller to the right and bottom, as in GDI.
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+// Rectangle with its corners cut by quarters of a w x h ellipse through the
+// centres of each corner's outermost pixels: a 3 x 3 corner leaves out the
+// corner pixel, a 5 x 5 corner two pixels of the outer row and one of the
+// next. The pen's outline (solid in every pen style) is Width pixels thick,
+// counted along rows and columns, inside the shape.
+BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int w, int h);
+// Filled with the DC's brush by the alternate rule (a pixel whose top-left
+// corner is inside, or on a left or top edge), then outlined with its pen
+// through every point, back to the first. At least two points.
+BOOL Polygon(HDC hdc, const POINT* points, int count);
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* old);
 // A line from the current position to (x, y), excluding its last pixel.
 BOOL LineTo(HDC hdc, int x, int y);

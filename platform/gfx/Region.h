@@ -5,6 +5,9 @@
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* r);
+// The rectangle with its corners cut by quarters of a w x h ellipse (sizes
+// beyond the rectangle's are clipped to it); see RoundRect for the corners.
+HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int w, int h);
 BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom);
 // Stores src1 <mode> src2 into dest (src2 unused for RGN_COPY); answers the
 // region type of the result, ERROR for an unknown handle or mode.

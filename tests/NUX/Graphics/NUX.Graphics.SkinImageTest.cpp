@@ -220,6 +220,18 @@ TEST(NUXSkinImageStreamTest, ReaderHandlesFlagsUnknownChunksAndEnumerationBytes)
              EXPECT_EQ(i->Width(), 2);
              EXPECT_TRUE(i->HasAlpha());
          }},
+        {"bits after the layout bound its frame count",
+         TBytes8().Chunk("bits", BitsChunk(0, 4, 2)).Chunk("layt", TBytes8().U8(1).I32(4).Zeros(49))
+             .Chunk("bits", BitsChunk(0, 2, 2)), 3,
+         [](TNUXSkinImage* i) {
+             EXPECT_EQ(i->FrameCount(), 3);
+             TImagePtr copy = NewImage();
+             TMemoryStream written;
+             i->SaveToStream(&written);
+             written.SetPosition(0);
+             copy->LoadFromStream(&written);
+             EXPECT_TRUE(copy->Equals(i));
+         }},
         {"negative size ends reading", TBytes8().Chunk("bits", BitsChunk(0, 3, 1)).Raw("draw").I32(-1), 5,
          [](TNUXSkinImage* i) { EXPECT_EQ(i->Width(), 3); }},
     };

@@ -280,6 +280,8 @@ TEST(ImageCodecs, BmpDetails)
         {MakeBmp(4, 4, 7, BI_RGB, {}, {}), "Invalid BMP image: unsupported bit count"},
         {MakeBmp(4, 4, 24, BI_PNG, {}, {}), "Invalid BMP image: unsupported compression"},
         {MakeBmp(40000, 1, 1, BI_RGB, {0, 0}, std::vector<Byte>(5000)), "Image too large"},
+        // A row of 2^32 bytes: the stride must not wrap to 0.
+        {MakeBmp(0x40000000, 1, 32, BI_RGB, {}, {1, 2, 3, 4}), "Invalid BMP image: pixel data is truncated"},
     };
     for (const TBad& b : bad)
         EXPECT_EQ(Message([&] { DecodeImage(std::span<const Byte>(b.Bytes)); }), b.Message);
