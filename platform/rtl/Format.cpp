@@ -35,7 +35,7 @@ public:
                 ++FPos;
                 continue;
             }
-            Spec(out);
+            Specifier(out);
         }
         return out;
     }
@@ -87,7 +87,7 @@ private:
         return true;
     }
 
-    void Spec(UnicodeString& out)
+    void Specifier(UnicodeString& out)
     {
         Integer width = -1, precision = -1, number;
         bool left = false;
