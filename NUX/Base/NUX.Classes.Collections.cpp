@@ -17,23 +17,15 @@ void detail::RaiseOutOfMemory()
 
 IMPLEMENT_CLASS(TNUXListenerList)
 
-namespace {
-struct TSectionLock {
-    explicit TSectionLock(TNUXCriticalSection& section) : Section(section) { Section.Enter(); }
-    ~TSectionLock() { Section.Leave(); }
-    TNUXCriticalSection& Section;
-};
-} // namespace
-
 void TNUXListenerList::Add(IUnknown* listener)
 {
-    TSectionLock lock(FLock);
+    std::lock_guard lock(FLock);
     FData.Add(TComPtr<IUnknown>(listener));
 }
 
 void TNUXListenerList::Remove(IUnknown* listener)
 {
-    TSectionLock lock(FLock);
+    std::lock_guard lock(FLock);
     Integer index = FData.IndexOf(TComPtr<IUnknown>(listener));
     if (index < 0)
         return;
@@ -50,7 +42,7 @@ void TNUXListenerList::Remove(IUnknown* listener)
 
 void TNUXListenerList::Clear()
 {
-    TSectionLock lock(FLock);
+    std::lock_guard lock(FLock);
     for (TEnumeration* e = FEnumerations; e; e = e->Outer) {
         e->Index = 0;
         e->Advance = false;
@@ -60,7 +52,7 @@ void TNUXListenerList::Clear()
 
 Integer TNUXListenerList::Count()
 {
-    TSectionLock lock(FLock);
+    std::lock_guard lock(FLock);
     return FData.Count();
 }
 

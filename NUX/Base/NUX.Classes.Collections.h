@@ -491,27 +491,27 @@ class TNUXThreadList : public TObject {
 public:
     void Add(T value)
     {
-        TLock lock(FLock);
+        std::lock_guard lock(FLock);
         FList.Add(std::move(value));
     }
     void Remove(const T& value)
     {
-        TLock lock(FLock);
+        std::lock_guard lock(FLock);
         FList.Remove(value);
     }
     bool Contains(const T& value)
     {
-        TLock lock(FLock);
+        std::lock_guard lock(FLock);
         return FList.Contains(value);
     }
     void Clear()
     {
-        TLock lock(FLock);
+        std::lock_guard lock(FLock);
         FList.Clear();
     }
     Integer Count()
     {
-        TLock lock(FLock);
+        std::lock_guard lock(FLock);
         return FList.Count();
     }
     TNUXList<T>& LockList()
@@ -522,11 +522,6 @@ public:
     void UnlockList() { FLock.Leave(); }
 
 private:
-    struct TLock {
-        explicit TLock(TNUXCriticalSection& section) : Section(section) { Section.Enter(); }
-        ~TLock() { Section.Leave(); }
-        TNUXCriticalSection& Section;
-    };
     TNUXList<T> FList;
     TNUXCriticalSection FLock{this, u"TNUXThreadList"};
 };

@@ -9,17 +9,6 @@ IMPLEMENT_CLASS(TNUXMessageWindow)
 namespace {
 TNUXMessageWindow* gGlobalMessageWindow = nullptr;
 
-class TSectionLock {
-public:
-    explicit TSectionLock(TNUXCriticalSection& section) : FSection(section) { FSection.Enter(); }
-    ~TSectionLock() { FSection.Leave(); }
-    TSectionLock(const TSectionLock&) = delete;
-    TSectionLock& operator=(const TSectionLock&) = delete;
-
-private:
-    TNUXCriticalSection& FSection;
-};
-
 void InitializeMessageWindow() { gGlobalMessageWindow = New<TNUXMessageWindow>(); }
 
 void FinalizeMessageWindow() { FreeAndNil(gGlobalMessageWindow); }
@@ -55,26 +44,26 @@ void TNUXCustomMessageWindow::SendMessage(UINT message, WPARAM paramW, LPARAM pa
 
 void TNUXCustomMessageWindow::WndProc(TMessage& message)
 {
-    TSectionLock lock(FLock);
+    std::lock_guard lock(FLock);
     if (!HandleMessage(message))
         WndDefaultProc(FHandle, message);
 }
 
 void TNUXMessageWindow::HandlerAdd(const TNUXMessageWindowHandler& handler)
 {
-    TSectionLock lock(FLock);
+    std::lock_guard lock(FLock);
     FHandlers.Add(handler);
 }
 
 void TNUXMessageWindow::HandlerRemove(const TNUXMessageWindowHandler& handler)
 {
-    TSectionLock lock(FLock);
+    std::lock_guard lock(FLock);
     FHandlers.Remove(handler);
 }
 
 UINT TNUXMessageWindow::RegisterMessage(const UnicodeString& name)
 {
-    TSectionLock lock(FLock);
+    std::lock_guard lock(FLock);
     Integer index = FCustomMessages.IndexOf(name);
     if (index < 0)
         index = FCustomMessages.Add(name);

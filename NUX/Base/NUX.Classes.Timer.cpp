@@ -34,17 +34,6 @@ IMPLEMENT_CLASS(TNUXTimerManagerHiResThread)
 namespace {
 TNUXTimerManager* gGlobalTimerManager = nullptr;
 
-class TSectionLock {
-public:
-    explicit TSectionLock(TNUXCriticalSection& section) : FSection(section) { FSection.Enter(); }
-    ~TSectionLock() { FSection.Leave(); }
-    TSectionLock(const TSectionLock&) = delete;
-    TSectionLock& operator=(const TSectionLock&) = delete;
-
-private:
-    TNUXCriticalSection& FSection;
-};
-
 // The inner list of a thread list, locked for the guard's life.
 class TLockedTimers {
 public:
@@ -163,7 +152,7 @@ TNUXTimerManager::~TNUXTimerManager() { Free(FHiResThread); }
 
 void TNUXTimerManager::RegisterTimer(TNUXTimer* timer)
 {
-    TSectionLock lock(FLock);
+    std::lock_guard lock(FLock);
     FTimers.Add(timer);
     if (timer->HiResolution() && timer->Interval() < HiResolutionLimit) {
         FHiResTimers.Add(timer);
@@ -177,7 +166,7 @@ void TNUXTimerManager::RegisterTimer(TNUXTimer* timer)
 
 void TNUXTimerManager::UnregisterTimer(TNUXTimer* timer)
 {
-    TSectionLock lock(FLock);
+    std::lock_guard lock(FLock);
     if (FTimers.Remove(timer) >= 0)
         KillTimer(Handle(), timer->FId);
     TLockedTimers hiRes(FHiResTimers);

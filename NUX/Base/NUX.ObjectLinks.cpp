@@ -59,12 +59,6 @@ struct TRegistry {
 };
 TRegistry Registry;
 
-class TRegistryLock {
-public:
-    TRegistryLock() { Registry.Lock->Enter(); }
-    ~TRegistryLock() { Registry.Lock->Leave(); }
-};
-
 void StartObjectLinks()
 {
     Registry.Lock = New<TNUXCriticalSection>(nullptr, u"TNUXObjectLinks");
@@ -77,7 +71,7 @@ void StopObjectLinks()
     FreeAndNil(Registry.FreeNotifier);
     std::unordered_map<TObject*, TInfoPtr> rest;
     {
-        TRegistryLock lock;
+        std::lock_guard lock(*Registry.Lock);
         rest.swap(*Registry.Dictionary);
     }
     rest.clear(); // may bind or unbind while the registry still stands
@@ -101,7 +95,7 @@ void TFreeNotifier::Notification(TComponent* component, TOperation operation)
 {
     {
         // The notifier's list of components is shared by the threads that bind.
-        TRegistryLock lock;
+        std::lock_guard lock(*Registry.Lock);
         inherited::Notification(component, operation);
     }
     if (operation == opRemove)
@@ -112,7 +106,7 @@ void TNUXObjectLinks::DoBind(TObject* object, TWeakReference reference, IUnknown
 {
     if (!Registry.Dictionary)
         RaiseNotStarted();
-    TRegistryLock lock;
+    std::lock_guard lock(*Registry.Lock);
     auto& info = (*Registry.Dictionary)[object];
     if (!info) {
         if (!Supports(object->ClassType(), INUXObjectLinksSupport::IID)) {
@@ -147,7 +141,7 @@ bool TNUXObjectLinks::GetData(TObject* object, const TGUID& iid, void** obj)
     *obj = nullptr;
     if (!Registry.Dictionary)
         return false;
-    TRegistryLock lock;
+    std::lock_guard lock(*Registry.Lock);
     auto it = Registry.Dictionary->find(object);
     if (it == Registry.Dictionary->end())
         return false;
@@ -169,7 +163,7 @@ void TNUXObjectLinks::Release(TObject* object)
         return;
     TInfoPtr info;
     {
-        TRegistryLock lock;
+        std::lock_guard lock(*Registry.Lock);
         auto it = Registry.Dictionary->find(object);
         if (it == Registry.Dictionary->end())
             return;
@@ -187,7 +181,7 @@ void TNUXObjectLinks::UnbindData(IUnknown* data)
     // may free an object that unbinds in turn.
     std::vector<TComPtr<IUnknown>> dropped;
     {
-        TRegistryLock lock;
+        std::lock_guard lock(*Registry.Lock);
         for (auto& [object, info] : *Registry.Dictionary) {
             if (!info->Data2)
                 continue;
@@ -204,7 +198,7 @@ void TNUXObjectLinks::UnbindData(TObject* data)
 {
     if (!Registry.Dictionary || !data)
         return;
-    TRegistryLock lock;
+    std::lock_guard lock(*Registry.Lock);
     for (auto& [object, info] : *Registry.Dictionary)
         if (info->Data1)
             while (info->Data1->Remove(data) >= 0) {
@@ -215,7 +209,7 @@ void TNUXObjectLinks::UnbindReference(TObject* object, void* address)
 {
     if (!Registry.Dictionary)
         return;
-    TRegistryLock lock;
+    std::lock_guard lock(*Registry.Lock);
     auto it = Registry.Dictionary->find(object);
     if (it != Registry.Dictionary->end() && it->second->WeakReferences)
         it->second->WeakReferences->Remove(TWeakReference{address, nullptr});

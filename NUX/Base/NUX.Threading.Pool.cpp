@@ -119,17 +119,6 @@ Integer TNUXTaskComparer(TNUXTask* const& left, TNUXTask* const& right)
 
 // --- Dispatcher ------------------------------------------------------------------
 
-class TNUXTaskDispatcher::TLock {
-public:
-    explicit TLock(TNUXTaskDispatcher& owner) : FSection(owner.FLock) { FSection.Enter(); }
-    ~TLock() { FSection.Leave(); }
-    TLock(const TLock&) = delete;
-    TLock& operator=(const TLock&) = delete;
-
-private:
-    TNUXCriticalSection& FSection;
-};
-
 TNUXTaskDispatcher::TNUXTaskDispatcher() : FTasks(true), FMaxActiveTasks(CPUCount() * 4)
 {
     GetCpuTimes(FPrevSystemTimes);
@@ -140,7 +129,7 @@ TNUXTaskDispatcher::TNUXTaskDispatcher() : FTasks(true), FMaxActiveTasks(CPUCoun
 void TNUXTaskDispatcher::BeforeDestruction()
 {
     {
-        TLock lock(*this);
+        std::lock_guard lock(FLock);
         FMaxActiveTasks = 0;
     }
     FCpuUsageMonitor->SetEnabled(false);
@@ -158,7 +147,7 @@ TNUXTaskHandle TNUXTaskDispatcher::Run(TNUXTask* task, const TNUXThreadMethod& c
     const TNUXTaskHandle handle = task->FHandle;
     TNUXTask* refused;
     {
-        TLock lock(*this);
+        std::lock_guard lock(FLock);
         task->FOnComplete = completeEvent;
         task->FOnCompleteMode = completeEventCallMode;
         Enqueue(task);
@@ -207,7 +196,7 @@ TWaitResult TNUXTaskDispatcher::Cancel(TNUXTaskHandle handle, DWORD waitTimeOut)
     TNUXTask* queued;
     TComPtr<INUXTaskEvent> event;
     {
-        TLock lock(*this);
+        std::lock_guard lock(FLock);
         queued = FindTask(FTasks, handle);
         if (queued) {
             queued->FCanceled.store(1);
@@ -232,7 +221,7 @@ TWaitResult TNUXTaskDispatcher::WaitFor(TNUXTaskHandle handle, DWORD waitTimeOut
     TComPtr<INUXTaskEvent> event;
     TNUXTask* refused = nullptr;
     {
-        TLock lock(*this);
+        std::lock_guard lock(FLock);
         TNUXTask* task = FindTask(FTasks, handle);
         if (task)
             refused = StartTask(task);
@@ -254,7 +243,7 @@ bool TNUXTaskDispatcher::WaitFor(TNUXTaskHandle handle)
 bool TNUXTaskDispatcher::IsCurrentTaskCanceled()
 {
     const DWORD id = GetCurrentThreadId();
-    TLock lock(*this);
+    std::lock_guard lock(FLock);
     for (TNUXTask* task : FActiveTasks)
         if (task->FThreadID.load() == id)
             return task->Canceled();
@@ -265,7 +254,7 @@ void TNUXTaskDispatcher::SetMaxActiveTasks(Integer value)
 {
     TNUXTask* refused;
     {
-        TLock lock(*this);
+        std::lock_guard lock(FLock);
         FMaxActiveTasks = std::max(value, 1);
         refused = TryStartNext();
     }
@@ -287,7 +276,7 @@ void TNUXTaskDispatcher::CpuUsageMonitorTick(TObject* sender)
     FCpuUsageLog[0] = ReadCpuUsage();
     TNUXTask* refused = nullptr;
     {
-        TLock lock(*this);
+        std::lock_guard lock(FLock);
         FCpuUsageMonitorCounter = std::min(FCpuUsageMonitorCounter + 1, CpuMonitorSamples);
         if (FCpuUsageMonitorCounter < CpuMonitorSamples)
             return;
@@ -334,7 +323,7 @@ void TNUXTaskDispatcher::ExecuteTask(TNUXTask* task)
     CompleteQuietly(task);
     TNUXTask* refused;
     {
-        TLock lock(*this);
+        std::lock_guard lock(FLock);
         FActiveTasks.Remove(task);
         refused = TryStartNext();
     }
@@ -398,14 +387,14 @@ void TNUXTaskDispatcher::SignalFreed(TNUXTask* task)
 void TNUXTaskDispatcher::CancelAll()
 {
     {
-        TLock lock(*this);
+        std::lock_guard lock(FLock);
         for (TNUXTask* task : FActiveTasks)
             task->FCanceled.exchange(1);
     }
     for (;;) {
         TNUXTaskHandle handle;
         {
-            TLock lock(*this);
+            std::lock_guard lock(FLock);
             if (FActiveTasks.Count() == 0)
                 break;
             handle = FActiveTasks[0]->FHandle;

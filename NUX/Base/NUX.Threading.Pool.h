@@ -163,7 +163,6 @@ protected:
     virtual bool QueueWorkItem(LPTHREAD_START_ROUTINE routine, void* context, TThreadLane lane);
 
 private:
-    class TLock;
     static DWORD TaskPoolWorkItem(void* context);
     void ExecuteTask(TNUXTask* task);
     // Under the lock. A task the pool refused is unlinked again and answered,

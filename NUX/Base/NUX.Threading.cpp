@@ -148,14 +148,6 @@ TCallQueue& CallQueue()
     return *queue;
 }
 
-class TQueueLock {
-public:
-    TQueueLock() { CallQueue().Lock.Enter(); }
-    ~TQueueLock() { CallQueue().Lock.Leave(); }
-    TQueueLock(const TQueueLock&) = delete;
-    TQueueLock& operator=(const TQueueLock&) = delete;
-};
-
 void ReportDropped(std::size_t count, const char16_t* when)
 {
     OutputDebugString(u"TNUXMainThread: " + IntToStr(Int64(count)) + u" call(s) dropped " + when);
@@ -185,7 +177,7 @@ void DrainQueue()
     for (;;) {
         std::unique_ptr<TRecord> record;
         {
-            TQueueLock lock;
+            std::lock_guard lock(CallQueue().Lock);
             if (queue.Records.empty())
                 return;
             record = std::move(queue.Records.front());
@@ -195,7 +187,7 @@ void DrainQueue()
             RunRecord(*record);
         } catch (...) {
             // The calls behind the failed one get the next turn of the loop.
-            TQueueLock lock;
+            std::lock_guard lock(CallQueue().Lock);
             if (!queue.Records.empty())
                 PostMessage(queue.Window.load(), WM_USER, 0, 0);
             throw;
@@ -210,7 +202,7 @@ void RemoveRecords(Match match)
 {
     std::vector<std::unique_ptr<TRecord>> removed;
     {
-        TQueueLock lock;
+        std::lock_guard lock(CallQueue().Lock);
         auto& records = CallQueue().Records;
         for (auto it = records.begin(); it != records.end();)
             if (match(**it)) {
@@ -239,7 +231,7 @@ void Deliver(std::unique_ptr<TRecord> record, bool waitFor)
         return;
     }
     {
-        TQueueLock lock;
+        std::lock_guard lock(CallQueue().Lock);
         if (queue.Window.load()) {
             queue.Records.push_back(std::move(record));
             PostMessage(queue.Window.load(), WM_USER, 0, 0);
@@ -266,7 +258,7 @@ void InitializeThreading()
     if (!wnd)
         RaiseLastOSError(0, u"Creating the window of TNUXMainThread");
     {
-        TQueueLock lock;
+        std::lock_guard lock(CallQueue().Lock);
         CallQueue().Window.store(wnd);
     }
     TThread::NameThreadForDebugging(u"Main");
@@ -279,7 +271,7 @@ void FinalizeThreading()
     std::deque<std::unique_ptr<TRecord>> pending;
     HWND wnd;
     {
-        TQueueLock lock;
+        std::lock_guard lock(CallQueue().Lock);
         wnd = CallQueue().Window.exchange(0);
         pending.swap(CallQueue().Records);
     }

@@ -5,6 +5,7 @@
 // which other threads hand work to the main thread, which owns every window.
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string_view>
 
 #include "platform/classes/Object.h"
@@ -67,6 +68,10 @@ public:
 
     // Raises EInvalidOperation "Section is not owned" on a thread that does not
     // hold the lock.
+    // Standard lockable names, for std::lock_guard and std::unique_lock.
+    void lock() { Enter(); }
+    void unlock() { Leave(); }
+
     void Leave()
     {
         if (GetCurrentThreadId() != FOwningThreadID.load(std::memory_order_relaxed))

@@ -415,19 +415,6 @@ Integer ExplodeAnsiString(const char* bytes, NativeInt length, char delimiter, c
 
 // --- Search mask ---------------------------------------------------------
 
-namespace {
-class TSectionLock {
-public:
-    explicit TSectionLock(TNUXCriticalSection& section) : FSection(section) { FSection.Enter(); }
-    ~TSectionLock() { FSection.Leave(); }
-    TSectionLock(const TSectionLock&) = delete;
-    TSectionLock& operator=(const TSectionLock&) = delete;
-
-private:
-    TNUXCriticalSection& FSection;
-};
-} // namespace
-
 TNUXSearchString::TNUXSearchString(const UnicodeString& mask, bool ignoreCase) : FIgnoreCase(ignoreCase)
 {
     SetValue(mask);
@@ -435,13 +422,13 @@ TNUXSearchString::TNUXSearchString(const UnicodeString& mask, bool ignoreCase) :
 
 UnicodeString TNUXSearchString::Value()
 {
-    TSectionLock lock(FLock);
+    std::lock_guard lock(FLock);
     return FValue;
 }
 
 void TNUXSearchString::SetValue(const UnicodeString& value)
 {
-    TSectionLock lock(FLock);
+    std::lock_guard lock(FLock);
     FValue = value;
     FEmpty = FValue.empty();
     if (FEmpty) {
