@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "platform/rtl/NumberText.h"
+#include "platform/win/WindowTree.h"
 
 IMPLEMENT_CLASS(TNUXScaleFactor)
 IMPLEMENT_CLASS(TNUXAutoSizeItem)
@@ -254,6 +255,20 @@ Double PointDistance(const TPoint& a, const TPoint& b)
 {
     Int64 dx = Int64(a.X) - b.X, dy = Int64(a.Y) - b.Y;
     return std::sqrt(double(dx * dx + dy * dy));
+}
+
+TPoint MapWindowPoint(HWND from, HWND to, const TPoint& point)
+{
+    POINT p{point.X, point.Y};
+    MapWindowPoints(from, to, &p, 1);
+    return {p.x, p.y};
+}
+
+TRect MapWindowRect(HWND from, HWND to, const TRect& rect)
+{
+    POINT corners[2] = {{rect.Left, rect.Top}, {rect.Right, rect.Bottom}};
+    MapWindowPoints(from, to, corners, 2);
+    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
 }
 
 TRect RectShrinkByMargins(const TRect& r, const TRect& m)

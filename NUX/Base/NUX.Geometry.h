@@ -15,6 +15,7 @@
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/Set.h"
 #include "platform/rtl/Types.h"
+#include "platform/win/WinTypes.h"
 
 DECLARE_ENUM(TNUXBorder, mLeft, mTop, mRight, mBottom)
 using TNUXBorders = TSet<TNUXBorder>;
@@ -236,6 +237,9 @@ constexpr TSize MakeSize(Integer width, Integer height) { return {width, height}
 constexpr bool SizeEquals(const TSize& a, const TSize& b) { return a == b; }
 // The Euclidean distance.
 Double PointDistance(const TPoint& a, const TPoint& b);
+// Coordinates of one window's client area in another's (0 = the screen).
+TPoint MapWindowPoint(HWND from, HWND to, const TPoint& point);
+TRect MapWindowRect(HWND from, HWND to, const TRect& rect);
 
 // Sides moved in (shrink) or out (grow) by the margins; not clamped, so a
 // result may be inverted. The ...On forms move only the chosen sides.
