@@ -169,13 +169,13 @@ enum class TBackendEventKind : Byte {
     MonitorsChanged,
 };
 
-enum class TMouseButton : Byte { Left, Right, Middle, X1, X2 };
+enum class TPointerButton : Byte { Left, Right, Middle, X1, X2 };
 
 struct TBackendEvent {
     TBackendEventKind Kind = TBackendEventKind::MouseMove;
     UInt64 Time = 0; // TimerClock() milliseconds
     POINT Point;
-    TMouseButton Button = TMouseButton::Left;
+    TPointerButton Button = TPointerButton::Left;
     int Delta = 0;
     UINT VirtualKey = 0;
     UINT ScanCode = 0;

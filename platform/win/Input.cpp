@@ -59,14 +59,14 @@ void SetKey(Byte* keys, UINT vk, bool extended, bool down)
     }
 }
 
-UINT ButtonKey(TMouseButton b)
+UINT ButtonKey(TPointerButton b)
 {
     switch (b) {
-    case TMouseButton::Left: return VK_LBUTTON;
-    case TMouseButton::Right: return VK_RBUTTON;
-    case TMouseButton::Middle: return VK_MBUTTON;
-    case TMouseButton::X1: return VK_XBUTTON1;
-    case TMouseButton::X2: return VK_XBUTTON2;
+    case TPointerButton::Left: return VK_LBUTTON;
+    case TPointerButton::Right: return VK_RBUTTON;
+    case TPointerButton::Middle: return VK_MBUTTON;
+    case TPointerButton::X1: return VK_XBUTTON1;
+    case TPointerButton::X2: return VK_XBUTTON2;
     }
     return VK_LBUTTON;
 }
@@ -110,12 +110,12 @@ WPARAM MouseKeys(const Byte* keys)
 LPARAM PackPoint(POINT p) { return MAKELPARAM(WORD(p.x), WORD(p.y)); }
 
 // Button message numbers: down, up and double click follow each other.
-UINT ButtonBase(TMouseButton b, bool client)
+UINT ButtonBase(TPointerButton b, bool client)
 {
     switch (b) {
-    case TMouseButton::Left: return client ? WM_LBUTTONDOWN : WM_NCLBUTTONDOWN;
-    case TMouseButton::Right: return client ? WM_RBUTTONDOWN : WM_NCRBUTTONDOWN;
-    case TMouseButton::Middle: return client ? WM_MBUTTONDOWN : WM_NCMBUTTONDOWN;
+    case TPointerButton::Left: return client ? WM_LBUTTONDOWN : WM_NCLBUTTONDOWN;
+    case TPointerButton::Right: return client ? WM_RBUTTONDOWN : WM_NCRBUTTONDOWN;
+    case TPointerButton::Middle: return client ? WM_MBUTTONDOWN : WM_NCMBUTTONDOWN;
     default: return client ? WM_XBUTTONDOWN : WM_NCXBUTTONDOWN;
     }
 }
@@ -270,8 +270,8 @@ void HandleMouse(TThreadQueue& queue, const TBackendEvent& e)
         TWindowGuard lock(WindowLock());
         keys = MouseKeys(InputState().Keys);
     }
-    const WORD xbutton = e.Button == TMouseButton::X1 ? XBUTTON1 : XBUTTON2;
-    const bool xmsg = !wheel && e.Kind != K::MouseMove && e.Button >= TMouseButton::X1;
+    const WORD xbutton = e.Button == TPointerButton::X1 ? XBUTTON1 : XBUTTON2;
+    const bool xmsg = !wheel && e.Kind != K::MouseMove && e.Button >= TPointerButton::X1;
     if (wheel) {
         m.Msg.wParam = MAKEWPARAM(WORD(keys), WORD(std::int16_t(e.Delta)));
         m.Msg.lParam = PackPoint(e.Point);

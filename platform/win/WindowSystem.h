@@ -115,7 +115,7 @@ struct TInputState {
     LRESULT PointerHit = 0;
     // The last press, for double clicks.
     HWND ClickWnd = 0;
-    TMouseButton ClickButton = TMouseButton::Left;
+    TPointerButton ClickButton = TPointerButton::Left;
     UInt64 ClickTime = 0;
     POINT ClickPos;
     bool ClickWasDouble = false;

@@ -295,21 +295,21 @@ void THeadlessBackend::MoveMouse(POINT screen)
     Post(e);
 }
 
-void THeadlessBackend::PressButton(TMouseButton button)
+void THeadlessBackend::PressButton(TPointerButton button)
 {
     TBackendEvent e = Event(TBackendEventKind::ButtonDown);
     e.Button = button;
     Post(e);
 }
 
-void THeadlessBackend::ReleaseButton(TMouseButton button)
+void THeadlessBackend::ReleaseButton(TPointerButton button)
 {
     TBackendEvent e = Event(TBackendEventKind::ButtonUp);
     e.Button = button;
     Post(e);
 }
 
-void THeadlessBackend::Click(POINT screen, TMouseButton button)
+void THeadlessBackend::Click(POINT screen, TPointerButton button)
 {
     MoveMouse(screen);
     PressButton(button);

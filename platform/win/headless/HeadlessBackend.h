@@ -56,9 +56,9 @@ public:
 
     // Input as a user would give it; the pointer stays where it was moved.
     void MoveMouse(POINT screen);
-    void PressButton(TMouseButton button = TMouseButton::Left);
-    void ReleaseButton(TMouseButton button = TMouseButton::Left);
-    void Click(POINT screen, TMouseButton button = TMouseButton::Left);
+    void PressButton(TPointerButton button = TPointerButton::Left);
+    void ReleaseButton(TPointerButton button = TPointerButton::Left);
+    void Click(POINT screen, TPointerButton button = TPointerButton::Left);
     void TurnWheel(int delta, bool horizontal = false);
     void LeavePointer();
     // text: what the key types (TranslateMessage's WM_CHAR); empty gives the

@@ -421,7 +421,7 @@ TEST_F(InputTest, RightClickAsksForAContextMenu)
 {
     TProbe top(WS_POPUP | WS_VISIBLE, Rect(100, 100, 200, 200));
     TProbe child(WS_CHILD | WS_VISIBLE, Rect(0, 0, 50, 50), top.Handle);
-    Headless().Click(POINT{110, 120}, TMouseButton::Right);
+    Headless().Click(POINT{110, 120}, TPointerButton::Right);
     PumpPending();
     ASSERT_NE(top.Last(WM_CONTEXTMENU), nullptr) << "the child's default passed it on";
     EXPECT_EQ(top.Last(WM_CONTEXTMENU)->WParam, WPARAM(child.Handle));
