@@ -398,6 +398,42 @@ LONG ReadableKey(TOpenKey& open, REGSAM needed, TKey*& key)
 }
 
 std::u16string_view Name(const char16_t* name) { return name ? std::u16string_view(name) : std::u16string_view(); }
+
+// Runs body(registry, open key) under the registry lock for a valid handle.
+template <class Body>
+LONG WithKey(HKEY key, Body&& body)
+{
+    TRegistry& reg = Registry();
+    std::lock_guard guard(reg.Lock);
+    TOpenKey open;
+    if (!reg.Resolve(key, open))
+        return ERROR_INVALID_HANDLE;
+    return body(reg, open);
+}
+
+// Runs body(key) for a handle opened with the needed access.
+template <class Body>
+LONG WithReadableKey(HKEY key, REGSAM needed, Body&& body)
+{
+    return WithKey(key, [&](TRegistry&, TOpenKey& open) {
+        TKey* found;
+        if (LONG error = ReadableKey(open, needed, found))
+            return error;
+        return body(*found);
+    });
+}
+
+// Runs body() with the store's file lock held and its content fresh.
+template <class Body>
+LONG ChangeStore(TStore& store, Body&& body)
+{
+    store.Refresh();
+    TStoreLock lock(store);
+    store.Refresh();
+    if (store.Bad)
+        return ERROR_BADDB;
+    return body();
+}
 } // namespace
 
 LONG RegOpenKeyEx(HKEY key, const char16_t* subKey, DWORD options, REGSAM access, HKEY* result)
@@ -405,23 +441,20 @@ LONG RegOpenKeyEx(HKEY key, const char16_t* subKey, DWORD options, REGSAM access
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = 0;
-    TRegistry& reg = Registry();
-    std::lock_guard guard(reg.Lock);
-    TOpenKey open;
-    if (!reg.Resolve(key, open))
-        return ERROR_INVALID_HANDLE;
-    if (!AppendPath(open.Path, subKey))
-        return ERROR_INVALID_PARAMETER;
-    open.Store->Refresh();
-    if (open.Store->Bad)
-        return ERROR_BADDB;
-    if (!open.Store->Locate(open.Path, false) && !(open.Predefined && Name(subKey).empty()))
-        return ERROR_FILE_NOT_FOUND;
-    if (open.Store->ReadOnly && (access & WriteAccess))
-        return ERROR_ACCESS_DENIED;
-    open.Access = access;
-    *result = reg.AddHandle(std::move(open));
-    return ERROR_SUCCESS;
+    return WithKey(key, [&](TRegistry& reg, TOpenKey& open) {
+        if (!AppendPath(open.Path, subKey))
+            return ERROR_INVALID_PARAMETER;
+        open.Store->Refresh();
+        if (open.Store->Bad)
+            return ERROR_BADDB;
+        if (!open.Store->Locate(open.Path, false) && !(open.Predefined && Name(subKey).empty()))
+            return ERROR_FILE_NOT_FOUND;
+        if (open.Store->ReadOnly && (access & WriteAccess))
+            return ERROR_ACCESS_DENIED;
+        open.Access = access;
+        *result = reg.AddHandle(std::move(open));
+        return ERROR_SUCCESS;
+    });
 }
 
 LONG RegCreateKeyEx(HKEY key, const char16_t* subKey, DWORD options, REGSAM access, HKEY* result, DWORD* disposition)
@@ -429,38 +462,34 @@ LONG RegCreateKeyEx(HKEY key, const char16_t* subKey, DWORD options, REGSAM acce
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = 0;
-    TRegistry& reg = Registry();
-    std::lock_guard guard(reg.Lock);
-    TOpenKey open;
-    if (!reg.Resolve(key, open))
-        return ERROR_INVALID_HANDLE;
-    if (!(open.Access & KEY_CREATE_SUB_KEY))
-        return ERROR_ACCESS_DENIED;
-    if (!AppendPath(open.Path, subKey))
-        return ERROR_INVALID_PARAMETER;
-    TStore& store = *open.Store;
-    store.Refresh();
-    if (store.Bad)
-        return ERROR_BADDB;
-    bool exists = store.Locate(open.Path, false) != nullptr;
-    if (store.ReadOnly && (!exists || (access & WriteAccess)))
-        return ERROR_ACCESS_DENIED;
-    if (!exists) {
-        TStoreLock lock(store);
+    return WithKey(key, [&](TRegistry& reg, TOpenKey& open) {
+        if (!(open.Access & KEY_CREATE_SUB_KEY))
+            return ERROR_ACCESS_DENIED;
+        if (!AppendPath(open.Path, subKey))
+            return ERROR_INVALID_PARAMETER;
+        TStore& store = *open.Store;
         store.Refresh();
         if (store.Bad)
             return ERROR_BADDB;
-        if (!(exists = store.Locate(open.Path, false) != nullptr)) {
-            store.Locate(open.Path, true);
-            if (LONG error = store.Save())
+        bool exists = store.Locate(open.Path, false) != nullptr;
+        if (store.ReadOnly && (!exists || (access & WriteAccess)))
+            return ERROR_ACCESS_DENIED;
+        if (!exists) {
+            LONG error = ChangeStore(store, [&] {
+                if ((exists = store.Locate(open.Path, false) != nullptr))
+                    return ERROR_SUCCESS;
+                store.Locate(open.Path, true);
+                return store.Save();
+            });
+            if (error)
                 return error;
         }
-    }
-    if (disposition)
-        *disposition = exists ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
-    open.Access = access;
-    *result = reg.AddHandle(std::move(open));
-    return ERROR_SUCCESS;
+        if (disposition)
+            *disposition = exists ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+        open.Access = access;
+        *result = reg.AddHandle(std::move(open));
+        return ERROR_SUCCESS;
+    });
 }
 
 LONG RegCloseKey(HKEY key)
@@ -476,34 +505,28 @@ LONG RegQueryValueEx(HKEY key, const char16_t* valueName, DWORD* type, BYTE* dat
 {
     if (data && !dataSize)
         return ERROR_INVALID_PARAMETER;
-    TRegistry& reg = Registry();
-    std::lock_guard guard(reg.Lock);
-    TOpenKey open;
-    if (!reg.Resolve(key, open))
-        return ERROR_INVALID_HANDLE;
-    TKey* found;
-    if (LONG error = ReadableKey(open, KEY_QUERY_VALUE, found))
-        return error;
-    const TValue* value = found->FindValue(Name(valueName));
-    if (!value)
-        return ERROR_FILE_NOT_FOUND;
-    const bool number = value->Type == REG_DWORD;
-    const DWORD size = number ? 4 : DWORD((value->Text.size() + 1) * sizeof(char16_t));
-    if (type)
-        *type = value->Type;
-    if (data) {
-        if (*dataSize < size) {
-            *dataSize = size;
-            return ERROR_MORE_DATA;
+    return WithReadableKey(key, KEY_QUERY_VALUE, [&](TKey& found) {
+        const TValue* value = found.FindValue(Name(valueName));
+        if (!value)
+            return ERROR_FILE_NOT_FOUND;
+        const bool number = value->Type == REG_DWORD;
+        const DWORD size = number ? 4 : DWORD((value->Text.size() + 1) * sizeof(char16_t));
+        if (type)
+            *type = value->Type;
+        if (data) {
+            if (*dataSize < size) {
+                *dataSize = size;
+                return ERROR_MORE_DATA;
+            }
+            if (number)
+                std::memcpy(data, &value->Number, 4);
+            else
+                std::memcpy(data, value->Text.c_str(), size);
         }
-        if (number)
-            std::memcpy(data, &value->Number, 4);
-        else
-            std::memcpy(data, value->Text.c_str(), size);
-    }
-    if (dataSize)
-        *dataSize = size;
-    return ERROR_SUCCESS;
+        if (dataSize)
+            *dataSize = size;
+        return ERROR_SUCCESS;
+    });
 }
 
 LONG RegSetValueEx(HKEY key, const char16_t* valueName, DWORD type, const BYTE* data, DWORD dataSize)
@@ -525,99 +548,75 @@ LONG RegSetValueEx(HKEY key, const char16_t* valueName, DWORD type, const BYTE* 
     } else {
         return ERROR_INVALID_PARAMETER;
     }
-    TRegistry& reg = Registry();
-    std::lock_guard guard(reg.Lock);
-    TOpenKey open;
-    if (!reg.Resolve(key, open))
-        return ERROR_INVALID_HANDLE;
-    if (!(open.Access & KEY_SET_VALUE) || open.Store->ReadOnly)
-        return ERROR_ACCESS_DENIED;
-    TStore& store = *open.Store;
-    store.Refresh();
-    TStoreLock lock(store);
-    store.Refresh();
-    if (store.Bad)
-        return ERROR_BADDB;
-    TKey* target = store.Locate(open.Path, open.Predefined);
-    if (!target)
-        return ERROR_KEY_DELETED;
-    if (TValue* old = target->FindValue(value.Name))
-        *old = std::move(value);
-    else
-        target->Values.push_back(std::move(value));
-    return store.Save();
+    return WithKey(key, [&](TRegistry&, TOpenKey& open) {
+        if (!(open.Access & KEY_SET_VALUE) || open.Store->ReadOnly)
+            return ERROR_ACCESS_DENIED;
+        TStore& store = *open.Store;
+        return ChangeStore(store, [&] {
+            TKey* target = store.Locate(open.Path, open.Predefined);
+            if (!target)
+                return ERROR_KEY_DELETED;
+            if (TValue* old = target->FindValue(value.Name))
+                *old = std::move(value);
+            else
+                target->Values.push_back(std::move(value));
+            return store.Save();
+        });
+    });
 }
 
 LONG RegDeleteKey(HKEY key, const char16_t* subKey)
 {
-    TRegistry& reg = Registry();
-    std::lock_guard guard(reg.Lock);
-    TOpenKey open;
-    if (!reg.Resolve(key, open))
-        return ERROR_INVALID_HANDLE;
-    const size_t parentLength = open.Path.size();
-    if (!AppendPath(open.Path, subKey))
-        return ERROR_INVALID_PARAMETER;
-    if (open.Path.size() == parentLength)
-        return ERROR_INVALID_PARAMETER;
-    TStore& store = *open.Store;
-    store.Refresh();
-    TStoreLock lock(store);
-    store.Refresh();
-    if (store.Bad)
-        return ERROR_BADDB;
-    UnicodeString name = open.Path.back();
-    open.Path.pop_back();
-    TKey* parent = store.Locate(open.Path, false);
-    TKey* target = parent ? parent->Find(name) : nullptr;
-    if (!target)
-        return ERROR_FILE_NOT_FOUND;
-    if (store.ReadOnly || !target->SubKeys.empty())
-        return ERROR_ACCESS_DENIED;
-    parent->SubKeys.erase(parent->SubKeys.begin() + (target - parent->SubKeys.data()));
-    return store.Save();
+    return WithKey(key, [&](TRegistry&, TOpenKey& open) {
+        const size_t parentLength = open.Path.size();
+        if (!AppendPath(open.Path, subKey))
+            return ERROR_INVALID_PARAMETER;
+        if (open.Path.size() == parentLength)
+            return ERROR_INVALID_PARAMETER;
+        TStore& store = *open.Store;
+        return ChangeStore(store, [&] {
+            UnicodeString name = open.Path.back();
+            open.Path.pop_back();
+            TKey* parent = store.Locate(open.Path, false);
+            TKey* target = parent ? parent->Find(name) : nullptr;
+            if (!target)
+                return ERROR_FILE_NOT_FOUND;
+            if (store.ReadOnly || !target->SubKeys.empty())
+                return ERROR_ACCESS_DENIED;
+            parent->SubKeys.erase(parent->SubKeys.begin() + (target - parent->SubKeys.data()));
+            return store.Save();
+        });
+    });
 }
 
 LONG RegEnumKeyEx(HKEY key, DWORD index, char16_t* name, DWORD* nameSize)
 {
     if (!name || !nameSize)
         return ERROR_INVALID_PARAMETER;
-    TRegistry& reg = Registry();
-    std::lock_guard guard(reg.Lock);
-    TOpenKey open;
-    if (!reg.Resolve(key, open))
-        return ERROR_INVALID_HANDLE;
-    TKey* found;
-    if (LONG error = ReadableKey(open, KEY_ENUMERATE_SUB_KEYS, found))
-        return error;
-    if (index >= found->SubKeys.size())
-        return ERROR_NO_MORE_ITEMS;
-    const UnicodeString& text = found->SubKeys[index].Name;
-    if (text.size() >= *nameSize)
-        return ERROR_MORE_DATA;
-    std::memcpy(name, text.c_str(), (text.size() + 1) * sizeof(char16_t));
-    *nameSize = DWORD(text.size());
-    return ERROR_SUCCESS;
+    return WithReadableKey(key, KEY_ENUMERATE_SUB_KEYS, [&](TKey& found) {
+        if (index >= found.SubKeys.size())
+            return ERROR_NO_MORE_ITEMS;
+        const UnicodeString& text = found.SubKeys[index].Name;
+        if (text.size() >= *nameSize)
+            return ERROR_MORE_DATA;
+        std::memcpy(name, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+        *nameSize = DWORD(text.size());
+        return ERROR_SUCCESS;
+    });
 }
 
 LONG RegQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLength, DWORD* values)
 {
-    TRegistry& reg = Registry();
-    std::lock_guard guard(reg.Lock);
-    TOpenKey open;
-    if (!reg.Resolve(key, open))
-        return ERROR_INVALID_HANDLE;
-    TKey* found;
-    if (LONG error = ReadableKey(open, KEY_QUERY_VALUE, found))
-        return error;
-    size_t longest = 0;
-    for (const TKey& sub : found->SubKeys)
-        longest = std::max(longest, sub.Name.size());
-    if (subKeys)
-        *subKeys = DWORD(found->SubKeys.size());
-    if (maxSubKeyLength)
-        *maxSubKeyLength = DWORD(longest);
-    if (values)
-        *values = DWORD(found->Values.size());
-    return ERROR_SUCCESS;
+    return WithReadableKey(key, KEY_QUERY_VALUE, [&](TKey& found) {
+        size_t longest = 0;
+        for (const TKey& sub : found.SubKeys)
+            longest = std::max(longest, sub.Name.size());
+        if (subKeys)
+            *subKeys = DWORD(found.SubKeys.size());
+        if (maxSubKeyLength)
+            *maxSubKeyLength = DWORD(longest);
+        if (values)
+            *values = DWORD(found.Values.size());
+        return ERROR_SUCCESS;
+    });
 }
