@@ -134,27 +134,9 @@ char16_t* Duplicate(const UnicodeString& text)
     return copy;
 }
 
-class TEnumIDList final : public IEnumIDList {
+class TEnumIDList final : public TComObject<IEnumIDList> {
 public:
     explicit TEnumIDList(TItems names) : FNames(std::move(names)) {}
-    HRESULT QueryInterface(const TGUID& iid, void** obj) override
-    {
-        if (iid == IUnknown::IID || iid == IEnumIDList::IID) {
-            *obj = static_cast<IEnumIDList*>(this);
-            _AddRef();
-            return S_OK;
-        }
-        *obj = nullptr;
-        return E_NOINTERFACE;
-    }
-    Integer _AddRef() override { return ++FRefCount; }
-    Integer _Release() override
-    {
-        Integer count = --FRefCount;
-        if (count == 0)
-            delete this;
-        return count;
-    }
     HRESULT Next(DWORD count, ITEMIDLIST** items, DWORD* fetched) override
     {
         DWORD n = 0;
@@ -166,34 +148,15 @@ public:
     }
 
 private:
-    std::atomic<Integer> FRefCount{1};
     TItems FNames;
     size_t FNext = 0;
 };
 
 // A folder of the file system, or the desktop for the empty path.
-class TFolder final : public IShellFolder {
+class TFolder final : public TComObject<IShellFolder> {
 public:
     explicit TFolder(std::string path) : FPath(std::move(path)) {}
 
-    HRESULT QueryInterface(const TGUID& iid, void** obj) override
-    {
-        if (iid == IUnknown::IID || iid == IShellFolder::IID) {
-            *obj = static_cast<IShellFolder*>(this);
-            _AddRef();
-            return S_OK;
-        }
-        *obj = nullptr;
-        return E_NOINTERFACE;
-    }
-    Integer _AddRef() override { return ++FRefCount; }
-    Integer _Release() override
-    {
-        Integer count = --FRefCount;
-        if (count == 0)
-            delete this;
-        return count;
-    }
 
     HRESULT ParseDisplayName(HWND, void*, const char16_t* name, DWORD* eaten, ITEMIDLIST** list,
                              DWORD* attributes) override
@@ -379,7 +342,6 @@ private:
         }
     }
 
-    std::atomic<Integer> FRefCount{1};
     std::string FPath;
 };
 } // namespace

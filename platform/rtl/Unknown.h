@@ -14,8 +14,10 @@
 // The virtual base lets one object implement several interfaces with a single
 // QueryInterface/_AddRef/_Release. Objects answer QueryInterface from their
 // class's interface table (platform/classes/Object.h).
+#include <atomic>
 #include <concepts>
 #include <cstddef>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -128,6 +130,52 @@ private:
 
 // Asks an interface for another one; nil and false when it is not supported.
 bool Supports(IUnknown* intf, const TGUID& iid, void** obj);
+
+// A plain counted object that implements interfaces without a metaclass
+// (enumerators, data objects, streams handed to interface callers). It is
+// born with its creator's reference: hand it out with `*out = new T(...)` or
+// keep it with MakeCom. Answers IUnknown and each listed interface.
+template <Interface... Is>
+class TComObject : public Is... {
+public:
+    HRESULT QueryInterface(const TGUID& iid, void** obj) override
+    {
+        if (!obj)
+            return E_POINTER;
+        *obj = nullptr;
+        if (iid == IUnknown::IID)
+            *obj = static_cast<IUnknown*>(static_cast<FirstInterface*>(this));
+        else
+            ((iid == Is::IID && (*obj = static_cast<Is*>(this))) || ...);
+        if (!*obj)
+            return E_NOINTERFACE;
+        _AddRef();
+        return S_OK;
+    }
+    Integer _AddRef() override { return ++FRefCount; }
+    Integer _Release() override
+    {
+        Integer count = --FRefCount;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+
+protected:
+    virtual ~TComObject() = default;
+
+private:
+    using FirstInterface = std::tuple_element_t<0, std::tuple<Is...>>;
+    std::atomic<Integer> FRefCount{1};
+};
+
+template <class T, class... Args>
+TComPtr<T> MakeCom(Args&&... args)
+{
+    TComPtr<T> ptr;
+    ptr.Attach(new T(std::forward<Args>(args)...));
+    return ptr;
+}
 
 class TObject;
 

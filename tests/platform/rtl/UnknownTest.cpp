@@ -85,3 +85,39 @@ TEST(UnknownTest, SupportsAsksQueryInterface)
     EXPECT_EQ(E_NOINTERFACE, Integer(0x80004002));
     EXPECT_TRUE(Succeeded(S_FALSE) && Failed(E_NOINTERFACE));
 }
+
+namespace {
+class TTwoFaced final : public TComObject<IGreeter, IWaver> {
+public:
+    explicit TTwoFaced(bool& freed) : FFreed(freed) {}
+    ~TTwoFaced() override { FFreed = true; }
+    int Greet() override { return 7; }
+
+private:
+    bool& FFreed;
+};
+} // namespace
+
+TEST(UnknownTest, ComObjectAnswersItsInterfacesAndFreesWithTheLastReference)
+{
+    bool freed = false;
+    {
+        TComPtr<TTwoFaced> obj = MakeCom<TTwoFaced>(freed);
+        TComPtr<IWaver> waver;
+        void* raw = nullptr;
+        ASSERT_EQ(obj->QueryInterface(IWaver::IID, &raw), S_OK);
+        waver.Attach(static_cast<IWaver*>(raw));
+        IUnknown* a = nullptr;
+        IUnknown* b = nullptr;
+        ASSERT_EQ(waver->QueryInterface(IUnknown::IID, reinterpret_cast<void**>(&a)), S_OK);
+        ASSERT_EQ(obj->QueryInterface(IUnknown::IID, reinterpret_cast<void**>(&b)), S_OK);
+        EXPECT_EQ(a, b); // one identity
+        a->_Release();
+        b->_Release();
+        EXPECT_EQ(obj->QueryInterface(TGUID::FromText("{00000000-0000-0000-0000-000000000001}"), &raw), E_NOINTERFACE);
+        EXPECT_EQ(raw, nullptr);
+        obj.Reset();
+        EXPECT_FALSE(freed); // the waver still holds it
+    }
+    EXPECT_TRUE(freed);
+}
