@@ -217,37 +217,37 @@ void TThread::Join()
         FThread.join();
 }
 
-void TThread::Synchronize(TThread*, const TThreadMethod& method)
+namespace {
+// Runs the method at once on the main thread, else queues it there; nil when
+// it ran (or there was nothing to run).
+std::shared_ptr<TSyncCall> CallOnMainThread(const TThread::TThreadMethod& method, bool synchronous)
 {
     if (!method)
-        return;
+        return nullptr;
     if (OnMainThread()) {
         method();
-        return;
+        return nullptr;
     }
     auto call = std::make_shared<TSyncCall>();
     call->Method = method;
-    call->Synchronous = true;
+    call->Synchronous = synchronous;
     Enqueue(call);
+    return call;
+}
+} // namespace
+
+void TThread::Synchronize(TThread*, const TThreadMethod& method)
+{
+    std::shared_ptr<TSyncCall> call = CallOnMainThread(method, true);
+    if (!call)
+        return;
     std::unique_lock lock(call->Lock);
     call->Finished.wait(lock, [&] { return call->Done; });
     if (call->Error)
         std::rethrow_exception(call->Error);
 }
 
-void TThread::Queue(TThread*, const TThreadMethod& method)
-{
-    if (!method)
-        return;
-    if (OnMainThread()) {
-        method();
-        return;
-    }
-    auto call = std::make_shared<TSyncCall>();
-    call->Method = method;
-    call->Synchronous = false;
-    Enqueue(call);
-}
+void TThread::Queue(TThread*, const TThreadMethod& method) { CallOnMainThread(method, false); }
 
 void TThread::NameThreadForDebugging(const UnicodeString& name)
 {
