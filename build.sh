@@ -10,7 +10,7 @@ BUILD_PACKAGES=(
   libcairo2-dev libpixman-1-dev libharfbuzz-dev libfreetype-dev libfontconfig-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev zlib1g-dev libpcre2-dev libicu-dev
   libcurl4-openssl-dev libssl-dev
-  libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxcursor-dev libxi-dev
+  libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxrender-dev libxcursor-dev libxi-dev
   fonts-dejavu-core fonts-liberation2
 )
 TEST_PACKAGES=(
@@ -38,6 +38,34 @@ configure() { # <dir> <cmake args...>
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 }
 
+# Starts an Xvfb with a 24-bit screen on a display number it finds free and
+# names it in ORVO_TEST_DISPLAY for the tests of the X11 back end; it is
+# stopped when the script ends. Without Xvfb those tests skip.
+XVFB_PID=
+start_xvfb() {
+  command -v Xvfb >/dev/null || { echo "Xvfb not found: the X11 back end's tests skip"; return 0; }
+  local numberfile i
+  numberfile=$(mktemp)
+  Xvfb -displayfd 9 -screen 0 1920x1080x24 -nolisten tcp -noreset 9>"$numberfile" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  trap stop_xvfb EXIT
+  for i in $(seq 100); do
+    [ -s "$numberfile" ] && break
+    sleep 0.1
+  done
+  if [ -s "$numberfile" ]; then
+    export ORVO_TEST_DISPLAY=":$(tr -dc 0-9 <"$numberfile")"
+    echo "Xvfb on display $ORVO_TEST_DISPLAY"
+  else
+    echo "Xvfb did not start: the X11 back end's tests skip"
+  fi
+  rm -f "$numberfile"
+}
+stop_xvfb() {
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  XVFB_PID=
+}
+
 run_fuzzers() {
   command -v clang++ >/dev/null || { echo "clang not found: fuzz targets skipped"; return 0; }
   CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_FUZZ=ON
@@ -63,7 +91,9 @@ case "${1:-}" in
     configure build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DORVO_SANITIZE=ON
     cmake --build build/test -j "$(jobs)"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    start_xvfb
     ctest --test-dir build/test -j "$(jobs)" --output-on-failure --timeout 300
+    stop_xvfb
     run_fuzzers
     ;;
   run)

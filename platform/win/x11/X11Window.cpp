@@ -1,0 +1,457 @@
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/DC.h"
+#include "platform/gfx/PixRegion.h"
+#include "platform/win/x11/X11Internal.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/shape.h>
+
+namespace {
+XRectangle ToX(const RECT& r)
+{
+    auto clamp = [](LONG v, LONG lo, LONG hi) { return std::clamp<LONG>(v, lo, hi); };
+    const LONG left = clamp(r.left, -32768, 32767), top = clamp(r.top, -32768, 32767);
+    return XRectangle{short(left), short(top), (unsigned short)clamp(r.right - left, 0, 65535),
+                      (unsigned short)clamp(r.bottom - top, 0, 65535)};
+}
+
+// X windows cannot be empty.
+unsigned Extent(LONG from, LONG to) { return unsigned(std::max<LONG>(1, to - from)); }
+} // namespace
+
+TX11Window::TX11Window(TX11Backend& backend, const TNativeWindowInfo& info)
+    : B(backend), FInfo(info), FPopup(IsPopupWindow(info.Style)), FBounds(info.Bounds)
+{
+    B.ByHandle[FInfo.Wnd] = this;
+    Build();
+}
+
+TX11Window::~TX11Window()
+{
+    TX11Backend::TGuard guard(B);
+    Unbuild();
+    B.ByHandle.erase(FInfo.Wnd);
+}
+
+void TX11Window::Build()
+{
+    FArgb = FLook.PerPixelAlpha && B.ArgbVisual;
+    XSetWindowAttributes a{};
+    a.background_pixmap = None; // no flash of a background before the first picture
+    a.border_pixel = 0;
+    a.colormap = FArgb ? B.ArgbColormap : B.OpaqueColormap;
+    a.override_redirect = FPopup;
+    a.bit_gravity = NorthWestGravity;
+    a.event_mask = ExposureMask | StructureNotifyMask | PropertyChangeMask | FocusChangeMask | KeyPressMask |
+                   KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                   LeaveWindowMask;
+    a.cursor = B.CurrentCursor;
+    FXid = XCreateWindow(B.Dpy, B.Root, FBounds.left, FBounds.top, Extent(FBounds.left, FBounds.right),
+                         Extent(FBounds.top, FBounds.bottom), 0, FArgb ? 32 : B.OpaqueDepth, InputOutput,
+                         FArgb ? B.ArgbVisual : B.OpaqueVisual,
+                         CWBackPixmap | CWBorderPixel | CWColormap | CWOverrideRedirect | CWBitGravity | CWEventMask |
+                             CWCursor,
+                         &a);
+    B.Windows[FXid] = this;
+    FGc = XCreateGC(B.Dpy, FXid, 0, nullptr);
+    Atom protocols[] = {B.A.WM_DELETE_WINDOW};
+    XSetWMProtocols(B.Dpy, FXid, protocols, 1);
+    std::string name = program_invocation_short_name ? program_invocation_short_name : "orvo";
+    std::string cls = name;
+    if (!cls.empty())
+        cls[0] = char(std::toupper(Byte(cls[0])));
+    XClassHint hint{name.data(), cls.data()};
+    XSetClassHint(B.Dpy, FXid, &hint);
+    const long pid = long(getpid());
+    XChangeProperty(B.Dpy, FXid, B.A._NET_WM_PID, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    if (auto owner = B.ByHandle.find(FInfo.Owner); FInfo.Owner && owner != B.ByHandle.end())
+        XSetTransientForHint(B.Dpy, FXid, owner->second->Xid());
+    const Atom type = FPopup                                ? B.A._NET_WM_WINDOW_TYPE_POPUP_MENU
+                      : (FInfo.ExStyle & WS_EX_TOOLWINDOW) ? B.A._NET_WM_WINDOW_TYPE_UTILITY
+                      : FInfo.Owner                        ? B.A._NET_WM_WINDOW_TYPE_DIALOG
+                                                           : B.A._NET_WM_WINDOW_TYPE_NORMAL;
+    XChangeProperty(B.Dpy, FXid, B.A._NET_WM_WINDOW_TYPE, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+    if (!FPopup) { // menus, hints and drag images take no drops
+        const long version = 5;
+        XChangeProperty(B.Dpy, FXid, B.A.XdndAware, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&version), 1);
+    }
+    SetTitle(FInfo.Title);
+    ApplyHints();
+    ApplyNetState();
+    ApplyLook();
+    SyncMap();
+}
+
+void TX11Window::Unbuild()
+{
+    if (!FXid)
+        return;
+    B.Windows.erase(FXid);
+    B.WindowGone(FXid);
+    XFreeGC(B.Dpy, FGc);
+    XDestroyWindow(B.Dpy, FXid);
+    FXid = 0;
+    FGc = nullptr;
+    FMapped = FViewable = false;
+}
+
+void TX11Window::ApplyHints()
+{
+    XSizeHints* size = XAllocSizeHints();
+    // Placed by us: the window manager keeps the position of the window
+    // itself (static gravity), its frame goes around it.
+    size->flags = USPosition | USSize | PPosition | PSize | PWinGravity;
+    size->x = FBounds.left;
+    size->y = FBounds.top;
+    size->width = int(Extent(FBounds.left, FBounds.right));
+    size->height = int(Extent(FBounds.top, FBounds.bottom));
+    size->win_gravity = StaticGravity;
+    if (!(FInfo.Style & WS_THICKFRAME)) {
+        size->flags |= PMinSize | PMaxSize;
+        size->min_width = size->max_width = size->width;
+        size->min_height = size->max_height = size->height;
+    }
+    XSetWMNormalHints(B.Dpy, FXid, size);
+    XFree(size);
+    XWMHints* wm = XAllocWMHints();
+    wm->flags = InputHint | StateHint;
+    wm->input = !(FInfo.ExStyle & WS_EX_NOACTIVATE);
+    wm->initial_state = FState == TNativeState::Minimized ? IconicState : NormalState;
+    XSetWMHints(B.Dpy, FXid, wm);
+    XFree(wm);
+}
+
+void TX11Window::ApplyNetState()
+{
+    std::vector<Atom> atoms;
+    if (FLook.Topmost)
+        atoms.push_back(B.A._NET_WM_STATE_ABOVE);
+    if (FState == TNativeState::Maximized) {
+        atoms.push_back(B.A._NET_WM_STATE_MAXIMIZED_VERT);
+        atoms.push_back(B.A._NET_WM_STATE_MAXIMIZED_HORZ);
+    }
+    // As on Windows: tool windows and owned windows have no taskbar button.
+    if ((FInfo.ExStyle & WS_EX_TOOLWINDOW) || (FInfo.Owner && !(FInfo.ExStyle & WS_EX_APPWINDOW)))
+        atoms.push_back(B.A._NET_WM_STATE_SKIP_TASKBAR);
+    XChangeProperty(B.Dpy, FXid, B.A._NET_WM_STATE, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(atoms.data()), int(atoms.size()));
+}
+
+// A managed window that is shown asks the window manager; otherwise the
+// property is what the window manager reads when it maps the window.
+bool TX11Window::AskWindowManager() const { return FMapped && B.WindowManager && !FPopup; }
+
+void TX11Window::SendNetState(bool on, Atom first, Atom second)
+{
+    B.SendClient(B.Root, FXid, B.A._NET_WM_STATE, on ? 1 : 0, long(first), long(second), 1, 0,
+                 SubstructureRedirectMask | SubstructureNotifyMask);
+}
+
+void TX11Window::ApplyLook()
+{
+    if (FLook.Alpha < 255) {
+        const unsigned long opacity = 0x01010101ul * FLook.Alpha;
+        XChangeProperty(B.Dpy, FXid, B.A._NET_WM_WINDOW_OPACITY, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&opacity), 1);
+    } else {
+        XDeleteProperty(B.Dpy, FXid, B.A._NET_WM_WINDOW_OPACITY);
+    }
+    ApplyShape();
+}
+
+void TX11Window::ApplyShape()
+{
+    if (!B.HasShape)
+        return;
+    if (!FLook.Shaped && !FLook.ColorKey) {
+        XShapeCombineMask(B.Dpy, FXid, ShapeBounding, 0, 0, None, ShapeSet);
+    } else {
+        std::vector<XRectangle> rects;
+        if (FLook.Shaped)
+            for (const RECT& r : FLook.Shape)
+                rects.push_back(ToX(r));
+        else
+            rects.push_back(ToX(RECT{0, 0, FBounds.right - FBounds.left, FBounds.bottom - FBounds.top}));
+        XShapeCombineRectangles(B.Dpy, FXid, ShapeBounding, 0, 0, rects.data(), int(rects.size()), ShapeSet,
+                                Unsorted);
+        if (FLook.ColorKey)
+            XShapeCombineRectangles(B.Dpy, FXid, ShapeBounding, 0, 0, FKeyShape.data(), int(FKeyShape.size()),
+                                    ShapeIntersect, YXBanded);
+    }
+    if (FLook.PassThrough)
+        XShapeCombineRectangles(B.Dpy, FXid, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    else
+        XShapeCombineMask(B.Dpy, FXid, ShapeInput, 0, 0, None, ShapeSet);
+}
+
+bool TX11Window::ShouldMap() const
+{
+    // Without a window manager nothing keeps a minimized window: it is unmapped.
+    return FWantVisible && FPresented && (B.WindowManager || FState != TNativeState::Minimized);
+}
+
+void TX11Window::SyncMap()
+{
+    const bool map = ShouldMap();
+    if (map == FMapped)
+        return;
+    FMapped = map;
+    if (map)
+        XMapWindow(B.Dpy, FXid);
+    else if (FPopup || !B.WindowManager)
+        XUnmapWindow(B.Dpy, FXid);
+    else
+        XWithdrawWindow(B.Dpy, FXid, B.Screen);
+}
+
+void TX11Window::SetBounds(const RECT& bounds)
+{
+    TX11Backend::TGuard guard(B);
+    if (bounds == FBounds)
+        return;
+    const bool resized =
+        bounds.right - bounds.left != FBounds.right - FBounds.left || bounds.bottom - bounds.top != FBounds.bottom - FBounds.top;
+    FBounds = bounds;
+    ApplyHints();
+    FConfigureSerial = NextRequest(B.Dpy);
+    XMoveResizeWindow(B.Dpy, FXid, bounds.left, bounds.top, Extent(bounds.left, bounds.right),
+                      Extent(bounds.top, bounds.bottom));
+    if (resized && FLook.ColorKey && !FLook.Shaped)
+        ApplyShape();
+}
+
+void TX11Window::SetVisible(bool visible)
+{
+    TX11Backend::TGuard guard(B);
+    FWantVisible = visible;
+    SyncMap();
+}
+
+void TX11Window::SetState(TNativeState state)
+{
+    TX11Backend::TGuard guard(B);
+    if (state == FState)
+        return;
+    const TNativeState old = FState;
+    FState = state;
+    if (!AskWindowManager()) {
+        ApplyHints();
+        ApplyNetState();
+        SyncMap();
+        return;
+    }
+    if (state == TNativeState::Minimized) {
+        XIconifyWindow(B.Dpy, FXid, B.Screen);
+        return;
+    }
+    if (old == TNativeState::Minimized)
+        XMapWindow(B.Dpy, FXid); // de-iconifies
+    SendNetState(state == TNativeState::Maximized, B.A._NET_WM_STATE_MAXIMIZED_VERT,
+                 B.A._NET_WM_STATE_MAXIMIZED_HORZ);
+}
+
+void TX11Window::SetTitle(const UnicodeString& title)
+{
+    TX11Backend::TGuard guard(B);
+    FInfo.Title = title;
+    const std::string utf8 = StringToUtf8(title);
+    for (Atom property : {B.A._NET_WM_NAME, Atom(XA_WM_NAME)})
+        XChangeProperty(B.Dpy, FXid, property, B.A.UTF8_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
+}
+
+void TX11Window::SetLook(const TNativeLook& look)
+{
+    TX11Backend::TGuard guard(B);
+    const TNativeLook old = FLook;
+    FLook = look;
+    if ((look.PerPixelAlpha && B.ArgbVisual) != FArgb) {
+        // The visual is fixed at creation: a new window with the other one
+        // (its exposure brings the pixels back).
+        Unbuild();
+        Build();
+        return;
+    }
+    if (look.Topmost != old.Topmost) {
+        if (AskWindowManager())
+            SendNetState(look.Topmost, B.A._NET_WM_STATE_ABOVE);
+        else
+            ApplyNetState();
+    }
+    ApplyLook();
+}
+
+void TX11Window::Present(HBITMAP surface, const RECT& area)
+{
+    TX11Backend::TGuard guard(B);
+    DIBSECTION dib{};
+    if (!surface || GetObject(surface, sizeof dib, &dib) != sizeof dib || !dib.dsBm.bmBits)
+        return;
+    const int width = dib.dsBm.bmWidth, height = std::abs(int(dib.dsBmih.biHeight));
+    auto* bits = static_cast<uint32_t*>(dib.dsBm.bmBits);
+    if (FLook.ColorKey) {
+        // What is not the key colour shows: runs of each row.
+        const uint32_t key = (uint32_t(GetRValue(FLook.KeyColor)) << 16) | (uint32_t(GetGValue(FLook.KeyColor)) << 8) |
+                             GetBValue(FLook.KeyColor);
+        // What is not the key colour shows: runs of each row, a row like the
+        // one above it making that one's rectangles taller.
+        FKeyShape.clear();
+        size_t above = 0, aboveCount = 0;
+        for (int y = 0; y < height && y < 32768; ++y) {
+            const uint32_t* row = bits + size_t(y) * size_t(width);
+            const size_t first = FKeyShape.size();
+            for (int x = 0; x < width && x < 32768;) {
+                while (x < width && (row[x] & 0xFFFFFF) == key)
+                    ++x;
+                const int start = x;
+                while (x < width && (row[x] & 0xFFFFFF) != key)
+                    ++x;
+                if (x > start)
+                    FKeyShape.push_back(ToX(RECT{start, y, x, y + 1}));
+            }
+            const size_t count = FKeyShape.size() - first;
+            const bool same =
+                count == aboveCount && count > 0 &&
+                std::equal(FKeyShape.begin() + first, FKeyShape.end(), FKeyShape.begin() + above,
+                           [](const XRectangle& a, const XRectangle& b) { return a.x == b.x && a.width == b.width; });
+            if (same) {
+                FKeyShape.resize(first);
+                for (size_t i = above; i < above + aboveCount; ++i)
+                    ++FKeyShape[i].height;
+            } else {
+                above = first;
+                aboveCount = count;
+            }
+        }
+        ApplyShape();
+    }
+    if (!FPresented) {
+        FPresented = true;
+        SyncMap();
+    }
+    const RECT r = detail::IntersectRects(area, RECT{0, 0, width, height});
+    if (detail::RectIsEmpty(r))
+        return;
+    XImage image{};
+    image.width = width;
+    image.height = height;
+    image.format = ZPixmap;
+    image.data = reinterpret_cast<char*>(bits);
+    image.byte_order = LSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = LSBFirst;
+    image.bitmap_pad = 32;
+    image.depth = FArgb ? 32 : B.OpaqueDepth;
+    image.bytes_per_line = width * 4;
+    image.bits_per_pixel = 32;
+    image.red_mask = 0xFF0000;
+    image.green_mask = 0xFF00;
+    image.blue_mask = 0xFF;
+    if (!XInitImage(&image))
+        return;
+    XPutImage(B.Dpy, FXid, FGc, &image, r.left, r.top, r.left, r.top, unsigned(r.right - r.left),
+              unsigned(r.bottom - r.top));
+}
+
+void TX11Window::Activate()
+{
+    TX11Backend::TGuard guard(B);
+    XRaiseWindow(B.Dpy, FXid);
+    if (FInfo.ExStyle & WS_EX_NOACTIVATE)
+        return;
+    if (AskWindowManager()) {
+        B.SendClient(B.Root, FXid, B.A._NET_ACTIVE_WINDOW, 1, long(B.LastTime), 0, 0, 0,
+                     SubstructureRedirectMask | SubstructureNotifyMask);
+        return;
+    }
+    // The focus can go only to a viewable window: when it is, or once it is.
+    FActivatePending = !FViewable;
+    if (FViewable)
+        XSetInputFocus(B.Dpy, FXid, RevertToParent, CurrentTime);
+}
+
+void TX11Window::Mapped(bool viewable)
+{
+    FViewable = viewable;
+    if (viewable && FActivatePending) {
+        FActivatePending = false;
+        XSetInputFocus(B.Dpy, FXid, RevertToParent, CurrentTime);
+    }
+}
+
+void TX11Window::Configured(const XConfigureEvent& e)
+{
+    // Pop-ups are where we put them; reports older than our last request
+    // are stale.
+    if (FPopup || e.serial < FConfigureSerial)
+        return;
+    int x = e.x, y = e.y;
+    if (!e.send_event) { // real events are relative to the window manager's frame
+        Window child;
+        XTranslateCoordinates(B.Dpy, FXid, B.Root, 0, 0, &x, &y, &child);
+    }
+    const RECT r{x, y, x + e.width, y + e.height};
+    const RECT shown{FBounds.left, FBounds.top, FBounds.left + LONG(Extent(FBounds.left, FBounds.right)),
+                     FBounds.top + LONG(Extent(FBounds.top, FBounds.bottom))};
+    if (r == shown)
+        return;
+    FBounds = r;
+    TBackendEvent out;
+    out.Kind = TBackendEventKind::Moved;
+    out.Wnd = FInfo.Wnd;
+    out.Rect = r;
+    B.Post(out);
+}
+
+void TX11Window::StateProperty()
+{
+    if (!AskWindowManager())
+        return;
+    const TX11Property p = B.GetProperty(FXid, B.A._NET_WM_STATE, 4096);
+    bool hidden = false, vert = false, horz = false;
+    for (size_t i = 0; p.Format == 32 && i < p.Count(); ++i) {
+        const Atom a = Atom(p.Long(i));
+        hidden |= a == B.A._NET_WM_STATE_HIDDEN;
+        vert |= a == B.A._NET_WM_STATE_MAXIMIZED_VERT;
+        horz |= a == B.A._NET_WM_STATE_MAXIMIZED_HORZ;
+    }
+    const TNativeState state = hidden ? TNativeState::Minimized
+                               : vert && horz ? TNativeState::Maximized
+                                              : TNativeState::Normal;
+    if (state == FState)
+        return;
+    FState = state;
+    TBackendEvent out;
+    out.Kind = TBackendEventKind::StateChanged;
+    out.Wnd = FInfo.Wnd;
+    out.State = state;
+    B.Post(out);
+}
+
+void TX11Window::Exposed(const XExposeEvent& e)
+{
+    const RECT r{e.x, e.y, e.x + e.width, e.y + e.height};
+    FExposed = detail::RectIsEmpty(FExposed) ? r
+                                             : RECT{std::min(FExposed.left, r.left), std::min(FExposed.top, r.top),
+                                                    std::max(FExposed.right, r.right),
+                                                    std::max(FExposed.bottom, r.bottom)};
+    if (e.count > 0)
+        return;
+    TBackendEvent out;
+    out.Kind = TBackendEventKind::Exposed;
+    out.Wnd = FInfo.Wnd;
+    out.Rect = FExposed;
+    FExposed = RECT{};
+    B.Post(out);
+}
+
+void TX11Window::ApplyCursor(Cursor cursor) { XDefineCursor(B.Dpy, FXid, cursor); }
