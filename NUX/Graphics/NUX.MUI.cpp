@@ -9,6 +9,7 @@
 #include "platform/os/CodePages.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/win/MessageCore.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win/Window.h"
 
 IMPLEMENT_CLASS(TNUXLocalization)
@@ -242,7 +243,15 @@ void ApplyTexts(const UnicodeString& ASection, TComponent* AComponent, TNUXLocal
     const TPropInfo* action = GetPropInfo(AComponent, u"Action");
     const bool linked = action && action->PropType && detail::KindGroup(action->PropType->Kind) == detail::TKindGroup::Object &&
                         GetObjectProp(AComponent, action) != nullptr;
-    if (!linked) {
+    auto* menuItem = dynamic_cast<TMenuItem*>(AComponent);
+    if (auto* act = dynamic_cast<TAction*>(AComponent)) {
+        // Through the action's setters, so that its clients follow.
+        UnicodeString text;
+        act->SetCaption(ALocalization->ReadStringEx(ASection, name, text) ? text : UnicodeString());
+        UnicodeString hint;
+        if (ALocalization->ReadStringEx(ASection, name + u".h", hint) && !hint.empty())
+            act->SetHint(hint);
+    } else if (!linked && !(menuItem && menuItem->IsLine())) {
         UnicodeString text;
         const TPropInfo* caption = GetPropInfo(AComponent, u"Caption");
         if (IsStringProperty(caption) && ALocalization->ReadStringEx(ASection, name, text))

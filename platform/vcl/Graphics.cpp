@@ -13,10 +13,18 @@
 IMPLEMENT_CLASS(TGraphicsObject)
 IMPLEMENT_CLASS(TFont)
 IMPLEMENT_CLASS(TBrush)
+IMPLEMENT_CLASS(TPen)
+IMPLEMENT_CLASS(TIcon)
 IMPLEMENT_CLASS(TCanvas)
 IMPLEMENT_CLASS(TBitmap)
 
 // --- Colours -------------------------------------------------------------------
+
+const TTypeInfo* TColorTypeInfo()
+{
+    static const TTypeInfo info = TypeInfo<Integer>()->WithName(u"TColor");
+    return &info;
+}
 
 COLORREF ColorToRGB(TColor color)
 {
@@ -256,10 +264,62 @@ void TBrush::SetStyle(TBrushStyle value)
 
 // --- Canvas ----------------------------------------------------------------------
 
-TCanvas::TCanvas() : FFont(New<TFont>()), FBrush(New<TBrush>())
+// --- Pens ------------------------------------------------------------------------
+
+void TPen::Assign(TPersistent* source)
+{
+    auto* pen = dynamic_cast<TPen*>(source);
+    if (!pen) {
+        inherited::Assign(source);
+        return;
+    }
+    FColor = pen->FColor;
+    FWidth = pen->FWidth;
+    FStyle = pen->FStyle;
+    Changed();
+}
+
+HPEN TPen::Handle()
+{
+    if (!FHandle) {
+        static constexpr int styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_SOLID};
+        FHandle = CreatePen(styles[FStyle], FWidth, ColorToRGB(FColor));
+    }
+    return FHandle;
+}
+
+void TPen::SetColor(TColor value)
+{
+    if (value != FColor) {
+        FColor = value;
+        Changed();
+    }
+}
+
+void TPen::SetWidth(Integer value)
+{
+    value = std::max(value, 1);
+    if (value != FWidth) {
+        FWidth = value;
+        Changed();
+    }
+}
+
+void TPen::SetStyle(TPenStyle value)
+{
+    if (value != FStyle) {
+        FStyle = value;
+        Changed();
+    }
+}
+
+// --- Canvases ---------------------------------------------------------------------
+
+TCanvas::TCanvas() : FFont(New<TFont>()), FBrush(New<TBrush>()), FPen(New<TPen>())
 {
     FFont->OnChange = TNotifyEvent(this, &TCanvas::FontChanged);
     FBrush->OnChange = TNotifyEvent(this, &TCanvas::BrushChanged);
+    FPen->OnChange = TNotifyEvent(this, &TCanvas::PenChanged);
 }
 
 TCanvas::~TCanvas()
@@ -267,6 +327,7 @@ TCanvas::~TCanvas()
     SetHandle(0);
     Free(FFont);
     Free(FBrush);
+    Free(FPen);
 }
 
 HDC TCanvas::Handle()
@@ -291,6 +352,10 @@ HDC TCanvas::Handle()
         }
         FBrushValid = true;
     }
+    if (!FPenValid) {
+        SelectObject(FHandle, FPen->Handle());
+        FPenValid = true;
+    }
     return FHandle;
 }
 
@@ -298,30 +363,41 @@ void TCanvas::SetHandle(HDC value)
 {
     if (value == FHandle)
         return;
-    if (FHandle && (FFontValid || FBrushValid)) {
+    if (FHandle && (FFontValid || FBrushValid || FPenValid)) {
         SelectObject(FHandle, GetStockObject(SYSTEM_FONT));
         SelectObject(FHandle, GetStockObject(WHITE_BRUSH));
+        SelectObject(FHandle, GetStockObject(BLACK_PEN));
     }
     FHandle = value;
-    FFontValid = FBrushValid = false;
+    FFontValid = FBrushValid = FPenValid = false;
 }
 
 void TCanvas::Draw(Integer x, Integer y, TBitmap* bitmap)
 {
-    if (!bitmap || bitmap->Empty())
+    if (bitmap && !bitmap->Empty())
+        StretchDraw(TRect{x, y, x + bitmap->Width(), y + bitmap->Height()}, bitmap);
+}
+
+void TCanvas::StretchDraw(const TRect& rect, TBitmap* bitmap)
+{
+    if (!bitmap || bitmap->Empty() || rect.Right <= rect.Left || rect.Bottom <= rect.Top)
         return;
     HDC dc = Handle();
     HDC src = bitmap->Canvas()->Handle();
     const Integer w = bitmap->Width(), h = bitmap->Height();
+    const Integer dw = rect.Right - rect.Left, dh = rect.Bottom - rect.Top;
     const bool blend = bitmap->AlphaFormat() != afIgnored &&
                        (bitmap->PixelFormat() == pf32bit || bitmap->PixelFormat() == pfDevice);
     if (!blend) {
-        BitBlt(dc, x, y, w, h, src, 0, 0, SRCCOPY);
+        if (dw == w && dh == h)
+            BitBlt(dc, rect.Left, rect.Top, w, h, src, 0, 0, SRCCOPY);
+        else
+            StretchBlt(dc, rect.Left, rect.Top, dw, dh, src, 0, 0, w, h, SRCCOPY);
         return;
     }
     BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     if (bitmap->AlphaFormat() == afPremultiplied) {
-        AlphaBlend(dc, x, y, w, h, src, 0, 0, w, h, bf);
+        AlphaBlend(dc, rect.Left, rect.Top, dw, dh, src, 0, 0, w, h, bf);
         return;
     }
     // Straight alpha: blend a premultiplied copy.
@@ -332,7 +408,87 @@ void TCanvas::Draw(Integer x, Integer y, TBitmap* bitmap)
     BitBlt(copyDC, 0, 0, w, h, src, 0, 0, SRCCOPY);
     copy.SetAlphaFormat(afDefined);
     copy.SetAlphaFormat(afPremultiplied);
-    AlphaBlend(dc, x, y, w, h, copyDC, 0, 0, w, h, bf);
+    AlphaBlend(dc, rect.Left, rect.Top, dw, dh, copyDC, 0, 0, w, h, bf);
+}
+
+void TCanvas::Draw(Integer x, Integer y, TIcon* icon)
+{
+    if (!icon || icon->Empty())
+        return;
+    HDC dc = Handle();
+    HDC src = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(src, icon->FHandle);
+    AlphaBlend(dc, x, y, icon->FWidth, icon->FHeight, src, 0, 0, icon->FWidth, icon->FHeight,
+               BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
+    SelectObject(src, old);
+    DeleteDC(src);
+}
+
+void TCanvas::MoveTo(Integer x, Integer y)
+{
+    MoveToEx(Handle(), x, y, nullptr);
+    FPenPos = {x, y};
+}
+
+void TCanvas::LineTo(Integer x, Integer y)
+{
+    ::LineTo(Handle(), x, y);
+    FPenPos = {x, y};
+}
+
+void TCanvas::Rectangle(Integer x1, Integer y1, Integer x2, Integer y2)
+{
+    ::Rectangle(Handle(), x1, y1, x2, y2);
+}
+
+void TCanvas::RoundRect(Integer x1, Integer y1, Integer x2, Integer y2, Integer x3, Integer y3)
+{
+    ::RoundRect(Handle(), x1, y1, x2, y2, x3, y3);
+}
+
+void TCanvas::Polygon(std::span<const TPoint> points)
+{
+    if (points.size() < 2)
+        return;
+    std::vector<POINT> pts(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        pts[i] = POINT{points[i].X, points[i].Y};
+    ::Polygon(Handle(), pts.data(), int(pts.size()));
+}
+
+void TCanvas::FillRect(const TRect& rect)
+{
+    const RECT r = ToRECT(rect);
+    HDC dc = Handle();
+    ::FillRect(dc, &r, FBrush->Handle());
+}
+
+void TCanvas::FrameRect(const TRect& rect)
+{
+    const RECT r = ToRECT(rect);
+    HDC dc = Handle();
+    ::FrameRect(dc, &r, FBrush->Handle());
+}
+
+void TCanvas::TextOut(Integer x, Integer y, const UnicodeString& text)
+{
+    ExtTextOutW(Handle(), x, y, 0, nullptr, text.data(), UINT(text.size()), nullptr);
+    FPenPos = {x + TextWidth(text), y};
+}
+
+void TCanvas::TextRect(const TRect& rect, Integer x, Integer y, const UnicodeString& text)
+{
+    const RECT r = ToRECT(rect);
+    HDC dc = Handle();
+    const UINT options = ETO_CLIPPED | (FBrush->Style() == bsClear ? 0 : ETO_OPAQUE);
+    ExtTextOutW(dc, x, y, options, &r, text.data(), UINT(text.size()), nullptr);
+}
+
+TRect TCanvas::ClipRect()
+{
+    RECT r{0, 0, 0, 0};
+    GetClipBox(Handle(), &r);
+    return ToRect(r);
 }
 
 TSize TCanvas::TextExtent(const UnicodeString& text)
@@ -415,6 +571,14 @@ uint32_t* Pixels32(HBITMAP bmp)
 }
 
 } // namespace
+
+void* TBitmap::ScanLine(Integer Row) const
+{
+    DIBSECTION ds;
+    if (Row < 0 || Row >= FHeight || GetObject(FHandle, sizeof ds, &ds) != int(sizeof ds))
+        throw EInvalidGraphic(SScanLine);
+    return static_cast<Byte*>(ds.dsBm.bmBits) + size_t(Row) * size_t(ds.dsBm.bmWidthBytes);
+}
 
 TBitmap::TBitmap(Integer width, Integer height)
 {
@@ -532,6 +696,87 @@ void TBitmap::LoadFromStream(TStream* stream)
 }
 
 void TBitmap::Changed()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+// --- Icons ------------------------------------------------------------------------
+
+TIcon::~TIcon()
+{
+    if (FHandle)
+        DeleteObject(FHandle);
+}
+
+void TIcon::Assign(TPersistent* source)
+{
+    auto* icon = dynamic_cast<TIcon*>(source);
+    if (!icon) {
+        inherited::Assign(source);
+        return;
+    }
+    if (icon == this)
+        return;
+    HBITMAP copy = 0;
+    if (icon->FHandle) {
+        BITMAPINFO info = DibInfo(icon->FWidth, icon->FHeight, 32);
+        void* bits = nullptr;
+        copy = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
+        if (!copy)
+            throw EOutOfMemory(u"Out of memory");
+        std::memcpy(bits, Pixels32(icon->FHandle), size_t(icon->FWidth) * size_t(icon->FHeight) * 4);
+    }
+    SetHandle(HICON(copy));
+}
+
+void TIcon::SetHandle(HICON value)
+{
+    if (HBITMAP(value) == FHandle)
+        return;
+    if (FHandle)
+        DeleteObject(FHandle);
+    FHandle = HBITMAP(value);
+    FWidth = FHeight = 0;
+    DIBSECTION ds;
+    if (FHandle && GetObject(FHandle, sizeof ds, &ds) == int(sizeof ds)) {
+        FWidth = ds.dsBm.bmWidth;
+        FHeight = std::abs(ds.dsBm.bmHeight);
+    }
+    Changed();
+}
+
+HICON TIcon::ReleaseHandle()
+{
+    const HICON result = HICON(FHandle);
+    FHandle = 0;
+    FWidth = FHeight = 0;
+    Changed();
+    return result;
+}
+
+void TIcon::LoadFromStream(TStream* stream)
+{
+    const TImageData img = DecodeImage(stream);
+    if (!img.MimeType || UnicodeString(img.MimeType) != u"image/x-icon")
+        throw EInvalidGraphic(u"Invalid icon image: not an icon");
+    BITMAPINFO info = DibInfo(img.Width, img.Height, 32);
+    void* bits = nullptr;
+    HBITMAP made = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
+    if (!made)
+        throw EOutOfMemory(u"Out of memory");
+    auto* p = static_cast<uint32_t*>(bits);
+    for (size_t i = 0; i < img.Pixels.size(); ++i) {
+        const uint32_t px = img.Pixels[i], a = px >> 24;
+        uint32_t out = px & 0xFF000000;
+        for (int shift = 0; shift < 24; shift += 8)
+            out |= ((((px >> shift) & 0xFF) * a + 127) / 255) << shift;
+        p[i] = a == 255 ? px : out;
+    }
+    SetHandle(HICON(made));
+}
+
+void TIcon::Changed()
 {
     if (OnChange)
         OnChange(this);

@@ -6,6 +6,8 @@
 // change. A canvas selects its font and brush into its DC when the DC is asked
 // for, and again after they change. Bitmaps are DIB sections; resizing and
 // changing the pixel format keep the overlapping pixels (new pixels are 0).
+#include <span>
+
 #include "platform/classes/Persistent.h"
 #include "platform/classes/Stream.h"
 #include "platform/gfx/GdiTypes.h"
@@ -81,6 +83,8 @@ COLORREF ColorToRGB(TColor color);
 // ASCII case.
 bool ColorToIdent(TColor color, UnicodeString& ident);
 bool IdentToColor(std::u16string_view ident, TColor& color);
+// The type information of TColor properties (an Integer named "TColor").
+const TTypeInfo* TColorTypeInfo();
 
 DECLARE_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 DECLARE_ENUM(TVerticalAlignment, taAlignTop, taAlignBottom, taVerticalCenter)
@@ -97,6 +101,8 @@ constexpr TRect ToRect(const RECT& r)
 DECLARE_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
 using TFontStyles = TSet<TFontStyle>;
 DECLARE_ENUM(TBrushStyle, bsSolid, bsClear)
+// psInsideFrame draws as psSolid.
+DECLARE_ENUM(TPenStyle, psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame)
 // pfDevice is the screen's format: 32 bits.
 DECLARE_ENUM(TPixelFormat, pfDevice, pf1bit, pf24bit, pf32bit)
 // How the alpha bytes of 32-bit pixels count: not at all, straight or
@@ -170,8 +176,29 @@ private:
     TBrushStyle FStyle = bsSolid;
 };
 
+// Black, one pixel wide, solid. psClear gives the null pen.
+class TPen : public TGraphicsObject {
+    DECLARE_CLASS(TPen, TGraphicsObject)
+public:
+    void Assign(TPersistent* source) override;
+    HPEN Handle();
+    TColor Color() const { return FColor; }
+    void SetColor(TColor value);
+    Integer Width() const { return FWidth; }
+    // Below 1 counts as 1.
+    void SetWidth(Integer value);
+    TPenStyle Style() const { return FStyle; }
+    void SetStyle(TPenStyle value);
+
+private:
+    TColor FColor = clBlack;
+    Integer FWidth = 1;
+    TPenStyle FStyle = psSolid;
+};
+
 class TBitmap;
 class TBitmapCanvas;
+class TIcon;
 
 inline constexpr const char16_t* SNoCanvasHandle = u"Canvas does not allow drawing";
 
@@ -193,6 +220,7 @@ public:
 
     TFont* Font() const { return FFont; }
     TBrush* Brush() const { return FBrush; }
+    TPen* Pen() const { return FPen; }
 
     // Locked canvases keep their DC (see the screen canvas).
     void Lock() { ++FLockCount; }
@@ -202,6 +230,30 @@ public:
     // The bitmap at its own size: copied, or blended when it is a 32-bit
     // bitmap with an alpha format.
     void Draw(Integer x, Integer y, TBitmap* bitmap);
+    // The icon blended at its own size.
+    void Draw(Integer x, Integer y, TIcon* icon);
+    // The bitmap stretched into rect, blended as Draw does.
+    void StretchDraw(const TRect& rect, TBitmap* bitmap);
+
+    // Lines and outlines take the pen; filled shapes the brush.
+    TPoint PenPos() const { return FPenPos; }
+    void MoveTo(Integer x, Integer y);
+    void LineTo(Integer x, Integer y);
+    void Rectangle(Integer x1, Integer y1, Integer x2, Integer y2);
+    void Rectangle(const TRect& rect) { Rectangle(rect.Left, rect.Top, rect.Right, rect.Bottom); }
+    void RoundRect(Integer x1, Integer y1, Integer x2, Integer y2, Integer x3, Integer y3);
+    void Polygon(std::span<const TPoint> points);
+    void FillRect(const TRect& rect);
+    // A one-pixel frame in the brush's colour.
+    void FrameRect(const TRect& rect);
+
+    // Text in the font, on the brush's background unless it is bsClear.
+    void TextOut(Integer x, Integer y, const UnicodeString& text);
+    // Clipped to rect (its background filled unless the brush is bsClear).
+    void TextRect(const TRect& rect, Integer x, Integer y, const UnicodeString& text);
+    // The DC's clip box (the whole surface when it has no clip).
+    TRect ClipRect();
+
     TSize TextExtent(const UnicodeString& text);
     Integer TextWidth(const UnicodeString& text) { return TextExtent(text).cx; }
     Integer TextHeight(const UnicodeString& text) { return TextExtent(text).cy; }
@@ -214,15 +266,20 @@ protected:
 private:
     void FontChanged(TObject* sender) { FFontValid = false; }
     void BrushChanged(TObject* sender) { FBrushValid = false; }
+    void PenChanged(TObject* sender) { FPenValid = false; }
 
     TFont* FFont;
     TBrush* FBrush;
+    TPen* FPen;
+    TPoint FPenPos{0, 0};
     bool FFontValid = false;
     bool FBrushValid = false;
+    bool FPenValid = false;
     Integer FLockCount = 0;
 };
 
 inline constexpr const char16_t* SInvalidBitmap = u"Bitmap image is not valid";
+inline constexpr const char16_t* SScanLine = u"Scan line index out of range";
 
 // A DIB section in one of the pixel formats, with a canvas on a memory DC
 // that holds it.
@@ -249,6 +306,9 @@ public:
     HBITMAP Handle() const { return FHandle; }
     HPALETTE Palette() const { return 0; }
     TCanvas* Canvas();
+    // The first byte of pixel row Row (top-down, in the pixel format's
+    // layout); EInvalidGraphic SScanLine outside 0..Height-1.
+    void* ScanLine(Integer Row) const;
 
     // Reports OnChange when set.
     void SetModified(bool value)
@@ -277,4 +337,36 @@ private:
     TPixelFormat FPixelFormat = pfDevice;
     TAlphaFormat FAlphaFormat = afIgnored;
     TBitmapCanvas* FCanvas = nullptr;
+};
+
+// An icon: one picture with alpha, kept as a 32-bit premultiplied DIB section.
+// Its HICON is that bitmap's handle, which the icon owns.
+class TIcon : public TPersistent {
+    DECLARE_CLASS(TIcon, TPersistent)
+public:
+    TIcon() = default;
+    ~TIcon() override;
+    void Assign(TPersistent* source) override;
+
+    // 0 when empty.
+    HICON Handle() const { return HICON(FHandle); }
+    // Takes over a 32-bit premultiplied bitmap handle (0: empty).
+    void SetHandle(HICON value);
+    // Gives up the handle to the caller; the icon becomes empty.
+    HICON ReleaseHandle();
+    Integer Width() const { return FWidth; }
+    Integer Height() const { return FHeight; }
+    bool Empty() const { return FHandle == 0; }
+
+    // An ICO file: its largest picture (EInvalidGraphic from the decoder).
+    void LoadFromStream(TStream* stream);
+
+    TNotifyEvent OnChange;
+
+private:
+    friend class TCanvas;
+    void Changed();
+    HBITMAP FHandle = 0;
+    Integer FWidth = 0;
+    Integer FHeight = 0;
 };

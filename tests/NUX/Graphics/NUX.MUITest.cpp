@@ -8,6 +8,7 @@
 
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "NUX/Graphics/NUX.MUI.h"
+#include "platform/vcl/Menus.h"
 
 namespace {
 
@@ -265,6 +266,46 @@ TEST_F(MUITest, ApplyToComponents)
     EXPECT_EQ(linked->FCaption, u"design"); // its texts come from the action
     EXPECT_EQ(self->Section, u"frmMain.pnl");
     EXPECT_EQ(inner->FCaption, u"design"); // left to the self-localizing owner
+    Free(form);
+}
+
+TEST_F(MUITest, ApplyToActionsAndSeparators)
+{
+    CurrentLocalization()->LoadFromString(u"[frm]\r\nactSave=&Save\r\nactSave.h=Saves the file\r\nactOpen.h=\r\n"
+                                          u"N1=Not a line\r\nmiOpen=&Open\r\nmiSave=Not from the action\r\n");
+    TTestForm* form = New<TTestForm>(nullptr);
+    form->SetName(u"frm");
+    auto newAction = [form](const char16_t* name) {
+        auto* action = New<TAction>(form);
+        action->SetName(name);
+        action->SetCaption(u"design");
+        action->SetHint(u"old hint");
+        return action;
+    };
+    TAction* save = newAction(u"actSave");
+    TAction* open = newAction(u"actOpen");
+    auto* menu = New<TPopupMenu>(form);
+    auto newItem = [form, menu](const char16_t* name, const char16_t* caption) {
+        auto* item = New<TMenuItem>(form);
+        item->SetName(name);
+        item->SetCaption(caption);
+        menu->Items()->Add(item);
+        return item;
+    };
+    TMenuItem* line = newItem(u"N1", u"-");
+    TMenuItem* plain = newItem(u"miOpen", u"design");
+    TMenuItem* linked = newItem(u"miSave", u"");
+    linked->SetAction(save);
+
+    ApplyLocalizationToComponent(u"frm", form);
+    EXPECT_EQ(save->Caption(), u"&Save");
+    EXPECT_EQ(save->Hint(), u"Saves the file");
+    EXPECT_EQ(linked->Caption(), u"&Save") << "linked items follow through the action";
+    EXPECT_EQ(linked->Hint(), u"Saves the file");
+    EXPECT_EQ(open->Caption(), u"") << "a missing key empties an action's caption";
+    EXPECT_EQ(open->Hint(), u"old hint") << "an empty hint keeps the old one";
+    EXPECT_EQ(line->Caption(), u"-") << "separators stay lines";
+    EXPECT_EQ(plain->Caption(), u"&Open");
     Free(form);
 }
 

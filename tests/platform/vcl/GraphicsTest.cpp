@@ -1,9 +1,13 @@
 // The class library's colours, fonts, canvases and bitmaps.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/gfx/Codecs.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/vcl/Graphics.h"
+#include "tests/support/TestData.h"
 
 namespace {
 
@@ -160,4 +164,124 @@ TEST(Graphics, BitmapsLoadBmpFiles)
         EXPECT_EQ(e.Message(), u"Bitmap image is not valid");
     }
     EXPECT_EQ(bmp.Width(), 2); // a failed load keeps the picture
+}
+
+namespace {
+
+// A white 32-bit bitmap to draw on, and its pixels without alpha.
+struct TSheet {
+    TBitmap Bmp{20, 20};
+    TSheet()
+    {
+        Bmp.Canvas()->Brush()->SetColor(clWhite);
+        Bmp.Canvas()->FillRect(TRect{0, 0, 20, 20});
+    }
+    uint32_t At(Integer x, Integer y) const { return static_cast<uint32_t*>(Bmp.ScanLine(y))[x] & 0xFFFFFF; }
+    TCanvas* Canvas() { return Bmp.Canvas(); }
+};
+
+} // namespace
+
+TEST(Graphics, PensOutlineAndBrushesFill)
+{
+    TSheet sheet;
+    TCanvas* c = sheet.Canvas();
+    c->Pen()->SetColor(clRed);
+    c->Brush()->SetStyle(bsClear);
+    c->Rectangle(2, 2, 10, 10);
+    EXPECT_EQ(sheet.At(2, 2), 0xFF0000u);
+    EXPECT_EQ(sheet.At(9, 5), 0xFF0000u);
+    EXPECT_EQ(sheet.At(5, 5), 0xFFFFFFu) << "a clear brush leaves the inside";
+
+    c->Pen()->SetStyle(psClear);
+    c->Brush()->SetColor(clBlue);
+    c->Rectangle(TRect{12, 12, 16, 16});
+    EXPECT_EQ(sheet.At(12, 12), 0x0000FFu);
+    EXPECT_EQ(sheet.At(15, 15), 0xFFFFFFu) << "without a pen the fill is a pixel smaller";
+
+    c->Pen()->SetStyle(psSolid);
+    c->Pen()->SetColor(clLime);
+    c->MoveTo(0, 18);
+    c->LineTo(10, 18);
+    EXPECT_EQ(c->PenPos(), (TPoint{10, 18}));
+    EXPECT_EQ(sheet.At(9, 18), 0x00FF00u);
+    EXPECT_EQ(sheet.At(10, 18), 0xFFFFFFu) << "the last pixel is left out";
+
+    c->Brush()->SetColor(clBlack);
+    c->FrameRect(TRect{12, 2, 18, 8});
+    EXPECT_EQ(sheet.At(12, 2), 0u);
+    EXPECT_EQ(sheet.At(14, 4), 0xFFFFFFu);
+
+    const TPoint triangle[] = {{2, 12}, {8, 12}, {2, 17}};
+    c->Pen()->SetStyle(psClear);
+    c->Polygon(triangle);
+    EXPECT_EQ(sheet.At(3, 13), 0u);
+    EXPECT_EQ(sheet.At(7, 16), 0xFFFFFFu);
+
+    TPen copy;
+    c->Pen()->SetWidth(0);
+    EXPECT_EQ(c->Pen()->Width(), 1);
+    copy.Assign(c->Pen());
+    EXPECT_EQ(copy.Color(), clLime);
+    EXPECT_EQ(copy.Style(), psClear);
+}
+
+TEST(Graphics, TextRectClipsAndStretchDrawScales)
+{
+    TSheet sheet;
+    TCanvas* c = sheet.Canvas();
+    c->Font()->SetColor(clBlack);
+    c->Brush()->SetStyle(bsClear);
+    c->TextRect(TRect{0, 0, 6, 20}, 0, 0, u"WWWWWWWW");
+    bool inside = false, outside = false;
+    for (Integer y = 0; y < 20; ++y)
+        for (Integer x = 0; x < 20; ++x)
+            (x < 6 ? inside : outside) |= sheet.At(x, y) != 0xFFFFFF;
+    EXPECT_TRUE(inside);
+    EXPECT_FALSE(outside) << "clipped to the rectangle";
+
+    TBitmap two(2, 1);
+    SetPixel(two.Canvas()->Handle(), 0, 0, RGB(255, 0, 0));
+    SetPixel(two.Canvas()->Handle(), 1, 0, RGB(0, 0, 255));
+    c->StretchDraw(TRect{10, 10, 14, 12}, &two);
+    EXPECT_EQ(sheet.At(11, 11), 0xFF0000u);
+    EXPECT_EQ(sheet.At(12, 10), 0x0000FFu);
+    EXPECT_EQ(sheet.At(14, 10), 0xFFFFFFu);
+}
+
+TEST(Graphics, IconsLoadIcoFilesAndDrawWithAlpha)
+{
+    std::ifstream in(TestDataFolder() + "/gfx/pattern.ico", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    TMemoryStream stream;
+    stream.Write(bytes.data(), Integer(bytes.size()));
+    stream.SetPosition(0);
+    TIcon icon;
+    EXPECT_TRUE(icon.Empty());
+    icon.LoadFromStream(&stream);
+    EXPECT_EQ(icon.Width(), 5);
+    EXPECT_EQ(icon.Height(), 3);
+
+    TSheet sheet;
+    sheet.Canvas()->Draw(1, 1, &icon);
+    EXPECT_EQ(sheet.At(1, 1), 0xFF0000u) << "the pattern's opaque red";
+    EXPECT_EQ(sheet.At(1 + 0, 1 + 1), 0xFFFFFFu) << "its transparent pixel";
+
+    TIcon copy;
+    copy.Assign(&icon);
+    EXPECT_EQ(copy.Width(), 5);
+    EXPECT_NE(copy.Handle(), icon.Handle());
+    const HICON taken = copy.ReleaseHandle();
+    EXPECT_TRUE(copy.Empty());
+    DeleteObject(HBITMAP(taken));
+
+    TMemoryStream png;
+    TImageData img;
+    img.SetSize(1, 1);
+    img.Pixels = {0xFF000000};
+    EncodeImage(img, u"image/png", &png);
+    png.SetPosition(0);
+    EXPECT_THROW(icon.LoadFromStream(&png), EInvalidGraphic) << "only icons";
+    EXPECT_EQ(icon.Width(), 5) << "a failed load keeps the icon";
 }

@@ -1,0 +1,117 @@
+#include "platform/vcl/ExtCtrls.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/win/Timers.h"
+
+IMPLEMENT_CLASS(TTimer, [](TClassBuilder<TTimer>& c) {
+    c.Property(u"Enabled", &TTimer::Enabled, &TTimer::SetEnabled).Default(true);
+    c.Property(u"Interval", &TTimer::Interval, &TTimer::SetInterval).Default(1000);
+    c.Property(u"OnTimer", &TTimer::OnTimer, &TTimer::SetOnTimer);
+})
+
+namespace {
+
+constexpr const char16_t* UtilWindowClass = u"TPUtilWindow";
+TApplicationExceptionHandler ExceptionHandler = nullptr;
+
+} // namespace
+
+HWND AllocateHWnd(TWndMethod Method)
+{
+    WNDCLASS existing;
+    if (!GetClassInfo(0, UtilWindowClass, &existing)) {
+        WNDCLASS wc;
+        wc.lpfnWndProc = DefWindowProc;
+        wc.lpszClassName = UtilWindowClass;
+        RegisterClass(&wc);
+    }
+    HWND wnd = CreateWindowEx(0, UtilWindowClass, u"", 0, 0, 0, 0, 0, HWND_MESSAGE, 0, 0, nullptr);
+    if (!wnd)
+        RaiseLastOSError(errno, u"Creating a utility window");
+    WNDPROC instance = MakeObjectInstance(std::move(Method));
+    SetWindowLongPtr(wnd, GWLP_USERDATA, LONG_PTR(instance));
+    SetWindowLongPtr(wnd, GWLP_WNDPROC, LONG_PTR(instance));
+    return wnd;
+}
+
+void DeallocateHWnd(HWND Wnd)
+{
+    if (!Wnd)
+        return;
+    auto instance = WNDPROC(GetWindowLongPtr(Wnd, GWLP_USERDATA));
+    DestroyWindow(Wnd);
+    if (instance)
+        FreeObjectInstance(instance);
+}
+
+void SetApplicationHandleException(TApplicationExceptionHandler Handler)
+{
+    ExceptionHandler = Handler;
+}
+
+void ApplicationHandleException(TObject* Sender)
+{
+    if (!ExceptionHandler)
+        throw;
+    ExceptionHandler(Sender);
+}
+
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner)
+{
+    FWindowHandle = AllocateHWnd([this](TMessage& m) { WndProc(m); });
+}
+
+TTimer::~TTimer()
+{
+    FEnabled = false;
+    UpdateTimer();
+    DeallocateHWnd(FWindowHandle);
+}
+
+void TTimer::UpdateTimer()
+{
+    KillTimer(FWindowHandle, 1);
+    if (FInterval != 0 && FEnabled && FOnTimer && !SetTimer(FWindowHandle, 1, FInterval, nullptr))
+        throw EOutOfResources(SNoTimers);
+}
+
+void TTimer::SetEnabled(bool Value)
+{
+    if (Value == FEnabled)
+        return;
+    FEnabled = Value;
+    UpdateTimer();
+}
+
+void TTimer::SetInterval(Cardinal Value)
+{
+    if (Value == FInterval)
+        return;
+    FInterval = Value;
+    UpdateTimer();
+}
+
+void TTimer::SetOnTimer(const TNotifyEvent& Value)
+{
+    FOnTimer = Value;
+    UpdateTimer();
+}
+
+void TTimer::Timer()
+{
+    if (FOnTimer)
+        FOnTimer(this);
+}
+
+void TTimer::WndProc(TMessage& Message)
+{
+    if (Message.Msg != WM_TIMER) {
+        Message.Result = DefWindowProc(FWindowHandle, Message.Msg, Message.WParam, Message.LParam);
+        return;
+    }
+    try {
+        Timer();
+    } catch (...) {
+        ApplicationHandleException(this);
+    }
+}

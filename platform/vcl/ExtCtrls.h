@@ -1,0 +1,51 @@
+#pragma once
+// The class library's timer, and the hidden windows that non-visual
+// components receive messages through.
+#include "platform/classes/Component.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/win/Window.h"
+
+// A hidden (message-only) window whose messages go to Method; the method
+// passes what it does not handle to DefWindowProc.
+HWND AllocateHWnd(TWndMethod Method);
+// Destroys the window and frees its procedure; nil-safe.
+void DeallocateHWnd(HWND Wnd);
+
+// The application's handler of exceptions that escape message handlers of
+// non-visual components (Forms sets it); without one they pass on.
+using TApplicationExceptionHandler = void (*)(TObject* Sender);
+void SetApplicationHandleException(TApplicationExceptionHandler Handler);
+// Calls the handler for the exception being handled, or rethrows it.
+void ApplicationHandleException(TObject* Sender);
+
+DECLARE_EXCEPTION(EOutOfResources, EOutOfMemory);
+inline constexpr const char16_t* SNoTimers = u"Not enough timers available";
+
+// Fires OnTimer every Interval milliseconds through WM_TIMER of its hidden
+// window. Runs only while Enabled, with an Interval above 0 and a handler.
+class TTimer : public TComponent {
+    DECLARE_CLASS(TTimer, TComponent)
+public:
+    explicit TTimer(TComponent* AOwner);
+    ~TTimer() override;
+
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool Value);
+    Cardinal Interval() const { return FInterval; }
+    void SetInterval(Cardinal Value);
+    const TNotifyEvent& OnTimer() const { return FOnTimer; }
+    void SetOnTimer(const TNotifyEvent& Value);
+
+protected:
+    // Fires OnTimer.
+    virtual void Timer();
+
+private:
+    void UpdateTimer();
+    void WndProc(TMessage& Message);
+
+    bool FEnabled = true;
+    Cardinal FInterval = 1000;
+    TNotifyEvent FOnTimer;
+    HWND FWindowHandle = 0;
+};

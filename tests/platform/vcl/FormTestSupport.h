@@ -1,0 +1,143 @@
+#pragma once
+// Forms and controls for the tests of forms, the application and hints: a
+// form that runs a closure on show and counts the messages it is asked about,
+// a button-like control with ModalResult, Default and Cancel, a fake timer
+// clock, and a fixture that starts the forms unit on the headless desktop.
+#include <functional>
+#include <map>
+
+#include "platform/vcl/Forms.h"
+#include "tests/platform/win/WindowingTestSupport.h"
+
+class TTestForm : public TForm {
+public:
+    explicit TTestForm(TComponent* AOwner) : TForm(AOwner, 0) { SetPosition(poDesigned); }
+
+    std::function<void()> WhenShown;
+    std::map<UINT, int> Counts;
+
+protected:
+    void DoShow() override
+    {
+        TForm::DoShow();
+        if (WhenShown)
+            WhenShown();
+    }
+    void Dispatch(TMessage& Message) override
+    {
+        ++Counts[Message.Msg];
+        TForm::Dispatch(Message);
+    }
+};
+
+// Clicking it (or Enter / Esc as the default / cancel button) sets its
+// form's ModalResult.
+class TTestButton : public TCustomControl {
+public:
+    explicit TTestButton(TWinControl* parent, TRect bounds) : TCustomControl(parent)
+    {
+        SetControlStyle(ControlStyle() | TControlStyle{csClickEvents, csCaptureMouse});
+        SetTabStop(true);
+        SetParent(parent);
+        SetBoundsRect(bounds);
+    }
+
+    TModalResult ModalResult = mrNone;
+    bool Default = false;
+    bool Cancel = false;
+    std::function<void()> WhenClicked;
+
+    void Click() override
+    {
+        TCustomControl::Click();
+        if (WhenClicked)
+            WhenClicked();
+        if (ModalResult != mrNone)
+            if (TCustomForm* form = GetParentForm(this))
+                form->SetModalResult(ModalResult);
+    }
+
+protected:
+    void CMDialogKey(TMessage& Message) override
+    {
+        if ((Message.WParam == VK_RETURN && Default) || (Message.WParam == VK_ESCAPE && Cancel)) {
+            Click();
+            Message.Result = 1;
+            return;
+        }
+        TCustomControl::CMDialogKey(Message);
+    }
+};
+
+// A plain window control (to nest controls in).
+class TTestPanel : public TCustomControl {
+public:
+    TTestPanel(TWinControl* parent, TRect bounds) : TCustomControl(parent)
+    {
+        SetControlStyle(ControlStyle() | TControlStyle{csAcceptsControls});
+        SetParent(parent);
+        SetBoundsRect(bounds);
+    }
+};
+
+inline UInt64 FakeNow = 0;
+inline UInt64 FakeClock()
+{
+    return FakeNow;
+}
+
+class TFormsTest : public TWindowingTest {
+protected:
+    // Every test gets a new application and screen, with the hooks that the
+    // forms unit gives the lower units (which other tests replace).
+    void SetUp() override
+    {
+        if (IsUnitStarted(&FormsUnit))
+            StopUnits();
+        StartUnits({&FormsUnit});
+        TWindowingTest::SetUp();
+    }
+    void TearDown() override
+    {
+        Application->SetOnModalBegin({});
+        Application->SetOnModalEnd({});
+        Application->SetOnActivate({});
+        Application->SetOnDeactivate({});
+        Application->SetOnException({});
+        Application->ProcessMessages();
+        TWindowingTest::TearDown();
+    }
+
+    // Ends a modal loop that a fault would leave running.
+    class TWatchdog {
+    public:
+        explicit TWatchdog(TCustomForm* form)
+        {
+            Guarded() = form;
+            FId = SetTimer(0, 0, Guard, [](HWND, UINT, UINT_PTR, DWORD) {
+                if (Guarded())
+                    Guarded()->SetModalResult(mrAbort);
+            });
+        }
+        ~TWatchdog()
+        {
+            KillTimer(0, FId);
+            Guarded() = nullptr;
+        }
+
+    private:
+        static TCustomForm*& Guarded()
+        {
+            static TCustomForm* form = nullptr;
+            return form;
+        }
+        UINT_PTR FId;
+    };
+
+    static TPoint Centre(TControl* control)
+    {
+        return control->ClientToScreen(TPoint{control->Width() / 2, control->Height() / 2});
+    }
+    static void ClickAt(TPoint p) { Headless().Click(POINT{p.X, p.Y}); }
+    static void MoveTo(TPoint p) { Headless().MoveMouse(POINT{p.X, p.Y}); }
+};

@@ -1,0 +1,456 @@
+// Menu items, their actions and commands, shortcut text, and the platform's
+// popup menu on the headless desktop.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/classes/Reader.h"
+#include "platform/classes/Units.h"
+#include "platform/classes/Writer.h"
+#include "platform/vcl/Menus.h"
+#include "tests/platform/win/WindowingTestSupport.h"
+
+namespace {
+
+struct TClicks : TObject {
+    std::string Log;
+    void Clicked(TObject* sender) { Log += StringToUtf8(static_cast<TMenuItem*>(sender)->Caption()) + ";"; }
+    void Executed(TObject* sender) { Log += "action;"; }
+    void Popped(TObject* sender) { Log += "popup;"; }
+};
+
+TMenuItem* AddItem(TMenuItem* parent, const UnicodeString& caption, TClicks* clicks = nullptr)
+{
+    auto* item = New<TMenuItem>(parent->Owner());
+    item->SetCaption(caption);
+    if (clicks)
+        item->SetOnClick(TNotifyEvent(clicks, &TClicks::Clicked));
+    parent->Add(item);
+    return item;
+}
+
+} // namespace
+
+TEST(Menus, ShortCutTextRoundTrips)
+{
+    const struct {
+        TShortCut ShortCut;
+        const char16_t* Text;
+    } cases[] = {
+        {TShortCut(scCtrl | 'S'), u"Ctrl+S"},
+        {TShortCut(scShift | VK_DELETE), u"Shift+Del"},
+        {TShortCut(scAlt | VK_F4), u"Alt+F4"},
+        {TShortCut(VK_F1 + 4), u"F5"},
+        {TShortCut(scShift | scCtrl | VK_RETURN), u"Shift+Ctrl+Enter"},
+        {TShortCut(scCtrl | scAlt | '1'), u"Ctrl+Alt+1"},
+        {TShortCut(VK_NUMPAD0 + 5), u"Num 5"},
+        {TShortCut(scCtrl | VK_OEM_PLUS), u"Ctrl+="},
+        {TShortCut(VK_ESCAPE), u"Esc"},
+        {TShortCut(scCtrl | (VK_F1 + 11)), u"Ctrl+F12"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShortCutToText(c.ShortCut), c.Text);
+        EXPECT_EQ(TextToShortCut(c.Text), c.ShortCut) << StringToUtf8(c.Text);
+    }
+    EXPECT_EQ(TextToShortCut(u"alt+CTRL+s"), TShortCut(scCtrl | scAlt | 'S')) << "any order, any case";
+    EXPECT_EQ(TextToShortCut(u"Ctrl+-"), TShortCut(scCtrl | VK_OEM_MINUS));
+    for (const char16_t* bad : {u"", u"Ctrl+", u"Ctrl+Foo", u"Hyper+S", u"SS"})
+        EXPECT_EQ(TextToShortCut(bad), 0) << StringToUtf8(bad);
+    EXPECT_EQ(ShortCutToText(0), u"");
+    EXPECT_EQ(ShortCut(VK_F4, TShiftState{ssAlt}), TShortCut(scAlt | VK_F4));
+    Word key = 0;
+    TShiftState shift;
+    ShortCutToKey(scShift | scCtrl | 'Q', key, shift);
+    EXPECT_EQ(key, 'Q');
+    EXPECT_EQ(shift, (TShiftState{ssShift, ssCtrl}));
+}
+
+TEST(Menus, HotkeysOfCaptions)
+{
+    const struct {
+        const char16_t* Caption;
+        const char16_t* Stripped;
+        char16_t Hotkey;
+    } cases[] = {
+        {u"&File", u"File", u'F'},     {u"Save &As...", u"Save As...", u'A'}, {u"Fish && &Chips", u"Fish & Chips", u'C'},
+        {u"No hotkey", u"No hotkey", 0}, {u"Trailing&", u"Trailing", 0},      {u"", u"", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StripHotkey(c.Caption), c.Stripped);
+        EXPECT_EQ(GetHotkey(c.Caption), c.Hotkey) << StringToUtf8(c.Caption);
+    }
+}
+
+TEST(Menus, ItemTreesAndTheirCommands)
+{
+    auto* menu = New<TPopupMenu>(nullptr);
+    TMenuItem* root = menu->Items();
+    EXPECT_EQ(root->GetParentMenu(), menu);
+    TMenuItem* file = AddItem(root, u"&File");
+    TMenuItem* open = AddItem(file, u"&Open");
+    TMenuItem* save = AddItem(file, u"&Save");
+    TMenuItem* edit = New<TMenuItem>(menu);
+    root->Insert(0, edit);
+
+    EXPECT_EQ(root->Count(), 2);
+    EXPECT_EQ(file->MenuIndex(), 1);
+    EXPECT_EQ(save->Parent(), file);
+    EXPECT_EQ(open->GetParentMenu(), menu);
+    EXPECT_EQ(file->Find(u"SAVE"), save) << "without hotkeys, ignoring case";
+    EXPECT_EQ(file->Find(u"Close"), nullptr);
+    EXPECT_THROW(file->Add(save), EMenuError) << "an item has one parent";
+    EXPECT_THROW(file->Insert(5, New<TMenuItem>(menu)), EMenuError);
+    EXPECT_THROW(root->Remove(save), EMenuError);
+    EXPECT_THROW(root->Items(2), EMenuError);
+
+    save->SetMenuIndex(0);
+    EXPECT_EQ(file->IndexOf(save), 0);
+
+    // Commands are unique and lead back to their items.
+    std::vector<Word> commands;
+    for (TMenuItem* item : {root, file, open, save, edit}) {
+        EXPECT_NE(item->Command(), 0);
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), item->Command()), 0);
+        commands.push_back(item->Command());
+    }
+    EXPECT_EQ(menu->FindItem(save->Command(), fkCommand), save);
+    open->SetShortCut(scCtrl | 'O');
+    EXPECT_EQ(menu->FindItem(scCtrl | 'O', fkShortCut), open);
+    EXPECT_EQ(menu->FindItem(0, fkShortCut), nullptr);
+
+    TClicks clicks;
+    save->SetOnClick(TNotifyEvent(&clicks, &TClicks::Clicked));
+    EXPECT_TRUE(menu->DispatchCommand(save->Command()));
+    EXPECT_EQ(clicks.Log, "&Save;");
+    const Word freed = open->Command();
+    Free(open);
+    EXPECT_EQ(file->Count(), 1) << "a freed item leaves its parent";
+    EXPECT_FALSE(menu->DispatchCommand(freed));
+    TMenuItem* again = AddItem(root, u"again");
+    EXPECT_EQ(again->Command(), freed) << "the number is given out again";
+
+    root->Delete(root->IndexOf(file));
+    EXPECT_EQ(file->Parent(), nullptr);
+    Free(file); // with its children
+    Free(menu);
+}
+
+TEST(Menus, SeparatorsAndRadioItems)
+{
+    auto* menu = New<TPopupMenu>(nullptr);
+    TMenuItem* root = menu->Items();
+    TMenuItem* lead = AddItem(root, u"-");
+    TMenuItem* a = AddItem(root, u"a");
+    TMenuItem* line1 = AddItem(root, u"-");
+    TMenuItem* line2 = AddItem(root, u"-");
+    TMenuItem* b = AddItem(root, u"b");
+    TMenuItem* hidden = AddItem(root, u"hidden");
+    hidden->SetVisible(false);
+    TMenuItem* tail = AddItem(root, u"-");
+    EXPECT_TRUE(lead->IsLine());
+    EXPECT_TRUE(root->RethinkLines());
+    EXPECT_FALSE(lead->Visible());
+    EXPECT_TRUE(line1->Visible());
+    EXPECT_FALSE(line2->Visible()) << "two lines in a row show as one";
+    EXPECT_FALSE(tail->Visible()) << "no line after the last visible item";
+    EXPECT_FALSE(root->RethinkLines());
+
+    for (TMenuItem* x : {a, b, hidden}) {
+        x->SetRadioItem(true);
+        x->SetGroupIndex(1);
+    }
+    hidden->SetGroupIndex(2);
+    hidden->SetChecked(true);
+    a->SetChecked(true);
+    b->SetChecked(true);
+    EXPECT_FALSE(a->Checked());
+    EXPECT_TRUE(b->Checked());
+    EXPECT_TRUE(hidden->Checked()) << "another group";
+    b->SetAutoCheck(true);
+    b->Click();
+    EXPECT_FALSE(b->Checked()) << "AutoCheck toggles";
+    Free(menu);
+}
+
+TEST(Menus, ItemsFollowTheirActions)
+{
+    auto* owner = New<TComponent>(nullptr);
+    auto* list = New<TActionList>(owner);
+    auto* menu = New<TPopupMenu>(owner);
+    TClicks clicks;
+    auto newAction = [&](const UnicodeString& caption) {
+        auto* action = New<TAction>(owner);
+        action->SetActionList(list);
+        action->SetCaption(caption);
+        action->SetOnExecute(TNotifyEvent(&clicks, &TClicks::Executed));
+        return action;
+    };
+    TAction* save = newAction(u"&Save");
+    save->SetShortCut(scCtrl | 'S');
+    save->SetHint(u"Saves");
+    TMenuItem* item = AddItem(menu->Items(), u"");
+    item->SetAction(save);
+    EXPECT_EQ(item->Caption(), u"&Save");
+    EXPECT_EQ(item->ShortCut(), TShortCut(scCtrl | 'S'));
+    EXPECT_EQ(item->Hint(), u"Saves");
+
+    save->SetEnabled(false);
+    save->SetChecked(true);
+    save->SetVisible(false);
+    save->SetCaption(u"Save &all");
+    EXPECT_FALSE(item->Enabled());
+    EXPECT_TRUE(item->Checked());
+    EXPECT_FALSE(item->Visible());
+    EXPECT_EQ(item->Caption(), u"Save &all");
+    save->SetEnabled(true);
+    save->SetVisible(true);
+
+    item->Click();
+    EXPECT_EQ(clicks.Log, "action;") << "the item runs its action";
+    item->SetOnClick(TNotifyEvent(&clicks, &TClicks::Clicked));
+    clicks.Log.clear();
+    item->Click();
+    EXPECT_EQ(clicks.Log, "Save &all;") << "a handler of its own wins";
+
+    item->SetCaption(u"Mine");
+    save->SetCaption(u"Theirs");
+    EXPECT_EQ(item->Caption(), u"Mine") << "a caption of its own stops following";
+
+    // OnUpdate reaches the item through InitiateAction.
+    struct TUpdater : TObject {
+        void Update(TObject* sender) { static_cast<TAction*>(sender)->SetEnabled(false); }
+    } updater;
+    save->SetOnUpdate(TNotifyEvent(&updater, &TUpdater::Update));
+    item->InitiateAction();
+    EXPECT_FALSE(item->Enabled());
+
+    // Radio groups of actions: the checked state moves between the items.
+    TAction* left = newAction(u"Left");
+    TAction* right = newAction(u"Right");
+    for (TAction* a : {left, right}) {
+        a->SetGroupIndex(1);
+        a->SetAutoCheck(true);
+    }
+    TMenuItem* leftItem = AddItem(menu->Items(), u"");
+    TMenuItem* rightItem = AddItem(menu->Items(), u"");
+    leftItem->SetAction(left);
+    rightItem->SetAction(right);
+    leftItem->Click();
+    EXPECT_TRUE(leftItem->Checked());
+    rightItem->Click();
+    EXPECT_TRUE(rightItem->Checked());
+    EXPECT_FALSE(leftItem->Checked());
+
+    Free(right);
+    EXPECT_EQ(rightItem->Action(), nullptr) << "a freed action leaves its items";
+    Free(owner);
+}
+
+TEST(Menus, ShortCutsOfMenusClickEnabledVisibleItems)
+{
+    auto* menu = New<TPopupMenu>(nullptr);
+    TClicks clicks;
+    TMenuItem* file = AddItem(menu->Items(), u"File");
+    TMenuItem* exit = AddItem(file, u"Exit", &clicks);
+    exit->SetShortCut(scAlt | 'X');
+    TMessage alt{WM_SYSKEYDOWN, 'X', 0x20000000};
+    EXPECT_TRUE(menu->IsShortCut(alt));
+    EXPECT_EQ(clicks.Log, "Exit;");
+    exit->SetEnabled(false);
+    EXPECT_FALSE(menu->IsShortCut(alt));
+    TMessage plain{WM_KEYDOWN, 'X', 0};
+    EXPECT_FALSE(menu->IsShortCut(plain));
+    Free(menu);
+}
+
+// --- The platform's popup menu --------------------------------------------------
+
+namespace {
+
+std::function<void()> gScript;
+void RunScript(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(0, id);
+    if (gScript)
+        gScript();
+}
+
+// The popup window that is open now.
+RECT OpenPopupRect()
+{
+    RECT r{0, 0, 0, 0};
+    if (HWND wnd = FindWindow(PopupMenuWindowClass, nullptr); wnd && IsWindowVisible(wnd))
+        GetWindowRect(wnd, &r);
+    return r;
+}
+
+class MenusPopupTest : public TWindowingTest {
+protected:
+    void SetUp() override
+    {
+        TWindowingTest::SetUp();
+        Host = std::make_unique<TProbe>(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{100, 100, 600, 500}, 0, RGB(0, 0, 255));
+        Pump();
+        Menu = New<TPopupMenu>(nullptr);
+        Menu->SetOnPopup(TNotifyEvent(&Clicks, &TClicks::Popped));
+        for (const char16_t* caption : {u"&One", u"-", u"&Two", u"T&hree"})
+            AddItem(Menu->Items(), caption, &Clicks);
+    }
+    void TearDown() override
+    {
+        gScript = nullptr;
+        Free(Menu);
+        Host.reset();
+        TWindowingTest::TearDown();
+    }
+    // Pops the menu up at (x, y) and runs the script once it shows.
+    void PopupWith(Integer x, Integer y, std::function<void()> script)
+    {
+        gScript = [script] {
+            Shown = OpenPopupRect();
+            script();
+        };
+        SetTimer(0, 0, 10, RunScript);
+        Menu->Popup(x, y);
+    }
+    // The centre of item i of the open popup (its items are 3 alike and a separator).
+    static POINT ItemCentre(int i)
+    {
+        const RECT r = OpenPopupRect();
+        const int itemHeight = ((r.bottom - r.top - 2) - 9) / 3;
+        const int top = r.top + 1 + (i == 0 ? 0 : 9 + (i - 1) * itemHeight);
+        return POINT{(r.left + r.right) / 2, top + itemHeight / 2};
+    }
+
+    std::unique_ptr<TProbe> Host;
+    TPopupMenu* Menu = nullptr;
+    TClicks Clicks;
+    static inline RECT Shown{};
+};
+
+} // namespace
+
+TEST_F(MenusPopupTest, AChosenItemIsClickedAfterPopupReturns)
+{
+    PopupWith(300, 200, [] { Headless().Click(ItemCentre(2)); });
+    EXPECT_EQ(Shown.left, 300);
+    EXPECT_EQ(Shown.top, 200);
+    EXPECT_GT(Shown.bottom - Shown.top, 3 * 9);
+    EXPECT_EQ(Clicks.Log, "popup;") << "nothing clicked while the menu is open";
+    EXPECT_EQ(Menu->PopupPoint(), (TPoint{300, 200}));
+    EXPECT_FALSE(IsWindowVisible(FindWindow(PopupMenuWindowClass, nullptr)));
+    Pump();
+    EXPECT_EQ(Clicks.Log, "popup;&Two;");
+}
+
+TEST_F(MenusPopupTest, OutsideClicksAndEscapeCloseWithoutClicking)
+{
+    PopupWith(300, 200, [] { Headless().Click(POINT{550, 450}); }); // on the host
+    Pump();
+    EXPECT_EQ(Clicks.Log, "popup;");
+    EXPECT_EQ(Host->Count(WM_LBUTTONDOWN), 0) << "the closing click goes nowhere";
+
+    PopupWith(300, 200, [] { Headless().TypeKey(VK_ESCAPE); });
+    Pump();
+    EXPECT_EQ(Clicks.Log, "popup;popup;");
+
+    // The separator is not a stop on the way down; a disabled item is not chosen.
+    Menu->Items()->Items(3)->SetEnabled(false);
+    PopupWith(300, 200, [] {
+        Headless().TypeKey(VK_DOWN);
+        Headless().TypeKey(VK_UP);
+        Headless().TypeKey(VK_RETURN); // Three: disabled
+        Headless().TypeKey(VK_UP);
+        Headless().TypeKey(VK_RETURN);
+    });
+    Pump();
+    EXPECT_EQ(Clicks.Log, "popup;popup;popup;&Two;");
+
+    PopupWith(300, 200, [] { Headless().TypeKey('O'); });
+    Pump();
+    EXPECT_EQ(Clicks.Log, "popup;popup;popup;&Two;popup;&One;") << "a hotkey chooses its item";
+}
+
+TEST_F(MenusPopupTest, APopupStaysOnTheMonitor)
+{
+    PopupWith(1900, 1030, [] { Headless().TypeKey(VK_ESCAPE); });
+    const RECT area{0, 0, 1920, 1040}; // the work area
+    EXPECT_LE(Shown.right, area.right);
+    EXPECT_LE(Shown.bottom, area.bottom);
+    EXPECT_EQ(Shown.right, 1900) << "it opens to the left of the point";
+    EXPECT_EQ(Shown.bottom, 1030) << "and above it";
+}
+
+// --- Streams --------------------------------------------------------------------
+
+namespace {
+
+// A root that streams the components it owns that have no other parent.
+class TStreamRoot : public TComponent {
+    DECLARE_CLASS(TStreamRoot, TComponent)
+public:
+    using TComponent::TComponent;
+    void GetChildren(const TGetChildProc& Proc, TComponent* Root) override
+    {
+        for (Integer i = 0; i < ComponentCount(); ++i)
+            if (!Components(i)->GetParentComponent())
+                Proc(Components(i));
+    }
+};
+
+} // namespace
+
+IMPLEMENT_CLASS(TStreamRoot)
+
+TEST(Menus, MenusAndActionsTravelThroughComponentStreams)
+{
+    StartUnits({&MenusUnit});
+    auto* root = New<TStreamRoot>(nullptr);
+    root->SetName(u"frmMain");
+    auto* list = New<TActionList>(root);
+    list->SetName(u"alMain");
+    auto* open = New<TAction>(root);
+    open->SetName(u"actOpen");
+    open->SetActionList(list);
+    open->SetCaption(u"&Open...");
+    open->SetShortCut(scCtrl | 'O');
+    auto* menu = New<TPopupMenu>(root);
+    menu->SetName(u"pmMain");
+    auto add = [root](TMenuItem* parent, const char16_t* name, const char16_t* caption) {
+        auto* item = New<TMenuItem>(root);
+        item->SetName(name);
+        item->SetCaption(caption);
+        parent->Add(item);
+        return item;
+    };
+    TMenuItem* file = add(menu->Items(), u"miFile", u"&File");
+    add(file, u"miOpen", u"")->SetAction(open);
+    add(file, u"N1", u"-");
+    TMenuItem* exit = add(file, u"miExit", u"E&xit");
+    exit->SetRadioItem(true);
+    exit->SetImageIndex(3);
+
+    TMemoryStream stream;
+    WriteComponentToStream(&stream, root);
+    Free(root);
+    stream.SetPosition(0);
+    auto* read = static_cast<TStreamRoot*>(ReadComponentFromStream(&stream, New<TStreamRoot>(nullptr)));
+
+    auto* readMenu = static_cast<TPopupMenu*>(read->FindComponent(u"pmMain"));
+    auto* readOpen = static_cast<TAction*>(read->FindComponent(u"actOpen"));
+    ASSERT_TRUE(readMenu && readOpen);
+    EXPECT_EQ(readOpen->ActionList(), read->FindComponent(u"alMain"));
+    ASSERT_EQ(readMenu->Items()->Count(), 1);
+    TMenuItem* readFile = readMenu->Items()->Items(0);
+    ASSERT_EQ(readFile->Count(), 3);
+    EXPECT_EQ(readFile->Caption(), u"&File");
+    TMenuItem* readItem = readFile->Items(0);
+    EXPECT_EQ(readItem->Action(), readOpen);
+    EXPECT_EQ(readItem->Caption(), u"&Open...") << "from the action";
+    EXPECT_EQ(readItem->ShortCut(), TShortCut(scCtrl | 'O'));
+    EXPECT_TRUE(readFile->Items(1)->IsLine());
+    EXPECT_TRUE(readFile->Items(2)->RadioItem());
+    EXPECT_EQ(readFile->Items(2)->ImageIndex(), 3);
+    Free(read);
+}
