@@ -362,14 +362,19 @@ void TX11Backend::WarpPointer(POINT pos)
 void TX11Backend::GrabPointer(INativeWindow* window)
 {
     TGuard guard(*this);
-    const Window xid = window ? static_cast<TX11Window*>(window)->Xid() : 0;
-    if (!xid) {
+    FGrabWindow = window ? static_cast<TX11Window*>(window)->Xid() : 0;
+    FGrabbed = false;
+    if (FGrabWindow)
+        TryGrab();
+    else
         XUngrabPointer(Dpy, CurrentTime);
-        return;
-    }
-    XGrabPointer(Dpy, xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
-                                     LeaveWindowMask,
-                 GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+}
+
+void TX11Backend::TryGrab()
+{
+    FGrabbed = XGrabPointer(Dpy, FGrabWindow, True,
+                            ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask,
+                            GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
 }
 
 Cursor TX11Backend::CursorFor(TCursorShape shape)
@@ -556,6 +561,9 @@ void TX11Backend::Dispatch(XEvent& e)
     case MapNotify:
         if (window)
             window->Mapped(true);
+        // A capture asked for while the window was still on its way.
+        if (FGrabWindow && !FGrabbed && e.xmap.window == FGrabWindow)
+            TryGrab();
         break;
     case UnmapNotify:
         if (window)

@@ -230,6 +230,9 @@ private:
     void ClearWake();
     Cursor CursorFor(TCursorShape shape);
     UINT Dpi();
+    // Grabs the pointer for FGrabWindow; a window that is not viewable yet is
+    // grabbed when it is mapped.
+    void TryGrab();
 
     friend class TGuard;
     std::recursive_mutex FLock;
@@ -242,6 +245,8 @@ private:
     int FFixesEvent = -1;
     POINT FPointer{0, 0};
     bool FLeavePending = false;
+    Window FGrabWindow = 0;
+    bool FGrabbed = false;
     bool FFocusCheck = false;
     bool FAppActive = false;
     std::deque<XEvent> FDeferred;

@@ -785,3 +785,26 @@ TEST_F(X11Test, RegionsColourKeysAndPassThroughShapeTheWindow)
     EXPECT_TRUE(ShapeOf(keyedXid, ShapeInput).empty()) << "the mouse passes through";
     EXPECT_FALSE(ShapeOf(shapedXid, ShapeInput).empty());
 }
+
+TEST_F(X11Test, ACaptureTakenAsAPopupShowsGrabsThePointerOnceTheServerMapsIt)
+{
+    // Menus show themselves and capture the mouse in one go, before the
+    // server has mapped the window: the grab must follow the mapping.
+    TProbe popup(WS_POPUP, RECT{300, 300, 400, 360}, 0, RGB(255, 255, 255), WS_EX_TOPMOST | WS_EX_NOACTIVATE);
+    ShowWindow(popup.Handle, SW_SHOWNOACTIVATE);
+    SetCapture(popup.Handle);
+    ASSERT_TRUE(Viewable(ShownWindow(popup.Handle)));
+    XSync(gPeer, False);
+    const Window root = DefaultRootWindow(gPeer);
+    auto peerGrab = [&] {
+        int result = XGrabPointer(gPeer, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                                  CurrentTime);
+        if (result == GrabSuccess)
+            XUngrabPointer(gPeer, CurrentTime);
+        XSync(gPeer, False);
+        return result;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return peerGrab() == AlreadyGrabbed; })) << "our capture holds the pointer";
+    ReleaseCapture();
+    EXPECT_TRUE(PumpUntil([&] { return peerGrab() == GrabSuccess; })) << "and lets it go";
+}
