@@ -11,13 +11,14 @@ using detail::ParentFormOf;
 
 bool TWinControl::CanFocus()
 {
-    // Without a form the top-most parent stands for it.
+    // Without a form the top-most parent stands for it. The form's own
+    // state does not count: a hidden form's control can be its active one.
     TWinControl* form = ParentFormOf(this, true);
     for (TWinControl* c = this; c; c = c->FParent) {
-        if (!c->FVisible || !c->Enabled())
-            return false;
         if (c == form)
             return true;
+        if (!c->FVisible || !c->Enabled())
+            return false;
         if (!c->FParent)
             return !form && (c->FParentWindow || c->FHandle);
     }

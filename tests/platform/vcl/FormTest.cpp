@@ -89,6 +89,21 @@ TEST_F(TFormTest, TabMovesTheFocusInTabOrder)
     Free(form);
 }
 
+TEST_F(TFormTest, AHiddenFormTakesItsActiveControlAndFocusesItWhenShown)
+{
+    TTestForm* form = NewForm({100, 100, 400, 300});
+    New<TTestButton>(form, TRect{10, 10, 60, 30});
+    auto* second = New<TTestButton>(form, TRect{10, 40, 60, 60});
+    form->SetActiveControl(second);
+    auto* hidden = New<TTestButton>(form, TRect{10, 70, 60, 90});
+    hidden->SetVisible(false);
+    EXPECT_THROW(form->SetActiveControl(hidden), EInvalidOperation);
+    form->Show();
+    Application->ProcessMessages();
+    EXPECT_TRUE(second->Focused());
+    Free(form);
+}
+
 TEST_F(TFormTest, ShortcutsOfTheFormsActionListsTakeTheKeyFirst)
 {
     struct TCounter {
