@@ -317,26 +317,20 @@ void EnumLanguageFiles(TNUXStringList* AList)
     AList->SortLogical();
 }
 
-bool ReadLanguageFileHeader(TNUXIniFile* AIniFile, TNUXLocalizationInfo& AInfo, TImageData* AIcon)
+bool ReadLanguageFileHeader(TNUXIniFile* AIniFile, TNUXLocalizationInfo& AInfo, TIcon* AIcon)
 {
     AInfo.Author = AIniFile->ReadString(u"File", u"Author", {});
     AInfo.LangID = AIniFile->ReadInteger(u"File", u"LangId", 0);
     AInfo.Name = AIniFile->ReadString(u"File", u"Name", {});
     AInfo.VersionID = AIniFile->ReadInteger(u"File", u"VersionId", 0);
     if (AIcon) {
-        *AIcon = {};
-        const bool loaded = AIniFile->ReadObject(u"File", u"Icon", [AIcon](TStream* stream) {
-            std::vector<Byte> bytes(size_t(stream->Size() - stream->Position()));
-            stream->ReadBuffer(bytes.data(), Integer(bytes.size()));
-            *AIcon = FindImageCodec(u"image/x-icon")->Decode(bytes);
-        });
-        if (!loaded)
-            *AIcon = {};
+        if (!AIniFile->ReadObject(u"File", u"Icon", [AIcon](TStream* stream) { AIcon->LoadFromStream(stream); }))
+            AIcon->SetHandle(0);
     }
     return true;
 }
 
-bool ReadLanguageFileHeaderFromFile(const UnicodeString& AFileName, TNUXLocalizationInfo& AInfo, TImageData* AIcon)
+bool ReadLanguageFileHeaderFromFile(const UnicodeString& AFileName, TNUXLocalizationInfo& AInfo, TIcon* AIcon)
 {
     TNUXIniFile* file = New<TNUXIniFile>(AFileName, false);
     try {

@@ -11,7 +11,7 @@
 #include "platform/classes/Component.h"
 #include "platform/classes/Strings.h"
 #include "platform/classes/Units.h"
-#include "platform/gfx/Codecs.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/win/WinTypes.h"
 
 // Start-up sets LangFilesFolder; shutdown frees the localization and the
@@ -111,10 +111,10 @@ UnicodeString GetComponentLanguageSection(TComponent* AComponent);
 // The *.lng files of LangFilesFolder, in logical order.
 void EnumLanguageFiles(TNUXStringList* AList);
 // The "File" header; the icon, when asked for, from the "Icon" entry (an ICO
-// file; empty when it is missing or bad). Always true.
-bool ReadLanguageFileHeader(TNUXIniFile* AIniFile, TNUXLocalizationInfo& AInfo, TImageData* AIcon = nullptr);
+// file; no handle when it is missing or bad). Always true.
+bool ReadLanguageFileHeader(TNUXIniFile* AIniFile, TNUXLocalizationInfo& AInfo, TIcon* AIcon = nullptr);
 bool ReadLanguageFileHeaderFromFile(const UnicodeString& AFileName, TNUXLocalizationInfo& AInfo,
-                                    TImageData* AIcon = nullptr);
+                                    TIcon* AIcon = nullptr);
 
 // The installed code pages by name, logically sorted.
 class TNUXCodePages : public TObject {

@@ -8,6 +8,7 @@
 
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "NUX/Graphics/NUX.MUI.h"
+#include "platform/gfx/Codecs.h"
 #include "platform/vcl/Menus.h"
 
 namespace {
@@ -183,19 +184,18 @@ TEST(MUIText, ExtractTextVariant)
 TEST_F(MUITest, HeaderAndFileList)
 {
     TNUXLocalizationInfo info;
-    TImageData icon;
-    icon.Width = 5;
-    ASSERT_TRUE(ReadLanguageFileHeaderFromFile(LangFilesFolder + u"German.lng", info, &icon));
+    TIcon* icon = New<TIcon>();
+    ASSERT_TRUE(ReadLanguageFileHeaderFromFile(LangFilesFolder + u"German.lng", info, icon));
     EXPECT_EQ(info.Author, u"Testteam");
     EXPECT_EQ(info.LangID, 1031);
     EXPECT_EQ(info.Name, u"Deutsch");
     EXPECT_EQ(info.VersionID, 1);
-    EXPECT_EQ(icon.Width, 0); // no icon: none
+    EXPECT_TRUE(icon->Empty()); // no icon: none
 
     TNUXIniFile* file = New<TNUXIniFile>();
     file->LoadFromString(u"[File]\r\nIcon=00000100\r\n"); // not an icon
-    EXPECT_TRUE(ReadLanguageFileHeader(file, info, &icon));
-    EXPECT_EQ(icon.Width, 0);
+    EXPECT_TRUE(ReadLanguageFileHeader(file, info, icon));
+    EXPECT_TRUE(icon->Empty());
     Free(file);
 
     // An ICO file holding a 2 x 3 PNG picture.
@@ -211,10 +211,11 @@ TEST_F(MUITest, HeaderAndFileList)
         stream->WriteBuffer(header, sizeof header);
         stream->WriteBuffer(png.Memory(), png.Size());
     });
-    ReadLanguageFileHeader(file, info, &icon);
-    EXPECT_EQ(icon.Width, 2);
-    EXPECT_EQ(icon.Height, 3);
+    ReadLanguageFileHeader(file, info, icon);
+    EXPECT_EQ(icon->Width(), 2);
+    EXPECT_EQ(icon->Height(), 3);
     Free(file);
+    Free(icon);
 
     TNUXStringList* list = New<TNUXStringList>();
     EnumLanguageFiles(list);
