@@ -276,9 +276,15 @@ void TX11Window::SetLook(const TNativeLook& look)
     FLook = look;
     if ((look.PerPixelAlpha && B.ArgbVisual) != FArgb) {
         // The visual is fixed at creation: a new window with the other one
-        // (its exposure brings the pixels back).
+        // (its exposure brings the pixels back). The keyboard goes along,
+        // or it would fall back to the root with the old window.
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(B.Dpy, &focus, &revert);
+        const bool focused = focus == FXid;
         Unbuild();
         Build();
+        FActivatePending = focused;
         return;
     }
     if (look.Topmost != old.Topmost) {
