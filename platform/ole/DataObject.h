@@ -28,6 +28,15 @@ inline constexpr DWORD DVASPECT_THUMBNAIL = 2;
 inline constexpr DWORD DVASPECT_ICON = 4;
 inline constexpr DWORD DVASPECT_DOCPRINT = 8;
 
+// The shell's virtual files: a file group descriptor (a count, then 592
+// bytes per file: flags, sizes and times, a 260-character name) under
+// CFSTR_FILEDESCRIPTORW and each file's bytes under CFSTR_FILECONTENTS, with
+// the file's index as lindex.
+inline constexpr const char16_t* CFSTR_FILEDESCRIPTORW = u"FileGroupDescriptorW";
+inline constexpr const char16_t* CFSTR_FILECONTENTS = u"FileContents";
+inline constexpr DWORD FD_FILESIZE = 0x00000040;
+inline constexpr DWORD FD_PROGRESSUI = 0x00004000;
+
 inline constexpr DWORD DATADIR_GET = 1;
 inline constexpr DWORD DATADIR_SET = 2;
 

@@ -1,5 +1,6 @@
 // TApplication: the message loop, idle work, modal bookkeeping, activation
 // of the program and the hints that follow the mouse.
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/classes/Threads.h"
@@ -8,6 +9,12 @@
 #include "platform/win/Windows.h"
 
 IMPLEMENT_CLASS(TApplication)
+IMPLEMENT_CLASS(TApplicationEvents, [](TClassBuilder<TApplicationEvents>& c) {
+    c.Property(u"OnActivate", &TApplicationEvents::FOnActivate);
+    c.Property(u"OnDeactivate", &TApplicationEvents::FOnDeactivate);
+    c.Property(u"OnModalBegin", &TApplicationEvents::FOnModalBegin);
+    c.Property(u"OnModalEnd", &TApplicationEvents::FOnModalEnd);
+})
 
 namespace {
 
@@ -24,20 +31,6 @@ const char16_t* AppClassName()
     }();
     (void)registered;
     return u"TApplication";
-}
-
-// The part of a hint before "|" shows in the hint window; the part after it
-// is the long hint that goes to Application->Hint.
-UnicodeString ShortHint(const UnicodeString& hint)
-{
-    const size_t bar = hint.find(u'|');
-    return bar == UnicodeString::npos ? hint : hint.substr(0, bar);
-}
-
-UnicodeString LongHint(const UnicodeString& hint)
-{
-    const size_t bar = hint.find(u'|');
-    return bar == UnicodeString::npos ? hint : hint.substr(bar + 1);
 }
 
 // The control whose hint shows for the control under the mouse: the first of
@@ -210,7 +203,7 @@ void TApplication::Idle()
     FMouseControl = control;
     if (FShowHint && !FMouseControl)
         CancelHint();
-    SetHint(control ? LongHint(control->Hint()) : UnicodeString());
+    SetHint(control ? GetLongHint(control->Hint()) : UnicodeString());
 
     bool done = true;
     try {
@@ -307,14 +300,18 @@ bool TApplication::UpdateAction(TBasicAction* Action)
 
 void TApplication::ModalStarted()
 {
-    if (++FModalLevel == 1)
+    if (++FModalLevel == 1) {
         FOnModalBegin(this);
+        NotifyEvents(&TApplicationEvents::FOnModalBegin);
+    }
 }
 
 void TApplication::ModalFinished()
 {
-    if (--FModalLevel == 0)
+    if (--FModalLevel == 0) {
         FOnModalEnd(this);
+        NotifyEvents(&TApplicationEvents::FOnModalEnd);
+    }
 }
 
 void TApplication::SetActive(bool value)
@@ -324,10 +321,35 @@ void TApplication::SetActive(bool value)
     FActive = value;
     if (value) {
         FOnActivate(this);
+        NotifyEvents(&TApplicationEvents::FOnActivate);
     } else {
         CancelHint();
         FOnDeactivate(this);
+        NotifyEvents(&TApplicationEvents::FOnDeactivate);
     }
+}
+
+void TApplication::NotifyEvents(TNotifyEvent TApplicationEvents::*event)
+{
+    // A handler may free any of them: only those still listening are called.
+    const std::vector<TApplicationEvents*> listeners = FEvents;
+    for (TApplicationEvents* listener : listeners)
+        if (std::find(FEvents.begin(), FEvents.end(), listener) != FEvents.end())
+            (listener->*event)(this);
+}
+
+// --- Application events ----------------------------------------------------------
+
+TApplicationEvents::TApplicationEvents(TComponent* AOwner) : TComponent(AOwner)
+{
+    if (Application)
+        Application->FEvents.push_back(this);
+}
+
+TApplicationEvents::~TApplicationEvents()
+{
+    if (Application)
+        std::erase(Application->FEvents, this);
 }
 
 void TApplication::Minimize()
@@ -503,7 +525,7 @@ void TApplication::ActivateHint(const TPoint& CursorPos)
     info.CursorRect = FHintControl->ClientRect();
     info.CursorPos = FHintControl->ScreenToClient(CursorPos);
     info.HideTimeout = FHintHidePause;
-    info.HintStr = ShortHint(FHintControl->Hint());
+    info.HintStr = GetShortHint(FHintControl->Hint());
     bool canShow = FHintControl->Perform(CM_HINTSHOW, 0, LPARAM(&info)) == 0;
     if (canShow)
         FOnShowHint(info.HintStr, canShow, info);

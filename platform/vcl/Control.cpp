@@ -69,6 +69,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner)
     FMargins->OnChange = TNotifyEvent(this, &TControl::MarginsChanged);
     FCurrentPPI = Integer(GetDpiForSystem());
     FControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    FWindowProc = [this](TMessage& Message) { WndProc(Message); };
 }
 
 TControl::~TControl()
@@ -526,7 +527,7 @@ void TControl::SetZOrder(bool TopMost)
 LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     TMessage message{Msg, WParam, LParam, 0};
-    WndProc(message);
+    FWindowProc(message);
     return message.Result;
 }
 

@@ -299,7 +299,8 @@ void TWinControl::CNKeyDown(TMessage& Message)
         case VK_ESCAPE:
         case VK_CANCEL: keeps = DLGC_WANTALLKEYS; break;
         }
-        if (keeps && Perform(CM_WANTSPECIALKEY, Message.WParam) == 0 && !(Perform(WM_GETDLGCODE) & keeps) &&
+        if (keeps && Perform(CM_WANTSPECIALKEY, Message.WParam, Message.LParam) == 0 &&
+            !(Perform(WM_GETDLGCODE) & keeps) &&
             DialogKeyTarget(this)->Perform(CM_DIALOGKEY, Message.WParam, Message.LParam) != 0)
             return;
     }

@@ -57,6 +57,17 @@ TWinControl* detail::ParentFormOf(TControl* control, bool topForm)
     return app ? app->ParentForm(control, topForm) : nullptr;
 }
 
+UnicodeString GetShortHint(const UnicodeString& Hint)
+{
+    return Hint.substr(0, Hint.find(u'|'));
+}
+
+UnicodeString GetLongHint(const UnicodeString& Hint)
+{
+    const size_t bar = Hint.find(u'|');
+    return bar == UnicodeString::npos ? Hint : Hint.substr(bar + 1);
+}
+
 TAnchors AnchorAlign(TAlign align)
 {
     switch (align) {

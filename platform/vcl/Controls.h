@@ -82,6 +82,18 @@ using TMouseWheelEvent =
 using TMouseWheelUpDownEvent = TEvent<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
 using TContextPopupEvent = TEvent<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 using TCanResizeEvent = TEvent<void(TObject* Sender, Integer& NewWidth, Integer& NewHeight, bool& Resize)>;
+// Scroll bars and what they report (the SB_* codes in this order).
+DECLARE_ENUM(TScrollBarKind, sbHorizontal, sbVertical)
+DECLARE_ENUM(TScrollCode, scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom,
+             scEndScroll)
+using TScrollEvent = TEvent<void(TObject* Sender, TScrollCode ScrollCode, Integer& ScrollPos)>;
+
+// The three states of a check box.
+DECLARE_ENUM(TCheckBoxState, cbUnchecked, cbChecked, cbGrayed)
+
+// The parts of a hint "short|long": the short one is all of a hint without "|".
+UnicodeString GetShortHint(const UnicodeString& Hint);
+UnicodeString GetLongHint(const UnicodeString& Hint);
 
 inline constexpr const char16_t* SParentRequired = u"Control '%s' has no parent window";
 inline constexpr const char16_t* SControlParentSetToSelf = u"A control cannot have itself as its parent";
@@ -411,8 +423,12 @@ public:
     void BringToFront() { SetZOrder(true); }
     void SendToBack() { SetZOrder(false); }
 
-    // Messages.
+    // Messages. Perform and the window go through WindowProc, which is
+    // WndProc unless someone put another procedure in front of it (keeping
+    // the old one to pass messages on).
     LRESULT Perform(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
+    const TWndMethod& WindowProc() const { return FWindowProc; }
+    void SetWindowProc(const TWndMethod& Value) { FWindowProc = Value; }
     virtual void WndProc(TMessage& Message);
     virtual void Dispatch(TMessage& Message);
     virtual void DefaultHandler(TMessage& Message);
@@ -576,6 +592,7 @@ private:
     Integer FWheelAccumulator = 0;
     TContextPopupEvent FOnContextPopup;
     TCanResizeEvent FOnCanResize;
+    TWndMethod FWindowProc;
 };
 
 // lParam of CreateParams: what CreateWindowHandle makes the window with.

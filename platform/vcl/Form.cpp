@@ -5,6 +5,7 @@
 #include "platform/classes/Reader.h"
 #include "platform/classes/Resources.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/rtl/StringUtils.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
@@ -939,6 +940,13 @@ void TCustomForm::Dispatch(TMessage& Message)
 }
 
 // --- Free routines -----------------------------------------------------------------
+
+bool IsAccel(Word VK, const UnicodeString& Str)
+{
+    const char16_t hot = GetHotkey(Str);
+    const char16_t key = char16_t(VK);
+    return hot != 0 && UpperCase(std::u16string_view(&hot, 1)) == UpperCase(std::u16string_view(&key, 1));
+}
 
 TCustomForm* GetParentForm(TControl* Control, bool TopForm)
 {

@@ -18,6 +18,7 @@
 class TForm;
 class TCustomForm;
 class TMonitor;
+class TApplicationEvents;
 
 DECLARE_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)
 DECLARE_ENUM(TBorderIcon, biSystemMenu, biMinimize, biMaximize, biHelp)
@@ -244,6 +245,8 @@ public:
 
 // The form that holds the control, or null.
 TCustomForm* GetParentForm(TControl* Control, bool TopForm = true);
+// The caption's hotkey (after a single "&") is the character, ignoring case.
+bool IsAccel(Word VK, const UnicodeString& Str);
 
 // --- Screen --------------------------------------------------------------------
 
@@ -493,9 +496,13 @@ private:
     void HintTimerExpired();
     void ActionTimerExpired();
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    friend class TApplicationEvents;
+    // Calls that event of every TApplicationEvents after the application's own.
+    void NotifyEvents(TNotifyEvent TApplicationEvents::*event);
 
     HWND FHandle = 0;
     WNDPROC FObjectInstance = nullptr;
+    std::vector<TApplicationEvents*> FEvents;
     TForm* FMainForm = nullptr;
     bool FMainFormOnTaskBar = false;
     UnicodeString FTitle;
@@ -525,6 +532,28 @@ private:
     TRect FHintCursorRect;
     bool FHintActive = false; // a hint shows or is about to
     THintTimer FHintTimerMode = THintTimer::None;
+};
+
+// Hears the application's activation and modal loops beside every other
+// listener: each instance's events run after the application's own handlers.
+class TApplicationEvents : public TComponent {
+    DECLARE_CLASS(TApplicationEvents, TComponent)
+public:
+    explicit TApplicationEvents(TComponent* AOwner);
+    ~TApplicationEvents() override;
+
+    const TNotifyEvent& OnActivate() const { return FOnActivate; }
+    void SetOnActivate(const TNotifyEvent& e) { FOnActivate = e; }
+    const TNotifyEvent& OnDeactivate() const { return FOnDeactivate; }
+    void SetOnDeactivate(const TNotifyEvent& e) { FOnDeactivate = e; }
+    const TNotifyEvent& OnModalBegin() const { return FOnModalBegin; }
+    void SetOnModalBegin(const TNotifyEvent& e) { FOnModalBegin = e; }
+    const TNotifyEvent& OnModalEnd() const { return FOnModalEnd; }
+    void SetOnModalEnd(const TNotifyEvent& e) { FOnModalEnd = e; }
+
+private:
+    friend class TApplication;
+    TNotifyEvent FOnActivate, FOnDeactivate, FOnModalBegin, FOnModalEnd;
 };
 
 // Made by the start-up routine of the unit; freed by its shutdown.

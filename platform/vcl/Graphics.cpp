@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/classes/Resources.h"
 #include "platform/gfx/Codecs.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/GdiLimits.h"
@@ -159,6 +160,7 @@ void TFont::Assign(TPersistent* source)
     FStyle = font->FStyle;
     FColor = font->FColor;
     FCharset = font->FCharset;
+    FQuality = font->FQuality;
     Changed();
 }
 
@@ -171,6 +173,7 @@ LOGFONTW TFont::LogFont() const
     lf.lfUnderline = FStyle.Contains(fsUnderline);
     lf.lfStrikeOut = FStyle.Contains(fsStrikeOut);
     lf.lfCharSet = FCharset;
+    lf.lfQuality = BYTE(FQuality);
     size_t n = std::min<size_t>(FName.size(), LF_FACESIZE - 1);
     std::copy_n(FName.data(), n, lf.lfFaceName);
     return lf;
@@ -231,6 +234,14 @@ void TFont::SetCharset(Byte value)
 {
     if (value != FCharset) {
         FCharset = value;
+        Changed();
+    }
+}
+
+void TFont::SetQuality(TFontQuality value)
+{
+    if (value != FQuality) {
+        FQuality = value;
         Changed();
     }
 }
@@ -665,6 +676,12 @@ void TBitmap::SetAlphaFormat(TAlphaFormat value)
         p[i] = out;
     }
     Changed();
+}
+
+void TBitmap::LoadFromResourceName(HINSTANCE Instance, const UnicodeString& ResName)
+{
+    TResourceStream stream(Instance, ResName, RT_BITMAP);
+    LoadFromStream(&stream);
 }
 
 void TBitmap::LoadFromStream(TStream* stream)

@@ -100,6 +100,9 @@ constexpr TRect ToRect(const RECT& r)
 
 DECLARE_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
 using TFontStyles = TSet<TFontStyle>;
+// The quality a font asks to be drawn in; the values are those of lfQuality.
+DECLARE_ENUM(TFontQuality, fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType,
+             fqClearTypeNatural)
 DECLARE_ENUM(TBrushStyle, bsSolid, bsClear)
 // psInsideFrame draws as psSolid.
 DECLARE_ENUM(TPenStyle, psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame)
@@ -148,6 +151,8 @@ public:
     void SetColor(TColor value);
     Byte Charset() const { return FCharset; }
     void SetCharset(Byte value);
+    TFontQuality Quality() const { return FQuality; }
+    void SetQuality(TFontQuality value);
     // Only the Size conversions use it.
     Integer PixelsPerInch() const { return FPixelsPerInch; }
     void SetPixelsPerInch(Integer value) { FPixelsPerInch = value; }
@@ -158,6 +163,7 @@ private:
     TFontStyles FStyle;
     TColor FColor;
     Byte FCharset;
+    TFontQuality FQuality = fqDefault;
     Integer FPixelsPerInch;
 };
 
@@ -320,6 +326,8 @@ public:
     // A BMP file (EInvalidGraphic SInvalidBitmap or the decoder's error);
     // 32-bit files give pf32bit, all others pf24bit.
     virtual void LoadFromStream(TStream* stream);
+    // The same from a BITMAP resource (EResNotFound when there is none).
+    void LoadFromResourceName(HINSTANCE Instance, const UnicodeString& ResName);
 
     TNotifyEvent OnChange;
 

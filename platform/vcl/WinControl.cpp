@@ -213,7 +213,7 @@ TControl* TWinControl::ControlAtPos(const TPoint& Pos, bool AllowDisabled, bool 
 void TWinControl::Broadcast(TMessage& Message)
 {
     for (Integer i = 0; i < ControlCount(); ++i) {
-        Controls(i)->WndProc(Message);
+        Controls(i)->FWindowProc(Message);
         if (Message.Result != 0)
             return;
     }
@@ -507,7 +507,7 @@ void TWinControl::UpdateBounds()
 void TWinControl::MainWndProc(TMessage& Message)
 {
     try {
-        WndProc(Message);
+        FWindowProc(Message);
     } catch (...) {
         IControlsApplication* app = ControlsGlobals().App;
         if (!app)

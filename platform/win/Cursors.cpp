@@ -110,6 +110,12 @@ HCURSOR LoadCursor(HINSTANCE instance, UINT_PTR cursorId)
     return handle;
 }
 
+HCURSOR LoadCursor(HINSTANCE, const char16_t*)
+{
+    errno = ENOENT;
+    return 0;
+}
+
 BOOL DestroyCursor(HCURSOR) { return 1; }
 
 UINT_PTR CursorShape(HCURSOR cursor)

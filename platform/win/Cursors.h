@@ -27,6 +27,9 @@ inline constexpr UINT_PTR IDC_HELP = 32651;
 
 // instance must be 0 (system cursors); 0 for an unknown number.
 HCURSOR LoadCursor(HINSTANCE instance, UINT_PTR cursorId);
+// A cursor resource of a module by name: there are none, so 0 (errno ENOENT)
+// and callers keep the cursor they had.
+HCURSOR LoadCursor(HINSTANCE instance, const char16_t* cursorName);
 BOOL DestroyCursor(HCURSOR cursor);
 // Shows the cursor (0: none); answers the previous one.
 HCURSOR SetCursor(HCURSOR cursor);

@@ -12,6 +12,13 @@ POINT Unpack(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lP
 
 bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
+// Windows without a system menu close as before.
+bool CloseCommandEnabled(HWND wnd)
+{
+    const UINT state = GetMenuState(GetSystemMenu(wnd, false), SC_CLOSE, MF_BYCOMMAND);
+    return state == UINT(-1) || !(state & (MF_GRAYED | MF_DISABLED));
+}
+
 HWND ChildParent(HWND wnd)
 {
     auto w = Lookup(wnd);
@@ -301,7 +308,10 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE: DestroyWindow(wnd); return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
-        case SC_CLOSE: SendMessage(wnd, WM_CLOSE, 0, 0); break;
+        case SC_CLOSE:
+            if (CloseCommandEnabled(wnd))
+                SendMessage(wnd, WM_CLOSE, 0, 0);
+            break;
         case SC_MINIMIZE: ShowWindow(wnd, SW_MINIMIZE); break;
         case SC_MAXIMIZE: ShowWindow(wnd, SW_MAXIMIZE); break;
         case SC_RESTORE: ShowWindow(wnd, SW_RESTORE); break;

@@ -24,6 +24,8 @@ void NotifyWinEvent(DWORD, HWND, LONG, LONG) {}
 
 BOOL PlaySound(const char16_t*, HINSTANCE, DWORD) { return 0; }
 
+UINT_PTR SHAppBarMessage(DWORD, APPBARDATA*) { return 0; }
+
 HRESULT DwmSetWindowAttribute(HWND, DWORD, const void*, DWORD) { return E_NOTIMPL; }
 
 HRESULT DwmSetIconicThumbnail(HWND, HBITMAP, DWORD) { return E_NOTIMPL; }

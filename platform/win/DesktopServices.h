@@ -1,7 +1,7 @@
 #pragma once
 // Desktop services that this platform does not have: touch gestures,
-// accessibility events, sounds, and the window manager's taskbar thumbnails
-// and live previews. They answer as Windows does where the service is
+// accessibility events, sounds, the shell's taskbar, and the window manager's
+// taskbar thumbnails and live previews. They answer as Windows does where the service is
 // missing, so callers take their "not available" paths; the messages that
 // would come from them (WM_GESTURE, WM_GESTURENOTIFY, the thumbnail requests,
 // "TaskbarButtonCreated") never arrive.
@@ -72,6 +72,25 @@ inline constexpr DWORD SND_NOSTOP = 0x0010;
 inline constexpr DWORD SND_PURGE = 0x0040;
 inline constexpr DWORD SND_ALIAS = 0x00010000;
 BOOL PlaySound(const char16_t* sound, HINSTANCE module, DWORD flags);
+
+// The shell's application bars: there is no taskbar, so every message
+// answers 0 and leaves the data as it was.
+inline constexpr DWORD ABM_GETSTATE = 4;
+inline constexpr DWORD ABM_GETTASKBARPOS = 5;
+inline constexpr UINT ABS_AUTOHIDE = 1;
+inline constexpr UINT ABE_LEFT = 0;
+inline constexpr UINT ABE_TOP = 1;
+inline constexpr UINT ABE_RIGHT = 2;
+inline constexpr UINT ABE_BOTTOM = 3;
+struct APPBARDATA {
+    DWORD cbSize = sizeof(APPBARDATA);
+    HWND hWnd = 0;
+    UINT uCallbackMessage = 0;
+    UINT uEdge = 0;
+    RECT rc{};
+    LPARAM lParam = 0;
+};
+UINT_PTR SHAppBarMessage(DWORD message, APPBARDATA* data);
 
 // The window manager's taskbar previews: E_NOTIMPL.
 inline constexpr DWORD DWMWA_FORCE_ICONIC_REPRESENTATION = 7;

@@ -46,6 +46,7 @@ struct TWnd {
     DWORD Style = 0;
     DWORD ExStyle = 0;
     UnicodeString Text;
+    UINT CloseState = 0; // MF_GRAYED / MF_DISABLED of the system menu's close command
 
     // The window system's part, guarded by WindowLock() (WindowSystem.h).
     TWnd* ParentWnd = nullptr;   // the record of Parent

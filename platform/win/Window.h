@@ -146,6 +146,21 @@ BOOL GetWindowRect(HWND wnd, RECT* rect);
 LONG_PTR GetWindowLongPtr(HWND wnd, int index);
 LONG_PTR SetWindowLongPtr(HWND wnd, int index, LONG_PTR value);
 
+// The system menu of a top-level window, as far as the close command: the
+// window's close request (WM_SYSCOMMAND SC_CLOSE from the display or Alt+F4)
+// is ignored while that command is greyed or disabled. GetSystemMenu answers
+// 0 for child and unknown windows; with revert set it enables the command
+// again and answers 0. EnableMenuItem answers the command's previous state,
+// or -1 for commands the menu has not (only SC_CLOSE, by command).
+inline constexpr UINT MF_BYCOMMAND = 0x0000;
+inline constexpr UINT MF_ENABLED = 0x0000;
+inline constexpr UINT MF_GRAYED = 0x0001;
+inline constexpr UINT MF_DISABLED = 0x0002;
+HMENU GetSystemMenu(HWND wnd, BOOL revert);
+BOOL EnableMenuItem(HMENU menu, UINT id, UINT enable);
+// The state bits of a command (MF_GRAYED, MF_DISABLED), or UINT(-1).
+UINT GetMenuState(HMENU menu, UINT id, UINT flags);
+
 // Calls a procedure value taken from GetWindowLongPtr or MakeObjectInstance.
 LRESULT CallWindowProc(WNDPROC proc, HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // The default handling:
@@ -169,7 +184,8 @@ LRESULT CallWindowProc(WNDPROC proc, HWND wnd, UINT msg, WPARAM wParam, LPARAM l
 //   from the keyboard); Alt+F4 sends WM_SYSCOMMAND SC_CLOSE to the top-level
 //   window. WM_ACTIVATE focuses the window it activates; WM_CANCELMODE
 //   releases its capture.
-// - WM_CLOSE destroys the window; WM_SYSCOMMAND with SC_CLOSE sends WM_CLOSE,
+// - WM_CLOSE destroys the window; WM_SYSCOMMAND with SC_CLOSE sends WM_CLOSE
+//   (unless the system menu's close command is greyed or disabled),
 //   SC_MINIMIZE, SC_MAXIMIZE and SC_RESTORE show it so.
 // Everything else answers 0.
 LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);

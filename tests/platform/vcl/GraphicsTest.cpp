@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/classes/Resources.h"
 #include "platform/gfx/Codecs.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/vcl/Graphics.h"
@@ -65,6 +66,29 @@ TEST(Graphics, FontsMakeTheirHandleFromTheProperties)
     copy.Assign(&font);
     EXPECT_EQ(copy.Height(), -16);
     EXPECT_TRUE(copy.Style().Contains(fsItalic));
+}
+
+TEST(Graphics, FontQualityIsCopiedAndReachesTheHandle)
+{
+    TFont font;
+    EXPECT_EQ(font.Quality(), fqDefault);
+    int changes = 0;
+    struct TCounter : TObject {
+        int* Count;
+        void Changed(TObject*) { ++*Count; }
+    } counter;
+    counter.Count = &changes;
+    font.OnChange = TNotifyEvent(&counter, &TCounter::Changed);
+    font.SetQuality(fqClearTypeNatural);
+    font.SetQuality(fqClearTypeNatural);
+    EXPECT_EQ(changes, 1);
+    LOGFONTW lf;
+    ASSERT_EQ(GetObject(font.Handle(), sizeof lf, &lf), int(sizeof lf));
+    EXPECT_EQ(lf.lfQuality, 6);
+
+    TFont copy;
+    copy.Assign(&font);
+    EXPECT_EQ(copy.Quality(), fqClearTypeNatural);
 }
 
 TEST(Graphics, CanvasSelectsFontAndBrush)
@@ -164,6 +188,8 @@ TEST(Graphics, BitmapsLoadBmpFiles)
         EXPECT_EQ(e.Message(), u"Bitmap image is not valid");
     }
     EXPECT_EQ(bmp.Width(), 2); // a failed load keeps the picture
+    EXPECT_THROW(bmp.LoadFromResourceName(HInstance, u"NO_SUCH_BITMAP"), EResNotFound);
+    EXPECT_EQ(bmp.Width(), 2);
 }
 
 namespace {

@@ -64,6 +64,7 @@ TEST_F(CursorsTest, SystemCursorsAreSharedHandles)
     }
     EXPECT_EQ(LoadCursor(0, 12345), 0u);
     EXPECT_EQ(LoadCursor(1, IDC_ARROW), 0u) << "no cursors of modules";
+    EXPECT_EQ(LoadCursor(1, u"CR_REMOVE"), 0u) << "nor cursor resources";
     DestroyCursor(LoadCursor(0, IDC_ARROW));
     EXPECT_EQ(CursorShape(LoadCursor(0, IDC_ARROW)), IDC_ARROW);
 }

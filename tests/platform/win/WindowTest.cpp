@@ -227,3 +227,27 @@ TEST(WindowTest, DefaultProcedureClosesWindows)
     EXPECT_FALSE(IsWindow(viaSystemMenu.Handle));
     EXPECT_EQ(viaSystemMenu.Messages(), (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
 }
+
+TEST(WindowTest, AGreyedCloseCommandKeepsTheWindowOpen)
+{
+    TTestWindow dialog;
+    HMENU menu = GetSystemMenu(dialog.Handle, false);
+    ASSERT_NE(menu, HMENU(0));
+    EXPECT_EQ(EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED), BOOL(MF_ENABLED));
+    EXPECT_EQ(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND), MF_GRAYED);
+    EXPECT_EQ(EnableMenuItem(menu, SC_MINIMIZE, MF_BYCOMMAND | MF_GRAYED), -1); // not a command it keeps
+    SendMessage(dialog.Handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(IsWindow(dialog.Handle));
+    SendMessage(dialog.Handle, WM_CLOSE, 0, 0); // the program itself still may
+    EXPECT_FALSE(IsWindow(dialog.Handle));
+
+    TTestWindow reverted;
+    EnableMenuItem(GetSystemMenu(reverted.Handle, false), SC_CLOSE, MF_BYCOMMAND | MF_DISABLED);
+    EXPECT_EQ(GetSystemMenu(reverted.Handle, true), HMENU(0));
+    SendMessage(reverted.Handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_FALSE(IsWindow(reverted.Handle));
+
+    TTestWindow parent;
+    TTestWindow child(nullptr, parent.Handle);
+    EXPECT_EQ(GetSystemMenu(child.Handle, false), HMENU(0));
+}
