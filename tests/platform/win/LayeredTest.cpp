@@ -9,29 +9,6 @@ constexpr COLORREF Red = RGB(255, 0, 0);
 RECT Rect(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
 
 uint32_t ScreenPixel(int x, int y) { return Headless().ScreenImage(Rect(x, y, x + 1, y + 1)).Pixels[0]; }
-
-// A premultiplied 32-bit picture in a memory DC.
-struct TPicture {
-    TPicture(std::initializer_list<uint32_t> pixels, int width)
-    {
-        BITMAPINFO info{};
-        info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -int(pixels.size()) / width, 1, 32, BI_RGB};
-        void* bits = nullptr;
-        Bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
-        std::copy(pixels.begin(), pixels.end(), static_cast<uint32_t*>(bits));
-        DC = CreateCompatibleDC(0);
-        Old = SelectObject(DC, Bitmap);
-    }
-    ~TPicture()
-    {
-        SelectObject(DC, Old);
-        DeleteDC(DC);
-        DeleteObject(Bitmap);
-    }
-    HBITMAP Bitmap;
-    HDC DC;
-    HGDIOBJ Old;
-};
 } // namespace
 
 TEST_F(LayeredTest, ALayeredWindowShowsThePixelsItIsGiven)

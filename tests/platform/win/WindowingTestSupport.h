@@ -3,6 +3,7 @@
 // end, and a fixture that starts every test from the same desktop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -118,6 +119,29 @@ public:
 
 private:
     WNDPROC FInstance;
+};
+
+// A premultiplied 32-bit picture in a memory DC.
+struct TPicture {
+    TPicture(std::initializer_list<uint32_t> pixels, int width)
+    {
+        BITMAPINFO info{};
+        info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -int(pixels.size()) / width, 1, 32, BI_RGB};
+        void* bits = nullptr;
+        Bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
+        std::copy(pixels.begin(), pixels.end(), static_cast<uint32_t*>(bits));
+        DC = CreateCompatibleDC(0);
+        Old = SelectObject(DC, Bitmap);
+    }
+    ~TPicture()
+    {
+        SelectObject(DC, Old);
+        DeleteDC(DC);
+        DeleteObject(Bitmap);
+    }
+    HBITMAP Bitmap;
+    HDC DC;
+    HGDIOBJ Old;
 };
 
 inline THeadlessBackend& Headless() { return HeadlessBackend(); }

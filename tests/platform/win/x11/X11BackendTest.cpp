@@ -4,12 +4,9 @@
 // A second connection ("the peer") plays the other programs and the window
 // manager's part: it reads back what the back end made, sends input and
 // owns selections.
-#include <poll.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -19,16 +16,12 @@
 #include "platform/win/Windows.h"
 #include "platform/win/x11/X11Backend.h"
 #include "tests/platform/win/WindowingTestSupport.h"
+#include "tests/platform/win/x11/X11TestSupport.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
 namespace {
-Display* gPeer = nullptr;
-
 // Dispatches our messages (reading the display) until done() holds.
 bool PumpUntil(const std::function<bool()>& done)
 {
@@ -50,25 +43,13 @@ class X11Test : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const char* name = std::getenv("ORVO_TEST_DISPLAY");
-        if (gPeer || !name || !*name || !(gPeer = XOpenDisplay(name)))
-            return;
-        setenv("DISPLAY", name, 1);
-        setenv("ORVO_BACKEND", "x11", 1);
-        StartUnits({&X11Unit});
+        if (OpenPeer())
+            StartUnits({&X11Unit});
     }
     void SetUp() override
     {
         if (!gPeer)
             GTEST_SKIP() << "no X display: ORVO_TEST_DISPLAY names none that answers";
-    }
-
-    static Atom Intern(const char* name) { return XInternAtom(gPeer, name, False); }
-
-    static bool Viewable(Window w)
-    {
-        XWindowAttributes a;
-        return w && XGetWindowAttributes(gPeer, w, &a) && a.map_state == IsViewable;
     }
 
     // Where the server has the window, in root coordinates.
@@ -83,18 +64,6 @@ protected:
         return RECT{x, y, LONG(x + width), LONG(y + height)};
     }
 
-    static std::vector<uint32_t> Pixels(Window w, int x, int y, int width)
-    {
-        std::vector<uint32_t> pixels;
-        XImage* image = XGetImage(gPeer, w, x, y, unsigned(width), 1, AllPlanes, ZPixmap);
-        if (!image)
-            return pixels;
-        for (int i = 0; i < width; ++i)
-            pixels.push_back(uint32_t(XGetPixel(image, i, 0)));
-        XDestroyImage(image);
-        return pixels;
-    }
-
     // Shows a window and waits until the server shows it.
     static Window ShownWindow(HWND wnd)
     {
@@ -102,29 +71,6 @@ protected:
         PumpUntil([&] { return Viewable(xid = X11WindowOf(wnd)); });
         return xid;
     }
-};
-
-// A premultiplied 32-bit picture in a memory DC.
-struct TPicture {
-    TPicture(std::initializer_list<uint32_t> pixels, int width)
-    {
-        BITMAPINFO info{};
-        info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -int(pixels.size()) / width, 1, 32, BI_RGB};
-        void* bits = nullptr;
-        Bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
-        std::copy(pixels.begin(), pixels.end(), static_cast<uint32_t*>(bits));
-        DC = CreateCompatibleDC(0);
-        Old = SelectObject(DC, Bitmap);
-    }
-    ~TPicture()
-    {
-        SelectObject(DC, Old);
-        DeleteDC(DC);
-        DeleteObject(Bitmap);
-    }
-    HBITMAP Bitmap;
-    HDC DC;
-    HGDIOBJ Old;
 };
 } // namespace
 
@@ -239,78 +185,6 @@ TEST_F(X11Test, AKeySentToTheFocusedWindowArrivesAsKeyDownAndChar)
 }
 
 namespace {
-// The peer as another program at the other end of a selection.
-class TPeerWindow {
-public:
-    TPeerWindow()
-    {
-        Handle = XCreateSimpleWindow(gPeer, DefaultRootWindow(gPeer), 0, 0, 1, 1, 0, 0, 0);
-        XSelectInput(gPeer, Handle, PropertyChangeMask);
-    }
-    ~TPeerWindow() { XDestroyWindow(gPeer, Handle); }
-
-    // Converts the selection, reading INCR transfers, while our side pumps.
-    bool Read(Atom selection, Atom target, std::string& data, Atom& type)
-    {
-        const Atom property = XInternAtom(gPeer, "PEER_DATA", False);
-        XEvent e;
-        XSync(gPeer, False);
-        while (XCheckTypedWindowEvent(gPeer, Handle, PropertyNotify, &e)) // of earlier reads
-            ;
-        XConvertSelection(gPeer, selection, target, property, Handle, CurrentTime);
-        XFlush(gPeer);
-        bool notified = false;
-        PumpUntil([&] { return notified = XCheckTypedWindowEvent(gPeer, Handle, SelectionNotify, &e); });
-        if (!notified || e.xselection.property == None)
-            return false;
-        int format;
-        if (!Take(property, data, type, format))
-            return false;
-        if (type != XInternAtom(gPeer, "INCR", False))
-            return true;
-        data.clear();
-        // Chunks come after our deletion of the INCR property; what the queue
-        // holds from before is the INCR property's own arrival.
-        bool deleted = false;
-        for (;;) {
-            bool chunk = false;
-            PumpUntil([&] {
-                while (XCheckTypedWindowEvent(gPeer, Handle, PropertyNotify, &e)) {
-                    if (e.xproperty.atom != property)
-                        continue;
-                    if (e.xproperty.state == PropertyDelete)
-                        deleted = true;
-                    else if (deleted)
-                        return chunk = true;
-                }
-                return false;
-            });
-            std::string part;
-            if (!chunk || !Take(property, part, type, format))
-                return false;
-            if (part.empty())
-                return true;
-            data += part;
-        }
-    }
-
-    Window Handle;
-
-private:
-    bool Take(Atom property, std::string& data, Atom& type, int& format)
-    {
-        unsigned long count, after;
-        unsigned char* bytes = nullptr;
-        if (XGetWindowProperty(gPeer, Handle, property, 0, 1 << 24, True, AnyPropertyType, &type, &format, &count,
-                               &after, &bytes) != Success)
-            return false;
-        const size_t unit = format == 32 ? sizeof(long) : size_t(format / 8);
-        data.assign(reinterpret_cast<char*>(bytes), count * unit);
-        XFree(bytes);
-        return true;
-    }
-};
-
 std::vector<std::string> AtomNames(const std::string& list)
 {
     std::vector<std::string> names;
@@ -337,18 +211,17 @@ TEST_F(X11Test, TheClipboardServesItsFormatsToOtherPrograms)
     TPeerWindow peer;
     const Atom clip = Intern("CLIPBOARD");
     std::string data;
-    Atom type;
-    ASSERT_TRUE(peer.Read(clip, Intern("TARGETS"), data, type));
+    ASSERT_TRUE(peer.Read(clip, Intern("TARGETS"), data));
     const std::vector<std::string> targets = AtomNames(data);
     for (const char* name : {"TARGETS", "UTF8_STRING", "text/plain;charset=utf-8", "application/x-OrvoSkin"})
         EXPECT_NE(std::find(targets.begin(), targets.end(), name), targets.end()) << name;
 
-    ASSERT_TRUE(peer.Read(clip, Intern("UTF8_STRING"), data, type));
+    ASSERT_TRUE(peer.Read(clip, Intern("UTF8_STRING"), data));
     EXPECT_EQ(data, "Grüße");
-    ASSERT_TRUE(peer.Read(clip, Intern("application/x-OrvoSkin"), data, type));
+    ASSERT_TRUE(peer.Read(clip, Intern("application/x-OrvoSkin"), data));
     EXPECT_EQ(data.size(), big.size());
     EXPECT_TRUE(data == big);
-    EXPECT_FALSE(peer.Read(clip, Intern("image/png"), data, type)) << "not offered";
+    EXPECT_FALSE(peer.Read(clip, Intern("image/png"), data)) << "not offered";
 }
 
 TEST_F(X11Test, TheClipboardReadsWhatAnotherProgramOffers)
@@ -371,19 +244,12 @@ TEST_F(X11Test, TheClipboardReadsWhatAnotherProgramOffers)
             Atom Property = 0;
             size_t Sent = 0;
         } sending;
-        while (!stop) {
-            pollfd p{ConnectionNumber(gPeer), POLLIN, 0};
-            if (!XPending(gPeer)) {
-                poll(&p, 1, 20);
-                continue;
-            }
-            XEvent e;
-            XNextEvent(gPeer, &e);
+        XEvent e;
+        while (NextPeerEvent(e, [&] { return !stop; })) {
             if (e.type == PropertyNotify && e.xproperty.window == sending.To && e.xproperty.atom == sending.Property &&
                 e.xproperty.state == PropertyDelete) {
                 const size_t n = std::min<size_t>(big.size() - sending.Sent, 100000);
-                XChangeProperty(gPeer, sending.To, sending.Property, skin, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(big.data() + sending.Sent), int(n));
+                PutBytes(sending.To, sending.Property, skin, std::string_view(big).substr(sending.Sent, n));
                 sending.Sent += n;
                 XFlush(gPeer);
                 continue;
@@ -391,32 +257,19 @@ TEST_F(X11Test, TheClipboardReadsWhatAnotherProgramOffers)
             if (e.type != SelectionRequest)
                 continue;
             const XSelectionRequestEvent& r = e.xselectionrequest;
-            XEvent reply{};
-            reply.xselection.type = SelectionNotify;
-            reply.xselection.requestor = r.requestor;
-            reply.xselection.selection = r.selection;
-            reply.xselection.target = r.target;
-            reply.xselection.time = r.time;
-            reply.xselection.property = r.property;
+            bool given = true;
             if (r.target == targets) {
-                const long list[] = {long(targets), long(utf8), long(skin)};
-                XChangeProperty(gPeer, r.requestor, r.property, XA_ATOM, 32, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(list), 3);
+                PutLongs(r.requestor, r.property, XA_ATOM, {long(targets), long(utf8), long(skin)});
             } else if (r.target == utf8) {
-                const std::string text = "Hello wörld";
-                XChangeProperty(gPeer, r.requestor, r.property, utf8, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+                PutBytes(r.requestor, r.property, utf8, "Hello wörld");
             } else if (r.target == skin) {
                 XSelectInput(gPeer, r.requestor, PropertyChangeMask);
                 sending = TSending{r.requestor, r.property, 0};
-                const long size = long(big.size());
-                XChangeProperty(gPeer, r.requestor, r.property, incr, 32, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(&size), 1);
+                PutLongs(r.requestor, r.property, incr, {long(big.size())});
             } else {
-                reply.xselection.property = None;
+                given = false;
             }
-            XSendEvent(gPeer, r.requestor, False, 0, &reply);
-            XFlush(gPeer);
+            AnswerSelection(r, given);
         }
     });
 
@@ -476,66 +329,21 @@ TEST_F(X11Test, AnotherProgramDropsTextOnAWindow)
     const Atom utf8 = Intern("UTF8_STRING"), selection = Intern("XdndSelection"), copy = Intern("XdndActionCopy"),
                status = Intern("XdndStatus"), finished = Intern("XdndFinished");
     auto send = [&](const char* type, long l1, long l2 = 0, long l3 = 0, long l4 = 0) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = xid;
-        e.xclient.message_type = Intern(type);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = long(source.Handle);
-        e.xclient.data.l[1] = l1;
-        e.xclient.data.l[2] = l2;
-        e.xclient.data.l[3] = l3;
-        e.xclient.data.l[4] = l4;
-        XSendEvent(gPeer, xid, False, NoEventMask, &e);
-        XFlush(gPeer);
+        SendXdnd(xid, Intern(type), source.Handle, l1, l2, l3, l4);
     };
     XSetSelectionOwner(gPeer, selection, source.Handle, CurrentTime);
 
     // The source's side, on its own thread: the messages, and the data when asked.
-    std::atomic<bool> done{false};
     std::vector<XClientMessageEvent> answers;
-    std::thread peer([&] {
-        auto waitFor = [&](Atom type) {
-            const UInt64 end = GetTickCount64() + Guard;
-            while (GetTickCount64() < end) {
-                if (!XPending(gPeer)) {
-                    pollfd p{ConnectionNumber(gPeer), POLLIN, 0};
-                    poll(&p, 1, 20);
-                    continue;
-                }
-                XEvent e;
-                XNextEvent(gPeer, &e);
-                if (e.type == ClientMessage && e.xclient.message_type == type) {
-                    answers.push_back(e.xclient);
-                    return;
-                }
-                if (e.type != SelectionRequest)
-                    continue;
-                const XSelectionRequestEvent& r = e.xselectionrequest;
-                XEvent reply{};
-                reply.xselection.type = SelectionNotify;
-                reply.xselection.requestor = r.requestor;
-                reply.xselection.selection = r.selection;
-                reply.xselection.target = r.target;
-                reply.xselection.property = r.target == utf8 ? r.property : None;
-                const std::string text = "dropped ✓";
-                if (r.target == utf8)
-                    XChangeProperty(gPeer, r.requestor, r.property, utf8, 8, PropModeReplace,
-                                    reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
-                XSendEvent(gPeer, r.requestor, False, 0, &reply);
-                XFlush(gPeer);
-            }
-        };
+    RunPeerWhilePumping([&] {
+        auto waitFor = [&](Atom type) { AwaitXdndAnswer(type, utf8, "dropped ✓", answers); };
         send("XdndPosition", 0, (350 << 16) | 320, CurrentTime, long(copy)); // before any Enter: ignored
         send("XdndEnter", 5L << 24, long(utf8));
         send("XdndPosition", 0, (350 << 16) | 320, CurrentTime, long(copy));
         waitFor(status);
         send("XdndDrop", 0, CurrentTime);
         waitFor(finished);
-        done = true;
     });
-    PumpUntil([&] { return done.load(); });
-    peer.join();
     WindowBackend().SetDropSink(nullptr);
 
     ASSERT_EQ(answers.size(), 2u);
@@ -556,12 +364,9 @@ TEST_F(X11Test, MonitorsComeFromRandRWithTheWorkAreaAndTheResourceDpi)
     const Window root = DefaultRootWindow(gPeer);
     const int width = DisplayWidth(gPeer, DefaultScreen(gPeer)), height = DisplayHeight(gPeer, DefaultScreen(gPeer));
     const Atom workArea = Intern("_NET_WORKAREA");
-    const long area[] = {0, 0, width, height - 40, 0, 0, 1, 1}; // a panel at the bottom; a second desktop
-    XChangeProperty(gPeer, root, workArea, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(area), 8);
-    const std::string resources = "Xft.antialias:\t1\nXft.dpi:\t120\n";
-    XChangeProperty(gPeer, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(resources.data()), int(resources.size()));
+    // A panel at the bottom; a second desktop.
+    PutLongs(root, workArea, XA_CARDINAL, {0, 0, width, height - 40, 0, 0, 1, 1});
+    PutBytes(root, XA_RESOURCE_MANAGER, XA_STRING, "Xft.antialias:\t1\nXft.dpi:\t120\n");
     XSync(gPeer, False);
 
     const std::vector<TMonitorDesc> monitors = WindowBackend().Monitors();
@@ -594,17 +399,8 @@ public:
 // drops at once on the other program's window beneath.
 TEST_F(X11Test, DraggingOutDropsOnTheAwareWindowOfAnotherProgram)
 {
-    const Window root = DefaultRootWindow(gPeer);
-    XSetWindowAttributes a{};
-    a.override_redirect = True;
-    a.event_mask = PropertyChangeMask;
-    const Window target = XCreateWindow(gPeer, root, 650, 650, 100, 100, 0, CopyFromParent, InputOutput,
-                                        CopyFromParent, CWOverrideRedirect | CWEventMask, &a);
-    const long version = 5;
-    XChangeProperty(gPeer, target, Intern("XdndAware"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&version), 1);
-    XMapRaised(gPeer, target);
-    XWarpPointer(gPeer, None, root, 0, 0, 0, 0, 700, 700);
+    const Window target = NewDropAwareWindow(650, 650, 100, PropertyChangeMask);
+    XWarpPointer(gPeer, None, DefaultRootWindow(gPeer), 0, 0, 0, 0, 700, 700);
     const Atom enter = Intern("XdndEnter"), position = Intern("XdndPosition"), drop = Intern("XdndDrop"),
                status = Intern("XdndStatus"), finished = Intern("XdndFinished"), copy = Intern("XdndActionCopy"),
                utf8 = Intern("UTF8_STRING"), selection = Intern("XdndSelection"), property = Intern("PEER_DATA");
@@ -615,40 +411,12 @@ TEST_F(X11Test, DraggingOutDropsOnTheAwareWindowOfAnotherProgram)
     POINT at{};
     std::string text;
     std::thread peer([&] {
-        const UInt64 end = GetTickCount64() + Guard;
         Window source = 0;
-        auto answer = [&](Atom type, long l1, long l2, long l4) {
-            XEvent e{};
-            e.xclient.type = ClientMessage;
-            e.xclient.window = source;
-            e.xclient.message_type = type;
-            e.xclient.format = 32;
-            e.xclient.data.l[0] = long(target);
-            e.xclient.data.l[1] = l1;
-            e.xclient.data.l[2] = l2;
-            e.xclient.data.l[4] = l4;
-            XSendEvent(gPeer, source, False, NoEventMask, &e);
-            XFlush(gPeer);
-        };
-        while (GetTickCount64() < end) {
-            if (!XPending(gPeer)) {
-                pollfd p{ConnectionNumber(gPeer), POLLIN, 0};
-                poll(&p, 1, 20);
-                continue;
-            }
-            XEvent e;
-            XNextEvent(gPeer, &e);
+        XEvent e;
+        while (NextPeerEvent(e, WithinGuard())) {
             if (e.type == SelectionNotify && e.xselection.property == property) {
-                Atom type;
-                int format;
-                unsigned long count, after;
-                unsigned char* bytes = nullptr;
-                if (XGetWindowProperty(gPeer, target, property, 0, 1 << 16, True, AnyPropertyType, &type, &format,
-                                       &count, &after, &bytes) == Success && bytes) {
-                    text.assign(reinterpret_cast<char*>(bytes), count);
-                    XFree(bytes);
-                }
-                answer(finished, 1, 0, long(copy));
+                ReadProperty(target, property, true, text);
+                SendXdnd(source, finished, target, 1, 0, 0, long(copy));
                 return;
             }
             if (e.type != ClientMessage)
@@ -661,7 +429,7 @@ TEST_F(X11Test, DraggingOutDropsOnTheAwareWindowOfAnotherProgram)
                         offered.push_back(Atom(c.data.l[i]));
             } else if (c.message_type == position) {
                 at = POINT{LONG(c.data.l[2] >> 16), LONG(c.data.l[2] & 0xFFFF)};
-                answer(status, 1, 0, long(copy));
+                SendXdnd(source, status, target, 1, 0, 0, long(copy));
             } else if (c.message_type == drop) {
                 XConvertSelection(gPeer, selection, utf8, property, target, Time(c.data.l[2]));
                 XFlush(gPeer);

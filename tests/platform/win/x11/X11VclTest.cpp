@@ -7,12 +7,11 @@
 // moves the pointer, clicks and types through XTest, so that the server
 // routes the input by its own focus and grabs; it reads the pixels back, owns
 // selections and talks XDND.
-#include <poll.h>
-
 #include <atomic>
-#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -27,18 +26,13 @@
 // After the class library: Xlib's macros (None, Status...) would hit its
 // names, and its Screen type the global Screen.
 #define Screen XlibScreen
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/platform/win/x11/X11TestSupport.h"
+
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #undef Screen
 
 namespace {
-Display* gPeer = nullptr;
-
-Atom Intern(const char* name) { return XInternAtom(gPeer, name, False); }
-
 // Runs the application's loop as a program does (keys take their dialog-key
 // way, idle time hides hints) until done() holds; the tests' 10 ms timer
 // wakes it.
@@ -74,12 +68,6 @@ void RunWatchdog(HWND, UINT, UINT_PTR, DWORD)
 
 // --- What the peer sees and does ---
 
-bool Viewable(Window w)
-{
-    XWindowAttributes a;
-    return w && XGetWindowAttributes(gPeer, w, &a) && a.map_state == IsViewable;
-}
-
 bool HasFocus(Window w)
 {
     Window focus;
@@ -91,12 +79,8 @@ bool HasFocus(Window w)
 // The colour (0xRRGGBB) the screen shows at a point.
 uint32_t ScreenPixel(TPoint p)
 {
-    XImage* image = XGetImage(gPeer, DefaultRootWindow(gPeer), p.X, p.Y, 1, 1, AllPlanes, ZPixmap);
-    if (!image)
-        return 0xDEADBEEF;
-    const uint32_t pixel = uint32_t(XGetPixel(image, 0, 0)) & 0xFFFFFF;
-    XDestroyImage(image);
-    return pixel;
+    const std::vector<uint32_t> pixel = Pixels(DefaultRootWindow(gPeer), p.X, p.Y, 1);
+    return pixel.empty() ? 0xDEADBEEF : pixel[0] & 0xFFFFFF;
 }
 
 uint32_t Rgb(TColor c)
@@ -165,21 +149,30 @@ private:
     void Pressed(TObject*, char16_t& key) { Typed += key; }
 };
 
+// A swatch that does not align, at the given bounds in its parent.
+TSwatch* NewSwatch(TWinControl* parent, TColor color, TRect bounds)
+{
+    auto* swatch = New<TSwatch>(parent, color);
+    swatch->SetBoundsRect(bounds);
+    return swatch;
+}
+
+// A typed "a" reaches the control, which had nothing typed yet.
+bool TypingReaches(TSwatch* control)
+{
+    TypeKey(XK_a);
+    return PumpUntil([&] { return control->Typed == u"a"; });
+}
+
 class X11VclTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const char* name = std::getenv("ORVO_TEST_DISPLAY");
-        if (gPeer || !name || !*name || !(gPeer = XOpenDisplay(name)))
+        if (!OpenPeer([](Display* display) {
+                int event, error, major, minor;
+                return bool(XTestQueryExtension(display, &event, &error, &major, &minor));
+            }))
             return;
-        int event, error, major, minor;
-        if (!XTestQueryExtension(gPeer, &event, &error, &major, &minor)) {
-            XCloseDisplay(gPeer);
-            gPeer = nullptr;
-            return;
-        }
-        setenv("DISPLAY", name, 1);
-        setenv("ORVO_BACKEND", "x11", 1);
         StartUnits({&X11Unit, &MenusUnit, &FormsUnit});
         OleInitialize(nullptr);
     }
@@ -291,24 +284,20 @@ TEST_F(X11VclTest, AFormShowsItsAlignedControlsPaintsAgainWhenUncoveredAndFollow
 TEST_F(X11VclTest, AMinimizedFormLeavesTheScreenAndComesBackWithTheKeyboard)
 {
     TTestForm* form = NewForm({200, 150, 500, 350});
-    auto* edit = New<TSwatch>(form, clRed);
-    edit->SetBoundsRect({20, 20, 120, 60});
+    auto* edit = NewSwatch(form, clRed, {20, 20, 120, 60});
     ASSERT_TRUE(ShowAndWait(form));
     form->SetWindowState(wsMinimized);
     EXPECT_TRUE(PumpUntil([&] { return !Viewable(Xid(form)); })) << "no window manager keeps it";
     form->SetWindowState(wsNormal);
     EXPECT_TRUE(PumpUntil([&] { return Viewable(Xid(form)) && HasFocus(Xid(form)); }));
-    TypeKey(XK_a);
-    EXPECT_TRUE(PumpUntil([&] { return edit->Typed == u"a"; }));
+    EXPECT_TRUE(TypingReaches(edit));
 }
 
 TEST_F(X11VclTest, AClickReachesTheControlUnderThePointer)
 {
     TTestForm* form = NewForm({200, 150, 500, 350});
-    auto* one = New<TSwatch>(form, clRed);
-    one->SetBoundsRect({20, 20, 120, 60});
-    auto* two = New<TSwatch>(form, clBlue);
-    two->SetBoundsRect({140, 20, 240, 60});
+    auto* one = NewSwatch(form, clRed, {20, 20, 120, 60});
+    auto* two = NewSwatch(form, clBlue, {140, 20, 240, 60});
     ASSERT_TRUE(ShowAndWait(form));
 
     ClickAt(Centre(two));
@@ -319,8 +308,7 @@ TEST_F(X11VclTest, AClickReachesTheControlUnderThePointer)
 TEST_F(X11VclTest, AClickOnAnInactiveFormActivatesItAndTakesTheKeyboard)
 {
     TTestForm* back = NewForm({100, 100, 400, 300});
-    auto* edit = New<TSwatch>(back, clRed);
-    edit->SetBoundsRect({20, 20, 120, 60});
+    auto* edit = NewSwatch(back, clRed, {20, 20, 120, 60});
     ASSERT_TRUE(ShowAndWait(back));
     TTestForm* front = NewForm({600, 100, 900, 300});
     ASSERT_TRUE(ShowAndWait(front));
@@ -330,17 +318,14 @@ TEST_F(X11VclTest, AClickOnAnInactiveFormActivatesItAndTakesTheKeyboard)
     EXPECT_TRUE(PumpUntil([&] { return edit->Clicks == 1; })) << "the click goes on to the control";
     EXPECT_TRUE(PumpUntil([&] { return back->Active() && HasFocus(Xid(back)); }));
     EXPECT_FALSE(front->Active());
-    TypeKey(XK_a);
-    EXPECT_TRUE(PumpUntil([&] { return edit->Typed == u"a"; }));
+    EXPECT_TRUE(TypingReaches(edit));
 }
 
 TEST_F(X11VclTest, TypedKeysReachTheFocusedControlAndTabMovesTheFocus)
 {
     TTestForm* form = NewForm({200, 150, 500, 350});
-    auto* first = New<TSwatch>(form, clRed);
-    first->SetBoundsRect({20, 20, 120, 60});
-    auto* second = New<TSwatch>(form, clBlue);
-    second->SetBoundsRect({20, 80, 120, 120});
+    auto* first = NewSwatch(form, clRed, {20, 20, 120, 60});
+    auto* second = NewSwatch(form, clBlue, {20, 80, 120, 120});
     ASSERT_TRUE(ShowAndWait(form));
     ASSERT_TRUE(first->Focused());
 
@@ -459,8 +444,7 @@ TEST_F(X11VclTest, AModalFormEndsWithTheClickedButtonAndGivesTheKeyboardBack)
 TEST_F(X11VclTest, AHintShowsAfterHintPauseAsAPopupThatLeavesTheKeyboardAlone)
 {
     TTestForm* form = NewForm({200, 150, 500, 350});
-    auto* control = New<TSwatch>(form, clRed);
-    control->SetBoundsRect({20, 20, 120, 60});
+    auto* control = NewSwatch(form, clRed, {20, 20, 120, 60});
     control->SetHint(u"Tip");
     control->SetShowHint(true);
     ASSERT_TRUE(ShowAndWait(form));
@@ -489,43 +473,6 @@ TEST_F(X11VclTest, AHintShowsAfterHintPauseAsAPopupThatLeavesTheKeyboardAlone)
     EXPECT_TRUE(PumpUntil([&] { return !Viewable(Xid(hint)); })) << "gone with the pointer";
 }
 
-namespace {
-// A premultiplied 32-bit picture in a memory DC.
-struct TPicture {
-    TPicture(std::initializer_list<uint32_t> pixels, int width)
-    {
-        BITMAPINFO info{};
-        info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -int(pixels.size()) / width, 1, 32, BI_RGB};
-        void* bits = nullptr;
-        Bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
-        std::copy(pixels.begin(), pixels.end(), static_cast<uint32_t*>(bits));
-        DC = CreateCompatibleDC(0);
-        Old = SelectObject(DC, Bitmap);
-    }
-    ~TPicture()
-    {
-        SelectObject(DC, Old);
-        DeleteDC(DC);
-        DeleteObject(Bitmap);
-    }
-    HBITMAP Bitmap;
-    HDC DC;
-    HGDIOBJ Old;
-};
-
-std::vector<uint32_t> WindowPixels(Window w, int width)
-{
-    std::vector<uint32_t> pixels;
-    XImage* image = w ? XGetImage(gPeer, w, 0, 0, unsigned(width), 1, AllPlanes, ZPixmap) : nullptr;
-    if (!image)
-        return pixels;
-    for (int i = 0; i < width; ++i)
-        pixels.push_back(uint32_t(XGetPixel(image, i, 0)));
-    XDestroyImage(image);
-    return pixels;
-}
-} // namespace
-
 TEST_F(X11VclTest, LayeredFormsShowTheirAlphaAndKeepTheKeyboard)
 {
     // Constant alpha: the opacity a compositor applies.
@@ -534,24 +481,19 @@ TEST_F(X11VclTest, LayeredFormsShowTheirAlphaAndKeepTheKeyboard)
     blended->SetAlphaBlend(true);
     ASSERT_TRUE(ShowAndWait(blended));
     unsigned long opacity = 0;
-    {
-        Atom type;
-        int format;
-        unsigned long count, after;
-        unsigned char* bytes = nullptr;
-        if (XGetWindowProperty(gPeer, Xid(blended), Intern("_NET_WM_WINDOW_OPACITY"), 0, 1, False, XA_CARDINAL,
-                               &type, &format, &count, &after, &bytes) == Success && bytes && count == 1)
-            opacity = *reinterpret_cast<unsigned long*>(bytes) & 0xFFFFFFFFul; // 32 bits in a long
-        if (bytes)
-            XFree(bytes);
+    std::string property;
+    Atom type;
+    if (ReadProperty(Xid(blended), Intern("_NET_WM_WINDOW_OPACITY"), false, property, &type) && type == XA_CARDINAL &&
+        property.size() == sizeof opacity) {
+        std::memcpy(&opacity, property.data(), sizeof opacity);
+        opacity &= 0xFFFFFFFFul; // 32 bits in a long
     }
     EXPECT_EQ(opacity, 0x80808080ul);
 
     // Per-pixel alpha, as a skinned form draws itself: the premultiplied
     // picture on an ARGB visual; the form keeps the keyboard.
     TTestForm* layered = NewForm({400, 100, 403, 101}, bsNone);
-    auto* edit = New<TSwatch>(layered, clRed);
-    edit->SetBoundsRect({0, 0, 3, 1});
+    auto* edit = NewSwatch(layered, clRed, {0, 0, 3, 1});
     ASSERT_TRUE(ShowAndWait(layered));
     ASSERT_TRUE(edit->Focused());
     const std::initializer_list<uint32_t> drawn = {0x80800000u, 0xFF00FF00u, 0u};
@@ -562,7 +504,7 @@ TEST_F(X11VclTest, LayeredFormsShowTheirAlphaAndKeepTheKeyboard)
     SetWindowLongPtr(layered->Handle(), GWL_EXSTYLE, GetWindowLongPtr(layered->Handle(), GWL_EXSTYLE) | WS_EX_LAYERED);
     ASSERT_TRUE(UpdateLayeredWindow(layered->Handle(), 0, &at, &size, picture.DC, &origin, 0, &blend, ULW_ALPHA));
     std::vector<uint32_t> pixels;
-    PumpUntil([&] { return (pixels = WindowPixels(Xid(layered), 3)) == std::vector<uint32_t>(drawn); });
+    PumpUntil([&] { return (pixels = Pixels(Xid(layered), 0, 0, 3)) == std::vector<uint32_t>(drawn); });
     EXPECT_EQ(pixels, std::vector<uint32_t>(drawn));
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(gPeer, Xid(layered), &a));
@@ -570,84 +512,36 @@ TEST_F(X11VclTest, LayeredFormsShowTheirAlphaAndKeepTheKeyboard)
 
     EXPECT_TRUE(PumpUntil([&] { return HasFocus(Xid(layered)); })) << "the new X window has the keyboard";
     EXPECT_TRUE(layered->Active());
-    TypeKey(XK_a);
-    EXPECT_TRUE(PumpUntil([&] { return edit->Typed == u"a"; }));
+    EXPECT_TRUE(TypingReaches(edit));
 }
 
 namespace {
-// The peer's end of a selection: a window of its own.
-class TPeerWindow {
+// The other program owning a selection, and serving it.
+class TServingPeer : public TPeerWindow {
 public:
-    TPeerWindow()
-    {
-        Handle = XCreateSimpleWindow(gPeer, DefaultRootWindow(gPeer), 0, 0, 1, 1, 0, 0, 0);
-        XSelectInput(gPeer, Handle, PropertyChangeMask);
-    }
-    ~TPeerWindow()
-    {
-        StopServing();
-        XDestroyWindow(gPeer, Handle);
-        XSync(gPeer, False);
-    }
-    // Converts a selection while our side pumps; small data only.
-    bool Read(Atom selection, Atom target, std::string& data)
-    {
-        const Atom property = Intern("PEER_DATA");
-        XConvertSelection(gPeer, selection, target, property, Handle, CurrentTime);
-        XFlush(gPeer);
-        XEvent e;
-        if (!PumpUntil([&] { return XCheckTypedWindowEvent(gPeer, Handle, SelectionNotify, &e); }) ||
-            e.xselection.property == None)
-            return false;
-        Atom type;
-        int format;
-        unsigned long count, after;
-        unsigned char* bytes = nullptr;
-        if (XGetWindowProperty(gPeer, Handle, property, 0, 1 << 16, True, AnyPropertyType, &type, &format, &count,
-                               &after, &bytes) != Success || !bytes)
-            return false;
-        data.assign(reinterpret_cast<char*>(bytes), count);
-        XFree(bytes);
-        return true;
-    }
+    ~TServingPeer() { StopServing(); }
+
     // Answers what other programs ask of the selections it owns, on a
     // thread of its own (our side meanwhile never touches the peer).
     void Serve(std::map<Atom, std::string> offered)
     {
         FServer = std::thread([this, offered] {
             const Atom targets = Intern("TARGETS");
-            while (!FStop) {
-                if (!XPending(gPeer)) {
-                    pollfd p{ConnectionNumber(gPeer), POLLIN, 0};
-                    poll(&p, 1, 20);
-                    continue;
-                }
-                XEvent e;
-                XNextEvent(gPeer, &e);
+            XEvent e;
+            while (NextPeerEvent(e, [this] { return !FStop; })) {
                 if (e.type != SelectionRequest)
                     continue;
                 const XSelectionRequestEvent& r = e.xselectionrequest;
-                XEvent reply{};
-                reply.xselection.type = SelectionNotify;
-                reply.xselection.requestor = r.requestor;
-                reply.xselection.selection = r.selection;
-                reply.xselection.target = r.target;
-                reply.xselection.time = r.time;
-                reply.xselection.property = r.property;
+                const auto it = offered.find(r.target);
                 if (r.target == targets) {
                     std::vector<long> list{long(targets)};
                     for (auto& [target, bytes] : offered)
                         list.push_back(long(target));
-                    XChangeProperty(gPeer, r.requestor, r.property, XA_ATOM, 32, PropModeReplace,
-                                    reinterpret_cast<const unsigned char*>(list.data()), int(list.size()));
-                } else if (auto it = offered.find(r.target); it != offered.end()) {
-                    XChangeProperty(gPeer, r.requestor, r.property, r.target, 8, PropModeReplace,
-                                    reinterpret_cast<const unsigned char*>(it->second.data()), int(it->second.size()));
-                } else {
-                    reply.xselection.property = None;
+                    PutLongs(r.requestor, r.property, XA_ATOM, list);
+                } else if (it != offered.end()) {
+                    PutBytes(r.requestor, r.property, r.target, it->second);
                 }
-                XSendEvent(gPeer, r.requestor, False, 0, &reply);
-                XFlush(gPeer);
+                AnswerSelection(r, r.target == targets || it != offered.end());
             }
         });
     }
@@ -657,7 +551,6 @@ public:
         if (FServer.joinable())
             FServer.join();
     }
-    Window Handle;
 
 private:
     std::thread FServer;
@@ -680,7 +573,7 @@ TEST_F(X11VclTest, TheOleClipboardTradesTextAndImagesWithAnotherProgram)
     ASSERT_EQ(data->SetData(&picture, &medium, true), S_OK);
     ASSERT_EQ(OleSetClipboard(data.Get()), S_OK);
 
-    TPeerWindow peer;
+    TServingPeer peer;
     const Atom clipboard = Intern("CLIPBOARD");
     std::string got;
     ASSERT_TRUE(peer.Read(clipboard, Intern("UTF8_STRING"), got));
@@ -757,8 +650,7 @@ IMPLEMENT_CLASS(TX11DropTarget, [](TClassBuilder<TX11DropTarget>& c) { c.Impleme
 TEST_F(X11VclTest, FilesDroppedByAnotherProgramReachTheControlsDropTarget)
 {
     TTestForm* form = NewForm({300, 300, 600, 500});
-    auto* control = New<TSwatch>(form, clRed);
-    control->SetBoundsRect({150, 20, 250, 100});
+    auto* control = NewSwatch(form, clRed, {150, 20, 250, 100});
     ASSERT_TRUE(ShowAndWait(form));
     TComPtr<TX11DropTarget> target(New<TX11DropTarget>());
     ASSERT_EQ(RegisterDragDrop(control->Handle(), target.Get()), S_OK);
@@ -773,53 +665,12 @@ TEST_F(X11VclTest, FilesDroppedByAnotherProgramReachTheControlsDropTarget)
     XSetSelectionOwner(gPeer, selection, source.Handle, CurrentTime);
     XSync(gPeer, False);
     std::vector<XClientMessageEvent> answers;
-    std::atomic<bool> done{false};
-    std::thread peer([&] {
+    RunPeerWhilePumping([&] {
         auto send = [&](const char* type, long l1, long l2 = 0, long l3 = 0, long l4 = 0) {
-            XEvent e{};
-            e.xclient.type = ClientMessage;
-            e.xclient.window = to;
-            e.xclient.message_type = Intern(type);
-            e.xclient.format = 32;
-            e.xclient.data.l[0] = long(source.Handle);
-            e.xclient.data.l[1] = l1;
-            e.xclient.data.l[2] = l2;
-            e.xclient.data.l[3] = l3;
-            e.xclient.data.l[4] = l4;
-            XSendEvent(gPeer, to, False, NoEventMask, &e);
-            XFlush(gPeer);
+            SendXdnd(to, Intern(type), source.Handle, l1, l2, l3, l4);
         };
         auto waitFor = [&](Atom type) {
-            const std::string files = "file:///tmp/a.txt\r\nfile:///tmp/b%20c.png\r\n";
-            const UInt64 end = GetTickCount64() + Guard;
-            while (GetTickCount64() < end) {
-                if (!XPending(gPeer)) {
-                    pollfd p{ConnectionNumber(gPeer), POLLIN, 0};
-                    poll(&p, 1, 20);
-                    continue;
-                }
-                XEvent e;
-                XNextEvent(gPeer, &e);
-                if (e.type == ClientMessage && e.xclient.message_type == type) {
-                    answers.push_back(e.xclient);
-                    return;
-                }
-                if (e.type != SelectionRequest)
-                    continue;
-                const XSelectionRequestEvent& r = e.xselectionrequest;
-                XEvent reply{};
-                reply.xselection.type = SelectionNotify;
-                reply.xselection.requestor = r.requestor;
-                reply.xselection.selection = r.selection;
-                reply.xselection.target = r.target;
-                reply.xselection.time = r.time;
-                reply.xselection.property = r.target == uriList ? r.property : None;
-                if (r.target == uriList)
-                    XChangeProperty(gPeer, r.requestor, r.property, uriList, 8, PropModeReplace,
-                                    reinterpret_cast<const unsigned char*>(files.data()), int(files.size()));
-                XSendEvent(gPeer, r.requestor, False, 0, &reply);
-                XFlush(gPeer);
-            }
+            AwaitXdndAnswer(type, uriList, "file:///tmp/a.txt\r\nfile:///tmp/b%20c.png\r\n", answers);
         };
         send("XdndEnter", 5L << 24, long(uriList));
         send("XdndPosition", 0, (long(onForm.X) << 16) | onForm.Y, CurrentTime, long(copy));
@@ -828,10 +679,7 @@ TEST_F(X11VclTest, FilesDroppedByAnotherProgramReachTheControlsDropTarget)
         waitFor(status);
         send("XdndDrop", 0, CurrentTime);
         waitFor(finished);
-        done = true;
     });
-    PumpUntil([&] { return done.load(); });
-    peer.join();
     RevokeDragDrop(control->Handle());
 
     ASSERT_EQ(answers.size(), 3u);
@@ -863,19 +711,11 @@ IMPLEMENT_CLASS(TX11DropSource, [](TClassBuilder<TX11DropSource>& c) { c.Impleme
 TEST_F(X11VclTest, TextDraggedFromAControlDropsOnAnotherProgramsWindow)
 {
     TTestForm* form = NewForm({100, 100, 400, 300});
-    auto* control = New<TSwatch>(form, clRed);
-    control->SetBoundsRect({20, 20, 120, 60});
+    auto* control = NewSwatch(form, clRed, {20, 20, 120, 60});
     ASSERT_TRUE(ShowAndWait(form));
 
     // The other program's window, aware of drops.
-    XSetWindowAttributes a{};
-    a.override_redirect = True;
-    const Window target = XCreateWindow(gPeer, DefaultRootWindow(gPeer), 1200, 600, 200, 200, 0, CopyFromParent,
-                                        InputOutput, CopyFromParent, CWOverrideRedirect, &a);
-    const long version = 5;
-    XChangeProperty(gPeer, target, Intern("XdndAware"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&version), 1);
-    XMapRaised(gPeer, target);
+    const Window target = NewDropAwareWindow(1200, 600, 200, NoEventMask);
     const Atom position = Intern("XdndPosition"), drop = Intern("XdndDrop"), status = Intern("XdndStatus"),
                finished = Intern("XdndFinished"), copy = Intern("XdndActionCopy"), utf8 = Intern("UTF8_STRING"),
                property = Intern("PEER_DATA");
@@ -892,51 +732,25 @@ TEST_F(X11VclTest, TextDraggedFromAControlDropsOnAnotherProgramsWindow)
     std::string text;
     std::atomic<bool> released{false};
     std::thread peer([&] {
-        const UInt64 end = GetTickCount64() + Guard;
         Window source = 0;
         int step = 0;
-        auto answer = [&](Atom type, long l1, long l2, long l4) {
-            XEvent e{};
-            e.xclient.type = ClientMessage;
-            e.xclient.window = source;
-            e.xclient.message_type = type;
-            e.xclient.format = 32;
-            e.xclient.data.l[0] = long(target);
-            e.xclient.data.l[1] = l1;
-            e.xclient.data.l[2] = l2;
-            e.xclient.data.l[4] = l4;
-            XSendEvent(gPeer, source, False, NoEventMask, &e);
+        auto nudge = [&] { // moves the pointer along until the drag sees it
+            if (!released)
+                XTestFakeMotionEvent(gPeer, DefaultScreen(gPeer), 1250 + step++ % 50, 650, CurrentTime);
             XFlush(gPeer);
         };
-        while (GetTickCount64() < end) {
-            if (!XPending(gPeer)) {
-                if (!released) // nudges the pointer along until the drag sees it
-                    XTestFakeMotionEvent(gPeer, DefaultScreen(gPeer), 1250 + step++ % 50, 650, CurrentTime);
-                XFlush(gPeer);
-                pollfd p{ConnectionNumber(gPeer), POLLIN, 0};
-                poll(&p, 1, 20);
-                continue;
-            }
-            XEvent e;
-            XNextEvent(gPeer, &e);
+        XEvent e;
+        while (NextPeerEvent(e, WithinGuard(), nudge)) {
             if (e.type == SelectionNotify && e.xselection.property == property) {
-                Atom type;
-                int format;
-                unsigned long count, after;
-                unsigned char* bytes = nullptr;
-                if (XGetWindowProperty(gPeer, target, property, 0, 1 << 16, True, AnyPropertyType, &type, &format,
-                                       &count, &after, &bytes) == Success && bytes) {
-                    text.assign(reinterpret_cast<char*>(bytes), count);
-                    XFree(bytes);
-                }
-                answer(finished, 1, long(copy), 0);
+                ReadProperty(target, property, true, text);
+                SendXdnd(source, finished, target, 1, long(copy));
                 return;
             }
             if (e.type != ClientMessage)
                 continue;
             source = Window(e.xclient.data.l[0]);
             if (e.xclient.message_type == position) {
-                answer(status, 1, 0, long(copy));
+                SendXdnd(source, status, target, 1, 0, 0, long(copy));
                 if (!released) {
                     released = true;
                     XTestFakeButtonEvent(gPeer, Button1, False, CurrentTime);
