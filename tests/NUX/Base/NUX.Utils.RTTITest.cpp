@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/TestErrors.h"
+
 #include "NUX/Base/NUX.Utils.RTTI.h"
 #include "platform/classes/Persistent.h"
 
@@ -66,17 +68,6 @@ IMPLEMENT_CLASS(TRTTITestControl, [](TClassBuilder<TRTTITestControl>& c) {
 IMPLEMENT_CLASS(TRTTITestBare)
 
 namespace {
-template <class E, class F>
-UnicodeString ErrorOf(F f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return u"none";
-}
-
 class RTTITest : public testing::Test {
 protected:
     const TPropInfo* Prop(const char16_t* name) { return TRTTITestControl::StaticClass()->FindProperty(name); }

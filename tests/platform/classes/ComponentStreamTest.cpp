@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/TestErrors.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -189,14 +191,9 @@ std::string Prop(const std::string& name, const std::string& value)
 }
 
 template <class E>
-UnicodeString ErrorOf(const std::string& bytes)
+UnicodeString LoadError(const std::string& bytes)
 {
-    try {
-        Free(Load(bytes));
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return u"none";
+    return ErrorOf<E>([&] { Free(Load(bytes)); });
 }
 
 class ComponentStream : public ::testing::Test {
@@ -395,9 +392,9 @@ TEST_F(ComponentStream, IntegerIdentifiers)
     w->FColor = 0;
     Load(saved, w);
     EXPECT_EQ(w->FColor, 0xFFFFFFFFu);
-    EXPECT_EQ(ErrorOf<EReadError>(WidgetStream(Prop("Color", "\x07\x05" "clRed"))), SInvalidPropertyValue);
+    EXPECT_EQ(LoadError<EReadError>(WidgetStream(Prop("Color", "\x07\x05" "clRed"))), SInvalidPropertyValue);
     UnregisterIntegerConsts(TpfColorType());
-    EXPECT_EQ(ErrorOf<EReadError>(saved), SInvalidPropertyValue);
+    EXPECT_EQ(LoadError<EReadError>(saved), SInvalidPropertyValue);
     Free(w);
 }
 
@@ -415,7 +412,7 @@ TEST_F(ComponentStream, TruncationAnywhereRaises)
     static_cast<TTpfItem*>(root->GetItems()->Add())->FLink = child;
     const std::string saved = Save(root);
     for (size_t n = 0; n < saved.size(); ++n) {
-        EXPECT_EQ(ErrorOf<EReadError>(saved.substr(0, n)), SReadError) << n;
+        EXPECT_EQ(LoadError<EReadError>(saved.substr(0, n)), SReadError) << n;
         // A given root keeps what was read and leaves the loading state.
         auto* target = New<TTpfWidget>(nullptr);
         TBytesStream s(TBytes(reinterpret_cast<const Byte*>(saved.data()), n));
@@ -454,18 +451,18 @@ TEST_F(ComponentStream, MalformedInput)
         {WidgetStream(Prop("Items", "\x0E\x02")), SInvalidPropertyValue},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(ErrorOf<EReadError>(c.Bytes), c.Message) << c.Bytes.size();
+        EXPECT_EQ(LoadError<EReadError>(c.Bytes), c.Message) << c.Bytes.size();
 
     // An unknown class, at the root and as a child: what was made is freed.
-    EXPECT_EQ(ErrorOf<EClassNotFound>(std::string("TPF0\x05TNope\x00\x00\x00", 13)), u"Class TNope not found");
+    EXPECT_EQ(LoadError<EClassNotFound>(std::string("TPF0\x05TNope\x00\x00\x00", 13)), u"Class TNope not found");
     const std::string child = std::string("\x05TNope\x01" "C\x00\x00", 10);
-    EXPECT_EQ(ErrorOf<EClassNotFound>(WidgetStream("").substr(0, 18) + child + std::string("\x00", 1)),
+    EXPECT_EQ(LoadError<EClassNotFound>(WidgetStream("").substr(0, 18) + child + std::string("\x00", 1)),
               u"Class TNope not found");
     // Children nested without end are stopped.
     std::string deep = "TPF0";
     for (int i = 0; i < 1000; ++i)
         deep += std::string("\x0ATTpfWidget\x00\x00", 13);
-    EXPECT_EQ(ErrorOf<EReadError>(deep), u"Component stream nested too deeply");
+    EXPECT_EQ(LoadError<EReadError>(deep), u"Component stream nested too deeply");
 }
 
 TEST_F(ComponentStream, PrefixFlags)
@@ -488,7 +485,7 @@ TEST_F(ComponentStream, PrefixFlags)
     EXPECT_NE(std::find(TTpfWidget::Log.begin(), TTpfWidget::Log.end(), u"order New 3"), TTpfWidget::Log.end());
     // An inherited child that is not there.
     Free(root->Components(0));
-    EXPECT_EQ(ErrorOf<EReadError>(WidgetStream("").substr(0, 18) + children + std::string("\x00", 1)),
+    EXPECT_EQ(LoadError<EReadError>(WidgetStream("").substr(0, 18) + children + std::string("\x00", 1)),
               u"Ancestor for 'Kid' not found");
     Free(root);
 }

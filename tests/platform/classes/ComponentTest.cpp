@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/TestErrors.h"
+
 #include <vector>
 
 #include "platform/classes/Component.h"
@@ -47,17 +49,6 @@ std::vector<UnicodeString> LogOf(const UnicodeString& name)
         if (entry.starts_with(name + u":"))
             entries.push_back(entry);
     return entries;
-}
-
-template <class F>
-UnicodeString ErrorOf(F f)
-{
-    try {
-        f();
-    } catch (const EComponentError& e) {
-        return e.Message();
-    }
-    return u"none";
 }
 
 class ComponentTest : public testing::Test {
@@ -130,11 +121,11 @@ TEST_F(ComponentTest, NamesAreIdentifiersUniqueAmongTheOwnersComponents)
     EXPECT_EQ(form->FindComponent(u"BUTTON1"), a);
     EXPECT_EQ(form->FindComponent(u"Missing"), nullptr);
     EXPECT_EQ(form->FindComponent(u""), nullptr);
-    EXPECT_EQ(ErrorOf([&] { b->SetName(u"button1"); }), u"A component named button1 already exists");
+    EXPECT_EQ(ErrorOf<EComponentError>([&] { b->SetName(u"button1"); }), u"A component named button1 already exists");
     EXPECT_EQ(b->Name(), u"Label1");
     a->SetName(u"BUTTON1"); // its own name in another case
-    EXPECT_EQ(ErrorOf([&] { b->SetName(u"1st"); }), u"''1st'' is not a valid component name");
-    EXPECT_EQ(ErrorOf([&] { b->SetName(u"a b"); }), u"''a b'' is not a valid component name");
+    EXPECT_EQ(ErrorOf<EComponentError>([&] { b->SetName(u"1st"); }), u"''1st'' is not a valid component name");
+    EXPECT_EQ(ErrorOf<EComponentError>([&] { b->SetName(u"a b"); }), u"''a b'' is not a valid component name");
     b->SetName(u"");
     b->SetName(u"_Label2");
     EXPECT_EQ(GetPropInfo(b, u"name")->Stored, TStoredKind::Never);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/TestErrors.h"
+
 #include <vector>
 
 #include "platform/classes/Persistent.h"
@@ -69,16 +71,6 @@ std::vector<Integer> Lengths(const TCollection& c)
     return out;
 }
 
-template <class E, class F>
-UnicodeString ErrorOf(F f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return u"none";
-}
 } // namespace
 
 IMPLEMENT_CLASS(TPen)

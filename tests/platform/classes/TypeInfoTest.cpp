@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/TestErrors.h"
+
 #include <vector>
 
 #include "platform/classes/Persistent.h"
@@ -79,17 +81,6 @@ std::vector<UnicodeString> Names(std::span<const TPropInfo* const> props)
     for (const TPropInfo* p : props)
         names.emplace_back(p->Name);
     return names;
-}
-
-template <class E, class F>
-UnicodeString ErrorOf(F f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return u"none";
 }
 
 class TypeInfoTest : public testing::Test {
