@@ -89,6 +89,10 @@ public:
             RaiseInvalidGraphic(kKind, Utf8ToString(d->Message).c_str());
         png_set_read_fn(d->Png, d.get(), ReadBytes);
         png_set_user_limits(d->Png, kMaxImageSide, kMaxImageSide);
+        // Only tRNS of the ancillary chunks is used. libpng reads the others
+        // whole into memory, so a forged length would make it allocate up to
+        // 2 GB; skipped chunks are read through and dropped instead.
+        png_set_keep_unknown_chunks(d->Png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
         png_read_info(d->Png, d->Info);
         png_uint_32 width = 0, height = 0;
         int depth = 0, color = 0, interlace = 0;
