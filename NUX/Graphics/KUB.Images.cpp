@@ -1,11 +1,15 @@
 #include "NUX/Graphics/KUB.Images.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "NUX/Base/NUX.Utils.Clipboard.h"
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/Base/NUX.Utils.Stream.h"
 #include "platform/gfx/Codecs.h"
+#include "platform/ole/Clipboard.h"
 #include "platform/rtl/RtlMath.h"
 
 IMPLEMENT_CLASS(TKUBImage, [](TClassBuilder<TKUBImage>& c) { c.Implements<IKUBImage>(); })
@@ -511,4 +515,81 @@ bool TKUBImageContainerHelper::CropAndResize(IKUBImageContainer* AContainer, con
     }
     AContainer->UnlockData();
     return true;
+}
+
+// --- TKUBImageClipboardHelper ------------------------------------------------------
+
+namespace {
+// Holds the clipboard open for one scope; Opened is false when another
+// thread has it.
+struct TClipboardOpening {
+    TClipboardOpening() : Opened(OpenClipboard(0)) {}
+    ~TClipboardOpening()
+    {
+        if (Opened)
+            CloseClipboard();
+    }
+    const bool Opened;
+};
+
+TKUBImageContainer* ContainerOf(const void* AData, size_t ASize)
+{
+    TMemoryStream stream;
+    stream.WriteBuffer(AData, Int64(ASize));
+    return New<TKUBImageContainer>(&stream);
+}
+} // namespace
+
+void TKUBImageClipboardHelper::Copy(IKUBImage* AImage)
+{
+    TClipboardOpening clipboard;
+    if (!clipboard.Opened)
+        return;
+    EmptyClipboard();
+    if (const HBITMAP bitmap = AImage->CloneAsBitmap(afPremultiplied); bitmap && !SetClipboardData(CF_BITMAP, bitmap))
+        DeleteObject(bitmap);
+    TMemoryStream png;
+    AImage->SaveToStream(&png, ifPNG);
+    const HGLOBAL block = GlobalAllocFromData(png.Memory(), SIZE_T(png.Size()));
+    if (block && !SetClipboardData(CF_PNG, block))
+        GlobalFree(block);
+}
+
+bool TKUBImageClipboardHelper::CanPaste()
+{
+    return (CF_PNG && IsClipboardFormatAvailable(CF_PNG)) || IsClipboardFormatAvailable(CF_BITMAP);
+}
+
+void TKUBImageClipboardHelper::Paste(TComPtr<IKUBImageContainer>& AContainer)
+{
+    AContainer.Reset();
+    TClipboardOpening clipboard;
+    if (!clipboard.Opened)
+        return;
+    if (const HGLOBAL block = CF_PNG ? GetClipboardData(CF_PNG) : 0) {
+        const TBytes bytes = GlobalBytes(block);
+        AContainer = ContainerOf(bytes.data(), bytes.size());
+        return;
+    }
+    const auto bitmap = HBITMAP(GetClipboardData(CF_BITMAP));
+    BITMAP info{};
+    if (!bitmap || !GetObject(bitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight == 0)
+        return;
+    const Integer width = info.bmWidth, height = std::abs(info.bmHeight);
+    // A copy: the clipboard keeps its own bitmap.
+    BITMAPINFO header;
+    TRGBColors colors;
+    GetBitmapColors(bitmap, width, height, header, colors);
+    if (colors.size() != size_t(width) * size_t(height))
+        return;
+    // Bitmaps of other programs mostly leave the alpha of 32-bit pixels at 0;
+    // taken as premultiplied they would vanish, so such a picture is opaque.
+    if (std::all_of(colors.begin(), colors.end(), [](const TRGBQuad& c) { return c.rgbReserved == 0; }))
+        for (TRGBQuad& c : colors)
+            c.rgbReserved = 255;
+    TNUXGdiplusImage image;
+    image.LoadFromBits(colors.data(), width, height, afPremultiplied);
+    TMemoryStream png;
+    image.SaveToStream(&png, ifPNG);
+    AContainer = ContainerOf(png.Memory(), size_t(png.Size()));
 }

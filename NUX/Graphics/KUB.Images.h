@@ -147,3 +147,14 @@ public:
     // the bytes unchanged, when the format is unknown.
     static bool CropAndResize(IKUBImageContainer* AContainer, const TRect& ACropMargins, Double AScale);
 };
+
+// Images on the clipboard: as a bitmap and as PNG bytes ("PNG").
+class TKUBImageClipboardHelper {
+public:
+    TKUBImageClipboardHelper() = delete;
+    // Replaces the clipboard's content. Encoding errors pass on.
+    static void Copy(IKUBImage* AImage);
+    static bool CanPaste();
+    // The PNG bytes, else the bitmap encoded as PNG; nil when neither is there.
+    static void Paste(TComPtr<IKUBImageContainer>& AContainer);
+};
