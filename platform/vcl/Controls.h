@@ -88,6 +88,17 @@ DECLARE_ENUM(TScrollCode, scLineUp, scLineDown, scPageUp, scPageDown, scPosition
              scEndScroll)
 using TScrollEvent = TEvent<void(TObject* Sender, TScrollCode ScrollCode, Integer& ScrollPos)>;
 
+// A touch gesture as a control receives it; Location in client coordinates,
+// Angle in radians.
+struct TGestureEventInfo {
+    Integer GestureID = 0;
+    TPoint Location;
+    Integer Flags = 0;
+    Double Angle = 0;
+    Integer Distance = 0;
+    TPoint TapLocation;
+};
+
 // The three states of a check box.
 DECLARE_ENUM(TCheckBoxState, cbUnchecked, cbChecked, cbGrayed)
 
@@ -489,6 +500,7 @@ protected:
     void InvalidateControl(bool IsVisible, bool IsOpaque);
     virtual void Changed() { Perform(CM_CHANGED, 0, LPARAM(this)); }
     virtual void DoContextPopup(const TPoint& MousePos, bool& Handled);
+    virtual void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) {}
     virtual TPopupMenu* GetPopupMenu() const { return FPopupMenu; }
     virtual void ActionChange(TObject* Sender, bool CheckDefaults);
     virtual void DoActionChange(TObject* Sender);

@@ -26,6 +26,8 @@ BOOL PlaySound(const char16_t*, HINSTANCE, DWORD) { return 0; }
 
 UINT_PTR SHAppBarMessage(DWORD, APPBARDATA*) { return 0; }
 
+BOOL Shell_NotifyIconW(DWORD, NOTIFYICONDATAW*) { return 0; }
+
 HRESULT DwmSetWindowAttribute(HWND, DWORD, const void*, DWORD) { return E_NOTIMPL; }
 
 HRESULT DwmSetIconicThumbnail(HWND, HBITMAP, DWORD) { return E_NOTIMPL; }
@@ -33,3 +35,10 @@ HRESULT DwmSetIconicThumbnail(HWND, HBITMAP, DWORD) { return E_NOTIMPL; }
 HRESULT DwmSetIconicLivePreviewBitmap(HWND, HBITMAP, const POINT*, DWORD) { return E_NOTIMPL; }
 
 HRESULT DwmInvalidateIconicBitmaps(HWND) { return E_NOTIMPL; }
+
+HRESULT CoCreateInstance(const TGUID&, IUnknown*, DWORD, const TGUID&, void** obj)
+{
+    if (obj)
+        *obj = nullptr;
+    return REGDB_E_CLASSNOTREG;
+}

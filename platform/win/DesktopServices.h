@@ -6,6 +6,7 @@
 // would come from them (WM_GESTURE, WM_GESTURENOTIFY, the thumbnail requests,
 // "TaskbarButtonCreated") never arrive.
 #include "platform/gfx/GdiTypes.h"
+#include "platform/os/ShellNamespace.h" // HIMAGELIST
 #include "platform/rtl/Unknown.h"
 #include "platform/win/Window.h"
 
@@ -92,6 +93,36 @@ struct APPBARDATA {
 };
 UINT_PTR SHAppBarMessage(DWORD message, APPBARDATA* data);
 
+// The shell's notification area: there is none, so Shell_NotifyIconW
+// answers FALSE and "TaskbarCreated" is never broadcast.
+inline constexpr DWORD NIM_ADD = 0;
+inline constexpr DWORD NIM_MODIFY = 1;
+inline constexpr DWORD NIM_DELETE = 2;
+inline constexpr UINT NIF_MESSAGE = 0x01;
+inline constexpr UINT NIF_ICON = 0x02;
+inline constexpr UINT NIF_TIP = 0x04;
+inline constexpr UINT NIF_INFO = 0x10;
+inline constexpr UINT NIF_GUID = 0x20;
+inline constexpr UINT NIN_BALLOONUSERCLICK = 0x0405;
+struct NOTIFYICONDATAW {
+    DWORD cbSize = 0;
+    HWND hWnd = 0;
+    UINT uID = 0;
+    UINT uFlags = 0;
+    UINT uCallbackMessage = 0;
+    HICON hIcon = 0;
+    char16_t szTip[128] = {};
+    DWORD dwState = 0;
+    DWORD dwStateMask = 0;
+    char16_t szInfo[256] = {};
+    UINT uVersion = 0;
+    char16_t szInfoTitle[64] = {};
+    DWORD dwInfoFlags = 0;
+    TGUID guidItem{};
+    HICON hBalloonIcon = 0;
+};
+BOOL Shell_NotifyIconW(DWORD message, NOTIFYICONDATAW* data);
+
 // The window manager's taskbar previews: E_NOTIMPL.
 inline constexpr DWORD DWMWA_FORCE_ICONIC_REPRESENTATION = 7;
 inline constexpr DWORD DWMWA_HAS_ICONIC_BITMAP = 10;
@@ -102,3 +133,86 @@ HRESULT DwmSetWindowAttribute(HWND wnd, DWORD attribute, const void* value, DWOR
 HRESULT DwmSetIconicThumbnail(HWND wnd, HBITMAP bitmap, DWORD flags);
 HRESULT DwmSetIconicLivePreviewBitmap(HWND wnd, HBITMAP bitmap, const POINT* clientOrigin, DWORD flags);
 HRESULT DwmInvalidateIconicBitmaps(HWND wnd);
+
+// The shell's taskbar button, jump list and shell links: the COM classes are
+// not registered, so CoCreateInstance answers REGDB_E_CLASSNOTREG and callers
+// go without them. The interfaces hold what callers use.
+inline constexpr HRESULT REGDB_E_CLASSNOTREG = HRESULT(0x80040154);
+inline constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
+inline constexpr TGUID CLSID_TaskbarList = TGUID::FromText("{56FDF344-FD6D-11D0-958A-006097C9A090}");
+inline constexpr TGUID CLSID_DestinationList = TGUID::FromText("{77F10CF0-3DB5-4966-B520-B7C54FD35ED6}");
+inline constexpr TGUID CLSID_ShellLink = TGUID::FromText("{00021401-0000-0000-C000-000000000046}");
+HRESULT CoCreateInstance(const TGUID& clsid, IUnknown* outer, DWORD context, const TGUID& iid, void** obj);
+
+
+inline constexpr DWORD TBPF_NOPROGRESS = 0x0;
+inline constexpr DWORD TBPF_INDETERMINATE = 0x1;
+inline constexpr DWORD TBPF_NORMAL = 0x2;
+inline constexpr DWORD TBPF_ERROR = 0x4;
+inline constexpr DWORD TBPF_PAUSED = 0x8;
+inline constexpr DWORD THB_BITMAP = 0x1;
+inline constexpr DWORD THB_ICON = 0x2;
+inline constexpr DWORD THB_TOOLTIP = 0x4;
+inline constexpr DWORD THB_FLAGS = 0x8;
+inline constexpr DWORD THBF_ENABLED = 0x0;
+inline constexpr DWORD THBF_DISABLED = 0x1;
+// High word of WM_COMMAND's wParam for a click on a thumbnail button.
+inline constexpr UINT THBN_CLICKED = 0x1800;
+
+// A thumbnail-toolbar button as the taskbar takes it.
+struct THUMBBUTTON {
+    DWORD dwMask = 0;
+    UINT iId = 0;
+    UINT iBitmap = 0;
+    HICON hIcon = 0;
+    char16_t szTip[260] = {};
+    DWORD dwFlags = 0;
+};
+
+struct ITaskbarList3 : virtual IUnknown {
+    DECLARE_INTERFACE(ITaskbarList3, IUnknown, "{EA1AFB91-9E28-4B86-90E9-9E9F8A5EEFAF}")
+    virtual HRESULT HrInit() = 0;
+    virtual HRESULT SetProgressValue(HWND wnd, UInt64 completed, UInt64 total) = 0;
+    virtual HRESULT SetProgressState(HWND wnd, DWORD flags) = 0;
+    virtual HRESULT ThumbBarAddButtons(HWND wnd, UINT count, const THUMBBUTTON* buttons) = 0;
+    virtual HRESULT ThumbBarUpdateButtons(HWND wnd, UINT count, const THUMBBUTTON* buttons) = 0;
+    virtual HRESULT ThumbBarSetImageList(HWND wnd, HIMAGELIST images) = 0;
+    virtual HRESULT SetOverlayIcon(HWND wnd, HICON icon, const char16_t* description) = 0;
+};
+
+struct IObjectArray : virtual IUnknown {
+    DECLARE_INTERFACE(IObjectArray, IUnknown, "{92CA9DCD-5622-4BBA-A805-5E9F541BD8C9}")
+    virtual HRESULT GetCount(UINT* count) = 0;
+    virtual HRESULT GetAt(UINT index, const TGUID& iid, void** obj) = 0;
+};
+
+struct ICustomDestinationList : virtual IUnknown {
+    DECLARE_INTERFACE(ICustomDestinationList, IUnknown, "{6332DEBF-87B5-4670-90C0-5E57B408A49E}")
+    virtual HRESULT BeginList(UINT* minSlots, const TGUID& iid, void** removed) = 0;
+    virtual HRESULT AddUserTasks(IObjectArray* tasks) = 0;
+    virtual HRESULT CommitList() = 0;
+};
+
+struct IShellLinkW : virtual IUnknown {
+    DECLARE_INTERFACE(IShellLinkW, IUnknown, "{000214F9-0000-0000-C000-000000000046}")
+    virtual HRESULT SetPath(const char16_t* file) = 0;
+    virtual HRESULT SetArguments(const char16_t* args) = 0;
+    virtual HRESULT SetIconLocation(const char16_t* iconPath, int icon) = 0;
+};
+
+struct PROPERTYKEY {
+    TGUID fmtid;
+    DWORD pid;
+};
+// A text value (VT_LPWSTR) is all callers store.
+inline constexpr Word VT_LPWSTR = 31;
+struct PROPVARIANT {
+    Word vt = 0;
+    const char16_t* pwszVal = nullptr;
+};
+
+struct IPropertyStore : virtual IUnknown {
+    DECLARE_INTERFACE(IPropertyStore, IUnknown, "{886D8EEB-8CF2-4446-8D02-CDBA1DBDCF99}")
+    virtual HRESULT SetValue(const PROPERTYKEY& key, const PROPVARIANT& value) = 0;
+    virtual HRESULT Commit() = 0;
+};

@@ -36,6 +36,7 @@ inline constexpr UINT WM_STYLECHANGING = 0x007C;
 inline constexpr UINT WM_STYLECHANGED = 0x007D;
 inline constexpr UINT WM_DISPLAYCHANGE = 0x007E;
 inline constexpr UINT WM_GETICON = 0x007F;
+inline constexpr WPARAM ICON_BIG = 1; // wParam of WM_GETICON
 inline constexpr UINT WM_NCCREATE = 0x0081;
 inline constexpr UINT WM_NCDESTROY = 0x0082;
 inline constexpr UINT WM_NCCALCSIZE = 0x0083;
@@ -126,6 +127,17 @@ inline constexpr WORD SB_LEFT = 6;
 inline constexpr WORD SB_BOTTOM = 7;
 inline constexpr WORD SB_RIGHT = 7;
 inline constexpr WORD SB_ENDSCROLL = 8;
+
+// A scroll bar's range, page and position.
+struct SCROLLINFO {
+    UINT cbSize = sizeof(SCROLLINFO);
+    UINT fMask = 0;
+    int nMin = 0;
+    int nMax = 0;
+    UINT nPage = 0;
+    int nPos = 0;
+    int nTrackPos = 0;
+};
 
 // Answers to WM_GETDLGCODE: which keys a control keeps from dialog navigation.
 inline constexpr LRESULT DLGC_WANTARROWS = 0x0001;

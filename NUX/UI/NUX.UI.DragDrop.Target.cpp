@@ -1,0 +1,498 @@
+#include "NUX/UI/NUX.UI.DragDrop.Target.h"
+
+#include <cstdlib>
+
+#include "NUX/Base/NUX.Utils.Clipboard.h"
+#include "NUX/Base/NUX.Utils.FileSystem.h"
+#include "NUX/UI/NUX.UI.DragDrop.Source.h"
+#include "NUX/UI/NUX.UI.HintWindow.h"
+#include "NUX/UI/NUX.Utils.Desktop.h"
+#include "platform/vcl/Forms.h"
+
+IMPLEMENT_CLASS(TNUXDropTarget, [](TClassBuilder<TNUXDropTarget>& c) {
+    c.Property(u"AllowReturnURLAsFiles", &TNUXDropTarget::AllowReturnURLAsFiles,
+               &TNUXDropTarget::SetAllowReturnURLAsFiles)
+        .Default(true);
+    c.Property(u"Target", &TNUXDropTarget::Target, &TNUXDropTarget::SetTarget);
+    c.Property(u"OnDrop", &TNUXDropTarget::FOnDrop);
+    c.Property(u"OnEnter", &TNUXDropTarget::FOnEnter);
+    c.Property(u"OnLeave", &TNUXDropTarget::FOnLeave);
+    c.Property(u"OnOver", &TNUXDropTarget::FOnOver);
+    c.Property(u"OnScroll", &TNUXDropTarget::FOnScroll);
+    c.Implements<INUXDropTarget>();
+})
+IMPLEMENT_CLASS(TNUXDropTargetHook, [](TClassBuilder<TNUXDropTargetHook>& c) {
+    c.Implements<IDropTarget>();
+    c.Implements<INUXDropTargetHook>();
+})
+
+namespace {
+TShiftState KeysToShiftState(DWORD AKeyState)
+{
+    TShiftState shift = MouseKeysToShiftState(AKeyState);
+    if (AKeyState & MK_ALT)
+        shift.Include(ssAlt);
+    return shift;
+}
+
+TPoint ToPoint(POINTL P) { return Point(P.x, P.y); }
+
+bool InRect(const TPoint& P, const TRect& R)
+{
+    return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
+}
+
+// The drag events come from the system's drag loop, which must not see
+// exceptions: they go to the application as any other event's do.
+template <class F>
+void Guarded(TObject* ASender, F&& AProc)
+{
+    try {
+        AProc();
+    } catch (...) {
+        if (!Application)
+            return;
+        Application->HandleException(ASender);
+    }
+}
+} // namespace
+
+TNUXDropAction DropEffectToDropAction(DWORD AEffect)
+{
+    if (AEffect == DROPEFFECT_MOVE)
+        return daMove;
+    if (AEffect == DROPEFFECT_LINK)
+        return daLink;
+    return daCopy;
+}
+
+DWORD DropActionToDropEffect(TNUXDropAction AAction)
+{
+    switch (AAction) {
+    case daMove:
+        return DROPEFFECT_MOVE;
+    case daLink:
+        return DROPEFFECT_LINK;
+    default:
+        return DROPEFFECT_COPY;
+    }
+}
+
+Integer GetVScrollSpeed(const TPoint& P, const TRect& R)
+{
+    if (P.Y < R.Top + 8)
+        return -4;
+    if (P.Y < R.Top + 16)
+        return -1;
+    if (P.Y > R.Bottom - 8)
+        return 4;
+    if (P.Y > R.Bottom - 16)
+        return 1;
+    return 0;
+}
+
+// --- TNUXDropTarget ----------------------------------------------------------------
+
+TNUXDropTarget::TNUXDropTarget(TComponent* AOwner) : TComponent(AOwner), FConfig(New<TNUXIniFile>())
+{
+    FConfig->OnChanged = TNotifyEvent(this, &TNUXDropTarget::ConfigChanged);
+}
+
+TNUXDropTarget::~TNUXDropTarget() { Free(FConfig); }
+
+void TNUXDropTarget::BeforeDestruction()
+{
+    SetTarget(nullptr);
+    inherited::BeforeDestruction();
+}
+
+void TNUXDropTarget::SetTarget(TWinControl* AValue)
+{
+    if (AValue == FTarget)
+        return;
+    if (FTarget) {
+        TComPtr<INUXDropTargetHook> hook = std::move(FHook);
+        TNUXDropTargetHookManager::Unregister(hook.Get(), this);
+        FTarget->RemoveFreeNotification(this);
+        FTarget = nullptr;
+    }
+    if (AValue) {
+        FTarget = AValue;
+        FTarget->FreeNotification(this);
+        FHook = TNUXDropTargetHookManager::Register(FTarget, this);
+    }
+}
+
+void TNUXDropTarget::Notification(TComponent* AComponent, TOperation AOperation)
+{
+    inherited::Notification(AComponent, AOperation);
+    if (AOperation == opRemove && AComponent == FTarget)
+        SetTarget(nullptr);
+}
+
+bool TNUXDropTarget::GetData(Word AFormat, STGMEDIUM& AMedium) { return FHook && FHook->GetData(AFormat, AMedium); }
+
+bool TNUXDropTarget::GetDataAsString(Word AFormat, UnicodeString& AString)
+{
+    return FHook && FHook->GetDataAsString(AFormat, AString);
+}
+
+bool TNUXDropTarget::HasData(Word AFormat) { return FHook && FHook->HasData(AFormat); }
+
+bool TNUXDropTarget::GetText(UnicodeString& AString)
+{
+    return GetDataAsString(CF_UNICODETEXT, AString) || GetDataAsString(CF_TEXT, AString);
+}
+
+bool TNUXDropTarget::HasText() { return HasData(CF_UNICODETEXT) || HasData(CF_TEXT); }
+
+bool TNUXDropTarget::GetFiles(TNUXStringList*& AFiles)
+{
+    AFiles = nullptr;
+    for (Word format : {Word(CF_FILEURIS), Word(CF_HDROP)}) {
+        if (!format || !HasData(format))
+            continue;
+        STGMEDIUM medium;
+        if (!GetData(format, medium))
+            return false;
+        auto* files = New<TNUXStringList>();
+        const bool found = GetFilesFromHDROP(medium.hGlobal, files);
+        ReleaseStgMedium(&medium);
+        if (!found) {
+            Free(files);
+            return false;
+        }
+        AFiles = files;
+        return true;
+    }
+    UnicodeString text;
+    if (!FAllowReturnURLAsFiles || !GetText(text) || !WideIsURL(text))
+        return false;
+    AFiles = New<TNUXStringList>(text, true);
+    for (Integer i = AFiles->Count() - 1; i >= 0; --i)
+        if (!WideIsURL(AFiles->Strings(i)))
+            AFiles->Delete(i);
+    return true;
+}
+
+bool TNUXDropTarget::HasFiles()
+{
+    return HasData(CF_HDROP) || (CF_FILEURIS && HasData(CF_FILEURIS)) || (FAllowReturnURLAsFiles && HasText());
+}
+
+bool TNUXDropTarget::GetConfig(TNUXIniFile*& AConfig)
+{
+    AConfig = nullptr;
+    STGMEDIUM medium;
+    if (!CF_CONFIG || !HasData(CF_CONFIG) || !GetData(CF_CONFIG, medium))
+        return false;
+    auto* config = New<TNUXIniFile>();
+    try {
+        LoadConfigFromHGlobal(medium.hGlobal, config);
+    } catch (...) {
+        Free(config);
+        ReleaseStgMedium(&medium);
+        throw;
+    }
+    ReleaseStgMedium(&medium);
+    AConfig = config;
+    return true;
+}
+
+TRect TNUXDropTarget::GetTargetClientRect() { return FTarget ? FTarget->ClientRect() : TRect(); }
+
+TPoint TNUXDropTarget::ScreenToClient(const TPoint& P) { return FTarget ? FTarget->ScreenToClient(P) : P; }
+
+bool TNUXDropTarget::IsInTarget(const TPoint& P) { return InRect(ScreenToClient(P), GetTargetClientRect()); }
+
+void TNUXDropTarget::DoEnter()
+{
+    FTargetIsActive = true;
+    if (FOnEnter)
+        FOnEnter(this);
+    if (FHook)
+        FHook->SendConfig(FConfig);
+}
+
+void TNUXDropTarget::DoLeave()
+{
+    FTargetIsActive = false;
+    if (FHook)
+        FHook->SendConfig(nullptr);
+    if (FOnLeave)
+        FOnLeave(this);
+}
+
+void TNUXDropTarget::DoOver(TShiftState Shift, const TPoint& P, TNUXDropAction& Action, bool& Allow,
+                            UnicodeString& Hint)
+{
+    const TPoint client = ScreenToClient(P);
+    if (const Integer speed = GetVScrollSpeed(client, GetTargetClientRect()))
+        DoScroll(speed, client);
+    if (FOnOver)
+        FOnOver(this, Shift, client, Hint, Allow, Action);
+}
+
+void TNUXDropTarget::DoDrop(TShiftState Shift, const TPoint& P, TNUXDropAction Action)
+{
+    if (FOnDrop)
+        FOnDrop(this, Shift, ScreenToClient(P), Action);
+}
+
+void TNUXDropTarget::DoScroll(Integer ASpeed, const TPoint& P)
+{
+    bool handled = false;
+    if (FOnScroll)
+        FOnScroll(this, P, ASpeed, handled);
+    if (handled || !FTarget)
+        return;
+    const WORD code = ASpeed < 0 ? SB_LINEUP : SB_LINEDOWN;
+    for (Integer i = 0; i < std::abs(ASpeed); ++i)
+        FTarget->Perform(WM_VSCROLL, code, 0);
+}
+
+void TNUXDropTarget::ConfigChanged(TObject*)
+{
+    if (FTargetIsActive && FHook)
+        FHook->SendConfig(FConfig);
+}
+
+// --- TNUXDropTargetHookManager -----------------------------------------------------
+
+std::map<TWinControl*, TNUXDropTargetHook*>*& TNUXDropTargetHookManager::Hooks()
+{
+    static std::map<TWinControl*, TNUXDropTargetHook*>* hooks = nullptr;
+    return hooks;
+}
+
+TNUXDropTargetHook* TNUXDropTargetHookManager::Find(TWinControl* AControl)
+{
+    auto* hooks = Hooks();
+    if (!hooks)
+        return nullptr;
+    auto it = hooks->find(AControl);
+    return it == hooks->end() ? nullptr : it->second;
+}
+
+TComPtr<INUXDropTargetHook> TNUXDropTargetHookManager::Register(TWinControl* AControl, INUXDropTarget* AHandler)
+{
+    TComPtr<TNUXDropTargetHook> hook = Find(AControl);
+    if (!hook)
+        hook = New<TNUXDropTargetHook>(AControl);
+    hook->FTargets.Add(AHandler);
+    return TComPtr<INUXDropTargetHook>(hook.Get());
+}
+
+void TNUXDropTargetHookManager::Unregister(INUXDropTargetHook* AHook, INUXDropTarget* AHandler)
+{
+    if (!AHook)
+        return;
+    TComPtr<INUXDropTargetHook> keep(AHook);
+    auto* hook = dynamic_cast<TNUXDropTargetHook*>(AHook);
+    if (!hook)
+        return;
+    hook->FTargets.Remove(AHandler);
+    if (hook->FActiveTarget == AHandler)
+        hook->SetActiveTarget(nullptr);
+}
+
+// --- TNUXDropTargetHook ------------------------------------------------------------
+
+TNUXDropTargetHook::TNUXDropTargetHook(TWinControl* AControl) : FControl(AControl)
+{
+    FControlWndProc = FControl->WindowProc();
+    FControl->SetWindowProc([this](TMessage& AMessage) { WndProc(AMessage); });
+    auto*& hooks = TNUXDropTargetHookManager::Hooks();
+    if (!hooks)
+        hooks = new std::map<TWinControl*, TNUXDropTargetHook*>;
+    (*hooks)[FControl] = this;
+    if (FControl->HandleAllocated())
+        RegisterWindow();
+}
+
+TNUXDropTargetHook::~TNUXDropTargetHook()
+{
+    if (FControl->HandleAllocated())
+        RevokeDragDrop(FControl->WindowHandle());
+    auto*& hooks = TNUXDropTargetHookManager::Hooks();
+    if (hooks) {
+        hooks->erase(FControl);
+        if (hooks->empty()) {
+            delete hooks;
+            hooks = nullptr;
+        }
+    }
+    FControl->SetWindowProc(FControlWndProc);
+    ShowDropHint({});
+}
+
+void TNUXDropTargetHook::RegisterWindow() { RegisterDragDrop(FControl->WindowHandle(), this); }
+
+void TNUXDropTargetHook::WndProc(TMessage& AMessage)
+{
+    // Revoking on WM_DESTROY may drop the last reference while this runs.
+    TComPtr<IDropTarget> keep(this);
+    FControlWndProc(AMessage);
+    if (AMessage.Msg == WM_CREATE)
+        RegisterWindow();
+    else if (AMessage.Msg == WM_DESTROY)
+        RevokeDragDrop(FControl->WindowHandle());
+}
+
+INUXDropTarget* TNUXDropTargetHook::FindTarget(const TPoint& P)
+{
+    for (Integer i = FTargets.Count() - 1; i >= 0; --i)
+        if (FTargets[i]->IsInTarget(P))
+            return FTargets[i];
+    return nullptr;
+}
+
+void TNUXDropTargetHook::SetActiveTarget(INUXDropTarget* AValue)
+{
+    if (AValue == FActiveTarget)
+        return;
+    if (INUXDropTarget* old = std::exchange(FActiveTarget, nullptr))
+        old->DoLeave();
+    FActiveTarget = AValue;
+    if (FActiveTarget)
+        FActiveTarget->DoEnter();
+}
+
+void TNUXDropTargetHook::Over(DWORD AKeyState, const TPoint& P, DWORD& AEffect)
+{
+    FOverSinceEnter = true;
+    UnicodeString hint;
+    bool allow = AEffect != DROPEFFECT_NONE;
+    TNUXDropAction action = DropEffectToDropAction(AEffect);
+    if (FDataObject) {
+        SetActiveTarget(FindTarget(P));
+        if (FActiveTarget)
+            FActiveTarget->DoOver(KeysToShiftState(AKeyState), P, action, allow, hint);
+    }
+    AEffect = DropActionToDropEffect(action);
+    if (!allow || !FActiveTarget) {
+        AEffect = DROPEFFECT_NONE;
+        hint.clear();
+    }
+    ShowDropHint(hint);
+}
+
+void TNUXDropTargetHook::Leave()
+{
+    ShowDropHint({});
+    FMouseAtTarget = false;
+    SetActiveTarget(nullptr);
+    FDataObject.Reset();
+}
+
+HRESULT TNUXDropTargetHook::DragEnter(IDataObject* AData, DWORD, POINTL, DWORD*)
+{
+    FDataObject = AData;
+    FMouseAtTarget = true;
+    FOverSinceEnter = false;
+    return S_OK;
+}
+
+HRESULT TNUXDropTargetHook::DragOver(DWORD AKeyState, POINTL APoint, DWORD* AEffect)
+{
+    Guarded(this, [&] { Over(AKeyState, ToPoint(APoint), *AEffect); });
+    return S_OK;
+}
+
+HRESULT TNUXDropTargetHook::DragLeave()
+{
+    Guarded(this, [&] { Leave(); });
+    return S_OK;
+}
+
+HRESULT TNUXDropTargetHook::Drop(IDataObject*, DWORD AKeyState, POINTL APoint, DWORD* AEffect)
+{
+    TComPtr<IDropTarget> keep(this);
+    DWORD taken = DROPEFFECT_NONE;
+    Guarded(this, [&] {
+        const TPoint p = ToPoint(APoint);
+        if (!FDataObject || *AEffect == DROPEFFECT_NONE)
+            return;
+        // A drop at the point of entry had no drag-over to pick its handler
+        // and ask it; it gets one now.
+        DWORD over = *AEffect;
+        if (!FOverSinceEnter)
+            Over(AKeyState, p, over);
+        ShowDropHint({});
+        if (!FActiveTarget || over == DROPEFFECT_NONE)
+            return;
+        FIsDropping = true;
+        const TNUXDropAction action = DropEffectToDropAction(*AEffect);
+        try {
+            FActiveTarget->DoDrop(KeysToShiftState(AKeyState), p, action);
+        } catch (...) {
+            FIsDropping = false;
+            throw;
+        }
+        FIsDropping = false;
+        taken = DropActionToDropEffect(action);
+    });
+    // The source learns what was done: nothing when no handler took it.
+    *AEffect = taken;
+    Guarded(this, [&] { Leave(); });
+    return S_OK;
+}
+
+bool TNUXDropTargetHook::GetData(Word AFormat, STGMEDIUM& AMedium)
+{
+    if (!FDataObject)
+        return false;
+    FORMATETC format = MakeFormatEtc(AFormat);
+    AMedium = STGMEDIUM();
+    return FDataObject->GetData(&format, &AMedium) == S_OK;
+}
+
+bool TNUXDropTargetHook::HasData(Word AFormat)
+{
+    if (!FDataObject)
+        return false;
+    FORMATETC format = MakeFormatEtc(AFormat);
+    return FDataObject->QueryGetData(&format) == S_OK;
+}
+
+bool TNUXDropTargetHook::GetDataAsString(Word AFormat, UnicodeString& AString)
+{
+    STGMEDIUM medium;
+    if (!GetData(AFormat, medium))
+        return false;
+    if (AFormat == CF_UNICODETEXT)
+        AString = GetTextFromHGlobal(medium.hGlobal, true);
+    else if (AFormat == CF_HDROP)
+        AString = GetFilesAsText(medium.hGlobal);
+    else
+        AString = GetTextFromHGlobal(medium.hGlobal, false);
+    ReleaseStgMedium(&medium);
+    return true;
+}
+
+void TNUXDropTargetHook::SendConfig(TNUXIniFile* AConfig)
+{
+    if (!FDataObject || !CF_CONFIG)
+        return;
+    FORMATETC format = MakeFormatEtc(CF_CONFIG);
+    STGMEDIUM medium;
+    medium.tymed = TYMED_HGLOBAL;
+    medium.hGlobal = SaveConfigToHGlobal(AConfig);
+    // Data objects of other programs take no data; the block stays ours then.
+    if (Failed(FDataObject->SetData(&format, &medium, true)))
+        ReleaseStgMedium(&medium);
+}
+
+void TNUXDropTargetHook::ShowDropHint(const UnicodeString& AText)
+{
+    if (AText.empty()) {
+        FreeAndNil(FHintWindow);
+        return;
+    }
+    if (!FHintWindow)
+        FHintWindow = New<TNUXHintWindow>(nullptr);
+    // Beside the cursor, so the hint never covers the drop point.
+    const TPoint cursor = MouseCursorPos();
+    const TSize size = GetCursorSize();
+    FHintWindow->ShowFloatHint(AText, TPoint{cursor.X + size.cx, cursor.Y + size.cy});
+}

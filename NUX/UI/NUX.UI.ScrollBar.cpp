@@ -1,0 +1,712 @@
+#include "NUX/UI/NUX.UI.ScrollBar.h"
+
+#include <algorithm>
+
+#include "platform/rtl/RtlMath.h"
+
+IMPLEMENT_CLASS(TNUXStyleScrollBox, [](TClassBuilder<TNUXStyleScrollBox>& c) {
+    const char16_t* names[] = {u"TextureBackgroundHorz", u"TextureBackgroundVert", u"TextureButtonsHorz",
+                               u"TextureButtonsVert",    u"TextureThumbHorz",      u"TextureThumbVert",
+                               u"TextureSizeGripArea"};
+    for (Integer i = 0; i < 7; ++i)
+        c.Property(names[i], &TNUXStyle::GetTexture, &TNUXStyle::SetTexture)
+            .Index(i)
+            .Stored(&TNUXStyle::IsTextureStored);
+})
+IMPLEMENT_CLASS(TNUXScrollBarViewInfoItem, [](TClassBuilder<TNUXScrollBarViewInfoItem>& c) {
+    c.Implements<INUXAnimateControl>();
+})
+IMPLEMENT_CLASS(TNUXScrollBarViewInfo)
+IMPLEMENT_CLASS(TNUXScrollBarController)
+IMPLEMENT_CLASS(TNUXScrollBar, [](TClassBuilder<TNUXScrollBar>& c) {
+    c.Property(u"Align");
+    c.Property(u"Anchors");
+    c.Property(u"Constraints");
+    c.Property(u"Enabled");
+    c.Property(u"Kind", &TNUXScrollBar::Kind, &TNUXScrollBar::SetKind).Default(sbHorizontal);
+    c.Property(u"ParentShowHint");
+    c.Property(u"PopupMenu");
+    c.Property(u"ShowHint");
+    c.Property(u"SmallChange", &TNUXScrollBar::SmallChange, &TNUXScrollBar::SetSmallChange).Default(1);
+    c.Property(u"Style", &TNUXScrollBar::Style, &TNUXScrollBar::SetStyle);
+    c.Property(u"Visible");
+    c.Property(u"OnScroll", &TNUXScrollBar::FOnScroll);
+    c.Implements<INUXScrollBar>();
+})
+
+namespace {
+
+bool Contains(const TRect& r, const TPoint& p)
+{
+    return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
+}
+
+bool IsEmpty(const TRect& r)
+{
+    return r.Right <= r.Left || r.Bottom <= r.Top;
+}
+
+bool IsRepeatingPart(TNUXScrollBarPart APart)
+{
+    return APart == sbpLineUp || APart == sbpLineDown || APart == sbpPageUp || APart == sbpPageDown;
+}
+
+} // namespace
+
+TScrollCode ScrollCodeOfPart(TNUXScrollBarPart APart)
+{
+    switch (APart) {
+    case sbpLineUp:
+        return scLineUp;
+    case sbpLineDown:
+        return scLineDown;
+    case sbpPageUp:
+        return scPageUp;
+    case sbpPageDown:
+        return scPageDown;
+    default:
+        return scTrack;
+    }
+}
+
+// --- TNUXStyleScrollBox ------------------------------------------------------------------
+
+void TNUXStyleScrollBox::InitializeResources()
+{
+    const char16_t* ids[] = {u"ScrollBox.Textures.Horz.Background", u"ScrollBox.Textures.Vert.Background",
+                             u"ScrollBox.Textures.Horz.Buttons",    u"ScrollBox.Textures.Vert.Buttons",
+                             u"ScrollBox.Textures.Horz.Thumb",      u"ScrollBox.Textures.Vert.Thumb",
+                             u"ScrollBox.Textures.SizeGrip"};
+    for (Integer i = 0; i < 7; ++i)
+        GetTexture(i)->InitailizeDefaults(ids[i]);
+}
+
+void TNUXStyleScrollBox::DrawBackground(HDC DC, const TRect& R, TScrollBarKind AKind)
+{
+    GetTextureBackground(AKind)->Draw(DC, R, 0, 255);
+}
+
+void TNUXStyleScrollBox::DrawPart(HDC DC, const TRect& R, TScrollBarKind AKind, TNUXButtonState AState,
+                                  TNUXScrollBarPart APart)
+{
+    switch (APart) {
+    case sbpLineUp:
+        GetTextureButtons(AKind)->Draw(DC, R, Integer(AState), 255);
+        break;
+    case sbpLineDown:
+        GetTextureButtons(AKind)->Draw(DC, R, Integer(AState) + 4, 255);
+        break;
+    case sbpThumbnail:
+        GetTextureThumb(AKind)->Draw(DC, R, Integer(AState), 255);
+        break;
+    default:
+        break;
+    }
+}
+
+void TNUXStyleScrollBox::DrawSizeGripArea(HDC DC, const TRect& R)
+{
+    if (!IsEmpty(R))
+        TextureSizeGripArea()->Draw(DC, R, 0, 255);
+}
+
+bool TNUXStyleScrollBox::IsThumbResizable(TScrollBarKind AKind)
+{
+    TNUXResourceTexture* thumb = GetTextureThumb(AKind);
+    return !(thumb->StretchMode() == isCenter && thumb->Margins() == TRect{});
+}
+
+// --- TNUXScrollBarViewInfoItem -------------------------------------------------------------
+
+TNUXScrollBarViewInfoItem::TNUXScrollBarViewInfoItem(TNUXScrollBarViewInfo* AOwner, TNUXScrollBarPart APart)
+    : FOwner(AOwner), FPart(APart)
+{
+}
+
+void TNUXScrollBarViewInfoItem::BeforeDestruction()
+{
+    GetAnimationManager()->RemoveOwner(this);
+    TNUXUnknownObject::BeforeDestruction();
+}
+
+TRect TNUXScrollBarViewInfoItem::DisplayBounds()
+{
+    if (FPart != sbpThumbnail || IsEmpty(FBounds))
+        return FBounds;
+    return RectGrowByMargins(FBounds, FOwner->Owner()->GetThumbnailExtends());
+}
+
+void TNUXScrollBarViewInfoItem::Draw(TCanvas* ACanvas)
+{
+    const TRect r = DisplayBounds();
+    if (IsEmpty(r))
+        return;
+    if (!GetAnimationManager()->Draw(this, ACanvas->Handle(), r))
+        FOwner->Owner()->DrawPart(ACanvas, r, FState, FPart);
+}
+
+void TNUXScrollBarViewInfoItem::Invalidate()
+{
+    FOwner->Owner()->InvalidateRect(DisplayBounds(), false);
+}
+
+void TNUXScrollBarViewInfoItem::UpdateState()
+{
+    if (!FOwner->Owner()->GetEnabled())
+        SetState(msbsDisabled);
+    else if (FOwner->PressedPart() == FPart)
+        SetState(msbsPressed);
+    else if (FOwner->HotPart() == FPart)
+        SetState(msbsHover);
+    else
+        SetState(msbsNormal);
+}
+
+void TNUXScrollBarViewInfoItem::SetState(TNUXButtonState Value)
+{
+    if (FState == Value)
+        return;
+    // A fade still running would paint over the new state.
+    GetAnimationManager()->RemoveOwner(this);
+    const TRect r = DisplayBounds();
+    if (FState == msbsHover && Value == msbsNormal && !IsEmpty(r)) {
+        auto* animation = New<TNUXBitmapFadingAnimation>(this, NUXButtonFadingDuration, ateLinear);
+        const TRect frame{0, 0, r.Width(), r.Height()};
+        FOwner->Owner()->DrawPart(animation->AllocateFrame1(r)->Canvas(), frame, FState, FPart);
+        FOwner->Owner()->DrawPart(animation->AllocateFrame2(r)->Canvas(), frame, Value, FPart);
+        animation->Run();
+    }
+    FState = Value;
+    Invalidate();
+}
+
+// --- TNUXScrollBarViewInfo ---------------------------------------------------------------
+
+TNUXScrollBarViewInfo::TNUXScrollBarViewInfo(INUXScrollBar* AOwner, TScrollBarKind AKind)
+    : FButtonDown(New<TNUXScrollBarViewInfoItem>(this, sbpLineDown)),
+      FButtonUp(New<TNUXScrollBarViewInfoItem>(this, sbpLineUp)),
+      FThumbnail(New<TNUXScrollBarViewInfoItem>(this, sbpThumbnail)), FKind(AKind), FOwner(AOwner)
+{
+}
+
+TNUXScrollBarViewInfo::~TNUXScrollBarViewInfo()
+{
+    Free(FThumbnail);
+    Free(FButtonUp);
+    Free(FButtonDown);
+}
+
+Integer TNUXScrollBarViewInfo::TrackStart() const
+{
+    return IsVertical() ? FButtonUp->Bounds().Bottom : FButtonUp->Bounds().Right;
+}
+
+Integer TNUXScrollBarViewInfo::TrackEnd() const
+{
+    return IsVertical() ? FButtonDown->Bounds().Top : FButtonDown->Bounds().Left;
+}
+
+TRect TNUXScrollBarViewInfo::CalculateButtonDownBounds()
+{
+    const Integer size = FOwner->GetButtonDownSize();
+    if (IsVertical())
+        return {FBounds.Left, FBounds.Bottom - size, FBounds.Right, FBounds.Bottom};
+    return {FBounds.Right - size, FBounds.Top, FBounds.Right, FBounds.Bottom};
+}
+
+TRect TNUXScrollBarViewInfo::CalculateButtonUpBounds()
+{
+    const Integer size = FOwner->GetButtonUpSize();
+    if (IsVertical())
+        return {FBounds.Left, FBounds.Top, FBounds.Right, FBounds.Top + size};
+    return {FBounds.Left, FBounds.Top, FBounds.Left + size, FBounds.Bottom};
+}
+
+TRect TNUXScrollBarViewInfo::CalculateThumbnailBounds()
+{
+    if (!FOwner->GetEnabled())
+        return {};
+    const TNUXScrollInfo& si = FScrollInfo;
+    const Integer track = TrackEnd() - TrackStart();
+    Integer length;
+    Integer offset;
+    if (si.Page != 0) {
+        length = std::min(MulDiv(si.Page, track, si.Max - si.Min + 1), track);
+        if (track < FThumbnailSize || si.Max == si.Min)
+            return {};
+        length = std::max(length, FThumbnailSize);
+        const Integer range = si.Max - si.Min - si.Page + 1;
+        offset = range > 0 ? MulDiv(track - length, std::min(si.Position - si.Min, range), range) : 0;
+    } else {
+        // Without a range there is nothing to drag (the page is 0 then).
+        length = FOwner->GetThumbnailSize();
+        if (track < length || si.Max == si.Min)
+            return {};
+        offset = track == length ? 0 : MulDiv(track - length, si.Position - si.Min, si.Max - si.Min);
+    }
+    const Integer start = TrackStart() + offset;
+    if (IsVertical())
+        return {FBounds.Left, start, FBounds.Right, start + length};
+    return {start, FBounds.Top, start + length, FBounds.Bottom};
+}
+
+void TNUXScrollBarViewInfo::CalculateParts()
+{
+    FButtonDown->SetBounds(CalculateButtonDownBounds());
+    FButtonUp->SetBounds(CalculateButtonUpBounds());
+    FThumbnail->SetBounds(CalculateThumbnailBounds());
+}
+
+void TNUXScrollBarViewInfo::Calculate(const TRect& ABounds)
+{
+    FBounds = ABounds;
+    FThumbnailSize = FOwner->GetThumbnailSize();
+    CalculateParts();
+    FButtonDown->UpdateState();
+    FButtonUp->UpdateState();
+    FThumbnail->UpdateState();
+}
+
+void TNUXScrollBarViewInfo::CheckScrollBarSizes(Integer& AWidth, Integer& AHeight)
+{
+    if (IsVertical())
+        AWidth = FOwner->GetScrollBarSize();
+    else
+        AHeight = FOwner->GetScrollBarSize();
+}
+
+Integer TNUXScrollBarViewInfo::CalculatePosition(Integer AThumbOffsetRange)
+{
+    const TRect& thumb = FThumbnail->Bounds();
+    const Integer length = IsVertical() ? thumb.Height() : thumb.Width();
+    const Integer free = TrackEnd() - TrackStart() - length;
+    if (free <= 0)
+        return 0;
+    const Integer offset = (IsVertical() ? thumb.Top : thumb.Left) - TrackStart();
+    return MulDiv(AThumbOffsetRange, offset, free);
+}
+
+Integer TNUXScrollBarViewInfo::GetPositionFromThumbnail()
+{
+    const TNUXScrollInfo& si = FScrollInfo;
+    Integer range = si.Max - si.Min;
+    if (si.Page >= 1)
+        range -= si.Page - 1;
+    return si.Min + CalculatePosition(range);
+}
+
+bool TNUXScrollBarViewInfo::DragThumbnail(Integer X, Integer Y, const TPoint& ASavedThumbPos,
+                                          const TPoint& ADownMousePos)
+{
+    TRect thumb = FThumbnail->Bounds();
+    if (!Contains(RectInflate(FBounds, 120, 120), TPoint{X, Y}))
+        thumb = RectOffset(thumb, ASavedThumbPos.X - thumb.Left, ASavedThumbPos.Y - thumb.Top);
+    else if (IsVertical() ? Y != ADownMousePos.Y : X != ADownMousePos.X) {
+        const Integer length = IsVertical() ? thumb.Height() : thumb.Width();
+        const Integer wanted = IsVertical() ? ASavedThumbPos.Y + Y - ADownMousePos.Y
+                                            : ASavedThumbPos.X + X - ADownMousePos.X;
+        const Integer start = std::max(TrackStart(), std::min(wanted, TrackEnd() - length));
+        thumb = IsVertical() ? RectOffset(thumb, 0, start - thumb.Top) : RectOffset(thumb, start - thumb.Left, 0);
+    }
+    FThumbnail->SetBounds(thumb);
+    const Integer position = GetPositionFromThumbnail();
+    const bool changed = position != FScrollInfo.Position;
+    FScrollInfo.Position = position;
+    return changed;
+}
+
+TNUXScrollBarPart TNUXScrollBarViewInfo::HitTest(const TPoint& P)
+{
+    if (Contains(FThumbnail->DisplayBounds(), P))
+        return sbpThumbnail;
+    if (Contains(FButtonUp->Bounds(), P))
+        return sbpLineUp;
+    if (Contains(FButtonDown->Bounds(), P))
+        return sbpLineDown;
+    if (Contains(PageUpBounds(), P))
+        return sbpPageUp;
+    if (Contains(PageDownBounds(), P))
+        return sbpPageDown;
+    return sbpNone;
+}
+
+TRect TNUXScrollBarViewInfo::PageUpBounds() const
+{
+    const TRect& thumb = FThumbnail->Bounds();
+    if (IsEmpty(thumb))
+        return {};
+    if (IsVertical())
+        return {FBounds.Left, TrackStart(), FBounds.Right, thumb.Top};
+    return {TrackStart(), FBounds.Top, thumb.Left, FBounds.Bottom};
+}
+
+TRect TNUXScrollBarViewInfo::PageDownBounds() const
+{
+    const TRect& thumb = FThumbnail->Bounds();
+    if (IsEmpty(thumb))
+        return {};
+    if (IsVertical())
+        return {FBounds.Left, thumb.Bottom, FBounds.Right, TrackEnd()};
+    return {thumb.Right, FBounds.Top, TrackEnd(), FBounds.Bottom};
+}
+
+bool TNUXScrollBarViewInfo::SetScrollParams(Integer AMin, Integer AMax, Integer APosition, Integer APageSize,
+                                            bool ARedraw)
+{
+    if (!FOwner->IsThumbResizable()) {
+        if (APageSize >= 2)
+            AMax -= APageSize;
+        APageSize = 0;
+    }
+    if (AMin >= AMax)
+        AMax = AMin;
+    // A negative page would let the position run past Max.
+    const Integer page = std::clamp(APageSize, 0, AMax - AMin);
+    const Integer position = std::clamp(APosition, AMin, page >= 1 ? AMax - page + 1 : AMax);
+    const bool changed = FScrollInfo.Min != AMin || FScrollInfo.Max != AMax || FScrollInfo.Page != page ||
+                         FScrollInfo.Position != position;
+    const bool positionChanged = FScrollInfo.Position != position;
+    FScrollInfo.Min = AMin;
+    FScrollInfo.Max = AMax;
+    FScrollInfo.Page = page;
+    FScrollInfo.Position = position;
+    Calculate(FBounds);
+    if (ARedraw && changed)
+        Invalidate(FPressedPart == sbpThumbnail);
+    return positionChanged;
+}
+
+bool TNUXScrollBarViewInfo::SetScrollParams(const SCROLLINFO& AInfo, bool ARedraw)
+{
+    return SetScrollParams(AInfo.nMin, AInfo.nMax, AInfo.nPos, Integer(std::min<UINT>(AInfo.nPage, 0x7FFFFFFF)),
+                           ARedraw);
+}
+
+void TNUXScrollBarViewInfo::Draw(TCanvas* ACanvas)
+{
+    FOwner->DrawBackground(ACanvas, FBounds);
+    FButtonUp->Draw(ACanvas);
+    FButtonDown->Draw(ACanvas);
+    FThumbnail->Draw(ACanvas);
+}
+
+void TNUXScrollBarViewInfo::Invalidate(bool AUpdateNow)
+{
+    FOwner->InvalidateRect(FBounds, AUpdateNow);
+}
+
+void TNUXScrollBarViewInfo::SetParts(TNUXScrollBarPart AHot, TNUXScrollBarPart APressed)
+{
+    if (AHot == FHotPart && APressed == FPressedPart)
+        return;
+    FHotPart = AHot;
+    FPressedPart = APressed;
+    FButtonDown->UpdateState();
+    FButtonUp->UpdateState();
+    FThumbnail->UpdateState();
+}
+
+// --- TNUXScrollBarController -------------------------------------------------------------
+
+TNUXScrollBarController::TNUXScrollBarController(TNUXScrollBarViewInfo* AViewInfo)
+    : FTimer(TNUXTimer::CreateEx(TNotifyEvent(this, &TNUXScrollBarController::TimerHandler), 400, false)),
+      FViewInfo(AViewInfo)
+{
+}
+
+TNUXScrollBarController::~TNUXScrollBarController()
+{
+    Free(FTimer);
+}
+
+void TNUXScrollBarController::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    if (Button == mbMiddle)
+        Shift.Include(ssShift);
+    else if (Button != mbLeft)
+        return;
+    const TPoint p{X, Y};
+    TNUXScrollBarPart part = FViewInfo->HitTest(p);
+    if (part == sbpNone)
+        return;
+    const TRect& thumb = FViewInfo->Thumbnail()->Bounds();
+    if (part == sbpThumbnail) {
+        FDownMousePos = p;
+        FSaveThumbnailPos = {thumb.Left, thumb.Top};
+        Scroll(scTrack);
+    } else if (Shift.Contains(ssShift) && !IsEmpty(thumb)) {
+        // The thumb's centre jumps to the press and tracking goes on from there.
+        FSaveThumbnailPos = {thumb.Left, thumb.Top};
+        FDownMousePos = {(thumb.Left + thumb.Right) >> 1, (thumb.Top + thumb.Bottom) >> 1};
+        Scroll(scTrack);
+        DragThumbnail(X, Y);
+        part = sbpThumbnail;
+    } else {
+        Scroll(part);
+        FTimer->SetInterval(400);
+        FTimer->SetEnabled(true);
+    }
+    FViewInfo->SetParts(part, part);
+    FViewInfo->Invalidate(true);
+}
+
+void TNUXScrollBarController::MouseMove(Integer X, Integer Y)
+{
+    if (FViewInfo->PressedPart() == sbpThumbnail) {
+        DragThumbnail(X, Y);
+        return;
+    }
+    const TNUXScrollBarPart part = FViewInfo->HitTest(TPoint{X, Y});
+    if (FViewInfo->PressedPart() != sbpNone)
+        FTimer->SetEnabled(part == FViewInfo->PressedPart());
+    FViewInfo->SetHotPart(part);
+}
+
+void TNUXScrollBarController::MouseUp(TMouseButton Button, Integer X, Integer Y)
+{
+    (void)Button;
+    Cancel();
+    FViewInfo->SetHotPart(FViewInfo->HitTest(TPoint{X, Y}));
+}
+
+void TNUXScrollBarController::MouseEnter()
+{
+    FViewInfo->Invalidate(true);
+}
+
+void TNUXScrollBarController::MouseLeave()
+{
+    if (FViewInfo->PressedPart() != sbpThumbnail)
+        FViewInfo->SetHotPart(sbpNone);
+}
+
+void TNUXScrollBarController::Cancel()
+{
+    const TNUXScrollBarPart pressed = FViewInfo->PressedPart();
+    if (pressed == sbpNone)
+        return;
+    FTimer->SetEnabled(false);
+    if (pressed == sbpThumbnail) {
+        FViewInfo->SetPosition(GetPositionFromThumbnail());
+        Scroll(scPosition);
+    }
+    FViewInfo->SetParts(sbpNone, sbpNone);
+    Scroll(scEndScroll);
+    FViewInfo->CalculateParts();
+    FViewInfo->Invalidate(false);
+}
+
+void TNUXScrollBarController::Scroll(TScrollCode AScrollCode)
+{
+    const TNUXScrollInfo& si = FViewInfo->ScrollInfo();
+    const Integer step = FViewInfo->SmallChange();
+    Int64 p = si.Position;
+    switch (AScrollCode) {
+    case scLineUp:
+        p -= step;
+        break;
+    case scLineDown:
+        p += step;
+        break;
+    case scPageUp:
+        p -= std::max<Integer>(si.Page, step);
+        break;
+    case scPageDown:
+        p += std::max<Integer>(si.Page, step);
+        break;
+    case scTop:
+        p = si.Min;
+        break;
+    case scBottom:
+        p = si.Max;
+        break;
+    default:
+        break;
+    }
+    Integer position = Integer(std::clamp<Int64>(p, si.Min, si.Max));
+    FViewInfo->Owner()->Scroll(AScrollCode, position);
+    position = std::clamp(position, si.Min, si.Max);
+    if (position == si.Position)
+        return;
+    if (AScrollCode == scTrack) {
+        FViewInfo->SetPosition(position);
+        FViewInfo->Invalidate(false);
+    } else
+        FViewInfo->SetScrollParams(si.Min, si.Max, position, si.Page, true);
+}
+
+void TNUXScrollBarController::DragThumbnail(Integer X, Integer Y)
+{
+    if (FViewInfo->DragThumbnail(X, Y, FSaveThumbnailPos, FDownMousePos))
+        Scroll(sbpThumbnail);
+    FViewInfo->Invalidate(false);
+}
+
+void TNUXScrollBarController::TimerHandler(TObject* Sender)
+{
+    (void)Sender;
+    const TNUXScrollBarPart pressed = FViewInfo->PressedPart();
+    if (!FViewInfo->Owner()->IsCaptured() || !IsRepeatingPart(pressed)) {
+        Cancel();
+        return;
+    }
+    FTimer->SetInterval(60);
+    Scroll(pressed);
+    FTimer->SetEnabled(FViewInfo->HitTest(FViewInfo->Owner()->GetCursorPos()) == pressed);
+}
+
+// --- TNUXScrollBar ----------------------------------------------------------------------
+
+TNUXScrollBar::TNUXScrollBar(TComponent* AOwner) : TNUXGraphicControl(AOwner)
+{
+    SetControlStyle(ControlStyle() | TControlStyle{csCaptureMouse, csOpaque});
+    FViewInfo = New<TNUXScrollBarViewInfo>(this, FKind);
+    FController = New<TNUXScrollBarController>(FViewInfo);
+    FStyle = New<TNUXStyleScrollBox>(this);
+}
+
+TNUXScrollBar::~TNUXScrollBar()
+{
+    Free(FController);
+    Free(FViewInfo);
+    Free(FStyle);
+}
+
+void TNUXScrollBar::AfterConstruction()
+{
+    TNUXGraphicControl::AfterConstruction();
+    SetBounds(Left(), Top(), 200, 20);
+}
+
+void TNUXScrollBar::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight)
+{
+    if (FViewInfo && !ComponentState().Contains(csLoading))
+        FViewInfo->CheckScrollBarSizes(AWidth, AHeight);
+    TNUXGraphicControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (FViewInfo)
+        FViewInfo->Calculate(ClientRect());
+}
+
+void TNUXScrollBar::SetKind(TScrollBarKind Value)
+{
+    if (FKind == Value)
+        return;
+    FKind = Value;
+    FViewInfo->SetKind(Value);
+    SetBounds(Left(), Top(), Width(), Height());
+}
+
+TPoint TNUXScrollBar::GetCursorPos()
+{
+    return ScreenToClient(Mouse.CursorPos());
+}
+
+Integer TNUXScrollBar::ButtonSize()
+{
+    TNUXResourceTexture* texture = FStyle->GetTextureButtons(FKind);
+    return FKind == sbVertical ? texture->FrameHeight() : texture->FrameWidth();
+}
+
+Integer TNUXScrollBar::GetScrollBarSize()
+{
+    TNUXResourceTexture* texture = FStyle->GetTextureBackground(FKind);
+    return FKind == sbVertical ? texture->FrameWidth() : texture->FrameHeight();
+}
+
+Integer TNUXScrollBar::GetThumbnailSize()
+{
+    TNUXResourceTexture* texture = FStyle->GetTextureThumb(FKind);
+    return FKind == sbVertical ? texture->FrameHeight() : texture->FrameWidth();
+}
+
+void TNUXScrollBar::DrawBackground(TCanvas* ACanvas, const TRect& R)
+{
+    FStyle->DrawBackground(ACanvas->Handle(), R, FKind);
+}
+
+void TNUXScrollBar::DrawPart(TCanvas* ACanvas, const TRect& R, TNUXButtonState AState, TNUXScrollBarPart APart)
+{
+    FStyle->DrawPart(ACanvas->Handle(), R, FKind, AState, APart);
+}
+
+void TNUXScrollBar::InvalidateRect(const TRect& R, bool AUpdateNow)
+{
+    TNUXGraphicControl::InvalidateRect(R);
+    if (AUpdateNow)
+        Update();
+}
+
+void TNUXScrollBar::MouseEnter()
+{
+    TNUXGraphicControl::MouseEnter();
+    FController->MouseEnter();
+}
+
+void TNUXScrollBar::MouseLeave()
+{
+    TNUXGraphicControl::MouseLeave();
+    FController->MouseLeave();
+}
+
+void TNUXScrollBar::DoScroll(TScrollCode ScrollCode, Integer& ScrollPos)
+{
+    if (FOnScroll)
+        FOnScroll(this, ScrollCode, ScrollPos);
+}
+
+void TNUXScrollBar::Paint()
+{
+    FViewInfo->Draw(Canvas());
+}
+
+void TNUXScrollBar::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    TNUXGraphicControl::MouseDown(Button, Shift, X, Y);
+    FController->MouseDown(Button, Shift, X, Y);
+}
+
+void TNUXScrollBar::MouseMove(TShiftState Shift, Integer X, Integer Y)
+{
+    TNUXGraphicControl::MouseMove(Shift, X, Y);
+    FController->MouseMove(X, Y);
+}
+
+void TNUXScrollBar::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    TNUXGraphicControl::MouseUp(Button, Shift, X, Y);
+    FController->MouseUp(mbLeft, X, Y);
+}
+
+void TNUXScrollBar::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case CN_HSCROLL:
+    case CN_VSCROLL:
+        FController->Scroll(TScrollCode(LOWORD(Message.WParam)));
+        break;
+    default:
+        TNUXGraphicControl::Dispatch(Message);
+    }
+}
+
+void TNUXScrollBar::CMEnabledChanged(TMessage& Message)
+{
+    TNUXGraphicControl::CMEnabledChanged(Message);
+    FViewInfo->Calculate(ClientRect());
+    if (!Enabled())
+        FController->Cancel();
+    Invalidate();
+}
+
+void TNUXScrollBar::CMVisibleChanged(TMessage& Message)
+{
+    TNUXGraphicControl::CMVisibleChanged(Message);
+    if (!Visible())
+        FController->Cancel();
+}
+
+void TNUXScrollBar::WMCancelMode(TMessage& Message)
+{
+    TNUXGraphicControl::WMCancelMode(Message);
+    FController->Cancel();
+}
