@@ -28,11 +28,6 @@ void UnionWith(TRect& R, const TRect& S)
     R = {std::min(R.Left, S.Left), std::min(R.Top, S.Top), std::max(R.Right, S.Right), std::max(R.Bottom, S.Bottom)};
 }
 
-bool RectHolds(const TRect& R, const TPoint& P)
-{
-    return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
-}
-
 bool IsWhiteSpace(char16_t c)
 {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0x00A0 || c == 0x3000;
@@ -84,7 +79,7 @@ Integer TNUXFormatedTextLayoutRow::TextFinish() const
 bool TNUXFormatedTextLayoutRow::HitTest(const TPoint& P, TNUXFormatedTextLayoutRowSpan*& ASpan) const
 {
     for (TNUXFormatedTextLayoutRowSpan* span : *this)
-        if (RectHolds(span->Rect(), P)) {
+        if (PtInRect(span->Rect(), P)) {
             ASpan = span;
             return true;
         }
@@ -137,7 +132,7 @@ void TNUXFormatedTextLayout::Draw(TNUXFormatedTextRender* ARender) const
 bool TNUXFormatedTextLayout::HitTest(const TPoint& P, TNUXFormatedTextLayoutRowSpan*& ASpan) const
 {
     for (const TNUXFormatedTextLayoutRow* row : *this)
-        if (RectHolds(row->Rect(), P) && row->HitTest(P, ASpan))
+        if (PtInRect(row->Rect(), P) && row->HitTest(P, ASpan))
             return true;
     return false;
 }

@@ -61,11 +61,6 @@ IMPLEMENT_CLASS(TNUXContainer, [](TClassBuilder<TNUXContainer>& c) {
 
 namespace {
 
-bool Contains(const TRect& r, const TPoint& p)
-{
-    return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
-}
-
 TPoint CursorPoint()
 {
     POINT p;
@@ -77,7 +72,7 @@ TPoint CursorPoint()
 bool IsCursorAtControl(TControl* control)
 {
     const TPoint p = control->ScreenToClient(CursorPoint());
-    return Contains(control->ClientRect(), p) &&
+    return PtInRect(control->ClientRect(), p) &&
            control->Perform(CM_HITTEST, 0, MAKELPARAM(WORD(p.X), WORD(p.Y))) != 0;
 }
 

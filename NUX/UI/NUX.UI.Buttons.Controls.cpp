@@ -85,11 +85,6 @@ void InitializeButtons() { DefaultButtonsController = New<TNUXDefaultButtonsCont
 
 void FinalizeButtons() { FreeAndNil(DefaultButtonsController); }
 
-bool PointIn(const TRect& R, const TPoint& P)
-{
-    return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
-}
-
 TPoint PointOf(LPARAM AParam) { return {GET_X_LPARAM(AParam), GET_Y_LPARAM(AParam)}; }
 
 TMenuItem* FindDefaultItem(TPopupMenu* AMenu)
@@ -611,7 +606,7 @@ void TNUXCustomCheckBox::CMHitTest(TMessage& Message)
 {
     const TPoint p = PointOf(Message.LParam);
     TNUXCheckBoxSubControl* s = SubControl();
-    const bool hit = PointIn(s->ButtonRect(), p) || PointIn(s->FocusRect(), p) || PointIn(s->LineRect(), p);
+    const bool hit = PtInRect(s->ButtonRect(), p) || PtInRect(s->FocusRect(), p) || PtInRect(s->LineRect(), p);
     Message.Result = hit ? HTCLIENT : HTNOWHERE;
 }
 

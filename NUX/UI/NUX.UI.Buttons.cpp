@@ -44,11 +44,6 @@ UINT AlignmentFlags(TAlignment AAlignment)
     return AAlignment == taRightJustify ? DT_RIGHT : AAlignment == taCenter ? DT_CENTER : DT_LEFT;
 }
 
-bool PointIn(const TRect& R, const TPoint& P)
-{
-    return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
-}
-
 bool IsEmptyRect(const TRect& R) { return R.Right <= R.Left || R.Bottom <= R.Top; }
 
 TRect Shrink(const TRect& R, Integer D) { return {R.Left + D, R.Top + D, R.Right - D, R.Bottom - D}; }
@@ -301,14 +296,14 @@ void TNUXCustomButtonSubControl::KeyUp(Word& AKey, TShiftState AShift)
 
 void TNUXCustomButtonSubControl::MouseDown(TMouseButton AButton, const TPoint& P)
 {
-    SetIsPressed(IsEnabled() && AButton == mbLeft && PointIn(FBounds, P));
+    SetIsPressed(IsEnabled() && AButton == mbLeft && PtInRect(FBounds, P));
 }
 
-void TNUXCustomButtonSubControl::MouseMove(const TPoint& P) { SetIsActive(IsEnabled() && PointIn(FBounds, P)); }
+void TNUXCustomButtonSubControl::MouseMove(const TPoint& P) { SetIsActive(IsEnabled() && PtInRect(FBounds, P)); }
 
 void TNUXCustomButtonSubControl::MouseUp(TMouseButton AButton, const TPoint& P)
 {
-    if (AButton == mbLeft && IsPressed() && PointIn(FBounds, P))
+    if (AButton == mbLeft && IsPressed() && PtInRect(FBounds, P))
         ClickAndRelease();
     else
         SetIsPressed(false);

@@ -22,11 +22,6 @@ IMPLEMENT_CLASS(TNUXCompoundControlSubClassScrollContainerViewInfo)
 
 namespace {
 
-bool Contains(const TRect& r, const TPoint& p)
-{
-    return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
-}
-
 bool IsEmpty(const TRect& r)
 {
     return r.Right <= r.Left || r.Bottom <= r.Top;
@@ -221,7 +216,7 @@ void TNUXCompoundControlSubClassScrollBarThumbnailDragObject::DragMove(const TPo
         ADeltaX = std::clamp(ADeltaX, track.Left - r.Left, std::max(track.Left, track.Right) - r.Left);
         ADeltaY = 0;
     }
-    if (Contains(RectInflate(FScrollBar->Bounds(), 120, 120), P)) {
+    if (PtInRect(RectInflate(FScrollBar->Bounds(), 120, 120), P)) {
         r = RectOffset(r, ADeltaX, ADeltaY);
         const TNUXScrollContainerScrollInfo& info = FScrollBar->ScrollInfo();
         const Integer length = vertical ? track.Height() : track.Width();

@@ -81,7 +81,7 @@ void TNUXCompoundControlSubClassCustomViewInfo::Calculate(const TRect& R, TNUXCo
 bool TNUXCompoundControlSubClassCustomViewInfo::CalculateHitTest(TNUXHitTestInfo* AInfo)
 {
     const TPoint& p = AInfo->HitPoint();
-    bool hit = p.X >= FBounds.Left && p.X < FBounds.Right && p.Y >= FBounds.Top && p.Y < FBounds.Bottom;
+    bool hit = PtInRect(FBounds, p);
     if (hit)
         AInfo->SetHitObject(this);
     return hit;

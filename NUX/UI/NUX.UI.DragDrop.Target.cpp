@@ -37,11 +37,6 @@ TShiftState KeysToShiftState(DWORD AKeyState)
 
 TPoint ToPoint(POINTL P) { return Point(P.x, P.y); }
 
-bool InRect(const TPoint& P, const TRect& R)
-{
-    return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
-}
-
 // The drag events come from the system's drag loop, which must not see
 // exceptions: they go to the application as any other event's do.
 template <class F>
@@ -203,7 +198,7 @@ TRect TNUXDropTarget::GetTargetClientRect() { return FTarget ? FTarget->ClientRe
 
 TPoint TNUXDropTarget::ScreenToClient(const TPoint& P) { return FTarget ? FTarget->ScreenToClient(P) : P; }
 
-bool TNUXDropTarget::IsInTarget(const TPoint& P) { return InRect(ScreenToClient(P), GetTargetClientRect()); }
+bool TNUXDropTarget::IsInTarget(const TPoint& P) { return PtInRect(GetTargetClientRect(), ScreenToClient(P)); }
 
 void TNUXDropTarget::DoEnter()
 {

@@ -51,11 +51,6 @@ constexpr Integer CategoryMinHeaderHeight = 22;
 
 bool IsEmptyRect(const TRect& R) { return R.Right <= R.Left || R.Bottom <= R.Top; }
 
-bool PointIn(const TRect& R, const TPoint& P)
-{
-    return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
-}
-
 void AddAcceptsControls(TControl* AControl)
 {
     TControlStyle style = AControl->ControlStyle();
@@ -231,7 +226,7 @@ void TNUXCustomGroupBox::SetTargetDPI(Integer AValue)
 
 TCursor TNUXCustomGroupBox::GetCursor(const TPoint& P)
 {
-    if (FSubControl->ShowCheckMark() && PointIn(FSubControl->Bounds(), P))
+    if (FSubControl->ShowCheckMark() && PtInRect(FSubControl->Bounds(), P))
         return crHandPoint;
     return TNUXContainer::GetCursor(P);
 }

@@ -481,7 +481,7 @@ void TNUXLabel::CMHitTest(TMessage& Message)
         return;
     }
     const TPoint p{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
-    const bool hit = p.X >= FTextRect.Left && p.X < FTextRect.Right && p.Y >= FTextRect.Top && p.Y < FTextRect.Bottom;
+    const bool hit = PtInRect(FTextRect, p);
     Message.Result = hit ? HTCLIENT : HTNOWHERE;
 }
 

@@ -35,11 +35,6 @@ bool IsMenuItemMessage(UINT Msg)
 // cannot overflow.
 constexpr Integer OutOfSight = -0x3FFFFFFF;
 
-bool Contains(const TRect& R, const TPoint& P)
-{
-    return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
-}
-
 TPoint CursorPos()
 {
     POINT p{0, 0};
@@ -419,8 +414,8 @@ void TNUXMenuCustomBar::MakeVisible(TNUXMenuClientItem* AItem)
 
 void TNUXMenuCustomBar::UpdateScrollTimer(const TPoint& AClientPoint)
 {
-    FScrollDirection = Contains(FScrollUpRect, AClientPoint)     ? -1
-                       : Contains(FScrollDownRect, AClientPoint) ? 1
+    FScrollDirection = PtInRect(FScrollUpRect, AClientPoint)     ? -1
+                       : PtInRect(FScrollDownRect, AClientPoint) ? 1
                                                                  : 0;
     FScrollTimer->SetEnabled(FScrollDirection != 0);
 }
@@ -543,7 +538,7 @@ void TNUXMenuCustomBar::MouseLeft()
         return;
     RECT r;
     GetWindowRect(Handle(), &r);
-    if (Contains(ToRect(r), CursorPos()))
+    if (PtInRect(ToRect(r), CursorPos()))
         return;
     TNUXMenuCustomControl* selected = SelectedControl();
     if (selected && !(selected->Client() && selected->Client()->ChildBar()))
@@ -729,7 +724,7 @@ void TNUXMenuCustomBar::PopupTimerTick(TObject*)
     PopUntil(window);
     const TPoint topLeft = control->ClientToScreen(TPoint{0, 0});
     const TRect bounds{topLeft.X, topLeft.Y, topLeft.X + control->Width(), topLeft.Y + control->Height()};
-    if (Contains(bounds, CursorPos()))
+    if (PtInRect(bounds, CursorPos()))
         window->PopupSubMenu(control);
 }
 

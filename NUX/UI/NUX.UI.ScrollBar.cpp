@@ -36,11 +36,6 @@ IMPLEMENT_CLASS(TNUXScrollBar, [](TClassBuilder<TNUXScrollBar>& c) {
 
 namespace {
 
-bool Contains(const TRect& r, const TPoint& p)
-{
-    return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
-}
-
 bool IsEmpty(const TRect& r)
 {
     return r.Right <= r.Left || r.Bottom <= r.Top;
@@ -299,7 +294,7 @@ bool TNUXScrollBarViewInfo::DragThumbnail(Integer X, Integer Y, const TPoint& AS
                                           const TPoint& ADownMousePos)
 {
     TRect thumb = FThumbnail->Bounds();
-    if (!Contains(RectInflate(FBounds, 120, 120), TPoint{X, Y}))
+    if (!PtInRect(RectInflate(FBounds, 120, 120), TPoint{X, Y}))
         thumb = RectOffset(thumb, ASavedThumbPos.X - thumb.Left, ASavedThumbPos.Y - thumb.Top);
     else if (IsVertical() ? Y != ADownMousePos.Y : X != ADownMousePos.X) {
         const Integer length = IsVertical() ? thumb.Height() : thumb.Width();
@@ -317,15 +312,15 @@ bool TNUXScrollBarViewInfo::DragThumbnail(Integer X, Integer Y, const TPoint& AS
 
 TNUXScrollBarPart TNUXScrollBarViewInfo::HitTest(const TPoint& P)
 {
-    if (Contains(FThumbnail->DisplayBounds(), P))
+    if (PtInRect(FThumbnail->DisplayBounds(), P))
         return sbpThumbnail;
-    if (Contains(FButtonUp->Bounds(), P))
+    if (PtInRect(FButtonUp->Bounds(), P))
         return sbpLineUp;
-    if (Contains(FButtonDown->Bounds(), P))
+    if (PtInRect(FButtonDown->Bounds(), P))
         return sbpLineDown;
-    if (Contains(PageUpBounds(), P))
+    if (PtInRect(PageUpBounds(), P))
         return sbpPageUp;
-    if (Contains(PageDownBounds(), P))
+    if (PtInRect(PageDownBounds(), P))
         return sbpPageDown;
     return sbpNone;
 }

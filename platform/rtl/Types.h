@@ -30,4 +30,9 @@ struct TRect {
 };
 
 constexpr TPoint Point(Integer x, Integer y) { return {x, y}; }
+// Whether P lies inside R: left and top inclusive, right and bottom exclusive.
+constexpr bool PtInRect(const TRect& R, const TPoint& P)
+{
+    return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
+}
 constexpr TRect Rect(Integer left, Integer top, Integer right, Integer bottom) { return {left, top, right, bottom}; }

@@ -496,7 +496,7 @@ void TApplication::HintMouseMessage(TControl* Control, TMessage& Message)
     }
     const TPoint local = hintControl->ScreenToClient(screen);
     const TRect& r = FHintCursorRect;
-    const bool inRect = local.X >= r.Left && local.X < r.Right && local.Y >= r.Top && local.Y < r.Bottom;
+    const bool inRect = PtInRect(r, local);
     if (hintControl == FHintControl && inRect)
         return;
     // Moving on from a hint that showed waits only the short pause.

@@ -112,6 +112,8 @@ DECLARE_ENUM(TPixelFormat, pfDevice, pf1bit, pf24bit, pf32bit)
 // premultiplied.
 DECLARE_ENUM(TAlphaFormat, afIgnored, afDefined, afPremultiplied)
 
+DECLARE_EXCEPTION(EInvalidGraphicOperation, Exception);
+
 // Fonts and brushes: a handle made on demand, dropped and reported on change.
 class TGraphicsObject : public TPersistent {
     DECLARE_CLASS(TGraphicsObject, TPersistent)
