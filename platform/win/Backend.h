@@ -146,6 +146,9 @@ public:
     // cancels (Escape); answers the effect the target took, 0 when cancelled
     // or refused. Targets of this program are reached through the sink.
     virtual DWORD DragOut(IDragData& data, DWORD allowed) = 0;
+    // The screen's pixels in area: opaque BGRA, rows top-down. False when the
+    // display cannot be read (the default).
+    virtual bool CaptureScreen(const RECT& area, std::vector<uint32_t>& pixels) { return false; }
 };
 
 // What the back end reports. Input has a screen point (mouse) or a key; the

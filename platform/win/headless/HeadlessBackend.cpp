@@ -493,3 +493,9 @@ THeadlessBackend& HeadlessBackend()
         throw EInvalidOperation(u"The display back end is not the headless one");
     return *headless;
 }
+
+bool THeadlessBackend::CaptureScreen(const RECT& area, std::vector<uint32_t>& pixels)
+{
+    pixels = ScreenImage(area).Pixels;
+    return true;
+}

@@ -31,6 +31,8 @@ public:
     // Answers what SetDragOutResult scripted (0 at first) and keeps the
     // formats dragged.
     DWORD DragOut(IDragData& data, DWORD allowed) override;
+    // ScreenImage.
+    bool CaptureScreen(const RECT& area, std::vector<uint32_t>& pixels) override;
 
     // What the native window of a top-level window was last told.
     struct TWindowState {

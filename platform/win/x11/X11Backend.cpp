@@ -353,6 +353,41 @@ bool TX11Backend::QueryPointer(POINT& pos)
     return true;
 }
 
+bool TX11Backend::CaptureScreen(const RECT& area, std::vector<uint32_t>& pixels)
+{
+    const int width = std::max(0, int(area.right - area.left)), height = std::max(0, int(area.bottom - area.top));
+    pixels.assign(size_t(width) * size_t(height), 0xFF000000u);
+    TGuard guard(*this);
+    const int left = std::max(int(area.left), 0), top = std::max(int(area.top), 0);
+    const int right = std::min(int(area.right), DisplayWidth(Dpy, Screen));
+    const int bottom = std::min(int(area.bottom), DisplayHeight(Dpy, Screen));
+    if (right <= left || bottom <= top)
+        return true;
+    XImage* image = XGetImage(Dpy, Root, left, top, unsigned(right - left), unsigned(bottom - top), AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    // The masks say where each channel lies; XGetPixel copes with every depth.
+    auto channel = [](unsigned long pixel, unsigned long mask) -> uint32_t {
+        if (!mask)
+            return 0;
+        int shift = 0;
+        while (!(mask & 1)) {
+            mask >>= 1;
+            ++shift;
+        }
+        return uint32_t(((pixel >> shift) & mask) * 255 / mask);
+    };
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const unsigned long p = XGetPixel(image, x - left, y - top);
+            pixels[size_t(y - area.top) * size_t(width) + size_t(x - area.left)] =
+                0xFF000000u | (channel(p, image->red_mask) << 16) | (channel(p, image->green_mask) << 8) |
+                channel(p, image->blue_mask);
+        }
+    XDestroyImage(image);
+    return true;
+}
+
 void TX11Backend::WarpPointer(POINT pos)
 {
     TGuard guard(*this);

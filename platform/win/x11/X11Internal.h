@@ -119,6 +119,8 @@ public:
     IClipboardStore& Clipboard() override;
     void SetDropSink(IDropSink* sink) override;
     DWORD DragOut(IDragData& data, DWORD allowed) override;
+    // The root window's pixels; black outside the screen.
+    bool CaptureScreen(const RECT& area, std::vector<uint32_t>& pixels) override;
 
     int PollFd() override;
     void Read() override;
