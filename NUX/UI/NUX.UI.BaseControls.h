@@ -421,6 +421,22 @@ struct TNUXInplaceInfo {
     TKeyEvent OnKeyDown;
 };
 
+// Every control that edits a cell value in place.
+struct INUXInplaceControl : virtual IUnknown {
+    DECLARE_INTERFACE(INUXInplaceControl, IUnknown, "{494D7949-6E70-6C61-6365-436F6E74726F}")
+    virtual UnicodeString InplaceGetValue() = 0;
+    virtual bool InplaceIsFocused() = 0;
+    // Focus, then select all.
+    virtual void InplaceSetFocus() = 0;
+    virtual void InplaceSetValue(const UnicodeString& AValue) = 0;
+};
+
+// An inner editor window: answers the control it serves.
+struct INUXInnerControl : virtual IUnknown {
+    DECLARE_INTERFACE(INUXInnerControl, IUnknown, "{8F98096E-7A0D-4D77-82AB-B9724B3C6596}")
+    virtual TWinControl* GetOuterControl() = 0;
+};
+
 // --- Free routines -----------------------------------------------------------------------
 
 // MK_SHIFT, MK_CONTROL and the button flags of a mouse message.

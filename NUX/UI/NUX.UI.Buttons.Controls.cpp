@@ -74,7 +74,7 @@ IMPLEMENT_CLASS(TNUXCheckBox, [](TClassBuilder<TNUXCheckBox>& c) {
 IMPLEMENT_CLASS(TNUXRadioBox, [](TClassBuilder<TNUXRadioBox>& c) {
     c.Property(u"Checked", &TNUXRadioBox::Checked, &TNUXRadioBox::SetChecked).Default(false);
 })
-IMPLEMENT_CLASS(TNUXInplaceCheckBox)
+IMPLEMENT_CLASS(TNUXInplaceCheckBox, [](TClassBuilder<TNUXInplaceCheckBox>& c) { c.Implements<INUXInplaceControl>(); })
 IMPLEMENT_CLASS(TNUXDefaultButtonsController)
 
 namespace {
@@ -658,9 +658,9 @@ TNUXInplaceCheckBox* TNUXInplaceCheckBox::CreateInplace(const TNUXInplaceInfo& A
     return box;
 }
 
-UnicodeString TNUXInplaceCheckBox::GetValue() { return BoolToStr(Checked(), true); }
+UnicodeString TNUXInplaceCheckBox::InplaceGetValue() { return BoolToStr(Checked(), true); }
 
-void TNUXInplaceCheckBox::SetValue(const UnicodeString& AValue)
+void TNUXInplaceCheckBox::InplaceSetValue(const UnicodeString& AValue)
 {
     SetCaption(AValue);
     SetChecked(AValue == BoolToStr(true, true));

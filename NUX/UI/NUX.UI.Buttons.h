@@ -461,15 +461,16 @@ protected:
 };
 
 // The check box of in-place editing: its value is "True" or "False".
-class TNUXInplaceCheckBox : public TNUXCheckBox {
+class TNUXInplaceCheckBox : public TNUXCheckBox, public virtual INUXInplaceControl {
     DECLARE_CLASS(TNUXInplaceCheckBox, TNUXCheckBox)
 public:
     using TNUXCheckBox::TNUXCheckBox;
     static TNUXInplaceCheckBox* CreateInplace(const TNUXInplaceInfo& AParams);
 
-    UnicodeString GetValue();
-    bool IsFocused() { return Focused(); }
-    void SetValue(const UnicodeString& AValue);
+    UnicodeString InplaceGetValue() override;
+    bool InplaceIsFocused() override { return Focused(); }
+    void InplaceSetFocus() override { SetFocus(); }
+    void InplaceSetValue(const UnicodeString& AValue) override;
 
 protected:
     void CMHitTest(TMessage& Message) override { Message.Result = HTCLIENT; }

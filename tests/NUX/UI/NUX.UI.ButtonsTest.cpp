@@ -408,12 +408,14 @@ TEST_F(NUXButtonsTest, InplaceCheckBoxValueText)
     info.TextBounds = {30, 40, 220, 60};
     TNUXInplaceCheckBox* box = TNUXInplaceCheckBox::CreateInplace(info);
     EXPECT_EQ(box->BoundsRect(), (TRect{30, 40, 230, 60}));
-    box->SetValue(u"True");
+    TComPtr<INUXInplaceControl> inplace;
+    ASSERT_TRUE(Supports(box, inplace)) << "the tree list edits through the in-place interface";
+    inplace->InplaceSetValue(u"True");
     EXPECT_TRUE(box->Checked());
     EXPECT_EQ(box->Caption(), u"True");
-    box->SetValue(u"true");
+    inplace->InplaceSetValue(u"true");
     EXPECT_FALSE(box->Checked());
-    EXPECT_EQ(box->GetValue(), u"False");
+    EXPECT_EQ(inplace->InplaceGetValue(), u"False");
 }
 
 } // namespace
