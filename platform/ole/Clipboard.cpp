@@ -11,6 +11,7 @@
 #include "platform/gfx/Codecs.h"
 #include "platform/gfx/DC.h"
 #include "platform/os/CodePages.h"
+#include "platform/ole/GlobalMemory.h"
 #include "platform/ole/NamedData.h"
 #include "platform/win/ClipboardFormats.h"
 
@@ -400,4 +401,33 @@ HRESULT OleIsCurrentClipboard(IDataObject* data)
     std::lock_guard guard(s.Lock);
     return data && s.Current == data && WindowBackend().Clipboard().SequenceNumber() == s.CurrentSequence ? S_OK
                                                                                                          : S_FALSE;
+}
+
+// --- Plain text ----------------------------------------------------------------
+
+void SetClipboardText(const UnicodeString& AText)
+{
+    if (!OpenClipboard(0))
+        return;
+    EmptyClipboard();
+    HGLOBAL data = GlobalAllocCopy(AText.c_str(), (AText.size() + 1) * sizeof(char16_t));
+    if (data && !SetClipboardData(CF_UNICODETEXT, data))
+        GlobalFree(data);
+    CloseClipboard();
+}
+
+UnicodeString ClipboardText()
+{
+    UnicodeString text;
+    if (!OpenClipboard(0))
+        return text;
+    if (HGLOBAL data = GetClipboardData(CF_UNICODETEXT)) {
+        SIZE_T size = GlobalSize(data) / sizeof(char16_t);
+        if (auto* p = static_cast<const char16_t*>(GlobalLock(data))) {
+            text.assign(p, std::find(p, p + size, u'\0'));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
 }

@@ -64,6 +64,11 @@ BOOL IsClipboardFormatAvailable(UINT format);
 // Grows with every new content, of this program or another.
 DWORD GetClipboardSequenceNumber();
 
+// The clipboard's Unicode text, for the edit controls: nothing happens (and
+// the text is empty) when the clipboard cannot be opened.
+void SetClipboardText(const UnicodeString& AText);
+UnicodeString ClipboardText();
+
 // Renders every format of the object (as EnumFormatEtc lists them) onto the
 // clipboard and keeps the object as the current one; nil empties the
 // clipboard when the current object is this program's.

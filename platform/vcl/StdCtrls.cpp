@@ -14,33 +14,6 @@ namespace {
 
 inline constexpr Integer EditMargin = 1;
 
-void SetClipboardText(const UnicodeString& AText)
-{
-    if (!OpenClipboard(0))
-        return;
-    EmptyClipboard();
-    HGLOBAL data = GlobalAllocCopy(AText.c_str(), (AText.size() + 1) * sizeof(char16_t));
-    if (data && !SetClipboardData(CF_UNICODETEXT, data))
-        GlobalFree(data);
-    CloseClipboard();
-}
-
-UnicodeString ClipboardText()
-{
-    UnicodeString text;
-    if (!OpenClipboard(0))
-        return text;
-    if (HGLOBAL data = GetClipboardData(CF_UNICODETEXT)) {
-        SIZE_T size = GlobalSize(data) / sizeof(char16_t);
-        if (auto* p = static_cast<const char16_t*>(GlobalLock(data))) {
-            text.assign(p, std::find(p, p + size, u'\0'));
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
-
 bool IsWordChar(char16_t C) { return C == u'_' || !(C <= u' ' || (C < 128 && std::ispunct(int(C)))); }
 
 } // namespace
