@@ -16,7 +16,7 @@ namespace {
 
 // A small engine: a root container with coloured cells that log what the
 // framework does to them.
-struct TCellSpec {
+struct TCellLayout {
     std::string Name;
     TRect Bounds; // relative to the root's top-left
     COLORREF Color;
@@ -33,10 +33,10 @@ class TTestCell : public TNUXCompoundControlSubClassCustomViewInfo,
                   public virtual INUXDraggableObject {
     DECLARE_CLASS(TTestCell, TNUXCompoundControlSubClassCustomViewInfo)
 public:
-    TTestCell(TNUXCompoundControlSubClass* ASubClass, const TCellSpec& ASpec)
-        : TNUXCompoundControlSubClassCustomViewInfo(ASubClass), Name(ASpec.Name), Color(ASpec.Color),
-          Checkable(ASpec.Checkable), ScrollBarArea(ASpec.ScrollBarArea), Draggable(ASpec.Draggable),
-          Hint(ASpec.Hint)
+    TTestCell(TNUXCompoundControlSubClass* ASubClass, const TCellLayout& ALayout)
+        : TNUXCompoundControlSubClassCustomViewInfo(ASubClass), Name(ALayout.Name), Color(ALayout.Color),
+          Checkable(ALayout.Checkable), ScrollBarArea(ALayout.ScrollBarArea), Draggable(ALayout.Draggable),
+          Hint(ALayout.Hint)
     {
     }
 
@@ -108,9 +108,9 @@ protected:
     void CalculateSubCells(TNUXCompoundControlChanges AChanges) override
     {
         for (Integer i = 0; i < ChildCount(); ++i) {
-            const TCellSpec& spec = Specs()[size_t(i)];
-            const TRect r{FBounds.Left + spec.Bounds.Left, FBounds.Top + spec.Bounds.Top, FBounds.Left + spec.Bounds.Right,
-                 FBounds.Top + spec.Bounds.Bottom};
+            const TCellLayout& layout = Cells()[size_t(i)];
+            const TRect r{FBounds.Left + layout.Bounds.Left, FBounds.Top + layout.Bounds.Top, FBounds.Left + layout.Bounds.Right,
+                 FBounds.Top + layout.Bounds.Bottom};
             Cell(i)->Calculate(r, AChanges);
         }
     }
@@ -123,7 +123,7 @@ protected:
     }
 
 private:
-    const std::vector<TCellSpec>& Specs() const;
+    const std::vector<TCellLayout>& Cells() const;
 };
 IMPLEMENT_CLASS(TTestRoot)
 
@@ -155,7 +155,7 @@ public:
     // Leaves only what a test looks at from now on.
     void ClearLog() { Log.clear(); }
 
-    std::vector<TCellSpec> Specs{{"a", {10, 10, 60, 50}, RGB(255, 0, 0), true},
+    std::vector<TCellLayout> Cells{{"a", {10, 10, 60, 50}, RGB(255, 0, 0), true},
                                  {"b", {50, 10, 100, 50}, RGB(0, 255, 0), false},
                                  {"z", {120, 10, 120, 50}, RGB(255, 255, 0), false}};
     std::vector<std::string> Log;
@@ -228,9 +228,9 @@ void TTestDragObject::DragFinished(bool ACanceled)
     EngineOf(SubClass())->Note(ACanceled ? "drag canceled" : "drag done");
 }
 
-const std::vector<TCellSpec>& TTestRoot::Specs() const
+const std::vector<TCellLayout>& TTestRoot::Cells() const
 {
-    return EngineOf(FSubClass)->Specs;
+    return EngineOf(FSubClass)->Cells;
 }
 void TTestRoot::DoCalculate(TNUXCompoundControlChanges AChanges)
 {
@@ -242,9 +242,9 @@ void TTestRoot::DoCalculate(TNUXCompoundControlChanges AChanges)
 }
 void TTestRoot::RecreateSubCells()
 {
-    for (const TCellSpec& spec : Specs()) {
+    for (const TCellLayout& layout : Cells()) {
         TTestCell* cell;
-        AddCell(New<TTestCell>(FSubClass, spec), cell);
+        AddCell(New<TTestCell>(FSubClass, layout), cell);
     }
 }
 
@@ -414,7 +414,7 @@ TEST_F(CompoundControlTest, DrawWhileLockedPaintsNothingOverAStaleLayout)
     canvas->SetHandle(dc);
     const int drawn = Cell(0)->Draws;
 
-    Engine()->Specs[0].Bounds = {0, 0, 20, 20};
+    Engine()->Cells[0].Bounds = {0, 0, 20, 20};
     Control->BeginUpdate();
     Engine()->Changed(sccLayout);
     Engine()->Draw(canvas);
@@ -435,7 +435,7 @@ TEST_F(CompoundControlTest, PaintClipsToTheContainerAndLaterCellsPaintOnTop)
     MakeControl();
     // The root becomes 20..180 across; "b" reaches far beyond it.
     Control->Padding()->SetAll(20);
-    Engine()->Specs[1].Bounds = {50, 10, 260, 50};
+    Engine()->Cells[1].Bounds = {50, 10, 260, 50};
     Engine()->Changed(sccLayout);
     Control->Repaint();
     Pump();
@@ -658,7 +658,7 @@ TEST_F(CompoundControlTest, CursorRules)
 TEST_F(CompoundControlTest, ContextMenuIsSuppressedOverScrollBars)
 {
     MakeControl();
-    Engine()->Specs[1].ScrollBarArea = true;
+    Engine()->Cells[1].ScrollBarArea = true;
     Engine()->Changed(sccStruct);
     Engine()->ClearLog();
     for (TPoint p : {TPoint{80, 20}, TPoint{150, 20}}) {
@@ -702,7 +702,7 @@ TEST_F(CompoundControlTest, ClientToScreenBeforeTheWindowExists)
 TEST_F(CompoundControlTest, AStartedDragSuppressesTheClickAndEscapeCancelsIt)
 {
     MakeControl();
-    Engine()->Specs[0].Draggable = true;
+    Engine()->Cells[0].Draggable = true;
     Engine()->Changed(sccStruct);
     Control->SetFocus();
     Engine()->ClearLog();
@@ -738,7 +738,7 @@ TEST_F(CompoundControlTest, AStartedDragSuppressesTheClickAndEscapeCancelsIt)
 TEST_F(CompoundControlTest, HintOfTheHitObjectShowsOnItsFormAndGoesWithTheProgram)
 {
     MakeControl();
-    Engine()->Specs[1].Hint = u"tip";
+    Engine()->Cells[1].Hint = u"tip";
     Engine()->Changed(sccStruct);
     Headless().MoveMouse(At(80, 20));
     Pump();
