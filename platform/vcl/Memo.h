@@ -1,16 +1,18 @@
 #pragma once
-// The multi-line edit: our own windowed editor of a list of lines, with a
-// caret and a selection across lines, Enter for line breaks, clipboard like
-// the single-line edit and a scroll state of its own (vertical in rows,
-// horizontal in pixels) that it keeps whether or not bars are shown. Lines
-// are never wrapped; long lines scroll sideways.
+// The multi-line edit: our own windowed editor of a list of lines, a view
+// over a multi-line text-editing engine (the one under the single-line
+// edit), with a caret and a selection across lines, Enter for line breaks,
+// clipboard and undo like the single-line edit and a scroll state of its own
+// (vertical in rows, horizontal in pixels) that it keeps whether or not bars
+// are shown. Lines are never wrapped; long lines scroll sideways.
 #include "platform/classes/Strings.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/TextEditEngine.h"
 
 // Prefixed "sst": the shift state already names ssHorizontal.
 DECLARE_ENUM(TScrollStyle, sstNone, sstHorizontal, sstVertical, sstBoth)
 
-class TCustomMemo : public TCustomControl {
+class TCustomMemo : public TCustomControl, private ITextEditView {
     DECLARE_CLASS(TCustomMemo, TCustomControl)
 public:
     explicit TCustomMemo(TComponent* AOwner);
@@ -24,27 +26,29 @@ public:
     bool BorderStyleNone() const { return FBorderNone; }
     void SetBorderStyleNone(bool Value);
     // 0 = no limit, counted with two characters per line break.
-    Integer MaxLength() const { return FMaxLength; }
-    void SetMaxLength(Integer Value) { FMaxLength = Value < 0 ? 0 : Value; }
-    bool ReadOnly() const { return FReadOnly; }
-    void SetReadOnly(bool Value) { FReadOnly = Value; }
+    Integer MaxLength() const { return FEngine.MaxLength(); }
+    void SetMaxLength(Integer Value) { FEngine.SetMaxLength(Value); }
+    bool ReadOnly() const { return FEngine.ReadOnly(); }
+    void SetReadOnly(bool Value) { FEngine.SetReadOnly(Value); }
     TScrollStyle ScrollBars() const { return FScrollBars; }
     void SetScrollBars(TScrollStyle Value) { FScrollBars = Value; }
     // Tab inserts a tab character instead of moving the focus.
-    bool WantTabs() const { return FWantTabs; }
-    void SetWantTabs(bool Value) { FWantTabs = Value; }
+    bool WantTabs() const { return FEngine.WantTabs(); }
+    void SetWantTabs(bool Value) { FEngine.SetWantTabs(Value); }
 
     // Column and row of the caret; setting it drops the selection.
-    TPoint CaretPos() const { return FCaret; }
-    void SetCaretPos(const TPoint& Value);
-    UnicodeString SelText() const;
-    // Replaces the selection as typing or pasting would.
-    void SetSelText(const UnicodeString& Value);
-    void SelectAll();
+    TPoint CaretPos() const { return FEngine.Caret(); }
+    void SetCaretPos(const TPoint& Value) { FEngine.MoveCaret(Value, false); }
+    UnicodeString SelText() const { return FEngine.SelText(); }
+    // Replaces the selection as typing or pasting would (kept for undo).
+    void SetSelText(const UnicodeString& Value) { FEngine.SetSelText(Value); }
+    void SelectAll() { FEngine.SelectAll(); }
     void ClearSelection() { SetSelText(u""); }
-    void CopyToClipboard();
-    void CutToClipboard();
-    void PasteFromClipboard();
+    void CopyToClipboard() override { FEngine.CopyToClipboard(); }
+    void CutToClipboard() override { FEngine.CutToClipboard(); }
+    void PasteFromClipboard() override { FEngine.PasteFromClipboard(); }
+    bool CanUndo() const { return FEngine.CanUndo(); }
+    void Undo() { FEngine.Undo(); }
 
     // The scroll state of a direction: range 0..nMax, page and position
     // (SetScrollPos moves only the reported position, as a system bar's
@@ -56,6 +60,8 @@ public:
     void SetOnChange(const TNotifyEvent& e) { FOnChange = e; }
 
 protected:
+    // Caret, anchor and word moves as the engine has them.
+    const TTextEditEngine& Engine() const { return FEngine; }
     virtual void Change();
     // The view moved (or its range changed) in that direction.
     virtual void Scrolled(TScrollBarKind AKind) {}
@@ -75,16 +81,12 @@ protected:
     void CMFontChanged(TMessage& Message) override;
 
 private:
+    Integer LineCount() const override { return FLines->Count(); }
+    UnicodeString Line(Integer ARow) const override { return FLines->Strings(ARow); }
+    void ReplaceLines(Integer AFirst, Integer ALast, const std::vector<UnicodeString>& ALines) override;
+    void SelectionChanged() override;
+    Integer PageRows() override { return VisibleRows(); }
     void LinesChanged(TObject* Sender);
-    void EditKeyDown(Word& Key, TShiftState Shift);
-    void EditChar(char16_t Key);
-    // Replaces the text between two positions; the caret goes behind it.
-    void ReplaceRange(TPoint AFrom, TPoint ATo, const UnicodeString& AText);
-    void MoveCaret(TPoint APosition, bool AExtend);
-    TPoint ClampPos(TPoint P) const;
-    bool HasSelection() const { return FCaret != FAnchor; }
-    void SelectionBounds(TPoint& AFrom, TPoint& ATo) const;
-    Integer TextLength() const;
     Integer LineHeight();
     Integer VisibleRows();
     Integer PrefixWidth(Integer ARow, Integer ACount);
@@ -94,17 +96,12 @@ private:
     void ScrollTo(Integer ATopRow, Integer ALeft);
 
     TStringList* FLines;
-    TPoint FCaret;
-    TPoint FAnchor;
+    TTextEditEngine FEngine{*this, true};
+    TEditCaret FSystemCaret;
     Integer FTopRow = 0;
     Integer FLeft = 0;
     Integer FThumb[2] = {0, 0};
     bool FBorderNone = false;
-    bool FCaretCreated = false;
-    bool FInternalChange = false;
-    Integer FMaxLength = 0;
-    bool FReadOnly = false;
     TScrollStyle FScrollBars = sstNone;
-    bool FWantTabs = false;
     TNotifyEvent FOnChange;
 };

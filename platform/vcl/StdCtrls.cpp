@@ -3,9 +3,6 @@
 
 #include <algorithm>
 
-#include "platform/ole/Clipboard.h"
-#include "platform/ole/GlobalMemory.h"
-#include "platform/win/Cursors.h"
 #include "platform/win/Input.h"
 
 IMPLEMENT_CLASS(TCustomEdit)
@@ -13,8 +10,6 @@ IMPLEMENT_CLASS(TCustomEdit)
 namespace {
 
 inline constexpr Integer EditMargin = 1;
-
-bool IsWordChar(char16_t C) { return C == u'_' || !(C <= u' ' || (C < 128 && std::ispunct(int(C)))); }
 
 } // namespace
 
@@ -46,6 +41,7 @@ void TCustomEdit::SetPasswordChar(char16_t Value)
 {
     if (FPasswordChar != Value) {
         FPasswordChar = Value;
+        FEngine.SetConcealed(Value != 0);
         Invalidate();
     }
 }
@@ -68,113 +64,22 @@ void TCustomEdit::SetAlignment(TAlignment Value)
 
 // --- Selection ---------------------------------------------------------------------------
 
-Integer TCustomEdit::SelStart() const { return std::min(FAnchor, FCaret); }
+Integer TCustomEdit::SelStart() const { return FEngine.SelFrom().X; }
 
-Integer TCustomEdit::SelLength() const { return std::abs(FCaret - FAnchor); }
+Integer TCustomEdit::SelLength() const { return FEngine.SelTo().X - FEngine.SelFrom().X; }
 
-void TCustomEdit::SetSelStart(Integer Value)
-{
-    Integer p = std::clamp(Value, 0, Integer(Text().size()));
-    FAnchor = FCaret = p;
-    UpdateCaret();
-}
+void TCustomEdit::SetSelStart(Integer Value) { FEngine.Select({Value, 0}, {Value, 0}); }
 
 void TCustomEdit::SetSelLength(Integer Value)
 {
     Integer start = SelStart();
-    Integer len = Integer(Text().size());
-    FAnchor = start;
-    FCaret = Value < 0 ? start : Integer(std::min<Int64>(Int64(start) + Value, len));
-    UpdateCaret();
+    Int64 end = Value < 0 ? start : std::min<Int64>(Int64(start) + Value, Integer(Text().size()));
+    FEngine.Select({start, 0}, {Integer(end), 0});
 }
 
-UnicodeString TCustomEdit::SelText() const { return Text().substr(size_t(SelStart()), size_t(SelLength())); }
-
-void TCustomEdit::SetSelText(const UnicodeString& Value) { ReplaceText(SelStart(), SelLength(), Value); }
-
-void TCustomEdit::SelectAll()
+void TCustomEdit::ReplaceLines(Integer, Integer, const std::vector<UnicodeString>& ALines)
 {
-    FAnchor = 0;
-    FCaret = Integer(Text().size());
-    UpdateCaret();
-}
-
-void TCustomEdit::MoveCaret(Integer APosition, bool AExtend)
-{
-    FCaret = std::clamp(APosition, 0, Integer(Text().size()));
-    if (!AExtend)
-        FAnchor = FCaret;
-    UpdateCaret();
-}
-
-bool TCustomEdit::ReplaceText(Integer AStart, Integer ALength, const UnicodeString& AText)
-{
-    const UnicodeString& old = Text();
-    UnicodeString insert = AText;
-    // One line: a line break ends what is taken.
-    if (size_t eol = insert.find_first_of(u"\r\n"); eol != UnicodeString::npos)
-        insert.resize(eol);
-    if (FMaxLength > 0) {
-        Int64 room = Int64(FMaxLength) - Int64(old.size()) + ALength;
-        if (room <= 0 && !insert.empty())
-            return false;
-        if (Int64(insert.size()) > room)
-            insert.resize(size_t(room));
-    }
-    UnicodeString value = old.substr(0, size_t(AStart)) + insert + old.substr(size_t(AStart + ALength));
-    if (value == old)
-        return true;
-    FUndoText = old;
-    FUndoCaret = FCaret;
-    FCanUndo = true;
-    FAnchor = FCaret = AStart + Integer(insert.size());
-    FInternalChange = true;
-    try {
-        SetText(value);
-    } catch (...) {
-        FInternalChange = false;
-        throw;
-    }
-    FInternalChange = false;
-    UpdateCaret();
-    return true;
-}
-
-void TCustomEdit::Undo()
-{
-    if (!FCanUndo)
-        return;
-    // Undoing twice redoes, as one step of undo does.
-    UnicodeString text = FUndoText;
-    Integer caret = FUndoCaret;
-    FUndoText = Text();
-    FUndoCaret = FCaret;
-    FInternalChange = true;
-    SetText(text);
-    FInternalChange = false;
-    FAnchor = FCaret = std::min(caret, Integer(Text().size()));
-    UpdateCaret();
-}
-
-void TCustomEdit::CopyToClipboard()
-{
-    // A password is never put on the clipboard.
-    if (SelLength() > 0 && !FPasswordChar)
-        SetClipboardText(SelText());
-}
-
-void TCustomEdit::CutToClipboard()
-{
-    if (FReadOnly || FPasswordChar)
-        return;
-    CopyToClipboard();
-    ClearSelection();
-}
-
-void TCustomEdit::PasteFromClipboard()
-{
-    if (!FReadOnly)
-        SetSelText(ClipboardText());
+    SetText(ALines.empty() ? UnicodeString() : ALines.front());
 }
 
 void TCustomEdit::Change()
@@ -186,10 +91,9 @@ void TCustomEdit::Change()
 void TCustomEdit::CMTextChanged(TMessage& Message)
 {
     TCustomControl::CMTextChanged(Message);
-    if (!FInternalChange) {
+    if (!FEngine.Changing()) {
         // Set by code: the caret goes to the start, nothing to undo.
-        FAnchor = FCaret = 0;
-        FCanUndo = false;
+        FEngine.Reset();
         FScrollX = 0;
     }
     Invalidate();
@@ -200,11 +104,7 @@ void TCustomEdit::CMTextChanged(TMessage& Message)
 void TCustomEdit::CMFontChanged(TMessage& Message)
 {
     TCustomControl::CMFontChanged(Message);
-    if (FCaretCreated && Focused()) {
-        DestroyCaret();
-        FCaretCreated = false;
-        UpdateCaret();
-    }
+    UpdateCaret();
     Invalidate();
 }
 
@@ -232,65 +132,8 @@ void TCustomEdit::WMKeyDown(TMessage& Message)
 
 void TCustomEdit::EditKeyDown(Word& Key, TShiftState Shift)
 {
-    const UnicodeString& text = Text();
-    bool extend = Shift.Contains(ssShift);
-    bool word = Shift.Contains(ssCtrl);
-    Integer len = Integer(text.size());
-    auto wordLeft = [&](Integer p) {
-        while (p > 0 && !IsWordChar(text[size_t(p - 1)]))
-            --p;
-        while (p > 0 && IsWordChar(text[size_t(p - 1)]))
-            --p;
-        return p;
-    };
-    auto wordRight = [&](Integer p) {
-        while (p < len && IsWordChar(text[size_t(p)]))
-            ++p;
-        while (p < len && !IsWordChar(text[size_t(p)]))
-            ++p;
-        return p;
-    };
-    switch (Key) {
-    case VK_LEFT:
-        if (!extend && SelLength() > 0 && !word)
-            MoveCaret(SelStart(), false);
-        else
-            MoveCaret(word ? wordLeft(FCaret) : FCaret - 1, extend);
-        break;
-    case VK_RIGHT:
-        if (!extend && SelLength() > 0 && !word)
-            MoveCaret(SelStart() + SelLength(), false);
-        else
-            MoveCaret(word ? wordRight(FCaret) : FCaret + 1, extend);
-        break;
-    case VK_HOME:
-        MoveCaret(0, extend);
-        break;
-    case VK_END:
-        MoveCaret(len, extend);
-        break;
-    case VK_DELETE:
-        if (FReadOnly)
-            break;
-        if (extend)
-            CutToClipboard();
-        else if (SelLength() > 0)
-            ClearSelection();
-        else if (FCaret < len)
-            ReplaceText(FCaret, 1, u"");
-        break;
-    case VK_INSERT:
-        if (extend)
-            PasteFromClipboard();
-        else if (word)
-            CopyToClipboard();
-        else
-            return;
-        break;
-    default:
-        return;
-    }
-    Key = 0;
+    if (FEngine.KeyDown(Key, Shift))
+        Key = 0;
 }
 
 void TCustomEdit::WMChar(TMessage& Message)
@@ -300,40 +143,7 @@ void TCustomEdit::WMChar(TMessage& Message)
     EditChar(char16_t(Message.WParam));
 }
 
-void TCustomEdit::EditChar(char16_t Key)
-{
-    switch (Key) {
-    case 0:
-        return;
-    case 1: // Ctrl+A
-        SelectAll();
-        return;
-    case 3: // Ctrl+C
-        CopyToClipboard();
-        return;
-    case 22: // Ctrl+V
-        PasteFromClipboard();
-        return;
-    case 24: // Ctrl+X
-        CutToClipboard();
-        return;
-    case 26: // Ctrl+Z
-        Undo();
-        return;
-    case 8:
-        if (FReadOnly)
-            return;
-        if (SelLength() > 0)
-            ClearSelection();
-        else if (FCaret > 0)
-            ReplaceText(FCaret - 1, 1, u"");
-        return;
-    default:
-        if (Key < u' ' || FReadOnly)
-            return;
-        SetSelText(UnicodeString(1, Key));
-    }
-}
+void TCustomEdit::EditChar(char16_t Key) { FEngine.KeyChar(Key); }
 
 // --- Mouse and focus -------------------------------------------------------------------
 
@@ -377,10 +187,7 @@ void TCustomEdit::WMSetFocus(TMessage& Message)
 void TCustomEdit::WMKillFocus(TMessage& Message)
 {
     TCustomControl::WMKillFocus(Message);
-    if (FCaretCreated) {
-        DestroyCaret();
-        FCaretCreated = false;
-    }
+    FSystemCaret.Drop();
     Invalidate();
 }
 
@@ -418,7 +225,7 @@ Integer TCustomEdit::TextLeft(const UnicodeString& AShown)
         return area.Left;
     }
     // Scrolled so that the caret stays in sight.
-    Integer caretX = PrefixWidth(AShown, FCaret);
+    Integer caretX = PrefixWidth(AShown, FEngine.Caret().X);
     if (caretX - FScrollX > room - 1)
         FScrollX = caretX - room + 1;
     if (caretX < FScrollX)
@@ -477,13 +284,8 @@ void TCustomEdit::UpdateCaret()
         return;
     Canvas()->Font()->Assign(Font());
     Integer h = Canvas()->TextHeight(u"Wg");
-    if (!FCaretCreated) {
-        CreateCaret(Handle(), 0, 1, h);
-        ShowCaret(Handle());
-        FCaretCreated = true;
-    }
     UnicodeString shown = DisplayText();
     Integer left = TextLeft(shown);
-    SetCaretPos(left + PrefixWidth(shown, FCaret), (ClientHeight() - h) / 2);
+    FSystemCaret.Place(*this, left + PrefixWidth(shown, FEngine.Caret().X), (ClientHeight() - h) / 2, h);
     Invalidate();
 }
