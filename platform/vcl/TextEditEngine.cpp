@@ -192,8 +192,10 @@ bool TTextEditEngine::Replace(TPoint AFrom, TPoint ATo, const UnicodeString& ATe
     if (!FMultiLine)
         parts.resize(1);
     if (FMaxLength > 0) {
+        // A text already longer than the limit may still lose characters.
         Int64 room = Int64(FMaxLength) - TextLength() + Int64(TextRange(AFrom, ATo).size());
-        if (JoinedLength(parts) > room) {
+        Int64 need = JoinedLength(parts);
+        if (need > 0 && need > room) {
             if (room <= 0)
                 return false;
             FitLines(parts, room);

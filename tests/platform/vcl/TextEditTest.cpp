@@ -275,6 +275,17 @@ TEST_F(TextEditTest, ALineBreakCountsTwoAgainstTheMemoLimit)
     EXPECT_EQ(Run(Memo, Parse(u"xyz|"), {Enter, Enter}), Parse(u"xyz\n|"));
 }
 
+TEST_F(TextEditTest, ATextLongerThanTheLimitStaysAndCanShrink)
+{
+    Edit->SetText(u"abcdef");
+    Edit->SetMaxLength(3);
+    Memo->SetText(u"abcdef");
+    Memo->SetMaxLength(3);
+    const std::vector<TKey> keys{Typed(u"x"), Backspace, {VK_DELETE}, Backspace};
+    EXPECT_EQ(Run(Edit, Parse(u"abc|def"), keys), Parse(u"a|ef"));
+    EXPECT_EQ(Run(Memo, Parse(u"abc|def"), keys), Parse(u"a|ef"));
+}
+
 TEST_F(TextEditTest, ReadOnlyAndPasswordsKeepTheirText)
 {
     Edit->SetReadOnly(true);
