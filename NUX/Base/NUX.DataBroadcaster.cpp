@@ -182,26 +182,6 @@ std::string Frame(std::string payload)
     return frame + payload;
 }
 
-std::string HelloFrame(const std::string& name)
-{
-    std::string payload = std::string(Magic, 4) + char(KindHello);
-    PutU16(payload, Word(name.size()));
-    return Frame(payload + name);
-}
-
-std::string MessageFrame(UINT id, std::u16string_view name, std::u16string_view text)
-{
-    if (name.size() > MaxIdName || text.size() > MaxPayload / 2)
-        return {};
-    std::string payload = std::string(Magic, 4) + char(KindMessage);
-    PutU32(payload, id);
-    PutU16(payload, Word(name.size()));
-    PutUnits(payload, name);
-    PutU32(payload, Cardinal(text.size()));
-    PutUnits(payload, text);
-    return Frame(std::move(payload));
-}
-
 // Reads a payload from outside: every count is checked against what is left.
 class TFrameReader {
 public:
@@ -240,14 +220,31 @@ private:
     std::string_view FData;
 };
 
-struct TFrame {
-    Byte Kind = 0;
-    std::string Peer; // greeting
-    UINT Id = 0;      // message
-    UnicodeString Name, Text;
-};
+} // namespace
 
-bool ParseFrame(std::string_view payload, TFrame& frame)
+namespace detail {
+
+std::string BroadcastHelloFrame(const std::string& name)
+{
+    std::string payload = std::string(Magic, 4) + char(KindHello);
+    PutU16(payload, Word(name.size()));
+    return Frame(payload + name);
+}
+
+std::string BroadcastMessageFrame(UINT id, std::u16string_view name, std::u16string_view text)
+{
+    if (name.size() > MaxIdName || text.size() > MaxPayload / 2)
+        return {};
+    std::string payload = std::string(Magic, 4) + char(KindMessage);
+    PutU32(payload, id);
+    PutU16(payload, Word(name.size()));
+    PutUnits(payload, name);
+    PutU32(payload, Cardinal(text.size()));
+    PutUnits(payload, text);
+    return Frame(std::move(payload));
+}
+
+bool ParseBroadcastFrame(std::string_view payload, TNUXBroadcastFrame& frame)
 {
     TFrameReader reader(payload);
     std::string_view magic;
@@ -270,6 +267,10 @@ bool ParseFrame(std::string_view payload, TFrame& frame)
         return false;
     return reader.AtEnd();
 }
+
+} // namespace detail
+
+namespace {
 
 // --- Main-thread waits ------------------------------------------------------------
 
@@ -420,7 +421,7 @@ void TNUXDataBroadcaster::Send(UINT id, const UnicodeString& data)
     SendLocal(id, data);
     if (FFolder.empty())
         return;
-    const std::string frame = MessageFrame(id, NameOfID(id), data);
+    const std::string frame = detail::BroadcastMessageFrame(id, NameOfID(id), data);
     if (frame.empty()) {
         Report(u"a message of " + IntToStr(Int64(data.size())) + u" characters is too large for other instances");
         return;
@@ -477,7 +478,7 @@ void TNUXDataBroadcaster::DiscoverPeers()
         FFolder.clear();
         return;
     }
-    const std::string hello = HelloFrame(FName);
+    const std::string hello = detail::BroadcastHelloFrame(FName);
     RunOffMainThread([&] {
         DIR* dir = opendir(FFolder.c_str());
         if (!dir)
@@ -562,7 +563,7 @@ void TNUXDataBroadcaster::Serve(int connection)
         return;
     const Cardinal length = Cardinal(header[0]) | Cardinal(header[1]) << 8 | Cardinal(header[2]) << 16 |
                             Cardinal(header[3]) << 24;
-    TFrame frame;
+    detail::TNUXBroadcastFrame frame;
     std::string payload;
     if (length > MaxPayload) {
         Report(u"a frame of " + IntToStr(Int64(length)) + u" bytes was refused");
@@ -571,7 +572,7 @@ void TNUXDataBroadcaster::Serve(int connection)
     payload.resize(length);
     if (!ReceiveAll(connection, payload.data(), length, deadline))
         return;
-    if (!ParseFrame(payload, frame)) {
+    if (!detail::ParseBroadcastFrame(payload, frame)) {
         Report(u"a malformed frame was dropped");
         return;
     }

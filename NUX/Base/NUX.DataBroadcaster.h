@@ -24,6 +24,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "NUX/Base/NUX.Classes.Collections.h"
@@ -38,6 +39,21 @@ struct INUXDataBroadcasterClient : virtual IUnknown {
     DECLARE_INTERFACE(INUXDataBroadcasterClient, IUnknown, "{C6098A78-4334-4911-89A4-236CBAA601F5}")
     virtual void DataBroadcasterReceive(Cardinal id, const UnicodeString& data) = 0;
 };
+
+namespace detail {
+// One frame of the wire format.
+struct TNUXBroadcastFrame {
+    Byte Kind = 0;    // 1 greeting, 2 message
+    std::string Peer; // greeting
+    UINT Id = 0;      // message
+    UnicodeString Name, Text;
+};
+// A payload from outside: true only for one whole, well-formed frame.
+bool ParseBroadcastFrame(std::string_view payload, TNUXBroadcastFrame& frame);
+// Whole frames, length first; empty when they would be too large.
+std::string BroadcastHelloFrame(const std::string& name);
+std::string BroadcastMessageFrame(UINT id, std::u16string_view name, std::u16string_view text);
+} // namespace detail
 
 class TNUXDataBroadcasterThread;
 

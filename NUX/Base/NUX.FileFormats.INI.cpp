@@ -11,6 +11,7 @@
 #include "platform/os/Files.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumberText.h"
+#include "platform/vcl/Graphics.h"
 
 IMPLEMENT_CLASS(TNUXIniFileSection)
 IMPLEMENT_CLASS(TNUXIniFile)
@@ -407,7 +408,9 @@ void TNUXIniFile::WriteSize(std::u16string_view section, std::u16string_view key
 
 void TNUXIniFile::WriteColor(std::u16string_view section, std::u16string_view key, Integer color)
 {
-    const Cardinal value = Cardinal(color);
+    // A system colour is stored as what it shows now; the none and default
+    // colours keep their number, which no "r,g,b" could hold.
+    const Cardinal value = color < 0 ? Cardinal(ColorToRGB(TColor(color))) : Cardinal(color);
     if (value > 0xFFFFFF) {
         WriteString(section, key, IntToStr(color));
         return;

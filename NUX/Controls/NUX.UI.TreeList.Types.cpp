@@ -1,5 +1,7 @@
 #include "NUX/Controls/NUX.UI.TreeList.Types.h"
 
+#include <limits>
+
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/rtl/Format.h"
 
@@ -426,7 +428,8 @@ void TNUXTreeListNode::SetImageIndex(Integer Value)
 
 void TNUXTreeListNode::SetParent(TNUXTreeListNode* Value)
 {
-    if (Value && (Value == this || IsChild(Value)))
+    // A node of another tree list would be owned by a tree that never hears of it.
+    if (Value && (Value == this || IsChild(Value) || Value->FTreeList != FTreeList))
         throw ENUXTreeListException(u"Invalid Parent");
     if (Value == FParent)
         return;
@@ -569,6 +572,9 @@ void TNUXTreeListStringNode::SetValue(Integer Index, const UnicodeString& S)
 {
     if (Index < 0)
         return;
+    // The count after it would not fit.
+    if (Index == std::numeric_limits<Integer>::max())
+        RaiseListIndexError(Index);
     // Only a stored value can be equal: an empty text past the end is stored
     // too, so the values after it keep their columns.
     if (FValues && Index < FValues->Count() && FValues->begin()[Index] == S)

@@ -7,6 +7,7 @@
 
 #include "NUX/Base/NUX.Hashes.h"
 #include "NUX/Graphics/NUX.Graphics.Layers.h"
+#include "platform/gfx/GdiLimits.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/RtlMath.h"
 
@@ -246,7 +247,13 @@ void TNUXSkinImage::SetSize(Integer width, Integer height)
     }
     FWidth = std::max(width, 0);
     FHeight = std::max(height, 0);
-    FBitsCount = FWidth * FHeight;
+    // Sizes come from outside data: no more pixels than a decoded picture may have.
+    const Int64 count = Int64(FWidth) * FHeight;
+    if (count > kMaxImagePixels || FWidth > kMaxImageSide || FHeight > kMaxImageSide) {
+        FWidth = FHeight = FBitsCount = 0;
+        throw ENUXSkinImageException(Format(u"Cannot create image handle (%d x %d)", {width, height}));
+    }
+    FBitsCount = Integer(count);
     if (FBitsCount > 0) {
         BITMAPINFO info{};
         InitBitmapInfoHeader32(info.bmiHeader, FWidth, FHeight);

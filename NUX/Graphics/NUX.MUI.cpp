@@ -9,6 +9,7 @@
 #include "platform/os/CodePages.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/win/MessageCore.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Window.h"
 
@@ -35,15 +36,15 @@ void FinalizeMUI()
     LangFilesFolder.clear();
 }
 
-BOOL CollectWindow(HWND wnd, LPARAM lParam)
-{
-    reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(wnd);
-    return 1;
-}
-
 void DefaultForms(std::vector<HWND>& AForms)
 {
-    EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&AForms));
+    if (Application)
+        if (TForm* main = Application->MainForm(); main && main->HandleAllocated())
+            AForms.push_back(main->Handle());
+    if (Screen)
+        for (Integer i = 0; i < Screen->FormCount(); ++i)
+            if (TForm* form = Screen->Forms(i); form->HandleAllocated())
+                AForms.push_back(form->Handle());
 }
 
 } // namespace

@@ -91,8 +91,8 @@ private:
     std::vector<TComPtr<INUXLocalizationListener>> FListeners;
 };
 
-// The forms that message 1125 goes to, main form first. The default is
-// every top-level window; the form layer installs its own.
+// The forms that message 1125 goes to. The default is the main form, then
+// the screen's forms in their order; tests put their own in its place.
 using TNUXLocalizationFormsProc = std::function<void(std::vector<HWND>& AForms)>;
 void SetLocalizationFormsProc(TNUXLocalizationFormsProc AProc);
 

@@ -74,6 +74,9 @@ void TNUXCompoundControlSubClass::BeginUpdate()
 
 void TNUXCompoundControlSubClass::EndUpdate()
 {
+    // An unbalanced call would leave the next BeginUpdate unlocked.
+    if (FLockCount == 0)
+        return;
     if (--FLockCount == 0) {
         Changed(FChanges);
         CallNotifyEvent(this, FOnUpdateState);

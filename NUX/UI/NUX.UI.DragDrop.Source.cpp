@@ -511,8 +511,9 @@ HRESULT TNUXDropSource::QueryContinueDrag(BOOL AEscapePressed, DWORD AKeyState)
     if (AKeyState & (MK_LBUTTON | MK_RBUTTON))
         return S_OK;
     DetachInput();
+    // The owner hears of the drop where it hears of everything else.
     bool allow = true;
-    NotifyDrop(allow);
+    TNUXMainThread::RunImmediately(TNUXThreadProc([this, &allow] { NotifyDrop(allow); }));
     return allow ? DRAGDROP_S_DROP : DRAGDROP_S_CANCEL;
 }
 

@@ -335,6 +335,9 @@ void TNUXGroupBox::SetCheckBoxMode(TNUXGroupBoxCheckBoxMode AValue)
 {
     if (FCheckBoxMode == AValue)
         return;
+    // Leaving the toggle mode unchecked gives back what the box took away.
+    if (FCheckBoxMode == msgcbToggleEnableState && !CheckBoxState())
+        EnableContent();
     FreeAndNil(FDisabledControls);
     FCheckBoxMode = AValue;
     ApplyCheckBoxState();

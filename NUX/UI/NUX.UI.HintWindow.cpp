@@ -146,18 +146,19 @@ bool TNUXHintWindow::UpdateDPI(const TPoint& P)
 
 void TNUXHintWindow::ActivateHint(TRect Rect, const UnicodeString& AHint)
 {
-    if (AHint == Caption() && IsWindowShowing(this))
-        return;
     const TPoint origin{Rect.Left, Rect.Top};
     if (UpdateDPI(origin))
         Rect = OffsetTo(CalcHintRect(Screen->Width() / 3, AHint, nullptr), origin);
-    SetCaption(AHint);
     Rect.Bottom += 4;
     const Integer width = Rect.Width(), height = Rect.Height();
     // The monitor's bounds, not its work area: a hint may cover a taskbar.
     const TRect m = MonitorGetBoundsAt(origin);
     const Integer top = std::max(std::min(Rect.Top, m.Bottom - height), m.Top);
     const Integer left = std::max(std::min(Rect.Left, m.Right - width), m.Left);
+    // The same text shown again elsewhere follows the mouse.
+    if (AHint == Caption() && IsWindowShowing(this) && BoundsRect() == TRect{left, top, left + width, top + height})
+        return;
+    SetCaption(AHint);
     SetBounds(left, top, width, height);
     SetWindowPos(Handle(), HWND_TOPMOST, left, top, width, height, SWP_NOACTIVATE);
     ShowWindow(Handle(), SW_SHOWNOACTIVATE);

@@ -410,24 +410,37 @@ void TNUXResourceCollection::LoadFromResource(HINSTANCE AInstance, const Unicode
 
 void TNUXResourceCollection::LoadFromStream(TStream* AStream)
 {
-    // Links to later items resolve against the whole collection at the end,
-    // also after a read error (the items read so far stay).
-    FItems->BeginUpdate();
+    // A damaged stream leaves the collection as it was: the stream is read
+    // into a stand-in whose items are taken only once all of it was read.
+    TNUXResourceCollection* loaded = New<TNUXResourceCollection>(nullptr);
     try {
-        FItems->Clear();
         TReader* reader = New<TReader>(AStream);
         try {
-            reader->ReadRootComponent(this);
+            reader->ReadRootComponent(loaded);
         } catch (...) {
             Free(reader);
             throw;
         }
         Free(reader);
+        if (loaded->FMasterCollection)
+            SetMasterCollection(loaded->FMasterCollection);
+        // What the stream sets on the root besides the items.
+        if (!ComponentState().Contains(csDesigning))
+            SetName(loaded->Name());
+        if (loaded->Tag() != 0)
+            SetTag(loaded->Tag());
+        if (loaded->DesignInfo() != 0)
+            SetDesignInfo(loaded->DesignInfo());
     } catch (...) {
-        FItems->CancelUpdate();
-        ResourceChanged(nullptr);
+        Free(loaded);
         throw;
     }
+    // Links to later items resolve against the whole collection at the end.
+    FItems->BeginUpdate();
+    FItems->Clear();
+    while (loaded->FItems->Count() > 0)
+        loaded->FItems->GetItem(0)->SetCollection(FItems);
+    Free(loaded);
     FItems->CancelUpdate();
     ResourceChanged(nullptr);
 }

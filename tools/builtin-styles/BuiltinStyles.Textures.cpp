@@ -591,15 +591,6 @@ TNUXSkinImageSetImage* PaintImage(const TTextureEntry& entry, const TLookShape& 
 
 } // namespace
 
-bool BuiltinTextureShape(const UnicodeString& ID, TBuiltinLook ALook, TBuiltinTextureShape& AShape)
-{
-    const TTextureEntry* entry = FindEntry(ID);
-    if (!entry)
-        return false;
-    AShape = LookShape(*entry, ALook).Shape;
-    return true;
-}
-
 TNUXSkinImageSet* PaintBuiltinTexture(const UnicodeString& ID, TBuiltinLook ALook)
 {
     const TTextureEntry* entry = FindEntry(ID);

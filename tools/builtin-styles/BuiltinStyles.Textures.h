@@ -24,9 +24,6 @@ struct TBuiltinTextureShape {
     std::vector<Integer> DPIs;
 };
 
-// The shape of that texture in that look; false when the look has no such
-// texture.
-bool BuiltinTextureShape(const UnicodeString& ID, TBuiltinLook ALook, TBuiltinTextureShape& AShape);
 // A new image set with one painted image per DPI of the shape; owned by the
 // caller. Raises EArgumentException for an unknown texture.
 TNUXSkinImageSet* PaintBuiltinTexture(const UnicodeString& ID, TBuiltinLook ALook);

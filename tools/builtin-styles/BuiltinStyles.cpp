@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "platform/classes/Writer.h"
+#include "platform/rtl/NumberText.h"
+
 namespace {
 
 enum TItemKind { ikColor, ikFont, ikMargins, ikTexture };
@@ -211,6 +214,67 @@ void AddItem(TNUXResourceCollectionItems* AItems, const TItem& AItem, const TIte
     }
 }
 
+// The look being written: its streams name colours as the program has
+// always carried them.
+TBuiltinLook WritingLook = blLight;
+
+// The dark look names every colour, by one of these names where it has one;
+// the light look names only its two activity colours, whose values no other
+// light colour has. The rest are "x" and eight hex digits.
+bool StreamColorIdent(Integer AValue, UnicodeString& AIdent)
+{
+    const auto color = TAlphaColor(Cardinal(AValue));
+    if (WritingLook == blLight && color != 0xFFEF6800 && color != 0xFFB2B2B2)
+        return false;
+    static const struct {
+        TAlphaColor Color;
+        const char16_t* Name;
+    } names[] = {{0x00000000, u"claNull"},  {0xFF696969, u"claDimgray"}, {0xFF808080, u"claGray"},
+                 {0xFFFFFFFF, u"claWhite"}, {0xFF000000, u"claBlack"},   {0xFFFFFF00, u"claYellow"},
+                 {0xFF000080, u"claNavy"}};
+    for (const auto& named : names)
+        if (WritingLook == blDark && named.Color == color) {
+            AIdent = named.Name;
+            return true;
+        }
+    AIdent = u"x" + IntToHex(color, 8);
+    return true;
+}
+
+// Writes colours by StreamColorIdent while it lives.
+class TColorIdents {
+public:
+    explicit TColorIdents(TBuiltinLook ALook) : FIdentToInt(FindIdentToInt(AlphaColorTypeInfo()))
+    {
+        WritingLook = ALook;
+        RegisterIntegerConsts(AlphaColorTypeInfo(), FIdentToInt, &StreamColorIdent);
+    }
+    ~TColorIdents()
+    {
+        UnregisterIntegerConsts(AlphaColorTypeInfo());
+        RegisterIntegerConsts(AlphaColorTypeInfo(), FIdentToInt, nullptr);
+    }
+    TColorIdents(const TColorIdents&) = delete;
+    TColorIdents& operator=(const TColorIdents&) = delete;
+
+private:
+    TIdentToInt FIdentToInt;
+};
+
+// The light look's fonts give their link once, before their values.
+class TBuiltinStyleWriter : public TWriter {
+public:
+    TBuiltinStyleWriter(TStream* AStream, TBuiltinLook ALook) : TWriter(AStream), FLook(ALook) {}
+    void DefineProperty(const UnicodeString& name, const TReaderProc& readData, const TWriterProc& writeData,
+                        bool hasData) override
+    {
+        TWriter::DefineProperty(name, readData, writeData, hasData && !(FLook == blLight && name == u"ID"));
+    }
+
+private:
+    TBuiltinLook FLook;
+};
+
 } // namespace
 
 UnicodeString BuiltinStyleResourceName(TBuiltinLook ALook)
@@ -243,5 +307,7 @@ void SaveBuiltinStyle(TStream* AStream, TBuiltinLook ALook)
 {
     TBuiltinOwned<TNUXResourceCollection> collection(New<TNUXResourceCollection>(nullptr));
     BuildBuiltinStyle(collection.get(), ALook);
-    collection->SaveToStream(AStream);
+    TColorIdents idents(ALook);
+    TBuiltinStyleWriter writer(AStream, ALook);
+    writer.WriteRootComponent(collection.get());
 }

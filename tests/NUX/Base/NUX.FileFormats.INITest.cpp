@@ -11,6 +11,7 @@
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/NumberText.h"
+#include "platform/win/SystemSettings.h"
 
 namespace {
 
@@ -175,11 +176,27 @@ TEST(NUXIniFileTest, WritesStoredTextForms)
     EXPECT_FALSE(ini->ReadFont(u"W", u"font", name, color, height, style));
     EXPECT_EQ(name, u"kept");
 
-    // Values that are not RGB colours (a system colour, the none colour) keep
-    // their number instead of turning into some RGB colour.
-    for (Integer value : {Integer(0xFF00000F), 0x1FFFFFFF, 0x20000000, 0, 0xFFFFFF}) {
-        ini->WriteColor(u"W", u"c", value);
-        EXPECT_EQ(ini->ReadColor(u"W", u"c", 1), value) << StringToUtf8(ini->ReadString(u"W", u"c", u""));
+    // A system colour is stored as the colour it shows; the none and default
+    // colours, which no "r,g,b" holds, keep their number.
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const struct {
+        Integer Value;
+        UnicodeString Stored;
+        Integer ReadBack;
+    } colors[] = {
+        {Integer(0xFF00000F),
+         IntToStr(GetRValue(face)) + u"," + IntToStr(GetGValue(face)) + u"," + IntToStr(GetBValue(face)),
+         Integer(face)},
+        {0x1FFFFFFF, u"536870911", 0x1FFFFFFF},
+        {0x20000000, u"536870912", 0x20000000},
+        {0, u"0,0,0", 0},
+        {0xFFFFFF, u"255,255,255", 0xFFFFFF},
+    };
+    for (const auto& c : colors) {
+        ini->WriteColor(u"W", u"c", c.Value);
+        const UnicodeString stored = ini->ReadString(u"W", u"c", u"");
+        EXPECT_EQ(stored, c.Stored);
+        EXPECT_EQ(ini->ReadColor(u"W", u"c", 1), c.ReadBack) << StringToUtf8(stored);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <atomic>
 #include <filesystem>
@@ -196,8 +197,9 @@ TEST_F(NUXUtilsClipboardTest, PuttingTextAndFilesOnTheClipboard)
     ClipboardSetText(u"copied");
     EXPECT_EQ(UnicodeTextToString(Pasted(CF_UNICODETEXT)), u"copied");
 
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "nux-clipboard-test";
-    std::filesystem::create_directories(folder);
+    std::string pattern = (std::filesystem::temp_directory_path() / "nux-clipboard-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = pattern;
     const UnicodeString file = Utf8ToString((folder / "a.txt").string());
     std::fclose(std::fopen((folder / "a.txt").c_str(), "w"));
 

@@ -575,7 +575,6 @@ TEST_F(TNUXBindingSurfaceTest, RendersCardsLinksAndSelection)
     Pump();
     const TImageData image = Headless().WindowImage(Surface->Handle());
     ASSERT_FALSE(image.Pixels.empty());
-    Headless().SaveWindowImage(Surface->Handle(), u"/tmp/bindingsurface.png");
     auto pixel = [&](const TPoint& P) { return image.Pixels[size_t(P.Y) * size_t(image.Width) + size_t(P.X)] & 0xFFFFFF; };
     // The caption row is dark grey, pin rows white or tinted, the link bar its colour.
     EXPECT_EQ(pixel({A->CaptionRect().Left + 1, A->CaptionRect().Top + 1}), 0x404040u);

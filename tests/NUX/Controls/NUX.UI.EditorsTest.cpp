@@ -404,7 +404,29 @@ TEST_F(NUXEditorsTest, RendersFrameButtonsAndText)
     auto* search = Make<TNUXSearchEdit>(10, 40);
     search->SetText(u"find");
     Pump();
-    Headless().SaveWindowImage(Host->Handle(), u"/tmp/edit-editors.png");
+    const TImageData image = Headless().WindowImage(Host->Handle());
+    auto pixel = [&](Integer x, Integer y) { return image.Row(y)[x]; };
+    const uint32_t border = Shown(RGB(0xBC, 0xBC, 0xBC)), content = Shown(RGB(0xFF, 0xFF, 0xFF));
+    // Pixels of text or glyphs in the columns x0..x1 of the control's inner rows.
+    auto inked = [&](TControl* c, Integer x0, Integer x1) {
+        Integer count = 0;
+        for (Integer y = c->Top() + 2; y < c->Top() + c->Height() - 2; ++y)
+            for (Integer x = c->Left() + x0; x < c->Left() + x1; ++x)
+                count += pixel(x, y) != content;
+        return count;
+    };
+    const uint32_t outside = pixel(Host->Width() - 1, Host->Height() - 1);
+    for (TControl* c : std::initializer_list<TControl*>{edit, search}) {
+        const Integer middle = c->Top() + c->Height() / 2;
+        EXPECT_EQ(pixel(c->Left(), middle), border);
+        EXPECT_EQ(pixel(c->Left() + c->Width() - 1, middle), border);
+        EXPECT_EQ(pixel(c->Left() + c->Width() / 2, c->Top()), border);
+        EXPECT_EQ(pixel(c->Left() + c->Width() / 2, c->Top() + c->Height() - 1), border);
+        EXPECT_EQ(pixel(c->Left() + c->Width() / 2, middle), content) << "nothing drawn between text and button";
+        EXPECT_GT(inked(c, 2, c->Width() / 2), 20) << "the text";
+        EXPECT_GT(inked(c, c->Width() - 20, c->Width() - 2), 3) << "the button's glyph";
+        EXPECT_EQ(pixel(c->Left() - 1, middle), outside) << "nothing outside the frame";
+    }
 }
 
 } // namespace

@@ -115,7 +115,6 @@ TEST_F(TNUXBBLabelTest, WrapAndHorizontalScrolling)
     Pump();
     EXPECT_GT(View()->ViewPortX(), 0);
     EXPECT_EQ(View()->ViewPortY(), 0);
-    Headless().SaveWindowImage(Label->Handle(), u"/tmp/common-bblabel.png");
 }
 
 TEST_F(TNUXBBLabelTest, MakeVisibleAlignsATallRowsTop)

@@ -72,7 +72,6 @@ TEST_F(TNUXMagnifierGlassTest, ShowsTheScreenUnderTheCursor)
     MoveTo({1500, 900}); // the empty desktop
     Repaint();
     EXPECT_EQ(Glass->ColorAtPoint(), clBlack);
-    Headless().SaveWindowImage(Glass->Handle(), u"/tmp/common-magnifier.png");
 }
 
 TEST_F(TNUXMagnifierGlassTest, EveryTenthGridLineIsThicker)

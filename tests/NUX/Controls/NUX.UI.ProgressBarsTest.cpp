@@ -94,7 +94,22 @@ TEST_F(NUXProgressBarTest, Renders)
     Bar->SetMax(100);
     Bar->SetProgress(60);
     Pump();
-    Headless().SaveWindowImage(Host->Handle(), u"/tmp/edit-progress.png");
+    const TImageData image = Headless().WindowImage(Host->Handle());
+    auto pixel = [&](Integer x) { return image.Row(Bar->Top() + Bar->Height() / 2)[x]; };
+    // The filled part ends where the progress does; the rest shows the track.
+    const Integer end = Bar->Left() + 1 + ProgressWidth();
+    const uint32_t fill = pixel(Bar->Left() + 20), track = pixel(Bar->Left() + Bar->Width() - 20);
+    EXPECT_NE(fill, track);
+    EXPECT_GT(fill >> 16 & 0xFF, fill & 0xFF) << "the warm fill of the light look";
+    EXPECT_EQ(pixel(end - 3), fill);
+    EXPECT_EQ(pixel(end + 2), track);
+    EXPECT_NE(pixel(Bar->Left()), fill) << "the frame";
+    EXPECT_EQ(pixel(Bar->Left() - 1), image.Row(image.Height - 1)[image.Width - 1]) << "nothing outside";
+
+    Bar->SetProgress(0);
+    Pump();
+    const TImageData empty = Headless().WindowImage(Host->Handle());
+    EXPECT_EQ(empty.Row(Bar->Top() + Bar->Height() / 2)[Bar->Left() + 20], track);
 }
 
 } // namespace

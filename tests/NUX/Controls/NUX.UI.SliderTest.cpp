@@ -185,7 +185,6 @@ TEST_F(TNUXSliderTest, MarksEveryPageAlongBothEdges)
     EXPECT_EQ(top.front(), 6);
     EXPECT_EQ(top.back(), 106);
     EXPECT_EQ(bottom, top);
-    Headless().SaveWindowImage(Slider->Handle(), u"/tmp/common-slider.png");
 }
 
 TEST_F(TNUXSliderTest, MovingHintShowsWhileDraggingAndHidesAfterKeys)

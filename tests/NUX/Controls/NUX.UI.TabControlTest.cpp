@@ -107,7 +107,6 @@ TEST_F(TNUXTabControlTest, TabsLayOutWithTheActiveOneOverTheFrame)
     EXPECT_NE(Item(2)->TextRect, TRect{});
     Tabs->OptionsView()->SetTabWidth(50);
     EXPECT_EQ(Item(2)->Bounds.Width(), 50);
-    Headless().SaveWindowImage(Tabs->Handle(), u"/tmp/common-tabs.png");
 }
 
 TEST_F(TNUXTabControlTest, ClickAndControlKeysSwitch)

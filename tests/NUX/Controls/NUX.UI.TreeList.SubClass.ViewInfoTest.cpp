@@ -227,7 +227,6 @@ TEST_F(TreeListViewInfoTest, GridLinesAddOnePixelAndRowsAlternateDownToTheBottom
     EXPECT_EQ(pixel(x, rowB.Top + 1), Shown(RGB(200, 100, 50)));
     EXPECT_EQ(pixel(x, rowB.Bottom + 1), Shown(RGB(10, 20, 30)));
     EXPECT_EQ(pixel(x, rowB.Bottom + standard + 1), Shown(RGB(200, 100, 50)));
-    scrolltest::SaveScreenPng(RECT{100, 100, 405, 300}, "/tmp/treelist-rows.png");
 }
 
 TEST_F(TreeListViewInfoTest, HeaderBarAutoWidthAndSortNumbers)
@@ -441,7 +440,6 @@ TEST_F(TreeListViewInfoTest, GroupHeadersLineUpWithCheckBoxesAndCollapseOnlyWhen
     Pump();
     Tree->Repaint();
     Pump();
-    scrolltest::SaveScreenPng(RECT{100, 100, 405, 300}, "/tmp/treelist-groups.png");
 }
 
 TEST_F(TreeListDragSortingTest, RightQuarterOfACellStartsARubberBandThatSelectsARange)

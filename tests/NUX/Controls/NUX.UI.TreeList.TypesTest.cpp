@@ -1,3 +1,4 @@
+#include <limits>
 #include <stdexcept>
 
 #include "tests/NUX/Controls/TreeListModelTestSupport.h"
@@ -156,6 +157,10 @@ TEST_F(TNUXTreeListNodeTest, StringNodeValues)
     EXPECT_EQ(u"", node->GetValue(9));
     node->SetValue(-1, u"x");
     node->SetValue(5, u"f");
+    // The last index would leave no count after it.
+    EXPECT_EQ(u"List index out of bounds (2147483647)",
+              ErrorOf<EListError>([&] { node->SetValue(std::numeric_limits<Integer>::max(), u"x"); }));
+    EXPECT_EQ(6, node->ValuesCount());
     EXPECT_EQ(std::vector<Integer>{5}, Tree->ValueChanges);
 
     // An empty value keeps its column, so the ones after it stay in place.
@@ -178,6 +183,12 @@ TEST_F(TNUXTreeListNodeTest, MovingKeepsTheTreeConsistent)
     TNUXTreeListNode* child = nodes[0]->AddChild({u"a1"});
     EXPECT_EQ(u"Invalid Parent", ErrorOf<ENUXTreeListException>([&] { nodes[0]->SetParent(child); }));
     EXPECT_EQ(u"Invalid Parent", ErrorOf<ENUXTreeListException>([&] { nodes[0]->SetParent(nodes[0]); }));
+    TFakeTreeList* otherTree = New<TFakeTreeList>();
+    TNUXTreeListNode* foreign = otherTree->GetRootNode()->AddChild({u"x"});
+    EXPECT_EQ(u"Invalid Parent", ErrorOf<ENUXTreeListException>([&] { nodes[0]->SetParent(foreign); }));
+    EXPECT_EQ(u"Invalid Parent", ErrorOf<ENUXTreeListException>([&] { foreign->SetParent(nodes[0]); }));
+    EXPECT_EQ(otherTree->GetRootNode(), foreign->Parent());
+    Free(otherTree);
     EXPECT_EQ(Root, nodes[0]->Parent());
     EXPECT_EQ(u"abc", Captions(Root->SubNodes()));
 

@@ -663,7 +663,6 @@ TEST_F(TNUXTreeListTest, RendersRowsHeaderAndFocus)
     Tree->SetFocusedNode(Top(0)->Children(2));
     Top(1)->SetChecked(true);
     Pump();
-    Headless().SaveWindowImage(Tree->WindowHandle(), u"/tmp/tlengine_treelist.png");
     const TImageData image = Headless().WindowImage(Tree->WindowHandle());
     EXPECT_EQ(image.Width, 300);
     EXPECT_EQ(image.Height, 250);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "GraphicsTestSupport.h"
@@ -241,13 +242,15 @@ TEST(NUXGdiplusImage, FormatsOfLoadedImages)
 
 TEST(NUXGdiplusImage, AFileIsDecodedWholeAtLoad)
 {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "nuxgfx-image-test.png";
+    std::string folder = (std::filesystem::temp_directory_path() / "nuxgfx-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::filesystem::path path = std::filesystem::path(folder) / "image.png";
     {
         TOwned<TMemoryStream> stream(EncodedPicture(5, 5, u"image/png"));
         stream->SaveToFile(Utf8ToString(path.string()));
     }
     TOwned<TNUXGdiplusImage> image(New<TNUXGdiplusImage>(Utf8ToString(path.string())));
-    std::filesystem::remove(path);
+    std::filesystem::remove_all(folder);
     EXPECT_EQ(image->Format(), ifPNG);
     TSurface s(5, 5);
     image->Draw(s.DC(), {0, 0, 5, 5});

@@ -8,6 +8,7 @@
 
 #include "NUX/Graphics/NUX.Graphics.SkinImage.h"
 #include "platform/gfx/Codecs.h"
+#include "platform/rtl/Format.h"
 
 namespace {
 
@@ -345,6 +346,35 @@ TEST(NUXSkinImageStreamTest, OlderFormatReadsFrameBytesOffsetsAndBoundsItsPixelB
 }
 
 // --- Frames, alpha and parameters ----------------------------------------------------
+
+TEST(NUXSkinImageTest, SizesBeyondTheDecodersCapAreRefused)
+{
+    const struct {
+        Integer Width, Height;
+    } cases[] = {
+        {20000, 20000},   // fits in 32 bits, but far more pixels than any picture
+        {32767, 32767},   // the widest sides together
+        {65536, 65536},   // the count would wrap to 0
+        {46341, 46341},   // the count would wrap negative
+        {1, 40000},       // one side too long
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
+        // Refused before a pixel is read.
+        const TRGBQuad pixels[16] = {};
+        TImagePtr image = NewImage();
+        image->LoadFromBits(pixels, 4, 4);
+        try {
+            image->LoadFromBits(pixels, c.Width, c.Height);
+            ADD_FAILURE() << "no error";
+        } catch (const ENUXSkinImageException& e) {
+            EXPECT_EQ(e.Message(), Format(u"Cannot create image handle (%d x %d)", {c.Width, c.Height}));
+        }
+        EXPECT_TRUE(image->Empty());
+        EXPECT_EQ(image->Width(), 0);
+        EXPECT_EQ(image->Height(), 0);
+    }
+}
 
 TEST(NUXSkinImageTest, FrameCountIsLimitedBySizePlusOne)
 {

@@ -3,6 +3,7 @@
 // generator that writes them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -169,21 +170,70 @@ TEST_F(NUXUIBuiltinStylesTest, CheckBoxAt144DpiPicksTheBestImage)
     }
 }
 
+// The textures of both looks: frame count and layout, the frame size of the
+// 96-DPI image, and the DPIs of the images.
+struct TTextureShape {
+    Integer FrameCount;
+    TNUXSkinImageLayout Layout;
+    Integer FrameWidth, FrameHeight;
+    std::vector<Integer> DPIs;
+};
+struct TTextureRow {
+    const char16_t* ID;
+    TTextureShape Light, Dark;
+};
+const std::vector<TTextureRow>& TextureTable()
+{
+    static const std::vector<TTextureRow> rows = {
+        {u"Buttons.Textures.Button", {15, ilVertical, 20, 21, {96}}, {15, ilVertical, 20, 21, {96}}},
+        {u"Buttons.Textures.CheckBox", {15, ilVertical, 13, 13, {96, 120, 144, 192}}, {15, ilVertical, 15, 15, {96}}},
+        {u"Buttons.Textures.RadioBox", {10, ilVertical, 13, 13, {96, 120, 144, 192}}, {10, ilVertical, 15, 15, {96}}},
+        {u"Labels.Textures.Icons", {5, ilVertical, 16, 16, {96, 120, 144, 192}}, {4, ilVertical, 16, 16, {96, 120, 144, 192}}},
+        {u"ProgressBar.Texture", {3, ilVertical, 25, 18, {96}}, {3, ilVertical, 25, 18, {96}}},
+        {u"Slider.Textures.Background", {2, ilVertical, 4, 4, {96}}, {2, ilVertical, 4, 4, {96}}},
+        {u"Slider.Textures.Thumb", {4, ilVertical, 13, 13, {96}}, {4, ilVertical, 13, 13, {96}}},
+        {u"Tabs.Textures.Header", {4, ilVertical, 25, 18, {96}}, {4, ilVertical, 25, 18, {96}}},
+        {u"Popup.Textures.General", {2, ilVertical, 50, 20, {96}}, {2, ilVertical, 20, 20, {96}}},
+        {u"Popup.Textures.Gutter", {2, ilVertical, 25, 20, {96}}, {2, ilVertical, 20, 20, {96}}},
+        {u"Popup.Textures.Separator", {1, ilHorizontal, 84, 5, {96}}, {1, ilHorizontal, 20, 5, {96}}},
+        {u"ScrollBox.Textures.Horz.Background", {1, ilHorizontal, 15, 15, {96}}, {1, ilVertical, 15, 15, {96}}},
+        {u"ScrollBox.Textures.Horz.Buttons", {8, ilVertical, 15, 15, {96, 120, 144}}, {8, ilVertical, 15, 15, {96, 120, 144}}},
+        {u"ScrollBox.Textures.Horz.Thumb", {4, ilVertical, 15, 15, {96}}, {4, ilVertical, 15, 15, {96}}},
+        {u"ScrollBox.Textures.SizeGrip", {1, ilHorizontal, 15, 15, {96}}, {1, ilVertical, 15, 15, {96}}},
+        {u"ScrollBox.Textures.Vert.Background", {1, ilHorizontal, 15, 15, {96}}, {1, ilVertical, 15, 15, {96}}},
+        {u"ScrollBox.Textures.Vert.Buttons", {8, ilVertical, 15, 15, {96, 120, 144}}, {8, ilVertical, 15, 15, {96, 120, 144}}},
+        {u"ScrollBox.Textures.Vert.Thumb", {4, ilVertical, 15, 15, {96}}, {4, ilVertical, 15, 15, {96}}},
+        {u"EditBox.Textures.Button", {10, ilVertical, 17, 17, {96, 120, 144, 192}}, {10, ilVertical, 17, 17, {96}}},
+        {u"EditBox.Textures.Cancel", {2, ilVertical, 16, 16, {96, 192, 120, 144}}, {2, ilVertical, 16, 16, {96}}},
+        {u"EditBox.Textures.SpinButton", {10, ilVertical, 20, 17, {96, 120, 144, 192}}, {10, ilVertical, 20, 17, {96, 120, 144, 192}}},
+        {u"TreeList.Textures.ColumnHeader", {2, ilVertical, 20, 20, {96}}, {2, ilVertical, 20, 20, {96}}},
+        {u"TreeList.Textures.ColumnHeaderSortingArrow", {4, ilVertical, 11, 15, {96}}, {4, ilVertical, 11, 15, {96}}},
+        {u"TreeList.Textures.GroupHeaderExpandButton", {2, ilVertical, 10, 10, {96, 120, 144, 192}}, {2, ilVertical, 10, 10, {96}}},
+        {u"TreeList.Textures.RowExpandButton", {2, ilVertical, 10, 10, {96, 144, 192}}, {2, ilVertical, 10, 10, {96, 144, 192}}},
+    };
+    return rows;
+}
+
 // Every image of a texture is its 96-DPI frame size scaled to the image's
 // DPI, with as many frames, and with margins that leave a middle to stretch.
-TEST_F(NUXUIBuiltinStylesTest, TextureImagesScaleWithTheirDPI)
+TEST_F(NUXUIBuiltinStylesTest, TexturesHoldTheTablesShapes)
 {
     for (TBuiltinLook look : {blLight, blDark}) {
         auto collection = Load(look);
-        collection->EnumResources(TNUXResourceTexture::StaticClass(), [&](TNUXResourceCollectionItem* item) {
-            SCOPED_TRACE(StringToUtf8(item->ID()));
-            TNUXSkinImageSet* set = static_cast<TNUXResourceTexture*>(item->Resource())->ImageSet();
-            TBuiltinTextureShape shape;
-            EXPECT_TRUE(BuiltinTextureShape(item->ID(), look, shape));
-            EXPECT_EQ(set->Count(), Integer(shape.DPIs.size()));
+        Integer textures = 0;
+        for (const TTextureRow& row : TextureTable()) {
+            SCOPED_TRACE(StringToUtf8(row.ID) + (look == blDark ? " (dark)" : " (light)"));
+            const TTextureShape& shape = look == blDark ? row.Dark : row.Light;
+            auto* texture = Find<TNUXResourceTexture>(collection.get(), row.ID);
+            if (!texture)
+                continue;
+            ++textures;
+            TNUXSkinImageSet* set = texture->ImageSet();
+            std::vector<Integer> dpis;
             for (Integer i = 0; i < set->Count(); ++i) {
                 TNUXSkinImageSetImage* image = set->Items(i);
                 const Integer dpi = image->DPI();
+                dpis.push_back(dpi);
                 EXPECT_EQ(image->FrameCount(), shape.FrameCount) << dpi;
                 EXPECT_EQ(image->Layout(), shape.Layout) << dpi;
                 EXPECT_EQ(image->FrameWidth(), MulDiv(shape.FrameWidth, dpi, 96)) << dpi;
@@ -193,8 +243,12 @@ TEST_F(NUXUIBuiltinStylesTest, TextureImagesScaleWithTheirDPI)
                     << dpi;
                 EXPECT_TRUE(image->HasAlpha() || image->FrameInfo(0) == ibtOpaque) << dpi;
             }
-            return false;
-        });
+            // An image set keeps its images in DPI order, whatever order they came in.
+            std::vector<Integer> expected = shape.DPIs;
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(dpis, expected);
+        }
+        EXPECT_EQ(textures, 25);
     }
 }
 
@@ -227,6 +281,147 @@ TEST_F(NUXUIBuiltinStylesTest, FramesOfDifferentStatesDiffer)
                 for (Integer b = a + 1; b < image->FrameCount(); ++b)
                     EXPECT_NE(std::memcmp(frame(a), frame(b), frameBytes), 0) << look << ": " << a << " = " << b;
         }
+}
+
+// How an item's colour values and links stand in a collection stream.
+struct TItemForm {
+    std::string ID;
+    std::vector<std::string> Colors; // "#" and the number, or the identifier
+    Integer Links = 0;               // "Resource.ID" properties
+};
+
+// Reads the items of a resource-collection stream as written: names and value
+// kinds, not values.
+class TStreamForm {
+public:
+    explicit TStreamForm(const std::string& bytes) : FBytes(bytes) {}
+
+    std::vector<TItemForm> Items()
+    {
+        std::vector<TItemForm> items;
+        EXPECT_EQ(FBytes.substr(0, 4), "TPF0");
+        FPos = 4;
+        Str(); // class
+        Str(); // name
+        for (std::string name = Str(); !name.empty(); name = Str()) {
+            if (name != "Items") {
+                Value();
+                continue;
+            }
+            EXPECT_EQ(Byte(), 14);
+            while (Peek() != 0) {
+                EXPECT_EQ(Byte(), 1);
+                TItemForm item;
+                for (std::string prop = Str(); !prop.empty(); prop = Str()) {
+                    const std::string value = Value();
+                    if (prop == "ID")
+                        item.ID = value;
+                    else if (prop == "Resource.ID")
+                        ++item.Links;
+                    else if (prop == "Resource.Value" || prop == "Resource.Color")
+                        item.Colors.push_back(value);
+                }
+                items.push_back(item);
+            }
+            Byte();
+        }
+        return items;
+    }
+
+private:
+    uint8_t Byte() { return FPos < FBytes.size() ? uint8_t(FBytes[FPos++]) : 0; }
+    uint8_t Peek() const { return FPos < FBytes.size() ? uint8_t(FBytes[FPos]) : 0; }
+    Int64 Number(size_t size)
+    {
+        UInt64 v = 0;
+        for (size_t i = 0; i < size; ++i)
+            v |= UInt64(Byte()) << (8 * i);
+        const UInt64 sign = UInt64(1) << (8 * size - 1);
+        return Int64((v ^ sign) - sign);
+    }
+    std::string Take(size_t count)
+    {
+        std::string s = FBytes.substr(FPos, count);
+        FPos += count;
+        return s;
+    }
+    std::string Str() { return Take(Byte()); }
+    std::string Value()
+    {
+        switch (const uint8_t type = Byte()) {
+        case 2: return "#" + std::to_string(Number(1));
+        case 3: return "#" + std::to_string(Number(2));
+        case 4: return "#" + std::to_string(Number(4));
+        case 6:
+        case 7: return Str();
+        case 8:
+        case 9: return {};
+        case 10:
+        case 12:
+        case 20: return Take(size_t(Number(4)));
+        case 11:
+            while (!Str().empty()) {
+            }
+            return {};
+        default: ADD_FAILURE() << "value type " << int(type); FPos = FBytes.size(); return {};
+        }
+    }
+
+    std::string FBytes;
+    size_t FPos = 0;
+};
+
+// The light look writes numbers but for its activity colours; the dark look
+// names every colour. Fonts give their link once in the light look and twice
+// in the dark one.
+TEST_F(NUXUIBuiltinStylesTest, StreamsWriteColoursAndLinksInTheLooksForms)
+{
+    struct TCase {
+        TBuiltinLook Look;
+        const char* ID;
+        std::vector<std::string> Colors;
+        Integer Links;
+    };
+    const TCase cases[] = {
+        {blLight, "Common.Colors.Activity2", {"xFFEF6800"}, 0},
+        {blLight, "Common.Colors.Activity1", {"xFFB2B2B2"}, 0},
+        {blLight, "Common.Colors.Border1", {"#-4408132"}, 0},
+        {blLight, "Common.Colors.Background2", {"#0"}, 0},
+        {blLight, "Common.Fonts.Disabled", {"#-8355712"}, 1},
+        {blLight, "Category.Fonts.Header", {}, 1},
+        {blLight, "Buttons.Colors.Text", {}, 1},
+        {blDark, "Common.Colors.Border1", {"xFF303030"}, 0},
+        {blDark, "Common.Colors.Background2", {"claNull"}, 0},
+        {blDark, "Common.Colors.Content", {"claDimgray"}, 0},
+        {blDark, "Common.Colors.TextDisabled", {"claGray"}, 0},
+        {blDark, "Hint.Colors.Text", {"claWhite"}, 0},
+        {blDark, "ProgressBox.Colors.Cover", {"claBlack"}, 0},
+        {blDark, "TreeList.Colors.IncSearch", {"claYellow"}, 0},
+        {blDark, "TreeList.Colors.IncSearchText", {"claNavy"}, 0},
+        {blDark, "Common.Fonts.Default", {"xFFE0E0E0"}, 0},
+        {blDark, "Common.Fonts.Disabled", {"claGray"}, 2},
+        {blDark, "Category.Fonts.Header", {}, 2},
+    };
+    std::vector<TItemForm> items[2];
+    for (TBuiltinLook look : {blLight, blDark}) {
+        TBuiltinOwned<TMemoryStream> stream(New<TMemoryStream>());
+        SaveBuiltinStyle(stream.get(), look);
+        items[look] = TStreamForm(std::string(static_cast<const char*>(stream->Memory()), size_t(stream->Size()))).Items();
+        ASSERT_EQ(items[look].size(), look == blDark ? 115u : 117u);
+        // Every dark colour is named; every light one but the two is a number.
+        for (const TItemForm& item : items[look])
+            for (const std::string& color : item.Colors)
+                EXPECT_EQ(color[0] == '#', look == blLight && item.ID.find("Activity") == std::string::npos)
+                    << item.ID << " " << color;
+    }
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.ID);
+        auto it = std::find_if(items[c.Look].begin(), items[c.Look].end(),
+                               [&](const TItemForm& item) { return item.ID == c.ID; });
+        ASSERT_NE(it, items[c.Look].end());
+        EXPECT_EQ(it->Colors, c.Colors);
+        EXPECT_EQ(it->Links, c.Links);
+    }
 }
 
 std::string ReadFile(const std::string& fileName)

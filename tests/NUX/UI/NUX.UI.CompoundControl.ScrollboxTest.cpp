@@ -233,7 +233,6 @@ TEST_F(NUXScrollContainerTest, DrawsContentGripAndBars)
     View()->SetViewPort({10, 10});
     Control->Repaint();
     Pump();
-    SaveScreenPng(RECT{105, 105, 315, 265}, "/tmp/scroll-container.png");
     const TImageData image = Headless().ScreenImage(RECT{110, 110, 310, 260});
     auto pixel = [&](Integer x, Integer y) { return image.Row(y)[x]; };
     EXPECT_EQ(pixel(192, 142), GripColor);

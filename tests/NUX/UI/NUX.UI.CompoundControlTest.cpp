@@ -390,6 +390,15 @@ TEST_F(CompoundControlTest, UpdateLockCollectsChangesIntoOneCalculation)
     Control->BeginUpdate();
     Control->EndUpdate();
     EXPECT_EQ(Events, 2);
+
+    // An unbalanced EndUpdate is ignored: the next BeginUpdate still locks.
+    Control->EndUpdate();
+    Engine()->ClearLog();
+    Control->BeginUpdate();
+    Engine()->Changed(sccLayout);
+    EXPECT_TRUE(Engine()->Log.empty());
+    Control->EndUpdate();
+    EXPECT_EQ(Engine()->Log, (std::vector<std::string>{"process 4", "calc 4"}));
 }
 
 TEST_F(CompoundControlTest, ChangesSignalledWhileCalculatingComeBeforeOnCalculated)

@@ -57,10 +57,13 @@ public:
     {
         Log.push_back("begin");
         ActiveAtBegin = IsDropSourceActive();
+        if (RaiseAt == "begin")
+            throw Exception(u"owner failed");
     }
     void DropSourceDrop(bool& AAllowDrop) override
     {
         Log.push_back("drop");
+        DropOnMainThread = IsMainThread();
         if (Source && Source->TargetConfig())
             TargetAtDrop = Utf8(Source->TargetConfig()->ReadString(u"Target", u"Name", u"-"));
         AAllowDrop = AllowDrop;
@@ -70,6 +73,8 @@ public:
         Log.push_back("end");
         Actions = AActions;
         ActiveAtEnd = IsDropSourceActive();
+        if (RaiseAt == "end")
+            throw Exception(u"owner failed");
     }
     TLog Log;
     bool AllowDrop = true;
@@ -78,6 +83,8 @@ public:
     TNUXDropSourceActions Actions;
     bool ActiveAtBegin = false;
     bool ActiveAtEnd = false;
+    bool DropOnMainThread = false;
+    std::string RaiseAt;
 };
 
 // Files named after the target they are dragged to, with their names as content.
@@ -472,6 +479,25 @@ TEST_F(NUXUIDragDropTest, AnOwnerFreedDuringTheDragCancelsIt)
     Free(source);
 }
 
+TEST_F(NUXUIDragDropTest, AnOwnerThatRaisesLeavesNoDragActive)
+{
+    for (const char* at : {"begin", "end"}) {
+        SCOPED_TRACE(at);
+        PressOverSource();
+        MoveTo(TargetPanel, Point(100, 200));
+        Headless().ReleaseButton();
+        Owner->Log.clear();
+        Owner->RaiseAt = at;
+        TNUXDropSource* source = MakeSource();
+        EXPECT_THROW(source->Execute(), Exception);
+        EXPECT_EQ(Owner->Log.back(), at);
+        EXPECT_FALSE(IsDropSourceActive());
+        Free(source);
+        Pump();
+    }
+    Owner->RaiseAt.clear();
+}
+
 TEST_F(NUXUIDragDropTest, ADragInItsOwnThread)
 {
     PressOverSource();
@@ -485,6 +511,7 @@ TEST_F(NUXUIDragDropTest, ADragInItsOwnThread)
         Pump();
     }
     EXPECT_EQ(Owner->Log, (TLog{"begin", "drop", "end"}));
+    EXPECT_TRUE(Owner->DropOnMainThread);
     EXPECT_TRUE(Owner->ActiveAtBegin) << "counted in every thread";
     EXPECT_EQ(DroppedFiles, std::vector<UnicodeString>{u"/data/B.txt"});
     EXPECT_EQ(Owner->Actions, TNUXDropSourceActions{dsaCopy});

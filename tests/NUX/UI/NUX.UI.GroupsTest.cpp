@@ -100,12 +100,16 @@ TEST_F(NUXGroupsTest, CheckBoxSwitchesTheContent)
     group->SetCheckBoxState(true);
     EXPECT_EQ(changes.Count, 3);
 
-    // A new mode forgets which children were disabled.
+    // Leaving the mode unchecked gives the children back as they were
+    // before; the mode taken again starts from there.
     group->SetCheckBoxState(false);
     group->SetCheckBoxMode(msgcbNormal);
+    EXPECT_TRUE(a->Enabled());
+    EXPECT_FALSE(b->Enabled());
     group->SetCheckBoxMode(msgcbToggleEnableState);
-    group->SetCheckBoxState(true);
     EXPECT_FALSE(a->Enabled());
+    group->SetCheckBoxState(true);
+    EXPECT_TRUE(a->Enabled());
     EXPECT_FALSE(b->Enabled());
 }
 
@@ -207,7 +211,6 @@ TEST_F(NUXGroupsTest, RendersADialogInTheBuiltInStyle)
     drop->SetKind(sbkDropDown);
     Host->Repaint();
     Pump();
-    scrolltest::SaveScreenPng(RECT{100, 100, 500, 340}, "/tmp/btn-dialog.png");
     EXPECT_EQ(ok->SubControl()->State(), msbsActive);
     EXPECT_EQ(off->SubControl()->State(), msbsDisabled);
 }

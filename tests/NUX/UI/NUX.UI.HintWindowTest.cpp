@@ -154,8 +154,8 @@ TEST_F(NUXHintWindowTest, FloatHintBesideARectangle)
         {hwvaAbove, hwhaRight, 600 - size.Width(), 300 - size.Height() - 5},
         {hwvaOver, hwhaCenter, (1000 - size.Width()) / 2, (640 - size.Height()) / 2},
     };
+    // Shown one after another with the same text: the window moves each time.
     for (const TCase& c : cases) {
-        w->Hide();
         w->ShowFloatHint(u"Beside", anchor, c.Vert, c.Horz);
         RECT r;
         GetWindowRect(w->Handle(), &r);

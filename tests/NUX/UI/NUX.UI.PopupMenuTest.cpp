@@ -163,6 +163,17 @@ TEST_F(NUXUIPopupMenuTest, KeysMoveTheSelectionAndChoose)
     }
 }
 
+TEST_F(NUXUIPopupMenuTest, KeysInAMenuOfSeparatorsOnlyFindNothingAndReturn)
+{
+    AddMenuSeparator(Menu->Items());
+    AddMenuSeparator(Menu->Items());
+    Run({[&] {
+        for (UINT key : {VK_DOWN, VK_UP, VK_HOME, VK_END, VK_ESCAPE})
+            Headless().TypeKey(key);
+    }});
+    EXPECT_TRUE(Log.Clicks.empty());
+}
+
 TEST_F(NUXUIPopupMenuTest, AMouseMoveAtTheOpeningPositionKeepsTheSelection)
 {
     AddStandardItems();

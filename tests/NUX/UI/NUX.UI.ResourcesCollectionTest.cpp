@@ -196,15 +196,27 @@ TEST_F(TCollectionTest, LoadsIdentifierColoursAndResolvesLaterLinks)
     Collection->ListenerRemove(listener.get());
 }
 
-TEST_F(TCollectionTest, ABadStreamKeepsWhatWasReadAndReportsTheError)
+TEST_F(TCollectionTest, ABadStreamReportsTheErrorAndLeavesTheCollectionAsItWas)
 {
-    auto stream = StreamOf(DarkStream("claNoSuchColour"));
-    EXPECT_EQ(ErrorOf<EReadError>([&] { Collection->LoadFromStream(stream.get()); }), u"Invalid property value");
-    ASSERT_GE(Collection->Items()->Count(), 2);
-    EXPECT_EQ(ColorOf(Collection.get(), u"A")->Value(), 0x80FF0000u);
-
-    auto truncated = StreamOf(DarkStream("claNull").substr(0, 60));
-    EXPECT_EQ(ErrorOf<EReadError>([&] { Collection->LoadFromStream(truncated.get()); }), u"Stream Read Error");
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        UnicodeString Error;
+    } cases[] = {
+        {"unknown colour name", DarkStream("claNoSuchColour"), u"Invalid property value"},
+        {"cut short", DarkStream("claNull").substr(0, 60), u"Stream Read Error"},
+    };
+    Collection->SetName(u"Light");
+    TNUXResourceColor* old = Collection->Items()->AddColor(u"Old", clRed);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto stream = StreamOf(c.Bytes);
+        EXPECT_EQ(ErrorOf<EReadError>([&] { Collection->LoadFromStream(stream.get()); }), c.Error);
+        EXPECT_EQ(Collection->Name(), u"Light");
+        ASSERT_EQ(Collection->Items()->Count(), 1);
+        EXPECT_EQ(ColorOf(Collection.get(), u"Old"), old);
+        EXPECT_EQ(Collection->Items()->GetResource(u"A"), nullptr);
+    }
 }
 
 TNUXSkinImageSetImage* NewImage(Integer dpi, Integer w, Integer h, Integer frames)

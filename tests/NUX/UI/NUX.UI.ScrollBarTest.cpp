@@ -336,7 +336,6 @@ TEST_F(NUXScrollBarTest, DrawsPartsInTheirStatesAndDisabledWithoutThumb)
     MakeBar(sbHorizontal);
     Bar->SetScrollParams(0, 100, 50, 10);
     Repaint();
-    SaveScreenPng(RECT{105, 105, 350, 135}, "/tmp/scroll-bar.png");
     EXPECT_EQ(PixelAt(4, 8), StateColors[msbsNormal]);
     EXPECT_EQ(PixelAt(224, 8), DownButtonColors[msbsNormal]);
     EXPECT_EQ(PixelAt(Thickness + 99, 8), ThumbColors[msbsNormal]);
@@ -388,7 +387,6 @@ TEST_F(NUXScrollBarTest, TheBuiltInStyleGivesEveryTexture)
     bars[sbVertical]->SetLeft(200);
     Host->Repaint();
     Pump();
-    SaveScreenPng(RECT{105, 135, 330, 295}, "/tmp/scroll-bar-builtin.png");
 }
 
 TEST_F(NUXScrollBarTest, At144DpiThePartsFollowTheScaledTextures)

@@ -1,8 +1,7 @@
 #pragma once
 // Scroll-bar textures of known sizes and one colour per frame, so the tests
 // of the scroll bar and of scroll containers can measure parts and read their
-// states from pixels; a PNG of a screen area for looking at; and a small
-// scrolling engine in a compound control: a scroll container whose content
+// states from pixels; and a small scrolling engine in a compound control: a scroll container whose content
 // is one draggable cell, and whose controller scrolls by wheel and counts it.
 #include <functional>
 #include <string>
@@ -63,14 +62,6 @@ inline void SetTestTextures(TNUXStyleScrollBox* AStyle, TNUXStretchMode AThumbMo
     SetFrames(AStyle->GetTextureThumb(sbHorizontal), ThumbLength, Thickness, thumb, AThumbMode);
     SetFrames(AStyle->GetTextureThumb(sbVertical), Thickness, ThumbLength, thumb, AThumbMode);
     SetFrames(AStyle->TextureSizeGripArea(), Thickness, Thickness, {GripColor});
-}
-
-// A PNG of the screen area, to look at.
-inline void SaveScreenPng(const RECT& AArea, const std::string& APath)
-{
-    const TImageData image = Headless().ScreenImage(AArea);
-    TFileStream stream(Utf8ToString(APath), fmCreate);
-    EncodeImage(image, u"image/png", &stream);
 }
 
 // The content: one cell at (Cell) in content coordinates, drawn in
