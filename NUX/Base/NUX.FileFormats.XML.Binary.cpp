@@ -175,6 +175,7 @@ NativeInt TNUXBinaryXMLParser::Parse(const Byte* data, NativeInt count)
     Need(4); // the magic, which the caller has compared
     FData += 4;
     FDocument->SetEncoding({mxeUTF8, 0});
+    detail::TXMLArenaScope arena;
     ReadList(FDocument, 0);
     return FData - data;
 }

@@ -1,7 +1,11 @@
 #include "NUX/Base/NUX.FileFormats.XML.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <utility>
 
 #include "NUX/Base/NUX.Utils.Stream.h"
@@ -165,6 +169,154 @@ UnicodeString FormatDateTimeUTC(TDateTime value)
 }
 
 } // namespace
+
+// --- Storage ---
+
+namespace detail {
+
+// Each object is preceded by the arena it came from, nil for the heap.
+constexpr size_t XMLStorageHeader = alignof(std::max_align_t);
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool AddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+
+// Arena blocks of the standard size, kept for the next documents up to a
+// bound: handing them back to the heap costs more than reading a document.
+class TXMLBlockPool {
+public:
+    struct alignas(std::max_align_t) TBlock {
+        TBlock* Next;
+        size_t Size;
+    };
+    static constexpr size_t BlockSize = 256 * 1024;
+
+    static TXMLBlockPool& Instance()
+    {
+        static TXMLBlockPool pool;
+        return pool;
+    }
+    TBlock* Take(size_t size)
+    {
+        if (size <= BlockSize) {
+            std::lock_guard lock(FLock);
+            if (FSpare) {
+                --FSpareCount;
+                return std::exchange(FSpare, FSpare->Next);
+            }
+            size = BlockSize;
+        }
+        auto* block = static_cast<TBlock*>(::operator new(size));
+        block->Size = size;
+        return block;
+    }
+    // Hands back a chain of blocks.
+    void Give(TBlock* blocks)
+    {
+        std::lock_guard lock(FLock);
+        while (blocks) {
+            TBlock* block = std::exchange(blocks, blocks->Next);
+            if (block->Size == BlockSize && FSpareCount < MaxSpareBlocks) {
+                block->Next = FSpare;
+                FSpare = block;
+                ++FSpareCount;
+            } else
+                ::operator delete(block);
+        }
+    }
+
+private:
+    // Under the address sanitizer every block goes back, so that it sees a
+    // block used too long.
+    static constexpr size_t MaxSpareBlocks = AddressSanitizer ? 0 : 64;
+    std::mutex FLock;
+    TBlock* FSpare = nullptr;
+    size_t FSpareCount = 0;
+};
+
+class TXMLArena {
+public:
+    TXMLArena() = default;
+    TXMLArena(const TXMLArena&) = delete;
+    TXMLArena& operator=(const TXMLArena&) = delete;
+
+    void* Allocate(size_t size)
+    {
+        size = (size + XMLStorageHeader - 1) & ~(XMLStorageHeader - 1);
+        if (size_t(FEnd - FNext) < size)
+            AddBlock(size);
+        void* p = FNext;
+        FNext += size;
+        ++FMade;
+        return p;
+    }
+    // The scope ends: from now on only the objects made hold the arena.
+    void Close() { Drop(Int64(FMade) - Open); }
+    void Release() { Drop(-1); }
+
+private:
+    using TBlock = TXMLBlockPool::TBlock;
+    // Stands for the running scope, far above any count of objects.
+    static constexpr Int64 Open = Int64(1) << 62;
+
+    ~TXMLArena() { TXMLBlockPool::Instance().Give(FBlocks); }
+    void Drop(Int64 count)
+    {
+        if (FUsers.fetch_add(count, std::memory_order_acq_rel) + count == 0)
+            delete this;
+    }
+    void AddBlock(size_t size)
+    {
+        TBlock* block = TXMLBlockPool::Instance().Take(size + sizeof(TBlock));
+        block->Next = FBlocks;
+        FBlocks = block;
+        FNext = reinterpret_cast<char*>(block + 1);
+        FEnd = reinterpret_cast<char*>(block) + block->Size;
+    }
+
+    std::atomic<Int64> FUsers{Open};
+    size_t FMade = 0; // counted by the scope's thread alone
+    TBlock* FBlocks = nullptr;
+    char* FNext = nullptr;
+    char* FEnd = nullptr;
+};
+
+namespace {
+thread_local TXMLArena* CurrentArena = nullptr;
+}
+
+void* XMLAllocate(size_t size)
+{
+    TXMLArena* arena = CurrentArena;
+    void* block = arena ? arena->Allocate(size + XMLStorageHeader) : ::operator new(size + XMLStorageHeader);
+    *static_cast<TXMLArena**>(block) = arena;
+    return static_cast<char*>(block) + XMLStorageHeader;
+}
+
+void XMLRelease(void* p) noexcept
+{
+    if (!p)
+        return;
+    void* block = static_cast<char*>(p) - XMLStorageHeader;
+    if (TXMLArena* arena = *static_cast<TXMLArena**>(block))
+        arena->Release();
+    else
+        ::operator delete(block);
+}
+
+TXMLArenaScope::TXMLArenaScope() : FArena(new TXMLArena), FOuter(std::exchange(CurrentArena, FArena)) {}
+
+TXMLArenaScope::~TXMLArenaScope()
+{
+    CurrentArena = FOuter;
+    FArena->Close();
+}
+
+} // namespace detail
 
 UnicodeString detail::XMLNestingMessage()
 {

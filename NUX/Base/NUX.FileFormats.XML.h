@@ -12,6 +12,7 @@
 // EReadError from the BXML reader), and every BXML count and length is checked
 // against the bytes left before anything is allocated for it. A failed load
 // leaves the nodes read so far.
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -64,11 +65,39 @@ using TNUXXMLNodeCompareProc = std::function<Integer(TNUXXMLNode* node1, TNUXXML
 // Child names from a node downwards: {"Skin", "Forms"}.
 using TNUXXMLNodePath = std::initializer_list<std::string_view>;
 
+namespace detail {
+// The memory of the model's nodes, attributes and child lists. While a reader
+// runs, what its thread makes is carved from one arena of large blocks, which
+// goes back in one piece once the last object carved from it is freed; all
+// else comes from the heap.
+void* XMLAllocate(size_t size);
+void XMLRelease(void* p) noexcept;
+
+class TXMLArena;
+// Gives the objects made on this thread while it lives a new arena.
+class TXMLArenaScope {
+public:
+    TXMLArenaScope();
+    ~TXMLArenaScope();
+    TXMLArenaScope(const TXMLArenaScope&) = delete;
+    TXMLArenaScope& operator=(const TXMLArenaScope&) = delete;
+
+private:
+    TXMLArena* FArena;
+    TXMLArena* FOuter;
+};
+} // namespace detail
+
+#define NUX_XML_STORAGE                                                                                      \
+    static void* operator new(size_t size) { return detail::XMLAllocate(size); }                           \
+    static void operator delete(void* p) noexcept { detail::XMLRelease(p); }
+
 // --- Attributes ------------------------------------------------------------
 
 class TNUXXMLAttribute : public TObject {
     DECLARE_CLASS(TNUXXMLAttribute, TObject)
 public:
+    NUX_XML_STORAGE
     TNUXXMLAttribute() = default;
     TNUXXMLAttribute(std::string_view name, UnicodeString value) : FName(name), FValue(std::move(value)) {}
 
@@ -154,6 +183,7 @@ public:
 class TNUXXMLNode : public TObject {
     DECLARE_CLASS(TNUXXMLNode, TObject)
 public:
+    NUX_XML_STORAGE
     // Stores the parent without joining its children: Add does that.
     explicit TNUXXMLNode(TNUXXMLNode* parent = nullptr);
     // Leaves the parent's children, then frees the attributes and children.
@@ -216,7 +246,10 @@ protected:
 
 private:
     friend class TNUXBinaryXMLParser;
-    using TNodeList = TNUXObjectList<TNUXXMLNode>;
+    struct TNodeList : TNUXObjectList<TNUXXMLNode> {
+        using TNUXObjectList::TNUXObjectList;
+        NUX_XML_STORAGE
+    };
     void Append(TNUXXMLNode* child);
     void Detach(TNUXXMLNode* child);
 
