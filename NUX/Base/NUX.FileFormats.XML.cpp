@@ -8,6 +8,8 @@
 #include <new>
 #include <utility>
 
+#include <sys/mman.h>
+
 #include "NUX/Base/NUX.Utils.Stream.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/rtl/DateTime.h"
@@ -174,8 +176,11 @@ UnicodeString FormatDateTimeUTC(TDateTime value)
 
 namespace detail {
 
-// Each object is preceded by the arena it came from, nil for the heap.
-constexpr size_t XMLStorageHeader = alignof(std::max_align_t);
+// Objects start on this alignment, the arena they came from (nil for the
+// heap) in the 8 bytes before them.
+constexpr size_t XMLAlignment = alignof(std::max_align_t);
+
+inline class TXMLArena*& ArenaOf(void* p) { return static_cast<TXMLArena**>(p)[-1]; }
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool AddressSanitizer = true;
@@ -197,8 +202,8 @@ public:
 
     static TXMLBlockPool& Instance()
     {
-        static TXMLBlockPool pool;
-        return pool;
+        static auto* pool = new TXMLBlockPool; // arenas may go after the statics
+        return *pool;
     }
     TBlock* Take(size_t size)
     {
@@ -210,7 +215,12 @@ public:
             }
             size = BlockSize;
         }
-        auto* block = static_cast<TBlock*>(::operator new(size));
+        // Mapped apart from the heap, whose small free chunks would all be
+        // merged each time a large one goes back.
+        void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            throw std::bad_alloc();
+        auto* block = static_cast<TBlock*>(memory);
         block->Size = size;
         return block;
     }
@@ -225,14 +235,14 @@ public:
                 FSpare = block;
                 ++FSpareCount;
             } else
-                ::operator delete(block);
+                munmap(block, block->Size);
         }
     }
 
 private:
     // Under the address sanitizer every block goes back, so that it sees a
     // block used too long.
-    static constexpr size_t MaxSpareBlocks = AddressSanitizer ? 0 : 64;
+    static constexpr size_t MaxSpareBlocks = AddressSanitizer ? 0 : 128;
     std::mutex FLock;
     TBlock* FSpare = nullptr;
     size_t FSpareCount = 0;
@@ -246,17 +256,24 @@ public:
 
     void* Allocate(size_t size)
     {
-        size = (size + XMLStorageHeader - 1) & ~(XMLStorageHeader - 1);
-        if (size_t(FEnd - FNext) < size)
-            AddBlock(size);
+        // With the room for the next object's arena.
+        size_t step = (size + sizeof(TXMLArena*) + XMLAlignment - 1) & ~(XMLAlignment - 1);
+        if (size_t(FEnd - FNext) < step)
+            AddBlock(step);
         void* p = FNext;
-        FNext += size;
+        FNext += step;
         ++FMade;
+        ArenaOf(p) = this;
         return p;
     }
     // The scope ends: from now on only the objects made hold the arena.
-    void Close() { Drop(Int64(FMade) - Open); }
-    void Release() { Drop(-1); }
+    void Close() { Release(Open - Int64(FMade)); }
+    // `count` objects are gone.
+    void Release(Int64 count)
+    {
+        if (FUsers.fetch_sub(count, std::memory_order_acq_rel) == count)
+            delete this;
+    }
 
 private:
     using TBlock = TXMLBlockPool::TBlock;
@@ -264,17 +281,12 @@ private:
     static constexpr Int64 Open = Int64(1) << 62;
 
     ~TXMLArena() { TXMLBlockPool::Instance().Give(FBlocks); }
-    void Drop(Int64 count)
-    {
-        if (FUsers.fetch_add(count, std::memory_order_acq_rel) + count == 0)
-            delete this;
-    }
     void AddBlock(size_t size)
     {
-        TBlock* block = TXMLBlockPool::Instance().Take(size + sizeof(TBlock));
+        TBlock* block = TXMLBlockPool::Instance().Take(sizeof(TBlock) + XMLAlignment + size);
         block->Next = FBlocks;
         FBlocks = block;
-        FNext = reinterpret_cast<char*>(block + 1);
+        FNext = reinterpret_cast<char*>(block + 1) + XMLAlignment;
         FEnd = reinterpret_cast<char*>(block) + block->Size;
     }
 
@@ -287,25 +299,58 @@ private:
 
 namespace {
 thread_local TXMLArena* CurrentArena = nullptr;
-}
+
+// Objects of one arena freed while a tree is freed, counted down in one go
+// when the outermost freeing ends.
+struct TReleaseBatch {
+    TXMLArena* Arena = nullptr;
+    Int64 Count = 0;
+    Integer Depth = 0;
+    void Flush()
+    {
+        if (Arena)
+            std::exchange(Arena, nullptr)->Release(std::exchange(Count, 0));
+    }
+};
+thread_local TReleaseBatch ReleaseBatch;
+} // namespace
 
 void* XMLAllocate(size_t size)
 {
-    TXMLArena* arena = CurrentArena;
-    void* block = arena ? arena->Allocate(size + XMLStorageHeader) : ::operator new(size + XMLStorageHeader);
-    *static_cast<TXMLArena**>(block) = arena;
-    return static_cast<char*>(block) + XMLStorageHeader;
+    if (TXMLArena* arena = CurrentArena)
+        return arena->Allocate(size);
+    void* p = static_cast<char*>(::operator new(size + XMLAlignment)) + XMLAlignment;
+    ArenaOf(p) = nullptr;
+    return p;
 }
 
 void XMLRelease(void* p) noexcept
 {
     if (!p)
         return;
-    void* block = static_cast<char*>(p) - XMLStorageHeader;
-    if (TXMLArena* arena = *static_cast<TXMLArena**>(block))
-        arena->Release();
-    else
-        ::operator delete(block);
+    TXMLArena* arena = ArenaOf(p);
+    if (!arena) {
+        ::operator delete(static_cast<char*>(p) - XMLAlignment);
+        return;
+    }
+    TReleaseBatch& batch = ReleaseBatch;
+    if (batch.Depth == 0) {
+        arena->Release(1);
+        return;
+    }
+    if (batch.Arena != arena) {
+        batch.Flush();
+        batch.Arena = arena;
+    }
+    ++batch.Count;
+}
+
+TXMLReleaseBatch::TXMLReleaseBatch() { ++ReleaseBatch.Depth; }
+
+TXMLReleaseBatch::~TXMLReleaseBatch()
+{
+    if (--ReleaseBatch.Depth == 0)
+        ReleaseBatch.Flush();
 }
 
 TXMLArenaScope::TXMLArenaScope() : FArena(new TXMLArena), FOuter(std::exchange(CurrentArena, FArena)) {}
@@ -352,7 +397,11 @@ void FreeItems(TNUXObjectList<T>& list)
 
 // --- TNUXXMLAttributes ---
 
-TNUXXMLAttributes::~TNUXXMLAttributes() { FreeItems(*this); }
+TNUXXMLAttributes::~TNUXXMLAttributes()
+{
+    detail::TXMLReleaseBatch batch;
+    FreeItems(*this);
+}
 
 TNUXXMLAttribute* TNUXXMLAttributes::Add() { return Add({}, UnicodeString()); }
 
@@ -643,6 +692,7 @@ void TNUXXMLNode::Clear()
 {
     if (!FSubNodes)
         return;
+    detail::TXMLReleaseBatch batch;
     // The children must not look for themselves in a list that is going.
     TNodeList* list = std::exchange(FSubNodes, nullptr);
     for (TNUXXMLNode* child : *list)

@@ -74,6 +74,14 @@ void* XMLAllocate(size_t size);
 void XMLRelease(void* p) noexcept;
 
 class TXMLArena;
+// Frees made while it lives count down their arenas once it ends.
+class TXMLReleaseBatch {
+public:
+    TXMLReleaseBatch();
+    ~TXMLReleaseBatch();
+    TXMLReleaseBatch(const TXMLReleaseBatch&) = delete;
+    TXMLReleaseBatch& operator=(const TXMLReleaseBatch&) = delete;
+};
 // Gives the objects made on this thread while it lives a new arena.
 class TXMLArenaScope {
 public:
@@ -107,6 +115,7 @@ public:
     void SetValue(UnicodeString value) { FValue = std::move(value); }
 
 private:
+    friend class TNUXBinaryXMLParser; // reads into the strings in place
     AnsiString FName;
     UnicodeString FValue;
 };
