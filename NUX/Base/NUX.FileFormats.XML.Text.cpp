@@ -373,7 +373,7 @@ bool TNUXTextXMLParser::NextToken(TToken& token)
 
 Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, TToken& token)
 {
-    FTagAttributes.clear();
+    FreeTagAttributes();
     bool named = false, equals = false;
     bool pending = false; // the last attribute waits for its value
     Integer end = tkNone;
@@ -384,10 +384,12 @@ Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, TToken& token)
                 node->SetNodeName(token.View());
                 named = true;
             } else if (pending && equals) {
-                FTagAttributes.back().second = DecodeValue(token.Text, token.Text + token.Length);
+                DecodeValue(token.Text, token.Text + token.Length, FTagAttributes.back()->FValue);
                 pending = equals = false;
             } else {
-                FTagAttributes.emplace_back(token.View(), UnicodeString());
+                FTagAttributes.push_back(nullptr);
+                FTagAttributes.back() = New<TNUXXMLAttribute>();
+                FTagAttributes.back()->FName = token.View();
                 pending = true;
                 equals = false;
             }
@@ -415,16 +417,26 @@ void TNUXTextXMLParser::AddTagAttributes(TNUXXMLNode* node)
         return;
     TNUXXMLAttributes* attributes = node->Attributes();
     attributes->SetCapacity(attributes->Count() + Integer(FTagAttributes.size()));
-    for (auto& [name, value] : FTagAttributes)
-        attributes->Add(name, std::move(value));
+    for (TNUXXMLAttribute* attr : FTagAttributes)
+        attributes->TNUXObjectList::Add(attr);
     FTagAttributes.clear();
 }
 
-UnicodeString TNUXTextXMLParser::DecodeValue(const char* first, const char* last)
+TNUXTextXMLParser::~TNUXTextXMLParser() { FreeTagAttributes(); }
+
+// Those a read that failed inside a tag left.
+void TNUXTextXMLParser::FreeTagAttributes()
+{
+    for (TNUXXMLAttribute* attr : FTagAttributes)
+        Free(attr);
+    FTagAttributes.clear();
+}
+
+void TNUXTextXMLParser::DecodeValue(const char* first, const char* last, UnicodeString& value)
 {
     const size_t count = size_t(last - first);
     // No byte sequence gives more units than it has bytes.
-    UnicodeString value(count, u'\0');
+    value.assign(count, u'\0');
     char16_t* out = value.data();
     const auto* p = reinterpret_cast<const Byte*>(first);
     const auto* end = p + count;
@@ -447,7 +459,6 @@ UnicodeString TNUXTextXMLParser::DecodeValue(const char* first, const char* last
     if (special)
         length = DecodeInto(value.data(), length, value.data());
     value.resize(length);
-    return value;
 }
 
 void TNUXTextXMLParser::TakeValue(TNUXXMLNode* node, const char* first, const char* last)
@@ -461,8 +472,11 @@ void TNUXTextXMLParser::TakeValue(TNUXXMLNode* node, const char* first, const ch
         while (last > first && Byte(last[-1]) <= 32)
             --last;
     }
-    if (first < last)
-        node->SetNodeValue(DecodeValue(first, last));
+    if (first < last) {
+        UnicodeString value;
+        DecodeValue(first, last, value);
+        node->SetNodeValue(std::move(value));
+    }
 }
 
 namespace {

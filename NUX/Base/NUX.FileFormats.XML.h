@@ -115,7 +115,9 @@ public:
     void SetValue(UnicodeString value) { FValue = std::move(value); }
 
 private:
-    friend class TNUXBinaryXMLParser; // reads into the strings in place
+    // The readers fill the strings in place.
+    friend class TNUXBinaryXMLParser;
+    friend class TNUXTextXMLParser;
     AnsiString FName;
     UnicodeString FValue;
 };
@@ -411,6 +413,7 @@ class TNUXTextXMLParser : public TObject {
     DECLARE_CLASS(TNUXTextXMLParser, TObject)
 public:
     explicit TNUXTextXMLParser(TNUXXMLDocument* document) : FDocument(document) {}
+    ~TNUXTextXMLParser() override;
     // Replaces the document's children by the tree of the `count` bytes.
     void Parse(const char* scan, NativeInt count);
 
@@ -419,12 +422,13 @@ private:
     bool NextToken(TToken& token);
     Integer ReadTag(TNUXXMLNode* node, TToken& token);
     void TakeValue(TNUXXMLNode* node, const char* first, const char* last);
-    UnicodeString DecodeValue(const char* first, const char* last);
+    void DecodeValue(const char* first, const char* last, UnicodeString& value);
     void AddTagAttributes(TNUXXMLNode* node);
+    void FreeTagAttributes();
 
     TNUXXMLDocument* FDocument;
     // The attributes of the tag being read, added at its end in one go.
-    std::vector<std::pair<std::string_view, UnicodeString>> FTagAttributes;
+    std::vector<TNUXXMLAttribute*> FTagAttributes;
     Cardinal FCodePage = 0;
     bool FUTF8 = false;
     const char* FData = nullptr;
