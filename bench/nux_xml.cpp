@@ -1,8 +1,14 @@
-// The XML readers and writers over a skin-sized document of several MB: text
-// read beside pugixml reading the same text, and BXML read and write.
+// The XML readers and writers over two documents of several MB: a skin of
+// controls with texts and escapes, and a skin schema of many small nodes with
+// many short attributes. Each of our reads is timed beside pugixml reading
+// the same text in the same run, and reported as the ratio of their best
+// times (counter "vs_pugixml": above 1 is faster), which holds on a busy
+// machine where absolute times do not. Run with --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "NUX/Base/NUX.FileFormats.XML.h"
@@ -10,97 +16,177 @@
 namespace {
 
 // A skin of 30,000 controls with typical attributes, some text values and
-// escapes, about 5 MB as indented UTF-8 text.
-TNUXXMLDocument& Sample()
+// escapes, about 7 MB as indented UTF-8 text.
+void BuildSkin(TNUXXMLDocument& document)
 {
-    static TNUXXMLDocument document;
-    if (document.Count() == 0) {
-        TNUXXMLNode* skin = document.Add("Skin");
-        skin->Attributes()->Add("Version", u"4.50");
-        for (Integer form = 0; form < 30; ++form) {
-            TNUXXMLNode* f = skin->Add("Form");
-            f->Attributes()->Add("Name", u"Form" + IntToStr(form));
-            for (Integer i = 0; i < 1000; ++i) {
-                TNUXXMLNode* c = f->Add("Control");
-                TNUXXMLAttributes* a = c->Attributes();
-                a->Add("Class", u"TPYXSkinButton");
-                a->Add("Name", u"Button" + IntToStr(i));
-                a->SetValueAsRect("Rect", Rect(i, i * 2, i + 100, i * 2 + 24));
-                a->Add("Visible", u"1");
-                a->Add("Hint", u"Play & pause \u00AB\u00E9\u00BB");
-                c->Add("Caption")->SetNodeValue(u"Caption <" + IntToStr(i) + u">");
-                c->Add("Binding")->Attributes()->Add("Expression", u"Player.State = \"Playing\"");
-            }
+    TNUXXMLNode* skin = document.Add("Skin");
+    skin->Attributes()->Add("Version", u"4.50");
+    for (Integer form = 0; form < 30; ++form) {
+        TNUXXMLNode* f = skin->Add("Form");
+        f->Attributes()->Add("Name", u"Form" + IntToStr(form));
+        for (Integer i = 0; i < 1000; ++i) {
+            TNUXXMLNode* c = f->Add("Control");
+            TNUXXMLAttributes* a = c->Attributes();
+            a->Add("Class", u"TPYXSkinButton");
+            a->Add("Name", u"Button" + IntToStr(i));
+            a->SetValueAsRect("Rect", Rect(i, i * 2, i + 100, i * 2 + 24));
+            a->Add("Visible", u"1");
+            a->Add("Hint", u"Play & pause \u00AB\u00E9\u00BB");
+            c->Add("Caption")->SetNodeValue(u"Caption <" + IntToStr(i) + u">");
+            c->Add("Binding")->Attributes()->Add("Expression", u"Player.State = \"Playing\"");
         }
     }
-    return document;
 }
 
-std::string Saved(TNUXXMLDocumentFormat format)
+// A schema of 1,500 control classes, each with 24 properties described by
+// nine short attributes and a few enumerated values: small nodes, many
+// attributes, almost no text, about 6 MB.
+void BuildSchema(TNUXXMLDocument& document)
+{
+    static constexpr const char16_t* Types[] = {u"Integer", u"Boolean", u"String", u"Color", u"Font", u"Image"};
+    static constexpr const char16_t* Groups[] = {u"Layout", u"Look", u"Text", u"Behaviour", u"Data"};
+    TNUXXMLNode* schema = document.Add("Schema");
+    schema->Attributes()->Add("Version", u"4");
+    for (Integer c = 0; c < 1500; ++c) {
+        TNUXXMLNode* cls = schema->Add("Class");
+        cls->Attributes()->Add("Name", u"TPYXSkinControl" + IntToStr(c));
+        cls->Attributes()->Add("Parent", u"TPYXSkinControl" + IntToStr(c / 10));
+        cls->Attributes()->Add("Icon", IntToStr(c % 64));
+        for (Integer p = 0; p < 24; ++p) {
+            TNUXXMLNode* property = cls->Add("Property");
+            TNUXXMLAttributes* a = property->Attributes();
+            a->Add("Name", u"Prop" + IntToStr(p));
+            a->Add("Type", Types[p % 6]);
+            a->Add("Default", IntToStr(p * 3));
+            a->Add("Min", u"0");
+            a->Add("Max", u"255");
+            a->Add("Group", Groups[p % 5]);
+            a->Add("Stored", u"1");
+            a->Add("ReadOnly", p % 7 == 0 ? u"1" : u"0");
+            a->Add("Index", p);
+            if (p % 6 == 1)
+                for (Integer v = 0; v < 2; ++v)
+                    property->Add("Value")->Attributes()->Add("Id", v);
+        }
+    }
+}
+
+struct TSample {
+    TNUXXMLDocument Document;
+    std::string Text, Binary;
+};
+
+std::string Saved(TNUXXMLDocument& document, TNUXXMLDocumentFormat format)
 {
     TMemoryStream stream;
-    Sample().SaveToStream(&stream, format, {cfsLevelIndents, cfsEachNodeFromNewLine});
+    document.SaveToStream(&stream, format, {cfsLevelIndents, cfsEachNodeFromNewLine});
     return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
 }
 
-const std::string& Text()
+template <void (*Build)(TNUXXMLDocument&)>
+const TSample& Sample()
 {
-    static const std::string text = Saved(xdfText);
-    return text;
+    static const TSample* sample = [] {
+        auto* s = new TSample;
+        Build(s->Document);
+        s->Text = Saved(s->Document, xdfText);
+        s->Binary = Saved(s->Document, xdfBinary);
+        return s;
+    }();
+    return *sample;
 }
 
-const std::string& Binary()
+void ReadText(const std::string& text)
 {
-    static const std::string binary = Saved(xdfBinary);
-    return binary;
+    TNUXXMLDocument document;
+    document.LoadFromString(text);
+    benchmark::DoNotOptimize(document.Count());
 }
 
+void ReadBinary(const std::string& binary)
+{
+    TNUXXMLDocument document;
+    TNUXBinaryXMLParser(&document).Parse(reinterpret_cast<const Byte*>(binary.data()), NativeInt(binary.size()));
+    benchmark::DoNotOptimize(document.Count());
+}
+
+void ReadPugixml(const std::string& text)
+{
+    pugi::xml_document document;
+    pugi::xml_parse_result result = document.load_buffer(text.data(), text.size());
+    benchmark::DoNotOptimize(result.status);
+}
+
+using TClock = std::chrono::steady_clock;
+
+// The best of several reads: the least disturbed by other work on the machine.
+TClock::duration BestTime(void (*read)(const std::string&), const std::string& input, Integer runs)
+{
+    TClock::duration best = TClock::duration::max();
+    for (Integer i = 0; i < runs; ++i) {
+        TClock::time_point start = TClock::now();
+        read(input);
+        best = std::min(best, TClock::now() - start);
+    }
+    return best;
+}
+
+// Times `read` of `input` and, before it, pugixml reading the document's
+// text; reports pugixml's best time over ours.
+template <void (*Build)(TNUXXMLDocument&)>
+void MeasureAgainstPugixml(benchmark::State& state, void (*read)(const std::string&), const std::string& input)
+{
+    TClock::duration reference = BestTime(ReadPugixml, Sample<Build>().Text, 8);
+    TClock::duration ours = TClock::duration::max();
+    for (auto _ : state) {
+        TClock::time_point start = TClock::now();
+        read(input);
+        ours = std::min(ours, TClock::now() - start);
+    }
+    state.SetBytesProcessed(Int64(state.iterations()) * Int64(input.size()));
+    state.counters["vs_pugixml"] = double(reference.count()) / double(ours.count());
+}
+
+template <void (*Build)(TNUXXMLDocument&)>
 void BM_TextRead(benchmark::State& state)
 {
-    const std::string& text = Text();
-    for (auto _ : state) {
-        TNUXXMLDocument document;
-        document.LoadFromString(text);
-        benchmark::DoNotOptimize(document.Count());
-    }
-    state.SetBytesProcessed(Int64(state.iterations()) * Int64(text.size()));
+    MeasureAgainstPugixml<Build>(state, ReadText, Sample<Build>().Text);
 }
-BENCHMARK(BM_TextRead)->Unit(benchmark::kMillisecond);
 
-void BM_TextRead_pugixml(benchmark::State& state)
-{
-    const std::string& text = Text();
-    for (auto _ : state) {
-        pugi::xml_document document;
-        pugi::xml_parse_result result = document.load_buffer(text.data(), text.size());
-        benchmark::DoNotOptimize(result.status);
-    }
-    state.SetBytesProcessed(Int64(state.iterations()) * Int64(text.size()));
-}
-BENCHMARK(BM_TextRead_pugixml)->Unit(benchmark::kMillisecond);
-
+template <void (*Build)(TNUXXMLDocument&)>
 void BM_BinaryRead(benchmark::State& state)
 {
-    const std::string& binary = Binary();
-    for (auto _ : state) {
-        TNUXXMLDocument document;
-        TNUXBinaryXMLParser(&document).Parse(reinterpret_cast<const Byte*>(binary.data()), NativeInt(binary.size()));
-        benchmark::DoNotOptimize(document.Count());
-    }
-    state.SetBytesProcessed(Int64(state.iterations()) * Int64(binary.size()));
+    MeasureAgainstPugixml<Build>(state, ReadBinary, Sample<Build>().Binary);
 }
-BENCHMARK(BM_BinaryRead)->Unit(benchmark::kMillisecond);
 
+template <void (*Build)(TNUXXMLDocument&)>
+void BM_TextRead_pugixml(benchmark::State& state)
+{
+    const std::string& text = Sample<Build>().Text;
+    for (auto _ : state)
+        ReadPugixml(text);
+    state.SetBytesProcessed(Int64(state.iterations()) * Int64(text.size()));
+}
+
+template <void (*Build)(TNUXXMLDocument&)>
 void BM_BinaryWrite(benchmark::State& state)
 {
-    TNUXXMLDocument& document = Sample();
+    const TNUXXMLDocument& document = Sample<Build>().Document;
     TMemoryStream stream;
     for (auto _ : state) {
         stream.SetPosition(0);
-        document.SaveToStream(&stream, xdfBinary);
+        const_cast<TNUXXMLDocument&>(document).SaveToStream(&stream, xdfBinary);
     }
     state.SetBytesProcessed(Int64(state.iterations()) * stream.Size());
 }
-BENCHMARK(BM_BinaryWrite)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_TextRead<BuildSkin>)->Name("BM_TextRead/Skin")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextRead<BuildSchema>)->Name("BM_TextRead/Schema")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinaryRead<BuildSkin>)->Name("BM_BinaryRead/Skin")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinaryRead<BuildSchema>)->Name("BM_BinaryRead/Schema")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextRead_pugixml<BuildSkin>)->Name("BM_TextRead_pugixml/Skin")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextRead_pugixml<BuildSchema>)->Name("BM_TextRead_pugixml/Schema")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinaryWrite<BuildSkin>)->Name("BM_BinaryWrite/Skin")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinaryWrite<BuildSchema>)->Name("BM_BinaryWrite/Schema")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -158,9 +158,11 @@ void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
             attributes->SetCapacity(std::max(attributes->Capacity(), attributes->Count() + count));
             for (Integer i = 0; i < count; ++i) {
                 std::string_view name = GetName();
-                UnicodeString value;
-                GetUnits(Get<Word>(), value);
-                attributes->Add(name, std::move(value));
+                Word units = Get<Word>();
+                Need(NativeInt(units) * 2); // a cut attribute is not added
+                TNUXXMLAttribute* attr = attributes->Add();
+                attr->FName.assign(name.data(), name.size());
+                GetUnits(units, attr->FValue);
             }
         }
     }
@@ -175,6 +177,7 @@ NativeInt TNUXBinaryXMLParser::Parse(const Byte* data, NativeInt count)
     Need(4); // the magic, which the caller has compared
     FData += 4;
     FDocument->SetEncoding({mxeUTF8, 0});
+    detail::TXMLArenaScope arena;
     ReadList(FDocument, 0);
     return FData - data;
 }

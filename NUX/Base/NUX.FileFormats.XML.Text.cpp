@@ -211,6 +211,56 @@ constexpr std::array<Byte, 256> CharClasses = [] {
     return classes;
 }();
 
+// The bytes after which a value needs DecodeInto.
+constexpr std::array<bool, 256> SpecialInValue = [] {
+    std::array<bool, 256> special{};
+    for (unsigned char c : {'&', '<', ']'})
+        special[c] = true;
+    return special;
+}();
+
+// Converts UTF-8 into `out` as Utf8ToString does: each malformed sequence
+// (overlong, a surrogate, past U+10FFFF, cut short) gives one U+FFFD and its
+// continuation bytes are skipped. Returns the end of what it wrote.
+char16_t* Utf8Into(const Byte* p, const Byte* end, char16_t* out)
+{
+    static constexpr char32_t Minimum[] = {0, 0x80, 0x800, 0x10000};
+    while (p < end) {
+        unsigned c = *p;
+        if (c < 0x80) {
+            *out++ = char16_t(c);
+            ++p;
+            continue;
+        }
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+        char32_t code = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : c & 0x1F;
+        bool valid = extra > 0 && c < 0xF5 && end - p > extra;
+        for (int i = 1; valid && i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                valid = false;
+            else
+                code = code << 6 | (p[i] & 0x3F);
+        }
+        if (valid && (code < Minimum[extra] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF))
+            valid = false;
+        if (!valid) {
+            *out++ = u'\uFFFD';
+            ++p;
+            while (p < end && (*p & 0xC0) == 0x80)
+                ++p;
+            continue;
+        }
+        p += extra + 1;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            *out++ = char16_t(0xD800 + (code >> 10));
+            *out++ = char16_t(0xDC00 + (code & 0x3FF));
+        } else
+            *out++ = char16_t(code);
+    }
+    return out;
+}
+
 // Behind a comment or CDATA section at `p`, or nil when there is none: both
 // need their end marker, and more bytes left than both markers hold.
 const char* SkipBlock(const char* p, const char* end)
@@ -323,7 +373,7 @@ bool TNUXTextXMLParser::NextToken(TToken& token)
 
 Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, TToken& token)
 {
-    FTagAttributes.clear();
+    FreeTagAttributes();
     bool named = false, equals = false;
     bool pending = false; // the last attribute waits for its value
     Integer end = tkNone;
@@ -334,10 +384,12 @@ Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, TToken& token)
                 node->SetNodeName(token.View());
                 named = true;
             } else if (pending && equals) {
-                FTagAttributes.back().second = DecodeValue(token.Text, token.Text + token.Length);
+                DecodeValue(token.Text, token.Text + token.Length, FTagAttributes.back()->FValue);
                 pending = equals = false;
             } else {
-                FTagAttributes.emplace_back(token.View(), UnicodeString());
+                FTagAttributes.push_back(nullptr);
+                FTagAttributes.back() = New<TNUXXMLAttribute>();
+                FTagAttributes.back()->FName = token.View();
                 pending = true;
                 equals = false;
             }
@@ -365,33 +417,48 @@ void TNUXTextXMLParser::AddTagAttributes(TNUXXMLNode* node)
         return;
     TNUXXMLAttributes* attributes = node->Attributes();
     attributes->SetCapacity(attributes->Count() + Integer(FTagAttributes.size()));
-    for (auto& [name, value] : FTagAttributes)
-        attributes->Add(name, std::move(value));
+    for (TNUXXMLAttribute* attr : FTagAttributes)
+        attributes->TNUXObjectList::Add(attr);
     FTagAttributes.clear();
 }
 
-UnicodeString TNUXTextXMLParser::DecodeValue(const char* first, const char* last)
+TNUXTextXMLParser::~TNUXTextXMLParser() { FreeTagAttributes(); }
+
+// Those a read that failed inside a tag left.
+void TNUXTextXMLParser::FreeTagAttributes()
+{
+    for (TNUXXMLAttribute* attr : FTagAttributes)
+        Free(attr);
+    FTagAttributes.clear();
+}
+
+void TNUXTextXMLParser::DecodeValue(const char* first, const char* last, UnicodeString& value)
 {
     const size_t count = size_t(last - first);
-    UnicodeString value(count, u'\0');
+    // No byte sequence gives more units than it has bytes.
+    value.assign(count, u'\0');
+    char16_t* out = value.data();
+    const auto* p = reinterpret_cast<const Byte*>(first);
+    const auto* end = p + count;
     // Plain ASCII is the same in every supported encoding.
     bool special = false;
-    size_t i = 0;
-    for (; i < count; ++i) {
-        Byte b = Byte(first[i]);
-        if (b >= 0x80)
-            break;
-        special |= b == '&' || b == '<' || b == ']';
-        value[i] = b;
+    while (p < end && *p < 0x80) {
+        special |= SpecialInValue[*p];
+        *out++ = *p++;
     }
-    if (i < count) {
-        std::string_view bytes(first, count);
-        value = FUTF8 ? Utf8ToString(bytes) : AnsiToUnicode(bytes, FCodePage);
+    if (p < end) {
+        if (FUTF8)
+            out = Utf8Into(p, end, out);
+        else {
+            value = AnsiToUnicode(std::string_view(first, count), FCodePage);
+            out = value.data() + value.size();
+        }
         special = true;
     }
+    size_t length = size_t(out - value.data());
     if (special)
-        value.resize(DecodeInto(value.data(), value.size(), value.data()));
-    return value;
+        length = DecodeInto(value.data(), length, value.data());
+    value.resize(length);
 }
 
 void TNUXTextXMLParser::TakeValue(TNUXXMLNode* node, const char* first, const char* last)
@@ -405,8 +472,11 @@ void TNUXTextXMLParser::TakeValue(TNUXXMLNode* node, const char* first, const ch
         while (last > first && Byte(last[-1]) <= 32)
             --last;
     }
-    if (first < last)
-        node->SetNodeValue(DecodeValue(first, last));
+    if (first < last) {
+        UnicodeString value;
+        DecodeValue(first, last, value);
+        node->SetNodeValue(std::move(value));
+    }
 }
 
 namespace {
@@ -440,6 +510,7 @@ TNUXXMLEncoding DeclaredEncoding(const UnicodeString& name)
 void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
 {
     FDocument->Clear();
+    detail::TXMLArenaScope arena;
     FData = scan;
     FDataLength = std::max<NativeInt>(count, 0);
     ApplyEncoding(FDocument->Encoding(), FUTF8, FCodePage);

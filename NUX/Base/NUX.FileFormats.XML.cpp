@@ -1,8 +1,14 @@
 #include "NUX/Base/NUX.FileFormats.XML.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <utility>
+
+#include <sys/mman.h>
 
 #include "NUX/Base/NUX.Utils.Stream.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
@@ -166,6 +172,197 @@ UnicodeString FormatDateTimeUTC(TDateTime value)
 
 } // namespace
 
+// --- Storage ---
+
+namespace detail {
+
+// Objects start on this alignment, the arena they came from (nil for the
+// heap) in the 8 bytes before them.
+constexpr size_t XMLAlignment = alignof(std::max_align_t);
+
+inline class TXMLArena*& ArenaOf(void* p) { return static_cast<TXMLArena**>(p)[-1]; }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool AddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+
+// Arena blocks of the standard size, kept for the next documents up to a
+// bound: handing them back to the heap costs more than reading a document.
+class TXMLBlockPool {
+public:
+    struct alignas(std::max_align_t) TBlock {
+        TBlock* Next;
+        size_t Size;
+    };
+    static constexpr size_t BlockSize = 256 * 1024;
+
+    static TXMLBlockPool& Instance()
+    {
+        static auto* pool = new TXMLBlockPool; // arenas may go after the statics
+        return *pool;
+    }
+    TBlock* Take(size_t size)
+    {
+        if (size <= BlockSize) {
+            std::lock_guard lock(FLock);
+            if (FSpare) {
+                --FSpareCount;
+                return std::exchange(FSpare, FSpare->Next);
+            }
+            size = BlockSize;
+        }
+        // Mapped apart from the heap, whose small free chunks would all be
+        // merged each time a large one goes back.
+        void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            throw std::bad_alloc();
+        auto* block = static_cast<TBlock*>(memory);
+        block->Size = size;
+        return block;
+    }
+    // Hands back a chain of blocks.
+    void Give(TBlock* blocks)
+    {
+        std::lock_guard lock(FLock);
+        while (blocks) {
+            TBlock* block = std::exchange(blocks, blocks->Next);
+            if (block->Size == BlockSize && FSpareCount < MaxSpareBlocks) {
+                block->Next = FSpare;
+                FSpare = block;
+                ++FSpareCount;
+            } else
+                munmap(block, block->Size);
+        }
+    }
+
+private:
+    // Under the address sanitizer every block goes back, so that it sees a
+    // block used too long.
+    static constexpr size_t MaxSpareBlocks = AddressSanitizer ? 0 : 128;
+    std::mutex FLock;
+    TBlock* FSpare = nullptr;
+    size_t FSpareCount = 0;
+};
+
+class TXMLArena {
+public:
+    TXMLArena() = default;
+    TXMLArena(const TXMLArena&) = delete;
+    TXMLArena& operator=(const TXMLArena&) = delete;
+
+    void* Allocate(size_t size)
+    {
+        // With the room for the next object's arena.
+        size_t step = (size + sizeof(TXMLArena*) + XMLAlignment - 1) & ~(XMLAlignment - 1);
+        if (size_t(FEnd - FNext) < step)
+            AddBlock(step);
+        void* p = FNext;
+        FNext += step;
+        ++FMade;
+        ArenaOf(p) = this;
+        return p;
+    }
+    // The scope ends: from now on only the objects made hold the arena.
+    void Close() { Release(Open - Int64(FMade)); }
+    // `count` objects are gone.
+    void Release(Int64 count)
+    {
+        if (FUsers.fetch_sub(count, std::memory_order_acq_rel) == count)
+            delete this;
+    }
+
+private:
+    using TBlock = TXMLBlockPool::TBlock;
+    // Stands for the running scope, far above any count of objects.
+    static constexpr Int64 Open = Int64(1) << 62;
+
+    ~TXMLArena() { TXMLBlockPool::Instance().Give(FBlocks); }
+    void AddBlock(size_t size)
+    {
+        TBlock* block = TXMLBlockPool::Instance().Take(sizeof(TBlock) + XMLAlignment + size);
+        block->Next = FBlocks;
+        FBlocks = block;
+        FNext = reinterpret_cast<char*>(block + 1) + XMLAlignment;
+        FEnd = reinterpret_cast<char*>(block) + block->Size;
+    }
+
+    std::atomic<Int64> FUsers{Open};
+    size_t FMade = 0; // counted by the scope's thread alone
+    TBlock* FBlocks = nullptr;
+    char* FNext = nullptr;
+    char* FEnd = nullptr;
+};
+
+namespace {
+thread_local TXMLArena* CurrentArena = nullptr;
+
+// Objects of one arena freed while a tree is freed, counted down in one go
+// when the outermost freeing ends.
+struct TReleaseBatch {
+    TXMLArena* Arena = nullptr;
+    Int64 Count = 0;
+    Integer Depth = 0;
+    void Flush()
+    {
+        if (Arena)
+            std::exchange(Arena, nullptr)->Release(std::exchange(Count, 0));
+    }
+};
+thread_local TReleaseBatch ReleaseBatch;
+} // namespace
+
+void* XMLAllocate(size_t size)
+{
+    if (TXMLArena* arena = CurrentArena)
+        return arena->Allocate(size);
+    void* p = static_cast<char*>(::operator new(size + XMLAlignment)) + XMLAlignment;
+    ArenaOf(p) = nullptr;
+    return p;
+}
+
+void XMLRelease(void* p) noexcept
+{
+    if (!p)
+        return;
+    TXMLArena* arena = ArenaOf(p);
+    if (!arena) {
+        ::operator delete(static_cast<char*>(p) - XMLAlignment);
+        return;
+    }
+    TReleaseBatch& batch = ReleaseBatch;
+    if (batch.Depth == 0) {
+        arena->Release(1);
+        return;
+    }
+    if (batch.Arena != arena) {
+        batch.Flush();
+        batch.Arena = arena;
+    }
+    ++batch.Count;
+}
+
+TXMLReleaseBatch::TXMLReleaseBatch() { ++ReleaseBatch.Depth; }
+
+TXMLReleaseBatch::~TXMLReleaseBatch()
+{
+    if (--ReleaseBatch.Depth == 0)
+        ReleaseBatch.Flush();
+}
+
+TXMLArenaScope::TXMLArenaScope() : FArena(new TXMLArena), FOuter(std::exchange(CurrentArena, FArena)) {}
+
+TXMLArenaScope::~TXMLArenaScope()
+{
+    CurrentArena = FOuter;
+    FArena->Close();
+}
+
+} // namespace detail
+
 UnicodeString detail::XMLNestingMessage()
 {
     return u"XML elements nest deeper than " + IntToStr(NUXXMLMaxDepth) + u" levels";
@@ -200,7 +397,11 @@ void FreeItems(TNUXObjectList<T>& list)
 
 // --- TNUXXMLAttributes ---
 
-TNUXXMLAttributes::~TNUXXMLAttributes() { FreeItems(*this); }
+TNUXXMLAttributes::~TNUXXMLAttributes()
+{
+    detail::TXMLReleaseBatch batch;
+    FreeItems(*this);
+}
 
 TNUXXMLAttribute* TNUXXMLAttributes::Add() { return Add({}, UnicodeString()); }
 
@@ -491,6 +692,7 @@ void TNUXXMLNode::Clear()
 {
     if (!FSubNodes)
         return;
+    detail::TXMLReleaseBatch batch;
     // The children must not look for themselves in a list that is going.
     TNodeList* list = std::exchange(FSubNodes, nullptr);
     for (TNUXXMLNode* child : *list)

@@ -12,6 +12,7 @@
 // EReadError from the BXML reader), and every BXML count and length is checked
 // against the bytes left before anything is allocated for it. A failed load
 // leaves the nodes read so far.
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -64,11 +65,47 @@ using TNUXXMLNodeCompareProc = std::function<Integer(TNUXXMLNode* node1, TNUXXML
 // Child names from a node downwards: {"Skin", "Forms"}.
 using TNUXXMLNodePath = std::initializer_list<std::string_view>;
 
+namespace detail {
+// The memory of the model's nodes, attributes and child lists. While a reader
+// runs, what its thread makes is carved from one arena of large blocks, which
+// goes back in one piece once the last object carved from it is freed; all
+// else comes from the heap.
+void* XMLAllocate(size_t size);
+void XMLRelease(void* p) noexcept;
+
+class TXMLArena;
+// Frees made while it lives count down their arenas once it ends.
+class TXMLReleaseBatch {
+public:
+    TXMLReleaseBatch();
+    ~TXMLReleaseBatch();
+    TXMLReleaseBatch(const TXMLReleaseBatch&) = delete;
+    TXMLReleaseBatch& operator=(const TXMLReleaseBatch&) = delete;
+};
+// Gives the objects made on this thread while it lives a new arena.
+class TXMLArenaScope {
+public:
+    TXMLArenaScope();
+    ~TXMLArenaScope();
+    TXMLArenaScope(const TXMLArenaScope&) = delete;
+    TXMLArenaScope& operator=(const TXMLArenaScope&) = delete;
+
+private:
+    TXMLArena* FArena;
+    TXMLArena* FOuter;
+};
+} // namespace detail
+
+#define NUX_XML_STORAGE                                                                                      \
+    static void* operator new(size_t size) { return detail::XMLAllocate(size); }                           \
+    static void operator delete(void* p) noexcept { detail::XMLRelease(p); }
+
 // --- Attributes ------------------------------------------------------------
 
 class TNUXXMLAttribute : public TObject {
     DECLARE_CLASS(TNUXXMLAttribute, TObject)
 public:
+    NUX_XML_STORAGE
     TNUXXMLAttribute() = default;
     TNUXXMLAttribute(std::string_view name, UnicodeString value) : FName(name), FValue(std::move(value)) {}
 
@@ -78,6 +115,9 @@ public:
     void SetValue(UnicodeString value) { FValue = std::move(value); }
 
 private:
+    // The readers fill the strings in place.
+    friend class TNUXBinaryXMLParser;
+    friend class TNUXTextXMLParser;
     AnsiString FName;
     UnicodeString FValue;
 };
@@ -154,6 +194,7 @@ public:
 class TNUXXMLNode : public TObject {
     DECLARE_CLASS(TNUXXMLNode, TObject)
 public:
+    NUX_XML_STORAGE
     // Stores the parent without joining its children: Add does that.
     explicit TNUXXMLNode(TNUXXMLNode* parent = nullptr);
     // Leaves the parent's children, then frees the attributes and children.
@@ -216,7 +257,10 @@ protected:
 
 private:
     friend class TNUXBinaryXMLParser;
-    using TNodeList = TNUXObjectList<TNUXXMLNode>;
+    struct TNodeList : TNUXObjectList<TNUXXMLNode> {
+        using TNUXObjectList::TNUXObjectList;
+        NUX_XML_STORAGE
+    };
     void Append(TNUXXMLNode* child);
     void Detach(TNUXXMLNode* child);
 
@@ -369,6 +413,7 @@ class TNUXTextXMLParser : public TObject {
     DECLARE_CLASS(TNUXTextXMLParser, TObject)
 public:
     explicit TNUXTextXMLParser(TNUXXMLDocument* document) : FDocument(document) {}
+    ~TNUXTextXMLParser() override;
     // Replaces the document's children by the tree of the `count` bytes.
     void Parse(const char* scan, NativeInt count);
 
@@ -377,12 +422,13 @@ private:
     bool NextToken(TToken& token);
     Integer ReadTag(TNUXXMLNode* node, TToken& token);
     void TakeValue(TNUXXMLNode* node, const char* first, const char* last);
-    UnicodeString DecodeValue(const char* first, const char* last);
+    void DecodeValue(const char* first, const char* last, UnicodeString& value);
     void AddTagAttributes(TNUXXMLNode* node);
+    void FreeTagAttributes();
 
     TNUXXMLDocument* FDocument;
     // The attributes of the tag being read, added at its end in one go.
-    std::vector<std::pair<std::string_view, UnicodeString>> FTagAttributes;
+    std::vector<TNUXXMLAttribute*> FTagAttributes;
     Cardinal FCodePage = 0;
     bool FUTF8 = false;
     const char* FData = nullptr;

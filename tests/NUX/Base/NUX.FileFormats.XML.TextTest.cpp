@@ -244,4 +244,18 @@ TEST(NUXTextXMLBuilderTest, ValuesSurviveARoundTrip)
     EXPECT_EQ(loaded.Nodes(0)->NodeValue(), u"\U0001F600 \uFFFD") << "a lone surrogate cannot be written";
 }
 
+TEST(NUXTextXMLParserTest, ReadsMalformedUtf8AsTheStringConversionDoes)
+{
+    for (std::string bytes : {"a\xC3\xA9" "b", "\xF0\x9F\x98\x80", "\xC3", "x\xC3", "\x80\x80z", "\xC0\xAF!",
+                              "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF5\x80", "\xE2\x82", "\xE2\x82\xACq\xFF",
+                              "&amp;\xC3\xA9&lt;", "\xF0\x9F\x98"}) {
+        TNUXXMLDocument document;
+        document.LoadFromString("<n a=\"" + bytes + "\">" + bytes + "</n>");
+        ASSERT_EQ(document.Count(), 1);
+        UnicodeString expected = TNUXXMLHelper::DecodeString(Utf8ToString(bytes));
+        EXPECT_EQ(document.Nodes(0)->Attributes()->GetValue("a"), expected) << bytes;
+        EXPECT_EQ(document.Nodes(0)->NodeValue(), expected) << bytes;
+    }
+}
+
 } // namespace

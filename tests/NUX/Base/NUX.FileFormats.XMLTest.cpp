@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "NUX/Base/NUX.FileFormats.XML.h"
@@ -402,6 +403,30 @@ TEST(NUXXMLDocumentTest, LoadsNothingFromShortOrMissingInput)
     document->LoadFromFile(u"/nonexistent/folder/file.xml");
     EXPECT_EQ(document->Count(), 0);
     EXPECT_THROW(document->LoadFromResource(HInstance, u"NO-SUCH-XML", RT_RCDATA), EResNotFound);
+}
+
+TEST(NUXXMLDocumentTest, LoadedNodesOutliveTheirDocument)
+{
+    TNUXXMLDocument source;
+    TNUXXMLNode* root = source.Add("r");
+    root->Attributes()->Add("long-name-of-an-attribute", u"a value longer than a short string");
+    root->Add("c")->SetNodeValue(u"text");
+    for (TNUXXMLDocumentFormat format : {xdfText, xdfBinary}) {
+        TMemoryStream stream;
+        source.SaveToStream(&stream, format);
+        stream.SetPosition(0);
+        auto document = std::make_unique<TNUXXMLDocument>(&stream);
+        TNUXXMLNode* node = document->Nodes(0);
+        node->SetParent(nullptr);
+        TNUXXMLNode* other = document->Nodes(0);
+        EXPECT_EQ(other, nullptr);
+        document.reset();
+        EXPECT_TRUE(node->Equals(root)) << format;
+        node->Add("later")->Attributes()->Add("k", u"v");
+        node->Nodes(0)->SetNodeValue(u"changed");
+        // Freed on another thread than the one that read it.
+        std::thread([node] { Free(node); }).join();
+    }
 }
 
 class NUXXMLFileTest : public testing::Test {
