@@ -30,10 +30,28 @@ constexpr const char16_t* SectionGlobalHotkeys = u"Global Hotkeys";
 
 Cardinal NextHotkeyID = 1;
 
-// No system-wide registration exists here: it fails like a combination that
-// another program holds, which the callers ignore.
-bool RegisterGlobalHotkey(Cardinal AID, Cardinal AHotkey) { return false; }
-void UnregisterGlobalHotkey(Cardinal AID) {}
+HWND HotkeyWindow()
+{
+    TNUXMessageWindow* window = GlobalMessageWindow();
+    return window ? window->Handle() : 0;
+}
+
+// A combination that another program holds stays unregistered: the callers
+// ignore the answer.
+bool RegisterGlobalHotkey(Cardinal AID, Cardinal AHotkey)
+{
+    Cardinal key;
+    TKeyModifiers modifiers;
+    THotkeyHelper::Split(AHotkey, key, modifiers);
+    const HWND window = HotkeyWindow();
+    return window && RegisterHotKey(window, int(AID), THotkeyHelper::SystemModifiers(modifiers), key);
+}
+
+void UnregisterGlobalHotkey(Cardinal AID)
+{
+    if (const HWND window = HotkeyWindow())
+        UnregisterHotKey(window, int(AID));
+}
 
 void ApplyDefault(Cardinal& ADefault, Cardinal AValue, Cardinal ACurrent, const std::function<void(Cardinal)>& ASet)
 {

@@ -4,9 +4,10 @@
 // in a settings file and run through one dispatcher that never runs an
 // action twice within 50 ms. The manager is a core service.
 //
-// This system offers no system-wide hotkey registration and no media-keys
-// hook: registering a global hotkey fails quietly, as one taken by another
-// program does, so global hotkeys are kept and stored but never fire.
+// Global hotkeys are taken from the whole display for the shared message
+// window; one that another program holds stays silently unregistered (kept
+// and stored, but it never fires). Media keys are hotkeys of their own
+// virtual keys (166 to 183).
 #include "Core/ORVOHotkeysUtils.h"
 #include "NUX/Base/NUX.Classes.Collections.h"
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
@@ -17,8 +18,6 @@
 #include "platform/vcl/ActnList.h"
 
 inline constexpr const char16_t* SHotkeysManagerNotRegistered = u"Hotkeys Manager not registered";
-
-inline constexpr UINT WM_HOTKEY = 786;
 
 class TORVOCustomHotkeysManager;
 class TORVOHotkeyItems;

@@ -5,6 +5,7 @@
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/Set.h"
 #include "platform/rtl/System.h"
+#include "platform/win/Hotkeys.h" // the MOD_* registration flags
 #include "platform/win/WinTypes.h"
 
 DECLARE_ENUM(TKeyModifier, kmWin, kmAlt, kmCtrl, kmShift)
@@ -15,11 +16,6 @@ inline constexpr Cardinal HotkeyCtrl = 0x4000;
 inline constexpr Cardinal HotkeyAlt = 0x8000;
 inline constexpr Cardinal HotkeyWin = 0x10000;
 
-// Modifier flags of system-wide hotkey registration.
-inline constexpr UINT MOD_ALT = 1;
-inline constexpr UINT MOD_CONTROL = 2;
-inline constexpr UINT MOD_SHIFT = 4;
-inline constexpr UINT MOD_WIN = 8;
 
 class THotkeyHelper {
 public:

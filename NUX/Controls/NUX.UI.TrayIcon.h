@@ -2,9 +2,9 @@
 // An icon with a tooltip in the taskbar's notification area: balloon tips,
 // the shell's mouse notifications as click, double-click, enter, leave and
 // mouse events, its popup menu on a right click, and coming back when the
-// taskbar is recreated. This platform has no notification area: the shell
-// calls answer "not available" and nothing shows, while the component keeps
-// its state and handles the notifications its window is sent.
+// taskbar is recreated. Without a notification area on the desktop nothing
+// shows, while the component keeps its state and handles the notifications
+// its window is sent; it adds its icon when one appears ("TaskbarCreated").
 #include "NUX/Base/NUX.Classes.Timer.h"
 #include "NUX/Base/NUX.Classes.h"
 #include "NUX/UI/NUX.UI.BaseControls.h"

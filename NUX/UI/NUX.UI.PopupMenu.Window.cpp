@@ -604,9 +604,26 @@ void TNUXMenuPopupWindow::VisibleChanging()
                 break;
             }
     }
-    // Animation has no entry point on this platform: submenus appear at once.
+    if (ParentMenu())
+        AnimatePopup();
     PlaySound(nullptr, 0, SND_PURGE);
     PlaySound(u"MenuPopup", 0, SND_ALIAS | SND_ASYNC | SND_NODEFAULT | SND_NOSTOP);
+}
+
+// Submenus opened with the keyboard appear at once.
+void TNUXMenuPopupWindow::AnimatePopup()
+{
+    BOOL animate = 0, fade = 0;
+    if ((RootMenu() && RootMenu()->ItemKeyed()) || !ParentMenu()->AnimatePopups() ||
+        !SystemParametersInfo(SPI_GETMENUANIMATION, 0, &animate, 0) || !animate || !HandleAllocated())
+        return;
+    constexpr DWORD Duration = 150;
+    if (SystemParametersInfo(SPI_GETMENUFADE, 0, &fade, 0) && fade) {
+        AnimateWindow(WindowHandle(), Duration, AW_BLEND);
+        return;
+    }
+    const bool upward = ParentControl() && Top() < ParentControl()->ClientOrigin().Y - 5;
+    AnimateWindow(WindowHandle(), Duration, AW_SLIDE | AW_HOR_POSITIVE | (upward ? AW_VER_NEGATIVE : AW_VER_POSITIVE));
 }
 
 void TNUXMenuPopupWindow::PaintBorder(HDC DC)

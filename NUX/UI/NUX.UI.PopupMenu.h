@@ -723,6 +723,8 @@ protected:
 private:
     // The size of the items and the place inside the monitor.
     TRect CalcBounds();
+    // A submenu blends or slides in as the system's menu animation says.
+    void AnimatePopup();
     void PaintBorder(HDC DC);
 
     TNUXPopupMenu* FPopupBar = nullptr;

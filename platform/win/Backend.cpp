@@ -124,7 +124,34 @@ void PushNativeLook(TWnd& root)
         for (const pixman_box32_t& b : root.Shape->Boxes())
             look.Shape.push_back(RECT{b.x1, b.y1, b.x2, b.y2});
     }
+    if (root.Animating) {
+        look.Alpha = BYTE(look.Alpha * root.AnimationAlpha / 255);
+        std::vector<RECT> clipped;
+        const RECT clip = root.AnimationClip;
+        if (look.Shaped) {
+            // The shape moves with the content.
+            for (const RECT& r : look.Shape)
+                if (const RECT both = detail::IntersectRects(r, clip); !detail::RectIsEmpty(both))
+                    clipped.push_back(both);
+        } else if (!detail::RectIsEmpty(clip)) {
+            clipped.push_back(clip);
+        }
+        look.Shaped = true;
+        look.Shape = std::move(clipped);
+    }
     root.Native->SetLook(look);
+}
+
+RECT NativeBounds(const TWnd& root)
+{
+    RECT r = root.Rect;
+    if (root.Animating) {
+        r.left += root.AnimationShift.x;
+        r.right += root.AnimationShift.x;
+        r.top += root.AnimationShift.y;
+        r.bottom += root.AnimationShift.y;
+    }
+    return r;
 }
 
 void SyncNative(TWnd& root)
@@ -142,16 +169,21 @@ void SyncNative(TWnd& root)
         if (auto owner = Lookup(root.Owner); owner && owner->Native)
             info.Owner = root.Owner;
         info.Bounds = root.Rect;
+        HICON big, small;
         {
             std::lock_guard guard(root.Lock);
             info.Title = root.Text;
+            big = root.IconBig;
+            small = root.IconSmall;
         }
         root.Native = WindowBackend().CreateNativeWindow(info);
         if (!root.Native)
             return;
         PushNativeLook(root);
+        if (big || small)
+            root.Native->SetIcons(big, small);
     }
-    root.Native->SetBounds(root.Rect);
+    root.Native->SetBounds(NativeBounds(root));
     root.Native->SetState(StateOf(root));
     root.Native->SetVisible(shown);
     if (shown && !root.Surface && EnsureSurface(root))

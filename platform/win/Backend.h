@@ -77,6 +77,9 @@ public:
     virtual void Present(HBITMAP surface, const RECT& area) = 0;
     // Asks for the keyboard and raises the window.
     virtual void Activate() = 0;
+    // What the window manager and the task bar show for the window: 32-bit
+    // premultiplied DIB sections (HICON), either may be 0.
+    virtual void SetIcons(HICON big, HICON small) {}
 };
 
 // What the mouse cursor looks like: an IDC_* number of a system cursor, or 0
@@ -126,6 +129,18 @@ public:
     virtual DWORD Drop(HWND wnd, POINT screen, DWORD allowed, DWORD keys, IDragData& data) = 0;
 };
 
+// An icon in the desktop's notification area (a system tray). What the user
+// does with the pointer on it comes as TrayMouse events.
+class INativeTrayIcon {
+public:
+    virtual ~INativeTrayIcon() = default;
+    // A 32-bit premultiplied DIB section (HICON), or 0: the icon shows nothing.
+    virtual void SetIcon(HICON icon) = 0;
+    virtual void SetTip(const UnicodeString& tip) = 0;
+    // Where it shows on the screen; empty while the tray has not placed it.
+    virtual RECT Bounds() = 0;
+};
+
 class IWindowBackend {
 public:
     virtual ~IWindowBackend() = default;
@@ -149,6 +164,20 @@ public:
     // The screen's pixels in area: opaque BGRA, rows top-down. False when the
     // display cannot be read (the default).
     virtual bool CaptureScreen(const RECT& area, std::vector<uint32_t>& pixels) { return false; }
+    // Rings the display's bell: its own sound for frequency 0, else a tone of
+    // that many hertz for durationMs. False when there is no bell.
+    virtual bool Bell(DWORD frequency, DWORD durationMs) { return false; }
+    // Takes a key (a virtual key with MOD_ALT, MOD_CONTROL, MOD_SHIFT and
+    // MOD_WIN modifiers) from the whole display, whatever has the keyboard:
+    // its presses come as Hotkey events. False when another program holds it
+    // or the display has no such key.
+    virtual bool GrabHotkey(UINT modifiers, UINT virtualKey) { return false; }
+    virtual void UngrabHotkey(UINT modifiers, UINT virtualKey) {}
+    // True while a compositing manager shows windows' opacity.
+    virtual bool Composited() { return false; }
+    // An icon in the notification area for (owner, id); nullptr while the
+    // desktop has no notification area.
+    virtual std::unique_ptr<INativeTrayIcon> CreateTrayIcon(HWND owner, UINT id) { return nullptr; }
 };
 
 // What the back end reports. Input has a screen point (mouse) or a key; the
@@ -170,6 +199,9 @@ enum class TBackendEventKind : Byte {
     StateChanged, // the window manager minimized, maximized or restored Wnd (State)
     Exposed,      // Rect of Wnd (window coordinates) must be shown again
     MonitorsChanged,
+    Hotkey,       // a key taken with GrabHotkey was pressed (VirtualKey, Modifiers)
+    TrayMouse,    // Message (WM_MOUSEMOVE, WM_xBUTTONDOWN, ...) on the tray icon of Wnd and Id
+    TrayAppeared, // a notification area came (again): icons are to be added anew
 };
 
 enum class TPointerButton : Byte { Left, Right, Middle, X1, X2 };
@@ -187,6 +219,9 @@ struct TBackendEvent {
     HWND Wnd = 0;
     RECT Rect;
     TNativeState State = TNativeState::Normal;
+    UINT Modifiers = 0; // MOD_* of a Hotkey
+    UINT Message = 0;   // of TrayMouse
+    UINT Id = 0;
 };
 
 // Any thread; the main thread's pumps take the events in order.

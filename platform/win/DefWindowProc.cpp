@@ -179,6 +179,36 @@ LRESULT SetText(HWND wnd, const char16_t* text)
     return 1;
 }
 
+// Answers the icon it replaces.
+LRESULT SetIcon(HWND wnd, WPARAM which, HICON icon)
+{
+    auto w = Lookup(wnd);
+    if (!w || which > ICON_BIG)
+        return 0;
+    HICON old, big, small;
+    {
+        std::lock_guard guard(w->Lock);
+        HICON& slot = which == ICON_BIG ? w->IconBig : w->IconSmall;
+        old = slot;
+        slot = icon;
+        big = w->IconBig;
+        small = w->IconSmall;
+    }
+    TWindowGuard lock(WindowLock());
+    if (w->Native)
+        w->Native->SetIcons(big, small);
+    return LRESULT(old);
+}
+
+LRESULT GetIcon(HWND wnd, WPARAM which)
+{
+    auto w = Lookup(wnd);
+    if (!w)
+        return 0;
+    std::lock_guard guard(w->Lock);
+    return LRESULT(which == ICON_BIG ? w->IconBig : which == ICON_SMALL ? w->IconSmall : 0);
+}
+
 LRESULT GetText(HWND wnd, WPARAM maxCount, char16_t* buffer)
 {
     auto w = Lookup(wnd);
@@ -260,6 +290,8 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_PRINT: Print(wnd, HDC(wParam), lParam); return 0;
     case WM_SETTEXT: return SetText(wnd, reinterpret_cast<const char16_t*>(lParam));
     case WM_GETTEXT: return GetText(wnd, wParam, reinterpret_cast<char16_t*>(lParam));
+    case WM_SETICON: return SetIcon(wnd, wParam, HICON(lParam));
+    case WM_GETICON: return GetIcon(wnd, wParam);
     case WM_GETTEXTLENGTH: {
         auto w = Lookup(wnd);
         if (!w)

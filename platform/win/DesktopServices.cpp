@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/win/Backend.h"
+
 BOOL SetGestureConfig(HWND, DWORD, UINT, const GESTURECONFIG*, UINT)
 {
     errno = ENOSYS;
@@ -22,11 +24,20 @@ BOOL CloseGestureInfoHandle(HGESTUREINFO)
 
 void NotifyWinEvent(DWORD, HWND, LONG, LONG) {}
 
+BOOL MessageBeep(UINT) { return WindowBackend().Bell(0, 0); }
+
+BOOL Beep(DWORD frequency, DWORD durationMs)
+{
+    if (frequency < 37 || frequency > 32767) {
+        errno = EINVAL;
+        return 0;
+    }
+    return WindowBackend().Bell(frequency, durationMs);
+}
+
 BOOL PlaySound(const char16_t*, HINSTANCE, DWORD) { return 0; }
 
 UINT_PTR SHAppBarMessage(DWORD, APPBARDATA*) { return 0; }
-
-BOOL Shell_NotifyIconW(DWORD, NOTIFYICONDATAW*) { return 0; }
 
 HRESULT DwmSetWindowAttribute(HWND, DWORD, const void*, DWORD) { return E_NOTIMPL; }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Desktop services that this platform does not have: touch gestures,
-// accessibility events, sounds, the shell's taskbar, and the window manager's
-// taskbar thumbnails and live previews. They answer as Windows does where the service is
+// Desktop services: the display's bell, and what this platform does not
+// have: touch gestures, accessibility events, recorded sounds, the shell's
+// taskbar, and the window manager's taskbar thumbnails and live previews. They answer as Windows does where the service is
 // missing, so callers take their "not available" paths; the messages that
 // would come from them (WM_GESTURE, WM_GESTURENOTIFY, the thumbnail requests,
 // "TaskbarButtonCreated") never arrive.
@@ -66,7 +66,18 @@ inline constexpr LONG OBJID_CLIENT = -4;
 inline constexpr LONG CHILDID_SELF = 0;
 void NotifyWinEvent(DWORD event, HWND wnd, LONG objectId, LONG childId);
 
-// Sounds: FALSE, nothing is played.
+// The bell of the display: every MessageBeep type rings the display's own
+// sound; Beep rings a tone of 37 to 32767 Hz (FALSE, errno EINVAL, outside).
+// FALSE without a bell.
+inline constexpr UINT MB_OK = 0x00000000;
+inline constexpr UINT MB_ICONHAND = 0x00000010;
+inline constexpr UINT MB_ICONQUESTION = 0x00000020;
+inline constexpr UINT MB_ICONEXCLAMATION = 0x00000030;
+inline constexpr UINT MB_ICONASTERISK = 0x00000040;
+BOOL MessageBeep(UINT type);
+BOOL Beep(DWORD frequency, DWORD durationMs);
+
+// Recorded sounds: FALSE, nothing is played.
 inline constexpr DWORD SND_ASYNC = 0x0001;
 inline constexpr DWORD SND_NODEFAULT = 0x0002;
 inline constexpr DWORD SND_NOSTOP = 0x0010;
@@ -93,8 +104,11 @@ struct APPBARDATA {
 };
 UINT_PTR SHAppBarMessage(DWORD message, APPBARDATA* data);
 
-// The shell's notification area: there is none, so Shell_NotifyIconW
-// answers FALSE and "TaskbarCreated" is never broadcast.
+// The notification area, where the desktop has one (FALSE otherwise, and
+// "TaskbarCreated" comes to the icon's window when one appears). The icon's
+// callback message carries uID in wParam and the pointer's WM_* message, or
+// NIN_BALLOON*, in lParam. NIF_INFO shows szInfoTitle and szInfo in a
+// balloon beside the icon for 10 seconds; an empty szInfo takes it away.
 inline constexpr DWORD NIM_ADD = 0;
 inline constexpr DWORD NIM_MODIFY = 1;
 inline constexpr DWORD NIM_DELETE = 2;
@@ -103,6 +117,8 @@ inline constexpr UINT NIF_ICON = 0x02;
 inline constexpr UINT NIF_TIP = 0x04;
 inline constexpr UINT NIF_INFO = 0x10;
 inline constexpr UINT NIF_GUID = 0x20;
+inline constexpr UINT NIN_BALLOONSHOW = 0x0402;
+inline constexpr UINT NIN_BALLOONTIMEOUT = 0x0404;
 inline constexpr UINT NIN_BALLOONUSERCLICK = 0x0405;
 struct NOTIFYICONDATAW {
     DWORD cbSize = 0;

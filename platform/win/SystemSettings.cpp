@@ -6,6 +6,7 @@
 
 #include "platform/gfx/DC.h"
 #include "platform/gfx/GdiObjects.h"
+#include "platform/win/Backend.h"
 #include "platform/win/Monitors.h"
 
 namespace {
@@ -156,10 +157,11 @@ BOOL SystemParametersInfo(UINT action, UINT, void* pvParam, UINT)
     case SPI_GETMOUSEHOVERWIDTH:
     case SPI_GETMOUSEHOVERHEIGHT: return Answer<UINT>(pvParam, 4);
     case SPI_GETCARETWIDTH: return Answer<DWORD>(pvParam, 1);
-    // No animations: menus, hints and drop-downs appear at once.
-    case SPI_GETMENUANIMATION:
+    // Menus animate (AnimateWindow); they fade where a compositing manager
+    // shows opacity, and slide otherwise. Hints and drop-downs appear at once.
+    case SPI_GETMENUANIMATION: return Answer<BOOL>(pvParam, 1);
+    case SPI_GETMENUFADE: return Answer<BOOL>(pvParam, WindowBackend().Composited());
     case SPI_GETCOMBOBOXANIMATION:
-    case SPI_GETMENUFADE:
     case SPI_GETTOOLTIPANIMATION:
     case SPI_GETCLIENTAREAANIMATION:
     case SPI_GETKEYBOARDCUES: return Answer<BOOL>(pvParam, 0);

@@ -47,6 +47,8 @@ struct TWnd {
     DWORD ExStyle = 0;
     UnicodeString Text;
     UINT CloseState = 0; // MF_GRAYED / MF_DISABLED of the system menu's close command
+    HICON IconBig = 0;   // WM_SETICON
+    HICON IconSmall = 0;
 
     // The window system's part, guarded by WindowLock() (WindowSystem.h).
     TWnd* ParentWnd = nullptr;   // the record of Parent
@@ -72,6 +74,12 @@ struct TWnd {
     UINT ShowCmd = 1;            // SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED
     RECT NormalRect;             // the restored rectangle while minimized or maximized
     bool RestoreMaximized = false;
+    // AnimateWindow's, while it runs: what the native window shows over the
+    // window's own look.
+    bool Animating = false;
+    BYTE AnimationAlpha = 255;
+    RECT AnimationClip;     // native window coordinates
+    POINT AnimationShift{}; // of the native window against Rect
 };
 
 struct TMessageFilter {

@@ -80,6 +80,9 @@ HBITMAP EnsureSurface(TWnd& root);
 // Tells the native window that area (top-level window coordinates) changed.
 void PresentLocked(TWnd& root, const RECT& area);
 void PushNativeLook(TWnd& root);
+// Where the native window of a top-level window stands: Rect, or where an
+// animation moved it.
+RECT NativeBounds(const TWnd& root);
 
 // --- Layered windows (Layered.cpp) ---
 // After SetWindowLongPtr(GWL_EXSTYLE): the window's look follows the
@@ -102,6 +105,15 @@ bool HasBackendEvents();
 inline constexpr UINT SWP_NOCLIENTSIZE = 0x0800;
 inline constexpr UINT SWP_NOCLIENTMOVE = 0x1000;
 inline constexpr UINT SWP_STATECHANGED = 0x8000;
+
+// --- Hotkeys (Hotkeys.cpp); not under the lock ---
+// Posts WM_HOTKEY for the registration of this combination, if any.
+void HotkeyPressed(UINT modifiers, UINT virtualKey);
+
+// --- The notification area (TrayIcons.cpp); main thread ---
+// The pointer did `what` (WM_MOUSEMOVE, WM_LBUTTONDOWN, ...) on an icon.
+void TrayIconMouse(HWND owner, UINT id, UINT what);
+void TrayAppeared();
 
 // --- Input (Input.cpp, Focus.cpp); not under the lock ---
 // Who has activation, focus, capture and the pointer; guarded by WindowLock().

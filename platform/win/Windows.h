@@ -10,6 +10,7 @@
 #include "platform/win/Cursors.h"
 #include "platform/win/DesktopServices.h"
 #include "platform/win/Hooks.h"
+#include "platform/win/Hotkeys.h"
 #include "platform/win/Input.h"
 #include "platform/win/Layered.h"
 #include "platform/win/MessageCore.h"
@@ -20,4 +21,5 @@
 #include "platform/win/Timers.h"
 #include "platform/win/WinTypes.h"
 #include "platform/win/Window.h"
+#include "platform/win/WindowAnimation.h"
 #include "platform/win/WindowTree.h"

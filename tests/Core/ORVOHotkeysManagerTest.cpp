@@ -1,5 +1,7 @@
 #include "Core/ORVOHotkeysManager.h"
 #include "tests/Core/ORVO.CoreTestSupport.h"
+#include "platform/win/headless/HeadlessBackend.h"
+#include "tests/platform/win/WinTestSupport.h"
 #include "tests/support/TestErrors.h"
 
 namespace {
@@ -129,6 +131,33 @@ TEST_F(ORVOHotkeysManagerTest, HotkeyMessagesOfTheSharedWindowRunTheirItem)
     GlobalMessageWindow()->SendMessage(WM_HOTKEY, ItemOf(Stop)->HotkeyGlobal2ID(), 0);
     GlobalMessageWindow()->SendMessage(WM_HOTKEY, 0, 0); // no item has id 0
     EXPECT_EQ(Runs, std::vector<TAction*>{Stop});
+}
+
+TEST_F(ORVOHotkeysManagerTest, GlobalHotkeysAreTakenFromTheDisplayWhileSetAndNotSuspended)
+{
+    THeadlessBackend& display = HeadlessBackend();
+    display.HoldHotkeyElsewhere(MOD_CONTROL, 'Q');
+    ItemOf(Play)->SetHotkeyGlobal1(0x4000 + 'Q'); // held by another program: stays unregistered
+    ItemOf(Play)->SetHotkeyGlobal2(0x2000 + 0x8000 + 'P');
+    ItemOf(Stop)->SetHotkeyGlobal1(178); // the media stop key
+    EXPECT_TRUE(display.HotkeyGrabbed(MOD_SHIFT | MOD_ALT, 'P'));
+    EXPECT_TRUE(display.HotkeyGrabbed(0, 178));
+    EXPECT_EQ(ItemOf(Play)->HotkeyGlobal1(), 0x4000u + 'Q') << "kept and stored all the same";
+
+    display.PressHotkey(MOD_CONTROL, 'Q');
+    display.PressHotkey(0, 178);
+    PumpPending();
+    EXPECT_EQ(Runs, std::vector<TAction*>{Stop});
+
+    Manager->SetGlobalHotkeysSuspended(true);
+    EXPECT_FALSE(display.HotkeyGrabbed(0, 178)) << "released while suspended";
+    Manager->SetGlobalHotkeysSuspended(false);
+    EXPECT_TRUE(display.HotkeyGrabbed(0, 178));
+    ItemOf(Stop)->SetHotkeyGlobal1(0);
+    EXPECT_FALSE(display.HotkeyGrabbed(0, 178)) << "released when cleared";
+    FreeAndNil(Manager);
+    EXPECT_FALSE(display.HotkeyGrabbed(MOD_SHIFT | MOD_ALT, 'P')) << "released with the item";
+    display.HoldHotkeyElsewhere(MOD_CONTROL, 'Q', false);
 }
 
 TEST_F(ORVOHotkeysManagerTest, TheManagerIsACoreServiceAndReportsItemChanges)

@@ -95,6 +95,13 @@ public:
         });
     }
     void Activate() override { Change([](TWindowState& s) { ++s.Activations; }); }
+    void SetIcons(HICON big, HICON small) override
+    {
+        Change([&](TWindowState& s) {
+            s.IconBig = big;
+            s.IconSmall = small;
+        });
+    }
 
 private:
     template <class F>
@@ -364,6 +371,123 @@ void THeadlessBackend::ActivateFromOutside(HWND wnd)
 }
 
 void THeadlessBackend::DeactivateProgram() { Post(Event(TBackendEventKind::Deactivated)); }
+
+bool THeadlessBackend::Bell(DWORD frequency, DWORD durationMs)
+{
+    std::lock_guard guard(FLock);
+    FBells.push_back({frequency, durationMs});
+    return true;
+}
+
+std::vector<std::pair<DWORD, DWORD>> THeadlessBackend::Bells() const
+{
+    std::lock_guard guard(FLock);
+    return FBells;
+}
+
+bool THeadlessBackend::GrabHotkey(UINT modifiers, UINT virtualKey)
+{
+    std::lock_guard guard(FLock);
+    const auto key = std::make_pair(modifiers, virtualKey);
+    if (FHotkeysElsewhere.contains(key) || FHotkeys.contains(key))
+        return false;
+    FHotkeys.insert(key);
+    return true;
+}
+
+void THeadlessBackend::UngrabHotkey(UINT modifiers, UINT virtualKey)
+{
+    std::lock_guard guard(FLock);
+    FHotkeys.erase(std::make_pair(modifiers, virtualKey));
+}
+
+bool THeadlessBackend::HotkeyGrabbed(UINT modifiers, UINT virtualKey) const
+{
+    std::lock_guard guard(FLock);
+    return FHotkeys.contains(std::make_pair(modifiers, virtualKey));
+}
+
+void THeadlessBackend::HoldHotkeyElsewhere(UINT modifiers, UINT virtualKey, bool held)
+{
+    std::lock_guard guard(FLock);
+    if (held)
+        FHotkeysElsewhere.insert(std::make_pair(modifiers, virtualKey));
+    else
+        FHotkeysElsewhere.erase(std::make_pair(modifiers, virtualKey));
+}
+
+void THeadlessBackend::PressHotkey(UINT modifiers, UINT virtualKey)
+{
+    if (!HotkeyGrabbed(modifiers, virtualKey))
+        return;
+    TBackendEvent e = Event(TBackendEventKind::Hotkey);
+    e.Modifiers = modifiers;
+    e.VirtualKey = virtualKey;
+    Post(e);
+}
+
+class THeadlessBackend::TTrayNative final : public INativeTrayIcon {
+public:
+    TTrayNative(THeadlessBackend& owner, std::pair<HWND, UINT> key) : FOwner(owner), FKey(key) {}
+    ~TTrayNative() override
+    {
+        std::lock_guard guard(FOwner.FLock);
+        FOwner.FTrayIcons.erase(FKey);
+    }
+    void SetIcon(HICON icon) override { Change([&](TTrayState& s) { s.Icon = icon; }); }
+    void SetTip(const UnicodeString& tip) override { Change([&](TTrayState& s) { s.Tip = tip; }); }
+    RECT Bounds() override { return RECT{1880, 1048, 1904, 1072}; } // in the panel
+
+private:
+    template <class F>
+    void Change(F&& change)
+    {
+        std::lock_guard guard(FOwner.FLock);
+        if (auto it = FOwner.FTrayIcons.find(FKey); it != FOwner.FTrayIcons.end())
+            change(it->second);
+    }
+    THeadlessBackend& FOwner;
+    const std::pair<HWND, UINT> FKey;
+};
+
+std::unique_ptr<INativeTrayIcon> THeadlessBackend::CreateTrayIcon(HWND owner, UINT id)
+{
+    std::lock_guard guard(FLock);
+    if (!FTray || FTrayIcons.contains({owner, id}))
+        return nullptr;
+    FTrayIcons[{owner, id}] = TTrayState{};
+    return std::make_unique<TTrayNative>(*this, std::make_pair(owner, id));
+}
+
+void THeadlessBackend::SetTrayPresent(bool present)
+{
+    {
+        std::lock_guard guard(FLock);
+        FTray = present;
+        FTrayIcons.clear();
+    }
+    if (present)
+        Post(Event(TBackendEventKind::TrayAppeared));
+}
+
+bool THeadlessBackend::TrayIcon(HWND owner, UINT id, TTrayState& state) const
+{
+    std::lock_guard guard(FLock);
+    auto it = FTrayIcons.find({owner, id});
+    if (it == FTrayIcons.end())
+        return false;
+    state = it->second;
+    return true;
+}
+
+void THeadlessBackend::PointAtTrayIcon(HWND owner, UINT id, UINT what)
+{
+    TBackendEvent e = Event(TBackendEventKind::TrayMouse);
+    e.Wnd = owner;
+    e.Id = id;
+    e.Message = what;
+    Post(e);
+}
 
 void THeadlessBackend::RequestClose(HWND wnd)
 {

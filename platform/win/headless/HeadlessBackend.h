@@ -8,6 +8,7 @@
 // (SetTimerClock) decide what counts as a double click. It is taken by the
 // main thread's next pump, like input from a display.
 #include <map>
+#include <set>
 #include <mutex>
 
 #include "platform/gfx/Codecs.h"
@@ -33,6 +34,13 @@ public:
     DWORD DragOut(IDragData& data, DWORD allowed) override;
     // ScreenImage.
     bool CaptureScreen(const RECT& area, std::vector<uint32_t>& pixels) override;
+    // Rings always; Bells keeps what rang (frequency, duration).
+    bool Bell(DWORD frequency, DWORD durationMs) override;
+    // Every key is free unless HoldHotkeyElsewhere took it.
+    bool GrabHotkey(UINT modifiers, UINT virtualKey) override;
+    void UngrabHotkey(UINT modifiers, UINT virtualKey) override;
+    // nullptr until SetTrayPresent.
+    std::unique_ptr<INativeTrayIcon> CreateTrayIcon(HWND owner, UINT id) override;
 
     // What the native window of a top-level window was last told.
     struct TWindowState {
@@ -45,6 +53,8 @@ public:
         HBITMAP Surface = 0; // as last presented
         int Presents = 0;
         int Activations = 0; // Activate calls
+        HICON IconBig = 0;   // as SetIcons gave them
+        HICON IconSmall = 0;
     };
     // False when the window has no native window.
     bool Window(HWND wnd, TWindowState& state) const;
@@ -74,6 +84,23 @@ public:
     void ActivateFromOutside(HWND wnd);
     void DeactivateProgram();
     void RequestClose(HWND wnd);
+    std::vector<std::pair<DWORD, DWORD>> Bells() const;
+    bool HotkeyGrabbed(UINT modifiers, UINT virtualKey) const;
+    // Another program holds the key (or lets it go).
+    void HoldHotkeyElsewhere(UINT modifiers, UINT virtualKey, bool held = true);
+    // The user presses a key that this program grabbed (nothing otherwise).
+    void PressHotkey(UINT modifiers, UINT virtualKey);
+    // A notification area comes (announced as one does) or goes (its icons
+    // with it).
+    void SetTrayPresent(bool present);
+    struct TTrayState {
+        HICON Icon = 0;
+        UnicodeString Tip;
+    };
+    // False when (owner, id) has no icon in the notification area.
+    bool TrayIcon(HWND owner, UINT id, TTrayState& state) const;
+    // The pointer does `what` (WM_LBUTTONDOWN, ...) on the icon.
+    void PointAtTrayIcon(HWND owner, UINT id, UINT what);
     // Another program drags data over a window (at a screen point) and drops
     // it there; answers the effect the sink took (0 without a sink or when
     // the window refuses it).
@@ -120,6 +147,11 @@ private:
     IDropSink* FDropSink = nullptr;
     DWORD FDragOutResult = 0;
     std::vector<UnicodeString> FDraggedOut;
+    std::vector<std::pair<DWORD, DWORD>> FBells;
+    std::set<std::pair<UINT, UINT>> FHotkeys, FHotkeysElsewhere;
+    class TTrayNative;
+    bool FTray = false;
+    std::map<std::pair<HWND, UINT>, TTrayState> FTrayIcons;
 };
 
 // The back end in use, which must be the headless one (EInvalidOperation

@@ -43,7 +43,7 @@ constexpr const char* AtomNames[] = {
     "_NET_SUPPORTING_WM_CHECK", "CLIPBOARD", "TARGETS", "TIMESTAMP", "INCR",
     "ORVO_TRANSFER", "ORVO_TIME", "XdndAware", "XdndProxy", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave",
     "XdndDrop", "XdndFinished", "XdndSelection", "XdndTypeList", "XdndActionCopy", "XdndActionMove",
-    "XdndActionLink", "XdndActionAsk",
+    "XdndActionLink", "XdndActionAsk", "_NET_WM_ICON", "_NET_SYSTEM_TRAY_OPCODE", "_XEMBED_INFO", "MANAGER",
 };
 static_assert(sizeof(TX11Atoms) == std::size(AtomNames) * sizeof(Atom));
 
@@ -201,7 +201,9 @@ TX11Backend::TX11Backend(Display* display)
     attributes.event_mask = PropertyChangeMask;
     Util = XCreateWindow(Dpy, Root, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
                          CWOverrideRedirect | CWEventMask, &attributes);
-    XSelectInput(Dpy, Root, PropertyChangeMask);
+    // StructureNotify: a tray's arrival comes as MANAGER to the root window.
+    XSelectInput(Dpy, Root, PropertyChangeMask | StructureNotifyMask);
+    TraySelection = XInternAtom(Dpy, ("_NET_SYSTEM_TRAY_S" + std::to_string(Screen)).c_str(), False);
     CheckWindowManager();
 
     XSetLocaleModifiers("");
@@ -546,7 +548,7 @@ void TX11Backend::Dispatch(XEvent& e)
 {
     if (FDragOut && DragEvent(e))
         return;
-    if (SelectionEvent(e))
+    if (SelectionEvent(e) || TrayEvent(e))
         return;
     TX11Window* window = WindowOfXid(e.xany.window);
     TBackendEvent out;
@@ -572,7 +574,10 @@ void TX11Backend::Dispatch(XEvent& e)
             FLeavePending = true;
         break;
     case KeyPress:
-    case KeyRelease: Key(e.xkey, e.type == KeyPress); break;
+    case KeyRelease:
+        if (!HotkeyEvent(e.xkey))
+            Key(e.xkey, e.type == KeyPress);
+        break;
     case FocusIn:
         if (!window || e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab ||
             e.xfocus.detail == NotifyPointer || e.xfocus.detail == NotifyInferior)

@@ -34,8 +34,10 @@ struct TX11Atoms {
         _NET_WORKAREA, _NET_CURRENT_DESKTOP, _NET_SUPPORTING_WM_CHECK, CLIPBOARD, TARGETS, TIMESTAMP, INCR,
         ORVO_TRANSFER, ORVO_TIME, XdndAware, XdndProxy, XdndEnter, XdndPosition, XdndStatus,
         XdndLeave, XdndDrop, XdndFinished, XdndSelection, XdndTypeList, XdndActionCopy, XdndActionMove,
-        XdndActionLink, XdndActionAsk;
+        XdndActionLink, XdndActionAsk, _NET_WM_ICON, _NET_SYSTEM_TRAY_OPCODE, _XEMBED_INFO, MANAGER;
 };
+
+class TX11TrayIcon;
 
 // What a property holds, read with bounds; Format 0 when it could not be read.
 struct TX11Property {
@@ -62,6 +64,7 @@ public:
     void SetLook(const TNativeLook& look) override;
     void Present(HBITMAP surface, const RECT& area) override;
     void Activate() override;
+    void SetIcons(HICON big, HICON small) override;
 
     // --- for the back end, display lock held ---
     HWND Wnd() const { return FInfo.Wnd; }
@@ -79,6 +82,7 @@ private:
     void ApplyNetState();
     void ApplyLook();
     void ApplyShape();
+    void ApplyIcons();
     bool AskWindowManager() const;
     void SendNetState(bool on, Atom first, Atom second = 0);
     bool ShouldMap() const;
@@ -101,7 +105,12 @@ private:
     unsigned long FConfigureSerial = 0; // of our last move or size: older reports are stale
     RECT FExposed{};
     std::vector<XRectangle> FKeyShape; // colour key: what shows, from the last Present
+    std::vector<long> FIcons;          // _NET_WM_ICON's items
 };
+
+// Icons as _NET_WM_ICON holds them: width, height, then straight ARGB rows;
+// appended to items. Nothing for an icon that is not a 32-bit DIB section.
+void AppendNetWmIcon(HICON icon, std::vector<long>& items);
 
 // The back end.
 class TX11Backend final : public IWindowBackend, public IMessageSource {
@@ -121,6 +130,20 @@ public:
     DWORD DragOut(IDragData& data, DWORD allowed) override;
     // The root window's pixels; black outside the screen.
     bool CaptureScreen(const RECT& area, std::vector<uint32_t>& pixels) override;
+    // X11Desktop.cpp
+    bool Bell(DWORD frequency, DWORD durationMs) override;
+    // The owner of _NET_WM_CM_S<screen>.
+    bool Composited() override;
+    bool GrabHotkey(UINT modifiers, UINT virtualKey) override;
+    void UngrabHotkey(UINT modifiers, UINT virtualKey) override;
+    // Lock held: true when the event was a grabbed hotkey's.
+    bool HotkeyEvent(XKeyEvent& e);
+    // X11Tray.cpp
+    std::unique_ptr<INativeTrayIcon> CreateTrayIcon(HWND owner, UINT id) override;
+    // Lock held: true when the event was a tray icon's or the tray's.
+    bool TrayEvent(const XEvent& e);
+    Atom TraySelection = 0; // _NET_SYSTEM_TRAY_S<screen>
+    std::map<Window, TX11TrayIcon*> TrayIcons;
 
     int PollFd() override;
     void Read() override;
@@ -268,6 +291,7 @@ private:
     struct TDragOut;
     TDragOut* FDragOut = nullptr;
     friend class TX11Window;
+    friend class TX11TrayIcon;
 };
 
 // The CLIPBOARD selection.

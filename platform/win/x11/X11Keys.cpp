@@ -1,5 +1,6 @@
 #include "platform/win/x11/X11Keys.h"
 
+#include <X11/XF86keysym.h>
 #include <X11/keysym.h>
 
 #include "platform/win/Input.h"
@@ -38,6 +39,16 @@ constexpr TSymKey SymKeys[] = {
     {XK_grave, VK_OEM_3, 0, false},        {XK_bracketleft, VK_OEM_4, 0, false},
     {XK_backslash, VK_OEM_5, 0, false},    {XK_bracketright, VK_OEM_6, 0, false},
     {XK_apostrophe, VK_OEM_7, 0, false},   {XK_less, VK_OEM_102, 0, false},
+    // The media and browser keys, 0xA6 to 0xB7.
+    {XF86XK_Back, 0xA6, 0x6A, true},       {XF86XK_Forward, 0xA7, 0x69, true},
+    {XF86XK_Refresh, 0xA8, 0x67, true},    {XF86XK_Stop, 0xA9, 0x68, true},
+    {XF86XK_Search, 0xAA, 0x65, true},     {XF86XK_Favorites, 0xAB, 0x66, true},
+    {XF86XK_HomePage, 0xAC, 0x32, true},   {XF86XK_AudioMute, 0xAD, 0x20, true},
+    {XF86XK_AudioLowerVolume, 0xAE, 0x2E, true}, {XF86XK_AudioRaiseVolume, 0xAF, 0x30, true},
+    {XF86XK_AudioNext, 0xB0, 0x19, true},  {XF86XK_AudioPrev, 0xB1, 0x10, true},
+    {XF86XK_AudioStop, 0xB2, 0x24, true},  {XF86XK_AudioPlay, 0xB3, 0x22, true},
+    {XF86XK_Mail, 0xB4, 0x6C, true},       {XF86XK_AudioMedia, 0xB5, 0x6D, true},
+    {XF86XK_MyComputer, 0xB6, 0x6B, true}, {XF86XK_Calculator, 0xB7, 0x21, true},
 };
 
 // The keypad, read from the symbol it types: digits with Num Lock, cursor
@@ -105,4 +116,28 @@ TX11Key MapX11Key(unsigned long base, unsigned long typed, unsigned keycode)
         key.VirtualKey = Plain(typed);
     key.ScanCode = scan;
     return key;
+}
+
+unsigned long X11KeySymOf(UINT virtualKey)
+{
+    if (virtualKey >= 'A' && virtualKey <= 'Z')
+        return XK_a + (virtualKey - 'A');
+    if (virtualKey >= '0' && virtualKey <= '9')
+        return virtualKey;
+    if (virtualKey >= VK_F1 && virtualKey <= VK_F24)
+        return XK_F1 + (virtualKey - VK_F1);
+    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9)
+        return XK_KP_0 + (virtualKey - VK_NUMPAD0);
+    // The generic modifiers name their left key.
+    const UINT vk = virtualKey == VK_SHIFT ? VK_LSHIFT
+                    : virtualKey == VK_CONTROL ? VK_LCONTROL
+                    : virtualKey == VK_MENU    ? VK_LMENU
+                                               : virtualKey;
+    for (const TSymKey& k : SymKeys)
+        if (k.Vk == vk)
+            return k.Sym;
+    for (const TSymKey& k : KeypadKeys) // the keys only the keypad has
+        if (k.Vk == vk)
+            return k.Sym;
+    return 0; // NoSymbol
 }

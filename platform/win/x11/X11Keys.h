@@ -12,3 +12,8 @@ struct TX11Key {
 // typed: the symbol with the modifiers in effect (it tells the keypad's
 // digits from its cursor keys), keycode: the X key code (evdev numbering).
 TX11Key MapX11Key(unsigned long base, unsigned long typed, unsigned keycode);
+
+// The symbol that stands for a virtual key on its own (NoSymbol for none):
+// letters in lower case, digits and the keypad's digits, function, cursor,
+// media and browser keys.
+unsigned long X11KeySymOf(UINT virtualKey);

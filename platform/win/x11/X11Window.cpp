@@ -85,6 +85,7 @@ void TX11Window::Build()
                         reinterpret_cast<const unsigned char*>(&version), 1);
     }
     SetTitle(FInfo.Title);
+    ApplyIcons();
     ApplyHints();
     ApplyNetState();
     ApplyLook();
@@ -102,6 +103,25 @@ void TX11Window::Unbuild()
     FXid = 0;
     FGc = nullptr;
     FMapped = FViewable = false;
+}
+
+void TX11Window::SetIcons(HICON big, HICON small)
+{
+    TX11Backend::TGuard guard(B);
+    FIcons.clear();
+    AppendNetWmIcon(big, FIcons);
+    if (small != big)
+        AppendNetWmIcon(small, FIcons);
+    ApplyIcons();
+}
+
+void TX11Window::ApplyIcons()
+{
+    if (FIcons.empty())
+        XDeleteProperty(B.Dpy, FXid, B.A._NET_WM_ICON);
+    else
+        XChangeProperty(B.Dpy, FXid, B.A._NET_WM_ICON, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(FIcons.data()), int(FIcons.size()));
 }
 
 void TX11Window::ApplyHints()
