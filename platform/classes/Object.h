@@ -5,14 +5,14 @@
 // with DECLARE_CLASS in its header and IMPLEMENT_CLASS in its .cpp. The
 // metaclass (TClass) gives the class name, the parent, creation by class name
 // (the virtual constructor), and, for classes that declare them in
-// IMPLEMENT_CLASS, properties and implemented interfaces:
+// IMPLEMENT_CLASS, properties, published methods and implemented interfaces:
 //
 //     IMPLEMENT_CLASS(TFont, [](TClassBuilder<TFont>& c) {
 //         c.Property(u"Size", &TFont::GetSize, &TFont::SetSize).Default(8);
-//         c.Implements<IFontListener>();
+//         c.Method(u"Scale", &TFont::Scale); c.Implements<IFontListener>();
 //     })
 //
-// (see platform/classes/TypeInfo.h and docs/conventions.md).
+// (see platform/classes/TypeInfo.h and docs/registry.md).
 //
 // Objects are made with New<T>(args...), which runs AfterConstruction after the
 // constructor, and freed with Free(obj) (nil-safe), which runs

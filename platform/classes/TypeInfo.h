@@ -15,9 +15,9 @@
 //         return &info;
 //     }
 //
-// Properties are declared next to the class, in IMPLEMENT_CLASS (see
-// docs/conventions.md), and read and written by name through the accessors at
-// the end of this file. Registries are built on first use, once per class,
+// Properties and published methods are declared in IMPLEMENT_CLASS (see
+// docs/registry.md) and used by name through the functions at the end of this
+// file. Registries are built on first use, once per class,
 // safely from any thread, and never change afterwards.
 #include <array>
 #include <limits>
