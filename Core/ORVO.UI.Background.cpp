@@ -251,7 +251,7 @@ void TORVOBackground::SetShowFooter(bool Value)
 IMPLEMENT_CLASS(TORVOBackground, [](TClassBuilder<TORVOBackground>& c) {
     c.Property(u"AutoSize");
     c.Property(u"Caption", &TORVOBackground::Caption, &TORVOBackground::SetCaption);
-    c.Property(u"DoubleBuffered");
+    c.Property(u"DoubleBuffered").Default(true);
     c.Property(u"MenuAreaWidth", &TORVOBackground::MenuAreaWidth, &TORVOBackground::SetMenuAreaWidth).Default(0);
     c.Property(u"ShowCaption", &TORVOBackground::ShowCaption, &TORVOBackground::SetShowCaption).Default(true);
     c.Property(u"ShowFooter", &TORVOBackground::ShowFooter, &TORVOBackground::SetShowFooter).Default(true);

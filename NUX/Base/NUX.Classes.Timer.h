@@ -145,6 +145,9 @@ protected:
 template <class T>
 TClass TNUXTimerList<T>::StaticClass()
 {
-    static const TMetaClass meta(u"TNUXTimerList", TNUXTimer::StaticClass(), nullptr);
+    static const TMetaClass meta(u"TNUXTimerList", TNUXTimer::StaticClass(), nullptr,
+                                 detail::DescriberOf<TNUXTimerList>([](TClassBuilder<TNUXTimerList>& c) {
+                                     c.Property(u"Enabled").Default(false);
+                                 }));
     return &meta;
 }

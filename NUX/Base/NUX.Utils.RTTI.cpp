@@ -48,18 +48,15 @@ const TPropInfo* TRTTI::GetPropInfo(TObject* AObject, std::u16string_view AName,
 
 void TRTTI::ResolvePath(TObject*& AObject, UnicodeString& ANamePath, TMemberVisibilities AVisibility)
 {
-    size_t dot;
-    while ((dot = ANamePath.find(u'.')) != UnicodeString::npos) {
-        UnicodeString name = ANamePath.substr(0, dot);
-        const TPropInfo* prop = GetPropInfo(AObject, name, AVisibility);
-        if (!prop || prop->PropType->Kind != tkClass)
-            throw EPropertyError(u"Invalid property type: " + name);
-        TObject* next = GetObjectProp(AObject, prop);
-        if (!next)
-            throw EPropertyError(u"The " + name + u" is nil");
-        AObject = next;
-        ANamePath.erase(0, dot + 1);
+    const TPropPathEnd end = WalkPropPath(AObject, ANamePath, AVisibility);
+    UnicodeString name(end.Name);
+    switch (end.Error) {
+    case TPropPathError::None: break;
+    case TPropPathError::Nil: throw EPropertyError(u"The " + name + u" is nil");
+    default: throw EPropertyError(u"Invalid property type: " + name);
     }
+    AObject = end.Owner;
+    ANamePath = std::move(name);
 }
 
 bool TRTTI::IsBoolean(const TPropInfo* APropInfo) { return APropInfo && APropInfo->PropType == TypeInfo<bool>(); }

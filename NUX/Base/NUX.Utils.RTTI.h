@@ -30,7 +30,7 @@ public:
     // becomes the owner of the last property and ANamePath its name. A name
     // on the way that is missing or not an object raises EPropertyError
     // "Invalid property type: %s"; one that holds nil raises EPropertyError
-    // "The %s is nil", so callers never get a nil owner.
+    // "The %s is nil", so callers never get a nil owner (WalkPropPath).
     static void ResolvePath(TObject*& AObject, UnicodeString& ANamePath, TMemberVisibilities AVisibility);
 
     // Type tests; False for nil.

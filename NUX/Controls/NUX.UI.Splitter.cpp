@@ -8,7 +8,7 @@ IMPLEMENT_CLASS(TNUXSplitter, [](TClassBuilder<TNUXSplitter>& c) {
     c.Property(u"Align", &TNUXSplitter::Align, &TNUXSplitter::SetAlign).Default(alLeft);
     c.Property(u"CanToggle", &TNUXSplitter::CanToggle, &TNUXSplitter::SetCanToggle).Default(true);
     c.Property(u"Control", &TNUXSplitter::Control, &TNUXSplitter::SetControl);
-    c.Property(u"Cursor");
+    c.Property(u"Cursor").Default(crHSplit);
     c.Property(u"OnPaint", &TNUXSplitter::FOnPaint);
 })
 

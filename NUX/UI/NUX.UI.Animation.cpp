@@ -13,7 +13,7 @@ IMPLEMENT_CLASS(TNUXCustomBitmapAnimation)
 IMPLEMENT_CLASS(TNUXBitmapFadingAnimation)
 IMPLEMENT_CLASS(TNUXBitmapSlideAnimation)
 IMPLEMENT_CLASS(TNUXBitmapPaperSlideAnimation)
-IMPLEMENT_CLASS(TNUXAnimationManager)
+IMPLEMENT_CLASS(TNUXAnimationManager, [](TClassBuilder<TNUXAnimationManager>& c) { c.Property(u"Interval").Default(1); })
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "NUX/UI/NUX.UI.BaseControls.h"
 #include "platform/vcl/Forms.h"
 
-IMPLEMENT_CLASS(TNUXMouseTracking)
+IMPLEMENT_CLASS(TNUXMouseTracking, [](TClassBuilder<TNUXMouseTracking>& c) { c.Property(u"Interval").Default(50); })
 IMPLEMENT_CLASS(TNUXCustomOptionsPersistent)
 
 namespace {

@@ -23,6 +23,10 @@ IMPLEMENT_CLASS(TNUXForm, [](TClassBuilder<TNUXForm>& c) {
     c.Implements<INUXResourceChangeListener>();
 })
 IMPLEMENT_CLASS(TNUXCustomPopupForm, [](TClassBuilder<TNUXCustomPopupForm>& c) {
+    c.Property(u"BorderStyle").Default(bsNone);
+    c.Property(u"DefaultMonitor").Default(dmDesktop);
+    c.Property(u"FormStyle").Default(fsStayOnTop);
+    c.Property(u"Position").Default(poDesigned);
     c.Property(u"Control", &TNUXCustomPopupForm::Control).Public();
     c.Property(u"Popuped", &TNUXCustomPopupForm::Popuped).Public();
     c.Property(u"OnClosePopup", &TNUXCustomPopupForm::FOnClosePopup).Public();

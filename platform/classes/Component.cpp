@@ -172,6 +172,12 @@ void TComponent::ValidateRename(TComponent* component, const TComponentName& cur
         FOwner->ValidateRename(component, curName, newName);
 }
 
+TMethod TComponent::FindMethod(std::u16string_view name, const TTypeInfo* eventType)
+{
+    const TMethodInfo* method = ClassType()->FindMethod(name);
+    return method && method->EventType == eventType ? method->Call->Bind(this) : TMethod();
+}
+
 void TComponent::Loaded() { FComponentState.Exclude(csLoading); }
 
 TComponent* TComponent::CreateForReading(TClass cls, TComponent* owner)

@@ -94,11 +94,11 @@ public:
     virtual void SetParentComponent(TComponent* value) {}
     // Moves a child read with a position to that place among the children.
     virtual void SetChildOrder(TComponent* child, Integer order) {}
-    // Events in streams are stored by method name; a root that has handlers
-    // answers them here (an unassigned method and "" when unknown). The event
-    // type lets the root refuse a handler of another signature.
-    virtual TMethod FindMethod(std::u16string_view name, const TTypeInfo* eventType) { return {}; }
-    virtual UnicodeString FindMethodName(const TMethod& method) { return {}; }
+    // Events in streams are stored by method name; a root answers them here
+    // from its published methods (an unassigned method and "" when unknown).
+    // The event type refuses a handler of another signature.
+    virtual TMethod FindMethod(std::u16string_view name, const TTypeInfo* eventType);
+    virtual UnicodeString FindMethodName(const TMethod& method) { return MethodName(method); }
 
     TPersistent* GetOwner() const override { return FOwner; }
     // The component's name.

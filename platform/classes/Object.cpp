@@ -1,6 +1,7 @@
 #include "platform/classes/Object.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -33,6 +34,8 @@ struct TClassTable {
     std::vector<const TPropInfo*> Published;
     // Names differing only in case are one name, as in the design's language.
     std::unordered_map<std::u16string_view, const TPropInfo*, TFoldedHash, TFoldedEqual> ByName;
+    std::vector<const TMethodInfo*> Methods;
+    std::unordered_map<std::u16string_view, const TMethodInfo*, TFoldedHash, TFoldedEqual> MethodsByName;
 };
 } // namespace detail
 
@@ -47,6 +50,20 @@ TClass TObject::StaticClass()
 {
     static const TMetaClass meta(u"TObject", nullptr, detail::ConstructorOf<TObject>());
     return &meta;
+}
+ORVO_LIST_CLASS(TObject)
+
+// The linker's bounds of the class section; the entries above make sure it
+// exists.
+extern "C" TClass (*const __start_orvo_classes[])();
+extern "C" TClass (*const __stop_orvo_classes[])();
+
+std::vector<TClass> DeclaredClasses()
+{
+    std::vector<TClass> classes;
+    for (auto* entry = __start_orvo_classes; entry != __stop_orvo_classes; ++entry)
+        classes.push_back((*entry)());
+    return classes;
 }
 
 bool TMetaClass::InheritsFrom(TClass ancestor) const
@@ -82,6 +99,19 @@ const detail::TClassTable& TMetaClass::Table() const
                 all.push_back(prop.get());
             }
         }
+        auto& methods = table->Methods;
+        if (Parent)
+            methods = Parent->Table().Methods;
+        for (const auto& method : table->Own.Methods) {
+            auto same = std::find_if(methods.begin(), methods.end(),
+                                     [&](const TMethodInfo* m) { return TFoldedEqual()(m->Name, method->Name); });
+            if (same != methods.end())
+                *same = method.get();
+            else
+                methods.push_back(method.get());
+        }
+        for (const TMethodInfo* m : methods)
+            table->MethodsByName.emplace(m->Name, m);
         table->ByName.reserve(all.size());
         for (const TPropInfo* p : all) {
             table->ByName.emplace(p->Name, p);
@@ -112,6 +142,15 @@ const TPropInfo* TMetaClass::FindPublishedProperty(std::u16string_view name) con
     return it != byName.end() && it->second->Visibility == mvPublished ? it->second : nullptr;
 }
 
+std::span<const TMethodInfo* const> TMetaClass::Methods() const { return Table().Methods; }
+
+const TMethodInfo* TMetaClass::FindMethod(std::u16string_view name) const
+{
+    const auto& byName = Table().MethodsByName;
+    auto it = byName.find(name);
+    return it != byName.end() ? it->second : nullptr;
+}
+
 std::span<const TInterfaceEntry> TMetaClass::Interfaces() const { return Table().Own.Interfaces; }
 
 const TInterfaceEntry* TMetaClass::FindInterface(const TGUID& iid) const
@@ -121,6 +160,27 @@ const TInterfaceEntry* TMetaClass::FindInterface(const TGUID& iid) const
             if (*entry.IID == iid)
                 return &entry;
     return nullptr;
+}
+
+TMethod TObject::MethodAddress(std::u16string_view name)
+{
+    const TMethodInfo* method = ClassType()->FindMethod(name);
+    return method ? method->Call->Bind(this) : TMethod();
+}
+
+UnicodeString TObject::MethodName(const TMethod& method) const
+{
+    if (!method.Assigned())
+        return {};
+    // Events made elsewhere may call the same member through another
+    // invoker, so the object and the member decide.
+    auto* self = const_cast<TObject*>(this);
+    for (const TMethodInfo* info : ClassType()->Methods()) {
+        const TMethod bound = info->Call->Bind(self);
+        if (bound.Data == method.Data && std::memcmp(bound.Code, method.Code, sizeof bound.Code) == 0)
+            return UnicodeString(info->Name);
+    }
+    return {};
 }
 
 bool TObject::GetInterface(const TGUID& iid, void** obj)

@@ -5,14 +5,14 @@
 // with DECLARE_CLASS in its header and IMPLEMENT_CLASS in its .cpp. The
 // metaclass (TClass) gives the class name, the parent, creation by class name
 // (the virtual constructor), and, for classes that declare them in
-// IMPLEMENT_CLASS, properties and implemented interfaces:
+// IMPLEMENT_CLASS, properties, published methods and implemented interfaces:
 //
 //     IMPLEMENT_CLASS(TFont, [](TClassBuilder<TFont>& c) {
 //         c.Property(u"Size", &TFont::GetSize, &TFont::SetSize).Default(8);
-//         c.Implements<IFontListener>();
+//         c.Method(u"Scale", &TFont::Scale); c.Implements<IFontListener>();
 //     })
 //
-// (see platform/classes/TypeInfo.h and docs/conventions.md).
+// (see platform/classes/TypeInfo.h and docs/registry.md).
 //
 // Objects are made with New<T>(args...), which runs AfterConstruction after the
 // constructor, and freed with Free(obj) (nil-safe), which runs
@@ -22,6 +22,7 @@
 #include <span>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/Exceptions.h"
@@ -64,6 +65,12 @@ struct TMetaClass {
     // A published property by name, ignoring ASCII case.
     const TPropInfo* FindPublishedProperty(std::u16string_view name) const;
 
+    // Published methods, in declaration order with the ancestors' first; a
+    // method declared again by name takes the place of the ancestor's.
+    std::span<const TMethodInfo* const> Methods() const;
+    // A published method by name, ignoring ASCII case.
+    const TMethodInfo* FindMethod(std::u16string_view name) const;
+
     // The interfaces the class itself declares; FindInterface also searches
     // the ancestors, nearest first.
     std::span<const TInterfaceEntry> Interfaces() const;
@@ -104,6 +111,13 @@ public:
     // so that virtual calls have a place at both ends of the lifetime.
     virtual void AfterConstruction() {}
     virtual void BeforeDestruction() {}
+
+    // A published method bound to this object, as an event of the method's
+    // signature (unassigned when the class has none of that name), and the
+    // name of the published method an event calls on this object ("" when
+    // none).
+    TMethod MethodAddress(std::u16string_view name);
+    UnicodeString MethodName(const TMethod& method) const;
 
     // The object as the interface from its class's interface table (nearest
     // class first), with a reference added; nil and false when not there.
@@ -174,15 +188,30 @@ constexpr TObject* (*ConstructorOf())(TObject*)
 }
 } // namespace detail
 
+// Every class's StaticClass is also listed in one linker section, so that the
+// classes a program holds can be enumerated without start-up code.
+#define ORVO_CLASS_SECTION "orvo_classes"
+#define ORVO_CLASS_ENTRY_NAME(line) orvoClassEntry##line
+#define ORVO_CLASS_ENTRY(line) ORVO_CLASS_ENTRY_NAME(line)
+#define ORVO_LIST_CLASS(Name)                                                                   \
+    [[gnu::used, gnu::retain, gnu::section(ORVO_CLASS_SECTION)]] static TClass (*const ORVO_CLASS_ENTRY( \
+        __LINE__))() = &Name::StaticClass;
+
 // Defines Name::StaticClass for a class declared with DECLARE_CLASS, with an
-// optional description of its properties and interfaces.
+// optional description of its properties, methods and interfaces.
 #define IMPLEMENT_CLASS(Name, ...)                                                                          \
     TClass Name::StaticClass()                                                                              \
     {                                                                                                       \
         static const TMetaClass meta(u"" #Name, Name::inherited::StaticClass(), detail::ConstructorOf<Name>(), \
                                      detail::DescriberOf<Name>(__VA_ARGS__));                               \
         return &meta;                                                                                       \
-    }
+    }                                                                                                       \
+    ORVO_LIST_CLASS(Name)
+
+// Every class of the program declared with IMPLEMENT_CLASS (and TObject), in
+// no particular order. Static libraries add only the objects that a program
+// links in.
+std::vector<TClass> DeclaredClasses();
 
 // Classes known by name, for creation from stored documents and streams.
 void RegisterClass(TClass cls);

@@ -402,19 +402,16 @@ void TReader::ReadProperty(TPersistent* instance)
     const UnicodeString path = ReadStr();
     TTrim trim(FPath);
     // "Font.Size": each part before the last names a persistent object.
-    TPersistent* obj = instance;
-    size_t start = 0;
-    for (size_t dot; (dot = path.find(u'.', start)) != path.npos; start = dot + 1) {
-        const auto part = std::u16string_view(path).substr(start, dot - start);
-        const TPropInfo* prop = GetPropInfo(obj->ClassType(), part);
-        TObject* value = prop && prop->PropType->Kind == tkClass ? GetObjectProp(obj, prop) : nullptr;
-        auto* next = dynamic_cast<TPersistent*>(value);
-        if (!next)
-            PropertyError(part);
-        FPath.push_back({prop, -1});
-        obj = next;
-    }
-    FPropName = path.substr(start);
+    std::vector<const TPropInfo*> steps;
+    const TPropPathEnd end = WalkPropPath(instance, path, TMemberVisibilities{mvPublished}, &steps);
+    if (end.Error != TPropPathError::None)
+        PropertyError(end.Name);
+    auto* obj = dynamic_cast<TPersistent*>(end.Owner);
+    if (!obj)
+        PropertyError(steps.back()->Name);
+    for (const TPropInfo* step : steps)
+        FPath.push_back({step, -1});
+    FPropName = end.Name;
     if (const TPropInfo* prop = GetPropInfo(obj->ClassType(), FPropName)) {
         ReadPropValue(obj, prop);
         return;

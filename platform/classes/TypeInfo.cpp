@@ -48,7 +48,139 @@ Int64 RangedValue(const Variant& value, const TTypeInfo& type, const TFormatSett
         throw ERangeError(u"Range check error");
     return result;
 }
+
+void CheckOrdinalRange(const TTypeInfo& type, Int64 value)
+{
+    bool inRange = true;
+    switch (type.Kind) {
+    case tkInteger: case tkChar: case tkWChar: case tkEnumeration:
+        inRange = value >= type.MinValue && value <= type.MaxValue;
+        break;
+    case tkSet: {
+        const Int64 top = type.CompType->MaxValue;
+        inRange = top >= 63 || (static_cast<UInt64>(value) >> (top + 1)) == 0;
+        break;
+    }
+    default: break; // Int64 spans its type
+    }
+    if (!inRange)
+        throw ERangeError(u"Range check error");
+}
+
+// The canonical value of any kind group, for conversions of values whose
+// type is known only at run time.
+struct TAnyValue {
+    Int64 Ordinal = 0;
+    Double Float = 0;
+    UnicodeString String;
+    TObject* Object = nullptr;
+    Variant Var;
+    TComPtr<IUnknown> Intf;
+
+    void* Of(detail::TKindGroup group)
+    {
+        switch (group) {
+        case detail::TKindGroup::Ordinal: return &Ordinal;
+        case detail::TKindGroup::Float: return &Float;
+        case detail::TKindGroup::String: return &String;
+        case detail::TKindGroup::Object: return &Object;
+        case detail::TKindGroup::Variant: return &Var;
+        case detail::TKindGroup::Interface: return &Intf;
+        default: return nullptr;
+        }
+    }
+};
+
+// The value holds the interface of the type; its reference is the object's.
+void CheckInterface(const TTypeInfo& type, const TComPtr<IUnknown>& value)
+{
+    if (!value)
+        return;
+    // The answer is of an interface type unknown here, so it is given back
+    // through the value.
+    void* intf = nullptr;
+    if (!Supports(value.Get(), *type.Guid, &intf))
+        throw EIntfCastError(u"Interface not supported");
+    value->_Release();
+}
 } // namespace
+
+void detail::VariantToValue(const TTypeInfo& type, const Variant& value, void* canonical,
+                            const TFormatSettings& settings)
+{
+    switch (type.Kind) {
+    case tkInteger:
+    case tkChar:
+    case tkWChar: *static_cast<Int64*>(canonical) = RangedValue(value, type, settings); return;
+    case tkEnumeration: {
+        Int64& v = *static_cast<Int64*>(canonical);
+        if (value.VarType() == varUString) {
+            v = GetEnumValue(&type, value.AsString());
+            if (v < 0)
+                RaiseInvalidElement(value.AsString());
+        } else if (value.VarType() == varBoolean) {
+            v = value.AsBoolean() ? 1 : 0;
+            CheckOrdinalRange(type, v);
+        } else {
+            v = RangedValue(value, type, settings);
+        }
+        return;
+    }
+    case tkSet: {
+        Int64& v = *static_cast<Int64*>(canonical);
+        v = value.VarType() == varUString ? StringToSet(&type, value.AsString()) : value.AsInt64(settings);
+        CheckOrdinalRange(type, v);
+        return;
+    }
+    case tkInt64: *static_cast<Int64*>(canonical) = value.AsInt64(settings); return;
+    case tkFloat: *static_cast<Double*>(canonical) = value.AsDouble(settings); return;
+    case tkUString: *static_cast<UnicodeString*>(canonical) = VarToStr(value, settings); return;
+    case tkVariant: *static_cast<Variant*>(canonical) = value; return;
+    case tkClass: {
+        TObject* obj = value.AsObject();
+        if (obj && !obj->InheritsFrom(type.ClassType))
+            throw EInvalidCast(SInvalidCast);
+        *static_cast<TObject**>(canonical) = obj;
+        return;
+    }
+    case tkInterface: {
+        auto& intf = *static_cast<TComPtr<IUnknown>*>(canonical);
+        intf = value.AsInterface();
+        CheckInterface(type, intf);
+        return;
+    }
+    default: throw EPropertyError(u"Invalid property type: " + Str(type.Name));
+    }
+}
+
+Variant detail::ValueToVariant(const TTypeInfo& type, const void* canonical, bool preferStrings)
+{
+    switch (type.Kind) {
+    case tkInteger: {
+        const Int64 v = *static_cast<const Int64*>(canonical);
+        return type.MaxValue > std::numeric_limits<Integer>::max() ? Variant(Cardinal(v)) : Variant(Integer(v));
+    }
+    case tkChar:
+    case tkWChar: return Variant(Integer(*static_cast<const Int64*>(canonical)));
+    case tkEnumeration: {
+        const Int64 v = *static_cast<const Int64*>(canonical);
+        if (preferStrings)
+            return GetEnumName(&type, v);
+        return &type == TypeInfo<bool>() ? Variant(v != 0) : Variant(Integer(v));
+    }
+    case tkSet: {
+        const Int64 bits = *static_cast<const Int64*>(canonical);
+        return preferStrings ? Variant(SetToString(&type, bits)) : Variant(bits);
+    }
+    case tkInt64: return *static_cast<const Int64*>(canonical);
+    case tkFloat: return *static_cast<const Double*>(canonical);
+    case tkUString: return *static_cast<const UnicodeString*>(canonical);
+    case tkVariant: return *static_cast<const Variant*>(canonical);
+    case tkClass: return *static_cast<TObject* const*>(canonical);
+    case tkInterface: return *static_cast<const TComPtr<IUnknown>*>(canonical);
+    default: throw EPropertyError(u"Invalid property type: " + Str(type.Name));
+    }
+}
 
 UnicodeString GetEnumName(const TTypeInfo* type, Int64 value)
 {
@@ -179,13 +311,70 @@ std::span<const TPropInfo* const> GetPropList(TObject* instance)
     return instance ? GetPropList(instance->ClassType()) : std::span<const TPropInfo* const>();
 }
 
+const TMethodInfo* GetMethodInfo(TClass cls, std::u16string_view name)
+{
+    return cls ? cls->FindMethod(name) : nullptr;
+}
+
+std::span<const TMethodInfo* const> GetMethodList(TClass cls)
+{
+    return cls ? cls->Methods() : std::span<const TMethodInfo* const>();
+}
+
+Variant InvokeMethod(TObject* instance, const TMethodInfo* method, std::span<const Variant> args,
+                     const TFormatSettings& settings)
+{
+    if (!instance || !method)
+        throw EArgumentNilException(u"Argument must not be nil");
+    if (!instance->InheritsFrom(method->Class))
+        throw EInvalidCast(SInvalidCast);
+    if (args.size() != method->ParamTypes.size())
+        throw EInvalidOperation(u"Method " + Str(method->Name) + u" takes " +
+                                IntToStr(Int64(method->ParamTypes.size())) + u" arguments");
+    return method->Call->Invoke(instance, args, settings);
+}
+
+Variant InvokeMethod(TObject* instance, std::u16string_view name, std::span<const Variant> args,
+                     const TFormatSettings& settings)
+{
+    const TMethodInfo* method = instance ? GetMethodInfo(instance->ClassType(), name) : nullptr;
+    if (!method)
+        throw EInvalidOperation(u"Method " + Str(name) + u" does not exist");
+    return InvokeMethod(instance, method, args, settings);
+}
+
+TPropPathEnd WalkPropPath(TObject* instance, std::u16string_view path, TMemberVisibilities visibility,
+                          std::vector<const TPropInfo*>* steps)
+{
+    TPropPathEnd end{instance, path};
+    for (size_t dot; (dot = end.Name.find(u'.')) != end.Name.npos;) {
+        const auto name = end.Name.substr(0, dot);
+        const TPropInfo* prop = end.Owner ? GetPropInfo(end.Owner->ClassType(), name, visibility) : nullptr;
+        TObject* next = prop && prop->PropType->Kind == tkClass ? GetObjectProp(end.Owner, prop) : nullptr;
+        if (!next) {
+            end.Name = name;
+            end.Error = !prop ? TPropPathError::Missing
+                        : prop->PropType->Kind != tkClass ? TPropPathError::NotObject
+                                                           : TPropPathError::Nil;
+            return end;
+        }
+        if (steps)
+            steps->push_back(prop);
+        end.Owner = next;
+        end.Name.remove_prefix(dot + 1);
+    }
+    return end;
+}
+
 using detail::TKindGroup;
 
 Int64 GetOrdProp(TObject* instance, const TPropInfo* prop) { return Read<Int64>(instance, prop, TKindGroup::Ordinal); }
 
 void SetOrdProp(TObject* instance, const TPropInfo* prop, Int64 value)
 {
-    Write(instance, prop, TKindGroup::Ordinal, value);
+    const auto& access = detail::WritableAccess(instance, prop, TKindGroup::Ordinal);
+    CheckOrdinalRange(*prop->PropType, value);
+    access.Set(*prop, instance, &value);
 }
 
 Double GetFloatProp(TObject* instance, const TPropInfo* prop) { return Read<Double>(instance, prop, TKindGroup::Float); }
@@ -235,14 +424,7 @@ TComPtr<IUnknown> GetInterfaceProp(TObject* instance, const TPropInfo* prop)
 void SetInterfaceProp(TObject* instance, const TPropInfo* prop, const TComPtr<IUnknown>& value)
 {
     const auto& access = detail::WritableAccess(instance, prop, TKindGroup::Interface);
-    if (value) {
-        // The answer is of an interface type unknown here; its reference is
-        // the object's, so it is given back through the value.
-        void* intf = nullptr;
-        if (!Supports(value.Get(), *prop->PropType->Guid, &intf))
-            throw EIntfCastError(u"Interface not supported");
-        value->_Release();
-    }
+    CheckInterface(*prop->PropType, value);
     access.Set(*prop, instance, &value);
 }
 
@@ -279,31 +461,12 @@ void SetSetProp(TObject* instance, const TPropInfo* prop, std::u16string_view te
 Variant GetVariantProp(TObject* instance, const TPropInfo* prop, bool preferStrings)
 {
     const TTypeInfo& type = CheckInstance(instance, prop);
-    switch (type.Kind) {
-    case tkInteger: {
-        Int64 v = GetOrdProp(instance, prop);
-        return type.MaxValue > std::numeric_limits<Integer>::max() ? Variant(Cardinal(v)) : Variant(Integer(v));
-    }
-    case tkChar:
-    case tkWChar: return Variant(Integer(GetOrdProp(instance, prop)));
-    case tkEnumeration: {
-        Int64 v = GetOrdProp(instance, prop);
-        if (preferStrings)
-            return GetEnumName(&type, v);
-        return &type == TypeInfo<bool>() ? Variant(v != 0) : Variant(Integer(v));
-    }
-    case tkSet: {
-        Int64 bits = GetOrdProp(instance, prop);
-        return preferStrings ? Variant(SetToString(&type, bits)) : Variant(bits);
-    }
-    case tkInt64: return GetOrdProp(instance, prop);
-    case tkFloat: return GetFloatProp(instance, prop);
-    case tkUString: return GetStrProp(instance, prop);
-    case tkVariant: return Read<Variant>(instance, prop, TKindGroup::Variant);
-    case tkClass: return GetObjectProp(instance, prop);
-    case tkInterface: return GetInterfaceProp(instance, prop);
-    default: RaiseInvalidType(*prop);
-    }
+    TAnyValue value;
+    void* slot = value.Of(detail::KindGroup(type.Kind));
+    if (!slot)
+        RaiseInvalidType(*prop);
+    prop->Access->Get(*prop, instance, slot);
+    return detail::ValueToVariant(type, slot, preferStrings);
 }
 
 void SetVariantProp(TObject* instance, const TPropInfo* prop, const Variant& value, const TFormatSettings& settings)
@@ -311,28 +474,15 @@ void SetVariantProp(TObject* instance, const TPropInfo* prop, const Variant& val
     const TTypeInfo& type = CheckInstance(instance, prop);
     if (!prop->IsWritable())
         throw EPropReadOnly(u"The " + Str(prop->Name) + u" is read only");
-    switch (type.Kind) {
-    case tkInteger:
-    case tkChar:
-    case tkWChar: return SetOrdProp(instance, prop, RangedValue(value, type, settings));
-    case tkEnumeration:
-        if (value.VarType() == varUString)
-            return SetEnumProp(instance, prop, value.AsString());
-        if (value.VarType() == varBoolean)
-            return SetOrdProp(instance, prop, value.AsBoolean() ? 1 : 0);
-        return SetOrdProp(instance, prop, RangedValue(value, type, settings));
-    case tkSet:
-        if (value.VarType() == varUString)
-            return SetSetProp(instance, prop, value.AsString());
-        return SetOrdProp(instance, prop, value.AsInt64(settings));
-    case tkInt64: return SetOrdProp(instance, prop, value.AsInt64(settings));
-    case tkFloat: return SetFloatProp(instance, prop, value.AsDouble(settings));
-    case tkUString: return SetStrProp(instance, prop, VarToStr(value, settings));
-    case tkVariant: return Write(instance, prop, TKindGroup::Variant, value);
-    case tkClass: return SetObjectProp(instance, prop, value.AsObject());
-    case tkInterface: return SetInterfaceProp(instance, prop, value.AsInterface());
-    default: RaiseInvalidType(*prop);
-    }
+    // Objects of another class are ignored, as SetObjectProp does.
+    if (type.Kind == tkClass)
+        return SetObjectProp(instance, prop, value.AsObject());
+    TAnyValue converted;
+    void* slot = converted.Of(detail::KindGroup(type.Kind));
+    if (!slot)
+        RaiseInvalidType(*prop);
+    detail::VariantToValue(type, value, slot, settings);
+    prop->Access->Set(*prop, instance, slot);
 }
 
 bool IsStoredProp(TObject* instance, const TPropInfo* prop)

@@ -15,9 +15,9 @@
 //         return &info;
 //     }
 //
-// Properties are declared next to the class, in IMPLEMENT_CLASS (see
-// docs/conventions.md), and read and written by name through the accessors at
-// the end of this file. Registries are built on first use, once per class,
+// Properties and published methods are declared in IMPLEMENT_CLASS (see
+// docs/registry.md) and used by name through the functions at the end of this
+// file. Registries are built on first use, once per class,
 // safely from any thread, and never change afterwards.
 #include <array>
 #include <limits>
@@ -177,6 +177,36 @@ public:
     const detail::TStoredCheck* StoredCheck = nullptr;
 };
 
+class TMethodInfo;
+
+namespace detail {
+// Calls a published method with Variant arguments, and binds it to an
+// instance as an event of its own signature.
+class TMethodCall {
+public:
+    virtual ~TMethodCall() = default;
+    virtual Variant Invoke(TObject* instance, std::span<const Variant> args, const TFormatSettings& settings) const = 0;
+    virtual TMethod Bind(TObject* instance) const = 0;
+};
+} // namespace detail
+
+// A published method: what a script engine calls by name and what a stream's
+// event names.
+class TMethodInfo {
+public:
+    std::u16string_view Name;
+    // The class that declares the method.
+    TClass Class = nullptr;
+    // In order; the kinds that Variants convert to (no records or events).
+    std::vector<const TTypeInfo*> ParamTypes;
+    // Nil for a procedure.
+    const TTypeInfo* ResultType = nullptr;
+    // The event type whose handlers have the method's signature.
+    const TTypeInfo* EventType = nullptr;
+
+    const detail::TMethodCall* Call = nullptr;
+};
+
 // An entry of a class's interface table: the identifier and how to get the
 // object as that interface, with a reference added.
 struct TInterfaceEntry {
@@ -190,6 +220,8 @@ struct TClassDescription {
     std::vector<std::unique_ptr<TPropInfo>> Properties;
     std::vector<std::unique_ptr<const TPropAccess>> Accessors;
     std::vector<std::unique_ptr<const TStoredCheck>> StoredChecks;
+    std::vector<std::unique_ptr<TMethodInfo>> Methods;
+    std::vector<std::unique_ptr<const TMethodCall>> Calls;
     std::vector<TInterfaceEntry> Interfaces;
 };
 using TDescribeProc = void (*)(TClassDescription& description);
@@ -421,6 +453,7 @@ struct TFunctionTraits;
 template <class R, class... A>
 struct TFunctionTraits<R(A...)> {
     using Result = R;
+    using Signature = R(A...);
     static constexpr size_t Arity = sizeof...(A);
     template <size_t I>
     using Arg = std::tuple_element_t<I, std::tuple<A...>>;
@@ -437,6 +470,7 @@ struct TMemberTraits;
 template <class F, class C>
 struct TMemberTraits<F C::*> {
     using Class = C;
+    using Member = F;
     static constexpr bool IsField = !std::is_function_v<F>;
     // Getters and stored checks answer the value, setters take it last; a
     // getter or stored check may take (Index), a setter (Index, Value).
@@ -511,6 +545,69 @@ public:
 
 private:
     M FMember;
+};
+
+// Variants to and from the canonical value of a type, with the conversions
+// and checks of SetVariantProp and GetVariantProp.
+void VariantToValue(const TTypeInfo& type, const Variant& value, void* canonical, const TFormatSettings& settings);
+Variant ValueToVariant(const TTypeInfo& type, const void* canonical, bool preferStrings);
+
+// What a published method may take and answer: values a Variant holds.
+template <class V>
+inline constexpr bool IsVariantValue = std::is_integral_v<V> || std::is_enum_v<V> || IsSetType<V> ||
+                                       std::is_floating_point_v<V> || std::is_same_v<V, UnicodeString> ||
+                                       std::is_same_v<V, Variant> || IsObjectPointer<V>() || IsInterfaceRef<V>;
+template <class A>
+inline constexpr bool IsInParameter =
+    IsVariantValue<std::decay_t<A>> && (!std::is_lvalue_reference_v<A> || std::is_const_v<std::remove_reference_t<A>>);
+
+template <class V>
+V ArgumentFrom(const Variant& value, const TFormatSettings& settings)
+{
+    Canonical<V> canonical{};
+    VariantToValue(*TypeInfo<V>(), value, &canonical, settings);
+    return FromCanonical<V>(canonical);
+}
+
+template <class C, class M>
+class TMethodCallImpl final : public TMethodCall {
+    using Fn = TFunctionTraits<typename TMemberTraits<M>::Member>;
+    template <size_t I>
+    using Param = std::decay_t<typename Fn::template Arg<I>>;
+
+public:
+    explicit TMethodCallImpl(M method) : FMethod(method) {}
+    Variant Invoke(TObject* instance, std::span<const Variant> args, const TFormatSettings& settings) const override
+    {
+        return InvokeWith(*static_cast<C*>(instance), args, settings, std::make_index_sequence<Fn::Arity>());
+    }
+    TMethod Bind(TObject* instance) const override
+    {
+        return TEvent<typename Fn::Signature>(static_cast<C*>(instance), FMethod).Method();
+    }
+    static std::vector<const TTypeInfo*> ParamTypes()
+    {
+        return [&]<size_t... I>(std::index_sequence<I...>) {
+            return std::vector<const TTypeInfo*>{TypeInfo<Param<I>>()...};
+        }(std::make_index_sequence<Fn::Arity>());
+    }
+
+private:
+    template <size_t... I>
+    Variant InvokeWith(C& obj, std::span<const Variant> args, const TFormatSettings& settings,
+                       std::index_sequence<I...>) const
+    {
+        using R = std::decay_t<typename Fn::Result>;
+        if constexpr (std::is_void_v<R>) {
+            (obj.*FMethod)(ArgumentFrom<Param<I>>(args[I], settings)...);
+            return Variant();
+        } else {
+            const Canonical<R> result = ToCanonical<R>((obj.*FMethod)(ArgumentFrom<Param<I>>(args[I], settings)...));
+            return ValueToVariant(*TypeInfo<R>(), &result, false);
+        }
+    }
+
+    M FMethod;
 };
 
 template <class C, class I>
@@ -643,6 +740,36 @@ public:
         return Add(std::move(prop));
     }
 
+    // A published method: a member function of the class or an ancestor that
+    // takes its parameters by value or by const reference. A method of the
+    // same name as an ancestor's takes its place.
+    template <class M>
+        requires std::is_member_function_pointer_v<M>
+    TClassBuilder& Method(const char16_t* name, M method)
+    {
+        using Member = detail::TMemberTraits<M>;
+        using Fn = detail::TFunctionTraits<typename Member::Member>;
+        using R = std::decay_t<typename Fn::Result>;
+        static_assert(std::is_base_of_v<typename Member::Class, C>, "the method belongs to the class or an ancestor");
+        static_assert([]<size_t... I>(std::index_sequence<I...>) {
+            return (detail::IsInParameter<typename Fn::template Arg<I>> && ...);
+        }(std::make_index_sequence<Fn::Arity>()), "parameters are values a Variant holds, by value or const reference");
+        static_assert(std::is_void_v<R> || detail::IsVariantValue<R>, "the result is a value a Variant holds");
+        using Call = detail::TMethodCallImpl<C, M>;
+        auto call = std::make_unique<Call>(method);
+        auto info = std::make_unique<TMethodInfo>();
+        info->Name = name;
+        info->Class = FDescription.Class;
+        info->ParamTypes = Call::ParamTypes();
+        if constexpr (!std::is_void_v<R>)
+            info->ResultType = TypeInfo<R>();
+        info->EventType = TypeInfo<TEvent<typename Fn::Signature>>();
+        info->Call = call.get();
+        FDescription.Calls.push_back(std::move(call));
+        FDescription.Methods.push_back(std::move(info));
+        return *this;
+    }
+
     template <Interface... I>
     TClassBuilder& Implements()
     {
@@ -691,11 +818,45 @@ const TPropInfo* FindPropInfo(TObject* instance, std::u16string_view name);
 std::span<const TPropInfo* const> GetPropList(TClass cls);
 std::span<const TPropInfo* const> GetPropList(TObject* instance);
 
+// Published methods, by name ignoring case: the class's own first, then the
+// ancestors' through the parent chain; in declaration order, ancestors' first.
+const TMethodInfo* GetMethodInfo(TClass cls, std::u16string_view name);
+std::span<const TMethodInfo* const> GetMethodList(TClass cls);
+// Calls a published method of the instance's class: each argument converts to
+// its parameter's type as SetVariantProp converts a value (range checks, names
+// of enumerations and sets, numbers in text through the settings); the result
+// comes back as GetVariantProp gives it, without names (Empty for a
+// procedure). A wrong number of arguments raises EInvalidOperation "Method %s
+// takes %d arguments"; an unknown name "Method %s does not exist".
+Variant InvokeMethod(TObject* instance, const TMethodInfo* method, std::span<const Variant> args,
+                     const TFormatSettings& settings = DefaultFormatSettings());
+Variant InvokeMethod(TObject* instance, std::u16string_view name, std::span<const Variant> args,
+                     const TFormatSettings& settings = DefaultFormatSettings());
+
+// A dotted path ("Font.Size") through object-valued properties, as the
+// component streams and the property-path users walk it: each name before the
+// last is looked up with GetPropInfo and the visibilities, and must hold an
+// object. Owner and Name are the object and name reached; when the walk stops
+// early they are where it stopped and Error says why. Steps receives the
+// property of each name walked through, when given.
+enum class TPropPathError : Byte { None, Missing, NotObject, Nil };
+struct TPropPathEnd {
+    TObject* Owner = nullptr;
+    std::u16string_view Name;
+    TPropPathError Error = TPropPathError::None;
+};
+TPropPathEnd WalkPropPath(TObject* instance, std::u16string_view path,
+                          TMemberVisibilities visibility = TMemberVisibilities{mvPublished},
+                          std::vector<const TPropInfo*>* steps = nullptr);
+
 // Typed access. Each checks that the instance is of the property's class and
 // that the property is of the right kind (EPropertyError "Invalid property
 // type: %s" with the type's name); writing a property without setter raises
 // EPropReadOnly "The %s is read only".
 Int64 GetOrdProp(TObject* instance, const TPropInfo* prop); // integers, chars, enumerations, sets, Int64
+// A value outside the type's range (an integer subrange, an enumeration, a
+// set bit without element) raises ERangeError "Range check error" and leaves
+// the property as it was.
 void SetOrdProp(TObject* instance, const TPropInfo* prop, Int64 value);
 Double GetFloatProp(TObject* instance, const TPropInfo* prop);
 void SetFloatProp(TObject* instance, const TPropInfo* prop, Double value);

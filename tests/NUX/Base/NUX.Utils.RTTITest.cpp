@@ -136,6 +136,8 @@ TEST_F(RTTITest, ResolvePathFollowsObjectProperties)
         obj = &control;
         path = c.path;
         EXPECT_EQ(ErrorOf<EPropertyError>([&] { TRTTI::ResolvePath(obj, path, both); }), c.error) << StringToUtf8(c.path);
+        EXPECT_EQ(obj, &control); // nothing changed by a failed walk
+        EXPECT_EQ(path, c.path);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/classes/Persistent.h"
+#include "platform/rtl/StringUtils.h"
 
 DECLARE_ENUM(TTestAlign, tstNone, tstLeft, tstRight)
 DECLARE_ENUM(TTestOption, tsoBold, tsoItalic, tsoUnderline)
@@ -235,6 +236,28 @@ TEST_F(TypeInfoTest, TypedAccessAndItsErrors)
     EXPECT_EQ(ErrorOf<EPropertyError>([&] { GetVariantProp(&shape, Prop(u"OnChange")); }),
               u"Invalid property type: TNotifyEvent");
     EXPECT_THROW(GetOrdProp(&partner, Prop(u"Align")), EInvalidCast); // a TTestBase has no Align
+}
+
+TEST_F(TypeInfoTest, OrdinalsOutsideTheirTypeAreRefused)
+{
+    struct {
+        const char16_t* prop;
+        Int64 value;
+    } cases[] = {
+        {u"Level", 256}, {u"Level", -1}, {u"Align", 3}, {u"Visible", 2}, {u"Options", 1 << 3},
+        {u"Color", -1},  {u"Width", Int64(1) << 31},
+    };
+    for (const auto& c : cases) {
+        const Int64 before = GetOrdProp(&shape, Prop(c.prop));
+        EXPECT_EQ(ErrorOf<ERangeError>([&] { SetOrdProp(&shape, Prop(c.prop), c.value); }), u"Range check error")
+            << StringToUtf8(c.prop);
+        EXPECT_EQ(GetOrdProp(&shape, Prop(c.prop)), before) << StringToUtf8(c.prop);
+    }
+    SetOrdProp(&shape, Prop(u"Level"), 255);
+    SetOrdProp(&shape, Prop(u"Options"), 7);
+    EXPECT_EQ(shape.FLevel, 255);
+    EXPECT_EQ(shape.FOptions, (TTestOptions{tsoBold, tsoItalic, tsoUnderline}));
+    EXPECT_EQ(ErrorOf<ERangeError>([&] { SetVariantProp(&shape, Prop(u"Options"), 8); }), u"Range check error");
 }
 
 namespace {
