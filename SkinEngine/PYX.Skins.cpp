@@ -258,7 +258,15 @@ void TPYXSkinDetails::Assign(const TPYXSkinDetails* source)
     }
     if (source == this)
         return;
-    FPreview->Assign(source->FPreview);
+    // Copied through its bitmap file image: bitmaps do not assign each other.
+    if (source->FPreview->Empty())
+        FPreview->SetSize(0, 0);
+    else {
+        TMemoryStream image;
+        source->FPreview->SaveToStream(&image);
+        image.SetPosition(0);
+        FPreview->LoadFromStream(&image);
+    }
     SetAuthor(source->FAuthor);
     SetDescription(source->FDescription);
     FName = source->FName;
