@@ -4,6 +4,8 @@
 
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
+#include "platform/gfx/Codecs.h"
+#include "platform/gfx/DC.h"
 #include "platform/rtl/Format.h"
 
 IMPLEMENT_CLASS(TPYXSkinFileData, [](TClassBuilder<TPYXSkinFileData>& c) { c.Implements<IPYXSkinFileData>(); })
@@ -242,6 +244,20 @@ void TPYXSkinFiles::ReadEntries(TStream* stream)
 
 // --- Details and resources -----------------------------------------------------
 
+void PYXSaveBitmapToStream(TBitmap* bitmap, TStream* stream)
+{
+    TImageData image;
+    image.SetSize(bitmap->Width(), bitmap->Height());
+    image.BitCount = bitmap->PixelFormat() == pf32bit ? 32 : 24;
+    image.HasAlpha = image.BitCount == 32;
+    BITMAPINFO info{};
+    InitBitmapInfoHeader32(info.bmiHeader, image.Width, image.Height);
+    HDC dc = CreateCompatibleDC(0);
+    GetDIBits(dc, bitmap->Handle(), 0, UINT(image.Height), image.Pixels.data(), &info, DIB_RGB_COLORS);
+    DeleteDC(dc);
+    EncodeImage(image, u"image/bmp", stream);
+}
+
 TPYXSkinDetails::TPYXSkinDetails() : FPreview(New<TNUXBitmap>()) {}
 
 TPYXSkinDetails::~TPYXSkinDetails() { Free(FPreview); }
@@ -263,7 +279,7 @@ void TPYXSkinDetails::Assign(const TPYXSkinDetails* source)
         FPreview->SetSize(0, 0);
     else {
         TMemoryStream image;
-        source->FPreview->SaveToStream(&image);
+        PYXSaveBitmapToStream(source->FPreview, &image);
         image.SetPosition(0);
         FPreview->LoadFromStream(&image);
     }
@@ -402,7 +418,7 @@ void TPYXSkinResources::LoadSchema(const UnicodeString& name, TNUXXMLDocument* d
 void TPYXSkinResources::SaveBitmap(const UnicodeString& name, TBitmap* bitmap)
 {
     if (!bitmap->Empty())
-        bitmap->SaveToStream(FFiles->Add(name + u".bmp")->Data()->Stream());
+        PYXSaveBitmapToStream(bitmap, FFiles->Add(name + u".bmp")->Data()->Stream());
 }
 
 void TPYXSkinResources::SaveImage(const UnicodeString& name, TNUXSkinImage* image)

@@ -155,6 +155,10 @@ private:
 
 // --- Details and resources -----------------------------------------------------
 
+// The bitmap as a BMP file image: 32 bits per pixel for pf32bit, else 24.
+// An empty bitmap raises EInvalidGraphic.
+void PYXSaveBitmapToStream(TBitmap* bitmap, TStream* stream);
+
 class TPYXSkinDetails : public TNUXUnknownObject {
     DECLARE_CLASS(TPYXSkinDetails, TNUXUnknownObject)
 public:

@@ -167,7 +167,7 @@ void TPYXSkinFormatOVK4::SaveDetailsBlock(TStream* stream, TPYXSkinDetails* deta
     Byte hasPreview = details->Preview()->Empty() ? 0 : 1;
     StreamWriteBuffer(&block, &hasPreview, 1);
     if (hasPreview)
-        details->Preview()->SaveToStream(&block);
+        PYXSaveBitmapToStream(details->Preview(), &block);
     StreamWriteZeros(&block, 4 - block.Size() % 4);
     Integer size = Integer(block.Size());
     if (key)

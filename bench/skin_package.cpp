@@ -91,9 +91,19 @@ void Measure(benchmark::State& state, const std::function<void()>& work, const s
     state.counters["vs_zlib"] = time / referenceTime;
 }
 
+// Reads the bytes in place, as a file's memory would be read.
+class TReadOnlyStream : public TCustomMemoryStream {
+public:
+    explicit TReadOnlyStream(const std::string& bytes)
+    {
+        SetPointer(const_cast<char*>(bytes.data()), Int64(bytes.size()));
+    }
+    Int64 Write(const void*, Int64) override { return 0; }
+};
+
 void Load(TPYXSkinFormatClass format, const std::string& bytes)
 {
-    TBytesStream stream(TBytes(bytes.begin(), bytes.end()));
+    TReadOnlyStream stream(bytes);
     stream.SetPosition(5);
     TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
     format->Load(&stream, skin.get(), {});

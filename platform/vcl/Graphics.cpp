@@ -712,19 +712,6 @@ void TBitmap::LoadFromStream(TStream* stream)
     Changed();
 }
 
-void TBitmap::SaveToStream(TStream* stream)
-{
-    TImageData img;
-    img.SetSize(FWidth, FHeight);
-    img.BitCount = FPixelFormat == pf32bit ? 32 : 24;
-    img.HasAlpha = img.BitCount == 32;
-    BITMAPINFO info = DibInfo(FWidth, FHeight, 32);
-    HDC dc = CreateCompatibleDC(0);
-    GetDIBits(dc, FHandle, 0, UINT(FHeight), img.Pixels.data(), &info, DIB_RGB_COLORS);
-    DeleteDC(dc);
-    EncodeImage(img, u"image/bmp", stream);
-}
-
 void TBitmap::Changed()
 {
     if (OnChange)

@@ -328,9 +328,6 @@ public:
     // A BMP file (EInvalidGraphic SInvalidBitmap or the decoder's error);
     // 32-bit files give pf32bit, all others pf24bit.
     virtual void LoadFromStream(TStream* stream);
-    // A BMP file: 32 bits per pixel for pf32bit, 24 otherwise. An empty
-    // bitmap raises EInvalidGraphic.
-    virtual void SaveToStream(TStream* stream);
     // The same from a BITMAP resource (EResNotFound when there is none).
     void LoadFromResourceName(HINSTANCE Instance, const UnicodeString& ResName);
 
