@@ -7,7 +7,7 @@ namespace {
 
 using TPYXSkinFormatOVK4Test = TPYXSkinTest;
 
-const TPYXSkinFormatOVK4* OVK4() { return static_cast<const TPYXSkinFormatOVK4*>(FormatClass<TPYXSkinFormatOVK4>()); }
+const TPYXSkinFormatOVK4* OVK4() { return FormatClass<TPYXSkinFormatOVK4>(); }
 
 Cardinal Le32(const std::string& bytes, size_t at)
 {
