@@ -89,8 +89,8 @@ protected:
         stream.ReadBuffer(&header, sizeof header);
         TPYXSkinFormatList known;
         known.AddRange(*SkinManager()->Formats());
-        for (TPYXSkinFormatClass other :
-             {FormatClass<TPYXSkinFormatOVK4>(), FormatClass<TORVOSEProjectFormatOVK4>(),
+        for (TPYXSkinFormatClass other : std::initializer_list<TPYXSkinFormatClass>{
+                 FormatClass<TPYXSkinFormatOVK4>(), FormatClass<TORVOSEProjectFormatOVK4>(),
               FormatClass<TORVOSEProjectFormatOVK3v3>(), FormatClass<TORVOSEProjectFormatOVK3v2>(),
               FormatClass<TORVOSEProjectFormatOVK3v1>()})
             known.Add(other);
