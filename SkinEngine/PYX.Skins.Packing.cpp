@@ -93,6 +93,19 @@ Integer CheckZlibResult(Integer code)
     return code;
 }
 
+namespace {
+
+// Packages use no preset dictionary; a stream that asks for one makes no
+// progress and would never end.
+int CheckInflateResult(int code)
+{
+    if (code == Z_NEED_DICT)
+        throw EZDecompressionError(Utf8ToString(zError(code)));
+    return CheckZlibResult(code);
+}
+
+} // namespace
+
 Cardinal PYXSkinKeyFromTime(TDateTime time)
 {
     UnicodeString text = FormatDateTime(u"yyyy.MM.dd hh:mm:ss", time);
@@ -178,7 +191,7 @@ Int64 MeasureInflatedSize(TStream* source, const Cardinal* key)
                 else if (result == Z_BUF_ERROR)
                     break;
                 else
-                    CheckZlibResult(result);
+                    CheckInflateResult(result);
                 if (Int64(z.total_out) > limit)
                     throw Exception(SUnpackError);
             } while (!ended && (z.avail_in > 0 || z.avail_out == 0));
@@ -220,7 +233,7 @@ std::unique_ptr<TMemoryStream> InflateStreamScrambled(TStream* source, const Car
             ScrambleBuffer(block.data(), count, *key);
         z.next_in = block.data();
         z.avail_in = uInt(count);
-        CheckZlibResult(inflate(&z, Z_NO_FLUSH));
+        CheckInflateResult(inflate(&z, Z_NO_FLUSH));
     }
     if (inflate(&z, Z_FINISH) != Z_STREAM_END)
         throw Exception(SUnpackError);

@@ -202,6 +202,17 @@ TEST_F(TPYXSkinFormatOVK4Test, BytesAfterTheEndOfTheZlibStreamAreIgnored)
     }
 }
 
+TEST_F(TPYXSkinFormatOVK4Test, AStreamThatAsksForADictionaryFailsInsteadOfHanging)
+{
+    // A zlib header with the preset-dictionary flag and a dictionary id.
+    const std::string bytes("\x78\xBB\x00\x00\x00\x01\x03\x00", 8);
+    for (Int64 size : {Int64(0), Int64(10)}) {
+        TBytesStream source(TBytes(bytes.begin(), bytes.end()));
+        EXPECT_EQ(ErrorOf<EZDecompressionError>([&] { InflateStreamScrambled(&source, nullptr, size); }),
+                  u"need dictionary");
+    }
+}
+
 TEST_F(TPYXSkinFormatOVK4Test, TableEntriesOutsideTheDataRegionFailBeforeAllocating)
 {
     struct Case {
