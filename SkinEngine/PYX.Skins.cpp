@@ -11,7 +11,7 @@
 IMPLEMENT_CLASS(TPYXSkinFileData, [](TClassBuilder<TPYXSkinFileData>& c) { c.Implements<IPYXSkinFileData>(); })
 IMPLEMENT_CLASS(TPYXSkinFile)
 IMPLEMENT_CLASS(TPYXSkinFiles)
-IMPLEMENT_CLASS(TPYXSkinDetails)
+IMPLEMENT_CLASS(TPYXSkinDetails, [](TClassBuilder<TPYXSkinDetails>& c) { c.Implements<INUXObjectLinksSupport>(); })
 IMPLEMENT_CLASS(TPYXSkinResources)
 IMPLEMENT_CLASS(TPYXSkin)
 
@@ -261,6 +261,12 @@ void PYXSaveBitmapToStream(TBitmap* bitmap, TStream* stream)
 TPYXSkinDetails::TPYXSkinDetails() : FPreview(New<TNUXBitmap>()) {}
 
 TPYXSkinDetails::~TPYXSkinDetails() { Free(FPreview); }
+
+void TPYXSkinDetails::BeforeDestruction()
+{
+    TNUXObjectLinks::Release(this);
+    inherited::BeforeDestruction();
+}
 
 void TPYXSkinDetails::SetAuthor(std::u16string_view value) { FAuthor = WideTrim(value); }
 

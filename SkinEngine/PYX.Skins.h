@@ -9,6 +9,7 @@
 #include "NUX/Base/NUX.Classes.Collections.h"
 #include "NUX/Base/NUX.Classes.h"
 #include "NUX/Base/NUX.FileFormats.XML.h"
+#include "NUX/Base/NUX.ObjectLinks.h"
 #include "NUX/Base/NUX.Utils.Stream.h"
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "NUX/Graphics/NUX.Graphics.SkinImageSet.h"
@@ -159,11 +160,14 @@ private:
 // An empty bitmap raises EInvalidGraphic.
 void PYXSaveBitmapToStream(TBitmap* bitmap, TStream* stream);
 
-class TPYXSkinDetails : public TNUXUnknownObject {
+// Other objects may hold weak links to the details; they are released when
+// the details go.
+class TPYXSkinDetails : public TNUXUnknownObject, public virtual INUXObjectLinksSupport {
     DECLARE_CLASS(TPYXSkinDetails, TNUXUnknownObject)
 public:
     TPYXSkinDetails();
     ~TPYXSkinDetails() override;
+    void BeforeDestruction() override;
 
     void Assign(const TPYXSkinDetails* source);
     void Clear();

@@ -113,7 +113,13 @@ TEST_F(TPYXSkinFilesTest, DetailsTrimAuthorAndDescriptionAndAssignCopiesAll)
     EXPECT_TRUE(copy->Name().empty());
     EXPECT_TRUE(copy->Preview()->Empty());
     EXPECT_EQ(copy->Version(), TPYXSkinVersion());
+
+    StartUnits({&NUXObjectLinksUnit});
+    TPYXSkinDetails* weak = nullptr;
+    TNUXObjectLinks::Bind(copy, weak);
+    EXPECT_EQ(weak, copy);
     Free(copy);
+    EXPECT_EQ(weak, nullptr) << "the weak link is released with the details";
 }
 
 TEST_F(TPYXSkinFilesTest, ImageSetsSaveOneFilePerDpiAndSkipEntriesWithoutAUsableOne)
