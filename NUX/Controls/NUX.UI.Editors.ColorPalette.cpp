@@ -249,12 +249,12 @@ void TNUXColorPaletteViewInfo::CalculateOffice(const TRect& ABounds, Integer S, 
     for (Integer k = 0; k < n; ++k) {
         const TAlphaColor color = Items()->Items(k)->Color();
         const Integer x = ABounds.Left + k * (S + G);
-        AddCell(TRect(x, ABounds.Top, x + S, ABounds.Top + S), color, AllBorders);
+        AddCell(TRect{x, ABounds.Top, x + S, ABounds.Top + S}, color, AllBorders);
         if (color == TAlphaColorNone)
             continue;
         Integer y = ABounds.Top + S + G;
         for (Integer i = 0; i < t; ++i, y += S - 2)
-            AddCell(TRect(x, y, x + S, y + S), OfficeTint(color, i, t), OfficeTintBorders(i, t));
+            AddCell(TRect{x, y, x + S, y + S}, OfficeTint(color, i, t), OfficeTintBorders(i, t));
     }
 }
 
@@ -273,7 +273,7 @@ void TNUXColorPaletteViewInfo::CalculateClassic(const TRect& ABounds, Integer S,
             x = ABounds.Left;
             y += S + G;
         }
-        AddCell(TRect(x, y, x + S, y + S), Items()->Items(i)->Color(), AllBorders);
+        AddCell(TRect{x, y, x + S, y + S}, Items()->Items(i)->Color(), AllBorders);
         right = std::max(right, x + S);
         x += S + G;
     }
@@ -348,7 +348,7 @@ void TNUXColorPalette::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, In
 {
     if (FViewInfo && FItems && FOptionsView && !ComponentState().Contains(csDestroying)) {
         FHoveredCell = nullptr;
-        FViewInfo->Calculate(TRect(0, 0, AWidth, AHeight));
+        FViewInfo->Calculate(TRect{0, 0, AWidth, AHeight});
         AWidth = FViewInfo->Width();
         AHeight = FViewInfo->Height();
     }
@@ -366,14 +366,14 @@ void TNUXColorPalette::SetColor(TAlphaColor AValue)
 void TNUXColorPalette::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
     TNUXCustomControl::MouseDown(Button, Shift, X, Y);
-    if (const TNUXColorPaletteItemViewInfo* cell = FViewInfo->HitTest(TPoint(X, Y)))
+    if (const TNUXColorPaletteItemViewInfo* cell = FViewInfo->HitTest(TPoint{X, Y}))
         SetColor(cell->Color);
 }
 
 void TNUXColorPalette::MouseMove(TShiftState Shift, Integer X, Integer Y)
 {
     TNUXCustomControl::MouseMove(Shift, X, Y);
-    const TNUXColorPaletteItemViewInfo* cell = FViewInfo->HitTest(TPoint(X, Y));
+    const TNUXColorPaletteItemViewInfo* cell = FViewInfo->HitTest(TPoint{X, Y});
     if (cell == FHoveredCell)
         return;
     FHoveredCell = cell;

@@ -1,0 +1,485 @@
+#include "SkinEngine/PYX.Skins.h"
+
+#include <cstring>
+
+#include "NUX/Base/NUX.Utils.FileSystem.h"
+#include "NUX/Base/NUX.Utils.Strings.h"
+#include "platform/gfx/Codecs.h"
+#include "platform/gfx/DC.h"
+#include "platform/rtl/Format.h"
+
+IMPLEMENT_CLASS(TPYXSkinFileData, [](TClassBuilder<TPYXSkinFileData>& c) { c.Implements<IPYXSkinFileData>(); })
+IMPLEMENT_CLASS(TPYXSkinFile)
+IMPLEMENT_CLASS(TPYXSkinFiles)
+IMPLEMENT_CLASS(TPYXSkinDetails, [](TClassBuilder<TPYXSkinDetails>& c) { c.Implements<INUXObjectLinksSupport>(); })
+IMPLEMENT_CLASS(TPYXSkinResources)
+IMPLEMENT_CLASS(TPYXSkin)
+
+// --- Header and errors -------------------------------------------------------
+
+TPYXSkinHeader TPYXSkinHeader::Create(const char (&id)[5], Byte version)
+{
+    TPYXSkinHeader header;
+    std::memcpy(header.ID, id, 4);
+    header.Version = version;
+    return header;
+}
+
+bool TPYXSkinHeader::Compare(const TPYXSkinHeader& other) const
+{
+    return std::memcmp(ID, other.ID, 4) == 0 && Version == other.Version;
+}
+
+UnicodeString TPYXSkinHeader::ToString() const
+{
+    return Format(u"%s v%d", {AnsiToWideRaw(ID, 4), Integer(Version)});
+}
+
+EPYXInvalidFormat::EPYXInvalidFormat(const TPYXSkinHeader& header)
+    : EPYXException(Format(u"%s is invalid skin format", {header.ToString()}))
+{
+}
+
+EPYXUnsupportedVersion::EPYXUnsupportedVersion(const TPYXSkinVersion& version)
+    : EPYXException(Format(u"Unsupported skin version. v%d.%d are required to use it",
+                           {Integer(version.TargetApplicationVersion / 100),
+                            Integer(version.TargetApplicationVersion % 100)}))
+{
+}
+
+// --- Files ---------------------------------------------------------------------
+
+TPYXSkinFileData::TPYXSkinFileData() : FStream(New<TMemoryStream>()) {}
+
+TPYXSkinFileData::~TPYXSkinFileData() { Free(FStream); }
+
+TMemoryStream* TPYXSkinFileData::Stream()
+{
+    FStream->SetPosition(0);
+    return FStream;
+}
+
+TComPtr<IPYXSkinFileData> TPYXSkinFileData::CreateEmpty()
+{
+    return TComPtr<IPYXSkinFileData>(New<TPYXSkinFileData>());
+}
+
+TPYXSkinFile::TPYXSkinFile(UnicodeString name) : FName(std::move(name)), FData(TPYXSkinFileData::CreateEmpty()) {}
+
+void TPYXSkinFile::SetData(TComPtr<IPYXSkinFileData> data)
+{
+    FData = data ? std::move(data) : TPYXSkinFileData::CreateEmpty();
+}
+
+TPYXSkinFileType TPYXSkinFile::Type() const
+{
+    static const std::pair<std::u16string_view, TPYXSkinFileType> types[] = {
+        {u".img", sftImage},   {u".imgset", sftImageSet},    {u".xml", sftSchema},     {u".ttf", sftFont},
+        {u".bmp", sftBitmap},  {u".lng", sftLocalization}, {u".script", sftScript},
+    };
+    size_t dot = FName.rfind(u'.');
+    if (dot == UnicodeString::npos)
+        return sftUnknown;
+    std::u16string_view ext = std::u16string_view(FName).substr(dot);
+    for (const auto& [text, type] : types)
+        if (WideSameText(ext, text))
+            return type;
+    return sftUnknown;
+}
+
+bool TPYXSkinFile::CompareByData(const TPYXSkinFile* file) const
+{
+    Int64 size = FData->Size();
+    if (size != file->FData->Size())
+        return false;
+    return FData == file->FData || size == 0 || std::memcmp(FData->Memory(), file->FData->Memory(), size_t(size)) == 0;
+}
+
+void TPYXSkinFile::ResetData() { FData = TPYXSkinFileData::CreateEmpty(); }
+
+TPYXSkinFiles::TPYXSkinFiles() : TNUXObjectList<TPYXSkinFile>(&TPYXSkinFiles::CompareNames, true) {}
+
+Integer TPYXSkinFiles::CompareNames(TPYXSkinFile* const& a, TPYXSkinFile* const& b)
+{
+    return WideCompare(a->Name(), b->Name(), true);
+}
+
+bool TPYXSkinFiles::Find(const UnicodeString& name, Integer& index) const
+{
+    TPYXSkinFile probe(name);
+    TPYXSkinFile* key = &probe;
+    return BinarySearch(key, index);
+}
+
+bool TPYXSkinFiles::Find(const UnicodeString& name, TPYXSkinFile*& file) const
+{
+    Integer index;
+    file = Find(name, index) ? Items(index) : nullptr;
+    return file != nullptr;
+}
+
+bool TPYXSkinFiles::Find(const UnicodeString& name, TMemoryStream*& stream) const
+{
+    TPYXSkinFile* file;
+    stream = Find(name, file) ? file->Data()->Stream() : nullptr;
+    return stream != nullptr;
+}
+
+TPYXSkinFile* TPYXSkinFiles::Add(const UnicodeString& name)
+{
+    Integer index;
+    if (Find(name, index)) {
+        TPYXSkinFile* file = Items(index);
+        file->ResetData();
+        return file;
+    }
+    auto* file = New<TPYXSkinFile>(name);
+    Insert(index, file);
+    return file;
+}
+
+TPYXSkinFile* TPYXSkinFiles::Add(const UnicodeString& name, Int64 size, TStream* stream)
+{
+    if (size < 0 || size > stream->Size() - stream->Position())
+        throw EReadError(SReadError);
+    TPYXSkinFile* file = Add(name);
+    StreamCopy(file->Data()->Stream(), stream, size);
+    return file;
+}
+
+TPYXSkinFile* TPYXSkinFiles::AddFromFile(const UnicodeString& fileName)
+{
+    std::unique_ptr<TNUXBufferedFileStream> stream = OpenBufferedFileForReading(fileName);
+    return Add(WideExtractFileName(fileName), stream->Size(), stream.get());
+}
+
+void TPYXSkinFiles::Remove(TPYXSkinFile* file)
+{
+    Integer index = IndexOf(file);
+    if (index >= 0)
+        Delete(index);
+}
+
+void TPYXSkinFiles::Remove(const UnicodeString& name)
+{
+    Integer index;
+    if (Find(name, index))
+        Delete(index);
+}
+
+bool TPYXSkinFiles::Rename(const UnicodeString& oldName, const UnicodeString& newName)
+{
+    if (oldName == newName)
+        return false;
+    TPYXSkinFile* file;
+    if (!Find(oldName, file))
+        return false;
+    TPYXSkinFile* taken;
+    if (Find(newName, taken) && taken != file)
+        return false;
+    file->FName = newName;
+    Sort();
+    return true;
+}
+
+void TPYXSkinFiles::ReplaceExt(const UnicodeString& oldExt, const UnicodeString& newExt)
+{
+    if (oldExt == newExt)
+        return;
+    std::vector<TPYXSkinFile*> renamed;
+    for (TPYXSkinFile* file : *this) {
+        UnicodeString ext = WideExtractFileExt(file->Name());
+        if (WideSameText(ext, oldExt)) {
+            file->FName = WideChangeFileExt(file->Name(), newExt);
+            renamed.push_back(file);
+        }
+    }
+    // A renamed file wins over one that already had its new name.
+    for (Integer i = Count() - 1; i >= 0; --i) {
+        TPYXSkinFile* file = Items(i);
+        if (std::find(renamed.begin(), renamed.end(), file) != renamed.end())
+            continue;
+        for (TPYXSkinFile* other : renamed)
+            if (WideCompare(other->Name(), file->Name(), true) == 0) {
+                Delete(i);
+                break;
+            }
+    }
+    Sort();
+}
+
+void TPYXSkinFiles::Sort() { TNUXObjectList<TPYXSkinFile>::Sort(); }
+
+void TPYXSkinFiles::SaveToStream(TStream* stream) const
+{
+    Integer count = Count();
+    StreamWriteBuffer(stream, &count, 4);
+    for (TPYXSkinFile* file : *this) {
+        StreamWriteWideStringWithLength(stream, file->Name());
+        Integer size = file->Size();
+        StreamWriteBuffer(stream, &size, 4);
+        StreamWriteBuffer(stream, file->Data()->Memory(), size);
+    }
+}
+
+void TPYXSkinFiles::LoadFromStream(TStream* stream)
+{
+    Clear();
+    ReadEntries(stream);
+}
+
+void TPYXSkinFiles::ReadEntries(TStream* stream)
+{
+    Integer count;
+    StreamReadBuffer(stream, &count, 4);
+    for (Integer i = 0; i < count; ++i) {
+        UnicodeString name;
+        if (StreamReadWideStringWithLength(stream, name) < 0)
+            throw EReadError(SReadError);
+        Integer size;
+        StreamReadBuffer(stream, &size, 4);
+        Add(name, size, stream);
+    }
+}
+
+// --- Details and resources -----------------------------------------------------
+
+void PYXSaveBitmapToStream(TBitmap* bitmap, TStream* stream)
+{
+    TImageData image;
+    image.SetSize(bitmap->Width(), bitmap->Height());
+    image.BitCount = bitmap->PixelFormat() == pf32bit ? 32 : 24;
+    image.HasAlpha = image.BitCount == 32;
+    BITMAPINFO info{};
+    InitBitmapInfoHeader32(info.bmiHeader, image.Width, image.Height);
+    HDC dc = CreateCompatibleDC(0);
+    GetDIBits(dc, bitmap->Handle(), 0, UINT(image.Height), image.Pixels.data(), &info, DIB_RGB_COLORS);
+    DeleteDC(dc);
+    EncodeImage(image, u"image/bmp", stream);
+}
+
+TPYXSkinDetails::TPYXSkinDetails() : FPreview(New<TNUXBitmap>()) {}
+
+TPYXSkinDetails::~TPYXSkinDetails() { Free(FPreview); }
+
+void TPYXSkinDetails::BeforeDestruction()
+{
+    TNUXObjectLinks::Release(this);
+    inherited::BeforeDestruction();
+}
+
+void TPYXSkinDetails::SetAuthor(std::u16string_view value) { FAuthor = WideTrim(value); }
+
+void TPYXSkinDetails::SetDescription(std::u16string_view value) { FDescription = WideTrim(value); }
+
+void TPYXSkinDetails::Assign(const TPYXSkinDetails* source)
+{
+    if (!source) {
+        Clear();
+        return;
+    }
+    if (source == this)
+        return;
+    // Copied through its bitmap file image: bitmaps do not assign each other.
+    if (source->FPreview->Empty())
+        FPreview->SetSize(0, 0);
+    else {
+        TMemoryStream image;
+        PYXSaveBitmapToStream(source->FPreview, &image);
+        image.SetPosition(0);
+        FPreview->LoadFromStream(&image);
+    }
+    SetAuthor(source->FAuthor);
+    SetDescription(source->FDescription);
+    FName = source->FName;
+    FVersion = source->FVersion;
+}
+
+void TPYXSkinDetails::Clear()
+{
+    FAuthor.clear();
+    FDescription.clear();
+    FName.clear();
+    FPreview->SetSize(0, 0);
+    FVersion.Reset();
+}
+
+void TPYXSkinSharedImages::Add(IPYXSkinFileData* data, TNUXSkinImageSetImage* image)
+{
+    Remove(data);
+    image->ReferenceAdd();
+    FItems[data] = {TComPtr<IPYXSkinFileData>(data), image};
+}
+
+TNUXSkinImageSetImage* TPYXSkinSharedImages::Find(IPYXSkinFileData* data) const
+{
+    auto it = FItems.find(data);
+    return it == FItems.end() ? nullptr : it->second.second;
+}
+
+void TPYXSkinSharedImages::Remove(IPYXSkinFileData* data)
+{
+    auto it = FItems.find(data);
+    if (it == FItems.end())
+        return;
+    TNUXSkinImageSetImage* image = it->second.second;
+    FItems.erase(it);
+    image->ReferenceRemove();
+}
+
+void TPYXSkinSharedImages::Clear()
+{
+    while (!FItems.empty())
+        Remove(FItems.begin()->first);
+}
+
+TPYXSkinResources::TPYXSkinResources() : FFiles(New<TPYXSkinFiles>()) {}
+
+TPYXSkinResources::~TPYXSkinResources()
+{
+    FSharedImages.Clear();
+    Free(FFiles);
+}
+
+void TPYXSkinResources::LoadBitmap(const UnicodeString& name, TBitmap* bitmap)
+{
+    TMemoryStream* stream;
+    if (FFiles->Find(name + u".bmp", stream))
+        bitmap->LoadFromStream(stream);
+    else
+        bitmap->SetSize(0, 0);
+}
+
+bool TPYXSkinResources::FindImageFile(const UnicodeString& baseName, TPYXSkinFile*& file) const
+{
+    return FFiles->Find(baseName + u".img", file) || FFiles->Find(baseName + u".bmp", file);
+}
+
+void TPYXSkinResources::LoadImage(const UnicodeString& name, TNUXSkinImage* image)
+{
+    TPYXSkinFile* file;
+    if (FindImageFile(name, file))
+        image->LoadFromStream(file->Data()->Stream());
+    else
+        image->Clear();
+}
+
+void TPYXSkinResources::LoadImage(const UnicodeString& name, TNUXSkinImageSet* set)
+{
+    set->BeginUpdate();
+    try {
+        set->Clear();
+        TMemoryStream* descriptor;
+        if (FFiles->Find(name + u".imgset", descriptor)) {
+            TNUXXMLDocument document;
+            document.LoadFromStream(descriptor);
+            if (TNUXXMLNode* root = document.FindNode("imageSet"))
+                for (Integer i = 0; i < root->Count(); ++i) {
+                    TNUXXMLNode* node = root->Nodes(i);
+                    if (node->NodeName() != "image")
+                        continue;
+                    // A set image scales by its DPI: one without a usable DPI is left out.
+                    Integer dpi = node->Attributes()->GetValueAsInteger("dpi", 0);
+                    if (dpi > 0)
+                        LoadSetImage(node->NodeValue(), set, dpi);
+                }
+        } else
+            LoadSetImage(name, set, 96);
+    } catch (...) {
+        set->EndUpdate();
+        throw;
+    }
+    set->EndUpdate();
+}
+
+void TPYXSkinResources::LoadSetImage(const UnicodeString& baseName, TNUXSkinImageSet* set, Integer dpi)
+{
+    TPYXSkinFile* file;
+    if (!FindImageFile(baseName, file))
+        return;
+    TNUXSkinImageSetImage* shared = FSharedImages.Find(file->Data().Get());
+    if (shared && shared->DPI() == dpi) {
+        set->Add(shared);
+        return;
+    }
+    set->Add(file->Data()->Stream(), dpi);
+}
+
+TNUXXMLDocument* TPYXSkinResources::LoadSchema(const UnicodeString& name)
+{
+    auto document = std::make_unique<TNUXXMLDocument>();
+    LoadSchema(name, document.get());
+    return document.release();
+}
+
+void TPYXSkinResources::LoadSchema(const UnicodeString& name, TNUXXMLDocument* document)
+{
+    TMemoryStream* stream;
+    if (FFiles->Find(name + u".xml", stream))
+        document->LoadFromStream(stream);
+    else
+        document->Clear();
+}
+
+void TPYXSkinResources::SaveBitmap(const UnicodeString& name, TBitmap* bitmap)
+{
+    if (!bitmap->Empty())
+        PYXSaveBitmapToStream(bitmap, FFiles->Add(name + u".bmp")->Data()->Stream());
+}
+
+void TPYXSkinResources::SaveImage(const UnicodeString& name, TNUXSkinImage* image)
+{
+    image->CheckBitsState(ibsPremultiplied);
+    image->SaveToStream(FFiles->Add(name + u".img")->Data()->Stream());
+}
+
+void TPYXSkinResources::SaveImage(const UnicodeString& name, TNUXSkinImageSet* set)
+{
+    if (set->Count() == 1) {
+        SaveImage(name, set->Items(0));
+        return;
+    }
+    TNUXXMLDocument document;
+    TNUXXMLNode* root = document.Add("imageSet");
+    for (Integer i = 0; i < set->Count(); ++i) {
+        TNUXSkinImageSetImage* image = set->Items(i);
+        if (!CanSaveImage(image))
+            continue;
+        UnicodeString baseName = image->DPI() == 96 ? name : name + u"-" + IntToStr(image->DPI());
+        TNUXXMLNode* node = root->Add("image");
+        node->Attributes()->SetValueAsInteger("dpi", image->DPI());
+        node->SetNodeValue(baseName);
+        SaveImage(baseName, image);
+    }
+    SaveSchema(name, &document, u".imgset");
+}
+
+void TPYXSkinResources::SaveSchema(const UnicodeString& name, TNUXXMLDocument* document, const UnicodeString& extension)
+{
+    TMemoryStream* stream = FFiles->Add(name + extension)->Data()->Stream();
+    if (Optimize())
+        document->SaveToStream(stream, xdfBinary);
+    else
+        document->SaveToStream(stream, xdfText, {cfsLevelIndents, cfsEachNodeFromNewLine});
+}
+
+TPYXSkin::~TPYXSkin()
+{
+    Free(FResources);
+    Free(FDetails);
+}
+
+void TPYXSkin::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    FResources = CreateResources();
+    FDetails = New<TPYXSkinDetails>();
+}
+
+TPYXSkinResources* TPYXSkin::CreateResources() { return New<TPYXSkinResources>(); }
+
+void TPYXSkin::Clear()
+{
+    FDetails->Clear();
+    Files()->Clear();
+}

@@ -1,0 +1,137 @@
+// The fixtures of every generation, made by tools/skin-fixtures.
+#include "tests/SkinEngine/PYX.SkinsTestSupport.h"
+#include "tools/skin-fixtures/SkinFixtures.h"
+
+namespace {
+
+using TPYXSkinFixturesTest = TPYXSkinTest;
+
+TEST_F(TPYXSkinFixturesTest, TheCommittedFixturesAreTheGeneratorsOutput)
+{
+    for (const TSkinFixture& fixture : BuildSkinFixtures()) {
+        std::string name = StringToUtf8(fixture.FileName);
+        EXPECT_EQ(ReadBytes(Fixture(name.c_str())), fixture.Bytes)
+            << name << " differs: run the skin_fixtures_data target";
+    }
+}
+
+const std::vector<UnicodeString> SampleNames = {u"Empty.dat", u"Form.xml",    u"Info.txt", u"Main.ini",
+                                                u"Preview.bmp", u"Same1.bin", u"Same2.bin"};
+
+TEST_F(TPYXSkinFixturesTest, EveryGenerationLoadsItsFilesDetailsAndSkinVersion)
+{
+    struct Case {
+        const char* File;
+        TPYXSkinVersion Version;
+        bool HeaderName; // the 76-byte header names the skin
+    };
+    const Case cases[] = {
+        {"skin.ovk4", {450, 0}, false},          {"skin-v6.ovk3", {350, 1}, false},
+        {"skin-v5.ovk3", {350, 0}, false},       {"skin-v3.ovk3", {350, 0}, false},
+        {"skin-v2.ovk3", {300, 5}, false},       {"skin-v1.ovk3", {300, 4}, false},
+        {"skin-p33.ovk3", {300, 3}, false},      {"skin-p32.ovk3", {300, 2}, false},
+        {"skin-p30.ovk2", {300, 0}, true},       {"skin-p3.ovk2", {260, 0}, true},
+        {"skin-p2.ovk2", {211, 0}, true},        {"project.ovk4proj", {450, 0}, false},
+        {"project-g3.ovk3proj", {350, 1}, false}, {"project-g2.ovk3proj", {350, 0}, false},
+        {"project-g1.ovk3proj", {300, 4}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        TPYXSkin* skin = New<TPYXSkin>();
+        LoadWithFormat(ReadBytes(Fixture(c.File)), skin);
+        EXPECT_EQ(skin->Details()->Version(), c.Version);
+        std::vector<UnicodeString> names;
+        for (TPYXSkinFile* file : *skin->Files())
+            names.push_back(file->Name());
+        std::vector<UnicodeString> expected = SampleNames;
+        if (c.HeaderName)
+            expected.erase(expected.begin()); // no empty file in these
+        EXPECT_EQ(names, expected);
+        TPYXSkinFile *same1, *same2;
+        ASSERT_TRUE(skin->Files()->Find(u"Same1.bin", same1) && skin->Files()->Find(u"Same2.bin", same2));
+        EXPECT_EQ(FileBytes(same2), "same bytes");
+        EXPECT_EQ(skin->Details()->Name(), c.HeaderName ? u"Header Name" : u"Fixture Skin");
+        EXPECT_EQ(skin->Details()->Author(), u"Fixture Author");
+        EXPECT_EQ(skin->Details()->Description(), u"A skin of every generation.");
+        EXPECT_EQ(skin->Details()->Preview()->Width(), 2);
+        Free(skin);
+    }
+}
+
+TEST_F(TPYXSkinFixturesTest, AliasesShareTheirTargetsDataAndTheLinksFileGoes)
+{
+    TPYXSkin* skin = New<TPYXSkin>();
+    LoadWithFormat(ReadBytes(Fixture("skin-p30.ovk2")), skin);
+    TPYXSkinFile *same1, *same2, *form;
+    ASSERT_TRUE(skin->Files()->Find(u"Same1.bin", same1) && skin->Files()->Find(u"Same2.bin", same2));
+    EXPECT_EQ(same1->Data(), same2->Data());
+    ASSERT_TRUE(skin->Files()->Find(u"Form.xml", form)) << "an alias of itself keeps its bytes";
+    EXPECT_EQ(FileBytes(form), "<form/>");
+    Integer index;
+    EXPECT_FALSE(skin->Files()->Find(u"links.system", index));
+    EXPECT_FALSE(skin->Files()->Find(u"Ghost.bin", index)) << "its target is missing";
+    Free(skin);
+}
+
+TEST_F(TPYXSkinFixturesTest, FileNamesLoseEveryUnderscoreSkin)
+{
+    EXPECT_EQ(TPYXSkinFormatOVK2::ConvertFileName("main_skin.ini"), u"main.ini");
+    EXPECT_EQ(TPYXSkinFormatOVK2::ConvertFileName("a_skin_skin.bmp"), u"a.bmp");
+    EXPECT_EQ(TPYXSkinFormatOVK2::ConvertFileName("A_SKIN.bmp"), u"A_SKIN.bmp");
+}
+
+TEST_F(TPYXSkinFixturesTest, TheDetailsOfAVersion3PackageNeverTouchTheContent)
+{
+    std::string bytes = ReadBytes(Fixture("skin-v6.ovk3"));
+    bytes.resize(bytes.size() - 20);
+    const std::filesystem::path file = Folder / "cut.ovk3";
+    WriteBytes(file, bytes);
+    TPYXSkinDetails* details = New<TPYXSkinDetails>();
+    SkinManager()->Converters()->Clear();
+    TBytesStream stream(TBytes(bytes.begin(), bytes.end()));
+    stream.SetPosition(5);
+    FormatClass<TPYXSkinFormatOVK3v6>()->LoadDetails(&stream, details);
+    EXPECT_EQ(details->Name(), u"Fixture Skin");
+    EXPECT_EQ(details->Preview()->Width(), 2);
+    EXPECT_NE(ErrorOf<Exception>([&] { LoadWithFormat(bytes, Skin); }), u"none");
+    Free(details);
+}
+
+TEST_F(TPYXSkinFixturesTest, ADamagedPreviewInAnOldSkinLeavesTheRestLoadable)
+{
+    std::string bytes = ReadBytes(Fixture("project-g1.ovk3proj"));
+    TPYXSkin* skin = New<TPYXSkin>();
+    LoadWithFormat(bytes, skin);
+    TPYXSkinFile* preview;
+    ASSERT_TRUE(skin->Files()->Find(u"Preview.bmp", preview));
+    preview->ResetData();
+    preview->Data()->Stream()->WriteBuffer("BMbroken", 8);
+    skin->Details()->Clear();
+    TPYXSkinFormatOVK3v2::LoadSkinDetailsFromContent(skin);
+    EXPECT_TRUE(skin->Details()->Preview()->Empty());
+    EXPECT_EQ(skin->Details()->Name(), u"Fixture Skin");
+    Free(skin);
+}
+
+TEST_F(TPYXSkinFixturesTest, OlderFormatsCannotBeSaved)
+{
+    EXPECT_EQ(ErrorOf<ENotSupportedException>([&] { Saved(FormatClass<TPYXSkinFormatOVK3v3>(), Skin); }),
+              u"TPYXSkinFormatOVK3v6.Save");
+    EXPECT_EQ(ErrorOf<ENotSupportedException>([&] { Saved(FormatClass<TPYXSkinFormatOVKPv33>(), Skin); }),
+              u"TPYXSkinFormatOVK3v6.Save");
+    EXPECT_EQ(ErrorOf<ENotSupportedException>([&] { Saved(FormatClass<TPYXSkinFormatOVKPv3>(), Skin); }),
+              u"TPYXSkinFormatOVKPv3.Save");
+}
+
+TEST_F(TPYXSkinFixturesTest, AHeaderPackageWithoutEntriesKeepsItsHeaderDetails)
+{
+    std::string bytes = ReadBytes(Fixture("skin-p3.ovk2")).substr(0, 72) + std::string(4, '\0');
+    std::string empty = std::string("\x78\xDA\x03\0\0\0\0\x01", 8);
+    TPYXSkin* skin = New<TPYXSkin>();
+    LoadWithFormat(bytes + empty, skin);
+    EXPECT_EQ(skin->Files()->Count(), 0);
+    EXPECT_EQ(skin->Details()->Name(), u"Header Name");
+    Free(skin);
+}
+
+} // namespace

@@ -1,0 +1,268 @@
+#include "tests/SkinEngine/PYX.SkinsTestSupport.h"
+
+namespace {
+
+using TPYXSkinFilesTest = TPYXSkinTest;
+
+std::vector<UnicodeString> Names(TPYXSkin* skin)
+{
+    std::vector<UnicodeString> names;
+    for (TPYXSkinFile* file : *skin->Files())
+        names.push_back(file->Name());
+    return names;
+}
+
+TEST_F(TPYXSkinFilesTest, AddingAnExistingNameKeepsItsSpellingWithFreshData)
+{
+    AddFile(Skin, u"main.xml", "old");
+    AddFile(Skin, u"B.img", "b");
+    TPYXSkinFile* again = Skin->Files()->Add(u"Main.xml");
+    EXPECT_EQ(again->Name(), u"main.xml");
+    EXPECT_EQ(again->Size(), 0);
+    EXPECT_EQ(Names(Skin), (std::vector<UnicodeString>{u"B.img", u"main.xml"}));
+    EXPECT_EQ(again->Type(), sftSchema);
+    EXPECT_EQ(Skin->Files()->GetItem(0)->Type(), sftImage);
+}
+
+TEST_F(TPYXSkinFilesTest, RenameRefusesANameThatAnotherFileHas)
+{
+    AddFile(Skin, u"a.img", "a");
+    AddFile(Skin, u"b.img", "b");
+    EXPECT_FALSE(Skin->Files()->Rename(u"a.img", u"B.IMG"));
+    EXPECT_TRUE(Skin->Files()->Rename(u"a.img", u"A.img")) << "a change of case";
+    EXPECT_TRUE(Skin->Files()->Rename(u"A.img", u"c.img"));
+    EXPECT_EQ(Names(Skin), (std::vector<UnicodeString>{u"b.img", u"c.img"}));
+    TPYXSkinFile* file;
+    ASSERT_TRUE(Skin->Files()->Find(u"C.IMG", file));
+    EXPECT_EQ(FileBytes(file), "a");
+}
+
+TEST_F(TPYXSkinFilesTest, ReplaceExtKeepsNamesUniqueWithTheRenamedFileWinning)
+{
+    AddFile(Skin, u"x.raviv", "renamed");
+    AddFile(Skin, u"x.img", "replaced");
+    AddFile(Skin, u"y.RAVIV", "y");
+    Skin->Files()->ReplaceExt(u".raviv", u".img");
+    EXPECT_EQ(Names(Skin), (std::vector<UnicodeString>{u"x.img", u"y.img"}));
+    TPYXSkinFile* file;
+    ASSERT_TRUE(Skin->Files()->Find(u"x.img", file));
+    EXPECT_EQ(FileBytes(file), "renamed");
+}
+
+TEST_F(TPYXSkinFilesTest, ResetDataLeavesAFileThatSharedTheDataAlone)
+{
+    TPYXSkinFile* a = AddFile(Skin, u"a", "shared");
+    TPYXSkinFile* b = Skin->Files()->Add(u"b");
+    b->SetData(a->Data());
+    a->ResetData();
+    EXPECT_EQ(FileBytes(b), "shared");
+    EXPECT_EQ(a->Size(), 0);
+}
+
+TEST_F(TPYXSkinFilesTest, ThePlainContainerRoundTripsAndRefusesSizesBeyondItsBytes)
+{
+    AddFile(Skin, u"b.bin", "bee");
+    AddFile(Skin, u"a.bin", "");
+    TMemoryStream stream;
+    Skin->Files()->SaveToStream(&stream);
+    std::string bytes = StreamBytes(&stream);
+    EXPECT_EQ(bytes, std::string("\x02\0\0\0\x05\0a\0.\0b\0i\0n\0\0\0\0\0\x05\0b\0.\0b\0i\0n\0\x03\0\0\0bee", 39));
+
+    TPYXSkin* copy = New<TPYXSkin>();
+    stream.SetPosition(0);
+    copy->Files()->LoadFromStream(&stream);
+    EXPECT_EQ(Contents(copy), Contents(Skin));
+
+    struct Case {
+        std::string Bytes;
+        size_t FilesLeft;
+        bool Fails;
+    };
+    const Case cases[] = {
+        {std::string("\0\0\0\0", 4), 0, false},
+        {std::string("\xFF\xFF\xFF\xFF", 4), 0, false},
+        {std::string("\x02\0\0\0\x01\0x\0\x01\0\0\0z\x01\0y\0\xFF\xFF\xFF\x7F", 21), 1, true},
+        {std::string("\x01\0\0\0\x01\0x\0\xFF\xFF\xFF\xFF", 12), 0, true},
+        {std::string("\x01\0\0", 3), 0, true},
+    };
+    for (const Case& c : cases) {
+        TBytesStream input(TBytes(c.Bytes.begin(), c.Bytes.end()));
+        EXPECT_EQ(ErrorOf<EReadError>([&] { copy->Files()->LoadFromStream(&input); }),
+                  c.Fails ? u"Stream Read Error" : u"none");
+        EXPECT_EQ(size_t(copy->Files()->Count()), c.FilesLeft);
+    }
+    Free(copy);
+}
+
+TEST_F(TPYXSkinFilesTest, DetailsTrimAuthorAndDescriptionAndAssignCopiesAll)
+{
+    TPYXSkinDetails* details = Skin->Details();
+    details->SetName(u" Name ");
+    details->SetAuthor(u"  Author\t");
+    details->SetDescription(u"\r\nText ");
+    details->SetVersion(TPYXSkinVersion::Create(350, 1));
+    details->Preview()->SetSize(3, 2);
+    TPYXSkinDetails* copy = New<TPYXSkinDetails>();
+    copy->Assign(details);
+    EXPECT_EQ(copy->Name(), u" Name ");
+    EXPECT_EQ(copy->Author(), u"Author");
+    EXPECT_EQ(copy->Description(), u"Text");
+    EXPECT_EQ(copy->Version(), TPYXSkinVersion::Create(350, 1));
+    EXPECT_EQ(copy->Preview()->Width(), 3);
+    copy->Assign(nullptr);
+    EXPECT_TRUE(copy->Name().empty());
+    EXPECT_TRUE(copy->Preview()->Empty());
+    EXPECT_EQ(copy->Version(), TPYXSkinVersion());
+
+    StartUnits({&NUXObjectLinksUnit});
+    TPYXSkinDetails* weak = nullptr;
+    TNUXObjectLinks::Bind(copy, weak);
+    EXPECT_EQ(weak, copy);
+    Free(copy);
+    EXPECT_EQ(weak, nullptr) << "the weak link is released with the details";
+}
+
+TEST_F(TPYXSkinFilesTest, ImageSetsSaveOneFilePerDpiAndSkipEntriesWithoutAUsableOne)
+{
+    TNUXBitmap bitmap(4, 4, pf32bit, true);
+    TNUXSkinImageSet set;
+    for (Integer dpi : {96, 144, 192})
+        set.Add(&bitmap, dpi);
+    Skin->Resources()->SaveImage(u"Knob", &set);
+    EXPECT_EQ(Names(Skin),
+              (std::vector<UnicodeString>{u"Knob-144.img", u"Knob-192.img", u"Knob.img", u"Knob.imgset"}));
+
+    TNUXSkinImageSet loaded;
+    Skin->Resources()->LoadImage(u"Knob", &loaded);
+    ASSERT_EQ(loaded.Count(), 3);
+    EXPECT_EQ(loaded.Items(2)->DPI(), 192);
+
+    AddFile(Skin, u"Knob.imgset",
+            "<imageSet><image dpi=\"0\">Knob-144</image><image>Knob-192</image>"
+            "<image dpi=\"120\">Missing</image><image dpi=\"192\">Knob-192</image></imageSet>");
+    Skin->Resources()->LoadImage(u"Knob", &loaded);
+    ASSERT_EQ(loaded.Count(), 2) << "the empty 96-dpi image and the 192-dpi one";
+    EXPECT_EQ(loaded.Items(1)->DPI(), 192);
+
+    TNUXSkinImageSet single;
+    single.Add(&bitmap, 96);
+    Skin->Files()->Clear();
+    Skin->Resources()->SaveImage(u"Knob", &single);
+    EXPECT_EQ(Names(Skin), (std::vector<UnicodeString>{u"Knob.img"}));
+}
+
+TEST_F(TPYXSkinFilesTest, MissingResourcesLoadEmptyAndImgWinsOverBmp)
+{
+    TNUXBitmap bitmap(2, 2, pf32bit, true);
+    Skin->Resources()->SaveBitmap(u"Pic", &bitmap);
+    TNUXBitmap other(5, 5, pf32bit, true);
+    TNUXBitmap empty;
+    Skin->Resources()->SaveBitmap(u"Empty", &empty);
+    Integer index;
+    EXPECT_FALSE(Skin->Files()->Find(u"Empty.bmp", index));
+
+    TNUXBitmap read;
+    Skin->Resources()->LoadBitmap(u"Pic", &read);
+    EXPECT_EQ(read.Width(), 2);
+    Skin->Resources()->LoadBitmap(u"None", &read);
+    EXPECT_TRUE(read.Empty());
+
+    TNUXSkinImage image;
+    image.LoadFromBitmap(&other);
+    Skin->Resources()->SaveImage(u"Pic", &image);
+    TNUXSkinImage loaded;
+    Skin->Resources()->LoadImage(u"Pic", &loaded);
+    EXPECT_EQ(loaded.Width(), 5) << "Pic.img, not Pic.bmp";
+    Skin->Resources()->LoadImage(u"None", &loaded);
+    EXPECT_TRUE(loaded.Empty());
+
+    TNUXXMLDocument document;
+    document.Add("root")->Add("child");
+    Skin->Resources()->SaveSchema(u"Schema", &document);
+    std::unique_ptr<TNUXXMLDocument> schema(Skin->Resources()->LoadSchema(u"Schema"));
+    EXPECT_TRUE(schema->Equals(&document));
+    Skin->Resources()->LoadSchema(u"None", schema.get());
+    EXPECT_EQ(schema->Count(), 0);
+}
+
+// A font file with only a naming table of the given family records.
+std::string TrueTypeFont(const std::vector<std::pair<Word, std::u16string>>& families)
+{
+    auto be16 = [](std::string& s, Word v) {
+        s += char(v >> 8);
+        s += char(v);
+    };
+    auto be32 = [&](std::string& s, Cardinal v) {
+        be16(s, Word(v >> 16));
+        be16(s, Word(v));
+    };
+    std::string names, storage;
+    be16(names, 0);
+    be16(names, Word(families.size()));
+    be16(names, Word(6 + 12 * families.size()));
+    for (const auto& [language, family] : families) {
+        for (Word v : {Word(3), Word(1), language, Word(1), Word(family.size() * 2), Word(storage.size())})
+            be16(names, v);
+        for (char16_t c : family)
+            be16(storage, Word(c));
+    }
+    std::string font;
+    be32(font, 0x00010000);
+    be16(font, 1);
+    font += std::string(6, '\0');
+    font += "name";
+    be32(font, 0);
+    be32(font, 12 + 16);
+    be32(font, Cardinal(names.size() + storage.size()));
+    return font + names + storage;
+}
+
+TEST_F(TPYXSkinFilesTest, TheFamilyNameIsTheUsEnglishOneElseTheLastMicrosoftOne)
+{
+    struct Case {
+        std::string Font;
+        bool Read;
+        UnicodeString Name;
+    };
+    const Case cases[] = {
+        {TrueTypeFont({{1049, u"Russian"}, {1033, u"English"}, {1031, u"German"}}), true, u"English"},
+        {TrueTypeFont({{1049, u"Russian"}}), true, u"Russian"},
+        {"not a font at all", false, u""},
+        {TrueTypeFont({{1049, u"Cut"}}).substr(0, 40), false, u""},
+    };
+    for (const Case& c : cases) {
+        TBytesStream stream(TBytes(c.Font.begin(), c.Font.end()));
+        stream.SetPosition(0);
+        UnicodeString name = u"stale";
+        EXPECT_EQ(ReadTrueTypeFamilyName(&stream, name), c.Read);
+        EXPECT_EQ(name, c.Name);
+        EXPECT_EQ(stream.Position(), 0);
+    }
+}
+
+TEST_F(TPYXSkinFilesTest, FontsThatCannotBeReadAreNamedAfterTheirFileAndAssignNeedsData)
+{
+    AddFile(Skin, u"Broken.ttf", "no font");
+    AddFile(Skin, u"Other.xml", "<x/>");
+    TPYXSkinFonts fonts;
+    fonts.Load(Skin);
+    ASSERT_EQ(fonts.Count(), 1);
+    EXPECT_EQ(fonts.Items(0)->DisplayName(), u"Broken");
+    EXPECT_EQ(fonts.Items(0)->Data(), nullptr);
+
+    TPYXSkinFonts copy;
+    EXPECT_EQ(ErrorOf<Exception>([&] { copy.Assign(&fonts); }), u"Cannot assign font, TPYXSkinFont.Data is nil");
+
+    fonts.Clear();
+    fonts.StoreFontsData = true;
+    fonts.Load(Skin);
+    copy.Assign(&fonts);
+    TPYXSkin* target = New<TPYXSkin>();
+    copy.Save(target);
+    EXPECT_EQ(target->Files()->Count(), 0) << "the copy made without StoreFontsData keeps no bytes";
+    fonts.Save(target);
+    EXPECT_EQ(FileBytes(target->Files()->GetItem(0)), "no font");
+    Free(target);
+}
+
+} // namespace

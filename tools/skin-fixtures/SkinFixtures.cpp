@@ -1,0 +1,240 @@
+#include "tools/skin-fixtures/SkinFixtures.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "NUX/Base/NUX.Hashes.h"
+#include "SkinEngine/PYX.Skins.h"
+
+namespace {
+
+// Little-endian bytes.
+class TWriter {
+public:
+    TWriter& U8(Byte v)
+    {
+        FBytes += char(v);
+        return *this;
+    }
+    TWriter& U16(Word v) { return U8(Byte(v)).U8(Byte(v >> 8)); }
+    TWriter& U32(Cardinal v) { return U16(Word(v)).U16(Word(v >> 16)); }
+    TWriter& Raw(std::string_view bytes)
+    {
+        FBytes += bytes;
+        return *this;
+    }
+    // A 16-bit count of UTF-16 units, then the units.
+    TWriter& Wide(std::u16string_view text)
+    {
+        U16(Word(text.size()));
+        for (char16_t c : text)
+            U16(Word(c));
+        return *this;
+    }
+    // A zero-padded ANSI field.
+    TWriter& Field(std::string_view text, size_t size)
+    {
+        std::string field(size, '\0');
+        field.replace(0, text.size(), text);
+        return Raw(field);
+    }
+    std::string& Bytes() { return FBytes; }
+
+private:
+    std::string FBytes;
+};
+
+struct TFile {
+    UnicodeString Name;
+    std::string Bytes;
+};
+
+const Cardinal FixtureKey = 0x1234ABCD;
+
+// A 2 x 2 24-bit bitmap file.
+std::string PreviewBitmap()
+{
+    TWriter w;
+    w.Raw("BM").U32(70).U32(0).U32(54);
+    w.U32(40).U32(2).U32(2).U16(1).U16(24).U32(0).U32(16).U32(3780).U32(3780).U32(0).U32(0);
+    w.Raw(std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8)).Raw(std::string("\xFF\x00\x00\xFF\xFF\xFF\x00\x00", 8));
+    return w.Bytes();
+}
+
+// The files of the sample skin, sorted by name as a skin keeps them.
+std::vector<TFile> SampleFiles()
+{
+    return {
+        {u"Empty.dat", ""},
+        {u"Form.xml", "<form/>"},
+        {u"Info.txt", "A skin of every generation."},
+        {u"Main.ini", "[FILE]\r\nAuthor=Fixture Author\r\nSkinName=Fixture Skin\r\n"},
+        {u"Preview.bmp", PreviewBitmap()},
+        {u"Same1.bin", "same bytes"},
+        {u"Same2.bin", "same bytes"},
+    };
+}
+
+std::string Deflate(const std::string& bytes)
+{
+    uLongf size = compressBound(uLong(bytes.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+                  uLong(bytes.size()), 9) != Z_OK)
+        throw std::runtime_error("compress2 failed");
+    out.resize(size);
+    return out;
+}
+
+std::string Scrambled(std::string bytes)
+{
+    ScrambleBuffer(bytes.data(), Int64(bytes.size()), FixtureKey);
+    return bytes;
+}
+
+std::string Header(const char (&id)[5], Byte version)
+{
+    return TWriter().Raw(std::string_view(id, 4)).U8(version).Bytes();
+}
+
+// Name, author, description, the preview and the padding to whole words.
+std::string DetailsBlock()
+{
+    TWriter w;
+    w.Wide(u"Fixture Skin").Wide(u"Fixture Author").Wide(u"A skin of every generation.").U8(1);
+    w.Raw(PreviewBitmap());
+    size_t padding = 4 - w.Bytes().size() % 4;
+    return w.Raw(std::string(padding, '\0')).Bytes();
+}
+
+// The entry table, ascending by size, each distinct content once.
+std::string FileTable(const std::vector<TFile>& files)
+{
+    std::vector<TFile> sorted = files;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TFile& a, const TFile& b) { return a.Bytes.size() < b.Bytes.size(); });
+    TWriter table, data;
+    std::vector<std::pair<std::string, Cardinal>> stored;
+    table.U32(Cardinal(sorted.size()));
+    for (const TFile& file : sorted) {
+        auto same = std::find_if(stored.begin(), stored.end(), [&](const auto& s) { return s.first == file.Bytes; });
+        Cardinal offset;
+        if (same != stored.end())
+            offset = same->second;
+        else {
+            offset = Cardinal(data.Bytes().size());
+            stored.emplace_back(file.Bytes, offset);
+            data.Raw(file.Bytes);
+        }
+        table.Wide(file.Name).U32(offset).U32(Cardinal(file.Bytes.size()));
+    }
+    return table.Bytes() + data.Bytes();
+}
+
+std::string PlainContainer(const std::vector<TFile>& files)
+{
+    TWriter w;
+    w.U32(Cardinal(files.size()));
+    for (const TFile& file : files)
+        w.Wide(file.Name).U32(Cardinal(file.Bytes.size())).Raw(file.Bytes);
+    return w.Bytes();
+}
+
+std::string DetailsAndContent(const std::string& content, bool withSize)
+{
+    std::string details = DetailsBlock();
+    TWriter w;
+    w.U32(Cardinal(details.size())).Raw(Scrambled(details));
+    if (withSize)
+        w.U32(Cardinal(content.size()));
+    return w.Raw(Scrambled(Deflate(content))).Bytes();
+}
+
+std::string Package(const char (&id)[5], Byte version, const TPYXSkinVersion* skinVersion, bool withDetails,
+                     bool withSize, const std::string& content)
+{
+    TWriter w;
+    w.Raw(Header(id, version));
+    if (skinVersion)
+        w.U32(skinVersion->ToCardinal());
+    w.U32(FixtureKey);
+    if (withDetails)
+        return w.Raw(DetailsAndContent(content, withSize)).Bytes();
+    return w.Raw(Scrambled(Deflate(content))).Bytes();
+}
+
+// The 76-byte header and its body; "_skin" in entry names and an alias file.
+std::string HeaderPackage(Byte version, bool fixedNames)
+{
+    std::vector<std::pair<std::string, std::string>> entries = {
+        {"Main_skin.ini", "[FILE]\r\nAuthor=Fixture Author\r\nSkinName=Fixture Skin\r\n"},
+        {"Info.txt", "A skin of every generation."},
+        {"Preview.bmp", PreviewBitmap()},
+        {"Form.xml", "<form/>"},
+        {"Same1_skin.bin", "same bytes"},
+    };
+    TWriter links;
+    links.Field("Same2.bin", 32).Field("Same1.bin", 32);
+    links.Field("Form.xml", 32).Field("Form.xml", 32);
+    links.Field("Ghost.bin", 32).Field("Missing.bin", 32);
+    links.Raw("tail");
+    entries.emplace_back("links.system", links.Bytes());
+
+    TWriter body;
+    for (const auto& [name, bytes] : entries) {
+        if (fixedNames)
+            body.Field(name, 32);
+        else
+            body.U8(Byte(name.size())).Raw(name);
+        body.U32(Cardinal(bytes.size())).Raw(bytes);
+    }
+    TWriter w;
+    w.Raw(Header("OVKP", version)).Field("Header Name", 32).Field("", 32).Field("", 3).U32(Cardinal(entries.size()));
+    return w.Raw(Deflate(body.Bytes())).Bytes();
+}
+
+std::string Project(Byte version, const TPYXSkinVersion* skinVersion, bool withDetails)
+{
+    TWriter rest;
+    if (withDetails) {
+        std::string details = DetailsBlock();
+        rest.U32(Cardinal(details.size())).Raw(details);
+    }
+    rest.Raw(PlainContainer(SampleFiles()));
+    Cardinal crc = Cardinal(TNUXHashCRC32::Calculate(rest.Bytes().data(), NativeInt(rest.Bytes().size())).AsCardinal());
+    TWriter w;
+    w.Raw(Header("OVKJ", version));
+    if (skinVersion)
+        w.U32(skinVersion->ToCardinal());
+    return w.U32(crc).Raw(rest.Bytes()).Bytes();
+}
+
+} // namespace
+
+std::vector<TSkinFixture> BuildSkinFixtures()
+{
+    const std::vector<TFile> files = SampleFiles();
+    const std::string table = FileTable(files);
+    const std::string plain = PlainContainer(files);
+    const TPYXSkinVersion v450 = TPYXSkinVersion::Create(450, 0);
+    const TPYXSkinVersion v3501 = TPYXSkinVersion::Create(350, 1);
+    return {
+        {u"skin.ovk4", Package("OVK4", 0, &v450, true, true, table)},
+        {u"skin-v6.ovk3", Package("OVK3", 6, &v3501, true, false, table)},
+        {u"skin-v5.ovk3", Package("OVK3", 5, nullptr, true, false, table)},
+        {u"skin-v3.ovk3", Package("OVK3", 3, nullptr, true, false, table)},
+        {u"skin-v2.ovk3", Package("OVK3", 2, nullptr, false, false, table)},
+        {u"skin-v1.ovk3", Package("OVK3", 1, nullptr, false, false, table)},
+        {u"skin-p33.ovk3", Package("OVKP", 33, nullptr, false, false, plain)},
+        {u"skin-p32.ovk3", Package("OVKP", 32, nullptr, false, false, plain)},
+        {u"skin-p30.ovk2", HeaderPackage(30, false)},
+        {u"skin-p3.ovk2", HeaderPackage(3, false)},
+        {u"skin-p2.ovk2", HeaderPackage(2, true)},
+        {u"project.ovk4proj", Project(4, &v450, true)},
+        {u"project-g3.ovk3proj", Project(3, &v3501, true)},
+        {u"project-g2.ovk3proj", Project(2, nullptr, true)},
+        {u"project-g1.ovk3proj", Project(1, nullptr, false)},
+    };
+}
