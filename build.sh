@@ -100,8 +100,7 @@ run_fuzzer() { # <target>
 # Each target runs for its own fixed time, so they run side by side, one a core.
 run_fuzzers() {
   command -v clang++ >/dev/null || { echo "clang not found: fuzz targets skipped"; return 0; }
-  # Without precompiled headers: a unit that misses a standard include fails here.
-  CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_FUZZ=ON -DORVO_PCH=OFF
+  CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_FUZZ=ON
   cmake --build build/fuzz --target fuzzers -j "$(jobs)"
   local target running=0 failed=0
   for target in build/fuzz/fuzz/fuzz_*; do

@@ -2,8 +2,8 @@
 # executable per folder under tests/, fuzz targets and benchmarks.
 
 # The standard library headers that nearly every unit includes: they are about
-# nine tenths of each unit's preprocessed text, so every target precompiles
-# them once (docs/ci.md). Project headers stay out: a precompiled header is
+# nine tenths of each unit's preprocessed text, so with ORVO_PCH every target
+# precompiles them once (docs/ci.md). Project headers stay out: a precompiled header is
 # seen by every unit of the target, and ours must keep being included where
 # they are used.
 set(ORVO_PCH_HEADERS
