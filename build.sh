@@ -5,6 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# ccache keys on paths relative to this checkout and leaves the working
+# directory out, so a clone in any other folder hits what earlier clones
+# stored. The precompiled headers need the two pch sloppinesses; the mtime and
+# ctime checks only guard against headers edited during the build.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+
 BUILD_PACKAGES=(
   cmake ninja-build ccache pkg-config g++
   libcairo2-dev libpixman-1-dev libharfbuzz-dev libfreetype-dev libfontconfig-dev
@@ -32,6 +39,9 @@ install_packages() {
 }
 
 jobs() { nproc 2>/dev/null || echo 2; }
+
+# The build that ./build.sh run makes; ./build.sh test runs the tests in it too.
+RELEASE=(-DCMAKE_BUILD_TYPE=Release)
 
 configure() { # <dir> <cmake args...>
   local dir=$1; shift
@@ -66,23 +76,47 @@ stop_xvfb() {
   XVFB_PID=
 }
 
+# One fuzz target on a copy of its seed corpus; prints its last lines, or its
+# whole report when it found something, in one piece.
+run_fuzzer() { # <target>
+  local target=$1 name=${1##*/fuzz_} corpus log rc=0
+  corpus=$(mktemp -d)
+  log=$(mktemp)
+  [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
+  # Images up to the decoders' cap (256 MB of pixels) are legal input; a
+  # single allocation above 1 GB is a finding.
+  ASAN_OPTIONS=quarantine_size_mb=64:detect_leaks=1 \
+    "$target" -max_total_time="${ORVO_FUZZ_SECONDS:-20}" -rss_limit_mb=4096 -malloc_limit_mb=1024 "$corpus" \
+    >"$log" 2>&1 || rc=$?
+  if [ $rc -eq 0 ]; then
+    printf 'Fuzzing %s\n%s\n' "$name" "$(tail -n 3 "$log")"
+  else
+    printf 'Fuzzing %s FAILED (%d)\n%s\n' "$name" "$rc" "$(tail -n 80 "$log")"
+  fi
+  rm -rf "$corpus" "$log"
+  return $rc
+}
+
+# Each target runs for its own fixed time, so they run side by side, one a core.
 run_fuzzers() {
   command -v clang++ >/dev/null || { echo "clang not found: fuzz targets skipped"; return 0; }
   CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_FUZZ=ON
   cmake --build build/fuzz --target fuzzers -j "$(jobs)"
-  local target name corpus
+  local target running=0 failed=0
   for target in build/fuzz/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
-    name=${target##*/fuzz_}
-    corpus=$(mktemp -d)
-    [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
-    echo "Fuzzing $name"
-    # Images up to the decoders' cap (256 MB of pixels) are legal input; a
-    # single allocation above 1 GB is a finding.
-    ASAN_OPTIONS=quarantine_size_mb=64:detect_leaks=1 \
-      "$target" -max_total_time="${ORVO_FUZZ_SECONDS:-20}" -rss_limit_mb=4096 -malloc_limit_mb=1024 "$corpus" 2>&1 | tail -n 3
-    rm -rf "$corpus"
+    run_fuzzer "$target" &
+    running=$((running + 1))
+    if [ $running -ge "$(jobs)" ]; then
+      wait -n || failed=1
+      running=$((running - 1))
+    fi
   done
+  while [ $running -gt 0 ]; do
+    wait -n || failed=1
+    running=$((running - 1))
+  done
+  return $failed
 }
 
 case "${1:-}" in
@@ -90,15 +124,24 @@ case "${1:-}" in
     install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     configure build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DORVO_SANITIZE=ON
     cmake --build build/test -j "$(jobs)"
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    # The optimized libraries of ./build.sh run, with the tests linked to them:
+    # the optimizer uses faults (a write through a dangling pointer, undefined
+    # behaviour) that the sanitizer build lays out harmlessly.
+    configure build/release "${RELEASE[@]}" -DORVO_TESTS=ON
+    cmake --build build/release -j "$(jobs)"
+    # Locals live on the heap, so a handler still writing to the frame of a
+    # returned function is reported where it happens.
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     start_xvfb
     ctest --test-dir build/test -j "$(jobs)" --output-on-failure --timeout 300
+    ctest --test-dir build/release -j "$(jobs)" --output-on-failure --timeout 300
     stop_xvfb
     run_fuzzers
     ;;
   run)
     install_packages "${BUILD_PACKAGES[@]}"
-    configure build/release -DCMAKE_BUILD_TYPE=Release -DORVO_TESTS=OFF
+    configure build/release "${RELEASE[@]}" -DORVO_TESTS=OFF
     cmake --build build/release -j "$(jobs)"
     if [ -x build/release/ORVOSE ]; then
       exec build/release/ORVOSE "${@:2}"

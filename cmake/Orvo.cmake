@@ -1,6 +1,23 @@
 # Project-wide helpers: one static library per source folder, one test
 # executable per folder under tests/, fuzz targets and benchmarks.
 
+# The standard library headers that nearly every unit includes: they are about
+# nine tenths of each unit's preprocessed text, so with ORVO_PCH every target
+# precompiles them once (docs/ci.md). Project headers stay out: a precompiled header is
+# seen by every unit of the target, and ours must keep being included where
+# they are used.
+set(ORVO_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdlib> <cstring> <deque> <functional> <limits>
+  <map> <memory> <mutex> <span> <string> <string_view> <thread> <type_traits> <unordered_map> <utility>
+  <vector>)
+
+# orvo_precompile(<target> [more headers...])
+function(orvo_precompile target)
+  if(ORVO_PCH)
+    target_precompile_headers(${target} PRIVATE ${ORVO_PCH_HEADERS} ${ARGN})
+  endif()
+endfunction()
+
 # orvo_library(<target> <folder> [DEPS targets...] [PKG pkg-config modules...] [LIBS libs...])
 # Builds every .cpp of <folder> (relative to the project root) into a static
 # library. Sources include headers by their path from the root.
@@ -9,6 +26,7 @@ function(orvo_library target folder)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
   if(sources)
     add_library(${target} STATIC ${sources})
+    orvo_precompile(${target})
     set(scope PUBLIC)
   else() # headers only
     add_library(${target} INTERFACE)
@@ -36,6 +54,7 @@ function(orvo_tests lib folder)
   endif()
   set(exe test_${lib})
   add_executable(${exe} ${sources})
+  orvo_precompile(${exe} <gtest/gtest.h>)
   target_link_libraries(${exe} PRIVATE ${lib} ${ARG_DEPS} orvo_test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/${folder}

@@ -16,16 +16,21 @@
 
 namespace {
 
-// Events bound to lambdas that live as long as the test.
+// Events bound to lambdas that capture the test body's locals. The fixture
+// disarms them when the body has returned: freeing the form afterwards still
+// raises events (every node reports its deletion), and a lambda run then would
+// write into a stack frame that is gone.
 struct THandlerBase {
     virtual ~THandlerBase() = default;
+    virtual void Disarm() = 0;
 };
 template <class Signature>
 struct THandler;
 template <class R, class... A>
 struct THandler<R(A...)> : THandlerBase {
     std::function<R(A...)> F;
-    R Invoke(A... a) { return F(std::forward<A>(a)...); }
+    R Invoke(A... a) { return F ? F(std::forward<A>(a)...) : R(); }
+    void Disarm() override { F = nullptr; }
 };
 template <class E>
 struct TEventSignature;
@@ -55,6 +60,12 @@ protected:
         }
         Tree->EndUpdate();
         Pump();
+    }
+    void TearDown() override
+    {
+        for (auto& handler : Handlers)
+            handler->Disarm();
+        TNUXUITest::TearDown();
     }
 
     static UnicodeString Name(const UnicodeString& APrefix, Integer AIndex)
