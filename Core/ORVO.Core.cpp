@@ -18,6 +18,8 @@ bool IsLoaded = false;
 bool MultiUserMode = false;
 bool RestartRequested = false;
 UnicodeString RestartParams;
+bool ShutdownRequested = false;
+TShellShutdownMode ShutdownMode = sdPowerOff;
 
 // Holds the service list's lock for a walk; walks may raise.
 struct TServicesLock {
@@ -241,24 +243,39 @@ void TORVOCore::Loaded()
     CoreSendMessage(ORVO_EVENT_LOADED, 0, nullptr);
 }
 
-void TORVOCore::RestartApplication(const UnicodeString& AParams)
+namespace {
+// The main form closes as the user's close does, with its questions; a
+// refused close keeps the program running and drops what was asked for.
+void CloseApplication(bool& ARequested)
 {
-    if (!Instance)
-        return;
-    RestartParams = AParams;
-    RestartRequested = true;
-    TNUXMainThread::RunPostponed([] {
+    ARequested = true;
+    TNUXMainThread::RunPostponed([&ARequested] {
         TForm* form = Application ? Application->MainForm() : nullptr;
         if (!form) {
             TNUXAppUtils::PostTerminate();
             return;
         }
-        // The main form closes as the user's close does, with its questions;
-        // a refused close keeps the program running and drops the restart.
         form->Close();
         if (!TMessagesHelper::IsInQueue(0, WM_QUIT))
-            RestartRequested = false;
+            ARequested = false;
     });
+}
+} // namespace
+
+void TORVOCore::RestartApplication(const UnicodeString& AParams)
+{
+    if (!Instance)
+        return;
+    RestartParams = AParams;
+    CloseApplication(RestartRequested);
+}
+
+void TORVOCore::ShutdownApplication(TShellShutdownMode AMode)
+{
+    if (!Instance)
+        return;
+    ShutdownMode = AMode;
+    CloseApplication(ShutdownRequested);
 }
 
 void TORVOCore::CoreMessage(Cardinal AMessage, Integer AParam1, void* AParam2, HRESULT& AResult)
@@ -284,6 +301,10 @@ void TORVOCore::Finalize()
         // The program itself with an argument vector, never through a shell.
         ShellOpenEx(WideGetApplicationFileName(), RestartParams);
     }
+    if (ShutdownRequested) {
+        ShutdownRequested = false;
+        ShellShutdown(ShutdownMode);
+    }
 }
 
 TORVOCore* CoreInstance()
@@ -300,6 +321,7 @@ void CoreFinalize()
     FreeAndNil(Instance);
     Initialized = false;
     IsLoaded = false;
+    ShutdownRequested = false;
 }
 
 bool CoreMultiUserMode() { return MultiUserMode; }
