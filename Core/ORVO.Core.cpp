@@ -1,6 +1,7 @@
 #include "Core/ORVO.Core.h"
 
 #include "Core/ORVO.Core.Config.h"
+#include "Core/ORVO.Core.Services.h"
 #include "Core/ORVO.Core.Services.Adapters.h"
 #include "Core/apiWrappers.h"
 #include "NUX/Base/NUX.Utils.Common.h"
@@ -20,6 +21,8 @@ bool RestartRequested = false;
 UnicodeString RestartParams;
 bool ShutdownRequested = false;
 TShellShutdownMode ShutdownMode = sdPowerOff;
+// Hears the language changes while the core runs.
+TComPtr<INUXLocalizationListener> MUIService;
 
 // Holds the service list's lock for a walk; walks may raise.
 struct TServicesLock {
@@ -222,6 +225,13 @@ void TORVOCore::Initialize()
     TNUXLocalization::ListenerAdd(listener.Get());
     if (const UnicodeString lang = ChooseLangFile(); !lang.empty())
         CurrentLocalization()->LoadFromFile(lang);
+    RegisterService(static_cast<IORVOServiceConfig*>(New<TORVOCoreServiceConfig>()));
+    RegisterService(static_cast<IORVOServiceConnectionSettings*>(New<TORVOCoreServiceConnectionSettings>()));
+    MUIService = static_cast<INUXLocalizationListener3*>(New<TORVOCoreServiceMUI>());
+    TNUXLocalization::ListenerAdd(MUIService.Get());
+    RegisterService(MUIService.Get());
+    RegisterService(static_cast<IORVOServiceShutdown*>(New<TORVOCoreServiceShutdown>()));
+    RegisterService(static_cast<IORVOServiceVersionInfo*>(New<TORVOCoreServiceVersion>()));
     // The dispatcher is the last of the built-in services.
     RegisterService(static_cast<IUnknown*>(FDispatcher.Get()));
     TORVOAPIWrappers::Initialize(this);
@@ -290,6 +300,8 @@ void TORVOCore::Finalize()
 {
     Initialized = false;
     TORVOAPIWrappers::Finalize();
+    TNUXLocalization::ListenerRemove(MUIService.Get());
+    MUIService = nullptr;
     for (Integer i = FDependenciesFinalizeProcs.Count() - 1; i >= 0; --i)
         if (i < FDependenciesFinalizeProcs.Count())
             FDependenciesFinalizeProcs[i]();

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "Core/ORVO.Core.Config.h"
+#include "Core/ORVO.Core.Services.h"
 #include "Core/ORVO.Core.h"
 #include "Core/ORVOShutdownDialog.h"
 #include "NUX/Graphics/NUX.MUI.h"
@@ -63,6 +64,22 @@ protected:
     {
         for (int i = 0; i < count; ++i)
             Advance(1000);
+    }
+
+    static TComPtr<IORVOServiceShutdown> Service()
+    {
+        void* p = nullptr;
+        EXPECT_EQ(CoreInstance()->QueryInterface(IORVOServiceShutdown::IID, &p), S_OK);
+        TComPtr<IORVOServiceShutdown> service;
+        service.Attach(static_cast<IORVOServiceShutdown*>(p));
+        return service;
+    }
+    // The service's own posted messages only, so that a quit message stays queued.
+    static void PumpMessageWindow()
+    {
+        MSG msg;
+        while (PeekMessage(&msg, GlobalMessageWindow()->Handle(), 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
     }
 
     TXdgSandbox Sandbox;
@@ -146,6 +163,60 @@ TEST_F(ORVOShutdownDialogTest, OkAsksTheMainFormBeforeAnythingIsCarriedOut)
     CoreFinalize();
     EXPECT_EQ(Sandbox.WaitForOpened(), (std::vector<std::string>{"terminate-session", "4"}));
     Pump(); // the dialog's own release
+    Free(main);
+}
+
+TEST_F(ORVOShutdownDialogTest, TheServiceCountsDownOrActsAtOnce)
+{
+    auto service = Service();
+    EXPECT_EQ(service->Shutdown(6), E_INVALIDARG);
+    EXPECT_EQ(service->Shutdown(16 | 15), E_INVALIDARG);
+
+    const Integer forms = Screen->FormCount();
+    ASSERT_EQ(service->Shutdown(ORVO_SHUTDOWN_POWEROFF), S_OK);
+    EXPECT_EQ(Screen->FormCount(), forms + 1) << "the count-down";
+    Seconds(11);
+    EXPECT_EQ(Sandbox.WaitForOpened(), std::vector<std::string>{"poweroff"});
+
+    ASSERT_EQ(service->Shutdown(ORVO_SHUTDOWN_SLEEP | ORVO_SHUTDOWN_NO_COUNTDOWN), S_OK);
+    EXPECT_FALSE(Sandbox.OpenerRan()) << "posted, not carried out inside the call";
+    PumpMessageWindow();
+    EXPECT_EQ(Sandbox.WaitForOpened(), std::vector<std::string>{"suspend"});
+
+    ASSERT_EQ(service->Shutdown(ORVO_SHUTDOWN_CLOSE_PROGRAM), S_OK);
+    PumpMessageWindow();
+    EXPECT_TRUE(TMessagesHelper::IsInQueue(0, WM_QUIT));
+    TMessagesHelper::Remove(WM_QUIT, 0);
+    EXPECT_FALSE(Sandbox.OpenerRan());
+}
+
+TEST_F(ORVOShutdownDialogTest, TheServicesCloseComesBeforeTheSystemAction)
+{
+    TTestForm* main = nullptr;
+    Application->CreateForm(main);
+    main->Show();
+    TCloseAnswer answer;
+    main->SetOnCloseQuery(TCloseQueryEvent(&answer, &TCloseAnswer::Query));
+
+    auto service = Service();
+    ASSERT_EQ(service->Shutdown(ORVO_SHUTDOWN_REBOOT | ORVO_SHUTDOWN_CLOSE_PROGRAM | ORVO_SHUTDOWN_NO_COUNTDOWN), S_OK);
+    PumpMessageWindow();
+    for (int i = 0; i < 20 && answer.Asked == 0; ++i)
+        TNUXMainThread::CheckSynchronize();
+    EXPECT_EQ(answer.Asked, 1);
+    Pump();
+    EXPECT_FALSE(Sandbox.OpenerRan()) << "refused: the computer stays on";
+
+    answer.Allow = true;
+    ASSERT_EQ(service->Shutdown(ORVO_SHUTDOWN_REBOOT | ORVO_SHUTDOWN_CLOSE_PROGRAM | ORVO_SHUTDOWN_NO_COUNTDOWN), S_OK);
+    PumpMessageWindow();
+    for (int i = 0; i < 20 && answer.Asked == 1; ++i)
+        TNUXMainThread::CheckSynchronize();
+    EXPECT_TRUE(TMessagesHelper::IsInQueue(0, WM_QUIT));
+    EXPECT_FALSE(Sandbox.OpenerRan());
+    main->SetOnCloseQuery({});
+    CoreFinalize();
+    EXPECT_EQ(Sandbox.WaitForOpened(), std::vector<std::string>{"reboot"});
     Free(main);
 }
 
