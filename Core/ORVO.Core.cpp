@@ -1,7 +1,7 @@
 #include "Core/ORVO.Core.h"
 
 #include "Core/ORVO.Core.Config.h"
-#include "Core/ORVO.Core.Services.h"
+#include "Core/ORVO.Core.Services.Tasks.h"
 #include "Core/ORVO.Core.Services.Adapters.h"
 #include "Core/apiWrappers.h"
 #include "NUX/Base/NUX.Utils.Common.h"
@@ -227,10 +227,12 @@ void TORVOCore::Initialize()
         CurrentLocalization()->LoadFromFile(lang);
     RegisterService(static_cast<IORVOServiceConfig*>(New<TORVOCoreServiceConfig>()));
     RegisterService(static_cast<IORVOServiceConnectionSettings*>(New<TORVOCoreServiceConnectionSettings>()));
+    RegisterService(static_cast<IORVOServiceHTTPClient*>(New<TORVOCoreServiceHttpClient>()));
     MUIService = static_cast<INUXLocalizationListener3*>(New<TORVOCoreServiceMUI>());
     TNUXLocalization::ListenerAdd(MUIService.Get());
     RegisterService(MUIService.Get());
     RegisterService(static_cast<IORVOServiceShutdown*>(New<TORVOCoreServiceShutdown>()));
+    RegisterService(static_cast<IORVOServiceThreadPool*>(New<TORVOCoreServiceThreading>()));
     RegisterService(static_cast<IORVOServiceVersionInfo*>(New<TORVOCoreServiceVersion>()));
     // The dispatcher is the last of the built-in services.
     RegisterService(static_cast<IUnknown*>(FDispatcher.Get()));
