@@ -1,8 +1,6 @@
 #pragma once
 // A tiny HTTP server on the loopback interface for tests of the HTTP client
-// and of what stands on it, with the requests it read.
-#include <gtest/gtest.h>
-
+// and of what stands on it (and for benchmarks), with the requests it read.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -14,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,7 +66,7 @@ public:
         socklen_t length = sizeof address;
         if (bind(FListener, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(FListener, 16) != 0 ||
             getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &length) != 0 || pipe(FStop) != 0)
-            ADD_FAILURE() << "cannot start the test server";
+            throw std::runtime_error("cannot start the test server");
         FPort = ntohs(address.sin_port);
         FThread = std::thread([this] { Serve(); });
     }
