@@ -65,7 +65,7 @@ void BM_CurlEasy(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * Int64(Size));
 }
 
-BENCHMARK(BM_CoreHttpService)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CurlEasy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoreHttpService)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CurlEasy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
