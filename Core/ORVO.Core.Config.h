@@ -3,6 +3,7 @@
 // folders, the program's settings file (saved with a backup copy), the
 // system profile "ORVO.ini" beside the program, the single-instance lock and
 // the choice of the interface language file.
+#include "Core/ORVO.Core.Version.h"
 #include "NUX/Base/NUX.Classes.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "NUX/Graphics/NUX.MUI.h"
@@ -25,8 +26,6 @@ inline constexpr Integer ORVO_PATH_PROGRAM_SKINS = 11;
 inline constexpr Integer ORVO_PATH_SYSTEM = 20;
 inline constexpr Integer ORVO_PATH_SYSTEM_DATA = 21;
 
-inline constexpr Integer ORVOBuildNumber = 1056;
-inline constexpr Integer ORVOVersionID = 4600;
 
 // The running program's folder with a trailing delimiter. Tests point it at
 // a folder of their own; an empty value restores the executable's folder.

@@ -1,6 +1,7 @@
 #include "Core/ORVO.Core.h"
 
 #include "Core/ORVO.Core.Config.h"
+#include "Core/ORVO.Core.Services.Tasks.h"
 #include "Core/ORVO.Core.Services.Adapters.h"
 #include "Core/apiWrappers.h"
 #include "NUX/Base/NUX.Utils.Common.h"
@@ -18,6 +19,10 @@ bool IsLoaded = false;
 bool MultiUserMode = false;
 bool RestartRequested = false;
 UnicodeString RestartParams;
+bool ShutdownRequested = false;
+TShellShutdownMode ShutdownMode = sdPowerOff;
+// Hears the language changes while the core runs.
+TComPtr<INUXLocalizationListener> MUIService;
 
 // Holds the service list's lock for a walk; walks may raise.
 struct TServicesLock {
@@ -220,6 +225,15 @@ void TORVOCore::Initialize()
     TNUXLocalization::ListenerAdd(listener.Get());
     if (const UnicodeString lang = ChooseLangFile(); !lang.empty())
         CurrentLocalization()->LoadFromFile(lang);
+    RegisterService(static_cast<IORVOServiceConfig*>(New<TORVOCoreServiceConfig>()));
+    RegisterService(static_cast<IORVOServiceConnectionSettings*>(New<TORVOCoreServiceConnectionSettings>()));
+    RegisterService(static_cast<IORVOServiceHTTPClient*>(New<TORVOCoreServiceHttpClient>()));
+    MUIService = static_cast<INUXLocalizationListener3*>(New<TORVOCoreServiceMUI>());
+    TNUXLocalization::ListenerAdd(MUIService.Get());
+    RegisterService(MUIService.Get());
+    RegisterService(static_cast<IORVOServiceShutdown*>(New<TORVOCoreServiceShutdown>()));
+    RegisterService(static_cast<IORVOServiceThreadPool*>(New<TORVOCoreServiceThreading>()));
+    RegisterService(static_cast<IORVOServiceVersionInfo*>(New<TORVOCoreServiceVersion>()));
     // The dispatcher is the last of the built-in services.
     RegisterService(static_cast<IUnknown*>(FDispatcher.Get()));
     TORVOAPIWrappers::Initialize(this);
@@ -241,24 +255,39 @@ void TORVOCore::Loaded()
     CoreSendMessage(ORVO_EVENT_LOADED, 0, nullptr);
 }
 
-void TORVOCore::RestartApplication(const UnicodeString& AParams)
+namespace {
+// The main form closes as the user's close does, with its questions; a
+// refused close keeps the program running and drops what was asked for.
+void CloseApplication(bool& ARequested)
 {
-    if (!Instance)
-        return;
-    RestartParams = AParams;
-    RestartRequested = true;
-    TNUXMainThread::RunPostponed([] {
+    ARequested = true;
+    TNUXMainThread::RunPostponed([&ARequested] {
         TForm* form = Application ? Application->MainForm() : nullptr;
         if (!form) {
             TNUXAppUtils::PostTerminate();
             return;
         }
-        // The main form closes as the user's close does, with its questions;
-        // a refused close keeps the program running and drops the restart.
         form->Close();
         if (!TMessagesHelper::IsInQueue(0, WM_QUIT))
-            RestartRequested = false;
+            ARequested = false;
     });
+}
+} // namespace
+
+void TORVOCore::RestartApplication(const UnicodeString& AParams)
+{
+    if (!Instance)
+        return;
+    RestartParams = AParams;
+    CloseApplication(RestartRequested);
+}
+
+void TORVOCore::ShutdownApplication(TShellShutdownMode AMode)
+{
+    if (!Instance)
+        return;
+    ShutdownMode = AMode;
+    CloseApplication(ShutdownRequested);
 }
 
 void TORVOCore::CoreMessage(Cardinal AMessage, Integer AParam1, void* AParam2, HRESULT& AResult)
@@ -273,6 +302,8 @@ void TORVOCore::Finalize()
 {
     Initialized = false;
     TORVOAPIWrappers::Finalize();
+    TNUXLocalization::ListenerRemove(MUIService.Get());
+    MUIService = nullptr;
     for (Integer i = FDependenciesFinalizeProcs.Count() - 1; i >= 0; --i)
         if (i < FDependenciesFinalizeProcs.Count())
             FDependenciesFinalizeProcs[i]();
@@ -283,6 +314,10 @@ void TORVOCore::Finalize()
         RestartRequested = false;
         // The program itself with an argument vector, never through a shell.
         ShellOpenEx(WideGetApplicationFileName(), RestartParams);
+    }
+    if (ShutdownRequested) {
+        ShutdownRequested = false;
+        ShellShutdown(ShutdownMode);
     }
 }
 
@@ -300,6 +335,7 @@ void CoreFinalize()
     FreeAndNil(Instance);
     Initialized = false;
     IsLoaded = false;
+    ShutdownRequested = false;
 }
 
 bool CoreMultiUserMode() { return MultiUserMode; }

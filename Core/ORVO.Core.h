@@ -11,6 +11,7 @@
 #include "NUX/Base/NUX.Classes.Collections.h"
 #include "NUX/Base/NUX.Classes.h"
 #include "NUX/Base/NUX.Utils.Common.h" // E_HANDLE
+#include "NUX/Base/NUX.Utils.Shell.h"
 #include "platform/classes/Units.h"
 #include "platform/rtl/Unknown.h"
 
@@ -96,6 +97,9 @@ public:
     // Keeps the parameters and asks the application to close; the program
     // starts again from CoreFinalize.
     static void RestartApplication(const UnicodeString& AParams);
+    // Keeps the mode and asks the application to close; CoreFinalize carries
+    // the mode out once the settings are saved. A refused close drops it.
+    static void ShutdownApplication(TShellShutdownMode AMode);
 
     IORVOServiceMessageDispatcher* Dispatcher() const { return FDispatcher.Get(); }
 
