@@ -5,7 +5,7 @@
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/Set.h"
 #include "platform/rtl/System.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 DECLARE_ENUM(TKeyModifier, kmWin, kmAlt, kmCtrl, kmShift)
 using TKeyModifiers = TSet<TKeyModifier>;

@@ -5,7 +5,6 @@
 #include <numeric>
 
 #include "platform/rtl/NumberText.h"
-#include "platform/vcl/Controls.h"
 #include "platform/win/WindowTree.h"
 
 IMPLEMENT_CLASS(TNUXScaleFactor)
@@ -272,7 +271,6 @@ TRect MapWindowRect(HWND from, HWND to, const TRect& rect)
     return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
 }
 
-void RectToMargins(const TRect& r, TMargins* margins) { margins->SetBounds(r.Left, r.Top, r.Right, r.Bottom); }
 
 TRect RectShrinkByMargins(const TRect& r, const TRect& m)
 {

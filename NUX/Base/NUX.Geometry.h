@@ -15,7 +15,7 @@
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/Set.h"
 #include "platform/rtl/Types.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 class TMargins;
 
@@ -242,9 +242,6 @@ Double PointDistance(const TPoint& a, const TPoint& b);
 // Coordinates of one window's client area in another's (0 = the screen).
 TPoint MapWindowPoint(HWND from, HWND to, const TPoint& point);
 TRect MapWindowRect(HWND from, HWND to, const TRect& rect);
-
-// Sets the class library's margins object to Left, Top, Right, Bottom of r.
-void RectToMargins(const TRect& r, TMargins* margins);
 
 // Sides moved in (shrink) or out (grow) by the margins; not clamped, so a
 // result may be inverted. The ...On forms move only the chosen sides.

@@ -7,6 +7,7 @@
 #include "platform/gfx/GdiLimits.h"
 #include "platform/vcl/Controls.h"
 #include "platform/win/Layered.h"
+#include "platform/win/WindowTree.h"
 
 namespace {
 

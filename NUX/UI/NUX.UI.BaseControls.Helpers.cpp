@@ -7,6 +7,9 @@
 #include "NUX/Graphics/NUX.Utils.DPIAware.h"
 #include "NUX/UI/NUX.UI.BaseControls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Cursors.h"
+#include "platform/win/Monitors.h"
+#include "platform/win/WindowTree.h"
 
 IMPLEMENT_CLASS(TNUXMouseTracking)
 IMPLEMENT_CLASS(TNUXCustomOptionsPersistent)
@@ -214,6 +217,8 @@ WPARAM ShiftStateToMouseKeys(TShiftState AShift)
         keys |= MK_MBUTTON;
     return keys;
 }
+
+void RectToMargins(const TRect& r, TMargins* margins) { margins->SetBounds(r.Left, r.Top, r.Right, r.Bottom); }
 
 Integer CalcMakeVisibleDelta(Integer ATop, Integer ABottom, Integer AViewTop, Integer AViewBottom)
 {

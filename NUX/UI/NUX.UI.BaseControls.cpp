@@ -8,6 +8,8 @@
 #include "platform/rtl/RtlMath.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/HintWindow.h"
+#include "platform/win/Painting.h"
+#include "platform/win/WindowTree.h"
 
 IMPLEMENT_CLASS(TNUXPadding, [](TClassBuilder<TNUXPadding>& c) {
     c.Property(u"All", &TNUXPadding::All, &TNUXPadding::SetAll).Stored(&TNUXPadding::IsAllStored);

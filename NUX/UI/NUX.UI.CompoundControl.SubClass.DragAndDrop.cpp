@@ -6,6 +6,9 @@
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "NUX/UI/NUX.UI.DragDrop.Target.h"
 #include "platform/classes/Resources.h"
+#include "platform/win/Layered.h"
+#include "platform/win/MessageCore.h"
+#include "platform/win/WindowTree.h"
 
 IMPLEMENT_CLASS(TNUXCompoundControlSubClassDragWindow)
 IMPLEMENT_CLASS(TNUXCompoundControlSubClassDragAndDropController,

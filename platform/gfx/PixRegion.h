@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 namespace detail {
 

@@ -5,6 +5,9 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/win/Cursors.h"
+#include "platform/win/Painting.h"
+#include "platform/win/WindowTree.h"
 
 IMPLEMENT_CLASS(TMargins, [](TClassBuilder<TMargins>& c) {
     c.Property(u"Left", &TMargins::Left, &TMargins::SetLeft).Default(3);

@@ -6,6 +6,7 @@
 
 #include "platform/ole/Clipboard.h"
 #include "platform/ole/GlobalMemory.h"
+#include "platform/win/Cursors.h"
 #include "platform/win/Input.h"
 
 IMPLEMENT_CLASS(TCustomMemo)

@@ -4,6 +4,8 @@
 
 #include "platform/rtl/Format.h"
 #include "platform/vcl/Controls.h"
+#include "platform/win/Cursors.h"
+#include "platform/win/WindowTree.h"
 
 IMPLEMENT_CLASS(TWinControl, [](TClassBuilder<TWinControl>& c) {
     c.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered)

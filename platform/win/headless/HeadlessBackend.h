@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/classes/Units.h"
 #include "platform/gfx/Codecs.h"
 #include "platform/win/Backend.h"
 
@@ -121,6 +122,9 @@ private:
     DWORD FDragOutResult = 0;
     std::vector<UnicodeString> FDraggedOut;
 };
+
+// Registers the back end as "headless".
+extern const TUnit HeadlessUnit;
 
 // The back end in use, which must be the headless one (EInvalidOperation
 // otherwise).

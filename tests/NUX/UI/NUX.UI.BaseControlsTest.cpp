@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "NUX/UI/NUX.UI.HintWindow.h"
 #include "tests/NUX/UI/UITestSupport.h"
 #include "tests/support/TestErrors.h"
@@ -376,6 +378,15 @@ TEST_F(TBaseControlsTest, ScaledContainerOffsetsOnChosenBorders)
 }
 
 // --- Helpers ---------------------------------------------------------------------------------------
+
+TEST(NUXGeometryTest, RectToMarginsSetsEachSide)
+{
+    TMargins* margins = New<TMargins>(nullptr);
+    RectToMargins(TRect{1, 2, 3, 4}, margins);
+    EXPECT_EQ((std::vector<Integer>{margins->Left(), margins->Top(), margins->Right(), margins->Bottom()}),
+              (std::vector<Integer>{1, 2, 3, 4}));
+    Free(margins);
+}
 
 TEST(NUXBaseControlsHelpers, ScrollLines)
 {
