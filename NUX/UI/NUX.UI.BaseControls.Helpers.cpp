@@ -23,13 +23,6 @@ struct TControlPPIAccess : TControl {
     static Integer TControl::*Field() { return &TControlPPIAccess::FCurrentPPI; }
 };
 
-TPoint CursorPoint()
-{
-    POINT p;
-    GetCursorPos(&p);
-    return {p.x, p.y};
-}
-
 } // namespace
 
 const TUnit NUXUIBaseControlsUnit{"NUX.UI.BaseControls", nullptr, [] { FreeAndNil(GMouseTracking); }};
@@ -75,7 +68,7 @@ bool TNUXControlsHelper::ProcessMessage(TWinControl* ACaller, TMessage& Message)
     IControlsApplication* app = ControlsApplication();
     TCursor cursor = app ? app->ScreenCursor() : crDefault;
     if (cursor == crDefault) {
-        const TPoint p = CursorPoint();
+        const TPoint p = Mouse.CursorPos();
         if (TControl* child = ACaller->ControlAtPos(ACaller->ScreenToClient(p), false))
             cursor = CursorOf(child, p);
         if (cursor == crDefault)

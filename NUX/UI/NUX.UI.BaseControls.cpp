@@ -63,17 +63,10 @@ IMPLEMENT_CLASS(TNUXContainer, [](TClassBuilder<TNUXContainer>& c) {
 
 namespace {
 
-TPoint CursorPoint()
-{
-    POINT p;
-    GetCursorPos(&p);
-    return {p.x, p.y};
-}
-
 // The control answers CM_HITTEST for the cursor inside its client area.
 bool IsCursorAtControl(TControl* control)
 {
-    const TPoint p = control->ScreenToClient(CursorPoint());
+    const TPoint p = control->ScreenToClient(Mouse.CursorPos());
     return PtInRect(control->ClientRect(), p) &&
            control->Perform(CM_HITTEST, 0, MAKELPARAM(WORD(p.X), WORD(p.Y))) != 0;
 }

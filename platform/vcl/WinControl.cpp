@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/vcl/Controls.h"
 #include "platform/win/Cursors.h"
 #include "platform/win/WindowTree.h"
@@ -824,7 +825,7 @@ TPoint TWinControl::ClientOrigin() const
         return TControl::ClientOrigin();
     POINT p{0, 0};
     ::ClientToScreen(FHandle, &p);
-    return {p.x, p.y};
+    return ToPoint(p);
 }
 
 void TWinControl::SetClientSizeCore(Integer W, Integer H)
