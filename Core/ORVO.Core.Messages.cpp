@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Core/ORVO.Core.Services.Adapters.h"
 #include "Core/ORVO.Core.h"
 
 IMPLEMENT_CLASS(TORVOCoreMessageDispatcher, [](TClassBuilder<TORVOCoreMessageDispatcher>& c) {
@@ -58,17 +59,15 @@ Cardinal TORVOCoreMessageDispatcher::New(const char16_t* AMessageName)
 
 HRESULT TORVOCoreMessageDispatcher::Hook(IORVOMessageHook* AHook)
 {
-    try {
+    return Guarded([&] {
         FHooks.Add(TComPtr<IORVOMessageHook>(AHook));
         return S_OK;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    });
 }
 
 HRESULT TORVOCoreMessageDispatcher::Unhook(IORVOMessageHook* AHook)
 {
-    try {
+    return Guarded([&] {
         TNUXList<TComPtr<IORVOMessageHook>>& hooks = FHooks.LockList();
         Integer index = hooks.IndexOf(TComPtr<IORVOMessageHook>(AHook));
         TComPtr<IORVOMessageHook> removed; // released after the lock
@@ -78,9 +77,7 @@ HRESULT TORVOCoreMessageDispatcher::Unhook(IORVOMessageHook* AHook)
         }
         FHooks.UnlockList();
         return index >= 0 ? S_OK : E_INVALIDARG;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    });
 }
 
 // --- Senders ---------------------------------------------------------------------
