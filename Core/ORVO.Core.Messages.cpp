@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Core/ORVO.Core.Services.Adapters.h"
 #include "Core/ORVO.Core.h"
 
 IMPLEMENT_CLASS(TORVOCoreMessageDispatcher, [](TClassBuilder<TORVOCoreMessageDispatcher>& c) {
@@ -61,17 +62,15 @@ HRESULT TORVOCoreMessageDispatcher::Hook(IORVOMessageHook* AHook)
     // A nil hook would be called by every later send.
     if (!AHook)
         return E_INVALIDARG;
-    try {
+    return Guarded([&] {
         FHooks.Add(TComPtr<IORVOMessageHook>(AHook));
         return S_OK;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    });
 }
 
 HRESULT TORVOCoreMessageDispatcher::Unhook(IORVOMessageHook* AHook)
 {
-    try {
+    return Guarded([&] {
         TNUXList<TComPtr<IORVOMessageHook>>& hooks = FHooks.LockList();
         Integer index = hooks.IndexOf(TComPtr<IORVOMessageHook>(AHook));
         TComPtr<IORVOMessageHook> removed; // released after the lock
@@ -81,9 +80,7 @@ HRESULT TORVOCoreMessageDispatcher::Unhook(IORVOMessageHook* AHook)
         }
         FHooks.UnlockList();
         return index >= 0 ? S_OK : E_INVALIDARG;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    });
 }
 
 // --- Senders ---------------------------------------------------------------------

@@ -257,18 +257,6 @@ TComPtr<IUnknown> TORVOStringListAdapter::CreateAdapter(TObject* AObject, TStrea
     return TComPtr<IUnknown>(static_cast<IORVOObjectList*>(New<TORVOStringListAdapter>(list, AOwnership)));
 }
 
-namespace {
-template <class F>
-HRESULT Guarded(F&& AFunc)
-{
-    try {
-        return AFunc();
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
-}
-} // namespace
-
 HRESULT TORVOStringListAdapter::Add(IUnknown* AObject)
 {
     return Guarded([&] {

@@ -18,15 +18,6 @@ IMPLEMENT_CLASS(TORVOImageContainerAdapter, [](TClassBuilder<TORVOImageContainer
 })
 
 namespace {
-template <class F>
-HRESULT Guarded(F&& AFunc)
-{
-    try {
-        return AFunc();
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
-}
 
 // A new string object of the file name for IORVOString; false for other ids
 // and for no name.
@@ -141,14 +132,14 @@ HRESULT TORVOImageAdapter::GetSize(Integer* AWidth, Integer* AHeight)
     if (!AWidth || !AHeight)
         return E_POINTER;
     *AWidth = *AHeight = 0;
-    try {
-        const TSize size = FData->GetSize();
-        *AWidth = size.cx;
-        *AHeight = size.cy;
-        return S_OK;
-    } catch (...) {
-        return E_FAIL;
-    }
+    return Guarded(
+        [&] {
+            const TSize size = FData->GetSize();
+            *AWidth = size.cx;
+            *AHeight = size.cy;
+            return S_OK;
+        },
+        E_FAIL);
 }
 
 HRESULT TORVOImageAdapter::Clone(IORVOImage** AImage)

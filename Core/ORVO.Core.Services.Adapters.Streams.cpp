@@ -18,16 +18,6 @@ IMPLEMENT_CLASS(TORVOFileStreamAdapterEx)
 IMPLEMENT_CLASS(TORVOStreamWrapper)
 
 namespace {
-template <class F>
-HRESULT Guarded(F&& AFunc)
-{
-    try {
-        return AFunc();
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
-}
-
 // Only a mode that creates or asks for write access may write.
 bool IsReadOnlyMode(Word AMode) { return AMode != fmCreate && (AMode & 3) == fmOpenRead; }
 

@@ -145,6 +145,18 @@ struct IORVOFileStream : virtual IORVOStream {
 
 // --- Base objects ------------------------------------------------------------
 
+// The exception boundary of a plug-in method: what AFunc answers, or
+// AFailure when it raises.
+template <class F>
+HRESULT Guarded(F&& AFunc, HRESULT AFailure = E_UNEXPECTED)
+{
+    try {
+        return AFunc();
+    } catch (...) {
+        return AFailure;
+    }
+}
+
 // The counted base of the plug-in objects: the count is 1 while the
 // constructor runs, so references taken and dropped there never free the
 // object; freeing it while references remain raises "Invalid Pointer".

@@ -5,8 +5,8 @@
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/Set.h"
 #include "platform/rtl/System.h"
+#include "platform/rtl/WinTypes.h"
 #include "platform/win/Hotkeys.h" // the MOD_* registration flags
-#include "platform/win/WinTypes.h"
 
 DECLARE_ENUM(TKeyModifier, kmWin, kmAlt, kmCtrl, kmShift)
 using TKeyModifiers = TSet<TKeyModifier>;

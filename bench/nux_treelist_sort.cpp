@@ -20,6 +20,7 @@
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "platform/os/Locale.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/headless/HeadlessBackend.h"
 
 namespace {
 
@@ -30,9 +31,9 @@ TNUXTreeList* SharedTree()
 {
     static TNUXTreeList* tree = [] {
         setenv("ORVO_BACKEND", "headless", 0);
-        StartUnits({&FormsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit,
-                    &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUIResourcesUnit, &NUXUIAnimationUnit,
-                    &NUXUIBaseControlsUnit, &NUXUIFormsUnit});
+        StartUnits({&HeadlessUnit, &FormsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit,
+                    &NUXClassesTimerUnit, &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUIResourcesUnit,
+                    &NUXUIAnimationUnit, &NUXUIBaseControlsUnit, &NUXUIFormsUnit});
         SetUserLocale(u"en-US");
         TForm* host = New<TForm>(nullptr, 0);
         host->SetBounds(0, 0, 400, 300);

@@ -5,7 +5,6 @@
 #include <numeric>
 
 #include "platform/rtl/NumberText.h"
-#include "platform/vcl/Controls.h"
 #include "platform/win/WindowTree.h"
 
 IMPLEMENT_CLASS(TNUXScaleFactor)
@@ -260,9 +259,9 @@ Double PointDistance(const TPoint& a, const TPoint& b)
 
 TPoint MapWindowPoint(HWND from, HWND to, const TPoint& point)
 {
-    POINT p{point.X, point.Y};
+    POINT p = ToPOINT(point);
     MapWindowPoints(from, to, &p, 1);
-    return {p.x, p.y};
+    return ToPoint(p);
 }
 
 TRect MapWindowRect(HWND from, HWND to, const TRect& rect)
@@ -272,17 +271,6 @@ TRect MapWindowRect(HWND from, HWND to, const TRect& rect)
     return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
 }
 
-void RectToMargins(const TRect& r, TMargins* margins) { margins->SetBounds(r.Left, r.Top, r.Right, r.Bottom); }
-
-TRect RectShrinkByMargins(const TRect& r, const TRect& m)
-{
-    return {r.Left + m.Left, r.Top + m.Top, r.Right - m.Right, r.Bottom - m.Bottom};
-}
-
-TRect RectGrowByMargins(const TRect& r, const TRect& m)
-{
-    return {r.Left - m.Left, r.Top - m.Top, r.Right + m.Right, r.Bottom + m.Bottom};
-}
 
 TRect RectShrinkByMarginsOn(const TRect& r, const TRect& m, TNUXBorders borders)
 {
@@ -303,16 +291,6 @@ TRect RectSelectBorders(const TRect& r, TNUXBorders borders)
 TRect RectResize(const TRect& r, Integer width, Integer height)
 {
     return {r.Left, r.Top, r.Left + width, r.Top + height};
-}
-
-TRect RectInflate(const TRect& r, Integer dx, Integer dy)
-{
-    return {r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy};
-}
-
-TRect RectOffset(const TRect& r, Integer dx, Integer dy)
-{
-    return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
 }
 
 namespace {

@@ -12,10 +12,11 @@
 #include "NUX/Base/NUX.Classes.Collections.h"
 #include "NUX/Base/NUX.Classes.h"
 #include "platform/rtl/Event.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/Set.h"
 #include "platform/rtl/Types.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 class TMargins;
 
@@ -243,20 +244,13 @@ Double PointDistance(const TPoint& a, const TPoint& b);
 TPoint MapWindowPoint(HWND from, HWND to, const TPoint& point);
 TRect MapWindowRect(HWND from, HWND to, const TRect& rect);
 
-// Sets the class library's margins object to Left, Top, Right, Bottom of r.
-void RectToMargins(const TRect& r, TMargins* margins);
-
-// Sides moved in (shrink) or out (grow) by the margins; not clamped, so a
-// result may be inverted. The ...On forms move only the chosen sides.
-TRect RectShrinkByMargins(const TRect& r, const TRect& margins);
-TRect RectGrowByMargins(const TRect& r, const TRect& margins);
+// RectShrinkByMargins and RectGrowByMargins (platform/rtl/Geometry.h) that
+// move only the chosen sides.
 TRect RectShrinkByMarginsOn(const TRect& r, const TRect& margins, TNUXBorders borders);
 TRect RectGrowByMarginsOn(const TRect& r, const TRect& margins, TNUXBorders borders);
 // The chosen sides; the others 0.
 TRect RectSelectBorders(const TRect& r, TNUXBorders borders);
 TRect RectResize(const TRect& r, Integer width, Integer height);
-TRect RectInflate(const TRect& r, Integer dx, Integer dy);
-TRect RectOffset(const TRect& r, Integer dx, Integer dy);
 // Halved sums, odd ones rounded toward minus infinity.
 TPoint RectCenterPoint(const TRect& r);
 // A rectangle of the size centred in r, odd differences rounded down.

@@ -11,6 +11,7 @@
 #include "platform/os/ErrorMode.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/rtl/Guid.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/MessageCore.h"
@@ -221,7 +222,7 @@ TRect GetWindowRectSafe(HWND handle)
     RECT rect;
     if (!GetWindowRect(handle, &rect))
         return TRect{};
-    return TRect{rect.left, rect.top, rect.right, rect.bottom};
+    return ToRect(rect);
 }
 
 HWND FindWindowByClassName(const UnicodeString& className) { return FindWindow(className.c_str(), nullptr); }

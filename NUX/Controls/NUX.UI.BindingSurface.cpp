@@ -5,6 +5,7 @@
 
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "NUX/Graphics/NUX.Graphics.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/rtl/RtlMath.h"
 
 IMPLEMENT_CLASS(TNUXBindingSurfaceObjectProperty, [](TClassBuilder<TNUXBindingSurfaceObjectProperty>& c) {
@@ -96,11 +97,6 @@ constexpr Integer WheelStep = 20;
 TRect Inset(const TRect& R, Integer D)
 {
     return {R.Left + D, R.Top + D, R.Right - D, R.Bottom - D};
-}
-
-bool IsEmpty(const TRect& R)
-{
-    return R.Right <= R.Left || R.Bottom <= R.Top;
 }
 
 char16_t AsciiUpper(char16_t C)
@@ -314,7 +310,7 @@ void TNUXBindingSurfaceObject::CalculateLayout()
 TRect TNUXBindingSurfaceObject::GetCaptionTextRect() const
 {
     TRect r = FCaptionRect;
-    if (!IsEmpty(FCloseButtonRect))
+    if (!IsEmptyRect(FCloseButtonRect))
         r.Right = FCloseButtonRect.Left;
     return Inset(r, 2);
 }
@@ -382,7 +378,7 @@ void TNUXBindingSurfaceObject::Draw(TCanvas* ACanvas)
 
 void TNUXBindingSurfaceObject::DrawCloseButton(TCanvas* ACanvas)
 {
-    if (IsEmpty(FCloseButtonRect))
+    if (IsEmptyRect(FCloseButtonRect))
         return;
     const TRect& r = FCloseButtonRect;
     const TAlphaColor color =

@@ -4,6 +4,8 @@
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "platform/gfx/Region.h"
 #include "platform/vcl/ControlMessages.h"
+#include "platform/win/Painting.h"
+#include "platform/win/WindowTree.h"
 
 IMPLEMENT_CLASS(TNUXScrollBoxSubClassViewInfo)
 IMPLEMENT_CLASS(TNUXScrollBoxSubClass)

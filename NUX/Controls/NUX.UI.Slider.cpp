@@ -52,13 +52,6 @@ namespace {
 
 constexpr Cardinal MovingHintAutoHideTime = 1000;
 
-TPoint CursorPoint()
-{
-    POINT p{};
-    GetCursorPos(&p);
-    return {p.x, p.y};
-}
-
 } // namespace
 
 // --- TNUXSliderOptions -------------------------------------------------------------------------
@@ -471,7 +464,7 @@ void TNUXSlider::Dispatch(TMessage& Message)
 
 void TNUXSlider::UpdateThumbState()
 {
-    UpdateThumbState(HandleAllocated() ? ScreenToClient(CursorPoint()) : TPoint{-1, -1});
+    UpdateThumbState(HandleAllocated() ? ScreenToClient(Mouse.CursorPos()) : TPoint{-1, -1});
 }
 
 void TNUXSlider::UpdateThumbState(const TPoint& P)

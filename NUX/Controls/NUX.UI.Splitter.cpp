@@ -14,13 +14,6 @@ IMPLEMENT_CLASS(TNUXSplitter, [](TClassBuilder<TNUXSplitter>& c) {
 
 namespace {
 
-TPoint CursorPoint()
-{
-    POINT p{};
-    GetCursorPos(&p);
-    return {p.x, p.y};
-}
-
 // The parent aligns by position afterwards; a request from the splitter
 // itself would put it before its control.
 template <class F>
@@ -276,7 +269,7 @@ void TNUXSplitter::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, 
     FMoving = true;
     if (FControl->Visible())
         FViewInfo->StoreSize();
-    FLastPoint = CursorPoint();
+    FLastPoint = Mouse.CursorPos();
 }
 
 void TNUXSplitter::MouseMove(TShiftState Shift, Integer X, Integer Y)
@@ -284,7 +277,7 @@ void TNUXSplitter::MouseMove(TShiftState Shift, Integer X, Integer Y)
     TNUXGraphicControl::MouseMove(Shift, X, Y);
     if (!FMoving || !FControl)
         return;
-    const TPoint p = CursorPoint();
+    const TPoint p = Mouse.CursorPos();
     TPoint delta{p.X - FLastPoint.X, p.Y - FLastPoint.Y};
     if (delta.X == 0 && delta.Y == 0)
         return;
@@ -304,7 +297,7 @@ void TNUXSplitter::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, In
 void TNUXSplitter::DblClick()
 {
     TNUXGraphicControl::DblClick();
-    const TPoint p = CursorPoint();
+    const TPoint p = Mouse.CursorPos();
     const TPoint offset{p.X - ClientOrigin().X, p.Y - ClientOrigin().Y};
     Toggle();
     const TPoint origin = ClientOrigin();

@@ -5,6 +5,7 @@
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/vcl/Forms.h"
 
 IMPLEMENT_CLASS(TNUXTab, [](TClassBuilder<TNUXTab>& c) {
@@ -69,11 +70,6 @@ constexpr Integer TabContentMargin = 4;
 constexpr Integer HeaderContentMargin = 6;
 constexpr Integer ActiveTabOverlap = 2;
 constexpr Integer ContainerPadding = 5;
-
-bool RectIsEmpty(const TRect& R)
-{
-    return R.Width() <= 0 || R.Height() <= 0;
-}
 
 TSize TextSizeIn(TNUXResourceFont* AFont, const UnicodeString& AText)
 {
@@ -463,8 +459,7 @@ void TNUXCustomTabControl::Calculate()
             TSize size;
             CalculateTextSize(item->Tab->Caption(), size);
             const TRect centred = RectCenter(r, size.cx, size.cy);
-            item->TextRect = {std::max(centred.Left, r.Left), std::max(centred.Top, r.Top),
-                              std::min(centred.Right, r.Right), std::min(centred.Bottom, r.Bottom)};
+            item->TextRect = RectIntersect(centred, r);
         }
     }
 }
@@ -486,7 +481,7 @@ TNUXTabViewItem* TNUXCustomTabControl::TabAtPoint(const TPoint& P) const
 
 void TNUXCustomTabControl::DrawTransparentBackground(HDC DC, const TRect& R)
 {
-    if (!RectIsEmpty(FTabAreaRect))
+    if (!IsEmptyRect(FTabAreaRect))
         TNUXCustomControl::DrawTransparentBackground(DC, FTabAreaRect);
 }
 
@@ -530,7 +525,7 @@ void TNUXCustomTabControl::DrawTab(TCanvas* ACanvas, TNUXTabViewItem* AItem)
 
 void TNUXCustomTabControl::DrawTabText(TCanvas* ACanvas, TNUXTabViewItem* AItem)
 {
-    if (RectIsEmpty(AItem->TextRect))
+    if (IsEmptyRect(AItem->TextRect))
         return;
     ACanvas->Font()->Assign(AItem->Active ? FStyle->HeaderFontActive() : FStyle->HeaderFont());
     ACanvas->Brush()->SetStyle(bsClear);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Geometry.h"
 
 IMPLEMENT_CLASS(TNUXTreeListSubClassColumnCustomDragObject)
 IMPLEMENT_CLASS(TNUXTreeListSubClassColumnDragMoveObject)
@@ -105,8 +106,7 @@ void TNUXTreeListSubClassColumnDragMoveObject::DragMove(const TPoint& P, Integer
 
     const TRect& bar = ColumnBarViewInfo()->Bounds();
     const TRect& bounds = SubClass()->Bounds();
-    const TRect area{std::max(bar.Left, bounds.Left), std::max(bar.Top, bounds.Top), std::min(bar.Right, bounds.Right),
-                     std::min(bar.Bottom, bounds.Bottom)};
+    const TRect area = RectIntersect(bar, bounds);
     FAutoScrollDirection = 0;
     if (area.Left < area.Right && area.Top < area.Bottom) {
         if (P.X < area.Left + 50)

@@ -7,6 +7,7 @@
 #include "NUX/Base/NUX.Threading.h"
 #include "NUX/Controls/NUX.UI.Editors.h"
 #include "NUX/Controls/NUX.UI.TreeList.SubClass.ViewInfo.h"
+#include "platform/win/MessageCore.h"
 
 IMPLEMENT_CLASS(TNUXTreeListSubClassEditingController)
 

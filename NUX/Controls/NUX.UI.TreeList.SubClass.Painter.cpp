@@ -5,6 +5,7 @@
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "NUX/UI/NUX.UI.ImageList.h"
+#include "platform/rtl/Geometry.h"
 
 namespace {
 
@@ -46,11 +47,6 @@ constexpr TTreeListResource TreeListMargins[] = {
     {u"GroupHeaderContentOffsets", u"TreeList.Margins.GroupHeaderContentOffsets"},
     {u"RowContentOffsets", u"TreeList.Margins.RowContentOffsets"},
 };
-
-bool IsEmptyRect(const TRect& R)
-{
-    return R.Right <= R.Left || R.Bottom <= R.Top;
-}
 
 } // namespace
 

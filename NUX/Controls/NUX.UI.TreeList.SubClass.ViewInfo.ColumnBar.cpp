@@ -6,6 +6,7 @@
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "NUX/UI/NUX.UI.ImageList.h"
 #include "platform/gfx/DC.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/rtl/NumberText.h"
 
 IMPLEMENT_CLASS(TNUXTreeListSubClassColumnBarViewInfo)
@@ -14,11 +15,6 @@ IMPLEMENT_CLASS(TNUXTreeListSubClassColumnViewInfo, [](TClassBuilder<TNUXTreeLis
 })
 
 namespace {
-
-bool IsEmptyRect(const TRect& R)
-{
-    return R.Right <= R.Left || R.Bottom <= R.Top;
-}
 
 TRect CentredBox(Integer X, Integer ATop, Integer ABottom, const TSize& ASize)
 {

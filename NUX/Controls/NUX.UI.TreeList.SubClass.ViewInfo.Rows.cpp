@@ -5,6 +5,7 @@
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "NUX/UI/NUX.UI.ImageList.h"
 #include "platform/gfx/DC.h"
+#include "platform/rtl/Geometry.h"
 
 IMPLEMENT_CLASS(TNUXTreeListSubClassContentCell, [](TClassBuilder<TNUXTreeListSubClassContentCell>& c) {
     c.Implements<INUXHotTrackObject>();
@@ -20,16 +21,6 @@ IMPLEMENT_CLASS(TNUXTreeListSubClassContentNodeCellViewInfo,
                 })
 
 namespace {
-
-bool IsEmptyRect(const TRect& R)
-{
-    return R.Right <= R.Left || R.Bottom <= R.Top;
-}
-
-TRect ShrinkByMargins(const TRect& R, const TRect& M)
-{
-    return {R.Left + M.Left, R.Top + M.Top, R.Right - M.Right, R.Bottom - M.Bottom};
-}
 
 // A box of ASize at X, centred vertically in [ATop, ABottom).
 TRect CentredBox(Integer X, Integer ATop, Integer ABottom, const TSize& ASize)
@@ -103,7 +94,7 @@ void TNUXTreeListSubClassContentGroupCellViewInfo::Calculate(Integer AWidth, Int
 {
     TNUXTreeListSubClassContentCellViewInfo::Calculate(AWidth, AHeight);
     FExpandButtonVisible = SubClass()->OptionsBehavior()->GroupsAllowCollapse();
-    FTextRect = ShrinkByMargins(Bounds(), Painter()->GetGroupContentOffsets());
+    FTextRect = RectShrinkByMargins(Bounds(), Painter()->GetGroupContentOffsets());
     CalculateExpandButton(FTextRect);
     CalculateCheckBox(FTextRect);
     FBackgroundBounds = Bounds();
@@ -297,7 +288,7 @@ void TNUXTreeListSubClassContentNodeCellViewInfo::CalculateImage()
         margins.Right += gap;
         break;
     case taCenter: {
-        const TRect band = ShrinkByMargins(cell, margins);
+        const TRect band = RectShrinkByMargins(cell, margins);
         FImageRect = CentredBox(band.Left + (band.Width() - size.cx) / 2, cell.Top, cell.Bottom, size);
         break;
     }
@@ -448,7 +439,7 @@ void TNUXTreeListSubClassContentNodeCellViewInfo::DoCalculateHitTest(const TPoin
     const TRect cell = GetCellRect(index);
     TRect margins;
     GetCellTextExtends(header, margins);
-    const TRect text = ShrinkByMargins(cell, margins);
+    const TRect text = RectShrinkByMargins(cell, margins);
     if (cell.Width() < natural) {
         AInfo->HintData.Text = FText;
         AInfo->HintData.ScreenBounds =
@@ -540,7 +531,7 @@ void TNUXTreeListSubClassContentNodeCellViewInfo::DrawCellContent(TCanvas* ACanv
     CellText(node, AColumnViewInfo, ACanvas, alignment);
     TRect margins;
     GetCellTextExtends(AColumnViewInfo, margins);
-    const TRect text = ShrinkByMargins(ACellRect, margins);
+    const TRect text = RectShrinkByMargins(ACellRect, margins);
     const Integer valueIndex = column ? column->Index() : 0;
     if (subClass->DoCustomDrawNodeCellValue(ACanvas, text, node, FText, valueIndex, alignment))
         return;

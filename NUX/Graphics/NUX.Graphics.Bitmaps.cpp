@@ -4,6 +4,7 @@
 
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "platform/classes/Resources.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/win/Layered.h"
 #include "platform/win/Painting.h"
 
@@ -408,16 +409,8 @@ void TNUXRegionData::SetRectsCount(Integer value)
 HRGN TNUXRegionData::CreateHandle()
 {
     TRect bounds;
-    bool first = true;
-    for (Integer i = 0; i < FCount; ++i) {
-        const TRect r = Rects(i);
-        if (r.Right <= r.Left || r.Bottom <= r.Top)
-            continue;
-        bounds = first ? r
-                       : TRect{std::min(bounds.Left, r.Left), std::min(bounds.Top, r.Top),
-                               std::max(bounds.Right, r.Right), std::max(bounds.Bottom, r.Bottom)};
-        first = false;
-    }
+    for (Integer i = 0; i < FCount; ++i)
+        bounds = RectUnion(bounds, Rects(i));
     return CreateHandle(bounds);
 }
 

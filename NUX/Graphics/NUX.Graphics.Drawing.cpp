@@ -5,15 +5,12 @@
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "platform/gfx/GdiLimits.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/vcl/Controls.h"
 #include "platform/win/Layered.h"
+#include "platform/win/WindowTree.h"
 
 namespace {
-
-bool IsEmptyRect(const TRect& r)
-{
-    return r.Right <= r.Left || r.Bottom <= r.Top;
-}
 
 void FillSolid(HDC DC, const TRect& R, COLORREF rgb)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "NUX/Graphics/NUX.Graphics.FormattedText.h"
+#include "platform/rtl/Geometry.h"
 
 IMPLEMENT_CLASS(TNUXFormatedTextLayoutRowSpan)
 IMPLEMENT_CLASS(TNUXFormatedTextLayoutRow)
@@ -10,23 +11,6 @@ IMPLEMENT_CLASS(TNUXFormatedTextLayout)
 IMPLEMENT_CLASS(TNUXFormatedTextLayoutBuilder)
 
 namespace {
-
-bool IsEmptyRect(const TRect& R)
-{
-    return R.Right <= R.Left || R.Bottom <= R.Top;
-}
-
-// Empty rectangles add nothing.
-void UnionWith(TRect& R, const TRect& S)
-{
-    if (IsEmptyRect(S))
-        return;
-    if (IsEmptyRect(R)) {
-        R = S;
-        return;
-    }
-    R = {std::min(R.Left, S.Left), std::min(R.Top, S.Top), std::max(R.Right, S.Right), std::max(R.Bottom, S.Bottom)};
-}
 
 bool IsWhiteSpace(char16_t c)
 {
@@ -53,7 +37,7 @@ void TNUXFormatedTextLayoutRow::CalculateRect()
 {
     FRect = {};
     for (const TNUXFormatedTextLayoutRowSpan* span : *this)
-        UnionWith(FRect, span->Rect());
+        FRect = RectUnion(FRect, span->Rect());
 }
 
 bool TNUXFormatedTextLayoutRow::HasEndEllipsis() const
@@ -114,7 +98,7 @@ TRect TNUXFormatedTextLayout::ContentRect() const
 {
     TRect result;
     for (const TNUXFormatedTextLayoutRow* row : *this)
-        UnionWith(result, row->Rect());
+        result = RectUnion(result, row->Rect());
     return result;
 }
 

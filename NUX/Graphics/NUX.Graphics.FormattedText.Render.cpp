@@ -3,6 +3,7 @@
 
 #include "NUX/Graphics/NUX.Graphics.FormattedText.h"
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
+#include "platform/rtl/Geometry.h"
 
 IMPLEMENT_CLASS(TNUXFormatedTextRender)
 IMPLEMENT_CLASS(TNUXFormatedText32Render)
@@ -167,7 +168,7 @@ void DrawFormattedText(TCanvas* ACanvas, const UnicodeString& AText, const TRect
                        TVerticalAlignment AVertAlignment, bool AWordWrap)
 {
     const RECT r = ToRECT(R);
-    if (R.Right <= R.Left || R.Bottom <= R.Top || AText.empty() || !RectVisible(ACanvas->Handle(), &r))
+    if (IsEmptyRect(R) || AText.empty() || !RectVisible(ACanvas->Handle(), &r))
         return;
     TNUXFormatedText text(ACanvas->Font());
     text.SetText(AText);

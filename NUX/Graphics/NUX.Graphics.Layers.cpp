@@ -4,6 +4,7 @@
 
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "NUX/Graphics/NUX.Graphics.SkinImage.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/rtl/RtlMath.h"
 
 IMPLEMENT_CLASS(TNUXAlphaLayer)
@@ -164,7 +165,7 @@ void TNUXAlphaLayer::DrawAlphaBlend(HDC DC, const TRect& R, Byte AAlpha, bool AS
         return;
     const TRect area{std::max(box.left, R.Left), std::max(box.top, R.Top), std::min(box.right, R.Right),
                      std::min(box.bottom, R.Bottom)};
-    if (area.Right <= area.Left || area.Bottom <= area.Top)
+    if (IsEmptyRect(area))
         return;
     // Only the visible part of R is resampled, into a layer of its size.
     TNUXAlphaLayer visible(area);

@@ -1,5 +1,6 @@
 // 32-bit text: fonts with alpha and shadow, and the buffer renderer.
 #include "NUX/Graphics/NUX.Graphics.Text32.h"
+#include "platform/rtl/Geometry.h"
 
 #include <cmath>
 
@@ -405,7 +406,7 @@ void TNUXTextRenderer::DrawAtMargins(HDC DC, const TRect& R, const UnicodeString
 
 bool CanDrawText32(HDC DC, const TRect& R, const UnicodeString& AText, TNUXFont* AFont)
 {
-    if (AText.empty() || R.Right <= R.Left || R.Bottom <= R.Top)
+    if (AText.empty() || IsEmptyRect(R))
         return false;
     const RECT r = ToRECT(R);
     if (!RectVisible(DC, &r))

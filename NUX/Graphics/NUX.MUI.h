@@ -12,7 +12,7 @@
 #include "platform/classes/Strings.h"
 #include "platform/classes/Units.h"
 #include "platform/vcl/Graphics.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 // Start-up sets LangFilesFolder; shutdown frees the localization and the
 // code-page list.

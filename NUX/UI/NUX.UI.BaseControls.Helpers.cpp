@@ -7,6 +7,9 @@
 #include "NUX/Graphics/NUX.Utils.DPIAware.h"
 #include "NUX/UI/NUX.UI.BaseControls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Cursors.h"
+#include "platform/win/Monitors.h"
+#include "platform/win/WindowTree.h"
 
 IMPLEMENT_CLASS(TNUXMouseTracking, [](TClassBuilder<TNUXMouseTracking>& c) { c.Property(u"Interval").Default(50); })
 IMPLEMENT_CLASS(TNUXCustomOptionsPersistent)
@@ -19,13 +22,6 @@ TNUXMouseTracking* GMouseTracking = nullptr;
 struct TControlPPIAccess : TControl {
     static Integer TControl::*Field() { return &TControlPPIAccess::FCurrentPPI; }
 };
-
-TPoint CursorPoint()
-{
-    POINT p;
-    GetCursorPos(&p);
-    return {p.x, p.y};
-}
 
 } // namespace
 
@@ -72,7 +68,7 @@ bool TNUXControlsHelper::ProcessMessage(TWinControl* ACaller, TMessage& Message)
     IControlsApplication* app = ControlsApplication();
     TCursor cursor = app ? app->ScreenCursor() : crDefault;
     if (cursor == crDefault) {
-        const TPoint p = CursorPoint();
+        const TPoint p = Mouse.CursorPos();
         if (TControl* child = ACaller->ControlAtPos(ACaller->ScreenToClient(p), false))
             cursor = CursorOf(child, p);
         if (cursor == crDefault)
@@ -214,6 +210,8 @@ WPARAM ShiftStateToMouseKeys(TShiftState AShift)
         keys |= MK_MBUTTON;
     return keys;
 }
+
+void RectToMargins(const TRect& r, TMargins* margins) { margins->SetBounds(r.Left, r.Top, r.Right, r.Bottom); }
 
 Integer CalcMakeVisibleDelta(Integer ATop, Integer ABottom, Integer AViewTop, Integer AViewBottom)
 {

@@ -8,6 +8,8 @@
 #include "platform/rtl/RtlMath.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/HintWindow.h"
+#include "platform/win/Painting.h"
+#include "platform/win/WindowTree.h"
 
 IMPLEMENT_CLASS(TNUXPadding, [](TClassBuilder<TNUXPadding>& c) {
     c.Property(u"All", &TNUXPadding::All, &TNUXPadding::SetAll).Stored(&TNUXPadding::IsAllStored);
@@ -61,17 +63,10 @@ IMPLEMENT_CLASS(TNUXContainer, [](TClassBuilder<TNUXContainer>& c) {
 
 namespace {
 
-TPoint CursorPoint()
-{
-    POINT p;
-    GetCursorPos(&p);
-    return {p.x, p.y};
-}
-
 // The control answers CM_HITTEST for the cursor inside its client area.
 bool IsCursorAtControl(TControl* control)
 {
-    const TPoint p = control->ScreenToClient(CursorPoint());
+    const TPoint p = control->ScreenToClient(Mouse.CursorPos());
     return PtInRect(control->ClientRect(), p) &&
            control->Perform(CM_HITTEST, 0, MAKELPARAM(WORD(p.X), WORD(p.Y))) != 0;
 }

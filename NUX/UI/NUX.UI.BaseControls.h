@@ -443,6 +443,8 @@ struct INUXInnerControl : virtual IUnknown {
 WPARAM ShiftStateToMouseKeys(TShiftState AShift);
 // No design environment exists in these programs: nothing to tell.
 inline void NotifyDesigner(TPersistent*) {}
+// Sets the class library's margins object to Left, Top, Right, Bottom of r.
+void RectToMargins(const TRect& r, TMargins* margins);
 // The scroll delta that brings ATop..ABottom into the view.
 Integer CalcMakeVisibleDelta(Integer ATop, Integer ABottom, Integer AViewTop, Integer AViewBottom);
 bool CheckStartDragImpl(Integer DX, Integer DY);

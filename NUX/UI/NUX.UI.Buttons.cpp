@@ -8,6 +8,7 @@
 #include "NUX/UI/NUX.UI.ImageList.h"
 #include "platform/gfx/DC.h"
 #include "platform/gfx/DrawText.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/vcl/Forms.h"
 
 IMPLEMENT_CLASS(TNUXStyleButton, [](TClassBuilder<TNUXStyleButton>& c) {
@@ -43,8 +44,6 @@ UINT AlignmentFlags(TAlignment AAlignment)
 {
     return AAlignment == taRightJustify ? DT_RIGHT : AAlignment == taCenter ? DT_CENTER : DT_LEFT;
 }
-
-bool IsEmptyRect(const TRect& R) { return R.Right <= R.Left || R.Bottom <= R.Top; }
 
 TRect Shrink(const TRect& R, Integer D) { return {R.Left + D, R.Top + D, R.Right - D, R.Bottom - D}; }
 

@@ -6,6 +6,10 @@
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "NUX/UI/NUX.UI.DragDrop.Target.h"
 #include "platform/classes/Resources.h"
+#include "platform/rtl/Geometry.h"
+#include "platform/win/Layered.h"
+#include "platform/win/MessageCore.h"
+#include "platform/win/WindowTree.h"
 
 IMPLEMENT_CLASS(TNUXCompoundControlSubClassDragWindow)
 IMPLEMENT_CLASS(TNUXCompoundControlSubClassDragAndDropController,
@@ -17,11 +21,6 @@ IMPLEMENT_CLASS(TNUXCompoundControlSubClassDragObject)
 namespace {
 
 constexpr TColor MaskColor = 0xFF00FF; // magenta: cut out of drag windows
-
-bool IsEmpty(const TRect& r)
-{
-    return r.Right <= r.Left || r.Bottom <= r.Top;
-}
 
 } // namespace
 
@@ -357,7 +356,7 @@ void TNUXCompoundControlSubClassDragObject::UpdateDragTargetZoneWindow(const TRe
         return;
     if (!FDragTargetZoneWindow)
         FDragTargetZoneWindow = New<TNUXCompoundControlSubClassDragWindow>(SubClass()->Container()->GetControl());
-    if (!IsEmpty(r)) {
+    if (!IsEmptyRect(r)) {
         // A down arrow over the near edge and an up arrow under the far one;
         // the magenta between them is cut away.
         TBitmap* down = New<TBitmap>();
@@ -390,6 +389,6 @@ void TNUXCompoundControlSubClassDragObject::UpdateDragTargetZoneWindow(const TRe
         FDragTargetZoneWindow->SetBounds(r.Left + ((r.Width() - width) >> 1), r.Top + ((r.Height() - height) >> 1),
                                          width, height);
     }
-    FDragTargetZoneWindow->SetVisible(!IsEmpty(r));
+    FDragTargetZoneWindow->SetVisible(!IsEmptyRect(r));
     FDragTargetScreenBounds = r;
 }

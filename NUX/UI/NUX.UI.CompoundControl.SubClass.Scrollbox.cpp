@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/Geometry.h"
 #include "platform/rtl/RtlMath.h"
 
 IMPLEMENT_CLASS(TNUXCompoundControlSubClassScrollBarPartViewInfo,
@@ -21,11 +22,6 @@ IMPLEMENT_CLASS(TNUXCompoundControlSubClassScrollBarViewInfo,
 IMPLEMENT_CLASS(TNUXCompoundControlSubClassScrollContainerViewInfo)
 
 namespace {
-
-bool IsEmpty(const TRect& r)
-{
-    return r.Right <= r.Left || r.Bottom <= r.Top;
-}
 
 // The pressed point travels in a timer's tag: X in the low 16 bits, Y in the
 // high 16 bits.
@@ -94,7 +90,7 @@ void TNUXCompoundControlSubClassScrollBarPartViewInfo::SetState(TNUXButtonState 
     if (FState == Value)
         return;
     GetAnimationManager()->RemoveOwner(this);
-    if (FState == msbsHover && Value == msbsNormal && !IsEmpty(FBounds)) {
+    if (FState == msbsHover && Value == msbsNormal && !IsEmptyRect(FBounds)) {
         auto* animation = New<TNUXBitmapFadingAnimation>(this, NUXButtonFadingDuration, ateLinear);
         const TRect frame{0, 0, FBounds.Width(), FBounds.Height()};
         Style()->DrawPart(animation->AllocateFrame1(FBounds)->Canvas()->Handle(), frame, Kind(), FState, FPart);

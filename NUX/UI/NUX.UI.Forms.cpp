@@ -9,6 +9,9 @@
 #include "NUX/Graphics/NUX.Utils.DPIAware.h"
 #include "platform/classes/Reader.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/win/MessageCore.h"
+#include "platform/win/Painting.h"
+#include "platform/win/WindowTree.h"
 
 IMPLEMENT_CLASS(TNUXBasicScalableForm, [](TClassBuilder<TNUXBasicScalableForm>& c) {
     c.Property(u"ClientHeight", &TNUXBasicScalableForm::ClientHeight, &TNUXBasicScalableForm::SetClientHeight);

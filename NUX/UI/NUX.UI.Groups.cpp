@@ -5,6 +5,7 @@
 
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "platform/gfx/DC.h"
+#include "platform/rtl/Geometry.h"
 
 IMPLEMENT_CLASS(TNUXPanel, [](TClassBuilder<TNUXPanel>& c) {
     c.Property(u"AutoSize");
@@ -48,8 +49,6 @@ namespace {
 
 constexpr Integer ContainerPadding = 5;
 constexpr Integer CategoryMinHeaderHeight = 22;
-
-bool IsEmptyRect(const TRect& R) { return R.Right <= R.Left || R.Bottom <= R.Top; }
 
 void AddAcceptsControls(TControl* AControl)
 {

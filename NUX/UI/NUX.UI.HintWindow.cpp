@@ -11,6 +11,7 @@
 #include "platform/gfx/DrawText.h"
 #include "platform/gfx/Paint.h"
 #include "platform/gfx/Region.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/win/Layered.h"
 #include "platform/win/Windows.h"
 
@@ -32,8 +33,6 @@ constexpr Integer HintIndentHorz = 8;
 constexpr Integer HintIndentVert = 5;
 constexpr Integer HintDeactivatePollInterval = 10;
 constexpr Integer NUXHintHidePause = 10000;
-
-bool IsRectEmpty(const TRect& R) { return R.Right <= R.Left || R.Bottom <= R.Top; }
 
 TRect OffsetTo(const TRect& R, const TPoint& P) { return {P.X, P.Y, P.X + R.Width(), P.Y + R.Height()}; }
 
@@ -327,7 +326,7 @@ void TNUXHintController::PauseTimerHandler(TObject* Sender)
     }
     if (!FHintWindow)
         FHintWindow = CreateHintWindow();
-    if (IsRectEmpty(FHintData.ScreenBounds))
+    if (IsEmptyRect(FHintData.ScreenBounds))
         FHintWindow->ShowFloatHint(FHintData.Text, FHintPoint);
     else
         FHintWindow->ShowFloatHint(FHintData.Text, FHintData.ScreenBounds, FHintData.AlignVert, FHintData.AlignHorz);

@@ -10,6 +10,7 @@
 #include "platform/gfx/DC.h"
 #include "platform/gfx/DrawText.h"
 #include "platform/gfx/Paint.h"
+#include "platform/rtl/Geometry.h"
 
 IMPLEMENT_CLASS(TNUXStyleBevel, [](TClassBuilder<TNUXStyleBevel>& c) {
     using S = TNUXStyle;
@@ -332,8 +333,7 @@ void TNUXLabel::CalculateTextRect(const TRect& R)
         r.Left = (R.Left + R.Right - size.cx) / 2;
     r.Right = r.Left + size.cx;
     const TRect client = ClientRect();
-    FTextRect = {std::max(r.Left, client.Left), std::max(r.Top, client.Top), std::min(r.Right, client.Right),
-                 std::min(r.Bottom, client.Bottom)};
+    FTextRect = RectIntersect(r, client);
     // A 2-pixel band in the middle of the text's rows, as wide as R.
     Integer bottom = FTextRect.Bottom;
     if ((bottom - FTextRect.Top) % 2 != 0)

@@ -36,13 +36,6 @@ bool IsMenuItemMessage(UINT Msg)
 // cannot overflow.
 constexpr Integer OutOfSight = -0x3FFFFFFF;
 
-TPoint CursorPos()
-{
-    POINT p{0, 0};
-    GetCursorPos(&p);
-    return {p.x, p.y};
-}
-
 } // namespace
 
 // --- Controller ---------------------------------------------------------------------------
@@ -423,7 +416,7 @@ void TNUXMenuCustomBar::UpdateScrollTimer(const TPoint& AClientPoint)
 
 void TNUXMenuCustomBar::ScrollTimerTick(TObject*)
 {
-    UpdateScrollTimer(ScreenToClient(CursorPos()));
+    UpdateScrollTimer(ScreenToClient(Mouse.CursorPos()));
     if (FScrollDirection != 0)
         SetVisibleIndex(FFirstVisibleIndex + FScrollDirection);
 }
@@ -539,7 +532,7 @@ void TNUXMenuCustomBar::MouseLeft()
         return;
     RECT r;
     GetWindowRect(Handle(), &r);
-    if (PtInRect(ToRect(r), CursorPos()))
+    if (PtInRect(ToRect(r), Mouse.CursorPos()))
         return;
     TNUXMenuCustomControl* selected = SelectedControl();
     if (selected && !(selected->Client() && selected->Client()->ChildBar()))
@@ -725,7 +718,7 @@ void TNUXMenuCustomBar::PopupTimerTick(TObject*)
     PopUntil(window);
     const TPoint topLeft = control->ClientToScreen(TPoint{0, 0});
     const TRect bounds{topLeft.X, topLeft.Y, topLeft.X + control->Width(), topLeft.Y + control->Height()};
-    if (PtInRect(bounds, CursorPos()))
+    if (PtInRect(bounds, Mouse.CursorPos()))
         window->PopupSubMenu(control);
 }
 
@@ -863,7 +856,7 @@ bool TNUXMenuCustomBar::LoopMessage(MSG& Msg, bool& ACheckTop)
         return true;
     }
     if (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) {
-        if (m == WM_MOUSEMOVE && CursorPos() == FLastMousePos) {
+        if (m == WM_MOUSEMOVE && Mouse.CursorPos() == FLastMousePos) {
             ACheckTop = false;
             return true;
         }
@@ -877,7 +870,7 @@ void TNUXMenuCustomBar::DoMenuLoop()
 {
     if (FInMenuLoop)
         return;
-    FLastMousePos = CursorPos();
+    FLastMousePos = Mouse.CursorPos();
     FSelectedItem = nullptr;
     FDelayItem = nullptr;
     UINT delay = 0;

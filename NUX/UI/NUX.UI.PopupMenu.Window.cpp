@@ -8,6 +8,7 @@
 #include "NUX/UI/NUX.Utils.Desktop.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Windows.h"
 
@@ -142,7 +143,7 @@ void TNUXMenuItemCustomControl::CMMouseEnter(TMessage& Message)
     TNUXMenuCustomBar* root = Bar() ? Bar()->RootMenu() : nullptr;
     POINT p{0, 0};
     GetCursorPos(&p);
-    if (root && root->InMenuLoop() && TPoint{p.x, p.y} == root->LastMousePos())
+    if (root && root->InMenuLoop() && ToPoint(p) == root->LastMousePos())
         return;
     FMouseSelected = true;
     SetSelected(true);

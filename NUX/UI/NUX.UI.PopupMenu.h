@@ -24,6 +24,7 @@
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Menus.h"
+#include "platform/win/Hooks.h"
 
 // Start-up registers TNUXMenuItem and TNUXMenuItemLink for streams.
 extern const TUnit NUXUIPopupMenuUnit;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/Geometry.h"
 #include "platform/rtl/RtlMath.h"
 
 IMPLEMENT_CLASS(TNUXStyleScrollBox, [](TClassBuilder<TNUXStyleScrollBox>& c) {
@@ -35,11 +36,6 @@ IMPLEMENT_CLASS(TNUXScrollBar, [](TClassBuilder<TNUXScrollBar>& c) {
 })
 
 namespace {
-
-bool IsEmpty(const TRect& r)
-{
-    return r.Right <= r.Left || r.Bottom <= r.Top;
-}
 
 bool IsRepeatingPart(TNUXScrollBarPart APart)
 {
@@ -101,7 +97,7 @@ void TNUXStyleScrollBox::DrawPart(HDC DC, const TRect& R, TScrollBarKind AKind, 
 
 void TNUXStyleScrollBox::DrawSizeGripArea(HDC DC, const TRect& R)
 {
-    if (!IsEmpty(R))
+    if (!IsEmptyRect(R))
         TextureSizeGripArea()->Draw(DC, R, 0, 255);
 }
 
@@ -126,7 +122,7 @@ void TNUXScrollBarViewInfoItem::BeforeDestruction()
 
 TRect TNUXScrollBarViewInfoItem::DisplayBounds()
 {
-    if (FPart != sbpThumbnail || IsEmpty(FBounds))
+    if (FPart != sbpThumbnail || IsEmptyRect(FBounds))
         return FBounds;
     return RectGrowByMargins(FBounds, FOwner->Owner()->GetThumbnailExtends());
 }
@@ -134,7 +130,7 @@ TRect TNUXScrollBarViewInfoItem::DisplayBounds()
 void TNUXScrollBarViewInfoItem::Draw(TCanvas* ACanvas)
 {
     const TRect r = DisplayBounds();
-    if (IsEmpty(r))
+    if (IsEmptyRect(r))
         return;
     if (!GetAnimationManager()->Draw(this, ACanvas->Handle(), r))
         FOwner->Owner()->DrawPart(ACanvas, r, FState, FPart);
@@ -164,7 +160,7 @@ void TNUXScrollBarViewInfoItem::SetState(TNUXButtonState Value)
     // A fade still running would paint over the new state.
     GetAnimationManager()->RemoveOwner(this);
     const TRect r = DisplayBounds();
-    if (FState == msbsHover && Value == msbsNormal && !IsEmpty(r)) {
+    if (FState == msbsHover && Value == msbsNormal && !IsEmptyRect(r)) {
         auto* animation = New<TNUXBitmapFadingAnimation>(this, NUXButtonFadingDuration, ateLinear);
         const TRect frame{0, 0, r.Width(), r.Height()};
         FOwner->Owner()->DrawPart(animation->AllocateFrame1(r)->Canvas(), frame, FState, FPart);
@@ -328,7 +324,7 @@ TNUXScrollBarPart TNUXScrollBarViewInfo::HitTest(const TPoint& P)
 TRect TNUXScrollBarViewInfo::PageUpBounds() const
 {
     const TRect& thumb = FThumbnail->Bounds();
-    if (IsEmpty(thumb))
+    if (IsEmptyRect(thumb))
         return {};
     if (IsVertical())
         return {FBounds.Left, TrackStart(), FBounds.Right, thumb.Top};
@@ -338,7 +334,7 @@ TRect TNUXScrollBarViewInfo::PageUpBounds() const
 TRect TNUXScrollBarViewInfo::PageDownBounds() const
 {
     const TRect& thumb = FThumbnail->Bounds();
-    if (IsEmpty(thumb))
+    if (IsEmptyRect(thumb))
         return {};
     if (IsVertical())
         return {FBounds.Left, thumb.Bottom, FBounds.Right, TrackEnd()};
@@ -429,7 +425,7 @@ void TNUXScrollBarController::MouseDown(TMouseButton Button, TShiftState Shift, 
         FDownMousePos = p;
         FSaveThumbnailPos = {thumb.Left, thumb.Top};
         Scroll(scTrack);
-    } else if (Shift.Contains(ssShift) && !IsEmpty(thumb)) {
+    } else if (Shift.Contains(ssShift) && !IsEmptyRect(thumb)) {
         // The thumb's centre jumps to the press and tracking goes on from there.
         FSaveThumbnailPos = {thumb.Left, thumb.Top};
         FDownMousePos = {(thumb.Left + thumb.Right) >> 1, (thumb.Top + thumb.Bottom) >> 1};

@@ -3,6 +3,7 @@
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/DesktopServices.h"
@@ -21,8 +22,6 @@ void FinalizeDesktop() { FreeAndNil(gScreenHelper); }
 bool ReadInfo(HMONITOR AHandle, MONITORINFO& AInfo) { return AHandle && GetMonitorInfo(AHandle, &AInfo); }
 
 TRect BoundsOf(TNUXMonitor* AMonitor) { return AMonitor ? AMonitor->BoundsRect() : TRect(); }
-
-POINT ToPOINT(const TPoint& P) { return POINT{P.X, P.Y}; }
 
 TNUXMonitor* OrPrimary(TNUXMonitor* AMonitor) { return AMonitor ? AMonitor : MonitorGetDefault(); }
 } // namespace

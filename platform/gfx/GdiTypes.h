@@ -5,7 +5,7 @@
 // Handles are 64-bit values that are never reused (see WinTypes.h); 0 is none.
 // Pixels of 32-bit bitmaps are BGRA bytes, rows top-down, stride width x 4.
 #include "platform/rtl/System.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 using HGDIOBJ = HANDLE;
 using HDC = HANDLE;

@@ -12,17 +12,6 @@ RECT NormalizedRect(const RECT& r)
                 std::max(r.top, r.bottom)};
 }
 
-bool RectIsEmpty(const RECT& r)
-{
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
-RECT IntersectRects(const RECT& a, const RECT& b)
-{
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    return RectIsEmpty(r) ? RECT{} : r;
-}
-
 TPixRegion::TPixRegion(const RECT& r)
 {
     pixman_region32_init(&FRegion);

@@ -5,7 +5,8 @@
 
 #include <span>
 
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/Geometry.h"
+#include "platform/rtl/WinTypes.h"
 
 namespace detail {
 
@@ -47,7 +48,5 @@ private:
 
 // A rectangle with left <= right and top <= bottom.
 RECT NormalizedRect(const RECT& r);
-bool RectIsEmpty(const RECT& r);
-RECT IntersectRects(const RECT& a, const RECT& b);
 
 } // namespace detail

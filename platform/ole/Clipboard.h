@@ -10,7 +10,7 @@
 // CF_TEXT is kept as CF_UNICODETEXT and CF_BITMAP as CF_DIB; each is made
 // from the other when asked for.
 #include "platform/ole/DataObject.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 inline constexpr UINT CF_TEXT = 1;
 inline constexpr UINT CF_BITMAP = 2;

@@ -20,7 +20,7 @@
 // data object over their named formats (CF_HDROP for files); it answers only
 // during the target's calls, and SetData is not taken.
 #include "platform/ole/DataObject.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 inline constexpr DWORD DROPEFFECT_NONE = 0;
 inline constexpr DWORD DROPEFFECT_COPY = 1;

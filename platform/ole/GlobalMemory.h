@@ -6,7 +6,7 @@
 // zero-filled, whatever the flags say, so fixed blocks too are reached
 // through GlobalLock. Unknown handles fail quietly, as on Windows.
 #include "platform/rtl/System.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 using HGLOBAL = HANDLE;
 using SIZE_T = std::size_t;

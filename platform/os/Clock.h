@@ -2,7 +2,7 @@
 // The monotonic clocks: the millisecond tick count and the performance counter.
 // Both run on CLOCK_MONOTONIC, so they never jump with the wall clock.
 #include "platform/rtl/System.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 // Milliseconds since boot; the 32-bit form wraps after 49.7 days.
 DWORD GetTickCount();

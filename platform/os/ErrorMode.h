@@ -3,7 +3,7 @@
 // (critical errors, faults, files that cannot be opened). Linux shows no such
 // dialogs, so the modes are only kept and handed back, for the process and
 // for each thread, so that code that switches them off and on again works.
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 inline constexpr UINT SEM_FAILCRITICALERRORS = 0x0001;
 inline constexpr UINT SEM_NOGPFAULTERRORBOX = 0x0002;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/os/Files.h"
+#include "platform/os/Interrupted.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {
@@ -80,9 +81,7 @@ void SyncFolderOf(const UnicodeString& fileName)
 bool WriteAll(int fd, const char* data, size_t size)
 {
     while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
+        ssize_t n = RetryInterrupted([&] { return write(fd, data, size); });
         if (n <= 0)
             return false;
         data += n;
@@ -95,9 +94,7 @@ bool CopyContents(int from, int to)
 {
     std::string buffer(256 * 1024, '\0');
     for (;;) {
-        ssize_t n = read(from, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
+        ssize_t n = RetryInterrupted([&] { return read(from, buffer.data(), buffer.size()); });
         if (n < 0)
             return false;
         if (n == 0)

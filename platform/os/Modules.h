@@ -2,7 +2,7 @@
 // Shared libraries loaded into the process, the program files of processes,
 // and the process's memory.
 #include "platform/rtl/System.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 // A loaded library; 0 is none.
 using HMODULE = std::uintptr_t;

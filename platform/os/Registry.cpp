@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/os/Files.h"
+#include "platform/os/Interrupted.h"
 #include "platform/os/XdgDirs.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringUtils.h"
@@ -305,8 +306,7 @@ public:
         ForceDirectories(ExtractFileDir(store.FileName));
         FHandle = open(StringToUtf8(ChangeFileExt(store.FileName, u".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (FHandle >= 0)
-            while (flock(FHandle, LOCK_EX) != 0 && errno == EINTR) {
-            }
+            RetryInterrupted([&] { return flock(FHandle, LOCK_EX); });
     }
     ~TStoreLock()
     {

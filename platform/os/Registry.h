@@ -11,7 +11,7 @@
 // ERROR_SUCCESS or an error code of WinErrors.h; they never raise.
 #include "platform/os/WinErrors.h"
 #include "platform/rtl/System.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 // A key handle; opened handles are never reused while the process lives.
 using HKEY = std::uintptr_t;

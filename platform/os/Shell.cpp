@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/os/Files.h"
+#include "platform/os/Interrupted.h"
 #include "platform/os/SystemInfo.h"
 #include "platform/os/XdgDirs.h"
 #include "platform/rtl/StringUtils.h"
@@ -43,9 +44,8 @@ int Spawn(const std::vector<std::string>& args, const std::string& directory, bo
         return 0;
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return errno;
+    if (RetryInterrupted([&] { return waitpid(pid, &status, 0); }) < 0)
+        return errno;
     if (exitCode)
         *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return 0;

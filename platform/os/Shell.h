@@ -10,7 +10,7 @@
 // binary or starts with "#!". Neither is waited for.
 #include "platform/os/WinErrors.h"
 #include "platform/rtl/System.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 using HINSTANCE = std::uintptr_t;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/os/Files.h"
+#include "platform/os/Interrupted.h"
 #include "platform/os/Shell.h"
 #include "platform/os/XdgDirs.h"
 
@@ -121,9 +122,7 @@ bool WriteAll(int fd, const std::string& text)
 {
     size_t done = 0;
     while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
+        ssize_t n = RetryInterrupted([&] { return write(fd, text.data() + done, text.size() - done); });
         if (n <= 0)
             return false;
         done += size_t(n);

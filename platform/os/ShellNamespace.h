@@ -9,7 +9,7 @@
 // size of 0. Lists are allocated with SHAlloc and freed with SHFree.
 #include "platform/rtl/System.h"
 #include "platform/rtl/Unknown.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 #pragma pack(push, 1)
 struct SHITEMID {

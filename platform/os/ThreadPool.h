@@ -10,7 +10,7 @@
 // by one spawner thread, so they never inherit a lowered priority from the
 // thread that queued the work.
 #include "platform/rtl/System.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 using LPTHREAD_START_ROUTINE = DWORD (*)(void* context);
 

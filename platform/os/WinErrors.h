@@ -1,6 +1,6 @@
 #pragma once
 // The Windows error codes that the registry and the shell services answer.
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 inline constexpr LONG ERROR_SUCCESS = 0;
 inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;

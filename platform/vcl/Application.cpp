@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/classes/Threads.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Windows.h"
@@ -197,7 +198,7 @@ void TApplication::Idle()
     POINT pos;
     TControl* control = nullptr;
     if (GetCursorPos(&pos))
-        control = FindDragTarget(TPoint{pos.x, pos.y}, true);
+        control = FindDragTarget(ToPoint(pos), true);
     if (control && control->ComponentState().Contains(csDesigning))
         control = nullptr;
     FMouseControl = control;
@@ -471,7 +472,7 @@ void TApplication::HintTimerExpired()
     StopHintTimer();
     POINT pos;
     if ((mode == THintTimer::Show || mode == THintTimer::Reshow) && GetCursorPos(&pos))
-        ActivateHint(TPoint{pos.x, pos.y});
+        ActivateHint(ToPoint(pos));
     else
         CancelHint();
 }

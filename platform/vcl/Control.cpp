@@ -3,6 +3,9 @@
 #include "platform/rtl/Format.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Menus.h"
+#include "platform/win/Monitors.h"
+#include "platform/win/Painting.h"
+#include "platform/win/WindowTree.h"
 
 // What the class library publishes in TControl itself is published here; the
 // rest is public, for descendants to publish.

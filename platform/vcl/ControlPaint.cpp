@@ -4,6 +4,7 @@
 
 #include "platform/gfx/Gdi.h"
 #include "platform/vcl/Controls.h"
+#include "platform/win/Painting.h"
 
 IMPLEMENT_CLASS(TGraphicControl)
 IMPLEMENT_CLASS(TCustomControl)

@@ -4,7 +4,11 @@
 
 #include "platform/gfx/Gdi.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/win/Cursors.h"
+#include "platform/win/Painting.h"
+#include "platform/win/WindowTree.h"
 
 IMPLEMENT_CLASS(TMargins, [](TClassBuilder<TMargins>& c) {
     c.Property(u"Left", &TMargins::Left, &TMargins::SetLeft).Default(3);
@@ -198,7 +202,7 @@ TWinControl* FindControl(HWND Handle)
 
 TWinControl* FindVCLWindow(const TPoint& Pos)
 {
-    for (HWND wnd = WindowFromPoint(POINT{Pos.X, Pos.Y}); wnd; wnd = GetParent(wnd))
+    for (HWND wnd = WindowFromPoint(ToPOINT(Pos)); wnd; wnd = GetParent(wnd))
         if (TWinControl* control = FindControl(wnd))
             return control;
     return nullptr;
@@ -263,7 +267,7 @@ TPoint TMouse::CursorPos() const
 {
     POINT p;
     GetCursorPos(&p);
-    return {p.x, p.y};
+    return ToPoint(p);
 }
 
 void TMouse::SetCursorPos(const TPoint& Value) const

@@ -20,7 +20,8 @@
 #include "platform/vcl/ControlMessages.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/VclTypes.h"
-#include "platform/win/Windows.h"
+#include "platform/win/Input.h"
+#include "platform/win/Window.h"
 
 class TControl;
 class TWinControl;

@@ -391,7 +391,7 @@ void TCanvas::Draw(Integer x, Integer y, TBitmap* bitmap)
 
 void TCanvas::StretchDraw(const TRect& rect, TBitmap* bitmap)
 {
-    if (!bitmap || bitmap->Empty() || rect.Right <= rect.Left || rect.Bottom <= rect.Top)
+    if (!bitmap || bitmap->Empty() || IsEmptyRect(rect))
         return;
     HDC dc = Handle();
     HDC src = bitmap->Canvas()->Handle();

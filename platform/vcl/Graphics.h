@@ -12,6 +12,7 @@
 #include "platform/classes/Stream.h"
 #include "platform/gfx/GdiTypes.h"
 #include "platform/rtl/Event.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/rtl/Set.h"
 #include "platform/rtl/Types.h"
 #include "platform/win/SystemSettings.h"
@@ -88,15 +89,6 @@ const TTypeInfo* TColorTypeInfo();
 
 DECLARE_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 DECLARE_ENUM(TVerticalAlignment, taAlignTop, taAlignBottom, taVerticalCenter)
-
-constexpr RECT ToRECT(const TRect& r)
-{
-    return {r.Left, r.Top, r.Right, r.Bottom};
-}
-constexpr TRect ToRect(const RECT& r)
-{
-    return {r.left, r.top, r.right, r.bottom};
-}
 
 DECLARE_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
 using TFontStyles = TSet<TFontStyle>;

@@ -5,6 +5,8 @@
 
 #include "platform/gfx/Gdi.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Painting.h"
+#include "platform/win/WindowTree.h"
 
 IMPLEMENT_CLASS(THintWindow)
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/classes/Strings.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Windows.h"
 
@@ -250,7 +251,7 @@ TMonitor* TScreen::PrimaryMonitor()
 
 TMonitor* TScreen::MonitorFromPoint(const TPoint& point, TMonitorDefaultTo defaultTo)
 {
-    HMONITOR found = ::MonitorFromPoint(POINT{point.X, point.Y}, MonitorFlags(defaultTo));
+    HMONITOR found = ::MonitorFromPoint(ToPOINT(point), MonitorFlags(defaultTo));
     TMonitor* monitor = FindMonitor(found);
     return monitor ? monitor : DefaultMonitorFor(this, defaultTo);
 }

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/vcl/Controls.h"
+#include "platform/win/Cursors.h"
+#include "platform/win/WindowTree.h"
 
 IMPLEMENT_CLASS(TWinControl, [](TClassBuilder<TWinControl>& c) {
     c.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered)
@@ -822,7 +825,7 @@ TPoint TWinControl::ClientOrigin() const
         return TControl::ClientOrigin();
     POINT p{0, 0};
     ::ClientToScreen(FHandle, &p);
-    return {p.x, p.y};
+    return ToPoint(p);
 }
 
 void TWinControl::SetClientSizeCore(Integer W, Integer H)

@@ -7,7 +7,6 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/win/Layered.h"
 #include "platform/win/WindowSystem.h"
-#include "platform/win/headless/HeadlessBackend.h"
 
 namespace {
 struct TBackends {
@@ -36,8 +35,6 @@ TBackendFactory FactoryFor(const UnicodeString& name)
 std::unique_ptr<IWindowBackend> MakeBackend()
 {
     const UnicodeString chosen = GetEnvironmentVariable(u"ORVO_BACKEND");
-    if (chosen == u"headless")
-        return std::make_unique<THeadlessBackend>();
     if (!chosen.empty()) {
         if (TBackendFactory factory = FactoryFor(chosen))
             return factory();
@@ -46,7 +43,9 @@ std::unique_ptr<IWindowBackend> MakeBackend()
     if (!GetEnvironmentVariable(u"DISPLAY").empty())
         if (TBackendFactory factory = FactoryFor(u"x11"))
             return factory();
-    return std::make_unique<THeadlessBackend>();
+    if (TBackendFactory factory = FactoryFor(u"headless"))
+        return factory();
+    throw EInvalidOperation(u"No display back end");
 }
 
 TNativeState StateOf(const TWnd& wnd)

@@ -16,7 +16,7 @@
 
 #include "platform/gfx/GdiTypes.h"
 #include "platform/rtl/System.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 #include "platform/win/Window.h"
 
 // A monitor as the back end sees it. Id stays the same for the same monitor
@@ -229,8 +229,9 @@ void PostBackendEvent(const TBackendEvent& event);
 
 // The back end in use, made on first use on the main thread: the one that
 // the environment variable ORVO_BACKEND names ("headless" or "x11"), else x11
-// when DISPLAY is set and an x11 back end is registered, else headless.
-// Raises EInvalidOperation for a name that no back end answers to.
+// when DISPLAY is set and an x11 back end is registered, else headless when
+// registered. Raises EInvalidOperation for a name that no back end answers to
+// and when none is registered.
 IWindowBackend& WindowBackend();
 using TBackendFactory = std::unique_ptr<IWindowBackend> (*)();
 // Called by a back end library's unit start-up, before the first window.

@@ -3,7 +3,7 @@
 // presses come as WM_HOTKEY (wParam the id, lParam the modifiers in the low
 // word and the virtual key in the high word) to the window that registered
 // it, or to the registering thread's queue for window 0.
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 inline constexpr UINT WM_HOTKEY = 0x0312;
 inline constexpr UINT MOD_ALT = 0x0001;

@@ -4,7 +4,7 @@
 // a message and nothing that matches is posted; the next one falls due one
 // interval after the last was taken, so missed ticks never pile up.
 #include "platform/rtl/System.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 

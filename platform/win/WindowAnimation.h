@@ -1,6 +1,6 @@
 #pragma once
 // Windows that blend or slide in and out (AnimateWindow).
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 inline constexpr DWORD AW_HOR_POSITIVE = 0x00000001;
 inline constexpr DWORD AW_HOR_NEGATIVE = 0x00000002;

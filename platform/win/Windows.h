@@ -19,7 +19,7 @@
 #include "platform/win/Painting.h"
 #include "platform/win/SystemSettings.h"
 #include "platform/win/Timers.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowAnimation.h"
 #include "platform/win/WindowTree.h"

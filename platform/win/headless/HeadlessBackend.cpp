@@ -610,6 +610,12 @@ DWORD THeadlessBackend::TClipboard::SequenceNumber()
     return FSequence;
 }
 
+namespace {
+std::unique_ptr<IWindowBackend> MakeHeadlessBackend() { return std::make_unique<THeadlessBackend>(); }
+} // namespace
+
+const TUnit HeadlessUnit{"Headless", [] { RegisterWindowBackend(u"headless", MakeHeadlessBackend); }, nullptr};
+
 THeadlessBackend& HeadlessBackend()
 {
     auto* headless = dynamic_cast<THeadlessBackend*>(&WindowBackend());

@@ -11,6 +11,7 @@
 #include <set>
 #include <mutex>
 
+#include "platform/classes/Units.h"
 #include "platform/gfx/Codecs.h"
 #include "platform/win/Backend.h"
 
@@ -153,6 +154,9 @@ private:
     bool FTray = false;
     std::map<std::pair<HWND, UINT>, TTrayState> FTrayIcons;
 };
+
+// Registers the back end as "headless".
+extern const TUnit HeadlessUnit;
 
 // The back end in use, which must be the headless one (EInvalidOperation
 // otherwise).

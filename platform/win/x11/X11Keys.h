@@ -1,6 +1,6 @@
 #pragma once
 // Keys of the X keyboard as Windows virtual keys.
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 struct TX11Key {
     UINT VirtualKey = 0; // 0: a key Windows has no virtual key for

@@ -5,6 +5,7 @@
 
 #include "NUX/Base/NUX.Classes.Collections.h"
 #include "NUX/Base/NUX.Classes.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
 
@@ -344,32 +345,27 @@ TEST_F(TNUXListenerListTest, ClearingInsideAnEnumerationEndsIt)
 
 // --- Untyped lists -----------------------------------------------------------
 
-struct TChangeCounter : TObject {
-    Integer Changes = 0;
-    void Changed(TObject*) { ++Changes; }
-};
-
 TEST(NUXClassesCollectionsTest, UntypedListReportsEveryChange)
 {
-    TChangeCounter counter;
+    TEventCounter counter;
     auto* list = New<TNUXList<>>();
-    list->OnChanged = TNotifyEvent(&counter, &TChangeCounter::Changed);
+    list->OnChanged = counter.Event();
     Integer a = 1, b = 2, c = 3;
     list->Add(&a);
     list->Add(&b);
     list->Add(&c);
-    EXPECT_EQ(counter.Changes, 3);
+    EXPECT_EQ(counter.Count, 3);
     EXPECT_TRUE(list->ChangePlace(2, 2));
-    EXPECT_EQ(counter.Changes, 4) << "also for equal indexes";
+    EXPECT_EQ(counter.Count, 4) << "also for equal indexes";
     EXPECT_TRUE(list->ChangePlace(0, 2));
     EXPECT_EQ(list->Items(2), &a);
     EXPECT_FALSE(list->ChangePlace(0, 3));
-    EXPECT_EQ(counter.Changes, 5);
+    EXPECT_EQ(counter.Count, 5);
     list->Exchange(0, 1);
     EXPECT_EQ(list->Items(0), &c);
-    EXPECT_EQ(counter.Changes, 6);
+    EXPECT_EQ(counter.Count, 6);
     list->Delete(0);
-    EXPECT_EQ(counter.Changes, 7);
+    EXPECT_EQ(counter.Count, 7);
     Free(list);
 }
 

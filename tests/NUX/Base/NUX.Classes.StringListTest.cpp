@@ -9,6 +9,7 @@
 
 #include "NUX/Base/NUX.Classes.StringList.h"
 #include "platform/classes/Strings.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -37,15 +38,9 @@ std::string Bytes(TMemoryStream& stream)
 // A temporary folder for the file tests, removed with its files.
 class NUXStringListFileTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char name[] = "/tmp/nuxstringsXXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        FFolder = name;
-    }
-    void TearDown() override { std::system(("rm -rf " + FFolder).c_str()); }
-    UnicodeString Path(const char* name) const { return AsciiToString(FFolder + "/" + name); }
-    std::string FFolder;
+    UnicodeString Path(const char* name) const { return FTemp.Path(name); }
+    TTestFolder FTemp{"nuxstrings"};
+    const std::string& FFolder = FTemp.Native();
 };
 
 TEST(NUXStringListTest, TextSplitsIntoLines)

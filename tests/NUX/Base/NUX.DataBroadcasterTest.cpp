@@ -21,6 +21,8 @@
 #include "NUX/Base/NUX.DataBroadcaster.h"
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "platform/rtl/NumberText.h"
+#include "tests/support/TestBytes.h"
+#include "tests/support/TestFolder.h"
 
 extern char** environ;
 
@@ -69,28 +71,21 @@ IMPLEMENT_CLASS(TRecorder, [](TClassBuilder<TRecorder>& c) { c.Implements<INUXDa
 
 std::string PayloadFrame(const std::string& payload)
 {
-    const Cardinal n = Cardinal(payload.size());
-    return std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)} + payload;
+    return LE32(Cardinal(payload.size())) + payload;
 }
 
 std::string Units(std::u16string_view s) { return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2); }
 
-std::string U16(Word v) { return std::string{char(v), char(v >> 8)}; }
-std::string U32(Cardinal v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
-
 std::string MessagePayload(std::u16string_view name, std::u16string_view text)
 {
-    return std::string("NXDB\2", 5) + U32(0xC123) + U16(Word(name.size())) + Units(name) + U32(Cardinal(text.size())) +
-           Units(text);
+    return std::string("NXDB\2", 5) + LE32(0xC123) + LE16(Word(name.size())) + Units(name) +
+           LE32(Cardinal(text.size())) + Units(text);
 }
 
 class NUXDataBroadcasterTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char folder[] = "/tmp/nuxchannelXXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        Root = folder;
         if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
             OldRuntime = old;
         setenv("XDG_RUNTIME_DIR", Root.c_str(), 1);
@@ -110,7 +105,6 @@ protected:
             unsetenv("XDG_RUNTIME_DIR");
         else
             setenv("XDG_RUNTIME_DIR", OldRuntime.c_str(), 1);
-        std::system(("rm -rf '" + Root + "'").c_str());
     }
     TNUXDataBroadcaster* NewChannel(TRecorder* recorder)
     {
@@ -168,7 +162,9 @@ protected:
         return answer;
     }
 
-    std::string Root, OldRuntime;
+    TTestFolder FTemp{"nuxchannel"};
+    const std::string Root = FTemp.Native();
+    std::string OldRuntime;
     std::vector<TNUXDataBroadcaster*> Channels;
     std::vector<pid_t> Peers;
 };
@@ -230,14 +226,14 @@ TEST_F(NUXDataBroadcasterTest, MalformedFramesAreDroppedAndTheChannelGoesOn)
     const std::string own = Sockets()[0];
     const std::string hello = std::string("NXDB\1", 5);
     const std::string cases[] = {
-        U32(0x7FFFFFFF) + "NXDB",                                           // a length beyond every limit
+        LE32(0x7FFFFFFF) + "NXDB",                                          // a length beyond every limit
         PayloadFrame("XXXX\2"),                                             // another magic
         PayloadFrame("NXDB\7"),                                             // an unknown kind
-        PayloadFrame(std::string("NXDB\2", 5) + U32(1) + U16(0) + U32(1000) + "ab"), // text beyond the frame
+        PayloadFrame(std::string("NXDB\2", 5) + LE32(1) + LE16(0) + LE32(1000) + "ab"), // text beyond the frame
         PayloadFrame(MessagePayload(u"Test:Ping", u"hi") + "!"),            // bytes after the text
         PayloadFrame(MessagePayload(u"Test:Ping", u"hi")).substr(0, 20),    // cut short
-        PayloadFrame(hello + U16(12) + "../evil.sock"),                     // a path for a peer name
-        PayloadFrame(hello + U16(40) + "x.sock"),                           // a name beyond the frame
+        PayloadFrame(hello + LE16(12) + "../evil.sock"),                    // a path for a peer name
+        PayloadFrame(hello + LE16(40) + "x.sock"),                          // a name beyond the frame
     };
     for (const std::string& bytes : cases) {
         EXPECT_EQ(SendRaw(own, bytes), -1) << bytes.size();
@@ -262,7 +258,7 @@ TEST_F(NUXDataBroadcasterTest, APeerThatDoesNotAnswerInTimeIsDropped)
     ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(listen(silent, 4), 0);
     const std::string own = Sockets()[0] == "1-1.sock" ? Sockets()[1] : Sockets()[0];
-    EXPECT_EQ(SendRaw(own, PayloadFrame(std::string("NXDB\1", 5) + U16(8) + "1-1.sock")), 6);
+    EXPECT_EQ(SendRaw(own, PayloadFrame(std::string("NXDB\1", 5) + LE16(8) + "1-1.sock")), 6);
     EXPECT_EQ(channel->PeerCount(), 1);
     channel->Send(channel->RegisterID(u"Test:Ping"), u"hello?");
     EXPECT_EQ(channel->PeerCount(), 0);

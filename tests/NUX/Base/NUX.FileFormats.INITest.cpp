@@ -12,6 +12,8 @@
 #include "platform/os/Files.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/win/SystemSettings.h"
+#include "tests/support/TestEvents.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -40,12 +42,6 @@ UnicodeString Saved(TNUXIniFile* ini)
 }
 
 // Counts change reports.
-class TChangeCounter : public TObject {
-public:
-    void Changed(TObject*) { ++Count; }
-    Integer Count = 0;
-};
-
 TEST(NUXIniFileTest, TextFormRoundTrips)
 {
     const std::pair<const char16_t*, const char16_t*> cases[] = {
@@ -276,8 +272,8 @@ TEST(NUXIniFileTest, EditsSectionsAndKeys)
 TEST(NUXIniFileTest, ChangesAreReported)
 {
     TIni ini = Ini(u"[S]\nk=v\n");
-    TChangeCounter counter;
-    ini->OnChanged = TNotifyEvent(&counter, &TChangeCounter::Changed);
+    TEventCounter counter;
+    ini->OnChanged = counter.Event();
     ini->SetModified(false);
     ini->WriteString(u"S", u"k", u"v");
     ini->WriteString(u"S", u"k", u"v");
@@ -369,14 +365,7 @@ protected:
 
 class NUXIniFileFileTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char name[] = "/tmp/nuxiniXXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        FFolder = name;
-    }
-    void TearDown() override { std::system(("rm -rf " + FFolder).c_str()); }
-    UnicodeString Path(const char* name) const { return AsciiToString(FFolder + "/" + name); }
+    UnicodeString Path(const char* name) const { return FTemp.Path(name); }
     void Write(const char* name, const std::string& bytes) const
     {
         std::ofstream(FFolder + "/" + name, std::ios::binary) << bytes;
@@ -399,7 +388,8 @@ protected:
                 ++count;
         return count;
     }
-    std::string FFolder;
+    TTestFolder FTemp{"nuxini"};
+    const std::string& FFolder = FTemp.Native();
 };
 
 TEST_F(NUXIniFileFileTest, LoadsAndUpdatesTheBoundFile)

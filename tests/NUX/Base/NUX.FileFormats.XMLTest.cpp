@@ -10,6 +10,7 @@
 
 #include "NUX/Base/NUX.FileFormats.XML.h"
 #include "platform/rtl/DateTime.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -431,14 +432,7 @@ TEST(NUXXMLDocumentTest, LoadedNodesOutliveTheirDocument)
 
 class NUXXMLFileTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nuxxml-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        FDir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(FDir); }
-    UnicodeString Path(const char* name) const { return Utf8ToString((FDir / name).string()); }
+    UnicodeString Path(const char* name) const { return FFolder.Path(name); }
     std::vector<std::string> Entries() const
     {
         std::vector<std::string> names;
@@ -447,7 +441,8 @@ protected:
         return names;
     }
 
-    std::filesystem::path FDir;
+    TTestFolder FFolder{"nuxxml"};
+    const std::filesystem::path FDir = FFolder.Native();
 };
 
 TEST_F(NUXXMLFileTest, SavesAndLoadsBothForms)

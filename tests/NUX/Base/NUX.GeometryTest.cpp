@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "NUX/Base/NUX.Geometry.h"
-#include "platform/vcl/Controls.h"
 
 namespace {
 
@@ -234,12 +233,3 @@ TEST(NUXGeometryTest, RectSidesAndAll)
 }
 
 } // namespace
-
-TEST(NUXGeometryTest, RectToMarginsSetsEachSide)
-{
-    TMargins* margins = New<TMargins>(nullptr);
-    RectToMargins(TRect{1, 2, 3, 4}, margins);
-    EXPECT_EQ((std::vector<Integer>{margins->Left(), margins->Top(), margins->Right(), margins->Bottom()}),
-              (std::vector<Integer>{1, 2, 3, 4}));
-    Free(margins);
-}

@@ -6,15 +6,9 @@
 #include <set>
 
 #include "NUX/Base/NUX.Utils.FileSystem.SearchPaths.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
-class TChangeCounter : public TObject {
-public:
-    void Changed(TObject* sender) { ++Count, Sender = sender; }
-    Integer Count = 0;
-    TObject* Sender = nullptr;
-};
-
 struct TPathsFree {
     void operator()(TObject* obj) const { Free(obj); }
 };
@@ -22,8 +16,8 @@ struct TPathsFree {
 
 TEST(SearchPathsTest, TextFormRoundTripsAndCoversFolders)
 {
-    TChangeCounter counter;
-    TNUXSearchPaths paths(TNotifyEvent(&counter, &TChangeCounter::Changed));
+    TEventCounter counter;
+    TNUXSearchPaths paths(counter.Event());
     paths.Add(u"/music", true);
     paths.Add(u"/x/", false);
     paths.Add(u"/odd;name;;/", true);
@@ -59,8 +53,8 @@ TEST(SearchPathsTest, TextFormRoundTripsAndCoversFolders)
 
 TEST(SearchPathsTest, ChangesAreReportedOncePerAssignment)
 {
-    TChangeCounter counter;
-    TNUXSearchPaths paths(TNotifyEvent(&counter, &TChangeCounter::Changed));
+    TEventCounter counter;
+    TNUXSearchPaths paths(counter.Event());
     paths.Assign(u"1/a/;0/b/;1/c/");
     EXPECT_EQ(counter.Count, 1);
     paths.SetRecursive(0, true); // unchanged

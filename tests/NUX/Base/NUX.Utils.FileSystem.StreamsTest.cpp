@@ -7,19 +7,12 @@
 #include <random>
 
 #include "NUX/Base/NUX.Utils.FileSystem.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
 class NUXFileStreamsTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = StringToUtf8(GetTempPath()) + "nuxstreams-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        FNative = pattern;
-        FDir = Utf8ToString(pattern) + u"/";
-    }
-    void TearDown() override { std::system(("rm -rf '" + FNative + "'").c_str()); }
 
     UnicodeString Path(const UnicodeString& name) const { return FDir + name; }
     std::string Contents(const UnicodeString& name) const
@@ -29,8 +22,8 @@ protected:
         return std::string(static_cast<const char*>(memory.Memory()), size_t(memory.Size()));
     }
 
-    std::string FNative;
-    UnicodeString FDir;
+    TTestFolder FFolder{"nuxstreams"};
+    const UnicodeString FDir = FFolder.Dir();
 };
 
 std::string Numbered(size_t size)

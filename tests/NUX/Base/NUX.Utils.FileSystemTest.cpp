@@ -10,21 +10,14 @@
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "platform/os/Locale.h"
 #include "platform/rtl/DateTime.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
 // A fresh folder per test, removed afterwards.
 class NUXUtilsFileSystemTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetUserLocale(u"en-US");
-        std::string pattern = StringToUtf8(GetTempPath()) + "nuxfs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        FNative = pattern;
-        FDir = Utf8ToString(pattern) + u"/";
-    }
-    void TearDown() override { std::system(("rm -rf '" + FNative + "'").c_str()); }
+    void SetUp() override { SetUserLocale(u"en-US"); }
 
     UnicodeString Path(const UnicodeString& name) const { return FDir + name; }
     void Make(const UnicodeString& name, std::string_view bytes = "x") const
@@ -37,8 +30,8 @@ protected:
         ASSERT_EQ(symlink(target, StringToUtf8(Path(name)).c_str()), 0);
     }
 
-    std::string FNative;
-    UnicodeString FDir;
+    TTestFolder FFolder{"nuxfs"};
+    const UnicodeString FDir = FFolder.Dir();
 };
 
 std::vector<UnicodeString> Sorted(std::vector<UnicodeString> names)

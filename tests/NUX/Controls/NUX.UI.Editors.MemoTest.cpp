@@ -2,14 +2,9 @@
 
 #include "NUX/Controls/NUX.UI.Editors.Memo.h"
 #include "tests/NUX/UI/UITestSupport.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
-
-struct TCounter {
-    int Count = 0;
-    void Hit(TObject*) { ++Count; }
-    TNotifyEvent Event() { return TNotifyEvent(this, &TCounter::Hit); }
-};
 
 class NUXMemoTest : public TNUXUITest {
 protected:
@@ -71,7 +66,7 @@ TEST_F(NUXMemoTest, TextLinesAndSelLine)
     EXPECT_EQ(Memo->InnerMemo()->Container(), Memo);
     EXPECT_TRUE(Memo->InnerMemo()->BorderStyleNone());
 
-    TCounter changes;
+    TEventCounter changes;
     Memo->SetOnChange(changes.Event());
     Memo->SetText(u"first\r\nsecond");
     EXPECT_EQ(Memo->Lines()->Count(), 2);
@@ -91,7 +86,7 @@ TEST_F(NUXMemoTest, TypingEditsAcrossLines)
 {
     Focus();
     ASSERT_TRUE(Memo->InnerMemo()->Focused());
-    TCounter changes;
+    TEventCounter changes;
     Memo->SetOnChange(changes.Event());
     Type(u"ab");
     Key(VK_RETURN, u"\r");

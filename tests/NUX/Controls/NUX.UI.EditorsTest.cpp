@@ -7,14 +7,9 @@
 #include "platform/classes/Writer.h"
 #include "platform/rtl/DateTime.h"
 #include "tests/NUX/UI/UITestSupport.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
-
-struct TCounter {
-    int Count = 0;
-    void Hit(TObject*) { ++Count; }
-    TNotifyEvent Event() { return TNotifyEvent(this, &TCounter::Hit); }
-};
 
 class NUXEditorsTest : public TNUXUITest {
 protected:
@@ -103,7 +98,7 @@ TEST_F(NUXEditorsTest, ButtonsLayOutFromTheRightWithOnePixelGaps)
 TEST_F(NUXEditorsTest, ButtonClickReachesItsEvent)
 {
     auto* edit = Make<TNUXEdit>();
-    TCounter clicks;
+    TEventCounter clicks;
     edit->Buttons()->Add(u"...")->SetOnClick(clicks.Event());
     const TRect& r = edit->Buttons()->GetItem(0)->SubControl()->Bounds();
     TPoint p = edit->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
@@ -131,7 +126,7 @@ TEST_F(NUXEditorsTest, TextIsNormalisedByTheInputMask)
     for (const TCase& c : cases) {
         auto* edit = Make<TNUXEdit>();
         edit->SetInputMask(c.Mask);
-        TCounter changes;
+        TEventCounter changes;
         edit->SetOnChange(changes.Event());
         edit->SetText(c.Text);
         EXPECT_EQ(edit->Text(), c.Expected) << StringToUtf8(c.Text);
@@ -164,7 +159,7 @@ TEST_F(NUXEditorsTest, TypingIsFilteredByTheInputMask)
 {
     auto* edit = Make<TNUXEdit>();
     edit->SetInputMask(eimInteger);
-    TCounter changes;
+    TEventCounter changes;
     edit->SetOnChange(changes.Event());
     Focus(edit);
     Type(u"-");
@@ -272,7 +267,7 @@ TEST_F(NUXEditorsTest, InplaceEditorAnswersTheInplaceInterface)
     info.Parent = Host;
     info.Bounds = {50, 40, 200, 60};
     info.TextBounds = {56, 40, 200, 60};
-    TCounter applied;
+    TEventCounter applied;
     info.OnApply = applied.Event();
     auto* other = Make<TNUXEdit>(10, 100);
     auto* edit = TNUXCustomTextEdit::CreateInplace<TNUXEdit>(info);
@@ -328,7 +323,7 @@ TEST_F(NUXEditorsTest, LoadingReportsTheLoadedTextOnce)
 
     stream.SetPosition(0);
     auto* target = New<TNUXEdit>(nullptr);
-    TCounter changes;
+    TEventCounter changes;
     target->SetOnChange(changes.Event());
     ReadComponentFromStream(&stream, target);
     EXPECT_EQ(target->Text(), u"42");
@@ -342,7 +337,7 @@ TEST_F(NUXEditorsTest, LoadingReportsTheLoadedTextOnce)
 TEST_F(NUXEditorsTest, SearchEditReportsAfterTheTypingPause)
 {
     auto* edit = Make<TNUXSearchEdit>();
-    TCounter changes;
+    TEventCounter changes;
     edit->SetOnChange(changes.Event());
     EXPECT_FALSE(edit->Buttons()->GetItem(0)->Visible());
     Focus(edit);
@@ -373,7 +368,7 @@ TEST_F(NUXEditorsTest, SearchEditEscapeCancelsThenMovesTheFocus)
     auto* edit = Make<TNUXSearchEdit>(10, 10);
     auto* other = Make<TNUXEdit>(10, 50);
     edit->SetFocusControl(other);
-    TCounter changes;
+    TEventCounter changes;
     edit->SetOnChange(changes.Event());
     edit->SetText(u"abc");
     Focus(edit);

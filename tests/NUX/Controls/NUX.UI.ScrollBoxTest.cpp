@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/rtl/Geometry.h"
 #include "tests/NUX/UI/UITestSupport.h"
 
 namespace {
@@ -148,7 +149,7 @@ TEST_F(TNUXScrollBoxTest, FrameMouseDrivesBarsOutsideDesignMode)
     const TRect down = Box->ViewInfo()->ScrollBarVert()->ButtonDown()->Bounds();
     const TPoint at{110 + down.Left + 3, 110 + down.Top + 3};
     EXPECT_EQ(Box->Perform(WM_NCHITTEST, 0, MAKELPARAM(WORD(at.X), WORD(at.Y))), 19);
-    Headless().Click(POINT{at.X, at.Y});
+    Headless().Click(ToPOINT(at));
     Pump();
     EXPECT_GT(Box->ViewPoint().Y, 0);
     EXPECT_TRUE(Box->IsMouseAtControl());

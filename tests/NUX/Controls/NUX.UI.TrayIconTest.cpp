@@ -6,6 +6,7 @@
 
 #include "platform/win/SystemSettings.h"
 #include "tests/NUX/UI/UITestSupport.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
 
@@ -164,23 +165,19 @@ TEST_F(TNUXTrayIconTest, AHandlerMayFreeTheIcon)
 
 TEST_F(TNUXTrayIconTest, HoverFollowsTheLastMovePosition)
 {
-    int entered = 0, left = 0;
-    struct TCounter {
-        int* Count;
-        void Hit(TObject*) { ++*Count; }
-    } enter{&entered}, leave{&left};
-    Icon->SetOnMouseEnter(TNotifyEvent(&enter, &TCounter::Hit));
-    Icon->SetOnMouseExit(TNotifyEvent(&leave, &TCounter::Hit));
+    TEventCounter entered, left;
+    Icon->SetOnMouseEnter(entered.Event());
+    Icon->SetOnMouseExit(left.Event());
     MoveTo({50, 50});
     Pump();
     Notify(WM_MOUSEMOVE);
-    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(entered.Count, 1);
     Advance(60);
-    EXPECT_EQ(left, 0);
+    EXPECT_EQ(left.Count, 0);
     MoveTo({60, 50});
     Pump();
     Advance(60);
-    EXPECT_EQ(left, 1);
+    EXPECT_EQ(left.Count, 1);
 }
 
 TEST(TNUXTrayIconClass, PublishesWhatStreamsRead)

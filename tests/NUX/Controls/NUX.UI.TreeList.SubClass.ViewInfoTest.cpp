@@ -5,15 +5,11 @@
 
 #include "NUX/Controls/NUX.UI.TreeList.SubClass.DragAndDrop.h"
 #include "NUX/Controls/NUX.UI.TreeList.h"
+#include "platform/rtl/Geometry.h"
 #include "tests/NUX/UI/ScrollTestSupport.h"
 #include "tests/NUX/UI/UITestSupport.h"
 
 namespace {
-
-bool Empty(const TRect& R)
-{
-    return R.Right <= R.Left || R.Bottom <= R.Top;
-}
 
 // A content area of fixed geometry for the cell list.
 class TFakeContent : public TNUXUnknownObject, public virtual INUXTreeListSubClassContent {
@@ -253,14 +249,14 @@ TEST_F(TreeListViewInfoTest, HeaderBarAutoWidthAndSortNumbers)
 
     Engine()->SortBy(first, sdAscending, true);
     Pump();
-    EXPECT_FALSE(Empty(Bar()->GetChild(0)->SortArrowRect()));
-    EXPECT_TRUE(Empty(Bar()->GetChild(0)->SortArrowIndexRect()));
+    EXPECT_FALSE(IsEmptyRect(Bar()->GetChild(0)->SortArrowRect()));
+    EXPECT_TRUE(IsEmptyRect(Bar()->GetChild(0)->SortArrowIndexRect()));
     Engine()->SortBy(second, sdDescending, false);
     Pump();
     for (Integer i = 0; i < 2; ++i) {
         TNUXTreeListSubClassColumnViewInfo* header = Bar()->GetChild(i);
         EXPECT_EQ(header->SortByIndex(), i);
-        EXPECT_FALSE(Empty(header->SortArrowIndexRect()));
+        EXPECT_FALSE(IsEmptyRect(header->SortArrowIndexRect()));
         EXPECT_EQ(header->SortArrowIndexRect().Top, header->SortArrowRect().Top + 4);
         EXPECT_LE(header->TextRect().Right, header->SortArrowRect().Left);
     }
@@ -463,12 +459,12 @@ TEST_F(TreeListDragSortingTest, RightQuarterOfACellStartsARubberBandThatSelectsA
     const TRect target = RowOf(Nodes[3]);
     Integer dx = 0, dy = target.Top + 2 - RowOf(Nodes[1]).Top;
     band->DragMove({target.Left + 190, target.Top + 2}, dx, dy);
-    EXPECT_FALSE(Empty(Content()->SelectionRect()));
+    EXPECT_FALSE(IsEmptyRect(Content()->SelectionRect()));
     Pump();
     EXPECT_EQ(Engine()->SelectedCount(), 3);
     EXPECT_TRUE(Nodes[1]->Selected() && Nodes[2]->Selected() && Nodes[3]->Selected());
     band->DragFinished(false);
-    EXPECT_TRUE(Empty(Content()->SelectionRect()));
+    EXPECT_TRUE(IsEmptyRect(Content()->SelectionRect()));
     Free(band);
 }
 

@@ -8,6 +8,7 @@
 #include "GraphicsTestSupport.h"
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "platform/gfx/Codecs.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
 
@@ -60,21 +61,18 @@ TEST(NUXGdiplus, FailuresRaiseWithTheirStatus)
 
 TEST(NUXGdiplus, BrushesAndPensFollowTheirProperties)
 {
-    struct TCounter : TObject {
-        int Changes = 0;
-        void Changed(TObject*) { ++Changes; }
-    } counter;
+    TEventCounter counter;
     TOwned<TNUXGdiplusPen> pen(New<TNUXGdiplusPen>());
-    pen->OnChange = TNotifyEvent(&counter, &TCounter::Changed);
+    pen->OnChange = counter.Event();
     EXPECT_FALSE(pen->HandleAllocated());
     GpPen* handle = pen->Handle();
-    EXPECT_EQ(counter.Changes, 0);
+    EXPECT_EQ(counter.Count, 0);
     pen->SetWidth(-2);
     EXPECT_EQ(pen->Width(), 0.0f);
     pen->SetWidth(0);
     pen->SetStyle(gpsDot);
     pen->SetColor(0xFF112233);
-    EXPECT_EQ(counter.Changes, 3);
+    EXPECT_EQ(counter.Count, 3);
     EXPECT_EQ(pen->Handle(), handle); // updated in place
     pen->FreeHandle();
     EXPECT_FALSE(pen->HandleAllocated());

@@ -10,6 +10,7 @@
 #include "NUX/UI/NUX.UI.AeroPeek.h"
 #include "tests/platform/win/WindowingTestSupport.h"
 #include "tests/support/TestErrors.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
 
@@ -111,12 +112,8 @@ protected:
 
 TEST_F(NUXAeroPeekTest, WithoutATaskbarEverythingIsKeptAndNothingIsShown)
 {
-    int initialized = 0;
-    struct TCounter {
-        int* Count;
-        void Fire(TObject*) { ++*Count; }
-    } counter{&initialized};
-    Peek->SetOnInitialize(TNotifyEvent(&counter, &TCounter::Fire));
+    TEventCounter initialized;
+    Peek->SetOnInitialize(initialized.Event());
     AddButtons(3);
     Peek->UpdateProgress(3, 10);
     Peek->SetProgressState(appsPaused);
@@ -127,7 +124,7 @@ TEST_F(NUXAeroPeekTest, WithoutATaskbarEverythingIsKeptAndNothingIsShown)
     Peek->JumpToList()->PostList();
 
     ButtonCreated();
-    EXPECT_EQ(initialized, 1);
+    EXPECT_EQ(initialized.Count, 1);
     EXPECT_FALSE(Peek->FInitialized);
     AddButtons(1);
     Peek->Buttons()->Delete(0);

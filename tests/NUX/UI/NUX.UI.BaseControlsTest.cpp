@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "NUX/UI/NUX.UI.HintWindow.h"
 #include "tests/NUX/UI/UITestSupport.h"
 #include "tests/support/TestErrors.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
 
@@ -87,19 +90,15 @@ TRect PlatformMargins(TControl* c)
 TEST(NUXPadding, AllAndStoredRules)
 {
     TNUXPadding* p = New<TNUXPadding>(0);
-    int changes = 0;
-    struct TCounter {
-        int* n;
-        void Changed(TObject*) { ++*n; }
-    } counter{&changes};
-    p->SetOnChanged(TNotifyEvent(&counter, &TCounter::Changed));
+    TEventCounter changes;
+    p->SetOnChanged(changes.Event());
 
     p->SetAll(4);
     EXPECT_EQ(p->All(), 4);
     EXPECT_TRUE(IsStoredProp(p, GetPropInfo(p, u"All")));
     EXPECT_FALSE(IsStoredProp(p, GetPropInfo(p, u"Left")));
     p->SetAll(4); // unchanged: no notice
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(changes.Count, 1);
 
     p->SetLeft(7);
     EXPECT_EQ(p->All(), 0);
@@ -376,6 +375,15 @@ TEST_F(TBaseControlsTest, ScaledContainerOffsetsOnChosenBorders)
 }
 
 // --- Helpers ---------------------------------------------------------------------------------------
+
+TEST(NUXGeometryTest, RectToMarginsSetsEachSide)
+{
+    TMargins* margins = New<TMargins>(nullptr);
+    RectToMargins(TRect{1, 2, 3, 4}, margins);
+    EXPECT_EQ((std::vector<Integer>{margins->Left(), margins->Top(), margins->Right(), margins->Bottom()}),
+              (std::vector<Integer>{1, 2, 3, 4}));
+    Free(margins);
+}
 
 TEST(NUXBaseControlsHelpers, ScrollLines)
 {

@@ -3,19 +3,9 @@
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "tests/NUX/UI/UITestSupport.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
-
-struct TClicks {
-    int Count = 0;
-    TObject* Sender = nullptr;
-    void Hit(TObject* ASender)
-    {
-        ++Count;
-        Sender = ASender;
-    }
-    TNotifyEvent Event() { return TNotifyEvent(this, &TClicks::Hit); }
-};
 
 // Records Popup instead of running a menu loop.
 class TRecordingMenu : public TPopupMenu {
@@ -88,7 +78,7 @@ TEST_F(NUXButtonsTest, PublishedDefaultsAndSize)
 TEST_F(NUXButtonsTest, MouseClicksOnlyWhenReleasedInside)
 {
     TNUXButton* button = Make<TNUXButton>({10, 10, 130, 35});
-    TClicks clicks;
+    TEventCounter clicks;
     button->SetOnClick(clicks.Event());
     Headless().Click(Screen(button, 60, 12));
     Pump();
@@ -109,7 +99,7 @@ TEST_F(NUXButtonsTest, MouseClicksOnlyWhenReleasedInside)
 TEST_F(NUXButtonsTest, SpaceClicksOnceAndEscapeReleasesWithoutClick)
 {
     TNUXButton* button = Make<TNUXButton>({10, 10, 130, 35});
-    TClicks clicks;
+    TEventCounter clicks;
     button->SetOnClick(clicks.Event());
     Focus(button);
     EXPECT_EQ(button->SubControl()->State(), msbsActive);
@@ -143,7 +133,7 @@ TEST_F(NUXButtonsTest, ARaisingClickStillReleasesTheButton)
 TEST_F(NUXButtonsTest, DisabledAndDownStates)
 {
     TNUXButton* button = Make<TNUXButton>({10, 10, 130, 35});
-    TClicks clicks;
+    TEventCounter clicks;
     button->SetOnClick(clicks.Event());
     button->SetDown(true);
     EXPECT_EQ(button->SubControl()->State(), msbsPressed);
@@ -186,7 +176,7 @@ TEST_F(NUXButtonsTest, EnterGoesToTheDefaultButtonUnlessAnotherButtonHasTheFocus
     TTestButton* other = new TTestButton(Host, {10, 100, 60, 120});
     TNUXButton* ok = Make<TNUXButton>({10, 10, 130, 35}, u"OK");
     TNUXButton* cancel = Make<TNUXButton>({140, 10, 260, 35}, u"Cancel");
-    TClicks okClicks, cancelClicks;
+    TEventCounter okClicks, cancelClicks;
     ok->SetOnClick(okClicks.Event());
     cancel->SetOnClick(cancelClicks.Event());
     ok->SetDefault(true);
@@ -225,7 +215,7 @@ TEST_F(NUXButtonsTest, EnterGoesToTheDefaultButtonUnlessAnotherButtonHasTheFocus
 TEST_F(NUXButtonsTest, AcceleratorFocusesAndClicks)
 {
     TNUXButton* button = Make<TNUXButton>({10, 10, 130, 35}, u"&Apply");
-    TClicks clicks;
+    TEventCounter clicks;
     button->SetOnClick(clicks.Event());
     Headless().TypeKey('A', u"a");
     Keys();
@@ -261,7 +251,7 @@ TEST_F(NUXButtonsTest, SplitButtonPartsAndMenu)
     EXPECT_EQ(menu->PopupComponent(), button);
 
     // A default item is clicked instead.
-    TClicks itemClicks;
+    TEventCounter itemClicks;
     auto* item = New<TMenuItem>(menu);
     item->SetDefault(true);
     item->SetOnClick(itemClicks.Event());
@@ -275,7 +265,7 @@ TEST_F(NUXButtonsTest, SplitButtonPartsAndMenu)
     Headless().Click(Screen(button, 118, 12));
     Pump();
     EXPECT_EQ(menu->Count, 2);
-    TClicks dropClicks;
+    TEventCounter dropClicks;
     button->SetOnDropDownClick(dropClicks.Event());
     Headless().Click(Screen(button, 118, 12));
     Focus(button);
@@ -301,7 +291,7 @@ TEST_F(NUXButtonsTest, DropDownKindShowsAnArrowInTheWholeButton)
 TEST_F(NUXButtonsTest, CheckBoxClicksToggleAndAllowGrayedCycles)
 {
     TNUXCheckBox* box = Make<TNUXCheckBox>({10, 10, 200, 30}, u"Option");
-    TClicks clicks;
+    TEventCounter clicks;
     box->SetOnClick(clicks.Event());
     Headless().Click(Screen(box, 5, box->Height() / 2));
     Pump();
@@ -324,7 +314,7 @@ TEST_F(NUXButtonsTest, RadioBoxesOfOneParentExcludeEachOther)
 {
     TNUXRadioBox* a = Make<TNUXRadioBox>({10, 10, 200, 30}, u"A");
     TNUXRadioBox* b = Make<TNUXRadioBox>({10, 40, 200, 60}, u"B");
-    TClicks clicks;
+    TEventCounter clicks;
     a->SetOnClick(clicks.Event());
     a->SetChecked(true);
     b->Click();
@@ -375,7 +365,7 @@ TEST_F(NUXButtonsTest, TheEmptyAreaOfACheckBoxFallsThroughToTheParent)
     box->SetAutoSize(false);
     box->SetBounds(10, 10, 300, 20);
     Pump();
-    TClicks boxClicks, hostClicks;
+    TEventCounter boxClicks, hostClicks;
     box->SetOnClick(boxClicks.Event());
     Host->SetOnClick(hostClicks.Event());
     const POINT empty = Screen(box, 280, 10);

@@ -9,6 +9,7 @@
 #include "NUX/UI/NUX.UI.DragDrop.Target.h"
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/win/ClipboardFormats.h"
 #include "tests/platform/vcl/FormTestSupport.h"
 
@@ -208,7 +209,7 @@ public:
     static void MoveTo(TControl* control, TPoint client)
     {
         const TPoint p = control->ClientToScreen(client);
-        Headless().MoveMouse(POINT{p.X, p.Y});
+        Headless().MoveMouse(ToPOINT(p));
     }
     // Presses the left button over the source panel, as a drag begins.
     void PressOverSource()

@@ -4,14 +4,9 @@
 #include "NUX/UI/NUX.UI.Labels.h"
 #include "tests/NUX/UI/ScrollTestSupport.h"
 #include "tests/NUX/UI/UITestSupport.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
-
-struct TEvents {
-    int Count = 0;
-    void Hit(TObject*) { ++Count; }
-    TNotifyEvent Event() { return TNotifyEvent(this, &TEvents::Hit); }
-};
 
 class NUXGroupsTest : public TNUXUITest {
 protected:
@@ -77,7 +72,7 @@ TEST_F(NUXGroupsTest, CheckBoxSwitchesTheContent)
     TNUXGroupBox* group = MakeGroup(u"Enable");
     TNUXLabel* a = Make<TNUXLabel>(group, {10, 40, 60, 55});
     TNUXLabel* b = Make<TNUXLabel>(group, {10, 60, 60, 75});
-    TEvents changes;
+    TEventCounter changes;
     group->SetOnCheckBoxStateChanged(changes.Event());
     group->SetCheckBoxMode(msgcbToggleEnableState);
     EXPECT_EQ(changes.Count, 1);
@@ -155,7 +150,7 @@ TEST_F(NUXGroupsTest, CategoryHeaderHeight)
 TEST_F(NUXGroupsTest, PanelEvents)
 {
     TNUXPanel* panel = New<TNUXPanel>(Host);
-    TEvents created, painted;
+    TEventCounter created, painted;
     panel->SetOnHandleCreate(created.Event());
     panel->SetOnPaint(painted.Event());
     panel->SetParent(Host);

@@ -8,6 +8,7 @@
 #include "platform/classes/Reader.h"
 #include "platform/classes/Writer.h"
 #include "tests/support/TestErrors.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
 
@@ -137,12 +138,8 @@ TEST(NUXImageList, SkinImagesAndStreamsGoThroughTheBitmap)
 TEST(NUXImageList, SourceDPIIsKeptInRangeAndReportsOnlyChanges)
 {
     auto list = NewList();
-    int changes = 0;
-    struct TCounter {
-        int* Count;
-        void Changed(TObject*) { ++*Count; }
-    } counter{&changes};
-    list->OnChange = TNotifyEvent(&counter, &TCounter::Changed);
+    TEventCounter changes;
+    list->OnChange = changes.Event();
     struct Case {
         Integer Value, Stored;
         bool Scalable;
@@ -153,9 +150,9 @@ TEST(NUXImageList, SourceDPIIsKeptInRangeAndReportsOnlyChanges)
         EXPECT_EQ(list->SourceDPI(), c.Stored) << c.Value;
         EXPECT_EQ(list->Scalable(), c.Scalable) << c.Value;
     }
-    EXPECT_EQ(changes, 5);
+    EXPECT_EQ(changes.Count, 5);
     list->SetSourceDPI(20);
-    EXPECT_EQ(changes, 5) << "20 is 30 again";
+    EXPECT_EQ(changes.Count, 5) << "20 is 30 again";
     list->SetScalable(false);
     EXPECT_EQ(list->SourceDPI(), 0);
     list->SetScalable(true);
@@ -222,32 +219,28 @@ TEST(NUXImageList, SetImageListMovesTheChangeLinkAndTheFreeNotification)
 {
     auto first = NewList(), second = NewList();
     TComponent owner(nullptr);
-    int fired = 0;
-    struct TCounter {
-        int* Count;
-        void Changed(TObject*) { ++*Count; }
-    } counter{&fired};
+    TEventCounter fired;
     TChangeLink link;
-    link.OnChange = TNotifyEvent(&counter, &TCounter::Changed);
+    link.OnChange = fired.Event();
     TCustomImageList* field = nullptr;
 
     SetImageList(first.get(), field, &link, &owner);
     EXPECT_EQ(field, first.get());
-    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(fired.Count, 1);
     SetImageList(first.get(), field, &link, &owner);
-    EXPECT_EQ(fired, 1) << "the same list: nothing";
+    EXPECT_EQ(fired.Count, 1) << "the same list: nothing";
 
     SetImageList(second.get(), field, &link, &owner);
-    EXPECT_EQ(fired, 2);
+    EXPECT_EQ(fired.Count, 2);
     first->Clear();
-    EXPECT_EQ(fired, 2) << "the old list no longer tells the link";
+    EXPECT_EQ(fired.Count, 2) << "the old list no longer tells the link";
     second->Clear();
-    EXPECT_EQ(fired, 3);
+    EXPECT_EQ(fired.Count, 3);
     EXPECT_EQ(link.Sender(), second.get());
 
     SetImageList(nullptr, field, &link, &owner);
     EXPECT_EQ(link.Sender(), nullptr);
-    EXPECT_EQ(fired, 4);
+    EXPECT_EQ(fired.Count, 4);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "NUX/UI/NUX.UI.Labels.h"
 #include "tests/NUX/UI/UITestSupport.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
 
@@ -171,14 +172,10 @@ TEST_F(NUXLabelsTest, Hyperlink)
     EXPECT_EQ(label->Calls.back().Color, label->Style()->ColorHyperlink()->AsColor());
 
     // A click handler wins over the link.
-    int clicks = 0;
-    struct TCounter {
-        int* N;
-        void Hit(TObject*) { ++*N; }
-    } counter{&clicks};
-    label->SetOnClick(TNotifyEvent(&counter, &TCounter::Hit));
+    TEventCounter clicks;
+    label->SetOnClick(clicks.Event());
     label->Click();
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks.Count, 1);
 
     label->SetURL(u"");
     EXPECT_FALSE(label->Font()->Style().Contains(fsUnderline));

@@ -8,6 +8,7 @@
 #include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
 #include "NUX/Graphics/NUX.Utils.DPIAware.h"
+#include "platform/rtl/Geometry.h"
 #include "tests/NUX/UI/UITestSupport.h"
 
 namespace {
@@ -94,7 +95,7 @@ protected:
     static POINT CentreOf(TControl* c)
     {
         const TPoint p = c->ClientToScreen(TPoint{c->Width() / 2, c->Height() / 2});
-        return POINT{p.X, p.Y};
+        return ToPOINT(p);
     }
     static RECT BoundsOf(TWinControl* w)
     {

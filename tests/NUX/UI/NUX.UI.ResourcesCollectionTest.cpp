@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/classes/Stream.h"
+#include "tests/support/TestBytes.h"
 #include "tests/support/TestErrors.h"
 
 namespace {
@@ -25,7 +26,11 @@ struct TStreamBytes {
     TStreamBytes& Ident(const std::string& name, const std::string& ident) { return Str(name).Byte(7).Str(ident); }
     TStreamBytes& String(const std::string& name, const std::string& value) { return Str(name).Byte(6).Str(value); }
     TStreamBytes& Int8(const std::string& name, int v) { return Str(name).Byte(2).Byte(v); }
-    TStreamBytes& Int16(const std::string& name, int v) { return Str(name).Byte(3).Byte(v & 0xFF).Byte(v >> 8 & 0xFF); }
+    TStreamBytes& Int16(const std::string& name, int v)
+    {
+        Str(name).Byte(3).Bytes += LE16(std::uint16_t(v));
+        return *this;
+    }
     // An item with its ID and class, then what `more` adds, then its end.
     template <class F>
     TStreamBytes& Item(const std::string& id, const std::string& cls, F more)

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/classes/Stream.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 std::string Contents(TCustomMemoryStream& s)
@@ -52,16 +53,10 @@ private:
 
 class StreamFiles : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orvo-stream-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        FDir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(FDir); }
-    UnicodeString Path(const char* name) const { return Utf8ToString(FDir + "/" + name); }
+    UnicodeString Path(const char* name) const { return FFolder.Path(name); }
 
-    std::string FDir;
+    TTestFolder FFolder{"orvo-stream"};
+    const std::string& FDir = FFolder.Native();
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/classes/Threads.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
 constexpr DWORD Guard = 10000;
@@ -20,16 +21,6 @@ protected:
 
 private:
     std::function<void(TTestThread&)> FBody;
-};
-
-struct TTerminateListener : TObject {
-    DWORD CalledOn = 0;
-    TObject* Sender = nullptr;
-    void ThreadTerminated(TObject* sender)
-    {
-        CalledOn = GetCurrentThreadId();
-        Sender = sender;
-    }
 };
 } // namespace
 
@@ -87,14 +78,19 @@ TEST(ThreadsTest, FreeingANeverStartedThreadSkipsExecute)
 
 TEST(ThreadsTest, FatalExceptionAndOnTerminateOnTheMainThread)
 {
-    TTerminateListener listener;
+    DWORD calledOn = 0;
+    TObject* sender = nullptr;
+    TEventFunction<TNotifyEvent> listener([&](TObject* s) {
+        calledOn = GetCurrentThreadId();
+        sender = s;
+    });
     auto* thread = New<TTestThread>(true, [](TTestThread&) { throw EAbort(u"stop"); });
-    thread->OnTerminate = TNotifyEvent(&listener, &TTerminateListener::ThreadTerminated);
+    thread->OnTerminate = listener.Event();
     thread->Start();
     // OnTerminate goes through Synchronize: WaitFor on the main thread serves it.
     thread->WaitFor();
-    EXPECT_EQ(listener.CalledOn, MainThreadID());
-    EXPECT_EQ(listener.Sender, thread);
+    EXPECT_EQ(calledOn, MainThreadID());
+    EXPECT_EQ(sender, thread);
     ASSERT_TRUE(thread->FatalException());
     EXPECT_THROW(std::rethrow_exception(thread->FatalException()), EAbort);
     Free(thread);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "ImageTestData.h"
 #include "platform/gfx/Codecs.h"
 #include "platform/gfx/GdiTypes.h"
+#include "tests/support/TestBytes.h"
 
 namespace {
 
@@ -226,8 +228,8 @@ std::vector<Byte> MakeBmp(int32_t width, int32_t height, uint16_t bits, uint32_t
 {
     std::vector<Byte> b(54, 0);
     auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b[at + size_t(i)] = Byte(v >> (8 * i));
+        const std::string le = LE32(v);
+        std::copy(le.begin(), le.end(), b.begin() + std::ptrdiff_t(at));
     };
     b[0] = 'B';
     b[1] = 'M';
@@ -239,9 +241,10 @@ std::vector<Byte> MakeBmp(int32_t width, int32_t height, uint16_t bits, uint32_t
     b[28] = Byte(bits);
     put32(30, compression);
     put32(46, uint32_t(palette.size()));
-    for (uint32_t c : palette)
-        for (int i = 0; i < 4; ++i)
-            b.push_back(Byte(c >> (8 * i)));
+    for (uint32_t c : palette) {
+        const std::string le = LE32(c);
+        b.insert(b.end(), le.begin(), le.end());
+    }
     b.insert(b.end(), pixels.begin(), pixels.end());
     return b;
 }

@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/TestFolder.h"
+
 class TXdgSandbox {
 public:
     TXdgSandbox()
     {
-        char pattern[] = "/tmp/orvo-xdg-XXXXXX";
-        Root = mkdtemp(pattern);
         for (const char* dir : {"/home", "/config", "/data", "/sys"})
             std::filesystem::create_directories(Root + dir);
         const std::string opener = Root + "/open.sh";
@@ -41,7 +41,6 @@ public:
             else
                 unsetenv(it->first.c_str());
         }
-        std::filesystem::remove_all(Root);
     }
     TXdgSandbox(const TXdgSandbox&) = delete;
     TXdgSandbox& operator=(const TXdgSandbox&) = delete;
@@ -69,7 +68,8 @@ public:
     }
     bool OpenerRan() const { return std::filesystem::exists(Root + "/opened.txt"); }
 
-    std::string Root;
+    TTestFolder FTemp{"orvo-xdg"};
+    std::string Root = FTemp.Native();
 
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;

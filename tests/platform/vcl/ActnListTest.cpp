@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/vcl/ActnList.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
 
@@ -205,15 +206,10 @@ TEST_F(ActnListTest, ListsForgetActionsAndImagesThatGo)
     auto* images = New<TImageList>(nullptr);
     List->SetImages(images);
     EXPECT_EQ(a->Images(), images);
-    int changes = 0;
-    struct TCounter : TObject {
-        int* Count;
-        void Changed(TObject*) { ++*Count; }
-    } counter;
-    counter.Count = &changes;
-    List->OnChange = TNotifyEvent(&counter, &TCounter::Changed);
+    TEventCounter changes;
+    List->OnChange = changes.Event();
     images->SetSize(24, 24);
-    EXPECT_EQ(changes, 1) << "an image change is a change of the list";
+    EXPECT_EQ(changes.Count, 1) << "an image change is a change of the list";
     Free(images);
     EXPECT_EQ(List->Images(), nullptr);
     List->OnChange = nullptr;

@@ -2,6 +2,7 @@
 // the hints that follow the mouse.
 #include "platform/vcl/ExtCtrls.h"
 #include "tests/platform/vcl/FormTestSupport.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
 
@@ -73,23 +74,20 @@ TEST_F(TApplicationTest, ActionUpdateDelayDefersTheUpdateToATimer)
 
 TEST_F(TApplicationTest, ErrorsInTheLoopGoToOnException)
 {
-    struct TCatcher {
-        UnicodeString Message;
-        TObject* Sender = nullptr;
-        void Caught(TObject* sender, Exception& e)
-        {
-            Sender = sender;
-            Message = e.Message();
-        }
-    } catcher;
-    Application->SetOnException(TExceptionEvent(&catcher, &TCatcher::Caught));
+    UnicodeString message;
+    TObject* sender = nullptr;
+    TEventFunction<TExceptionEvent> catcher([&](TObject* s, Exception& e) {
+        sender = s;
+        message = e.Message();
+    });
+    Application->SetOnException(catcher.Event());
     try {
         throw EInvalidOperation(u"Broken");
     } catch (...) {
         Application->HandleException(Application);
     }
-    EXPECT_EQ(catcher.Message, u"Broken");
-    EXPECT_EQ(catcher.Sender, Application);
+    EXPECT_EQ(message, u"Broken");
+    EXPECT_EQ(sender, Application);
 }
 
 TEST_F(TApplicationTest, ActionsAskTheApplicationFirst)

@@ -3,16 +3,12 @@
 
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/win/Windows.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
 
 UInt64 gNow = 0;
 UInt64 FakeClock() { return gNow; }
-
-struct TTicks : TObject {
-    int Count = 0;
-    void Tick(TObject*) { ++Count; }
-};
 
 void Pump()
 {
@@ -35,14 +31,14 @@ protected:
 
 TEST_F(ExtCtrlsTest, TimersFireOnlyWhileEnabledWithAnIntervalAndAHandler)
 {
-    TTicks ticks;
+    TEventCounter ticks;
     auto* timer = New<TTimer>(nullptr);
     timer->SetInterval(100);
     gNow += 200;
     Pump();
     EXPECT_EQ(ticks.Count, 0) << "no handler, no timer";
 
-    timer->SetOnTimer(TNotifyEvent(&ticks, &TTicks::Tick));
+    timer->SetOnTimer(ticks.Event());
     gNow += 99;
     Pump();
     EXPECT_EQ(ticks.Count, 0);

@@ -4,6 +4,7 @@
 #include "platform/classes/Writer.h"
 #include "platform/vcl/Menus.h"
 #include "tests/platform/vcl/FormTestSupport.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
 
@@ -106,17 +107,14 @@ TEST_F(TFormTest, AHiddenFormTakesItsActiveControlAndFocusesItWhenShown)
 
 TEST_F(TFormTest, ShortcutsOfTheFormsActionListsTakeTheKeyFirst)
 {
-    struct TCounter {
-        int Runs = 0;
-        void Run(TObject*) { ++Runs; }
-    } counter;
+    TEventCounter counter;
     TTestForm* form = NewForm({100, 100, 400, 300});
     auto* focused = New<TTestButton>(form, TRect{10, 10, 60, 30});
     auto* list = New<TActionList>(form);
     auto* action = New<TAction>(form);
     action->SetActionList(list);
     action->SetShortCut(ShortCut('O', TShiftState{ssCtrl}));
-    action->SetOnExecute(TNotifyEvent(&counter, &TCounter::Run));
+    action->SetOnExecute(counter.Event());
     form->Show();
     Application->ProcessMessages();
     ASSERT_TRUE(focused->Focused());
@@ -125,10 +123,10 @@ TEST_F(TFormTest, ShortcutsOfTheFormsActionListsTakeTheKeyFirst)
     Headless().TypeKey('O');
     Headless().ReleaseKey(VK_CONTROL);
     Application->ProcessMessages();
-    EXPECT_EQ(counter.Runs, 1);
+    EXPECT_EQ(counter.Count, 1);
     Headless().TypeKey('O');
     Application->ProcessMessages();
-    EXPECT_EQ(counter.Runs, 1);
+    EXPECT_EQ(counter.Count, 1);
     Free(form);
 }
 

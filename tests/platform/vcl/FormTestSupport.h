@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/rtl/Geometry.h"
 #include "platform/vcl/Forms.h"
 #include "tests/platform/win/WindowingTestSupport.h"
 
@@ -138,6 +139,6 @@ protected:
     {
         return control->ClientToScreen(TPoint{control->Width() / 2, control->Height() / 2});
     }
-    static void ClickAt(TPoint p) { Headless().Click(POINT{p.X, p.Y}); }
-    static void MoveTo(TPoint p) { Headless().MoveMouse(POINT{p.X, p.Y}); }
+    static void ClickAt(TPoint p) { Headless().Click(ToPOINT(p)); }
+    static void MoveTo(TPoint p) { Headless().MoveMouse(ToPOINT(p)); }
 };

@@ -9,6 +9,7 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/vcl/Graphics.h"
 #include "tests/support/TestData.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
 
@@ -40,13 +41,8 @@ TEST(Graphics, ColoursAndTheirNames)
 TEST(Graphics, FontsMakeTheirHandleFromTheProperties)
 {
     TFont font;
-    int changes = 0;
-    struct TCounter : TObject {
-        int* Count;
-        void Changed(TObject*) { ++*Count; }
-    } counter;
-    counter.Count = &changes;
-    font.OnChange = TNotifyEvent(&counter, &TCounter::Changed);
+    TEventCounter changes;
+    font.OnChange = changes.Event();
     EXPECT_EQ(font.Name(), u"Tahoma");
     EXPECT_EQ(font.Size(), 8);
     HFONT first = font.Handle();
@@ -54,7 +50,7 @@ TEST(Graphics, FontsMakeTheirHandleFromTheProperties)
     font.SetStyle({fsBold, fsItalic});
     font.SetSize(12);
     EXPECT_EQ(font.Height(), -16);
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(changes.Count, 2);
     LOGFONTW lf;
     ASSERT_EQ(GetObject(font.Handle(), sizeof lf, &lf), int(sizeof lf));
     EXPECT_EQ(lf.lfHeight, -16);
@@ -72,16 +68,11 @@ TEST(Graphics, FontQualityIsCopiedAndReachesTheHandle)
 {
     TFont font;
     EXPECT_EQ(font.Quality(), fqDefault);
-    int changes = 0;
-    struct TCounter : TObject {
-        int* Count;
-        void Changed(TObject*) { ++*Count; }
-    } counter;
-    counter.Count = &changes;
-    font.OnChange = TNotifyEvent(&counter, &TCounter::Changed);
+    TEventCounter changes;
+    font.OnChange = changes.Event();
     font.SetQuality(fqClearTypeNatural);
     font.SetQuality(fqClearTypeNatural);
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(changes.Count, 1);
     LOGFONTW lf;
     ASSERT_EQ(GetObject(font.Handle(), sizeof lf, &lf), int(sizeof lf));
     EXPECT_EQ(lf.lfQuality, 6);

@@ -7,6 +7,7 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/vcl/ImgList.h"
 #include "tests/support/TestData.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
 
@@ -41,16 +42,6 @@ uint32_t PixelOf(TCustomImageList* list, Integer index, Integer x, Integer y)
     EXPECT_TRUE(list->GetBitmap(index, &bmp));
     return static_cast<uint32_t*>(bmp.ScanLine(y))[x];
 }
-
-struct TChanges : TObject {
-    int Count = 0;
-    TObject* Sender = nullptr;
-    void Changed(TObject* sender)
-    {
-        ++Count;
-        Sender = sender;
-    }
-};
 
 } // namespace
 
@@ -151,10 +142,10 @@ TEST(ImgList, DrawingBlendsTheImage)
 TEST(ImgList, ChangeLinksHearOfChanges)
 {
     auto* list = New<TImageList>(nullptr);
-    TChanges heard, own;
-    list->OnChange = TNotifyEvent(&own, &TChanges::Changed);
+    TEventCounter heard, own;
+    list->OnChange = own.Event();
     auto* link = New<TChangeLink>();
-    link->OnChange = TNotifyEvent(&heard, &TChanges::Changed);
+    link->OnChange = heard.Event();
     list->RegisterChanges(link);
     EXPECT_EQ(link->Sender(), list);
 

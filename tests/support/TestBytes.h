@@ -1,0 +1,8 @@
+#pragma once
+// Little-endian binary data for tests, built by appending values:
+//     const std::string frame = "NXDB" + LE32(size) + LE16(Word(name.size())) + name;
+#include <cstdint>
+#include <string>
+
+inline std::string LE16(std::uint16_t v) { return std::string{char(v), char(v >> 8)}; }
+inline std::string LE32(std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
