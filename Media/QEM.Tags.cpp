@@ -66,9 +66,19 @@ UnicodeString TrimBelow33(std::u16string_view s)
     return UnicodeString(s.substr(b, e - b));
 }
 
+} // namespace
+
+const TQEMPropInfo* QEMFindPropInfo(std::u16string_view AName)
+{
+    for (const TQEMPropInfo& p : PropInfos)
+        if (AName == p.Name)
+            return &p;
+    return nullptr;
+}
+
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
 // values beyond U+10FFFF).
-bool IsValidUtf8(std::string_view s)
+bool QEMIsValidUtf8(std::string_view s)
 {
     size_t i = 0;
     while (i < s.size()) {
@@ -100,16 +110,6 @@ bool IsValidUtf8(std::string_view s)
         i += n + 1;
     }
     return true;
-}
-
-} // namespace
-
-const TQEMPropInfo* QEMFindPropInfo(std::u16string_view AName)
-{
-    for (const TQEMPropInfo& p : PropInfos)
-        if (AName == p.Name)
-            return &p;
-    return nullptr;
 }
 
 // --- TQEMFieldMap -------------------------------------------------------------
@@ -183,7 +183,7 @@ void TQEMTagMappedFiler::Map(const std::string& AFieldName, const UnicodeString&
 
 UnicodeString TQEMTagMappedFiler::DecodeValue(const std::string& AValue, const TQEMFieldMapItem& AMapItem)
 {
-    UnicodeString text = IsValidUtf8(AValue) ? Utf8ToString(AValue) : UnicodeString();
+    UnicodeString text = QEMIsValidUtf8(AValue) ? Utf8ToString(AValue) : UnicodeString();
     if (text.empty() && !AValue.empty())
         text = AnsiToUnicode(AValue);
     return TrimBelow33(text);
