@@ -15,7 +15,7 @@ BUILD_PACKAGES=(
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev clang
-  xvfb xcompmgr xdotool xclip x11-apps imagemagick libxtst-dev
+  xvfb xcompmgr xdotool xclip x11-apps imagemagick libxtst-dev libtag1-dev
 )
 
 install_packages() {

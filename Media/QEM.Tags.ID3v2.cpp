@@ -145,6 +145,24 @@ UnicodeString ReplaceAll(UnicodeString s, char16_t from, char16_t to)
     return s;
 }
 
+// ID3v2.4 separates several values of a text frame with NUL: they become
+// the record's ";" list instead of being cut at the first.
+UnicodeString JoinValues(const UnicodeString& AText)
+{
+    UnicodeString result;
+    size_t start = 0;
+    while (start <= AText.size()) {
+        size_t end = AText.find(u'\0', start);
+        if (end == UnicodeString::npos)
+            end = AText.size();
+        const UnicodeString part = TrimBelow33(std::u16string_view(AText).substr(start, end - start));
+        if (!part.empty())
+            result += (result.empty() ? u"" : u";") + part;
+        start = end + 1;
+    }
+    return result;
+}
+
 // The host name of a link, and where it stands.
 bool FindHost(std::u16string_view link, size_t& start, size_t& length)
 {
@@ -287,7 +305,7 @@ UnicodeString TQEMTagID3v2Reader::DecodeValue(const std::string& AValue, const T
         return inherited::DecodeValue(AValue, AMapItem);
     const Integer id = AMapItem.FieldID;
     if (id == ID3v2FrameID("TCON") || id == ID3v2FrameID("TCO")) {
-        UnicodeString text = TID3v2Encoding::Decode(AValue, true);
+        UnicodeString text = ValidateTagText(JoinValues(TID3v2Encoding::Decode(AValue, false)));
         const size_t close = text.find(u')');
         if (!text.empty() && text[0] == u'(' && close != UnicodeString::npos) {
             Integer index;
@@ -343,7 +361,7 @@ UnicodeString TQEMTagID3v2Reader::DecodeValue(const std::string& AValue, const T
         const Byte rating = static_cast<Byte>(AValue[nul + 1]);
         return IntToStr(rating == 0 ? 0 : rating / 63 + 1);
     }
-    return TID3v2Encoding::Decode(AValue, true);
+    return ValidateTagText(JoinValues(TID3v2Encoding::Decode(AValue, false)));
 }
 
 void TQEMTagID3v2Reader::SetFieldValuePair(Integer AFieldID, const std::string& AValue, const UnicodeString& ADecoded)
