@@ -3,6 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include <functional>
+#include <vector>
+
+#include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/os/CodePages.h"
 
 namespace {
@@ -112,4 +119,131 @@ UnicodeString TQEMCodePageValidator::Validate(const UnicodeString& S)
         }
     }
     return result;
+}
+
+// --- Metadata resolver ----------------------------------------------------------
+
+namespace {
+
+// Bounds the work of one match on hostile titles.
+constexpr uint32_t MatchLimit = 100000;
+
+using TGroupReceiver = std::function<void(const UnicodeString&)>;
+
+// Every match of the pattern is removed from AText; with a receiver, the
+// groups "data" and then "data2" of each match are handed to it (a group
+// that is missing or unset ends the handing for that match).
+UnicodeString RemoveMatches(const UnicodeString& AText, std::u16string_view APattern, const TGroupReceiver& AReceiver)
+{
+    int error;
+    PCRE2_SIZE errorOffset;
+    pcre2_code* code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(APattern.data()), APattern.size(),
+                      PCRE2_UTF | PCRE2_UCP | PCRE2_CASELESS | PCRE2_MULTILINE, &error, &errorOffset, nullptr);
+    if (!code)
+        return AText;
+    pcre2_match_data* match = pcre2_match_data_create_from_pattern(code, nullptr);
+    pcre2_match_context* context = pcre2_match_context_create(nullptr);
+    pcre2_set_match_limit(context, MatchLimit);
+    const auto* subject = reinterpret_cast<PCRE2_SPTR>(AText.data());
+    UnicodeString result;
+    PCRE2_SIZE position = 0;
+    while (position <= AText.size()) {
+        if (pcre2_match(code, subject, AText.size(), position, 0, match, context) < 0)
+            break;
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match);
+        result.append(AText, position, ovector[0] - position);
+        if (AReceiver)
+            for (const char16_t* name : {u"data", u"data2"}) {
+                PCRE2_UCHAR* value;
+                PCRE2_SIZE length;
+                if (pcre2_substring_get_byname(match, reinterpret_cast<PCRE2_SPTR>(name), &value, &length) != 0)
+                    break;
+                AReceiver(UnicodeString(reinterpret_cast<const char16_t*>(value), length));
+                pcre2_substring_free(value);
+            }
+        if (ovector[1] == ovector[0]) { // an empty match moves on by one
+            if (ovector[0] < AText.size())
+                result += AText[ovector[0]];
+            position = ovector[1] + 1;
+        } else {
+            position = ovector[1];
+        }
+    }
+    if (position < AText.size())
+        result.append(AText, position);
+    pcre2_match_context_free(context);
+    pcre2_match_data_free(match);
+    pcre2_code_free(code);
+    return result;
+}
+
+UnicodeString TrimBelow33(std::u16string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] < 33)
+        ++b;
+    while (e > b && s[e - 1] < 33)
+        --e;
+    return UnicodeString(s.substr(b, e - b));
+}
+
+constexpr const char16_t* ArtistSeparators[] = {u","};
+constexpr std::u16string_view Guest = u"(featuring |feat\\.|feat |ft |ft\\.)";
+
+} // namespace
+
+void TQEMMetaDataResolver::Process(UnicodeString& ATitle, UnicodeString& AArtists)
+{
+    std::vector<UnicodeString> artists;
+    const TGroupReceiver collect = [&](const UnicodeString& text) {
+        const char16_t* separator = nullptr;
+        for (const char16_t* s : ArtistSeparators)
+            if (WideLowerCase(text).find(WideLowerCase(s)) != UnicodeString::npos) {
+                separator = s;
+                break;
+            }
+        const std::u16string_view sep = separator ? separator : u"";
+        size_t start = 0;
+        while (true) {
+            const size_t end = sep.empty() ? UnicodeString::npos : text.find(sep, start);
+            const UnicodeString piece = TrimBelow33(std::u16string_view(text).substr(start, end - start));
+            if (!piece.empty())
+                artists.push_back(piece);
+            if (end == UnicodeString::npos)
+                break;
+            start = end + sep.size();
+        }
+    };
+    const UnicodeString guest(Guest);
+    size_t start = 0;
+    while (start <= AArtists.size()) {
+        size_t end = AArtists.find(u';', start);
+        if (end == UnicodeString::npos)
+            end = AArtists.size();
+        collect(RemoveMatches(AArtists.substr(start, end - start), u"(?<data>.*) \\b" + guest + u"(?<data2>.*)", collect));
+        start = end + 1;
+    }
+    ATitle = RemoveMatches(ATitle, u" (\\(|\\[).*(exclusive|bonus).*(\\)|\\])", nullptr);
+    const UnicodeString titlePatterns[] = {
+        u"(?<data>.*) \\b" + guest + u"(?<data2>.*) - ",
+        u" ?(\\(|\\[)\\b" + guest + u"(?<data>[^)]*)(\\)|\\])",
+        u" ?\\b" + guest + u"(?<data>.*)",
+        u" ?(\\(|\\[)(п-у |при уч\\.|при участии |уч\\.)(?<data>[^)]*)(\\)|\\])",
+        u" ?(п-у |при уч\\.|при участии |уч\\.)(?<data>.*)",
+    };
+    for (const UnicodeString& pattern : titlePatterns)
+        ATitle = RemoveMatches(ATitle, pattern, collect);
+
+    UnicodeString joined;
+    std::vector<UnicodeString> seen;
+    for (const UnicodeString& artist : artists) {
+        if (artist.empty() || std::any_of(seen.begin(), seen.end(), [&](const UnicodeString& s) {
+                return WideSameText(s, artist);
+            }))
+            continue;
+        seen.push_back(artist);
+        joined += (joined.empty() ? u"" : u";") + artist;
+    }
+    AArtists = joined;
 }

@@ -18,3 +18,13 @@ public:
     // Ukrainian (LC_ALL, LC_MESSAGES, LANG).
     static bool IsCyrillicEnvironment();
 };
+
+// Moves guest-artist credits ("feat." and the like) out of a title into the
+// artist list.
+class TQEMMetaDataResolver {
+public:
+    TQEMMetaDataResolver() = delete;
+    // AArtists may hold several artists separated by ";"; it comes back as
+    // the full list, without duplicates (ignoring case).
+    static void Process(UnicodeString& ATitle, UnicodeString& AArtists);
+};
