@@ -34,6 +34,46 @@ Cardinal GetBE32(const Byte* p)
     return Cardinal(p[0]) << 24 | Cardinal(p[1]) << 16 | Cardinal(p[2]) << 8 | p[3];
 }
 
+// The bytes behind the tag, read from the stream as the search needs them,
+// never more than a bounded window.
+class TFrameWindow {
+public:
+    TFrameWindow(TStream* AStream, Int64 ABase, Int64 ALimit) : FStream(AStream), FBase(ABase), FLimit(ALimit) {}
+    std::string_view Data() const { return FData; }
+    Int64 Base() const { return FBase; }
+    // Reads more (doubling); False at the window's end.
+    bool Grow()
+    {
+        const Int64 have = static_cast<Int64>(FData.size());
+        const Int64 want = std::min<Int64>(FLimit, std::max<Int64>(have * 2, 64 << 10));
+        if (want <= have)
+            return false;
+        FData.resize(static_cast<size_t>(want));
+        FStream->SetPosition(FBase + have);
+        FData.resize(static_cast<size_t>(have + FStream->Read(FData.data() + have, want - have)));
+        if (static_cast<Int64>(FData.size()) < want)
+            FLimit = static_cast<Int64>(FData.size());
+        return static_cast<Int64>(FData.size()) > have;
+    }
+    // FindFrame over as much of the window as the search needs.
+    bool FindFrame(size_t& AOffset, TMP3FrameHeader& AHeader)
+    {
+        Integer probes = TMP3Parser::MaxProbes;
+        while (true) {
+            if (TMP3Parser::FindFrame(FData, AOffset, FBase, AHeader, probes))
+                return true;
+            if (probes <= 0 || !Grow())
+                return false;
+        }
+    }
+
+private:
+    TStream* FStream;
+    Int64 FBase;
+    Int64 FLimit;
+    std::string FData;
+};
+
 } // namespace
 
 TMP3FrameHeader TMP3FrameHeader::Decode(const Byte* AHeader, Int64 APosition)
@@ -98,10 +138,11 @@ bool TMP3FrameHeader::IsValid() const
     return true;
 }
 
-bool TMP3Parser::FindFrame(std::string_view ABuffer, size_t& AOffset, Int64 ABase, TMP3FrameHeader& AHeader)
+bool TMP3Parser::FindFrame(std::string_view ABuffer, size_t& AOffset, Int64 ABase, TMP3FrameHeader& AHeader,
+                           Integer& AProbes)
 {
     const auto* data = reinterpret_cast<const Byte*>(ABuffer.data());
-    for (Integer probe = 0; probe < MaxProbes && AOffset + 4 <= ABuffer.size(); ++probe, ++AOffset)
+    for (; AProbes > 0 && AOffset + 4 <= ABuffer.size(); --AProbes, ++AOffset)
         if (IsCandidate(data + AOffset)) {
             AHeader = TMP3FrameHeader::Decode(data + AOffset, ABase + static_cast<Int64>(AOffset));
             if (AHeader.IsValid()) {
@@ -118,7 +159,8 @@ bool TMP3Parser::FindFrame(TStream* AStream, TMP3FrameHeader& AHeader)
     std::string buffer(static_cast<size_t>(std::clamp<Int64>(AStream->Size() - base, 0, MaxProbes + 3)), '\0');
     buffer.resize(static_cast<size_t>(AStream->Read(buffer.data(), static_cast<Int64>(buffer.size()))));
     size_t offset = 0;
-    const bool found = FindFrame(buffer, offset, base, AHeader);
+    Integer probes = MaxProbes;
+    const bool found = FindFrame(buffer, offset, base, AHeader, probes);
     AStream->SetPosition(base + static_cast<Int64>(offset));
     return found;
 }
@@ -177,23 +219,18 @@ bool TQEMTagsContainerMP3::DoLoad(TStream* AStream)
     Int64 position = FID3v2->TagSize();
     position += TQEMTagID3v2::GetTagSize(AStream, position);
 
-    // The frames are searched in one buffer of bounded size.
-    const Int64 window = std::min<Int64>(fileSize - position, TMP3Parser::MaxProbes + MaxScanBytes);
-    if (window < 4)
-        return false;
-    std::string buffer(static_cast<size_t>(window), '\0');
-    AStream->SetPosition(position);
-    AStream->ReadBuffer(buffer.data(), window);
+    // The frames are searched in a buffer of bounded size, read as needed.
+    TFrameWindow window(AStream, position, TMP3Parser::MaxProbes + MaxScanBytes);
     size_t offset = 0;
     TMP3FrameHeader first;
-    if (!TMP3Parser::FindFrame(buffer, offset, position, first))
+    if (!window.FindFrame(offset, first))
         return false;
 
     // Layer III usually follows a few misread Layer I or II candidates.
     TMP3FrameHeader chosen = first, next = first;
     size_t scan = offset;
     for (int i = 0; i < 10 && (chosen.Layer == Layer1 || chosen.Layer == Layer2); ++i) {
-        if (!TMP3Parser::FindFrame(buffer, scan, position, next))
+        if (!window.FindFrame(scan, next))
             break;
         chosen = next;
     }
@@ -221,7 +258,7 @@ bool TQEMTagsContainerMP3::DoLoad(TStream* AStream)
     Cardinal count = 1;
     size_t at = static_cast<size_t>(chosen.Position - position) + std::max<Cardinal>(chosen.ContentSize(), 4);
     TMP3FrameHeader frame;
-    while (at < buffer.size() && TMP3Parser::FindFrame(buffer, at, position, frame)) {
+    while (window.FindFrame(at, frame)) {
         at = static_cast<size_t>(frame.Position - position) + std::max<Cardinal>(frame.ContentSize(), 4);
         if (frame.Layer != chosen.Layer)
             continue;

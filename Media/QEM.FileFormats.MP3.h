@@ -40,9 +40,10 @@ class TMP3Parser {
 public:
     TMP3Parser() = delete;
     static constexpr Integer MaxProbes = 262144;
-    // In ABuffer from AOffset, at most MaxProbes positions; AHeader.Position
-    // is the offset in the buffer plus ABase.
-    static bool FindFrame(std::string_view ABuffer, size_t& AOffset, Int64 ABase, TMP3FrameHeader& AHeader);
+    // In ABuffer from AOffset, at most AProbes positions (the count left is
+    // passed back); AHeader.Position is the offset in the buffer plus ABase.
+    static bool FindFrame(std::string_view ABuffer, size_t& AOffset, Int64 ABase, TMP3FrameHeader& AHeader,
+                          Integer& AProbes);
     static bool FindFrame(TStream* AStream, TMP3FrameHeader& AHeader);
     static bool FindVBR(TStream* AStream, const TMP3FrameHeader& AHeader, TMP3VBRInfo& AInfo);
 };

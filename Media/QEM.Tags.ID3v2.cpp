@@ -370,7 +370,7 @@ void TQEMTagID3v2Reader::SetFieldValuePair(Integer AFieldID, const std::string& 
     const std::string name = nul == UnicodeString::npos ? FieldIDToName(AFieldID) : StringToUtf8(ADecoded.substr(0, nul));
     const UnicodeString value = nul == UnicodeString::npos ? ADecoded : TrimBelow33(ADecoded.substr(nul + 1));
     const TQEMFieldMapItem* item;
-    if (FieldMap().Find(name, item))
+    if (!name.empty() && FieldMap().Find(name, item))
         TQEMTagMappedReader::SetFieldValue(*item, value);
     else
         FTag->CustomFields().Add(FieldIDToName(AFieldID), AValue);
@@ -659,7 +659,11 @@ void TQEMTagID3v2::Build(TStream* ATargetStream, Integer APrevTagSize, bool AGen
 
 bool TQEMTagID3v2::GetEdit(TStream* AStream, TQEMFileEdit& AEdit)
 {
-    const Integer oldSize = std::min<Int64>(GetTagSize(AStream, 0), AStream->Size());
+    // A header that claims more than the file is no tag: replacing that much
+    // would cut the audio.
+    Integer oldSize = GetTagSize(AStream, 0);
+    if (oldSize > AStream->Size())
+        oldSize = 0;
     if (DeleteTagOnSaving()) {
         if (oldSize == 0)
             return false;

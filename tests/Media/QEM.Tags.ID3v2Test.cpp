@@ -207,6 +207,22 @@ TEST(ID3v2, BuildsWhatItReadsBack)
         EXPECT_EQ(static_cast<Byte>(bytes[at + 30]), byte) << rating;
     }
     EXPECT_EQ(Read(Tag(3, Frame("POPM", std::string("a@b\0\0", 5))))->Rating(), 0);
+    // A description that is empty names no field.
+    auto empty = Read(Tag(3, Frame("TXXX", "\x00\x00value"s)));
+    EXPECT_EQ(empty->AlbumArtist(), u"");
+    EXPECT_EQ(empty->CustomFields().GetValue("TXXX"), "\x00\x00value"s);
+}
+
+TEST(ID3v2, AForgedTagSizeCutsNothingOnSaving)
+{
+    const std::string file = "ID3\x03\x00\x00\x7F\x7F\x7F\x7F"s + std::string(500, 'a');
+    TBytesStream stream(TBytes(file.begin(), file.end()));
+    TQEMTagID3v2 tag;
+    tag.SetTitle(u"T");
+    TQEMFileEdit edit;
+    ASSERT_TRUE(tag.GetEdit(&stream, edit));
+    EXPECT_EQ(edit.Offset, 0);
+    EXPECT_EQ(edit.OldSize, 0);
 }
 
 TEST(ID3v2, PaddingKeepsSmallPreviousSizes)
