@@ -45,7 +45,7 @@ public:
     bool Grow()
     {
         const Int64 have = static_cast<Int64>(FData.size());
-        const Int64 want = std::min<Int64>(FLimit, std::max<Int64>(have * 2, 64 << 10));
+        const Int64 want = std::min<Int64>(FLimit, std::max<Int64>(have * 2, 8 << 10));
         if (want <= have)
             return false;
         FData.resize(static_cast<size_t>(want));
