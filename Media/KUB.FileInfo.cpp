@@ -12,21 +12,6 @@ IMPLEMENT_CLASS(TKUBFileInfoKeeper, [](TClassBuilder<TKUBFileInfoKeeper>& c) { c
 
 namespace {
 
-bool IsBlankOrControl(char16_t c)
-{
-    return c < 33;
-}
-
-UnicodeString TrimControls(std::u16string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlankOrControl(s[b]))
-        ++b;
-    while (e > b && IsBlankOrControl(s[e - 1]))
-        --e;
-    return UnicodeString(s.substr(b, e - b));
-}
-
 size_t FieldCap(Integer AIndex)
 {
     switch (AIndex) {
@@ -177,7 +162,7 @@ void TKUBCustomFileInfo::DoValidateFieldText(Integer AIndex, UnicodeString& AVal
     for (char16_t& c : AValue)
         if (c == 0 || c == 9)
             c = u' ';
-    AValue = TrimControls(AValue);
+    AValue = Trim(AValue);
     switch (AIndex) {
     case fiAlbumGain:
     case fiTrackGain:

@@ -425,16 +425,6 @@ const TUnit QEMCoreUnit = {"QEM.Core", nullptr, [] { FreeAndNil(GTagsManager); }
 
 namespace {
 
-UnicodeString TrimBelow33(std::u16string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] < 33)
-        ++b;
-    while (e > b && s[e - 1] < 33)
-        --e;
-    return UnicodeString(s.substr(b, e - b));
-}
-
 } // namespace
 
 UnicodeString NormalizeTagTextLines(const UnicodeString& AText, bool ATrimLines)
@@ -455,7 +445,7 @@ UnicodeString NormalizeTagTextLines(const UnicodeString& AText, bool ATrimLines)
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i > 0)
             result += u"\r\n";
-        result += ATrimLines ? TrimBelow33(lines[i]) : lines[i];
+        result += ATrimLines ? Trim(lines[i]) : lines[i];
     }
     return result;
 }
@@ -467,7 +457,7 @@ UnicodeString AnsiTagText(std::string_view AValue)
 
 UnicodeString ValidateTagText(const UnicodeString& AText)
 {
-    UnicodeString result = TrimBelow33(AText);
+    UnicodeString result = Trim(AText);
     for (size_t i = 0; i < result.size(); ++i) {
         const char16_t c = result[i];
         if (c < 32 && c != 9 && c != 10 && c != 13) {

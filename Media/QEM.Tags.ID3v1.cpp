@@ -27,13 +27,7 @@ bool AllDigits(std::string_view s)
 
 UnicodeString TrimmedAnsi(std::string_view s)
 {
-    const UnicodeString text = AnsiToUnicode(s);
-    size_t b = 0, e = text.size();
-    while (b < e && text[b] < 33)
-        ++b;
-    while (e > b && text[e - 1] < 33)
-        --e;
-    return text.substr(b, e - b);
+    return Trim(AnsiToUnicode(s));
 }
 
 bool ReadAt(TStream* AStream, Int64 APosition, std::string& ABytes)

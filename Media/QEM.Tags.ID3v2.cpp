@@ -98,16 +98,6 @@ bool IsZeroID(std::string_view area, size_t pos, size_t idSize)
                                                       [](char c) { return c == 0; });
 }
 
-UnicodeString TrimBelow33(std::u16string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] < 33)
-        ++b;
-    while (e > b && s[e - 1] < 33)
-        --e;
-    return UnicodeString(s.substr(b, e - b));
-}
-
 UnicodeString DecodeUtf16(std::string_view s, bool bigEndian, bool stopAtZero, bool followMarks)
 {
     UnicodeString out;
@@ -155,7 +145,7 @@ UnicodeString JoinValues(const UnicodeString& AText)
         size_t end = AText.find(u'\0', start);
         if (end == UnicodeString::npos)
             end = AText.size();
-        const UnicodeString part = TrimBelow33(std::u16string_view(AText).substr(start, end - start));
+        const UnicodeString part = Trim(std::u16string_view(AText).substr(start, end - start));
         if (!part.empty())
             result += (result.empty() ? u"" : u";") + part;
         start = end + 1;
@@ -222,7 +212,7 @@ UnicodeString TID3v2Encoding::Decode(std::string_view S, bool AValidateValue)
         if (text.empty() && !found && b(0) != 1)
             text = TQEMCodePageValidator::Validate(S);
     }
-    return AValidateValue ? ValidateTagText(text) : TrimBelow33(text);
+    return AValidateValue ? ValidateTagText(text) : Trim(text);
 }
 
 std::string TID3v2Encoding::Encode(const UnicodeString& AString, TOptions AOptions)
@@ -347,8 +337,8 @@ UnicodeString TQEMTagID3v2Reader::DecodeValue(const std::string& AValue, const T
         }
         const std::string link = AValue.substr(linkStart);
         if (wide && link.size() > 1 && link[1] == 0)
-            return TrimBelow33(DecodeUtf16(link, false, true, false));
-        UnicodeString text = TrimBelow33(AnsiToUnicode(link.substr(0, link.find('\0')), 28591));
+            return Trim(DecodeUtf16(link, false, true, false));
+        UnicodeString text = Trim(AnsiToUnicode(link.substr(0, link.find('\0')), 28591));
         size_t start, length;
         if (FindHost(text, start, length))
             text.replace(start, length, TNUXPunycode::DecodeDomain(StringToUtf8(text.substr(start, length))));
@@ -368,7 +358,7 @@ void TQEMTagID3v2Reader::SetFieldValuePair(Integer AFieldID, const std::string& 
 {
     const size_t nul = ADecoded.find(u'\0');
     const std::string name = nul == UnicodeString::npos ? FieldIDToName(AFieldID) : StringToUtf8(ADecoded.substr(0, nul));
-    const UnicodeString value = nul == UnicodeString::npos ? ADecoded : TrimBelow33(ADecoded.substr(nul + 1));
+    const UnicodeString value = nul == UnicodeString::npos ? ADecoded : Trim(ADecoded.substr(nul + 1));
     const TQEMFieldMapItem* item;
     if (!name.empty() && FieldMap().Find(name, item))
         TQEMTagMappedReader::SetFieldValue(*item, value);

@@ -56,16 +56,6 @@ bool SameAsciiText(std::string_view a, std::string_view b)
     return true;
 }
 
-UnicodeString TrimBelow33(std::u16string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] < 33)
-        ++b;
-    while (e > b && s[e - 1] < 33)
-        --e;
-    return UnicodeString(s.substr(b, e - b));
-}
-
 } // namespace
 
 const TQEMPropInfo* QEMFindPropInfo(std::u16string_view AName)
@@ -186,7 +176,7 @@ UnicodeString TQEMTagMappedFiler::DecodeValue(const std::string& AValue, const T
     UnicodeString text = QEMIsValidUtf8(AValue) ? Utf8ToString(AValue) : UnicodeString();
     if (text.empty() && !AValue.empty())
         text = AnsiToUnicode(AValue);
-    return TrimBelow33(text);
+    return Trim(text);
 }
 
 std::string TQEMTagMappedFiler::EncodeValue(const UnicodeString& AValue, const TQEMFieldMapItem& AMapItem)

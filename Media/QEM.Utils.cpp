@@ -11,6 +11,7 @@
 
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/os/CodePages.h"
+#include "platform/rtl/StringUtils.h"
 
 namespace {
 
@@ -178,16 +179,6 @@ UnicodeString RemoveMatches(const UnicodeString& AText, std::u16string_view APat
     return result;
 }
 
-UnicodeString TrimBelow33(std::u16string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] < 33)
-        ++b;
-    while (e > b && s[e - 1] < 33)
-        --e;
-    return UnicodeString(s.substr(b, e - b));
-}
-
 constexpr const char16_t* ArtistSeparators[] = {u","};
 constexpr std::u16string_view Guest = u"(featuring |feat\\.|feat |ft |ft\\.)";
 
@@ -207,7 +198,7 @@ void TQEMMetaDataResolver::Process(UnicodeString& ATitle, UnicodeString& AArtist
         size_t start = 0;
         while (true) {
             const size_t end = sep.empty() ? UnicodeString::npos : text.find(sep, start);
-            const UnicodeString piece = TrimBelow33(std::u16string_view(text).substr(start, end - start));
+            const UnicodeString piece = Trim(std::u16string_view(text).substr(start, end - start));
             if (!piece.empty())
                 artists.push_back(piece);
             if (end == UnicodeString::npos)
