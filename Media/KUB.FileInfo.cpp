@@ -1,0 +1,561 @@
+#include "Media/KUB.FileInfo.h"
+
+#include <cstring>
+
+#include "platform/os/CodePages.h"
+#include "platform/os/Files.h"
+#include "platform/rtl/StringUtils.h"
+
+IMPLEMENT_CLASS(TKUBCustomFileInfo)
+IMPLEMENT_CLASS(TKUBFileInfo)
+IMPLEMENT_CLASS(TKUBFileInfoKeeper, [](TClassBuilder<TKUBFileInfoKeeper>& c) { c.Implements<IKUBFileInfo>(); })
+
+namespace {
+
+size_t FieldCap(Integer AIndex)
+{
+    switch (AIndex) {
+    case fiComment:
+    case fiCueSheet:
+    case fiLyrics: return 262144;
+    case fiLink: return 2048;
+    default: return 256;
+    }
+}
+
+// True when code page 1252 cannot carry the text unchanged.
+bool HasNonAnsiChars(const UnicodeString& S)
+{
+    for (char16_t c : S)
+        if (c >= 0x80)
+            return AnsiToUnicode(UnicodeToAnsi(S, 1252), 1252) != S;
+    return false;
+}
+
+bool SameAlbumArt(IKUBImageContainer* A, IKUBImageContainer* B)
+{
+    if (A == B)
+        return true;
+    if (!A || !B)
+        return false;
+    TMemoryStream* a = A->LockData();
+    TMemoryStream* b = B->LockData();
+    const bool same = a->Size() == b->Size() && std::memcmp(a->Memory(), b->Memory(), a->Size()) == 0;
+    B->UnlockData();
+    A->UnlockData();
+    return same;
+}
+
+// Closes an update bracket also when an exception passes.
+class TUpdateBracket {
+public:
+    explicit TUpdateBracket(TKUBCustomFileInfo* AInfo) : FInfo(AInfo) { FInfo->BeginUpdate(); }
+    ~TUpdateBracket() { FInfo->EndUpdate(); }
+
+private:
+    TKUBCustomFileInfo* FInfo;
+};
+
+} // namespace
+
+// --- TKUBCustomFileInfo -------------------------------------------------
+
+TKUBCustomFileInfo::TKUBCustomFileInfo() = default;
+
+void TKUBCustomFileInfo::Assign(const TKUBCustomFileInfo* ASource)
+{
+    if (!ASource) {
+        Clear();
+        return;
+    }
+    TUpdateBracket bracket(this);
+    FAssigning = true;
+    try {
+        DoAssign(ASource);
+    } catch (...) {
+        FAssigning = false;
+        throw;
+    }
+    FAssigning = false;
+}
+
+void TKUBCustomFileInfo::BeginUpdate()
+{
+    ++FUpdateCount;
+}
+
+void TKUBCustomFileInfo::EndUpdate()
+{
+    if (--FUpdateCount == 0 && FHasChanges)
+        Changed();
+}
+
+void TKUBCustomFileInfo::Changed()
+{
+    FHasChanges = true;
+    if (FUpdateCount == 0) {
+        FHasChanges = false;
+        DoChanged();
+    }
+}
+
+TKUBCustomFileInfo* TKUBCustomFileInfo::Clone() const
+{
+    std::unique_ptr<TKUBCustomFileInfo> result(CreateNew());
+    result->Assign(this);
+    return result.release();
+}
+
+bool TKUBCustomFileInfo::IsEmpty() const
+{
+    if (FBPM != 0 || FRating != 0)
+        return false;
+    for (const UnicodeString& s : FData)
+        if (!s.empty())
+            return false;
+    return true;
+}
+
+void TKUBCustomFileInfo::Clear()
+{
+    StreamInfo.Reset();
+    FFileSize = 0;
+    ClearData();
+    Changed();
+}
+
+void TKUBCustomFileInfo::ClearData()
+{
+    FRating = 0;
+    SetBPM(0);
+    for (UnicodeString& s : FData)
+        s.clear();
+}
+
+void TKUBCustomFileInfo::Generalize(const TKUBCustomFileInfo* ASource)
+{
+    TUpdateBracket bracket(this);
+    DoGeneralize(ASource);
+    Changed();
+}
+
+void TKUBCustomFileInfo::Merge(const TKUBCustomFileInfo* ASource, bool ACheckEncodingAndLength)
+{
+    TUpdateBracket bracket(this);
+    DoMerge(ASource, ACheckEncodingAndLength);
+    Changed();
+}
+
+void TKUBCustomFileInfo::SetFieldText(Integer AIndex, const UnicodeString& AValue)
+{
+    if (FData[AIndex] == AValue)
+        return;
+    UnicodeString value = AValue;
+    if (!FAssigning)
+        DoValidateFieldText(AIndex, value);
+    FData[AIndex] = std::move(value);
+    Changed();
+}
+
+void TKUBCustomFileInfo::DoValidateFieldText(Integer AIndex, UnicodeString& AValue)
+{
+    for (char16_t& c : AValue)
+        if (c == 0 || c == 9)
+            c = u' ';
+    AValue = Trim(AValue);
+    switch (AIndex) {
+    case fiAlbumGain:
+    case fiTrackGain:
+        if (!AValue.empty())
+            AValue = ReplayGainToString(ReplayGainFromString(AValue));
+        break;
+    case fiAlbumPeak:
+    case fiTrackPeak:
+        if (!AValue.empty())
+            AValue = ReplayGainPeakToString(ReplayGainFromString(AValue));
+        break;
+    default:
+        if (AValue.size() > FieldCap(AIndex))
+            AValue.resize(FieldCap(AIndex));
+    }
+}
+
+void TKUBCustomFileInfo::SetBPM(Integer AValue)
+{
+    const SmallInt value = static_cast<SmallInt>(AValue < 0 ? 0 : (AValue > 32767 ? 32767 : AValue));
+    if (value != FBPM) {
+        FBPM = value;
+        Changed();
+    }
+}
+
+void TKUBCustomFileInfo::SetFileName(const UnicodeString& AValue)
+{
+    if (AValue != FFileName) {
+        FFileName = AValue;
+        FlushFileDateCache();
+        Changed();
+    }
+}
+
+void TKUBCustomFileInfo::SetFileSize(Int64 AValue)
+{
+    if (AValue != FFileSize) {
+        FFileSize = AValue;
+        Changed();
+    }
+}
+
+void TKUBCustomFileInfo::ReadFileDates()
+{
+    if (FFileDate[0] < 0) {
+        FFileDate = {0, 0};
+        DoGetFileDates(FFileDate[0], FFileDate[1]);
+    }
+}
+
+TDateTime TKUBCustomFileInfo::FileDateOfCreation()
+{
+    ReadFileDates();
+    return FFileDate[0];
+}
+
+TDateTime TKUBCustomFileInfo::FileDateOfModification()
+{
+    ReadFileDates();
+    return FFileDate[1];
+}
+
+void TKUBCustomFileInfo::DoGetFileDates(TDateTime& ACreation, TDateTime& AModification)
+{
+    TSearchRec rec;
+    if (FFileName.empty() || FindFirst(FFileName, 0, rec) != 0)
+        return;
+    ACreation = rec.CreationTime;
+    AModification = rec.TimeStamp;
+}
+
+namespace {
+
+UnicodeString PartOf(const UnicodeString& S, bool ATotal)
+{
+    UnicodeString number, total;
+    TKUBFileInfoTrackNumbersHelper::Decode(S, number, total);
+    return ATotal ? total : number;
+}
+
+} // namespace
+
+UnicodeString TKUBCustomFileInfo::TrackNumber() const { return PartOf(Track(), false); }
+UnicodeString TKUBCustomFileInfo::TrackTotal() const { return PartOf(Track(), true); }
+UnicodeString TKUBCustomFileInfo::DiskNumber() const { return PartOf(Disk(), false); }
+UnicodeString TKUBCustomFileInfo::DiskTotal() const { return PartOf(Disk(), true); }
+
+void TKUBCustomFileInfo::SetTrackNumber(const UnicodeString& AValue)
+{
+    SetTrack(TKUBFileInfoTrackNumbersHelper::Encode(AValue, TrackTotal()));
+}
+
+void TKUBCustomFileInfo::SetTrackTotal(const UnicodeString& AValue)
+{
+    SetTrack(TKUBFileInfoTrackNumbersHelper::Encode(TrackNumber(), AValue));
+}
+
+void TKUBCustomFileInfo::SetDiskNumber(const UnicodeString& AValue)
+{
+    SetDisk(TKUBFileInfoTrackNumbersHelper::Encode(AValue, DiskTotal()));
+}
+
+void TKUBCustomFileInfo::SetDiskTotal(const UnicodeString& AValue)
+{
+    SetDisk(TKUBFileInfoTrackNumbersHelper::Encode(DiskNumber(), AValue));
+}
+
+void TKUBCustomFileInfo::DoAssign(const TKUBCustomFileInfo* ASource)
+{
+    SetFileName(ASource->FFileName);
+    for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
+        SetFieldText(i, ASource->FData[i]);
+    FFileDate = ASource->FFileDate;
+    SetFileSize(ASource->FFileSize);
+    FRating = ASource->FRating;
+    SetBPM(ASource->FBPM);
+    if (StreamInfo != ASource->StreamInfo) {
+        StreamInfo = ASource->StreamInfo;
+        Changed();
+    }
+}
+
+void TKUBCustomFileInfo::DoGeneralize(const TKUBCustomFileInfo* ASource)
+{
+    for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
+        if (!SameText(FData[i], ASource->FData[i]))
+            FData[i].clear();
+    if (FBPM != ASource->FBPM)
+        SetBPM(0);
+    if (FRating != ASource->FRating)
+        FRating = 0;
+}
+
+void TKUBCustomFileInfo::DoMerge(const TKUBCustomFileInfo* ASource, bool ACheckEncodingAndLength)
+{
+    const bool onlyEmpty = !ACheckEncodingAndLength || ASource->IsAnsiEncoding();
+    for (Integer i = 0; i < KUBFileInfoFieldCount; ++i) {
+        const UnicodeString& S = ASource->FData[i];
+        UnicodeString& D = FData[i];
+        if (S.empty())
+            continue;
+        if (onlyEmpty) {
+            if (D.empty())
+                D = S;
+            continue;
+        }
+        const bool uD = HasNonAnsiChars(D), uS = HasNonAnsiChars(S);
+        if ((uS && !uD) || (uS == uD && D.size() < S.size()))
+            D = S;
+    }
+    if (FBPM == 0)
+        SetBPM(ASource->FBPM);
+    if (FRating == 0)
+        FRating = ASource->FRating;
+}
+
+// --- TKUBFileInfoCustomFields ---------------------------------------------
+
+namespace {
+
+bool SameAsciiText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TKUBFileInfoCustomFields::Add(const std::string& AName, const std::string& AValue)
+{
+    FItems.push_back({AName, AValue});
+    FOnChange();
+}
+
+void TKUBFileInfoCustomFields::Assign(const TKUBFileInfoCustomFields& ASource)
+{
+    if (&ASource == this)
+        return;
+    FItems = ASource.FItems;
+    FOnChange();
+}
+
+void TKUBFileInfoCustomFields::Clear()
+{
+    if (!FItems.empty()) {
+        FItems.clear();
+        FOnChange();
+    }
+}
+
+void TKUBFileInfoCustomFields::Delete(Integer AIndex)
+{
+    FItems.erase(FItems.begin() + AIndex);
+    FOnChange();
+}
+
+Integer TKUBFileInfoCustomFields::Find(std::string_view AName) const
+{
+    for (Integer i = Count() - 1; i >= 0; --i)
+        if (SameAsciiText(FItems[i].Name, AName))
+            return i;
+    return -1;
+}
+
+bool TKUBFileInfoCustomFields::Find(std::string_view AName, const TKUBFileInfoCustomField*& AField) const
+{
+    const Integer i = Find(AName);
+    AField = i >= 0 ? &FItems[i] : nullptr;
+    return AField != nullptr;
+}
+
+std::string TKUBFileInfoCustomFields::GetValue(std::string_view AName) const
+{
+    const Integer i = Find(AName);
+    return i >= 0 ? FItems[i].Value : std::string();
+}
+
+void TKUBFileInfoCustomFields::Remove(std::string_view AName)
+{
+    const Integer i = Find(AName);
+    if (i >= 0)
+        Delete(i);
+}
+
+// --- TKUBFileInfo -------------------------------------------------------
+
+TKUBFileInfo::TKUBFileInfo() : FCustomFields([this] { Changed(); }) {}
+
+bool TKUBFileInfo::IsEmpty() const
+{
+    return inherited::IsEmpty() && FCustomFields.Count() == 0 && !FAlbumArt && !FPartOfCompilation;
+}
+
+void TKUBFileInfo::ClearData()
+{
+    ClearAlbumArt();
+    inherited::ClearData();
+    FPartOfCompilation = false;
+    FCustomFields.Clear();
+}
+
+void TKUBFileInfo::SetAlbumArt(IKUBImageContainer* AValue)
+{
+    if (FAlbumArt.Get() != AValue) {
+        FAlbumArt = AValue;
+        Changed();
+    }
+}
+
+void TKUBFileInfo::SetPartOfCompilation(bool AValue)
+{
+    if (FPartOfCompilation != AValue) {
+        FPartOfCompilation = AValue;
+        Changed();
+    }
+}
+
+void TKUBFileInfo::DoAssign(const TKUBCustomFileInfo* ASource)
+{
+    inherited::DoAssign(ASource);
+    if (auto* source = dynamic_cast<const TKUBFileInfo*>(ASource)) {
+        SetAlbumArt(source->AlbumArt());
+        FCustomFields.Assign(source->FCustomFields);
+        SetPartOfCompilation(source->FPartOfCompilation);
+    }
+}
+
+void TKUBFileInfo::DoChanged()
+{
+    if (OnChanged)
+        OnChanged(this);
+}
+
+void TKUBFileInfo::DoGeneralize(const TKUBCustomFileInfo* ASource)
+{
+    inherited::DoGeneralize(ASource);
+    if (auto* source = dynamic_cast<const TKUBFileInfo*>(ASource)) {
+        if (FPartOfCompilation != source->FPartOfCompilation)
+            FPartOfCompilation = false;
+        if (!SameAlbumArt(FAlbumArt.Get(), source->AlbumArt()))
+            FAlbumArt = nullptr;
+    }
+}
+
+void TKUBFileInfo::DoMerge(const TKUBCustomFileInfo* ASource, bool ACheckEncodingAndLength)
+{
+    inherited::DoMerge(ASource, ACheckEncodingAndLength);
+    if (auto* source = dynamic_cast<const TKUBFileInfo*>(ASource)) {
+        if (source->FPartOfCompilation)
+            FPartOfCompilation = true;
+        if (!FAlbumArt && source->FAlbumArt)
+            FAlbumArt = source->FAlbumArt;
+    }
+}
+
+// --- Chapters -------------------------------------------------------------
+
+Integer TKUBChapter::Index() const
+{
+    return FOwner ? FOwner->IndexOf(this) : -1;
+}
+
+TKUBChapter* TKUBChapters::Add(std::string_view ATitle, double ATimeStart, double ATimeFinish)
+{
+    return Add(Utf8ToString(ATitle), ATimeStart, ATimeFinish);
+}
+
+TKUBChapter* TKUBChapters::Add(const UnicodeString& ATitle, double ATimeStart, double ATimeFinish)
+{
+    FItems.push_back(std::make_unique<TKUBChapter>(this, ATitle, ATimeStart, ATimeFinish));
+    return FItems.back().get();
+}
+
+Integer TKUBChapters::IndexOf(const TKUBChapter* AChapter) const
+{
+    for (Integer i = 0; i < Count(); ++i)
+        if (FItems[i].get() == AChapter)
+            return i;
+    return -1;
+}
+
+// --- Keeper and helpers ---------------------------------------------------
+
+TKUBFileInfoKeeper::TKUBFileInfoKeeper() : FItem(new TKUBFileInfo()) {}
+
+UnicodeString TKUBFileInfoTrackNumbersHelper::Encode(const UnicodeString& ANumber, const UnicodeString& ATotal)
+{
+    if (!ATotal.empty() && ANumber.find(u'/') == UnicodeString::npos)
+        return ANumber + u"/" + ATotal;
+    return ANumber;
+}
+
+void TKUBFileInfoTrackNumbersHelper::Decode(const UnicodeString& S, UnicodeString& ANumber, UnicodeString& ATotal)
+{
+    const size_t slash = S.find(u'/');
+    if (slash == UnicodeString::npos) {
+        ANumber = S;
+        ATotal.clear();
+    } else {
+        ANumber = S.substr(0, slash);
+        ATotal = S.substr(slash + 1);
+    }
+}
+
+namespace {
+
+UnicodeString BareFileName(const UnicodeString& AFileName)
+{
+    return ChangeFileExt(ExtractFileName(AFileName), u"");
+}
+
+} // namespace
+
+UnicodeString TKUBFileInfoUtils::GetFileTitle(const UnicodeString& AFileName, const UnicodeString& AArtist,
+                                              const UnicodeString& ATitle)
+{
+    if (!AArtist.empty() && !ATitle.empty())
+        return AArtist + u" - " + ATitle;
+    if (!ATitle.empty())
+        return ATitle;
+    return BareFileName(AFileName);
+}
+
+UnicodeString TKUBFileInfoUtils::GetFileTitle(const TKUBCustomFileInfo* AFileInfo)
+{
+    return GetFileTitle(AFileInfo->FileName(), AFileInfo->Artist(), AFileInfo->Title());
+}
+
+bool TKUBFileInfoUtils::ExtractArtistAndTitleFromFileName(const UnicodeString& AFileName, UnicodeString& AArtist,
+                                                          UnicodeString& ATitle)
+{
+    const UnicodeString name = BareFileName(AFileName);
+    const size_t dash = name.find(u" - ");
+    if (dash == UnicodeString::npos)
+        return false;
+    AArtist = name.substr(0, dash);
+    ATitle = name.substr(dash + 3, 65535);
+    return true;
+}
+
+bool TKUBFileInfoUtils::IsDefaultTitle(const TKUBCustomFileInfo* ATags)
+{
+    const UnicodeString& title = ATags->Title();
+    return title.empty() || SameText(title, u"My Radio") || SameText(title, ATags->FileName());
+}

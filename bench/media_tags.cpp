@@ -1,0 +1,174 @@
+// The tag library over MP3 files made here: reading all information of a
+// file with an ID3v2 tag holding a 300 KB cover, ID3v1 and APEv2; the stream
+// information of a constant-bitrate file (averaging scan) and of a Xing file;
+// and an ID3v2 save that fits the old tag. Each is timed beside TagLib doing
+// the same on the same file in the same run, reported as the ratio of their
+// best times (counter "vs_taglib": above 1 is faster).
+#include <benchmark/benchmark.h>
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "Media/QEM.FileFormats.MP3.h"
+#include "Media/QEM.Tags.APEv2.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+std::string Frame(Byte bitrateIndex)
+{
+    const Byte header[] = {0xFF, 0xFB, Byte(bitrateIndex << 4), 0x00};
+    std::string frame(reinterpret_cast<const char*>(header), 4);
+    frame.resize(TMP3FrameHeader::Decode(header, 0).ContentSize(), '\x55');
+    return frame;
+}
+
+std::string BE32(Cardinal v)
+{
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+struct TSamples {
+    std::string Folder, Tagged, Cbr, Xing;
+    TQEMTagsManager Manager;
+
+    TSamples()
+    {
+        Folder = (std::filesystem::temp_directory_path() / "orvobenchXXXXXX").string();
+        if (!mkdtemp(Folder.data()))
+            std::abort();
+        Manager.RegisterContainer(&TQEMTagsContainerMP3::ContainerClass);
+        std::string audio;
+        for (int i = 0; i < 3000; ++i)
+            audio += Frame(9);
+        Cbr = Write("cbr.mp3", audio);
+        std::string xing = Frame(9);
+        xing.replace(36, 16, "Xing" + BE32(3) + BE32(3001) + BE32(Cardinal(audio.size() + xing.size())));
+        Xing = Write("xing.mp3", xing + audio);
+
+        TBytesStream stream(TBytes(audio.begin(), audio.end()));
+        std::string cover = "\xFF\xD8\xFF\xE0";
+        std::mt19937 random(7);
+        while (cover.size() < 300000)
+            cover += char(random());
+        TBytesStream coverStream(TBytes(cover.begin(), cover.end()));
+        TComPtr<IKUBImageContainer> art(New<TKUBImageContainer>(&coverStream));
+        TQEMTagAPEv2 ape;
+        ape.SetTitle(u"APE title");
+        ape.SetArtist(u"A;B");
+        ape.Write(&stream);
+        TQEMTagID3v1 id3v1;
+        id3v1.SetTitle(u"Short title");
+        id3v1.Write(&stream);
+        TQEMTagID3v2 id3v2;
+        id3v2.SetTitle(u"A title of the track");
+        id3v2.SetArtist(u"Artist");
+        id3v2.SetAlbum(u"Album");
+        id3v2.SetTrackGain(u"-6.5 dB");
+        id3v2.SetAlbumArt(art.Get());
+        const TBytes body = stream.Bytes();
+        Tagged = Write("tagged.mp3", id3v2.BuildBytes(0, true) + std::string(body.begin(), body.end()));
+    }
+    ~TSamples() { std::filesystem::remove_all(Folder); }
+
+    std::string Write(const char* name, const std::string& bytes)
+    {
+        const std::string path = Folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+};
+
+TSamples& Samples()
+{
+    static TSamples samples;
+    return samples;
+}
+
+void ReadOurs(const std::string& file)
+{
+    std::unique_ptr<TQEMTag> info;
+    if (!Samples().Manager.GetInfo(Utf8ToString(file), info))
+        std::abort();
+    benchmark::DoNotOptimize(info->StreamInfo.Duration);
+}
+
+void ReadTagLib(const std::string& file)
+{
+    TagLib::FileRef ref(file.c_str(), true, TagLib::AudioProperties::Average);
+    benchmark::DoNotOptimize(ref.audioProperties()->lengthInMilliseconds());
+}
+
+void SaveOurs(const std::string& file)
+{
+    std::unique_ptr<TQEMTagsContainer> container;
+    Samples().Manager.Find(Utf8ToString(file), container);
+    auto* mp3 = static_cast<TQEMTagsContainerMP3*>(container.get());
+    mp3->ID3v2()->SetTitle(mp3->ID3v2()->Title() == u"One" ? u"Two" : u"One");
+    if (!container->SaveChanges())
+        std::abort();
+}
+
+void SaveTagLib(const std::string& file)
+{
+    TagLib::FileRef ref(file.c_str(), false);
+    ref.tag()->setTitle(ref.tag()->title() == "One" ? "Two" : "One");
+    ref.save();
+}
+
+TClock::duration Best(void (*run)(const std::string&), const std::string& file, int runs)
+{
+    TClock::duration best = TClock::duration::max();
+    for (int i = 0; i < runs; ++i) {
+        const TClock::time_point start = TClock::now();
+        run(file);
+        best = std::min(best, TClock::now() - start);
+    }
+    return best;
+}
+
+void Measure(benchmark::State& state, void (*ours)(const std::string&), void (*reference)(const std::string&),
+             const std::string& file)
+{
+    const TClock::duration theirs = Best(reference, file, 8);
+    TClock::duration best = TClock::duration::max();
+    for (auto _ : state) {
+        const TClock::time_point start = TClock::now();
+        ours(file);
+        best = std::min(best, TClock::now() - start);
+    }
+    state.counters["vs_taglib"] = double(theirs.count()) / double(best.count());
+}
+
+void BM_GetInfo_TaggedWithCover(benchmark::State& state)
+{
+    Measure(state, ReadOurs, ReadTagLib, Samples().Tagged);
+}
+
+void BM_StreamInfo_ConstantBitrate(benchmark::State& state)
+{
+    Measure(state, ReadOurs, ReadTagLib, Samples().Cbr);
+}
+
+void BM_StreamInfo_Xing(benchmark::State& state)
+{
+    Measure(state, ReadOurs, ReadTagLib, Samples().Xing);
+}
+
+void BM_SaveID3v2InPlace(benchmark::State& state)
+{
+    Measure(state, SaveOurs, SaveTagLib, Samples().Tagged);
+}
+
+} // namespace
+
+BENCHMARK(BM_GetInfo_TaggedWithCover);
+BENCHMARK(BM_StreamInfo_ConstantBitrate);
+BENCHMARK(BM_StreamInfo_Xing);
+BENCHMARK(BM_SaveID3v2InPlace);

@@ -1,0 +1,223 @@
+#include "Media/KUB.FileInfo.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts the record's change notifications.
+struct TChangeCounter : TObject {
+    int Count = 0;
+    void Changed(TObject*) { ++Count; }
+};
+
+struct FileInfoTest : testing::Test {
+    TKUBFileInfo Info;
+    TChangeCounter Counter;
+    void SetUp() override { Info.OnChanged = TNotifyEvent(&Counter, &TChangeCounter::Changed); }
+};
+
+} // namespace
+
+TEST_F(FileInfoTest, SettingTextNormalisesAndNotifies)
+{
+    const UnicodeString raw = UnicodeString(u"  Hello\tWorld") + u'\0' + u" ";
+    Info.SetTitle(raw);
+    EXPECT_EQ(Info.Title(), u"Hello World");
+    EXPECT_EQ(Counter.Count, 1);
+    Info.SetTitle(raw);
+    EXPECT_EQ(Counter.Count, 2);
+    Info.SetTitle(u"Hello World");
+    EXPECT_EQ(Counter.Count, 2);
+}
+
+TEST_F(FileInfoTest, CapsAndReplayGainForms)
+{
+    Info.SetAlbum(UnicodeString(300, u'a'));
+    Info.SetLink(UnicodeString(3000, u'b'));
+    Info.SetLyrics(UnicodeString(300, u'c'));
+    EXPECT_EQ(Info.Album().size(), 256u);
+    EXPECT_EQ(Info.Link().size(), 2048u);
+    EXPECT_EQ(Info.Lyrics().size(), 300u);
+    Info.SetTrackGain(u"-7.1234 dB");
+    EXPECT_EQ(Info.TrackGain(), u"-7.12 dB");
+    EXPECT_NEAR(Info.TrackGainAsSingle(), -7.12f, 1e-5);
+    Info.SetAlbumGain(u"+3.21 dB");
+    EXPECT_EQ(Info.AlbumGain(), u"3.21 dB");
+    Info.SetAlbumGain(u"loud");
+    EXPECT_EQ(Info.AlbumGain(), u"0.00 dB");
+    Info.SetTrackPeak(u"0");
+    EXPECT_EQ(Info.TrackPeak(), u"");
+    Info.SetTrackPeakAsSingle(0.98765432f);
+    EXPECT_EQ(Info.TrackPeak(), u"0.987654");
+}
+
+TEST_F(FileInfoTest, UpdateBracketReportsOnce)
+{
+    Info.BeginUpdate();
+    for (int i = 0; i < 10; ++i)
+        Info.SetComment(u"c" + IntToStr(i));
+    Info.EndUpdate();
+    EXPECT_EQ(Counter.Count, 1);
+    Info.BeginUpdate();
+    Info.EndUpdate();
+    Info.SetRating(5);
+    EXPECT_EQ(Counter.Count, 1);
+    Info.SetBPM(-4);
+    EXPECT_EQ(Info.BPM(), 0);
+    EXPECT_EQ(Counter.Count, 1);
+}
+
+TEST_F(FileInfoTest, TrackAndDiskViews)
+{
+    Info.SetTrack(u"10/21");
+    EXPECT_EQ(Info.TrackNumber(), u"10");
+    EXPECT_EQ(Info.TrackTotal(), u"21");
+    Info.SetTrackTotal(u"");
+    EXPECT_EQ(Info.Track(), u"10");
+    Info.SetDisk(u"1/12");
+    Info.SetDiskNumber(u"");
+    EXPECT_EQ(Info.Disk(), u"/12");
+    UnicodeString n, t;
+    TKUBFileInfoTrackNumbersHelper::Decode(u"10/21/5", n, t);
+    EXPECT_EQ(n, u"10");
+    EXPECT_EQ(t, u"21/5");
+    EXPECT_EQ(TKUBFileInfoTrackNumbersHelper::Encode(u"3/9", u"12"), u"3/9");
+}
+
+TEST_F(FileInfoTest, AssignCopiesWithoutNormalising)
+{
+    // A record that stores texts as they come, as a tag of another form may.
+    struct TRawInfo : TKUBFileInfo {
+        void DoValidateFieldText(Integer, UnicodeString&) override {}
+    } other;
+    other.SetTitle(u"  padded  ");
+    other.SetFileName(u"/music/a.mp3");
+    other.CustomFields().Add("NAME", "value");
+    other.SetPartOfCompilation(true);
+    other.StreamInfo.BitRate = 128;
+    Info.Assign(&other);
+    EXPECT_EQ(Info.Title(), u"  padded  ");
+    EXPECT_EQ(Info.FileName(), u"/music/a.mp3");
+    EXPECT_EQ(Info.CustomFields().GetValue("name"), "value");
+    EXPECT_TRUE(Info.PartOfCompilation());
+    EXPECT_EQ(Info.StreamInfo.BitRate, 128u);
+    EXPECT_EQ(Counter.Count, 1);
+
+    std::unique_ptr<TKUBCustomFileInfo> clone(Info.Clone());
+    ASSERT_NE(dynamic_cast<TKUBFileInfo*>(clone.get()), nullptr);
+    EXPECT_EQ(clone->Title(), u"  padded  ");
+    TComPtr<IKUBFileInfo> keeper(New<TKUBFileInfoKeeper>(clone.release()));
+    EXPECT_EQ(keeper->GetData()->FileName(), u"/music/a.mp3");
+}
+
+TEST(FileInfo, MergeWeighsCharacterRangeThenLength)
+{
+    struct Case {
+        const char16_t* own;
+        const char16_t* source;
+        const char16_t* merged;
+    } cases[] = {
+        {u"Privet mir", u"Привет mir", u"Привет mir"},
+        {u"Привет", u"Privet world", u"Привет"},
+        {u"Short", u"Short and long", u"Short and long"},
+        {u"Long enough", u"Long", u"Long enough"},
+        {u"", u"Fill", u"Fill"},
+        {u"Keep", u"", u"Keep"},
+    };
+    for (const Case& c : cases) {
+        TKUBFileInfo own, source;
+        own.SetTitle(c.own);
+        source.SetTitle(c.source);
+        own.Merge(&source, true);
+        EXPECT_EQ(own.Title(), c.merged) << StringToUtf8(c.own);
+    }
+    // A single-byte source only fills empty fields.
+    struct TAnsiInfo : TKUBFileInfo {
+        bool IsAnsiEncoding() const override { return true; }
+    } ansi;
+    ansi.SetTitle(u"Short and longer");
+    ansi.SetAlbum(u"Album");
+    TKUBFileInfo own;
+    own.SetTitle(u"Short");
+    own.Merge(&ansi, true);
+    EXPECT_EQ(own.Title(), u"Short");
+    EXPECT_EQ(own.Album(), u"Album");
+}
+
+TEST(FileInfo, GeneralizeKeepsWhatBothShare)
+{
+    TKUBFileInfo a, b;
+    a.SetGenre(u"Rock");
+    b.SetGenre(u"ROCK");
+    a.SetTitle(u"One");
+    b.SetTitle(u"Two");
+    a.SetBPM(120);
+    b.SetBPM(121);
+    a.Generalize(&b);
+    EXPECT_EQ(a.Genre(), u"Rock");
+    EXPECT_EQ(a.Title(), u"");
+    EXPECT_EQ(a.BPM(), 0);
+    TComPtr<IKUBImageContainer> art1(New<TKUBImageContainer>()), art2(New<TKUBImageContainer>());
+    art1->SetDataSize(4);
+    art2->SetDataSize(4);
+    a.SetAlbumArt(art1.Get());
+    b.SetAlbumArt(art2.Get());
+    a.Generalize(&b);
+    EXPECT_EQ(a.AlbumArt(), art1.Get()); // the same bytes
+    art2->SetDataSize(5);
+    a.Generalize(&b);
+    EXPECT_EQ(a.AlbumArt(), nullptr);
+}
+
+TEST(FileInfo, ClearAndIsEmpty)
+{
+    TKUBFileInfo info;
+    info.SetFileName(u"/x/y.mp3");
+    EXPECT_TRUE(info.IsEmpty());
+    info.CustomFields().Add("A", "1");
+    EXPECT_FALSE(info.IsEmpty());
+    info.SetTitle(u"t");
+    info.StreamInfo.BitRate = 1;
+    info.Clear();
+    EXPECT_TRUE(info.IsEmpty());
+    EXPECT_EQ(info.StreamInfo.BitRate, 0u);
+    EXPECT_EQ(info.FileName(), u"/x/y.mp3");
+}
+
+TEST(FileInfo, CustomFieldsFindTheLastOfAName)
+{
+    TKUBFileInfo info;
+    info.CustomFields().Add("MOOD", "first");
+    info.CustomFields().Add("mood", "second");
+    EXPECT_EQ(info.CustomFields().Find("Mood"), 1);
+    EXPECT_EQ(info.CustomFields().GetValue("MOOD"), "second");
+    info.CustomFields().Remove("MOOD");
+    ASSERT_EQ(info.CustomFields().Count(), 1);
+    EXPECT_EQ(info.CustomFields().Items(0).Value, "first");
+}
+
+TEST(FileInfo, TitleUtilities)
+{
+    TKUBFileInfo info;
+    info.SetFileName(u"/music/Artist - Song.mp3");
+    info.SetTitle(u"my radio");
+    EXPECT_TRUE(TKUBFileInfoUtils::IsDefaultTitle(&info));
+    info.SetTitle(u"/MUSIC/artist - song.mp3");
+    EXPECT_TRUE(TKUBFileInfoUtils::IsDefaultTitle(&info));
+    info.SetTitle(u"Song");
+    EXPECT_FALSE(TKUBFileInfoUtils::IsDefaultTitle(&info));
+    EXPECT_EQ(TKUBFileInfoUtils::GetFileTitle(u"/m/x.mp3", u"", u""), u"x");
+    EXPECT_EQ(TKUBFileInfoUtils::GetFileTitle(u"/m/x.mp3", u"A", u"T"), u"A - T");
+    UnicodeString artist, title;
+    ASSERT_TRUE(TKUBFileInfoUtils::ExtractArtistAndTitleFromFileName(info.FileName(), artist, title));
+    EXPECT_EQ(artist, u"Artist");
+    EXPECT_EQ(title, u"Song");
+}
+
+TEST(FileInfo, FileDatesOfAMissingFileAreZero)
+{
+    TKUBFileInfo info;
+    info.SetFileName(u"/nonexistent/file.mp3");
+    EXPECT_EQ(info.FileDateOfModification(), 0);
+    EXPECT_EQ(info.FileDateOfCreation(), 0);
+}
