@@ -58,6 +58,9 @@ Cardinal TORVOCoreMessageDispatcher::New(const char16_t* AMessageName)
 
 HRESULT TORVOCoreMessageDispatcher::Hook(IORVOMessageHook* AHook)
 {
+    // A nil hook would be called by every later send.
+    if (!AHook)
+        return E_INVALIDARG;
     try {
         FHooks.Add(TComPtr<IORVOMessageHook>(AHook));
         return S_OK;

@@ -3,6 +3,7 @@
 #include "Core/ORVO.Core.Config.h"
 #include "Core/ORVO.Core.Services.Adapters.h"
 #include "Core/apiWrappers.h"
+#include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/Base/NUX.Utils.Shell.h"
 #include "NUX/Graphics/NUX.MUI.h"
@@ -247,8 +248,16 @@ void TORVOCore::RestartApplication(const UnicodeString& AParams)
     RestartParams = AParams;
     RestartRequested = true;
     TNUXMainThread::RunPostponed([] {
-        if (Application)
-            Application->Terminate();
+        TForm* form = Application ? Application->MainForm() : nullptr;
+        if (!form) {
+            TNUXAppUtils::PostTerminate();
+            return;
+        }
+        // The main form closes as the user's close does, with its questions;
+        // a refused close keeps the program running and drops the restart.
+        form->Close();
+        if (!TMessagesHelper::IsInQueue(0, WM_QUIT))
+            RestartRequested = false;
     });
 }
 

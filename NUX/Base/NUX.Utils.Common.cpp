@@ -12,6 +12,7 @@
 #include "platform/os/Files.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Guid.h"
+#include "platform/vcl/Forms.h"
 #include "platform/win/MessageCore.h"
 
 bool IsWinXP = false;
@@ -231,6 +232,45 @@ UnicodeString GetWindowProcessFileName(HWND handle)
     if (!GetWindowThreadProcessId(handle, &processId))
         return {};
     return GetProcessImageFileName(processId);
+}
+
+HWND TNUXAppUtils::GetHandle()
+{
+    if (!Application)
+        return 0;
+    if (Application->MainFormOnTaskBar() && Application->MainForm())
+        return Application->MainForm()->Handle();
+    return Application->Handle();
+}
+
+bool TNUXAppUtils::IsMinimized()
+{
+    const HWND handle = GetHandle();
+    // The hidden application window is never iconic itself.
+    if (Application && handle == Application->Handle())
+        return Application->IsMinimized();
+    return handle && IsIconic(handle);
+}
+
+void TNUXAppUtils::ExecCommand(WPARAM ACommand)
+{
+    if (const HWND handle = GetHandle())
+        SendMessage(handle, WM_SYSCOMMAND, ACommand, 0);
+}
+
+void TNUXAppUtils::RestoreIfMinimized()
+{
+    if (IsMinimized())
+        ExecCommand(SC_RESTORE);
+}
+
+void TNUXAppUtils::PostTerminate()
+{
+    TForm* form = Application ? Application->MainForm() : nullptr;
+    if (form && form->HandleAllocated())
+        PostMessage(form->Handle(), WM_CLOSE, 0, 0);
+    else
+        PostQuitMessage(0);
 }
 
 // --- Time ---------------------------------------------------------------------

@@ -102,6 +102,22 @@ HWND FindWindowByClassName(const UnicodeString& className);
 // The program file of the process that owns the window; "" when unknown.
 UnicodeString GetWindowProcessFileName(HWND handle);
 
+// The application's window as the desktop sees it.
+class TNUXAppUtils {
+public:
+    // The main form's window when the main form is on the taskbar, else the
+    // application's hidden window; 0 without an application.
+    static HWND GetHandle();
+    static bool IsMinimized();
+    // A system command (SC_MINIMIZE, SC_RESTORE, ...) to that window.
+    static void ExecCommand(WPARAM ACommand);
+    static void Minimize() { ExecCommand(SC_MINIMIZE); }
+    static void RestoreIfMinimized();
+    // Closes the main form as the user's close does (later, from the queue);
+    // without a main form the message loop ends.
+    static void PostTerminate();
+};
+
 // --- Time ---------------------------------------------------------------------
 
 // The performance counter: the clock of high-resolution timers and animations.

@@ -1,6 +1,7 @@
 // The menu bar base with its modal loop, and the controller's thread hook.
 #include <algorithm>
 
+#include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "NUX/Graphics/NUX.Utils.DPIAware.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
@@ -640,7 +641,7 @@ void TNUXMenuCustomBar::PopupSubMenu(TNUXMenuCustomControl* AControl)
         const bool visible = client->Visible();
         bar->SetClient(client);
         client->TNUXMenuClient::SetVisible(visible);
-        bar->SetParentWindow(TNUXMenuPopupWindow::ApplicationWindow());
+        bar->SetParentWindow(TNUXAppUtils::GetHandle());
     } catch (...) {
         bar->EnableAlign();
         throw;

@@ -1,6 +1,7 @@
 // The menu popup window and its windowless item controls.
 #include <algorithm>
 
+#include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "NUX/Graphics/NUX.Utils.DPIAware.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
@@ -326,15 +327,6 @@ TNUXMenuPopupWindow::TNUXMenuPopupWindow(TComponent* AOwner) : TNUXMenuCustomBar
     }
 }
 
-HWND TNUXMenuPopupWindow::ApplicationWindow()
-{
-    if (!Application)
-        return 0;
-    if (Application->MainFormOnTaskBar() && Application->MainForm())
-        return Application->MainForm()->Handle();
-    return Application->Handle();
-}
-
 TNUXPopupMenu* TNUXMenuPopupWindow::PopupBar() const
 {
     for (const TNUXMenuCustomBar* bar = this; bar; bar = bar->ParentMenu())
@@ -391,7 +383,7 @@ void TNUXMenuPopupWindow::Popup(Integer X, Integer Y)
 {
     if (!Client() || !Client()->HasItems())
         return;
-    SetParentWindow(ApplicationWindow());
+    SetParentWindow(TNUXAppUtils::GetHandle());
     FRootMenu = this;
     SetBounds(X, Y, Width(), Height());
     SetVisible(true);

@@ -703,9 +703,6 @@ public:
     const TRect& ControlRect() const { return FControlRect; }
     TNUXStyleMenu* Style() const;
     TNUXScaleFactor* ScaleFactor() const;
-    // The parent window of menu windows: the main form's when it is on the
-    // taskbar, else the application's.
-    static HWND ApplicationWindow();
 
     bool IsPopupWindow() const override { return true; }
     TClass GetControlClass() override;

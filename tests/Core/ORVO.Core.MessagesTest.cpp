@@ -106,6 +106,14 @@ TEST_F(ORVOCoreMessagesTest, RaisingHooksAreSkippedAndHooksMayLeaveDuringTheWalk
     EXPECT_EQ(Dispatcher()->Unhook(leaving.Get()), E_INVALIDARG) << "already gone";
 }
 
+TEST_F(ORVOCoreMessagesTest, ANilHookIsRefusedAndLaterSendsStillWork)
+{
+    AddHook(1, S_OK);
+    EXPECT_EQ(Dispatcher()->Hook(nullptr), E_INVALIDARG);
+    EXPECT_EQ(CoreSendMessage(5, 0, nullptr), S_OK);
+    EXPECT_EQ(Log, (std::vector<int>{1}));
+}
+
 TEST_F(ORVOCoreMessagesTest, SendsFromAWorkerRunOnTheMainThread)
 {
     bool onMain = false;
