@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include "NUX/Controls/NUX.UI.Dialogs.h"
+#include "NUX/Graphics/NUX.MUI.h"
+#include "NUX/UI/NUX.UI.Buttons.h"
+#include "tests/NUX/UI/UITestSupport.h"
+
+namespace {
+
+// One step per idle pass of the modal loop; out of steps, it cancels the
+// dialog so that a fault cannot leave the loop running.
+struct TScript : TObject {
+    std::vector<std::function<void()>> Steps;
+    size_t Next = 0;
+    bool RanOut = false;
+    void Idle(TObject*, bool&)
+    {
+        if (Next < Steps.size()) {
+            Steps[Next++]();
+            PostMessage(0, WM_NULL, 0, 0);
+        } else if (TForm* form = Screen->ActiveForm(); form && form->FormState().Contains(fsModal)) {
+            RanOut = true;
+            form->SetModalResult(mrCancel);
+        }
+    }
+};
+
+class NUXDialogsTest : public TNUXUITest {
+protected:
+    void SetUp() override
+    {
+        TNUXUITest::SetUp();
+        StartUnits({&NUXMUIUnit, &NUXUIPopupMenuUnit, &NUXUIButtonsUnit, &NUXUIDialogsUnit});
+        MakeHost(400, 300);
+        Application->SetOnIdle(TIdleEvent(&Script, &TScript::Idle));
+    }
+    void TearDown() override
+    {
+        Application->SetOnIdle({});
+        CurrentLocalization()->Clear();
+        TNUXDialogsStrs::ResetLocalization();
+        TNUXUITest::TearDown();
+    }
+    static std::vector<UnicodeString> Captions(TNUXMessageTaskDialog* ADialog)
+    {
+        std::vector<UnicodeString> captions;
+        for (Integer i = 0; i < ADialog->Buttons()->Count(); ++i)
+            captions.push_back(ADialog->Buttons()->GetItem(i)->Caption());
+        return captions;
+    }
+    // The button of the open modal dialog with that caption.
+    static TNUXButton* ButtonOf(const UnicodeString& ACaption)
+    {
+        TForm* form = Screen->ActiveForm();
+        for (Integer i = 0; form && i < form->ControlCount(); ++i)
+            if (auto* b = dynamic_cast<TNUXButton*>(form->Controls(i)); b && b->Caption() == ACaption)
+                return b;
+        return nullptr;
+    }
+
+    TScript Script;
+};
+
+TEST_F(NUXDialogsTest, FlagsChooseKindCaptionButtonsAndDefault)
+{
+    struct TCase {
+        Integer Flags;
+        TMsgDlgType Kind;
+        TTaskDialogIcon Icon;
+        std::vector<UnicodeString> Buttons;
+        Integer Default;
+    };
+    const TCase cases[] = {
+        {0x23, mtConfirmation, tdiInformation, {u"&Yes", u"&No", u"Cancel"}, 0},
+        {0x104, mtCustom, tdiNone, {u"&Yes", u"&No"}, 1},
+        {0x201, mtCustom, tdiNone, {u"OK", u"Cancel"}, 0},
+        {0x203, mtCustom, tdiNone, {u"&Yes", u"&No", u"Cancel"}, 2},
+        {0x35, mtWarning, tdiWarning, {u"&Retry", u"Cancel"}, 0},
+        {0x12, mtError, tdiError, {u"&Abort", u"&Retry", u"&Ignore"}, 0},
+        {0x40, mtInformation, tdiInformation, {u"OK"}, 0},
+    };
+    for (const TCase& c : cases) {
+        TNUXMessageTaskDialog* d = New<TNUXMessageTaskDialog>(u"text", u"", c.Flags);
+        EXPECT_EQ(d->Kind(), c.Kind) << c.Flags;
+        EXPECT_EQ(d->MainIcon(), c.Icon) << c.Flags;
+        EXPECT_EQ(d->Caption(), TNUXDialogsStrs::MsgBoxCaptions[c.Kind]) << c.Flags;
+        EXPECT_EQ(Captions(d), c.Buttons) << c.Flags;
+        EXPECT_EQ(d->Buttons()->DefaultButton(), d->Buttons()->GetItem(c.Default)) << c.Flags;
+        Free(d);
+    }
+    TNUXMessageTaskDialog* d = New<TNUXMessageTaskDialog>(u"text", u"Mine", 0x23);
+    EXPECT_EQ(d->Caption(), u"Mine");
+    Free(d);
+    EXPECT_EQ(TNUXDialogsStrs::MsgBoxCaptions[mtConfirmation], u"Confirm");
+}
+
+TEST_F(NUXDialogsTest, MessageBoxRunsModallyAndAnswersThePressedButton)
+{
+    Integer level = -1;
+    Script.Steps = {[&] {
+        level = Application->ModalLevel();
+        ASSERT_NE(Screen->ActiveForm(), nullptr);
+        EXPECT_EQ(Screen->ActiveForm()->Caption(), u"Confirm");
+        TNUXButton* no = ButtonOf(u"&No");
+        ASSERT_NE(no, nullptr);
+        no->Click();
+    }};
+    EXPECT_EQ(NUXMessageBox(0, u"Replace the file?", u"", 0x23), IDNO);
+    EXPECT_FALSE(Script.RanOut);
+    EXPECT_GE(level, 1);
+    EXPECT_EQ(Application->ModalLevel(), 0);
+
+    // Esc answers Cancel; a dialog without Cancel keeps it open.
+    Script.Steps.push_back([] { Headless().TypeKey(VK_ESCAPE); });
+    EXPECT_EQ(NUXMessageBox(0, u"Go on?", u"", MB_YESNOCANCEL), IDCANCEL);
+
+    // Without a presenter nothing can be shown.
+    TCustomTaskDialog::SetPresenter({});
+    EXPECT_EQ(NUXMessageBox(0, u"text", u"", 0), 0);
+    EXPECT_EQ(Application->ModalLevel(), 0);
+}
+
+TEST_F(NUXDialogsTest, EnterPressesTheDefaultButton)
+{
+    Script.Steps = {[] { Headless().TypeKey(VK_RETURN); }};
+    EXPECT_EQ(NUXMessageBox(0, u"Delete?", u"", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_FALSE(Script.RanOut);
+}
+
+TEST_F(NUXDialogsTest, LocalizationKeepsTextsThatTheLanguageLacks)
+{
+    TNUXLocalization* lang = CurrentLocalization();
+    lang->WriteString(u"CommonDialogs", u"L2", u"Mit Unterordnern");
+    lang->WriteString(u"CommonDialogs", u"BS", u"&Ja||OK||||||||&Hilfe");
+    lang->WriteString(u"CommonDialogs", u"MsgBoxCaptions", u"Warnung");
+    TNUXDialogsStrs::ApplyLocalization();
+    EXPECT_EQ(TNUXDialogsStrs::FolderBrowserCaption, u"Browse Folder") << "no L1: kept";
+    EXPECT_EQ(TNUXDialogsStrs::SubFoldersCaption, u"Mit Unterordnern");
+    EXPECT_EQ(TNUXDialogsStrs::NewFolderCaption, u"New Folder");
+    EXPECT_EQ(TNUXDialogsStrs::ButtonCaptions[mbYes], u"&Ja");
+    EXPECT_EQ(TNUXDialogsStrs::ButtonCaptions[mbNo], u"&No") << "an empty part keeps";
+    EXPECT_EQ(TNUXDialogsStrs::ButtonCaptions[mbHelp], u"&Hilfe");
+    EXPECT_EQ(TNUXDialogsStrs::ButtonCaptions[mbClose], u"&Close");
+    EXPECT_EQ(TNUXDialogsStrs::MsgBoxCaptions[mtWarning], u"Warnung");
+    EXPECT_EQ(TNUXDialogsStrs::MsgBoxCaptions[mtError], u"Error");
+    // A second language replaces only what it has.
+    lang->Clear();
+    lang->WriteString(u"CommonDialogs", u"L1", u"Ordner");
+    TNUXDialogsStrs::ApplyLocalization();
+    EXPECT_EQ(TNUXDialogsStrs::FolderBrowserCaption, u"Ordner");
+    EXPECT_EQ(TNUXDialogsStrs::SubFoldersCaption, u"Mit Unterordnern");
+}
+
+TEST(NUXProgressPercentTest, SixtyFourBitPositionsGiveTheirShare)
+{
+    struct TCase {
+        Int64 Position, Total;
+        Integer Percent;
+    };
+    const Int64 g4 = Int64(1) << 32;
+    const TCase cases[] = {{0, 0, 0},          {5, 0, 100},        {1, 4, 25},          {g4, 2 * g4, 50},
+                           {g4, g4, 100},      {3 * g4, 4 * g4, 75}, {-5, 10, 0},        {20, 10, 100},
+                           {INT64_MAX, INT64_MAX, 100}, {INT64_MAX / 2, INT64_MAX, 49}};
+    for (const TCase& c : cases)
+        EXPECT_EQ(NUXProgressPercent(c.Position, c.Total), c.Percent) << c.Position << "/" << c.Total;
+}
+
+} // namespace
