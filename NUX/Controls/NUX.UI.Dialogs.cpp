@@ -5,13 +5,17 @@
 #include <algorithm>
 
 #include "NUX/Graphics/NUX.MUI.h"
+#include "NUX/Controls/NUX.UI.ProgressBars.h"
+#include "NUX/UI/NUX.UI.AeroPeek.h"
 #include "NUX/UI/NUX.UI.BaseControls.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Labels.h"
+#include "platform/rtl/Format.h"
 #include "platform/win/Input.h"
 
 IMPLEMENT_CLASS(TNUXMessageTaskDialog)
 IMPLEMENT_CLASS(TNUXCustomDialog)
+IMPLEMENT_CLASS(TNUXProgressDialog)
 
 // --- Captions ----------------------------------------------------------------------------
 
@@ -181,6 +185,84 @@ Integer NUXProgressPercent(Int64 APosition, Int64 ATotal)
     // 100 x position needs more than 64 bits near the top of the range.
     const __int128 percent = __int128(APosition) * 100 / ATotal;
     return Integer(std::clamp<__int128>(percent, 0, 100));
+}
+
+TNUXProgressDialog::TNUXProgressDialog(TComponent* AOwner) : TNUXForm(AOwner, 0)
+{
+    SetKeyPreview(true);
+    SetPosition(poMainFormCenter);
+    SetBorderStyle(bsToolWindow);
+    SetClientWidth(ScaleFactor()->Apply(502));
+    SetClientHeight(ScaleFactor()->Apply(87));
+    const Integer pad = ScaleFactor()->Apply(5);
+    Padding()->SetBounds(pad, pad, pad, pad);
+    FTextLabel = New<TNUXLabel>(this);
+    FTextLabel->SetParent(this);
+    FTextLabel->SetAlignWithMargins(true);
+    FTextLabel->SetAlign(alTop);
+    FTextLabel->SetHeight(ScaleFactor()->Apply(15));
+    FProgressBar = New<TNUXProgressBar>(this);
+    FProgressBar->SetParent(this);
+    FProgressBar->SetAlignWithMargins(true);
+    FProgressBar->SetTop(ScaleFactor()->Apply(30));
+    FProgressBar->SetAlign(alTop);
+    FProgressBar->SetHeight(ScaleFactor()->Apply(18));
+    FProgressBar->SetMax(100);
+    FCancelButton = New<TNUXButton>(this);
+    FCancelButton->SetParent(this);
+    FCancelButton->SetBounds(ScaleFactor()->Apply(195), ScaleFactor()->Apply(54), ScaleFactor()->Apply(115),
+                             ScaleFactor()->Apply(25));
+    FCancelButton->SetCaption(TNUXDialogsStrs::ButtonCaptions[mbCancel]);
+    FCancelButton->SetOnClick(TNotifyEvent(this, &TNUXProgressDialog::CancelClick));
+}
+
+TNUXProgressDialog::~TNUXProgressDialog() { FreeAndNil(FAeroPeak); }
+
+void TNUXProgressDialog::DoShow()
+{
+    SetCaption(FTextCaption);
+    if (ShowOnTaskBar() && !FAeroPeak)
+        FAeroPeak = New<TNUXAeroPeek>(Handle());
+    FCancelButton->SetEnabled(bool(FOnCancel));
+    TNUXForm::DoShow();
+    Progress(0, 0, UnicodeString());
+}
+
+void TNUXProgressDialog::Progress(Int64 APosition, Int64 ATotal, const UnicodeString& AText)
+{
+    if (FShowProgressInCaption)
+        SetCaption(Format(u"[%d/%d] %s", {APosition, ATotal, FTextCaption}));
+    FProgressBar->SetProgress(Single(NUXProgressPercent(APosition, ATotal)));
+    FProgressBar->Repaint();
+    FTextLabel->SetCaption(AText.empty() ? FTextProgress : AText);
+    FTextLabel->Repaint();
+    if (FAeroPeak)
+        FAeroPeak->UpdateProgress(APosition, ATotal);
+}
+
+void TNUXProgressDialog::CancelClick(TObject*)
+{
+    FCancelButton->SetEnabled(false);
+    if (FOnCancel)
+        FOnCancel(this);
+}
+
+void TNUXProgressDialog::DoClose(TCloseAction& Action)
+{
+    // The window's close button cancels; the owner closes the dialog.
+    if (FCancelButton->Enabled())
+        FCancelButton->Click();
+    Action = caNone;
+}
+
+void TNUXProgressDialog::KeyDown(Word& Key, TShiftState Shift)
+{
+    TNUXForm::KeyDown(Key, Shift);
+    if (Key == VK_ESCAPE && ShiftStateEquals({}, Shift)) {
+        if (FCancelButton->Enabled())
+            FCancelButton->Click();
+        Key = 0;
+    }
 }
 
 // --- The task dialog's window --------------------------------------------------------------

@@ -65,6 +65,51 @@ protected:
     void CreateParams(TCreateParams& Params) override;
 };
 
+class TNUXAeroPeek;
+class TNUXButton;
+class TNUXLabel;
+class TNUXProgressBar;
+
+// Shown by its owner; Cancel (button, Esc, the window's close button) only
+// disables itself and tells OnCancel: the owner closes the dialog.
+class TNUXProgressDialog : public TNUXForm {
+    DECLARE_CLASS(TNUXProgressDialog, TNUXForm)
+public:
+    explicit TNUXProgressDialog(TComponent* AOwner);
+    ~TNUXProgressDialog() override;
+
+    virtual void Progress(Int64 APosition, Int64 ATotal, const UnicodeString& AText);
+
+    bool ShowProgressInCaption() const { return FShowProgressInCaption; }
+    void SetShowProgressInCaption(bool AValue) { FShowProgressInCaption = AValue; }
+    const UnicodeString& TextCaption() const { return FTextCaption; }
+    void SetTextCaption(const UnicodeString& AValue) { FTextCaption = AValue; }
+    const UnicodeString& TextProgress() const { return FTextProgress; }
+    void SetTextProgress(const UnicodeString& AValue) { FTextProgress = AValue; }
+    const TNotifyEvent& OnCancel() const { return FOnCancel; }
+    void SetOnCancel(const TNotifyEvent& e) { FOnCancel = e; }
+    TNUXButton* CancelButton() const { return FCancelButton; }
+    TNUXProgressBar* ProgressBar() const { return FProgressBar; }
+    TNUXLabel* TextLabel() const { return FTextLabel; }
+
+protected:
+    void DoShow() override;
+    void DoClose(TCloseAction& Action) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+
+private:
+    void CancelClick(TObject*);
+
+    TNUXAeroPeek* FAeroPeak = nullptr;
+    bool FShowProgressInCaption = false;
+    UnicodeString FTextCaption;
+    UnicodeString FTextProgress;
+    TNotifyEvent FOnCancel;
+    TNUXButton* FCancelButton;
+    TNUXProgressBar* FProgressBar;
+    TNUXLabel* FTextLabel;
+};
+
 // 100 x position / total in 64 bits, a total below 1 counting as 1, clamped
 // to 0..100.
 Integer NUXProgressPercent(Int64 APosition, Int64 ATotal);

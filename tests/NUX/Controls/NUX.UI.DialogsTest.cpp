@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "NUX/Controls/NUX.UI.Dialogs.h"
+#include "NUX/Controls/NUX.UI.ProgressBars.h"
+#include "NUX/UI/NUX.UI.Labels.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "tests/NUX/UI/UITestSupport.h"
@@ -149,6 +151,42 @@ TEST_F(NUXDialogsTest, LocalizationKeepsTextsThatTheLanguageLacks)
     TNUXDialogsStrs::ApplyLocalization();
     EXPECT_EQ(TNUXDialogsStrs::FolderBrowserCaption, u"Ordner");
     EXPECT_EQ(TNUXDialogsStrs::SubFoldersCaption, u"Mit Unterordnern");
+}
+
+TEST_F(NUXDialogsTest, ProgressDialogShowsPercentAndCancelsWithoutClosing)
+{
+    auto* dialog = New<TNUXProgressDialog>(Host);
+    int cancels = 0;
+    struct TSink {
+        int* Count;
+        void Cancel(TObject*) { ++*Count; }
+    } sink{&cancels};
+    dialog->SetOnCancel(TNotifyEvent(&sink, &TSink::Cancel));
+    dialog->SetTextCaption(u"Saving");
+    dialog->SetTextProgress(u"Please wait");
+    dialog->Show();
+    Pump();
+    EXPECT_EQ(dialog->Caption(), u"Saving");
+    EXPECT_EQ(dialog->ProgressBar()->Progress(), 0);
+    EXPECT_EQ(dialog->TextLabel()->Caption(), u"Please wait");
+    EXPECT_TRUE(dialog->CancelButton()->Enabled());
+
+    const Int64 g4 = Int64(1) << 32;
+    dialog->SetShowProgressInCaption(true);
+    dialog->Progress(3 * g4, 4 * g4, u"cover.png");
+    EXPECT_EQ(dialog->ProgressBar()->Progress(), 75);
+    EXPECT_EQ(dialog->TextLabel()->Caption(), u"cover.png");
+    EXPECT_EQ(dialog->Caption(), u"[12884901888/17179869184] Saving");
+
+    // The window's close button cancels once and leaves it open.
+    dialog->Close();
+    Pump();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(dialog->Visible());
+    EXPECT_FALSE(dialog->CancelButton()->Enabled());
+    dialog->Close();
+    EXPECT_EQ(cancels, 1);
+    Free(dialog);
 }
 
 TEST(NUXProgressPercentTest, SixtyFourBitPositionsGiveTheirShare)
