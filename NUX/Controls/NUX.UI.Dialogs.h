@@ -67,7 +67,112 @@ protected:
 
 class TNUXAeroPeek;
 class TNUXButton;
+class TNUXComboBox;
+class TNUXEdit;
 class TNUXLabel;
+class TNUXStringList;
+
+// OK and Cancel centred below what the dialog holds; OK is enabled exactly
+// when CanApply holds.
+class TNUXCustomInputDialog : public TNUXCustomDialog {
+    DECLARE_CLASS(TNUXCustomInputDialog, TNUXCustomDialog)
+public:
+    // Empty, centred on the owner form, 335 wide inside a padding of 7.
+    explicit TNUXCustomInputDialog(TComponent* AOwner);
+
+    TNUXButton* ButtonOK() const { return FButtonOK; }
+    TNUXButton* ButtonCancel() const { return FButtonCancel; }
+
+protected:
+    virtual void CreateControls();
+    virtual void PlaceControls(TRect& R);
+
+    void UpdateOKState();
+    void Changed(TObject*) { UpdateOKState(); }
+    void DoShow() override;
+    void Resize() override;
+
+    TNUXButton* FButtonCancel = nullptr;
+    TNUXButton* FButtonOK = nullptr;
+};
+
+// One prompt and one editor per value, stacked in order above the buttons.
+class TNUXCustomInputQueryDialog : public TNUXCustomInputDialog {
+    DECLARE_CLASS(TNUXCustomInputQueryDialog, TNUXCustomInputDialog)
+public:
+    using TNUXCustomInputDialog::TNUXCustomInputDialog;
+
+    // The editors and labels, the buttons; the first editor is focused.
+    void InitializeControls(Integer ACount);
+    void SetPrompt(Integer AIndex, const UnicodeString& APrompt);
+
+protected:
+    virtual void CreateEditors(Integer ACount);
+    virtual TClass GetEditorClass() = 0;
+    virtual void InitializeEditor(TWinControl* AEditor) = 0;
+
+    void PlaceControls(TRect& R) override;
+
+    std::vector<TWinControl*> FEditors;
+    std::vector<TNUXLabel*> FLabels;
+};
+
+// (dialog, value index, value text, var valid).
+using TNUXInputQueryValidateEvent =
+    std::function<void(TObject* Sender, Integer AIndex, const UnicodeString& AText, bool& AValid)>;
+
+class TNUXInputQueryDialog : public TNUXCustomInputQueryDialog {
+    DECLARE_CLASS(TNUXInputQueryDialog, TNUXCustomInputQueryDialog)
+public:
+    using TNUXCustomInputQueryDialog::TNUXCustomInputQueryDialog;
+
+    // True when confirmed with OK; the whole text is selected at first.
+    static bool Execute(const UnicodeString& ACaption, const UnicodeString& APrompt, UnicodeString& AStr,
+                        TComponent* AOwner = nullptr, TNUXInputQueryValidateEvent AValidateEvent = {});
+    static bool Execute(const UnicodeString& ACaption, const UnicodeString& APrompt, UnicodeString& AStr,
+                        Integer ASelStart, Integer ASelLength, TComponent* AOwner = nullptr,
+                        TNUXInputQueryValidateEvent AValidateEvent = {});
+    static bool Execute(const UnicodeString& ACaption, const UnicodeString& APrompt, Variant& AValue,
+                        TComponent* AOwner = nullptr, TNUXInputQueryValidateEvent AValidateEvent = {});
+    // EArgumentException with the class name when the counts differ.
+    static bool Execute(const UnicodeString& ACaption, const std::vector<UnicodeString>& APrompts,
+                        std::vector<Variant>& AValues, TComponent* AOwner = nullptr,
+                        TNUXInputQueryValidateEvent AValidateEvent = {});
+
+    void SetValue(Integer AIndex, const UnicodeString& APrompt, const Variant& AValue, Integer ASelStart = 0,
+                  Integer ASelLength = 2147483647);
+    TNUXEdit* Editor(Integer AIndex) const;
+
+protected:
+    bool CanApply() override;
+    TClass GetEditorClass() override;
+    void InitializeEditor(TWinControl* AEditor) override;
+
+private:
+    // The dialog with its values, not yet shown.
+    static TNUXInputQueryDialog* Make(const UnicodeString& ACaption, const std::vector<UnicodeString>& APrompts,
+                                      const std::vector<Variant>& AValues, TComponent* AOwner,
+                                      TNUXInputQueryValidateEvent AValidateEvent);
+
+    TNUXInputQueryValidateEvent FOnValidate;
+};
+
+// A list-only combo box of the given lines; OK needs a chosen line.
+class TNUXSelectQueryDialog : public TNUXCustomInputQueryDialog {
+    DECLARE_CLASS(TNUXSelectQueryDialog, TNUXCustomInputQueryDialog)
+public:
+    using TNUXCustomInputQueryDialog::TNUXCustomInputQueryDialog;
+
+    static bool Execute(const UnicodeString& ACaption, const UnicodeString& APrompt, TNUXStringList* AValues,
+                        Integer& AItemIndex, TComponent* AOwner = nullptr);
+    TNUXComboBox* GetComboBox() const;
+
+protected:
+    bool CanApply() override;
+    TClass GetEditorClass() override;
+    void InitializeEditor(TWinControl* AEditor) override;
+};
+
 class TNUXProgressBar;
 
 // Shown by its owner; Cancel (button, Esc, the window's close button) only

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "NUX/Controls/NUX.UI.Dialogs.h"
+#include "NUX/Base/NUX.Classes.StringList.h"
+#include "NUX/Controls/NUX.UI.Editors.ComboBox.h"
+#include "NUX/Controls/NUX.UI.Editors.Text.h"
 #include "NUX/Controls/NUX.UI.ProgressBars.h"
 #include "NUX/UI/NUX.UI.Labels.h"
 #include "NUX/Graphics/NUX.MUI.h"
@@ -187,6 +190,89 @@ TEST_F(NUXDialogsTest, ProgressDialogShowsPercentAndCancelsWithoutClosing)
     dialog->Close();
     EXPECT_EQ(cancels, 1);
     Free(dialog);
+}
+
+TEST_F(NUXDialogsTest, InputQueryKeepsOKForValidInputOnly)
+{
+    std::vector<Variant> values{Variant(u"a"), Variant(2), Variant(1.5)};
+    bool okEnabled = true;
+    auto rejectSecond = [](TObject*, Integer AIndex, const UnicodeString& AText, bool& AValid) {
+        AValid = AIndex != 1 || AText != u"2";
+    };
+    Script.Steps = {[&] {
+                        TNUXButton* ok = ButtonOf(u"OK");
+                        ASSERT_NE(ok, nullptr);
+                        okEnabled = ok->Enabled();
+                        Headless().TypeKey(VK_RETURN);
+                    },
+                    [] { Headless().TypeKey(VK_ESCAPE); }};
+    EXPECT_FALSE(TNUXInputQueryDialog::Execute(u"Values", {u"Text", u"Count", u"Scale"}, values, Host, rejectSecond));
+    EXPECT_FALSE(okEnabled);
+    EXPECT_FALSE(Script.RanOut) << "Esc closed it, Enter did not";
+
+    std::vector<Variant> one{Variant(1)};
+    EXPECT_THROW(TNUXInputQueryDialog::Execute(u"Values", {u"a", u"b"}, one, Host), EArgumentException);
+
+    // A valid value comes back on OK.
+    UnicodeString name = u"cover";
+    Script.Steps.push_back([] {
+        auto* form = static_cast<TNUXInputQueryDialog*>(Screen->ActiveForm());
+        form->Editor(0)->SetText(u"back");
+        Headless().TypeKey(VK_RETURN);
+    });
+    EXPECT_TRUE(TNUXInputQueryDialog::Execute(u"Name", u"File name", name, Host));
+    EXPECT_EQ(name, u"back");
+}
+
+TEST_F(NUXDialogsTest, SelectQueryNeedsAChosenLine)
+{
+    TNUXStringList* lines = New<TNUXStringList>();
+    Integer index = -1;
+    bool comboEnabled = true, okEnabled = true;
+    Script.Steps = {[&] {
+        auto* form = static_cast<TNUXSelectQueryDialog*>(Screen->ActiveForm());
+        comboEnabled = form->GetComboBox()->Enabled();
+        okEnabled = form->ButtonOK()->Enabled();
+        form->SetModalResult(mrCancel);
+    }};
+    EXPECT_FALSE(TNUXSelectQueryDialog::Execute(u"Pick", u"Skin", lines, index, Host));
+    EXPECT_FALSE(comboEnabled);
+    EXPECT_FALSE(okEnabled);
+
+    lines->Add(u"Light");
+    lines->Add(u"Dark");
+    Script.Steps.push_back([&] {
+        auto* form = static_cast<TNUXSelectQueryDialog*>(Screen->ActiveForm());
+        okEnabled = form->ButtonOK()->Enabled();
+        form->GetComboBox()->SetItemIndexWithNotify(1, false);
+        EXPECT_TRUE(form->ButtonOK()->Enabled());
+        Headless().TypeKey(VK_RETURN);
+    });
+    EXPECT_TRUE(TNUXSelectQueryDialog::Execute(u"Pick", u"Skin", lines, index, Host));
+    EXPECT_FALSE(okEnabled);
+    EXPECT_EQ(index, 1);
+    Free(lines);
+}
+
+TEST_F(NUXDialogsTest, PromptsAndEditorsStackInOrderAboveTheButtons)
+{
+    std::vector<Variant> values{Variant(u"cover"), Variant(2)};
+    std::vector<Integer> tops;
+    Script.Steps = {[&] {
+        auto* form = static_cast<TNUXInputQueryDialog*>(Screen->ActiveForm());
+        for (Integer i = 0; i < form->ControlCount(); ++i)
+            if (auto* label = dynamic_cast<TNUXLabel*>(form->Controls(i)); label && label->Caption() == u"Count")
+                tops.push_back(label->Top());
+        tops.push_back(form->Editor(0)->Top());
+        tops.push_back(form->Editor(1)->Top());
+        tops.push_back(form->ButtonOK()->Top());
+        form->SetModalResult(mrCancel);
+    }};
+    TNUXInputQueryDialog::Execute(u"Values", {u"File name", u"Count"}, values, Host);
+    ASSERT_EQ(tops.size(), 4u);
+    EXPECT_LT(tops[1], tops[0]) << "the first editor above the second prompt";
+    EXPECT_LT(tops[0], tops[2]);
+    EXPECT_LT(tops[2], tops[3]);
 }
 
 TEST(NUXProgressPercentTest, SixtyFourBitPositionsGiveTheirShare)
