@@ -137,6 +137,49 @@ Integer NUXMessageBox(HWND AOwner, const UnicodeString& AMessage, const UnicodeS
     return result;
 }
 
+// --- Exception display -------------------------------------------------------------------
+
+namespace {
+
+// Steps into the exception nested in E, if any: the inner message replaces
+// the outer one when it is not empty.
+void FindInnermost(const std::exception& E, UnicodeString& AText)
+{
+    try {
+        std::rethrow_if_nested(E);
+    } catch (const Exception& inner) {
+        if (!inner.Message().empty())
+            AText = inner.Message();
+        FindInnermost(inner, AText);
+    } catch (const std::exception& inner) {
+        if (*inner.what())
+            AText = Utf8ToString(inner.what());
+        FindInnermost(inner, AText);
+    } catch (...) {
+    }
+}
+
+void ShowExceptionMessage(const Exception& E)
+{
+    HWND owner = 0;
+    if (TForm* form = Screen->ActiveForm(); form && form->HandleAllocated())
+        owner = form->Handle();
+    else if (TForm* main = Application->MainForm(); main && main->HandleAllocated())
+        owner = main->Handle();
+    NUXMessageBox(owner, TNUXExceptionMessageDialog::InnermostMessage(E), Application->Title(), MB_ICONERROR);
+}
+
+} // namespace
+
+UnicodeString TNUXExceptionMessageDialog::InnermostMessage(const Exception& E)
+{
+    UnicodeString text = E.Message();
+    FindInnermost(E, text);
+    return text;
+}
+
+void TNUXExceptionMessageDialog::Register() { TApplication::SetShowExceptionHook(ShowExceptionMessage); }
+
 // --- Dialog keys -------------------------------------------------------------------------
 
 void TNUXCustomDialog::CMDialogKey(TMessage& Message)
@@ -351,9 +394,14 @@ void InitializeDialogs()
 {
     TNUXDialogsStrs::ResetLocalization();
     TCustomTaskDialog::SetPresenter(PresentTaskDialog);
+    TNUXExceptionMessageDialog::Register();
 }
 
-void FinalizeDialogs() { TCustomTaskDialog::SetPresenter({}); }
+void FinalizeDialogs()
+{
+    TApplication::SetShowExceptionHook({});
+    TCustomTaskDialog::SetPresenter({});
+}
 
 } // namespace
 

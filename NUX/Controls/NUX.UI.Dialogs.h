@@ -52,6 +52,18 @@ private:
 // be shown.
 Integer NUXMessageBox(HWND AOwner, const UnicodeString& AMessage, const UnicodeString& ACaption, Integer AFlags);
 
+// The application's exception display: the innermost message in a message
+// box with the error icon.
+class TNUXExceptionMessageDialog {
+public:
+    TNUXExceptionMessageDialog() = delete;
+    // Installs the application's show-exception hook; the unit's shutdown
+    // removes it.
+    static void Register();
+    // The message of the innermost exception nested in E that has one.
+    static UnicodeString InnermostMessage(const Exception& E);
+};
+
 // Enter applies when CanApply holds, Esc cancels.
 class TNUXCustomDialog : public TNUXForm {
     DECLARE_CLASS(TNUXCustomDialog, TNUXForm)

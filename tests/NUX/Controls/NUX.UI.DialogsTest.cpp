@@ -275,6 +275,40 @@ TEST_F(NUXDialogsTest, PromptsAndEditorsStackInOrderAboveTheButtons)
     EXPECT_LT(tops[2], tops[3]);
 }
 
+TEST_F(NUXDialogsTest, ExceptionDisplayShowsTheInnermostMessage)
+{
+    auto nested = [](const UnicodeString& AInner) {
+        try {
+            try {
+                throw EArgumentException(AInner);
+            } catch (...) {
+                std::throw_with_nested(EInvalidOperation(u"Could not save the skin"));
+            }
+        } catch (const Exception& e) {
+            return TNUXExceptionMessageDialog::InnermostMessage(e);
+        }
+        return UnicodeString();
+    };
+    EXPECT_EQ(nested(u"Disk full"), u"Disk full");
+    EXPECT_EQ(nested(u""), u"Could not save the skin") << "an empty inner message keeps the outer one";
+    EXPECT_EQ(TNUXExceptionMessageDialog::InnermostMessage(Exception(u"plain")), u"plain");
+
+    UnicodeString text;
+    Application->SetTitle(u"Skin editor");
+    Script.Steps = {[&] {
+        TForm* form = Screen->ActiveForm();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->Caption(), u"Skin editor");
+        EXPECT_NE(ButtonOf(u"OK"), nullptr);
+        Headless().TypeKey(VK_RETURN);
+        text = u"shown";
+    }};
+    Application->ShowException(Exception(u"boom"));
+    Application->SetTitle(u"");
+    EXPECT_EQ(text, u"shown");
+    EXPECT_FALSE(Script.RanOut);
+}
+
 TEST(NUXProgressPercentTest, SixtyFourBitPositionsGiveTheirShare)
 {
     struct TCase {
