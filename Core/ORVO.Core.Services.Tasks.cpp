@@ -12,15 +12,6 @@ IMPLEMENT_CLASS(TORVOCoreServiceHttpClientHandlerAdapter,
                 })
 
 namespace {
-template <class T>
-HRESULT Guarded(T&& AProc)
-{
-    try {
-        return AProc();
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
-}
 
 // A plug-in task on a pool thread.
 class TAsyncTask : public TNUXTask, public virtual IORVOTaskOwner {

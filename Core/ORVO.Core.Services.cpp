@@ -51,15 +51,6 @@ UnicodeString ShortestFloatText(Double AValue)
     return Utf8ToString(std::string(buffer, end));
 }
 
-template <class T>
-HRESULT Guarded(T&& AProc)
-{
-    try {
-        return AProc();
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
-}
 } // namespace
 
 // --- TORVOCustomConfigAdapter --------------------------------------------------------

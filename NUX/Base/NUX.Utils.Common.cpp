@@ -15,6 +15,7 @@
 #include "platform/rtl/Guid.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/MessageCore.h"
+#include "platform/win/WindowTree.h"
 
 bool IsWinXP = false;
 bool IsWinVistaOrLater = false;

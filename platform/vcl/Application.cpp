@@ -273,8 +273,24 @@ void TApplication::HandleException(TObject* Sender)
     }
 }
 
+namespace {
+
+TApplication::TShowExceptionHook& ShowExceptionHook()
+{
+    static TApplication::TShowExceptionHook hook;
+    return hook;
+}
+
+} // namespace
+
+void TApplication::SetShowExceptionHook(TShowExceptionHook AHook) { ShowExceptionHook() = std::move(AHook); }
+
 void TApplication::ShowException(const Exception& E)
 {
+    if (const TShowExceptionHook& hook = ShowExceptionHook()) {
+        hook(E);
+        return;
+    }
     UnicodeString text = E.Message();
     if (!text.empty() && text.back() > u'.')
         text += u'.';

@@ -8,6 +8,7 @@
 // cursors. The application runs the message loop: keys go to the focused
 // control first (CN_KEYDOWN, then CM_DIALOGKEY to its form), idle time
 // updates actions and hints, modal forms run a loop of their own.
+#include <functional>
 #include <vector>
 
 #include "platform/classes/Strings.h"
@@ -409,8 +410,12 @@ public:
     // Called in a catch block: the error being handled goes to OnException,
     // else to ShowException.
     void HandleException(TObject* Sender);
-    // Writes the message to the standard error (there is no message box).
+    // Through the show-exception hook when one is set, else the message goes
+    // to the standard error (there is no system message box).
     void ShowException(const Exception& E);
+    using TShowExceptionHook = std::function<void(const Exception& E)>;
+    // Replaces the hook of every application object; empty removes it.
+    static void SetShowExceptionHook(TShowExceptionHook AHook);
     const TExceptionEvent& OnException() const { return FOnException; }
     void SetOnException(const TExceptionEvent& e) { FOnException = e; }
 

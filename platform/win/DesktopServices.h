@@ -8,6 +8,7 @@
 #include "platform/gfx/GdiTypes.h"
 #include "platform/os/ShellNamespace.h" // HIMAGELIST
 #include "platform/rtl/Unknown.h"
+#include "platform/win/MessageBoxFlags.h"
 #include "platform/win/Window.h"
 
 // Gestures.
@@ -68,12 +69,7 @@ void NotifyWinEvent(DWORD event, HWND wnd, LONG objectId, LONG childId);
 
 // The bell of the display: every MessageBeep type rings the display's own
 // sound; Beep rings a tone of 37 to 32767 Hz (FALSE, errno EINVAL, outside).
-// FALSE without a bell.
-inline constexpr UINT MB_OK = 0x00000000;
-inline constexpr UINT MB_ICONHAND = 0x00000010;
-inline constexpr UINT MB_ICONQUESTION = 0x00000020;
-inline constexpr UINT MB_ICONEXCLAMATION = 0x00000030;
-inline constexpr UINT MB_ICONASTERISK = 0x00000040;
+// FALSE without a bell. The types are the message box's icon flags.
 BOOL MessageBeep(UINT type);
 BOOL Beep(DWORD frequency, DWORD durationMs);
 

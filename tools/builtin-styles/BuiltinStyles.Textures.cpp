@@ -377,12 +377,15 @@ void PaintSizeGrip(TTextureCanvas& c, Integer, const TPaint& p)
             c.FillCircle(At(c, 15, 11.5 - 3.5 * i, 11.5 - 3.5 * j), 1.0 * p.S, p.P.Thumb);
 }
 
-// Frame = part x 5 + state, both parts alike: flat, shown under the mouse.
+// Frame = part x 5 + state: flat, shown under the mouse; the second part is
+// the drop-down arrow.
 void PaintEditButton(TTextureCanvas& c, Integer frame, const TPaint& p)
 {
     const Integer state = frame % 5;
     if (state != stActive)
         PaintFlatButton(c, state, p);
+    if (frame >= 5)
+        PaintArrow(c, std::round(3.5 * p.S), 0, 1, GlyphColor(p, state));
 }
 
 // Frames: normal, hover.
