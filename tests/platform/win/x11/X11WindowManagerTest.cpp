@@ -269,6 +269,8 @@ protected:
 
     static inline bool FWithWindowManager = false;
 };
+
+class X11WindowManagerStateTest : public X11WindowManagerTest {};
 } // namespace
 
 TEST_P(X11WindowManagerTest, ActivationGoesThroughTheWindowManagerBothWays)
@@ -325,16 +327,8 @@ TEST_P(X11WindowManagerTest, ConfigureEventsOfAReparentedWindowGiveItsOwnPlace)
     EXPECT_EQ(Geometry(xid), (RECT{300, 220, 650, 470}));
 }
 
-TEST_P(X11WindowManagerTest, StatesChangeFromEitherSide)
+TEST_P(X11WindowManagerStateTest, StatesChangeFromEitherSide)
 {
-    // Under openbox this waits, run only with the disabled tests: a restore
-    // right after a minimize maps a window openbox has not iconified yet, so
-    // the map asks nothing and the window stays iconified (now and then);
-    // and the maximized place goes to openbox as a plain configure request
-    // before the request to maximize, so openbox restores to the screen's
-    // size.
-    if (Managed() && !GTEST_FLAG_GET(also_run_disabled_tests))
-        GTEST_SKIP() << "waits under openbox: a restore racing a minimize, the place restored to";
     TProbe window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{200, 150, 500, 350}, 0, RGB(255, 0, 0));
     const Window xid = Shown(window.Handle);
     ASSERT_TRUE(Viewable(xid));
@@ -391,3 +385,10 @@ TEST_P(X11WindowManagerTest, TheCloseRequestComesAsTheSystemMenusClose)
 
 INSTANTIATE_TEST_SUITE_P(UnderOpenbox, X11WindowManagerTest, testing::Values(true));
 INSTANTIATE_TEST_SUITE_P(WithoutWindowManager, X11WindowManagerTest, testing::Values(false));
+// Under openbox the states wait: a restore right after a minimize maps a
+// window openbox has not iconified yet, so the map asks nothing and the
+// window stays iconified (now and then); and the maximized place goes to
+// openbox as a plain configure request before the request to maximize, so
+// openbox restores to the screen's size.
+INSTANTIATE_TEST_SUITE_P(DISABLED_UnderOpenbox, X11WindowManagerStateTest, testing::Values(true));
+INSTANTIATE_TEST_SUITE_P(WithoutWindowManager, X11WindowManagerStateTest, testing::Values(false));
