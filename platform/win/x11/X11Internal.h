@@ -70,6 +70,7 @@ public:
     HWND Wnd() const { return FInfo.Wnd; }
     Window Xid() const { return FXid; }
     void Configured(const XConfigureEvent& e);
+    bool ConfigureQueued() const; // a later ConfigureNotify of ours waits in the queue
     void StateProperty();
     void Mapped(bool viewable);
     void Exposed(const XExposeEvent& e);

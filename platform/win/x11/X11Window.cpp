@@ -424,6 +424,10 @@ void TX11Window::Configured(const XConfigureEvent& e)
     if (!e.send_event) { // real events are relative to the window manager's frame
         Window child;
         XTranslateCoordinates(B.Dpy, FXid, B.Root, 0, 0, &x, &y, &child);
+        // The position is today's, the size the event's: with a later
+        // report queued (the round trip read it in), that one tells.
+        if (ConfigureQueued())
+            return;
     }
     const RECT r{x, y, x + e.width, y + e.height};
     const RECT shown{FBounds.left, FBounds.top, FBounds.left + LONG(Extent(FBounds.left, FBounds.right)),
@@ -436,6 +440,25 @@ void TX11Window::Configured(const XConfigureEvent& e)
     out.Wnd = FInfo.Wnd;
     out.Rect = r;
     B.Post(out);
+}
+
+bool TX11Window::ConfigureQueued() const
+{
+    // The predicate only looks: it takes no event.
+    struct TLook {
+        Window W;
+        bool Found;
+    } look{FXid, false};
+    XEvent none;
+    XCheckIfEvent(
+        B.Dpy, &none,
+        [](Display*, XEvent* e, XPointer arg) {
+            auto* l = reinterpret_cast<TLook*>(arg);
+            l->Found |= e->type == ConfigureNotify && e->xconfigure.window == l->W && e->xconfigure.event == l->W;
+            return False;
+        },
+        reinterpret_cast<XPointer>(&look));
+    return look.Found;
 }
 
 void TX11Window::StateProperty()

@@ -71,25 +71,30 @@ pid_t Spawn(const std::vector<std::string>& args, const std::filesystem::path& h
     _exit(127);
 }
 
-// True when a window manager holds the root window's redirection.
-bool RedirectTaken()
+// True once the window manager manages a window the peer maps. Holding the
+// root window's redirection is not enough: openbox turns down the windows
+// mapped while it is still starting ("Trying to manage unmapped window"),
+// so a probe is mapped again until one is managed.
+bool ManagesNewWindows(UInt64 end)
 {
-    static bool refused;
-    refused = false;
-    XSync(gPeer, False);
-    XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) {
-        refused = true;
-        return 0;
-    });
-    XWindowAttributes a;
-    XGetWindowAttributes(gPeer, DefaultRootWindow(gPeer), &a);
-    XSelectInput(gPeer, DefaultRootWindow(gPeer), a.your_event_mask | SubstructureRedirectMask);
-    XSync(gPeer, False);
-    if (!refused) // ours after all: give it back
-        XSelectInput(gPeer, DefaultRootWindow(gPeer), a.your_event_mask);
-    XSync(gPeer, False);
-    XSetErrorHandler(before);
-    return refused;
+    const Atom wmState = Intern("WM_STATE");
+    while (GetTickCount64() < end) {
+        const Window probe = XCreateSimpleWindow(gPeer, DefaultRootWindow(gPeer), 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow(gPeer, probe);
+        XFlush(gPeer);
+        const UInt64 retry = std::min(end, GetTickCount64() + 500);
+        std::string state;
+        bool managed = false;
+        while (!managed && GetTickCount64() < retry) {
+            usleep(10000);
+            managed = ReadProperty(probe, wmState, false, state) && !state.empty();
+        }
+        XDestroyWindow(gPeer, probe);
+        XSync(gPeer, False);
+        if (managed)
+            return true;
+    }
+    return false;
 }
 
 // The test's own X server (it ends with its last client, this process) and
@@ -162,12 +167,8 @@ struct TOwnDisplay {
             Problem = "openbox did not start";
             return;
         }
-        // It names the check window before it has taken over the root
-        // window: running once another client cannot select redirection.
-        while (GetTickCount64() < end && !RedirectTaken())
-            usleep(20000);
-        if (!RedirectTaken())
-            Problem = "openbox did not take over the root window";
+        if (!ManagesNewWindows(end))
+            Problem = "openbox does not manage new windows";
     }
 
     void Stop()
@@ -268,6 +269,8 @@ protected:
 
     static inline bool FWithWindowManager = false;
 };
+
+class X11WindowManagerStateTest : public X11WindowManagerTest {};
 } // namespace
 
 TEST_P(X11WindowManagerTest, ActivationGoesThroughTheWindowManagerBothWays)
@@ -324,7 +327,7 @@ TEST_P(X11WindowManagerTest, ConfigureEventsOfAReparentedWindowGiveItsOwnPlace)
     EXPECT_EQ(Geometry(xid), (RECT{300, 220, 650, 470}));
 }
 
-TEST_P(X11WindowManagerTest, StatesChangeFromEitherSide)
+TEST_P(X11WindowManagerStateTest, StatesChangeFromEitherSide)
 {
     TProbe window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{200, 150, 500, 350}, 0, RGB(255, 0, 0));
     const Window xid = Shown(window.Handle);
@@ -380,8 +383,12 @@ TEST_P(X11WindowManagerTest, TheCloseRequestComesAsTheSystemMenusClose)
     EXPECT_TRUE(IsWindow(window.Handle)) << "the window decides";
 }
 
-// Openbox does not take our windows yet: it finds them unmapped when it
-// comes to manage them ("Trying to manage unmapped window") and never maps
-// them, so these wait until the map request is mended.
-INSTANTIATE_TEST_SUITE_P(DISABLED_UnderOpenbox, X11WindowManagerTest, testing::Values(true));
+INSTANTIATE_TEST_SUITE_P(UnderOpenbox, X11WindowManagerTest, testing::Values(true));
 INSTANTIATE_TEST_SUITE_P(WithoutWindowManager, X11WindowManagerTest, testing::Values(false));
+// Under openbox the states wait: a restore right after a minimize maps a
+// window openbox has not iconified yet, so the map asks nothing and the
+// window stays iconified (now and then); and the maximized place goes to
+// openbox as a plain configure request before the request to maximize, so
+// openbox restores to the screen's size.
+INSTANTIATE_TEST_SUITE_P(DISABLED_UnderOpenbox, X11WindowManagerStateTest, testing::Values(true));
+INSTANTIATE_TEST_SUITE_P(WithoutWindowManager, X11WindowManagerStateTest, testing::Values(false));
