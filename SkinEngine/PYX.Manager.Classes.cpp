@@ -2,6 +2,7 @@
 
 #include <numeric>
 
+#include "NUX/Base/NUX.Parsers.h"
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/RtlMath.h"
@@ -20,6 +21,7 @@ IMPLEMENT_CLASS(TPYXSkinManifest, [](TClassBuilder<TPYXSkinManifest>& c) {
         .Default(TPYXScaleFactors{});
     c.Property(u"ID", &TPYXSkinManifest::ID, &TPYXSkinManifest::SetID).Public();
 })
+IMPLEMENT_CLASS(TPYXCustomSettings)
 IMPLEMENT_CLASS(TPYXBlurSettings, [](TClassBuilder<TPYXBlurSettings>& c) {
     c.Property(u"Enabled", &TPYXBlurSettings::Enabled, &TPYXBlurSettings::SetEnabled).Default(false);
     c.Property(u"MaskSensitivity", &TPYXBlurSettings::MaskSensitivity, &TPYXBlurSettings::SetMaskSensitivity)
@@ -181,4 +183,47 @@ void TPYXBlurSettings::Changed()
 {
     if (OnChanged)
         OnChanged(this);
+}
+
+// --- TPYXCustomSettings --------------------------------------------------------
+
+namespace {
+constexpr std::u16string_view SCustomSection = u"custom";
+}
+
+bool TPYXCustomSettings::GetValue(std::u16string_view AName, UnicodeString& AValue) const
+{
+    for (const TPair& item : FItems) {
+        if (SameTextAscii(item.first, AName)) {
+            AValue = item.second;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TPYXCustomSettings::SetValue(const UnicodeString& AName, const UnicodeString& AValue)
+{
+    for (TPair& item : FItems) {
+        if (SameTextAscii(item.first, AName)) {
+            item.second = AValue;
+            return;
+        }
+    }
+    FItems.emplace_back(AName, AValue);
+}
+
+void TPYXCustomSettings::ConfigLoad(TNUXIniFile* AIni)
+{
+    Clear();
+    AIni->ReadKeys(SCustomSection, [&](const UnicodeString& AKey) {
+        FItems.emplace_back(AKey, AIni->ReadString(SCustomSection, AKey, UnicodeString()));
+    });
+}
+
+void TPYXCustomSettings::ConfigSave(TNUXIniFile* AIni) const
+{
+    AIni->DeleteSection(SCustomSection);
+    for (const TPair& item : FItems)
+        AIni->WriteString(SCustomSection, item.first, item.second);
 }

@@ -1,8 +1,13 @@
 #pragma once
-// Skin-wide settings stored in the skin's main document: the manifest
-// (identity, coloration permission, supported scale factors and the rule
-// that picks a scale for a screen DPI) and the blur settings.
+// Skin-wide settings: the manifest (identity, coloration permission,
+// supported scale factors and the rule that picks a scale for a screen DPI)
+// and the blur settings of the skin's main document, and the skin's custom
+// settings kept in its layout file.
+#include <utility>
+#include <vector>
+
 #include "NUX/Base/NUX.Classes.h"
+#include "NUX/Base/NUX.FileFormats.INI.h"
 #include "NUX/Base/NUX.FileFormats.XML.h"
 #include "SkinEngine/PYX.Schema.h"
 
@@ -70,4 +75,28 @@ private:
 
     bool FEnabled = false;
     Byte FMaskSensitivity = 128;
+};
+
+// Name and value pairs the skin defines, in order; names match ignoring
+// ASCII case. Names stay UTF-16, so a key in any script comes back as it
+// was written.
+class TPYXCustomSettings : public TObject {
+    DECLARE_CLASS(TPYXCustomSettings, TObject)
+public:
+    using TPair = std::pair<UnicodeString, UnicodeString>;
+
+    Integer Count() const { return Integer(FItems.size()); }
+    const TPair& Items(Integer AIndex) const { return FItems.at(size_t(AIndex)); }
+    void Clear() { FItems.clear(); }
+    bool GetValue(std::u16string_view AName, UnicodeString& AValue) const;
+    // Replaces the value of the name, else appends the pair.
+    void SetValue(const UnicodeString& AName, const UnicodeString& AValue);
+
+    // The keys of the section "custom", in the file's order.
+    void ConfigLoad(TNUXIniFile* AIni);
+    // Replaces the section "custom" by the pairs in list order.
+    void ConfigSave(TNUXIniFile* AIni) const;
+
+private:
+    std::vector<TPair> FItems;
 };

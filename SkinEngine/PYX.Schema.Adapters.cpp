@@ -3,6 +3,7 @@
 #include "NUX/Base/NUX.Geometry.h"
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Base/NUX.Utils.RTTI.h"
+#include "platform/classes/Stream.h"
 #include "platform/classes/TypeInfo.h"
 
 namespace {
@@ -88,12 +89,23 @@ void TPYXSchemaBitmapAdapter::Load(TObject* AObject, TNUXXMLNode* ANode, TPYXSch
 {
     auto* bitmap = As<TBitmap>(AObject);
     ASchema->Resources()->LoadBitmap(ANode->Attributes()->GetValue(SValue), bitmap);
-    if (ASchema->ColorSchema().IsAssigned()) {
-        TPYXObjectPtr<TNUXBitmap> copy(New<TNUXBitmap>());
-        copy->Assign(bitmap);
-        copy->ApplyColorSchema(ASchema->ColorSchema());
-        bitmap->Assign(copy.get());
+    if (!ASchema->ColorSchema().IsAssigned() || bitmap->Empty())
+        return;
+    if (auto* own = dynamic_cast<TNUXBitmap*>(bitmap)) {
+        own->ApplyColorSchema(ASchema->ColorSchema());
+        return;
     }
+    // A plain bitmap is recoloured in a copy that goes back through its file form.
+    TPYXObjectPtr<TNUXBitmap> copy(New<TNUXBitmap>());
+    TMemoryStream stream;
+    PYXSaveBitmapToStream(bitmap, &stream);
+    stream.SetPosition(0);
+    copy->LoadFromStream(&stream);
+    copy->ApplyColorSchema(ASchema->ColorSchema());
+    stream.Clear();
+    PYXSaveBitmapToStream(copy.get(), &stream);
+    stream.SetPosition(0);
+    bitmap->LoadFromStream(&stream);
 }
 
 void TPYXSchemaBitmapAdapter::Save(TObject* AObject, TNUXXMLNode* ANode, TPYXSchema* ASchema,

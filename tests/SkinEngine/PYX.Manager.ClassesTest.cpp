@@ -119,3 +119,23 @@ TEST(PYXBlurSettings, ChangesNotifyAndLoadingResets)
     EXPECT_FALSE(blur.Enabled()) << "loading starts from the defaults";
     EXPECT_EQ(blur.MaskSensitivity(), 200);
 }
+
+TEST(PYXCustomSettings, NamesKeepEveryScriptThroughTheLayoutFile)
+{
+    TPYXObjectPtr<TNUXIniFile> ini(New<TNUXIniFile>());
+    ini->LoadFromString(u"[custom]\nVolume=7\n[shared]\nx=1\n");
+    TPYXCustomSettings settings;
+    settings.ConfigLoad(ini.get());
+    settings.SetValue(u"Громкость", u"да");
+    settings.SetValue(u"音量", u"高");
+    settings.SetValue(u"VOLUME", u"8");
+    settings.ConfigSave(ini.get());
+
+    TPYXCustomSettings back;
+    back.ConfigLoad(ini.get());
+    ASSERT_EQ(back.Count(), 3);
+    EXPECT_EQ(back.Items(0), (TPYXCustomSettings::TPair{u"Volume", u"8"}));
+    EXPECT_EQ(back.Items(1), (TPYXCustomSettings::TPair{u"Громкость", u"да"}));
+    EXPECT_EQ(back.Items(2), (TPYXCustomSettings::TPair{u"音量", u"高"}));
+    EXPECT_EQ(ini->ReadString(u"shared", u"x", u""), u"1");
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 #include "tests/SkinEngine/PYX.SkinClassesTestSupport.h"
@@ -268,6 +269,35 @@ TEST_F(TPYXSchemaTest, NamesMatchIgnoringCaseAndBooleansTakeNumbers)
     EXPECT_FALSE(control->FVisible);
     EXPECT_EQ(control->FAlign, staRight);
     EXPECT_EQ(control->FMargins->Value(), Rect(5, 6, 7, 8));
+}
+
+TEST_F(TPYXSchemaTest, ColourSchemaRecoloursLoadedResourcesAndBitmaps)
+{
+    auto source = Control();
+    Paint(source->FBitmap, 2, 40);
+    source->FTint->SetValue(0xFFFF0000);
+    const std::string text = Save(source.get());
+
+    auto plain = Control();
+    Load(plain.get(), text);
+    auto tinted = Control();
+    TNUXXMLDocument document;
+    document.LoadFromString(text);
+    TPYXSchema schema(Skin->Resources());
+    schema.SetColorSchema(TNUXColorSchema::Create(120, 100));
+    schema.LoadObject(tinted.get(), document.Nodes(0));
+    EXPECT_EQ(plain->FTint->Value(), 0xFFFF0000u);
+    EXPECT_NE(tinted->FTint->Value(), 0xFFFF0000u);
+    ASSERT_EQ(tinted->FBitmap->Width(), 2);
+    EXPECT_NE(std::memcmp(tinted->FBitmap->ScanLine(0), plain->FBitmap->ScanLine(0), 8), 0);
+
+    // A plain bitmap of the class library is recoloured through a copy.
+    TNUXXMLDocument inner;
+    inner.LoadFromString("<item><properties><property name=\"Bitmap\" value=\"Panel.Bitmap\"/></properties></item>");
+    TPYXObjectPtr<TBitmap> bare(New<TBitmap>());
+    TPYXSchemaBitmapAdapter().Load(bare.get(), inner.Nodes(0)->Nodes(0)->Nodes(0), &schema);
+    ASSERT_EQ(bare->Width(), 2);
+    EXPECT_EQ(std::memcmp(bare->ScanLine(0), tinted->FBitmap->ScanLine(0), 8), 0);
 }
 
 TEST_F(TPYXSchemaTest, ValueThatDoesNotConvertNamesPropertyAndValue)
