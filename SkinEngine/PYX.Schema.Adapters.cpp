@@ -1,0 +1,235 @@
+#include "SkinEngine/PYX.Schema.Adapters.h"
+
+#include "NUX/Base/NUX.Geometry.h"
+#include "NUX/Base/NUX.Utils.Common.h"
+#include "NUX/Base/NUX.Utils.RTTI.h"
+#include "platform/classes/Stream.h"
+#include "platform/classes/TypeInfo.h"
+
+namespace {
+constexpr std::string_view SValue = "value";
+
+template <class T>
+T* As(TObject* AObject)
+{
+    return static_cast<T*>(AObject);
+}
+} // namespace
+
+std::span<const TPYXSchemaClassAdapter* const> BuiltinSchemaAdapters()
+{
+    static const TPYXSchemaRectAdapter rect;
+    static const TPYXSchemaResourceAdapter resource;
+    static const TPYXSchemaResourceCollectionAdapter collection;
+    static const TPYXSchemaResourceColorAdapter color;
+    static const TPYXSchemaResourceFontAdapter font;
+    static const TPYXSchemaResourceTextureAdapter texture;
+    static const TPYXSchemaBitmapAdapter bitmap;
+    static const TPYXSchemaSizeAdapter size;
+    static const TPYXSchemaClassAdapter* const all[] = {&rect,    &resource, &collection, &color,
+                                                        &font,    &texture,  &bitmap,     &size};
+    return all;
+}
+
+// --- Rectangles and sizes --------------------------------------------------------
+
+TClass TPYXSchemaRectAdapter::AdaptedClass() const
+{
+    return TNUXRect::StaticClass();
+}
+
+bool TPYXSchemaRectAdapter::IsStored(TObject* AObject) const
+{
+    return As<TNUXRect>(AObject)->Value() != As<TNUXRect>(AObject)->DefaultValue();
+}
+
+void TPYXSchemaRectAdapter::Load(TObject* AObject, TNUXXMLNode* ANode, TPYXSchema*) const
+{
+    As<TNUXRect>(AObject)->SetValue(ANode->Attributes()->GetValueAsRect(SValue));
+}
+
+void TPYXSchemaRectAdapter::Save(TObject* AObject, TNUXXMLNode* ANode, TPYXSchema*, const UnicodeString&) const
+{
+    ANode->Attributes()->SetValueAsRect(SValue, As<TNUXRect>(AObject)->Value());
+}
+
+TClass TPYXSchemaSizeAdapter::AdaptedClass() const
+{
+    return TNUXSize::StaticClass();
+}
+
+bool TPYXSchemaSizeAdapter::IsStored(TObject* AObject) const
+{
+    return As<TNUXSize>(AObject)->Value() != As<TNUXSize>(AObject)->DefaultValue();
+}
+
+void TPYXSchemaSizeAdapter::Load(TObject* AObject, TNUXXMLNode* ANode, TPYXSchema*) const
+{
+    As<TNUXSize>(AObject)->SetValue(ANode->Attributes()->GetValueAsSize(SValue));
+}
+
+void TPYXSchemaSizeAdapter::Save(TObject* AObject, TNUXXMLNode* ANode, TPYXSchema*, const UnicodeString&) const
+{
+    ANode->Attributes()->SetValueAsSize(SValue, As<TNUXSize>(AObject)->Value());
+}
+
+// --- Bitmaps ---------------------------------------------------------------------
+
+TClass TPYXSchemaBitmapAdapter::AdaptedClass() const
+{
+    return TBitmap::StaticClass();
+}
+
+bool TPYXSchemaBitmapAdapter::IsStored(TObject* AObject) const
+{
+    return !As<TBitmap>(AObject)->Empty();
+}
+
+void TPYXSchemaBitmapAdapter::Load(TObject* AObject, TNUXXMLNode* ANode, TPYXSchema* ASchema) const
+{
+    auto* bitmap = As<TBitmap>(AObject);
+    ASchema->Resources()->LoadBitmap(ANode->Attributes()->GetValue(SValue), bitmap);
+    if (!ASchema->ColorSchema().IsAssigned() || bitmap->Empty())
+        return;
+    if (auto* own = dynamic_cast<TNUXBitmap*>(bitmap)) {
+        own->ApplyColorSchema(ASchema->ColorSchema());
+        return;
+    }
+    // A plain bitmap is recoloured in a copy that goes back through its file form.
+    TPYXObjectPtr<TNUXBitmap> copy(New<TNUXBitmap>());
+    TMemoryStream stream;
+    PYXSaveBitmapToStream(bitmap, &stream);
+    stream.SetPosition(0);
+    copy->LoadFromStream(&stream);
+    copy->ApplyColorSchema(ASchema->ColorSchema());
+    stream.Clear();
+    PYXSaveBitmapToStream(copy.get(), &stream);
+    stream.SetPosition(0);
+    bitmap->LoadFromStream(&stream);
+}
+
+void TPYXSchemaBitmapAdapter::Save(TObject* AObject, TNUXXMLNode* ANode, TPYXSchema* ASchema,
+                                   const UnicodeString& APath) const
+{
+    ASchema->Resources()->SaveBitmap(APath, As<TBitmap>(AObject));
+    ANode->Attributes()->SetValue(SValue, APath);
+}
+
+// --- Style resources -------------------------------------------------------------
+
+TClass TPYXSchemaResourceAdapter::AdaptedClass() const
+{
+    return TNUXResource::StaticClass();
+}
+
+void TPYXSchemaResourceAdapter::Load(TObject* AObject, TNUXXMLNode* ANode, TPYXSchema* ASchema) const
+{
+    if (ASchema->SkinVersion().IsEqualOrNewer(420, 0))
+        ASchema->LoadObjectProperties(AObject, ANode);
+    else
+        LoadOldFormat(As<TNUXResource>(AObject), ANode, ASchema);
+}
+
+void TPYXSchemaResourceAdapter::Save(TObject* AObject, TNUXXMLNode* ANode, TPYXSchema* ASchema,
+                                     const UnicodeString&) const
+{
+    ASchema->SaveObjectProperties(AObject, ANode, UnicodeString());
+}
+
+void TPYXSchemaResourceAdapter::LoadOldFormat(TNUXResource* AResource, TNUXXMLNode* ANode,
+                                              TPYXSchema* ASchema) const
+{
+    if (ANode->Count() > 0)
+        ASchema->LoadObjectProperties(AResource, ANode);
+}
+
+TClass TPYXSchemaResourceCollectionAdapter::AdaptedClass() const
+{
+    return TNUXResourceCollection::StaticClass();
+}
+
+TClass TPYXSchemaResourceColorAdapter::AdaptedClass() const
+{
+    return TNUXResourceColor::StaticClass();
+}
+
+void TPYXSchemaResourceColorAdapter::LoadOldFormat(TNUXResource* AResource, TNUXXMLNode* ANode, TPYXSchema*) const
+{
+    auto* color = static_cast<TNUXResourceColor*>(AResource);
+    const Integer value = ANode->Attributes()->GetValueAsInteger(SValue, 0);
+    if (color->IsAlphaSupported())
+        color->SetValue(TAlphaColor(Cardinal(value)));
+    else
+        color->SetAsColor(TColor(value));
+}
+
+TClass TPYXSchemaResourceFontAdapter::AdaptedClass() const
+{
+    return TNUXResourceFont::StaticClass();
+}
+
+void TPYXSchemaResourceFontAdapter::LoadOldFormat(TNUXResource* AResource, TNUXXMLNode* ANode,
+                                                  TPYXSchema* ASchema) const
+{
+    TPYXObjectPtr<TFont> font(New<TFont>());
+    if (ANode->Count() > 0) {
+        ASchema->LoadObjectProperties(font.get(), ANode);
+    } else {
+        UnicodeString name;
+        Integer color = 0, height = 0;
+        Byte style = 0;
+        StringToFont(ANode->Attributes()->GetValue(SValue), name, color, height, style);
+        font->SetName(name);
+        font->SetColor(TColor(color));
+        font->SetHeight(height);
+        font->SetStyle(TFontStyles::FromBits(style));
+        const Int64 quality = GetEnumValue(TypeInfo<TFontQuality>(),
+                                           ANode->Attributes()->GetValueDef("Quality", u"fqDefault"));
+        font->SetQuality(quality >= 0 ? TFontQuality(quality) : fqDefault);
+    }
+    AResource->Assign(font.get());
+}
+
+// --- Textures --------------------------------------------------------------------
+
+TClass TPYXSchemaResourceTextureAdapter::AdaptedClass() const
+{
+    return TNUXResourceTexture::StaticClass();
+}
+
+void TPYXSchemaResourceTextureAdapter::Load(TObject* AObject, TNUXXMLNode* ANode, TPYXSchema* ASchema) const
+{
+    auto* texture = As<TNUXResourceTexture>(AObject);
+    texture->SetID(ANode->Attributes()->GetValue("link"));
+    if (texture->ID().empty()) {
+        texture->SetOverriden(true);
+        LoadTextureImage(texture, ANode, ASchema);
+    }
+}
+
+void TPYXSchemaResourceTextureAdapter::Save(TObject* AObject, TNUXXMLNode* ANode, TPYXSchema* ASchema,
+                                            const UnicodeString& APath) const
+{
+    auto* texture = As<TNUXResourceTexture>(AObject);
+    if (!texture->Overriden() && !ASchema->StoreAllProperties())
+        ANode->Attributes()->SetValue("link", texture->ID());
+    else
+        SaveTextureImage(texture, ANode, ASchema, APath);
+}
+
+void TPYXSchemaResourceTextureAdapter::LoadTextureImage(TNUXResourceTexture* ATexture, TNUXXMLNode* ANode,
+                                                        TPYXSchema* ASchema) const
+{
+    ASchema->Resources()->LoadImage(ANode->Attributes()->GetValue(SValue), ATexture->ImageSet());
+    // Through the property, so a number out of range is refused by name.
+    TRTTI::SetPropValue(ATexture, u"Scalable", ANode->Attributes()->GetValueDef("Scalable", u"0"));
+}
+
+void TPYXSchemaResourceTextureAdapter::SaveTextureImage(TNUXResourceTexture* ATexture, TNUXXMLNode* ANode,
+                                                        TPYXSchema* ASchema, const UnicodeString& APath) const
+{
+    ASchema->Resources()->SaveImage(APath, ATexture->ImageSet());
+    ANode->Attributes()->SetValue(SValue, APath);
+    if (ATexture->Scalable() != nuxDefault)
+        ANode->Attributes()->SetValueAsInteger("Scalable", Integer(ATexture->Scalable()));
+}

@@ -1,0 +1,311 @@
+#include "SkinEngine/PYX.Schema.h"
+
+#include <unordered_map>
+
+#include "NUX/Base/NUX.Classes.Maps.h"
+#include "NUX/Base/NUX.Utils.Common.h"
+#include "NUX/Base/NUX.Utils.RTTI.h"
+#include "SkinEngine/PYX.Types.h"
+#include "platform/classes/Component.h"
+#include "platform/rtl/NumberText.h"
+#include "platform/rtl/StringUtils.h"
+
+IMPLEMENT_CLASS(TPYXSchema)
+
+// The rectangle, size, bitmap and style resource adapters, in registration order.
+std::span<const TPYXSchemaClassAdapter* const> BuiltinSchemaAdapters();
+
+namespace {
+constexpr std::string_view SName = "name";
+constexpr std::string_view SValue = "value";
+constexpr std::string_view SProperty = "property";
+constexpr std::string_view SProperties = "properties";
+
+TNUXClassMap<const TPYXSchemaClassAdapter*>& Adapters()
+{
+    static TNUXClassMap<const TPYXSchemaClassAdapter*>& map = *[] {
+        static TNUXClassMap<const TPYXSchemaClassAdapter*> builtins;
+        for (const TPYXSchemaClassAdapter* adapter : BuiltinSchemaAdapters())
+            builtins.AddOrSetValue(adapter->AdaptedClass(), adapter);
+        return &builtins;
+    }();
+    return map;
+}
+
+bool IsEvent(const TPropInfo* AProperty)
+{
+    return AProperty->PropType->Kind == tkMethod;
+}
+
+bool IsObject(const TPropInfo* AProperty)
+{
+    return AProperty->PropType->Kind == tkClass;
+}
+
+bool IsComponentProperty(const TPropInfo* AProperty)
+{
+    TClass cls = AProperty->PropType->ClassType;
+    return AProperty->IsWritable() && cls && cls->InheritsFrom(TComponent::StaticClass());
+}
+
+void ApplyColorSchemaTo(TObject* AObject, const TNUXColorSchema& ASchema)
+{
+    TComPtr<INUXColorSchema> target;
+    if (AObject && Supports(AObject, target))
+        target->ApplyColorSchema(ASchema);
+}
+} // namespace
+
+void RegisterSchemaAdapter(const TPYXSchemaClassAdapter* AAdapter)
+{
+    Adapters().AddOrSetValue(AAdapter->AdaptedClass(), AAdapter);
+}
+
+const TPYXSchemaClassAdapter* FindSchemaAdapter(TObject* AObject)
+{
+    const TPYXSchemaClassAdapter* adapter = nullptr;
+    return Adapters().TryGetValue(AObject, adapter) ? adapter : nullptr;
+}
+
+// --- TPYXSchema ------------------------------------------------------------------
+
+TPYXSchema::TPYXSchema(TPYXSkinResources* AResources)
+    : FResources(AResources), FSkinVersion(TPYXSkinVersion::Create(450, 0))
+{
+}
+
+void TPYXSchema::LoadObject(TObject* AObject, TNUXXMLNode* ANode)
+{
+    TComPtr<IPYXSchemaStoringCustomHandler> handler;
+    if (AObject && Supports(AObject, handler))
+        handler->LoadFromNode(ANode, this);
+    else if (TNUXXMLNode* properties = ANode->FindNode(SProperties))
+        LoadObjectProperties(AObject, properties);
+}
+
+void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
+{
+    TComPtr<IPYXSchemaNotify> notify;
+    if (AObject)
+        Supports(AObject, notify);
+    if (notify)
+        notify->SchemaNotify(0);
+    auto properties = AObject ? GetPropList(AObject) : std::span<const TPropInfo* const>{};
+    if (!properties.empty()) {
+        std::unordered_map<UnicodeString, TNUXXMLNode*> children;
+        for (Integer i = 0; i < ANode->Count(); ++i) {
+            TNUXXMLNode* child = ANode->Nodes(i);
+            children.emplace(LowerCase(child->Attributes()->GetValue(SName)), child);
+        }
+        for (const TPropInfo* property : properties) {
+            if (IsEvent(property))
+                continue;
+            auto it = children.find(LowerCase(property->Name));
+            if (it != children.end())
+                LoadObjectProperty(AObject, it->second, property);
+        }
+    }
+    if (notify)
+        notify->SchemaNotify(1);
+}
+
+void TPYXSchema::LoadObjectProperty(TObject* AObject, TNUXXMLNode* ANode, const TPropInfo* AProperty)
+{
+    if (!IsObject(AProperty)) {
+        TRTTI::SetPropValue(AObject, AProperty, ANode->Attributes()->GetValue(SValue));
+        return;
+    }
+    TObject* value = GetObjectProp(AObject, AProperty);
+    if (const TPYXSchemaClassAdapter* adapter = FindSchemaAdapter(value))
+        adapter->Load(value, ANode, this);
+    else if (IsComponentProperty(AProperty))
+        AddReference(AObject, UnicodeString(AProperty->Name), ANode->Attributes()->GetValue(SValue));
+    else
+        LoadObjectProperties(value, ANode);
+    if (FColorSchema.IsAssigned())
+        ApplyColorSchemaTo(GetObjectProp(AObject, AProperty), FColorSchema);
+}
+
+void TPYXSchema::SaveObject(TObject* AObject, TNUXXMLNode* ANode)
+{
+    TComPtr<IPYXSchemaStoringCustomHandler> handler;
+    if (AObject && Supports(AObject, handler)) {
+        if (FStoreAllProperties || handler->IsStored())
+            handler->SaveToNode(ANode, this);
+        return;
+    }
+    TNUXXMLNode* properties = ANode->Add(SProperties);
+    SaveObjectProperties(AObject, properties, GetObjectName(AObject) + u".");
+    SchemaDropEmptyNode(properties, true);
+}
+
+void TPYXSchema::SaveObjectProperties(TObject* AObject, TNUXXMLNode* ANode, const UnicodeString& APropertyPath)
+{
+    if (!AObject)
+        return;
+    for (const TPropInfo* property : GetPropList(AObject)) {
+        if (!IsEvent(property) && (FStoreAllProperties || IsStoredProp(AObject, property)))
+            SaveObjectProperty(AObject, ANode, property, APropertyPath);
+    }
+}
+
+void TPYXSchema::SaveObjectProperty(TObject* AObject, TNUXXMLNode* ANode, const TPropInfo* AProperty,
+                                    const UnicodeString& APropertyPath)
+{
+    const UnicodeString name(AProperty->Name);
+    if (!IsObject(AProperty)) {
+        if (FStoreAllProperties || TRTTI::IsStored(AObject, AProperty))
+            SchemaAddProperty(ANode, name, TRTTI::GetPropValue(AObject, AProperty));
+        return;
+    }
+    TObject* value = GetObjectProp(AObject, AProperty);
+    if (!value)
+        return;
+    if (const TPYXSchemaClassAdapter* adapter = FindSchemaAdapter(value)) {
+        if (adapter->IsStored(value)) {
+            TNUXXMLNode* node = SchemaAddProperty(ANode, name);
+            adapter->Save(value, node, this, APropertyPath + name);
+            // A resource at its defaults leaves the bare name, which loads as nothing.
+            if (node->Count() == 0 && node->Attributes()->Count() == 1)
+                Free(node);
+        }
+    } else if (auto* component = dynamic_cast<TComponent*>(value); component && AProperty->IsWritable()) {
+        if (!component->Name().empty())
+            SchemaAddProperty(ANode, name, UnicodeString(component->Name()));
+    } else {
+        TNUXXMLNode* node = SchemaAddProperty(ANode, name);
+        SaveObjectProperties(value, node, APropertyPath + name + u".");
+        SchemaDropEmptyNode(node, false);
+    }
+}
+
+void TPYXSchema::SaveObjectProperty(TObject* AObject, TNUXXMLNode* ANode, std::u16string_view APropName,
+                                    const UnicodeString& APropertyPath)
+{
+    if (const TPropInfo* property = AObject ? GetPropInfo(AObject, APropName) : nullptr)
+        SaveObjectProperty(AObject, ANode, property, APropertyPath);
+}
+
+void TPYXSchema::AddReference(TObject* AObject, const UnicodeString& APropName, const UnicodeString& AReference)
+{
+    if (!AReference.empty())
+        FReferences.push_back({AObject, APropName, AReference});
+}
+
+void TPYXSchema::FixupReferences(const TPYXFixupReferenceProc& AProc)
+{
+    for (auto it = FReferences.rbegin(); it != FReferences.rend(); ++it) {
+        TComponent* component = AProc(it->Reference);
+        if (const TPropInfo* property = GetPropInfo(it->Object, it->PropName))
+            SetObjectProp(it->Object, property, component);
+        if (!component && ErrorHandler)
+            ErrorHandler->NotifyReferenceNotFound(it->Object, it->PropName, it->Reference);
+    }
+}
+
+UnicodeString TPYXSchema::GetObjectName(TObject* AObject)
+{
+    UnicodeString name = TRTTI::GetPropValue(AObject, u"Name");
+    if (!name.empty())
+        return name;
+    auto [it, added] = FUnnamed.emplace(AObject, Integer(FUnnamed.size()) + 1);
+    return IntToHex(UInt64(it->second), 8);
+}
+
+// --- Routines --------------------------------------------------------------------
+
+namespace {
+constexpr std::u16string_view ClassPrefixes[] = {u"TPYX", u"TPYXLayout"};
+}
+
+UnicodeString SchemaClassName(TClass AClass)
+{
+    UnicodeString name(AClass->ClassName());
+    for (std::u16string_view prefix : ClassPrefixes) {
+        if (name.size() >= prefix.size() && SameText(std::u16string_view(name).substr(0, prefix.size()), prefix))
+            return name.substr(prefix.size());
+    }
+    return name;
+}
+
+bool SchemaClassFromNode(TNUXXMLNode* ANode, TClass& AClass, TClass ABaseClass)
+{
+    const UnicodeString name = ANode->Attributes()->GetValue("class");
+    if (name.empty())
+        return false;
+    for (std::u16string_view prefix : ClassPrefixes) {
+        TClass cls = GetClass(UnicodeString(prefix) + name);
+        if (cls && (!ABaseClass || cls->InheritsFrom(ABaseClass))) {
+            AClass = cls;
+            return true;
+        }
+    }
+    return false;
+}
+
+TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName)
+{
+    TNUXXMLNode* node = ANode->Add(SProperty);
+    node->Attributes()->Add(SName, AName);
+    return node;
+}
+
+TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName, const UnicodeString& AValue)
+{
+    TNUXXMLNode* node = SchemaAddProperty(ANode, AName);
+    node->Attributes()->Add(SValue, AValue);
+    return node;
+}
+
+TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName, bool AValue)
+{
+    return SchemaAddProperty(ANode, AName, UnicodeString(AValue ? u"True" : u"False"));
+}
+
+TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName, Integer AValue)
+{
+    return SchemaAddProperty(ANode, AName, IntToStr(AValue));
+}
+
+bool SchemaFindProperty(TNUXXMLNode* ANode, std::u16string_view AName, TNUXXMLNode*& AChild)
+{
+    for (Integer i = 0; i < ANode->Count(); ++i) {
+        TNUXXMLNode* child = ANode->Nodes(i);
+        if (SameText(child->Attributes()->GetValue(SName), AName)) {
+            AChild = child;
+            return true;
+        }
+    }
+    return false;
+}
+
+TNUXXMLNode* SchemaFindOrAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName)
+{
+    TNUXXMLNode* child;
+    return SchemaFindProperty(ANode, AName, child) ? child : SchemaAddProperty(ANode, AName);
+}
+
+bool SchemaRenameProperty(TNUXXMLNode* ANode, std::u16string_view AOldName, const UnicodeString& ANewName)
+{
+    TNUXXMLNode* child;
+    if (!SchemaFindProperty(ANode, AOldName, child))
+        return false;
+    child->Attributes()->SetValue(SName, ANewName);
+    return true;
+}
+
+void SchemaDropEmptyNode(TNUXXMLNode* ANode, bool AAttributesCount)
+{
+    if (ANode->Count() == 0 && (!AAttributesCount || ANode->Attributes()->Count() == 0))
+        Free(ANode);
+}
+
+UnicodeString SchemaNewIdentifier()
+{
+    UnicodeString id = u"D" + CreateGUIDString();
+    for (char16_t& c : id) {
+        if (c == u'{' || c == u'-' || c == u'}')
+            c = u'Q';
+    }
+    return id;
+}

@@ -1,0 +1,130 @@
+// Any XML loaded through the schema into a fixed object with a property of
+// every kind and every adapter, from an old and a current skin. A bad input
+// may only end in an exception; what loads must save, load into a fresh
+// object and save again to the same text.
+#include <cstdlib>
+#include <string>
+
+#include "NUX/Base/NUX.Geometry.h"
+#include "SkinEngine/PYX.Schema.Adapters.h"
+#include "platform/classes/Component.h"
+#include "platform/classes/Stream.h"
+
+DECLARE_ENUM(TFuzzAlign, faNone, faLeft, faRight)
+using TFuzzOptions = TSet<TFuzzAlign>;
+
+namespace {
+class TFuzzInner : public TPersistent {
+    DECLARE_CLASS(TFuzzInner, TPersistent)
+public:
+    Integer FDepth = 0;
+};
+
+class TFuzzControl : public TComponent {
+    DECLARE_CLASS(TFuzzControl, TComponent)
+public:
+    TFuzzControl() : TComponent(nullptr)
+    {
+        SetName(u"Fuzz");
+        FTint->InitailizeDefaults(u"", TAlphaColor(0xFF000000));
+    }
+    ~TFuzzControl() override
+    {
+        for (TObject* o : std::initializer_list<TObject*>{FMargins, FExtent, FBitmap, FInner, FTint, FTextFont,
+                                                         FBackground})
+            Free(o);
+    }
+    UnicodeString FCaption;
+    Integer FCount = 0;
+    Double FScale = 0;
+    bool FVisible = true;
+    TFuzzAlign FAlign = faLeft;
+    TFuzzOptions FOptions;
+    char16_t FHotKey = 0;
+    Cardinal FColor = 0;
+    TNUXRect* FMargins = New<TNUXRect>();
+    TNUXSize* FExtent = New<TNUXSize>();
+    TNUXBitmap* FBitmap = New<TNUXBitmap>();
+    TFuzzInner* FInner = New<TFuzzInner>();
+    TNUXResourceColor* FTint = New<TNUXResourceColor>(nullptr);
+    TNUXResourceFont* FTextFont = New<TNUXResourceFont>(nullptr);
+    TNUXResourceTexture* FBackground = New<TNUXResourceTexture>(nullptr);
+    TComponent* FPartner = nullptr;
+};
+} // namespace
+
+IMPLEMENT_CLASS(TFuzzInner, [](TClassBuilder<TFuzzInner>& c) { c.Property(u"Depth", &TFuzzInner::FDepth).Default(0); })
+IMPLEMENT_CLASS(TFuzzControl, [](TClassBuilder<TFuzzControl>& c) {
+    c.Property(u"Caption", &TFuzzControl::FCaption);
+    c.Property(u"Count", &TFuzzControl::FCount).Default(0);
+    c.Property(u"Scale", &TFuzzControl::FScale);
+    c.Property(u"Visible", &TFuzzControl::FVisible).Default(true);
+    c.Property(u"Align", &TFuzzControl::FAlign).Default(faLeft);
+    c.Property(u"Options", &TFuzzControl::FOptions).Default(TFuzzOptions{});
+    c.Property(u"HotKey", &TFuzzControl::FHotKey).Default(0);
+    c.Property(u"Color", &TFuzzControl::FColor).Default(0);
+    c.Property(u"Margins", &TFuzzControl::FMargins);
+    c.Property(u"Extent", &TFuzzControl::FExtent);
+    c.Property(u"Bitmap", &TFuzzControl::FBitmap);
+    c.Property(u"Inner", &TFuzzControl::FInner);
+    c.Property(u"Tint", &TFuzzControl::FTint);
+    c.Property(u"TextFont", &TFuzzControl::FTextFont);
+    c.Property(u"Background", &TFuzzControl::FBackground);
+    c.Property(u"Partner", &TFuzzControl::FPartner);
+})
+
+namespace {
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+std::string Saved(TFuzzControl* AControl, TPYXSkin* ASkin)
+{
+    TPYXSchema schema(ASkin->Resources());
+    TNUXXMLDocument document;
+    schema.SaveObject(AControl, document.Add("item"));
+    TMemoryStream stream;
+    document.SaveToStream(&stream);
+    return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
+}
+
+bool Load(TFuzzControl* AControl, TPYXSkin* ASkin, TNUXXMLNode* ANode, TPYXSkinVersion AVersion)
+{
+    TPYXSchema schema(ASkin->Resources());
+    schema.SetSkinVersion(AVersion);
+    try {
+        schema.LoadObject(AControl, ANode);
+        schema.FixupReferences([](const UnicodeString&) -> TComponent* { return nullptr; });
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    TNUXXMLDocument document;
+    try {
+        document.LoadFromString(std::string_view(reinterpret_cast<const char*>(data), size));
+    } catch (const Exception&) {
+        return 0;
+    }
+    if (document.Count() == 0)
+        return 0;
+    for (TPYXSkinVersion version : {TPYXSkinVersion{350, 0}, TPYXSkinVersion{450, 0}}) {
+        TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+        TFuzzControl control;
+        if (!Load(&control, skin.get(), document.Nodes(0), version))
+            continue;
+        const std::string first = Saved(&control, skin.get());
+        TNUXXMLDocument saved;
+        saved.LoadFromString(first);
+        TFuzzControl copy;
+        Check(Load(&copy, skin.get(), saved.Nodes(0), {450, 0}));
+        Check(Saved(&copy, skin.get()) == first);
+    }
+    return 0;
+}
