@@ -5,7 +5,11 @@
 #include "platform/rtl/Format.h"
 #include "platform/vcl/Forms.h"
 
-IMPLEMENT_CLASS(TORVOShutdownDialogForm, [](TClassBuilder<TORVOShutdownDialogForm>&) {})
+IMPLEMENT_CLASS(TORVOShutdownDialogForm, [](TClassBuilder<TORVOShutdownDialogForm>& c) {
+    c.Property(u"BorderIcons").Default(TBorderIcons{biSystemMenu}.Bits());
+    c.Property(u"BorderStyle").Default(bsSingle);
+    c.Property(u"Position").Default(poScreenCenter);
+})
 
 namespace {
 constexpr Integer CountdownSeconds = 10;

@@ -9,7 +9,10 @@
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Labels.h"
 
-IMPLEMENT_CLASS(TNUXCustomInputDialog)
+IMPLEMENT_CLASS(TNUXCustomInputDialog, [](TClassBuilder<TNUXCustomInputDialog>& c) {
+    c.Property(u"BorderStyle").Default(bsDialog);
+    c.Property(u"Position").Default(poOwnerFormCenter);
+})
 IMPLEMENT_CLASS(TNUXCustomInputQueryDialog)
 IMPLEMENT_CLASS(TNUXInputQueryDialog)
 IMPLEMENT_CLASS(TNUXSelectQueryDialog)

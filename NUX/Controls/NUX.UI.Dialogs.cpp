@@ -15,7 +15,11 @@
 
 IMPLEMENT_CLASS(TNUXMessageTaskDialog)
 IMPLEMENT_CLASS(TNUXCustomDialog)
-IMPLEMENT_CLASS(TNUXProgressDialog)
+IMPLEMENT_CLASS(TNUXProgressDialog, [](TClassBuilder<TNUXProgressDialog>& c) {
+    c.Property(u"BorderStyle").Default(bsToolWindow);
+    c.Property(u"KeyPreview").Default(true);
+    c.Property(u"Position").Default(poMainFormCenter);
+})
 
 // --- Captions ----------------------------------------------------------------------------
 
