@@ -14,6 +14,7 @@
 #include "SkinEngine/PYX.Skins.v260.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestErrors.h"
+#include "tests/support/TestFolder.h"
 
 inline std::string ReadBytes(const std::filesystem::path& path)
 {
@@ -61,8 +62,7 @@ class TPYXSkinTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/orvo-skin-XXXXXX";
-        Folder = mkdtemp(pattern);
+        Folder = FTemp.Native();
         StartUnits({&PYXSkinsUnit, &PYXSkinsV450Unit, &PYXSkinsV350Unit, &PYXSkinsV300Unit, &PYXSkinsV260Unit,
                     &PYXSkinsV211Unit});
         Skin = New<TPYXSkin>();
@@ -71,7 +71,6 @@ protected:
     {
         Free(Skin);
         StopUnits();
-        std::filesystem::remove_all(Folder);
     }
 
     static UnicodeString Text(const std::filesystem::path& path) { return Utf8ToString(path.string()); }
@@ -107,6 +106,7 @@ protected:
         return StreamBytes(&stream);
     }
 
+    TTestFolder FTemp{"orvo-skin"};
     std::filesystem::path Folder;
     TPYXSkin* Skin = nullptr;
 };
