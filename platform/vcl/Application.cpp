@@ -621,7 +621,15 @@ public:
     void HandleException(TObject* sender) override { Application->HandleException(sender); }
     TCursor ScreenCursor() override { return Screen->Cursor(); }
     HCURSOR CursorHandle(TCursor cursor) override { return Screen->Cursors(cursor); }
-    void ControlDestroyed(TControl* control) override { Application->ControlDestroyed(control); }
+    // Also called while the application frees its forms, when only the
+    // screen is left to forget the control.
+    void ControlDestroyed(TControl* control) override
+    {
+        if (Application)
+            Application->ControlDestroyed(control);
+        else if (Screen)
+            Screen->ControlDestroyed(control);
+    }
 };
 
 TFormsLayer FormsLayer;
@@ -640,8 +648,10 @@ void DoneForms()
 {
     SetApplicationActionHooks(nullptr, nullptr);
     SetApplicationHandleException(nullptr);
-    SetControlsApplication(nullptr);
+    // The forms the application frees still hand their focus back through
+    // the layer, or the screen would keep controls that are gone.
     FreeAndNil(Application);
+    SetControlsApplication(nullptr);
     FreeAndNil(Screen);
 }
 

@@ -1,6 +1,7 @@
 // The application: idle work and action updates, errors in the loop, and
 // the hints that follow the mouse.
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.h"
 #include "tests/platform/vcl/FormTestSupport.h"
 #include "tests/support/TestEvents.h"
 
@@ -305,3 +306,19 @@ TEST_F(THintTest, CMHintShowMayChangeTheTextAndShowHintOffShowsNone)
 }
 
 } // namespace
+
+TEST_F(TApplicationTest, StoppingTheFormsUnitFreesFormsWithAFocusedControl)
+{
+    TTestForm* form = nullptr;
+    Application->CreateForm(form);
+    form->SetBounds(100, 100, 300, 200);
+    form->Show();
+    auto* edit = New<TCustomEdit>(form);
+    edit->SetParent(form);
+    edit->SetFocus();
+    ASSERT_EQ(form->ActiveControl(), edit);
+    // The application frees its forms while the screen still knows them.
+    StopUnits();
+    EXPECT_EQ(Application, nullptr);
+    StartUnits({&FormsUnit});
+}
