@@ -3,6 +3,7 @@
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/vcl/Menus.h"
+#include "platform/win/Input.h"
 
 namespace {
 constexpr TKeyModifier Modifiers[] = {kmWin, kmAlt, kmCtrl, kmShift};
@@ -27,8 +28,6 @@ constexpr const char16_t* MediaKeyNames[] = {
     u"Media Next Track", u"Media Prev Track", u"Media Stop", u"Media Play/Pause", u"Launch Mail",
     u"Launch Media Select", u"Launch App1", u"Launch App2"};
 constexpr Cardinal MediaKeyCount = sizeof(MediaKeyNames) / sizeof(MediaKeyNames[0]);
-
-constexpr Cardinal VK_PAUSE = 19, VK_NUMPAD0 = 96, VK_NUMPAD9 = 105, VK_NUMLOCK = 144;
 } // namespace
 
 Cardinal THotkeyHelper::ModifierFlag(TKeyModifier AModifier) { return ModifierInfo[AModifier].Flag; }

@@ -322,26 +322,6 @@ void TKUBCustomFileInfo::DoMerge(const TKUBCustomFileInfo* ASource, bool ACheckE
 
 // --- TKUBFileInfoCustomFields ---------------------------------------------
 
-namespace {
-
-bool SameAsciiText(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 void TKUBFileInfoCustomFields::Add(const std::string& AName, const std::string& AValue)
 {
     FItems.push_back({AName, AValue});

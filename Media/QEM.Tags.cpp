@@ -44,18 +44,6 @@ const TQEMPropInfo PropInfos[] = {
 #undef QEM_STR
 #undef QEM_FLOAT
 
-bool SameAsciiText(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-        if (up(a[i]) != up(b[i]))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 const TQEMPropInfo* QEMFindPropInfo(std::u16string_view AName)

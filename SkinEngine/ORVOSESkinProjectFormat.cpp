@@ -22,7 +22,7 @@ Cardinal CalculateCRC(TStream* stream, const TNUXProgressEvent& onProgress)
 }
 
 // A name count and a size.
-constexpr Int64 MinEntrySize = 2 + 4;
+constexpr Int64 MinProjectEntrySize = 2 + 4;
 
 } // namespace
 
@@ -67,7 +67,7 @@ void TORVOSEProjectFormatOVK4::LoadFiles(TStream* stream, TPYXSkin* skin, const 
 {
     Integer count;
     StreamReadBuffer(stream, &count, 4);
-    if (count > 0 && Int64(count) * MinEntrySize > stream->Size() - stream->Position())
+    if (count > 0 && Int64(count) * MinProjectEntrySize > stream->Size() - stream->Position())
         throw EReadError(SReadError);
     for (Integer i = 0; i < count; ++i) {
         UnicodeString name = StreamReadWideStringWithLength(stream);

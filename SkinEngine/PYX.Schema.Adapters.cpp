@@ -7,7 +7,6 @@
 #include "platform/classes/TypeInfo.h"
 
 namespace {
-constexpr std::string_view SValue = "value";
 
 template <class T>
 T* As(TObject* AObject)

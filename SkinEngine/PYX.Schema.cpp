@@ -17,7 +17,6 @@ std::span<const TPYXSchemaClassAdapter* const> BuiltinSchemaAdapters();
 
 namespace {
 constexpr std::string_view SName = "name";
-constexpr std::string_view SValue = "value";
 constexpr std::string_view SProperty = "property";
 constexpr std::string_view SProperties = "properties";
 

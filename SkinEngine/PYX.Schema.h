@@ -5,6 +5,7 @@
 // resources) go through a class adapter looked up by class; component
 // references are stored by name and resolved once every object exists.
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "NUX/Base/NUX.FileFormats.XML.h"
@@ -14,6 +15,9 @@
 #include "platform/classes/TypeInfo.h"
 
 class TPYXSchema;
+
+// The attribute of a property node that holds its value.
+inline constexpr std::string_view SValue = "value";
 
 struct IPYXSchemaStoring : virtual IUnknown {
     DECLARE_INTERFACE(IPYXSchemaStoring, IUnknown, "{EB7C6581-33BF-42CD-A54B-15BB3A90F6B6}")

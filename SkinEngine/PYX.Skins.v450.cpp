@@ -12,7 +12,7 @@ IMPLEMENT_CLASS(TPYXSkinFormatOVK4)
 namespace {
 
 // A name count, an offset and a size.
-constexpr Int64 MinEntrySize = 2 + 4 + 4;
+constexpr Int64 MinSkinEntrySize = 2 + 4 + 4;
 
 } // namespace
 
@@ -78,7 +78,7 @@ void TPYXSkinFileTable::Load(TStream* stream)
     Clear();
     Integer count;
     StreamReadBuffer(stream, &count, 4);
-    if (count > 0 && Int64(count) * MinEntrySize > stream->Size() - stream->Position())
+    if (count > 0 && Int64(count) * MinSkinEntrySize > stream->Size() - stream->Position())
         throw EReadError(SReadError);
     for (Integer i = 0; i < count; ++i)
         Add()->Load(stream);

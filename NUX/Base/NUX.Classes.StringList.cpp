@@ -36,12 +36,12 @@ Integer CountLineBreaks(std::u16string_view text)
 }
 
 // Brackets a bulk change with the list's update lock.
-class TUpdateScope {
+class TStringListUpdate {
 public:
-    explicit TUpdateScope(TNUXStringList* list) : FList(list) { FList->BeginUpdate(); }
-    ~TUpdateScope() { FList->EndUpdate(); }
-    TUpdateScope(const TUpdateScope&) = delete;
-    TUpdateScope& operator=(const TUpdateScope&) = delete;
+    explicit TStringListUpdate(TNUXStringList* list) : FList(list) { FList->BeginUpdate(); }
+    ~TStringListUpdate() { FList->EndUpdate(); }
+    TStringListUpdate(const TStringListUpdate&) = delete;
+    TStringListUpdate& operator=(const TStringListUpdate&) = delete;
 
 private:
     TNUXStringList* FList;
@@ -86,7 +86,7 @@ Integer TNUXStringList::Insert(Integer index, const UnicodeString& s, TObject* o
 
 void TNUXStringList::Append(TNUXStringList* source)
 {
-    TUpdateScope update(this);
+    TStringListUpdate update(this);
     AdjustCapacity(source->Count());
     for (const TNUXStringListItem& item : source->FList)
         Add(item.FString, item.FObject, item.FInterface.Get());
@@ -101,7 +101,7 @@ void TNUXStringList::Assign(TPersistent* source)
     }
     if (list == this)
         return;
-    TUpdateScope update(this);
+    TStringListUpdate update(this);
     Clear();
     Append(list);
 }
@@ -237,7 +237,7 @@ UnicodeString TNUXStringList::GetAsText(std::u16string_view delimiter, bool endD
 
 void TNUXStringList::SetText(std::u16string_view value)
 {
-    TUpdateScope update(this);
+    TStringListUpdate update(this);
     Clear();
     AdjustCapacity(CountLineBreaks(value) + 1);
     size_t start = 0, i = 0;
@@ -262,7 +262,7 @@ void TNUXStringList::SetText(std::u16string_view value)
 
 void TNUXStringList::LoadFromStream(TStream* stream, TEncoding* encoding)
 {
-    TUpdateScope update(this);
+    TStringListUpdate update(this);
     UnicodeString text;
     StreamReadText(stream, encoding, text);
     SetText(text);
@@ -308,7 +308,7 @@ void TNUXStringList::Sort() { Sort(&CompareTextCaseSensitive, true); }
 
 void TNUXStringList::Sort(TNUXStringListCompareProc compare, bool useThreading)
 {
-    TUpdateScope update(this);
+    TStringListUpdate update(this);
     TNUXMultiThreadStringListSorter::Sort(this, compare, useThreading);
 }
 
@@ -316,7 +316,7 @@ void TNUXStringList::SortLogical() { Sort(&CompareLogicalIgnoringCase, Count() >
 
 Integer TNUXStringList::RemoveDuplicates()
 {
-    TUpdateScope update(this);
+    TStringListUpdate update(this);
     Integer deleted = 0;
     for (Integer i = Count() - 1; i > 0; --i)
         if (IndexOf(FList[size_t(i)].FString) < i) {

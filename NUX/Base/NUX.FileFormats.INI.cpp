@@ -30,10 +30,10 @@ bool IsLineBreak(char16_t c) { return c == u'\n' || c == u'\r' || c == u'\u2028'
 
 // An update bracket that also closes when an exception passes; the
 // exception in flight then wins over one from the change report.
-class TUpdateScope {
+class TIniUpdate {
 public:
-    explicit TUpdateScope(TNUXIniFile* ini) : FIni(ini), FExceptions(std::uncaught_exceptions()) { ini->BeginUpdate(); }
-    ~TUpdateScope() noexcept(false)
+    explicit TIniUpdate(TNUXIniFile* ini) : FIni(ini), FExceptions(std::uncaught_exceptions()) { ini->BeginUpdate(); }
+    ~TIniUpdate() noexcept(false)
     {
         if (std::uncaught_exceptions() <= FExceptions) {
             FIni->EndUpdate();
@@ -44,8 +44,8 @@ public:
         } catch (...) {
         }
     }
-    TUpdateScope(const TUpdateScope&) = delete;
-    TUpdateScope& operator=(const TUpdateScope&) = delete;
+    TIniUpdate(const TIniUpdate&) = delete;
+    TIniUpdate& operator=(const TIniUpdate&) = delete;
 
 private:
     TNUXIniFile* FIni;
@@ -331,7 +331,7 @@ void TNUXIniFile::ReadKeys(std::u16string_view section, const TKeyProc& proc)
 
 void TNUXIniFile::WriteString(std::u16string_view section, std::u16string_view key, const UnicodeString& value)
 {
-    TUpdateScope update(this);
+    TIniUpdate update(this);
     TNUXIniFileSection* target = FindOrAddSection(section);
     UnicodeString line;
     line.reserve(key.size() + 1 + value.size());
@@ -505,7 +505,7 @@ UnicodeString TNUXIniFile::GetSectionData(std::u16string_view section)
 
 void TNUXIniFile::SetSectionData(std::u16string_view section, std::u16string_view data)
 {
-    TUpdateScope update(this);
+    TIniUpdate update(this);
     FindOrAddSection(section)->SetText(data);
 }
 
@@ -548,7 +548,7 @@ void TNUXIniFile::DoParseText(std::u16string_view text)
 void TNUXIniFile::LoadFromFile(const UnicodeString& fileName)
 {
     {
-        TUpdateScope update(this);
+        TIniUpdate update(this);
         Clear();
         SetFileName(fileName);
         FLoadFailed = false;
@@ -580,7 +580,7 @@ void TNUXIniFile::LoadFromStream(TStream* stream)
 
 void TNUXIniFile::LoadFromString(std::u16string_view text)
 {
-    TUpdateScope update(this);
+    TIniUpdate update(this);
     Clear();
     DoParseText(text);
 }
@@ -651,7 +651,7 @@ void TNUXIniFile::Assign(TNUXIniFile* source)
 {
     if (source == this)
         return;
-    TUpdateScope update(this);
+    TIniUpdate update(this);
     Clear();
     if (!source)
         return;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "NUX/Base/NUX.FileFormats.XML.h"
+#include "NUX/Base/NUX.Parsers.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/os/CodePages.h"
 #include "platform/os/Encoding.h"
@@ -185,16 +186,6 @@ size_t DecodeInto(const char16_t* s, size_t count, char16_t* out)
         ++s;
     }
     return size_t(o - out);
-}
-
-bool SameTextAscii(std::u16string_view s, std::u16string_view lower)
-{
-    if (s.size() != lower.size())
-        return false;
-    for (size_t i = 0; i < s.size(); ++i)
-        if (s[i] != lower[i] && !(s[i] >= u'A' && s[i] <= u'Z' && s[i] + 32 == lower[i]))
-            return false;
-    return true;
 }
 
 // --- Tokens ---

@@ -14,6 +14,7 @@
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/NumberText.h"
+#include "platform/rtl/StringUtils.h"
 
 IMPLEMENT_CLASS(TNUXXMLAttribute)
 IMPLEMENT_CLASS(TNUXXMLAttributes)
@@ -23,18 +24,6 @@ IMPLEMENT_CLASS(TNUXXMLDocument)
 namespace {
 
 constexpr std::string_view XMLSpace = "xml:space";
-
-inline char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
-}
 
 AnsiString TypeName(std::string_view name)
 {
@@ -422,7 +411,7 @@ TNUXXMLAttribute* TNUXXMLAttributes::GetItem(Integer index) const
 TNUXXMLAttribute* TNUXXMLAttributes::Find(std::string_view name) const
 {
     for (TNUXXMLAttribute* attr : *this)
-        if (SameName(attr->Name(), name))
+        if (SameAsciiText(attr->Name(), name))
             return attr;
     return nullptr;
 }
@@ -763,7 +752,7 @@ TNUXXMLNode* TNUXXMLNode::FindNode(std::string_view name) const
 {
     for (Integer i = 0; i < Count(); ++i) {
         TNUXXMLNode* child = FSubNodes->Items(i);
-        if (SameName(child->FNodeName, name))
+        if (SameAsciiText(child->FNodeName, name))
             return child;
     }
     return nullptr;

@@ -12,7 +12,7 @@ IMPLEMENT_CLASS(TNUXSearchString)
 
 namespace {
 
-constexpr size_t NotFound = size_t(-1);
+constexpr size_t NoMatch = size_t(-1);
 
 // Upper case per code unit with the locale's dotted capital I, so searches
 // that ignore case fold as WideUpperCase does, without a copy of the text.
@@ -38,7 +38,7 @@ size_t FindChars(std::u16string_view text, std::u16string_view pattern, size_t f
 {
     size_t n = pattern.size();
     if (n == 0 || from > text.size() || n > text.size() - from)
-        return NotFound;
+        return NoMatch;
     char16_t first = map(pattern[0]), last = map(pattern[n - 1]);
     for (size_t i = from, end = text.size() - n; i <= end; ++i) {
         if (map(text[i]) != first || map(text[i + n - 1]) != last)
@@ -49,7 +49,7 @@ size_t FindChars(std::u16string_view text, std::u16string_view pattern, size_t f
         if (k + 1 >= n)
             return i;
     }
-    return NotFound;
+    return NoMatch;
 }
 
 // Whole words are matches with a word delimiter or an end of the text on both
@@ -59,7 +59,7 @@ size_t FindWord(std::u16string_view text, std::u16string_view pattern, size_t fr
 {
     for (;;) {
         size_t p = FindChars(text, pattern, from, map);
-        if (p == NotFound || !wholeWord)
+        if (p == NoMatch || !wholeWord)
             return p;
         size_t behind = p + pattern.size();
         if ((p == 0 || IsWordDelimiter(text[p - 1])) && (behind >= text.size() || IsWordDelimiter(text[behind])))
@@ -80,7 +80,7 @@ Integer PosFrom(std::u16string_view sub, std::u16string_view s, bool ignoreCase,
     if (offset < 1)
         return 0;
     size_t p = FindWordCased(s, sub, size_t(offset - 1), wholeWord, ignoreCase);
-    return p == NotFound ? 0 : Integer(p + 1);
+    return p == NoMatch ? 0 : Integer(p + 1);
 }
 
 bool IsDecimalDigit(char16_t c) { return c >= u'0' && c <= u'9' ? true : c >= 0x80 && u_isdigit(c); }
@@ -293,7 +293,7 @@ UnicodeString WideReplace(std::u16string_view s, std::u16string_view pattern, st
     size_t from = 0;
     for (;;) {
         size_t p = FindWordCased(s, pattern, from, wholeWord, ignoreCase);
-        if (p == NotFound)
+        if (p == NoMatch)
             break;
         result.append(s.substr(from, p - from)).append(replacement);
         from = p + pattern.size();
@@ -474,7 +474,7 @@ void TNUXSearchString::AddToCompare(std::u16string_view s)
             continue;
         const UnicodeString& part = FMask[i];
         size_t p = part.empty() ? 0 : FindChars(FWork, part, 0, TSameMap{});
-        if (p == NotFound)
+        if (p == NoMatch)
             continue;
         FMaskResult[i] = true;
         // Used up: the same occurrence cannot satisfy another part.

@@ -16,12 +16,6 @@ IMPLEMENT_CLASS(TNUXTreeListSubClassColumnViewInfo, [](TClassBuilder<TNUXTreeLis
 
 namespace {
 
-TRect CentredBox(Integer X, Integer ATop, Integer ABottom, const TSize& ASize)
-{
-    const Integer top = ATop + (ABottom - ATop - ASize.cy) / 2;
-    return {X, top, X + ASize.cx, top + ASize.cy};
-}
-
 // Measures on the shared screen canvas, locked for the call.
 template <class F>
 auto WithScreenCanvas(F&& AFunc)

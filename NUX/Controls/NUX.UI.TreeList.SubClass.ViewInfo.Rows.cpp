@@ -22,13 +22,6 @@ IMPLEMENT_CLASS(TNUXTreeListSubClassContentNodeCellViewInfo,
 
 namespace {
 
-// A box of ASize at X, centred vertically in [ATop, ABottom).
-TRect CentredBox(Integer X, Integer ATop, Integer ABottom, const TSize& ASize)
-{
-    const Integer top = ATop + (ABottom - ATop - ASize.cy) / 2;
-    return {X, top, X + ASize.cx, top + ASize.cy};
-}
-
 // Clips to R for the scope.
 class TClipScope {
 public:

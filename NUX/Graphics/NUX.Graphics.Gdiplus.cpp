@@ -8,6 +8,7 @@
 #include "NUX/Graphics/NUX.Graphics.SkinImage.h"
 #include "platform/classes/Resources.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/StringUtils.h"
 
@@ -34,11 +35,6 @@ std::vector<GpPoint> ToGpPoints(std::span<const TPoint> points)
     for (size_t i = 0; i < points.size(); ++i)
         out[i] = {points[i].X, points[i].Y};
     return out;
-}
-
-bool HasArea(const TRect& r)
-{
-    return r.Right > r.Left && r.Bottom > r.Top;
 }
 
 // GDI+ objects freed at the end of a scope.
@@ -305,7 +301,7 @@ void TNUXGdiplusCanvas::FillEllipse(TAlphaColor AColor, const TRect& R)
 
 void TNUXGdiplusCanvas::FillRectangle(TNUXGdiplusBrush* ABrush, const TRect& R, TGpCompositingMode AMode)
 {
-    if (!HasArea(R))
+    if (IsEmptyRect(R))
         return;
     CompositingMode old = CompositingModeSourceOver;
     GdipGetCompositingMode(FHandle, &old);
@@ -334,7 +330,7 @@ void TNUXGdiplusCanvas::FillRectangleByGradient(TAlphaColor AColor1, TAlphaColor
 
 void TNUXGdiplusCanvas::DrawRectangle(TNUXGdiplusPen* APen, const TRect& R)
 {
-    if (HasArea(R))
+    if (!IsEmptyRect(R))
         GdipDrawRectangleI(FHandle, APen->Handle(), R.Left, R.Top, RectWidth(R) - 1, RectHeight(R) - 1);
 }
 
@@ -347,7 +343,7 @@ void TNUXGdiplusCanvas::DrawRectangle(TAlphaColor APenColor, const TRect& R, TNU
 void TNUXGdiplusCanvas::TextOut(const UnicodeString& AText, const TRect& R, TFont* AFont, TAlignment AHorAlign,
                                 TVerticalAlignment AVerAlign, bool AWordWrap, TGpTextRenderingHint ARendering)
 {
-    if (!HasArea(R) || AText.empty())
+    if (IsEmptyRect(R) || AText.empty())
         return;
     // Left / top, right / bottom, centre.
     static constexpr StringAlignment alignments[] = {StringAlignmentNear, StringAlignmentFar, StringAlignmentCenter};

@@ -9,6 +9,7 @@
 #include "NUX/Graphics/NUX.Graphics.Layers.h"
 #include "platform/gfx/GdiLimits.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/rtl/RtlMath.h"
 
 IMPLEMENT_CLASS(TNUXSkinImage, [](TClassBuilder<TNUXSkinImage>& c) { c.Implements<INUXColorSchema>(); })
@@ -43,11 +44,6 @@ void RendererRelease()
 bool PointInRect(const TRect& r, Integer x, Integer y)
 {
     return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
-}
-
-bool HasArea(const TRect& r)
-{
-    return r.Right > r.Left && r.Bottom > r.Top;
 }
 
 // The value that drawing leaves, unpremultiplied: drawing premultiplies an
@@ -546,7 +542,7 @@ void TNUXSkinImage::Draw(HDC dc, const TRect& r, Integer frameIndex, Byte alpha)
 void TNUXSkinImage::DrawFrame(HDC dc, const TRect& r, Integer frameIndex, Byte alpha)
 {
     const RECT visible = ToRECT(r);
-    if (Empty() || !HasArea(r) || !RectVisible(dc, &visible))
+    if (Empty() || IsEmptyRect(r) || !RectVisible(dc, &visible))
         return;
     CheckBitsState(ibsPremultiplied);
     if (!HasFrame(frameIndex))
@@ -642,7 +638,7 @@ void TNUXSkinImage::DrawClipped(HDC dc, const TRect& clipRect, const TRect& r, I
 
 bool TNUXSkinImage::MapToMaskFrame(const TRect& bounds, const TRect& frame, Integer& x, Integer& y) const
 {
-    if (!HasArea(bounds))
+    if (IsEmptyRect(bounds))
         return false;
     switch (ActualSizingMode()) {
     case ismDefault:
@@ -744,7 +740,7 @@ void TNUXSkinImageRenderer::DrawBegin(HDC dc, const TRect& r, bool hasAlpha, HBI
 
 void TNUXSkinImageRenderer::Draw(const TRect& r, const TRect& source, bool isTileMode)
 {
-    if (!HasArea(r) || !HasArea(source))
+    if (IsEmptyRect(r) || IsEmptyRect(source))
         return;
     if (FOpacue) {
         StretchOrTileRect(FDestDC, FMemDC, r, source, isTileMode ? isTile : isStretch);

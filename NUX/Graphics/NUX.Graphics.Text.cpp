@@ -143,6 +143,11 @@ void DrawSingleLineText(HDC DC, const UnicodeString& AText, const TRect& R, TAli
     WriteText(DC, p, R, text);
 }
 
+UINT AlignmentFlags(TAlignment AAlignment)
+{
+    return AAlignment == taRightJustify ? DT_RIGHT : AAlignment == taCenter ? DT_CENTER : DT_LEFT;
+}
+
 void DrawTextInRect(HDC DC, const UnicodeString& AText, const TRect& R, UINT AFlags)
 {
     if (RectWidth(R) <= 0 || RectHeight(R) <= 0)

@@ -477,6 +477,8 @@ void DrawSingleLineText(HDC DC, const UnicodeString& AText, const TRect& R, TAli
 // DrawText for what a single line cannot show (line breaks, word breaks,
 // tabs, prefixes), else DrawSingleLineText.
 void DrawTextInRect(HDC DC, const UnicodeString& AText, const TRect& R, UINT AFlags);
+// The DrawText flag of a horizontal alignment: DT_LEFT, DT_CENTER or DT_RIGHT.
+UINT AlignmentFlags(TAlignment AAlignment);
 // Characters [AHighlightStart, AHighlightFinish) (0-based) on ABackColor in
 // ATextColor.
 void DrawTextWithHighlight(HDC DC, const UnicodeString& AText, const TRect& R, TAlignment AHorzAlign,

@@ -40,11 +40,6 @@ constexpr UINT SingleLineTextFlags = DT_END_ELLIPSIS | DT_VCENTER;
 constexpr UINT MultiLineTextFlags = DT_END_ELLIPSIS | DT_WORDBREAK;
 constexpr Integer StatesPerPart = 5;
 
-UINT AlignmentFlags(TAlignment AAlignment)
-{
-    return AAlignment == taRightJustify ? DT_RIGHT : AAlignment == taCenter ? DT_CENTER : DT_LEFT;
-}
-
 TRect Shrink(const TRect& R, Integer D) { return {R.Left + D, R.Top + D, R.Right - D, R.Bottom - D}; }
 
 TRect ShrinkBy(const TRect& R, const TRect& M)

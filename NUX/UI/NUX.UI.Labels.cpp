@@ -68,11 +68,6 @@ constexpr Integer RoundedBevelRadius = 5;
 constexpr Integer MaxEffectSize = 10;
 constexpr UINT LabelTextFlags = DT_END_ELLIPSIS | DT_NOPREFIX;
 
-UINT AlignmentFlags(TAlignment AAlignment)
-{
-    return AAlignment == taRightJustify ? DT_RIGHT : AAlignment == taCenter ? DT_CENTER : DT_LEFT;
-}
-
 } // namespace
 
 // --- TNUXStyleBevel ----------------------------------------------------------------------

@@ -189,13 +189,14 @@ constexpr TObject* (*ConstructorOf())(TObject*)
 } // namespace detail
 
 // Every class's StaticClass is also listed in one linker section, so that the
-// classes a program holds can be enumerated without start-up code.
+// classes a program holds can be enumerated without start-up code. Entries are
+// numbered by __COUNTER__, which stays unique where units are compiled as one.
 #define ORVO_CLASS_SECTION "orvo_classes"
-#define ORVO_CLASS_ENTRY_NAME(line) orvoClassEntry##line
-#define ORVO_CLASS_ENTRY(line) ORVO_CLASS_ENTRY_NAME(line)
+#define ORVO_CLASS_ENTRY_NAME(n) orvoClassEntry##n
+#define ORVO_CLASS_ENTRY(n) ORVO_CLASS_ENTRY_NAME(n)
 #define ORVO_LIST_CLASS(Name)                                                                   \
     [[gnu::used, gnu::retain, gnu::section(ORVO_CLASS_SECTION)]] static TClass (*const ORVO_CLASS_ENTRY( \
-        __LINE__))() = &Name::StaticClass;
+        __COUNTER__))() = &Name::StaticClass;
 
 // Defines Name::StaticClass for a class declared with DECLARE_CLASS, with an
 // optional description of its properties, methods and interfaces.

@@ -13,7 +13,7 @@
 IMPLEMENT_CLASS(TReader)
 
 namespace {
-constexpr Int64 BufSize = 4096;
+constexpr Int64 ReaderBufferSize = 4096;
 
 // Puts a variable back to its value at the end of the scope.
 template <class T>
@@ -65,7 +65,7 @@ T FromBytes(const Byte* p)
 }
 } // namespace
 
-TReader::TReader(TStream* stream) : TFiler(stream), FBuffer(new Byte[BufSize])
+TReader::TReader(TStream* stream) : TFiler(stream), FBuffer(new Byte[ReaderBufferSize])
 {
     const Int64 position = stream->Position();
     const Int64 size = position >= 0 ? stream->Size() : -1;
@@ -92,7 +92,7 @@ void TReader::PropertyError(std::u16string_view name)
 
 void TReader::Fill()
 {
-    const Int64 n = FStream->Read(FBuffer.get(), BufSize);
+    const Int64 n = FStream->Read(FBuffer.get(), ReaderBufferSize);
     if (n <= 0)
         throw EReadError(SReadError);
     FBufPos = 0;

@@ -7,7 +7,7 @@
 IMPLEMENT_CLASS(TWriter)
 
 namespace {
-constexpr size_t BufSize = 4096;
+constexpr size_t WriterBufferSize = 4096;
 
 // Counts one level of nesting; cycles of persistent objects end here.
 class TLevel {
@@ -61,7 +61,7 @@ void TWriter::Write(const void* buffer, Int64 count)
     if (count <= 0)
         return;
     FBuffer.append(static_cast<const char*>(buffer), size_t(count));
-    if (FBuffer.size() >= BufSize)
+    if (FBuffer.size() >= WriterBufferSize)
         FlushBuffer();
 }
 

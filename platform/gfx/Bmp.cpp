@@ -16,11 +16,11 @@ using namespace detail;
 
 namespace {
 
-constexpr const char16_t* kKind = u"BMP";
+constexpr const char16_t* kBmpKind = u"BMP";
 
 [[noreturn]] void Fail(const char16_t* reason)
 {
-    RaiseInvalidGraphic(kKind, reason);
+    RaiseInvalidGraphic(kBmpKind, reason);
 }
 
 // A channel of bit fields: mask, shift and the scale to 8 bits.

@@ -24,18 +24,6 @@ void AddStop(cairo_pattern_t* p, double offset, ARGB c)
                                       (c & 0xFF) / 255.0, (c >> 24) / 255.0);
 }
 
-template <class F>
-GpStatus Guard(F&& f)
-{
-    try {
-        return f();
-    } catch (const std::bad_alloc&) {
-        return OutOfMemory;
-    } catch (...) {
-        return GenericError;
-    }
-}
-
 // Strokes or fills the current path with a pen or brush.
 void StrokeWith(cairo_t* cr, const GpPen& pen)
 {

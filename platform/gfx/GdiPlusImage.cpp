@@ -59,18 +59,6 @@ bool IsFormat(PixelFormat f)
     return f == PixelFormat32bppRGB || f == PixelFormat32bppARGB || f == PixelFormat32bppPARGB;
 }
 
-template <class F>
-GpStatus Guard(F&& f)
-{
-    try {
-        return f();
-    } catch (const std::bad_alloc&) {
-        return OutOfMemory;
-    } catch (...) {
-        return GenericError;
-    }
-}
-
 struct TEncoder {
     const WideChar* Mime;
     CLSID Clsid;

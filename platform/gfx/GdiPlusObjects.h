@@ -4,12 +4,27 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/gfx/FontEngine.h"
 #include "platform/gfx/GdiPlus.h"
 
 namespace detail {
+
+// Runs a call of the flat API: what it throws becomes its status.
+template <class F>
+GpStatus Guard(F&& f)
+{
+    try {
+        return f();
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory;
+    } catch (...) {
+        return GenericError;
+    }
+}
+
 
 // 32-bit pixels in one of the three formats, in its own memory or the
 // caller's.

@@ -16,7 +16,7 @@ using namespace detail;
 
 namespace {
 
-constexpr const char16_t* kKind = u"GIF";
+constexpr const char16_t* kGifKind = u"GIF";
 
 struct TReader {
     std::span<const Byte> Data;
@@ -50,7 +50,7 @@ struct TGifFile {
     [[noreturn]] void Fail(int error) const
     {
         const char* message = GifErrorString(error);
-        RaiseInvalidGraphic(kKind, message ? Utf8ToString(message).c_str() : u"read error");
+        RaiseInvalidGraphic(kGifKind, message ? Utf8ToString(message).c_str() : u"read error");
     }
 };
 
@@ -78,7 +78,7 @@ public:
             if (DGifGetRecordType(f, &type) == GIF_ERROR)
                 gif.Fail(f->Error);
             if (type == TERMINATE_RECORD_TYPE)
-                RaiseInvalidGraphic(kKind, u"no image");
+                RaiseInvalidGraphic(kGifKind, u"no image");
             if (type == EXTENSION_RECORD_TYPE) {
                 int code;
                 GifByteType* ext;
@@ -99,9 +99,9 @@ public:
         const GifImageDesc& frame = f->Image;
         const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : f->SColorMap;
         if (!map)
-            RaiseInvalidGraphic(kKind, u"no colour map");
+            RaiseInvalidGraphic(kGifKind, u"no colour map");
         if (frame.Width <= 0 || frame.Height <= 0 || frame.Left < 0 || frame.Top < 0)
-            RaiseInvalidGraphic(kKind, u"invalid frame");
+            RaiseInvalidGraphic(kGifKind, u"invalid frame");
         TImageData img;
         img.BitCount = 8;
         img.SetSize(std::max(f->SWidth, frame.Left + frame.Width), std::max(f->SHeight, frame.Top + frame.Height));

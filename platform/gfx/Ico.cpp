@@ -7,7 +7,7 @@ using namespace detail;
 
 namespace {
 
-constexpr const char16_t* kKind = u"icon";
+constexpr const char16_t* kIconKind = u"icon";
 
 class TIcoCodec : public TImageCodec {
 public:
@@ -22,10 +22,10 @@ public:
     TImageData Decode(std::span<const Byte> data) const override
     {
         if (!Matches(data))
-            RaiseInvalidGraphic(kKind, u"header is truncated");
+            RaiseInvalidGraphic(kIconKind, u"header is truncated");
         const size_t count = Le16(data.data() + 4);
         if (6 + count * 16 > data.size())
-            RaiseInvalidGraphic(kKind, u"directory is truncated");
+            RaiseInvalidGraphic(kIconKind, u"directory is truncated");
         size_t best = count;
         uint64_t bestScore = 0;
         for (size_t i = 0; i < count; ++i) {
@@ -41,7 +41,7 @@ public:
             }
         }
         if (best == count)
-            RaiseInvalidGraphic(kKind, u"no picture inside the file");
+            RaiseInvalidGraphic(kIconKind, u"no picture inside the file");
         const Byte* e = data.data() + 6 + best * 16;
         std::span<const Byte> picture = data.subspan(Le32(e + 12), Le32(e + 8));
         if (PngCodec().Matches(picture)) {

@@ -14,7 +14,7 @@ using namespace detail;
 
 namespace {
 
-constexpr const char16_t* kKind = u"JPEG";
+constexpr const char16_t* kJpegKind = u"JPEG";
 // Progressive files can repeat scans without end; a real picture needs few.
 constexpr int kMaxScans = 1000;
 
@@ -44,13 +44,13 @@ void InitErrors(TJpegErrors& errors)
     errors.Manager.output_message = OnMessage;
 }
 
-struct TDecoder {
+struct TJpegDecoder {
     jpeg_decompress_struct Info;
     TJpegErrors Errors;
     jpeg_progress_mgr Progress;
     std::vector<Byte> Row; // CMYK samples before conversion
     bool Created = false;
-    ~TDecoder()
+    ~TJpegDecoder()
     {
         if (Created)
             jpeg_destroy_decompress(&Info);
@@ -67,13 +67,13 @@ void OnProgress(j_common_ptr info)
     }
 }
 
-struct TEncoder {
+struct TJpegEncoder {
     jpeg_compress_struct Info;
     TJpegErrors Errors;
     unsigned char* Buffer = nullptr;
     unsigned long Size = 0;
     bool Created = false;
-    ~TEncoder()
+    ~TJpegEncoder()
     {
         if (Created)
             jpeg_destroy_compress(&Info);
@@ -92,13 +92,13 @@ public:
 
     TImageData Decode(std::span<const Byte> data) const override
     {
-        const auto d = std::make_unique<TDecoder>();
+        const auto d = std::make_unique<TJpegDecoder>();
         const auto img = std::make_unique<TImageData>();
         jpeg_decompress_struct& info = d->Info;
         info.err = &d->Errors.Manager;
         InitErrors(d->Errors);
         if (setjmp(d->Errors.Jump))
-            RaiseInvalidGraphic(kKind, Utf8ToString(d->Errors.Message).c_str());
+            RaiseInvalidGraphic(kJpegKind, Utf8ToString(d->Errors.Message).c_str());
         jpeg_create_decompress(&info);
         d->Created = true;
         info.mem->max_memory_to_use = 512L * 1024 * 1024;
@@ -134,7 +134,7 @@ public:
     {
         if (img.Width <= 0 || img.Height <= 0 || img.Pixels.size() != size_t(img.Width) * size_t(img.Height))
             throw EInvalidGraphic(u"Invalid image size");
-        const auto e = std::make_unique<TEncoder>();
+        const auto e = std::make_unique<TJpegEncoder>();
         jpeg_compress_struct& info = e->Info;
         info.err = &e->Errors.Manager;
         InitErrors(e->Errors);

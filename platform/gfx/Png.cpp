@@ -15,20 +15,20 @@ using namespace detail;
 
 namespace {
 
-constexpr const char16_t* kKind = u"PNG";
+constexpr const char16_t* kPngKind = u"PNG";
 constexpr Byte kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 // libpng reports errors through OnError, which must not return: it jumps
 // back to the setjmp of the running call. All state lives on the heap and
 // nothing with a destructor is made on the stack after setjmp, so the jump
 // skips no destructor and reads no changed local.
-struct TDecoder {
+struct TPngDecoder {
     png_structp Png = nullptr;
     png_infop Info = nullptr;
     std::span<const Byte> Data;
     size_t Position = 0;
     char Message[200] = "read error";
-    ~TDecoder()
+    ~TPngDecoder()
     {
         if (Png)
             png_destroy_read_struct(&Png, Info ? &Info : nullptr, nullptr);
@@ -37,7 +37,7 @@ struct TDecoder {
 
 void OnError(png_structp png, png_const_charp message)
 {
-    auto* d = static_cast<TDecoder*>(png_get_error_ptr(png));
+    auto* d = static_cast<TPngDecoder*>(png_get_error_ptr(png));
     std::snprintf(d->Message, sizeof d->Message, "%s", message);
     png_longjmp(png, 1);
 }
@@ -46,7 +46,7 @@ void OnWarning(png_structp, png_const_charp) {}
 
 void ReadBytes(png_structp png, png_bytep buffer, size_t count)
 {
-    auto* d = static_cast<TDecoder*>(png_get_io_ptr(png));
+    auto* d = static_cast<TPngDecoder*>(png_get_io_ptr(png));
     if (count > d->Data.size() - d->Position)
         png_error(png, "data is truncated");
     std::memcpy(buffer, d->Data.data() + d->Position, count);
@@ -62,7 +62,7 @@ struct TPngImage {
         Image.version = PNG_IMAGE_VERSION;
     }
     ~TPngImage() { png_image_free(&Image); }
-    [[noreturn]] void Fail() const { RaiseInvalidGraphic(kKind, Utf8ToString(Image.message).c_str()); }
+    [[noreturn]] void Fail() const { RaiseInvalidGraphic(kPngKind, Utf8ToString(Image.message).c_str()); }
 };
 
 class TPngCodec : public TImageCodec {
@@ -76,7 +76,7 @@ public:
 
     TImageData Decode(std::span<const Byte> data) const override
     {
-        const auto d = std::make_unique<TDecoder>();
+        const auto d = std::make_unique<TPngDecoder>();
         const auto img = std::make_unique<TImageData>();
         d->Data = data;
         d->Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, d.get(), OnError, OnWarning);
@@ -86,7 +86,7 @@ public:
         if (!d->Info)
             throw EOutOfMemory(SOutOfMemory);
         if (setjmp(png_jmpbuf(d->Png)))
-            RaiseInvalidGraphic(kKind, Utf8ToString(d->Message).c_str());
+            RaiseInvalidGraphic(kPngKind, Utf8ToString(d->Message).c_str());
         png_set_read_fn(d->Png, d.get(), ReadBytes);
         png_set_user_limits(d->Png, kMaxImageSide, kMaxImageSide);
         // Only tRNS of the ancillary chunks is used. libpng reads the others
@@ -117,7 +117,7 @@ public:
         int passes = png_set_interlace_handling(d->Png);
         png_read_update_info(d->Png, d->Info);
         if (png_get_rowbytes(d->Png, d->Info) != size_t(img->Width) * 4)
-            RaiseInvalidGraphic(kKind, u"unsupported pixel format");
+            RaiseInvalidGraphic(kPngKind, u"unsupported pixel format");
         for (int pass = 0; pass < passes; ++pass)
             for (Integer y = 0; y < img->Height; ++y)
                 png_read_row(d->Png, reinterpret_cast<png_bytep>(img->Row(y)), nullptr);

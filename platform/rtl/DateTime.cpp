@@ -5,6 +5,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/rtl/StringUtils.h"
 
 namespace {
 
@@ -260,8 +261,6 @@ TDateTime FileDateToDateTime(Int64 fileDate) { return UTCToLocal(UnixToDateTime(
 // ---------------------------------------------------------------- text
 
 namespace {
-
-inline char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? c - 32 : c; }
 
 bool SameTextAt(std::u16string_view s, size_t pos, std::u16string_view word)
 {

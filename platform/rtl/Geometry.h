@@ -50,6 +50,13 @@ constexpr TRect RectGrowByMargins(const TRect& r, const TRect& m)
     return {r.Left - m.Left, r.Top - m.Top, r.Right + m.Right, r.Bottom + m.Bottom};
 }
 
+// A box of `size` with its left edge at `x`, centred between `top` and `bottom`.
+constexpr TRect CentredBox(Integer x, Integer top, Integer bottom, const TSize& size)
+{
+    const Integer boxTop = top + (bottom - top - size.cy) / 2;
+    return {x, boxTop, x + size.cx, boxTop + size.cy};
+}
+
 // The RECT forms, for the drawing and window layers' own code.
 namespace detail {
 constexpr bool RectIsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }

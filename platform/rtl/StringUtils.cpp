@@ -1,9 +1,8 @@
 #include "platform/rtl/StringUtils.h"
 
-namespace {
+#include <algorithm>
 
-inline char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? c - 32 : c; }
-inline char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; }
+namespace {
 
 // Position of `sub` in `s` at or after `from` (0-based), or npos.
 size_t Find(std::u16string_view s, std::u16string_view sub, size_t from, bool ignoreCase)
@@ -96,6 +95,12 @@ bool SameStr(std::u16string_view a, std::u16string_view b) { return a == b; }
 bool SameText(std::u16string_view a, std::u16string_view b)
 {
     return a.size() == b.size() && CompareText(a, b) == 0;
+}
+
+bool SameAsciiText(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return UpperAscii(char16_t(x)) == UpperAscii(char16_t(y)); });
 }
 
 Integer Pos(std::u16string_view sub, std::u16string_view s, Integer offset)

@@ -8,6 +8,9 @@
 #include "platform/rtl/Set.h"
 #include "platform/rtl/System.h"
 
+inline char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? c - 32 : c; }
+inline char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; }
+
 UnicodeString UpperCase(std::u16string_view s);
 UnicodeString LowerCase(std::u16string_view s);
 
@@ -22,6 +25,8 @@ Integer CompareStr(std::u16string_view a, std::u16string_view b);
 Integer CompareText(std::u16string_view a, std::u16string_view b);
 bool SameStr(std::u16string_view a, std::u16string_view b);
 bool SameText(std::u16string_view a, std::u16string_view b);
+// The same for byte texts.
+bool SameAsciiText(std::string_view a, std::string_view b);
 
 // Position of `sub` in `s` from `offset` on, or 0; an empty `sub` is never found.
 Integer Pos(std::u16string_view sub, std::u16string_view s, Integer offset = 1);

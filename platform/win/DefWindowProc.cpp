@@ -10,8 +10,6 @@
 namespace {
 POINT Unpack(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
-bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
 // Windows without a system menu close as before.
 bool CloseCommandEnabled(HWND wnd)
 {

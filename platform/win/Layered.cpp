@@ -6,13 +6,6 @@
 #include "platform/win/WindowSystem.h"
 
 namespace {
-template <class T>
-T Fail(int error, T result = T())
-{
-    errno = error;
-    return result;
-}
-
 TPixRegion Everything() { return TPixRegion(RECT{-32768, -32768, 32767, 32767}); }
 
 // Pixels drawn without alpha become opaque: what the window shows.

@@ -24,7 +24,7 @@ struct TMonitorTable {
 };
 
 // Guarded by WindowLock(), like every call into the back end.
-TMonitorTable& Table()
+TMonitorTable& MonitorTable()
 {
     static TMonitorTable* table = new TMonitorTable;
     return *table;
@@ -45,7 +45,7 @@ void Load(TMonitorTable& table)
 
 const std::vector<TMonitor>& Monitors()
 {
-    TMonitorTable& table = Table();
+    TMonitorTable& table = MonitorTable();
     if (!table.Loaded)
         Load(table);
     return table.Monitors;
@@ -275,7 +275,7 @@ void MonitorsChanged()
     bool changed, workAreas = false;
     {
         TWindowGuard lock(WindowLock());
-        TMonitorTable& table = Table();
+        TMonitorTable& table = MonitorTable();
         before = Monitors();
         Load(table);
         const auto& after = table.Monitors;

@@ -12,15 +12,6 @@
 namespace {
 constexpr int MaxSurfaceSide = 16384;
 
-template <class T>
-T Fail(int error, T result = T())
-{
-    errno = error;
-    return result;
-}
-
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
 RECT ClientArea(const TWnd& wnd) { return RECT{0, 0, Width(wnd.Client), Height(wnd.Client)}; }
 
 bool NeedsPaint(const TWnd& wnd) { return !wnd.Update.IsEmpty() || wnd.FrameNeeded || wnd.InternalPaint; }

@@ -73,13 +73,6 @@ LRESULT Invoke(WNDPROC proc, TObjectInstance* instance, HWND wnd, UINT msg, WPAR
     return proc ? proc(wnd, msg, wParam, lParam) : DefWindowProc(wnd, msg, wParam, lParam);
 }
 
-template <class T>
-T Fail(int error, T result = T())
-{
-    errno = error;
-    return result;
-}
-
 // Forgets a window: out of the tree, the table, its class and its queue.
 void Remove(TWnd& wnd)
 {

@@ -3,18 +3,6 @@
 #include "platform/win/Monitors.h"
 #include "platform/win/WindowSystem.h"
 
-namespace {
-template <class T>
-T Fail(int error, T result = T())
-{
-    errno = error;
-    return result;
-}
-
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
-} // namespace
-
 BOOL ShowWindow(HWND handle, int cmd)
 {
     auto wnd = Lookup(handle);

@@ -6,6 +6,7 @@
 // Rules: tree and geometry are read and changed under WindowLock(); no window
 // procedure runs and nothing is posted while it is held (posting takes queue
 // locks that pumps hold while they test window relations).
+#include <cerrno>
 #include <mutex>
 #include <vector>
 
@@ -13,6 +14,18 @@
 #include "platform/win/WindowTree.h"
 
 using detail::TPixRegion;
+
+// Sets errno to the error and returns the failed call's result.
+template <class T>
+T Fail(int error, T result = T())
+{
+    errno = error;
+    return result;
+}
+
+inline int Width(const RECT& r) { return r.right - r.left; }
+inline int Height(const RECT& r) { return r.bottom - r.top; }
+inline bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 std::recursive_mutex& WindowLock();
 using TWindowGuard = std::unique_lock<std::recursive_mutex>;

@@ -8,18 +8,7 @@
 #include "platform/win/WindowSystem.h"
 
 namespace {
-template <class T>
-T Fail(int error, T result = T())
-{
-    errno = error;
-    return result;
-}
-
 RECT SizedRect(int x, int y, int cx, int cy) { return RECT{x, y, x + cx, y + cy}; }
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
-
-bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 bool ShapeContains(TWnd& wnd, POINT screen)
 {
