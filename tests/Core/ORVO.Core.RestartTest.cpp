@@ -3,19 +3,10 @@
 #include "Core/ORVO.Core.h"
 #include "NUX/Base/NUX.Threading.h"
 #include "NUX/Base/NUX.Utils.Common.h"
+#include "tests/Core/CloseAnswer.h"
 #include "tests/platform/vcl/FormTestSupport.h"
 
 namespace {
-
-struct TCloseAnswer {
-    bool Allow = false;
-    int Asked = 0;
-    void Query(TObject*, bool& canClose)
-    {
-        ++Asked;
-        canClose = Allow;
-    }
-};
 
 class ORVOCoreRestartTest : public TFormsTest {
 protected:

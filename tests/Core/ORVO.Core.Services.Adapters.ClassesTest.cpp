@@ -8,15 +8,9 @@
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "tests/Core/ORVO.Core.Services.AdaptersTestSupport.h"
 #include "tests/support/TestErrors.h"
+#include "tests/support/TestOwned.h"
 
 namespace {
-
-// Objects freed as the program frees them, so that their links are released.
-struct TFreeObject {
-    void operator()(TObject* AObject) const { Free(AObject); }
-};
-template <class T>
-using TOwned = std::unique_ptr<T, TFreeObject>;
 
 class TNative : public TNUXComponent {
     DECLARE_CLASS(TNative, TNUXComponent)

@@ -165,7 +165,7 @@ TEST_F(ORVOCoreTasksTest, ADownloadFromAnOffsetWritesExactlyTheTail)
 
 TEST_F(ORVOCoreTasksTest, RequestsThatCannotBeMadeAreRefused)
 {
-    TTestServer server([](const TExchange&) { return Ok("x"); });
+    TTestServer server([](const TExchange&) { return OkResponse("x"); });
     auto http = Service<IORVOServiceHTTPClient2>();
     TComPtr<IORVOStream> answer(New<TORVOMemoryStreamAdapter>());
     const TComPtr<IORVOString> url = ORVOString(server.Url("/"));
@@ -180,7 +180,7 @@ TEST_F(ORVOCoreTasksTest, RequestsThatCannotBeMadeAreRefused)
 
 TEST_F(ORVOCoreTasksTest, AShortWriteFailsTheDownload)
 {
-    TTestServer server([](const TExchange&) { return Ok(std::string(1000, 'z')); });
+    TTestServer server([](const TExchange&) { return OkResponse(std::string(1000, 'z')); });
     auto http = Service<IORVOServiceHTTPClient>();
     TComPtr<IORVOStream> answer(New<TShortStream>());
     TComPtr<TTestEvents> events(MakeCom<TTestEvents>());
@@ -194,7 +194,7 @@ TEST_F(ORVOCoreTasksTest, AShortWriteFailsTheDownload)
 TEST_F(ORVOCoreTasksTest, HeadersRefusedStopBeforeTheAcceptAndFailuresCarryTheirCode)
 {
     TTestServer server([](const TExchange& request) {
-        return request.Target == "/missing" ? Response(404, "Not Found", "gone") : Ok("body");
+        return request.Target == "/missing" ? Response(404, "Not Found", "gone") : OkResponse("body");
     });
     auto http = Service<IORVOServiceHTTPClient>();
     TComPtr<IORVOStream> answer(New<TORVOMemoryStreamAdapter>());

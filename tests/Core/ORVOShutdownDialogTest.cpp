@@ -7,22 +7,13 @@
 #include "Core/ORVO.Core.h"
 #include "Core/ORVOShutdownDialog.h"
 #include "NUX/Graphics/NUX.MUI.h"
+#include "tests/Core/CloseAnswer.h"
 #include "tests/NUX/UI/UITestSupport.h"
 #include "tests/platform/os/XdgTestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TCloseAnswer {
-    bool Allow = false;
-    int Asked = 0;
-    void Query(TObject*, bool& canClose)
-    {
-        ++Asked;
-        canClose = Allow;
-    }
-};
 
 class ORVOShutdownDialogTest : public TNUXUITest {
 protected:

@@ -9,7 +9,14 @@
 #include <iterator>
 #include <string>
 
+#include "platform/classes/Stream.h"
 #include "platform/os/Files.h"
+
+inline std::string Text(const TBytesStream& s)
+{
+    const TBytes b = s.Bytes();
+    return std::string(b.begin(), b.end());
+}
 
 class TTempDir {
 public:

@@ -4,6 +4,7 @@
 
 #include "Media/QEM.Tags.APEv2.h"
 #include "tests/Media/MediaTestSupport.h"
+#include "tests/support/TestBytes.h"
 
 namespace {
 
@@ -25,10 +26,6 @@ std::string Frames(int count)
     return out;
 }
 
-std::string BE32(Cardinal v)
-{
-    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
 
 std::unique_ptr<TQEMTagsContainer> Load(const std::string& bytes, TBytesStream& stream)
 {

@@ -5,13 +5,10 @@
 #include <cstring>
 
 #include "Media/QEM.Tags.ID3v1.h"
+#include "tests/Media/MediaTestSupport.h"
+#include "tests/support/TestBytes.h"
 
 namespace {
-
-std::string LE32(Cardinal v)
-{
-    return std::string(reinterpret_cast<const char*>(&v), 4);
-}
 
 std::string Item(const std::string& key, const std::string& value, Cardinal flags = 0)
 {
@@ -35,16 +32,6 @@ std::string ID3v1(const char* title)
     return b;
 }
 
-TBytes Bytes(const std::string& s)
-{
-    return TBytes(s.begin(), s.end());
-}
-
-std::string Text(const TBytesStream& s)
-{
-    const TBytes b = s.Bytes();
-    return std::string(b.begin(), b.end());
-}
 
 } // namespace
 

@@ -1,4 +1,6 @@
 #include "Media/QEM.Tags.ID3v1.h"
+#include "tests/Media/MediaTestSupport.h"
+#include "tests/support/TestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -35,16 +37,6 @@ std::string Field(const char* id, const std::string& value)
     return id + std::string(size) + value;
 }
 
-TBytes Bytes(const std::string& s)
-{
-    return TBytes(s.begin(), s.end());
-}
-
-std::string Text(const TBytesStream& s)
-{
-    const TBytes b = s.Bytes();
-    return std::string(b.begin(), b.end());
-}
 
 } // namespace
 

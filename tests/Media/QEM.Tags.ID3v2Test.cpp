@@ -1,4 +1,5 @@
 #include "Media/QEM.Tags.ID3v2.h"
+#include "tests/support/TestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,6 @@ std::string Syncsafe(Cardinal v)
     return {char((v >> 21) & 0x7F), char((v >> 14) & 0x7F), char((v >> 7) & 0x7F), char(v & 0x7F)};
 }
 
-std::string BE32(Cardinal v)
-{
-    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
 
 // A frame of ID3v2.3 (plain size) or ID3v2.4 (syncsafe size).
 std::string Frame(const char* id, const std::string& data, int version = 3, Byte flags2 = 0)

@@ -7,7 +7,7 @@ using TORVOSEProjectFormatTest = TPYXSkinTest;
 
 TPYXSkinFormatClass Project() { return FormatClass<TORVOSEProjectFormat>(); }
 
-void FillSample(TPYXSkin* skin)
+void FillSampleProject(TPYXSkin* skin)
 {
     skin->Details()->SetName(u"Project");
     skin->Details()->SetAuthor(u"Author");
@@ -26,7 +26,7 @@ TEST_F(TORVOSEProjectFormatTest, TheCrcIsTheBaseLibrarysUnreflectedOne)
 TEST_F(TORVOSEProjectFormatTest, AProjectReadsBackEqualAndAPackageBuiltFromItToo)
 {
     RegisterEditorSkinFormats(SkinManager()->Formats());
-    FillSample(Skin);
+    FillSampleProject(Skin);
     const std::filesystem::path file = Folder / "p.ovk4proj";
     TPYXSkinManager::SaveSkin(Text(file), Project(), Skin);
     std::string bytes = ReadBytes(file);
@@ -51,7 +51,7 @@ TEST_F(TORVOSEProjectFormatTest, AProjectReadsBackEqualAndAPackageBuiltFromItToo
 
 TEST_F(TORVOSEProjectFormatTest, AnyChangedByteAfterTheCrcFieldFailsTheLoadButTheVersionFieldDoesNot)
 {
-    FillSample(Skin);
+    FillSampleProject(Skin);
     const std::string bytes = Saved(Project(), Skin);
     for (size_t at = 9; at < bytes.size(); at += 97) {
         std::string damaged = bytes;

@@ -166,14 +166,14 @@ private:
     std::vector<TExchange> FRequests;
 };
 
-inline std::string Ok(const std::string& body) { return Response(200, "OK", body); }
+inline std::string OkResponse(const std::string& body) { return Response(200, "OK", body); }
 
 // Answers a range request with the range, everything else with the body.
 inline std::string Serve(const TExchange& request, const std::string& body)
 {
     const std::string range = request.Header("Range");
     if (range.compare(0, 6, "bytes=") != 0)
-        return Ok(body);
+        return OkResponse(body);
     const size_t first = std::strtoul(range.c_str() + 6, nullptr, 10);
     const size_t dash = range.find('-');
     size_t last = dash + 1 < range.size() ? std::strtoul(range.c_str() + dash + 1, nullptr, 10) : body.size() - 1;

@@ -10,6 +10,7 @@
 #include "NUX/Base/NUX.Classes.StringList.h"
 #include "platform/classes/Strings.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/TestStreams.h"
 
 namespace {
 
@@ -28,11 +29,6 @@ TNUXStringList* ListOf(const TTexts& texts, TNUXStringList* list = new TNUXStrin
     for (const UnicodeString& s : texts)
         list->AddEx(s);
     return list;
-}
-
-std::string Bytes(TMemoryStream& stream)
-{
-    return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
 }
 
 // A temporary folder for the file tests, removed with its files.
@@ -231,10 +227,10 @@ TEST(NUXStringListTest, StreamsWithByteOrderMarks)
     std::unique_ptr<TNUXStringList> list(ListOf({u"a", u"\u00E9"}));
     TMemoryStream stream;
     list->SaveToStream(&stream);
-    EXPECT_EQ(Bytes(stream), std::string("\xFF\xFE" "a\0\r\0\n\0\xE9\0\r\0\n\0", 14));
+    EXPECT_EQ(StreamText(stream), std::string("\xFF\xFE" "a\0\r\0\n\0\xE9\0\r\0\n\0", 14));
     TMemoryStream utf8;
     list->SaveToStream(&utf8, TEncoding::UTF8());
-    EXPECT_EQ(Bytes(utf8), "\xEF\xBB\xBF" "a\r\n\xC3\xA9\r\n");
+    EXPECT_EQ(StreamText(utf8), "\xEF\xBB\xBF" "a\r\n\xC3\xA9\r\n");
 
     TNUXStringList loaded;
     stream.SetPosition(0);

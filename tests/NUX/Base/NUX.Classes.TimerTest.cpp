@@ -6,15 +6,13 @@
 #include "NUX/Base/NUX.Classes.Timer.h"
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "platform/win/Windows.h"
+#include "tests/support/TestGuard.h"
 
 namespace {
 
 // Window timers run on this clock, stepped by hand.
 std::atomic<UInt64> gNow{1000000};
 UInt64 TestClock() { return gNow.load(); }
-
-// Long enough never to end a wait that is served correctly.
-constexpr DWORD Patience = 60000;
 
 class NUXTimerTest : public testing::Test {
 protected:

@@ -23,12 +23,11 @@
 #include "platform/rtl/NumberText.h"
 #include "tests/support/TestBytes.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/TestGuard.h"
 
 extern char** environ;
 
 namespace {
-
-constexpr DWORD Patience = 60000;
 
 // Records what the listeners hear, and on which thread.
 class TRecorder : public TNUXInterfacedObject, public virtual INUXDataBroadcasterClient {

@@ -20,7 +20,7 @@ void Load(TNUXXMLDocument& document, std::string_view bytes)
     document.LoadFromStream(&stream);
 }
 
-std::string Bytes(std::initializer_list<int> values)
+std::string ByteString(std::initializer_list<int> values)
 {
     std::string bytes;
     for (int v : values)
@@ -51,23 +51,23 @@ TEST(NUXBinaryXMLTest, WritesTheLayout)
 {
     TNUXXMLDocument document;
     TNUXXMLNode* root = document.Add("a");
-    EXPECT_EQ(Save(document), Bytes({0x42, 0x58, 0x4D, 0x4C, 1, 0, 0, 0, 1, 0, 0x61, 0}));
+    EXPECT_EQ(Save(document), ByteString({0x42, 0x58, 0x4D, 0x4C, 1, 0, 0, 0, 1, 0, 0x61, 0}));
 
     root->Attributes()->Add("b", u"c");
     EXPECT_EQ(Save(document),
-              Bytes({0x42, 0x58, 0x4D, 0x4C, 1, 0, 0, 0, 1, 0, 0x61, 1, 1, 0, 0, 0, 1, 0, 0x62, 1, 0, 0x63, 0}));
+              ByteString({0x42, 0x58, 0x4D, 0x4C, 1, 0, 0, 0, 1, 0, 0x61, 1, 1, 0, 0, 0, 1, 0, 0x62, 1, 0, 0x63, 0}));
 
     root->Attributes()->Clear();
     root->SetNodeValue(u"xyz");
-    EXPECT_EQ(Save(document), Bytes({0x42, 0x58, 0x4D, 0x4C, 1, 0, 0, 0, 1, 0, 0x61, 4, 3, 0, 0, 0, 'x', 0, 'y', 0,
+    EXPECT_EQ(Save(document), ByteString({0x42, 0x58, 0x4D, 0x4C, 1, 0, 0, 0, 1, 0, 0x61, 4, 3, 0, 0, 0, 'x', 0, 'y', 0,
                                      'z', 0}));
 
     root->SetNodeValue(u"");
     root->Add("c");
-    EXPECT_EQ(Save(document), Bytes({0x42, 0x58, 0x4D, 0x4C, 1, 0, 0, 0, 1, 0, 0x61, 2, 1, 0, 0, 0, 1, 0, 0x63, 0}));
+    EXPECT_EQ(Save(document), ByteString({0x42, 0x58, 0x4D, 0x4C, 1, 0, 0, 0, 1, 0, 0x61, 2, 1, 0, 0, 0, 1, 0, 0x63, 0}));
 
     TNUXXMLDocument empty;
-    EXPECT_EQ(Save(empty), Bytes({0x42, 0x58, 0x4D, 0x4C, 0, 0, 0, 0}));
+    EXPECT_EQ(Save(empty), ByteString({0x42, 0x58, 0x4D, 0x4C, 0, 0, 0, 0}));
 }
 
 TEST(NUXBinaryXMLTest, ReadsBackAnEqualTree)

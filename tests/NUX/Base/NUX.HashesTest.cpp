@@ -22,10 +22,10 @@ Cardinal Jenkins(std::string_view bytes, Cardinal initval = 0)
 UnicodeString MD5(std::string_view bytes) { return TNUXHashMD5::Calculate(RawByteString(bytes)).AsString(); }
 
 // Collects the progress reports of a hash.
-class TProgressLog : public TObject {
+class THashProgressLog : public TObject {
 public:
     void Progress(TObject* sender, Single progress) { Reports.push_back(progress); }
-    TNUXProgressEvent Event() { return TNUXProgressEvent(this, &TProgressLog::Progress); }
+    TNUXProgressEvent Event() { return TNUXProgressEvent(this, &THashProgressLog::Progress); }
     std::vector<Single> Reports;
 };
 
@@ -172,7 +172,7 @@ TEST(NUXHashesTest, StreamsReportProgressAndEnd)
     for (const Case& c : cases) {
         std::unique_ptr<TMemoryStream> stream(StreamOf(std::string(c.Size, 'x')));
         stream->SetPosition(c.Position);
-        TProgressLog log;
+        THashProgressLog log;
         TNUXHashCRC32::Calculate(stream.get(), log.Event());
         ASSERT_EQ(log.Reports.size(), c.Reports.size()) << c.Size;
         for (size_t i = 0; i < c.Reports.size(); ++i)
@@ -181,7 +181,7 @@ TEST(NUXHashesTest, StreamsReportProgressAndEnd)
     // Past the end: one empty step, and the loop ends.
     std::unique_ptr<TMemoryStream> stream(StreamOf("0123456789"));
     stream->SetPosition(100);
-    TProgressLog log;
+    THashProgressLog log;
     EXPECT_EQ(TNUXHashCRC32::Calculate(stream.get(), log.Event()).AsCardinal(), 0u);
     EXPECT_EQ(log.Reports.size(), 1u);
     // A stream that ends before its size stops at the short read.

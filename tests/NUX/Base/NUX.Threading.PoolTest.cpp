@@ -11,11 +11,9 @@
 #include "NUX/Base/NUX.Threading.Pool.h"
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "platform/win/Windows.h"
+#include "tests/support/TestGuard.h"
 
 namespace {
-
-// Long enough never to end a wait that is served correctly.
-constexpr DWORD Patience = 60000;
 
 // What the tasks of a test did; they are freed by the dispatcher, this stays.
 struct TProbe {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "NUX/Base/NUX.Threading.h"
+#include "tests/support/TestGuard.h"
 
 namespace {
 
@@ -138,9 +139,6 @@ protected:
             DispatchMessage(&msg);
     }
 };
-
-// Long enough never to end a wait that is served correctly.
-constexpr DWORD Patience = 60000;
 
 struct TCallLog {
     std::vector<int> Calls;

@@ -12,10 +12,9 @@
 #include "platform/os/WinErrors.h"
 #include "platform/win/ClipboardFormats.h"
 #include "tests/platform/win/WindowingTestSupport.h"
+#include "tests/support/TestBytes.h"
 
 namespace {
-TBytes Bytes(std::string_view s) { return TBytes(reinterpret_cast<const Byte*>(s.data()), s.size()); }
-
 struct TBlock {
     explicit TBlock(HGLOBAL h) : Handle(h) {}
     explicit TBlock(const TBytes& bytes) : Handle(GlobalAllocCopy(bytes.data(), bytes.size())) {}

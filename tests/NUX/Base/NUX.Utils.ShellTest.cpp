@@ -9,16 +9,11 @@
 #include "NUX/Base/NUX.Utils.Registry.h"
 #include "NUX/Base/NUX.Utils.Shell.h"
 #include "tests/platform/os/XdgTestSupport.h"
+#include "tests/support/TestOwned.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-struct TFreeObject {
-    void operator()(TObject* obj) const { Free(obj); }
-};
-template <class T>
-using TOwned = std::unique_ptr<T, TFreeObject>;
-
 struct TFreePIDL {
     void operator()(ITEMIDLIST* list) const { SHFree(list); }
 };

@@ -6,13 +6,9 @@
 #include <cstring>
 
 #include "NUX/Base/NUX.Utils.Stream.h"
+#include "tests/support/TestStreams.h"
 
 namespace {
-
-std::string Bytes(TMemoryStream& stream)
-{
-    return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
-}
 
 TBytesStream Over(std::string_view bytes)
 {
@@ -68,7 +64,7 @@ TEST(NUXUtilsStreamTest, WritesAndReadsCountedStrings)
     EXPECT_EQ(StreamWriteWideStringWithLength(&stream, u"abc"), 8);
     EXPECT_EQ(StreamWriteWideStringWithLength(&stream, u""), 2);
     EXPECT_EQ(StreamWriteAnsiStringWithLength(&stream, "ab"), 4);
-    EXPECT_EQ(Bytes(stream), std::string("\x03\0a\0b\0c\0\0\0\x02\0ab", 14));
+    EXPECT_EQ(StreamText(stream), std::string("\x03\0a\0b\0c\0\0\0\x02\0ab", 14));
 
     stream.SetPosition(0);
     UnicodeString text = u"old";
@@ -139,12 +135,12 @@ TEST(NUXUtilsStreamTest, WritesBlocks)
     EXPECT_EQ(StreamWriteZeros(&stream, 5000), 5000);
     EXPECT_EQ(StreamWriteZeros(&stream, -3), -3);
     EXPECT_EQ(stream.Size(), 5000);
-    EXPECT_EQ(Bytes(stream), std::string(5000, '\0'));
+    EXPECT_EQ(StreamText(stream), std::string(5000, '\0'));
     EXPECT_EQ(StreamWriteString(&stream, u"A\u00E9", TEncoding::UTF8()), 3);
     EXPECT_EQ(StreamWriteString(&stream, u"A"), 2);
     EXPECT_EQ(StreamWriteBytes(&stream, TBytes{1, 2}), 2);
     EXPECT_EQ(StreamWriteAnsiString(&stream, "xy"), 2);
-    EXPECT_EQ(Bytes(stream).substr(5000), std::string("A\xC3\xA9" "A\0\x01\x02xy", 9));
+    EXPECT_EQ(StreamText(stream).substr(5000), std::string("A\xC3\xA9" "A\0\x01\x02xy", 9));
 
     stream.SetPosition(5000);
     StreamSkip(&stream, 3);
@@ -158,7 +154,7 @@ TEST(NUXUtilsStreamTest, WritesBlocks)
 
     TMemoryStream target;
     StreamCopy(&target, &stream, 4, 5003);
-    EXPECT_EQ(Bytes(target), std::string("A\0\x01\x02", 4));
+    EXPECT_EQ(StreamText(target), std::string("A\0\x01\x02", 4));
     StreamCopyAll(&target, &stream);
     EXPECT_EQ(target.Size(), 4 + stream.Size());
 }
@@ -173,13 +169,13 @@ TEST(NUXUtilsStreamTest, FramesChunks)
     StreamEndWriteChunk(&stream, data);
     EXPECT_EQ(stream.Size(), 18);
     EXPECT_EQ(stream.Position(), 18);
-    EXPECT_EQ(Bytes(stream).substr(0, 8), std::string("bits\x0A\0\0\0", 8));
+    EXPECT_EQ(StreamText(stream).substr(0, 8), std::string("bits\x0A\0\0\0", 8));
 
     StreamBeginWriteChunk(&stream, ChunkIdentifier("list"), outer);
     StreamBeginWriteChunk(&stream, ChunkIdentifier("none"), inner);
     StreamEndWriteChunk(&stream, inner);
     StreamEndWriteChunk(&stream, outer);
-    EXPECT_EQ(Bytes(stream).substr(18), std::string("list\x08\0\0\0none\0\0\0\0", 16));
+    EXPECT_EQ(StreamText(stream).substr(18), std::string("list\x08\0\0\0none\0\0\0\0", 16));
     EXPECT_THROW(StreamEndWriteChunk(&stream, stream.Size() + 1), EInvalidOperation);
 }
 
@@ -241,7 +237,7 @@ TEST(NUXUtilsStreamTest, WritesTextsWithMark)
     EXPECT_TRUE(StreamWriteText(&stream, u"A", nullptr, true));
     EXPECT_TRUE(StreamWriteText(&stream, u"B", TEncoding::UTF8(), true));
     EXPECT_TRUE(StreamWriteText(&stream, u"C", TEncoding::UTF8(), false));
-    EXPECT_EQ(Bytes(stream), std::string("\xFF\xFE" "A\0\xEF\xBB\xBF" "BC", 9));
+    EXPECT_EQ(StreamText(stream), std::string("\xFF\xFE" "A\0\xEF\xBB\xBF" "BC", 9));
 }
 
 TEST(NUXUtilsStreamTest, SearchesForPatterns)
@@ -315,7 +311,7 @@ TEST_P(NUXUtilsStreamReplaceTest, ReplacesBlocks)
     StreamReplaceBlock(&stream, &newData, &listener, 100, 50, TNUXProgressEvent(&listener, &TListener::Progress));
 
     std::string expected = data.substr(0, 100) + block + data.substr(150);
-    EXPECT_EQ(Bytes(stream) == expected, true);
+    EXPECT_EQ(StreamText(stream) == expected, true);
     EXPECT_EQ(stream.Size(), Int64(expected.size()));
     if (GetParam() == 50) {
         EXPECT_TRUE(listener.Values.empty()) << "nothing moves";

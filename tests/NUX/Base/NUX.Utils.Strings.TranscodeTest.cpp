@@ -5,10 +5,9 @@
 
 #include "NUX/Base/NUX.Utils.Strings.Transcode.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/TestBytes.h"
 
 namespace {
-
-TBytes Bytes(std::string_view s) { return TBytes(s.begin(), s.end()); }
 
 std::string Contents(TMemoryStream& stream)
 {

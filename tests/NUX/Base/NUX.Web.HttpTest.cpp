@@ -6,15 +6,10 @@
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Base/NUX.Web.Http.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TestGuard.h"
+#include "tests/support/TestStreams.h"
 
 namespace {
-
-constexpr DWORD Patience = 60000;
-
-std::string StreamText(TMemoryStream& stream)
-{
-    return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
-}
 
 class NUXHttpTest : public testing::Test {
 protected:
@@ -171,10 +166,10 @@ TEST_F(NUXHttpTest, ARangeIsTakenOnlyFromAMatchingPartialResponse)
         bool Succeeds;
         std::string Data;
     } cases[] = {
-        {5, -1, Ok(body), false, ""}, // the whole body is no resumed tail
+        {5, -1, OkResponse(body), false, ""}, // the whole body is no resumed tail
         {5, -1, Response(206, "Partial Content", "01234", "Content-Range: bytes 0-4/10\r\n"), false, ""},
         {5, -1, Response(206, "Partial Content", "56789", "Content-Range: bytes 5-9/10\r\n"), true, "56789"},
-        {0, 4, Ok(body), true, body}, // a prefix from 0 may come whole
+        {0, 4, OkResponse(body), true, body}, // a prefix from 0 may come whole
     };
     for (const auto& c : cases) {
         TTestServer server([&](const TExchange&) { return c.Answer; });
@@ -190,7 +185,7 @@ TEST_F(NUXHttpTest, ARangeIsTakenOnlyFromAMatchingPartialResponse)
 
 TEST_F(NUXHttpTest, BodiesAreSentWholeWithTheirContentType)
 {
-    TTestServer server([](const TExchange& request) { return Ok("got " + std::to_string(request.Body.size())); });
+    TTestServer server([](const TExchange& request) { return OkResponse("got " + std::to_string(request.Body.size())); });
     std::string large(200000, 'p');
     for (size_t i = 0; i < large.size(); ++i)
         large[i] = char('a' + i % 26);
@@ -223,7 +218,7 @@ TEST_F(NUXHttpTest, RedirectsAreFollowedOnlyToHttpAndOnlySoOften)
             return Response(302, "Found", "", "Location: /loop\r\n");
         if (request.Target == "/file")
             return Response(302, "Found", "", "Location: file:///etc/hostname\r\n");
-        return Ok("target");
+        return OkResponse("target");
     });
     EXPECT_TRUE(Get(server.Url("/moved")));
     EXPECT_EQ(StreamText(Data), "target");
@@ -241,7 +236,7 @@ TEST_F(NUXHttpTest, RedirectsAreFollowedOnlyToHttpAndOnlySoOften)
 TEST_F(NUXHttpTest, TheProxySettingsApplyToHttpAndHttps)
 {
     TTestServer proxy([](const TExchange&) { return Response(403, "Forbidden", ""); });
-    TTestServer origin([](const TExchange&) { return Ok("direct"); });
+    TTestServer origin([](const TExchange&) { return OkResponse("direct"); });
     const UnicodeString proxyPort = IntToStr(proxy.Port());
     SetHttpProxyInfo(TNUXWebProxyInfo::Create(u"127.0.0.1", proxyPort, u"user", u"secret"));
     SetHttpConnectionType(2);
@@ -276,7 +271,7 @@ TEST_F(NUXHttpTest, AServerThatStallsRunsIntoTheTimeOut)
     TTestServer server([](const TExchange&) { return std::string(); });
     TTestServer stalling([&](const TExchange&) {
         stalling.Hold.WaitForNoSynchronize(Patience);
-        return Ok("late");
+        return OkResponse("late");
     });
     EXPECT_FALSE(Get(stalling.Url("/slow")));
     EXPECT_EQ(Error.ErrorCode, 28) << StringToUtf8(Error.ErrorMessage);
@@ -345,7 +340,7 @@ TEST_F(NUXHttpTest, CancellingAThreadedRequestEndsItAsCancelled)
 {
     TTestServer server([&](const TExchange&) {
         server.Hold.WaitForNoSynchronize(Patience);
-        return Ok("late");
+        return OkResponse("late");
     });
     const TComPtr<TRecordingHandler> handler(New<TRecordingHandler>());
     const TNUXTaskHandle handle = TNUXHttpClient::Get(server.Url("/wait"), handler.Get(), {hcoThreading});
@@ -358,7 +353,7 @@ TEST_F(NUXHttpTest, CancellingAThreadedRequestEndsItAsCancelled)
 
 TEST_F(NUXHttpTest, AnErrorRaisedByTheHandlerIsReportedAsAFailure)
 {
-    TTestServer server([](const TExchange&) { return Ok("data"); });
+    TTestServer server([](const TExchange&) { return OkResponse("data"); });
     const TComPtr<TRecordingHandler> handler(New<TRecordingHandler>());
     handler->FailData = true;
     const TNUXTaskHandle handle = TNUXHttpClient::Get(server.Url("/e"), handler.Get(), {hcoThreading});

@@ -6,12 +6,7 @@
 
 #include "NUX/Graphics/NUX.Graphics.Layers.h"
 #include "platform/win/Windows.h"
-
-struct TFreeObject {
-    void operator()(TObject* obj) const { Free(obj); }
-};
-template <class T>
-using TOwned = std::unique_ptr<T, TFreeObject>;
+#include "tests/support/TestOwned.h"
 
 class TSurface {
 public:

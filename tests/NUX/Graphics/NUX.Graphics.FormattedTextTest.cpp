@@ -6,14 +6,9 @@
 
 #include "NUX/Graphics/NUX.Graphics.FormattedText.h"
 #include "platform/rtl/System.h"
+#include "tests/support/TestOwned.h"
 
 namespace {
-
-struct TFreeObject {
-    void operator()(TObject* obj) const { Free(obj); }
-};
-template <class T>
-using TOwned = std::unique_ptr<T, TFreeObject>;
 
 // Every character 10 pixels wide, every line 20 high.
 class TFixedRender : public TNUXFormatedTextRender {

@@ -5,12 +5,10 @@
 #include <vector>
 
 #include "NUX/Graphics/NUX.Graphics.SkinImageSet.h"
+#include "tests/support/TestOwned.h"
 
 namespace {
 
-struct TFreeObject {
-    void operator()(TObject* obj) const { Free(obj); }
-};
 using TSetPtr = std::unique_ptr<TNUXSkinImageSet, TFreeObject>;
 
 TSetPtr NewSet()

@@ -9,12 +9,10 @@
 #include "NUX/Graphics/NUX.Graphics.SkinImage.h"
 #include "platform/gfx/Codecs.h"
 #include "platform/rtl/Format.h"
+#include "tests/support/TestOwned.h"
 
 namespace {
 
-struct TFreeObject {
-    void operator()(TObject* obj) const { Free(obj); }
-};
 using TImagePtr = std::unique_ptr<TNUXSkinImage, TFreeObject>;
 
 TImagePtr NewImage()
@@ -40,14 +38,14 @@ TImagePtr MakeImage(Integer w, Integer h, const std::function<TRGBQuad(Integer, 
 }
 
 // A 32-bit DIB section in a memory DC, cleared to transparent black.
-struct TSurface {
+struct TDibSurface {
     HBITMAP Bitmap = 0;
     HDC DC = 0;
     HGDIOBJ Old = 0;
     TRGBQuad* Bits = nullptr;
     Integer Width;
 
-    TSurface(Integer w, Integer h) : Width(w)
+    TDibSurface(Integer w, Integer h) : Width(w)
     {
         BITMAPINFO info{};
         InitBitmapInfoHeader32(info.bmiHeader, w, h);
@@ -57,7 +55,7 @@ struct TSurface {
         DC = CreateCompatibleDC(0);
         Old = SelectObject(DC, Bitmap);
     }
-    ~TSurface()
+    ~TDibSurface()
     {
         SelectObject(DC, Old);
         DeleteDC(DC);
@@ -479,7 +477,7 @@ TEST(NUXSkinImageTest, EqualsAndHashDoNotDependOnDrawing)
     TImagePtr a = MakeImage(4, 2, fill), b = MakeImage(4, 2, fill);
     const Integer hash = a->GetHashCode();
     EXPECT_TRUE(a->Equals(b.get()));
-    TSurface surface(4, 2);
+    TDibSurface surface(4, 2);
     a->Draw(surface.DC, {0, 0, 4, 2});
     EXPECT_EQ(a->BitsState(), ibsPremultiplied);
     EXPECT_TRUE(a->Equals(b.get()));
@@ -498,7 +496,7 @@ TEST(NUXSkinImageTest, ColorSchemaRecoloursStraightColoursEvenAfterDrawing)
 {
     auto fill = [](Integer x, Integer) { return Quad(40, 80, 200, x ? 128 : 255); };
     TImagePtr drawn = MakeImage(2, 1, fill), fresh = MakeImage(2, 1, fill);
-    TSurface surface(2, 1);
+    TDibSurface surface(2, 1);
     drawn->Draw(surface.DC, {0, 0, 2, 1});
     const TNUXColorSchema schema = TNUXColorSchema::Create(170, 100);
     drawn->ApplyColorSchema(schema);
@@ -557,7 +555,7 @@ TEST(NUXSkinImageTest, NineZonesCopyCornersAndStretchOrTileTheRest)
         SCOPED_TRACE(alpha ? "blended" : "copied");
         TImagePtr image = MakeImage(6, 6, Coord);
         image->SetMargins({2, 2, 2, 2});
-        TSurface surface(14, 10);
+        TDibSurface surface(14, 10);
         // A constant alpha below 255 takes the blending path; 254 keeps exact
         // values within one step.
         image->Draw(surface.DC, {0, 0, 14, 10}, 0, Byte(alpha ? 254 : 255));
@@ -579,7 +577,7 @@ TEST(NUXSkinImageTest, NineZonesCopyCornersAndStretchOrTileTheRest)
     TImagePtr tiled = MakeImage(6, 6, Coord);
     tiled->SetMargins({2, 2, 2, 2});
     tiled->SetStretchMode(isTile);
-    TSurface surface(14, 10);
+    TDibSurface surface(14, 10);
     tiled->Draw(surface.DC, {0, 0, 14, 10});
     for (Integer x = 2; x < 12; ++x)
         EXPECT_EQ(surface.At(x, 0).rgbBlue, 2 + (x - 2) % 2) << x;
@@ -590,7 +588,7 @@ TEST(NUXSkinImageTest, TransparentFramesAndBadIndexes)
 {
     TImagePtr image = MakeImage(4, 1, [](Integer x, Integer) { return x < 2 ? Quad(9, 9, 9, 255) : Quad(0, 0, 0, 0); });
     image->SetFrameCount(2);
-    TSurface surface(2, 1);
+    TDibSurface surface(2, 1);
     surface.Bits[0] = Quad(1, 1, 1, 1);
     image->Draw(surface.DC, {0, 0, 2, 1}, 1, Byte(255));
     EXPECT_EQ(surface.At(0, 0), Quad(1, 1, 1, 1)) << "transparent frame is skipped";
@@ -606,19 +604,19 @@ TEST(NUXSkinImageTest, CentreAndDisabledAndMixedFrames)
     TImagePtr image = MakeImage(4, 2, [](Integer x, Integer) { return x < 2 ? Quad(200, 100, 0, 255) : Quad(0, 100, 200, 255); });
     image->SetFrameCount(2);
     image->SetStretchMode(isCenter);
-    TSurface surface(7, 5);
+    TDibSurface surface(7, 5);
     image->Draw(surface.DC, {0, 0, 7, 5}, 1, Byte(255));
     EXPECT_EQ(surface.At(2, 1), Quad(0, 100, 200, 255));
     EXPECT_EQ(surface.At(4, 1), TRGBQuad{});
     EXPECT_EQ(surface.At(1, 1), TRGBQuad{});
 
-    TSurface grey(2, 2);
+    TDibSurface grey(2, 2);
     image->Draw(grey.DC, {0, 0, 2, 2}, 0, false, Byte(255));
     TRGBQuad expected = Quad(200, 100, 0, 255);
     TNUXPixel::MakeDisabled(expected);
     EXPECT_EQ(grey.At(0, 0), expected);
 
-    TSurface mixed(2, 2);
+    TDibSurface mixed(2, 2);
     image->Draw(mixed.DC, {0, 0, 2, 2}, 0, 1, Byte(255));
     EXPECT_EQ(mixed.At(1, 1), Quad(0, 100, 200, 255));
 }

@@ -51,8 +51,8 @@ protected:
 
 // A form whose section is its name, with controls that take Caption and
 // Hint, one linked to an action, and one that localizes itself.
-class TTestForm : public TComponent, public INUXLocalizableComponentRoot {
-    DECLARE_CLASS(TTestForm, TComponent)
+class TLocalizableForm : public TComponent, public INUXLocalizableComponentRoot {
+    DECLARE_CLASS(TLocalizableForm, TComponent)
 public:
     using TComponent::TComponent;
     void GetLangSection(UnicodeString& ASection) override { ASection = Name(); }
@@ -76,7 +76,7 @@ public:
 
 } // namespace
 
-IMPLEMENT_CLASS(TTestForm, [](TClassBuilder<TTestForm>& c) { c.Implements<INUXLocalizableComponentRoot>(); })
+IMPLEMENT_CLASS(TLocalizableForm, [](TClassBuilder<TLocalizableForm>& c) { c.Implements<INUXLocalizableComponentRoot>(); })
 IMPLEMENT_CLASS(TTestControl, [](TClassBuilder<TTestControl>& c) {
     c.Property(u"Caption", &TTestControl::FCaption);
     c.Property(u"Hint", &TTestControl::FHint);
@@ -239,7 +239,7 @@ TEST(MUICodePages, SortedLogically)
 
 TEST_F(MUITest, ApplyToComponents)
 {
-    TTestForm* form = New<TTestForm>(nullptr);
+    TLocalizableForm* form = New<TLocalizableForm>(nullptr);
     form->SetName(u"frmMain");
     auto* ok = New<TTestControl>(form);
     ok->SetName(u"btnOk");
@@ -274,7 +274,7 @@ TEST_F(MUITest, ApplyToActionsAndSeparators)
 {
     CurrentLocalization()->LoadFromString(u"[frm]\r\nactSave=&Save\r\nactSave.h=Saves the file\r\nactOpen.h=\r\n"
                                           u"N1=Not a line\r\nmiOpen=&Open\r\nmiSave=Not from the action\r\n");
-    TTestForm* form = New<TTestForm>(nullptr);
+    TLocalizableForm* form = New<TLocalizableForm>(nullptr);
     form->SetName(u"frm");
     auto newAction = [form](const char16_t* name) {
         auto* action = New<TAction>(form);

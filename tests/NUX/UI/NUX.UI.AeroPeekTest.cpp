@@ -14,8 +14,8 @@
 
 namespace {
 
-UInt64 gTimerNow = 1000000;
-UInt64 TestTimerClock() { return gTimerNow; }
+UInt64 gPeekTimerNow = 1000000;
+UInt64 PeekTimerClock() { return gPeekTimerNow; }
 
 std::string Utf8(const char16_t* s) { return StringToUtf8(s); }
 
@@ -82,7 +82,7 @@ protected:
     void SetUp() override
     {
         TWindowingTest::SetUp();
-        SetTimerClock(&TestTimerClock);
+        SetTimerClock(&PeekTimerClock);
         StartUnits({&NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit, &NUXUIAeroPeekUnit});
         Peek = New<TTestAeroPeek>(Window.Handle);
     }
@@ -157,7 +157,7 @@ TEST_F(NUXAeroPeekTest, TheWindowProcedureTakesTheTaskbarsMessagesAndPassesTheRe
     EXPECT_EQ(Window.Count(WM_DWMSENDICONICLIVEPREVIEWBITMAP), 0);
 
     // The pointer is not over the taskbar: the timer goes at its next tick.
-    gTimerNow += 40;
+    gPeekTimerNow += 40;
     Pump();
     EXPECT_EQ(Peek->FLivePreviewTimer, nullptr);
 

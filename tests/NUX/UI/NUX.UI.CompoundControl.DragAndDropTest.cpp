@@ -20,10 +20,10 @@ struct TDragLog {
     int Freed = 0;
 };
 
-class TTestDragObject : public TNUXCompoundControlSubClassDragObject {
+class TLoggingDragObject : public TNUXCompoundControlSubClassDragObject {
 public:
-    explicit TTestDragObject(TDragLog* ALog) : Log(ALog) {}
-    ~TTestDragObject() override { ++Log->Freed; }
+    explicit TLoggingDragObject(TDragLog* ALog) : Log(ALog) {}
+    ~TLoggingDragObject() override { ++Log->Freed; }
 
     bool DragStart() override
     {
@@ -45,7 +45,7 @@ public:
     TDragLog* Log;
     bool Accept = true;
     bool Halve = false;
-    std::function<void(TTestDragObject*)> WhenStarted;
+    std::function<void(TLoggingDragObject*)> WhenStarted;
 };
 
 // The engine of the scroll tests, 200 x 150 at (10, 10) of the host (screen
@@ -60,7 +60,7 @@ protected:
         Control->SetParent(Host);
         Control->SetBounds(10, 10, 200, 150);
         Control->View()->MakeDragObject = [this] {
-            auto* drag = New<TTestDragObject>(&Log);
+            auto* drag = New<TLoggingDragObject>(&Log);
             drag->Accept = Accept;
             drag->Halve = Halve;
             drag->WhenStarted = WhenStarted;
@@ -89,7 +89,7 @@ protected:
     TDragLog Log;
     bool Accept = true;
     bool Halve = false;
-    std::function<void(TTestDragObject*)> WhenStarted;
+    std::function<void(TLoggingDragObject*)> WhenStarted;
 };
 
 TEST_F(NUXDragAndDropTest, ADragStartsAtTheThreshold)
@@ -191,7 +191,7 @@ TEST_F(NUXDragAndDropTest, AutoScrollTurnsTheWheelEvery100Ms)
     Control->View()->Content = {100, 600};
     Control->Engine()->Changed(sccLayout);
     Integer steps = -3;
-    WhenStarted = [&](TTestDragObject* drag) {
+    WhenStarted = [&](TLoggingDragObject* drag) {
         drag->CreateAutoScrollTimer();
         drag->UpdateAutoScrollDirection(steps);
     };
@@ -221,8 +221,8 @@ TEST_F(NUXDragAndDropTest, AutoScrollTurnsTheWheelEvery100Ms)
 
 TEST_F(NUXDragAndDropTest, TargetZoneIndicatorSitsAroundTheZone)
 {
-    TTestDragObject* drag = nullptr;
-    WhenStarted = [&](TTestDragObject* d) { drag = d; };
+    TLoggingDragObject* drag = nullptr;
+    WhenStarted = [&](TLoggingDragObject* d) { drag = d; };
     Press(30, 30);
     MoveTo(40, 30);
     ASSERT_NE(drag, nullptr);
@@ -253,13 +253,13 @@ TEST_F(NUXDragAndDropTest, TargetZoneIndicatorSitsAroundTheZone)
 
 TEST_F(NUXDragAndDropTest, DragImageShowsTheViewInfoOverItsPlace)
 {
-    WhenStarted = [&](TTestDragObject* d) {
+    WhenStarted = [&](TLoggingDragObject* d) {
         d->CreateDragImage(Control->View()->CellView);
     };
     Press(30, 30);
     MoveTo(40, 30);
     TNUXCompoundControlSubClassDragWindow* window =
-        static_cast<TTestDragObject*>(DnD()->DragObject())->DragWindow();
+        static_cast<TLoggingDragObject*>(DnD()->DragObject())->DragWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(IsWindowVisible(window->Handle()));
     EXPECT_EQ(window->BoundsRect(), (TRect{130, 130, 170, 170}));
@@ -286,7 +286,7 @@ TEST_F(NUXDragAndDropTest, AHandledOrActionlessDropSourceStartKeepsTheDragInside
         }
     } handler;
     Control->Engine()->SetOnDropSourceStart(TNUXCompoundControlDropSourceStartEvent(&handler, &THandler::Start));
-    WhenStarted = [&](TTestDragObject* d) { d->StartDropSource({dsaCopy}, nullptr, nullptr); };
+    WhenStarted = [&](TLoggingDragObject* d) { d->StartDropSource({dsaCopy}, nullptr, nullptr); };
     Press(30, 30);
     MoveTo(40, 30);
     EXPECT_EQ(handler.Asked, 1);
@@ -337,7 +337,7 @@ TEST_F(NUXDragAndDropTest, AnOleDragEndsThroughDropSourceEnd)
         }
     } finish;
     Control->Engine()->SetOnDropSourceFinish(TNUXCompoundControlDropSourceFinishEvent(&finish, &TFinish::Finish));
-    WhenStarted = [&](TTestDragObject* d) { d->StartDropSource({dsaCopy}, &operation, nullptr); };
+    WhenStarted = [&](TLoggingDragObject* d) { d->StartDropSource({dsaCopy}, &operation, nullptr); };
     Press(30, 30);
     MoveTo(40, 30);
     EXPECT_TRUE(DnD()->IsDropSourceOperation());

@@ -26,14 +26,14 @@ struct TCellLayout {
     UnicodeString Hint = {};
 };
 
-class TTestCell : public TNUXCompoundControlSubClassCustomViewInfo,
+class TCompoundTestCell : public TNUXCompoundControlSubClassCustomViewInfo,
                   public virtual INUXPressableObject,
                   public virtual INUXHotTrackObject,
                   public virtual INUXCheckableObject,
                   public virtual INUXDraggableObject {
-    DECLARE_CLASS(TTestCell, TNUXCompoundControlSubClassCustomViewInfo)
+    DECLARE_CLASS(TCompoundTestCell, TNUXCompoundControlSubClassCustomViewInfo)
 public:
-    TTestCell(TNUXCompoundControlSubClass* ASubClass, const TCellLayout& ALayout)
+    TCompoundTestCell(TNUXCompoundControlSubClass* ASubClass, const TCellLayout& ALayout)
         : TNUXCompoundControlSubClassCustomViewInfo(ASubClass), Name(ALayout.Name), Color(ALayout.Color),
           Checkable(ALayout.Checkable), ScrollBarArea(ALayout.ScrollBarArea), Draggable(ALayout.Draggable),
           Hint(ALayout.Hint)
@@ -78,20 +78,20 @@ protected:
         FillRect(ACanvas->Handle(), &r, ACanvas->Brush()->Handle());
     }
 };
-IMPLEMENT_CLASS(TTestCell, [](TClassBuilder<TTestCell>& c) {
+IMPLEMENT_CLASS(TCompoundTestCell, [](TClassBuilder<TCompoundTestCell>& c) {
     c.Implements<INUXPressableObject, INUXHotTrackObject, INUXCheckableObject, INUXDraggableObject>();
 })
 
 class TTestDragObject : public TNUXCompoundControlSubClassDragObject {
     DECLARE_CLASS(TTestDragObject, TNUXCompoundControlSubClassDragObject)
 public:
-    explicit TTestDragObject(TTestCell* ACell) : FCell(ACell) {}
+    explicit TTestDragObject(TCompoundTestCell* ACell) : FCell(ACell) {}
     bool DragStart() override;
     void DragMove(const TPoint& P, Integer& ADeltaX, Integer& ADeltaY) override;
     void DragFinished(bool ACanceled) override;
 
 private:
-    TTestCell* FCell;
+    TCompoundTestCell* FCell;
 };
 IMPLEMENT_CLASS(TTestDragObject)
 
@@ -100,7 +100,7 @@ class TTestRoot : public TNUXCompoundControlSubClassContainerViewInfo {
     DECLARE_CLASS(TTestRoot, TNUXCompoundControlSubClassContainerViewInfo)
 public:
     using TNUXCompoundControlSubClassContainerViewInfo::TNUXCompoundControlSubClassContainerViewInfo;
-    TTestCell* Cell(Integer i) const { return static_cast<TTestCell*>(GetChild(i)); }
+    TCompoundTestCell* Cell(Integer i) const { return static_cast<TCompoundTestCell*>(GetChild(i)); }
 
 protected:
     void DoCalculate(TNUXCompoundControlChanges AChanges) override;
@@ -188,28 +188,28 @@ TTestEngine* EngineOf(TNUXCompoundControlSubClass* s)
     return static_cast<TTestEngine*>(s);
 }
 
-void TTestCell::MouseDown(TMouseButton, TShiftState, TNUXHitTestInfo*)
+void TCompoundTestCell::MouseDown(TMouseButton, TShiftState, TNUXHitTestInfo*)
 {
     EngineOf(FSubClass)->Note("down " + Name);
 }
-void TTestCell::MouseUp(TMouseButton, TShiftState, TNUXHitTestInfo*)
+void TCompoundTestCell::MouseUp(TMouseButton, TShiftState, TNUXHitTestInfo*)
 {
     EngineOf(FSubClass)->Note("up " + Name);
 }
-void TTestCell::Enter()
+void TCompoundTestCell::Enter()
 {
     EngineOf(FSubClass)->Note("enter " + Name);
 }
-void TTestCell::Leave()
+void TCompoundTestCell::Leave()
 {
     EngineOf(FSubClass)->Note("leave " + Name);
 }
-void TTestCell::SetChecked(bool AValue)
+void TCompoundTestCell::SetChecked(bool AValue)
 {
     Checked = AValue;
     EngineOf(FSubClass)->Note("check " + Name);
 }
-TNUXCompoundControlSubClassDragObject* TTestCell::CreateDragObject(TNUXHitTestInfo*)
+TNUXCompoundControlSubClassDragObject* TCompoundTestCell::CreateDragObject(TNUXHitTestInfo*)
 {
     return Draggable ? New<TTestDragObject>(this) : nullptr;
 }
@@ -243,8 +243,8 @@ void TTestRoot::DoCalculate(TNUXCompoundControlChanges AChanges)
 void TTestRoot::RecreateSubCells()
 {
     for (const TCellLayout& layout : Cells()) {
-        TTestCell* cell;
-        AddCell(New<TTestCell>(FSubClass, layout), cell);
+        TCompoundTestCell* cell;
+        AddCell(New<TCompoundTestCell>(FSubClass, layout), cell);
     }
 }
 
@@ -305,7 +305,7 @@ protected:
         return Control;
     }
     TTestEngine* Engine() const { return Control->Engine(); }
-    TTestCell* Cell(Integer i) const { return Engine()->Root()->Cell(i); }
+    TCompoundTestCell* Cell(Integer i) const { return Engine()->Root()->Cell(i); }
     // Screen point of a client point of the control.
     static POINT At(Integer x, Integer y) { return POINT{100 + x, 100 + y}; }
 
@@ -565,7 +565,7 @@ TEST_F(CompoundControlTest, StructureChangeForgetsHoveredObjectWithoutLeave)
     MakeControl();
     Headless().MoveMouse(At(20, 20));
     Pump();
-    TTestCell* old = Cell(0);
+    TCompoundTestCell* old = Cell(0);
     Engine()->ClearLog();
     Engine()->Changed(sccStruct);
     // The hit test at the cursor after the calculation finds the new cell.

@@ -43,7 +43,7 @@ struct TStreamBytes {
     }
 };
 
-TOwnedPtr<TMemoryStream> StreamOf(const std::string& bytes)
+TOwned<TMemoryStream> StreamOf(const std::string& bytes)
 {
     auto stream = Make<TMemoryStream>();
     stream->Write(bytes.data(), Int64(bytes.size()));
@@ -82,8 +82,8 @@ protected:
         Collection = Make<TNUXResourceCollection>(nullptr);
         Collection->SetMasterCollection(Master.get());
     }
-    TOwnedPtr<TNUXResourceCollection> Master;
-    TOwnedPtr<TNUXResourceCollection> Collection;
+    TOwned<TNUXResourceCollection> Master;
+    TOwned<TNUXResourceCollection> Collection;
 };
 
 TEST_F(TCollectionTest, LookupTakesTheFirstFittingItemThenTheMaster)

@@ -16,15 +16,15 @@ protected:
         Owner = Make<TProvidingOwner>(Collection.get());
     }
     template <class T>
-    TOwnedPtr<T> Linked(const UnicodeString& id)
+    TOwned<T> Linked(const UnicodeString& id)
     {
         auto r = Make<T>(Owner.get());
         r->SetID(id);
         return r;
     }
 
-    TOwnedPtr<TNUXResourceCollection> Collection;
-    TOwnedPtr<TProvidingOwner> Owner;
+    TOwned<TNUXResourceCollection> Collection;
+    TOwned<TProvidingOwner> Owner;
 };
 
 TEST_F(TResourceTest, ColorValueFallsBackToDefaultAndStoresOnlyOwnValues)
@@ -135,15 +135,15 @@ TEST_F(TResourceTest, ToStringAndTypeName)
     EXPECT_EQ(color->ToString(), u"A - FF102030");
 
     struct {
-        TOwnedPtr<TNUXResource> Resource;
+        TOwned<TNUXResource> Resource;
         const char16_t* Name;
     } cases[] = {
-        {TOwnedPtr<TNUXResource>(New<TNUXResourceColor>(nullptr)), u"Color"},
-        {TOwnedPtr<TNUXResource>(New<TNUXResourceMargins>(nullptr)), u"Margins"},
-        {TOwnedPtr<TNUXResource>(New<TNUXResourceFont>(nullptr)), u"Font"},
-        {TOwnedPtr<TNUXResource>(New<TNUXResourceInteger>(nullptr)), u"Integer"},
-        {TOwnedPtr<TNUXResource>(New<TNUXResourceTexture>(nullptr)), u"Texture"},
-        {TOwnedPtr<TNUXResource>(New<TNUXGlyph>(nullptr)), u"TNUXGlyph"},
+        {TOwned<TNUXResource>(New<TNUXResourceColor>(nullptr)), u"Color"},
+        {TOwned<TNUXResource>(New<TNUXResourceMargins>(nullptr)), u"Margins"},
+        {TOwned<TNUXResource>(New<TNUXResourceFont>(nullptr)), u"Font"},
+        {TOwned<TNUXResource>(New<TNUXResourceInteger>(nullptr)), u"Integer"},
+        {TOwned<TNUXResource>(New<TNUXResourceTexture>(nullptr)), u"Texture"},
+        {TOwned<TNUXResource>(New<TNUXGlyph>(nullptr)), u"TNUXGlyph"},
     };
     for (auto& c : cases)
         EXPECT_EQ(c.Resource->TypeName(), c.Name);

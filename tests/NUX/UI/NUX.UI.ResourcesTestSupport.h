@@ -7,17 +7,12 @@
 
 #include "NUX/Base/NUX.ObjectLinks.h"
 #include "NUX/UI/NUX.UI.Resources.h"
-
-struct TFreeObject {
-    void operator()(TObject* obj) const { Free(obj); }
-};
-template <class T>
-using TOwnedPtr = std::unique_ptr<T, TFreeObject>;
+#include "tests/support/TestOwned.h"
 
 template <class T, class... A>
-TOwnedPtr<T> Make(A&&... args)
+TOwned<T> Make(A&&... args)
 {
-    return TOwnedPtr<T>(New<T>(std::forward<A>(args)...));
+    return TOwned<T>(New<T>(std::forward<A>(args)...));
 }
 
 // Owner of resources and styles: counts ResourceChanged, supplies nothing.

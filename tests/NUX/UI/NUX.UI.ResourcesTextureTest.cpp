@@ -10,7 +10,7 @@ constexpr TRGBQuad Red{0, 0, 255, 255};
 constexpr TRGBQuad Green{0, 255, 0, 255};
 
 // w x h pixels, `frames` frames stacked; a 4-pixel red frame round green.
-TNUXSkinImageSetImage* NewImage(Integer dpi, Integer w, Integer h, Integer frames = 1)
+TNUXSkinImageSetImage* NewFramedImage(Integer dpi, Integer w, Integer h, Integer frames = 1)
 {
     auto* image = New<TNUXSkinImageSetImage>(dpi);
     std::vector<TRGBQuad> bits(size_t(w * h));
@@ -36,22 +36,22 @@ protected:
         Collection = Make<TNUXResourceCollection>(nullptr);
         Owner = Make<TProvidingOwner>(Collection.get());
     }
-    TOwnedPtr<TNUXResourceTexture> LinkedTexture(const UnicodeString& id)
+    TOwned<TNUXResourceTexture> LinkedTexture(const UnicodeString& id)
     {
         auto texture = Make<TNUXResourceTexture>(Owner.get());
         texture->SetID(id);
         return texture;
     }
-    TOwnedPtr<TNUXResourceCollection> Collection;
-    TOwnedPtr<TProvidingOwner> Owner;
+    TOwned<TNUXResourceCollection> Collection;
+    TOwned<TProvidingOwner> Owner;
 };
 
 TEST_F(TTextureTest, PicksTheImageForTheTargetDPIAndScalesIt)
 {
     auto set = Make<TNUXSkinImageSet>();
-    set->Add(NewImage(96, 10, 20, 2));
-    set->Add(NewImage(120, 12, 24, 2));
-    set->Add(NewImage(144, 15, 30, 2));
+    set->Add(NewFramedImage(96, 10, 20, 2));
+    set->Add(NewFramedImage(120, 12, 24, 2));
+    set->Add(NewFramedImage(144, 15, 30, 2));
     Collection->Items()->AddTexture(u"T", set.get());
 
     auto texture = LinkedTexture(u"T");
@@ -76,7 +76,7 @@ TEST_F(TTextureTest, PicksTheImageForTheTargetDPIAndScalesIt)
 TEST_F(TTextureTest, DrawWithSomeBordersPutsTheOthersOutsideTheRectangle)
 {
     auto set = Make<TNUXSkinImageSet>();
-    TNUXSkinImageSetImage* image = NewImage(96, 12, 12);
+    TNUXSkinImageSetImage* image = NewFramedImage(96, 12, 12);
     image->SetMargins(TRect{4, 4, 4, 4});
     set->Add(image);
     Collection->Items()->AddTexture(u"T", set.get());
@@ -110,7 +110,7 @@ TEST_F(TTextureTest, FramesAndText)
     EXPECT_TRUE(texture->Overriden());
 
     auto set = Make<TNUXSkinImageSet>();
-    set->Add(NewImage(96, 10, 40, 4));
+    set->Add(NewFramedImage(96, 10, 40, 4));
     texture->Assign(set.get());
     EXPECT_FALSE(texture->HasFrame(-1));
     EXPECT_TRUE(texture->HasFrame(3));
@@ -124,7 +124,7 @@ TEST_F(TTextureTest, GlyphFrameIndexStaysWithinTheFrames)
     glyph->SetFrameIndex(7);
     EXPECT_EQ(glyph->FrameIndex(), 7); // no image yet
     auto set = Make<TNUXSkinImageSet>();
-    set->Add(NewImage(96, 10, 40, 4));
+    set->Add(NewFramedImage(96, 10, 40, 4));
     glyph->Assign(set.get());
     EXPECT_EQ(glyph->FrameIndex(), 3); // the change re-applied it
     glyph->SetFrameIndex(7);
@@ -142,7 +142,7 @@ TEST_F(TTextureTest, GlyphFrameIndexStaysWithinTheFrames)
 TEST_F(TTextureTest, MakeUniqueAndClearUnlinkWithoutTouchingTheMaster)
 {
     auto set = Make<TNUXSkinImageSet>();
-    set->Add(NewImage(96, 10, 10));
+    set->Add(NewFramedImage(96, 10, 10));
     TNUXResourceTexture* master = Collection->Items()->AddTexture(u"T", set.get());
     auto texture = LinkedTexture(u"T");
     texture->MakeUnique();
@@ -162,7 +162,7 @@ TEST_F(TTextureTest, MakeUniqueAndClearUnlinkWithoutTouchingTheMaster)
 TEST_F(TTextureTest, ResetRelinksToTheDefaultIdentifier)
 {
     auto set = Make<TNUXSkinImageSet>();
-    set->Add(NewImage(96, 10, 10));
+    set->Add(NewFramedImage(96, 10, 10));
     TNUXResourceTexture* master = Collection->Items()->AddTexture(u"Default.Texture", set.get());
     auto texture = Make<TNUXResourceTexture>(Owner.get());
     texture->InitailizeDefaults(u"Default.Texture");

@@ -47,9 +47,9 @@ protected:
                 Default->Items()->Delete(i);
     }
     TNUXResourceCollection* Default = nullptr;
-    TOwnedPtr<TCountingOwner> Owner;
-    TOwnedPtr<TTestStyle> Style;
-    TOwnedPtr<TNUXResourceCollection> Collection;
+    TOwned<TCountingOwner> Owner;
+    TOwned<TTestStyle> Style;
+    TOwned<TNUXResourceCollection> Collection;
 };
 
 TEST_F(TStyleTest, ResolvesInTheDefaultCollectionThenInItsOwn)

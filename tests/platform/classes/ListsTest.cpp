@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/classes/Lists.h"
+#include "tests/platform/classes/CountedObject.h"
 
 namespace {
 // Items are the letters of a static string, so the log can name them.
@@ -33,13 +34,6 @@ std::string Items(const TList& list)
         s += list.Items(i) ? *static_cast<char*>(list.Items(i)) : '.';
     return s;
 }
-
-class TCounted : public TObject {
-public:
-    static inline int Alive = 0;
-    TCounted() { ++Alive; }
-    ~TCounted() override { --Alive; }
-};
 
 void ExpectListError(void (*action)(TList&), const char16_t* message)
 {

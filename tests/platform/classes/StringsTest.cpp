@@ -4,6 +4,7 @@
 
 #include "platform/classes/Strings.h"
 #include "platform/os/Locale.h"
+#include "tests/platform/classes/CountedObject.h"
 
 using namespace std::string_literals;
 
@@ -26,7 +27,7 @@ void Fill(TStrings& s, const Lines& lines)
 }
 
 template <class F>
-void ExpectListError(F&& action, const char16_t* message)
+void ExpectStringListError(F&& action, const char16_t* message)
 {
     try {
         action();
@@ -35,13 +36,6 @@ void ExpectListError(F&& action, const char16_t* message)
         EXPECT_EQ(e.Message(), message);
     }
 }
-
-class TCounted : public TObject {
-public:
-    static inline int Alive = 0;
-    TCounted() { ++Alive; }
-    ~TCounted() override { --Alive; }
-};
 } // namespace
 
 TEST(StringsTest, SortedListsAndDuplicates)
@@ -70,7 +64,7 @@ TEST(StringsTest, SortedListsAndDuplicates)
     strict.SetSorted(true);
     strict.SetDuplicates(dupError);
     strict.Add(u"x");
-    ExpectListError([&] { strict.Add(u"X"); }, u"List does not allow duplicates");
+    ExpectStringListError([&] { strict.Add(u"X"); }, u"List does not allow duplicates");
     strict.SetCaseSensitive(true);
     strict.Add(u"X");
     EXPECT_EQ(Items(strict), (Lines{u"x", u"X"})); // the locale puts lower case first
@@ -104,15 +98,15 @@ TEST(StringsTest, SortedListsRefusePlacementAndLoseNothing)
     Fill(list, {u"b", u"a"});
     list.SetSorted(true);
     EXPECT_EQ(Items(list), (Lines{u"a", u"b"}));
-    ExpectListError([&] { list.Insert(0, u"z"); }, u"Operation not allowed on sorted list");
-    ExpectListError([&] { list.SetStrings(0, u"z"); }, u"Operation not allowed on sorted list");
-    ExpectListError([&] { list.Move(0, 1); }, u"Operation not allowed on sorted list");
+    ExpectStringListError([&] { list.Insert(0, u"z"); }, u"Operation not allowed on sorted list");
+    ExpectStringListError([&] { list.SetStrings(0, u"z"); }, u"Operation not allowed on sorted list");
+    ExpectStringListError([&] { list.Move(0, 1); }, u"Operation not allowed on sorted list");
     list.SetSorted(false);
-    ExpectListError([&] { list.Move(0, 2); }, u"List index out of bounds (2)");
+    ExpectStringListError([&] { list.Move(0, 2); }, u"List index out of bounds (2)");
     EXPECT_EQ(Items(list), (Lines{u"a", u"b"}));
-    ExpectListError([&] { list.Strings(5); }, u"List index out of bounds (5)");
-    ExpectListError([&] { list.Delete(-1); }, u"List index out of bounds (-1)");
-    ExpectListError([&] { list.SetCapacity(1); }, u"List capacity out of bounds (1)");
+    ExpectStringListError([&] { list.Strings(5); }, u"List index out of bounds (5)");
+    ExpectStringListError([&] { list.Delete(-1); }, u"List index out of bounds (-1)");
+    ExpectStringListError([&] { list.SetCapacity(1); }, u"List capacity out of bounds (1)");
 }
 
 TEST(StringsTest, SortUsesTheLocaleOrder)

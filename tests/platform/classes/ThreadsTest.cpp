@@ -6,9 +6,9 @@
 
 #include "platform/classes/Threads.h"
 #include "tests/support/TestEvents.h"
+#include "tests/support/TestGuard.h"
 
 namespace {
-constexpr DWORD Guard = 10000;
 
 // A thread whose Execute is a closure.
 class TTestThread : public TThread {

@@ -3,11 +3,10 @@
 #include <cstring>
 
 #include "platform/win/ClipboardFormats.h"
+#include "tests/support/TestBytes.h"
 
 namespace {
 using TFiles = std::vector<UnicodeString>;
-
-TBytes Bytes(std::string_view s) { return TBytes(reinterpret_cast<const Byte*>(s.data()), s.size()); }
 
 TBytes Header(Cardinal offset, Cardinal wide)
 {

@@ -8,10 +8,9 @@
 #include "platform/ole/DragDrop.h"
 #include "platform/win/ClipboardFormats.h"
 #include "tests/platform/win/WindowingTestSupport.h"
+#include "tests/support/TestBytes.h"
 
 namespace {
-TBytes Bytes(std::string_view s) { return TBytes(reinterpret_cast<const Byte*>(s.data()), s.size()); }
-
 HGLOBAL Block(const TBytes& bytes) { return GlobalAllocCopy(bytes.data(), bytes.size()); }
 
 class ClipboardTest : public TWindowingTest {

@@ -2,10 +2,9 @@
 
 #include "platform/ole/Clipboard.h"
 #include "platform/ole/DataObject.h"
+#include "tests/support/TestBytes.h"
 
 namespace {
-TBytes Bytes(std::string_view s) { return TBytes(reinterpret_cast<const Byte*>(s.data()), s.size()); }
-
 TComPtr<IDataObject> NewData() { return TComPtr<IDataObject>(New<TDataObject>()); }
 
 void Put(IDataObject* data, FORMATETC format, const TBytes& bytes)

@@ -5,11 +5,9 @@
 #include <vector>
 
 #include "platform/os/Sync.h"
+#include "tests/support/TestGuard.h"
 
 namespace {
-// Generous guard against hanging on a fault; never a timing assertion.
-constexpr DWORD Guard = 10000;
-
 struct TEventGuard {
     HANDLE Handle;
     explicit TEventGuard(bool manualReset, bool initialState = false) : Handle(CreateEvent(manualReset, initialState)) {}

@@ -8,10 +8,9 @@
 #include "platform/os/CpuUsage.h"
 #include "platform/os/Sync.h"
 #include "platform/os/ThreadPool.h"
+#include "tests/support/TestGuard.h"
 
 namespace {
-constexpr DWORD Guard = 10000;
-
 int CurrentNice() { return getpriority(PRIO_PROCESS, id_t(gettid())); }
 } // namespace
 

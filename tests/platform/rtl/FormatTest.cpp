@@ -2,16 +2,9 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
+#include "tests/platform/rtl/CommaSettings.h"
 
 namespace {
-
-TFormatSettings CommaSettings()
-{
-    TFormatSettings s;
-    s.DecimalSeparator = u',';
-    s.ThousandSeparator = u'.';
-    return s;
-}
 
 UnicodeString FormatError(std::u16string_view format, std::initializer_list<TVarRec> args)
 {

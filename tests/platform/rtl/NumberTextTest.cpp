@@ -6,18 +6,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberText.h"
-
-namespace {
-
-TFormatSettings CommaSettings()
-{
-    TFormatSettings s;
-    s.DecimalSeparator = u',';
-    s.ThousandSeparator = u'.';
-    return s;
-}
-
-} // namespace
+#include "tests/platform/rtl/CommaSettings.h"
 
 TEST(NumberTextTest, IntegerText)
 {

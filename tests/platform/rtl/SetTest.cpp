@@ -6,36 +6,36 @@
 
 namespace {
 enum TPart : Byte { pRed, pGreen, pBlue, pAlpha, pLast = 63 };
-using TParts = TSet<TPart>;
+using TPartSet = TSet<TPart>;
 } // namespace
 
 TEST(SetTest, OperationsWorkOnTheMask)
 {
-    constexpr TParts rgb{pRed, pGreen, pBlue};
+    constexpr TPartSet rgb{pRed, pGreen, pBlue};
     static_assert(rgb.Bits() == 0b111);
-    TParts s{pBlue, pLast};
+    TPartSet s{pBlue, pLast};
     EXPECT_EQ(s.Bits(), (UInt64(1) << 63) | 0b100);
     EXPECT_TRUE(s.Contains(pLast));
     EXPECT_FALSE(s.Contains(pRed));
 
     s.Include(pRed).Exclude(pLast);
-    EXPECT_EQ(s, (TParts{pRed, pBlue}));
-    EXPECT_EQ(s | TParts{pAlpha}, (TParts{pRed, pBlue, pAlpha}));
-    EXPECT_EQ((rgb & TParts{pBlue, pAlpha}), TParts{pBlue});
-    EXPECT_EQ(rgb - s, TParts{pGreen});
+    EXPECT_EQ(s, (TPartSet{pRed, pBlue}));
+    EXPECT_EQ(s | TPartSet{pAlpha}, (TPartSet{pRed, pBlue, pAlpha}));
+    EXPECT_EQ((rgb & TPartSet{pBlue, pAlpha}), TPartSet{pBlue});
+    EXPECT_EQ(rgb - s, TPartSet{pGreen});
     EXPECT_TRUE((s - rgb).Empty());
     EXPECT_EQ(rgb.Count(), 3);
-    EXPECT_EQ(TParts::FromBits(0b1010), (TParts{pGreen, pAlpha}));
+    EXPECT_EQ(TPartSet::FromBits(0b1010), (TPartSet{pGreen, pAlpha}));
 
     std::vector<TPart> members;
-    for (TPart p : TParts{pAlpha, pRed, pLast})
+    for (TPart p : TPartSet{pAlpha, pRed, pLast})
         members.push_back(p);
     EXPECT_EQ(members, (std::vector<TPart>{pRed, pAlpha, pLast}));
 }
 
 TEST(SetTest, OrdinalsPastTheMaskRaise)
 {
-    TParts s;
+    TPartSet s;
     EXPECT_THROW(s.Include(static_cast<TPart>(64)), ERangeError);
     EXPECT_FALSE(s.Contains(static_cast<TPart>(200)));
     EXPECT_TRUE(s.Empty());

@@ -5,11 +5,6 @@ namespace {
 
 class ControlLayoutTest : public TControlsTest {};
 
-TRect Bounds(Integer left, Integer top, Integer width, Integer height)
-{
-    return {left, top, left + width, top + height};
-}
-
 // Places alCustom controls in a row from the right edge.
 class TRightRow : public TPanel {
 public:

@@ -9,11 +9,6 @@ namespace {
 
 class ControlsTest : public TControlsTest {};
 
-TRect Bounds(Integer left, Integer top, Integer width, Integer height)
-{
-    return {left, top, left + width, top + height};
-}
-
 // Takes the focus when pressed, as focus-on-click controls do.
 class TFocusOnPress : public TPanel {
 public:

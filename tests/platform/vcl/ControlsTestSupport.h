@@ -9,6 +9,11 @@
 #include "platform/vcl/Controls.h"
 #include "tests/platform/win/WindowingTestSupport.h"
 
+inline TRect Bounds(Integer left, Integer top, Integer width, Integer height)
+{
+    return {left, top, left + width, top + height};
+}
+
 // A windowless control that fills itself with its colour.
 class TBox : public TGraphicControl {
 public:

@@ -1,9 +1,8 @@
+#include "tests/platform/win/PaintTestSupport.h"
 #include "tests/platform/win/WindowingTestSupport.h"
 
 namespace {
 class CursorsTest : public TWindowingTest {};
-
-RECT Rect(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
 
 const char16_t* HandClass()
 {
@@ -18,8 +17,6 @@ const char16_t* HandClass()
     return u"OrvoHandCursor";
 }
 
-constexpr COLORREF White = RGB(255, 255, 255);
-constexpr COLORREF Black = RGB(0, 0, 0);
 } // namespace
 
 TEST_F(CursorsTest, TheDefaultProcedureShowsTheClassCursorOverTheClientArea)

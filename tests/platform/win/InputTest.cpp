@@ -1,12 +1,11 @@
+#include "tests/platform/win/PaintTestSupport.h"
 #include "tests/platform/win/WindowingTestSupport.h"
 
 namespace {
 class InputTest : public TWindowingTest {};
 
-RECT Rect(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
-
-UInt64 gNow = 1000;
-UInt64 FakeClock() { return gNow; }
+UInt64 gInputNow = 1000;
+UInt64 FakeInputClock() { return gInputNow; }
 
 TProbe::THandler Answer(UINT msg, LRESULT result)
 {
@@ -189,7 +188,7 @@ TEST_F(InputTest, LeavingATrackedWindowPostsMouseLeave)
 
 TEST_F(InputTest, DoubleClicksNeedTheClassStyleTheTimeAndThePlace)
 {
-    SetTimerClock(FakeClock);
+    SetTimerClock(FakeInputClock);
     TProbe dbl(WS_POPUP | WS_VISIBLE, Rect(0, 0, 100, 100));
     TProbe plain(WS_POPUP | WS_VISIBLE, Rect(200, 0, 300, 100), 0, TProbe::NoFill, 0, TestClassName());
     struct TCase {
@@ -208,9 +207,9 @@ TEST_F(InputTest, DoubleClicksNeedTheClassStyleTheTimeAndThePlace)
         TProbe& wnd = const_cast<TProbe&>(*c.Wnd);
         RECT r;
         GetWindowRect(wnd.Handle, &r);
-        gNow += 10000;
+        gInputNow += 10000;
         Headless().Click(POINT{r.left + 10, 10});
-        gNow += c.Later;
+        gInputNow += c.Later;
         PumpPending();
         wnd.Clear();
         Headless().Click(c.Second);
@@ -221,7 +220,7 @@ TEST_F(InputTest, DoubleClicksNeedTheClassStyleTheTimeAndThePlace)
         EXPECT_EQ(presses, c.Presses) << c.Second.x << " after " << c.Later;
     }
     // A third click after a double click starts over.
-    gNow += 10000;
+    gInputNow += 10000;
     Headless().Click(POINT{10, 10});
     Headless().Click(POINT{10, 10});
     Headless().Click(POINT{10, 10});

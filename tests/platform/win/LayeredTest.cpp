@@ -1,12 +1,8 @@
+#include "tests/platform/win/PaintTestSupport.h"
 #include "tests/platform/win/WindowingTestSupport.h"
 
 namespace {
 class LayeredTest : public TWindowingTest {};
-
-constexpr COLORREF Blue = RGB(0, 0, 255);
-constexpr COLORREF Red = RGB(255, 0, 0);
-
-RECT Rect(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
 
 uint32_t ScreenPixel(int x, int y) { return Headless().ScreenImage(Rect(x, y, x + 1, y + 1)).Pixels[0]; }
 } // namespace

@@ -1,7 +1,7 @@
+#include "tests/platform/win/PaintTestSupport.h"
 #include "tests/platform/win/WindowingTestSupport.h"
 
 namespace {
-RECT Rect(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
 
 TMonitorDesc Monitor(UInt64 id, RECT bounds, RECT work, UINT dpi, bool primary)
 {

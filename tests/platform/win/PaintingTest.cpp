@@ -4,18 +4,11 @@
 #include <cstdlib>
 
 #include "platform/classes/Stream.h"
+#include "tests/platform/win/PaintTestSupport.h"
 #include "tests/platform/win/WindowingTestSupport.h"
 
 namespace {
 class PaintingTest : public TWindowingTest {};
-
-constexpr COLORREF Blue = RGB(0, 0, 255);
-constexpr COLORREF Red = RGB(255, 0, 0);
-constexpr COLORREF Green = RGB(0, 255, 0);
-constexpr COLORREF Yellow = RGB(255, 255, 0);
-constexpr COLORREF White = RGB(255, 255, 255);
-
-RECT Rect(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
 
 uint32_t PixelAt(HWND wnd, int x, int y)
 {

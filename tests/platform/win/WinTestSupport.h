@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "platform/win/Windows.h"
-
-// Generous guard against hanging on a fault; never a timing assertion.
-inline constexpr DWORD Guard = 10000;
+#include "tests/support/TestGuard.h"
 
 inline const char16_t* TestClassName()
 {

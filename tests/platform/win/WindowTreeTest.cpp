@@ -1,9 +1,8 @@
+#include "tests/platform/win/PaintTestSupport.h"
 #include "tests/platform/win/WindowingTestSupport.h"
 
 namespace {
 class WindowTreeTest : public TWindowingTest {};
-
-RECT Rect(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
 
 std::vector<HWND> Children(HWND parent)
 {
