@@ -41,7 +41,7 @@ install_packages() {
 jobs() { nproc 2>/dev/null || echo 2; }
 
 # The build that ./build.sh run makes; ./build.sh test runs the tests in it too.
-RELEASE=(-DCMAKE_BUILD_TYPE=Release -DORVO_PCH=ON)
+RELEASE=(-DCMAKE_BUILD_TYPE=Release -DORVO_PCH=ON -DORVO_UNITY=ON)
 
 configure() { # <dir> <cmake args...>
   local dir=$1; shift
@@ -122,7 +122,7 @@ run_fuzzers() {
 case "${1:-}" in
   test)
     install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-    configure build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DORVO_SANITIZE=ON -DORVO_PCH=ON
+    configure build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DORVO_SANITIZE=ON -DORVO_PCH=ON -DORVO_UNITY=ON
     cmake --build build/test -j "$(jobs)"
     # The optimized libraries of ./build.sh run, with the tests linked to them:
     # the optimizer uses faults (a write through a dangling pointer, undefined
