@@ -178,7 +178,7 @@ public:
         AService.Attach(static_cast<I*>(p));
         return ok;
     }
-    UnicodeString ToString() const;
+    UnicodeString ToString() const override;
 
     const UnicodeString& Expression() const { return FExpression; }
     void SetExpression(const UnicodeString& AValue);
@@ -269,7 +269,7 @@ public:
     bool ActionExecute(const UnicodeString& APinName);
     bool GetAccessibility(bool& AValue);
     bool GetServiceMenu(TComPtr<IPYXBindingServiceMenu>& AService);
-    UnicodeString ToString() const;
+    UnicodeString ToString() const override;
 
     void PinChanged(TComponent* ASender, const UnicodeString& APinName) override;
     virtual void RefreshPin(const UnicodeString& APinName) {}

@@ -134,7 +134,7 @@ Integer TNUXExpressionEvalFunctionList::MaxNameLength() const
 
 // --- Elements ---------------------------------------------------------------
 
-UnicodeString TNUXExpressionElementConstant::ToString(TNUXCustomExpression*) const
+UnicodeString TNUXExpressionElementConstant::ToString(const TNUXCustomExpression*) const
 {
     return VarToStr(FValue, InvariantFormatSettings());
 }
@@ -172,7 +172,7 @@ bool TNUXExpressionElements::IsConstant() const
     return std::all_of(FList.begin(), FList.end(), [](const TNUXExpressionElement* e) { return e->IsConstant(); });
 }
 
-UnicodeString TNUXExpressionElements::ToString(TNUXCustomExpression* AOwner) const
+UnicodeString TNUXExpressionElements::ToString(const TNUXCustomExpression* AOwner) const
 {
     UnicodeString s;
     for (size_t i = 0; i < FList.size(); ++i) {
@@ -200,7 +200,7 @@ void TNUXExpressionElementFunction::Evaluate(Variant& AResult)
     FEvalFunc->FProc(&FParams, AResult);
 }
 
-UnicodeString TNUXExpressionElementFunction::ToString(TNUXCustomExpression* AOwner) const
+UnicodeString TNUXExpressionElementFunction::ToString(const TNUXCustomExpression* AOwner) const
 {
     if (FParams.Count() == 0)
         return FEvalFunc->FName;
@@ -225,7 +225,7 @@ Integer TNUXExpressionElementFunction::Depth() const
     return depth + 1;
 }
 
-UnicodeString TNUXExpressionElementOperator::ToString(TNUXCustomExpression* AOwner) const
+UnicodeString TNUXExpressionElementOperator::ToString(const TNUXCustomExpression* AOwner) const
 {
     auto operand = [&](Integer i) {
         const TNUXExpressionElement* e = FParams.Items(i);
@@ -601,7 +601,7 @@ Variant TNUXCustomExpression::Evaluate(const UnicodeString& S)
     return Evaluate();
 }
 
-UnicodeString TNUXCustomExpression::ToString() { return FCompiled ? FCompiled->ToString(this) : UnicodeString(); }
+UnicodeString TNUXCustomExpression::ToString() const { return FCompiled ? FCompiled->ToString(this) : UnicodeString(); }
 
 void TNUXCustomExpression::SetCacheSize(Byte AValue)
 {

@@ -45,7 +45,7 @@ public:
     TNUXExpressionEvalFunction(UnicodeString AName, TNUXExpressionEvalProc AProc, Integer AParamsCount,
                                bool ADependsFromParametersOnly, Byte ACategory);
     // "Max(A,B)", "Sum(..)", "Pi".
-    UnicodeString ToString() const;
+    UnicodeString ToString() const override;
 
     UnicodeString FName;
     TNUXExpressionEvalProc FProc;
@@ -101,11 +101,12 @@ private:
 class TNUXExpressionElement : public TObject {
     DECLARE_CLASS(TNUXExpressionElement, TObject)
 public:
+    using TObject::ToString;
     virtual bool IsConstant() const = 0;
     // Folds the constant parts below this element.
     virtual void Optimize() {}
     virtual void Evaluate(Variant& AResult) = 0;
-    virtual UnicodeString ToString(TNUXCustomExpression* AOwner) const = 0;
+    virtual UnicodeString ToString(const TNUXCustomExpression* AOwner) const = 0;
     // Whether the tree refers to the entry.
     virtual bool Uses(const TNUXExpressionEvalFunction* AEntry) const { return false; }
     // 1 for a leaf.
@@ -118,7 +119,7 @@ public:
     explicit TNUXExpressionElementConstant(Variant AValue) : FValue(std::move(AValue)) {}
     bool IsConstant() const override { return true; }
     void Evaluate(Variant& AResult) override { AResult = FValue; }
-    UnicodeString ToString(TNUXCustomExpression* AOwner) const override;
+    UnicodeString ToString(const TNUXCustomExpression* AOwner) const override;
 
     Variant FValue;
 };
@@ -127,6 +128,7 @@ public:
 class TNUXExpressionElements : public TObject {
     DECLARE_CLASS(TNUXExpressionElements, TObject)
 public:
+    using TObject::ToString;
     TNUXExpressionElements() = default;
     TNUXExpressionElements(const TNUXExpressionElements&) = delete;
     TNUXExpressionElements& operator=(const TNUXExpressionElements&) = delete;
@@ -141,7 +143,7 @@ public:
     // Replaces every constant sub-tree by one constant element.
     void Fold();
     bool IsConstant() const;
-    UnicodeString ToString(TNUXCustomExpression* AOwner) const;
+    UnicodeString ToString(const TNUXCustomExpression* AOwner) const;
 
 private:
     friend class TNUXExpressionElementFunction;
@@ -157,7 +159,7 @@ public:
     bool IsConstant() const override;
     void Optimize() override { FParams.Fold(); }
     void Evaluate(Variant& AResult) override;
-    UnicodeString ToString(TNUXCustomExpression* AOwner) const override;
+    UnicodeString ToString(const TNUXCustomExpression* AOwner) const override;
     bool Uses(const TNUXExpressionEvalFunction* AEntry) const override;
     Integer Depth() const override;
 
@@ -169,7 +171,7 @@ class TNUXExpressionElementOperator : public TNUXExpressionElementFunction {
     DECLARE_CLASS(TNUXExpressionElementOperator, TNUXExpressionElementFunction)
 public:
     using TNUXExpressionElementFunction::TNUXExpressionElementFunction;
-    UnicodeString ToString(TNUXCustomExpression* AOwner) const override;
+    UnicodeString ToString(const TNUXCustomExpression* AOwner) const override;
 };
 
 // The compiler's stacks: an array of 16 slots that doubles when full.
@@ -283,7 +285,7 @@ public:
     Variant Evaluate();
     Variant Evaluate(const UnicodeString& S);
     // The text form of the compiled tree.
-    UnicodeString ToString();
+    UnicodeString ToString() const override;
 
     Byte CacheSize() const { return FCacheSize; }
     void SetCacheSize(Byte AValue);
