@@ -551,6 +551,7 @@ void TNUXXMLAttributes::SetValueAsVariant(std::string_view name, const Variant& 
         Remove(name);
         Remove(typeName);
         return;
+    case varShortInt:
     case varInteger:
         SetValueAsInteger(name, value.AsInteger());
         type = u"Int32";

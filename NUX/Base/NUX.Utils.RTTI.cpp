@@ -11,7 +11,7 @@ UnicodeString Str(std::u16string_view s) { return UnicodeString(s); }
 bool IsNumber(const Variant& value)
 {
     switch (value.VarType()) {
-    case varInteger: case varDouble: case varUInt32: case varInt64: case varUInt64: return true;
+    case varShortInt: case varInteger: case varDouble: case varUInt32: case varInt64: case varUInt64: return true;
     default: return false;
     }
 }

@@ -166,6 +166,7 @@ void TNUXInputQueryDialog::SetValue(Integer AIndex, const UnicodeString& APrompt
     case varDouble:
         edit->SetInputMask(eimFloat);
         break;
+    case varShortInt:
     case varInteger:
     case varUInt32:
     case varInt64:

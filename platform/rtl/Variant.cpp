@@ -7,7 +7,7 @@
 
 // Reads the alternatives of a Variant for the conversions below.
 struct VariantAccess {
-    enum Index { Empty, Null, Bool, Int32, Int64, UInt32, UInt64, Float, String, Object, Intf };
+    enum Index { Empty, Null, Bool, Int8, Int32, Int64, UInt32, UInt64, Float, String, Object, Intf };
     static const Variant::TValue& Value(const Variant& v) { return v.FValue; }
 };
 
@@ -15,8 +15,8 @@ namespace {
 using A = VariantAccess;
 using Int128 = __int128;
 
-constexpr TVarType TypeCodes[] = {varEmpty, varNull,    varBoolean, varInteger, varInt64, varUInt32,
-                                  varUInt64, varDouble, varUString, varObject,  varUnknown};
+constexpr TVarType TypeCodes[] = {varEmpty,  varNull,   varBoolean, varShortInt, varInteger, varInt64,
+                                  varUInt32, varUInt64, varDouble,  varUString,  varObject,  varUnknown};
 
 [[noreturn]] void Raise(bool overflow, const Variant& v, const char16_t* target)
 {
@@ -56,6 +56,7 @@ bool TryToNumber(const Variant& v, const TFormatSettings& settings, TNumber& n)
     switch (value.index()) {
     case A::Empty: return true;
     case A::Bool: n.Int = std::get<bool>(value) ? -1 : 0; return true;
+    case A::Int8: n.Int = std::get<ShortInt>(value); return true;
     case A::Int32: n.Int = std::get<Integer>(value); return true;
     case A::Int64: n.Int = std::get<::Int64>(value); return true;
     case A::UInt32: n.Int = std::get<Cardinal>(value); return true;
@@ -141,6 +142,7 @@ UnicodeString Variant::AsString(const TFormatSettings& settings) const
     switch (FValue.index()) {
     case A::Empty: return {};
     case A::Bool: return std::get<bool>(FValue) ? u"True" : u"False";
+    case A::Int8: return IntToStr(std::get<ShortInt>(FValue));
     case A::Int32: return IntToStr(std::get<Integer>(FValue));
     case A::Int64: return IntToStr(std::get<::Int64>(FValue));
     case A::UInt32: return UIntToStr(std::get<Cardinal>(FValue));
@@ -183,6 +185,7 @@ UnicodeString VarTypeAsText(TVarType type)
     case varDouble: return u"Double";
     case varBoolean: return u"Boolean";
     case varUnknown: return u"Unknown";
+    case varShortInt: return u"ShortInt";
     case varUInt32: return u"Cardinal";
     case varInt64: return u"Int64";
     case varUInt64: return u"UInt64";

@@ -1,6 +1,6 @@
 #pragma once
-// Variant: a tagged value (Empty, Null, Boolean, Integer, Int64, Cardinal,
-// UInt64, Double, string, object or interface) with the conversions of the
+// Variant: a tagged value (Empty, Null, Boolean, ShortInt, Integer, Int64,
+// Cardinal, UInt64, Double, string, object or interface) with the conversions of the
 // Delphi run-time, written once:
 // - Empty reads as 0, False or ""; Null converts to nothing (EVariantTypeCastError),
 //   except in VarToStr, which gives "".
@@ -33,6 +33,7 @@ enum TVarType : Word {
     varDouble = 0x0005,
     varBoolean = 0x000B,
     varUnknown = 0x000D,
+    varShortInt = 0x0010,
     varUInt32 = 0x0013,
     varInt64 = 0x0014,
     varUInt64 = 0x0015,
@@ -89,8 +90,8 @@ private:
     };
     friend struct VariantAccess;
     // The alternatives in the order of the type codes in Variant.cpp.
-    using TValue = std::variant<std::monostate, TNull, bool, Integer, Int64, Cardinal, UInt64, Double, UnicodeString,
-                                TObject*, TComPtr<IUnknown>>;
+    using TValue = std::variant<std::monostate, TNull, bool, ShortInt, Integer, Int64, Cardinal, UInt64, Double,
+                                UnicodeString, TObject*, TComPtr<IUnknown>>;
     TValue FValue;
 };
 
@@ -102,6 +103,8 @@ Variant::Variant(T value)
         FValue = value;
     else if constexpr (std::is_same_v<T, char16_t>)
         FValue = UnicodeString(1, value);
+    else if constexpr (std::is_same_v<T, ShortInt>)
+        FValue = value;
     else if constexpr (std::is_floating_point_v<T>)
         FValue = Double(value);
     else if constexpr (std::is_signed_v<T> && sizeof(T) <= 4)

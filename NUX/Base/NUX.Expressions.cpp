@@ -1,0 +1,634 @@
+#include "NUX/Base/NUX.Expressions.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "NUX/Base/NUX.Utils.Strings.h"
+#include "platform/rtl/Format.h"
+
+IMPLEMENT_CLASS(TNUXExpressionEvalFunction)
+IMPLEMENT_CLASS(TNUXExpressionEvalOperator)
+IMPLEMENT_CLASS(TNUXExpressionEvalVariable)
+IMPLEMENT_CLASS(TNUXExpressionEvalFunctionList)
+IMPLEMENT_CLASS(TNUXExpressionElement)
+IMPLEMENT_CLASS(TNUXExpressionElementConstant)
+IMPLEMENT_CLASS(TNUXExpressionElements)
+IMPLEMENT_CLASS(TNUXExpressionElementFunction)
+IMPLEMENT_CLASS(TNUXExpressionElementOperator)
+IMPLEMENT_CLASS(TNUXCustomExpressionCompiler)
+IMPLEMENT_CLASS(TNUXCustomExpression)
+
+namespace {
+// Frees an element unless released: compiling hands elements around while
+// anything may raise.
+struct TElementFree {
+    void operator()(TNUXExpressionElement* e) const { Free(e); }
+};
+using TElementPtr = std::unique_ptr<TNUXExpressionElement, TElementFree>;
+
+constexpr Integer ScanCursorLength = 16;
+} // namespace
+
+// --- Entries ----------------------------------------------------------------
+
+TNUXExpressionEvalFunction::TNUXExpressionEvalFunction(UnicodeString AName, TNUXExpressionEvalProc AProc,
+                                                       Integer AParamsCount, bool ADependsFromParametersOnly,
+                                                       Byte ACategory)
+    : FName(std::move(AName)), FProc(AProc), FCategory(ACategory), FParamsCount(AParamsCount),
+      FDependsFromParametersOnly(ADependsFromParametersOnly)
+{
+}
+
+UnicodeString TNUXExpressionEvalFunction::ToString() const
+{
+    if (FParamsCount == 0)
+        return FName;
+    UnicodeString s = FName + u"(";
+    if (FParamsCount < 0)
+        s += u"..";
+    for (Integer i = 0; i < FParamsCount; ++i) {
+        if (i > 0)
+            s += u',';
+        s += char16_t(u'A' + i % 26);
+    }
+    return s + u")";
+}
+
+TNUXExpressionEvalOperator::TNUXExpressionEvalOperator(UnicodeString AName, TNUXExpressionEvalProc AProc,
+                                                       Integer AParamsCount, Integer APriority)
+    : TNUXExpressionEvalFunction(std::move(AName), AProc, AParamsCount, true, 0),
+      FAssociativity(AParamsCount == 1 ? eoaRightToLeft : eoaLeftToRight), FPriority(APriority)
+{
+}
+
+TNUXExpressionEvalVariable::TNUXExpressionEvalVariable(UnicodeString AName, Variant* AValue)
+    : TNUXExpressionEvalFunction(std::move(AName), {}, 0, false, 0), FValue(AValue)
+{
+    FProc = TNUXExpressionEvalProc(this, &TNUXExpressionEvalVariable::Copy);
+}
+
+void TNUXExpressionEvalVariable::Copy(TNUXExpressionElements*, Variant& AResult)
+{
+    AResult = FValue ? *FValue : Variant();
+}
+
+bool TNUXExpressionEvalFunctionList::Find(std::u16string_view AName, Integer AParamsCount,
+                                          TNUXExpressionEvalFunction*& AFunction) const
+{
+    for (Integer i = 0; i < Count(); ++i) {
+        TNUXExpressionEvalFunction* f = Items(i);
+        if (f->FParamsCount == AParamsCount && SameTextAscii(f->FName, AName)) {
+            AFunction = f;
+            return true;
+        }
+    }
+    AFunction = nullptr;
+    return false;
+}
+
+bool TNUXExpressionEvalFunctionList::Find(std::u16string_view AName, TNUXExpressionEvalFunction*& AFunction) const
+{
+    for (Integer i = 0; i < Count(); ++i) {
+        if (SameTextAscii(Items(i)->FName, AName)) {
+            AFunction = Items(i);
+            return true;
+        }
+    }
+    AFunction = nullptr;
+    if (FRemap.empty())
+        return false;
+    const UnicodeString key = WideUpperCase(AName);
+    for (const auto& [name, entry] : FRemap) {
+        if (name == key) {
+            AFunction = entry;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TNUXExpressionEvalFunctionList::AddRemap(std::u16string_view AOldName, TNUXExpressionEvalFunction* AFunction)
+{
+    UnicodeString key = WideUpperCase(AOldName);
+    for (auto& remap : FRemap) {
+        if (remap.first == key) {
+            remap.second = AFunction;
+            return;
+        }
+    }
+    FRemap.emplace_back(std::move(key), AFunction);
+}
+
+void TNUXExpressionEvalFunctionList::RemoveRemaps(TNUXExpressionEvalFunction* AFunction)
+{
+    std::erase_if(FRemap, [&](const auto& remap) { return remap.second == AFunction; });
+}
+
+Integer TNUXExpressionEvalFunctionList::MaxNameLength() const
+{
+    Integer length = 0;
+    for (Integer i = 0; i < Count(); ++i)
+        length = std::max(length, Integer(Items(i)->FName.size()));
+    return length;
+}
+
+// --- Elements ---------------------------------------------------------------
+
+UnicodeString TNUXExpressionElementConstant::ToString(const TNUXCustomExpression*) const
+{
+    return VarToStr(FValue, InvariantFormatSettings());
+}
+
+TNUXExpressionElements::~TNUXExpressionElements()
+{
+    for (TNUXExpressionElement* e : FList)
+        Free(e);
+}
+
+Variant TNUXExpressionElements::Value(Integer AIndex) const
+{
+    Variant v;
+    Items(AIndex)->Evaluate(v);
+    return v;
+}
+
+void TNUXExpressionElements::Add(TNUXExpressionElement* AElement) { FList.push_back(AElement); }
+
+void TNUXExpressionElements::Fold()
+{
+    for (TNUXExpressionElement*& slot : FList) {
+        slot->Optimize();
+        if (!slot->IsConstant() || slot->InheritsFrom(TNUXExpressionElementConstant::StaticClass()))
+            continue;
+        Variant value;
+        slot->Evaluate(value);
+        TNUXExpressionElement* folded = New<TNUXExpressionElementConstant>(std::move(value));
+        Free(std::exchange(slot, folded));
+    }
+}
+
+bool TNUXExpressionElements::IsConstant() const
+{
+    return std::all_of(FList.begin(), FList.end(), [](const TNUXExpressionElement* e) { return e->IsConstant(); });
+}
+
+UnicodeString TNUXExpressionElements::ToString(const TNUXCustomExpression* AOwner) const
+{
+    UnicodeString s;
+    for (size_t i = 0; i < FList.size(); ++i) {
+        if (i > 0)
+            s += u',';
+        s += FList[i]->ToString(AOwner);
+    }
+    return s;
+}
+
+TNUXExpressionElementFunction::TNUXExpressionElementFunction(TNUXExpressionEvalFunction* AEvalFunc)
+    : FEvalFunc(AEvalFunc)
+{
+    if (!FEvalFunc)
+        throw ENUXExpressionCompiler(u"EvalFunc not assigned");
+}
+
+bool TNUXExpressionElementFunction::IsConstant() const
+{
+    return FEvalFunc->FDependsFromParametersOnly && FParams.IsConstant();
+}
+
+void TNUXExpressionElementFunction::Evaluate(Variant& AResult)
+{
+    FEvalFunc->FProc(&FParams, AResult);
+}
+
+UnicodeString TNUXExpressionElementFunction::ToString(const TNUXCustomExpression* AOwner) const
+{
+    if (FParams.Count() == 0)
+        return FEvalFunc->FName;
+    return FEvalFunc->FName + u"(" + FParams.ToString(AOwner) + u")";
+}
+
+bool TNUXExpressionElementFunction::Uses(const TNUXExpressionEvalFunction* AEntry) const
+{
+    if (FEvalFunc == AEntry)
+        return true;
+    for (const TNUXExpressionElement* e : FParams.FList)
+        if (e->Uses(AEntry))
+            return true;
+    return false;
+}
+
+Integer TNUXExpressionElementFunction::Depth() const
+{
+    Integer depth = 0;
+    for (const TNUXExpressionElement* e : FParams.FList)
+        depth = std::max(depth, e->Depth());
+    return depth + 1;
+}
+
+UnicodeString TNUXExpressionElementOperator::ToString(const TNUXCustomExpression* AOwner) const
+{
+    auto operand = [&](Integer i) {
+        const TNUXExpressionElement* e = FParams.Items(i);
+        UnicodeString s = e->ToString(AOwner);
+        return e->InheritsFrom(TNUXExpressionElementOperator::StaticClass()) ? u"(" + s + u")" : s;
+    };
+    if (FParams.Count() == 2)
+        return operand(0) + u" " + FEvalFunc->FName + u" " + operand(1);
+    if (FParams.Count() == 1)
+        return FEvalFunc->FName + u" " + operand(0);
+    return TNUXExpressionElementFunction::ToString(AOwner);
+}
+
+// --- Compiler ---------------------------------------------------------------
+
+TNUXCustomExpressionCompiler::TNUXCustomExpressionCompiler(TNUXCustomExpression* AOwner, Integer ADepth)
+    : TNUXParser(GetDelimiters(), GetQuotes(), GetSpaces()), FOwner(AOwner), FDepth(ADepth)
+{
+    SetQuotedTextAsSingleToken(true);
+    SetQuotedTextAsSingleTokenUnquot(true);
+    SetSkipDelimiters(false);
+    SetSkipSpaces(true);
+}
+
+std::u16string_view TNUXCustomExpressionCompiler::GetDelimiters()
+{
+    static constexpr char16_t delimiters[] = u"%=:+-\\/*;,|(){}<>[].@#$^&?!\"\u201C\u201D\u00AB\u00BB' \r\n\t\0_";
+    return {delimiters, std::size(delimiters) - 1};
+}
+
+std::u16string_view TNUXCustomExpressionCompiler::GetQuotes() { return u"\"'"; }
+
+std::u16string_view TNUXCustomExpressionCompiler::GetSpaces() { return {u" \r\n\t\0", 5}; }
+
+TNUXExpressionElement* TNUXCustomExpressionCompiler::Compile()
+{
+    if (ScanCount() > NUXExpressionMaxLength)
+        throw ENUXExpressionCompiler(Format(u"Syntax error: expression is longer than %d characters",
+                                            {NUXExpressionMaxLength}));
+    TNUXExpressionFastStack<TNUXExpressionElement> output(true);
+    TNUXExpressionFastStack<TNUXExpressionEvalOperator> operators(false);
+    FOutputBuffer = &output;
+    FOperatorStack = &operators;
+    struct TReset {
+        TNUXCustomExpressionCompiler* Self;
+        ~TReset() { Self->FOutputBuffer = nullptr, Self->FOperatorStack = nullptr; }
+    } reset{this};
+    return DoCompile();
+}
+
+TNUXExpressionElement* TNUXCustomExpressionCompiler::DoCompile()
+{
+    FPrevSolidToken = ecsttNone;
+    while (GetToken(FToken))
+        if (!ProcessToken())
+            RaiseError(u"Syntax Error: Unexpected token");
+    FToken.Reset();
+    while (FOperatorStack->Count() > 0)
+        OutputOperator(FOperatorStack->Pop());
+    if (FOutputBuffer->Count() != 1)
+        RaiseError(u"Syntax Error: too many expressions in the string");
+    return FOutputBuffer->Pop();
+}
+
+bool TNUXCustomExpressionCompiler::ProcessToken()
+{
+    switch (FToken.TokenType) {
+    case ptkQuotedText: PushOutput(New<TNUXExpressionElementConstant>(FToken.ToString())); break;
+    case etkReal: {
+        Double value;
+        if (!TryStrToFloat(FToken.ToString(), value, InvariantFormatSettings()))
+            return false;
+        PushOutput(New<TNUXExpressionElementConstant>(value));
+        break;
+    }
+    case etkInteger: {
+        Integer value;
+        if (!TryStrToInt(FToken.ToString(), value))
+            return false;
+        PushOutput(New<TNUXExpressionElementConstant>(value));
+        break;
+    }
+    case etkFunction: ProcessFunction(reinterpret_cast<TNUXExpressionEvalFunction*>(FToken.Context)); return true;
+    case etkOperator: ProcessOperator(reinterpret_cast<TNUXExpressionEvalOperator*>(FToken.Context)); return true;
+    case ptkDelimiter: return ProcessDelimiter(FToken);
+    default: return false;
+    }
+    FPrevSolidToken = ecsttOperand;
+    return true;
+}
+
+bool TNUXCustomExpressionCompiler::ProcessDelimiter(const TNUXParserToken& AToken)
+{
+    if (AToken.DataLength != 1)
+        return false;
+    if (*AToken.Data == u'(') {
+        FOperatorStack->Push(nullptr); // the open-bracket sentinel
+        return true;
+    }
+    if (*AToken.Data == u')') {
+        while (TNUXExpressionEvalOperator* op = FOperatorStack->Pop())
+            OutputOperator(op);
+        return true;
+    }
+    return false;
+}
+
+void TNUXCustomExpressionCompiler::ProcessOperator(TNUXExpressionEvalOperator* AEntry)
+{
+    while (FOperatorStack->Count() > 0) {
+        TNUXExpressionEvalOperator* top = FOperatorStack->Peek();
+        if (!top)
+            break;
+        bool pops = AEntry->FAssociativity == eoaLeftToRight ? top->FPriority >= AEntry->FPriority
+                                                               : top->FPriority > AEntry->FPriority;
+        if (!pops)
+            break;
+        OutputOperator(FOperatorStack->Pop());
+    }
+    FOperatorStack->Push(AEntry);
+    FPrevSolidToken = ecsttOperator;
+}
+
+void TNUXCustomExpressionCompiler::OutputOperator(TNUXExpressionEvalOperator* AEntry)
+{
+    if (!AEntry)
+        RaiseError(u"Syntax error: Unequal brackets");
+    TElementPtr element(CreateOperatorElement(AEntry));
+    auto* op = static_cast<TNUXExpressionElementOperator*>(element.get());
+    const Integer count = std::max(AEntry->FParamsCount, 0);
+    if (FOutputBuffer->Count() < count)
+        RaiseError(Format(u"Syntax error: function \"%s\" has too small arguments", {AEntry->FName}));
+    std::vector<TNUXExpressionElement*> operands(size_t(count), nullptr);
+    for (Integer i = count - 1; i >= 0; --i)
+        operands[size_t(i)] = FOutputBuffer->Pop();
+    for (TNUXExpressionElement* e : operands)
+        op->FParams.Add(e);
+    PushOutput(element.release());
+}
+
+void TNUXCustomExpressionCompiler::PushOutput(TNUXExpressionElement* AElement)
+{
+    TElementPtr element(AElement);
+    // Counted on the way up, so a deep chain is refused before it gets deeper.
+    if (element->Depth() + FDepth > NUXExpressionMaxDepth)
+        RaiseError(Format(u"Syntax error: expression is nested deeper than %d levels", {NUXExpressionMaxDepth}));
+    FOutputBuffer->Push(element.release());
+}
+
+TNUXExpressionElement* TNUXCustomExpressionCompiler::CompileArgument(const char16_t* AFirst, const char16_t* ALast)
+{
+    if (AFirst == ALast)
+        return New<TNUXExpressionElementConstant>(UnicodeString());
+    std::unique_ptr<TNUXCustomExpressionCompiler, void (*)(TObject*)> compiler(FOwner->CreateCompiler(FDepth + 1),
+                                                                               &Free);
+    compiler->Initialize(AFirst, Integer(ALast - AFirst));
+    return compiler->Compile();
+}
+
+void TNUXCustomExpressionCompiler::ProcessFunction(TNUXExpressionEvalFunction* AEntry)
+{
+    if (FDepth + 1 > NUXExpressionMaxDepth)
+        RaiseError(Format(u"Syntax error: expression is nested deeper than %d levels", {NUXExpressionMaxDepth}));
+    TElementPtr element(CreateFunctionElement(AEntry));
+    auto* function = static_cast<TNUXExpressionElementFunction*>(element.get());
+    if (ScanCount() > 0 && *Scan() == u'(') {
+        MoveToNextSymbol();
+        const char16_t* argument = Scan();
+        Integer depth = 0;
+        bool closed = false;
+        TNUXParserToken token;
+        while (!closed && GetToken(token)) {
+            if (token.TokenType != ptkDelimiter || token.DataLength != 1)
+                continue;
+            const char16_t c = *token.Data;
+            if (c == u'(') {
+                ++depth;
+            } else if (c == u')' && depth > 0) {
+                --depth;
+            } else if (c == u',' && depth == 0) {
+                function->FParams.Add(CompileArgument(argument, token.Data));
+                argument = Scan();
+            } else if (c == u')') {
+                if (token.Data != argument || function->FParams.Count() > 0)
+                    function->FParams.Add(CompileArgument(argument, token.Data));
+                closed = true;
+            }
+        }
+        if (!closed)
+            RaiseError(u"Syntax error: Unequal brackets");
+    }
+    const Integer count = function->FParams.Count();
+    TNUXExpressionEvalFunction* entry = AEntry;
+    TNUXExpressionEvalFunction* overload;
+    if (entry->FParamsCount >= 0 && entry->FParamsCount != count &&
+        FOwner->KnownFunctions()->Find(entry->FName, count, overload))
+        entry = overload;
+    function->FEvalFunc = entry;
+    if (entry->FParamsCount >= 0 && count < entry->FParamsCount)
+        RaiseError(Format(u"Syntax error: function \"%s\" has too small arguments", {entry->FName}));
+    if (entry->FParamsCount >= 0 && count > entry->FParamsCount)
+        RaiseError(Format(u"Syntax error: function \"%s\" has too many arguments", {entry->FName}));
+    PushOutput(element.release());
+    FPrevSolidToken = ecsttOperand;
+}
+
+TNUXExpressionElementFunction* TNUXCustomExpressionCompiler::CreateFunctionElement(TNUXExpressionEvalFunction* AEntry)
+{
+    return New<TNUXExpressionElementFunction>(AEntry);
+}
+
+TNUXExpressionElementOperator* TNUXCustomExpressionCompiler::CreateOperatorElement(TNUXExpressionEvalOperator* AEntry)
+{
+    return New<TNUXExpressionElementOperator>(AEntry);
+}
+
+void TNUXCustomExpressionCompiler::RaiseError(const UnicodeString& AMessage) const
+{
+    if (ScanCount() <= 0)
+        throw ENUXExpressionCompiler(AMessage);
+    const UnicodeString rest(Scan(), size_t(std::min(ScanCount(), ScanCursorLength)));
+    throw ENUXExpressionCompiler(AMessage + u"\r\n" +
+                                 Format(u"Token: \"%s\", Scan Cursor: \"%s\"", {FToken.ToString(), rest}));
+}
+
+// --- Expression -------------------------------------------------------------
+
+TNUXCustomExpression::TNUXCustomExpression()
+    : FKnownFunctions(New<TNUXExpressionEvalFunctionList>()), FKnownOperators(New<TNUXExpressionEvalFunctionList>())
+{
+}
+
+TNUXCustomExpression::~TNUXCustomExpression()
+{
+    SetCacheSize(0);
+    FreeCompiled();
+    Free(FKnownFunctions);
+    Free(FKnownOperators);
+}
+
+void TNUXCustomExpression::RegisterFunction(const UnicodeString& AName, TNUXExpressionEvalProc AProc, Byte ACategory)
+{
+    RegisterFunction(AName, AProc, 0, false, ACategory);
+}
+
+void TNUXCustomExpression::RegisterFunction(const UnicodeString& AName, TNUXExpressionEvalProc AProc,
+                                            Integer AParamsCount, bool ADependsFromParametersOnly, Byte ACategory)
+{
+    TNUXExpressionEvalFunction* existing;
+    if (FKnownFunctions->Find(AName, AParamsCount, existing))
+        throw ENUXExpression(
+            Format(u"The \"%s\" function with %d arguments already registered", {AName, AParamsCount}));
+    FKnownFunctions->Add(
+        New<TNUXExpressionEvalFunction>(AName, AProc, AParamsCount, ADependsFromParametersOnly, ACategory));
+}
+
+void TNUXCustomExpression::RegisterFunctionRemap(const UnicodeString& AOldName, const UnicodeString& ANewName)
+{
+    TNUXExpressionEvalFunction* target;
+    if (!FKnownFunctions->Find(ANewName, target))
+        throw ENUXExpression(Format(u"The \"%s\" function was not found", {ANewName}));
+    FKnownFunctions->AddRemap(AOldName, target);
+}
+
+void TNUXCustomExpression::RegisterOperator(const UnicodeString& AName, TNUXExpressionEvalProc AProc,
+                                            Integer AParamsCount, Integer APriority)
+{
+    if (AParamsCount != 1 && AParamsCount != 2)
+        throw ENUXExpression(u"Operator must have 1 or 2 arguments");
+    FKnownOperators->Add(New<TNUXExpressionEvalOperator>(AName, AProc, AParamsCount, APriority));
+    FMaxOperatorLength = std::max(FMaxOperatorLength, Integer(AName.size()));
+}
+
+void TNUXCustomExpression::RegisterVariable(const UnicodeString& AName, Variant* AValue)
+{
+    TNUXExpressionEvalFunction* existing;
+    if (FKnownFunctions->Find(AName, existing)) {
+        auto* variable = dynamic_cast<TNUXExpressionEvalVariable*>(existing);
+        if (!variable)
+            throw ENUXExpression(Format(u"The \"%s\" variable already registered", {AName}));
+        variable->FValue = AValue;
+        return;
+    }
+    FKnownFunctions->Add(New<TNUXExpressionEvalVariable>(AName, AValue));
+}
+
+void TNUXCustomExpression::UnregisterFunctionOrVariable(const UnicodeString& AName)
+{
+    TNUXExpressionEvalFunction* entry;
+    if (!FKnownFunctions->Find(AName, entry))
+        return;
+    if (FCompiled && !FCompiledCached && FCompiled->Uses(entry))
+        FreeCompiled();
+    for (auto it = FCache.begin(); it != FCache.end();) {
+        if (!it->second->Uses(entry)) {
+            ++it;
+            continue;
+        }
+        if (it->second == FCompiled)
+            FCompiled = nullptr;
+        Free(it->second);
+        it = FCache.erase(it);
+    }
+    FKnownFunctions->RemoveRemaps(entry);
+    FKnownFunctions->Remove(entry);
+}
+
+TNUXExpressionElement* TNUXCustomExpression::CompileText(const UnicodeString& S)
+{
+    std::unique_ptr<TNUXCustomExpressionCompiler, void (*)(TObject*)> compiler(CreateCompiler(), &Free);
+    compiler->Initialize(S.data(), Integer(std::min<size_t>(S.size(), size_t(NUXExpressionMaxLength) + 1)));
+    return compiler->Compile();
+}
+
+void TNUXCustomExpression::Compile(const UnicodeString& S)
+{
+    if (FCacheSize == 0) {
+        FreeCompiled();
+        FCompiled = CompileText(S);
+        FCompiledCached = false;
+        return;
+    }
+    for (const auto& [text, tree] : FCache) {
+        if (WideSameText(text, S)) {
+            FreeCompiled();
+            FCompiled = tree;
+            FCompiledCached = true;
+            return;
+        }
+    }
+    TrimCache(size_t(FCacheSize) - 1);
+    FreeCompiled();
+    TNUXExpressionElements root;
+    root.Add(CompileText(S));
+    root.Fold();
+    FCompiled = root.Items(0);
+    root.FList.clear();
+    FCache.emplace_back(S, FCompiled);
+    FCompiledCached = true;
+}
+
+void TNUXCustomExpression::Optimize()
+{
+    if (!FCompiled || FCacheSize != 0)
+        return;
+    TNUXExpressionElements root;
+    root.Add(FCompiled);
+    FCompiled = nullptr;
+    struct TTake {
+        TNUXExpressionElements& Root;
+        TNUXExpressionElement*& Compiled;
+        ~TTake()
+        {
+            Compiled = Root.Items(0);
+            Root.FList.clear();
+        }
+    } take{root, FCompiled};
+    root.Fold();
+}
+
+Variant TNUXCustomExpression::Evaluate()
+{
+    if (!FCompiled)
+        throw ENUXExpression(u"Expression not compiled");
+    Variant result;
+    FCompiled->Evaluate(result);
+    return result;
+}
+
+Variant TNUXCustomExpression::Evaluate(const UnicodeString& S)
+{
+    Compile(S);
+    return Evaluate();
+}
+
+UnicodeString TNUXCustomExpression::ToString() const { return FCompiled ? FCompiled->ToString(this) : UnicodeString(); }
+
+void TNUXCustomExpression::SetCacheSize(Byte AValue)
+{
+    TrimCache(AValue);
+    FCacheSize = AValue;
+}
+
+TNUXCustomExpressionCompiler* TNUXCustomExpression::CreateCompiler(Integer ADepth)
+{
+    return New<TNUXCustomExpressionCompiler>(this, ADepth);
+}
+
+void TNUXCustomExpression::FreeCompiled()
+{
+    if (!FCompiledCached)
+        Free(FCompiled);
+    FCompiled = nullptr;
+    FCompiledCached = false;
+}
+
+void TNUXCustomExpression::TrimCache(size_t ACount)
+{
+    while (FCache.size() > ACount) {
+        TNUXExpressionElement* oldest = FCache.front().second;
+        if (oldest == FCompiled)
+            FCompiled = nullptr, FCompiledCached = false;
+        Free(oldest);
+        FCache.erase(FCache.begin());
+    }
+}

@@ -1,0 +1,108 @@
+// The math expression on the texts that binding links carry, beside muparser
+// evaluating the same texts in the same run. Two paths: compile and evaluate
+// per call (the bindings' shared expression keeps no cache) and evaluation of
+// a cached tree. Counter "vs_muparser" is muparser's best time over ours for
+// the same work (above 1 is faster). Run with --benchmark_repetitions=5.
+#include <benchmark/benchmark.h>
+#include <muParser.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "NUX/Base/NUX.Expressions.Math.h"
+
+namespace {
+using TClock = std::chrono::steady_clock;
+
+// Written so that both dialects read them the same way.
+constexpr const char* Texts[] = {
+    "Value * 100 / 255",
+    "(Value + 1) * (Value - 1) / 3 + 2 * Value",
+    "max(Value, 10) - min(Value, 3) + abs(Value - 50)",
+    "2 + 3 * 4 - Value / 2 + (Value - 1) * (Value + 1)",
+};
+constexpr size_t TextCount = std::size(Texts);
+
+UnicodeString Text(size_t i) { return Utf8ToString(Texts[i]); }
+
+// The best time of `runs` rounds of `round`.
+template <class F>
+TClock::duration BestTime(F round, int runs)
+{
+    TClock::duration best = TClock::duration::max();
+    for (int i = 0; i < runs; ++i) {
+        TClock::time_point start = TClock::now();
+        round();
+        best = std::min(best, TClock::now() - start);
+    }
+    return best;
+}
+
+constexpr int CallsPerRound = 1000;
+
+// One round: every text compiled and evaluated CallsPerRound times.
+TClock::duration MuparserCompileEvaluate()
+{
+    double value = 42;
+    return BestTime(
+        [&] {
+            for (int n = 0; n < CallsPerRound; ++n)
+                for (const char* text : Texts) {
+                    mu::Parser parser;
+                    parser.DefineVar("Value", &value);
+                    parser.SetExpr(text);
+                    benchmark::DoNotOptimize(parser.Eval());
+                }
+        },
+        8);
+}
+
+TClock::duration MuparserEvaluate()
+{
+    double value = 42;
+    mu::Parser parsers[TextCount];
+    for (size_t i = 0; i < TextCount; ++i) {
+        parsers[i].DefineVar("Value", &value);
+        parsers[i].SetExpr(Texts[i]);
+        parsers[i].Eval();
+    }
+    return BestTime(
+        [&] {
+            for (int n = 0; n < CallsPerRound; ++n)
+                for (mu::Parser& parser : parsers)
+                    benchmark::DoNotOptimize(parser.Eval());
+        },
+        8);
+}
+
+void Measure(benchmark::State& state, Byte cacheSize, TClock::duration reference)
+{
+    UnicodeString texts[TextCount];
+    for (size_t i = 0; i < TextCount; ++i)
+        texts[i] = Text(i);
+    Variant value = 42;
+    TNUXMathExpression* expression = New<TNUXMathExpression>();
+    expression->RegisterVariable(u"Value", &value);
+    expression->SetCacheSize(cacheSize);
+    TClock::duration ours = TClock::duration::max();
+    for (auto _ : state) {
+        TClock::time_point start = TClock::now();
+        for (int n = 0; n < CallsPerRound; ++n)
+            for (const UnicodeString& text : texts)
+                benchmark::DoNotOptimize(expression->Evaluate(text));
+        ours = std::min(ours, TClock::now() - start);
+    }
+    Free(expression);
+    state.SetItemsProcessed(state.iterations() * CallsPerRound * Int64(TextCount));
+    state.counters["vs_muparser"] = double(reference.count()) / double(ours.count());
+}
+
+void BM_CompileEvaluate(benchmark::State& state) { Measure(state, 0, MuparserCompileEvaluate()); }
+void BM_CachedEvaluate(benchmark::State& state) { Measure(state, 16, MuparserEvaluate()); }
+
+} // namespace
+
+BENCHMARK(BM_CompileEvaluate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CachedEvaluate)->Unit(benchmark::kMillisecond);
+
