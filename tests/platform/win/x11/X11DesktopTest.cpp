@@ -117,10 +117,10 @@ TEST_F(X11DesktopTest, TheWindowsIconsStandInNetWmIconStraightAlpha)
     EXPECT_EQ(longs(data), bigOnly) << "made with the window";
 
     SendMessage(wnd.Handle, WM_SETICON, ICON_SMALL, LPARAM(small));
-    XSync(gPeer, False);
-    ASSERT_TRUE(ReadProperty(xid, Intern("_NET_WM_ICON"), false, data));
     std::vector<uint32_t> both = bigOnly;
     both.insert(both.end(), {1, 1, 0xFF00FF00u});
+    // The server takes our side's requests in its own time.
+    PumpUntil([&] { return ReadProperty(xid, Intern("_NET_WM_ICON"), false, data) && longs(data) == both; });
     EXPECT_EQ(longs(data), both) << "both sizes for the window manager to choose";
     DestroyWindow(wnd.Handle);
     DeleteObject(big);
