@@ -475,30 +475,15 @@ TEST_F(X11VclTest, AHintShowsAfterHintPauseAsAPopupThatLeavesTheKeyboardAlone)
 
 TEST_F(X11VclTest, TheWindowManagerReadsTheFormsIconElseTheApplications)
 {
-    auto icon = [](int size, uint32_t premultiplied) {
-        BITMAPINFO info{};
-        info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB};
-        void* bits = nullptr;
-        HBITMAP bmp = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
-        std::fill_n(static_cast<uint32_t*>(bits), size * size, premultiplied);
-        return HICON(bmp);
-    };
-    auto netWmIcon = [](Window w) { // the items' 32 bits; none without the property
-        std::string data;
-        std::vector<uint32_t> items;
-        if (ReadProperty(w, Intern("_NET_WM_ICON"), false, data))
-            for (size_t i = 0; i + sizeof(long) <= data.size(); i += sizeof(long))
-                items.push_back(uint32_t(*reinterpret_cast<const long*>(data.data() + i)));
-        return items;
-    };
+    auto netWmIcon = [](Window w) { return ReadItems(w, Intern("_NET_WM_ICON")); };
     const std::vector<uint32_t> blue{2, 2, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF};
     const std::vector<uint32_t> halfRed{1, 1, 0x80FF0000}; // straight alpha
-    Application->Icon()->SetHandle(icon(2, 0xFF0000FF));
+    Application->Icon()->SetHandle(SolidIcon(2, 0xFF0000FF));
     TTestForm* form = NewForm({200, 150, 500, 350});
     ASSERT_TRUE(ShowAndWait(form));
     EXPECT_EQ(netWmIcon(Xid(form)), blue) << "the application's, from the start";
 
-    form->Icon()->SetHandle(icon(1, 0x80800000));
+    form->Icon()->SetHandle(SolidIcon(1, 0x80800000));
     EXPECT_TRUE(PumpUntil([&] { return netWmIcon(Xid(form)) == halfRed; })) << "its own";
     form->Icon()->SetHandle(0);
     EXPECT_TRUE(PumpUntil([&] { return netWmIcon(Xid(form)) == blue; })) << "the application's again";

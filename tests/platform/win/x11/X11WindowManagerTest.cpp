@@ -229,19 +229,10 @@ protected:
         XTranslateCoordinates(gPeer, w, root, 0, 0, &x, &y, &child);
         return RECT{x, y, LONG(x + width), LONG(y + height)};
     }
-    static std::vector<Atom> NetState(Window w)
-    {
-        std::string data;
-        std::vector<Atom> atoms;
-        if (ReadProperty(w, Intern("_NET_WM_STATE"), false, data))
-            for (size_t i = 0; i + sizeof(long) <= data.size(); i += sizeof(long))
-                atoms.push_back(Atom(*reinterpret_cast<const long*>(data.data() + i)));
-        return atoms;
-    }
     static bool HasState(Window w, const char* name)
     {
-        const auto atoms = NetState(w);
-        return std::find(atoms.begin(), atoms.end(), Intern(name)) != atoms.end();
+        const auto atoms = ReadItems(w, Intern("_NET_WM_STATE"));
+        return std::find(atoms.begin(), atoms.end(), uint32_t(Intern(name))) != atoms.end();
     }
     // What a pager or task bar sends to the window manager about a window.
     static void AskRoot(Window about, const char* type, std::vector<long> data)
