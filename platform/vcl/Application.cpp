@@ -59,6 +59,8 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner), FHintWindow
     FObjectInstance = MakeObjectInstance([this](TMessage& m) { WndProc(m); });
     FHandle = CreateWindowEx(0, AppClassName(), u"", WS_POPUP, 0, 0, 0, 0, 0, 0, 0, nullptr);
     SetWindowLongPtr(FHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FObjectInstance));
+    FIcon = New<TIcon>();
+    FIcon->OnChange = TNotifyEvent(this, &TApplication::IconChanged);
 }
 
 TApplication::~TApplication()
@@ -68,6 +70,8 @@ TApplication::~TApplication()
     FHintWindow = nullptr;
     // The forms it owns go before its window.
     DestroyComponents();
+    FIcon->SetHandle(0); // the forms left behind let go of it
+    Free(FIcon);
     if (IsWindow(FHandle))
         DestroyWindow(FHandle);
     FreeObjectInstance(FObjectInstance);
@@ -107,6 +111,16 @@ void TApplication::SetTitle(const UnicodeString& value)
 {
     FTitle = value;
     SetWindowText(FHandle, value.c_str());
+}
+
+void TApplication::IconChanged(TObject*)
+{
+    const HICON icon = FIcon->Handle();
+    SendMessage(FHandle, WM_SETICON, ICON_BIG, LPARAM(icon));
+    SendMessage(FHandle, WM_SETICON, ICON_SMALL, LPARAM(icon));
+    if (Screen)
+        for (Integer i = 0; i < Screen->CustomFormCount(); ++i)
+            Screen->CustomForms(i)->Perform(CM_ICONCHANGED, 0, 0);
 }
 
 // --- Message loop --------------------------------------------------------------

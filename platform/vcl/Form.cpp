@@ -103,6 +103,8 @@ void TCustomForm::InitializeNewForm()
     FParentFont = false;
     FColor = clBtnFace;
     FPixelsPerInch = Screen->PixelsPerInch();
+    FIcon = New<TIcon>();
+    FIcon->OnChange = TNotifyEvent(this, &TCustomForm::IconChanged);
 }
 
 TCustomForm::~TCustomForm()
@@ -110,6 +112,7 @@ TCustomForm::~TCustomForm()
     if (HandleAllocated())
         DestroyHandle();
     Screen->RemoveForm(this);
+    Free(FIcon);
 }
 
 void TCustomForm::AfterConstruction()
@@ -286,6 +289,21 @@ void TCustomForm::CreateWnd()
         SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (FAlphaBlend || FTransparentColor)
         ApplyLayered();
+    Perform(CM_ICONCHANGED, 0, 0);
+}
+
+void TCustomForm::IconChanged(TObject*) { Perform(CM_ICONCHANGED, 0, 0); }
+
+void TCustomForm::CMIconChanged(TMessage&)
+{
+    if (!HandleAllocated() || Parent() || ParentWindow() != 0)
+        return;
+    HICON icon = FIcon->Handle();
+    if (!icon && Application)
+        icon = Application->Icon()->Handle();
+    // One picture for both sizes: the window manager scales it.
+    SendMessage(Handle(), WM_SETICON, ICON_BIG, LPARAM(icon));
+    SendMessage(Handle(), WM_SETICON, ICON_SMALL, LPARAM(icon));
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle value)
@@ -928,6 +946,7 @@ void TCustomForm::Dispatch(TMessage& Message)
     case CM_ACTIVATE: CMActivate(Message); break;
     case CM_DEACTIVATE: CMDeactivate(Message); break;
     case CM_DIALOGKEY: CMDialogKey(Message); break;
+    case CM_ICONCHANGED: CMIconChanged(Message); break;
     case CM_RELEASE: CMRelease(Message); break;
     case CM_SHOWINGCHANGED: CMShowingChanged(Message); break;
     case CM_UPDATEACTIONS: CMUpdateActions(Message); break;

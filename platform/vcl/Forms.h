@@ -95,6 +95,10 @@ public:
     void SetKeyPreview(bool value) { FKeyPreview = value; }
     // The monitor the form lies on.
     TMonitor* Monitor();
+    // What the title bar and the task bar show; while empty, the
+    // application's icon.
+    TIcon* Icon() const { return FIcon; }
+    void SetIcon(TIcon* value) { FIcon->Assign(value); }
 
     // Layered window: constant alpha and a colour key.
     bool AlphaBlend() const { return FAlphaBlend; }
@@ -194,6 +198,7 @@ protected:
     virtual void CMActivate(TMessage& Message);
     virtual void CMDeactivate(TMessage& Message);
     void CMDialogKey(TMessage& Message) override;
+    virtual void CMIconChanged(TMessage& Message);
     virtual void CMRelease(TMessage& Message);
     void CMShowingChanged(TMessage& Message) override;
     virtual void CMUpdateActions(TMessage& Message);
@@ -209,7 +214,9 @@ private:
     void SetActive(bool value);
     void SetWindowFocus();
     void CloseModal();
+    void IconChanged(TObject* Sender);
 
+    TIcon* FIcon;
     TFormBorderStyle FBorderStyle = bsSizeable;
     TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
     TFormStyle FFormStyle = fsNormal;
@@ -393,6 +400,9 @@ public:
     HWND Handle() const { return FHandle; }
     const UnicodeString& Title() const { return FTitle; }
     void SetTitle(const UnicodeString& value);
+    // The forms without an icon of their own show this one.
+    TIcon* Icon() const { return FIcon; }
+    void SetIcon(TIcon* value) { FIcon->Assign(value); }
 
     // The message loop. Posts WM_QUIT; loops end when they see it.
     void Terminate();
@@ -500,6 +510,7 @@ private:
     void StopHintTimer();
     void HintTimerExpired();
     void ActionTimerExpired();
+    void IconChanged(TObject* Sender);
     void Notification(TComponent* AComponent, TOperation Operation) override;
     friend class TApplicationEvents;
     // Calls that event of every TApplicationEvents after the application's own.
@@ -507,6 +518,7 @@ private:
 
     HWND FHandle = 0;
     WNDPROC FObjectInstance = nullptr;
+    TIcon* FIcon;
     std::vector<TApplicationEvents*> FEvents;
     TForm* FMainForm = nullptr;
     bool FMainFormOnTaskBar = false;

@@ -182,8 +182,9 @@ void SyncNative(TWnd& root)
         if (big || small)
             root.Native->SetIcons(big, small);
     }
-    root.Native->SetBounds(NativeBounds(root));
+    // The state first: a maximized window's place is the window manager's.
     root.Native->SetState(StateOf(root));
+    root.Native->SetBounds(NativeBounds(root));
     root.Native->SetVisible(shown);
     if (shown && !root.Surface && EnsureSurface(root))
         return; // new pixels: the window paints them

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +45,7 @@ constexpr const char* AtomNames[] = {
     "ORVO_TRANSFER", "ORVO_TIME", "XdndAware", "XdndProxy", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave",
     "XdndDrop", "XdndFinished", "XdndSelection", "XdndTypeList", "XdndActionCopy", "XdndActionMove",
     "XdndActionLink", "XdndActionAsk", "_NET_WM_ICON", "_NET_SYSTEM_TRAY_OPCODE", "_XEMBED_INFO", "MANAGER",
+    "WM_STATE",
 };
 static_assert(sizeof(TX11Atoms) == std::size(AtomNames) * sizeof(Atom));
 
@@ -214,10 +216,11 @@ TX11Backend::TX11Backend(Display* display)
     }
 
     FWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    FStateTimer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     FEpoll = epoll_create1(EPOLL_CLOEXEC);
-    if (FWakeFd < 0 || FEpoll < 0)
+    if (FWakeFd < 0 || FStateTimer < 0 || FEpoll < 0)
         RaiseLastOSError(errno, u"Watching the X display");
-    for (int fd : {ConnectionNumber(Dpy), FWakeFd}) {
+    for (int fd : {ConnectionNumber(Dpy), FWakeFd, FStateTimer}) {
         epoll_event ev{};
         ev.events = EPOLLIN;
         ev.data.fd = fd;
@@ -241,6 +244,7 @@ TX11Backend::~TX11Backend()
     }
     close(FEpoll);
     close(FWakeFd);
+    close(FStateTimer);
     XCloseDisplay(Dpy);
 }
 
@@ -466,6 +470,16 @@ void TX11Backend::ClearWake()
     (void)!read(FWakeFd, &count, sizeof count);
 }
 
+void TX11Backend::WakeAt(std::chrono::steady_clock::time_point when)
+{
+    // The steady clock is CLOCK_MONOTONIC.
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
+    itimerspec at{};
+    at.it_value.tv_sec = time_t(ns / 1000000000);
+    at.it_value.tv_nsec = long(ns % 1000000000);
+    timerfd_settime(FStateTimer, TFD_TIMER_ABSTIME, &at, nullptr);
+}
+
 void TX11Backend::Read()
 {
     std::deque<XEvent> later;
@@ -473,6 +487,10 @@ void TX11Backend::Read()
         TGuard guard(*this);
         ClearWake();
         Drain();
+        uint64_t expired;
+        if (read(FStateTimer, &expired, sizeof expired) == sizeof expired)
+            for (auto& [xid, window] : Windows)
+                window->StateWaitOver();
         later.swap(FDeferred);
     }
     for (XEvent& e : later)
@@ -614,7 +632,7 @@ void TX11Backend::Dispatch(XEvent& e)
             window->Exposed(e.xexpose);
         break;
     case PropertyNotify:
-        if (window && e.xproperty.atom == A._NET_WM_STATE)
+        if (window && (e.xproperty.atom == A._NET_WM_STATE || e.xproperty.atom == A.WM_STATE))
             window->StateProperty();
         else if (e.xproperty.window == Root && e.xproperty.atom == A._NET_WORKAREA) {
             out.Kind = TBackendEventKind::MonitorsChanged;

@@ -34,7 +34,8 @@ struct TX11Atoms {
         _NET_WORKAREA, _NET_CURRENT_DESKTOP, _NET_SUPPORTING_WM_CHECK, CLIPBOARD, TARGETS, TIMESTAMP, INCR,
         ORVO_TRANSFER, ORVO_TIME, XdndAware, XdndProxy, XdndEnter, XdndPosition, XdndStatus,
         XdndLeave, XdndDrop, XdndFinished, XdndSelection, XdndTypeList, XdndActionCopy, XdndActionMove,
-        XdndActionLink, XdndActionAsk, _NET_WM_ICON, _NET_SYSTEM_TRAY_OPCODE, _XEMBED_INFO, MANAGER;
+        XdndActionLink, XdndActionAsk, _NET_WM_ICON, _NET_SYSTEM_TRAY_OPCODE, _XEMBED_INFO, MANAGER,
+        WM_STATE;
 };
 
 class TX11TrayIcon;
@@ -71,7 +72,11 @@ public:
     Window Xid() const { return FXid; }
     void Configured(const XConfigureEvent& e);
     bool ConfigureQueued() const; // a later ConfigureNotify of ours waits in the queue
-    void StateProperty();
+    // WM_STATE or _NET_WM_STATE changed, or the window manager unmapped the
+    // window: it answered, or the user changed the state through it.
+    void StateProperty(bool unmapped = false);
+    // The window manager had its time to answer.
+    void StateWaitOver();
     void Mapped(bool viewable);
     void Exposed(const XExposeEvent& e);
     void ApplyCursor(Cursor cursor);
@@ -86,6 +91,11 @@ private:
     void ApplyIcons();
     bool AskWindowManager() const;
     void SendNetState(bool on, Atom first, Atom second = 0);
+    void AskState();
+    void ReportState(TNativeState state);
+    bool ShownState(TNativeState& state);
+    bool PlacedByWindowManager() const;
+    void SendBounds();
     bool ShouldMap() const;
     void SyncMap();
 
@@ -101,7 +111,14 @@ private:
     bool FMapped = false;   // asked to be mapped
     bool FViewable = false; // the server says it is
     bool FActivatePending = false;
-    TNativeState FState = TNativeState::Normal;
+    TNativeState FState = TNativeState::Normal; // as the window layer wants it
+    // Of a managed window: the state the window manager last showed, and the
+    // one request it has not answered yet.
+    TNativeState FShownState = TNativeState::Normal;
+    bool FAsking = false;
+    TNativeState FAsked = TNativeState::Normal, FAskedFrom = TNativeState::Normal;
+    std::chrono::steady_clock::time_point FAskedAt;
+    bool FBoundsDeferred = false; // FBounds wait until the window manager restores the window
     TNativeLook FLook;
     unsigned long FConfigureSerial = 0; // of our last move or size: older reports are stale
     RECT FExposed{};
@@ -191,6 +208,9 @@ public:
     bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
     // Makes the main thread call Read.
     void Wake();
+    // Makes the main thread call Read at that time, for the windows whose
+    // state requests wait for the window manager (one time: the latest).
+    void WakeAt(std::chrono::steady_clock::time_point when);
     // Stamps the time and the pointer position.
     void Post(TBackendEvent e);
     TX11Property GetProperty(Window w, Atom property, size_t maxBytes = 1 << 20, bool remove = false);
@@ -265,6 +285,7 @@ private:
     int FDepth = 0;
     int FEpoll = -1;
     int FWakeFd = -1;
+    int FStateTimer = -1;
     XIC FIc = nullptr;
     Window FIcWindow = 0;
     int FRandrEvent = -1;

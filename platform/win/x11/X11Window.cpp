@@ -23,6 +23,10 @@ XRectangle ToX(const RECT& r)
 
 // X windows cannot be empty.
 unsigned Extent(LONG from, LONG to) { return unsigned(std::max<LONG>(1, to - from)); }
+
+// How long a state request waits for the window manager's answer before the
+// next one goes out regardless: a window manager may turn one down.
+constexpr auto StateAnswerWait = std::chrono::seconds(1);
 } // namespace
 
 TX11Window::TX11Window(TX11Backend& backend, const TNativeWindowInfo& info)
@@ -225,8 +229,14 @@ void TX11Window::SyncMap()
     if (map == FMapped)
         return;
     FMapped = map;
-    if (map)
+    if (map) {
+        // The window manager takes the state from the properties; it answers
+        // once it manages the window.
+        FShownState = FAsked = FState;
+        FAsking = AskWindowManager();
+        FAskedAt = std::chrono::steady_clock::now();
         XMapWindow(B.Dpy, FXid);
+    }
     else if (FPopup || !B.WindowManager)
         XUnmapWindow(B.Dpy, FXid);
     else
@@ -241,12 +251,29 @@ void TX11Window::SetBounds(const RECT& bounds)
     const bool resized =
         bounds.right - bounds.left != FBounds.right - FBounds.left || bounds.bottom - bounds.top != FBounds.bottom - FBounds.top;
     FBounds = bounds;
-    ApplyHints();
-    FConfigureSerial = NextRequest(B.Dpy);
-    XMoveResizeWindow(B.Dpy, FXid, bounds.left, bounds.top, Extent(bounds.left, bounds.right),
-                      Extent(bounds.top, bounds.bottom));
     if (resized && FLook.ColorKey && !FLook.Shaped)
         ApplyShape();
+    if (PlacedByWindowManager())
+        FBoundsDeferred = true;
+    else
+        SendBounds();
+}
+
+void TX11Window::SendBounds()
+{
+    FBoundsDeferred = false;
+    ApplyHints();
+    FConfigureSerial = NextRequest(B.Dpy);
+    XMoveResizeWindow(B.Dpy, FXid, FBounds.left, FBounds.top, Extent(FBounds.left, FBounds.right),
+                      Extent(FBounds.top, FBounds.bottom));
+}
+
+// A maximized window is where the window manager puts it. Our place for it
+// waits until it is restored: sent before, the window manager would take it
+// for the place to restore to.
+bool TX11Window::PlacedByWindowManager() const
+{
+    return AskWindowManager() && (FState == TNativeState::Maximized || FShownState == TNativeState::Maximized);
 }
 
 void TX11Window::SetVisible(bool visible)
@@ -261,7 +288,6 @@ void TX11Window::SetState(TNativeState state)
     TX11Backend::TGuard guard(B);
     if (state == FState)
         return;
-    const TNativeState old = FState;
     FState = state;
     if (!AskWindowManager()) {
         ApplyHints();
@@ -269,14 +295,29 @@ void TX11Window::SetState(TNativeState state)
         SyncMap();
         return;
     }
-    if (state == TNativeState::Minimized) {
-        XIconifyWindow(B.Dpy, FXid, B.Screen);
+    AskState();
+}
+
+// One request at a time, each from the state the window manager answered
+// last: a map meant to de-iconify a window it has not iconified yet asks
+// nothing, and the window would stay iconified.
+void TX11Window::AskState()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (FState == FShownState || (FAsking && now < FAskedAt + StateAnswerWait))
         return;
-    }
-    if (old == TNativeState::Minimized)
-        XMapWindow(B.Dpy, FXid); // de-iconifies
-    SendNetState(state == TNativeState::Maximized, B.A._NET_WM_STATE_MAXIMIZED_VERT,
-                 B.A._NET_WM_STATE_MAXIMIZED_HORZ);
+    FAsking = true;
+    FAsked = FState;
+    FAskedFrom = FShownState;
+    FAskedAt = now;
+    B.WakeAt(now + StateAnswerWait);
+    if (FState == TNativeState::Minimized)
+        XIconifyWindow(B.Dpy, FXid, B.Screen);
+    else if (FShownState == TNativeState::Minimized)
+        XMapWindow(B.Dpy, FXid); // de-iconifies, maximized again if it was
+    else
+        SendNetState(FState == TNativeState::Maximized, B.A._NET_WM_STATE_MAXIMIZED_VERT,
+                     B.A._NET_WM_STATE_MAXIMIZED_HORZ);
 }
 
 void TX11Window::SetTitle(const UnicodeString& title)
@@ -412,6 +453,7 @@ void TX11Window::Mapped(bool viewable)
         FActivatePending = false;
         XSetInputFocus(B.Dpy, FXid, RevertToParent, CurrentTime);
     }
+    StateProperty(!viewable); // an iconified window counts once it is off the screen
 }
 
 void TX11Window::Configured(const XConfigureEvent& e)
@@ -419,6 +461,9 @@ void TX11Window::Configured(const XConfigureEvent& e)
     // Pop-ups are where we put them; reports older than our last request
     // are stale.
     if (FPopup || e.serial < FConfigureSerial)
+        return;
+    // Restoring: our own place goes out once the window manager answers.
+    if (FBoundsDeferred && FState != TNativeState::Maximized)
         return;
     int x = e.x, y = e.y;
     if (!e.send_event) { // real events are relative to the window manager's frame
@@ -461,24 +506,74 @@ bool TX11Window::ConfigureQueued() const
     return look.Found;
 }
 
-void TX11Window::StateProperty()
+bool TX11Window::ShownState(TNativeState& state)
 {
-    if (!AskWindowManager())
-        return;
-    const TX11Property p = B.GetProperty(FXid, B.A._NET_WM_STATE, 4096);
-    bool hidden = false, vert = false, horz = false;
-    for (size_t i = 0; p.Format == 32 && i < p.Count(); ++i) {
-        const Atom a = Atom(p.Long(i));
+    const TX11Property icccm = B.GetProperty(FXid, B.A.WM_STATE, 64);
+    if (icccm.Format != 32 || icccm.Count() < 1 || icccm.Long(0) == WithdrawnState)
+        return false; // not managed (yet)
+    bool hidden = icccm.Long(0) == IconicState, vert = false, horz = false;
+    const TX11Property net = B.GetProperty(FXid, B.A._NET_WM_STATE, 4096);
+    for (size_t i = 0; net.Format == 32 && i < net.Count(); ++i) {
+        const Atom a = Atom(net.Long(i));
         hidden |= a == B.A._NET_WM_STATE_HIDDEN;
         vert |= a == B.A._NET_WM_STATE_MAXIMIZED_VERT;
         horz |= a == B.A._NET_WM_STATE_MAXIMIZED_HORZ;
     }
-    const TNativeState state = hidden ? TNativeState::Minimized
-                               : vert && horz ? TNativeState::Maximized
-                                              : TNativeState::Normal;
-    if (state == FState)
+    // Iconified once it is off the screen as well: a map before that
+    // de-iconifies nothing.
+    state = hidden && !FViewable ? TNativeState::Minimized
+            : vert && horz      ? TNativeState::Maximized
+                                : TNativeState::Normal;
+    return true;
+}
+
+void TX11Window::StateProperty(bool unmapped)
+{
+    TNativeState shown;
+    if (!AskWindowManager() || !ShownState(shown))
         return;
+    // Unmapped while asked to iconify: the window manager did, though the
+    // properties may show it restored again already (activated meanwhile).
+    if (unmapped && FAsking && FAsked == TNativeState::Minimized)
+        shown = TNativeState::Minimized;
+    const bool changed = shown != FShownState;
+    FShownState = shown;
+    if (shown == TNativeState::Maximized && FState == TNativeState::Maximized)
+        FBoundsDeferred = false; // placed by the window manager, as asked
+    if (FAsking && std::chrono::steady_clock::now() < FAskedAt + StateAnswerWait) {
+        const bool answered = FAsked == TNativeState::Minimized || FAskedFrom != TNativeState::Minimized
+                                  ? shown == FAsked
+                                  : shown != TNativeState::Minimized;
+        if (!answered)
+            return; // on its way
+        FAsking = false;
+        AskState(); // what the window layer asked for meanwhile
+    } else if (changed) {
+        FAsking = false;
+        if (shown != FState) // the user, through the window manager
+            ReportState(shown);
+    }
+    if (FBoundsDeferred && !PlacedByWindowManager())
+        SendBounds();
+}
+
+void TX11Window::StateWaitOver()
+{
+    if (!FAsking || std::chrono::steady_clock::now() < FAskedAt + StateAnswerWait)
+        return;
+    FAsking = false;
+    if (!AskWindowManager() || FState == FShownState)
+        return;
+    if (FState != FAsked)
+        AskState(); // asked anew meanwhile
+    else
+        ReportState(FShownState); // turned down: the window stays as it is shown
+}
+
+void TX11Window::ReportState(TNativeState state)
+{
     FState = state;
+    FBoundsDeferred = false; // the window layer places it anew
     TBackendEvent out;
     out.Kind = TBackendEventKind::StateChanged;
     out.Wnd = FInfo.Wnd;

@@ -354,6 +354,61 @@ TEST_F(TFormTest, AlphaBlendAndTransparentColorMakeALayeredWindow)
     Free(form);
 }
 
+// A 32-bit icon of one colour.
+HICON SolidIcon(int size, uint32_t premultiplied)
+{
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
+    std::fill_n(static_cast<uint32_t*>(bits), size * size, premultiplied);
+    return HICON(bmp);
+}
+
+TEST_F(TFormTest, TheWindowShowsTheFormsIconElseTheApplications)
+{
+    auto shown = [](TCustomForm* form) {
+        THeadlessBackend::TWindowState state;
+        if (!Headless().Window(form->Handle(), state))
+            return std::pair<HICON, HICON>{HICON(-1), HICON(-1)};
+        return std::pair{state.IconBig, state.IconSmall};
+    };
+    auto both = [](HICON icon) { return std::pair{icon, icon}; };
+    Application->Icon()->SetHandle(SolidIcon(32, 0xFF0000FF));
+    TTestForm* plain = NewForm({50, 50, 250, 150});
+    TTestForm* own = NewForm({300, 50, 500, 150});
+    own->Icon()->SetHandle(SolidIcon(16, 0xFFFF0000));
+    plain->Show();
+    own->Show();
+    PumpPending();
+    EXPECT_EQ(shown(plain), both(Application->Icon()->Handle())) << "made with the window";
+    EXPECT_EQ(shown(own), both(own->Icon()->Handle()));
+    EXPECT_EQ(HICON(SendMessage(Application->Handle(), WM_GETICON, ICON_BIG, 0)), Application->Icon()->Handle());
+
+    Application->Icon()->SetHandle(SolidIcon(48, 0xFF00FF00));
+    EXPECT_EQ(shown(plain), both(Application->Icon()->Handle())) << "follows the application's";
+    EXPECT_EQ(shown(own), both(own->Icon()->Handle())) << "keeps its own";
+
+    TIcon* other = New<TIcon>();
+    other->SetHandle(SolidIcon(24, 0x80800000));
+    plain->SetIcon(other);
+    Free(other);
+    EXPECT_NE(plain->Icon()->Handle(), HICON(0)) << "a copy";
+    EXPECT_EQ(shown(plain), both(plain->Icon()->Handle()));
+    own->Icon()->SetHandle(0);
+    EXPECT_EQ(shown(own), both(Application->Icon()->Handle())) << "emptied: the application's again";
+    Application->Icon()->SetHandle(0);
+    EXPECT_EQ(shown(own), both(HICON(0)));
+
+    own->SetBorderStyle(bsDialog); // a new window
+    own->Icon()->SetHandle(SolidIcon(16, 0xFFFFFFFF));
+    own->SetBorderStyle(bsSingle);
+    PumpPending();
+    EXPECT_EQ(shown(own), both(own->Icon()->Handle())) << "the new window has it too";
+    Free(plain);
+    Free(own);
+}
+
 // --- Position and placement -----------------------------------------------------------
 
 TEST_F(TFormTest, PositionPlacesTheFormWhenItShows)

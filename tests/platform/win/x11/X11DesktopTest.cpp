@@ -91,37 +91,22 @@ TEST_F(X11DesktopTest, TheBellRings)
 TEST_F(X11DesktopTest, TheWindowsIconsStandInNetWmIconStraightAlpha)
 {
     TProbe wnd(WS_OVERLAPPEDWINDOW, RECT{30, 30, 130, 100}, 0, RGB(0, 0, 255));
-    auto icon = [](int size, uint32_t premultiplied) {
-        BITMAPINFO info{};
-        info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB};
-        void* bits = nullptr;
-        HBITMAP bmp = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
-        std::fill_n(static_cast<uint32_t*>(bits), size * size, premultiplied);
-        return bmp;
-    };
-    HBITMAP big = icon(2, 0x80400000u), small = icon(1, 0xFF00FF00u); // half-covered red, green
+    HICON big = SolidIcon(2, 0x80400000u), small = SolidIcon(1, 0xFF00FF00u); // half-covered red, green
     SendMessage(wnd.Handle, WM_SETICON, ICON_BIG, LPARAM(big));
     ShowWindow(wnd.Handle, SW_SHOWNA);
     Window xid = 0;
     PumpUntil([&] { return Viewable(xid = X11WindowOf(wnd.Handle)); });
     ASSERT_TRUE(Viewable(xid));
-    std::string data;
-    ASSERT_TRUE(ReadProperty(xid, Intern("_NET_WM_ICON"), false, data));
+    const Atom netWmIcon = Intern("_NET_WM_ICON");
     const std::vector<uint32_t> bigOnly{2, 2, 0x80800000, 0x80800000, 0x80800000, 0x80800000};
-    auto longs = [](const std::string& d) { // the items' 32 bits
-        std::vector<uint32_t> items;
-        for (size_t i = 0; i + sizeof(long) <= d.size(); i += sizeof(long))
-            items.push_back(uint32_t(*reinterpret_cast<const long*>(d.data() + i)));
-        return items;
-    };
-    EXPECT_EQ(longs(data), bigOnly) << "made with the window";
+    EXPECT_EQ(ReadItems(xid, netWmIcon), bigOnly) << "made with the window";
 
     SendMessage(wnd.Handle, WM_SETICON, ICON_SMALL, LPARAM(small));
-    XSync(gPeer, False);
-    ASSERT_TRUE(ReadProperty(xid, Intern("_NET_WM_ICON"), false, data));
     std::vector<uint32_t> both = bigOnly;
     both.insert(both.end(), {1, 1, 0xFF00FF00u});
-    EXPECT_EQ(longs(data), both) << "both sizes for the window manager to choose";
+    // The server takes our side's requests in its own time.
+    PumpUntil([&] { return ReadItems(xid, netWmIcon) == both; });
+    EXPECT_EQ(ReadItems(xid, netWmIcon), both) << "both sizes for the window manager to choose";
     DestroyWindow(wnd.Handle);
     DeleteObject(big);
     DeleteObject(small);
@@ -230,29 +215,19 @@ public:
     }
     Window Handle;
 };
-
-HBITMAP SolidIcon(int size, uint32_t premultiplied)
-{
-    BITMAPINFO info{};
-    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
-    std::fill_n(static_cast<uint32_t*>(bits), size * size, premultiplied);
-    return bmp;
-}
 } // namespace
 
 TEST_F(X11DesktopTest, ATrayIconDocksInTheTrayShowsItsPictureAndTakesClicks)
 {
     TProbe owner(WS_POPUP, RECT{0, 0, 1, 1});
     const UINT created = RegisterWindowMessage(u"TaskbarCreated");
-    HBITMAP red = SolidIcon(16, 0xFFFF0000u);
+    HICON red = SolidIcon(16, 0xFFFF0000u);
     NOTIFYICONDATAW data{};
     data.hWnd = owner.Handle;
     data.uID = 1;
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data.uCallbackMessage = WM_APP + 2;
-    data.hIcon = HICON(red);
+    data.hIcon = red;
     std::char_traits<char16_t>::copy(data.szTip, u"Skin editor", 12);
     EXPECT_FALSE(Shell_NotifyIconW(NIM_ADD, &data)) << "no tray yet";
 

@@ -103,6 +103,28 @@ inline bool ReadProperty(Window w, Atom property, bool take, std::string& data, 
     return true;
 }
 
+// A 32-bit icon of one premultiplied colour; the caller frees it.
+inline HICON SolidIcon(int size, uint32_t premultiplied)
+{
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
+    std::fill_n(static_cast<uint32_t*>(bits), size * size, premultiplied);
+    return HICON(bmp);
+}
+
+// The 32 bits of each item of a window's property; none without it.
+inline std::vector<uint32_t> ReadItems(Window w, Atom property)
+{
+    std::string data;
+    std::vector<uint32_t> items;
+    if (ReadProperty(w, property, false, data))
+        for (size_t i = 0; i + sizeof(long) <= data.size(); i += sizeof(long))
+            items.push_back(uint32_t(*reinterpret_cast<const long*>(data.data() + i)));
+    return items;
+}
+
 // The peer's next event, waiting while more() holds; idle() runs whenever
 // none is queued. False when more() ends the wait.
 inline bool NextPeerEvent(XEvent& e, const std::function<bool()>& more, const std::function<void()>& idle = {})

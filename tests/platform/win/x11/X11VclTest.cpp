@@ -473,6 +473,24 @@ TEST_F(X11VclTest, AHintShowsAfterHintPauseAsAPopupThatLeavesTheKeyboardAlone)
     EXPECT_TRUE(PumpUntil([&] { return !Viewable(Xid(hint)); })) << "gone with the pointer";
 }
 
+TEST_F(X11VclTest, TheWindowManagerReadsTheFormsIconElseTheApplications)
+{
+    auto netWmIcon = [](Window w) { return ReadItems(w, Intern("_NET_WM_ICON")); };
+    const std::vector<uint32_t> blue{2, 2, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF};
+    const std::vector<uint32_t> halfRed{1, 1, 0x80FF0000}; // straight alpha
+    Application->Icon()->SetHandle(SolidIcon(2, 0xFF0000FF));
+    TTestForm* form = NewForm({200, 150, 500, 350});
+    ASSERT_TRUE(ShowAndWait(form));
+    EXPECT_EQ(netWmIcon(Xid(form)), blue) << "the application's, from the start";
+
+    form->Icon()->SetHandle(SolidIcon(1, 0x80800000));
+    EXPECT_TRUE(PumpUntil([&] { return netWmIcon(Xid(form)) == halfRed; })) << "its own";
+    form->Icon()->SetHandle(0);
+    EXPECT_TRUE(PumpUntil([&] { return netWmIcon(Xid(form)) == blue; })) << "the application's again";
+    Application->Icon()->SetHandle(0);
+    EXPECT_TRUE(PumpUntil([&] { return netWmIcon(Xid(form)).empty(); })) << "none";
+}
+
 TEST_F(X11VclTest, LayeredFormsShowTheirAlphaAndKeepTheKeyboard)
 {
     // Constant alpha: the opacity a compositor applies.

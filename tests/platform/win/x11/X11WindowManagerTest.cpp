@@ -229,19 +229,10 @@ protected:
         XTranslateCoordinates(gPeer, w, root, 0, 0, &x, &y, &child);
         return RECT{x, y, LONG(x + width), LONG(y + height)};
     }
-    static std::vector<Atom> NetState(Window w)
-    {
-        std::string data;
-        std::vector<Atom> atoms;
-        if (ReadProperty(w, Intern("_NET_WM_STATE"), false, data))
-            for (size_t i = 0; i + sizeof(long) <= data.size(); i += sizeof(long))
-                atoms.push_back(Atom(*reinterpret_cast<const long*>(data.data() + i)));
-        return atoms;
-    }
     static bool HasState(Window w, const char* name)
     {
-        const auto atoms = NetState(w);
-        return std::find(atoms.begin(), atoms.end(), Intern(name)) != atoms.end();
+        const auto atoms = ReadItems(w, Intern("_NET_WM_STATE"));
+        return std::find(atoms.begin(), atoms.end(), uint32_t(Intern(name))) != atoms.end();
     }
     // What a pager or task bar sends to the window manager about a window.
     static void AskRoot(Window about, const char* type, std::vector<long> data)
@@ -270,7 +261,6 @@ protected:
     static inline bool FWithWindowManager = false;
 };
 
-class X11WindowManagerStateTest : public X11WindowManagerTest {};
 } // namespace
 
 TEST_P(X11WindowManagerTest, ActivationGoesThroughTheWindowManagerBothWays)
@@ -327,11 +317,12 @@ TEST_P(X11WindowManagerTest, ConfigureEventsOfAReparentedWindowGiveItsOwnPlace)
     EXPECT_EQ(Geometry(xid), (RECT{300, 220, 650, 470}));
 }
 
-TEST_P(X11WindowManagerStateTest, StatesChangeFromEitherSide)
+TEST_P(X11WindowManagerTest, StatesChangeFromEitherSide)
 {
     TProbe window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{200, 150, 500, 350}, 0, RGB(255, 0, 0));
     const Window xid = Shown(window.Handle);
     ASSERT_TRUE(Viewable(xid));
+    auto restored = [&] { return Viewable(xid) && !HasState(xid, "_NET_WM_STATE_HIDDEN"); };
     ShowWindow(window.Handle, SW_MINIMIZE);
     if (Managed()) {
         EXPECT_TRUE(PumpUntil([&] { return HasState(xid, "_NET_WM_STATE_HIDDEN"); })) << "iconified";
@@ -339,22 +330,54 @@ TEST_P(X11WindowManagerStateTest, StatesChangeFromEitherSide)
         EXPECT_TRUE(PumpUntil([&] { return !Viewable(xid); })) << "nothing keeps it: unmapped";
     }
     ShowWindow(window.Handle, SW_RESTORE);
-    EXPECT_TRUE(PumpUntil([&] { return Viewable(xid); }));
+    EXPECT_TRUE(PumpUntil(restored));
+    EXPECT_FALSE(IsIconic(window.Handle));
+
+    // Back to back, before the window manager has iconified the window.
+    ShowWindow(window.Handle, SW_MINIMIZE);
+    ShowWindow(window.Handle, SW_RESTORE);
+    const UInt64 settled = GetTickCount64() + 500;
+    PumpUntil([&] { return GetTickCount64() > settled; });
+    EXPECT_TRUE(restored()) << "restored after all";
     EXPECT_FALSE(IsIconic(window.Handle));
 
     if (!Managed())
         return; // maximizing is the window manager's to do
+    RECT r{};
+    auto width = [&] { return GetWindowRect(window.Handle, &r) ? r.right - r.left : 0; };
     ShowWindow(window.Handle, SW_MAXIMIZE);
     EXPECT_TRUE(PumpUntil([&] { return HasState(xid, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
-    RECT r{};
-    EXPECT_TRUE(PumpUntil([&] { return GetWindowRect(window.Handle, &r) && r.right - r.left > 1000; }))
-        << "the window manager gave it the screen's width";
+    EXPECT_TRUE(PumpUntil([&] { return width() > 1000; })) << "the window manager gave it the screen's width";
     // Restored from the title bar's button, as the user would.
     AskRoot(xid, "_NET_WM_STATE",
             {0 /* remove */, long(Intern("_NET_WM_STATE_MAXIMIZED_VERT")), long(Intern("_NET_WM_STATE_MAXIMIZED_HORZ")),
              2});
     EXPECT_TRUE(PumpUntil([&] { return !IsZoomed(window.Handle); })) << "restored from outside";
-    EXPECT_TRUE(PumpUntil([&] { return GetWindowRect(window.Handle, &r) && r.right - r.left == 300; }));
+    EXPECT_TRUE(PumpUntil([&] { return width() == 300; })) << "to the place it had";
+
+    // Maximized, minimized, restored to maximized, then restored here.
+    ShowWindow(window.Handle, SW_MAXIMIZE);
+    ShowWindow(window.Handle, SW_MINIMIZE);
+    ShowWindow(window.Handle, SW_RESTORE);
+    EXPECT_TRUE(IsZoomed(window.Handle));
+    EXPECT_TRUE(PumpUntil([&] { return restored() && HasState(xid, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
+    EXPECT_TRUE(PumpUntil([&] { return width() > 1000; }));
+    ShowWindow(window.Handle, SW_RESTORE);
+    const RECT normal{200, 150, 500, 350};
+    EXPECT_TRUE(PumpUntil([&] { return !HasState(xid, "_NET_WM_STATE_MAXIMIZED_VERT") && Geometry(xid) == normal; }));
+    EXPECT_TRUE(GetWindowRect(window.Handle, &r));
+    EXPECT_EQ(r, normal);
+    EXPECT_EQ(Geometry(xid), normal) << "the server's place as well";
+
+    // Maximized from the start: restored to its own place all the same.
+    TProbe second(WS_OVERLAPPEDWINDOW, RECT{100, 120, 400, 320}, 0, RGB(0, 0, 255));
+    ShowWindow(second.Handle, SW_SHOWMAXIMIZED);
+    const Window other = Shown(second.Handle);
+    EXPECT_TRUE(PumpUntil([&] { return HasState(other, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
+    ShowWindow(second.Handle, SW_RESTORE);
+    EXPECT_TRUE(PumpUntil([&] { return Geometry(other) == RECT{100, 120, 400, 320}; }));
+    EXPECT_TRUE(GetWindowRect(second.Handle, &r));
+    EXPECT_EQ(r, (RECT{100, 120, 400, 320}));
 }
 
 TEST_P(X11WindowManagerTest, TheCloseRequestComesAsTheSystemMenusClose)
@@ -385,10 +408,3 @@ TEST_P(X11WindowManagerTest, TheCloseRequestComesAsTheSystemMenusClose)
 
 INSTANTIATE_TEST_SUITE_P(UnderOpenbox, X11WindowManagerTest, testing::Values(true));
 INSTANTIATE_TEST_SUITE_P(WithoutWindowManager, X11WindowManagerTest, testing::Values(false));
-// Under openbox the states wait: a restore right after a minimize maps a
-// window openbox has not iconified yet, so the map asks nothing and the
-// window stays iconified (now and then); and the maximized place goes to
-// openbox as a plain configure request before the request to maximize, so
-// openbox restores to the screen's size.
-INSTANTIATE_TEST_SUITE_P(DISABLED_UnderOpenbox, X11WindowManagerStateTest, testing::Values(true));
-INSTANTIATE_TEST_SUITE_P(WithoutWindowManager, X11WindowManagerStateTest, testing::Values(false));
