@@ -3,9 +3,13 @@
 #include <numeric>
 
 #include "NUX/Base/NUX.Parsers.h"
+#include "NUX/Base/NUX.Utils.FileSystem.h"
+#include "NUX/Graphics/NUX.MUI.h"
+#include "platform/classes/Component.h"
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/rtl/StringUtils.h"
 
 IMPLEMENT_CLASS(TPYXSkinManifest, [](TClassBuilder<TPYXSkinManifest>& c) {
     c.Property(u"AllowColoration", &TPYXSkinManifest::AllowColoration, &TPYXSkinManifest::SetAllowColoration)
@@ -22,6 +26,8 @@ IMPLEMENT_CLASS(TPYXSkinManifest, [](TClassBuilder<TPYXSkinManifest>& c) {
     c.Property(u"ID", &TPYXSkinManifest::ID, &TPYXSkinManifest::SetID).Public();
 })
 IMPLEMENT_CLASS(TPYXCustomSettings)
+IMPLEMENT_CLASS(TPYXCustomLocalizations)
+IMPLEMENT_CLASS(TPYXCustomProviders)
 IMPLEMENT_CLASS(TPYXBlurSettings, [](TClassBuilder<TPYXBlurSettings>& c) {
     c.Property(u"Enabled", &TPYXBlurSettings::Enabled, &TPYXBlurSettings::SetEnabled).Default(false);
     c.Property(u"MaskSensitivity", &TPYXBlurSettings::MaskSensitivity, &TPYXBlurSettings::SetMaskSensitivity)
@@ -226,4 +232,106 @@ void TPYXCustomSettings::ConfigSave(TNUXIniFile* AIni) const
     AIni->DeleteSection(SCustomSection);
     for (const TPair& item : FItems)
         AIni->WriteString(SCustomSection, item.first, item.second);
+}
+
+// --- TPYXCustomLocalizations ---------------------------------------------------
+
+void TPYXCustomLocalizations::FreeFiles()
+{
+    std::vector<std::pair<UnicodeString, TNUXIniFile*>> files;
+    files.swap(FFiles);
+    for (auto& file : files)
+        Free(file.second);
+}
+
+TNUXIniFile* TPYXCustomLocalizations::Add(const UnicodeString& AName)
+{
+    const UnicodeString name = WideChangeFileExt(AName, u".lng");
+    auto* file = New<TNUXIniFile>();
+    for (auto& item : FFiles)
+        if (SameText(item.first, name)) {
+            Free(item.second);
+            item.second = file;
+            return file;
+        }
+    FFiles.emplace_back(name, file);
+    return file;
+}
+
+TNUXIniFile* TPYXCustomLocalizations::Add(const UnicodeString& AName, TStream* AStream)
+{
+    TNUXIniFile* file = Add(AName);
+    file->LoadFromStream(AStream);
+    return file;
+}
+
+void TPYXCustomLocalizations::Clear()
+{
+    FreeFiles();
+    FDefaultLanguage = u"English.lng";
+}
+
+TNUXIniFile* TPYXCustomLocalizations::Find(std::u16string_view AName) const
+{
+    for (const auto& item : FFiles)
+        if (SameText(item.first, AName))
+            return item.second;
+    return nullptr;
+}
+
+bool TPYXCustomLocalizations::GetDefault(TNUXIniFile*& AFile) const
+{
+    AFile = Find(FDefaultLanguage);
+    return AFile != nullptr;
+}
+
+bool TPYXCustomLocalizations::GetActual(TNUXIniFile*& AFile) const
+{
+    AFile = Find(CurrentLocalization()->ShortFileName());
+    return AFile != nullptr || GetDefault(AFile);
+}
+
+// --- TPYXCustomProviders -------------------------------------------------------
+
+void TPYXCustomProviders::ConfigLoad(TNUXIniFile* AIni)
+{
+    for (Integer i = 0; i < Count(); ++i) {
+        TComPtr<IPYXConfigurableObject> object;
+        if (Supports(Items(i), object))
+            object->ConfigLoad(AIni);
+    }
+}
+
+void TPYXCustomProviders::ConfigSave(TNUXIniFile* AIni)
+{
+    for (Integer i = 0; i < Count(); ++i) {
+        TComPtr<IPYXConfigurableObject> object;
+        if (Supports(Items(i), object))
+            object->ConfigSave(AIni);
+    }
+}
+
+// --- Localized texts -----------------------------------------------------------
+
+UnicodeString ExpandSkinCustomText(const UnicodeString& AText)
+{
+    UnicodeString text = ExpandLocalizationReferences(AText, u"SkinCustoms");
+    for (size_t at = 0; (at = text.find(u"\\n", at)) != UnicodeString::npos; at += 2)
+        text.replace(at, 2, u"\r\n");
+    return text;
+}
+
+UnicodeString ReadActionText(std::u16string_view AKey)
+{
+    return ReadLocalizedString(u"Actions", AKey, UnicodeString());
+}
+
+UnicodeString ReadActionTextEx(std::u16string_view AName, std::u16string_view ASuffix)
+{
+    return ReadActionText(UnicodeString(AName) + u"." + UnicodeString(ASuffix));
+}
+
+UnicodeString FormatStateSuffix(bool AState)
+{
+    return u" [" + ReadLocalizedMessagePart(17, AState ? 1 : 0) + u"]";
 }

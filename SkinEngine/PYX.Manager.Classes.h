@@ -2,10 +2,12 @@
 // Skin-wide settings: the manifest (identity, coloration permission,
 // supported scale factors and the rule that picks a scale for a screen DPI)
 // and the blur settings of the skin's main document, and the skin's custom
-// settings kept in its layout file.
+// settings, custom providers and language files, and the skin's localized
+// texts.
 #include <utility>
 #include <vector>
 
+#include "NUX/Base/NUX.Classes.Collections.h"
 #include "NUX/Base/NUX.Classes.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "NUX/Base/NUX.FileFormats.XML.h"
@@ -100,3 +102,51 @@ public:
 private:
     std::vector<TPair> FItems;
 };
+
+// The skin's own language files by file name ("*.lng"), ignoring case.
+class TPYXCustomLocalizations : public TObject {
+    DECLARE_CLASS(TPYXCustomLocalizations, TObject)
+public:
+    TPYXCustomLocalizations() = default;
+    ~TPYXCustomLocalizations() override { FreeFiles(); }
+
+    // An empty file under the name with the extension ".lng", replacing one
+    // of that name.
+    TNUXIniFile* Add(const UnicodeString& AName);
+    TNUXIniFile* Add(const UnicodeString& AName, TStream* AStream);
+    // Also sets DefaultLanguage to "English.lng".
+    void Clear();
+    Integer Count() const { return Integer(FFiles.size()); }
+    TNUXIniFile* Find(std::u16string_view AName) const;
+    bool GetDefault(TNUXIniFile*& AFile) const;
+    // The file of the program's current language, else the default one.
+    bool GetActual(TNUXIniFile*& AFile) const;
+
+    const UnicodeString& DefaultLanguage() const { return FDefaultLanguage; }
+    void SetDefaultLanguage(const UnicodeString& AValue) { FDefaultLanguage = AValue; }
+
+private:
+    void FreeFiles();
+
+    std::vector<std::pair<UnicodeString, TNUXIniFile*>> FFiles;
+    UnicodeString FDefaultLanguage;
+};
+
+// The binding providers the skin makes.
+class TPYXCustomProviders : public TNUXComponentList {
+    DECLARE_CLASS(TPYXCustomProviders, TNUXComponentList)
+public:
+    TPYXCustomProviders() = default;
+    // Every provider that is configurable, in list order.
+    void ConfigLoad(TNUXIniFile* AIni);
+    void ConfigSave(TNUXIniFile* AIni);
+};
+
+// "@Lng:" references against the current language (section "SkinCustoms"
+// by default), then every backslash-n as a line break.
+UnicodeString ExpandSkinCustomText(const UnicodeString& AText);
+// Section "Actions" of the current language.
+UnicodeString ReadActionText(std::u16string_view AKey);
+UnicodeString ReadActionTextEx(std::u16string_view AName, std::u16string_view ASuffix);
+// " [" + the state's part of message 17 + "]".
+UnicodeString FormatStateSuffix(bool AState);

@@ -11,6 +11,8 @@
 #include "platform/vcl/Controls.h"
 #include "platform/win/Messages.h"
 
+class TNUXIniFile;
+
 class EPYXInvalidOperation : public EPYXException {
 public:
     EPYXInvalidOperation();
@@ -54,8 +56,11 @@ struct IPYXCoordsConverter : virtual IUnknown {
     virtual TPoint ContentToScreen(const TPoint& APoint) = 0;
     virtual TPoint ScreenToContent(const TPoint& APoint) = 0;
 };
+// Keeps its settings in the per-skin layout file.
 struct IPYXConfigurableObject : virtual IUnknown {
     DECLARE_INTERFACE(IPYXConfigurableObject, IUnknown, "{AC6E7E9F-6C40-4EE7-83FE-07D3261D02D3}")
+    virtual void ConfigLoad(TNUXIniFile* AIni) = 0;
+    virtual void ConfigSave(TNUXIniFile* AIni) = 0;
 };
 struct IPYXSceneItem : virtual IUnknown {
     DECLARE_INTERFACE(IPYXSceneItem, IUnknown, "{CC13E82E-BAB4-4194-BA68-C0D113A0830B}")

@@ -1,11 +1,13 @@
 // Any XML loaded through the schema into a fixed object with a property of
-// every kind and every adapter, from an old and a current skin. A bad input
-// may only end in an exception; what loads must save, load into a fresh
-// object and save again to the same text.
+// every kind and every adapter, from an old and a current skin, and into a
+// skin theme. A bad input may only end in an exception; what loads must
+// save, load into a fresh object and save again to the same text.
 #include <cstdlib>
 #include <string>
 
 #include "NUX/Base/NUX.Geometry.h"
+#include "SkinEngine/PYX.Graphics.h"
+#include "SkinEngine/PYX.Manager.Theme.h"
 #include "SkinEngine/PYX.Schema.Adapters.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/Stream.h"
@@ -31,7 +33,7 @@ public:
     ~TFuzzControl() override
     {
         for (TObject* o : std::initializer_list<TObject*>{FMargins, FExtent, FBitmap, FInner, FTint, FTextFont,
-                                                         FBackground})
+                                                         FBackground, FSkinFont, FSkinTexture})
             Free(o);
     }
     UnicodeString FCaption;
@@ -49,6 +51,8 @@ public:
     TNUXResourceColor* FTint = New<TNUXResourceColor>(nullptr);
     TNUXResourceFont* FTextFont = New<TNUXResourceFont>(nullptr);
     TNUXResourceTexture* FBackground = New<TNUXResourceTexture>(nullptr);
+    TPYXFont* FSkinFont = New<TPYXFont>(nullptr);
+    TPYXTexture* FSkinTexture = New<TPYXTexture>(nullptr);
     TComponent* FPartner = nullptr;
 };
 } // namespace
@@ -70,6 +74,8 @@ IMPLEMENT_CLASS(TFuzzControl, [](TClassBuilder<TFuzzControl>& c) {
     c.Property(u"Tint", &TFuzzControl::FTint);
     c.Property(u"TextFont", &TFuzzControl::FTextFont);
     c.Property(u"Background", &TFuzzControl::FBackground);
+    c.Property(u"SkinFont", &TFuzzControl::FSkinFont);
+    c.Property(u"SkinTexture", &TFuzzControl::FSkinTexture);
     c.Property(u"Partner", &TFuzzControl::FPartner);
 })
 
@@ -102,7 +108,48 @@ bool Load(TFuzzControl* AControl, TPYXSkin* ASkin, TNUXXMLNode* ANode, TPYXSkinV
         return false;
     }
 }
+std::string SavedTheme(TPYXSkinTheme* ATheme, TPYXSkin* ASkin)
+{
+    TPYXSchema schema(ASkin->Resources());
+    TNUXXMLDocument document;
+    ATheme->SaveSkin(&schema, &document);
+    TMemoryStream stream;
+    document.SaveToStream(&stream);
+    return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
+}
+
+bool LoadTheme(TPYXSkinTheme* ATheme, TPYXSkin* ASkin, TNUXXMLNode* ANode)
+{
+    TPYXSchema schema(ASkin->Resources());
+    try {
+        ATheme->LoadSkin(&schema, ANode);
+        return true;
+    } catch (const Exception&) {
+        Check(!ATheme->Loading());
+        return false;
+    }
+}
+
+void CheckTheme(TNUXXMLDocument* ADocument)
+{
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    TPYXObjectPtr<TPYXSkinTheme> theme(New<TPYXSkinTheme>(nullptr));
+    if (!LoadTheme(theme.get(), skin.get(), ADocument))
+        return;
+    const std::string first = SavedTheme(theme.get(), skin.get());
+    TNUXXMLDocument saved;
+    saved.LoadFromString(first);
+    TPYXObjectPtr<TPYXSkinTheme> copy(New<TPYXSkinTheme>(nullptr));
+    Check(LoadTheme(copy.get(), skin.get(), &saved));
+    Check(SavedTheme(copy.get(), skin.get()) == first);
+}
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartUnits({&NUXObjectLinksUnit, &NUXUIResourcesUnit, &PYXGraphicsUnit});
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -126,5 +173,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(Load(&copy, skin.get(), saved.Nodes(0), {450, 0}));
         Check(Saved(&copy, skin.get()) == first);
     }
+    CheckTheme(&document);
     return 0;
 }
