@@ -119,29 +119,27 @@ void ReadPugixml(const std::string& text)
 
 using TClock = std::chrono::steady_clock;
 
-// The best of several reads: the least disturbed by other work on the machine.
-TClock::duration BestTime(void (*read)(const std::string&), const std::string& input, Integer runs)
+TClock::duration Time(void (*read)(const std::string&), const std::string& input)
 {
-    TClock::duration best = TClock::duration::max();
-    for (Integer i = 0; i < runs; ++i) {
-        TClock::time_point start = TClock::now();
-        read(input);
-        best = std::min(best, TClock::now() - start);
-    }
-    return best;
+    TClock::time_point start = TClock::now();
+    read(input);
+    return TClock::now() - start;
 }
 
-// Times `read` of `input` and, before it, pugixml reading the document's
-// text; reports pugixml's best time over ours.
+// Times `read` of `input` and, beside each run, pugixml reading the
+// document's text, so that both best times come from as many runs on an
+// equally busy machine; reports pugixml's best time over ours. The time
+// shown is ours alone.
 template <void (*Build)(TNUXXMLDocument&)>
 void MeasureAgainstPugixml(benchmark::State& state, void (*read)(const std::string&), const std::string& input)
 {
-    TClock::duration reference = BestTime(ReadPugixml, Sample<Build>().Text, 8);
-    TClock::duration ours = TClock::duration::max();
+    const std::string& text = Sample<Build>().Text;
+    TClock::duration reference = TClock::duration::max(), ours = TClock::duration::max();
     for (auto _ : state) {
-        TClock::time_point start = TClock::now();
-        read(input);
-        ours = std::min(ours, TClock::now() - start);
+        reference = std::min(reference, Time(ReadPugixml, text));
+        TClock::duration run = Time(read, input);
+        ours = std::min(ours, run);
+        state.SetIterationTime(std::chrono::duration<double>(run).count());
     }
     state.SetBytesProcessed(Int64(state.iterations()) * Int64(input.size()));
     state.counters["vs_pugixml"] = double(reference.count()) / double(ours.count());
@@ -180,10 +178,10 @@ void BM_BinaryWrite(benchmark::State& state)
     state.SetBytesProcessed(Int64(state.iterations()) * stream.Size());
 }
 
-BENCHMARK(BM_TextRead<BuildSkin>)->Name("BM_TextRead/Skin")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextRead<BuildSchema>)->Name("BM_TextRead/Schema")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BinaryRead<BuildSkin>)->Name("BM_BinaryRead/Skin")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BinaryRead<BuildSchema>)->Name("BM_BinaryRead/Schema")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextRead<BuildSkin>)->Name("BM_TextRead/Skin")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextRead<BuildSchema>)->Name("BM_TextRead/Schema")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinaryRead<BuildSkin>)->Name("BM_BinaryRead/Skin")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinaryRead<BuildSchema>)->Name("BM_BinaryRead/Schema")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextRead_pugixml<BuildSkin>)->Name("BM_TextRead_pugixml/Skin")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextRead_pugixml<BuildSchema>)->Name("BM_TextRead_pugixml/Schema")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinaryWrite<BuildSkin>)->Name("BM_BinaryWrite/Skin")->Unit(benchmark::kMillisecond);

@@ -162,7 +162,11 @@ void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
                 Need(NativeInt(units) * 2); // a cut attribute is not added
                 TNUXXMLAttribute* attr = attributes->Add();
                 attr->FName.assign(name.data(), name.size());
-                GetUnits(units, attr->FValue);
+                if (units > 0 &&
+                    attr->SetPending(reinterpret_cast<const char*>(FData), size_t(units) * 2, TNUXXMLAttribute::pkUnits))
+                    FData += NativeInt(units) * 2;
+                else
+                    GetUnits(units, attr->FValue);
             }
         }
     }

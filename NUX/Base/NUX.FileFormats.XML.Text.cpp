@@ -1,6 +1,8 @@
 // The text form: escaping, the tolerant byte-level reader and the writer.
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <mutex>
 #include <string>
 
 #include "NUX/Base/NUX.FileFormats.XML.h"
@@ -297,6 +299,46 @@ bool TNUXXMLHelper::IsHTMLCode(const char16_t*& p, NativeInt& left)
     return left > 0 && *p == u';';
 }
 
+// --- TNUXXMLAttribute: values left by the readers ---
+
+bool TNUXXMLAttribute::SetPending(const char* bytes, size_t count, TPendingKind kind)
+{
+    char* copy = count <= UINT32_MAX ? detail::XMLAllocateBytesFor(this, count) : nullptr;
+    if (!copy)
+        return false;
+    std::memcpy(copy, bytes, count);
+    FValue.clear();
+    FPendingCount = Cardinal(count);
+    FPendingKind = kind;
+    FPending.store(copy, std::memory_order_release);
+    return true;
+}
+
+void TNUXXMLAttribute::ConvertPending() const
+{
+    // Readers of one document on several threads convert a value once.
+    static std::mutex lock;
+    std::lock_guard guard(lock);
+    const char* bytes = FPending.load(std::memory_order_acquire);
+    if (!bytes)
+        return;
+    const size_t count = FPendingCount;
+    if (FPendingKind == pkUnits) {
+        FValue.resize(count / 2);
+        std::memcpy(FValue.data(), bytes, count / 2 * 2);
+    } else if (FPendingKind == pkAscii) {
+        FValue.resize(count);
+        std::copy(reinterpret_cast<const Byte*>(bytes), reinterpret_cast<const Byte*>(bytes) + count, FValue.data());
+    } else {
+        // No byte sequence gives more units than it has bytes.
+        FValue.resize(count);
+        const auto* p = reinterpret_cast<const Byte*>(bytes);
+        size_t length = size_t(Utf8Into(p, p + count, FValue.data()) - FValue.data());
+        FValue.resize(DecodeInto(FValue.data(), length, FValue.data()));
+    }
+    FPending.store(nullptr, std::memory_order_release);
+}
+
 // --- TNUXTextXMLParser ---
 
 struct TNUXTextXMLParser::TToken {
@@ -375,7 +417,7 @@ Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, TToken& token)
                 node->SetNodeName(token.View());
                 named = true;
             } else if (pending && equals) {
-                DecodeValue(token.Text, token.Text + token.Length, FTagAttributes.back()->FValue);
+                TakeAttributeValue(FTagAttributes.back(), token.Text, token.Text + token.Length);
                 pending = equals = false;
             } else {
                 FTagAttributes.push_back(nullptr);
@@ -450,6 +492,24 @@ void TNUXTextXMLParser::DecodeValue(const char* first, const char* last, Unicode
     if (special)
         length = DecodeInto(value.data(), length, value.data());
     value.resize(length);
+}
+
+void TNUXTextXMLParser::TakeAttributeValue(TNUXXMLAttribute* attr, const char* first, const char* last)
+{
+    if (first == last)
+        return;
+    const auto* p = reinterpret_cast<const Byte*>(first);
+    const auto* end = reinterpret_cast<const Byte*>(last);
+    bool special = false, ascii = true;
+    for (; p < end; ++p) {
+        special |= SpecialInValue[*p];
+        ascii &= *p < 0x80;
+    }
+    // Other code pages convert now, while the reader knows its page.
+    if ((ascii || FUTF8) &&
+        attr->SetPending(first, size_t(last - first), ascii && !special ? TNUXXMLAttribute::pkAscii : TNUXXMLAttribute::pkText))
+        return;
+    DecodeValue(first, last, attr->FValue);
 }
 
 void TNUXTextXMLParser::TakeValue(TNUXXMLNode* node, const char* first, const char* last)

@@ -229,9 +229,10 @@ public:
     }
 
 private:
-    // Under the address sanitizer every block goes back, so that it sees a
-    // block used too long.
-    static constexpr size_t MaxSpareBlocks = AddressSanitizer ? 0 : 128;
+    // 128 MB, the model of a text of 15 MB or so: the page faults of fresh
+    // blocks cost more than the reading. Under the address sanitizer every
+    // block goes back, so that it sees a block used too long.
+    static constexpr size_t MaxSpareBlocks = AddressSanitizer ? 0 : 512;
     std::mutex FLock;
     TBlock* FSpare = nullptr;
     size_t FSpareCount = 0;
@@ -254,6 +255,14 @@ public:
         ++FMade;
         ArenaOf(p) = this;
         return p;
+    }
+    // Bytes that go with the arena's objects, not counted as one.
+    char* AllocateBytes(size_t size)
+    {
+        size_t step = (size + sizeof(TXMLArena*) + XMLAlignment - 1) & ~(XMLAlignment - 1);
+        if (size_t(FEnd - FNext) < step)
+            AddBlock(step);
+        return std::exchange(FNext, FNext + step);
     }
     // The scope ends: from now on only the objects made hold the arena.
     void Close() { Release(Open - Int64(FMade)); }
@@ -311,6 +320,12 @@ void* XMLAllocate(size_t size)
     void* p = static_cast<char*>(::operator new(size + XMLAlignment)) + XMLAlignment;
     ArenaOf(p) = nullptr;
     return p;
+}
+
+char* XMLAllocateBytesFor(const void* owner, size_t size)
+{
+    TXMLArena* arena = CurrentArena;
+    return arena && ArenaOf(const_cast<void*>(owner)) == arena ? arena->AllocateBytes(size) : nullptr;
 }
 
 void XMLRelease(void* p) noexcept

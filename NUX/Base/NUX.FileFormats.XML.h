@@ -12,6 +12,7 @@
 // EReadError from the BXML reader), and every BXML count and length is checked
 // against the bytes left before anything is allocated for it. A failed load
 // leaves the nodes read so far.
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -72,6 +73,9 @@ namespace detail {
 // else comes from the heap.
 void* XMLAllocate(size_t size);
 void XMLRelease(void* p) noexcept;
+// Room for `size` bytes that live as long as the object `owner`, when it
+// comes from the arena of this thread's running reader; else nil.
+char* XMLAllocateBytesFor(const void* owner, size_t size);
 
 class TXMLArena;
 // Frees made while it lives count down their arenas once it ends.
@@ -111,15 +115,39 @@ public:
 
     const AnsiString& Name() const { return FName; }
     void SetName(std::string_view value) { FName = value; }
-    const UnicodeString& Value() const { return FValue; }
-    void SetValue(UnicodeString value) { FValue = std::move(value); }
+    const UnicodeString& Value() const
+    {
+        if (FPending.load(std::memory_order_acquire))
+            ConvertPending();
+        return FValue;
+    }
+    void SetValue(UnicodeString value)
+    {
+        FPending.store(nullptr, std::memory_order_relaxed);
+        FValue = std::move(value);
+    }
 
 private:
-    // The readers fill the strings in place.
+    // The readers fill the name in place and leave the value as its bytes in
+    // their arena, converted on the first call of Value: most values read are
+    // never asked for.
     friend class TNUXBinaryXMLParser;
     friend class TNUXTextXMLParser;
+    enum TPendingKind : Byte {
+        pkAscii, // ASCII without entities or CDATA markers
+        pkText,  // UTF-8 text to decode
+        pkUnits, // UTF-16LE code units
+    };
+    // False when the attribute is not of the arena that is reading, so that
+    // the bytes could not live as long as it does.
+    bool SetPending(const char* bytes, size_t count, TPendingKind kind);
+    void ConvertPending() const;
+
     AnsiString FName;
-    UnicodeString FValue;
+    mutable UnicodeString FValue;
+    mutable std::atomic<const char*> FPending{nullptr};
+    Cardinal FPendingCount = 0;
+    TPendingKind FPendingKind = pkAscii;
 };
 
 // The ordered attributes of one node. Typed values are stored as text:
@@ -423,6 +451,7 @@ private:
     Integer ReadTag(TNUXXMLNode* node, TToken& token);
     void TakeValue(TNUXXMLNode* node, const char* first, const char* last);
     void DecodeValue(const char* first, const char* last, UnicodeString& value);
+    void TakeAttributeValue(TNUXXMLAttribute* attr, const char* first, const char* last);
     void AddTagAttributes(TNUXXMLNode* node);
     void FreeTagAttributes();
 

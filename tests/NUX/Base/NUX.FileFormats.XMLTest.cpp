@@ -430,6 +430,36 @@ TEST(NUXXMLDocumentTest, LoadedNodesOutliveTheirDocument)
     }
 }
 
+// Read values are converted when first asked for.
+TEST(NUXXMLDocumentTest, ReadValuesConvertOnceWhateverAsksFirst)
+{
+    TNUXXMLDocument source;
+    TNUXXMLAttributes* written = source.Add("r")->Attributes();
+    for (Integer i = 0; i < 64; ++i)
+        written->Add(AnsiString("a") + std::to_string(i), u"value \u00E9 & <" + IntToStr(i) + u">");
+    for (TNUXXMLDocumentFormat format : {xdfText, xdfBinary}) {
+        TMemoryStream stream;
+        source.SaveToStream(&stream, format);
+        stream.SetPosition(0);
+        TNUXXMLDocument document(&stream);
+        const TNUXXMLAttributes* read = document.Nodes(0)->Attributes();
+        ASSERT_EQ(read->Count(), 64) << format;
+        read->Items(1)->SetValue(u"set before it was read");
+        std::vector<std::thread> threads;
+        std::vector<bool> same(4);
+        for (size_t t = 0; t < same.size(); ++t)
+            threads.emplace_back([&, t] {
+                bool all = true;
+                for (Integer i = 0; i < 64; ++i)
+                    all = all && read->Items(i)->Value() ==
+                                     (i == 1 ? UnicodeString(u"set before it was read") : written->Items(i)->Value());
+                same[t] = all;
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(same, std::vector<bool>(4, true)) << format;
+    }
+}
 class NUXXMLFileTest : public testing::Test {
 protected:
     UnicodeString Path(const char* name) const { return FFolder.Path(name); }
