@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "NUX/Graphics/NUX.MUI.h"
+#include "NUX/Controls/NUX.UI.Images.h"
 #include "NUX/Controls/NUX.UI.ProgressBars.h"
+#include "NUX/UI/NUX.UI.ImageList.h"
 #include "NUX/UI/NUX.UI.AeroPeek.h"
 #include "NUX/UI/NUX.UI.BaseControls.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
@@ -331,13 +333,33 @@ public:
         const Integer count = ADialog->Buttons()->Count();
         const Integer width = std::max(ScaleFactor()->Apply(320), count * (bw + gap) - gap + 2 * pad);
         SetClientWidth(width);
+        // The kind's picture on the left of the message.
+        Integer textLeft = pad, iconBottom = 0;
+        if (const Integer icon = IconIndex(ADialog->MainIcon()); icon >= 0) {
+            auto* images = New<TNUXImageList>(this);
+            images->SetSize(32, 32);
+            images->LoadFromResource(HInstance, MessageIconsResourceName);
+            auto* image = New<TNUXImage>(this);
+            image->SetParent(this);
+            const Integer side = ScaleFactor()->Apply(32);
+            image->SetBounds(pad, pad, side, side);
+            image->SetPictureClass(TNUXImagePictureImageList::StaticClass());
+            auto* picture = static_cast<TNUXImagePictureImageList*>(image->Picture());
+            picture->SetImages(images);
+            picture->SetImageIndex(icon);
+            FIcon = image;
+            textLeft = pad + side + pad;
+            iconBottom = pad + side;
+        }
         auto* label = New<TNUXLabel>(this);
         label->SetParent(this);
         label->Style()->SetWordWrap(true);
-        label->SetBounds(pad, pad, width - 2 * pad, ScaleFactor()->Apply(15));
+        label->SetBounds(textLeft, pad, width - textLeft - pad, ScaleFactor()->Apply(15));
         label->SetCaption(ADialog->Text());
         label->SetAutoSize(true);
-        const Integer top = label->Top() + label->Height() + pad;
+        if (iconBottom > label->Top() + label->Height())
+            label->SetTop(pad + (iconBottom - pad - label->Height()) / 2);
+        const Integer top = std::max(label->Top() + label->Height(), iconBottom) + pad;
         Integer left = width - pad - count * (bw + gap) + gap;
         for (Integer i = 0; i < count; ++i) {
             TTaskDialogButtonItem* item = ADialog->Buttons()->GetItem(i);
@@ -374,8 +396,27 @@ protected:
         TNUXCustomDialog::CMDialogKey(Message);
     }
 
+public:
+    // The kind's picture; nil for none.
+    TNUXImage* Icon() const { return FIcon; }
+
 private:
+    static Integer IconIndex(TTaskDialogIcon AIcon)
+    {
+        switch (AIcon) {
+            case tdiWarning:
+                return 0;
+            case tdiError:
+                return 1;
+            case tdiInformation:
+                return 2;
+            default:
+                return -1;
+        }
+    }
+
     bool FHasCancel = false;
+    TNUXImage* FIcon = nullptr;
 };
 
 IMPLEMENT_CLASS(TNUXTaskDialogForm)

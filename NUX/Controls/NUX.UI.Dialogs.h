@@ -12,6 +12,12 @@
 
 extern const TUnit NUXUIDialogsUnit;
 
+// Our own pictures (BITMAP resources drawn by tools/dialog-icons): the
+// message box's warning, error and information (32 x 32), and the folder and
+// file of the shell views (16 x 16).
+inline constexpr const char16_t* MessageIconsResourceName = u"NUXMSGICONS";
+inline constexpr const char16_t* ShellIconsResourceName = u"NUXSHELLICONS";
+
 DECLARE_ENUM(TMsgDlgType, mtWarning, mtError, mtInformation, mtConfirmation, mtCustom)
 DECLARE_ENUM(TMsgDlgBtn, mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll,
              mbHelp, mbClose)
@@ -230,3 +236,53 @@ private:
 // 100 x position / total in 64 bits, a total below 1 counting as 1, clamped
 // to 0..100.
 Integer NUXProgressPercent(Int64 APosition, Int64 ATotal);
+
+class TNUXImageComboBox;
+class TNUXIniFile;
+class TNUXImageList;
+
+// Chooses the program's language among the language files: each listed by
+// its name with its icon, sorted by name; a file whose header or icon cannot
+// be read is listed without an image.
+class TNUXCustomLanguageDialog : public TNUXForm {
+    DECLARE_CLASS(TNUXCustomLanguageDialog, TNUXForm)
+public:
+    explicit TNUXCustomLanguageDialog(TComponent* AOwner);
+    void AfterConstruction() override;
+
+    TNUXImageComboBox* Editor() const { return FEditor; }
+    TNUXImageList* Images() const { return FImages; }
+
+protected:
+    using TLanguageProc = std::function<void(Integer AIndex)>;
+    // Loads each language into ALangInfo and then calls AProc with its index.
+    virtual void EnumLanguages(TNUXIniFile* ALangInfo, const TLanguageProc& AProc) = 0;
+    // The user's interface language, else English (0x409), else the first.
+    virtual void SelectDefault();
+
+private:
+    void Populate();
+
+    TNUXImageComboBox* FEditor;
+    TNUXImageList* FImages;
+};
+
+class TNUXLanguageDialog : public TNUXCustomLanguageDialog {
+    DECLARE_CLASS(TNUXLanguageDialog, TNUXCustomLanguageDialog)
+public:
+    // The *.lng files of the languages folder; always without form resource.
+    explicit TNUXLanguageDialog(TComponent* AOwner, Integer ADummy = 0);
+    ~TNUXLanguageDialog() override;
+
+    // Modal; the chosen language becomes the current localization whatever
+    // the dialog's result.
+    static void Execute(HWND AParentWnd);
+
+    TNUXStringList* LangFiles() const { return FLangFiles; }
+
+protected:
+    void EnumLanguages(TNUXIniFile* ALangInfo, const TLanguageProc& AProc) override;
+
+private:
+    TNUXStringList* FLangFiles;
+};

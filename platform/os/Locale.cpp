@@ -9,6 +9,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <initializer_list>
 #include <mutex>
 
 namespace {
@@ -32,11 +33,12 @@ TLocaleState& State()
     return state;
 }
 
-// "de_DE.UTF-8@euro" gives "de-DE"; anything unusable gives "en-US".
-UnicodeString TagFromEnvironment()
+// The first set of the variables; "de_DE.UTF-8@euro" gives "de-DE";
+// anything unusable gives "en-US".
+UnicodeString TagFromEnvironment(std::initializer_list<const char*> AVariables = {"LC_ALL", "LC_COLLATE", "LANG"})
 {
     const char* value = nullptr;
-    for (const char* name : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+    for (const char* name : AVariables) {
         value = std::getenv(name);
         if (value && *value)
             break;
@@ -191,6 +193,16 @@ void SetUserLocale(const UnicodeString& tag)
     TLocaleState& state = State();
     std::lock_guard lock(state.Lock);
     ApplyTag(state, tag);
+}
+
+LANGID GetUserDefaultUILanguage()
+{
+    const std::string tag = StringToUtf8(TagFromEnvironment({"LC_ALL", "LC_MESSAGES", "LANG"}));
+    char id[ULOC_FULLNAME_CAPACITY] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_forLanguageTag(tag.c_str(), id, sizeof id, nullptr, &status);
+    const uint32_t lcid = U_SUCCESS(status) ? uloc_getLCID(id) : 0;
+    return lcid ? LANGID(lcid & 0xFFFF) : LANGID(0x409);
 }
 
 Integer LocaleCompare(const char16_t* a, size_t lengthA, const char16_t* b, size_t lengthB, bool ignoreCase)

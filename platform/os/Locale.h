@@ -9,12 +9,20 @@
 // ("straße" is not "STRASSE") and full-width letters stay distinct from ASCII.
 // Every function is safe to call from several threads at once.
 #include "platform/rtl/System.h"
+#include "platform/rtl/WinTypes.h"
+
+using LANGID = WORD;
 
 // The locale of comparisons and linguistic casing as a BCP 47 tag ("en-US").
 // It starts from LC_ALL, LC_COLLATE or LANG ("de_DE.UTF-8" gives "de-DE"; "C",
 // "POSIX" and unset give "en-US"); tests pin it with SetUserLocale(u"en-US").
 UnicodeString UserLocale();
 void SetUserLocale(const UnicodeString& tag);
+
+// The Windows language id of the user's interface language, from LC_ALL,
+// LC_MESSAGES or LANG ("de_DE.UTF-8" gives 0x407); 0x409 when unset, "C" or
+// unknown.
+LANGID GetUserDefaultUILanguage();
 
 // -1, 0 or 1, as the locale orders the two texts.
 Integer LocaleCompare(const char16_t* a, size_t lengthA, const char16_t* b, size_t lengthB, bool ignoreCase);

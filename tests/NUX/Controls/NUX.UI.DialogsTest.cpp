@@ -1,34 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "NUX/Controls/NUX.UI.Dialogs.h"
 #include "NUX/Base/NUX.Classes.StringList.h"
 #include "NUX/Controls/NUX.UI.Editors.ComboBox.h"
+#include "NUX/Controls/NUX.UI.Editors.ComboBox.Image.h"
 #include "NUX/Controls/NUX.UI.Editors.Text.h"
+#include "NUX/Controls/NUX.UI.Images.h"
 #include "NUX/Controls/NUX.UI.ProgressBars.h"
 #include "NUX/UI/NUX.UI.Labels.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
-#include "tests/NUX/UI/UITestSupport.h"
+#include "tests/NUX/Controls/DialogTestSupport.h"
+#include "tests/support/TestData.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
-
-// One step per idle pass of the modal loop; out of steps, it cancels the
-// dialog so that a fault cannot leave the loop running.
-struct TScript : TObject {
-    std::vector<std::function<void()>> Steps;
-    size_t Next = 0;
-    bool RanOut = false;
-    void Idle(TObject*, bool&)
-    {
-        if (Next < Steps.size()) {
-            Steps[Next++]();
-            PostMessage(0, WM_NULL, 0, 0);
-        } else if (TForm* form = Screen->ActiveForm(); form && form->FormState().Contains(fsModal)) {
-            RanOut = true;
-            form->SetModalResult(mrCancel);
-        }
-    }
-};
 
 class NUXDialogsTest : public TNUXUITest {
 protected:
@@ -37,7 +26,7 @@ protected:
         TNUXUITest::SetUp();
         StartUnits({&NUXMUIUnit, &NUXUIPopupMenuUnit, &NUXUIButtonsUnit, &NUXUIDialogsUnit});
         MakeHost(400, 300);
-        Application->SetOnIdle(TIdleEvent(&Script, &TScript::Idle));
+        Application->SetOnIdle(TIdleEvent(&Script, &TDialogScript::Idle));
     }
     void TearDown() override
     {
@@ -53,17 +42,7 @@ protected:
             captions.push_back(ADialog->Buttons()->GetItem(i)->Caption());
         return captions;
     }
-    // The button of the open modal dialog with that caption.
-    static TNUXButton* ButtonOf(const UnicodeString& ACaption)
-    {
-        TForm* form = Screen->ActiveForm();
-        for (Integer i = 0; form && i < form->ControlCount(); ++i)
-            if (auto* b = dynamic_cast<TNUXButton*>(form->Controls(i)); b && b->Caption() == ACaption)
-                return b;
-        return nullptr;
-    }
-
-    TScript Script;
+    TDialogScript Script;
 };
 
 TEST_F(NUXDialogsTest, FlagsChooseKindCaptionButtonsAndDefault)
@@ -106,7 +85,16 @@ TEST_F(NUXDialogsTest, MessageBoxRunsModallyAndAnswersThePressedButton)
         level = Application->ModalLevel();
         ASSERT_NE(Screen->ActiveForm(), nullptr);
         EXPECT_EQ(Screen->ActiveForm()->Caption(), u"Confirm");
-        TNUXButton* no = ButtonOf(u"&No");
+        TNUXImage* icon = nullptr;
+        for (Integer i = 0; i < Screen->ActiveForm()->ControlCount(); ++i)
+            if (auto* image = dynamic_cast<TNUXImage*>(Screen->ActiveForm()->Controls(i)))
+                icon = image;
+        ASSERT_NE(icon, nullptr);
+        auto* picture = dynamic_cast<TNUXImagePictureImageList*>(icon->Picture());
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->ImageIndex(), 2) << "the information picture";
+        EXPECT_EQ(picture->Images()->Count(), 3);
+        TNUXButton* no = DialogButton(u"&No");
         ASSERT_NE(no, nullptr);
         no->Click();
     }};
@@ -200,7 +188,7 @@ TEST_F(NUXDialogsTest, InputQueryKeepsOKForValidInputOnly)
         AValid = AIndex != 1 || AText != u"2";
     };
     Script.Steps = {[&] {
-                        TNUXButton* ok = ButtonOf(u"OK");
+                        TNUXButton* ok = DialogButton(u"OK");
                         ASSERT_NE(ok, nullptr);
                         okEnabled = ok->Enabled();
                         Headless().TypeKey(VK_RETURN);
@@ -299,7 +287,7 @@ TEST_F(NUXDialogsTest, ExceptionDisplayShowsTheInnermostMessage)
         TForm* form = Screen->ActiveForm();
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->Caption(), u"Skin editor");
-        EXPECT_NE(ButtonOf(u"OK"), nullptr);
+        EXPECT_NE(DialogButton(u"OK"), nullptr);
         Headless().TypeKey(VK_RETURN);
         text = u"shown";
     }};
@@ -307,6 +295,74 @@ TEST_F(NUXDialogsTest, ExceptionDisplayShowsTheInnermostMessage)
     Application->SetTitle(u"");
     EXPECT_EQ(text, u"shown");
     EXPECT_FALSE(Script.RanOut);
+}
+
+TEST_F(NUXDialogsTest, LanguageDialogListsEveryFileByNameAndLoadsTheChosenOne)
+{
+    TTestFolder langs("orvo-langs");
+    const UnicodeString savedFolder = LangFilesFolder;
+    LangFilesFolder = langs.Dir();
+    TMemoryStream ico;
+    ico.LoadFromFile(Utf8ToString(TestDataFolder()) + u"/gfx/pattern.ico");
+    struct TLang {
+        const char* File;
+        const char16_t* Name;
+        Integer Id;
+        bool GoodIcon;
+    };
+    for (const TLang& l : {TLang{"1-en.lng", u"English", 0x409, true}, TLang{"2-de.lng", u"Deutsch", 0x407, false},
+                           TLang{"3-fr.lng", u"français", 0x40C, true}}) {
+        auto* file = New<TNUXIniFile>();
+        file->WriteString(u"File", u"Name", l.Name);
+        file->WriteInteger(u"File", u"LangId", l.Id);
+        file->WriteObject(u"File", u"Icon", [&](TStream* stream) {
+            if (l.GoodIcon)
+                stream->WriteBuffer(ico.Memory(), ico.Size());
+            else
+                stream->WriteBuffer("\0\0\1\0\xFF\xFF", 6); // an ICO header that claims too much
+        });
+        file->SaveToFile(langs.Path(l.File));
+        Free(file);
+    }
+    // A file that is no language file at all.
+    std::ofstream(langs.Native("4-broken.lng"), std::ios::binary) << std::string("\xFF\xFE[Fi\0le\x01", 10);
+
+    const char* savedMessages = std::getenv("LC_MESSAGES");
+    const std::string messages = savedMessages ? savedMessages : "";
+    setenv("LC_MESSAGES", "de_DE.UTF-8", 1);
+    auto* dialog = New<TNUXLanguageDialog>(Host);
+    TNUXImageComboBoxItems* items = dialog->Editor()->Items();
+    std::vector<UnicodeString> names;
+    std::vector<Integer> images;
+    for (Integer i = 0; i < items->Count(); ++i) {
+        names.push_back(items->GetItem(i)->Text());
+        images.push_back(items->GetItem(i)->ImageIndex());
+    }
+    EXPECT_EQ(names, (std::vector<UnicodeString>{u"4-broken", u"Deutsch", u"English", u"français"}));
+    EXPECT_EQ(images[1], -1) << "a damaged icon: listed without image";
+    EXPECT_GE(images[2], 0);
+    EXPECT_GE(images[3], 0);
+    EXPECT_EQ(dialog->Editor()->SelectedItem()->Text(), u"Deutsch") << "the user's interface language";
+    Free(dialog);
+
+    setenv("LC_MESSAGES", "ja_JP.UTF-8", 1);
+    Script.Steps = {[] {
+                        auto* form = dynamic_cast<TNUXLanguageDialog*>(Screen->ActiveForm());
+                        ASSERT_NE(form, nullptr);
+                        EXPECT_EQ(form->Editor()->SelectedItem()->Text(), u"English") << "no Japanese: English";
+                        form->Editor()->SetItemIndex(3);
+                    },
+                    [] { Headless().TypeKey(VK_RETURN); }};
+    TNUXLanguageDialog::Execute(Host->Handle());
+    EXPECT_FALSE(Script.RanOut);
+    EXPECT_EQ(CurrentLocalization()->ShortFileName(), u"3-fr.lng");
+    EXPECT_EQ(CurrentLocalization()->LangID(), 0x40C);
+
+    if (savedMessages)
+        setenv("LC_MESSAGES", messages.c_str(), 1);
+    else
+        unsetenv("LC_MESSAGES");
+    LangFilesFolder = savedFolder;
 }
 
 TEST(NUXProgressPercentTest, SixtyFourBitPositionsGiveTheirShare)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -107,6 +108,34 @@ TEST_F(LocaleTest, DefaultLocaleComesFromTheEnvironment)
         setenv("LC_ALL", saved.c_str(), 1);
     else
         unsetenv("LC_ALL");
+}
+
+TEST_F(LocaleTest, InterfaceLanguageIdComesFromTheMessagesLocale)
+{
+    const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+        unsetenv(name);
+    }
+    struct TCase {
+        const char* Messages;
+        LANGID Id;
+    };
+    for (const TCase& c : {TCase{"de_DE.UTF-8", 0x407}, TCase{"fr_CA", 0xC0C}, TCase{"ru_RU.UTF-8@x", 0x419},
+                           TCase{"C", 0x409}, TCase{"", 0x409}, TCase{"xx_YY", 0x409}}) {
+        setenv("LC_MESSAGES", c.Messages, 1);
+        EXPECT_EQ(GetUserDefaultUILanguage(), c.Id) << c.Messages;
+    }
+    setenv("LANG", "ja_JP.UTF-8", 1);
+    setenv("LC_MESSAGES", "", 1);
+    EXPECT_EQ(GetUserDefaultUILanguage(), 0x411) << "LANG when LC_MESSAGES is empty";
+    for (size_t i = 0; i < saved.size(); ++i)
+        if (saved[i])
+            setenv(names[i], saved[i]->c_str(), 1);
+        else
+            unsetenv(names[i]);
 }
 
 TEST_F(LocaleTest, CaseMappingKeepsLengths)

@@ -1,0 +1,41 @@
+#pragma once
+// Modal dialogs driven from the application's idle passes (docs/ui.md).
+#include <functional>
+#include <vector>
+
+#include "NUX/UI/NUX.UI.Buttons.h"
+#include "tests/NUX/UI/UITestSupport.h"
+
+// One step per idle pass of the modal loop; out of steps, it cancels the
+// dialog so that a fault cannot leave the loop running.
+struct TDialogScript : TObject {
+    std::vector<std::function<void()>> Steps;
+    size_t Next = 0;
+    bool RanOut = false;
+    void Idle(TObject*, bool&)
+    {
+        if (Next < Steps.size()) {
+            Steps[Next++]();
+            PostMessage(0, WM_NULL, 0, 0);
+        } else if (TForm* form = Screen->ActiveForm(); form && form->FormState().Contains(fsModal)) {
+            RanOut = true;
+            form->SetModalResult(mrCancel);
+        }
+    }
+};
+
+// The button of the open modal dialog with that caption, searched through
+// its panels too.
+inline TNUXButton* DialogButton(const UnicodeString& ACaption, TWinControl* AParent = nullptr)
+{
+    if (!AParent)
+        AParent = Screen->ActiveForm();
+    for (Integer i = 0; AParent && i < AParent->ControlCount(); ++i) {
+        if (auto* b = dynamic_cast<TNUXButton*>(AParent->Controls(i)); b && b->Caption() == ACaption)
+            return b;
+        if (auto* w = dynamic_cast<TWinControl*>(AParent->Controls(i)))
+            if (TNUXButton* b = DialogButton(ACaption, w))
+                return b;
+    }
+    return nullptr;
+}

@@ -1,0 +1,240 @@
+// The dialogs as real X11 windows: run on their own with ORVO_BACKEND=x11 and
+// DISPLAY naming an Xvfb, e.g.
+//   ORVO_BACKEND=x11 DISPLAY=:99 ORVO_SCREENSHOT_DIR=/tmp/shots \
+//     test_NUX_Controls --gtest_filter='NUXDialogsX11Test.*'
+// Keys go through the message loop as the display delivers them; each dialog
+// is written to ORVO_SCREENSHOT_DIR when that is set. Elsewhere they skip.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "NUX/Base/NUX.Classes.MessageWindow.h"
+#include "NUX/Base/NUX.Classes.StringList.h"
+#include "NUX/Base/NUX.Classes.Timer.h"
+#include "NUX/Base/NUX.ObjectLinks.h"
+#include "NUX/Base/NUX.Threading.h"
+#include "NUX/Base/NUX.Utils.Common.h"
+#include "NUX/Base/NUX.Utils.Shell.h"
+#include "NUX/Controls/NUX.UI.Dialogs.File.h"
+#include "NUX/Controls/NUX.UI.Editors.Text.h"
+#include "NUX/Controls/NUX.UI.ShellBrowseDialog.h"
+#include "NUX/Graphics/NUX.MUI.h"
+#include "NUX/UI/NUX.UI.Animation.h"
+#include "NUX/UI/NUX.UI.BaseControls.h"
+#include "NUX/UI/NUX.UI.Buttons.h"
+#include "NUX/UI/NUX.UI.Forms.h"
+#include "NUX/UI/NUX.UI.PopupMenu.h"
+#include "NUX/UI/NUX.UI.Resources.h"
+#include "platform/os/Sync.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Input.h"
+#include "platform/win/MessageCore.h"
+#include "platform/win/x11/X11Backend.h"
+#include "tests/platform/os/XdgTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One step per idle pass, each after the window it waits for is shown.
+struct TX11Script : TObject {
+    std::vector<std::function<bool()>> Steps; // false: not ready, try again
+    size_t Next = 0;
+    Integer Passes = 0;
+    bool RanOut = false;
+    void Idle(TObject*, bool& ADone)
+    {
+        ADone = false;
+        if (++Passes > 4000) {
+            RanOut = true;
+            if (TForm* form = Screen->ActiveForm(); form && form->FormState().Contains(fsModal))
+                form->SetModalResult(mrCancel);
+            return;
+        }
+        Sleep(5);
+        if (Next < Steps.size() && Passes % 20 == 0 && Steps[Next]())
+            ++Next;
+    }
+};
+
+void TypeKey(Word AKey)
+{
+    const HWND focus = GetFocus();
+    PostMessage(focus, WM_KEYDOWN, AKey, 1);
+    PostMessage(focus, WM_KEYUP, AKey, LPARAM(0xC0000001));
+}
+
+void Shot(const char* AName)
+{
+    const char* dir = std::getenv("ORVO_SCREENSHOT_DIR");
+    if (!dir || !*dir)
+        return;
+    const std::string command = std::string("import -window root '") + dir + "/" + AName + ".png'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TNUXButton* FindButton(TWinControl* AParent, const UnicodeString& ACaption)
+{
+    for (Integer i = 0; AParent && i < AParent->ControlCount(); ++i) {
+        if (auto* b = dynamic_cast<TNUXButton*>(AParent->Controls(i)); b && b->Caption() == ACaption)
+            return b;
+        if (auto* w = dynamic_cast<TWinControl*>(AParent->Controls(i)))
+            if (TNUXButton* b = FindButton(w, ACaption))
+                return b;
+    }
+    return nullptr;
+}
+
+// The modal form with that class shown on the display.
+template <class T>
+T* Shown()
+{
+    auto* form = dynamic_cast<T*>(Screen->ActiveForm());
+    return form && form->Visible() && form->HandleAllocated() ? form : nullptr;
+}
+
+class NUXDialogsX11Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* backend = std::getenv("ORVO_BACKEND");
+        if (!backend || std::string(backend) != "x11" || !std::getenv("DISPLAY"))
+            GTEST_SKIP() << "needs ORVO_BACKEND=x11 and an X display";
+        StartUnits({&X11Unit, &FormsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit,
+                    &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUIResourcesUnit, &NUXUIAnimationUnit,
+                    &NUXUIBaseControlsUnit, &NUXUIFormsUnit, &NUXUtilsShellUnit, &NUXMUIUnit, &NUXUIPopupMenuUnit,
+                    &NUXUIButtonsUnit, &NUXUIDialogsUnit});
+        Application->SetOnIdle(TIdleEvent(&Script, &TX11Script::Idle));
+        Work = Sandbox.Root + "/home/work";
+        fs::create_directories(Work + "/skins/dark");
+        std::ofstream(Work + "/cover.png") << "x";
+    }
+    void TearDown() override
+    {
+        if (!IsUnitStarted(&X11Unit))
+            return;
+        Application->SetOnIdle({});
+        StopUnits();
+    }
+
+    TXdgSandbox Sandbox;
+    std::string Work;
+    TX11Script Script;
+};
+
+TEST_F(NUXDialogsX11Test, SaveDialogAsksBeforeReplacingTheFinalName)
+{
+    auto* dialog = New<TNUXFileDialog>(nullptr);
+    dialog->SetFilter(u"Portable Network Graphics (*.png)|*.png;|All files|*.*;");
+    dialog->SetFilterIndex(1);
+    dialog->SetInitialDir(Utf8ToString(Work));
+    dialog->SetSaveDialogAutoExt(true);
+    bool asked = false;
+    Script.Steps = {[] {
+                        auto* form = Shown<TNUXFileDialogForm>();
+                        if (!form)
+                            return false;
+                        form->NameEdit()->SetText(u"cover");
+                        Shot("file-dialog");
+                        TypeKey(VK_RETURN);
+                        return true;
+                    },
+                    [&] {
+                        TForm* box = Shown<TForm>();
+                        if (!box || dynamic_cast<TNUXFileDialogForm*>(box))
+                            return false;
+                        asked = true;
+                        Shot("message-box");
+                        FindButton(box, u"&Yes")->Click();
+                        return true;
+                    }};
+    ASSERT_TRUE(dialog->Execute(true, 0));
+    EXPECT_FALSE(Script.RanOut);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(dialog->FileName(), Utf8ToString(Work + "/cover.png"));
+    Free(dialog);
+}
+
+TEST_F(NUXDialogsX11Test, FolderBrowserMakesAFolderAndTheTreeTrashesItAfterYes)
+{
+    UnicodeString path = Utf8ToString(Work + "/skins");
+    Script.Steps = {[] {
+                        auto* browser = Shown<TNUXShellFolderBrowser>();
+                        if (!browser)
+                            return false;
+                        Shot("folder-browser");
+                        browser->CreateNewButton()->Click();
+                        return true;
+                    },
+                    [] {
+                        auto* query = Shown<TNUXInputQueryDialog>();
+                        if (!query)
+                            return false;
+                        query->Editor(0)->SetText(u"Made on X11");
+                        Shot("input-query");
+                        TypeKey(VK_RETURN);
+                        return true;
+                    },
+                    [] {
+                        auto* browser = Shown<TNUXShellFolderBrowser>();
+                        if (!browser)
+                            return false;
+                        browser->ShellTree()->SetFocus();
+                        TypeKey(VK_DELETE);
+                        return true;
+                    },
+                    [] {
+                        TForm* box = Shown<TForm>();
+                        if (!box || dynamic_cast<TNUXShellFolderBrowser*>(box))
+                            return false;
+                        Shot("trash-question");
+                        FindButton(box, u"&Yes")->Click();
+                        return true;
+                    },
+                    [] {
+                        auto* browser = Shown<TNUXShellFolderBrowser>();
+                        if (!browser)
+                            return false;
+                        TypeKey(VK_ESCAPE);
+                        return true;
+                    }};
+    EXPECT_FALSE(ShellBrowseFolder(path, 0));
+    EXPECT_FALSE(Script.RanOut);
+    EXPECT_FALSE(fs::exists(Work + "/skins/Made on X11"));
+    EXPECT_TRUE(fs::is_directory(Sandbox.Root + "/data/Trash/files/Made on X11"));
+}
+
+TEST_F(NUXDialogsX11Test, LanguageAndProgressDialogsShow)
+{
+    const UnicodeString savedFolder = LangFilesFolder;
+    LangFilesFolder = Utf8ToString(Sandbox.Root) + u"/";
+    for (auto [name, id] : {std::pair{"English", 1033}, std::pair{"Deutsch", 1031}})
+        std::ofstream(Sandbox.Root + "/" + name + ".lng") << "[File]\nName=" << name << "\nLangId=" << id << "\n";
+    Script.Steps = {[] {
+        auto* form = Shown<TNUXLanguageDialog>();
+        if (!form)
+            return false;
+        Shot("language-dialog");
+        TypeKey(VK_RETURN);
+        return true;
+    }};
+    TNUXLanguageDialog::Execute(0);
+    EXPECT_FALSE(Script.RanOut);
+    LangFilesFolder = savedFolder;
+
+    auto* progress = New<TNUXProgressDialog>(nullptr);
+    progress->SetTextCaption(u"Saving the skin");
+    progress->Show();
+    progress->Progress(3, 4, u"cover.png");
+    for (int i = 0; i < 200; ++i) {
+        Application->ProcessMessages();
+        Sleep(5);
+    }
+    Shot("progress-dialog");
+    Free(progress);
+}
+
+} // namespace
