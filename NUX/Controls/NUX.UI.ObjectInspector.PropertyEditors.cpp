@@ -1,6 +1,10 @@
 #include "NUX/Controls/NUX.UI.ObjectInspector.PropertyEditors.h"
 
 #include "NUX/Base/NUX.Utils.RTTI.h"
+#include "NUX/Controls/NUX.UI.Editors.ColorPicker.h"
+#include "NUX/Controls/NUX.UI.FontDialog.h"
+#include "NUX/UI/NUX.UI.Buttons.h"
+#include "platform/gfx/DrawText.h"
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "platform/rtl/Format.h"
@@ -10,15 +14,24 @@ IMPLEMENT_CLASS(TNUXPropertyEditor)
 IMPLEMENT_CLASS(TNUXEnumPropertyEditor, [](TClassBuilder<TNUXEnumPropertyEditor>& c) {
     c.Implements<INUXPropertyEditorValueList>();
 })
-IMPLEMENT_CLASS(TNUXBooleanPropertyEditor)
+IMPLEMENT_CLASS(TNUXBooleanPropertyEditor, [](TClassBuilder<TNUXBooleanPropertyEditor>& c) {
+    c.Implements<INUXPropertyEditorCustomEditBox>();
+    c.Implements<INUXPropertyEditorCustomDraw>();
+})
 IMPLEMENT_CLASS(TNUXSetSubPropertyEditor)
 IMPLEMENT_CLASS(TNUXSetPropertyEditor, [](TClassBuilder<TNUXSetPropertyEditor>& c) {
     c.Implements<INUXPropertyEditorSubProperties>();
 })
 IMPLEMENT_CLASS(TNUXObjectPropertyEditor)
-IMPLEMENT_CLASS(TNUXAlphaColorPropertyEditor)
+IMPLEMENT_CLASS(TNUXAlphaColorPropertyEditor, [](TClassBuilder<TNUXAlphaColorPropertyEditor>& c) {
+    c.Implements<INUXPropertyEditorDialog>();
+    c.Implements<INUXPropertyEditorCustomDraw>();
+})
 IMPLEMENT_CLASS(TNUXColorPropertyEditor)
-IMPLEMENT_CLASS(TNUXCustomFontPropertyEditor)
+IMPLEMENT_CLASS(TNUXCustomFontPropertyEditor, [](TClassBuilder<TNUXCustomFontPropertyEditor>& c) {
+    c.Implements<INUXPropertyEditorDialog>();
+    c.Implements<INUXPropertyEditorCustomDraw>();
+})
 IMPLEMENT_CLASS(TNUXFontPropertyEditor)
 IMPLEMENT_CLASS(TNUXCustomComponentPropertyEditor, [](TClassBuilder<TNUXCustomComponentPropertyEditor>& c) {
     c.Implements<INUXPropertyEditorValueList>();
@@ -70,6 +83,31 @@ void TNUXEnumPropertyEditor::GetValues(TNUXStringList* AValues)
     for (Int64 i = type->MinValue; i <= type->MaxValue; ++i)
         AValues->Add(GetEnumName(type, i), reinterpret_cast<TObject*>(static_cast<intptr_t>(i)));
 }
+
+// --- Booleans ----------------------------------------------------------------
+
+TWinControl* TNUXBooleanPropertyEditor::CreateEditBox(const TNUXInplaceInfo& AParams)
+{
+    return TNUXInplaceCheckBox::CreateInplace(AParams);
+}
+
+void TNUXBooleanPropertyEditor::Draw(TCanvas* ACanvas, TRect& R, TRect& ATextBounds)
+{
+    auto* box = New<TNUXCheckBox>(nullptr);
+    try {
+        box->SetChecked(Value() == u"True");
+        const TRect bounds{ATextBounds.Left, R.Top, R.Right, R.Bottom};
+        box->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+        box->SubControl()->Calculate(bounds, true);
+        box->SubControl()->Draw(ACanvas);
+    } catch (...) {
+        Free(box);
+        throw;
+    }
+    Free(box);
+}
+
+// --- Sets --------------------------------------------------------------------
 
 UnicodeString TNUXSetPropertyEditor::Value()
 {
@@ -156,6 +194,38 @@ void TNUXAlphaColorPropertyEditor::SetValue(const UnicodeString& AValue)
     SetValueAsColor(AlphaColorFromString(AValue));
 }
 
+void TNUXAlphaColorPropertyEditor::Edit()
+{
+    // A cancelled dialog writes nothing.
+    TAlphaColor color = ValueAsColor();
+    if (TNUXColorPickerDialog::Execute(color, AllowEditAlpha()))
+        SetValueAsColor(color);
+}
+
+namespace {
+
+// The square at the left of R.
+TRect SwatchRect(const TRect& R)
+{
+    return {R.Left, R.Top, R.Left + R.Height(), R.Bottom};
+}
+
+void DrawValueText(TCanvas* ACanvas, const TRect& R, const UnicodeString& AText)
+{
+    RECT r = ToRECT(TRect{SwatchRect(R).Right + 2, R.Top, R.Right, R.Bottom});
+    SetBkMode(ACanvas->Handle(), TRANSPARENT);
+    DrawText(ACanvas->Handle(), AText.c_str(), Integer(AText.size()), &r,
+             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+} // namespace
+
+void TNUXAlphaColorPropertyEditor::Draw(TCanvas* ACanvas, TRect& R, TRect&)
+{
+    DrawColorSwatch(ACanvas, SwatchRect(R), ValueAsColor());
+    DrawValueText(ACanvas, R, Value());
+}
+
 TAlphaColor TNUXColorPropertyEditor::ValueAsColor()
 {
     return AlphaColorFromColor(TColor(OrdValue()), 255);
@@ -177,6 +247,48 @@ void TNUXColorPropertyEditor::SetValueAsColor(TAlphaColor AValue)
 TPersistent* TNUXCustomFontPropertyEditor::Font()
 {
     return dynamic_cast<TPersistent*>(GetObjectProp(Owner(), Info()));
+}
+
+void TNUXCustomFontPropertyEditor::Draw(TCanvas* ACanvas, TRect& R, TRect&)
+{
+    auto* font = New<TFont>();
+    try {
+        if (TPersistent* source = Font())
+            font->Assign(source);
+        ACanvas->Font()->SetName(font->Name());
+        DrawValueText(ACanvas, R, Value());
+        ACanvas->Font()->SetColor(font->Color());
+        DrawFontColor(ACanvas, SwatchRect(R));
+    } catch (...) {
+        Free(font);
+        throw;
+    }
+    Free(font);
+}
+
+void TNUXCustomFontPropertyEditor::DrawFontColor(TCanvas* ACanvas, const TRect& R)
+{
+    DrawColorSwatch(ACanvas, R, AlphaColorFromColor(ACanvas->Font()->Color(), 255));
+}
+
+void TNUXFontPropertyEditor::Edit()
+{
+    auto* font = dynamic_cast<TFont*>(Font());
+    if (!font)
+        return;
+    auto* dialog = New<TNUXFontDialog>(0);
+    try {
+        dialog->Font()->Assign(font);
+        // The designer gets the dialog's font itself: a pointer fits no 32-bit number.
+        if (dialog->Execute() && CanModify(Variant(static_cast<TObject*>(dialog->Font())))) {
+            font->Assign(dialog->Font());
+            Modified();
+        }
+    } catch (...) {
+        Free(dialog);
+        throw;
+    }
+    Free(dialog);
 }
 
 UnicodeString TNUXFontPropertyEditor::Value()

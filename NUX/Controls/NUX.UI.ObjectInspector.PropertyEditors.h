@@ -16,6 +16,7 @@
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/Variant.h"
 #include "NUX/Graphics/NUX.Graphics.h"
+#include "NUX/UI/NUX.UI.BaseControls.h"
 #include "platform/vcl/Graphics.h"
 
 class TNUXPropertyEditor;
@@ -35,6 +36,24 @@ using TNUXPropertyEditorSubPropertiesProc = std::function<void(TNUXPropertyEdito
 struct INUXPropertyEditorSubProperties : virtual IUnknown {
     DECLARE_INTERFACE(INUXPropertyEditorSubProperties, IUnknown, "{0862CA49-CFB8-4905-B019-8292EB35DC79}")
     virtual void GetProperties(const TNUXPropertyEditorSubPropertiesProc& AProc) = 0;
+};
+
+// Draws the value cell itself: R is the whole cell, ATextBounds the cell less
+// its text margins.
+struct INUXPropertyEditorCustomDraw : virtual IUnknown {
+    DECLARE_INTERFACE(INUXPropertyEditorCustomDraw, IUnknown, "{76AF59AE-7234-4099-83D0-EBB0DB51E80A}")
+    virtual void Draw(TCanvas* ACanvas, TRect& R, TRect& ATextBounds) = 0;
+};
+
+struct INUXPropertyEditorCustomEditBox : virtual IUnknown {
+    DECLARE_INTERFACE(INUXPropertyEditorCustomEditBox, IUnknown, "{7453B704-F554-4F63-9210-0977A50609F1}")
+    virtual TWinControl* CreateEditBox(const TNUXInplaceInfo& AParams) = 0;
+};
+
+// A modal editor; writes only what the user confirmed.
+struct INUXPropertyEditorDialog : virtual IUnknown {
+    DECLARE_INTERFACE(INUXPropertyEditorDialog, IUnknown, "{8D7596A9-B4F8-4699-9D6B-F1BC0FEE5CF1}")
+    virtual void Edit() = 0;
 };
 
 struct INUXPropertyEditorValueList : virtual IUnknown {
@@ -102,10 +121,16 @@ public:
     void GetValues(TNUXStringList* AValues) override;
 };
 
-class TNUXBooleanPropertyEditor : public TNUXPropertyEditor {
+class TNUXBooleanPropertyEditor : public TNUXPropertyEditor,
+                                  public INUXPropertyEditorCustomEditBox,
+                                  public INUXPropertyEditorCustomDraw {
     DECLARE_CLASS(TNUXBooleanPropertyEditor, TNUXPropertyEditor)
 public:
     using TNUXPropertyEditor::TNUXPropertyEditor;
+    // An in-place check box.
+    TWinControl* CreateEditBox(const TNUXInplaceInfo& AParams) override;
+    // A check box from the text bounds' left edge to the cell's right.
+    void Draw(TCanvas* ACanvas, TRect& R, TRect& ATextBounds) override;
 };
 
 // One element of a set, as a Boolean.
@@ -148,10 +173,16 @@ public:
 };
 
 // A 32-bit AARRGGBB colour with the None and Default sentinels.
-class TNUXAlphaColorPropertyEditor : public TNUXPropertyEditor {
+class TNUXAlphaColorPropertyEditor : public TNUXPropertyEditor,
+                                     public INUXPropertyEditorDialog,
+                                     public INUXPropertyEditorCustomDraw {
     DECLARE_CLASS(TNUXAlphaColorPropertyEditor, TNUXPropertyEditor)
 public:
     using TNUXPropertyEditor::TNUXPropertyEditor;
+    // The colour dialog; writes the chosen colour only on OK.
+    void Edit() override;
+    // A swatch at the left, the text beside it.
+    void Draw(TCanvas* ACanvas, TRect& R, TRect& ATextBounds) override;
     TNUXPropertyEditorAttributes Attributes() override { return {}; }
     virtual TAlphaColor ValueAsColor();
     // Written even when the colour is unchanged.
@@ -173,13 +204,20 @@ public:
     bool AllowEditAlpha() override { return false; }
 };
 
-class TNUXCustomFontPropertyEditor : public TNUXPropertyEditor {
+class TNUXCustomFontPropertyEditor : public TNUXPropertyEditor,
+                                     public INUXPropertyEditorDialog,
+                                     public INUXPropertyEditorCustomDraw {
     DECLARE_CLASS(TNUXCustomFontPropertyEditor, TNUXPropertyEditor)
 public:
     using TNUXPropertyEditor::TNUXPropertyEditor;
     TPersistent* Font();
     TNUXPropertyEditorAttributes Attributes() override { return {}; }
     void SetValue(const UnicodeString&) override {}
+    // The text in the font's face, a swatch of its colour.
+    void Draw(TCanvas* ACanvas, TRect& R, TRect& ATextBounds) override;
+
+protected:
+    void DrawFontColor(TCanvas* ACanvas, const TRect& R);
 };
 
 class TNUXFontPropertyEditor : public TNUXCustomFontPropertyEditor {
@@ -188,6 +226,8 @@ public:
     using TNUXCustomFontPropertyEditor::TNUXCustomFontPropertyEditor;
     // "<face>, <size>pt" with the size's absolute value.
     UnicodeString Value() override;
+    // The font dialog; on OK the designer is asked with the dialog's font.
+    void Edit() override;
 };
 
 class TNUXCustomComponentPropertyEditor : public TNUXPropertyEditor, public INUXPropertyEditorValueList {

@@ -5,6 +5,17 @@
 #include "NUX/Controls/NUX.UI.ObjectInspector.PropertyEditors.h"
 #include "tests/NUX/Controls/PropertyEditorsTestSupport.h"
 
+#include "NUX/Controls/NUX.UI.Dialogs.h"
+#include "NUX/Controls/NUX.UI.Editors.ColorPicker.h"
+#include "NUX/Controls/NUX.UI.Editors.ComboBox.h"
+#include "NUX/Controls/NUX.UI.Editors.Spin.h"
+#include "NUX/Controls/NUX.UI.FontDialog.h"
+#include "NUX/Graphics/NUX.MUI.h"
+#include "NUX/UI/NUX.UI.Buttons.h"
+#include "NUX/UI/NUX.UI.PopupMenu.h"
+#include "tests/NUX/Controls/ModalScriptTestSupport.h"
+#include "tests/NUX/UI/UITestSupport.h"
+
 namespace {
 
 using namespace PropertyEditorsTest;
@@ -331,6 +342,114 @@ TEST_F(NUXPropertyEditorsTest, StandardRecordsCoverDescendantClasses)
     EXPECT_EQ(TNUXPropertyEditors::GetEditorClass(component, nested, u"X"),
               PropertyEditorClassOf<TNUXObjectPropertyEditor>());
     Free(nested);
+}
+
+// The editors' dialogs, scripted from the modal loops' idle passes.
+class NUXPropertyEditorDialogsTest : public TNUXUITest {
+protected:
+    void SetUp() override
+    {
+        TNUXUITest::SetUp();
+        StartUnits({&NUXMUIUnit, &NUXUIPopupMenuUnit, &NUXUIButtonsUnit, &NUXUIDialogsUnit});
+        MakeHost();
+        Application->SetOnIdle(TIdleEvent(&Script, &TModalScript::Idle));
+        Obj = New<TEditorsTestComponent>(nullptr);
+    }
+    void TearDown() override
+    {
+        Application->SetOnIdle({});
+        Free(Obj);
+        TNUXUITest::TearDown();
+    }
+    // Runs the property's dialog with one scripted step.
+    void Edit(std::u16string_view AName, std::function<void()> AStep)
+    {
+        const TPropInfo* info = GetPropInfo(Obj, AName);
+        TNUXPropertyEditor* editor = TNUXPropertyEditors::GetEditorClass(info, Obj)(info, Obj, &Designer);
+        Designer.Log.clear();
+        Script.Next = 0;
+        Script.Steps = {std::move(AStep)};
+        try {
+            dynamic_cast<INUXPropertyEditorDialog*>(editor)->Edit();
+        } catch (...) {
+            Free(editor);
+            throw;
+        }
+        Free(editor);
+    }
+    static TNUXColorPickerDialog* ColorDialog() { return TModalScript::Modal<TNUXColorPickerDialog>(); }
+
+    TModalScript Script;
+    TEditorsTestComponent* Obj = nullptr;
+    TRecordingDesigner Designer;
+};
+
+TEST_F(NUXPropertyEditorDialogsTest, ColourDialogsWriteOnlyOnOK)
+{
+    // A cancelled dialog writes nothing and announces nothing.
+    Edit(u"Alpha", [] { ColorDialog()->Picker()->SetColor(0xFF00FF00); });
+    EXPECT_TRUE(Script.RanOut);
+    EXPECT_TRUE(Designer.Log.empty());
+    EXPECT_EQ(Obj->FAlpha, 0x80FF0000u);
+
+    // OK with the same alpha colour writes it again.
+    Edit(u"Alpha", [] { ColorDialog()->ButtonOK()->Click(); });
+    ASSERT_EQ(Designer.Log.size(), 2u);
+    EXPECT_EQ(Designer.Log[0].Value, Variant(Cardinal(0x80FF0000)));
+    EXPECT_TRUE(Designer.Log[1].Changed);
+
+    // A VCL colour: the same colour writes nothing, another one is asked as a VCL colour.
+    Obj->FColor = 0x336699;
+    Edit(u"Color", [] {
+        EXPECT_FALSE(ColorDialog()->Picker()->Options()->AllowEditAlpha());
+        ColorDialog()->ButtonOK()->Click();
+    });
+    EXPECT_TRUE(Designer.Log.empty());
+    EXPECT_EQ(Obj->FColor, TColor(0x336699));
+    Edit(u"Color", [] {
+        ColorDialog()->Picker()->SetColor(0xFF00FF00);
+        ColorDialog()->ButtonOK()->Click();
+    });
+    ASSERT_EQ(Designer.Log.size(), 2u);
+    EXPECT_EQ(Designer.Log[0].Value, Variant(Integer(0x00FF00)));
+    EXPECT_EQ(Obj->FColor, TColor(0x00FF00));
+}
+
+TEST_F(NUXPropertyEditorDialogsTest, FontDialogIsPresetAndWritesOnlyOnOK)
+{
+    Obj->FFont->SetName(u"Tahoma");
+    Obj->FFont->SetSize(9);
+    Obj->FFont->SetStyle({fsItalic});
+    Obj->FFont->SetColor(clRed);
+    auto font = [] { return TModalScript::Modal<TNUXFontDialog>(); };
+    Edit(u"Font", [&] {
+        ASSERT_NE(font(), nullptr);
+        EXPECT_EQ(font()->FamilyBox()->Text(), u"Tahoma");
+        EXPECT_EQ(font()->StyleBox()->ItemIndex(), 2);
+        EXPECT_EQ(font()->SizeEdit()->Value().AsInteger(), 9);
+        EXPECT_EQ(font()->ColorButton()->Caption(), u"FF0000");
+        font()->SizeEdit()->SetValue(14);
+    });
+    EXPECT_TRUE(Script.RanOut);
+    EXPECT_TRUE(Designer.Log.empty());
+    EXPECT_EQ(Obj->FFont->Size(), 9);
+
+    TObject* asked = nullptr;
+    Edit(u"Font", [&] {
+        font()->SizeEdit()->SetValue(14);
+        font()->StyleBox()->SetItemIndexWithNotify(1, false);
+        font()->UnderlineBox()->SetStateWithNotify(true);
+        font()->ButtonOK()->Click();
+    });
+    ASSERT_EQ(Designer.Log.size(), 2u);
+    asked = Designer.Log[0].Value.AsObject();
+    EXPECT_NE(asked, nullptr); // the dialog's font itself
+    EXPECT_NE(asked, Obj->FFont);
+    EXPECT_TRUE(Designer.Log[1].Changed);
+    EXPECT_EQ(Obj->FFont->Size(), 14);
+    EXPECT_EQ(Obj->FFont->Style(), (TFontStyles{fsBold, fsUnderline}));
+    EXPECT_EQ(Obj->FFont->Name(), u"Tahoma");
+    EXPECT_EQ(Obj->FFont->Color(), clRed);
 }
 
 } // namespace
