@@ -229,10 +229,11 @@ public:
     }
 
 private:
-    // 128 MB, the model of a text of 15 MB or so: the page faults of fresh
-    // blocks cost more than the reading. Under the address sanitizer every
+    // 32 MB stays mapped for the next read, the model of a text of 4 MB or
+    // so; a larger read pays for fresh pages rather than the program holding
+    // more memory it may never use again. Under the address sanitizer every
     // block goes back, so that it sees a block used too long.
-    static constexpr size_t MaxSpareBlocks = AddressSanitizer ? 0 : 512;
+    static constexpr size_t MaxSpareBlocks = AddressSanitizer ? 0 : 128;
     std::mutex FLock;
     TBlock* FSpare = nullptr;
     size_t FSpareCount = 0;
