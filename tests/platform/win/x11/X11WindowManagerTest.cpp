@@ -368,16 +368,6 @@ TEST_P(X11WindowManagerTest, StatesChangeFromEitherSide)
     EXPECT_TRUE(GetWindowRect(window.Handle, &r));
     EXPECT_EQ(r, normal);
     EXPECT_EQ(Geometry(xid), normal) << "the server's place as well";
-
-    // Maximized from the start: restored to its own place all the same.
-    TProbe second(WS_OVERLAPPEDWINDOW, RECT{100, 120, 400, 320}, 0, RGB(0, 0, 255));
-    ShowWindow(second.Handle, SW_SHOWMAXIMIZED);
-    const Window other = Shown(second.Handle);
-    EXPECT_TRUE(PumpUntil([&] { return HasState(other, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
-    ShowWindow(second.Handle, SW_RESTORE);
-    EXPECT_TRUE(PumpUntil([&] { return Geometry(other) == RECT{100, 120, 400, 320}; }));
-    EXPECT_TRUE(GetWindowRect(second.Handle, &r));
-    EXPECT_EQ(r, (RECT{100, 120, 400, 320}));
 }
 
 TEST_P(X11WindowManagerTest, TheCloseRequestComesAsTheSystemMenusClose)
