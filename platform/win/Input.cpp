@@ -388,10 +388,17 @@ void HandleBackendEvent(TThreadQueue& queue, const TBackendEvent& e)
         if (IsWindow(e.Wnd))
             Deliver(queue, TInputMessage{MSG{e.Wnd, WM_SYSCOMMAND, SC_CLOSE, 0, DWORD(e.Time), e.Point}, {}});
         break;
-    case K::Moved:
-        SetWindowPos(e.Wnd, 0, e.Rect.left, e.Rect.top, e.Rect.right - e.Rect.left, e.Rect.bottom - e.Rect.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+    case K::Moved: {
+        // A place given in a state the window has left since (restored while
+        // the maximized place was on its way) is no longer its place.
+        const TNativeState now = IsIconic(e.Wnd)   ? TNativeState::Minimized
+                                 : IsZoomed(e.Wnd) ? TNativeState::Maximized
+                                                   : TNativeState::Normal;
+        if (now == e.State)
+            SetWindowPos(e.Wnd, 0, e.Rect.left, e.Rect.top, e.Rect.right - e.Rect.left,
+                         e.Rect.bottom - e.Rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
         break;
+    }
     case K::StateChanged:
         ShowWindow(e.Wnd, e.State == TNativeState::Minimized   ? SW_SHOWMINNOACTIVE
                           : e.State == TNativeState::Maximized ? SW_SHOWMAXIMIZED

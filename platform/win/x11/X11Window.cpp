@@ -268,12 +268,13 @@ void TX11Window::SendBounds()
                       Extent(FBounds.top, FBounds.bottom));
 }
 
-// A maximized window is where the window manager puts it. Our place for it
-// waits until it is restored: sent before, the window manager would take it
-// for the place to restore to.
+// A maximized window, or one on its way there, is where the window manager
+// puts it. Our place for it waits until it is restored: sent before, the
+// window manager would take it for the place to restore to.
 bool TX11Window::PlacedByWindowManager() const
 {
-    return AskWindowManager() && (FState == TNativeState::Maximized || FShownState == TNativeState::Maximized);
+    return AskWindowManager() && (FState == TNativeState::Maximized || FShownState == TNativeState::Maximized ||
+                                  (FAsking && FAsked == TNativeState::Maximized));
 }
 
 void TX11Window::SetVisible(bool visible)
@@ -484,6 +485,7 @@ void TX11Window::Configured(const XConfigureEvent& e)
     out.Kind = TBackendEventKind::Moved;
     out.Wnd = FInfo.Wnd;
     out.Rect = r;
+    out.State = FState; // the state the place belongs to
     B.Post(out);
 }
 
@@ -536,24 +538,25 @@ void TX11Window::StateProperty(bool unmapped)
     // properties may show it restored again already (activated meanwhile).
     if (unmapped && FAsking && FAsked == TNativeState::Minimized)
         shown = TNativeState::Minimized;
-    const bool changed = shown != FShownState;
-    FShownState = shown;
-    if (shown == TNativeState::Maximized && FState == TNativeState::Maximized)
-        FBoundsDeferred = false; // placed by the window manager, as asked
     if (FAsking && std::chrono::steady_clock::now() < FAskedAt + StateAnswerWait) {
         const bool answered = FAsked == TNativeState::Minimized || FAskedFrom != TNativeState::Minimized
                                   ? shown == FAsked
                                   : shown != TNativeState::Minimized;
         if (!answered)
-            return; // on its way
+            return; // on its way: what shows meanwhile tells nothing
         FAsking = false;
+        FShownState = shown;
         AskState(); // what the window layer asked for meanwhile
-    } else if (changed) {
+    } else {
         FAsking = false;
-        if (shown != FState) // the user, through the window manager
+        const bool changed = shown != FShownState;
+        FShownState = shown;
+        if (changed && shown != FState) // the user, through the window manager
             ReportState(shown);
     }
-    if (FBoundsDeferred && !PlacedByWindowManager())
+    if (FShownState == TNativeState::Maximized && FState == TNativeState::Maximized)
+        FBoundsDeferred = false; // placed by the window manager, as asked
+    else if (FBoundsDeferred && !PlacedByWindowManager())
         SendBounds();
 }
 
