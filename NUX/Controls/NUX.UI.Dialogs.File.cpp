@@ -226,7 +226,7 @@ TNUXFileDialogForm::TNUXFileDialogForm(TComponent* AOwner, TNUXFileDialog* ADial
         label->SetParent(AParent);
         label->SetAlign(alLeft);
         label->SetAlignWithMargins(true);
-        label->SetWidth(ScaleFactor()->Apply(70));
+        label->SetWidth(ScaleFactor()->Apply(90));
         label->SetCaption(ACaption);
     };
     TNUXPanel* nameRow = makeRow();
@@ -235,8 +235,8 @@ TNUXFileDialogForm::TNUXFileDialogForm(TComponent* AOwner, TNUXFileDialog* ADial
     ok->SetDefault(true);
     ok->SetOnClick(TNotifyEvent(this, &TNUXFileDialogForm::OKClick));
     makeButton(filterRow, TNUXDialogsStrs::ButtonCaptions[mbCancel], mrCancel);
-    makeLabel(nameRow, u"File &name:");
-    makeLabel(filterRow, u"Files of &type:");
+    makeLabel(nameRow, u"File name:");
+    makeLabel(filterRow, u"Files of type:");
     FNameEdit = New<TNUXEdit>(this);
     FNameEdit->SetParent(nameRow);
     FNameEdit->SetAlign(alClient);
