@@ -20,7 +20,14 @@ struct TDialogScript : TObject {
         } else if (TForm* form = Screen->ActiveForm(); form && form->FormState().Contains(fsModal)) {
             RanOut = true;
             form->SetModalResult(mrCancel);
+            PostMessage(0, WM_NULL, 0, 0); // wakes the loop to see it
         }
+    }
+    // The open modal form, as T.
+    template <class T>
+    static T* Modal()
+    {
+        return dynamic_cast<T*>(Screen->ActiveForm());
     }
 };
 

@@ -9,7 +9,7 @@
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
-#include "tests/NUX/Controls/ModalScriptTestSupport.h"
+#include "tests/NUX/Controls/DialogTestSupport.h"
 #include "tests/NUX/UI/UITestSupport.h"
 
 namespace {
@@ -70,7 +70,7 @@ protected:
         TNUXUITest::SetUp();
         StartUnits({&NUXMUIUnit, &NUXUIPopupMenuUnit, &NUXUIButtonsUnit, &NUXUIDialogsUnit});
         MakeHost(600, 400);
-        Application->SetOnIdle(TIdleEvent(&Script, &TModalScript::Idle));
+        Application->SetOnIdle(TIdleEvent(&Script, &TDialogScript::Idle));
         Picker = New<TNUXColorPicker>(Host);
         Picker->SetParent(Host);
         Pump();
@@ -90,7 +90,7 @@ protected:
         Picker->SubClass()->MouseUp(mbLeft, {}, p.X, p.Y);
     }
 
-    TModalScript Script;
+    TDialogScript Script;
     TNUXColorPicker* Picker = nullptr;
 };
 
@@ -191,7 +191,7 @@ TEST_F(NUXColorPickerTest, DialogReturnsTheColourOnlyOnOK)
     Integer paletteCount = 0;
     TAlphaColor lastItem = 1;
     Script.Steps = {[&] {
-        auto* dialog = TModalScript::Modal<TNUXColorPickerDialog>();
+        auto* dialog = TDialogScript::Modal<TNUXColorPickerDialog>();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->Caption(), u"Color");
         EXPECT_EQ(dialog->Picker()->Color(), 0x80112233u);
@@ -212,7 +212,7 @@ TEST_F(NUXColorPickerTest, DialogReturnsTheColourOnlyOnOK)
 
     // Cancel: Execute leaves the colour, ExecuteQuery gives it back.
     Script.Next = 0;
-    Script.Steps = {[] { TModalScript::Modal<TNUXColorPickerDialog>()->Picker()->SetColor(0xFFFFFFFF); }};
+    Script.Steps = {[] { TDialogScript::Modal<TNUXColorPickerDialog>()->Picker()->SetColor(0xFFFFFFFF); }};
     EXPECT_FALSE(TNUXColorPickerDialog::Execute(color, false, 0, u"Pick"));
     EXPECT_EQ(color, 0xFF0000FFu);
     EXPECT_EQ(TNUXColorPickerDialog::ExecuteQuery(0x12345678), 0x12345678u);
@@ -221,7 +221,7 @@ TEST_F(NUXColorPickerTest, DialogReturnsTheColourOnlyOnOK)
     TColor vcl = clNone;
     Script.Next = 0;
     Script.Steps = {[&] {
-        auto* dialog = TModalScript::Modal<TNUXColorPickerDialog>();
+        auto* dialog = TDialogScript::Modal<TNUXColorPickerDialog>();
         EXPECT_FALSE(dialog->Picker()->Options()->AllowEditAlpha());
         EXPECT_EQ(dialog->Palette()->Items()->Count(), 15);
         dialog->Picker()->SetColor(0x40FF0000);

@@ -13,7 +13,7 @@
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
-#include "tests/NUX/Controls/ModalScriptTestSupport.h"
+#include "tests/NUX/Controls/DialogTestSupport.h"
 #include "tests/NUX/UI/UITestSupport.h"
 
 namespace {
@@ -352,7 +352,7 @@ protected:
         TNUXUITest::SetUp();
         StartUnits({&NUXMUIUnit, &NUXUIPopupMenuUnit, &NUXUIButtonsUnit, &NUXUIDialogsUnit});
         MakeHost();
-        Application->SetOnIdle(TIdleEvent(&Script, &TModalScript::Idle));
+        Application->SetOnIdle(TIdleEvent(&Script, &TDialogScript::Idle));
         Obj = New<TEditorsTestComponent>(nullptr);
     }
     void TearDown() override
@@ -377,9 +377,9 @@ protected:
         }
         Free(editor);
     }
-    static TNUXColorPickerDialog* ColorDialog() { return TModalScript::Modal<TNUXColorPickerDialog>(); }
+    static TNUXColorPickerDialog* ColorDialog() { return TDialogScript::Modal<TNUXColorPickerDialog>(); }
 
-    TModalScript Script;
+    TDialogScript Script;
     TEditorsTestComponent* Obj = nullptr;
     TRecordingDesigner Designer;
 };
@@ -421,7 +421,7 @@ TEST_F(NUXPropertyEditorDialogsTest, FontDialogIsPresetAndWritesOnlyOnOK)
     Obj->FFont->SetSize(9);
     Obj->FFont->SetStyle({fsItalic});
     Obj->FFont->SetColor(clRed);
-    auto font = [] { return TModalScript::Modal<TNUXFontDialog>(); };
+    auto font = [] { return TDialogScript::Modal<TNUXFontDialog>(); };
     Edit(u"Font", [&] {
         ASSERT_NE(font(), nullptr);
         EXPECT_EQ(font()->FamilyBox()->Text(), u"Tahoma");

@@ -10,7 +10,7 @@
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
-#include "tests/NUX/Controls/ModalScriptTestSupport.h"
+#include "tests/NUX/Controls/DialogTestSupport.h"
 #include "tests/NUX/UI/UITestSupport.h"
 #include "tests/support/TestEvents.h"
 
@@ -110,7 +110,7 @@ protected:
         TNUXUITest::SetUp();
         StartUnits({&NUXMUIUnit, &NUXUIPopupMenuUnit, &NUXUIButtonsUnit, &NUXUIDialogsUnit});
         MakeHost(500, 600);
-        Application->SetOnIdle(TIdleEvent(&Script, &TModalScript::Idle));
+        Application->SetOnIdle(TIdleEvent(&Script, &TDialogScript::Idle));
         Root = New<TComponent>(nullptr);
         Obj = New<TInspectorTestComponent>(Root);
         Obj->SetName(u"Obj");
@@ -164,7 +164,7 @@ protected:
         Pump();
     }
 
-    TModalScript Script;
+    TDialogScript Script;
     TComponent* Root = nullptr;
     TInspectorTestComponent* Obj = nullptr;
     TNUXObjectInspector* Inspector = nullptr;
@@ -310,7 +310,7 @@ TEST_F(NUXObjectInspectorTest, ChangesThroughTheInspectorsControlsAreAnnounced)
 
     // Enter on a colour row opens the colour dialog; Cancel announces nothing.
     Log.clear();
-    Script.Steps = {[] { EXPECT_NE(TModalScript::Modal<TNUXColorPickerDialog>(), nullptr); }};
+    Script.Steps = {[] { EXPECT_NE(TDialogScript::Modal<TNUXColorPickerDialog>(), nullptr); }};
     SubClass()->SetFocusedNode(Item(u"Color"));
     Inspector->TreeList()->SetFocus();
     Headless().TypeKey(VK_RETURN);
@@ -323,7 +323,7 @@ TEST_F(NUXObjectInspectorTest, ChangesThroughTheInspectorsControlsAreAnnounced)
     Script.Next = 0;
     Script.RanOut = false;
     Script.Steps = {[] {
-        auto* dialog = TModalScript::Modal<TNUXColorPickerDialog>();
+        auto* dialog = TDialogScript::Modal<TNUXColorPickerDialog>();
         dialog->Picker()->SetColor(0xFF102030);
         dialog->ButtonOK()->Click();
     }};
