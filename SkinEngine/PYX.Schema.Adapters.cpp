@@ -44,12 +44,12 @@ bool TPYXSchemaRectAdapter::IsStored(TObject* AObject) const
 
 void TPYXSchemaRectAdapter::Load(TObject* AObject, TNUXXMLNode* ANode, TPYXSchema*) const
 {
-    As<TNUXRect>(AObject)->SetValue(ANode->Attributes()->GetValueAsRect(SValue));
+    As<TNUXRect>(AObject)->SetValue(ANode->Attributes()->GetValueAsRect(SPropertyValue));
 }
 
 void TPYXSchemaRectAdapter::Save(TObject* AObject, TNUXXMLNode* ANode, TPYXSchema*, const UnicodeString&) const
 {
-    ANode->Attributes()->SetValueAsRect(SValue, As<TNUXRect>(AObject)->Value());
+    ANode->Attributes()->SetValueAsRect(SPropertyValue, As<TNUXRect>(AObject)->Value());
 }
 
 TClass TPYXSchemaSizeAdapter::AdaptedClass() const
@@ -64,12 +64,12 @@ bool TPYXSchemaSizeAdapter::IsStored(TObject* AObject) const
 
 void TPYXSchemaSizeAdapter::Load(TObject* AObject, TNUXXMLNode* ANode, TPYXSchema*) const
 {
-    As<TNUXSize>(AObject)->SetValue(ANode->Attributes()->GetValueAsSize(SValue));
+    As<TNUXSize>(AObject)->SetValue(ANode->Attributes()->GetValueAsSize(SPropertyValue));
 }
 
 void TPYXSchemaSizeAdapter::Save(TObject* AObject, TNUXXMLNode* ANode, TPYXSchema*, const UnicodeString&) const
 {
-    ANode->Attributes()->SetValueAsSize(SValue, As<TNUXSize>(AObject)->Value());
+    ANode->Attributes()->SetValueAsSize(SPropertyValue, As<TNUXSize>(AObject)->Value());
 }
 
 // --- Bitmaps ---------------------------------------------------------------------
@@ -87,7 +87,7 @@ bool TPYXSchemaBitmapAdapter::IsStored(TObject* AObject) const
 void TPYXSchemaBitmapAdapter::Load(TObject* AObject, TNUXXMLNode* ANode, TPYXSchema* ASchema) const
 {
     auto* bitmap = As<TBitmap>(AObject);
-    ASchema->Resources()->LoadBitmap(ANode->Attributes()->GetValue(SValue), bitmap);
+    ASchema->Resources()->LoadBitmap(ANode->Attributes()->GetValue(SPropertyValue), bitmap);
     if (!ASchema->ColorSchema().IsAssigned() || bitmap->Empty())
         return;
     if (auto* own = dynamic_cast<TNUXBitmap*>(bitmap)) {
@@ -111,7 +111,7 @@ void TPYXSchemaBitmapAdapter::Save(TObject* AObject, TNUXXMLNode* ANode, TPYXSch
                                    const UnicodeString& APath) const
 {
     ASchema->Resources()->SaveBitmap(APath, As<TBitmap>(AObject));
-    ANode->Attributes()->SetValue(SValue, APath);
+    ANode->Attributes()->SetValue(SPropertyValue, APath);
 }
 
 // --- Style resources -------------------------------------------------------------
@@ -155,7 +155,7 @@ TClass TPYXSchemaResourceColorAdapter::AdaptedClass() const
 void TPYXSchemaResourceColorAdapter::LoadOldFormat(TNUXResource* AResource, TNUXXMLNode* ANode, TPYXSchema*) const
 {
     auto* color = static_cast<TNUXResourceColor*>(AResource);
-    const Integer value = ANode->Attributes()->GetValueAsInteger(SValue, 0);
+    const Integer value = ANode->Attributes()->GetValueAsInteger(SPropertyValue, 0);
     if (color->IsAlphaSupported())
         color->SetValue(TAlphaColor(Cardinal(value)));
     else
@@ -177,7 +177,7 @@ void TPYXSchemaResourceFontAdapter::LoadOldFormat(TNUXResource* AResource, TNUXX
         UnicodeString name;
         Integer color = 0, height = 0;
         Byte style = 0;
-        StringToFont(ANode->Attributes()->GetValue(SValue), name, color, height, style);
+        StringToFont(ANode->Attributes()->GetValue(SPropertyValue), name, color, height, style);
         font->SetName(name);
         font->SetColor(TColor(color));
         font->SetHeight(height);
@@ -219,7 +219,7 @@ void TPYXSchemaResourceTextureAdapter::Save(TObject* AObject, TNUXXMLNode* ANode
 void TPYXSchemaResourceTextureAdapter::LoadTextureImage(TNUXResourceTexture* ATexture, TNUXXMLNode* ANode,
                                                         TPYXSchema* ASchema) const
 {
-    ASchema->Resources()->LoadImage(ANode->Attributes()->GetValue(SValue), ATexture->ImageSet());
+    ASchema->Resources()->LoadImage(ANode->Attributes()->GetValue(SPropertyValue), ATexture->ImageSet());
     // Through the property, so a number out of range is refused by name.
     TRTTI::SetPropValue(ATexture, u"Scalable", ANode->Attributes()->GetValueDef("Scalable", u"0"));
 }
@@ -228,7 +228,7 @@ void TPYXSchemaResourceTextureAdapter::SaveTextureImage(TNUXResourceTexture* ATe
                                                         TPYXSchema* ASchema, const UnicodeString& APath) const
 {
     ASchema->Resources()->SaveImage(APath, ATexture->ImageSet());
-    ANode->Attributes()->SetValue(SValue, APath);
+    ANode->Attributes()->SetValue(SPropertyValue, APath);
     if (ATexture->Scalable() != nuxDefault)
         ANode->Attributes()->SetValueAsInteger("Scalable", Integer(ATexture->Scalable()));
 }

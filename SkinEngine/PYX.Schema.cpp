@@ -111,14 +111,14 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
 void TPYXSchema::LoadObjectProperty(TObject* AObject, TNUXXMLNode* ANode, const TPropInfo* AProperty)
 {
     if (!IsObject(AProperty)) {
-        TRTTI::SetPropValue(AObject, AProperty, ANode->Attributes()->GetValue(SValue));
+        TRTTI::SetPropValue(AObject, AProperty, ANode->Attributes()->GetValue(SPropertyValue));
         return;
     }
     TObject* value = GetObjectProp(AObject, AProperty);
     if (const TPYXSchemaClassAdapter* adapter = FindSchemaAdapter(value))
         adapter->Load(value, ANode, this);
     else if (IsComponentProperty(AProperty))
-        AddReference(AObject, UnicodeString(AProperty->Name), ANode->Attributes()->GetValue(SValue));
+        AddReference(AObject, UnicodeString(AProperty->Name), ANode->Attributes()->GetValue(SPropertyValue));
     else
         LoadObjectProperties(value, ANode);
     if (FColorSchema.IsAssigned())
@@ -252,7 +252,7 @@ TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName)
 TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName, const UnicodeString& AValue)
 {
     TNUXXMLNode* node = SchemaAddProperty(ANode, AName);
-    node->Attributes()->Add(SValue, AValue);
+    node->Attributes()->Add(SPropertyValue, AValue);
     return node;
 }
 

@@ -17,7 +17,7 @@
 class TPYXSchema;
 
 // The attribute of a property node that holds its value.
-inline constexpr std::string_view SValue = "value";
+inline constexpr std::string_view SPropertyValue = "value";
 
 struct IPYXSchemaStoring : virtual IUnknown {
     DECLARE_INTERFACE(IPYXSchemaStoring, IUnknown, "{EB7C6581-33BF-42CD-A54B-15BB3A90F6B6}")
