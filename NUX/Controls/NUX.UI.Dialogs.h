@@ -12,7 +12,7 @@
 
 extern const TUnit NUXUIDialogsUnit;
 
-// Our own pictures (BITMAP resources drawn by tools/dialog-icons): the
+// Our own pictures (BITMAP resources drawn by tools/dialog-pictures): the
 // message box's warning, error and information (32 x 32), and the folder and
 // file of the shell views (16 x 16).
 inline constexpr const char16_t* MessageIconsResourceName = u"NUXMSGICONS";

@@ -406,7 +406,9 @@ constexpr const TTypeInfo* InterfaceParentType()
 template <class E>
 const TTypeInfo* SetTypeInfo()
 {
-    static const UnicodeString name = u"set of " + UnicodeString(TypeInfo<E>()->Name);
+    // Appended rather than u"set of " + name: g++ 12 at -O3 reports a false
+    // out-of-bounds copy for the latter.
+    static const UnicodeString name = UnicodeString(u"set of ").append(TypeInfo<E>()->Name);
     static const TTypeInfo info{.Kind = tkSet, .Name = name, .CompType = TypeInfo<E>()};
     return &info;
 }

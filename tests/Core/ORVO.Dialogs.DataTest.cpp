@@ -6,7 +6,7 @@
 
 #include "Core/ORVO.Dialogs.Data.h"
 #include "tests/NUX/UI/UITestSupport.h"
-#include "tools/dialog-images/DialogImages.h"
+#include "tools/dialog-pictures/DialogImages.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST_F(TdmDialogsDataTest, CommittedPicturesMatchTheGenerator)
         const std::string generated(static_cast<const char*>(stream->Memory()), size_t(stream->Size()));
         Free(stream);
         const std::string committed = ReadFile(ORVO_RESOURCES_DIR "/png/" + name + ".png");
-        EXPECT_TRUE(generated == committed) << "regenerate with the target dialog_images_resources";
+        EXPECT_TRUE(generated == committed) << "regenerate with the target dialog_pictures_resources";
         auto carried = FindResourceData(HInstance, strip.ResourceName, u"PNG");
         ASSERT_TRUE(carried.has_value());
         EXPECT_TRUE(std::string(reinterpret_cast<const char*>(carried->data()), carried->size()) == committed);

@@ -146,3 +146,21 @@ void TTextureCanvas::CopyTo(TRGBQuad* dest, Integer stride, Integer x, Integer y
         }
     }
 }
+
+TImageData CanvasStrip(const std::vector<TTextureCanvas>& canvases)
+{
+    Integer width = 0, height = 0;
+    for (const TTextureCanvas& c : canvases) {
+        width += c.Width();
+        height = std::max(height, c.Height());
+    }
+    TImageData strip;
+    strip.SetSize(width, height);
+    strip.HasAlpha = true;
+    Integer x = 0;
+    for (const TTextureCanvas& c : canvases) {
+        c.CopyTo(reinterpret_cast<TRGBQuad*>(strip.Pixels.data()), width, x, 0);
+        x += c.Width();
+    }
+    return strip;
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "NUX/Graphics/NUX.Graphics.h"
+#include "platform/gfx/Codecs.h"
 
 struct TPointD {
     double X = 0;
@@ -58,3 +59,6 @@ private:
     Integer FHeight;
     std::vector<TPixel> FPixels;
 };
+
+// The canvases side by side, left to right, as one strip of 32-bit pixels.
+TImageData CanvasStrip(const std::vector<TTextureCanvas>& canvases);

@@ -2,12 +2,12 @@
 
 #include "NUX/Controls/NUX.UI.Dialogs.h"
 #include "platform/classes/Resources.h"
-#include "tools/dialog-icons/DialogIcons.h"
+#include "tools/dialog-pictures/DialogIcons.h"
 
 namespace {
 
 // The committed pictures are what the generator draws today
-// (cmake --build <dir> --target dialog_icons_resources rewrites them).
+// (cmake --build <dir> --target dialog_pictures_resources rewrites them).
 TEST(NUXDialogIconsTest, CommittedPicturesMatchTheGenerator)
 {
     struct TCase {

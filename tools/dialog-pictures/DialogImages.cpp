@@ -1,4 +1,4 @@
-#include "tools/dialog-images/DialogImages.h"
+#include "tools/dialog-pictures/DialogImages.h"
 
 #include <cmath>
 #include <functional>
@@ -161,15 +161,10 @@ void PaintConvertMode(const TPen& p, Integer index)
 TImageData PaintStrip(Integer count, Integer width, Integer height, double k,
                       const std::function<void(const TPen&, Integer)>& paint)
 {
-    TImageData strip;
-    strip.SetSize(width * count, height);
-    strip.HasAlpha = true;
-    for (Integer i = 0; i < count; ++i) {
-        TTextureCanvas canvas(width, height);
-        paint(TPen{canvas, k}, i);
-        canvas.CopyTo(reinterpret_cast<TRGBQuad*>(strip.Pixels.data()), strip.Width, i * width, 0);
-    }
-    return strip;
+    std::vector<TTextureCanvas> canvases;
+    for (Integer i = 0; i < count; ++i)
+        paint(TPen{canvases.emplace_back(width, height), k}, i);
+    return CanvasStrip(canvases);
 }
 
 } // namespace

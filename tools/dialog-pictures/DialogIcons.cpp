@@ -1,28 +1,9 @@
-#include "tools/dialog-icons/DialogIcons.h"
+#include "tools/dialog-pictures/DialogIcons.h"
 
 #include "platform/rtl/System.h"
 #include "tools/builtin-styles/BuiltinStyles.Canvas.h"
 
 namespace {
-
-// The canvases side by side, one strip.
-TImageData Strip(std::initializer_list<const TTextureCanvas*> ACanvases)
-{
-    Integer width = 0, height = 0;
-    for (const TTextureCanvas* c : ACanvases) {
-        width += c->Width();
-        height = std::max(height, c->Height());
-    }
-    TImageData image;
-    image.SetSize(width, height);
-    image.HasAlpha = true;
-    Integer x = 0;
-    for (const TTextureCanvas* c : ACanvases) {
-        c->CopyTo(reinterpret_cast<TRGBQuad*>(image.Pixels.data()), width, x, 0);
-        x += c->Width();
-    }
-    return image;
-}
 
 constexpr TAlphaColor White = 0xFFFFFFFF;
 
@@ -80,12 +61,10 @@ TTextureCanvas File()
 
 TImageData DrawMessageIcons()
 {
-    const TTextureCanvas warning = Warning(), error = Error(), information = Information();
-    return Strip({&warning, &error, &information});
+    return CanvasStrip({Warning(), Error(), Information()});
 }
 
 TImageData DrawShellIcons()
 {
-    const TTextureCanvas folder = Folder(), file = File();
-    return Strip({&folder, &file});
+    return CanvasStrip({Folder(), File()});
 }
