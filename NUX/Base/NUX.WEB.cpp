@@ -117,8 +117,7 @@ UnicodeString TNUXWebURL::ToString() const
         result = Protocol + u"://";
     result += Host;
     if (!PortIsDefault)
-        // Appended: g++ 12 at -O3 misreports a literal + a temporary string.
-        result.append(u":").append(IntToStr(Port));
+        result += u":" + IntToStr(Port);
     result += Path;
     if (!CustomHeaders.empty())
         result += u"\r\n" + CustomHeaders;

@@ -34,8 +34,7 @@ UnicodeString KeyName(Word key)
     if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
         return UnicodeString(1, char16_t(key));
     if (key >= VK_F1 && key <= VK_F24)
-        // Appended: g++ 12 at -O3 misreports a literal + a temporary string.
-        return UnicodeString(u"F").append(IntToStr(Integer(key - VK_F1 + 1)));
+        return u"F" + IntToStr(Integer(key - VK_F1 + 1));
     if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9)
         return u"Num " + UnicodeString(1, char16_t(u'0' + key - VK_NUMPAD0));
     for (const TKeyName& k : KeyNames)

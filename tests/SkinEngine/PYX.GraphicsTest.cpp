@@ -26,7 +26,7 @@ namespace {
 template <class T>
 using TPtr = TPYXObjectPtr<T>;
 
-void Paint(TBitmap* ABitmap, Integer AWidth, Integer AHeight)
+void PaintBitmap(TBitmap* ABitmap, Integer AWidth, Integer AHeight)
 {
     ABitmap->SetPixelFormat(pf32bit);
     ABitmap->SetSize(AWidth, AHeight);
@@ -239,7 +239,7 @@ TEST_F(TPYXGraphicsTest, TextureFramesAreWrittenOnlyWhenSetAndReadBack)
     for (const auto& c : cases) {
         TPtr<TPYXTexture> texture(New<TPYXTexture>(nullptr));
         TBitmap bitmap;
-        Paint(&bitmap, 8, 4);
+        PaintBitmap(&bitmap, 8, 4);
         texture->ImportFromImage(&bitmap, 96);
         texture->ImageSetEx()->SetCoverFrameIndex(c.Cover);
         texture->ImageSetEx()->SetMaskFrameIndex(c.Mask);
@@ -328,7 +328,7 @@ TEST_F(TPYXGraphicsTest, CachedTextureDrawsAgainOnlyForAnotherFrameOrSize)
 {
     TPtr<TPYXTexture> texture(New<TPYXTexture>(nullptr));
     TBitmap bitmap;
-    Paint(&bitmap, 4, 8);
+    PaintBitmap(&bitmap, 4, 8);
     texture->ImportFromImage(&bitmap, 96);
     texture->ImageSet()->Items(0)->SetFrameCount(2);
     texture->ImageSet()->Items(0)->SetLayout(ilVertical);

@@ -38,7 +38,7 @@ namespace {
 template <class T>
 using TPtr = TPYXObjectPtr<T>;
 
-void Paint(TBitmap* ABitmap, Integer AWidth, Integer AHeight, Byte ASeed)
+void PaintSeededBitmap(TBitmap* ABitmap, Integer AWidth, Integer AHeight, Byte ASeed)
 {
     ABitmap->SetPixelFormat(pf32bit);
     ABitmap->SetSize(AWidth, AHeight);
@@ -52,7 +52,7 @@ void Paint(TBitmap* ABitmap, Integer AWidth, Integer AHeight, Byte ASeed)
 void AddImage(TNUXSkinImageSet* ASet, Integer AWidth, Integer AHeight, Integer AFrames, Integer ADPI, Byte ASeed)
 {
     TBitmap bitmap;
-    Paint(&bitmap, AWidth, AHeight, ASeed);
+    PaintSeededBitmap(&bitmap, AWidth, AHeight, ASeed);
     ASet->Add(&bitmap, ADPI);
     TNUXSkinImageSetImage* image = ASet->Get(ADPI);
     image->SetLayout(ilHorizontal);
@@ -94,7 +94,7 @@ protected:
         font->Shadow()->SetAlphaColor(TAlphaColor(0xC0000000));
         auto* texture = static_cast<TPYXTexture*>(items->Add(u"Skin.Textures.Back", TPYXTexture::StaticClass()));
         TBitmap bitmap;
-        Paint(&bitmap, 12, 6, 40);
+        PaintSeededBitmap(&bitmap, 12, 6, 40);
         texture->ImportFromImage(&bitmap, 96);
         texture->ImageSetEx()->SetCoverFrameIndex(0);
         items->AddRemap(u"Skin.Colors.Alias", u"Skin.Colors.Text", TNUXResourceColor::StaticClass());

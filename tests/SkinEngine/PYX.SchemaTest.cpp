@@ -117,7 +117,7 @@ struct TRecordingErrorHandler : IPYXErrorHandler {
     std::vector<UnicodeString> Misses;
 };
 
-void Paint(TBitmap* ABitmap, Integer AWidth, Byte ASeed)
+void PaintStripes(TBitmap* ABitmap, Integer AWidth, Byte ASeed)
 {
     ABitmap->SetPixelFormat(pf32bit);
     ABitmap->SetSize(AWidth, 2);
@@ -197,14 +197,14 @@ TEST_F(TPYXSchemaTest, EveryKindOfPropertyRoundTripsByteForByte)
     source->FHidden = 7;
     source->FMargins->SetValue(Rect(1, 2, 3, 4));
     source->FExtent->SetValue({16, 9});
-    Paint(source->FBitmap, 3, 10);
+    PaintStripes(source->FBitmap, 3, 10);
     source->FInner->FDepth = 5;
-    Paint(source->FInner->FBitmap, 2, 90);
+    PaintStripes(source->FInner->FBitmap, 2, 90);
     source->FTint->SetValue(0x80FF0000);
     source->FTextFont->SetName(u"Sans");
     source->FTextFont->SetHeight(-13);
     TPYXObjectPtr<TNUXBitmap> frame(New<TNUXBitmap>());
-    Paint(frame.get(), 4, 50);
+    PaintStripes(frame.get(), 4, 50);
     source->FFrame->ImportFromImage(frame.get(), 96);
     source->FFrame->SetScalable(nuxTrue);
     TComponent partner(nullptr);
@@ -274,7 +274,7 @@ TEST_F(TPYXSchemaTest, NamesMatchIgnoringCaseAndBooleansTakeNumbers)
 TEST_F(TPYXSchemaTest, ColourSchemaRecoloursLoadedResourcesAndBitmaps)
 {
     auto source = Control();
-    Paint(source->FBitmap, 2, 40);
+    PaintStripes(source->FBitmap, 2, 40);
     source->FTint->SetValue(0xFFFF0000);
     const std::string text = Save(source.get());
 
@@ -350,8 +350,8 @@ TEST_F(TPYXSchemaTest, UnnamedObjectsAreNumberedInSaveOrderAndKeepTheirFiles)
 {
     auto a = Control(u"");
     auto b = Control(u"");
-    Paint(a->FBitmap, 2, 1);
-    Paint(b->FBitmap, 3, 2);
+    PaintStripes(a->FBitmap, 2, 1);
+    PaintStripes(b->FBitmap, 3, 2);
     TPYXSchema schema(Skin->Resources());
     EXPECT_EQ(schema.GetObjectName(a.get()), u"00000001");
     EXPECT_EQ(schema.GetObjectName(b.get()), u"00000002");
