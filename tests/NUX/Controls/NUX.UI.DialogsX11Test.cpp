@@ -1,7 +1,8 @@
 // The dialogs as real X11 windows: run on their own with ORVO_BACKEND=x11 and
 // DISPLAY naming an Xvfb, e.g.
-//   ORVO_BACKEND=x11 DISPLAY=:99 ORVO_SCREENSHOT_DIR=/tmp/shots \
-//     test_NUX_Controls --gtest_filter='NUXDialogsX11Test.*'
+//   ORVO_BACKEND=x11 DISPLAY=:99 ORVO_SCREENSHOT_DIR=/tmp/shots
+//   test_NUX_Controls --gtest_filter='NUXDialogsX11Test.*'
+// (one command line).
 // Keys go through the message loop as the display delivers them; each dialog
 // is written to ORVO_SCREENSHOT_DIR when that is set. Elsewhere they skip.
 #include <gtest/gtest.h>
