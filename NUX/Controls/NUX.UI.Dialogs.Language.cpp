@@ -12,6 +12,7 @@
 #include "platform/win/Window.h"
 
 IMPLEMENT_CLASS(TNUXCustomLanguageDialog, [](TClassBuilder<TNUXCustomLanguageDialog>& c) {
+    c.Property(u"BorderIcons").Default(TBorderIcons{biSystemMenu}.Bits());
     c.Property(u"BorderStyle").Default(bsDialog);
     c.Property(u"FormStyle").Default(fsStayOnTop);
     c.Property(u"Position").Default(poScreenCenter);

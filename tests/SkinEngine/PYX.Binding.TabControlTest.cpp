@@ -3,7 +3,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "NUX/Base/NUX.ObjectLinks.h"
+#include "NUX/Graphics/NUX.Utils.DPIAware.h"
+#include "NUX/UI/NUX.UI.PopupMenu.h"
+#include "NUX/UI/NUX.UI.Resources.h"
+#include "NUX/UI/NUX.Utils.Desktop.h"
 #include "SkinEngine/PYX.Binding.TabControl.h"
+#include "platform/classes/Units.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 
 namespace {
 // Sheets are plain objects named by their index.
@@ -38,7 +46,18 @@ private:
 
 IMPLEMENT_CLASS(TTestSheets)
 
-TEST(BindingTabControlTest, SheetMenuTicksTheActiveSheetAndActivatesOnlyListedSheets)
+// The menu is a real popup menu, so the toolkit's units run.
+class BindingTabControlTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartUnits({&MenusUnit, &FormsUnit, &NUXObjectLinksUnit, &NUXUtilsDPIAwareUnit, &NUXUtilsDesktopUnit,
+                    &NUXUIResourcesUnit, &NUXUIPopupMenuUnit});
+    }
+    void TearDown() override { StopUnits(); }
+};
+
+TEST_F(BindingTabControlTest, SheetMenuTicksTheActiveSheetAndActivatesOnlyListedSheets)
 {
     TTestSheets service;
     EXPECT_TRUE(service.MenuCanShow(false));
