@@ -44,9 +44,12 @@ public:
     void SetRebuild(Integer AValue)
     {
         FRebuild = AValue;
-        Free(FNested);
+        // Made before the old one goes, so that it never takes its address:
+        // the inspector tells a replaced object by its address.
+        TInspectorTestNested* old = FNested;
         FNested = New<TInspectorTestNested>();
         FNested->FDepth = AValue;
+        Free(old);
     }
 
     Integer FInt = -42;
