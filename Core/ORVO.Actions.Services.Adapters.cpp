@@ -272,7 +272,7 @@ HRESULT TORVOMenuItemAdapter::SetGlyphImage(IORVOImage* AValue)
         return E_INVALIDARG;
     TNUXBitmap bitmap(width, height, pf32bit, true);
     bitmap.SetAlphaFormat(afPremultiplied);
-    AValue->Draw(bitmap.Canvas()->Handle(), TRect(0, 0, width, height), 0, nullptr);
+    AValue->Draw(bitmap.Canvas()->Handle(), TRect{0, 0, width, height}, 0, nullptr);
     Integer dpi = 96;
     if (TComPtr<IORVODPIAware> aware; Supports(AValue, aware))
         dpi = aware->GetDPI();

@@ -37,7 +37,7 @@ TNUXCustomLanguageDialog::TNUXCustomLanguageDialog(TComponent* AOwner) : TNUXFor
     ok->SetParent(this);
     ok->SetAlign(alBottom);
     ok->SetAlignWithMargins(true);
-    ok->Margins()->SetMargins(TRect(ScaleFactor()->Apply(60), 0, ScaleFactor()->Apply(60), ScaleFactor()->Apply(8)));
+    ok->Margins()->SetMargins(TRect{ScaleFactor()->Apply(60), 0, ScaleFactor()->Apply(60), ScaleFactor()->Apply(8)});
     ok->SetCaption(u"OK");
     ok->SetModalResult(mrOk);
     ok->SetDefault(true);
