@@ -258,6 +258,23 @@ void PYXSaveBitmapToStream(TBitmap* bitmap, TStream* stream)
     EncodeImage(image, u"image/bmp", stream);
 }
 
+void PYXSaveFittedPreviewToStream(TBitmap* bitmap, TStream* stream)
+{
+    const Int64 w = bitmap->Width(), h = bitmap->Height();
+    // The larger of the two scale-downs wins; neither side drops below 1.
+    Int64 width = std::min<Int64>(w, PYXPreviewWidth), height = std::min<Int64>(h, PYXPreviewHeight);
+    if (w * height > h * width)
+        height = std::max<Int64>(1, h * width / w);
+    else
+        width = std::max<Int64>(1, w * height / h);
+    TBitmap fitted;
+    fitted.SetPixelFormat(pf24bit);
+    fitted.SetSize(Integer(width), Integer(height));
+    SetStretchBltMode(fitted.Canvas()->Handle(), HALFTONE);
+    fitted.Canvas()->StretchDraw(TRect{0, 0, Integer(width), Integer(height)}, bitmap);
+    PYXSaveBitmapToStream(&fitted, stream);
+}
+
 TPYXSkinDetails::TPYXSkinDetails() : FPreview(New<TNUXBitmap>()) {}
 
 TPYXSkinDetails::~TPYXSkinDetails() { Free(FPreview); }

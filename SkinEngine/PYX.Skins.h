@@ -160,6 +160,15 @@ private:
 // An empty bitmap raises EInvalidGraphic.
 void PYXSaveBitmapToStream(TBitmap* bitmap, TStream* stream);
 
+// The size the editor keeps previews at.
+inline constexpr Integer PYXPreviewWidth = 120;
+inline constexpr Integer PYXPreviewHeight = 90;
+
+// The bitmap scaled to fit into 120 x 90 with its aspect kept (never
+// enlarged), as a 24-bit BMP file image: the preview that any details block
+// has room for.
+void PYXSaveFittedPreviewToStream(TBitmap* bitmap, TStream* stream);
+
 // Other objects may hold weak links to the details; they are released when
 // the details go.
 class TPYXSkinDetails : public TNUXUnknownObject, public virtual INUXObjectLinksSupport {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "NUX/Base/NUX.Utils.FileSystem.h"
+#include "platform/rtl/Format.h"
 
 IMPLEMENT_CLASS(TPYXSkinFileTableItem)
 IMPLEMENT_CLASS(TPYXSkinFileTable)
@@ -158,16 +159,47 @@ void TPYXSkinFormatOVK4::LoadDetailsBlock(TStream* stream, TPYXSkinDetails* deta
     }
 }
 
+namespace {
+
+// The block is padded by 1 to 4 bytes to a multiple of 4.
+Int64 PaddedDetailsSize(Int64 size) { return size + 4 - size % 4; }
+
+} // namespace
+
 void TPYXSkinFormatOVK4::SaveDetailsBlock(TStream* stream, TPYXSkinDetails* details, const Cardinal* key) const
 {
+    // Readers refuse a block they cannot hold, so nothing is written that
+    // would make the file unreadable: a large preview is fitted to the
+    // editor's size, and texts too long for the block fail the save.
+    const std::pair<const char16_t*, const UnicodeString*> texts[] = {
+        {u"Name", &details->Name()}, {u"Author", &details->Author()}, {u"Description", &details->Description()}};
+    const auto failTooLong = [&] {
+        const auto longest = std::max_element(std::begin(texts), std::end(texts), [](const auto& a, const auto& b) {
+            return a.second->size() < b.second->size();
+        });
+        throw Exception(Format(u"The skin's details are too long to be saved: shorten the %s", {longest->first}));
+    };
+    // Each text with its 2-byte length, then the preview flag.
+    Int64 textsSize = 1;
+    for (const auto& text : texts)
+        textsSize += 2 + 2 * Int64(text.second->size());
+    if (PaddedDetailsSize(textsSize) > MaxDetailsSize)
+        failTooLong();
     TMemoryStream block;
-    StreamWriteWideStringWithLength(&block, details->Name());
-    StreamWriteWideStringWithLength(&block, details->Author());
-    StreamWriteWideStringWithLength(&block, details->Description());
+    for (const auto& text : texts)
+        StreamWriteWideStringWithLength(&block, *text.second);
     Byte hasPreview = details->Preview()->Empty() ? 0 : 1;
     StreamWriteBuffer(&block, &hasPreview, 1);
-    if (hasPreview)
+    if (hasPreview) {
         PYXSaveBitmapToStream(details->Preview(), &block);
+        if (PaddedDetailsSize(block.Size()) > MaxDetailsSize) {
+            block.SetSize(textsSize);
+            block.SetPosition(textsSize);
+            PYXSaveFittedPreviewToStream(details->Preview(), &block);
+            if (PaddedDetailsSize(block.Size()) > MaxDetailsSize) // the texts leave no room even for that
+                failTooLong();
+        }
+    }
     StreamWriteZeros(&block, 4 - block.Size() % 4);
     Integer size = Integer(block.Size());
     if (key)

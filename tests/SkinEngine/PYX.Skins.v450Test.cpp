@@ -127,6 +127,71 @@ TEST_F(TPYXSkinFormatOVK4Test, DetailsSizesOutsideTheirRangeFailWithTheClassName
     }
 }
 
+TEST_F(TPYXSkinFormatOVK4Test, TheReaderTakesADetailsBlockUpTo131069Bytes)
+{
+    // Three empty strings and no preview, then zeros to the block's size.
+    for (Integer size : {131069, 131070}) {
+        std::string bytes(4 + size_t(size), '\0');
+        std::memcpy(bytes.data(), &size, 4);
+        TBytesStream stream(TBytes(bytes.begin(), bytes.end()));
+        TPYXSkinDetails* details = New<TPYXSkinDetails>();
+        if (size <= TPYXSkinFormatOVK4::MaxDetailsSize)
+            EXPECT_NO_THROW(OVK4()->LoadDetailsBlock(&stream, details, nullptr));
+        else
+            EXPECT_EQ(ErrorOf<Exception>([&] { OVK4()->LoadDetailsBlock(&stream, details, nullptr); }),
+                      u"TPYXSkinFormatOVK4.DetailsLoad fails");
+        Free(details);
+    }
+}
+
+TEST_F(TPYXSkinFormatOVK4Test, PackagesAndProjectsNeverWriteADetailsBlockTheirReadersRefuse)
+{
+    // Three strings of 2 + 2n bytes and the preview flag, padded by 1 to 4:
+    // a description of 65530 units makes the largest block, 131068 bytes.
+    struct Case {
+        const char* What;
+        size_t DescriptionLength;
+        Integer PreviewWidth, PreviewHeight;
+        Integer ReadWidth, ReadHeight; // -1: the save fails
+    };
+    const Case cases[] = {
+        {"a large preview is fitted into 120 x 90", 10, 256, 256, 90, 90},
+        {"a wide one keeps its aspect", 10, 600, 100, 120, 20},
+        {"a small one is kept", 10, 100, 20, 100, 20},
+        {"the largest block", 65530, 0, 0, 0, 0},
+        {"one unit more", 65531, 0, 0, -1, -1},
+        {"a description far too long", 200000, 0, 0, -1, -1},
+        {"texts with no room left for even a fitted preview", 60000, 256, 256, -1, -1},
+    };
+    const std::pair<const char*, TPYXSkinFormatClass> formats[] = {{"package", OVK4()},
+                                                                   {"project", FormatClass<TORVOSEProjectFormat>()}};
+    for (const auto& [kind, format] : formats)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.What) + " in a " + kind);
+            FillSample(Skin);
+            Skin->Details()->SetName(u"");
+            Skin->Details()->SetAuthor(u"");
+            Skin->Details()->SetDescription(UnicodeString(c.DescriptionLength, u'd'));
+            Skin->Details()->Preview()->SetSize(c.PreviewWidth, c.PreviewHeight);
+            const std::filesystem::path target = Folder / "skin";
+            WriteBytes(target, "the previous file");
+            if (c.ReadWidth < 0) {
+                EXPECT_EQ(ErrorOf<Exception>([&] { TPYXSkinManager::SaveSkin(Text(target), format, Skin); }),
+                          u"The skin's details are too long to be saved: shorten the Description");
+                EXPECT_EQ(ReadBytes(target), "the previous file");
+                continue;
+            }
+            TPYXSkinManager::SaveSkin(Text(target), format, Skin);
+            TPYXSkin* loaded = New<TPYXSkin>();
+            LoadWithFormat(ReadBytes(target), loaded);
+            EXPECT_EQ(loaded->Details()->Description(), Skin->Details()->Description());
+            EXPECT_EQ(loaded->Details()->Preview()->Width(), c.ReadWidth);
+            EXPECT_EQ(loaded->Details()->Preview()->Height(), c.ReadHeight);
+            EXPECT_EQ(Contents(loaded), Contents(Skin));
+            Free(loaded);
+        }
+}
+
 TEST_F(TPYXSkinFormatOVK4Test, ABrokenPreviewIsEmptiedAndTheLoadGoesOn)
 {
     FillSample(Skin);
