@@ -122,7 +122,7 @@ run_fuzzers() {
 case "${1:-}" in
   test)
     install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-    configure build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DORVO_SANITIZE=ON -DORVO_PCH=ON -DORVO_UNITY=ON
+    configure build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DORVO_SANITIZE=ON -DORVO_PCH=ON -DORVO_UNITY=ON
     cmake --build build/test -j "$(jobs)"
     # The optimized libraries of ./build.sh run, with the tests linked to them:
     # the optimizer uses faults (a write through a dangling pointer, undefined
