@@ -181,7 +181,9 @@ void TPYXSchemaResourceFontAdapter::LoadOldFormat(TNUXResource* AResource, TNUXX
         font->SetName(name);
         font->SetColor(TColor(color));
         font->SetHeight(height);
-        font->SetStyle(TFontStyles::FromBits(style));
+        // Bits past the four styles name none: kept, they would be saved as
+        // numbers that no reader takes.
+        font->SetStyle(TFontStyles::FromBits(style) & TFontStyles{fsBold, fsItalic, fsUnderline, fsStrikeOut});
         const Int64 quality = GetEnumValue(TypeInfo<TFontQuality>(),
                                            ANode->Attributes()->GetValueDef("Quality", u"fqDefault"));
         font->SetQuality(quality >= 0 ? TFontQuality(quality) : fqDefault);

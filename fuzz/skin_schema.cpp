@@ -170,10 +170,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TNUXXMLDocument saved;
         saved.LoadFromString(first);
         TFuzzControl copy;
+        copy.SetName(control.Name()); // a document keeps names beside the properties
         Check(Load(&copy, skin.get(), saved.Nodes(0), {450, 0}));
-        // Not yet byte-identical: a font resource read with a link and values
-        // of its own saves back otherwise, so what loads is only saved again.
-        Saved(&copy, skin.get());
+        Check(Saved(&copy, skin.get()) == first);
     }
     CheckTheme(&document);
     return 0;

@@ -388,6 +388,11 @@ TEST_F(TPYXSchemaTest, OldSkinsReadColoursAndFontsInTheirOwnForm)
     EXPECT_EQ(old->FTextFont->Height(), -15);
     EXPECT_EQ(old->FTextFont->Quality(), fqAntialiased);
 
+    // Style bits past the four styles are dropped, so what is saved reads back.
+    auto odd = Control();
+    Load(odd.get(), Item("<property name=\"TextFont\" value=\"Serif,0,-15,255\"/>"), {350, 0});
+    EXPECT_EQ(odd->FTextFont->Style(), (TFontStyles{fsBold, fsItalic, fsUnderline, fsStrikeOut}));
+
     auto current = Control();
     Load(current.get(), node, {450, 0});
     EXPECT_EQ(current->FTint->Value(), 0xFF000000u);
