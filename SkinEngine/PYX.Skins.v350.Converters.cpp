@@ -239,13 +239,13 @@ TPYXSkinFormatOVK3v6Converter::TPYXSkinFormatOVK3v6Converter(TPYXSkin* skin) : T
         {u"TextDisplay", &TPYXSkinFormatOVK3v6Converter::ConvertTextDisplay},
         {u"CoverArtDisplay", &TPYXSkinFormatOVK3v6Converter::ConvertCoverArtDisplay},
         {u"SpectrumDisplay", &TPYXSkinFormatOVK3v6Converter::ConvertSpectrumDisplay},
-        {u"ScrollBar", nullptr},
         {u"PlaylistBox", &TPYXSkinFormatOVK3v6Converter::ConvertPlaylistBox},
         {u"PlaylistTabs", &TPYXSkinFormatOVK3v6Converter::ConvertPlaylistTabs},
     };
-    for (const auto& [name, proc] : converters)
-        if (proc)
-            RegisterControlConverter(name, [this, proc](TNUXXMLNode* control) { (this->*proc)(control); });
+    for (const auto& converter : converters) {
+        TProc proc = converter.second;
+        RegisterControlConverter(converter.first, [this, proc](TNUXXMLNode* control) { (this->*proc)(control); });
+    }
     RegisterControlConverter(u"ScrollBar", [](TNUXXMLNode* control) {
         control->Attributes()->SetValue("class", u"ScrollBarVertical");
     });
