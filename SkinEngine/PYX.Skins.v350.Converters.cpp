@@ -45,13 +45,13 @@ struct TOldFontText {
     UnicodeString ToString() const { return Format(u"%s,%d,%d,%d", {Name, Color, Height, Style}); }
 };
 
-TRGBQuad OpaquePixel(Integer color)
+TRGBQuad OpaqueColorPixel(Integer color)
 {
     return TNUXPixel::ToQuad(AlphaColorFromColor(TColor(color), 255));
 }
 
 // A picture's pixels, unpremultiplied as the image holds them after loading.
-TPYXPixelRect PixelsOf(TNUXSkinImage* image)
+TPYXPixelRect SkinImagePixels(TNUXSkinImage* image)
 {
     TPYXPixelRect pixels(image->Width(), image->Height());
     if (!image->Empty())
@@ -59,12 +59,12 @@ TPYXPixelRect PixelsOf(TNUXSkinImage* image)
     return pixels;
 }
 
-void LoadPixels(TNUXSkinImage* image, const TPYXPixelRect& pixels)
+void LoadSkinImagePixels(TNUXSkinImage* image, const TPYXPixelRect& pixels)
 {
     image->LoadFromBits(pixels.Bits.data(), pixels.Width, pixels.Height);
 }
 
-TNUXXMLNode* FindOrAddNode(TNUXXMLNode* node, std::string_view name)
+TNUXXMLNode* FindOrAddConvertNode(TNUXXMLNode* node, std::string_view name)
 {
     TNUXXMLNode* child = node->FindNode(name);
     return child ? child : node->Add(name);
@@ -136,7 +136,7 @@ void TPYXSkinFormatOVK3v5Converter::ConvertMenu(TNUXXMLNode* menu)
         return;
     TNUXSkinImage image;
     image.LoadFromBitmap(&bitmap);
-    const TPYXPixelRect source = PixelsOf(&image);
+    const TPYXPixelRect source = SkinImagePixels(&image);
     const Integer W = source.Width, H = source.Height;
     const Integer G = H == 45 ? 20 : 25;
     const Integer F = H == 65 ? 6 : 2;
@@ -172,7 +172,7 @@ void TPYXSkinFormatOVK3v5Converter::SaveMenuImage(const UnicodeString& name, con
                                                   const TRect& margins, Integer frames)
 {
     TNUXSkinImage image;
-    LoadPixels(&image, pixels);
+    LoadSkinImagePixels(&image, pixels);
     image.SetLayout(ilVertical);
     image.SetMargins(margins);
     image.SetFrameCount(frames);
@@ -199,12 +199,12 @@ void TPYXSkinFormatOVK3v5Converter::ConvertPlaylistHeader(TNUXXMLNode* control)
     std::fill(pixels.Bits.begin(), pixels.Bits.end(),
               TRGBQuad{Byte(color), Byte(color >> 8), Byte(color >> 16), Byte(color >> 24)});
     if (SchemaFindProperty(resources, u"HeaderFont", font)) {
-        const TRGBQuad line = OpaquePixel(TOldFontText::Parse(SchemaPropertyValue(font)).Color);
+        const TRGBQuad line = OpaqueColorPixel(TOldFontText::Parse(SchemaPropertyValue(font)).Color);
         for (Integer x = 0; x < pixels.Width; ++x)
             pixels.At(x, 8) = line;
     }
     TNUXSkinImage image;
-    LoadPixels(&image, pixels);
+    LoadSkinImagePixels(&image, pixels);
     image.SetLayout(ilVertical);
     image.SetFrameCount(2);
     image.SetMargins({0, 0, 0, 3});
@@ -376,12 +376,12 @@ void TPYXSkinFormatOVK3v6Converter::ConvertCoverArtDisplay(TNUXXMLNode* control)
         const Integer color = property->Attributes()->GetValueAsInteger(SPropertyValue, 0);
         if (color != OldColorNone) {
             TPYXPixelRect pixels(4, 12);
-            const TRGBQuad border = OpaquePixel(color);
+            const TRGBQuad border = OpaqueColorPixel(color);
             for (Integer x = 0; x < 4; ++x)
                 pixels.At(x, 8) = pixels.At(x, 11) = border;
             for (Integer y = 9; y < 11; ++y)
                 pixels.At(0, y) = pixels.At(3, y) = border;
-            LoadPixels(&image, pixels);
+            LoadSkinImagePixels(&image, pixels);
             image.SetLayout(ilVertical);
             image.SetMargins({1, 1, 1, 1});
             image.SetFrameCount(3);
@@ -418,7 +418,7 @@ void TPYXSkinFormatOVK3v6Converter::ConvertSpectrumDisplay(TNUXXMLNode* control)
             TPYXPixelRect pixels(image.Width(), height);
             std::copy(image.Bits(), image.Bits() + pixels.Bits.size(), pixels.Bits.begin());
             TNUXSkinImage cropped;
-            LoadPixels(&cropped, pixels);
+            LoadSkinImagePixels(&cropped, pixels);
             image.Assign(&cropped);
         }
         SkinImageFlipBitsVertically(&image);
@@ -429,7 +429,7 @@ void TPYXSkinFormatOVK3v6Converter::ConvertSpectrumDisplay(TNUXXMLNode* control)
 void TPYXSkinFormatOVK3v6Converter::ConvertPlaylistBox(TNUXXMLNode* control)
 {
     control->Attributes()->SetValue("class", u"Button");
-    TNUXXMLNode* properties = FindOrAddNode(control, "properties");
+    TNUXXMLNode* properties = FindOrAddConvertNode(control, "properties");
     if (!SchemaRenameProperty(properties, u"TextAlign", u"Alignment"))
         SchemaAddProperty(properties, u"Alignment", UnicodeString(u"taLeftJustify"));
     SchemaFindOrAddProperty(properties, u"PopupMenu")->Attributes()->SetValue("Value", u"pmPlaylistList");
@@ -447,7 +447,7 @@ void TPYXSkinFormatOVK3v6Converter::ConvertPlaylistBox(TNUXXMLNode* control)
 void TPYXSkinFormatOVK3v6Converter::ConvertPlaylistTabs(TNUXXMLNode* control)
 {
     control->Attributes()->SetValue("class", u"TabControl");
-    TNUXXMLNode* properties = FindOrAddNode(control, "properties");
+    TNUXXMLNode* properties = FindOrAddConvertNode(control, "properties");
     InsertLink(FindOrAddBindings(properties), u"prvPlaylistManager", u"Action", u"Action");
 }
 
@@ -523,7 +523,7 @@ void TPYXSkinFormatOVK3v6Converter::ConvertPlaylistSearch(TNUXXMLNode* control)
 {
     control->Attributes()->SetValue("class", u"SearchEdit");
     control->Attributes()->SetValue("name", u"QuickSearchEdit");
-    TNUXXMLNode* properties = FindOrAddNode(control, "properties");
+    TNUXXMLNode* properties = FindOrAddConvertNode(control, "properties");
     InsertLink(FindOrAddBindings(properties), u"Playlist", u"QuickSearch", u"Action");
     TNUXXMLNode* property;
     for (const char16_t* name : {u"Color", u"SelectionColor", u"SelectionTextColor"})

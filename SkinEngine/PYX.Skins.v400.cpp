@@ -13,14 +13,14 @@ namespace {
 constexpr const char16_t* SSkinCustoms = u"SkinCustoms";
 constexpr const char16_t* SLyricsFormName = u"LyricsFrame";
 
-bool IsNamed(TNUXXMLNode* property, std::u16string_view name)
+bool IsPropertyNamed(TNUXXMLNode* property, std::u16string_view name)
 {
     return SameText(property->Attributes()->GetValue("name"), name);
 }
 
 // Calls proc for each child; proc may change the child but not its siblings.
 template <class Proc>
-void ForEachChild(TNUXXMLNode* node, Proc&& proc)
+void ForEachChildNode(TNUXXMLNode* node, Proc&& proc)
 {
     if (node)
         for (Integer i = 0; i < node->Count(); ++i)
@@ -70,7 +70,7 @@ void TPYXSkinConverter400::ConvertSchema()
         ConvertMenu(menu);
     TNUXXMLNode* forms;
     if (FSchema->FindNode({"skin", "forms"}, forms, false))
-        ForEachChild(forms, [&](TNUXXMLNode* form) { ConvertForm(form); });
+        ForEachChildNode(forms, [&](TNUXXMLNode* form) { ConvertForm(form); });
     AddLyricsForm();
 }
 
@@ -90,8 +90,8 @@ void TPYXSkinConverter400::ConvertControl(TNUXXMLNode* control)
     if (converter != FControlConverters.end())
         converter->second(control);
     TNUXXMLNode* properties = control->FindNode("properties");
-    ForEachChild(properties, [&](TNUXXMLNode* property) { ConvertControlProperty(control, property); });
-    ForEachChild(control->FindNode("controls"), [&](TNUXXMLNode* child) { ConvertControl(child); });
+    ForEachChildNode(properties, [&](TNUXXMLNode* property) { ConvertControlProperty(control, property); });
+    ForEachChildNode(control->FindNode("controls"), [&](TNUXXMLNode* child) { ConvertControl(child); });
 }
 
 void TPYXSkinConverter400::ConvertControlProperty(TNUXXMLNode* control, TNUXXMLNode* property)
@@ -103,13 +103,13 @@ void TPYXSkinConverter400::ConvertLayoutItem(TNUXXMLNode* item)
 {
     if (TNUXXMLNode* properties = item->FindNode("properties"))
         ConvertLayoutProperties(item, properties);
-    ForEachChild(item->FindNode("controls"), [&](TNUXXMLNode* control) { ConvertControl(control); });
-    ForEachChild(item->FindNode("items"), [&](TNUXXMLNode* child) { ConvertLayoutItem(child); });
+    ForEachChildNode(item->FindNode("controls"), [&](TNUXXMLNode* control) { ConvertControl(control); });
+    ForEachChildNode(item->FindNode("items"), [&](TNUXXMLNode* child) { ConvertLayoutItem(child); });
 }
 
 void TPYXSkinConverter400::ConvertLayoutProperties(TNUXXMLNode* item, TNUXXMLNode* properties)
 {
-    ForEachChild(properties, [&](TNUXXMLNode* property) { ConvertLayoutProperty(item, property); });
+    ForEachChildNode(properties, [&](TNUXXMLNode* property) { ConvertLayoutProperty(item, property); });
 }
 
 void TPYXSkinConverter400::ConvertLayoutProperty(TNUXXMLNode* item, TNUXXMLNode* property)
@@ -119,8 +119,8 @@ void TPYXSkinConverter400::ConvertLayoutProperty(TNUXXMLNode* item, TNUXXMLNode*
 
 void TPYXSkinConverter400::ConvertBindings(TNUXXMLNode* property)
 {
-    if (IsNamed(property, u"Bindings"))
-        ForEachChild(property, [&](TNUXXMLNode* link) { ConvertBindingLink(link); });
+    if (IsPropertyNamed(property, u"Bindings"))
+        ForEachChildNode(property, [&](TNUXXMLNode* link) { ConvertBindingLink(link); });
 }
 
 void TPYXSkinConverter400::RegisterControlConverter(const UnicodeString& className, TControlConvertProc proc)

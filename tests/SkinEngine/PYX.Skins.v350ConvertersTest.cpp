@@ -28,7 +28,7 @@ void AddConvertTestBitmap(TPYXSkin* skin, const UnicodeString& name, Integer wid
 }
 
 // The source pixel (blue x, green y) that the picture shows at (x, y).
-TPoint SourceOf(TNUXSkinImage* image, Integer x, Integer y)
+TPoint ConvertedSourceOf(TNUXSkinImage* image, Integer x, Integer y)
 {
     TRGBQuad pixel;
     if (!image->GetPixel(x, y, pixel))
@@ -36,13 +36,13 @@ TPoint SourceOf(TNUXSkinImage* image, Integer x, Integer y)
     return {pixel.rgbBlue, pixel.rgbGreen};
 }
 
-void AddMenuSchema(TPYXSkin* skin)
+void AddConvertTestMenuSchema(TPYXSkin* skin)
 {
     AddFile(skin, u"Schema.xml",
             R"(<skin><properties><menu><property name="Texture" value="Menu"/></menu></properties></skin>)");
 }
 
-TNUXXMLNode* MenuOf(TNUXXMLDocument* schema)
+TNUXXMLNode* ConvertTestMenu(TNUXXMLDocument* schema)
 {
     return schema->FindNode({"skin", "properties", "menu"}, false);
 }
@@ -55,12 +55,12 @@ TEST_F(TPYXSkinConverter350Test, TheContextMenuTextureIsCutByItsHeight)
     for (const Case& c : {Case{60, 45, 20, 2}, Case{120, 65, 25, 6}, Case{60, 50, 25, 2}}) {
         SCOPED_TRACE(c.Height);
         TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
-        AddMenuSchema(skin.get());
+        AddConvertTestMenuSchema(skin.get());
         AddConvertTestBitmap(skin.get(), u"Menu", c.Width, c.Height);
         RunConvertStep<TPYXSkinFormatOVK3v5Converter>(skin.get());
 
         auto schema = ConvertTestDocument(skin.get(), u"Schema");
-        TNUXXMLNode* menu = MenuOf(schema.get());
+        TNUXXMLNode* menu = ConvertTestMenu(schema.get());
         EXPECT_EQ(ConvertTestValue(menu, u"TextureGutter"), u"ContextMenu.TextureGutter");
         EXPECT_EQ(ConvertTestValue(menu, u"Texture"), u"ContextMenu.Texture");
         EXPECT_EQ(ConvertTestValue(menu, u"TextureSeparator"), u"ContextMenu.TextureSeparator");
@@ -83,22 +83,22 @@ TEST_F(TPYXSkinConverter350Test, TheContextMenuTextureIsCutByItsHeight)
         EXPECT_EQ(separator->Margins(), (TRect{28, 0, 4, 0}));
 
         // Nearest neighbour: each pixel shows the source pixel under its centre.
-        EXPECT_EQ(SourceOf(item.get(), 0, 0), (TPoint{c.Gutter, 0}));
-        EXPECT_EQ(SourceOf(item.get(), 5, 25), (TPoint{c.Gutter + 5, 25}));
-        EXPECT_EQ(SourceOf(separator.get(), 25, 2), (TPoint{c.Gutter, 42}));
-        EXPECT_EQ(SourceOf(gutter.get(), 0, 21), (TPoint{0, 21}));
+        EXPECT_EQ(ConvertedSourceOf(item.get(), 0, 0), (TPoint{c.Gutter, 0}));
+        EXPECT_EQ(ConvertedSourceOf(item.get(), 5, 25), (TPoint{c.Gutter + 5, 25}));
+        EXPECT_EQ(ConvertedSourceOf(separator.get(), 25, 2), (TPoint{c.Gutter, 42}));
+        EXPECT_EQ(ConvertedSourceOf(gutter.get(), 0, 21), (TPoint{0, 21}));
         if (c.Gutter == 20) {
-            EXPECT_EQ(SourceOf(gutter.get(), 24, 0), (TPoint{19, 0})) << "20 columns stretched to 25";
-            EXPECT_EQ(SourceOf(gutter.get(), 2, 0), (TPoint{2, 0}));
-            EXPECT_EQ(SourceOf(gutter.get(), 3, 0), (TPoint{2, 0}));
-            EXPECT_EQ(SourceOf(separator.get(), 24, 4), (TPoint{19, 44}));
+            EXPECT_EQ(ConvertedSourceOf(gutter.get(), 24, 0), (TPoint{19, 0})) << "20 columns stretched to 25";
+            EXPECT_EQ(ConvertedSourceOf(gutter.get(), 2, 0), (TPoint{2, 0}));
+            EXPECT_EQ(ConvertedSourceOf(gutter.get(), 3, 0), (TPoint{2, 0}));
+            EXPECT_EQ(ConvertedSourceOf(separator.get(), 24, 4), (TPoint{19, 44}));
         } else {
-            EXPECT_EQ(SourceOf(gutter.get(), 24, 39), (TPoint{24, 39}));
+            EXPECT_EQ(ConvertedSourceOf(gutter.get(), 24, 39), (TPoint{24, 39}));
         }
         if (c.GutterFrames == 6)
             for (Integer k = 0; k < 4; ++k) {
-                EXPECT_EQ(SourceOf(gutter.get(), 0, 40 + 20 * k), (TPoint{25 * k, 45})) << k;
-                EXPECT_EQ(SourceOf(gutter.get(), 24, 59 + 20 * k), (TPoint{25 * k + 24, 64})) << k;
+                EXPECT_EQ(ConvertedSourceOf(gutter.get(), 0, 40 + 20 * k), (TPoint{25 * k, 45})) << k;
+                EXPECT_EQ(ConvertedSourceOf(gutter.get(), 24, 59 + 20 * k), (TPoint{25 * k + 24, 64})) << k;
             }
     }
 }
@@ -111,12 +111,12 @@ TEST_F(TPYXSkinConverter350Test, AMenuTextureTooSmallToCutOrMissingStays)
     for (const Case& c : {Case{0, 0}, Case{60, 40}, Case{20, 45}, Case{25, 65}}) {
         SCOPED_TRACE(c.Width * 100 + c.Height);
         TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
-        AddMenuSchema(skin.get());
+        AddConvertTestMenuSchema(skin.get());
         if (c.Width > 0)
             AddConvertTestBitmap(skin.get(), u"Menu", c.Width, c.Height);
         RunConvertStep<TPYXSkinFormatOVK3v5Converter>(skin.get());
         auto schema = ConvertTestDocument(skin.get(), u"Schema");
-        EXPECT_EQ(ConvertTestValue(MenuOf(schema.get()), u"Texture"), u"Menu");
+        EXPECT_EQ(ConvertTestValue(ConvertTestMenu(schema.get()), u"Texture"), u"Menu");
         EXPECT_FALSE(ConvertTestHasFile(skin.get(), u"ContextMenu.TextureGutter.img"));
     }
 }
@@ -356,19 +356,19 @@ TEST_F(TPYXSkinConverter350To400Test, SpectrumImagesAreTurnedUpsideDownAndCroppe
     auto tall = ConvertTestImage(Skin, u"Tall");
     EXPECT_EQ(tall->Height(), 4) << "a tiled picture keeps the rows the display shows";
     EXPECT_EQ(tall->StretchMode(), isStretch) << "and its sizing returns to the defaults";
-    EXPECT_EQ(SourceOf(tall.get(), 1, 0), (TPoint{1, 3}));
+    EXPECT_EQ(ConvertedSourceOf(tall.get(), 1, 0), (TPoint{1, 3}));
     auto stretched = ConvertTestImage(Skin, u"Stretched");
     EXPECT_EQ(stretched->Height(), 8);
-    EXPECT_EQ(SourceOf(stretched.get(), 0, 0), (TPoint{0, 7}));
+    EXPECT_EQ(ConvertedSourceOf(stretched.get(), 0, 0), (TPoint{0, 7}));
     auto framed = ConvertTestImage(Skin, u"Framed");
-    EXPECT_EQ(SourceOf(framed.get(), 0, 0), (TPoint{0, 2})) << "each frame on its own";
-    EXPECT_EQ(SourceOf(framed.get(), 0, 3), (TPoint{0, 5}));
-    EXPECT_EQ(SourceOf(framed.get(), 1, 5), (TPoint{1, 3}));
+    EXPECT_EQ(ConvertedSourceOf(framed.get(), 0, 0), (TPoint{0, 2})) << "each frame on its own";
+    EXPECT_EQ(ConvertedSourceOf(framed.get(), 0, 3), (TPoint{0, 5}));
+    EXPECT_EQ(ConvertedSourceOf(framed.get(), 1, 5), (TPoint{1, 3}));
     auto zero = ConvertTestImage(Skin, u"Zero");
     EXPECT_EQ(zero->Height(), 8) << "no height, no crop";
-    EXPECT_EQ(SourceOf(zero.get(), 0, 0), (TPoint{0, 7}));
+    EXPECT_EQ(ConvertedSourceOf(zero.get(), 0, 0), (TPoint{0, 7}));
     EXPECT_EQ(ConvertTestValue(Properties(u"NoPlace"), u"FlipVertically"), u"1");
-    EXPECT_EQ(SourceOf(ConvertTestImage(Skin, u"Unplaced").get(), 0, 0), (TPoint{0, 0})) << "not turned";
+    EXPECT_EQ(ConvertedSourceOf(ConvertTestImage(Skin, u"Unplaced").get(), 0, 0), (TPoint{0, 0})) << "not turned";
 }
 
 TEST_F(TPYXSkinConverter350To400Test, CoverArtGetsItsFramesAndABorderImageOfItsOwn)
