@@ -23,23 +23,23 @@ struct TOldFontText {
     Integer Height = 0;
     Integer Style = 0;
 
-    // The last three fields are numbers (0 when they do not parse); the name
-    // is all before them.
+    // Names may hold commas: the last three fields are the numbers (0 when
+    // they do not parse). Fewer than four fields are name, colour, height.
     static TOldFontText Parse(const UnicodeString& text)
     {
+        std::vector<UnicodeString> fields{UnicodeString()};
+        for (char16_t c : text)
+            if (c == u',')
+                fields.emplace_back();
+            else
+                fields.back() += c;
+        const size_t named = fields.size() > 4 ? fields.size() - 3 : 1;
         TOldFontText font;
-        Integer* numbers[] = {&font.Style, &font.Height, &font.Color};
-        size_t end = text.size();
-        for (Integer* number : numbers) {
-            size_t comma = text.rfind(u',', end == 0 ? 0 : end - 1);
-            if (end == 0 || comma == UnicodeString::npos) {
-                font.Name = text.substr(0, end);
-                return font;
-            }
-            *number = StrToIntDef(Trim(text.substr(comma + 1, end - comma - 1)), 0);
-            end = comma;
-        }
-        font.Name = text.substr(0, end);
+        for (size_t i = 0; i < named; ++i)
+            font.Name += (i > 0 ? u"," : u"") + fields[i];
+        Integer* numbers[] = {&font.Color, &font.Height, &font.Style};
+        for (size_t i = named; i < fields.size(); ++i)
+            *numbers[i - named] = StrToIntDef(Trim(fields[i]), 0);
         return font;
     }
     UnicodeString ToString() const { return Format(u"%s,%d,%d,%d", {Name, Color, Height, Style}); }
@@ -50,7 +50,7 @@ TRGBQuad OpaqueColorPixel(Integer color)
     return TNUXPixel::ToQuad(AlphaColorFromColor(TColor(color), 255));
 }
 
-// A picture's pixels, unpremultiplied as the image holds them after loading.
+// The picture's pixels as the image holds them.
 TPYXPixelRect SkinImagePixels(TNUXSkinImage* image)
 {
     TPYXPixelRect pixels(image->Width(), image->Height());
