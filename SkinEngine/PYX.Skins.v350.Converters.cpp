@@ -50,10 +50,11 @@ TRGBQuad OpaqueColorPixel(Integer color)
     return TNUXPixel::ToQuad(AlphaColorFromColor(TColor(color), 255));
 }
 
-// The picture's pixels as the image holds them.
-TPYXPixelRect SkinImagePixels(TNUXSkinImage* image)
+// Unpremultiplied, as a picture made from them by LoadFromBits expects.
+TPYXPixelRect SkinImagePixels(TNUXSkinImage* image, Integer height)
 {
-    TPYXPixelRect pixels(image->Width(), image->Height());
+    image->CheckBitsState(ibsUnpremultiplied);
+    TPYXPixelRect pixels(image->Width(), height);
     if (!image->Empty())
         std::copy(image->Bits(), image->Bits() + pixels.Bits.size(), pixels.Bits.begin());
     return pixels;
@@ -136,7 +137,7 @@ void TPYXSkinFormatOVK3v5Converter::ConvertMenu(TNUXXMLNode* menu)
         return;
     TNUXSkinImage image;
     image.LoadFromBitmap(&bitmap);
-    const TPYXPixelRect source = SkinImagePixels(&image);
+    const TPYXPixelRect source = SkinImagePixels(&image, image.Height());
     const Integer W = source.Width, H = source.Height;
     const Integer G = H == 45 ? 20 : 25;
     const Integer F = H == 65 ? 6 : 2;
@@ -415,10 +416,8 @@ void TPYXSkinFormatOVK3v6Converter::ConvertSpectrumDisplay(TNUXXMLNode* control)
             continue;
         // A tiled picture taller than the display keeps only the rows it shows.
         if (image.StretchMode() == isTile && height > 0 && height < image.Height()) {
-            TPYXPixelRect pixels(image.Width(), height);
-            std::copy(image.Bits(), image.Bits() + pixels.Bits.size(), pixels.Bits.begin());
             TNUXSkinImage cropped;
-            LoadSkinImagePixels(&cropped, pixels);
+            LoadSkinImagePixels(&cropped, SkinImagePixels(&image, height));
             image.Assign(&cropped);
         }
         SkinImageFlipBitsVertically(&image);

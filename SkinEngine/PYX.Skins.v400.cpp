@@ -164,7 +164,8 @@ Integer TPYXSkinConverter400::AddSkinCustomsString(const UnicodeString& fileName
     while (ini->ExistsKey(SSkinCustoms, IntToStr(key)))
         ++key;
     ini->WriteString(SSkinCustoms, IntToStr(key), text);
-    ini->SaveToStream(FSkin->Files()->Add(fileName)->Data()->Stream(), ini->Encoding());
+    // UTF-16 whatever the file was: an ANSI file could not hold the new text.
+    ini->SaveToStream(FSkin->Files()->Add(fileName)->Data()->Stream());
     return key;
 }
 

@@ -327,7 +327,10 @@ TEST_F(TPYXSkinConverter350To400Test, PlacementColoursLinksAndClipChildren)
 TEST_F(TPYXSkinConverter350To400Test, SpectrumImagesAreTurnedUpsideDownAndCroppedToTheDisplay)
 {
     auto tiled = [](TNUXSkinImage& image) { image.SetStretchMode(isTile); };
-    AddConvertTestImage(Skin, u"Tall", 3, 8, tiled);
+    AddConvertTestImage(Skin, u"Tall", 3, 8, [](TNUXSkinImage& image) {
+        image.SetStretchMode(isTile);
+        image.Bits()[1].rgbReserved = 128; // (1, 0): half transparent
+    });
     AddConvertTestImage(Skin, u"Stretched", 3, 8);
     AddConvertTestImage(Skin, u"Framed", 2, 6, [](TNUXSkinImage& image) {
         image.SetLayout(ilVertical);
@@ -357,6 +360,10 @@ TEST_F(TPYXSkinConverter350To400Test, SpectrumImagesAreTurnedUpsideDownAndCroppe
     EXPECT_EQ(tall->Height(), 4) << "a tiled picture keeps the rows the display shows";
     EXPECT_EQ(tall->StretchMode(), isStretch) << "and its sizing returns to the defaults";
     EXPECT_EQ(ConvertedSourceOf(tall.get(), 1, 0), (TPoint{1, 3}));
+    TRGBQuad faded;
+    ASSERT_TRUE(tall->GetPixel(1, 3, faded));
+    EXPECT_EQ(faded.rgbReserved, 128);
+    EXPECT_EQ(faded.rgbRed, TNUXPixel::Multiply(7, 128)) << "premultiplied once";
     auto stretched = ConvertTestImage(Skin, u"Stretched");
     EXPECT_EQ(stretched->Height(), 8);
     EXPECT_EQ(ConvertedSourceOf(stretched.get(), 0, 0), (TPoint{0, 7}));

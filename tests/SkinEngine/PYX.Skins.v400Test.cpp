@@ -93,11 +93,13 @@ TEST_F(TPYXSkinConverter400Test, ASkinWithoutSchemaGetsTheLyricsFormOnceWithItsT
     for (Integer key = 1; key <= 13; ++key)
         english->WriteString(u"SkinCustoms", IntToStr(key), u"Text " + IntToStr(key));
     english->SaveToStream(Skin->Files()->Add(u"English.lng")->Data()->Stream());
+    AddFile(Skin, u"Russian.lng", "[SkinCustoms]\r\n1=Old\r\n"); // ANSI, without a byte-order mark
     ConvertFrom400(Skin);
 
     EXPECT_EQ(ConvertTestCustomText(Skin, u"English.lng", 14), u"Lyrics Box");
     EXPECT_EQ(ConvertTestCustomText(Skin, u"English.lng", 13), u"Text 13");
-    EXPECT_EQ(ConvertTestCustomText(Skin, u"Russian.lng", 1), u"Текст песни");
+    EXPECT_EQ(ConvertTestCustomText(Skin, u"Russian.lng", 1), u"Old");
+    EXPECT_EQ(ConvertTestCustomText(Skin, u"Russian.lng", 2), u"Текст песни") << "stored as UTF-16";
     auto schema = ConvertTestDocument(Skin, u"Schema");
     ASSERT_EQ(ConvertTestFormCount(schema.get(), u"LyricsFrame"), 1);
     TNUXXMLNode* lyrics = ConvertTestForm(schema.get(), u"LyricsFrame");
@@ -123,7 +125,7 @@ TEST_F(TPYXSkinConverter400Test, ASkinWithoutSchemaGetsTheLyricsFormOnceWithItsT
     schema = ConvertTestDocument(Skin, u"Schema");
     EXPECT_EQ(ConvertTestFormCount(schema.get(), u"LyricsFrame"), 1);
     EXPECT_EQ(ConvertTestCustomCount(Skin, u"English.lng"), 14);
-    EXPECT_EQ(ConvertTestCustomCount(Skin, u"Russian.lng"), 1);
+    EXPECT_EQ(ConvertTestCustomCount(Skin, u"Russian.lng"), 2);
 }
 
 TEST_F(TPYXSkinConverter400Test, TrayIconsAndMenuImagesAreFramedSideBySide)
