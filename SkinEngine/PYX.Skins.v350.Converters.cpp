@@ -1,7 +1,9 @@
 #include "SkinEngine/PYX.Skins.v350.Converters.h"
 
+#include <algorithm>
 #include <cstring>
 #include <tuple>
+#include <vector>
 
 #include "SkinEngine/ORVOSESkinPackageMerge.h"
 #include "platform/rtl/Format.h"
@@ -12,6 +14,22 @@ IMPLEMENT_CLASS(TPYXSkinFormatOVK3v5Converter)
 IMPLEMENT_CLASS(TPYXSkinFormatOVK3v6Converter)
 
 namespace {
+
+// The pixels of a 32-bit picture, top-down rows.
+struct TConverterPixels {
+    Integer Width = 0;
+    Integer Height = 0;
+    std::vector<TRGBQuad> Bits;
+
+    TConverterPixels() = default;
+    // Cleared.
+    TConverterPixels(Integer width, Integer height)
+        : Width(width), Height(height), Bits(size_t(std::max(width, 0)) * size_t(std::max(height, 0)))
+    {
+    }
+    TRGBQuad& At(Integer x, Integer y) { return Bits[size_t(y) * size_t(Width) + size_t(x)]; }
+    const TRGBQuad& At(Integer x, Integer y) const { return Bits[size_t(y) * size_t(Width) + size_t(x)]; }
+};
 
 // The colour that draws nothing, as stored in old skins.
 constexpr Integer OldColorNone = 0x1FFFFFFF;
@@ -51,16 +69,16 @@ TRGBQuad OpaqueColorPixel(Integer color)
 }
 
 // Unpremultiplied, as a picture made from them by LoadFromBits expects.
-TPYXPixelRect SkinImagePixels(TNUXSkinImage* image, Integer height)
+TConverterPixels SkinImagePixels(TNUXSkinImage* image, Integer height)
 {
     image->CheckBitsState(ibsUnpremultiplied);
-    TPYXPixelRect pixels(image->Width(), height);
+    TConverterPixels pixels(image->Width(), height);
     if (!image->Empty())
         std::copy(image->Bits(), image->Bits() + pixels.Bits.size(), pixels.Bits.begin());
     return pixels;
 }
 
-void LoadSkinImagePixels(TNUXSkinImage* image, const TPYXPixelRect& pixels)
+void LoadSkinImagePixels(TNUXSkinImage* image, const TConverterPixels& pixels)
 {
     image->LoadFromBits(pixels.Bits.data(), pixels.Width, pixels.Height);
 }
@@ -82,11 +100,21 @@ bool IsLinkedTo(TNUXXMLNode* control, std::u16string_view link)
     return SameText(control->Attributes()->GetValue("link"), link);
 }
 
-} // namespace
+void SaveMenuImage(TPYXSkinResources* resources, const UnicodeString& name, const TConverterPixels& pixels,
+                   const TRect& margins, Integer frames)
+{
+    TNUXSkinImage image;
+    LoadSkinImagePixels(&image, pixels);
+    image.SetLayout(ilVertical);
+    image.SetMargins(margins);
+    image.SetFrameCount(frames);
+    resources->SaveImage(u"ContextMenu." + name, &image);
+}
 
-// --- Pictures ----------------------------------------------------------------------
-
-void StretchCopyPixels(const TPYXPixelRect& source, const TRect& from, TPYXPixelRect& target, const TRect& to)
+// The source rectangle stretched onto the target one, nearest neighbour:
+// each target pixel takes the source pixel under its centre. Pixels outside
+// either picture are neither read nor written.
+void StretchCopyPixels(const TConverterPixels& source, const TRect& from, TConverterPixels& target, const TRect& to)
 {
     const Int64 sw = from.Width(), sh = from.Height(), dw = to.Width(), dh = to.Height();
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
@@ -102,6 +130,10 @@ void StretchCopyPixels(const TPYXPixelRect& source, const TRect& from, TPYXPixel
         }
     }
 }
+
+} // namespace
+
+// --- Pictures ----------------------------------------------------------------------
 
 void SkinImageFlipBitsVertically(TNUXSkinImage* image)
 {
@@ -137,7 +169,7 @@ void TPYXSkinFormatOVK3v5Converter::ConvertMenu(TNUXXMLNode* menu)
         return;
     TNUXSkinImage image;
     image.LoadFromBitmap(&bitmap);
-    const TPYXPixelRect source = SkinImagePixels(&image, image.Height());
+    const TConverterPixels source = SkinImagePixels(&image, image.Height());
     const Integer W = source.Width, H = source.Height;
     const Integer G = H == 45 ? 20 : 25;
     const Integer F = H == 65 ? 6 : 2;
@@ -147,37 +179,26 @@ void TPYXSkinFormatOVK3v5Converter::ConvertMenu(TNUXXMLNode* menu)
         return;
     Free(texture);
 
-    TPYXPixelRect gutter(25, F * 20);
+    TConverterPixels gutter(25, F * 20);
     StretchCopyPixels(source, {0, 0, G, 20}, gutter, {0, 0, 25, 20});
     StretchCopyPixels(source, {0, 20, G, 40}, gutter, {0, 20, 25, 40});
     if (H == 65)
         for (Integer k = 0; k < 4; ++k)
             StretchCopyPixels(source, {k * G, 45, (k + 1) * G, 65}, gutter, {0, 40 + 20 * k, 25, 60 + 20 * k});
-    SaveMenuImage(u"TextureGutter", gutter, {4, 4, 4, 4}, F);
+    SaveMenuImage(Resources(), u"TextureGutter", gutter, {4, 4, 4, 4}, F);
 
-    TPYXPixelRect item(W - G, 40);
+    TConverterPixels item(W - G, 40);
     StretchCopyPixels(source, {G, 0, W, 20}, item, {0, 0, W - G, 20});
     StretchCopyPixels(source, {G, 20, W, 40}, item, {0, 20, W - G, 40});
-    SaveMenuImage(u"Texture", item, {4, 4, 4, 4}, 2);
+    SaveMenuImage(Resources(), u"Texture", item, {4, 4, 4, 4}, 2);
 
-    TPYXPixelRect separator(W - G + 25, 5);
+    TConverterPixels separator(W - G + 25, 5);
     StretchCopyPixels(source, {0, 40, G, 45}, separator, {0, 0, 25, 5});
     StretchCopyPixels(source, {G, 40, W, 45}, separator, {25, 0, W - G + 25, 5});
-    SaveMenuImage(u"TextureSeparator", separator, {28, 0, 4, 0}, 1);
+    SaveMenuImage(Resources(), u"TextureSeparator", separator, {28, 0, 4, 0}, 1);
 
     for (const char16_t* name : {u"TextureGutter", u"Texture", u"TextureSeparator"})
         SchemaAddProperty(menu, name, u"ContextMenu." + UnicodeString(name));
-}
-
-void TPYXSkinFormatOVK3v5Converter::SaveMenuImage(const UnicodeString& name, const TPYXPixelRect& pixels,
-                                                  const TRect& margins, Integer frames)
-{
-    TNUXSkinImage image;
-    LoadSkinImagePixels(&image, pixels);
-    image.SetLayout(ilVertical);
-    image.SetMargins(margins);
-    image.SetFrameCount(frames);
-    Resources()->SaveImage(u"ContextMenu." + name, &image);
 }
 
 void TPYXSkinFormatOVK3v5Converter::ConvertControl(TNUXXMLNode* control)
@@ -194,7 +215,7 @@ void TPYXSkinFormatOVK3v5Converter::ConvertPlaylistHeader(TNUXXMLNode* control)
     if (!properties || !SchemaFindProperty(properties, u"Resources", resources) ||
         !SchemaFindProperty(resources, u"HeaderBackgroundColor", background))
         return;
-    TPYXPixelRect pixels(10, 10);
+    TConverterPixels pixels(10, 10);
     // The stored value already is an alpha colour.
     const TAlphaColor color = TAlphaColor(background->Attributes()->GetValueAsInteger(SPropertyValue, 0));
     std::fill(pixels.Bits.begin(), pixels.Bits.end(),
@@ -376,7 +397,7 @@ void TPYXSkinFormatOVK3v6Converter::ConvertCoverArtDisplay(TNUXXMLNode* control)
     if (image.Empty() && SchemaFindProperty(properties, u"BorderColor", property)) {
         const Integer color = property->Attributes()->GetValueAsInteger(SPropertyValue, 0);
         if (color != OldColorNone) {
-            TPYXPixelRect pixels(4, 12);
+            TConverterPixels pixels(4, 12);
             const TRGBQuad border = OpaqueColorPixel(color);
             for (Integer x = 0; x < 4; ++x)
                 pixels.At(x, 8) = pixels.At(x, 11) = border;

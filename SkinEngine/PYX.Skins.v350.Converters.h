@@ -4,35 +4,11 @@
 // hit tests made opaque) and 350.1 to 400.0 (control classes and their
 // frames, colours made alpha colours, the playlist's resources regrouped,
 // the music library window added).
-#include <algorithm>
-#include <vector>
-
 #include "SkinEngine/PYX.Skins.v400.h"
 
 // Each frame of a vertical layout mirrored top to bottom on its own, else
 // the whole picture.
 void SkinImageFlipBitsVertically(TNUXSkinImage* image);
-
-// The pixels of a 32-bit picture, top-down rows.
-struct TPYXPixelRect {
-    Integer Width = 0;
-    Integer Height = 0;
-    std::vector<TRGBQuad> Bits;
-
-    TPYXPixelRect() = default;
-    // Cleared.
-    TPYXPixelRect(Integer width, Integer height)
-        : Width(width), Height(height), Bits(size_t(std::max(width, 0)) * size_t(std::max(height, 0)))
-    {
-    }
-    TRGBQuad& At(Integer x, Integer y) { return Bits[size_t(y) * size_t(Width) + size_t(x)]; }
-    const TRGBQuad& At(Integer x, Integer y) const { return Bits[size_t(y) * size_t(Width) + size_t(x)]; }
-};
-
-// The source rectangle stretched onto the target one, nearest neighbour:
-// each target pixel takes the source pixel under its centre. Pixels outside
-// either picture are neither read nor written.
-void StretchCopyPixels(const TPYXPixelRect& source, const TRect& from, TPYXPixelRect& target, const TRect& to);
 
 class TPYXSkinFormatOVK3v5Converter : public TPYXSkinConverter400 {
     DECLARE_CLASS(TPYXSkinFormatOVK3v5Converter, TPYXSkinConverter400)
@@ -49,7 +25,6 @@ protected:
 
 private:
     void ConvertPlaylistHeader(TNUXXMLNode* control);
-    void SaveMenuImage(const UnicodeString& name, const TPYXPixelRect& pixels, const TRect& margins, Integer frames);
 };
 
 class TPYXSkinFormatOVK3v6Converter : public TPYXSkinConverter400 {
