@@ -51,16 +51,17 @@ TPYXSkinConverter400::TPYXSkinConverter400(TPYXSkin* skin) : TPYXSkinConverter(s
 
 void TPYXSkinConverter400::Convert()
 {
-    FSchema = Resources()->LoadSchema(u"Schema");
+    TPYXObjectPtr<TNUXXMLDocument> schema(Resources()->LoadSchema(u"Schema"));
+    FSchema = schema.get();
     try {
         ConvertSchema();
     } catch (...) {
-        Resources()->SaveSchema(u"Schema", FSchema);
-        FreeAndNil(FSchema);
+        FSchema = nullptr;
+        Resources()->SaveSchema(u"Schema", schema.get());
         throw;
     }
-    Resources()->SaveSchema(u"Schema", FSchema);
-    FreeAndNil(FSchema);
+    FSchema = nullptr;
+    Resources()->SaveSchema(u"Schema", schema.get());
 }
 
 void TPYXSkinConverter400::ConvertSchema()
