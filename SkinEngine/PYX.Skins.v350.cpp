@@ -1,5 +1,7 @@
 #include "SkinEngine/PYX.Skins.v350.h"
 
+#include "SkinEngine/PYX.Skins.v350.Converters.h"
+
 IMPLEMENT_CLASS(TPYXSkinFormatOVK3v6)
 IMPLEMENT_CLASS(TPYXSkinFormatOVK3v5)
 IMPLEMENT_CLASS(TPYXSkinFormatOVK3v3)
@@ -19,6 +21,9 @@ void TPYXSkinFormatOVK3v6::LoadContent(TStream* stream, TPYXSkin* skin, const TN
 
 const TUnit PYXSkinsV350Unit{"PYX.Skins.v350",
                              [] {
+                                 TPYXSkinConverterList* converters = SkinManager()->Converters();
+                                 converters->Add(ConverterClass<TPYXSkinFormatOVK3v5Converter>());
+                                 converters->Add(ConverterClass<TPYXSkinFormatOVK3v6Converter>());
                                  TPYXSkinFormatList* formats = SkinManager()->Formats();
                                  formats->Add(FormatClass<TPYXSkinFormatOVK3v3>());
                                  formats->Add(FormatClass<TPYXSkinFormatOVK3v5>());

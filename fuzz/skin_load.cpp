@@ -6,6 +6,7 @@
 #include "SkinEngine/ORVOSESkinProjectFormat.h"
 #include "SkinEngine/PYX.Skins.v211.h"
 #include "SkinEngine/PYX.Skins.v260.h"
+#include "SkinEngine/PYX.Skins.v400.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ void Check(bool condition)
 
 void Start()
 {
-    StartUnits({&PYXSkinsUnit, &PYXSkinsV450Unit, &PYXSkinsV350Unit, &PYXSkinsV300Unit, &PYXSkinsV260Unit,
-                &PYXSkinsV211Unit});
+    StartUnits({&PYXSkinsUnit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &PYXSkinsV350Unit, &PYXSkinsV300Unit,
+                &PYXSkinsV260Unit, &PYXSkinsV211Unit});
     TPYXSkinFormatList* formats = SkinManager()->Formats();
     formats->Add(FormatClass<TORVOSEProjectFormatOVK4>());
     formats->Add(FormatClass<TORVOSEProjectFormatOVK3v3>());

@@ -90,6 +90,7 @@ public:
 TEST_F(TPYXSkinManagerTest, ConvertersRunOneAfterTheOtherUpToTheCurrentVersion)
 {
     TPYXSkinConverterList* converters = SkinManager()->Converters();
+    converters->Clear();
     converters->Add(ConverterClass<TStepConverter<400, 0, 450, 0>>());
     converters->Add(ConverterClass<TStepConverter<350, 0, 350, 1>>());
     converters->Add(ConverterClass<TStepConverter<350, 1, 400, 0>>());

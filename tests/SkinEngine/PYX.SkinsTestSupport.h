@@ -12,6 +12,7 @@
 #include "SkinEngine/ORVOSESkinProjectFormat.h"
 #include "SkinEngine/PYX.Skins.v211.h"
 #include "SkinEngine/PYX.Skins.v260.h"
+#include "SkinEngine/PYX.Skins.v400.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestErrors.h"
 #include "tests/support/TestFolder.h"
@@ -63,8 +64,8 @@ protected:
     void SetUp() override
     {
         Folder = FTemp.Native();
-        StartUnits({&PYXSkinsUnit, &PYXSkinsV450Unit, &PYXSkinsV350Unit, &PYXSkinsV300Unit, &PYXSkinsV260Unit,
-                    &PYXSkinsV211Unit});
+        StartUnits({&PYXSkinsUnit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &PYXSkinsV350Unit, &PYXSkinsV300Unit,
+                    &PYXSkinsV260Unit, &PYXSkinsV211Unit});
         Skin = New<TPYXSkin>();
     }
     void TearDown() override

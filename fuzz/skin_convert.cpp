@@ -1,0 +1,39 @@
+// A plain file container (the skin's "Schema.xml", form documents, pictures
+// and language files) converted from the version that the first byte picks
+// (350.0, 350.1 or 400.0) up to the current one. A bad input may only end in
+// an exception; a skin that converts holds its "Schema" document.
+#include <cstdlib>
+
+#include "SkinEngine/PYX.Skins.v350.h"
+#include "SkinEngine/PYX.Skins.v400.h"
+
+namespace {
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool started = (StartUnits({&PYXSkinsUnit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &PYXSkinsV350Unit}),
+                                 true);
+    (void)started;
+    if (size < 1)
+        return 0;
+    const TPYXSkinVersion starts[] = {{350, 0}, {350, 1}, {400, 0}};
+    TBytesStream stream(TBytes(data + 1, data + size));
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    try {
+        skin->Files()->LoadFromStream(&stream);
+        skin->Details()->SetVersion(starts[data[0] % 3]);
+        Check(SkinManager()->ConvertSkin(PYXCurrentSkinVersion, skin.get()));
+        Integer index;
+        Check(skin->Files()->Find(u"Schema.xml", index));
+    } catch (const Exception&) {
+    }
+    return 0;
+}
