@@ -26,6 +26,8 @@ constexpr TGUID WMAPadding = TGUID::FromText("{1806D474-CADF-4509-A4BA-9AABCB96A
 
 constexpr Integer WMAObjectHeaderSize = 24;
 constexpr Int64 WMAMaxExtendedPicture = 61439;
+// The header is read into memory: a larger one is taken for damage.
+constexpr Int64 WMAMaxHeaderSize = 256 << 20;
 constexpr const char16_t* WMAPictureName = u"WM/Picture";
 constexpr const char16_t* WMARatingName = u"WM/SharedUserRating";
 
@@ -176,7 +178,7 @@ public:
         std::memcpy(&AHeader.Size, head + 16, 8);
         std::memcpy(&AHeader.ObjectCount, head + 24, 4);
         std::memcpy(AHeader.Reserved2, head + 28, 2);
-        if (!AHeader.IsValid() || AHeader.Size < 30 || AHeader.Size > AStream->Size())
+        if (!AHeader.IsValid() || AHeader.Size < 30 || AHeader.Size > AStream->Size() || AHeader.Size > WMAMaxHeaderSize)
             return false;
         ABytes.resize(static_cast<size_t>(AHeader.Size));
         AStream->SetPosition(0);
