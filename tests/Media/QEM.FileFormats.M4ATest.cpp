@@ -204,12 +204,14 @@ TEST_F(M4AContainerTest, WritesItems)
 
 TEST_F(M4AContainerTest, SavingMovesChunkOffsetsOnlyWhenTheAudioMoves)
 {
+    // The zero terminator of 'udta' is dropped: the region replaced is still the one the file has.
+    const std::string udta = MP4Atom("udta", MP4Atom("cprt", MP4DataAtom(1, "c")) + MP4BE32(0));
     for (bool moovFirst : {true, false}) {
-        auto c = Load(M4AFile({}, moovFirst));
+        auto c = Load(M4AFile(udta, moovFirst));
         ASSERT_TRUE(c->Valid());
         Tag(c)->SetTitle(UnicodeString(200, u'x'));
         const std::string saved = Save(c);
-        EXPECT_GT(saved.size(), M4AFile({}, moovFirst).size() + 4000);
+        EXPECT_GT(saved.size(), M4AFile(udta, moovFirst).size() + 4000);
         EXPECT_EQ(ChunkData(saved), (std::vector<std::string>{"AUDIO", "AUDIO"})) << moovFirst;
         EXPECT_NE(saved.find(M4AAudio), std::string::npos);
     }
