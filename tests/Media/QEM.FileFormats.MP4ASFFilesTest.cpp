@@ -124,6 +124,22 @@ TEST_F(MP4ASFFilesTest, EncoderFilesShowTheirFieldsAndStreams)
     EXPECT_EQ(container->FileInfo.Channels, 2);
     EXPECT_NEAR(container->FileInfo.Duration, 3046, 5);
 
+    // A numeric genre and 'moov' moved in front of 'mdat' by another tool.
+    ASSERT_TRUE(Manager.Find(MP4ASFDataFile("atomicparsley.m4a"), container));
+    m4a = static_cast<TQEMTagsContainerM4A*>(container.get());
+    tag = m4a->Info();
+    EXPECT_EQ(tag->Title(), u"AP Title");
+    EXPECT_EQ(tag->Artist(), u"AP Artist");
+    EXPECT_EQ(tag->Album(), u"Some Album");
+    EXPECT_EQ(tag->Genre(), u"Blues");
+    EXPECT_EQ(tag->Track(), u"02/05");
+    EXPECT_EQ(tag->Disk(), u"01/03");
+    EXPECT_EQ(tag->BPM(), 90);
+    EXPECT_TRUE(tag->PartOfCompilation());
+    ASSERT_NE(tag->AlbumArt(), nullptr);
+    EXPECT_EQ(tag->AlbumArt()->GetDataSize(), 295);
+    EXPECT_EQ(m4a->Chapters().Count(), 3);
+
     ASSERT_TRUE(Manager.Find(MP4ASFDataFile("tagged.wma"), container));
     tag = static_cast<TQEMTagsContainerWMA*>(container.get())->Tag();
     EXPECT_EQ(tag->Title(), u"WMA Song");
@@ -147,7 +163,7 @@ TEST_F(MP4ASFFilesTest, SavedFilesPlayAndReadBackInTagLib)
     if (!MP4ASFHasTool("ffmpeg") || !MP4ASFHasTool("AtomicParsley"))
         GTEST_SKIP() << "ffmpeg or AtomicParsley not installed";
     const UnicodeString longTitle(200, u'T');
-    for (const char* name : {"chapters.m4a", "faststart.m4a", "tagged.wma"}) {
+    for (const char* name : {"chapters.m4a", "faststart.m4a", "atomicparsley.m4a", "tagged.wma"}) {
         const UnicodeString file = Copy(name);
         chmod(StringToUtf8(file).c_str(), 0640);
         const std::string audio = MP4ASFDecodedAudio(file);

@@ -32,6 +32,10 @@ ffmpeg -v error -y "${sine[@]}" -i "$work/chapters.txt" -map 0 -map_chapters 1 -
 ffmpeg -v error -y "${sine[@]}" -ac 2 -c:a aac -b:a 24k -movflags +faststart -metadata title="Fast" faststart.m4a
 ffmpeg -v error -y "${sine[@]}" -ac 1 -c:a wmav2 -b:a 32k -metadata title="WMA Song" -metadata artist="Some Artist" \
   -metadata album="Some Album" tagged.wma
+# Tagged by another tool, which also moves 'moov' in front of 'mdat'.
+cp chapters.m4a atomicparsley.m4a
+AtomicParsley atomicparsley.m4a --title "AP Title" --artist "AP Artist" --genre Blues --tracknum 2/5 --disk 1/3 \
+  --bpm 90 --compilation true --artwork cover.jpg --overWrite >/dev/null
 /usr/bin/python3 - cover.jpg <<'PY'
 import sys
 from mutagen.mp4 import MP4, MP4Cover, MP4FreeForm
