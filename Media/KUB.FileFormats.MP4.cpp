@@ -369,7 +369,8 @@ void TMP4AtomData::Clear()
 
 void TMP4AtomData::ReadContent(TStream* AStream, Int64 AContentSize, Integer)
 {
-    DataLoad(AStream, AContentSize);
+    if (AContentSize > 0)
+        DataLoad(AStream, AContentSize);
 }
 
 void TMP4AtomData::DataLoad(TStream* AStream, Int64 ASize)
@@ -492,9 +493,8 @@ void TMP4AtomMeta::ReadContent(TStream* AStream, Int64 AContentSize, Integer ADe
     if (AContentSize < 4)
         throw EReadError(u"Stream Read Error");
     FVersionAndFlags = MP4ReadRaw32(AStream);
-    FPosition += 4; // the data, if any, starts after version and flags
+    // Content that holds no atoms asks for own data, which this class has not.
     inherited::ReadContent(AStream, AContentSize - 4, ADepth);
-    FPosition -= 4;
 }
 
 void TMP4AtomMeta::WriteContent(TStream* AStream)
