@@ -406,7 +406,8 @@ private:
 
     void AddString(const UnicodeString& AName, const UnicodeString& AValue)
     {
-        if (AValue.empty())
+        // The count is a 16-bit number; the picture keeps its place.
+        if (AValue.empty() || FDescriptorCount >= 0xFFFE)
             return;
         const std::string name = WMAWideBytes(AName), value = WMAWideBytes(AValue);
         WMAPutWord(FDescriptors, static_cast<Word>(name.size()));
