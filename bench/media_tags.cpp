@@ -4,11 +4,9 @@
 // and an ID3v2 save that fits the old tag. Each is timed beside TagLib doing
 // the same on the same file in the same run, reported as the ratio of their
 // best times (counter "vs_taglib": above 1 is faster).
-#include <benchmark/benchmark.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,10 +14,9 @@
 
 #include "Media/QEM.FileFormats.MP3.h"
 #include "Media/QEM.Tags.APEv2.h"
+#include "bench/MediaBench.h"
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
 
 std::string Frame(Byte bitrateIndex)
 {
@@ -122,48 +119,24 @@ void SaveTagLib(const std::string& file)
     ref.save();
 }
 
-TClock::duration Best(void (*run)(const std::string&), const std::string& file, int runs)
-{
-    TClock::duration best = TClock::duration::max();
-    for (int i = 0; i < runs; ++i) {
-        const TClock::time_point start = TClock::now();
-        run(file);
-        best = std::min(best, TClock::now() - start);
-    }
-    return best;
-}
-
-void Measure(benchmark::State& state, void (*ours)(const std::string&), void (*reference)(const std::string&),
-             const std::string& file)
-{
-    const TClock::duration theirs = Best(reference, file, 8);
-    TClock::duration best = TClock::duration::max();
-    for (auto _ : state) {
-        const TClock::time_point start = TClock::now();
-        ours(file);
-        best = std::min(best, TClock::now() - start);
-    }
-    state.counters["vs_taglib"] = double(theirs.count()) / double(best.count());
-}
-
 void BM_GetInfo_TaggedWithCover(benchmark::State& state)
 {
-    Measure(state, ReadOurs, ReadTagLib, Samples().Tagged);
+    MediaBenchMeasure(state, ReadOurs, ReadTagLib, Samples().Tagged);
 }
 
 void BM_StreamInfo_ConstantBitrate(benchmark::State& state)
 {
-    Measure(state, ReadOurs, ReadTagLib, Samples().Cbr);
+    MediaBenchMeasure(state, ReadOurs, ReadTagLib, Samples().Cbr);
 }
 
 void BM_StreamInfo_Xing(benchmark::State& state)
 {
-    Measure(state, ReadOurs, ReadTagLib, Samples().Xing);
+    MediaBenchMeasure(state, ReadOurs, ReadTagLib, Samples().Xing);
 }
 
 void BM_SaveID3v2InPlace(benchmark::State& state)
 {
-    Measure(state, SaveOurs, SaveTagLib, Samples().Tagged);
+    MediaBenchMeasure(state, SaveOurs, SaveTagLib, Samples().Tagged);
 }
 
 } // namespace
