@@ -1,5 +1,5 @@
-// The dialogs as real X11 windows: run on their own with ORVO_BACKEND=x11 and
-// DISPLAY naming an Xvfb, e.g.
+// The dialogs as real X11 windows. ctest runs them as the entry NUXDialogsX11
+// on the display ORVO_TEST_DISPLAY names; by hand:
 //   ORVO_BACKEND=x11 DISPLAY=:99 ORVO_SCREENSHOT_DIR=/tmp/shots
 //   test_NUX_Controls --gtest_filter='NUXDialogsX11Test.*'
 // (one command line).
