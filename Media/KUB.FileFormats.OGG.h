@@ -3,6 +3,7 @@
 // logical stream, pages rebuilt with a new checksum, and the replacement of
 // header pages with the renumbering of the pages after them. A track gives
 // the codec readers a frame and finds the total granule position.
+#include <cstring>
 #include <memory>
 #include <vector>
 

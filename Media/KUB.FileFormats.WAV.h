@@ -2,6 +2,7 @@
 // RIFF WAVE files: the chunk list (word-aligned chunks of a 4-character
 // identifier and a 32-bit little-endian size) and the stream information
 // from "fmt " and "data".
+#include <cstring>
 #include <vector>
 
 #include "Media/KUB.AudioTypes.h"

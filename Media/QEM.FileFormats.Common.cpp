@@ -180,3 +180,4 @@ bool TQEMTagsContainerTTA::ReadStreamInfo(TStream* AStream)
 QEM_CONTAINER_UNIT(QEMFileFormatsAPEUnit, "QEM.FileFormats.APE", TQEMTagsContainerAPE)
 QEM_CONTAINER_UNIT(QEMFileFormatsOptimFROGUnit, "QEM.FileFormats.OptimFROG", TQEMTagsContainerOptimFROG)
 QEM_CONTAINER_UNIT(QEMFileFormatsTTAUnit, "QEM.FileFormats.TTA", TQEMTagsContainerTTA)
+#undef QEM_CONTAINER_UNIT

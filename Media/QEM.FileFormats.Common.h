@@ -43,6 +43,7 @@ protected:
 QEM_COMMON_CONTAINER(TQEMTagsContainerAPE)
 QEM_COMMON_CONTAINER(TQEMTagsContainerOptimFROG)
 QEM_COMMON_CONTAINER(TQEMTagsContainerTTA)
+#undef QEM_COMMON_CONTAINER
 
 // One unit a format, so that each registers in its place of the program's list.
 extern const TUnit QEMFileFormatsAPEUnit;

@@ -1,25 +1,16 @@
 // The tag library over MP3 files made here: reading all information of a
 // file with an ID3v2 tag holding a 300 KB cover, ID3v1 and APEv2; the stream
 // information of a constant-bitrate file (averaging scan) and of a Xing file;
-// and an ID3v2 save that fits the old tag. Each is timed beside TagLib doing
-// the same on the same file in the same run, reported as the ratio of their
-// best times (counter "vs_taglib": above 1 is faster).
-#include <benchmark/benchmark.h>
-#include <taglib/fileref.h>
-#include <taglib/tag.h>
-
-#include <chrono>
-#include <cstdlib>
+// and an ID3v2 save that fits the old tag; each beside TagLib.
 #include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "Media/QEM.FileFormats.MP3.h"
 #include "Media/QEM.Tags.APEv2.h"
+#include "bench/MediaBench.h"
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
 
 std::string Frame(Byte bitrateIndex)
 {
@@ -93,16 +84,7 @@ TSamples& Samples()
 
 void ReadOurs(const std::string& file)
 {
-    std::unique_ptr<TQEMTag> info;
-    if (!Samples().Manager.GetInfo(Utf8ToString(file), info))
-        std::abort();
-    benchmark::DoNotOptimize(info->StreamInfo.Duration);
-}
-
-void ReadTagLib(const std::string& file)
-{
-    TagLib::FileRef ref(file.c_str(), true, TagLib::AudioProperties::Average);
-    benchmark::DoNotOptimize(ref.audioProperties()->lengthInMilliseconds());
+    MediaBenchReadOurs(Samples().Manager, file);
 }
 
 void SaveOurs(const std::string& file)
@@ -115,55 +97,24 @@ void SaveOurs(const std::string& file)
         std::abort();
 }
 
-void SaveTagLib(const std::string& file)
-{
-    TagLib::FileRef ref(file.c_str(), false);
-    ref.tag()->setTitle(ref.tag()->title() == "One" ? "Two" : "One");
-    ref.save();
-}
-
-TClock::duration Best(void (*run)(const std::string&), const std::string& file, int runs)
-{
-    TClock::duration best = TClock::duration::max();
-    for (int i = 0; i < runs; ++i) {
-        const TClock::time_point start = TClock::now();
-        run(file);
-        best = std::min(best, TClock::now() - start);
-    }
-    return best;
-}
-
-void Measure(benchmark::State& state, void (*ours)(const std::string&), void (*reference)(const std::string&),
-             const std::string& file)
-{
-    const TClock::duration theirs = Best(reference, file, 8);
-    TClock::duration best = TClock::duration::max();
-    for (auto _ : state) {
-        const TClock::time_point start = TClock::now();
-        ours(file);
-        best = std::min(best, TClock::now() - start);
-    }
-    state.counters["vs_taglib"] = double(theirs.count()) / double(best.count());
-}
-
 void BM_GetInfo_TaggedWithCover(benchmark::State& state)
 {
-    Measure(state, ReadOurs, ReadTagLib, Samples().Tagged);
+    MediaBenchMeasure(state, ReadOurs, MediaBenchReadTagLib, Samples().Tagged);
 }
 
 void BM_StreamInfo_ConstantBitrate(benchmark::State& state)
 {
-    Measure(state, ReadOurs, ReadTagLib, Samples().Cbr);
+    MediaBenchMeasure(state, ReadOurs, MediaBenchReadTagLib, Samples().Cbr);
 }
 
 void BM_StreamInfo_Xing(benchmark::State& state)
 {
-    Measure(state, ReadOurs, ReadTagLib, Samples().Xing);
+    MediaBenchMeasure(state, ReadOurs, MediaBenchReadTagLib, Samples().Xing);
 }
 
 void BM_SaveID3v2InPlace(benchmark::State& state)
 {
-    Measure(state, SaveOurs, SaveTagLib, Samples().Tagged);
+    MediaBenchMeasure(state, SaveOurs, MediaBenchSaveTagLib, Samples().Tagged);
 }
 
 } // namespace

@@ -22,6 +22,8 @@
 #include "Media/QEM.FileFormats.FLAC.h"
 #include "Media/QEM.FileFormats.OPUS.h"
 #include "Media/QEM.FileFormats.WAV.h"
+#include "Media/QEM.FileFormats.MusePack.h"
+#include "Media/QEM.FileFormats.TAK.h"
 #include "Media/QEM.FileFormats.WavPack.h"
 #include "tests/Media/MediaToolSupport.h"
 #include "tests/support/TestData.h"
@@ -296,4 +298,18 @@ TEST_F(ToolFilesTest, SavedFieldsAndCoverReadBackElsewhereWithTheAudioUnchanged)
         ASSERT_TRUE(container->SaveChanges());
         EXPECT_EQ(ReadBytes(file), saved);
     }
+}
+
+TEST(MediaUnits, StartUpRegistersTheLosslessContainersInUnitOrder)
+{
+    StartUnits({&QEMCoreUnit, &QEMTagsID3v1Unit, &QEMTagsID3v2Unit, &QEMTagsAPEv2Unit, &QEMTagsVorbisCommentsUnit,
+                &QEMFileFormatsAIFFUnit, &QEMFileFormatsAPEUnit, &QEMFileFormatsFLACUnit, &QEMFileFormatsMusePackUnit,
+                &QEMFileFormatsOptimFROGUnit, &QEMFileFormatsOggVorbisUnit, &QEMFileFormatsOPUSUnit,
+                &QEMFileFormatsTAKUnit, &QEMFileFormatsTTAUnit, &QEMFileFormatsWAVUnit, &QEMFileFormatsWavPackUnit});
+    EXPECT_EQ(TagsManager()->TagName(3), u"Vorbis");
+    EXPECT_EQ(TagsManager()->SupportExts(), u"*.aiff;*.aif;*.ape;*.mac;*.flac;*.fla;*.mpc;*.mp+;*.ofr;*.ofs;*.ogg;"
+                                            u"*.oga;*.opus;*.tak;*.tta;*.wav;*.wv;*.wv;");
+    EXPECT_EQ(TagsManager()->SupportExtsWithCueSheetSupport(),
+              u"*.ape;*.mac;*.flac;*.fla;*.mpc;*.mp+;*.ofr;*.ofs;*.ogg;*.oga;*.opus;*.tak;*.tta;*.wv;*.wv;");
+    StopUnits();
 }
