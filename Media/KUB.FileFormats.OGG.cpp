@@ -217,7 +217,7 @@ bool TKUBOggTrack::LoadFromFile(const UnicodeString& AFileName, Int64 AOffset)
     return LoadFromStream(stream.get(), AOffset);
 }
 
-bool TKUBOggTrack::LoadFromStream(TStream* AStream, Int64 AOffset)
+bool TKUBOggTrack::LoadFromStream(TStream* AStream, Int64 AOffset, bool AHeadersOnly)
 {
     Reset();
     TKUBOggStream ogg(AStream);
@@ -230,6 +230,8 @@ bool TKUBOggTrack::LoadFromStream(TStream* AStream, Int64 AOffset)
         FGranuleLength = ogg.Page().Header.AbsolutePosition;
         FEndPosition = ogg.Page().EndPosition();
         if (!HandlePage(ogg)) {
+            if (AHeadersOnly)
+                return true;
             ogg.SeekToLastPage();
             FGranuleLength = ogg.Page().Header.AbsolutePosition;
             FEndPosition = ogg.Page().EndPosition();

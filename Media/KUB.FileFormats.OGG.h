@@ -96,7 +96,9 @@ public:
     explicit TKUBOggTrack(TKUBOggContainer* AOwner = nullptr) : FOwner(AOwner) {}
     void AfterConstruction() override;
     bool LoadFromFile(const UnicodeString& AFileName, Int64 AOffset = 0);
-    bool LoadFromStream(TStream* AStream, Int64 AOffset = 0);
+    // AHeadersOnly: the header pages without the walk to the last page, and
+    // no stream information (for saving).
+    bool LoadFromStream(TStream* AStream, Int64 AOffset = 0, bool AHeadersOnly = false);
 
     // Made on first use from the CHAPTERnnn fields of the tag.
     TKUBChapters* Chapters();

@@ -135,7 +135,7 @@ bool TQEMTagsContainerOpus::DoLoad(TStream* AStream)
 bool TQEMTagsContainerOpus::DoSave(TStream* AStream, TQEMFileEdits& AEdits)
 {
     auto track = NewOggTrack<TQEMOpusTrack>();
-    if (!track->LoadFromStream(AStream, 0) || !track->SectionTags().Found || !track->SectionData().Found)
+    if (!track->LoadFromStream(AStream, 0, true) || !track->SectionTags().Found || !track->SectionData().Found)
         return false;
 
     // The album gain goes to the header, the track gain relative to it.

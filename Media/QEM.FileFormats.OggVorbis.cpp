@@ -108,7 +108,7 @@ bool TQEMTagsContainerOggVorbis::DoLoad(TStream* AStream)
 bool TQEMTagsContainerOggVorbis::DoSave(TStream* AStream, TQEMFileEdits& AEdits)
 {
     auto track = NewOggTrack<TQEMOggVorbisTrack>();
-    if (!track->LoadFromStream(AStream, 0))
+    if (!track->LoadFromStream(AStream, 0, true))
         return false;
     const TOggVorbisTrackSectionInfo& comment = track->LocationInfo().Vorbis3;
     const TOggVorbisTrackSectionInfo& setup = track->LocationInfo().Vorbis5;

@@ -23,7 +23,7 @@ std::string ReadFixture(const char* name)
 
 // The fixture's audio pages repeated up to about ASize bytes, renumbered,
 // with the last one flagged.
-std::string LongOgg(const std::string& AOgg, size_t ASize)
+std::string RepeatedOgg(const std::string& AOgg, size_t ASize)
 {
     std::vector<std::pair<TKUBOggPage, std::string>> pages;
     TBytesStream stream(TBytes(AOgg.begin(), AOgg.end()));
@@ -65,7 +65,7 @@ struct TLosslessSamples {
         Ogg = Write("tone.ogg", ReadFixture("tone.ogg"));
         Opus = Write("tone.opus", ReadFixture("tone.opus"));
         Wav = Write("tone.wav", ReadFixture("info-list.wav"));
-        LongOgg = Write("long.ogg", LongOgg(ReadFixture("tone.ogg"), 20 << 20));
+        LongOgg = Write("long.ogg", RepeatedOgg(ReadFixture("tone.ogg"), 20 << 20));
 
         std::string cover = "\xFF\xD8\xFF\xE0";
         std::mt19937 random(7);
