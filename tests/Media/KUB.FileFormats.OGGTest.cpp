@@ -210,3 +210,25 @@ TEST(Opus, NoGranulePositionGivesNoDuration)
     EXPECT_EQ(container->FileInfo.Duration, 0u);
     EXPECT_EQ(container->FileInfo.BitRate, 0u);
 }
+
+namespace {
+
+class TOggTestContainer : public TKUBOggContainer {
+public:
+    TKUBOggTrack* CreateTrack() override { return New<TQEMOggVorbisTrack>(this); }
+};
+
+} // namespace
+
+TEST(OggTracks, AChainedFileHoldsOneTrackPerStream)
+{
+    const std::string one = ReadBytes(OggDataFile("tone.ogg"));
+    TBytesStream stream(Bytes(one + one));
+    TOggTestContainer container;
+    container.LoadFromStream(&stream);
+    ASSERT_EQ(container.TrackCount(), 2);
+    EXPECT_EQ(container.GetTrack(0)->EndPosition(), Int64(one.size()));
+    EXPECT_EQ(container.GetTrack(1)->StartPosition(), Int64(one.size()));
+    EXPECT_EQ(container.GetTrack(1)->Index(), 1);
+    EXPECT_EQ(container.GetTrack(1)->Tag()->StreamInfo.Duration, 3000u);
+}
