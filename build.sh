@@ -24,6 +24,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev clang
   xvfb xcompmgr xdotool xclip x11-apps imagemagick libxtst-dev openbox libtag1-dev libmuparser-dev
   ffmpeg atomicparsley
+  flac vorbis-tools opus-tools wavpack
 )
 
 install_packages() {

@@ -85,45 +85,26 @@ TMP4BenchSamples& MP4BenchSamples()
     return samples;
 }
 
-void MP4BenchReadOurs(const std::string& file)
-{
-    std::unique_ptr<TQEMTag> info;
-    if (!MP4BenchSamples().Manager.GetInfo(Utf8ToString(file), info))
-        std::abort();
-    benchmark::DoNotOptimize(info->StreamInfo.Duration);
-}
-
-void MP4BenchReadTagLib(const std::string& file)
-{
-    TagLib::FileRef ref(file.c_str(), true, TagLib::AudioProperties::Average);
-    benchmark::DoNotOptimize(ref.audioProperties()->lengthInMilliseconds());
-}
+void MP4BenchReadOurs(const std::string& file) { MediaBenchReadOurs(MP4BenchSamples().Manager, file); }
 
 void MP4BenchSaveOurs(const std::string& file)
 {
     MP4BenchSamples().Tag(file, [](TQEMTag* tag) { tag->SetTitle(tag->Title() == u"One" ? u"Two" : u"One"); });
 }
 
-void MP4BenchSaveTagLib(const std::string& file)
-{
-    TagLib::FileRef ref(file.c_str(), false);
-    ref.tag()->setTitle(ref.tag()->title() == "One" ? "Two" : "One");
-    ref.save();
-}
-
 void BM_M4A_GetInfo_WithCover(benchmark::State& state)
 {
-    MediaBenchMeasure(state, MP4BenchReadOurs, MP4BenchReadTagLib, MP4BenchSamples().Covered);
+    MediaBenchMeasure(state, MP4BenchReadOurs, MediaBenchReadTagLib, MP4BenchSamples().Covered);
 }
 
 void BM_WMA_GetInfo(benchmark::State& state)
 {
-    MediaBenchMeasure(state, MP4BenchReadOurs, MP4BenchReadTagLib, MP4BenchSamples().Wma);
+    MediaBenchMeasure(state, MP4BenchReadOurs, MediaBenchReadTagLib, MP4BenchSamples().Wma);
 }
 
 void BM_M4A_SaveIntoFreeSpace_20MB(benchmark::State& state)
 {
-    MediaBenchMeasure(state, MP4BenchSaveOurs, MP4BenchSaveTagLib, MP4BenchSamples().Large);
+    MediaBenchMeasure(state, MP4BenchSaveOurs, MediaBenchSaveTagLib, MP4BenchSamples().Large);
 }
 
 } // namespace

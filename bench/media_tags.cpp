@@ -1,13 +1,7 @@
 // The tag library over MP3 files made here: reading all information of a
 // file with an ID3v2 tag holding a 300 KB cover, ID3v1 and APEv2; the stream
 // information of a constant-bitrate file (averaging scan) and of a Xing file;
-// and an ID3v2 save that fits the old tag. Each is timed beside TagLib doing
-// the same on the same file in the same run, reported as the ratio of their
-// best times (counter "vs_taglib": above 1 is faster).
-#include <taglib/fileref.h>
-#include <taglib/tag.h>
-
-#include <cstdlib>
+// and an ID3v2 save that fits the old tag; each beside TagLib.
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -90,16 +84,7 @@ TSamples& Samples()
 
 void ReadOurs(const std::string& file)
 {
-    std::unique_ptr<TQEMTag> info;
-    if (!Samples().Manager.GetInfo(Utf8ToString(file), info))
-        std::abort();
-    benchmark::DoNotOptimize(info->StreamInfo.Duration);
-}
-
-void ReadTagLib(const std::string& file)
-{
-    TagLib::FileRef ref(file.c_str(), true, TagLib::AudioProperties::Average);
-    benchmark::DoNotOptimize(ref.audioProperties()->lengthInMilliseconds());
+    MediaBenchReadOurs(Samples().Manager, file);
 }
 
 void SaveOurs(const std::string& file)
@@ -112,31 +97,24 @@ void SaveOurs(const std::string& file)
         std::abort();
 }
 
-void SaveTagLib(const std::string& file)
-{
-    TagLib::FileRef ref(file.c_str(), false);
-    ref.tag()->setTitle(ref.tag()->title() == "One" ? "Two" : "One");
-    ref.save();
-}
-
 void BM_GetInfo_TaggedWithCover(benchmark::State& state)
 {
-    MediaBenchMeasure(state, ReadOurs, ReadTagLib, Samples().Tagged);
+    MediaBenchMeasure(state, ReadOurs, MediaBenchReadTagLib, Samples().Tagged);
 }
 
 void BM_StreamInfo_ConstantBitrate(benchmark::State& state)
 {
-    MediaBenchMeasure(state, ReadOurs, ReadTagLib, Samples().Cbr);
+    MediaBenchMeasure(state, ReadOurs, MediaBenchReadTagLib, Samples().Cbr);
 }
 
 void BM_StreamInfo_Xing(benchmark::State& state)
 {
-    MediaBenchMeasure(state, ReadOurs, ReadTagLib, Samples().Xing);
+    MediaBenchMeasure(state, ReadOurs, MediaBenchReadTagLib, Samples().Xing);
 }
 
 void BM_SaveID3v2InPlace(benchmark::State& state)
 {
-    MediaBenchMeasure(state, SaveOurs, SaveTagLib, Samples().Tagged);
+    MediaBenchMeasure(state, SaveOurs, MediaBenchSaveTagLib, Samples().Tagged);
 }
 
 } // namespace
