@@ -167,7 +167,9 @@ void SyncNative(TWnd& root)
         info.ExStyle = ExStyleOf(root);
         if (auto owner = Lookup(root.Owner); owner && owner->Native)
             info.Owner = root.Owner;
-        info.Bounds = root.Rect;
+        // A window that starts maximized is made at the place it restores
+        // to: the window manager keeps a window's first place as that.
+        info.Bounds = StateOf(root) == TNativeState::Maximized ? root.NormalRect : root.Rect;
         HICON big, small;
         {
             std::lock_guard guard(root.Lock);

@@ -270,11 +270,17 @@ void TX11Window::SendBounds()
 
 // A maximized window, or one on its way there, is where the window manager
 // puts it. Our place for it waits until it is restored: sent before, the
-// window manager would take it for the place to restore to.
+// window manager would take it for the place to restore to. That holds for
+// one still to be mapped maximized as well: it keeps the place it was made
+// at.
 bool TX11Window::PlacedByWindowManager() const
 {
-    return AskWindowManager() && (FState == TNativeState::Maximized || FShownState == TNativeState::Maximized ||
-                                  (FAsking && FAsked == TNativeState::Maximized));
+    if (!B.WindowManager || FPopup)
+        return false;
+    if (!FMapped)
+        return FState == TNativeState::Maximized;
+    return FState == TNativeState::Maximized || FShownState == TNativeState::Maximized ||
+           (FAsking && FAsked == TNativeState::Maximized);
 }
 
 void TX11Window::SetVisible(bool visible)

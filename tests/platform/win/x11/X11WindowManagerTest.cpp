@@ -376,6 +376,25 @@ TEST_P(X11WindowManagerMaximizeTest, MaximizedAndRestoredFromEitherSide)
     EXPECT_EQ(Geometry(xid), normal) << "the server's place as well";
 }
 
+TEST_P(X11WindowManagerTest, AWindowShownMaximizedFirstRestoresToItsOwnPlace)
+{
+    if (!Managed())
+        GTEST_SKIP() << "maximizing is the window manager's to do";
+    TProbe window(WS_OVERLAPPEDWINDOW, RECT{200, 150, 500, 350}, 0, RGB(255, 0, 0));
+    ShowWindow(window.Handle, SW_SHOWMAXIMIZED);
+    const Window xid = Shown(window.Handle);
+    RECT r{};
+    auto width = [&] { return GetWindowRect(window.Handle, &r) ? r.right - r.left : 0; };
+    EXPECT_TRUE(PumpUntil([&] { return HasState(xid, "_NET_WM_STATE_MAXIMIZED_VERT") && width() > 1000; }));
+    // Restored from the title bar's button: the window manager puts it back
+    // where it was first made.
+    AskRoot(xid, "_NET_WM_STATE",
+            {0 /* remove */, long(Intern("_NET_WM_STATE_MAXIMIZED_VERT")), long(Intern("_NET_WM_STATE_MAXIMIZED_HORZ")),
+             2});
+    EXPECT_TRUE(PumpUntil([&] { return !IsZoomed(window.Handle) && width() == 300; }));
+    EXPECT_EQ(Geometry(xid), (RECT{200, 150, 500, 350}));
+}
+
 TEST_P(X11WindowManagerTest, TheCloseRequestComesAsTheSystemMenusClose)
 {
     TProbe window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{200, 150, 500, 350}, 0, RGB(255, 0, 0));
