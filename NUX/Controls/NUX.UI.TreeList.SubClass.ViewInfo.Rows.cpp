@@ -335,8 +335,10 @@ const UnicodeString& TNUXTreeListSubClassContentNodeCellViewInfo::CellText(TNUXT
 {
     TNUXTreeListColumn* column = AColumnViewInfo ? AColumnViewInfo->Column() : nullptr;
     const Integer index = column ? column->Index() : 0;
-    if (auto* stringNode = dynamic_cast<TNUXTreeListStringNode*>(ANode))
-        FText.assign(stringNode->ValueRef(index));
+    // Plain string nodes lend their stored texts; other classes may compute
+    // their values.
+    if (ANode->ClassType() == TNUXTreeListStringNode::StaticClass())
+        FText.assign(static_cast<TNUXTreeListStringNode*>(ANode)->ValueRef(index));
     else
         FText = ANode->GetValue(index);
     TNUXTreeListSubClass* subClass = SubClass();

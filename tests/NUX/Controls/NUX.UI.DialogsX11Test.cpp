@@ -20,7 +20,9 @@
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Base/NUX.Utils.Shell.h"
 #include "NUX/Controls/NUX.UI.Dialogs.File.h"
+#include "NUX/Controls/NUX.UI.Editors.ColorPicker.h"
 #include "NUX/Controls/NUX.UI.Editors.Text.h"
+#include "NUX/Controls/NUX.UI.ObjectInspector.h"
 #include "NUX/Controls/NUX.UI.ShellBrowseDialog.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/UI/NUX.UI.Animation.h"
@@ -247,6 +249,41 @@ TEST_F(NUXDialogsX11Test, LanguageAndProgressDialogsShow)
     }
     Shot("progress-dialog");
     Free(progress);
+}
+
+TEST_F(NUXDialogsX11Test, TheInspectorAndTheColourDialogShow)
+{
+    auto* host = New<TNUXForm>(nullptr, 0);
+    host->SetBounds(100, 100, 420, 560);
+    host->SetCaption(u"Object Inspector");
+    auto* button = New<TNUXButton>(host);
+    button->SetName(u"Sample");
+    auto* inspector = New<TNUXObjectInspector>(host);
+    inspector->SetAlign(alClient);
+    inspector->SetParent(host);
+    inspector->SetInspectedObject(button);
+    host->Show();
+    for (int i = 0; i < 200; ++i) {
+        Application->ProcessMessages();
+        Sleep(5);
+    }
+    EXPECT_GT(inspector->SubClass()->RootNode()->ChildrenCount(), 10);
+    EXPECT_NE(inspector->FindItem(u"Name"), nullptr);
+    Shot("object-inspector");
+    Free(host);
+
+    Script.Steps = {[] {
+        auto* dialog = Shown<TNUXColorPickerDialog>();
+        if (!dialog)
+            return false;
+        Shot("colour-dialog");
+        dialog->SetModalResult(mrCancel);
+        return true;
+    }};
+    TAlphaColor colour = 0xFF3080C0;
+    EXPECT_FALSE(TNUXColorPickerDialog::Execute(colour, true));
+    EXPECT_FALSE(Script.RanOut);
+    EXPECT_EQ(colour, 0xFF3080C0u) << "cancelled: unchanged";
 }
 
 } // namespace

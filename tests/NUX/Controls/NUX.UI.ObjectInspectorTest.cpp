@@ -205,6 +205,26 @@ TEST_F(NUXObjectInspectorTest, ShowsEveryKindOfPropertyWithItsText)
     EXPECT_EQ(Item(u"Int")->Values(0), u"Int");
 }
 
+TEST_F(NUXObjectInspectorTest, RowsPaintTheNamesAndValuesTheirEditorsGive)
+{
+    Inspector->SetInspectedObject(Obj);
+    Pump();
+    auto* bitmap = New<TNUXBitmap>(Inspector->Width(), Inspector->Height(), pf32bit, true);
+    SubClass()->ViewInfo()->Draw(bitmap->Canvas());
+    const TRect row = SubClass()->ContentViewInfo()->FindCell(Item(u"Text"))->Bounds();
+    const Integer split = row.Left + SubClass()->Columns()->Items(0)->Width();
+    // Text pixels: dark ones on the light rows, left of the split for "Text",
+    // right of it for "hello".
+    Integer name = 0, value = 0;
+    for (Integer y = row.Top; y < row.Bottom; ++y)
+        for (Integer x = row.Left; x < row.Right; ++x)
+            if ((static_cast<const Cardinal*>(bitmap->ScanLine(y))[x] & 0xFFFFFF) < 0x606060)
+                ++(x < split ? name : value);
+    EXPECT_GT(name, 10);
+    EXPECT_GT(value, 10);
+    Free(bitmap);
+}
+
 TEST_F(NUXObjectInspectorTest, AddEventAndRegistrySkipProperties)
 {
     std::vector<UnicodeString> offered;
