@@ -209,7 +209,10 @@ public:
         // Mapped apart from the heap, whose small free chunks would all be
         // merged each time a large one goes back, and filled in at once, as
         // the block is used from end to end: a fault per page costs more.
-        void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        // Under the address sanitizer no block is kept, and each small read
+        // would fill in a whole one.
+        constexpr int populate = AddressSanitizer ? 0 : MAP_POPULATE;
+        void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
         if (memory == MAP_FAILED)
             throw std::bad_alloc();
         auto* block = static_cast<TBlock*>(memory);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -75,11 +76,17 @@ namespace detail {
 // else comes from the heap.
 void* XMLAllocate(size_t size);
 void XMLRelease(void* p) noexcept;
-// The item array of one of the model's lists, `capacity` nil pointers.
+// The item array of one of the model's lists, `capacity` nil pointers; nil
+// when there is no memory for it, as the list then expects.
 template <class T>
-T** XMLAllocateItems(Integer capacity)
+T** XMLAllocateItems(Integer capacity) noexcept
 {
-    void* items = XMLAllocate(size_t(capacity) * sizeof(T*));
+    void* items;
+    try {
+        items = XMLAllocate(size_t(capacity) * sizeof(T*));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     std::memset(items, 0, size_t(capacity) * sizeof(T*));
     return static_cast<T**>(items);
 }
