@@ -356,7 +356,7 @@ private:
     friend class TNUXTextXMLParser;
     struct TNodeList : TNUXObjectList<TNUXXMLNode> {
         using TNUXObjectList::TNUXObjectList;
-        ~TNodeList() override { Clear(); }
+        ~TNodeList() override { Clear(); } // while ReleaseItems is still ours
         NUX_XML_STORAGE
 
     protected:
