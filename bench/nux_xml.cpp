@@ -11,6 +11,8 @@
 #include <chrono>
 #include <string>
 
+#include <malloc.h>
+
 #include "NUX/Base/NUX.FileFormats.XML.h"
 
 namespace {
@@ -118,6 +120,16 @@ void ReadPugixml(const std::string& text)
 }
 
 using TClock = std::chrono::steady_clock;
+
+// The heap keeps what it was given: glibc otherwise hands a freed heap top
+// back to the system now and then, and the next read that needs it pays for
+// fresh pages, which on a virtual machine costs more than the read itself.
+// A program reading one document after another reads with a warm heap.
+[[maybe_unused]] const bool WarmHeap = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
 
 TClock::duration Time(void (*read)(const std::string&), const std::string& input)
 {

@@ -84,7 +84,7 @@ public:
     // An empty comparer stands for the default order of T.
     explicit TNUXList(TNUXComparer<T> comparer = {}) : FComparer(std::move(comparer)) {}
     // Reached without Free's Clear only when deleted directly: no notifications.
-    ~TNUXList() override { delete[] FItems; }
+    ~TNUXList() override { TNUXList::ReleaseItems(FItems); }
     void BeforeDestruction() override
     {
         Clear();
@@ -313,6 +313,11 @@ protected:
             FOnNotify(this, item, action);
     }
     virtual void UpdateNotificationFlag() { FNotifications = FOnNotify.Assigned(); }
+    // The memory of the item array, `capacity` slots of T{}. A list that keeps
+    // it elsewhere than the heap overrides both and clears itself in its own
+    // destructor.
+    virtual T* AllocateItems(Integer capacity) { return new (std::nothrow) T[size_t(capacity)](); }
+    virtual void ReleaseItems(T* items) noexcept { delete[] items; }
 
     bool FNotifications = false;
 
@@ -369,7 +374,7 @@ private:
             return;
         T* items = nullptr;
         if (capacity > 0) {
-            items = new (std::nothrow) T[size_t(capacity)]();
+            items = AllocateItems(capacity);
             if (!items)
                 detail::RaiseOutOfMemory();
             if constexpr (Plain) {
@@ -378,7 +383,7 @@ private:
             } else
                 std::move(FItems, FItems + FCount, items);
         }
-        delete[] FItems;
+        ReleaseItems(FItems);
         FItems = items;
         FCapacity = capacity;
     }

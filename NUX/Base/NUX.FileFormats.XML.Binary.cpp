@@ -114,12 +114,16 @@ std::string_view TNUXBinaryXMLParser::GetName()
     return name;
 }
 
-void TNUXBinaryXMLParser::GetUnits(Integer count, UnicodeString& value)
+void TNUXBinaryXMLParser::GetText(const void* owner, detail::TXMLText& text, Integer count)
 {
-    Need(NativeInt(count) * 2);
-    value.resize(size_t(count));
-    std::memcpy(value.data(), FData, size_t(count) * 2);
-    FData += NativeInt(count) * 2;
+    const NativeInt bytes = NativeInt(count) * 2;
+    Need(bytes);
+    if (count > 0 && !text.SetPending(owner, reinterpret_cast<const char*>(FData), size_t(bytes), detail::TXMLText::pkUnits)) {
+        UnicodeString value(size_t(count), u'\0');
+        std::memcpy(value.data(), FData, size_t(bytes));
+        text.Set(std::move(value));
+    }
+    FData += bytes;
 }
 
 void TNUXBinaryXMLParser::ReadList(TNUXXMLNode* node, Integer level)
@@ -135,8 +139,12 @@ void TNUXBinaryXMLParser::ReadList(TNUXXMLNode* node, Integer level)
     if (!node->FSubNodes)
         node->FSubNodes = New<TNUXXMLNode::TNodeList>(true);
     node->FSubNodes->SetCapacity(std::max(node->FSubNodes->Capacity(), node->Count() + count));
-    for (Integer i = 0; i < count; ++i)
-        ReadBody(node->Add(GetName()), level + 1);
+    for (Integer i = 0; i < count; ++i) {
+        std::string_view name = GetName();
+        TNUXXMLNode* child = node->Add({});
+        child->FNodeName.SetRead(child, name);
+        ReadBody(child, level + 1);
+    }
 }
 
 void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
@@ -146,7 +154,7 @@ void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
         // Stored as it was: the stored attributes already hold its xml:space.
         Integer count = Get<Integer>();
         if (count > 0)
-            GetUnits(count, node->FNodeValue);
+            GetText(node, node->FNodeValue, count);
     }
     if (flags & bxAttributes) {
         Integer count = Get<Integer>();
@@ -160,13 +168,10 @@ void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
                 std::string_view name = GetName();
                 Word units = Get<Word>();
                 Need(NativeInt(units) * 2); // a cut attribute is not added
-                TNUXXMLAttribute* attr = attributes->Add();
-                attr->FName.assign(name.data(), name.size());
-                if (units > 0 &&
-                    attr->SetPending(reinterpret_cast<const char*>(FData), size_t(units) * 2, TNUXXMLAttribute::pkUnits))
-                    FData += NativeInt(units) * 2;
-                else
-                    GetUnits(units, attr->FValue);
+                auto* attr = New<TNUXXMLAttribute>();
+                attributes->TNUXObjectList::Add(attr);
+                attr->FName.SetRead(attr, name);
+                GetText(attr, attr->FValue, units);
             }
         }
     }

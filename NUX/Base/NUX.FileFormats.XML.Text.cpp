@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -299,44 +300,57 @@ bool TNUXXMLHelper::IsHTMLCode(const char16_t*& p, NativeInt& left)
     return left > 0 && *p == u';';
 }
 
-// --- TNUXXMLAttribute: values left by the readers ---
+// --- Values left by the readers ---
 
-bool TNUXXMLAttribute::SetPending(const char* bytes, size_t count, TPendingKind kind)
+namespace {
+// The head of the bytes a value waits in: its kind, then its byte count.
+constexpr size_t PendingHead = 1 + sizeof(Cardinal);
+} // namespace
+
+bool detail::TXMLText::SetPending(const void* owner, const char* bytes, size_t count, TPendingKind kind)
 {
-    char* copy = count <= UINT32_MAX ? detail::XMLAllocateBytesFor(this, count) : nullptr;
+    char* copy = count <= UINT32_MAX ? XMLAllocateBytesFor(owner, PendingHead + count) : nullptr;
     if (!copy)
         return false;
-    std::memcpy(copy, bytes, count);
-    FValue.clear();
-    FPendingCount = Cardinal(count);
-    FPendingKind = kind;
-    FPending.store(copy, std::memory_order_release);
+    const Cardinal length = Cardinal(count);
+    copy[0] = char(kind);
+    std::memcpy(copy + 1, &length, sizeof length);
+    std::memcpy(copy + PendingHead, bytes, count);
+    if (uintptr_t current = FValue.load(std::memory_order_relaxed); current & Made)
+        delete reinterpret_cast<UnicodeString*>(current & ~Made);
+    FValue.store(reinterpret_cast<uintptr_t>(copy), std::memory_order_release);
     return true;
 }
 
-void TNUXXMLAttribute::ConvertPending() const
+const UnicodeString& detail::TXMLText::Convert() const
 {
     // Readers of one document on several threads convert a value once.
     static std::mutex lock;
     std::lock_guard guard(lock);
-    const char* bytes = FPending.load(std::memory_order_acquire);
-    if (!bytes)
-        return;
-    const size_t count = FPendingCount;
-    if (FPendingKind == pkUnits) {
-        FValue.resize(count / 2);
-        std::memcpy(FValue.data(), bytes, count / 2 * 2);
-    } else if (FPendingKind == pkAscii) {
-        FValue.resize(count);
-        std::copy(reinterpret_cast<const Byte*>(bytes), reinterpret_cast<const Byte*>(bytes) + count, FValue.data());
+    uintptr_t current = FValue.load(std::memory_order_acquire);
+    if (current & Made)
+        return *reinterpret_cast<const UnicodeString*>(current & ~Made);
+    const char* head = reinterpret_cast<const char*>(current);
+    const auto kind = TPendingKind(head[0]);
+    Cardinal count;
+    std::memcpy(&count, head + 1, sizeof count);
+    const auto* bytes = reinterpret_cast<const Byte*>(head + PendingHead);
+    auto value = std::make_unique<UnicodeString>();
+    if (kind == pkUnits) {
+        value->resize(count / 2);
+        std::memcpy(value->data(), bytes, count / 2 * 2);
+    } else if (kind == pkAscii) {
+        value->resize(count);
+        std::copy(bytes, bytes + count, value->data());
     } else {
         // No byte sequence gives more units than it has bytes.
-        FValue.resize(count);
-        const auto* p = reinterpret_cast<const Byte*>(bytes);
-        size_t length = size_t(Utf8Into(p, p + count, FValue.data()) - FValue.data());
-        FValue.resize(DecodeInto(FValue.data(), length, FValue.data()));
+        value->resize(count);
+        size_t length = size_t(Utf8Into(bytes, bytes + count, value->data()) - value->data());
+        value->resize(DecodeInto(value->data(), length, value->data()));
     }
-    FPending.store(nullptr, std::memory_order_release);
+    const UnicodeString& made = *value;
+    FValue.store(reinterpret_cast<uintptr_t>(value.release()) | Made, std::memory_order_release);
+    return made;
 }
 
 // --- TNUXTextXMLParser ---
@@ -414,7 +428,7 @@ Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, TToken& token)
         switch (token.Kind) {
         case tkText:
             if (!named) {
-                node->SetNodeName(token.View());
+                node->FNodeName.SetRead(node, token.View());
                 named = true;
             } else if (pending && equals) {
                 TakeAttributeValue(FTagAttributes.back(), token.Text, token.Text + token.Length);
@@ -422,7 +436,7 @@ Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, TToken& token)
             } else {
                 FTagAttributes.push_back(nullptr);
                 FTagAttributes.back() = New<TNUXXMLAttribute>();
-                FTagAttributes.back()->FName = token.View();
+                FTagAttributes.back()->FName.SetRead(FTagAttributes.back(), token.View());
                 pending = true;
                 equals = false;
             }
@@ -507,9 +521,12 @@ void TNUXTextXMLParser::TakeAttributeValue(TNUXXMLAttribute* attr, const char* f
     }
     // Other code pages convert now, while the reader knows its page.
     if ((ascii || FUTF8) &&
-        attr->SetPending(first, size_t(last - first), ascii && !special ? TNUXXMLAttribute::pkAscii : TNUXXMLAttribute::pkText))
+        attr->FValue.SetPending(attr, first, size_t(last - first),
+                                ascii && !special ? detail::TXMLText::pkAscii : detail::TXMLText::pkText))
         return;
-    DecodeValue(first, last, attr->FValue);
+    UnicodeString value;
+    DecodeValue(first, last, value);
+    attr->SetValue(std::move(value));
 }
 
 void TNUXTextXMLParser::TakeValue(TNUXXMLNode* node, const char* first, const char* last)
@@ -523,11 +540,37 @@ void TNUXTextXMLParser::TakeValue(TNUXXMLNode* node, const char* first, const ch
         while (last > first && Byte(last[-1]) <= 32)
             --last;
     }
-    if (first < last) {
-        UnicodeString value;
-        DecodeValue(first, last, value);
-        node->SetNodeValue(std::move(value));
+    if (first >= last)
+        return;
+    if (node != FDocument && TakePlainValue(node, first, last))
+        return;
+    UnicodeString value;
+    DecodeValue(first, last, value);
+    node->SetNodeValue(std::move(value));
+}
+
+// A value without entities or CDATA in ASCII or UTF-8 waits as its bytes,
+// with the xml:space that its spaces need.
+bool TNUXTextXMLParser::TakePlainValue(TNUXXMLNode* node, const char* first, const char* last)
+{
+    bool special = false, ascii = true, breaks = false;
+    for (const auto* p = reinterpret_cast<const Byte*>(first); p < reinterpret_cast<const Byte*>(last); ++p) {
+        special |= SpecialInValue[*p];
+        ascii &= *p < 0x80;
+        breaks |= *p == '\n' || *p == '\r';
     }
+    if (special || !(ascii || FUTF8) || !node->NodeValue().empty())
+        return false;
+    // Multi-byte sequences hold no spaces: the bytes tell what the value needs.
+    auto isSpace = [](char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; };
+    const bool preserve = breaks || isSpace(*first) || isSpace(last[-1]);
+    if (!node->FNodeValue.SetPending(node, first, size_t(last - first), ascii ? detail::TXMLText::pkAscii : detail::TXMLText::pkText))
+        return false;
+    if (preserve)
+        node->Attributes()->SetValue("xml:space", u"preserve");
+    else
+        node->Attributes()->Remove("xml:space");
+    return true;
 }
 
 namespace {
@@ -577,10 +620,14 @@ void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
                 bool instruction = *FData == '?';
                 ++FData;
                 --FDataLength;
-                TNUXXMLNode scratch;
-                ReadTag(&scratch, token);
+                // Made like the tree's nodes, as the reader shares their names.
+                struct TScratch {
+                    TNUXXMLNode* Node = New<TNUXXMLNode>();
+                    ~TScratch() { Free(Node); }
+                } scratch;
+                ReadTag(scratch.Node, token);
                 UnicodeString encoding;
-                if (instruction && scratch.Attributes()->GetValue("encoding", encoding)) {
+                if (instruction && scratch.Node->Attributes()->GetValue("encoding", encoding)) {
                     FDocument->SetEncoding(DeclaredEncoding(encoding));
                     ApplyEncoding(FDocument->Encoding(), FUTF8, FCodePage);
                 }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include <sys/mman.h>
 
@@ -166,8 +167,9 @@ UnicodeString FormatDateTimeUTC(TDateTime value)
 namespace detail {
 
 // Objects start on this alignment, the arena they came from (nil for the
-// heap) in the 8 bytes before them.
-constexpr size_t XMLAlignment = alignof(std::max_align_t);
+// heap) in the 8 bytes before them. The model's objects need no more.
+constexpr size_t XMLAlignment = alignof(void*);
+static_assert(alignof(TNUXXMLNode) <= XMLAlignment && alignof(TNUXXMLAttribute) <= XMLAlignment);
 
 inline class TXMLArena*& ArenaOf(void* p) { return static_cast<TXMLArena**>(p)[-1]; }
 
@@ -205,8 +207,12 @@ public:
             size = BlockSize;
         }
         // Mapped apart from the heap, whose small free chunks would all be
-        // merged each time a large one goes back.
-        void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // merged each time a large one goes back, and filled in at once, as
+        // the block is used from end to end: a fault per page costs more.
+        // Under the address sanitizer no block is kept, and each small read
+        // would fill in a whole one.
+        constexpr int populate = AddressSanitizer ? 0 : MAP_POPULATE;
+        void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
         if (memory == MAP_FAILED)
             throw std::bad_alloc();
         auto* block = static_cast<TBlock*>(memory);
@@ -247,26 +253,65 @@ public:
 
     void* Allocate(size_t size)
     {
-        // With the room for the next object's arena.
-        size_t step = (size + sizeof(TXMLArena*) + XMLAlignment - 1) & ~(XMLAlignment - 1);
-        if (size_t(FEnd - FNext) < step)
-            AddBlock(step);
-        void* p = FNext;
-        FNext += step;
+        // With the room for the object's arena before it.
+        void* p = static_cast<char*>(AllocateAligned(sizeof(TXMLArena*) + size)) + sizeof(TXMLArena*);
         ++FMade;
         ArenaOf(p) = this;
         return p;
     }
-    // Bytes that go with the arena's objects, not counted as one.
+    // Aligned room, not counted as an object.
+    void* AllocateAligned(size_t size)
+    {
+        size_t step = (size + XMLAlignment - 1) & ~(XMLAlignment - 1);
+        char* start = AlignedNext();
+        if (size_t(FEnd - start) < step) {
+            AddBlock(step);
+            start = FNext;
+        }
+        FNext = start + step;
+        return start;
+    }
+    // Bytes at an even address that go with the arena's objects, not counted
+    // as one.
     char* AllocateBytes(size_t size)
     {
-        size_t step = (size + sizeof(TXMLArena*) + XMLAlignment - 1) & ~(XMLAlignment - 1);
-        if (size_t(FEnd - FNext) < step)
-            AddBlock(step);
-        return std::exchange(FNext, FNext + step);
+        FNext += reinterpret_cast<uintptr_t>(FNext) & 1;
+        if (size_t(FEnd - FNext) < size)
+            AddBlock(size);
+        return std::exchange(FNext, FNext + size);
+    }
+    // The arena's one string of a short name.
+    const AnsiString* Intern(std::string_view name)
+    {
+        if (name.size() > MaxInternedName)
+            return nullptr;
+        if (FNameSlots.empty())
+            FNameSlots.assign(256, nullptr);
+        const size_t mask = FNameSlots.size() - 1;
+        size_t slot = NameHash(name) & mask;
+        // Probes are bounded, so that names made to collide cost no more than
+        // strings of their own.
+        for (Integer probe = 0; probe < MaxNameProbes; ++probe, slot = (slot + 1) & mask) {
+            const AnsiString* known = FNameSlots[slot];
+            if (!known) {
+                auto* made = new (AllocateAligned(sizeof(TName))) TName{FNames, AnsiString(name)};
+                FNames = made;
+                FNameSlots[slot] = &made->Text;
+                if (++FNameCount * 2 > FNameSlots.size())
+                    GrowNameSlots();
+                return &made->Text;
+            }
+            if (known->size() == name.size() && SameNameBytes(known->data(), name.data(), name.size()))
+                return known;
+        }
+        return nullptr;
     }
     // The scope ends: from now on only the objects made hold the arena.
-    void Close() { Release(Open - Int64(FMade)); }
+    void Close()
+    {
+        std::vector<const AnsiString*>().swap(FNameSlots);
+        Release(Open - Int64(FMade));
+    }
     // `count` objects are gone.
     void Release(Int64 count)
     {
@@ -279,14 +324,83 @@ private:
     // Stands for the running scope, far above any count of objects.
     static constexpr Int64 Open = Int64(1) << 62;
 
-    ~TXMLArena() { TXMLBlockPool::Instance().Give(FBlocks); }
+    // A name shared by the arena's attributes.
+    struct TName {
+        TName* Next;
+        AnsiString Text;
+    };
+    static constexpr size_t MaxInternedName = 64;
+    static constexpr Integer MaxNameProbes = 16;
+
+    ~TXMLArena()
+    {
+        for (TName* name = FNames; name;)
+            std::destroy_at(std::exchange(name, name->Next));
+        TXMLBlockPool::Instance().Give(FBlocks);
+    }
+    // Short names compare as two words that may overlap.
+    template <class TWord>
+    static bool SameWords(const char* a, const char* b, size_t n)
+    {
+        TWord a1, a2, b1, b2;
+        std::memcpy(&a1, a, sizeof a1);
+        std::memcpy(&a2, a + n - sizeof a2, sizeof a2);
+        std::memcpy(&b1, b, sizeof b1);
+        std::memcpy(&b2, b + n - sizeof b2, sizeof b2);
+        return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+    }
+    static bool SameNameBytes(const char* a, const char* b, size_t n)
+    {
+        if (n >= 8 && n <= 16)
+            return SameWords<uint64_t>(a, b, n);
+        if (n >= 4 && n < 8)
+            return SameWords<uint32_t>(a, b, n);
+        return std::memcmp(a, b, n) == 0;
+    }
+    // From the length and the first and last bytes, read as whole words.
+    static size_t NameHash(std::string_view name)
+    {
+        const char* p = name.data();
+        const size_t n = name.size();
+        uint64_t head = 0, tail = 0;
+        if (n >= 8) {
+            std::memcpy(&head, p, 8);
+            std::memcpy(&tail, p + n - 8, 8);
+        } else if (n >= 4) {
+            uint32_t first, last;
+            std::memcpy(&first, p, 4);
+            std::memcpy(&last, p + n - 4, 4);
+            head = first;
+            tail = last;
+        } else if (n > 0)
+            head = Byte(p[0]) | Byte(p[n / 2]) << 8 | Byte(p[n - 1]) << 16;
+        uint64_t hash = (head * 0x9E3779B97F4A7C15u) ^ (tail * 0xC2B2AE3D27D4EB4Fu) ^ n;
+        return size_t(hash ^ hash >> 32);
+    }
+    void GrowNameSlots()
+    {
+        std::vector<const AnsiString*> slots(FNameSlots.size() * 2, nullptr);
+        const size_t mask = slots.size() - 1;
+        for (const AnsiString* name : FNameSlots)
+            if (name) {
+                size_t slot = NameHash(*name) & mask;
+                while (slots[slot])
+                    slot = (slot + 1) & mask;
+                slots[slot] = name;
+            }
+        FNameSlots.swap(slots);
+    }
     void AddBlock(size_t size)
     {
-        TBlock* block = TXMLBlockPool::Instance().Take(sizeof(TBlock) + XMLAlignment + size);
+        TBlock* block = TXMLBlockPool::Instance().Take(sizeof(TBlock) + size);
         block->Next = FBlocks;
         FBlocks = block;
-        FNext = reinterpret_cast<char*>(block + 1) + XMLAlignment;
+        FNext = reinterpret_cast<char*>(block + 1);
         FEnd = reinterpret_cast<char*>(block) + block->Size;
+    }
+    char* AlignedNext() const
+    {
+        return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(FNext) + XMLAlignment - 1) & ~(XMLAlignment - 1));
     }
 
     std::atomic<Int64> FUsers{Open};
@@ -294,6 +408,9 @@ private:
     TBlock* FBlocks = nullptr;
     char* FNext = nullptr;
     char* FEnd = nullptr;
+    TName* FNames = nullptr;
+    std::vector<const AnsiString*> FNameSlots; // while the scope runs
+    size_t FNameCount = 0;
 };
 
 namespace {
@@ -327,6 +444,12 @@ char* XMLAllocateBytesFor(const void* owner, size_t size)
 {
     TXMLArena* arena = CurrentArena;
     return arena && ArenaOf(const_cast<void*>(owner)) == arena ? arena->AllocateBytes(size) : nullptr;
+}
+
+const AnsiString* XMLInternName(const void* owner, std::string_view name)
+{
+    TXMLArena* arena = CurrentArena;
+    return arena && ArenaOf(const_cast<void*>(owner)) == arena ? arena->Intern(name) : nullptr;
 }
 
 void XMLRelease(void* p) noexcept
@@ -364,6 +487,69 @@ TXMLArenaScope::~TXMLArenaScope()
 {
     CurrentArena = FOuter;
     FArena->Close();
+}
+
+} // namespace detail
+
+// --- Names and values ---
+
+namespace detail {
+
+TXMLName::~TXMLName()
+{
+    if (FName & Owned)
+        delete reinterpret_cast<AnsiString*>(FName & ~Owned);
+}
+
+void TXMLName::Set(std::string_view value)
+{
+    if (FName & Owned)
+        reinterpret_cast<AnsiString*>(FName & ~Owned)->assign(value);
+    else if (value.empty())
+        FName = reinterpret_cast<uintptr_t>(&None());
+    else
+        FName = reinterpret_cast<uintptr_t>(new AnsiString(value)) | Owned;
+}
+
+void TXMLName::SetRead(const void* owner, std::string_view value)
+{
+    const AnsiString* shared = XMLInternName(owner, value);
+    if (!shared) {
+        Set(value);
+        return;
+    }
+    if (FName & Owned)
+        delete reinterpret_cast<AnsiString*>(FName & ~Owned);
+    FName = reinterpret_cast<uintptr_t>(shared);
+}
+
+const AnsiString& TXMLName::None()
+{
+    static const AnsiString empty;
+    return empty;
+}
+
+TXMLText::~TXMLText()
+{
+    if (uintptr_t value = FValue.load(std::memory_order_relaxed); value & Made)
+        delete reinterpret_cast<UnicodeString*>(value & ~Made);
+}
+
+void TXMLText::Set(UnicodeString value)
+{
+    uintptr_t current = FValue.load(std::memory_order_relaxed);
+    if (current & Made)
+        *reinterpret_cast<UnicodeString*>(current & ~Made) = std::move(value);
+    else if (!value.empty())
+        FValue.store(reinterpret_cast<uintptr_t>(new UnicodeString(std::move(value))) | Made, std::memory_order_release);
+    else
+        FValue.store(0, std::memory_order_relaxed);
+}
+
+const UnicodeString& TXMLText::None()
+{
+    static const UnicodeString empty;
+    return empty;
 }
 
 } // namespace detail
@@ -675,7 +861,7 @@ void TNUXXMLNode::Detach(TNUXXMLNode* child)
 TNUXXMLNode* TNUXXMLNode::Add(std::string_view name)
 {
     TNUXXMLNode* child = CreateNode(this);
-    child->FNodeName = name;
+    child->FNodeName.Set(name);
     Append(child);
     return child;
 }
@@ -688,10 +874,10 @@ void TNUXXMLNode::Assign(const TNUXXMLNode* node)
     FAttributes.Assign(&node->FAttributes);
     for (Integer i = 0; i < node->Count(); ++i) {
         const TNUXXMLNode* child = node->Nodes(i);
-        Add(child->FNodeName)->Assign(child);
+        Add(child->NodeName())->Assign(child);
     }
-    FNodeName = node->FNodeName;
-    FNodeValue = node->FNodeValue;
+    FNodeName.Set(node->NodeName());
+    FNodeValue.Set(node->NodeValue());
 }
 
 void TNUXXMLNode::Clear()
@@ -711,7 +897,7 @@ bool TNUXXMLNode::Equals(const TObject* obj) const
 {
     auto* other = dynamic_cast<const TNUXXMLNode*>(obj);
     if (!other || other->ClassType() != ClassType() || other->Count() != Count() ||
-        other->FNodeName != FNodeName || other->FNodeValue != FNodeValue || !FAttributes.Equals(&other->FAttributes))
+        other->NodeName() != NodeName() || other->NodeValue() != NodeValue() || !FAttributes.Equals(&other->FAttributes))
         return false;
     for (Integer i = 0; i < Count(); ++i)
         if (!Nodes(i)->Equals(other->Nodes(i)))
@@ -738,16 +924,17 @@ void TNUXXMLNode::SetIndex(Integer value)
 
 void TNUXXMLNode::SetNodeValue(UnicodeString value)
 {
-    if (value == FNodeValue)
+    if (value == NodeValue())
         return;
-    FNodeValue = std::move(value);
-    if (TNUXXMLHelper::IsPreserveSpacesNeeded(FNodeValue))
+    const bool preserve = TNUXXMLHelper::IsPreserveSpacesNeeded(value);
+    FNodeValue.Set(std::move(value));
+    if (preserve)
         FAttributes.SetValue(XMLSpace, u"preserve");
     else
         FAttributes.Remove(XMLSpace);
 }
 
-Integer TNUXXMLNode::NodeValueAsInteger() const { return StrToIntDef(FNodeValue, 0); }
+Integer TNUXXMLNode::NodeValueAsInteger() const { return StrToIntDef(NodeValue(), 0); }
 
 void TNUXXMLNode::SetNodeValueAsInteger(Integer value) { SetNodeValue(IntToStr(value)); }
 
@@ -769,7 +956,7 @@ TNUXXMLNode* TNUXXMLNode::FindNode(std::string_view name) const
 {
     for (Integer i = 0; i < Count(); ++i) {
         TNUXXMLNode* child = FSubNodes->Items(i);
-        if (SameAsciiText(child->FNodeName, name))
+        if (SameAsciiText(child->NodeName(), name))
             return child;
     }
     return nullptr;
@@ -840,7 +1027,7 @@ void TNUXXMLNode::Enum(TNUXXMLNodePath path, const TNUXXMLNodeEnumProc& proc)
 UnicodeString TNUXXMLNode::NodeValueByName(std::string_view name) const
 {
     TNUXXMLNode* node = FindNode(name);
-    return node ? node->FNodeValue : UnicodeString();
+    return node ? node->NodeValue() : UnicodeString();
 }
 
 Integer TNUXXMLNode::NodeValueByNameAsInteger(std::string_view name) const

@@ -14,9 +14,12 @@
 // leaves the nodes read so far.
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -73,9 +76,27 @@ namespace detail {
 // else comes from the heap.
 void* XMLAllocate(size_t size);
 void XMLRelease(void* p) noexcept;
-// Room for `size` bytes that live as long as the object `owner`, when it
-// comes from the arena of this thread's running reader; else nil.
+// The item array of one of the model's lists, `capacity` nil pointers; nil
+// when there is no memory for it, as the list then expects.
+template <class T>
+T** XMLAllocateItems(Integer capacity) noexcept
+{
+    void* items;
+    try {
+        items = XMLAllocate(size_t(capacity) * sizeof(T*));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    std::memset(items, 0, size_t(capacity) * sizeof(T*));
+    return static_cast<T**>(items);
+}
+// Room for `size` bytes at an even address that live as long as `owner`, an
+// object of the model made with new, when it comes from the arena of this
+// thread's running reader; else nil.
 char* XMLAllocateBytesFor(const void* owner, size_t size);
+// One string of the name for all of that arena's objects, or nil as above
+// (and for long names, which are rarely repeated).
+const AnsiString* XMLInternName(const void* owner, std::string_view name);
 
 class TXMLArena;
 // Frees made while it lives count down their arenas once it ends.
@@ -98,6 +119,64 @@ private:
     TXMLArena* FArena;
     TXMLArena* FOuter;
 };
+
+// A name of the model: one string that the readers share among the objects
+// of a read, or (tagged) the object's own.
+class TXMLName {
+public:
+    TXMLName() = default;
+    TXMLName(const TXMLName&) = delete;
+    TXMLName& operator=(const TXMLName&) = delete;
+    ~TXMLName();
+
+    const AnsiString& Get() const { return *reinterpret_cast<const AnsiString*>(FName & ~Owned); }
+    void Set(std::string_view value);
+    // Shared when `owner` is of the arena that is reading.
+    void SetRead(const void* owner, std::string_view value);
+
+private:
+    static constexpr uintptr_t Owned = 1;
+    static const AnsiString& None();
+    uintptr_t FName = reinterpret_cast<uintptr_t>(&None());
+};
+
+// A value of the model, which a reader may leave as its bytes in its arena:
+// it is converted on the first Get, as most values read are never asked for.
+// Its one word is nil for an empty value, the head of pending bytes (at an
+// even address: their kind and byte count, then the bytes), or (tagged) an
+// UnicodeString* that stays once made, so that a reference to the value
+// follows it.
+class TXMLText {
+public:
+    enum TPendingKind : Byte {
+        pkAscii, // ASCII without entities or CDATA markers
+        pkText,  // UTF-8 text to decode
+        pkUnits, // UTF-16LE code units
+    };
+    TXMLText() = default;
+    TXMLText(const TXMLText&) = delete;
+    TXMLText& operator=(const TXMLText&) = delete;
+    ~TXMLText();
+
+    const UnicodeString& Get() const
+    {
+        uintptr_t value = FValue.load(std::memory_order_acquire);
+        if (value & Made)
+            return *reinterpret_cast<const UnicodeString*>(value & ~Made);
+        return value ? Convert() : None();
+    }
+    void Set(UnicodeString value);
+    // False when `owner` is not of the arena that is reading, so that the
+    // bytes could not live as long as it does.
+    bool SetPending(const void* owner, const char* bytes, size_t count, TPendingKind kind);
+
+private:
+    static constexpr uintptr_t Made = 1;
+    static const UnicodeString& None();
+    const UnicodeString& Convert() const;
+
+    mutable std::atomic<uintptr_t> FValue{0};
+};
 } // namespace detail
 
 #define NUX_XML_STORAGE                                                                                      \
@@ -111,43 +190,25 @@ class TNUXXMLAttribute : public TObject {
 public:
     NUX_XML_STORAGE
     TNUXXMLAttribute() = default;
-    TNUXXMLAttribute(std::string_view name, UnicodeString value) : FName(name), FValue(std::move(value)) {}
+    TNUXXMLAttribute(std::string_view name, UnicodeString value)
+    {
+        if (!name.empty())
+            FName.Set(name);
+        FValue.Set(std::move(value));
+    }
 
-    const AnsiString& Name() const { return FName; }
-    void SetName(std::string_view value) { FName = value; }
-    const UnicodeString& Value() const
-    {
-        if (FPending.load(std::memory_order_acquire))
-            ConvertPending();
-        return FValue;
-    }
-    void SetValue(UnicodeString value)
-    {
-        FPending.store(nullptr, std::memory_order_relaxed);
-        FValue = std::move(value);
-    }
+    const AnsiString& Name() const { return FName.Get(); }
+    void SetName(std::string_view value) { FName.Set(value); }
+    const UnicodeString& Value() const { return FValue.Get(); }
+    void SetValue(UnicodeString value) { FValue.Set(std::move(value)); }
 
 private:
-    // The readers fill the name in place and leave the value as its bytes in
-    // their arena, converted on the first call of Value: most values read are
-    // never asked for.
+    // The readers share the names of a read and leave the values pending: an
+    // attribute read so costs three words.
     friend class TNUXBinaryXMLParser;
     friend class TNUXTextXMLParser;
-    enum TPendingKind : Byte {
-        pkAscii, // ASCII without entities or CDATA markers
-        pkText,  // UTF-8 text to decode
-        pkUnits, // UTF-16LE code units
-    };
-    // False when the attribute is not of the arena that is reading, so that
-    // the bytes could not live as long as it does.
-    bool SetPending(const char* bytes, size_t count, TPendingKind kind);
-    void ConvertPending() const;
-
-    AnsiString FName;
-    mutable UnicodeString FValue;
-    mutable std::atomic<const char*> FPending{nullptr};
-    Cardinal FPendingCount = 0;
-    TPendingKind FPendingKind = pkAscii;
+    detail::TXMLName FName;
+    detail::TXMLText FValue;
 };
 
 // The ordered attributes of one node. Typed values are stored as text:
@@ -214,6 +275,13 @@ public:
     // The same count, and each attribute here has a first namesake in `obj`
     // with exactly the same value.
     bool Equals(const TObject* obj) const;
+
+protected:
+    TNUXXMLAttribute** AllocateItems(Integer capacity) override
+    {
+        return detail::XMLAllocateItems<TNUXXMLAttribute>(capacity);
+    }
+    void ReleaseItems(TNUXXMLAttribute** items) noexcept override { detail::XMLRelease(items); }
 };
 
 // --- Nodes and the document -----------------------------------------------
@@ -242,13 +310,13 @@ public:
     Integer Count() const { return FSubNodes ? FSubNodes->Count() : 0; }
     TNUXXMLAttributes* Attributes() { return &FAttributes; }
     const TNUXXMLAttributes* Attributes() const { return &FAttributes; }
-    bool Empty() const { return FAttributes.Count() == 0 && Count() == 0 && FNodeValue.empty(); }
+    bool Empty() const { return FAttributes.Count() == 0 && Count() == 0 && NodeValue().empty(); }
     // -1 without a parent; setting moves the node among its siblings.
     Integer Index() const;
     void SetIndex(Integer value);
-    const AnsiString& NodeName() const { return FNodeName; }
-    void SetNodeName(std::string_view value) { FNodeName = value; }
-    const UnicodeString& NodeValue() const { return FNodeValue; }
+    const AnsiString& NodeName() const { return FNodeName.Get(); }
+    void SetNodeName(std::string_view value) { FNodeName.Set(value); }
+    const UnicodeString& NodeValue() const { return FNodeValue.Get(); }
     // A changed value also sets xml:space="preserve" when its spaces need it,
     // and removes that attribute otherwise.
     void SetNodeValue(UnicodeString value);
@@ -285,17 +353,26 @@ protected:
 
 private:
     friend class TNUXBinaryXMLParser;
+    friend class TNUXTextXMLParser;
     struct TNodeList : TNUXObjectList<TNUXXMLNode> {
         using TNUXObjectList::TNUXObjectList;
+        ~TNodeList() override { Clear(); } // while ReleaseItems is still ours
         NUX_XML_STORAGE
+
+    protected:
+        TNUXXMLNode** AllocateItems(Integer capacity) override
+        {
+            return detail::XMLAllocateItems<TNUXXMLNode>(capacity);
+        }
+        void ReleaseItems(TNUXXMLNode** items) noexcept override { detail::XMLRelease(items); }
     };
     void Append(TNUXXMLNode* child);
     void Detach(TNUXXMLNode* child);
 
     TNodeList* FSubNodes = nullptr; // made for the first child
     TNUXXMLAttributes FAttributes;
-    AnsiString FNodeName;
-    UnicodeString FNodeValue;
+    detail::TXMLName FNodeName;
+    detail::TXMLText FNodeValue;
     TNUXXMLNode* FParent;
 };
 
@@ -450,6 +527,7 @@ private:
     bool NextToken(TToken& token);
     Integer ReadTag(TNUXXMLNode* node, TToken& token);
     void TakeValue(TNUXXMLNode* node, const char* first, const char* last);
+    bool TakePlainValue(TNUXXMLNode* node, const char* first, const char* last);
     void DecodeValue(const char* first, const char* last, UnicodeString& value);
     void TakeAttributeValue(TNUXXMLAttribute* attr, const char* first, const char* last);
     void AddTagAttributes(TNUXXMLNode* node);
@@ -480,7 +558,8 @@ private:
     template <class T>
     T Get();
     std::string_view GetName();
-    void GetUnits(Integer count, UnicodeString& value);
+    // `count` UTF-16 units into the text of `owner`.
+    void GetText(const void* owner, detail::TXMLText& text, Integer count);
     void ReadList(TNUXXMLNode* node, Integer level);
     void ReadBody(TNUXXMLNode* node, Integer level);
 

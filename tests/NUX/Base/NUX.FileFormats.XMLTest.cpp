@@ -430,6 +430,33 @@ TEST(NUXXMLDocumentTest, LoadedNodesOutliveTheirDocument)
     }
 }
 
+// A read shares one string of a name among its nodes and attributes.
+TEST(NUXXMLDocumentTest, ReadNamesChangeOneAtATime)
+{
+    TNUXXMLDocument source;
+    TNUXXMLNode* root = source.Add("r");
+    for (Integer i = 0; i < 3; ++i)
+        root->Add("item")->Attributes()->Add("name", IntToStr(i));
+    for (TNUXXMLDocumentFormat format : {xdfText, xdfBinary}) {
+        TMemoryStream stream;
+        source.SaveToStream(&stream, format);
+        stream.SetPosition(0);
+        TNUXXMLDocument document(&stream);
+        TNUXXMLNode* read = document.Nodes(0);
+        ASSERT_EQ(read->Count(), 3) << format;
+        read->Nodes(1)->SetNodeName("renamed");
+        read->Nodes(1)->Attributes()->Rename("name", "other");
+        read->Nodes(2)->Attributes()->Items(0)->SetName("");
+        EXPECT_EQ(read->Nodes(0)->NodeName(), "item") << format;
+        EXPECT_EQ(read->Nodes(1)->NodeName(), "renamed") << format;
+        EXPECT_EQ(read->Nodes(2)->NodeName(), "item") << format;
+        EXPECT_EQ(read->Nodes(0)->Attributes()->GetValue("name"), u"0") << format;
+        EXPECT_EQ(read->Nodes(1)->Attributes()->GetValue("other"), u"1") << format;
+        EXPECT_FALSE(read->Nodes(1)->Attributes()->Contains("name")) << format;
+        EXPECT_EQ(read->Nodes(2)->Attributes()->Items(0)->Name(), "") << format;
+    }
+}
+
 // Read values are converted when first asked for.
 TEST(NUXXMLDocumentTest, ReadValuesConvertOnceWhateverAsksFirst)
 {
