@@ -121,11 +121,21 @@ void TYOXGroupingTreeDataStandardProviderDateTimeFieldHelper::Add(const Variant&
 void TYOXGroupingTreeDataStandardProviderDateTimeFieldHelper::AppendFilter(TYOXFieldFilterGroup* group,
                                                                            const Variant& value, bool excludeSubPaths)
 {
+    // The values whose whole days (toward zero) are the node's: before
+    // 1899-12-30 a day runs from -d down to -(d + 1), and day 0 both ways.
     Double day = value.AsDouble();
     TYOXFieldFilterGroup* range = group->AddGroup();
     range->Operation = fgoAND;
-    range->Add(Field, day, ffoGreaterThanOrEquals);
-    range->Add(Field, day + 1, ffoLessThan);
+    if (day > 0) {
+        range->Add(Field, day, ffoGreaterThanOrEquals);
+        range->Add(Field, day + 1, ffoLessThan);
+    } else if (day < 0) {
+        range->Add(Field, day - 1, ffoGreaterThan);
+        range->Add(Field, day, ffoLessThanOrEquals);
+    } else {
+        range->Add(Field, -1.0, ffoGreaterThan);
+        range->Add(Field, 1.0, ffoLessThan);
+    }
 }
 
 UnicodeString TYOXGroupingTreeDataStandardProviderDateTimeFieldHelper::GetDisplayValue(const Variant& value)

@@ -16,6 +16,7 @@ IMPLEMENT_CLASS(TYOXGroupingTreeCustomDataProvider,
 namespace {
 using TNodeLock = std::lock_guard<TNUXCriticalSection>;
 constexpr Integer NodeChildrenCapacity = 128;
+constexpr Integer NodeChildIndexThreshold = 32;
 
 Cardinal NodeValueHash(TYOXField* field, const Variant& value)
 {
@@ -52,6 +53,12 @@ TYOXGroupingTreeNode::TYOXGroupingTreeNode(TYOXGroupingTree* owner, TYOXGrouping
 
 TYOXGroupingTreeNode::~TYOXGroupingTreeNode() { FreeAndNil(FChildren); }
 
+void TYOXGroupingTreeNode::FreeChildren()
+{
+    FChildIndex.reset();
+    FreeAndNil(FChildren);
+}
+
 void TYOXGroupingTreeNode::Enter() { FOwner->Lock().Enter(); }
 
 void TYOXGroupingTreeNode::Leave() { FOwner->Lock().Leave(); }
@@ -79,14 +86,41 @@ TYOXGroupingTreeNode* TYOXGroupingTreeNode::Add(TYOXField* field, const Variant&
     TNodeLock lock(FOwner->Lock());
     Cardinal hash = NodeValueHash(field, value);
     Sorted = false;
-    for (TYOXGroupingTreeNode* child : ChildList())
-        if (child->Value.Compare(field, value, hash) && child->Delimiter == delimiter)
-            return child;
+    if (TYOXGroupingTreeNode* child = FindChild(field, value, hash, delimiter))
+        return child;
     auto* node = New<TYOXGroupingTreeNode>(FOwner, this);
     node->Value = TYOXGroupingTreeNodeValue::Create(field, value, hash);
     node->Delimiter = delimiter;
     ChildList().Add(node);
+    if (FChildIndex)
+        FChildIndex->emplace(hash, node);
     return node;
+}
+
+TYOXGroupingTreeNode* TYOXGroupingTreeNode::FindChild(TYOXField* field, const Variant& value, Cardinal hash,
+                                                      char16_t delimiter)
+{
+    auto matches = [&](TYOXGroupingTreeNode* child) {
+        return child->Value.Compare(field, value, hash) && child->Delimiter == delimiter;
+    };
+    if (!FChildIndex && ChildList().Count() >= NodeChildIndexThreshold) {
+        FChildIndex = std::make_unique<TChildIndex>();
+        for (TYOXGroupingTreeNode* child : *FChildren)
+            if (child->Value.Field)
+                FChildIndex->emplace(child->Value.ValueHash, child);
+    }
+    if (FChildIndex) {
+        // Children of equal values are one node, so any match is the first.
+        auto [first, last] = FChildIndex->equal_range(hash);
+        for (auto it = first; it != last; ++it)
+            if (matches(it->second))
+                return it->second;
+        return nullptr;
+    }
+    for (TYOXGroupingTreeNode* child : ChildList())
+        if (matches(child))
+            return child;
+    return nullptr;
 }
 
 void TYOXGroupingTreeNode::AppendValues(TYOXGroupingTreeNodeValues& values)
@@ -117,7 +151,7 @@ void TYOXGroupingTreeNode::Clear()
     HasData = false;
     DisplayValue.clear();
     Delimiter = u'\\';
-    FreeAndNil(FChildren);
+    FreeChildren();
 }
 
 const TNUXObjectList<TYOXGroupingTreeNode>& TYOXGroupingTreeNode::Children()
@@ -217,6 +251,7 @@ void TYOXGroupingTreeNode::MergeSingleLevels()
         child->MergeSingleLevels();
     if (HasData || IsRoot() || FChildren->Count() != 1)
         return;
+    FChildIndex.reset();
     TYOXGroupingTreeNode* child = FChildren->First();
     TYOXField* field = Value.Field;
     if (child->Value.Field != field || !field || field->GetFieldType() != TYOXFieldType::ftFileName)
@@ -234,7 +269,7 @@ void TYOXGroupingTreeNode::MergeSingleLevels()
     }
     FChildren->Remove(child);
     if (FChildren->Count() == 0)
-        FreeAndNil(FChildren);
+        FreeChildren();
     HasData = true;
 }
 

@@ -3,6 +3,8 @@
 // grouping-tree data provider, each node standing for the rows that carry its
 // value and its ancestors' values. Every node operation runs under the tree's
 // re-entrant lock.
+#include <unordered_map>
+
 #include "MusicLibrary/DataLibrary/YOX.Core.h"
 #include "NUX/Base/NUX.Threading.h"
 
@@ -98,6 +100,13 @@ protected:
     TNUXObjectList<TYOXGroupingTreeNode>* FChildren = nullptr;
 
 private:
+    // Find-or-add looks up many children by hash; made once there are enough
+    // of them and dropped whenever children go or move.
+    using TChildIndex = std::unordered_multimap<Cardinal, TYOXGroupingTreeNode*>;
+    TYOXGroupingTreeNode* FindChild(TYOXField* field, const Variant& value, Cardinal hash, char16_t delimiter);
+    void FreeChildren();
+
+    std::unique_ptr<TChildIndex> FChildIndex;
     TYOXGroupingTree* FOwner;
     TYOXGroupingTreeNode* FParent;
     bool FHasChildren = false;

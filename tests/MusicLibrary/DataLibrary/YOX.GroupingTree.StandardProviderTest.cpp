@@ -181,6 +181,16 @@ TEST_F(TStandardFixture, DaysOfADateTime)
     ASSERT_TRUE(days.count(u"2020.05.17"));
     EXPECT_EQ(RowsOf(days[u"2020.05.17"]), (std::set<size_t>{0, 1}));
     EXPECT_EQ(RowsOf(days[u"2020.05.18"]), std::set<size_t>{2});
+
+    // Days before 1899-12-30 count down from 0, with the time as a fraction.
+    AddRow({{Lib.Added, -1.25}, {Lib.Id, Int64(3)}});
+    AddRow({{Lib.Added, -0.5}, {Lib.Id, Int64(4)}});
+    AddRow({{Lib.Added, 0.5}, {Lib.Id, Int64(5)}});
+    Tree.ReloadData();
+    days = ByCaption(&Tree);
+    ASSERT_TRUE(days.count(u"1899.12.29"));
+    EXPECT_EQ(RowsOf(days[u"1899.12.29"]), std::set<size_t>{3});
+    EXPECT_EQ(RowsOf(days[u""]), (std::set<size_t>{4, 5})); // day 0 has no caption
 }
 
 TEST_F(TStandardFixture, FoldersOfFileNames)
