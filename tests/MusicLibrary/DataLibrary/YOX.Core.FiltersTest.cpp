@@ -8,7 +8,7 @@
 #include "tests/support/TestOwned.h"
 
 namespace {
-struct TFilterFixture : ::testing::Test {
+struct YOXFilterTest : ::testing::Test {
     TYOXTestLibrary Lib;
     TYOXDataTableRow Row{Lib.Provider->FieldCount()};
     Integer Changes = 0;
@@ -40,7 +40,7 @@ UnicodeString SavedText(TYOXCustomFieldFilter& filter)
 }
 } // namespace
 
-TEST_F(TFilterFixture, Operations)
+TEST_F(YOXFilterTest, Operations)
 {
     Integer hardRock = Lib.Artists.GetIndex(u"Hard Rock");
     struct TCase {
@@ -83,10 +83,10 @@ TEST_F(TFilterFixture, Operations)
             << StringToUtf8(c.Field->Name()) << " " << int(c.Op) << " " << StringToUtf8(VarToStr(c.Value));
 }
 
-TEST_F(TFilterFixture, ChangeReports)
+TEST_F(YOXFilterTest, ChangeReports)
 {
     TYOXFilter filter(Lib.Provider);
-    filter.OnChanged = TNotifyEvent(this, &TFilterFixture::Count);
+    filter.OnChanged = TNotifyEvent(this, &YOXFilterTest::Count);
     TYOXFieldFilter* item = filter.Add(Lib.Year, ffoEquals);
     EXPECT_EQ(Changes, 1); // one report for the bracket
     item->Value = 5;
@@ -102,7 +102,7 @@ TEST_F(TFilterFixture, ChangeReports)
     EXPECT_EQ(Changes, 6);
 }
 
-TEST_F(TFilterFixture, Emptiness)
+TEST_F(YOXFilterTest, Emptiness)
 {
     TYOXFilter filter(Lib.Provider);
     EXPECT_TRUE(filter.IsEmpty());
@@ -126,7 +126,7 @@ TEST_F(TFilterFixture, Emptiness)
     EXPECT_FALSE(filter.CanShow(Lib.Provider->Fields(), &Row));
 }
 
-TEST_F(TFilterFixture, GroupOperations)
+TEST_F(YOXFilterTest, GroupOperations)
 {
     Cell(Lib.Year) = 5;
     const std::pair<TYOXFieldFilterGroupOperation, bool> cases[] = {
@@ -140,7 +140,7 @@ TEST_F(TFilterFixture, GroupOperations)
     }
 }
 
-TEST_F(TFilterFixture, SearchStringLooksAtTextFieldsOnly)
+TEST_F(YOXFilterTest, SearchStringLooksAtTextFieldsOnly)
 {
     TYOXFilter filter(Lib.Provider);
     filter.SetSearchString(u"love 1999");
@@ -153,7 +153,7 @@ TEST_F(TFilterFixture, SearchStringLooksAtTextFieldsOnly)
     EXPECT_TRUE(filter.CanShow(Lib.Provider->Fields(), &Row));
 }
 
-TEST_F(TFilterFixture, BuildFromIntegers)
+TEST_F(YOXFilterTest, BuildFromIntegers)
 {
     TYOXFieldFilterGroup group(Lib.Provider);
     group.Build({5, 1, 2, 3, 9, 10, 7}, Lib.Year);
@@ -188,11 +188,11 @@ TEST_F(TFilterFixture, BuildFromIntegers)
     EXPECT_TRUE(dynamic_cast<TYOXFieldFilterByArray*>(group.Filters(0)));
 }
 
-TEST_F(TFilterFixture, PackLiftsALoneGroupOnly)
+TEST_F(YOXFilterTest, PackLiftsALoneGroupOnly)
 {
     TYOXFilter root(Lib.Provider);
     root.SetLimit(7);
-    root.OnChanged = TNotifyEvent(this, &TFilterFixture::Count);
+    root.OnChanged = TNotifyEvent(this, &YOXFilterTest::Count);
     TYOXFieldFilterGroup* inner = root.AddGroup();
     inner->Operation = fgoNOTOR;
     inner->Add(Lib.Year, 1, ffoEquals);
@@ -214,7 +214,7 @@ TEST_F(TFilterFixture, PackLiftsALoneGroupOnly)
     EXPECT_TRUE(dynamic_cast<TYOXFieldFilter*>(group.Filters(0)));
 }
 
-TEST_F(TFilterFixture, CloneCopiesEverything)
+TEST_F(YOXFilterTest, CloneCopiesEverything)
 {
     TYOXFilter filter(Lib.Provider);
     filter.Operation = fgoAND;
@@ -246,7 +246,7 @@ TEST_F(TFilterFixture, CloneCopiesEverything)
 
 // --- XML --------------------------------------------------------------------
 
-TEST_F(TFilterFixture, SavesTheStoredForm)
+TEST_F(YOXFilterTest, SavesTheStoredForm)
 {
     TYOXFilter filter(Lib.Provider);
     filter.Operation = fgoAND;
@@ -278,7 +278,7 @@ TEST_F(TFilterFixture, SavesTheStoredForm)
     EXPECT_EQ(ErrorOf<ENotSupportedException>([&] { SavedText(byArray); }), u"TYOXFieldFilterByArray.Save");
 }
 
-TEST_F(TFilterFixture, SaveThenLoadReproducesTheFilter)
+TEST_F(YOXFilterTest, SaveThenLoadReproducesTheFilter)
 {
     TYOXFilter filter(Lib.Provider);
     filter.Operation = fgoNOTAND;
@@ -317,7 +317,7 @@ TEST_F(TFilterFixture, SaveThenLoadReproducesTheFilter)
     EXPECT_EQ(SavedText(loaded), SavedText(filter));
 }
 
-TEST_F(TFilterFixture, ReadingDefaultsAndErrors)
+TEST_F(YOXFilterTest, ReadingDefaultsAndErrors)
 {
     auto load = [&](TYOXFilter& filter, std::string_view text) {
         TNUXXMLDocument document;
@@ -325,7 +325,7 @@ TEST_F(TFilterFixture, ReadingDefaultsAndErrors)
         filter.Load(document.Nodes(0));
     };
     TYOXFilter filter(Lib.Provider);
-    filter.OnChanged = TNotifyEvent(this, &TFilterFixture::Count);
+    filter.OnChanged = TNotifyEvent(this, &YOXFilterTest::Count);
     load(filter, R"(<r><group operation="or" sortBy="title"><item fieldName="year" operation="like" Value="5"/>)"
                  R"(<Item fieldName="Year"/><group operation="Between"/></group></r>)");
     EXPECT_EQ(Changes, 1);

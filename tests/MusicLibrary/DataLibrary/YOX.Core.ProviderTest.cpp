@@ -7,7 +7,7 @@
 #include "tests/support/TestOwned.h"
 
 namespace {
-struct TProviderFixture : ::testing::Test {
+struct YOXProviderTest : ::testing::Test {
     TYOXTestLibrary Lib;
 
     void AddYears(std::initializer_list<Integer> years)
@@ -34,7 +34,7 @@ struct TProviderFixture : ::testing::Test {
 };
 } // namespace
 
-TEST_F(TProviderFixture, LimitCountsRowsRead)
+TEST_F(YOXProviderTest, LimitCountsRowsRead)
 {
     AddYears({1, 2, 3, 4, 5});
     TYOXFilter filter(Lib.Provider);
@@ -50,7 +50,7 @@ TEST_F(TProviderFixture, LimitCountsRowsRead)
     EXPECT_EQ(refused.PageSize, 0u);
 }
 
-TEST_F(TProviderFixture, EmptySelectionAndPaging)
+TEST_F(YOXProviderTest, EmptySelectionAndPaging)
 {
     Lib.Provider->Message = u"nothing here";
     TYOXDataTable table(Lib.Provider);
@@ -66,7 +66,7 @@ TEST_F(TProviderFixture, EmptySelectionAndPaging)
     EXPECT_EQ(paged.PageSize, 100u);
 }
 
-TEST_F(TProviderFixture, RequiredFieldsAndTableFields)
+TEST_F(YOXProviderTest, RequiredFieldsAndTableFields)
 {
     AddYears({1, 2});
     Lib.Provider->Rows[0][size_t(Lib.Rating->Index())] = 3;
@@ -84,7 +84,7 @@ TEST_F(TProviderFixture, RequiredFieldsAndTableFields)
     EXPECT_EQ(Lib.Provider->LastUsedFields, (std::vector<TYOXField*>{Lib.Year}));
 }
 
-TEST_F(TProviderFixture, FieldValuesSplitMultiValueCells)
+TEST_F(YOXProviderTest, FieldValuesSplitMultiValueCells)
 {
     for (Variant cell : {Variant::IntegerArray({1, 2}), Variant(2), Variant::IntegerArray({3})}) {
         Lib.Provider->AddRow({});
@@ -95,7 +95,7 @@ TEST_F(TProviderFixture, FieldValuesSplitMultiValueCells)
     EXPECT_EQ(values.ToIntegerList(), (std::vector<Integer>{1, 2, 3}));
 }
 
-TEST_F(TProviderFixture, CancelStopsAfterTheRowRead)
+TEST_F(YOXProviderTest, CancelStopsAfterTheRowRead)
 {
     AddYears({1, 2, 3});
     Integer received = 0;
@@ -105,7 +105,7 @@ TEST_F(TProviderFixture, CancelStopsAfterTheRowRead)
     EXPECT_EQ(received, 1);
 }
 
-TEST_F(TProviderFixture, ReusesARowTheReceiverLeaves)
+TEST_F(YOXProviderTest, ReusesARowTheReceiverLeaves)
 {
     AddYears({1, 2, 3});
     std::vector<TYOXDataTableRow*> seen;
@@ -116,7 +116,7 @@ TEST_F(TProviderFixture, ReusesARowTheReceiverLeaves)
     EXPECT_EQ(seen[0], seen[2]);
 }
 
-TEST_F(TProviderFixture, ASourceIgnoringTheFilterStillYieldsFilteredRows)
+TEST_F(YOXProviderTest, ASourceIgnoringTheFilterStillYieldsFilteredRows)
 {
     AddYears({1970, 1985, 1975, 2001});
     TYOXFilter filter(Lib.Provider);
@@ -127,7 +127,7 @@ TEST_F(TProviderFixture, ASourceIgnoringTheFilterStillYieldsFilteredRows)
     EXPECT_EQ(FetchYears(&empty).size(), 4u);
 }
 
-TEST_F(TProviderFixture, LeavesTheCallersFilterUntouched)
+TEST_F(YOXProviderTest, LeavesTheCallersFilterUntouched)
 {
     AddYears({1970, 1985});
     TYOXFilter filter(Lib.Provider);
@@ -153,14 +153,14 @@ TEST_F(TProviderFixture, LeavesTheCallersFilterUntouched)
     EXPECT_TRUE(after.Equals(&before));
 }
 
-TEST_F(TProviderFixture, FailuresEndTheFetchQuietly)
+TEST_F(YOXProviderTest, FailuresEndTheFetchQuietly)
 {
     AddYears({1});
     Lib.Provider->Fails = true;
     EXPECT_TRUE(FetchYears(nullptr).empty());
 }
 
-TEST_F(TProviderFixture, ArgumentChecks)
+TEST_F(YOXProviderTest, ArgumentChecks)
 {
     TYOXDataTableRow row(3), other(4);
     EXPECT_EQ(ErrorOf<EArgumentException>([&] { row.Assign(&other); }), u"TYOXDataTableRow");

@@ -14,7 +14,7 @@
 #include "tests/support/TestErrors.h"
 
 namespace {
-struct TStandardFixture : ::testing::Test {
+struct YOXStandardProviderTest : ::testing::Test {
     TYOXTestLibrary Lib;
     TYOXGroupingTree Tree;
     TYOXGroupingTreeDataStandardProvider* Provider = New<TYOXGroupingTreeDataStandardProvider>(Lib.Provider);
@@ -54,7 +54,7 @@ struct TStandardFixture : ::testing::Test {
     void Generate(size_t count);
 };
 
-void TStandardFixture::Generate(size_t count)
+void YOXStandardProviderTest::Generate(size_t count)
 {
     std::mt19937 random(45);
     const char16_t* const folders[] = {u"/Music/Rock/", u"/Music/Rock/Live/", u"/Music/Pop/", u"/Audio/Books/Deep/",
@@ -77,7 +77,7 @@ void TStandardFixture::Generate(size_t count)
 }
 } // namespace
 
-TEST_F(TStandardFixture, LevelsAndSortDirections)
+TEST_F(YOXStandardProviderTest, LevelsAndSortDirections)
 {
     EXPECT_EQ(Provider->GetSortDirection(0), sdDefault); // no levels: nothing to sort
     EXPECT_TRUE(Provider->IsEmpty());
@@ -97,7 +97,7 @@ TEST_F(TStandardFixture, LevelsAndSortDirections)
     EXPECT_TRUE(Provider->CanShowAllData());
 }
 
-TEST_F(TStandardFixture, AFilterWithoutLevelsGivesNoChildren)
+TEST_F(YOXStandardProviderTest, AFilterWithoutLevelsGivesNoChildren)
 {
     AddRow({{Lib.Year, 1}});
     Provider->Filter()->Add(Lib.Year, 1, ffoEquals);
@@ -106,7 +106,7 @@ TEST_F(TStandardFixture, AFilterWithoutLevelsGivesNoChildren)
     EXPECT_EQ(Tree.Children().Count(), 0);
 }
 
-TEST_F(TStandardFixture, ArtistThenAlbum)
+TEST_F(YOXStandardProviderTest, ArtistThenAlbum)
 {
     Integer alpha = Lib.Artists.GetIndex(u"Alpha"), beta = Lib.Artists.GetIndex(u"beta");
     Integer one = Lib.Albums.GetIndex(u"One"), two = Lib.Albums.GetIndex(u"Two");
@@ -144,7 +144,7 @@ TEST_F(TStandardFixture, ArtistThenAlbum)
     EXPECT_EQ(RowsOf(ByCaption(&Tree)[u"beta"]), std::set<size_t>{1});
 }
 
-TEST_F(TStandardFixture, RangesPlaceAndSelectBoundsOnce)
+TEST_F(YOXStandardProviderTest, RangesPlaceAndSelectBoundsOnce)
 {
     TYOXGroupingTreeDataStandardProviderDurationFieldHelper durations(Lib.Duration, nullptr);
     TYOXGroupingTreeDataStandardProviderFileSizeFieldHelper sizes(Lib.Size, nullptr);
@@ -169,7 +169,7 @@ TEST_F(TStandardFixture, RangesPlaceAndSelectBoundsOnce)
         }
 }
 
-TEST_F(TStandardFixture, DaysOfADateTime)
+TEST_F(YOXStandardProviderTest, DaysOfADateTime)
 {
     AddRow({{Lib.Added, EncodeDateTime(2020, 5, 17, 8, 0, 0, 0)}, {Lib.Id, Int64(0)}});
     AddRow({{Lib.Added, EncodeDateTime(2020, 5, 17, 23, 59, 0, 0)}, {Lib.Id, Int64(1)}});
@@ -193,7 +193,7 @@ TEST_F(TStandardFixture, DaysOfADateTime)
     EXPECT_EQ(RowsOf(days[u""]), (std::set<size_t>{4, 5})); // day 0 has no caption
 }
 
-TEST_F(TStandardFixture, FoldersOfFileNames)
+TEST_F(YOXStandardProviderTest, FoldersOfFileNames)
 {
     AddRow({{Lib.Path, u"/Music/Rock/a.mp3"}, {Lib.Id, Int64(0)}});
     AddRow({{Lib.Path, u"/Music/Pop/b.mp3"}, {Lib.Id, Int64(1)}});
@@ -214,7 +214,7 @@ TEST_F(TStandardFixture, FoldersOfFileNames)
     EXPECT_EQ(folder->Value2(), Variant(1));
 }
 
-TEST_F(TStandardFixture, XMLOfLevelsAndFilter)
+TEST_F(YOXStandardProviderTest, XMLOfLevelsAndFilter)
 {
     Provider->Add(Lib.Artist, sdDescending);
     Provider->Add(Lib.Album, sdAscending);
@@ -248,7 +248,7 @@ TEST_F(TStandardFixture, XMLOfLevelsAndFilter)
     EXPECT_TRUE(loaded->Filter()->IsEmpty());
 }
 
-TEST_F(TStandardFixture, ListenersHearChanges)
+TEST_F(YOXStandardProviderTest, ListenersHearChanges)
 {
     struct TListener : TNUXInterfacedObject, IYOXGroupingTreeDataProviderListener {
         Integer Count = 0;
@@ -274,7 +274,7 @@ TEST_F(TStandardFixture, ListenersHearChanges)
 }
 
 // The trees over a generated source against a grouping done by hand.
-TEST_F(TStandardFixture, GeneratedSourceMatchesGroupingByHand)
+TEST_F(YOXStandardProviderTest, GeneratedSourceMatchesGroupingByHand)
 {
     const size_t count = 10000;
     Generate(count);

@@ -29,7 +29,7 @@ public:
     std::atomic<Integer> Populations{0};
 };
 
-struct TTreeFixture : ::testing::Test {
+struct YOXGroupingTreeTest : ::testing::Test {
     TYOXTestLibrary Lib;
     TYOXGroupingTree Tree;
     TScriptedTreeProvider* Provider = New<TScriptedTreeProvider>(Lib.Provider);
@@ -57,7 +57,7 @@ struct TTreeFixture : ::testing::Test {
 };
 } // namespace
 
-TEST_F(TTreeFixture, FindOrAdd)
+TEST_F(YOXGroupingTreeTest, FindOrAdd)
 {
     TYOXGroupingTreeNode* rock = Tree.Add(Lib.Title, u"Rock", u'\\');
     EXPECT_EQ(Tree.Add(Lib.Title, u"Rock", u'\\'), rock);
@@ -74,7 +74,7 @@ TEST_F(TTreeFixture, FindOrAdd)
     EXPECT_EQ(rock->ImageIndex(), 4);
 }
 
-TEST_F(TTreeFixture, LoadsOnFirstReadOnly)
+TEST_F(YOXGroupingTreeTest, LoadsOnFirstReadOnly)
 {
     Provider->Populate = [&](TYOXGroupingTreeNode* node) {
         for (const char16_t* text : {u"a", u"b"})
@@ -93,7 +93,7 @@ TEST_F(TTreeFixture, LoadsOnFirstReadOnly)
     EXPECT_EQ(Provider->Populations, 3);
 }
 
-TEST_F(TTreeFixture, TwoThreadsLoadANodeOnce)
+TEST_F(YOXGroupingTreeTest, TwoThreadsLoadANodeOnce)
 {
     Provider->Populate = [&](TYOXGroupingTreeNode* node) {
         if (node->IsRoot())
@@ -115,7 +115,7 @@ TEST_F(TTreeFixture, TwoThreadsLoadANodeOnce)
     EXPECT_EQ(counts[1], 1);
 }
 
-TEST_F(TTreeFixture, SortsByCaptionInNaturalOrder)
+TEST_F(YOXGroupingTreeTest, SortsByCaptionInNaturalOrder)
 {
     const std::pair<TNUXSortDirection, std::vector<UnicodeString>> cases[] = {
         {sdDefault, {u"track 10", u"Track 2", u"alpha"}},
@@ -133,7 +133,7 @@ TEST_F(TTreeFixture, SortsByCaptionInNaturalOrder)
     }
 }
 
-TEST_F(TTreeFixture, AlphabeticIndexOfTheFirstLevel)
+TEST_F(YOXGroupingTreeTest, AlphabeticIndexOfTheFirstLevel)
 {
     Provider->Populate = [&](TYOXGroupingTreeNode* node) {
         for (const char16_t* text : {u"beta", u"Alpha", u"(live)", u"", u"bravo"})
@@ -143,7 +143,7 @@ TEST_F(TTreeFixture, AlphabeticIndexOfTheFirstLevel)
     EXPECT_EQ(Tree.AlphabeticIndex().Letters(), (std::vector<char16_t>{u'!', u'A', u'B'}));
 }
 
-TEST_F(TTreeFixture, PathsFindTheirNodes)
+TEST_F(YOXGroupingTreeTest, PathsFindTheirNodes)
 {
     TYOXGroupingTreeNode* artist = Tree.Add(Lib.Title, u"Alpha");
     TYOXGroupingTreeNode* album = artist->Add(Lib.Title, u"First");
@@ -167,7 +167,7 @@ TEST_F(TTreeFixture, PathsFindTheirNodes)
     EXPECT_EQ(values[2].Value, Variant(u"Alpha"));
 }
 
-TEST_F(TTreeFixture, MergesChainsOfDataLessSingleFolders)
+TEST_F(YOXGroupingTreeTest, MergesChainsOfDataLessSingleFolders)
 {
     bool fileInMusic = false;
     Provider->Populate = [&](TYOXGroupingTreeNode* root) {
@@ -200,7 +200,7 @@ TEST_F(TTreeFixture, MergesChainsOfDataLessSingleFolders)
     EXPECT_EQ(Captions(&Tree), std::vector<UnicodeString>{u"C:"});
 }
 
-TEST_F(TTreeFixture, ClearKeepsFlags)
+TEST_F(YOXGroupingTreeTest, ClearKeepsFlags)
 {
     TYOXGroupingTreeNode* node = Tree.Add(Lib.Title, u"x");
     node->SetHasChildren(true);
