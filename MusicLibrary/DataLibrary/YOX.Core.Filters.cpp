@@ -142,6 +142,8 @@ bool TYOXFieldFilter::Check(const Variant& v) const
 
 bool TYOXFieldFilter::CanShow(const TYOXDataTableRow* row)
 {
+    if (!FField) // no condition, as an item whose field failed to load
+        return true;
     return MultiValueCheckCell(row, FField, [this](const Variant& v) { return Check(v); }, FUseDisplayText);
 }
 
@@ -180,6 +182,8 @@ TYOXCustomFieldFilter* TYOXFieldFilterByArray::CreateSame(TYOXDataProvider* prov
 
 bool TYOXFieldFilterByArray::CanShow(const TYOXDataTableRow* row)
 {
+    if (!FField)
+        return true;
     return MultiValueCheck(row->Cells[size_t(FField->Index())],
                            [this](const Variant& v) { return FValues.IndexOf(v) >= 0; });
 }

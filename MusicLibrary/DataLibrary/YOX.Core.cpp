@@ -1,5 +1,7 @@
 #include "MusicLibrary/DataLibrary/YOX.Core.h"
 
+#include <algorithm>
+
 #include "NUX/Base/NUX.Hashes.h"
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "platform/os/Locale.h"
@@ -109,6 +111,14 @@ TYOXIndexedStrings::~TYOXIndexedStrings() { Clear(); }
 
 Cardinal TYOXIndexedStrings::HashOfValue(std::u16string_view value)
 {
+    // Short ASCII texts, most of a library's, are their own UTF-8 bytes:
+    // no allocation on a lookup.
+    char ascii[128];
+    if (value.size() <= sizeof ascii &&
+        std::all_of(value.begin(), value.end(), [](char16_t c) { return c < 0x80; })) {
+        std::copy(value.begin(), value.end(), ascii);
+        return BobJenkinsHash(ascii, value.size(), 0);
+    }
     RawByteString bytes = StringToUtf8(value);
     return BobJenkinsHash(bytes.data(), bytes.size(), 0);
 }

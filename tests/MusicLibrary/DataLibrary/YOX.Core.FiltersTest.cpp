@@ -347,7 +347,12 @@ TEST_F(YOXFilterTest, ReadingDefaultsAndErrors)
                                R"(<item fieldName="Nobody"/><item fieldName="Year"/></group></r>)");
               }),
               u"The Nobody field was not found in DataProvider");
-    EXPECT_EQ(filter.Count(), 2); // the item read before the error stays, the rest is not read
+    // The item read before the error stays, the failed one has no condition,
+    // the rest is not read.
+    EXPECT_EQ(filter.Count(), 2);
+    EXPECT_TRUE(filter.Filters(1)->IsEmpty());
+    Cell(Lib.Year) = Null();
+    EXPECT_TRUE(filter.CanShow(&Row));
     EXPECT_EQ(filter.Limit(), 0u);
     EXPECT_EQ(filter.Start(), 0u);
     EXPECT_EQ(ErrorOf<EInvalidOperation>([&] { load(filter, R"(<r><group><item/></group></r>)"); }),

@@ -210,6 +210,9 @@ TEST(YOXIndexedStringsTest, EntriesSharingSlotsStayApart)
 TEST(YOXIndexedStringsTest, HashesAreLookup3)
 {
     EXPECT_EQ(TYOXIndexedStrings::HashOfValue(u"\u00e9"), BobJenkinsHash("\xc3\xa9", 2, 0));
+    EXPECT_EQ(TYOXIndexedStrings::HashOfValue(u"Rock"), BobJenkinsHash("Rock", 4, 0));
+    UnicodeString longText(200, u'x');
+    EXPECT_EQ(TYOXIndexedStrings::HashOfValue(longText), BobJenkinsHash(std::string(200, 'x').data(), 200, 0));
     Byte bytes[] = {1, 2, 0, 0};
     EXPECT_EQ(TYOXIndexedStrings::HashOfIndex(0x201), BobJenkinsHash(bytes, 4, 0));
 }
