@@ -75,6 +75,8 @@ private:
     std::atomic<Integer> FRefCount{1};
 };
 
+DECLARE_ENUM(TNUXSortDirection, sdDefault, sdAscending, sdDescending)
+
 DECLARE_ENUM(TNUXPersistentChange, apcStruct, apcLayout, apcContent)
 using TNUXPersistentChanges = TSet<TNUXPersistentChange>;
 

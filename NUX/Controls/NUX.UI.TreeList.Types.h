@@ -27,7 +27,6 @@ class TNUXTreeListNodeList;
 
 DECLARE_EXCEPTION(ENUXTreeListException, Exception);
 
-DECLARE_ENUM(TNUXSortDirection, sdDefault, sdAscending, sdDescending)
 DECLARE_ENUM(TNUXTreeListCompareMode, tlcmUndefined, tlcmString, tlcmInteger, tlcmSmart)
 
 // --- Change flags ---------------------------------------------------------------

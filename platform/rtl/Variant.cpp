@@ -7,7 +7,7 @@
 
 // Reads the alternatives of a Variant for the conversions below.
 struct VariantAccess {
-    enum Index { Empty, Null, Bool, Int8, Int32, Int64, UInt32, UInt64, Float, String, Object, Intf };
+    enum Index { Empty, Null, Bool, Int8, Int32, Int64, UInt32, UInt64, Float, String, Object, Intf, Array };
     static const Variant::TValue& Value(const Variant& v) { return v.FValue; }
 };
 
@@ -16,7 +16,8 @@ using A = VariantAccess;
 using Int128 = __int128;
 
 constexpr TVarType TypeCodes[] = {varEmpty,  varNull,   varBoolean, varShortInt, varInteger, varInt64,
-                                  varUInt32, varUInt64, varDouble,  varUString,  varObject,  varUnknown};
+                                  varUInt32, varUInt64, varDouble,  varUString,  varObject,  varUnknown,
+                                  TVarType(varArray | varInteger)};
 
 [[noreturn]] void Raise(bool overflow, const Variant& v, const char16_t* target)
 {
@@ -93,6 +94,20 @@ T ToIntegral(const Variant& v, const TFormatSettings& settings, const char16_t* 
 
 TVarType Variant::VarType() const noexcept { return TypeCodes[FValue.index()]; }
 
+const TIntegerArray& Variant::AsIntegerArray() const
+{
+    if (const auto* items = std::get_if<TIntegerArray>(&FValue))
+        return *items;
+    Raise(false, *this, u"Array");
+}
+
+TIntegerArray& Variant::AsIntegerArray()
+{
+    if (auto* items = std::get_if<TIntegerArray>(&FValue))
+        return *items;
+    Raise(false, *this, u"Array");
+}
+
 Boolean Variant::AsBoolean(const TFormatSettings& settings) const
 {
     if (const auto* s = std::get_if<UnicodeString>(&FValue)) {
@@ -149,6 +164,15 @@ UnicodeString Variant::AsString(const TFormatSettings& settings) const
     case A::UInt64: return UIntToStr(std::get<::UInt64>(FValue));
     case A::Float: return FloatToStr(std::get<Double>(FValue), settings);
     case A::String: return std::get<UnicodeString>(FValue);
+    case A::Array: {
+        UnicodeString text;
+        for (Integer item : std::get<TIntegerArray>(FValue)) {
+            if (!text.empty())
+                text += u';';
+            text += IntToStr(item);
+        }
+        return text;
+    }
     default: Raise(false, *this, u"UnicodeString");
     }
 }
@@ -191,7 +215,10 @@ UnicodeString VarTypeAsText(TVarType type)
     case varUInt64: return u"UInt64";
     case varUString: return u"UnicodeString";
     case varObject: return u"Object";
+    case varArray: break;
     }
+    if (type == (varArray | varInteger))
+        return u"Array of Integer";
     UnicodeString text = IntToHex(type, 4);
     text.insert(text.begin(), u'$');
     return text;
@@ -207,6 +234,12 @@ TVariantRelationship VarCompareValue(const Variant& a, const Variant& b)
         return is(x, A::Null) && is(y, A::Null) ? vrEqual : vrNotEqual;
     if (is(x, A::Object) || is(x, A::Intf) || is(y, A::Object) || is(y, A::Intf))
         return x == y ? vrEqual : vrNotEqual;
+    if (is(x, A::Array) || is(y, A::Array)) {
+        if (!is(x, A::Array) || !is(y, A::Array))
+            return vrNotEqual;
+        auto c = std::get<TIntegerArray>(x) <=> std::get<TIntegerArray>(y);
+        return c < 0 ? vrLessThan : c > 0 ? vrGreaterThan : vrEqual;
+    }
     bool textX = is(x, A::String) || is(x, A::Empty), textY = is(y, A::String) || is(y, A::Empty);
     if (textX && textY)
         return order(a.AsString(), b.AsString());
@@ -223,3 +256,5 @@ TVariantRelationship VarCompareValue(const Variant& a, const Variant& b)
 }
 
 bool operator==(const Variant& a, const Variant& b) { return VarCompareValue(a, b) == vrEqual; }
+
+bool operator<(const Variant& a, const Variant& b) { return VarCompareValue(a, b) == vrLessThan; }

@@ -1,7 +1,8 @@
 #pragma once
 // Variant: a tagged value (Empty, Null, Boolean, ShortInt, Integer, Int64,
-// Cardinal, UInt64, Double, string, object or interface) with the conversions of the
-// Delphi run-time, written once:
+// Cardinal, UInt64, Double, string, object or interface, or a one-dimensional
+// array of Integer with lower bound 0) with the conversions of the Delphi
+// run-time, written once:
 // - Empty reads as 0, False or ""; Null converts to nothing (EVariantTypeCastError),
 //   except in VarToStr, which gives "".
 // - True reads as -1 and False as 0 as a number; a number reads as Boolean
@@ -11,9 +12,11 @@
 // - Number text goes through the given TFormatSettings (the defaults when none
 //   is given).
 // - A value outside the target's range raises EVariantOverflowError.
-// Objects and interfaces convert to nothing else.
+// Objects and interfaces convert to nothing else. An array reads as the text
+// of its elements joined by ";" and converts to no number.
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberText.h"
@@ -39,7 +42,10 @@ enum TVarType : Word {
     varUInt64 = 0x0015,
     varUString = 0x0102,
     varObject = 0x0110, // our own: a TObject reference
+    varArray = 0x2000,  // a flag: an array of the kind in the low bits
 };
+
+using TIntegerArray = std::vector<Integer>;
 
 class Variant {
 public:
@@ -65,10 +71,21 @@ public:
         v.FValue = TNull();
         return v;
     }
+    // An array of type varArray | varInteger.
+    static Variant IntegerArray(TIntegerArray items)
+    {
+        Variant v;
+        v.FValue = std::move(items);
+        return v;
+    }
 
     TVarType VarType() const noexcept;
     bool IsEmpty() const noexcept { return FValue.index() == 0; }
     bool IsNull() const noexcept { return FValue.index() == 1; }
+    bool IsArray() const noexcept { return std::holds_alternative<TIntegerArray>(FValue); }
+    // The elements of an array; EVariantTypeCastError for any other value.
+    const TIntegerArray& AsIntegerArray() const;
+    TIntegerArray& AsIntegerArray();
 
     Boolean AsBoolean(const TFormatSettings& settings = DefaultFormatSettings()) const;
     Integer AsInteger(const TFormatSettings& settings = DefaultFormatSettings()) const;
@@ -83,6 +100,8 @@ public:
 
     // Equal as VarCompareValue decides; values that cannot be compared are unequal.
     friend bool operator==(const Variant& a, const Variant& b);
+    // Less as VarCompareValue decides.
+    friend bool operator<(const Variant& a, const Variant& b);
 
 private:
     struct TNull {
@@ -91,7 +110,7 @@ private:
     friend struct VariantAccess;
     // The alternatives in the order of the type codes in Variant.cpp.
     using TValue = std::variant<std::monostate, TNull, bool, ShortInt, Integer, Int64, Cardinal, UInt64, Double,
-                                UnicodeString, TObject*, TComPtr<IUnknown>>;
+                                UnicodeString, TObject*, TComPtr<IUnknown>, TIntegerArray>;
     TValue FValue;
 };
 
@@ -133,5 +152,7 @@ UnicodeString VarTypeAsText(TVarType type);
 enum TVariantRelationship { vrEqual, vrLessThan, vrGreaterThan, vrNotEqual };
 // Numbers compare by value, text by code units, text against a number as a
 // number; Null equals only Null, Empty reads as 0 or ""; objects and interfaces
-// are equal when they are the same and otherwise not comparable.
+// are equal when they are the same and otherwise not comparable. Arrays
+// compare element by element, a shorter prefix first, and are not comparable
+// with anything but arrays.
 TVariantRelationship VarCompareValue(const Variant& a, const Variant& b);

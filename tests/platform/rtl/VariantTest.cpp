@@ -93,3 +93,20 @@ TEST(VariantTest, ComparesByValue)
     EXPECT_EQ(Variant(), Variant(u""));
     EXPECT_EQ(VarCompareValue(u"abc", 5), vrNotEqual);
 }
+
+TEST(VariantTest, IntegerArraysCompareAndReadAsText)
+{
+    Variant a = Variant::IntegerArray({1, 2}), b = Variant::IntegerArray({1, 3});
+    EXPECT_EQ(a.VarType(), varArray | varInteger);
+    EXPECT_EQ(VarTypeAsText(a.VarType()), u"Array of Integer");
+    EXPECT_EQ(a, Variant::IntegerArray({1, 2}));
+    EXPECT_EQ(VarCompareValue(a, b), vrLessThan);
+    EXPECT_EQ(VarCompareValue(Variant::IntegerArray({1}), a), vrLessThan); // a prefix sorts first
+    EXPECT_EQ(VarCompareValue(Variant::IntegerArray({1}), 1), vrNotEqual);
+    EXPECT_EQ(VarCompareValue(a, Null()), vrNotEqual);
+    EXPECT_EQ(a.AsString(), u"1;2");
+    EXPECT_EQ(Variant::IntegerArray({}).AsString(), u"");
+    EXPECT_THROW(a.AsInteger(), EVariantTypeCastError);
+    EXPECT_THROW(Variant(1).AsIntegerArray(), EVariantTypeCastError);
+    EXPECT_TRUE(Variant(1) < Variant(2));
+}

@@ -1,0 +1,198 @@
+#include "MusicLibrary/DataLibrary/YOX.Core.h"
+
+IMPLEMENT_CLASS(TYOXDataTableRow)
+IMPLEMENT_CLASS(TYOXDataTable)
+IMPLEMENT_CLASS(TYOXDataQuery)
+IMPLEMENT_CLASS(TYOXDataProvider)
+
+namespace {
+struct TYOXFreeObject {
+    void operator()(TObject* obj) const { Free(obj); }
+};
+template <class T>
+using TYOXOwned = std::unique_ptr<T, TYOXFreeObject>;
+} // namespace
+
+// --- Rows and tables -------------------------------------------------------
+
+void TYOXDataTableRow::Assign(const TYOXDataTableRow* source)
+{
+    if (source->Cells.size() != Cells.size())
+        throw EArgumentException(ClassName());
+    Cells = source->Cells;
+}
+
+TYOXDataTable::TYOXDataTable(TYOXDataProvider* provider) : FFields(size_t(provider->FieldCount()), nullptr) {}
+
+void TYOXDataTable::ClearData()
+{
+    Message.clear();
+    PageOffset = 0;
+    PageSize = 0;
+    FRows.Clear();
+}
+
+UnicodeString TYOXDataTable::GetDisplayValue(const TYOXDataTableRow* row, TYOXField* field) const
+{
+    return field ? field->GetDisplayValue(row->Cells[size_t(field->Index())]) : UnicodeString();
+}
+
+UnicodeString TYOXDataTable::GetDisplayValue(const TYOXDataTableRow* row, Integer fieldIndex) const
+{
+    return GetDisplayValue(row, Fields(fieldIndex));
+}
+
+bool TYOXDataTable::HasDataForField(TYOXField* field) const
+{
+    return field && field->Index() >= 0 && field->Index() < FieldCount() && FFields[size_t(field->Index())] == field;
+}
+
+void TYOXDataTable::SetFields(const TYOXFields* fields)
+{
+    if (fields->Count() > FieldCount())
+        throw EArgumentException(ClassName());
+    std::fill(FFields.begin(), FFields.end(), nullptr);
+    for (TYOXField* field : *fields)
+        if (field->Index() >= 0 && field->Index() < FieldCount())
+            FFields[size_t(field->Index())] = field;
+}
+
+// --- TYOXDataProvider ------------------------------------------------------
+
+TYOXDataProvider::TYOXDataProvider() = default;
+
+TYOXDataProvider::~TYOXDataProvider() = default;
+
+void TYOXDataProvider::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    FFields = CreateFields();
+    PopulateFields();
+}
+
+std::unique_ptr<TYOXFields> TYOXDataProvider::CreateFields() { return std::make_unique<TYOXFields>(true); }
+
+void TYOXDataProvider::AddField(TYOXField* field)
+{
+    field->FIndex = FFields->Count();
+    FFields->Add(field);
+}
+
+void TYOXDataProvider::AddInternalField(TYOXField* field)
+{
+    field->FAttributes.Include(dfaInternal);
+    AddField(field);
+}
+
+TYOXDataQuery* TYOXDataProvider::CreateQuery(TYOXFilter* filter, const TYOXFields* fields)
+{
+    auto* query = New<TYOXDataQuery>();
+    if (filter)
+        query->CustomFilter.Assign(filter);
+    query->UsedFields.Assign(fields);
+    return query;
+}
+
+void TYOXDataProvider::Populate(const TYOXReceiveRowProc& receive, TYOXFilter* filter, UnicodeString& message,
+                                Cardinal& rowsRead, Cardinal& pageSize, const TYOXCancelCallback& cancel,
+                                const TYOXFields* fields, bool includeRequiredFields)
+{
+    message.clear();
+    pageSize = 0;
+    try {
+        // The caller's filter may be edited on the main thread meanwhile: only
+        // the query's own copy is packed and tested.
+        const TYOXFields* shown = fields ? fields : FFields.get();
+        TYOXOwned<TYOXDataQuery> query(CreateQuery(filter, shown));
+        TYOXFilter& custom = query->CustomFilter;
+        bool testRows = !custom.IsEmpty();
+        if (testRows) {
+            custom.Pack();
+            custom.EnumUsedFields(&query->UsedFields);
+        }
+        if (includeRequiredFields)
+            for (TYOXField* field : *FFields)
+                if (field->Attributes().Contains(dfaRequired))
+                    query->UsedFields.Add(field);
+        query->UsedFields.RemoveDuplicates();
+
+        TYOXDataSelection* created = nullptr;
+        if (!CreateSelection(query.get(), created))
+            return;
+        TYOXOwned<TYOXDataSelection> selection(created);
+        message = selection->MessageText;
+        if (selection->HasData()) {
+            ReadRows(receive, query.get(), selection.get(), testRows, custom.Limit(), shown, rowsRead, cancel);
+            pageSize = selection->HasNextPage() ? 100 : 0;
+        }
+    } catch (const std::exception&) {
+        // A failed fetch just ends; what arrived stays with the receiver.
+    }
+}
+
+void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery* query,
+                                TYOXDataSelection* selection, bool testRows, Cardinal limit,
+                                const TYOXFields* fields, Cardinal& rowsRead, const TYOXCancelCallback& cancel)
+{
+    Cardinal remaining = limit != 0 ? limit : 2147483647;
+    const TYOXFields& used = query->UsedFields;
+    TYOXOwned<TYOXDataTableRow> row;
+    do {
+        if (!row)
+            row.reset(New<TYOXDataTableRow>(FieldCount()));
+        for (Integer i = 0; i < used.Count(); ++i)
+            row->Cells[size_t(used[i]->Index())] = used[i]->FetchValue(selection, i);
+        if (!testRows || query->CustomFilter.CanShow(fields, row.get())) {
+            TYOXDataTableRow* handed = row.get();
+            receive(handed);
+            if (!handed)
+                (void)row.release();
+            --remaining;
+        }
+        ++rowsRead;
+        if (cancel && cancel())
+            break;
+    } while (remaining > 0 && selection->NextRow());
+}
+
+void TYOXDataProvider::PopulateData(const TYOXReceiveRowProc& receive, TYOXFilter* filter, const TYOXFields* fields,
+                                    const TYOXCancelCallback& cancel)
+{
+    UnicodeString message;
+    Cardinal rowsRead = 0, pageSize = 0;
+    Populate(receive, filter, message, rowsRead, pageSize, cancel, fields, true);
+}
+
+void TYOXDataProvider::PopulateData(TYOXDataTable* table, TYOXFilter* filter, const TYOXFields* fields,
+                                    const TYOXCancelCallback& cancel)
+{
+    table->SetFields(fields ? fields : FFields.get());
+    table->Message.clear();
+    auto receive = [table](TYOXDataTableRow*& row) {
+        table->AddRow(row);
+        row = nullptr;
+    };
+    Populate(receive, filter, table->Message, table->PageOffset, table->PageSize, cancel, fields, true);
+}
+
+void TYOXDataProvider::PopulateFieldValues(TYOXField* field, TYOXFilter* filter, const TYOXEnumValuesProc& proc,
+                                           const TYOXCancelCallback& cancel)
+{
+    TYOXFields fields;
+    fields.Add(field);
+    UnicodeString message;
+    Cardinal rowsRead = 0, pageSize = 0;
+    auto receive = [&](TYOXDataTableRow*& row) { MultiValueEnum(row->Cells[size_t(field->Index())], proc); };
+    Populate(receive, filter, message, rowsRead, pageSize, cancel, &fields, false);
+}
+
+void TYOXDataProvider::PopulateFieldValues(TYOXField* field, TYOXFilter* filter, TYOXValues* values)
+{
+    PopulateFieldValues(field, filter, [values](const Variant& v) { values->Add(v); }, {});
+}
+
+void TYOXDataProvider::PopulateFieldValues(TYOXField* field, TYOXValues* values)
+{
+    TYOXFilter filter(this);
+    PopulateFieldValues(field, &filter, values);
+}

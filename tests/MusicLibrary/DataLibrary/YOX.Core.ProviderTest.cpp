@@ -1,0 +1,172 @@
+// The fetch loop of the data provider over a source in memory.
+#include <gtest/gtest.h>
+
+#include "MusicLibrary/DataLibrary/YOX.Core.h"
+#include "tests/MusicLibrary/DataLibrary/YOXMemorySource.h"
+#include "tests/support/TestErrors.h"
+#include "tests/support/TestOwned.h"
+
+namespace {
+struct YOXProviderTest : ::testing::Test {
+    TYOXTestLibrary Lib;
+
+    void AddYears(std::initializer_list<Integer> years)
+    {
+        Integer id = 0;
+        for (Integer year : years) {
+            Lib.Provider->AddRow({});
+            Lib.Provider->Rows.back()[size_t(Lib.Year->Index())] = year;
+            Lib.Provider->Rows.back()[size_t(Lib.Id->Index())] = Int64(++id);
+        }
+    }
+    std::vector<Integer> FetchYears(TYOXFilter* filter, TYOXDataTable* table = nullptr)
+    {
+        TYOXFields fields;
+        fields.Add(Lib.Year);
+        TYOXDataTable own(Lib.Provider);
+        TYOXDataTable* target = table ? table : &own;
+        Lib.Provider->PopulateData(target, filter, &fields);
+        std::vector<Integer> years;
+        for (Integer i = 0; i < target->RowCount(); ++i)
+            years.push_back(target->Rows(i)->Cells[size_t(Lib.Year->Index())].AsInteger());
+        return years;
+    }
+};
+} // namespace
+
+TEST_F(YOXProviderTest, LimitCountsRowsRead)
+{
+    AddYears({1, 2, 3, 4, 5});
+    TYOXFilter filter(Lib.Provider);
+    filter.SetLimit(2);
+    TYOXDataTable table(Lib.Provider);
+    EXPECT_EQ(FetchYears(&filter, &table), (std::vector<Integer>{1, 2}));
+    EXPECT_EQ(table.PageOffset, 2u);
+
+    filter.Add(Lib.Year, 2, ffoNotEquals);
+    TYOXDataTable refused(Lib.Provider);
+    EXPECT_EQ(FetchYears(&filter, &refused), (std::vector<Integer>{1, 3}));
+    EXPECT_EQ(refused.PageOffset, 3u);
+    EXPECT_EQ(refused.PageSize, 0u);
+}
+
+TEST_F(YOXProviderTest, EmptySelectionAndPaging)
+{
+    Lib.Provider->Message = u"nothing here";
+    TYOXDataTable table(Lib.Provider);
+    EXPECT_TRUE(FetchYears(nullptr, &table).empty());
+    EXPECT_EQ(table.Message, u"nothing here");
+    EXPECT_EQ(table.PageOffset, 0u);
+    EXPECT_EQ(table.PageSize, 0u);
+
+    AddYears({1});
+    Lib.Provider->NextPage = true;
+    TYOXDataTable paged(Lib.Provider);
+    FetchYears(nullptr, &paged);
+    EXPECT_EQ(paged.PageSize, 100u);
+}
+
+TEST_F(YOXProviderTest, RequiredFieldsAndTableFields)
+{
+    AddYears({1, 2});
+    Lib.Provider->Rows[0][size_t(Lib.Rating->Index())] = 3;
+    TYOXDataTable table(Lib.Provider);
+    FetchYears(nullptr, &table);
+    EXPECT_EQ(table.Rows(0)->Cells[size_t(Lib.Rating->Index())], Variant(3));
+    EXPECT_TRUE(table.HasDataForField(Lib.Year));
+    EXPECT_FALSE(table.HasDataForField(Lib.Rating));
+    EXPECT_TRUE(table.Rows(0)->Cells[size_t(Lib.Title->Index())].IsEmpty());
+    EXPECT_EQ(table.GetDisplayValue(table.Rows(0), Lib.Year->Index()), u"1");
+    EXPECT_EQ(table.GetDisplayValue(table.Rows(0), Lib.Title->Index()), u""); // not fetched: nil field
+
+    TYOXUniqueValues values;
+    Lib.Provider->PopulateFieldValues(Lib.Year, &values);
+    EXPECT_EQ(Lib.Provider->LastUsedFields, (std::vector<TYOXField*>{Lib.Year}));
+}
+
+TEST_F(YOXProviderTest, FieldValuesSplitMultiValueCells)
+{
+    for (Variant cell : {Variant::IntegerArray({1, 2}), Variant(2), Variant::IntegerArray({3})}) {
+        Lib.Provider->AddRow({});
+        Lib.Provider->Rows.back()[size_t(Lib.Genre->Index())] = cell;
+    }
+    TYOXUniqueValues values;
+    Lib.Provider->PopulateFieldValues(Lib.Genre, &values);
+    EXPECT_EQ(values.ToIntegerList(), (std::vector<Integer>{1, 2, 3}));
+}
+
+TEST_F(YOXProviderTest, CancelStopsAfterTheRowRead)
+{
+    AddYears({1, 2, 3});
+    Integer received = 0;
+    TYOXFields fields;
+    fields.Add(Lib.Year);
+    Lib.Provider->PopulateData([&](TYOXDataTableRow*&) { ++received; }, nullptr, &fields, [] { return true; });
+    EXPECT_EQ(received, 1);
+}
+
+TEST_F(YOXProviderTest, ReusesARowTheReceiverLeaves)
+{
+    AddYears({1, 2, 3});
+    std::vector<TYOXDataTableRow*> seen;
+    TYOXFields fields;
+    fields.Add(Lib.Year);
+    Lib.Provider->PopulateData([&](TYOXDataTableRow*& row) { seen.push_back(row); }, nullptr, &fields);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], seen[2]);
+}
+
+TEST_F(YOXProviderTest, ASourceIgnoringTheFilterStillYieldsFilteredRows)
+{
+    AddYears({1970, 1985, 1975, 2001});
+    TYOXFilter filter(Lib.Provider);
+    filter.Add(Lib.Year, 1970, ffoBetween, 1979);
+    EXPECT_EQ(FetchYears(&filter), (std::vector<Integer>{1970, 1975}));
+    EXPECT_EQ(FetchYears(nullptr).size(), 4u);
+    TYOXFilter empty(Lib.Provider);
+    EXPECT_EQ(FetchYears(&empty).size(), 4u);
+}
+
+TEST_F(YOXProviderTest, LeavesTheCallersFilterUntouched)
+{
+    AddYears({1970, 1985});
+    TYOXFilter filter(Lib.Provider);
+    Integer changes = 0;
+    struct TCounter : TObject {
+        Integer* Count;
+        void Changed(TObject*) { ++*Count; }
+    } counter;
+    counter.Count = &changes;
+    filter.OnChanged = TNotifyEvent(&counter, &TCounter::Changed);
+    TYOXFieldFilterGroup* inner = filter.AddGroup(); // a lone group that packing would lift
+    inner->Operation = fgoAND;
+    inner->Add(Lib.Year, 1970, ffoEquals);
+    inner->Add(Lib.Title, u"zzz", ffoNotEquals);
+    filter.AddGroup(); // an empty one that packing would drop
+    changes = 0;
+    TNUXXMLDocument before, after;
+    filter.Save(before.Add("r"));
+    EXPECT_EQ(FetchYears(&filter), (std::vector<Integer>{1970}));
+    filter.Save(after.Add("r"));
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(filter.Count(), 2);
+    EXPECT_TRUE(after.Equals(&before));
+}
+
+TEST_F(YOXProviderTest, FailuresEndTheFetchQuietly)
+{
+    AddYears({1});
+    Lib.Provider->Fails = true;
+    EXPECT_TRUE(FetchYears(nullptr).empty());
+}
+
+TEST_F(YOXProviderTest, ArgumentChecks)
+{
+    TYOXDataTableRow row(3), other(4);
+    EXPECT_EQ(ErrorOf<EArgumentException>([&] { row.Assign(&other); }), u"TYOXDataTableRow");
+    TYOXDataTable table(Lib.Provider);
+    TYOXFields many;
+    for (Integer i = 0; i <= Lib.Provider->FieldCount(); ++i)
+        many.Add(Lib.Year);
+    EXPECT_EQ(ErrorOf<EArgumentException>([&] { table.SetFields(&many); }), u"TYOXDataTable");
+}
