@@ -49,7 +49,8 @@ struct IPYXForm : virtual IUnknown {
 };
 struct IPYXRenderer : virtual IUnknown {
     DECLARE_INTERFACE(IPYXRenderer, IUnknown, "{18933742-44E3-492D-A018-1B1D19998692}")
-    virtual void Invalidate() = 0;
+    // R in content coordinates; AUpdateNow paints what is pending at once.
+    virtual void Invalidate(const TRect& R, bool AUpdateNow) = 0;
 };
 struct IPYXCoordsConverter : virtual IUnknown {
     DECLARE_INTERFACE(IPYXCoordsConverter, IUnknown, "{A357CE21-E462-4C89-8BAD-EE65FF0A5376}")

@@ -22,7 +22,7 @@ struct TRenameCountingDesktop : IPYXDesignDesktop, IPYXDesignDesktopNotification
     }
     Integer _AddRef() override { return -1; }
     Integer _Release() override { return -1; }
-    void Invalidate() override {}
+    void Invalidate(const TRect&, bool) override {}
     TWinControl* GetContainer() override { return nullptr; }
     void RealignForm(TObject*) override {}
     void NotifyBoundsChanged(TObject*) override {}
