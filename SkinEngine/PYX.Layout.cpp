@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "platform/gfx/DC.h"
 #include "platform/rtl/RtlMath.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
@@ -36,13 +37,24 @@ IMPLEMENT_CLASS(TPYXLayoutItem, [](TClassBuilder<TPYXLayoutItem>& c) {
         .Default(false);
     c.Property(u"ZOrder", &L::ZOrder, &L::SetZOrder).Stored(false);
 })
+IMPLEMENT_CLASS(TPYXLayoutTexture, [](TClassBuilder<TPYXLayoutTexture>& c) {
+    c.Property(u"Color", &TPYXLayoutTexture::Color, &TPYXLayoutTexture::SetColor);
+    c.Property(u"Texture", &TPYXLayoutTexture::Texture, &TPYXLayoutTexture::SetTexture);
+    c.Property(u"TextureDrawingState", &TPYXLayoutTexture::TextureDrawingState,
+               &TPYXLayoutTexture::SetTextureDrawingState)
+        .Public();
+})
 IMPLEMENT_CLASS(TPYXLayout)
 
 const TUnit PYXLayoutUnit{"PYX.Layout",
                           [] {
                               RegisterClass(TPYXLayoutItem::StaticClass());
+                              RegisterClass(TPYXLayoutTexture::StaticClass());
                           },
-                          [] { UnRegisterClass(TPYXLayoutItem::StaticClass()); }};
+                          [] {
+                              UnRegisterClass(TPYXLayoutTexture::StaticClass());
+                              UnRegisterClass(TPYXLayoutItem::StaticClass());
+                          }};
 
 namespace {
 // Stored sizes come from skins: sums are taken in 64 bits and brought back
@@ -847,6 +859,90 @@ bool TPYXLayoutCustomItem::AspectRatio(double& ARatio) const
         return false;
     ARatio = double(FSizeMinimal->Width()) / FSizeMinimal->Height();
     return true;
+}
+
+// --- Layout texture -----------------------------------------------------------
+
+TPYXLayoutTexture::TPYXLayoutTexture(TComponent* AOwner)
+    : TPYXLayoutItem(AOwner),
+      FColor(New<TNUXResourceColor>(this)),
+      FTexture(New<TPYXTexture>(this, TNotifyEvent(this, &TPYXLayoutTexture::TextureChanged)))
+{
+}
+
+TPYXLayoutTexture::~TPYXLayoutTexture()
+{
+    Free(FTexture);
+    Free(FColor);
+}
+
+void TPYXLayoutTexture::BoundsChanged()
+{
+    const TSize frame = FrameSize96();
+    SizeMinimal()->SetValue(TSize{std::max(SizeMinimal()->Width(), frame.cx), std::max(SizeMinimal()->Height(), frame.cy)});
+    TPYXLayoutItem::BoundsChanged();
+}
+
+void TPYXLayoutTexture::ScaleFactorChanged()
+{
+    FTexture->SetTargetDPI(ScaleFactor()->Apply(96));
+    TPYXLayoutItem::ScaleFactorChanged();
+}
+
+void TPYXLayoutTexture::DrawItem(TCanvas* ACanvas, TPYXSurfaceDrawingPass APass)
+{
+    HDC dc = ACanvas->Handle();
+    if (APass == dpBackground) {
+        const TAlphaColor color = FColor->Value();
+        if (color != TAlphaColorDefault && color != TAlphaColorNone)
+            FillRectGdip(dc, FBoundsRect, color);
+        FTexture->Draw(dc, FBoundsRect, FTextureDrawingState, 255);
+        TPYXLayoutItem::DrawItem(ACanvas, APass);
+    } else {
+        TPYXLayoutItem::DrawItem(ACanvas, APass);
+        const Integer cover = FTexture->CoverFrameIndex();
+        if (FTexture->HasFrame(cover))
+            FTexture->Draw(dc, FBoundsRect, cover, 255);
+    }
+}
+
+bool TPYXLayoutTexture::CanAutoHide()
+{
+    bool visible;
+    return !Bindings()->DataGetAsBoolean(u"Visibility", visible);
+}
+
+bool TPYXLayoutTexture::HitTestPoint(const TPoint& P)
+{
+    return TPYXLayoutItem::HitTestPoint(P) && FTexture->HitTest(FBoundsRect, P.X, P.Y);
+}
+
+void TPYXLayoutTexture::SetTextureDrawingState(Integer AValue)
+{
+    if (FTextureDrawingState == AValue)
+        return;
+    FTextureDrawingState = AValue;
+    Changed({lcContent});
+}
+
+void TPYXLayoutTexture::RegisterPins()
+{
+    TPYXLayoutItem::RegisterPins();
+    Bindings()->RegisterPin(u"State", u"TextureDrawingState", 0);
+    Bindings()->RegisterPin(u"Visibility", u"Visible", 0);
+}
+
+void TPYXLayoutTexture::TextureChanged(TObject*)
+{
+    const TSize frame = FrameSize96();
+    SizeMinimal()->SetDefaultValue(frame);
+    SizeMinimal()->SetValue(TSize{std::max(SizeMinimal()->Width(), frame.cx), std::max(SizeMinimal()->Height(), frame.cy)});
+    ResourceChanged(FTexture);
+}
+
+TSize TPYXLayoutTexture::FrameSize96() const
+{
+    return FTexture->Empty() ? TSize{} : ScaleFactor()->Revert(FTexture->FrameSize());
 }
 
 // --- Root layout --------------------------------------------------------------

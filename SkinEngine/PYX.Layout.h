@@ -8,6 +8,7 @@
 
 #include "NUX/Base/NUX.Geometry.h"
 #include "SkinEngine/PYX.Classes.h"
+#include "SkinEngine/PYX.Graphics.h"
 #include "SkinEngine/PYX.Schema.h"
 #include "SkinEngine/PYX.Types.h"
 #include "platform/classes/Units.h"
@@ -268,6 +269,42 @@ class TPYXLayoutItem : public TPYXLayoutCustomItem {
     DECLARE_CLASS(TPYXLayoutItem, TPYXLayoutCustomItem)
 public:
     using TPYXLayoutCustomItem::TPYXLayoutCustomItem;
+};
+
+// A layout item with a background colour and texture; its "State" pin picks
+// the texture's frame and "Visibility" shows and hides it.
+class TPYXLayoutTexture : public TPYXLayoutItem {
+    DECLARE_CLASS(TPYXLayoutTexture, TPYXLayoutItem)
+public:
+    explicit TPYXLayoutTexture(TComponent* AOwner = nullptr);
+    ~TPYXLayoutTexture() override;
+
+    void BoundsChanged() override;
+    void ScaleFactorChanged() override;
+    void DrawItem(TCanvas* ACanvas, TPYXSurfaceDrawingPass APass) override;
+    // A bound visibility wins over auto-hiding.
+    bool CanAutoHide() override;
+    bool HitTestSelf() override { return FTexture->HitTestMask() != ihtmOpaque; }
+    bool HitTestPoint(const TPoint& P) override;
+
+    TNUXResourceColor* Color() const { return FColor; }
+    void SetColor(TNUXResourceColor* AValue) { FColor->Assign(AValue); }
+    TPYXTexture* Texture() const { return FTexture; }
+    void SetTexture(TPYXTexture* AValue) { FTexture->Assign(AValue); }
+    Integer TextureDrawingState() const { return FTextureDrawingState; }
+    void SetTextureDrawingState(Integer AValue);
+
+protected:
+    void RegisterPins() override;
+
+private:
+    void TextureChanged(TObject* ASender);
+    // The frame size at 96 DPI.
+    TSize FrameSize96() const;
+
+    TNUXResourceColor* FColor;
+    TPYXTexture* FTexture;
+    Integer FTextureDrawingState = 0;
 };
 
 using TPYXLayoutChangeEvent = TEvent<void(TObject* ASender, TPYXLayoutChanges AChanges)>;

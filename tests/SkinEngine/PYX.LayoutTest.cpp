@@ -390,3 +390,38 @@ TEST_F(PYXLayoutTest, LayoutDocumentsRoundTripAndSkipUnknownClasses)
     EXPECT_EQ(save(), saved);
     Free(skin);
 }
+
+TEST_F(PYXLayoutTest, ALayoutTextureFillsItsBackgroundAndHitTestsByItsImage)
+{
+    TClass cls = nullptr;
+    TNUXXMLDocument document;
+    document.LoadFromString("<item class=\"LayoutTexture\"/>");
+    ASSERT_TRUE(SchemaClassFromNode(document.Nodes(0), cls, TPYXLayoutCustomItem::StaticClass()));
+    EXPECT_EQ(cls, TPYXLayoutTexture::StaticClass());
+
+    auto* texture = New<TPYXLayoutTexture>(nullptr);
+    texture->SetAlignment(laClient);
+    texture->SetParent(Root);
+    texture->Color()->SetValue(0xFFFF0000);
+    Root->Resize(TRect{2, 2, 8, 8});
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(pf32bit);
+    bitmap.SetSize(10, 10);
+    Root->Paint(bitmap.Canvas());
+    auto pixel = [&](Integer x, Integer y) { return static_cast<const uint32_t*>(bitmap.ScanLine(y))[x] & 0xFFFFFF; };
+    EXPECT_EQ(pixel(4, 4), 0xFF0000u);
+    EXPECT_EQ(pixel(1, 1), 0u) << "outside its bounds";
+
+    // Without an image the texture is opaque to hit tests: the item records
+    // itself but reports only its children.
+    TPYXHitTestInfo info;
+    info.HitPoint = TPoint{4, 4};
+    EXPECT_FALSE(Root->HitTest(info));
+    EXPECT_EQ(info.HitObject, texture);
+
+    // A bound visibility wins over auto-hiding.
+    EXPECT_TRUE(texture->CanAutoHide());
+    EXPECT_FALSE(texture->Bindings()->LinkIsAssigned(u"Visibility"));
+    texture->SetTextureDrawingState(2);
+    EXPECT_EQ(texture->TextureDrawingState(), 2);
+}
