@@ -69,12 +69,6 @@ Integer RoundLayout(double AValue)
     return ClampToInteger(Int64(Round(std::clamp(AValue, -2147483648.0, 2147483647.0))));
 }
 
-struct TLayoutUpdateLock {
-    INUXUpdateLock* Item;
-    explicit TLayoutUpdateLock(INUXUpdateLock* AItem) : Item(AItem) { Item->BeginUpdate(); }
-    ~TLayoutUpdateLock() { Item->EndUpdate(); }
-};
-
 Integer GSizeRestoringLock = 0;
 } // namespace
 
@@ -114,7 +108,7 @@ void TPYXCustomVisualItem::SetBoundsRect(const TRect& R)
 {
     if (R == FBoundsRect)
         return;
-    TLayoutUpdateLock lock(this);
+    TPYXUpdateLockScope lock(this);
     Invalidate();
     Integer changes = 0;
     if (R.Right - R.Left != Width())
@@ -221,7 +215,7 @@ void TPYXCustomVisualItem::Notification(TComponent* AComponent, TOperation AOper
 
 void TPYXCustomVisualItem::ScaleFactorChangeHandler(TObject*)
 {
-    TLayoutUpdateLock lock(this);
+    TPYXUpdateLockScope lock(this);
     ScaleFactorChanged();
 }
 
@@ -269,7 +263,7 @@ void TPYXLayoutCustomItem::SetBoundsRect(const TRect& R)
     const TRect bounds = RectShrinkByMargins(R, ScaledAlignmentMargins());
     if (bounds == FBoundsRect && FState.Contains(lisCalculated) && !FState.Contains(lisForceSize))
         return;
-    TLayoutUpdateLock lock(this);
+    TPYXUpdateLockScope lock(this);
     FState.Include(lisCalculated);
     const bool forced = FState.Contains(lisForceSize);
     TPYXCustomVisualItem::SetBoundsRect(bounds);
@@ -286,7 +280,7 @@ void TPYXLayoutCustomItem::SetVisible(bool AValue)
         FParent->ItemVisibleChanging(this, AValue);
     if (AValue == FVisible)
         return;
-    TLayoutUpdateLock lock(this);
+    TPYXUpdateLockScope lock(this);
     FVisible = AValue;
     VisibleChanged();
     Changed({lcStruct});
@@ -978,7 +972,7 @@ void TPYXLayout::InvalidateRect(const TRect& R, bool AUpdateNow)
 
 void TPYXLayout::LayoutLoad(TNUXXMLNode* ANode, TPYXSchema* ASchema)
 {
-    TLayoutUpdateLock lock(this);
+    TPYXUpdateLockScope lock(this);
     ResetDefaults();
     TPYXLayoutCustomItem::LayoutLoad(ANode, ASchema);
 }

@@ -37,6 +37,18 @@ struct TPYXHitTestInfo {
     TPYXHitTestMode Mode;
 };
 
+// Holds an item's update lock for a scope.
+class TPYXUpdateLockScope {
+public:
+    explicit TPYXUpdateLockScope(INUXUpdateLock* AItem) : FItem(AItem) { FItem->BeginUpdate(); }
+    ~TPYXUpdateLockScope() { FItem->EndUpdate(); }
+    TPYXUpdateLockScope(const TPYXUpdateLockScope&) = delete;
+    TPYXUpdateLockScope& operator=(const TPYXUpdateLockScope&) = delete;
+
+private:
+    INUXUpdateLock* FItem;
+};
+
 // Bits of DoResize's changes.
 inline constexpr Integer PYXResizeWidth = 1;
 inline constexpr Integer PYXResizeHeight = 2;

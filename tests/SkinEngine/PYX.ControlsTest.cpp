@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "NUX/Base/NUX.Classes.MessageWindow.h"
+#include "NUX/Base/NUX.Classes.Timer.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "platform/classes/Stream.h"
@@ -423,4 +425,195 @@ TEST_F(PYXControlsTest, ContainerServicesAndSettings)
     TNUXIniFile fresh;
     Container->DoConfigSave(&fresh, section);
     EXPECT_FALSE(fresh.ExistsKey(section, u"Visible")) << "auto-hiding decides";
+}
+
+namespace {
+// Records what a tab control hears from a tabbed group.
+class TRecordingTabControl : public TNUXUnknownObject,
+                             public virtual IPYXBindingClient,
+                             public virtual IPYXBindingClientTabControl {
+    DECLARE_CLASS(TRecordingTabControl, TNUXUnknownObject)
+public:
+    void PinChanged(TComponent*, const UnicodeString& APinName) override { Log.push_back(u"pin " + APinName); }
+    void SheetAdded(TObject* ASheet) override { Log.push_back(u"added " + Name(ASheet)); }
+    void SheetChanged(TObject* ASheet) override { Log.push_back(u"changed " + Name(ASheet)); }
+    void SheetFocused(TObject*) override {}
+    void SheetMoved(TObject* ASheet, Integer AIndex) override
+    {
+        Log.push_back(u"moved " + Name(ASheet) + u" " + IntToStr(AIndex));
+    }
+    void SheetRemoved(TObject* ASheet) override { Log.push_back(u"removed " + Name(ASheet)); }
+    std::vector<UnicodeString> Log;
+
+private:
+    static UnicodeString Name(TObject* ASheet)
+    {
+        return ASheet ? static_cast<TComponent*>(ASheet)->Name() : UnicodeString(u"none");
+    }
+};
+} // namespace
+
+IMPLEMENT_CLASS(TRecordingTabControl, [](TClassBuilder<TRecordingTabControl>& c) {
+    c.Implements<IPYXBindingClient>();
+    c.Implements<IPYXBindingClientTabControl>();
+})
+
+namespace {
+class PYXTabbedGroupTest : public PYXControlsTest {
+protected:
+    void SetUp() override
+    {
+        PYXControlsTest::SetUp();
+        StartUnits({&NUXClassesMessageWindowUnit, &NUXClassesTimerUnit, &NUXUIAnimationUnit});
+        Group = New<TPYXLayoutTabbedGroup>(nullptr);
+        Group->SetAlignment(laClient);
+        Group->SetParent(Container);
+        Group->Provider()->ListenerAdd(&Tabs);
+        for (const char16_t* name : {u"P0", u"P1", u"P2"})
+            AddPage(name);
+    }
+    void TearDown() override
+    {
+        Group->Provider()->ListenerRemove(&Tabs);
+        PYXControlsTest::TearDown();
+    }
+    TPYXLayoutContainer* AddPage(const UnicodeString& AName)
+    {
+        auto* page = New<TPYXLayoutContainer>(nullptr);
+        page->SetName(AName);
+        page->SetAlignment(laClient);
+        page->SetParent(Group);
+        return page;
+    }
+    std::vector<bool> Shown() const
+    {
+        std::vector<bool> result;
+        for (Integer i = 0; i < Group->PageCount(); ++i)
+            result.push_back(Group->Page(i)->Visible());
+        return result;
+    }
+
+    TPYXLayoutTabbedGroup* Group = nullptr;
+    TRecordingTabControl Tabs;
+};
+} // namespace
+
+TEST_F(PYXTabbedGroupTest, ExactlyOnePageIsShown)
+{
+    EXPECT_EQ(Group->PageIndex(), 0) << "the first page added is selected";
+    EXPECT_EQ(Shown(), (std::vector<bool>{true, false, false}));
+    Group->SetPageIndex(2);
+    TPYXLayoutContainer* p2 = Group->Page(2);
+    Free(Group->Page(0));
+    EXPECT_EQ(Group->ActivePage(), p2);
+    EXPECT_EQ(Group->PageIndex(), 1);
+    EXPECT_EQ(Shown(), (std::vector<bool>{false, true}));
+
+    p2->SetVisible(false);
+    EXPECT_TRUE(p2->Visible()) << "the active page cannot be hidden";
+    Group->Page(0)->SetVisible(true);
+    EXPECT_EQ(Group->PageIndex(), 0);
+    EXPECT_EQ(Shown(), (std::vector<bool>{true, false}));
+
+    Group->SetPageIndex(1);
+    Free(p2);
+    EXPECT_EQ(Group->PageIndex(), 0) << "removing the active page activates the first";
+    EXPECT_TRUE(Group->Page(0)->Visible());
+}
+
+TEST_F(PYXTabbedGroupTest, ActivePageServicesAndTabNotifications)
+{
+    Tabs.Log.clear();
+    Group->SetPageIndex(1);
+    EXPECT_EQ(Tabs.Log, (std::vector<UnicodeString>{u"changed P1", u"pin ActivePage"}));
+    UnicodeString text;
+    Group->DataGetAsText(text);
+    EXPECT_EQ(text, u"P1");
+    EXPECT_EQ(Group->DataGetAsInteger(), 1);
+    Integer max, min, page, line, position;
+    Group->ScrollInfoGet(max, min, page, line, position);
+    EXPECT_EQ((std::vector<Integer>{max, min, page, line, position}), (std::vector<Integer>{2, 0, 1, 1, 1}));
+    for (auto [asked, got] : {std::pair{7, 2}, {-3, 0}, {1, 1}}) {
+        Integer value = asked;
+        Group->ScrollInfoSet(value);
+        EXPECT_EQ(Group->PageIndex(), got) << asked;
+    }
+
+    Tabs.Log.clear();
+    TPYXLayoutContainer* added = AddPage(u"P3");
+    added->SetDisplayName(u"Third");
+    Group->Page(0)->SetZOrder(2);
+    EXPECT_EQ(Group->Page(2)->Name(), u"P0");
+    EXPECT_EQ(Group->ActivePage()->Name(), u"P1") << "the active page stays active when pages move";
+    Free(added);
+    const std::vector<UnicodeString> expected{u"added P3",  u"changed P3", u"moved P1 0", u"moved P2 1",
+                                              u"moved P0 2", u"moved P3 3", u"changed P1", u"pin ActivePage",
+                                              u"removed P3"};
+    EXPECT_EQ(Tabs.Log, expected);
+
+    // The pages as sheets of a tab control.
+    TComPtr<IPYXBindingServiceTabControl> sheets;
+    ASSERT_TRUE(Group->GetService(u"Pages", IPYXBindingServiceTabControl::IID, reinterpret_cast<void**>(&sheets)));
+    std::vector<TObject*> listed;
+    sheets->EnumSheets([&](TObject* sheet) { listed.push_back(sheet); });
+    ASSERT_EQ(listed.size(), 3u);
+    sheets->SetActiveSheet(listed[2]);
+    EXPECT_EQ(Group->PageIndex(), 2);
+}
+
+TEST_F(PYXTabbedGroupTest, AnimationRules)
+{
+    for (auto [asked, stored] : {std::pair{7000, 5000}, {-1, 0}, {300, 300}}) {
+        Group->SetAnimationTime(asked);
+        EXPECT_EQ(Group->AnimationTime(), stored);
+    }
+    EXPECT_FALSE(Group->CanAnimateSwitch()) << "no animation kind";
+    Group->SetAnimation(tgaSlideHorizontal);
+    EXPECT_TRUE(Group->CanAnimateSwitch());
+    PYXFadingEffect = false;
+    EXPECT_FALSE(Group->CanAnimateSwitch());
+    PYXFadingEffect = true;
+    Group->SetAnimationTime(0);
+    EXPECT_FALSE(Group->CanAnimateSwitch());
+    Group->SetAnimationTime(300);
+
+    auto slideMode = [&](Integer from, Integer to) {
+        Group->SetAnimation(tgaNone);
+        Group->SetPageIndex(from);
+        Group->SetAnimation(tgaSlideHorizontal);
+        Group->SetPageIndex(to);
+        TNUXAnimation* animation = nullptr;
+        EXPECT_TRUE(GetAnimationManager()->Find(Group, animation));
+        auto* slide = dynamic_cast<TNUXBitmapSlideAnimation*>(animation);
+        return slide ? slide->Mode() : samTopToBottom;
+    };
+    EXPECT_EQ(slideMode(0, 2), samRightToLeft);
+    EXPECT_EQ(slideMode(2, 0), samLeftToRight);
+}
+
+TEST_F(PYXTabbedGroupTest, ActivePageSettings)
+{
+    TNUXIniFile ini;
+    const UnicodeString section = u"Form.Layout.Group";
+    Group->SetPageIndex(2);
+    Group->DoConfigSave(&ini, section);
+    EXPECT_EQ(ini.ReadString(section, u"ActivePage", {}), u"P2");
+    Group->Page(1)->DoConfigSave(&ini, u"Form.Layout.Group.P1");
+    EXPECT_FALSE(ini.ExistsKey(u"Form.Layout.Group.P1", u"Visible")) << "pages write no visibility";
+
+    ini.WriteString(section, u"ActivePage", u"p1");
+    Group->DoConfigLoad(&ini, section);
+    EXPECT_EQ(Group->PageIndex(), 1);
+    ini.WriteString(section, u"ActivePage", u"Nowhere");
+    Group->DoConfigLoad(&ini, section);
+    EXPECT_EQ(Group->PageIndex(), 0) << "an unknown name selects the first page";
+
+    // Reading the settings never animates.
+    Group->SetAnimation(tgaFade);
+    Group->SetName(u"Group");
+    ini.WriteString(section, u"ActivePage", u"P2");
+    Group->ConfigLoad(&ini, u"Form.Layout");
+    EXPECT_EQ(Group->PageIndex(), 2);
+    TNUXAnimation* animation = nullptr;
+    EXPECT_FALSE(GetAnimationManager()->Find(Group, animation));
 }
