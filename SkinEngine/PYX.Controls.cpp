@@ -7,6 +7,7 @@
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "SkinEngine/PYX.Binding.Popup.h"
 #include "SkinEngine/PYX.Manager.Classes.h"
+#include "platform/gfx/Blit.h"
 #include "platform/gfx/DC.h"
 
 IMPLEMENT_CLASS(TPYXPlaceInfo, [](TClassBuilder<TPYXPlaceInfo>& c) {
@@ -20,6 +21,7 @@ IMPLEMENT_CLASS(TPYXControlPlaceInfo, [](TClassBuilder<TPYXControlPlaceInfo>& c)
 })
 IMPLEMENT_CLASS(TPYXControl, [](TClassBuilder<TPYXControl>& c) {
     using C = TPYXControl;
+    c.Property(u"BlendingMode", &C::BlendingMode, &C::SetBlendingMode).Default(bmNormal);
     c.Property(u"BlendingModeOpacity", &C::BlendingModeOpacity, &C::SetBlendingModeOpacity).Default(255);
     c.Property(u"Hint", &C::Hint, &C::SetHint);
     c.Property(u"PlaceInfo", &C::PlaceInfo, &C::SetPlaceInfo);
@@ -197,6 +199,16 @@ void TPYXPlaceHelper::MakeVisible(TPYXControl* AControl)
 
 // --- Control ------------------------------------------------------------------
 
+template <class T>
+void TPYXControl::SetInvalidatingValue(T& AField, T AValue)
+{
+    if (AField == AValue)
+        return;
+    AField = AValue;
+    Invalidate();
+}
+
+
 TPYXControl::TPYXControl(TComponent* AOwner)
     : TPYXCustomVisualItem(AOwner),
       FColor(New<TNUXResourceColor>(this)),
@@ -209,6 +221,7 @@ TPYXControl::TPYXControl(TComponent* AOwner)
 
 TPYXControl::~TPYXControl()
 {
+    Free(FMaskedLayer);
     Free(FSkin);
     Free(FPlaceInfo);
     Free(FFont);
@@ -264,7 +277,11 @@ void TPYXControl::SetVisible(bool AValue)
         FParent->Invalidate();
 }
 
-void TPYXControl::BoundsChanged() { TPYXCustomVisualItem::BoundsChanged(); }
+void TPYXControl::BoundsChanged()
+{
+    TPYXCustomVisualItem::BoundsChanged();
+    FreeAndNil(FMaskedLayer); // made again at the new size
+}
 
 void TPYXControl::ScaleFactorChanged()
 {
@@ -284,6 +301,7 @@ void TPYXControl::SchemaNotify(Integer AStage)
 {
     TPYXCustomVisualItem::SchemaNotify(AStage);
     if (AStage == 0) {
+        SetBlendingMode(bmNormal);
         SetBlendingModeOpacity(255);
         if (TPYXDesignHelper::IsDesigning())
             SetVisible(true);
@@ -324,7 +342,17 @@ void TPYXControl::Changed(TPYXControlChanges AChanges)
     Invalidate();
 }
 
-void TPYXControl::DrawComposed(TCanvas* ACanvas) { DrawLayers(ACanvas); }
+void TPYXControl::DrawComposed(TCanvas* ACanvas)
+{
+    if (!FFlipHorizontally && !FFlipVertically && FBlendingMode == bmNormal && FBlendingModeOpacity == 255)
+        return DrawLayers(ACanvas);
+    TNUXAlphaLayer layer(Width(), Height());
+    if (layer.Empty())
+        return;
+    DrawLayers(layer.Canvas());
+    layer.Flip(FFlipHorizontally, FFlipVertically);
+    TNUXBlendingFilter::Apply(ACanvas->Handle(), &layer, FBlendingMode, TPoint{}, Byte(FBlendingModeOpacity));
+}
 
 void TPYXControl::DrawBackground(TCanvas* ACanvas)
 {
@@ -349,7 +377,12 @@ void TPYXControl::FocusChanged()
     Invalidate();
 }
 
-void TPYXControl::SkinChanged() { SetChanges({sobContent, sobPlace}); }
+void TPYXControl::SkinChanged()
+{
+    if (FMaskedLayer)
+        FMaskedLayer->UnloadMask();
+    SetChanges({sobContent, sobPlace});
+}
 
 bool TPYXControl::HitTest(TPYXHitTestInfo& AHitTest)
 {
@@ -593,14 +626,13 @@ void TPYXControl::SetZOrder(Integer AValue)
     SetChanges({sobPlace});
 }
 
-void TPYXControl::SetBlendingModeOpacity(Integer AValue)
-{
-    AValue = std::clamp(AValue, 0, 255);
-    if (FBlendingModeOpacity == AValue)
-        return;
-    FBlendingModeOpacity = AValue;
-    Invalidate();
-}
+void TPYXControl::SetBlendingMode(TNUXBlendingMode AValue) { SetInvalidatingValue(FBlendingMode, AValue); }
+
+void TPYXControl::SetFlipHorizontally(bool AValue) { SetInvalidatingValue(FFlipHorizontally, AValue); }
+
+void TPYXControl::SetFlipVertically(bool AValue) { SetInvalidatingValue(FFlipVertically, AValue); }
+
+void TPYXControl::SetBlendingModeOpacity(Integer AValue) { SetInvalidatingValue(FBlendingModeOpacity, std::clamp(AValue, 0, 255)); }
 
 void TPYXControl::SetEnabled(bool AValue)
 {
@@ -646,13 +678,6 @@ void TPYXControl::SetReference(T*& AField, T* AValue)
         AField->FreeNotification(this);
 }
 
-void TPYXControl::SetInvalidatingFlag(bool& AField, bool AValue)
-{
-    if (AField == AValue)
-        return;
-    AField = AValue;
-    Invalidate();
-}
 
 void TPYXControl::UpdateEnabledFromBindings()
 {
@@ -669,9 +694,45 @@ void TPYXControl::RunMouseHandler(TPYXEventHandler* AHandler, TMouseButton AButt
 
 void TPYXControl::DrawLayers(TCanvas* ACanvas)
 {
+    const Integer maskFrame = FSkin->MaskFrameIndex();
+    if (FSkin->HasFrame(maskFrame) && FSkin->Image())
+        return DrawMaskedLayers(ACanvas, maskFrame);
     DrawBackground(ACanvas);
     DrawContent(ACanvas);
     DrawCover(ACanvas);
+}
+
+void TPYXControl::DrawMaskedLayers(TCanvas* ACanvas, Integer AMaskFrame)
+{
+    const bool contentOnly = FSkin->MaskMode() == tmmApplyToContent;
+    HDC target = ACanvas->Handle();
+    if (contentOnly)
+        DrawBackground(ACanvas);
+    TNUXMaskedLayer* layer = GetMaskedLayer();
+    if (layer->Empty())
+        return;
+    layer->LoadMask(FSkin->Image(), AMaskFrame);
+    if (FStyle.Contains(ovkCopyParentBackground))
+        BitBlt(layer->Handle(), 0, 0, layer->Width(), layer->Height(), target, 0, 0, SRCCOPY);
+    else
+        layer->Reset();
+    TCanvas* canvas = layer->Canvas();
+    if (!contentOnly)
+        DrawBackground(canvas);
+    DrawContent(canvas);
+    if (!contentOnly)
+        DrawCover(canvas);
+    layer->ApplyMask();
+    layer->DrawAlphaBlend(target, ClientRect(), 255, false);
+    if (contentOnly)
+        DrawCover(ACanvas);
+}
+
+TNUXMaskedLayer* TPYXControl::GetMaskedLayer()
+{
+    if (!FMaskedLayer)
+        FMaskedLayer = New<TNUXMaskedLayer>(Width(), Height());
+    return FMaskedLayer;
 }
 
 // --- Control list -------------------------------------------------------------

@@ -5,6 +5,8 @@
 // against its skin image and takes mouse, wheel, key, hint and context-menu
 // calls from the scene. Its click runs the "Action" pin.
 #include "NUX/Base/NUX.Classes.Collections.h"
+#include "NUX/Graphics/NUX.Graphics.Filters.h"
+#include "NUX/Graphics/NUX.Graphics.Layers.h"
 #include "SkinEngine/PYX.Layout.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Menus.h"
@@ -179,6 +181,8 @@ public:
     Integer ZOrder() const;
     void SetZOrder(Integer AValue);
 
+    TNUXBlendingMode BlendingMode() const { return FBlendingMode; }
+    void SetBlendingMode(TNUXBlendingMode AValue);
     Integer BlendingModeOpacity() const { return FBlendingModeOpacity; }
     // Kept within 0..255.
     void SetBlendingModeOpacity(Integer AValue);
@@ -189,9 +193,9 @@ public:
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool AValue);
     bool FlipHorizontally() const { return FFlipHorizontally; }
-    void SetFlipHorizontally(bool AValue) { SetInvalidatingFlag(FFlipHorizontally, AValue); }
+    void SetFlipHorizontally(bool AValue);
     bool FlipVertically() const { return FFlipVertically; }
-    void SetFlipVertically(bool AValue) { SetInvalidatingFlag(FFlipVertically, AValue); }
+    void SetFlipVertically(bool AValue);
     TPYXFont* Font() const { return FFont; }
     void SetFont(TPYXFont* AValue) { FFont->Assign(AValue); }
     const UnicodeString& Hint() const { return FHint; }
@@ -229,13 +233,19 @@ protected:
 private:
     template <class T>
     void SetReference(T*& AField, T* AValue);
-    void SetInvalidatingFlag(bool& AField, bool AValue);
+    template <class T>
+    void SetInvalidatingValue(T& AField, T AValue);
     void UpdateEnabledFromBindings();
     void SkinTextureChanged(TObject*) { SkinChanged(); }
     // The handler with the button and the point at 96 DPI.
     void RunMouseHandler(TPYXEventHandler* AHandler, TMouseButton AButton, Integer X, Integer Y);
+    // Background, content and cover; through the mask when the skin has one.
     void DrawLayers(TCanvas* ACanvas);
+    void DrawMaskedLayers(TCanvas* ACanvas, Integer AMaskFrame);
+    // Made at the client size when missing.
+    TNUXMaskedLayer* GetMaskedLayer();
 
+    TNUXBlendingMode FBlendingMode = bmNormal;
     Integer FBlendingModeOpacity = 255;
     TPoint FCapturePoint{};
     TPYXControlChanges FChanges;
@@ -247,6 +257,7 @@ private:
     bool FFlipVertically = false;
     TPYXFont* FFont;
     UnicodeString FHint;
+    TNUXMaskedLayer* FMaskedLayer = nullptr;
     TPYXCustomVisualItem* FParent = nullptr;
     TPYXPlaceInfo* FPlaceInfo;
     TPopupMenu* FPopupMenu = nullptr;

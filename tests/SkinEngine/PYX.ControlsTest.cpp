@@ -7,6 +7,7 @@
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
+#include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "platform/classes/Stream.h"
 
@@ -616,4 +617,62 @@ TEST_F(PYXTabbedGroupTest, ActivePageSettings)
     EXPECT_EQ(Group->PageIndex(), 2);
     TNUXAnimation* animation = nullptr;
     EXPECT_FALSE(GetAnimationManager()->Find(Group, animation));
+}
+
+namespace {
+// Paints its left half green.
+class TPYXTestHalfControl : public TPYXControl {
+    DECLARE_CLASS(TPYXTestHalfControl, TPYXControl)
+public:
+    using TPYXControl::TPYXControl;
+    void DrawContent(TCanvas* ACanvas) override
+    {
+        FillRectGdip(ACanvas->Handle(), TRect{0, 0, Width() / 2, Height()}, 0xFF00FF00);
+    }
+};
+} // namespace
+
+IMPLEMENT_CLASS(TPYXTestHalfControl)
+
+TEST_F(PYXControlsTest, FlipsOpacityAndMasksComposeTheLayers)
+{
+    Container->Color()->SetValue(0xFF0000FF);
+    auto* control = New<TPYXTestHalfControl>(nullptr);
+    control->PlaceInfo()->SetAnchors({akLeft, akTop});
+    control->PlaceInfo()->Size()->SetValue(TSize{20, 10});
+    control->Color()->SetValue(0xFFFF0000);
+    control->SetParent(Container);
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(pf32bit);
+    bitmap.SetSize(100, 100);
+    auto paint = [&] {
+        Root->Paint(bitmap.Canvas());
+        return std::pair{static_cast<const uint32_t*>(bitmap.ScanLine(5))[2] & 0xFFFFFF,
+                         static_cast<const uint32_t*>(bitmap.ScanLine(5))[17] & 0xFFFFFF};
+    };
+    EXPECT_EQ(paint(), (std::pair{0x00FF00u, 0xFF0000u}));
+    control->SetFlipHorizontally(true);
+    EXPECT_EQ(paint(), (std::pair{0xFF0000u, 0x00FF00u}));
+    control->SetFlipHorizontally(false);
+    control->SetBlendingModeOpacity(128);
+    const auto [left, right] = paint();
+    EXPECT_NEAR(double(right >> 16), 128, 2) << std::hex << right;
+    EXPECT_NEAR(double(right & 0xFF), 127, 2) << "half the container's blue shows through";
+    control->SetBlendingModeOpacity(255);
+
+    // A mask frame: its opaque left half keeps the control, the rest shows
+    // the container.
+    TBitmap frames;
+    frames.SetPixelFormat(pf32bit);
+    frames.SetSize(20, 20);
+    for (Integer y = 0; y < 20; ++y)
+        for (Integer x = 0; x < 20; ++x)
+            static_cast<uint32_t*>(frames.ScanLine(y))[x] = y < 10 ? 0x00000000u : x < 10 ? 0xFFFFFFFFu : 0u;
+    control->Skin()->ImportFromImage(&frames, 96);
+    control->Skin()->Image()->SetLayout(ilVertical);
+    control->Skin()->Image()->SetFrameCount(2);
+    control->Skin()->ImageSetEx()->SetMaskFrameIndex(1);
+    ASSERT_TRUE(control->Skin()->HasFrame(1));
+    EXPECT_EQ(paint(), (std::pair{0x00FF00u, 0x0000FFu}));
+    Free(control);
 }
