@@ -35,7 +35,7 @@ bool TPYXBindingProviderCustomTabControlService::MenuShow(bool AAtPoint, const T
 {
     if (AAtPoint)
         return false;
-    ShowScaledPopupMenu(BuildMenu(), false, APoint, AComponent, AControlRect);
+    ShowScaledPopupMenu(BuildMenu(), false, APoint, AComponent, AComponent, AControlRect);
     return true;
 }
 
@@ -49,14 +49,4 @@ void TPYXBindingProviderCustomTabControlService::MenuItemClick(TObject* ASender)
     EnumSheets([&](TObject* sheet) { listed = listed || sheet == chosen; });
     if (listed)
         SetActiveSheet(chosen);
-}
-
-void ShowScaledPopupMenu(TNUXPopupMenu* AMenu, bool AAtPoint, const TPoint& APoint, TComponent* AComponent,
-                         const TRect& AControlRect)
-{
-    AMenu->SetPopupComponent(AComponent);
-    if (AAtPoint)
-        AMenu->Popup(APoint);
-    else
-        AMenu->PopupUnderControl(AControlRect);
 }

@@ -2,7 +2,7 @@
 // The base of services that present a list of sheets (playlists, layout
 // pages, library sources) to a tab control, with the sheet menu of its menu
 // button.
-#include "NUX/UI/NUX.UI.PopupMenu.h"
+#include "SkinEngine/PYX.Binding.Popup.h"
 #include "SkinEngine/PYX.Binding.h"
 
 class TPYXBindingProviderCustomTabControlService : public TPYXBindingProviderCustomService,
@@ -38,8 +38,3 @@ private:
 
     TNUXPopupMenu* FMenu = nullptr;
 };
-
-// Pops the menu up for the component: at the point, or below the control's
-// rectangle.
-void ShowScaledPopupMenu(TNUXPopupMenu* AMenu, bool AAtPoint, const TPoint& APoint, TComponent* AComponent,
-                         const TRect& AControlRect);

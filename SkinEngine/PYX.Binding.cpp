@@ -1094,3 +1094,34 @@ bool GetObjectBindings(TObject* AObject, TPYXBindings*& ABindings)
         ABindings = dynamic_cast<TPYXBindings*>(GetObjectProp(AObject, prop));
     return ABindings != nullptr;
 }
+
+namespace {
+// The clients that are search edits, in list order, until AProc says stop.
+void EnumSearchEdits(TPYXBindingClients* AClients, const std::function<bool(IPYXBindingClientSearchEdit*)>& AProc)
+{
+    if (!AClients)
+        return;
+    bool done = false;
+    AClients->Enum([&](IPYXBindingClient* client) {
+        TComPtr<IPYXBindingClientSearchEdit> edit;
+        if (!done && Supports(client, edit))
+            done = AProc(edit.Get());
+    });
+}
+} // namespace
+
+bool IsSearchEditFocused(TPYXBindingClients* AClients)
+{
+    bool focused = false;
+    EnumSearchEdits(AClients, [&](IPYXBindingClientSearchEdit* edit) { return focused = edit->IsFocused(); });
+    return focused;
+}
+
+bool FocusSearchEdit(TPYXBindingClients* AClients)
+{
+    if (IsSearchEditFocused(AClients))
+        return true;
+    bool focused = false;
+    EnumSearchEdits(AClients, [&](IPYXBindingClientSearchEdit* edit) { return focused = edit->Focus(); });
+    return focused;
+}

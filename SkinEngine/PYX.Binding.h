@@ -367,5 +367,11 @@ public:
     void Save(TObject* AObject, TNUXXMLNode* ANode, TPYXSchema* ASchema, const UnicodeString& APath) const override;
 };
 
+// Whether a search edit among the clients is focused.
+bool IsSearchEditFocused(TPYXBindingClients* AClients);
+// True when a search edit among the clients is focused already or the first
+// one that is asked takes the focus.
+bool FocusSearchEdit(TPYXBindingClients* AClients);
+
 // The set of the object's published "Bindings".
 bool GetObjectBindings(TObject* AObject, TPYXBindings*& ABindings);

@@ -327,7 +327,7 @@ void TPYXSkinTheme::MenuIconsChanged(TObject*)
 
 namespace {
 constexpr std::string_view SSkin = "skin";
-constexpr std::string_view SProperties = "properties";
+constexpr std::string_view SThemeProperties = "properties";
 constexpr std::string_view SResources = "resources";
 constexpr std::string_view SItem = "item";
 constexpr std::string_view SMenu = "menu";
@@ -336,7 +336,7 @@ constexpr std::string_view SHint = "hint";
 void LoadStyle(TNUXStyle* AStyle, TNUXXMLNode* ANode, std::string_view AName, TPYXSchema* ASchema)
 {
     TNUXXMLNode* node = nullptr;
-    ANode->FindNode({SSkin, SProperties, AName}, node, false);
+    ANode->FindNode({SSkin, SThemeProperties, AName}, node, false);
     detail::InUpdate(AStyle, [&] {
         AStyle->Reset();
         if (node)
@@ -347,7 +347,7 @@ void LoadStyle(TNUXStyle* AStyle, TNUXXMLNode* ANode, std::string_view AName, TP
 void SaveStyle(TNUXStyle* AStyle, TNUXXMLNode* ANode, std::string_view AName, const UnicodeString& APath,
                TPYXSchema* ASchema)
 {
-    ASchema->SaveObjectProperties(AStyle, ANode->FindNode({SSkin, SProperties, AName}, true), APath);
+    ASchema->SaveObjectProperties(AStyle, ANode->FindNode({SSkin, SThemeProperties, AName}, true), APath);
 }
 } // namespace
 
@@ -356,7 +356,7 @@ void TPYXSkinTheme::LoadSkin(TPYXSchema* ASchema, TNUXXMLNode* ANode)
     FLoading = true;
     try {
         TNUXXMLNode* resources = nullptr;
-        ANode->FindNode({SSkin, SProperties, SResources}, resources, false);
+        ANode->FindNode({SSkin, SThemeProperties, SResources}, resources, false);
         detail::InUpdate(Items(), [&] {
             Items()->Clear();
             if (!resources)
@@ -386,7 +386,7 @@ void TPYXSkinTheme::LoadSkin(TPYXSchema* ASchema, TNUXXMLNode* ANode)
 
 void TPYXSkinTheme::SaveSkin(TPYXSchema* ASchema, TNUXXMLNode* ANode)
 {
-    TNUXXMLNode* resources = ANode->FindNode({SSkin, SProperties, SResources}, true);
+    TNUXXMLNode* resources = ANode->FindNode({SSkin, SThemeProperties, SResources}, true);
     for (Integer i = 0; i < Items()->Count(); ++i) {
         TNUXResourceCollectionItem* item = Items()->GetItem(i);
         ASchema->SaveObjectProperties(item, resources->Add(SItem), item->ID() + u".");

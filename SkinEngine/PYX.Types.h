@@ -49,7 +49,8 @@ struct IPYXForm : virtual IUnknown {
 };
 struct IPYXRenderer : virtual IUnknown {
     DECLARE_INTERFACE(IPYXRenderer, IUnknown, "{18933742-44E3-492D-A018-1B1D19998692}")
-    virtual void Invalidate() = 0;
+    // R in content coordinates; AUpdateNow paints what is pending at once.
+    virtual void Invalidate(const TRect& R, bool AUpdateNow) = 0;
 };
 struct IPYXCoordsConverter : virtual IUnknown {
     DECLARE_INTERFACE(IPYXCoordsConverter, IUnknown, "{A357CE21-E462-4C89-8BAD-EE65FF0A5376}")
@@ -80,15 +81,23 @@ struct IPYXHandlersFocus : virtual IUnknown {
 };
 struct IPYXHandlersContextMenu : virtual IUnknown {
     DECLARE_INTERFACE(IPYXHandlersContextMenu, IUnknown, "{699022C3-2B0A-4F03-9302-796DFE5B9EDE}")
+    virtual bool HasContextMenu(TMouseButton AButton) = 0;
+    // P in screen coordinates.
+    virtual void ShowContextMenu(TMouseButton AButton, const TPoint& P) = 0;
 };
 struct IPYXHandlersGestures : virtual IUnknown {
     DECLARE_INTERFACE(IPYXHandlersGestures, IUnknown, "{FFC95BB7-1866-4646-B5D5-C57A44B89A01}")
 };
 struct IPYXHandlersHint : virtual IUnknown {
     DECLARE_INTERFACE(IPYXHandlersHint, IUnknown, "{1BB219FA-5B5E-4758-A536-D7C0A4C73F13}")
+    virtual void GetHint(UnicodeString& AHint) = 0;
 };
 struct IPYXHandlersKeyboard : virtual IUnknown {
     DECLARE_INTERFACE(IPYXHandlersKeyboard, IUnknown, "{00ACAFE7-164A-45D0-8762-B23542027FB5}")
+    virtual void KeyChar(char16_t& AKey) = 0;
+    virtual void KeyDown(Word& AKey, TShiftState AShift) = 0;
+    virtual void WantSpecialKey(Word AKey, TShiftState AShift, bool& AWant) = 0;
+    virtual void KeyUp(Word& AKey, TShiftState AShift) = 0;
 };
 struct IPYXHandlersMouse : virtual IPYXCoordsConverter {
     DECLARE_INTERFACE(IPYXHandlersMouse, IPYXCoordsConverter, "{2096F3E0-A3D3-4E1F-93C1-9C558F9CE913}")
@@ -105,9 +114,12 @@ struct IPYXHandlersMouseDblClick : virtual IUnknown {
 };
 struct IPYXHandlersMouseHover : virtual IUnknown {
     DECLARE_INTERFACE(IPYXHandlersMouseHover, IUnknown, "{717D622D-3CC4-474E-BA82-0686819F8ACF}")
+    virtual void MouseHover(bool AEnter) = 0;
 };
 struct IPYXHandlersMouseWheel : virtual IUnknown {
     DECLARE_INTERFACE(IPYXHandlersMouseWheel, IUnknown, "{3E049839-AA4A-40E4-B9A1-8913466B4EE7}")
+    // True when the item took the wheel.
+    virtual bool MouseWheel(TShiftState AShift, Integer AWheelDelta, const TPoint& P) = 0;
 };
 struct IPYXHandlersSpecialActionOnRMC : virtual IUnknown {
     DECLARE_INTERFACE(IPYXHandlersSpecialActionOnRMC, IUnknown, "{EABF5DF7-85D0-4A09-80D0-819171233A8D}")

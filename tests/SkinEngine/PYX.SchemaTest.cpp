@@ -8,6 +8,7 @@
 
 #include "NUX/Base/NUX.Geometry.h"
 #include "NUX/Base/NUX.Utils.RTTI.h"
+#include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Schema.Adapters.h"
 #include "SkinEngine/PYX.Types.h"
 #include "platform/classes/Component.h"
@@ -102,7 +103,6 @@ IMPLEMENT_CLASS(TSchemaTestControl, [](TClassBuilder<TSchemaTestControl>& c) {
     c.Implements<IPYXSchemaNotify>();
 })
 IMPLEMENT_CLASS(TPYXButton)
-IMPLEMENT_CLASS(TPYXLayoutContainer)
 IMPLEMENT_CLASS(TORVOSEContextMenu)
 
 namespace {

@@ -7,11 +7,6 @@ class TPYXButton : public TComponent {
 public:
     using TComponent::TComponent;
 };
-class TPYXLayoutContainer : public TComponent {
-    DECLARE_CLASS(TPYXLayoutContainer, TComponent)
-public:
-    using TComponent::TComponent;
-};
 class TORVOSEContextMenu : public TComponent {
     DECLARE_CLASS(TORVOSEContextMenu, TComponent)
 public:

@@ -17,7 +17,7 @@ struct TRecordingDesktop : IPYXDesignDesktop, IPYXDesignDesktopNotifications, IP
     }
     Integer _AddRef() override { return -1; }
     Integer _Release() override { return -1; }
-    void Invalidate() override {}
+    void Invalidate(const TRect&, bool) override {}
     TWinControl* GetContainer() override { return nullptr; }
     void RealignForm(TObject*) override { Log += u"realign;"; }
     bool ProcessMessage(TMessage&, TControl*) override { return true; }

@@ -1,0 +1,50 @@
+// Any XML loaded as a form document into a root layout, laid out at sizes
+// and scale factors taken from the input and painted into a small picture.
+// A bad document may only end in the library's exception.
+#include <cstdint>
+#include <string_view>
+
+#include "NUX/UI/NUX.UI.Resources.h"
+#include "SkinEngine/PYX.Layout.Container.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartUnits({&NUXObjectLinksUnit, &NUXUIResourcesUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit,
+                &PYXLayoutContainerUnit});
+    PYXFadingEffect = false; // page switches draw no animation frames
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    TNUXXMLDocument document;
+    try {
+        document.LoadFromString(std::string_view(reinterpret_cast<const char*>(data), size));
+    } catch (const Exception&) {
+        return 0;
+    }
+    if (document.Count() == 0)
+        return 0;
+    // The first bytes pick the sizes and the scale factor.
+    auto pick = [&](size_t i, Integer range) { return Integer(size > i ? data[size - 1 - i] % range : 0); };
+    TPYXSkin* skin = New<TPYXSkin>();
+    TPYXLayout* root = New<TPYXLayout>(nullptr);
+    try {
+        TPYXSchema schema(skin->Resources());
+        root->LayoutLoad(document.Nodes(0), &schema);
+        root->ScaleFactor()->Assign(2 + pick(0, 3), 2);
+        TBitmap picture;
+        picture.SetPixelFormat(pf32bit);
+        picture.SetSize(48, 48);
+        for (Integer pass = 0; pass < 2; ++pass) {
+            root->Resize(TRect{0, 0, 1 + pick(1 + pass, 400), 1 + pick(3 + pass, 400)});
+            root->Paint(picture.Canvas());
+        }
+        TNUXXMLDocument saved;
+        root->LayoutSave(saved.Add("layout"), &schema);
+    } catch (const Exception&) {
+    }
+    Free(root);
+    Free(skin);
+    return 0;
+}
