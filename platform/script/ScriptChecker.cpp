@@ -69,9 +69,9 @@ public:
         for (size_t i = 0; i + 1 < tree.Children.size(); ++i)
             Declaration(tree.Children[i]);
         FProgram.Main.Body = Block(Kind(tree.Children.back(), u"block"));
-        for (const auto& routine : FProgram.Routines)
+        for (const auto& [routine, item] : FForwards)
             if (!routine->Body)
-                Fail(tree, u"Unsatisfied forward or external declaration: '" + routine->Info.Name + u"'");
+                Fail(*item, u"Unsatisfied forward or external declaration: '" + routine->Info.Name + u"'");
     }
 
 private:
@@ -108,6 +108,7 @@ private:
     }
     std::vector<TWith> FWiths;
     Integer FLoops = 0, FHandlers = 0;
+    std::vector<std::pair<const TScriptRoutine*, const TScriptItem*>> FForwards;
 
     // --- Items ---------------------------------------------------------------
 
@@ -333,6 +334,7 @@ private:
             Declare(result, u"Result", std::move(symbol));
         }
         if (forward) {
+            FForwards.emplace_back(routine, &item);
             if (!decls.Children.empty())
                 Fail(decls, u"A forward declaration has no declarations");
         } else {

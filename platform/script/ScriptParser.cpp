@@ -77,6 +77,13 @@ private:
         if (!Skip(text))
             Fail(u"'" + UnicodeString(text) + u"' expected");
     }
+    // An item named by the next identifier, at its position.
+    TScriptItem NamedItem(const char16_t* kind)
+    {
+        TScriptItem item = Item(kind);
+        item.Text = Name();
+        return item;
+    }
     UnicodeString Name()
     {
         if (FToken.Kind != TScriptToken::Name)
@@ -92,7 +99,7 @@ private:
         for (;;) {
             if (Skip(u"const")) {
                 do {
-                    TScriptItem item = Item(u"const", Name());
+                    TScriptItem item = NamedItem(u"const");
                     Expect(u"=");
                     item.Add(Expression());
                     Expect(u";");
@@ -104,7 +111,7 @@ private:
                 while (Skip(u";") && FToken.Kind == TScriptToken::Name);
             } else if (Skip(u"type")) {
                 do {
-                    TScriptItem item = Item(u"type", Name());
+                    TScriptItem item = NamedItem(u"type");
                     Expect(u"=");
                     item.Add(Type());
                     Expect(u";");
@@ -123,7 +130,7 @@ private:
     {
         std::vector<TScriptItem> items;
         do
-            items.push_back(Item(kind, Name()));
+            items.push_back(NamedItem(kind));
         while (Skip(u","));
         Expect(u":");
         const TScriptItem type = Type();
@@ -161,7 +168,10 @@ private:
     TScriptItem Routine()
     {
         TNest nest(*this);
+        const Integer line = FToken.Line, column = FToken.Column;
         TScriptItem routine = Heading();
+        routine.Line = line;
+        routine.Column = column;
         Expect(u";");
         if (IsName(u"forward")) {
             Take();
@@ -178,6 +188,15 @@ private:
     }
 
     TScriptItem Type()
+    {
+        const Integer line = FToken.Line, column = FToken.Column;
+        TScriptItem item = TypeAt();
+        item.Line = line;
+        item.Column = column;
+        return item;
+    }
+
+    TScriptItem TypeAt()
     {
         TNest nest(*this);
         if (Skip(u"array")) {
@@ -256,7 +275,17 @@ private:
         }
     }
 
+    // Items take the position where their text begins.
     TScriptItem Statement()
+    {
+        const Integer line = FToken.Line, column = FToken.Column;
+        TScriptItem item = StatementAt();
+        item.Line = line;
+        item.Column = column;
+        return item;
+    }
+
+    TScriptItem StatementAt()
     {
         TNest nest(*this);
         if (At(u";") || At(u"end") || At(u"until") || At(u"except") || At(u"finally") || At(u"else"))
@@ -276,7 +305,7 @@ private:
             return Case();
         if (Skip(u"for")) {
             TScriptItem item = Item(u"for");
-            item.Add(Item(u"name", Name()));
+            item.Add(NamedItem(u"name"));
             Expect(u":=");
             item.Add(Expression());
             if (Skip(u"to"))
@@ -524,6 +553,8 @@ private:
             } else {
                 return item;
             }
+            item.Line = item.Children[0].Line;
+            item.Column = item.Children[0].Column;
         }
     }
 
