@@ -1,7 +1,10 @@
 #include "platform/script/ScriptChecker.h"
 
+#include <cmath>
+#include <limits>
 #include <map>
 
+#include "platform/rtl/NumberText.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/script/ScriptLexer.h"
 #include "platform/script/ScriptParser.h"
@@ -30,7 +33,7 @@ const TScriptType* ScriptHostType(const TScriptEngine& engine, const UnicodeStri
 namespace {
 // Elements of all static arrays and records of one type: their initial
 // values are made at each call.
-constexpr Int64 MaxTypeSize = Int64(1) << 20;
+constexpr Int64 MaxTypeSize = Int64(1) << 16;
 
 Int64 TypeSize(const TScriptType& type)
 {

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "platform/classes/Object.h"
+#include "platform/rtl/NumberText.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/script/ScriptChecker.h"
 #include "platform/script/ScriptParser.h"
@@ -309,6 +310,12 @@ Variant TScriptEngine::CallProcedure(std::u16string_view name, std::vector<Varia
         }
     TScriptRun run{*this, &FProgram->Globals};
     return routine->Call(run, &FProgram->Globals, args, refs, {});
+}
+
+void TScriptEngine::CheckLength(size_t length) const
+{
+    if (length > MaxLength)
+        throw EOutOfMemory(u"The script's string or array is too long (" + IntToStr(Int64(length)) + u")");
 }
 
 void TScriptEngine::AdoptObject(TObject* object)

@@ -171,6 +171,10 @@ public:
     // beyond either the run ends with EFastScriptLimitError.
     Int64 MaxSteps = 10'000'000;
     Integer MaxCallDepth = 128;
+    // The longest string or dynamic array a run may make; longer ones end it
+    // with EOutOfMemory.
+    size_t MaxLength = size_t(1) << 24;
+    void CheckLength(size_t length) const;
 
     // Objects made by constructors of the running scripts, freed by Free or
     // with the engine; a freed one is known as such until Clear.

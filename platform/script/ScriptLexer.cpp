@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/rtl/NumberText.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/script/ScriptErrors.h"
 

@@ -1,11 +1,14 @@
 // The engine's own library: text, numbers, variants and the root classes.
 // Nothing here reaches files, processes, the network, a shell or the
 // environment (docs/script.md lists what there is).
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/rtl/NumberText.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/rtl/VariantArithmetic.h"
 #include "platform/script/ScriptEngine.h"
@@ -140,8 +143,7 @@ void RegisterLibrary(TScriptEngine& e)
     e.AddFunction(u"procedure Insert(const Sub: string; var S: string; Index: Integer);", [](TScriptCall& c) {
         UnicodeString s = c[1].AsString();
         const UnicodeString sub = c[0].AsString();
-        if (s.size() + sub.size() > ScriptMaxLength)
-            throw EOutOfMemory(u"String too long");
+        c.Engine.CheckLength(s.size() + sub.size());
         Insert(sub, s, c[2].AsInteger());
         c[1] = s;
         return Variant();
@@ -158,14 +160,13 @@ void RegisterLibrary(TScriptEngine& e)
     e.AddFunction(u"function CompareText(const S1, S2: string): Integer;", [](TScriptCall& c) { return Variant(CompareText(c[0].AsString(), c[1].AsString())); });
     e.AddFunction(u"function StringReplace(const S, OldPattern, NewPattern: string): string;", [](TScriptCall& c) {
         const UnicodeString s = c[0].AsString(), from = c[1].AsString(), to = c[2].AsString();
-        if (!from.empty() && to.size() > from.size() && s.size() / from.size() * to.size() > ScriptMaxLength)
-            throw EOutOfMemory(u"String too long");
+        if (!from.empty() && to.size() > from.size())
+            c.Engine.CheckLength(s.size() / from.size() * to.size());
         return Variant(StringReplace(s, from, to, {rfReplaceAll}));
     });
     e.AddFunction(u"function StringOfChar(C: Char; Count: Integer): string;", [](TScriptCall& c) {
         const Integer count = c[1].AsInteger();
-        if (count > Integer(ScriptMaxLength))
-            throw EOutOfMemory(u"String too long");
+        c.Engine.CheckLength(size_t(std::max(count, 0)));
         const UnicodeString ch = c[0].AsString();
         return Variant(StringOfChar(ch.empty() ? u'\0' : ch[0], count));
     });

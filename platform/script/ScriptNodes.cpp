@@ -1,8 +1,11 @@
 #include "platform/script/ScriptNodes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/classes/Object.h"
+#include "platform/rtl/NumberText.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/rtl/VariantArithmetic.h"
 #include "platform/script/ScriptRuntime.h"
@@ -116,7 +119,7 @@ Variant SetOperation(TBinaryOp op, const TScriptSet& a, const TScriptSet& b)
     }
 }
 
-Variant Apply(TBinaryOp op, const Variant& a, const Variant& b)
+Variant Apply(TScriptRun& run, TBinaryOp op, const Variant& a, const Variant& b)
 {
     if (a.VarType() == varUnknown && b.VarType() == varUnknown && op != TBinaryOp::Eq && op != TBinaryOp::Ne) {
         const TScriptSet *sa = ScriptSetOf(a), *sb = ScriptSetOf(b);
@@ -128,8 +131,7 @@ Variant Apply(TBinaryOp op, const Variant& a, const Variant& b)
         if (a.VarType() == varUString && b.VarType() == varUString) {
             UnicodeString s = a.AsString();
             const UnicodeString t = b.AsString();
-            if (s.size() + t.size() > ScriptMaxLength)
-                throw EOutOfMemory(u"String too long");
+            run.Engine.CheckLength(s.size() + t.size());
             return s += t;
         }
         return VarAdd(a, b);
@@ -165,10 +167,10 @@ struct TBinary final : TScriptExpr {
             if (a.VarType() == varBoolean && a.AsBoolean() == (Op == TBinaryOp::Or))
                 return a;
             const Variant b = Right->Eval(run);
-            return Apply(Op, a, b);
+            return Apply(run, Op, a, b);
         }
         const Variant a = Left->Eval(run);
-        return Apply(Op, a, Right->Eval(run));
+        return Apply(run, Op, a, Right->Eval(run));
     }
 };
 
@@ -652,8 +654,9 @@ struct TSetLength final : TScriptStmt {
     TScriptFlow Exec(TScriptRun& run) const override
     {
         const Int64 length = Length->Eval(run).AsInt64();
-        if (length < 0 || UInt64(length) > ScriptMaxLength)
+        if (length < 0)
             throw ERangeError(u"Invalid length (" + IntToStr(length) + u")");
+        run.Engine.CheckLength(size_t(length));
         const Variant old = Place->Eval(run);
         if (Place->Type->Kind == TScriptKind::String) {
             UnicodeString s = old.AsString();
@@ -687,7 +690,8 @@ std::unique_ptr<T> Make(const TScriptType* type = nullptr)
 Variant TScriptRoutine::Call(TScriptRun& run, TScriptFrame* outer, std::span<Variant> values,
                              std::span<Variant*> refs, std::vector<TComPtr<IUnknown>>&& keeps) const
 {
-    if (run.Depth >= run.Engine.MaxCallDepth)
+    if (run.Depth >= run.Engine.MaxCallDepth ||
+        run.StackBase - static_cast<const char*>(__builtin_frame_address(0)) > TScriptRun::ScriptMaxStack)
         throw EFastScriptLimitError(u"The script's calls nest too deep (endless recursion?)");
     if (!Body)
         throw EFastScriptRunTimeError(u"Routine " + Info.Name + u" is declared but never defined");

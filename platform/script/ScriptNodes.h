@@ -20,6 +20,10 @@ struct TScriptRun {
     TScriptFrame* Frame;
     Int64 Steps = 0;
     Integer Depth = 0;
+    // Where the run's stack began: calls also stop before they use more than
+    // ScriptMaxStack of it, whatever the depth cap allows on this thread.
+    const char* StackBase = static_cast<const char*>(__builtin_frame_address(0));
+    static constexpr ptrdiff_t ScriptMaxStack = 1 << 21;
 
     void Step()
     {

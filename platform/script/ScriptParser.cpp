@@ -1,5 +1,6 @@
 #include "platform/script/ScriptParser.h"
 
+#include "platform/rtl/NumberText.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/script/ScriptErrors.h"
 #include "platform/script/ScriptLexer.h"

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/classes/Object.h"
+#include "platform/rtl/NumberText.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/script/ScriptEngine.h"
 #include "platform/script/ScriptNodes.h"

@@ -40,5 +40,5 @@ Variant ScriptDefaultValue(const TScriptType& type);
 // EVariantTypeCastError or EInvalidCast when it cannot be.
 Variant ScriptCoerce(const TScriptType& type, const Variant& value);
 
-// Longest string and array a script may build: a script is outside data.
+// Beyond any engine's MaxLength: no aggregate is made longer.
 inline constexpr size_t ScriptMaxLength = size_t(1) << 26;

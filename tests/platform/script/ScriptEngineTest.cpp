@@ -119,7 +119,7 @@ TEST(ScriptEngineTest, CompileErrorsNameLineAndColumn)
          u"[Error] 1:34: Left side cannot be assigned to"},
         {u"var d: TVisualizationData; begin Print(d.Spectrum[0]); end.",
          u"[Error] 1:40: Wrong number of indexes for 'Spectrum'"},
-        {u"var a: array[1..3] of array[1..1000] of array[1..1000] of Integer; begin end.",
+        {u"var a: array[1..100] of array[1..1000] of Integer; begin end.",
          u"[Error] 1:8: Invalid array bounds"},
         {u"begin Print(1 div 0); end.", u"[Error] 1:15: Division by zero"},
         {deep.c_str(), u"[Error] 1:59: Nesting too deep"},
