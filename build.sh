@@ -22,7 +22,7 @@ BUILD_PACKAGES=(
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev clang
-  xvfb xcompmgr xdotool xclip x11-apps imagemagick libxtst-dev openbox libtag1-dev libmuparser-dev
+  xvfb xcompmgr xdotool xclip x11-apps imagemagick libxtst-dev openbox libtag1-dev libmuparser-dev liblua5.4-dev
 )
 
 install_packages() {

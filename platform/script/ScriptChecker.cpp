@@ -913,7 +913,11 @@ private:
             argument.Value = Expr(arg);
             CheckAssignable(arg, *type, *argument.Value->Type);
         }
-        argument.Type = type;
+        // A value already of the parameter's type needs no conversion.
+        const TScriptKind given = argument.Value->Type->Kind;
+        if (given != type->Kind || type->IsAggregate() || type->Kind == TScriptKind::Variant ||
+            type->Kind == TScriptKind::Class)
+            argument.Type = type;
         return argument;
     }
 

@@ -333,4 +333,8 @@ bool TScriptEngine::FreeObject(TObject* object)
     return true;
 }
 
-bool TScriptEngine::IsFreedObject(TObject* object) const { return FObjects->Freed.count(object) != 0; }
+bool TScriptEngine::IsFreedObject(TObject* object) const
+{
+    // Asked on every member access: most runs free nothing.
+    return !FObjects->Freed.empty() && FObjects->Freed.count(object) != 0;
+}

@@ -177,14 +177,14 @@ Variant ScriptCoerce(const TScriptType& type, const Variant& value)
             return aggregate->Clone();
         return value;
     }
-    case TScriptKind::Integer: return value.AsInteger();
+    case TScriptKind::Integer: return value.VarType() == varInteger ? value : Variant(value.AsInteger());
     case TScriptKind::Int64: return value.AsInt64();
     case TScriptKind::Byte: return Integer(Byte(value.AsInt64()));
     case TScriptKind::Word: return Integer(Word(value.AsInt64()));
     case TScriptKind::Cardinal: return Cardinal(value.AsInt64());
     case TScriptKind::Single: return Double(Single(value.AsDouble()));
-    case TScriptKind::Double: return value.AsDouble();
-    case TScriptKind::Boolean: return value.AsBoolean();
+    case TScriptKind::Double: return value.VarType() == varDouble ? value : Variant(value.AsDouble());
+    case TScriptKind::Boolean: return value.VarType() == varBoolean ? value : Variant(value.AsBoolean());
     case TScriptKind::Char: {
         const TVarType vt = value.VarType();
         if (vt == varUString) {
@@ -193,7 +193,7 @@ Variant ScriptCoerce(const TScriptType& type, const Variant& value)
         }
         return UnicodeString(1, char16_t(value.AsInteger()));
     }
-    case TScriptKind::String: return value.AsString();
+    case TScriptKind::String: return value.VarType() == varUString ? value : Variant(value.AsString());
     case TScriptKind::Class: case TScriptKind::Nil: {
         if (value.IsEmpty() || value.IsNull())
             return Variant(static_cast<TObject*>(nullptr));
