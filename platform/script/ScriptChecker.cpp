@@ -320,7 +320,12 @@ private:
             slotTypes.push_back(type);
             info.push_back({param.Text, type->Name, mode});
         }
-        if (declared && slots.size() != routine->Params.size())
+        // Calls checked against the forward declaration must fit the body.
+        bool differs = declared && (slots.size() != routine->Params.size() ||
+                                    (result.Name == u"none") != (routine->ResultType == nullptr));
+        for (size_t i = 0; declared && !differs && i < slots.size(); ++i)
+            differs = slots[i].Mode != routine->Params[i].Mode || slots[i].Type->Kind != routine->Params[i].Type->Kind;
+        if (differs)
             Fail(item, u"Declaration of '" + item.Text + u"' differs from previous declaration");
         routine->Params = std::move(slots);
         routine->Slots = std::move(slotTypes);

@@ -242,7 +242,11 @@ struct TField final : TScriptPlace {
     Integer Index;
     Variant* Ref(TScriptRun& run, TComPtr<IUnknown>& keep) const override
     {
-        return &AggregateIn(run, *Record, keep)->Items[Index];
+        TScriptAggregate* record = AggregateIn(run, *Record, keep);
+        // A Variant given for a var record parameter may hold anything.
+        if (record->Type->Kind != TScriptKind::Record || size_t(Index) >= record->Items.size())
+            throw EInvalidCast(u"Record expected");
+        return &record->Items[Index];
     }
 };
 

@@ -122,10 +122,20 @@ TEST(ScriptEngineTest, CompileErrorsNameLineAndColumn)
         {u"var a: array[1..100] of array[1..1000] of Integer; begin end.",
          u"[Error] 1:8: Invalid array bounds"},
         {u"begin Print(1 div 0); end.", u"[Error] 1:15: Division by zero"},
+        {u"procedure P(A: Integer); forward; procedure Q; var x: Integer; begin P(x); end;\n"
+         u"procedure P(var A: Integer); begin A := 1; end; begin end.",
+         u"[Error] 2:1: Declaration of 'P' differs from previous declaration"},
+        {u"type TR = record X: Integer; end; var v: Variant; d: array of Integer;\n"
+         u"procedure P(var R: TR); begin R.X := 1; end;\nbegin v := d; P(v); end.", nullptr},
         {deep.c_str(), u"[Error] 1:59: Nesting too deep"},
     };
     for (const auto& c : cases) {
         TScriptHost host;
+        if (!c.Message) {
+            // Compiles; what the Variant holds is checked when it runs.
+            EXPECT_EQ(ErrorOf<EInvalidCast>([&] { host.Run(c.Source); }), u"Record expected");
+            continue;
+        }
         EXPECT_EQ(ErrorOf<EFastScriptCompileError>([&] { host.Engine.Compile(c.Source); }), c.Message) << StringToUtf8(c.Source);
         EXPECT_TRUE(host.Engine.IsEmpty());
     }
@@ -169,9 +179,10 @@ TEST(ScriptEngineTest, ClassesHaveConstructorsMethodsPropertiesAndFree)
         EXPECT_EQ(host.Run(u"var g: TScriptTestGadget; v: Variant; a, b: Integer;\n"
                            u"begin g := TScriptTestGadget.Create(42); Print(g.Twice(1)); g.Value := g.Value + 1;\n"
                            u"g.Split(a, b); Print(a); Print(b); v := g; Print(v.Value); Print(v.Twice(0));\n"
-                           u"Print(g is TScriptTestGadget); Print(g.ClassName); g.Free;\n"
+                           u"Print(g is TScriptTestGadget); Print(g.ClassName); v.Value := 7; Print((v as TScriptTestGadget).Value);\n"
+                           u"g.Free;\n"
                            u"g := TScriptTestGadget.Create(1); end."),
-                  u"85 4 3 43 86 True TScriptTestGadget");
+                  u"85 4 3 43 86 True TScriptTestGadget 7");
         // The second gadget was never freed: the engine owns it.
         EXPECT_EQ(TScriptTestGadget::Alive, 1);
     }
