@@ -10,11 +10,12 @@
 #include <algorithm>
 #include <chrono>
 
+#include "bench/BestTime.h"
 #include "platform/classes/Object.h"
 #include "platform/script/ScriptEngine.h"
 
 namespace {
-using TClock = std::chrono::steady_clock;
+using TClock = TBenchClock;
 
 class TBenchVisualData : public TObject {
     DECLARE_CLASS(TBenchVisualData, TObject)
@@ -58,18 +59,6 @@ constexpr const char* StringLua = "function Execute()\n"
                                   "end";
 
 constexpr int CallsPerRound = 100;
-
-template <class F>
-TClock::duration BestTime(F round, int runs)
-{
-    TClock::duration best = TClock::duration::max();
-    for (int i = 0; i < runs; ++i) {
-        TClock::time_point start = TClock::now();
-        round();
-        best = std::min(best, TClock::now() - start);
-    }
-    return best;
-}
 
 int LuaSpectrum(lua_State* lua)
 {

@@ -502,6 +502,17 @@ private:
         return condition;
     }
 
+    // The last child of case and except may be their "else" block.
+    bool ElseBlock(const TScriptItem& parent, size_t i, TScriptStmtPtr& otherwise)
+    {
+        const TScriptItem& child = parent.Children[i];
+        if (child.Name != u"else" || i + 1 != parent.Children.size())
+            return false;
+        Expect(child, u"else", 1, 1);
+        otherwise = Block(Kind(child.Children[0], u"block"));
+        return true;
+    }
+
     TScriptStmtPtr CaseStatement(const TScriptItem& item)
     {
         Expect(item, u"case", 1, -1);
@@ -510,11 +521,8 @@ private:
         TScriptStmtPtr otherwise;
         for (size_t i = 1; i < item.Children.size(); ++i) {
             const TScriptItem& child = item.Children[i];
-            if (child.Name == u"else" && i + 1 == item.Children.size()) {
-                Expect(child, u"else", 1, 1);
-                otherwise = Block(Kind(child.Children[0], u"block"));
+            if (ElseBlock(item, i, otherwise))
                 continue;
-            }
             Expect(child, u"branch", 2, 2);
             const TScriptItem& labels = child.Children[0];
             Expect(labels, u"labels", 1, -1);
@@ -559,11 +567,8 @@ private:
         ++FHandlers;
         for (size_t i = 0; i < second.Children.size(); ++i) {
             const TScriptItem& child = second.Children[i];
-            if (child.Name == u"else" && i + 1 == second.Children.size()) {
-                Expect(child, u"else", 1, 1);
-                otherwise = Block(Kind(child.Children[0], u"block"));
+            if (ElseBlock(second, i, otherwise))
                 continue;
-            }
             Expect(child, u"on", 2, 2);
             const TScriptItem& typeItem = child.Children[0];
             Expect(typeItem, u"typeref", 0, 0);

@@ -169,10 +169,7 @@ private:
     TScriptItem Routine()
     {
         TNest nest(*this);
-        const Integer line = FToken.Line, column = FToken.Column;
-        TScriptItem routine = Heading();
-        routine.Line = line;
-        routine.Column = column;
+        TScriptItem routine = FromHere(&TScriptParser::Heading);
         Expect(u";");
         if (IsName(u"forward")) {
             Take();
@@ -188,14 +185,18 @@ private:
         return routine;
     }
 
-    TScriptItem Type()
+    // Items take the position where their text begins.
+    template <class F>
+    TScriptItem FromHere(F parse)
     {
         const Integer line = FToken.Line, column = FToken.Column;
-        TScriptItem item = TypeAt();
+        TScriptItem item = (this->*parse)();
         item.Line = line;
         item.Column = column;
         return item;
     }
+
+    TScriptItem Type() { return FromHere(&TScriptParser::TypeAt); }
 
     TScriptItem TypeAt()
     {
@@ -276,15 +277,7 @@ private:
         }
     }
 
-    // Items take the position where their text begins.
-    TScriptItem Statement()
-    {
-        const Integer line = FToken.Line, column = FToken.Column;
-        TScriptItem item = StatementAt();
-        item.Line = line;
-        item.Column = column;
-        return item;
-    }
+    TScriptItem Statement() { return FromHere(&TScriptParser::StatementAt); }
 
     TScriptItem StatementAt()
     {
@@ -399,13 +392,18 @@ private:
             if (!Skip(u";"))
                 break;
         }
-        if (Skip(u"else")) {
-            TScriptItem& other = item.Add(Item(u"else"));
-            TScriptItem& block = other.Add(Item(u"block"));
-            Statements(block, u"end");
-        }
+        if (Skip(u"else"))
+            ElseBlock(item);
         Expect(u"end");
         return item;
+    }
+
+    // "else" statements up to "end", as the last child.
+    void ElseBlock(TScriptItem& parent)
+    {
+        TScriptItem& other = parent.Add(Item(u"else"));
+        TScriptItem& block = other.Add(Item(u"block"));
+        Statements(block, u"end");
     }
 
     TScriptItem Try()
@@ -436,15 +434,10 @@ private:
                     if (!Skip(u";"))
                         break;
                 }
-                if (Skip(u"else")) {
-                    TScriptItem& other = except.Add(Item(u"else"));
-                    TScriptItem& block = other.Add(Item(u"block"));
-                    Statements(block, u"end");
-                }
+                if (Skip(u"else"))
+                    ElseBlock(except);
             } else {
-                TScriptItem& other = except.Add(Item(u"else"));
-                TScriptItem& block = other.Add(Item(u"block"));
-                Statements(block, u"end");
+                ElseBlock(except);
             }
         }
         Expect(u"end");
