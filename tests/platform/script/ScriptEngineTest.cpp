@@ -178,7 +178,7 @@ TEST(ScriptEngineTest, ClassesHaveConstructorsMethodsPropertiesAndFree)
         TScriptHost host;
         EXPECT_EQ(host.Run(u"var g: TScriptTestGadget; v: Variant; a, b: Integer;\n"
                            u"begin g := TScriptTestGadget.Create(42); Print(g.Twice(1)); g.Value := g.Value + 1;\n"
-                           u"g.Split(a, b); Print(a); Print(b); v := g; Print(v.Value); Print(v.Twice(0));\n"
+                           u"with g do Value := Value * 1; g.Split(a, b); Print(a); Print(b); v := g; Print(v.Value); Print(v.Twice(0));\n"
                            u"Print(g is TScriptTestGadget); Print(g.ClassName); v.Value := 7; Print((v as TScriptTestGadget).Value);\n"
                            u"g.Free;\n"
                            u"g := TScriptTestGadget.Create(1); end."),

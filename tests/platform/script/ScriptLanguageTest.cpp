@@ -90,6 +90,14 @@ const TLanguageCase LanguageCases[] = {
     {"exceptions leave calls", u"procedure Deep(N: Integer); begin if N = 0 then raise Exception.Create('deep'); Deep(N - 1); end;\n"
                                u"var x: Integer; begin x := 5; try Deep(3); except Print(x); end; Print('after'); end.",
      u"5 after"},
+    {"finally runs on exit and break",
+     u"procedure P; begin try Exit; finally Print('left'); end; end;\n"
+     u"var i: Integer; begin P; for i := 1 to 3 do try if i = 2 then break; finally Print(i); end; end.",
+     u"left 1 2"},
+    {"set operators and comparisons", u"var a, b: set of Byte; begin a := [1..4]; b := [3..6]; Print(2 in a - b); "
+                                      u"Print(5 in a * b); Print(4 in a * b); Print(a <> b); Print('abc' < 'abd'); "
+                                      u"Print(nil = nil); end.",
+     u"True False True True True True"},
     {"with", u"type TR = record X, Y: Integer; end; var r: TR; begin with r do begin X := 1; Y := X + 1; end; "
              u"Print(r.Y); end.",
      u"2"},
