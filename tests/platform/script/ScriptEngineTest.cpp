@@ -6,6 +6,7 @@
 #include "platform/classes/Object.h"
 #include "platform/script/ScriptEngine.h"
 #include "platform/script/ScriptParser.h"
+#include "platform/script/ScriptXml.h"
 #include "tests/support/TestErrors.h"
 
 namespace {
@@ -430,5 +431,39 @@ TEST(ScriptEngineTest, ALoadedTreeIsCheckedAsStrictlyAsTheParser)
         }
         EXPECT_TRUE(host.Engine.IsEmpty()) << c.Name;
     }
+}
+TEST(ScriptEngineTest, TheTreeRoundTripsThroughItsTextXmlForm)
+{
+    TScriptHost compiled;
+    compiled.Run(u"var s: string; begin s := '<a & \"b\">'#0#9; Print(Length(s)); Print(Copy(s, 1, 8)); end.");
+    const UnicodeString xml = ScriptTreeToXml(*compiled.Engine.Program());
+    EXPECT_NE(xml.find(u"text=\"&lt;a &amp; &quot;b&quot;&gt;&#0;&#9;\""), UnicodeString::npos);
+    TScriptHost loaded;
+    loaded.Engine.LoadProgram(ScriptTreeFromXml(xml));
+    loaded.Engine.Execute();
+    EXPECT_EQ(loaded.Output, compiled.Output);
+    EXPECT_EQ(ScriptTreeToXml(*loaded.Engine.Program()), xml);
+}
+
+TEST(ScriptEngineTest, TheXmlReaderTakesOnlyItsOwnForm)
+{
+    UnicodeString nested;
+    for (int i = 0; i < 200; ++i)
+        nested += u"<a text=\"\">";
+    const struct {
+        UnicodeString Xml;
+        const char16_t* Message;
+    } cases[] = {
+        {u"", u"[Error] 1:1: Invalid script XML: '<' expected"},
+        {u"<program text=\"\"></block>", u"[Error] 1:25: Invalid script XML: end tag does not match"},
+        {u"<program name=\"x\"/>", u"[Error] 1:14: Invalid script XML: attribute \"text\" expected"},
+        {u"<program text=\"&bogus;\"/>", u"[Error] 1:16: Invalid script XML: bad entity"},
+        {u"<program text=\"x/>", u"[Error] 1:19: Invalid script XML: unterminated attribute"},
+        {u"<program text=\"\"/>junk", u"[Error] 1:19: Invalid script XML: text after the root element"},
+        {u"<program text=\"\">\n  words", u"[Error] 2:3: Invalid script XML: '<' expected"},
+        {nested, u"[Error] 1:1057: Invalid script XML: nesting too deep"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf<EFastScriptCompileError>([&] { ScriptTreeFromXml(c.Xml); }), c.Message) << StringToUtf8(c.Xml);
 }
 } // namespace
