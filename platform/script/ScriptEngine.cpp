@@ -305,7 +305,7 @@ Variant TScriptEngine::CallProcedure(std::u16string_view name, std::vector<Varia
     for (size_t i = 0; i < args.size(); ++i)
         if (routine->Params[i].Mode == TScriptParamMode::Var) {
             args[i] = args[i].IsEmpty() ? ScriptDefaultValue(*routine->Params[i].Type)
-                                        : ScriptCoerce(*routine->Params[i].Type, args[i]);
+                                        : ScriptCoerce(*routine->Params[i].Type, args[i], this);
             refs[i] = &args[i];
         }
     TScriptRun run{*this, &FProgram->Globals};

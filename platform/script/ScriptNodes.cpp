@@ -39,7 +39,7 @@ void EvaluateArguments(TScriptRun& run, const std::vector<TArgument>& args, std:
 {
     for (size_t i = 0; i < args.size(); ++i) {
         const Variant value = args[i].Value->Eval(run);
-        values[i] = args[i].Type ? ScriptCoerce(*args[i].Type, value) : value;
+        values[i] = args[i].Type ? ScriptCoerce(*args[i].Type, value, &run.Engine) : value;
     }
 }
 
@@ -48,7 +48,7 @@ void StoreBack(TScriptRun& run, const std::vector<TArgument>& args, std::span<Va
 {
     for (size_t i = 0; i < args.size(); ++i)
         if (args[i].Place)
-            args[i].Place->Store(run, ScriptCoerce(*args[i].Place->Type, values[i]));
+            args[i].Place->Store(run, ScriptCoerce(*args[i].Place->Type, values[i], &run.Engine));
 }
 
 struct TConstant final : TScriptExpr {
@@ -406,7 +406,7 @@ struct TDynamicMember final : TScriptPlace {
                 throw EInvalidOperation(u"Wrong number of arguments for " + method->Name);
             for (size_t i = 0; i < span.size(); ++i)
                 if (const TScriptType* type = run.Engine.FindType(method->Params[i].TypeName))
-                    span[i] = ScriptCoerce(*type, span[i]);
+                    span[i] = ScriptCoerce(*type, span[i], &run.Engine);
             run.Step();
             TScriptCall call{run.Engine, self, span};
             return method->Handler(call);
@@ -457,7 +457,7 @@ struct TAssign final : TScriptStmt {
     TScriptExprPtr Value;
     TScriptFlow Exec(TScriptRun& run) const override
     {
-        Place->Store(run, ScriptCoerce(*Place->Type, Value->Eval(run)));
+        Place->Store(run, ScriptCoerce(*Place->Type, Value->Eval(run), &run.Engine));
         return TScriptFlow::Normal;
     }
 };
@@ -513,7 +513,7 @@ struct TFor final : TScriptStmt {
         const Int64 from = From->Eval(run).AsInt64(), to = To->Eval(run).AsInt64();
         for (Int64 i = from; Down ? i >= to : i <= to; Down ? --i : ++i) {
             run.Step();
-            Counter->Store(run, ScriptCoerce(*Counter->Type, Variant(i)));
+            Counter->Store(run, ScriptCoerce(*Counter->Type, Variant(i), &run.Engine));
             const TScriptFlow flow = Body->Exec(run);
             if (flow == TScriptFlow::Break)
                 break;
@@ -647,7 +647,7 @@ struct TIncDec final : TScriptStmt {
     {
         const Variant by = By ? By->Eval(run) : Variant(1);
         const Variant value = Place->Eval(run);
-        Place->Store(run, ScriptCoerce(*Place->Type, Down ? VarSub(value, by) : VarAdd(value, by)));
+        Place->Store(run, ScriptCoerce(*Place->Type, Down ? VarSub(value, by) : VarAdd(value, by), &run.Engine));
         return TScriptFlow::Normal;
     }
 };
@@ -709,7 +709,7 @@ Variant TScriptRoutine::Call(TScriptRun& run, TScriptFrame* outer, std::span<Var
         if (Params[i].Mode == TScriptParamMode::Var)
             frame.Refs[i] = refs[i];
         else
-            frame.Slots[i] = i < values.size() ? ScriptCoerce(*Params[i].Type, values[i])
+            frame.Slots[i] = i < values.size() ? ScriptCoerce(*Params[i].Type, values[i], &run.Engine)
                                                : ScriptDefaultValue(*Params[i].Type);
     }
     ScriptInitSlots(frame.Slots, Slots, Params.size());
@@ -1017,7 +1017,7 @@ struct TArrayConstructor final : TScriptExpr {
         Variant array = ScriptMakeAggregate(Type, Elements.size());
         auto* aggregate = ScriptAggregateOf(array);
         for (size_t i = 0; i < Elements.size(); ++i)
-            aggregate->Items[i] = ScriptCoerce(*Type->Element, Elements[i]->Eval(run));
+            aggregate->Items[i] = ScriptCoerce(*Type->Element, Elements[i]->Eval(run), &run.Engine);
         return array;
     }
 };

@@ -91,14 +91,14 @@ std::vector<UnicodeString> BuiltinScriptTypeNames()
 const TScriptType& ScriptVariantType() { return BuiltinTypes()[12].Type; }
 const TScriptType& ScriptNilType() { return BuiltinTypes()[14].Type; }
 
-Variant TScriptAggregate::Clone() const
+Variant TScriptAggregate::Clone(const TScriptEngine* engine) const
 {
     TComPtr<IUnknown> copy;
     auto* aggregate = new TScriptAggregate(Type, Items.size());
     copy.Attach(static_cast<IScriptAggregate*>(aggregate));
     for (size_t i = 0; i < Items.size(); ++i) {
         const TScriptType* element = Type->Kind == TScriptKind::Record ? Type->Fields[i].Type : Type->Element;
-        aggregate->Items[i] = ScriptCoerce(*element, Items[i]);
+        aggregate->Items[i] = ScriptCoerce(*element, Items[i], engine);
     }
     return Variant(copy);
 }
@@ -167,14 +167,14 @@ Variant ScriptDefaultValue(const TScriptType& type)
     return Variant();
 }
 
-Variant ScriptCoerce(const TScriptType& type, const Variant& value)
+Variant ScriptCoerce(const TScriptType& type, const Variant& value, const TScriptEngine* engine)
 {
     switch (type.Kind) {
     case TScriptKind::Variant: {
         // Records and static arrays are values also inside a Variant.
         auto* aggregate = ScriptAggregateOf(value);
         if (aggregate && aggregate->Type->Kind != TScriptKind::DynArray)
-            return aggregate->Clone();
+            return aggregate->Clone(engine);
         return value;
     }
     case TScriptKind::Integer: return value.VarType() == varInteger ? value : Variant(value.AsInteger());
@@ -200,6 +200,8 @@ Variant ScriptCoerce(const TScriptType& type, const Variant& value)
         if (value.VarType() != varObject)
             RaiseIncompatible(type);
         TObject* object = value.AsObject();
+        if (object && engine && engine->IsFreedObject(object))
+            throw EInvalidPointer(u"Access to a freed object");
         if (object && type.Class && !ScriptObjectIsA(object, *type.Class))
             throw EInvalidCast(u"Invalid class typecast");
         return value;
@@ -215,7 +217,7 @@ Variant ScriptCoerce(const TScriptType& type, const Variant& value)
                 return ScriptDefaultValue(type);
             RaiseIncompatible(type);
         }
-        return type.Kind == TScriptKind::DynArray ? value : aggregate->Clone();
+        return type.Kind == TScriptKind::DynArray ? value : aggregate->Clone(engine);
     }
     }
     return value;

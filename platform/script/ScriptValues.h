@@ -9,6 +9,8 @@
 #include "platform/rtl/Variant.h"
 #include "platform/script/ScriptTypes.h"
 
+class TScriptEngine;
+
 struct IScriptAggregate : virtual IUnknown {
     DECLARE_INTERFACE(IScriptAggregate, IUnknown, "{5B0C2E61-0F3A-4C47-9E0B-3A1D2C7F4E11}")
 };
@@ -19,7 +21,7 @@ public:
     const TScriptType* Type;
     std::vector<Variant> Items;
     // A record or a static array (value types) is copied as a whole.
-    Variant Clone() const;
+    Variant Clone(const TScriptEngine* engine) const;
 };
 
 class TScriptSet : public TComObject<IScriptAggregate> {
@@ -37,8 +39,9 @@ Variant ScriptMakeSet(const std::bitset<256>& bits);
 // record or static array of initial values.
 Variant ScriptDefaultValue(const TScriptType& type);
 // The value as it is stored into a place of the type; raises
-// EVariantTypeCastError or EInvalidCast when it cannot be.
-Variant ScriptCoerce(const TScriptType& type, const Variant& value);
+// EVariantTypeCastError or EInvalidCast when it cannot be. An object the
+// engine's script freed raises EInvalidPointer before its class is asked.
+Variant ScriptCoerce(const TScriptType& type, const Variant& value, const TScriptEngine* engine);
 
 // Beyond any engine's MaxLength: no aggregate is made longer.
 inline constexpr size_t ScriptMaxLength = size_t(1) << 26;

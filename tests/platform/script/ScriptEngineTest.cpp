@@ -197,6 +197,10 @@ TEST(ScriptEngineTest, FreedAndNilObjectsFailInsteadOfCrashing)
                   host.Run(u"var g: TScriptTestGadget; begin g := TScriptTestGadget.Create(1); g.Free; g.Value := 2; end.");
               }),
               u"Access to a freed object");
+    EXPECT_EQ(ErrorOf<EInvalidPointer>([&] {
+                  host.Run(u"var g, h: TScriptTestGadget; begin g := TScriptTestGadget.Create(1); g.Free; h := g; end.");
+              }),
+              u"Access to a freed object");
     EXPECT_EQ(ErrorOf<EInvalidPointer>([&] { host.Run(u"var g: TScriptTestGadget; begin Print(g.Value); end."); }),
               u"Access to a nil object");
     EXPECT_EQ(ErrorOf<EInvalidOperation>([&] { host.Run(u"var v: Variant; begin v := TScriptTestGadget.Create(1); v.Nothing; end."); }),
