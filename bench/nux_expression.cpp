@@ -11,9 +11,10 @@
 #include <string>
 
 #include "NUX/Base/NUX.Expressions.Math.h"
+#include "bench/BestTime.h"
 
 namespace {
-using TClock = std::chrono::steady_clock;
+using TClock = TBenchClock;
 
 // Written so that both dialects read them the same way.
 constexpr const char* Texts[] = {
@@ -25,19 +26,6 @@ constexpr const char* Texts[] = {
 constexpr size_t TextCount = std::size(Texts);
 
 UnicodeString Text(size_t i) { return Utf8ToString(Texts[i]); }
-
-// The best time of `runs` rounds of `round`.
-template <class F>
-TClock::duration BestTime(F round, int runs)
-{
-    TClock::duration best = TClock::duration::max();
-    for (int i = 0; i < runs; ++i) {
-        TClock::time_point start = TClock::now();
-        round();
-        best = std::min(best, TClock::now() - start);
-    }
-    return best;
-}
 
 constexpr int CallsPerRound = 1000;
 

@@ -10,8 +10,8 @@ constexpr Integer MaxFieldSize = 1 << 20;
 
 class TFormatter {
 public:
-    TFormatter(std::u16string_view format, std::initializer_list<TVarRec> args, const TFormatSettings& settings)
-        : FFormat(format), FArgs(args.begin()), FArgCount(static_cast<Integer>(args.size())), FSettings(settings)
+    TFormatter(std::u16string_view format, std::span<const TVarRec> args, const TFormatSettings& settings)
+        : FFormat(format), FArgs(args.data()), FArgCount(static_cast<Integer>(args.size())), FSettings(settings)
     {
     }
 
@@ -212,6 +212,11 @@ private:
 } // namespace
 
 UnicodeString Format(std::u16string_view format, std::initializer_list<TVarRec> args, const TFormatSettings& settings)
+{
+    return TFormatter(format, std::span<const TVarRec>(args.begin(), args.size()), settings).Run();
+}
+
+UnicodeString Format(std::u16string_view format, std::span<const TVarRec> args, const TFormatSettings& settings)
 {
     return TFormatter(format, args, settings).Run();
 }

@@ -5,6 +5,7 @@
 // %d needs an integer and %s a string or character; %x is upper case; %e and %g
 // show at least three exponent digits ("1.00000000000000E+003", "1E020").
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include "platform/rtl/NumberText.h"
@@ -67,3 +68,5 @@ private:
 UnicodeString Format(std::u16string_view format, std::initializer_list<TVarRec> args);
 UnicodeString Format(std::u16string_view format, std::initializer_list<TVarRec> args,
                      const TFormatSettings& settings);
+// The same over arguments known only at run time (the script engine's Format).
+UnicodeString Format(std::u16string_view format, std::span<const TVarRec> args, const TFormatSettings& settings);

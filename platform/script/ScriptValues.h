@@ -1,0 +1,47 @@
+#pragma once
+// Values of the script language beyond the Variant's scalars: records and
+// arrays (one aggregate of elements; its element vector never changes size,
+// so a reference into it stays valid while the aggregate lives), and sets of
+// ordinals 0..255. Stores into typed places go through ScriptCoerce.
+#include <bitset>
+
+#include "platform/rtl/Unknown.h"
+#include "platform/rtl/Variant.h"
+#include "platform/script/ScriptTypes.h"
+
+class TScriptEngine;
+
+struct IScriptAggregate : virtual IUnknown {
+    DECLARE_INTERFACE(IScriptAggregate, IUnknown, "{5B0C2E61-0F3A-4C47-9E0B-3A1D2C7F4E11}")
+};
+
+class TScriptAggregate : public TComObject<IScriptAggregate> {
+public:
+    TScriptAggregate(const TScriptType* type, size_t count) : Type(type), Items(count) {}
+    const TScriptType* Type;
+    std::vector<Variant> Items;
+    // A record or a static array (value types) is copied as a whole.
+    Variant Clone(const TScriptEngine* engine) const;
+};
+
+class TScriptSet : public TComObject<IScriptAggregate> {
+public:
+    std::bitset<256> Bits;
+};
+
+// The aggregate a value holds, or nil.
+TScriptAggregate* ScriptAggregateOf(const Variant& value);
+TScriptSet* ScriptSetOf(const Variant& value);
+Variant ScriptMakeAggregate(const TScriptType* type, size_t count);
+Variant ScriptMakeSet(const std::bitset<256>& bits);
+
+// The initial value of a place of the type: 0, '', False, nil, Empty, or a
+// record or static array of initial values.
+Variant ScriptDefaultValue(const TScriptType& type);
+// The value as it is stored into a place of the type; raises
+// EVariantTypeCastError or EInvalidCast when it cannot be. An object the
+// engine's script freed raises EInvalidPointer before its class is asked.
+Variant ScriptCoerce(const TScriptType& type, const Variant& value, const TScriptEngine* engine);
+
+// Beyond any engine's MaxLength: no aggregate is made longer.
+inline constexpr size_t ScriptMaxLength = size_t(1) << 26;
