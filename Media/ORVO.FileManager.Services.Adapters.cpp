@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Core/ORVO.Core.Services.Adapters.Images.h"
+#include "Core/ORVO.Core.h"
 #include "Media/ORVO.FileManager.FileURI.h"
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
@@ -44,6 +45,16 @@ Integer FileInfoTextField(Integer AID)
 }
 
 } // namespace
+
+const TUnit ORVOFileManagerServicesAdaptersUnit = {
+    "ORVO.FileManager.Services.Adapters",
+    [] {
+        CoreInstance()->RegisterObject(IORVOFileInfo::IID, [] {
+            return TComPtr<IUnknown>(static_cast<IORVOFileInfo*>(New<TORVOFileInfoAdapter>()));
+        });
+    },
+    nullptr,
+};
 
 Cardinal DurationSecondsToMilliseconds(Double ASeconds)
 {

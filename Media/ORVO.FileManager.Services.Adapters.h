@@ -3,6 +3,10 @@
 // served from a TKUBCustomFileInfo it references or owns.
 #include "Core/ORVO.Core.Services.Adapters.Classes.h"
 #include "Media/KUB.FileInfo.h"
+#include "platform/classes/Units.h"
+
+// Start-up lets the core make new, empty file-info objects.
+extern const TUnit ORVOFileManagerServicesAdaptersUnit;
 
 struct IORVOFileInfo : virtual IORVOPropertyList {
     DECLARE_INTERFACE(IORVOFileInfo, IORVOPropertyList, "{4F52564F-4669-6C65-496E-666F00000000}")

@@ -128,3 +128,23 @@ TEST(FileInfoAdapter, AssignCloneAndMasks)
     EXPECT_EQ(FileInfoText(info.Get(), 6), u"Band");
     EXPECT_EQ(AssignFileInfo(nullptr, &source), E_INVALIDARG);
 }
+
+#include "tests/Core/ORVO.CoreTestSupport.h"
+
+namespace {
+
+class TFileInfoFactoryTest : public TORVOCoreTest {};
+
+} // namespace
+
+TEST_F(TFileInfoFactoryTest, CoreMakesEmptyFileInfos)
+{
+    StartUnits({&ORVOFileManagerServicesAdaptersUnit});
+    void* p = nullptr;
+    ASSERT_EQ(CoreInstance()->CreateObject(IORVOFileInfo::IID, &p), S_OK);
+    TComPtr<IORVOFileInfo> info;
+    info.Attach(static_cast<IORVOFileInfo*>(p));
+    TComPtr<IKUBFileInfo> record;
+    ASSERT_TRUE(Supports(info.Get(), record));
+    EXPECT_EQ(record->GetData()->ClassType(), TKUBFileInfo::StaticClass());
+}
