@@ -1,0 +1,131 @@
+#include "Media/ORVO.FileManager.Cache.h"
+
+#include <sys/stat.h>
+
+#include <mutex>
+
+#include "Media/ORVO.FileManager.FileURI.h"
+
+IMPLEMENT_CLASS(TORVOFileInfoCache)
+
+namespace {
+
+TKUBCustomFileInfo* FileInfoRecord(IORVOFileInfo* AInfo)
+{
+    TComPtr<IKUBFileInfo> record;
+    return AInfo && Supports(AInfo, record) ? record->GetData() : nullptr;
+}
+
+} // namespace
+
+TORVOFileInfoCache::TORVOFileInfoCache()
+    : FFlushTimer(TNUXTimer::CreateEx(TNotifyEvent(this, &TORVOFileInfoCache::FlushTimerHandler), FlushInterval, false))
+{
+}
+
+TORVOFileInfoCache::~TORVOFileInfoCache()
+{
+    {
+        std::lock_guard lock(FLock);
+        TNUXMainThread::Unsubscribe(this);
+        Free(FFlushTimer);
+    }
+    FItems.clear();
+}
+
+void TORVOFileInfoCache::CheckFileData(const UnicodeString& AFileName, TORVOFileFindData& AData)
+{
+    if (AData.State & TORVOFileFindData::StateRead)
+        return;
+    struct stat st {};
+    if (stat(StringToUtf8(AFileName).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        AData.State = TORVOFileFindData::StateRead | TORVOFileFindData::StateFound;
+        AData.Device = st.st_dev;
+        AData.Inode = st.st_ino;
+        AData.Size = st.st_size;
+        AData.ModificationTimeNs = Int64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        AData.ChangeTimeNs = Int64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+        AData.Mode = st.st_mode;
+        AData.FileName = AFileName;
+    } else {
+        AData = TORVOFileFindData();
+        AData.State = TORVOFileFindData::StateRead;
+    }
+}
+
+bool TORVOFileInfoCache::Get(const UnicodeString& AFileName, IORVOFileInfo* AInfo, TORVOFileFindData& AData)
+{
+    std::lock_guard lock(FLock);
+    auto it = std::find_if(FItems.begin(), FItems.end(),
+                           [&](const std::unique_ptr<TItem>& AItem) { return AItem->FileName == AFileName; });
+    if (it == FItems.end())
+        return false;
+    CheckFileData(AFileName, AData);
+    TItem& item = **it;
+    TKUBCustomFileInfo* cached = FileInfoRecord(item.FileInfo.Get());
+    TKUBCustomFileInfo* wanted = FileInfoRecord(AInfo);
+    if (item.FindData == AData && cached && wanted && cached->InheritsFrom(wanted->ClassType()))
+        return AInfo->Assign(item.FileInfo.Get()) == S_OK;
+    FItems.erase(it);
+    return false;
+}
+
+void TORVOFileInfoCache::Add(const UnicodeString& AFileName, IORVOFileInfo* AInfo, TORVOFileFindData& AData)
+{
+    if (!AInfo || TORVOFileURI::IsURI(AFileName))
+        return;
+    CheckFileData(AFileName, AData);
+    if (!(AData.State & TORVOFileFindData::StateFound))
+        return;
+    IORVOFileInfo* copy = nullptr;
+    if (AInfo->Clone(&copy) != S_OK || !copy)
+        return;
+    auto item = std::make_unique<TItem>();
+    item->Date = Now();
+    item->FileInfo.Attach(copy);
+    item->FileName = AFileName;
+    item->FindData = AData;
+    std::lock_guard lock(FLock);
+    FItems.push_back(std::move(item));
+    Trim();
+    // The timer lives in the main thread; it fires a minute after the last addition.
+    TNUXMainThread::RunPostponed(
+        [this] {
+            FFlushTimer->Restart();
+            FFlushTimer->SetEnabled(true);
+        },
+        this);
+}
+
+void TORVOFileInfoCache::RemoveObsolete()
+{
+    std::lock_guard lock(FLock);
+    const TDateTime limit = Now() - FThresholdObsolete;
+    for (size_t i = FItems.size(); i-- > 0;)
+        if (FItems[i]->Date < limit) {
+            FItems.erase(FItems.begin(), FItems.begin() + Integer(i) + 1);
+            break;
+        }
+    FFlushTimer->SetEnabled(!FItems.empty());
+}
+
+void TORVOFileInfoCache::SetCapacity(Integer AValue)
+{
+    std::lock_guard lock(FLock);
+    FCapacity = std::max(AValue, 1);
+    Trim();
+}
+
+Integer TORVOFileInfoCache::Count()
+{
+    std::lock_guard lock(FLock);
+    return Integer(FItems.size());
+}
+
+void TORVOFileInfoCache::FlushTimerHandler(TObject*) { RemoveObsolete(); }
+
+void TORVOFileInfoCache::Trim()
+{
+    if (Integer(FItems.size()) > FCapacity)
+        FItems.erase(FItems.begin(), FItems.end() - FCapacity);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The file info of the last few local files that the file manager filled,
+// served again while the file's stat record is unchanged.
+#include <memory>
+#include <vector>
+
+#include "Media/ORVO.FileManager.Services.Adapters.h"
+#include "NUX/Base/NUX.Classes.Timer.h"
+#include "NUX/Base/NUX.Threading.h"
+#include "platform/rtl/DateTime.h"
+
+// What decides whether a file changed: its stat record without the access
+// time (reading the tags updates that), plus the read state.
+struct TORVOFileFindData {
+    static constexpr Cardinal StateFound = 1;
+    static constexpr Cardinal StateRead = 2;
+
+    Cardinal State = 0; // 0 not read; 2 read, not found; 3 read and found
+    UInt64 Device = 0;
+    UInt64 Inode = 0;
+    Int64 Size = 0;
+    Int64 ModificationTimeNs = 0;
+    Int64 ChangeTimeNs = 0;
+    Cardinal Mode = 0;
+    UnicodeString FileName;
+
+    bool operator==(const TORVOFileFindData&) const = default;
+};
+
+class TORVOFileInfoCache : public TObject {
+    DECLARE_CLASS(TORVOFileInfoCache, TObject)
+public:
+    static constexpr Cardinal FlushInterval = 60000; // ms
+
+    TORVOFileInfoCache();
+    ~TORVOFileInfoCache() override;
+
+    // Reads the record once: nothing happens when it was read already.
+    static void CheckFileData(const UnicodeString& AFileName, TORVOFileFindData& AData);
+    // Fills AInfo from the first entry of the name (exact, as file names are) while the
+    // file is unchanged and the record classes fit; a stale entry is dropped.
+    bool Get(const UnicodeString& AFileName, IORVOFileInfo* AInfo, TORVOFileFindData& AData);
+    // Stores a copy for an existing local file; virtual-file URIs never.
+    void Add(const UnicodeString& AFileName, IORVOFileInfo* AInfo, TORVOFileFindData& AData);
+    // The flush timer's work: drops the entries older than the threshold.
+    void RemoveObsolete();
+
+    Integer Capacity() const { return FCapacity; }
+    // At least 1; trims at once.
+    void SetCapacity(Integer AValue);
+    TDateTime ThresholdObsolete() const { return FThresholdObsolete; }
+    void SetThresholdObsolete(TDateTime AValue) { FThresholdObsolete = AValue; }
+    Integer Count();
+    bool FlushTimerEnabled() const { return FFlushTimer->Enabled(); }
+
+private:
+    struct TItem {
+        TDateTime Date;
+        TORVOFileFindData FindData;
+        TComPtr<IORVOFileInfo> FileInfo;
+        UnicodeString FileName;
+    };
+    void FlushTimerHandler(TObject* ASender);
+    void Trim();
+
+    Integer FCapacity = 10;
+    TNUXTimer* FFlushTimer;
+    std::vector<std::unique_ptr<TItem>> FItems; // oldest first
+    TNUXCriticalSection FLock{this, u"ORVO.FileInfoCache.Lock"};
+    TDateTime FThresholdObsolete = 10.0 / (24 * 60);
+};
