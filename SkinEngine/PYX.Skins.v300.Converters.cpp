@@ -1,6 +1,7 @@
 #include "SkinEngine/PYX.Skins.v300.Converters.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
@@ -380,6 +381,15 @@ void TPYXSkinFormatOVK3v2Converter::ConvertLayoutNode(TNUXXMLNode* node, TNUXXML
             SchemaDropEmptyNode(controls, false);
         }
         break;
+    case TIniLayoutKind::TabControl:
+        node->Attributes()->SetValue("name", u"PlaylistTabsSite");
+        node->Attributes()->SetValue("MinSize", SizeToString(ImageFrameSize(u"TabCtrl")));
+        AddPlaylistTabs(item->Add("controls"));
+        break;
+    case TIniLayoutKind::PlaylistSite:
+        node->Attributes()->SetValue("name", u"PlaylistSite");
+        AddPlaylistSite(item->FindNode({"items"}, true));
+        break;
     default:
         break;
     }
@@ -419,6 +429,164 @@ void TPYXSkinFormatOVK3v2Converter::ConvertLayoutNodeProperties(TNUXXMLNode* nod
     CopyIniAttribute(node, properties, "AllowResizeByHeight", u"AllowResizeByHeight");
     CopyIniAttribute(node, properties, "AllowResizeByWidth", u"AllowResizeByWidth");
     CopyIniAttribute(node, properties, "AutoSize", u"AutoSize");
+}
+
+void TPYXSkinFormatOVK3v2Converter::AddPlaylistTabs(TNUXXMLNode* controls)
+{
+    const char16_t* section = u"TabCtrl";
+    TNUXXMLNode* control = controls->Add("control");
+    control->Attributes()->Add("class", UnicodeString(u"PlaylistTabs"));
+    TNUXXMLNode* properties = control->Add("properties");
+    SchemaAddProperty(properties, u"name", UnicodeString(u"PlaylistTabs"));
+    SchemaAddProperty(properties, u"PopupMenu", UnicodeString(u"pmPlaylistTabs"));
+    RenameImage(properties, u"Skin", u"TabCtrl", u"PlaylistTabs");
+    CopyKey(properties, section, u"TabsOffset");
+    CopyKey(properties, section, u"VerticalLayout");
+    Integer indicator = FontColor(section, u"CustomTab");
+    SchemaAddProperty(properties, u"DragDropIndicator", indicator);
+    SchemaAddProperty(properties, u"DragDropIndicatorBorder", indicator);
+    SchemaAddProperty(properties, u"PlaceInfo")->Attributes()->Add("anchors", UnicodeString(u"1,1,1,1"));
+
+    TNUXXMLNode* options = SchemaAddProperty(properties, u"TabsOptions");
+    RenameImage(options, u"Skin", u"TabCtrlTab", u"PlaylistTabsButton");
+    CopyKey(options, section, u"CustomTab", u"Font");
+    CopyKey(options, section, u"ActiveTab", u"FontActive");
+    CopyKey(options, section, u"PlayingTab", u"FontPlaying");
+    CopyKey(options, section, FConfig->ExistsKey(section, u"PlayingActiveTab") ? u"PlayingActiveTab" : u"ActiveTab",
+            u"FontPlayingActive");
+    CopyKey(options, section, u"IndentBetweenTabs");
+    CopyKey(options, section, u"CustomTabTextOffset", u"TextOffsets");
+    CopyKey(options, section, u"ActiveTabTextOffset", u"TextOffsetsActive");
+    SchemaAddProperty(options, u"TextAlignment", IniAlignmentName(FConfig->ReadInteger(section, u"TextAlignment", 2)));
+    const char16_t* sortings[] = {u"tctzFromLeftAndRightToMain", u"tctzFromLeftToRight", u"tctzFromRightToLeft"};
+    Integer sorting = FConfig->ReadInteger(section, u"TabsZOrderSorting", 0);
+    SchemaAddProperty(options, u"ZOrderSorting", UnicodeString(sortings[sorting >= 0 && sorting <= 2 ? sorting : 0]));
+}
+
+void TPYXSkinFormatOVK3v2Converter::AddPlaylistSite(TNUXXMLNode* items)
+{
+    Integer scrollWidth = ImageFrameSize(u"PlaylistScroll").cx;
+    auto addItem = [&](const UnicodeString& className, const UnicodeString& alignment) {
+        TNUXXMLNode* item = items->Add("item");
+        item->Attributes()->Add("class", className);
+        TNUXXMLNode* properties = item->Add("properties");
+        SchemaAddProperty(properties, u"Alignment", alignment);
+        return item;
+    };
+    for (const auto& [border, alignment] : {std::pair{u"PlsLBrdr", u"laLeft"}, std::pair{u"PlsRBrdr", u"laRight"}}) {
+        TNUXXMLNode* properties = addItem(u"Texture", alignment)->FindNode("properties");
+        SchemaAddProperty(properties, u"name", UnicodeString(border));
+        SchemaAddProperty(properties, u"Texture", UnicodeString(border));
+        CropPlaylistBorder(border);
+    }
+    TNUXXMLNode* controls = addItem(u"Container", u"laClient")->Add("controls");
+    auto addPlaceInfo = [](TNUXXMLNode* properties, const TRect& anchors, const TSize& size, const TRect& margins) {
+        TNUXXMLNode* placeInfo = SchemaAddProperty(properties, u"PlaceInfo");
+        placeInfo->Attributes()->Add("anchors", RectToString(anchors));
+        placeInfo->Attributes()->Add("Size", SizeToString(size));
+        placeInfo->Attributes()->Add("margins", RectToString(margins));
+    };
+
+    TNUXXMLNode* playlist = controls->Add("control");
+    playlist->Attributes()->Add("link", UnicodeString(u"Playlist"));
+    TNUXXMLNode* properties = playlist->Add("properties");
+    AddPlaylistResources(properties);
+    addPlaceInfo(properties, {1, 1, 1, 1}, {0, 0}, {0, 0, scrollWidth, 0});
+
+    TNUXXMLNode* scrollBar = controls->Add("control");
+    scrollBar->Attributes()->Add("class", UnicodeString(u"ScrollBar"));
+    properties = scrollBar->Add("properties");
+    addPlaceInfo(properties, {0, 1, 1, 1}, {scrollWidth, 0}, {0, 0, 0, 0});
+    SchemaAddProperty(properties, u"Name", UnicodeString(u"PlaylistScrollBar"));
+    AddIniLink(properties, u"Playlist", u"Scrolling", u"Action");
+    RenameImage(properties, u"Skin", u"PlaylistScroll", u"PlaylistScroll");
+    RenameImage(properties, u"SkinButtonDown", u"PlaylistScroll_up", u"PlaylistScrollButtonDown");
+    RenameImage(properties, u"SkinButtonUp", u"PlaylistScroll_down", u"PlaylistScrollButtonUp");
+    RenameImage(properties, u"SkinThumb", u"PlaylistScroll_thumb", u"PlaylistScrollThumb");
+    CopyKey(properties, u"PlaylistScroll_thumb", u"ContentOffset", u"SkinThumbOffsets");
+}
+
+void TPYXSkinFormatOVK3v2Converter::CropPlaylistBorder(const UnicodeString& name)
+{
+    constexpr Integer MaxHeight = 300;
+    Integer index;
+    if (!FSkin->Files()->Find(name + u".img", index))
+        return;
+    TNUXSkinImage image;
+    FSkin->Resources()->LoadImage(name, &image);
+    if (image.Height() <= MaxHeight)
+        return;
+    TBitmap source;
+    image.SaveToBitmap(&source);
+    // An opaque image comes out in 24 bits.
+    source.SetPixelFormat(pf32bit);
+    TBitmap cropped;
+    cropped.SetPixelFormat(pf32bit);
+    cropped.SetSize(source.Width(), MaxHeight);
+    for (Integer y = 0; y < MaxHeight; ++y)
+        std::memcpy(cropped.ScanLine(y), source.ScanLine(y), size_t(source.Width()) * sizeof(TRGBQuad));
+    TNUXSkinImage plain;
+    plain.LoadFromBitmap(&cropped);
+    FSkin->Resources()->SaveImage(name, &plain);
+}
+
+void TPYXSkinFormatOVK3v2Converter::AddPlaylistResources(TNUXXMLNode* properties)
+{
+    const char16_t* section = u"Playlist";
+    TNUXXMLNode* resources = SchemaAddProperty(properties, u"Resources");
+    const Integer noColor = 536870911;
+    SchemaAddProperty(resources, u"ItemBackgroundColor", noColor);
+    SchemaAddProperty(resources, u"ItemBackgroundColor2", noColor);
+    SchemaAddProperty(resources, u"HeaderBackgroundColor", noColor);
+    CopyKey(resources, section, u"BK", u"BackgroundColor");
+    CopyKey(resources, section, u"ABK", u"ItemHighlightColorPlaying");
+    CopyKey(resources, section, u"SBK", u"ItemHighlightColorSelected");
+    CopyKey(resources, section, u"SABK", u"ItemHighlightColorSelectedPlaying");
+    if (FConfig->ExistsKey(section, u"FocusColor"))
+        CopyKey(resources, section, u"FocusColor", u"FocusRectColor");
+    else
+        SchemaAddProperty(resources, u"FocusRectColor", FontColor(section, u"Nrm"));
+    for (const auto& [property, key] :
+         {std::pair{u"ItemLine1Font", u"NrmHdr"}, {u"ItemLine2Font", u"Nrm"}, {u"ItemLine1FontPlaying", u"ActHdr"},
+          {u"ItemLine2FontPlaying", u"Act"}, {u"ItemLine1FontSelected", u"SelHdr"}, {u"ItemLine2FontSelected", u"Sel"},
+          {u"ItemLine1FontSelectedPlaying", u"SelActHdr"}, {u"ItemLine2FontSelectedPlaying", u"SelAct"}})
+        CopyKey(resources, section, key, property);
+    RenameImage(resources, u"Skin", u"PlaylistWallpaper", u"PlaylistBackground");
+    RenameImage(resources, u"SkinMarks", u"PlaylistRating", u"PlaylistMarks");
+    RenameImage(resources, u"SkinSwitches", u"PlaylistSwitches", u"PlaylistSwitches");
+    RenameImage(resources, u"HeaderExpandButtons", u"PlaylistExpandButtons", u"PlaylistExpandButtons");
+    SchemaAddProperty(resources, u"HeaderSwitches", UnicodeString(u"PlaylistSwitches"));
+    CopyKey(resources, section, u"SBK", u"HeaderHighlightColorSelected");
+    CopyKey(resources, section, u"Header", u"HeaderFont");
+    CopyKey(resources, section, u"Header", u"HeaderFontSelected");
+    CopyKey(resources, section, u"DC", u"ItemTextColorDead");
+    CopyKey(resources, section, u"OverlayAlpha");
+    CopyKey(resources, section, u"Overlay", u"OverlayColor");
+    ApplyStarsImage(u"PlaylistMarks");
+
+    Byte selectionAlpha = Byte(FConfig->ReadInteger(section, u"SelectionAlpha", 255));
+    Byte overlayAlpha = Byte(FConfig->ReadInteger(section, u"OverlayAlpha", 255));
+    for (const auto& [name, alpha] :
+         {std::pair{u"FocusRectColor", Byte(255)}, {u"HeaderBackgroundColor", Byte(255)},
+          {u"ItemBackgroundColor", Byte(255)}, {u"ItemBackgroundColor2", Byte(255)},
+          {u"HeaderHighlightColorSelected", selectionAlpha}, {u"ItemHighlightColorPlaying", selectionAlpha},
+          {u"ItemHighlightColorSelected", selectionAlpha}, {u"ItemHighlightColorSelectedPlaying", selectionAlpha},
+          {u"OverlayColor", overlayAlpha}}) {
+        TNUXXMLNode* color;
+        if (SchemaFindProperty(resources, name, color))
+            color->Attributes()->SetValue(
+                SPropertyValue,
+                UIntToStr(AlphaColorFromColor(TColor(color->Attributes()->GetValueAsInteger(SPropertyValue, 0)), alpha)));
+    }
+}
+
+Integer TPYXSkinFormatOVK3v2Converter::FontColor(const UnicodeString& section, const UnicodeString& key)
+{
+    UnicodeString name;
+    Integer color = 0, height = 0;
+    Byte style = 0;
+    FConfig->ReadFont(section, key, name, color, height, style);
+    return color;
 }
 
 // --- Objects -----------------------------------------------------------------------

@@ -43,6 +43,13 @@ private:
     void ConvertLayout(const UnicodeString& oldName, const UnicodeString& formName);
     void ConvertLayoutNode(TNUXXMLNode* node, TNUXXMLNode* item);
     void ConvertLayoutNodeProperties(TNUXXMLNode* node, TNUXXMLNode* properties);
+    void AddPlaylistTabs(TNUXXMLNode* controls);
+    void AddPlaylistSite(TNUXXMLNode* items);
+    void AddPlaylistResources(TNUXXMLNode* properties);
+    // A border taller than 300 rows keeps its top 300.
+    void CropPlaylistBorder(const UnicodeString& name);
+    // The colour of the font of the key; 0 when there is none.
+    Integer FontColor(const UnicodeString& section, const UnicodeString& key);
     void WrapLayoutRoot(TNUXXMLNode* root, bool mainForm);
     // Key `key` of the section as property `property`; nothing when missing.
     void CopyKey(TNUXXMLNode* node, const UnicodeString& section, const UnicodeString& key,

@@ -56,6 +56,13 @@ TNUXXMLNode* IniTestControls(TNUXXMLDocument* form, const UnicodeString& item)
     return found ? found->FindNode("controls") : nullptr;
 }
 
+// The row a test picture's pixel came from (its green channel).
+Integer ConvertedTestPixelRow(TNUXSkinImage* image, Integer y)
+{
+    TRGBQuad pixel;
+    return image->GetPixel(0, y, pixel) ? pixel.rgbGreen : -1;
+}
+
 UnicodeString IniTestControlName(TNUXXMLNode* control)
 {
     return SchemaPropertyValue(control->FindNode("properties"), u"Name");
@@ -365,6 +372,70 @@ TEST_F(TPYXSkinConverterIniTest, A3005SkinReachesTheCurrentVersion)
     EXPECT_EQ(ConvertTestFormCount(schema.get(), u"ORVOMainForm"), 1);
     EXPECT_EQ(ConvertTestFormCount(schema.get(), u"LyricsFrame"), 1);
     EXPECT_TRUE(ConvertTestHasFile(Skin, u"ORVOMainForm.xml"));
+}
+
+TEST_F(TPYXSkinConverterIniTest, ThePlaylistSitesGetThePlaylistTheScrollBarAndTheTabs)
+{
+    AddFile(Skin, u"Main.ini", R"([Playlist]
+SBK=255
+SelectionAlpha=128
+Nrm=Arial,65280,9,0
+[TabCtrl]
+CustomTab=Arial,16711680,9,0
+ActiveTab=Arial,1,9,0
+)");
+    AddFile(Skin, u"PlaylistFrame.xml", R"(<layout>
+  <item class="TORVOLayoutDockSiteItem" name="TabCtrl" Align="Top"/>
+  <item class="TORVOLayoutDockSiteItem" name="Container" Align="Client"/>
+</layout>)");
+    AddConvertTestImage(Skin, u"PlaylistScroll", 12, 40);
+    AddConvertTestImage(Skin, u"PlsLBrdr", 4, 400);
+    AddConvertTestImage(Skin, u"PlsRBrdr", 4, 300);
+    AddConvertTestImage(Skin, u"TabCtrl", 30, 20);
+    RunIniConvert(Skin);
+
+    auto form = ConvertTestDocument(Skin, u"PlaylistFrame");
+    TNUXXMLNode* tabs = IniTestItem(form.get(), u"PlaylistTabsSite");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->Attributes()->GetValue("class"), u"Container");
+    EXPECT_EQ(ConvertTestValue(tabs->FindNode("properties"), u"SizeMinimal"), u"30,20");
+    TNUXXMLNode* tabControl = tabs->FindNode("controls")->Nodes(0);
+    EXPECT_EQ(tabControl->Attributes()->GetValue("class"), u"PlaylistTabs");
+    TNUXXMLNode* tabProperties = tabControl->FindNode("properties");
+    EXPECT_EQ(ConvertTestValue(tabProperties, u"Skin"), u"PlaylistTabs");
+    EXPECT_TRUE(ConvertTestHasFile(Skin, u"PlaylistTabs.img"));
+    EXPECT_EQ(ConvertTestValue(tabProperties, u"DragDropIndicator"), u"16711680");
+    TNUXXMLNode* options = ConvertTestProperty(tabProperties, u"TabsOptions");
+    EXPECT_EQ(ConvertTestValue(options, u"FontPlayingActive"), u"Arial,1,9,0") << "the active tab's font stands in";
+    EXPECT_EQ(ConvertTestValue(options, u"TextAlignment"), u"taCenter");
+    EXPECT_EQ(ConvertTestValue(options, u"ZOrderSorting"), u"tctzFromLeftAndRightToMain");
+
+    TNUXXMLNode* site = IniTestItem(form.get(), u"PlaylistSite");
+    ASSERT_NE(site, nullptr);
+    TNUXXMLNode* siteItems = site->FindNode("items");
+    ASSERT_EQ(siteItems->Count(), 3);
+    EXPECT_EQ(ConvertTestValue(siteItems->Nodes(0)->FindNode("properties"), u"Texture"), u"PlsLBrdr");
+    EXPECT_EQ(ConvertTestImage(Skin, u"PlsLBrdr")->Height(), 300);
+    EXPECT_EQ(ConvertedTestPixelRow(ConvertTestImage(Skin, u"PlsLBrdr").get(), 200), 200) << "the top rows stay";
+    TRGBQuad corner{};
+    ConvertTestImage(Skin, u"PlsLBrdr")->GetPixel(3, 0, corner);
+    EXPECT_EQ(corner.rgbReserved, 255) << "the cropped border stays opaque";
+    EXPECT_EQ(corner.rgbBlue, 3);
+    EXPECT_EQ(ConvertTestImage(Skin, u"PlsRBrdr")->Height(), 300);
+    TNUXXMLNode* controls = siteItems->Nodes(2)->FindNode("controls");
+    ASSERT_EQ(controls->Count(), 2);
+    TNUXXMLNode* playlist = controls->Nodes(0)->FindNode("properties");
+    EXPECT_EQ(ConvertTestProperty(playlist, u"PlaceInfo")->Attributes()->GetValue("margins"), u"0,0,12,0");
+    TNUXXMLNode* resources = ConvertTestProperty(playlist, u"Resources");
+    EXPECT_EQ(ConvertTestValue(resources, u"ItemHighlightColorSelected"),
+              UIntToStr(AlphaColorFromColor(TColor(255), 128)));
+    EXPECT_EQ(ConvertTestValue(resources, u"FocusRectColor"), UIntToStr(AlphaColorFromColor(TColor(65280), 255)));
+    EXPECT_EQ(ConvertTestValue(resources, u"ItemBackgroundColor"),
+              UIntToStr(AlphaColorFromColor(TColor(536870911), 255)));
+    EXPECT_EQ(ConvertTestValue(resources, u"SkinMarks"), u"PlaylistMarks");
+    TNUXXMLNode* scrollBar = controls->Nodes(1)->FindNode("properties");
+    EXPECT_EQ(ConvertTestProperty(scrollBar, u"PlaceInfo")->Attributes()->GetValue("Size"), u"12,0");
+    EXPECT_EQ(ConvertTestValue(scrollBar, u"SkinThumb"), u"PlaylistScrollThumb");
 }
 
 // --- 300.0 to 300.4 -----------------------------------------------------------------
