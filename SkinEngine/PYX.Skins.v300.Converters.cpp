@@ -111,13 +111,19 @@ void TPYXSkinFormatOVK3v2Converter::Convert()
     } catch (...) {
         FConfig.reset();
         FSchema.reset();
-        FChildren.clear();
+        ForgetChildren();
         throw;
     }
     FConfig.reset();
     FSkin->Resources()->SaveSchema(u"Schema", FSchema.get());
     FSchema.reset();
+    ForgetChildren();
+}
+
+void TPYXSkinFormatOVK3v2Converter::ForgetChildren()
+{
     FChildren.clear();
+    FChildrenLoaded = false;
 }
 
 void TPYXSkinFormatOVK3v2Converter::PrepareConfig()

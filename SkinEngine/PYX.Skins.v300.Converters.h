@@ -43,6 +43,7 @@ private:
     void ConvertLayout(const UnicodeString& oldName, const UnicodeString& formName);
     void ConvertLayoutNode(TNUXXMLNode* node, TNUXXMLNode* item);
     void ConvertLayoutNodeProperties(TNUXXMLNode* node, TNUXXMLNode* properties);
+    void ForgetChildren();
     void AddPlaylistTabs(TNUXXMLNode* controls);
     void AddPlaylistSite(TNUXXMLNode* items);
     void AddPlaylistResources(TNUXXMLNode* properties);
