@@ -4,6 +4,7 @@
 
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
+#include "SkinEngine/PYX.Skins.v300.Converters.h"
 #include "platform/os/CodePages.h"
 
 IMPLEMENT_CLASS(TPYXSkinFormatOVK3v2)
@@ -135,6 +136,11 @@ void TPYXSkinFormatOVK2::ResolveLinks(TPYXSkinFiles* files)
 
 const TUnit PYXSkinsV300Unit{"PYX.Skins.v300",
                              [] {
+                                 TPYXSkinConverterList* converters = SkinManager()->Converters();
+                                 converters->Add(ConverterClass<TPYXSkinFormatOVK3v1Converter>());
+                                 converters->Add(ConverterClass<TPYXSkinFormatOVK3v2Converter>());
+                                 converters->Add(ConverterClass<TPYXSkinFormatOVKPv32Converter>());
+                                 converters->Add(ConverterClass<TPYXSkinFormatOVKPv33Converter>());
                                  TPYXSkinFormatList* formats = SkinManager()->Formats();
                                  formats->Add(FormatClass<TPYXSkinFormatOVK3v1>());
                                  formats->Add(FormatClass<TPYXSkinFormatOVK3v2>());
