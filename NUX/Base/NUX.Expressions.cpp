@@ -154,6 +154,17 @@ Variant TNUXExpressionElements::Value(Integer AIndex) const
 
 void TNUXExpressionElements::Add(TNUXExpressionElement* AElement) { FList.push_back(AElement); }
 
+void TNUXExpressionElements::Delete(Integer AIndex)
+{
+    Free(FList.at(size_t(AIndex)));
+    FList.erase(FList.begin() + AIndex);
+}
+
+void TNUXExpressionElements::Replace(Integer AIndex, TNUXExpressionElement* AElement)
+{
+    Free(std::exchange(FList.at(size_t(AIndex)), AElement));
+}
+
 void TNUXExpressionElements::Fold()
 {
     for (TNUXExpressionElement*& slot : FList) {
@@ -520,7 +531,7 @@ void TNUXCustomExpression::UnregisterFunctionOrVariable(const UnicodeString& ANa
     if (FCompiled && !FCompiledCached && FCompiled->Uses(entry))
         FreeCompiled();
     for (auto it = FCache.begin(); it != FCache.end();) {
-        if (!it->second->Uses(entry)) {
+        if (!it->second || !it->second->Uses(entry)) {
             ++it;
             continue;
         }
@@ -549,7 +560,7 @@ void TNUXCustomExpression::Compile(const UnicodeString& S)
         return;
     }
     for (const auto& [text, tree] : FCache) {
-        if (WideSameText(text, S)) {
+        if (IsSameCacheText(text, S)) {
             FreeCompiled();
             FCompiled = tree;
             FCompiledCached = true;
@@ -560,7 +571,8 @@ void TNUXCustomExpression::Compile(const UnicodeString& S)
     FreeCompiled();
     TNUXExpressionElements root;
     root.Add(CompileText(S));
-    root.Fold();
+    if (root.Items(0))
+        root.Fold();
     FCompiled = root.Items(0);
     root.FList.clear();
     FCache.emplace_back(S, FCompiled);
@@ -602,6 +614,11 @@ Variant TNUXCustomExpression::Evaluate(const UnicodeString& S)
 }
 
 UnicodeString TNUXCustomExpression::ToString() const { return FCompiled ? FCompiled->ToString(this) : UnicodeString(); }
+
+bool TNUXCustomExpression::IsSameCacheText(const UnicodeString& ACached, const UnicodeString& S) const
+{
+    return WideSameText(ACached, S);
+}
 
 void TNUXCustomExpression::SetCacheSize(Byte AValue)
 {

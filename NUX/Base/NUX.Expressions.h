@@ -140,6 +140,9 @@ public:
     // Evaluates one parameter: the routines' shorthand.
     Variant Value(Integer AIndex) const;
     void Add(TNUXExpressionElement* AElement);
+    // Frees the element at the index (and removes it, or puts AElement there).
+    void Delete(Integer AIndex);
+    void Replace(Integer AIndex, TNUXExpressionElement* AElement);
     // Replaces every constant sub-tree by one constant element.
     void Fold();
     bool IsConstant() const;
@@ -280,6 +283,7 @@ public:
     // none is left pointing at it.
     void UnregisterFunctionOrVariable(const UnicodeString& AName);
 
+    // A compiler may yield no tree (a text that compiles to nothing).
     void Compile(const UnicodeString& S);
     void Optimize();
     Variant Evaluate();
@@ -292,9 +296,17 @@ public:
 
     virtual TNUXCustomExpressionCompiler* CreateCompiler(Integer ADepth = 0);
     const TNUXExpressionEvalFunctionList* KnownFunctions() const { return FKnownFunctions; }
+    // The current tree, or nullptr.
+    TNUXExpressionElement* Compiled() const { return FCompiled; }
     const TNUXExpressionEvalFunctionList* KnownOperators() const { return FKnownOperators; }
     // The longest operator name, for the dialects' scanners.
     Integer MaxOperatorLength() const { return FMaxOperatorLength; }
+
+protected:
+    // Appends an entry that a dialect made (the list owns it).
+    void AddFunction(TNUXExpressionEvalFunction* AFunction) { FKnownFunctions->Add(AFunction); }
+    // Whether a cached tree belongs to the text; ignores case here.
+    virtual bool IsSameCacheText(const UnicodeString& ACached, const UnicodeString& S) const;
 
 private:
     TNUXExpressionElement* CompileText(const UnicodeString& S);

@@ -1,0 +1,393 @@
+#include "Media/KUB.FileInfo.Formatter.h"
+
+#include <mutex>
+#include <random>
+
+#include "NUX/Base/NUX.Utils.Common.h"
+#include "NUX/Base/NUX.Utils.FileSystem.h"
+#include "NUX/Base/NUX.Utils.Shell.h"
+#include "NUX/Base/NUX.Utils.Strings.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/NumberText.h"
+
+IMPLEMENT_CLASS(TKUBFileInfoFormatterReverseMacro)
+IMPLEMENT_CLASS(TKUBFileInfoFormatter)
+IMPLEMENT_CLASS(TKUBFileInfoPreview)
+
+// A macro that yields one stored text field of the record.
+class TKUBFileInfoFieldMacro : public TNUXFormatStringMacroEvalFunction {
+public:
+    TKUBFileInfoFieldMacro(UnicodeString AName, Byte ACategory, TKUBFileInfoFormatter* AOwner, Integer AField)
+        : TNUXFormatStringMacroEvalFunction(std::move(AName), ACategory, {}), FOwner(AOwner), FField(AField)
+    {
+        FMacroProc = TNUXFormatStringMacroProc(this, &TKUBFileInfoFieldMacro::FieldText);
+    }
+
+private:
+    UnicodeString FieldText() { return FOwner->Info()->GetFieldText(FField); }
+
+    TKUBFileInfoFormatter* FOwner;
+    Integer FField;
+};
+
+namespace {
+constexpr Byte FileInfoTrackCategory = 10;
+constexpr Byte FileInfoFileCategory = 11;
+constexpr Integer FileInfoRandomDefault = 100;
+
+// The prefixes that sort behind the name, as the tail spells them.
+constexpr std::u16string_view FileInfoPrefixes[] = {u"The ", u"A "};
+
+// Which prefix X starts with, ignoring case; empty for none.
+std::u16string_view FileInfoPrefixOf(std::u16string_view X)
+{
+    for (std::u16string_view prefix : FileInfoPrefixes)
+        if (X.size() > prefix.size() && WideStartsWith(X, prefix, true))
+            return prefix;
+    return {};
+}
+
+Integer FileInfoRandom(Integer ARange)
+{
+    static std::mutex lock;
+    static std::mt19937 generator{std::random_device{}()};
+    std::lock_guard guard(lock);
+    return std::uniform_int_distribution<Integer>(0, ARange - 1)(generator);
+}
+} // namespace
+
+TKUBFileInfoFormatterReverseMacro::TKUBFileInfoFormatterReverseMacro()
+    : TNUXExpressionEvalFunction(u"!", {}, 0, false, 0)
+{
+    FProc = TNUXExpressionEvalProc(this, &TKUBFileInfoFormatterReverseMacro::Nothing);
+}
+
+void TKUBFileInfoFormatterReverseMacro::Nothing(TNUXExpressionElements*, Variant& AResult) { AResult = UnicodeString(); }
+
+// --- Formatter --------------------------------------------------------------
+
+TKUBFileInfoFormatter::TKUBFileInfoFormatter() : FEmptyInfo(New<TKUBCustomFileInfo>())
+{
+    FShowCompileErrors = false;
+}
+
+TKUBFileInfoFormatter::~TKUBFileInfoFormatter() { Free(FEmptyInfo); }
+
+bool TKUBFileInfoFormatter::IsMacroVisible(const TNUXExpressionEvalFunction* AFunction) const
+{
+    return !AFunction->InheritsFrom(TKUBFileInfoFormatterReverseMacro::StaticClass());
+}
+
+void TKUBFileInfoFormatter::RegisterFunctions()
+{
+    TNUXFormatString::RegisterFunctions();
+    AddFunction(New<TKUBFileInfoFormatterReverseMacro>());
+
+    using P = TNUXExpressionEvalProc;
+    RegisterFunction(u"Random", P(this, &TKUBFileInfoFormatter::DoRandom), -1, false, 0);
+    RegisterFunction(u"Today", P(this, &TKUBFileInfoFormatter::DoToday), -1, false, 0);
+    RegisterFunction(u"PrefixToTail", P(this, &TKUBFileInfoFormatter::DoPrefixToTail), 1, true, 3);
+    RegisterFunction(u"PrefixTrim", P(this, &TKUBFileInfoFormatter::DoPrefixTrim), 1, true, 3);
+
+    auto field = [this](const char16_t* AName, Integer AField) {
+        AddFunction(New<TKUBFileInfoFieldMacro>(AName, FileInfoTrackCategory, this, AField));
+    };
+    auto track = [this](const char16_t* AName, UnicodeString (TKUBFileInfoFormatter::*AMacro)()) {
+        RegisterMacro(AName, FileInfoTrackCategory, TNUXFormatStringMacroProc(this, AMacro));
+    };
+    auto file = [this](const char16_t* AName, UnicodeString (TKUBFileInfoFormatter::*AMacro)()) {
+        RegisterMacro(AName, FileInfoFileCategory, TNUXFormatStringMacroProc(this, AMacro));
+    };
+    field(u"Album", fiAlbum);
+    field(u"AlbumArtist", fiAlbumArtist);
+    field(u"AlbumGain", fiAlbumGain);
+    field(u"Artist", fiArtist);
+    track(u"Bitrate", &TKUBFileInfoFormatter::MacroBitrate);
+    track(u"BitDepth", &TKUBFileInfoFormatter::MacroBitDepth);
+    track(u"BPM", &TKUBFileInfoFormatter::MacroBPM);
+    field(u"Catalog", fiCatalog);
+    track(u"Channels", &TKUBFileInfoFormatter::MacroChannels);
+    field(u"Comment", fiComment);
+    field(u"Composer", fiComposer);
+    field(u"Conductor", fiConductor);
+    field(u"Copyright", fiCopyright);
+    track(u"DiskNumber", &TKUBFileInfoFormatter::MacroDiskNumber);
+    track(u"DiskTotal", &TKUBFileInfoFormatter::MacroDiskTotal);
+    track(u"Duration", &TKUBFileInfoFormatter::MacroDuration);
+    field(u"EncodedBy", fiEncodedBy);
+    field(u"Genre", fiGenre);
+    track(u"Index", &TKUBFileInfoFormatter::MacroIndex);
+    field(u"ISRC", fiISRC);
+    field(u"Link", fiLink);
+    field(u"Lyricist", fiLyricist);
+    field(u"Lyrics", fiLyrics);
+    field(u"Mood", fiMood);
+    field(u"Publisher", fiPublisher);
+    track(u"SampleRate", &TKUBFileInfoFormatter::MacroSampleRate);
+    track(u"Title", &TKUBFileInfoFormatter::MacroTitle);
+    field(u"TrackGain", fiTrackGain);
+    track(u"TrackNumber", &TKUBFileInfoFormatter::MacroTrackNumber);
+    track(u"TrackTotal", &TKUBFileInfoFormatter::MacroTrackTotal);
+    field(u"Year", fiDate);
+
+    file(u"FileCreatedDate", &TKUBFileInfoFormatter::MacroFileCreatedDate);
+    file(u"FileCreatedTime", &TKUBFileInfoFormatter::MacroFileCreatedTime);
+    file(u"FileDir", &TKUBFileInfoFormatter::MacroFileDir);
+    file(u"FileFormat", &TKUBFileInfoFormatter::MacroFileFormat);
+    file(u"FileParentDir", &TKUBFileInfoFormatter::MacroFileParentDir);
+    file(u"FileModifiedDate", &TKUBFileInfoFormatter::MacroFileModifiedDate);
+    file(u"FileModifiedTime", &TKUBFileInfoFormatter::MacroFileModifiedTime);
+    file(u"FileName", &TKUBFileInfoFormatter::MacroFileName);
+    file(u"FileSize", &TKUBFileInfoFormatter::MacroFileSize);
+
+    static constexpr std::pair<const char16_t*, const char16_t*> aliases[] = {
+        {u"A", u"Album"}, {u"B", u"Bitrate"}, {u"C", u"Channels"}, {u"D", u"FileDir"},
+        {u"E", u"FileFormat"}, {u"F", u"FileName"}, {u"G", u"Genre"}, {u"H", u"SampleRate"},
+        {u"L", u"Duration"}, {u"R", u"Artist"}, {u"S", u"FileSize"}, {u"T", u"Title"},
+        {u"Y", u"Year"}, {u"dc", u"FileCreatedDate"}, {u"dm", u"FileModifiedDate"}, {u"dn", u"DiskNumber"},
+        {u"in", u"Index"}, {u"pd", u"FileParentDir"}, {u"tc", u"FileCreatedTime"}, {u"tm", u"FileModifiedTime"},
+        {u"tn", u"TrackNumber"},
+    };
+    for (const auto& [alias, target] : aliases)
+        RegisterFunctionRemap(alias, target);
+}
+
+void TKUBFileInfoFormatter::SetInfo(TKUBCustomFileInfo* AInfo, Integer AFileNumber, const UnicodeString& AFileFormat)
+{
+    BeforeEvaluate();
+    FInfo = AInfo;
+    FFileFormat = AFileFormat;
+    FFileNumber = AFileNumber;
+}
+
+UnicodeString TKUBFileInfoFormatter::Evaluate(const UnicodeString& ATemplate, TKUBCustomFileInfo* AInfo,
+                                              Integer AFileNumber, const UnicodeString& AFileFormat)
+{
+    SetInfo(AInfo, AFileNumber, AFileFormat);
+    UnicodeString result;
+    try {
+        Compile(ATemplate);
+        result = VarToStr(TNUXFormatString::Evaluate());
+    } catch (...) {
+        result.clear();
+    }
+    FInfo = nullptr;
+    return result;
+}
+
+UnicodeString TKUBFileInfoFormatter::EvaluatePart(TNUXExpressionElement* APart)
+{
+    Variant value;
+    APart->Evaluate(value);
+    return VarToStr(value);
+}
+
+Integer TKUBFileInfoFormatter::Compare(TKUBCustomFileInfo* AInfo1, TKUBCustomFileInfo* AInfo2, Integer AFileNumber1,
+                                       Integer AFileNumber2)
+{
+    TNUXExpressionElement* tree = Compiled();
+    if (!tree)
+        return 0;
+    struct TDetach {
+        TKUBCustomFileInfo*& Info;
+        ~TDetach() { Info = nullptr; }
+    } detach{FInfo};
+    auto compareBy = [&](TNUXExpressionElement* APart) {
+        SetInfo(AInfo1, AFileNumber1, {});
+        const UnicodeString s1 = EvaluatePart(APart);
+        SetInfo(AInfo2, AFileNumber2, {});
+        return WideCompareLogical(s1, EvaluatePart(APart), true);
+    };
+    auto* concatenation = dynamic_cast<TNUXFormatStringConcatenateFunction*>(tree);
+    if (!concatenation)
+        return compareBy(tree);
+    bool reverse = false;
+    for (Integer i = 0; i < concatenation->FParams.Count(); ++i) {
+        auto* part = dynamic_cast<TNUXExpressionElementFunction*>(concatenation->FParams.Items(i));
+        if (!part)
+            continue;
+        if (part->FEvalFunc->InheritsFrom(TKUBFileInfoFormatterReverseMacro::StaticClass())) {
+            reverse = true;
+            continue;
+        }
+        Integer result = compareBy(part);
+        if (reverse)
+            result = -result;
+        reverse = false;
+        if (result != 0)
+            return result;
+    }
+    return 0;
+}
+
+UnicodeString TKUBFileInfoFormatter::FormatDateTimeValue(const UnicodeString& AFormat, TDateTime ADateTime)
+{
+    if (ADateTime <= 0)
+        return {};
+    return FormatDateTime(AFormat, ADateTime, DefaultFormatSettings());
+}
+
+UnicodeString TKUBFileInfoFormatter::GetFileDir()
+{
+    if (!FSettings.Contains(fsShortPaths))
+        return WideExtractFileDir(FileName());
+    const UnicodeString folder = WideExtractFileDirName(FileName());
+    if (folder.empty())
+        return GetFileParentDir();
+    // Album/CD1: the disc folder alone says too little.
+    if (WideStartsWith(folder, u"CD", false) || WideStartsWith(folder, u"Disc", true)) {
+        const UnicodeString above = WideExtractFileDirName(WideExtractFileDir(FileName()));
+        if (!above.empty())
+            return above + u"/" + folder;
+    }
+    return folder;
+}
+
+UnicodeString TKUBFileInfoFormatter::GetFileFormat()
+{
+    if (WideIsURL(FileName()))
+        return {};
+    return WideExtractFileFormat(RealFileName());
+}
+
+UnicodeString TKUBFileInfoFormatter::GetFileParentDir()
+{
+    const UnicodeString folder = WideExtractFileDirName(FileName());
+    if (!folder.empty())
+        return folder;
+    if (WideIsURL(FileName()))
+        return WideExtractFileDir(FileName());
+    // A file in the root: the root has no volume label here.
+    return WideExtractFileDir(FileName());
+}
+
+void TKUBFileInfoFormatter::DoRandom(TNUXExpressionElements* P, Variant& R)
+{
+    const Integer range = P->Count() > 0 ? P->Value(0).AsInteger() : FileInfoRandomDefault;
+    R = range < 2 ? 0 : FileInfoRandom(range);
+}
+
+void TKUBFileInfoFormatter::DoToday(TNUXExpressionElements* P, Variant& R)
+{
+    const UnicodeString format = P->Count() > 0 ? VarToStr(P->Value(0)) : UnicodeString(u"yyyy.MM.dd hh:mm:ss");
+    R = FormatDateTime(format, Now(), DefaultFormatSettings());
+}
+
+void TKUBFileInfoFormatter::DoPrefixToTail(TNUXExpressionElements* P, Variant& R)
+{
+    const UnicodeString x = VarToStr(P->Value(0));
+    const std::u16string_view prefix = FileInfoPrefixOf(x);
+    if (prefix.empty())
+        R = x;
+    else
+        R = x.substr(prefix.size()) + u", " + UnicodeString(prefix.substr(0, prefix.size() - 1));
+}
+
+void TKUBFileInfoFormatter::DoPrefixTrim(TNUXExpressionElements* P, Variant& R)
+{
+    const UnicodeString x = VarToStr(P->Value(0));
+    R = x.substr(FileInfoPrefixOf(x).size());
+}
+
+// --- Macros -----------------------------------------------------------------
+
+UnicodeString TKUBFileInfoFormatter::MacroBitrate() { return UIntToStr(Info()->StreamInfo.BitRate) + u" kbps"; }
+UnicodeString TKUBFileInfoFormatter::MacroBitDepth() { return Info()->StreamInfo.BitDepth.ToString(); }
+UnicodeString TKUBFileInfoFormatter::MacroBPM() { return IntToStr(Info()->BPM()); }
+
+UnicodeString TKUBFileInfoFormatter::MacroChannels()
+{
+    const Integer channels = Info()->StreamInfo.Channels;
+    return FSettings.Contains(fsFormatValues) ? ChannelsToString(channels) : IntToStr(channels);
+}
+
+UnicodeString TKUBFileInfoFormatter::MacroDiskNumber() { return Info()->DiskNumber(); }
+UnicodeString TKUBFileInfoFormatter::MacroDiskTotal() { return Info()->DiskTotal(); }
+
+UnicodeString TKUBFileInfoFormatter::MacroDuration()
+{
+    const Cardinal duration = Info()->StreamInfo.Duration;
+    if (!FSettings.Contains(fsFormatValues))
+        return UIntToStr(duration);
+    return TNUXTimeFormat::Format(duration, {ftpSeconds, ftpMinutes, ftpHours}, true);
+}
+
+UnicodeString TKUBFileInfoFormatter::MacroIndex()
+{
+    const Integer number = GetFileNumber();
+    return number < 1 ? UnicodeString() : IntToStrLeadingZero(number);
+}
+
+UnicodeString TKUBFileInfoFormatter::MacroSampleRate()
+{
+    return UIntToStr(Info()->StreamInfo.SampleRate / 1000) + u" kHz";
+}
+
+UnicodeString TKUBFileInfoFormatter::MacroTitle() { return GetTitle(); }
+UnicodeString TKUBFileInfoFormatter::MacroTrackNumber() { return Info()->TrackNumber(); }
+UnicodeString TKUBFileInfoFormatter::MacroTrackTotal() { return Info()->TrackTotal(); }
+
+UnicodeString TKUBFileInfoFormatter::FileDate(bool AModified, bool ATime)
+{
+    const TDateTime value = AModified ? Info()->FileDateOfModification() : Info()->FileDateOfCreation();
+    if (!ATime)
+        return FormatDateTimeValue(u"yyyy.MM.dd", value);
+    return FormatDateTimeValue(FSettings.Contains(fsFormatValues) ? u"hh:mm:ss" : u"hh:mm:ss:zzz", value);
+}
+
+UnicodeString TKUBFileInfoFormatter::MacroFileCreatedDate() { return FileDate(false, false); }
+UnicodeString TKUBFileInfoFormatter::MacroFileCreatedTime() { return FileDate(false, true); }
+UnicodeString TKUBFileInfoFormatter::MacroFileModifiedDate() { return FileDate(true, false); }
+UnicodeString TKUBFileInfoFormatter::MacroFileModifiedTime() { return FileDate(true, true); }
+UnicodeString TKUBFileInfoFormatter::MacroFileDir() { return GetFileDir(); }
+UnicodeString TKUBFileInfoFormatter::MacroFileParentDir() { return GetFileParentDir(); }
+
+UnicodeString TKUBFileInfoFormatter::MacroFileFormat()
+{
+    if (FFileFormat.empty())
+        FFileFormat = GetFileFormat();
+    return FFileFormat;
+}
+
+UnicodeString TKUBFileInfoFormatter::MacroFileName()
+{
+    if (WideIsURL(FileName()))
+        return FileName();
+    return WideExtractFileNameWithoutExt(RealFileName());
+}
+
+UnicodeString TKUBFileInfoFormatter::MacroFileSize()
+{
+    const Int64 size = Info()->FileSize();
+    return FSettings.Contains(fsFormatValues) ? FormatFileSize(size, true) : IntToStr(size);
+}
+
+// --- Demo record ------------------------------------------------------------
+
+TKUBFileInfoPreview::TKUBFileInfoPreview()
+{
+    StreamInfo.Channels = 2;
+    StreamInfo.BitRate = 256;
+    StreamInfo.BitDepth.Put(16, false);
+    StreamInfo.Duration = 320000;
+    StreamInfo.SampleRate = 44100;
+    StreamInfo.Size = Int64(StreamInfo.BitRate) * StreamInfo.Duration / 8;
+    SetFileSize(StreamInfo.Size + 4096);
+    SetFileName(WideIncludeTrailingPathDelimiter(ShellGetMyMusic()) + u"DemoTrack.mp3");
+    SetAlbum(u"Album");
+    SetAlbumArtist(u"AlbumArtist");
+    SetArtist(u"Artist");
+    SetDate(u"2007");
+    SetDisk(u"01/02");
+    SetGenre(u"Genre");
+    SetTitle(u"Title");
+    SetTrack(u"10/21");
+    SetComment(u"Very very long comment");
+    SetComposer(u"Composer");
+    SetCopyright(u"Copyright");
+    SetEncodedBy(u"Encoded By");
+    SetLink(u"https://www.example.com/");
+    SetLyrics(u"Lyrics");
+    SetPublisher(u"Publisher");
+    SetBPM(90);
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The display text of one track from a template: one macro per field of the
+// track record and its stream information, file macros (name, folder,
+// format, size, dates), a few functions, the reverse marker "!" of sort
+// templates, and the demo record that template editors preview.
+#include "Media/KUB.FileInfo.h"
+#include "Media/NUX.Expressions.FormatString.h"
+#include "platform/rtl/Set.h"
+
+enum TKUBFileInfoFormatterSetting { fsShortPaths, fsFormatValues };
+using TKUBFileInfoFormatterSettings = TSet<TKUBFileInfoFormatterSetting>;
+
+// "!": sorts the next part in reverse; prints nothing.
+class TKUBFileInfoFormatterReverseMacro : public TNUXExpressionEvalFunction {
+    DECLARE_CLASS(TKUBFileInfoFormatterReverseMacro, TNUXExpressionEvalFunction)
+public:
+    TKUBFileInfoFormatterReverseMacro();
+
+private:
+    void Nothing(TNUXExpressionElements* AParams, Variant& AResult);
+};
+
+class TKUBFileInfoFormatter : public TNUXFormatString {
+    DECLARE_CLASS(TKUBFileInfoFormatter, TNUXFormatString)
+public:
+    TKUBFileInfoFormatter();
+    ~TKUBFileInfoFormatter() override;
+
+    // Never raises: a bad template is cut at its first error, and any failure
+    // gives the empty text.
+    UnicodeString Evaluate(const UnicodeString& ATemplate, TKUBCustomFileInfo* AInfo, Integer AFileNumber,
+                           const UnicodeString& AFileFormat);
+    // By the template compiled last: its macro parts in turn, "!" reversing
+    // the next one.
+    Integer Compare(TKUBCustomFileInfo* AInfo1, TKUBCustomFileInfo* AInfo2, Integer AFileNumber1,
+                    Integer AFileNumber2);
+    void SetInfo(TKUBCustomFileInfo* AInfo, Integer AFileNumber, const UnicodeString& AFileFormat);
+
+    const UnicodeString& FileName() { return Info()->FileName(); }
+    UnicodeString RealFileName() { return GetRealFileName(); }
+    TKUBFileInfoFormatterSettings Settings() const { return FSettings; }
+    void SetSettings(TKUBFileInfoFormatterSettings AValue) { FSettings = AValue; }
+
+protected:
+    virtual UnicodeString FormatDateTimeValue(const UnicodeString& AFormat, TDateTime ADateTime);
+    virtual UnicodeString GetFileDir();
+    virtual UnicodeString GetFileFormat();
+    virtual Integer GetFileNumber() { return FFileNumber; }
+    virtual UnicodeString GetFileParentDir();
+    virtual UnicodeString GetRealFileName() { return FileName(); }
+    virtual UnicodeString GetTitle() { return Info()->Title(); }
+    virtual void DoRandom(TNUXExpressionElements* P, Variant& R);
+    virtual void BeforeEvaluate() {}
+
+    bool IsMacroVisible(const TNUXExpressionEvalFunction* AFunction) const override;
+    void RegisterFunctions() override;
+    // The attached record, or an empty one between calls.
+    TKUBCustomFileInfo* Info() const { return FInfo ? FInfo : FEmptyInfo; }
+
+private:
+    friend class TKUBFileInfoFieldMacro;
+
+    UnicodeString EvaluatePart(TNUXExpressionElement* APart);
+    UnicodeString FileDate(bool AModified, bool ATime);
+
+    void DoToday(TNUXExpressionElements* P, Variant& R);
+    void DoPrefixToTail(TNUXExpressionElements* P, Variant& R);
+    void DoPrefixTrim(TNUXExpressionElements* P, Variant& R);
+
+    UnicodeString MacroBitrate();
+    UnicodeString MacroBitDepth();
+    UnicodeString MacroBPM();
+    UnicodeString MacroChannels();
+    UnicodeString MacroDiskNumber();
+    UnicodeString MacroDiskTotal();
+    UnicodeString MacroDuration();
+    UnicodeString MacroIndex();
+    UnicodeString MacroSampleRate();
+    UnicodeString MacroTitle();
+    UnicodeString MacroTrackNumber();
+    UnicodeString MacroTrackTotal();
+    UnicodeString MacroFileCreatedDate();
+    UnicodeString MacroFileCreatedTime();
+    UnicodeString MacroFileDir();
+    UnicodeString MacroFileFormat();
+    UnicodeString MacroFileParentDir();
+    UnicodeString MacroFileModifiedDate();
+    UnicodeString MacroFileModifiedTime();
+    UnicodeString MacroFileName();
+    UnicodeString MacroFileSize();
+
+    TKUBFileInfoFormatterSettings FSettings{fsFormatValues};
+    UnicodeString FFileFormat;
+    Integer FFileNumber = 0;
+    TKUBCustomFileInfo* FInfo = nullptr;
+    TKUBCustomFileInfo* FEmptyInfo;
+};
+
+// The fixed demo track: "Artist - Title", 256 kbps, 44.1 kHz stereo, 5:20,
+// "DemoTrack.mp3" in the user's music folder.
+class TKUBFileInfoPreview : public TKUBFileInfo {
+    DECLARE_CLASS(TKUBFileInfoPreview, TKUBFileInfo)
+public:
+    TKUBFileInfoPreview();
+};

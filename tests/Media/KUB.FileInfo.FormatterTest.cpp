@@ -1,0 +1,137 @@
+#include "Media/KUB.FileInfo.Formatter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "NUX/Base/NUX.Utils.FileSystem.h"
+
+namespace {
+
+template <class T>
+using TFormatterOwned = std::unique_ptr<T, void (*)(TObject*)>;
+
+struct FileInfoFormatterTest : testing::Test {
+    TFormatterOwned<TKUBFileInfoFormatter> F{New<TKUBFileInfoFormatter>(), &Free};
+    TFormatterOwned<TKUBFileInfoPreview> Demo{New<TKUBFileInfoPreview>(), &Free};
+
+    UnicodeString Eval(const UnicodeString& S, Integer AFileNumber = 1) { return F->Evaluate(S, Demo.get(), AFileNumber, {}); }
+};
+
+TFormatterOwned<TKUBFileInfo> FormatterTrack(const char16_t* AFileName, const char16_t* ATitle, const char16_t* AYear)
+{
+    TFormatterOwned<TKUBFileInfo> info(New<TKUBFileInfo>(), &Free);
+    info->SetFileName(AFileName);
+    info->SetTitle(ATitle);
+    info->SetDate(AYear);
+    return info;
+}
+
+} // namespace
+
+TEST_F(FileInfoFormatterTest, DemoRecordGivesTheListedTexts)
+{
+    struct {
+        const char16_t* Template;
+        const char16_t* Expected;
+    } cases[] = {
+        {u"%Artist - %Title", u"Artist - Title"},
+        {u"%Bitrate", u"256 kbps"},
+        {u"%SampleRate", u"44 kHz"},
+        {u"%Channels", u"Stereo"},
+        {u"%Duration", u"5:20"},
+        {u"%TrackNumber/%TrackTotal", u"10/21"},
+        {u"%DiskNumber", u"01"},
+        {u"%Index", u"01"},
+        {u"%FileName", u"DemoTrack"},
+        {u"%FileFormat", u"MP3"},
+        {u"%BitDepth", u"16 bit"},
+        {u"%T|%t|%in|%R|%Y|%G", u"Title|Title|01|Artist|2007|Genre"},
+        {u"%BPM %Comment", u"90 Very very long comment"},
+        {u"%FileSize", u"9.77 MB"},
+        {u"%IF(%Artist,%Artist - %Title,%Title)", u"Artist - Title"},
+        {u"%FileFormat :: %SampleRate, %BitRate, %FileSize", u"MP3 :: 44 kHz, 256 kbps, 9.77 MB"},
+        {u"%PrefixToTail(A Tribe)", u"Tribe, A"},
+        {u"%PrefixToTail(The quiet ones)", u"quiet ones, The"},
+        {u"%PrefixToTail(a-ha)", u"a-ha"},
+        {u"%PrefixTrim(the Band)", u"Band"},
+        {u"%Random(1)%Random(0)", u"00"},
+        {u"%Title(x)", u"%Title(x)"},
+        {u"Track %Title(x)", u"Track "},
+        {u"%FileCreatedDate", u""},
+        {u"%!%Title", u"Title"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Eval(c.Template), c.Expected) << StringToUtf8(c.Template);
+    EXPECT_EQ(Eval(u"%Index", 0), u"");
+    EXPECT_EQ(Eval(u"%Index", 12), u"12");
+    EXPECT_EQ(Eval(u"%FileDir"), WideExtractFileDir(Demo->FileName()));
+}
+
+TEST_F(FileInfoFormatterTest, RawValuesWithoutFormatting)
+{
+    F->SetSettings({});
+    EXPECT_EQ(Eval(u"%Channels %Duration %FileSize"), u"2 320000 10244096");
+    EXPECT_EQ(F->Evaluate(u"%FileFormat", Demo.get(), 1, u"given"), u"given");
+}
+
+TEST_F(FileInfoFormatterTest, FolderMacros)
+{
+    struct {
+        const char16_t* FileName;
+        bool ShortPaths;
+        const char16_t* Dir;
+        const char16_t* ParentDir;
+    } cases[] = {
+        {u"/music/Album/01.mp3", false, u"/music/Album", u"Album"},
+        {u"/music/Album/01.mp3", true, u"Album", u"Album"},
+        {u"/music/Album/CD1/01.mp3", true, u"Album/CD1", u"CD1"},
+        {u"/music/Album/disc 2/01.mp3", true, u"Album/disc 2", u"disc 2"},
+        {u"/music/Album/cd2/01.mp3", true, u"cd2", u"cd2"},
+        {u"/01.mp3", false, u"/", u"/"},
+        {u"/01.mp3", true, u"/", u"/"},
+    };
+    for (const auto& c : cases) {
+        auto info = FormatterTrack(c.FileName, u"t", u"");
+        F->SetSettings(c.ShortPaths ? TKUBFileInfoFormatterSettings{fsShortPaths} : TKUBFileInfoFormatterSettings{});
+        EXPECT_EQ(F->Evaluate(u"%FileDir|%FileParentDir", info.get(), 1, {}),
+                  UnicodeString(c.Dir) + u"|" + c.ParentDir)
+            << StringToUtf8(c.FileName) << " " << c.ShortPaths;
+    }
+    auto stream = FormatterTrack(u"http://radio.example/live", u"", u"");
+    EXPECT_EQ(F->Evaluate(u"%FileName|%FileFormat", stream.get(), 1, {}), u"http://radio.example/live|");
+}
+
+TEST_F(FileInfoFormatterTest, CompareWalksTheMacroParts)
+{
+    auto a = FormatterTrack(u"/m/a.mp3", u"Alpha", u"2001");
+    auto b = FormatterTrack(u"/m/b.mp3", u"Beta", u"2001");
+    auto c = FormatterTrack(u"/m/c.mp3", u"Alpha", u"1999");
+
+    F->Compile(u"%Title");
+    EXPECT_LT(F->Compare(a.get(), b.get(), 1, 2), 0);
+    F->Compile(u"%!%Title");
+    EXPECT_GT(F->Compare(a.get(), b.get(), 1, 2), 0);
+    F->Compile(u"%Title - %!%Year");
+    EXPECT_LT(F->Compare(a.get(), c.get(), 1, 3), 0);
+    EXPECT_LT(F->Compare(a.get(), b.get(), 1, 2), 0);
+    F->Compile(u"%Title%Year");
+    EXPECT_GT(F->Compare(a.get(), c.get(), 1, 3), 0);
+    F->Compile(u"no macros");
+    EXPECT_EQ(F->Compare(a.get(), b.get(), 1, 2), 0);
+    F->Compile(u"");
+    EXPECT_EQ(F->Compare(a.get(), b.get(), 1, 2), 0);
+    F->Compile(u"%Index");
+    EXPECT_LT(F->Compare(a.get(), b.get(), 9, 10), 0);
+}
+
+TEST_F(FileInfoFormatterTest, LegendHidesTheReverseMarker)
+{
+    bool reverseListed = false, titleListed = false;
+    F->EnumMacros([&](const UnicodeString& AText, TNUXExpressionEvalFunction*) {
+        reverseListed |= AText == u"%!";
+        titleListed |= AText == u"%Title";
+    });
+    EXPECT_FALSE(reverseListed);
+    EXPECT_TRUE(titleListed);
+}
