@@ -59,8 +59,14 @@ struct TX11Script : TObject {
             return;
         }
         Sleep(5);
-        if (Next < Steps.size() && Passes % 20 == 0 && Steps[Next]())
-            ++Next;
+        if (Next >= Steps.size() || Passes % 20 != 0)
+            return;
+        // Counted as done before it runs: a step that opens a modal dialog
+        // returns only when it closes, and the dialog's own idle passes run
+        // the steps after it meanwhile.
+        const size_t step = Next++;
+        if (!Steps[step]())
+            Next = step; // not ready: it did nothing, so nothing ran meanwhile
     }
 };
 
