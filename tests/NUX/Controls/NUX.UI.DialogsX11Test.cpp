@@ -172,9 +172,7 @@ TEST_F(NUXDialogsX11Test, SaveDialogAsksBeforeReplacingTheFinalName)
     Free(dialog);
 }
 
-// Not yet passing on X11 without a window manager: the run after the
-// new-folder query does not reach the trash question.
-TEST_F(NUXDialogsX11Test, DISABLED_FolderBrowserMakesAFolderAndTheTreeTrashesItAfterYes)
+TEST_F(NUXDialogsX11Test, FolderBrowserMakesAFolderAndTheTreeTrashesItAfterYes)
 {
     UnicodeString path = Utf8ToString(Work + "/skins");
     Script.Steps = {[] {
