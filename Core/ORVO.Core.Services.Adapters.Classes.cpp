@@ -114,8 +114,9 @@ TComPtr<IUnknown> TORVOMappedObjectAdapter::DoGetValueAsObject(Integer AID)
 void TORVOMappedObjectAdapter::DoGetValueAsVariant(Integer AID, Variant& AValue, HRESULT& AResult)
 {
     AValue = Variant();
+    // Booleans, enumerations and sets read as numbers (true as -1), not as names.
     if (const TLocalPropInfo* info = Find(AID))
-        AValue = info->Converter->Encode(GetVariantProp(info->Instance, info->PropInfo));
+        AValue = info->Converter->Encode(GetVariantProp(info->Instance, info->PropInfo, false));
     else
         AResult = E_INVALIDARG;
 }

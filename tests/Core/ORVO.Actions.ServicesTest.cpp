@@ -4,6 +4,7 @@
 #include "Core/ORVO.Actions.Services.h"
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "tests/Core/ORVO.CoreTestSupport.h"
+#include "tests/Core/SizedImage.h"
 
 namespace {
 
@@ -11,30 +12,6 @@ class TRecordingEvent : public TComObject<IORVOActionEvent> {
 public:
     void HandleEvent(IUnknown* AData) override { Data.push_back(AData); }
     std::vector<IUnknown*> Data;
-};
-
-// An image that tells any size and draws nothing.
-class TSizedImage : public TComObject<IORVOImage> {
-public:
-    TSizedImage(Integer width, Integer height) : FWidth(width), FHeight(height) {}
-    HRESULT LoadFromFile(IORVOString*) override { return E_NOTIMPL; }
-    HRESULT LoadFromStream(IORVOStream*) override { return E_NOTIMPL; }
-    HRESULT SaveToFile(IORVOString*, Integer) override { return E_NOTIMPL; }
-    HRESULT SaveToStream(IORVOStream*, Integer) override { return E_NOTIMPL; }
-    Integer GetFormatID() override { return 0; }
-    HRESULT GetSize(Integer* AWidth, Integer* AHeight) override
-    {
-        *AWidth = FWidth;
-        *AHeight = FHeight;
-        return S_OK;
-    }
-    HRESULT Clone(IORVOImage**) override { return E_NOTIMPL; }
-    HRESULT Draw(HDC, const TRect&, Integer, IUnknown*) override { return ++Draws, S_OK; }
-    HRESULT Resize(Integer, Integer) override { return E_NOTIMPL; }
-    int Draws = 0;
-
-private:
-    Integer FWidth, FHeight;
 };
 
 template <class I>
