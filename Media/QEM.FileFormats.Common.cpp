@@ -1,5 +1,7 @@
 #include "Media/QEM.FileFormats.Common.h"
 
+#include <algorithm>
+
 #include "Media/KUB.Bytes.h"
 
 IMPLEMENT_CLASS(TQEMTagsContainerCommon)
@@ -114,7 +116,11 @@ bool TQEMTagsContainerAPE::ReadStreamInfo(TStream* AStream)
         channels = ReadLE16(h + 18);
         sampleRate = ReadLE32(h + 20);
     }
-    const Int64 samples = totalFrames > 0 ? Int64(totalFrames - 1) * blocksPerFrame + finalBlocks : 0;
+    // Below 2^64 in unsigned arithmetic; far past any real file in signed.
+    const Int64 samples =
+        totalFrames > 0
+            ? Int64(std::min<UInt64>(UInt64(totalFrames - 1) * blocksPerFrame + finalBlocks, UInt64(INT64_MAX)))
+            : 0;
     if (bits < 1 || sampleRate < 1 || samples < 1 || channels < 1)
         return false;
     const UnicodeString minor = IntToStr(Integer(version % 1000));

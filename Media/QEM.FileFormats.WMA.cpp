@@ -200,8 +200,8 @@ private:
             const UInt64 preroll = r.Value<UInt64>();
             r.Skip(12);
             const Cardinal maxBitRate = r.Value<Cardinal>();
-            const Int64 duration = static_cast<Int64>(playDuration / 10000) - static_cast<Int64>(preroll);
-            info.Duration = static_cast<Cardinal>(std::clamp<Int64>(duration, 0, 0xFFFFFFFF));
+            const UInt64 played = playDuration / 10000;
+            info.Duration = preroll >= played ? 0 : static_cast<Cardinal>(std::min<UInt64>(played - preroll, 0xFFFFFFFF));
             FContainer->SetStreamValues(FContainer->ByteRate(), maxBitRate);
         } else if (AObject.ID == WMAStreamProperties) {
             info.Size = FStream->Size() - FTag->TagSize();
