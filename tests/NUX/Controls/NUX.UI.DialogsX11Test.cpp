@@ -157,8 +157,11 @@ TEST_F(NUXDialogsX11Test, SaveDialogAsksBeforeReplacingTheFinalName)
                         return true;
                     },
                     [&] {
-                        TForm* box = Shown<TForm>();
-                        if (!box || dynamic_cast<TNUXFileDialogForm*>(box))
+                        TForm* box = nullptr; // whichever form comes first in the list
+                        for (Integer i = 0; i < Screen->FormCount() && !box; ++i)
+                            if (Screen->Forms(i)->Visible() && FindButton(Screen->Forms(i), u"&Yes"))
+                                box = Screen->Forms(i);
+                        if (!box)
                             return false;
                         asked = true;
                         Shot("message-box");
