@@ -11,7 +11,7 @@ namespace {
 
 enum TGlyph { gNone, gCross, gBar, gArrowUp, gArrowDown };
 
-struct TPictureSpec {
+struct TPictureLook {
     const char16_t* Name;
     Integer Width;  // of one frame
     Integer Height; // of one frame
@@ -43,33 +43,33 @@ bool GlyphCovers(TGlyph glyph, Integer x, Integer y, Integer w, Integer h)
 
 // Frames lighter one after the other (normal, hot, pressed, ...), each with
 // a darker one-pixel border and the glyph in white.
-std::string Picture(const TPictureSpec& spec)
+std::string Picture(const TPictureLook& look)
 {
-    std::vector<TRGBQuad> bits(size_t(spec.Width) * size_t(spec.Height) * size_t(spec.Frames));
-    for (Integer frame = 0; frame < spec.Frames; ++frame)
-        for (Integer y = 0; y < spec.Height; ++y)
-            for (Integer x = 0; x < spec.Width; ++x) {
-                const bool border = x == 0 || y == 0 || x == spec.Width - 1 || y == spec.Height - 1;
-                TRGBQuad pixel = Shade(spec.Color, border ? 60 : 100 + 15 * frame);
-                if (GlyphCovers(spec.Glyph, x, y, spec.Width, spec.Height))
+    std::vector<TRGBQuad> bits(size_t(look.Width) * size_t(look.Height) * size_t(look.Frames));
+    for (Integer frame = 0; frame < look.Frames; ++frame)
+        for (Integer y = 0; y < look.Height; ++y)
+            for (Integer x = 0; x < look.Width; ++x) {
+                const bool border = x == 0 || y == 0 || x == look.Width - 1 || y == look.Height - 1;
+                TRGBQuad pixel = Shade(look.Color, border ? 60 : 100 + 15 * frame);
+                if (GlyphCovers(look.Glyph, x, y, look.Width, look.Height))
                     pixel = {255, 255, 255, 255};
-                bits[(size_t(frame) * size_t(spec.Height) + size_t(y)) * size_t(spec.Width) + size_t(x)] = pixel;
+                bits[(size_t(frame) * size_t(look.Height) + size_t(y)) * size_t(look.Width) + size_t(x)] = pixel;
             }
     TNUXSkinImage image;
-    image.LoadFromBits(bits.data(), spec.Width, spec.Height * spec.Frames);
+    image.LoadFromBits(bits.data(), look.Width, look.Height * look.Frames);
     image.SetLayout(ilVertical);
-    image.SetFrameCount(spec.Frames);
-    image.SetMargins(spec.Margins);
+    image.SetFrameCount(look.Frames);
+    image.SetMargins(look.Margins);
     image.CheckBitsState(ibsPremultiplied);
     TMemoryStream stream;
     image.SaveToStream(&stream);
     return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
 }
 
-void AddPictures(TConverterPackage& package, std::initializer_list<TPictureSpec> specs, const char16_t* extension)
+void AddPictures(TConverterPackage& package, std::initializer_list<TPictureLook> looks, const char16_t* extension)
 {
-    for (const TPictureSpec& spec : specs)
-        package.Files.emplace_back(spec.Name + UnicodeString(extension), Picture(spec));
+    for (const TPictureLook& look : looks)
+        package.Files.emplace_back(look.Name + UnicodeString(extension), Picture(look));
 }
 
 // The colours of the default windows: a dark frame with blue accents.
