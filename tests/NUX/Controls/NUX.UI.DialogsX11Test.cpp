@@ -153,7 +153,7 @@ TEST_F(NUXDialogsX11Test, SaveDialogAsksBeforeReplacingTheFinalName)
                             return false;
                         form->NameEdit()->SetText(u"cover");
                         Shot("file-dialog");
-                        TypeKey(VK_RETURN);
+                        TypeKey(VK_RETURN, form->NameEdit()->Handle());
                         return true;
                     },
                     [&] {
