@@ -171,6 +171,8 @@ struct TOwnDisplay {
             Problem = "openbox does not manage new windows";
     }
 
+    ~TOwnDisplay() { Stop(); } // once, at exit: every suite of the process shares it
+
     void Stop()
     {
         if (WindowManager > 0) {
@@ -204,7 +206,6 @@ protected:
             GTEST_SKIP() << "the display was started " << (FWithWindowManager ? "with" : "without")
                          << " a window manager: run the test by itself";
     }
-    static void TearDownTestSuite() { gDisplay.Stop(); }
 
     bool Managed() const { return GetParam(); }
 
@@ -261,7 +262,6 @@ protected:
     static inline bool FWithWindowManager = false;
 };
 
-class X11WindowManagerMaximizeTest : public X11WindowManagerTest {};
 } // namespace
 
 TEST_P(X11WindowManagerTest, ActivationGoesThroughTheWindowManagerBothWays)
@@ -343,8 +343,10 @@ TEST_P(X11WindowManagerTest, StatesChangeFromEitherSide)
     EXPECT_FALSE(IsIconic(window.Handle));
 }
 
-TEST_P(X11WindowManagerMaximizeTest, MaximizedAndRestoredFromEitherSide)
+TEST_P(X11WindowManagerTest, MaximizedAndRestoredFromEitherSide)
 {
+    if (!Managed())
+        GTEST_SKIP() << "maximizing is the window manager's to do";
     TProbe window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{200, 150, 500, 350}, 0, RGB(255, 0, 0));
     const Window xid = Shown(window.Handle);
     ASSERT_TRUE(Viewable(xid));
@@ -423,8 +425,3 @@ TEST_P(X11WindowManagerTest, TheCloseRequestComesAsTheSystemMenusClose)
 
 INSTANTIATE_TEST_SUITE_P(UnderOpenbox, X11WindowManagerTest, testing::Values(true));
 INSTANTIATE_TEST_SUITE_P(WithoutWindowManager, X11WindowManagerTest, testing::Values(false));
-// Maximizing is the window manager's to do. Waits: under the sanitizer build
-// openbox now and then restores the window from outside to the screen's size
-// (about one run in ten), as if a place of that size had reached it before
-// the request to maximize.
-INSTANTIATE_TEST_SUITE_P(DISABLED_UnderOpenbox, X11WindowManagerMaximizeTest, testing::Values(true));
