@@ -7,9 +7,9 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
+#include "bench/BestTime.h"
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
 #include "NUX/Base/NUX.ObjectLinks.h"
@@ -148,31 +148,24 @@ size_t ReadDirectly(TObject* AObject)
     return total;
 }
 
-double Seconds(const std::function<void()>& AWork, int ARuns)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < ARuns; ++i)
-        AWork();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / ARuns;
-}
-
 void BM_InspectorReloadAndSearch(benchmark::State& state)
 {
     TSetup& s = Shared();
     TNUXObjectInspectorSubClass* inspector = s.Inspector->SubClass();
-    const double reference = Seconds([&] { benchmark::DoNotOptimize(ReadDirectly(s.Component)); }, 200);
+    // Best rounds on both sides: the machine may be shared.
+    const auto reference = BestTime([&] { benchmark::DoNotOptimize(ReadDirectly(s.Component)); }, 200);
+    auto best = TBenchClock::duration::max();
     bool odd = false;
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
+        const auto start = TBenchClock::now();
         // Clearing the search reloads every row.
         inspector->SetSearchString({});
         // Two words that must meet in one value: a search that reloads and filters.
         inspector->SetSearchString(odd ? u"alph 7" : u"alph 3");
         odd = !odd;
+        best = std::min(best, TBenchClock::now() - start);
     }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    state.counters["vs_rtti"] = elapsed.count() / double(state.iterations()) / reference;
+    state.counters["vs_rtti"] = std::chrono::duration<double>(best) / reference;
 }
 
 } // namespace

@@ -161,6 +161,11 @@ struct TEngine {
     std::vector<TCatalogEntry> Catalog; // private fonts come first
     std::set<std::string> AskedFontconfig;
     std::map<std::tuple<TFontSource, FT_F26Dot6, LONG, bool, bool>, std::shared_ptr<const TFace>> Faces;
+    // What each font description resolved to: a font object is made for
+    // nearly every measurement, and resolving opens the font file. Cleared
+    // whenever the catalog changes.
+    using TRequest = std::tuple<std::u16string, LONG, LONG, BYTE, BYTE>;
+    std::map<TRequest, std::shared_ptr<const TFace>> Resolved;
     uintptr_t NextOwner = 1;
 
     TEngine()
@@ -191,6 +196,7 @@ struct TEngine {
         }
         auto at = owner ? Catalog.begin() : Catalog.end();
         Catalog.insert(at, added.begin(), added.end());
+        Resolved.clear();
         return int(added.size());
     }
 
@@ -225,6 +231,8 @@ struct TEngine {
             e.Source = TFontSource{reinterpret_cast<const char*>(file), nullptr, index};
             Catalog.push_back(std::move(e));
         }
+        if (set && set->nfont > 0)
+            Resolved.clear();
         if (set)
             FcFontSetDestroy(set);
         FcObjectSetDestroy(objects);
@@ -246,6 +254,7 @@ struct TEngine {
     }
 
     std::shared_ptr<const TFace> Resolve(const LOGFONTW& lf);
+    std::shared_ptr<const TFace> ResolveAnew(const LOGFONTW& lf);
 };
 
 TEngine& Engine()
@@ -418,6 +427,20 @@ std::shared_ptr<const TFace> TEngine::Resolve(const LOGFONTW& lf)
     size_t len = 0;
     while (len < size_t(LF_FACESIZE) && lf.lfFaceName[len])
         ++len;
+    TRequest request{std::u16string(lf.lfFaceName, len), lf.lfHeight, lf.lfWeight, lf.lfItalic,
+                     lf.lfPitchAndFamily};
+    if (auto it = Resolved.find(request); it != Resolved.end())
+        return it->second;
+    auto face = ResolveAnew(lf);
+    Resolved.emplace(std::move(request), face);
+    return face;
+}
+
+std::shared_ptr<const TFace> TEngine::ResolveAnew(const LOGFONTW& lf)
+{
+    size_t len = 0;
+    while (len < size_t(LF_FACESIZE) && lf.lfFaceName[len])
+        ++len;
     std::u16string_view face(lf.lfFaceName, len);
     if (!face.empty() && face[0] == u'@') // vertical variants draw as the family
         face.remove_prefix(1);
@@ -509,6 +532,8 @@ bool RemovePrivateFont(uintptr_t id)
     auto end = std::remove_if(catalog.begin(), catalog.end(), [&](const TCatalogEntry& e) { return e.Owner == id; });
     bool found = end != catalog.end();
     catalog.erase(end, catalog.end());
+    if (found)
+        Engine().Resolved.clear();
     return found;
 }
 
