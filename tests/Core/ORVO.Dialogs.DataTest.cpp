@@ -6,6 +6,7 @@
 
 #include "Core/ORVO.Dialogs.Data.h"
 #include "tests/NUX/UI/UITestSupport.h"
+#include "tests/support/TestData.h"
 #include "tools/dialog-pictures/DialogImages.h"
 
 namespace {
@@ -47,7 +48,7 @@ TEST_F(TdmDialogsDataTest, CommittedPicturesMatchTheGenerator)
         EncodeImage(strip.Image, u"image/png", stream);
         const std::string generated(static_cast<const char*>(stream->Memory()), size_t(stream->Size()));
         Free(stream);
-        const std::string committed = ReadFile(ORVO_RESOURCES_DIR "/png/" + name + ".png");
+        const std::string committed = ReadFile(SourceFolder() + "/resources/png/" + name + ".png");
         EXPECT_TRUE(generated == committed) << "regenerate with the target dialog_pictures_resources";
         auto carried = FindResourceData(HInstance, strip.ResourceName, u"PNG");
         ASSERT_TRUE(carried.has_value());

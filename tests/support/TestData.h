@@ -3,7 +3,7 @@
 // test executable finds them whatever folder it is started from.
 #include <string>
 
-inline std::string TestDataFolder()
-{
-    return ORVO_TEST_DATA_DIR;
-}
+std::string TestDataFolder();
+// The source tree's root, for tests that compare generated files with the
+// committed ones.
+std::string SourceFolder();

@@ -13,6 +13,7 @@
 #include "NUX/Base/NUX.ObjectLinks.h"
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "platform/rtl/RtlMath.h"
+#include "tests/support/TestData.h"
 #include "tools/builtin-styles/BuiltinStyles.h"
 
 namespace {
@@ -440,7 +441,7 @@ TEST_F(NUXUIBuiltinStylesTest, CommittedStylesMatchTheGenerator)
         TBuiltinOwned<TMemoryStream> stream(New<TMemoryStream>());
         SaveBuiltinStyle(stream.get(), look);
         const std::string generated(static_cast<const char*>(stream->Memory()), size_t(stream->Size()));
-        const std::string committed = ReadFile(ORVO_RESOURCES_DIR "/rcdata/" + StringToUtf8(name) + ".bin");
+        const std::string committed = ReadFile(SourceFolder() + "/resources/rcdata/" + StringToUtf8(name) + ".bin");
         EXPECT_TRUE(generated == committed) << "regenerate with the target builtin_styles_resources";
         auto carried = FindResourceData(HInstance, name, RT_RCDATA);
         ASSERT_TRUE(carried.has_value());
