@@ -2,6 +2,7 @@
 #include "platform/dock/DockControls.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/dock/DockSite.h"
 #include "platform/gfx/Gdi.h"
@@ -13,6 +14,7 @@ IMPLEMENT_CLASS(TDockTabContainer)
 IMPLEMENT_CLASS(TDockSplitContainer)
 IMPLEMENT_CLASS(TDockSplitter)
 IMPLEMENT_CLASS(TDockFloatForm)
+IMPLEMENT_CLASS(TDockDropMarker)
 
 namespace {
 
@@ -79,9 +81,16 @@ TDockControl::TDockControl(TComponent* AOwner) : TCustomControl(AOwner)
 
 TDockPanel::TDockPanel(TComponent* AOwner) : TDockControl(AOwner)
 {
-    SetControlStyle(ControlStyle() | TControlStyle{csClickEvents, csDoubleClicks});
+    SetControlStyle(ControlStyle() | TControlStyle{csClickEvents, csDoubleClicks, csCaptureMouse});
     SetColor(clBtnFace);
     SetParentColor(false);
+}
+
+void TDockPanel::BeforeDestruction()
+{
+    if (FSite)
+        FSite->RemovePanel(this);
+    TDockControl::BeforeDestruction();
 }
 
 void TDockPanel::SetVisible(bool Value)
@@ -179,8 +188,50 @@ void TDockPanel::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, In
     if (!FSite || Button != mbLeft || !PtInRect(CaptionRect(), {X, Y}))
         return;
     FSite->SetActivePanel(this);
-    if (PtInRect(CloseButtonRect(), {X, Y}))
+    if (PtInRect(CloseButtonRect(), {X, Y})) {
         Close();
+        return;
+    }
+    FDragArmed = !Shift.Contains(ssDouble);
+    FDragging = false;
+    FDragStart = ClientToScreen({X, Y});
+    FDragStartFloatRect = FloatRect();
+}
+
+void TDockPanel::MouseMove(TShiftState Shift, Integer X, Integer Y)
+{
+    TDockControl::MouseMove(Shift, X, Y);
+    if (!FDragArmed || !FSite)
+        return;
+    const TPoint at = ClientToScreen({X, Y});
+    if (!FDragging && std::abs(at.X - FDragStart.X) < Mouse.DragThreshold() &&
+        std::abs(at.Y - FDragStart.Y) < Mouse.DragThreshold())
+        return;
+    FDragging = true;
+    const TDockDropTarget drop = FSite->DropTargetAt(this, at);
+    if (Floating() && !drop.Found)
+        Parent()->SetBoundsRect(RectOffset(FDragStartFloatRect, at.X - FDragStart.X, at.Y - FDragStart.Y));
+    FSite->ShowDropMarker(drop.Found ? drop.ScreenRect : TRect{});
+}
+
+void TDockPanel::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    TDockControl::MouseUp(Button, Shift, X, Y);
+    const bool dropped = FDragging && Button == mbLeft && FSite;
+    FDragArmed = FDragging = false;
+    if (!dropped)
+        return;
+    FSite->ShowDropMarker({});
+    const TPoint at = ClientToScreen({X, Y});
+    const TDockDropTarget drop = FSite->DropTargetAt(this, at);
+    if (drop.Found)
+        FSite->DockPanel(this, drop.Target, drop.Side, drop.Size);
+    else if (!Floating()) {
+        // The caption stays under the mouse where it was grabbed.
+        const TPoint origin = ClientToScreen({0, 0});
+        FSite->FloatPanel(this, RectOffset(TRect{0, 0, Width(), Height()}, at.X - FDragStart.X + origin.X,
+                                           at.Y - FDragStart.Y + origin.Y));
+    }
 }
 
 void TDockPanel::DblClick()
@@ -261,7 +312,9 @@ TRect TDockTabContainer::TabRect(Integer Index)
     if (IsEmptyRect(strip) || Index < 0 || Index >= PageCount() || !FPages[size_t(Index)]->Visible())
         return {};
     TCustomImageList* images = FSite ? FSite->Images() : nullptr;
+    // Measured in bold, as the front tab draws, so tabs keep their widths.
     Canvas()->Font()->Assign(Font());
+    Canvas()->Font()->SetStyle({fsBold});
     Integer left = strip.Left;
     for (Integer i = 0; i < PageCount(); ++i) {
         TDockPanel* page = FPages[size_t(i)];
@@ -432,6 +485,33 @@ void TDockSplitter::Paint()
 {
     Canvas()->Brush()->SetColor(Color());
     Canvas()->FillRect(ClientRect());
+    // A groove along the middle.
+    Canvas()->Pen()->SetColor(clBtnShadow);
+    if (FSplit->Horizontal()) {
+        Canvas()->MoveTo(Width() / 2, 0);
+        Canvas()->LineTo(Width() / 2, Height());
+    } else {
+        Canvas()->MoveTo(0, Height() / 2);
+        Canvas()->LineTo(Width(), Height() / 2);
+    }
+}
+
+// --- Drop marker ------------------------------------------------------------------------------
+
+TDockDropMarker::TDockDropMarker(TComponent* AOwner) : TCustomForm(AOwner, 0)
+{
+    SetBorderStyle(bsNone);
+    SetPosition(poDesigned);
+    SetColor(clHighlight);
+    SetAlphaBlendValue(96);
+    SetAlphaBlend(true);
+}
+
+void TDockDropMarker::CreateParams(TCreateParams& Params)
+{
+    TCustomForm::CreateParams(Params);
+    // Shown over everything while the mouse drags, never taking the focus.
+    Params.ExStyle |= WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW;
 }
 
 // --- Floating forms ------------------------------------------------------------------------

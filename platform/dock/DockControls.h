@@ -62,6 +62,8 @@ class TDockPanel : public TDockControl {
     DECLARE_CLASS(TDockPanel, TDockControl)
 public:
     explicit TDockPanel(TComponent* AOwner);
+    // A panel freed while docked or floating leaves its place.
+    void BeforeDestruction() override;
 
     // As the panel's users see it: shown in its place, also as a tab behind
     // another. Hiding keeps the place, so showing brings it back there.
@@ -100,7 +102,12 @@ public:
 protected:
     void AdjustClientRect(TRect& Rect) override;
     void Paint() override;
+    // Dragging the caption docks the panel where it is dropped: along a side
+    // of a panel or of the site, as a tab in a panel's middle, or floating
+    // outside the site (a floating panel's window moves with it).
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void DblClick() override;
     void CMTextChanged(TMessage& Message) override;
     void CMEnter(TMessage& Message) override;
@@ -115,6 +122,11 @@ private:
     TRect FFloatRect;
     TCloseQueryEvent FOnCloseQuery;
     TNotifyEvent FOnClose;
+    // A press on the caption, and whether it moved past the drag threshold.
+    bool FDragArmed = false;
+    bool FDragging = false;
+    TPoint FDragStart;
+    TRect FDragStartFloatRect;
     // Where a floating panel goes back to.
     UnicodeString FDockBackTarget;
     TDockSide FDockBackSide = dsRight;
@@ -203,6 +215,26 @@ private:
     bool FDragging = false;
     TPoint FDragStart;
     Integer FStartSize = 0;
+};
+
+// Where a dragged panel would dock: the target (nil: the site), the side,
+// and the screen rectangle it would take.
+struct TDockDropTarget {
+    bool Found = false;
+    TDockControl* Target = nullptr;
+    TDockSide Side = dsTab;
+    Integer Size = 0;
+    TRect ScreenRect;
+};
+
+// The translucent rectangle that shows where a dragged panel would dock.
+class TDockDropMarker : public TCustomForm {
+    DECLARE_CLASS(TDockDropMarker, TCustomForm)
+public:
+    explicit TDockDropMarker(TComponent* AOwner);
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
 };
 
 // The top-level window of one floating panel; closing it closes the panel.

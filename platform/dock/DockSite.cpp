@@ -49,11 +49,21 @@ TDockSite::TDockSite(TComponent* AOwner) : TCustomControl(AOwner), FDefaultPaint
 
 TDockSite::~TDockSite()
 {
-    // The floating forms go with the site, with their panels, as docked
-    // panels go with the site's children.
-    for (TDockFloatForm* form : std::vector<TDockFloatForm*>(FFloatForms))
-        Free(form);
     Free(FDefaultPainter);
+}
+
+void TDockSite::BeforeDestruction()
+{
+    // The floating forms go with the site, with their panels, as docked
+    // panels go with the site's children; none of them looks back at the
+    // site meanwhile.
+    for (TDockPanel* panel : std::exchange(FPanels, {}))
+        panel->FSite = nullptr;
+    FRoot = nullptr;
+    FActivePanel = nullptr;
+    for (TDockFloatForm* form : std::exchange(FFloatForms, {}))
+        Free(form);
+    TCustomControl::BeforeDestruction();
 }
 
 TDockPanel* TDockSite::FindPanel(const UnicodeString& Name) const
@@ -71,8 +81,18 @@ void TDockSite::AddPanel(TDockPanel* Panel)
     if (Panel->FSite && Panel->FSite != this)
         throw EInvalidOperation(u"Panel " + Panel->Name() + u" belongs to another dock site");
     Panel->FSite = this;
-    Panel->FreeNotification(this);
     FPanels.push_back(Panel);
+}
+
+void TDockSite::RemovePanel(TDockPanel* Panel)
+{
+    if (Panel->Parent())
+        Detach(Panel);
+    std::erase(FPanels, Panel);
+    if (FActivePanel == Panel)
+        FActivePanel = nullptr;
+    Panel->FSite = nullptr;
+    LayoutChanged();
 }
 
 // --- The tree --------------------------------------------------------------------------
@@ -155,6 +175,10 @@ void TDockSite::DockPanel(TDockPanel* Panel, TDockControl* Target, TDockSide Sid
     if (Side == dsClient && (Target || FRoot))
         throw EInvalidOperation(u"Only an empty site takes a panel as a whole");
     AddPanel(Panel);
+    // A tab container that the panel leaves with one page goes; that page
+    // is the target then.
+    if (auto* tabs = DockCast<TDockTabContainer>(Panel->Parent()); tabs && tabs == Target && tabs->PageCount() == 2)
+        Target = tabs->Pages(tabs->Pages(0) == Panel ? 1 : 0);
     if (Panel->Parent())
         Detach(Panel);
     Panel->SetAlign(alNone);
@@ -255,6 +279,113 @@ TDockFloatForm* TDockSite::FloatFormOf(const TDockPanel* Panel) const
     return nullptr;
 }
 
+// --- Dragging ----------------------------------------------------------------------------
+
+namespace {
+
+TRect ScreenBounds(TControl* Control)
+{
+    const TPoint at = Control->ClientToScreen({0, 0});
+    return {at.X, at.Y, at.X + Control->Width(), at.Y + Control->Height()};
+}
+
+// The strip along a side of the rectangle, Size wide or high.
+TRect SideStrip(const TRect& R, TDockSide Side, Integer Size)
+{
+    switch (Side) {
+    case dsLeft:
+        return {R.Left, R.Top, R.Left + Size, R.Bottom};
+    case dsRight:
+        return {R.Right - Size, R.Top, R.Right, R.Bottom};
+    case dsTop:
+        return {R.Left, R.Top, R.Right, R.Top + Size};
+    case dsBottom:
+        return {R.Left, R.Bottom - Size, R.Right, R.Bottom};
+    default:
+        return R;
+    }
+}
+
+// The side of the rectangle the point lies nearest to, with its distance as
+// a share of the rectangle's width or height.
+TDockSide NearestSide(const TRect& R, const TPoint& P, double& Share)
+{
+    const double w = std::max(1, R.Width()), h = std::max(1, R.Height());
+    const std::pair<double, TDockSide> sides[] = {{(P.X - R.Left) / w, dsLeft},
+                                                  {(R.Right - P.X) / w, dsRight},
+                                                  {(P.Y - R.Top) / h, dsTop},
+                                                  {(R.Bottom - P.Y) / h, dsBottom}};
+    const auto nearest = *std::min_element(std::begin(sides), std::end(sides),
+                                           [](const auto& a, const auto& b) { return a.first < b.first; });
+    Share = nearest.first;
+    return nearest.second;
+}
+
+// The edge takes the dragged panel's extent, at most half the room.
+Integer EdgeSizeFor(TDockPanel* Panel, const TRect& Room, TDockSide Side)
+{
+    const bool across = Side == dsLeft || Side == dsRight;
+    const Integer room = across ? Room.Width() : Room.Height();
+    const Integer own = across ? Panel->Width() : Panel->Height();
+    return std::max(1, std::min(own > 0 ? own : room / 2, room / 2));
+}
+
+} // namespace
+
+TDockDropTarget TDockSite::DropTargetAt(TDockPanel* Panel, const TPoint& ScreenPoint)
+{
+    TDockDropTarget drop;
+    const TRect site = ScreenBounds(this);
+    if (!Showing() || !PtInRect(site, ScreenPoint))
+        return drop;
+    if (!FRoot) {
+        drop = {true, nullptr, dsClient, 0, site};
+        return drop;
+    }
+    double share = 0;
+    TDockSide side = NearestSide(site, ScreenPoint, share);
+    const Integer band = (side == dsLeft || side == dsRight ? site.Width() : site.Height()) * share;
+    if (band < SiteEdgeBand && !(FRoot == Panel)) {
+        const Integer size = EdgeSizeFor(Panel, site, side);
+        drop = {true, nullptr, side, size, SideStrip(site, side, size)};
+        return drop;
+    }
+    // Docked panels do not overlap: the one shown under the point, whatever
+    // windows float above it.
+    TDockPanel* under = nullptr;
+    for (TDockPanel* p : FPanels)
+        if (!p->Floating() && p->IsVisible() && PtInRect(ScreenBounds(p), ScreenPoint))
+            under = p;
+    if (!under || under == Panel)
+        return drop;
+    const TRect panelRect = ScreenBounds(under);
+    side = NearestSide(panelRect, ScreenPoint, share);
+    if (share >= 0.25) {
+        if (!under->ShowCaption())
+            return drop;
+        drop = {true, under, dsTab, 0, panelRect};
+        return drop;
+    }
+    TDockControl* target = under->TabContainer() ? static_cast<TDockControl*>(under->TabContainer()) : under;
+    const TRect room = ScreenBounds(target);
+    const Integer size = EdgeSizeFor(Panel, room, side);
+    drop = {true, target, side, size, SideStrip(room, side, size)};
+    return drop;
+}
+
+void TDockSite::ShowDropMarker(const TRect& ScreenRect)
+{
+    if (IsEmptyRect(ScreenRect)) {
+        if (FDropMarker)
+            FDropMarker->Hide();
+        return;
+    }
+    if (!FDropMarker)
+        FDropMarker = New<TDockDropMarker>(this);
+    FDropMarker->SetBoundsRect(ScreenRect);
+    FDropMarker->Show();
+}
+
 // --- Showing ---------------------------------------------------------------------------
 
 void TDockSite::LayoutChanged()
@@ -349,17 +480,6 @@ void TDockSite::Notification(TComponent* AComponent, TOperation Operation)
         return;
     if (AComponent == FImages)
         FImages = nullptr;
-    if (AComponent == FActivePanel)
-        FActivePanel = nullptr;
-    if (auto* panel = dynamic_cast<TDockPanel*>(AComponent)) {
-        // A panel freed while docked leaves its place.
-        std::erase(FPanels, panel);
-        if (panel->Parent() && !(ComponentState().Contains(csDestroying)))
-            Detach(panel);
-        panel->FSite = nullptr;
-    }
-    if (auto* form = dynamic_cast<TDockFloatForm*>(AComponent))
-        std::erase(FFloatForms, form);
 }
 
 // --- Layouts -----------------------------------------------------------------------------

@@ -17,6 +17,7 @@ class TDockSite : public TCustomControl {
 public:
     explicit TDockSite(TComponent* AOwner);
     ~TDockSite() override;
+    void BeforeDestruction() override;
 
     // The one child that fills the site (nil while nothing is docked).
     TDockControl* Root() const { return FRoot; }
@@ -36,6 +37,14 @@ public:
     // A docked panel floats where it is; a floating one docks back next to
     // where it was (along the site's right edge when that is gone).
     void ToggleFloating(TDockPanel* Panel);
+
+    // Where the panel would dock when dropped at the screen point: the edge
+    // quarters of a docked panel (of its tab container, for a page) dock
+    // along that side, its middle makes a tab (not of a panel without
+    // caption), and a band along the site's own edges docks there.
+    TDockDropTarget DropTargetAt(TDockPanel* Panel, const TPoint& ScreenPoint);
+    // Shows the marker at the screen rectangle; an empty one hides it.
+    void ShowDropMarker(const TRect& ScreenRect);
 
     // The panel whose caption shows active (the one last clicked or
     // focused), or nil.
@@ -75,6 +84,7 @@ protected:
 private:
     friend class TDockPanel;
     void AddPanel(TDockPanel* Panel);
+    void RemovePanel(TDockPanel* Panel);
     // Takes a control out of the tree (or its floating window), dissolving
     // the container that is left with one child.
     void Detach(TDockControl* Control);
@@ -94,8 +104,13 @@ private:
     std::vector<TDockPanel*> FPanels;
     std::vector<TDockFloatForm*> FFloatForms;
     TDockPanel* FActivePanel = nullptr;
+    TDockDropMarker* FDropMarker = nullptr;
     TCustomImageList* FImages = nullptr;
     TDockCaptionPainter* FCaptionPainter = nullptr;
     TDockCaptionPainter* FDefaultPainter;
     bool FUpdating = false;
+
+public:
+    // The band along the site's edges that docks along them.
+    static constexpr Integer SiteEdgeBand = 24;
 };

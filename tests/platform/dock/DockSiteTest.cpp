@@ -220,3 +220,76 @@ TEST_F(TDockTest, TheCaptionPainterIsAHook)
     const TPoint inside = Form->ScreenToClient(Structure->ClientToScreen({text.Left + 2, text.Top + 5}));
     EXPECT_EQ(image.Row(inside.Y)[inside.X], Shown(RGB(0, 255, 0)));
 }
+
+namespace {
+
+TPoint ScreenPointIn(TControl* Control, double X, double Y)
+{
+    return Control->ClientToScreen({Integer(Control->Width() * X), Integer(Control->Height() * Y)});
+}
+
+} // namespace
+
+TEST_F(TDockTest, DraggingACaptionDocksWhereItIsDropped)
+{
+    // The lower quarter of a panel docks below it.
+    DragCaptionTo(Debug, ScreenPointIn(Structure, 0.5, 0.9));
+    auto* below = dynamic_cast<TDockSplitContainer*>(Debug->Parent());
+    ASSERT_TRUE(below);
+    EXPECT_EQ(below->Side(), dsBottom);
+    EXPECT_EQ(below->ClientPart(), Structure);
+    EXPECT_EQ(Loupe->TabContainer(), nullptr);
+
+    // The middle makes a tab.
+    DragCaptionTo(ToDo, ScreenPointIn(Structure, 0.5, 0.5));
+    ASSERT_TRUE(ToDo->TabContainer());
+    EXPECT_EQ(ToDo->TabContainer(), Structure->TabContainer());
+
+    // Outside the site it floats where it was let go.
+    const TPoint outside = Site->ClientToScreen({Site->Width() + 200, 100});
+    const TSize size = {Loupe->Width(), Loupe->Height()};
+    DragCaptionTo(Loupe, outside);
+    ASSERT_TRUE(Loupe->Floating());
+    const TRect floating = Loupe->Parent()->BoundsRect();
+    EXPECT_TRUE(PtInRect(floating, outside));
+    EXPECT_EQ(floating.Width(), size.cx);
+    EXPECT_EQ(floating.Height(), size.cy);
+
+    // A floating panel dropped on the site's edge band docks along that edge.
+    DragCaptionTo(Loupe, Site->ClientToScreen({Site->Width() / 2, 4}));
+    EXPECT_FALSE(Loupe->Floating());
+    auto* top = dynamic_cast<TDockSplitContainer*>(Site->Root());
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->Side(), dsTop);
+    EXPECT_EQ(top->Edge(), Loupe);
+}
+
+TEST_F(TDockTest, ADoubleClickOnTheCaptionFloatsThePanelAndDocksItBack)
+{
+    const TPoint onCaption = Structure->ClientToScreen({30, 8});
+    ClickAt(onCaption);
+    ClickAt(onCaption);
+    Pump();
+    ASSERT_TRUE(Structure->Floating());
+    const TPoint floatingCaption = Structure->ClientToScreen({30, 8});
+    ClickAt(floatingCaption);
+    ClickAt(floatingCaption);
+    Pump();
+    EXPECT_FALSE(Structure->Floating());
+    auto* split = dynamic_cast<TDockSplitContainer*>(Structure->Parent());
+    ASSERT_TRUE(split);
+    EXPECT_EQ(split->Side(), dsLeft);
+    EXPECT_EQ(split->EdgeSize(), 193);
+}
+
+TEST_F(TDockTest, APanelFreedWhileDockedLeavesItsPlace)
+{
+    Free(Debug);
+    EXPECT_EQ(Site->FindPanel(u"dpDebugMessages"), nullptr);
+    EXPECT_EQ(Loupe->TabContainer(), nullptr);
+    EXPECT_EQ(Site->PanelCount(), 5);
+    Site->FloatPanel(Loupe, {100, 100, 300, 300});
+    Free(Loupe);
+    EXPECT_EQ(Site->PanelCount(), 4);
+    EXPECT_NO_THROW(Site->SaveLayout());
+}

@@ -78,6 +78,20 @@ protected:
         TFormsTest::TearDown();
     }
     UnicodeString LayoutText() const { return FWindow->LayoutText(); }
+    // Presses on the caption's left part, moves in two steps and lets go.
+    static void DragCaptionTo(TDockPanel* Panel, TPoint To)
+    {
+        const TPoint from = Panel->ClientToScreen({30, Panel->CaptionRect().Height() / 2});
+        MoveTo(from);
+        Headless().PressButton();
+        Pump();
+        MoveTo({(from.X + To.X) / 2, (from.Y + To.Y) / 2});
+        Pump();
+        MoveTo(To);
+        Pump();
+        Headless().ReleaseButton();
+        Pump();
+    }
     TRect OnSite(TControl* Control) const { return FWindow->OnSite(Control); }
 
     TTestForm* Form = nullptr;
