@@ -9,12 +9,24 @@
 
 IMPLEMENT_CLASS(TDockCaptionPainter)
 IMPLEMENT_CLASS(TDockControl)
-IMPLEMENT_CLASS(TDockPanel)
+IMPLEMENT_CLASS(TDockPanel, [](TClassBuilder<TDockPanel>& c) {
+    c.Property(u"HideOnClose", &TDockPanel::HideOnClose, &TDockPanel::SetHideOnClose).Default(false);
+    c.Property(u"ImageIndex", &TDockPanel::ImageIndex, &TDockPanel::SetImageIndex).Default(-1);
+    c.Property(u"ShowCaption", &TDockPanel::ShowCaption, &TDockPanel::SetShowCaption).Default(true);
+    c.Property(u"ShowCloseButton", &TDockPanel::ShowCloseButton, &TDockPanel::SetShowCloseButton).Default(true);
+    c.Property(u"OnClose", &TDockPanel::FOnClose);
+    c.Property(u"OnCloseQuery", &TDockPanel::FOnCloseQuery);
+})
 IMPLEMENT_CLASS(TDockTabContainer)
 IMPLEMENT_CLASS(TDockSplitContainer)
 IMPLEMENT_CLASS(TDockSplitter)
 IMPLEMENT_CLASS(TDockFloatForm)
-IMPLEMENT_CLASS(TDockDropMarker)
+IMPLEMENT_CLASS(TDockDropMarker, [](TClassBuilder<TDockDropMarker>& c) {
+    c.Property(u"AlphaBlend").Default(true);
+    c.Property(u"AlphaBlendValue").Default(96);
+    c.Property(u"BorderStyle").Default(bsNone);
+    c.Property(u"Position").Default(poDesigned);
+})
 
 namespace {
 
@@ -224,11 +236,11 @@ void TDockPanel::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Inte
     FSite->ShowDropMarker({});
     const TPoint at = ClientToScreen({X, Y});
     const TDockDropTarget drop = FSite->DropTargetAt(this, at);
+    const TPoint origin = ClientToScreen({0, 0});
     if (drop.Found)
         FSite->DockPanel(this, drop.Target, drop.Side, drop.Size);
-    else if (!Floating()) {
+    else if (!Floating() && !PtInRect(RectOffset(TRect{0, 0, Width(), Height()}, origin.X, origin.Y), at)) {
         // The caption stays under the mouse where it was grabbed.
-        const TPoint origin = ClientToScreen({0, 0});
         FSite->FloatPanel(this, RectOffset(TRect{0, 0, Width(), Height()}, at.X - FDragStart.X + origin.X,
                                            at.Y - FDragStart.Y + origin.Y));
     }

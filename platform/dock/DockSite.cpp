@@ -11,7 +11,9 @@
 #include "platform/rtl/NumberText.h"
 #include "platform/rtl/StringUtils.h"
 
-IMPLEMENT_CLASS(TDockSite)
+IMPLEMENT_CLASS(TDockSite, [](TClassBuilder<TDockSite>& c) {
+    c.Property(u"Images", &TDockSite::Images, &TDockSite::SetImages);
+})
 
 namespace {
 
@@ -175,10 +177,14 @@ void TDockSite::DockPanel(TDockPanel* Panel, TDockControl* Target, TDockSide Sid
     if (Side == dsClient && (Target || FRoot))
         throw EInvalidOperation(u"Only an empty site takes a panel as a whole");
     AddPanel(Panel);
-    // A tab container that the panel leaves with one page goes; that page
-    // is the target then.
-    if (auto* tabs = DockCast<TDockTabContainer>(Panel->Parent()); tabs && tabs == Target && tabs->PageCount() == 2)
-        Target = tabs->Pages(tabs->Pages(0) == Panel ? 1 : 0);
+    // The container the panel leaves goes when one child is left in it; that
+    // child is the target then.
+    if (Target && Target == Panel->Parent()) {
+        if (auto* split = DockCast<TDockSplitContainer>(Target))
+            Target = split->Edge() == Panel ? split->ClientPart() : split->Edge();
+        else if (auto* tabs = DockCast<TDockTabContainer>(Target); tabs->PageCount() == 2)
+            Target = tabs->Pages(tabs->Pages(0) == Panel ? 1 : 0);
+    }
     if (Panel->Parent())
         Detach(Panel);
     Panel->SetAlign(alNone);
@@ -644,6 +650,9 @@ void TDockSite::LoadLayoutFromStream(TStream* Stream)
     } catch (const EEncodingError&) {
         throw EDockLayoutError(u"Invalid docking layout: not UTF-8 text");
     }
+    // Editors may have put a byte order mark in front.
+    if (!text.empty() && text[0] == u'\uFEFF')
+        text.erase(0, 1);
     RestoreLayout(ReadDockLayout(text));
 }
 

@@ -125,7 +125,8 @@ TEST_F(TDockTest, MissingOrDamagedFilesKeepTheLayout)
         EXPECT_FALSE(Site->LoadLayoutFromFile(file)) << what;
         EXPECT_EQ(LayoutText(), design) << what;
     }
-    WriteLayoutFile(file, good);
+    // A byte order mark in front is no damage.
+    WriteLayoutFile(file, "\xEF\xBB\xBF" + good);
     EXPECT_TRUE(Site->LoadLayoutFromFile(file));
     EXPECT_TRUE(Debug->Floating());
 }

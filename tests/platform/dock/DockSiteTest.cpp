@@ -293,3 +293,26 @@ TEST_F(TDockTest, APanelFreedWhileDockedLeavesItsPlace)
     EXPECT_EQ(Site->PanelCount(), 4);
     EXPECT_NO_THROW(Site->SaveLayout());
 }
+
+TEST_F(TDockTest, DockingBesideTheContainerItLeavesTakesTheChildLeftThere)
+{
+    // The structure's split goes when the structure leaves it: the rest of
+    // the window takes its place as the target.
+    auto* split = dynamic_cast<TDockSplitContainer*>(Structure->Parent());
+    Site->DockPanel(Structure, split, dsRight, 150);
+    auto* moved = dynamic_cast<TDockSplitContainer*>(Structure->Parent());
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->Side(), dsRight);
+    EXPECT_EQ(moved->EdgeSize(), 150);
+    EXPECT_EQ(moved->Parent(), Site->Root());
+
+    // So does a tab container left with one page.
+    Site->DockPanel(Debug, Loupe->TabContainer(), dsTop, 80);
+    EXPECT_EQ(Loupe->TabContainer(), nullptr);
+    EXPECT_EQ(dynamic_cast<TDockSplitContainer*>(Debug->Parent())->ClientPart(), Loupe);
+
+    // A caption dragged and let go over its own panel changes nothing.
+    const UnicodeString before = LayoutText();
+    DragCaptionTo(ToDo, ToDo->ClientToScreen({60, 100}));
+    EXPECT_EQ(LayoutText(), before);
+}
