@@ -6,6 +6,7 @@
 
 #include "platform/dock/DockSite.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/win/Layered.h"
 
 IMPLEMENT_CLASS(TDockCaptionPainter)
 IMPLEMENT_CLASS(TDockControl)
@@ -517,6 +518,18 @@ TDockDropMarker::TDockDropMarker(TComponent* AOwner) : TCustomForm(AOwner, 0)
     SetColor(clHighlight);
     SetAlphaBlendValue(96);
     SetAlphaBlend(true);
+}
+
+void TDockDropMarker::Place(const TRect& ScreenRect)
+{
+    SetBoundsRect(ScreenRect);
+    const Integer w = ScreenRect.Width(), h = ScreenRect.Height();
+    HRGN frame = CreateRectRgn(0, 0, w, h);
+    HRGN inside = CreateRectRgn(FrameWidth, FrameWidth, w - FrameWidth, h - FrameWidth);
+    CombineRgn(frame, frame, inside, RGN_DIFF);
+    DeleteObject(inside);
+    SetWindowRgn(Handle(), frame, true);
+    Show();
 }
 
 void TDockDropMarker::CreateParams(TCreateParams& Params)

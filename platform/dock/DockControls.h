@@ -227,11 +227,16 @@ struct TDockDropTarget {
     TRect ScreenRect;
 };
 
-// The translucent rectangle that shows where a dragged panel would dock.
+// The frame that shows where a dragged panel would dock: a shaped window,
+// so the target shows through without a compositing manager too (with one
+// the frame is also translucent).
 class TDockDropMarker : public TCustomForm {
     DECLARE_CLASS(TDockDropMarker, TCustomForm)
 public:
     explicit TDockDropMarker(TComponent* AOwner);
+    // Shows the frame around the screen rectangle.
+    void Place(const TRect& ScreenRect);
+    static constexpr Integer FrameWidth = 4;
 
 protected:
     void CreateParams(TCreateParams& Params) override;

@@ -33,7 +33,7 @@ UnicodeString RectText(const TRect& R)
     return IntToStr(R.Left) + u"," + IntToStr(R.Top) + u"," + IntToStr(R.Right) + u"," + IntToStr(R.Bottom);
 }
 
-bool InRange(Integer Value)
+bool CoordinateInRange(Integer Value)
 {
     return Value >= -DockLayoutMaxCoordinate && Value <= DockLayoutMaxCoordinate;
 }
@@ -122,7 +122,7 @@ TDockLayoutNode ReadNode(const TLayoutSection& S)
                 LayoutError(u"[" + S.Name + u"] FloatRect=" + *rect);
             if (comma == UnicodeString::npos)
                 comma = rect->size();
-            if (!TryStrToInt(Trim(std::u16string_view(*rect).substr(from, comma - from)), v[i]) || !InRange(v[i]))
+            if (!TryStrToInt(Trim(std::u16string_view(*rect).substr(from, comma - from)), v[i]) || !CoordinateInRange(v[i]))
                 LayoutError(u"[" + S.Name + u"] FloatRect=" + *rect);
             from = comma + 1;
         }

@@ -388,8 +388,7 @@ void TDockSite::ShowDropMarker(const TRect& ScreenRect)
     }
     if (!FDropMarker)
         FDropMarker = New<TDockDropMarker>(this);
-    FDropMarker->SetBoundsRect(ScreenRect);
-    FDropMarker->Show();
+    FDropMarker->Place(ScreenRect);
 }
 
 // --- Showing ---------------------------------------------------------------------------
@@ -529,8 +528,7 @@ TDockLayout TDockSite::SaveLayout() const
         add(FRoot, DockSiteContainer, dsClient, 0);
     for (TDockFloatForm* form : FFloatForms)
         add(form->Panel(), DockFloatContainer, dsClient, 0);
-    // Panels never placed keep their settings too, so a saved layout names
-    // every panel of the site.
+    // A saved layout places every panel of the site, or it would not restore.
     for (TDockPanel* panel : FPanels)
         if (!panel->Parent())
             throw EInvalidOperation(u"Panel " + panel->Name() + u" has no place to save");

@@ -56,7 +56,6 @@ TEST_F(TDockTest, TheDesignedLayoutNestsEdgesAroundTheDesktop)
 
 TEST_F(TDockTest, TakingPanelsOutDissolvesContainersLeftWithOneChild)
 {
-    auto* bottomTabs = Loupe->TabContainer();
     Site->DockPanel(Debug, Structure, dsBottom, 100);
     // The loupe took its tab container's place; the structure shares its edge.
     EXPECT_EQ(Loupe->TabContainer(), nullptr);
@@ -68,7 +67,6 @@ TEST_F(TDockTest, TakingPanelsOutDissolvesContainersLeftWithOneChild)
     ASSERT_TRUE(structureSplit);
     EXPECT_EQ(structureSplit->ClientPart(), Structure);
     EXPECT_EQ(structureSplit->Side(), dsBottom);
-    (void)bottomTabs;
 
     // A panel that leaves a split leaves its sibling in the split's place.
     TWinControl* outer = structureSplit->Parent();

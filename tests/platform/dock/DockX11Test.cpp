@@ -137,6 +137,17 @@ TEST_F(DockX11Test, AFloatingPanelIsATopLevelWindowOfItsOwn)
     EXPECT_TRUE(PumpDockUntil([&] { return TopLevelShown(own); }));
     Application->ProcessMessages();
     DockShot("dock-site");
+
+    // Where a panel dragged over the inspector's middle would go: a tab there.
+    const TDockDropTarget drop =
+        window.Site->DropTargetAt(window.Debug, window.ToDo->ClientToScreen({window.ToDo->Width() / 2, 200}));
+    EXPECT_TRUE(drop.Found);
+    EXPECT_EQ(drop.Side, dsTab);
+    EXPECT_EQ(drop.Target, window.ToDo);
+    window.Site->ShowDropMarker(drop.ScreenRect);
+    PumpDockUntil([] { return false; });
+    DockShot("dock-drop-marker");
+    window.Site->ShowDropMarker({});
     window.Site->DockPanel(window.Structure, nullptr, dsLeft, 193);
     EXPECT_FALSE(window.Structure->Floating());
     EXPECT_TRUE(PumpDockUntil([&] { return !RootHas(own); }));
