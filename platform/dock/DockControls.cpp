@@ -15,6 +15,9 @@ IMPLEMENT_CLASS(TDockPanel, [](TClassBuilder<TDockPanel>& c) {
     c.Property(u"ImageIndex", &TDockPanel::ImageIndex, &TDockPanel::SetImageIndex).Default(-1);
     c.Property(u"ShowCaption", &TDockPanel::ShowCaption, &TDockPanel::SetShowCaption).Default(true);
     c.Property(u"ShowCloseButton", &TDockPanel::ShowCloseButton, &TDockPanel::SetShowCloseButton).Default(true);
+    // Whether it is shown in its place, not whether it is on screen (a page
+    // behind another is not).
+    c.Property(u"Visible", &TDockPanel::Visible, &TDockPanel::SetVisible).Default(true);
     c.Property(u"OnClose", &TDockPanel::FOnClose);
     c.Property(u"OnCloseQuery", &TDockPanel::FOnCloseQuery);
 })

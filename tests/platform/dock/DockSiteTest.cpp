@@ -314,3 +314,15 @@ TEST_F(TDockTest, DockingBesideTheContainerItLeavesTakesTheChildLeftThere)
     DragCaptionTo(ToDo, ToDo->ClientToScreen({60, 100}));
     EXPECT_EQ(LayoutText(), before);
 }
+
+TEST_F(TDockTest, APageBehindAnotherIsVisibleByItsProperty)
+{
+    // What a stream would store of a panel in a tab behind another.
+    EXPECT_FALSE(Inspector->IsVisible());
+    const TPropInfo* visible = GetPropInfo(Inspector, u"Visible");
+    ASSERT_TRUE(visible);
+    EXPECT_EQ(GetOrdProp(Inspector, visible), 1);
+    SetOrdProp(Inspector, visible, 0);
+    EXPECT_FALSE(Inspector->Visible());
+    EXPECT_EQ(Inspector->TabContainer()->ActivePage(), ToDo);
+}
