@@ -45,7 +45,6 @@ private:
     void KeyDown(WPARAM key);
     void Hotkey(char16_t ch);
 
-    TMenuItem* FItems;
     TCustomImageList* FImages;
     std::vector<TEntry> FEntries;
     HWND FWnd = 0;
@@ -65,7 +64,7 @@ bool Selectable(const TMenuItem* item)
     return !item->IsLine();
 }
 
-TMenuWindow::TMenuWindow(TMenuItem* items, TCustomImageList* images) : FItems(items), FImages(images)
+TMenuWindow::TMenuWindow(TMenuItem* items, TCustomImageList* images) : FImages(images)
 {
     NONCLIENTMETRICSW metrics;
     SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);

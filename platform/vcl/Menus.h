@@ -351,7 +351,6 @@ protected:
 private:
     std::vector<TPopupMenu*> FMenus;
     HWND FWindow = 0;
-    WNDPROC FInstance = nullptr;
 };
 
 TPopupList* PopupList();
