@@ -112,10 +112,15 @@ void TPYXSkinImageHelper::Import(const UnicodeString& AFileName)
     LoadFromImageFile(AFileName);
     TNUXXMLDocument document;
     document.LoadFromFile(ChangeFileExt(AFileName, u".xml"));
-    if (document.Count() > 0) {
-        StoreParams();
+    LoadParams(&document);
+}
+
+void TPYXSkinImageHelper::LoadParams(TNUXXMLDocument* ADocument)
+{
+    StoreParams();
+    if (ADocument->Count() > 0) {
         TPYXSchema schema(nullptr);
-        schema.LoadObject(this, document.Nodes(0));
+        schema.LoadObject(this, ADocument->Nodes(0));
     }
     ApplyParams();
 }

@@ -4,6 +4,7 @@
 // language files and scripts in sub-folders of their own, every other file in
 // the folder itself, plus "Preview.bmp" and "Notes.txt" (author, name,
 // description). Folder paths end with "/".
+#include "NUX/Base/NUX.FileFormats.XML.h"
 #include "NUX/Base/NUX.Geometry.h"
 #include "NUX/Graphics/NUX.Graphics.SkinImage.h"
 #include "SkinEngine/PYX.Skins.h"
@@ -30,6 +31,9 @@ public:
     // True when the hit test is not opaque; setting picks the mask or opaque.
     bool HitTestMaskFlag() const { return HitTestMask() != ihtmOpaque; }
     void SetHitTestMaskFlag(bool AValue) { SetHitTestMask(AValue ? ihtmMask : ihtmOpaque); }
+
+    // The parameters from a sidecar document; nothing for an empty one.
+    void LoadParams(TNUXXMLDocument* ADocument);
 
     // The image's parameters into the rectangles, and back.
     void StoreParams();
