@@ -36,6 +36,7 @@ constexpr TProjectTemplate ProjectTemplates[] = {
 };
 
 constexpr const char16_t* SProgressCaption = u"ORVO Skin Editor";
+constexpr const char16_t* SNoSkinRuntime = u"There is no skin runtime to run the project";
 constexpr const char16_t* SProgressBusy = u"Cannot start new operation because previous is not yet finished";
 
 // The language's numbered messages, with our English where it has none.
@@ -213,11 +214,19 @@ Cardinal TORVOSEProjectManager::CalculateCheckSum(TPYXSkin* ASkin)
     return state.Value;
 }
 
+IORVOSESkinRuntime* TORVOSEProjectManager::Runtime() const
+{
+    if (!FRuntime)
+        throw EInvalidOperation(SNoSkinRuntime);
+    return FRuntime;
+}
+
 TPYXSkin* TORVOSEProjectManager::CreateSkinSnapshot(bool AForBuild)
 {
-    TPYXSkin* skin = AForBuild ? ::New<TPYXOptimizedSkin>(FRuntime->SkinManifest()) : ::New<TPYXSkin>();
+    IORVOSESkinRuntime* runtime = Runtime();
+    TPYXSkin* skin = AForBuild ? ::New<TPYXOptimizedSkin>(runtime->SkinManifest()) : ::New<TPYXSkin>();
     try {
-        FRuntime->SaveSkin(skin);
+        runtime->SaveSkin(skin);
         if (FOwner)
             FOwner->StoreEditorData(skin->Resources(), AForBuild);
     } catch (...) {
@@ -269,8 +278,8 @@ void TORVOSEProjectManager::ApplySkin(TPYXSkin* ASkin)
         TORVOSEValidator::Loading();
         try {
             FCheckSum = CalculateCheckSum(ASkin);
-            FRuntime->SetCompatibilityMode(false);
-            FRuntime->LoadSkin(ASkin);
+            Runtime()->SetCompatibilityMode(false);
+            Runtime()->LoadSkin(ASkin);
         } catch (...) {
             TORVOSEValidator::Loaded();
             throw;

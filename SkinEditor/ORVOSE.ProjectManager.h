@@ -164,6 +164,8 @@ protected:
 
 private:
     void ApplySkin(TPYXSkin* ASkin);
+    // Raises EInvalidOperation while no runtime is set.
+    IORVOSESkinRuntime* Runtime() const;
     void SetFileName(const UnicodeString& AValue);
     UnicodeString FindPlayer();
     UnicodeString MainCaption() const;
