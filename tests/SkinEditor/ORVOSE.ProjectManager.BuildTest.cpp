@@ -144,13 +144,35 @@ TEST_F(ORVOSEProjectBuildTest, BuildAndRunWithoutAPlayerBuildsNothing)
 {
     setenv("XDG_CONFIG_DIRS", Dir.c_str(), 1);
     Manager->New(2);
-    Manager->SetBuildOutputPath(Path("") + u"/");
+    Manager->SetBuildOutputPath(Path(""));
     Manager->BuildAndRun();
     ASSERT_EQ(Manager->Asked.size(), 1u);
     EXPECT_EQ(Manager->Asked[0], u"box The player was not found.");
     EXPECT_FALSE(FileExists(Manager->GetBuildFileName()));
     EXPECT_TRUE(Manager->Started.empty());
     unsetenv("XDG_CONFIG_DIRS");
+}
+
+TEST_F(ORVOSEProjectBuildTest, BuildAndRunFindsAnInstalledPlayerInTheMachineStore)
+{
+    std::filesystem::create_directories(Dir / "orvo" / "registry");
+    std::filesystem::create_directories(Dir / "ORVO");
+    std::ofstream(Dir / "ORVO" / "ORVO.exe") << "player";
+    std::ofstream(Dir / "orvo" / "registry" / "machine.reg")
+        << "# ORVO registry store, format 1\n"
+        << "key\tSoftware\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ORVO\n"
+        << "sz\tInstallPath\t/no/such/folder\n"
+        << "sz\tUninstallString\t" << (Dir / "ORVO").string() << "\\uninstall.exe\n";
+    setenv("XDG_CONFIG_DIRS", Dir.c_str(), 1);
+    Manager->New(2);
+    Manager->SetBuildOutputPath(Path(""));
+    Manager->BuildAndRun();
+    unsetenv("XDG_CONFIG_DIRS");
+    const UnicodeString player = Path("ORVO/ORVO.exe");
+    EXPECT_EQ(Manager->PlayerFileName(), player) << "kept for the settings";
+    ASSERT_EQ(Manager->Started.size(), 1u);
+    EXPECT_EQ(Manager->Started[0], player + u" /SKIN_APPLY=\"" + Path("NewSkin.ovk4") + u"\"");
+    EXPECT_TRUE(FileExists(Path("NewSkin.ovk4")));
 }
 
 TEST_F(ORVOSEProjectBuildTest, ExportImportAndSaveKeepNamesBytesAndImages)
