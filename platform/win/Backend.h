@@ -167,6 +167,9 @@ public:
     // Rings the display's bell: its own sound for frequency 0, else a tone of
     // that many hertz for durationMs. False when there is no bell.
     virtual bool Bell(DWORD frequency, DWORD durationMs) { return false; }
+    // The process of another program's top-level window whose class is
+    // `className`; 0 when there is none.
+    virtual DWORD ForeignWindowProcess(const UnicodeString& className) { return 0; }
     // Takes a key (a virtual key with MOD_ALT, MOD_CONTROL, MOD_SHIFT and
     // MOD_WIN modifiers) from the whole display, whatever has the keyboard:
     // its presses come as Hotkey events. False when another program holds it

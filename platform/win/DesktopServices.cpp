@@ -26,6 +26,8 @@ void NotifyWinEvent(DWORD, HWND, LONG, LONG) {}
 
 BOOL MessageBeep(UINT) { return WindowBackend().Bell(0, 0); }
 
+DWORD FindForeignWindowProcess(const UnicodeString& className) { return WindowBackend().ForeignWindowProcess(className); }
+
 BOOL Beep(DWORD frequency, DWORD durationMs)
 {
     if (frequency < 37 || frequency > 32767) {

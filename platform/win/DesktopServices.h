@@ -71,6 +71,13 @@ void NotifyWinEvent(DWORD event, HWND wnd, LONG objectId, LONG childId);
 // sound; Beep rings a tone of 37 to 32767 Hz (FALSE, errno EINVAL, outside).
 // FALSE without a bell. The types are the message box's icon flags.
 BOOL MessageBeep(UINT type);
+
+// FindWindow finds this process's windows only. This finds another program's
+// top-level window on the display by its class (the class part of WM_CLASS)
+// and answers its process (_NET_WM_PID): the windows of the window manager's
+// client list, or the root's children without one. 0 when there is none or
+// without a display.
+DWORD FindForeignWindowProcess(const UnicodeString& className);
 BOOL Beep(DWORD frequency, DWORD durationMs);
 
 // Recorded sounds: FALSE, nothing is played.

@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <string>
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/DC.h"
 #include "platform/win/Hotkeys.h"
@@ -90,6 +94,40 @@ bool TX11Backend::Bell(DWORD frequency, DWORD durationMs)
     restore.bell_duration = int(before.bell_duration);
     XChangeKeyboardControl(Dpy, KBBellPitch | KBBellDuration, &restore);
     return true;
+}
+
+DWORD TX11Backend::ForeignWindowProcess(const UnicodeString& className)
+{
+    TGuard guard(*this);
+    const std::string wanted = StringToUtf8(className);
+    std::vector<Window> windows;
+    const TX11Property clients = GetProperty(Root, XInternAtom(Dpy, "_NET_CLIENT_LIST", False));
+    if (clients.Format == 32 && clients.Type == XA_WINDOW) {
+        for (size_t i = 0; i < clients.Count(); ++i)
+            windows.push_back(Window(clients.Long(i)));
+    } else {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(Dpy, Root, &root, &parent, &children, &count)) {
+            windows.assign(children, children + count);
+            XFree(children);
+        }
+    }
+    const DWORD self = DWORD(getpid());
+    for (Window w : windows) {
+        XClassHint hint{};
+        if (!XGetClassHint(Dpy, w, &hint))
+            continue;
+        const bool match = hint.res_class && wanted == hint.res_class;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        if (!match)
+            continue;
+        const TX11Property pid = GetProperty(w, A._NET_WM_PID);
+        if (pid.Format == 32 && pid.Count() == 1 && pid.Long(0) > 0 && DWORD(pid.Long(0)) != self)
+            return DWORD(pid.Long(0));
+    }
+    return 0;
 }
 
 bool TX11Backend::Composited()

@@ -150,6 +150,7 @@ public:
     bool CaptureScreen(const RECT& area, std::vector<uint32_t>& pixels) override;
     // X11Desktop.cpp
     bool Bell(DWORD frequency, DWORD durationMs) override;
+    DWORD ForeignWindowProcess(const UnicodeString& className) override;
     // The owner of _NET_WM_CM_S<screen>.
     bool Composited() override;
     bool GrabHotkey(UINT modifiers, UINT virtualKey) override;

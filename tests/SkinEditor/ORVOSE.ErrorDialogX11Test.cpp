@@ -1,0 +1,144 @@
+// The error dialog and the player lookup on a real display. ctest runs them
+// as the entry SkinEditorX11 on the display ORVO_TEST_DISPLAY names; by hand:
+//   ORVO_BACKEND=x11 DISPLAY=:99 ORVO_SCREENSHOT_DIR=/tmp/shots
+//   test_SkinEditor --gtest_filter='ORVOSEErrorDialogX11Test.*'
+// (one command line). Elsewhere they skip.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <cstdlib>
+#include <string>
+
+#include "NUX/Base/NUX.Classes.MessageWindow.h"
+#include "NUX/Base/NUX.Classes.Timer.h"
+#include "NUX/Base/NUX.ObjectLinks.h"
+#include "NUX/Base/NUX.Threading.h"
+#include "NUX/Base/NUX.Utils.Common.h"
+#include "NUX/Base/NUX.Utils.Shell.h"
+#include "NUX/Controls/NUX.UI.Dialogs.h"
+#include "NUX/Controls/NUX.UI.Editors.Memo.h"
+#include "NUX/Graphics/NUX.MUI.h"
+#include "NUX/UI/NUX.UI.Animation.h"
+#include "NUX/UI/NUX.UI.BaseControls.h"
+#include "NUX/UI/NUX.UI.Buttons.h"
+#include "NUX/UI/NUX.UI.Forms.h"
+#include "NUX/UI/NUX.UI.PopupMenu.h"
+#include "NUX/UI/NUX.UI.Resources.h"
+#include "SkinEditor/ORVOSE.ErrorDialog.h"
+#include "SkinEditor/ORVOSE.ProjectManager.h"
+#include "platform/os/Sync.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/DesktopServices.h"
+#include "platform/win/Input.h"
+#include "platform/win/x11/X11Backend.h"
+
+extern char** environ;
+
+namespace {
+
+// Each step on an idle pass once the window it waits for is shown.
+struct TErrorDialogX11Script : TObject {
+    std::vector<std::function<bool()>> Steps; // false: not ready yet
+    size_t Next = 0;
+    Integer Passes = 0;
+    bool RanOut = false;
+    void Idle(TObject*, bool& ADone)
+    {
+        ADone = false;
+        if (++Passes > 4000) {
+            RanOut = true;
+            if (TForm* form = Screen->ActiveForm(); form && form->FormState().Contains(fsModal))
+                form->SetModalResult(mrCancel);
+            return;
+        }
+        Sleep(5);
+        if (Next < Steps.size() && Passes % 20 == 0 && Steps[Next]())
+            ++Next;
+    }
+};
+
+void ErrorDialogShot(const char* AName)
+{
+    const char* dir = std::getenv("ORVO_SCREENSHOT_DIR");
+    if (!dir || !*dir)
+        return;
+    const std::string command = std::string("import -window root '") + dir + "/" + AName + ".png'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+class ORVOSEErrorDialogX11Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* backend = std::getenv("ORVO_BACKEND");
+        if (!backend || std::string(backend) != "x11" || !std::getenv("DISPLAY"))
+            GTEST_SKIP() << "needs ORVO_BACKEND=x11 and an X display";
+        StartUnits({&X11Unit, &FormsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit,
+                    &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUIResourcesUnit, &NUXUIAnimationUnit,
+                    &NUXUIBaseControlsUnit, &NUXUIFormsUnit, &NUXUtilsShellUnit, &NUXMUIUnit, &NUXUIPopupMenuUnit,
+                    &NUXUIButtonsUnit, &NUXUIDialogsUnit});
+        Application->SetOnIdle(TIdleEvent(&Script, &TErrorDialogX11Script::Idle));
+    }
+    void TearDown() override
+    {
+        if (!IsUnitStarted(&X11Unit))
+            return;
+        Application->SetOnIdle({});
+        StopUnits();
+    }
+    TErrorDialogX11Script Script;
+};
+
+TEST_F(ORVOSEErrorDialogX11Test, TheReportShowsBesideTheWarningAndOkCloses)
+{
+    UnicodeString report;
+    for (int i = 1; i <= 30; ++i)
+        report += u"Bindings: Target pin \"Pin" + IntToStr(i) + u"\" was not found in \"Label" + IntToStr(i) + u"\" object\r\n";
+    bool shown = false;
+    Script.Steps = {[&] {
+        auto* dialog = dynamic_cast<TORVOErrorDialog*>(Screen->ActiveForm());
+        if (!dialog || !dialog->Visible())
+            return false;
+        shown = true;
+        ErrorDialogShot("error-dialog");
+        dialog->OkButton()->Click();
+        return true;
+    }};
+    ShowErrorDialog(report, u"ORVO Skin Editor - NewSkin.ovk4proj", nullptr);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(Script.RanOut);
+}
+
+TEST_F(ORVOSEErrorDialogX11Test, ARunningPlayerIsFoundByItsWindowClass)
+{
+    EXPECT_EQ(ORVOSEFindRunningPlayer(), u"");
+
+    // Another program's window with the player's class.
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    pid_t peer = 0;
+    char arg0[] = ORVO_FOREIGN_WINDOW, arg1[] = "TORVOMainForm";
+    char* args[] = {arg0, arg1, nullptr};
+    ASSERT_EQ(posix_spawn(&peer, ORVO_FOREIGN_WINDOW, &actions, nullptr, args, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    char ready[6] = {};
+    EXPECT_EQ(read(out[0], ready, 5), 5);
+    close(out[0]);
+
+    EXPECT_EQ(FindForeignWindowProcess(u"TORVOMainForm"), DWORD(peer));
+    EXPECT_EQ(ORVOSEFindRunningPlayer(), Utf8ToString(ORVO_FOREIGN_WINDOW));
+    EXPECT_EQ(FindForeignWindowProcess(u"TORVOOther"), 0u);
+    kill(peer, SIGTERM);
+    waitpid(peer, nullptr, 0);
+}
+
+} // namespace

@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "NUX/Base/NUX.Hashes.h"
+#include "SkinEditor/ORVOSE.ExportImport.h"
+#include "platform/classes/Resources.h"
+#include "tests/SkinEditor/ProjectTestSupport.h"
+#include "tests/support/TestData.h"
+
+namespace {
+
+class ORVOSEProjectManagerTest : public TProjectTest {};
+
+// The checksum's bytes as the format lays them out, hashed by a plain
+// bit-by-bit CRC.
+Cardinal ReferenceCrc(const std::string& ABytes)
+{
+    Cardinal crc = 0;
+    for (unsigned char c : ABytes) {
+        crc ^= Cardinal(c) << 24;
+        for (int i = 0; i < 8; ++i)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+std::string CheckSumText(const std::u16string& AText)
+{
+    std::string bytes(2, '\0');
+    bytes[0] = char(AText.size() & 0xFF);
+    bytes[1] = char(AText.size() >> 8);
+    for (char16_t c : AText)
+        bytes += std::string{char(c & 0xFF), char(c >> 8)};
+    return bytes;
+}
+
+TEST_F(ORVOSEProjectManagerTest, RecentListKeepsPlacesDropsTheEleventhAndComparesExactly)
+{
+    TORVOSEProjectRecents* recents = Manager->Recents();
+    for (int i = 0; i < 10; ++i)
+        recents->AddName(u"/p/" + IntToStr(i));
+    recents->AddName(u"/p/3");
+    recents->AddName(u"");
+    EXPECT_EQ(recents->Count(), 10);
+    EXPECT_EQ(recents->Strings(0), u"/p/9");
+    recents->AddName(u"/p/new");
+    EXPECT_EQ(recents->Count(), 10);
+    EXPECT_EQ(recents->Strings(0), u"/p/new");
+    EXPECT_EQ(recents->IndexOf(u"/p/0"), -1) << "the oldest went";
+    recents->AddName(u"/P/new");
+    EXPECT_EQ(recents->Strings(0), u"/P/new") << "names differing in case are two files here";
+
+    std::ofstream(Dir / "kept.ovk4proj") << "x";
+    recents->Clear();
+    recents->AddName(Path("kept.ovk4proj"));
+    recents->AddName(Path("gone.ovk4proj"));
+    recents->Validate();
+    ASSERT_EQ(recents->Count(), 1);
+    EXPECT_EQ(recents->Strings(0), Path("kept.ovk4proj"));
+}
+
+TEST_F(ORVOSEProjectManagerTest, CheckSumHashesDetailsThenFileDataInNameOrder)
+{
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    skin->Details()->SetAuthor(u"Au");
+    skin->Details()->SetDescription(u"D");
+    skin->Details()->SetName(u"Nm");
+    skin->Files()->Add(u"b.xml")->Data()->Stream()->WriteBuffer("BBB", 3);
+    skin->Files()->Add(u"a.img")->Data()->Stream()->WriteBuffer("AA", 2);
+    const std::string expected = CheckSumText(u"Au") + CheckSumText(u"D") + CheckSumText(u"Nm") + "AA" + "BBB";
+    EXPECT_EQ(TORVOSEProjectManager::CalculateCheckSum(skin.get()), ReferenceCrc(expected));
+
+    // Neither the version nor the names are hashed.
+    skin->Details()->SetVersion(TPYXSkinVersion::Create(300, 1));
+    skin->Files()->Rename(u"b.xml", u"c.xml");
+    EXPECT_EQ(TORVOSEProjectManager::CalculateCheckSum(skin.get()), ReferenceCrc(expected));
+}
+
+TEST_F(ORVOSEProjectManagerTest, TemplatesAreListedInOrderAndIndexesClamp)
+{
+    std::vector<UnicodeString> captions;
+    TORVOSEProjectManager::EnumTemplates([&](const UnicodeString& ACaption) { captions.push_back(ACaption); });
+    EXPECT_EQ(captions, (std::vector<UnicodeString>{u"Tarnel Lite", u"Tarnel 4K", u"Blank"}));
+
+    const struct {
+        Integer Index;
+        const char16_t* Name;
+    } cases[] = {{7, u"Blank"}, {-1, u"Tarnel Lite"}, {1, u"Tarnel 4K"}};
+    for (const auto& c : cases) {
+        Manager->New(c.Index);
+        EXPECT_EQ(Runtime.Running()->Details()->Name(), c.Name) << c.Index;
+    }
+}
+
+TEST_F(ORVOSEProjectManagerTest, NewSaveLoadKeepsTheCheckSumForEveryTemplate)
+{
+    for (Integer index = 0; index < 3; ++index) {
+        Manager->New(index);
+        EXPECT_TRUE(Manager->Loaded());
+        EXPECT_EQ(Manager->FileName(), u"");
+        EXPECT_EQ(Manager->Name(), u"NewSkin.ovk4proj");
+        EXPECT_FALSE(Manager->Modified()) << index;
+        EXPECT_FALSE(Runtime.CompatibilityMode);
+        const UnicodeString file = Path("t" + std::to_string(index) + ".ovk4proj");
+        ASSERT_TRUE(Manager->Save(file));
+        TPYXObjectPtr<TPYXSkin> saved(Manager->CreateSkinSnapshot(false));
+        const Cardinal before = TORVOSEProjectManager::CalculateCheckSum(saved.get());
+
+        Manager->Load(file);
+        EXPECT_TRUE(Manager->Errors.empty()) << StringToUtf8(Manager->Errors.back());
+        TPYXObjectPtr<TPYXSkin> loaded(Manager->CreateSkinSnapshot(false));
+        EXPECT_EQ(TORVOSEProjectManager::CalculateCheckSum(loaded.get()), before) << index;
+        EXPECT_FALSE(Manager->Modified());
+        EXPECT_EQ(Manager->FileName(), file);
+    }
+    EXPECT_EQ(Owner->Begins, Owner->Ends);
+}
+
+TEST_F(ORVOSEProjectManagerTest, OlderProjectsLoadConvertedAndSaveAsks)
+{
+    for (const char* fixture : {"project-g3.ovk3proj", "project-g2.ovk3proj"}) {
+        const UnicodeString file = Utf8ToString(TestDataFolder() + "/skins/" + fixture);
+        const Integer loads = Runtime.LoadCount;
+        Manager->Load(file);
+        ASSERT_TRUE(Manager->Errors.empty()) << fixture << ": " << StringToUtf8(Manager->Errors.back());
+        EXPECT_EQ(Runtime.LoadCount, loads + 1);
+        EXPECT_EQ(Manager->FileName(), file);
+        TMemoryStream* schema;
+        EXPECT_TRUE(Runtime.Running()->Files()->Find(u"LyricsFrame.xml", schema)) << "the converters ran";
+        Manager->Asked.clear();
+        EXPECT_FALSE(Manager->Save()) << "only a version 4 project saves in place";
+        ASSERT_EQ(Manager->Asked.size(), 1u);
+        EXPECT_EQ(StringToUtf8(Manager->Asked[0]).rfind("save Skin Project (*.ovk4proj;)|*.ovk4proj;", 0), 0u);
+    }
+    // Packages older than 3.00 have no converters: a clear error, and the
+    // project stays.
+    const UnicodeString current = Manager->FileName();
+    Manager->Load(Utf8ToString(TestDataFolder() + "/skins/skin-p3.ovk2"));
+    ASSERT_EQ(Manager->Errors.size(), 1u);
+    EXPECT_NE(Manager->Errors[0].find(u"Unsupported skin version. v2.60"), UnicodeString::npos);
+    EXPECT_EQ(Manager->FileName(), current);
+}
+
+TEST_F(ORVOSEProjectManagerTest, OpeningBPutsAAtTheTopOfTheRecentList)
+{
+    Manager->New(2);
+    ASSERT_TRUE(Manager->Save(Path("A.ovk4proj")));
+    ASSERT_TRUE(Manager->Save(Path("B.ovk4proj")));
+    Manager->Load(Path("A.ovk4proj"));
+    Manager->Recents()->Clear();
+    Manager->Load(Path("B.ovk4proj"));
+    ASSERT_GE(Manager->Recents()->Count(), 1);
+    EXPECT_EQ(Manager->Recents()->Strings(0), Path("A.ovk4proj"));
+    EXPECT_EQ(Manager->Recents()->IndexOf(Path("B.ovk4proj")), -1);
+}
+
+TEST_F(ORVOSEProjectManagerTest, AFailedApplyKeepsTheProjectAndItsName)
+{
+    Manager->New(2);
+    ASSERT_TRUE(Manager->Save(Path("A.ovk4proj")));
+    ASSERT_TRUE(Manager->Save(Path("B.ovk4proj")));
+    Manager->Load(Path("A.ovk4proj"));
+    const Integer recents = Manager->Recents()->Count();
+    Runtime.FailLoad = true;
+    Manager->Load(Path("B.ovk4proj"));
+    EXPECT_EQ(Manager->FileName(), Path("A.ovk4proj")) << "the next save must not write A's skin over B";
+    EXPECT_EQ(Manager->Recents()->Count(), recents);
+    ASSERT_EQ(Manager->Errors.size(), 1u);
+    EXPECT_EQ(Manager->Errors[0], u"Cannot open the project \"" + Path("B.ovk4proj") + u"\".\r\nthe skin does not apply");
+    EXPECT_EQ(Owner->Begins, Owner->Ends);
+    EXPECT_FALSE(Manager->Progress()->Running());
+
+    // A file that does not read: the error, and a new project when none runs.
+    Runtime.FailLoad = false;
+    Manager->Unload();
+    std::ofstream(Dir / "bad.ovk4proj") << "OVKJ\x04garbage";
+    Manager->Load(Path("bad.ovk4proj"));
+    EXPECT_EQ(Manager->Errors.size(), 2u);
+    EXPECT_TRUE(Manager->Loaded());
+    EXPECT_EQ(Manager->FileName(), u"");
+}
+
+TEST_F(ORVOSEProjectManagerTest, SaveCopiesTheBackupAndAFailedWriteKeepsTheOldFileAndTheModifiedState)
+{
+    Manager->New(2);
+    Manager->SetBackupBeforeSave(true);
+    const UnicodeString file = Path("Skin.ovk4proj");
+    ASSERT_TRUE(Manager->Save(file));
+    const std::string first = ReadBytes(file);
+    std::ofstream(Dir / "Skin.ovk4proj.bak") << "older backup";
+
+    EditRunningSkin(u"Second");
+    ASSERT_TRUE(Manager->Save());
+    EXPECT_EQ(ReadBytes(file + u".bak"), first) << "the previous project replaces the older backup";
+    const std::string second = ReadBytes(file);
+    EXPECT_NE(second, first);
+
+    // A writer failing half-way, and a folder that cannot be written.
+    EditRunningSkin(u"Third");
+    ASSERT_TRUE(Manager->Modified());
+    Manager->FailWrite = true;
+    EXPECT_THROW(Manager->Save(), EWriteError);
+    EXPECT_EQ(ReadBytes(file), second);
+    EXPECT_TRUE(Manager->Modified()) << "closing must still ask";
+    EXPECT_EQ(Manager->FileName(), file);
+    Manager->FailWrite = false;
+
+    if (geteuid() != 0) {
+        chmod(Dir.c_str(), 0500);
+        EXPECT_ANY_THROW(Manager->Save(file));
+        chmod(Dir.c_str(), 0700);
+        EXPECT_EQ(ReadBytes(file), second);
+        EXPECT_TRUE(Manager->Modified());
+    }
+    EXPECT_FALSE(Manager->Progress()->Running());
+    ASSERT_TRUE(Manager->Save());
+    EXPECT_FALSE(Manager->Modified());
+}
+
+TEST_F(ORVOSEProjectManagerTest, AChangeUndoneStaysModifiedUntilSaved)
+{
+    Manager->New(2);
+    EXPECT_FALSE(Manager->Modified());
+    const UnicodeString name = Runtime.Running()->Details()->Name();
+    EditRunningSkin();
+    EXPECT_TRUE(Manager->Modified());
+    EditRunningSkin(name);
+    EXPECT_TRUE(Manager->Modified());
+    ASSERT_TRUE(Manager->Save(Path("s.ovk4proj")));
+    EXPECT_FALSE(Manager->Modified());
+}
+
+TEST_F(ORVOSEProjectManagerTest, SaveQueryAsksOnlyWhenModified)
+{
+    Manager->New(2);
+    EXPECT_TRUE(Manager->SaveQuery());
+    EXPECT_TRUE(Manager->Asked.empty());
+
+    EditRunningSkin();
+    const struct {
+        Integer Answer;
+        bool Result;
+    } cases[] = {{IDCANCEL, false}, {IDNO, true}};
+    for (const auto& c : cases) {
+        Manager->BoxAnswer = c.Answer;
+        EXPECT_EQ(Manager->SaveQuery(), c.Result) << c.Answer;
+    }
+    EXPECT_EQ(Manager->Asked.back(), u"box The project was modified. Save the changes?");
+    Manager->BoxAnswer = IDYES;
+    Manager->Answers.push_back(Path("q.ovk4proj"));
+    EXPECT_TRUE(Manager->SaveQuery());
+    EXPECT_TRUE(FileExists(Path("q.ovk4proj")));
+    EXPECT_FALSE(Manager->Modified());
+}
+
+TEST_F(ORVOSEProjectManagerTest, SettingsUseTheirKeysAndTheRecentLinesRaw)
+{
+    TPYXObjectPtr<TNUXIniFile> config(New<TNUXIniFile>());
+    std::ofstream(Dir / "a b.ovk4proj") << "x";
+    config->LoadFromString(u"[SkinEditor]\r\nAutoLoadLastProject=0\r\nBuildOutputPath=/out/\r\nPlayerFileName=/opt/p\r\n"
+                           u"DefaultProjectIndex=2\r\n[SkinEditor.Recents]\r\n" +
+                           Path("a b.ovk4proj") + u"\r\n/missing.ovk4proj\r\n");
+    Manager->ConfigLoad(config.get());
+    EXPECT_FALSE(Manager->AutoLoadLastProject());
+    EXPECT_TRUE(Manager->BackupBeforeSave());
+    EXPECT_EQ(Manager->BuildOutputPath(), u"/out/");
+    EXPECT_EQ(Manager->PlayerFileName(), u"/opt/p");
+    EXPECT_EQ(Manager->DefaultProjectIndex(), 2);
+    ASSERT_EQ(Manager->Recents()->Count(), 1);
+
+    Manager->SetAutoLoadLastProject(true);
+    Manager->SetPlayerFileName(u"");
+    TPYXObjectPtr<TNUXIniFile> saved(New<TNUXIniFile>());
+    Manager->ConfigSave(saved.get());
+    EXPECT_EQ(saved->GetSectionData(u"SkinEditor"), u"DefaultProjectIndex=2\r\nBuildOutputPath=/out/");
+    EXPECT_EQ(saved->GetSectionData(u"SkinEditor.Recents"), Path("a b.ovk4proj"));
+}
+
+TEST_F(ORVOSEProjectManagerTest, ProgressRefusesASecondStartAndUndoesItsWork)
+{
+    MakeHost();
+    TORVOSEProjectManagerProgressHelper* progress = Manager->Progress();
+    progress->Start(u"x", 2);
+    EXPECT_TRUE(Runtime.OnProgress.Assigned());
+    EXPECT_FALSE(IsWindowEnabled(Host->Handle()));
+    try {
+        progress->Start(u"y", 2);
+        ADD_FAILURE() << "a second start runs";
+    } catch (const EInvalidOperation& E) {
+        EXPECT_EQ(E.Message(), u"Cannot start new operation because previous is not yet finished");
+    }
+    EXPECT_TRUE(progress->Running()) << "the first operation goes on";
+    progress->Finish();
+    EXPECT_FALSE(progress->Running());
+    EXPECT_FALSE(Runtime.OnProgress.Assigned());
+    EXPECT_TRUE(IsWindowEnabled(Host->Handle()));
+
+    // A failing operation undoes it too.
+    Runtime.FailSave = true;
+    Manager->New(2);
+    EXPECT_ANY_THROW(Manager->Save(Path("f.ovk4proj")));
+    EXPECT_FALSE(progress->Running());
+    EXPECT_TRUE(IsWindowEnabled(Host->Handle()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ORVOSEProjectManagerTest, TheCommittedTemplatesAreWhatTheGeneratorMakes)
+{
+    const struct {
+        const char* Folder;
+        const char* Resource;
+    } templates[] = {{"TarnelLite", "TEMPLATE_TARNELLITE"}, {"Tarnel4K", "TEMPLATE_TARNEL4K"}, {"Blank", "TEMPLATE_BLANK"}};
+    for (const auto& t : templates) {
+        TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+        TORVOSEImportHelper::ImportDir(skin.get(), Utf8ToString(SourceFolder() + "/tools/project-templates" + "/" + t.Folder + "/"));
+        const UnicodeString made = Path(std::string(t.Resource) + ".bin");
+        TPYXSkinManager::SaveSkin(made, FormatClass<TORVOSEProjectFormat>(), skin.get());
+        EXPECT_EQ(ReadBytes(made), ReadBytes(Utf8ToString(SourceFolder() + "/resources/rcdata/" + t.Resource + ".bin")))
+            << t.Resource << ": cmake --build <dir> --target project_templates_resources";
+    }
+}
+
+TEST_F(ORVOSEProjectManagerTest, TheTarnelTemplatesAreSmallPlayersAndTarnel4KDrawsAtTwiceTheSize)
+{
+    for (Integer index : {0, 1}) {
+        Manager->New(index);
+        TPYXSkin* skin = Runtime.Running();
+        for (const char16_t* control : {u"Play", u"Stop", u"Time", u"Seek", u"Volume", u"Playlist", u"Equalizer",
+                                        u"Visualization", u"Library"}) {
+            TNUXSkinImageSet set;
+            skin->Resources()->LoadImage(control, &set);
+            EXPECT_EQ(set.Count(), index == 1 ? 2 : 1) << StringToUtf8(control);
+            EXPECT_GT(set.Items(0)->Width(), 0) << StringToUtf8(control);
+            if (index == 1) {
+                EXPECT_EQ(set.Items(1)->DPI(), 192);
+                EXPECT_EQ(set.Items(1)->Width(), 2 * set.Items(0)->Width());
+            }
+        }
+    }
+}
+
+} // namespace
