@@ -5,6 +5,7 @@
 
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "platform/gfx/DC.h"
+#include "platform/vcl/Forms.h"
 #include "platform/win/Input.h"
 
 IMPLEMENT_CLASS(TPYXBindingActionScrollToSliderAdapter,
