@@ -1,8 +1,6 @@
 // The skin edit and search edit, without a window.
 #include <gtest/gtest.h>
 
-#include "NUX/Base/NUX.Classes.MessageWindow.h"
-#include "NUX/Base/NUX.ObjectLinks.h"
 #include "SkinEngine/PYX.Controls.Edit.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "platform/ole/Clipboard.h"
@@ -63,9 +61,6 @@ public:
     void PinChanged(TComponent*, const UnicodeString& APinName) override { Pins.push_back(APinName); }
     std::vector<UnicodeString> Pins;
 };
-
-std::atomic<UInt64> gEditNow{1000000};
-UInt64 EditTestClock() { return gEditNow.load(); }
 } // namespace
 
 IMPLEMENT_CLASS(TTestEdit)
@@ -75,34 +70,17 @@ IMPLEMENT_CLASS(TSearchSourceService,
 IMPLEMENT_CLASS(TEditPinListener, [](TClassBuilder<TEditPinListener>& c) { c.Implements<IPYXBindingClient>(); })
 
 namespace {
-class PYXEditTest : public testing::Test {
+class PYXEditTest : public PYXControlTreeTest {
 protected:
     void SetUp() override
     {
-        SetTimerClock(&EditTestClock);
-        StartUnits({&NUXObjectLinksUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit, &NUXUIResourcesUnit,
-                    &NUXUIPopupMenuUnit, &PYXGraphicsUnit,
-                    &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit, &PYXControlsEditUnit});
-        Root = New<TPYXLayout>(nullptr);
-        Container = New<TPYXLayoutContainer>(nullptr);
-        Container->SetAlignment(laClient);
-        Container->SetParent(Root);
-        Root->Resize(TRect{0, 0, 300, 40});
+        StartTree({&NUXUIPopupMenuUnit, &PYXControlsEditUnit}, TSize{300, 40});
         Source = New<TSearchSource>(nullptr);
     }
     void TearDown() override
     {
-        Free(Root);
+        PYXControlTreeTest::TearDown();
         Free(Source);
-        StopUnits();
-        SetTimerClock(nullptr);
-    }
-    static void Advance(UInt64 ms)
-    {
-        gEditNow += ms;
-        MSG msg;
-        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
-            DispatchMessage(&msg);
     }
     template <class T = TTestEdit>
     T* AddEdit(Integer AWidth = 200)
@@ -124,8 +102,6 @@ protected:
             AEdit->KeyChar(c);
     }
 
-    TPYXLayout* Root = nullptr;
-    TPYXLayoutContainer* Container = nullptr;
     TSearchSource* Source = nullptr;
 };
 } // namespace
@@ -392,24 +368,13 @@ TEST_F(PYXEditTest, SearchEditIsCreatedByClassNameAndStoredThroughItsProperties)
         "<property name=\"TextAlign\" value=\"taCenter\"/>"
         "</properties></control>"
         "</controls></item></items></layout>";
-    TPYXSkin* skin = New<TPYXSkin>();
-    TPYXSchema schema(skin->Resources());
-    TNUXXMLDocument document;
-    document.LoadFromString(text);
-    Root->LayoutLoad(document.Nodes(0), &schema);
-    TPYXLayoutCustomItem* found = nullptr;
-    ASSERT_TRUE(Root->Find(u"Main", found));
-    TPYXControls* controls = dynamic_cast<TPYXLayoutContainer*>(found)->GetControls();
+    TPYXControls* controls = LoadLayout(text);
+    ASSERT_NE(controls, nullptr);
     ASSERT_EQ(controls->Count(), 1);
     auto* edit = dynamic_cast<TPYXSearchEdit*>(controls->GetItem(0));
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->TextAlign(), taCenter);
     EXPECT_EQ(GetClass(u"TPYXCustomEdit"), nullptr) << "the plain edit is not registered";
-    const std::string saved = SaveLayoutText(Root, &schema);
-    TNUXXMLDocument again;
-    again.LoadFromString(saved);
-    Root->LayoutLoad(again.Nodes(0), &schema);
-    EXPECT_EQ(SaveLayoutText(Root, &schema), saved);
+    const std::string saved = SavedLayout();
     EXPECT_NE(saved.find("\"TextAlign\" value=\"taCenter\""), std::string::npos) << saved;
-    Free(skin);
 }

@@ -1,8 +1,6 @@
 // Skin scroll bars over a scroll service, without a window.
 #include <gtest/gtest.h>
 
-#include "NUX/Base/NUX.Classes.MessageWindow.h"
-#include "NUX/Base/NUX.ObjectLinks.h"
 #include "SkinEngine/PYX.Controls.ScrollBar.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "tests/SkinEngine/PYX.ControlFramesTestSupport.h"
@@ -56,24 +54,17 @@ IMPLEMENT_CLASS(TScrollBarSourceService,
                 [](TClassBuilder<TScrollBarSourceService>& c) { c.Implements<IPYXBindingServiceActionScroll>(); })
 
 namespace {
-class PYXScrollBarTest : public testing::Test {
+class PYXScrollBarTest : public PYXControlTreeTest {
 protected:
     void SetUp() override
     {
-        StartUnits({&NUXObjectLinksUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit, &PYXBindingUnit,
-                    &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit, &PYXControlsScrollBarUnit});
-        Root = New<TPYXLayout>(nullptr);
-        Container = New<TPYXLayoutContainer>(nullptr);
-        Container->SetAlignment(laClient);
-        Container->SetParent(Root);
-        Root->Resize(TRect{0, 0, 200, 100});
+        StartTree({&PYXControlsScrollBarUnit}, TSize{200, 100});
         Source = New<TScrollBarSource>(nullptr);
     }
     void TearDown() override
     {
-        Free(Root);
+        PYXControlTreeTest::TearDown();
         Free(Source);
-        StopUnits();
     }
     // 100 x 10 at the top left: buttons of 10, a thumb of at least 10.
     TPYXScrollBarHorizontal* AddBar()
@@ -90,8 +81,6 @@ protected:
         return bar;
     }
 
-    TPYXLayout* Root = nullptr;
-    TPYXLayoutContainer* Container = nullptr;
     TScrollBarSource* Source = nullptr;
 };
 } // namespace
@@ -207,24 +196,13 @@ TEST_F(PYXScrollBarTest, CreatedByClassNameAndStoredThroughItsProperties)
         "</properties></control>"
         "<control class=\"ScrollBarHorizontal\" name=\"Across\"/>"
         "</controls></item></items></layout>";
-    TPYXSkin* skin = New<TPYXSkin>();
-    TPYXSchema schema(skin->Resources());
-    TNUXXMLDocument document;
-    document.LoadFromString(text);
-    Root->LayoutLoad(document.Nodes(0), &schema);
-    TPYXLayoutCustomItem* found = nullptr;
-    ASSERT_TRUE(Root->Find(u"Main", found));
-    TPYXControls* controls = dynamic_cast<TPYXLayoutContainer*>(found)->GetControls();
+    TPYXControls* controls = LoadLayout(text);
+    ASSERT_NE(controls, nullptr);
     ASSERT_EQ(controls->Count(), 2);
     auto* bar = dynamic_cast<TPYXScrollBarVertical*>(controls->GetItem(0));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->Hint(), u"Scroll");
     EXPECT_NE(dynamic_cast<TPYXScrollBarHorizontal*>(controls->GetItem(1)), nullptr);
-    const std::string saved = SaveLayoutText(Root, &schema);
-    TNUXXMLDocument again;
-    again.LoadFromString(saved);
-    Root->LayoutLoad(again.Nodes(0), &schema);
-    EXPECT_EQ(SaveLayoutText(Root, &schema), saved);
+    const std::string saved = SavedLayout();
     EXPECT_NE(saved.find("class=\"ScrollBarVertical\""), std::string::npos) << saved;
-    Free(skin);
 }

@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-#include "NUX/Base/NUX.Classes.MessageWindow.h"
-#include "NUX/Base/NUX.ObjectLinks.h"
 #include "SkinEngine/PYX.Controls.Sliders.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "platform/win/Backend.h"
@@ -102,9 +100,6 @@ void PressSliderKey(UINT AKey, bool ADown)
     event.VirtualKey = AKey;
     NoteBackendEvent(event);
 }
-
-std::atomic<UInt64> gSliderNow{1000000};
-UInt64 SliderTestClock() { return gSliderNow.load(); }
 } // namespace
 
 IMPLEMENT_CLASS(TSliderSource)
@@ -115,33 +110,17 @@ IMPLEMENT_CLASS(TSliderScrollService,
 IMPLEMENT_CLASS(TSliderMenuService, [](TClassBuilder<TSliderMenuService>& c) { c.Implements<IPYXBindingServiceAction>(); })
 
 namespace {
-class PYXSlidersTest : public testing::Test {
+class PYXSlidersTest : public PYXControlTreeTest {
 protected:
     void SetUp() override
     {
-        SetTimerClock(&SliderTestClock);
-        StartUnits({&NUXObjectLinksUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit, &PYXBindingUnit,
-                    &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit, &PYXControlsSlidersUnit});
-        Root = New<TPYXLayout>(nullptr);
-        Container = New<TPYXLayoutContainer>(nullptr);
-        Container->SetAlignment(laClient);
-        Container->SetParent(Root);
-        Root->Resize(TRect{0, 0, 200, 100});
+        StartTree({&PYXControlsSlidersUnit}, TSize{200, 100});
         Source = New<TSliderSource>(nullptr);
     }
     void TearDown() override
     {
-        Free(Root);
+        PYXControlTreeTest::TearDown();
         Free(Source);
-        StopUnits();
-        SetTimerClock(nullptr);
-    }
-    static void Advance(UInt64 ms)
-    {
-        gSliderNow += ms;
-        MSG msg;
-        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
-            DispatchMessage(&msg);
     }
     // 110 x 10 at the top left with a thumb of 10 (content 10 wide) and a
     // track whose content offsets are 5 on each side: the thumb centre runs
@@ -161,8 +140,6 @@ protected:
         return slider;
     }
 
-    TPYXLayout* Root = nullptr;
-    TPYXLayoutContainer* Container = nullptr;
     TSliderSource* Source = nullptr;
 };
 } // namespace
@@ -334,6 +311,18 @@ TEST_F(PYXSlidersTest, PaintsTrackProgressAndThumb)
     canvas.Paint(Root);
     EXPECT_EQ(canvas.Pixel(20, 5), 0x000010u) << "disabled: the track frame alone";
     EXPECT_EQ(canvas.Pixel(55, 5), 0x000010u);
+
+    // At 144 DPI the textures and the geometry scale together.
+    slider->SetEnabled(true);
+    Root->ScaleFactor()->Assign(3, 2);
+    Root->Resize(TRect{0, 0, 300, 150});
+    ASSERT_EQ(slider->BoundsRect(), (TRect{0, 0, 165, 15}));
+    const Integer centre = slider->CalculateThumbCenter(50);
+    EXPECT_EQ(centre, 82);
+    canvas.Paint(Root);
+    EXPECT_EQ(canvas.Pixel(centre, 7), 0x300000u);
+    EXPECT_EQ(canvas.Pixel(centre - 12, 7), 0x000020u);
+    EXPECT_EQ(canvas.Pixel(centre + 12, 7), 0x000010u);
 }
 
 TEST_F(PYXSlidersTest, MaskedSliderPicksItsPositionFromTheMask)
@@ -414,14 +403,8 @@ TEST_F(PYXSlidersTest, CreatedByClassNameAndStoredThroughItsProperties)
         "<control class=\"SliderMasked\" name=\"Knob\"><properties>"
         "<property name=\"FlipHorizontally\" value=\"True\"/></properties></control>"
         "</controls></item></items></layout>";
-    TPYXSkin* skin = New<TPYXSkin>();
-    TPYXSchema schema(skin->Resources());
-    TNUXXMLDocument document;
-    document.LoadFromString(text);
-    Root->LayoutLoad(document.Nodes(0), &schema);
-    TPYXLayoutCustomItem* found = nullptr;
-    ASSERT_TRUE(Root->Find(u"Main", found));
-    TPYXControls* controls = dynamic_cast<TPYXLayoutContainer*>(found)->GetControls();
+    TPYXControls* controls = LoadLayout(text);
+    ASSERT_NE(controls, nullptr);
     ASSERT_EQ(controls->Count(), 3);
     auto* seek = dynamic_cast<TPYXSliderHorizontal*>(controls->GetItem(0));
     ASSERT_NE(seek, nullptr);
@@ -430,11 +413,6 @@ TEST_F(PYXSlidersTest, CreatedByClassNameAndStoredThroughItsProperties)
     EXPECT_NE(dynamic_cast<TPYXSliderVertical*>(controls->GetItem(1)), nullptr);
     ASSERT_NE(dynamic_cast<TPYXSliderMasked*>(controls->GetItem(2)), nullptr);
     EXPECT_TRUE(controls->GetItem(2)->FlipHorizontally());
-    const std::string saved = SaveLayoutText(Root, &schema);
-    TNUXXMLDocument again;
-    again.LoadFromString(saved);
-    Root->LayoutLoad(again.Nodes(0), &schema);
-    EXPECT_EQ(SaveLayoutText(Root, &schema), saved);
+    const std::string saved = SavedLayout();
     EXPECT_NE(saved.find("\"Segmentation\" value=\"4\""), std::string::npos) << saved;
-    Free(skin);
 }

@@ -1,27 +1,19 @@
 // Scroll views over layout items and controls, without a window.
 #include <gtest/gtest.h>
 
-#include "NUX/Base/NUX.ObjectLinks.h"
 #include "SkinEngine/PYX.Layout.ScrollView.h"
 #include "tests/SkinEngine/PYX.ControlFramesTestSupport.h"
 
 namespace {
-class PYXScrollViewTest : public testing::Test {
+class PYXScrollViewTest : public PYXControlTreeTest {
 protected:
     void SetUp() override
     {
-        StartUnits({&NUXObjectLinksUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit,
-                    &PYXLayoutScrollViewUnit});
-        Root = New<TPYXLayout>(nullptr);
+        StartTree({&PYXLayoutScrollViewUnit}, TSize{100, 200});
         View = New<TPYXLayoutScrollView>(nullptr);
         View->SetAlignment(laClient);
-        View->SetParent(Root);
+        View->SetParent(Container);
         Root->Resize(TRect{0, 0, 100, 200});
-    }
-    void TearDown() override
-    {
-        Free(Root);
-        StopUnits();
     }
     TPYXControl* AddControl(TAnchors AAnchors, TRect AMargins, TSize ASize)
     {
@@ -39,7 +31,6 @@ protected:
         return service;
     }
 
-    TPYXLayout* Root = nullptr;
     TPYXLayoutScrollView* View = nullptr;
 };
 } // namespace
@@ -162,25 +153,18 @@ TEST_F(PYXScrollViewTest, BringingRectanglesIntoView)
 TEST_F(PYXScrollViewTest, CreatedByClassNameAndStored)
 {
     const std::string text =
-        "<layout><items><item class=\"LayoutScrollView\" name=\"List\"><properties>"
+        "<layout><items><item class=\"LayoutContainer\" name=\"Main\"><items>"
+        "<item class=\"LayoutScrollView\" name=\"List\"><properties>"
         "<property name=\"Alignment\" value=\"laClient\"/>"
-        "<property name=\"ScrollByContentDragging\" value=\"False\"/></properties></item></items></layout>";
-    TPYXSkin* skin = New<TPYXSkin>();
-    TPYXSchema schema(skin->Resources());
-    TNUXXMLDocument document;
-    document.LoadFromString(text);
-    Root->LayoutLoad(document.Nodes(0), &schema);
+        "<property name=\"ScrollByContentDragging\" value=\"False\"/></properties></item></items></item>"
+        "</items></layout>";
+    LoadLayout(text);
     View = nullptr;
     TPYXLayoutCustomItem* found = nullptr;
     ASSERT_TRUE(Root->Find(u"List", found));
     auto* view = dynamic_cast<TPYXLayoutScrollView*>(found);
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->ScrollByContentDragging());
-    const std::string saved = SaveLayoutText(Root, &schema);
-    TNUXXMLDocument again;
-    again.LoadFromString(saved);
-    Root->LayoutLoad(again.Nodes(0), &schema);
-    EXPECT_EQ(SaveLayoutText(Root, &schema), saved);
+    const std::string saved = SavedLayout();
     EXPECT_NE(saved.find("\"ScrollByContentDragging\" value=\"False\""), std::string::npos) << saved;
-    Free(skin);
 }
