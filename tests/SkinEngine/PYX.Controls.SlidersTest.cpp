@@ -38,6 +38,7 @@ public:
     std::vector<Single> Set;
     std::vector<TSliderMove> Moves;
     Integer ScrollPosition = 0;
+    class TSliderWaveService* Wave = nullptr;
 };
 
 class TSliderSourceService : public TPYXBindingProviderCustomService, public virtual IPYXBindingServiceActionSlider {
@@ -77,6 +78,26 @@ public:
     void ScrollInfoSet(Integer& APosition) override { static_cast<TSliderSource*>(FOwner)->ScrollPosition = APosition; }
 };
 
+// The left half of the asked rectangle.
+class TSliderWaveService : public TPYXBindingProviderCustomService, public virtual IPYXBindingServiceDataRegion {
+    DECLARE_CLASS(TSliderWaveService, TPYXBindingProviderCustomService)
+public:
+    using TPYXBindingProviderCustomService::TPYXBindingProviderCustomService;
+    HRGN DataGetAsRegion(const TRect& R, bool) override
+    {
+        ++Asked;
+        return CreateRectRgn(R.Left, R.Top, (R.Left + R.Right) / 2, R.Bottom);
+    }
+    Integer Asked = 0;
+};
+
+class TSliderTimeService : public TPYXBindingProviderCustomService, public virtual IPYXBindingServiceDataText {
+    DECLARE_CLASS(TSliderTimeService, TPYXBindingProviderCustomService)
+public:
+    using TPYXBindingProviderCustomService::TPYXBindingProviderCustomService;
+    void DataGetAsText(UnicodeString& AText) override { AText = u"1:23"; }
+};
+
 class TSliderMenuService : public TPYXBindingProviderCustomService, public virtual IPYXBindingServiceAction {
     DECLARE_CLASS(TSliderMenuService, TPYXBindingProviderCustomService)
 public:
@@ -91,6 +112,9 @@ void TSliderSource::AfterConstruction()
     Provider->RegisterService(u"Volume", New<TSliderSourceService>(this));
     Provider->RegisterService(u"Scroll", New<TSliderScrollService>(this));
     Provider->RegisterService(u"Menu", New<TSliderMenuService>(this));
+    Wave = New<TSliderWaveService>(this);
+    Provider->RegisterService(u"Wave", Wave);
+    Provider->RegisterService(u"Time", New<TSliderTimeService>(this));
 }
 
 void PressSliderKey(UINT AKey, bool ADown)
@@ -107,6 +131,9 @@ IMPLEMENT_CLASS(TSliderSourceService,
                 [](TClassBuilder<TSliderSourceService>& c) { c.Implements<IPYXBindingServiceActionSlider>(); })
 IMPLEMENT_CLASS(TSliderScrollService,
                 [](TClassBuilder<TSliderScrollService>& c) { c.Implements<IPYXBindingServiceActionScroll>(); })
+IMPLEMENT_CLASS(TSliderWaveService,
+                [](TClassBuilder<TSliderWaveService>& c) { c.Implements<IPYXBindingServiceDataRegion>(); })
+IMPLEMENT_CLASS(TSliderTimeService, [](TClassBuilder<TSliderTimeService>& c) { c.Implements<IPYXBindingServiceDataText>(); })
 IMPLEMENT_CLASS(TSliderMenuService, [](TClassBuilder<TSliderMenuService>& c) { c.Implements<IPYXBindingServiceAction>(); })
 
 namespace {
@@ -323,6 +350,34 @@ TEST_F(PYXSlidersTest, PaintsTrackProgressAndThumb)
     EXPECT_EQ(canvas.Pixel(centre, 7), 0x300000u);
     EXPECT_EQ(canvas.Pixel(centre - 12, 7), 0x000020u);
     EXPECT_EQ(canvas.Pixel(centre + 12, 7), 0x000010u);
+}
+
+TEST_F(PYXSlidersTest, WaveformAndLabelsOverTheTrack)
+{
+    TPYXSliderHorizontal* slider = AddSlider();
+    Source->Progress = 0;
+    slider->Waveform()->Color()->SetValue(0xFFFF0000);
+    slider->Bindings()->LinkAdd(Source, u"Wave", u"Waveform");
+    TPaintedLayout canvas(200, 100);
+    canvas.Paint(Root);
+    EXPECT_EQ(canvas.Pixel(30, 5), 0xFF0000u) << "inside the region";
+    EXPECT_EQ(canvas.Pixel(80, 5), 0x000010u) << "outside it the track shows";
+    canvas.Paint(Root);
+    EXPECT_EQ(Source->Wave->Asked, 1) << "the region is kept";
+    slider->PlaceInfo()->Size()->SetValue(TSize{100, 10});
+    canvas.Paint(Root);
+    EXPECT_EQ(Source->Wave->Asked, 2) << "and asked again at a new size";
+
+    EXPECT_TRUE(IsEmptyRect(slider->DisplayValue1Area())) << "no link, no label";
+    slider->TextLabels()->Font()->SetColor(0xFF00FF00);
+    slider->TextLabels()->OverlayColor()->SetValue(0xFF0000FF);
+    slider->Bindings()->LinkAdd(Source, u"Time", u"DisplayValue1");
+    const TRect label = slider->DisplayValue1Area();
+    ASSERT_FALSE(IsEmptyRect(label));
+    EXPECT_EQ(label.Left, 5) << "at the left of the content";
+    EXPECT_TRUE(IsEmptyRect(slider->DisplayValue2Area()));
+    canvas.Paint(Root);
+    EXPECT_EQ(canvas.Pixel(label.Right + 2, 5), 0x0000FFu) << "the overlay box, 3 pixels around the text";
 }
 
 TEST_F(PYXSlidersTest, MaskedSliderPicksItsPositionFromTheMask)
