@@ -4,13 +4,18 @@
 #include <cstdint>
 #include <string_view>
 
+#include "NUX/Base/NUX.Classes.MessageWindow.h"
 #include "NUX/UI/NUX.UI.Resources.h"
-#include "SkinEngine/PYX.Layout.Container.h"
+#include "SkinEngine/PYX.Controls.Edit.h"
+#include "SkinEngine/PYX.Controls.ScrollBar.h"
+#include "SkinEngine/PYX.Controls.Sliders.h"
+#include "SkinEngine/PYX.Layout.ScrollView.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    StartUnits({&NUXObjectLinksUnit, &NUXUIResourcesUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit,
-                &PYXLayoutContainerUnit});
+    StartUnits({&NUXObjectLinksUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit, &NUXUIResourcesUnit,
+                &PYXGraphicsUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit,
+                &PYXLayoutScrollViewUnit, &PYXControlsScrollBarUnit, &PYXControlsSlidersUnit, &PYXControlsEditUnit});
     PYXFadingEffect = false; // page switches draw no animation frames
     return 0;
 }
