@@ -34,7 +34,8 @@ const TV211InfoLabel V211InfoLabels[] = {
     {u"QFITitle", {12, 25, 215, 37}, false, true, false},     {u"QFIAlbum", {12, 40, 215, 53}, false, false, false},
     {u"QFIArtist", {12, 53, 215, 66}, false, false, false},   {u"QFIGenre", {12, 66, 215, 79}, false, false, false},
     {u"QFIYear", {150, 66, 210, 79}, false, false, true},     {u"QFIDuration", {12, 86, 150, 99}, false, true, false},
-    {u"QFIRating", {155, 86, 220, 100}, false, false, true},  {u"QFIFileInfo", {12, 102, 215, 115}, false, false, false},
+    {u"QFIRating", {155, 86, 220, 100}, false, false, true},
+    {u"QFIFileInfo", {12, 102, 215, 115}, false, false, false},
     {u"QFIFileName", {12, 126, 315, 138}, true, false, false}};
 
 struct TV211InfoButton {
@@ -269,7 +270,9 @@ void TPYXSkinFormatOVKPv2Converter::AddLayoutFiles()
         if (!level.empty())
             item->Attributes()->SetValue("Level", level);
     };
+    // Several top items, as the old editor wrote them.
     TNUXXMLDocument main;
+    main.SetValidation(false);
     add(main, u"Top", u"MainFrame");
     add(main, u"Client", u"PlaylistFrame");
     FSkin->Resources()->SaveSchema(u"MainLayout", &main);
@@ -277,6 +280,7 @@ void TPYXSkinFormatOVKPv2Converter::AddLayoutFiles()
     const UnicodeString isUp = Config()->ReadString(u"TabCtrl", u"TabCtrlIsUp", {});
     const bool tabsUp = isUp.empty() || Config()->ReadBool(u"TabCtrl", u"TabCtrlIsUp", true);
     TNUXXMLDocument playlist;
+    playlist.SetValidation(false);
     add(playlist, u"Top", u"TabCtrl", tabsUp ? u"0" : u"1");
     add(playlist, u"Top", u"TopPanel", tabsUp ? u"1" : u"0");
     add(playlist, u"Bottom", u"BottomPanel");

@@ -29,8 +29,9 @@ const Byte EarlyRunningLineAlphas[] = {230, 204, 178, 153, 127, 102, 76, 51, 25,
 bool IsEarlyNodeNamed(TNUXXMLNode* node, std::string_view name)
 {
     const AnsiString& own = node->NodeName();
-    return own.size() == name.size() &&
-           std::equal(own.begin(), own.end(), name.begin(), [](char a, char b) { return UpperAscii(char16_t(a)) == UpperAscii(char16_t(b)); });
+    return own.size() == name.size() && std::equal(own.begin(), own.end(), name.begin(), [](char a, char b) {
+               return UpperAscii(char16_t(a)) == UpperAscii(char16_t(b));
+           });
 }
 
 bool IsEarlyAligned(TNUXXMLNode* node, std::u16string_view align)
