@@ -363,6 +363,32 @@ SkinLayout=0
     EXPECT_EQ(FileBytes(icons), std::string(static_cast<const char*>(resource.Memory()), size_t(resource.Size())));
 }
 
+TEST_F(TPYXSkinConverterEarlyIniTest, StackedBitmapsBeyondTheCapsFailClearly)
+{
+    // Each half fits; twice the height does not.
+    struct Case {
+        const char* What;
+        void (*Add)(TPYXSkin*);
+        void (*Run)(TPYXSkin*);
+    };
+    for (const Case& c : {
+             Case{"selected frames",
+                  [](TPYXSkin* skin) {
+                      AddEarlyTestBitmap(skin, u"Foo", 1, 20000);
+                      AddEarlyTestBitmap(skin, u"Foo_sel", 1, 20000);
+                  },
+                  [](TPYXSkin* skin) { RunEarlyIniConvert<TPYXSkinFormatOVKPv3Converter>(skin); }},
+             Case{"running line", [](TPYXSkin* skin) { AddEarlyTestBitmap(skin, u"InfoBar", 30, 20000); },
+                  [](TPYXSkin* skin) { RunEarlyIniConvert<TPYXSkinFormatOVKPv30Converter>(skin); }},
+         }) {
+        SCOPED_TRACE(c.What);
+        TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+        AddFile(skin.get(), u"Main.ini", "[Foo]\n");
+        c.Add(skin.get());
+        EXPECT_THROW(c.Run(skin.get()), EInvalidGraphic);
+    }
+}
+
 // --- 2.11 --------------------------------------------------------------------------
 
 const char* const Early211Ini = R"([File]
