@@ -5,6 +5,7 @@
 
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
+#include "SkinEngine/PYX.Skins.v300.Bitmaps.h"
 #include "SkinEngine/PYX.Skins.v300.Objects.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/rtl/StringUtils.h"
@@ -159,8 +160,10 @@ TSize TPYXSkinFormatOVK3v2Converter::ImageFrameSize(const UnicodeString& name)
 void TPYXSkinFormatOVK3v2Converter::ApplyStarsImage(const UnicodeString& name)
 {
     Integer index;
-    if (!FSkin->Files()->Find(name + u".img", index))
+    if (!FSkin->Files()->Find(name + u".img", index)) {
+        AddIniResourceFile(FSkin, u"DEFAULT-STARS", name + u".img");
         return;
+    }
     TNUXSkinImage image;
     FSkin->Resources()->LoadImage(name, &image);
     if (image.FrameCount() == 1) {
@@ -185,6 +188,8 @@ std::unique_ptr<TNUXXMLDocument> TPYXSkinFormatOVK3v2Converter::LoadOldLayout(co
 
 void TPYXSkinFormatOVK3v2Converter::BuildSchema()
 {
+    AddIniResourceFile(FSkin, u"DEFAULT_FLOATARROW", u"FloatArrow.img");
+    AddIniResourceFile(FSkin, u"DEFAULT_FLOATARROW_VERT", u"FloatArrowVert.img");
     ConvertMenuStyle(FSchema->FindNode({"skin", "properties", "menu"}, true));
     ConvertHintStyle(FSchema->FindNode({"skin", "properties", "hint"}, true));
 
@@ -516,8 +521,10 @@ void TPYXSkinFormatOVK3v2Converter::CropPlaylistBorder(const UnicodeString& name
 {
     constexpr Integer MaxHeight = 300;
     Integer index;
-    if (!FSkin->Files()->Find(name + u".img", index))
+    if (!FSkin->Files()->Find(name + u".img", index)) {
+        AddIniResourceFile(FSkin, u"DEFAULT-STARS", name + u".img");
         return;
+    }
     TNUXSkinImage image;
     FSkin->Resources()->LoadImage(name, &image);
     if (image.Height() <= MaxHeight)

@@ -112,3 +112,28 @@ public:
 protected:
     void PrepareConfig() override;
 };
+
+// 300.0: object aliases, the drop wheel, parents, the layout files made from
+// the main and playlist layouts, quick file information templates, renamed
+// objects and the running lines' edge masks.
+class TPYXSkinFormatOVKPv30Converter : public TPYXSkinFormatOVKPv32Converter {
+    DECLARE_CLASS(TPYXSkinFormatOVKPv30Converter, TPYXSkinFormatOVKPv32Converter)
+public:
+    using TPYXSkinFormatOVKPv32Converter::TPYXSkinFormatOVKPv32Converter;
+    static TPYXSkinVersion SourceVersion() { return TPYXSkinVersion::Create(300, 0); }
+
+protected:
+    void PrepareConfig() override;
+
+private:
+    void AddObjectAliases();
+    void AddDropWheel();
+    void RewriteParents();
+    void RewriteLayouts();
+    void RewriteLayout(const UnicodeString& source, const UnicodeString& target, bool playlist);
+    void ConvertLayoutNodeTree(TNUXXMLNode* node);
+    void ConvertTabControlNode(TNUXXMLNode* node);
+    void AddQuickInfoTemplates();
+    void RenameObjects();
+    void AddRunningLineMask(const UnicodeString& name);
+};

@@ -139,6 +139,7 @@ const TUnit PYXSkinsV300Unit{"PYX.Skins.v300",
                                  TPYXSkinConverterList* converters = SkinManager()->Converters();
                                  converters->Add(ConverterClass<TPYXSkinFormatOVK3v1Converter>());
                                  converters->Add(ConverterClass<TPYXSkinFormatOVK3v2Converter>());
+                                 converters->Add(ConverterClass<TPYXSkinFormatOVKPv30Converter>());
                                  converters->Add(ConverterClass<TPYXSkinFormatOVKPv32Converter>());
                                  converters->Add(ConverterClass<TPYXSkinFormatOVKPv33Converter>());
                                  TPYXSkinFormatList* formats = SkinManager()->Formats();

@@ -107,6 +107,19 @@ inline TNUXXMLNode* ConvertTestForm(TNUXXMLDocument* schema, const UnicodeString
     return nullptr;
 }
 
+// The first item of a form's document whose "name" property is that name.
+inline TNUXXMLNode* ConvertTestItem(TNUXXMLDocument* form, const UnicodeString& item)
+{
+    TNUXXMLNode* found = nullptr;
+    form->FindNodeByData(
+        found,
+        [&](TNUXXMLNode* node) {
+            return node->NodeName() == "item" && SchemaPropertyValue(node->FindNode("properties"), u"name") == item;
+        },
+        true);
+    return found;
+}
+
 // The first node below (depth-first) whose "name" attribute is that name.
 inline TNUXXMLNode* ConvertTestNamed(TNUXXMLNode* root, const UnicodeString& name)
 {

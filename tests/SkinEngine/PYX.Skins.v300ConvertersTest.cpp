@@ -37,22 +37,9 @@ void RunIniConvert(TPYXSkin* skin)
     converter.Convert();
 }
 
-// The first item of the form's document whose "name" property is `item`.
-TNUXXMLNode* IniTestItem(TNUXXMLDocument* form, const UnicodeString& item)
-{
-    TNUXXMLNode* found = nullptr;
-    form->FindNodeByData(
-        found,
-        [&](TNUXXMLNode* node) {
-            return node->NodeName() == "item" && SchemaPropertyValue(node->FindNode("properties"), u"name") == item;
-        },
-        true);
-    return found;
-}
-
 TNUXXMLNode* IniTestControls(TNUXXMLDocument* form, const UnicodeString& item)
 {
-    TNUXXMLNode* found = IniTestItem(form, item);
+    TNUXXMLNode* found = ConvertTestItem(form, item);
     return found ? found->FindNode("controls") : nullptr;
 }
 
@@ -338,7 +325,7 @@ TEST_F(TPYXSkinConverterIniTest, TheSchemaListsTheFormsOfTheMode)
         EXPECT_EQ(ConvertTestHasFile(skin.get(), u"PlaylistFrame.xml"), !c.AllInOne);
         auto main = ConvertTestDocument(skin.get(), u"ORVOMainForm");
         // In one window the playlist's layout sits inside the main form.
-        EXPECT_EQ(IniTestItem(main.get(), u"PlsBottomBar") != nullptr, c.AllInOne);
+        EXPECT_EQ(ConvertTestItem(main.get(), u"PlsBottomBar") != nullptr, c.AllInOne);
         if (c.AllInOne) {
             TNUXXMLNode* items = main->Nodes(0)->FindNode("items");
             ASSERT_EQ(items->Count(), 1) << "one item wraps the main layout";
@@ -395,7 +382,7 @@ ActiveTab=Arial,1,9,0
     RunIniConvert(Skin);
 
     auto form = ConvertTestDocument(Skin, u"PlaylistFrame");
-    TNUXXMLNode* tabs = IniTestItem(form.get(), u"PlaylistTabsSite");
+    TNUXXMLNode* tabs = ConvertTestItem(form.get(), u"PlaylistTabsSite");
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(tabs->Attributes()->GetValue("class"), u"Container");
     EXPECT_EQ(ConvertTestValue(tabs->FindNode("properties"), u"SizeMinimal"), u"30,20");
@@ -410,7 +397,7 @@ ActiveTab=Arial,1,9,0
     EXPECT_EQ(ConvertTestValue(options, u"TextAlignment"), u"taCenter");
     EXPECT_EQ(ConvertTestValue(options, u"ZOrderSorting"), u"tctzFromLeftAndRightToMain");
 
-    TNUXXMLNode* site = IniTestItem(form.get(), u"PlaylistSite");
+    TNUXXMLNode* site = ConvertTestItem(form.get(), u"PlaylistSite");
     ASSERT_NE(site, nullptr);
     TNUXXMLNode* siteItems = site->FindNode("items");
     ASSERT_EQ(siteItems->Count(), 3);

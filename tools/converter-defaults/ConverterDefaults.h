@@ -18,3 +18,12 @@ struct TConverterPackage {
 std::vector<TConverterPackage> BuildConverterPackages();
 // The plain file container of the package's files, deflated.
 std::string PackConverterPackage(const TConverterPackage& package);
+
+// A built-in picture of the INI skin converters: a resource of type "DATA"
+// written as its file name (DEFAULT-STARS.img, DEFAULT-DROP-WHEEL.png, ...).
+struct TConverterPicture {
+    UnicodeString FileName;
+    std::string Bytes;
+};
+
+std::vector<TConverterPicture> BuildIniConverterPictures();

@@ -1,4 +1,4 @@
-// Writes the converters' default packages into the folder given
+// Writes the converters' default packages and pictures into the folder given
 // (resources/data).
 #include <cstdio>
 
@@ -14,5 +14,7 @@ int main(int argc, char** argv)
     UnicodeString folder = IncludeTrailingPathDelimiter(Utf8ToString(argv[1]));
     for (const TConverterPackage& package : BuildConverterPackages())
         SaveFileAtomically(folder + package.ResourceName + u".bin", PackConverterPackage(package));
+    for (const TConverterPicture& picture : BuildIniConverterPictures())
+        SaveFileAtomically(folder + picture.FileName, picture.Bytes);
     return 0;
 }
