@@ -142,7 +142,7 @@ void TNUXBinaryXMLParser::ReadList(TNUXXMLNode* node, Integer level)
     for (Integer i = 0; i < count; ++i) {
         std::string_view name = GetName();
         TNUXXMLNode* child = node->Add({});
-        child->FNodeName.SetRead(child, name);
+        FNames.SetElementName(child->FNodeName, child, size_t(level), name);
         ReadBody(child, level + 1);
     }
 }
@@ -169,8 +169,8 @@ void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
                 Word units = Get<Word>();
                 Need(NativeInt(units) * 2); // a cut attribute is not added
                 auto* attr = New<TNUXXMLAttribute>();
-                attributes->TNUXObjectList::Add(attr);
-                attr->FName.SetRead(attr, name);
+                attributes->AddRead(attr);
+                FNames.SetAttributeName(attr->FName, attr, size_t(i), name);
                 GetText(attr, attr->FValue, units);
             }
         }
@@ -187,6 +187,7 @@ NativeInt TNUXBinaryXMLParser::Parse(const Byte* data, NativeInt count)
     FData += 4;
     FDocument->SetEncoding({mxeUTF8, 0});
     detail::TXMLArenaScope arena;
+    FNames = {};
     ReadList(FDocument, 0);
     return FData - data;
 }
