@@ -499,11 +499,7 @@ TXMLArenaScope::~TXMLArenaScope()
 
 namespace detail {
 
-TXMLName::~TXMLName()
-{
-    if (FName & Owned)
-        delete reinterpret_cast<AnsiString*>(FName & ~Owned);
-}
+void TXMLName::FreeOwned() noexcept { delete reinterpret_cast<AnsiString*>(FName & ~Owned); }
 
 void TXMLName::Set(std::string_view value)
 {
@@ -546,10 +542,9 @@ const AnsiString& TXMLName::None()
     return empty;
 }
 
-TXMLText::~TXMLText()
+void TXMLText::FreeMade() noexcept
 {
-    if (uintptr_t value = FValue.load(std::memory_order_relaxed); value & Made)
-        delete reinterpret_cast<UnicodeString*>(value & ~Made);
+    delete reinterpret_cast<UnicodeString*>(FValue.load(std::memory_order_relaxed) & ~Made);
 }
 
 void TXMLText::Set(UnicodeString value)

@@ -130,7 +130,11 @@ public:
     TXMLName() = default;
     TXMLName(const TXMLName&) = delete;
     TXMLName& operator=(const TXMLName&) = delete;
-    ~TXMLName();
+    ~TXMLName()
+    {
+        if (FName & Owned)
+            FreeOwned();
+    }
 
     const AnsiString& Get() const { return *reinterpret_cast<const AnsiString*>(FName & ~Owned); }
     void Set(std::string_view value);
@@ -141,6 +145,7 @@ private:
     friend class TXMLNameCache;
     static constexpr uintptr_t Owned = 1;
     static const AnsiString& None();
+    void FreeOwned() noexcept;
     uintptr_t FName = reinterpret_cast<uintptr_t>(&None());
 };
 
@@ -181,7 +186,11 @@ public:
     TXMLText() = default;
     TXMLText(const TXMLText&) = delete;
     TXMLText& operator=(const TXMLText&) = delete;
-    ~TXMLText();
+    ~TXMLText()
+    {
+        if (FValue.load(std::memory_order_relaxed) & Made)
+            FreeMade();
+    }
 
     const UnicodeString& Get() const
     {
@@ -199,6 +208,7 @@ private:
     static constexpr uintptr_t Made = 1;
     static const UnicodeString& None();
     const UnicodeString& Convert() const;
+    void FreeMade() noexcept;
 
     mutable std::atomic<uintptr_t> FValue{0};
 };
