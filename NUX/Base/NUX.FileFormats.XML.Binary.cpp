@@ -89,10 +89,14 @@ void TNUXBinaryXMLBuilder::Build() { TBinaryWriter(FStream).Write(FDocument); }
 
 // --- TNUXBinaryXMLParser ---
 
-void TNUXBinaryXMLParser::Need(NativeInt count) const
+namespace {
+[[noreturn, gnu::noinline]] void RaiseBXMLReadError() { throw EReadError(SReadError); }
+} // namespace
+
+inline void TNUXBinaryXMLParser::Need(NativeInt count) const
 {
-    if (FEnd - FData < count)
-        throw EReadError(SReadError);
+    if (FEnd - FData < count) [[unlikely]]
+        RaiseBXMLReadError();
 }
 
 template <class T>
@@ -133,7 +137,7 @@ void TNUXBinaryXMLParser::ReadList(TNUXXMLNode* node, Integer level)
         return;
     // A node takes at least its name's count and its flags.
     if (count > (FEnd - FData) / 3)
-        throw EReadError(SReadError);
+        RaiseBXMLReadError();
     if (level >= NUXXMLMaxDepth)
         throw EReadError(detail::XMLNestingMessage());
     if (!node->FSubNodes)
@@ -161,7 +165,7 @@ void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
         if (count > 0) {
             // An attribute takes at least its two counts.
             if (count > (FEnd - FData) / 4)
-                throw EReadError(SReadError);
+                RaiseBXMLReadError();
             TNUXXMLAttributes* attributes = node->Attributes();
             attributes->SetCapacity(std::max(attributes->Capacity(), attributes->Count() + count));
             for (Integer i = 0; i < count; ++i) {

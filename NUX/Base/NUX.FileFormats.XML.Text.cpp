@@ -666,22 +666,29 @@ void TNUXTextXMLParser::TakeValue(TNUXXMLNode* node, const char* first, const ch
     node->SetNodeValue(std::move(value));
 }
 
-// A value without entities or CDATA in ASCII or UTF-8 waits as its bytes,
-// with the xml:space that its spaces need.
+// A value in ASCII or UTF-8 without CDATA or character references waits as
+// its bytes, with the xml:space that its spaces need: a named reference
+// decodes to neither a space nor nothing, so the bytes still tell.
 bool TNUXTextXMLParser::TakePlainValue(TNUXXMLNode* node, const char* first, const char* last)
 {
-    bool special = false, ascii = true, breaks = false;
+    bool named = false, other = false, ascii = true, breaks = false;
     for (const auto* p = reinterpret_cast<const Byte*>(first); p < reinterpret_cast<const Byte*>(last); ++p) {
-        special |= SpecialInValue[*p];
+        if (SpecialInValue[*p]) {
+            const bool reference = *p == '&' && p + 1 < reinterpret_cast<const Byte*>(last) &&
+                                   ((p[1] | 0x20) >= 'a' && (p[1] | 0x20) <= 'z');
+            named |= reference;
+            other |= !reference;
+        }
         ascii &= *p < 0x80;
         breaks |= *p == '\n' || *p == '\r';
     }
-    if (special || !(ascii || FUTF8) || !node->NodeValue().empty())
+    if (other || !(ascii || FUTF8) || !node->NodeValue().empty())
         return false;
     // Multi-byte sequences hold no spaces: the bytes tell what the value needs.
     auto isSpace = [](char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; };
     const bool preserve = breaks || isSpace(*first) || isSpace(last[-1]);
-    if (!node->FNodeValue.SetPending(node, first, size_t(last - first), ascii ? detail::TXMLText::pkAscii : detail::TXMLText::pkText))
+    const auto kind = ascii && !named ? detail::TXMLText::pkAscii : detail::TXMLText::pkText;
+    if (!node->FNodeValue.SetPending(node, first, size_t(last - first), kind))
         return false;
     if (preserve)
         node->Attributes()->SetValue("xml:space", u"preserve");
