@@ -89,10 +89,14 @@ void TNUXBinaryXMLBuilder::Build() { TBinaryWriter(FStream).Write(FDocument); }
 
 // --- TNUXBinaryXMLParser ---
 
-void TNUXBinaryXMLParser::Need(NativeInt count) const
+namespace {
+[[noreturn, gnu::noinline]] void RaiseBXMLReadError() { throw EReadError(SReadError); }
+} // namespace
+
+inline void TNUXBinaryXMLParser::Need(NativeInt count) const
 {
-    if (FEnd - FData < count)
-        throw EReadError(SReadError);
+    if (FEnd - FData < count) [[unlikely]]
+        RaiseBXMLReadError();
 }
 
 template <class T>
@@ -133,7 +137,7 @@ void TNUXBinaryXMLParser::ReadList(TNUXXMLNode* node, Integer level)
         return;
     // A node takes at least its name's count and its flags.
     if (count > (FEnd - FData) / 3)
-        throw EReadError(SReadError);
+        RaiseBXMLReadError();
     if (level >= NUXXMLMaxDepth)
         throw EReadError(detail::XMLNestingMessage());
     if (!node->FSubNodes)
@@ -142,7 +146,7 @@ void TNUXBinaryXMLParser::ReadList(TNUXXMLNode* node, Integer level)
     for (Integer i = 0; i < count; ++i) {
         std::string_view name = GetName();
         TNUXXMLNode* child = node->Add({});
-        child->FNodeName.SetRead(child, name);
+        FNames.SetElementName(child->FNodeName, child, size_t(level), name);
         ReadBody(child, level + 1);
     }
 }
@@ -161,7 +165,7 @@ void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
         if (count > 0) {
             // An attribute takes at least its two counts.
             if (count > (FEnd - FData) / 4)
-                throw EReadError(SReadError);
+                RaiseBXMLReadError();
             TNUXXMLAttributes* attributes = node->Attributes();
             attributes->SetCapacity(std::max(attributes->Capacity(), attributes->Count() + count));
             for (Integer i = 0; i < count; ++i) {
@@ -169,8 +173,8 @@ void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
                 Word units = Get<Word>();
                 Need(NativeInt(units) * 2); // a cut attribute is not added
                 auto* attr = New<TNUXXMLAttribute>();
-                attributes->TNUXObjectList::Add(attr);
-                attr->FName.SetRead(attr, name);
+                attributes->AddRead(attr);
+                FNames.SetAttributeName(attr->FName, attr, size_t(i), name);
                 GetText(attr, attr->FValue, units);
             }
         }
@@ -187,6 +191,7 @@ NativeInt TNUXBinaryXMLParser::Parse(const Byte* data, NativeInt count)
     FData += 4;
     FDocument->SetEncoding({mxeUTF8, 0});
     detail::TXMLArenaScope arena;
+    FNames = {};
     ReadList(FDocument, 0);
     return FData - data;
 }

@@ -12,6 +12,10 @@
 #include "platform/os/CodePages.h"
 #include "platform/os/Encoding.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 IMPLEMENT_CLASS(TNUXXMLBuilder)
 IMPLEMENT_CLASS(TNUXTextXMLBuilder)
 IMPLEMENT_CLASS(TNUXTextXMLParser)
@@ -195,16 +199,6 @@ size_t DecodeInto(const char16_t* s, size_t count, char16_t* out)
 
 enum : Integer { tkNone, tkText, tkEmptyEnd, tkClose, tkSkipped, tkOpen, tkEquals, tkEnd };
 
-enum : Byte { ccOther, ccSpace, ccStop };
-constexpr std::array<Byte, 256> CharClasses = [] {
-    std::array<Byte, 256> classes{};
-    for (unsigned char c : {' ', '\t', '\n', '\r'})
-        classes[c] = ccSpace;
-    for (unsigned char c : {'/', '<', '=', '>'})
-        classes[c] = ccStop;
-    return classes;
-}();
-
 // The bytes after which a value needs DecodeInto.
 constexpr std::array<bool, 256> SpecialInValue = [] {
     std::array<bool, 256> special{};
@@ -212,6 +206,94 @@ constexpr std::array<bool, 256> SpecialInValue = [] {
         special[c] = true;
     return special;
 }();
+
+// --- Byte scans ---
+// The reader scans 16 bytes at a time while that many are left, and the rest
+// byte by byte.
+
+template <char... Set>
+constexpr std::array<bool, 256> SetTable = [] {
+    std::array<bool, 256> table{};
+    ((table[Byte(Set)] = true), ...);
+    return table;
+}();
+
+template <char... Set>
+constexpr bool InSet(char c)
+{
+    return SetTable<Set...>[Byte(c)];
+}
+
+#if defined(__SSE2__)
+// Bit i set where byte i of the 16 at `p` is one of Set.
+template <char... Set>
+inline unsigned MatchMask(__m128i v)
+{
+    __m128i match = _mm_setzero_si128();
+    ((match = _mm_or_si128(match, _mm_cmpeq_epi8(v, _mm_set1_epi8(Set)))), ...);
+    return unsigned(_mm_movemask_epi8(match));
+}
+inline __m128i Load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+#endif
+
+// The first byte from `p` that is (Stop) or is not (!Stop) one of Set; `end`
+// when there is none. The first Near bytes are looked at one by one, for runs
+// that are mostly shorter.
+template <bool Stop, NativeInt Near, char... Set>
+const char* FindByte(const char* p, const char* end)
+{
+    for (const char* near = p + std::min(end - p, Near); p < near; ++p)
+        if (InSet<Set...>(*p) == Stop)
+            return p;
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        unsigned mask = MatchMask<Set...>(Load16(p));
+        if constexpr (!Stop)
+            mask ^= 0xFFFF;
+        if (mask)
+            return p + __builtin_ctz(mask);
+    }
+#endif
+    while (p < end && InSet<Set...>(*p) != Stop)
+        ++p;
+    return p;
+}
+
+inline const char* SkipSpaces(const char* p, const char* end) { return FindByte<false, 2, ' ', '\t', '\n', '\r'>(p, end); }
+// The end of a name or unquoted text: a space or one of "/<=>".
+inline const char* FindWordEnd(const char* p, const char* end)
+{
+    return FindByte<true, 0, ' ', '\t', '\n', '\r', '/', '<', '=', '>'>(p, end);
+}
+
+// The closing quote or a "<" from `p` on (else `end`), and whether the bytes
+// before it hold one that needs DecodeInto, and any beyond ASCII.
+template <char Quote>
+const char* FindQuoteEnd(const char* p, const char* end, bool& special, bool& ascii)
+{
+    unsigned specials = 0, high = 0;
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = Load16(p);
+        const unsigned stop = MatchMask<Quote, '<'>(v);
+        const unsigned before = stop ? (stop & (0u - stop)) - 1 : 0xFFFF;
+        specials |= MatchMask<'&', ']'>(v) & before;
+        high |= unsigned(_mm_movemask_epi8(v)) & before;
+        if (stop) {
+            special = specials != 0;
+            ascii = high == 0;
+            return p + __builtin_ctz(stop);
+        }
+    }
+#endif
+    for (; p < end && *p != Quote && *p != '<'; ++p) {
+        specials |= InSet<'&', ']'>(*p);
+        high |= Byte(*p) >> 7;
+    }
+    special = specials != 0;
+    ascii = high == 0;
+    return p;
+}
 
 // Converts UTF-8 into `out` as Utf8ToString does: each malformed sequence
 // (overlong, a surrogate, past U+10FFFF, cut short) gives one U+FFFD and its
@@ -360,21 +442,22 @@ struct TNUXTextXMLParser::TToken {
     const char* Start = nullptr; // where the token begins
     const char* Text = nullptr;  // text tokens: their bytes
     NativeInt Length = 0;
+    // Quoted texts: what the scan saw of their bytes.
+    bool Quoted = false, Special = false, Ascii = true;
     std::string_view View() const { return {Text, size_t(Length)}; }
 };
 
 bool TNUXTextXMLParser::NextToken(TToken& token)
 {
-    const char* p = FData;
     const char* end = FData + FDataLength;
-    while (p < end && CharClasses[Byte(*p)] == ccSpace)
-        ++p;
+    const char* p = SkipSpaces(FData, end);
     if (p == end) {
         FData = end;
         FDataLength = 0;
         return false;
     }
     token.Start = p;
+    token.Quoted = false;
     const char c = *p;
     if ((c == '/' || c == '?') && end - p > 1 && p[1] == '>') {
         token.Kind = tkEmptyEnd;
@@ -383,9 +466,10 @@ bool TNUXTextXMLParser::NextToken(TToken& token)
         // A quoted text runs to its closing quote; a "<" before it means the
         // quote was never closed.
         const char* text = ++p;
-        while (p < end && *p != c && *p != '<')
-            ++p;
+        p = c == '"' ? FindQuoteEnd<'"'>(p, end, token.Special, token.Ascii)
+                     : FindQuoteEnd<'\''>(p, end, token.Special, token.Ascii);
         token.Kind = tkText;
+        token.Quoted = true;
         token.Text = text;
         token.Length = p - text;
         if (p < end && *p == c)
@@ -407,8 +491,7 @@ bool TNUXTextXMLParser::NextToken(TToken& token)
     } else {
         const char* text = p++;
         if (c != '/')
-            while (p < end && CharClasses[Byte(*p)] == ccOther)
-                ++p;
+            p = FindWordEnd(p, end);
         token.Kind = tkText;
         token.Text = text;
         token.Length = p - text;
@@ -418,25 +501,29 @@ bool TNUXTextXMLParser::NextToken(TToken& token)
     return true;
 }
 
-Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, TToken& token)
+Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, Integer level, TToken& token)
 {
     FreeTagAttributes();
     bool named = false, equals = false;
     bool pending = false; // the last attribute waits for its value
     Integer end = tkNone;
-    while (end == tkNone && NextToken(token)) {
+    while (end == tkNone) {
+        if (named && !pending && ReadQuotedAttribute())
+            continue;
+        if (!NextToken(token))
+            break;
         switch (token.Kind) {
         case tkText:
             if (!named) {
-                node->FNodeName.SetRead(node, token.View());
+                FNames.SetElementName(node->FNodeName, node, size_t(level), token.View());
                 named = true;
             } else if (pending && equals) {
-                TakeAttributeValue(FTagAttributes.back(), token.Text, token.Text + token.Length);
+                TakeAttributeValue(FTagAttributes.back(), token);
                 pending = equals = false;
             } else {
                 FTagAttributes.push_back(nullptr);
-                FTagAttributes.back() = New<TNUXXMLAttribute>();
-                FTagAttributes.back()->FName.SetRead(FTagAttributes.back(), token.View());
+                TNUXXMLAttribute* attr = FTagAttributes.back() = New<TNUXXMLAttribute>();
+                FNames.SetAttributeName(attr->FName, attr, FTagAttributes.size() - 1, token.View());
                 pending = true;
                 equals = false;
             }
@@ -458,14 +545,40 @@ Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, TToken& token)
     return end;
 }
 
+// The usual name="value" in one go, with what its three tokens would give;
+// false, with nothing read, for anything else.
+bool TNUXTextXMLParser::ReadQuotedAttribute()
+{
+    const char* end = FData + FDataLength;
+    const char* name = SkipSpaces(FData, end);
+    // Bytes that start a token of their own, or may ("?>").
+    if (name == end || InSet<'"', '\'', '/', '<', '=', '>', '?'>(*name))
+        return false;
+    const char* nameEnd = FindWordEnd(name + 1, end);
+    if (end - nameEnd < 2 || nameEnd[0] != '=' || (nameEnd[1] != '"' && nameEnd[1] != '\''))
+        return false;
+    TToken value;
+    value.Quoted = true;
+    value.Text = nameEnd + 2;
+    const char* p = nameEnd[1] == '"' ? FindQuoteEnd<'"'>(value.Text, end, value.Special, value.Ascii)
+                                      : FindQuoteEnd<'\''>(value.Text, end, value.Special, value.Ascii);
+    value.Length = p - value.Text;
+    if (p < end && *p == nameEnd[1])
+        ++p;
+    FTagAttributes.push_back(nullptr);
+    TNUXXMLAttribute* attr = FTagAttributes.back() = New<TNUXXMLAttribute>();
+    FNames.SetAttributeName(attr->FName, attr, FTagAttributes.size() - 1, std::string_view(name, size_t(nameEnd - name)));
+    TakeAttributeValue(attr, value);
+    FData = p;
+    FDataLength = end - p;
+    return true;
+}
+
 void TNUXTextXMLParser::AddTagAttributes(TNUXXMLNode* node)
 {
     if (FTagAttributes.empty())
         return;
-    TNUXXMLAttributes* attributes = node->Attributes();
-    attributes->SetCapacity(attributes->Count() + Integer(FTagAttributes.size()));
-    for (TNUXXMLAttribute* attr : FTagAttributes)
-        attributes->TNUXObjectList::Add(attr);
+    node->Attributes()->AddRead(FTagAttributes.data(), Integer(FTagAttributes.size()));
     FTagAttributes.clear();
 }
 
@@ -508,16 +621,20 @@ void TNUXTextXMLParser::DecodeValue(const char* first, const char* last, Unicode
     value.resize(length);
 }
 
-void TNUXTextXMLParser::TakeAttributeValue(TNUXXMLAttribute* attr, const char* first, const char* last)
+void TNUXTextXMLParser::TakeAttributeValue(TNUXXMLAttribute* attr, const TToken& token)
 {
-    if (first == last)
+    if (token.Length == 0)
         return;
-    const auto* p = reinterpret_cast<const Byte*>(first);
-    const auto* end = reinterpret_cast<const Byte*>(last);
-    bool special = false, ascii = true;
-    for (; p < end; ++p) {
-        special |= SpecialInValue[*p];
-        ascii &= *p < 0x80;
+    const char* first = token.Text;
+    const char* last = first + token.Length;
+    bool special = token.Special, ascii = token.Ascii;
+    if (!token.Quoted) {
+        special = false;
+        ascii = true;
+        for (const auto* p = reinterpret_cast<const Byte*>(first); p < reinterpret_cast<const Byte*>(last); ++p) {
+            special |= SpecialInValue[*p];
+            ascii &= *p < 0x80;
+        }
     }
     // Other code pages convert now, while the reader knows its page.
     if ((ascii || FUTF8) &&
@@ -549,22 +666,29 @@ void TNUXTextXMLParser::TakeValue(TNUXXMLNode* node, const char* first, const ch
     node->SetNodeValue(std::move(value));
 }
 
-// A value without entities or CDATA in ASCII or UTF-8 waits as its bytes,
-// with the xml:space that its spaces need.
+// A value in ASCII or UTF-8 without CDATA or character references waits as
+// its bytes, with the xml:space that its spaces need: a named reference
+// decodes to neither a space nor nothing, so the bytes still tell.
 bool TNUXTextXMLParser::TakePlainValue(TNUXXMLNode* node, const char* first, const char* last)
 {
-    bool special = false, ascii = true, breaks = false;
+    bool named = false, other = false, ascii = true, breaks = false;
     for (const auto* p = reinterpret_cast<const Byte*>(first); p < reinterpret_cast<const Byte*>(last); ++p) {
-        special |= SpecialInValue[*p];
+        if (SpecialInValue[*p]) {
+            const bool reference = *p == '&' && p + 1 < reinterpret_cast<const Byte*>(last) &&
+                                   ((p[1] | 0x20) >= 'a' && (p[1] | 0x20) <= 'z');
+            named |= reference;
+            other |= !reference;
+        }
         ascii &= *p < 0x80;
         breaks |= *p == '\n' || *p == '\r';
     }
-    if (special || !(ascii || FUTF8) || !node->NodeValue().empty())
+    if (other || !(ascii || FUTF8) || !node->NodeValue().empty())
         return false;
     // Multi-byte sequences hold no spaces: the bytes tell what the value needs.
     auto isSpace = [](char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; };
     const bool preserve = breaks || isSpace(*first) || isSpace(last[-1]);
-    if (!node->FNodeValue.SetPending(node, first, size_t(last - first), ascii ? detail::TXMLText::pkAscii : detail::TXMLText::pkText))
+    const auto kind = ascii && !named ? detail::TXMLText::pkAscii : detail::TXMLText::pkText;
+    if (!node->FNodeValue.SetPending(node, first, size_t(last - first), kind))
         return false;
     if (preserve)
         node->Attributes()->SetValue("xml:space", u"preserve");
@@ -605,6 +729,7 @@ void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
 {
     FDocument->Clear();
     detail::TXMLArenaScope arena;
+    FNames = {};
     FData = scan;
     FDataLength = std::max<NativeInt>(count, 0);
     ApplyEncoding(FDocument->Encoding(), FUTF8, FCodePage);
@@ -625,7 +750,7 @@ void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
                     TNUXXMLNode* Node = New<TNUXXMLNode>();
                     ~TScratch() { Free(Node); }
                 } scratch;
-                ReadTag(scratch.Node, token);
+                ReadTag(scratch.Node, NUXXMLMaxDepth + 1, token);
                 UnicodeString encoding;
                 if (instruction && scratch.Node->Attributes()->GetValue("encoding", encoding)) {
                     FDocument->SetEncoding(DeclaredEncoding(encoding));
@@ -637,7 +762,7 @@ void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
             if (depth >= NUXXMLMaxDepth)
                 throw ENUXXMLDocument(detail::XMLNestingMessage());
             TNUXXMLNode* child = current->Add({});
-            Integer end = ReadTag(child, token);
+            Integer end = ReadTag(child, depth, token);
             if (end == tkEnd) {
                 current = child;
                 ++depth;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -245,6 +246,28 @@ private:
     size_t FSpareCount = 0;
 };
 
+// Short names compare as two words that may overlap.
+template <class TWord>
+inline bool SameXMLNameWords(const char* a, const char* b, size_t n)
+{
+    TWord a1, a2, b1, b2;
+    std::memcpy(&a1, a, sizeof a1);
+    std::memcpy(&a2, a + n - sizeof a2, sizeof a2);
+    std::memcpy(&b1, b, sizeof b1);
+    std::memcpy(&b2, b + n - sizeof b2, sizeof b2);
+    return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+}
+inline bool SameXMLNameBytes(const char* a, const char* b, size_t n)
+{
+    if (n >= 8 && n <= 16)
+        return SameXMLNameWords<uint64_t>(a, b, n);
+    if (n >= 4 && n < 8)
+        return SameXMLNameWords<uint32_t>(a, b, n);
+    if (n < 4) // the first, middle and last bytes cover them all
+        return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+    return std::memcmp(a, b, n) == 0;
+}
+
 class TXMLArena {
 public:
     TXMLArena() = default;
@@ -301,7 +324,7 @@ public:
                     GrowNameSlots();
                 return &made->Text;
             }
-            if (known->size() == name.size() && SameNameBytes(known->data(), name.data(), name.size()))
+            if (known->size() == name.size() && SameXMLNameBytes(known->data(), name.data(), name.size()))
                 return known;
         }
         return nullptr;
@@ -337,25 +360,6 @@ private:
         for (TName* name = FNames; name;)
             std::destroy_at(std::exchange(name, name->Next));
         TXMLBlockPool::Instance().Give(FBlocks);
-    }
-    // Short names compare as two words that may overlap.
-    template <class TWord>
-    static bool SameWords(const char* a, const char* b, size_t n)
-    {
-        TWord a1, a2, b1, b2;
-        std::memcpy(&a1, a, sizeof a1);
-        std::memcpy(&a2, a + n - sizeof a2, sizeof a2);
-        std::memcpy(&b1, b, sizeof b1);
-        std::memcpy(&b2, b + n - sizeof b2, sizeof b2);
-        return ((a1 ^ b1) | (a2 ^ b2)) == 0;
-    }
-    static bool SameNameBytes(const char* a, const char* b, size_t n)
-    {
-        if (n >= 8 && n <= 16)
-            return SameWords<uint64_t>(a, b, n);
-        if (n >= 4 && n < 8)
-            return SameWords<uint32_t>(a, b, n);
-        return std::memcmp(a, b, n) == 0;
     }
     // From the length and the first and last bytes, read as whole words.
     static size_t NameHash(std::string_view name)
@@ -495,11 +499,7 @@ TXMLArenaScope::~TXMLArenaScope()
 
 namespace detail {
 
-TXMLName::~TXMLName()
-{
-    if (FName & Owned)
-        delete reinterpret_cast<AnsiString*>(FName & ~Owned);
-}
+void TXMLName::FreeOwned() noexcept { delete reinterpret_cast<AnsiString*>(FName & ~Owned); }
 
 void TXMLName::Set(std::string_view value)
 {
@@ -523,16 +523,28 @@ void TXMLName::SetRead(const void* owner, std::string_view value)
     FName = reinterpret_cast<uintptr_t>(shared);
 }
 
+void TXMLNameCache::SetRead(TXMLName& name, const void* owner, const AnsiString** last, std::string_view value)
+{
+    const AnsiString* known = last ? *last : nullptr;
+    if (known && known->size() == value.size() && SameXMLNameBytes(known->data(), value.data(), value.size()) &&
+        !(name.FName & TXMLName::Owned) && CurrentArena && ArenaOf(const_cast<void*>(owner)) == CurrentArena) {
+        name.FName = reinterpret_cast<uintptr_t>(known);
+        return;
+    }
+    name.SetRead(owner, value);
+    if (last && !value.empty() && !(name.FName & TXMLName::Owned))
+        *last = &name.Get();
+}
+
 const AnsiString& TXMLName::None()
 {
     static const AnsiString empty;
     return empty;
 }
 
-TXMLText::~TXMLText()
+void TXMLText::FreeMade() noexcept
 {
-    if (uintptr_t value = FValue.load(std::memory_order_relaxed); value & Made)
-        delete reinterpret_cast<UnicodeString*>(value & ~Made);
+    delete reinterpret_cast<UnicodeString*>(FValue.load(std::memory_order_relaxed) & ~Made);
 }
 
 void TXMLText::Set(UnicodeString value)
@@ -574,13 +586,34 @@ std::span<const Byte> detail::ReadRest(TStream* stream, std::unique_ptr<Byte[]>&
 
 namespace {
 
-// Frees the items of an owning list at once, without the list's notifications.
-template <class T>
-void FreeItems(TNUXObjectList<T>& list)
+// Frees the items of an owning list at once, without the list's notifications;
+// `prepare(item, next)` comes before each (`next` may be nil). Items of the
+// model's own class, which the readers make by the hundred thousand, go
+// without the virtual calls: that class adds nothing to BeforeDestruction. A
+// large tree is mostly out of the cache by the time it goes, so the items a
+// few places ahead are fetched while one is freed.
+template <class T, class TPrepare>
+void FreeItems(TNUXObjectList<T>& list, TPrepare prepare)
 {
+    constexpr Integer Distance = 4;
     list.SetOwnsObjects(false);
-    for (T* item : list)
-        Free(item);
+    T* const* items = list.begin();
+    const Integer count = list.Count();
+    for (Integer i = 0; i < count; ++i) {
+        if (i + Distance < count) {
+            __builtin_prefetch(items[i + Distance]);
+            __builtin_prefetch(reinterpret_cast<const char*>(items[i + Distance]) + 64);
+        }
+        T* item = items[i];
+        if (!item)
+            continue;
+        prepare(item, i + 1 < count ? items[i + 1] : nullptr);
+        if (typeid(*item) == typeid(T)) {
+            item->T::~T();
+            T::operator delete(item);
+        } else
+            Free(item);
+    }
     list.Clear();
 }
 
@@ -591,7 +624,7 @@ void FreeItems(TNUXObjectList<T>& list)
 TNUXXMLAttributes::~TNUXXMLAttributes()
 {
     detail::TXMLReleaseBatch batch;
-    FreeItems(*this);
+    FreeItems(*this, [](TNUXXMLAttribute*, TNUXXMLAttribute*) {});
 }
 
 TNUXXMLAttribute* TNUXXMLAttributes::Add() { return Add({}, UnicodeString()); }
@@ -887,9 +920,11 @@ void TNUXXMLNode::Clear()
     detail::TXMLReleaseBatch batch;
     // The children must not look for themselves in a list that is going.
     TNodeList* list = std::exchange(FSubNodes, nullptr);
-    for (TNUXXMLNode* child : *list)
+    FreeItems(*list, [](TNUXXMLNode* child, TNUXXMLNode* next) {
         child->FParent = nullptr;
-    FreeItems(*list);
+        if (next && next->FAttributes.Count() > 0)
+            __builtin_prefetch(next->FAttributes.begin());
+    });
     Free(list);
 }
 

@@ -12,6 +12,7 @@
 // EReadError from the BXML reader), and every BXML count and length is checked
 // against the bytes left before anything is allocated for it. A failed load
 // leaves the nodes read so far.
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -120,6 +121,8 @@ private:
     TXMLArena* FOuter;
 };
 
+class TXMLNameCache;
+
 // A name of the model: one string that the readers share among the objects
 // of a read, or (tagged) the object's own.
 class TXMLName {
@@ -127,7 +130,11 @@ public:
     TXMLName() = default;
     TXMLName(const TXMLName&) = delete;
     TXMLName& operator=(const TXMLName&) = delete;
-    ~TXMLName();
+    ~TXMLName()
+    {
+        if (FName & Owned)
+            FreeOwned();
+    }
 
     const AnsiString& Get() const { return *reinterpret_cast<const AnsiString*>(FName & ~Owned); }
     void Set(std::string_view value);
@@ -135,9 +142,32 @@ public:
     void SetRead(const void* owner, std::string_view value);
 
 private:
+    friend class TXMLNameCache;
     static constexpr uintptr_t Owned = 1;
     static const AnsiString& None();
+    void FreeOwned() noexcept;
     uintptr_t FName = reinterpret_cast<uintptr_t>(&None());
+};
+
+// The shared names a reader gave last at a few places (an attribute's index
+// in its tag, an element's level), so that runs of alike tags take their names
+// without a lookup. One per read, as its names live with that read's arena.
+class TXMLNameCache {
+public:
+    void SetAttributeName(TXMLName& name, const void* owner, size_t index, std::string_view value)
+    {
+        SetRead(name, owner, index < Places ? &FAttributes[index] : nullptr, value);
+    }
+    void SetElementName(TXMLName& name, const void* owner, size_t level, std::string_view value)
+    {
+        SetRead(name, owner, level < Places ? &FElements[level] : nullptr, value);
+    }
+
+private:
+    static constexpr size_t Places = 16;
+    void SetRead(TXMLName& name, const void* owner, const AnsiString** last, std::string_view value);
+    const AnsiString* FAttributes[Places] = {};
+    const AnsiString* FElements[Places] = {};
 };
 
 // A value of the model, which a reader may leave as its bytes in its arena:
@@ -156,7 +186,11 @@ public:
     TXMLText() = default;
     TXMLText(const TXMLText&) = delete;
     TXMLText& operator=(const TXMLText&) = delete;
-    ~TXMLText();
+    ~TXMLText()
+    {
+        if (FValue.load(std::memory_order_relaxed) & Made)
+            FreeMade();
+    }
 
     const UnicodeString& Get() const
     {
@@ -174,6 +208,7 @@ private:
     static constexpr uintptr_t Made = 1;
     static const UnicodeString& None();
     const UnicodeString& Convert() const;
+    void FreeMade() noexcept;
 
     mutable std::atomic<uintptr_t> FValue{0};
 };
@@ -282,6 +317,33 @@ protected:
         return detail::XMLAllocateItems<TNUXXMLAttribute>(capacity);
     }
     void ReleaseItems(TNUXXMLAttribute** items) noexcept override { detail::XMLRelease(items); }
+
+private:
+    friend class TNUXBinaryXMLParser;
+    friend class TNUXTextXMLParser;
+    // Appends attributes a reader made. Owned items are only ever told of
+    // their removal: without a handler their addition is not announced.
+    void AddRead(TNUXXMLAttribute* const* attrs, Integer count)
+    {
+        SetCapacity(std::max(Capacity(), Count() + count));
+        if (OnNotify().Assigned()) {
+            Insert(Count(), attrs, count);
+            return;
+        }
+        const bool notifications = std::exchange(FNotifications, false);
+        Insert(Count(), attrs, count); // with room made, it cannot fail
+        FNotifications = notifications;
+    }
+    void AddRead(TNUXXMLAttribute* attr)
+    {
+        if (Count() == Capacity() || OnNotify().Assigned()) {
+            TNUXObjectList::Add(attr);
+            return;
+        }
+        const bool notifications = std::exchange(FNotifications, false);
+        TNUXObjectList::Add(attr);
+        FNotifications = notifications;
+    }
 };
 
 // --- Nodes and the document -----------------------------------------------
@@ -525,17 +587,19 @@ public:
 private:
     struct TToken;
     bool NextToken(TToken& token);
-    Integer ReadTag(TNUXXMLNode* node, TToken& token);
+    Integer ReadTag(TNUXXMLNode* node, Integer level, TToken& token);
+    bool ReadQuotedAttribute();
     void TakeValue(TNUXXMLNode* node, const char* first, const char* last);
     bool TakePlainValue(TNUXXMLNode* node, const char* first, const char* last);
     void DecodeValue(const char* first, const char* last, UnicodeString& value);
-    void TakeAttributeValue(TNUXXMLAttribute* attr, const char* first, const char* last);
+    void TakeAttributeValue(TNUXXMLAttribute* attr, const TToken& token);
     void AddTagAttributes(TNUXXMLNode* node);
     void FreeTagAttributes();
 
     TNUXXMLDocument* FDocument;
     // The attributes of the tag being read, added at its end in one go.
     std::vector<TNUXXMLAttribute*> FTagAttributes;
+    detail::TXMLNameCache FNames;
     Cardinal FCodePage = 0;
     bool FUTF8 = false;
     const char* FData = nullptr;
@@ -566,4 +630,5 @@ private:
     TNUXXMLDocument* FDocument;
     const Byte* FData = nullptr;
     const Byte* FEnd = nullptr;
+    detail::TXMLNameCache FNames;
 };

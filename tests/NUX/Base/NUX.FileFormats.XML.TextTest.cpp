@@ -95,6 +95,31 @@ TEST(NUXTextXMLParserTest, ReadsReferencesAndSections)
     EXPECT_EQ(TNUXXMLHelper::DecodeString(u"x&lt;<![CDATA[&amp;]]>"), u"x<&amp;");
 }
 
+// Tokens longer than the reader's 16-byte scans, and runs of alike tags,
+// whose names the reader takes from the tag before.
+TEST(NUXTextXMLParserTest, ReadsLongTokensAndAlikeTags)
+{
+    const std::string pad(20, 'p'), name(40, 'n'), spaces(24, ' ');
+    const std::pair<std::string, std::string> cases[] = {
+        {"<a v=\"" + pad + "&amp;" + pad + "\"/>", "a[v=" + pad + "&" + pad + "]"},
+        {"<a v='" + pad + "\xC3\xA9\"" + pad + "'/>", "a[v=" + pad + "\xC3\xA9\"" + pad + "]"},
+        {"<a v=\"" + pad + "]]" + pad + "\"/>", "a[v=" + pad + "]]" + pad + "]"},
+        {"<a v=\"" + pad + "<c/>", "a[v=" + pad + "]"}, // an unclosed quote, then a tag cut short
+        {"<" + name + spaces + name + spaces + "=" + spaces + "'1'" + spaces + "/>", name + "[" + name + "=1]"},
+        {"<a " + name + "=\"1\"" + name + "x=2/>", "a[" + name + "=1," + name + "x=2]"},
+        {"<r><a x=\"1\" y=\"2\"/><a x=\"3\" z=\"4\"/><b z=\"5\" x=\"6\"/><a/></r>",
+         "r(a[x=1,y=2] a[x=3,z=4] b[z=5,x=6] a)"},
+        {"<a>" + pad + " &amp; " + pad + "</a>", "a{" + pad + " & " + pad + "}"},
+        {"<a> &lt;b&gt;&foo; </a>", "a{<b>foo}"},
+        {"<a>x\r\n&amp;</a>", "a[xml:space=preserve]{x\r\n&}"},
+        {"<a xml:space=\"preserve\">&amp;x</a>", "a{&x}"},
+        {"<a>&#32;x</a>", "a[xml:space=preserve]{ x}"}, // a reference may decode to a space
+        {"<a>&;x</a>", "a{x}"},
+    };
+    for (const auto& [text, tree] : cases)
+        EXPECT_EQ(Read(text), tree) << text;
+}
+
 TEST(NUXTextXMLParserTest, FollowsTheDeclaredEncoding)
 {
     struct TCase {
