@@ -215,8 +215,7 @@ TRect TPYXFormPlacementPinnedToMaster::CalculateBounds(Byte APort)
         E = RectShrinkByMargins(E, master->ActualMagnetRectOffsets());
     const bool stretchHorz = FForm->Constraints()->MaxWidth() == 0;
     const bool stretchVert = FForm->Constraints()->MaxHeight() == 0;
-    Integer w = std::max(FForm->Constraints()->MinWidth(), FForm->Width());
-    Integer h = std::max(FForm->Constraints()->MinHeight(), FForm->Height());
+    Integer w = FForm->Constraints()->MinWidth(), h = FForm->Constraints()->MinHeight();
     Integer x = MR.Left, y = MR.Top;
     if (APort == 1 || APort == 3) {
         if (stretchHorz && MR.Width() - E.Left - E.Right >= FForm->Constraints()->MinWidth()) {
@@ -434,7 +433,7 @@ TPYXFormToolbarPositions TPYXFormPlacement::GetSupportedToolbarPositions(bool AC
 
 void TPYXFormPlacement::StoreRestoredBounds()
 {
-    if (State() == afwsNormal && !FForm->Dragger())
+    if (State() == afwsNormal && !FDragInProgress)
         FRestoredBounds = FForm->BoundsRect();
 }
 
@@ -1336,6 +1335,8 @@ TPYXFormDragger::~TPYXFormDragger()
         FCanceled = true;
     if (FDraggingPresent && !FCanceled)
         Drop(FPrevMousePos);
+    if (FDraggingPresent)
+        FForm->Placement()->SetDragInProgress(false);
     Screen->SetCursor(crDefault);
     Free(FGluedForms);
 }
@@ -1354,6 +1355,7 @@ void TPYXFormDragger::DragMoving()
         FDragging = FDraggingPresent = true;
         Screen->SetCursor(crSizeAll);
         DragStarted();
+        FForm->Placement()->SetDragInProgress(true);
     }
     if (FDragging) {
         DragMove(P, FPrevMousePos);

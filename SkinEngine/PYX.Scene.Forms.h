@@ -188,6 +188,8 @@ public:
     TPYXFormPlacementPinnedToMaster* PinnedToMaster() const { return FPinnedToMaster; }
     TPYXFormPlacementToolBar* ToolBar() const { return FToolBar; }
     const TRect& RestoredBounds() const { return FRestoredBounds; }
+    // From the first move of a drag to its drop.
+    void SetDragInProgress(bool AValue) { FDragInProgress = AValue; }
     void SetRestoredBounds(const TRect& AValue) { FRestoredBounds = AValue; }
 
 private:
@@ -199,6 +201,7 @@ private:
     void LoadPosition(TNUXIniFile* AConfig, const UnicodeString& ASection);
 
     TPYXFormPlacementAnchors* FAnchors;
+    bool FDragInProgress = false;
     TPYXFormPlacementPinnedToMaster* FPinnedToMaster;
     TRect FRestoredBounds;
     TPYXFormPlacementToolBar* FToolBar;

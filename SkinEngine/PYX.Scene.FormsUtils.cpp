@@ -349,7 +349,8 @@ void TPYXFormResizeHelper::SizingBegin(TPYXForm* AForm, TPYXFormSizingHitTest AS
     FMinSize = {FRealForm->Constraints()->MinWidth(), FRealForm->Constraints()->MinHeight()};
     FMaxSize = {FRealForm->Constraints()->MaxWidth(), FRealForm->Constraints()->MaxHeight()};
     FBounds = FRealForm->BoundsRect();
-    FScreenRect = RectGrowByMargins(MonitorGetDesktopArea(FLastPoint), FRealForm->ActualMagnetRectOffsets());
+    // The desktop's panels and docks reserve their edges in the work area.
+    FScreenRect = RectGrowByMargins(MonitorGetWorkArea(FLastPoint), FRealForm->ActualMagnetRectOffsets());
 }
 
 void TPYXFormResizeHelper::Sizing()
