@@ -33,6 +33,20 @@ UINT LayerUpdateMessage()
     return message;
 }
 
+// One region of many rectangles in a single region data block.
+HRGN MaskRegionOfRects(const std::vector<RECT>& ARects, Integer W, Integer H)
+{
+    std::vector<Byte> data(sizeof(RGNDATAHEADER) + ARects.size() * sizeof(RECT));
+    auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
+    header->dwSize = sizeof(RGNDATAHEADER);
+    header->iType = RDH_RECTANGLES;
+    header->nCount = DWORD(ARects.size());
+    header->nRgnSize = DWORD(ARects.size() * sizeof(RECT));
+    header->rcBound = {0, 0, W, H};
+    std::memcpy(data.data() + sizeof(RGNDATAHEADER), ARects.data(), ARects.size() * sizeof(RECT));
+    return ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+}
+
 TPoint PointOfLParam(LPARAM AValue)
 {
     return {Integer(int16_t(AValue & 0xFFFF)), Integer(int16_t((AValue >> 16) & 0xFFFF))};
@@ -62,17 +76,7 @@ HRGN TPYXMaskHelper::CreateLayerMask(TNUXAlphaLayer* ALayer, Byte ASensitivity)
                 runs.push_back({start, y, x, y + 1});
         }
     }
-    if (runs.empty())
-        return CreateRectRgn(0, 0, 1, 1);
-    std::vector<Byte> data(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT));
-    auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
-    header->dwSize = sizeof(RGNDATAHEADER);
-    header->iType = RDH_RECTANGLES;
-    header->nCount = DWORD(runs.size());
-    header->nRgnSize = DWORD(runs.size() * sizeof(RECT));
-    header->rcBound = {0, 0, w, h};
-    std::memcpy(data.data() + sizeof(RGNDATAHEADER), runs.data(), runs.size() * sizeof(RECT));
-    return ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+    return runs.empty() ? CreateRectRgn(0, 0, 1, 1) : MaskRegionOfRects(runs, w, h);
 }
 
 HRGN TPYXMaskHelper::CreateBlurMask(TNUXAlphaLayer* ALayer, Byte ASensitivity)
@@ -109,15 +113,7 @@ HRGN TPYXMaskHelper::CreateBlurMask(TNUXAlphaLayer* ALayer, Byte ASensitivity)
     }
     HRGN result = CreateRectRgn(0, 0, w, h);
     if (!spans.empty()) {
-        std::vector<Byte> data(sizeof(RGNDATAHEADER) + spans.size() * sizeof(RECT));
-        auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
-        header->dwSize = sizeof(RGNDATAHEADER);
-        header->iType = RDH_RECTANGLES;
-        header->nCount = DWORD(spans.size());
-        header->nRgnSize = DWORD(spans.size() * sizeof(RECT));
-        header->rcBound = {0, 0, w, h};
-        std::memcpy(data.data() + sizeof(RGNDATAHEADER), spans.data(), spans.size() * sizeof(RECT));
-        HRGN transparentArea = ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+        HRGN transparentArea = MaskRegionOfRects(spans, w, h);
         const int kind = CombineRgn(result, result, transparentArea, RGN_DIFF);
         DeleteObject(transparentArea);
         if (kind == NULLREGION) {
