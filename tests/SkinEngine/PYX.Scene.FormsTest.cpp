@@ -94,8 +94,9 @@ TEST(PYXToolbarHelperTest, ZonesAndStripsFollowTheWorkArea)
     for (const Case& c : cases) {
         TPYXToolbarZone zone;
         EXPECT_EQ(TPYXToolbarHelper::DetectZone(c.P, 5, zone), c.Found) << c.P.X << "," << c.P.Y;
-        if (c.Found)
+        if (c.Found) {
             EXPECT_EQ(zone.Position, c.Position) << c.P.X << "," << c.P.Y;
+        }
     }
     EXPECT_EQ(TPYXToolbarHelper::CalculateBounds({0, tpTop}, {}, tbmFloat, {300, 60}), (TRect{0, 0, 1920, 60}));
     EXPECT_EQ(TPYXToolbarHelper::CalculateBounds({0, tpBottom}, {2, 2, 2, 2}, tbmAutoHide, {300, 60}),
@@ -422,6 +423,39 @@ TEST_F(PYXFormsTest, TheAlphaFadeReachesItsTargetIn200Milliseconds)
     fade->ActivateApp(true);
     EXPECT_EQ(form->AlphaBlendValue(), 255) << "without animation at once";
     PYXSetSceneHost(nullptr);
+}
+
+// A clock that moves on 5 ms at every look, and a timer that frees the form
+// whose slide runs.
+UInt64 PYXFormsSteppingClock()
+{
+    FakeNow += 5;
+    return FakeNow;
+}
+TPYXForm* GPYXFormToFree = nullptr;
+void PYXFormsFreeOnTimer(HWND wnd, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(wnd, id);
+    FreeAndNil(GPYXFormToFree);
+}
+
+TEST_F(PYXFormsTest, ASlideStepsTheContentOffsetAndStopsWhenAHandlerFreesTheForm)
+{
+    Headless().SetComposited(true);
+    TPYXForm* form = MakeForm(u"Sliding", {300, 300, 500, 400}, false);
+    Forms.clear(); // freed by the timer below
+    SetTimerClock(PYXFormsSteppingClock);
+    form->RunShowHideAnimation(true, lwaScrollTop, 250);
+    EXPECT_TRUE(form->RealVisible());
+    EXPECT_EQ(form->ContentOffset(), (TPoint{0, 0}));
+
+    GPYXFormToFree = form;
+    TForm* timerHost = MakeHost(10, 10);
+    SetTimer(timerHost->Handle(), 7, 20, PYXFormsFreeOnTimer);
+    form->RunShowHideAnimation(false, lwaScrollTop, 250); // must not touch the freed form
+    EXPECT_EQ(GPYXFormToFree, nullptr);
+    SetTimerClock(FakeClock);
+    Headless().SetComposited(false);
 }
 
 } // namespace
