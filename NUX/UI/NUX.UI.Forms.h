@@ -55,7 +55,7 @@ protected:
     void SetParent(TWinControl* AParent) override;
     void WMDpiChanged(TMessage& Message) override;
     // A scaled top-level form takes the DPI of the monitor it lies on.
-    void ScaleForCurrentDpi();
+    virtual void ScaleForCurrentDpi();
 
 private:
     void InitializeNewForm();

@@ -41,6 +41,16 @@ BOOL PlaySound(const char16_t*, HINSTANCE, DWORD) { return 0; }
 
 UINT_PTR SHAppBarMessage(DWORD, APPBARDATA*) { return 0; }
 
+HRESULT DwmIsCompositionEnabled(BOOL* enabled)
+{
+    if (!enabled)
+        return E_INVALIDARG;
+    *enabled = WindowBackend().Composited();
+    return S_OK;
+}
+
+HRESULT DwmEnableBlurBehindWindow(HWND, const DWM_BLURBEHIND*) { return E_NOTIMPL; }
+
 HRESULT DwmSetWindowAttribute(HWND, DWORD, const void*, DWORD) { return E_NOTIMPL; }
 
 HRESULT DwmSetIconicThumbnail(HWND, HBITMAP, DWORD) { return E_NOTIMPL; }

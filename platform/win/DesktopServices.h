@@ -142,6 +142,21 @@ struct NOTIFYICONDATAW {
 };
 BOOL Shell_NotifyIconW(DWORD message, NOTIFYICONDATAW* data);
 
+// Composition is on while a compositing manager owns the screen's
+// _NET_WM_CM_S<n> selection (then per-pixel alpha and window opacity show).
+// Blur behind a window is not available: E_NOTIMPL.
+inline constexpr UINT WM_DWMCOMPOSITIONCHANGED = 0x031E;
+inline constexpr DWORD DWM_BB_ENABLE = 0x1;
+inline constexpr DWORD DWM_BB_BLURREGION = 0x2;
+struct DWM_BLURBEHIND {
+    DWORD dwFlags = 0;
+    BOOL fEnable = 0;
+    HRGN hRgnBlur = 0;
+    BOOL fTransitionOnMaximized = 0;
+};
+HRESULT DwmIsCompositionEnabled(BOOL* enabled);
+HRESULT DwmEnableBlurBehindWindow(HWND wnd, const DWM_BLURBEHIND* blurBehind);
+
 // The window manager's taskbar previews: E_NOTIMPL.
 inline constexpr DWORD DWMWA_FORCE_ICONIC_REPRESENTATION = 7;
 inline constexpr DWORD DWMWA_HAS_ICONIC_BITMAP = 10;

@@ -1,6 +1,7 @@
 #include "platform/win/SystemSettings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 
@@ -108,6 +109,8 @@ int GetSystemMetrics(int index)
     case SM_CXCURSOR:
     case SM_CYCURSOR: return 32;
     case SM_CYMENU: return 20;
+    case SM_CXFRAME:
+    case SM_CYFRAME: return 4;
     case SM_MOUSEPRESENT:
     case SM_MOUSEWHEELPRESENT: return 1;
     case SM_SWAPBUTTON: return 0;
@@ -148,6 +151,20 @@ BOOL SystemParametersInfo(UINT action, UINT, void* pvParam, UINT)
         m.iMenuWidth = m.iMenuHeight = 19;
         m.lfCaptionFont = m.lfSmCaptionFont = m.lfMenuFont = m.lfStatusFont = m.lfMessageFont = UIFont();
         *metrics = m;
+        return 1;
+    }
+    case SPI_GETANIMATION:
+    case SPI_SETANIMATION: {
+        auto* info = static_cast<ANIMATIONINFO*>(pvParam);
+        if (info->cbSize != sizeof(ANIMATIONINFO)) {
+            errno = EINVAL;
+            return 0;
+        }
+        static std::atomic<int> minAnimate{0};
+        if (action == SPI_SETANIMATION)
+            minAnimate = info->iMinAnimate ? 1 : 0;
+        else
+            info->iMinAnimate = minAnimate;
         return 1;
     }
     case SPI_GETWHEELSCROLLLINES:

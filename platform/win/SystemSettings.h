@@ -20,6 +20,8 @@ inline constexpr int SM_CYICON = 12;
 inline constexpr int SM_CXCURSOR = 13;
 inline constexpr int SM_CYCURSOR = 14;
 inline constexpr int SM_CYMENU = 15;
+inline constexpr int SM_CXFRAME = 32; // a sizing frame's width
+inline constexpr int SM_CYFRAME = 33;
 inline constexpr int SM_MOUSEPRESENT = 19;
 inline constexpr int SM_CYVSCROLL = 20;
 inline constexpr int SM_CXHSCROLL = 21;
@@ -51,6 +53,10 @@ int GetSystemMetrics(int index);
 inline constexpr UINT SPI_GETICONTITLELOGFONT = 0x001F;
 inline constexpr UINT SPI_GETDRAGFULLWINDOWS = 0x0026;
 inline constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029;
+// The minimize and restore animation of windows (ANIMATIONINFO): off until a
+// program switches it on; the switch lasts for the process.
+inline constexpr UINT SPI_GETANIMATION = 0x0048;
+inline constexpr UINT SPI_SETANIMATION = 0x0049;
 inline constexpr UINT SPI_SETWORKAREA = 0x002F; // also wParam of WM_SETTINGCHANGE
 inline constexpr UINT SPI_GETWORKAREA = 0x0030; // of the primary monitor
 inline constexpr UINT SPI_GETMOUSEHOVERWIDTH = 0x0062;
@@ -88,7 +94,13 @@ struct NONCLIENTMETRICSW {
     int iPaddedBorderWidth = 0;
 };
 
-// FALSE (errno EINVAL) for an action not listed here or a null pvParam.
+struct ANIMATIONINFO {
+    UINT cbSize = sizeof(ANIMATIONINFO);
+    int iMinAnimate = 0;
+};
+
+// FALSE (errno EINVAL) for an action not listed here, a null pvParam or a
+// structure of another cbSize.
 BOOL SystemParametersInfo(UINT action, UINT uiParam, void* pvParam, UINT winIni);
 
 // System colours (COLOR_* indexes) and their brushes, which are never freed.

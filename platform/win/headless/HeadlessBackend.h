@@ -7,6 +7,7 @@
 // Scripted input is stamped with TimerClock(), so tests that set the clock
 // (SetTimerClock) decide what counts as a double click. It is taken by the
 // main thread's next pump, like input from a display.
+#include <atomic>
 #include <map>
 #include <set>
 #include <mutex>
@@ -40,6 +41,8 @@ public:
     // Every key is free unless HoldHotkeyElsewhere took it.
     bool GrabHotkey(UINT modifiers, UINT virtualKey) override;
     void UngrabHotkey(UINT modifiers, UINT virtualKey) override;
+    // False until SetComposited.
+    bool Composited() override { return FComposited; }
     // nullptr until SetTrayPresent.
     std::unique_ptr<INativeTrayIcon> CreateTrayIcon(HWND owner, UINT id) override;
 
@@ -94,6 +97,8 @@ public:
     // A notification area comes (announced as one does) or goes (its icons
     // with it).
     void SetTrayPresent(bool present);
+    // A compositing manager starts or stops (windows hear nothing of it).
+    void SetComposited(bool composited) { FComposited = composited; }
     struct TTrayState {
         HICON Icon = 0;
         UnicodeString Tip;
@@ -152,6 +157,7 @@ private:
     std::set<std::pair<UINT, UINT>> FHotkeys, FHotkeysElsewhere;
     class TTrayNative;
     bool FTray = false;
+    std::atomic<bool> FComposited{false};
     std::map<std::pair<HWND, UINT>, TTrayState> FTrayIcons;
 };
 

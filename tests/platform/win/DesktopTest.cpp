@@ -218,3 +218,39 @@ TEST_F(DesktopTest, AnimateWindowBlendsAndSlidesThroughTheNativeLook)
     TAnimationSamples::Wnd = 0;
     SetTimerClock(nullptr);
 }
+
+TEST_F(DesktopTest, CompositionFollowsTheCompositingManagerAndBlurIsNotThere)
+{
+    BOOL on = 1;
+    ASSERT_EQ(DwmIsCompositionEnabled(&on), S_OK);
+    EXPECT_FALSE(on);
+    Headless().SetComposited(true);
+    ASSERT_EQ(DwmIsCompositionEnabled(&on), S_OK);
+    EXPECT_TRUE(on);
+    BOOL menuFade = 0;
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETMENUFADE, 0, &menuFade, 0));
+    EXPECT_TRUE(menuFade);
+    Headless().SetComposited(false);
+    EXPECT_EQ(DwmIsCompositionEnabled(nullptr), E_INVALIDARG);
+    DWM_BLURBEHIND blur;
+    blur.dwFlags = DWM_BB_ENABLE;
+    blur.fEnable = 1;
+    EXPECT_EQ(DwmEnableBlurBehindWindow(0, &blur), E_NOTIMPL);
+}
+
+TEST_F(DesktopTest, TheWindowAnimationSwitchLastsAndTheFrameHasAWidth)
+{
+    ANIMATIONINFO info;
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETANIMATION, sizeof(info), &info, 0));
+    EXPECT_EQ(info.iMinAnimate, 0);
+    info.iMinAnimate = 5;
+    ASSERT_TRUE(SystemParametersInfo(SPI_SETANIMATION, sizeof(info), &info, 0));
+    ANIMATIONINFO read;
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETANIMATION, sizeof(read), &read, 0));
+    EXPECT_EQ(read.iMinAnimate, 1);
+    read.iMinAnimate = 0;
+    ASSERT_TRUE(SystemParametersInfo(SPI_SETANIMATION, sizeof(read), &read, 0));
+    read.cbSize = 3;
+    EXPECT_FALSE(SystemParametersInfo(SPI_GETANIMATION, 0, &read, 0)) << "another structure size";
+    EXPECT_EQ(GetSystemMetrics(SM_CXFRAME), 4);
+}

@@ -1,0 +1,1410 @@
+#include "SkinEngine/PYX.Scene.Forms.h"
+
+#include <algorithm>
+
+#include "NUX/Base/NUX.FileFormats.INI.h"
+#include "NUX/Base/NUX.ObjectLinks.h"
+#include "NUX/Base/NUX.Utils.Common.h"
+#include "NUX/UI/NUX.Utils.Desktop.h"
+#include "SkinEngine/PYX.Scene.Host.h"
+#include "platform/rtl/Geometry.h"
+#include "platform/win/Input.h"
+#include "platform/win/MessageCore.h"
+#include "platform/win/SystemSettings.h"
+#include "platform/win/Timers.h"
+#include "platform/win/WindowTree.h"
+
+IMPLEMENT_CLASS(TPYXFormPersistent)
+IMPLEMENT_CLASS(TPYXFormPlacementAnchors)
+IMPLEMENT_CLASS(TPYXFormPlacementPinnedToMaster)
+IMPLEMENT_CLASS(TPYXFormPlacementToolBar)
+IMPLEMENT_CLASS(TPYXFormPlacement)
+IMPLEMENT_CLASS(TPYXFormAlphaBlendAnimation)
+IMPLEMENT_CLASS(TPYXForm)
+IMPLEMENT_CLASS(TPYXFormDragger, [](TClassBuilder<TPYXFormDragger>& c) { c.Implements<IPYXFormDragger>(); })
+
+namespace {
+constexpr UINT_PTR AlphaFadeTimerId = 0x50594641;
+constexpr UInt64 AlphaFadeDuration = 200;
+constexpr Integer AnchorDistance = 20; // unscaled on purpose
+constexpr Integer ShowHideAnimationTime = 250;
+
+// "%d,%d,%d,%d" of four flags or numbers.
+TRect FormsReadQuad(TNUXIniFile* AConfig, const UnicodeString& ASection, const char16_t* AKey, const TRect& ADefault)
+{
+    return AConfig->ReadRect(ASection, AKey, ADefault);
+}
+
+TRect FormsMonitorWorkArea(Integer AIndex)
+{
+    TNUXMonitor* monitor = ScreenHelper()->GetMonitor(AIndex);
+    if (!monitor)
+        monitor = ScreenHelper()->GetPrimaryMonitor();
+    return monitor ? monitor->WorkareaRect() : TRect{};
+}
+
+TPoint FormsCursorPos()
+{
+    POINT p;
+    GetCursorPos(&p);
+    return ToPoint(p);
+}
+} // namespace
+
+// --- TPYXFormPlacementAnchors -------------------------------------------------------
+
+void TPYXFormPlacementAnchors::ConfigLoad(TNUXIniFile* AConfig, const UnicodeString& ASection)
+{
+    const TRect flags = FormsReadQuad(AConfig, ASection, u"PositionMagnets", {});
+    FAnchors = {};
+    if (flags.Left)
+        FAnchors.Include(akLeft);
+    if (flags.Top)
+        FAnchors.Include(akTop);
+    if (flags.Right)
+        FAnchors.Include(akRight);
+    if (flags.Bottom)
+        FAnchors.Include(akBottom);
+    FAnchorsOffset = FormsReadQuad(AConfig, ASection, u"PositionMagnetOffsets", {});
+    const TRect screen = FormsReadQuad(AConfig, ASection, u"ScreenSize", MonitorGetDefaultBounds());
+    FScreenSize = {screen.Width(), screen.Height()};
+    FScreenIndex = AConfig->ReadInteger(ASection, u"ScreenIndex", -1);
+}
+
+void TPYXFormPlacementAnchors::ConfigSave(TNUXIniFile* AConfig, const UnicodeString& ASection)
+{
+    AConfig->WriteRect(ASection, u"PositionMagnets",
+                       {FAnchors.Contains(akLeft), FAnchors.Contains(akTop), FAnchors.Contains(akRight),
+                        FAnchors.Contains(akBottom)});
+    AConfig->WriteRect(ASection, u"PositionMagnetOffsets", FAnchorsOffset);
+    AConfig->WriteRect(ASection, u"ScreenSize", {0, 0, FScreenSize.cx, FScreenSize.cy});
+    AConfig->WriteInteger(ASection, u"ScreenIndex", FScreenIndex);
+}
+
+void TPYXFormPlacementAnchors::StoreBounds(const TRect& ABounds)
+{
+    const TRect R = RectShrinkByMargins(ABounds, FForm->ActualMagnetRectOffsets());
+    FAnchors = {};
+    FAnchorsOffset = {};
+    TNUXMonitor* monitor = MonitorGetByPoint({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+    if (!monitor)
+        return;
+    FScreenIndex = monitor->Index();
+    const TRect wa = monitor->WorkareaRect();
+    FScreenSize = {wa.Width(), wa.Height()};
+    if (R.Left < wa.Left + AnchorDistance) {
+        FAnchors.Include(akLeft);
+        FAnchorsOffset.Left = R.Left - wa.Left;
+    }
+    if (wa.Right - AnchorDistance < R.Right) {
+        FAnchors.Include(akRight);
+        FAnchorsOffset.Right = wa.Right - R.Right;
+    }
+    if (R.Top < wa.Top + AnchorDistance) {
+        FAnchors.Include(akTop);
+        FAnchorsOffset.Top = R.Top - wa.Top;
+    }
+    if (wa.Bottom - AnchorDistance < R.Bottom) {
+        FAnchors.Include(akBottom);
+        FAnchorsOffset.Bottom = wa.Bottom - R.Bottom;
+    }
+}
+
+TRect TPYXFormPlacementAnchors::RestoreBounds(const TRect& ABounds)
+{
+    const TRect offsets = FForm->ActualMagnetRectOffsets();
+    TRect R = RectShrinkByMargins(ABounds, offsets);
+    const TRect wa = FormsMonitorWorkArea(FScreenIndex);
+    // A damaged file's zero screen size keeps the offsets as they are.
+    TRect o = FAnchorsOffset;
+    if (FScreenSize.cx > 0) {
+        o.Left = MulDiv(o.Left, wa.Width(), FScreenSize.cx);
+        o.Right = MulDiv(o.Right, wa.Width(), FScreenSize.cx);
+    }
+    if (FScreenSize.cy > 0) {
+        o.Top = MulDiv(o.Top, wa.Height(), FScreenSize.cy);
+        o.Bottom = MulDiv(o.Bottom, wa.Height(), FScreenSize.cy);
+    }
+    const bool left = FAnchors.Contains(akLeft), right = FAnchors.Contains(akRight);
+    const bool top = FAnchors.Contains(akTop), bottom = FAnchors.Contains(akBottom);
+    if (left && right) {
+        R.Left = wa.Left + o.Left;
+        R.Right = wa.Right - o.Right;
+    } else if (left)
+        R = RectOffset(R, wa.Left + o.Left - R.Left, 0);
+    else if (right)
+        R = RectOffset(R, wa.Right - o.Right - R.Right, 0);
+    if (top && bottom) {
+        R.Top = wa.Top + o.Top;
+        R.Bottom = wa.Bottom - o.Bottom;
+    } else if (top)
+        R = RectOffset(R, 0, wa.Top + o.Top - R.Top);
+    else if (bottom)
+        R = RectOffset(R, 0, wa.Bottom - o.Bottom - R.Bottom);
+    R = RectGrowByMargins(R, offsets);
+    TSizeConstraints* c = FForm->Constraints();
+    if (R.Width() < c->MinWidth()) {
+        if (!right || (left && o.Left < o.Right))
+            R.Right = R.Left + c->MinWidth();
+        else
+            R.Left = R.Right - c->MinWidth();
+    }
+    if (R.Height() < c->MinHeight()) {
+        if (!bottom || (top && o.Top < o.Bottom))
+            R.Bottom = R.Top + c->MinHeight();
+        else
+            R.Top = R.Bottom - c->MinHeight();
+    }
+    if (c->MaxWidth() > 0 && R.Width() > c->MaxWidth())
+        R.Right = R.Left + c->MaxWidth();
+    if (c->MaxHeight() > 0 && R.Height() > c->MaxHeight())
+        R.Bottom = R.Top + c->MaxHeight();
+    return TPYXScreenHelper::MakeFullyVisible(R, offsets);
+}
+
+// --- TPYXFormPlacementPinnedToMaster ------------------------------------------------
+
+bool TPYXFormPlacementPinnedToMaster::Active() const { return FPinned && FForm->MasterForm() && !FForm->Docked(); }
+
+void TPYXFormPlacementPinnedToMaster::SetDefaultPort(Byte AValue)
+{
+    if (AValue != FDefaultPort) {
+        FDefaultPort = AValue;
+        FForm->PlacementChanged();
+    }
+}
+
+void TPYXFormPlacementPinnedToMaster::SetDefaultPortByUser(TPYXFormDefaultHorzPort AValue)
+{
+    if (AValue != FDefaultPortByUser) {
+        FDefaultPortByUser = AValue;
+        FForm->PlacementChanged();
+    }
+}
+
+void TPYXFormPlacementPinnedToMaster::SetPinned(bool AValue)
+{
+    if (AValue != FPinned) {
+        FPinned = AValue;
+        FForm->PlacementChanged();
+    }
+}
+
+void TPYXFormPlacementPinnedToMaster::SetPortsExtend(const TRect& AValue)
+{
+    if (AValue != FPortsExtend) {
+        FPortsExtend = AValue;
+        FForm->PlacementChanged();
+    }
+}
+
+void TPYXFormPlacementPinnedToMaster::SetPreventExceedScreenEdges(bool AValue)
+{
+    if (AValue != FPreventExceedScreenEdges) {
+        FPreventExceedScreenEdges = AValue;
+        FForm->PlacementChanged();
+    }
+}
+
+TRect TPYXFormPlacementPinnedToMaster::CalculateBounds(Byte APort)
+{
+    TPYXForm* master = FForm->MasterForm();
+    const TRect MR = master->BoundsRect();
+    TRect E = FForm->ScaleFactor()->Apply(FPortsExtend);
+    if (master->WindowState() == wsMaximized)
+        E = RectShrinkByMargins(E, master->ActualMagnetRectOffsets());
+    const bool stretchHorz = FForm->Constraints()->MaxWidth() == 0;
+    const bool stretchVert = FForm->Constraints()->MaxHeight() == 0;
+    Integer w = FForm->Constraints()->MinWidth(), h = FForm->Constraints()->MinHeight();
+    Integer x = MR.Left, y = MR.Top;
+    if (APort == 1 || APort == 3) {
+        if (stretchHorz && MR.Width() - E.Left - E.Right >= FForm->Constraints()->MinWidth()) {
+            x = MR.Left + E.Left;
+            w = MR.Right - E.Right - x;
+        } else
+            x = MR.Left + (MR.Width() - FForm->Width()) / 2;
+    } else {
+        y = MR.Top + E.Top;
+        if (stretchVert && MR.Height() - E.Top - E.Bottom >= FForm->Constraints()->MinHeight())
+            h = MR.Bottom - E.Bottom - y;
+    }
+    switch (APort) {
+    case 0: x = MR.Left + E.Left - w; break;
+    case 1: y = MR.Top + E.Top - h; break;
+    case 2: x = MR.Right - E.Right; break;
+    default: y = MR.Bottom - E.Bottom; break;
+    }
+    const TPoint offset = master->ContentOffset();
+    return {x + offset.X, y + offset.Y, x + offset.X + w, y + offset.Y + h};
+}
+
+TRect TPYXFormPlacementPinnedToMaster::CalculateBounds()
+{
+    Byte port = FDefaultPort;
+    if (port == 0 || port == 2) {
+        if (FDefaultPortByUser == dhpRight)
+            port = 2;
+        else if (FDefaultPortByUser == dhpLeft)
+            port = 0;
+    }
+    TRect result = CalculateBounds(port);
+    TRect works;
+    TNUXScreenHelper* screens = ScreenHelper();
+    for (Integer i = 0; i < screens->MonitorCount(); ++i)
+        works = RectUnion(works, screens->GetMonitor(i)->WorkareaRect());
+    const TRect I = RectIntersect(MonitorGetBoundsAt({(result.Left + result.Right) / 2, (result.Top + result.Bottom) / 2}), works);
+    if (!IsEmptyRect(I) && FPreventExceedScreenEdges) {
+        const TRect offsets = FForm->ActualMagnetRectOffsets();
+        for (int pass = 0; pass < 2; ++pass) {
+            const TRect start = result;
+            if (FDefaultPort == 0 || FDefaultPort == 2) {
+                if (result.Right - offsets.Right > I.Right) {
+                    result = CalculateBounds(0);
+                    port = 0;
+                }
+                if (start.Left + offsets.Left < I.Left) {
+                    result = CalculateBounds(2);
+                    port = 2;
+                }
+            } else {
+                if (result.Bottom - offsets.Bottom > I.Bottom) {
+                    result = CalculateBounds(1);
+                    port = 1;
+                }
+                if (start.Top + offsets.Top < I.Top) {
+                    result = CalculateBounds(3);
+                    port = 3;
+                }
+            }
+        }
+    }
+    FCurrentPort = port;
+    return result;
+}
+
+bool TPYXFormPlacementPinnedToMaster::GetShowHideAnimation(TPYXLayeredWindowAnimation& AAnimation)
+{
+    TPYXForm* master = FForm->MasterForm();
+    if (!master || !master->RealVisible() || !FForm->VisibleChanging() || !master->CanAnimatePinnedForms())
+        return false;
+    if (FDefaultPort == 1 || FDefaultPort == 3)
+        AAnimation = master->Top() < FForm->Top() ? lwaScrollBottom : lwaScrollTop;
+    else
+        AAnimation = master->Left() < FForm->Left() ? lwaScrollRight : lwaScrollLeft;
+    return true;
+}
+
+void TPYXFormPlacementPinnedToMaster::UpdateIntersectionWithMaster()
+{
+    if (!Active())
+        return;
+    TPYXForm* master = FForm->MasterForm();
+    const TRect masterBody = master->ActualMagnetClientRect();
+    const TPoint origin = FForm->TControl::ScreenToClient(master->TControl::ClientToScreen({masterBody.Left, masterBody.Top}));
+    TRect I = RectIntersect(FForm->ClientRect(), RectOffset(masterBody, origin.X - masterBody.Left, origin.Y - masterBody.Top));
+    if (IsEmptyRect(I))
+        I = {};
+    else if (FForm->Zoom()->Assigned()) {
+        const Integer grow = FForm->Zoom()->Apply(1);
+        switch (FCurrentPort) {
+        case 0: I.Right += grow; break;
+        case 1: I.Bottom += grow; break;
+        case 2: I.Left -= grow; break;
+        default: I.Top -= grow; break;
+        }
+    }
+    if (I != FIntersectionWithMaster) {
+        FIntersectionWithMaster = I;
+        if (FForm->Visible() && FForm->HandleAllocated())
+            PostMessage(FForm->WindowHandle(), PYX_WM_NOTIFY, PYX_NOTIFY_REPAINT, 0);
+    }
+}
+
+// --- TPYXFormPlacementToolBar -------------------------------------------------------
+
+TRect TPYXFormPlacementToolBar::CalculateBounds(const TSize& ASuggestedSize)
+{
+    TSize size{std::max(ASuggestedSize.cx, 20), std::max(ASuggestedSize.cy, 20)};
+    size.cx = std::max(size.cx, FForm->Constraints()->MinWidth());
+    size.cy = std::max(size.cy, FForm->Constraints()->MinHeight());
+    return TPYXToolbarHelper::CalculateBounds(FZone, FForm->ActualMagnetRectOffsets(), FMode, size);
+}
+
+bool TPYXFormPlacementToolBar::GetShowHideAnimation(TPYXLayeredWindowAnimation& AAnimation)
+{
+    if (!PYXSceneHost().SettingBool(u"DockEngineToolBarAnimation", true))
+        return false;
+    static constexpr TPYXLayeredWindowAnimation animations[] = {lwaScrollRight, lwaScrollLeft, lwaScrollBottom,
+                                                                lwaScrollTop};
+    AAnimation = animations[FZone.Position];
+    return true;
+}
+
+void TPYXFormPlacementToolBar::Activate(const TPYXToolbarZone& AZone)
+{
+    FActive = true;
+    FZone = AZone;
+}
+
+void TPYXFormPlacementToolBar::Deactivate()
+{
+    LeaveFixedMode();
+    FActive = false;
+    FMode = tbmAutoHide;
+}
+
+void TPYXFormPlacementToolBar::LeaveFixedMode()
+{
+    if (FMode == tbmFixed)
+        FMode = tbmAutoHide;
+}
+
+void TPYXFormPlacementToolBar::SetMode(TPYXFormPlacementToolBarMode AValue)
+{
+    if (!FActive)
+        AValue = tbmAutoHide;
+    if (AValue == FMode)
+        return;
+    FMode = AValue;
+    FForm->Placement()->ApplyCalculatedBounds();
+}
+
+// --- TPYXFormPlacement --------------------------------------------------------------
+
+TPYXFormPlacement::TPYXFormPlacement(TPYXForm* AForm)
+    : TPYXFormPersistent(AForm), FAnchors(New<TPYXFormPlacementAnchors>(AForm)),
+      FPinnedToMaster(New<TPYXFormPlacementPinnedToMaster>(AForm)), FToolBar(New<TPYXFormPlacementToolBar>(AForm))
+{
+}
+
+TPYXFormPlacement::~TPYXFormPlacement()
+{
+    Free(FAnchors);
+    Free(FPinnedToMaster);
+    Free(FToolBar);
+}
+
+TPYXFormWindowState TPYXFormPlacement::State() const
+{
+    switch (FForm->WindowState()) {
+    case wsMinimized: return afwsMinimized;
+    case wsMaximized: return afwsMaximized;
+    default: return FToolBar->Active() ? afwsToolbar : afwsNormal;
+    }
+}
+
+TRect TPYXFormPlacement::CalculateDefaultBounds(const TRect& AMonitorBounds)
+{
+    const Integer w = FForm->Constraints()->MinWidth(), h = FForm->Constraints()->MinHeight();
+    const Integer x = AMonitorBounds.Left + (AMonitorBounds.Width() - w) / 2;
+    const Integer y = AMonitorBounds.Top + (AMonitorBounds.Height() - h) / 2;
+    return {x, y, x + w, y + h};
+}
+
+bool TPYXFormPlacement::IsLocked() { return FPinnedToMaster->Active() || FForm->Designing(); }
+
+bool TPYXFormPlacement::CanBeMaximized()
+{
+    return FForm->SizeType() == TPYXFormSizeTypes{fstWidth, fstHeight} && !IsLocked() &&
+           FForm->Constraints()->MaxWidth() == 0 && FForm->Constraints()->MaxHeight() == 0;
+}
+
+bool TPYXFormPlacement::CanResize()
+{
+    if (IsLocked())
+        return false;
+    TPYXLayeredWindow* host = FForm->GetRootWindow();
+    return host->WindowState() == wsNormal;
+}
+
+TPYXFormToolbarPositions TPYXFormPlacement::GetSupportedToolbarPositions(bool ACheckFloatChildren)
+{
+    TPYXFormToolbarPositions result;
+    if (IsLocked())
+        return result;
+    const TPYXFormSizeTypes sizeType = FForm->SizeType();
+    if ((sizeType.Contains(fstHeight) && FForm->Constraints()->MaxHeight() == 0) ||
+        (ACheckFloatChildren && FForm->HasDockSitesForFloatChildren()))
+        result |= TPYXFormToolbarPositions{tpLeft, tpRight};
+    if (sizeType.Contains(fstWidth) && FForm->Constraints()->MaxWidth() == 0)
+        result |= TPYXFormToolbarPositions{tpTop, tpBottom};
+    return result;
+}
+
+void TPYXFormPlacement::StoreRestoredBounds()
+{
+    if (State() == afwsNormal && !FDragInProgress)
+        FRestoredBounds = FForm->BoundsRect();
+}
+
+void TPYXFormPlacement::BeginStateChange()
+{
+    if (State() == afwsNormal && FForm->Docked())
+        FForm->ManualFloat();
+    FToolBar->LeaveFixedMode();
+}
+
+void TPYXFormPlacement::EndStateChange()
+{
+    ApplyCalculatedBounds();
+    FForm->UpdateBorderIcons();
+}
+
+void TPYXFormPlacement::Maximize()
+{
+    if (!CanBeMaximized())
+        return;
+    BeginStateChange();
+    try {
+        StoreRestoredBounds();
+        FForm->SetWindowState(wsMaximized);
+    } catch (...) {
+        EndStateChange();
+        throw;
+    }
+    EndStateChange();
+}
+
+void TPYXFormPlacement::MakeToolbar(const TPYXToolbarZone& AZone)
+{
+    if (GetSupportedToolbarPositions(true).Empty())
+        return;
+    if (State() == afwsToolbar && FToolBar->Zone() == AZone)
+        return;
+    if (!GetSupportedToolbarPositions(false).Contains(AZone.Position))
+        return;
+    const TPYXFormPlacementToolBarMode mode = FToolBar->Mode();
+    BeginStateChange();
+    StoreRestoredBounds();
+    FToolBar->Activate(AZone);
+    FForm->SetWindowState(wsNormal);
+    EndStateChange();
+    FToolBar->SetMode(mode);
+}
+
+void TPYXFormPlacement::Restore(const TPoint& P, IPYXDockSite* ADockSite)
+{
+    if (State() == afwsNormal)
+        return;
+    BeginStateChange();
+    try {
+        FToolBar->Deactivate();
+        FForm->SetWindowState(wsNormal);
+        const Integer w = FRestoredBounds.Width(), h = FRestoredBounds.Height();
+        if (ADockSite) {
+            FForm->SetBounds(FForm->Left(), FForm->Top(), w, h);
+            ADockSite->DockForm(FForm);
+        } else
+            FForm->SetBoundsRect(
+                TPYXScreenHelper::MakeFullyVisible({P.X, P.Y, P.X + w, P.Y + h}, FForm->ActualMagnetRectOffsets()));
+    } catch (...) {
+        EndStateChange();
+        FForm->SetVisible(true);
+        throw;
+    }
+    EndStateChange();
+    FForm->SetVisible(true);
+}
+
+void TPYXFormPlacement::Restore() { Restore({FRestoredBounds.Left, FRestoredBounds.Top}, nullptr); }
+
+void TPYXFormPlacement::ToggleMaximize()
+{
+    if (State() == afwsMaximized)
+        Restore();
+    else
+        Maximize();
+}
+
+bool TPYXFormPlacement::GetShowHideAnimation(TPYXLayeredWindowAnimation& AAnimation)
+{
+    if (FPinnedToMaster->Active())
+        return FPinnedToMaster->GetShowHideAnimation(AAnimation);
+    if (FToolBar->Active())
+        return FToolBar->GetShowHideAnimation(AAnimation);
+    return false;
+}
+
+TRect TPYXFormPlacement::CalculateBounds(const TRect& R)
+{
+    if (FForm->WindowState() != wsNormal)
+        return R;
+    if (FPinnedToMaster->Active())
+        return FPinnedToMaster->CalculateBounds();
+    if (FToolBar->Active())
+        return FToolBar->CalculateFormBounds(R);
+    return R;
+}
+
+void TPYXFormPlacement::ApplyCalculatedBounds()
+{
+    if (FForm->WindowState() == wsNormal && IsBoundsControlled())
+        FForm->SetBoundsRect(CalculateBounds(FForm->BoundsRect()));
+}
+
+TRect TPYXFormPlacement::GetBoundsForSave()
+{
+    const TPYXFormWindowState state = State();
+    return state == afwsToolbar || state == afwsMaximized ? FRestoredBounds : FForm->BoundsRect();
+}
+
+void TPYXFormPlacement::ReapplyAnchors()
+{
+    if (FForm->Docked() || FPinnedToMaster->Active())
+        return;
+    switch (State()) {
+    case afwsNormal: FForm->SetBoundsRect(FAnchors->RestoreBounds(FForm->BoundsRect())); break;
+    case afwsMinimized:
+    case afwsToolbar:
+    case afwsMaximized: FRestoredBounds = FAnchors->RestoreBounds(FRestoredBounds); break;
+    }
+    if (State() == afwsToolbar)
+        ApplyCalculatedBounds();
+}
+
+void TPYXFormPlacement::ValidateState()
+{
+    const TPYXFormWindowState state = State();
+    if ((state == afwsToolbar && !GetSupportedToolbarPositions(true).Contains(FToolBar->Zone().Position)) ||
+        (state == afwsMaximized && !CanBeMaximized()))
+        Restore();
+}
+
+TRect TPYXFormPlacement::ReadPosition(TNUXIniFile* AConfig, const UnicodeString& ASection)
+{
+    if (!AConfig->ExistsKey(ASection, u"Position")) {
+        TNUXMonitor* monitor = Application->MainForm() ? MonitorGetByWindow(Application->MainForm()->Handle())
+                                                       : MonitorGetDefault();
+        return CalculateDefaultBounds(monitor ? monitor->BoundsRect() : MonitorGetDefaultBounds());
+    }
+    TRect R = AConfig->ReadRect(ASection, u"Position");
+    const Integer ppi = FForm->CurrentPPI() > 0 ? FForm->CurrentPPI() : 96;
+    Integer dpi = AConfig->ReadInteger(ASection, u"DPI", ppi);
+    if (dpi <= 0)
+        dpi = ppi; // a damaged file: the size stays as stored
+    R.Right = R.Left + MulDiv(R.Width(), ppi, dpi);
+    R.Bottom = R.Top + MulDiv(R.Height(), ppi, dpi);
+    return FAnchors->RestoreBounds(R);
+}
+
+void TPYXFormPlacement::LoadPosition(TNUXIniFile* AConfig, const UnicodeString& ASection)
+{
+    if (FForm->WindowState() == wsMaximized) {
+        FRestoredBounds = ReadPosition(AConfig, ASection);
+        return;
+    }
+    // The first move may bring the form to a monitor of another DPI; the
+    // second read rescales for it.
+    for (int pass = 0; pass < 2; ++pass) {
+        FRestoredBounds = ReadPosition(AConfig, ASection);
+        FForm->SetBoundsRect(FRestoredBounds);
+    }
+}
+
+void TPYXFormPlacement::ConfigLoad(TNUXIniFile* AConfig, const UnicodeString& ASection)
+{
+    FAnchors->ConfigLoad(AConfig, ASection);
+    const Integer windowState = AConfig->ReadInteger(ASection, u"WindowState", 0);
+    if (windowState == afwsMaximized && CanBeMaximized()) {
+        LoadPosition(AConfig, ASection);
+        Maximize();
+    } else if (windowState == afwsToolbar && !GetSupportedToolbarPositions(true).Empty()) {
+        const TRect toolbar = AConfig->ReadRect(ASection, u"ToolbarMode");
+        const TPYXFormToolbarPosition position = TPYXFormToolbarPosition(std::clamp(toolbar.Top, 0, 3));
+        MakeToolbar(TPYXToolbarZone::Create(toolbar.Left, position));
+        FRestoredBounds = ReadPosition(AConfig, ASection);
+        if (position == tpLeft || position == tpRight)
+            FForm->SetWidth(toolbar.Bottom);
+        else
+            FForm->SetHeight(toolbar.Bottom);
+        FToolBar->SetMode(TPYXFormPlacementToolBarMode(std::clamp(toolbar.Right, 0, 2)));
+    } else {
+        TComPtr<IPYXDockSite> site;
+        if (TPYXForm* host = FForm->MasterForm(); host && host->GetDockSite(FForm, site)) {
+            if (AConfig->ReadBool(ASection, u"Docked", site->GetInitialDocked()))
+                FForm->DockToDockSite(site.Get());
+            else
+                FForm->UndockFromMasterDockSite();
+        } else
+            FForm->UndockFromMasterDockSite();
+        LoadPosition(AConfig, ASection);
+    }
+    const Integer port = AConfig->ReadInteger(ASection, u"DefaultPort", 0);
+    FPinnedToMaster->SetDefaultPortByUser(port == 1 ? dhpRight : port == 2 ? dhpLeft : dhpUnsigned);
+    FForm->SetStayOnTop(AConfig->ReadBool(ASection, u"StayOnTop", false));
+    if (FForm->IsCustomForm())
+        FForm->SetVisible(AConfig->ReadBool(ASection, u"Visible", FForm->InitialVisible()));
+}
+
+void TPYXFormPlacement::ConfigSave(TNUXIniFile* AConfig, const UnicodeString& ASection)
+{
+    AConfig->DeleteSection(ASection);
+    AConfig->WriteBool(ASection, u"Docked", FForm->Docked());
+    AConfig->WriteRect(ASection, u"Position", GetBoundsForSave());
+    AConfig->WriteBool(ASection, u"StayOnTop", FForm->StayOnTop());
+    const TPYXToolbarZone zone = FToolBar->Zone();
+    const Integer thickness = zone.Position == tpTop || zone.Position == tpBottom ? FForm->Height() : FForm->Width();
+    AConfig->WriteRect(ASection, u"ToolbarMode", {zone.MonitorIndex, Integer(zone.Position), Integer(FToolBar->Mode()), thickness});
+    AConfig->WriteInteger(ASection, u"DPI", FForm->CurrentPPI() > 0 ? FForm->CurrentPPI() : 96);
+    AConfig->WriteInteger(ASection, u"WindowState", Integer(State()));
+    if (FForm->IsCustomForm())
+        AConfig->WriteBool(ASection, u"Visible", FForm->Visible());
+    if (FPinnedToMaster->DefaultPortByUser() != dhpUnsigned)
+        AConfig->WriteInteger(ASection, u"DefaultPort", Integer(FPinnedToMaster->DefaultPortByUser()));
+    FAnchors->StoreBounds(GetBoundsForSave());
+    FAnchors->ConfigSave(AConfig, ASection);
+}
+
+// --- TPYXFormAlphaBlendAnimation ----------------------------------------------------
+
+TPYXFormAlphaBlendAnimation::~TPYXFormAlphaBlendAnimation() { Stop(); }
+
+Byte TPYXFormAlphaBlendAnimation::TargetAlpha()
+{
+    if ((FBehavior.Contains(aboDisableIfActive) && FActive) || (FBehavior.Contains(aboDisableIfHover) && FHovered) ||
+        !FEnabled)
+        return 255;
+    return Byte(MulDiv(240, std::clamp(PYXSceneHost().AlphaBlendPercentage(), 0, 100), 100) + 15);
+}
+
+void TPYXFormAlphaBlendAnimation::Stop()
+{
+    if (FTimer && FForm->HandleAllocated())
+        KillTimer(FForm->WindowHandle(), AlphaFadeTimerId);
+    FTimer = 0;
+}
+
+void TPYXFormAlphaBlendAnimation::Update()
+{
+    Stop();
+    FTargetValue = TargetAlpha();
+    if (FTargetValue == FForm->AlphaBlendValue())
+        return;
+    FStartValue = FForm->AlphaBlendValue();
+    FStartTime = TimerClock();
+    FFinishTime = FStartTime + AlphaFadeDuration;
+    if (FBehavior.Contains(aboAnimation) && FForm->HandleAllocated())
+        FTimer = SetTimer(FForm->WindowHandle(), AlphaFadeTimerId, 1, nullptr);
+    if (!FTimer)
+        FForm->SetAlphaBlendValue(FTargetValue);
+}
+
+void TPYXFormAlphaBlendAnimation::Step()
+{
+    if (!FTimer)
+        return;
+    const UInt64 now = TimerClock();
+    if (now >= FFinishTime) {
+        Stop();
+        FForm->SetAlphaBlendValue(FTargetValue);
+        return;
+    }
+    const double x = double(now - FStartTime) / double(AlphaFadeDuration);
+    FForm->SetAlphaBlendValue(Byte(Integer(FStartValue * (1 - x) + FTargetValue * x)));
+}
+
+void TPYXFormAlphaBlendAnimation::ActivateApp(bool AActive)
+{
+    FActive = AActive;
+    Update();
+}
+
+void TPYXFormAlphaBlendAnimation::SetHovered(bool AHovered)
+{
+    FHovered = AHovered;
+    Update();
+}
+
+void TPYXFormAlphaBlendAnimation::SetEnabled(bool AValue)
+{
+    if (AValue != FEnabled) {
+        FEnabled = AValue;
+        Update();
+    }
+}
+
+// --- TPYXForm -----------------------------------------------------------------------
+
+TPYXForm::TPYXForm(TComponent* AOwner, Integer Dummy) : TPYXLayeredWindow(AOwner, Dummy) {}
+
+void TPYXForm::BeforeDestruction()
+{
+    TNUXObjectLinks::Release(this);
+    TPYXLayeredWindow::BeforeDestruction();
+}
+
+TPYXForm::~TPYXForm()
+{
+    SetMasterForm(nullptr);
+    for (TPYXForm* child : std::vector<TPYXForm*>(FChildren))
+        child->FMasterForm = nullptr;
+    ReleaseDragger();
+    if (TPYXFormResizeHelper::Instance().Form() == this)
+        TPYXFormResizeHelper::Instance().SizingFinish(this);
+    auto& forms = PYXSceneHost().Forms();
+    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+    Free(FAlphaBlendAnimation);
+    Free(FPlacement);
+}
+
+void TPYXForm::BeforeCreate()
+{
+    TPYXLayeredWindow::BeforeCreate();
+    FPlacement = CreatePlacement();
+}
+
+void TPYXForm::AfterConstruction()
+{
+    TPYXLayeredWindow::AfterConstruction();
+    SetPosition(poDesigned);
+    SetBorderStyle(bsNone);
+    FAlphaBlendAnimation = New<TPYXFormAlphaBlendAnimation>(this);
+    PYXSceneHost().Forms().push_back(this);
+    NONCLIENTMETRICSW metrics;
+    SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+    FSystemBorderSize = GetSystemMetrics(SM_CXFRAME) - metrics.iBorderWidth;
+    UpdateVisibilityState();
+}
+
+TPYXFormPlacement* TPYXForm::CreatePlacement() { return New<TPYXFormPlacement>(this); }
+
+bool TPYXForm::CanAnimatePinnedForms() { return PYXSceneHost().SettingBool(u"DockEnginePinnedToMasterAnimation", true); }
+
+bool TPYXForm::CanBeMasterForm(TPYXForm* AForm)
+{
+    for (TPYXForm* form = AForm; form; form = form->FMasterForm)
+        if (form == this)
+            return false;
+    return true;
+}
+
+void TPYXForm::SetMasterForm(TPYXForm* AValue)
+{
+    if (AValue == FMasterForm || (AValue && !CanBeMasterForm(AValue)))
+        return;
+    if (FMasterForm) {
+        auto& siblings = FMasterForm->FChildren;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    FMasterForm = AValue;
+    if (AValue)
+        AValue->FChildren.push_back(this);
+    if (IsDestroying())
+        return;
+    if (HandleAllocated())
+        RecreateWnd();
+    PlacementChanged();
+    if (AValue)
+        SetAlphaBlendValue(AValue->AlphaBlendValue());
+    UpdateVisibilityState();
+}
+
+bool TPYXForm::CanMagnetToUs()
+{
+    return !Docked() && !FPlacement->PinnedToMaster()->Active() && RealVisible() && FPlacement->State() == afwsNormal;
+}
+
+TPYXFormAlphaBlendAnimation* TPYXForm::AlphaBlendAnimation()
+{
+    return FMasterForm ? FMasterForm->AlphaBlendAnimation() : FAlphaBlendAnimation;
+}
+
+void TPYXForm::SetMagnetRectOffsets(const TRect& AValue)
+{
+    FMagnetRectOffsets = {std::max(AValue.Left, 0), std::max(AValue.Top, 0), std::max(AValue.Right, 0),
+                          std::max(AValue.Bottom, 0)};
+}
+
+TRect TPYXForm::ActualMagnetRectOffsets() { return ScaleFactor()->Apply(FMagnetRectOffsets); }
+TRect TPYXForm::ActualMagnetRect() { return RectShrinkByMargins(BoundsRect(), ActualMagnetRectOffsets()); }
+TRect TPYXForm::ActualMagnetClientRect() { return RectShrinkByMargins(ClientRect(), ActualMagnetRectOffsets()); }
+TRect TPYXForm::ActualMagnetContentRect()
+{
+    return RectShrinkByMargins(GetContentRect(), Zoom()->Revert(ActualMagnetRectOffsets()));
+}
+
+TRect TPYXForm::GetContentRect()
+{
+    TRect R = TPYXLayeredWindow::GetContentRect();
+    if (WindowState() == wsMaximized) {
+        R = RectInflate(R, -FSystemBorderSize, -FSystemBorderSize);
+        if (Zoom()->Assigned())
+            R = RectInflate(R, Zoom()->Apply(1) - 1, Zoom()->Apply(1) - 1);
+        R = RectGrowByMargins(R, ActualMagnetRectOffsets());
+    }
+    return R;
+}
+
+bool TPYXForm::CanUpdateLayer() { return !FSkinLoading && TPYXLayeredWindow::CanUpdateLayer(); }
+
+void TPYXForm::CreateParams(TCreateParams& Params)
+{
+    TPYXLayeredWindow::CreateParams(Params);
+    if (Parent())
+        Params.Style &= ~WS_CAPTION;
+    else {
+        if (!ParentWindow())
+            Params.Style |= WS_POPUP;
+        if (FMasterForm)
+            Params.WndParent = FMasterForm->Handle();
+    }
+}
+
+void TPYXForm::PaintWindow(HDC DC)
+{
+    TPYXFormPlacementPinnedToMaster* pinned = FPlacement->PinnedToMaster();
+    if (pinned->Active() && !IsEmptyRect(pinned->IntersectionWithMaster())) {
+        const TRect covered = Zoom()->Revert(RectOffset(pinned->IntersectionWithMaster(), -ContentOffset().X, -ContentOffset().Y));
+        ExcludeClipRect(DC, covered.Left, covered.Top, covered.Right, covered.Bottom);
+    }
+    if (WindowState() == wsMaximized) {
+        const TRect body = ActualMagnetContentRect();
+        IntersectClipRect(DC, body.Left, body.Top, body.Right, body.Bottom);
+    }
+    TPYXLayeredWindow::PaintWindow(DC);
+}
+
+void TPYXForm::ScaleForCurrentDpi()
+{
+    TPYXFormPlacementToolBar* toolbar = FPlacement ? FPlacement->ToolBar() : nullptr;
+    if (!toolbar || !toolbar->Active()) {
+        TPYXLayeredWindow::ScaleForCurrentDpi();
+        return;
+    }
+    if (Scaled() && !Parent())
+        if (TNUXMonitor* monitor = MonitorGet(toolbar->Zone().MonitorIndex))
+            ScaleForPPI(monitor->PixelsPerInch(), nullptr);
+}
+
+bool TPYXForm::ShouldStayOnTop()
+{
+    return TPYXLayeredWindow::ShouldStayOnTop() ||
+           (FPlacement->ToolBar()->Active() && FPlacement->ToolBar()->Mode() == tbmAutoHide);
+}
+
+void TPYXForm::AlphaBlendValueChanged()
+{
+    for (TPYXForm* child : FChildren)
+        child->SetAlphaBlendValue(AlphaBlendValue());
+    TPYXLayeredWindow::AlphaBlendValueChanged();
+}
+
+void TPYXForm::PlacementChanged()
+{
+    AdjustSize();
+    FPlacement->ApplyCalculatedBounds();
+    Invalidate();
+}
+
+TPYXFormSizeTypes TPYXForm::SizeType()
+{
+    if (Docked())
+        if (auto* host = dynamic_cast<TPYXForm*>(Parent()))
+            return host->SizeType();
+    return FSizeType;
+}
+
+void TPYXForm::SetSizeType(TPYXFormSizeTypes AValue)
+{
+    if (AValue != SizeType()) {
+        FSizeType = AValue;
+        UpdateBorderIcons();
+    }
+}
+
+// --- visibility ---------------------------------------------------------------------
+
+bool TPYXForm::RealVisible() { return HandleAllocated() && IsWindowVisible(WindowHandle()); }
+
+void TPYXForm::SetVisible(bool AValue)
+{
+    if (AValue == FVisible)
+        return;
+    FVisibleChanging = true;
+    FVisible = AValue;
+    try {
+        VisibleChanged();
+    } catch (...) {
+        FVisibleChanging = false;
+        throw;
+    }
+    FVisibleChanging = false;
+}
+
+void TPYXForm::ShowForm()
+{
+    SetVisible(true);
+    BringToFront();
+}
+
+bool TPYXForm::CalculateRealVisible()
+{
+    if (!FSkinLoading || Docked()) {
+        if (!FVisible)
+            return false;
+        if (FPlacement->ToolBar()->Active() || Docked() || !FMasterForm)
+            return true;
+        return FMasterForm->RealVisible();
+    }
+    return FMasterForm && FMasterForm->RealVisible();
+}
+
+void TPYXForm::UpdateVisibilityState()
+{
+    if (!IsDestroying())
+        ApplyRealVisible(CalculateRealVisible());
+}
+
+void TPYXForm::ApplyRealVisible(bool AValue)
+{
+    if (RealVisible() == AValue && (AValue || !TControl::Visible()))
+        return;
+    ANIMATIONINFO saved;
+    SystemParametersInfo(SPI_GETANIMATION, sizeof(saved), &saved, 0);
+    ANIMATIONINFO off;
+    SystemParametersInfo(SPI_SETANIMATION, sizeof(off), &off, 0);
+    auto finish = [&] {
+        SystemParametersInfo(SPI_SETANIMATION, sizeof(saved), &saved, 0);
+        for (TPYXForm* form : PYXSceneHost().Forms())
+            if (form->HandleAllocated())
+                PostMessage(form->WindowHandle(), PYX_WM_NOTIFY, PYX_NOTIFY_VISIBILITYCHANGED, LPARAM(this));
+        for (TPYXForm* child : std::vector<TPYXForm*>(FChildren))
+            child->UpdateVisibilityState();
+    };
+    try {
+        const TPYXFormWindowState state = FPlacement->State();
+        if (state == afwsToolbar || state == afwsMaximized)
+            for (TPYXForm* child : FChildren)
+                if (child->Placement()->PinnedToMaster()->Active() && child->RealVisible())
+                    ShowWindow(child->Handle(), SW_HIDE);
+        TPYXLayeredWindowAnimation animation;
+        if (FPlacement->GetShowHideAnimation(animation))
+            RunShowHideAnimation(AValue, animation, ShowHideAnimationTime);
+        TControl::SetVisible(AValue);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void TPYXForm::RunShowHideAnimation(bool AShow, TPYXLayeredWindowAnimation AAnimation, Integer ATime)
+{
+    // A handler run by the loop below may free the form.
+    TPYXForm* alive = this;
+    TNUXObjectLinks::Bind(this, alive);
+    const bool horizontal = AAnimation == lwaScrollLeft || AAnimation == lwaScrollRight;
+    const Integer sign = AAnimation == lwaScrollLeft || AAnimation == lwaScrollTop ? 1 : -1;
+    const Integer amplitude = sign * (horizontal ? Width() : Height());
+    auto step = [&](Integer percent) {
+        const Integer start = AShow ? amplitude : 0, finish = AShow ? 0 : amplitude;
+        const Integer offset = Integer(start * (1 - percent / 100.0) + finish * percent / 100.0);
+        if (AlphaBlendAnimation()->Running())
+            AlphaBlendAnimation()->Step();
+        SetContentOffset(horizontal ? TPoint{offset, 0} : TPoint{0, offset});
+    };
+    step(0);
+    if (AShow && !RealVisible()) {
+        ShowWindow(Handle(), SW_SHOWNA);
+        UpdateLayer(true);
+    }
+    if (ATime > 0 && !Parent() && PerPixelMode()) {
+        const UInt64 begin = TimerClock();
+        for (;;) {
+            const UInt64 elapsed = TimerClock() - begin;
+            if (elapsed >= UInt64(ATime))
+                break;
+            step(Integer(elapsed * 100 / UInt64(ATime)));
+            // Other timers and painting go on meanwhile.
+            MSG msg;
+            while (PeekMessage(&msg, 0, WM_TIMER, WM_TIMER, PM_REMOVE))
+                DispatchMessage(&msg);
+            while (PeekMessage(&msg, 0, WM_PAINT, WM_PAINT, PM_REMOVE))
+                DispatchMessage(&msg);
+            if (!alive)
+                return;
+            Sleep(10);
+        }
+    }
+    TNUXObjectLinks::Unbind(alive);
+    step(100);
+    if (!AShow)
+        ShowWindow(Handle(), SW_HIDE);
+    SetContentOffset({0, 0});
+}
+
+// --- docking ------------------------------------------------------------------------
+
+void TPYXForm::SetParent(TWinControl* AParent)
+{
+    if (AParent == Parent())
+        return;
+    if (FPlacement)
+        FPlacement->ToolBar()->LeaveFixedMode();
+    TPYXLayeredWindow::SetParent(AParent);
+    UpdateVisibilityState();
+}
+
+void TPYXForm::ManualFloat(const TRect& R)
+{
+    Perform(PYX_WM_NOTIFY, PYX_NOTIFY_DOCKING, 0);
+    const TPoint screen = Docked() ? ContentToScreen({0, 0}) : TPoint{R.Left, R.Top};
+    SetParent(nullptr);
+    SetBoundsRect(IsEmptyRect(R) ? TRect{screen.X, screen.Y, screen.X + Width(), screen.Y + Height()} : R);
+    Perform(PYX_WM_NOTIFY, PYX_NOTIFY_DOCKED, 0);
+}
+
+void TPYXForm::ManualFloat()
+{
+    const TPoint p = FormsCursorPos();
+    ManualFloat({p.X, p.Y, p.X + Width(), p.Y + Height()});
+}
+
+void TPYXForm::DockToDockSite(IPYXDockSite* ADockSite)
+{
+    if (!ADockSite)
+        return;
+    FPlacement->Restore();
+    Perform(PYX_WM_NOTIFY, PYX_NOTIFY_DOCKING, 0);
+    ADockSite->DockForm(this);
+    Perform(PYX_WM_NOTIFY, PYX_NOTIFY_DOCKED, 0);
+}
+
+void TPYXForm::UndockFromMasterDockSite()
+{
+    if (Docked())
+        ManualFloat();
+}
+
+bool TPYXForm::HasDockSitesForFloatChildren()
+{
+    for (TPYXForm* child : FChildren) {
+        TComPtr<IPYXDockSite> site;
+        if (!child->Docked() && child->Visible() && GetDockSite(child, site))
+            return true;
+    }
+    return false;
+}
+
+void TPYXForm::SwitchToForm()
+{
+    if (WindowState() == wsMinimized)
+        SendMessage(Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    if (FPlacement->ToolBar()->Active())
+        ShowForm();
+    SetForegroundWindow(Handle());
+}
+
+// --- the layout file ----------------------------------------------------------------
+
+void TPYXForm::ConfigLoad(TNUXIniFile* AConfig) { FPlacement->ConfigLoad(AConfig, Name()); }
+
+void TPYXForm::ConfigSave(TNUXIniFile* AConfig) { FPlacement->ConfigSave(AConfig, Name()); }
+
+// --- mouse --------------------------------------------------------------------------
+
+TPYXFormSizingHitTest TPYXForm::GetSizingHitTest(Integer X, Integer Y)
+{
+    if (!FPlacement->CanResize())
+        return stNone;
+    TRect frame = ClientRect();
+    if (Docked()) {
+        TPYXLayeredWindow* host = GetRootWindow();
+        const TPoint origin = ScreenToContent(host->ContentToScreen({0, 0}));
+        frame = RectOffset(host->ClientRect(), origin.X, origin.Y);
+        if (auto* hostForm = dynamic_cast<TPYXForm*>(host))
+            frame = RectShrinkByMargins(frame, hostForm->ActualMagnetRectOffsets());
+    } else
+        frame = RectShrinkByMargins(frame, ActualMagnetRectOffsets());
+    const TPoint P{X, Y};
+    if (!(X >= frame.Left && X <= frame.Right && Y >= frame.Top && Y <= frame.Bottom))
+        return stNone;
+    const Integer band = ScaleFactor()->Apply(FSizingHitTestAreaWidth);
+    const TRect inner = RectInflate(frame, -band, -band);
+    if (band == 0 || PtInRect(inner, P))
+        return stNone;
+    const TPYXFormPlacementToolBar* toolbar = FPlacement->ToolBar();
+    const TPYXFormSizeTypes sizeType = SizeType();
+    TPYXFormSizingHitTest result = stNone;
+    if (sizeType.Contains(fstWidth)) {
+        if (toolbar->Active()) {
+            if (X < inner.Left && toolbar->Zone().Position == tpRight)
+                result = stLeft;
+            else if (X > inner.Right && toolbar->Zone().Position == tpLeft)
+                result = stRight;
+        } else if (X < inner.Left)
+            result = stLeft;
+        else if (X > inner.Right)
+            result = stRight;
+    }
+    if (sizeType.Contains(fstHeight)) {
+        if (toolbar->Active()) {
+            if (Y < inner.Top && toolbar->Zone().Position == tpBottom)
+                result = stTop;
+            else if (Y > inner.Bottom && toolbar->Zone().Position == tpTop)
+                result = stBottom;
+        } else if (Y >= inner.Bottom)
+            result = result == stRight ? stBottomRight : result == stLeft ? stBottomLeft : stBottom;
+        else if (inner.Top >= Y)
+            result = result == stRight ? stTopRight : result == stLeft ? stTopLeft : stTop;
+    }
+    return result;
+}
+
+bool TPYXForm::CreateDragger(Integer X, Integer Y, TComPtr<IPYXFormDragger>& ADragger)
+{
+    ADragger = nullptr;
+    if (FVisibleChanging || FPlacement->PinnedToMaster()->Active())
+        return false;
+    if (Docked()) {
+        auto* host = dynamic_cast<TPYXForm*>(GetRootWindow());
+        if (host && host->Placement()->State() != afwsNormal)
+            return false;
+    }
+    TPYXFormDragger* dragger = New<TPYXFormDragger>(this);
+    ADragger = dragger;
+    dragger->DragStart(X, Y);
+    return true;
+}
+
+void TPYXForm::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    if (Button == mbLeft && !Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssDouble)) {
+        ReleaseDragger();
+        const TPYXFormSizingHitTest hit = GetSizingHitTest(X, Y);
+        if (hit != stNone)
+            TPYXFormResizeHelper::Instance().SizingBegin(this, hit);
+        else if (PtInRect(ActualMagnetContentRect(), Zoom()->Revert(TPoint{X, Y})) && FPlacement->CanMove()) {
+            FPlacement->StoreRestoredBounds();
+            CreateDragger(X, Y, FDragger);
+        }
+    }
+    TPYXLayeredWindow::MouseDown(Button, Shift, X, Y);
+}
+
+void TPYXForm::MouseMove(TShiftState Shift, Integer X, Integer Y)
+{
+    if (FDragger) {
+        if (Shift.Contains(ssLeft))
+            FDragger->DragMoving();
+        else
+            FDragger->DragCancel();
+    } else if (TPYXFormResizeHelper::Instance().Form() == this)
+        TPYXFormResizeHelper::Instance().Sizing();
+    else
+        TPYXLayeredWindow::MouseMove(Shift, X, Y);
+}
+
+void TPYXForm::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    if (Button == mbLeft) {
+        ReleaseDragger();
+        TPYXFormResizeHelper::Instance().SizingFinish(this);
+    }
+    TPYXLayeredWindow::MouseUp(Button, Shift, X, Y);
+}
+
+void TPYXForm::DblClick()
+{
+    const TPoint P = ScreenToContent(FormsCursorPos());
+    const Integer below = P.Y - ActualMagnetContentRect().Top;
+    if (below >= 0 && below <= ScaleFactor()->Apply(FCaptionAreaHeight) - 1)
+        FPlacement->ToggleMaximize();
+    else
+        TPYXLayeredWindow::DblClick();
+}
+
+// --- messages -----------------------------------------------------------------------
+
+bool TPYXForm::ProcessHooks(TMessage& Message, bool ABefore)
+{
+    for (const TPYXFormHook& hook : std::vector<TPYXFormHook>(FWndProcHooks))
+        if (hook(Message, ABefore))
+            return true;
+    return false;
+}
+
+void TPYXForm::EngineNotification(TMessage& Message)
+{
+    switch (Message.WParam) {
+    case PYX_NOTIFY_REPAINT:
+        UpdateLayer(true);
+        if (!PerPixelMode())
+            InvalidateAndUpdate();
+        break;
+    case PYX_NOTIFY_REARRANGE:
+        if (FPlacement->ToolBar()->Active() && FPlacement->ToolBar()->Mode() == tbmAutoHide)
+            HideForm();
+        FPlacement->ReapplyAnchors();
+        for (TPYXForm* child : FChildren)
+            child->Placement()->ApplyCalculatedBounds();
+        Invalidate();
+        break;
+    case PYX_NOTIFY_SKINLOADED:
+        if (FSkinLoading)
+            ScaleForCurrentDpi();
+        FPlacement->ValidateState();
+        break;
+    case PYX_NOTIFY_SKINUNLOADING:
+        FSkinLoading = true;
+        if (FPlacement->State() == afwsMaximized)
+            FPlacement->Restore();
+        UpdateVisibilityState();
+        BeginOutput();
+        ReleaseLayerMemory();
+        break;
+    case PYX_NOTIFY_SKINLOADINGFINISHED:
+        FSkinLoading = false;
+        ScaleForCurrentDpi();
+        UpdateBorderIcons();
+        UpdateVisibilityState();
+        UpdateLayer(true);
+        EndOutput();
+        FPlacement->ApplyCalculatedBounds();
+        break;
+    case PYX_NOTIFY_SCALINGCHANGED: ScaleForCurrentDpi(); break;
+    default: break;
+    }
+}
+
+void TPYXForm::WndProc(TMessage& Message)
+{
+    if (ProcessHooks(Message, true))
+        return;
+    switch (Message.Msg) {
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED:
+        if (auto* pos = reinterpret_cast<WINDOWPOS*>(Message.LParam);
+            pos && FPlacement->IsBoundsControlled() && (pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) &&
+            WindowState() == wsNormal) {
+            const TRect wanted = FPlacement->CalculateBounds({pos->x, pos->y, pos->x + pos->cx, pos->y + pos->cy});
+            if (wanted.Left != pos->x || wanted.Top != pos->y)
+                pos->flags &= ~SWP_NOMOVE;
+            if (wanted.Width() != pos->cx || wanted.Height() != pos->cy)
+                pos->flags &= ~SWP_NOSIZE;
+            pos->x = wanted.Left;
+            pos->y = wanted.Top;
+            pos->cx = wanted.Width();
+            pos->cy = wanted.Height();
+        }
+        break;
+    case WM_TIMER:
+        if (Message.WParam == AlphaFadeTimerId) {
+            FAlphaBlendAnimation->Step();
+            return;
+        }
+        break;
+    case PYX_WM_ACTIVATEAPP:
+        DefaultHandler(Message);
+        FAlphaBlendAnimation->ActivateApp(Message.WParam != 0);
+        if (!Message.WParam && FPlacement->ToolBar()->Active() && FPlacement->ToolBar()->Mode() == tbmAutoHide)
+            HideForm();
+        ProcessHooks(Message, false);
+        return;
+    case PYX_WM_NOTIFY:
+        DefaultHandler(Message);
+        EngineNotification(Message);
+        ProcessHooks(Message, false);
+        return;
+    case CM_VISIBLECHANGED:
+        TPYXLayeredWindow::WndProc(Message);
+        if (RealVisible())
+            UpdateLayer(true);
+        if (FDragger)
+            FDragger->DragCancel();
+        ProcessHooks(Message, false);
+        return;
+    default: break;
+    }
+    TPYXLayeredWindow::WndProc(Message);
+    if (Message.Msg == WM_MOVE || Message.Msg == WM_SIZE) {
+        FPlacement->PinnedToMaster()->UpdateIntersectionWithMaster();
+        for (TPYXForm* child : FChildren)
+            child->Placement()->ApplyCalculatedBounds();
+    }
+    ProcessHooks(Message, false);
+}
+
+// --- TPYXFormDragger ----------------------------------------------------------------
+
+TPYXFormDragger::TPYXFormDragger(TPYXForm* AForm) : FForm(AForm), FGluedForms(New<TPYXGluedForms>()) {}
+
+TPYXFormDragger::~TPYXFormDragger()
+{
+    if (!FDragging)
+        FCanceled = true;
+    if (FDraggingPresent && !FCanceled)
+        Drop(FPrevMousePos);
+    if (FDraggingPresent)
+        FForm->Placement()->SetDragInProgress(false);
+    Screen->SetCursor(crDefault);
+    Free(FGluedForms);
+}
+
+void TPYXFormDragger::DragStart(Integer X, Integer Y)
+{
+    FCanceled = false;
+    FStartDragPoint = {X, Y};
+    FPrevMousePos = FormsCursorPos();
+}
+
+void TPYXFormDragger::DragMoving()
+{
+    TPoint P = FormsCursorPos();
+    if (!FDragging && TPYXScreenHelper::CanStartDragging(P, FPrevMousePos)) {
+        FDragging = FDraggingPresent = true;
+        Screen->SetCursor(crSizeAll);
+        DragStarted();
+        FForm->Placement()->SetDragInProgress(true);
+    }
+    if (FDragging) {
+        DragMove(P, FPrevMousePos);
+        FPrevMousePos = P;
+    }
+}
+
+void TPYXFormDragger::DragCancel()
+{
+    FCanceled = true;
+    const TPoint p = FormsCursorPos();
+    if (FForm->HandleAllocated())
+        PostMessage(FForm->WindowHandle(), WM_LBUTTONUP, 0, LPARAM((p.X & 0xFFFF) | ((p.Y & 0xFFFF) << 16)));
+}
+
+void TPYXFormDragger::DragStarted()
+{
+    TPYXFormPlacement* placement = FForm->Placement();
+    if (placement->State() != afwsNormal && FForm->Width() > 0 && FForm->Height() > 0) {
+        const double fx = double(FStartDragPoint.X) / FForm->Width(), fy = double(FStartDragPoint.Y) / FForm->Height();
+        const TRect restored = placement->RestoredBounds();
+        const TPoint cursor = FormsCursorPos();
+        placement->Restore({cursor.X - MulDiv(FStartDragPoint.X, restored.Width(), FForm->Width()),
+                            cursor.Y - MulDiv(FStartDragPoint.Y, restored.Height(), FForm->Height())},
+                           nullptr);
+        FStartDragPoint = {Integer(FForm->Width() * fx), Integer(FForm->Height() * fy)};
+    }
+    if (FForm == Application->MainForm())
+        FGluedForms->Initialize(FForm);
+}
+
+bool TPYXFormDragger::DetectToolbarZone(const TPoint& P, TPYXToolbarZone& AZone)
+{
+    return TPYXToolbarHelper::DetectZone(P, FForm->ScaleFactor(), AZone) &&
+           FForm->Placement()->GetSupportedToolbarPositions(true).Contains(AZone.Position);
+}
+
+void TPYXFormDragger::DragMove(TPoint& P, const TPoint& PrevP)
+{
+    TPoint delta{P.X - PrevP.X, P.Y - PrevP.Y};
+    if (PYXSceneHost().SettingBool(u"DockEngineFormMagnet", true))
+        FGluedForms->CheckMagnetDelta(FForm, delta);
+    FGluedForms->Move(FForm, delta);
+    P = {FStartDragPoint.X + FForm->Left(), FStartDragPoint.Y + FForm->Top()};
+}
+
+void TPYXFormDragger::Drop(const TPoint& P)
+{
+    TPYXToolbarZone zone;
+    if (DetectToolbarZone(P, zone))
+        FForm->Placement()->MakeToolbar(zone);
+}

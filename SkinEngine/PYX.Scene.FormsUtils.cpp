@@ -1,0 +1,425 @@
+#include "SkinEngine/PYX.Scene.FormsUtils.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "NUX/UI/NUX.Utils.Desktop.h"
+#include "SkinEngine/PYX.Scene.Forms.h"
+#include "SkinEngine/PYX.Scene.Host.h"
+#include "platform/rtl/Geometry.h"
+#include "platform/win/Input.h"
+#include "platform/win/WindowTree.h"
+
+IMPLEMENT_CLASS(TPYXGluedForm)
+IMPLEMENT_CLASS(TPYXGluedForms)
+
+namespace {
+// Closed intervals that share at least one coordinate.
+bool MagnetIntervalsOverlap(Integer A1, Integer A2, Integer B1, Integer B2) { return A1 <= B2 && B1 <= A2; }
+
+// Along the touching edge: the near ends aligned, else the far ends, else 0.
+Integer MagnetAlignOffset(Integer ANear, Integer AFar, Integer d)
+{
+    if (std::abs(ANear) < d)
+        return ANear;
+    if (std::abs(AFar) < d)
+        return AFar;
+    return 0;
+}
+
+// The moving interval [a, a + size] snapped to b (near) or e (far); the far
+// edge wins.
+Integer MagnetSnapCoordinate(Integer a, Integer size, Integer b, Integer e, Integer d)
+{
+    if (std::abs(a + size - e) < d)
+        return e - size;
+    if (std::abs(a - b) < d)
+        return b;
+    return a;
+}
+
+TRect MagnetOffsetRect(const TRect& R, const TPoint& P) { return {P.X, P.Y, P.X + R.Width(), P.Y + R.Height()}; }
+} // namespace
+
+// --- TPYXMagnet ---------------------------------------------------------------------
+
+Integer TPYXMagnet::Distance(const TNUXScaleFactor* AScaleFactor) { return AScaleFactor ? AScaleFactor->Apply(7) : 7; }
+
+TPYXFormMagnetType TPYXMagnet::MagnetToRect(TRect& D, const TRect& S, const TNUXScaleFactor* AScaleFactor)
+{
+    const Integer d = Distance(AScaleFactor);
+    const bool horzOverlap = MagnetIntervalsOverlap(D.Left, D.Right, S.Left, S.Right);
+    const bool vertOverlap = MagnetIntervalsOverlap(D.Top, D.Bottom, S.Top, S.Bottom);
+    Integer dx = 0, dy = 0;
+    TPYXFormMagnetType result = mtNone;
+    if (horzOverlap && std::abs(S.Bottom - D.Top) < d) {
+        dy = S.Bottom - D.Top;
+        result = mtBottom;
+    } else if (horzOverlap && std::abs(S.Top - D.Bottom) < d) {
+        dy = S.Top - D.Bottom;
+        result = mtTop;
+    } else if (vertOverlap && std::abs(S.Right - D.Left) < d) {
+        dx = S.Right - D.Left;
+        result = mtRight;
+    } else if (vertOverlap && std::abs(S.Left - D.Right) < d) {
+        dx = S.Left - D.Right;
+        result = mtLeft;
+    } else
+        return mtNone;
+    if (result == mtBottom || result == mtTop)
+        dx = MagnetAlignOffset(S.Left - D.Left, S.Right - D.Right, d);
+    else
+        dy = MagnetAlignOffset(S.Top - D.Top, S.Bottom - D.Bottom, d);
+    D = RectOffset(D, dx, dy);
+    return result;
+}
+
+TPYXFormMagnetType TPYXMagnet::MagnetToRect(TPoint& P, const TRect& R, const TRect& ASource,
+                                            const TNUXScaleFactor* AScaleFactor)
+{
+    TRect D = MagnetOffsetRect(R, P);
+    const TPYXFormMagnetType result = MagnetToRect(D, ASource, AScaleFactor);
+    P = {D.Left, D.Top};
+    return result;
+}
+
+void TPYXMagnet::MagnetToEdges(TPoint& P, Integer W, Integer H, const TRect& R, const TNUXScaleFactor* AScaleFactor)
+{
+    const Integer d = Distance(AScaleFactor);
+    if (P.Y >= R.Top && P.Y <= R.Bottom)
+        P.X = MagnetSnapCoordinate(P.X, W, R.Left, R.Right, d);
+    if (P.X >= R.Left && P.X <= R.Right)
+        P.Y = MagnetSnapCoordinate(P.Y, H, R.Top, R.Bottom, d);
+}
+
+void TPYXMagnet::MagnetToScreenEdges(TPoint& P, const TRect& R, const TNUXScaleFactor* AScaleFactor)
+{
+    TNUXScreenHelper* screens = ScreenHelper();
+    for (Integer i = 0; i < screens->MonitorCount(); ++i) {
+        TNUXMonitor* monitor = screens->GetMonitor(i);
+        MagnetToEdges(P, R.Width(), R.Height(), monitor->BoundsRect(), AScaleFactor);
+        MagnetToEdges(P, R.Width(), R.Height(), monitor->WorkareaRect(), AScaleFactor);
+    }
+}
+
+// --- TPYXScreenHelper ---------------------------------------------------------------
+
+bool TPYXScreenHelper::CanStartDragging(const TPoint& P1, const TPoint& P2)
+{
+    return std::max(std::abs(P1.X - P2.X), std::abs(P1.Y - P2.Y)) >= Mouse.DragThreshold();
+}
+
+TRect TPYXScreenHelper::MakeFullyVisible(const TRect& AScreenBounds, const TRect& ABounds, const TRect& AMagnetOffsets)
+{
+    const Integer w = ABounds.Width(), h = ABounds.Height();
+    Integer left = std::min(ABounds.Left, AScreenBounds.Right + AMagnetOffsets.Right - w);
+    left = std::max(left, AScreenBounds.Left - AMagnetOffsets.Left);
+    Integer top = std::min(ABounds.Top, AScreenBounds.Bottom + AMagnetOffsets.Bottom - h);
+    top = std::max(top, AScreenBounds.Top - AMagnetOffsets.Top);
+    return {left, top, left + w, top + h};
+}
+
+TRect TPYXScreenHelper::MakeFullyVisible(const TRect& ABounds, const TRect& AMagnetOffsets)
+{
+    const TPoint centre{(ABounds.Left + ABounds.Right) / 2, (ABounds.Top + ABounds.Bottom) / 2};
+    return MakeFullyVisible(MonitorGetWorkArea(centre), ABounds, AMagnetOffsets);
+}
+
+// --- TPYXToolbarHelper --------------------------------------------------------------
+
+TRect TPYXToolbarHelper::CalculateBounds(const TPYXToolbarZone& AZone, const TRect& AMagnetOffsets,
+                                         TPYXFormPlacementToolBarMode AMode, const TSize& ASize)
+{
+    TNUXMonitor* monitor = ScreenHelper()->GetMonitor(AZone.MonitorIndex);
+    if (!monitor)
+        monitor = ScreenHelper()->GetPrimaryMonitor();
+    if (!monitor)
+        return {};
+    TRect R = AMode == tbmFixed ? monitor->BoundsRect() : RectGrowByMargins(monitor->WorkareaRect(), AMagnetOffsets);
+    switch (AZone.Position) {
+    case tpRight: R.Left = R.Right - ASize.cx; break;
+    case tpTop: R.Bottom = R.Top + ASize.cy; break;
+    case tpBottom: R.Top = R.Bottom - ASize.cy; break;
+    case tpLeft: R.Right = R.Left + ASize.cx; break;
+    }
+    return R;
+}
+
+bool TPYXToolbarHelper::DetectZone(const TPoint& P, Integer ASensivity, TPYXToolbarZone& AZone)
+{
+    TNUXMonitor* monitor = MonitorGetByPoint(P);
+    if (!monitor)
+        return false;
+    const TRect R = RectInflate(monitor->WorkareaRect(), -ASensivity, -ASensivity);
+    if (PtInRect(R, P) && P.X > R.Left && P.Y > R.Top)
+        return false;
+    AZone.MonitorIndex = monitor->Index();
+    if (P.X <= R.Left)
+        AZone.Position = tpLeft;
+    else if (P.X >= R.Right)
+        AZone.Position = tpRight;
+    else if (P.Y > R.Top)
+        AZone.Position = tpBottom;
+    else
+        AZone.Position = tpTop;
+    return true;
+}
+
+bool TPYXToolbarHelper::DetectZone(const TPoint& P, const TNUXScaleFactor* AScaleFactor, TPYXToolbarZone& AZone)
+{
+    return DetectZone(P, AScaleFactor ? AScaleFactor->Apply(5) : 5, AZone);
+}
+
+TRect TPYXToolbarHelper::CalculateFloatArrowBounds(const TPoint& P, const TPYXToolbarZone& AZone,
+                                                   const TSize& AFloatArrowSize)
+{
+    TRect R = CalculateBounds(AZone, {}, tbmFloat, AFloatArrowSize);
+    if (AZone.Position == tpLeft || AZone.Position == tpRight) {
+        Integer top = P.Y + AFloatArrowSize.cy;
+        if (top >= R.Bottom - AFloatArrowSize.cy)
+            top = P.Y - 2 * AFloatArrowSize.cy;
+        R.Top = top;
+        R.Bottom = top + AFloatArrowSize.cy;
+    } else {
+        Integer left = P.X + AFloatArrowSize.cx;
+        if (left >= R.Right - AFloatArrowSize.cx)
+            left = P.X - 2 * AFloatArrowSize.cx;
+        R.Left = left;
+        R.Right = left + AFloatArrowSize.cx;
+    }
+    return R;
+}
+
+// --- TPYXGluedForm ------------------------------------------------------------------
+
+TPYXGluedForm::TPYXGluedForm(TPYXFormMagnetType AMagnetType, TPYXForm* AForm, TPYXForm* AFormMaster)
+    : FForm(AForm), FFormName(AForm->Name()), FFormMaster(AFormMaster), FFormMasterName(AFormMaster->Name()),
+      FFormSize{AForm->Width(), AForm->Height()}, FFormMasterSize{AFormMaster->Width(), AFormMaster->Height()},
+      FMagnetType(AMagnetType)
+{
+    if (AFormMaster->Width() > 0 && AFormMaster->Height() > 0) {
+        if (AMagnetType == mtTop || AMagnetType == mtBottom)
+            FPlacementAnchor = float(AForm->Left() - AFormMaster->Left()) / float(AFormMaster->Width());
+        else
+            FPlacementAnchor = float(AForm->Top() - AFormMaster->Top()) / float(AFormMaster->Height());
+    }
+}
+
+bool TPYXGluedForm::CheckSizes()
+{
+    const TSize form{FForm->Width(), FForm->Height()}, master{FFormMaster->Width(), FFormMaster->Height()};
+    const bool changed = form != FFormSize || master != FFormMasterSize;
+    FFormSize = form;
+    FFormMasterSize = master;
+    return changed;
+}
+
+void TPYXGluedForm::FixupBounds()
+{
+    if (FForm->Docked())
+        return;
+    TRect R = FForm->ActualMagnetRect();
+    const TRect M = FFormMaster->ActualMagnetRect();
+    const TRect offsets = FForm->ActualMagnetRectOffsets();
+    switch (FMagnetType) {
+    case mtLeft: R = RectOffset(R, M.Left - R.Right, 0); break;
+    case mtTop: R = RectOffset(R, 0, M.Top - R.Bottom); break;
+    case mtRight: R = RectOffset(R, M.Right - R.Left, 0); break;
+    case mtBottom: R = RectOffset(R, 0, M.Bottom - R.Top); break;
+    default: return;
+    }
+    if (FMagnetType == mtLeft || FMagnetType == mtRight) {
+        const Integer top =
+            offsets.Top + Integer(std::lround(double(FFormMaster->Top()) + FFormMaster->Height() * double(FPlacementAnchor)));
+        R = RectOffset(R, 0, top - R.Top);
+    } else {
+        const Integer left = offsets.Left +
+                             Integer(std::lround(double(FFormMaster->Left()) + FFormMaster->Width() * double(FPlacementAnchor)));
+        R = RectOffset(R, left - R.Left, 0);
+    }
+    FForm->SetBoundsRect(RectGrowByMargins(R, offsets));
+}
+
+bool TPYXGluedForm::FixupReference(const std::function<TComponent*(const UnicodeString&)>& AFixupProc)
+{
+    FForm = dynamic_cast<TPYXForm*>(AFixupProc(FFormName));
+    FFormMaster = dynamic_cast<TPYXForm*>(AFixupProc(FFormMasterName));
+    return FForm && FFormMaster;
+}
+
+// --- TPYXGluedForms -----------------------------------------------------------------
+
+bool TPYXGluedForms::Contains(TPYXForm* AForm) const
+{
+    for (const auto& info : FInfoList)
+        if (info->Form() == AForm || info->FormMaster() == AForm)
+            return true;
+    return false;
+}
+
+void TPYXGluedForms::Initialize(TPYXForm* AMainForm)
+{
+    Clear();
+    Collect(AMainForm);
+}
+
+void TPYXGluedForms::Collect(TPYXForm* AForm)
+{
+    std::vector<TPYXForm*> found;
+    for (TPYXForm* F : PYXSceneHost().Forms()) {
+        if (F == AForm || !F->CanMagnetToUs())
+            continue;
+        TRect probe = F->ActualMagnetRect();
+        const TPYXFormMagnetType type = TPYXMagnet::MagnetToRect(probe, AForm->ActualMagnetRect(), AForm->ScaleFactor());
+        if (type == mtNone || Contains(F))
+            continue;
+        FInfoList.emplace_back(New<TPYXGluedForm>(type, F, AForm), [](TObject* o) { Free(o); });
+        found.push_back(F);
+    }
+    for (TPYXForm* F : found)
+        Collect(F);
+}
+
+void TPYXGluedForms::CheckMagnetDelta(TPYXForm* AMainForm, TPoint& ADelta)
+{
+    std::vector<TPYXForm*> group{AMainForm};
+    for (const auto& info : FInfoList)
+        group.push_back(info->Form());
+    for (TPYXForm* form : group) {
+        const TRect body = form->ActualMagnetRect();
+        TPoint P{body.Left + ADelta.X, body.Top + ADelta.Y};
+        for (TPYXForm* F2 : PYXSceneHost().Forms())
+            if (F2 != form && F2 != AMainForm && !Contains(F2) && F2->CanMagnetToUs())
+                TPYXMagnet::MagnetToRect(P, body, F2->ActualMagnetRect(), form->ScaleFactor());
+        TPYXMagnet::MagnetToScreenEdges(P, body, form->ScaleFactor());
+        ADelta = {P.X - body.Left, P.Y - body.Top};
+    }
+}
+
+void TPYXGluedForms::Move(TPYXForm* AMainForm, const TPoint& ADelta)
+{
+    std::vector<TPYXForm*> group{AMainForm};
+    for (const auto& info : FInfoList)
+        group.push_back(info->Form());
+    HDWP batch = BeginDeferWindowPos(int(group.size()));
+    for (TPYXForm* form : group)
+        if (batch)
+            batch = DeferWindowPos(batch, form->Handle(), 0, form->Left() + ADelta.X, form->Top() + ADelta.Y, 0, 0,
+                                   SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (batch)
+        EndDeferWindowPos(batch);
+    bool resized = false;
+    for (const auto& info : FInfoList)
+        resized = info->CheckSizes() || resized;
+    if (resized)
+        FixupBounds();
+}
+
+void TPYXGluedForms::FixupBounds()
+{
+    for (const auto& info : FInfoList)
+        info->FixupBounds();
+}
+
+void TPYXGluedForms::FixupReferences(const std::function<TComponent*(const UnicodeString&)>& AFixupProc)
+{
+    for (size_t i = FInfoList.size(); i-- > 0;)
+        if (!FInfoList[i]->FixupReference(AFixupProc))
+            FInfoList.erase(FInfoList.begin() + std::ptrdiff_t(i));
+}
+
+// --- TPYXFormResizeHelper -----------------------------------------------------------
+
+TPYXFormResizeHelper& TPYXFormResizeHelper::Instance()
+{
+    static TPYXFormResizeHelper instance;
+    return instance;
+}
+
+void TPYXFormResizeHelper::SizingBegin(TPYXForm* AForm, TPYXFormSizingHitTest ASizeType)
+{
+    FForm = AForm;
+    FSizeType = ASizeType;
+    POINT cursor;
+    GetCursorPos(&cursor);
+    FLastPoint = ToPoint(cursor);
+    FRealForm = AForm->Docked() ? dynamic_cast<TPYXForm*>(AForm->GetRootWindow()) : AForm;
+    if (!FRealForm)
+        FRealForm = AForm;
+    FMinSize = {FRealForm->Constraints()->MinWidth(), FRealForm->Constraints()->MinHeight()};
+    FMaxSize = {FRealForm->Constraints()->MaxWidth(), FRealForm->Constraints()->MaxHeight()};
+    FBounds = FRealForm->BoundsRect();
+    // The desktop's panels and docks reserve their edges in the work area.
+    FScreenRect = RectGrowByMargins(MonitorGetWorkArea(FLastPoint), FRealForm->ActualMagnetRectOffsets());
+}
+
+void TPYXFormResizeHelper::Sizing()
+{
+    if (!FForm)
+        return;
+    POINT cursor;
+    GetCursorPos(&cursor);
+    Integer dX = cursor.x - FLastPoint.X, dY = cursor.y - FLastPoint.Y;
+    Sizing(dX, dY);
+    switch (FSizeType) {
+    case stRight: FBounds.Right += dX; break;
+    case stBottom: FBounds.Bottom += dY; break;
+    case stLeft: FBounds.Left += dX; break;
+    case stTop: FBounds.Top += dY; break;
+    case stTopLeft: FBounds.Left += dX; FBounds.Top += dY; break;
+    case stTopRight: FBounds.Right += dX; FBounds.Top += dY; break;
+    case stBottomLeft: FBounds.Left += dX; FBounds.Bottom += dY; break;
+    case stBottomRight: FBounds.Right += dX; FBounds.Bottom += dY; break;
+    case stNone: break;
+    }
+    FLastPoint = {FLastPoint.X + dX, FLastPoint.Y + dY};
+}
+
+void TPYXFormResizeHelper::Sizing(Integer& dX, Integer& dY)
+{
+    const Integer d = TPYXMagnet::Distance(FRealForm->ScaleFactor());
+    const bool snap = PYXSceneHost().SettingBool(u"DockEngineFormMagnet", true);
+    const Integer w = FBounds.Width(), h = FBounds.Height();
+    auto limit = [](Integer delta, Integer size, Integer minSize, Integer maxSize) {
+        delta = std::max(delta, minSize - size);
+        if (maxSize > 0)
+            delta = std::min(delta, maxSize - size);
+        return delta;
+    };
+    const bool bottom = FSizeType == stBottom || FSizeType == stBottomLeft || FSizeType == stBottomRight;
+    const bool right = FSizeType == stRight || FSizeType == stTopRight || FSizeType == stBottomRight;
+    const bool top = FSizeType == stTop || FSizeType == stTopLeft || FSizeType == stTopRight;
+    const bool left = FSizeType == stLeft || FSizeType == stTopLeft || FSizeType == stBottomLeft;
+    if (bottom) {
+        dY = limit(dY, h, FMinSize.cy, FMaxSize.cy);
+        if (snap && std::abs(dY + FBounds.Bottom - FScreenRect.Bottom) < d)
+            dY = FScreenRect.Bottom - FBounds.Bottom;
+    }
+    if (right) {
+        dX = limit(dX, w, FMinSize.cx, FMaxSize.cx);
+        if (snap && std::abs(dX + FBounds.Right - FScreenRect.Right) < d)
+            dX = FScreenRect.Right - FBounds.Right;
+    }
+    if (top) {
+        dY = -limit(-dY, h, FMinSize.cy, FMaxSize.cy);
+        if (snap && std::abs(dY + FBounds.Top - FScreenRect.Top) < d)
+            dY = FScreenRect.Top - FBounds.Top;
+    }
+    if (left) {
+        dX = -limit(-dX, w, FMinSize.cx, FMaxSize.cx);
+        if (snap && std::abs(dX + FBounds.Left - FScreenRect.Left) < d)
+            dX = FScreenRect.Left - FBounds.Left;
+    }
+}
+
+void TPYXFormResizeHelper::SizingFinish(TPYXForm* AForm)
+{
+    if (!FForm || AForm != FForm)
+        return;
+    TPYXForm* real = FRealForm;
+    FForm = nullptr;
+    FRealForm = nullptr;
+    real->Perform(PYX_WM_NOTIFY, PYX_NOTIFY_DOCKING, LPARAM(&FBounds));
+    real->SetBoundsRect(FBounds);
+    real->Perform(PYX_WM_NOTIFY, PYX_NOTIFY_DOCKED, 0);
+}

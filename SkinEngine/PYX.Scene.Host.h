@@ -1,0 +1,44 @@
+#pragma once
+// What skin windows ask of the skin runtime manager: its switches and
+// settings, its scaling calculation and its list of skin forms. The manager
+// installs its own host; until then the defaults hold (per-pixel
+// semitransparency allowed, skins at the monitor's DPI, every setting at its
+// default).
+#include <vector>
+
+#include "platform/rtl/System.h"
+
+class TPYXForm;
+
+class TPYXSceneHost {
+public:
+    virtual ~TPYXSceneHost() = default;
+
+    // "AllowPerPixelTransparency".
+    virtual bool AllowPerPixelTransparency() { return true; }
+    // The blur settings of the skin theme.
+    virtual bool BlurBehindEnabled() { return false; }
+    virtual Byte BlurMaskSensitivity() { return 128; }
+    // A Boolean setting of the manager ("DockEngineFormMagnet", ...).
+    virtual bool SettingBool(const UnicodeString& AName, bool ADefault) { return ADefault; }
+    // The alpha-blend percentage of faded forms (0..100).
+    virtual Integer AlphaBlendPercentage() { return 100; }
+    // For a monitor DPI: the DPI the skin is laid out at and the content zoom
+    // that stretches it to the monitor.
+    virtual void CalculateScaling(Integer ADPI, Integer& ATargetDPI, Integer& ANumerator, Integer& ADenominator)
+    {
+        ATargetDPI = ADPI;
+        ANumerator = ADenominator = 1;
+    }
+
+    // Every skin form, in creation order; forms add and remove themselves.
+    std::vector<TPYXForm*>& Forms() { return FForms; }
+
+private:
+    std::vector<TPYXForm*> FForms;
+};
+
+// The installed host, else one with the defaults.
+TPYXSceneHost& PYXSceneHost();
+// nil puts the defaults back; the caller keeps ownership.
+void PYXSetSceneHost(TPYXSceneHost* AHost);

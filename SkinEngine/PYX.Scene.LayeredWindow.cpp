@@ -1,0 +1,579 @@
+#include "SkinEngine/PYX.Scene.LayeredWindow.h"
+
+#include <cstring>
+#include <vector>
+
+#include "SkinEngine/PYX.Scene.Host.h"
+#include "platform/gfx/Blit.h"
+#include "platform/gfx/DC.h"
+#include "platform/gfx/Region.h"
+#include "platform/rtl/Geometry.h"
+#include "platform/win/DesktopServices.h"
+#include "platform/win/Layered.h"
+#include "platform/win/MessageCore.h"
+#include "platform/win/Painting.h"
+#include "platform/win/WindowTree.h"
+
+IMPLEMENT_CLASS(TPYXLayeredWindow, [](TClassBuilder<TPYXLayeredWindow>& c) {
+    c.Implements<IPYXRenderer>();
+    c.Implements<IPYXCoordsConverter>();
+})
+
+namespace {
+// Non-client theme drawing that would paint over a shaped window.
+constexpr UINT WM_NCUAHDRAWCAPTION = 0xAE;
+constexpr UINT WM_NCUAHDRAWFRAME = 0xAF;
+constexpr UINT WM_SYNCPAINT_MESSAGE = 0x88;
+
+// Posted once per batch of invalidations in per-pixel mode, where the layer
+// gets no WM_PAINT.
+UINT LayerUpdateMessage()
+{
+    static const UINT message = RegisterWindowMessage(u"PYX.LayeredWindow.UpdateLayer");
+    return message;
+}
+
+// One region of many rectangles in a single region data block.
+HRGN MaskRegionOfRects(const std::vector<RECT>& ARects, Integer W, Integer H)
+{
+    std::vector<Byte> data(sizeof(RGNDATAHEADER) + ARects.size() * sizeof(RECT));
+    auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
+    header->dwSize = sizeof(RGNDATAHEADER);
+    header->iType = RDH_RECTANGLES;
+    header->nCount = DWORD(ARects.size());
+    header->nRgnSize = DWORD(ARects.size() * sizeof(RECT));
+    header->rcBound = {0, 0, W, H};
+    std::memcpy(data.data() + sizeof(RGNDATAHEADER), ARects.data(), ARects.size() * sizeof(RECT));
+    return ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+}
+
+TPoint PointOfLParam(LPARAM AValue)
+{
+    return {Integer(int16_t(AValue & 0xFFFF)), Integer(int16_t((AValue >> 16) & 0xFFFF))};
+}
+
+} // namespace
+
+// --- TPYXMaskHelper -----------------------------------------------------------------
+
+HRGN TPYXMaskHelper::CreateLayerMask(TNUXAlphaLayer* ALayer, Byte ASensitivity)
+{
+    // The one-row runs go into one region data block: OR-ing them one by one
+    // costs a pass over the region per run.
+    std::vector<RECT> runs;
+    const Integer w = ALayer->Width(), h = ALayer->Height();
+    const TRGBQuad* pixels = ALayer->Colors();
+    for (Integer y = 0; y < h && pixels; ++y) {
+        const TRGBQuad* row = pixels + size_t(y) * size_t(w);
+        Integer x = 0;
+        while (x < w) {
+            while (x < w && row[x].rgbReserved < ASensitivity)
+                ++x;
+            const Integer start = x;
+            while (x < w && row[x].rgbReserved >= ASensitivity)
+                ++x;
+            if (x > start)
+                runs.push_back({start, y, x, y + 1});
+        }
+    }
+    return runs.empty() ? CreateRectRgn(0, 0, 1, 1) : MaskRegionOfRects(runs, w, h);
+}
+
+HRGN TPYXMaskHelper::CreateBlurMask(TNUXAlphaLayer* ALayer, Byte ASensitivity)
+{
+    const Integer w = ALayer->Width(), h = ALayer->Height();
+    if (w <= 0 || h <= 0)
+        return 0;
+    const TRGBQuad* pixels = ALayer->Colors();
+    std::vector<bool> collected(size_t(w) * size_t(h));
+    auto transparent = [&](Integer x, Integer y) {
+        return x >= 0 && y >= 0 && x < w && y < h && pixels[size_t(y) * size_t(w) + size_t(x)].rgbReserved < ASensitivity;
+    };
+    std::vector<RECT> spans;
+    // Seeds pending, taken last in first out; each is pushed in reverse so
+    // that the spans are found in the order a recursive fill would take them.
+    std::vector<TPoint> seeds{{w - 1, h - 1}, {0, h - 1}, {w - 1, 0}, {0, 0}};
+    while (!seeds.empty()) {
+        const TPoint p = seeds.back();
+        seeds.pop_back();
+        if (!transparent(p.X, p.Y) || collected[size_t(p.Y) * size_t(w) + size_t(p.X)])
+            continue;
+        Integer left = p.X, right = p.X;
+        while (transparent(left - 1, p.Y))
+            --left;
+        while (transparent(right + 1, p.Y))
+            ++right;
+        for (Integer x = left; x <= right; ++x)
+            collected[size_t(p.Y) * size_t(w) + size_t(x)] = true;
+        spans.push_back({left, p.Y, right + 1, p.Y + 1});
+        const TPoint next[] = {{p.X, p.Y - 1},    {p.X, p.Y + 1},    {left, p.Y - 1},
+                               {left, p.Y + 1},   {right, p.Y - 1},  {right, p.Y + 1}};
+        for (Integer i = 5; i >= 0; --i)
+            seeds.push_back(next[i]);
+    }
+    HRGN result = CreateRectRgn(0, 0, w, h);
+    if (!spans.empty()) {
+        HRGN transparentArea = MaskRegionOfRects(spans, w, h);
+        const int kind = CombineRgn(result, result, transparentArea, RGN_DIFF);
+        DeleteObject(transparentArea);
+        if (kind == NULLREGION) {
+            DeleteObject(result);
+            return 0;
+        }
+    }
+    return result;
+}
+
+// --- TPYXLayeredWindow --------------------------------------------------------------
+
+TPYXLayeredWindow::TPYXLayeredWindow(TComponent* AOwner, Integer Dummy) : TNUXForm(AOwner, Dummy) {}
+
+TPYXLayeredWindow::~TPYXLayeredWindow()
+{
+    Free(FUpdateRegion);
+    Free(FLayerForZoom);
+    Free(FLayer);
+    Free(FZoom);
+}
+
+void TPYXLayeredWindow::BeforeCreate()
+{
+    TNUXForm::BeforeCreate();
+    FAlphaBlendValue = 255;
+    FUpdateRegion = New<TNUXRegion>();
+    FLayer = New<TNUXAlphaLayer>(0, 0);
+    FZoom = New<TNUXScaleFactor>();
+}
+
+bool TPYXLayeredWindow::PerPixelMode()
+{
+    BOOL composited = 0;
+    return PYXSceneHost().AllowPerPixelTransparency() && DwmIsCompositionEnabled(&composited) == S_OK && composited;
+}
+
+void TPYXLayeredWindow::CreateParams(TCreateParams& Params)
+{
+    TNUXForm::CreateParams(Params);
+    Params.Style &= ~(WS_CLIPCHILDREN | WS_THICKFRAME);
+}
+
+void TPYXLayeredWindow::SetAlphaBlendValue(Byte AValue)
+{
+    if (AValue == FAlphaBlendValue)
+        return;
+    FAlphaBlendValue = AValue;
+    AlphaBlendValueChanged();
+}
+
+void TPYXLayeredWindow::SetContentOffset(const TPoint& P)
+{
+    if (P == FContentOffset)
+        return;
+    FContentOffset = P;
+    InvalidateAndUpdate();
+}
+
+TRect TPYXLayeredWindow::GetContentRect() { return FZoom->Revert(ClientRect()); }
+
+bool TPYXLayeredWindow::CanUpdateLayer()
+{
+    return !(Parent() && PerPixelMode() && !ControlState().Contains(csPaintCopy));
+}
+
+// --- invalidation -------------------------------------------------------------------
+
+void TPYXLayeredWindow::Invalidate() { Invalidate(GetContentRect(), false); }
+
+void TPYXLayeredWindow::Update() { Invalidate(TRect{}, true); }
+
+void TPYXLayeredWindow::InvalidateAndUpdate() { Invalidate(GetContentRect(), true); }
+
+void TPYXLayeredWindow::Invalidate(const TRect& R, bool AUpdateNow)
+{
+    if (!HandleAllocated())
+        return;
+    TComPtr<IPYXRenderer> hostRenderer;
+    if (Parent() && Supports(static_cast<TObject*>(Parent()), hostRenderer)) {
+        hostRenderer->Invalidate(RectOffset(R, Left(), Top()), AUpdateNow);
+        return;
+    }
+    if (!IsEmptyRect(R)) {
+        FUpdateRegion->Combine(R, rcmOr);
+        const TRect zoomed = FZoom->Apply(R);
+        const RECT r{zoomed.Left, zoomed.Top, zoomed.Right, zoomed.Bottom};
+        InvalidateRect(WindowHandle(), &r, true);
+    }
+    if (!PerPixelMode()) {
+        if (AUpdateNow && FOutputLockCount == 0)
+            UpdateWindow(WindowHandle());
+        return;
+    }
+    // A window with per-pixel alpha gets no WM_PAINT: it updates its layer
+    // itself, now or once the loop comes round.
+    if (AUpdateNow && FOutputLockCount == 0)
+        UpdateLayer(false);
+    else if (!FUpdateRegion->Empty())
+        PostLayerUpdate();
+}
+
+void TPYXLayeredWindow::PostLayerUpdate()
+{
+    if (!FLayerUpdatePosted && PostMessage(WindowHandle(), LayerUpdateMessage(), 0, 0))
+        FLayerUpdatePosted = true;
+}
+
+void TPYXLayeredWindow::UpdateCursor()
+{
+    TPYXLayeredWindow* root = GetRootWindow();
+    if (root->HandleAllocated())
+        SendMessage(root->WindowHandle(), WM_SETCURSOR, WPARAM(root->WindowHandle()), HTCLIENT);
+}
+
+// --- coordinates --------------------------------------------------------------------
+
+TPoint TPYXLayeredWindow::ClientToContent(const TPoint& P)
+{
+    if (FDocked)
+        throw EPYXInvalidOperation();
+    return FZoom->Revert(P);
+}
+
+TPoint TPYXLayeredWindow::ClientToContent(LPARAM APackedPoint) { return ClientToContent(PointOfLParam(APackedPoint)); }
+
+TPoint TPYXLayeredWindow::ContentToClient(const TPoint& P)
+{
+    if (FDocked)
+        throw EPYXInvalidOperation();
+    return FZoom->Apply(P);
+}
+
+TPoint TPYXLayeredWindow::ClientToScreen(const TPoint& P)
+{
+    return FDocked ? ContentToScreen(P) : TControl::ClientToScreen(P);
+}
+
+TPoint TPYXLayeredWindow::ScreenToClient(const TPoint& P)
+{
+    return FDocked ? ScreenToContent(P) : TControl::ScreenToClient(P);
+}
+
+TPoint TPYXLayeredWindow::ContentToScreen(const TPoint& P)
+{
+    if (FDocked)
+        return static_cast<TPYXLayeredWindow*>(Parent())->ContentToScreen({P.X + Left(), P.Y + Top()});
+    return TControl::ClientToScreen(FZoom->Apply(P));
+}
+
+TPoint TPYXLayeredWindow::ScreenToContent(const TPoint& P)
+{
+    if (FDocked) {
+        const TPoint inHost = static_cast<TPYXLayeredWindow*>(Parent())->ScreenToContent(P);
+        return {inHost.X - Left(), inHost.Y - Top()};
+    }
+    return ClientToContent(TControl::ScreenToClient(P));
+}
+
+TPoint TPYXLayeredWindow::ScreenToContent(LPARAM APackedPoint) { return ScreenToContent(PointOfLParam(APackedPoint)); }
+
+TPYXLayeredWindow* TPYXLayeredWindow::GetRootWindow(TPoint* AOffset)
+{
+    TPYXLayeredWindow* window = this;
+    while (window->FDocked) {
+        if (AOffset) {
+            AOffset->X += window->Left();
+            AOffset->Y += window->Top();
+        }
+        window = static_cast<TPYXLayeredWindow*>(window->Parent());
+    }
+    return window;
+}
+
+// --- the layer ----------------------------------------------------------------------
+
+void TPYXLayeredWindow::EndOutput()
+{
+    if (FOutputLockCount > 0 && --FOutputLockCount == 0)
+        OutputLayer();
+}
+
+void TPYXLayeredWindow::ReleaseLayerMemory() { FLayer->Resize(0, 0); }
+
+void TPYXLayeredWindow::UpdateLayer(bool AForce)
+{
+    if (!CanUpdateLayer())
+        return;
+    BeginOutput();
+    try {
+        bool wholeLayer = false;
+        if (FLayerForZoom && (FLayerForZoom->Width() != Width() || FLayerForZoom->Height() != Height())) {
+            FLayerForZoom->Resize(Width(), Height());
+            wholeLayer = true;
+            FLayerOutputted = false;
+            AForce = true;
+        }
+        const TRect content = FZoom->Revert(ClientRect());
+        if (FLayer->ClientRect() != TRect{0, 0, content.Width(), content.Height()}) {
+            FLayer->Resize(content);
+            AForce = true;
+        }
+        if (AForce)
+            FUpdateRegion->Combine(FLayer->ClientRect(), rcmOr);
+        const TRect dirty = FUpdateRegion->Bounds();
+        if (!FUpdateRegion->Empty() && FLayer->Handle()) {
+            HDC dc = FLayer->Handle();
+            const int saved = SaveDC(dc);
+            SelectClipRgn(dc, FUpdateRegion->Handle());
+            FLayer->Reset(dirty);
+            if (!FLayerForZoom)
+                SetWindowOrgEx(dc, -FContentOffset.X, -FContentOffset.Y, nullptr);
+            SendMessage(WindowHandle(), PYX_WM_PAINTTODC, WPARAM(dc), 0);
+            wholeLayer = dirty.Left <= 0 && dirty.Top <= 0 && dirty.Right >= FLayer->Width() &&
+                         dirty.Bottom >= FLayer->Height();
+            FLayerOutputted = false;
+            RestoreDC(dc, saved);
+        }
+        if (FLayerForZoom && !FLayerOutputted) {
+            if (FContentOffset != TPoint{0, 0}) {
+                HDC zoomDC = FLayerForZoom->Handle();
+                POINT old;
+                SetWindowOrgEx(zoomDC, -FContentOffset.X, -FContentOffset.Y, &old);
+                FLayer->StretchTo(FLayerForZoom);
+                SetWindowOrgEx(zoomDC, old.x, old.y, nullptr);
+            } else
+                FLayer->StretchTo(FLayerForZoom, dirty);
+        }
+        if (wholeLayer)
+            UpdateLayerState();
+    } catch (...) {
+        FUpdateRegion->Reset();
+        EndOutput();
+        throw;
+    }
+    FUpdateRegion->Reset();
+    EndOutput();
+}
+
+void TPYXLayeredWindow::OutputLayer()
+{
+    if (FOutputLockCount != 0 || !PerPixelMode() || FDocked || !HandleAllocated() || IsIconic(WindowHandle()) ||
+        !FUpdateRegion->Empty() || FLayerOutputted)
+        return;
+    HWND wnd = WindowHandle();
+    const LONG_PTR exStyle = GetWindowLongPtr(wnd, GWL_EXSTYLE);
+    if (!(exStyle & WS_EX_LAYERED))
+        SetWindowLongPtr(wnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+    TNUXAlphaLayer* layer = GetOutputLayer();
+    const TRect bounds = BoundsRect();
+    const POINT position{bounds.Left, bounds.Top};
+    const SIZE size{bounds.Width(), bounds.Height()};
+    const POINT source{0, 0};
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, FAlphaBlendValue, AC_SRC_ALPHA};
+    if (layer->Handle() && UpdateLayeredWindow(wnd, 0, &position, &size, layer->Handle(), &source, 0, &blend, ULW_ALPHA))
+        FLayerOutputted = true;
+}
+
+// --- presentation state -------------------------------------------------------------
+
+void TPYXLayeredWindow::UpdateLayerState()
+{
+    UpdateLayeredStyle();
+    UpdateBlurBehind();
+    UpdateWindowRegion();
+}
+
+void TPYXLayeredWindow::UpdateLayeredStyle()
+{
+    if (!HandleAllocated())
+        return;
+    HWND wnd = WindowHandle();
+    const LONG_PTR exStyle = GetWindowLongPtr(wnd, GWL_EXSTYLE);
+    const bool wanted = PerPixelMode() && !Parent();
+    if (bool(exStyle & WS_EX_LAYERED) != wanted) {
+        SetWindowLongPtr(wnd, GWL_EXSTYLE, wanted ? exStyle | WS_EX_LAYERED : exStyle & ~LONG_PTR(WS_EX_LAYERED));
+        if (wanted)
+            FLayerOutputted = false; // a new layered window shows nothing yet
+    }
+    if (GetWindowLongPtr(wnd, GWL_EXSTYLE) & WS_EX_LAYERED)
+        FLayerState.Include(lsLayered);
+    else
+        FLayerState.Exclude(lsLayered);
+}
+
+void TPYXLayeredWindow::UpdateBlurBehind()
+{
+    // The compositor blurs behind windows only on the one system version
+    // whose rule never holds here; the description still switches it off.
+    BOOL composited = 0;
+    FLayerState.Exclude(lsBlurBehind);
+    if (!HandleAllocated() || DwmIsCompositionEnabled(&composited) != S_OK || !composited)
+        return;
+    DWM_BLURBEHIND blur;
+    blur.dwFlags = DWM_BB_ENABLE | DWM_BB_BLURREGION;
+    blur.fEnable = false;
+    DwmEnableBlurBehindWindow(WindowHandle(), &blur);
+}
+
+void TPYXLayeredWindow::UpdateWindowRegion()
+{
+    if (!HandleAllocated())
+        return;
+    if (PerPixelMode()) {
+        if (FLayerState.Contains(lsMasked))
+            SetWindowRgn(WindowHandle(), 0, true);
+        FLayerState.Exclude(lsMasked);
+        return;
+    }
+    SetWindowRgn(WindowHandle(), TPYXMaskHelper::CreateLayerMask(GetOutputLayer(), 128), true);
+    RedrawWindow(WindowHandle(), nullptr, 0, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    FLayerState.Include(lsMasked);
+}
+
+void TPYXLayeredWindow::UpdateDockedStyle()
+{
+    if (!FDocked || !HandleAllocated())
+        return;
+    const LONG_PTR style = GetWindowLongPtr(WindowHandle(), GWL_STYLE);
+    if (style & WS_VISIBLE)
+        SetWindowLongPtr(WindowHandle(), GWL_STYLE, style & ~LONG_PTR(WS_VISIBLE));
+}
+
+// --- docking and scaling ------------------------------------------------------------
+
+void TPYXLayeredWindow::SetParent(TWinControl* AParent)
+{
+    FDocked = dynamic_cast<TPYXLayeredWindow*>(AParent) != nullptr;
+    TNUXForm::SetParent(AParent);
+    if (!IsDestroying()) {
+        ScaleForCurrentDpi();
+        UpdateDockedStyle();
+        ReleaseLayerMemory();
+    }
+}
+
+void TPYXLayeredWindow::ScaleForCurrentDpi()
+{
+    if (!FDocked) {
+        // A floating window without a window yet takes its DPI when shown.
+        if (HandleAllocated() || Parent())
+            TNUXForm::ScaleForCurrentDpi();
+        return;
+    }
+    TNUXScaleFactor* hostFactor = static_cast<TPYXLayeredWindow*>(Parent())->ScaleFactor();
+    ScaleForPPI(hostFactor->Apply(96), nullptr);
+}
+
+void TPYXLayeredWindow::DPIChanged()
+{
+    TNUXForm::DPIChanged();
+    for (Integer i = 0; i < ControlCount(); ++i)
+        if (auto* child = dynamic_cast<TPYXLayeredWindow*>(Controls(i)))
+            child->ScaleForCurrentDpi();
+}
+
+void TPYXLayeredWindow::ScaleForPPI(Integer ADPI, const TRect* AWindowRect)
+{
+    BeginOutput();
+    try {
+        Integer target = ADPI, numerator = 1, denominator = 1;
+        PYXSceneHost().CalculateScaling(ADPI, target, numerator, denominator);
+        if (FDocked) {
+            // Docked windows render at the skin's own DPI; the host zooms them.
+            target = MulDiv(target, denominator, numerator);
+            numerator = denominator = 1;
+        }
+        TRect scaled;
+        if (AWindowRect && target != ADPI && ADPI > 0) {
+            scaled = *AWindowRect;
+            scaled.Right = scaled.Left + MulDiv(AWindowRect->Width(), target, ADPI);
+            scaled.Bottom = scaled.Top + MulDiv(AWindowRect->Height(), target, ADPI);
+            AWindowRect = &scaled;
+        }
+        FZoom->Assign(numerator, denominator);
+        FreeAndNil(FLayerForZoom);
+        if (FZoom->Assigned())
+            FLayerForZoom = New<TNUXAlphaLayer>(0, 0);
+        TNUXForm::ScaleForPPI(target, AWindowRect);
+        DPIChanged();
+        ReleaseLayerMemory();
+    } catch (...) {
+        EndOutput();
+        Invalidate();
+        throw;
+    }
+    EndOutput();
+    Invalidate();
+}
+
+// --- messages -----------------------------------------------------------------------
+
+void TPYXLayeredWindow::PaintMessage(TMessage& Message)
+{
+    if (Message.Msg == WM_PAINT && Message.WParam == 0) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(WindowHandle(), &ps);
+        UpdateDockedStyle();
+        if (PerPixelMode())
+            UpdateLayer(false);
+        else if (!FDocked) {
+            UpdateLayer(false);
+            GetOutputLayer()->Draw(dc, TPoint{0, 0});
+        }
+        EndPaint(WindowHandle(), &ps);
+        return;
+    }
+    if (FDocked)
+        return;
+    UpdateLayer(false);
+    GetOutputLayer()->Draw(HDC(Message.WParam), TPoint{0, 0});
+}
+
+void TPYXLayeredWindow::WndProc(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case PYX_WM_PAINTTODC:
+        PaintWindow(HDC(Message.WParam));
+        return;
+    case WM_ERASEBKGND: Message.Result = 1; return;
+    case WM_NCCALCSIZE: Message.Result = 0; return;
+    case WM_NCHITTEST:
+        UpdateDockedStyle();
+        Message.Result = FDocked ? HTTRANSPARENT : HTCLIENT;
+        return;
+    case WM_PAINT:
+    case WM_PRINT:
+    case WM_PRINTCLIENT: PaintMessage(Message); return;
+    case WM_DWMCOMPOSITIONCHANGED:
+        TNUXForm::WndProc(Message);
+        UpdateLayer(true);
+        return;
+    case WM_SIZE:
+        TNUXForm::WndProc(Message);
+        UpdateWindowRegion();
+        return;
+    case WM_WINDOWPOSCHANGED: {
+        TNUXForm::WndProc(Message);
+        const auto* pos = reinterpret_cast<const WINDOWPOS*>(Message.LParam);
+        if (pos && (pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)))
+            UpdateDockedStyle();
+        return;
+    }
+    default: break;
+    }
+    if (Message.Msg == LayerUpdateMessage() && Message.Msg != 0) {
+        FLayerUpdatePosted = false;
+        UpdateLayer(false);
+        return;
+    }
+    TNUXForm::WndProc(Message);
+    switch (Message.Msg) {
+    case WM_NCPAINT:
+    case WM_NCACTIVATE:
+    case WM_SYNCPAINT_MESSAGE:
+    case WM_NCUAHDRAWCAPTION:
+    case WM_NCUAHDRAWFRAME:
+        if (!PerPixelMode())
+            InvalidateAndUpdate();
+        break;
+    default: break;
+    }
+}

@@ -1,0 +1,461 @@
+// Skin forms on the headless desktop: magnets and glued groups, screen and
+// toolbar geometry, anchors and the layout file, pinned ports, dragging and
+// resizing with scripted mouse input.
+#include <gtest/gtest.h>
+
+#include "NUX/Base/NUX.FileFormats.INI.h"
+#include "NUX/UI/NUX.Utils.Desktop.h"
+#include "SkinEngine/PYX.Scene.Forms.h"
+#include "SkinEngine/PYX.Scene.Host.h"
+#include "platform/classes/Stream.h"
+#include "tests/NUX/UI/UITestSupport.h"
+
+namespace {
+
+// Opaque all over, so that its whole window takes the mouse.
+class TPYXOpaqueForm : public TPYXForm {
+public:
+    using TPYXForm::TPYXForm;
+
+protected:
+    void PaintWindow(HDC DC) override
+    {
+        TNUXAlphaLayer* layer = Layer();
+        for (Integer i = 0; i < layer->Pixels(); ++i)
+            layer->Colors()[i] = TRGBQuad{200, 100, 50, 255};
+    }
+};
+
+TEST(PYXMagnetTest, RectanglesSnapStrictlyWithinTheScaledDistance)
+{
+    struct Case {
+        TRect D;
+        TRect S;
+        Integer Numerator; // scale numerator over 1
+        TPYXFormMagnetType Expected;
+        TRect Moved;
+    };
+    const TRect S{100, 100, 200, 200};
+    const Case cases[] = {
+        {{100, 206, 200, 250}, S, 1, mtBottom, {100, 200, 200, 244}},   // 6 px below
+        {{100, 207, 200, 250}, S, 1, mtNone, {100, 207, 200, 250}},     // 7 px: no
+        {{100, 213, 200, 250}, S, 2, mtBottom, {100, 200, 200, 237}},   // 13 px at 200 %
+        {{100, 214, 200, 250}, S, 2, mtNone, {100, 214, 200, 250}},
+        {{103, 40, 160, 96}, S, 1, mtTop, {100, 44, 157, 100}},         // left edges aligned too
+        {{150, 95, 196, 99}, S, 1, mtTop, {154, 96, 200, 100}},        // right edges aligned
+        {{205, 120, 260, 150}, S, 1, mtRight, {200, 120, 255, 150}},
+        {{40, 150, 96, 205}, S, 1, mtLeft, {44, 145, 100, 200}},       // bottoms aligned
+        {{201, 203, 250, 250}, S, 1, mtNone, {201, 203, 250, 250}},     // no overlap along the edge
+        {{200, 203, 250, 250}, S, 1, mtBottom, {200, 200, 250, 247}},   // meeting at a corner counts
+    };
+    for (const Case& c : cases) {
+        TNUXScaleFactor scale;
+        scale.Assign(c.Numerator, 1);
+        TRect D = c.D;
+        EXPECT_EQ(TPYXMagnet::MagnetToRect(D, c.S, &scale), c.Expected) << c.D.Left << "," << c.D.Top;
+        EXPECT_EQ(D, c.Moved) << c.D.Left << "," << c.D.Top;
+    }
+}
+
+TEST(PYXMagnetTest, TheFarEdgeWinsWhenBothAreNear)
+{
+    TNUXScaleFactor scale;
+    TPoint P{3, 500};
+    TPYXMagnet::MagnetToEdges(P, 1915, 100, TRect{0, 0, 1920, 1080}, &scale);
+    EXPECT_EQ(P.X, 5) << "the right edge";
+    P = {3, 500};
+    TPYXMagnet::MagnetToEdges(P, 100, 100, TRect{0, 0, 1920, 1080}, &scale);
+    EXPECT_EQ(P, (TPoint{0, 500}));
+    P = {3, 2000};
+    TPYXMagnet::MagnetToEdges(P, 100, 100, TRect{0, 0, 1920, 1080}, &scale);
+    EXPECT_EQ(P, (TPoint{3, 2000})) << "off the edge rectangle's rows";
+}
+
+TEST(PYXScreenHelperTest, MakeFullyVisibleKeepsTheBodyOnTheScreen)
+{
+    const TRect screen{0, 0, 1000, 800};
+    const TRect shadow{10, 10, 10, 10};
+    EXPECT_EQ(TPYXScreenHelper::MakeFullyVisible(screen, {950, 700, 1100, 900}, shadow), (TRect{860, 610, 1010, 810}));
+    EXPECT_EQ(TPYXScreenHelper::MakeFullyVisible(screen, {-50, -50, 50, 50}, shadow), (TRect{-10, -10, 90, 90}));
+    EXPECT_EQ(TPYXScreenHelper::MakeFullyVisible(screen, {100, 100, 1300, 200}, {}), (TRect{0, 100, 1200, 200}))
+        << "wider than the screen: the left edge stays on it";
+}
+
+TEST(PYXToolbarHelperTest, ZonesAndStripsFollowTheWorkArea)
+{
+    struct Case {
+        TPoint P;
+        bool Found;
+        TPYXFormToolbarPosition Position;
+    };
+    const Case cases[] = {{{2, 500}, true, tpLeft},   {{1917, 500}, true, tpRight}, {{900, 2}, true, tpTop},
+                          {{900, 1037}, true, tpBottom}, {{900, 500}, false, tpLeft}, {{5, 500}, true, tpLeft},
+                          {{6, 500}, false, tpLeft}};
+    for (const Case& c : cases) {
+        TPYXToolbarZone zone;
+        EXPECT_EQ(TPYXToolbarHelper::DetectZone(c.P, 5, zone), c.Found) << c.P.X << "," << c.P.Y;
+        if (c.Found) {
+            EXPECT_EQ(zone.Position, c.Position) << c.P.X << "," << c.P.Y;
+        }
+    }
+    EXPECT_EQ(TPYXToolbarHelper::CalculateBounds({0, tpTop}, {}, tbmFloat, {300, 60}), (TRect{0, 0, 1920, 60}));
+    EXPECT_EQ(TPYXToolbarHelper::CalculateBounds({0, tpBottom}, {2, 2, 2, 2}, tbmAutoHide, {300, 60}),
+              (TRect{-2, 982, 1922, 1042}));
+    EXPECT_EQ(TPYXToolbarHelper::CalculateBounds({0, tpBottom}, {2, 2, 2, 2}, tbmFixed, {300, 60}),
+              (TRect{0, 1020, 1920, 1080})) << "fixed: the monitor's bounds";
+    EXPECT_EQ(TPYXToolbarHelper::CalculateBounds({7, tpRight}, {}, tbmFloat, {50, 60}), (TRect{1870, 0, 1920, 1040}))
+        << "an unknown monitor means the primary";
+}
+
+class PYXFormsTest : public TNUXUITest {
+protected:
+    void SetUp() override
+    {
+        TNUXUITest::SetUp();
+        StartUnits({&NUXUtilsDesktopUnit});
+        ScreenHelper()->Refresh();
+    }
+    void TearDown() override
+    {
+        for (TPYXForm* form : std::vector<TPYXForm*>(Forms))
+            Free(form);
+        Forms.clear();
+        TNUXUITest::TearDown();
+    }
+    TPYXForm* MakeForm(const UnicodeString& AName, const TRect& R, bool AShow = true)
+    {
+        auto* form = New<TPYXOpaqueForm>(nullptr, 0);
+        form->SetName(AName);
+        form->SetBoundsRect(R);
+        form->Constraints()->SetMinWidth(50);
+        form->Constraints()->SetMinHeight(40);
+        Forms.push_back(form);
+        if (AShow) {
+            form->SetVisible(true);
+            Pump();
+        }
+        return form;
+    }
+    static void SetWorkArea(const RECT& bounds, const RECT& work)
+    {
+        TMonitorDesc m = THeadlessBackend::DefaultMonitor();
+        m.Bounds = bounds;
+        m.WorkArea = work;
+        Headless().SetMonitors({m});
+        Pump();
+        ScreenHelper()->Refresh();
+    }
+    static void DragMouse(const TPoint& from, const TPoint& to)
+    {
+        Advance(1000); // no double click
+        Headless().MoveMouse(POINT{from.X, from.Y});
+        Pump();
+        Headless().PressButton();
+        Pump();
+        const TPoint mid{(from.X + to.X) / 2, (from.Y + to.Y) / 2};
+        Headless().MoveMouse(POINT{mid.X, mid.Y});
+        Pump();
+        Headless().MoveMouse(POINT{to.X, to.Y});
+        Pump();
+        Headless().ReleaseButton();
+        Pump();
+    }
+    static std::vector<UnicodeString> SectionKeys(TNUXIniFile* ini, const UnicodeString& section)
+    {
+        std::vector<UnicodeString> keys;
+        ini->ReadKeys(section, [&](const UnicodeString& key) { keys.push_back(key); });
+        return keys;
+    }
+
+    std::vector<TPYXForm*> Forms;
+};
+
+TEST_F(PYXFormsTest, AMasterCannotComeFromItsOwnChain)
+{
+    TPYXForm* a = MakeForm(u"A", {100, 100, 300, 300});
+    TPYXForm* b = MakeForm(u"B", {400, 100, 600, 300});
+    TPYXForm* c = MakeForm(u"C", {700, 100, 900, 300});
+    b->SetMasterForm(a);
+    c->SetMasterForm(b);
+    a->SetMasterForm(c);
+    EXPECT_EQ(a->MasterForm(), nullptr);
+    a->SetMasterForm(a);
+    EXPECT_EQ(a->MasterForm(), nullptr);
+    EXPECT_EQ(a->Children(), std::vector<TPYXForm*>{b});
+}
+
+TEST_F(PYXFormsTest, ChildrenFollowTheirMastersVisibilityAndAlpha)
+{
+    TPYXForm* master = MakeForm(u"Master", {100, 100, 300, 300});
+    TPYXForm* child = MakeForm(u"Child", {400, 100, 600, 300});
+    TPYXForm* hiddenChild = MakeForm(u"Hidden", {700, 100, 900, 300}, false);
+    child->SetMasterForm(master);
+    hiddenChild->SetMasterForm(master);
+    EXPECT_TRUE(child->RealVisible());
+    master->SetVisible(false);
+    EXPECT_FALSE(child->RealVisible());
+    EXPECT_TRUE(child->Visible());
+    master->SetVisible(true);
+    EXPECT_TRUE(child->RealVisible());
+    EXPECT_FALSE(hiddenChild->RealVisible()) << "its own Visible is false";
+    master->SetAlphaBlendValue(120);
+    EXPECT_EQ(child->AlphaBlendValue(), 120);
+    EXPECT_EQ(child->AlphaBlendAnimation(), master->AlphaBlendAnimation());
+
+    master->Perform(PYX_WM_NOTIFY, PYX_NOTIFY_SKINUNLOADING, 0);
+    EXPECT_FALSE(master->RealVisible()) << "while the skin loads a form without master is not visible";
+    master->Perform(PYX_WM_NOTIFY, PYX_NOTIFY_SKINLOADINGFINISHED, 0);
+    EXPECT_TRUE(master->RealVisible());
+}
+
+TEST_F(PYXFormsTest, TheSizingHitTestFollowsTheBandAndTheToolbarEdge)
+{
+    TPYXForm* form = MakeForm(u"F", {100, 100, 300, 300});
+    struct Case {
+        TPoint P;
+        TPYXFormSizingHitTest Expected;
+    };
+    const Case cases[] = {{{1, 100}, stLeft},       {{198, 100}, stRight},      {{100, 1}, stTop},
+                          {{100, 197}, stBottom},   {{1, 1}, stTopLeft},        {{199, 199}, stBottomRight},
+                          {{198, 2}, stTopRight},   {{2, 198}, stBottomLeft},   {{100, 100}, stNone}};
+    for (const Case& c : cases)
+        EXPECT_EQ(form->GetSizingHitTest(c.P.X, c.P.Y), c.Expected) << c.P.X << "," << c.P.Y;
+    form->SetSizingHitTestAreaWidth(0);
+    EXPECT_EQ(form->GetSizingHitTest(0, 0), stNone);
+    form->SetSizingHitTestAreaWidth(5);
+    form->Placement()->MakeToolbar({0, tpLeft});
+    ASSERT_EQ(form->Placement()->State(), afwsToolbar);
+    const Integer right = form->Width() - 2;
+    EXPECT_EQ(form->GetSizingHitTest(right, 100), stRight) << "a left toolbar widens from its right edge";
+    EXPECT_EQ(form->GetSizingHitTest(1, 100), stNone);
+    EXPECT_EQ(form->GetSizingHitTest(100, 1), stNone);
+}
+
+TEST_F(PYXFormsTest, AnchorsKeepAFormAtTheEdgesItWasNear)
+{
+    SetWorkArea({0, 0, 1000, 800}, {0, 0, 1000, 800});
+    TPYXForm* nearRight = MakeForm(u"R", {790, 300, 990, 400});  // 10 px from the right
+    TPYXForm* middle = MakeForm(u"M", {400, 300, 500, 400});
+    TPYXForm* stretched = MakeForm(u"S", {5, 300, 995, 400});
+    for (TPYXForm* form : {nearRight, middle, stretched})
+        form->Placement()->Anchors()->StoreBounds(form->BoundsRect());
+    EXPECT_EQ(nearRight->Placement()->Anchors()->Anchors(), TAnchors{akRight});
+    EXPECT_EQ(middle->Placement()->Anchors()->Anchors(), TAnchors{});
+    SetWorkArea({0, 0, 2000, 800}, {0, 0, 2000, 800});
+    EXPECT_EQ(nearRight->Placement()->Anchors()->RestoreBounds(nearRight->BoundsRect()), (TRect{1780, 300, 1980, 400}))
+        << "10 px on 1000 become 20 on 2000";
+    EXPECT_EQ(middle->Placement()->Anchors()->RestoreBounds(middle->BoundsRect()), middle->BoundsRect());
+    EXPECT_EQ(stretched->Placement()->Anchors()->RestoreBounds(stretched->BoundsRect()), (TRect{10, 300, 1990, 400}));
+    SetWorkArea({0, 0, 40, 800}, {0, 0, 40, 800});
+    EXPECT_EQ(stretched->Placement()->Anchors()->RestoreBounds(stretched->BoundsRect()).Width(), 50)
+        << "never below the minimum width";
+}
+
+TEST_F(PYXFormsTest, TheLayoutFileWrittenByOneFormSetIsReadByAnother)
+{
+    TNUXIniFile ini;
+    {
+        TPYXForm* main = MakeForm(u"Main", {300, 200, 700, 500});
+        TPYXForm* custom = MakeForm(u"Custom", {1700, 100, 1910, 300});
+        custom->SetIsCustomForm(true);
+        custom->SetStayOnTop(true);
+        main->Placement()->PinnedToMaster()->SetDefaultPortByUser(dhpLeft);
+        main->ConfigSave(&ini);
+        custom->ConfigSave(&ini);
+        EXPECT_EQ(SectionKeys(&ini, u"Main"),
+                  (std::vector<UnicodeString>{u"Docked", u"Position", u"StayOnTop", u"ToolbarMode", u"DPI", u"WindowState",
+                                              u"DefaultPort", u"PositionMagnets", u"PositionMagnetOffsets",
+                                              u"ScreenSize", u"ScreenIndex"}));
+        EXPECT_EQ(SectionKeys(&ini, u"Custom")[6], u"Visible");
+        EXPECT_EQ(ini.ReadString(u"Main", u"Position", {}), u"300,200,700,500");
+        EXPECT_EQ(ini.ReadString(u"Custom", u"PositionMagnets", {}), u"0,0,1,0");
+        EXPECT_EQ(ini.ReadString(u"Custom", u"PositionMagnetOffsets", {}), u"0,0,10,0");
+        EXPECT_EQ(ini.ReadString(u"Custom", u"ScreenSize", {}), u"0,0,1920,1040");
+        for (TPYXForm* form : std::vector<TPYXForm*>(Forms))
+            Free(form);
+        Forms.clear();
+    }
+    TPYXForm* main = MakeForm(u"Main", {0, 0, 100, 100}, false);
+    TPYXForm* custom = MakeForm(u"Custom", {0, 0, 100, 100}, false);
+    custom->SetIsCustomForm(true);
+    main->ConfigLoad(&ini);
+    custom->ConfigLoad(&ini);
+    EXPECT_EQ(main->BoundsRect(), (TRect{300, 200, 700, 500}));
+    EXPECT_EQ(main->Placement()->PinnedToMaster()->DefaultPortByUser(), dhpLeft);
+    EXPECT_EQ(custom->BoundsRect(), (TRect{1700, 100, 1910, 300}));
+    EXPECT_TRUE(custom->StayOnTop());
+    EXPECT_TRUE(custom->Visible());
+    EXPECT_FALSE(main->Visible()) << "only custom forms keep their visibility";
+}
+
+TEST_F(PYXFormsTest, DamagedOrRestrictedLayoutEntriesLoadSafely)
+{
+    TNUXIniFile ini;
+    ini.WriteString(u"Zero", u"Position", u"100,100,400,300");
+    ini.WriteInteger(u"Zero", u"DPI", 0);
+    ini.WriteString(u"Zero", u"PositionMagnets", u"1,0,0,0");
+    ini.WriteString(u"Zero", u"PositionMagnetOffsets", u"100,0,0,0");
+    ini.WriteString(u"Zero", u"ScreenSize", u"0,0,0,0");
+    ini.WriteInteger(u"Max", u"WindowState", 3);
+    ini.WriteString(u"Max", u"Position", u"100,100,400,300");
+    ini.WriteInteger(u"Big", u"DPI", 192);
+    ini.WriteString(u"Big", u"Position", u"100,100,500,300");
+    TPYXForm* zero = MakeForm(u"Zero", {0, 0, 100, 100}, false);
+    zero->ConfigLoad(&ini);
+    EXPECT_EQ(zero->BoundsRect(), (TRect{100, 100, 400, 300})) << "a DPI of 0 keeps the size, a zero screen the offsets";
+    TPYXForm* max = MakeForm(u"Max", {0, 0, 100, 100}, false);
+    max->Constraints()->SetMaxWidth(500);
+    max->ConfigLoad(&ini);
+    EXPECT_EQ(max->Placement()->State(), afwsNormal) << "a form that cannot be maximised";
+    TPYXForm* big = MakeForm(u"Big", {0, 0, 100, 100}, false);
+    big->ConfigLoad(&ini);
+    EXPECT_EQ(big->BoundsRect(), (TRect{100, 100, 300, 200})) << "stored at 192 DPI, read at 96";
+    TPYXForm* fresh = MakeForm(u"Fresh", {0, 0, 100, 100}, false);
+    fresh->ConfigLoad(&ini);
+    EXPECT_EQ(fresh->BoundsRect(), (TRect{935, 520, 985, 560})) << "no entry: the minimum size centred";
+}
+
+TEST_F(PYXFormsTest, APinnedFormFlipsAtTheScreenEdgeAndHonoursThePreference)
+{
+    // Pinned forms take their minimum size, stretched along the master.
+    TPYXForm* master = MakeForm(u"Master", {1700, 300, 1900, 500});
+    TPYXForm* pinned = MakeForm(u"Pinned", {0, 0, 200, 100});
+    pinned->SetMasterForm(master);
+    TPYXFormPlacementPinnedToMaster* pin = pinned->Placement()->PinnedToMaster();
+    pin->SetDefaultPort(2);
+    pin->SetPinned(true);
+    EXPECT_EQ(pinned->BoundsRect(), (TRect{1650, 300, 1700, 500})) << "no room on the right: flipped left";
+    EXPECT_EQ(pin->CurrentPort(), 0);
+    pin->SetPreventExceedScreenEdges(false);
+    EXPECT_EQ(pinned->BoundsRect(), (TRect{1900, 300, 1950, 500}));
+    master->SetBoundsRect({600, 300, 800, 500});
+    pin->SetDefaultPortByUser(dhpLeft);
+    EXPECT_EQ(pinned->BoundsRect(), (TRect{550, 300, 600, 500})) << "the user's side, following the master";
+    pin->SetDefaultPort(3);
+    EXPECT_EQ(pinned->BoundsRect(), (TRect{600, 500, 800, 540})) << "below ignores the preference";
+    pinned->Constraints()->SetMaxWidth(100);
+    pin->SetDefaultPort(1);
+    EXPECT_EQ(pinned->BoundsRect(), (TRect{675, 260, 725, 300})) << "a maximum width: centred, not stretched";
+    EXPECT_FALSE(pinned->CanMagnetToUs());
+    EXPECT_FALSE(pinned->Placement()->CanMove());
+}
+
+TEST_F(PYXFormsTest, GluedFormsFormTheClosureFromTheMainFormAndReattachAfterAReload)
+{
+    TPYXForm* main = MakeForm(u"Main", {400, 300, 800, 500});
+    TPYXForm* below = MakeForm(u"Below", {500, 500, 700, 600});  // at 25 % of the width
+    TPYXForm* further = MakeForm(u"Further", {500, 600, 700, 650});
+    MakeForm(u"Apart", {1200, 300, 1400, 500});
+    TPYXGluedForms glued;
+    glued.Initialize(main);
+    ASSERT_EQ(glued.Count(), 2);
+    EXPECT_EQ(glued.Items(0)->Form(), below);
+    EXPECT_EQ(glued.Items(0)->MagnetType(), mtBottom);
+    EXPECT_EQ(glued.Items(1)->Form(), further);
+    EXPECT_EQ(glued.Items(1)->FormMaster(), below);
+
+    glued.Move(main, {10, 20});
+    EXPECT_EQ(main->BoundsRect(), (TRect{410, 320, 810, 520}));
+    EXPECT_EQ(below->BoundsRect(), (TRect{510, 520, 710, 620}));
+    EXPECT_EQ(further->BoundsRect(), (TRect{510, 620, 710, 670}));
+
+    main->SetBoundsRect({410, 320, 1210, 620}); // the new skin's main form is larger
+    glued.FixupReferences([&](const UnicodeString& name) -> TComponent* {
+        for (TPYXForm* form : Forms)
+            if (form->Name() == name && name != u"Further")
+                return form;
+        return nullptr;
+    });
+    ASSERT_EQ(glued.Count(), 1) << "the entry whose form is gone is dropped";
+    glued.FixupBounds();
+    EXPECT_EQ(below->BoundsRect(), (TRect{610, 620, 810, 720})) << "below again, at 25 % of the new width";
+}
+
+TEST_F(PYXFormsTest, DraggingSnapsToAnotherFormAndDropsAtTheScreenEdgeAsAToolbar)
+{
+    TPYXForm* still = MakeForm(u"Still", {400, 300, 600, 500});
+    TPYXForm* moving = MakeForm(u"Moving", {700, 300, 800, 400});
+    DragMouse({750, 350}, {747, 346});
+    EXPECT_EQ(moving->BoundsRect(), (TRect{700, 300, 800, 400})) << "below the threshold nothing moves";
+    DragMouse({750, 350}, {654, 345});
+    EXPECT_EQ(moving->BoundsRect(), (TRect{600, 300, 700, 400})) << "snapped right of the other form, tops aligned";
+    EXPECT_EQ(still->BoundsRect(), (TRect{400, 300, 600, 500}));
+    DragMouse({650, 350}, {1919, 500});
+    EXPECT_EQ(moving->Placement()->State(), afwsToolbar);
+    EXPECT_EQ(moving->Placement()->ToolBar()->Zone().Position, tpRight);
+    EXPECT_EQ(moving->BoundsRect(), (TRect{1820, 0, 1920, 1040}));
+    moving->Placement()->Restore();
+    EXPECT_EQ(moving->BoundsRect(), (TRect{600, 300, 700, 400})) << "back to the bounds it had";
+}
+
+TEST_F(PYXFormsTest, ResizingStopsAtTheMinimumAndSnapsToTheScreenBottom)
+{
+    TPYXForm* form = MakeForm(u"F", {300, 300, 500, 500});
+    DragMouse({400, 498}, {400, 1035});
+    EXPECT_EQ(form->BoundsRect(), (TRect{300, 300, 500, 1040})) << "within 7 px of the work area's bottom";
+    DragMouse({400, 1038}, {400, 100});
+    EXPECT_EQ(form->BoundsRect(), (TRect{300, 300, 500, 340})) << "the minimum height";
+    form->Constraints()->SetMaxWidth(260);
+    DragMouse({498, 320}, {900, 320});
+    EXPECT_EQ(form->BoundsRect(), (TRect{300, 300, 560, 340})) << "the maximum width";
+}
+
+TEST_F(PYXFormsTest, TheAlphaFadeReachesItsTargetIn200Milliseconds)
+{
+    TPYXForm* form = MakeForm(u"F", {300, 300, 500, 500});
+    TPYXFormAlphaBlendAnimation* fade = form->AlphaBlendAnimation();
+    fade->SetBehavior({aboAnimation});
+    fade->SetEnabled(true);
+    EXPECT_EQ(fade->TargetAlpha(), 255) << "100 %";
+    struct THalfHost : TPYXSceneHost {
+        Integer AlphaBlendPercentage() override { return 50; }
+    } half;
+    PYXSetSceneHost(&half);
+    fade->Update();
+    EXPECT_EQ(fade->TargetAlpha(), 135);
+    Advance(100);
+    EXPECT_GT(form->AlphaBlendValue(), 135);
+    EXPECT_LT(form->AlphaBlendValue(), 255);
+    Advance(150);
+    EXPECT_EQ(form->AlphaBlendValue(), 135);
+    EXPECT_FALSE(fade->Running());
+    fade->SetBehavior({aboDisableIfActive});
+    fade->ActivateApp(true);
+    EXPECT_EQ(form->AlphaBlendValue(), 255) << "without animation at once";
+    PYXSetSceneHost(nullptr);
+}
+
+// A clock that moves on 5 ms at every look, and a timer that frees the form
+// whose slide runs.
+UInt64 PYXFormsSteppingClock()
+{
+    FakeNow += 5;
+    return FakeNow;
+}
+TPYXForm* GPYXFormToFree = nullptr;
+void PYXFormsFreeOnTimer(HWND wnd, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(wnd, id);
+    FreeAndNil(GPYXFormToFree);
+}
+
+TEST_F(PYXFormsTest, ASlideStepsTheContentOffsetAndStopsWhenAHandlerFreesTheForm)
+{
+    Headless().SetComposited(true);
+    TPYXForm* form = MakeForm(u"Sliding", {300, 300, 500, 400}, false);
+    Forms.clear(); // freed by the timer below
+    SetTimerClock(PYXFormsSteppingClock);
+    form->RunShowHideAnimation(true, lwaScrollTop, 250);
+    EXPECT_TRUE(form->RealVisible());
+    EXPECT_EQ(form->ContentOffset(), (TPoint{0, 0}));
+
+    GPYXFormToFree = form;
+    TForm* timerHost = MakeHost(10, 10);
+    SetTimer(timerHost->Handle(), 7, 20, PYXFormsFreeOnTimer);
+    form->RunShowHideAnimation(false, lwaScrollTop, 250); // must not touch the freed form
+    EXPECT_EQ(GPYXFormToFree, nullptr);
+    SetTimerClock(FakeClock);
+    Headless().SetComposited(false);
+}
+
+} // namespace

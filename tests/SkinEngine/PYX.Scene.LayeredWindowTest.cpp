@@ -1,0 +1,304 @@
+// The skin windows' layer: masks cut from it, per-pixel and region mode on
+// the headless desktop, docking and the content zoom.
+#include <gtest/gtest.h>
+
+#include "SkinEngine/PYX.Scene.Host.h"
+#include "SkinEngine/PYX.Scene.LayeredWindow.h"
+#include "platform/gfx/Region.h"
+#include "platform/win/Layered.h"
+#include "tests/NUX/UI/UITestSupport.h"
+
+namespace {
+
+// A layer of W x H with the alpha of each pixel from a row of letters:
+// '#' opaque, '.' transparent, '-' alpha 100.
+TNUXAlphaLayer* MaskTestLayer(std::initializer_list<const char*> rows)
+{
+    const Integer w = Integer(std::strlen(*rows.begin())), h = Integer(rows.size());
+    auto* layer = New<TNUXAlphaLayer>(w, h);
+    Integer y = 0;
+    for (const char* row : rows) {
+        for (Integer x = 0; x < w; ++x) {
+            const Byte a = row[x] == '#' ? 255 : row[x] == '-' ? 100 : 0;
+            layer->Colors()[y * w + x] = TRGBQuad{0, 0, a, a};
+        }
+        ++y;
+    }
+    return layer;
+}
+
+// The region as rows of letters: '#' inside, '.' outside.
+std::string RegionMap(HRGN rgn, Integer w, Integer h)
+{
+    std::string map;
+    for (Integer y = 0; y < h; ++y) {
+        for (Integer x = 0; x < w; ++x)
+            map += PtInRegion(rgn, x, y) ? '#' : '.';
+        map += '\n';
+    }
+    return map;
+}
+
+TEST(PYXMaskHelperTest, TheLayerMaskHoldsThePixelsAtOrAboveTheSensitivity)
+{
+    std::unique_ptr<TNUXAlphaLayer, void (*)(TObject*)> layer(
+        MaskTestLayer({"..##-", "#-..#", "....."}), [](TObject* o) { Free(o); });
+    HRGN strict = TPYXMaskHelper::CreateLayerMask(layer.get(), 128);
+    EXPECT_EQ(RegionMap(strict, 5, 3), "..##.\n#...#\n.....\n");
+    DeleteObject(strict);
+    HRGN loose = TPYXMaskHelper::CreateLayerMask(layer.get(), 100);
+    EXPECT_EQ(RegionMap(loose, 5, 3), "..###\n##..#\n.....\n") << "alpha equal to the sensitivity counts";
+    DeleteObject(loose);
+
+    std::unique_ptr<TNUXAlphaLayer, void (*)(TObject*)> clear(MaskTestLayer({"...", "..."}),
+                                                              [](TObject* o) { Free(o); });
+    HRGN none = TPYXMaskHelper::CreateLayerMask(clear.get(), 128);
+    RECT box;
+    GetRgnBox(none, &box);
+    EXPECT_EQ(ToRect(box), (TRect{0, 0, 1, 1})) << "never an empty region";
+    DeleteObject(none);
+}
+
+TEST(PYXMaskHelperTest, TheBlurMaskRemovesOnlyTransparencyConnectedToTheCorners)
+{
+    struct Case {
+        std::initializer_list<const char*> Layer;
+        const char* Expected; // nullptr: no region
+    };
+    const Case cases[] = {
+        {{"....", "...."}, nullptr},
+        {{"####", "####"}, "####\n####\n"},
+        {{"#..#", "####"}, "####\n####\n"},                       // corners opaque: nothing reaches in
+        {{"#####", "#...#", "#####"}, "#####\n#####\n#####\n"},    // a hole stays inside
+        {{"..###", ".####", "####."}, "..###\n.####\n####.\n"},
+        {{".#...", ".#.#.", "...#."}, ".#...\n.#.#.\n...#.\n"},    // a winding path from every corner
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TNUXAlphaLayer, void (*)(TObject*)> layer(MaskTestLayer(c.Layer), [](TObject* o) { Free(o); });
+        HRGN rgn = TPYXMaskHelper::CreateBlurMask(layer.get(), 128);
+        if (!c.Expected) {
+            EXPECT_EQ(rgn, HRGN(0));
+            continue;
+        }
+        ASSERT_NE(rgn, HRGN(0));
+        EXPECT_EQ(RegionMap(rgn, layer->Width(), layer->Height()), c.Expected);
+        DeleteObject(rgn);
+    }
+}
+
+TEST(PYXMaskHelperTest, TheBlurFillNeedsNoDeepStackOnALargeMaze)
+{
+    // A serpentine of transparent rows: a recursive fill would nest once per pixel.
+    const Integer w = 400, h = 400;
+    auto* layer = New<TNUXAlphaLayer>(w, h);
+    for (Integer y = 0; y < h; ++y)
+        for (Integer x = 0; x < w; ++x) {
+            const bool wall = y % 2 == 1 && (y % 4 == 1 ? x != w - 1 : x != 0);
+            layer->Colors()[y * w + x] = wall ? TRGBQuad{0, 0, 255, 255} : TRGBQuad{};
+        }
+    HRGN rgn = TPYXMaskHelper::CreateBlurMask(layer, 128);
+    ASSERT_NE(rgn, HRGN(0));
+    EXPECT_TRUE(PtInRegion(rgn, 5, 1));
+    EXPECT_FALSE(PtInRegion(rgn, 5, 0));
+    EXPECT_FALSE(PtInRegion(rgn, 5, h - 2));
+    DeleteObject(rgn);
+    Free(layer);
+}
+
+// Paints half-covered red over its content, counting the clip boxes.
+class TPYXPaintedLayeredWindow : public TPYXLayeredWindow {
+public:
+    using TPYXLayeredWindow::TPYXLayeredWindow;
+    std::vector<TRect> Painted;
+    std::vector<TRect> Forwarded;
+
+    void Invalidate(const TRect& R, bool AUpdateNow) override
+    {
+        Forwarded.push_back(R);
+        TPYXLayeredWindow::Invalidate(R, AUpdateNow);
+    }
+    using TPYXLayeredWindow::Invalidate;
+
+protected:
+    void PaintWindow(HDC DC) override
+    {
+        RECT box;
+        GetClipBox(DC, &box);
+        Painted.push_back(ToRect(box));
+        TNUXAlphaLayer* layer = Layer();
+        for (Integer y = std::max<Integer>(box.top, 0); y < std::min(box.bottom, layer->Height()); ++y)
+            for (Integer x = std::max<Integer>(box.left, 0); x < std::min(box.right, layer->Width()); ++x)
+                if (x >= 10 && y >= 10 && x < 50 && y < 50)
+                    layer->Colors()[y * layer->Width() + x] = TRGBQuad{0, 0, 128, 128};
+    }
+};
+
+class PYXLayeredWindowTest : public TNUXUITest {
+protected:
+    void SetUp() override
+    {
+        TNUXUITest::SetUp();
+        Headless().SetComposited(true);
+    }
+    void TearDown() override
+    {
+        FreeAndNil(Window);
+        Headless().SetComposited(false);
+        TNUXUITest::TearDown();
+    }
+    TPYXPaintedLayeredWindow* ShowWindowAt(const TRect& R)
+    {
+        Window = New<TPYXPaintedLayeredWindow>(nullptr, 0);
+        Window->SetBorderStyle(bsNone);
+        Window->SetBoundsRect(R);
+        Window->Show();
+        Pump();
+        return Window;
+    }
+    static THeadlessBackend::TWindowState NativeState(HWND wnd)
+    {
+        THeadlessBackend::TWindowState state;
+        EXPECT_TRUE(Headless().Window(wnd, state));
+        return state;
+    }
+
+    TPYXPaintedLayeredWindow* Window = nullptr;
+};
+
+TEST_F(PYXLayeredWindowTest, PerPixelModeShowsTheLayerWithItsAlphaAndRepaintsOnlyTheDirtyPart)
+{
+    ShowWindowAt({200, 100, 300, 180});
+    EXPECT_TRUE(Window->LayerState().Contains(lsLayered));
+    EXPECT_FALSE(Window->LayerState().Contains(lsMasked));
+    THeadlessBackend::TWindowState state = NativeState(Window->Handle());
+    EXPECT_TRUE(state.Look.PerPixelAlpha);
+    const TImageData image = Headless().WindowImage(Window->Handle());
+    ASSERT_EQ(image.Width, 100);
+    EXPECT_EQ(image.Row(20)[20], 0x80FF0000u) << "half-covered red, straight alpha";
+    EXPECT_EQ(image.Row(5)[5] >> 24, 0u) << "transparent outside the painted square";
+
+    Window->Painted.clear();
+    const int presents = NativeState(Window->Handle()).Presents;
+    Window->Invalidate(TRect{20, 20, 30, 25}, false);
+    Window->Invalidate(TRect{40, 40, 45, 45}, false);
+    EXPECT_TRUE(Window->Painted.empty()) << "nothing painted before the loop comes round";
+    Pump();
+    ASSERT_EQ(Window->Painted.size(), 1u) << "one repaint for both rectangles";
+    EXPECT_EQ(Window->Painted[0], (TRect{20, 20, 45, 45}));
+    EXPECT_GT(NativeState(Window->Handle()).Presents, presents);
+}
+
+TEST_F(PYXLayeredWindowTest, TheAlphaValueRepaintsOnlyWhenItChanges)
+{
+    ShowWindowAt({200, 100, 300, 180});
+    const int presents = NativeState(Window->Handle()).Presents;
+    Window->SetAlphaBlendValue(255);
+    EXPECT_EQ(NativeState(Window->Handle()).Presents, presents);
+    Window->SetAlphaBlendValue(100);
+    const THeadlessBackend::TWindowState state = NativeState(Window->Handle());
+    EXPECT_GT(state.Presents, presents) << "output at once";
+    EXPECT_EQ(state.Look.Alpha, 100);
+}
+
+TEST_F(PYXLayeredWindowTest, OutputWaitsForTheLastLock)
+{
+    ShowWindowAt({200, 100, 300, 180});
+    const int presents = NativeState(Window->Handle()).Presents;
+    Window->BeginOutput();
+    Window->BeginOutput();
+    Window->UpdateLayer(true);
+    Window->EndOutput();
+    EXPECT_EQ(NativeState(Window->Handle()).Presents, presents);
+    Window->EndOutput();
+    const int output = NativeState(Window->Handle()).Presents;
+    EXPECT_GT(output, presents);
+    Window->EndOutput(); // unbalanced: nothing
+    Window->UpdateLayer(false);
+    EXPECT_EQ(NativeState(Window->Handle()).Presents, output) << "nothing changed, nothing shown";
+}
+
+TEST_F(PYXLayeredWindowTest, WithoutACompositorTheWindowIsShapedByItsLayer)
+{
+    Headless().SetComposited(false);
+    ShowWindowAt({200, 100, 300, 180});
+    EXPECT_FALSE(Window->LayerState().Contains(lsLayered));
+    EXPECT_TRUE(Window->LayerState().Contains(lsMasked));
+    const THeadlessBackend::TWindowState state = NativeState(Window->Handle());
+    EXPECT_FALSE(state.Look.PerPixelAlpha);
+    ASSERT_TRUE(state.Look.Shaped);
+    HRGN shape = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(Window->Handle(), shape), ERROR);
+    RECT box;
+    GetRgnBox(shape, &box);
+    EXPECT_EQ(ToRect(box), (TRect{10, 10, 50, 50})) << "the pixels of alpha 128 or more";
+    DeleteObject(shape);
+    const TImageData image = Headless().WindowImage(Window->Handle());
+    EXPECT_EQ(image.Row(20)[20] & 0xFFFFFF, 0x800000u) << "the premultiplied layer copied";
+}
+
+TEST_F(PYXLayeredWindowTest, ADockedWindowIsDrawnByItsHost)
+{
+    ShowWindowAt({200, 100, 400, 300});
+    auto* docked = New<TPYXPaintedLayeredWindow>(nullptr, 0);
+    docked->SetBorderStyle(bsNone);
+    docked->SetBounds(30, 40, 50, 50);
+    docked->SetParent(Window);
+    docked->Show();
+    Pump();
+    EXPECT_TRUE(docked->Docked());
+    EXPECT_FALSE(GetWindowLongPtr(docked->Handle(), GWL_STYLE) & WS_VISIBLE) << "never a window of its own";
+    EXPECT_EQ(docked->Layer()->Width(), 0) << "no layer of its own in per-pixel mode";
+
+    Window->Forwarded.clear();
+    docked->Invalidate(TRect{1, 2, 11, 12}, false);
+    ASSERT_EQ(Window->Forwarded.size(), 1u);
+    EXPECT_EQ(Window->Forwarded[0], (TRect{31, 42, 41, 52})) << "moved by the docked window's place";
+    EXPECT_TRUE(docked->Painted.empty());
+
+    EXPECT_EQ(docked->Perform(WM_NCHITTEST, 0, 0), LRESULT(HTTRANSPARENT));
+    EXPECT_THROW(docked->ClientToContent(TPoint{1, 1}), EPYXInvalidOperation);
+    EXPECT_THROW(docked->ContentToClient(TPoint{1, 1}), EPYXInvalidOperation);
+    EXPECT_EQ(docked->ContentToScreen(TPoint{1, 1}), (TPoint{231, 141}));
+    EXPECT_EQ(docked->ScreenToContent(TPoint{231, 141}), (TPoint{1, 1}));
+    TPoint offset{0, 0};
+    EXPECT_EQ(docked->GetRootWindow(&offset), Window);
+    EXPECT_EQ(offset, (TPoint{30, 40}));
+
+    docked->SetParent(nullptr);
+    EXPECT_FALSE(docked->Docked());
+    EXPECT_EQ(docked->ClientToContent(TPoint{1, 1}), (TPoint{1, 1}));
+    Free(docked);
+}
+
+// Skins laid out at 96 DPI, stretched by 3/2.
+class TPYXZoomingSceneHost : public TPYXSceneHost {
+public:
+    void CalculateScaling(Integer ADPI, Integer& ATargetDPI, Integer& ANumerator, Integer& ADenominator) override
+    {
+        ATargetDPI = 96;
+        ANumerator = 3;
+        ADenominator = 2;
+    }
+};
+
+TEST_F(PYXLayeredWindowTest, AZoomStretchesTheContentIntoAWindowSizedLayer)
+{
+    ShowWindowAt({200, 100, 320, 190});
+    EXPECT_EQ(Window->GetOutputLayer(), Window->Layer()) << "no zoom layer at 1/1";
+    TPYXZoomingSceneHost zooming;
+    PYXSetSceneHost(&zooming);
+    Window->ScaleForPPI(96, nullptr);
+    PYXSetSceneHost(nullptr);
+    ASSERT_NE(Window->GetOutputLayer(), Window->Layer());
+    Window->UpdateLayer(true);
+    EXPECT_EQ(Window->ContentRect(), (TRect{0, 0, 80, 60}));
+    EXPECT_EQ(Window->Layer()->Width(), 80);
+    EXPECT_EQ(Window->GetOutputLayer()->Width(), 120);
+    EXPECT_EQ(Window->ClientToContent(TPoint{30, 60}), (TPoint{20, 40}));
+    EXPECT_EQ(Window->ContentToScreen(TPoint{20, 40}), (TPoint{230, 160}));
+    const TImageData image = Headless().WindowImage(Window->Handle());
+    EXPECT_EQ(image.Row(70)[70] >> 24, 0x80u) << "content (46, 46) is inside the square";
+    EXPECT_EQ(image.Row(80)[80] >> 24, 0u) << "content (53, 53) is not";
+}
+
+} // namespace
