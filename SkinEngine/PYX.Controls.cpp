@@ -320,7 +320,19 @@ void TPYXControl::Click()
 {
     if (ComponentState().Contains(csDesigning))
         return;
-    Bindings()->ActionExecute(u"Action");
+    // The action may free the control.
+    TPYXControl* self = nullptr;
+    TNUXObjectLinks::Bind(this, self);
+    try {
+        Bindings()->ActionExecute(u"Action");
+    } catch (...) {
+        if (self)
+            TNUXObjectLinks::Unbind(self);
+        throw;
+    }
+    if (!self)
+        return;
+    TNUXObjectLinks::Unbind(self);
     if (FOnClick)
         FOnClick->Execute(this);
 }
