@@ -1,6 +1,7 @@
 #include "SkinEngine/PYX.Controls.Buttons.h"
 
 #include "NUX/Base/NUX.ObjectLinks.h"
+#include "platform/rtl/StringUtils.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Manager.Classes.h"
 

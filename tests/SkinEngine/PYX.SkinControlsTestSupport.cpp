@@ -155,3 +155,27 @@ std::string PYXSkinControlsTest::SaveControl(TPYXControl* AControl, TPYXSchema* 
     document.SaveToStream(&stream);
     return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
 }
+
+std::string PYXSkinControlsTest::RoundTripControl(const std::string& AXml)
+{
+    TPYXSkin* skin = New<TPYXSkin>();
+    TPYXSchema schema(skin->Resources());
+    auto load = [&](const std::string& AText) {
+        TNUXXMLDocument document;
+        document.LoadFromString(AText);
+        TClass cls = nullptr;
+        EXPECT_TRUE(SchemaClassFromNode(document.Nodes(0), cls, TPYXControl::StaticClass())) << AText;
+        if (!cls)
+            return std::string();
+        auto* control = static_cast<TPYXControl*>(CreateObject(cls));
+        control->SetName(document.Nodes(0)->Attributes()->GetValue("name"));
+        control->SchemaLoad(document.Nodes(0), &schema);
+        std::string saved = SaveControl(control, &schema);
+        Free(control);
+        return saved;
+    };
+    const std::string first = load(AXml);
+    EXPECT_EQ(load(first), first);
+    Free(skin);
+    return first;
+}

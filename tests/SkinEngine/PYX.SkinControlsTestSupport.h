@@ -60,6 +60,10 @@ protected:
     static void Advance(UInt64 AMilliseconds);
     // The object's XML as a skin document stores it.
     static std::string SaveControl(TPYXControl* AControl, TPYXSchema* ASchema);
+    // A control created by its document's class name, loaded, saved, loaded
+    // into a second one and saved again; the first save, which the second
+    // must equal.
+    static std::string RoundTripControl(const std::string& AXml);
 
     TPYXLayout* Root = nullptr;
     TPYXLayoutContainer* Container = nullptr;
