@@ -5,12 +5,16 @@
 #include <string_view>
 
 #include "NUX/UI/NUX.UI.Resources.h"
+#include "NUX/Graphics/NUX.Graphics.Filters.h"
+#include "SkinEngine/PYX.Controls.Displays.h"
+#include "SkinEngine/PYX.Controls.Standalone.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     StartUnits({&NUXObjectLinksUnit, &NUXUIResourcesUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit,
-                &PYXLayoutContainerUnit});
+                &PYXLayoutContainerUnit, &NUXGraphicsFiltersUnit, &PYXControlsButtonsUnit, &PYXControlsDisplaysUnit,
+                &PYXControlsPanelUnit, &PYXControlsGaugeUnit, &PYXControlsAnimatorUnit});
     PYXFadingEffect = false; // page switches draw no animation frames
     return 0;
 }

@@ -156,6 +156,15 @@ std::string PYXSkinControlsTest::SaveControl(TPYXControl* AControl, TPYXSchema* 
     return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
 }
 
+std::string PYXSkinControlsTest::SaveControl(TPYXControl* AControl)
+{
+    TPYXSkin* skin = New<TPYXSkin>();
+    TPYXSchema schema(skin->Resources());
+    std::string saved = SaveControl(AControl, &schema);
+    Free(skin);
+    return saved;
+}
+
 std::string PYXSkinControlsTest::RoundTripControl(const std::string& AXml)
 {
     TPYXSkin* skin = New<TPYXSkin>();

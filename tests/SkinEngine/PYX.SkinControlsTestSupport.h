@@ -60,6 +60,7 @@ protected:
     static void Advance(UInt64 AMilliseconds);
     // The object's XML as a skin document stores it.
     static std::string SaveControl(TPYXControl* AControl, TPYXSchema* ASchema);
+    static std::string SaveControl(TPYXControl* AControl);
     // A control created by its document's class name, loaded, saved, loaded
     // into a second one and saved again; the first save, which the second
     // must equal.
