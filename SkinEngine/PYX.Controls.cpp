@@ -689,6 +689,9 @@ void TPYXControl::SetReference(T*& AField, T* AValue)
     if (AField)
         AField->FreeNotification(this);
 }
+// The setters inlined in the header call these.
+template void TPYXControl::SetReference<TPopupMenu>(TPopupMenu*&, TPopupMenu*);
+template void TPYXControl::SetReference<TPYXEventHandler>(TPYXEventHandler*&, TPYXEventHandler*);
 
 
 void TPYXControl::UpdateEnabledFromBindings()
