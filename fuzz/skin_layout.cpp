@@ -8,13 +8,14 @@
 #include "NUX/Graphics/NUX.Graphics.Filters.h"
 #include "SkinEngine/PYX.Controls.Displays.h"
 #include "SkinEngine/PYX.Controls.Standalone.h"
+#include "SkinEngine/PYX.Controls.Text.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     StartUnits({&NUXObjectLinksUnit, &NUXUIResourcesUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit,
                 &PYXLayoutContainerUnit, &NUXGraphicsFiltersUnit, &PYXControlsButtonsUnit, &PYXControlsDisplaysUnit,
-                &PYXControlsPanelUnit, &PYXControlsGaugeUnit, &PYXControlsAnimatorUnit});
+                &PYXControlsPanelUnit, &PYXControlsGaugeUnit, &PYXControlsAnimatorUnit, &PYXControlsTextUnit});
     PYXFadingEffect = false; // page switches draw no animation frames
     return 0;
 }
