@@ -320,7 +320,19 @@ void TPYXControl::Click()
 {
     if (ComponentState().Contains(csDesigning))
         return;
-    Bindings()->ActionExecute(u"Action");
+    // The action may free the control.
+    TPYXControl* self = nullptr;
+    TNUXObjectLinks::Bind(this, self);
+    try {
+        Bindings()->ActionExecute(u"Action");
+    } catch (...) {
+        if (self)
+            TNUXObjectLinks::Unbind(self);
+        throw;
+    }
+    if (!self)
+        return;
+    TNUXObjectLinks::Unbind(self);
     if (FOnClick)
         FOnClick->Execute(this);
 }
@@ -677,6 +689,9 @@ void TPYXControl::SetReference(T*& AField, T* AValue)
     if (AField)
         AField->FreeNotification(this);
 }
+// The setters inlined in the header call these.
+template void TPYXControl::SetReference<TPopupMenu>(TPopupMenu*&, TPopupMenu*);
+template void TPYXControl::SetReference<TPYXEventHandler>(TPYXEventHandler*&, TPYXEventHandler*);
 
 
 void TPYXControl::UpdateEnabledFromBindings()

@@ -227,6 +227,7 @@ public:
 protected:
     void RegisterPins() override;
     void Notification(TComponent* AComponent, TOperation AOperation) override;
+    void UpdateEnabledFromBindings();
 
     TPYXControlStyles FStyle;
 
@@ -235,7 +236,6 @@ private:
     void SetReference(T*& AField, T* AValue);
     template <class T>
     void SetInvalidatingValue(T& AField, T AValue);
-    void UpdateEnabledFromBindings();
     void SkinTextureChanged(TObject*) { SkinChanged(); }
     // The handler with the button and the point at 96 DPI.
     void RunMouseHandler(TPYXEventHandler* AHandler, TMouseButton AButton, Integer X, Integer Y);

@@ -69,6 +69,8 @@ struct IPYXSceneItem : virtual IUnknown {
 };
 struct IPYXSceneDragHelper : virtual IUnknown {
     DECLARE_INTERFACE(IPYXSceneDragHelper, IUnknown, "{8D535CD5-F39A-460F-A641-7F038DB18C7B}")
+    // Starts moving the skin window from a press at the screen point.
+    virtual void StartDrag(const TPoint& AScreenPoint) = 0;
 };
 // Receives the problems found while loading a skin.
 struct IPYXErrorHandler : virtual IUnknown {

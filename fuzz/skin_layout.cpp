@@ -5,17 +5,24 @@
 #include <string_view>
 
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
+#include "NUX/Graphics/NUX.Graphics.Filters.h"
 #include "NUX/UI/NUX.UI.Resources.h"
+#include "SkinEngine/PYX.Controls.Displays.h"
 #include "SkinEngine/PYX.Controls.Edit.h"
 #include "SkinEngine/PYX.Controls.ScrollBar.h"
 #include "SkinEngine/PYX.Controls.Sliders.h"
+#include "SkinEngine/PYX.Controls.Standalone.h"
+#include "SkinEngine/PYX.Controls.Text.h"
+#include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Layout.ScrollView.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     StartUnits({&NUXObjectLinksUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit, &NUXUIResourcesUnit,
-                &PYXGraphicsUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit,
-                &PYXLayoutScrollViewUnit, &PYXControlsScrollBarUnit, &PYXControlsSlidersUnit, &PYXControlsEditUnit});
+                &NUXGraphicsFiltersUnit, &PYXGraphicsUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit,
+                &PYXLayoutContainerUnit, &PYXLayoutScrollViewUnit, &PYXControlsScrollBarUnit,
+                &PYXControlsSlidersUnit, &PYXControlsEditUnit, &PYXControlsButtonsUnit, &PYXControlsDisplaysUnit,
+                &PYXControlsPanelUnit, &PYXControlsGaugeUnit, &PYXControlsAnimatorUnit, &PYXControlsTextUnit});
     PYXFadingEffect = false; // page switches draw no animation frames
     return 0;
 }

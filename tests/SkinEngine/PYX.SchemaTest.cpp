@@ -102,7 +102,6 @@ IMPLEMENT_CLASS(TSchemaTestControl, [](TClassBuilder<TSchemaTestControl>& c) {
     c.Property(u"OnChange", &TSchemaTestControl::FOnChange);
     c.Implements<IPYXSchemaNotify>();
 })
-IMPLEMENT_CLASS(TPYXButton)
 IMPLEMENT_CLASS(TORVOSEContextMenu)
 
 namespace {

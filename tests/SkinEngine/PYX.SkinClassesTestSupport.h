@@ -1,12 +1,9 @@
 #pragma once
-// Stand-ins for skin classes whose names the class-name rules test.
+// Skin classes whose names the class-name rules test; the context menu is a
+// stand-in.
+#include "SkinEngine/PYX.Controls.Buttons.h"
 #include "platform/classes/Component.h"
 
-class TPYXButton : public TComponent {
-    DECLARE_CLASS(TPYXButton, TComponent)
-public:
-    using TComponent::TComponent;
-};
 class TORVOSEContextMenu : public TComponent {
     DECLARE_CLASS(TORVOSEContextMenu, TComponent)
 public:

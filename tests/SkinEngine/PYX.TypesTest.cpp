@@ -60,10 +60,11 @@ TEST(PYXTypes, RectFlagsSizesAndDisplayNames)
     EXPECT_EQ(CompareRectSizes(Rect(0, 0, 10, 10), Rect(5, 5, 15, 16)), TPYXContentSizes{csHeight});
     EXPECT_EQ(CompareRectSizes(Rect(0, 0, 10, 10), Rect(0, 0, 10, 10)), TPYXContentSizes{});
 
-    TPYXButton button(nullptr);
-    EXPECT_EQ(GetComponentDisplayName(&button), u"<TPYXButton>");
-    button.SetName(u"Play");
-    EXPECT_EQ(GetComponentDisplayName(&button), u"Play");
+    auto* button = New<TPYXButton>(nullptr);
+    EXPECT_EQ(GetComponentDisplayName(button), u"<TPYXButton>");
+    button->SetName(u"Play");
+    EXPECT_EQ(GetComponentDisplayName(button), u"Play");
+    Free(button);
     EXPECT_EQ(GetComponentDisplayName(nullptr), u"<unassigned>");
     EXPECT_EQ(EPYXInvalidOperation().Message(), u"The operation is not available for this mode");
 }
