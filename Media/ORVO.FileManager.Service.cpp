@@ -109,6 +109,8 @@ TORVOFileManager* FileManagerInstance()
     return manager;
 }
 
+bool FileManagerAssigned() { return GFileManager.load() != nullptr; }
+
 const TUnit ORVOFileManagerUnit = {
     "ORVO.FileManager",
     [] {

@@ -257,6 +257,7 @@ private:
 
 // Raises "File Manager is nil" outside the unit's life.
 TORVOFileManager* FileManagerInstance();
+bool FileManagerAssigned();
 
 // Creates the instance and registers it with the core; shutdown frees it.
 extern const TUnit ORVOFileManagerUnit;
