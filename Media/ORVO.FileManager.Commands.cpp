@@ -98,10 +98,11 @@ bool TORVOFileManager::OpenFileFolder(const UnicodeString& AFileName)
 
 void TORVOFileManager::PrepareDropSource(TNUXStringList* AFiles, TNUXDropSource* ADropSource)
 {
-    TComPtr<INUXDropSourceDataFiles> uris(New<TNUXDropSourceDataFiles>(AFiles->Clone()));
+    // The data objects keep copies of the lists.
+    TComPtr<INUXDropSourceDataFiles> uris(New<TNUXDropSourceDataFiles>(AFiles));
     ADropSource->DataProviders()->Add(new TNUXDragDropDataProviderFileURIs(uris.Get()));
 
-    auto* real = AudioSourcesOf(this, AFiles);
+    std::unique_ptr<TNUXStringList, void (*)(TObject*)> real(AudioSourcesOf(this, AFiles), &Free);
     for (Integer i = real->Count() - 1; i >= 0; --i)
         if (!IsFileExists(real->Strings(i)))
             real->Delete(i);
@@ -117,7 +118,7 @@ void TORVOFileManager::PrepareDropSource(TNUXStringList* AFiles, TNUXDropSource*
         if (!it->second)
             real->Delete(i);
     }
-    TComPtr<INUXDropSourceDataFiles> data(New<TORVOFileManagerDropSourceData>(real));
+    TComPtr<INUXDropSourceDataFiles> data(New<TORVOFileManagerDropSourceData>(real.get()));
     if (streamDrop) {
         ADropSource->DataProviders()->Add(new TNUXDragDropDataProviderFileStreamDescriptor(data.Get()));
         for (Integer i = 0; i < data->GetCount(); ++i)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "NUX/Base/NUX.Utils.FileSystem.h"
+#include "NUX/UI/NUX.UI.DragDrop.Source.h"
 #include "tests/Media/FileManagerTestSupport.h"
 
 namespace {
@@ -116,4 +117,24 @@ TEST_F(FileManagerTest, CopyToClipboardKeepsTheFirstEntrysScheme)
     EXPECT_FALSE(Manager->CanCopyToClipboard(u""));
     EXPECT_FALSE(Manager->CanDelete(u"ftp://a/1.mp3")); // the fake has no delete command
     EXPECT_TRUE(Manager->CanDelete(u"/local/2.mp3"));
+}
+
+TEST_F(FileManagerTest, DropSourceOffersFilesOrStreams)
+{
+    TTempDir dir;
+    WriteBytes(dir.File("a.mp3"), "a");
+    WriteBytes(dir.File("b.mp3"), "b");
+    TNUXStringList files;
+    files.Add(dir.File("a.mp3"));
+    files.Add(dir.File("gone.mp3"));
+    files.Add(dir.File("b.mp3"));
+    std::unique_ptr<TNUXDropSource, void (*)(TObject*)> source(New<TNUXDropSource>(nullptr), &Free);
+    Manager->PrepareDropSource(&files, source.get());
+    ASSERT_EQ(source->DataProviders()->Count(), 2);
+    auto* uris = dynamic_cast<TNUXDragDropDataProviderFileURIs*>(source->DataProviders()->Items(0));
+    ASSERT_NE(uris, nullptr);
+    EXPECT_EQ(uris->Data()->GetCount(), 3); // the names as given
+    auto* drop = source->DataProviders()->Items(1);
+    EXPECT_EQ(drop->ClassType(), TNUXDragDropDataProviderFiles::StaticClass()); // a plain file list
+    EXPECT_EQ(static_cast<TNUXDragDropDataProviderFiles*>(drop)->Data()->GetCount(), 2); // existing files only
 }

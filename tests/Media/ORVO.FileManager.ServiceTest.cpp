@@ -55,16 +55,6 @@ public:
     }
 };
 
-UnicodeString InfoTitle(IORVOFileInfo* AInfo)
-{
-    void* value = nullptr;
-    if (Failed(AInfo->GetValueAsObject(25, IORVOString::IID, &value)))
-        return u"<none>";
-    TComPtr<IORVOString> text;
-    text.Attach(static_cast<IORVOString*>(value));
-    return IORVOStringToString(text.Get());
-}
-
 void SetWriteTime(const UnicodeString& AFileName, time_t ASeconds)
 {
     struct timespec times[2] = {{0, UTIME_OMIT}, {ASeconds, 0}};
