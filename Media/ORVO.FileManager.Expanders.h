@@ -2,6 +2,7 @@
 // The receivers of an adding or scanning run and the built-in object
 // expanders: a folder becomes its files (and those of its subfolders), a
 // shortcut its target, each fed back through the file manager's AddObject.
+#include "Core/ORVO.Core.Services.Adapters.h"
 #include "Media/ORVO.FileManager.Formats.h"
 
 struct IORVOFileManagerFilesReceiver : virtual IUnknown {

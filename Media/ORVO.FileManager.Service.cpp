@@ -165,22 +165,6 @@ HRESULT TORVOFileManager::QueryInterface(const TGUID& iid, void** obj)
 
 // --- Extensions ----------------------------------------------------------------------
 
-template <Interface I, class F>
-bool TORVOFileManager::ForEachExtension(bool ANewestFirst, F&& AFunc)
-{
-    // Each element is read under the shared lock for that moment only.
-    const Integer count = FExtensions->Count();
-    for (Integer n = 0; n < count; ++n) {
-        TComPtr<IUnknown> extension;
-        if (!FExtensions->Read(ANewestFirst ? count - 1 - n : n, extension))
-            continue;
-        TComPtr<I> intf;
-        if (Supports(extension, intf) && AFunc(intf.Get()))
-            return true;
-    }
-    return false;
-}
-
 HRESULT TORVOFileManager::RegisterExtension(IUnknown* AExtension)
 {
     if (!AExtension)

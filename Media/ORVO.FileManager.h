@@ -255,6 +255,22 @@ private:
     TORVOServiceFileSystems* FServiceFileSystems;
 };
 
+template <Interface I, class F>
+bool TORVOFileManager::ForEachExtension(bool ANewestFirst, F&& AFunc)
+{
+    // Each element is read under the shared lock for that moment only.
+    const Integer count = FExtensions->Count();
+    for (Integer n = 0; n < count; ++n) {
+        TComPtr<IUnknown> extension;
+        if (!FExtensions->Read(ANewestFirst ? count - 1 - n : n, extension))
+            continue;
+        TComPtr<I> intf;
+        if (Supports(extension, intf) && AFunc(intf.Get()))
+            return true;
+    }
+    return false;
+}
+
 // Raises "File Manager is nil" outside the unit's life.
 TORVOFileManager* FileManagerInstance();
 bool FileManagerAssigned();
