@@ -4,14 +4,7 @@
 // macros, one shared formatter behind a named lock for every thread, and
 // the preview formatter that template editors show.
 #include "Media/KUB.FileInfo.Formatter.h"
-
-struct TORVOFileStatistics {
-    TDateTime AddingTime = 0; // 0 not asked yet, -1 not available
-    TDateTime LastPlayTime = 0;
-    Integer Mark = 0;
-    Integer PlayCount = 0;
-    Double Rating = 0;
-};
+#include "Media/ORVO.FileManager.Types.h"
 
 // What the formatter asks of the file manager. Without one registered a
 // name is a plain local file or a URL, with no statistics and no mark.

@@ -5,6 +5,8 @@
 #include "Core/ORVO.Core.Services.Adapters.Images.h"
 #include "Core/ORVO.Core.h"
 #include "Media/ORVO.FileManager.FileURI.h"
+#include "Media/ORVO.FileManager.h"
+#include "Media/QEM.Core.h"
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/rtl/RtlMath.h"
@@ -14,6 +16,7 @@ IMPLEMENT_CLASS(TORVOFileInfoAdapter, [](TClassBuilder<TORVOFileInfoAdapter>& c)
     c.Implements<IORVOFileInfoAdapter>();
     c.Implements<IKUBFileInfo>();
 })
+IMPLEMENT_CLASS(TORVOFileTagAdapter, [](TClassBuilder<TORVOFileTagAdapter>& c) { c.Implements<IORVOFileTag>(); })
 
 namespace {
 
@@ -90,6 +93,7 @@ HRESULT TORVOFileInfoAdapter::Assign(IORVOFileInfo* ASource)
         if (!ASource || !Supports(ASource, source) || !source->GetData())
             return E_INVALIDARG;
         GetData()->Assign(source->GetData());
+        ForgetStatistics();
         return S_OK;
     });
 }
@@ -114,7 +118,19 @@ HRESULT TORVOFileInfoAdapter::Clone(IORVOFileInfo** AInfo)
 HRESULT TORVOFileInfoAdapter::DoReset()
 {
     GetData()->Clear();
+    ForgetStatistics();
     return S_OK;
+}
+
+bool TORVOFileInfoAdapter::ReadStatistics()
+{
+    if (!FStatisticsChecked) {
+        FStatisticsChecked = true;
+        FStatistics = TORVOFileStatistics();
+        FStatisticsPresents = FileManagerAssigned() &&
+                              FileManagerInstance()->FileGetStatistics(GetData()->FileName(), FStatistics);
+    }
+    return FStatisticsPresents;
 }
 
 TComPtr<IUnknown> TORVOFileInfoAdapter::DoGetValueAsObject(Integer AID)
@@ -160,7 +176,9 @@ void TORVOFileInfoAdapter::DoGetValueAsVariant(Integer AID, Variant& AValue, HRE
     case 17: AValue = info->StreamInfo.Duration / 1000.0; break;
     case 18: AValue = info->FileName(); break;
     case 19: AValue = info->FileSize(); break;
-    case 22: AValue = 0.0; break; // no music library answers marks here
+    case 22:
+        AValue = FileManagerAssigned() ? Double(FileManagerInstance()->FileGetMark(info->FileName())) : 0.0;
+        break;
     case 24: AValue = Int64(info->StreamInfo.SampleRate); break;
     case 26: AValue = Double(info->TrackGainAsSingle()); break;
     case 27: AValue = info->TrackNumber(); break;
@@ -173,7 +191,19 @@ void TORVOFileInfoAdapter::DoGetValueAsVariant(Integer AID, Variant& AValue, HRE
     case 41:
     case 42:
     case 43:
-    case 44: AResult = E_FAIL; break; // statistics come only from a music library
+    case 44:
+        if (!ReadStatistics()) {
+            AResult = E_FAIL;
+            break;
+        }
+        switch (AID) {
+        case 40: AValue = FStatistics.AddingTime; break;
+        case 41: AValue = FStatistics.LastPlayTime; break;
+        case 42: AValue = FStatistics.Mark; break;
+        case 43: AValue = FStatistics.PlayCount; break;
+        default: AValue = FStatistics.Rating;
+        }
+        break;
     default: AResult = E_INVALIDARG;
     }
 }
@@ -194,13 +224,20 @@ void TORVOFileInfoAdapter::DoSetValueAsVariant(Integer AID, const Variant& AValu
     case 15: info->SetDiskNumber(VarToStr(AValue)); break;
     case 16: info->SetDiskTotal(VarToStr(AValue)); break;
     case 17: info->StreamInfo.Duration = DurationSecondsToMilliseconds(AValue.AsDouble()); break;
-    case 18: info->SetFileName(VarToStr(AValue)); break;
+    case 18:
+        info->SetFileName(VarToStr(AValue));
+        ForgetStatistics();
+        break;
     case 19:
         info->StreamInfo.Size = AValue.AsInt64();
         info->SetFileSize(AValue.AsInt64());
         break;
     case 22:
-    case 42: break; // a mark reaches no music library here
+    case 42:
+        // Main thread and an attached library only.
+        if (FileManagerAssigned())
+            FileManagerInstance()->FileSetMark(info->FileName(), Single(AValue.AsDouble()));
+        break;
     case 24: info->StreamInfo.SampleRate = Cardinal(AValue.AsInt64()); break;
     case 26: info->SetTrackGainAsSingle(Single(AValue.AsDouble())); break;
     case 27: info->SetTrackNumber(VarToStr(AValue)); break;
@@ -246,4 +283,42 @@ UnicodeString FormatFileNameMask(const UnicodeString& AMask, IORVOFileInfo* AInf
             result.replace(p, std::char_traits<char16_t>::length(keys[i]), value);
     }
     return result;
+}
+
+// --- TORVOFileTagAdapter -------------------------------------------------------
+
+TORVOFileTagAdapter::TORVOFileTagAdapter(TQEMTag* ATag) : TORVOFileInfoAdapter(ATag, 0, soReference)
+{
+    FIsThreadSafe = false;
+}
+
+TQEMTag* TORVOFileTagAdapter::Tag() const { return static_cast<TQEMTag*>(FObjectRef); }
+
+Integer TORVOFileTagAdapter::TagID(const TQEMTag* ATag)
+{
+    static constexpr const char16_t* Names[] = {u"APE", u"ID3v1", u"ID3v2", u"M4A", u"Vorbis", u"WMA"};
+    for (Integer i = 0; i < Integer(std::size(Names)); ++i)
+        if (WideSameText(ATag->TagName(), Names[i]))
+            return i + 1;
+    return 0;
+}
+
+void TORVOFileTagAdapter::DoGetValueAsVariant(Integer AID, Variant& AValue, HRESULT& AResult)
+{
+    if (AID == 101)
+        AValue = TagID(Tag());
+    else if (AID == 102)
+        AValue = Integer(Tag()->DeleteTagOnSaving());
+    else
+        TORVOFileInfoAdapter::DoGetValueAsVariant(AID, AValue, AResult);
+}
+
+void TORVOFileTagAdapter::DoSetValueAsVariant(Integer AID, const Variant& AValue, HRESULT& AResult)
+{
+    if (AID == 101)
+        AResult = E_INVALIDARG; // read-only
+    else if (AID == 102)
+        Tag()->SetDeleteTagOnSaving(AValue.AsInteger() != 0);
+    else
+        TORVOFileInfoAdapter::DoSetValueAsVariant(AID, AValue, AResult);
 }

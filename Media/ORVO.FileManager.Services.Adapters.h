@@ -3,6 +3,7 @@
 // served from a TKUBCustomFileInfo it references or owns.
 #include "Core/ORVO.Core.Services.Adapters.Classes.h"
 #include "Media/KUB.FileInfo.h"
+#include "Media/ORVO.FileManager.Types.h"
 #include "platform/classes/Units.h"
 
 // Start-up lets the core make new, empty file-info objects.
@@ -53,8 +54,38 @@ protected:
     void DoGetValueAsVariant(Integer AID, Variant& AValue, HRESULT& AResult) override;
     void DoSetValueAsVariant(Integer AID, const Variant& AValue, HRESULT& AResult) override;
 
+    // Ids 40 to 44: asked of the file manager once until the record changes.
+    bool ReadStatistics();
+    void ForgetStatistics() { FStatisticsChecked = false; }
+
 private:
+    TORVOFileStatistics FStatistics;
+    bool FStatisticsChecked = false;
+    bool FStatisticsPresents = false;
     Integer FFileIndex = 0;
+};
+
+class TQEMTag;
+
+struct IORVOFileTag : virtual IORVOFileInfo {
+    DECLARE_INTERFACE(IORVOFileTag, IORVOFileInfo, "{4F52564F-4669-6C65-5461-670000000000}")
+};
+
+// One tag of a file, by reference, on the main thread only. Id 101 is the
+// tag kind (read-only), 102 whether the tag is deleted when saving.
+class TORVOFileTagAdapter : public TORVOFileInfoAdapter, public virtual IORVOFileTag {
+    DECLARE_CLASS(TORVOFileTagAdapter, TORVOFileInfoAdapter)
+public:
+    explicit TORVOFileTagAdapter(TQEMTag* ATag);
+    // 0 unknown, 1 APE, 2 ID3v1, 3 ID3v2, 4 M4A, 5 Vorbis, 6 WMA.
+    static Integer TagID(const TQEMTag* ATag);
+
+protected:
+    void DoGetValueAsVariant(Integer AID, Variant& AValue, HRESULT& AResult) override;
+    void DoSetValueAsVariant(Integer AID, const Variant& AValue, HRESULT& AResult) override;
+
+private:
+    TQEMTag* Tag() const;
 };
 
 // S_OK with the adapter's record assigned from ASource; E_INVALIDARG when

@@ -1,11 +1,13 @@
-// The file-URI routines, the URI service's path operations and the relative
-// names over any text from playlists and plug-ins: a parsed URI builds back
-// to the same text, a relative name is a tail of the name, and nothing but a
+// The file-URI routines, the URI service's path operations, the relative
+// names and the file manager's remote test over any text from playlists and
+// plug-ins: a parsed URI builds back to the same text, a relative name is a
+// tail of the name, a remote name is no virtual file, and nothing but a
 // result code leaves the service.
 #include <cstdlib>
 
 #include "Media/ORVO.FileManager.FileURI.h"
 #include "Media/ORVO.FileManager.h"
+#include "NUX/Base/NUX.Utils.FileSystem.h"
 
 namespace {
 
@@ -48,6 +50,8 @@ void CheckFileURIService(const UnicodeString& AText)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool started = (StartUnits({&ORVOFileManagerUnit}), true);
+    (void)started;
     UnicodeString input(reinterpret_cast<const char16_t*>(data), size / 2);
     // A line feed splits the name from the base file or folder.
     size_t split = input.find(u'\n');
@@ -62,6 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
     CheckFileURIService(name);
+    // No file system is registered: exactly the URLs are remote.
+    const bool remote = FileManagerInstance()->IsRemoteFile(name);
+    if (remote != !WideExtractURLScheme(name).empty() || (remote && TORVOFileURI::IsURI(name)))
+        std::abort();
 
     UnicodeString relative = ExtractRelativeFileName(name, base);
     if (!name.ends_with(relative))

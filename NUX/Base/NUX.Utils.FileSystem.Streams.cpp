@@ -128,8 +128,11 @@ TNUXFileStream::TOpened TNUXFileStream::Open(const UnicodeString& fileName, Word
 TNUXFileStream::TNUXFileStream(const UnicodeString& fileName, TOpened opened)
     : THandleStream(opened.Handle), FFileName(fileName)
 {
-    if (FHandle < 0)
-        throw EFOpenError(Format(SFOpenErrorEx, {FFileName, SystemMessage(opened.Error)}));
+    if (FHandle < 0) {
+        EFOpenError error(Format(SFOpenErrorEx, {FFileName, SystemMessage(opened.Error)}));
+        errno = opened.Error; // the caller's last error
+        throw error;
+    }
 }
 
 TNUXFileStream::TNUXFileStream(THandle handle) : TNUXFileStream(UnicodeString(), TOpened{handle, errno}) {}
