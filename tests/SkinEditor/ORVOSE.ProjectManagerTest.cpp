@@ -119,7 +119,9 @@ TEST_F(ORVOSEProjectManagerTest, NewSaveLoadKeepsTheCheckSumForEveryTemplate)
 
 TEST_F(ORVOSEProjectManagerTest, OlderProjectsLoadConvertedAndSaveAsks)
 {
-    for (const char* fixture : {"project-g3.ovk3proj", "project-g2.ovk3proj"}) {
+    // Projects of the older editor, and a package of 2.60 that goes through
+    // every converter.
+    for (const char* fixture : {"project-g3.ovk3proj", "project-g2.ovk3proj", "skin-p3.ovk2"}) {
         const UnicodeString file = Utf8ToString(TestDataFolder() + "/skins/" + fixture);
         const Integer loads = Runtime.LoadCount;
         Manager->Load(file);
@@ -133,13 +135,6 @@ TEST_F(ORVOSEProjectManagerTest, OlderProjectsLoadConvertedAndSaveAsks)
         ASSERT_EQ(Manager->Asked.size(), 1u);
         EXPECT_EQ(StringToUtf8(Manager->Asked[0]).rfind("save Skin Project (*.ovk4proj;)|*.ovk4proj;", 0), 0u);
     }
-    // Packages older than 3.00 have no converters: a clear error, and the
-    // project stays.
-    const UnicodeString current = Manager->FileName();
-    Manager->Load(Utf8ToString(TestDataFolder() + "/skins/skin-p3.ovk2"));
-    ASSERT_EQ(Manager->Errors.size(), 1u);
-    EXPECT_NE(Manager->Errors[0].find(u"Unsupported skin version. v2.60"), UnicodeString::npos);
-    EXPECT_EQ(Manager->FileName(), current);
 }
 
 TEST_F(ORVOSEProjectManagerTest, OpeningBPutsAAtTheTopOfTheRecentList)
