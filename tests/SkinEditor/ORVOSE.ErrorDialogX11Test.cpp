@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <csignal>
-
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
@@ -125,9 +125,11 @@ TEST_F(ORVOSEErrorDialogX11Test, ARunningPlayerIsFoundByItsWindowClass)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     pid_t peer = 0;
-    char arg0[] = ORVO_FOREIGN_WINDOW, arg1[] = "TORVOMainForm";
-    char* args[] = {arg0, arg1, nullptr};
-    ASSERT_EQ(posix_spawn(&peer, ORVO_FOREIGN_WINDOW, &actions, nullptr, args, environ), 0);
+    // Built beside the test executable.
+    std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "orvose_foreign_window");
+    char arg1[] = "TORVOMainForm";
+    char* args[] = {program.data(), arg1, nullptr};
+    ASSERT_EQ(posix_spawn(&peer, program.c_str(), &actions, nullptr, args, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     char ready[6] = {};
@@ -135,7 +137,7 @@ TEST_F(ORVOSEErrorDialogX11Test, ARunningPlayerIsFoundByItsWindowClass)
     close(out[0]);
 
     EXPECT_EQ(FindForeignWindowProcess(u"TORVOMainForm"), DWORD(peer));
-    EXPECT_EQ(ORVOSEFindRunningPlayer(), Utf8ToString(ORVO_FOREIGN_WINDOW));
+    EXPECT_EQ(ORVOSEFindRunningPlayer(), Utf8ToString(program));
     EXPECT_EQ(FindForeignWindowProcess(u"TORVOOther"), 0u);
     kill(peer, SIGTERM);
     waitpid(peer, nullptr, 0);
