@@ -251,10 +251,14 @@ void TKUBOggTrack::FillStreamInfo()
     info.SampleRate = FSampleRate;
     info.Size = AudioSize();
     // No granule position (-1) or a hostile one gives no duration.
-    if (FSampleRate > 0 && FGranuleLength > 0)
-        info.Duration = static_cast<Cardinal>(
-            std::min<Int64>(FGranuleLength / FSampleRate * 1000 + FGranuleLength % FSampleRate * 1000 / FSampleRate,
-                            0xFFFFFFFFll));
+    if (FSampleRate > 0 && FGranuleLength > 0) {
+        // Capped before the multiplication: a hostile length overflows it.
+        const Int64 seconds = FGranuleLength / FSampleRate;
+        info.Duration = seconds >= 0xFFFFFFFFll / 1000
+                            ? 0xFFFFFFFFu
+                            : static_cast<Cardinal>(std::min<Int64>(
+                                  seconds * 1000 + FGranuleLength % FSampleRate * 1000 / FSampleRate, 0xFFFFFFFFll));
+    }
     TKUBStreamInfoUtils::CalcBitrate(info);
 }
 

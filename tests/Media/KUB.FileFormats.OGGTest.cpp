@@ -4,6 +4,7 @@
 
 #include "Media/KUB.Bytes.h"
 #include "Media/QEM.FileFormats.OPUS.h"
+#include "Media/QEM.FileFormats.OggVorbis.h"
 #include "tests/Media/MediaTestSupport.h"
 #include "tests/support/TestBytes.h"
 #include "tests/support/TestData.h"
@@ -209,6 +210,22 @@ TEST(Opus, NoGranulePositionGivesNoDuration)
     ASSERT_TRUE(container->Valid());
     EXPECT_EQ(container->FileInfo.Duration, 0u);
     EXPECT_EQ(container->FileInfo.BitRate, 0u);
+}
+
+TEST(OggVorbis, AHugeGranulePositionGivesTheLongestDuration)
+{
+    // One sample a second: milliseconds of such a length overflow 64 bits.
+    std::string bytes = ReadBytes(OggDataFile("tone.ogg"));
+    const std::vector<TOggTestPage> pages = OggTestPages(bytes);
+    WriteLE32(bytes.data() + pages.back().Position + 6, 0xFFFFFFFF);
+    WriteLE32(bytes.data() + pages.back().Position + 10, 0x00FFFFFF);
+    const size_t identification = bytes.find("\x01vorbis");
+    ASSERT_NE(identification, std::string::npos);
+    WriteLE32(bytes.data() + identification + 12, 1);
+    TBytesStream stream(Bytes(bytes));
+    auto container = TQEMTagsContainer::Create(&TQEMTagsContainerOggVorbis::ContainerClass, &stream, nullptr);
+    ASSERT_TRUE(container->Valid());
+    EXPECT_EQ(container->FileInfo.Duration, 0xFFFFFFFFu);
 }
 
 namespace {
