@@ -106,6 +106,7 @@ protected:
     virtual void PlaceControls(TRect& R);
 
     void UpdateOKState();
+    using TControl::Changed;
     void Changed(TObject*) { UpdateOKState(); }
     void DoShow() override;
     void Resize() override;

@@ -250,7 +250,7 @@ public:
     TNUXEditInputMask InputMask() const { return FInputMask; }
     void SetInputMask(TNUXEditInputMask AMask);
     bool AutoSize() const { return FAutoSize; }
-    void SetAutoSize(bool AValue);
+    void SetAutoSize(bool AValue) override;
     void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
 
 protected:

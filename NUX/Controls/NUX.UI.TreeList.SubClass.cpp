@@ -16,8 +16,6 @@ IMPLEMENT_CLASS(TNUXTreeListSubClass, [](TClassBuilder<TNUXTreeListSubClass>& c)
 
 namespace {
 
-constexpr Integer VisibleRowsCapacity = 10240;
-
 // A hover colour stored as None or Default leaves the row colour.
 bool IsColorUnset(TNUXResourceColor* AColor)
 {

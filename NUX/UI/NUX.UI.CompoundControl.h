@@ -35,6 +35,7 @@ public:
     // InvalidateRect and Update of the base control).
     bool CanFocus() override { return TNUXCustomControl::CanFocus(); }
     TWinControl* GetControl() override { return this; }
+    using TControl::GetEnabled;
     bool GetEnabled() override { return Enabled(); }
     bool GetFocused() override { return Focused(); }
     TFont* GetFont() override { return Font(); }

@@ -229,6 +229,7 @@ public:
     TPoint GetCursorPos() override;
     Integer GetButtonDownSize() override { return ButtonSize(); }
     Integer GetButtonUpSize() override { return ButtonSize(); }
+    using TControl::GetEnabled;
     bool GetEnabled() override { return Enabled(); }
     Integer GetScrollBarSize() override;
     TRect GetThumbnailExtends() override { return {}; }
