@@ -153,7 +153,7 @@ TClass TNUXInputQueryDialog::GetEditorClass() { return TNUXEdit::StaticClass(); 
 
 void TNUXInputQueryDialog::InitializeEditor(TWinControl* AEditor)
 {
-    static_cast<TNUXEdit*>(AEditor)->SetOnChange(TNotifyEvent(this, &TNUXInputQueryDialog::Changed));
+    static_cast<TNUXEdit*>(AEditor)->SetOnChange(TNotifyEvent(this, &TNUXInputQueryDialog::EditorChanged));
 }
 
 TNUXEdit* TNUXInputQueryDialog::Editor(Integer AIndex) const { return static_cast<TNUXEdit*>(FEditors.at(size_t(AIndex))); }
@@ -262,7 +262,7 @@ void TNUXSelectQueryDialog::InitializeEditor(TWinControl* AEditor)
 {
     auto* combo = static_cast<TNUXComboBox*>(AEditor);
     combo->SetMode(cbmList);
-    combo->SetOnSelect(TNotifyEvent(this, &TNUXSelectQueryDialog::Changed));
+    combo->SetOnSelect(TNotifyEvent(this, &TNUXSelectQueryDialog::EditorChanged));
 }
 
 TNUXComboBox* TNUXSelectQueryDialog::GetComboBox() const

@@ -106,8 +106,7 @@ protected:
     virtual void PlaceControls(TRect& R);
 
     void UpdateOKState();
-    using TControl::Changed;
-    void Changed(TObject*) { UpdateOKState(); }
+    void EditorChanged(TObject*) { UpdateOKState(); }
     void DoShow() override;
     void Resize() override;
 
