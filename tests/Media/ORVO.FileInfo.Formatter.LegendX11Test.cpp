@@ -6,9 +6,6 @@
 // that is set. Elsewhere it skips.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
-
 #include "Media/ORVO.FileInfo.Formatter.Legend.h"
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
@@ -21,62 +18,16 @@
 #include "NUX/UI/NUX.UI.Forms.h"
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
-#include "platform/os/Sync.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageCore.h"
 #include "platform/win/x11/X11Backend.h"
-
-namespace {
-
-// One step every 20 idle passes; a step that is not ready is tried again.
-struct TLegendX11Script : TObject {
-    std::vector<std::function<bool()>> Steps;
-    size_t Next = 0;
-    Integer Passes = 0;
-    bool RanOut = false;
-    void Idle(TObject*, bool& ADone)
-    {
-        ADone = false;
-        if (++Passes > 4000) {
-            RanOut = true;
-            if (TNUXMenuCustomBar* menu = TNUXMenuController::ActiveMenu())
-                menu->CloseMenu();
-            return;
-        }
-        Sleep(5);
-        if (Next >= Steps.size() || Passes % 20 != 0)
-            return;
-        const size_t step = Next++;
-        if (!Steps[step]())
-            Next = step;
-    }
-};
-
-void LegendShot(const char* AName)
-{
-    const char* dir = std::getenv("ORVO_SCREENSHOT_DIR");
-    if (!dir || !*dir)
-        return;
-    const std::string command = std::string("import -window root '") + dir + "/" + AName + ".png'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-void PressKey(Word AKey)
-{
-    const HWND target = GetFocus();
-    PostMessage(target, WM_KEYDOWN, AKey, 1);
-    PostMessage(target, WM_KEYUP, AKey, LPARAM(0xC0000001));
-}
-
-} // namespace
+#include "tests/support/X11TestSupport.h"
 
 TEST(MediaLegendX11Test, ChosenMacroGoesIntoTheEdit)
 {
-    const char* backend = std::getenv("ORVO_BACKEND");
-    if (!backend || std::string(backend) != "x11" || !std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs ORVO_BACKEND=x11 and an X display";
+    ORVO_SKIP_WITHOUT_X11();
     StartUnits({&X11Unit, &FormsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit,
                 &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUIResourcesUnit, &NUXUIAnimationUnit,
                 &NUXUIBaseControlsUnit, &NUXUIFormsUnit, &NUXMUIUnit, &NUXUtilsDesktopUnit, &NUXUIPopupMenuUnit,
@@ -95,22 +46,26 @@ TEST(MediaLegendX11Test, ChosenMacroGoesIntoTheEdit)
     edit->SetFocus();
     Application->ProcessMessages();
 
-    TLegendX11Script script;
+    TX11TestScript script;
+    script.OnRanOut = [] {
+        if (TNUXMenuCustomBar* menu = TNUXMenuController::ActiveMenu())
+            menu->CloseMenu();
+    };
     script.Steps = {[] { return TNUXMenuController::ActiveMenu() != nullptr; },
                     [] {
-                        PressKey(VK_UP); // the last category: the statistics
+                        PostKey(VK_UP); // the last category: the statistics
                         return true;
                     },
                     [] {
-                        PressKey(VK_RIGHT);
+                        PostKey(VK_RIGHT);
                         return true;
                     },
                     [] {
-                        LegendShot("macros-legend");
-                        PressKey(VK_RETURN);
+                        X11Screenshot("macros-legend");
+                        PostKey(VK_RETURN);
                         return true;
                     }};
-    Application->SetOnIdle(TIdleEvent(&script, &TLegendX11Script::Idle));
+    script.Install();
     FileInfoFormatterLegendInstance()->Popup(edit, TPoint{0, edit->Height()});
     Application->SetOnIdle({});
     EXPECT_FALSE(script.RanOut);

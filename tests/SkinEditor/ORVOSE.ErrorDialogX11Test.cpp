@@ -31,58 +31,26 @@
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "SkinEditor/ORVOSE.ErrorDialog.h"
 #include "SkinEditor/ORVOSE.ProjectManager.h"
-#include "platform/os/Sync.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/DesktopServices.h"
 #include "platform/win/Input.h"
 #include "platform/win/x11/X11Backend.h"
+#include "tests/support/X11TestSupport.h"
 
 extern char** environ;
 
 namespace {
 
-// Each step on an idle pass once the window it waits for is shown.
-struct TErrorDialogX11Script : TObject {
-    std::vector<std::function<bool()>> Steps; // false: not ready yet
-    size_t Next = 0;
-    Integer Passes = 0;
-    bool RanOut = false;
-    void Idle(TObject*, bool& ADone)
-    {
-        ADone = false;
-        if (++Passes > 4000) {
-            RanOut = true;
-            if (TForm* form = Screen->ActiveForm(); form && form->FormState().Contains(fsModal))
-                form->SetModalResult(mrCancel);
-            return;
-        }
-        Sleep(5);
-        if (Next < Steps.size() && Passes % 20 == 0 && Steps[Next]())
-            ++Next;
-    }
-};
-
-void ErrorDialogShot(const char* AName)
-{
-    const char* dir = std::getenv("ORVO_SCREENSHOT_DIR");
-    if (!dir || !*dir)
-        return;
-    const std::string command = std::string("import -window root '") + dir + "/" + AName + ".png'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
-
 class ORVOSEErrorDialogX11Test : public testing::Test {
 protected:
     void SetUp() override
     {
-        const char* backend = std::getenv("ORVO_BACKEND");
-        if (!backend || std::string(backend) != "x11" || !std::getenv("DISPLAY"))
-            GTEST_SKIP() << "needs ORVO_BACKEND=x11 and an X display";
+        ORVO_SKIP_WITHOUT_X11();
         StartUnits({&X11Unit, &FormsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit,
                     &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUIResourcesUnit, &NUXUIAnimationUnit,
                     &NUXUIBaseControlsUnit, &NUXUIFormsUnit, &NUXUtilsShellUnit, &NUXMUIUnit, &NUXUIPopupMenuUnit,
                     &NUXUIButtonsUnit, &NUXUIDialogsUnit});
-        Application->SetOnIdle(TIdleEvent(&Script, &TErrorDialogX11Script::Idle));
+        Script.Install();
     }
     void TearDown() override
     {
@@ -91,7 +59,7 @@ protected:
         Application->SetOnIdle({});
         StopUnits();
     }
-    TErrorDialogX11Script Script;
+    TX11TestScript Script;
 };
 
 TEST_F(ORVOSEErrorDialogX11Test, TheReportShowsBesideTheWarningAndOkCloses)
@@ -105,7 +73,7 @@ TEST_F(ORVOSEErrorDialogX11Test, TheReportShowsBesideTheWarningAndOkCloses)
         if (!dialog || !dialog->Visible())
             return false;
         shown = true;
-        ErrorDialogShot("error-dialog");
+        X11Screenshot("error-dialog");
         dialog->OkButton()->Click();
         return true;
     }};

@@ -24,6 +24,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/win/x11/X11Backend.h"
 #include "tests/support/ScreenPixel.h"
+#include "tests/support/X11TestSupport.h"
 
 namespace {
 
@@ -52,19 +53,14 @@ struct TThemeMenuLook : TObject {
         Inside = ScreenPixel(Bounds.left + 1, Bounds.top + (Bounds.bottom - Bounds.top) / 2);
         if (Frame != 0x996633)
             return;
-        if (const char* dir = std::getenv("ORVO_SCREENSHOT_DIR"); dir && *dir) {
-            const std::string command = std::string("import -window root '") + dir + "/skin-popup-menu.png'";
-            EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        }
+        X11Screenshot("skin-popup-menu");
         Looked = true;
     }
 };
 
 TEST(PYXThemeX11Test, ASkinsPopupMenuShowsInTheThemesMenuStyle)
 {
-    const char* backend = std::getenv("ORVO_BACKEND");
-    if (!backend || std::string(backend) != "x11" || !std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs ORVO_BACKEND=x11 and an X display";
+    ORVO_SKIP_WITHOUT_X11();
     StartUnits({&X11Unit, &MenusUnit, &FormsUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit,
                 &NUXObjectLinksUnit, &NUXUtilsDPIAwareUnit, &NUXUtilsDesktopUnit, &NUXUIResourcesUnit,
                 &NUXUIImageListUnit, &NUXUIPopupMenuUnit, &PYXGraphicsUnit, &PYXManagerThemeUnit});

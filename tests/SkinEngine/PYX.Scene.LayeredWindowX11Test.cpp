@@ -26,6 +26,7 @@
 #include "platform/win/DesktopServices.h"
 #include "platform/win/MessageCore.h"
 #include "platform/win/x11/X11Backend.h"
+#include "tests/support/X11TestSupport.h"
 
 namespace {
 
@@ -54,9 +55,7 @@ class PYXLayeredWindowX11Test : public testing::Test {
 protected:
     void SetUp() override
     {
-        const char* backend = std::getenv("ORVO_BACKEND");
-        if (!backend || std::string(backend) != "x11" || !std::getenv("DISPLAY"))
-            GTEST_SKIP() << "needs ORVO_BACKEND=x11 and an X display";
+        ORVO_SKIP_WITHOUT_X11();
         StartUnits({&X11Unit, &FormsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit,
                     &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUIResourcesUnit, &NUXUIAnimationUnit,
                     &NUXUIBaseControlsUnit, &NUXUIFormsUnit});
@@ -103,14 +102,6 @@ protected:
         EXPECT_TRUE(WindowBackend().CaptureScreen(RECT{x, y, x + 1, y + 1}, pixels));
         return pixels.empty() ? 0 : pixels[0] & 0xFFFFFF;
     }
-    static void Shot(const char* AName)
-    {
-        const char* dir = std::getenv("ORVO_SCREENSHOT_DIR");
-        if (!dir || !*dir)
-            return;
-        const std::string command = std::string("import -window root '") + dir + "/" + AName + ".png'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    }
     bool StartCompositor()
     {
         FCompositor = fork();
@@ -142,7 +133,7 @@ protected:
 TEST_F(PYXLayeredWindowX11Test, WithoutACompositorTheWindowIsShapedByItsLayer)
 {
     ShowSkin();
-    Shot("skin-window-shaped");
+    X11Screenshot("skin-window-shaped");
     EXPECT_TRUE(Skin->LayerState().Contains(lsMasked));
     EXPECT_FALSE(Skin->LayerState().Contains(lsLayered));
     EXPECT_EQ(RootPixel(210, 110), 0x0000FFu) << "outside the shape the blue form shows";
@@ -155,7 +146,7 @@ TEST_F(PYXLayeredWindowX11Test, UnderACompositorTheLayerBlendsOverTheDesktop)
         GTEST_SKIP() << "xcompmgr did not start";
     ShowSkin();
     PumpFor(300);
-    Shot("skin-window-per-pixel");
+    X11Screenshot("skin-window-per-pixel");
     EXPECT_TRUE(Skin->LayerState().Contains(lsLayered));
     EXPECT_FALSE(Skin->LayerState().Contains(lsMasked));
     EXPECT_EQ(RootPixel(210, 110), 0x0000FFu) << "transparent pixels show the blue form";

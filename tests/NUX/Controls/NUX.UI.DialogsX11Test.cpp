@@ -36,57 +36,12 @@
 #include "platform/win/Input.h"
 #include "platform/win/MessageCore.h"
 #include "platform/win/x11/X11Backend.h"
+#include "tests/support/X11TestSupport.h"
 #include "tests/platform/os/XdgTestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// One step per idle pass, each after the window it waits for is shown.
-struct TX11Script : TObject {
-    std::vector<std::function<bool()>> Steps; // false: not ready, try again
-    size_t Next = 0;
-    Integer Passes = 0;
-    bool RanOut = false;
-    void Idle(TObject*, bool& ADone)
-    {
-        ADone = false;
-        if (++Passes > 4000) {
-            RanOut = true;
-            for (Integer i = 0; i < Screen->FormCount(); ++i)
-                if (Screen->Forms(i)->FormState().Contains(fsModal))
-                    Screen->Forms(i)->SetModalResult(mrCancel);
-            return;
-        }
-        Sleep(5);
-        if (Next >= Steps.size() || Passes % 20 != 0)
-            return;
-        // Counted as done before it runs: a step that opens a modal dialog
-        // returns only when it closes, and the dialog's own idle passes run
-        // the steps after it meanwhile.
-        const size_t step = Next++;
-        if (!Steps[step]())
-            Next = step; // not ready: it did nothing, so nothing ran meanwhile
-    }
-};
-
-// To the window, or the focused one; without a window manager nothing may
-// have the focus.
-void TypeKey(Word AKey, HWND AWindow = 0)
-{
-    const HWND target = AWindow ? AWindow : GetFocus();
-    PostMessage(target, WM_KEYDOWN, AKey, 1);
-    PostMessage(target, WM_KEYUP, AKey, LPARAM(0xC0000001));
-}
-
-void Shot(const char* AName)
-{
-    const char* dir = std::getenv("ORVO_SCREENSHOT_DIR");
-    if (!dir || !*dir)
-        return;
-    const std::string command = std::string("import -window root '") + dir + "/" + AName + ".png'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
 
 TNUXButton* FindButton(TWinControl* AParent, const UnicodeString& ACaption)
 {
@@ -114,14 +69,12 @@ class NUXDialogsX11Test : public testing::Test {
 protected:
     void SetUp() override
     {
-        const char* backend = std::getenv("ORVO_BACKEND");
-        if (!backend || std::string(backend) != "x11" || !std::getenv("DISPLAY"))
-            GTEST_SKIP() << "needs ORVO_BACKEND=x11 and an X display";
+        ORVO_SKIP_WITHOUT_X11();
         StartUnits({&X11Unit, &FormsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit,
                     &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUIResourcesUnit, &NUXUIAnimationUnit,
                     &NUXUIBaseControlsUnit, &NUXUIFormsUnit, &NUXUtilsShellUnit, &NUXMUIUnit, &NUXUIPopupMenuUnit,
                     &NUXUIButtonsUnit, &NUXUIDialogsUnit});
-        Application->SetOnIdle(TIdleEvent(&Script, &TX11Script::Idle));
+        Script.Install();
         Work = Sandbox.Root + "/home/work";
         fs::create_directories(Work + "/skins/dark");
         std::ofstream(Work + "/cover.png") << "x";
@@ -136,7 +89,7 @@ protected:
 
     TXdgSandbox Sandbox;
     std::string Work;
-    TX11Script Script;
+    TX11TestScript Script;
 };
 
 TEST_F(NUXDialogsX11Test, SaveDialogAsksBeforeReplacingTheFinalName)
@@ -152,8 +105,8 @@ TEST_F(NUXDialogsX11Test, SaveDialogAsksBeforeReplacingTheFinalName)
                         if (!form)
                             return false;
                         form->NameEdit()->SetText(u"cover");
-                        Shot("file-dialog");
-                        TypeKey(VK_RETURN, form->NameEdit()->Handle());
+                        X11Screenshot("file-dialog");
+                        PostKey(VK_RETURN, form->NameEdit()->Handle());
                         return true;
                     },
                     [&] {
@@ -164,7 +117,7 @@ TEST_F(NUXDialogsX11Test, SaveDialogAsksBeforeReplacingTheFinalName)
                         if (!box)
                             return false;
                         asked = true;
-                        Shot("message-box");
+                        X11Screenshot("message-box");
                         FindButton(box, u"&Yes")->Click();
                         return true;
                     }};
@@ -182,7 +135,7 @@ TEST_F(NUXDialogsX11Test, FolderBrowserMakesAFolderAndTheTreeTrashesItAfterYes)
                         auto* browser = Shown<TNUXShellFolderBrowser>();
                         if (!browser)
                             return false;
-                        Shot("folder-browser");
+                        X11Screenshot("folder-browser");
                         browser->CreateNewButton()->Click();
                         return true;
                     },
@@ -191,7 +144,7 @@ TEST_F(NUXDialogsX11Test, FolderBrowserMakesAFolderAndTheTreeTrashesItAfterYes)
                         if (!query)
                             return false;
                         query->Editor(0)->SetText(u"Made on X11");
-                        Shot("input-query");
+                        X11Screenshot("input-query");
                         query->SetModalResult(mrOk);
                         return true;
                     },
@@ -201,7 +154,7 @@ TEST_F(NUXDialogsX11Test, FolderBrowserMakesAFolderAndTheTreeTrashesItAfterYes)
                             return false;
                         if (browser->ShellTree()->SelectedPath().find(u"Made on X11") == UnicodeString::npos)
                             return false;
-                        TypeKey(VK_DELETE, browser->ShellTree()->Handle());
+                        PostKey(VK_DELETE, browser->ShellTree()->Handle());
                         return true;
                     },
                     [] {
@@ -211,7 +164,7 @@ TEST_F(NUXDialogsX11Test, FolderBrowserMakesAFolderAndTheTreeTrashesItAfterYes)
                                 box = Screen->Forms(i);
                         if (!box)
                             return false;
-                        Shot("trash-question");
+                        X11Screenshot("trash-question");
                         FindButton(box, u"&Yes")->Click();
                         return true;
                     },
@@ -238,7 +191,7 @@ TEST_F(NUXDialogsX11Test, LanguageAndProgressDialogsShow)
         auto* form = Shown<TNUXLanguageDialog>();
         if (!form)
             return false;
-        Shot("language-dialog");
+        X11Screenshot("language-dialog");
         form->SetModalResult(mrOk);
         return true;
     }};
@@ -254,7 +207,7 @@ TEST_F(NUXDialogsX11Test, LanguageAndProgressDialogsShow)
         Application->ProcessMessages();
         Sleep(5);
     }
-    Shot("progress-dialog");
+    X11Screenshot("progress-dialog");
     Free(progress);
 }
 
@@ -276,14 +229,14 @@ TEST_F(NUXDialogsX11Test, TheInspectorAndTheColourDialogShow)
     }
     EXPECT_GT(inspector->SubClass()->RootNode()->ChildrenCount(), 10);
     EXPECT_NE(inspector->FindItem(u"Name"), nullptr);
-    Shot("object-inspector");
+    X11Screenshot("object-inspector");
     Free(host);
 
     Script.Steps = {[] {
         auto* dialog = Shown<TNUXColorPickerDialog>();
         if (!dialog)
             return false;
-        Shot("colour-dialog");
+        X11Screenshot("colour-dialog");
         dialog->SetModalResult(mrCancel);
         return true;
     }};

@@ -10,6 +10,7 @@
 #include "platform/win/MessageCore.h"
 #include "platform/win/x11/X11Backend.h"
 #include "tests/platform/dock/DockTestSupport.h"
+#include "tests/support/X11TestSupport.h"
 
 #define Screen XlibScreen
 #include <X11/Xlib.h>
@@ -33,14 +34,6 @@ public:
     }
 };
 
-void DockShot(const char* Name)
-{
-    const char* dir = std::getenv("ORVO_SCREENSHOT_DIR");
-    if (!dir || !*dir)
-        return;
-    const std::string command = std::string("import -window root '") + dir + "/" + Name + ".png'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
 
 // Runs the message loop until done() holds, for at most two seconds.
 template <class F>
@@ -58,9 +51,7 @@ class DockX11Test : public testing::Test {
 protected:
     void SetUp() override
     {
-        const char* backend = std::getenv("ORVO_BACKEND");
-        if (!backend || std::string(backend) != "x11" || !std::getenv("DISPLAY"))
-            GTEST_SKIP() << "needs ORVO_BACKEND=x11 and an X display";
+        ORVO_SKIP_WITHOUT_X11();
         if (!(Peer = XOpenDisplay(nullptr)))
             GTEST_SKIP() << "no X display answers";
         StartUnits({&X11Unit, &FormsUnit});
@@ -136,7 +127,7 @@ TEST_F(DockX11Test, AFloatingPanelIsATopLevelWindowOfItsOwn)
     window.Structure->SetVisible(true);
     EXPECT_TRUE(PumpDockUntil([&] { return TopLevelShown(own); }));
     Application->ProcessMessages();
-    DockShot("dock-site");
+    X11Screenshot("dock-site");
 
     // Where a panel dragged over the inspector's middle would go: a tab there.
     const TDockDropTarget drop =
@@ -146,7 +137,7 @@ TEST_F(DockX11Test, AFloatingPanelIsATopLevelWindowOfItsOwn)
     EXPECT_EQ(drop.Target, window.ToDo);
     window.Site->ShowDropMarker(drop.ScreenRect);
     PumpDockUntil([] { return false; });
-    DockShot("dock-drop-marker");
+    X11Screenshot("dock-drop-marker");
     window.Site->ShowDropMarker({});
     window.Site->DockPanel(window.Structure, nullptr, dsLeft, 193);
     EXPECT_FALSE(window.Structure->Floating());
