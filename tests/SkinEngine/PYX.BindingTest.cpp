@@ -8,6 +8,7 @@
 #include "NUX/Base/NUX.FileFormats.XML.h"
 #include "SkinEngine/PYX.Binding.h"
 #include "platform/classes/Strings.h"
+#include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
 
 namespace {
 
@@ -58,24 +59,11 @@ public:
 };
 
 // A component with a provider and a published Boolean "Active".
-class TTestSource : public TNUXComponent {
-    DECLARE_CLASS(TTestSource, TNUXComponent)
+class TTestSource : public TSkinTestProviderOwner {
+    DECLARE_CLASS(TTestSource, TSkinTestProviderOwner)
 public:
-    explicit TTestSource(TComponent* AOwner) : TNUXComponent(AOwner) {}
-    ~TTestSource() override { Free(Provider); }
-    void AfterConstruction() override
-    {
-        TNUXComponent::AfterConstruction();
-        Provider = New<TPYXBindingProvider>(this);
-    }
-    HRESULT QueryInterface(const TGUID& AIID, void** AObj) override
-    {
-        if (AIID == IPYXBindingProvider::IID && Provider)
-            return Provider->QueryInterface(AIID, AObj);
-        return TNUXComponent::QueryInterface(AIID, AObj);
-    }
+    using TSkinTestProviderOwner::TSkinTestProviderOwner;
     Integer Active = 0;
-    TPYXBindingProvider* Provider = nullptr;
 };
 
 // A client with pins of each kind.

@@ -9,6 +9,7 @@
 #include "SkinEngine/PYX.Classes.h"
 #include "SkinEngine/PYX.Types.h"
 #include "tests/NUX/UI/UITestSupport.h"
+#include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
 
 namespace {
 // Counts renames; nothing else is asked of it here.
@@ -69,24 +70,15 @@ private:
 };
 
 // A provider owner with one event pin "Click".
-class TEventSource : public TNUXComponent {
-    DECLARE_CLASS(TEventSource, TNUXComponent)
+class TEventSource : public TSkinTestProviderOwner {
+    DECLARE_CLASS(TEventSource, TSkinTestProviderOwner)
 public:
-    using TNUXComponent::TNUXComponent;
-    ~TEventSource() override { Free(Provider); }
+    using TSkinTestProviderOwner::TSkinTestProviderOwner;
     void AfterConstruction() override
     {
-        TNUXComponent::AfterConstruction();
-        Provider = New<TPYXBindingProvider>(this);
+        TSkinTestProviderOwner::AfterConstruction();
         Provider->RegisterService(u"Click", this);
     }
-    HRESULT QueryInterface(const TGUID& AIID, void** AObj) override
-    {
-        if (AIID == IPYXBindingProvider::IID && Provider)
-            return Provider->QueryInterface(AIID, AObj);
-        return TNUXComponent::QueryInterface(AIID, AObj);
-    }
-    TPYXBindingProvider* Provider = nullptr;
 };
 
 // A search edit client that takes the focus only when allowed to.

@@ -7,6 +7,7 @@
 #include "platform/win/Cursors.h"
 #include "platform/win/Input.h"
 #include "tests/SkinEngine/PYX.ControlFramesTestSupport.h"
+#include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
 
 namespace {
 // An edit that can be made directly (the plain edit is not registered).
@@ -18,19 +19,11 @@ public:
 };
 
 // A provider owner with a search service "Search".
-class TSearchSource : public TNUXComponent {
-    DECLARE_CLASS(TSearchSource, TNUXComponent)
+class TSearchSource : public TSkinTestProviderOwner {
+    DECLARE_CLASS(TSearchSource, TSkinTestProviderOwner)
 public:
-    using TNUXComponent::TNUXComponent;
-    ~TSearchSource() override { Free(Provider); }
+    using TSkinTestProviderOwner::TSkinTestProviderOwner;
     void AfterConstruction() override;
-    HRESULT QueryInterface(const TGUID& AIID, void** AObj) override
-    {
-        if (AIID == IPYXBindingProvider::IID && Provider)
-            return Provider->QueryInterface(AIID, AObj);
-        return TNUXComponent::QueryInterface(AIID, AObj);
-    }
-    TPYXBindingProvider* Provider = nullptr;
     UnicodeString Text = u"start";
     std::vector<UnicodeString> Log;
 };
@@ -49,8 +42,7 @@ public:
 
 void TSearchSource::AfterConstruction()
 {
-    TNUXComponent::AfterConstruction();
-    Provider = New<TPYXBindingProvider>(this);
+    TSkinTestProviderOwner::AfterConstruction();
     Provider->RegisterService(u"Search", New<TSearchSourceService>(this));
 }
 

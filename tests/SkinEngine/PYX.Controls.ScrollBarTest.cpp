@@ -4,22 +4,15 @@
 #include "SkinEngine/PYX.Controls.ScrollBar.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "tests/SkinEngine/PYX.ControlFramesTestSupport.h"
+#include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
 
 namespace {
 // A provider owner with a scroll service "Scroll" that keeps what it is told.
-class TScrollBarSource : public TNUXComponent {
-    DECLARE_CLASS(TScrollBarSource, TNUXComponent)
+class TScrollBarSource : public TSkinTestProviderOwner {
+    DECLARE_CLASS(TScrollBarSource, TSkinTestProviderOwner)
 public:
-    using TNUXComponent::TNUXComponent;
-    ~TScrollBarSource() override { Free(Provider); }
+    using TSkinTestProviderOwner::TSkinTestProviderOwner;
     void AfterConstruction() override;
-    HRESULT QueryInterface(const TGUID& AIID, void** AObj) override
-    {
-        if (AIID == IPYXBindingProvider::IID && Provider)
-            return Provider->QueryInterface(AIID, AObj);
-        return TNUXComponent::QueryInterface(AIID, AObj);
-    }
-    TPYXBindingProvider* Provider = nullptr;
     Integer Max = 99, Min = 0, Page = 10, Line = 3, Position = 0;
     std::vector<Integer> Set;
 };
@@ -43,8 +36,7 @@ public:
 
 void TScrollBarSource::AfterConstruction()
 {
-    TNUXComponent::AfterConstruction();
-    Provider = New<TPYXBindingProvider>(this);
+    TSkinTestProviderOwner::AfterConstruction();
     Provider->RegisterService(u"Scroll", New<TScrollBarSourceService>(this));
 }
 } // namespace

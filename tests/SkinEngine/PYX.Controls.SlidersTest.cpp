@@ -8,6 +8,7 @@
 #include "platform/win/Backend.h"
 #include "platform/win/WindowSystem.h"
 #include "tests/SkinEngine/PYX.ControlFramesTestSupport.h"
+#include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
 
 namespace {
 struct TSliderMove {
@@ -18,19 +19,11 @@ struct TSliderMove {
 
 // A provider owner with a slider service "Volume", a scroll service
 // "Scroll" and an action "Menu".
-class TSliderSource : public TNUXComponent {
-    DECLARE_CLASS(TSliderSource, TNUXComponent)
+class TSliderSource : public TSkinTestProviderOwner {
+    DECLARE_CLASS(TSliderSource, TSkinTestProviderOwner)
 public:
-    using TNUXComponent::TNUXComponent;
-    ~TSliderSource() override { Free(Provider); }
+    using TSkinTestProviderOwner::TSkinTestProviderOwner;
     void AfterConstruction() override;
-    HRESULT QueryInterface(const TGUID& AIID, void** AObj) override
-    {
-        if (AIID == IPYXBindingProvider::IID && Provider)
-            return Provider->QueryInterface(AIID, AObj);
-        return TNUXComponent::QueryInterface(AIID, AObj);
-    }
-    TPYXBindingProvider* Provider = nullptr;
     Single Progress = 0;
     bool HasDefault = false;
     Single Default = 50;
@@ -107,8 +100,7 @@ public:
 
 void TSliderSource::AfterConstruction()
 {
-    TNUXComponent::AfterConstruction();
-    Provider = New<TPYXBindingProvider>(this);
+    TSkinTestProviderOwner::AfterConstruction();
     Provider->RegisterService(u"Volume", New<TSliderSourceService>(this));
     Provider->RegisterService(u"Scroll", New<TSliderScrollService>(this));
     Provider->RegisterService(u"Menu", New<TSliderMenuService>(this));

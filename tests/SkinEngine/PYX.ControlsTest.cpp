@@ -10,6 +10,7 @@
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "platform/classes/Stream.h"
+#include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
 
 namespace {
 // Counts clicks and wheel notches; may free itself on a click as an action
@@ -53,19 +54,11 @@ private:
 };
 
 // A provider owner with a text service "Title" and an action "Play".
-class THintSource : public TNUXComponent {
-    DECLARE_CLASS(THintSource, TNUXComponent)
+class THintSource : public TSkinTestProviderOwner {
+    DECLARE_CLASS(THintSource, TSkinTestProviderOwner)
 public:
-    using TNUXComponent::TNUXComponent;
-    ~THintSource() override { Free(Provider); }
+    using TSkinTestProviderOwner::TSkinTestProviderOwner;
     void AfterConstruction() override;
-    HRESULT QueryInterface(const TGUID& AIID, void** AObj) override
-    {
-        if (AIID == IPYXBindingProvider::IID && Provider)
-            return Provider->QueryInterface(AIID, AObj);
-        return TNUXComponent::QueryInterface(AIID, AObj);
-    }
-    TPYXBindingProvider* Provider = nullptr;
     Integer Played = 0;
 };
 
@@ -88,8 +81,7 @@ public:
 
 void THintSource::AfterConstruction()
 {
-    TNUXComponent::AfterConstruction();
-    Provider = New<TPYXBindingProvider>(this);
+    TSkinTestProviderOwner::AfterConstruction();
     Provider->RegisterService(u"Title", New<THintTitleService>(this));
     Provider->RegisterService(u"Play", New<THintPlayService>(this));
 }

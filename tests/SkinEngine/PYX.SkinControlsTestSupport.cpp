@@ -47,6 +47,7 @@ private:
 };
 } // namespace
 
+IMPLEMENT_CLASS(TSkinTestProviderOwner)
 IMPLEMENT_CLASS(TSkinTestSource)
 IMPLEMENT_CLASS(TSkinTestValueService, [](TClassBuilder<TSkinTestValueService>& c) {
     c.Implements<IPYXBindingServiceDataInteger>();
@@ -70,15 +71,15 @@ void FillFrameTexture(TPYXTexture* ATexture, Integer AFrames, TSize AFrameSize, 
     ATexture->Image()->SetContentOffsets(AContentOffsets);
 }
 
-TSkinTestSource::~TSkinTestSource() { Free(Provider); }
+TSkinTestProviderOwner::~TSkinTestProviderOwner() { Free(Provider); }
 
-void TSkinTestSource::AfterConstruction()
+void TSkinTestProviderOwner::AfterConstruction()
 {
     TNUXComponent::AfterConstruction();
     Provider = New<TPYXBindingProvider>(this);
 }
 
-HRESULT TSkinTestSource::QueryInterface(const TGUID& AIID, void** AObj)
+HRESULT TSkinTestProviderOwner::QueryInterface(const TGUID& AIID, void** AObj)
 {
     if (AIID == IPYXBindingProvider::IID && Provider)
         return Provider->QueryInterface(AIID, AObj);

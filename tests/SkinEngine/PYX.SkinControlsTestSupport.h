@@ -18,14 +18,24 @@ inline TAlphaColor SkinTestFrameColor(Integer AIndex) { return 0xFF000000u | Car
 // AFrames frames of AFrameSize side by side, frame i in SkinTestFrameColor(i).
 void FillFrameTexture(TPYXTexture* ATexture, Integer AFrames, TSize AFrameSize, const TRect& AContentOffsets = {});
 
-// Provider owner with settable values and actions by pin name.
-class TSkinTestSource : public TNUXComponent {
-    DECLARE_CLASS(TSkinTestSource, TNUXComponent)
+// A component that answers for the binding provider it makes on
+// construction; the tests' data sources register their services on it.
+class TSkinTestProviderOwner : public TNUXComponent {
+    DECLARE_CLASS(TSkinTestProviderOwner, TNUXComponent)
 public:
     using TNUXComponent::TNUXComponent;
-    ~TSkinTestSource() override;
+    ~TSkinTestProviderOwner() override;
     void AfterConstruction() override;
     HRESULT QueryInterface(const TGUID& AIID, void** AObj) override;
+
+    TPYXBindingProvider* Provider = nullptr;
+};
+
+// Provider owner with settable values and actions by pin name.
+class TSkinTestSource : public TSkinTestProviderOwner {
+    DECLARE_CLASS(TSkinTestSource, TSkinTestProviderOwner)
+public:
+    using TSkinTestProviderOwner::TSkinTestProviderOwner;
 
     // A service of integer, Boolean and text data.
     void AddValue(const UnicodeString& APin);
@@ -33,7 +43,6 @@ public:
     // Sets the data and tells the listeners.
     void SetValue(const UnicodeString& APin, Integer AValue, const UnicodeString& AText = {});
 
-    TPYXBindingProvider* Provider = nullptr;
     std::map<UnicodeString, std::pair<Integer, UnicodeString>> Values;
 };
 
