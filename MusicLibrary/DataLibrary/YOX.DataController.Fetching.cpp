@@ -136,6 +136,7 @@ void TYOXDataControllerFetchDataTask::Finish()
 
 void TYOXDataControllerFetchGroupingTreeTask::Execute()
 {
+    FExecuted = true;
     TYOXDataControllerTreeData* tree = DataController()->DataForGroupingTree();
     try {
         tree->ReloadData();
@@ -175,14 +176,16 @@ void TYOXDataController::FetchGroupingTreeData()
         TYOXDataStorageGroupingTreePreset* preset = GroupingTreePreset();
         FDataForGroupingTree->SetProvider(preset ? preset->Provider() : nullptr);
         FDataForGroupingTree->CombineSingleLevels = FGroupingTreeCombineSingleLevels;
-        if (IsDestroying())
-            return;
-        FFetchDataForGroupingTreeTaskHandle =
-            Dispatcher()->Run(New<TYOXDataControllerFetchGroupingTreeTask>(this, FAlphabeticIndexAvailable));
     } catch (...) {
         --FFetchDataForTableLock;
         throw;
     }
+    if (IsDestroying())
+        return;
+    // From here the task's completion releases the table lock, also for a
+    // task the pool refuses (before Run raises).
+    FFetchDataForGroupingTreeTaskHandle =
+        Dispatcher()->Run(New<TYOXDataControllerFetchGroupingTreeTask>(this, FAlphabeticIndexAvailable));
 }
 
 void TYOXDataController::FetchDataForTable(TYOXDataControllerFetchDataRequest request)
@@ -253,7 +256,9 @@ void TYOXDataController::ProcessPendingChanges()
 void TYOXDataController::GroupingTreeFetched(TYOXDataControllerFetchGroupingTreeTask* task)
 {
     YOXReleaseTaskHandle(FFetchDataForGroupingTreeTaskHandle, task);
-    const bool canceled = task->Canceled();
+    // A task that never ran (cancelled while queued, refused by the pool)
+    // loaded nothing.
+    const bool canceled = task->Canceled() || !task->Executed();
     try {
         if (canceled)
             FListeners->DoFetchGroupingTreeDataFinished(true);

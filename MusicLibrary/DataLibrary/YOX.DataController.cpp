@@ -126,6 +126,9 @@ TYOXDataController::TYOXDataController(TYOXDataStorage* dataStorage)
         for (TYOXField* field : *provider->Fields())
             if (field->Attributes().Contains(dfaCanFilter))
                 FFieldFilters.emplace_back(field, New<TYOXFieldFilterByArray>(provider, field));
+    // As the storage's preset events would have set it.
+    TYOXDataStorageGroupingTreePreset* preset = GroupingTreePreset();
+    FAlphabeticIndexAvailable = preset && preset->IsAlphabeticIndexAvailable();
 }
 
 void TYOXDataController::BeforeDestruction()

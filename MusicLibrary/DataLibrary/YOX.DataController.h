@@ -179,12 +179,14 @@ public:
     }
     // The hand-over, on the main thread.
     void Complete() override;
+    bool Executed() const { return FExecuted; }
 
 protected:
     void Execute() override;
 
 private:
     bool FAlphabeticIndexAvailable;
+    bool FExecuted = false; // set by Execute, read by Complete after it
 };
 
 // --- TYOXDataController ------------------------------------------------------------

@@ -4,6 +4,8 @@
 // (Artist, then Album) and default field lists, a controller whose tasks
 // run on a dispatcher the test steps, and a listener that records every
 // event it hears as a line of text.
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -77,6 +79,7 @@ public:
     std::vector<TYOXField*> Required;
     // Runs at GroupingDataChanged, as a grouping view re-selects there.
     std::function<void()> OnGroupingDataChanged;
+    std::function<void()> OnFetchTableDataStarted;
 
     IUnknown* Intf() { return static_cast<IYOXDataStorageListener*>(this); }
     std::vector<std::string> Take() { return std::exchange(Events, {}); }
@@ -112,6 +115,8 @@ public:
     void FetchTableDataStarted(TYOXDataControllerFetchDataRequest request) override
     {
         Events.push_back(request == fdrNew ? "FetchTableDataStarted new" : "FetchTableDataStarted next");
+        if (OnFetchTableDataStarted)
+            OnFetchTableDataStarted();
     }
     void FetchTableDataProgress(Integer startIndex, Integer finishIndex) override
     {

@@ -11,6 +11,7 @@
 // A paged source serves PageRows rows per query from the filter's start on.
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
 #include "tests/MusicLibrary/DataLibrary/YOXMemorySource.h"
 
@@ -33,19 +34,16 @@ public:
     const Integer RowCount;
     Integer PageRows = 0;            // 0: every row at once
     std::atomic<Integer> Queries{0}; // selections made
-    TYOXIndexedStrings Artists, Albums;
+    // Called on the reading thread before each row after a query's first.
+    std::function<void(Integer row)> RowHook;
     TYOXField *Artist = nullptr, *Album = nullptr, *Title = nullptr, *Year = nullptr, *Duration = nullptr,
               *Rating = nullptr, *Comment = nullptr;
 
 protected:
     void PopulateFields() override
     {
-        for (Integer a = 0; a < ArtistCount; ++a)
-            Artists.AddWithIndex(a + 1, ArtistName(a), 0);
-        for (Integer b = 0; b < AlbumCount; ++b)
-            Albums.AddWithIndex(b + 1, AlbumName(b), 0);
-        AddField(Artist = New<TYOXIndexedStringField>(u"Artist", &Artists));
-        AddField(Album = New<TYOXIndexedStringField>(u"Album", &Albums));
+        AddField(Artist = New<TYOXIndexedStringField>(u"Artist", &Strings().Artists));
+        AddField(Album = New<TYOXIndexedStringField>(u"Album", &Strings().Albums));
         AddField(Title = New<TYOXStringField>(u"Title"));
         AddField(Year = New<TYOXIntegerField>(u"Year"));
         AddField(Duration = New<TYOXDurationField>(u"Duration"));
@@ -58,17 +56,36 @@ protected:
         ++Queries;
         const Integer start = Integer(std::min<Cardinal>(query->CustomFilter.Start(), Cardinal(RowCount)));
         const Integer end = PageRows > 0 ? std::min(RowCount, start + PageRows) : RowCount;
-        selection = New<TSelection>(query->UsedFields, start, end, end < RowCount);
+        selection = New<TSelection>(query->UsedFields, start, end, end < RowCount, RowHook);
         return true;
     }
 
 private:
+    // Filled once and only read afterwards, by every source of the process:
+    // a table of indexed strings is large to make.
+    struct TStrings {
+        TYOXIndexedStrings Artists, Albums;
+        TStrings()
+        {
+            for (Integer a = 0; a < ArtistCount; ++a)
+                Artists.AddWithIndex(a + 1, ArtistName(a), 0);
+            for (Integer b = 0; b < AlbumCount; ++b)
+                Albums.AddWithIndex(b + 1, AlbumName(b), 0);
+        }
+    };
+    static TStrings& Strings()
+    {
+        static TStrings* strings = new TStrings; // outlives every source, also at exit
+        return *strings;
+    }
+
     bool FRequiredRating;
 
     class TSelection : public TYOXDataSelection {
     public:
-        TSelection(const TYOXFields& used, Integer start, Integer end, bool nextPage)
-            : FUsed(used), FRow(start), FEnd(end), FNextPage(nextPage)
+        TSelection(const TYOXFields& used, Integer start, Integer end, bool nextPage,
+                   const std::function<void(Integer row)>& hook)
+            : FUsed(used), FRow(start), FEnd(end), FNextPage(nextPage), FHook(hook)
         {
         }
         Double GetValueAsFloat(Integer column) override { return GetValueAsInt32(column); }
@@ -93,13 +110,21 @@ private:
         using TYOXDataSelection::GetValueAsString;
         bool HasData() override { return FRow < FEnd; }
         bool HasNextPage() override { return FNextPage; }
-        bool NextRow() override { return ++FRow < FEnd; }
+        bool NextRow() override
+        {
+            if (++FRow >= FEnd)
+                return false;
+            if (FHook)
+                FHook(FRow);
+            return true;
+        }
 
     private:
         const TYOXFields& FUsed;
         Integer FRow;
         Integer FEnd;
         bool FNextPage;
+        const std::function<void(Integer row)>& FHook;
         UnicodeString FText;
     };
 };

@@ -4,6 +4,8 @@
 // cancelled, so that a cancelling wait never hangs). Waits serve the main
 // thread's calls, as every wait of the main thread does, and end on events,
 // never on time.
+#include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -52,10 +54,16 @@ public:
         std::lock_guard lock(FState->Lock);
         return FState->AtGate;
     }
+    // Plays a pool that takes no more work.
+    std::atomic<bool> Refuse{false};
 
 protected:
     bool QueueWorkItem(LPTHREAD_START_ROUTINE routine, void* context, TThreadLane lane) override
     {
+        if (Refuse) {
+            errno = EAGAIN;
+            return false;
+        }
         auto* item = new TItem{routine, static_cast<TNUXTask*>(context), FState};
         {
             std::lock_guard lock(FState->Lock);
