@@ -146,20 +146,27 @@ void TYOXDataStorageTableViewPreset::ConfigSave(TNUXIniFile* config, std::u16str
         config->DeleteKey(section, key);
 }
 
+template <class F>
+void TYOXDataStorageTableViewPresets::ForEach(std::u16string_view key, F proc)
+{
+    const UnicodeString prefix(key);
+    proc(FAlbumThumbnails, prefix + u".AlbumThumbnails");
+    proc(FGroupDetails, prefix + u".GroupDetails");
+    proc(FDefault, prefix + u".Default");
+}
+
 void TYOXDataStorageTableViewPresets::ConfigLoad(TNUXIniFile* config, std::u16string_view section,
                                                  std::u16string_view key)
 {
-    const UnicodeString prefix(key);
-    FAlbumThumbnails.ConfigLoad(config, section, prefix + u".AlbumThumbnails");
-    FGroupDetails.ConfigLoad(config, section, prefix + u".GroupDetails");
-    FDefault.ConfigLoad(config, section, prefix + u".Default");
+    ForEach(key, [&](TYOXDataStorageTableViewPreset& preset, const UnicodeString& presetKey) {
+        preset.ConfigLoad(config, section, presetKey);
+    });
 }
 
 void TYOXDataStorageTableViewPresets::ConfigSave(TNUXIniFile* config, std::u16string_view section,
                                                  std::u16string_view key)
 {
-    const UnicodeString prefix(key);
-    FAlbumThumbnails.ConfigSave(config, section, prefix + u".AlbumThumbnails");
-    FGroupDetails.ConfigSave(config, section, prefix + u".GroupDetails");
-    FDefault.ConfigSave(config, section, prefix + u".Default");
+    ForEach(key, [&](TYOXDataStorageTableViewPreset& preset, const UnicodeString& presetKey) {
+        preset.ConfigSave(config, section, presetKey);
+    });
 }

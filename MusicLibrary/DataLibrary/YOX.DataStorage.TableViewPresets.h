@@ -98,6 +98,10 @@ public:
     TYOXDataStorageTableViewPreset* GroupDetails() { return &FGroupDetails; }
 
 private:
+    // Each layout with its key, in the stored order.
+    template <class F>
+    void ForEach(std::u16string_view key, F proc);
+
     TYOXDataStorageTableViewPreset FAlbumThumbnails;
     TYOXDataStorageTableViewPreset FDefault;
     TYOXDataStorageTableViewPreset FGroupDetails;

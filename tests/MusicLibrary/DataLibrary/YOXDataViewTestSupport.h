@@ -59,7 +59,6 @@ public:
         : TYOXDataController(storage), FDispatcher(dispatcher)
     {
     }
-    using TYOXDataController::CreateTableFilter;
 
 protected:
     TNUXTaskDispatcher* Dispatcher() const override { return FDispatcher; }

@@ -43,16 +43,11 @@ public:
         FState->Gate.notify_all();
         WaitUntil([&] { return FState->Ended > ended; });
     }
-    // Tasks handed to the pool so far, and those waiting at the gate.
+    // Tasks handed to the pool so far.
     Integer Started()
     {
         std::lock_guard lock(FState->Lock);
         return FState->Started;
-    }
-    Integer AtGate()
-    {
-        std::lock_guard lock(FState->Lock);
-        return FState->AtGate;
     }
     // Plays a pool that takes no more work.
     std::atomic<bool> Refuse{false};
@@ -83,7 +78,7 @@ private:
         std::condition_variable Gate;
         TNUXEvent Changed{false, false}; // auto-reset: one task ended
         bool Held = false;
-        Integer Permits = 0, Live = 0, Started = 0, Ended = 0, AtGate = 0;
+        Integer Permits = 0, Live = 0, Started = 0, Ended = 0;
     };
     struct TItem {
         LPTHREAD_START_ROUTINE Routine;
@@ -99,13 +94,11 @@ private:
         TState& state = *item->State;
         {
             std::unique_lock lock(state.Lock);
-            ++state.AtGate;
             // Cancellation is a flag without a signal: looked at each ms.
             while (state.Held && state.Permits == 0 && !item->Task->Canceled())
                 state.Gate.wait_for(lock, std::chrono::milliseconds(1));
             if (state.Held && state.Permits > 0 && !item->Task->Canceled())
                 --state.Permits;
-            --state.AtGate;
         }
         item->Routine(item->Task);
         Ended(state);
