@@ -22,7 +22,10 @@ void TYOXDataTableRow::Assign(const TYOXDataTableRow* source)
     Cells = source->Cells;
 }
 
-TYOXDataTable::TYOXDataTable(TYOXDataProvider* provider) : FFields(size_t(provider->FieldCount()), nullptr) {}
+TYOXDataTable::TYOXDataTable(TYOXDataProvider* provider)
+    : FFields(provider ? size_t(provider->FieldCount()) : 0, nullptr)
+{
+}
 
 void TYOXDataTable::ClearData()
 {
@@ -30,6 +33,16 @@ void TYOXDataTable::ClearData()
     PageOffset = 0;
     PageSize = 0;
     FRows.Clear();
+}
+
+void TYOXDataTable::MoveRowsFrom(TYOXDataTable* source)
+{
+    FRows.SetCapacity(FRows.Count() + source->FRows.Count());
+    source->FRows.SetOwnsObjects(false);
+    for (TYOXDataTableRow* row : source->FRows)
+        FRows.Add(row);
+    source->FRows.Clear();
+    source->FRows.SetOwnsObjects(true);
 }
 
 UnicodeString TYOXDataTable::GetDisplayValue(const TYOXDataTableRow* row, TYOXField* field) const

@@ -531,6 +531,8 @@ public:
     Integer RowCount() const { return FRows.Count(); }
     TYOXDataTableRow* Rows(Integer index) const { return FRows[index]; }
     void AddRow(TYOXDataTableRow* row) { FRows.Add(row); }
+    // Appends the source's rows, leaving it without any.
+    void MoveRowsFrom(TYOXDataTable* source);
 
     UnicodeString Message;
     Cardinal PageOffset = 0;

@@ -118,6 +118,7 @@ class TYOXGroupingTreeAlphabeticIndex : public TObject {
     DECLARE_CLASS(TYOXGroupingTreeAlphabeticIndex, TObject)
 public:
     void Build(TYOXGroupingTreeNode* node);
+    void Clear() { FLetters.clear(); }
     const std::vector<char16_t>& Letters() const { return FLetters; }
 
 private:
