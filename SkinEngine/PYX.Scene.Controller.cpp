@@ -30,14 +30,13 @@ bool SceneItemAs(TObject* AItem, TComPtr<I>& AIntf)
     return AItem && Supports(AItem, AIntf);
 }
 
-TPYXCustomVisualItem* SceneParentWith(TPYXCustomVisualItem* AItem, const TGUID& AIID)
+template <Interface I>
+TPYXCustomVisualItem* SceneParentWith(TPYXCustomVisualItem* AItem)
 {
     for (; AItem; AItem = AItem->GetParent()) {
-        void* p = nullptr;
-        if (AItem->QueryInterface(AIID, &p) == S_OK) {
-            static_cast<IUnknown*>(p)->_Release();
+        TComPtr<I> intf;
+        if (Supports(AItem, intf))
             return AItem;
-        }
     }
     return nullptr;
 }
@@ -346,7 +345,7 @@ bool TPYXSceneController::MouseMove(TMessage& AMessage)
     auto* item = dynamic_cast<TPYXCustomVisualItem*>(hit.HitObject);
     c->SetHoveredItem(c->MouseCapture() && item != c->MouseCapture() ? nullptr : item);
     bool result = false;
-    if (TPYXCustomVisualItem* target = SceneParentWith(c->ActiveItem(), IPYXHandlersMouse::IID)) {
+    if (TPYXCustomVisualItem* target = SceneParentWith<IPYXHandlersMouse>(c->ActiveItem())) {
         TComPtr<IPYXHandlersMouse> mouse;
         Supports(target, mouse);
         const TPoint local = ItemPoint(target, P);
@@ -364,7 +363,7 @@ bool TPYXSceneController::MouseDown(TMouseButton AButton, TShiftState AShift, co
     TPYXCustomVisualItem* start = c->MouseCapture();
     if (!start)
         start = dynamic_cast<TPYXCustomVisualItem*>(AHit.HitObject);
-    TPYXCustomVisualItem* target = SceneParentWith(start, IPYXHandlersMouse::IID);
+    TPYXCustomVisualItem* target = SceneParentWith<IPYXHandlersMouse>(start);
     TComPtr<IPYXHandlersMouse> mouse;
     if (target && Supports(target, mouse)) {
         TMouseButtons buttons = mouse->MouseGetSupportedButtons();
