@@ -8,11 +8,51 @@
 #include "Core/ORVO.Core.Config.h"
 
 #include "NUX/UI/NUX.Utils.Desktop.h"
+#include "SkinEngine/PYX.Controls.Buttons.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Layout.DockSite.h"
 #include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Scene.Controller.h"
 #include "tests/NUX/UI/UITestSupport.h"
+#include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
+
+namespace {
+
+// A provider a skin declares: its "Run" action counts.
+class TPYXTestPlayer : public TPYXBindingClient, public virtual IPYXBindingProvider {
+    DECLARE_CLASS(TPYXTestPlayer, TPYXBindingClient)
+public:
+    explicit TPYXTestPlayer(TComponent* AOwner) : TPYXBindingClient(AOwner), FProvider(New<TPYXBindingProvider>(this))
+    {
+        FProvider->RegisterService(u"Run", New<TPYXTestPlayerRun>(this));
+    }
+    ~TPYXTestPlayer() override { Free(FProvider); }
+    bool GetService(const UnicodeString& APinName, const TGUID& AIID, void** AService) override
+    {
+        return FProvider->GetService(APinName, AIID, AService);
+    }
+    void GetPins(TStrings* APins) override { FProvider->GetPins(APins); }
+    void ListenerAdd(IPYXBindingClient* AListener) override { FProvider->ListenerAdd(AListener); }
+    void ListenerRemove(IPYXBindingClient* AListener) override { FProvider->ListenerRemove(AListener); }
+
+    class TPYXTestPlayerRun : public TNUXUnknownObject, public virtual IPYXBindingServiceAction {
+        DECLARE_CLASS(TPYXTestPlayerRun, TNUXUnknownObject)
+    public:
+        explicit TPYXTestPlayerRun(TPYXTestPlayer* APlayer) : FPlayer(APlayer) {}
+        void Execute() override { ++Runs; }
+        TPYXTestPlayer* FPlayer;
+    };
+    static inline Integer Runs = 0;
+
+private:
+    TPYXBindingProvider* FProvider;
+};
+
+} // namespace
+
+IMPLEMENT_CLASS(TPYXTestPlayer, [](TClassBuilder<TPYXTestPlayer>& c) { c.Implements<IPYXBindingProvider>(); })
+IMPLEMENT_CLASS(TPYXTestPlayer::TPYXTestPlayerRun,
+                [](TClassBuilder<TPYXTestPlayer::TPYXTestPlayerRun>& c) { c.Implements<IPYXBindingServiceAction>(); })
 
 namespace {
 
@@ -24,9 +64,10 @@ protected:
         Profile = std::filesystem::temp_directory_path() / ("pyx-manager-" + std::to_string(getpid()));
         std::filesystem::create_directories(Profile);
         CoreConfigInitialize(Profile.u16string());
-        StartUnits({&NUXUtilsDesktopUnit, &NUXObjectLinksUnit, &PYXBindingUnit, &PYXLayoutUnit,
-                    &PYXLayoutContainerUnit, &PYXSceneUnit, &PYXLayoutDockSiteUnit, &PYXSceneControllerUnit,
-                    &PYXManagerUnit});
+        StartUnits({&NUXUtilsDesktopUnit, &NUXObjectLinksUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit,
+                    &PYXLayoutContainerUnit, &PYXControlsButtonsUnit, &PYXSceneUnit, &PYXLayoutDockSiteUnit,
+                    &PYXSceneControllerUnit, &PYXManagerUnit});
+        RegisterClass(TPYXTestPlayer::StaticClass());
         Main = New<TPYXMainScene>(SkinEngineManager(), 0);
         Main->SetName(u"Main");
         Main->SetBoundsRect({100, 100, 400, 300});
@@ -35,6 +76,7 @@ protected:
     {
         SkinEngineManager()->Clear();
         Free(Main);
+        UnRegisterClass(TPYXTestPlayer::StaticClass());
         TNUXUITest::TearDown();
         CoreConfigFinalize();
         std::filesystem::remove_all(Profile);
@@ -139,6 +181,89 @@ TEST_F(PYXManagerTest, ALayoutFileOfAnotherSkinIsCleared)
     config.WriteString(u"!", u"ID", u"other1");
     manager->ConfigLoadLayout(&config);
     EXPECT_FALSE(manager->CustomSettings()->GetValue(u"Color", value));
+}
+
+TEST_F(PYXManagerTest, ASkinRunsEndToEnd)
+{
+    TPYXManager* manager = SkinEngineManager();
+    {
+        auto* panel = New<TPYXLayoutContainer>(nullptr);
+        panel->SetName(u"Panel");
+        panel->SetAlignment(laClient);
+        panel->SetAutoSize(false);
+        panel->Color()->SetValue(0xFF0000FF);
+        panel->SizeMinimal()->SetValue(TSize{300, 180});
+        panel->SetParent(Main->Layout());
+        auto* strip = New<TPYXLayoutTexture>(nullptr);
+        strip->SetName(u"Strip");
+        strip->SetAlignment(laTop);
+        strip->SetAutoSize(false);
+        strip->SizeMinimal()->SetValue(TSize{0, 20});
+        strip->Color()->SetValue(0xFF00FF00);
+        strip->SetParent(Main->Layout());
+        auto* button = New<TPYXButton>(nullptr);
+        button->SetName(u"PlayButton");
+        button->PlaceInfo()->SetAnchors({akLeft, akTop});
+        button->PlaceInfo()->Margins()->SetValue(TRect{10, 10, 0, 0});
+        button->PlaceInfo()->Size()->SetValue(TSize{40, 30});
+        FillFrameTexture(button->Skin(), 4, TSize{40, 30});
+        button->SetParent(panel);
+        manager->AddCustomProvider(u"Player", TPYXTestPlayer::StaticClass());
+        button->Bindings()->LinkAdd(u"Player", u"Run", u"Action");
+        manager->AddCustomForm(u"Child")->SetMasterForm(Main);
+    }
+    TPYXObjectPtr<TPYXSkin> first(New<TPYXSkin>());
+    manager->SaveSkin(first.get());
+    manager->UnloadSkin();
+    TPYXLayoutCustomItem* item = nullptr;
+    ASSERT_FALSE(manager->FindLayoutItem(u"PlayButton", item) || manager->FindLayoutItem(u"Panel", item));
+    ASSERT_EQ(manager->FindComponent(u"Player"), nullptr);
+
+    manager->LoadSkin(first.get());
+    ASSERT_NE(manager->FindComponent(u"Player"), nullptr);
+    ASSERT_NE(manager->FindForm(u"Child"), nullptr);
+    EXPECT_EQ(manager->FindForm(u"Child")->MasterForm(), Main);
+    Main->SetVisible(true);
+    Pump();
+    const TImageData image = Headless().WindowImage(Main->Handle());
+    ASSERT_EQ(image.Width, 300) << "a new layout file places the form at its minimum";
+    EXPECT_EQ(image.Row(5)[150] & 0xFFFFFF, 0x00FF00u) << "the strip";
+    EXPECT_EQ(image.Row(100)[150] & 0xFFFFFF, 0x0000FFu) << "the panel";
+    EXPECT_EQ(image.Row(45)[30], SkinTestFrameColor(0)) << "the button's normal frame below the strip";
+
+    TPYXTestPlayer::Runs = 0;
+    Advance(1000);
+    const TPoint at = Main->ClientToScreen(TPoint{30, 45});
+    Headless().Click(POINT{at.X, at.Y});
+    Pump();
+    EXPECT_EQ(TPYXTestPlayer::Runs, 1) << "the click ran the provider's action";
+
+    TPYXObjectPtr<TPYXSkin> second(New<TPYXSkin>());
+    manager->SaveSkin(second.get());
+    for (const char16_t* name : {u"Schema.xml", u"Main.xml", u"Child.xml"})
+        EXPECT_EQ(FileText(second.get(), name), FileText(first.get(), name));
+    const UnicodeString id = manager->SkinManifest()->ID();
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(id.find_first_not_of(u"0123456789abcdef"), UnicodeString::npos);
+    EXPECT_NE(FileText(second.get(), u"Schema.xml").find(std::string(id.begin(), id.end())), std::string::npos);
+}
+
+TEST_F(PYXManagerTest, ProvidersMustBeBindingClients)
+{
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    TNUXXMLDocument document;
+    TNUXXMLNode* providers = document.FindNode({"skin", "providers"}, true);
+    TNUXXMLNode* window = providers->Add("provider");
+    window->Attributes()->SetValue("name", u"Window");
+    window->Attributes()->SetValue("class", u"Scene");
+    TNUXXMLNode* player = providers->Add("provider");
+    player->Attributes()->SetValue("name", u"Player");
+    player->Attributes()->SetValue("class", u"TestPlayer");
+    skin->Resources()->SaveSchema(u"Schema", &document);
+    SkinEngineManager()->LoadSkin(skin.get());
+    EXPECT_EQ(SkinEngineManager()->FindComponent(u"Window"), nullptr) << "a form is no provider";
+    EXPECT_EQ(SkinEngineManager()->CustomProviders()->Count(), 1);
+    EXPECT_EQ(SkinEngineManager()->Forms().size(), 1u);
 }
 
 } // namespace
