@@ -9,7 +9,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/MessageCore.h"
 
-IMPLEMENT_CLASS(TPYXManager)
+IMPLEMENT_CLASS(TPYXManager, [](TClassBuilder<TPYXManager>& c) { c.Implements<INUXLocalizationListener>(); })
 IMPLEMENT_CLASS(TPYXSkinLoader)
 IMPLEMENT_CLASS(TPYXSkinBuilder)
 
@@ -103,10 +103,13 @@ TPYXManager::TPYXManager()
     FBlurSettings->OnChanged = TNotifyEvent(this, &TPYXManager::BlurSettingsChanged);
     for (const char16_t* name : ManagerSwitchNames)
         FSwitches.emplace_back(name, true);
+    TNUXLocalization::ListenerAdd(this);
 }
 
 TPYXManager::~TPYXManager()
 {
+    TNUXLocalization::ListenerRemove(this);
+    FReplacedTexts.clear();
     Free(FCustomProviders);
     Free(FCustomForms);
     Free(FCustomSettings);
@@ -300,9 +303,41 @@ void TPYXManager::ApplicationActivated(bool AActive)
 
 void TPYXManager::ApplyLocalizations()
 {
+    RestoreLocalizations();
+    TNUXLocalization* program = CurrentLocalization();
+    if (!program)
+        return;
+    auto merge = [&](TNUXIniFile* ASkinTexts) {
+        for (Integer i = 0; i < ASkinTexts->SectionCount(); ++i) {
+            const UnicodeString section = ASkinTexts->Sections(i);
+            ASkinTexts->ReadKeys(section, [&](const UnicodeString& AKey) {
+                TReplacedText old{section, AKey, false, {}};
+                old.Existed = program->TNUXIniFile::ReadStringEx(section, AKey, old.Value);
+                FReplacedTexts.push_back(std::move(old));
+                program->WriteString(section, AKey, ASkinTexts->ReadString(section, AKey, {}));
+            });
+        }
+    };
+    TNUXIniFile* file = nullptr;
+    if (FCustomLocalizations->GetDefault(file))
+        merge(file);
     TNUXIniFile* actual = nullptr;
-    if (FCustomLocalizations->GetActual(actual))
+    if (FCustomLocalizations->GetActual(actual)) {
+        if (actual != file)
+            merge(actual);
         SendMessageToAll(PYX_WM_NOTIFY, PYX_NOTIFY_LOCALIZATIONCHANGED, 0);
+    }
+}
+
+void TPYXManager::RestoreLocalizations()
+{
+    TNUXLocalization* program = CurrentLocalization();
+    for (auto it = FReplacedTexts.rbegin(); program && it != FReplacedTexts.rend(); ++it)
+        if (it->Existed)
+            program->WriteString(it->Section, it->Key, it->Value);
+        else
+            program->DeleteKey(it->Section, it->Key);
+    FReplacedTexts.clear();
 }
 
 void TPYXManager::NotifySchemaReset()
@@ -318,6 +353,7 @@ void TPYXManager::Clear()
     FCustomForms->Clear();
     for (TPYXSceneLayout* layout : std::vector<TPYXSceneLayout*>(PYXSceneLayouts()))
         layout->Clear();
+    RestoreLocalizations();
     FCustomLocalizations->Clear();
     FSkinDetails->Clear();
     FBlurSettings->Reset();

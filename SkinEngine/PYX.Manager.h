@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "NUX/Base/NUX.Classes.h"
+#include "NUX/Graphics/NUX.MUI.h"
 #include "SkinEngine/PYX.Manager.Classes.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
 #include "SkinEngine/PYX.Scene.Host.h"
@@ -21,7 +22,7 @@ inline constexpr WPARAM PYX_NOTIFY_SCALINGEND = 13;
 
 using TPYXSkinVisualItemEnumProc = std::function<void(TPYXCustomVisualItem* AItem)>;
 
-class TPYXManager : public TComponent, public TPYXSceneHost {
+class TPYXManager : public TComponent, public TPYXSceneHost, public virtual INUXLocalizationListener {
     DECLARE_CLASS(TPYXManager, TComponent)
 public:
     TPYXManager();
@@ -101,8 +102,12 @@ public:
     const UnicodeString& SharedSettings() const { return FSharedSettings; }
     void SetSharedSettings(const UnicodeString& AValue) { FSharedSettings = AValue; }
 
-    // Tells the scenes when the skin has texts for the current language.
+    // The skin's texts of the default and the current language over the
+    // program's; the texts they replace come back on Clear, so no skin's
+    // texts outlive it.
     void ApplyLocalizations();
+    void RestoreLocalizations();
+    void LangChanged() override { ApplyLocalizations(); }
     // Everything of the skin freed; the state "no skin".
     void Clear();
 
@@ -137,6 +142,13 @@ private:
     TPYXCustomProviders* FCustomProviders;
     TPYXCustomSettings* FCustomSettings;
     std::vector<std::pair<UnicodeString, bool>> FSwitches;
+    struct TReplacedText {
+        UnicodeString Section, Key;
+        bool Existed;
+        UnicodeString Value;
+    };
+    // In the order replaced; restored last first.
+    std::vector<TReplacedText> FReplacedTexts;
 };
 
 // Made on first use; the unit's shutdown frees it.

@@ -48,8 +48,32 @@ private:
     TPYXBindingProvider* FProvider;
 };
 
+// A design desktop that takes every left press for itself.
+class TPYXTestDesktop : public TNUXUnknownObject,
+                        public virtual IPYXDesignDesktop,
+                        public virtual IPYXDesignDesktopHook {
+    DECLARE_CLASS(TPYXTestDesktop, TNUXUnknownObject)
+public:
+    void Invalidate(const TRect&, bool) override {}
+    TWinControl* GetContainer() override { return nullptr; }
+    void RealignForm(TObject*) override {}
+    bool ProcessMessage(TMessage& AMessage, TControl*) override
+    {
+        if (AMessage.Msg != WM_LBUTTONDOWN)
+            return false;
+        ++Presses;
+        return true;
+    }
+    Integer Presses = 0;
+};
+
 } // namespace
 
+IMPLEMENT_CLASS(TPYXTestDesktop, [](TClassBuilder<TPYXTestDesktop>& c) {
+    c.Implements<IPYXRenderer>();
+    c.Implements<IPYXDesignDesktop>();
+    c.Implements<IPYXDesignDesktopHook>();
+})
 IMPLEMENT_CLASS(TPYXTestPlayer, [](TClassBuilder<TPYXTestPlayer>& c) { c.Implements<IPYXBindingProvider>(); })
 IMPLEMENT_CLASS(TPYXTestPlayer::TPYXTestPlayerRun,
                 [](TClassBuilder<TPYXTestPlayer::TPYXTestPlayerRun>& c) { c.Implements<IPYXBindingServiceAction>(); })
@@ -264,6 +288,57 @@ TEST_F(PYXManagerTest, ProvidersMustBeBindingClients)
     EXPECT_EQ(SkinEngineManager()->FindComponent(u"Window"), nullptr) << "a form is no provider";
     EXPECT_EQ(SkinEngineManager()->CustomProviders()->Count(), 1);
     EXPECT_EQ(SkinEngineManager()->Forms().size(), 1u);
+}
+
+TEST_F(PYXManagerTest, SkinTextsGoWithTheSkin)
+{
+    TNUXLocalization* program = CurrentLocalization();
+    ASSERT_NE(program, nullptr);
+    program->WriteString(u"Actions", u"Play", u"Play (program)");
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    TNUXXMLDocument document;
+    TNUXXMLNode* list = document.FindNode({"skin", "localizations"}, true);
+    list->Attributes()->SetValue("default", u"English.lng");
+    list->Add("item")->SetNodeValue(u"English.lng");
+    list->Add("item")->SetNodeValue(u"English.lng"); // listed twice: the later one replaces the earlier
+    list->Add("item")->SetNodeValue(u"Missing.lng");
+    skin->Resources()->SaveSchema(u"Schema", &document);
+    const std::string texts = "[Actions]\r\nPlay=Play (skin)\r\nStop=Stop (skin)\r\n";
+    TMemoryStream data;
+    data.Write(texts.data(), Integer(texts.size()));
+    data.SetPosition(0);
+    skin->Files()->Add(u"English.lng", data.Size(), &data);
+
+    SkinEngineManager()->LoadSkin(skin.get());
+    EXPECT_EQ(SkinEngineManager()->CustomLocalizations()->Count(), 1);
+    EXPECT_EQ(ReadLocalizedString(u"Actions", u"Play", {}), u"Play (skin)");
+    EXPECT_EQ(ReadLocalizedString(u"Actions", u"Stop", {}), u"Stop (skin)");
+
+    SkinEngineManager()->UnloadSkin();
+    EXPECT_EQ(ReadLocalizedString(u"Actions", u"Play", {}), u"Play (program)");
+    EXPECT_EQ(ReadLocalizedString(u"Actions", u"Stop", u"none"), u"none");
+    program->DeleteKey(u"Actions", u"Play");
+}
+
+TEST_F(PYXManagerTest, WhileDesigningTheDesktopSeesMessagesFirstAndUnloadingResetsTheMasters)
+{
+    auto* panel = New<TPYXLayoutContainer>(nullptr);
+    panel->SetAlignment(laClient);
+    panel->SetAutoSize(false);
+    panel->SizeMinimal()->SetValue(TSize{300, 200});
+    panel->SetParent(Main->Layout());
+    Main->SetVisible(true);
+    Pump();
+    TPYXTestDesktop desktop;
+    DesignDesktop = &desktop;
+    SendMessage(Main->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+    EXPECT_EQ(desktop.Presses, 1);
+    EXPECT_EQ(SkinEngineController()->MouseCapture(), nullptr) << "the controller never saw the press";
+
+    Main->SetCaptionAreaHeight(12);
+    SkinEngineManager()->UnloadSkin();
+    EXPECT_EQ(Main->CaptionAreaHeight(), 0) << "the master form heard the schema reset";
+    DesignDesktop = nullptr;
 }
 
 } // namespace
