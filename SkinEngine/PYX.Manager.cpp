@@ -140,7 +140,106 @@ void TPYXManager::SetSwitch(const UnicodeString& AName, bool AValue)
 
 void TPYXManager::CalculateScaling(Integer ADPI, Integer& ATargetDPI, Integer& ANumerator, Integer& ADenominator)
 {
+    if (FScalingFactor != sfAuto)
+        ADPI = ScalingFactorToDPI(FScalingFactor);
     FSkinManifest->CalculateScaling(ADPI, ATargetDPI, ANumerator, ADenominator);
+}
+
+void TPYXManager::SetAlphaBlendBehavior(TPYXFormAlphaBlendOptions AValue)
+{
+    if (AValue == FAlphaBlendBehavior)
+        return;
+    FAlphaBlendBehavior = AValue;
+    for (TPYXForm* form : Forms()) {
+        form->AlphaBlendAnimation()->SetBehavior(AValue);
+        form->AlphaBlendAnimation()->Update();
+    }
+}
+
+void TPYXManager::SetAlphaBlendPercent(Byte AValue)
+{
+    AValue = std::min<Byte>(AValue, 100);
+    if (AValue == FAlphaBlendPercent)
+        return;
+    FAlphaBlendPercent = AValue;
+    for (TPYXForm* form : Forms())
+        form->AlphaBlendAnimation()->Update();
+}
+
+void TPYXManager::SetScalingFactor(TPYXScalingFactor AValue)
+{
+    if (AValue == FScalingFactor)
+        return;
+    FScalingFactor = AValue;
+    SendMessageToAll(PYX_WM_NOTIFY, PYX_NOTIFY_SCALINGBEGIN, 0);
+    SendMessageToAll(PYX_WM_NOTIFY, PYX_NOTIFY_SCALINGCHANGED, LPARAM(AValue));
+    SendMessageToAll(PYX_WM_NOTIFY, PYX_NOTIFY_SCALINGEND, 0);
+}
+
+void TPYXManager::ApplyTextScalingFactor(TFont* AFont)
+{
+    if (FTextScalingFactor == 100)
+        return;
+    const Integer height = AFont->Height();
+    AFont->SetPixelsPerInch(MulDiv(FTextScalingFactor, 96, 100));
+    AFont->SetHeight(height);
+}
+
+bool TPYXManager::FindControlSingleton(const UnicodeString& AName, TComponent* AOwner, TPYXControl*& AControl)
+{
+    auto findIn = [&](TComponent* AIn) {
+        for (Integer i = 0; AIn && i < AIn->ComponentCount(); ++i)
+            if (auto* control = dynamic_cast<TPYXControl*>(AIn->Components(i));
+                control && WideSameText(control->Name(), AName) && control->Style().Contains(ovkSingleton)) {
+                AControl = control;
+                return true;
+            }
+        return false;
+    };
+    AControl = nullptr;
+    return findIn(AOwner) || (AOwner != MainForm() && findIn(MainForm()));
+}
+
+void TPYXManager::ConfigLoad(TNUXIniFile* AConfig, const UnicodeString& ASection)
+{
+    FSharedSettings = AConfig->GetSectionData(ASection + u".shared");
+    TPYXFormAlphaBlendOptions behavior;
+    if (AConfig->ReadBool(ASection, u"AlphaBlendAnimation", false))
+        behavior.Include(aboAnimation);
+    if (AConfig->ReadBool(ASection, u"AlphaBlendDisableIfActive", false))
+        behavior.Include(aboDisableIfActive);
+    if (AConfig->ReadBool(ASection, u"AlphaBlendDisableIfHover", false))
+        behavior.Include(aboDisableIfHover);
+    SetAlphaBlendBehavior(behavior);
+    SetAlphaBlendPercent(Byte(std::clamp(AConfig->ReadInteger(ASection, u"AlphaBlend", 100), 0, 100)));
+    FColorSchema.Hue = Byte(AConfig->ReadInteger(ASection, u"Hue", 0));
+    FColorSchema.HueIntensity = Byte(AConfig->ReadInteger(ASection, u"HueIntensivity", 100));
+    SetPerPixelSemitransparency(AConfig->ReadBool(ASection, u"AllowPerPixelTransparency", true));
+    const Integer factor = AConfig->ReadInteger(ASection, u"ScalingFactor", 0);
+    SetScalingFactor(factor >= Integer(sfAuto) && factor <= Integer(sf500) ? TPYXScalingFactor(factor) : sfAuto);
+    SetTextScalingFactor(AConfig->ReadInteger(ASection, u"TextScalingFactor", 100));
+    LoadSkin(AConfig->ReadString(ASection, u"Skin", {}), true);
+    for (auto& [name, value] : FSwitches)
+        value = AConfig->ReadBool(ASection, name, true);
+}
+
+void TPYXManager::ConfigSave(TNUXIniFile* AConfig, const UnicodeString& ASection)
+{
+    AConfig->WriteBool(ASection, u"AlphaBlendAnimation", FAlphaBlendBehavior.Contains(aboAnimation));
+    AConfig->WriteBool(ASection, u"AlphaBlendDisableIfActive", FAlphaBlendBehavior.Contains(aboDisableIfActive));
+    AConfig->WriteBool(ASection, u"AlphaBlendDisableIfHover", FAlphaBlendBehavior.Contains(aboDisableIfHover));
+    AConfig->WriteInteger(ASection, u"AlphaBlend", FAlphaBlendPercent);
+    AConfig->WriteBool(ASection, u"AllowPerPixelTransparency", FPerPixelSemitransparency);
+    AConfig->WriteInteger(ASection, u"ScalingFactor", Integer(FScalingFactor), 0);
+    AConfig->WriteInteger(ASection, u"TextScalingFactor", FTextScalingFactor, 100);
+    AConfig->WriteInteger(ASection, u"Hue", FColorSchema.Hue);
+    AConfig->WriteInteger(ASection, u"HueIntensivity", FColorSchema.HueIntensity);
+    AConfig->WriteString(ASection, u"Skin", FSkinFileName);
+    for (const char16_t* name : {u"UseTabCtrlAnimateScrolling", u"UseVisualDisplayAnimation", u"UseSpectrumAnimation",
+                                 u"DockEngineFormMagnet", u"DockEnginePinnedToMasterAnimation",
+                                 u"DockEngineShowFloatArrow", u"DockEngineToolBarAnimation", u"FadingEffect"})
+        AConfig->WriteBool(ASection, name, SettingBool(name, true));
+    AConfig->SetSectionData(ASection + u".shared", FSharedSettings);
 }
 
 void TPYXManager::SetPerPixelSemitransparency(bool AValue)

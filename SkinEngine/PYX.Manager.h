@@ -20,6 +20,8 @@ inline constexpr WPARAM PYX_NOTIFY_LOCALIZATIONCHANGED = 2;
 inline constexpr WPARAM PYX_NOTIFY_SCALINGBEGIN = 11;
 inline constexpr WPARAM PYX_NOTIFY_SCALINGEND = 13;
 
+class TPYXControl;
+
 using TPYXSkinVisualItemEnumProc = std::function<void(TPYXCustomVisualItem* AItem)>;
 
 class TPYXManager : public TComponent, public TPYXSceneHost, public virtual INUXLocalizationListener {
@@ -37,10 +39,18 @@ public:
     TPYXForm* FindForm(const UnicodeString& AName);
     bool FindDockSite(TPYXForm* AForm, TComPtr<IPYXDockSite>& ADockSite);
     bool FindLayoutItem(const UnicodeString& AName, TPYXLayoutCustomItem*& AItem);
+    // A singleton control of that name among the owner's components, else
+    // among the main form's.
+    bool FindControlSingleton(const UnicodeString& AName, TComponent* AOwner, TPYXControl*& AControl);
+    // The font's height again for the text scaling factor's pixel density.
+    void ApplyTextScalingFactor(TFont* AFont);
     // The name, else with 1, 2, ... appended until nothing has it.
     UnicodeString GetUniqueName(const UnicodeString& AName);
     UnicodeString GetUniqueName(TObject* AObject);
 
+    // The display settings, the switches and "Skin" (loaded at once).
+    void ConfigLoad(TNUXIniFile* AConfig, const UnicodeString& ASection);
+    void ConfigSave(TNUXIniFile* AConfig, const UnicodeString& ASection);
     void ConfigLoadLayout();
     void ConfigLoadLayout(TNUXIniFile* AConfig);
     void ConfigSaveLayout();
@@ -83,6 +93,12 @@ public:
     void SetCompatibilityMode(bool AValue) { FCompatibilityMode = AValue; }
     bool PerPixelSemitransparency() const { return FPerPixelSemitransparency; }
     void SetPerPixelSemitransparency(bool AValue);
+    TPYXFormAlphaBlendOptions AlphaBlendBehavior() const { return FAlphaBlendBehavior; }
+    void SetAlphaBlendBehavior(TPYXFormAlphaBlendOptions AValue);
+    Byte AlphaBlendPercent() const { return FAlphaBlendPercent; }
+    void SetAlphaBlendPercent(Byte AValue);
+    TPYXScalingFactor ScalingFactor() const { return FScalingFactor; }
+    void SetScalingFactor(TPYXScalingFactor AValue);
     Integer TextScalingFactor() const { return FTextScalingFactor; }
     // Kept within 100..500.
     void SetTextScalingFactor(Integer AValue);
@@ -123,7 +139,9 @@ protected:
 private:
     void BlurSettingsChanged(TObject*);
 
+    TPYXFormAlphaBlendOptions FAlphaBlendBehavior;
     Byte FAlphaBlendPercent = 100;
+    TPYXScalingFactor FScalingFactor = sfAuto;
     TPYXBlurSettings* FBlurSettings;
     TNUXColorSchema FColorSchema;
     bool FCompatibilityMode = true;

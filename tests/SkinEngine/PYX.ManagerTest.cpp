@@ -9,6 +9,7 @@
 
 #include "NUX/UI/NUX.Utils.Desktop.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
+#include "SkinEngine/PYX.Controls.Displays.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Layout.DockSite.h"
 #include "SkinEngine/PYX.Manager.h"
@@ -339,6 +340,47 @@ TEST_F(PYXManagerTest, WhileDesigningTheDesktopSeesMessagesFirstAndUnloadingRese
     SkinEngineManager()->UnloadSkin();
     EXPECT_EQ(Main->CaptionAreaHeight(), 0) << "the master form heard the schema reset";
     DesignDesktop = nullptr;
+}
+
+TEST_F(PYXManagerTest, SkinVersionFollowsCompatibilityMode)
+{
+    TPYXManager* manager = SkinEngineManager();
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    skin->Details()->SetVersion(TPYXSkinVersion::Create(350, 0));
+    manager->LoadSkin(skin.get());
+    EXPECT_EQ(manager->SkinVersion(), TPYXSkinVersion::Create(350, 0));
+    EXPECT_EQ(PYXRunningSkinVersion, TPYXSkinVersion::Create(350, 0)) << "controls draw by the running version";
+    manager->SetCompatibilityMode(false);
+    manager->LoadSkin(skin.get());
+    EXPECT_EQ(manager->SkinVersion(), PYXCurrentSkinVersion);
+    manager->SetCompatibilityMode(true);
+    PYXRunningSkinVersion = PYXCurrentSkinVersion;
+}
+
+TEST_F(PYXManagerTest, DisplaySettingsGoThroughTheConfiguration)
+{
+    TPYXManager* manager = SkinEngineManager();
+    manager->SetAlphaBlendBehavior({aboAnimation});
+    manager->SetAlphaBlendPercent(60);
+    manager->SetTextScalingFactor(150);
+    manager->SetSwitch(u"FadingEffect", false);
+    manager->SetSharedSettings(u"Main.StayOnTop=1");
+    TNUXIniFile config;
+    manager->ConfigSave(&config, u"Skins");
+    EXPECT_EQ(config.ReadInteger(u"Skins", u"AlphaBlend", 0), 60);
+    EXPECT_FALSE(config.ExistsKey(u"Skins", u"ScalingFactor")) << "the default is not written";
+    EXPECT_EQ(config.ReadString(u"Skins.shared", u"Main.StayOnTop", {}), u"1");
+
+    manager->SetAlphaBlendBehavior({});
+    manager->SetTextScalingFactor(100);
+    manager->SetSwitch(u"FadingEffect", true);
+    manager->ConfigLoad(&config, u"Skins");
+    EXPECT_EQ(manager->AlphaBlendBehavior(), TPYXFormAlphaBlendOptions{aboAnimation});
+    EXPECT_EQ(manager->TextScalingFactor(), 150);
+    EXPECT_FALSE(manager->SettingBool(u"FadingEffect", true));
+    EXPECT_TRUE(manager->SkinLoaded()) << "an unloadable skin still ends loaded";
+    manager->SetTextScalingFactor(100);
+    manager->SetSwitch(u"FadingEffect", true);
 }
 
 } // namespace
