@@ -664,6 +664,8 @@ void TPYXSkinLoader::LoadDocument(TPYXSkin* ASkin)
 
     progress->NextStage(std::max(layouts, 1));
     for (TPYXSceneLayout* layout : std::vector<TPYXSceneLayout*>(PYXSceneLayouts())) {
+        // One layout change for the whole tree, not one per item.
+        TPYXUpdateLockScope lock(layout);
         layout->LoadFromSkin(&schema);
         progress->NextTask();
     }

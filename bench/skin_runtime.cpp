@@ -47,7 +47,8 @@ TRuntimeSample& RuntimeSample()
         StartUnits({&HeadlessUnit, &FormsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit,
                     &NUXClassesTimerUnit, &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUIResourcesUnit,
                     &NUXUIAnimationUnit, &NUXUIBaseControlsUnit, &NUXUIFormsUnit, &NUXUtilsDesktopUnit,
-                    &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit,
+                    &PYXGraphicsUnit, &PYXSkinsUnit, &PYXSkinsV450Unit, &PYXBindingUnit, &PYXLayoutUnit,
+                    &PYXControlsUnit, &PYXLayoutContainerUnit,
                     &PYXControlsButtonsUnit, &PYXSceneUnit, &PYXSceneControllerUnit, &PYXManagerUnit});
         TRuntimeSample s;
         TPYXManager* manager = SkinEngineManager();
