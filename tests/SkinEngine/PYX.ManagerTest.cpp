@@ -383,4 +383,18 @@ TEST_F(PYXManagerTest, DisplaySettingsGoThroughTheConfiguration)
     manager->SetSwitch(u"FadingEffect", true);
 }
 
+TEST_F(PYXManagerTest, WhileDesigningADockSiteGoesWithItsForm)
+{
+    auto* site = New<TPYXLayoutDockSite>(nullptr);
+    site->SetParent(Main->Layout());
+    TPYXScene* child = SkinEngineManager()->AddCustomForm(u"Child");
+    site->SetControlName(u"Child");
+    ASSERT_EQ(site->Control(), child);
+    TPYXTestDesktop desktop;
+    DesignDesktop = &desktop;
+    SkinEngineManager()->CustomForms()->Remove(child);
+    EXPECT_EQ(Main->Layout()->Count(), 0) << "the site freed itself with its form";
+    DesignDesktop = nullptr;
+}
+
 } // namespace
