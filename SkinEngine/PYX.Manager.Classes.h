@@ -117,6 +117,8 @@ public:
     // Also sets DefaultLanguage to "English.lng".
     void Clear();
     Integer Count() const { return Integer(FFiles.size()); }
+    // The files with their names, in the order added.
+    const std::vector<std::pair<UnicodeString, TNUXIniFile*>>& Files() const { return FFiles; }
     TNUXIniFile* Find(std::u16string_view AName) const;
     bool GetDefault(TNUXIniFile*& AFile) const;
     // The file of the program's current language, else the default one.

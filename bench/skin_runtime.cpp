@@ -1,0 +1,121 @@
+// A skin document of 10 forms and 1,000 controls loaded into scenes up to
+// their first paint, beside reading the same skin's package in the same
+// run. Counter vs_package = the load and paint time / the package's decode
+// time (the goal is at most 5).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "Core/ORVO.Core.Config.h"
+#include "NUX/Base/NUX.Classes.MessageWindow.h"
+#include "NUX/Base/NUX.Classes.Timer.h"
+#include "NUX/Base/NUX.ObjectLinks.h"
+#include "NUX/Base/NUX.Threading.h"
+#include "NUX/Base/NUX.Utils.Common.h"
+#include "NUX/UI/NUX.UI.Animation.h"
+#include "NUX/UI/NUX.UI.BaseControls.h"
+#include "NUX/UI/NUX.UI.Resources.h"
+#include "NUX/UI/NUX.Utils.Desktop.h"
+#include "SkinEngine/PYX.Controls.Buttons.h"
+#include "SkinEngine/PYX.Layout.Container.h"
+#include "SkinEngine/PYX.Manager.h"
+#include "SkinEngine/PYX.Scene.Controller.h"
+#include "SkinEngine/PYX.Skins.v450.h"
+#include "platform/win/headless/HeadlessBackend.h"
+
+namespace {
+
+constexpr int FormCount = 10;
+constexpr int ControlsPerForm = 100;
+
+struct TRuntimeSample {
+    TPYXMainScene* Main = nullptr;
+    TPYXObjectPtr<TPYXSkin> Document{New<TPYXSkin>()};
+    std::string Package;
+};
+
+TRuntimeSample& RuntimeSample()
+{
+    static TRuntimeSample sample = [] {
+        const auto profile = std::filesystem::temp_directory_path() / ("bench-skin-runtime-" + std::to_string(getpid()));
+        std::filesystem::create_directories(profile);
+        CoreConfigInitialize(profile.u16string());
+        StartUnits({&HeadlessUnit, &FormsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit,
+                    &NUXClassesTimerUnit, &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUIResourcesUnit,
+                    &NUXUIAnimationUnit, &NUXUIBaseControlsUnit, &NUXUIFormsUnit, &NUXUtilsDesktopUnit,
+                    &PYXGraphicsUnit, &PYXSkinsUnit, &PYXSkinsV450Unit, &PYXBindingUnit, &PYXLayoutUnit,
+                    &PYXControlsUnit, &PYXLayoutContainerUnit,
+                    &PYXControlsButtonsUnit, &PYXSceneUnit, &PYXSceneControllerUnit, &PYXManagerUnit});
+        TRuntimeSample s;
+        TPYXManager* manager = SkinEngineManager();
+        s.Main = New<TPYXMainScene>(manager, 0);
+        s.Main->SetName(u"Main");
+        for (int f = 0; f < FormCount; ++f) {
+            TPYXScene* scene = f == 0 ? s.Main : manager->AddCustomForm(u"Form" + IntToStr(f));
+            if (f > 0)
+                scene->SetMasterForm(s.Main);
+            auto* panel = New<TPYXLayoutContainer>(nullptr);
+            panel->SetName(scene->Name() + u"Panel");
+            panel->SetAlignment(laClient);
+            panel->SetAutoSize(false);
+            panel->SizeMinimal()->SetValue(TSize{400, 300});
+            panel->Color()->SetValue(0xFF203040);
+            panel->SetParent(scene->Layout());
+            for (int c = 0; c < ControlsPerForm; ++c) {
+                auto* button = New<TPYXButton>(nullptr);
+                button->SetName(scene->Name() + u"Button" + IntToStr(c));
+                button->PlaceInfo()->SetAnchors({akLeft, akTop});
+                button->PlaceInfo()->Margins()->SetValue(TRect{(c % 10) * 40, (c / 10) * 30, 0, 0});
+                button->PlaceInfo()->Size()->SetValue(TSize{36, 26});
+                button->SetCaption(u"Button " + IntToStr(c));
+                button->SetParent(panel);
+            }
+        }
+        manager->SaveSkin(s.Document.get());
+        TMemoryStream stream;
+        FormatClass<TPYXSkinFormatOVK4>()->Save(&stream, s.Document.get(), {});
+        s.Package.assign(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
+        manager->UnloadSkin();
+        return s;
+    }();
+    return sample;
+}
+
+double RuntimeSeconds(const std::function<void()>& AWork)
+{
+    const auto start = std::chrono::steady_clock::now();
+    AWork();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_LoadSkinToFirstPaint(benchmark::State& state)
+{
+    TRuntimeSample& s = RuntimeSample();
+    TPYXManager* manager = SkinEngineManager();
+    double load = 0, decode = 0;
+    for (auto _ : state) {
+        load += RuntimeSeconds([&] {
+            manager->LoadSkin(s.Document.get());
+            for (TPYXForm* form : manager->Forms())
+                form->UpdateLayer(true);
+        });
+        state.PauseTiming();
+        manager->UnloadSkin();
+        state.ResumeTiming();
+        decode += RuntimeSeconds([&] {
+            TMemoryStream stream;
+            stream.WriteBuffer(s.Package.data(), Integer(s.Package.size()));
+            stream.SetPosition(0);
+            TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+            SkinManager()->LoadSkin(&stream, skin.get());
+        });
+    }
+    state.counters["vs_package"] = load / decode;
+}
+BENCHMARK(BM_LoadSkinToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace

@@ -1,0 +1,400 @@
+// The skin runtime manager: a skin document into scenes and back, custom
+// forms loaded after their masters, the skin ID, names and settings.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "Core/ORVO.Core.Config.h"
+
+#include "NUX/UI/NUX.Utils.Desktop.h"
+#include "SkinEngine/PYX.Controls.Buttons.h"
+#include "SkinEngine/PYX.Controls.Displays.h"
+#include "SkinEngine/PYX.Layout.Container.h"
+#include "SkinEngine/PYX.Layout.DockSite.h"
+#include "SkinEngine/PYX.Manager.h"
+#include "SkinEngine/PYX.Scene.Controller.h"
+#include "tests/NUX/UI/UITestSupport.h"
+#include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
+
+namespace {
+
+// A provider a skin declares: its "Run" action counts.
+class TPYXTestPlayer : public TPYXBindingClient, public virtual IPYXBindingProvider {
+    DECLARE_CLASS(TPYXTestPlayer, TPYXBindingClient)
+public:
+    explicit TPYXTestPlayer(TComponent* AOwner) : TPYXBindingClient(AOwner), FProvider(New<TPYXBindingProvider>(this))
+    {
+        FProvider->RegisterService(u"Run", New<TPYXTestPlayerRun>(this));
+    }
+    ~TPYXTestPlayer() override { Free(FProvider); }
+    bool GetService(const UnicodeString& APinName, const TGUID& AIID, void** AService) override
+    {
+        return FProvider->GetService(APinName, AIID, AService);
+    }
+    void GetPins(TStrings* APins) override { FProvider->GetPins(APins); }
+    void ListenerAdd(IPYXBindingClient* AListener) override { FProvider->ListenerAdd(AListener); }
+    void ListenerRemove(IPYXBindingClient* AListener) override { FProvider->ListenerRemove(AListener); }
+
+    class TPYXTestPlayerRun : public TNUXUnknownObject, public virtual IPYXBindingServiceAction {
+        DECLARE_CLASS(TPYXTestPlayerRun, TNUXUnknownObject)
+    public:
+        explicit TPYXTestPlayerRun(TPYXTestPlayer* APlayer) : FPlayer(APlayer) {}
+        void Execute() override { ++Runs; }
+        TPYXTestPlayer* FPlayer;
+    };
+    static inline Integer Runs = 0;
+
+private:
+    TPYXBindingProvider* FProvider;
+};
+
+// A design desktop that takes every left press for itself.
+class TPYXTestDesktop : public TNUXUnknownObject,
+                        public virtual IPYXDesignDesktop,
+                        public virtual IPYXDesignDesktopHook {
+    DECLARE_CLASS(TPYXTestDesktop, TNUXUnknownObject)
+public:
+    void Invalidate(const TRect&, bool) override {}
+    TWinControl* GetContainer() override { return nullptr; }
+    void RealignForm(TObject*) override {}
+    bool ProcessMessage(TMessage& AMessage, TControl*) override
+    {
+        if (AMessage.Msg != WM_LBUTTONDOWN)
+            return false;
+        ++Presses;
+        return true;
+    }
+    Integer Presses = 0;
+};
+
+} // namespace
+
+IMPLEMENT_CLASS(TPYXTestDesktop, [](TClassBuilder<TPYXTestDesktop>& c) {
+    c.Implements<IPYXRenderer>();
+    c.Implements<IPYXDesignDesktop>();
+    c.Implements<IPYXDesignDesktopHook>();
+})
+IMPLEMENT_CLASS(TPYXTestPlayer, [](TClassBuilder<TPYXTestPlayer>& c) { c.Implements<IPYXBindingProvider>(); })
+IMPLEMENT_CLASS(TPYXTestPlayer::TPYXTestPlayerRun,
+                [](TClassBuilder<TPYXTestPlayer::TPYXTestPlayerRun>& c) { c.Implements<IPYXBindingServiceAction>(); })
+
+namespace {
+
+class PYXManagerTest : public TNUXUITest {
+protected:
+    void SetUp() override
+    {
+        TNUXUITest::SetUp();
+        Profile = std::filesystem::temp_directory_path() / ("pyx-manager-" + std::to_string(getpid()));
+        std::filesystem::create_directories(Profile);
+        CoreConfigInitialize(Profile.u16string());
+        StartUnits({&NUXUtilsDesktopUnit, &NUXObjectLinksUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit,
+                    &PYXLayoutContainerUnit, &PYXControlsButtonsUnit, &PYXSceneUnit, &PYXLayoutDockSiteUnit,
+                    &PYXSceneControllerUnit, &PYXManagerUnit});
+        RegisterClass(TPYXTestPlayer::StaticClass());
+        Main = New<TPYXMainScene>(SkinEngineManager(), 0);
+        Main->SetName(u"Main");
+        Main->SetBoundsRect({100, 100, 400, 300});
+    }
+    void TearDown() override
+    {
+        SkinEngineManager()->Clear();
+        Free(Main);
+        UnRegisterClass(TPYXTestPlayer::StaticClass());
+        TNUXUITest::TearDown();
+        CoreConfigFinalize();
+        std::filesystem::remove_all(Profile);
+    }
+    static std::string FileText(TPYXSkin* ASkin, const UnicodeString& AName)
+    {
+        TMemoryStream* stream = nullptr;
+        if (!ASkin->Files()->Find(AName, stream))
+            return {};
+        return std::string(static_cast<const char*>(stream->Memory()), size_t(stream->Size()));
+    }
+    // A main form with a container and a texture, and a child form listed
+    // before its master.
+    TPYXSkin* MakeDocument()
+    {
+        auto* item = New<TPYXLayoutContainer>(nullptr);
+        item->SetName(u"Panel");
+        item->SetAlignment(laClient);
+        item->Color()->SetValue(0xFF204080);
+        item->SetParent(Main->Layout());
+        TPYXScene* child = SkinEngineManager()->AddCustomForm(u"Child");
+        child->SetMasterForm(Main);
+        auto* skin = New<TPYXSkin>();
+        SkinEngineManager()->SaveSkin(skin);
+        return skin;
+    }
+
+    TPYXMainScene* Main = nullptr;
+    std::filesystem::path Profile;
+};
+
+TEST_F(PYXManagerTest, ADocumentLoadsIntoScenesAndSavesBackTheSame)
+{
+    TPYXObjectPtr<TPYXSkin> first(MakeDocument());
+    const std::string schema = FileText(first.get(), u"Schema.xml");
+    ASSERT_NE(schema.find("name=\"Child\""), std::string::npos);
+    ASSERT_NE(schema.find("master=\"Main\""), std::string::npos);
+
+    SkinEngineManager()->LoadSkin(first.get());
+    EXPECT_TRUE(SkinEngineManager()->SkinLoaded());
+    ASSERT_NE(SkinEngineManager()->FindForm(u"Child"), nullptr);
+    EXPECT_EQ(SkinEngineManager()->FindForm(u"Child")->MasterForm(), Main);
+    TPYXLayoutCustomItem* panel = nullptr;
+    EXPECT_TRUE(SkinEngineManager()->FindLayoutItem(u"Panel", panel));
+
+    TPYXObjectPtr<TPYXSkin> second(New<TPYXSkin>());
+    SkinEngineManager()->SaveSkin(second.get());
+    EXPECT_EQ(FileText(second.get(), u"Schema.xml"), schema);
+    EXPECT_EQ(FileText(second.get(), u"Main.xml"), FileText(first.get(), u"Main.xml"));
+
+    SkinEngineManager()->UnloadSkin();
+    EXPECT_EQ(SkinEngineManager()->FindForm(u"Child"), nullptr) << "custom forms go";
+    EXPECT_EQ(SkinEngineManager()->FindForm(u"Main"), Main) << "master forms stay";
+}
+
+TEST_F(PYXManagerTest, SkinIDCoversOnlyContentFiles)
+{
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    const UnicodeString empty = TPYXSkinBuilder::CalculateSkinID(skin.get());
+    EXPECT_EQ(empty, u"d41d8cd98f00b204e9800998ecf8427e");
+    TMemoryStream data;
+    data.Write("abc", 3);
+    data.SetPosition(0);
+    skin->Files()->Add(u"English.lng", 3, &data);
+    EXPECT_EQ(TPYXSkinBuilder::CalculateSkinID(skin.get()), empty) << "a language file leaves the ID";
+    data.SetPosition(0);
+    skin->Files()->Add(u"Picture.img", 3, &data);
+    EXPECT_EQ(TPYXSkinBuilder::CalculateSkinID(skin.get()), u"900150983cd24fb0d6963f7d28e17f72");
+}
+
+TEST_F(PYXManagerTest, NamesAndTextScaling)
+{
+    TPYXManager* manager = SkinEngineManager();
+    auto* button = New<TPYXLayoutItem>(nullptr);
+    button->SetName(u"Button");
+    button->SetParent(Main->Layout());
+    auto* button1 = New<TPYXLayoutItem>(nullptr);
+    button1->SetName(u"Button1");
+    button1->SetParent(Main->Layout());
+    EXPECT_EQ(manager->GetUniqueName(u"Button"), u"Button2");
+    EXPECT_EQ(manager->GetUniqueName(u"Label"), u"Label");
+
+    manager->SetTextScalingFactor(50);
+    EXPECT_EQ(manager->TextScalingFactor(), 100);
+    manager->SetTextScalingFactor(900);
+    EXPECT_EQ(manager->TextScalingFactor(), 500);
+    manager->SetTextScalingFactor(100);
+}
+
+TEST_F(PYXManagerTest, ALayoutFileOfAnotherSkinIsCleared)
+{
+    TPYXManager* manager = SkinEngineManager();
+    manager->SkinManifest()->SetID(u"ABCDEF");
+    TNUXIniFile config;
+    config.WriteString(u"!", u"ID", u"abcdef");
+    config.WriteString(u"custom", u"Color", u"red");
+    manager->ConfigLoadLayout(&config);
+    UnicodeString value;
+    EXPECT_TRUE(manager->CustomSettings()->GetValue(u"Color", value)) << "the same ID ignoring case";
+
+    manager->CustomSettings()->Clear();
+    config.WriteString(u"!", u"ID", u"other1");
+    manager->ConfigLoadLayout(&config);
+    EXPECT_FALSE(manager->CustomSettings()->GetValue(u"Color", value));
+}
+
+TEST_F(PYXManagerTest, ASkinRunsEndToEnd)
+{
+    TPYXManager* manager = SkinEngineManager();
+    {
+        auto* panel = New<TPYXLayoutContainer>(nullptr);
+        panel->SetName(u"Panel");
+        panel->SetAlignment(laClient);
+        panel->SetAutoSize(false);
+        panel->Color()->SetValue(0xFF0000FF);
+        panel->SizeMinimal()->SetValue(TSize{300, 180});
+        panel->SetParent(Main->Layout());
+        auto* strip = New<TPYXLayoutTexture>(nullptr);
+        strip->SetName(u"Strip");
+        strip->SetAlignment(laTop);
+        strip->SetAutoSize(false);
+        strip->SizeMinimal()->SetValue(TSize{0, 20});
+        strip->Color()->SetValue(0xFF00FF00);
+        strip->SetParent(Main->Layout());
+        auto* button = New<TPYXButton>(nullptr);
+        button->SetName(u"PlayButton");
+        button->PlaceInfo()->SetAnchors({akLeft, akTop});
+        button->PlaceInfo()->Margins()->SetValue(TRect{10, 10, 0, 0});
+        button->PlaceInfo()->Size()->SetValue(TSize{40, 30});
+        FillFrameTexture(button->Skin(), 4, TSize{40, 30});
+        button->SetParent(panel);
+        manager->AddCustomProvider(u"Player", TPYXTestPlayer::StaticClass());
+        button->Bindings()->LinkAdd(u"Player", u"Run", u"Action");
+        manager->AddCustomForm(u"Child")->SetMasterForm(Main);
+    }
+    TPYXObjectPtr<TPYXSkin> first(New<TPYXSkin>());
+    manager->SaveSkin(first.get());
+    manager->UnloadSkin();
+    TPYXLayoutCustomItem* item = nullptr;
+    ASSERT_FALSE(manager->FindLayoutItem(u"PlayButton", item) || manager->FindLayoutItem(u"Panel", item));
+    ASSERT_EQ(manager->FindComponent(u"Player"), nullptr);
+
+    manager->LoadSkin(first.get());
+    ASSERT_NE(manager->FindComponent(u"Player"), nullptr);
+    ASSERT_NE(manager->FindForm(u"Child"), nullptr);
+    EXPECT_EQ(manager->FindForm(u"Child")->MasterForm(), Main);
+    Main->SetVisible(true);
+    Pump();
+    const TImageData image = Headless().WindowImage(Main->Handle());
+    ASSERT_EQ(image.Width, 300) << "a new layout file places the form at its minimum";
+    EXPECT_EQ(image.Row(5)[150] & 0xFFFFFF, 0x00FF00u) << "the strip";
+    EXPECT_EQ(image.Row(100)[150] & 0xFFFFFF, 0x0000FFu) << "the panel";
+    EXPECT_EQ(image.Row(45)[30], SkinTestFrameColor(0)) << "the button's normal frame below the strip";
+
+    TPYXTestPlayer::Runs = 0;
+    Advance(1000);
+    const TPoint at = Main->ClientToScreen(TPoint{30, 45});
+    Headless().Click(POINT{at.X, at.Y});
+    Pump();
+    EXPECT_EQ(TPYXTestPlayer::Runs, 1) << "the click ran the provider's action";
+
+    TPYXObjectPtr<TPYXSkin> second(New<TPYXSkin>());
+    manager->SaveSkin(second.get());
+    for (const char16_t* name : {u"Schema.xml", u"Main.xml", u"Child.xml"})
+        EXPECT_EQ(FileText(second.get(), name), FileText(first.get(), name));
+    const UnicodeString id = manager->SkinManifest()->ID();
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(id.find_first_not_of(u"0123456789abcdef"), UnicodeString::npos);
+    EXPECT_NE(FileText(second.get(), u"Schema.xml").find(std::string(id.begin(), id.end())), std::string::npos);
+}
+
+TEST_F(PYXManagerTest, ProvidersMustBeBindingClients)
+{
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    TNUXXMLDocument document;
+    TNUXXMLNode* providers = document.FindNode({"skin", "providers"}, true);
+    TNUXXMLNode* window = providers->Add("provider");
+    window->Attributes()->SetValue("name", u"Window");
+    window->Attributes()->SetValue("class", u"Scene");
+    TNUXXMLNode* player = providers->Add("provider");
+    player->Attributes()->SetValue("name", u"Player");
+    player->Attributes()->SetValue("class", u"TestPlayer");
+    skin->Resources()->SaveSchema(u"Schema", &document);
+    SkinEngineManager()->LoadSkin(skin.get());
+    EXPECT_EQ(SkinEngineManager()->FindComponent(u"Window"), nullptr) << "a form is no provider";
+    EXPECT_EQ(SkinEngineManager()->CustomProviders()->Count(), 1);
+    EXPECT_EQ(SkinEngineManager()->Forms().size(), 1u);
+}
+
+TEST_F(PYXManagerTest, SkinTextsGoWithTheSkin)
+{
+    TNUXLocalization* program = CurrentLocalization();
+    ASSERT_NE(program, nullptr);
+    program->WriteString(u"Actions", u"Play", u"Play (program)");
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    TNUXXMLDocument document;
+    TNUXXMLNode* list = document.FindNode({"skin", "localizations"}, true);
+    list->Attributes()->SetValue("default", u"English.lng");
+    list->Add("item")->SetNodeValue(u"English.lng");
+    list->Add("item")->SetNodeValue(u"English.lng"); // listed twice: the later one replaces the earlier
+    list->Add("item")->SetNodeValue(u"Missing.lng");
+    skin->Resources()->SaveSchema(u"Schema", &document);
+    const std::string texts = "[Actions]\r\nPlay=Play (skin)\r\nStop=Stop (skin)\r\n";
+    TMemoryStream data;
+    data.Write(texts.data(), Integer(texts.size()));
+    data.SetPosition(0);
+    skin->Files()->Add(u"English.lng", data.Size(), &data);
+
+    SkinEngineManager()->LoadSkin(skin.get());
+    EXPECT_EQ(SkinEngineManager()->CustomLocalizations()->Count(), 1);
+    EXPECT_EQ(ReadLocalizedString(u"Actions", u"Play", {}), u"Play (skin)");
+    EXPECT_EQ(ReadLocalizedString(u"Actions", u"Stop", {}), u"Stop (skin)");
+
+    SkinEngineManager()->UnloadSkin();
+    EXPECT_EQ(ReadLocalizedString(u"Actions", u"Play", {}), u"Play (program)");
+    EXPECT_EQ(ReadLocalizedString(u"Actions", u"Stop", u"none"), u"none");
+    program->DeleteKey(u"Actions", u"Play");
+}
+
+TEST_F(PYXManagerTest, WhileDesigningTheDesktopSeesMessagesFirstAndUnloadingResetsTheMasters)
+{
+    auto* panel = New<TPYXLayoutContainer>(nullptr);
+    panel->SetAlignment(laClient);
+    panel->SetAutoSize(false);
+    panel->SizeMinimal()->SetValue(TSize{300, 200});
+    panel->SetParent(Main->Layout());
+    Main->SetVisible(true);
+    Pump();
+    TPYXTestDesktop desktop;
+    DesignDesktop = &desktop;
+    SendMessage(Main->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+    EXPECT_EQ(desktop.Presses, 1);
+    EXPECT_EQ(SkinEngineController()->MouseCapture(), nullptr) << "the controller never saw the press";
+
+    Main->SetCaptionAreaHeight(12);
+    SkinEngineManager()->UnloadSkin();
+    EXPECT_EQ(Main->CaptionAreaHeight(), 0) << "the master form heard the schema reset";
+    DesignDesktop = nullptr;
+}
+
+TEST_F(PYXManagerTest, SkinVersionFollowsCompatibilityMode)
+{
+    TPYXManager* manager = SkinEngineManager();
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    skin->Details()->SetVersion(TPYXSkinVersion::Create(350, 0));
+    manager->LoadSkin(skin.get());
+    EXPECT_EQ(manager->SkinVersion(), TPYXSkinVersion::Create(350, 0));
+    EXPECT_EQ(PYXRunningSkinVersion, TPYXSkinVersion::Create(350, 0)) << "controls draw by the running version";
+    manager->SetCompatibilityMode(false);
+    manager->LoadSkin(skin.get());
+    EXPECT_EQ(manager->SkinVersion(), PYXCurrentSkinVersion);
+    manager->SetCompatibilityMode(true);
+    PYXRunningSkinVersion = PYXCurrentSkinVersion;
+}
+
+TEST_F(PYXManagerTest, DisplaySettingsGoThroughTheConfiguration)
+{
+    TPYXManager* manager = SkinEngineManager();
+    manager->SetAlphaBlendBehavior({aboAnimation});
+    manager->SetAlphaBlendPercent(60);
+    manager->SetTextScalingFactor(150);
+    manager->SetSwitch(u"FadingEffect", false);
+    manager->SetSharedSettings(u"Main.StayOnTop=1");
+    TNUXIniFile config;
+    manager->ConfigSave(&config, u"Skins");
+    EXPECT_EQ(config.ReadInteger(u"Skins", u"AlphaBlend", 0), 60);
+    EXPECT_FALSE(config.ExistsKey(u"Skins", u"ScalingFactor")) << "the default is not written";
+    EXPECT_EQ(config.ReadString(u"Skins.shared", u"Main.StayOnTop", {}), u"1");
+
+    manager->SetAlphaBlendBehavior({});
+    manager->SetTextScalingFactor(100);
+    manager->SetSwitch(u"FadingEffect", true);
+    manager->ConfigLoad(&config, u"Skins");
+    EXPECT_EQ(manager->AlphaBlendBehavior(), TPYXFormAlphaBlendOptions{aboAnimation});
+    EXPECT_EQ(manager->TextScalingFactor(), 150);
+    EXPECT_FALSE(manager->SettingBool(u"FadingEffect", true));
+    EXPECT_TRUE(manager->SkinLoaded()) << "an unloadable skin still ends loaded";
+    manager->SetTextScalingFactor(100);
+    manager->SetSwitch(u"FadingEffect", true);
+}
+
+TEST_F(PYXManagerTest, WhileDesigningADockSiteGoesWithItsForm)
+{
+    auto* site = New<TPYXLayoutDockSite>(nullptr);
+    site->SetParent(Main->Layout());
+    TPYXScene* child = SkinEngineManager()->AddCustomForm(u"Child");
+    site->SetControlName(u"Child");
+    ASSERT_EQ(site->Control(), child);
+    TPYXTestDesktop desktop;
+    DesignDesktop = &desktop;
+    SkinEngineManager()->CustomForms()->Remove(child);
+    EXPECT_EQ(Main->Layout()->Count(), 0) << "the site freed itself with its form";
+    DesignDesktop = nullptr;
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+// The scene controller: window messages of a floating scene reach the items
+// under the mouse or holding the focus; focus, hover and capture changes
+// tell each item once; context menus, Tab order and dialog codes.
+#include <gtest/gtest.h>
+
+#include "NUX/UI/NUX.Utils.Desktop.h"
+#include "SkinEngine/PYX.Layout.Container.h"
+#include "SkinEngine/PYX.Scene.Controller.h"
+#include "SkinEngine/PYX.Scene.h"
+#include "tests/NUX/UI/UITestSupport.h"
+
+namespace {
+
+// Counts what the controller tells it.
+class TPYXRecordingControl : public TPYXControl, public virtual IPYXHandlersFocus {
+    DECLARE_CLASS(TPYXRecordingControl, TPYXControl)
+public:
+    using TPYXControl::TPYXControl;
+    void FocusChanged() override { ++FocusChanges; }
+    void MouseHover(bool AEnter) override { (AEnter ? Enters : Leaves)++; }
+    void MouseDown(TMouseButton AButton, TShiftState AShift, Integer X, Integer Y) override { ++Downs; }
+    void MouseUp(TMouseButton AButton, TShiftState AShift, Integer X, Integer Y) override { ++Ups; }
+    bool HasContextMenu(TMouseButton AButton) override { return AButton == mbRight && OwnMenu; }
+    void ShowContextMenu(TMouseButton AButton, const TPoint& P) override { ++Menus; }
+
+    bool OwnMenu = false;
+    Integer FocusChanges = 0, Enters = 0, Leaves = 0, Downs = 0, Ups = 0, Menus = 0;
+};
+
+// A control that uses the right button itself.
+class TPYXRightClickControl : public TPYXRecordingControl, public virtual IPYXHandlersSpecialActionOnRMC {
+    DECLARE_CLASS(TPYXRightClickControl, TPYXRecordingControl)
+public:
+    using TPYXRecordingControl::TPYXRecordingControl;
+};
+
+} // namespace
+
+IMPLEMENT_CLASS(TPYXRecordingControl, [](TClassBuilder<TPYXRecordingControl>& c) { c.Implements<IPYXHandlersFocus>(); })
+IMPLEMENT_CLASS(TPYXRightClickControl,
+                [](TClassBuilder<TPYXRightClickControl>& c) { c.Implements<IPYXHandlersSpecialActionOnRMC>(); })
+
+namespace {
+
+class PYXSceneControllerTest : public TNUXUITest {
+protected:
+    void SetUp() override
+    {
+        TNUXUITest::SetUp();
+        StartUnits({&NUXUtilsDesktopUnit, &NUXObjectLinksUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit,
+                    &PYXLayoutContainerUnit, &PYXSceneUnit, &PYXSceneControllerUnit});
+        Scene = New<TPYXScene>(nullptr, 0);
+        Scene->SetName(u"Main");
+        Scene->SetBoundsRect({100, 100, 400, 300});
+        Scene->Layout()->SetAutoSize(false);
+        Panel = New<TPYXLayoutContainer>(nullptr);
+        Panel->SetAlignment(laClient);
+        Panel->SetAutoSize(false);
+        Panel->SetParent(Scene->Layout());
+        Scene->HookAdd([this](TMessage& AMessage, bool ABefore) {
+            if (ABefore && AMessage.Msg == WM_CONTEXTMENU)
+                ++FormMenus;
+            return false;
+        });
+        Scene->SetVisible(true);
+        Pump();
+    }
+    void TearDown() override
+    {
+        Free(Scene);
+        TNUXUITest::TearDown();
+    }
+    template <class T = TPYXRecordingControl>
+    T* AddControl(Integer X, Integer Y)
+    {
+        auto* control = New<T>(nullptr);
+        control->PlaceInfo()->SetAnchors({akLeft, akTop});
+        control->PlaceInfo()->Margins()->SetValue(TRect{X, Y, 0, 0});
+        control->PlaceInfo()->Size()->SetValue(TSize{40, 30});
+        control->SetParent(Panel);
+        return control;
+    }
+    LRESULT Send(UINT AMessage, WPARAM AWParam, Integer X, Integer Y)
+    {
+        return SendMessage(Scene->Handle(), AMessage, AWParam, MAKELPARAM(X, Y));
+    }
+    void RightClick(Integer X, Integer Y, Integer UpX, Integer UpY)
+    {
+        Send(WM_RBUTTONDOWN, MK_RBUTTON, X, Y);
+        Send(WM_RBUTTONUP, 0, UpX, UpY);
+    }
+
+    TPYXScene* Scene = nullptr;
+    TPYXLayoutContainer* Panel = nullptr;
+    Integer FormMenus = 0;
+};
+
+TEST_F(PYXSceneControllerTest, RightClicksOpenTheNearestMenuOrTheFormsOwn)
+{
+    TPYXRecordingControl* plain = AddControl(10, 10);
+    TPYXRecordingControl* owner = AddControl(100, 10);
+    owner->OwnMenu = true;
+    TPYXRightClickControl* special = AddControl<TPYXRightClickControl>(10, 100);
+    Pump();
+
+    RightClick(20, 20, 20, 20);
+    EXPECT_EQ(FormMenus, 1) << "no item has a menu: the form's own";
+    EXPECT_EQ(plain->Downs, 1);
+    EXPECT_EQ(plain->Ups, 1);
+
+    RightClick(110, 20, 110, 20);
+    EXPECT_EQ(owner->Menus, 1);
+    EXPECT_EQ(FormMenus, 1);
+
+    RightClick(20, 110, 20, 110);
+    EXPECT_EQ(special->Menus, 0);
+    EXPECT_EQ(FormMenus, 1) << "an item with its own right-click action opens nothing";
+
+    RightClick(110, 20, 250, 150);
+    EXPECT_EQ(owner->Ups, 2) << "the release reaches the capture";
+    EXPECT_EQ(owner->Menus, 1) << "but outside its bounds opens no menu";
+    EXPECT_EQ(SkinEngineController()->MouseCapture(), nullptr);
+}
+
+TEST_F(PYXSceneControllerTest, HoverAndFocusChangesTellEachItemOnce)
+{
+    TPYXRecordingControl* a = AddControl(10, 10);
+    TPYXRecordingControl* b = AddControl(100, 10);
+    Pump();
+    Send(WM_MOUSEMOVE, 0, 20, 20);
+    Send(WM_MOUSEMOVE, 0, 22, 22);
+    Send(WM_MOUSEMOVE, 0, 110, 20);
+    EXPECT_EQ(a->Enters, 1);
+    EXPECT_EQ(a->Leaves, 1);
+    EXPECT_EQ(b->Enters, 1);
+    EXPECT_EQ(b->Leaves, 0);
+    EXPECT_EQ(SkinEngineController()->HoveredItem(), b);
+
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, 110, 20);
+    Send(WM_LBUTTONUP, 0, 110, 20);
+    EXPECT_EQ(SkinEngineController()->FocusedItem(), b);
+    EXPECT_EQ(b->FocusChanges, 1);
+    SkinEngineController()->SetFocusedItem(a);
+    EXPECT_EQ(b->FocusChanges, 2);
+    EXPECT_EQ(a->FocusChanges, 1);
+    SkinEngineController()->SetFocusedItem(nullptr);
+}
+
+TEST_F(PYXSceneControllerTest, TabCyclesTheFocusableItems)
+{
+    TPYXRecordingControl* items[] = {AddControl(10, 10), AddControl(60, 10), AddControl(110, 10)};
+    Pump();
+    TPYXController* c = SkinEngineController();
+    auto tab = [&](bool AShift) {
+        if (AShift) {
+            Headless().PressKey(VK_SHIFT);
+            Pump();
+        }
+        Scene->Perform(CM_DIALOGKEY, VK_TAB, 0);
+        if (AShift)
+            Headless().ReleaseKey(VK_SHIFT);
+        Pump();
+    };
+    tab(true);
+    EXPECT_EQ(c->FocusedItem(), items[2]) << "Shift+Tab from no focus starts at the last";
+    tab(false);
+    EXPECT_EQ(c->FocusedItem(), items[0]);
+    tab(false);
+    EXPECT_EQ(c->FocusedItem(), items[1]);
+    tab(false);
+    EXPECT_EQ(c->FocusedItem(), items[2]);
+    tab(false);
+    EXPECT_EQ(c->FocusedItem(), items[0]);
+    tab(true);
+    EXPECT_EQ(c->FocusedItem(), items[2]);
+    c->SetFocusedItem(nullptr);
+}
+
+TEST_F(PYXSceneControllerTest, DialogCodeAndDoubleClicks)
+{
+    TPYXRecordingControl* control = AddControl(10, 10);
+    Pump();
+    EXPECT_EQ(Send(WM_GETDLGCODE, 0, 0, 0), 0) << "no focused item";
+    SkinEngineController()->SetFocusedItem(control);
+    EXPECT_EQ(Send(WM_GETDLGCODE, 0, 0, 0), 133);
+    SkinEngineController()->SetFocusedItem(nullptr);
+
+    control->SetEnabled(false);
+    TMessage dbl{WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, 20), 0};
+    ASSERT_NE(Scene->Controller(), nullptr);
+    EXPECT_TRUE(Scene->Controller()->ProcessMessage(dbl)) << "a disabled control swallows it";
+    TMessage empty{WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(250, 150), 0};
+    EXPECT_FALSE(Scene->Controller()->ProcessMessage(empty));
+}
+
+} // namespace
