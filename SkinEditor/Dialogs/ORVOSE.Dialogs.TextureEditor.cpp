@@ -71,15 +71,20 @@ TORVOSETextureEditorForm::TORVOSETextureEditorForm(TComponent* AOwner) : TNUXLoc
     UpdatePreviewToolbar();
 }
 
-TORVOSETextureEditorForm::~TORVOSETextureEditorForm()
+TORVOSETextureEditorForm::~TORVOSETextureEditorForm() { Free(FValue); }
+
+void TORVOSETextureEditorForm::BeforeDestruction()
 {
+    // While the controls still exist.
     if (TNUXIniFile* config = TextureEditorConfig()) {
         SavePosition(config);
         config->WriteBool(SConfigSection, u"PreviewShowGrid", cbShowGrid->Checked());
         config->WriteBool(SConfigSection, u"PreviewShowAllFrames", cbPreviewAllFrames->Checked());
     }
     siPreview->SetImage(nullptr);
-    Free(FValue);
+    if (FValue)
+        FValue->SetOnChanged({});
+    TNUXLocalizableForm::BeforeDestruction();
 }
 
 void TORVOSETextureEditorForm::CreateControls()
@@ -513,7 +518,7 @@ void TORVOSETextureEditorForm::AddImageForScaleFactor(TPYXScalingFactor AFactor,
             const Integer baseDPI = base->DPI();
             image->BeginUpdate();
             try {
-                image->Assign(base);
+                image->CopyFrom(base);
                 const TSize size = base->FrameSize();
                 image->SetFrameSize({MulDiv(size.cx, dpi, baseDPI), MulDiv(size.cy, dpi, baseDPI)});
                 image->SetContentOffsets(ScaleRect(base->ContentOffsets(), dpi, baseDPI));

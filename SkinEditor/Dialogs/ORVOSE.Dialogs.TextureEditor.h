@@ -25,6 +25,8 @@ public:
 
     explicit TORVOSETextureEditorForm(TComponent* AOwner);
     ~TORVOSETextureEditorForm() override;
+    // Saves the settings.
+    void BeforeDestruction() override;
 
     // The adapter for the value (EInvalidArgument for a value no adapter
     // serves), then the dialog on it; true when closed with OK.
