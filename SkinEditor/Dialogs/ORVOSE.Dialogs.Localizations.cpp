@@ -10,6 +10,7 @@
 #include "NUX/Controls/NUX.UI.TreeList.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
+#include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.Labels.h"
 #include "SkinEngine/PYX.Manager.Classes.h"
 #include "SkinEngine/PYX.Skins.h"
@@ -82,25 +83,30 @@ void TORVOSELocalizationsEditorDialog::BeforeDestruction()
 void TORVOSELocalizationsEditorDialog::CreateControls()
 {
     const Integer W = ClientWidth(), H = ClientHeight();
-    auto button = [this, H](TNUXButton*& AButton, Integer X, const char16_t* ACaption,
+    // Transparent controls draw the panel's background behind them.
+    auto* client = New<TNUXPanel>(this);
+    client->SetParent(this);
+    client->SetAlign(alClient);
+    client->SetBorders({});
+    auto button = [this, client, H](TNUXButton*& AButton, Integer X, const char16_t* ACaption,
                             void (TORVOSELocalizationsEditorDialog::*AHandler)(TObject*), TAnchors AAnchors) {
         AButton = New<TNUXButton>(this);
-        AButton->SetParent(this);
+        AButton->SetParent(client);
         AButton->SetBounds(X, H - 34, 96, 26);
         AButton->SetAnchors(AAnchors);
         AButton->SetCaption(ACaption);
         AButton->SetOnClick(TNotifyEvent(this, AHandler));
     };
     cbLanguages = New<TNUXComboBox>(this);
-    cbLanguages->SetParent(this);
+    cbLanguages->SetParent(client);
     cbLanguages->SetBounds(8, 8, 200, 24);
     cbLanguages->SetOnChange(TNotifyEvent(this, &TORVOSELocalizationsEditorDialog::LanguagesChange));
     W1 = New<TNUXLabel>(this);
-    W1->SetParent(this);
+    W1->SetParent(client);
     W1->SetBounds(216, 12, W - 224, 20);
 
     tlTable = New<TNUXTreeList>(this);
-    tlTable->SetParent(this);
+    tlTable->SetParent(client);
     tlTable->SetBounds(8, 40, W - 16, H - 84);
     tlTable->SetAnchors({akLeft, akTop, akRight, akBottom});
     tlTable->OptionsSelection()->SetMultiSelect(true);

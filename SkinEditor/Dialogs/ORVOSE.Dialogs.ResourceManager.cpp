@@ -12,6 +12,7 @@
 #include "NUX/Controls/NUX.UI.TreeList.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
+#include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.ResourceManager.Helpers.h"
 #include "SkinEditor/ORVOSE.ErrorDialog.h"
@@ -113,19 +114,24 @@ TORVOSEResourceManagerForm::~TORVOSEResourceManagerForm()
 void TORVOSEResourceManagerForm::CreateControls()
 {
     const Integer W = ClientWidth(), H = ClientHeight();
+    // Transparent controls draw the panel's background behind them.
+    auto* client = New<TNUXPanel>(this);
+    client->SetParent(this);
+    client->SetAlign(alClient);
+    client->SetBorders({});
     tcFilter = New<TNUXTabControl>(this);
-    tcFilter->SetParent(this);
+    tcFilter->SetParent(client);
     tcFilter->SetBounds(8, 8, W - 16, 28);
     tcFilter->SetAnchors({akLeft, akTop, akRight});
     tcFilter->SetOnTabChanged(TNUXTabsActiveChangeEvent(this, &TORVOSEResourceManagerForm::TabChanged));
 
     seFilter = New<TNUXSearchEdit>(this);
-    seFilter->SetParent(this);
+    seFilter->SetParent(client);
     seFilter->SetBounds(8, 42, 240, 24);
     seFilter->SetOnChange(TNotifyEvent(this, &TORVOSEResourceManagerForm::FilterChange));
 
     tlResources = New<TNUXTreeList>(this);
-    tlResources->SetParent(this);
+    tlResources->SetParent(client);
     tlResources->SetBounds(8, 72, W - 16, H - 116);
     tlResources->SetAnchors({akLeft, akTop, akRight, akBottom});
     tlResources->OptionsSelection()->SetMultiSelect(true);
@@ -150,10 +156,10 @@ void TORVOSEResourceManagerForm::CreateControls()
     tlResources->SetOnGetNodeGroup(TNUXTreeListGetNodeGroupEvent(this, &TORVOSEResourceManagerForm::GetNodeGroup));
     tlResources->SetOnEditCreate(TNUXTreeListEditCreateEvent(this, &TORVOSEResourceManagerForm::EditCreate));
 
-    auto button = [this, H](TNUXButton*& AButton, Integer X, const char16_t* ACaption,
+    auto button = [this, client, H](TNUXButton*& AButton, Integer X, const char16_t* ACaption,
                             void (TORVOSEResourceManagerForm::*AHandler)(TObject*)) {
         AButton = New<TNUXButton>(this);
-        AButton->SetParent(this);
+        AButton->SetParent(client);
         AButton->SetBounds(X, H - 36, 96, 26);
         AButton->SetAnchors({akLeft, akBottom});
         AButton->SetCaption(ACaption);

@@ -127,21 +127,26 @@ void TORVOSETextureEditorForm::CreateControls()
         ABox->SetCaption(ACaption);
     };
     const Integer W = ClientWidth(), H = ClientHeight();
+    // Transparent controls draw the panel's background behind them.
+    TNUXPanel* client = nullptr;
+    make(client, this, {0, 0, W, H});
+    client->SetAlign(alClient);
+    client->SetBorders({});
 
-    button(btnOk, this, {W - 264, H - 33, W - 184, H - 8}, u"OK", nullptr);
+    button(btnOk, client, {W - 264, H - 33, W - 184, H - 8}, u"OK", nullptr);
     btnOk->SetDefault(true);
     btnOk->SetModalResult(mrOk);
-    button(btnCancel, this, {W - 176, H - 33, W - 96, H - 8}, u"Cancel", nullptr);
+    button(btnCancel, client, {W - 176, H - 33, W - 96, H - 8}, u"Cancel", nullptr);
     btnCancel->SetModalResult(mrCancel);
-    button(btnApply, this, {W - 88, H - 33, W - 8, H - 8}, u"Apply", &TORVOSETextureEditorForm::ApplyClick);
+    button(btnApply, client, {W - 88, H - 33, W - 8, H - 8}, u"Apply", &TORVOSETextureEditorForm::ApplyClick);
     for (TNUXButton* b : {btnOk, btnCancel, btnApply})
         b->SetAnchors({akRight, akBottom});
 
     // The preview and its toolbar.
-    check(cbShowGrid, this, {8, 8, 120, 30}, u"Show grid", &TORVOSETextureEditorForm::PreviewToolbarChange);
-    check(cbPreviewAllFrames, this, {128, 8, 260, 30}, u"All frames", &TORVOSETextureEditorForm::PreviewToolbarChange);
-    spin(seFrame, this, 268, 8, 1, &TORVOSETextureEditorForm::FrameChange);
-    make(sbPreview, this, {8, 38, 548, H - 41});
+    check(cbShowGrid, client, {8, 8, 120, 30}, u"Show grid", &TORVOSETextureEditorForm::PreviewToolbarChange);
+    check(cbPreviewAllFrames, client, {128, 8, 260, 30}, u"All frames", &TORVOSETextureEditorForm::PreviewToolbarChange);
+    spin(seFrame, client, 268, 8, 1, &TORVOSETextureEditorForm::FrameChange);
+    make(sbPreview, client, {8, 38, 548, H - 41});
     sbPreview->SetAnchors({akLeft, akTop, akRight, akBottom});
     make(siPreview, sbPreview, {0, 0, 10, 10});
     siPreview->SetOnEditMargins(TORVOSEEditMarginsEvent(this, &TORVOSETextureEditorForm::PreviewEditMargins));
@@ -150,26 +155,26 @@ void TORVOSETextureEditorForm::CreateControls()
 
     // The "Texture" category.
     const Integer x = 556, cw = 200;
-    check(cbAllowColoration, this, {x, 8, x + cw, 30}, u"Allow coloration",
+    check(cbAllowColoration, client, {x, 8, x + cw, 30}, u"Allow coloration",
           &TORVOSETextureEditorForm::AllowColorationClick);
     cbAllowColoration->SetAllowGrayed(true);
-    group(gbFrames, this, {x, 36, x + cw, 116}, u"Frames");
+    group(gbFrames, client, {x, 36, x + cw, 116}, u"Frames");
     spin(seFramesTotal, gbFrames, 8, 22, 1, &TORVOSETextureEditorForm::FramesTotalChange);
     combo(cbFrameLayout, gbFrames, {8, 50, cw - 8, 72}, {u"Horz", u"Vert"},
           &TORVOSETextureEditorForm::FrameLayoutSelect);
     cbFrameLayout->Buttons()->Add(u"\u21C4")->SetOnClick(TNotifyEvent(this, &TORVOSETextureEditorForm::SwapClick));
 
     const Integer ty = 122, bw = 38;
-    button(bOpen, this, {x, ty, x + bw, ty + 24}, u"Open", &TORVOSETextureEditorForm::OpenClick);
-    button(bPaste, this, {x + bw + 2, ty, x + 2 * bw + 2, ty + 24}, u"Paste", &TORVOSETextureEditorForm::PasteClick);
-    button(bCopy, this, {x + 2 * (bw + 2), ty, x + 3 * bw + 4, ty + 24}, u"Copy", &TORVOSETextureEditorForm::CopyClick);
-    button(bSave, this, {x + 3 * (bw + 2), ty, x + 4 * bw + 6, ty + 24}, u"Save", &TORVOSETextureEditorForm::SaveClick);
-    button(btnClear, this, {x + 4 * (bw + 2), ty, x + cw, ty + 24}, u"Clear", &TORVOSETextureEditorForm::ClearClick);
-    combo(cbImageSet, this, {x, 152, x + cw, 174}, {}, &TORVOSETextureEditorForm::ImageSetSelect);
+    button(bOpen, client, {x, ty, x + bw, ty + 24}, u"Open", &TORVOSETextureEditorForm::OpenClick);
+    button(bPaste, client, {x + bw + 2, ty, x + 2 * bw + 2, ty + 24}, u"Paste", &TORVOSETextureEditorForm::PasteClick);
+    button(bCopy, client, {x + 2 * (bw + 2), ty, x + 3 * bw + 4, ty + 24}, u"Copy", &TORVOSETextureEditorForm::CopyClick);
+    button(bSave, client, {x + 3 * (bw + 2), ty, x + 4 * bw + 6, ty + 24}, u"Save", &TORVOSETextureEditorForm::SaveClick);
+    button(btnClear, client, {x + 4 * (bw + 2), ty, x + cw, ty + 24}, u"Clear", &TORVOSETextureEditorForm::ClearClick);
+    combo(cbImageSet, client, {x, 152, x + cw, 174}, {}, &TORVOSETextureEditorForm::ImageSetSelect);
     cbImageSet->Buttons()->Add(u"+")->SetOnClick(TNotifyEvent(this, &TORVOSETextureEditorForm::ImageSetAddClick));
     cbImageSet->Buttons()->Add(u"-")->SetOnClick(TNotifyEvent(this, &TORVOSETextureEditorForm::ImageSetDeleteClick));
 
-    group(gbContentOffsets, this, {x, 180, x + cw, 264}, u"Content offsets");
+    group(gbContentOffsets, client, {x, 180, x + cw, 264}, u"Content offsets");
     spin(seContentOffsetLeft, gbContentOffsets, 8, 22, -32767, &TORVOSETextureEditorForm::ContentOffsetChange);
     spin(seContentOffsetTop, gbContentOffsets, 100, 22, -32767, &TORVOSETextureEditorForm::ContentOffsetChange);
     spin(seContentOffsetRight, gbContentOffsets, 8, 50, -32767, &TORVOSETextureEditorForm::ContentOffsetChange);
@@ -177,7 +182,7 @@ void TORVOSETextureEditorForm::CreateControls()
     button(btnReset1, gbContentOffsets, {cw - 14, 4, cw - 2, 18}, u"0",
            &TORVOSETextureEditorForm::ResetContentOffsetsClick);
 
-    group(gbSizingParams, this, {x, 270, x + cw, 440}, u"Sizing");
+    group(gbSizingParams, client, {x, 270, x + cw, 440}, u"Sizing");
     combo(cbSizeMode, gbSizingParams, {8, 22, cw - 8, 44}, {u"Margins", u"Tile Areas"},
           &TORVOSETextureEditorForm::SizeModeSelect);
     combo(cbStretchMode, gbSizingParams, {8, 50, cw - 8, 72}, {u"Stretch", u"Tile", u"Center"},
@@ -196,16 +201,16 @@ void TORVOSETextureEditorForm::CreateControls()
     spin(seTile2, pTilePoint, 4, 54, 0, &TORVOSETextureEditorForm::TileChange);
     spin(seTile2Width, pTilePoint, 96, 54, 0, &TORVOSETextureEditorForm::TileChange);
     button(btnReset3, pTilePoint, {116, 0, 188, 22}, u"Reset", &TORVOSETextureEditorForm::ResetSizingClick);
-    check(cbScalable, this, {x, 446, x + cw, 468}, u"Scalable", &TORVOSETextureEditorForm::ScalableClick);
+    check(cbScalable, client, {x, 446, x + cw, 468}, u"Scalable", &TORVOSETextureEditorForm::ScalableClick);
     cbScalable->SetAllowGrayed(true);
 
-    group(gbResources, this, {x, 474, x + cw, 530}, u"Resource");
+    group(gbResources, client, {x, 474, x + cw, 530}, u"Resource");
     combo(cbResources, gbResources, {8, 22, cw - 8, 44}, {}, &TORVOSETextureEditorForm::ResourcesSelect);
     cbResources->Buttons()->Add(u"*")->SetOnClick(
         TNotifyEvent(this, &TORVOSETextureEditorForm::ResourcesCreateClick));
 
     // The "Content" category.
-    make(pnlRight, this, {764, 8, W - 8, 300});
+    make(pnlRight, client, {764, 8, W - 8, 300});
     pnlRight->SetAnchors({akRight, akTop});
     group(gbHitTest, pnlRight, {0, 0, 188, 84}, u"Hit test");
     combo(cbbHitTestMode, gbHitTest, {8, 22, 180, 44}, {u"Opaque", u"Mask", u"Transparent"},
