@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Core/ORVO.Core.Config.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "NUX/Controls/NUX.UI.Dialogs.File.h"
 #include "NUX/Controls/NUX.UI.Dialogs.h"
@@ -12,6 +11,7 @@
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.Labels.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.Common.h"
 #include "SkinEngine/PYX.Manager.Classes.h"
 #include "SkinEngine/PYX.Skins.h"
 #include "platform/os/Files.h"
@@ -27,15 +27,6 @@ TORVOSELocalizationsEditorDialog* GLocalizationsDialog = nullptr;
 
 constexpr Integer LocalizationsIDColumn = 0;
 constexpr const char16_t* LocalizationsExt = u".lng";
-
-TNUXIniFile* LocalizationsConfig()
-{
-    try {
-        return CoreConfigFile();
-    } catch (const Exception&) {
-        return nullptr; // no settings file: nothing kept
-    }
-}
 
 UnicodeString LanguageOf(const UnicodeString& AName)
 {
@@ -64,13 +55,13 @@ TORVOSELocalizationsEditorDialog::TORVOSELocalizationsEditorDialog(TComponent* A
     SetClientWidth(800);
     SetClientHeight(600);
     CreateControls();
-    if (TNUXIniFile* config = LocalizationsConfig())
+    if (TNUXIniFile* config = ORVOSEDialogSettings())
         LoadPosition(config);
 }
 
 void TORVOSELocalizationsEditorDialog::BeforeDestruction()
 {
-    if (TNUXIniFile* config = LocalizationsConfig()) {
+    if (TNUXIniFile* config = ORVOSEDialogSettings()) {
         tlTable->ConfigSave(config, SConfigSection, u"Table");
         SavePosition(config);
     }
@@ -83,11 +74,7 @@ void TORVOSELocalizationsEditorDialog::BeforeDestruction()
 void TORVOSELocalizationsEditorDialog::CreateControls()
 {
     const Integer W = ClientWidth(), H = ClientHeight();
-    // Transparent controls draw the panel's background behind them.
-    auto* client = New<TNUXPanel>(this);
-    client->SetParent(this);
-    client->SetAlign(alClient);
-    client->SetBorders({});
+    TNUXPanel* client = ORVOSECreateDialogClientPanel(this);
     auto button = [this, client, H](TNUXButton*& AButton, Integer X, const char16_t* ACaption,
                             void (TORVOSELocalizationsEditorDialog::*AHandler)(TObject*), TAnchors AAnchors) {
         AButton = New<TNUXButton>(this);
@@ -168,7 +155,7 @@ void TORVOSELocalizationsEditorDialog::LoadFromRunningSkin()
         AddLanguage(u"English.lng");
     const UnicodeString defaultLanguage = localizations ? localizations->DefaultLanguage() : UnicodeString();
     cbLanguages->SetText(LanguageOf(defaultLanguage.empty() ? UnicodeString(u"English.lng") : defaultLanguage));
-    if (TNUXIniFile* config = LocalizationsConfig())
+    if (TNUXIniFile* config = ORVOSEDialogSettings())
         tlTable->ConfigLoad(config, SConfigSection, u"Table");
     tlTable->SortBy(tlTable->Columns()->GetItem(LocalizationsIDColumn), sdAscending, true);
     UpdateMaxID();

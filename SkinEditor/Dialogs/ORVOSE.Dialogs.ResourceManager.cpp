@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "Core/ORVO.Core.Config.h"
 #include "NUX/Base/NUX.Threading.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "NUX/Controls/NUX.UI.Dialogs.h"
@@ -14,6 +13,7 @@
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.Common.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.ResourceManager.Helpers.h"
 #include "SkinEditor/ORVOSE.ErrorDialog.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
@@ -26,15 +26,6 @@ IMPLEMENT_CLASS(TORVOSEResourceManagerForm)
 namespace {
 constexpr Integer ResourceColumnID = 1;
 constexpr Integer ResourceColumnDescription = 2;
-
-TNUXIniFile* ResourceManagerConfig()
-{
-    try {
-        return CoreConfigFile();
-    } catch (const Exception&) {
-        return nullptr; // no settings file: nothing kept
-    }
-}
 
 UnicodeString ResourceManagerText(std::u16string_view AKey, const UnicodeString& ADefault)
 {
@@ -114,11 +105,7 @@ TORVOSEResourceManagerForm::~TORVOSEResourceManagerForm()
 void TORVOSEResourceManagerForm::CreateControls()
 {
     const Integer W = ClientWidth(), H = ClientHeight();
-    // Transparent controls draw the panel's background behind them.
-    auto* client = New<TNUXPanel>(this);
-    client->SetParent(this);
-    client->SetAlign(alClient);
-    client->SetBorders({});
+    TNUXPanel* client = ORVOSECreateDialogClientPanel(this);
     tcFilter = New<TNUXTabControl>(this);
     tcFilter->SetParent(client);
     tcFilter->SetBounds(8, 8, W - 16, 28);
@@ -230,7 +217,7 @@ UnicodeString TORVOSEResourceManagerForm::ResourceTypeName(TClass AClass)
 
 void TORVOSEResourceManagerForm::ConfigLoad()
 {
-    TNUXIniFile* config = ResourceManagerConfig();
+    TNUXIniFile* config = ORVOSEDialogSettings();
     if (!config)
         return;
     BeginPopulate();
@@ -248,7 +235,7 @@ void TORVOSEResourceManagerForm::ConfigLoad()
 
 void TORVOSEResourceManagerForm::ConfigSave()
 {
-    TNUXIniFile* config = ResourceManagerConfig();
+    TNUXIniFile* config = ORVOSEDialogSettings();
     if (!config)
         return;
     SavePosition(config);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Core/ORVO.Core.Config.h"
 #include "NUX/Base/NUX.Geometry.h"
 #include "NUX/Controls/NUX.UI.Dialogs.File.h"
 #include "NUX/Controls/NUX.UI.Editors.ComboBox.h"
@@ -13,6 +12,7 @@
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.Labels.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.Common.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.ResourceManager.h"
 #include "SkinEditor/ORVOSE.ImagePreview.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.h"
@@ -22,15 +22,6 @@ IMPLEMENT_CLASS(TORVOSETextureEditorForm)
 
 namespace {
 constexpr Integer TextureEditorBaseDPI = 96;
-
-TNUXIniFile* TextureEditorConfig()
-{
-    try {
-        return CoreConfigFile();
-    } catch (const Exception&) {
-        return nullptr; // no settings file: nothing kept
-    }
-}
 
 Integer SpinValue(TNUXSpinEdit* AEdit) { return AEdit->Value().AsInteger(); }
 
@@ -63,7 +54,7 @@ TORVOSETextureEditorForm::TORVOSETextureEditorForm(TComponent* AOwner) : TNUXLoc
     SetClientWidth(960);
     SetClientHeight(680);
     CreateControls();
-    if (TNUXIniFile* config = TextureEditorConfig()) {
+    if (TNUXIniFile* config = ORVOSEDialogSettings()) {
         cbShowGrid->SetChecked(config->ReadBool(SConfigSection, u"PreviewShowGrid", true));
         cbPreviewAllFrames->SetChecked(config->ReadBool(SConfigSection, u"PreviewShowAllFrames", false));
         LoadPosition(config);
@@ -76,7 +67,7 @@ TORVOSETextureEditorForm::~TORVOSETextureEditorForm() { Free(FValue); }
 void TORVOSETextureEditorForm::BeforeDestruction()
 {
     // While the controls still exist.
-    if (TNUXIniFile* config = TextureEditorConfig()) {
+    if (TNUXIniFile* config = ORVOSEDialogSettings()) {
         SavePosition(config);
         config->WriteBool(SConfigSection, u"PreviewShowGrid", cbShowGrid->Checked());
         config->WriteBool(SConfigSection, u"PreviewShowAllFrames", cbPreviewAllFrames->Checked());
@@ -127,11 +118,7 @@ void TORVOSETextureEditorForm::CreateControls()
         ABox->SetCaption(ACaption);
     };
     const Integer W = ClientWidth(), H = ClientHeight();
-    // Transparent controls draw the panel's background behind them.
-    TNUXPanel* client = nullptr;
-    make(client, this, {0, 0, W, H});
-    client->SetAlign(alClient);
-    client->SetBorders({});
+    TNUXPanel* client = ORVOSECreateDialogClientPanel(this);
 
     button(btnOk, client, {W - 264, H - 33, W - 184, H - 8}, u"OK", nullptr);
     btnOk->SetDefault(true);

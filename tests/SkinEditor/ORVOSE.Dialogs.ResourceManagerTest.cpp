@@ -15,6 +15,7 @@
 #include "SkinEngine/PYX.Manager.Theme.h"
 #include "SkinEngine/PYX.Skins.h"
 #include "tests/NUX/Controls/DialogTestSupport.h"
+#include "tests/SkinEditor/ProjectTestSupport.h"
 #include "tests/support/TestFolder.h"
 
 // The dialog of colour resources, counting its runs.
@@ -53,25 +54,6 @@ IMPLEMENT_CLASS(TResourceManagerTestControl, [](TClassBuilder<TResourceManagerTe
 })
 
 namespace {
-
-// Only the owner of the running skin's objects is asked for.
-class TResourceManagerTestRuntime : public IORVOSESkinRuntime {
-public:
-    TResourceManagerTestRuntime() : FOwner(New<TComponent>(nullptr)) {}
-    ~TResourceManagerTestRuntime() override { Free(FOwner); }
-    void SaveSkin(TPYXSkin*) override {}
-    void LoadSkin(TPYXSkin*) override {}
-    void UnloadSkin() override {}
-    bool SkinLoaded() override { return true; }
-    void SetCompatibilityMode(bool) override {}
-    TPYXSkinManifest* SkinManifest() override { return &FManifest; }
-    void SetOnProgress(const TNUXProgressEvent&) override {}
-    TComponent* Owner() override { return FOwner; }
-
-private:
-    TComponent* FOwner;
-    TPYXSkinManifest FManifest;
-};
 
 class ORVOSEResourceManagerTest : public TNUXUITest {
 protected:
@@ -138,7 +120,7 @@ protected:
 
     TTestFolder Folder;
     TPYXSkinTheme* Theme = nullptr;
-    TResourceManagerTestRuntime Runtime;
+    TTestSkinRuntime Runtime;
     TDialogScript Script;
     TORVOSEResourceManagerForm* Form = nullptr;
 };

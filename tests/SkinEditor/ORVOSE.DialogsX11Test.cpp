@@ -36,39 +36,10 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/Messages.h"
 #include "platform/win/x11/X11Backend.h"
+#include "tests/SkinEditor/X11DialogScript.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
-
-// Each step on an idle pass once what it waits for is there.
-struct TDialogsX11Script : TObject {
-    std::vector<std::function<bool()>> Steps; // false: not ready yet
-    size_t Next = 0;
-    Integer Passes = 0;
-    bool RanOut = false;
-    void Idle(TObject*, bool& ADone)
-    {
-        ADone = false;
-        if (++Passes > 4000) {
-            RanOut = true;
-            if (TForm* form = Screen->ActiveForm(); form && form->FormState().Contains(fsModal))
-                form->SetModalResult(mrCancel);
-            return;
-        }
-        Sleep(5);
-        if (Next < Steps.size() && Passes % 20 == 0 && Steps[Next]())
-            ++Next;
-    }
-};
-
-void DialogsX11Shot(const char* AName)
-{
-    const char* dir = std::getenv("ORVO_SCREENSHOT_DIR");
-    if (!dir || !*dir)
-        return;
-    const std::string command = std::string("import -window root '") + dir + "/" + AName + ".png'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
 
 // Four frames side by side, each a coloured block with a dark border, so
 // margins show when the texture is stretched.
@@ -134,7 +105,7 @@ protected:
         CoreConfigInitialize(Folder.Dir());
         Theme = New<TPYXSkinTheme>(nullptr);
         SetActiveSkinTheme(Theme);
-        Application->SetOnIdle(TIdleEvent(&Script, &TDialogsX11Script::Idle));
+        Application->SetOnIdle(TIdleEvent(&Script, &TX11DialogScript::Idle));
     }
     void TearDown() override
     {
@@ -149,7 +120,7 @@ protected:
 
     TTestFolder Folder;
     TPYXSkinTheme* Theme = nullptr;
-    TDialogsX11Script Script;
+    TX11DialogScript Script;
 };
 
 TEST_F(ORVOSEDialogsX11Test, TheTextureEditorLoadsAStripTakesAMarginDragAndAppliesIt)
@@ -163,7 +134,7 @@ TEST_F(ORVOSEDialogsX11Test, TheTextureEditorLoadsAStripTakesAMarginDragAndAppli
         Application->ProcessMessages();
         Sleep(10);
     }
-    DialogsX11Shot("texture-before");
+    X11DialogShot("texture-before");
     Script.Steps = {
         [&] {
             editor = dynamic_cast<TORVOSETextureEditorForm*>(Screen->ActiveForm());
@@ -174,7 +145,7 @@ TEST_F(ORVOSEDialogsX11Test, TheTextureEditorLoadsAStripTakesAMarginDragAndAppli
             return true;
         },
         [&] {
-            DialogsX11Shot("texture-editor-loaded");
+            X11DialogShot("texture-editor-loaded");
             // The left margin line through the preview's window, as the mouse drags it.
             HWND preview = editor->siPreview->Handle();
             PostMessage(preview, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 50));
@@ -197,7 +168,7 @@ TEST_F(ORVOSEDialogsX11Test, TheTextureEditorLoadsAStripTakesAMarginDragAndAppli
             return true;
         },
         [&] {
-            DialogsX11Shot("texture-editor-margin");
+            X11DialogShot("texture-editor-margin");
             editor->btnOk->Click();
             return true;
         },
@@ -213,7 +184,7 @@ TEST_F(ORVOSEDialogsX11Test, TheTextureEditorLoadsAStripTakesAMarginDragAndAppli
         Application->ProcessMessages();
         Sleep(10);
     }
-    DialogsX11Shot("texture-after");
+    X11DialogShot("texture-after");
 }
 
 TEST_F(ORVOSEDialogsX11Test, TheResourceManagerListsTheThemeByClass)
@@ -231,7 +202,7 @@ TEST_F(ORVOSEDialogsX11Test, TheResourceManagerListsTheThemeByClass)
         if (!form || !form->Visible())
             return false;
         rows = form->tlResources->RootNode()->ChildrenCount();
-        DialogsX11Shot("resource-manager");
+        X11DialogShot("resource-manager");
         form->btnClose->Click();
         return true;
     }};

@@ -36,40 +36,11 @@
 #include "platform/win/DesktopServices.h"
 #include "platform/win/Input.h"
 #include "platform/win/x11/X11Backend.h"
+#include "tests/SkinEditor/X11DialogScript.h"
 
 extern char** environ;
 
 namespace {
-
-// Each step on an idle pass once the window it waits for is shown.
-struct TErrorDialogX11Script : TObject {
-    std::vector<std::function<bool()>> Steps; // false: not ready yet
-    size_t Next = 0;
-    Integer Passes = 0;
-    bool RanOut = false;
-    void Idle(TObject*, bool& ADone)
-    {
-        ADone = false;
-        if (++Passes > 4000) {
-            RanOut = true;
-            if (TForm* form = Screen->ActiveForm(); form && form->FormState().Contains(fsModal))
-                form->SetModalResult(mrCancel);
-            return;
-        }
-        Sleep(5);
-        if (Next < Steps.size() && Passes % 20 == 0 && Steps[Next]())
-            ++Next;
-    }
-};
-
-void ErrorDialogShot(const char* AName)
-{
-    const char* dir = std::getenv("ORVO_SCREENSHOT_DIR");
-    if (!dir || !*dir)
-        return;
-    const std::string command = std::string("import -window root '") + dir + "/" + AName + ".png'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
 
 class ORVOSEErrorDialogX11Test : public testing::Test {
 protected:
@@ -82,7 +53,7 @@ protected:
                     &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUIResourcesUnit, &NUXUIAnimationUnit,
                     &NUXUIBaseControlsUnit, &NUXUIFormsUnit, &NUXUtilsShellUnit, &NUXMUIUnit, &NUXUIPopupMenuUnit,
                     &NUXUIButtonsUnit, &NUXUIDialogsUnit});
-        Application->SetOnIdle(TIdleEvent(&Script, &TErrorDialogX11Script::Idle));
+        Application->SetOnIdle(TIdleEvent(&Script, &TX11DialogScript::Idle));
     }
     void TearDown() override
     {
@@ -91,7 +62,7 @@ protected:
         Application->SetOnIdle({});
         StopUnits();
     }
-    TErrorDialogX11Script Script;
+    TX11DialogScript Script;
 };
 
 TEST_F(ORVOSEErrorDialogX11Test, TheReportShowsBesideTheWarningAndOkCloses)
@@ -105,7 +76,7 @@ TEST_F(ORVOSEErrorDialogX11Test, TheReportShowsBesideTheWarningAndOkCloses)
         if (!dialog || !dialog->Visible())
             return false;
         shown = true;
-        ErrorDialogShot("error-dialog");
+        X11DialogShot("error-dialog");
         dialog->OkButton()->Click();
         return true;
     }};
