@@ -11,6 +11,7 @@
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.Labels.h"
+#include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Common.h"
 #include "SkinEngine/PYX.Manager.Classes.h"
 #include "SkinEngine/PYX.Skins.h"
@@ -114,6 +115,91 @@ void TORVOSELocalizationsEditorDialog::CreateControls()
     button(btnOK, W - 204, u"OK", &TORVOSELocalizationsEditorDialog::OKClick, {akRight, akBottom});
     button(btnCancel, W - 104, u"Cancel", &TORVOSELocalizationsEditorDialog::CancelClick, {akRight, akBottom});
     btnApply->SetEnabled(false);
+
+    auto item = [this](TNUXPopupMenu* AMenu, const char16_t* ACaption,
+                       void (TORVOSELocalizationsEditorDialog::*AHandler)(TObject*)) {
+        auto* menuItem = New<TNUXMenuItem>(AMenu);
+        menuItem->SetCaption(ACaption);
+        menuItem->SetOnClick(TNotifyEvent(this, AHandler));
+        AMenu->Items()->Add(menuItem);
+        return menuItem;
+    };
+    pmLines = New<TNUXPopupMenu>(this);
+    item(pmLines, u"Edit", &TORVOSELocalizationsEditorDialog::EditLineClick)->SetDefault(true);
+    item(pmLines, u"Add line", &TORVOSELocalizationsEditorDialog::AddLineClick);
+    miLineRemove = item(pmLines, u"Remove", &TORVOSELocalizationsEditorDialog::RemoveLinesClick);
+    pmLanguages = New<TNUXPopupMenu>(this);
+    item(pmLanguages, u"Add language", &TORVOSELocalizationsEditorDialog::AddLanguageClick);
+    item(pmLanguages, u"Import...", &TORVOSELocalizationsEditorDialog::ImportClick);
+    miExport = item(pmLanguages, u"Export", &TORVOSELocalizationsEditorDialog::ExportClick);
+    miLanguageRename = item(pmLanguages, u"Rename", &TORVOSELocalizationsEditorDialog::RenameLanguageClick);
+    miLanguageRemove = item(pmLanguages, u"Remove", &TORVOSELocalizationsEditorDialog::RemoveLanguageClick);
+    tlTable->SetOnContextPopup(TContextPopupEvent(this, &TORVOSELocalizationsEditorDialog::TableContextPopup));
+}
+
+void TORVOSELocalizationsEditorDialog::PrepareLanguagesMenu(TNUXTreeListColumn* AColumn)
+{
+    FMenuTarget = AColumn && AColumn->Index() != LocalizationsIDColumn ? AColumn : nullptr;
+    miExport->SetEnabled(FMenuTarget && tlTable->RootNode()->ChildrenCount() > 0);
+    miLanguageRename->SetEnabled(FMenuTarget != nullptr);
+    miLanguageRemove->SetEnabled(FMenuTarget && VisibleColumnCount() > 2);
+}
+
+void TORVOSELocalizationsEditorDialog::TableContextPopup(TObject*, TPoint AMousePos, bool& AHandled)
+{
+    AHandled = true;
+    tlTable->SubClass()->Controller()->UpdateHitTest(AMousePos);
+    TNUXTreeListSubClassHitTest* hit = tlTable->HitTest();
+    const TPoint screen = tlTable->ClientToScreen(AMousePos);
+    if (hit->HitAtColumnBar() || hit->HitAtColumn()) {
+        PrepareLanguagesMenu(hit->HitAtColumn() ? hit->Column() : nullptr);
+        pmLanguages->Popup(screen.X, screen.Y);
+        return;
+    }
+    miLineRemove->SetEnabled(tlTable->HasSelection());
+    pmLines->Popup(screen.X, screen.Y);
+}
+
+void TORVOSELocalizationsEditorDialog::EditLineClick(TObject*)
+{
+    for (Integer i = 0; i < tlTable->Columns()->DrawingItems()->Count(); ++i)
+        if (TNUXTreeListColumn* column = tlTable->Columns()->ItemsByDrawingIndex(i);
+            column->Visible() && column->Index() != LocalizationsIDColumn) {
+            tlTable->StartEditing(column);
+            return;
+        }
+}
+
+void TORVOSELocalizationsEditorDialog::ImportClick(TObject*)
+{
+    TPYXObjectPtr<TNUXFileDialog> dialog(New<TNUXFileDialog>(this));
+    dialog->SetFilter(Format(u"ORVO Localizations (*%s;)|*%s;", {LocalizationsExt, LocalizationsExt}));
+    if (dialog->Execute(false, Handle()))
+        ImportFile(dialog->FileName());
+}
+
+void TORVOSELocalizationsEditorDialog::ExportClick(TObject*)
+{
+    if (!FMenuTarget)
+        return;
+    TPYXObjectPtr<TNUXFileDialog> dialog(New<TNUXFileDialog>(this));
+    dialog->SetFilter(Format(u"ORVO Localizations (*%s;)|*%s;", {LocalizationsExt, LocalizationsExt}));
+    dialog->SetSaveDialogAutoExt(true);
+    dialog->SetFileName(FMenuTarget->Caption() + LocalizationsExt);
+    if (dialog->Execute(true, Handle()))
+        ExportColumn(FMenuTarget, dialog->FileName());
+}
+
+void TORVOSELocalizationsEditorDialog::RenameLanguageClick(TObject*)
+{
+    if (!FMenuTarget)
+        return;
+    UnicodeString name = FMenuTarget->Caption();
+    if (TNUXInputQueryDialog::Execute(Caption(), ReadLocalizedString(SConfigSection, u"L2", u"Language:"), name,
+                                      this, [this](TObject*, Integer, const UnicodeString& AText, bool& AValid) {
+                                          AValid = IsRenamedLanguageNameValid(AText);
+                                      }))
+        RenameLanguage(FMenuTarget, name);
 }
 
 void TORVOSELocalizationsEditorDialog::Localize()

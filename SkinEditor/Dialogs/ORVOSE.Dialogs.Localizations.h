@@ -11,6 +11,7 @@ class TNUXComboBox;
 class TNUXIniFile;
 class TNUXLabel;
 class TNUXPopupMenu;
+class TMenuItem;
 class TNUXTreeList;
 class TNUXTreeListColumn;
 class TNUXTreeListNode;
@@ -82,6 +83,16 @@ public:
     TNUXButton* btnOK;
     TNUXButton* btnCancel;
     TNUXLabel* W1;
+    TNUXPopupMenu* pmLines;
+    TNUXPopupMenu* pmLanguages;
+    TMenuItem* miExport;
+    TMenuItem* miLanguageRename;
+    TMenuItem* miLanguageRemove;
+    TMenuItem* miLineRemove;
+    // The language column the column menu was opened on, else nil.
+    TNUXTreeListColumn* MenuTarget() const { return FMenuTarget; }
+    // As the menu is opened over the column bar (AColumn nil: no language).
+    void PrepareLanguagesMenu(TNUXTreeListColumn* AColumn);
 
 protected:
     bool CloseQuery() override;
@@ -102,9 +113,17 @@ private:
     void LanguagesChange(TObject*) { SetModified(true); }
     void EditApply(TObject*, Integer AColumnIndex, Integer ARowIndex, UnicodeString& AValue);
     void NodeDeleted(TObject*, TNUXTreeListNode*);
+    void TableContextPopup(TObject*, TPoint AMousePos, bool& AHandled);
+    void EditLineClick(TObject*);
+    void RemoveLinesClick(TObject*) { RemoveSelectedLines(); }
+    void ImportClick(TObject*);
+    void ExportClick(TObject*);
+    void RenameLanguageClick(TObject*);
+    void RemoveLanguageClick(TObject*) { RemoveLanguage(FMenuTarget); }
     TComponent* EditCreate(TObject*, const TNUXInplaceInfo& AParams, bool& AHandled);
 
     Integer FMaxID = 0;
     bool FModified = false;
     bool FClosingWithOK = false;
+    TNUXTreeListColumn* FMenuTarget = nullptr;
 };

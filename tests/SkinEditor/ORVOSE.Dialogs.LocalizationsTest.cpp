@@ -10,6 +10,7 @@
 #include "NUX/Controls/NUX.UI.Editors.ComboBox.h"
 #include "NUX/Controls/NUX.UI.TreeList.h"
 #include "NUX/Graphics/NUX.MUI.h"
+#include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "SkinEngine/PYX.Manager.Classes.h"
 #include "SkinEngine/PYX.Skins.h"
 #include "tests/NUX/Controls/DialogTestSupport.h"
@@ -189,6 +190,32 @@ TEST_F(ORVOSELocalizationsTest, ImportOfAShownLanguageAsksFirst)
     ASSERT_EQ(Rows(), 1);
     EXPECT_EQ(Row(0)->Values(1), u"Imported");
     EXPECT_EQ(Dialog->MaxID(), 5);
+}
+
+TEST_F(ORVOSELocalizationsTest, TheColumnMenuOffersWhatItsTargetAllows)
+{
+    Open();
+    TNUXTreeListColumn* english = Dialog->LanguageColumn(u"English");
+    struct {
+        TNUXTreeListColumn* Column;
+        bool Export, Rename, Remove;
+    } cases[] = {
+        {nullptr, false, false, false},
+        {Dialog->tlTable->Columns()->GetItem(0), false, false, false}, // the ID column is no language
+        {english, false, true, false},                                 // no rows to export, one language
+    };
+    for (const auto& c : cases) {
+        Dialog->PrepareLanguagesMenu(c.Column);
+        EXPECT_EQ(Dialog->miExport->Enabled(), c.Export);
+        EXPECT_EQ(Dialog->miLanguageRename->Enabled(), c.Rename);
+        EXPECT_EQ(Dialog->miLanguageRemove->Enabled(), c.Remove);
+    }
+    Dialog->AddLine();
+    Dialog->AddLanguage(u"German");
+    Dialog->PrepareLanguagesMenu(english);
+    EXPECT_EQ(Dialog->MenuTarget(), english);
+    EXPECT_TRUE(Dialog->miExport->Enabled());
+    EXPECT_TRUE(Dialog->miLanguageRemove->Enabled());
 }
 
 TEST_F(ORVOSELocalizationsTest, OneDialogAtATimeThatForgetsItselfWhenFreed)
