@@ -26,10 +26,13 @@
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "NUX/UI/NUX.UI.Resources.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.Localizations.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.ResourceManager.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.TextureEditor.h"
 #include "SkinEditor/ORVOSE.ImagePreview.h"
 #include "SkinEngine/PYX.Graphics.h"
+#include "NUX/Controls/NUX.UI.TreeList.h"
+#include "SkinEngine/PYX.Manager.Classes.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
 #include "SkinEngine/PYX.Skins.h"
 #include "platform/os/Sync.h"
@@ -209,6 +212,31 @@ TEST_F(ORVOSEDialogsX11Test, TheResourceManagerListsTheThemeByClass)
     TORVOSEResourceManagerForm::Execute(0);
     EXPECT_FALSE(Script.RanOut);
     EXPECT_EQ(rows, 5);
+}
+
+TEST_F(ORVOSEDialogsX11Test, TheLocalizationsEditorShowsALanguagePerColumn)
+{
+    struct TSkin : IORVOSESkinLocalizations {
+        TPYXCustomLocalizations* CustomLocalizations() override { return &Localizations; }
+        std::vector<UnicodeString> LanguageNames() override { return {u"English.lng", u"German.lng"}; }
+        void Relocalize() override {}
+        TPYXCustomLocalizations Localizations;
+    } skin;
+    skin.Localizations.Add(u"English")->WriteString(u"SkinCustoms", u"1", u"Play");
+    skin.Localizations.Add(u"German")->WriteString(u"SkinCustoms", u"1", u"Spielen");
+    SetORVOSESkinLocalizations(&skin);
+    TORVOSELocalizationsEditorDialog::Execute(0);
+    TORVOSELocalizationsEditorDialog* dialog = TORVOSELocalizationsEditorDialog::Instance();
+    ASSERT_NE(dialog, nullptr);
+    dialog->AddLanguage(u"Russian");
+    for (int i = 0; i < 40; ++i) {
+        Application->ProcessMessages();
+        Sleep(10);
+    }
+    X11DialogShot("localizations");
+    EXPECT_EQ(dialog->tlTable->Columns()->Count(), 4);
+    Free(dialog);
+    SetORVOSESkinLocalizations(nullptr);
 }
 
 } // namespace
