@@ -167,10 +167,6 @@ TEST_F(ORVOSEDialogsX11Test, TheTextureEditorLoadsAStripTakesAMarginDragAndAppli
             return true;
         },
         [&] {
-            editor->seMargineLeft->Repaint();
-            return true;
-        },
-        [&] {
             X11DialogShot("texture-editor-margin");
             editor->btnOk->Click();
             return true;
