@@ -8,6 +8,31 @@
 
 #include <cstdio>
 
+namespace {
+// True once a running window manager lists w among its clients, or at once
+// without one: the lookup reads that list whenever it exists.
+bool ListedByWindowManager(Display* display, Window w)
+{
+    const Atom list = XInternAtom(display, "_NET_CLIENT_LIST", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), list, 0, 4096, False, XA_WINDOW, &type, &format,
+                           &count, &after, &data) != Success || type != XA_WINDOW || format != 32) {
+        if (data)
+            XFree(data);
+        return true;
+    }
+    bool found = false;
+    const auto* windows = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < count && !found; ++i)
+        found = windows[i] == w;
+    XFree(data);
+    return found;
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -24,6 +49,9 @@ int main(int argc, char** argv)
                     reinterpret_cast<const unsigned char*>(&pid), 1);
     XMapWindow(display, w);
     XSync(display, False);
+    // A window manager manages the window a little later; ready means found.
+    for (int i = 0; i < 200 && !ListedByWindowManager(display, w); ++i)
+        usleep(10000);
     std::printf("ready\n");
     std::fflush(stdout);
     pause();
