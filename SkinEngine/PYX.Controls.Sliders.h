@@ -63,7 +63,7 @@ public:
     void MouseWheel(TShiftState AShift, bool AUp) override;
     bool MouseWheelSupported() override { return true; }
     // The scene took the mouse away.
-    void MouseCaptureChanged() { StopMoving(); }
+    void MouseCaptureChanged() override { StopMoving(); }
 
     // The percentage under a client point; false when there is none.
     virtual bool CalculatePosition(Integer X, Integer Y, Single& AValue) = 0;

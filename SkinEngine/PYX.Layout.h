@@ -362,6 +362,12 @@ private:
     Integer FUpdateCount = 0;
 };
 
+// A window that hosts a layout tree.
+struct IPYXLayout : virtual IUnknown {
+    DECLARE_INTERFACE(IPYXLayout, IUnknown, "{5C0F3A61-8E2B-4D7A-9B14-2A6E9D3C7F40}")
+    virtual TPYXLayout* GetLayout() = 0;
+};
+
 using TPYXLayoutItemList = std::vector<TPYXLayoutCustomItem*>;
 
 // Alignment levels order the siblings of one alignment.

@@ -66,6 +66,7 @@ struct IPYXConfigurableObject : virtual IUnknown {
 struct IPYXSceneItem : virtual IUnknown {
     DECLARE_INTERFACE(IPYXSceneItem, IUnknown, "{CC13E82E-BAB4-4194-BA68-C0D113A0830B}")
     virtual void PaintTo(TCanvas* ACanvas) = 0;
+    virtual TPYXConstraints GetConstraints() = 0;
 };
 struct IPYXSceneDragHelper : virtual IUnknown {
     DECLARE_INTERFACE(IPYXSceneDragHelper, IUnknown, "{8D535CD5-F39A-460F-A641-7F038DB18C7B}")
@@ -80,6 +81,8 @@ struct IPYXErrorHandler : virtual IUnknown {
 };
 struct IPYXHandlersFocus : virtual IUnknown {
     DECLARE_INTERFACE(IPYXHandlersFocus, IUnknown, "{FE8B6C6B-34FD-4524-A41D-85C2EA45777E}")
+    // The item got or lost the keyboard focus.
+    virtual void FocusChanged() = 0;
 };
 struct IPYXHandlersContextMenu : virtual IUnknown {
     DECLARE_INTERFACE(IPYXHandlersContextMenu, IUnknown, "{699022C3-2B0A-4F03-9302-796DFE5B9EDE}")
@@ -110,9 +113,12 @@ struct IPYXHandlersMouse : virtual IPYXCoordsConverter {
 };
 struct IPYXHandlersMouseCapture : virtual IUnknown {
     DECLARE_INTERFACE(IPYXHandlersMouseCapture, IUnknown, "{02E54D31-7983-440D-98AC-9130234EDF24}")
+    // The item got or lost the mouse capture.
+    virtual void MouseCaptureChanged() = 0;
 };
 struct IPYXHandlersMouseDblClick : virtual IUnknown {
     DECLARE_INTERFACE(IPYXHandlersMouseDblClick, IUnknown, "{5FFBF929-BEB2-44B5-9C4F-E861A92A8F12}")
+    virtual void MouseDblClick(TMouseButton AButton) = 0;
 };
 struct IPYXHandlersMouseHover : virtual IUnknown {
     DECLARE_INTERFACE(IPYXHandlersMouseHover, IUnknown, "{717D622D-3CC4-474E-BA82-0686819F8ACF}")

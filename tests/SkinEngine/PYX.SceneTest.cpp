@@ -1,0 +1,181 @@
+// Scenes and dock sites on the headless desktop: the layout painted into the
+// window, the size limits that follow the layout, the binding services, the
+// placement in the schema and docking one scene into another.
+#include <gtest/gtest.h>
+
+#include "NUX/UI/NUX.Utils.Desktop.h"
+#include "SkinEngine/PYX.Layout.Container.h"
+#include "SkinEngine/PYX.Layout.DockSite.h"
+#include "SkinEngine/PYX.Scene.Controller.h"
+#include "SkinEngine/PYX.Scene.h"
+#include "tests/NUX/UI/UITestSupport.h"
+
+namespace {
+
+class PYXSceneTest : public TNUXUITest {
+protected:
+    void SetUp() override
+    {
+        TNUXUITest::SetUp();
+        StartUnits({&NUXUtilsDesktopUnit, &NUXObjectLinksUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXSceneUnit,
+                    &PYXLayoutDockSiteUnit, &PYXSceneControllerUnit});
+    }
+    void TearDown() override
+    {
+        for (auto it = Scenes.rbegin(); it != Scenes.rend(); ++it)
+            Free(*it);
+        Scenes.clear();
+        TNUXUITest::TearDown();
+    }
+    TPYXScene* MakeScene(const UnicodeString& AName, const TRect& R)
+    {
+        auto* scene = New<TPYXScene>(nullptr, 0);
+        scene->SetName(AName);
+        scene->SetBoundsRect(R);
+        scene->Layout()->SetAutoSize(false);
+        Scenes.push_back(scene);
+        return scene;
+    }
+    static TPYXLayoutTexture* AddTexture(TPYXLayoutCustomItem* AParent, TPYXLayoutAlignment AAlign, TSize AMin,
+                                         TAlphaColor AColor)
+    {
+        auto* item = New<TPYXLayoutTexture>(nullptr);
+        item->SetAlignment(AAlign);
+        item->SizeMinimal()->SetValue(AMin);
+        item->SetAutoSize(false);
+        item->Color()->SetValue(AColor);
+        item->SetParent(AParent);
+        return item;
+    }
+
+    std::vector<TPYXScene*> Scenes;
+};
+
+TEST_F(PYXSceneTest, PaintsItsLayoutAndTakesItsSizeLimits)
+{
+    TPYXScene* scene = MakeScene(u"Main", {100, 100, 300, 250});
+    AddTexture(scene->Layout(), laLeft, {50, 80}, 0xFFFF0000);
+    AddTexture(scene->Layout(), laClient, {30, 0}, 0xFF0000FF);
+    scene->SetVisible(true);
+    Pump();
+    EXPECT_EQ(scene->Constraints()->MinWidth(), 80);
+    EXPECT_EQ(scene->Constraints()->MinHeight(), 80);
+    EXPECT_EQ(scene->Width(), 200) << "the previous size stays above the minimum";
+    const TImageData image = Headless().WindowImage(scene->Handle());
+    ASSERT_EQ(image.Width, 200);
+    EXPECT_EQ(image.Row(10)[10] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(image.Row(10)[150] & 0xFFFFFF, 0x0000FFu);
+
+    scene->Layout()->GetItem(0)->SizeMinimal()->SetValue(TSize{250, 80});
+    Pump();
+    EXPECT_EQ(scene->Width(), 280) << "a larger minimum grows the window";
+}
+
+TEST_F(PYXSceneTest, DisplayNameFallsBackToTheName)
+{
+    TPYXScene* scene = MakeScene(u"Playlist", {0, 0, 100, 100});
+    EXPECT_EQ(scene->ActualDisplayName(), u"Playlist");
+    scene->SetDisplayName(u"Play\\nlist");
+    EXPECT_EQ(scene->ActualDisplayName(), u"Play\r\nlist");
+}
+
+TEST_F(PYXSceneTest, BindingServicesAnswerTheFormsState)
+{
+    TPYXScene* scene = MakeScene(u"Main", {0, 0, 100, 100});
+    TComPtr<IPYXBindingServiceDataInteger> port;
+    ASSERT_TRUE(scene->BindingProvider()->GetService(u"MasterPort", port));
+    EXPECT_EQ(port->DataGetAsInteger(), 0) << "not pinned";
+
+    TComPtr<IPYXBindingServiceDataBoolean> visible;
+    TComPtr<IPYXBindingServiceAction> toggle;
+    ASSERT_TRUE(scene->BindingProvider()->GetService(u"Visible", visible));
+    ASSERT_TRUE(scene->BindingProvider()->GetService(u"Visible", toggle));
+    EXPECT_FALSE(visible->DataGetAsBoolean());
+    toggle->Execute();
+    EXPECT_TRUE(scene->Visible());
+
+    TComPtr<IPYXBindingServiceAccessibility> pin;
+    ASSERT_TRUE(scene->BindingProvider()->GetService(u"Pin", pin));
+    EXPECT_FALSE(pin->IsAccessible()) << "not a toolbar";
+
+    TComPtr<IPYXBindingServiceDataInteger> dpi;
+    ASSERT_TRUE(scene->BindingProvider()->GetService(u"CurrentDPI", dpi));
+    EXPECT_EQ(dpi->DataGetAsInteger(), 96);
+}
+
+TEST_F(PYXSceneTest, PlacementNodeStoresOnlyAPinnedPlacement)
+{
+    TPYXScene* scene = MakeScene(u"Child", {0, 0, 100, 100});
+    const TPYXFormPlacementSchemaAdapter adapter;
+    TPYXFormPlacement* placement = scene->Placement();
+    TNUXXMLDocument document;
+    TNUXXMLNode* root = document.Add("form");
+    TNUXXMLNode* node = root->Add("Placement");
+    node->Attributes()->SetValueAsInteger("value", 4);
+    adapter.Load(placement, node, nullptr);
+    EXPECT_FALSE(placement->PinnedToMaster()->Pinned()) << "4 is no port";
+
+    TNUXXMLNode* empty = root->Add("Saved");
+    adapter.Save(placement, empty, nullptr, {});
+    EXPECT_EQ(empty->Attributes()->Count(), 0);
+
+    node->Attributes()->SetValueAsInteger("value", 2);
+    node->Attributes()->SetValueAsRect("margins", TRect{1, 2, 3, 4});
+    adapter.Load(placement, node, nullptr);
+    EXPECT_TRUE(placement->PinnedToMaster()->Pinned());
+    EXPECT_EQ(placement->PinnedToMaster()->DefaultPort(), 2);
+    EXPECT_EQ(placement->PinnedToMaster()->PortsExtend(), (TRect{1, 2, 3, 4}));
+    EXPECT_FALSE(placement->PinnedToMaster()->PreventExceedScreenEdges());
+    TNUXXMLNode* saved = root->Add("Saved");
+    adapter.Save(placement, saved, nullptr, {});
+    EXPECT_EQ(saved->Attributes()->GetValueAsInteger("value", -1), 2);
+}
+
+TEST_F(PYXSceneTest, ADockedSceneFollowsItsSiteAndLosesItsController)
+{
+    TPYXScene* host = MakeScene(u"Main", {100, 100, 400, 300});
+    TPYXScene* child = MakeScene(u"Child", {500, 100, 600, 200});
+    AddTexture(child->Layout(), laClient, {40, 30}, 0xFF00FF00);
+    auto* site = New<TPYXLayoutDockSite>(nullptr);
+    site->SetAlignment(laLeft);
+    site->SetParent(host->Layout());
+    AddTexture(host->Layout(), laClient, {10, 10}, 0xFF0000FF);
+    site->ContentExtends()->SetValue(TRect{4, 4, 4, 4});
+    site->SetControlName(u"Nobody");
+    EXPECT_EQ(site->Control(), nullptr);
+    EXPECT_FALSE(site->Visible());
+
+    site->SetControlName(u"Child");
+    ASSERT_EQ(site->Control(), child);
+    TComPtr<IPYXDockSite> found;
+    ASSERT_TRUE(host->GetDockSite(child, found));
+    host->SetVisible(true);
+    child->SetVisible(true);
+    Pump();
+    EXPECT_NE(child->Controller(), nullptr);
+    EXPECT_FALSE(site->Visible()) << "floating";
+
+    child->DockToDockSite(found.Get());
+    Pump();
+    EXPECT_TRUE(child->Docked());
+    EXPECT_EQ(child->Controller(), nullptr);
+    EXPECT_TRUE(site->Visible());
+    EXPECT_EQ(site->SizeMinimal()->Value(), (TSize{32, 22})) << "the form's minimum less the extends";
+    EXPECT_EQ(child->Width(), site->Width() + 8);
+    EXPECT_EQ(child->Height(), site->Height() + 8);
+
+    child->SetVisible(false);
+    Pump();
+    EXPECT_FALSE(site->Visible()) << "a hidden docked form hides its site";
+
+    child->UndockFromMasterDockSite();
+    Pump();
+    EXPECT_FALSE(child->Docked());
+    EXPECT_NE(child->Controller(), nullptr);
+
+    site->SetHighlighted(true);
+    EXPECT_TRUE(site->Visible()) << "highlighted while floating";
+    EXPECT_FALSE(site->HitTestPoint(TPoint{site->Left() + 1, site->Top() + 1}));
+}
+
+} // namespace
