@@ -18,26 +18,42 @@ TPYXLayout* LayoutOf(TObject* AObject)
     return AObject && Supports(AObject, layout) ? layout->GetLayout() : nullptr;
 }
 
-// Components (and what they own) and the layout items of forms among them.
-bool SkinNameTaken(TComponent* AOwner, const UnicodeString& AName)
+TComponent* FindOwnedComponent(TComponent* AOwner, const UnicodeString& AName)
 {
     for (Integer i = 0; i < AOwner->ComponentCount(); ++i) {
         TComponent* component = AOwner->Components(i);
         if (SameText(component->Name(), AName))
-            return true;
+            return component;
+        if (TComponent* owned = FindOwnedComponent(component, AName))
+            return owned;
+    }
+    return nullptr;
+}
+
+// The layout items of the forms among the components and what they own.
+bool LayoutItemNameTaken(TComponent* AOwner, const UnicodeString& AName)
+{
+    for (Integer i = 0; i < AOwner->ComponentCount(); ++i) {
+        TComponent* component = AOwner->Components(i);
         TPYXLayoutCustomItem* item = nullptr;
         if (TPYXLayout* layout = LayoutOf(component); layout && layout->Find(AName, item))
             return true;
-        if (SkinNameTaken(component, AName))
+        if (LayoutItemNameTaken(component, AName))
             return true;
     }
     return false;
 }
 
-bool NameTaken(const UnicodeString& AName)
+TComponent* SkinOwner()
 {
     IORVOSESkinRuntime* runtime = ORVOSESkinRuntime();
-    return runtime && runtime->Owner() && SkinNameTaken(runtime->Owner(), AName);
+    return runtime ? runtime->Owner() : nullptr;
+}
+
+bool NameTaken(const UnicodeString& AName)
+{
+    TComponent* owner = SkinOwner();
+    return owner && (FindOwnedComponent(owner, AName) || LayoutItemNameTaken(owner, AName));
 }
 
 } // namespace
@@ -49,6 +65,12 @@ UnicodeString ORVOSEGetUniqueName(const UnicodeString& ABase)
     for (Integer i = 1;; ++i)
         if (UnicodeString name = ABase + IntToStr(i); !NameTaken(name))
             return name;
+}
+
+TComponent* ORVOSEFindComponent(const UnicodeString& AName)
+{
+    TComponent* owner = SkinOwner();
+    return owner && !AName.empty() ? FindOwnedComponent(owner, AName) : nullptr;
 }
 
 UnicodeString ORVOSEGetUniqueName(TComponent* AObject)

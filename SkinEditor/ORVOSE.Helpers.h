@@ -16,6 +16,8 @@ class TPYXControl;
 // class name less "TPYXLayout" or "TPYX", then the first free number.
 UnicodeString ORVOSEGetUniqueName(TComponent* AObject);
 UnicodeString ORVOSEGetUniqueName(const UnicodeString& ABase);
+// The running skin's component of that name (ignoring case), or nil.
+TComponent* ORVOSEFindComponent(const UnicodeString& AName);
 
 class TORVOSEDragDropHelper {
 public:
