@@ -16,7 +16,17 @@ IMPLEMENT_CLASS(TORVOSEPickerItem, [](TClassBuilder<TORVOSEPickerItem>& c) {
     c.Property(u"Color", &I::Color, &I::SetColor).Type(TColorTypeInfo()).Default(clRed);
 })
 IMPLEMENT_CLASS(TORVOSEPickerItems)
-IMPLEMENT_CLASS(TORVOSEPicker)
+IMPLEMENT_CLASS(TORVOSEPicker, [](TClassBuilder<TORVOSEPicker>& c) {
+    using P = TORVOSEPicker;
+    c.Property(u"ColorLines", &P::ColorByIndex, &P::SetColorByIndex).Index(pclLines).Type(TColorTypeInfo());
+    c.Property(u"ColorLinesFocused", &P::ColorByIndex, &P::SetColorByIndex)
+        .Index(pclLinesFocused)
+        .Type(TColorTypeInfo());
+    c.Property(u"ColorNoteBackground", &P::ColorByIndex, &P::SetColorByIndex)
+        .Index(pclNoteBackground)
+        .Type(TColorTypeInfo());
+    c.Property(u"Items", &P::Items, &P::SetItems);
+})
 IMPLEMENT_CLASS(TORVOSEZoom)
 
 // --- TORVOSEDesktopTabs ------------------------------------------------------------
@@ -164,7 +174,7 @@ void TORVOSEPicker::ItemsChanged()
     Invalidate();
 }
 
-void TORVOSEPicker::SetColor(Integer AIndex, TColor AValue)
+void TORVOSEPicker::SetColorByIndex(Integer AIndex, TColor AValue)
 {
     if (FColors[AIndex] != AValue) {
         FColors[AIndex] = AValue;

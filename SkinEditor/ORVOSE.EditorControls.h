@@ -102,8 +102,8 @@ public:
     // The hand over a note.
     TCursor GetCursor(const TPoint& P) override;
 
-    TColor GetColor(Integer AIndex) const { return FColors[AIndex]; }
-    void SetColor(Integer AIndex, TColor AValue);
+    TColor ColorByIndex(Integer AIndex) const { return FColors[AIndex]; }
+    void SetColorByIndex(Integer AIndex, TColor AValue);
     TColor ColorLines() const { return FColors[pclLines]; }
     TColor ColorLinesFocused() const { return FColors[pclLinesFocused]; }
     TColor ColorNoteBackground() const { return FColors[pclNoteBackground]; }
