@@ -10,22 +10,10 @@
 #include "SkinEngine/PYX.Scene.h"
 #include "platform/ole/GlobalMemory.h"
 #include "tests/NUX/UI/UITestSupport.h"
+#include "tests/SkinEditor/SkinOwnerRuntime.h"
 
 namespace {
 
-class TCopyPasteTestRuntime : public IORVOSESkinRuntime {
-public:
-    void SaveSkin(TPYXSkin*) override {}
-    void LoadSkin(TPYXSkin*) override {}
-    void UnloadSkin() override {}
-    bool SkinLoaded() override { return true; }
-    void SetCompatibilityMode(bool) override {}
-    TPYXSkinManifest* SkinManifest() override { return nullptr; }
-    void SetOnProgress(const TNUXProgressEvent&) override {}
-    TComponent* Owner() override { return FOwner; }
-
-    TComponent* FOwner = nullptr;
-};
 
 // The scene Main (owned by the running skin) with the container Body, in
 // which the buttons A at (10, 20) and B at (50, 60) lie.
@@ -36,9 +24,8 @@ protected:
         TNUXUITest::SetUp();
         StartUnits({&NUXObjectLinksUnit, &NUXUtilsClipboardUnit, &PYXGraphicsUnit, &PYXBindingUnit,
                     &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit, &PYXSceneUnit, &PYXSkinsUnit});
-        Runtime.FOwner = New<TComponent>(nullptr);
-        SetORVOSESkinRuntime(&Runtime);
-        Main = New<TPYXScene>(Runtime.FOwner, 0);
+        Runtime = std::make_unique<TSkinOwnerRuntime>();
+        Main = New<TPYXScene>(Runtime->FOwner, 0);
         Main->SetName(u"Main");
         Main->SetBoundsRect({0, 0, 300, 200});
         Body = New<TPYXLayoutContainer>(nullptr);
@@ -52,8 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        SetORVOSESkinRuntime(nullptr);
-        Free(Runtime.FOwner);
+        Runtime.reset();
         TNUXUITest::TearDown();
     }
     TPYXButton* Button(const UnicodeString& AName, TPoint AAt)
@@ -77,7 +63,7 @@ protected:
                   0);
     }
 
-    TCopyPasteTestRuntime Runtime;
+    std::unique_ptr<TSkinOwnerRuntime> Runtime;
     TPYXScene* Main = nullptr;
     TPYXLayoutContainer* Body = nullptr;
     TPYXButton* A = nullptr;
@@ -113,8 +99,7 @@ TEST_F(ORVOSECopyPasteTest, PastedFormStructureBringsNameAndLayout)
     other->SetName(u"Other");
     std::unique_ptr<TMemoryStream> data = TORVOSEClipboardHelper::BuildData(Main, cmStructure, true);
     data->SetPosition(0);
-    Free(Runtime.FOwner); // the copied names are free again
-    Runtime.FOwner = New<TComponent>(nullptr);
+    Runtime->Renew(); // the copied names are free again
     EXPECT_TRUE(TORVOSEClipboardHelper::ApplyData(other, data.get()));
     EXPECT_EQ(other->Name(), u"Main");
     ASSERT_EQ(other->Layout()->Count(), 1);

@@ -10,23 +10,11 @@
 #include "SkinEngine/PYX.Layout.DockSite.h"
 #include "SkinEngine/PYX.Scene.h"
 #include "tests/NUX/UI/UITestSupport.h"
+#include "tests/SkinEditor/SkinOwnerRuntime.h"
 
 namespace {
 
 // A running skin that is just its owner of forms.
-class THelpersTestRuntime : public IORVOSESkinRuntime {
-public:
-    void SaveSkin(TPYXSkin*) override {}
-    void LoadSkin(TPYXSkin*) override {}
-    void UnloadSkin() override {}
-    bool SkinLoaded() override { return true; }
-    void SetCompatibilityMode(bool) override {}
-    TPYXSkinManifest* SkinManifest() override { return nullptr; }
-    void SetOnProgress(const TNUXProgressEvent&) override {}
-    TComponent* Owner() override { return FOwner; }
-
-    TComponent* FOwner = nullptr;
-};
 
 // Main (owned by the runtime's owner): the containers A, B, C, D; A holds
 // the button Play and the panel Panel; B holds the dock site Site.
@@ -41,9 +29,8 @@ protected:
         Tree = New<TNUXTreeList>(Host);
         Tree->SetParent(Host);
         Tree->Columns()->Add(u"Name");
-        Runtime.FOwner = New<TComponent>(nullptr);
-        SetORVOSESkinRuntime(&Runtime);
-        Main = New<TPYXScene>(Runtime.FOwner, 0);
+        Runtime = std::make_unique<TSkinOwnerRuntime>();
+        Main = New<TPYXScene>(Runtime->FOwner, 0);
         Main->SetName(u"Main");
         for (const char16_t* name : {u"A", u"B", u"C", u"D"}) {
             auto* item = New<TPYXLayoutContainer>(nullptr);
@@ -64,14 +51,13 @@ protected:
     }
     void TearDown() override
     {
-        SetORVOSESkinRuntime(nullptr);
-        Free(Runtime.FOwner);
+        Runtime.reset();
         TNUXUITest::TearDown();
     }
     void Rebuild() { TORVOSEStructureBuilder(Tree, {dotLayoutItem, dotControl}).Build(Main, nullptr); }
     TNUXTreeListNode* NodeOf(TObject* AObject) { return Tree->RootNode()->Find(AObject, true); }
 
-    THelpersTestRuntime Runtime;
+    std::unique_ptr<TSkinOwnerRuntime> Runtime;
     TNUXTreeList* Tree = nullptr;
     TPYXScene* Main = nullptr;
     std::vector<TPYXLayoutContainer*> Items;
@@ -145,7 +131,7 @@ TEST_F(ORVOSEHelpersTest, NewItemsDockSitesAndGroups)
     EXPECT_EQ(added->Name(), u"Container");
     EXPECT_EQ(TORVOSELayoutHelper::AddNewItem(Items[2], litContainer)->Name(), u"Container1");
 
-    auto* playlist = New<TPYXScene>(Runtime.FOwner, 0);
+    auto* playlist = New<TPYXScene>(Runtime->FOwner, 0);
     TPYXLayoutCustomItem* site = TORVOSELayoutHelper::AddDockSite(Items[3], playlist);
     ASSERT_NE(site, nullptr);
     EXPECT_EQ(site->Alignment(), laClient);
@@ -166,9 +152,9 @@ TEST_F(ORVOSEHelpersTest, NewItemsDockSitesAndGroups)
 
 TEST_F(ORVOSEHelpersTest, DeletedFormsHandTheirChildrenToTheirMaster)
 {
-    auto* middle = New<TPYXScene>(Runtime.FOwner, 0);
-    auto* child1 = New<TPYXScene>(Runtime.FOwner, 0);
-    auto* child2 = New<TPYXScene>(Runtime.FOwner, 0);
+    auto* middle = New<TPYXScene>(Runtime->FOwner, 0);
+    auto* child1 = New<TPYXScene>(Runtime->FOwner, 0);
+    auto* child2 = New<TPYXScene>(Runtime->FOwner, 0);
     middle->SetMasterForm(Main);
     child1->SetMasterForm(middle);
     child2->SetMasterForm(middle);
@@ -180,7 +166,7 @@ TEST_F(ORVOSEHelpersTest, DeletedFormsHandTheirChildrenToTheirMaster)
 
 TEST_F(ORVOSEHelpersTest, DesktopTabsListTheMasterFormsOnly)
 {
-    auto* custom = New<TPYXScene>(Runtime.FOwner, 0);
+    auto* custom = New<TPYXScene>(Runtime->FOwner, 0);
     custom->SetIsCustomForm(true);
     Main->SetCaption(u"Main window");
     auto* tabs = New<TORVOSEDesktopTabs>(Host);
