@@ -2,6 +2,7 @@
 
 #include "NUX/Base/NUX.Utils.Clipboard.h"
 #include "SkinEditor/ORVOSE.Helpers.h"
+#include "SkinEditor/ORVOSE.SkinRuntime.h"
 #include "SkinEditor/ORVOSE.Validator.h"
 #include "SkinEngine/PYX.Controls.h"
 #include "SkinEngine/PYX.Scene.h"

@@ -6,6 +6,7 @@
 #include "SkinEngine/PYX.Manager.Theme.h"
 #include "SkinEngine/PYX.Scene.Controller.h"
 #include "platform/rtl/Format.h"
+#include "platform/win/MessageCore.h"
 
 IMPLEMENT_CLASS(TPYXSceneLayout)
 IMPLEMENT_CLASS(TPYXScript)

@@ -98,7 +98,7 @@ public:
     void AdjustSize() override;
 
     virtual bool IsShortCutDefault(TMessage& AMessage);
-    bool IsShortCut(TMessage& AMessage);
+    bool IsShortCut(TMessage& AMessage) override;
     virtual void UpdateSizeType();
     // The layout fitted into the window's content.
     void RelayoutContent();
