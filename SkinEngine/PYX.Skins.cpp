@@ -232,6 +232,11 @@ void TPYXSkinFiles::ReadEntries(TStream* stream)
 {
     Integer count;
     StreamReadBuffer(stream, &count, 4);
+    // Each entry holds at least its name's and its data's counts, so a count
+    // that the bytes left cannot hold is damaged or forged (a negative one
+    // has always read as no files).
+    if (count > 0 && Int64(count) * 6 > stream->Size() - stream->Position())
+        throw EReadError(SReadError);
     for (Integer i = 0; i < count; ++i) {
         UnicodeString name;
         if (StreamReadWideStringWithLength(stream, name) < 0)

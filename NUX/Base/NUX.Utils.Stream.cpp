@@ -109,6 +109,8 @@ Integer StreamWriteString(TStream* stream, std::u16string_view text, TEncoding* 
 Integer StreamReadWideStringWithLength(TStream* stream, UnicodeString& value)
 {
     Word count = ReadCount(stream);
+    if (Int64(count) * 2 > stream->Size() - stream->Position())
+        throw EReadError(SReadError);
     UnicodeString text(count, u'\0');
     stream->ReadBuffer(text.data(), Int64(count) * 2);
     value = std::move(text);

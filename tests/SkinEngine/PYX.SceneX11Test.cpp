@@ -26,6 +26,7 @@
 #include "platform/win/Backend.h"
 #include "platform/win/MessageCore.h"
 #include "platform/win/x11/X11Backend.h"
+#include "tests/support/X11TestSupport.h"
 
 namespace {
 
@@ -33,9 +34,7 @@ class PYXSceneX11Test : public testing::Test {
 protected:
     void SetUp() override
     {
-        const char* backend = std::getenv("ORVO_BACKEND");
-        if (!backend || std::string(backend) != "x11" || !std::getenv("DISPLAY"))
-            GTEST_SKIP() << "needs ORVO_BACKEND=x11 and an X display";
+        ORVO_SKIP_WITHOUT_X11();
         Profile = std::filesystem::temp_directory_path() / ("pyx-scene-x11-" + std::to_string(getpid()));
         std::filesystem::create_directories(Profile);
         CoreConfigInitialize(Profile.u16string());
@@ -110,10 +109,7 @@ TEST_F(PYXSceneX11Test, ALoadedSkinShowsItsScenes)
     EXPECT_EQ(RootPixel(150, 110), 0x00C000u) << "the main form's caption";
     EXPECT_EQ(RootPixel(150, 200), 0x2040C0u) << "its body";
     EXPECT_EQ(RootPixel(550, 200), 0xC04020u) << "the playlist";
-    if (const char* dir = std::getenv("ORVO_SCREENSHOT_DIR"); dir && *dir) {
-        const std::string command = std::string("import -window root '") + dir + "/scenes.png'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    }
+    X11Screenshot("scenes");
 }
 
 } // namespace

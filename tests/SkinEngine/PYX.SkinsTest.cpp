@@ -84,6 +84,9 @@ TEST_F(TPYXSkinFilesTest, ThePlainContainerRoundTripsAndRefusesSizesBeyondItsByt
         {std::string("\x02\0\0\0\x01\0x\0\x01\0\0\0z\x01\0y\0\xFF\xFF\xFF\x7F", 21), 1, true},
         {std::string("\x01\0\0\0\x01\0x\0\xFF\xFF\xFF\xFF", 12), 0, true},
         {std::string("\x01\0\0", 3), 0, true},
+        // Counts of files and of name characters beyond the bytes left.
+        {std::string("\xFF\xFF\xFF\x7F\x01\0x\0\0\0\0\0", 12), 0, true},
+        {std::string("\x01\0\0\0\xFF\xFFx\0\0\0\0\0", 12), 0, true},
     };
     for (const Case& c : cases) {
         TBytesStream input(TBytes(c.Bytes.begin(), c.Bytes.end()));
