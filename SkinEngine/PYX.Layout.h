@@ -362,6 +362,13 @@ private:
     Integer FUpdateCount = 0;
 };
 
+// A skin window whose content is a layout tree (a scene); the design
+// desktop hit-tests it to find what a click selects.
+struct IPYXLayoutWindow : virtual IUnknown {
+    DECLARE_INTERFACE(IPYXLayoutWindow, IUnknown, "{6C0B2E71-5D4A-4F0E-9B83-2A7D41C5E902}")
+    virtual TPYXLayout* GetLayout() = 0;
+};
+
 using TPYXLayoutItemList = std::vector<TPYXLayoutCustomItem*>;
 
 // Alignment levels order the siblings of one alignment.
