@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
+#include "platform/gfx/Region.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Input.h"
+#include "platform/win/Layered.h"
 #include "platform/win/MessageCore.h"
 
 IMPLEMENT_CLASS(TORVOSEDesignDesktopFormGuideline)
@@ -70,6 +72,25 @@ void TORVOSEDesignDesktopFormGuideline::CreateParams(TCreateParams& Params)
 {
     TCustomControl::CreateParams(Params);
     Params.Style |= WS_CLIPSIBLINGS;
+}
+
+void TORVOSEDesignDesktopFormGuideline::CreateWnd()
+{
+    TCustomControl::CreateWnd();
+    UpdateShape();
+}
+
+void TORVOSEDesignDesktopFormGuideline::Resize()
+{
+    TCustomControl::Resize();
+    UpdateShape();
+}
+
+void TORVOSEDesignDesktopFormGuideline::UpdateShape()
+{
+    // Beside the line the desktop and the skin windows show through.
+    if (HandleAllocated())
+        SetWindowRgn(WindowHandle(), CreateRectRgn(1, 1, std::max(Width() - 1, 1), std::max(Height() - 1, 1)), true);
 }
 
 void TORVOSEDesignDesktopFormGuideline::Paint()

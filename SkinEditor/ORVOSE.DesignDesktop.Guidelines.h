@@ -21,7 +21,8 @@ inline constexpr Integer ORVOSEDesignDesktopMargin = 8;
 inline constexpr TColor ORVOSEDefaultGuidelinesColor = TColor(0xFFFF00);
 
 // A 3-pixel control across the desktop with a 1-pixel line in the middle. It
-// is a window of its own, so that it lies above the skin windows.
+// is a window of its own, so that it lies above the skin windows, shaped to
+// its line; presses beside the line reach it through the desktop.
 class TORVOSEDesignDesktopFormGuideline : public TCustomControl {
     DECLARE_CLASS(TORVOSEDesignDesktopFormGuideline, TCustomControl)
 public:
@@ -46,7 +47,9 @@ public:
 
 protected:
     void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
     void Paint() override;
+    void Resize() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
@@ -54,6 +57,7 @@ protected:
 
 private:
     void EndDrag();
+    void UpdateShape();
     void ShowPositionHint();
 
     TPoint FCapturePoint;

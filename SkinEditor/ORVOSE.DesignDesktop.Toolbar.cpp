@@ -32,7 +32,7 @@ void TORVOSEDesignDesktopQuickAccessToolbarItem::SetAction(TBasicAction* AValue)
     if (AValue == FAction)
         return;
     auto* items = static_cast<TORVOSEDesignDesktopQuickAccessToolbarItems*>(Collection());
-    if (AValue && items)
+    if (AValue && items && items->Control())
         AValue->FreeNotification(items->Control());
     FAction = AValue;
     // Whether the item makes a button changes the whole column.
@@ -66,6 +66,8 @@ void TORVOSEDesignDesktopQuickAccessToolbarItems::ActionRemoved(TBasicAction* AA
 
 void TORVOSEDesignDesktopQuickAccessToolbarItems::Update(TCollectionItem* AItem)
 {
+    if (!FControl)
+        return;
     if (AItem)
         FControl->Invalidate();
     else

@@ -861,6 +861,14 @@ void TORVOSEDesignDesktop::WndProc(TMessage& Message)
             return;
         }
         break;
+    case WM_LBUTTONDOWN:
+        // Presses beside a guideline's line, passed on by the skin windows.
+        if (TORVOSEDesignDesktopFormGuidelines* guidelines = CurrentFormGuidelines(); guidelines && guidelines->Visible())
+            if (TORVOSEDesignDesktopFormGuideline* guideline = guidelines->HitTest(ScreenToClient(DesktopCursorPos()))) {
+                guideline->StartDrag(DesktopCursorPos());
+                return;
+            }
+        break;
     case WM_MOUSEMOVE:
     case WM_MOUSELEAVE: TScrollingWinControl::WndProc(Message); UpdateRulers(); return;
     default: break;

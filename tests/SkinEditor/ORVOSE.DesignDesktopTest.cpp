@@ -276,3 +276,88 @@ TEST_F(TORVOSEDesignDesktopTest, SettingsUseTheMainWindowsSection)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TORVOSEDesignDesktopTest, TheToolbarHasAButtonPerItemWithAnActionBesideTheFrame)
+{
+    MakeForm();
+    auto* images = New<TImageList>(Host);
+    images->SetSize(16, 16);
+    auto* edit = New<TAction>(Host);
+    auto* bindings = New<TAction>(Host);
+    auto* items = New<TORVOSEDesignDesktopQuickAccessToolbarItems>(nullptr);
+    items->Add()->SetAction(edit);
+    items->Add(); // no action, no button
+    items->Add()->SetAction(bindings);
+    items->Items(2)->SetImageIndex(1);
+    Desktop->SetQuickAccessToolbarImages(images);
+    Desktop->SetQuickAccessToolbarItems(items);
+    Free(items);
+    TORVOSEDesignDesktopQuickAccessToolbar* toolbar = Desktop->QuickAccessToolbar();
+    ASSERT_EQ(toolbar->ButtonCount(), 2);
+    EXPECT_EQ(toolbar->Buttons(1)->ImageIndex(), 1);
+    EXPECT_EQ(toolbar->Buttons(1)->BoundsRect(), (TRect{0, 20, 20, 40}));
+    EXPECT_EQ(toolbar->Width(), 20);
+    EXPECT_EQ(toolbar->Height(), 40);
+    EXPECT_FALSE(toolbar->Visible()) << "nothing selected";
+
+    Desktop->SetSelectedObject(Control);
+    Pump();
+    ASSERT_TRUE(toolbar->Visible());
+    EXPECT_EQ(toolbar->BoundsRect(), (TRect{112, 35, 132, 75})) << "right of the frame (45, 35, 111, 81)";
+    bindings->SetVisible(false);
+    Pump();
+    EXPECT_EQ(toolbar->Height(), 20) << "a hidden action's button leaves the column";
+    Free(edit);
+    ASSERT_EQ(toolbar->ButtonCount(), 1) << "the freed action's item makes no button";
+    EXPECT_EQ(toolbar->Buttons(0)->Action(), bindings);
+    EXPECT_EQ(Desktop->QuickAccessToolbarItems()->Items(0)->Action(), nullptr);
+
+    Desktop->SetAllowUseShortcuts(false);
+    EXPECT_FALSE(toolbar->Visible());
+    EXPECT_TRUE(Desktop->Selection()->Visible());
+}
+
+TEST_F(TORVOSEDesignDesktopTest, ASelectedSceneShowsRedLinesAlongItsBodyAcrossTheDesktop)
+{
+    MakeForm();
+    Desktop->SetSelectedObject(Form);
+    Pump();
+    EXPECT_FALSE(Desktop->Selection()->Visible()) << "a scene has no frame";
+    const uint32_t red = Shown(RGB(255, 0, 0));
+    EXPECT_EQ(DesktopPixel(600, 8), red) << "the top edge runs on";
+    EXPECT_EQ(DesktopPixel(600, 207), red);
+    EXPECT_EQ(DesktopPixel(8, 400), red);
+    EXPECT_EQ(DesktopPixel(307, 400), red);
+    EXPECT_EQ(DesktopPixel(600, 100), DesktopColour(TColor(0x515151)));
+    Desktop->SetSelectedObject(nullptr);
+    Pump();
+    EXPECT_EQ(DesktopPixel(600, 8), DesktopColour(TColor(0x515151)));
+}
+
+TEST_F(TORVOSEDesignDesktopTest, APinnedLeftChildMovesTheMasterRightAndAFreeChildStandsBeside)
+{
+    MakeForm();
+    auto* pinned = New<TDesktopFixtureForm>(nullptr);
+    pinned->Constraints()->SetMinWidth(100);
+    pinned->Constraints()->SetMinHeight(50);
+    pinned->SetMasterForm(Form);
+    pinned->Placement()->PinnedToMaster()->SetPortsExtend({10, 0, 0, 0});
+    pinned->Placement()->PinnedToMaster()->SetDefaultPort(0);
+    pinned->Placement()->PinnedToMaster()->SetPinned(true);
+    auto* loose = New<TDesktopFixtureForm>(nullptr);
+    loose->SetBounds(0, 0, 80, 60);
+    loose->SetMasterForm(Form);
+    Desktop->SetCurrentForm(nullptr);
+    Desktop->SetCurrentForm(Form);
+    Pump();
+    EXPECT_EQ(Form->Left(), 8 + 100 - 10);
+    EXPECT_EQ(loose->Parent(), Desktop);
+    EXPECT_EQ(loose->BoundsRect(), (TRect{Form->BoundsRect().Right + 10, 8, Form->BoundsRect().Right + 90, 68}));
+    Desktop->SetCurrentForm(nullptr);
+    Free(pinned);
+    Free(loose);
+}
+
+} // namespace
