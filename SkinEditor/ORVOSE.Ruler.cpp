@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/gfx/Blit.h"
 #include "platform/gfx/DC.h"
 #include "platform/gfx/DrawText.h"
 #include "platform/rtl/Geometry.h"
@@ -23,11 +22,6 @@ void FillRulerRect(TCanvas* ACanvas, const TRect& R, TColor AColor)
     ACanvas->Brush()->SetStyle(bsSolid);
     ACanvas->Brush()->SetColor(AColor);
     ACanvas->FillRect(R);
-}
-
-Cardinal* RulerPixel(TBitmap& ABitmap, Integer X, Integer Y)
-{
-    return static_cast<Cardinal*>(ABitmap.ScanLine(Y)) + X;
 }
 
 } // namespace
@@ -127,6 +121,18 @@ TRect TORVOSERuler::AxisRect(Integer AAlong1, Integer AAcross1, Integer AAlong2,
     return {AAcross1, AAlong1, AAcross2, AAlong2};
 }
 
+Integer TORVOSERuler::AxisTextLength(const UnicodeString& AText)
+{
+    TCanvas* canvas = Canvas();
+    if (FOrientation == mroHorizontal)
+        return canvas->TextWidth(AText);
+    Integer length = 0;
+    for (char16_t c : AText)
+        if (c != u' ')
+            length += canvas->TextHeight(UnicodeString(1, c)) - 2;
+    return length;
+}
+
 void TORVOSERuler::DrawAxisText(const TRect& AAxisRect, const UnicodeString& AText, UINT AFormat)
 {
     TCanvas* canvas = Canvas();
@@ -138,37 +144,22 @@ void TORVOSERuler::DrawAxisText(const TRect& AAxisRect, const UnicodeString& ATe
         DrawText(canvas->Handle(), AText.c_str(), Integer(AText.size()), &r, AFormat);
         return;
     }
-    // No rotated fonts here: the text is drawn upright into a copy of the
-    // pixels turned a quarter clockwise, and the copy is turned back, so it
-    // reads from the bottom up.
-    const TRect device = AxisRect(AAxisRect.Left, AAxisRect.Top, AAxisRect.Right, AAxisRect.Bottom);
-    const Integer w = device.Width(), h = device.Height();
-    if (w <= 0 || h <= 0)
-        return;
-    TBitmap screen, text;
-    screen.SetPixelFormat(pf32bit);
-    screen.SetSize(w, h);
-    text.SetPixelFormat(pf32bit);
-    text.SetSize(h, w);
-    BitBlt(screen.Canvas()->Handle(), 0, 0, w, h, canvas->Handle(), device.Left, device.Top, SRCCOPY);
-    for (Integer y = 0; y < w; ++y)
-        for (Integer x = 0; x < h; ++x)
-            *RulerPixel(text, x, y) = *RulerPixel(screen, y, h - 1 - x);
-    // The text's right end lies at the top of the ruler's rectangle.
+    // Upright characters one below the other: there are no rotated fonts.
+    const Integer length = AxisTextLength(AText);
+    Integer at = AAxisRect.Left;
     if ((AFormat & DT_RIGHT) != 0)
-        AFormat &= ~DT_RIGHT;
-    else if ((AFormat & DT_CENTER) == 0)
-        AFormat |= DT_RIGHT;
-    TCanvas* textCanvas = text.Canvas();
-    textCanvas->Font()->Assign(canvas->Font());
-    textCanvas->Brush()->SetStyle(bsClear);
-    RECT r{0, 0, h, w};
-    DrawText(textCanvas->Handle(), AText.c_str(), Integer(AText.size()), &r, AFormat);
-    GdiFlush();
-    for (Integer y = 0; y < h; ++y)
-        for (Integer x = 0; x < w; ++x)
-            *RulerPixel(screen, x, y) = *RulerPixel(text, h - 1 - y, x);
-    BitBlt(canvas->Handle(), device.Left, device.Top, w, h, screen.Canvas()->Handle(), 0, 0, SRCCOPY);
+        at = AAxisRect.Right - length;
+    else if ((AFormat & DT_CENTER) != 0)
+        at = AAxisRect.Left + (AAxisRect.Width() - length) / 2;
+    for (char16_t c : AText) {
+        if (c == u' ')
+            continue;
+        const UnicodeString glyph(1, c);
+        const Integer h = canvas->TextHeight(glyph) - 2;
+        RECT r{AAxisRect.Top, at - 1, AAxisRect.Bottom, at + h + 1};
+        DrawText(canvas->Handle(), glyph.c_str(), 1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        at += h;
+    }
 }
 
 void TORVOSERuler::Paint()
@@ -187,10 +178,10 @@ void TORVOSERuler::Paint()
     Integer labelStart = length;
     if (FCursor >= 0) {
         const UnicodeString label = IntToStr(FCursor) + u" px";
-        labelStart = length - (canvas->TextWidth(label) + 8);
+        labelStart = length - (AxisTextLength(label) + 8);
         FillRulerRect(canvas, AxisRect(labelStart, 1, length, across - 1), style->ColorCursorLabel());
         FillRulerRect(canvas, AxisRect(labelStart, 1, labelStart + 1, across - 1), style->ColorBorder());
-        DrawAxisText(AxisRect(labelStart + 1, 1, length, across - 1), label, DT_CENTER | DT_VCENTER);
+        DrawAxisText(TRect{labelStart + 1, 1, length, across - 1}, label, DT_CENTER | DT_VCENTER);
         const TRect box = AxisRect(labelStart, 1, length, across - 1);
         ExcludeClipRect(dc, box.Left, box.Top, box.Right, box.Bottom);
     }
@@ -214,9 +205,9 @@ void TORVOSERuler::Paint()
         if (d % 100 != 0)
             continue;
         if (at == activeEnd)
-            DrawAxisText(AxisRect(at - RulerEndLabelWidth, 1, at - 2, across), IntToStr(d), DT_RIGHT | DT_TOP);
+            DrawAxisText(TRect{at - RulerEndLabelWidth, 1, at - 2, across}, IntToStr(d), DT_RIGHT | DT_TOP);
         else
-            DrawAxisText(AxisRect(at + 3, 1, at + 3 + RulerEndLabelWidth, across), IntToStr(d), DT_LEFT | DT_TOP);
+            DrawAxisText(TRect{at + 3, 1, at + 3 + RulerEndLabelWidth, across}, IntToStr(d), DT_LEFT | DT_TOP);
     }
     RestoreDC(dc, saved);
 

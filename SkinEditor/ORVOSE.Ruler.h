@@ -72,7 +72,10 @@ private:
     void StyleChanged(TObject*) { Invalidate(); }
     // A rectangle given along and across the ruler's axis.
     TRect AxisRect(Integer AAlong1, Integer AAcross1, Integer AAlong2, Integer AAcross2) const;
-    // Text along the axis in ARect (axis coordinates), right-aligned or left.
+    // The text's extent along the axis.
+    Integer AxisTextLength(const UnicodeString& AText);
+    // Text in AAxisRect (Left and Right along the axis, Top and Bottom across
+    // it), left, centred or right.
     void DrawAxisText(const TRect& AAxisRect, const UnicodeString& AText, UINT AFormat);
 
     Integer FCursor = -1;

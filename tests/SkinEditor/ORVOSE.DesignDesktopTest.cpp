@@ -5,6 +5,7 @@
 
 #include "tests/SkinEditor/DesignDesktopTestSupport.h"
 #include "tests/support/TestErrors.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
 
@@ -182,6 +183,25 @@ TEST_F(TORVOSEDesignDesktopTest, ArrowKeysMoveAndResizeTheSelectedControl)
     EXPECT_EQ(Control->BoundsRect(), (TRect{44, 30, 104, 71}));
     Key(VK_RIGHT, {VK_SHIFT, VK_CONTROL});
     EXPECT_EQ(Control->BoundsRect(), (TRect{44, 30, 109, 71}));
+}
+
+TEST_F(TORVOSEDesignDesktopTest, SpaceTogglesTheSelectedControlsVisibility)
+{
+    MakeForm();
+    TComponent* changed = nullptr;
+    TEventFunction<TORVOSEDesignDesktopComponentEvent> visibleChanged(
+        [&](TObject*, TComponent* AComponent) { changed = AComponent; });
+    Desktop->OnVisibleChanged = visibleChanged.Event();
+    ClickAt(FormPoint(50, 40));
+    Pump();
+    Key(VK_SPACE);
+    EXPECT_FALSE(Control->Visible());
+    EXPECT_EQ(changed, Control);
+    EXPECT_FALSE(Desktop->Selection()->Visible()) << "a hidden control has no frame";
+    EXPECT_EQ(DesktopPixel(8 + 50, 8 + 40), DesktopColour(DesktopFixtureFormColor));
+    Key(VK_SPACE);
+    EXPECT_TRUE(Control->Visible());
+    EXPECT_TRUE(Desktop->Selection()->Visible());
 }
 
 TEST_F(TORVOSEDesignDesktopTest, EscapeClimbsFromTheControlToItsContainerAndTheForm)
