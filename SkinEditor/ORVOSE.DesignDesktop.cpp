@@ -6,7 +6,10 @@
 #include "platform/gfx/DC.h"
 #include "platform/rtl/Geometry.h"
 #include "platform/vcl/ControlMessages.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/Hooks.h"
 #include "platform/win/Input.h"
+#include "platform/win/WindowTree.h"
 #include "platform/win/Painting.h"
 
 IMPLEMENT_CLASS(TORVOSEDesignDesktop, [](TClassBuilder<TORVOSEDesignDesktop>& c) {
@@ -28,6 +31,48 @@ TPoint DesktopCursorPos()
     POINT p{};
     GetCursorPos(&p);
     return {p.x, p.y};
+}
+
+// The desktop the thread's keyboard and mouse hooks serve.
+TORVOSEDesignDesktop* HookedDesktop = nullptr;
+HHOOK DesktopKeyboardHook = 0;
+HHOOK DesktopMouseHook = 0;
+
+// The focus lies in the desktop's window, but not in an edit field.
+bool FocusInDesktopForm(TORVOSEDesignDesktop* ADesktop)
+{
+    const HWND focus = GetFocus();
+    if (!focus || !ADesktop->HandleAllocated() || dynamic_cast<TCustomEdit*>(FindControl(focus)))
+        return false;
+    return GetAncestor(focus, GA_ROOT) == GetAncestor(ADesktop->WindowHandle(), GA_ROOT);
+}
+
+// Alt held: clicks reach the skin controls.
+LRESULT DesktopKeyboardHookProc(int ACode, WPARAM AKey, LPARAM AFlags)
+{
+    if (ACode == HC_ACTION && HookedDesktop && AKey == VK_MENU && FocusInDesktopForm(HookedDesktop)) {
+        HookedDesktop->SetTestMode((AFlags & LPARAM(0x80000000u)) == 0);
+        return 1;
+    }
+    return CallNextHookEx(DesktopKeyboardHook, ACode, AKey, AFlags);
+}
+
+// The wheel over any window inside the desktop scrolls the desktop.
+LRESULT DesktopMouseHookProc(int ACode, WPARAM AMessage, LPARAM AInfo)
+{
+    const auto* info = reinterpret_cast<const MOUSEHOOKSTRUCTEX*>(AInfo);
+    if (ACode == HC_ACTION && HookedDesktop && AMessage == WM_MOUSEWHEEL && HookedDesktop->HandleAllocated() &&
+        IsChild(HookedDesktop->WindowHandle(), info->hwnd)) {
+        WORD keys = 0;
+        if (GetKeyState(VK_SHIFT) < 0)
+            keys |= WORD(MK_SHIFT);
+        if (GetKeyState(VK_CONTROL) < 0)
+            keys |= WORD(MK_CONTROL);
+        SendMessage(HookedDesktop->WindowHandle(), WM_MOUSEWHEEL, MAKEWPARAM(keys, HIWORD(info->mouseData)),
+                    MAKELPARAM(WORD(info->pt.x), WORD(info->pt.y)));
+        return 1;
+    }
+    return CallNextHookEx(DesktopMouseHook, ACode, AMessage, AInfo);
 }
 
 bool IsSceneForm(TObject* AObject)
@@ -168,10 +213,20 @@ void TORVOSEDesignDesktop::AfterConstruction()
     FQuickAccessToolbar = New<TORVOSEDesignDesktopQuickAccessToolbar>(this);
     FQuickAccessToolbar->SetVisible(false);
     FQuickAccessToolbar->SetParent(this);
+    if (!HookedDesktop) {
+        HookedDesktop = this;
+        DesktopKeyboardHook = SetWindowsHookEx(WH_KEYBOARD, DesktopKeyboardHookProc, 0, 0);
+        DesktopMouseHook = SetWindowsHookEx(WH_MOUSE, DesktopMouseHookProc, 0, 0);
+    }
 }
 
 void TORVOSEDesignDesktop::BeforeDestruction()
 {
+    if (HookedDesktop == this) {
+        UnhookWindowsHookEx(DesktopKeyboardHook);
+        UnhookWindowsHookEx(DesktopMouseHook);
+        HookedDesktop = nullptr;
+    }
     FGuidelines->Clear();
     if (DesignDesktop == static_cast<IPYXDesignDesktop*>(this))
         DesignDesktop = nullptr;
@@ -831,11 +886,6 @@ bool TORVOSEDesignDesktop::ProcessMessage(TMessage& AMessage, TControl* ATarget)
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
     case WM_MBUTTONDBLCLK: return !FTestMode;
-    case WM_MOUSEWHEEL:
-        // The wheel over any skin window scrolls the desktop.
-        if (HandleAllocated())
-            SendMessage(WindowHandle(), WM_MOUSEWHEEL, AMessage.WParam, AMessage.LParam);
-        return true;
     case CM_HINTSHOW: AMessage.Result = 1; return true;
     default: return false;
     }
@@ -851,16 +901,6 @@ void TORVOSEDesignDesktop::WndProc(TMessage& Message)
     case ORVOSE_WM_DELETEGUIDELINE:
         FGuidelines->Delete(reinterpret_cast<TORVOSEDesignDesktopFormGuideline*>(Message.WParam));
         return;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-    case WM_KEYUP:
-    case WM_SYSKEYUP:
-        // Alt held: clicks reach the skin controls.
-        if (Message.WParam == VK_MENU) {
-            SetTestMode(Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN);
-            return;
-        }
-        break;
     case WM_LBUTTONDOWN:
         // Presses beside a guideline's line, passed on by the skin windows.
         if (TORVOSEDesignDesktopFormGuidelines* guidelines = CurrentFormGuidelines(); guidelines && guidelines->Visible())
