@@ -5,6 +5,8 @@
 
 #include "platform/gfx/DC.h"
 #include "platform/rtl/Geometry.h"
+#include "platform/rtl/NumberText.h"
+#include "platform/rtl/StringUtils.h"
 #include "platform/vcl/ControlMessages.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Hooks.h"
@@ -232,6 +234,7 @@ void TORVOSEDesignDesktop::BeforeDestruction()
         DesignDesktop = nullptr;
     SetSelectedObject(nullptr);
     SetCurrentForm(nullptr);
+    SetComponentBar(nullptr);
     SetRulerHorz(nullptr);
     SetRulerVert(nullptr);
     // The skin windows belong to the skin, not to the desktop.
@@ -297,6 +300,8 @@ void TORVOSEDesignDesktop::Notification(TComponent* AComponent, TOperation Opera
     }
     if (AComponent == FCurrentForm)
         FCurrentForm = nullptr;
+    if (AComponent == FComponentBar)
+        FComponentBar = nullptr;
     if (AComponent == FPopupMenuForGuideline)
         FPopupMenuForGuideline = nullptr;
     if (AComponent == FRulerHorz)
@@ -314,6 +319,13 @@ void TORVOSEDesignDesktop::SetPopupMenuForGuideline(TPopupMenu* AValue)
     TComponent* field = FPopupMenuForGuideline;
     SetReference(field, AValue);
     FPopupMenuForGuideline = AValue;
+}
+
+void TORVOSEDesignDesktop::SetComponentBar(TORVOSEComponentBar* AValue)
+{
+    TComponent* field = FComponentBar;
+    SetReference(field, AValue);
+    FComponentBar = AValue;
 }
 
 void TORVOSEDesignDesktop::SetRuler(TORVOSERuler*& ARuler, TWndMethod& ASavedProc, TORVOSERuler* AValue)
@@ -849,7 +861,10 @@ bool TORVOSEDesignDesktop::ProcessMessage(TMessage& AMessage, TControl* ATarget)
             SetFocus();
         const TPoint p = DesktopCursorPos();
         SetSelectedObject(ObjectAtPoint(ATarget, p));
-        FDragDropHelper->DragStart(p, ddmMove, SelectedObjectAsControl(), false);
+        if (FComponentBar && FComponentBar->Selected())
+            DropNewControl(p);
+        else
+            FDragDropHelper->DragStart(p, ddmMove, SelectedObjectAsControl(), false);
         return true;
     }
     case WM_LBUTTONUP:
@@ -889,6 +904,77 @@ bool TORVOSEDesignDesktop::ProcessMessage(TMessage& AMessage, TControl* ATarget)
     case CM_HINTSHOW: AMessage.Result = 1; return true;
     default: return false;
     }
+}
+
+// --- dropping from the palette -----------------------------------------------------
+
+namespace {
+
+bool DesktopNameTaken(TPYXCustomVisualItem* AItem, const UnicodeString& AName)
+{
+    if (SameText(AItem->Name(), AName))
+        return true;
+    if (auto* item = dynamic_cast<TPYXLayoutCustomItem*>(AItem))
+        for (Integer i = 0; i < item->Count(); ++i)
+            if (DesktopNameTaken(item->GetItem(i), AName))
+                return true;
+    TComPtr<IPYXControlContainer> container;
+    if (Supports(static_cast<TObject*>(AItem), container))
+        for (Integer i = 0; i < container->GetControls()->Count(); ++i)
+            if (DesktopNameTaken(container->GetControls()->GetItem(i), AName))
+                return true;
+    return false;
+}
+
+bool DesktopFormTreeHasName(TPYXForm* AForm, const UnicodeString& AName)
+{
+    if (SameText(AForm->Name(), AName))
+        return true;
+    TComPtr<IPYXLayoutWindow> layoutWindow;
+    if (Supports(static_cast<TObject*>(AForm), layoutWindow) && layoutWindow->GetLayout() &&
+        DesktopNameTaken(layoutWindow->GetLayout(), AName))
+        return true;
+    for (TPYXForm* child : AForm->Children())
+        if (DesktopFormTreeHasName(child, AName))
+            return true;
+    return false;
+}
+
+} // namespace
+
+UnicodeString TORVOSEDesignDesktop::UniqueControlName(TPYXControl* AControl) const
+{
+    UnicodeString base = AControl->ClassName();
+    if (base.starts_with(u"TPYX"))
+        base = base.substr(4);
+    for (Integer n = 1;; ++n) {
+        const UnicodeString name = base + IntToStr(n);
+        if (!FCurrentForm || !DesktopFormTreeHasName(FCurrentForm, name))
+            return name;
+    }
+}
+
+void TORVOSEDesignDesktop::DropNewControl(const TPoint& AScreenPoint)
+{
+    TORVOSEComponentInfoClass info = FComponentBar->Selected()->Info();
+    // The palette's choice is used once, whatever happens.
+    FComponentBar->SetSelected(nullptr);
+    TPYXCustomVisualItem* parent = dynamic_cast<TPYXCustomVisualItem*>(FSelectedObject);
+    TComPtr<IPYXControlContainer> container;
+    while (parent && !Supports(static_cast<TObject*>(parent), container))
+        parent = parent->GetParent();
+    auto* window = parent ? dynamic_cast<TPYXLayeredWindow*>(parent->GetContainer()) : nullptr;
+    if (!info || !parent || !window)
+        return;
+    const TPoint content = window->ScreenToContent(AScreenPoint);
+    const TRect area = parent->GetBoundsRectForChildren();
+    TPYXControl* control = info->CreateControl(parent, {content.X - area.Left, content.Y - area.Top});
+    if (!control)
+        return;
+    control->SetName(UniqueControlName(control));
+    if (OnStructureChanged)
+        OnStructureChanged(this);
+    SetSelectedObject(control);
 }
 
 // --- keys and wheel -----------------------------------------------------------------

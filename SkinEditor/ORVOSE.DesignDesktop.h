@@ -7,6 +7,7 @@
 // desktop is the skin engine's design desktop: skin windows route their
 // mouse messages through ProcessMessage.
 #include "NUX/Base/NUX.FileFormats.INI.h"
+#include "SkinEditor/ORVOSE.ComponentBar.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.Guidelines.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.Selection.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.Toolbar.h"
@@ -86,6 +87,9 @@ public:
     void SetAllowUseShortcuts(bool AValue);
     bool AllowUseSizingPoints() const { return FAllowUseSizingPoints; }
     void SetAllowUseSizingPoints(bool AValue);
+    // The palette whose selected kind a click drops.
+    TORVOSEComponentBar* ComponentBar() const { return FComponentBar; }
+    void SetComponentBar(TORVOSEComponentBar* AValue);
     TPYXForm* CurrentForm() const { return FCurrentForm; }
     // Only master forms; a child form raises "Only master form can be set".
     void SetCurrentForm(TPYXForm* AValue);
@@ -147,6 +151,12 @@ private:
     // The object a click at the screen point selects in the skin window.
     TComponent* ObjectAtPoint(TControl* AWindow, const TPoint& AScreenPoint);
     void SelectParent();
+    // A new control of the palette's kind at the screen point in the
+    // selected object or the nearest item up from it that holds controls.
+    void DropNewControl(const TPoint& AScreenPoint);
+    // The class name less its engine prefix and the first free number in
+    // the current form's tree.
+    UnicodeString UniqueControlName(TPYXControl* AControl) const;
     void MoveSelectedControl(Word AKey, TShiftState AShift);
     void ShowFormTree(TPYXForm* AForm, bool AVisible);
     void PaintSceneFrames(HDC DC);
@@ -157,6 +167,7 @@ private:
     bool FAllowSelectElementsViaRMB = false;
     bool FAllowUseShortcuts = true;
     bool FAllowUseSizingPoints = true;
+    TORVOSEComponentBar* FComponentBar = nullptr;
     TPYXForm* FCurrentForm = nullptr;
     bool FDockAllChildrenToMastersDockSite = false;
     TORVOSEDesignDesktopDragHelper* FDragDropHelper = nullptr;

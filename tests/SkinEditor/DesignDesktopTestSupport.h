@@ -7,6 +7,7 @@
 
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
+#include "SkinEngine/PYX.Controls.Buttons.h"
 #include "SkinEngine/PYX.Controls.h"
 #include "SkinEngine/PYX.Graphics.h"
 #include "SkinEngine/PYX.Layout.Container.h"

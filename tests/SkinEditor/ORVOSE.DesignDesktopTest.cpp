@@ -202,6 +202,7 @@ TEST_F(TORVOSEDesignDesktopTest, SpaceTogglesTheSelectedControlsVisibility)
     Key(VK_SPACE);
     EXPECT_TRUE(Control->Visible());
     EXPECT_TRUE(Desktop->Selection()->Visible());
+    Desktop->OnVisibleChanged = {};
 }
 
 TEST_F(TORVOSEDesignDesktopTest, EscapeClimbsFromTheControlToItsContainerAndTheForm)
@@ -378,6 +379,45 @@ TEST_F(TORVOSEDesignDesktopTest, APinnedLeftChildMovesTheMasterRightAndAFreeChil
     Desktop->SetCurrentForm(nullptr);
     Free(pinned);
     Free(loose);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TORVOSEDesignDesktopTest, AClickWithAPaletteKindDropsANewControlWithAUniqueName)
+{
+    MakeForm();
+    auto* bar = New<TORVOSEComponentBar>(Host);
+    bar->SetParent(Host);
+    bar->SetBounds(0, 0, 700, 31);
+    bar->SetVisible(false);
+    bar->AddComponent(TORVOSEComponentButtonInfo::Class(), 0);
+    Desktop->SetComponentBar(bar);
+    TORVOSEComponentBarItem* item = nullptr;
+    ASSERT_TRUE(bar->FindItemByClass(TPYXButton::StaticClass(), item));
+    Control->SetName(u"Button1");
+    TEventCounter structure;
+    Desktop->OnStructureChanged = structure.Event();
+
+    bar->SetSelected(item);
+    ClickAt(FormPoint(150, 100));
+    Pump();
+    auto* dropped = dynamic_cast<TPYXButton*>(Desktop->SelectedObject());
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_EQ(dropped->Name(), u"Button2") << "Button1 is taken";
+    EXPECT_EQ(dropped->Parent(), Form->Main);
+    EXPECT_EQ(dropped->BoundsRect().Left, 150);
+    EXPECT_EQ(dropped->BoundsRect().Top, 100);
+    EXPECT_GE(structure.Count, 1);
+    EXPECT_EQ(bar->Selected(), nullptr) << "the palette's choice is used once";
+
+    Advance(1000);
+    ClickAt(FormPoint(250, 150));
+    Pump();
+    EXPECT_EQ(Desktop->SelectedObject(), Form->Main) << "without a kind a click only selects";
+    EXPECT_EQ(Form->Main->GetControls()->Count(), 2);
+    Desktop->OnStructureChanged = {};
 }
 
 } // namespace
