@@ -1269,6 +1269,9 @@ void TPYXForm::EngineNotification(TMessage& Message)
 
 void TPYXForm::WndProc(TMessage& Message)
 {
+    // While designing, the desktop takes the mouse first.
+    if (TPYXDesignHelper::ProcessMessage(Message, this))
+        return;
     if (ProcessHooks(Message, true))
         return;
     switch (Message.Msg) {

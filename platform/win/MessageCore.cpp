@@ -354,9 +354,15 @@ BOOL PeekMessage(MSG* msg, HWND wnd, UINT first, UINT last, UINT removeFlags)
     const bool remove = removeFlags & PM_REMOVE;
     bool taken, again;
     do {
+        again = false;
         taken = queue.TakePosted(*msg, filter, remove) ||
                 (queue.Source && queue.Source->PeekInput(*msg, wnd, first, last, remove)) ||
                 PeekWindowSystem(queue, *msg, filter, remove, again);
+        // A dropped key or mouse message makes way for the next one.
+        if (taken && RunInputHooks(*msg, remove)) {
+            taken = false;
+            again = true;
+        }
     } while (!taken && again);
     taken = taken || queue.TakeQuit(*msg, filter, remove) || queue.TakeTimer(*msg, filter, remove);
     if (taken && remove)

@@ -215,5 +215,8 @@ bool HasWindowSystemContents(TThreadQueue& queue, DWORD mask);
 POINT LastPointerPos();
 // The thread's WH_CALLWNDPROC hooks, for a message sent to one of its windows.
 void RunCallWndProcHooks(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, bool sentByThisThread);
+// The keyboard or mouse hooks of a key or mouse message being taken; true
+// when a hook dropped the (removed) message.
+bool RunInputHooks(const MSG& msg, bool removed);
 // Unlinks a window from the tree and frees its pixels (Window.cpp's removal).
 void ForgetWindowState(TWnd& wnd);

@@ -454,7 +454,7 @@ TEST_F(InputTest, CallWndProcHooksSeeSentMessagesNewestFirst)
     gFirstHook = SetWindowsHookEx(WH_CALLWNDPROC, FirstHook, 0, 0);
     gSecondHook = SetWindowsHookEx(WH_CALLWNDPROC, SecondHook, 0, 0);
     ASSERT_NE(gFirstHook, 0u);
-    EXPECT_EQ(SetWindowsHookEx(7, FirstHook, 0, 0), 0u) << "only WH_CALLWNDPROC";
+    EXPECT_EQ(SetWindowsHookEx(13, FirstHook, 0, 0), 0u) << "no low-level hooks";
 
     PumpPending();
     gHookLog.clear();
@@ -478,4 +478,58 @@ TEST_F(InputTest, CallWndProcHooksSeeSentMessagesNewestFirst)
     gHookLog.clear();
     SendMessage(menu.Handle, WM_USER, 0, 0);
     EXPECT_TRUE(gHookLog.empty());
+}
+
+namespace {
+HHOOK gKeyHook = 0, gMouseHook = 0;
+std::vector<std::pair<UINT, int>> gInputHookLog; // key or message, wheel delta
+
+// Drops F1 and keeps a log of the keys it saw.
+LRESULT DroppingKeyHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION) {
+        gInputHookLog.emplace_back(UINT(wParam), (lParam & LPARAM(0x80000000u)) ? 1 : 0);
+        if (wParam == VK_F1)
+            return 1;
+    }
+    return CallNextHookEx(gKeyHook, code, wParam, lParam);
+}
+
+// Drops the wheel.
+LRESULT DroppingWheelHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* info = reinterpret_cast<const MOUSEHOOKSTRUCTEX*>(lParam);
+    if (code == HC_ACTION && wParam == WM_MOUSEWHEEL) {
+        gInputHookLog.emplace_back(UINT(wParam), int(std::int16_t(HIWORD(info->mouseData))));
+        return 1;
+    }
+    return CallNextHookEx(gMouseHook, code, wParam, lParam);
+}
+} // namespace
+
+TEST_F(InputTest, KeyboardAndMouseHooksSeeInputAsItIsTakenAndCanDropIt)
+{
+    TProbe form(WS_POPUP | WS_VISIBLE, Rect(0, 0, 100, 100));
+    SetFocus(form.Handle);
+    gInputHookLog.clear();
+    gKeyHook = SetWindowsHookEx(WH_KEYBOARD, DroppingKeyHook, 0, 0);
+    gMouseHook = SetWindowsHookEx(WH_MOUSE, DroppingWheelHook, 0, 0);
+    ASSERT_NE(gKeyHook, 0u);
+    ASSERT_NE(gMouseHook, 0u);
+    Headless().TypeKey(VK_F1);
+    Headless().TypeKey((VK_F1 + 1));
+    Headless().MoveMouse(POINT{20, 30});
+    Headless().TurnWheel(-WHEEL_DELTA);
+    PumpPending();
+    EXPECT_EQ(gInputHookLog, (std::vector<std::pair<UINT, int>>{
+                                 {VK_F1, 0}, {VK_F1, 1}, {(VK_F1 + 1), 0}, {(VK_F1 + 1), 1}, {WM_MOUSEWHEEL, -120}}));
+    ASSERT_NE(form.Last(WM_KEYDOWN), nullptr);
+    EXPECT_EQ(form.Count(WM_KEYDOWN), 1) << "F1 was dropped";
+    EXPECT_EQ(form.Last(WM_KEYDOWN)->WParam, WPARAM((VK_F1 + 1)));
+    EXPECT_EQ(form.Count(WM_MOUSEWHEEL), 0);
+    EXPECT_TRUE(UnhookWindowsHookEx(gKeyHook));
+    EXPECT_TRUE(UnhookWindowsHookEx(gMouseHook));
+    Headless().TypeKey(VK_F1);
+    PumpPending();
+    EXPECT_EQ(form.Count(WM_KEYDOWN), 2);
 }
