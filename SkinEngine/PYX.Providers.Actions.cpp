@@ -113,19 +113,9 @@ TPYXCustomAction::~TPYXCustomAction() { SetCoreMsgID(0); }
 
 void TPYXCustomAction::SetCoreMsgID(Cardinal AValue)
 {
-    if (AValue == FCoreMsgID)
+    if (!PYXCoreRetie(this, FCoreMsgID, AValue))
         return;
-    TORVOCore* core = CoreInstance();
-    if (FCoreMsgID != 0) {
-        if (core)
-            core->Dispatcher()->Unhook(this);
-        FCoreMsgID = 0;
-    }
-    if (AValue == 0 || !core)
-        return;
-    FCoreMsgID = AValue;
     SetAutoCheck(IsPropertyAction());
-    core->Dispatcher()->Hook(this);
     SyncFromCore(nullptr);
 }
 

@@ -130,7 +130,7 @@ IMPLEMENT_CLASS(TPYXProviderEqualizerServicePreset, [](TClassBuilder<TPYXProvide
 
 TPYXProviderEqualizer::TPYXProviderEqualizer(TComponent* AOwner) : TPYXCustomProvider(AOwner)
 {
-    CoreInstance()->Dispatcher()->Hook(this);
+    PYXCoreHook(this);
     Helper()->RegisterService(u"Curve", this);
     for (Integer i = 0; i < PYXEqualizerBandCount; ++i)
         Helper()->RegisterService(u"Band" + IntToStr(i + 1), New<TPYXProviderEqualizerServiceBandSlider>(this, i));
@@ -141,8 +141,7 @@ TPYXProviderEqualizer::TPYXProviderEqualizer(TComponent* AOwner) : TPYXCustomPro
 
 TPYXProviderEqualizer::~TPYXProviderEqualizer()
 {
-    if (TORVOCore* core = CoreInstance())
-        core->Dispatcher()->Unhook(this);
+    PYXCoreUnhook(this);
     HideHint();
 }
 

@@ -180,7 +180,7 @@ void TPYXProviderVolume::SetPositionSmallChangeAsPercents(Integer AValue)
 TPYXProviderPlayerState::TPYXProviderPlayerState(TComponent* AOwner) : TPYXProviderSlider(AOwner)
 {
     SetPositionDefault(-1);
-    CoreInstance()->Dispatcher()->Hook(this);
+    PYXCoreHook(this);
     Helper()->RegisterService(u"State", New<TPYXProviderPlayerStateService>(this));
     Helper()->RegisterService(u"TrackBuffering", New<TPYXProviderPlayerStateTrackBufferingService>(this));
     Helper()->RegisterService(u"TrackPosition", New<TPYXProviderPlayerStateTrackPositionService>(this));
@@ -193,8 +193,7 @@ TPYXProviderPlayerState::TPYXProviderPlayerState(TComponent* AOwner) : TPYXProvi
 
 TPYXProviderPlayerState::~TPYXProviderPlayerState()
 {
-    if (TORVOCore* core = CoreInstance())
-        core->Dispatcher()->Unhook(this);
+    PYXCoreUnhook(this);
 }
 
 void TPYXProviderPlayerState::Update()

@@ -92,19 +92,8 @@ void TPYXProviderSlider::Update() { SyncPosition(nullptr); }
 
 void TPYXProviderSlider::SetCoreMsgID(Cardinal AValue)
 {
-    if (AValue == FCoreMsgID)
-        return;
-    TORVOCore* core = CoreInstance();
-    if (FCoreMsgID != 0) {
-        if (core)
-            core->Dispatcher()->Unhook(this);
-        FCoreMsgID = 0;
-    }
-    if (AValue == 0 || !core)
-        return;
-    FCoreMsgID = AValue;
-    core->Dispatcher()->Hook(this);
-    Update();
+    if (PYXCoreRetie(this, FCoreMsgID, AValue))
+        Update();
 }
 
 void TPYXProviderSlider::SetEnabled(bool AValue)

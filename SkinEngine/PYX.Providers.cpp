@@ -69,6 +69,29 @@ const TUnit PYXProvidersUnit{
             core->UnregisterDependency(&TPYXProviderLocalization::Unregister);
     }};
 
+void PYXCoreHook(IORVOMessageHook* AHook) { CoreInstance()->Dispatcher()->Hook(AHook); }
+
+void PYXCoreUnhook(IORVOMessageHook* AHook)
+{
+    if (TORVOCore* core = CoreInstance())
+        core->Dispatcher()->Unhook(AHook);
+}
+
+bool PYXCoreRetie(IORVOMessageHook* AHook, Cardinal& AMessageID, Cardinal AValue)
+{
+    if (AValue == AMessageID)
+        return false;
+    if (AMessageID != 0) {
+        PYXCoreUnhook(AHook);
+        AMessageID = 0;
+    }
+    if (AValue == 0 || !CoreInstance())
+        return false;
+    AMessageID = AValue;
+    PYXCoreHook(AHook);
+    return true;
+}
+
 // --- TPYXCustomProvider -------------------------------------------------------
 
 TPYXCustomProvider::TPYXCustomProvider(TComponent* AOwner)

@@ -2,6 +2,7 @@
 // Named binding providers: non-visual components whose pins feed the bindings
 // of skin controls. The base keeps the pins in its Helper; two service bases
 // give a time in seconds and a size in bytes as text and numbers.
+#include "Core/ORVO.Core.Messages.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
 #include "NUX/Base/NUX.Classes.h"
 #include "NUX/Graphics/NUX.MUI.h"
@@ -10,6 +11,14 @@
 
 // The player's play state as the core reports it (0, 1, 2).
 DECLARE_ENUM(TGUVPlaybackState, opsStop, opsPause, opsPlay)
+
+// A provider's hook on the core's message dispatcher. Unhooking does
+// nothing once the core is gone.
+void PYXCoreHook(IORVOMessageHook* AHook);
+void PYXCoreUnhook(IORVOMessageHook* AHook);
+// Moves the hook of a provider tied to one message: unhooked while the id is
+// 0, else hooked. True when it is hooked to a new id.
+bool PYXCoreRetie(IORVOMessageHook* AHook, Cardinal& AMessageID, Cardinal AValue);
 
 // Start-up ties the localization provider to the core's life.
 extern const TUnit PYXProvidersUnit;
