@@ -17,6 +17,23 @@ public:
 
 IMPLEMENT_CLASS(TActionTestHandler)
 
+namespace {
+class TActionTestRecorder : public TObject {
+    DECLARE_CLASS(TActionTestRecorder, TObject)
+public:
+    void GetStats(TObject*, UnicodeString& AFileName, Single& ADuration, Int64& ASize)
+    {
+        ++Calls;
+        AFileName = Calls > 1 ? u"/music/radio.mp3" : u"";
+        ADuration = 65.0f * Calls;
+        ASize = Int64(Calls) * 1048576 * 3;
+    }
+    Integer Calls = 0;
+};
+} // namespace
+
+IMPLEMENT_CLASS(TActionTestRecorder)
+
 TEST_F(PYXProvidersTest, PropertyActionIsAToggleThatFollowsItsProperty)
 {
     Player->Cells[ActionTestCountdown] = -1;
@@ -156,4 +173,32 @@ TEST_F(PYXProvidersTest, PluginActionRegistersItsCommandOnce)
     EXPECT_EQ(other.CoreMsgID(), id) << "names ignore case";
     action.SetCommandMessageName({});
     EXPECT_EQ(action.CoreMsgID(), 0u);
+}
+
+TEST_F(PYXProvidersTest, RecordingStatisticsRefreshWithEveryFlash)
+{
+    TActionTestRecorder recorder;
+    TPYXRadioCapAction action(nullptr);
+    action.OnGetStats = TPYXRadioCapActionGetStatsEvent(&recorder, &TActionTestRecorder::GetStats);
+    TProviderTestClient client;
+    action.BindingProvider()->ListenerAdd(&client);
+    action.SetFlashing(true);
+    Advance(500);
+    TComPtr<IPYXBindingServiceAccessibility> fileName;
+    ASSERT_TRUE(action.BindingProvider()->GetService(u"RecordingFileName", fileName));
+    EXPECT_FALSE(fileName->IsAccessible()) << "no file yet";
+    Advance(500);
+    EXPECT_EQ(recorder.Calls, 2);
+    EXPECT_TRUE(fileName->IsAccessible());
+    TComPtr<IPYXBindingServiceDataText> duration, size;
+    ASSERT_TRUE(action.BindingProvider()->GetService(u"RecordingDuration", duration));
+    ASSERT_TRUE(action.BindingProvider()->GetService(u"RecordingFileSize", size));
+    UnicodeString text;
+    duration->DataGetAsText(text);
+    EXPECT_EQ(text, u"00:02:10");
+    size->DataGetAsText(text);
+    EXPECT_EQ(text, u"6.00 MB");
+    EXPECT_EQ(client.Count(u"RecordingFileName"), 2u);
+    action.SetFlashing(false);
+    action.BindingProvider()->ListenerRemove(&client);
 }
