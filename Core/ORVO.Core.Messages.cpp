@@ -148,14 +148,14 @@ bool CoreEqualizerBandSet(Integer ABand, Single AValue)
 namespace {
 // Parameters come from other modules as bare addresses; the kernel copies
 // through them and reports a bad address instead of faulting.
-bool CopyFromAddress(const void* address, void* target)
+bool CopyFromAddress(const void* address, void* target, size_t size = 4)
 {
-    iovec local{target, 4}, remote{const_cast<void*>(address), 4};
+    iovec local{target, size}, remote{const_cast<void*>(address), size};
     ssize_t done = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
-    if (done == 4)
+    if (done == ssize_t(size))
         return true;
     if (done < 0 && (errno == ENOSYS || errno == EPERM)) { // no such check here: trust the caller
-        std::memcpy(target, address, 4);
+        std::memcpy(target, address, size);
         return true;
     }
     return false;
@@ -217,6 +217,29 @@ Single MessageParamReadFloat(const void* AParam, HRESULT& AResult, Single ADefau
     Single value = ADefault;
     TryRead(AParam, value, AResult);
     return value;
+}
+
+bool MessageParamTryReadText(const void* AParam, Integer AMaxLength, UnicodeString& AValue, HRESULT& AResult)
+{
+    if (!AParam) {
+        AResult = E_INVALIDARG;
+        return false;
+    }
+    // One character at a time: the text may end right before an unmapped page.
+    UnicodeString text;
+    const auto* cursor = static_cast<const char16_t*>(AParam);
+    for (char16_t c; text.size() < size_t(AMaxLength); ++cursor) {
+        if (!CopyFromAddress(cursor, &c, sizeof c)) {
+            AResult = E_POINTER;
+            return false;
+        }
+        if (c == 0)
+            break;
+        text += c;
+    }
+    AValue = std::move(text);
+    AResult = S_OK;
+    return true;
 }
 
 HRESULT MessageParamWriteInt32(void* AParam, Integer AValue) { return Write(AParam, AValue); }

@@ -100,6 +100,9 @@ bool MessageParamTryReadInt32(const void* AParam, Integer& AValue, HRESULT& ARes
 bool MessageParamTryReadFloat(const void* AParam, Single& AValue, HRESULT& AResult);
 Integer MessageParamReadInt32(const void* AParam, HRESULT& AResult, Integer ADefault);
 Single MessageParamReadFloat(const void* AParam, HRESULT& AResult, Single ADefault);
+// A zero-terminated UTF-16 text, cut after AMaxLength characters; E_POINTER
+// when a character before the end cannot be read.
+bool MessageParamTryReadText(const void* AParam, Integer AMaxLength, UnicodeString& AValue, HRESULT& AResult);
 // E_INVALIDARG for nil, E_POINTER when 4 bytes cannot be written there.
 HRESULT MessageParamWriteInt32(void* AParam, Integer AValue);
 // True as all bits set.

@@ -749,18 +749,26 @@ bool TPYXCustomBindings::GetService(const UnicodeString& APinName, const TGUID& 
     return LinkFind(APinName, ALink) && ALink->GetService(APinName, AIID, AService);
 }
 
+namespace {
+// The service as its IUnknown: the interface pointer itself is not one.
+template <Interface I>
+bool GetBindingsServiceAs(TPYXCustomBindings* ABindings, const UnicodeString& APinName, TPYXBindingLink*& ALink,
+                          TComPtr<IUnknown>& AService)
+{
+    void* p = nullptr;
+    if (!ABindings->GetService(APinName, I::IID, &p, ALink))
+        return false;
+    AService.Attach(static_cast<IUnknown*>(static_cast<I*>(p)));
+    return true;
+}
+} // namespace
+
 bool TPYXCustomBindings::GetServiceAction(const UnicodeString& APinName, TPYXBindingLink*& ALink,
                                           TComPtr<IUnknown>& AService)
 {
-    for (const TGUID* iid : {&IPYXBindingServiceAction::IID, &IPYXBindingServiceActionScroll::IID,
-                             &IPYXBindingServiceActionSlider::IID}) {
-        void* p = nullptr;
-        if (GetService(APinName, *iid, &p, ALink)) {
-            AService.Attach(static_cast<IUnknown*>(p));
-            return true;
-        }
-    }
-    return false;
+    return GetBindingsServiceAs<IPYXBindingServiceAction>(this, APinName, ALink, AService) ||
+           GetBindingsServiceAs<IPYXBindingServiceActionScroll>(this, APinName, ALink, AService) ||
+           GetBindingsServiceAs<IPYXBindingServiceActionSlider>(this, APinName, ALink, AService);
 }
 
 bool TPYXCustomBindings::HasServiceAction(const UnicodeString& APinName)

@@ -5,6 +5,13 @@
 
 IPYXDesignDesktop* DesignDesktop = nullptr;
 IPYXErrorHandler* ErrorHandler = nullptr;
+TPYXDebugMessageProc ScriptDebugMessageProc = nullptr;
+
+void PYXDebugMessage(const UnicodeString& AText)
+{
+    if (ScriptDebugMessageProc)
+        ScriptDebugMessageProc(AText);
+}
 
 EPYXInvalidOperation::EPYXInvalidOperation() : EPYXException(u"The operation is not available for this mode") {}
 

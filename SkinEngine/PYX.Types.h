@@ -159,6 +159,11 @@ struct IPYXDropTarget2 : virtual IPYXDropTarget {
 // Not owned; nil unless an editor is running.
 extern IPYXDesignDesktop* DesignDesktop;
 extern IPYXErrorHandler* ErrorHandler;
+// The skin engine's design-time messages (the editor's "Debug Messages"
+// panel); nothing happens while it is nil.
+using TPYXDebugMessageProc = void (*)(const UnicodeString& AText);
+extern TPYXDebugMessageProc ScriptDebugMessageProc;
+void PYXDebugMessage(const UnicodeString& AText);
 
 class TPYXDesignHelper {
 public:

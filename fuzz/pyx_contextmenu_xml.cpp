@@ -1,0 +1,74 @@
+// Any XML loaded as a skin's own context menu through the skin schema. A bad
+// input may only end in an exception; what loads must save, load into a
+// fresh menu and save again to the same text.
+#include <cstdlib>
+#include <string>
+
+#include "NUX/Base/NUX.FileFormats.XML.h"
+#include "NUX/Base/NUX.ObjectLinks.h"
+#include "NUX/UI/NUX.UI.Resources.h"
+#include "SkinEngine/PYX.Binding.h"
+#include "SkinEngine/PYX.Graphics.h"
+#include "SkinEngine/PYX.Providers.Custom.ContextMenu.h"
+#include "platform/classes/Stream.h"
+
+namespace {
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+bool LoadMenu(TPYXCustomContextMenu* AMenu, TNUXXMLNode* ANode)
+{
+    TPYXSchema schema(nullptr);
+    try {
+        AMenu->LoadFromNode(ANode, &schema);
+        schema.FixupReferences([](const UnicodeString&) -> TComponent* { return nullptr; });
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+std::string SavedMenu(TPYXCustomContextMenu* AMenu)
+{
+    TPYXSchema schema(nullptr);
+    TNUXXMLDocument document;
+    AMenu->SaveToNode(document.Add("menu"), &schema);
+    TMemoryStream stream;
+    document.SaveToStream(&stream);
+    return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartUnits({&NUXObjectLinksUnit, &NUXUIResourcesUnit, &PYXGraphicsUnit, &PYXBindingUnit,
+                &PYXProvidersCustomContextMenuUnit});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    TNUXXMLDocument document;
+    try {
+        document.LoadFromString(std::string_view(reinterpret_cast<const char*>(data), size));
+    } catch (const Exception&) {
+        return 0;
+    }
+    if (document.Count() == 0)
+        return 0;
+    TPYXCustomContextMenu* menu = New<TPYXCustomContextMenu>(nullptr);
+    if (LoadMenu(menu, document.Nodes(0))) {
+        const std::string first = SavedMenu(menu);
+        TNUXXMLDocument saved;
+        saved.LoadFromString(first);
+        TPYXCustomContextMenu* copy = New<TPYXCustomContextMenu>(nullptr);
+        Check(LoadMenu(copy, saved.Nodes(0)));
+        Check(SavedMenu(copy) == first);
+        Free(copy);
+    }
+    Free(menu);
+    return 0;
+}
