@@ -158,8 +158,12 @@ void TORVOSEMainForm::StoreEditorData(TPYXSkinResources* AResources, bool AForBu
 {
     if (AForBuild)
         return; // packages carry neither
-    const std::string bytes = ORVOSEEncodeToDo(meToDo->Text());
-    AResources->Files()->Add(SToDoFileName)->Data()->Stream()->WriteBuffer(bytes.data(), Integer(bytes.size()));
+    // An empty list is no file, as a project without one reads: so a
+    // project that was not edited does not count as changed.
+    if (const UnicodeString todo = meToDo->Text(); !todo.empty()) {
+        const std::string bytes = ORVOSEEncodeToDo(todo);
+        AResources->Files()->Add(SToDoFileName)->Data()->Stream()->WriteBuffer(bytes.data(), Integer(bytes.size()));
+    }
     TNUXXMLDocument guidelines;
     if (SaveGuidelines(&guidelines))
         AResources->SaveSchema(SGuidelinesSchema, &guidelines, u".xml");

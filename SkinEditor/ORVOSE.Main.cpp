@@ -3,6 +3,7 @@
 #include "SkinEditor/ORVOSE.Main.h"
 
 #include "SkinEditor/Dialogs/ORVOSE.About.h"
+#include "SkinEngine/ORVOSESkinProjectFormat.h"
 #include "Core/ORVO.Core.Config.h"
 #include "Core/ORVO.Core.h"
 #include "NUX/Controls/NUX.UI.Editors.ComboBox.Image.h"
@@ -83,6 +84,8 @@ TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner) : TNUXLocalizableForm(AOwne
     SetBounds(0, 0, 1280, 800);
     SetPosition(poScreenCenter);
     SetKeyPreview(true);
+    // The skin engine reads and writes the editor's projects.
+    RegisterEditorSkinFormats(SkinManager()->Formats());
 
     CreateActions();
     CreateMenus();

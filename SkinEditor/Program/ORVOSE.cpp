@@ -51,6 +51,8 @@
 #include "platform/vcl/Menus.h"
 #include "platform/win/x11/X11Backend.h"
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     SetORVOSEStartupFile(ORVOSECommandLineFile(argc, argv));
@@ -74,6 +76,8 @@ int main(int argc, char** argv)
         TORVOSEMainForm* mainForm = nullptr;
         Application->CreateForm(mainForm);
         Application->Run();
+        // Its settings go to the file before the core saves and closes it.
+        Free(mainForm);
     } catch (const Exception& e) {
         std::fprintf(stderr, "ORVOSE: %s\n", StringToUtf8(e.Message()).c_str());
         result = 1;

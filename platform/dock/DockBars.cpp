@@ -274,6 +274,6 @@ void TDockToolBar::Notification(TComponent* AComponent, TOperation Operation)
         return;
     if (AComponent == FImages)
         FImages = nullptr;
-    if (auto* action = dynamic_cast<TCustomAction*>(AComponent))
-        std::erase(FButtons, action); // nil stays: the separators
+    // An action owned beside the bar is told from its base's destructor.
+    std::erase_if(FButtons, [&](TCustomAction* a) { return a && static_cast<TComponent*>(a) == AComponent; });
 }
