@@ -10,6 +10,7 @@
 #include "NUX/Controls/NUX.UI.MagnifierGlass.h"
 #include "NUX/Controls/NUX.UI.ObjectInspector.h"
 #include "NUX/Controls/NUX.UI.TreeList.h"
+#include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "SkinEditor/ORVOSE.Main.h"
 #include "platform/os/CodePages.h"
@@ -104,7 +105,14 @@ UnicodeString TORVOSEMainForm::GetDockingLayoutFileName() const
     return GetDockingLayoutFileName(CoreConfigFile()->FileName());
 }
 
-void TORVOSEMainForm::ShowLanguageDialog() { TNUXLanguageDialog::Execute(Handle()); }
+void TORVOSEMainForm::ShowLanguageDialog()
+{
+    // With no language file there is nothing to choose.
+    TNUXStringList files;
+    EnumLanguageFiles(&files);
+    if (files.Count() > 0)
+        TNUXLanguageDialog::Execute(Handle());
+}
 
 void TORVOSEMainForm::ConfigLoad(TNUXIniFile* AConfig)
 {

@@ -18,11 +18,14 @@
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.Labels.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
+#include "platform/gfx/Gdi.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageCore.h"
 
 IMPLEMENT_CLASS(TORVOSEMainForm)
+IMPLEMENT_CLASS(TORVOSEDockControlPainter)
 
 bool OffsetClonnedElements = true;
 bool CustomProvidersEditorGroupValues = true;
@@ -136,6 +139,7 @@ TORVOSEMainForm::~TORVOSEMainForm()
 {
     FDefaultDockingLayout.reset();
     Free(FProjectManager);
+    Free(FCaptionPainter);
     if (MainFormInstance == this)
         MainFormInstance = nullptr;
 }
@@ -322,6 +326,8 @@ void TORVOSEMainForm::CreateDockSite()
     FDockSite->SetName(u"dsMain");
     FDockSite->SetParent(this);
     FDockSite->SetAlign(alClient);
+    FCaptionPainter = New<TORVOSEDockControlPainter>();
+    FDockSite->SetCaptionPainter(FCaptionPainter);
 
     dpClient = NewPanel(u"dpClient", u"");
     dpClient->SetShowCaption(false);
@@ -686,3 +692,30 @@ void TORVOSEMainForm::acHelpExecute(TObject*)
 }
 
 void TORVOSEMainForm::ShowAbout() { ORVOSEShowAbout(); }
+
+// --- Dock captions -------------------------------------------------------------------
+
+TRect TORVOSEDockControlPainter::CaptionTextRect(TDockPanel* Panel, const TRect& Rect) const
+{
+    TCustomImageList* images = Panel->Site() ? Panel->Site()->Images() : nullptr;
+    if (!images || Panel->ImageIndex() < 0 || Panel->ImageIndex() >= images->Count())
+        return Rect;
+    return {Rect.Left + images->Width() + 2 * ButtonSpacing(), Rect.Top, Rect.Right, Rect.Bottom};
+}
+
+void TORVOSEDockControlPainter::PaintCaptionText(TCanvas* Canvas, TDockPanel* Panel, const TRect& Rect, bool Active)
+{
+    const TRect text = CaptionTextRect(Panel, Rect);
+    if (text.Left != Rect.Left) {
+        TCustomImageList* images = Panel->Site()->Images();
+        images->Draw(Canvas, Rect.Left, (Rect.Top + Rect.Bottom - images->Height()) / 2, Panel->ImageIndex());
+    }
+    Canvas->Font()->Assign(CaptionFont());
+    Canvas->Font()->SetStyle({fsBold});
+    Canvas->Font()->SetColor(CaptionTextColor(Active));
+    RECT r = ToRECT(text);
+    SetBkMode(Canvas->Handle(), TRANSPARENT);
+    const UnicodeString caption = Panel->Caption();
+    DrawText(Canvas->Handle(), caption.c_str(), Integer(caption.size()), &r,
+             DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+}

@@ -34,6 +34,7 @@ class TNUXTreeList;
 class TNUXTreeListNode;
 class TNUXXMLDocument;
 class TORVOSEMainForm;
+class TORVOSEDockControlPainter;
 
 inline constexpr const char16_t* SORVOSECaption = u"ORVO Skin Editor";
 // The window posts it to itself once shown when no project was loaded.
@@ -246,5 +247,15 @@ private:
     TDockMenuBar* FMenuBar = nullptr;
     TDockToolBar* FToolBar = nullptr;
     TNUXPanel* FStatusBar = nullptr;
+    TORVOSEDockControlPainter* FCaptionPainter = nullptr;
     bool FHooked = false;
+};
+
+// The panels' captions: the panel's image at the left, then its text in bold.
+class TORVOSEDockControlPainter : public TDockCaptionPainter {
+    DECLARE_CLASS(TORVOSEDockControlPainter, TDockCaptionPainter)
+public:
+    void PaintCaptionText(TCanvas* Canvas, TDockPanel* Panel, const TRect& Rect, bool Active) override;
+    // Where the text starts: two button spacings right of a valid image.
+    TRect CaptionTextRect(TDockPanel* Panel, const TRect& Rect) const;
 };

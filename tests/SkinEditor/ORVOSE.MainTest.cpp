@@ -8,6 +8,7 @@
 #include "NUX/Controls/NUX.UI.Editors.Spin.h"
 #include "NUX/Controls/NUX.UI.ObjectInspector.h"
 #include "NUX/Controls/NUX.UI.TreeList.h"
+#include "NUX/UI/NUX.UI.ImageList.h"
 #include "SkinEngine/PYX.Controls.h"
 #include "SkinEngine/PYX.Scene.Forms.h"
 #include "SkinEngine/PYX.Skins.v450.h"
@@ -399,4 +400,24 @@ TEST_F(TMainFormTest, TheFileMenuListsTheRecentProjectsThatStillExist)
 
     ASSERT_EQ(Form->miTemplates->Count(), 3);
     EXPECT_EQ(Form->miTemplates->Items(1)->Caption(), u"Tarnel 4K");
+}
+
+TEST_F(TMainFormTest, CaptionsShowThePanelsImageBeforeTheirText)
+{
+    MakeForm();
+    TORVOSEDockControlPainter painter;
+    const TRect caption{0, 0, 180, 20};
+    EXPECT_EQ(painter.CaptionTextRect(Form->dpStructure, caption), caption) << "no images";
+    auto* images = New<TNUXImageList>(Form);
+    images->SetSize(16, 16);
+    TBitmap bitmap;
+    bitmap.SetSize(16, 16);
+    images->Add(&bitmap, nullptr);
+    Form->DockSite()->SetImages(images);
+    Form->dpStructure->SetImageIndex(0);
+    EXPECT_EQ(painter.CaptionTextRect(Form->dpStructure, caption),
+              (TRect{16 + 2 * painter.ButtonSpacing(), 0, 180, 20}));
+    Form->dpStructure->SetImageIndex(3);
+    EXPECT_EQ(painter.CaptionTextRect(Form->dpStructure, caption), caption) << "an index without an image";
+    EXPECT_EQ(dynamic_cast<TORVOSEDockControlPainter*>(Form->DockSite()->CaptionPainter()) != nullptr, true);
 }
