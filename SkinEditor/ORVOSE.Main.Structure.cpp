@@ -219,6 +219,12 @@ void TORVOSEMainForm::ZoomChanged(TObject*)
     seZoom->SetZoom(zoom);
 }
 
+void TORVOSEMainForm::ZoomClick(TObject*)
+{
+    if (spZoom->CanFocus())
+        spZoom->SetFocus();
+}
+
 void TORVOSEMainForm::LoupeUpdate(TObject*)
 {
     POINT p{-1, -1};

@@ -328,6 +328,10 @@ void TORVOSEMainForm::CreateDockSite()
     FDockSite->SetAlign(alClient);
     FCaptionPainter = New<TORVOSEDockControlPainter>();
     FDockSite->SetCaptionPainter(FCaptionPainter);
+    FDropTarget = New<TNUXDropTarget>(this);
+    FDropTarget->SetTarget(FDockSite);
+    FDropTarget->SetOnOver(TNUXDropTargetOverEvent(this, &TORVOSEMainForm::DockSiteDragOver));
+    FDropTarget->SetOnDrop(TNUXDropTargetDropEvent(this, &TORVOSEMainForm::DockSiteDrop));
 
     dpClient = NewPanel(u"dpClient", u"");
     dpClient->SetShowCaption(false);
@@ -483,6 +487,7 @@ void TORVOSEMainForm::CreateLoupePanel()
     seZoom->SetZoom(MinZoom);
     seZoom->SetShowGridLines(false);
     seZoom->SetOnUpdate(TNotifyEvent(this, &TORVOSEMainForm::LoupeUpdate));
+    seZoom->SetOnClick(TNotifyEvent(this, &TORVOSEMainForm::ZoomClick));
 }
 
 void TORVOSEMainForm::CreateDebugMessagesPanel()
@@ -579,6 +584,23 @@ void TORVOSEMainForm::CoreMessage(Cardinal AMessage, Integer AParam1, void* APar
 {
     if (AMessage == ORVO_EVENT_PLAYER_STATE_CHANGED && AParam1 >= 0 && AParam1 < icbPlayerState->Items()->Count())
         icbPlayerState->SetItemIndex(AParam1);
+}
+
+void TORVOSEMainForm::DockSiteDragOver(TObject*, TShiftState, const TPoint&, UnicodeString&, bool& AAllow,
+                                       TNUXDropAction&)
+{
+    AAllow = FDropTarget->HasFiles();
+}
+
+void TORVOSEMainForm::DockSiteDrop(TObject*, TShiftState, const TPoint&, TNUXDropAction)
+{
+    TNUXStringList* files = nullptr;
+    if (!FDropTarget->GetFiles(files))
+        return;
+    const UnicodeString first = files->Count() > 0 ? files->Strings(0) : UnicodeString();
+    Free(files);
+    if (!first.empty() && ORVOSESkinRuntime())
+        OpenFile(first);
 }
 
 void TORVOSEMainForm::OpenFile(const UnicodeString& AFileName)

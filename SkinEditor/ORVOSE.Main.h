@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Core/ORVO.Core.Messages.h"
+#include "NUX/UI/NUX.UI.DragDrop.Target.h"
 #include "NUX/UI/NUX.UI.Forms.h"
 #include "SkinEditor/ORVOSE.ProjectManager.h"
 #include "platform/classes/Stream.h"
@@ -229,6 +230,10 @@ private:
     void ZoomChanged(TObject* Sender);
     void PlayerStateChange(TObject* Sender);
     void DockChildrenClick(TObject* Sender);
+    void ZoomClick(TObject* Sender);
+    void DockSiteDrop(TObject* Sender, TShiftState AShift, const TPoint& P, TNUXDropAction AAction);
+    void DockSiteDragOver(TObject* Sender, TShiftState AShift, const TPoint& P, UnicodeString& AHint, bool& AAllow,
+                          TNUXDropAction& AAction);
 
     TDockPanel* WindowsPanel(TMenuItem* AItem) const;
     TNUXTreeListNode* FindStructureNode(TObject* AObject) const;
@@ -248,6 +253,7 @@ private:
     TDockToolBar* FToolBar = nullptr;
     TNUXPanel* FStatusBar = nullptr;
     TORVOSEDockControlPainter* FCaptionPainter = nullptr;
+    TNUXDropTarget* FDropTarget = nullptr;
     bool FHooked = false;
 };
 
