@@ -139,7 +139,6 @@ TORVOSEMainForm::~TORVOSEMainForm()
 {
     FDefaultDockingLayout.reset();
     Free(FProjectManager);
-    Free(FCaptionPainter);
     if (MainFormInstance == this)
         MainFormInstance = nullptr;
 }
@@ -326,8 +325,8 @@ void TORVOSEMainForm::CreateDockSite()
     FDockSite->SetName(u"dsMain");
     FDockSite->SetParent(this);
     FDockSite->SetAlign(alClient);
-    FCaptionPainter = New<TORVOSEDockControlPainter>();
-    FDockSite->SetCaptionPainter(FCaptionPainter);
+    FCaptionPainter.reset(New<TORVOSEDockControlPainter>());
+    FDockSite->SetCaptionPainter(FCaptionPainter.get());
     FDropTarget = New<TNUXDropTarget>(this);
     FDropTarget->SetTarget(FDockSite);
     FDropTarget->SetOnOver(TNUXDropTargetOverEvent(this, &TORVOSEMainForm::DockSiteDragOver));

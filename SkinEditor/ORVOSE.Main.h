@@ -252,7 +252,7 @@ private:
     TDockMenuBar* FMenuBar = nullptr;
     TDockToolBar* FToolBar = nullptr;
     TNUXPanel* FStatusBar = nullptr;
-    TORVOSEDockControlPainter* FCaptionPainter = nullptr;
+    std::unique_ptr<TORVOSEDockControlPainter> FCaptionPainter;
     TNUXDropTarget* FDropTarget = nullptr;
     bool FHooked = false;
 };
