@@ -128,7 +128,7 @@ void TORVOSEMainForm::ConfigLoad(TNUXIniFile* AConfig)
     DockChildrenClick(cbDockChildren);
     OffsetClonnedElements = AConfig->ReadBool(section, u"OffsetClonnedElements", true);
     CustomProvidersEditorGroupValues = AConfig->ReadBool(section, u"CustomProvidersEditorGroupValues", true);
-    seZoom->Style()->GetColor(6)->SetAsColor(AConfig->ReadColor(section, u"ZoomCellColor", 0));
+    SetGridColor(AConfig->ReadColor(section, u"ZoomCellColor", 0));
     spZoom->SetValue(std::clamp(AConfig->ReadInteger(section, u"Zoom", MinZoom), MinZoom, MaxZoom));
     ZoomChanged(spZoom);
     SetRulers(AConfig->ReadBool(section, u"Rulers", true));
@@ -150,7 +150,7 @@ void TORVOSEMainForm::ConfigSave(TNUXIniFile* AConfig)
     FProjectManager->ConfigSave(AConfig);
     FDockSite->SaveLayoutToFile(GetDockingLayoutFileName(AConfig->FileName()));
     tvObjectInspector->ConfigSave(AConfig, section, u"ObjectInspector");
-    AConfig->WriteColor(section, u"ZoomCellColor", seZoom->Style()->GetColor(6)->AsColor());
+    AConfig->WriteColor(section, u"ZoomCellColor", seZoom->Style()->ColorGridLine()->AsColor());
     AConfig->WriteBool(section, u"CustomProvidersEditorGroupValues", CustomProvidersEditorGroupValues);
     AConfig->WriteBool(section, u"OffsetClonnedElements", OffsetClonnedElements);
     AConfig->WriteBool(section, u"DockChildren", cbDockChildren->Checked());

@@ -1,5 +1,6 @@
 // The main window keeps the structure tree, the inspector and the desktop in
 // step, and runs the loupe, the debug log and the place information.
+#include "NUX/Controls/NUX.UI.Editors.ColorPicker.h"
 #include "NUX/Controls/NUX.UI.Editors.ComboBox.Image.h"
 #include "NUX/Controls/NUX.UI.Editors.Spin.h"
 #include "NUX/Controls/NUX.UI.MagnifierGlass.h"
@@ -223,6 +224,24 @@ void TORVOSEMainForm::ZoomClick(TObject*)
 {
     if (spZoom->CanFocus())
         spZoom->SetFocus();
+}
+
+bool TORVOSEMainForm::PickColor(TAlphaColor& AColor) { return TNUXColorPickerDialog::Execute(AColor, Handle()); }
+
+void TORVOSEMainForm::SetGridColor(TColor AColor)
+{
+    seZoom->Style()->ColorGridLine()->SetAsColor(AColor);
+    imShowGrid->Style()->ColorContent1()->SetAsColor(AColor);
+    imShowGrid->Style()->ColorContent2()->SetAsColor(AColor);
+    seZoom->Invalidate();
+    imShowGrid->Invalidate();
+}
+
+void TORVOSEMainForm::GridColorClick(TObject*)
+{
+    TAlphaColor color = AlphaColorFromColor(seZoom->Style()->ColorGridLine()->AsColor(), 255);
+    if (PickColor(color))
+        SetGridColor(AlphaColorToColor(color));
 }
 
 void TORVOSEMainForm::LoupeUpdate(TObject*)

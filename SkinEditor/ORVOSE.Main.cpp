@@ -469,6 +469,7 @@ void TORVOSEMainForm::CreateLoupePanel()
     imShowGrid->SetParent(strip);
     imShowGrid->SetAlign(alRight);
     imShowGrid->SetWidth(20);
+    imShowGrid->SetOnClick(TNotifyEvent(this, &TORVOSEMainForm::GridColorClick));
 
     cbShowGrid = New<TNUXCheckBox>(this);
     cbShowGrid->SetName(u"cbShowGrid");

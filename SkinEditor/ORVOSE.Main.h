@@ -180,6 +180,8 @@ protected:
     virtual bool HelpFileExists();
     virtual void OpenHelpFile(const UnicodeString& AFileName);
     virtual void ShowLanguageDialog();
+    // The colour picker on AColor; true with the chosen colour on OK.
+    virtual bool PickColor(TAlphaColor& AColor);
     virtual void ShowAbout();
 
     UnicodeString GetLangSection() override { return u"ORVOSEMainForm"; }
@@ -231,6 +233,8 @@ private:
     void PlayerStateChange(TObject* Sender);
     void DockChildrenClick(TObject* Sender);
     void ZoomClick(TObject* Sender);
+    void GridColorClick(TObject* Sender);
+    void SetGridColor(TColor AColor);
     void DockSiteDrop(TObject* Sender, TShiftState AShift, const TPoint& P, TNUXDropAction AAction);
     void DockSiteDragOver(TObject* Sender, TShiftState AShift, const TPoint& P, UnicodeString& AHint, bool& AAllow,
                           TNUXDropAction& AAction);

@@ -6,8 +6,10 @@
 #include "NUX/Controls/NUX.UI.Editors.ComboBox.Image.h"
 #include "NUX/Controls/NUX.UI.Editors.Memo.h"
 #include "NUX/Controls/NUX.UI.Editors.Spin.h"
+#include "NUX/Controls/NUX.UI.MagnifierGlass.h"
 #include "NUX/Controls/NUX.UI.ObjectInspector.h"
 #include "NUX/Controls/NUX.UI.TreeList.h"
+#include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.ImageList.h"
 #include "SkinEngine/PYX.Controls.h"
 #include "SkinEngine/PYX.Scene.Forms.h"
@@ -420,4 +422,17 @@ TEST_F(TMainFormTest, CaptionsShowThePanelsImageBeforeTheirText)
     Form->dpStructure->SetImageIndex(3);
     EXPECT_EQ(painter.CaptionTextRect(Form->dpStructure, caption), caption) << "an index without an image";
     EXPECT_EQ(dynamic_cast<TORVOSEDockControlPainter*>(Form->DockSite()->CaptionPainter()) != nullptr, true);
+}
+
+TEST_F(TMainFormTest, TheGridIconPicksTheGridColourOpaqueAndItIsSaved)
+{
+    Config()->WriteColor(u"SkinEditor", u"ZoomCellColor", 0x00336699);
+    MakeForm();
+    Form->PickAnswer = AlphaColorFromColor(0x00FF8040, 255);
+    Form->imShowGrid->Click();
+    ASSERT_EQ(Form->PickedFrom.size(), 1u);
+    EXPECT_EQ(Form->PickedFrom[0], AlphaColorFromColor(0x00336699, 255)) << "opened on the stored colour, opaque";
+    EXPECT_EQ(Form->seZoom->Style()->ColorGridLine()->AsColor(), TColor(0x00FF8040));
+    FreeForm();
+    EXPECT_EQ(Config()->ReadColor(u"SkinEditor", u"ZoomCellColor", 0), 0x00FF8040);
 }

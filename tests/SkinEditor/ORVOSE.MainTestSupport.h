@@ -24,11 +24,19 @@ public:
     Integer LanguageDialogs = 0;
     bool HelpPresent = false;
     std::vector<UnicodeString> OpenedHelp;
+    std::vector<TAlphaColor> PickedFrom;
+    TAlphaColor PickAnswer = 0;
 
 protected:
     void ShowLanguageDialog() override { ++LanguageDialogs; }
     bool HelpFileExists() override { return HelpPresent; }
     void OpenHelpFile(const UnicodeString& AFileName) override { OpenedHelp.push_back(AFileName); }
+    bool PickColor(TAlphaColor& AColor) override
+    {
+        PickedFrom.push_back(AColor);
+        AColor = PickAnswer;
+        return true;
+    }
 };
 
 class TMainFormTest : public TProjectTest {
