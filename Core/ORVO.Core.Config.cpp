@@ -126,13 +126,16 @@ bool TORVOConfigFile::UpdateFile()
 
 // --- Profile ----------------------------------------------------------------------
 
+std::vector<Integer> CoreFoldersToCreate = {ORVO_PATH_HELP,        ORVO_PATH_ICONS,     ORVO_PATH_LANGS,
+                                            ORVO_PATH_AUDIOLIBRARY, ORVO_PATH_PLAYLISTS, ORVO_PATH_PLUGINS,
+                                            ORVO_PATH_ROOT,         ORVO_PATH_SKINS,     ORVO_PATH_PROGRAM_SKINS};
+
 void CoreConfigInitialize(const UnicodeString& ARoot)
 {
     ProfileRoot = IncludeTrailingPathDelimiter(ARoot);
     if (ProfileRoot.empty())
         return;
-    for (Integer id : {ORVO_PATH_HELP, ORVO_PATH_ICONS, ORVO_PATH_LANGS, ORVO_PATH_AUDIOLIBRARY, ORVO_PATH_PLAYLISTS,
-                       ORVO_PATH_PLUGINS, ORVO_PATH_ROOT, ORVO_PATH_SKINS, ORVO_PATH_PROGRAM_SKINS})
+    for (Integer id : CoreFoldersToCreate)
         ForceDirectories(PathOf(id, ProfileRoot)); // a folder that cannot be made is left out
 }
 

@@ -3,6 +3,8 @@
 // folders, the program's settings file (saved with a backup copy), the
 // system profile "ORVO.ini" beside the program, the single-instance lock and
 // the choice of the interface language file.
+#include <vector>
+
 #include "Core/ORVO.Core.Version.h"
 #include "NUX/Base/NUX.Classes.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
@@ -53,7 +55,10 @@ private:
     bool FRestoredFromBackup = false;
 };
 
-// Stores the root with a trailing delimiter and creates the standard folders.
+// The folders (path ids) that CoreConfigInitialize creates; a program that
+// needs fewer sets it before the core starts.
+extern std::vector<Integer> CoreFoldersToCreate;
+// Stores the root with a trailing delimiter and creates CoreFoldersToCreate.
 void CoreConfigInitialize(const UnicodeString& ARoot);
 // Clears the root, then frees (and so saves) the settings file.
 void CoreConfigFinalize();

@@ -35,6 +35,8 @@ inline constexpr Cardinal ORVO_CMD_ISCOMMANDAVAILABLE = 1;
 inline constexpr Cardinal ORVO_CMD_SHOWNOTIFICATION = 3;
 inline constexpr Cardinal ORVO_PROP_EQUALIZER_BAND = 4111;
 inline constexpr Cardinal ORVO_PROP_LOADED = 4126;
+// Param1: the new state (0 stopped, 1 paused, 2 playing).
+inline constexpr Cardinal ORVO_EVENT_PLAYER_STATE_CHANGED = 8198;
 inline constexpr Cardinal ORVO_EVENT_PROPERTY_CHANGED = 8199;
 inline constexpr Cardinal ORVO_EVENT_LOADED = 8210;
 inline constexpr Cardinal ORVO_FIRST_REGISTERED_MESSAGE = 65536;

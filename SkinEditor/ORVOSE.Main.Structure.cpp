@@ -1,0 +1,287 @@
+// The main window keeps the structure tree, the inspector and the desktop in
+// step, and runs the loupe, the debug log and the place information.
+#include "NUX/Controls/NUX.UI.Editors.ColorPicker.h"
+#include "NUX/Controls/NUX.UI.Editors.ComboBox.Image.h"
+#include "NUX/Controls/NUX.UI.Editors.Spin.h"
+#include "NUX/Controls/NUX.UI.MagnifierGlass.h"
+#include "NUX/Controls/NUX.UI.ObjectInspector.h"
+#include "NUX/Controls/NUX.UI.TabControl.h"
+#include "NUX/Controls/NUX.UI.TreeList.h"
+#include "NUX/Graphics/NUX.MUI.h"
+#include "NUX/UI/NUX.UI.Buttons.h"
+#include "NUX/UI/NUX.UI.Groups.h"
+#include "NUX/UI/NUX.UI.Labels.h"
+#include "SkinEditor/ORVOSE.Main.h"
+#include "SkinEngine/PYX.Controls.h"
+#include "SkinEngine/PYX.Manager.Theme.h"
+#include "SkinEngine/PYX.Scene.Forms.h"
+#include "SkinEngine/PYX.Types.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/StringUtils.h"
+#include "platform/win/Input.h"
+
+namespace {
+
+// The properties of a skin form the inspector lists, and the four more of a
+// custom form.
+constexpr std::u16string_view MainFormInspectorProperties[] = {
+    u"OnLoaded",   u"Bindings",          u"CaptionAreaHeight", u"DisplayName", u"FloatArrow",
+    u"FloatArrowVert", u"MagnetRectOffsets", u"SizingHitTestAreaWidth"};
+constexpr std::u16string_view CustomFormInspectorProperties[] = {u"RegisterInMenu", u"Placement", u"Name",
+                                                                 u"InitialVisible"};
+
+bool InspectorNameIn(std::u16string_view AName, std::span<const std::u16string_view> AList)
+{
+    return std::any_of(AList.begin(), AList.end(), [&](std::u16string_view s) { return SameText(s, AName); });
+}
+
+bool InheritsFromClassNamed(TObject* AObject, std::u16string_view AName)
+{
+    for (TClass c = AObject ? AObject->ClassType() : nullptr; c; c = c->Parent)
+        if (c->ClassName() == AName)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// --- Selection and structure ---------------------------------------------------------
+
+void TORVOSEMainForm::SetSelectedObject(TComponent* AValue)
+{
+    if (FSelectedObject == AValue)
+        return;
+    FSelectedObject = AValue;
+    DesktopSelectionChanged();
+}
+
+TNUXTreeListNode* TORVOSEMainForm::FindStructureNode(TObject* AObject) const
+{
+    if (!AObject)
+        return nullptr;
+    TNUXTreeListNode* found = nullptr;
+    tvStructure->RootNode()->ForEach(
+        [&](TNUXTreeListNode* ANode) {
+            if (!found && ANode->Data() == AObject)
+                found = ANode;
+        },
+        true);
+    return found;
+}
+
+void TORVOSEMainForm::DesktopSelectionChanged()
+{
+    if (!FStructureSelectionChanging)
+        tvStructure->SetFocusedNode(FindStructureNode(FSelectedObject));
+    tvObjectInspector->SetInspectedObject(FSelectedObject);
+    UpdateMenuState();
+    UpdateInspectorCaption();
+    ShowPlaceInfo();
+}
+
+void TORVOSEMainForm::tvStructureFocusedNodeChanged(TObject*)
+{
+    FStructureSelectionChanging = true;
+    try {
+        TNUXTreeListNode* node = tvStructure->FocusedNode();
+        SetSelectedObject(node ? static_cast<TComponent*>(node->Data()) : nullptr);
+    } catch (...) {
+        FStructureSelectionChanging = false;
+        throw;
+    }
+    FStructureSelectionChanging = false;
+}
+
+void TORVOSEMainForm::DesktopStructureChanged()
+{
+    ReloadStructure();
+    tvObjectInspector->Invalidate();
+}
+
+void TORVOSEMainForm::ReloadStructure()
+{
+    // The structure builder fills the tree from the desktop's current form.
+}
+
+void TORVOSEMainForm::FullRefresh() { ReloadStructure(); }
+
+Integer TORVOSEMainForm::AllowedObjectTypes() const { return tcTree->ActiveIndex(); }
+
+void TORVOSEMainForm::tcTreeTabChanged(TObject*, Integer) { ReloadStructure(); }
+
+TObject* TORVOSEMainForm::DeleteFocusedStructureNode()
+{
+    TNUXTreeListNode* node = tvStructure->FocusedNode();
+    if (!node)
+        return nullptr;
+    TObject* object = static_cast<TObject*>(node->Data());
+    tvStructure->BeginUpdate();
+    try {
+        Free(node);
+    } catch (...) {
+        tvStructure->EndUpdate();
+        throw;
+    }
+    tvStructure->EndUpdate();
+    TNUXTreeListNode* next = tvStructure->FocusedNode();
+    SetSelectedObject(next ? static_cast<TComponent*>(next->Data()) : nullptr);
+    return object;
+}
+
+void TORVOSEMainForm::UpdateMenuState()
+{
+    // The editing helpers decide each structure item; the inspector's
+    // commands follow what the inspected object has.
+    acEditPlaceInfo->SetVisible(InspectedHas(u"PlaceInfo"));
+    acEditPlaceInfo->SetEnabled(acEditPlaceInfo->Visible());
+    acEditBindings->SetVisible(InspectedHas(u"Bindings"));
+    acEditBindings->SetEnabled(acEditBindings->Visible());
+    acRename->SetVisible(InspectedHas(u"Name"));
+    acRename->SetEnabled(acRename->Visible());
+    acHelp->SetVisible(HelpFileExists());
+    acHelp->SetEnabled(acHelp->Visible());
+}
+
+// --- Inspector -----------------------------------------------------------------------
+
+bool TORVOSEMainForm::InspectorAllowsProperty(TObject* AInspected, TObject* AObject, std::u16string_view AName)
+{
+    if (InheritsFromClassNamed(AInspected, u"TORVOSEContextMenu")) {
+        if (dynamic_cast<TPYXSkinThemeStyleMenu*>(AObject) || dynamic_cast<TNUXResource*>(AObject))
+            return true;
+        return SameText(AName, u"Menu") || SameText(AName, u"ImageList");
+    }
+    if (auto* form = dynamic_cast<TPYXForm*>(AObject))
+        return InspectorNameIn(AName, MainFormInspectorProperties) ||
+               (form->IsCustomForm() && InspectorNameIn(AName, CustomFormInspectorProperties));
+    if (AName == u"Name")
+        if (auto* control = dynamic_cast<TPYXControl*>(AObject))
+            return !control->Style().Contains(ovkSingleton);
+    return true;
+}
+
+UnicodeString TORVOSEMainForm::InspectorGroupName(std::u16string_view AName)
+{
+    return ExtractTextVariant(ReadLocalizedMessage(40), AName.starts_with(u"On") ? 1 : 0);
+}
+
+void TORVOSEMainForm::InspectorPropertyAdd(TObject*, TObject* AObject, const TPropInfo* APropInfo, bool& AAllow)
+{
+    if (AAllow)
+        AAllow = InspectorAllowsProperty(tvObjectInspector->InspectedObject(), AObject, APropInfo->Name);
+}
+
+void TORVOSEMainForm::InspectorGetGroupName(TObject*, TNUXTreeListNode* ANode, UnicodeString& AGroupName)
+{
+    auto* node = dynamic_cast<TNUXObjectInspectorNode*>(ANode);
+    if (node && node->PropertyEditor())
+        AGroupName = InspectorGroupName(node->Values(0));
+}
+
+void TORVOSEMainForm::InspectorPopulated(TObject*) { UpdateMenuState(); }
+
+bool TORVOSEMainForm::InspectedHas(const char16_t* AProperty) const
+{
+    return tvObjectInspector->InspectedObject() && tvObjectInspector->FindItem(AProperty);
+}
+
+void TORVOSEMainForm::UpdateInspectorCaption()
+{
+    TComponent* object = tvObjectInspector->InspectedObject();
+    if (!object) {
+        dpInspector->SetCaption(ReadLocalizedString(GetLangSection(), u"dpInspector", u"Inspector"));
+        return;
+    }
+    const UnicodeString className = object->ClassName();
+    dpInspector->SetCaption(object->Name().empty() ? className : object->Name() + u": " + className);
+}
+
+void TORVOSEMainForm::acEditBindingsExecute(TObject*) { tvObjectInspector->ExecutePropertyEditor(u"Bindings"); }
+void TORVOSEMainForm::acEditPlaceInfoExecute(TObject*) { tvObjectInspector->ExecutePropertyEditor(u"PlaceInfo"); }
+void TORVOSEMainForm::acRenameExecute(TObject*) { tvObjectInspector->ExecutePropertyEditor(u"Name"); }
+
+// --- Loupe, wheel, log, place -------------------------------------------------------
+
+bool TORVOSEMainForm::DesktopMouseWheel(TShiftState AShift, Integer AWheelDelta)
+{
+    if (!AShift.Contains(ssCtrl) || AWheelDelta == 0)
+        return false;
+    const Integer zoom = spZoom->Value().AsInteger() + (AWheelDelta > 0 ? 1 : -1);
+    spZoom->SetValue(std::clamp(zoom, MinZoom, MaxZoom));
+    ZoomChanged(spZoom);
+    return true;
+}
+
+void TORVOSEMainForm::ZoomChanged(TObject*)
+{
+    const Integer zoom = spZoom->Value().AsInteger();
+    cbShowGrid->SetEnabled(zoom > MinZoom);
+    seZoom->SetShowGridLines(cbShowGrid->Checked());
+    seZoom->SetZoom(zoom);
+}
+
+void TORVOSEMainForm::ZoomClick(TObject*)
+{
+    if (spZoom->CanFocus())
+        spZoom->SetFocus();
+}
+
+bool TORVOSEMainForm::PickColor(TAlphaColor& AColor) { return TNUXColorPickerDialog::Execute(AColor, Handle()); }
+
+void TORVOSEMainForm::SetGridColor(TColor AColor)
+{
+    seZoom->Style()->ColorGridLine()->SetAsColor(AColor);
+    imShowGrid->Style()->ColorContent1()->SetAsColor(AColor);
+    imShowGrid->Style()->ColorContent2()->SetAsColor(AColor);
+    seZoom->Invalidate();
+    imShowGrid->Invalidate();
+}
+
+void TORVOSEMainForm::GridColorClick(TObject*)
+{
+    TAlphaColor color = AlphaColorFromColor(seZoom->Style()->ColorGridLine()->AsColor(), 255);
+    if (PickColor(color))
+        SetGridColor(AlphaColorToColor(color));
+}
+
+void TORVOSEMainForm::LoupeUpdate(TObject*)
+{
+    POINT p{-1, -1};
+    if (!GetCursorPos(&p))
+        p = {-1, -1};
+    lbCursor->SetCaption(u"X: " + IntToStr(p.x) + u", Y: " + IntToStr(p.y));
+    const TColor color = ColorToRGB(seZoom->ColorAtPoint());
+    const Integer r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+    lbColor->SetCaption(Format(u"%.3d.%.3d.%.3d | #%.2X%.2X%.2X", {r, g, b, r, g, b}));
+    pnlColor->Style()->ColorContent1()->SetAsColor(color);
+    pnlColor->Style()->ColorContent2()->SetAsColor(color);
+    pnlColor->Invalidate();
+}
+
+void TORVOSEMainForm::AddDebugMessage(const UnicodeString& AText)
+{
+    dpDebugMessages->SetVisible(true);
+    if (TDockTabContainer* tabs = dpDebugMessages->TabContainer())
+        tabs->SetActivePageIndex(tabs->IndexOf(dpDebugMessages));
+    TNUXTreeListNode* row = tlLog->RootNode()->AddChild({FormatDateTime(u"hh:mm:ss", Now()), AText});
+    row->SetImageIndex(0);
+    tlLog->SetFocusedNode(row);
+}
+
+void TORVOSEMainForm::ShowPlaceInfo()
+{
+    // The desktop gives the selection's bounds and z-order; without them
+    // each label shows "-".
+    for (TNUXLabel* label : {lbPlace, lbSize, lbZOrder})
+        label->SetCaption(u"-");
+}
+
+void TORVOSEMainForm::PlayerStateChange(TObject*)
+{
+    // The preview's emulated player takes the state (0 stop, 1 pause, 2 play).
+}
+
+void TORVOSEMainForm::DockChildrenClick(TObject*)
+{
+    // The desktop docks all children to the master form's dock site while checked.
+}

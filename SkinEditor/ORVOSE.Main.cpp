@@ -1,0 +1,742 @@
+// The main window's construction: the dock site with its panels, the
+// actions, menus and bars, and the window's life from shown to closed.
+#include "SkinEditor/ORVOSE.Main.h"
+
+#include "SkinEditor/Dialogs/ORVOSE.About.h"
+#include "SkinEngine/ORVOSESkinProjectFormat.h"
+#include "Core/ORVO.Core.Config.h"
+#include "Core/ORVO.Core.h"
+#include "NUX/Controls/NUX.UI.Editors.ComboBox.Image.h"
+#include "NUX/Controls/NUX.UI.Editors.Memo.h"
+#include "NUX/Controls/NUX.UI.Editors.Spin.h"
+#include "NUX/Controls/NUX.UI.MagnifierGlass.h"
+#include "NUX/Controls/NUX.UI.ObjectInspector.h"
+#include "NUX/Controls/NUX.UI.TabControl.h"
+#include "NUX/Controls/NUX.UI.TreeList.h"
+#include "NUX/Graphics/NUX.MUI.h"
+#include "NUX/UI/NUX.UI.Buttons.h"
+#include "NUX/UI/NUX.UI.Groups.h"
+#include "NUX/UI/NUX.UI.Labels.h"
+#include "NUX/UI/NUX.UI.PopupMenu.h"
+#include "platform/gfx/Gdi.h"
+#include "platform/rtl/Geometry.h"
+#include "platform/rtl/NumberText.h"
+#include "platform/win/Input.h"
+#include "platform/win/MessageCore.h"
+
+IMPLEMENT_CLASS(TORVOSEMainForm)
+IMPLEMENT_CLASS(TORVOSEDockControlPainter)
+
+bool CustomProvidersEditorGroupValues = true;
+
+namespace {
+
+TORVOSEMainForm* MainFormInstance = nullptr;
+
+// The Windows menu tells the panels that refuse to close by these tags.
+constexpr Integer WindowsTagInspector = 0;
+constexpr Integer WindowsTagLoupe = 1;
+constexpr Integer WindowsTagStructure = 2;
+constexpr Integer WindowsTagDebugMessages = 3;
+constexpr Integer WindowsTagToDo = 4;
+
+TNUXLabel* NewToolLabel(TComponent* AOwner, TWinControl* AParent, const char16_t* AName, Integer AWidth)
+{
+    auto* label = New<TNUXLabel>(AOwner);
+    label->SetName(AName);
+    label->SetParent(AParent);
+    label->SetAlign(alLeft);
+    label->SetWidth(AWidth);
+    label->SetAlignmentVert(taVerticalCenter);
+    label->SetCaption(u"-");
+    return label;
+}
+
+} // namespace
+
+TORVOSEMainForm* ORVOSEMainForm() { return MainFormInstance; }
+
+namespace {
+// Before any form exists, after the core's units: a portable profile unless
+// the system profile says otherwise, the invariant number and date formats,
+// the editor's folders, and the core.
+void StartORVOSEMain()
+{
+    SystemProfileDefaultUserMode = false;
+    DefaultFormatSettings() = InvariantFormatSettings();
+    CoreFoldersToCreate = {ORVO_PATH_ROOT, ORVO_PATH_LANGS, ORVO_PATH_HELP};
+    CoreInstance()->Initialize();
+}
+} // namespace
+
+const TUnit ORVOSEMainUnit = {"ORVOSE.Main", StartORVOSEMain, nullptr};
+
+void AddDebugMessage(const UnicodeString& AText)
+{
+    if (MainFormInstance)
+        MainFormInstance->AddDebugMessage(AText);
+}
+
+TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner) : TNUXLocalizableForm(AOwner, 0)
+{
+    SetName(u"ORVOSEMainForm");
+    SetCaption(SORVOSECaption);
+    Constraints()->SetMinWidth(1024);
+    Constraints()->SetMinHeight(720);
+    SetBounds(0, 0, 1280, 800);
+    SetPosition(poScreenCenter);
+    SetKeyPreview(true);
+    // The skin engine reads and writes the editor's projects.
+    RegisterEditorSkinFormats(SkinManager()->Formats());
+
+    CreateActions();
+    CreateMenus();
+    CreateDockSite();
+}
+
+void TORVOSEMainForm::AfterConstruction()
+{
+    MainFormInstance = this;
+    FProjectManager = New<TORVOSEProjectManager>(this, ORVOSESkinRuntime());
+    if (TORVOCore* core = CoreInstance(); core && core->Dispatcher()) {
+        core->Dispatcher()->Hook(this);
+        FHooked = true;
+    }
+    // The designed layout, before the user's is read.
+    FDefaultDockingLayout = std::make_unique<TMemoryStream>();
+    FDockSite->SaveLayoutToStream(FDefaultDockingLayout.get());
+    TORVOSEProjectManager::EnumTemplates([this](const UnicodeString& AName) {
+        auto* item = New<TNUXMenuItem>(this);
+        item->SetCaption(AName);
+        item->SetTag(miTemplates->Count());
+        item->SetOnClick(TNotifyEvent(this, &TORVOSEMainForm::TemplateClick));
+        miTemplates->Add(item);
+    });
+    BindOptionsAbout();
+    RegisterOptionFrames();
+    // Localizes the window.
+    TNUXLocalizableForm::AfterConstruction();
+    ConfigLoad(CoreConfigFile());
+    UpdateMenuState();
+}
+
+void TORVOSEMainForm::BeforeDestruction()
+{
+    SetSelectedObject(nullptr);
+    ConfigSave(CoreConfigFile());
+    if (FProjectManager && ORVOSESkinRuntime())
+        FProjectManager->Unload();
+    if (FHooked) {
+        if (TORVOCore* core = CoreInstance(); core && core->Dispatcher())
+            core->Dispatcher()->Unhook(this);
+        FHooked = false;
+    }
+    TNUXLocalizableForm::BeforeDestruction();
+}
+
+TORVOSEMainForm::~TORVOSEMainForm()
+{
+    FDefaultDockingLayout.reset();
+    Free(FProjectManager);
+    if (MainFormInstance == this)
+        MainFormInstance = nullptr;
+}
+
+// --- Actions and menus --------------------------------------------------------------
+
+TAction* TORVOSEMainForm::NewAction(const char16_t* AName, const char16_t* ACaption, TShortCut AShortCut,
+                                    void (TORVOSEMainForm::*AExecute)(TObject*))
+{
+    auto* action = New<TAction>(this);
+    action->SetName(AName);
+    action->SetCaption(ACaption);
+    action->SetShortCut(AShortCut);
+    action->SetActionList(alActions);
+    if (AExecute)
+        action->SetOnExecute(TNotifyEvent(this, AExecute));
+    return action;
+}
+
+void TORVOSEMainForm::CreateActions()
+{
+    alActions = New<TActionList>(this);
+    alActions->SetName(u"alActions");
+    const TShiftState ctrl{ssCtrl}, ctrlShift{ssCtrl, ssShift}, ctrlAlt{ssCtrl, ssAlt}, none{};
+    using M = TORVOSEMainForm;
+    acNew = NewAction(u"acNew", u"New", ShortCut(u'N', ctrl), &M::acNewExecute);
+    acOpen = NewAction(u"acOpen", u"Open", ShortCut(u'O', ctrl), &M::acOpenExecute);
+    acSave = NewAction(u"acSave", u"Save", ShortCut(u'S', ctrl), &M::acSaveExecute);
+    acSaveAs = NewAction(u"acSaveAs", u"Save As", ShortCut(u'S', ctrlShift), &M::acSaveAsExecute);
+    acBuild = NewAction(u"acBuild", u"Build", ShortCut(VK_F1 + 8, none), &M::acBuildExecute);
+    acBuildAs = NewAction(u"acBuildAs", u"Build As", ShortCut(VK_F1 + 8, ctrlShift), &M::acBuildAsExecute);
+    acBuildAndRun = NewAction(u"acBuildAndRun", u"Build and Run...", ShortCut(VK_F1 + 8, ctrl), &M::acBuildAndRunExecute);
+    // The options dialog and the editors of the skin's parts fill these.
+    acDescription = NewAction(u"acDescription", u"Description", ShortCut(VK_F4, none), nullptr);
+    acEmbededFonts = NewAction(u"acEmbededFonts", u"Embeded Fonts", 0, nullptr);
+    acOptions = NewAction(u"acOptions", u"Options", ShortCut(u'P', ctrl), nullptr);
+    acEditBindings = NewAction(u"acEditBindings", u"Edit Bindings...", ShortCut(VK_F1 + 4, none), &M::acEditBindingsExecute);
+    acEditPlaceInfo =
+        NewAction(u"acEditPlaceInfo", u"Edit Place Info...", ShortCut(VK_F1 + 5, none), &M::acEditPlaceInfoExecute);
+    acRename = NewAction(u"acRename", u"acRename", ShortCut(VK_F1 + 1, none), &M::acRenameExecute);
+    acEditLocalizations = NewAction(u"acEditLocalizations", u"Custom Localizations...", ShortCut(VK_F1 + 6, none), nullptr);
+    acResourceRepository = NewAction(u"acResourceRepository", u"acResourceRepository", ShortCut(VK_F1 + 7, none), nullptr);
+    acCustomProviders = NewAction(u"acCustomProviders", u"Custom Providers...", ShortCut(VK_F10, none), nullptr);
+    acForms = NewAction(u"acForms", u"Forms...", ShortCut(VK_F1 + 10, none), nullptr);
+    acHelp = NewAction(u"acHelp", u"Help", ShortCut(VK_F1, none), &M::acHelpExecute);
+    acCopy = NewAction(u"acCopy", u"Copy", 0, nullptr);
+    acCopyStructure = NewAction(u"acCopyStructure", u"acCopyStructure", ShortCut(u'C', ctrlAlt), nullptr);
+    acPaste = NewAction(u"acPaste", u"Paste", 0, nullptr);
+    acGuidelinesAdd = NewAction(u"acGuidelinesAdd", u"Add Guidline...", ShortCut(u'G', ctrl), nullptr);
+    acGuidelinesRemoveAll = NewAction(u"acGuidelinesRemoveAll", u"Remove All Guidelines", 0, nullptr);
+    acGuidelinesToggle = NewAction(u"acGuidelinesToggle", u"Show Guidlines", ShortCut(u'L', ctrl), nullptr);
+    acAbout = NewAction(u"acAbout", u"About", 0, &M::acAboutExecute);
+    acExit = NewAction(u"acExit", u"Exit", 0, &M::acExitExecute);
+    acImport = NewAction(u"acImport", u"Import...", 0, &M::acImportExecute);
+    acExport = NewAction(u"acExport", u"Export...", 0, &M::acExportExecute);
+    acRulers = NewAction(u"acRulers", u"Rulers", 0, &M::acRulersExecute);
+    acResetLayout = NewAction(u"acResetLayout", u"Reset Layout", 0, &M::acResetLayoutExecute);
+    // Without a handler these stay disabled until their dialogs come.
+    for (TAction* a : {acDescription, acEmbededFonts, acOptions, acEditLocalizations, acResourceRepository,
+                       acCustomProviders, acForms, acCopy, acCopyStructure, acPaste, acGuidelinesAdd,
+                       acGuidelinesRemoveAll, acGuidelinesToggle})
+        a->SetEnabled(false);
+}
+
+TMenuItem* TORVOSEMainForm::AddActionItem(TMenuItem* AParent, TAction* AAction)
+{
+    auto* item = New<TNUXMenuItem>(this);
+    item->SetAction(AAction);
+    AParent->Add(item);
+    return item;
+}
+
+void TORVOSEMainForm::CreateMenus()
+{
+    FMenuBar = New<TDockMenuBar>(this);
+    FMenuBar->SetName(u"bmMainMenu");
+    FMenuBar->SetParent(this);
+    const auto newMenu = [this](const char16_t* AName, const char16_t* ACaption) {
+        auto* menu = New<TNUXPopupMenu>(this);
+        menu->SetName(AName);
+        FMenuBar->AddMenu(ACaption, menu);
+        return menu;
+    };
+
+    pmFile = newMenu(u"pmFile", u"&File");
+    TMenuItem* newItem = AddActionItem(pmFile->Items(), acNew);
+    miTemplates = New<TNUXMenuItem>(this);
+    miTemplates->SetName(u"bliTemplates");
+    miTemplates->SetCaption(u"Templates");
+    pmFile->Items()->Add(miTemplates);
+    (void)newItem;
+    AddMenuSeparator(pmFile->Items());
+    AddActionItem(pmFile->Items(), acOpen);
+    AddMenuSeparator(pmFile->Items());
+    AddActionItem(pmFile->Items(), acSave);
+    AddActionItem(pmFile->Items(), acSaveAs);
+    AddMenuSeparator(pmFile->Items());
+    AddActionItem(pmFile->Items(), acImport);
+    AddActionItem(pmFile->Items(), acExport);
+    AddMenuSeparator(pmFile->Items());
+    miRecents = New<TNUXMenuItem>(this);
+    miRecents->SetName(u"bsiRecents");
+    miRecents->SetCaption(u"Recents");
+    pmFile->Items()->Add(miRecents);
+    AddMenuSeparator(pmFile->Items());
+    AddActionItem(pmFile->Items(), acExit);
+    pmFile->SetOnPopup(TNotifyEvent(this, &TORVOSEMainForm::pmFilePopup));
+
+    pmProject = newMenu(u"pmProject", u"Project");
+    for (TAction* a : {acBuild, acBuildAndRun, acBuildAs})
+        AddActionItem(pmProject->Items(), a);
+    AddMenuSeparator(pmProject->Items());
+    for (TAction* a : {acEmbededFonts, acDescription, acEditLocalizations, acCustomProviders, acResourceRepository,
+                       acForms})
+        AddActionItem(pmProject->Items(), a);
+    AddMenuSeparator(pmProject->Items());
+    AddActionItem(pmProject->Items(), acOptions);
+
+    pmDesktop = newMenu(u"pmDesktop", u"Desktop");
+    AddActionItem(pmDesktop->Items(), acRulers);
+    AddMenuSeparator(pmDesktop->Items());
+    for (TAction* a : {acGuidelinesToggle, acGuidelinesAdd, acGuidelinesRemoveAll})
+        AddActionItem(pmDesktop->Items(), a);
+    pmDesktop->SetOnPopup(TNotifyEvent(this, &TORVOSEMainForm::pmDesktopPopup));
+
+    pmWindows = newMenu(u"pmWindows", u"&Windows");
+    const std::pair<const char16_t*, Integer> windows[] = {{u"Inspector", WindowsTagInspector},
+                                                           {u"Loupe", WindowsTagLoupe},
+                                                           {u"Structure", WindowsTagStructure},
+                                                           {u"Debug Messages", WindowsTagDebugMessages},
+                                                           {u"To-Do", WindowsTagToDo}};
+    for (const auto& [caption, tag] : windows) {
+        auto* item = New<TNUXMenuItem>(this);
+        item->SetName(UnicodeString(u"bbWindows") + IntToStr(tag));
+        item->SetCaption(caption);
+        item->SetTag(tag);
+        item->SetOnClick(TNotifyEvent(this, &TORVOSEMainForm::WindowsItemClick));
+        pmWindows->Items()->Add(item);
+    }
+    AddMenuSeparator(pmWindows->Items());
+    AddActionItem(pmWindows->Items(), acResetLayout);
+    pmWindows->SetOnPopup(TNotifyEvent(this, &TORVOSEMainForm::pmWindowsPopup));
+
+    pmHelp = newMenu(u"pmHelp", u"?");
+    AddActionItem(pmHelp->Items(), acHelp);
+    AddMenuSeparator(pmHelp->Items());
+    AddActionItem(pmHelp->Items(), acAbout);
+
+    FToolBar = New<TDockToolBar>(this);
+    FToolBar->SetName(u"bmToolBar");
+    FToolBar->SetParent(this);
+    FToolBar->SetTop(FMenuBar->Height());
+    for (TAction* a : std::initializer_list<TAction*>{acNew, acOpen, acSave, nullptr, acBuild, acBuildAndRun, nullptr,
+                                                      acDescription, acOptions})
+        a ? FToolBar->AddButton(a) : FToolBar->AddSeparator();
+
+    // The structure pop-up: the editing helpers add their items here.
+    pmMain = New<TNUXPopupMenu>(this);
+    pmMain->SetName(u"pmMain");
+    for (TAction* a : {acCopy, acCopyStructure, acPaste})
+        AddActionItem(pmMain->Items(), a);
+    AddMenuSeparator(pmMain->Items());
+    for (TAction* a : {acEditBindings, acEditPlaceInfo, acRename})
+        AddActionItem(pmMain->Items(), a);
+}
+
+TDockPanel* TORVOSEMainForm::NewPanel(const char16_t* AName, const char16_t* ACaption)
+{
+    auto* panel = New<TDockPanel>(this);
+    panel->SetName(AName);
+    panel->SetCaption(ACaption);
+    return panel;
+}
+
+void TORVOSEMainForm::CreateDockSite()
+{
+    FStatusBar = New<TNUXPanel>(this);
+    FStatusBar->SetName(u"pnlStatus");
+    FStatusBar->SetParent(this);
+    FStatusBar->SetAlign(alBottom);
+    FStatusBar->SetHeight(20);
+
+    FDockSite = New<TDockSite>(this);
+    FDockSite->SetName(u"dsMain");
+    FDockSite->SetParent(this);
+    FDockSite->SetAlign(alClient);
+    FCaptionPainter.reset(New<TORVOSEDockControlPainter>());
+    FDockSite->SetCaptionPainter(FCaptionPainter.get());
+    FDropTarget = New<TNUXDropTarget>(this);
+    FDropTarget->SetTarget(FDockSite);
+    FDropTarget->SetOnOver(TNUXDropTargetOverEvent(this, &TORVOSEMainForm::DockSiteDragOver));
+    FDropTarget->SetOnDrop(TNUXDropTargetDropEvent(this, &TORVOSEMainForm::DockSiteDrop));
+
+    dpClient = NewPanel(u"dpClient", u"");
+    dpClient->SetShowCaption(false);
+    dpStructure = NewPanel(u"dpStructure", u"Structure");
+    dpLoupe = NewPanel(u"dpLoupe", u"Loupe");
+    dpDebugMessages = NewPanel(u"dpDebugMessages", u"Debug Messages");
+    dpInspector = NewPanel(u"dpInspector", u"Inspector");
+    dpToDo = NewPanel(u"dpToDo", u"To-Do");
+    for (TDockPanel* p : {dpStructure, dpLoupe, dpInspector})
+        p->SetHideOnClose(true);
+
+    CreateDesktopPanel();
+    CreateStructurePanel();
+    CreateLoupePanel();
+    CreateDebugMessagesPanel();
+    CreateInspectorPanel();
+    CreateToDoPanel();
+
+    FDockSite->DockPanel(dpClient, nullptr, dsClient);
+    FDockSite->DockPanel(dpLoupe, dpClient, dsBottom, 247);
+    FDockSite->DockPanel(dpDebugMessages, dpLoupe, dsTab);
+    FDockSite->DockPanel(dpStructure, nullptr, dsLeft, 193);
+    FDockSite->DockPanel(dpInspector, nullptr, dsRight, 193);
+    FDockSite->DockPanel(dpToDo, dpInspector, dsTab);
+    if (auto* tabs = dpLoupe->TabContainer())
+        tabs->SetActivePageIndex(0);
+    if (auto* tabs = dpInspector->TabContainer())
+        tabs->SetActivePageIndex(0);
+}
+
+// --- Panels ---------------------------------------------------------------------------
+
+void TORVOSEMainForm::CreateStructurePanel()
+{
+    tcTree = New<TNUXTabControl>(this);
+    tcTree->SetName(u"tcTree");
+    tcTree->SetParent(dpStructure);
+    tcTree->SetAlign(alBottom);
+    tcTree->SetHeight(24);
+    for (const char16_t* caption : {u"All", u"Layout", u"Controls"})
+        tcTree->Tabs()->Add(caption, nullptr);
+    tcTree->SetActiveIndex(0);
+    tcTree->SetOnTabChanged(TNUXTabsActiveChangeEvent(this, &TORVOSEMainForm::tcTreeTabChanged));
+
+    tvStructure = New<TNUXTreeList>(this);
+    tvStructure->SetName(u"tvStructure");
+    tvStructure->SetParent(dpStructure);
+    tvStructure->SetAlign(alClient);
+    tvStructure->OptionsView()->SetCheckBoxes(true);
+    tvStructure->OptionsView()->Columns()->SetVisible(false);
+    tvStructure->OptionsBehavior()->SetDragSorting(true);
+    tvStructure->OptionsBehavior()->SetDragSortingAllowChangeLevel(true);
+    tvStructure->Columns()->Add(u"");
+    tvStructure->SetPopupMenu(pmMain);
+    tvStructure->SetOnFocusedNodeChanged(TNotifyEvent(this, &TORVOSEMainForm::tvStructureFocusedNodeChanged));
+}
+
+void TORVOSEMainForm::CreateDesktopPanel()
+{
+    DesktopTabs = New<TNUXTabControl>(this);
+    DesktopTabs->SetName(u"DesktopTabs");
+    DesktopTabs->SetParent(dpClient);
+    DesktopTabs->SetAlign(alTop);
+    DesktopTabs->SetHeight(24);
+
+    pnlDesktopTools = New<TNUXPanel>(this);
+    pnlDesktopTools->SetName(u"pnlDesktopTools");
+    pnlDesktopTools->SetParent(dpClient);
+    pnlDesktopTools->SetAlign(alBottom);
+    pnlDesktopTools->SetHeight(24);
+    lbPlace = NewToolLabel(this, pnlDesktopTools, u"lbPlace", 140);
+    lbSize = NewToolLabel(this, pnlDesktopTools, u"lbSize", 90);
+    lbZOrder = NewToolLabel(this, pnlDesktopTools, u"lbZOrder", 50);
+
+    cbDockChildren = New<TNUXCheckBox>(this);
+    cbDockChildren->SetName(u"cbDockChildren");
+    cbDockChildren->SetParent(pnlDesktopTools);
+    cbDockChildren->SetAlign(alRight);
+    cbDockChildren->SetWidth(120);
+    cbDockChildren->SetCaption(u"Dock children");
+    cbDockChildren->SetChecked(true);
+    cbDockChildren->SetOnClick(TNotifyEvent(this, &TORVOSEMainForm::DockChildrenClick));
+
+    btnDesktopColor = New<TNUXPanel>(this);
+    btnDesktopColor->SetName(u"btnDesktopColor");
+    btnDesktopColor->SetParent(pnlDesktopTools);
+    btnDesktopColor->SetAlign(alRight);
+    btnDesktopColor->SetWidth(24);
+
+    icbPlayerState = New<TNUXImageComboBox>(this);
+    icbPlayerState->SetName(u"icbPlayerState");
+    icbPlayerState->SetParent(pnlDesktopTools);
+    icbPlayerState->SetAlign(alRight);
+    icbPlayerState->SetWidth(110);
+    icbPlayerState->Items()->Add(u"Stopped", 40);
+    icbPlayerState->Items()->Add(u"Paused", 39);
+    icbPlayerState->Items()->Add(u"Playing", 38);
+    icbPlayerState->SetItemIndex(0);
+    icbPlayerState->SetOnSelect(TNotifyEvent(this, &TORVOSEMainForm::PlayerStateChange));
+
+    // The design desktop and its rulers take the rest when they come.
+    DesignDesktop = nullptr;
+}
+
+TNUXMagnifierGlass* TORVOSEMainForm::CreateZoom() { return New<TNUXMagnifierGlass>(this); }
+
+void TORVOSEMainForm::CreateLoupePanel()
+{
+    auto* strip = New<TNUXPanel>(this);
+    strip->SetName(u"pnlLoupeTools");
+    strip->SetParent(dpLoupe);
+    strip->SetAlign(alBottom);
+    strip->SetHeight(24);
+
+    pnlColor = New<TNUXPanel>(this);
+    pnlColor->SetName(u"pnlColor");
+    pnlColor->SetParent(strip);
+    pnlColor->SetAlign(alLeft);
+    pnlColor->SetWidth(20);
+    lbColor = NewToolLabel(this, strip, u"lbColor", 170);
+    lbCursor = NewToolLabel(this, strip, u"lbCursor", 110);
+
+    spZoom = New<TNUXSpinEdit>(this);
+    spZoom->SetName(u"spZoom");
+    spZoom->SetParent(strip);
+    spZoom->SetAlign(alRight);
+    spZoom->SetWidth(60);
+    spZoom->OptionsValue()->SetMinValue(MinZoom);
+    spZoom->OptionsValue()->SetMaxValue(MaxZoom);
+    spZoom->OptionsValue()->SetAssignedValues({seavMinValue, seavMaxValue});
+    spZoom->SetValue(MinZoom);
+    spZoom->SetOnChange(TNotifyEvent(this, &TORVOSEMainForm::ZoomChanged));
+
+    imShowGrid = New<TNUXPanel>(this);
+    imShowGrid->SetName(u"imShowGrid");
+    imShowGrid->SetParent(strip);
+    imShowGrid->SetAlign(alRight);
+    imShowGrid->SetWidth(20);
+    imShowGrid->SetOnClick(TNotifyEvent(this, &TORVOSEMainForm::GridColorClick));
+
+    cbShowGrid = New<TNUXCheckBox>(this);
+    cbShowGrid->SetName(u"cbShowGrid");
+    cbShowGrid->SetParent(strip);
+    cbShowGrid->SetAlign(alRight);
+    cbShowGrid->SetWidth(60);
+    cbShowGrid->SetCaption(u"Grid");
+    cbShowGrid->SetEnabled(false);
+    cbShowGrid->SetOnClick(TNotifyEvent(this, &TORVOSEMainForm::ZoomChanged));
+
+    seZoom = CreateZoom();
+    seZoom->SetName(u"seZoom");
+    seZoom->SetParent(dpLoupe);
+    seZoom->SetAlign(alClient);
+    seZoom->SetZoom(MinZoom);
+    seZoom->SetShowGridLines(false);
+    seZoom->SetOnUpdate(TNotifyEvent(this, &TORVOSEMainForm::LoupeUpdate));
+    seZoom->SetOnClick(TNotifyEvent(this, &TORVOSEMainForm::ZoomClick));
+}
+
+void TORVOSEMainForm::CreateDebugMessagesPanel()
+{
+    tlLog = New<TNUXTreeList>(this);
+    tlLog->SetName(u"tlLog");
+    tlLog->SetParent(dpDebugMessages);
+    tlLog->SetAlign(alClient);
+    tlLog->OptionsView()->Columns()->SetVisible(false);
+    tlLog->OptionsSelection()->SetMultiSelect(true);
+    tlLog->OptionsBehavior()->SetDeleting(true);
+    TNUXTreeListColumn* time = tlLog->Columns()->Add(u"");
+    time->SetWidth(150);
+    time->SetCanResize(false);
+    tlLog->Columns()->Add(u"")->SetAutoBestFit(true);
+}
+
+void TORVOSEMainForm::CreateInspectorPanel()
+{
+    tvObjectInspector = New<TNUXObjectInspector>(this);
+    tvObjectInspector->SetName(u"tvObjectInspector");
+    tvObjectInspector->SetParent(dpInspector);
+    tvObjectInspector->SetAlign(alClient);
+    tvObjectInspector->SetSearchBox(true);
+    tvObjectInspector->OptionsView()->SetHighlightNonStorableProperties(false);
+    TNUXObjectInspectorSubClass* inspector = tvObjectInspector->SubClass();
+    inspector->OnPropertyAdd = TNUXObjectInspectorPropertyAddEvent(this, &TORVOSEMainForm::InspectorPropertyAdd);
+    inspector->OnPropertyGetGroupName =
+        TNUXObjectInspectorPropertyGetGroupNameEvent(this, &TORVOSEMainForm::InspectorGetGroupName);
+    inspector->OnPopulated = TNotifyEvent(this, &TORVOSEMainForm::InspectorPopulated);
+}
+
+void TORVOSEMainForm::CreateToDoPanel()
+{
+    meToDo = New<TNUXMemo>(this);
+    meToDo->SetName(u"meToDo");
+    meToDo->SetParent(dpToDo);
+    meToDo->SetAlign(alClient);
+    meToDo->SetScrollBars(sstBoth);
+}
+
+// --- Window life --------------------------------------------------------------------
+
+void TORVOSEMainForm::Localize()
+{
+    TNUXLocalizableForm::Localize();
+    // The options dialog's OK button reads as Apply in this program.
+    if (TNUXLocalization* lang = CurrentLocalization()) {
+        UnicodeString ok;
+        if (lang->ReadStringEx(u"Options", u"bOk", ok))
+            lang->WriteString(u"Options", u"btnApply", ok);
+    }
+    const UnicodeString tabs = ReadLocalizedMessage(12);
+    if (!tabs.empty())
+        for (Integer i = 0; i < 3 && i < tcTree->Tabs()->Count(); ++i)
+            tcTree->Tabs()->Items(i)->SetCaption(ExtractTextVariant(tabs, i));
+    tvObjectInspector->SetSearchBoxTextHint(
+        ReadLocalizedString(u"ORVOSEResourceManagerForm", u"seFilter.th", tvObjectInspector->SearchBoxTextHint()));
+    UpdateInspectorCaption();
+}
+
+void TORVOSEMainForm::DoShow()
+{
+    TNUXLocalizableForm::DoShow();
+    if (FProjectManager->Loaded())
+        return; // the skin forms hear of the loaded skin from the runtime
+    PostMessage(Handle(), WM_ORVOSE_NEW_PROJECT, 0, 0);
+}
+
+void TORVOSEMainForm::Dispatch(TMessage& Message)
+{
+    if (Message.Msg == WM_ORVOSE_NEW_PROJECT) {
+        // Without a skin runtime there is no project to make.
+        if (ORVOSESkinRuntime() && !FProjectManager->Loaded())
+            FProjectManager->New();
+        return;
+    }
+    TNUXLocalizableForm::Dispatch(Message);
+}
+
+bool TORVOSEMainForm::CloseQuery()
+{
+    if (!TNUXLocalizableForm::CloseQuery())
+        return false;
+    return !ORVOSESkinRuntime() || FProjectManager->SaveQuery();
+}
+
+void TORVOSEMainForm::UpdateCaption()
+{
+    SetCaption(UnicodeString(SORVOSECaption) + u" - " + FProjectManager->Name());
+}
+
+void TORVOSEMainForm::CoreMessage(Cardinal AMessage, Integer AParam1, void* AParam2, HRESULT& AResult)
+{
+    if (AMessage == ORVO_EVENT_PLAYER_STATE_CHANGED && AParam1 >= 0 && AParam1 < icbPlayerState->Items()->Count())
+        icbPlayerState->SetItemIndex(AParam1);
+}
+
+void TORVOSEMainForm::DockSiteDragOver(TObject*, TShiftState, const TPoint&, UnicodeString&, bool& AAllow,
+                                       TNUXDropAction&)
+{
+    AAllow = FDropTarget->HasFiles();
+}
+
+void TORVOSEMainForm::DockSiteDrop(TObject*, TShiftState, const TPoint&, TNUXDropAction)
+{
+    TNUXStringList* files = nullptr;
+    if (!FDropTarget->GetFiles(files))
+        return;
+    const UnicodeString first = files->Count() > 0 ? files->Strings(0) : UnicodeString();
+    Free(files);
+    if (!first.empty() && ORVOSESkinRuntime())
+        OpenFile(first);
+}
+
+void TORVOSEMainForm::OpenFile(const UnicodeString& AFileName)
+{
+    if (FProjectManager->SaveQuery())
+        FProjectManager->Load(AFileName);
+}
+
+// --- Commands ------------------------------------------------------------------------
+
+void TORVOSEMainForm::acNewExecute(TObject*)
+{
+    if (FProjectManager->SaveQuery())
+        FProjectManager->New();
+}
+
+void TORVOSEMainForm::TemplateClick(TObject* Sender)
+{
+    if (FProjectManager->SaveQuery())
+        FProjectManager->New(static_cast<TComponent*>(Sender)->Tag());
+}
+
+void TORVOSEMainForm::acOpenExecute(TObject*) { FProjectManager->Load(); }
+void TORVOSEMainForm::acSaveExecute(TObject*) { FProjectManager->Save(); }
+void TORVOSEMainForm::acSaveAsExecute(TObject*) { FProjectManager->SaveAs(); }
+void TORVOSEMainForm::acBuildExecute(TObject*) { FProjectManager->Build(); }
+void TORVOSEMainForm::acBuildAsExecute(TObject*) { FProjectManager->BuildAs(); }
+void TORVOSEMainForm::acBuildAndRunExecute(TObject*) { FProjectManager->BuildAndRun(); }
+void TORVOSEMainForm::acImportExecute(TObject*) { FProjectManager->Import(); }
+void TORVOSEMainForm::acExportExecute(TObject*) { FProjectManager->ExportTo(); }
+void TORVOSEMainForm::acExitExecute(TObject*) { Close(); }
+void TORVOSEMainForm::acAboutExecute(TObject*) { ShowAbout(); }
+
+void TORVOSEMainForm::RecentClick(TObject* Sender)
+{
+    OpenFile(StripHotkey(static_cast<TMenuItem*>(Sender)->Caption()));
+}
+
+void TORVOSEMainForm::UpdateRecents()
+{
+    TORVOSEProjectRecents* recents = FProjectManager->Recents();
+    recents->Validate();
+    miRecents->Clear();
+    for (Integer i = 0; i < recents->Count(); ++i) {
+        auto* item = New<TNUXMenuItem>(this);
+        // The name as it is: no hotkey taken from an "&" in it.
+        item->SetCaption(StringReplace(recents->Strings(i), u"&", u"&&", {rfReplaceAll}));
+        item->SetOnClick(TNotifyEvent(this, &TORVOSEMainForm::RecentClick));
+        miRecents->Add(item);
+    }
+    miRecents->SetEnabled(recents->Count() > 0);
+}
+
+void TORVOSEMainForm::pmFilePopup(TObject*) { UpdateRecents(); }
+
+void TORVOSEMainForm::pmDesktopPopup(TObject*) { acRulers->SetChecked(Rulers()); }
+
+void TORVOSEMainForm::acRulersExecute(TObject*) { SetRulers(!Rulers()); }
+
+void TORVOSEMainForm::SetRulers(bool AValue)
+{
+    FRulers = AValue;
+    acRulers->SetChecked(AValue);
+}
+
+TDockPanel* TORVOSEMainForm::WindowsPanel(TMenuItem* AItem) const
+{
+    switch (AItem->Tag()) {
+    case WindowsTagInspector: return dpInspector;
+    case WindowsTagLoupe: return dpLoupe;
+    case WindowsTagStructure: return dpStructure;
+    case WindowsTagDebugMessages: return dpDebugMessages;
+    case WindowsTagToDo: return dpToDo;
+    default: return nullptr;
+    }
+}
+
+void TORVOSEMainForm::WindowsItemClick(TObject* Sender)
+{
+    if (TDockPanel* panel = WindowsPanel(static_cast<TMenuItem*>(Sender))) {
+        panel->SetVisible(!panel->Visible());
+        if (panel->Visible())
+            if (TDockTabContainer* tabs = panel->TabContainer())
+                tabs->SetActivePageIndex(tabs->IndexOf(panel));
+    }
+}
+
+void TORVOSEMainForm::pmWindowsPopup(TObject*)
+{
+    for (Integer i = 0; i < pmWindows->Items()->Count(); ++i) {
+        TMenuItem* item = pmWindows->Items()->Items(i);
+        if (TDockPanel* panel = item->IsLine() || item->Action() ? nullptr : WindowsPanel(item))
+            item->SetChecked(panel->Visible());
+    }
+}
+
+void TORVOSEMainForm::acResetLayoutExecute(TObject*)
+{
+    FDefaultDockingLayout->SetPosition(0);
+    FDockSite->LoadLayoutFromStream(FDefaultDockingLayout.get());
+}
+
+bool TORVOSEMainForm::HelpFileExists() { return FileExists(CoreHelpFileName()); }
+
+void TORVOSEMainForm::OpenHelpFile(const UnicodeString& AFileName) { ShellOpen(AFileName); }
+
+void TORVOSEMainForm::acHelpExecute(TObject*)
+{
+    if (HelpFileExists())
+        OpenHelpFile(CoreHelpFileName());
+}
+
+void TORVOSEMainForm::ShowAbout() { ORVOSEShowAbout(); }
+
+// --- Dock captions -------------------------------------------------------------------
+
+TRect TORVOSEDockControlPainter::CaptionTextRect(TDockPanel* Panel, const TRect& Rect) const
+{
+    TCustomImageList* images = Panel->Site() ? Panel->Site()->Images() : nullptr;
+    if (!images || Panel->ImageIndex() < 0 || Panel->ImageIndex() >= images->Count())
+        return Rect;
+    return {Rect.Left + images->Width() + 2 * ButtonSpacing(), Rect.Top, Rect.Right, Rect.Bottom};
+}
+
+void TORVOSEDockControlPainter::PaintCaptionText(TCanvas* Canvas, TDockPanel* Panel, const TRect& Rect, bool Active)
+{
+    const TRect text = CaptionTextRect(Panel, Rect);
+    if (text.Left != Rect.Left) {
+        TCustomImageList* images = Panel->Site()->Images();
+        images->Draw(Canvas, Rect.Left, (Rect.Top + Rect.Bottom - images->Height()) / 2, Panel->ImageIndex());
+    }
+    Canvas->Font()->Assign(CaptionFont());
+    Canvas->Font()->SetStyle({fsBold});
+    Canvas->Font()->SetColor(CaptionTextColor(Active));
+    RECT r = ToRECT(text);
+    SetBkMode(Canvas->Handle(), TRANSPARENT);
+    const UnicodeString caption = Panel->Caption();
+    DrawText(Canvas->Handle(), caption.c_str(), Integer(caption.size()), &r,
+             DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+}

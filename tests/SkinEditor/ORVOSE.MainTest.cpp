@@ -1,0 +1,438 @@
+// The main window on the headless back end: first run, the file it opens at
+// start-up, the project's editor files, docking and layouts, the inspector's
+// filter, the loupe's zoom and the structure tree.
+#include "Core/ORVO.Core.Messages.h"
+#include "NUX/Base/NUX.Utils.Strings.h"
+#include "NUX/Controls/NUX.UI.Editors.ComboBox.Image.h"
+#include "NUX/Controls/NUX.UI.Editors.Memo.h"
+#include "NUX/Controls/NUX.UI.Editors.Spin.h"
+#include "NUX/Controls/NUX.UI.MagnifierGlass.h"
+#include "NUX/Controls/NUX.UI.ObjectInspector.h"
+#include "NUX/Controls/NUX.UI.TreeList.h"
+#include "NUX/UI/NUX.UI.Groups.h"
+#include "NUX/UI/NUX.UI.ImageList.h"
+#include "SkinEngine/PYX.Controls.h"
+#include "SkinEngine/PYX.Scene.Forms.h"
+#include "SkinEngine/PYX.Skins.v450.h"
+#include "tests/SkinEditor/ORVOSE.MainTestSupport.h"
+
+IMPLEMENT_CLASS(TTestMainForm)
+
+namespace {
+
+// A control that is one of a kind in its skin.
+class TMainTestSingletonControl : public TPYXControl {
+public:
+    explicit TMainTestSingletonControl(TComponent* AOwner) : TPYXControl(AOwner) { FStyle.Include(ovkSingleton); }
+};
+
+TPYXSkin* LoadProject(const UnicodeString& AFileName)
+{
+    auto* skin = New<TPYXSkin>();
+    SkinManager()->LoadSkin(AFileName, skin);
+    return skin;
+}
+
+// The editor opens no packages: the package reader itself.
+TPYXSkin* LoadPackage(const UnicodeString& AFileName)
+{
+    auto* skin = New<TPYXSkin>();
+    TFileStream stream(AFileName, fmOpenRead);
+    TPYXSkinHeader header;
+    stream.ReadBuffer(&header, sizeof header);
+    FormatClass<TPYXSkinFormatOVK4>()->Load(&stream, skin, {});
+    return skin;
+}
+
+} // namespace
+
+TEST_F(TMainFormTest, TheFirstRunAsksForTheLanguageOnceAndStartsWithTheDefaults)
+{
+    MakeForm();
+    ShowForm();
+    EXPECT_EQ(Form->LanguageDialogs, 1);
+    EXPECT_FALSE(Form->cbDockChildren->Checked()) << "designed checked, configured off";
+    EXPECT_EQ(Form->spZoom->Value().AsInteger(), 2);
+    EXPECT_FALSE(Form->cbShowGrid->Enabled());
+    EXPECT_TRUE(Form->Rulers());
+    EXPECT_TRUE(TORVOSECloneHelper::OffsetClonnedElements);
+    EXPECT_EQ(Form->Caption(), u"ORVO Skin Editor - NewSkin.ovk4proj");
+    FreeForm();
+
+    EXPECT_TRUE(Config()->ExistsSection(u"SkinEditor"));
+    EXPECT_EQ(Config()->ReadInteger(u"SkinEditor", u"Zoom", 0), 2);
+    EXPECT_TRUE(Config()->ExistsSection(u"ORVOSEMainForm")) << "the window's place";
+    MakeForm();
+    EXPECT_EQ(Form->LanguageDialogs, 0);
+}
+
+TEST_F(TMainFormTest, TheSettingsComeBackAndZoomIsKeptInRange)
+{
+    Config()->WriteInteger(u"SkinEditor", u"Zoom", 7);
+    Config()->WriteBool(u"SkinEditor", u"ZoomGrid", true);
+    Config()->WriteBool(u"SkinEditor", u"DockChildren", true);
+    Config()->WriteBool(u"SkinEditor", u"Rulers", false);
+    Config()->WriteBool(u"SkinEditor", u"OffsetClonnedElements", false);
+    MakeForm();
+    EXPECT_EQ(Form->spZoom->Value().AsInteger(), 7);
+    EXPECT_TRUE(Form->cbShowGrid->Enabled());
+    EXPECT_TRUE(Form->cbShowGrid->Checked());
+    EXPECT_TRUE(Form->cbDockChildren->Checked());
+    EXPECT_FALSE(Form->Rulers());
+    EXPECT_FALSE(TORVOSECloneHelper::OffsetClonnedElements);
+    FreeForm();
+    EXPECT_FALSE(Config()->ReadBool(u"SkinEditor", u"OffsetClonnedElements", true));
+    TORVOSECloneHelper::OffsetClonnedElements = true;
+
+    Config()->WriteInteger(u"SkinEditor", u"Zoom", 500);
+    MakeForm();
+    EXPECT_EQ(Form->spZoom->Value().AsInteger(), 50);
+}
+
+TEST_F(TMainFormTest, TheStartupFileTheLastProjectOrANewOne)
+{
+    const UnicodeString spaced = MakeProject("My Skin Project.ovk4proj");
+    const UnicodeString last = MakeProject("Last.ovk4proj");
+    const UnicodeString text = Path("notes.txt");
+    std::ofstream(StringToUtf8(text)) << "not a skin";
+    struct TCase {
+        const char* What;
+        UnicodeString Argument;
+        bool AutoLoad;
+        UnicodeString Expected; // empty: a new project once shown
+    } cases[] = {
+        {"an existing project with spaces in its name", spaced, true, spaced},
+        {"the same with auto-load off", spaced, false, spaced},
+        {"a missing file", Path("Missing.ovk4proj"), true, last},
+        {"a missing file, auto-load off", Path("Missing.ovk4proj"), false, u""},
+        {"no argument", u"", true, last},
+        {"no argument, auto-load off", u"", false, u""},
+        {"a file that is no skin", text, true, last},
+        {"a folder", Utf8ToString(Dir.string()), true, last},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        Config()->WriteBool(u"SkinEditor", u"AutoLoadLastProject", c.AutoLoad);
+        Config()->WriteString(u"SkinEditor", u"LastProject", last);
+        MakeForm(c.Argument);
+        EXPECT_EQ(Form->ProjectManager()->FileName(), c.Expected);
+        ShowForm();
+        EXPECT_TRUE(Form->ProjectManager()->Loaded()) << "a new project is made once the window shows";
+        EXPECT_EQ(Form->Caption(), u"ORVO Skin Editor - " +
+                                       (c.Expected.empty() ? UnicodeString(u"NewSkin.ovk4proj")
+                                                           : ExtractFileName(c.Expected)));
+        FreeForm();
+    }
+}
+
+TEST_F(TMainFormTest, AProjectKeepsItsToDoTextAndABuildCarriesNone)
+{
+    MakeForm();
+    ShowForm();
+    Form->meToDo->SetText(u"Check the caf\u00E9 label\r\nRedo the play button");
+    const UnicodeString project = Path("ToDo.ovk4proj");
+    ASSERT_TRUE(Form->ProjectManager()->Save(project));
+    const UnicodeString package = Path("ToDo.ovk4");
+    Form->ProjectManager()->Build(package);
+
+    TPYXObjectPtr<TPYXSkin> built(LoadPackage(package));
+    TPYXSkinFile* file = nullptr;
+    EXPECT_FALSE(built->Files()->Find(u"ToDo.txt", file));
+    EXPECT_FALSE(built->Files()->Find(u"SkinEditor.xml", file));
+    TPYXObjectPtr<TPYXSkin> saved(LoadProject(project));
+    ASSERT_TRUE(saved->Files()->Find(u"ToDo.txt", file));
+    TMemoryStream* data = file->Data()->Stream();
+    const std::string bytes(static_cast<const char*>(data->Memory()), size_t(data->Size()));
+    EXPECT_EQ(bytes, "\xEF\xBB\xBF" "Check the caf\xC3\xA9 label\r\nRedo the play button\r\n") << "the memo's lines";
+
+    EXPECT_FALSE(Form->ProjectManager()->Modified());
+    Form->ProjectManager()->New();
+    EXPECT_EQ(Form->meToDo->Text(), u"");
+    EXPECT_FALSE(Form->ProjectManager()->Modified()) << "an empty list adds no file";
+    Form->ProjectManager()->Load(project);
+    EXPECT_EQ(Form->meToDo->Text(), u"Check the caf\u00E9 label\r\nRedo the play button\r\n");
+}
+
+TEST(ORVOSEToDoText, IsReadByItsBomElseAsUtf8ElseInTheLanguagesCodePage)
+{
+    const Cardinal saved = DefaultCodePage;
+    DefaultCodePage = 1251;
+    struct TCase {
+        const char* What;
+        std::string Bytes;
+        UnicodeString Text;
+    } cases[] = {
+        {"UTF-8 with BOM", "\xEF\xBB\xBF\xD0\x9F\xD1\x80\xD0\xB8", u"\u041F\u0440\u0438"},
+        {"UTF-8 without BOM", "caf\xC3\xA9", u"caf\u00E9"},
+        {"UTF-16LE with BOM", std::string("\xFF\xFE\x41\x00\x1F\x04", 6), u"A\u041F"},
+        {"ANSI of the language", "\xCF\xF0\xE8", u"\u041F\u0440\u0438"},
+        {"an overlong form is no UTF-8", "\xC0\xAF", u"\u0410\u0407"},
+        {"empty", "", u""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(ORVOSEDecodeToDo(c.Bytes), c.Text) << c.What;
+    EXPECT_EQ(ORVOSEDecodeToDo(ORVOSEEncodeToDo(u"a\u00E9\U0001F600")), u"a\u00E9\U0001F600");
+    DefaultCodePage = saved;
+}
+
+TEST(ORVOSECommandLine, TakesTheOneArgumentAsTheShellPassedIt)
+{
+    char program[] = "ORVOSE", spaced[] = "/home/me/My Skins/\"Dark\" one.ovk4", other[] = "second";
+    char* none[] = {program, nullptr};
+    char* one[] = {program, spaced, nullptr};
+    char* two[] = {program, spaced, other, nullptr};
+    EXPECT_EQ(ORVOSECommandLineFile(1, none), u"");
+    EXPECT_EQ(ORVOSECommandLineFile(2, one), u"/home/me/My Skins/\"Dark\" one.ovk4");
+    EXPECT_EQ(ORVOSECommandLineFile(3, two), u"/home/me/My Skins/\"Dark\" one.ovk4");
+}
+
+TEST_F(TMainFormTest, PanelsThatRefuseToCloseHideAndTheWindowsMenuBringsThemBack)
+{
+    MakeForm();
+    ShowForm();
+    const UnicodeString designed = WriteDockLayout(Form->DockSite()->SaveLayout());
+    for (TDockPanel* panel : {Form->dpStructure, Form->dpLoupe, Form->dpInspector}) {
+        EXPECT_FALSE(panel->Close()) << StringToUtf8(panel->Name());
+        EXPECT_FALSE(panel->Visible());
+    }
+    EXPECT_TRUE(Form->dpDebugMessages->Close());
+    EXPECT_FALSE(Form->dpDebugMessages->Visible());
+
+    Form->pmWindows->DoShow();
+    for (Integer i = 0; i < 5; ++i)
+        EXPECT_EQ(Form->pmWindows->Items()->Items(i)->Checked(), i == 4) << i; // only To-Do
+    for (Integer i = 0; i < 3; ++i)
+        Form->pmWindows->Items()->Items(i)->Click();
+    EXPECT_TRUE(Form->dpInspector->Visible());
+    EXPECT_TRUE(Form->dpLoupe->Visible());
+    EXPECT_TRUE(Form->dpStructure->Visible());
+    EXPECT_FALSE(Form->dpDebugMessages->Visible());
+
+    Form->DockSite()->DockPanel(Form->dpToDo, Form->dpStructure, dsBottom, 120);
+    ASSERT_NE(WriteDockLayout(Form->DockSite()->SaveLayout()), designed);
+    Form->acResetLayout->Execute();
+    EXPECT_EQ(WriteDockLayout(Form->DockSite()->SaveLayout()), designed);
+}
+
+TEST_F(TMainFormTest, TheUsersLayoutIsSavedBesideTheSettingsAndADamagedOneIsIgnored)
+{
+    EXPECT_EQ(TORVOSEMainForm::GetDockingLayoutFileName(u"/home/me/Profile/Editor.ini"),
+              u"/home/me/Profile/EditorDesktop.layout");
+    MakeForm();
+    const UnicodeString designed = WriteDockLayout(Form->DockSite()->SaveLayout());
+    Form->dpToDo->SetVisible(false);
+    Form->DockSite()->DockPanel(Form->dpDebugMessages, Form->dpStructure, dsBottom, 150);
+    const UnicodeString changed = WriteDockLayout(Form->DockSite()->SaveLayout());
+    const UnicodeString layoutFile = Form->GetDockingLayoutFileName();
+    FreeForm();
+    ASSERT_TRUE(FileExists(layoutFile));
+
+    MakeForm();
+    EXPECT_EQ(WriteDockLayout(Form->DockSite()->SaveLayout()), changed);
+    Form->acResetLayout->Execute();
+    EXPECT_EQ(WriteDockLayout(Form->DockSite()->SaveLayout()), designed);
+    FreeForm();
+
+    std::ofstream(StringToUtf8(layoutFile), std::ios::trunc) << "[Layout]\nVersion=1\n[dpToDo]\nKind=Panel\nContainer=Nowhere\n";
+    MakeForm();
+    EXPECT_EQ(WriteDockLayout(Form->DockSite()->SaveLayout()), designed);
+}
+
+TEST_F(TMainFormTest, TheInspectorListsOnlyWhatTheEditorLets)
+{
+    TPYXObjectPtr<TComponent> owner(New<TComponent>(nullptr));
+    auto* master = New<TPYXForm>(owner.get(), 0);
+    auto* custom = New<TPYXForm>(owner.get(), 0);
+    custom->SetIsCustomForm(true);
+    auto* singleton = new TMainTestSingletonControl(owner.get());
+    singleton->AfterConstruction();
+    auto* control = New<TPYXControl>(owner.get());
+    struct TCase {
+        TObject* Object;
+        const char16_t* Name;
+        bool Allowed;
+    } cases[] = {
+        {master, u"Bindings", true},       {master, u"captionareaheight", true}, {master, u"OnLoaded", true},
+        {master, u"Name", false},          {master, u"Placement", false},        {master, u"Left", false},
+        {custom, u"Name", true},           {custom, u"RegisterInMenu", true},   {custom, u"InitialVisible", true},
+        {custom, u"Placement", true},      {custom, u"Left", false},             {singleton, u"Name", false},
+        {singleton, u"PlaceInfo", true},   {control, u"Name", true},             {owner.get(), u"Name", true},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TORVOSEMainForm::InspectorAllowsProperty(c.Object, c.Object, c.Name), c.Allowed)
+            << StringToUtf8(c.Object->ClassName()) << "." << StringToUtf8(c.Name);
+    // A property of a nested object follows the object it belongs to.
+    EXPECT_TRUE(TORVOSEMainForm::InspectorAllowsProperty(master, control, u"Name"));
+}
+
+TEST_F(TMainFormTest, InspectorGroupsEventsApartFromProperties)
+{
+    CurrentLocalization()->WriteString(u"MSG", u"40", u"Properties|Events");
+    EXPECT_EQ(TORVOSEMainForm::InspectorGroupName(u"OnLoaded"), u"Events");
+    EXPECT_EQ(TORVOSEMainForm::InspectorGroupName(u"onLoaded"), u"Properties") << "case-sensitive";
+    EXPECT_EQ(TORVOSEMainForm::InspectorGroupName(u"Bindings"), u"Properties");
+}
+
+TEST_F(TMainFormTest, CtrlWheelZoomsTheLoupeWithinItsRange)
+{
+    MakeForm();
+    struct TCase {
+        Integer From;
+        TShiftState Shift;
+        Integer Delta;
+        bool Handled;
+        Integer To;
+    } cases[] = {
+        {10, {ssCtrl}, 120, true, 11}, {10, {ssCtrl}, -120, true, 9}, {50, {ssCtrl}, 120, true, 50},
+        {2, {ssCtrl}, -120, true, 2},  {10, {}, 120, false, 10},      {10, {ssShift}, -120, false, 10},
+    };
+    for (const TCase& c : cases) {
+        Form->spZoom->SetValue(c.From);
+        EXPECT_EQ(Form->DesktopMouseWheel(c.Shift, c.Delta), c.Handled) << c.From << " " << c.Delta;
+        EXPECT_EQ(Form->spZoom->Value().AsInteger(), c.To) << c.From << " " << c.Delta;
+        EXPECT_EQ(Form->cbShowGrid->Enabled(), c.To > 2);
+    }
+}
+
+TEST_F(TMainFormTest, DeletingANodeSelectsTheNodeTheTreeFocusesNext)
+{
+    MakeForm();
+    ShowForm();
+    TPYXObjectPtr<TComponent> owner(New<TComponent>(nullptr));
+    auto object = [&](const char16_t* AName) {
+        auto* c = New<TComponent>(owner.get());
+        c->SetName(AName);
+        return c;
+    };
+    TComponent *branch = object(u"Branch"), *first = object(u"First"), *last = object(u"Last"), *after = object(u"After");
+    TNUXTreeListNode* branchNode = Form->tvStructure->RootNode()->AddChild({u"Branch"});
+    branchNode->SetData(branch);
+    branchNode->AddChild({u"First"})->SetData(first);
+    TNUXTreeListNode* lastNode = branchNode->AddChild({u"Last"});
+    lastNode->SetData(last);
+    Form->tvStructure->RootNode()->AddChild({u"After"})->SetData(after);
+    branchNode->SetExpanded(true);
+    Pump();
+
+    Form->SetSelectedObject(last);
+    EXPECT_EQ(Form->tvStructure->FocusedNode(), lastNode) << "the desktop's selection focuses its node";
+    EXPECT_EQ(Form->DeleteFocusedStructureNode(), last);
+    TNUXTreeListNode* focused = Form->tvStructure->FocusedNode();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(Form->SelectedObject(), focused->Data());
+    EXPECT_NE(Form->SelectedObject(), last);
+
+    Form->tvStructure->Clear();
+    Form->SetSelectedObject(nullptr);
+    EXPECT_EQ(Form->DeleteFocusedStructureNode(), nullptr);
+    EXPECT_EQ(Form->SelectedObject(), nullptr);
+}
+
+TEST_F(TMainFormTest, TheTreesFocusSelectsWithoutEchoAndTheInspectorFollows)
+{
+    MakeForm();
+    ShowForm();
+    TPYXObjectPtr<TComponent> owner(New<TComponent>(nullptr));
+    auto* named = New<TComponent>(owner.get());
+    named->SetName(u"Cover");
+    TNUXTreeListNode* node = Form->tvStructure->RootNode()->AddChild({u"Cover"});
+    node->SetData(named);
+    Form->tvStructure->SetFocusedNode(node);
+    EXPECT_EQ(Form->SelectedObject(), named);
+    EXPECT_EQ(Form->tvObjectInspector->InspectedObject(), named);
+    EXPECT_EQ(Form->dpInspector->Caption(), u"Cover: TComponent");
+    EXPECT_TRUE(Form->acRename->Visible());
+    EXPECT_FALSE(Form->acEditPlaceInfo->Visible());
+
+    Form->SetSelectedObject(nullptr);
+    EXPECT_EQ(Form->tvStructure->FocusedNode(), nullptr);
+    EXPECT_EQ(Form->dpInspector->Caption(), u"Inspector");
+    EXPECT_FALSE(Form->acRename->Visible());
+}
+
+TEST_F(TMainFormTest, DebugMessagesAreStampedAndShowTheirPanel)
+{
+    MakeForm();
+    ShowForm();
+    Form->dpDebugMessages->SetVisible(false);
+    AddDebugMessage(u"Script: hello");
+    EXPECT_TRUE(Form->dpDebugMessages->Visible());
+    TNUXTreeListNode* row = Form->tlLog->FocusedNode();
+    ASSERT_NE(row, nullptr);
+    const UnicodeString time = row->Values(0);
+    ASSERT_EQ(time.size(), 8u);
+    for (size_t i = 0; i < time.size(); ++i)
+        EXPECT_TRUE(i % 3 == 2 ? time[i] == u':' : (time[i] >= u'0' && time[i] <= u'9')) << StringToUtf8(time);
+    EXPECT_EQ(row->Values(1), u"Script: hello");
+    EXPECT_EQ(row->ImageIndex(), 0);
+    FreeForm();
+    AddDebugMessage(u"nobody listens"); // without a window: nothing
+}
+
+TEST_F(TMainFormTest, ThePlayersStateMovesTheSelectorAndHelpNeedsItsFile)
+{
+    MakeForm();
+    CoreInstance()->Dispatcher()->Send(ORVO_EVENT_PLAYER_STATE_CHANGED, 2, nullptr);
+    EXPECT_EQ(Form->icbPlayerState->ItemIndex(), 2);
+    CoreInstance()->Dispatcher()->Send(ORVO_EVENT_PLAYER_STATE_CHANGED, 7, nullptr);
+    EXPECT_EQ(Form->icbPlayerState->ItemIndex(), 2) << "no such state";
+
+    EXPECT_FALSE(Form->acHelp->Visible());
+    Form->HelpPresent = true;
+    Form->UpdateMenuState();
+    EXPECT_TRUE(Form->acHelp->Visible());
+    Form->acHelp->Execute();
+    ASSERT_EQ(Form->OpenedHelp.size(), 1u);
+    EXPECT_EQ(Form->OpenedHelp[0], CoreConfigGetPath(ORVO_PATH_HELP) + u"ORVO-en.chm");
+}
+
+TEST_F(TMainFormTest, TheFileMenuListsTheRecentProjectsThatStillExist)
+{
+    const UnicodeString a = MakeProject("A.ovk4proj");
+    MakeForm();
+    Form->ProjectManager()->Recents()->AddName(a);
+    Form->ProjectManager()->Recents()->AddName(Path("Gone.ovk4proj"));
+    Form->pmFile->DoShow();
+    ASSERT_EQ(Form->miRecents->Count(), 1);
+    EXPECT_EQ(Form->miRecents->Items(0)->Caption(), a);
+    EXPECT_TRUE(Form->miRecents->Enabled());
+    Form->ProjectManager()->New(); // the test's runtime still runs the project made above
+    Form->miRecents->Items(0)->Click();
+    EXPECT_EQ(Form->ProjectManager()->FileName(), a);
+
+    ASSERT_EQ(Form->miTemplates->Count(), 3);
+    EXPECT_EQ(Form->miTemplates->Items(1)->Caption(), u"Tarnel 4K");
+}
+
+TEST_F(TMainFormTest, CaptionsShowThePanelsImageBeforeTheirText)
+{
+    MakeForm();
+    TORVOSEDockControlPainter painter;
+    const TRect caption{0, 0, 180, 20};
+    EXPECT_EQ(painter.CaptionTextRect(Form->dpStructure, caption), caption) << "no images";
+    auto* images = New<TNUXImageList>(Form);
+    images->SetSize(16, 16);
+    TBitmap bitmap;
+    bitmap.SetSize(16, 16);
+    images->Add(&bitmap, nullptr);
+    Form->DockSite()->SetImages(images);
+    Form->dpStructure->SetImageIndex(0);
+    EXPECT_EQ(painter.CaptionTextRect(Form->dpStructure, caption),
+              (TRect{16 + 2 * painter.ButtonSpacing(), 0, 180, 20}));
+    Form->dpStructure->SetImageIndex(3);
+    EXPECT_EQ(painter.CaptionTextRect(Form->dpStructure, caption), caption) << "an index without an image";
+    EXPECT_EQ(dynamic_cast<TORVOSEDockControlPainter*>(Form->DockSite()->CaptionPainter()) != nullptr, true);
+}
+
+TEST_F(TMainFormTest, TheGridIconPicksTheGridColourOpaqueAndItIsSaved)
+{
+    Config()->WriteColor(u"SkinEditor", u"ZoomCellColor", 0x00336699);
+    MakeForm();
+    Form->PickAnswer = AlphaColorFromColor(0x00FF8040, 255);
+    Form->imShowGrid->Click();
+    ASSERT_EQ(Form->PickedFrom.size(), 1u);
+    EXPECT_EQ(Form->PickedFrom[0], AlphaColorFromColor(0x00336699, 255)) << "opened on the stored colour, opaque";
+    EXPECT_EQ(Form->seZoom->Style()->ColorGridLine()->AsColor(), TColor(0x00FF8040));
+    FreeForm();
+    EXPECT_EQ(Config()->ReadColor(u"SkinEditor", u"ZoomCellColor", 0), 0x00FF8040);
+}
