@@ -255,6 +255,8 @@ void TORVOPlaylistStorage::BeginUpdate()
 
 void TORVOPlaylistStorage::EndUpdate()
 {
+    if (FLockCount <= 0)
+        return;
     if (FLockCount == 1) {
         // Listeners may change the playlist again while they hear of it.
         FLockCount = 2;

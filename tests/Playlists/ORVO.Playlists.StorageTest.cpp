@@ -10,6 +10,11 @@ namespace {
 
 using TChanges = TORVOPlaylistStorageChanges;
 
+// The bit values every listener and the plug-in interface rely on.
+static_assert(TChanges{pscName}.Bits() == 1 && TChanges{pscStatistic}.Bits() == 512 &&
+              TChanges{pscModified}.Bits() == 2048 && TChanges{pscMakeVisible}.Bits() == 4096);
+static_assert(PlaylistModifyingChanges.Bits() == 0x47D);
+
 class PlaylistStorageTest : public PlaylistTest {
 protected:
     // Changes the playlist and answers whether it became modified.
@@ -33,9 +38,10 @@ protected:
     void Execute() override
     {
         TNUXMainThread::RunImmediately([this] { FStorage->ScanningBegin(); });
+        // The entries' own reports from here are dropped.
+        FStorage->GetItem(0)->SetTitle(u"Scanned");
         FBegan->Signal();
-        for (Integer round = 0; !Canceled(); ++round) {
-            // The entries' own reports from here are dropped.
+        for (Integer round = 1; !Canceled(); ++round) {
             FStorage->GetItem(0)->SetTitle(u"Scanned " + IntToStr(round));
             Sleep(1);
         }
@@ -336,6 +342,13 @@ TEST_F(PlaylistStorageTest, IdentityNamesAndAutomaticNames)
     EXPECT_FALSE(Storage->IsDefault());
     Storage->SetName(u"default");
     EXPECT_TRUE(Storage->IsDefault());
+
+    // A new playlist without a name names itself from its content.
+    Storage->Initialize({}, {});
+    EXPECT_EQ(Storage->ItemsCount(), 0);
+    EXPECT_TRUE(Storage->NameIsAutoSet());
+    EXPECT_EQ(Storage->Name(), u"New Playlist");
+    EXPECT_TRUE(Storage->Loaded());
 
     Storage->SetIndex(1);
     EXPECT_EQ(Manager->Storages(1), Storage);
