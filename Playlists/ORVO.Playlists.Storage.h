@@ -605,7 +605,6 @@ private:
     void RegroupMerged();
     // Puts the entries group after group.
     void ArrangeByGroups();
-    void DoExpandCollapseAll(bool AExpand);
 
     TORVOPlaylistStorageChanges FChanges;
     UnicodeString FFileName;
