@@ -1,5 +1,6 @@
 #include "Media/KUB.FileInfo.Formatter.h"
 
+#include <algorithm>
 #include <mutex>
 #include <random>
 
@@ -182,25 +183,17 @@ UnicodeString TKUBFileInfoFormatter::EvaluatePart(TNUXExpressionElement* APart)
     return VarToStr(value);
 }
 
-Integer TKUBFileInfoFormatter::Compare(TKUBCustomFileInfo* AInfo1, TKUBCustomFileInfo* AInfo2, Integer AFileNumber1,
-                                       Integer AFileNumber2)
+std::vector<TKUBFileInfoFormatter::TSortPart> TKUBFileInfoFormatter::SortParts()
 {
+    std::vector<TSortPart> parts;
     TNUXExpressionElement* tree = Compiled();
     if (!tree)
-        return 0;
-    struct TDetach {
-        TKUBCustomFileInfo*& Info;
-        ~TDetach() { Info = nullptr; }
-    } detach{FInfo};
-    auto compareBy = [&](TNUXExpressionElement* APart) {
-        SetInfo(AInfo1, AFileNumber1, {});
-        const UnicodeString s1 = EvaluatePart(APart);
-        SetInfo(AInfo2, AFileNumber2, {});
-        return WideCompareLogical(s1, EvaluatePart(APart), true);
-    };
+        return parts;
     auto* concatenation = dynamic_cast<TNUXFormatStringConcatenateFunction*>(tree);
-    if (!concatenation)
-        return compareBy(tree);
+    if (!concatenation) {
+        parts.push_back({tree, false});
+        return parts;
+    }
     bool reverse = false;
     for (Integer i = 0; i < concatenation->FParams.Count(); ++i) {
         auto* part = dynamic_cast<TNUXExpressionElementFunction*>(concatenation->FParams.Items(i));
@@ -210,13 +203,60 @@ Integer TKUBFileInfoFormatter::Compare(TKUBCustomFileInfo* AInfo1, TKUBCustomFil
             reverse = true;
             continue;
         }
-        Integer result = compareBy(part);
-        if (reverse)
-            result = -result;
+        parts.push_back({part, reverse});
         reverse = false;
-        if (result != 0)
-            return result;
     }
+    return parts;
+}
+
+Integer TKUBFileInfoFormatter::Compare(TKUBCustomFileInfo* AInfo1, TKUBCustomFileInfo* AInfo2, Integer AFileNumber1,
+                                       Integer AFileNumber2)
+{
+    struct TDetach {
+        TKUBCustomFileInfo*& Info;
+        ~TDetach() { Info = nullptr; }
+    } detach{FInfo};
+    for (const TSortPart& part : SortParts()) {
+        SetInfo(AInfo1, AFileNumber1, {});
+        const UnicodeString s1 = EvaluatePart(part.Part);
+        SetInfo(AInfo2, AFileNumber2, {});
+        const Integer result = WideCompareLogical(s1, EvaluatePart(part.Part), true);
+        if (result != 0)
+            return part.Reversed ? -result : result;
+    }
+    return 0;
+}
+
+std::vector<UnicodeString> TKUBFileInfoFormatter::SortKey(TKUBCustomFileInfo* AInfo, Integer AFileNumber)
+{
+    struct TDetach {
+        TKUBCustomFileInfo*& Info;
+        ~TDetach() { Info = nullptr; }
+    } detach{FInfo};
+    std::vector<UnicodeString> key;
+    for (const TSortPart& part : SortParts()) {
+        SetInfo(AInfo, AFileNumber, {});
+        key.push_back(EvaluatePart(part.Part));
+    }
+    return key;
+}
+
+std::vector<bool> TKUBFileInfoFormatter::SortKeyReversed()
+{
+    std::vector<bool> reversed;
+    for (const TSortPart& part : SortParts())
+        reversed.push_back(part.Reversed);
+    return reversed;
+}
+
+Integer TKUBFileInfoFormatter::CompareSortKeys(const std::vector<UnicodeString>& AKey1,
+                                               const std::vector<UnicodeString>& AKey2,
+                                               const std::vector<bool>& AReversed)
+{
+    const size_t count = std::min({AKey1.size(), AKey2.size(), AReversed.size()});
+    for (size_t i = 0; i < count; ++i)
+        if (const Integer result = WideCompareLogical(AKey1[i], AKey2[i], true))
+            return AReversed[i] ? -result : result;
     return 0;
 }
 

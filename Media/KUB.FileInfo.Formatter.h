@@ -3,6 +3,8 @@
 // track record and its stream information, file macros (name, folder,
 // format, size, dates), a few functions, the reverse marker "!" of sort
 // templates, and the demo record that template editors preview.
+#include <vector>
+
 #include "Media/KUB.FileInfo.h"
 #include "Media/NUX.Expressions.FormatString.h"
 #include "platform/rtl/Set.h"
@@ -34,6 +36,14 @@ public:
     // the next one.
     Integer Compare(TKUBCustomFileInfo* AInfo1, TKUBCustomFileInfo* AInfo2, Integer AFileNumber1,
                     Integer AFileNumber2);
+    // What Compare compares of one record, evaluated once: the texts of the
+    // macro parts in turn. A sort of many records compares these keys with
+    // CompareSortKeys instead of evaluating the template again and again.
+    std::vector<UnicodeString> SortKey(TKUBCustomFileInfo* AInfo, Integer AFileNumber);
+    // Per macro part: whether "!" reverses it.
+    std::vector<bool> SortKeyReversed();
+    static Integer CompareSortKeys(const std::vector<UnicodeString>& AKey1, const std::vector<UnicodeString>& AKey2,
+                                   const std::vector<bool>& AReversed);
     void SetInfo(TKUBCustomFileInfo* AInfo, Integer AFileNumber, const UnicodeString& AFileFormat);
 
     const UnicodeString& FileName() { return Info()->FileName(); }
@@ -61,6 +71,12 @@ private:
     friend class TKUBFileInfoFieldMacro;
 
     UnicodeString EvaluatePart(TNUXExpressionElement* APart);
+    struct TSortPart {
+        TNUXExpressionElement* Part;
+        bool Reversed;
+    };
+    // The macro parts of the template compiled last.
+    std::vector<TSortPart> SortParts();
     UnicodeString FileDate(bool AModified, bool ATime);
 
     void DoToday(TNUXExpressionElements* P, Variant& R);

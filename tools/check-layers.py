@@ -12,7 +12,8 @@ import sys
 
 root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent).resolve()
 cmake_files = [root / "platform/CMakeLists.txt", root / "NUX/CMakeLists.txt", root / "Core/CMakeLists.txt",
-               root / "MusicLibrary/CMakeLists.txt", root / "SkinEngine/CMakeLists.txt", root / "SkinEditor/CMakeLists.txt"]
+               root / "Media/CMakeLists.txt",
+               root / "Playlists/CMakeLists.txt", root / "MusicLibrary/CMakeLists.txt", root / "SkinEngine/CMakeLists.txt", root / "SkinEditor/CMakeLists.txt"]
 
 folders = {}  # library -> folder
 deps = {}     # library -> direct DEPS

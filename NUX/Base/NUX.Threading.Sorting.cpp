@@ -192,6 +192,7 @@ void TNUXMultiThreadSorterOf<Item, Compare>::QuickSort(Integer left, Integer rig
 
 template class TNUXMultiThreadSorterOf<void*, TNUXListCompareProc>;
 template class TNUXMultiThreadSorterOf<TNUXStringListItem, TNUXStringListCompareProc>;
+template class TNUXMultiThreadSorterOf<void*, TNUXListCompareFunc>;
 
 // --- Entry points ---------------------------------------------------------
 
@@ -200,6 +201,15 @@ void TNUXMultiThreadListSorter::Sort(void** list, Integer count, bool multiThrea
     if (count < 2)
         return;
     TNUXMultiThreadListSorter sorter(list, count, compare);
+    sorter.Execute(multiThreading);
+}
+
+void TNUXMultiThreadListSorter::Sort(void** list, Integer count, bool multiThreading,
+                                     const TNUXListCompareFunc& compare)
+{
+    if (count < 2)
+        return;
+    TNUXMultiThreadSorterOf<void*, TNUXListCompareFunc> sorter(list, count, compare);
     sorter.Execute(multiThreading);
 }
 

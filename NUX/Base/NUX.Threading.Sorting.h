@@ -5,6 +5,7 @@
 // sort is not stable, on one thread or many.
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -15,6 +16,8 @@
 
 // <0, 0 or >0 as the first pointer sorts before, with or after the second.
 using TNUXListCompareProc = Integer (*)(void* item1, void* item2);
+// The same with state of its own (called from several threads at once).
+using TNUXListCompareFunc = std::function<Integer(void* item1, void* item2)>;
 
 class TNUXCustomMultiThreadSorter : public TObject {
     DECLARE_CLASS(TNUXCustomMultiThreadSorter, TObject)
@@ -86,6 +89,7 @@ using TNUXListSorterBase = TNUXMultiThreadSorterOf<void*, TNUXListCompareProc>;
 using TNUXStringListSorterBase = TNUXMultiThreadSorterOf<TNUXStringListItem, TNUXStringListCompareProc>;
 extern template class TNUXMultiThreadSorterOf<void*, TNUXListCompareProc>;
 extern template class TNUXMultiThreadSorterOf<TNUXStringListItem, TNUXStringListCompareProc>;
+extern template class TNUXMultiThreadSorterOf<void*, TNUXListCompareFunc>;
 
 class TNUXMultiThreadListSorter : public TNUXListSorterBase {
     DECLARE_CLASS(TNUXMultiThreadListSorter, TNUXListSorterBase)
@@ -93,6 +97,7 @@ public:
     using TNUXListSorterBase::TNUXListSorterBase;
     // Lists of fewer than 2 items are left alone.
     static void Sort(void** list, Integer count, bool multiThreading, TNUXListCompareProc compare);
+    static void Sort(void** list, Integer count, bool multiThreading, const TNUXListCompareFunc& compare);
     static void Sort(TList* list, TNUXListCompareProc compare, bool multiThreading);
 };
 

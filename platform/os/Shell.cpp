@@ -156,6 +156,20 @@ HINSTANCE ShellExecute(HWND owner, const char16_t* operation, const char16_t* fi
     return SpawnResult(Spawn({StringToUtf8(opener), StringToUtf8(target)}, {}, false), false);
 }
 
+int ExecuteProgramAndWait(const UnicodeString& program, const std::vector<UnicodeString>& arguments, int& exitCode)
+{
+    exitCode = -1;
+    if (program.empty() || program[0] != u'/' || program.find(u'\0') != UnicodeString::npos)
+        return ENOENT;
+    std::vector<std::string> args{StringToUtf8(program)};
+    for (const UnicodeString& argument : arguments) {
+        if (argument.find(u'\0') != UnicodeString::npos)
+            return EINVAL;
+        args.push_back(StringToUtf8(argument));
+    }
+    return Spawn(args, {}, true, &exitCode);
+}
+
 BOOL SHGetSpecialFolderPath(HWND owner, UnicodeString& path, int csidl, BOOL create)
 {
     switch (csidl) {

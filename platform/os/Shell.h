@@ -8,6 +8,8 @@
 // shell command line. A program file that may be executed is started itself,
 // with its parameters split into arguments: an executable file that is a
 // binary or starts with "#!". Neither is waited for.
+#include <vector>
+
 #include "platform/os/WinErrors.h"
 #include "platform/rtl/System.h"
 #include "platform/rtl/WinTypes.h"
@@ -28,6 +30,13 @@ inline constexpr HINSTANCE SE_ERR_NOASSOC = 31;
 // a program's working folder. Above 32 when the program was started.
 HINSTANCE ShellExecute(HWND owner, const char16_t* operation, const char16_t* file, const char16_t* parameters,
                        const char16_t* directory, int showCmd = 1);
+
+// Starts the program file itself (an absolute path; neither a shell nor the
+// search path is asked) with `arguments` as its argument vector after its
+// own name, stdin from /dev/null, and waits for it to end. 0 and the
+// program's exit code (-1 when a signal ended it), else the errno value of
+// the failure to start or wait.
+int ExecuteProgramAndWait(const UnicodeString& program, const std::vector<UnicodeString>& arguments, int& exitCode);
 
 // --- File operations -----------------------------------------------------------
 

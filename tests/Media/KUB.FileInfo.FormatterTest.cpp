@@ -102,27 +102,40 @@ TEST_F(FileInfoFormatterTest, FolderMacros)
     EXPECT_EQ(F->Evaluate(u"%FileName|%FileFormat", stream.get(), 1, {}), u"http://radio.example/live|");
 }
 
-TEST_F(FileInfoFormatterTest, CompareWalksTheMacroParts)
+TEST_F(FileInfoFormatterTest, CompareWalksTheMacroPartsAndSortKeysCompareAlike)
 {
     auto a = FormatterTrack(u"/m/a.mp3", u"Alpha", u"2001");
     auto b = FormatterTrack(u"/m/b.mp3", u"Beta", u"2001");
     auto c = FormatterTrack(u"/m/c.mp3", u"Alpha", u"1999");
-
-    F->Compile(u"%Title");
-    EXPECT_LT(F->Compare(a.get(), b.get(), 1, 2), 0);
-    F->Compile(u"%!%Title");
-    EXPECT_GT(F->Compare(a.get(), b.get(), 1, 2), 0);
+    struct {
+        const char16_t* Template;
+        TKUBCustomFileInfo* X;
+        TKUBCustomFileInfo* Y;
+        Integer NumberX, NumberY;
+        int Sign;
+    } cases[] = {
+        {u"%Title", a.get(), b.get(), 1, 2, -1},
+        {u"%!%Title", a.get(), b.get(), 1, 2, 1},
+        {u"%Title - %!%Year", a.get(), c.get(), 1, 3, -1},
+        {u"%Title - %!%Year", a.get(), b.get(), 1, 2, -1},
+        {u"%Title%Year", a.get(), c.get(), 1, 3, 1},
+        {u"no macros", a.get(), b.get(), 1, 2, 0},
+        {u"", a.get(), b.get(), 1, 2, 0},
+        {u"%Index", a.get(), b.get(), 9, 10, -1},
+    };
+    auto sign = [](Integer v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+    for (const auto& t : cases) {
+        F->Compile(t.Template);
+        EXPECT_EQ(sign(F->Compare(t.X, t.Y, t.NumberX, t.NumberY)), t.Sign) << StringToUtf8(t.Template);
+        const std::vector<bool> reversed = F->SortKeyReversed();
+        EXPECT_EQ(sign(TKUBFileInfoFormatter::CompareSortKeys(F->SortKey(t.X, t.NumberX), F->SortKey(t.Y, t.NumberY),
+                                                               reversed)),
+                  t.Sign)
+            << StringToUtf8(t.Template);
+    }
     F->Compile(u"%Title - %!%Year");
-    EXPECT_LT(F->Compare(a.get(), c.get(), 1, 3), 0);
-    EXPECT_LT(F->Compare(a.get(), b.get(), 1, 2), 0);
-    F->Compile(u"%Title%Year");
-    EXPECT_GT(F->Compare(a.get(), c.get(), 1, 3), 0);
-    F->Compile(u"no macros");
-    EXPECT_EQ(F->Compare(a.get(), b.get(), 1, 2), 0);
-    F->Compile(u"");
-    EXPECT_EQ(F->Compare(a.get(), b.get(), 1, 2), 0);
-    F->Compile(u"%Index");
-    EXPECT_LT(F->Compare(a.get(), b.get(), 9, 10), 0);
+    EXPECT_EQ(F->SortKey(c.get(), 3), (std::vector<UnicodeString>{u"Alpha", u"1999"}));
+    EXPECT_EQ(F->SortKeyReversed(), (std::vector<bool>{false, true}));
 }
 
 TEST_F(FileInfoFormatterTest, LegendHidesTheReverseMarker)

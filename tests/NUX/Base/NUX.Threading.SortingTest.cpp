@@ -58,6 +58,29 @@ TEST_F(NUXSortingTest, SortsClassLibraryLists)
     EXPECT_TRUE(std::is_sorted(list.List(), list.List() + list.Count()));
 }
 
+TEST_F(NUXSortingTest, AComparisonWithStateSortsOnEveryThread)
+{
+    SetCPUCountForTests(4);
+    // Sorts indexes into a table of keys, descending.
+    std::vector<int> keys(5000);
+    std::mt19937 random(3);
+    for (int& key : keys)
+        key = int(random() % 100000);
+    std::vector<void*> indexes(keys.size());
+    for (size_t i = 0; i < indexes.size(); ++i)
+        indexes[i] = reinterpret_cast<void*>(i);
+    std::atomic<int> calls{0};
+    TNUXMultiThreadListSorter::Sort(indexes.data(), Integer(indexes.size()), true, [&](void* a, void* b) {
+        ++calls;
+        int x = keys[reinterpret_cast<size_t>(a)], y = keys[reinterpret_cast<size_t>(b)];
+        return Integer(y < x ? -1 : y > x ? 1 : 0);
+    });
+    EXPECT_GT(calls.load(), 0);
+    EXPECT_TRUE(std::is_sorted(indexes.begin(), indexes.end(), [&](void* a, void* b) {
+        return keys[reinterpret_cast<size_t>(a)] > keys[reinterpret_cast<size_t>(b)];
+    }));
+}
+
 Integer CompareText(const TNUXStringListItem& a, const TNUXStringListItem& b)
 {
     return WideCompare(a.FString, b.FString, false);

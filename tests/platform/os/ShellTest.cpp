@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -91,6 +92,26 @@ TEST_F(ShellTest, ProgramsStartWithTheirParametersAsArguments)
     EXPECT_GT(Open(document, u"x"), 32u);
     EXPECT_EQ(sandbox.WaitForOpened(), std::vector<std::string>{document});
     EXPECT_FALSE(fs::exists(work + "/ran"));
+}
+
+TEST_F(ShellTest, AProgramRunAndWaitedForGetsItsArgumentsVerbatimAndAnswersItsExitCode)
+{
+    const std::string args = work + "/args";
+    const std::string program = Write("tool.sh", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > '" + args +
+                                                     "'\nexit 3\n");
+    fs::permissions(program, fs::perms::owner_all);
+    int exitCode = 0;
+    ASSERT_EQ(ExecuteProgramAndWait(Utf8ToString(program), {u"/X=\"a\";\"b c\"", u"$(touch x)", u""}, exitCode), 0);
+    EXPECT_EQ(exitCode, 3);
+    EXPECT_EQ(Read(args), "[/X=\"a\";\"b c\"]\n[$(touch x)]\n[]\n");
+    EXPECT_FALSE(fs::exists(work + "/x"));
+
+    // Only an absolute program file, never one the search path finds.
+    EXPECT_EQ(ExecuteProgramAndWait(u"sh", {}, exitCode), ENOENT);
+    EXPECT_EQ(ExecuteProgramAndWait(Utf8ToString(work + "/missing"), {}, exitCode), ENOENT);
+    EXPECT_EQ(exitCode, -1);
+    fs::permissions(program, fs::perms::owner_read);
+    EXPECT_EQ(ExecuteProgramAndWait(Utf8ToString(program), {}, exitCode), EACCES);
 }
 
 TEST_F(ShellTest, DeletingWithUndoMovesToTheTrash)
