@@ -15,12 +15,13 @@
 #include "SkinEngine/PYX.Controls.Text.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Layout.ScrollView.h"
+#include "SkinEngine/PYX.Layout.SplitView.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     StartUnits({&NUXObjectLinksUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit, &NUXUIResourcesUnit,
                 &NUXGraphicsFiltersUnit, &PYXGraphicsUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit,
-                &PYXLayoutContainerUnit, &PYXLayoutScrollViewUnit, &PYXControlsScrollBarUnit,
+                &PYXLayoutContainerUnit, &PYXLayoutScrollViewUnit, &PYXLayoutSplitViewUnit, &PYXControlsScrollBarUnit,
                 &PYXControlsSlidersUnit, &PYXControlsEditUnit, &PYXControlsButtonsUnit, &PYXControlsDisplaysUnit,
                 &PYXControlsPanelUnit, &PYXControlsGaugeUnit, &PYXControlsAnimatorUnit, &PYXControlsTextUnit});
     PYXFadingEffect = false; // page switches draw no animation frames
