@@ -11,6 +11,7 @@
 #include "NUX/Controls/NUX.UI.TreeList.h"
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.ImageList.h"
+#include "SkinEditor/ORVOSE.CopyPaste.h"
 #include "SkinEngine/PYX.Controls.h"
 #include "SkinEngine/PYX.Scene.Forms.h"
 #include "SkinEngine/PYX.Skins.v450.h"
