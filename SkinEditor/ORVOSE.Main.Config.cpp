@@ -205,6 +205,10 @@ void TORVOSEMainForm::EndProjectLoading(TPYXSkinResources* AResources)
         if (DesktopTabs->ActiveIndex() >= DesktopTabs->Tabs()->Count())
             DesktopTabs->SetActiveIndex(0);
         ApplyDesktopTab();
+        // Without master forms of the preview the skin's first form is edited.
+        if (TPYXForm* main = manager ? manager->MainForm() : nullptr;
+            !DesignDesktop->CurrentForm() && main && !main->MasterForm())
+            DesignDesktop->SetCurrentForm(main);
         ReloadStructure();
         UpdateCaption();
         TMemoryStream* todo = nullptr;
