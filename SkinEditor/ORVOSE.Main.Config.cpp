@@ -13,6 +13,10 @@
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "SkinEditor/ORVOSE.CopyPaste.h"
+#include "SkinEditor/ORVOSE.DesignDesktop.h"
+#include "SkinEditor/ORVOSE.EditorControls.h"
+#include "SkinEditor/ORVOSE.Helpers.h"
+#include "SkinEngine/PYX.Manager.h"
 #include "SkinEditor/ORVOSE.Main.h"
 #include "platform/os/CodePages.h"
 #include "platform/os/Files.h"
@@ -127,6 +131,7 @@ void TORVOSEMainForm::ConfigLoad(TNUXIniFile* AConfig)
     cbShowGrid->SetChecked(AConfig->ReadBool(section, u"ZoomGrid", false));
     cbDockChildren->SetChecked(AConfig->ReadBool(section, u"DockChildren", false));
     DockChildrenClick(cbDockChildren);
+    DesignDesktop->ConfigLoad(AConfig, section);
     TORVOSECloneHelper::OffsetClonnedElements = AConfig->ReadBool(section, u"OffsetClonnedElements", true);
     CustomProvidersEditorGroupValues = AConfig->ReadBool(section, u"CustomProvidersEditorGroupValues", true);
     SetGridColor(AConfig->ReadColor(section, u"ZoomCellColor", 0));
@@ -151,6 +156,7 @@ void TORVOSEMainForm::ConfigSave(TNUXIniFile* AConfig)
     FProjectManager->ConfigSave(AConfig);
     FDockSite->SaveLayoutToFile(GetDockingLayoutFileName(AConfig->FileName()));
     tvObjectInspector->ConfigSave(AConfig, section, u"ObjectInspector");
+    DesignDesktop->ConfigSave(AConfig, section);
     AConfig->WriteColor(section, u"ZoomCellColor", seZoom->Style()->ColorGridLine()->AsColor());
     AConfig->WriteBool(section, u"CustomProvidersEditorGroupValues", CustomProvidersEditorGroupValues);
     AConfig->WriteBool(section, u"OffsetClonnedElements", TORVOSECloneHelper::OffsetClonnedElements);
@@ -180,6 +186,7 @@ void TORVOSEMainForm::StoreEditorData(TPYXSkinResources* AResources, bool AForBu
 
 void TORVOSEMainForm::BeginProjectLoading()
 {
+    DesignDesktop->LockRedraw();
     tvStructure->BeginLongOperation();
 }
 
@@ -188,8 +195,21 @@ void TORVOSEMainForm::EndProjectLoading(TPYXSkinResources* AResources)
     try {
         tlLog->Clear();
         ReloadStructure();
-        SetSelectedObject(nullptr);
+        DesignDesktop->SetCurrentForm(nullptr);
+        // Set afresh: the mode is applied to the new forms.
+        DesignDesktop->SetDockAllChildrenToMastersDockSite(!cbDockChildren->Checked());
         DockChildrenClick(cbDockChildren);
+        // The tabs carry the running skin's master forms; the active one is edited.
+        auto* manager = ORVOSESkinRuntime() ? dynamic_cast<TPYXManager*>(ORVOSESkinRuntime()->Owner()) : nullptr;
+        TORVOSEHelper::PopulateDesktopTabs(DesktopTabs, manager ? manager->Forms() : std::vector<TPYXForm*>{});
+        if (DesktopTabs->ActiveIndex() >= DesktopTabs->Tabs()->Count())
+            DesktopTabs->SetActiveIndex(0);
+        ApplyDesktopTab();
+        // Without master forms of the preview the skin's first form is edited.
+        if (TPYXForm* main = manager ? manager->MainForm() : nullptr;
+            !DesignDesktop->CurrentForm() && main && !main->MasterForm())
+            DesignDesktop->SetCurrentForm(main);
+        ReloadStructure();
         UpdateCaption();
         TMemoryStream* todo = nullptr;
         if (AResources && AResources->Files()->Find(SToDoFileName, todo)) {
@@ -208,7 +228,9 @@ void TORVOSEMainForm::EndProjectLoading(TPYXSkinResources* AResources)
         Application->ProcessMessages();
     } catch (...) {
         tvStructure->EndLongOperation();
+        DesignDesktop->UnlockRedraw();
         throw;
     }
     tvStructure->EndLongOperation();
+    DesignDesktop->UnlockRedraw();
 }

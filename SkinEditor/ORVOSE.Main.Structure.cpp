@@ -11,7 +11,14 @@
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.Labels.h"
+#include "NUX/Base/NUX.FileFormats.XML.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.Localizations.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.ResourceManager.h"
+#include "SkinEditor/ORVOSE.CopyPaste.h"
+#include "SkinEditor/ORVOSE.DesignDesktop.h"
+#include "SkinEditor/ORVOSE.EditorControls.h"
 #include "SkinEditor/ORVOSE.Main.h"
+#include "SkinEditor/ORVOSE.StructureTree.h"
 #include "SkinEngine/PYX.Controls.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
 #include "SkinEngine/PYX.Scene.Forms.h"
@@ -47,13 +54,10 @@ bool InheritsFromClassNamed(TObject* AObject, std::u16string_view AName)
 
 // --- Selection and structure ---------------------------------------------------------
 
-void TORVOSEMainForm::SetSelectedObject(TComponent* AValue)
-{
-    if (FSelectedObject == AValue)
-        return;
-    FSelectedObject = AValue;
-    DesktopSelectionChanged();
-}
+TComponent* TORVOSEMainForm::SelectedObject() const { return DesignDesktop->SelectedObject(); }
+
+// The desktop reports the change back through DesktopSelectionChanged.
+void TORVOSEMainForm::SetSelectedObject(TComponent* AValue) { DesignDesktop->SetSelectedObject(AValue); }
 
 TNUXTreeListNode* TORVOSEMainForm::FindStructureNode(TObject* AObject) const
 {
@@ -72,8 +76,8 @@ TNUXTreeListNode* TORVOSEMainForm::FindStructureNode(TObject* AObject) const
 void TORVOSEMainForm::DesktopSelectionChanged()
 {
     if (!FStructureSelectionChanging)
-        tvStructure->SetFocusedNode(FindStructureNode(FSelectedObject));
-    tvObjectInspector->SetInspectedObject(FSelectedObject);
+        tvStructure->SetFocusedNode(FindStructureNode(SelectedObject()));
+    tvObjectInspector->SetInspectedObject(SelectedObject());
     UpdateMenuState();
     UpdateInspectorCaption();
     ShowPlaceInfo();
@@ -98,16 +102,71 @@ void TORVOSEMainForm::DesktopStructureChanged()
     tvObjectInspector->Invalidate();
 }
 
+namespace {
+TORVOSEDesignObjectTypes DesignObjectTypesOfTab(Integer ATab)
+{
+    switch (ATab) {
+    case 1: return {dotLayoutItem};
+    case 2: return {dotControl};
+    default: return {dotLayoutItem, dotControl};
+    }
+}
+} // namespace
+
 void TORVOSEMainForm::ReloadStructure()
 {
-    // The structure builder fills the tree from the desktop's current form.
+    TORVOSEStructureBuilder(tvStructure, DesignObjectTypesOfTab(AllowedObjectTypes()))
+        .Build(DesignDesktop->CurrentForm(), this);
+    DesignDesktop->UpdateSelection();
 }
 
-void TORVOSEMainForm::FullRefresh() { ReloadStructure(); }
+void TORVOSEMainForm::FullRefresh()
+{
+    ReloadStructure();
+    DesignDesktop->AdjustLayout();
+    DesignDesktop->RedrawAll();
+}
+
+void TORVOSEMainForm::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TNUXLocalizableForm::Notification(AComponent, Operation);
+    if (Operation == opRemove && !ComponentState().Contains(csDestroying) && tvStructure &&
+        FindStructureNode(AComponent))
+        ReloadStructure();
+}
 
 Integer TORVOSEMainForm::AllowedObjectTypes() const { return tcTree->ActiveIndex(); }
 
-void TORVOSEMainForm::tcTreeTabChanged(TObject*, Integer) { ReloadStructure(); }
+void TORVOSEMainForm::tcTreeTabChanged(TObject*, Integer)
+{
+    DesignDesktop->SetAllowedObjectTypes(DesignObjectTypesOfTab(AllowedObjectTypes()));
+    ReloadStructure();
+}
+
+void TORVOSEMainForm::ApplyDesktopTab()
+{
+    const Integer index = DesktopTabs->ActiveIndex();
+    TNUXTabsList* tabs = DesktopTabs->Tabs();
+    DesignDesktop->SetCurrentForm(index >= 0 && index < tabs->Count()
+                                      ? static_cast<TPYXForm*>(tabs->Items(index)->Data())
+                                      : nullptr);
+}
+
+void TORVOSEMainForm::DesktopTabChanged(TObject*, Integer)
+{
+    ApplyDesktopTab();
+    ReloadStructure();
+}
+
+bool TORVOSEMainForm::SaveGuidelines(TNUXXMLDocument* ADocument)
+{
+    if (!DesignDesktop->Guidelines()->HasGuidelines())
+        return false;
+    DesignDesktop->Guidelines()->Save(ADocument);
+    return true;
+}
+
+void TORVOSEMainForm::LoadGuidelines(TNUXXMLDocument* ADocument) { DesignDesktop->Guidelines()->Load(ADocument); }
 
 TObject* TORVOSEMainForm::DeleteFocusedStructureNode()
 {
@@ -140,6 +199,24 @@ void TORVOSEMainForm::UpdateMenuState()
     acRename->SetEnabled(acRename->Visible());
     acHelp->SetVisible(HelpFileExists());
     acHelp->SetEnabled(acHelp->Visible());
+
+    TComponent* selected = SelectedObject();
+    acCopy->SetEnabled(selected != nullptr);
+    acCopyStructure->SetEnabled(selected != nullptr);
+    TORVOSEClipboardMode mode = cmProperties;
+    acPaste->SetEnabled(selected && TORVOSEClipboardHelper::CanPaste(selected, mode));
+    // Variant 1 of the text names a copied structure.
+    const UnicodeString paste = ReadLocalizedString(GetLangSection(), u"acPaste", u"Paste");
+    const UnicodeString variant = ExtractTextVariant(paste, acPaste->Enabled() && mode == cmStructure ? 1 : 0);
+    acPaste->SetCaption(variant.empty() ? ExtractTextVariant(paste, 0) : variant);
+    acClone->SetVisible(TORVOSECloneHelper::CanClone(cbPalette, selected));
+    acClone->SetEnabled(acClone->Visible());
+    acDelete->SetEnabled(TORVOSEDeletionHelper::CanDelete(selected));
+
+    TORVOSEDesignDesktopFormGuidelines* guidelines = DesignDesktop->CurrentFormGuidelines();
+    acGuidelinesToggle->SetEnabled(guidelines != nullptr);
+    acGuidelinesToggle->SetChecked(guidelines && guidelines->Visible());
+    acGuidelinesRemoveAll->SetEnabled(guidelines && guidelines->Visible() && guidelines->Count() > 0);
 }
 
 // --- Inspector -----------------------------------------------------------------------
@@ -270,10 +347,16 @@ void TORVOSEMainForm::AddDebugMessage(const UnicodeString& AText)
 
 void TORVOSEMainForm::ShowPlaceInfo()
 {
-    // The desktop gives the selection's bounds and z-order; without them
-    // each label shows "-".
-    for (TNUXLabel* label : {lbPlace, lbSize, lbZOrder})
-        label->SetCaption(u"-");
+    TORVOSEDesignDesktopSelectionInfo info;
+    if (!DesignDesktop->GetSelectionInfo(info)) {
+        for (TNUXLabel* label : {lbPlace, lbSize, lbZOrder})
+            label->SetCaption(u"-");
+        return;
+    }
+    const TRect& r = info.BoundsRelateToParent;
+    lbPlace->SetCaption(Format(u"%d,%d,%d,%d", {r.Left, r.Top, r.Right, r.Bottom}));
+    lbSize->SetCaption(Format(u"%d,%d", {r.Width(), r.Height()}));
+    lbZOrder->SetCaption(IntToStr(info.ZOrder));
 }
 
 void TORVOSEMainForm::PlayerStateChange(TObject*)
@@ -283,5 +366,87 @@ void TORVOSEMainForm::PlayerStateChange(TObject*)
 
 void TORVOSEMainForm::DockChildrenClick(TObject*)
 {
-    // The desktop docks all children to the master form's dock site while checked.
+    DesignDesktop->SetDockAllChildrenToMastersDockSite(cbDockChildren->Checked());
+}
+
+// --- Editing commands ----------------------------------------------------------------
+
+void TORVOSEMainForm::acEditLocalizationsExecute(TObject*) { TORVOSELocalizationsEditorDialog::Execute(Handle()); }
+
+void TORVOSEMainForm::acResourceRepositoryExecute(TObject*) { TORVOSEResourceManagerForm::Execute(Handle()); }
+
+void TORVOSEMainForm::acCopyExecute(TObject*) { TORVOSEClipboardHelper::Copy(SelectedObject(), cmProperties); }
+
+void TORVOSEMainForm::acCopyStructureExecute(TObject*)
+{
+    TORVOSEClipboardHelper::Copy(SelectedObject(), cmStructure);
+}
+
+void TORVOSEMainForm::acPasteExecute(TObject*)
+{
+    TORVOSEClipboardMode mode = cmProperties;
+    if (!TORVOSEClipboardHelper::CanPaste(SelectedObject(), mode))
+        return;
+    DesignDesktop->LockRedraw();
+    tvStructure->BeginLongOperation();
+    try {
+        if (TORVOSEClipboardHelper::Paste(SelectedObject())) {
+            if (mode == cmStructure)
+                FullRefresh();
+            tvObjectInspector->Invalidate();
+        }
+    } catch (...) {
+        tvStructure->EndLongOperation();
+        DesignDesktop->UnlockRedraw();
+        throw;
+    }
+    tvStructure->EndLongOperation();
+    DesignDesktop->UnlockRedraw();
+}
+
+void TORVOSEMainForm::acCloneExecute(TObject*)
+{
+    if (TPYXControl* clone = TORVOSECloneHelper::Clone(cbPalette, SelectedObject())) {
+        ReloadStructure();
+        SetSelectedObject(clone);
+    }
+}
+
+void TORVOSEMainForm::acDeleteExecute(TObject*)
+{
+    if (!TORVOSEDeletionHelper::CanDelete(SelectedObject()) || FindStructureNode(SelectedObject()) != tvStructure->FocusedNode())
+        return;
+    Free(DeleteFocusedStructureNode());
+}
+
+void TORVOSEMainForm::EditorKeyDown(TObject*, Word& Key, TShiftState Shift)
+{
+    if (Key == VK_DELETE && Shift.Empty() && acDelete->Enabled()) {
+        acDelete->Execute();
+        Key = 0;
+    }
+}
+
+void TORVOSEMainForm::EditorDblClick(TObject*)
+{
+    for (const char16_t* name : {u"Skin", u"Texture", u"PlaceInfo"})
+        if (InspectedHas(name)) {
+            tvObjectInspector->ExecutePropertyEditor(name);
+            return;
+        }
+}
+
+void TORVOSEMainForm::acGuidelinesToggleExecute(TObject*)
+{
+    if (TORVOSEDesignDesktopFormGuidelines* guidelines = DesignDesktop->CurrentFormGuidelines()) {
+        guidelines->SetVisible(!guidelines->Visible());
+        acGuidelinesToggle->SetChecked(guidelines->Visible());
+    }
+}
+
+void TORVOSEMainForm::acGuidelinesRemoveAllExecute(TObject*)
+{
+    if (TORVOSEDesignDesktopFormGuidelines* guidelines = DesignDesktop->CurrentFormGuidelines())
+        while (guidelines->Count() > 0)
+            guidelines->Delete(guidelines->Items(guidelines->Count() - 1));
 }

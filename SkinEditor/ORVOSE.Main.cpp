@@ -3,6 +3,11 @@
 #include "SkinEditor/ORVOSE.Main.h"
 
 #include "SkinEditor/Dialogs/ORVOSE.About.h"
+#include "SkinEditor/ORVOSE.ComponentBar.h"
+#include "SkinEditor/ORVOSE.DesignDesktop.h"
+#include "SkinEditor/ORVOSE.EditorControls.h"
+#include "SkinEditor/ORVOSE.Helpers.h"
+#include "SkinEditor/ORVOSE.Ruler.h"
 #include "SkinEngine/ORVOSESkinProjectFormat.h"
 #include "Core/ORVO.Core.Config.h"
 #include "Core/ORVO.Core.h"
@@ -87,7 +92,7 @@ TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner) : TNUXLocalizableForm(AOwne
     SetPosition(poScreenCenter);
     SetKeyPreview(true);
     // The skin engine reads and writes the editor's projects.
-    RegisterEditorSkinFormats(SkinManager()->Formats());
+    TORVOSEHelper::ConfigureSkinEngine();
 
     CreateActions();
     CreateMenus();
@@ -122,7 +127,7 @@ void TORVOSEMainForm::AfterConstruction()
 
 void TORVOSEMainForm::BeforeDestruction()
 {
-    SetSelectedObject(nullptr);
+    DesignDesktop->SetCurrentForm(nullptr);
     ConfigSave(CoreConfigFile());
     if (FProjectManager && ORVOSESkinRuntime())
         FProjectManager->Unload();
@@ -178,17 +183,26 @@ void TORVOSEMainForm::CreateActions()
     acEditPlaceInfo =
         NewAction(u"acEditPlaceInfo", u"Edit Place Info...", ShortCut(VK_F1 + 5, none), &M::acEditPlaceInfoExecute);
     acRename = NewAction(u"acRename", u"acRename", ShortCut(VK_F1 + 1, none), &M::acRenameExecute);
-    acEditLocalizations = NewAction(u"acEditLocalizations", u"Custom Localizations...", ShortCut(VK_F1 + 6, none), nullptr);
-    acResourceRepository = NewAction(u"acResourceRepository", u"acResourceRepository", ShortCut(VK_F1 + 7, none), nullptr);
+    acEditLocalizations = NewAction(u"acEditLocalizations", u"Custom Localizations...", ShortCut(VK_F1 + 6, none),
+                                    &M::acEditLocalizationsExecute);
+    acResourceRepository = NewAction(u"acResourceRepository", u"acResourceRepository", ShortCut(VK_F1 + 7, none),
+                                     &M::acResourceRepositoryExecute);
     acCustomProviders = NewAction(u"acCustomProviders", u"Custom Providers...", ShortCut(VK_F10, none), nullptr);
     acForms = NewAction(u"acForms", u"Forms...", ShortCut(VK_F1 + 10, none), nullptr);
     acHelp = NewAction(u"acHelp", u"Help", ShortCut(VK_F1, none), &M::acHelpExecute);
-    acCopy = NewAction(u"acCopy", u"Copy", 0, nullptr);
-    acCopyStructure = NewAction(u"acCopyStructure", u"acCopyStructure", ShortCut(u'C', ctrlAlt), nullptr);
-    acPaste = NewAction(u"acPaste", u"Paste", 0, nullptr);
+    acCopy = NewAction(u"acCopy", u"Copy", 0, &M::acCopyExecute);
+    acCopyStructure =
+        NewAction(u"acCopyStructure", u"acCopyStructure", ShortCut(u'C', ctrlAlt), &M::acCopyStructureExecute);
+    acPaste = NewAction(u"acPaste", u"Paste", 0, &M::acPasteExecute);
+    acClone = NewAction(u"acClone", u"Clone", ShortCut(u'V', ctrlShift), &M::acCloneExecute);
+    // The Delete key reaches it from the tree and the desktop only, so that
+    // it still deletes text in the edit fields.
+    acDelete = NewAction(u"acDelete", u"Delete", 0, &M::acDeleteExecute);
     acGuidelinesAdd = NewAction(u"acGuidelinesAdd", u"Add Guidline...", ShortCut(u'G', ctrl), nullptr);
-    acGuidelinesRemoveAll = NewAction(u"acGuidelinesRemoveAll", u"Remove All Guidelines", 0, nullptr);
-    acGuidelinesToggle = NewAction(u"acGuidelinesToggle", u"Show Guidlines", ShortCut(u'L', ctrl), nullptr);
+    acGuidelinesRemoveAll = NewAction(u"acGuidelinesRemoveAll", u"Remove All Guidelines", ShortCut(u'L', ctrlAlt),
+                                      &M::acGuidelinesRemoveAllExecute);
+    acGuidelinesToggle =
+        NewAction(u"acGuidelinesToggle", u"Show Guidlines", ShortCut(u'L', ctrl), &M::acGuidelinesToggleExecute);
     acAbout = NewAction(u"acAbout", u"About", 0, &M::acAboutExecute);
     acExit = NewAction(u"acExit", u"Exit", 0, &M::acExitExecute);
     acImport = NewAction(u"acImport", u"Import...", 0, &M::acImportExecute);
@@ -196,9 +210,7 @@ void TORVOSEMainForm::CreateActions()
     acRulers = NewAction(u"acRulers", u"Rulers", 0, &M::acRulersExecute);
     acResetLayout = NewAction(u"acResetLayout", u"Reset Layout", 0, &M::acResetLayoutExecute);
     // Without a handler these stay disabled until their dialogs come.
-    for (TAction* a : {acDescription, acEmbededFonts, acOptions, acEditLocalizations, acResourceRepository,
-                       acCustomProviders, acForms, acCopy, acCopyStructure, acPaste, acGuidelinesAdd,
-                       acGuidelinesRemoveAll, acGuidelinesToggle})
+    for (TAction* a : {acDescription, acEmbededFonts, acOptions, acCustomProviders, acForms, acGuidelinesAdd})
         a->SetEnabled(false);
 }
 
@@ -294,14 +306,29 @@ void TORVOSEMainForm::CreateMenus()
                                                       acDescription, acOptions})
         a ? FToolBar->AddButton(a) : FToolBar->AddSeparator();
 
+    // The palette fills the tool bar right of its buttons.
+    FToolBar->SetHeight(36);
+    cbPalette = New<TORVOSEComponentBar>(this);
+    cbPalette->SetName(u"cbPalette");
+    cbPalette->SetParent(FToolBar);
+    cbPalette->TControl::Margins()->SetBounds(FToolBar->ButtonRect(FToolBar->ButtonCount() - 1).Right + 8, 0, 0, 0);
+    cbPalette->SetAlignWithMargins(true);
+    cbPalette->SetAlign(alClient);
+    for (const TORVOSEComponentEntry& entry : ORVOSEComponentEntries())
+        cbPalette->AddComponent(entry.Info, entry.GroupIndex);
+
     // The structure pop-up: the editing helpers add their items here.
     pmMain = New<TNUXPopupMenu>(this);
     pmMain->SetName(u"pmMain");
-    for (TAction* a : {acCopy, acCopyStructure, acPaste})
+    for (TAction* a : {acCopy, acCopyStructure, acPaste, acClone})
         AddActionItem(pmMain->Items(), a);
     AddMenuSeparator(pmMain->Items());
     for (TAction* a : {acEditBindings, acEditPlaceInfo, acRename})
         AddActionItem(pmMain->Items(), a);
+    AddMenuSeparator(pmMain->Items());
+    AddActionItem(pmMain->Items(), acDelete);
+    // The clipboard may have changed since the selection did.
+    pmMain->SetOnPopup(TNotifyEvent(this, &TORVOSEMainForm::pmMainPopup));
 }
 
 TDockPanel* TORVOSEMainForm::NewPanel(const char16_t* AName, const char16_t* ACaption)
@@ -385,15 +412,18 @@ void TORVOSEMainForm::CreateStructurePanel()
     tvStructure->Columns()->Add(u"");
     tvStructure->SetPopupMenu(pmMain);
     tvStructure->SetOnFocusedNodeChanged(TNotifyEvent(this, &TORVOSEMainForm::tvStructureFocusedNodeChanged));
+    tvStructure->SetOnDblClick(TNotifyEvent(this, &TORVOSEMainForm::EditorDblClick));
+    tvStructure->SetOnKeyDown(TKeyEvent(this, &TORVOSEMainForm::EditorKeyDown));
 }
 
 void TORVOSEMainForm::CreateDesktopPanel()
 {
-    DesktopTabs = New<TNUXTabControl>(this);
+    DesktopTabs = New<TORVOSEDesktopTabs>(this);
     DesktopTabs->SetName(u"DesktopTabs");
     DesktopTabs->SetParent(dpClient);
     DesktopTabs->SetAlign(alTop);
-    DesktopTabs->SetHeight(24);
+    DesktopTabs->SetHeight(34);
+    DesktopTabs->SetOnTabChanged(TNUXTabsActiveChangeEvent(this, &TORVOSEMainForm::DesktopTabChanged));
 
     pnlDesktopTools = New<TNUXPanel>(this);
     pnlDesktopTools->SetName(u"pnlDesktopTools");
@@ -430,8 +460,31 @@ void TORVOSEMainForm::CreateDesktopPanel()
     icbPlayerState->SetItemIndex(0);
     icbPlayerState->SetOnSelect(TNotifyEvent(this, &TORVOSEMainForm::PlayerStateChange));
 
-    // The design desktop and its rulers take the rest when they come.
-    DesignDesktop = nullptr;
+    ruHorizontal = New<TORVOSERuler>(this);
+    ruHorizontal->SetName(u"ruHorizontal");
+    ruHorizontal->SetParent(dpClient);
+    ruHorizontal->SetAlign(alTop);
+    ruHorizontal->SetHeight(20);
+    ruVertical = New<TORVOSERuler>(this);
+    ruVertical->SetName(u"ruVertical");
+    ruVertical->SetOrientation(mroVertical);
+    ruVertical->SetParent(dpClient);
+    ruVertical->SetAlign(alLeft);
+    ruVertical->SetWidth(20);
+
+    DesignDesktop = New<TORVOSEDesignDesktop>(this);
+    DesignDesktop->SetName(u"DesignDesktop");
+    DesignDesktop->SetParent(dpClient);
+    DesignDesktop->SetAlign(alClient);
+    DesignDesktop->SetRulerHorz(ruHorizontal);
+    DesignDesktop->SetRulerVert(ruVertical);
+    DesignDesktop->SetComponentBar(cbPalette);
+    DesignDesktop->SetPopupMenu(pmMain);
+    DesignDesktop->SetOnDblClick(TNotifyEvent(this, &TORVOSEMainForm::EditorDblClick));
+    DesignDesktop->SetOnKeyDown(TKeyEvent(this, &TORVOSEMainForm::EditorKeyDown));
+    DesignDesktop->OnSelectionChanged = TNotifyEvent(this, &TORVOSEMainForm::DesignDesktopSelectionChanged);
+    DesignDesktop->OnStructureChanged = TNotifyEvent(this, &TORVOSEMainForm::DesignDesktopStructureChanged);
+    DesignDesktop->OnUpdatePlaceInfo = TNotifyEvent(this, &TORVOSEMainForm::DesignDesktopPlaceInfoChanged);
 }
 
 TNUXMagnifierGlass* TORVOSEMainForm::CreateZoom() { return New<TNUXMagnifierGlass>(this); }
@@ -655,13 +708,19 @@ void TORVOSEMainForm::UpdateRecents()
 
 void TORVOSEMainForm::pmFilePopup(TObject*) { UpdateRecents(); }
 
-void TORVOSEMainForm::pmDesktopPopup(TObject*) { acRulers->SetChecked(Rulers()); }
+void TORVOSEMainForm::pmDesktopPopup(TObject*)
+{
+    acRulers->SetChecked(Rulers());
+    UpdateMenuState();
+}
 
 void TORVOSEMainForm::acRulersExecute(TObject*) { SetRulers(!Rulers()); }
 
 void TORVOSEMainForm::SetRulers(bool AValue)
 {
     FRulers = AValue;
+    ruHorizontal->SetVisible(AValue);
+    ruVertical->SetVisible(AValue);
     acRulers->SetChecked(AValue);
 }
 

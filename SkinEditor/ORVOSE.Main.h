@@ -34,8 +34,12 @@ class TNUXTabControl;
 class TNUXTreeList;
 class TNUXTreeListNode;
 class TNUXXMLDocument;
+class TORVOSEComponentBar;
+class TORVOSEDesignDesktop;
+class TORVOSEDesktopTabs;
 class TORVOSEMainForm;
 class TORVOSEDockControlPainter;
+class TORVOSERuler;
 
 inline constexpr const char16_t* SORVOSECaption = u"ORVO Skin Editor";
 // The window posts it to itself once shown when no project was loaded.
@@ -117,7 +121,8 @@ public:
     static bool InspectorAllowsProperty(TObject* AInspected, TObject* AObject, std::u16string_view AName);
     static UnicodeString InspectorGroupName(std::u16string_view AName);
 
-    TComponent* SelectedObject() const { return FSelectedObject; }
+    // The design desktop's selection.
+    TComponent* SelectedObject() const;
     void SetSelectedObject(TComponent* AValue);
     bool Rulers() const { return FRulers; }
     void SetRulers(bool AValue);
@@ -130,8 +135,10 @@ public:
     TDockPanel *dpStructure, *dpClient, *dpLoupe, *dpDebugMessages, *dpInspector, *dpToDo;
     TNUXTabControl* tcTree;
     TNUXTreeList* tvStructure;
-    TNUXTabControl* DesktopTabs;
-    TWinControl* DesignDesktop;
+    TORVOSEDesktopTabs* DesktopTabs;
+    TORVOSERuler *ruHorizontal, *ruVertical;
+    TORVOSEDesignDesktop* DesignDesktop;
+    TORVOSEComponentBar* cbPalette;
     TNUXPanel* pnlDesktopTools;
     TNUXLabel *lbPlace, *lbSize, *lbZOrder;
     TNUXImageComboBox* icbPlayerState;
@@ -153,7 +160,7 @@ public:
         *acEmbededFonts, *acOptions, *acEditBindings, *acEditPlaceInfo, *acRename, *acEditLocalizations,
         *acResourceRepository, *acCustomProviders, *acForms, *acHelp, *acCopy, *acCopyStructure, *acPaste,
         *acGuidelinesAdd, *acGuidelinesRemoveAll, *acGuidelinesToggle, *acAbout, *acExit, *acImport, *acExport,
-        *acRulers, *acResetLayout;
+        *acRulers, *acResetLayout, *acClone, *acDelete;
     TNUXPopupMenu *pmFile, *pmProject, *pmDesktop, *pmWindows, *pmHelp;
     TMenuItem *miRecents, *miTemplates;
 
@@ -169,8 +176,8 @@ protected:
     virtual TNUXMagnifierGlass* CreateZoom();
     // The design desktop's guidelines kept in the project; false: none to
     // save.
-    virtual bool SaveGuidelines(TNUXXMLDocument* ADocument) { return false; }
-    virtual void LoadGuidelines(TNUXXMLDocument* ADocument) {}
+    virtual bool SaveGuidelines(TNUXXMLDocument* ADocument);
+    virtual void LoadGuidelines(TNUXXMLDocument* ADocument);
     // The place of the option frames and of the options dialog's About
     // button, which the options dialog fills.
     virtual void RegisterOptionFrames() {}
@@ -188,6 +195,8 @@ protected:
     bool CloseQuery() override;
     void DoShow() override;
     void Dispatch(TMessage& Message) override;
+    // A watched skin object going away rebuilds the structure.
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     void CreateActions();
@@ -215,14 +224,33 @@ private:
     void acEditBindingsExecute(TObject* Sender);
     void acEditPlaceInfoExecute(TObject* Sender);
     void acRenameExecute(TObject* Sender);
+    void acEditLocalizationsExecute(TObject* Sender);
+    void acResourceRepositoryExecute(TObject* Sender);
+    void acCopyExecute(TObject* Sender);
+    void acCopyStructureExecute(TObject* Sender);
+    void acPasteExecute(TObject* Sender);
+    void acCloneExecute(TObject* Sender);
+    void acDeleteExecute(TObject* Sender);
+    void acGuidelinesToggleExecute(TObject* Sender);
+    void acGuidelinesRemoveAllExecute(TObject* Sender);
+    // The inspector opens the editor of "Skin", "Texture" or "PlaceInfo".
+    void EditorDblClick(TObject* Sender);
+    void EditorKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     void TemplateClick(TObject* Sender);
     void RecentClick(TObject* Sender);
     void WindowsItemClick(TObject* Sender);
     void pmFilePopup(TObject* Sender);
     void pmDesktopPopup(TObject* Sender);
+    void pmMainPopup(TObject* Sender) { UpdateMenuState(); }
     void pmWindowsPopup(TObject* Sender);
 
     void tvStructureFocusedNodeChanged(TObject* Sender);
+    void DesignDesktopSelectionChanged(TObject* Sender) { DesktopSelectionChanged(); }
+    void DesignDesktopStructureChanged(TObject* Sender) { DesktopStructureChanged(); }
+    void DesignDesktopPlaceInfoChanged(TObject* Sender) { ShowPlaceInfo(); }
+    void DesktopTabChanged(TObject* Sender, Integer AIndex);
+    // The form of the active desktop tab becomes the desktop's current form.
+    void ApplyDesktopTab();
     void tcTreeTabChanged(TObject* Sender, Integer AIndex);
     void InspectorPropertyAdd(TObject* Sender, TObject* AObject, const TPropInfo* APropInfo, bool& AAllow);
     void InspectorGetGroupName(TObject* Sender, TNUXTreeListNode* ANode, UnicodeString& AGroupName);
@@ -249,7 +277,6 @@ private:
     TORVOSEProjectManager* FProjectManager = nullptr;
     std::unique_ptr<TMemoryStream> FDefaultDockingLayout;
     bool FStructureSelectionChanging = false;
-    TComponent* FSelectedObject = nullptr;
     bool FRulers = true;
     TDockSite* FDockSite = nullptr;
     TDockMenuBar* FMenuBar = nullptr;

@@ -1,9 +1,12 @@
 #pragma once
 // The editor's view of the skin runtime, answered by the runtime's manager.
+#include "NUX/Graphics/NUX.MUI.h"
+#include "platform/os/Files.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.Localizations.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.h"
 #include "SkinEngine/PYX.Manager.h"
 
-class TORVOSESkinRuntimeManager : public IORVOSESkinRuntime {
+class TORVOSESkinRuntimeManager : public IORVOSESkinRuntime, public IORVOSESkinLocalizations {
 public:
     explicit TORVOSESkinRuntimeManager(TPYXManager* AManager) : FManager(AManager) {}
 
@@ -15,6 +18,19 @@ public:
     TPYXSkinManifest* SkinManifest() override { return FManager->SkinManifest(); }
     void SetOnProgress(const TNUXProgressEvent& AEvent) override { FManager->OnProgress = AEvent; }
     TComponent* Owner() override { return FManager; }
+
+    // IORVOSESkinLocalizations: a column per language file of the program.
+    TPYXCustomLocalizations* CustomLocalizations() override { return FManager->CustomLocalizations(); }
+    std::vector<UnicodeString> LanguageNames() override
+    {
+        TNUXStringList files;
+        EnumLanguageFiles(&files);
+        std::vector<UnicodeString> names;
+        for (Integer i = 0; i < files.Count(); ++i)
+            names.push_back(ExtractFileName(files.Strings(i)));
+        return names;
+    }
+    void Relocalize() override { FManager->ApplyLocalizations(); }
 
 private:
     TPYXManager* FManager;

@@ -35,11 +35,34 @@
 #include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
+#include "SkinEditor/ORVOSE.ErrorDialog.h"
 #include "SkinEditor/ORVOSE.Main.h"
+#include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
 #include "SkinEngine/PYX.Binding.h"
+#include "SkinEngine/PYX.Controls.Buttons.h"
+#include "SkinEngine/PYX.Controls.Displays.h"
+#include "SkinEngine/PYX.Controls.Edit.h"
+#include "SkinEngine/PYX.Controls.RunningLine.h"
+#include "SkinEngine/PYX.Controls.ScrollBar.h"
+#include "SkinEngine/PYX.Controls.Sliders.h"
+#include "SkinEngine/PYX.Controls.Standalone.h"
+#include "SkinEngine/PYX.Controls.Text.h"
 #include "SkinEngine/PYX.Controls.h"
+#include "SkinEngine/PYX.Graphics.h"
 #include "SkinEngine/PYX.Layout.Container.h"
+#include "SkinEngine/PYX.Layout.DockSite.h"
+#include "SkinEngine/PYX.Layout.ScrollView.h"
 #include "SkinEngine/PYX.Layout.h"
+#include "SkinEngine/PYX.Manager.Theme.h"
+#include "SkinEngine/PYX.Manager.h"
+#include "SkinEngine/PYX.Providers.Actions.h"
+#include "SkinEngine/PYX.Providers.Custom.ContextMenu.h"
+#include "SkinEngine/PYX.Providers.Custom.Operators.h"
+#include "SkinEngine/PYX.Providers.Custom.Scriptable.h"
+#include "SkinEngine/PYX.Providers.Notificator.h"
+#include "SkinEngine/PYX.Providers.h"
+#include "SkinEngine/PYX.Scene.Controller.h"
+#include "SkinEngine/PYX.Scene.h"
 #include "SkinEngine/PYX.Skins.h"
 #include "SkinEngine/PYX.Skins.v211.h"
 #include "SkinEngine/PYX.Skins.v260.h"
@@ -65,9 +88,20 @@ int main(int argc, char** argv)
                 &NUXUIBaseControlsUnit, &NUXUIFormsUnit, &NUXUIHintWindowUnit, &NUXUIButtonsUnit, &NUXUIImagesUnit,
                 &NUXUITabControlUnit, &NUXUIDialogsUnit, &ORVOCoreConfigUnit, &ORVOCoreUnit,
                 &ORVOCoreServicesAdaptersUnit, &ORVOCoreServicesAdaptersImagesUnit,
-                &ORVOCoreServicesAdaptersClassesUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit,
-                &PYXLayoutContainerUnit, &PYXSkinsUnit, &PYXSkinsV211Unit, &PYXSkinsV260Unit, &PYXSkinsV300Unit,
-                &PYXSkinsV350Unit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &ORVOSEMainUnit});
+                &ORVOCoreServicesAdaptersClassesUnit, &PYXGraphicsUnit, &PYXBindingUnit, &PYXLayoutUnit,
+                &PYXControlsUnit, &PYXLayoutContainerUnit, &PYXLayoutScrollViewUnit, &PYXControlsButtonsUnit,
+                &PYXControlsDisplaysUnit, &PYXControlsEditUnit, &PYXControlsRunningLineUnit, &PYXControlsScrollBarUnit,
+                &PYXControlsSlidersUnit, &PYXControlsPanelUnit, &PYXControlsGaugeUnit, &PYXControlsAnimatorUnit,
+                &PYXControlsTextUnit, &PYXSceneUnit, &PYXLayoutDockSiteUnit, &PYXSceneControllerUnit,
+                &PYXManagerThemeUnit, &PYXManagerUnit, &PYXProvidersUnit, &PYXProvidersNotificatorUnit,
+                &PYXProvidersActionsUnit, &PYXProvidersCustomOperatorsUnit, &PYXProvidersCustomContextMenuUnit,
+                &PYXProvidersCustomScriptableUnit, &PYXSkinsUnit, &PYXSkinsV211Unit, &PYXSkinsV260Unit,
+                &PYXSkinsV300Unit, &PYXSkinsV350Unit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &ORVOSEMainUnit});
+    // The edited skin runs in the skin engine's own manager.
+    TORVOSESkinRuntimeManager runtime(SkinEngineManager());
+    SkinEngineManager()->OnErrorDialog = [](const UnicodeString& AText) { ShowErrorDialog(AText); };
+    SetORVOSESkinRuntime(&runtime);
+    SetORVOSESkinLocalizations(&runtime);
     int result = 0;
     try {
         Application->Initialize();
@@ -82,6 +116,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ORVOSE: %s\n", StringToUtf8(e.Message()).c_str());
         result = 1;
     }
+    SetORVOSESkinLocalizations(nullptr);
+    SetORVOSESkinRuntime(nullptr);
+    SkinEngineManager()->OnErrorDialog = nullptr;
     StopUnits();
     return result;
 }

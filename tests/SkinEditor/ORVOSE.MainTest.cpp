@@ -12,7 +12,16 @@
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.ImageList.h"
 #include "SkinEditor/ORVOSE.CopyPaste.h"
+#include "SkinEditor/ORVOSE.DesignDesktop.h"
+#include "SkinEditor/ORVOSE.EditorControls.h"
+#include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
+#include "SkinEngine/PYX.Binding.h"
 #include "SkinEngine/PYX.Controls.h"
+#include "SkinEngine/PYX.Layout.Container.h"
+#include "SkinEngine/PYX.Layout.DockSite.h"
+#include "SkinEngine/PYX.Manager.h"
+#include "SkinEngine/PYX.Scene.Controller.h"
+#include "SkinEngine/PYX.Scene.h"
 #include "SkinEngine/PYX.Scene.Forms.h"
 #include "SkinEngine/PYX.Skins.v450.h"
 #include "tests/SkinEditor/ORVOSE.MainTestSupport.h"
@@ -436,4 +445,49 @@ TEST_F(TMainFormTest, TheGridIconPicksTheGridColourOpaqueAndItIsSaved)
     EXPECT_EQ(Form->seZoom->Style()->ColorGridLine()->AsColor(), TColor(0x00FF8040));
     FreeForm();
     EXPECT_EQ(Config()->ReadColor(u"SkinEditor", u"ZoomCellColor", 0), 0x00FF8040);
+}
+
+TEST_F(TMainFormTest, ALoadedSkinShowsItsMasterFormOnTheDesktopAndItsNodesInStep)
+{
+    StartUnits({&PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit, &PYXSceneUnit,
+                &PYXLayoutDockSiteUnit, &PYXSceneControllerUnit, &PYXManagerUnit});
+    TORVOSESkinRuntimeManager runtime(SkinEngineManager());
+    SetORVOSESkinRuntime(&runtime);
+    auto* main = New<TPYXMainScene>(SkinEngineManager(), 0);
+    main->SetName(u"ORVOMainForm");
+    main->SetCaption(u"Main window");
+    main->SetBoundsRect({0, 0, 300, 200});
+    auto* panel = New<TPYXLayoutContainer>(nullptr);
+    panel->SetName(u"Panel");
+    panel->SetParent(main->Layout());
+    SkinEngineManager()->AddCustomForm(u"Custom");
+
+    // Not shown: a shown window without a project makes a new one.
+    MakeForm();
+    // What the project manager calls once a skin has been applied.
+    Form->BeginProjectLoading();
+    Form->EndProjectLoading(nullptr);
+    EXPECT_EQ(Form->DesktopTabs->Tabs()->Count(), 1) << "custom forms have no tab";
+    EXPECT_EQ(Form->DesktopTabs->Tabs()->Items(0)->Caption(), u"Main window");
+    EXPECT_EQ(Form->DesignDesktop->CurrentForm(), main);
+    EXPECT_EQ(main->Parent(), Form->DesignDesktop);
+    TNUXTreeListNode* formNode = Form->tvStructure->RootNode()->Find(main, false);
+    TNUXTreeListNode* panelNode = formNode ? formNode->Find(panel, true) : nullptr;
+    EXPECT_NE(formNode, nullptr);
+    EXPECT_NE(panelNode, nullptr) << "the form's layout items are listed under it";
+    if (formNode && panelNode) {
+
+    Form->tvStructure->SetFocusedNode(panelNode);
+    EXPECT_EQ(Form->DesignDesktop->SelectedObject(), panel) << "the tree selects on the desktop";
+    EXPECT_EQ(Form->tvObjectInspector->InspectedObject(), panel);
+    Form->DesignDesktop->SetSelectedObject(main);
+    EXPECT_EQ(Form->tvStructure->FocusedNode(), formNode) << "and the desktop's selection focuses its node";
+    EXPECT_EQ(Form->SelectedObject(), main);
+    }
+
+    FreeForm();
+    EXPECT_EQ(main->Parent(), nullptr) << "the desktop hands the form back";
+    SkinEngineManager()->Clear();
+    Free(main);
+    SetORVOSESkinRuntime(&Runtime);
 }
