@@ -234,7 +234,7 @@ void TORVOSELocalizationsEditorDialog::LoadFromRunningSkin()
               [](const UnicodeString& a, const UnicodeString& b) { return CompareText(a, b) < 0; });
     for (const UnicodeString& name : names) {
         AddLanguage(name);
-        if (TNUXIniFile* document = localizations->Find(name))
+        if (TNUXIniFile* document = localizations ? localizations->Find(name) : nullptr)
             LoadColumn(LanguageColumn(LanguageOf(name)), document);
     }
     if (names.empty())

@@ -80,6 +80,24 @@ TEST_F(ORVOSELocalizationsTest, ASkinWithoutTextsOpensWithAnEnglishColumn)
     EXPECT_EQ(Dialog->MaxID(), 0);
 }
 
+TEST_F(ORVOSELocalizationsTest, ARunningSkinWithLanguagesButNoTextsOpensAColumnEach)
+{
+    // The program's languages, while the skin keeps no texts of its own.
+    struct TLanguagesOnly : IORVOSESkinLocalizations {
+        TPYXCustomLocalizations* CustomLocalizations() override { return nullptr; }
+        std::vector<UnicodeString> LanguageNames() override { return {u"German.lng", u"English.lng"}; }
+        void Relocalize() override {}
+    } languagesOnly;
+    SetORVOSESkinLocalizations(&languagesOnly);
+    Open();
+    ASSERT_EQ(Dialog->tlTable->Columns()->Count(), 3);
+    EXPECT_EQ(Dialog->tlTable->Columns()->GetItem(1)->Caption(), u"English");
+    EXPECT_EQ(Dialog->tlTable->Columns()->GetItem(2)->Caption(), u"German");
+    EXPECT_EQ(Rows(), 0);
+    FreeAndNil(Dialog);
+    SetORVOSESkinLocalizations(&Skin);
+}
+
 TEST_F(ORVOSELocalizationsTest, LinesLoadPerLanguageAndTheNextIDFollowsTheLargestNumber)
 {
     Skin.Localizations.Add(u"Russian")->WriteString(u"SkinCustoms", u"7", u"Семь");
