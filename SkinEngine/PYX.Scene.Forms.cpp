@@ -285,7 +285,7 @@ TRect TPYXFormPlacementPinnedToMaster::CalculateBounds()
 bool TPYXFormPlacementPinnedToMaster::GetShowHideAnimation(TPYXLayeredWindowAnimation& AAnimation)
 {
     TPYXForm* master = FForm->MasterForm();
-    if (!master || !master->RealVisible() || !FForm->VisibleChanging() || !master->CanAnimatePinnedForms())
+    if (!master || !master->RealVisible() || !FForm->IsVisibleChanging() || !master->CanAnimatePinnedForms())
         return false;
     if (FDefaultPort == 1 || FDefaultPort == 3)
         AAnimation = master->Top() < FForm->Top() ? lwaScrollBottom : lwaScrollTop;

@@ -309,8 +309,8 @@ public:
     void SetSizingHitTestAreaWidth(Integer AValue) { FSizingHitTestAreaWidth = std::max(AValue, 0); }
     bool SkinLoading() const { return FSkinLoading; }
     bool Visible() const { return FVisible; }
-    void SetVisible(bool AValue);
-    bool VisibleChanging() const { return FVisibleChanging; }
+    void SetVisible(bool AValue) override;
+    bool IsVisibleChanging() const { return FVisibleChanging; }
     // Hooks run last added first.
     void HookAdd(const TPYXFormHook& AHook) { FWndProcHooks.insert(FWndProcHooks.begin(), AHook); }
 
