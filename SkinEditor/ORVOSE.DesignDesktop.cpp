@@ -11,6 +11,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Hooks.h"
 #include "platform/win/Input.h"
+#include "platform/win/MessageCore.h"
 #include "platform/win/WindowTree.h"
 #include "platform/win/Painting.h"
 

@@ -24,6 +24,7 @@
 #include "SkinEngine/PYX.Scene.Forms.h"
 #include "SkinEngine/PYX.Types.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/win/Input.h"
 

@@ -26,6 +26,7 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/rtl/Geometry.h"
 #include "platform/rtl/NumberText.h"
+#include "platform/rtl/StringUtils.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageCore.h"
 
