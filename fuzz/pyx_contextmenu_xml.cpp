@@ -10,6 +10,7 @@
 #include "SkinEngine/PYX.Binding.h"
 #include "SkinEngine/PYX.Graphics.h"
 #include "SkinEngine/PYX.Providers.Custom.ContextMenu.h"
+#include "fuzz/xml_input.h"
 #include "platform/classes/Stream.h"
 
 namespace {
@@ -52,12 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TNUXXMLDocument document;
-    try {
-        document.LoadFromString(std::string_view(reinterpret_cast<const char*>(data), size));
-    } catch (const Exception&) {
-        return 0;
-    }
-    if (document.Count() == 0)
+    if (!LoadFuzzDocument(document, data, size))
         return 0;
     TPYXCustomContextMenu* menu = New<TPYXCustomContextMenu>(nullptr);
     if (LoadMenu(menu, document.Nodes(0))) {

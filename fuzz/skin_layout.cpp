@@ -16,6 +16,7 @@
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Layout.ScrollView.h"
 #include "SkinEngine/PYX.Layout.SplitView.h"
+#include "fuzz/xml_input.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -31,12 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TNUXXMLDocument document;
-    try {
-        document.LoadFromString(std::string_view(reinterpret_cast<const char*>(data), size));
-    } catch (const Exception&) {
-        return 0;
-    }
-    if (document.Count() == 0)
+    if (!LoadFuzzDocument(document, data, size))
         return 0;
     // The first bytes pick the sizes and the scale factor.
     auto pick = [&](size_t i, Integer range) { return Integer(size > i ? data[size - 1 - i] % range : 0); };

@@ -9,6 +9,7 @@
 #include "SkinEngine/PYX.Graphics.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
 #include "SkinEngine/PYX.Schema.Adapters.h"
+#include "fuzz/xml_input.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/Stream.h"
 
@@ -154,12 +155,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TNUXXMLDocument document;
-    try {
-        document.LoadFromString(std::string_view(reinterpret_cast<const char*>(data), size));
-    } catch (const Exception&) {
-        return 0;
-    }
-    if (document.Count() == 0)
+    if (!LoadFuzzDocument(document, data, size))
         return 0;
     for (TPYXSkinVersion version : {TPYXSkinVersion{350, 0}, TPYXSkinVersion{450, 0}}) {
         TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
