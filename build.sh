@@ -78,23 +78,29 @@ stop_xvfb() {
 }
 
 # One fuzz target on a copy of its seed corpus; prints its last lines, or its
-# whole report when it found something, in one piece.
+# whole report and the input that broke it (as base64, to replay) when it
+# found something, in one piece.
 run_fuzzer() { # <target>
-  local target=$1 name=${1##*/fuzz_} corpus log rc=0
+  local target=$1 name=${1##*/fuzz_} corpus log artifacts rc=0 f
   corpus=$(mktemp -d)
+  artifacts=$(mktemp -d)
   log=$(mktemp)
   [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
   # Images up to the decoders' cap (256 MB of pixels) are legal input; a
   # single allocation above 1 GB is a finding.
   ASAN_OPTIONS=quarantine_size_mb=64:detect_leaks=1 \
-    "$target" -max_total_time="${ORVO_FUZZ_SECONDS:-20}" -rss_limit_mb=4096 -malloc_limit_mb=1024 "$corpus" \
+    "$target" -max_total_time="${ORVO_FUZZ_SECONDS:-20}" -rss_limit_mb=4096 -malloc_limit_mb=1024 \
+    -artifact_prefix="$artifacts/" "$corpus" \
     >"$log" 2>&1 || rc=$?
   if [ $rc -eq 0 ]; then
     printf 'Fuzzing %s\n%s\n' "$name" "$(tail -n 3 "$log")"
   else
     printf 'Fuzzing %s FAILED (%d)\n%s\n' "$name" "$rc" "$(tail -n 80 "$log")"
+    for f in "$artifacts"/*; do
+      [ -f "$f" ] && printf '%s, %d bytes, base64:\n%s\n' "${f##*/}" "$(stat -c %s "$f")" "$(head -c 8192 "$f" | base64 -w 0)"
+    done
   fi
-  rm -rf "$corpus" "$log"
+  rm -rf "$corpus" "$artifacts" "$log"
   return $rc
 }
 

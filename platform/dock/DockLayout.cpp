@@ -75,9 +75,11 @@ std::vector<TLayoutSection> ParseSections(const UnicodeString& Text)
         if (line.empty() || line[0] == u';')
             continue;
         if (line.front() == u'[') {
-            if (line.back() != u']' || line.size() < 3)
+            // A name of blanks alone would be written back as "[]".
+            UnicodeString name = line.back() == u']' ? Trim(std::u16string_view(line).substr(1, line.size() - 2)) : u"";
+            if (name.empty())
                 LayoutError(u"line " + IntToStr(lineNo));
-            sections.push_back({Trim(std::u16string_view(line).substr(1, line.size() - 2)), {}});
+            sections.push_back({std::move(name), {}});
             continue;
         }
         const size_t eq = line.find(u'=');

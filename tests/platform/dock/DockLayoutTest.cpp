@@ -140,6 +140,8 @@ TEST(DockLayoutText, ErrorsNameWhatIsWrong)
         {u"[Layout]\nVersion=1\n[p]\nKind=Box\nContainer=Site\n", u"Invalid docking layout: [p] Kind=Box"},
         {u"[Layout]\nVersion=1\n[p]\nKind=Panel\nContainer=Site\n[P]\nKind=Panel\nContainer=Float\n",
          u"Invalid docking layout: [P] appears twice"},
+        {u"[Layout]\nVersion=1\n[ \x01]\nKind=Panel\nContainer=Site\n", u"Invalid docking layout: line 3"},
+        {u"[Layout]\nVersion=1\n[]\nKind=Panel\nContainer=Site\n", u"Invalid docking layout: line 3"},
     };
     for (const auto& [text, message] : cases) {
         try {
