@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include "NUX/Base/NUX.Hashes.h"
-#include "SkinEditor/ORVOSE.ExportImport.h"
 #include "platform/classes/Resources.h"
 #include "tests/SkinEditor/ProjectTestSupport.h"
 #include "tests/support/TestData.h"
@@ -297,45 +296,6 @@ TEST_F(ORVOSEProjectManagerTest, ProgressRefusesASecondStartAndUndoesItsWork)
     EXPECT_ANY_THROW(Manager->Save(Path("f.ovk4proj")));
     EXPECT_FALSE(progress->Running());
     EXPECT_TRUE(IsWindowEnabled(Host->Handle()));
-}
-
-} // namespace
-
-namespace {
-
-TEST_F(ORVOSEProjectManagerTest, TheCommittedTemplatesAreWhatTheGeneratorMakes)
-{
-    const struct {
-        const char* Folder;
-        const char* Resource;
-    } templates[] = {{"TarnelLite", "TEMPLATE_TARNELLITE"}, {"Tarnel4K", "TEMPLATE_TARNEL4K"}, {"Blank", "TEMPLATE_BLANK"}};
-    for (const auto& t : templates) {
-        TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
-        TORVOSEImportHelper::ImportDir(skin.get(), Utf8ToString(SourceFolder() + "/tools/project-templates" + "/" + t.Folder + "/"));
-        const UnicodeString made = Path(std::string(t.Resource) + ".bin");
-        TPYXSkinManager::SaveSkin(made, FormatClass<TORVOSEProjectFormat>(), skin.get());
-        EXPECT_EQ(ReadBytes(made), ReadBytes(Utf8ToString(SourceFolder() + "/resources/rcdata/" + t.Resource + ".bin")))
-            << t.Resource << ": cmake --build <dir> --target project_templates_resources";
-    }
-}
-
-TEST_F(ORVOSEProjectManagerTest, TheTarnelTemplatesAreSmallPlayersAndTarnel4KDrawsAtTwiceTheSize)
-{
-    for (Integer index : {0, 1}) {
-        Manager->New(index);
-        TPYXSkin* skin = Runtime.Running();
-        for (const char16_t* control : {u"Play", u"Stop", u"Time", u"Seek", u"Volume", u"Playlist", u"Equalizer",
-                                        u"Visualization", u"Library"}) {
-            TNUXSkinImageSet set;
-            skin->Resources()->LoadImage(control, &set);
-            EXPECT_EQ(set.Count(), index == 1 ? 2 : 1) << StringToUtf8(control);
-            EXPECT_GT(set.Items(0)->Width(), 0) << StringToUtf8(control);
-            if (index == 1) {
-                EXPECT_EQ(set.Items(1)->DPI(), 192);
-                EXPECT_EQ(set.Items(1)->Width(), 2 * set.Items(0)->Width());
-            }
-        }
-    }
 }
 
 } // namespace

@@ -1,0 +1,128 @@
+// The project templates are skins of the running skin's own making: the
+// committed ones are what the generator builds, and a new project from each
+// runs in the skin engine and saves back as it came.
+#include <gtest/gtest.h>
+
+#include "Core/ORVO.Core.Config.h"
+#include "NUX/Graphics/NUX.Graphics.SkinImage.h"
+#include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
+#include "SkinEngine/PYX.Controls.Buttons.h"
+#include "SkinEngine/PYX.Controls.Text.h"
+#include "tests/SkinEditor/ProjectTestSupport.h"
+#include "tests/support/TestData.h"
+#include "tools/project-templates/ProjectTemplates.h"
+
+namespace {
+
+class ORVOSEProjectTemplatesTest : public TProjectTest {
+protected:
+    void SetUp() override
+    {
+        TProjectTest::SetUp();
+        StartProjectTemplateUnits();
+        // The running skin keeps its windows' places in the profile.
+        CoreConfigInitialize((Dir / "profile").u16string());
+    }
+    void TearDown() override
+    {
+        SkinEngineManager()->Clear();
+        SetORVOSESkinRuntime(&Runtime);
+        TProjectTest::TearDown();
+        CoreConfigFinalize();
+    }
+    // A control of the running skin's forms by its name.
+    template <class T>
+    static T* RunningControl(const UnicodeString& AName)
+    {
+        T* found = nullptr;
+        SkinEngineManager()->Enum([&](TPYXCustomVisualItem* AItem) {
+            if (!found && AItem->Name() == AName)
+                found = dynamic_cast<T*>(AItem);
+        });
+        return found;
+    }
+    static UnicodeString CommittedTemplate(const TProjectTemplate& ATemplate)
+    {
+        return Utf8ToString(SourceFolder() + "/resources/rcdata/") + ATemplate.Resource + u".bin";
+    }
+};
+
+TEST_F(ORVOSEProjectTemplatesTest, TheCommittedTemplatesAreWhatTheGeneratorMakes)
+{
+    const UnicodeString sources = Utf8ToString(SourceFolder() + "/tools/project-templates/");
+    for (const TProjectTemplate& t : ProjectTemplates()) {
+        const UnicodeString made = Path(StringToUtf8(t.Resource) + ".bin");
+        WriteProjectTemplate(t, sources, made);
+        EXPECT_EQ(ReadBytes(made), ReadBytes(CommittedTemplate(t)))
+            << StringToUtf8(t.Resource) << ": cmake --build <dir> --target project_templates_resources";
+    }
+    EXPECT_FALSE(SkinEngineManager()->SkinLoaded());
+    EXPECT_EQ(SkinEngineManager()->FindForm(u"ORVOMainForm"), nullptr) << "the generator leaves no form behind";
+}
+
+// Without the preview's main form the template's main form is a form of the
+// skin; with it, the template fills it. Either way it saves back unchanged.
+TEST_F(ORVOSEProjectTemplatesTest, ANewProjectRunsWithItsMainFormAndSavesBackAsItCame)
+{
+    TORVOSESkinRuntimeManager runtime(SkinEngineManager());
+    SetORVOSESkinRuntime(&runtime);
+    TPYXObjectPtr<TTestProjectManager> manager(New<TTestProjectManager>(Owner, &runtime));
+    for (bool withMaster : {false, true}) {
+        TPYXMainScene* master = nullptr;
+        if (withMaster) {
+            master = New<TPYXMainScene>(SkinEngineManager(), 0);
+            master->SetName(u"ORVOMainForm");
+        }
+        for (Integer index = 0; index < 3; ++index) {
+            const TProjectTemplate& t = ProjectTemplates()[size_t(index)];
+            // A master form is written with every skin, so only a template
+            // that fills it was made for one.
+            if (withMaster && !t.Player)
+                continue;
+            SCOPED_TRACE(StringToUtf8(t.Folder) + (withMaster ? " with the master form" : ""));
+            manager->New(index);
+            ASSERT_TRUE(SkinEngineManager()->SkinLoaded());
+            EXPECT_FALSE(manager->Modified());
+            TPYXForm* main = SkinEngineManager()->FindForm(u"ORVOMainForm");
+            if (withMaster) {
+                EXPECT_EQ(main, master);
+            }
+            if (t.Player) {
+                ASSERT_NE(main, nullptr);
+                auto* scene = dynamic_cast<TPYXScene*>(main);
+                ASSERT_NE(scene, nullptr);
+                EXPECT_EQ(scene->DisplayName(), SkinEngineManager()->SkinDetails()->Name());
+                EXPECT_GT(scene->CaptionAreaHeight(), 0) << "a title bar to drag it by";
+                TPYXLayoutCustomItem* item = nullptr;
+                EXPECT_TRUE(scene->Layout()->Find(u"TitleBar", item));
+                EXPECT_TRUE(scene->Layout()->Find(u"Body", item));
+                auto* title = RunningControl<TPYXTextDisplay>(u"Title");
+                ASSERT_NE(title, nullptr);
+                EXPECT_EQ(title->Template(), SkinEngineManager()->SkinDetails()->Name());
+                for (const char16_t* name : {u"Play", u"Stop", u"Next", u"Playlist", u"Library"}) {
+                    auto* button = RunningControl<TPYXButton>(name);
+                    ASSERT_NE(button, nullptr) << StringToUtf8(name);
+                    TNUXSkinImageSet* set = button->Skin()->ImageSet();
+                    ASSERT_EQ(set->Count(), t.DoubleSize ? 2 : 1) << StringToUtf8(name);
+                    EXPECT_EQ(set->Items(0)->Width(), 24);
+                    if (t.DoubleSize) {
+                        EXPECT_EQ(set->Items(1)->DPI(), 192);
+                        EXPECT_EQ(set->Items(1)->Width(), 48);
+                    }
+                }
+            } else {
+                EXPECT_EQ(main, nullptr) << "the blank skin has no form";
+            }
+            EXPECT_EQ(SkinEngineManager()->SkinManifest()->SupportedScaleFactors(),
+                      t.DoubleSize ? TPYXScaleFactors{sf200} : TPYXScaleFactors{});
+
+            const UnicodeString saved = Path(StringToUtf8(t.Folder) + ".ovk4proj");
+            ASSERT_TRUE(manager->Save(saved));
+            EXPECT_EQ(ReadBytes(saved), ReadBytes(CommittedTemplate(t)));
+        }
+        manager->Unload();
+        Free(master);
+    }
+}
+
+} // namespace
