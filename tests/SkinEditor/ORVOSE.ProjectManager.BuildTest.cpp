@@ -184,8 +184,8 @@ TEST_F(ORVOSEProjectBuildTest, ExportImportAndSaveKeepNamesBytesAndImages)
     ASSERT_EQ(Manager->Opened.size(), 1u);
     const UnicodeString folder = Path("export") + u"/";
     EXPECT_TRUE(FileExists(folder + u"Notes.txt"));
-    EXPECT_TRUE(FileExists(folder + u"Images/Play.png"));
-    EXPECT_TRUE(FileExists(folder + u"Images/Play.xml"));
+    EXPECT_TRUE(FileExists(folder + u"Images/Play.Skin.png"));
+    EXPECT_TRUE(FileExists(folder + u"Images/Play.Skin.xml"));
     EXPECT_TRUE(FileExists(folder + u"ToDo.txt"));
 
     TPYXObjectPtr<TPYXSkin> before(Manager->CreateSkinSnapshot(false));
