@@ -396,8 +396,11 @@ void TORVOSEDesignDesktop::SetTestMode(bool AValue)
 void TORVOSEDesignDesktop::ShowFormTree(TPYXForm* AForm, bool AVisible)
 {
     // Skin windows made while designing lie on the desktop.
-    if (!AForm->Parent() && AForm != static_cast<TControl*>(this))
+    if (!AForm->Parent() && AForm != static_cast<TControl*>(this)) {
         AForm->SetParent(this);
+        // A window made before, as a top-level popup, becomes a child.
+        AForm->RecreateWnd();
+    }
     AForm->SetVisible(AVisible);
     for (TPYXForm* child : AForm->Children())
         ShowFormTree(child, AVisible);
