@@ -17,9 +17,11 @@
 #include "SkinEditor/ORVOSE.CopyPaste.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
 #include "SkinEditor/ORVOSE.EditorControls.h"
+#include "SkinEditor/ORVOSE.Helpers.h"
 #include "SkinEditor/ORVOSE.Main.h"
 #include "SkinEditor/ORVOSE.StructureTree.h"
 #include "SkinEngine/PYX.Controls.h"
+#include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
 #include "SkinEngine/PYX.Scene.Forms.h"
 #include "SkinEngine/PYX.Types.h"
@@ -72,6 +74,54 @@ TNUXTreeListNode* TORVOSEMainForm::FindStructureNode(TObject* AObject) const
         },
         true);
     return found;
+}
+
+namespace {
+// A form's node shows its caption, every other its display name.
+UnicodeString StructureNodeText(TComponent* AObject)
+{
+    auto* form = dynamic_cast<TPYXForm*>(AObject);
+    return form ? form->Caption() : ORVOSEDisplayName(AObject);
+}
+} // namespace
+
+void TORVOSEMainForm::DesignDesktopRename(TObject*, TComponent* AComponent)
+{
+    if (TNUXTreeListNode* node = FindStructureNode(AComponent))
+        node->SetValues(0, StructureNodeText(AComponent));
+    UpdateInspectorCaption();
+}
+
+void TORVOSEMainForm::DesignDesktopVisibleChanged(TObject*, TComponent* AComponent)
+{
+    auto* item = dynamic_cast<TPYXCustomVisualItem*>(AComponent);
+    TNUXTreeListNode* node = FindStructureNode(AComponent);
+    if (item && node && node->CheckMarkEnabled() && node->Checked() != item->Visible())
+        node->SetChecked(item->Visible());
+}
+
+void TORVOSEMainForm::tvStructureNodeChecked(TObject*, TNUXTreeListNode* ANode)
+{
+    auto* item = dynamic_cast<TPYXCustomVisualItem*>(static_cast<TObject*>(ANode->Data()));
+    if (item && item->Visible() != ANode->Checked())
+        DesignDesktop->ChangeVisibility(item, ANode->Checked() ? cvmShow : cvmHide);
+}
+
+void TORVOSEMainForm::tvStructureDragSortingNodeOver(TObject*, TNUXTreeListNode* ANode,
+                                                     TNUXTreeListDropTargetInsertMode AMode, bool& AAllowed)
+{
+    AAllowed = TORVOSEDragDropHelper::CanChangeOrder(tvStructure->FocusedNode(), ANode, AMode);
+}
+
+void TORVOSEMainForm::tvStructureDragSortingNodeDrop(TObject*, TNUXTreeListNode* ANode,
+                                                     TNUXTreeListDropTargetInsertMode AMode, bool& AHandled)
+{
+    TNUXTreeListNode* source = tvStructure->FocusedNode();
+    if (!TORVOSEDragDropHelper::CanChangeOrder(source, ANode, AMode))
+        return;
+    // The moved object tells the desktop, which rebuilds the tree.
+    TORVOSEDragDropHelper::ChangeOrder(source, ANode, AMode);
+    AHandled = true;
 }
 
 void TORVOSEMainForm::DesktopSelectionChanged()
@@ -213,6 +263,14 @@ void TORVOSEMainForm::UpdateMenuState()
     acClone->SetVisible(TORVOSECloneHelper::CanClone(cbPalette, selected));
     acClone->SetEnabled(acClone->Visible());
     acDelete->SetEnabled(TORVOSEDeletionHelper::CanDelete(selected));
+    acAdjustToTexture->SetEnabled(TORVOSEAdjustToTextureHelper::CanAdjustToTexture(selected));
+    miGroup->SetEnabled(TORVOSELayoutHelper::CanGroup(selected));
+    const std::pair<TMenuItem*, TORVOSELayoutItemType> additions[] = {{miAddTexture, litTexture},
+                                                                      {miAddContainer, litContainer},
+                                                                      {miAddTabbedGroup, litTabbedGroup},
+                                                                      {miAddScrollView, litScrollView}};
+    for (const auto& [item, type] : additions)
+        item->SetVisible(TORVOSELayoutHelper::CanAddNewItem(selected, type));
 
     TORVOSEDesignDesktopFormGuidelines* guidelines = DesignDesktop->CurrentFormGuidelines();
     acGuidelinesToggle->SetEnabled(guidelines != nullptr);
@@ -257,6 +315,20 @@ void TORVOSEMainForm::InspectorGetGroupName(TObject*, TNUXTreeListNode* ANode, U
 }
 
 void TORVOSEMainForm::InspectorPopulated(TObject*) { UpdateMenuState(); }
+
+void TORVOSEMainForm::InspectorPropertyChanged(TObject*, TObject*, const TPropInfo* APropInfo, TNUXPropertyEditor*)
+{
+    if (APropInfo && SameText(APropInfo->Name, u"Placement"))
+        DesignDesktop->AdjustLayout();
+    TComponent* inspected = tvObjectInspector->InspectedObject();
+    // A skin form repaints only when told; its items invalidate themselves.
+    if (dynamic_cast<TPYXForm*>(inspected))
+        DesignDesktop->RedrawAll();
+    if (TNUXTreeListNode* node = FindStructureNode(inspected))
+        node->SetValues(0, StructureNodeText(inspected));
+    UpdateInspectorCaption();
+    UpdateMenuState();
+}
 
 bool TORVOSEMainForm::InspectedHas(const char16_t* AProperty) const
 {
@@ -362,7 +434,26 @@ void TORVOSEMainForm::ShowPlaceInfo()
 
 void TORVOSEMainForm::PlayerStateChange(TObject*)
 {
-    // The preview's emulated player takes the state (0 stop, 1 pause, 2 play).
+    // The items are the states in order: 0 stop, 1 pause, 2 play. The
+    // emulator's state event moves the selector back in step.
+    const Integer index = icbPlayerState->ItemIndex();
+    if (FPlayerEmulator && index >= opsStop && index <= opsPlay)
+        FPlayerEmulator->ChangeState(TGUVPlaybackState(index));
+}
+
+void TORVOSEMainForm::DesktopColorClick(TObject*)
+{
+    TAlphaColor color = AlphaColorFromColor(ColorToRGB(DesignDesktop->Color()), 255);
+    if (PickColor(color))
+        DesignDesktop->SetColor(AlphaColorToColor(color));
+}
+
+void TORVOSEMainForm::DesignDesktopColorChanged(TObject*)
+{
+    const TColor color = DesignDesktop->Color();
+    btnDesktopColor->Style()->ColorContent1()->SetAsColor(color);
+    btnDesktopColor->Style()->ColorContent2()->SetAsColor(color);
+    btnDesktopColor->Invalidate();
 }
 
 void TORVOSEMainForm::DockChildrenClick(TObject*)
@@ -403,6 +494,72 @@ void TORVOSEMainForm::acPasteExecute(TObject*)
     }
     tvStructure->EndLongOperation();
     DesignDesktop->UnlockRedraw();
+}
+
+void TORVOSEMainForm::pmMainPopup(TObject*)
+{
+    UpdateMenuState();
+    UpdateDockSiteItems();
+}
+
+void TORVOSEMainForm::UpdateDockSiteItems()
+{
+    miAddDockSite->Clear();
+    auto* manager = ORVOSESkinRuntime() ? dynamic_cast<TPYXManager*>(ORVOSESkinRuntime()->Owner()) : nullptr;
+    TComponent* selected = SelectedObject();
+    if (manager && TORVOSELayoutHelper::CanAddNewItem(selected, litContainer)) {
+        // The custom forms not docked anywhere yet, other than the selection's own.
+        TPYXForm* own = DesignDesktop->SelectedForm();
+        for (Integer i = 0; i < manager->CustomForms()->Count(); ++i) {
+            auto* form = dynamic_cast<TPYXForm*>(manager->CustomForms()->Items(i));
+            TComPtr<IPYXDockSite> dockSite;
+            if (!form || form == own || manager->FindDockSite(form, dockSite))
+                continue;
+            auto* item = New<TNUXMenuItem>(this);
+            item->SetCaption(StringReplace(form->Name(), u"&", u"&&", {rfReplaceAll}));
+            item->SetHint(form->Name());
+            item->SetOnClick(TNotifyEvent(this, &TORVOSEMainForm::DockSiteItemClick));
+            miAddDockSite->Add(item);
+        }
+    }
+    miAddDockSite->SetVisible(miAddDockSite->Count() > 0);
+}
+
+void TORVOSEMainForm::DockSiteItemClick(TObject* Sender)
+{
+    auto* manager = ORVOSESkinRuntime() ? dynamic_cast<TPYXManager*>(ORVOSESkinRuntime()->Owner()) : nullptr;
+    TPYXForm* form = manager ? manager->FindForm(static_cast<TMenuItem*>(Sender)->Hint()) : nullptr;
+    if (!form)
+        return;
+    if (TPYXLayoutCustomItem* site = TORVOSELayoutHelper::AddDockSite(SelectedObject(), form)) {
+        ReloadStructure();
+        DesignDesktop->AdjustLayout();
+        SetSelectedObject(site);
+    }
+}
+
+void TORVOSEMainForm::LayoutItemClick(TObject* Sender)
+{
+    TComponent* selected = SelectedObject();
+    TPYXLayoutCustomItem* created = nullptr;
+    switch (static_cast<TComponent*>(Sender)->Tag()) {
+    case 0: created = TORVOSELayoutHelper::Group(selected); break;
+    case 1: created = TORVOSELayoutHelper::AddNewItem(selected, litTexture); break;
+    case 2: created = TORVOSELayoutHelper::AddNewItem(selected, litContainer); break;
+    case 3: created = TORVOSELayoutHelper::AddNewItem(selected, litTabbedGroup); break;
+    case 5: created = TORVOSELayoutHelper::AddNewItem(selected, litScrollView); break;
+    default: break;
+    }
+    if (created) {
+        ReloadStructure();
+        SetSelectedObject(created);
+    }
+}
+
+void TORVOSEMainForm::acAdjustToTextureExecute(TObject*)
+{
+    if (TORVOSEAdjustToTextureHelper::CanAdjustToTexture(SelectedObject()))
+        TORVOSEAdjustToTextureHelper::AdjustToTexture(SelectedObject());
 }
 
 void TORVOSEMainForm::acCloneExecute(TObject*)

@@ -106,6 +106,9 @@ void TORVOSEMainForm::AfterConstruction()
     FProjectManager = New<TORVOSEProjectManager>(this, ORVOSESkinRuntime());
     if (TORVOCore* core = CoreInstance(); core && core->Dispatcher()) {
         core->Dispatcher()->Hook(this);
+        // Hooked last, it answers the player's requests first.
+        FPlayerEmulator = MakeCom<TORVOSEPlayerEmulator>();
+        core->Dispatcher()->Hook(FPlayerEmulator.Get());
         FHooked = true;
     }
     // The designed layout, before the user's is read.
@@ -133,8 +136,11 @@ void TORVOSEMainForm::BeforeDestruction()
     if (FProjectManager && ORVOSESkinRuntime())
         FProjectManager->Unload();
     if (FHooked) {
-        if (TORVOCore* core = CoreInstance(); core && core->Dispatcher())
+        if (TORVOCore* core = CoreInstance(); core && core->Dispatcher()) {
+            core->Dispatcher()->Unhook(FPlayerEmulator.Get());
             core->Dispatcher()->Unhook(this);
+        }
+        FPlayerEmulator = nullptr;
         FHooked = false;
     }
     TNUXLocalizableForm::BeforeDestruction();
@@ -199,6 +205,8 @@ void TORVOSEMainForm::CreateActions()
     // The Delete key reaches it from the tree and the desktop only, so that
     // it still deletes text in the edit fields.
     acDelete = NewAction(u"acDelete", u"Delete", 0, &M::acDeleteExecute);
+    acAdjustToTexture =
+        NewAction(u"acAdjustToTexture", u"Adjust to Texture", ShortCut(u'J', ctrl), &M::acAdjustToTextureExecute);
     acGuidelinesAdd = NewAction(u"acGuidelinesAdd", u"Add Guidline...", ShortCut(u'G', ctrl), nullptr);
     acGuidelinesRemoveAll = NewAction(u"acGuidelinesRemoveAll", u"Remove All Guidelines", ShortCut(u'L', ctrlAlt),
                                       &M::acGuidelinesRemoveAllExecute);
@@ -303,8 +311,9 @@ void TORVOSEMainForm::CreateMenus()
     FToolBar->SetName(u"bmToolBar");
     FToolBar->SetParent(this);
     FToolBar->SetTop(FMenuBar->Height());
-    for (TAction* a : std::initializer_list<TAction*>{acNew, acOpen, acSave, nullptr, acBuild, acBuildAndRun, nullptr,
-                                                      acDescription, acOptions})
+    for (TAction* a : std::initializer_list<TAction*>{acOpen, acSave, acOptions, nullptr, acForms, acEditLocalizations,
+                                                      acCustomProviders, acResourceRepository, nullptr, acBuild,
+                                                      acBuildAndRun, nullptr})
         a ? FToolBar->AddButton(a) : FToolBar->AddSeparator();
 
     // The palette fills the tool bar right of its buttons.
@@ -318,11 +327,32 @@ void TORVOSEMainForm::CreateMenus()
     for (const TORVOSEComponentEntry& entry : ORVOSEComponentEntries())
         cbPalette->AddComponent(entry.Info, entry.GroupIndex);
 
-    // The structure pop-up: the editing helpers add their items here.
+    // The structure pop-up.
     pmMain = New<TNUXPopupMenu>(this);
     pmMain->SetName(u"pmMain");
+    const auto layoutItem = [this](const char16_t* AName, const char16_t* ACaption, Integer ATag) {
+        auto* item = New<TNUXMenuItem>(this);
+        item->SetName(AName);
+        item->SetCaption(ACaption);
+        item->SetTag(ATag);
+        item->SetOnClick(TNotifyEvent(this, &TORVOSEMainForm::LayoutItemClick));
+        pmMain->Items()->Add(item);
+        return item;
+    };
+    miGroup = layoutItem(u"miGroup", u"Group", 0);
+    miAddTexture = layoutItem(u"miAddTexture", u"Add Texture", 1);
+    miAddContainer = layoutItem(u"miAddContainer", u"Add Container", 2);
+    miAddTabbedGroup = layoutItem(u"miAddTabbedGroup", u"Add Tabbed Group", 3);
+    miAddDockSite = New<TNUXMenuItem>(this);
+    miAddDockSite->SetName(u"miAddDockSite");
+    miAddDockSite->SetCaption(u"Add Dock Site");
+    pmMain->Items()->Add(miAddDockSite);
+    miAddScrollView = layoutItem(u"miAddScrollView", u"Add Scroll View", 5);
+    AddMenuSeparator(pmMain->Items());
     for (TAction* a : {acCopy, acCopyStructure, acPaste, acClone})
         AddActionItem(pmMain->Items(), a);
+    AddMenuSeparator(pmMain->Items());
+    AddActionItem(pmMain->Items(), acAdjustToTexture);
     AddMenuSeparator(pmMain->Items());
     for (TAction* a : {acEditBindings, acEditPlaceInfo, acRename})
         AddActionItem(pmMain->Items(), a);
@@ -415,6 +445,11 @@ void TORVOSEMainForm::CreateStructurePanel()
     tvStructure->SetOnFocusedNodeChanged(TNotifyEvent(this, &TORVOSEMainForm::tvStructureFocusedNodeChanged));
     tvStructure->SetOnDblClick(TNotifyEvent(this, &TORVOSEMainForm::EditorDblClick));
     tvStructure->SetOnKeyDown(TKeyEvent(this, &TORVOSEMainForm::EditorKeyDown));
+    tvStructure->SetOnNodeChecked(TNUXTreeListNodeEvent(this, &TORVOSEMainForm::tvStructureNodeChecked));
+    tvStructure->SetOnDragSortingNodeOver(
+        TNUXTreeListDragSortingNodeOver(this, &TORVOSEMainForm::tvStructureDragSortingNodeOver));
+    tvStructure->SetOnDragSortingNodeDrop(
+        TNUXTreeListDragSortingNodeDrop(this, &TORVOSEMainForm::tvStructureDragSortingNodeDrop));
 }
 
 void TORVOSEMainForm::CreateDesktopPanel()
@@ -449,6 +484,7 @@ void TORVOSEMainForm::CreateDesktopPanel()
     btnDesktopColor->SetParent(pnlDesktopTools);
     btnDesktopColor->SetAlign(alRight);
     btnDesktopColor->SetWidth(24);
+    btnDesktopColor->SetOnClick(TNotifyEvent(this, &TORVOSEMainForm::DesktopColorClick));
 
     icbPlayerState = New<TNUXImageComboBox>(this);
     icbPlayerState->SetName(u"icbPlayerState");
@@ -486,6 +522,10 @@ void TORVOSEMainForm::CreateDesktopPanel()
     DesignDesktop->OnSelectionChanged = TNotifyEvent(this, &TORVOSEMainForm::DesignDesktopSelectionChanged);
     DesignDesktop->OnStructureChanged = TNotifyEvent(this, &TORVOSEMainForm::DesignDesktopStructureChanged);
     DesignDesktop->OnUpdatePlaceInfo = TNotifyEvent(this, &TORVOSEMainForm::DesignDesktopPlaceInfoChanged);
+    DesignDesktop->OnRename = TORVOSEDesignDesktopComponentEvent(this, &TORVOSEMainForm::DesignDesktopRename);
+    DesignDesktop->OnVisibleChanged =
+        TORVOSEDesignDesktopComponentEvent(this, &TORVOSEMainForm::DesignDesktopVisibleChanged);
+    DesignDesktop->OnColorChanged = TNotifyEvent(this, &TORVOSEMainForm::DesignDesktopColorChanged);
 }
 
 TNUXMagnifierGlass* TORVOSEMainForm::CreateZoom() { return New<TNUXMagnifierGlass>(this); }
@@ -571,6 +611,8 @@ void TORVOSEMainForm::CreateInspectorPanel()
     inspector->OnPropertyGetGroupName =
         TNUXObjectInspectorPropertyGetGroupNameEvent(this, &TORVOSEMainForm::InspectorGetGroupName);
     inspector->OnPopulated = TNotifyEvent(this, &TORVOSEMainForm::InspectorPopulated);
+    inspector->OnPropertyChanged =
+        TNUXObjectInspectorPropertyChangedEvent(this, &TORVOSEMainForm::InspectorPropertyChanged);
 }
 
 void TORVOSEMainForm::CreateToDoPanel()
@@ -605,6 +647,7 @@ void TORVOSEMainForm::Localize()
 void TORVOSEMainForm::DoShow()
 {
     TNUXLocalizableForm::DoShow();
+    DesignDesktopColorChanged(DesignDesktop);
     if (FProjectManager->Loaded())
         return; // the skin forms hear of the loaded skin from the runtime
     PostMessage(Handle(), WM_ORVOSE_NEW_PROJECT, 0, 0);

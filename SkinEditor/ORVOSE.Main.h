@@ -10,9 +10,11 @@
 #include <memory>
 
 #include "Core/ORVO.Core.Messages.h"
+#include "NUX/Controls/NUX.UI.TreeList.SubClass.h"
 #include "NUX/UI/NUX.UI.DragDrop.Target.h"
 #include "NUX/UI/NUX.UI.Forms.h"
 #include "SkinEditor/ORVOSE.ProjectManager.h"
+#include "SkinEditor/ORVOSE.Providers.Emulators.h"
 #include "platform/classes/Stream.h"
 #include "platform/classes/Units.h"
 #include "platform/dock/DockBars.h"
@@ -27,6 +29,7 @@ class TNUXLabel;
 class TNUXMagnifierGlass;
 class TNUXMemo;
 class TNUXObjectInspector;
+class TNUXPropertyEditor;
 class TNUXPanel;
 class TNUXPopupMenu;
 class TNUXSpinEdit;
@@ -160,9 +163,14 @@ public:
         *acEmbededFonts, *acOptions, *acEditBindings, *acEditPlaceInfo, *acRename, *acEditLocalizations,
         *acResourceRepository, *acCustomProviders, *acForms, *acHelp, *acCopy, *acCopyStructure, *acPaste,
         *acGuidelinesAdd, *acGuidelinesRemoveAll, *acGuidelinesToggle, *acAbout, *acExit, *acImport, *acExport,
-        *acRulers, *acResetLayout, *acClone, *acDelete;
+        *acRulers, *acResetLayout, *acClone, *acDelete, *acAdjustToTexture;
     TNUXPopupMenu *pmFile, *pmProject, *pmDesktop, *pmWindows, *pmHelp;
     TMenuItem *miRecents, *miTemplates;
+    // The structure pop-up's layout items, by their tags: 0 group, 1 texture,
+    // 2 container, 3 tabbed group, 5 scroll view; and the dock sites' forms.
+    TMenuItem *miGroup, *miAddTexture, *miAddContainer, *miAddTabbedGroup, *miAddScrollView, *miAddDockSite;
+    // The preview's stand-in for the player, which the state selector drives.
+    IORVOSEPlayerEmulator* PlayerEmulator() const { return FPlayerEmulator.Get(); }
 
 protected:
     // Each panel's content; the classes that fill a panel replace its member.
@@ -231,6 +239,11 @@ private:
     void acPasteExecute(TObject* Sender);
     void acCloneExecute(TObject* Sender);
     void acDeleteExecute(TObject* Sender);
+    void acAdjustToTextureExecute(TObject* Sender);
+    void LayoutItemClick(TObject* Sender);
+    void DockSiteItemClick(TObject* Sender);
+    // The add-dock-site submenu: one item per form the selection can dock.
+    void UpdateDockSiteItems();
     void acGuidelinesToggleExecute(TObject* Sender);
     void acGuidelinesRemoveAllExecute(TObject* Sender);
     // The inspector opens the editor of "Skin", "Texture" or "PlaceInfo".
@@ -241,13 +254,22 @@ private:
     void WindowsItemClick(TObject* Sender);
     void pmFilePopup(TObject* Sender);
     void pmDesktopPopup(TObject* Sender);
-    void pmMainPopup(TObject* Sender) { UpdateMenuState(); }
+    void pmMainPopup(TObject* Sender);
     void pmWindowsPopup(TObject* Sender);
 
     void tvStructureFocusedNodeChanged(TObject* Sender);
     void DesignDesktopSelectionChanged(TObject* Sender) { DesktopSelectionChanged(); }
     void DesignDesktopStructureChanged(TObject* Sender) { DesktopStructureChanged(); }
     void DesignDesktopPlaceInfoChanged(TObject* Sender) { ShowPlaceInfo(); }
+    void DesignDesktopRename(TObject* Sender, TComponent* AComponent);
+    void DesignDesktopVisibleChanged(TObject* Sender, TComponent* AComponent);
+    void DesignDesktopColorChanged(TObject* Sender);
+    void DesktopColorClick(TObject* Sender);
+    void tvStructureNodeChecked(TObject* Sender, TNUXTreeListNode* ANode);
+    void tvStructureDragSortingNodeOver(TObject* Sender, TNUXTreeListNode* ANode,
+                                        TNUXTreeListDropTargetInsertMode AMode, bool& AAllowed);
+    void tvStructureDragSortingNodeDrop(TObject* Sender, TNUXTreeListNode* ANode,
+                                        TNUXTreeListDropTargetInsertMode AMode, bool& AHandled);
     void DesktopTabChanged(TObject* Sender, Integer AIndex);
     // The form of the active desktop tab becomes the desktop's current form.
     void ApplyDesktopTab();
@@ -255,6 +277,8 @@ private:
     void InspectorPropertyAdd(TObject* Sender, TObject* AObject, const TPropInfo* APropInfo, bool& AAllow);
     void InspectorGetGroupName(TObject* Sender, TNUXTreeListNode* ANode, UnicodeString& AGroupName);
     void InspectorPopulated(TObject* Sender);
+    void InspectorPropertyChanged(TObject* Sender, TObject* AObject, const TPropInfo* APropInfo,
+                                  TNUXPropertyEditor* AProperty);
     void LoupeUpdate(TObject* Sender);
     void ZoomChanged(TObject* Sender);
     void PlayerStateChange(TObject* Sender);
@@ -285,6 +309,7 @@ private:
     std::unique_ptr<TORVOSEDockControlPainter> FCaptionPainter;
     TNUXDropTarget* FDropTarget = nullptr;
     bool FHooked = false;
+    TComPtr<TORVOSEPlayerEmulator> FPlayerEmulator;
 };
 
 // The panels' captions: the panel's image at the left, then its text in bold.

@@ -30,17 +30,6 @@ protected:
         TProjectTest::TearDown();
         CoreConfigFinalize();
     }
-    // A control of the running skin's forms by its name.
-    template <class T>
-    static T* RunningControl(const UnicodeString& AName)
-    {
-        T* found = nullptr;
-        SkinEngineManager()->Enum([&](TPYXCustomVisualItem* AItem) {
-            if (!found && AItem->Name() == AName)
-                found = dynamic_cast<T*>(AItem);
-        });
-        return found;
-    }
     static UnicodeString CommittedTemplate(const TProjectTemplate& ATemplate)
     {
         return Utf8ToString(SourceFolder() + "/resources/rcdata/") + ATemplate.Resource + u".bin";
@@ -96,11 +85,11 @@ TEST_F(ORVOSEProjectTemplatesTest, ANewProjectRunsWithItsMainFormAndSavesBackAsI
                 TPYXLayoutCustomItem* item = nullptr;
                 EXPECT_TRUE(scene->Layout()->Find(u"TitleBar", item));
                 EXPECT_TRUE(scene->Layout()->Find(u"Body", item));
-                auto* title = RunningControl<TPYXTextDisplay>(u"Title");
+                auto* title = RunningSkinItem<TPYXTextDisplay>(u"Title");
                 ASSERT_NE(title, nullptr);
                 EXPECT_EQ(title->Template(), SkinEngineManager()->SkinDetails()->Name());
                 for (const char16_t* name : {u"Play", u"Stop", u"Next", u"Playlist", u"Library"}) {
-                    auto* button = RunningControl<TPYXButton>(name);
+                    auto* button = RunningSkinItem<TPYXButton>(name);
                     ASSERT_NE(button, nullptr) << StringToUtf8(name);
                     TNUXSkinImageSet* set = button->Skin()->ImageSet();
                     ASSERT_EQ(set->Count(), t.DoubleSize ? 2 : 1) << StringToUtf8(name);

@@ -16,6 +16,7 @@
 #include "SkinEditor/ORVOSE.ProjectManager.h"
 #include "SkinEngine/ORVOSESkinProjectFormat.h"
 #include "SkinEngine/PYX.Manager.Classes.h"
+#include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Skins.v211.h"
 #include "SkinEngine/PYX.Skins.v260.h"
 #include "SkinEngine/PYX.Skins.v300.h"
@@ -197,6 +198,18 @@ private:
         return true;
     }
 };
+
+// A layout item or control of the skin engine's running forms by its name.
+template <class T>
+T* RunningSkinItem(const UnicodeString& AName)
+{
+    T* found = nullptr;
+    SkinEngineManager()->Enum([&](TPYXCustomVisualItem* AItem) {
+        if (!found && AItem->Name() == AName)
+            found = dynamic_cast<T*>(AItem);
+    });
+    return found;
+}
 
 // A project manager on the test runtime and owner, with the editor's formats
 // registered and a scratch folder.

@@ -1,0 +1,181 @@
+// The main window editing a template project that runs in the skin engine:
+// the inspector, the desktop's events and the structure tree in step, the
+// structure pop-up's layout items, the player-state selector, the desktop
+// colour and the tool bar.
+#include "NUX/Controls/NUX.UI.Editors.ComboBox.Image.h"
+#include "NUX/Controls/NUX.UI.ObjectInspector.PropertyEditors.h"
+#include "NUX/Controls/NUX.UI.ObjectInspector.h"
+#include "NUX/Controls/NUX.UI.TreeList.h"
+#include "NUX/UI/NUX.UI.Groups.h"
+#include "SkinEditor/ORVOSE.DesignDesktop.h"
+#include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
+#include "SkinEngine/PYX.Controls.Buttons.h"
+#include "SkinEngine/PYX.Controls.Text.h"
+#include "SkinEngine/PYX.Layout.Container.h"
+#include "SkinEngine/PYX.Manager.h"
+#include "tests/SkinEditor/ORVOSE.MainTestSupport.h"
+#include "tools/project-templates/ProjectTemplates.h"
+
+namespace {
+
+class TMainEditingTest : public TMainFormTest {
+protected:
+    void SetUp() override
+    {
+        TMainFormTest::SetUp();
+        StartProjectTemplateUnits();
+        SkinRuntime = std::make_unique<TORVOSESkinRuntimeManager>(SkinEngineManager());
+        SetORVOSESkinRuntime(SkinRuntime.get());
+        MakeForm();
+        Form->ProjectManager()->New(0);
+        ASSERT_NE(Form->DesignDesktop->CurrentForm(), nullptr);
+    }
+    void TearDown() override
+    {
+        FreeForm();
+        SkinEngineManager()->Clear();
+        SetORVOSESkinRuntime(&Runtime);
+        TMainFormTest::TearDown();
+    }
+    TNUXTreeListNode* Node(TObject* AObject) const { return Form->tvStructure->RootNode()->Find(AObject, true); }
+
+    std::unique_ptr<TORVOSESkinRuntimeManager> SkinRuntime;
+};
+
+TEST_F(TMainEditingTest, AnInspectorEditChangesTheProjectAndTheNamesShown)
+{
+    auto* title = RunningSkinItem<TPYXTextDisplay>(u"Title");
+    ASSERT_NE(title, nullptr);
+    Form->SetSelectedObject(title);
+    EXPECT_FALSE(Form->ProjectManager()->Modified());
+    TNUXObjectInspectorNode* row = Form->tvObjectInspector->FindItem(u"Name");
+    ASSERT_NE(row, nullptr);
+    row->PropertyEditor()->SetValue(u"Heading");
+    EXPECT_EQ(title->Name(), u"Heading");
+    ASSERT_NE(Node(title), nullptr);
+    EXPECT_EQ(Node(title)->Values(0), u"Heading") << "the tree's caption follows";
+    EXPECT_EQ(Form->dpInspector->Caption(), u"Heading: TPYXTextDisplay");
+    EXPECT_TRUE(Form->ProjectManager()->Modified());
+
+    // A rename the desktop reports reaches the tree too.
+    title->SetName(u"Banner");
+    Form->DesignDesktop->NotifyNameChanged(title);
+    EXPECT_EQ(Node(title)->Values(0), u"Banner");
+    EXPECT_EQ(Form->dpInspector->Caption(), u"Banner: TPYXTextDisplay");
+}
+
+TEST_F(TMainEditingTest, TreeCheckBoxesAndTheDesktopsVisibilityStayInStep)
+{
+    auto* play = RunningSkinItem<TPYXButton>(u"Play");
+    ASSERT_NE(play, nullptr);
+    TNUXTreeListNode* node = Node(play);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->Checked());
+    node->SetChecked(false);
+    EXPECT_FALSE(play->Visible()) << "unchecked hides";
+    Form->DesignDesktop->ChangeVisibility(play, cvmShow);
+    EXPECT_TRUE(play->Visible());
+    EXPECT_TRUE(Node(play)->Checked()) << "the desktop's change checks the node";
+    TNUXTreeListNode* formNode = Node(Form->DesignDesktop->CurrentForm());
+    ASSERT_NE(formNode, nullptr);
+    EXPECT_FALSE(formNode->CheckMarkEnabled()) << "a form's node has no say";
+}
+
+TEST_F(TMainEditingTest, DraggingANodeMovesItsObjectThroughTheHelper)
+{
+    auto* play = RunningSkinItem<TPYXButton>(u"Play");
+    auto* stop = RunningSkinItem<TPYXButton>(u"Stop");
+    ASSERT_TRUE(play && stop);
+    TNUXTreeList* tree = Form->tvStructure;
+    ASSERT_TRUE(Node(play) && Node(stop));
+    const auto index = [&](TObject* AObject) { return Node(AObject)->Index(); };
+    ASSERT_LT(index(play), index(stop));
+    tree->SetFocusedNode(Node(stop));
+    bool allowed = false, handled = false;
+    tree->OnDragSortingNodeOver()(tree, Node(play), dtimBefore, allowed);
+    EXPECT_TRUE(allowed);
+    tree->OnDragSortingNodeDrop()(tree, Node(play), dtimBefore, handled);
+    EXPECT_TRUE(handled);
+    EXPECT_LT(index(stop), index(play)) << "the rebuilt tree shows the new order";
+
+    allowed = true;
+    tree->SetFocusedNode(Node(Form->DesignDesktop->CurrentForm()));
+    tree->OnDragSortingNodeOver()(tree, Node(play), dtimInto, allowed);
+    EXPECT_FALSE(allowed) << "a form does not move into a control";
+}
+
+TEST_F(TMainEditingTest, ThePopupAddsLayoutItemsUnderTheSelection)
+{
+    auto* body = RunningSkinItem<TPYXLayoutContainer>(u"Body");
+    ASSERT_NE(body, nullptr);
+    Form->SetSelectedObject(body);
+    Form->pmMain->OnPopup()(Form->pmMain);
+    for (TMenuItem* item : {Form->miAddTexture, Form->miAddContainer, Form->miAddTabbedGroup, Form->miAddScrollView})
+        EXPECT_TRUE(item->Visible()) << StringToUtf8(item->Name());
+    EXPECT_TRUE(Form->miGroup->Enabled());
+    EXPECT_FALSE(Form->miAddDockSite->Visible()) << "no form to dock";
+
+    Form->miAddContainer->Click();
+    auto* added = dynamic_cast<TPYXLayoutContainer*>(Form->SelectedObject());
+    ASSERT_NE(added, nullptr) << "the new item is the selection";
+    EXPECT_EQ(added->Parent(), body);
+    EXPECT_NE(Node(added), nullptr);
+
+    Form->miGroup->Click();
+    auto* group = dynamic_cast<TPYXLayoutCustomItem*>(Form->SelectedObject());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(added->Parent(), group);
+    EXPECT_EQ(group->Parent(), body);
+
+    // A form of the skin can be docked in the selection.
+    SkinEngineManager()->AddCustomForm(u"Side");
+    Form->pmMain->OnPopup()(Form->pmMain);
+    ASSERT_TRUE(Form->miAddDockSite->Visible());
+    ASSERT_EQ(Form->miAddDockSite->Count(), 1);
+    Form->miAddDockSite->Items(0)->Click();
+    auto* site = dynamic_cast<TPYXLayoutCustomItem*>(Form->SelectedObject());
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(site->Parent(), group);
+    Form->pmMain->OnPopup()(Form->pmMain);
+    EXPECT_FALSE(Form->miAddDockSite->Visible()) << "a docked form is offered no more";
+}
+
+TEST_F(TMainEditingTest, ThePlayerStateSelectorDrivesThePreviewsPlayer)
+{
+    ASSERT_NE(Form->PlayerEmulator(), nullptr);
+    Form->icbPlayerState->SetItemIndex(2);
+    Form->icbPlayerState->OnSelect()(Form->icbPlayerState);
+    EXPECT_EQ(Form->PlayerEmulator()->GetState(), opsPlay);
+    Form->PlayerEmulator()->ChangeState(opsPause);
+    EXPECT_EQ(Form->icbPlayerState->ItemIndex(), 1) << "the player's state event moves it back in step";
+    Form->icbPlayerState->SetItemIndex(0);
+    Form->icbPlayerState->OnSelect()(Form->icbPlayerState);
+    EXPECT_EQ(Form->PlayerEmulator()->GetState(), opsStop);
+}
+
+TEST_F(TMainEditingTest, TheColourButtonPicksTheDesktopColourAndShowsIt)
+{
+    Form->DesignDesktop->SetColor(TColor(0x00204060));
+    EXPECT_EQ(Form->btnDesktopColor->Style()->ColorContent1()->AsColor(), TColor(0x00204060));
+    Form->PickAnswer = AlphaColorFromColor(0x00808000, 255);
+    Form->btnDesktopColor->Click();
+    ASSERT_EQ(Form->PickedFrom.size(), 1u);
+    EXPECT_EQ(Form->PickedFrom[0], AlphaColorFromColor(0x00204060, 255)) << "opened on the desktop's colour, opaque";
+    EXPECT_EQ(Form->DesignDesktop->Color(), TColor(0x00808000));
+    EXPECT_EQ(Form->btnDesktopColor->Style()->ColorContent1()->AsColor(), TColor(0x00808000));
+}
+
+TEST_F(TMainEditingTest, TheToolBarHoldsTheCommandsInTheirGroups)
+{
+    auto* bar = dynamic_cast<TDockToolBar*>(Form->FindComponent(u"bmToolBar"));
+    ASSERT_NE(bar, nullptr);
+    std::vector<UnicodeString> names;
+    for (Integer i = 0; i < bar->ButtonCount(); ++i)
+        names.push_back(bar->ButtonAction(i) ? bar->ButtonAction(i)->Name() : u"|");
+    EXPECT_EQ(names, (std::vector<UnicodeString>{u"acOpen", u"acSave", u"acOptions", u"|", u"acForms",
+                                                 u"acEditLocalizations", u"acCustomProviders",
+                                                 u"acResourceRepository", u"|", u"acBuild", u"acBuildAndRun",
+                                                 u"|"}));
+}
+
+} // namespace
