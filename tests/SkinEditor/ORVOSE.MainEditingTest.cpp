@@ -42,6 +42,16 @@ protected:
     std::unique_ptr<TORVOSESkinRuntimeManager> SkinRuntime;
 };
 
+TEST_F(TMainEditingTest, TheTemplatesMainFormRunsOnTheDesktop)
+{
+    TPYXForm* main = Form->DesignDesktop->CurrentForm();
+    EXPECT_EQ(main->Name(), u"ORVOMainForm");
+    EXPECT_EQ(main->Parent(), Form->DesignDesktop);
+    // Its window was made while the skin loaded, before the desktop took it.
+    EXPECT_TRUE(IsChild(Form->DesignDesktop->Handle(), main->Handle())) << "a child window, not a popup";
+    EXPECT_TRUE(main->Visible());
+}
+
 TEST_F(TMainEditingTest, AnInspectorEditChangesTheProjectAndTheNamesShown)
 {
     auto* title = RunningSkinItem<TPYXTextDisplay>(u"Title");
