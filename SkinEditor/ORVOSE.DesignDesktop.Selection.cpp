@@ -11,6 +11,7 @@
 
 IMPLEMENT_CLASS(TORVOSEDesignDesktopDragHelper)
 IMPLEMENT_CLASS(TORVOSEDesignDesktopSelection)
+IMPLEMENT_CLASS(TORVOSEDesignDesktopSceneFrame)
 
 namespace {
 
@@ -330,4 +331,80 @@ void TORVOSEDesignDesktopSelection::MouseUp(TMouseButton Button, TShiftState Shi
 {
     TCustomControl::MouseUp(Button, Shift, X, Y);
     FDragHelper->DragEnd();
+}
+
+// --- TORVOSEDesignDesktopSceneFrame -----------------------------------------------
+
+void TORVOSEDesignDesktopSceneFrame::CreateParams(TCreateParams& Params)
+{
+    TCustomControl::CreateParams(Params);
+    Params.Style |= WS_CLIPSIBLINGS;
+}
+
+void TORVOSEDesignDesktopSceneFrame::PlaceFor(const TRect& AContent, Integer ACaptionHeight, Integer ASizingWidth)
+{
+    FCaptionHeight = ACaptionHeight;
+    FSizingWidth = ASizingWidth;
+    SetBounds(AContent.Left, AContent.Top, AContent.Width(), AContent.Height());
+    Show();
+    UpdateRegion();
+    BringToFront();
+    Invalidate();
+}
+
+TRect TORVOSEDesignDesktopSceneFrame::CaptionFrame() const
+{
+    return FCaptionHeight > 0 ? TRect{0, 0, ClientWidth(), FCaptionHeight} : TRect{};
+}
+
+TRect TORVOSEDesignDesktopSceneFrame::SizingFrame() const
+{
+    return {FSizingWidth, FSizingWidth, ClientWidth() - FSizingWidth, ClientHeight() - FSizingWidth};
+}
+
+namespace {
+
+// The 1-pixel ring a pen draws for the rectangle.
+void AddSceneFrameRing(HRGN ARegion, const TRect& R)
+{
+    if (R.Width() <= 0 || R.Height() <= 0)
+        return;
+    HRGN ring = CreateRectRgn(R.Left, R.Top, R.Right, R.Bottom);
+    HRGN inside = CreateRectRgn(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1);
+    CombineRgn(ring, ring, inside, RGN_DIFF);
+    CombineRgn(ARegion, ARegion, ring, RGN_OR);
+    DeleteObject(inside);
+    DeleteObject(ring);
+}
+
+} // namespace
+
+void TORVOSEDesignDesktopSceneFrame::UpdateRegion()
+{
+    if (!HandleAllocated())
+        return;
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    AddSceneFrameRing(region, CaptionFrame());
+    AddSceneFrameRing(region, SizingFrame());
+    SetWindowRgn(WindowHandle(), region, true);
+}
+
+void TORVOSEDesignDesktopSceneFrame::Paint()
+{
+    TCanvas* canvas = Canvas();
+    canvas->Pen()->SetColor(clRed);
+    canvas->Pen()->SetStyle(psDot);
+    canvas->Brush()->SetStyle(bsClear);
+    for (const TRect& frame : {CaptionFrame(), SizingFrame()})
+        if (frame.Width() > 0 && frame.Height() > 0)
+            canvas->Rectangle(frame);
+}
+
+void TORVOSEDesignDesktopSceneFrame::WndProc(TMessage& Message)
+{
+    if (Message.Msg == WM_NCHITTEST) {
+        Message.Result = HTTRANSPARENT;
+        return;
+    }
+    TCustomControl::WndProc(Message);
 }

@@ -96,3 +96,30 @@ private:
     TPYXFormSizeTypes FSizeTypes{fstWidth, fstHeight};
     std::array<TRect, SizingPointCount> FSizingPointBounds{};
 };
+
+// The dotted red frames of a selected scene, over its window: the caption
+// area and the body shrunk by the sizing width. Shaped to its lines, it lets
+// the mouse through everywhere.
+class TORVOSEDesignDesktopSceneFrame : public TCustomControl {
+    DECLARE_CLASS(TORVOSEDesignDesktopSceneFrame, TCustomControl)
+public:
+    using TCustomControl::TCustomControl;
+
+    // AContent in desktop coordinates; a caption height of 0 shows no
+    // caption frame.
+    void PlaceFor(const TRect& AContent, Integer ACaptionHeight, Integer ASizingWidth);
+    // In client coordinates; the caption frame is empty without a caption.
+    TRect CaptionFrame() const;
+    TRect SizingFrame() const;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void Paint() override;
+    void WndProc(TMessage& Message) override;
+
+private:
+    void UpdateRegion();
+
+    Integer FCaptionHeight = 0;
+    Integer FSizingWidth = 0;
+};

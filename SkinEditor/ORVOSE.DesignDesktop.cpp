@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "SkinEditor/ORVOSE.Helpers.h"
+
 #include "platform/gfx/DC.h"
 #include "platform/rtl/Geometry.h"
 #include "platform/rtl/NumberText.h"
@@ -216,6 +218,12 @@ void TORVOSEDesignDesktop::AfterConstruction()
     FQuickAccessToolbar = New<TORVOSEDesignDesktopQuickAccessToolbar>(this);
     FQuickAccessToolbar->SetVisible(false);
     FQuickAccessToolbar->SetParent(this);
+    FSceneFrame = New<TORVOSEDesignDesktopSceneFrame>(this);
+    FSceneFrame->SetColor(clWhite);
+    FSceneFrame->SetVisible(false);
+    FSceneFrame->SetParent(this);
+    FApplicationEvents = New<TApplicationEvents>(this);
+    FApplicationEvents->SetOnShortCut(TShortCutEvent(this, &TORVOSEDesignDesktop::ApplicationShortCut));
     if (!HookedDesktop) {
         HookedDesktop = this;
         DesktopKeyboardHook = SetWindowsHookEx(WH_KEYBOARD, DesktopKeyboardHookProc, 0, 0);
@@ -313,6 +321,10 @@ void TORVOSEDesignDesktop::Notification(TComponent* AComponent, TOperation Opera
         FSelection = nullptr;
     if (AComponent == FQuickAccessToolbar)
         FQuickAccessToolbar = nullptr;
+    if (AComponent == FSceneFrame)
+        FSceneFrame = nullptr;
+    if (AComponent == FApplicationEvents)
+        FApplicationEvents = nullptr;
 }
 
 void TORVOSEDesignDesktop::SetPopupMenuForGuideline(TPopupMenu* AValue)
@@ -393,17 +405,17 @@ void TORVOSEDesignDesktop::SetTestMode(bool AValue)
     UpdateSelection();
 }
 
-void TORVOSEDesignDesktop::ShowFormTree(TPYXForm* AForm, bool AVisible)
+void TORVOSEDesignDesktop::ShowFormTree(TPYXForm* AForm)
 {
-    // Skin windows made while designing lie on the desktop.
+    // Forms made before the desktop come onto it with their tree; a window
+    // made then, as a top-level popup, becomes a child.
     if (!AForm->Parent() && AForm != static_cast<TControl*>(this)) {
         AForm->SetParent(this);
-        // A window made before, as a top-level popup, becomes a child.
         AForm->RecreateWnd();
     }
-    AForm->SetVisible(AVisible);
+    AForm->SetVisible(true);
     for (TPYXForm* child : AForm->Children())
-        ShowFormTree(child, AVisible);
+        ShowFormTree(child);
 }
 
 void TORVOSEDesignDesktop::SetCurrentForm(TPYXForm* AValue)
@@ -415,15 +427,21 @@ void TORVOSEDesignDesktop::SetCurrentForm(TPYXForm* AValue)
     FState.Include(ddsChangingStructure);
     try {
         SetSelectedObject(nullptr);
-        if (FCurrentForm) {
+        if (FCurrentForm)
             FCurrentForm->RemoveFreeNotification(this);
-            if (!FCurrentForm->IsDestroying())
-                ShowFormTree(FCurrentForm, false);
-        }
         FCurrentForm = AValue;
+        // Every skin window lies here as it is made: only the edited tree shows.
+        for (Integer i = ControlCount() - 1; i >= 0; --i)
+            if (auto* form = dynamic_cast<TPYXForm*>(Controls(i)); form && !form->IsDestroying()) {
+                TPYXForm* master = form;
+                while (master->MasterForm())
+                    master = master->MasterForm();
+                if (!FCurrentForm || master != FCurrentForm)
+                    form->SetVisible(false);
+            }
         if (FCurrentForm) {
             FCurrentForm->FreeNotification(this);
-            ShowFormTree(FCurrentForm, true);
+            ShowFormTree(FCurrentForm);
         }
         FGuidelines->UpdateCurrentFormGuidelines();
         if (OnStructureChanged && !Destroying())
@@ -603,11 +621,25 @@ void TORVOSEDesignDesktop::UpdateSelection()
         else
             FQuickAccessToolbar->SetVisible(false);
     }
+    UpdateSceneFrame();
     if (OnUpdatePlaceInfo)
         OnUpdatePlaceInfo(this);
     if (CurrentFormGuidelines())
         CurrentFormGuidelines()->AdjustSize();
     UpdateRulers();
+}
+
+void TORVOSEDesignDesktop::UpdateSceneFrame()
+{
+    if (!FSceneFrame)
+        return;
+    auto* scene = dynamic_cast<TPYXForm*>(FSelectedObject);
+    if (FTestMode || !IsSceneForm(scene) || !scene->Visible()) {
+        FSceneFrame->SetVisible(false);
+        return;
+    }
+    FSceneFrame->PlaceFor(ContentToDesktop(scene, scene->ActualMagnetContentRect()), scene->CaptionAreaHeight(),
+                          scene->SizingHitTestAreaWidth());
 }
 
 void TORVOSEDesignDesktop::UpdateRulers()
@@ -776,11 +808,13 @@ void TORVOSEDesignDesktop::PaintWindow(HDC DC)
     canvas.Brush()->SetColor(Color());
     canvas.FillRect(ClientRect());
     canvas.SetHandle(0);
-    PaintSceneFrames(DC);
+    PaintSceneLines(DC);
 }
 
-void TORVOSEDesignDesktop::PaintSceneFrames(HDC DC)
+void TORVOSEDesignDesktop::PaintSceneLines(HDC DC)
 {
+    // Along the edges of the selected scene's body, across the desktop; its
+    // dotted frames lie over its window (FSceneFrame).
     auto* scene = dynamic_cast<TPYXForm*>(FSelectedObject);
     if (!IsSceneForm(scene) || !scene->Visible())
         return;
@@ -793,13 +827,6 @@ void TORVOSEDesignDesktop::PaintSceneFrames(HDC DC)
     canvas.FillRect({client.Left, content.Bottom - 1, client.Right, content.Bottom});
     canvas.FillRect({content.Left, client.Top, content.Left + 1, client.Bottom});
     canvas.FillRect({content.Right - 1, client.Top, content.Right, client.Bottom});
-    canvas.Pen()->SetColor(clRed);
-    canvas.Pen()->SetStyle(psDot);
-    canvas.Brush()->SetStyle(bsClear);
-    if (scene->CaptionAreaHeight() > 0)
-        canvas.Rectangle(content.Left, content.Top, content.Right, content.Top + scene->CaptionAreaHeight());
-    const Integer inset = scene->SizingHitTestAreaWidth();
-    canvas.Rectangle(content.Left + inset, content.Top + inset, content.Right - inset, content.Bottom - inset);
     canvas.SetHandle(0);
 }
 
@@ -912,52 +939,6 @@ bool TORVOSEDesignDesktop::ProcessMessage(TMessage& AMessage, TControl* ATarget)
 
 // --- dropping from the palette -----------------------------------------------------
 
-namespace {
-
-bool DesktopNameTaken(TPYXCustomVisualItem* AItem, const UnicodeString& AName)
-{
-    if (SameText(AItem->Name(), AName))
-        return true;
-    if (auto* item = dynamic_cast<TPYXLayoutCustomItem*>(AItem))
-        for (Integer i = 0; i < item->Count(); ++i)
-            if (DesktopNameTaken(item->GetItem(i), AName))
-                return true;
-    TComPtr<IPYXControlContainer> container;
-    if (Supports(static_cast<TObject*>(AItem), container))
-        for (Integer i = 0; i < container->GetControls()->Count(); ++i)
-            if (DesktopNameTaken(container->GetControls()->GetItem(i), AName))
-                return true;
-    return false;
-}
-
-bool DesktopFormTreeHasName(TPYXForm* AForm, const UnicodeString& AName)
-{
-    if (SameText(AForm->Name(), AName))
-        return true;
-    TComPtr<IPYXLayout> layoutWindow;
-    if (Supports(static_cast<TObject*>(AForm), layoutWindow) && layoutWindow->GetLayout() &&
-        DesktopNameTaken(layoutWindow->GetLayout(), AName))
-        return true;
-    for (TPYXForm* child : AForm->Children())
-        if (DesktopFormTreeHasName(child, AName))
-            return true;
-    return false;
-}
-
-} // namespace
-
-UnicodeString TORVOSEDesignDesktop::UniqueControlName(TPYXControl* AControl) const
-{
-    UnicodeString base = AControl->ClassName();
-    if (base.starts_with(u"TPYX"))
-        base = base.substr(4);
-    for (Integer n = 1;; ++n) {
-        const UnicodeString name = base + IntToStr(n);
-        if (!FCurrentForm || !DesktopFormTreeHasName(FCurrentForm, name))
-            return name;
-    }
-}
-
 void TORVOSEDesignDesktop::DropNewControl(const TPoint& AScreenPoint)
 {
     TORVOSEComponentInfoClass info = FComponentBar->Selected()->Info();
@@ -975,7 +956,7 @@ void TORVOSEDesignDesktop::DropNewControl(const TPoint& AScreenPoint)
     TPYXControl* control = info->CreateControl(parent, {content.X - area.Left, content.Y - area.Top});
     if (!control)
         return;
-    control->SetName(UniqueControlName(control));
+    control->SetName(ORVOSEGetUniqueName(control));
     if (OnStructureChanged)
         OnStructureChanged(this);
     SetSelectedObject(control);
@@ -999,11 +980,24 @@ void TORVOSEDesignDesktop::WndProc(TMessage& Message)
                 return;
             }
         break;
+    case WM_SETCURSOR:
+        // Beside a guideline's line the mouse is the desktop's, which drags it.
+        TControl::SetCursor(GuidelineCursor());
+        break;
     case WM_MOUSEMOVE:
     case WM_MOUSELEAVE: TScrollingWinControl::WndProc(Message); UpdateRulers(); return;
     default: break;
     }
     TScrollingWinControl::WndProc(Message);
+}
+
+TCursor TORVOSEDesignDesktop::GuidelineCursor() const
+{
+    TORVOSEDesignDesktopFormGuidelines* guidelines = CurrentFormGuidelines();
+    if (!guidelines || !guidelines->Visible())
+        return crDefault;
+    TORVOSEDesignDesktopFormGuideline* guideline = guidelines->HitTest(ScreenToClient(DesktopCursorPos()));
+    return guideline ? guideline->Cursor() : crDefault;
 }
 
 void TORVOSEDesignDesktop::SelectParent()
@@ -1040,6 +1034,21 @@ void TORVOSEDesignDesktop::MoveSelectedControl(Word AKey, TShiftState AShift)
     FDragDropHelper->DragStart(start, mode, control, true);
     FDragDropHelper->DragMove({start.X + delta.X, start.Y + delta.Y});
     FDragDropHelper->DragEnd();
+}
+
+void TORVOSEDesignDesktop::ApplicationShortCut(TMessage& Msg, bool& Handled)
+{
+    // The desktop takes its own keys; elsewhere in its window only arrows
+    // with a modifier move the selection, so that lists keep their arrows.
+    const Word key = Word(Msg.WParam);
+    if (key < VK_LEFT || key > VK_DOWN || !SelectedObjectAsControl() || FDragDropHelper->Active() ||
+        !FocusInDesktopForm(this) || Focused())
+        return;
+    const TShiftState shift = KeyboardStateToShiftState();
+    if (!shift.Contains(ssShift) && !shift.Contains(ssAlt) && !shift.Contains(ssCtrl))
+        return;
+    MoveSelectedControl(key, shift);
+    Handled = true;
 }
 
 void TORVOSEDesignDesktop::KeyDown(Word& Key, TShiftState Shift)

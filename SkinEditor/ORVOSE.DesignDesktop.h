@@ -15,6 +15,7 @@
 #include "SkinEditor/ORVOSE.Ruler.h"
 #include "SkinEngine/PYX.Layout.h"
 #include "SkinEngine/PYX.Scene.Forms.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 
 // wParam: a guideline to free once its own message handling is over.
@@ -119,6 +120,7 @@ public:
     TPYXControl* SelectedObjectAsControl() const { return dynamic_cast<TPYXControl*>(FSelectedObject); }
     TPYXLayoutCustomItem* SelectedObjectAsLayoutItem() const { return dynamic_cast<TPYXLayoutCustomItem*>(FSelectedObject); }
     TORVOSEDesignDesktopSelection* Selection() const { return FSelection; }
+    TORVOSEDesignDesktopSceneFrame* SceneFrame() const { return FSceneFrame; }
     bool TestMode() const { return FTestMode; }
     void SetTestMode(bool AValue);
 
@@ -153,12 +155,14 @@ private:
     // A new control of the palette's kind at the screen point in the
     // selected object or the nearest item up from it that holds controls.
     void DropNewControl(const TPoint& AScreenPoint);
-    // The class name less its engine prefix and the first free number in
-    // the current form's tree.
-    UnicodeString UniqueControlName(TPYXControl* AControl) const;
     void MoveSelectedControl(Word AKey, TShiftState AShift);
-    void ShowFormTree(TPYXForm* AForm, bool AVisible);
-    void PaintSceneFrames(HDC DC);
+    // Arrow keys pressed elsewhere in the desktop's window.
+    void ApplicationShortCut(TMessage& Msg, bool& Handled);
+    void ShowFormTree(TPYXForm* AForm);
+    void PaintSceneLines(HDC DC);
+    void UpdateSceneFrame();
+    // The cursor of the guideline under the mouse, else the default.
+    TCursor GuidelineCursor() const;
     void SetReference(TComponent*& AField, TComponent* AValue);
 
     bool FAdjustingLayout = false;
@@ -166,6 +170,7 @@ private:
     bool FAllowSelectElementsViaRMB = false;
     bool FAllowUseShortcuts = true;
     bool FAllowUseSizingPoints = true;
+    TApplicationEvents* FApplicationEvents = nullptr;
     TORVOSEComponentBar* FComponentBar = nullptr;
     TPYXForm* FCurrentForm = nullptr;
     bool FDockAllChildrenToMastersDockSite = false;
@@ -181,6 +186,7 @@ private:
     bool FScrolling = false;
     TComponent* FSelectedObject = nullptr;
     TORVOSEDesignDesktopSelection* FSelection = nullptr;
+    TORVOSEDesignDesktopSceneFrame* FSceneFrame = nullptr;
     TORVOSEDesignDesktopStates FState;
     bool FTestMode = false;
 };

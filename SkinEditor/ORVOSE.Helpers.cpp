@@ -1,14 +1,18 @@
 #include "SkinEditor/ORVOSE.Helpers.h"
 
+#include <algorithm>
+
 #include "SkinEditor/ORVOSE.SkinRuntime.h"
 #include "SkinEngine/ORVOSESkinProjectFormat.h"
 #include "SkinEngine/PYX.Controls.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Layout.DockSite.h"
 #include "SkinEngine/PYX.Layout.ScrollView.h"
+#include "SkinEngine/PYX.Manager.h"
+#include "SkinEngine/PYX.Scene.h"
 #include "platform/rtl/StringUtils.h"
 
-// --- Unique names ----------------------------------------------------------------
+// --- The running skin and unique names ----------------------------------------------
 
 namespace {
 
@@ -30,18 +34,48 @@ TComponent* FindOwnedComponent(TComponent* AOwner, const UnicodeString& AName)
     return nullptr;
 }
 
-// The layout items of the forms among the components and what they own.
-bool LayoutItemNameTaken(TComponent* AOwner, const UnicodeString& AName)
+// The item, its layout items and the controls they hold, at any depth: loaded
+// controls belong to no component, so only their parents know them.
+bool VisualItemNameTaken(TPYXCustomVisualItem* AItem, const UnicodeString& AName)
+{
+    if (SameText(AItem->Name(), AName))
+        return true;
+    if (auto* item = dynamic_cast<TPYXLayoutCustomItem*>(AItem))
+        for (Integer i = 0; i < item->Count(); ++i)
+            if (VisualItemNameTaken(item->GetItem(i), AName))
+                return true;
+    TComPtr<IPYXControlContainer> container;
+    if (Supports(static_cast<TObject*>(AItem), container))
+        for (Integer i = 0; i < container->GetControls()->Count(); ++i)
+            if (VisualItemNameTaken(container->GetControls()->GetItem(i), AName))
+                return true;
+    return false;
+}
+
+bool FormNameTaken(TObject* AForm, const UnicodeString& AName)
+{
+    TPYXLayout* layout = LayoutOf(AForm);
+    return layout && VisualItemNameTaken(layout, AName);
+}
+
+// The components and what they own, and what the forms among them hold.
+bool OwnedNameTaken(TComponent* AOwner, const UnicodeString& AName)
 {
     for (Integer i = 0; i < AOwner->ComponentCount(); ++i) {
         TComponent* component = AOwner->Components(i);
-        TPYXLayoutCustomItem* item = nullptr;
-        if (TPYXLayout* layout = LayoutOf(component); layout && layout->Find(AName, item))
-            return true;
-        if (LayoutItemNameTaken(component, AName))
+        if (SameText(component->Name(), AName) || FormNameTaken(component, AName) || OwnedNameTaken(component, AName))
             return true;
     }
     return false;
+}
+
+// The manager's own finders (its components, providers and forms, custom
+// forms among them, which no component owns) and what its forms hold.
+bool ManagerNameTaken(TPYXManager* AManager, const UnicodeString& AName)
+{
+    if (AManager->FindComponent(AName) || AManager->FindForm(AName))
+        return true;
+    return std::ranges::any_of(AManager->Forms(), [&](TPYXForm* AForm) { return FormNameTaken(AForm, AName); });
 }
 
 TComponent* SkinOwner()
@@ -53,10 +87,16 @@ TComponent* SkinOwner()
 bool NameTaken(const UnicodeString& AName)
 {
     TComponent* owner = SkinOwner();
-    return owner && (FindOwnedComponent(owner, AName) || LayoutItemNameTaken(owner, AName));
+    if (!owner)
+        return false;
+    if (TPYXManager* manager = ORVOSESkinManager(); manager && ManagerNameTaken(manager, AName))
+        return true;
+    return OwnedNameTaken(owner, AName);
 }
 
 } // namespace
+
+TPYXManager* ORVOSESkinManager() { return dynamic_cast<TPYXManager*>(SkinOwner()); }
 
 UnicodeString ORVOSEGetUniqueName(const UnicodeString& ABase)
 {
@@ -213,6 +253,47 @@ void TORVOSEAdjustToTextureHelper::AdjustToTexture(TObject* AObject)
 
 // --- TORVOSEFormsHelper ------------------------------------------------------------
 
+TPYXScene* TORVOSEFormsHelper::CreateForm(const UnicodeString& AName)
+{
+    TPYXManager* manager = ORVOSESkinManager();
+    if (!manager)
+        throw EInvalidOperation(u"No skin is running");
+    TPYXForm* main = manager->MainForm();
+    TPYXScene* form = manager->AddCustomForm(AName);
+    if (main && main != form)
+        form->SetMasterForm(main);
+    form->SetVisible(true);
+    auto* client = New<TPYXLayoutContainer>(nullptr);
+    client->SetName(AName + u"Client");
+    client->SetAlignment(laClient);
+    client->SetParent(form->Layout());
+    return form;
+}
+
+bool TORVOSEFormsHelper::HasDockSiteFor(TPYXForm* AForm)
+{
+    TComPtr<IPYXDockSite> site;
+    TPYXManager* manager = ORVOSESkinManager();
+    return manager && manager->FindDockSite(AForm, site);
+}
+
+void TORVOSEFormsHelper::BuildCreateDockSiteMenu(TMenuItem* M, const TNotifyEvent& AEvent)
+{
+    M->Clear();
+    TPYXManager* manager = ORVOSESkinManager();
+    if (!manager)
+        return;
+    for (TPYXForm* form : std::vector<TPYXForm*>(manager->Forms())) {
+        if (!form->IsCustomForm() || form->Placement()->PinnedToMaster()->Active() || HasDockSiteFor(form))
+            continue;
+        auto* item = New<TMenuItem>(M);
+        item->SetCaption(form->Name());
+        item->SetTag(NativeInt(form));
+        item->SetOnClick(AEvent);
+        M->Add(item);
+    }
+}
+
 void TORVOSEFormsHelper::DeleteForm(TPYXForm* AForm)
 {
     // A copy: the list shrinks as children leave.
@@ -304,6 +385,9 @@ TPYXLayoutCustomItem* TORVOSELayoutHelper::Group(TObject* AObject)
 
 void TORVOSEHelper::ConfigureSkinEngine()
 {
+    // Fonts are written back when the skin is saved.
+    if (TPYXManager* manager = ORVOSESkinManager())
+        manager->SkinFonts()->StoreFontsData = true;
     RegisterEditorSkinFormats(SkinManager()->Formats());
 }
 

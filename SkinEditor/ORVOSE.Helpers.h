@@ -9,11 +9,19 @@
 #include "SkinEditor/ORVOSE.EditorControls.h"
 #include "SkinEngine/PYX.Layout.h"
 #include "SkinEngine/PYX.Scene.Forms.h"
+#include "platform/vcl/Menus.h"
 
 class TPYXControl;
+class TPYXManager;
+class TPYXScene;
 
-// A name no component, form or layout item of the running skin has: the
-// class name less "TPYXLayout" or "TPYX", then the first free number.
+// The skin engine's manager that runs the skin: the runtime's owner when it
+// is one, else nil.
+TPYXManager* ORVOSESkinManager();
+// The one rule that names new objects: the base when no component, form,
+// layout item or control of the running skin has it, else the base with the
+// first free number 1, 2, ... The object form takes its class name less
+// "TPYXLayout" or "TPYX" as the base.
 UnicodeString ORVOSEGetUniqueName(TComponent* AObject);
 UnicodeString ORVOSEGetUniqueName(const UnicodeString& ABase);
 // The running skin's component of that name (ignoring case), or nil.
@@ -52,8 +60,17 @@ public:
 class TORVOSEFormsHelper {
 public:
     TORVOSEFormsHelper() = delete;
+    // A new visible custom form of the skin engine's manager, the skin's
+    // main form its master, holding a client container AName + "Client".
+    // Raises without a running manager.
+    static TPYXScene* CreateForm(const UnicodeString& AName);
     // Its child forms, last first, get its master; then it is freed.
     static void DeleteForm(TPYXForm* AForm);
+    // Some form of the manager has a dock site for it.
+    static bool HasDockSiteFor(TPYXForm* AForm);
+    // M gets one item per custom form that is neither pinned to its master
+    // nor has a dock site: the form's name, the form as its tag, AEvent.
+    static void BuildCreateDockSiteMenu(TMenuItem* M, const TNotifyEvent& AEvent);
 };
 
 DECLARE_ENUM(TORVOSELayoutItemType, litContainer, litTexture, litTabbedGroup, litScrollView)
@@ -81,7 +98,8 @@ class TORVOSEHelper {
 public:
     TORVOSEHelper() = delete;
     // The project formats of versions 4 and 3 and the two oldest package
-    // variants, nothing else; once, while the main window is made.
+    // variants, nothing else, and fonts that keep their files' data; once,
+    // while the main window is made.
     static void ConfigureSkinEngine();
     // One tab per form of AForms that is not a custom form, in that order,
     // captioned with the form's caption and carrying the form.

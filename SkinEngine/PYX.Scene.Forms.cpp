@@ -763,6 +763,9 @@ void TPYXForm::AfterConstruction()
     NONCLIENTMETRICSW metrics;
     SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
     FSystemBorderSize = GetSystemMetrics(SM_CXFRAME) - metrics.iBorderWidth;
+    // While designing every skin window lies on the design desktop.
+    if (TWinControl* container = TPYXDesignHelper::ContainerGet())
+        SetParent(container);
     UpdateVisibilityState();
 }
 

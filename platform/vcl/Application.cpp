@@ -180,7 +180,8 @@ bool TApplication::IsHintMsg(MSG& Msg)
     return false;
 }
 
-// Keys go first to the form's shortcuts, then to the control as CN_KEYDOWN
+// Keys go first to the application's shortcut handlers, then to the form's
+// shortcuts, then to the control as CN_KEYDOWN
 // and the like, so that it (and through it its form) can take them as dialog
 // keys before the window sees them.
 bool TApplication::IsKeyMsg(MSG& Msg)
@@ -198,11 +199,11 @@ bool TApplication::IsKeyMsg(MSG& Msg)
         return false;
     }
     if (Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN) {
-        if (TCustomForm* form = GetParentForm(FindControl(wnd))) {
-            TMessage key{Msg.message, Msg.wParam, Msg.lParam, 0};
-            if (form->IsShortCut(key))
-                return true;
-        }
+        TMessage key{Msg.message, Msg.wParam, Msg.lParam, 0};
+        if (IsShortCut(key))
+            return true;
+        if (TCustomForm* form = GetParentForm(FindControl(wnd)); form && form->IsShortCut(key))
+            return true;
     }
     return SendMessage(wnd, CN_BASE + Msg.message, Msg.wParam, Msg.lParam) != 0;
 }
@@ -367,6 +368,20 @@ void TApplication::NotifyEvents(TNotifyEvent TApplicationEvents::*event)
     for (TApplicationEvents* listener : listeners)
         if (std::find(FEvents.begin(), FEvents.end(), listener) != FEvents.end())
             (listener->*event)(this);
+}
+
+bool TApplication::IsShortCut(TMessage& Message)
+{
+    // A handler may free any of them: only those still listening are asked.
+    const std::vector<TApplicationEvents*> listeners = FEvents;
+    for (TApplicationEvents* listener : listeners) {
+        bool handled = false;
+        if (std::find(FEvents.begin(), FEvents.end(), listener) != FEvents.end() && listener->FOnShortCut)
+            listener->FOnShortCut(Message, handled);
+        if (handled)
+            return true;
+    }
+    return false;
 }
 
 // --- Application events ----------------------------------------------------------

@@ -56,6 +56,8 @@ using TCloseQueryEvent = TEvent<void(TObject* Sender, bool& CanClose)>;
 using TIdleEvent = TEvent<void(TObject* Sender, bool& Done)>;
 using TExceptionEvent = TEvent<void(TObject* Sender, Exception& E)>;
 using TShowHintEvent = TEvent<void(UnicodeString& HintStr, bool& CanShow, THintInfo& HintInfo)>;
+// Msg is the WM_KEYDOWN or WM_SYSKEYDOWN; Handled keeps it from the form.
+using TShortCutEvent = TEvent<void(TMessage& Msg, bool& Handled)>;
 
 inline constexpr const char16_t* SCannotShowModal = u"Cannot make a visible window modal";
 inline constexpr const char16_t* SVisibleChanged = u"Cannot change Visible in OnShow or OnHide";
@@ -502,6 +504,8 @@ private:
     void FormCreated(TCustomForm* form);
     bool ProcessMessage(MSG& Msg);
     bool IsKeyMsg(MSG& Msg);
+    // The application events' shortcut handlers, until one takes the key.
+    bool IsShortCut(TMessage& Message);
     void Idle();
     void UpdateActions();
     void WndProc(TMessage& Message);
@@ -567,10 +571,14 @@ public:
     void SetOnModalBegin(const TNotifyEvent& e) { FOnModalBegin = e; }
     const TNotifyEvent& OnModalEnd() const { return FOnModalEnd; }
     void SetOnModalEnd(const TNotifyEvent& e) { FOnModalEnd = e; }
+    // Every key pressed in the program's windows, before their forms see it.
+    const TShortCutEvent& OnShortCut() const { return FOnShortCut; }
+    void SetOnShortCut(const TShortCutEvent& e) { FOnShortCut = e; }
 
 private:
     friend class TApplication;
     TNotifyEvent FOnActivate, FOnDeactivate, FOnModalBegin, FOnModalEnd;
+    TShortCutEvent FOnShortCut;
 };
 
 // Made by the start-up routine of the unit; freed by its shutdown.

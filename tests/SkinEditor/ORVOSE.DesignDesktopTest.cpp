@@ -3,7 +3,9 @@
 // scrolling, settings and the quick-access toolbar.
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
 
+#include "platform/win/Cursors.h"
 #include "tests/SkinEditor/DesignDesktopTestSupport.h"
+#include "tests/SkinEditor/SkinOwnerRuntime.h"
 #include "tests/support/TestErrors.h"
 #include "tests/support/TestEvents.h"
 
@@ -14,6 +16,12 @@ class TFixedHeightControl : public TPYXControl {
 public:
     using TPYXControl::TPYXControl;
     TPYXConstraints GetConstraints() override { return {20, 20, 0, 20}; }
+};
+
+// A control elsewhere in the window that takes the focus.
+class TDesktopShortCutFocusTarget : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
 };
 
 uint32_t DesktopColour(TColor AColor) { return Shown(COLORREF(AColor)); }
@@ -183,6 +191,35 @@ TEST_F(TORVOSEDesignDesktopTest, ArrowKeysMoveAndResizeTheSelectedControl)
     EXPECT_EQ(Control->BoundsRect(), (TRect{44, 30, 104, 71}));
     Key(VK_RIGHT, {VK_SHIFT, VK_CONTROL});
     EXPECT_EQ(Control->BoundsRect(), (TRect{44, 30, 109, 71}));
+}
+
+TEST_F(TORVOSEDesignDesktopTest, ArrowsWithAModifierMoveTheSelectionFromElsewhereInTheWindow)
+{
+    MakeForm();
+    auto* elsewhere = New<TDesktopShortCutFocusTarget>(Host);
+    elsewhere->SetBounds(0, 0, 10, 10);
+    elsewhere->SetParent(Host);
+    elsewhere->SetTabStop(true);
+    Desktop->SetSelectedObject(Control);
+    elsewhere->SetFocus();
+    Pump();
+    ASSERT_FALSE(Desktop->Focused());
+    // Through the application's loop, as the program runs.
+    auto key = [&](UINT AKey, std::initializer_list<UINT> AModifiers) {
+        for (UINT m : AModifiers)
+            Headless().PressKey(m);
+        Headless().TypeKey(AKey);
+        for (UINT m : AModifiers)
+            Headless().ReleaseKey(m);
+        Application->ProcessMessages();
+    };
+    key(VK_RIGHT, {VK_CONTROL});
+    EXPECT_EQ(Control->BoundsRect(), (TRect{45, 30, 105, 70}));
+    key(VK_DOWN, {VK_SHIFT});
+    EXPECT_EQ(Control->BoundsRect(), (TRect{45, 30, 105, 71}));
+    key(VK_LEFT, {});
+    EXPECT_EQ(Control->BoundsRect(), (TRect{45, 30, 105, 71})) << "a plain arrow stays the focused control's";
+    Free(elsewhere);
 }
 
 TEST_F(TORVOSEDesignDesktopTest, SpaceTogglesTheSelectedControlsVisibility)
@@ -357,6 +394,85 @@ TEST_F(TORVOSEDesignDesktopTest, ASelectedSceneShowsRedLinesAlongItsBodyAcrossTh
     EXPECT_EQ(DesktopPixel(600, 8), DesktopColour(TColor(0x515151)));
 }
 
+TEST_F(TORVOSEDesignDesktopTest, ASelectedScenesDottedFramesLieOverItsWindowAndLetTheMouseThrough)
+{
+    MakeForm();
+    Form->SetCaptionAreaHeight(20);
+    Desktop->SetSelectedObject(Form);
+    Pump();
+    TORVOSEDesignDesktopSceneFrame* frame = Desktop->SceneFrame();
+    ASSERT_TRUE(frame->Visible());
+    EXPECT_EQ(frame->BoundsRect(), (TRect{8, 8, 308, 208}));
+    EXPECT_EQ(frame->CaptionFrame(), (TRect{0, 0, 300, 20}));
+    EXPECT_EQ(frame->SizingFrame(), (TRect{5, 5, 295, 195})) << "shrunk by the sizing width";
+    const uint32_t red = Shown(RGB(255, 0, 0));
+    // Dotted: along an edge about every other pixel is red.
+    auto redAlong = [&](Integer AX0, Integer AY0, Integer ADX, Integer ADY, Integer ACount) {
+        Integer count = 0;
+        for (Integer i = 0; i < ACount; ++i)
+            count += DesktopPixel(AX0 + i * ADX, AY0 + i * ADY) == red;
+        return count;
+    };
+    EXPECT_NEAR(redAlong(20, 27, 1, 0, 240), 120, 6) << "the caption frame's bottom";
+    EXPECT_NEAR(redAlong(13, 40, 0, 1, 120), 60, 6) << "the sizing frame's left";
+    EXPECT_EQ(redAlong(20, 26, 1, 0, 240), 0) << "beside the lines the form shows";
+    EXPECT_EQ(DesktopPixel(150, 100), DesktopColour(DesktopFixtureFormColor));
+
+    ClickAt(FormPoint(5, 100));
+    Pump();
+    EXPECT_EQ(Desktop->SelectedObject(), Form->Main) << "a click on a frame line reaches the form";
+    EXPECT_FALSE(frame->Visible());
+    Desktop->SetSelectedObject(Form);
+    Form->SetCaptionAreaHeight(0);
+    Desktop->UpdateSelection();
+    Pump();
+    EXPECT_EQ(frame->CaptionFrame(), TRect{});
+    EXPECT_EQ(redAlong(20, 27, 1, 0, 240), 0) << "no caption, no caption frame";
+}
+
+TEST_F(TORVOSEDesignDesktopTest, FormsMadeWhileDesigningLieOnTheDesktopAndOnlyTheEditedTreeShows)
+{
+    MakeForm();
+    auto* other = New<TDesktopFixtureForm>(nullptr);
+    auto* child = New<TDesktopFixtureForm>(nullptr);
+    EXPECT_EQ(other->Parent(), Desktop) << "as it is made";
+    child->SetMasterForm(other);
+    other->SetVisible(true);
+    child->SetVisible(true);
+    Desktop->SetCurrentForm(nullptr);
+    Desktop->SetCurrentForm(Form);
+    EXPECT_TRUE(Form->Visible());
+    EXPECT_FALSE(other->Visible());
+    EXPECT_FALSE(child->Visible());
+    Desktop->SetCurrentForm(other);
+    EXPECT_FALSE(Form->Visible());
+    EXPECT_TRUE(other->Visible());
+    EXPECT_TRUE(child->Visible());
+    Desktop->SetCurrentForm(Form);
+    Free(child);
+    Free(other);
+}
+
+TEST_F(TORVOSEDesignDesktopTest, BesideAGuidelinesLineTheCursorIsTheSplitCursor)
+{
+    MakeForm();
+    // A horizontal line at desktop y 108, its control 107 to 109.
+    Desktop->CurrentFormGuidelines()->Add(100, sbHorizontal);
+    Desktop->CurrentFormGuidelines()->Add(200, sbVertical);
+    Pump();
+    const TPoint beside = Desktop->ClientToScreen({150, 107});
+    MoveTo(beside);
+    Pump();
+    EXPECT_EQ(GetCursor(), DefaultCursorHandle(crVSplit));
+    MoveTo(Desktop->ClientToScreen({207, 150}));
+    Pump();
+    EXPECT_EQ(GetCursor(), DefaultCursorHandle(crHSplit));
+    MoveTo(Desktop->ClientToScreen({150, 150}));
+    Pump();
+    EXPECT_NE(GetCursor(), DefaultCursorHandle(crVSplit));
+    EXPECT_NE(GetCursor(), DefaultCursorHandle(crHSplit));
+}
+
 TEST_F(TORVOSEDesignDesktopTest, APinnedLeftChildMovesTheMasterRightAndAFreeChildStandsBeside)
 {
     MakeForm();
@@ -396,6 +512,10 @@ TEST_F(TORVOSEDesignDesktopTest, AClickWithAPaletteKindDropsANewControlWithAUniq
     Desktop->SetComponentBar(bar);
     TORVOSEComponentBarItem* item = nullptr;
     ASSERT_TRUE(bar->FindItemByClass(TPYXButton::StaticClass(), item));
+    // The running skin knows the form; "Button" belongs to it elsewhere.
+    TSkinOwnerRuntime runtime;
+    runtime.FOwner->InsertComponent(Form);
+    New<TPYXButton>(runtime.FOwner)->SetName(u"Button");
     Control->SetName(u"Button1");
     TEventCounter structure;
     Desktop->OnStructureChanged = structure.Event();
@@ -405,7 +525,7 @@ TEST_F(TORVOSEDesignDesktopTest, AClickWithAPaletteKindDropsANewControlWithAUniq
     Pump();
     auto* dropped = dynamic_cast<TPYXButton*>(Desktop->SelectedObject());
     ASSERT_NE(dropped, nullptr);
-    EXPECT_EQ(dropped->Name(), u"Button2") << "Button1 is taken";
+    EXPECT_EQ(dropped->Name(), u"Button2") << "Button and Button1 are taken";
     EXPECT_EQ(dropped->Parent(), Form->Main);
     EXPECT_EQ(dropped->BoundsRect().Left, 150);
     EXPECT_EQ(dropped->BoundsRect().Top, 100);
@@ -418,6 +538,7 @@ TEST_F(TORVOSEDesignDesktopTest, AClickWithAPaletteKindDropsANewControlWithAUniq
     EXPECT_EQ(Desktop->SelectedObject(), Form->Main) << "without a kind a click only selects";
     EXPECT_EQ(Form->Main->GetControls()->Count(), 2);
     Desktop->OnStructureChanged = {};
+    runtime.FOwner->RemoveComponent(Form);
 }
 
 } // namespace

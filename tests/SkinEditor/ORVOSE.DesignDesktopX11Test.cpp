@@ -1,5 +1,5 @@
 // The design desktop on a real display: a skin form at the margin with a
-// selected control and guidelines. ctest runs it within SkinEditorX11; by
+// selected control and guidelines, and a selected scene with its frames. ctest runs it within SkinEditorX11; by
 // hand (one command line):
 //   ORVO_BACKEND=x11 DISPLAY=:99 ORVO_SCREENSHOT_DIR=/tmp/shots
 //   test_SkinEditor --gtest_filter='ORVOSEDesignDesktopX11Test.*'
@@ -59,34 +59,41 @@ protected:
         const std::string command = std::string("import -window root '") + dir + "/" + AName + ".png'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
     }
+    // A desktop with rulers on a shown host, and the fixture form on it.
+    TORVOSEDesignDesktop* MakeDesktop()
+    {
+        Host = New<TForm>(nullptr, 0);
+        Host->SetBorderStyle(bsNone);
+        Host->SetPosition(poDesigned);
+        Host->SetBounds(40, 40, 620, 420);
+        auto* rulerHorz = New<TORVOSERuler>(Host);
+        rulerHorz->SetBounds(20, 0, 600, 20);
+        rulerHorz->SetParent(Host);
+        auto* rulerVert = New<TORVOSERuler>(Host);
+        rulerVert->SetOrientation(mroVertical);
+        rulerVert->SetBounds(0, 20, 20, 400);
+        rulerVert->SetParent(Host);
+        auto* desktop = New<TORVOSEDesignDesktop>(Host);
+        desktop->SetBounds(20, 20, 600, 400);
+        desktop->SetColor(TColor(0x515151));
+        desktop->SetParent(Host);
+        desktop->SetRulerHorz(rulerHorz);
+        desktop->SetRulerVert(rulerVert);
+        Host->Show();
+        Form = New<TDesktopFixtureForm>(nullptr);
+        Form->SetName(u"MainForm");
+        Form->SetBounds(0, 0, 300, 200);
+        desktop->SetCurrentForm(Form);
+        return desktop;
+    }
+
     TForm* Host = nullptr;
     TDesktopFixtureForm* Form = nullptr;
 };
 
 TEST_F(ORVOSEDesignDesktopX11Test, TheDesktopShowsTheFormTheFrameAndTheGuidelines)
 {
-    Host = New<TForm>(nullptr, 0);
-    Host->SetBorderStyle(bsNone);
-    Host->SetPosition(poDesigned);
-    Host->SetBounds(40, 40, 620, 420);
-    auto* rulerHorz = New<TORVOSERuler>(Host);
-    rulerHorz->SetBounds(20, 0, 600, 20);
-    rulerHorz->SetParent(Host);
-    auto* rulerVert = New<TORVOSERuler>(Host);
-    rulerVert->SetOrientation(mroVertical);
-    rulerVert->SetBounds(0, 20, 20, 400);
-    rulerVert->SetParent(Host);
-    auto* desktop = New<TORVOSEDesignDesktop>(Host);
-    desktop->SetBounds(20, 20, 600, 400);
-    desktop->SetColor(TColor(0x515151));
-    desktop->SetParent(Host);
-    desktop->SetRulerHorz(rulerHorz);
-    desktop->SetRulerVert(rulerVert);
-    Host->Show();
-    Form = New<TDesktopFixtureForm>(nullptr);
-    Form->SetName(u"MainForm");
-    Form->SetBounds(0, 0, 300, 200);
-    desktop->SetCurrentForm(Form);
+    TORVOSEDesignDesktop* desktop = MakeDesktop();
     TPYXControl* control = Form->AddControl(u"Button1", 40, 30, 60, 40);
     desktop->CurrentFormGuidelines()->Add(100, sbVertical);
     desktop->CurrentFormGuidelines()->Add(120, sbHorizontal);
@@ -101,6 +108,28 @@ TEST_F(ORVOSEDesignDesktopX11Test, TheDesktopShowsTheFormTheFrameAndTheGuideline
     EXPECT_EQ(ScreenPixel(origin.X + 47, origin.Y + 37), 0xFFFFFFu) << "a sizing point";
     EXPECT_EQ(ScreenPixel(origin.X + 108, origin.Y + 300), 0x00FFFFu) << "the vertical guideline";
     EXPECT_EQ(ScreenPixel(origin.X + 500, origin.Y + 128), 0x00FFFFu) << "the horizontal guideline";
+    desktop->SetCurrentForm(nullptr);
+}
+
+TEST_F(ORVOSEDesignDesktopX11Test, ASelectedSceneShowsItsDottedFramesOverItsWindow)
+{
+    TORVOSEDesignDesktop* desktop = MakeDesktop();
+    Form->SetCaptionAreaHeight(24);
+    Form->AddControl(u"Button1", 40, 50, 60, 40);
+    desktop->SetSelectedObject(Form);
+    Settle();
+    Shot("design-desktop-scene");
+
+    const TPoint origin = desktop->ClientToScreen({0, 0});
+    Integer captionDots = 0, sizingDots = 0;
+    for (Integer x = 20; x < 260; ++x)
+        captionDots += ScreenPixel(origin.X + x, origin.Y + 8 + 23) == 0xFF0000u;
+    for (Integer y = 40; y < 160; ++y)
+        sizingDots += ScreenPixel(origin.X + 8 + 5, origin.Y + y) == 0xFF0000u;
+    EXPECT_NEAR(captionDots, 120, 6) << "the caption frame's bottom";
+    EXPECT_NEAR(sizingDots, 60, 6) << "the sizing frame's left";
+    EXPECT_EQ(ScreenPixel(origin.X + 500, origin.Y + 8), 0xFF0000u) << "the body's top line runs on";
+    EXPECT_EQ(ScreenPixel(origin.X + 8 + 150, origin.Y + 8 + 150), 0x403020u) << "inside the frames the form shows";
     desktop->SetCurrentForm(nullptr);
 }
 

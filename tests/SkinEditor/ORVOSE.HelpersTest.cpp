@@ -1,20 +1,21 @@
 #include <gtest/gtest.h>
 
 #include "SkinEditor/ORVOSE.Helpers.h"
-#include "SkinEditor/ORVOSE.SkinRuntime.h"
+#include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
 #include "SkinEditor/ORVOSE.StructureTree.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
 #include "SkinEngine/PYX.Controls.Standalone.h"
 #include "SkinEngine/PYX.Graphics.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Layout.DockSite.h"
+#include "SkinEngine/PYX.Manager.h"
+#include "SkinEngine/PYX.Scene.Controller.h"
 #include "SkinEngine/PYX.Scene.h"
 #include "tests/NUX/UI/UITestSupport.h"
 #include "tests/SkinEditor/SkinOwnerRuntime.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
-
-// A running skin that is just its owner of forms.
 
 // Main (owned by the runtime's owner): the containers A, B, C, D; A holds
 // the button Play and the panel Panel; B holds the dock site Site.
@@ -195,6 +196,106 @@ TEST_F(ORVOSEHelpersTest, EngineOpensProjectsAndOldPackagesOnly)
         EXPECT_TRUE(formats->Find(TPYXSkinHeader::Create("OVKP", version), format)) << Integer(version);
     EXPECT_FALSE(formats->Find(TPYXSkinHeader::Create("OVK4", 0), format)) << "built packages";
     EXPECT_FALSE(formats->Find(TPYXSkinHeader::Create("OVK3", 6), format));
+}
+
+TEST_F(ORVOSEHelpersTest, NewNamesAvoidEveryNameOfTheRunningSkin)
+{
+    // A loaded control belongs to no component: only its container knows it.
+    auto* loaded = New<TPYXButton>(nullptr);
+    loaded->SetName(u"Button");
+    loaded->SetParent(Items[2]);
+    struct {
+        const char16_t* Base;
+        const char16_t* Name;
+    } cases[] = {
+        {u"Button", u"Button1"}, {u"Play", u"Play1"}, {u"Main", u"Main1"},
+        {u"C", u"C1"},           {u"site", u"site1"}, {u"Free", u"Free"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ORVOSEGetUniqueName(c.Base), c.Name) << StringToUtf8(c.Base);
+    EXPECT_EQ(ORVOSEGetUniqueName(Play), u"Button1") << "the class name less its prefix";
+    EXPECT_EQ(ORVOSEGetUniqueName(Items[0]), u"Container");
+}
+
+// The skin engine's manager runs the skin, as in the editor: its main scene
+// and custom forms.
+class ORVOSEHelpersManagerTest : public TNUXUITest {
+protected:
+    void SetUp() override
+    {
+        TNUXUITest::SetUp();
+        StartUnits({&NUXObjectLinksUnit, &PYXGraphicsUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit,
+                    &PYXLayoutContainerUnit, &PYXSceneUnit, &PYXLayoutDockSiteUnit, &PYXSceneControllerUnit,
+                    &PYXSkinsUnit, &PYXManagerUnit});
+        Runtime = std::make_unique<TORVOSESkinRuntimeManager>(SkinEngineManager());
+        SetORVOSESkinRuntime(Runtime.get());
+        Main = New<TPYXMainScene>(SkinEngineManager(), 0);
+        Main->SetName(u"ORVOMainForm");
+    }
+    void TearDown() override
+    {
+        SkinEngineManager()->Clear();
+        Free(Main);
+        SetORVOSESkinRuntime(nullptr);
+        Runtime.reset();
+        TNUXUITest::TearDown();
+    }
+
+    std::unique_ptr<TORVOSESkinRuntimeManager> Runtime;
+    TPYXMainScene* Main = nullptr;
+};
+
+TEST_F(ORVOSEHelpersManagerTest, ANewFormIsAVisibleCustomChildOfTheMainFormWithAClientContainer)
+{
+    TPYXScene* form = TORVOSEFormsHelper::CreateForm(u"Lyrics");
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->IsCustomForm());
+    EXPECT_EQ(form->Name(), u"Lyrics");
+    EXPECT_EQ(form->MasterForm(), Main);
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(SkinEngineManager()->FindForm(u"Lyrics"), form);
+    TPYXLayoutCustomItem* client = nullptr;
+    ASSERT_TRUE(form->Layout()->Find(u"LyricsClient", client));
+    EXPECT_NE(dynamic_cast<TPYXLayoutContainer*>(client), nullptr);
+    EXPECT_EQ(client->Alignment(), laClient);
+    EXPECT_EQ(client->Parent(), form->Layout());
+    EXPECT_EQ(ORVOSEGetUniqueName(u"Lyrics"), u"Lyrics1") << "custom forms belong to no component";
+    EXPECT_EQ(ORVOSEGetUniqueName(u"LyricsClient"), u"LyricsClient1");
+    EXPECT_EQ(ORVOSEGetUniqueName(u"ORVOMainForm"), u"ORVOMainForm1");
+}
+
+TEST_F(ORVOSEHelpersManagerTest, TheDockSiteMenuListsCustomFormsThatAreNeitherPinnedNorDocked)
+{
+    TPYXScene* free = SkinEngineManager()->AddCustomForm(u"Free");
+    TPYXScene* docked = SkinEngineManager()->AddCustomForm(u"Docked");
+    TPYXScene* pinned = SkinEngineManager()->AddCustomForm(u"Pinned");
+    TPYXScene* second = SkinEngineManager()->AddCustomForm(u"Second");
+    for (TPYXScene* form : {free, docked, pinned, second})
+        form->SetMasterForm(Main);
+    pinned->Placement()->PinnedToMaster()->SetPinned(true);
+    ASSERT_TRUE(pinned->Placement()->PinnedToMaster()->Active());
+    TORVOSELayoutHelper::AddDockSite(Main, docked);
+    EXPECT_TRUE(TORVOSEFormsHelper::HasDockSiteFor(docked));
+    EXPECT_FALSE(TORVOSEFormsHelper::HasDockSiteFor(free));
+
+    TPYXObjectPtr<TMenuItem> menu(New<TMenuItem>(nullptr));
+    menu->Add(New<TMenuItem>(menu.get()));
+    TEventCounter clicked;
+    TORVOSEFormsHelper::BuildCreateDockSiteMenu(menu.get(), clicked.Event());
+    ASSERT_EQ(menu->Count(), 2) << "the stale item is gone; the main form is no custom form";
+    EXPECT_EQ(menu->Items(0)->Caption(), u"Free");
+    EXPECT_EQ(menu->Items(0)->Tag(), NativeInt(free));
+    EXPECT_EQ(menu->Items(1)->Caption(), u"Second");
+    menu->Items(1)->Click();
+    EXPECT_EQ(clicked.Count, 1);
+    EXPECT_EQ(clicked.Sender, menu->Items(1));
+}
+
+TEST_F(ORVOSEHelpersManagerTest, TheEngineKeepsTheFontsData)
+{
+    SkinEngineManager()->SkinFonts()->StoreFontsData = false;
+    TORVOSEHelper::ConfigureSkinEngine();
+    EXPECT_TRUE(SkinEngineManager()->SkinFonts()->StoreFontsData);
 }
 
 } // namespace

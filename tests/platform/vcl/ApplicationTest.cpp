@@ -156,6 +156,37 @@ TEST_F(TApplicationTest, ActivationOfTheProgramIsReported)
     Free(form);
 }
 
+// A control that takes the focus and the keys.
+class TShortCutTestControl : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+};
+
+TEST_F(TApplicationTest, ShortCutHandlersSeeKeysBeforeTheFocusedControl)
+{
+    auto* form = New<TTestForm>(Application);
+    form->SetBounds(100, 100, 300, 200);
+    form->Show();
+    auto* panel = New<TShortCutTestControl>(form);
+    panel->SetParent(form);
+    std::vector<WPARAM> reached, seen;
+    TEventFunction<TKeyEvent> keyDown([&](TObject*, Word& Key, TShiftState) { reached.push_back(Key); });
+    panel->SetOnKeyDown(keyDown.Event());
+    panel->SetFocus();
+    auto* events = New<TApplicationEvents>(form);
+    TEventFunction<TShortCutEvent> shortCut([&](TMessage& Msg, bool& Handled) {
+        seen.push_back(Msg.WParam);
+        Handled = Msg.WParam == VK_F4;
+    });
+    events->SetOnShortCut(shortCut.Event());
+    Headless().TypeKey(VK_F4);
+    Headless().TypeKey('A');
+    Application->ProcessMessages();
+    EXPECT_EQ(seen, (std::vector<WPARAM>{WPARAM(VK_F4), WPARAM('A')}));
+    EXPECT_EQ(reached, (std::vector<WPARAM>{WPARAM('A')})) << "a handled key stops there";
+    Free(form);
+}
+
 TEST_F(TApplicationTest, MinimizeAndRestoreTheMainForm)
 {
     TTestForm* main = nullptr;
