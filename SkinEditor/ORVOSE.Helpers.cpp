@@ -8,6 +8,7 @@
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Layout.DockSite.h"
 #include "SkinEngine/PYX.Layout.ScrollView.h"
+#include "SkinEngine/PYX.Layout.SplitView.h"
 #include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Scene.h"
 #include "platform/rtl/StringUtils.h"
@@ -354,6 +355,8 @@ TPYXLayoutCustomItem* TORVOSELayoutHelper::AddNewItem(TObject* AObject, TORVOSEL
         return NewNamedItem<TPYXLayoutTexture>(target, laTop);
     case litTabbedGroup:
         return NewNamedItem<TPYXLayoutTabbedGroup>(target, laTop);
+    case litSplitView:
+        return NewNamedItem<TPYXLayoutSplitView>(target, laTop);
     case litScrollView:
         return NewNamedItem<TPYXLayoutScrollView>(target, laTop);
     }

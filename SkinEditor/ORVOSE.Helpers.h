@@ -73,7 +73,7 @@ public:
     static void BuildCreateDockSiteMenu(TMenuItem* M, const TNotifyEvent& AEvent);
 };
 
-DECLARE_ENUM(TORVOSELayoutItemType, litContainer, litTexture, litTabbedGroup, litScrollView)
+DECLARE_ENUM(TORVOSELayoutItemType, litContainer, litTexture, litTabbedGroup, litSplitView, litScrollView)
 
 class TORVOSELayoutHelper {
 public:

@@ -268,6 +268,7 @@ void TORVOSEMainForm::UpdateMenuState()
     const std::pair<TMenuItem*, TORVOSELayoutItemType> additions[] = {{miAddTexture, litTexture},
                                                                       {miAddContainer, litContainer},
                                                                       {miAddTabbedGroup, litTabbedGroup},
+                                                                      {miAddSplitView, litSplitView},
                                                                       {miAddScrollView, litScrollView}};
     for (const auto& [item, type] : additions)
         item->SetVisible(TORVOSELayoutHelper::CanAddNewItem(selected, type));
@@ -547,6 +548,7 @@ void TORVOSEMainForm::LayoutItemClick(TObject* Sender)
     case 1: created = TORVOSELayoutHelper::AddNewItem(selected, litTexture); break;
     case 2: created = TORVOSELayoutHelper::AddNewItem(selected, litContainer); break;
     case 3: created = TORVOSELayoutHelper::AddNewItem(selected, litTabbedGroup); break;
+    case 4: created = TORVOSELayoutHelper::AddNewItem(selected, litSplitView); break;
     case 5: created = TORVOSELayoutHelper::AddNewItem(selected, litScrollView); break;
     default: break;
     }

@@ -347,6 +347,7 @@ void TORVOSEMainForm::CreateMenus()
     miAddDockSite->SetName(u"miAddDockSite");
     miAddDockSite->SetCaption(u"Add Dock Site");
     pmMain->Items()->Add(miAddDockSite);
+    miAddSplitView = layoutItem(u"miAddSplitView", u"Add Split View", 4);
     miAddScrollView = layoutItem(u"miAddScrollView", u"Add Scroll View", 5);
     AddMenuSeparator(pmMain->Items());
     for (TAction* a : {acCopy, acCopyStructure, acPaste, acClone})

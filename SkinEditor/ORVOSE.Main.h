@@ -168,7 +168,7 @@ public:
     TMenuItem *miRecents, *miTemplates;
     // The structure pop-up's layout items, by their tags: 0 group, 1 texture,
     // 2 container, 3 tabbed group, 5 scroll view; and the dock sites' forms.
-    TMenuItem *miGroup, *miAddTexture, *miAddContainer, *miAddTabbedGroup, *miAddScrollView, *miAddDockSite;
+    TMenuItem *miGroup, *miAddTexture, *miAddContainer, *miAddTabbedGroup, *miAddSplitView, *miAddScrollView, *miAddDockSite;
     // The preview's stand-in for the player, which the state selector drives.
     IORVOSEPlayerEmulator* PlayerEmulator() const { return FPlayerEmulator.Get(); }
 

@@ -12,6 +12,7 @@
 #include "SkinEngine/PYX.Controls.Buttons.h"
 #include "SkinEngine/PYX.Controls.Text.h"
 #include "SkinEngine/PYX.Layout.Container.h"
+#include "SkinEngine/PYX.Layout.SplitView.h"
 #include "SkinEngine/PYX.Manager.h"
 #include "tests/SkinEditor/ORVOSE.MainTestSupport.h"
 #include "tools/project-templates/ProjectTemplates.h"
@@ -120,7 +121,8 @@ TEST_F(TMainEditingTest, ThePopupAddsLayoutItemsUnderTheSelection)
     ASSERT_NE(body, nullptr);
     Form->SetSelectedObject(body);
     Form->pmMain->OnPopup()(Form->pmMain);
-    for (TMenuItem* item : {Form->miAddTexture, Form->miAddContainer, Form->miAddTabbedGroup, Form->miAddScrollView})
+    for (TMenuItem* item : {Form->miAddTexture, Form->miAddContainer, Form->miAddTabbedGroup, Form->miAddSplitView,
+                            Form->miAddScrollView})
         EXPECT_TRUE(item->Visible()) << StringToUtf8(item->Name());
     EXPECT_TRUE(Form->miGroup->Enabled());
     EXPECT_FALSE(Form->miAddDockSite->Visible()) << "no form to dock";
@@ -131,6 +133,13 @@ TEST_F(TMainEditingTest, ThePopupAddsLayoutItemsUnderTheSelection)
     EXPECT_EQ(added->Parent(), body);
     EXPECT_NE(Node(added), nullptr);
 
+    Form->SetSelectedObject(body);
+    Form->miAddSplitView->Click();
+    auto* split = dynamic_cast<TPYXLayoutSplitView*>(Form->SelectedObject());
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(split->Parent(), body);
+
+    Form->SetSelectedObject(added);
     Form->miGroup->Click();
     auto* group = dynamic_cast<TPYXLayoutCustomItem*>(Form->SelectedObject());
     ASSERT_NE(group, nullptr);
