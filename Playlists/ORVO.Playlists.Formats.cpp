@@ -60,6 +60,20 @@ void TORVOPlaylistFormatCustomTextReader::AfterConstruction()
     StreamReadText(stream, GetDefaultEncoding(), FData);
 }
 
+bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16string_view& ALine)
+{
+    if (APosition >= AText.size())
+        return false;
+    size_t end = APosition;
+    while (end < AText.size() && AText[end] != u'\r' && AText[end] != u'\n')
+        ++end;
+    ALine = AText.substr(APosition, end - APosition);
+    if (end < AText.size())
+        end += AText.substr(end, 2) == u"\r\n" ? 2 : 1;
+    APosition = end;
+    return true;
+}
+
 // --- Writers -------------------------------------------------------------------
 
 UnicodeString TORVOPlaylistFormatCustomWriter::PrepareFileName(const UnicodeString& AFileName) const

@@ -78,6 +78,10 @@ protected:
     UnicodeString FData;
 };
 
+// The next line of a text from APosition, which moves past its end (CR, LF
+// or CR LF); False at the end of the text.
+bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16string_view& ALine);
+
 class TORVOPlaylistFormatCustomWriter : public TObject {
     DECLARE_CLASS(TORVOPlaylistFormatCustomWriter, TObject)
 public:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Media/ORVO.FileManager.h"
+#include "Playlists/ORVO.Playlists.Formats.Codecs.ORVOPL4.h"
 #include "Playlists/ORVO.Playlists.Formats.h"
 #include "platform/rtl/NumberText.h"
 #include "tests/support/TestFolder.h"
@@ -54,6 +55,11 @@ protected:
         std::ofstream(Folder.Native(AName), std::ios::binary) << ABytes;
         return Folder.Path(AName);
     }
+    // UTF-16LE with its byte-order mark.
+    static std::string Utf16File(std::u16string_view AText)
+    {
+        return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(AText.data()), AText.size() * 2);
+    }
     std::string ReadFile(const UnicodeString& AFileName)
     {
         std::ifstream in(StringToUtf8(AFileName), std::ios::binary);
@@ -70,4 +76,14 @@ protected:
 
     TTestFolder Folder{"orvo-playlist-files"};
     TComPtr<TPlaylistItemsRecorder> LastRecorder;
+};
+
+// With the program's formats registered, in the program's order.
+class PlaylistCodecsTest : public PlaylistFormatsTest {
+protected:
+    void SetUp() override
+    {
+        PlaylistFormatsTest::SetUp();
+        StartUnits({&ORVOPlaylistsFormatsCodecsORVOPL4Unit});
+    }
 };
