@@ -44,24 +44,6 @@ void AppendPL4Number(UnicodeString& ALine, Int64 AValue)
     ALine.push_back(u'|');
 }
 
-// An optional "-" and decimal digits only, kept to 64 bits (callers keep
-// their field's width); anything else gives the default.
-Int64 ParsePL4Number(std::u16string_view AText, Int64 ADefault)
-{
-    const bool negative = !AText.empty() && AText[0] == u'-';
-    if (negative)
-        AText.remove_prefix(1);
-    if (AText.empty())
-        return ADefault;
-    UInt64 value = 0;
-    for (char16_t c : AText) {
-        if (c < u'0' || c > u'9')
-            return ADefault;
-        value = value * 10 + UInt64(c - u'0');
-    }
-    return Int64(negative ? 0 - value : value);
-}
-
 bool IsPL4HeaderLine(std::u16string_view ALine)
 {
     return ALine.size() >= PL4HeaderOpen.size() + PL4HeaderClose.size() && ALine.starts_with(PL4HeaderOpen) &&
@@ -259,13 +241,8 @@ void TORVOPL4FormatReader::ReadItem(std::u16string_view ALine, IORVOPlaylistItem
 {
     // Missing fields read as empty, which gives every field its default.
     std::array<std::u16string_view, PL4FieldCount> fields;
-    size_t start = 0;
-    for (Integer i = 0; i < PL4FieldCount && start < ALine.size(); ++i) {
-        const size_t end = std::min(ALine.find(u'|', start), ALine.size());
-        fields[i] = ALine.substr(start, end - start);
-        start = end + 1;
-    }
-    auto number = [&](TPL4Field AField, Int64 ADefault) { return ParsePL4Number(fields[AField], ADefault); };
+    SplitPlaylistFields(ALine, fields);
+    auto number = [&](TPL4Field AField, Int64 ADefault) { return ParsePlaylistInteger(fields[AField], ADefault); };
 
     auto* item = New<TORVOPlaylistCustomItem>();
     TComPtr<IKUBFileInfo> holder(New<TKUBFileInfoKeeper>(item));

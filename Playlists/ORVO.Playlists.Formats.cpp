@@ -74,6 +74,33 @@ bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16stri
     return true;
 }
 
+void SplitPlaylistFields(std::u16string_view ALine, std::span<std::u16string_view> AFields)
+{
+    std::fill(AFields.begin(), AFields.end(), std::u16string_view());
+    size_t start = 0;
+    for (size_t i = 0; i < AFields.size() && start < ALine.size(); ++i) {
+        const size_t end = std::min(ALine.find(u'|', start), ALine.size());
+        AFields[i] = ALine.substr(start, end - start);
+        start = end + 1;
+    }
+}
+
+Int64 ParsePlaylistInteger(std::u16string_view AText, Int64 ADefault)
+{
+    const bool negative = !AText.empty() && AText[0] == u'-';
+    if (negative)
+        AText.remove_prefix(1);
+    if (AText.empty())
+        return ADefault;
+    UInt64 value = 0;
+    for (char16_t c : AText) {
+        if (c < u'0' || c > u'9')
+            return ADefault;
+        value = value * 10 + UInt64(c - u'0');
+    }
+    return Int64(negative ? 0 - value : value);
+}
+
 // --- Writers -------------------------------------------------------------------
 
 UnicodeString TORVOPlaylistFormatCustomWriter::PrepareFileName(const UnicodeString& AFileName) const

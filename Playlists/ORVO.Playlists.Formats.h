@@ -7,6 +7,7 @@
 // Names read from a playlist are Linux names: "\" becomes "/" unless the
 // name is a URL, and relative names resolve against the playlist's folder.
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "Media/KUB.FileInfo.h"
@@ -81,6 +82,13 @@ protected:
 // The next line of a text from APosition, which moves past its end (CR, LF
 // or CR LF); False at the end of the text.
 bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16string_view& ALine);
+
+// Splits a line at "|" into the fields given; fields the line lacks stay
+// empty and surplus text is ignored.
+void SplitPlaylistFields(std::u16string_view ALine, std::span<std::u16string_view> AFields);
+// An optional "-" and decimal digits only, kept to 64 bits (callers keep
+// their field's width); anything else gives the default.
+Int64 ParsePlaylistInteger(std::u16string_view AText, Int64 ADefault);
 
 class TORVOPlaylistFormatCustomWriter : public TObject {
     DECLARE_CLASS(TORVOPlaylistFormatCustomWriter, TObject)

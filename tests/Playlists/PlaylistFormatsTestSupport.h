@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Media/ORVO.FileManager.h"
+#include "Playlists/ORVO.Playlists.Formats.Codecs.ORVOPL.h"
 #include "Playlists/ORVO.Playlists.Formats.Codecs.ORVOPL4.h"
 #include "Playlists/ORVO.Playlists.Formats.h"
 #include "platform/rtl/NumberText.h"
@@ -84,6 +85,6 @@ protected:
     void SetUp() override
     {
         PlaylistFormatsTest::SetUp();
-        StartUnits({&ORVOPlaylistsFormatsCodecsORVOPL4Unit});
+        StartUnits({&ORVOPlaylistsFormatsCodecsORVOPLUnit, &ORVOPlaylistsFormatsCodecsORVOPL4Unit});
     }
 };
