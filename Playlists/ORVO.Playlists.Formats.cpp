@@ -159,6 +159,16 @@ void TORVOPlaylistFormatCustomTextWriter::WriteString(std::u16string_view AText,
         FStream->WriteBuffer("\r\n", 2);
 }
 
+TEncoding* PlaylistUTF8WithoutBOM()
+{
+    class TUTF8WithoutBOMEncoding : public TUTF8Encoding {
+    public:
+        TBytes GetPreamble() const override { return {}; }
+    };
+    static TUTF8WithoutBOMEncoding encoding;
+    return &encoding;
+}
+
 // --- The manager ---------------------------------------------------------------
 
 UnicodeString PlaylistFileExt(std::u16string_view AFileName)

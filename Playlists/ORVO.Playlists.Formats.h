@@ -147,6 +147,10 @@ private:
     bool FFinished = false;
 };
 
+// UTF-8 without a byte-order mark: the plain-text lists that other players
+// read, which would otherwise turn what the ANSI code page lacks into "?".
+TEncoding* PlaylistUTF8WithoutBOM();
+
 // Class references: the virtual constructors of a reader or writer class.
 struct TORVOPlaylistFormatReaderClass {
     TORVOPlaylistFormatCustomReader* (*CreateOnFile)(const UnicodeString& AFileName);

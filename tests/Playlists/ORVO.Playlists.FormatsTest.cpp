@@ -3,8 +3,6 @@
 // of names one a line (".lst", written by a writer that also takes groups).
 #include <gtest/gtest.h>
 
-#include "NUX/Base/NUX.Classes.StringList.h"
-#include "Playlists/ORVO.Playlists.Storage.Helpers.h"
 #include "tests/Playlists/PlaylistFormatsTestSupport.h"
 
 namespace {
@@ -59,22 +57,6 @@ protected:
                           PlaylistWriterClass<TLineListWriter>());
         Manager->Register(u"*.lst;*.old;", u"Old lists", PlaylistReaderClass<TLineListReader>(), nullptr);
         Manager->Register(u"*.out;", u"Write-only", nullptr, PlaylistWriterClass<TLineListWriter>());
-    }
-
-    // What adding the names reports, through the file manager.
-    std::vector<UnicodeString> Add(std::initializer_list<UnicodeString> ANames, bool* ATerminated = nullptr)
-    {
-        TNUXStringList names, added;
-        for (const UnicodeString& name : ANames)
-            names.Add(name);
-        TComPtr<IORVOFileManagerFilesReceiver> receiver(New<TORVOPlaylistStorageFileAddingHelper>(&added));
-        TORVOFileManagerExpandAttributes attributes;
-        bool terminated = false;
-        FileManagerInstance()->AddObjects(&names, receiver.Get(), &attributes, ATerminated ? *ATerminated : terminated);
-        std::vector<UnicodeString> result;
-        for (Integer i = 0; i < added.Count(); ++i)
-            result.push_back(WideExtractFileName(added.Strings(i)));
-        return result;
     }
 
     TORVOPlaylistFormatManager* Manager = nullptr;

@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "Media/ORVO.FileManager.h"
+#include "NUX/Base/NUX.Classes.StringList.h"
+#include "NUX/Base/NUX.Utils.FileSystem.h"
+#include "Playlists/ORVO.Playlists.Formats.Codecs.M3U.h"
 #include "Playlists/ORVO.Playlists.Formats.Codecs.ORVOPL.h"
 #include "Playlists/ORVO.Playlists.Formats.Codecs.ORVOPL4.h"
+#include "Playlists/ORVO.Playlists.Formats.Codecs.PLS.h"
 #include "Playlists/ORVO.Playlists.Formats.h"
+#include "Playlists/ORVO.Playlists.Storage.Helpers.h"
 #include "platform/rtl/NumberText.h"
 #include "tests/support/TestFolder.h"
 
@@ -75,6 +80,23 @@ protected:
         return recorder->Reports;
     }
 
+    // The names (without folders) that adding the files reports, through
+    // the file manager.
+    std::vector<UnicodeString> Add(std::initializer_list<UnicodeString> ANames)
+    {
+        TNUXStringList names, added;
+        for (const UnicodeString& name : ANames)
+            names.Add(name);
+        TComPtr<IORVOFileManagerFilesReceiver> receiver(New<TORVOPlaylistStorageFileAddingHelper>(&added));
+        TORVOFileManagerExpandAttributes attributes;
+        bool terminated = false;
+        FileManagerInstance()->AddObjects(&names, receiver.Get(), &attributes, terminated);
+        std::vector<UnicodeString> result;
+        for (Integer i = 0; i < added.Count(); ++i)
+            result.push_back(WideExtractFileName(added.Strings(i)));
+        return result;
+    }
+
     TTestFolder Folder{"orvo-playlist-files"};
     TComPtr<TPlaylistItemsRecorder> LastRecorder;
 };
@@ -85,6 +107,7 @@ protected:
     void SetUp() override
     {
         PlaylistFormatsTest::SetUp();
-        StartUnits({&ORVOPlaylistsFormatsCodecsORVOPLUnit, &ORVOPlaylistsFormatsCodecsORVOPL4Unit});
+        StartUnits({&ORVOPlaylistsFormatsCodecsORVOPLUnit, &ORVOPlaylistsFormatsCodecsORVOPL4Unit,
+                    &ORVOPlaylistsFormatsCodecsM3UUnit, &ORVOPlaylistsFormatsCodecsPLSUnit});
     }
 };
