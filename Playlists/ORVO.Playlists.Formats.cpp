@@ -9,6 +9,7 @@
 
 #include "Media/ORVO.FileManager.h"
 #include "NUX/Base/NUX.Classes.StringList.h"
+#include "NUX/Base/NUX.FileFormats.XML.h"
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/Base/NUX.Utils.Stream.h"
 #include "platform/rtl/Format.h"
@@ -44,20 +45,41 @@ bool TORVOPlaylistFormatCustomReader::ReadCustomData(const UnicodeString&, Unico
     return false;
 }
 
+TStream* TORVOPlaylistFormatCustomReader::OpenInput(std::unique_ptr<TNUXBufferedFileStream>& AFile, bool ARaise)
+{
+    if (FStream)
+        return FStream;
+    if (ARaise)
+        AFile = OpenBufferedFileForReading(FFileName);
+    else if (!TryOpenBufferedFileForReading(FFileName, AFile))
+        return nullptr;
+    return AFile.get();
+}
+
+void TORVOPlaylistFormatCustomReader::LoadDocument(TNUXXMLDocument& ADocument, const TNUXXMLEncoding& ADefaultEncoding)
+{
+    std::unique_ptr<TNUXBufferedFileStream> file;
+    if (TStream* stream = OpenInput(file)) {
+        CheckPlaylistSize(stream);
+        ADocument.LoadFromStream(stream, ADefaultEncoding);
+    }
+}
+
+void CheckPlaylistSize(TStream* AStream)
+{
+    const Int64 size = AStream->Size() - AStream->Position();
+    if (size > MaxPlaylistTextSize)
+        throw EReadError(Format(SPlaylistTooLarge, {size, MaxPlaylistTextSize}));
+}
+
 void TORVOPlaylistFormatCustomTextReader::AfterConstruction()
 {
     TORVOPlaylistFormatCustomReader::AfterConstruction();
     std::unique_ptr<TNUXBufferedFileStream> file;
-    TStream* stream = std::exchange(FStream, nullptr);
-    if (!stream) {
-        if (!TryOpenBufferedFileForReading(FFileName, file))
-            return;
-        stream = file.get();
+    if (TStream* stream = OpenInput(file)) {
+        CheckPlaylistSize(stream);
+        StreamReadText(stream, GetDefaultEncoding(), FData);
     }
-    const Int64 size = stream->Size() - stream->Position();
-    if (size > MaxPlaylistTextSize)
-        throw EReadError(Format(SPlaylistTooLarge, {size, MaxPlaylistTextSize}));
-    StreamReadText(stream, GetDefaultEncoding(), FData);
 }
 
 bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16string_view& ALine)

@@ -13,6 +13,7 @@
 #include "Media/KUB.FileInfo.h"
 #include "Media/ORVO.FileManager.Expanders.h"
 #include "Media/ORVO.FileManager.Formats.h"
+#include "NUX/Base/NUX.FileFormats.XML.h"
 #include "Playlists/ORVO.Playlists.Types.h"
 #include "platform/classes/Stream.h"
 #include "platform/classes/Units.h"
@@ -24,6 +25,8 @@ class TNUXBufferedFileStream;
 // is allocated for them.
 inline constexpr Int64 MaxPlaylistTextSize = 256 * 1024 * 1024;
 inline constexpr const char16_t* SPlaylistTooLarge = u"Playlist of %d bytes is larger than the %d bytes allowed";
+// Raises EReadError when the rest of the stream is larger.
+void CheckPlaylistSize(TStream* AStream);
 
 struct IORVOPlaylistItemsReceiver : virtual IUnknown {
     DECLARE_INTERFACE(IORVOPlaylistItemsReceiver, IUnknown, "{F5E9BEA9-617F-4C22-9E79-14BDD06D3A88}")
@@ -43,7 +46,7 @@ class TORVOPlaylistFormatCustomReader : public TObject {
     DECLARE_CLASS(TORVOPlaylistFormatCustomReader, TObject)
 public:
     explicit TORVOPlaylistFormatCustomReader(const UnicodeString& AFileName) : FFileName(AFileName) {}
-    // Reads the rest of the stream; the stream is used until AfterConstruction.
+    // Reads the rest of the stream, which lives as long as the reader.
     explicit TORVOPlaylistFormatCustomReader(TStream* AStream) : FStream(AStream) {}
 
     // "\" becomes "/" in a name that is no URL; a relative name is resolved
@@ -58,6 +61,13 @@ public:
     const UnicodeString& FileName() const { return FFileName; }
 
 protected:
+    // The stream given, else the file opened into AFile: nil when it cannot
+    // be opened, or the open error raised when ARaise.
+    TStream* OpenInput(std::unique_ptr<TNUXBufferedFileStream>& AFile, bool ARaise = false);
+    // A document from the input; an input that cannot be opened gives an
+    // empty one (or raises as OpenInput), a bad document raises.
+    void LoadDocument(TNUXXMLDocument& ADocument, const TNUXXMLEncoding& ADefaultEncoding = {});
+
     UnicodeString FFileName;
     TStream* FStream = nullptr;
 };

@@ -3,6 +3,8 @@
 // of names one a line (".lst", written by a writer that also takes groups).
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "tests/Playlists/PlaylistFormatsTestSupport.h"
 
 namespace {
@@ -250,6 +252,39 @@ TEST_F(PlaylistFormatManagerTest, CancellingTheRunStopsInsideAPlaylist)
     FileManagerInstance()->AddObject(list, nullptr, receiver.Get(), &attributes, terminated);
     EXPECT_TRUE(terminated);
     EXPECT_EQ(receiver->Count, 3);
+}
+
+using PlaylistRegistrationTest = PlaylistCodecsTest;
+
+TEST_F(PlaylistRegistrationTest, TheProgramsFormatsAreRegisteredInOrder)
+{
+    TORVOPlaylistFormatManager* manager = PlaylistFormatManager();
+    const std::vector<std::tuple<const char16_t*, const char16_t*, bool>> formats = {
+        {u"*.orvopl;", u"ORVO3 Playlists", false},        {u"*.orvopl4;", u"ORVO Playlist", true},
+        {u"*.m3u;", u"M3U Playlists", true},              {u"*.m3u8;", u"M3U Playlists (Unicode)", true},
+        {u"*.pls;", u"Winamp Playlists", true},           {u"*.wax;*.asx;*.asf;", u"WMP Playlists", false},
+        {u"*.wpl;", u"WMP Playlists", false},             {u"*.xspf;", u"XML Sharable Playlists", false}};
+    ASSERT_EQ(manager->Count(), Integer(formats.size()));
+    for (Integer i = 0; i < manager->Count(); ++i) {
+        const auto& [exts, title, writable] = formats[size_t(i)];
+        EXPECT_EQ(manager->Formats(i).Exts, exts);
+        EXPECT_EQ(manager->Formats(i).Title, title);
+        EXPECT_NE(manager->Formats(i).ReaderClass, nullptr);
+        EXPECT_EQ(manager->Formats(i).WriterClass != nullptr, writable) << i;
+    }
+    EXPECT_EQ(manager->CreateSaveDialogFilter(), u"ORVO Playlist|*.orvopl4;|M3U Playlists|*.m3u;|"
+                                                 u"M3U Playlists (Unicode)|*.m3u8;|Winamp Playlists|*.pls;|");
+    const UnicodeString exts = manager->CreateOpenDialogExtList();
+    EXPECT_EQ(std::count(exts.begin(), exts.end(), u';'), 10);
+    EXPECT_TRUE(manager->CanLoad(u"/m/a.orvopl"));
+    EXPECT_FALSE(manager->CanSave(u"/m/a.orvopl"));
+    EXPECT_TRUE(FileManagerInstance()->KnownFormats()->IsSupported(u"/m/a.XSPF", {ffcPlaylist}));
+
+    // Upper case finds ".m3u8", whose writer puts the byte-order mark.
+    TORVOPlaylistFormatWriterPtr writer;
+    ASSERT_TRUE(manager->CreateWriter(Folder.Path("A.M3U8"), writer));
+    writer.reset();
+    EXPECT_EQ(ReadFile(Folder.Path("A.M3U8")), "\xEF\xBB\xBF#EXTM3U\r\n");
 }
 
 } // namespace

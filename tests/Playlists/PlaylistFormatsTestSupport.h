@@ -15,6 +15,8 @@
 #include "Playlists/ORVO.Playlists.Formats.Codecs.ORVOPL.h"
 #include "Playlists/ORVO.Playlists.Formats.Codecs.ORVOPL4.h"
 #include "Playlists/ORVO.Playlists.Formats.Codecs.PLS.h"
+#include "Playlists/ORVO.Playlists.Formats.Codecs.WMP.h"
+#include "Playlists/ORVO.Playlists.Formats.Codecs.XSPF.h"
 #include "Playlists/ORVO.Playlists.Formats.h"
 #include "Playlists/ORVO.Playlists.Storage.Helpers.h"
 #include "platform/rtl/NumberText.h"
@@ -108,6 +110,7 @@ protected:
     {
         PlaylistFormatsTest::SetUp();
         StartUnits({&ORVOPlaylistsFormatsCodecsORVOPLUnit, &ORVOPlaylistsFormatsCodecsORVOPL4Unit,
-                    &ORVOPlaylistsFormatsCodecsM3UUnit, &ORVOPlaylistsFormatsCodecsPLSUnit});
+                    &ORVOPlaylistsFormatsCodecsM3UUnit, &ORVOPlaylistsFormatsCodecsPLSUnit,
+                    &ORVOPlaylistsFormatsCodecsWMPUnit, &ORVOPlaylistsFormatsCodecsXSPFUnit});
     }
 };
