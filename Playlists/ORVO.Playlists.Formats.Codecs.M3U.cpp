@@ -56,7 +56,7 @@ void TORVOM3UPlaylistReader::ReadContent(TORVOPlaylistSummary&, IORVOPlaylistIte
         item->SetFileName(name);
         item->SetTitle(title);
         item->StreamInfo.Duration = Cardinal(seconds * 1000);
-        AReceiver->OnItem(name, holder.Get(), -1);
+        AReceiver->OnItem(item->FileName(), holder.Get(), -1);
     }
 }
 

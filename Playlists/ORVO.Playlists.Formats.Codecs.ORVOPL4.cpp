@@ -50,17 +50,6 @@ bool IsPL4HeaderLine(std::u16string_view ALine)
            ALine.ends_with(PL4HeaderClose);
 }
 
-Integer HexDigitValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
-
 } // namespace
 
 // --- Writer --------------------------------------------------------------------
@@ -195,8 +184,8 @@ bool TORVOPL4FormatReader::ReadCustomData(const UnicodeString& AKeyName, std::un
         return false;
     TBytes bytes(body.size() / 2, 0);
     for (size_t i = 0; i < bytes.size(); ++i) {
-        const Integer high = HexDigitValue(body[2 * i]);
-        const Integer low = HexDigitValue(body[2 * i + 1]);
+        const Integer high = PlaylistHexDigit(body[2 * i]);
+        const Integer low = PlaylistHexDigit(body[2 * i + 1]);
         if (high < 0 || low < 0)
             return false;
         bytes[i] = Byte(high << 4 | low);

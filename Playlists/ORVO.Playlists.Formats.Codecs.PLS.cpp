@@ -37,7 +37,7 @@ void TORVOPLSPlaylistReader::ReadContent(TORVOPlaylistSummary&, IORVOPlaylistIte
         item->SetFileName(name);
         item->SetTitle(ini->ReadString(u"playlist", u"Title" + number, {}));
         item->StreamInfo.Duration = Cardinal(std::clamp<Int64>(length, 0, 0xFFFFFFFF / 1000) * 1000);
-        AReceiver->OnItem(name, holder.Get(), -1);
+        AReceiver->OnItem(item->FileName(), holder.Get(), -1);
     }
 }
 

@@ -1,23 +1,13 @@
 #include "Playlists/ORVO.Playlists.Formats.Codecs.WMP.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
 
 IMPLEMENT_CLASS(TORVOASXPlaylistReader)
 IMPLEMENT_CLASS(TORVOWPLPlaylistReader)
-
-namespace {
-
-bool SameXMLName(std::string_view AName, std::string_view AExpected)
-{
-    return AName.size() == AExpected.size() &&
-           std::equal(AName.begin(), AName.end(), AExpected.begin(),
-                      [](char a, char b) { return std::tolower(Byte(a)) == std::tolower(Byte(b)); });
-}
-
-} // namespace
 
 void TORVOASXPlaylistReader::ReadContent(TORVOPlaylistSummary& ASummary, IORVOPlaylistItemsReceiver* AReceiver)
 {
@@ -44,14 +34,14 @@ void TORVOASXPlaylistReader::ReadNodes(TNUXXMLNode* AParent, TORVOPlaylistSummar
 {
     for (Integer i = 0; i < AParent->Count(); ++i) {
         TNUXXMLNode* node = AParent->Nodes(i);
-        if (SameXMLName(node->NodeName(), "Entry")) {
+        if (SamePlaylistXMLName(node->NodeName(), "Entry")) {
             for (Integer j = 0; j < node->Count(); ++j) {
                 TNUXXMLNode* ref = node->Nodes(j);
                 UnicodeString href;
-                if (SameXMLName(ref->NodeName(), "ref") && ref->Attributes()->GetValue("href", href))
+                if (SamePlaylistXMLName(ref->NodeName(), "ref") && ref->Attributes()->GetValue("href", href))
                     AReceiver->OnItem(ExpandFileName(href), nullptr, -1);
             }
-        } else if (SameXMLName(node->NodeName(), "Title"))
+        } else if (SamePlaylistXMLName(node->NodeName(), "Title"))
             ASummary.Name = node->NodeValue();
         else
             ReadNodes(node, ASummary, AReceiver);

@@ -8,28 +8,11 @@ IMPLEMENT_CLASS(TORVOXSPFPlaylistReader)
 
 namespace {
 
-Integer XSPFHexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
-
-bool IsXSPFMeta(std::string_view AName)
-{
-    return AName.size() == 4 && std::tolower(Byte(AName[0])) == 'm' && std::tolower(Byte(AName[1])) == 'e' &&
-           std::tolower(Byte(AName[2])) == 't' && std::tolower(Byte(AName[3])) == 'a';
-}
-
-bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsXSPFDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
 // The path of a file URI without its "file:": "//" and an empty or
 // "localhost" authority go; another host stays as a network name.
-std::u16string_view FileURIPath(std::u16string_view AText)
+std::u16string_view XSPFFileURIPath(std::u16string_view AText)
 {
     if (!AText.starts_with(u"//"))
         return AText;
@@ -47,8 +30,8 @@ UnicodeString DecodePlaylistURIEscapes(std::u16string_view AText)
     UnicodeString result;
     std::string bytes;
     for (size_t i = 0; i < AText.size(); ++i) {
-        const Integer high = i + 2 < AText.size() && AText[i] == u'%' ? XSPFHexDigit(AText[i + 1]) : -1;
-        const Integer low = high >= 0 ? XSPFHexDigit(AText[i + 2]) : -1;
+        const Integer high = i + 2 < AText.size() && AText[i] == u'%' ? PlaylistHexDigit(AText[i + 1]) : -1;
+        const Integer low = high >= 0 ? PlaylistHexDigit(AText[i + 2]) : -1;
         if (low >= 0) {
             bytes.push_back(char(high << 4 | low));
             i += 2;
@@ -64,9 +47,9 @@ UnicodeString TORVOXSPFPlaylistReader::ExpandFileName(const UnicodeString& AText
 {
     const std::u16string_view text = AText;
     if (text.size() >= 5 && WideSameText(text.substr(0, 5), u"file:")) {
-        UnicodeString path = DecodePlaylistURIEscapes(FileURIPath(text.substr(5)));
+        UnicodeString path = DecodePlaylistURIEscapes(XSPFFileURIPath(text.substr(5)));
         // A drive path written by another system: "file:///C:/Music/a.mp3".
-        if (path.size() >= 3 && path[0] == u'/' && IsDriveLetter(path[1]) && path[2] == u':')
+        if (path.size() >= 3 && path[0] == u'/' && IsXSPFDriveLetter(path[1]) && path[2] == u':')
             path.erase(0, 1);
         return path;
     }
@@ -101,7 +84,7 @@ void TORVOXSPFPlaylistReader::ReadTrack(TNUXXMLNode* ATrack, IORVOPlaylistItemsR
         TNUXXMLNode* node = ATrack->Nodes(i);
         const UnicodeString& value = node->NodeValue();
         const AnsiString name =
-            IsXSPFMeta(node->NodeName()) ? StringToUtf8(node->Attributes()->GetValue("rel")) : node->NodeName();
+            SamePlaylistXMLName(node->NodeName(), "meta") ? StringToUtf8(node->Attributes()->GetValue("rel")) : node->NodeName();
         if (name == "location") {
             // A relative reference continues the base's folder.
             const bool relative = !value.starts_with(u'/') && WideExtractURLScheme(value).empty() &&

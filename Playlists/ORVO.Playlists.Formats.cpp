@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <bit>
 #include <mutex>
 #include <utility>
@@ -121,6 +122,24 @@ Int64 ParsePlaylistInteger(std::u16string_view AText, Int64 ADefault)
         value = value * 10 + UInt64(c - u'0');
     }
     return Int64(negative ? 0 - value : value);
+}
+
+bool SamePlaylistXMLName(std::string_view AName, std::string_view AExpected)
+{
+    return AName.size() == AExpected.size() &&
+           std::equal(AName.begin(), AName.end(), AExpected.begin(),
+                      [](char a, char b) { return std::tolower(Byte(a)) == std::tolower(Byte(b)); });
+}
+
+Integer PlaylistHexDigit(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
 }
 
 // --- Writers -------------------------------------------------------------------

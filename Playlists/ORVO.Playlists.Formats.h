@@ -99,6 +99,10 @@ void SplitPlaylistFields(std::u16string_view ALine, std::span<std::u16string_vie
 // An optional "-" and decimal digits only, kept to 64 bits (callers keep
 // their field's width); anything else gives the default.
 Int64 ParsePlaylistInteger(std::u16string_view AText, Int64 ADefault);
+// Element names that other players write in any letter case.
+bool SamePlaylistXMLName(std::string_view AName, std::string_view AExpected);
+// 0 to 15 for a hex digit of either case, else -1.
+Integer PlaylistHexDigit(char16_t c);
 
 class TORVOPlaylistFormatCustomWriter : public TObject {
     DECLARE_CLASS(TORVOPlaylistFormatCustomWriter, TObject)
