@@ -133,8 +133,6 @@ void TORVOPL4FormatWriter::WriteItem(TKUBCustomFileInfo* AItem, Integer APlaybac
 
 // --- Reader --------------------------------------------------------------------
 
-TORVOPL4FormatReader::~TORVOPL4FormatReader() { Free(FStringShare); }
-
 void TORVOPL4FormatReader::AfterConstruction()
 {
     TORVOPlaylistFormatCustomTextReader::AfterConstruction();
@@ -217,15 +215,6 @@ void TORVOPL4FormatReader::ReadContent(TORVOPlaylistSummary& ASummary, IORVOPlay
     }
 }
 
-UnicodeString TORVOPL4FormatReader::ShareText(std::u16string_view AText)
-{
-    if (AText.empty())
-        return {};
-    if (!FStringShare)
-        FStringShare = New<TNUXStringSharedTable>();
-    return FStringShare->Share(AText.data(), Integer(AText.size()));
-}
-
 void TORVOPL4FormatReader::ReadItem(std::u16string_view ALine, IORVOPlaylistItemsReceiver* AReceiver)
 {
     // Missing fields read as empty, which gives every field its default.
@@ -241,9 +230,11 @@ void TORVOPL4FormatReader::ReadItem(std::u16string_view ALine, IORVOPlaylistItem
         {pl4AlbumArtist, fiAlbumArtist}, {pl4Genre, fiGenre}, {pl4Date, fiDate},
         {pl4Composer, fiComposer}, {pl4Publisher, fiPublisher}, {pl4Lyricist, fiLyricist},
         {pl4Mood, fiMood}};
+    // Each field holds a string of its own, so sharing equal texts would
+    // save nothing: every text is copied once, straight from the file's.
     for (const auto& [field, target] : texts)
         if (!fields[field].empty())
-            item->SetFieldText(target, ShareText(fields[field]));
+            item->SetFieldText(target, UnicodeString(fields[field]));
     if (!fields[pl4TrackNumber].empty())
         item->SetTrackNumber(UnicodeString(fields[pl4TrackNumber]));
     if (!fields[pl4DiskNumber].empty())

@@ -10,7 +10,6 @@
 // always stands inside an item line closed by "|") never opens a section.
 #include <vector>
 
-#include "NUX/Base/NUX.Classes.Maps.h"
 #include "Playlists/ORVO.Playlists.Formats.h"
 
 class TORVOPL4FormatWriter : public TORVOPlaylistFormatCustomTextWriter {
@@ -41,7 +40,6 @@ class TORVOPL4FormatReader : public TORVOPlaylistFormatCustomTextReader {
     DECLARE_CLASS(TORVOPL4FormatReader, TORVOPlaylistFormatCustomTextReader)
 public:
     using TORVOPlaylistFormatCustomTextReader::TORVOPlaylistFormatCustomTextReader;
-    ~TORVOPL4FormatReader() override;
     // Loads the text and indexes its sections.
     void AfterConstruction() override;
 
@@ -59,10 +57,8 @@ private:
     };
     bool FindSection(std::u16string_view AName, std::u16string_view& ABody) const;
     void ReadItem(std::u16string_view ALine, IORVOPlaylistItemsReceiver* AReceiver);
-    UnicodeString ShareText(std::u16string_view AText);
 
     std::vector<TSection> FSections;
-    TNUXStringSharedTable* FStringShare = nullptr;
 };
 
 // Registers ".orvopl4" ("ORVO Playlist") with the format manager.

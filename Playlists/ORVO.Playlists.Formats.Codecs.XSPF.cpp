@@ -28,6 +28,7 @@ std::u16string_view XSPFFileURIPath(std::u16string_view AText)
 UnicodeString DecodePlaylistURIEscapes(std::u16string_view AText)
 {
     UnicodeString result;
+    result.reserve(AText.size());
     std::string bytes;
     for (size_t i = 0; i < AText.size(); ++i) {
         const Integer high = i + 2 < AText.size() && AText[i] == u'%' ? PlaylistHexDigit(AText[i + 1]) : -1;
@@ -37,7 +38,8 @@ UnicodeString DecodePlaylistURIEscapes(std::u16string_view AText)
             i += 2;
             continue;
         }
-        result += Utf8ToString(std::exchange(bytes, {}));
+        if (!bytes.empty())
+            result += Utf8ToString(std::exchange(bytes, {}));
         result.push_back(AText[i]);
     }
     return result + Utf8ToString(bytes);
