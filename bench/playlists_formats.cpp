@@ -1,0 +1,166 @@
+// Reading playlist files through the format manager from memory: an
+// .orvopl4 file of 100,000 entries beside splitting the same text into
+// lines and fields with string views (counter "vs_split", the share of the
+// bare split in our time), and an XSPF of 10,000 tracks beside pugixml
+// parsing the same text (counter "vs_pugixml": above 1 is faster). Both
+// times of a counter come from the same runs. Run with
+// --benchmark_repetitions=5.
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <string>
+
+#include "Media/ORVO.FileManager.h"
+#include "Playlists/ORVO.Playlists.Formats.Codecs.ORVOPL4.h"
+#include "Playlists/ORVO.Playlists.Formats.Codecs.XSPF.h"
+#include "bench/BestTime.h"
+#include "platform/rtl/NumberText.h"
+
+namespace {
+
+// Counts what it hears of, as a playlist's loader takes it.
+class TBenchItemsCounter : public TInterfacedObject, public virtual IORVOPlaylistItemsReceiver {
+    DECLARE_CLASS(TBenchItemsCounter, TInterfacedObject)
+public:
+    void OnGroup(const UnicodeString&, bool) override { ++Groups; }
+    void OnItem(const UnicodeString&, IKUBFileInfo* AFileInfo, Integer) override
+    {
+        Items += AFileInfo ? 1 : 0;
+    }
+    Integer Groups = 0;
+    Integer Items = 0;
+};
+
+} // namespace
+
+IMPLEMENT_CLASS(TBenchItemsCounter, [](TClassBuilder<TBenchItemsCounter>& c) {
+    c.Implements<IORVOPlaylistItemsReceiver>();
+})
+
+namespace {
+
+std::string StreamBytes(TMemoryStream& AStream)
+{
+    return std::string(static_cast<const char*>(AStream.Memory()), size_t(AStream.Size()));
+}
+
+struct TPlaylistFilesBench {
+    TPlaylistFilesBench()
+    {
+        StartUnits({&ORVOFileManagerUnit, &ORVOPlaylistsFormatsUnit, &ORVOPlaylistsFormatsCodecsORVOPL4Unit,
+                    &ORVOPlaylistsFormatsCodecsXSPFUnit});
+        TMemoryStream stream;
+        {
+            TORVOPlaylistFormatWriterPtr writer(PlaylistWriterClass<TORVOPL4FormatWriter>()->CreateOnStream(&stream));
+            writer->WriteSummary(TORVOPlaylistSummary());
+            TKUBCustomFileInfo item;
+            for (Integer i = 0; i < 100000; ++i) {
+                if (i % 12 == 0)
+                    writer->WriteGroup(u"/music/Artist " + IntToStr(i / 120) + u"/Album " + IntToStr(i / 12), true);
+                item.SetFileName(u"/music/Artist " + IntToStr(i / 120) + u"/Album " + IntToStr(i / 12) + u"/" +
+                                 IntToStr(i % 12 + 1) + u" Title " + IntToStr(i) + u".flac");
+                item.SetTitle(u"Title " + IntToStr(i));
+                item.SetArtist(u"Artist " + IntToStr(i / 120));
+                item.SetAlbum(u"Album " + IntToStr(i / 12));
+                item.SetGenre(u"Rock");
+                item.SetDate(u"2001");
+                item.SetTrackNumber(IntToStr(i % 12 + 1));
+                item.StreamInfo.BitRate = 900;
+                item.StreamInfo.Channels = 2;
+                item.StreamInfo.SampleRate = 44100;
+                item.StreamInfo.Duration = Cardinal(180000 + i % 1000);
+                item.SetFileSize(20000000 + i);
+                writer->WriteItem(&item, i);
+            }
+        }
+        PL4 = StreamBytes(stream);
+
+        std::string xspf = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\">\n<title>Bench</title>\n<trackList>\n";
+        for (Integer i = 0; i < 10000; ++i) {
+            const std::string n = std::to_string(i);
+            xspf += "<track><location>file:///music/Artist%20" + std::to_string(i / 120) + "/Album%20" +
+                    std::to_string(i / 12) + "/" + n + "%20Title.flac</location><title>Title " + n +
+                    "</title><creator>Artist " + std::to_string(i / 120) + "</creator><album>Album " +
+                    std::to_string(i / 12) + "</album><trackNum>" + std::to_string(i % 12 + 1) +
+                    "</trackNum><duration>" + std::to_string(180000 + i) + "</duration></track>\n";
+        }
+        XSPF = xspf + "</trackList>\n</playlist>\n";
+    }
+    std::string PL4, XSPF;
+};
+
+const TPlaylistFilesBench& Bench()
+{
+    static const TPlaylistFilesBench* bench = new TPlaylistFilesBench();
+    return *bench;
+}
+
+void ReadThroughManager(const std::string& AData, std::u16string_view AExt, Integer AExpected)
+{
+    TBytesStream stream(TBytes(reinterpret_cast<const Byte*>(AData.data()),
+                               reinterpret_cast<const Byte*>(AData.data()) + AData.size()));
+    TComPtr<TBenchItemsCounter> counter(New<TBenchItemsCounter>());
+    PlaylistFormatManager()->LoadItems(&stream, AExt, counter.Get());
+    if (counter->Items != AExpected)
+        std::abort();
+}
+
+// The least any reader does: the text's lines and "|" fields as views.
+void SplitLinesAndFields(const std::string& AData)
+{
+    const std::u16string_view text(reinterpret_cast<const char16_t*>(AData.data() + 2), (AData.size() - 2) / 2);
+    size_t fields = 0;
+    size_t position = 0;
+    std::u16string_view line;
+    while (NextPlaylistLine(text, position, line))
+        for (size_t start = 0; start < line.size();) {
+            const size_t end = std::min(line.find(u'|', start), line.size());
+            benchmark::DoNotOptimize(line.substr(start, end - start));
+            ++fields;
+            start = end + 1;
+        }
+    benchmark::DoNotOptimize(fields);
+}
+
+void ParsePugixml(const std::string& AData)
+{
+    pugi::xml_document document;
+    benchmark::DoNotOptimize(document.load_buffer(AData.data(), AData.size()).status);
+}
+
+template <class Ours, class Reference>
+void MeasureBeside(benchmark::State& AState, const std::string& AData, const char* ACounter, Ours AOurs,
+                   Reference AReference)
+{
+    TBenchClock::duration ours = TBenchClock::duration::max(), reference = TBenchClock::duration::max();
+    for (auto _ : AState) {
+        reference = std::min(reference, BestTime(AReference, 1));
+        const TBenchClock::duration run = BestTime(AOurs, 1);
+        ours = std::min(ours, run);
+        AState.SetIterationTime(std::chrono::duration<double>(run).count());
+    }
+    AState.SetBytesProcessed(Int64(AState.iterations()) * Int64(AData.size()));
+    AState.counters[ACounter] = double(reference.count()) / double(ours.count());
+}
+
+void BM_PL4Read(benchmark::State& state)
+{
+    const std::string& data = Bench().PL4;
+    MeasureBeside(
+        state, data, "vs_split", [&] { ReadThroughManager(data, u".orvopl4", 100000); },
+        [&] { SplitLinesAndFields(data); });
+}
+
+void BM_XSPFRead(benchmark::State& state)
+{
+    const std::string& data = Bench().XSPF;
+    MeasureBeside(
+        state, data, "vs_pugixml", [&] { ReadThroughManager(data, u".xspf", 10000); }, [&] { ParsePugixml(data); });
+}
+
+BENCHMARK(BM_PL4Read)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XSPFRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
