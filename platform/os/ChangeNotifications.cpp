@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/os/Files.h"
-#include "platform/os/Sync.h"
+#include "platform/os/SyncFeeds.h"
 
 namespace {
 constexpr uint32_t SelfEvents = IN_DELETE_SELF | IN_MOVE_SELF;

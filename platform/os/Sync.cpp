@@ -1,4 +1,5 @@
 #include "platform/os/Sync.h"
+#include "platform/os/SyncFeeds.h"
 
 #include <poll.h>
 #include <sched.h>

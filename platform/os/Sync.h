@@ -40,22 +40,6 @@ BOOL CloseHandle(HANDLE handle);
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
 
-// A source that sets kernel objects from what a descriptor delivers (change
-// notifications): waits on an object it feeds also poll Fd and call Drain
-// when it is readable; Drain reads without blocking and sets the objects the
-// input concerns.
-class IKernelFeed {
-public:
-    virtual int Fd() const = 0;
-    virtual void Drain() = 0;
-
-protected:
-    ~IKernelFeed() = default;
-};
-
-// A manual-reset event, not signalled, that `feed` sets.
-HANDLE CreateFedEvent(std::shared_ptr<IKernelFeed> feed);
-
 // Sleep(0) yields the processor.
 void Sleep(DWORD milliseconds);
 
