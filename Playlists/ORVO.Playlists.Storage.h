@@ -521,6 +521,9 @@ public:
     void SetPreimage(TORVOPlaylistStorageAbstractPreimage* AValue);
     bool CanReloadFromPreimage() const { return !FReadOnly && FPreimage; }
     void ReloadFromPreimage();
+    // Makes the entries those of the list, in its order (each line may carry
+    // an IKUBFileInfo), sorts them by the template and starts a smart scan.
+    void SyncWithFileList(TNUXStringList* AFiles, const UnicodeString& ASortTemplate);
 
     // --- Grouping, sorting and playback order --------------------------------------
     void Regroup();
