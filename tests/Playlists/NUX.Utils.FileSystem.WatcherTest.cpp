@@ -113,18 +113,27 @@ TEST_F(FileSystemWatcherTest, BurstOfChangesGivesOneCallbackTwoSecondsAfterItsLa
 
 TEST_F(FileSystemWatcherTest, HundredThirtyFoldersRunOnThreeThreads)
 {
+    // Folders 1 to 99, the 100th alone, and 101 to 130, as three tasks.
     TWatchCalls calls;
-    std::vector<TComPtr<INUXFileSystemWatcherTask>> tasks;
-    for (int i = 0; i < 130; ++i) {
+    TNUXStringList before, after;
+    for (int i = 1; i <= 130; ++i) {
         fs::create_directory(Folder.Native(std::to_string(i)));
-        tasks.push_back(FileSystemWatcher()->Add(Folder.Path(std::to_string(i)), calls.Event(), false, {fscFiles}, false));
+        if (i != 100)
+            (i < 100 ? before : after).Add(Folder.Path(std::to_string(i)));
     }
+    std::vector<TComPtr<INUXFileSystemWatcherTask>> tasks;
+    tasks.push_back(FileSystemWatcher()->Add(&before, calls.Event(), false, {fscFiles}, false));
+    tasks.push_back(FileSystemWatcher()->Add(Folder.Path("100"), calls.Event(), false, {fscFiles}, false));
+    tasks.push_back(FileSystemWatcher()->Add(&after, calls.Event(), false, {fscFiles}, false));
     EXPECT_EQ(FileSystemWatcher()->ThreadCount(), 3);
     EXPECT_EQ(FileSystemWatcher()->ActiveHandleCount(), 130);
-    TouchNewFile(Folder.Native("99/file"));
+    TouchNewFile(Folder.Native("100/file"));
     ASSERT_TRUE(calls.Called.WaitFor(Guard));
     EXPECT_EQ(calls.Count, 1);
-    EXPECT_EQ(calls.Last, tasks[99].Get());
+    EXPECT_EQ(calls.Last, tasks[1].Get());
+    TouchNewFile(Folder.Native("130/file"));
+    ASSERT_TRUE(calls.Called.WaitFor(Guard));
+    EXPECT_EQ(calls.Last, tasks[2].Get()) << "on the third thread";
     for (auto& task : tasks)
         FileSystemWatcher()->Remove(task);
     EXPECT_EQ(FileSystemWatcher()->ThreadCount(), 0);
