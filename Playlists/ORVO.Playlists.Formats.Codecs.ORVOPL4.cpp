@@ -1,0 +1,281 @@
+#include "Playlists/ORVO.Playlists.Formats.Codecs.ORVOPL4.h"
+
+#include <algorithm>
+#include <array>
+
+#include "NUX/Base/NUX.FileFormats.INI.h"
+#include "platform/rtl/NumberText.h"
+
+IMPLEMENT_CLASS(TORVOPL4FormatWriter)
+IMPLEMENT_CLASS(TORVOPL4FormatReader)
+
+namespace {
+
+constexpr std::u16string_view PL4HeaderOpen = u"#-----";
+constexpr std::u16string_view PL4HeaderClose = u"-----#";
+constexpr Integer PL4FieldCount = 23;
+
+// The fields of an item line, in file order.
+enum TPL4Field : Integer {
+    pl4FileName, pl4Title, pl4Artist, pl4Album, pl4AlbumArtist, pl4Genre, pl4Date, pl4TrackNumber,
+    pl4DiskNumber, pl4Composer, pl4Publisher, pl4BitRate, pl4Channels, pl4SampleRate, pl4Duration,
+    pl4FileSize, pl4BPM, pl4IsActive, pl4QueueIndex, pl4Custom, pl4Lyricist, pl4Mood, pl4BitDepth
+};
+
+// Texts may not break the line or the fields.
+void AppendPL4Text(UnicodeString& ALine, std::u16string_view AText)
+{
+    const size_t start = ALine.size();
+    ALine.append(AText);
+    std::replace_if(
+        ALine.begin() + std::ptrdiff_t(start), ALine.end(),
+        [](char16_t c) { return c == u'\r' || c == u'\n' || c == u'|'; }, u'_');
+}
+
+void AppendPL4Field(UnicodeString& ALine, std::u16string_view AText)
+{
+    AppendPL4Text(ALine, AText);
+    ALine.push_back(u'|');
+}
+
+void AppendPL4Number(UnicodeString& ALine, Int64 AValue)
+{
+    ALine.append(IntToStr(AValue));
+    ALine.push_back(u'|');
+}
+
+bool IsPL4HeaderLine(std::u16string_view ALine)
+{
+    return ALine.size() >= PL4HeaderOpen.size() + PL4HeaderClose.size() && ALine.starts_with(PL4HeaderOpen) &&
+           ALine.ends_with(PL4HeaderClose);
+}
+
+Integer HexDigitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+// --- Writer --------------------------------------------------------------------
+
+void TORVOPL4FormatWriter::WriteSectionHeader(const UnicodeString& AName)
+{
+    WriteString(UnicodeString(PL4HeaderOpen) + AName + UnicodeString(PL4HeaderClose));
+}
+
+void TORVOPL4FormatWriter::WriteSummary(const TORVOPlaylistSummary& ASummary)
+{
+    std::unique_ptr<TNUXIniFile, TORVOPlaylistFormatFree> ini(New<TNUXIniFile>());
+    ASummary.ConfigSave(ini.get(), {});
+    WriteSectionHeader(u"SUMMARY");
+    WriteString(ini->GetSectionData(u""));
+    WriteString(u"");
+}
+
+void TORVOPL4FormatWriter::WriteCustomData(const UnicodeString& AKeyName, const UnicodeString& AValue)
+{
+    WriteSectionHeader(AKeyName);
+    WriteString(AValue);
+}
+
+void TORVOPL4FormatWriter::WriteCustomData(const UnicodeString& AKeyName, TMemoryStream* AValue)
+{
+    WriteSectionHeader(AKeyName);
+    static constexpr char16_t digits[] = u"0123456789ABCDEF";
+    const auto* bytes = static_cast<const Byte*>(AValue->Memory());
+    UnicodeString hex(size_t(AValue->Size()) * 2, u'0');
+    for (size_t i = 0; i < size_t(AValue->Size()); ++i) {
+        hex[2 * i] = digits[bytes[i] >> 4];
+        hex[2 * i + 1] = digits[bytes[i] & 15];
+    }
+    WriteString(hex);
+}
+
+void TORVOPL4FormatWriter::StartContent()
+{
+    if (FContentStarted)
+        return;
+    WriteSectionHeader(u"CONTENT");
+    FContentStarted = true;
+}
+
+void TORVOPL4FormatWriter::WriteGroup(const UnicodeString& AName, bool AExpanded)
+{
+    StartContent();
+    FLine.assign(AExpanded ? u"-" : u"+");
+    AppendPL4Text(FLine, AName);
+    WriteString(FLine);
+}
+
+void TORVOPL4FormatWriter::WriteItem(TKUBCustomFileInfo* AItem, Integer APlaybackQueueIndex)
+{
+    StartContent();
+    const auto* entry = dynamic_cast<const TORVOPlaylistCustomItem*>(AItem);
+    const TKUBStreamInfo& stream = AItem->StreamInfo;
+    FLine.clear();
+    AppendPL4Field(FLine, PrepareFileName(AItem->FileName()));
+    for (TKUBFileInfoField field : {fiTitle, fiArtist, fiAlbum, fiAlbumArtist, fiGenre, fiDate})
+        AppendPL4Field(FLine, AItem->GetFieldText(field));
+    AppendPL4Field(FLine, AItem->TrackNumber());
+    AppendPL4Field(FLine, AItem->DiskNumber());
+    AppendPL4Field(FLine, AItem->Composer());
+    AppendPL4Field(FLine, AItem->Publisher());
+    AppendPL4Number(FLine, stream.BitRate);
+    AppendPL4Number(FLine, stream.Channels);
+    AppendPL4Number(FLine, stream.SampleRate);
+    AppendPL4Number(FLine, stream.Duration);
+    AppendPL4Number(FLine, AItem->FileSize());
+    AppendPL4Number(FLine, AItem->BPM());
+    AppendPL4Number(FLine, !entry || entry->IsActive() ? 1 : 0);
+    AppendPL4Number(FLine, APlaybackQueueIndex);
+    AppendPL4Field(FLine, entry ? entry->Custom() : UnicodeString());
+    AppendPL4Field(FLine, AItem->Lyricist());
+    AppendPL4Field(FLine, AItem->Mood());
+    AppendPL4Number(FLine, stream.BitDepth.Raw);
+    WriteString(FLine);
+}
+
+// --- Reader --------------------------------------------------------------------
+
+TORVOPL4FormatReader::~TORVOPL4FormatReader() { Free(FStringShare); }
+
+void TORVOPL4FormatReader::AfterConstruction()
+{
+    TORVOPlaylistFormatCustomTextReader::AfterConstruction();
+    const std::u16string_view text = FData;
+    size_t position = 0;
+    size_t bodyStart = 0;
+    std::u16string_view line;
+    for (size_t lineStart = 0; NextPlaylistLine(text, position, line); lineStart = position) {
+        if (!line.starts_with(u'#') || !IsPL4HeaderLine(line))
+            continue;
+        if (!FSections.empty())
+            FSections.back().Body = text.substr(bodyStart, lineStart - bodyStart);
+        FSections.push_back({line.substr(PL4HeaderOpen.size(), line.size() - PL4HeaderOpen.size() - PL4HeaderClose.size()), {}});
+        bodyStart = position;
+    }
+    if (!FSections.empty())
+        FSections.back().Body = text.substr(bodyStart);
+}
+
+bool TORVOPL4FormatReader::FindSection(std::u16string_view AName, std::u16string_view& ABody) const
+{
+    for (const TSection& section : FSections)
+        if (section.Name == AName) {
+            ABody = section.Body;
+            return true;
+        }
+    return false;
+}
+
+bool TORVOPL4FormatReader::ReadCustomData(const UnicodeString& AKeyName, UnicodeString& AValue)
+{
+    std::u16string_view body;
+    const bool found = FindSection(AKeyName, body);
+    AValue = UnicodeString(body);
+    return found;
+}
+
+bool TORVOPL4FormatReader::ReadCustomData(const UnicodeString& AKeyName, std::unique_ptr<TMemoryStream>& AValue)
+{
+    AValue.reset();
+    std::u16string_view body;
+    if (!FindSection(AKeyName, body))
+        return false;
+    while (!body.empty() && body.back() <= u' ')
+        body.remove_suffix(1);
+    if (body.empty() || body.size() % 2 != 0)
+        return false;
+    TBytes bytes(body.size() / 2, 0);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const Integer high = HexDigitValue(body[2 * i]);
+        const Integer low = HexDigitValue(body[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes[i] = Byte(high << 4 | low);
+    }
+    auto stream = std::make_unique<TMemoryStream>();
+    stream->WriteBuffer(bytes.data(), Int64(bytes.size()));
+    stream->SetPosition(0);
+    AValue = std::move(stream);
+    return true;
+}
+
+void TORVOPL4FormatReader::ReadContent(TORVOPlaylistSummary& ASummary, IORVOPlaylistItemsReceiver* AReceiver)
+{
+    std::u16string_view body;
+    if (FindSection(u"SUMMARY", body)) {
+        std::unique_ptr<TNUXIniFile, TORVOPlaylistFormatFree> ini(New<TNUXIniFile>());
+        ini->SetSectionData(u"", body);
+        ASummary.ConfigLoad(ini.get(), {});
+    }
+    if (!AReceiver || !FindSection(u"CONTENT", body))
+        return;
+    size_t position = 0;
+    std::u16string_view line;
+    while (NextPlaylistLine(body, position, line) && !line.empty()) {
+        if ((line[0] == u'+' || line[0] == u'-') && line.find(u'|') == std::u16string_view::npos)
+            AReceiver->OnGroup(UnicodeString(line.substr(1)), line[0] == u'-');
+        else
+            ReadItem(line, AReceiver);
+    }
+}
+
+UnicodeString TORVOPL4FormatReader::ShareText(std::u16string_view AText)
+{
+    if (AText.empty())
+        return {};
+    if (!FStringShare)
+        FStringShare = New<TNUXStringSharedTable>();
+    return FStringShare->Share(AText.data(), Integer(AText.size()));
+}
+
+void TORVOPL4FormatReader::ReadItem(std::u16string_view ALine, IORVOPlaylistItemsReceiver* AReceiver)
+{
+    // Missing fields read as empty, which gives every field its default.
+    std::array<std::u16string_view, PL4FieldCount> fields;
+    SplitPlaylistFields(ALine, fields);
+    auto number = [&](TPL4Field AField, Int64 ADefault) { return ParsePlaylistInteger(fields[AField], ADefault); };
+
+    auto* item = New<TORVOPlaylistCustomItem>();
+    TComPtr<IKUBFileInfo> holder(New<TKUBFileInfoKeeper>(item));
+    item->SetFileName(ExpandFileName(UnicodeString(fields[pl4FileName])));
+    static constexpr std::pair<TPL4Field, TKUBFileInfoField> texts[] = {
+        {pl4Title, fiTitle},       {pl4Artist, fiArtist},       {pl4Album, fiAlbum},
+        {pl4AlbumArtist, fiAlbumArtist}, {pl4Genre, fiGenre}, {pl4Date, fiDate},
+        {pl4Composer, fiComposer}, {pl4Publisher, fiPublisher}, {pl4Lyricist, fiLyricist},
+        {pl4Mood, fiMood}};
+    for (const auto& [field, target] : texts)
+        if (!fields[field].empty())
+            item->SetFieldText(target, ShareText(fields[field]));
+    if (!fields[pl4TrackNumber].empty())
+        item->SetTrackNumber(UnicodeString(fields[pl4TrackNumber]));
+    if (!fields[pl4DiskNumber].empty())
+        item->SetDiskNumber(UnicodeString(fields[pl4DiskNumber]));
+    item->StreamInfo.BitRate = Cardinal(number(pl4BitRate, 0));
+    item->StreamInfo.Channels = Integer(number(pl4Channels, 0));
+    item->StreamInfo.SampleRate = Cardinal(number(pl4SampleRate, 0));
+    item->StreamInfo.Duration = Cardinal(number(pl4Duration, 0));
+    item->StreamInfo.BitDepth.Raw = SmallInt(number(pl4BitDepth, 0));
+    item->SetFileSize(number(pl4FileSize, 0));
+    item->SetBPM(SmallInt(number(pl4BPM, 0)));
+    item->SetIsActive(number(pl4IsActive, 1) != 0);
+    if (!fields[pl4Custom].empty())
+        item->SetCustom(UnicodeString(fields[pl4Custom]));
+    AReceiver->OnItem(item->FileName(), holder.Get(), Integer(number(pl4QueueIndex, -1)));
+}
+
+const TUnit ORVOPlaylistsFormatsCodecsORVOPL4Unit{"ORVO.Playlists.Formats.Codecs.ORVOPL4", [] {
+                                                      PlaylistFormatManager()->Register(
+                                                          u"*.orvopl4;", u"ORVO Playlist",
+                                                          PlaylistReaderClass<TORVOPL4FormatReader>(),
+                                                          PlaylistWriterClass<TORVOPL4FormatWriter>());
+                                                  },
+                                                  nullptr};

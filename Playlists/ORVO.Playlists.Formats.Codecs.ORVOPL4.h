@@ -1,0 +1,69 @@
+#pragma once
+// The program's own playlist file: UTF-16LE text with its byte-order mark,
+// lines ended by CR LF, sections opened by a header line
+// "#-----NAME-----#": SUMMARY (key=value lines), SETTINGS (the playlist
+// settings' lines), CONTENT (group lines "+name"/"-name", expanded with "-",
+// and item lines of 23 fields each closed by "|") and PREIMAGE (one line
+// of upper-case hex). In texts CR, LF and "|" are written as "_".
+//
+// A header is a whole line, so a text holding "#-----NAME-----#" (which
+// always stands inside an item line closed by "|") never opens a section.
+#include <vector>
+
+#include "NUX/Base/NUX.Classes.Maps.h"
+#include "Playlists/ORVO.Playlists.Formats.h"
+
+class TORVOPL4FormatWriter : public TORVOPlaylistFormatCustomTextWriter {
+    DECLARE_CLASS(TORVOPL4FormatWriter, TORVOPlaylistFormatCustomTextWriter)
+public:
+    using TORVOPlaylistFormatCustomTextWriter::TORVOPlaylistFormatCustomTextWriter;
+
+    void WriteSummary(const TORVOPlaylistSummary& ASummary) override;
+    // Used for "SETTINGS": the header, then the text and CR LF.
+    void WriteCustomData(const UnicodeString& AKeyName, const UnicodeString& AValue) override;
+    // Used for "PREIMAGE": the header, then the whole stream in hex and CR LF.
+    void WriteCustomData(const UnicodeString& AKeyName, TMemoryStream* AValue) override;
+    void WriteGroup(const UnicodeString& AName, bool AExpanded) override;
+    void WriteItem(TKUBCustomFileInfo* AItem, Integer APlaybackQueueIndex) override;
+
+protected:
+    TEncoding* GetEncoding() override { return TEncoding::Unicode(); }
+
+private:
+    void WriteSectionHeader(const UnicodeString& AName);
+    void StartContent();
+
+    bool FContentStarted = false;
+    UnicodeString FLine; // the item line being built, kept for its capacity
+};
+
+class TORVOPL4FormatReader : public TORVOPlaylistFormatCustomTextReader {
+    DECLARE_CLASS(TORVOPL4FormatReader, TORVOPlaylistFormatCustomTextReader)
+public:
+    using TORVOPlaylistFormatCustomTextReader::TORVOPlaylistFormatCustomTextReader;
+    ~TORVOPL4FormatReader() override;
+    // Loads the text and indexes its sections.
+    void AfterConstruction() override;
+
+    void ReadContent(TORVOPlaylistSummary& ASummary, IORVOPlaylistItemsReceiver* AReceiver) override;
+    // The body of the first section of that name (case matters).
+    bool ReadCustomData(const UnicodeString& AKeyName, UnicodeString& AValue) override;
+    // The body decoded from hex, at position 0; False for a missing section
+    // or a body that is empty or no valid hex.
+    bool ReadCustomData(const UnicodeString& AKeyName, std::unique_ptr<TMemoryStream>& AValue) override;
+
+private:
+    struct TSection {
+        std::u16string_view Name;
+        std::u16string_view Body;
+    };
+    bool FindSection(std::u16string_view AName, std::u16string_view& ABody) const;
+    void ReadItem(std::u16string_view ALine, IORVOPlaylistItemsReceiver* AReceiver);
+    UnicodeString ShareText(std::u16string_view AText);
+
+    std::vector<TSection> FSections;
+    TNUXStringSharedTable* FStringShare = nullptr;
+};
+
+// Registers ".orvopl4" ("ORVO Playlist") with the format manager.
+extern const TUnit ORVOPlaylistsFormatsCodecsORVOPL4Unit;

@@ -1,0 +1,141 @@
+#include "Playlists/ORVO.Playlists.Formats.Codecs.XSPF.h"
+
+#include "NUX/Base/NUX.Utils.FileSystem.h"
+#include "NUX/Base/NUX.Utils.Strings.h"
+#include "platform/rtl/NumberText.h"
+
+IMPLEMENT_CLASS(TORVOXSPFPlaylistReader)
+
+namespace {
+
+Integer XSPFHexDigit(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
+bool IsXSPFMeta(std::string_view AName)
+{
+    return AName.size() == 4 && std::tolower(Byte(AName[0])) == 'm' && std::tolower(Byte(AName[1])) == 'e' &&
+           std::tolower(Byte(AName[2])) == 't' && std::tolower(Byte(AName[3])) == 'a';
+}
+
+bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+// The path of a file URI without its "file:": "//" and an empty or
+// "localhost" authority go; another host stays as a network name.
+std::u16string_view FileURIPath(std::u16string_view AText)
+{
+    if (!AText.starts_with(u"//"))
+        return AText;
+    const size_t slash = AText.find(u'/', 2);
+    const std::u16string_view authority = AText.substr(2, slash == std::u16string_view::npos ? slash : slash - 2);
+    if (!authority.empty() && !WideSameText(authority, u"localhost"))
+        return AText;
+    return slash == std::u16string_view::npos ? std::u16string_view() : AText.substr(slash);
+}
+
+} // namespace
+
+UnicodeString DecodePlaylistURIEscapes(std::u16string_view AText)
+{
+    UnicodeString result;
+    std::string bytes;
+    for (size_t i = 0; i < AText.size(); ++i) {
+        const Integer high = i + 2 < AText.size() && AText[i] == u'%' ? XSPFHexDigit(AText[i + 1]) : -1;
+        const Integer low = high >= 0 ? XSPFHexDigit(AText[i + 2]) : -1;
+        if (low >= 0) {
+            bytes.push_back(char(high << 4 | low));
+            i += 2;
+            continue;
+        }
+        result += Utf8ToString(std::exchange(bytes, {}));
+        result.push_back(AText[i]);
+    }
+    return result + Utf8ToString(bytes);
+}
+
+UnicodeString TORVOXSPFPlaylistReader::ExpandFileName(const UnicodeString& AText)
+{
+    const std::u16string_view text = AText;
+    if (text.size() >= 5 && WideSameText(text.substr(0, 5), u"file:")) {
+        UnicodeString path = DecodePlaylistURIEscapes(FileURIPath(text.substr(5)));
+        // A drive path written by another system: "file:///C:/Music/a.mp3".
+        if (path.size() >= 3 && path[0] == u'/' && IsDriveLetter(path[1]) && path[2] == u':')
+            path.erase(0, 1);
+        return path;
+    }
+    if (WideIsURL(text))
+        return AText;
+    return TORVOPlaylistFormatCustomReader::ExpandFileName(DecodePlaylistURIEscapes(text));
+}
+
+void TORVOXSPFPlaylistReader::ReadContent(TORVOPlaylistSummary& ASummary, IORVOPlaylistItemsReceiver* AReceiver)
+{
+    TNUXXMLDocument document;
+    LoadDocument(document);
+    TNUXXMLNode* playlist = document.FindNode("playlist");
+    if (!playlist)
+        return;
+    FPlaylistBase = playlist->Attributes()->GetValue("xml:base");
+    if (TNUXXMLNode* title = playlist->FindNode("title"))
+        ASummary.Name = title->NodeValue();
+    TNUXXMLNode* tracks = playlist->FindNode("trackList");
+    if (!tracks || !AReceiver)
+        return;
+    for (Integer i = 0; i < tracks->Count(); ++i)
+        ReadTrack(tracks->Nodes(i), AReceiver);
+}
+
+void TORVOXSPFPlaylistReader::ReadTrack(TNUXXMLNode* ATrack, IORVOPlaylistItemsReceiver* AReceiver)
+{
+    auto* info = new TKUBFileInfo();
+    TComPtr<IKUBFileInfo> holder(New<TKUBFileInfoKeeper>(info));
+    info->Clear();
+    for (Integer i = 0; i < ATrack->Count(); ++i) {
+        TNUXXMLNode* node = ATrack->Nodes(i);
+        const UnicodeString& value = node->NodeValue();
+        const AnsiString name =
+            IsXSPFMeta(node->NodeName()) ? StringToUtf8(node->Attributes()->GetValue("rel")) : node->NodeName();
+        if (name == "location") {
+            // A relative reference continues the base's folder.
+            const bool relative = !value.starts_with(u'/') && WideExtractURLScheme(value).empty() &&
+                                  !WideSameText(std::u16string_view(value).substr(0, 5), u"file:");
+            const size_t baseEnd = FPlaylistBase.rfind(u'/');
+            const UnicodeString base =
+                relative && baseEnd != UnicodeString::npos ? FPlaylistBase.substr(0, baseEnd + 1) : UnicodeString();
+            info->SetFileName(ExpandFileName(base + WideTrim(value)));
+        } else if (name == "title")
+            info->SetTitle(value);
+        else if (name == "creator")
+            info->SetArtist(value);
+        else if (name == "album")
+            info->SetAlbum(value);
+        else if (name == "genre")
+            info->SetGenre(value);
+        else if (name == "date")
+            info->SetDate(value);
+        else if (name == "trackNum")
+            info->SetTrackNumber(value);
+        else if (name == "duration")
+            info->StreamInfo.Duration = Cardinal(std::max<Int64>(ParsePlaylistInteger(WideTrim(value), 0), 0));
+    }
+    // The n-th track of a cue sheet is its virtual file n - 1.
+    const Int64 track = ParsePlaylistInteger(info->TrackNumber(), 0);
+    if (track != 0 && WideSameText(PlaylistFileExt(info->FileName()), u".cue"))
+        info->SetFileName(info->FileName() + u":" + IntToStr(track - 1));
+    AReceiver->OnItem(info->FileName(), holder.Get(), -1);
+}
+
+const TUnit ORVOPlaylistsFormatsCodecsXSPFUnit{"ORVO.Playlists.Formats.Codecs.XSPF",
+                                               [] {
+                                                   PlaylistFormatManager()->Register(
+                                                       u"*.xspf;", u"XML Sharable Playlists",
+                                                       PlaylistReaderClass<TORVOXSPFPlaylistReader>(), nullptr);
+                                               },
+                                               nullptr};

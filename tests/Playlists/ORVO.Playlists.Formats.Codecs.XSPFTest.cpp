@@ -1,0 +1,87 @@
+// XSPF as other players write it: file URIs with escapes, xml:base,
+// relative references, cue-sheet tracks and "meta" fields.
+#include <gtest/gtest.h>
+
+#include "tests/Playlists/PlaylistFormatsTestSupport.h"
+
+namespace {
+
+using XSPFPlaylistTest = PlaylistCodecsTest;
+
+TEST(XSPFEscapesTest, DecodesPercentEscapesAsUtf8)
+{
+    const std::vector<std::pair<const char16_t*, const char16_t*>> cases = {
+        {u"a%20b.mp3", u"a b.mp3"}, {u"%C3%A9t%C3%a9", u"\u00E9t\u00E9"}, {u"100%", u"100%"},
+        {u"%zz%4", u"%zz%4"},      {u"%F0%9F%98%80", u"\U0001F600"},     {u"", u""}};
+    for (const auto& [text, decoded] : cases)
+        EXPECT_EQ(DecodePlaylistURIEscapes(text), decoded) << StringToUtf8(text);
+}
+
+TEST_F(XSPFPlaylistTest, ResolvesLocationsAsURIs)
+{
+    const UnicodeString dir = Folder.Dir();
+    const UnicodeString name = WriteFile(
+        "a.xspf",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\">"
+        "<trackList>"
+        "<track><location>file:///home/u/a%20b.mp3</location></track>"
+        "<track><location>file://localhost/home/u/%C3%A9.mp3</location></track>"
+        "<track><location>file:///C:/Music/c.mp3</location></track>"
+        "<track><location>file://server/share/d.mp3</location></track>"
+        "<track><location>sub/e%20f.mp3</location></track>"
+        "<track><location>http://host/a%20b</location></track>"
+        "<track><location>/m/first.mp3</location><location>/m/second.mp3</location></track>"
+        "<track/></trackList></playlist>");
+    EXPECT_EQ(Load(name), (TPlaylistReports{u"/home/u/a b.mp3 [] -1", u"/home/u/\u00E9.mp3 [] -1",
+                                            u"C:/Music/c.mp3 [] -1", u"//server/share/d.mp3 [] -1",
+                                            dir + u"sub/e f.mp3 [] -1", u"http://host/a%20b [] -1",
+                                            u"/m/second.mp3 [] -1", u" [] -1"}));
+}
+
+TEST_F(XSPFPlaylistTest, RelativeLocationsContinueTheBase)
+{
+    const UnicodeString name = WriteFile(
+        "a.xspf", "<playlist xml:base=\"file:///music/list.xspf\"><trackList>"
+                  "<track><location>x%20y.mp3</location></track>"
+                  "<track><location>file:///other/z.mp3</location></track>"
+                  "</trackList></playlist>");
+    EXPECT_EQ(Load(name), (TPlaylistReports{u"/music/x y.mp3 [] -1", u"/other/z.mp3 [] -1"}));
+    WriteFile("b.xspf", "<playlist xml:base=\"sub/\"><trackList><track><location>a.mp3</location></track>"
+                        "</trackList></playlist>");
+    EXPECT_EQ(Load(Folder.Path("b.xspf")), (TPlaylistReports{Folder.Dir() + u"sub/a.mp3 [] -1"}));
+}
+
+TEST_F(XSPFPlaylistTest, ReadsTheTrackFieldsAndCueSheetTracks)
+{
+    const UnicodeString name = WriteFile(
+        "a.xspf", "<playlist><title>List</title><trackList>"
+                  "<track><location>/m/a.mp3</location><title>T</title><creator>C</creator><album>A</album>"
+                  "<genre>G</genre><date>2001</date><trackNum>4</trackNum><duration>1234</duration>"
+                  "<Title>ignored</Title></track>"
+                  "<track><location>/m/disc.CUE</location><trackNum>3</trackNum>"
+                  "<meta rel=\"duration\">500</meta><META rel=\"title\">M</META></track>"
+                  "<track><location>/m/disc.cue</location><duration>x</duration></track>"
+                  "</trackList></playlist>");
+    EXPECT_EQ(Load(name), (TPlaylistReports{u"/m/a.mp3 [T] -1", u"/m/disc.CUE:2 [M] -1", u"/m/disc.cue [] -1"}));
+    const TKUBCustomFileInfo* first = LastRecorder->Info(0);
+    EXPECT_EQ(first->Artist(), u"C");
+    EXPECT_EQ(first->Album(), u"A");
+    EXPECT_EQ(first->Genre(), u"G");
+    EXPECT_EQ(first->Date(), u"2001");
+    EXPECT_EQ(first->TrackNumber(), u"4");
+    EXPECT_EQ(first->StreamInfo.Duration, 1234u);
+    EXPECT_EQ(LastRecorder->Info(1)->StreamInfo.Duration, 500u);
+    EXPECT_EQ(LastRecorder->Info(2)->StreamInfo.Duration, 0u);
+
+    TORVOPlaylistSummary summary;
+    ASSERT_TRUE(PlaylistFormatManager()->LoadSummary(name, summary));
+    EXPECT_EQ(summary.Name, u"List");
+}
+
+TEST_F(XSPFPlaylistTest, DocumentsWithoutAPlaylistReportNothing)
+{
+    for (const char* text : {"", "<other><trackList><track/></trackList></other>", "<playlist/>"})
+        EXPECT_TRUE(Load(WriteFile("a.xspf", text)).empty()) << text;
+}
+
+} // namespace
