@@ -58,6 +58,9 @@ public:
     UnicodeString GetName() override { return u"Fuzz"; }
 };
 IMPLEMENT_CLASS(TFuzzPreimageFactory)
+
+// The loaded preimage is not bound to a playlist here.
+TORVOPlaylistStorage* const NoStorage = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -73,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TBytesStream input(TBytes(data, size));
     TORVOPlaylistCustomPreimage* preimage = nullptr;
     try {
-        preimage = TORVOPlaylistPreimageRepository::Load(nullptr, &input);
+        preimage = TORVOPlaylistPreimageRepository::Load(NoStorage, &input);
     } catch (const Exception&) {
         return 0; // not a document: a clear error
     }
@@ -82,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TMemoryStream stored;
     TORVOPlaylistPreimageRepository::Save(preimage, &stored);
     stored.SetPosition(0);
-    TORVOPlaylistCustomPreimage* again = TORVOPlaylistPreimageRepository::Load(nullptr, &stored);
+    TORVOPlaylistCustomPreimage* again = TORVOPlaylistPreimageRepository::Load(NoStorage, &stored);
     Check(again && preimage->Equals(again));
     stored.SetPosition(0);
     Check(TORVOPlaylistPreimageRepository::Load(again, &stored));
