@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "NUX/Base/NUX.Utils.Strings.h"
+#include "Playlists/ORVO.Playlists.Formats.h"
+#include "Playlists/ORVO.Playlists.Settings.h"
+#include "platform/os/Files.h"
 #include "platform/rtl/NumberText.h"
 
 IMPLEMENT_CLASS(TORVOPlaylistQueue)
@@ -116,6 +119,25 @@ UnicodeString TORVOPlaylistQueue::FormatMarker(TORVOPlaylistItem* AItem) const
         return {};
     const bool single = std::find(FList.begin() + index + 1, FList.end(), AItem) == FList.end();
     return FormatMarker(index, single);
+}
+
+void TORVOPlaylistQueue::SaveAsPlaylist(const UnicodeString& AFileName)
+{
+    SaveAsPlaylist(AFileName, PlaylistCommonSettings()->SaveAbsolutePaths());
+}
+
+void TORVOPlaylistQueue::SaveAsPlaylist(const UnicodeString& AFileName, bool ASaveAbsolutePaths)
+{
+    const TORVOPlaylistFormatInfo* format;
+    if (!PlaylistFormatManager()->Find(AFileName, format) || !format->WriterClass)
+        return;
+    SaveFileAtomically(AFileName, [&](const UnicodeString& ATempName) {
+        TORVOPlaylistFormatWriterPtr writer(format->WriterClass->CreateOnFile(ATempName));
+        writer->SetSaveAbsolutePaths(ASaveAbsolutePaths);
+        for (TORVOPlaylistItem* item : FList)
+            writer->WriteItem(item, -1);
+        writer->Finish();
+    });
 }
 
 void TORVOPlaylistQueue::NotifyPlayableItemChanged(IORVOPlaybackQueueItemEx* AInfo)

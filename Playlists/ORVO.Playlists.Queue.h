@@ -55,6 +55,11 @@ public:
     // "" when the entry is not queued.
     UnicodeString FormatMarker(TORVOPlaylistItem* AItem) const;
 
+    // The queued entries in order, through the writer of the file's
+    // extension (nothing without one); saved atomically.
+    void SaveAsPlaylist(const UnicodeString& AFileName);
+    void SaveAsPlaylist(const UnicodeString& AFileName, bool ASaveAbsolutePaths);
+
     // The entry that starts playing leaves the queue when it was taken from it.
     void NotifyPlayableItemChanged(IORVOPlaybackQueueItemEx* AInfo);
 

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "Media/ORVO.FileManager.h"
+#include "Playlists/ORVO.Playlists.Formats.Codecs.M3U.h"
+#include "Playlists/ORVO.Playlists.Formats.h"
 #include "Playlists/ORVO.Playlists.Queue.h"
 #include "tests/Playlists/PlaylistTestSupport.h"
 
@@ -127,4 +133,19 @@ TEST_F(PlaylistQueueTest, ConfigurationLoadSkipsLinesItCannotPlace)
     Queue->ConfigSave(&saved, u"Playlist.Queue");
     // Playlists without a file of their own are named by their (empty) file name.
     EXPECT_EQ(saved.GetSectionData(u"Playlist.Queue_Storage"), u"=2\r\n=1\r\n=0");
+}
+
+TEST_F(PlaylistQueueTest, SavedAsAPlaylistInQueueOrder)
+{
+    StartUnits({&ORVOFileManagerUnit, &ORVOPlaylistsFormatsUnit, &ORVOPlaylistsFormatsCodecsM3UUnit});
+    TTestFolder folder{"orvo-queue"};
+    Queue->Add({Item(2), Item(0), Item(2)});
+    Queue->SaveAsPlaylist(folder.Path("queue.m3u"), true);
+    std::ifstream in(folder.Native("queue.m3u"), std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    ASSERT_NE(text.find("/m/c.mp3"), std::string::npos);
+    EXPECT_LT(text.find("/m/c.mp3"), text.find("/m/a.mp3"));
+    EXPECT_LT(text.find("/m/a.mp3"), text.rfind("/m/c.mp3"));
+    Queue->SaveAsPlaylist(folder.Path("queue.unknown"), true);
+    EXPECT_FALSE(std::filesystem::exists(folder.Native("queue.unknown")));
 }
