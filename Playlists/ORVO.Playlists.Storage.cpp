@@ -896,6 +896,11 @@ void TORVOPlaylistStorage::ContentNeeded()
         if (!FLoaded) {
             FState.Include(pssReading);
             FLoaded = true;
+            try {
+                LoadContentFromFile();
+            } catch (...) {
+                // A file that cannot be read leaves the playlist empty.
+            }
             FState.Exclude(pssReading);
             FState.Include(pssRescanNeeded);
         }

@@ -28,6 +28,7 @@ class TORVOPlaylistGroups;
 class TORVOPlaylistItems;
 class TORVOPlaylistStorage;
 class TORVOPlaylistStorageManager;
+class TORVOPlaylistFormatCustomWriter;
 
 // The set travels as a 16-bit word: bit = 1 shl ordinal.
 enum TORVOPlaylistStorageChange : Byte {
@@ -502,6 +503,20 @@ public:
 
     // --- Content ----------------------------------------------------------------------
     void ContentNeeded();
+    // Writes an internal playlist (one under the manager's StoragesPath) when
+    // it is modified or its file is missing. Files outside that folder, and
+    // files of other formats in it, are never written or deleted; without a
+    // StoragesPath nothing is written.
+    void ContentSave();
+    // Saves first when there is something to keep, then deletes an empty
+    // internal playlist's file or moves a non-empty one's to the trash.
+    void DeleteStorageFile();
+    // Through the format the extension names, saved atomically; False when
+    // no format writes that extension.
+    bool ExportToFile(const UnicodeString& AFileName);
+    bool ExportToFile(const UnicodeString& AFileName, bool ASaveAbsolutePaths);
+    // StoragesPath + the name made safe for a file name + ".orvopl4".
+    UnicodeString GetDefaultFileName() const;
     bool FindFile(const UnicodeString& AFileName, TORVOPlaylistItem*& AItem);
     void GetFiles(TNUXStringList* AList, TORVOPlaylistGetFilesOptions AOptions);
     bool CopySelectedToClipBoard();
@@ -521,6 +536,9 @@ public:
     void SetPreimage(TORVOPlaylistStorageAbstractPreimage* AValue);
     bool CanReloadFromPreimage() const { return !FReadOnly && FPreimage; }
     void ReloadFromPreimage();
+    // Makes the entries those of the list, in its order (each line may carry
+    // an IKUBFileInfo), sorts them by the template and starts a smart scan.
+    void SyncWithFileList(TNUXStringList* AFiles, const UnicodeString& ASortTemplate);
 
     // --- Grouping, sorting and playback order --------------------------------------
     void Regroup();
@@ -574,6 +592,9 @@ protected:
     virtual TNUXTask* CreateScanTask(TORVOPlaylistStorageScanMode AMode) { return nullptr; }
     // What an entry reports; the items list's changes.
     void ItemsListChanged(TObject* Sender);
+    // The file's groups, entries, summary, settings and preimage.
+    void LoadContentFromFile();
+    void SaveContent(TORVOPlaylistFormatCustomWriter* AWriter);
     void VisibleItemsChanged();
     void ClearContent();
     void InsertFiles(TNUXStringList* AFiles, TORVOPlaylistStorageAddingOptions AOptions, Integer AInsertToIndex,

@@ -1,4 +1,5 @@
 #include "platform/os/Sync.h"
+#include "platform/os/SyncFeeds.h"
 
 #include <poll.h>
 #include <sched.h>
@@ -22,6 +23,7 @@ struct TKernelObject {
     bool ManualReset;
     bool Signalled;
     std::vector<TThreadSignal*> Waiters; // registered while they sleep
+    std::shared_ptr<IKernelFeed> Feed;   // what sets it besides SetEvent
 };
 
 struct TKernel {
@@ -79,9 +81,18 @@ UInt64 NewHandleValue()
     return ++last;
 }
 
+HANDLE CreateFedEvent(bool manualReset, bool initialState, std::shared_ptr<IKernelFeed> feed);
+
 HANDLE CreateEvent(bool manualReset, bool initialState)
 {
-    auto object = std::make_shared<TKernelObject>(TKernelObject{manualReset, initialState, {}});
+    return CreateFedEvent(manualReset, initialState, nullptr);
+}
+
+HANDLE CreateFedEvent(std::shared_ptr<IKernelFeed> feed) { return CreateFedEvent(true, false, std::move(feed)); }
+
+HANDLE CreateFedEvent(bool manualReset, bool initialState, std::shared_ptr<IKernelFeed> feed)
+{
+    auto object = std::make_shared<TKernelObject>(TKernelObject{manualReset, initialState, {}, std::move(feed)});
     HANDLE handle = NewHandleValue();
     std::lock_guard guard(Kernel().Lock);
     Kernel().Objects.emplace(handle, std::move(object));
@@ -160,6 +171,15 @@ DWORD WaitForObjectsEx(DWORD count, const HANDLE* handles, bool waitAll, DWORD m
         }
     }
 
+    // The distinct feeds of the objects: their descriptors join the poll.
+    std::vector<IKernelFeed*> feeds;
+    for (DWORD i = 0; i < count; ++i)
+        if (IKernelFeed* feed = objects[i]->Feed.get(); feed && std::find(feeds.begin(), feeds.end(), feed) == feeds.end())
+            feeds.push_back(feed);
+    // Input that came before the wait counts, also for a wait that does not sleep.
+    for (IKernelFeed* feed : feeds)
+        feed->Drain();
+
     TThreadSignal& signal = *CurrentThreadSignal();
     const bool infinite = milliseconds == INFINITE;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(infinite ? 0 : milliseconds);
@@ -192,8 +212,10 @@ DWORD WaitForObjectsEx(DWORD count, const HANDLE* handles, bool waitAll, DWORD m
                 break;
             timeout = int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
         }
-        pollfd fds[2] = {{signal.FFd, POLLIN, 0}, {watchFd ? extras->Fd : -1, POLLIN, 0}};
-        int ready = poll(fds, watchFd ? 2 : 1, timeout);
+        pollfd fds[2 + MAXIMUM_WAIT_OBJECTS] = {{signal.FFd, POLLIN, 0}, {watchFd ? extras->Fd : -1, POLLIN, 0}};
+        for (size_t i = 0; i < feeds.size(); ++i)
+            fds[2 + i] = {feeds[i]->Fd(), POLLIN, 0};
+        int ready = poll(fds, nfds_t(2 + feeds.size()), timeout);
         if (ready < 0 && errno != EINTR) {
             result = WAIT_FAILED;
             break;
@@ -204,6 +226,10 @@ DWORD WaitForObjectsEx(DWORD count, const HANDLE* handles, bool waitAll, DWORD m
             result = WAIT_OBJECT_0 + count + 1;
             break;
         }
+        // Outside the kernel lock: a feed sets its objects through SetEvent.
+        for (size_t i = 0; ready > 0 && i < feeds.size(); ++i)
+            if (fds[2 + i].revents)
+                feeds[i]->Drain();
     }
     signal.FArmed.store(false);
     if (registered) {

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Media/ORVO.FileManager.h"
+#include "Playlists/ORVO.Playlists.Controller.h"
+#include "Playlists/ORVO.Playlists.Formats.Codecs.M3U.h"
+#include "Playlists/ORVO.Playlists.Formats.Codecs.ORVOPL4.h"
+#include "Playlists/ORVO.Playlists.Formats.h"
+#include "tests/Playlists/PlaylistTestSupport.h"
+
+namespace {
+class PlaylistFilesOfControllerTest : public PlaylistTest {
+protected:
+    void SetUp() override
+    {
+        // The trash of these tests is their own.
+        if (const char* old = std::getenv("XDG_DATA_HOME"))
+            FOldDataHome = old;
+        setenv("XDG_DATA_HOME", Data.Native().c_str(), 1);
+        PlaylistTest::SetUp();
+        StartUnits({&ORVOFileManagerUnit, &ORVOPlaylistsFormatsUnit, &ORVOPlaylistsFormatsCodecsORVOPL4Unit,
+                    &ORVOPlaylistsFormatsCodecsM3UUnit});
+        FileManagerInstance()->KnownFormats()->Add(u"Audio", u"*.mp3;", ffcAudio);
+        Controller = New<TORVOPlaylistController>();
+    }
+    void TearDown() override
+    {
+        Free(Controller);
+        PlaylistTest::TearDown();
+        if (FOldDataHome)
+            setenv("XDG_DATA_HOME", FOldDataHome->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+    }
+    std::string ReadBytes(const std::string& ANative)
+    {
+        std::ifstream in(ANative, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<std::string> FolderNames()
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Lists.Native()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    TORVOPlaylistController* Controller = nullptr;
+    TTestFolder Lists{"orvo-lists"};
+    TTestFolder Data{"orvo-lists-data"};
+
+private:
+    std::optional<std::string> FOldDataHome;
+};
+} // namespace
+
+TEST_F(PlaylistFilesOfControllerTest, UsersPlaylistIsNeitherWrittenNorDeletedByClosing)
+{
+    const std::string m3u = "#EXTM3U\r\n/m/a.mp3\r\n/m/b.mp3\r\n";
+    std::ofstream(Lists.Native("list.m3u"), std::ios::binary) << m3u;
+    for (bool internalFolder : {false, true}) {
+        // Also when the list lies among the program's own files.
+        Controller->SetStoragesPath(internalFolder ? Lists.Dir() : UnicodeString());
+        for (TORVOPlaylistClosingMode mode : {cmDefault, cmUnload, cmRemove}) {
+            TORVOPlaylistStorage* storage = Controller->AddStorageFromFile(Lists.Path("list.m3u"), true, -1);
+            storage->ContentNeeded();
+            EXPECT_EQ(Names(storage->Items()), u"a b");
+            AddEntries(storage, {u"c"});
+            Controller->CloseStorage(storage, mode);
+            EXPECT_EQ(ReadBytes(Lists.Native("list.m3u")), m3u) << mode;
+            std::error_code ignored;
+            std::filesystem::remove(Lists.Native("list.orvopl4"), ignored); // a copy of our own may be made
+            EXPECT_EQ(FolderNames(), std::vector<std::string>{"list.m3u"}) << mode;
+        }
+    }
+}
+
+TEST_F(PlaylistFilesOfControllerTest, SavedPlaylistOpensEqual)
+{
+    Controller->SetStoragesPath(Lists.Dir());
+    TORVOPlaylistStorage* mix = Controller->AddStorage(u"Mix/Best", true);
+    AddEntries(mix, {u"c", u"a", u"b"});
+    const UnicodeString id = mix->ID();
+    Controller->CloseStorage(mix, cmUnload);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"Mix_Best.orvopl4"});
+
+    TORVOPlaylistStorage* opened = Controller->AddStorageFromFile(Lists.Path("Mix_Best.orvopl4"), true, -1);
+    opened->ContentNeeded();
+    EXPECT_EQ(opened->Name(), u"Mix/Best");
+    EXPECT_EQ(opened->ID(), id);
+    EXPECT_EQ(Names(opened->Items()), u"c a b");
+
+    // A second playlist of that name gets a file of its own.
+    TORVOPlaylistStorage* again = Controller->AddStorage(u"Mix/Best", false);
+    AddEntries(again, {u"x"});
+    again->ContentSave();
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Mix_Best (2).orvopl4", "Mix_Best.orvopl4"}));
+
+    Controller->CloseStorage(opened, cmRemove); // not empty: to the trash
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"Mix_Best (2).orvopl4"});
+    EXPECT_TRUE(std::filesystem::exists(Data.Native("Trash/files/Mix_Best.orvopl4")));
+}
