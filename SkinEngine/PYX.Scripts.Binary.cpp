@@ -9,7 +9,7 @@
 namespace {
 
 // A name or a text, a child count: the least an item takes.
-constexpr Int64 MinItemSize = 2 + 2 + 4;
+constexpr Int64 ScriptBinaryMinItemSize = 2 + 2 + 4;
 
 void WriteScriptBinaryString(TStream* AStream, const UnicodeString& AText)
 {
@@ -43,7 +43,7 @@ public:
         const Integer count = FStream->ReadValue<Integer>();
         if (count <= 0)
             return;
-        if (Int64(count) > Remaining() / MinItemSize)
+        if (Int64(count) > Remaining() / ScriptBinaryMinItemSize)
             throw EReadError(u"Stream Read Error");
         AItem.Children.resize(size_t(count));
         for (TScriptItem& child : AItem.Children)

@@ -12,6 +12,7 @@
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Scripts.h"
+#include "platform/rtl/StringUtils.h"
 #include "platform/script/ScriptEngine.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Graphics.h"
@@ -24,48 +25,48 @@ namespace {
 // --- Adapters ------------------------------------------------------------------
 
 // TColor is 0xBBGGRR; scripts see 0xRRGGBB.
-Cardinal SwapRedBlue(Cardinal AColor)
+Cardinal ScriptSwapRedBlue(Cardinal AColor)
 {
     return (AColor & 0xFF00FF00) | (AColor & 0xFF) << 16 | (AColor >> 16 & 0xFF);
 }
 
 // Alpha 0 means "opaque" to a script, except for the two sentinels.
-TAlphaColor OpaqueUnlessSentinel(TAlphaColor AColor, bool AForce)
+TAlphaColor ScriptOpaqueUnlessSentinel(TAlphaColor AColor, bool AForce)
 {
     if (AColor == TAlphaColorNone || AColor == TAlphaColorDefault)
         return AColor;
     return AForce || (AColor >> 24) == 0 ? AColor | 0xFF000000 : AColor;
 }
 
-void DefaultGet(TObject* AObject, const TPropInfo* AProp, Variant& AValue)
+void ScriptDefaultGet(TObject* AObject, const TPropInfo* AProp, Variant& AValue)
 {
     AValue = TRTTI::GetPropValueAsVariant(AObject, AProp, false);
 }
 
-void DefaultSet(TObject* AObject, const TPropInfo* AProp, const Variant& AValue)
+void ScriptDefaultSet(TObject* AObject, const TPropInfo* AProp, const Variant& AValue)
 {
     if (AProp->IsWritable())
         TRTTI::SetPropValueAsVariant(AObject, AProp, AValue);
 }
 
-void ColorGet(TObject* AObject, const TPropInfo* AProp, Variant& AValue)
+void ScriptColorGet(TObject* AObject, const TPropInfo* AProp, Variant& AValue)
 {
-    AValue = Integer(SwapRedBlue(Cardinal(GetOrdProp(AObject, AProp))));
+    AValue = Integer(ScriptSwapRedBlue(Cardinal(GetOrdProp(AObject, AProp))));
 }
 
-void ColorSet(TObject* AObject, const TPropInfo* AProp, const Variant& AValue)
+void ScriptColorSet(TObject* AObject, const TPropInfo* AProp, const Variant& AValue)
 {
     if (AProp->IsWritable())
-        SetOrdProp(AObject, AProp, Integer(SwapRedBlue(AValue.AsCardinal())));
+        SetOrdProp(AObject, AProp, Integer(ScriptSwapRedBlue(AValue.AsCardinal())));
 }
 
-void ComponentGet(TObject* AObject, const TPropInfo* AProp, Variant& AValue)
+void ScriptComponentGet(TObject* AObject, const TPropInfo* AProp, Variant& AValue)
 {
     auto* component = dynamic_cast<TComponent*>(GetObjectProp(AObject, AProp));
     AValue = component ? Variant(component->Name()) : Null();
 }
 
-void ComponentSet(TObject* AObject, const TPropInfo* AProp, const Variant& AValue)
+void ScriptComponentSet(TObject* AObject, const TPropInfo* AProp, const Variant& AValue)
 {
     if (!AProp->IsWritable())
         return;
@@ -74,50 +75,50 @@ void ComponentSet(TObject* AObject, const TPropInfo* AProp, const Variant& AValu
 }
 
 template <class TResource>
-TResource* ResourceOf(TObject* AObject, const TPropInfo* AProp)
+TResource* ScriptResourceOf(TObject* AObject, const TPropInfo* AProp)
 {
     return dynamic_cast<TResource*>(GetObjectProp(AObject, AProp));
 }
 
-void ResourceColorGet(TObject* AObject, const TPropInfo* AProp, Variant& AValue)
+void ScriptResourceColorGet(TObject* AObject, const TPropInfo* AProp, Variant& AValue)
 {
-    auto* resource = ResourceOf<TNUXResourceColor>(AObject, AProp);
+    auto* resource = ScriptResourceOf<TNUXResourceColor>(AObject, AProp);
     if (!resource)
         AValue = Null();
     else if (resource->IsAlphaSupported())
         AValue = resource->Value();
     else
-        AValue = SwapRedBlue(Cardinal(resource->AsColor()));
+        AValue = ScriptSwapRedBlue(Cardinal(resource->AsColor()));
 }
 
-void ResourceColorSet(TObject* AObject, const TPropInfo* AProp, const Variant& AValue)
+void ScriptResourceColorSet(TObject* AObject, const TPropInfo* AProp, const Variant& AValue)
 {
-    if (auto* resource = ResourceOf<TNUXResourceColor>(AObject, AProp))
-        resource->SetValue(OpaqueUnlessSentinel(AValue.AsCardinal(), !resource->IsAlphaSupported()));
+    if (auto* resource = ScriptResourceOf<TNUXResourceColor>(AObject, AProp))
+        resource->SetValue(ScriptOpaqueUnlessSentinel(AValue.AsCardinal(), !resource->IsAlphaSupported()));
 }
 
-void ResourceIntegerGet(TObject* AObject, const TPropInfo* AProp, Variant& AValue)
+void ScriptResourceIntegerGet(TObject* AObject, const TPropInfo* AProp, Variant& AValue)
 {
-    auto* resource = ResourceOf<TNUXResourceInteger>(AObject, AProp);
+    auto* resource = ScriptResourceOf<TNUXResourceInteger>(AObject, AProp);
     AValue = resource ? Variant(resource->Value()) : Null();
 }
 
-void ResourceIntegerSet(TObject* AObject, const TPropInfo* AProp, const Variant& AValue)
+void ScriptResourceIntegerSet(TObject* AObject, const TPropInfo* AProp, const Variant& AValue)
 {
-    if (auto* resource = ResourceOf<TNUXResourceInteger>(AObject, AProp))
+    if (auto* resource = ScriptResourceOf<TNUXResourceInteger>(AObject, AProp))
         resource->SetValue(AValue.AsInteger());
 }
 
-void AlphaColorSet(TObject* AObject, const TPropInfo* AProp, const Variant& AValue)
+void ScriptAlphaColorSet(TObject* AObject, const TPropInfo* AProp, const Variant& AValue)
 {
-    DefaultSet(AObject, AProp, OpaqueUnlessSentinel(AValue.AsCardinal(), false));
+    ScriptDefaultSet(AObject, AProp, ScriptOpaqueUnlessSentinel(AValue.AsCardinal(), false));
 }
 
 // --- The skin API ------------------------------------------------------------
 
 TPYXManager* ScriptManager() { return SkinEngineManager(); }
 
-Variant ObjectOrNull(TObject* AObject) { return AObject ? Variant(AObject) : Null(); }
+Variant ScriptObjectOrNull(TObject* AObject) { return AObject ? Variant(AObject) : Null(); }
 
 UnicodeString ScriptOwnerPrefix(const TScriptEngine& AEngine)
 {
@@ -289,7 +290,7 @@ void RegisterScriptFunctions(TScriptEngine& AEngine)
     AEngine.AddFunction(u"function FindResource(const Name: string): TComponent;", [](TScriptCall& c) {
         TPYXSkinTheme* theme = ScriptManager()->SkinTheme();
         TNUXResourceCollectionItem* item = theme ? theme->Items()->GetResource(c[0].AsString()) : nullptr;
-        return ObjectOrNull(item ? item->Resource() : nullptr);
+        return ScriptObjectOrNull(item ? item->Resource() : nullptr);
     });
     AEngine.AddFunction(u"procedure BeginUpdateResources();", [](TScriptCall&) {
         if (TPYXSkinTheme* theme = ScriptManager()->SkinTheme())
@@ -391,7 +392,13 @@ void RegisterScriptComponentClass(TScriptEngine& AEngine, TPYXScriptBaseRttiModu
         .AddProperty(u"Parent", u"TComponent", ScriptParentGet, ScriptParentSet);
 }
 
-TPYXBindings* ScriptBindingsOf(const TScriptCall& ACall) { return static_cast<TPYXBindings*>(ACall.Self); }
+TPYXBindings* ScriptBindingsOf(const TScriptCall& ACall)
+{
+    auto* bindings = dynamic_cast<TPYXBindings*>(ACall.Self);
+    if (!bindings)
+        throw EInvalidCast(u"Invalid class typecast");
+    return bindings;
+}
 
 Variant ScriptPinData(TScriptBindingKind AKind, const TScriptCall& ACall)
 {
@@ -456,7 +463,7 @@ void RegisterScriptBindingsClass(TScriptEngine& AEngine)
                    [](TScriptCall& c) { return ScriptPinData(TScriptBindingKind::Text, c); });
 }
 
-std::vector<TPYXObjectPtr<TPYXScriptRTTIModule>>& SkinApiModules()
+std::vector<TPYXObjectPtr<TPYXScriptRTTIModule>>& ScriptSkinApiModules()
 {
     static std::vector<TPYXObjectPtr<TPYXScriptRTTIModule>> modules;
     return modules;
@@ -466,22 +473,22 @@ std::vector<TPYXObjectPtr<TPYXScriptRTTIModule>>& SkinApiModules()
 
 // --- Modules -----------------------------------------------------------------
 
-TPYXScriptBaseRttiModule::TPYXScriptBaseRttiModule() : FGetters(DefaultGet), FSetters(DefaultSet)
+TPYXScriptBaseRttiModule::TPYXScriptBaseRttiModule() : FGetters(ScriptDefaultGet), FSetters(ScriptDefaultSet)
 {
     RegisterAdapters();
 }
 
 void TPYXScriptBaseRttiModule::RegisterAdapters()
 {
-    FGetters.Add(TColorTypeInfo(), ColorGet);
-    FSetters.Add(TColorTypeInfo(), ColorSet);
-    FGetters.Add(TComponent::StaticClass()->ClassInfo(), ComponentGet);
-    FSetters.Add(TComponent::StaticClass()->ClassInfo(), ComponentSet);
-    FGetters.Add(TNUXResourceColor::StaticClass()->ClassInfo(), ResourceColorGet);
-    FSetters.Add(TNUXResourceColor::StaticClass()->ClassInfo(), ResourceColorSet);
-    FGetters.Add(TNUXResourceInteger::StaticClass()->ClassInfo(), ResourceIntegerGet);
-    FSetters.Add(TNUXResourceInteger::StaticClass()->ClassInfo(), ResourceIntegerSet);
-    FSetters.Add(AlphaColorTypeInfo(), AlphaColorSet);
+    FGetters.Add(TColorTypeInfo(), ScriptColorGet);
+    FSetters.Add(TColorTypeInfo(), ScriptColorSet);
+    FGetters.Add(TComponent::StaticClass()->ClassInfo(), ScriptComponentGet);
+    FSetters.Add(TComponent::StaticClass()->ClassInfo(), ScriptComponentSet);
+    FGetters.Add(TNUXResourceColor::StaticClass()->ClassInfo(), ScriptResourceColorGet);
+    FSetters.Add(TNUXResourceColor::StaticClass()->ClassInfo(), ScriptResourceColorSet);
+    FGetters.Add(TNUXResourceInteger::StaticClass()->ClassInfo(), ScriptResourceIntegerGet);
+    FSetters.Add(TNUXResourceInteger::StaticClass()->ClassInfo(), ScriptResourceIntegerSet);
+    FSetters.Add(AlphaColorTypeInfo(), ScriptAlphaColorSet);
 }
 
 namespace {
@@ -520,7 +527,7 @@ TPYXScriptRTTIModule::TPYXScriptRTTIModule(TScriptEngine& AEngine)
 
 void PYXScriptRegisterSkinApi(TScriptEngine& AEngine)
 {
-    SkinApiModules().emplace_back(New<TPYXScriptRTTIModule>(AEngine));
+    ScriptSkinApiModules().emplace_back(New<TPYXScriptRTTIModule>(AEngine));
 }
 
 TObject* PYXScriptFindObject(const UnicodeString& AName)

@@ -4,6 +4,7 @@
 #include "SkinEngine/PYX.Scripts.Binary.h"
 #include "SkinEngine/PYX.Scripts.RTTI.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/StringUtils.h"
 #include "platform/script/ScriptEngine.h"
 
 IMPLEMENT_CLASS(TPYXScript)
