@@ -231,6 +231,21 @@ TEST_F(PYXScriptsTest, ExecuteRunsWithItsSenderAndVarParametersComeBack)
     EXPECT_EQ(counter->State(), assCompiled);
 }
 
+TEST_F(PYXScriptsTest, AssignTakesTheSourceAndTheState)
+{
+    TPYXObjectPtr<TPYXScript> source(New<TPYXScript>(Owner));
+    TPYXObjectPtr<TPYXScript> target(New<TPYXScript>(Owner));
+    source->SetSourceCode(u"procedure Execute(Sender: TComponent); begin end;");
+    source->Compile();
+    target->Assign(source.get());
+    EXPECT_EQ(target->SourceCode(), source->SourceCode());
+    EXPECT_EQ(target->State(), assCompiled) << "compiled when the other is";
+    source->SetSourceCode(u"procedure Execute(Sender: TComponent); begin Nothing end;");
+    source->Execute(Owner);
+    target->Assign(source.get());
+    EXPECT_EQ(target->State(), assError);
+}
+
 TEST_F(PYXScriptsTest, CompileErrorsAreSwallowedByExecuteAndRaisedByCompile)
 {
     TPYXObjectPtr<TPYXScript> script(New<TPYXScript>(Owner));
