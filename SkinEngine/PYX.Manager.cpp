@@ -497,8 +497,9 @@ void TPYXManager::UnloadSkin()
 
 void TPYXManager::ConfigLoadLayout()
 {
-    TNUXIniFile config(SkinManager()->GetLayoutConfigFileName(FSkinFileName));
-    ConfigLoadLayout(&config);
+    // Made by New, whose AfterConstruction reads the bound file.
+    TPYXObjectPtr<TNUXIniFile> config(New<TNUXIniFile>(SkinManager()->GetLayoutConfigFileName(FSkinFileName)));
+    ConfigLoadLayout(config.get());
 }
 
 void TPYXManager::ConfigLoadLayout(TNUXIniFile* AConfig)

@@ -9,7 +9,6 @@
 #include "platform/win/MessageCore.h"
 
 IMPLEMENT_CLASS(TPYXSceneLayout)
-IMPLEMENT_CLASS(TPYXScript)
 IMPLEMENT_CLASS(TPYXScene, [](TClassBuilder<TPYXScene>& c) {
     using S = TPYXScene;
     c.Property(u"Bindings", &S::Bindings, &S::SetBindings);

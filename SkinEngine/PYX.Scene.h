@@ -8,6 +8,7 @@
 #include "SkinEngine/PYX.Binding.h"
 #include "SkinEngine/PYX.Layout.h"
 #include "SkinEngine/PYX.Scene.Forms.h"
+#include "SkinEngine/PYX.Scripts.h"
 
 class TPYXScene;
 class TPYXSceneController;
@@ -39,18 +40,6 @@ public:
 private:
     TNUXCacheLayer* FBackgroundCache;
     TPYXScene* FScene;
-};
-
-// The stand-in of a skin script: it holds nothing and runs nothing.
-class TPYXScript : public TPYXEventHandler {
-    DECLARE_CLASS(TPYXScript, TPYXEventHandler)
-public:
-    using TPYXEventHandler::TPYXEventHandler;
-    void Clear() {}
-    bool IsEmpty() const { return true; }
-
-protected:
-    void DoExecute(TObject* ASender, TObject* AArguments) override {}
 };
 
 class TPYXScene : public TPYXForm,

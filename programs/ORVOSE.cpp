@@ -59,6 +59,7 @@
 #include "SkinEngine/PYX.Providers.Custom.ContextMenu.h"
 #include "SkinEngine/PYX.Providers.Custom.Operators.h"
 #include "SkinEngine/PYX.Providers.Custom.Scriptable.h"
+#include "SkinEngine/PYX.Scripts.h"
 #include "SkinEngine/PYX.Providers.Notificator.h"
 #include "SkinEngine/PYX.Providers.h"
 #include "SkinEngine/PYX.Scene.Controller.h"
@@ -95,8 +96,9 @@ int main(int argc, char** argv)
                 &PYXControlsTextUnit, &PYXSceneUnit, &PYXLayoutDockSiteUnit, &PYXSceneControllerUnit,
                 &PYXManagerThemeUnit, &PYXManagerUnit, &PYXProvidersUnit, &PYXProvidersNotificatorUnit,
                 &PYXProvidersActionsUnit, &PYXProvidersCustomOperatorsUnit, &PYXProvidersCustomContextMenuUnit,
-                &PYXProvidersCustomScriptableUnit, &PYXSkinsUnit, &PYXSkinsV211Unit, &PYXSkinsV260Unit,
-                &PYXSkinsV300Unit, &PYXSkinsV350Unit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &ORVOSEMainUnit});
+                &PYXScriptsUnit, &PYXProvidersCustomScriptableUnit, &PYXSkinsUnit, &PYXSkinsV211Unit,
+                &PYXSkinsV260Unit, &PYXSkinsV300Unit, &PYXSkinsV350Unit, &PYXSkinsV400Unit, &PYXSkinsV450Unit,
+                &ORVOSEMainUnit});
     // The edited skin runs in the skin engine's own manager.
     TORVOSESkinRuntimeManager runtime(SkinEngineManager());
     SkinEngineManager()->OnErrorDialog = [](const UnicodeString& AText) { ShowErrorDialog(AText); };

@@ -106,6 +106,20 @@ TScriptClass& TScriptClass::AddIndexedProperty(const UnicodeString& name, const 
     return *this;
 }
 
+TScriptClass& TScriptClass::AddHostClass(const UnicodeString& hostClassName)
+{
+    FHostClasses.push_back(hostClassName);
+    return *this;
+}
+
+bool TScriptClass::StandsFor(std::u16string_view hostClassName) const
+{
+    for (const auto& name : FHostClasses)
+        if (SameText(name, hostClassName))
+            return true;
+    return false;
+}
+
 const TScriptFunction* TScriptClass::FindMethod(std::u16string_view name) const
 {
     for (const TScriptClass* c = this; c; c = c->FParent)
@@ -190,6 +204,17 @@ const TScriptClass* TScriptEngine::FindClass(std::u16string_view name) const
         if (const TScriptClass* cls = find(*engine))
             return cls;
     return FIsLibrary ? nullptr : find(Library());
+}
+
+const TScriptClass* TScriptEngine::FindClassForHost(std::u16string_view hostClassName) const
+{
+    if (const TScriptClass* cls = FindClass(hostClassName))
+        return cls;
+    for (const TScriptEngine* engine = this; engine; engine = engine->FParent)
+        for (const auto& cls : engine->FClasses)
+            if (cls->StandsFor(hostClassName))
+                return cls.get();
+    return nullptr;
 }
 
 const Variant* TScriptEngine::FindConst(std::u16string_view name) const

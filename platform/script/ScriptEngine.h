@@ -80,6 +80,12 @@ public:
     TScriptClass& AddIndexedProperty(const UnicodeString& name, const UnicodeString& typeName,
                                      const UnicodeString& indexTypes, TScriptGetter getter,
                                      TScriptSetter setter = {});
+    // Objects of that host class and its descendants also count as this
+    // class, for hosts whose script class stands for objects of several
+    // unrelated host classes. A registration by the objects' own class names
+    // still comes first.
+    TScriptClass& AddHostClass(const UnicodeString& hostClassName);
+    bool StandsFor(std::u16string_view hostClassName) const;
 
     // Own or inherited, case-insensitive; nil when there is none.
     const TScriptFunction* FindMethod(std::u16string_view name) const;
@@ -93,6 +99,7 @@ private:
     const TScriptClass* FParent;
     std::vector<std::unique_ptr<TScriptFunction>> FMethods, FConstructors;
     std::vector<std::unique_ptr<TScriptProperty>> FProperties;
+    std::vector<UnicodeString> FHostClasses;
 };
 
 // A procedure or function of a compiled script, as the host sees it.
@@ -131,6 +138,9 @@ public:
     // Looked up here, then up the parents, then in the library.
     const TScriptFunction* FindFunction(std::u16string_view name) const;
     const TScriptClass* FindClass(std::u16string_view name) const;
+    // The class registered under that name, else one that stands for that
+    // host class (AddHostClass).
+    const TScriptClass* FindClassForHost(std::u16string_view hostClassName) const;
     const Variant* FindConst(std::u16string_view name) const;
     const TScriptType* FindType(std::u16string_view name) const;
 

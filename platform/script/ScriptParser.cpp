@@ -25,6 +25,7 @@ public:
     {
         if (!FToken.IsKeyword(u"procedure") && !FToken.IsKeyword(u"function") && !IsName(u"constructor"))
             Fail(u"'procedure' or 'function' expected");
+        FHostDeclaration = true;
         TScriptItem routine = Heading();
         Skip(u";");
         if (FToken.Kind != TScriptToken::End)
@@ -36,6 +37,7 @@ private:
     TScriptLexer FLexer;
     TScriptLexeme FToken;
     Integer FDepth = 0;
+    bool FHostDeclaration = false;
 
     // Counts the parser's own recursion, so no input can exhaust the stack.
     struct TNest {
@@ -93,6 +95,16 @@ private:
         Take();
         return name;
     }
+    // Hosts may name members by reserved words ("procedure Set"): after a
+    // dot or in a host's declaration a word cannot mean anything else.
+    UnicodeString MemberName()
+    {
+        if (FToken.Kind != TScriptToken::Keyword || !IsValidIdent(FToken.Text))
+            return Name();
+        UnicodeString name = FToken.Text;
+        Take();
+        return name;
+    }
 
     void Declarations(TScriptItem& parent)
     {
@@ -146,7 +158,7 @@ private:
         TScriptItem routine = Item(u"routine");
         const bool function = FToken.IsKeyword(u"function");
         Take();
-        routine.Text = Name();
+        routine.Text = FHostDeclaration ? MemberName() : Name();
         TScriptItem& params = routine.Add(Item(u"params"));
         if (Skip(u"(")) {
             if (!Skip(u")")) {
@@ -521,7 +533,7 @@ private:
             if (At(u".")) {
                 TScriptItem member = Item(u"member");
                 Take();
-                member.Text = Name();
+                member.Text = MemberName();
                 member.Add(std::move(item));
                 item = std::move(member);
             } else if (At(u"[")) {

@@ -26,7 +26,7 @@ const TScriptClass* ScriptClassOf(const TScriptEngine& engine, TObject* object)
         if (const TScriptClass* cls = engine.FindClass(e->ExceptionClass))
             return cls;
     for (TClass c = object->ClassType(); c; c = c->Parent)
-        if (const TScriptClass* cls = engine.FindClass(c->Name))
+        if (const TScriptClass* cls = engine.FindClassForHost(c->Name))
             return cls;
     return nullptr;
 }
@@ -41,7 +41,7 @@ bool ScriptObjectIsA(TObject* object, const TScriptClass& cls)
         return SameText(cls.Name(), u"Exception") || SameText(cls.Name(), u"TObject");
     }
     for (TClass c = object->ClassType(); c; c = c->Parent)
-        if (SameText(c->Name, cls.Name()))
+        if (SameText(c->Name, cls.Name()) || cls.StandsFor(c->Name))
             return true;
     return false;
 }

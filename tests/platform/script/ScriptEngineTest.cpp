@@ -190,6 +190,36 @@ TEST(ScriptEngineTest, ClassesHaveConstructorsMethodsPropertiesAndFree)
     EXPECT_EQ(TScriptTestGadget::Alive, 0);
 }
 
+TEST(ScriptEngineTest, AClassStandsForTheHostClassesItNames)
+{
+    // "TThing" stands for every gadget, whose own class name it is not.
+    TScriptHost host;
+    host.Engine.AddClass(u"TThing", u"TObject")
+        .AddHostClass(u"TScriptTestGadget")
+        .AddMethod(u"function Tag: Integer;",
+                   [](TScriptCall& call) {
+                       return Variant(static_cast<TScriptTestGadget*>(call.Self)->Value + 1000);
+                   })
+        // A reserved word names a member of a host's class.
+        .AddMethod(u"procedure Set(const V: Integer);", [](TScriptCall& call) {
+            static_cast<TScriptTestGadget*>(call.Self)->Value = call[0].AsInteger();
+            return Variant();
+        });
+    host.Engine.AddFunction(u"function MakeThing: TThing;", [](TScriptCall& call) {
+        auto* gadget = New<TScriptTestGadget>();
+        gadget->Value = 5;
+        call.Engine.AdoptObject(gadget);
+        return Variant(gadget);
+    });
+    EXPECT_EQ(host.Run(u"var t: TThing; v: Variant;\n"
+                       u"begin t := MakeThing; t.Set(6); Print(t.Tag); v := t; Print(v.Value); t := v;\n"
+                       u"Print(t is TThing); end."),
+              u"1006 6 True")
+        << "its own registration wins for members reached through a Variant";
+    EXPECT_EQ(ErrorOf<EInvalidCast>([&] { host.Run(u"var t: TThing; v: Variant; begin v := Exception.Create('x'); t := v; end."); }),
+              u"Invalid class typecast");
+}
+
 TEST(ScriptEngineTest, FreedAndNilObjectsFailInsteadOfCrashing)
 {
     TScriptHost host;
