@@ -14,20 +14,11 @@ IMPLEMENT_CLASS(TORVOSEColorPickerForm)
 
 TORVOSEColorPickerForm::TORVOSEColorPickerForm(TComponent* AOwner) : TNUXLocalizableForm(AOwner, 0)
 {
-    SetName(u"ORVOSEColorPickerForm");
-    SetCaption(u"Color Picker");
-    SetBorderStyle(bsDialog);
-    SetPosition(poMainFormCenter);
-    SetClientWidth(440);
-    SetClientHeight(330);
+    ORVOSESetUpDialog(this, u"ORVOSEColorPickerForm", u"Color Picker", 440, 330);
     TNUXPanel* client = ORVOSECreateDialogClientPanel(this);
-    auto place = [client](TControl* AControl, Integer X, Integer Y, Integer W, Integer H) {
-        AControl->SetParent(client);
-        AControl->SetBounds(X, Y, W, H);
-    };
     cbResources = New<TNUXComboBox>(this);
     cbResources->SetMode(cbmEdit);
-    place(cbResources, 8, 8, 260, 22);
+    ORVOSEPlaceControl(cbResources, client, 8, 8, 260, 22);
     cbResources->SetOnSelect(TNotifyEvent(this, &TORVOSEColorPickerForm::ResourcesSelect));
     cbResources->SetOnChange(TNotifyEvent(this, &TORVOSEColorPickerForm::ResourcesChange));
     cbResources->SetOnCustomDrawItem(
@@ -36,26 +27,20 @@ TORVOSEColorPickerForm::TORVOSEColorPickerForm(TComponent* AOwner) : TNUXLocaliz
         TNotifyEvent(this, &TORVOSEColorPickerForm::ResourcesCreateClick));
     cbAllowColoration = New<TNUXCheckBox>(this);
     cbAllowColoration->SetCaption(u"Allow coloration");
-    place(cbAllowColoration, 276, 8, 156, 22);
+    ORVOSEPlaceControl(cbAllowColoration, client, 276, 8, 156, 22);
     cbAllowColoration->SetOnClick(TNotifyEvent(this, &TORVOSEColorPickerForm::AllowColorationClick));
     ColorPicker = New<TNUXColorPicker>(this);
-    place(ColorPicker, 8, 38, 424, 200);
+    ORVOSEPlaceControl(ColorPicker, client, 8, 38, 424, 200);
     ColorPicker->SetOnColorChanged(TNotifyEvent(this, &TORVOSEColorPickerForm::PickerColorChanged));
     ColorPalette = New<TNUXColorPalette>(this);
-    place(ColorPalette, 8, ColorPicker->Top() + ColorPicker->Height() + 6, 424, 40);
+    ORVOSEPlaceControl(ColorPalette, client, 8, ColorPicker->Top() + ColorPicker->Height() + 6, 424, 40);
     ColorPalette->SetOnColorChanged(TNotifyEvent(this, &TORVOSEColorPickerForm::PaletteColorChanged));
     SetClientHeight(ColorPalette->Top() + ColorPalette->Height() + 41);
 
-    auto button = [&](TNUXButton*& AButton, const char16_t* ACaption, Integer X, TModalResult AResult) {
-        AButton = New<TNUXButton>(this);
-        AButton->SetCaption(ACaption);
-        AButton->SetModalResult(AResult);
-        place(AButton, X, ClientHeight() - 33, 78, 25);
-    };
-    button(btnOK, u"OK", 186, mrOk);
+    btnOK = ORVOSECreateDialogButton(this, client, u"OK", 186, ClientHeight() - 33, mrOk);
     btnOK->SetDefault(true);
-    button(btnCancel, u"Cancel", 270, mrCancel);
-    button(btnApply, u"Apply", 354, mrNone);
+    btnCancel = ORVOSECreateDialogButton(this, client, u"Cancel", 270, ClientHeight() - 33, mrCancel);
+    btnApply = ORVOSECreateDialogButton(this, client, u"Apply", 354, ClientHeight() - 33, mrNone);
     btnApply->SetOnClick(TNotifyEvent(this, &TORVOSEColorPickerForm::ApplyClick));
     PopulateResources();
     UpdateButtons();

@@ -1,9 +1,11 @@
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Common.h"
 
 #include "Core/ORVO.Core.Config.h"
+#include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/vcl/Forms.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.h"
 #include "SkinEngine/PYX.Manager.h"
 
@@ -42,4 +44,31 @@ void ORVOSEDrawResourceItem(TCanvas* ACanvas, const TRect& R, const UnicodeStrin
     RECT r = ToRECT(text);
     SetBkMode(ACanvas->Handle(), TRANSPARENT);
     DrawText(ACanvas->Handle(), AName.c_str(), Integer(AName.size()), &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+}
+
+void ORVOSESetUpDialog(TCustomForm* AForm, const UnicodeString& AName, const UnicodeString& ACaption,
+                       Integer AClientWidth, Integer AClientHeight, bool ASizeable)
+{
+    AForm->SetName(AName);
+    AForm->SetCaption(ACaption);
+    AForm->SetBorderStyle(ASizeable ? bsSizeable : bsDialog);
+    AForm->SetPosition(poMainFormCenter);
+    AForm->SetClientWidth(AClientWidth);
+    AForm->SetClientHeight(AClientHeight);
+}
+
+void ORVOSEPlaceControl(TControl* AControl, TWinControl* AParent, Integer X, Integer Y, Integer W, Integer H)
+{
+    AControl->SetParent(AParent);
+    AControl->SetBounds(X, Y, W, H);
+}
+
+TNUXButton* ORVOSECreateDialogButton(TComponent* AOwner, TWinControl* AParent, const UnicodeString& ACaption,
+                                     Integer X, Integer Y, Integer AResult)
+{
+    auto* button = New<TNUXButton>(AOwner);
+    button->SetCaption(ACaption);
+    button->SetModalResult(AResult);
+    ORVOSEPlaceControl(button, AParent, X, Y, 78, 25);
+    return button;
 }

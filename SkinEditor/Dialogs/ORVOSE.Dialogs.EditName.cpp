@@ -25,33 +25,18 @@ bool IsNameLetter(char16_t C) { return (C >= u'A' && C <= u'Z') || (C >= u'a' &&
 
 TORVOSEEditNameForm::TORVOSEEditNameForm(TComponent* AOwner) : TNUXLocalizableForm(AOwner, 0)
 {
-    SetName(u"ORVOSEEditNameForm");
-    SetCaption(u"Name Property");
-    SetBorderStyle(bsDialog);
-    SetPosition(poMainFormCenter);
-    SetClientWidth(320);
-    SetClientHeight(124);
+    ORVOSESetUpDialog(this, u"ORVOSEEditNameForm", u"Name Property", 320, 124);
     TNUXPanel* client = ORVOSECreateDialogClientPanel(this);
-    auto place = [client](TControl* AControl, Integer X, Integer Y, Integer W, Integer H) {
-        AControl->SetParent(client);
-        AControl->SetBounds(X, Y, W, H);
-    };
     lbPrompt = New<TNUXLabel>(this);
-    place(lbPrompt, 8, 8, 304, 18);
+    ORVOSEPlaceControl(lbPrompt, client, 8, 8, 304, 18);
     edName = New<TNUXEdit>(this);
-    place(edName, 8, 28, 304, 22);
+    ORVOSEPlaceControl(edName, client, 8, 28, 304, 22);
     edName->SetOnChange(TNotifyEvent(this, &TORVOSEEditNameForm::NameChange));
     lbWarning = New<TNUXLabel>(this);
-    place(lbWarning, 8, 54, 304, 32);
-    bOk = New<TNUXButton>(this);
-    bOk->SetCaption(u"OK");
-    bOk->SetModalResult(mrOk);
+    ORVOSEPlaceControl(lbWarning, client, 8, 54, 304, 32);
+    bOk = ORVOSECreateDialogButton(this, client, u"OK", 150, 92, mrOk);
     bOk->SetDefault(true);
-    place(bOk, 150, 92, 78, 25);
-    bCancel = New<TNUXButton>(this);
-    bCancel->SetCaption(u"Cancel");
-    bCancel->SetModalResult(mrCancel);
-    place(bCancel, 234, 92, 78, 25);
+    bCancel = ORVOSECreateDialogButton(this, client, u"Cancel", 234, 92, mrCancel);
 }
 
 void TORVOSEEditNameForm::Localize()

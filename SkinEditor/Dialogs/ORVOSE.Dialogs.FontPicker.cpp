@@ -37,12 +37,7 @@ TAlphaColor FontPickerOpaque(TAlphaColor AColor) { return AColor | 0xFF000000; }
 
 TORVOFontPickerForm::TORVOFontPickerForm(TComponent* AOwner) : TNUXLocalizableForm(AOwner, 0)
 {
-    SetName(u"ORVOFontPickerForm");
-    SetCaption(u"Font Property");
-    SetBorderStyle(bsDialog);
-    SetPosition(poMainFormCenter);
-    SetClientWidth(520);
-    SetClientHeight(420);
+    ORVOSESetUpDialog(this, u"ORVOFontPickerForm", u"Font Property", 520, 420);
     CreateControls();
     PopulateFonts();
 }
@@ -52,20 +47,16 @@ TORVOFontPickerForm::~TORVOFontPickerForm() { Free(FValue); }
 void TORVOFontPickerForm::CreateControls()
 {
     TNUXPanel* client = ORVOSECreateDialogClientPanel(this);
-    auto place = [](TControl* AControl, TWinControl* AParent, Integer X, Integer Y, Integer W, Integer H) {
-        AControl->SetParent(AParent);
-        AControl->SetBounds(X, Y, W, H);
-    };
     auto group = [&](TNUXGroupBox*& ABox, const char16_t* ACaption, Integer X, Integer Y, Integer W, Integer H) {
         ABox = New<TNUXGroupBox>(this);
         ABox->SetCaption(ACaption);
-        place(ABox, client, X, Y, W, H);
+        ORVOSEPlaceControl(ABox, client, X, Y, W, H);
         ABox->SetOnCheckBoxStateChanged(TNotifyEvent(this, &TORVOFontPickerForm::GroupChanged));
     };
     group(lbFontName, u"Font", 8, 8, 240, 300);
     lbFontName->SetOnCheckBoxStateChanged(TNotifyEvent(this, &TORVOFontPickerForm::FontNameGroupChanged));
     lvFontList = New<TNUXTreeList>(this);
-    place(lvFontList, lbFontName, 8, 24, 224, 268);
+    ORVOSEPlaceControl(lvFontList, lbFontName, 8, 24, 224, 268);
     lvFontList->OptionsView()->Columns()->SetVisible(false);
     lvFontList->OptionsView()->Columns()->SetAutoWidth(true);
     lvFontList->Columns()->Add(u"Name");
@@ -80,7 +71,7 @@ void TORVOFontPickerForm::CreateControls()
     for (const auto& [box, caption] : styles) {
         *box = New<TNUXCheckBox>(this);
         (*box)->SetCaption(caption);
-        place(*box, lbFontStyles, 8, y, 108, 20);
+        ORVOSEPlaceControl(*box, lbFontStyles, 8, y, 108, 20);
         (*box)->SetOnClick(TNotifyEvent(this, &TORVOFontPickerForm::StyleClick));
         y += 24;
     }
@@ -89,51 +80,51 @@ void TORVOFontPickerForm::CreateControls()
     cbFontSize->SetMode(cbmEdit);
     for (const char16_t* size : FontPickerSizes)
         cbFontSize->Items()->Add(size);
-    place(cbFontSize, lbFontSize, 8, 24, 108, 22);
+    ORVOSEPlaceControl(cbFontSize, lbFontSize, 8, 24, 108, 22);
     cbFontSize->SetOnChange(TNotifyEvent(this, &TORVOFontPickerForm::SizeChange));
     group(lbQuality, u"Quality", 388, 72, 124, 60);
     cbbQuality = New<TNUXComboBox>(this);
     cbbQuality->SetMode(cbmList);
     for (const char16_t* quality : FontPickerQualities)
         cbbQuality->Items()->Add(quality);
-    place(cbbQuality, lbQuality, 8, 24, 108, 22);
+    ORVOSEPlaceControl(cbbQuality, lbQuality, 8, 24, 108, 22);
     cbbQuality->SetOnSelect(TNotifyEvent(this, &TORVOFontPickerForm::QualitySelect));
     group(lbColor, u"Color", 256, 140, 124, 56);
     pbColor = New<TNUXPanel>(this);
-    place(pbColor, lbColor, 8, 24, 108, 22);
+    ORVOSEPlaceControl(pbColor, lbColor, 8, 24, 108, 22);
     pbColor->SetOnPaint(TNotifyEvent(this, &TORVOFontPickerForm::ColorPaint));
     pbColor->SetOnClick(TNotifyEvent(this, &TORVOFontPickerForm::ColorClick));
 
     group(gbShadow, u"Shadow", 256, 204, 256, 104);
     pbShadowColor = New<TNUXPanel>(this);
-    place(pbShadowColor, gbShadow, 8, 24, 80, 22);
+    ORVOSEPlaceControl(pbShadowColor, gbShadow, 8, 24, 80, 22);
     pbShadowColor->SetOnPaint(TNotifyEvent(this, &TORVOFontPickerForm::ShadowColorPaint));
     pbShadowColor->SetOnClick(TNotifyEvent(this, &TORVOFontPickerForm::ShadowColorClick));
     auto spin = [&](TNUXSpinEdit*& AEdit, Integer Y, Integer AMin, Integer AMax) {
         AEdit = New<TNUXSpinEdit>(this);
         AEdit->OptionsValue()->SetMinValue(AMin);
         AEdit->OptionsValue()->SetMaxValue(AMax);
-        place(AEdit, gbShadow, 8, Y, 80, 22);
+        ORVOSEPlaceControl(AEdit, gbShadow, 8, Y, 80, 22);
         AEdit->SetOnChange(TNotifyEvent(this, &TORVOFontPickerForm::ShadowChange));
     };
     spin(seShadowSize, 50, 1, 3);
     spin(seBluring, 76, 0, 50);
     auto* directions = New<TNUXPanel>(this);
-    place(directions, gbShadow, 120, 22, 72, 72);
+    ORVOSEPlaceControl(directions, gbShadow, 120, 22, 72, 72);
     directions->SetBorders({});
     for (Integer i = 0; i < 9; ++i) {
         SD[i] = New<TNUXRadioBox>(this);
         SD[i]->SetName(u"SD" + IntToStr(i + 1));
         SD[i]->SetCaption(UnicodeString());
         SD[i]->SetTag(FontPickerDirections[i]);
-        place(SD[i], directions, (i % 3) * 24, (i / 3) * 24, 20, 20);
+        ORVOSEPlaceControl(SD[i], directions, (i % 3) * 24, (i / 3) * 24, 20, 20);
         SD[i]->SetOnClick(TNotifyEvent(this, &TORVOFontPickerForm::ShadowChange));
     }
 
     group(gbResources, u"Resource", 8, 314, 240, 56);
     cbResources = New<TNUXComboBox>(this);
     cbResources->SetMode(cbmEdit);
-    place(cbResources, gbResources, 8, 24, 224, 22);
+    ORVOSEPlaceControl(cbResources, gbResources, 8, 24, 224, 22);
     cbResources->SetOnSelect(TNotifyEvent(this, &TORVOFontPickerForm::ResourcesSelect));
     cbResources->SetOnChange(TNotifyEvent(this, &TORVOFontPickerForm::ResourcesChange));
     cbResources->SetOnCustomDrawItem(TNUXComboBoxCustomDrawItemEvent(this, &TORVOFontPickerForm::ResourcesDrawItem));
@@ -141,19 +132,13 @@ void TORVOFontPickerForm::CreateControls()
     cbAllowColoration = New<TNUXCheckBox>(this);
     cbAllowColoration->SetCaption(u"Allow coloration");
     cbAllowColoration->SetAllowGrayed(true);
-    place(cbAllowColoration, client, 256, 318, 256, 20);
+    ORVOSEPlaceControl(cbAllowColoration, client, 256, 318, 256, 20);
     cbAllowColoration->SetOnClick(TNotifyEvent(this, &TORVOFontPickerForm::AllowColorationClick));
 
-    auto button = [&](TNUXButton*& AButton, const char16_t* ACaption, Integer X, TModalResult AResult) {
-        AButton = New<TNUXButton>(this);
-        AButton->SetCaption(ACaption);
-        AButton->SetModalResult(AResult);
-        place(AButton, client, X, ClientHeight() - 33, 78, 25);
-    };
-    button(bOk, u"Ok", 266, mrOk);
+    bOk = ORVOSECreateDialogButton(this, client, u"Ok", 266, ClientHeight() - 33, mrOk);
     bOk->SetDefault(true);
-    button(bCancel, u"Cancel", 350, mrCancel);
-    button(btnApply, u"Apply", 434, mrNone);
+    bCancel = ORVOSECreateDialogButton(this, client, u"Cancel", 350, ClientHeight() - 33, mrCancel);
+    btnApply = ORVOSECreateDialogButton(this, client, u"Apply", 434, ClientHeight() - 33, mrNone);
     btnApply->SetOnClick(TNotifyEvent(this, &TORVOFontPickerForm::ApplyClick));
 }
 

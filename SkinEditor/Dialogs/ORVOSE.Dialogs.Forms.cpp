@@ -44,12 +44,7 @@ TPYXForm* CreateSkinCustomForm(TPYXManager* AManager, const UnicodeString& AName
 
 TORVOSEFormsEditorDialog::TORVOSEFormsEditorDialog(TComponent* AOwner) : TNUXLocalizableForm(AOwner, 0)
 {
-    SetName(u"ORVOSEFormsEditorDialog");
-    SetCaption(u"Forms");
-    SetBorderStyle(bsSizeable);
-    SetPosition(poMainFormCenter);
-    SetClientWidth(440);
-    SetClientHeight(320);
+    ORVOSESetUpDialog(this, u"ORVOSEFormsEditorDialog", u"Forms", 440, 320, true);
     TNUXPanel* client = ORVOSECreateDialogClientPanel(this);
     lvTable = New<TNUXTreeList>(this);
     lvTable->SetParent(client);

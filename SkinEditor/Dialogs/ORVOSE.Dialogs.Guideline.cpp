@@ -10,42 +10,27 @@ IMPLEMENT_CLASS(TORVOSEGuidelineEditorDialog)
 
 TORVOSEGuidelineEditorDialog::TORVOSEGuidelineEditorDialog(TComponent* AOwner) : TNUXLocalizableForm(AOwner, 0)
 {
-    SetName(u"ORVOSEGuidelineEditorDialog");
-    SetCaption(u"Guideline");
-    SetBorderStyle(bsDialog);
-    SetPosition(poMainFormCenter);
-    SetClientWidth(240);
-    SetClientHeight(186);
+    ORVOSESetUpDialog(this, u"ORVOSEGuidelineEditorDialog", u"Guideline", 240, 186);
     TNUXPanel* client = ORVOSECreateDialogClientPanel(this);
-    auto place = [](TControl* AControl, TWinControl* AParent, Integer X, Integer Y, Integer W, Integer H) {
-        AControl->SetParent(AParent);
-        AControl->SetBounds(X, Y, W, H);
-    };
     G1 = New<TNUXGroupBox>(this);
     G1->SetCaption(u"Orientation");
-    place(G1, client, 8, 8, 224, 76);
+    ORVOSEPlaceControl(G1, client, 8, 8, 224, 76);
     R1 = New<TNUXRadioBox>(this);
     R1->SetCaption(u"Horizontal");
-    place(R1, G1, 8, 24, 200, 20);
+    ORVOSEPlaceControl(R1, G1, 8, 24, 200, 20);
     R2 = New<TNUXRadioBox>(this);
     R2->SetCaption(u"Vertical");
-    place(R2, G1, 8, 48, 200, 20);
+    ORVOSEPlaceControl(R2, G1, 8, 48, 200, 20);
     G2 = New<TNUXGroupBox>(this);
     G2->SetCaption(u"Offset");
-    place(G2, client, 8, 92, 224, 56);
+    ORVOSEPlaceControl(G2, client, 8, 92, 224, 56);
     seOffset = New<TNUXSpinEdit>(this);
     seOffset->OptionsValue()->SetMinValue(0);
     seOffset->OptionsValue()->SetMaxValue(32767);
-    place(seOffset, G2, 8, 24, 100, 22);
-    btnOk = New<TNUXButton>(this);
-    btnOk->SetCaption(u"OK");
-    btnOk->SetModalResult(mrOk);
+    ORVOSEPlaceControl(seOffset, G2, 8, 24, 100, 22);
+    btnOk = ORVOSECreateDialogButton(this, client, u"OK", 70, 154, mrOk);
     btnOk->SetDefault(true);
-    place(btnOk, client, 70, 154, 78, 25);
-    btnCancel = New<TNUXButton>(this);
-    btnCancel->SetCaption(u"Cancel");
-    btnCancel->SetModalResult(mrCancel);
-    place(btnCancel, client, 154, 154, 78, 25);
+    btnCancel = ORVOSECreateDialogButton(this, client, u"Cancel", 154, 154, mrCancel);
 }
 
 bool TORVOSEGuidelineEditorDialog::Execute(TComponent* AOwner, Integer& AOffset, bool AEditMode,

@@ -83,12 +83,7 @@ void TORVOSEParentPropertyLayoutItemAdapter::SetParent(TObject* AParent)
 
 TORVOSEParentEditorForm::TORVOSEParentEditorForm(TComponent* AOwner) : TNUXLocalizableForm(AOwner, 0)
 {
-    SetName(u"ORVOSEParentEditorForm");
-    SetCaption(u"Change Parent...");
-    SetBorderStyle(bsSizeable);
-    SetPosition(poMainFormCenter);
-    SetClientWidth(320);
-    SetClientHeight(400);
+    ORVOSESetUpDialog(this, u"ORVOSEParentEditorForm", u"Change Parent...", 320, 400, true);
     TNUXPanel* client = ORVOSECreateDialogClientPanel(this);
     tvParents = New<TNUXTreeList>(this);
     tvParents->SetParent(client);
@@ -100,17 +95,11 @@ TORVOSEParentEditorForm::TORVOSEParentEditorForm(TComponent* AOwner) : TNUXLocal
     tvParents->SetOnFocusedNodeChanged(TNotifyEvent(this, &TORVOSEParentEditorForm::FocusChanged));
     tvParents->SetOnNodeDblClicked(TNUXTreeListNodeEvent(this, &TORVOSEParentEditorForm::NodeDblClicked));
     tvParents->SetOnCustomDrawNodeCell(TNUXTreeListCustomDrawNodeCellEvent(this, &TORVOSEParentEditorForm::DrawCell));
-    auto button = [&](TNUXButton*& AButton, const char16_t* ACaption, Integer X, TModalResult AResult) {
-        AButton = New<TNUXButton>(this);
-        AButton->SetParent(client);
-        AButton->SetBounds(X, 367, 78, 25);
-        AButton->SetAnchors({akRight, akBottom});
-        AButton->SetCaption(ACaption);
-        AButton->SetModalResult(AResult);
-    };
-    button(btnOk, u"OK", 150, mrOk);
+    btnOk = ORVOSECreateDialogButton(this, client, u"OK", 150, 367, mrOk);
+    btnOk->SetAnchors({akRight, akBottom});
     btnOk->SetDefault(true);
-    button(btnCancel, u"Cancel", 234, mrCancel);
+    btnCancel = ORVOSECreateDialogButton(this, client, u"Cancel", 234, 367, mrCancel);
+    btnCancel->SetAnchors({akRight, akBottom});
 }
 
 bool TORVOSEParentEditorForm::Execute(TComponent* AOwner, TComponent* AComponent)

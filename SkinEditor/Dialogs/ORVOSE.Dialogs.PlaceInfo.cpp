@@ -17,12 +17,7 @@ Integer PlaceSpinValue(TNUXSpinEdit* AEdit) { return AEdit->Value().AsInteger();
 TORVOSEPlaceInfoEditorForm::TORVOSEPlaceInfoEditorForm(TComponent* AOwner)
     : TNUXLocalizableForm(AOwner, 0), FPreviewPlaceInfo(New<TPYXPlaceInfo>())
 {
-    SetName(u"ORVOSEPlaceInfoEditorForm");
-    SetCaption(u"Place Property");
-    SetBorderStyle(bsDialog);
-    SetPosition(poMainFormCenter);
-    SetClientWidth(420);
-    SetClientHeight(300);
+    ORVOSESetUpDialog(this, u"ORVOSEPlaceInfoEditorForm", u"Place Property", 420, 300);
     FPreviewPlaceInfo->Margins()->SetValue(TRect{4, 4, 4, 4});
     FPreviewPlaceInfo->Size()->SetValue(TSize{50, 20});
     CreateControls();
@@ -33,19 +28,15 @@ TORVOSEPlaceInfoEditorForm::~TORVOSEPlaceInfoEditorForm() { Free(FPreviewPlaceIn
 void TORVOSEPlaceInfoEditorForm::CreateControls()
 {
     TNUXPanel* client = ORVOSECreateDialogClientPanel(this);
-    auto place = [](TControl* AControl, TWinControl* AParent, Integer X, Integer Y, Integer W, Integer H) {
-        AControl->SetParent(AParent);
-        AControl->SetBounds(X, Y, W, H);
-    };
     auto anchor = [&](TNUXCheckBox*& ABox, TNUXSpinEdit*& AEdit, const char16_t* ACaption, Integer X, Integer Y) {
         ABox = New<TNUXCheckBox>(this);
         ABox->SetCaption(ACaption);
-        place(ABox, client, X, Y, 80, 20);
+        ORVOSEPlaceControl(ABox, client, X, Y, 80, 20);
         ABox->SetOnClick(TNotifyEvent(this, &TORVOSEPlaceInfoEditorForm::ValueChanged));
         AEdit = New<TNUXSpinEdit>(this);
         AEdit->OptionsValue()->SetMinValue(-32767);
         AEdit->OptionsValue()->SetMaxValue(32767);
-        place(AEdit, client, X, Y + 22, 80, 22);
+        ORVOSEPlaceControl(AEdit, client, X, Y + 22, 80, 22);
         AEdit->SetOnChange(TNotifyEvent(this, &TORVOSEPlaceInfoEditorForm::ValueChanged));
     };
     // The four sides around the preview.
@@ -54,18 +45,18 @@ void TORVOSEPlaceInfoEditorForm::CreateControls()
     anchor(cbAnchorRight, seAnchorRight, u"Right", 332, 92);
     anchor(cbAnchorBottom, seAnchorBottom, u"Bottom", 170, 196);
     pbPreview = New<TNUXPanel>(this);
-    place(pbPreview, client, 96, 58, 228, 134);
+    ORVOSEPlaceControl(pbPreview, client, 96, 58, 228, 134);
     pbPreview->SetBorders({});
     pbPreview->SetOnPaint(TNotifyEvent(this, &TORVOSEPlaceInfoEditorForm::PreviewPaint));
 
     auto spin = [&](TNUXSpinEdit*& AEdit, const char16_t* ALabel, Integer X, Integer Y, Integer AMin) {
         auto* label = New<TNUXLabel>(this);
         label->SetCaption(ALabel);
-        place(label, client, X, Y, 60, 22);
+        ORVOSEPlaceControl(label, client, X, Y, 60, 22);
         AEdit = New<TNUXSpinEdit>(this);
         AEdit->OptionsValue()->SetMinValue(AMin);
         AEdit->OptionsValue()->SetMaxValue(32767);
-        place(AEdit, client, X + 60, Y, 70, 22);
+        ORVOSEPlaceControl(AEdit, client, X + 60, Y, 70, 22);
         AEdit->SetOnChange(TNotifyEvent(this, &TORVOSEPlaceInfoEditorForm::ValueChanged));
     };
     spin(seWidth, u"Width:", 8, 236, 0);
@@ -73,21 +64,15 @@ void TORVOSEPlaceInfoEditorForm::CreateControls()
     spin(seZOrder, u"Z-Order:", 284, 236, 0);
     W1 = New<TNUXLabel>(this);
     W1->SetCaption(u"The size of this control cannot be changed");
-    place(W1, client, 8, 8, 150, 40);
+    ORVOSEPlaceControl(W1, client, 8, 8, 150, 40);
     W1->SetVisible(false);
 
-    auto button = [&](TNUXButton*& AButton, const char16_t* ACaption, Integer X, TModalResult AResult) {
-        AButton = New<TNUXButton>(this);
-        AButton->SetCaption(ACaption);
-        place(AButton, client, X, 268, 78, 25);
-        AButton->SetModalResult(AResult);
-    };
-    button(btnReset, u"Reset", 8, mrNone);
+    btnReset = ORVOSECreateDialogButton(this, client, u"Reset", 8, 268, mrNone);
     btnReset->SetOnClick(TNotifyEvent(this, &TORVOSEPlaceInfoEditorForm::ResetClick));
-    button(btnOk, u"OK", 168, mrOk);
+    btnOk = ORVOSECreateDialogButton(this, client, u"OK", 168, 268, mrOk);
     btnOk->SetDefault(true);
-    button(btnCancel, u"Cancel", 252, mrCancel);
-    button(btnApply, u"Apply", 336, mrNone);
+    btnCancel = ORVOSECreateDialogButton(this, client, u"Cancel", 252, 268, mrCancel);
+    btnApply = ORVOSECreateDialogButton(this, client, u"Apply", 336, 268, mrNone);
     btnApply->SetOnClick(TNotifyEvent(this, &TORVOSEPlaceInfoEditorForm::ApplyClick));
 }
 

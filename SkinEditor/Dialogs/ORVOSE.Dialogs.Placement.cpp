@@ -16,47 +16,38 @@ Integer PlacementSpinValue(TNUXSpinEdit* AEdit) { return AEdit->Value().AsIntege
 
 TORVOSEPlacementEditorForm::TORVOSEPlacementEditorForm(TComponent* AOwner) : TNUXLocalizableForm(AOwner, 0)
 {
-    SetName(u"ORVOSEPlacementEditorForm");
-    SetCaption(u"Placement Property");
-    SetBorderStyle(bsDialog);
-    SetPosition(poMainFormCenter);
-    SetClientWidth(300);
-    SetClientHeight(290);
+    ORVOSESetUpDialog(this, u"ORVOSEPlacementEditorForm", u"Placement Property", 300, 290);
     CreateControls();
 }
 
 void TORVOSEPlacementEditorForm::CreateControls()
 {
     TNUXPanel* client = ORVOSECreateDialogClientPanel(this);
-    auto place = [](TControl* AControl, TWinControl* AParent, Integer X, Integer Y, Integer W, Integer H) {
-        AControl->SetParent(AParent);
-        AControl->SetBounds(X, Y, W, H);
-    };
     gbMaster = New<TNUXGroupBox>(this);
     gbMaster->SetCaption(u"Master");
-    place(gbMaster, client, 8, 8, 284, 56);
+    ORVOSEPlaceControl(gbMaster, client, 8, 8, 284, 56);
     cbMaster = New<TNUXComboBox>(this);
     cbMaster->SetMode(cbmList);
-    place(cbMaster, gbMaster, 8, 24, 268, 22);
+    ORVOSEPlaceControl(cbMaster, gbMaster, 8, 24, 268, 22);
 
     gbPinToMaster = New<TNUXGroupBox>(this);
     gbPinToMaster->SetCaption(u"Pin to master");
     gbPinToMaster->SetCheckBoxMode(msgcbNormal);
     gbPinToMaster->SetOnCheckBoxStateChanged(TNotifyEvent(this, &TORVOSEPlacementEditorForm::PinChanged));
-    place(gbPinToMaster, client, 8, 72, 284, 150);
+    ORVOSEPlaceControl(gbPinToMaster, client, 8, 72, 284, 150);
     cbPosition = New<TNUXComboBox>(this);
     cbPosition->SetMode(cbmList);
     for (const char16_t* side : {u"Left", u"Top", u"Right", u"Bottom"})
         cbPosition->Items()->Add(side);
-    place(cbPosition, gbPinToMaster, 8, 24, 268, 22);
+    ORVOSEPlaceControl(cbPosition, gbPinToMaster, 8, 24, 268, 22);
     gbIndents = New<TNUXGroupBox>(this);
     gbIndents->SetCaption(u"Indents");
-    place(gbIndents, gbPinToMaster, 8, 52, 268, 90);
+    ORVOSEPlaceControl(gbIndents, gbPinToMaster, 8, 52, 268, 90);
     auto spin = [&](TNUXSpinEdit*& AEdit, Integer X, Integer Y) {
         AEdit = New<TNUXSpinEdit>(this);
         AEdit->OptionsValue()->SetMinValue(-32767);
         AEdit->OptionsValue()->SetMaxValue(32767);
-        place(AEdit, gbIndents, X, Y, 80, 22);
+        ORVOSEPlaceControl(AEdit, gbIndents, X, Y, 80, 22);
     };
     spin(seIndentLeft, 8, 24);
     spin(seIndentTop, 96, 24);
@@ -64,21 +55,15 @@ void TORVOSEPlacementEditorForm::CreateControls()
     spin(seIndentBottom, 96, 56);
     btnReset = New<TNUXButton>(this);
     btnReset->SetCaption(u"Reset");
-    place(btnReset, gbIndents, 184, 56, 76, 22);
+    ORVOSEPlaceControl(btnReset, gbIndents, 184, 56, 76, 22);
     btnReset->SetOnClick(TNotifyEvent(this, &TORVOSEPlacementEditorForm::ResetClick));
 
     cbAutoPosition = New<TNUXCheckBox>(this);
     cbAutoPosition->SetCaption(u"Keep inside the screen");
-    place(cbAutoPosition, client, 8, 230, 284, 20);
-    btnOk = New<TNUXButton>(this);
-    btnOk->SetCaption(u"Apply");
-    btnOk->SetModalResult(mrOk);
+    ORVOSEPlaceControl(cbAutoPosition, client, 8, 230, 284, 20);
+    btnOk = ORVOSECreateDialogButton(this, client, u"Apply", 130, 258, mrOk);
     btnOk->SetDefault(true);
-    place(btnOk, client, 130, 258, 78, 25);
-    btnCancel = New<TNUXButton>(this);
-    btnCancel->SetCaption(u"Cancel");
-    btnCancel->SetModalResult(mrCancel);
-    place(btnCancel, client, 214, 258, 78, 25);
+    btnCancel = ORVOSECreateDialogButton(this, client, u"Cancel", 214, 258, mrCancel);
 }
 
 bool TORVOSEPlacementEditorForm::Execute(TPYXFormPlacement* APlacement)
