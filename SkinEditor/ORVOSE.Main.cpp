@@ -3,6 +3,7 @@
 #include "SkinEditor/ORVOSE.Main.h"
 
 #include "SkinEditor/Dialogs/ORVOSE.About.h"
+#include "SkinEditor/Dialogs/ORVOSE.Helpers.PropertyEditors.h"
 #include "SkinEditor/ORVOSE.ComponentBar.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
 #include "SkinEditor/ORVOSE.EditorControls.h"
@@ -65,9 +66,10 @@ TORVOSEMainForm* ORVOSEMainForm() { return MainFormInstance; }
 namespace {
 // Before any form exists, after the core's units: a portable profile unless
 // the system profile says otherwise, the invariant number and date formats,
-// the editor's folders, and the core.
+// the editor's folders, the inspector's editors of skin objects, and the core.
 void StartORVOSEMain()
 {
+    ORVOSERegisterPropertyEditors();
     SystemProfileDefaultUserMode = false;
     DefaultFormatSettings() = InvariantFormatSettings();
     CoreFoldersToCreate = {ORVO_PATH_ROOT, ORVO_PATH_LANGS, ORVO_PATH_HELP};

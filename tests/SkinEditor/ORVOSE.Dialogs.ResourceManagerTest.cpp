@@ -127,13 +127,22 @@ protected:
 
 TEST_F(ORVOSEResourceManagerTest, OnlyClassesWithADialogEditorGetATabAndAMenuItem)
 {
+    // The editor's own editors may be registered by now (the registry lives
+    // for the run): colours always have a dialog, margins never.
     Open();
-    ASSERT_EQ(Form->tcFilter->Tabs()->Count(), 2);
+    const std::vector<TClass> known = TORVOSEResourceManagerForm::EnumKnownResourceClasses();
+    ASSERT_EQ(Form->tcFilter->Tabs()->Count(), Integer(known.size()) + 1);
     EXPECT_EQ(Form->tcFilter->Tabs()->Items(0)->Data(), nullptr);
-    EXPECT_EQ(Form->tcFilter->Tabs()->Items(1)->Caption(), u"Color");
-    EXPECT_EQ(Form->tcFilter->Tabs()->Items(1)->Data(), TNUXResourceColor::StaticClass());
-    ASSERT_EQ(Form->pmAdd->Items()->Count(), 1);
-    EXPECT_EQ(Form->pmAdd->Items()->Items(0)->Caption(), u"Color");
+    ASSERT_EQ(Form->pmAdd->Items()->Count(), Integer(known.size()));
+    bool colour = false;
+    for (Integer i = 1; i < Form->tcFilter->Tabs()->Count(); ++i) {
+        EXPECT_NE(Form->tcFilter->Tabs()->Items(i)->Data(), TNUXResourceMargins::StaticClass());
+        if (Form->tcFilter->Tabs()->Items(i)->Data() == TNUXResourceColor::StaticClass()) {
+            colour = true;
+            EXPECT_EQ(Form->tcFilter->Tabs()->Items(i)->Caption(), u"Color");
+        }
+    }
+    EXPECT_TRUE(colour);
 }
 
 TEST_F(ORVOSEResourceManagerTest, SearchWordsMayMatchTheDescriptionAndTheIDApart)

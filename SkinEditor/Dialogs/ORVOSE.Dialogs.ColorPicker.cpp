@@ -1,0 +1,163 @@
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.ColorPicker.h"
+
+#include "NUX/Controls/NUX.UI.Editors.ColorPalette.h"
+#include "NUX/Controls/NUX.UI.Editors.ColorPicker.h"
+#include "NUX/Controls/NUX.UI.Editors.ComboBox.h"
+#include "NUX/Graphics/NUX.MUI.h"
+#include "NUX/UI/NUX.UI.Buttons.h"
+#include "NUX/UI/NUX.UI.Groups.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.Common.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.ResourceManager.h"
+#include "SkinEngine/PYX.Skins.h"
+
+IMPLEMENT_CLASS(TORVOSEColorPickerForm)
+
+TORVOSEColorPickerForm::TORVOSEColorPickerForm(TComponent* AOwner) : TNUXLocalizableForm(AOwner, 0)
+{
+    ORVOSESetUpDialog(this, u"ORVOSEColorPickerForm", u"Color Picker", 440, 330);
+    TNUXPanel* client = ORVOSECreateDialogClientPanel(this);
+    cbResources = New<TNUXComboBox>(this);
+    cbResources->SetMode(cbmEdit);
+    ORVOSEPlaceControl(cbResources, client, 8, 8, 260, 22);
+    cbResources->SetOnSelect(TNotifyEvent(this, &TORVOSEColorPickerForm::ResourcesSelect));
+    cbResources->SetOnChange(TNotifyEvent(this, &TORVOSEColorPickerForm::ResourcesChange));
+    cbResources->SetOnCustomDrawItem(
+        TNUXComboBoxCustomDrawItemEvent(this, &TORVOSEColorPickerForm::ResourcesDrawItem));
+    cbResources->Buttons()->Add(u"*")->SetOnClick(
+        TNotifyEvent(this, &TORVOSEColorPickerForm::ResourcesCreateClick));
+    cbAllowColoration = New<TNUXCheckBox>(this);
+    cbAllowColoration->SetCaption(u"Allow coloration");
+    ORVOSEPlaceControl(cbAllowColoration, client, 276, 8, 156, 22);
+    cbAllowColoration->SetOnClick(TNotifyEvent(this, &TORVOSEColorPickerForm::AllowColorationClick));
+    ColorPicker = New<TNUXColorPicker>(this);
+    ORVOSEPlaceControl(ColorPicker, client, 8, 38, 424, 200);
+    ColorPicker->SetOnColorChanged(TNotifyEvent(this, &TORVOSEColorPickerForm::PickerColorChanged));
+    ColorPalette = New<TNUXColorPalette>(this);
+    ORVOSEPlaceControl(ColorPalette, client, 8, ColorPicker->Top() + ColorPicker->Height() + 6, 424, 40);
+    ColorPalette->SetOnColorChanged(TNotifyEvent(this, &TORVOSEColorPickerForm::PaletteColorChanged));
+    SetClientHeight(ColorPalette->Top() + ColorPalette->Height() + 41);
+
+    btnOK = ORVOSECreateDialogButton(this, client, u"OK", 186, ClientHeight() - 33, mrOk);
+    btnOK->SetDefault(true);
+    btnCancel = ORVOSECreateDialogButton(this, client, u"Cancel", 270, ClientHeight() - 33, mrCancel);
+    btnApply = ORVOSECreateDialogButton(this, client, u"Apply", 354, ClientHeight() - 33, mrNone);
+    btnApply->SetOnClick(TNotifyEvent(this, &TORVOSEColorPickerForm::ApplyClick));
+    PopulateResources();
+    UpdateButtons();
+}
+
+void TORVOSEColorPickerForm::Localize()
+{
+    TNUXLocalizableForm::Localize();
+    if (const UnicodeString text = ReadLocalizedMessage(38); !text.empty())
+        cbAllowColoration->SetCaption(text);
+}
+
+void TORVOSEColorPickerForm::Execute(TNUXResourceColor* AResource)
+{
+    TPYXObjectPtr<TORVOSEColorPickerForm> dialog(New<TORVOSEColorPickerForm>(nullptr));
+    dialog->Load(AResource);
+    if (dialog->ShowModal() == mrOk)
+        dialog->Apply();
+}
+
+void TORVOSEColorPickerForm::PopulateResources()
+{
+    const UnicodeString text = cbResources->Text();
+    TORVOSEResourcesEditor::Populate(cbResources->Items(), TNUXResourceColor::StaticClass());
+    cbResources->SetText(text);
+}
+
+void TORVOSEColorPickerForm::Load(TNUXResourceColor* AResource)
+{
+    FResource = AResource;
+    ++FColorLock;
+    ColorPicker->Options()->SetAllowEditAlpha(AResource->IsAlphaSupported());
+    ColorPicker->SetColor(AResource->Value());
+    ColorPalette->SetColor(ColorPicker->Color());
+    --FColorLock;
+    cbAllowColoration->SetChecked(AResource->AllowColoration());
+    cbResources->SetText(AResource->ID());
+    FModified = false;
+    UpdateButtons();
+}
+
+void TORVOSEColorPickerForm::Apply()
+{
+    FResource->BeginUpdate();
+    try {
+        FResource->SetAllowColoration(cbAllowColoration->Checked());
+        FResource->SetValue(ColorPicker->Color());
+        FResource->SetID(cbResources->Text());
+    } catch (...) {
+        FResource->EndUpdate();
+        throw;
+    }
+    FResource->EndUpdate();
+    FModified = false;
+    UpdateButtons();
+}
+
+bool TORVOSEColorPickerForm::CreateResource()
+{
+    TNUXResource* created = nullptr;
+    if (!TORVOSEResourceManagerForm::ExecuteCreateNewResourceDialogEx(this, TNUXResourceColor::StaticClass(),
+                                                                        created))
+        return false;
+    auto* resource = static_cast<TNUXResourceColor*>(created);
+    resource->SetAllowColoration(cbAllowColoration->Checked());
+    resource->SetValue(ColorPicker->Color());
+    PopulateResources();
+    cbResources->SetItemIndexWithNotify(cbResources->IndexOfObject(resource), true);
+    return true;
+}
+
+void TORVOSEColorPickerForm::SetModified()
+{
+    FModified = true;
+    UpdateButtons();
+}
+
+void TORVOSEColorPickerForm::UpdateButtons()
+{
+    btnApply->SetEnabled(FModified);
+    cbResources->Buttons()->GetItem(0)->SetEnabled(cbResources->Text().empty());
+}
+
+void TORVOSEColorPickerForm::ResourcesSelect(TObject*)
+{
+    if (auto* resource = dynamic_cast<TNUXResourceColor*>(cbResources->SelectedObject())) {
+        ++FColorLock;
+        ColorPicker->SetColor(resource->Value());
+        ColorPalette->SetColor(ColorPicker->Color());
+        --FColorLock;
+    }
+    SetModified();
+}
+
+void TORVOSEColorPickerForm::ResourcesDrawItem(TObject*, TCanvas* ACanvas, const TRect& R, Integer AIndex,
+                                               bool& AHandled)
+{
+    ORVOSEDrawResourceItem(ACanvas, R, cbResources->Items()->Strings(AIndex),
+                           dynamic_cast<TNUXResource*>(cbResources->Items()->Objects(AIndex)));
+    AHandled = true;
+}
+
+void TORVOSEColorPickerForm::PickerColorChanged(TObject*)
+{
+    if (FColorLock)
+        return;
+    ++FColorLock;
+    ColorPalette->SetColor(ColorPicker->Color());
+    --FColorLock;
+    // The user's own colour: the resource no longer links to the theme.
+    cbResources->SetText(UnicodeString());
+    SetModified();
+}
+
+void TORVOSEColorPickerForm::PaletteColorChanged(TObject*)
+{
+    if (FColorLock)
+        return;
+    ColorPicker->SetColor(ColorPalette->Color());
+}
