@@ -329,6 +329,20 @@ public:
         }
         return nullptr;
     }
+    // A string of an object that a reader made, freed with the arena. Any
+    // thread may ask once the scope has ended.
+    AnsiString* HoldName(std::string_view value)
+    {
+        std::lock_guard lock(FHeldLock);
+        FHeldNames = new THeld<AnsiString>{FHeldNames, AnsiString(value)};
+        return &FHeldNames->Text;
+    }
+    UnicodeString* HoldText(UnicodeString value)
+    {
+        std::lock_guard lock(FHeldLock);
+        FHeldTexts = new THeld<UnicodeString>{FHeldTexts, std::move(value)};
+        return &FHeldTexts->Text;
+    }
     // The scope ends: from now on only the objects made hold the arena.
     void Close()
     {
@@ -352,6 +366,17 @@ private:
         TName* Next;
         AnsiString Text;
     };
+    template <class TString>
+    struct THeld {
+        THeld* Next;
+        TString Text;
+    };
+    template <class TString>
+    static void FreeHeld(THeld<TString>* held)
+    {
+        while (held)
+            delete std::exchange(held, held->Next);
+    }
     static constexpr size_t MaxInternedName = 64;
     static constexpr Integer MaxNameProbes = 16;
 
@@ -359,6 +384,8 @@ private:
     {
         for (TName* name = FNames; name;)
             std::destroy_at(std::exchange(name, name->Next));
+        FreeHeld(FHeldNames);
+        FreeHeld(FHeldTexts);
         TXMLBlockPool::Instance().Give(FBlocks);
     }
     // From the length and the first and last bytes, read as whole words.
@@ -415,6 +442,9 @@ private:
     TName* FNames = nullptr;
     std::vector<const AnsiString*> FNameSlots; // while the scope runs
     size_t FNameCount = 0;
+    std::mutex FHeldLock;
+    THeld<AnsiString>* FHeldNames = nullptr;
+    THeld<UnicodeString>* FHeldTexts = nullptr;
 };
 
 namespace {
@@ -456,6 +486,11 @@ const AnsiString* XMLInternName(const void* owner, std::string_view name)
     return arena && ArenaOf(const_cast<void*>(owner)) == arena ? arena->Intern(name) : nullptr;
 }
 
+UnicodeString* XMLHoldText(const void* owner, UnicodeString value)
+{
+    return ArenaOf(const_cast<void*>(owner))->HoldText(std::move(value));
+}
+
 void XMLRelease(void* p) noexcept
 {
     if (!p)
@@ -475,6 +510,22 @@ void XMLRelease(void* p) noexcept
         batch.Arena = arena;
     }
     ++batch.Count;
+}
+
+void XMLReleaseMany(TXMLArena* arena, Int64 count) noexcept
+{
+    if (count == 0)
+        return;
+    TReleaseBatch& batch = ReleaseBatch;
+    if (batch.Depth == 0) {
+        arena->Release(count);
+        return;
+    }
+    if (batch.Arena != arena) {
+        batch.Flush();
+        batch.Arena = arena;
+    }
+    batch.Count += count;
 }
 
 TXMLReleaseBatch::TXMLReleaseBatch() { ++ReleaseBatch.Depth; }
@@ -499,40 +550,43 @@ TXMLArenaScope::~TXMLArenaScope()
 
 namespace detail {
 
-void TXMLName::FreeOwned() noexcept { delete reinterpret_cast<AnsiString*>(FName & ~Owned); }
+void TXMLName::FreeOwned() noexcept { delete reinterpret_cast<AnsiString*>(FName & ~Flags); }
 
-void TXMLName::Set(std::string_view value)
+void TXMLName::Set(std::string_view value, const void* owner)
 {
-    if (FName & Owned)
-        reinterpret_cast<AnsiString*>(FName & ~Owned)->assign(value);
+    if (FName & (Owned | Held))
+        reinterpret_cast<AnsiString*>(FName & ~Flags)->assign(value);
     else if (value.empty())
-        FName = reinterpret_cast<uintptr_t>(&None());
+        Point(&None());
+    else if (const void* arenaOwner = ArenaOwner(owner))
+        Point(ArenaOf(const_cast<void*>(arenaOwner))->HoldName(value), Held);
     else
-        FName = reinterpret_cast<uintptr_t>(new AnsiString(value)) | Owned;
+        Point(new AnsiString(value), Owned);
 }
 
 void TXMLName::SetRead(const void* owner, std::string_view value)
 {
     const AnsiString* shared = XMLInternName(owner, value);
     if (!shared) {
-        Set(value);
+        Set(value, owner);
         return;
     }
     if (FName & Owned)
-        delete reinterpret_cast<AnsiString*>(FName & ~Owned);
-    FName = reinterpret_cast<uintptr_t>(shared);
+        FreeOwned();
+    Point(shared);
 }
 
 void TXMLNameCache::SetRead(TXMLName& name, const void* owner, const AnsiString** last, std::string_view value)
 {
+    constexpr uintptr_t own = TXMLName::Owned | TXMLName::Held;
     const AnsiString* known = last ? *last : nullptr;
     if (known && known->size() == value.size() && SameXMLNameBytes(known->data(), value.data(), value.size()) &&
-        !(name.FName & TXMLName::Owned) && CurrentArena && ArenaOf(const_cast<void*>(owner)) == CurrentArena) {
-        name.FName = reinterpret_cast<uintptr_t>(known);
+        !(name.FName & own) && CurrentArena && ArenaOf(const_cast<void*>(owner)) == CurrentArena) {
+        name.Point(known);
         return;
     }
     name.SetRead(owner, value);
-    if (last && !value.empty() && !(name.FName & TXMLName::Owned))
+    if (last && !value.empty() && !(name.FName & own))
         *last = &name.Get();
 }
 
@@ -547,15 +601,18 @@ void TXMLText::FreeMade() noexcept
     delete reinterpret_cast<UnicodeString*>(FValue.load(std::memory_order_relaxed) & ~Made);
 }
 
-void TXMLText::Set(UnicodeString value)
+void TXMLText::Set(UnicodeString value, const void* owner)
 {
     uintptr_t current = FValue.load(std::memory_order_relaxed);
     if (current & Made)
-        *reinterpret_cast<UnicodeString*>(current & ~Made) = std::move(value);
-    else if (!value.empty())
-        FValue.store(reinterpret_cast<uintptr_t>(new UnicodeString(std::move(value))) | Made, std::memory_order_release);
-    else
+        *reinterpret_cast<UnicodeString*>(current & ~(Made | Held)) = std::move(value);
+    else if (value.empty())
         FValue.store(0, std::memory_order_relaxed);
+    else if (owner)
+        FValue.store(reinterpret_cast<uintptr_t>(XMLHoldText(owner, std::move(value))) | Made | Held,
+                     std::memory_order_release);
+    else
+        FValue.store(reinterpret_cast<uintptr_t>(new UnicodeString(std::move(value))) | Made, std::memory_order_release);
 }
 
 const UnicodeString& TXMLText::None()
@@ -624,6 +681,14 @@ void FreeItems(TNUXObjectList<T>& list, TPrepare prepare)
 TNUXXMLAttributes::~TNUXXMLAttributes()
 {
     detail::TXMLReleaseBatch batch;
+    if (detail::TXMLArena* arena = std::exchange(FReadArena, nullptr)) {
+        // Nothing of theirs outlives the arena: they go unvisited, which for
+        // a large tree long out of the cache is most of its cost.
+        detail::XMLReleaseMany(arena, std::count_if(begin(), end(), [](TNUXXMLAttribute* attr) { return attr; }));
+        SetOwnsObjects(false);
+        Clear();
+        return;
+    }
     FreeItems(*this, [](TNUXXMLAttribute*, TNUXXMLAttribute*) {});
 }
 

@@ -77,6 +77,11 @@ namespace detail {
 // else comes from the heap.
 void* XMLAllocate(size_t size);
 void XMLRelease(void* p) noexcept;
+class TXMLArena;
+// The arena an object of the model made with new came from; nil for the heap.
+inline TXMLArena* XMLArenaOf(const void* p) { return static_cast<TXMLArena* const*>(p)[-1]; }
+// Frees `count` objects of `arena` without visiting them.
+void XMLReleaseMany(TXMLArena* arena, Int64 count) noexcept;
 // The item array of one of the model's lists, `capacity` nil pointers; nil
 // when there is no memory for it, as the list then expects.
 template <class T>
@@ -98,8 +103,9 @@ char* XMLAllocateBytesFor(const void* owner, size_t size);
 // One string of the name for all of that arena's objects, or nil as above
 // (and for long names, which are rarely repeated).
 const AnsiString* XMLInternName(const void* owner, std::string_view name);
+// A string of `owner`, an attribute a reader made, that its arena frees.
+UnicodeString* XMLHoldText(const void* owner, UnicodeString value);
 
-class TXMLArena;
 // Frees made while it lives count down their arenas once it ends.
 class TXMLReleaseBatch {
 public:
@@ -124,7 +130,9 @@ private:
 class TXMLNameCache;
 
 // A name of the model: one string that the readers share among the objects
-// of a read, or (tagged) the object's own.
+// of a read, or (tagged) the object's own. An attribute a reader made is
+// marked: the strings it takes later belong to its arena, which frees them
+// with itself, so that a list of such attributes goes without visiting them.
 class TXMLName {
 public:
     TXMLName() = default;
@@ -136,16 +144,27 @@ public:
             FreeOwned();
     }
 
-    const AnsiString& Get() const { return *reinterpret_cast<const AnsiString*>(FName & ~Owned); }
-    void Set(std::string_view value);
+    const AnsiString& Get() const { return *reinterpret_cast<const AnsiString*>(FName & ~Flags); }
+    // `owner`: the attribute of the name, nil for a node.
+    void Set(std::string_view value, const void* owner = nullptr);
     // Shared when `owner` is of the arena that is reading.
     void SetRead(const void* owner, std::string_view value);
+    // `owner` when its strings belong to its arena, else nil.
+    const void* ArenaOwner(const void* owner) const { return FName & Read ? owner : nullptr; }
 
 private:
     friend class TXMLNameCache;
-    static constexpr uintptr_t Owned = 1;
+    static constexpr uintptr_t Owned = 1; // the object's own, freed with it
+    static constexpr uintptr_t Held = 2;  // the object's own, freed with its arena
+    static constexpr uintptr_t Read = 4;  // of an attribute a reader made
+    static constexpr uintptr_t Flags = Owned | Held | Read;
     static const AnsiString& None();
     void FreeOwned() noexcept;
+    // Points at a string, keeping the mark.
+    void Point(const AnsiString* name, uintptr_t own = 0)
+    {
+        FName = reinterpret_cast<uintptr_t>(name) | own | (FName & Read);
+    }
     uintptr_t FName = reinterpret_cast<uintptr_t>(&None());
 };
 
@@ -154,8 +173,10 @@ private:
 // without a lookup. One per read, as its names live with that read's arena.
 class TXMLNameCache {
 public:
+    // Also marks the attribute as the reader's.
     void SetAttributeName(TXMLName& name, const void* owner, size_t index, std::string_view value)
     {
+        name.FName |= TXMLName::Read;
         SetRead(name, owner, index < Places ? &FAttributes[index] : nullptr, value);
     }
     void SetElementName(TXMLName& name, const void* owner, size_t level, std::string_view value)
@@ -188,26 +209,31 @@ public:
     TXMLText& operator=(const TXMLText&) = delete;
     ~TXMLText()
     {
-        if (FValue.load(std::memory_order_relaxed) & Made)
+        if ((FValue.load(std::memory_order_relaxed) & (Made | Held)) == Made)
             FreeMade();
     }
 
-    const UnicodeString& Get() const
+    // `owner`: the object whose arena holds the strings made for it, or nil
+    // (TXMLName::ArenaOwner).
+    const UnicodeString& Get(const void* owner = nullptr) const
     {
         uintptr_t value = FValue.load(std::memory_order_acquire);
         if (value & Made)
-            return *reinterpret_cast<const UnicodeString*>(value & ~Made);
-        return value ? Convert() : None();
+            return *reinterpret_cast<const UnicodeString*>(value & ~(Made | Held));
+        return value ? Convert(owner) : None();
     }
-    void Set(UnicodeString value);
+    void Set(UnicodeString value, const void* owner = nullptr);
     // False when `owner` is not of the arena that is reading, so that the
     // bytes could not live as long as it does.
     bool SetPending(const void* owner, const char* bytes, size_t count, TPendingKind kind);
 
 private:
+    // Pending bytes are at even addresses; a made string is tagged Made, and
+    // Held too when its arena frees it.
     static constexpr uintptr_t Made = 1;
+    static constexpr uintptr_t Held = 2;
     static const UnicodeString& None();
-    const UnicodeString& Convert() const;
+    const UnicodeString& Convert(const void* owner) const;
     void FreeMade() noexcept;
 
     mutable std::atomic<uintptr_t> FValue{0};
@@ -233,9 +259,9 @@ public:
     }
 
     const AnsiString& Name() const { return FName.Get(); }
-    void SetName(std::string_view value) { FName.Set(value); }
-    const UnicodeString& Value() const { return FValue.Get(); }
-    void SetValue(UnicodeString value) { FValue.Set(std::move(value)); }
+    void SetName(std::string_view value) { FName.Set(value, this); }
+    const UnicodeString& Value() const { return FValue.Get(FName.ArenaOwner(this)); }
+    void SetValue(UnicodeString value) { FValue.Set(std::move(value), FName.ArenaOwner(this)); }
 
 private:
     // The readers share the names of a read and leave the values pending: an
@@ -317,6 +343,20 @@ protected:
         return detail::XMLAllocateItems<TNUXXMLAttribute>(capacity);
     }
     void ReleaseItems(TNUXXMLAttribute** items) noexcept override { detail::XMLRelease(items); }
+    // An item that joins otherwise than from a reader may be of any kind.
+    void Notify(TNUXXMLAttribute* const& item, TListNotification action) override
+    {
+        if (action == lnAdded)
+            FReadArena = nullptr;
+        inherited::Notify(item, action);
+    }
+    // Without notifications, items could join unseen.
+    void UpdateNotificationFlag() override
+    {
+        inherited::UpdateNotificationFlag();
+        if (!FNotifications)
+            FReadArena = nullptr;
+    }
 
 private:
     friend class TNUXBinaryXMLParser;
@@ -330,9 +370,11 @@ private:
             Insert(Count(), attrs, count);
             return;
         }
+        detail::TXMLArena* arena = ReadArenaWith(attrs[0]);
         const bool notifications = std::exchange(FNotifications, false);
         Insert(Count(), attrs, count); // with room made, it cannot fail
         FNotifications = notifications;
+        FReadArena = arena;
     }
     void AddRead(TNUXXMLAttribute* attr)
     {
@@ -340,10 +382,23 @@ private:
             TNUXObjectList::Add(attr);
             return;
         }
+        detail::TXMLArena* arena = ReadArenaWith(attr);
         const bool notifications = std::exchange(FNotifications, false);
         TNUXObjectList::Add(attr);
         FNotifications = notifications;
+        FReadArena = arena;
     }
+    // The arena all items are of once `attr`, made by a reader, joins them.
+    detail::TXMLArena* ReadArenaWith(const TNUXXMLAttribute* attr) const
+    {
+        detail::TXMLArena* arena = detail::XMLArenaOf(attr);
+        return Count() == 0 || FReadArena == arena ? arena : nullptr;
+    }
+
+    // Set while every item is an attribute that a reader made from this
+    // arena: the list then frees them all at once, as their strings are the
+    // arena's.
+    detail::TXMLArena* FReadArena = nullptr;
 };
 
 // --- Nodes and the document -----------------------------------------------
@@ -622,8 +677,9 @@ private:
     template <class T>
     T Get();
     std::string_view GetName();
-    // `count` UTF-16 units into the text of `owner`.
-    void GetText(const void* owner, detail::TXMLText& text, Integer count);
+    // `count` UTF-16 units into the text of `owner`; `arenaOwner` as for
+    // TXMLText::Set.
+    void GetText(const void* owner, detail::TXMLText& text, Integer count, const void* arenaOwner);
     void ReadList(TNUXXMLNode* node, Integer level);
     void ReadBody(TNUXXMLNode* node, Integer level);
 

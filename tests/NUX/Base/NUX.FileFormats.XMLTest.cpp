@@ -487,6 +487,50 @@ TEST(NUXXMLDocumentTest, ReadValuesConvertOnceWhateverAsksFirst)
         EXPECT_EQ(same, std::vector<bool>(4, true)) << format;
     }
 }
+// A read's attributes go with their lists in one step: what they took after
+// the read, and those that left or joined a list, must all be freed once.
+TEST(NUXXMLDocumentTest, ReadAttributesKeepWhatTheyTookAfterTheRead)
+{
+    const UnicodeString longValue(300, u'v');
+    const AnsiString longName(100, 'n');
+    TNUXXMLDocument source;
+    TNUXXMLNode* root = source.Add("r");
+    for (Integer i = 0; i < 3; ++i)
+        root->Add("item")->Attributes()->Add("name", u"value \u00E9 " + IntToStr(i));
+    for (TNUXXMLDocumentFormat format : {xdfText, xdfBinary}) {
+        TMemoryStream stream;
+        source.SaveToStream(&stream, format);
+        stream.SetPosition(0);
+        auto document = std::make_unique<TNUXXMLDocument>(&stream);
+        TNUXXMLNode* read = document->Nodes(0);
+        ASSERT_EQ(read->Count(), 3) << format;
+        TNUXXMLAttribute* first = read->Nodes(0)->Attributes()->Items(0);
+        EXPECT_EQ(first->Value(), u"value \u00E9 0") << format;
+        first->SetValue(longValue);
+        first->SetName(longName);
+        first->SetName("shorter");
+        TNUXXMLAttribute* second = read->Nodes(1)->Attributes()->Items(0);
+        second->SetValue(longValue);
+        second->SetValue(u"");
+        // One leaves its list for a node that outlives the document, another
+        // joins a read list.
+        TNUXXMLAttributes* third = read->Nodes(2)->Attributes();
+        TNUXXMLAttribute* moved = third->Extract(third->Items(0));
+        third->Add("joined", longValue);
+        auto keeper = std::make_unique<TNUXXMLNode>();
+        keeper->Attributes()->Insert(0, moved);
+        moved->SetName(longName);
+        EXPECT_EQ(first->Name(), "shorter") << format;
+        EXPECT_EQ(first->Value(), longValue) << format;
+        EXPECT_EQ(second->Value(), u"") << format;
+        document.reset();
+        EXPECT_EQ(moved->Name(), longName) << format;
+        EXPECT_EQ(moved->Value(), u"value \u00E9 2") << format;
+        moved->SetValue(longValue);
+        EXPECT_EQ(keeper->Attributes()->GetValue(longName), longValue) << format;
+    }
+}
+
 class NUXXMLFileTest : public testing::Test {
 protected:
     UnicodeString Path(const char* name) const { return FFolder.Path(name); }
