@@ -146,6 +146,7 @@ void TNUXBinaryXMLParser::ReadList(TNUXXMLNode* node, Integer level)
     for (Integer i = 0; i < count; ++i) {
         std::string_view name = GetName();
         TNUXXMLNode* child = node->Add({});
+        child->TakeRead();
         FNames.SetElementName(child->FNodeName, child, size_t(level), name);
         ReadBody(child, level + 1);
     }
@@ -158,7 +159,7 @@ void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
         // Stored as it was: the stored attributes already hold its xml:space.
         Integer count = Get<Integer>();
         if (count > 0)
-            GetText(node, node->FNodeValue, count, nullptr);
+            GetText(node, node->FNodeValue, count, node->FNodeName.ArenaOwner(node));
     }
     if (flags & bxAttributes) {
         Integer count = Get<Integer>();

@@ -762,6 +762,7 @@ void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
             if (depth >= NUXXMLMaxDepth)
                 throw ENUXXMLDocument(detail::XMLNestingMessage());
             TNUXXMLNode* child = current->Add({});
+            child->TakeRead();
             Integer end = ReadTag(child, depth, token);
             if (end == tkEnd) {
                 current = child;

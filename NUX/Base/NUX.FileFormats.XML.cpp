@@ -355,6 +355,11 @@ public:
         if (FUsers.fetch_sub(count, std::memory_order_acq_rel) == count)
             delete this;
     }
+    // Marked when the tree of the read is no longer all that is left of the
+    // arena, or holds memory of its own.
+    void MarkChanged() { FChanged.store(true, std::memory_order_relaxed); }
+    bool Changed() const { return FChanged.load(std::memory_order_relaxed); }
+    void ReleaseAll() { Release(FUsers.load(std::memory_order_acquire)); }
 
 private:
     using TBlock = TXMLBlockPool::TBlock;
@@ -435,6 +440,7 @@ private:
     }
 
     std::atomic<Int64> FUsers{Open};
+    std::atomic<bool> FChanged{false};
     size_t FMade = 0; // counted by the scope's thread alone
     TBlock* FBlocks = nullptr;
     char* FNext = nullptr;
@@ -512,6 +518,25 @@ void XMLRelease(void* p) noexcept
     ++batch.Count;
 }
 
+void XMLMarkChanged(TXMLArena* arena) noexcept { arena->MarkChanged(); }
+
+void XMLMarkChangedAfterRead(TXMLArena* arena) noexcept
+{
+    if (arena && arena != CurrentArena)
+        arena->MarkChanged();
+}
+
+// Frees the tree of a read at once with its arena, when its scope has ended
+// and nothing but the tree is left of it.
+static bool XMLReleaseReadTree(TXMLArena* arena)
+{
+    if (!arena || arena == CurrentArena || arena->Changed())
+        return false;
+    ReleaseBatch.Flush(); // its count may be of this arena
+    arena->ReleaseAll();
+    return true;
+}
+
 void XMLReleaseMany(TXMLArena* arena, Int64 count) noexcept
 {
     if (count == 0)
@@ -579,9 +604,12 @@ void TXMLName::SetRead(const void* owner, std::string_view value)
 void TXMLNameCache::SetRead(TXMLName& name, const void* owner, const AnsiString** last, std::string_view value)
 {
     constexpr uintptr_t own = TXMLName::Owned | TXMLName::Held;
+    const bool reading = CurrentArena && ArenaOf(const_cast<void*>(owner)) == CurrentArena;
+    if (reading)
+        name.FName |= TXMLName::Read;
     const AnsiString* known = last ? *last : nullptr;
     if (known && known->size() == value.size() && SameXMLNameBytes(known->data(), value.data(), value.size()) &&
-        !(name.FName & own) && CurrentArena && ArenaOf(const_cast<void*>(owner)) == CurrentArena) {
+        !(name.FName & own) && reading) {
         name.Point(known);
         return;
     }
@@ -942,8 +970,29 @@ TNUXXMLNode::~TNUXXMLNode()
 
 TNUXXMLNode* TNUXXMLNode::CreateNode(TNUXXMLNode* parent) const { return New<TNUXXMLNode>(parent); }
 
+detail::TXMLArena* TNUXXMLNode::ReadArena() const
+{
+    if (FNodeName.ArenaOwner(this))
+        return detail::XMLArenaOf(this);
+    return FSubNodes ? detail::XMLArenaOf(FSubNodes) : nullptr;
+}
+
+void TNUXXMLNode::TakeRead()
+{
+    detail::TXMLArena* reading = detail::CurrentArena;
+    // A node from elsewhere, or of a class that may hold more, is not the
+    // arena's to free.
+    if (detail::XMLArenaOf(this) != reading || typeid(*this) != typeid(TNUXXMLNode)) {
+        detail::XMLMarkChanged(reading);
+        return;
+    }
+    FNodeName.MarkRead();
+    FAttributes.FReadArena = reading;
+}
+
 void TNUXXMLNode::Append(TNUXXMLNode* child)
 {
+    detail::XMLMarkChangedAfterRead(ReadArena());
     if (!FSubNodes)
         FSubNodes = New<TNodeList>(true);
     FSubNodes->Add(child);
@@ -952,6 +1001,7 @@ void TNUXXMLNode::Append(TNUXXMLNode* child)
 
 void TNUXXMLNode::Detach(TNUXXMLNode* child)
 {
+    detail::XMLMarkChangedAfterRead(ReadArena());
     if (FSubNodes)
         FSubNodes->Extract(child);
 }
@@ -959,7 +1009,7 @@ void TNUXXMLNode::Detach(TNUXXMLNode* child)
 TNUXXMLNode* TNUXXMLNode::Add(std::string_view name)
 {
     TNUXXMLNode* child = CreateNode(this);
-    child->FNodeName.Set(name);
+    child->FNodeName.Set(name, child);
     Append(child);
     return child;
 }
@@ -974,8 +1024,8 @@ void TNUXXMLNode::Assign(const TNUXXMLNode* node)
         const TNUXXMLNode* child = node->Nodes(i);
         Add(child->NodeName())->Assign(child);
     }
-    FNodeName.Set(node->NodeName());
-    FNodeValue.Set(node->NodeValue());
+    FNodeName.Set(node->NodeName(), this);
+    FNodeValue.Set(node->NodeValue(), FNodeName.ArenaOwner(this));
 }
 
 void TNUXXMLNode::Clear()
@@ -985,6 +1035,9 @@ void TNUXXMLNode::Clear()
     detail::TXMLReleaseBatch batch;
     // The children must not look for themselves in a list that is going.
     TNodeList* list = std::exchange(FSubNodes, nullptr);
+    // Most often a document goes just as it was read.
+    if (!FNodeName.ArenaOwner(this) && detail::XMLReleaseReadTree(detail::XMLArenaOf(list)))
+        return;
     FreeItems(*list, [](TNUXXMLNode* child, TNUXXMLNode* next) {
         child->FParent = nullptr;
         if (next && next->FAttributes.Count() > 0)
@@ -1027,7 +1080,7 @@ void TNUXXMLNode::SetNodeValue(UnicodeString value)
     if (value == NodeValue())
         return;
     const bool preserve = TNUXXMLHelper::IsPreserveSpacesNeeded(value);
-    FNodeValue.Set(std::move(value));
+    FNodeValue.Set(std::move(value), FNodeName.ArenaOwner(this));
     if (preserve)
         FAttributes.SetValue(XMLSpace, u"preserve");
     else

@@ -82,6 +82,11 @@ class TXMLArena;
 inline TXMLArena* XMLArenaOf(const void* p) { return static_cast<TXMLArena* const*>(p)[-1]; }
 // Frees `count` objects of `arena` without visiting them.
 void XMLReleaseMany(TXMLArena* arena, Int64 count) noexcept;
+// The tree a read made is no longer all that is left of its arena, or holds
+// what the arena does not: it is freed object by object.
+void XMLMarkChanged(TXMLArena* arena) noexcept;
+// The same, unless `arena` is the one reading.
+void XMLMarkChangedAfterRead(TXMLArena* arena) noexcept;
 // The item array of one of the model's lists, `capacity` nil pointers; nil
 // when there is no memory for it, as the list then expects.
 template <class T>
@@ -130,9 +135,9 @@ private:
 class TXMLNameCache;
 
 // A name of the model: one string that the readers share among the objects
-// of a read, or (tagged) the object's own. An attribute a reader made is
-// marked: the strings it takes later belong to its arena, which frees them
-// with itself, so that a list of such attributes goes without visiting them.
+// of a read, or (tagged) the object's own. A node or attribute a reader made
+// is marked: the strings it takes later belong to its arena, which frees them
+// with itself, so that such objects can go without being visited.
 class TXMLName {
 public:
     TXMLName() = default;
@@ -145,12 +150,14 @@ public:
     }
 
     const AnsiString& Get() const { return *reinterpret_cast<const AnsiString*>(FName & ~Flags); }
-    // `owner`: the attribute of the name, nil for a node.
-    void Set(std::string_view value, const void* owner = nullptr);
+    // `owner`: the object of the name.
+    void Set(std::string_view value, const void* owner);
     // Shared when `owner` is of the arena that is reading.
     void SetRead(const void* owner, std::string_view value);
     // `owner` when its strings belong to its arena, else nil.
     const void* ArenaOwner(const void* owner) const { return FName & Read ? owner : nullptr; }
+    // Only for an object of the arena that is reading.
+    void MarkRead() { FName |= Read; }
 
 private:
     friend class TXMLNameCache;
@@ -173,10 +180,9 @@ private:
 // without a lookup. One per read, as its names live with that read's arena.
 class TXMLNameCache {
 public:
-    // Also marks the attribute as the reader's.
+    // Both also mark the object as the reader's.
     void SetAttributeName(TXMLName& name, const void* owner, size_t index, std::string_view value)
     {
-        name.FName |= TXMLName::Read;
         SetRead(name, owner, index < Places ? &FAttributes[index] : nullptr, value);
     }
     void SetElementName(TXMLName& name, const void* owner, size_t level, std::string_view value)
@@ -254,7 +260,7 @@ public:
     TNUXXMLAttribute(std::string_view name, UnicodeString value)
     {
         if (!name.empty())
-            FName.Set(name);
+            FName.Set(name, this);
         FValue.Set(std::move(value));
     }
 
@@ -340,25 +346,34 @@ public:
 protected:
     TNUXXMLAttribute** AllocateItems(Integer capacity) override
     {
+        if (FReadArena)
+            detail::XMLMarkChangedAfterRead(FReadArena);
         return detail::XMLAllocateItems<TNUXXMLAttribute>(capacity);
     }
     void ReleaseItems(TNUXXMLAttribute** items) noexcept override { detail::XMLRelease(items); }
-    // An item that joins otherwise than from a reader may be of any kind.
+    // An item that joins otherwise than from a reader may be of any kind; one
+    // taken out lives on outside the tree.
     void Notify(TNUXXMLAttribute* const& item, TListNotification action) override
     {
-        if (action == lnAdded)
-            FReadArena = nullptr;
+        if (FReadArena && (action == lnAdded || action == lnExtracted)) {
+            detail::XMLMarkChanged(FReadArena);
+            if (action == lnAdded)
+                FReadArena = nullptr;
+        }
         inherited::Notify(item, action);
     }
     // Without notifications, items could join unseen.
     void UpdateNotificationFlag() override
     {
         inherited::UpdateNotificationFlag();
-        if (!FNotifications)
+        if (!FNotifications && FReadArena) {
+            detail::XMLMarkChanged(FReadArena);
             FReadArena = nullptr;
+        }
     }
 
 private:
+    friend class TNUXXMLNode;
     friend class TNUXBinaryXMLParser;
     friend class TNUXTextXMLParser;
     // Appends attributes a reader made. Owned items are only ever told of
@@ -397,7 +412,7 @@ private:
 
     // Set while every item is an attribute that a reader made from this
     // arena: the list then frees them all at once, as their strings are the
-    // arena's.
+    // arena's. A reader sets it on the lists of the nodes it makes.
     detail::TXMLArena* FReadArena = nullptr;
 };
 
@@ -432,8 +447,8 @@ public:
     Integer Index() const;
     void SetIndex(Integer value);
     const AnsiString& NodeName() const { return FNodeName.Get(); }
-    void SetNodeName(std::string_view value) { FNodeName.Set(value); }
-    const UnicodeString& NodeValue() const { return FNodeValue.Get(); }
+    void SetNodeName(std::string_view value) { FNodeName.Set(value, this); }
+    const UnicodeString& NodeValue() const { return FNodeValue.Get(FNodeName.ArenaOwner(this)); }
     // A changed value also sets xml:space="preserve" when its spaces need it,
     // and removes that attribute otherwise.
     void SetNodeValue(UnicodeString value);
@@ -485,6 +500,11 @@ private:
     };
     void Append(TNUXXMLNode* child);
     void Detach(TNUXXMLNode* child);
+    // A node a reader has just made: it, its strings and its attributes are
+    // the read's.
+    void TakeRead();
+    // The arena of the read that made the node or its children, if any.
+    detail::TXMLArena* ReadArena() const;
 
     TNodeList* FSubNodes = nullptr; // made for the first child
     TNUXXMLAttributes FAttributes;

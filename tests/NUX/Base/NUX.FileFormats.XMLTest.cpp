@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -528,6 +529,78 @@ TEST(NUXXMLDocumentTest, ReadAttributesKeepWhatTheyTookAfterTheRead)
         EXPECT_EQ(moved->Value(), u"value \u00E9 2") << format;
         moved->SetValue(longValue);
         EXPECT_EQ(keeper->Attributes()->GetValue(longName), longValue) << format;
+    }
+}
+
+// A document that goes just as it was read frees its tree in one step; each
+// change below leaves something that must still be freed (or kept) with it.
+namespace {
+class TNUXXMLTestNode : public TNUXXMLNode {
+public:
+    using TNUXXMLNode::TNUXXMLNode;
+    std::unique_ptr<UnicodeString> Extra = std::make_unique<UnicodeString>(u"extra");
+
+protected:
+    TNUXXMLNode* CreateNode(TNUXXMLNode* parent) const override { return New<TNUXXMLTestNode>(parent); }
+};
+class TNUXXMLTestDocument : public TNUXXMLDocument {
+protected:
+    TNUXXMLNode* CreateNode(TNUXXMLNode* parent) const override { return New<TNUXXMLTestNode>(parent); }
+};
+} // namespace
+
+TEST(NUXXMLDocumentTest, ChangedReadTreesFreeAllTheyHold)
+{
+    const UnicodeString longValue(300, u'v');
+    const AnsiString longName(100, 'n');
+    TNUXXMLDocument source;
+    TNUXXMLNode* root = source.Add("r");
+    root->Attributes()->Add("a", u"1");
+    root->Add("leaf");
+    root->Add("text")->SetNodeValue(u"value \u00E9");
+    struct TChange {
+        const char* Name;
+        std::function<void(TNUXXMLNode* root)> Apply;
+    };
+    const TChange changes[] = {
+        {"attribute added", [&](TNUXXMLNode* r) { r->Nodes(0)->Attributes()->Add("b", longValue); }},
+        {"child added", [&](TNUXXMLNode* r) { r->Nodes(0)->Add("child")->SetNodeValue(longValue); }},
+        {"strings changed",
+         [&](TNUXXMLNode* r) {
+             r->Nodes(0)->SetNodeName(longName);
+             r->Nodes(0)->SetNodeValue(longValue);
+             EXPECT_EQ(r->Nodes(1)->NodeValue(), u"value \u00E9");
+             r->Attributes()->Items(0)->SetValue(longValue);
+         }},
+        {"list grown", [&](TNUXXMLNode* r) { r->Attributes()->SetCapacity(100); }},
+        {"list not owning", [&](TNUXXMLNode* r) { r->Attributes()->SetOwnsObjects(false); }},
+        {"node moved",
+         [&](TNUXXMLNode* r) {
+             TNUXXMLNode* leaf = r->Nodes(0);
+             leaf->SetParent(r->Nodes(1));
+             r->Nodes(0)->Add("later");
+         }},
+        {"node freed", [&](TNUXXMLNode* r) { Free(r->Nodes(0)); }},
+    };
+    for (TNUXXMLDocumentFormat format : {xdfText, xdfBinary}) {
+        TMemoryStream stream;
+        source.SaveToStream(&stream, format);
+        for (const TChange& change : changes) {
+            stream.SetPosition(0);
+            auto document = std::make_unique<TNUXXMLDocument>(&stream);
+            ASSERT_EQ(document->Nodes(0)->Count(), 2) << format << change.Name;
+            change.Apply(document->Nodes(0));
+            TNUXXMLAttribute* kept = document->Nodes(0)->Attributes()->Items(0);
+            EXPECT_EQ(kept->Name(), "a") << format << change.Name;
+            document.reset();
+        }
+        // Nodes of another class go each with their destructor.
+        stream.SetPosition(0);
+        TNUXXMLTestDocument document;
+        document.LoadFromStream(&stream);
+        auto* read = dynamic_cast<TNUXXMLTestNode*>(document.Nodes(0));
+        ASSERT_NE(read, nullptr) << format;
+        EXPECT_EQ(*read->Extra, u"extra") << format;
     }
 }
 
