@@ -351,15 +351,18 @@ protected:
         return detail::XMLAllocateItems<TNUXXMLAttribute>(capacity);
     }
     void ReleaseItems(TNUXXMLAttribute** items) noexcept override { detail::XMLRelease(items); }
-    // An item that joins otherwise than from a reader may be of any kind; one
-    // taken out lives on outside the tree.
+    // An item that joins otherwise than from a reader may be of any kind, and
+    // may be of a read but now outside its tree; one taken out lives on
+    // outside the tree.
     void Notify(TNUXXMLAttribute* const& item, TListNotification action) override
     {
-        if (FReadArena && (action == lnAdded || action == lnExtracted)) {
+        if (action == lnAdded) {
+            if (detail::TXMLArena* arena = item ? detail::XMLArenaOf(item) : nullptr)
+                detail::XMLMarkChanged(arena);
+            if (FReadArena)
+                detail::XMLMarkChanged(std::exchange(FReadArena, nullptr));
+        } else if (action == lnExtracted && FReadArena)
             detail::XMLMarkChanged(FReadArena);
-            if (action == lnAdded)
-                FReadArena = nullptr;
-        }
         inherited::Notify(item, action);
     }
     // Without notifications, items could join unseen.

@@ -594,6 +594,14 @@ TEST(NUXXMLDocumentTest, ChangedReadTreesFreeAllTheyHold)
             EXPECT_EQ(kept->Name(), "a") << format << change.Name;
             document.reset();
         }
+        // What a read gives the document itself is not of the tree.
+        TNUXXMLDocument several;
+        several.SetValidation(false);
+        several.LoadFromString("<r a=\"1\"/>two\nlines<s/>");
+        EXPECT_EQ(several.NodeValue(), u"two\nlines");
+        EXPECT_EQ(several.Attributes()->GetValue("xml:space"), u"preserve");
+        several.Clear();
+        EXPECT_EQ(several.Attributes()->GetValue("xml:space"), u"preserve");
         // Nodes of another class go each with their destructor.
         stream.SetPosition(0);
         TNUXXMLTestDocument document;
