@@ -365,14 +365,17 @@ protected:
             detail::XMLMarkChanged(FReadArena);
         inherited::Notify(item, action);
     }
-    // Without notifications, items could join unseen.
     void UpdateNotificationFlag() override
     {
         inherited::UpdateNotificationFlag();
-        if (!FNotifications && FReadArena) {
+        if (!FReadArena)
+            return;
+        // A handler is told of the items as the list goes.
+        if (OnNotify().Assigned())
             detail::XMLMarkChanged(FReadArena);
-            FReadArena = nullptr;
-        }
+        // Without notifications, items could join unseen.
+        if (!FNotifications)
+            detail::XMLMarkChanged(std::exchange(FReadArena, nullptr));
     }
 
 private:

@@ -547,6 +547,10 @@ class TNUXXMLTestDocument : public TNUXXMLDocument {
 protected:
     TNUXXMLNode* CreateNode(TNUXXMLNode* parent) const override { return New<TNUXXMLTestNode>(parent); }
 };
+struct TNUXXMLTestWatcher {
+    Integer Deleted = 0;
+    void Changed(TObject*, TNUXXMLAttribute* const&, TListNotification action) { Deleted += action == lnDeleted; }
+};
 } // namespace
 
 TEST(NUXXMLDocumentTest, ChangedReadTreesFreeAllTheyHold)
@@ -602,6 +606,14 @@ TEST(NUXXMLDocumentTest, ChangedReadTreesFreeAllTheyHold)
         EXPECT_EQ(several.Attributes()->GetValue("xml:space"), u"preserve");
         several.Clear();
         EXPECT_EQ(several.Attributes()->GetValue("xml:space"), u"preserve");
+        // A handler hears of each attribute as its list goes.
+        stream.SetPosition(0);
+        TNUXXMLTestWatcher watcher;
+        auto watched = std::make_unique<TNUXXMLDocument>(&stream);
+        watched->Nodes(0)->Attributes()->SetOnNotify(
+            TNUXXMLAttributes::TItemNotifyEvent(&watcher, &TNUXXMLTestWatcher::Changed));
+        watched.reset();
+        EXPECT_EQ(watcher.Deleted, 1) << format;
         // Nodes of another class go each with their destructor.
         stream.SetPosition(0);
         TNUXXMLTestDocument document;
