@@ -118,14 +118,14 @@ std::string_view TNUXBinaryXMLParser::GetName()
     return name;
 }
 
-void TNUXBinaryXMLParser::GetText(const void* owner, detail::TXMLText& text, Integer count)
+void TNUXBinaryXMLParser::GetText(const void* owner, detail::TXMLText& text, Integer count, const void* arenaOwner)
 {
     const NativeInt bytes = NativeInt(count) * 2;
     Need(bytes);
     if (count > 0 && !text.SetPending(owner, reinterpret_cast<const char*>(FData), size_t(bytes), detail::TXMLText::pkUnits)) {
         UnicodeString value(size_t(count), u'\0');
         std::memcpy(value.data(), FData, size_t(bytes));
-        text.Set(std::move(value));
+        text.Set(std::move(value), arenaOwner);
     }
     FData += bytes;
 }
@@ -146,6 +146,7 @@ void TNUXBinaryXMLParser::ReadList(TNUXXMLNode* node, Integer level)
     for (Integer i = 0; i < count; ++i) {
         std::string_view name = GetName();
         TNUXXMLNode* child = node->Add({});
+        child->TakeRead();
         FNames.SetElementName(child->FNodeName, child, size_t(level), name);
         ReadBody(child, level + 1);
     }
@@ -158,7 +159,7 @@ void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
         // Stored as it was: the stored attributes already hold its xml:space.
         Integer count = Get<Integer>();
         if (count > 0)
-            GetText(node, node->FNodeValue, count);
+            GetText(node, node->FNodeValue, count, node->FNodeName.ArenaOwner(node));
     }
     if (flags & bxAttributes) {
         Integer count = Get<Integer>();
@@ -175,7 +176,7 @@ void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
                 auto* attr = New<TNUXXMLAttribute>();
                 attributes->AddRead(attr);
                 FNames.SetAttributeName(attr->FName, attr, size_t(i), name);
-                GetText(attr, attr->FValue, units);
+                GetText(attr, attr->FValue, units, attr->FName.ArenaOwner(attr));
             }
         }
     }

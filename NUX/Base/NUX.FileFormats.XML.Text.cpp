@@ -398,41 +398,41 @@ bool detail::TXMLText::SetPending(const void* owner, const char* bytes, size_t c
     copy[0] = char(kind);
     std::memcpy(copy + 1, &length, sizeof length);
     std::memcpy(copy + PendingHead, bytes, count);
-    if (uintptr_t current = FValue.load(std::memory_order_relaxed); current & Made)
-        delete reinterpret_cast<UnicodeString*>(current & ~Made);
+    if ((FValue.load(std::memory_order_relaxed) & (Made | Held)) == Made)
+        FreeMade();
     FValue.store(reinterpret_cast<uintptr_t>(copy), std::memory_order_release);
     return true;
 }
 
-const UnicodeString& detail::TXMLText::Convert() const
+const UnicodeString& detail::TXMLText::Convert(const void* owner) const
 {
     // Readers of one document on several threads convert a value once.
     static std::mutex lock;
     std::lock_guard guard(lock);
     uintptr_t current = FValue.load(std::memory_order_acquire);
     if (current & Made)
-        return *reinterpret_cast<const UnicodeString*>(current & ~Made);
+        return *reinterpret_cast<const UnicodeString*>(current & ~(Made | Held));
     const char* head = reinterpret_cast<const char*>(current);
     const auto kind = TPendingKind(head[0]);
     Cardinal count;
     std::memcpy(&count, head + 1, sizeof count);
     const auto* bytes = reinterpret_cast<const Byte*>(head + PendingHead);
-    auto value = std::make_unique<UnicodeString>();
+    UnicodeString value;
     if (kind == pkUnits) {
-        value->resize(count / 2);
-        std::memcpy(value->data(), bytes, count / 2 * 2);
+        value.resize(count / 2);
+        std::memcpy(value.data(), bytes, count / 2 * 2);
     } else if (kind == pkAscii) {
-        value->resize(count);
-        std::copy(bytes, bytes + count, value->data());
+        value.resize(count);
+        std::copy(bytes, bytes + count, value.data());
     } else {
         // No byte sequence gives more units than it has bytes.
-        value->resize(count);
-        size_t length = size_t(Utf8Into(bytes, bytes + count, value->data()) - value->data());
-        value->resize(DecodeInto(value->data(), length, value->data()));
+        value.resize(count);
+        size_t length = size_t(Utf8Into(bytes, bytes + count, value.data()) - value.data());
+        value.resize(DecodeInto(value.data(), length, value.data()));
     }
-    const UnicodeString& made = *value;
-    FValue.store(reinterpret_cast<uintptr_t>(value.release()) | Made, std::memory_order_release);
-    return made;
+    UnicodeString* made = owner ? XMLHoldText(owner, std::move(value)) : new UnicodeString(std::move(value));
+    FValue.store(reinterpret_cast<uintptr_t>(made) | Made | (owner ? Held : 0), std::memory_order_release);
+    return *made;
 }
 
 // --- TNUXTextXMLParser ---
@@ -762,6 +762,7 @@ void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
             if (depth >= NUXXMLMaxDepth)
                 throw ENUXXMLDocument(detail::XMLNestingMessage());
             TNUXXMLNode* child = current->Add({});
+            child->TakeRead();
             Integer end = ReadTag(child, depth, token);
             if (end == tkEnd) {
                 current = child;

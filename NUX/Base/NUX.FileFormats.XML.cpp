@@ -329,6 +329,20 @@ public:
         }
         return nullptr;
     }
+    // A string of an object that a reader made, freed with the arena. Any
+    // thread may ask once the scope has ended.
+    AnsiString* HoldName(std::string_view value)
+    {
+        std::lock_guard lock(FHeldLock);
+        FHeldNames = new THeld<AnsiString>{FHeldNames, AnsiString(value)};
+        return &FHeldNames->Text;
+    }
+    UnicodeString* HoldText(UnicodeString value)
+    {
+        std::lock_guard lock(FHeldLock);
+        FHeldTexts = new THeld<UnicodeString>{FHeldTexts, std::move(value)};
+        return &FHeldTexts->Text;
+    }
     // The scope ends: from now on only the objects made hold the arena.
     void Close()
     {
@@ -341,6 +355,11 @@ public:
         if (FUsers.fetch_sub(count, std::memory_order_acq_rel) == count)
             delete this;
     }
+    // Marked when the tree of the read is no longer all that is left of the
+    // arena, or holds memory of its own.
+    void MarkChanged() { FChanged.store(true, std::memory_order_relaxed); }
+    bool Changed() const { return FChanged.load(std::memory_order_relaxed); }
+    void ReleaseAll() { Release(FUsers.load(std::memory_order_acquire)); }
 
 private:
     using TBlock = TXMLBlockPool::TBlock;
@@ -352,6 +371,17 @@ private:
         TName* Next;
         AnsiString Text;
     };
+    template <class TString>
+    struct THeld {
+        THeld* Next;
+        TString Text;
+    };
+    template <class TString>
+    static void FreeHeld(THeld<TString>* held)
+    {
+        while (held)
+            delete std::exchange(held, held->Next);
+    }
     static constexpr size_t MaxInternedName = 64;
     static constexpr Integer MaxNameProbes = 16;
 
@@ -359,6 +389,8 @@ private:
     {
         for (TName* name = FNames; name;)
             std::destroy_at(std::exchange(name, name->Next));
+        FreeHeld(FHeldNames);
+        FreeHeld(FHeldTexts);
         TXMLBlockPool::Instance().Give(FBlocks);
     }
     // From the length and the first and last bytes, read as whole words.
@@ -408,6 +440,7 @@ private:
     }
 
     std::atomic<Int64> FUsers{Open};
+    std::atomic<bool> FChanged{false};
     size_t FMade = 0; // counted by the scope's thread alone
     TBlock* FBlocks = nullptr;
     char* FNext = nullptr;
@@ -415,6 +448,9 @@ private:
     TName* FNames = nullptr;
     std::vector<const AnsiString*> FNameSlots; // while the scope runs
     size_t FNameCount = 0;
+    std::mutex FHeldLock;
+    THeld<AnsiString>* FHeldNames = nullptr;
+    THeld<UnicodeString>* FHeldTexts = nullptr;
 };
 
 namespace {
@@ -456,6 +492,11 @@ const AnsiString* XMLInternName(const void* owner, std::string_view name)
     return arena && ArenaOf(const_cast<void*>(owner)) == arena ? arena->Intern(name) : nullptr;
 }
 
+UnicodeString* XMLHoldText(const void* owner, UnicodeString value)
+{
+    return ArenaOf(const_cast<void*>(owner))->HoldText(std::move(value));
+}
+
 void XMLRelease(void* p) noexcept
 {
     if (!p)
@@ -475,6 +516,41 @@ void XMLRelease(void* p) noexcept
         batch.Arena = arena;
     }
     ++batch.Count;
+}
+
+void XMLMarkChanged(TXMLArena* arena) noexcept { arena->MarkChanged(); }
+
+void XMLMarkChangedAfterRead(TXMLArena* arena) noexcept
+{
+    if (arena && arena != CurrentArena)
+        arena->MarkChanged();
+}
+
+// Frees the tree of a read at once with its arena, when its scope has ended
+// and nothing but the tree is left of it.
+static bool XMLReleaseReadTree(TXMLArena* arena)
+{
+    if (!arena || arena == CurrentArena || arena->Changed())
+        return false;
+    ReleaseBatch.Flush(); // its count may be of this arena
+    arena->ReleaseAll();
+    return true;
+}
+
+void XMLReleaseMany(TXMLArena* arena, Int64 count) noexcept
+{
+    if (count == 0)
+        return;
+    TReleaseBatch& batch = ReleaseBatch;
+    if (batch.Depth == 0) {
+        arena->Release(count);
+        return;
+    }
+    if (batch.Arena != arena) {
+        batch.Flush();
+        batch.Arena = arena;
+    }
+    batch.Count += count;
 }
 
 TXMLReleaseBatch::TXMLReleaseBatch() { ++ReleaseBatch.Depth; }
@@ -499,40 +575,46 @@ TXMLArenaScope::~TXMLArenaScope()
 
 namespace detail {
 
-void TXMLName::FreeOwned() noexcept { delete reinterpret_cast<AnsiString*>(FName & ~Owned); }
+void TXMLName::FreeOwned() noexcept { delete reinterpret_cast<AnsiString*>(FName & ~Flags); }
 
-void TXMLName::Set(std::string_view value)
+void TXMLName::Set(std::string_view value, const void* owner)
 {
-    if (FName & Owned)
-        reinterpret_cast<AnsiString*>(FName & ~Owned)->assign(value);
+    if (FName & (Owned | Held))
+        reinterpret_cast<AnsiString*>(FName & ~Flags)->assign(value);
     else if (value.empty())
-        FName = reinterpret_cast<uintptr_t>(&None());
+        Point(&None());
+    else if (const void* arenaOwner = ArenaOwner(owner))
+        Point(ArenaOf(const_cast<void*>(arenaOwner))->HoldName(value), Held);
     else
-        FName = reinterpret_cast<uintptr_t>(new AnsiString(value)) | Owned;
+        Point(new AnsiString(value), Owned);
 }
 
 void TXMLName::SetRead(const void* owner, std::string_view value)
 {
     const AnsiString* shared = XMLInternName(owner, value);
     if (!shared) {
-        Set(value);
+        Set(value, owner);
         return;
     }
     if (FName & Owned)
-        delete reinterpret_cast<AnsiString*>(FName & ~Owned);
-    FName = reinterpret_cast<uintptr_t>(shared);
+        FreeOwned();
+    Point(shared);
 }
 
 void TXMLNameCache::SetRead(TXMLName& name, const void* owner, const AnsiString** last, std::string_view value)
 {
+    constexpr uintptr_t own = TXMLName::Owned | TXMLName::Held;
+    const bool reading = CurrentArena && ArenaOf(const_cast<void*>(owner)) == CurrentArena;
+    if (reading)
+        name.FName |= TXMLName::Read;
     const AnsiString* known = last ? *last : nullptr;
     if (known && known->size() == value.size() && SameXMLNameBytes(known->data(), value.data(), value.size()) &&
-        !(name.FName & TXMLName::Owned) && CurrentArena && ArenaOf(const_cast<void*>(owner)) == CurrentArena) {
-        name.FName = reinterpret_cast<uintptr_t>(known);
+        !(name.FName & own) && reading) {
+        name.Point(known);
         return;
     }
     name.SetRead(owner, value);
-    if (last && !value.empty() && !(name.FName & TXMLName::Owned))
+    if (last && !value.empty() && !(name.FName & own))
         *last = &name.Get();
 }
 
@@ -547,15 +629,18 @@ void TXMLText::FreeMade() noexcept
     delete reinterpret_cast<UnicodeString*>(FValue.load(std::memory_order_relaxed) & ~Made);
 }
 
-void TXMLText::Set(UnicodeString value)
+void TXMLText::Set(UnicodeString value, const void* owner)
 {
     uintptr_t current = FValue.load(std::memory_order_relaxed);
     if (current & Made)
-        *reinterpret_cast<UnicodeString*>(current & ~Made) = std::move(value);
-    else if (!value.empty())
-        FValue.store(reinterpret_cast<uintptr_t>(new UnicodeString(std::move(value))) | Made, std::memory_order_release);
-    else
+        *reinterpret_cast<UnicodeString*>(current & ~(Made | Held)) = std::move(value);
+    else if (value.empty())
         FValue.store(0, std::memory_order_relaxed);
+    else if (owner)
+        FValue.store(reinterpret_cast<uintptr_t>(XMLHoldText(owner, std::move(value))) | Made | Held,
+                     std::memory_order_release);
+    else
+        FValue.store(reinterpret_cast<uintptr_t>(new UnicodeString(std::move(value))) | Made, std::memory_order_release);
 }
 
 const UnicodeString& TXMLText::None()
@@ -624,6 +709,14 @@ void FreeItems(TNUXObjectList<T>& list, TPrepare prepare)
 TNUXXMLAttributes::~TNUXXMLAttributes()
 {
     detail::TXMLReleaseBatch batch;
+    if (detail::TXMLArena* arena = std::exchange(FReadArena, nullptr)) {
+        // Nothing of theirs outlives the arena: they go unvisited, which for
+        // a large tree long out of the cache is most of its cost.
+        detail::XMLReleaseMany(arena, std::count_if(begin(), end(), [](TNUXXMLAttribute* attr) { return attr; }));
+        SetOwnsObjects(false);
+        Clear();
+        return;
+    }
     FreeItems(*this, [](TNUXXMLAttribute*, TNUXXMLAttribute*) {});
 }
 
@@ -877,8 +970,29 @@ TNUXXMLNode::~TNUXXMLNode()
 
 TNUXXMLNode* TNUXXMLNode::CreateNode(TNUXXMLNode* parent) const { return New<TNUXXMLNode>(parent); }
 
+detail::TXMLArena* TNUXXMLNode::ReadArena() const
+{
+    if (FNodeName.ArenaOwner(this))
+        return detail::XMLArenaOf(this);
+    return FSubNodes ? detail::XMLArenaOf(FSubNodes) : nullptr;
+}
+
+void TNUXXMLNode::TakeRead()
+{
+    detail::TXMLArena* reading = detail::CurrentArena;
+    // A node from elsewhere, or of a class that may hold more, is not the
+    // arena's to free.
+    if (detail::XMLArenaOf(this) != reading || typeid(*this) != typeid(TNUXXMLNode)) {
+        detail::XMLMarkChanged(reading);
+        return;
+    }
+    FNodeName.MarkRead();
+    FAttributes.FReadArena = reading;
+}
+
 void TNUXXMLNode::Append(TNUXXMLNode* child)
 {
+    detail::XMLMarkChangedAfterRead(ReadArena());
     if (!FSubNodes)
         FSubNodes = New<TNodeList>(true);
     FSubNodes->Add(child);
@@ -887,6 +1001,7 @@ void TNUXXMLNode::Append(TNUXXMLNode* child)
 
 void TNUXXMLNode::Detach(TNUXXMLNode* child)
 {
+    detail::XMLMarkChangedAfterRead(ReadArena());
     if (FSubNodes)
         FSubNodes->Extract(child);
 }
@@ -894,7 +1009,7 @@ void TNUXXMLNode::Detach(TNUXXMLNode* child)
 TNUXXMLNode* TNUXXMLNode::Add(std::string_view name)
 {
     TNUXXMLNode* child = CreateNode(this);
-    child->FNodeName.Set(name);
+    child->FNodeName.Set(name, child);
     Append(child);
     return child;
 }
@@ -909,8 +1024,8 @@ void TNUXXMLNode::Assign(const TNUXXMLNode* node)
         const TNUXXMLNode* child = node->Nodes(i);
         Add(child->NodeName())->Assign(child);
     }
-    FNodeName.Set(node->NodeName());
-    FNodeValue.Set(node->NodeValue());
+    FNodeName.Set(node->NodeName(), this);
+    FNodeValue.Set(node->NodeValue(), FNodeName.ArenaOwner(this));
 }
 
 void TNUXXMLNode::Clear()
@@ -920,6 +1035,9 @@ void TNUXXMLNode::Clear()
     detail::TXMLReleaseBatch batch;
     // The children must not look for themselves in a list that is going.
     TNodeList* list = std::exchange(FSubNodes, nullptr);
+    // Most often a document goes just as it was read.
+    if (!FNodeName.ArenaOwner(this) && detail::XMLReleaseReadTree(detail::XMLArenaOf(list)))
+        return;
     FreeItems(*list, [](TNUXXMLNode* child, TNUXXMLNode* next) {
         child->FParent = nullptr;
         if (next && next->FAttributes.Count() > 0)
@@ -962,7 +1080,7 @@ void TNUXXMLNode::SetNodeValue(UnicodeString value)
     if (value == NodeValue())
         return;
     const bool preserve = TNUXXMLHelper::IsPreserveSpacesNeeded(value);
-    FNodeValue.Set(std::move(value));
+    FNodeValue.Set(std::move(value), FNodeName.ArenaOwner(this));
     if (preserve)
         FAttributes.SetValue(XMLSpace, u"preserve");
     else

@@ -77,6 +77,16 @@ namespace detail {
 // else comes from the heap.
 void* XMLAllocate(size_t size);
 void XMLRelease(void* p) noexcept;
+class TXMLArena;
+// The arena an object of the model made with new came from; nil for the heap.
+inline TXMLArena* XMLArenaOf(const void* p) { return static_cast<TXMLArena* const*>(p)[-1]; }
+// Frees `count` objects of `arena` without visiting them.
+void XMLReleaseMany(TXMLArena* arena, Int64 count) noexcept;
+// The tree a read made is no longer all that is left of its arena, or holds
+// what the arena does not: it is freed object by object.
+void XMLMarkChanged(TXMLArena* arena) noexcept;
+// The same, unless `arena` is the one reading.
+void XMLMarkChangedAfterRead(TXMLArena* arena) noexcept;
 // The item array of one of the model's lists, `capacity` nil pointers; nil
 // when there is no memory for it, as the list then expects.
 template <class T>
@@ -98,8 +108,9 @@ char* XMLAllocateBytesFor(const void* owner, size_t size);
 // One string of the name for all of that arena's objects, or nil as above
 // (and for long names, which are rarely repeated).
 const AnsiString* XMLInternName(const void* owner, std::string_view name);
+// A string of `owner`, an attribute a reader made, that its arena frees.
+UnicodeString* XMLHoldText(const void* owner, UnicodeString value);
 
-class TXMLArena;
 // Frees made while it lives count down their arenas once it ends.
 class TXMLReleaseBatch {
 public:
@@ -124,7 +135,9 @@ private:
 class TXMLNameCache;
 
 // A name of the model: one string that the readers share among the objects
-// of a read, or (tagged) the object's own.
+// of a read, or (tagged) the object's own. A node or attribute a reader made
+// is marked: the strings it takes later belong to its arena, which frees them
+// with itself, so that such objects can go without being visited.
 class TXMLName {
 public:
     TXMLName() = default;
@@ -136,16 +149,29 @@ public:
             FreeOwned();
     }
 
-    const AnsiString& Get() const { return *reinterpret_cast<const AnsiString*>(FName & ~Owned); }
-    void Set(std::string_view value);
+    const AnsiString& Get() const { return *reinterpret_cast<const AnsiString*>(FName & ~Flags); }
+    // `owner`: the object of the name.
+    void Set(std::string_view value, const void* owner);
     // Shared when `owner` is of the arena that is reading.
     void SetRead(const void* owner, std::string_view value);
+    // `owner` when its strings belong to its arena, else nil.
+    const void* ArenaOwner(const void* owner) const { return FName & Read ? owner : nullptr; }
+    // Only for an object of the arena that is reading.
+    void MarkRead() { FName |= Read; }
 
 private:
     friend class TXMLNameCache;
-    static constexpr uintptr_t Owned = 1;
+    static constexpr uintptr_t Owned = 1; // the object's own, freed with it
+    static constexpr uintptr_t Held = 2;  // the object's own, freed with its arena
+    static constexpr uintptr_t Read = 4;  // of an attribute a reader made
+    static constexpr uintptr_t Flags = Owned | Held | Read;
     static const AnsiString& None();
     void FreeOwned() noexcept;
+    // Points at a string, keeping the mark.
+    void Point(const AnsiString* name, uintptr_t own = 0)
+    {
+        FName = reinterpret_cast<uintptr_t>(name) | own | (FName & Read);
+    }
     uintptr_t FName = reinterpret_cast<uintptr_t>(&None());
 };
 
@@ -154,6 +180,7 @@ private:
 // without a lookup. One per read, as its names live with that read's arena.
 class TXMLNameCache {
 public:
+    // Both also mark the object as the reader's.
     void SetAttributeName(TXMLName& name, const void* owner, size_t index, std::string_view value)
     {
         SetRead(name, owner, index < Places ? &FAttributes[index] : nullptr, value);
@@ -188,26 +215,31 @@ public:
     TXMLText& operator=(const TXMLText&) = delete;
     ~TXMLText()
     {
-        if (FValue.load(std::memory_order_relaxed) & Made)
+        if ((FValue.load(std::memory_order_relaxed) & (Made | Held)) == Made)
             FreeMade();
     }
 
-    const UnicodeString& Get() const
+    // `owner`: the object whose arena holds the strings made for it, or nil
+    // (TXMLName::ArenaOwner).
+    const UnicodeString& Get(const void* owner = nullptr) const
     {
         uintptr_t value = FValue.load(std::memory_order_acquire);
         if (value & Made)
-            return *reinterpret_cast<const UnicodeString*>(value & ~Made);
-        return value ? Convert() : None();
+            return *reinterpret_cast<const UnicodeString*>(value & ~(Made | Held));
+        return value ? Convert(owner) : None();
     }
-    void Set(UnicodeString value);
+    void Set(UnicodeString value, const void* owner = nullptr);
     // False when `owner` is not of the arena that is reading, so that the
     // bytes could not live as long as it does.
     bool SetPending(const void* owner, const char* bytes, size_t count, TPendingKind kind);
 
 private:
+    // Pending bytes are at even addresses; a made string is tagged Made, and
+    // Held too when its arena frees it.
     static constexpr uintptr_t Made = 1;
+    static constexpr uintptr_t Held = 2;
     static const UnicodeString& None();
-    const UnicodeString& Convert() const;
+    const UnicodeString& Convert(const void* owner) const;
     void FreeMade() noexcept;
 
     mutable std::atomic<uintptr_t> FValue{0};
@@ -228,14 +260,14 @@ public:
     TNUXXMLAttribute(std::string_view name, UnicodeString value)
     {
         if (!name.empty())
-            FName.Set(name);
+            FName.Set(name, this);
         FValue.Set(std::move(value));
     }
 
     const AnsiString& Name() const { return FName.Get(); }
-    void SetName(std::string_view value) { FName.Set(value); }
-    const UnicodeString& Value() const { return FValue.Get(); }
-    void SetValue(UnicodeString value) { FValue.Set(std::move(value)); }
+    void SetName(std::string_view value) { FName.Set(value, this); }
+    const UnicodeString& Value() const { return FValue.Get(FName.ArenaOwner(this)); }
+    void SetValue(UnicodeString value) { FValue.Set(std::move(value), FName.ArenaOwner(this)); }
 
 private:
     // The readers share the names of a read and leave the values pending: an
@@ -314,11 +346,40 @@ public:
 protected:
     TNUXXMLAttribute** AllocateItems(Integer capacity) override
     {
+        if (FReadArena)
+            detail::XMLMarkChangedAfterRead(FReadArena);
         return detail::XMLAllocateItems<TNUXXMLAttribute>(capacity);
     }
     void ReleaseItems(TNUXXMLAttribute** items) noexcept override { detail::XMLRelease(items); }
+    // An item that joins otherwise than from a reader may be of any kind, and
+    // may be of a read but now outside its tree; one taken out lives on
+    // outside the tree.
+    void Notify(TNUXXMLAttribute* const& item, TListNotification action) override
+    {
+        if (action == lnAdded) {
+            if (detail::TXMLArena* arena = item ? detail::XMLArenaOf(item) : nullptr)
+                detail::XMLMarkChanged(arena);
+            if (FReadArena)
+                detail::XMLMarkChanged(std::exchange(FReadArena, nullptr));
+        } else if (action == lnExtracted && FReadArena)
+            detail::XMLMarkChanged(FReadArena);
+        inherited::Notify(item, action);
+    }
+    void UpdateNotificationFlag() override
+    {
+        inherited::UpdateNotificationFlag();
+        if (!FReadArena)
+            return;
+        // A handler is told of the items as the list goes.
+        if (OnNotify().Assigned())
+            detail::XMLMarkChanged(FReadArena);
+        // Without notifications, items could join unseen.
+        if (!FNotifications)
+            detail::XMLMarkChanged(std::exchange(FReadArena, nullptr));
+    }
 
 private:
+    friend class TNUXXMLNode;
     friend class TNUXBinaryXMLParser;
     friend class TNUXTextXMLParser;
     // Appends attributes a reader made. Owned items are only ever told of
@@ -330,9 +391,11 @@ private:
             Insert(Count(), attrs, count);
             return;
         }
+        detail::TXMLArena* arena = ReadArenaWith(attrs[0]);
         const bool notifications = std::exchange(FNotifications, false);
         Insert(Count(), attrs, count); // with room made, it cannot fail
         FNotifications = notifications;
+        FReadArena = arena;
     }
     void AddRead(TNUXXMLAttribute* attr)
     {
@@ -340,10 +403,23 @@ private:
             TNUXObjectList::Add(attr);
             return;
         }
+        detail::TXMLArena* arena = ReadArenaWith(attr);
         const bool notifications = std::exchange(FNotifications, false);
         TNUXObjectList::Add(attr);
         FNotifications = notifications;
+        FReadArena = arena;
     }
+    // The arena all items are of once `attr`, made by a reader, joins them.
+    detail::TXMLArena* ReadArenaWith(const TNUXXMLAttribute* attr) const
+    {
+        detail::TXMLArena* arena = detail::XMLArenaOf(attr);
+        return Count() == 0 || FReadArena == arena ? arena : nullptr;
+    }
+
+    // Set while every item is an attribute that a reader made from this
+    // arena: the list then frees them all at once, as their strings are the
+    // arena's. A reader sets it on the lists of the nodes it makes.
+    detail::TXMLArena* FReadArena = nullptr;
 };
 
 // --- Nodes and the document -----------------------------------------------
@@ -377,8 +453,8 @@ public:
     Integer Index() const;
     void SetIndex(Integer value);
     const AnsiString& NodeName() const { return FNodeName.Get(); }
-    void SetNodeName(std::string_view value) { FNodeName.Set(value); }
-    const UnicodeString& NodeValue() const { return FNodeValue.Get(); }
+    void SetNodeName(std::string_view value) { FNodeName.Set(value, this); }
+    const UnicodeString& NodeValue() const { return FNodeValue.Get(FNodeName.ArenaOwner(this)); }
     // A changed value also sets xml:space="preserve" when its spaces need it,
     // and removes that attribute otherwise.
     void SetNodeValue(UnicodeString value);
@@ -430,6 +506,11 @@ private:
     };
     void Append(TNUXXMLNode* child);
     void Detach(TNUXXMLNode* child);
+    // A node a reader has just made: it, its strings and its attributes are
+    // the read's.
+    void TakeRead();
+    // The arena of the read that made the node or its children, if any.
+    detail::TXMLArena* ReadArena() const;
 
     TNodeList* FSubNodes = nullptr; // made for the first child
     TNUXXMLAttributes FAttributes;
@@ -622,8 +703,9 @@ private:
     template <class T>
     T Get();
     std::string_view GetName();
-    // `count` UTF-16 units into the text of `owner`.
-    void GetText(const void* owner, detail::TXMLText& text, Integer count);
+    // `count` UTF-16 units into the text of `owner`; `arenaOwner` as for
+    // TXMLText::Set.
+    void GetText(const void* owner, detail::TXMLText& text, Integer count, const void* arenaOwner);
     void ReadList(TNUXXMLNode* node, Integer level);
     void ReadBody(TNUXXMLNode* node, Integer level);
 

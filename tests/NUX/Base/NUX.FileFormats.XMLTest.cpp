@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -487,6 +488,142 @@ TEST(NUXXMLDocumentTest, ReadValuesConvertOnceWhateverAsksFirst)
         EXPECT_EQ(same, std::vector<bool>(4, true)) << format;
     }
 }
+// A read's attributes go with their lists in one step: what they took after
+// the read, and those that left or joined a list, must all be freed once.
+TEST(NUXXMLDocumentTest, ReadAttributesKeepWhatTheyTookAfterTheRead)
+{
+    const UnicodeString longValue(300, u'v');
+    const AnsiString longName(100, 'n');
+    TNUXXMLDocument source;
+    TNUXXMLNode* root = source.Add("r");
+    for (Integer i = 0; i < 3; ++i)
+        root->Add("item")->Attributes()->Add("name", u"value \u00E9 " + IntToStr(i));
+    for (TNUXXMLDocumentFormat format : {xdfText, xdfBinary}) {
+        TMemoryStream stream;
+        source.SaveToStream(&stream, format);
+        stream.SetPosition(0);
+        auto document = std::make_unique<TNUXXMLDocument>(&stream);
+        TNUXXMLNode* read = document->Nodes(0);
+        ASSERT_EQ(read->Count(), 3) << format;
+        TNUXXMLAttribute* first = read->Nodes(0)->Attributes()->Items(0);
+        EXPECT_EQ(first->Value(), u"value \u00E9 0") << format;
+        first->SetValue(longValue);
+        first->SetName(longName);
+        first->SetName("shorter");
+        TNUXXMLAttribute* second = read->Nodes(1)->Attributes()->Items(0);
+        second->SetValue(longValue);
+        second->SetValue(u"");
+        // One leaves its list for a node that outlives the document, another
+        // joins a read list.
+        TNUXXMLAttributes* third = read->Nodes(2)->Attributes();
+        TNUXXMLAttribute* moved = third->Extract(third->Items(0));
+        third->Add("joined", longValue);
+        auto keeper = std::make_unique<TNUXXMLNode>();
+        keeper->Attributes()->Insert(0, moved);
+        moved->SetName(longName);
+        EXPECT_EQ(first->Name(), "shorter") << format;
+        EXPECT_EQ(first->Value(), longValue) << format;
+        EXPECT_EQ(second->Value(), u"") << format;
+        document.reset();
+        EXPECT_EQ(moved->Name(), longName) << format;
+        EXPECT_EQ(moved->Value(), u"value \u00E9 2") << format;
+        moved->SetValue(longValue);
+        EXPECT_EQ(keeper->Attributes()->GetValue(longName), longValue) << format;
+    }
+}
+
+// A document that goes just as it was read frees its tree in one step; each
+// change below leaves something that must still be freed (or kept) with it.
+namespace {
+class TNUXXMLTestNode : public TNUXXMLNode {
+public:
+    using TNUXXMLNode::TNUXXMLNode;
+    std::unique_ptr<UnicodeString> Extra = std::make_unique<UnicodeString>(u"extra");
+
+protected:
+    TNUXXMLNode* CreateNode(TNUXXMLNode* parent) const override { return New<TNUXXMLTestNode>(parent); }
+};
+class TNUXXMLTestDocument : public TNUXXMLDocument {
+protected:
+    TNUXXMLNode* CreateNode(TNUXXMLNode* parent) const override { return New<TNUXXMLTestNode>(parent); }
+};
+struct TNUXXMLTestWatcher {
+    Integer Deleted = 0;
+    void Changed(TObject*, TNUXXMLAttribute* const&, TListNotification action) { Deleted += action == lnDeleted; }
+};
+} // namespace
+
+TEST(NUXXMLDocumentTest, ChangedReadTreesFreeAllTheyHold)
+{
+    const UnicodeString longValue(300, u'v');
+    const AnsiString longName(100, 'n');
+    TNUXXMLDocument source;
+    TNUXXMLNode* root = source.Add("r");
+    root->Attributes()->Add("a", u"1");
+    root->Add("leaf");
+    root->Add("text")->SetNodeValue(u"value \u00E9");
+    struct TChange {
+        const char* Name;
+        std::function<void(TNUXXMLNode* root)> Apply;
+    };
+    const TChange changes[] = {
+        {"attribute added", [&](TNUXXMLNode* r) { r->Nodes(0)->Attributes()->Add("b", longValue); }},
+        {"child added", [&](TNUXXMLNode* r) { r->Nodes(0)->Add("child")->SetNodeValue(longValue); }},
+        {"strings changed",
+         [&](TNUXXMLNode* r) {
+             r->Nodes(0)->SetNodeName(longName);
+             r->Nodes(0)->SetNodeValue(longValue);
+             EXPECT_EQ(r->Nodes(1)->NodeValue(), u"value \u00E9");
+             r->Attributes()->Items(0)->SetValue(longValue);
+         }},
+        {"list grown", [&](TNUXXMLNode* r) { r->Attributes()->SetCapacity(100); }},
+        {"list not owning", [&](TNUXXMLNode* r) { r->Attributes()->SetOwnsObjects(false); }},
+        {"node moved",
+         [&](TNUXXMLNode* r) {
+             TNUXXMLNode* leaf = r->Nodes(0);
+             leaf->SetParent(r->Nodes(1));
+             r->Nodes(0)->Add("later");
+         }},
+        {"node freed", [&](TNUXXMLNode* r) { Free(r->Nodes(0)); }},
+    };
+    for (TNUXXMLDocumentFormat format : {xdfText, xdfBinary}) {
+        TMemoryStream stream;
+        source.SaveToStream(&stream, format);
+        for (const TChange& change : changes) {
+            stream.SetPosition(0);
+            auto document = std::make_unique<TNUXXMLDocument>(&stream);
+            ASSERT_EQ(document->Nodes(0)->Count(), 2) << format << change.Name;
+            change.Apply(document->Nodes(0));
+            TNUXXMLAttribute* kept = document->Nodes(0)->Attributes()->Items(0);
+            EXPECT_EQ(kept->Name(), "a") << format << change.Name;
+            document.reset();
+        }
+        // What a read gives the document itself is not of the tree.
+        TNUXXMLDocument several;
+        several.SetValidation(false);
+        several.LoadFromString("<r a=\"1\"/>two\nlines<s/>");
+        EXPECT_EQ(several.NodeValue(), u"two\nlines");
+        EXPECT_EQ(several.Attributes()->GetValue("xml:space"), u"preserve");
+        several.Clear();
+        EXPECT_EQ(several.Attributes()->GetValue("xml:space"), u"preserve");
+        // A handler hears of each attribute as its list goes.
+        stream.SetPosition(0);
+        TNUXXMLTestWatcher watcher;
+        auto watched = std::make_unique<TNUXXMLDocument>(&stream);
+        watched->Nodes(0)->Attributes()->SetOnNotify(
+            TNUXXMLAttributes::TItemNotifyEvent(&watcher, &TNUXXMLTestWatcher::Changed));
+        watched.reset();
+        EXPECT_EQ(watcher.Deleted, 1) << format;
+        // Nodes of another class go each with their destructor.
+        stream.SetPosition(0);
+        TNUXXMLTestDocument document;
+        document.LoadFromStream(&stream);
+        auto* read = dynamic_cast<TNUXXMLTestNode*>(document.Nodes(0));
+        ASSERT_NE(read, nullptr) << format;
+        EXPECT_EQ(*read->Extra, u"extra") << format;
+    }
+}
+
 class NUXXMLFileTest : public testing::Test {
 protected:
     UnicodeString Path(const char* name) const { return FFolder.Path(name); }
