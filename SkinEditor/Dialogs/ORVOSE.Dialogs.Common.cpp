@@ -27,12 +27,6 @@ TNUXPanel* ORVOSECreateDialogClientPanel(TWinControl* AForm)
     return client;
 }
 
-TPYXManager* ORVOSEDialogSkinManager()
-{
-    IORVOSESkinRuntime* runtime = ORVOSESkinRuntime();
-    return runtime ? dynamic_cast<TPYXManager*>(runtime->Owner()) : nullptr;
-}
-
 void ORVOSEDrawResourceItem(TCanvas* ACanvas, const TRect& R, const UnicodeString& AName, TNUXResource* AResource)
 {
     TRect text = R;

@@ -21,8 +21,6 @@ TNUXIniFile* ORVOSEDialogSettings();
 // Fills the form's client area, so that transparent controls on it show the
 // panel's background.
 TNUXPanel* ORVOSECreateDialogClientPanel(TWinControl* AForm);
-// The skin manager of the running skin; nil while the editor has none.
-TPYXManager* ORVOSEDialogSkinManager();
 // A resource picker's row: the resource's preview in a square of the row's
 // height, then its name 2 pixels further, vertically centred.
 void ORVOSEDrawResourceItem(TCanvas* ACanvas, const TRect& R, const UnicodeString& AName, TNUXResource* AResource);

@@ -11,6 +11,7 @@
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Common.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.ResourceManager.h"
+#include "SkinEditor/ORVOSE.Helpers.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.h"
 #include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Skins.h"
@@ -156,7 +157,7 @@ void TORVOFontPickerForm::PopulateFonts()
     for (Integer i = 0; i < installed->Count(); ++i)
         if (installed->Strings(i).size() <= size_t(FontPickerFaceNameLimit))
             names.push_back(installed->Strings(i));
-    if (TPYXManager* manager = ORVOSEDialogSkinManager())
+    if (TPYXManager* manager = ORVOSESkinManager())
         for (TPYXSkinFont* font : *manager->SkinFonts())
             names.push_back(font->DisplayName());
     std::sort(names.begin(), names.end(), [](const UnicodeString& A, const UnicodeString& B) {

@@ -20,26 +20,13 @@ namespace {
 std::vector<TPYXForm*> SkinCustomForms()
 {
     std::vector<TPYXForm*> forms;
-    if (TPYXManager* manager = ORVOSEDialogSkinManager())
+    if (TPYXManager* manager = ORVOSESkinManager())
         for (TPYXForm* form : manager->Forms())
             if (form->IsCustomForm())
                 forms.push_back(form);
     return forms;
 }
 
-// Master of the skin's main form, shown, holding a client-aligned container
-// named after it.
-TPYXForm* CreateSkinCustomForm(TPYXManager* AManager, const UnicodeString& AName)
-{
-    TPYXScene* scene = AManager->AddCustomForm(AName);
-    scene->SetMasterForm(AManager->MainForm() != scene ? AManager->MainForm() : nullptr);
-    auto* client = New<TPYXLayoutContainer>(nullptr);
-    client->SetName(AName + u"Client");
-    client->SetAlignment(laClient);
-    client->SetParent(scene->Layout());
-    scene->ShowForm();
-    return scene;
-}
 } // namespace
 
 TORVOSEFormsEditorDialog::TORVOSEFormsEditorDialog(TComponent* AOwner) : TNUXLocalizableForm(AOwner, 0)
@@ -125,12 +112,12 @@ void TORVOSEFormsEditorDialog::Refresh()
 
 bool TORVOSEFormsEditorDialog::CreateForm()
 {
-    TPYXManager* manager = ORVOSEDialogSkinManager();
+    TPYXManager* manager = ORVOSESkinManager();
     UnicodeString name = ORVOSEGetUniqueName(UnicodeString(u"NewForm"));
     if (!manager || !TORVOSEEditNameForm::Execute(this, name))
         return false;
     lvTable->SetFocusedNode(nullptr);
-    TPYXForm* form = CreateSkinCustomForm(manager, name);
+    TPYXForm* form = TORVOSEFormsHelper::CreateForm(name);
     Refresh();
     Fill();
     lvTable->SetFocusedNode(lvTable->RootNode()->Find(form, false));
@@ -168,7 +155,7 @@ bool TORVOSEFormsEditorDialog::DeleteSelected()
 
 void TORVOSEFormsEditorDialog::ApplyListOrder()
 {
-    TPYXManager* manager = ORVOSEDialogSkinManager();
+    TPYXManager* manager = ORVOSESkinManager();
     if (!manager)
         return;
     std::vector<TPYXForm*> ordered;

@@ -5,6 +5,7 @@
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Common.h"
+#include "SkinEditor/ORVOSE.Helpers.h"
 #include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Skins.h"
 
@@ -80,7 +81,7 @@ void TORVOSEPlacementEditorForm::Load(TPYXFormPlacement* APlacement)
 {
     TPYXForm* form = APlacement->Form();
     cbMaster->Items()->Clear();
-    if (TPYXManager* manager = ORVOSEDialogSkinManager())
+    if (TPYXManager* manager = ORVOSESkinManager())
         for (TPYXForm* candidate : manager->Forms())
             if (candidate != form && form->CanBeMasterForm(candidate))
                 cbMaster->AddItem(candidate->Name(), candidate);

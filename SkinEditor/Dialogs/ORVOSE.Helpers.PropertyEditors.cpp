@@ -9,6 +9,7 @@
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.PlaceInfo.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Placement.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.TextureEditor.h"
+#include "SkinEditor/ORVOSE.Helpers.h"
 #include "SkinEngine/PYX.Controls.Standalone.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Layout.DockSite.h"
@@ -146,7 +147,7 @@ void TORVOSEPlaceInfoPropertyEditor::Edit()
 
 void TORVOSEEventHandlerPropertyEditor::PopulateValues(TNUXStringList* AValues)
 {
-    if (TPYXManager* manager = ORVOSEDialogSkinManager()) {
+    if (TPYXManager* manager = ORVOSESkinManager()) {
         TPYXCustomProviders* providers = manager->CustomProviders();
         for (Integer i = 0; i < providers->Count(); ++i)
             if (auto* handler = dynamic_cast<TPYXEventHandler*>(providers->Items(i)))
@@ -156,7 +157,7 @@ void TORVOSEEventHandlerPropertyEditor::PopulateValues(TNUXStringList* AValues)
 
 void TORVOSEPopupMenuPropertyEditor::PopulateValues(TNUXStringList* AValues)
 {
-    TPYXManager* manager = ORVOSEDialogSkinManager();
+    TPYXManager* manager = ORVOSESkinManager();
     if (!manager)
         return;
     if (TComponent* mainForm = manager->FindComponent(u"ORVOMainForm"))
