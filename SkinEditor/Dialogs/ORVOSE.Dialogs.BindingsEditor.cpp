@@ -545,6 +545,11 @@ TORVOSEBindingPropertyEditorAdd::TORVOSEBindingPropertyEditorAdd(TComponent* AOw
     lvProviders->SetParent(tcGroups);
     lvProviders->SetAlign(alClient);
     lvProviders->Columns()->Add(u"Name");
+    lvProviders->OptionsView()->Columns()->SetVisible(false);
+    lvProviders->OptionsView()->Columns()->SetAutoWidth(true);
+    lvProviders->OptionsBehavior()->SetGroupsAllowCollapse(true);
+    lvProviders->OptionsBehavior()->SetIncSearchColumnIndex(0);
+    lvProviders->SetOnGetNodeGroup(TNUXTreeListGetNodeGroupEvent(this, &TORVOSEBindingPropertyEditorAdd::NodeGroup));
     lvProviders->SetOnFocusedNodeChanged(TNotifyEvent(this, &TORVOSEBindingPropertyEditorAdd::FocusChanged));
     lvProviders->SetOnKeyDown(TKeyEvent(this, &TORVOSEBindingPropertyEditorAdd::ListKeyDown));
     lvProviders->SetOnDblClick(TNotifyEvent(this, &TORVOSEBindingPropertyEditorAdd::ListDblClick));
@@ -611,6 +616,7 @@ void TORVOSEBindingPropertyEditorAdd::Refresh()
     }
     names->Sort();
     lvProviders->SubClass()->BeginUpdate();
+    lvProviders->OptionsBehavior()->SetGroups(tab == 0);
     lvProviders->Clear();
     TNUXTreeListNode* match = nullptr;
     for (Integer i = 0; i < names->Count(); ++i) {
@@ -624,6 +630,11 @@ void TORVOSEBindingPropertyEditorAdd::Refresh()
         match = lvProviders->RootNode()->Children(0);
     lvProviders->SetFocusedNode(match);
     UpdateOK();
+}
+
+void TORVOSEBindingPropertyEditorAdd::NodeGroup(TObject*, TNUXTreeListNode* ANode, UnicodeString& AGroupName)
+{
+    AGroupName = tcGroups->Tabs()->Items(GroupOf(static_cast<TComponent*>(ANode->Data())) + 1)->Caption();
 }
 
 TComponent* TORVOSEBindingPropertyEditorAdd::FocusedComponent() const

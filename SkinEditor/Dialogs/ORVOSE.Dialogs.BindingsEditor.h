@@ -16,6 +16,7 @@ class TNUXEdit;
 class TNUXPopupMenu;
 class TNUXTabControl;
 class TNUXTreeList;
+class TNUXTreeListNode;
 class TMenuItem;
 class TPYXBindingLink;
 class TPYXCustomBindings;
@@ -134,5 +135,6 @@ private:
     void SearchKeyDown(TObject*, Word& Key, TShiftState Shift);
     void ListKeyDown(TObject*, Word& Key, TShiftState Shift);
     void ListDblClick(TObject*);
+    void NodeGroup(TObject*, TNUXTreeListNode* ANode, UnicodeString& AGroupName);
     void UpdateOK();
 };

@@ -72,13 +72,15 @@ class TBindingsEditorClient : public TPYXBindingClient {
     DECLARE_CLASS(TBindingsEditorClient, TPYXBindingClient)
 public:
     using TPYXBindingClient::TPYXBindingClient;
+    void TextChanged() { ++TextRefreshes; }
+    Integer TextRefreshes = 0;
 
 protected:
     void RegisterPins() override
     {
         Bindings()->RegisterPin(u"Volume", PYXPinAction);
         Bindings()->RegisterPin(u"DisplayValue", PYXPinCurrentValue);
-        Bindings()->RegisterPin(u"Text", 0);
+        Bindings()->RegisterPin(u"Text", 0, TPYXBindings::TPinMethod(this, &TBindingsEditorClient::TextChanged));
         Bindings()->RegisterPin(u"Lines", PYXPinAction);
     }
 };

@@ -286,9 +286,14 @@ TEST_F(ORVOSEBindingsEditorTest, EditorDeletesAndAddsLinksOnlyOnOK)
 {
     Bindings()->LinkAdd(Source, u"Position", u"Volume");
     Bindings()->LinkAdd(Source, u"Title", u"Text");
+    Integer refreshesWhileOpen = -1;
     RunScript({[&] {
         auto* editor = TDialogScript::Modal<TORVOSEBindingsEditorForm>();
         ASSERT_NE(editor, nullptr);
+        const Integer refreshes = Client->TextRefreshes;
+        Bindings()->GetLink(1)->SetExpression(u"Value");
+        Bindings()->GetLink(1)->SetExpression(u"");
+        refreshesWhileOpen = Client->TextRefreshes - refreshes;
         EXPECT_FALSE(editor->acEdit->Enabled());
         EXPECT_FALSE(editor->acDelete->Enabled());
         TNUXBindingSurface* surface = editor->vbDisplay;
@@ -313,7 +318,10 @@ TEST_F(ORVOSEBindingsEditorTest, EditorDeletesAndAddsLinksOnlyOnOK)
         EXPECT_EQ(Bindings()->LinkCount(), 2) << "nothing reaches the bindings before OK";
         editor->btnOK->Click();
     }});
+    const Integer refreshesBeforeClose = Client->TextRefreshes;
     EXPECT_TRUE(TORVOSEBindingsEditorForm::Execute(Bindings()));
+    EXPECT_EQ(refreshesWhileOpen, 0) << "the live skin keeps the old links until the editor closes";
+    EXPECT_EQ(Client->TextRefreshes, refreshesBeforeClose + 1) << "one refresh as it closes";
     EXPECT_EQ(Bindings()->ToString(), u"Text <-> Player.Title\r\nLines <-> Player.Scroll\r\n      Expression: Value");
 }
 
@@ -381,6 +389,7 @@ TEST_F(ORVOSEBindingsEditorTest, AddProviderDialogSearchesGroupsAndKeepsItsTab)
     };
     dialog->Refresh();
     EXPECT_EQ(rows(), u"Equalizer Player PlayerList ");
+    EXPECT_TRUE(dialog->lvProviders->OptionsBehavior()->Groups()) << "groups show on the first tab only";
     const struct {
         const char16_t* Search;
         const char16_t* Rows;
@@ -398,6 +407,7 @@ TEST_F(ORVOSEBindingsEditorTest, AddProviderDialogSearchesGroupsAndKeepsItsTab)
     EXPECT_EQ(rows(), u"");
     dialog->tcGroups->SetActiveIndex(1); // the rest
     EXPECT_EQ(rows(), u"Equalizer Player PlayerList ");
+    EXPECT_FALSE(dialog->lvProviders->OptionsBehavior()->Groups());
     dialog.reset();
     EXPECT_EQ(TORVOSEBindingPropertyEditorAdd::LastTab(), 1);
 
