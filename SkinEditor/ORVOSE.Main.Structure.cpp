@@ -12,9 +12,12 @@
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.Labels.h"
 #include "NUX/Base/NUX.FileFormats.XML.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.Guideline.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Localizations.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.Parent.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.ResourceManager.h"
 #include "SkinEditor/ORVOSE.CopyPaste.h"
+#include "SkinEditor/ORVOSE.DesignDesktop.Guidelines.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
 #include "SkinEditor/ORVOSE.EditorControls.h"
 #include "SkinEditor/ORVOSE.Helpers.h"
@@ -264,6 +267,9 @@ void TORVOSEMainForm::UpdateMenuState()
     acClone->SetEnabled(acClone->Visible());
     acDelete->SetEnabled(TORVOSEDeletionHelper::CanDelete(selected));
     acAdjustToTexture->SetEnabled(TORVOSEAdjustToTextureHelper::CanAdjustToTexture(selected));
+    acMakeVisible->SetVisible(dynamic_cast<TPYXControl*>(selected) != nullptr);
+    acMakeVisible->SetEnabled(acMakeVisible->Visible());
+    acChangeParent->SetEnabled(dynamic_cast<TPYXControl*>(selected) || dynamic_cast<TPYXLayoutCustomItem*>(selected));
     miGroup->SetEnabled(TORVOSELayoutHelper::CanGroup(selected));
     const std::pair<TMenuItem*, TORVOSELayoutItemType> additions[] = {{miAddTexture, litTexture},
                                                                       {miAddContainer, litContainer},
@@ -277,6 +283,7 @@ void TORVOSEMainForm::UpdateMenuState()
     acGuidelinesToggle->SetEnabled(guidelines != nullptr);
     acGuidelinesToggle->SetChecked(guidelines && guidelines->Visible());
     acGuidelinesRemoveAll->SetEnabled(guidelines && guidelines->Visible() && guidelines->Count() > 0);
+    acGuidelinesAdd->SetEnabled(guidelines && guidelines->Visible());
 }
 
 // --- Inspector -----------------------------------------------------------------------
@@ -564,6 +571,18 @@ void TORVOSEMainForm::acAdjustToTextureExecute(TObject*)
         TORVOSEAdjustToTextureHelper::AdjustToTexture(SelectedObject());
 }
 
+void TORVOSEMainForm::acMakeVisibleExecute(TObject*)
+{
+    if (auto* control = dynamic_cast<TPYXControl*>(SelectedObject()))
+        TPYXPlaceHelper::MakeVisible(control);
+}
+
+void TORVOSEMainForm::acChangeParentExecute(TObject*)
+{
+    if (TComponent* selected = SelectedObject(); selected && TORVOSEParentEditorForm::Execute(this, selected))
+        ReloadStructure();
+}
+
 void TORVOSEMainForm::acCloneExecute(TObject*)
 {
     if (TPYXControl* clone = TORVOSECloneHelper::Clone(cbPalette, SelectedObject())) {
@@ -602,6 +621,44 @@ void TORVOSEMainForm::acGuidelinesToggleExecute(TObject*)
         guidelines->SetVisible(!guidelines->Visible());
         acGuidelinesToggle->SetChecked(guidelines->Visible());
     }
+}
+
+namespace {
+// A guideline placed before the desktop's origin cannot be reached: it goes,
+// after the menu that moved it has returned.
+void SetGuidelinePosition(TORVOSEDesignDesktopFormGuideline* AGuideline, Integer AOffset)
+{
+    AGuideline->SetPositionRelative(AOffset);
+    if (AGuideline->Position() < 0)
+        AGuideline->Owner()->Owner()->QueueDelete(AGuideline);
+}
+} // namespace
+
+void TORVOSEMainForm::acGuidelinesAddExecute(TObject*)
+{
+    TORVOSEDesignDesktopFormGuidelines* guidelines = DesignDesktop->CurrentFormGuidelines();
+    Integer offset = 0, orientation = 0;
+    if (!guidelines || !guidelines->Visible() ||
+        !TORVOSEGuidelineEditorDialog::Execute(this, offset, false, orientation))
+        return;
+    SetGuidelinePosition(guidelines->Add(0, orientation == 0 ? sbHorizontal : sbVertical), offset);
+}
+
+void TORVOSEMainForm::GuidelineMoveClick(TObject*)
+{
+    auto* guideline = dynamic_cast<TORVOSEDesignDesktopFormGuideline*>(pmGuideline->PopupComponent());
+    if (!guideline)
+        return;
+    Integer offset = guideline->PositionRelative();
+    Integer orientation = guideline->Kind() == sbHorizontal ? 0 : 1;
+    if (TORVOSEGuidelineEditorDialog::Execute(this, offset, true, orientation))
+        SetGuidelinePosition(guideline, offset);
+}
+
+void TORVOSEMainForm::GuidelineRemoveClick(TObject*)
+{
+    if (auto* guideline = dynamic_cast<TORVOSEDesignDesktopFormGuideline*>(pmGuideline->PopupComponent()))
+        DesignDesktop->Guidelines()->QueueDelete(guideline);
 }
 
 void TORVOSEMainForm::acGuidelinesRemoveAllExecute(TObject*)

@@ -209,7 +209,10 @@ void TORVOSEMainForm::CreateActions()
     acDelete = NewAction(u"acDelete", u"Delete", 0, &M::acDeleteExecute);
     acAdjustToTexture =
         NewAction(u"acAdjustToTexture", u"Adjust to Texture", ShortCut(u'J', ctrl), &M::acAdjustToTextureExecute);
-    acGuidelinesAdd = NewAction(u"acGuidelinesAdd", u"Add Guidline...", ShortCut(u'G', ctrl), nullptr);
+    acMakeVisible = NewAction(u"acMakeVisible", u"Make Visible", 0, &M::acMakeVisibleExecute);
+    acChangeParent = NewAction(u"acChangeParent", u"Change parent...", 0, &M::acChangeParentExecute);
+    acGuidelinesAdd =
+        NewAction(u"acGuidelinesAdd", u"Add Guidline...", ShortCut(u'G', ctrl), &M::acGuidelinesAddExecute);
     acGuidelinesRemoveAll = NewAction(u"acGuidelinesRemoveAll", u"Remove All Guidelines", ShortCut(u'L', ctrlAlt),
                                       &M::acGuidelinesRemoveAllExecute);
     acGuidelinesToggle =
@@ -355,9 +358,10 @@ void TORVOSEMainForm::CreateMenus()
     for (TAction* a : {acCopy, acCopyStructure, acPaste, acClone})
         AddActionItem(pmMain->Items(), a);
     AddMenuSeparator(pmMain->Items());
-    AddActionItem(pmMain->Items(), acAdjustToTexture);
+    for (TAction* a : {acMakeVisible, acAdjustToTexture})
+        AddActionItem(pmMain->Items(), a);
     AddMenuSeparator(pmMain->Items());
-    for (TAction* a : {acEditBindings, acEditPlaceInfo, acRename})
+    for (TAction* a : {acChangeParent, acEditBindings, acEditPlaceInfo, acRename})
         AddActionItem(pmMain->Items(), a);
     AddMenuSeparator(pmMain->Items());
     AddActionItem(pmMain->Items(), acDelete);
@@ -520,6 +524,19 @@ void TORVOSEMainForm::CreateDesktopPanel()
     DesignDesktop->SetRulerVert(ruVertical);
     DesignDesktop->SetComponentBar(cbPalette);
     DesignDesktop->SetPopupMenu(pmMain);
+    pmGuideline = New<TNUXPopupMenu>(this);
+    pmGuideline->SetName(u"pmGuideline");
+    const auto guidelineItem = [this](const char16_t* AName, const char16_t* ACaption, void (TORVOSEMainForm::*AClick)(TObject*)) {
+        auto* item = New<TNUXMenuItem>(this);
+        item->SetName(AName);
+        item->SetCaption(ACaption);
+        item->SetOnClick(TNotifyEvent(this, AClick));
+        pmGuideline->Items()->Add(item);
+        return item;
+    };
+    miGuidelineMove = guidelineItem(u"miGuidelineMove", u"Move...", &TORVOSEMainForm::GuidelineMoveClick);
+    miGuidelineRemove = guidelineItem(u"miGuidelineRemove", u"Remove", &TORVOSEMainForm::GuidelineRemoveClick);
+    DesignDesktop->SetPopupMenuForGuideline(pmGuideline);
     DesignDesktop->SetOnDblClick(TNotifyEvent(this, &TORVOSEMainForm::EditorDblClick));
     DesignDesktop->SetOnKeyDown(TKeyEvent(this, &TORVOSEMainForm::EditorKeyDown));
     DesignDesktop->OnSelectionChanged = TNotifyEvent(this, &TORVOSEMainForm::DesignDesktopSelectionChanged);

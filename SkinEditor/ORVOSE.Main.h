@@ -163,11 +163,15 @@ public:
         *acEmbededFonts, *acOptions, *acEditBindings, *acEditPlaceInfo, *acRename, *acEditLocalizations,
         *acResourceRepository, *acCustomProviders, *acForms, *acHelp, *acCopy, *acCopyStructure, *acPaste,
         *acGuidelinesAdd, *acGuidelinesRemoveAll, *acGuidelinesToggle, *acAbout, *acExit, *acImport, *acExport,
-        *acRulers, *acResetLayout, *acClone, *acDelete, *acAdjustToTexture;
+        *acRulers, *acResetLayout, *acClone, *acDelete, *acAdjustToTexture, *acMakeVisible, *acChangeParent;
     TNUXPopupMenu *pmFile, *pmProject, *pmDesktop, *pmWindows, *pmHelp;
     TMenuItem *miRecents, *miTemplates;
+    // A guideline's own pop-up: "Move..." and "Remove" for the guideline under it.
+    TNUXPopupMenu* pmGuideline;
+    TMenuItem *miGuidelineMove, *miGuidelineRemove;
     // The structure pop-up's layout items, by their tags: 0 group, 1 texture,
-    // 2 container, 3 tabbed group, 5 scroll view; and the dock sites' forms.
+    // 2 container, 3 tabbed group, 4 split view, 5 scroll view; and the dock
+    // sites' forms.
     TMenuItem *miGroup, *miAddTexture, *miAddContainer, *miAddTabbedGroup, *miAddSplitView, *miAddScrollView, *miAddDockSite;
     // The preview's stand-in for the player, which the state selector drives.
     IORVOSEPlayerEmulator* PlayerEmulator() const { return FPlayerEmulator.Get(); }
@@ -240,12 +244,17 @@ private:
     void acCloneExecute(TObject* Sender);
     void acDeleteExecute(TObject* Sender);
     void acAdjustToTextureExecute(TObject* Sender);
+    void acMakeVisibleExecute(TObject* Sender);
+    void acChangeParentExecute(TObject* Sender);
     void LayoutItemClick(TObject* Sender);
     void DockSiteItemClick(TObject* Sender);
     // The add-dock-site submenu: one item per form the selection can dock.
     void UpdateDockSiteItems();
     void acGuidelinesToggleExecute(TObject* Sender);
     void acGuidelinesRemoveAllExecute(TObject* Sender);
+    void acGuidelinesAddExecute(TObject* Sender);
+    void GuidelineMoveClick(TObject* Sender);
+    void GuidelineRemoveClick(TObject* Sender);
     // The inspector opens the editor of "Skin", "Texture" or "PlaceInfo".
     void EditorDblClick(TObject* Sender);
     void EditorKeyDown(TObject* Sender, Word& Key, TShiftState Shift);

@@ -89,3 +89,9 @@ TScriptItem PYXScriptTreeLoadFromStream(TStream* AStream)
     StreamReadText(AStream, TEncoding::UTF8(), xml);
     return ScriptTreeFromXml(xml);
 }
+
+TScriptItem PYXScriptTreeLoadFromFile(const UnicodeString& AFileName)
+{
+    TFileStream stream(AFileName, fmOpenRead | fmShareDenyWrite);
+    return PYXScriptTreeLoadFromStream(&stream);
+}

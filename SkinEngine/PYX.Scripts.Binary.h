@@ -24,5 +24,7 @@ void PYXScriptTreeSaveToStream(const TScriptItem& ARoot, TStream* AStream);
 // bytes or a count beyond the stream; "Invalid Stream Format" for a wrong
 // magic or nesting too deep; EFastScriptCompileError for bad XML.
 TScriptItem PYXScriptTreeLoadFromStream(TStream* AStream);
+// A file, opened for reading and shared for reading only, read as above.
+TScriptItem PYXScriptTreeLoadFromFile(const UnicodeString& AFileName);
 // The binary document alone (from the stream's position).
 TScriptItem PYXScriptTreeReadBinary(TStream* AStream);

@@ -2,6 +2,7 @@
 
 #include "NUX/Base/NUX.Classes.StringList.h"
 #include "NUX/Graphics/NUX.Graphics.SkinImageSet.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.BindingsEditor.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.ColorPicker.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Common.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.EditName.h"
@@ -10,6 +11,7 @@
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Placement.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.TextureEditor.h"
 #include "SkinEditor/ORVOSE.Helpers.h"
+#include "SkinEngine/PYX.Binding.h"
 #include "SkinEngine/PYX.Controls.Standalone.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Layout.DockSite.h"
@@ -20,6 +22,9 @@
 #include "platform/vcl/Menus.h"
 
 IMPLEMENT_CLASS(TORVOSENamePropertyEditor, [](TClassBuilder<TORVOSENamePropertyEditor>& c) {
+    c.Implements<INUXPropertyEditorDialog>();
+})
+IMPLEMENT_CLASS(TORVOSEBindingPropertyEditor, [](TClassBuilder<TORVOSEBindingPropertyEditor>& c) {
     c.Implements<INUXPropertyEditorDialog>();
 })
 IMPLEMENT_CLASS(TORVOSEPlacementPropertyEditor, [](TClassBuilder<TORVOSEPlacementPropertyEditor>& c) {
@@ -83,6 +88,8 @@ void RegisterSkinEditors()
                 PropertyEditorClassOf<TORVOSEResourceFontPropertyEditor>());
     for (TClass texture : {TNUXResourceTexture::StaticClass(), TNUXSkinImageSet::StaticClass()})
         E::Register(ClassTypeInfo(texture), nullptr, {}, PropertyEditorClassOf<TORVOSETexturePropertyEditor>());
+    E::Register(ClassTypeInfo(TPYXBindings::StaticClass()), nullptr, {},
+                PropertyEditorClassOf<TORVOSEBindingPropertyEditor>());
     E::Register(ClassTypeInfo(TPYXEventHandler::StaticClass()), TComponent::StaticClass(), {},
                 PropertyEditorClassOf<TORVOSEEventHandlerPropertyEditor>());
     E::Register(ClassTypeInfo(TPYXFormPlacement::StaticClass()), nullptr, {},
@@ -107,7 +114,20 @@ void ORVOSERegisterPropertyEditors()
     RegisterSkinEditors();
 }
 
-// --- Name, placement and place -----------------------------------------------------------
+// --- Bindings, name, placement and place ---------------------------------------------------
+
+bool TORVOSEBindingPropertyEditor::HasData()
+{
+    auto* bindings = dynamic_cast<TPYXBindings*>(GetObjectProp(Owner(), Info()));
+    return bindings && bindings->LinkCount() > 0;
+}
+
+void TORVOSEBindingPropertyEditor::Edit()
+{
+    if (auto* bindings = dynamic_cast<TPYXBindings*>(GetObjectProp(Owner(), Info())))
+        if (TORVOSEBindingsEditorForm::Execute(bindings))
+            Modified();
+}
 
 TNUXPropertyEditorAttributes TORVOSENamePropertyEditor::Attributes()
 {

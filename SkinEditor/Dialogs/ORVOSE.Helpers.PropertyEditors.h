@@ -8,6 +8,16 @@
 // Once per run, at start-up; a second call does nothing.
 void ORVOSERegisterPropertyEditors();
 
+// The object's bindings, edited in the bindings editor.
+class TORVOSEBindingPropertyEditor : public TNUXObjectPropertyEditor, public INUXPropertyEditorDialog {
+    DECLARE_CLASS(TORVOSEBindingPropertyEditor, TNUXObjectPropertyEditor)
+public:
+    using TNUXObjectPropertyEditor::TNUXObjectPropertyEditor;
+    // Whether the bindings hold a link.
+    bool HasData() override;
+    void Edit() override;
+};
+
 class TORVOSENamePropertyEditor : public TNUXPropertyEditor, public INUXPropertyEditorDialog {
     DECLARE_CLASS(TORVOSENamePropertyEditor, TNUXPropertyEditor)
 public:

@@ -18,6 +18,7 @@
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Layout.DockSite.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
+#include "SkinEngine/PYX.Providers.Custom.Scriptable.h"
 #include "SkinEngine/PYX.Scene.Controller.h"
 #include "SkinEngine/PYX.Scene.h"
 #include "tests/NUX/Controls/DialogTestSupport.h"
@@ -108,6 +109,7 @@ TEST_F(ORVOSEPropertyEditorsTest, TheRegistryNamesTheEditorOfEachProperty)
         {Control, u"Font", u"TORVOSEResourceFontPropertyEditor"},
         {Control, u"PopupMenu", u"TORVOSEPopupMenuPropertyEditor"},
         {Control, u"OnClick", u"TORVOSEEventHandlerPropertyEditor"},
+        {Control, u"Bindings", u"TORVOSEBindingPropertyEditor"},
         {Control, u"Hint", u"TNUXPropertyEditor"},
         {Control, u"Template", u"TNUXPropertyEditor"},
         {Control, u"Visible", u"hidden"},
@@ -229,7 +231,7 @@ TEST_F(ORVOSEPropertyEditorsTest, ThePlaceEditorNeedsAControlWithAParent)
 
 TEST_F(ORVOSEPropertyEditorsTest, EventHandlersAreTheSkinsCustomProviders)
 {
-    TComponent* handler = SkinEngineManager()->AddCustomProvider(u"OnPlay", TPYXScript::StaticClass());
+    TComponent* handler = SkinEngineManager()->AddCustomProvider(u"OnPlay", TPYXScriptableEventHandler::StaticClass());
     ASSERT_NE(handler, nullptr);
     TPYXObjectPtr<TNUXPropertyEditor> editor(MakeEditor(Control, u"OnClick"));
     TComPtr<INUXPropertyEditorValueList> list;

@@ -3,10 +3,14 @@
 // structure pop-up's layout items, the player-state selector, the desktop
 // colour and the tool bar.
 #include "NUX/Controls/NUX.UI.Editors.ComboBox.Image.h"
+#include "NUX/Controls/NUX.UI.Editors.Spin.h"
 #include "NUX/Controls/NUX.UI.ObjectInspector.PropertyEditors.h"
 #include "NUX/Controls/NUX.UI.ObjectInspector.h"
 #include "NUX/Controls/NUX.UI.TreeList.h"
+#include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Groups.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.Guideline.h"
+#include "SkinEditor/ORVOSE.DesignDesktop.Guidelines.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
@@ -14,6 +18,7 @@
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Layout.SplitView.h"
 #include "SkinEngine/PYX.Manager.h"
+#include "tests/NUX/Controls/DialogTestSupport.h"
 #include "tests/SkinEditor/ORVOSE.MainTestSupport.h"
 #include "tools/project-templates/ProjectTemplates.h"
 
@@ -195,6 +200,63 @@ TEST_F(TMainEditingTest, TheToolBarHoldsTheCommandsInTheirGroups)
                                                  u"acEditLocalizations", u"acCustomProviders",
                                                  u"acResourceRepository", u"|", u"acBuild", u"acBuildAndRun",
                                                  u"|"}));
+}
+
+TEST_F(TMainEditingTest, MakeVisiblePullsAControlBackIntoItsParent)
+{
+    auto* play = RunningSkinItem<TPYXControl>(u"Play");
+    ASSERT_NE(play, nullptr);
+    play->PlaceInfo()->SetAnchors({akLeft, akTop});
+    play->PlaceInfo()->Margins()->SetValue({-500, 0, 0, 0});
+    Form->SetSelectedObject(play);
+    Form->pmMain->OnPopup()(Form->pmMain);
+    ASSERT_TRUE(Form->acMakeVisible->Visible());
+    EXPECT_TRUE(Form->acChangeParent->Enabled());
+    Form->acMakeVisible->Execute();
+    EXPECT_GE(play->BoundsRect().Left, play->Parent()->BoundsRect().Left);
+
+    Form->SetSelectedObject(Form->DesignDesktop->CurrentForm());
+    Form->pmMain->OnPopup()(Form->pmMain);
+    EXPECT_FALSE(Form->acMakeVisible->Visible()) << "for controls only";
+}
+
+TEST_F(TMainEditingTest, GuidelinesAreAddedMovedAndRemovedThroughTheirDialog)
+{
+    TORVOSEDesignDesktopFormGuidelines* guidelines = Form->DesignDesktop->CurrentFormGuidelines();
+    ASSERT_NE(guidelines, nullptr);
+    TDialogScript script;
+    Application->SetOnIdle(TIdleEvent(&script, &TDialogScript::Idle));
+    const auto answer = [&script](Integer AOffset, bool AVertical) {
+        script.Next = 0;
+        script.Steps = {[=] {
+                            auto* dialog = TDialogScript::Modal<TORVOSEGuidelineEditorDialog>();
+                            dialog->seOffset->SetValue(AOffset);
+                            (AVertical ? dialog->R2 : dialog->R1)->SetChecked(true);
+                        },
+                        [] { TDialogScript::Modal<TORVOSEGuidelineEditorDialog>()->btnOk->Click(); }};
+    };
+    answer(40, true);
+    Form->pmDesktop->OnPopup()(Form->pmDesktop);
+    ASSERT_TRUE(Form->acGuidelinesAdd->Enabled()) << "while guidelines show";
+    Form->acGuidelinesAdd->Execute();
+    ASSERT_EQ(guidelines->Count(), 1);
+    TORVOSEDesignDesktopFormGuideline* line = guidelines->Items(0);
+    EXPECT_EQ(line->Kind(), sbVertical);
+    EXPECT_EQ(line->PositionRelative(), 40);
+
+    answer(65, false);
+    Form->pmGuideline->SetPopupComponent(line);
+    Form->miGuidelineMove->Click();
+    EXPECT_EQ(line->PositionRelative(), 65);
+    EXPECT_EQ(line->Kind(), sbVertical) << "moving keeps the orientation";
+
+    Application->SetOnIdle({});
+
+    // Removed once the menu that asked for it has returned.
+    Form->miGuidelineRemove->Click();
+    EXPECT_EQ(guidelines->Count(), 1);
+    Application->ProcessMessages();
+    EXPECT_EQ(guidelines->Count(), 0);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "tests/NUX/UI/UITestSupport.h"
 #include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
 #include "tests/support/TestErrors.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -484,6 +485,9 @@ TEST_F(PYXScriptsTest, TheCompiledFormRoundTripsAndIsCheckedBeforeItRuns)
     EXPECT_EQ(std::string(static_cast<const char*>(binary.Memory()), 8), "FSXMLBIN");
     binary.SetPosition(0);
     EXPECT_TRUE(SameScriptTrees(PYXScriptTreeLoadFromStream(&binary), *script->Engine()->Program()));
+    TTestFolder folder;
+    binary.SaveToFile(folder.Path("Owner.script"));
+    EXPECT_TRUE(SameScriptTrees(PYXScriptTreeLoadFromFile(folder.Path("Owner.script")), *script->Engine()->Program()));
 
     // Stored as compiled: the schema's loader takes the tree.
     TPYXObjectPtr<TPYXSkinResources> resources(New<TPYXSkinResources>());
