@@ -14,7 +14,6 @@ IMPLEMENT_CLASS(TPYXCustomVisualItem, [](TClassBuilder<TPYXCustomVisualItem>& c)
     c.Implements<IPYXCoordsConverter>();
     c.Implements<INUXUpdateLock>();
     c.Implements<INUXScaleFactor>();
-    c.Implements<INUXResourceChangeListener>();
 })
 IMPLEMENT_CLASS(TPYXLayoutCustomItem, [](TClassBuilder<TPYXLayoutCustomItem>& c) {
     using L = TPYXLayoutCustomItem;

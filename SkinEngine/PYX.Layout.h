@@ -57,8 +57,7 @@ class TPYXCustomVisualItem : public TPYXComponent,
                              public virtual IPYXSchemaNotify,
                              public virtual IPYXCoordsConverter,
                              public virtual INUXUpdateLock,
-                             public virtual INUXScaleFactor,
-                             public virtual INUXResourceChangeListener {
+                             public virtual INUXScaleFactor {
     DECLARE_CLASS(TPYXCustomVisualItem, TPYXComponent)
 public:
     explicit TPYXCustomVisualItem(TComponent* AOwner);
@@ -78,9 +77,6 @@ public:
     virtual void SetVisible(bool AValue) = 0;
     virtual void BoundsChanged();
     virtual void ResourceChanged(TObject* AResource) { Invalidate(); }
-    // INUXResourceChangeListener: the item's own colours, fonts and textures
-    // tell it of their changes.
-    void ResourceChanged(TNUXResource* AResource) override { ResourceChanged(static_cast<TObject*>(AResource)); }
     virtual void ScaleFactorChanged() = 0;
     // Stage 0 locks and clears the links, stage 1 unlocks.
     void SchemaNotify(Integer AStage) override;

@@ -261,7 +261,7 @@ void TPYXManager::SetTextScalingFactor(Integer AValue)
         TPYXManager* Manager;
         ~TEnd() { Manager->SendMessageToAll(PYX_WM_NOTIFY, PYX_NOTIFY_SCALINGEND, 0); }
     } end{this};
-    Enum([](TPYXCustomVisualItem* AItem) { AItem->ResourceChanged(static_cast<TObject*>(nullptr)); });
+    Enum([](TPYXCustomVisualItem* AItem) { AItem->ResourceChanged(nullptr); });
 }
 
 void TPYXManager::SetSkinVersion(const TPYXSkinVersion& AValue)
