@@ -95,7 +95,9 @@ bool TPYXOptimizedSkinResources::CanSaveImage(TNUXSkinImageSetImage* AImage)
 UnicodeString TORVOSEProjectManager::GetBuildFileName()
 {
     const UnicodeString folder = !FBuildOutputPath.empty() ? FBuildOutputPath : ExtractFilePath(FFileName);
-    return folder.empty() ? UnicodeString() : folder + ChangeFileExt(Name(), PackageFormat()->GetExt());
+    // The setting names a folder, with or without its trailing delimiter.
+    return folder.empty() ? UnicodeString()
+                          : IncludeTrailingPathDelimiter(folder) + ChangeFileExt(Name(), PackageFormat()->GetExt());
 }
 
 UnicodeString TORVOSEProjectManager::GetTemporaryBuildFileName()

@@ -38,6 +38,7 @@ IMPLEMENT_CLASS(TPYXControl, [](TClassBuilder<TPYXControl>& c) {
     c.Property(u"Cursor", &C::Cursor, &C::SetCursor).Public();
     c.Property(u"Enabled", &C::Enabled, &C::SetEnabled).Public();
     c.Implements<IPYXSchemaStoring>();
+    c.Implements<INUXResourceChangeListener>();
     c.Implements<IPYXHandlersMouseWheel>();
     c.Implements<IPYXHandlersMouseHover>();
     c.Implements<IPYXHandlersMouse>();

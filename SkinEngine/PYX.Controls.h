@@ -107,7 +107,8 @@ class TPYXControl : public TPYXCustomVisualItem,
                     public virtual IPYXHandlersMouse,
                     public virtual IPYXHandlersKeyboard,
                     public virtual IPYXHandlersHint,
-                    public virtual IPYXHandlersContextMenu {
+                    public virtual IPYXHandlersContextMenu,
+                    public virtual INUXResourceChangeListener {
     DECLARE_CLASS(TPYXControl, TPYXCustomVisualItem)
 public:
     explicit TPYXControl(TComponent* AOwner);
@@ -123,6 +124,10 @@ public:
     void SetVisible(bool AValue) override;
     void BoundsChanged() override;
     void ScaleFactorChanged() override;
+    using TPYXCustomVisualItem::ResourceChanged;
+    // INUXResourceChangeListener: the control's own colour and font tell it
+    // of their changes.
+    void ResourceChanged(TNUXResource* AResource) override { ResourceChanged(static_cast<TObject*>(AResource)); }
     void SchemaNotify(Integer AStage) override;
     void BeginUpdate() override;
     void EndUpdate() override;

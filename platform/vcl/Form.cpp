@@ -442,6 +442,13 @@ void TCustomForm::SetVisible(bool value)
     TScrollingWinControl::SetVisible(value);
 }
 
+void TCustomForm::SetParent(TWinControl* AParent)
+{
+    if (AParent && !Parent() && static_cast<TControl*>(AParent) != this)
+        DestroyHandle();
+    TScrollingWinControl::SetParent(AParent);
+}
+
 void TCustomForm::Show()
 {
     SetVisible(true);

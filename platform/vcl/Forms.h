@@ -115,6 +115,9 @@ public:
     // Showing and closing. Visible set while the form resource is read
     // takes effect once the form is complete.
     void SetVisible(bool value) override;
+    // A top-level form that gets a parent gives up its window, which is
+    // made again as a child of the parent.
+    void SetParent(TWinControl* AParent) override;
     void Show();
     void Hide();
     // Modal forms set ModalResult mrCancel; others ask CloseQuery and

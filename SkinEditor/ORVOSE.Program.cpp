@@ -1,0 +1,108 @@
+#include "SkinEditor/ORVOSE.Program.h"
+
+#include "Core/ORVO.Core.Config.h"
+#include "Core/ORVO.Core.Services.Adapters.Classes.h"
+#include "Core/ORVO.Core.Services.Adapters.Images.h"
+#include "Core/ORVO.Core.Services.Adapters.h"
+#include "Core/ORVO.Core.h"
+#include "NUX/Base/NUX.Classes.MessageWindow.h"
+#include "NUX/Base/NUX.Classes.Timer.h"
+#include "NUX/Base/NUX.DataBroadcaster.h"
+#include "NUX/Base/NUX.ObjectLinks.h"
+#include "NUX/Base/NUX.Threading.Pool.h"
+#include "NUX/Base/NUX.Threading.h"
+#include "NUX/Base/NUX.Utils.Clipboard.h"
+#include "NUX/Base/NUX.Utils.Common.h"
+#include "NUX/Base/NUX.Utils.Shell.h"
+#include "NUX/Base/NUX.Utils.Strings.h"
+#include "NUX/Controls/NUX.UI.Dialogs.h"
+#include "NUX/Controls/NUX.UI.Images.h"
+#include "NUX/Controls/NUX.UI.TabControl.h"
+#include "NUX/Graphics/NUX.Graphics.Filters.h"
+#include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
+#include "NUX/Graphics/NUX.Graphics.Text32.h"
+#include "NUX/Graphics/NUX.Graphics.h"
+#include "NUX/Graphics/NUX.MUI.h"
+#include "NUX/Graphics/NUX.Utils.DPIAware.h"
+#include "NUX/UI/NUX.UI.Animation.h"
+#include "NUX/UI/NUX.UI.BaseControls.h"
+#include "NUX/UI/NUX.UI.Buttons.h"
+#include "NUX/UI/NUX.UI.DragDrop.Source.h"
+#include "NUX/UI/NUX.UI.Forms.h"
+#include "NUX/UI/NUX.UI.HintWindow.h"
+#include "NUX/UI/NUX.UI.ImageList.h"
+#include "NUX/UI/NUX.UI.PopupMenu.h"
+#include "NUX/UI/NUX.UI.Resources.h"
+#include "NUX/UI/NUX.Utils.Desktop.h"
+#include "SkinEditor/ORVOSE.ErrorDialog.h"
+#include "SkinEditor/ORVOSE.Main.h"
+#include "SkinEngine/PYX.Binding.h"
+#include "SkinEngine/PYX.Controls.Buttons.h"
+#include "SkinEngine/PYX.Controls.Displays.h"
+#include "SkinEngine/PYX.Controls.Edit.h"
+#include "SkinEngine/PYX.Controls.RunningLine.h"
+#include "SkinEngine/PYX.Controls.ScrollBar.h"
+#include "SkinEngine/PYX.Controls.Sliders.h"
+#include "SkinEngine/PYX.Controls.Standalone.h"
+#include "SkinEngine/PYX.Controls.Text.h"
+#include "SkinEngine/PYX.Controls.h"
+#include "SkinEngine/PYX.Graphics.h"
+#include "SkinEngine/PYX.Layout.Container.h"
+#include "SkinEngine/PYX.Layout.DockSite.h"
+#include "SkinEngine/PYX.Layout.ScrollView.h"
+#include "SkinEngine/PYX.Layout.h"
+#include "SkinEngine/PYX.Manager.Theme.h"
+#include "SkinEngine/PYX.Providers.Actions.h"
+#include "SkinEngine/PYX.Providers.Custom.ContextMenu.h"
+#include "SkinEngine/PYX.Providers.Custom.Operators.h"
+#include "SkinEngine/PYX.Providers.Custom.Scriptable.h"
+#include "SkinEngine/PYX.Providers.Notificator.h"
+#include "SkinEngine/PYX.Providers.h"
+#include "SkinEngine/PYX.Scene.Controller.h"
+#include "SkinEngine/PYX.Scene.h"
+#include "SkinEngine/PYX.Scripts.h"
+#include "SkinEngine/PYX.Skins.h"
+#include "SkinEngine/PYX.Skins.v211.h"
+#include "SkinEngine/PYX.Skins.v260.h"
+#include "SkinEngine/PYX.Skins.v300.h"
+#include "SkinEngine/PYX.Skins.v350.h"
+#include "SkinEngine/PYX.Skins.v400.h"
+#include "SkinEngine/PYX.Skins.v450.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
+
+void StartORVOSEProgramUnits()
+{
+    StartUnits({&MenusUnit, &FormsUnit, &NUXUtilsStringsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit,
+                &NUXClassesTimerUnit, &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXThreadingPoolUnit,
+                &NUXDataBroadcasterUnit, &NUXUtilsShellUnit, &NUXGraphicsUnit, &NUXGraphicsGdiplusUnit,
+                &NUXUtilsDPIAwareUnit, &NUXGraphicsFiltersUnit, &NUXGraphicsText32Unit, &NUXMUIUnit,
+                &NUXUtilsClipboardUnit, &NUXUIDragDropSourceUnit, &NUXUtilsDesktopUnit, &NUXUIResourcesUnit,
+                &NUXUIImageListUnit, &NUXUIPopupMenuUnit, &NUXUIAnimationUnit, &NUXUIBaseControlsUnit,
+                &NUXUIFormsUnit, &NUXUIHintWindowUnit, &NUXUIButtonsUnit, &NUXUIImagesUnit, &NUXUITabControlUnit,
+                &NUXUIDialogsUnit, &ORVOCoreConfigUnit, &ORVOCoreUnit, &ORVOCoreServicesAdaptersUnit,
+                &ORVOCoreServicesAdaptersImagesUnit, &ORVOCoreServicesAdaptersClassesUnit, &PYXGraphicsUnit,
+                &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit,
+                &PYXLayoutScrollViewUnit, &PYXControlsButtonsUnit, &PYXControlsDisplaysUnit, &PYXControlsEditUnit,
+                &PYXControlsRunningLineUnit, &PYXControlsScrollBarUnit, &PYXControlsSlidersUnit,
+                &PYXControlsPanelUnit, &PYXControlsGaugeUnit, &PYXControlsAnimatorUnit, &PYXControlsTextUnit,
+                &PYXSceneUnit, &PYXLayoutDockSiteUnit, &PYXSceneControllerUnit, &PYXManagerThemeUnit,
+                &PYXManagerUnit, &PYXProvidersUnit, &PYXProvidersNotificatorUnit, &PYXProvidersActionsUnit,
+                &PYXProvidersCustomOperatorsUnit, &PYXProvidersCustomContextMenuUnit,
+                &PYXScriptsUnit, &PYXProvidersCustomScriptableUnit, &PYXSkinsUnit, &PYXSkinsV211Unit, &PYXSkinsV260Unit,
+                &PYXSkinsV300Unit, &PYXSkinsV350Unit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &ORVOSEMainUnit});
+}
+
+TORVOSEProgramRuntime::TORVOSEProgramRuntime() : FRuntime(SkinEngineManager())
+{
+    SkinEngineManager()->OnErrorDialog = [](const UnicodeString& AText) { ShowErrorDialog(AText); };
+    SetORVOSESkinRuntime(&FRuntime);
+    SetORVOSESkinLocalizations(&FRuntime);
+}
+
+TORVOSEProgramRuntime::~TORVOSEProgramRuntime()
+{
+    SetORVOSESkinLocalizations(nullptr);
+    SetORVOSESkinRuntime(nullptr);
+    SkinEngineManager()->OnErrorDialog = nullptr;
+}

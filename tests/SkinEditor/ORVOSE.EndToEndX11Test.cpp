@@ -1,0 +1,761 @@
+// ORVOSE end to end, as a skin designer uses it: the program's own main
+// window, units and skin runtime, run by the application's message loop;
+// the designer's pointer moves and clicks through XTest, and each step
+// checks what the window shows and what lies on disk. ctest runs it as the
+// entry SkinEditorEndToEndX11 on the display ORVO_TEST_DISPLAY names; by hand:
+//   ORVO_BACKEND=x11 DISPLAY=:99 ORVO_SCREENSHOT_DIR=/tmp/shots
+//   test_SkinEditor --gtest_filter='ORVOSEEndToEndX11Test.*'
+// (one command line). Elsewhere it skips.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "Core/ORVO.Core.Config.h"
+#include "Core/ORVO.Dialogs.Data.h"
+#include "NUX/Controls/NUX.UI.Dialogs.h"
+#include "NUX/Controls/NUX.UI.Editors.Memo.h"
+#include "NUX/Controls/NUX.UI.ObjectInspector.h"
+#include "NUX/Controls/NUX.UI.TreeList.h"
+#include "NUX/UI/NUX.UI.Buttons.h"
+#include "NUX/UI/NUX.UI.Labels.h"
+#include "NUX/Base/NUX.Hashes.h"
+#include "SkinEditor/ORVOSE.ComponentBar.h"
+#include "SkinEditor/ORVOSE.DesignDesktop.h"
+#include "SkinEditor/ORVOSE.ErrorDialog.h"
+#include "SkinEditor/ORVOSE.ExportImport.h"
+#include "SkinEditor/ORVOSE.Helpers.h"
+#include "SkinEditor/ORVOSE.Main.h"
+#include "SkinEditor/ORVOSE.Program.h"
+#include "SkinEngine/ORVOSESkinProjectFormat.h"
+#include "SkinEngine/PYX.Controls.Text.h"
+#include "SkinEngine/PYX.Layout.Container.h"
+#include "SkinEngine/PYX.Manager.h"
+#include "SkinEngine/PYX.Scene.h"
+#include "SkinEngine/PYX.Skins.h"
+#include "platform/os/Files.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/x11/X11Backend.h"
+#include "tests/SkinEditor/ORVOSE.EndToEndInput.h"
+#include "tests/support/TestData.h"
+#include "tests/support/X11TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string E2EReadFile(const fs::path& APath)
+{
+    std::ifstream in(APath, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void E2EWriteFile(const fs::path& APath, const std::string& ABytes)
+{
+    std::ofstream(APath, std::ios::binary) << ABytes;
+}
+
+// What two skins differ in: their details, then their files by name and
+// bytes; empty when they are equal.
+std::string E2ESkinDifference(TPYXSkin* AExpected, TPYXSkin* AActual)
+{
+    TPYXSkinDetails* e = AExpected->Details();
+    TPYXSkinDetails* a = AActual->Details();
+    if (e->Name() != a->Name() || e->Author() != a->Author() || e->Description() != a->Description())
+        return "the details";
+    if (AExpected->Files()->Count() != AActual->Files()->Count())
+        return "the count of files: " + std::to_string(AExpected->Files()->Count()) + " against " +
+               std::to_string(AActual->Files()->Count());
+    for (Integer i = 0; i < AExpected->Files()->Count(); ++i) {
+        TPYXSkinFile* file = AExpected->Files()->GetItem(i);
+        TPYXSkinFile* other = AActual->Files()->GetItem(i);
+        if (file->Name() != other->Name())
+            return "the file " + StringToUtf8(file->Name()) + " against " + StringToUtf8(other->Name());
+        if (!file->CompareByData(other))
+            return "the bytes of " + StringToUtf8(file->Name());
+    }
+    return {};
+}
+
+// The modal form on top, once it shows.
+TCustomForm* E2EShownModalForm()
+{
+    for (Integer i = 0; i < Screen->FormCount(); ++i) {
+        TCustomForm* form = Screen->Forms(i);
+        if (form->FormState().Contains(fsModal) && form->Visible())
+            return form;
+    }
+    return nullptr;
+}
+
+// The texts a form shows: its labels' captions and memos' lines.
+UnicodeString E2EFormText(TCustomForm* AForm)
+{
+    UnicodeString text;
+    for (Integer i = 0; i < AForm->ComponentCount(); ++i) {
+        if (auto* label = dynamic_cast<TNUXLabel*>(AForm->Components(i)))
+            text += label->Caption() + u"\n";
+        if (auto* memo = dynamic_cast<TNUXMemo*>(AForm->Components(i)))
+            text += memo->Lines()->Text() + u"\n";
+    }
+    if (auto* dialog = dynamic_cast<TORVOErrorDialog*>(AForm))
+        text += dialog->Report();
+    return text;
+}
+
+// The skin's links to the player's providers that the preview does not
+// have yet (the music library's among them) are reported as the skin loads.
+bool E2EIsBindingsReport(const UnicodeString& AText) { return AText.starts_with(u"Bindings: "); }
+
+// Presses the form's button of that caption (its hotkey mark ignored).
+bool E2EPressButton(TCustomForm* AForm, const UnicodeString& ACaption)
+{
+    for (Integer i = 0; i < AForm->ComponentCount(); ++i)
+        if (auto* button = dynamic_cast<TNUXButton*>(AForm->Components(i)))
+            if (StripHotkey(button->Caption()) == ACaption) {
+                button->Click();
+                return true;
+            }
+    return false;
+}
+
+TPoint E2ECenter(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
+TRect E2EMoved(const TRect& R, Integer ADX, Integer ADY) { return {R.Left + ADX, R.Top + ADY, R.Right + ADX, R.Bottom + ADY}; }
+
+// The screen's pixels under a rectangle of a skin window's content.
+std::vector<uint32_t> E2EShownContent(TPYXLayeredWindow* AWindow, const TRect& R)
+{
+    const TPoint origin = AWindow->ContentToScreen({R.Left, R.Top});
+    return E2EScreenRegion(origin.X, origin.Y, R.Width(), R.Height());
+}
+
+class ORVOSEEndToEndX11Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ORVO_SKIP_WITHOUT_X11();
+        if (!E2EInputAvailable())
+            GTEST_SKIP() << "the display has no XTest";
+        Folder = fs::temp_directory_path() / ("orvose-e2e-" + std::to_string(getpid()));
+        fs::remove_all(Folder);
+        fs::create_directories(Folder / "program" / "Langs");
+        fs::create_directories(Folder / "tmp");
+        fs::create_directories(Folder / "work");
+        setenv("XDG_CONFIG_HOME", (Folder / "config").c_str(), 1);
+        setenv("TMPDIR", (Folder / "tmp").c_str(), 1);
+        SetCoreProgramFolder(Utf8ToString((Folder / "program").string()));
+        SavedFormats = DefaultFormatSettings();
+        StartUnits({&X11Unit});
+        StartORVOSEProgramUnits();
+        Runtime = std::make_unique<TORVOSEProgramRuntime>();
+        // As the main window does, so that the set-up reads projects too.
+        TORVOSEHelper::ConfigureSkinEngine();
+        Application->Initialize();
+        dmDialogsData = New<TdmDialogsData>(Application);
+        Script.Install();
+    }
+    void TearDown() override
+    {
+        if (!IsUnitStarted(&X11Unit))
+            return;
+        Application->SetOnIdle({});
+        FreeAndNil(Main);
+        Runtime.reset();
+        StopUnits();
+        CoreConfigFinalize();
+        SetCoreProgramFolder({});
+        SystemProfileDefaultUserMode = true;
+        DefaultFormatSettings() = SavedFormats;
+        unsetenv("TMPDIR");
+        fs::remove_all(Folder);
+    }
+
+    // The main window as the program makes it, with the settings given.
+    void MakeMainWindow(const std::function<void(TNUXIniFile*)>& ASettings = {})
+    {
+        if (ASettings)
+            ASettings(CoreConfigFile());
+        Application->CreateForm(Main);
+    }
+    // A skin of one form, "Main" (320 x 200), filled by a container, written
+    // by the running skin and the project writer as the editor saves it.
+    static void WriteDesignersProject(const fs::path& AFile)
+    {
+        TPYXScene* form = SkinEngineManager()->AddCustomForm(u"Main");
+        auto* panel = New<TPYXLayoutContainer>(nullptr);
+        panel->SetName(u"Panel");
+        panel->SetAlignment(laClient);
+        panel->SizeMinimal()->SetValue({320, 200});
+        panel->Color()->SetValue(0xFF204080);
+        panel->SetParent(form->Layout());
+        TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+        SkinEngineManager()->SaveSkin(skin.get());
+        SkinEngineManager()->Clear();
+        skin->Details()->SetName(u"Walk");
+        SkinManager()->SaveSkin(Utf8ToString(AFile.string()), FormatClass<TORVOSEProjectFormat>(), skin.get());
+    }
+    // Opens an unedited project, so that closing asks nothing, and closes.
+    void CloseAfterOpening(const fs::path& AProject)
+    {
+        Step("open an unedited project", [this, AProject] {
+            Main->ProjectManager()->Load(Utf8ToString(AProject.string()));
+            return true;
+        });
+        Step("close", [this] {
+            if (E2EShownModalForm())
+                return false;
+            EXPECT_FALSE(Main->ProjectManager()->Modified());
+            Main->Close();
+            return true;
+        });
+    }
+    // Runs the loop as the program does until the main window closes; the
+    // script's steps run from its idle passes (and those of modal forms).
+    void RunProgram()
+    {
+        // A step that never gets ready ends the program too.
+        Script.OnRanOut = [] { Application->Terminate(); };
+        Application->Run();
+        EXPECT_FALSE(Script.RanOut) << "stuck before the step \"" << StepName(Script.Next) << "\"";
+        EXPECT_EQ(Script.Next, Script.Steps.size()) << "the loop ended before \"" << StepName(Script.Next) << "\"";
+    }
+    // A named step: failures inside it say which step it was.
+    void Step(const std::string& AName, std::function<bool()> AStep)
+    {
+        Names.push_back(AName);
+        Script.Steps.push_back([name = AName, step = std::move(AStep)] {
+            SCOPED_TRACE("step: " + name);
+            return step();
+        });
+    }
+    std::string StepName(size_t AIndex) const { return AIndex < Names.size() ? Names[AIndex] : "the end"; }
+
+    // The designer's click at a screen point, over three steps so that the
+    // loop takes each event in turn.
+    void Click(const std::string& AName, std::function<TPoint()> APoint)
+    {
+        Step(AName + ": pointer there", [APoint] {
+            const TPoint p = APoint();
+            E2EPointerMoveTo(p.X, p.Y);
+            return true;
+        });
+        Step(AName + ": press", [] {
+            E2EPointerButton(true);
+            return true;
+        });
+        Step(AName + ": release", [] {
+            E2EPointerButton(false);
+            return true;
+        });
+    }
+    // Answers the modal question that shows with AText by the button.
+    void Answer(const std::string& AName, const UnicodeString& AText, const UnicodeString& AButton)
+    {
+        Step(AName, [this, AText, AButton] {
+            TCustomForm* form = E2EShownModalForm();
+            if (!form)
+                return false;
+            const UnicodeString text = E2EFormText(form);
+            EXPECT_NE(text.find(AText), UnicodeString::npos) << StringToUtf8(text);
+            X11Screenshot("orvose-e2e-question");
+            EXPECT_TRUE(E2EPressButton(form, AButton)) << StringToUtf8(AButton);
+            return true;
+        });
+    }
+
+    TPYXForm* EditedForm() const { return Main->DesignDesktop->CurrentForm(); }
+    bool ProjectShown() const { return Main->ProjectManager()->Loaded() && EditedForm() && EditedForm()->Visible(); }
+    // A file of the running skin read back from disk, beside the document
+    // the editor would write now.
+    std::string ReadBackDifference(const fs::path& AFile, bool AForBuild)
+    {
+        TPYXObjectPtr<TPYXSkin> onDisk(New<TPYXSkin>());
+        SkinManager()->LoadSkin(Utf8ToString(AFile.string()), onDisk.get());
+        TPYXObjectPtr<TPYXSkin> inMemory(Main->ProjectManager()->CreateSkinSnapshot(AForBuild));
+        return E2ESkinDifference(inMemory.get(), onDisk.get());
+    }
+    static fs::path FixturesFolder() { return fs::path(TestDataFolder()) / "skins"; }
+
+    fs::path Folder;
+    TX11TestScript Script;
+    std::vector<std::string> Names;
+    std::unique_ptr<TORVOSEProgramRuntime> Runtime;
+    TORVOSEMainForm* Main = nullptr;
+    TFormatSettings SavedFormats;
+};
+
+} // namespace
+
+TEST_F(ORVOSEEndToEndX11Test, ADesignerMakesASkinFromANewProjectSavesBuildsAndRunsIt)
+{
+    const fs::path project = Folder / "work" / "Walk.ovk4proj";
+    WriteDesignersProject(project);
+    const fs::path builds = Folder / "builds";
+    const fs::path player = Folder / "player.sh";
+    const fs::path playerArgs = Folder / "player-args.txt";
+    fs::create_directories(builds);
+    E2EWriteFile(player, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + playerArgs.string() + "'\n");
+    fs::permissions(player, fs::perms::owner_all);
+    MakeMainWindow([&](TNUXIniFile* AConfig) {
+        AConfig->WriteBool(u"SkinEditor", u"BackupBeforeSave", true);
+        AConfig->WriteString(u"SkinEditor", u"PlayerFileName", Utf8ToString(player.string()));
+        // As a designer types a folder: without the trailing delimiter.
+        AConfig->WriteString(u"SkinEditor", u"BuildOutputPath", Utf8ToString(builds.string()));
+    });
+
+    Step("a new project opens with a main form", [&] {
+        if (!ProjectShown())
+            return false;
+        EXPECT_EQ(EditedForm()->Parent(), Main->DesignDesktop);
+        EXPECT_EQ(Main->Caption(), u"ORVO Skin Editor - NewSkin.ovk4proj");
+        return true;
+    });
+    Step("open the designer's project", [&] {
+        Main->ProjectManager()->Load(Utf8ToString(project.string()));
+        EXPECT_EQ(Main->ProjectManager()->FileName(), Utf8ToString(project.string()));
+        EXPECT_EQ(Main->Caption(), u"ORVO Skin Editor - Walk.ovk4proj");
+        EXPECT_FALSE(Main->ProjectManager()->Modified()) << "nothing edited yet";
+        EXPECT_TRUE(EditedForm() && EditedForm()->Name() == u"Main") << "its form is the edited one";
+        if (EditedForm()) {
+            EXPECT_EQ(EditedForm()->Parent(), Main->DesignDesktop);
+            EXPECT_EQ(GetParent(EditedForm()->Handle()), Main->DesignDesktop->Handle()) << "its window lies on the desktop";
+        }
+        return true;
+    });
+    Step("the form runs live on the design desktop", [&] {
+        TPYXForm* form = EditedForm();
+        TNUXAlphaLayer* layer = form->Layer();
+        if (!layer || layer->Empty())
+            return false;
+        X11Screenshot("orvose-e2e-new-project");
+        const TRect content = layer->ClientRect();
+        const std::vector<uint32_t> shown = E2EShownContent(form, content);
+        EXPECT_EQ(shown.size(), size_t(layer->Pixels()));
+        Integer opaque = 0, same = 0;
+        for (Integer i = 0; i < layer->Pixels() && size_t(i) < shown.size(); ++i) {
+            const TRGBQuad& c = layer->Colors()[i];
+            if (c.rgbReserved != 255)
+                continue;
+            ++opaque;
+            same += shown[size_t(i)] == ((uint32_t(c.rgbRed) << 16) | (uint32_t(c.rgbGreen) << 8) | c.rgbBlue);
+        }
+        EXPECT_GT(opaque, layer->Pixels() / 2) << "the form paints its content";
+        // The selection frame lies over a ring of the form.
+        EXPECT_GE(same, opaque * 95 / 100) << "the screen shows the form's own rendering";
+        return true;
+    });
+    // A text display from the palette, dropped onto the form.
+    TORVOSEComponentBarItem* textItem = nullptr;
+    Step("the palette has the text display", [&] {
+        EXPECT_TRUE(Main->cbPalette->FindItemByClass(TPYXTextDisplay::StaticClass(), textItem));
+        if (textItem && !textItem->Visible())
+            ADD_FAILURE() << "the text display's palette button is not shown";
+        return true;
+    });
+    Click("choose the text display in the palette", [&] {
+        return textItem ? Main->cbPalette->ClientToScreen(E2ECenter(textItem->Bounds())) : TPoint{0, 0};
+    });
+    Step("the palette holds the choice", [&] {
+        EXPECT_EQ(Main->cbPalette->Selected(), textItem);
+        return true;
+    });
+    Click("drop it onto the form", [&] { return EditedForm()->ContentToScreen({40, 40}); });
+    TPYXTextDisplay* text = nullptr;
+    Step("the new control is selected", [&] {
+        text = dynamic_cast<TPYXTextDisplay*>(Main->DesignDesktop->SelectedObject());
+        EXPECT_NE(text, nullptr) << "a text display was dropped and selected";
+        EXPECT_EQ(Main->cbPalette->Selected(), nullptr) << "the palette's choice is cleared";
+        if (text) {
+            EXPECT_EQ(text->Name(), u"TextDisplay1");
+            EXPECT_NE(Main->tvStructure->RootNode()->Find(text, true), nullptr) << "the tree lists it";
+            EXPECT_EQ(Main->tvObjectInspector->InspectedObject(), text);
+        }
+        X11Screenshot("orvose-e2e-dropped");
+        return true;
+    });
+
+    Step("select in the structure tree", [&] {
+        TNUXTreeListNode* formNode = Main->tvStructure->RootNode()->Find(EditedForm(), true);
+        EXPECT_NE(formNode, nullptr);
+        if (formNode) {
+            Main->tvStructure->SetFocusedNode(formNode);
+            EXPECT_EQ(Main->DesignDesktop->SelectedObject(), EditedForm());
+        }
+        if (TNUXTreeListNode* node = text ? Main->tvStructure->RootNode()->Find(text, true) : nullptr) {
+            Main->tvStructure->SetFocusedNode(node);
+            EXPECT_EQ(Main->DesignDesktop->SelectedObject(), text);
+            EXPECT_EQ(Main->tvObjectInspector->InspectedObject(), text);
+        }
+        return true;
+    });
+    Click("click the form beside the control", [&] {
+        const TRect content = EditedForm()->ContentRect();
+        return EditedForm()->ContentToScreen({content.Right - 10, content.Bottom - 10});
+    });
+    Step("the click selected what lies there", [&] {
+        EXPECT_NE(Main->DesignDesktop->SelectedObject(), text);
+        EXPECT_NE(Main->DesignDesktop->SelectedObject(), nullptr);
+        return true;
+    });
+    Click("click the control on the canvas", [&] {
+        return text ? EditedForm()->ContentToScreen(E2ECenter(text->BoundsRect())) : TPoint{0, 0};
+    });
+    Step("the control is selected again", [&] {
+        EXPECT_EQ(Main->DesignDesktop->SelectedObject(), text);
+        const TNUXTreeListNode* focused = Main->tvStructure->FocusedNode();
+        EXPECT_TRUE(focused && focused->Data() == text) << "the tree follows the canvas";
+        return true;
+    });
+
+    // Inspector edits repaint the form.
+    std::vector<uint32_t> before;
+    Step("type a text into the inspector", [&] {
+        if (!text)
+            return true;
+        before = E2EShownContent(EditedForm(), text->BoundsRect());
+        TNUXObjectInspectorNode* node = Main->tvObjectInspector->FindItem(u"Template");
+        EXPECT_NE(node, nullptr) << "the inspector lists the text";
+        if (node)
+            node->SetValue(1, u"Hello, designer");
+        EXPECT_EQ(text->Template(), u"Hello, designer");
+        EXPECT_TRUE(Main->ProjectManager()->Modified());
+        return true;
+    });
+    Step("the form shows the text", [&] {
+        if (!text)
+            return true;
+        X11Screenshot("orvose-e2e-text");
+        EXPECT_NE(E2EShownContent(EditedForm(), text->BoundsRect()), before) << "the form repainted the control";
+        before = E2EShownContent(EditedForm(), text->BoundsRect());
+        return true;
+    });
+    Step("pick a colour in the inspector", [&] {
+        if (!text)
+            return true;
+        TNUXObjectInspectorNode* node = Main->tvObjectInspector->FindItem(u"Color.Value");
+        EXPECT_NE(node, nullptr) << "the inspector lists the colour";
+        if (!node)
+            return true;
+        const TAlphaColor old = text->Color()->Value();
+        node->SetValue(1, u"FFFF0000");
+        EXPECT_NE(text->Color()->Value(), old) << StringToUtf8(node->Values(1));
+        return true;
+    });
+    Step("the form shows the colour", [&] {
+        if (!text)
+            return true;
+        X11Screenshot("orvose-e2e-colour");
+        EXPECT_NE(E2EShownContent(EditedForm(), text->BoundsRect()), before) << "the form repainted the control";
+        return true;
+    });
+
+    // A drag on the canvas moves the control by as much as the pointer.
+    TRect placed;
+    TPoint grip;
+    Step("grip the control", [&] {
+        if (!text)
+            return true;
+        placed = text->BoundsRect();
+        grip = EditedForm()->ContentToScreen(E2ECenter(placed));
+        E2EPointerMoveTo(grip.X, grip.Y);
+        return true;
+    });
+    Step("press", [] {
+        E2EPointerButton(true);
+        return true;
+    });
+    Step("drag halfway", [&] {
+        E2EPointerMoveTo(grip.X + 15, grip.Y + 10);
+        return true;
+    });
+    Step("drag there", [&] {
+        E2EPointerMoveTo(grip.X + 30, grip.Y + 20);
+        return true;
+    });
+    Step("release", [] {
+        E2EPointerButton(false);
+        return true;
+    });
+    Step("the control moved", [&] {
+        if (!text)
+            return true;
+        EXPECT_EQ(text->BoundsRect(), E2EMoved(placed, 30, 20));
+        EXPECT_EQ(Main->DesignDesktop->SelectedObject(), text);
+        return true;
+    });
+
+    Step("copy the control and paste it into its container", [&] {
+        if (!text)
+            return true;
+        Main->acCopy->Execute();
+        TPYXLayoutCustomItem* panel = nullptr;
+        EXPECT_TRUE(SkinEngineManager()->FindLayoutItem(u"Panel", panel));
+        auto* container = dynamic_cast<TPYXLayoutContainer*>(panel);
+        if (!container)
+            return true;
+        Main->DesignDesktop->SetSelectedObject(container);
+        Main->acPaste->Execute();
+        TPYXControls* controls = container->GetControls();
+        EXPECT_EQ(controls->Count(), 2);
+        auto* pasted = controls->Count() == 2 ? dynamic_cast<TPYXTextDisplay*>(controls->GetItem(1)) : nullptr;
+        EXPECT_NE(pasted, nullptr) << "a second text display";
+        if (pasted) {
+            EXPECT_NE(pasted->Name(), text->Name());
+            EXPECT_EQ(pasted->Template(), u"Hello, designer");
+            EXPECT_NE(Main->tvStructure->RootNode()->Find(pasted, true), nullptr) << "the tree lists it";
+        }
+        X11Screenshot("orvose-e2e-pasted");
+        return true;
+    });
+
+    std::string savedFirst, savedLast;
+    Step("save", [&] {
+        savedFirst = E2EReadFile(project);
+        Main->acSave->Execute();
+        EXPECT_EQ(E2EReadFile(project.string() + ".bak"), savedFirst) << "the old project is backed up";
+        EXPECT_NE(E2EReadFile(project), savedFirst);
+        EXPECT_EQ(ReadBackDifference(project, false), "") << "the file reads back as the document in memory";
+        EXPECT_FALSE(Main->ProjectManager()->Modified());
+        savedLast = E2EReadFile(project);
+        return true;
+    });
+    const fs::path package = builds / "Walk.ovk4";
+    Step("build", [&] {
+        Main->acBuild->Execute();
+        EXPECT_TRUE(fs::exists(package)) << "into the settings' build folder";
+        if (fs::exists(package)) {
+            EXPECT_EQ(ReadBackDifference(package, true), "") << "the package reads back as the build in memory";
+        }
+        return true;
+    });
+    Step("build and run", [&] {
+        fs::remove(package);
+        Main->acBuildAndRun->Execute();
+        EXPECT_TRUE(fs::exists(package));
+        return true;
+    });
+    Step("the player got the package", [&] {
+        if (!fs::exists(playerArgs))
+            return false;
+        EXPECT_EQ(E2EReadFile(playerArgs), "/SKIN_APPLY=" + package.string() + "\n");
+        return true;
+    });
+
+    Step("an unsaved change", [&] {
+        Main->DesignDesktop->SetSelectedObject(text);
+        if (TNUXObjectInspectorNode* node = text ? Main->tvObjectInspector->FindItem(u"Template") : nullptr)
+            node->SetValue(1, u"Not saved");
+        EXPECT_TRUE(Main->ProjectManager()->Modified());
+        return true;
+    });
+    Step("close the window", [&] {
+        Main->acExit->Execute();
+        return true;
+    });
+    Answer("the question, cancelled", u"The project was modified. Save the changes?", u"Cancel");
+    Step("the window stays", [&] {
+        EXPECT_TRUE(Main->Visible());
+        EXPECT_TRUE(Main->ProjectManager()->Modified());
+        return true;
+    });
+    Step("close the window again", [&] {
+        Main->acExit->Execute();
+        return true;
+    });
+    Answer("the question, not saved", u"The project was modified. Save the changes?", u"No");
+    RunProgram();
+    if (!savedLast.empty()) {
+        EXPECT_EQ(E2EReadFile(project), savedLast) << "closing without saving writes nothing";
+    }
+}
+
+namespace {
+
+// Every file under AFolder with its bytes, to see that nothing was written.
+std::map<std::string, std::string> E2EFolderContent(const fs::path& AFolder)
+{
+    std::map<std::string, std::string> content;
+    for (const auto& entry : fs::recursive_directory_iterator(AFolder))
+        if (entry.is_regular_file())
+            content[entry.path().string()] = E2EReadFile(entry.path());
+    return content;
+}
+
+} // namespace
+
+// The editor reads projects of every generation and the "OVKP" packages of
+// versions 3 and 2; other packages are built skins, which it refuses by name.
+TEST_F(ORVOSEEndToEndX11Test, OpensAProjectAndAPackageOfEveryGenerationAndASkinFolder)
+{
+    const fs::path work = Folder / "work";
+    for (const auto& entry : fs::directory_iterator(FixturesFolder()))
+        fs::copy_file(entry.path(), work / entry.path().filename());
+    // The fixtures keep the "OVKP" packages under ".ovk2" and ".ovk3"; the
+    // reader goes by the header, so ".ovkp" opens the same.
+    fs::copy_file(FixturesFolder() / "skin-p3.ovk2", work / "skin.ovkp");
+    const std::pair<const char*, bool> files[] = {
+        {"project.ovk4proj", true},   {"project-g3.ovk3proj", true}, {"project-g2.ovk3proj", true},
+        {"project-g1.ovk3proj", true}, {"skin-p3.ovk2", true},        {"skin-p2.ovk2", true},
+        {"skin.ovkp", true},           {"skin.ovk4", false},          {"skin-v6.ovk3", false},
+        {"skin-v5.ovk3", false},       {"skin-v3.ovk3", false},       {"skin-v2.ovk3", false},
+        {"skin-v1.ovk3", false},       {"skin-p33.ovk3", false},      {"skin-p32.ovk3", false},
+        {"skin-p30.ovk2", false},
+    };
+    // A skin folder as the editor exports one.
+    const fs::path project = Folder / "Walk.ovk4proj";
+    WriteDesignersProject(project);
+    const fs::path exported = Folder / "exported";
+    {
+        TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+        SkinManager()->LoadSkin(Utf8ToString(project.string()), skin.get());
+        fs::create_directories(exported);
+        TORVOSEExportHelper::ExportDir(skin.get(), Utf8ToString(exported.string() + "/"), {seoUnpackImages}, {});
+    }
+    MakeMainWindow();
+    const auto before = E2EFolderContent(work);
+
+    Step("the program runs", [&] { return ProjectShown(); });
+    for (const auto& [file, opens] : files) {
+        const UnicodeString name = Utf8ToString((work / file).string());
+        Step(std::string("open ") + file, [this, name] {
+            Main->ProjectManager()->Load(name);
+            return true;
+        });
+        Step(std::string(file) + (opens ? " is open" : " is refused"), [this, name, opens = opens] {
+            TCustomForm* error = E2EShownModalForm();
+            const UnicodeString text = error ? E2EFormText(error) : UnicodeString();
+            if (E2EIsBindingsReport(text)) {
+                error->SetModalResult(mrOk);
+                return false; // the load goes on
+            }
+            if (opens) {
+                EXPECT_EQ(error, nullptr) << StringToUtf8(text);
+                EXPECT_TRUE(Main->ProjectManager()->Loaded());
+                EXPECT_EQ(Main->ProjectManager()->FileName(), name);
+                EXPECT_EQ(Main->Caption(), u"ORVO Skin Editor - " + ExtractFileName(name));
+            } else {
+                if (!error)
+                    return false;
+                EXPECT_NE(text.find(u"\"" + name + u"\""), UnicodeString::npos) << StringToUtf8(text);
+                EXPECT_NE(text.find(u"is invalid skin format"), UnicodeString::npos) << StringToUtf8(text);
+            }
+            if (error)
+                error->SetModalResult(mrOk);
+            return true;
+        });
+    }
+    Step("import the skin folder", [&] {
+        EXPECT_TRUE(Main->ProjectManager()->ImportFromFolder(Utf8ToString(exported.string() + "/")));
+        return true;
+    });
+    Step("the folder's skin is open", [&] {
+        TCustomForm* error = E2EShownModalForm();
+        EXPECT_EQ(error, nullptr) << StringToUtf8(error ? E2EFormText(error) : UnicodeString());
+        if (error)
+            error->SetModalResult(mrOk);
+        EXPECT_EQ(Main->Caption(), u"ORVO Skin Editor - NewSkin.ovk4proj") << "an import is a new project";
+        EXPECT_TRUE(EditedForm() && EditedForm()->Name() == u"Main") << "with the folder's form";
+        X11Screenshot("orvose-e2e-imported");
+        return true;
+    });
+    CloseAfterOpening(project);
+    RunProgram();
+    EXPECT_EQ(E2EFolderContent(work), before) << "opening writes nothing";
+}
+
+TEST_F(ORVOSEEndToEndX11Test, ADamagedFileGivesAClearMessageWritesNothingAndTheProgramRunsOn)
+{
+    const fs::path work = Folder / "work";
+    // "OVKJ" 4: the skin version, the CRC32 of every byte after it, N, the
+    // details (N bytes), then the files: a count and per file its name (a
+    // 16-bit count of UTF-16 units), an i32 size and the bytes.
+    const std::string project = E2EReadFile(FixturesFolder() / "project.ovk4proj");
+    const size_t detailsSize = size_t(Byte(project[13])) | size_t(Byte(project[14])) << 8;
+    const size_t firstName = 17 + detailsSize + 4;
+    const size_t firstSize = firstName + 2 + 2 * size_t(Byte(project[firstName]));
+    std::string forged = project;
+    forged.replace(firstSize, 4, "\xF0\xFF\xFF\x7F", 4);
+    TNUXHashCRC32::TState crc;
+    TNUXHashCRC32::Initialize(crc);
+    TNUXHashCRC32::Update(crc, forged.data() + 13, NativeInt(forged.size() - 13));
+    for (int i = 0; i < 4; ++i)
+        forged[size_t(9 + i)] = char(Byte(crc.Value >> (8 * i)));
+    struct TDamage {
+        const char* Name;
+        std::string Bytes;
+        const char16_t* What;
+    };
+    std::vector<TDamage> damages = {
+        {"truncated.ovk4proj", project.substr(0, project.size() / 2), u"CRC32 not matchs"},
+        {"wrong-header.ovk4proj", "OVKQ" + project.substr(4), u"OVKQ v4 is invalid skin format"},
+        {"forged-size.ovk4proj", forged, u"Stream Read Error"},
+    };
+    // A project whose texture claims 4000 x 4000 pixels and holds none,
+    // written by the project writer so that its checksum is right.
+    {
+        const fs::path project = Folder / "Walk.ovk4proj";
+        WriteDesignersProject(project);
+        TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+        SkinManager()->LoadSkin(Utf8ToString(project.string()), skin.get());
+        TMemoryStream* image = nullptr;
+        ASSERT_TRUE(skin->Files()->Find(u"Panel.Texture.img", image));
+        std::string bytes(static_cast<const char*>(image->Memory()), size_t(image->Size()));
+        const size_t bits = bytes.find("bits");
+        ASSERT_NE(bits, std::string::npos);
+        bytes.replace(bits + 12, 8, std::string("\xA0\x0F\0\0\xA0\x0F\0\0", 8));
+        image->Clear();
+        image->WriteBuffer(bytes.data(), Integer(bytes.size()));
+        const fs::path lying = Folder / "lying-image.ovk4proj";
+        SkinManager()->SaveSkin(Utf8ToString(lying.string()), FormatClass<TORVOSEProjectFormat>(), skin.get());
+        damages.push_back({"lying-image.ovk4proj", E2EReadFile(lying), u"Stream Read Error"});
+        fs::remove(lying);
+    }
+    for (const TDamage& damage : damages)
+        E2EWriteFile(work / damage.Name, damage.Bytes);
+    const auto before = E2EFolderContent(Folder);
+    MakeMainWindow();
+
+    Step("the program runs", [&] { return ProjectShown(); });
+    for (const TDamage& damage : damages) {
+        const UnicodeString name = Utf8ToString((work / damage.Name).string());
+        Step(std::string("open ") + damage.Name, [this, name] {
+            Main->ProjectManager()->Load(name);
+            return true;
+        });
+        Step(std::string("the message on ") + damage.Name, [this, name, &damage] {
+            auto* dialog = dynamic_cast<TORVOErrorDialog*>(E2EShownModalForm());
+            if (!dialog)
+                return false;
+            if (E2EIsBindingsReport(dialog->Report())) {
+                dialog->OkButton()->Click();
+                return false;
+            }
+            const UnicodeString report = dialog->Report();
+            EXPECT_NE(report.find(u"\"" + name + u"\""), UnicodeString::npos) << StringToUtf8(report);
+            EXPECT_NE(report.find(damage.What), UnicodeString::npos) << StringToUtf8(report);
+            X11Screenshot("orvose-e2e-damaged");
+            dialog->OkButton()->Click();
+            return true;
+        });
+        Step(std::string("the program runs on after ") + damage.Name, [this, name] {
+            if (E2EShownModalForm())
+                return false;
+            EXPECT_TRUE(ProjectShown());
+            EXPECT_NE(Main->ProjectManager()->FileName(), name);
+            return true;
+        });
+    }
+    CloseAfterOpening(Folder / "Walk.ovk4proj");
+    RunProgram();
+    const auto after = E2EFolderContent(Folder);
+    for (const auto& [file, bytes] : after) {
+        const bool settings = file.find("/config/") != std::string::npos || file.find("/program/") != std::string::npos;
+        EXPECT_TRUE(settings || (before.count(file) && before.at(file) == bytes)) << file << " was written";
+    }
+}
