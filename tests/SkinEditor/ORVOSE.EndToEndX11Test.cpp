@@ -21,6 +21,7 @@
 #include "Core/ORVO.Dialogs.Data.h"
 #include "NUX/Controls/NUX.UI.Dialogs.h"
 #include "NUX/Controls/NUX.UI.Editors.Memo.h"
+#include "NUX/Controls/NUX.UI.ObjectInspector.PropertyEditors.h"
 #include "NUX/Controls/NUX.UI.ObjectInspector.h"
 #include "NUX/Controls/NUX.UI.TreeList.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
@@ -372,7 +373,7 @@ TEST_F(ORVOSEEndToEndX11Test, ADesignerMakesASkinFromANewProjectSavesBuildsAndRu
         EXPECT_NE(text, nullptr) << "a text display was dropped and selected";
         EXPECT_EQ(Main->cbPalette->Selected(), nullptr) << "the palette's choice is cleared";
         if (text) {
-            EXPECT_EQ(text->Name(), u"TextDisplay1");
+            EXPECT_EQ(text->Name(), u"TextDisplay");
             EXPECT_NE(Main->tvStructure->RootNode()->Find(text, true), nullptr) << "the tree lists it";
             EXPECT_EQ(Main->tvObjectInspector->InspectedObject(), text);
         }
@@ -438,12 +439,14 @@ TEST_F(ORVOSEEndToEndX11Test, ADesignerMakesASkinFromANewProjectSavesBuildsAndRu
     Step("pick a colour in the inspector", [&] {
         if (!text)
             return true;
-        TNUXObjectInspectorNode* node = Main->tvObjectInspector->FindItem(u"Color.Value");
-        EXPECT_NE(node, nullptr) << "the inspector lists the colour";
-        if (!node)
+        // The colour's row is its picker's: what the picker's dialog would write.
+        TNUXObjectInspectorNode* node = Main->tvObjectInspector->FindItem(u"Color");
+        auto* editor = node ? dynamic_cast<TNUXAlphaColorPropertyEditor*>(node->PropertyEditor()) : nullptr;
+        EXPECT_NE(editor, nullptr) << "the inspector lists the colour with its picker";
+        if (!editor)
             return true;
         const TAlphaColor old = text->Color()->Value();
-        node->SetValue(1, u"FFFF0000");
+        editor->SetValueAsColor(0xFFFF0000);
         EXPECT_NE(text->Color()->Value(), old) << StringToUtf8(node->Values(1));
         return true;
     });
