@@ -109,6 +109,32 @@ function(orvo_library target folder)
   target_link_libraries(${target} ${scope} ${ARG_LIBS}) # plain -l libraries without pkg-config
 endfunction()
 
+# orvo_test_shards(<executable> <working folder> <env> [more test properties...])
+# Registers a GoogleTest executable with CTest as a few shards, each one
+# process that runs every n-th test (GoogleTest's own sharding). A process
+# per test case spent most of a sanitizer run starting executables
+# (docs/ci.md). A shard per ORVO_TEST_SHARD_UNITS test sources keeps the
+# cores busy; a failing shard prints only its failures.
+set(ORVO_TEST_SHARD_UNITS 4 CACHE STRING "Test sources per CTest shard")
+
+function(orvo_test_shards exe folder env)
+  get_target_property(sources ${exe} SOURCES)
+  list(FILTER sources INCLUDE REGEX "^${PROJECT_SOURCE_DIR}/tests/.*\\.cpp$")
+  list(LENGTH sources count)
+  math(EXPR shards "(${count} + ${ORVO_TEST_SHARD_UNITS} - 1) / ${ORVO_TEST_SHARD_UNITS}")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    set(name ${exe}/${i})
+    add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1 WORKING_DIRECTORY ${folder})
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}"
+      TIMEOUT 1200 ${ARGN})
+  endforeach()
+endfunction()
+
 # orvo_tests(<library target> <folder under tests/> [DEPS more targets...])
 # One GoogleTest executable for the folder, registered with CTest.
 function(orvo_tests lib folder)
@@ -121,11 +147,7 @@ function(orvo_tests lib folder)
   add_executable(${exe} ${sources})
   orvo_compile_cheaply(${exe} <gtest/gtest.h>)
   target_link_libraries(${exe} PRIVATE ${lib} ${ARG_DEPS} orvo_test_support GTest::gtest GTest::gmock)
-  gtest_discover_tests(${exe}
-    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/${folder}
-    PROPERTIES ENVIRONMENT "ORVO_BACKEND=headless"
-    DISCOVERY_TIMEOUT 60
-    NO_PRETTY_VALUES)
+  orvo_test_shards(${exe} ${PROJECT_SOURCE_DIR}/tests/${folder} "ORVO_BACKEND=headless")
 endfunction()
 
 # orvo_fuzzer(<name> <source> DEPS targets...): a libFuzzer target; its seed
