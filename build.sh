@@ -11,6 +11,9 @@ cd "$(dirname "$0")"
 # ctime checks only guard against headers edited during the build.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# The sanitizer, release and fuzz objects of a few checkouts take more than
+# ccache's default 5 GB, and an evicted object is a cold compile in CI.
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 
 BUILD_PACKAGES=(
   cmake ninja-build ccache pkg-config g++
