@@ -65,7 +65,7 @@ bool Selects(const TNotification& n, int wd, uint32_t mask)
 }
 
 // The process's inotify instance and the handles it serves.
-class TInotify : public IKernelFeed, public std::enable_shared_from_this<TInotify> {
+class TInotify final : public IKernelFeed, public std::enable_shared_from_this<TInotify> {
 public:
     TInotify() : FFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
 
