@@ -38,6 +38,7 @@
 #include "Playlists/ORVO.Playlists.Settings.h"
 #include "Playlists/ORVO.Playlists.Storage.Helpers.h"
 #include "SkinEditor/ORVOSE.ErrorDialog.h"
+#include "SkinEditor/ORVOSE.Providers.h"
 #include "SkinEditor/ORVOSE.Main.h"
 #include "SkinEngine/PYX.Binding.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
@@ -96,7 +97,7 @@ void StartORVOSEProgramUnits()
                 &ORVOPlaylistsControllerUnit, &PYXProvidersPlaylistManagerUnit,
                 &PYXProvidersCustomOperatorsUnit, &PYXProvidersCustomContextMenuUnit,
                 &PYXScriptsUnit, &PYXProvidersCustomScriptableUnit, &PYXSkinsUnit, &PYXSkinsV211Unit, &PYXSkinsV260Unit,
-                &PYXSkinsV300Unit, &PYXSkinsV350Unit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &ORVOSEMainUnit});
+                &PYXSkinsV300Unit, &PYXSkinsV350Unit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &ORVOSEProvidersUnit, &ORVOSEMainUnit});
 }
 
 TORVOSEProgramRuntime::TORVOSEProgramRuntime() : FRuntime(SkinEngineManager())
