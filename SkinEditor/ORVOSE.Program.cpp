@@ -35,6 +35,7 @@
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
 #include "Playlists/KUB.FileChangeNotifier.h"
+#include "Playlists/ORVO.Playlists.Module.h"
 #include "Playlists/ORVO.Playlists.Settings.h"
 #include "Playlists/ORVO.Playlists.Storage.Helpers.h"
 #include "SkinEditor/ORVOSE.ErrorDialog.h"
@@ -103,6 +104,11 @@ void StartORVOSEProgramUnits()
 TORVOSEProgramRuntime::TORVOSEProgramRuntime() : FRuntime(SkinEngineManager())
 {
     SkinEngineManager()->OnErrorDialog = [](const UnicodeString& AText) { ShowErrorDialog(AText); };
+    // A skin's tab control names its new playlists here.
+    SetNewPlaylistNameDialog([](HWND, UnicodeString& AName) {
+        AName = SPlaylistNewName;
+        return TNUXInputQueryDialog::Execute(SPlaylistNewName, u"Name:", AName);
+    });
     SetORVOSESkinRuntime(&FRuntime);
     SetORVOSESkinLocalizations(&FRuntime);
 }
@@ -112,4 +118,5 @@ TORVOSEProgramRuntime::~TORVOSEProgramRuntime()
     SetORVOSESkinLocalizations(nullptr);
     SetORVOSESkinRuntime(nullptr);
     SkinEngineManager()->OnErrorDialog = nullptr;
+    SetNewPlaylistNameDialog({});
 }
