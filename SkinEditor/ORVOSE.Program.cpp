@@ -34,7 +34,12 @@
 #include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
+#include "Playlists/KUB.FileChangeNotifier.h"
+#include "Playlists/ORVO.Playlists.Module.h"
+#include "Playlists/ORVO.Playlists.Settings.h"
+#include "Playlists/ORVO.Playlists.Storage.Helpers.h"
 #include "SkinEditor/ORVOSE.ErrorDialog.h"
+#include "SkinEditor/ORVOSE.Providers.h"
 #include "SkinEditor/ORVOSE.Main.h"
 #include "SkinEngine/PYX.Binding.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
@@ -57,6 +62,7 @@
 #include "SkinEngine/PYX.Providers.Custom.Operators.h"
 #include "SkinEngine/PYX.Providers.Custom.Scriptable.h"
 #include "SkinEngine/PYX.Providers.Notificator.h"
+#include "SkinEngine/PYX.Providers.PlaylistManager.h"
 #include "SkinEngine/PYX.Providers.h"
 #include "SkinEngine/PYX.Scene.Controller.h"
 #include "SkinEngine/PYX.Scene.h"
@@ -88,14 +94,21 @@ void StartORVOSEProgramUnits()
                 &PYXControlsPanelUnit, &PYXControlsGaugeUnit, &PYXControlsAnimatorUnit, &PYXControlsTextUnit,
                 &PYXSceneUnit, &PYXLayoutDockSiteUnit, &PYXSceneControllerUnit, &PYXManagerThemeUnit,
                 &PYXManagerUnit, &PYXProvidersUnit, &PYXProvidersNotificatorUnit, &PYXProvidersActionsUnit,
+                &KUBFileChangeNotifierUnit, &ORVOPlaylistsSettingsUnit, &ORVOPlaylistsStorageHelpersUnit,
+                &ORVOPlaylistsControllerUnit, &PYXProvidersPlaylistManagerUnit,
                 &PYXProvidersCustomOperatorsUnit, &PYXProvidersCustomContextMenuUnit,
                 &PYXScriptsUnit, &PYXProvidersCustomScriptableUnit, &PYXSkinsUnit, &PYXSkinsV211Unit, &PYXSkinsV260Unit,
-                &PYXSkinsV300Unit, &PYXSkinsV350Unit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &ORVOSEMainUnit});
+                &PYXSkinsV300Unit, &PYXSkinsV350Unit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &ORVOSEProvidersUnit, &ORVOSEMainUnit});
 }
 
 TORVOSEProgramRuntime::TORVOSEProgramRuntime() : FRuntime(SkinEngineManager())
 {
     SkinEngineManager()->OnErrorDialog = [](const UnicodeString& AText) { ShowErrorDialog(AText); };
+    // A skin's tab control names its new playlists here.
+    SetNewPlaylistNameDialog([](HWND, UnicodeString& AName) {
+        AName = SPlaylistNewName;
+        return TNUXInputQueryDialog::Execute(SPlaylistNewName, u"Name:", AName);
+    });
     SetORVOSESkinRuntime(&FRuntime);
     SetORVOSESkinLocalizations(&FRuntime);
 }
@@ -105,4 +118,5 @@ TORVOSEProgramRuntime::~TORVOSEProgramRuntime()
     SetORVOSESkinLocalizations(nullptr);
     SetORVOSESkinRuntime(nullptr);
     SkinEngineManager()->OnErrorDialog = nullptr;
+    SetNewPlaylistNameDialog({});
 }

@@ -5,6 +5,9 @@ IMPLEMENT_CLASS(TORVOSEPlayerEmulator, [](TClassBuilder<TORVOSEPlayerEmulator>& 
     c.Implements<IORVOSEPlayerEmulator>();
 })
 
+IMPLEMENT_CLASS(TORVOSEFileLibraryEmulator,
+                [](TClassBuilder<TORVOSEFileLibraryEmulator>& c) { c.Implements<IORVOMusicLibrary>(); })
+
 namespace {
 constexpr Cardinal EmulatorPropState = 4112;
 constexpr Cardinal EmulatorPropPosition = 4113;
@@ -95,4 +98,22 @@ void TORVOSEPlayerEmulator::TimerTick(TObject*)
     if (position > ORVOSEEmulatedDuration)
         position = 0;
     ChangePosition(position);
+}
+
+bool TORVOSEFileLibraryEmulator::FileGetMark(const UnicodeString&, TORVOFileMark& AMark)
+{
+    AMark.Value = 4.5f;
+    AMark.ValueIsAutoSet = true;
+    return true;
+}
+
+bool TORVOSEFileLibraryEmulator::FileGetStats(const UnicodeString&, TORVOFileStatistics& AStatistics)
+{
+    const TDateTime now = Now();
+    AStatistics.AddingTime = now - 1;
+    AStatistics.Mark = 0;
+    AStatistics.PlayCount = 80;
+    AStatistics.Rating = AStatistics.PlayCount / 100.0;
+    AStatistics.LastPlayTime = now - 0.2;
+    return true;
 }

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "Core/ORVO.Core.Messages.h"
+#include "Media/ORVO.FileManager.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
 #include "SkinEngine/PYX.Providers.h"
 
@@ -41,4 +42,16 @@ private:
     Single FPosition = 0;
     TGUVPlaybackState FState = opsStop;
     TNUXTimer* FTimer;
+};
+
+// The music library the file manager asks for marks and play counts: every
+// file has the mark 4.5 (automatic) and 80 plays, and nothing is stored.
+class TORVOSEFileLibraryEmulator : public TNUXInterfacedObject, public virtual IORVOMusicLibrary {
+    DECLARE_CLASS(TORVOSEFileLibraryEmulator, TNUXInterfacedObject)
+public:
+    bool FileGetInfo(const UnicodeString&, TKUBCustomFileInfo*) override { return false; }
+    bool FileGetMark(const UnicodeString& AFileName, TORVOFileMark& AMark) override;
+    bool FileGetStats(const UnicodeString& AFileName, TORVOFileStatistics& AStatistics) override;
+    void FileSetMark(const UnicodeString&, Single) override {}
+    void FileUpdate(TKUBCustomFileInfo*) override {}
 };

@@ -1,0 +1,113 @@
+#pragma once
+// The emulated player of the preview: it installs the emulators, makes the
+// master scenes whose actions, menus and providers a skin's bindings find by
+// name, fills in the demo playlists and switches the demo between stopped,
+// paused and playing.
+#include "NUX/Graphics/NUX.Graphics.SkinImageSet.h"
+#include "SkinEditor/ORVOSE.Providers.Emulators.h"
+#include "SkinEngine/PYX.Controls.Buttons.h"
+#include "SkinEngine/PYX.Scene.h"
+
+// Clears the process-wide emulator at shutdown.
+extern const TUnit ORVOSEProvidersUnit;
+
+class TORVOSEProviders {
+public:
+    TORVOSEProviders() = delete;
+
+    // The main window calls these three in this order while it is made.
+    static void InitializeEmulators();
+    static void RegisterMasterForms();
+    static void InitializeDemoData();
+    // While the main window goes: unhooks the player emulator.
+    static void FinalizeEmulators();
+
+    static void SwitchPlaybackMode(TGUVPlaybackState AState);
+    static void SetDemoPlaying(bool AValue);
+    static bool DemoPlaying();
+    // nil before InitializeEmulators.
+    static IORVOSEPlayerEmulator* PlayerEmulator();
+
+    // The value texts of the sound-effect sliders (tags 4099 .. 4108).
+    static void GetSliderValueText(TObject* ASender, UnicodeString& AText, Single APosition);
+};
+
+// "ORVOMainForm": its float arrows are the skin theme's.
+class TORVOSEMainFormScene : public TPYXMainScene {
+    DECLARE_CLASS(TORVOSEMainFormScene, TPYXMainScene)
+public:
+    using TPYXMainScene::TPYXMainScene;
+    TNUXSkinImageSet* FloatArrow() const;
+    void SetFloatArrow(TNUXSkinImageSet* AValue);
+    TNUXSkinImageSet* FloatArrowVert() const;
+    void SetFloatArrowVert(TNUXSkinImageSet* AValue);
+};
+
+// A drop-wheel button exists once in a skin.
+class TORVODropWheelButton : public TPYXButton {
+    DECLARE_CLASS(TORVODropWheelButton, TPYXButton)
+public:
+    explicit TORVODropWheelButton(TComponent* AOwner);
+};
+
+// "DSPPluginInfo": no plug-in in the preview.
+class TORVOSEDSPPluginInfoProvider : public TPYXCustomProvider {
+    DECLARE_CLASS(TORVOSEDSPPluginInfoProvider, TPYXCustomProvider)
+public:
+    explicit TORVOSEDSPPluginInfoProvider(TComponent* AOwner);
+};
+
+// "prvBookmarks": a bookmarks button that opens nothing.
+class TORVOSEBookmarkMenuProvider : public TPYXCustomProvider,
+                                    public virtual IPYXBindingServiceHint,
+                                    public virtual IPYXBindingServiceMenu {
+    DECLARE_CLASS(TORVOSEBookmarkMenuProvider, TPYXCustomProvider)
+public:
+    explicit TORVOSEBookmarkMenuProvider(TComponent* AOwner);
+    void GetHint(UnicodeString& AHint) override { AHint = u"Bookmarks"; }
+    bool MenuCanShow(bool AAtPoint) override;
+    bool MenuShow(bool AAtPoint, const TPoint& APoint, TComponent* AComponent, const TRect& AControlRect) override;
+};
+
+// The main form's "Minimize": nothing to minimise in the preview.
+class TORVOSESceneServiceActionMinimize : public TPYXSceneBindingCustomActionService,
+                                          public virtual IPYXBindingServiceMenu {
+    DECLARE_CLASS(TORVOSESceneServiceActionMinimize, TPYXSceneBindingCustomActionService)
+public:
+    using TPYXSceneBindingCustomActionService::TPYXSceneBindingCustomActionService;
+    bool DoExecute() override { return true; }
+    bool DataGetAsBoolean() override;
+    bool MenuCanShow(bool AAtPoint) override;
+    bool MenuShow(bool AAtPoint, const TPoint& APoint, TComponent* AComponent, const TRect& AControlRect) override;
+};
+
+// The tray control's services; their owner is the tray-control scene.
+class TORVOSETrayControlService : public TPYXBindingProviderCustomService,
+                                  public virtual IPYXBindingServiceHint,
+                                  public virtual IPYXBindingServiceAccessibility,
+                                  public virtual IPYXBindingServiceAction {
+    DECLARE_CLASS(TORVOSETrayControlService, TPYXBindingProviderCustomService)
+public:
+    using TPYXBindingProviderCustomService::TPYXBindingProviderCustomService;
+    TPYXScene* Owner() const { return static_cast<TPYXScene*>(FOwner); }
+    bool IsAccessible() override { return true; }
+    void Execute() override {}
+};
+
+class TORVOSETrayControlServiceRestore : public TORVOSETrayControlService {
+    DECLARE_CLASS(TORVOSETrayControlServiceRestore, TORVOSETrayControlService)
+public:
+    using TORVOSETrayControlService::TORVOSETrayControlService;
+    void GetHint(UnicodeString& AHint) override { AHint = u"Restore from tray"; }
+};
+
+class TORVOSETrayControlServicePinChildren : public TORVOSETrayControlService,
+                                             public virtual IPYXBindingServiceDataBoolean {
+    DECLARE_CLASS(TORVOSETrayControlServicePinChildren, TORVOSETrayControlService)
+public:
+    using TORVOSETrayControlService::TORVOSETrayControlService;
+    // Only while the tray control has child forms.
+    bool IsAccessible() override;
+    bool DataGetAsBoolean() override { return true; }
+    void GetHint(UnicodeString& AHint) override { AHint = u"FloatPart fixed: True"; }
+};
