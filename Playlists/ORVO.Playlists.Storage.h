@@ -588,8 +588,9 @@ public:
     bool ViewerViewPortAssigned = false;
 
 protected:
-    // The tag scan of one run; nullptr starts none.
-    virtual TNUXTask* CreateScanTask(TORVOPlaylistStorageScanMode AMode) { return nullptr; }
+    // The tag scan of one run; nullptr starts none (there is none without a
+    // file manager).
+    virtual TNUXTask* CreateScanTask(TORVOPlaylistStorageScanMode AMode);
     // What an entry reports; the items list's changes.
     void ItemsListChanged(TObject* Sender);
     // The file's groups, entries, summary, settings and preimage.
