@@ -57,7 +57,10 @@ void TORVOPlaylistStorageAsyncFileAddingTask::StorageRemoved(TORVOPlaylistStorag
     if (AStorage != FStorage)
         return;
     Unregister();
-    TaskDispatcher()->Cancel(Handle(), false);
+    // Not from inside the playlist's notification: cancelling serves the
+    // task's last calls, after which it is freed, while the notification
+    // still holds it.
+    TNUXMainThread::RunPostponed([handle = Handle()] { TaskDispatcher()->Cancel(handle, false); });
 }
 
 void TORVOPlaylistStorageAsyncFileAddingTask::StepFind()
