@@ -3,6 +3,7 @@
 // once per outermost bracket.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -246,4 +247,27 @@ TEST_F(PlaylistBackgroundTest, AFolderWithoutFilesFocusesNothingAndAPlaylistThat
     TNUXEvent never;
     never.WaitFor(200);
     EXPECT_EQ(Storage->ItemsCount(), 3);
+}
+
+TEST_F(PlaylistBackgroundTest, AStoppedTagScanEndsCancelledAndLeavesTheRestUnread)
+{
+    TNUXStringList files;
+    for (int i = 0; i < 3000; ++i)
+        files.Add(Folder.Path("Album B/cbr.mp3"));
+    Storage->AddNoExpand(&files, {}, -1, 0);
+    TNUXEvent never;
+    for (int i = 0; i < 2000 && std::find(Recorder->Reports.begin(), Recorder->Reports.end(), u"scan begins") ==
+                                    Recorder->Reports.end();
+         ++i)
+        never.WaitFor(1);
+    ASSERT_TRUE(Storage->IsScanning());
+    never.WaitFor(30);
+    // Stopped for good: no rescan after it.
+    PlaylistCommonSettings()->SetAutoScanPlaylists(false);
+    Storage->ScanStop();
+    EXPECT_FALSE(Storage->IsScanning());
+    ASSERT_FALSE(Recorder->Reports.empty());
+    EXPECT_EQ(Recorder->Reports.back(), u"scan ends changed canceled");
+    EXPECT_TRUE(Item(Storage->ItemsCount() - 1)->NeedUpdateInfo());
+    EXPECT_FALSE(Item(0)->NeedUpdateInfo());
 }

@@ -102,3 +102,13 @@ TEST_F(PlaylistFilesOfControllerTest, SavedPlaylistOpensEqual)
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"Mix_Best (2).orvopl4"});
     EXPECT_TRUE(std::filesystem::exists(Data.Native("Trash/files/Mix_Best.orvopl4")));
 }
+
+TEST_F(PlaylistFilesOfControllerTest, AFailedExportLeavesNothingBesideTheTarget)
+{
+    AddEntries({u"a", u"b"});
+    // A folder holds the name: the temporary file cannot be moved over it.
+    std::filesystem::create_directory(Lists.Native("taken.m3u"));
+    EXPECT_ANY_THROW(Storage->ExportToFile(Lists.Path("taken.m3u"), true));
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"taken.m3u"});
+    EXPECT_TRUE(std::filesystem::is_directory(Lists.Native("taken.m3u")));
+}
