@@ -1,11 +1,17 @@
 #include "Playlists/ORVO.FilesScanner.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Media/ORVO.FileManager.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "NUX/Base/NUX.Threading.h"
 #include "NUX/Base/NUX.Utils.FileSystem.h"
+#include "NUX/Base/NUX.Utils.Strings.h"
+#include "NUX/Controls/NUX.UI.TreeList.Options.h"
 #include "platform/os/Clock.h"
 
 IMPLEMENT_CLASS(TORVOFilesScannerFilter)
@@ -94,6 +100,61 @@ void TORVOFilesScannerSearchPaths::ConfigSave(TNUXIniFile* AConfig, const Unicod
     AConfig->WriteInteger(ASection, u"ExcludedPathCount", FExcluded->Count());
     for (Integer i = 0; i < FExcluded->Count(); ++i)
         AConfig->WriteString(ASection, u"ExcludedPath" + IntToStr(i), FExcluded->Strings(i));
+}
+
+void TORVOFilesScannerSearchPaths::RestoreTo(TNUXShellTreeView* AView)
+{
+    std::vector<std::pair<UnicodeString, bool>> folders; // folder, ticked
+    for (Integer i = 0; i < FExcluded->Count(); ++i)
+        folders.emplace_back(FExcluded->Strings(i), false);
+    for (Integer i = 0; i < Count(); ++i)
+        folders.emplace_back(Paths(i), true);
+    std::stable_sort(folders.begin(), folders.end(), [](const auto& A, const auto& B) {
+        return WideCompareLogical(A.first, B.first, false) < 0;
+    });
+    TNUXShellTreeViewSubClass* tree = AView->SubClass();
+    TNUXShellTreeViewOptionsBehavior* behavior = AView->OptionsBehavior();
+    const bool autoCheck = behavior->AutoCheckChildren();
+    behavior->SetAutoCheckChildren(true);
+    try {
+        detail::TreeListUpdate(tree, [&] {
+            for (const auto& [folder, ticked] : folders) {
+                tree->SetSelectedPath(folder);
+                if (TNUXTreeListNode* node = tree->FocusedNode())
+                    node->SetChecked(ticked);
+            }
+        });
+    } catch (...) {
+        behavior->SetAutoCheckChildren(autoCheck);
+        throw;
+    }
+    behavior->SetAutoCheckChildren(autoCheck);
+}
+
+void TORVOFilesScannerSearchPaths::StoreFrom(TNUXShellTreeView* AView)
+{
+    TNUXShellTreeViewSubClass* tree = AView->SubClass();
+    BeginUpdate();
+    try {
+        Clear();
+        FExcluded->Clear();
+        std::function<void(TNUXTreeListNode*, bool)> walk = [&](TNUXTreeListNode* AParent, bool AParentTicked) {
+            TNUXTreeListNodeList* children = AParent->SubNodes();
+            for (Integer i = 0; children && i < children->Count(); ++i) {
+                TNUXTreeListNode* node = children->Items(i);
+                const bool ticked = node->Checked();
+                if (ticked != AParentTicked)
+                    if (const UnicodeString path = tree->GetFullPath(node); !path.empty())
+                        ticked ? Add(path, true) : FExcluded->Add(path);
+                walk(node, ticked);
+            }
+        };
+        walk(tree->RootNode(), false);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
 }
 
 TORVOFilesScannerOptions::TORVOFilesScannerOptions()

@@ -44,6 +44,13 @@ public:
 
     void ConfigLoad(TNUXIniFile* AConfig, const UnicodeString& ASection);
     void ConfigSave(TNUXIniFile* AConfig, const UnicodeString& ASection) const;
+    // Ticks the search folders and unticks the excluded ones, parents first,
+    // with the children ticked along meanwhile.
+    void RestoreTo(TNUXShellTreeView* AView);
+    // A ticked folder under an unticked parent is searched (with its
+    // subfolders), an unticked one under a ticked parent left out; only the
+    // folders the view has loaded count.
+    void StoreFrom(TNUXShellTreeView* AView);
 
     TNUXStringList* Excluded() const { return FExcluded; }
 

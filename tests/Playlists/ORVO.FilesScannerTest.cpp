@@ -21,10 +21,14 @@
 #include "NUX/UI/NUX.UI.Labels.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "NUX/UI/NUX.UI.Resources.h"
+#include "NUX/Base/NUX.Utils.Shell.h"
+#include "NUX/Controls/NUX.UI.ShellTreeView.h"
+#include "NUX/Controls/NUX.UI.TreeList.Options.h"
 #include "Playlists/ORVO.FilesScanner.Dialog.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Windows.h"
 #include "tests/Playlists/PlaylistTestSupport.h"
+#include "tests/platform/os/XdgTestSupport.h"
 
 namespace {
 
@@ -308,4 +312,36 @@ TEST_F(FilesScannerTest, AScanShorterThanASecondShowsNothing)
     Advance(2000);
     EXPECT_EQ(helper->Dialog(), nullptr);
     EXPECT_EQ(ScannerWindow(), nullptr);
+}
+
+TEST_F(FilesScannerTest, SearchFoldersAndExcludedOnesGoIntoAFolderTreeAndBack)
+{
+    TXdgSandbox sandbox;
+    StartUnits({&NUXUtilsShellUnit});
+    const std::string work = sandbox.Root + "/home/work";
+    for (const char* folder : {"/music/rock/live", "/music/jazz", "/books"})
+        std::filesystem::create_directories(work + folder);
+    auto path = [&](const char* AName) { return Utf8ToString(work + AName); };
+    auto* host = New<TForm>(nullptr, 0);
+    host->SetBounds(0, 0, 400, 500);
+    host->Show();
+    auto* tree = New<TNUXShellTreeView>(host);
+    tree->SetParent(host);
+    tree->SetBounds(0, 0, 400, 500);
+    tree->OptionsView()->SetCheckBoxes(true);
+    Pump();
+
+    TORVOFilesScannerSearchPaths paths;
+    paths.Add(path("/music/"), true);
+    paths.Excluded()->Add(path("/music/rock/"));
+    paths.RestoreTo(tree);
+    EXPECT_FALSE(tree->OptionsBehavior()->AutoCheckChildren()) << "the view's option comes back";
+
+    TORVOFilesScannerSearchPaths stored;
+    stored.StoreFrom(tree);
+    ASSERT_EQ(stored.Count(), 1);
+    EXPECT_EQ(stored.Paths(0), path("/music/"));
+    EXPECT_TRUE(stored.Recursive(0));
+    EXPECT_EQ(stored.Excluded()->Text(), path("/music/rock/") + u"\r\n");
+    Free(host);
 }
