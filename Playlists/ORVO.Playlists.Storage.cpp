@@ -13,6 +13,7 @@
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "Playlists/KUB.FileChangeNotifier.h"
 #include "Playlists/ORVO.FilesRemover.h"
+#include "Playlists/ORVO.Playlists.Preimages.Folders.h"
 #include "Playlists/ORVO.Playlists.Storage.Helpers.h"
 #include "Playlists/ORVO.Playlists.Storage.Tasks.h"
 #include "platform/rtl/RtlMath.h"
@@ -1028,6 +1029,28 @@ void TORVOPlaylistStorage::SetPreimage(TORVOPlaylistStorageAbstractPreimage* AVa
     Changed({pscPreimage});
     if (!FState.Contains(pssReading))
         ReloadFromPreimage();
+}
+
+UnicodeString TORVOPlaylistStorage::PreimageAsFile() const
+{
+    auto* folders = dynamic_cast<TORVOPlaylistFoldersPreimage*>(FPreimage);
+    return folders && folders->Paths()->Count() > 0 ? folders->Paths()->Paths(0) : UnicodeString();
+}
+
+void TORVOPlaylistStorage::SetPreimageAsFile(const UnicodeString& AValue)
+{
+    // The folder list keeps its folders with a trailing delimiter.
+    const UnicodeString current = PreimageAsFile();
+    if (AValue == current || (!AValue.empty() && WideIncludeTrailingPathDelimiter(AValue) == current))
+        return;
+    TORVOPlaylistPreimageFactory* factory = nullptr;
+    TORVOPlaylistCustomPreimage* preimage = nullptr;
+    if (!AValue.empty() && TORVOPlaylistPreimageRepository::FindByID(u"TORVOPlaylistFoldersPreimage", factory)) {
+        preimage = factory->CreatePreimage();
+        if (auto* folders = dynamic_cast<TORVOPlaylistFoldersPreimage*>(preimage))
+            folders->Paths()->Add(AValue, true);
+    }
+    SetPreimage(preimage);
 }
 
 void TORVOPlaylistStorage::ReloadFromPreimage()
