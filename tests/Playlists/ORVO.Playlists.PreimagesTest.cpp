@@ -396,3 +396,32 @@ TEST_F(FoldersPreimageTest, AFolderBoundPlaylistFillsItselfLeavingIgnoredExtensi
     Storage->SetPreimageAsFile(u"");
     EXPECT_EQ(Storage->Preimage(), nullptr);
 }
+
+TEST_F(FoldersPreimageTest, AnAutoSyncedFolderFollowsItsFilesOncePerBurst)
+{
+    Manager->SetActiveStorage(Storage);
+    std::filesystem::create_directories(Files.Native("tree/deep"));
+    MakeEmptyFile(Files.Native("tree/one.mp3"));
+    Storage->SetPreimageAsFile(Files.Path("tree"));
+    WaitForFolders();
+    Folders(Storage)->SetAutoSyncOnChanges(true);
+    ASSERT_TRUE(Folders(Storage)->IsAutoSync());
+    WaitForFolders();
+    EXPECT_EQ(Names(), u"one");
+
+    // Added, renamed and removed in one burst: one reload after it.
+    MakeEmptyFile(Files.Native("tree/deep/two.mp3"));
+    Advance(100);
+    std::filesystem::rename(Files.Native("tree/one.mp3"), Files.Native("tree/uno.mp3"));
+    Advance(100);
+    MakeEmptyFile(Files.Native("tree/three.mp3"));
+    std::filesystem::remove(Files.Native("tree/three.mp3"));
+    TNUXEvent().WaitFor(200);
+    Advance(1500);
+    EXPECT_FALSE(Folders(Storage)->IsReloading());
+    Advance(2100);
+    EXPECT_TRUE(Folders(Storage)->IsReloading());
+    WaitForFolders();
+    const UnicodeString names = Names();
+    EXPECT_TRUE(names == u"uno two" || names == u"two uno") << StringToUtf8(names);
+}
