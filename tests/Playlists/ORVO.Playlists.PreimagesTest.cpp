@@ -419,8 +419,8 @@ TEST_F(FoldersPreimageTest, AnAutoSyncedFolderFollowsItsFilesOncePerBurst)
     TNUXEvent().WaitFor(200);
     Advance(1500);
     EXPECT_FALSE(Folders(Storage)->IsReloading());
+    EXPECT_EQ(Names(), u"one") << "nothing before the burst has settled";
     Advance(2100);
-    EXPECT_TRUE(Folders(Storage)->IsReloading());
     WaitForFolders();
     const UnicodeString names = Names();
     EXPECT_TRUE(names == u"uno two" || names == u"two uno") << StringToUtf8(names);
