@@ -8,6 +8,7 @@
 #include "Playlists/ORVO.Playlists.Formats.Codecs.M3U.h"
 #include "Playlists/ORVO.Playlists.Formats.Codecs.ORVOPL4.h"
 #include "Playlists/ORVO.Playlists.Formats.h"
+#include "Playlists/ORVO.Playlists.Preimages.Folders.h"
 #include "tests/Playlists/PlaylistTestSupport.h"
 
 namespace {
@@ -111,4 +112,24 @@ TEST_F(PlaylistFilesOfControllerTest, AFailedExportLeavesNothingBesideTheTarget)
     EXPECT_ANY_THROW(Storage->ExportToFile(Lists.Path("taken.m3u"), true));
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"taken.m3u"});
     EXPECT_TRUE(std::filesystem::is_directory(Lists.Native("taken.m3u")));
+}
+
+TEST_F(PlaylistFilesOfControllerTest, AFolderBoundPlaylistKeepsItsDefinitionThroughItsFile)
+{
+    StartUnits({&ORVOPlaylistsPreimagesUnit, &ORVOPlaylistsPreimagesFoldersUnit});
+    TORVOPlaylistStorage* bound = Manager->AddStorage();
+    bound->SetPreimageAsFile(u"/nowhere/music");
+    auto* folders = dynamic_cast<TORVOPlaylistFoldersPreimage*>(bound->Preimage());
+    ASSERT_NE(folders, nullptr);
+    folders->SetIgnoredExts(u"*.CUE;");
+    folders->SetSortTemplate(u"%F");
+    ASSERT_TRUE(bound->ExportToFile(Lists.Path("bound.orvopl4"), true));
+
+    TORVOPlaylistStorage* opened = Controller->AddStorageFromFile(Lists.Path("bound.orvopl4"), false, -1);
+    opened->ContentNeeded();
+    auto* reopened = dynamic_cast<TORVOPlaylistFoldersPreimage*>(opened->Preimage());
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_TRUE(reopened->IsSameAs(folders));
+    EXPECT_EQ(opened->PreimageAsFile(), u"/nowhere/music/");
+    EXPECT_EQ(reopened->IgnoredExts(), u"*.CUE;");
 }
