@@ -13,7 +13,9 @@
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "Playlists/KUB.FileChangeNotifier.h"
 #include "Playlists/ORVO.FilesRemover.h"
+#include "Playlists/ORVO.Playlists.Preimages.Folders.h"
 #include "Playlists/ORVO.Playlists.Storage.Helpers.h"
+#include "Playlists/ORVO.Playlists.Storage.Tasks.h"
 #include "platform/rtl/RtlMath.h"
 
 IMPLEMENT_CLASS(TORVOPlaylistStorageListeners)
@@ -504,8 +506,12 @@ bool TORVOPlaylistStorage::Add(TNUXStringList* AObjects, TORVOPlaylistStorageAdd
         objects->SortLogical();
         AObjectIndexToFocus = std::max(IndexOfFileName(objects.get(), focusName), 0);
     }
-    // The expansion runs here, on the main thread, whether or not threading
-    // is asked for.
+    const UnicodeString focusName = objects->Strings(AObjectIndexToFocus);
+    if (FileManagerAssigned() && !AOptions.Contains(psaoNoThreading)) {
+        TaskDispatcher()->Run(New<TORVOPlaylistStorageAsyncFileAddingTask>(
+            this, objects.get(), AInsertToIndex, AObjectIndexToFocus, AAttributes, AOptions));
+        return true;
+    }
     std::unique_ptr<TNUXStringList, void (*)(TObject*)> expanded(New<TNUXStringList>(), &Free);
     Bracket([&] {
         if (FileManagerAssigned()) {
@@ -513,7 +519,6 @@ bool TORVOPlaylistStorage::Add(TNUXStringList* AObjects, TORVOPlaylistStorageAdd
             FileManagerInstance()->AddObjects(objects.get(), receiver.Get(), AAttributes);
         } else
             expanded->Append(objects.get());
-        const UnicodeString focusName = objects->Strings(AObjectIndexToFocus);
         AddNoExpand(expanded.get(), AOptions - TORVOPlaylistStorageAddingOptions{psaoSortItems}, AInsertToIndex,
                     std::max(IndexOfFileName(expanded.get(), focusName), 0));
     });
@@ -1026,6 +1031,28 @@ void TORVOPlaylistStorage::SetPreimage(TORVOPlaylistStorageAbstractPreimage* AVa
         ReloadFromPreimage();
 }
 
+UnicodeString TORVOPlaylistStorage::PreimageAsFile() const
+{
+    auto* folders = dynamic_cast<TORVOPlaylistFoldersPreimage*>(FPreimage);
+    return folders && folders->Paths()->Count() > 0 ? folders->Paths()->Paths(0) : UnicodeString();
+}
+
+void TORVOPlaylistStorage::SetPreimageAsFile(const UnicodeString& AValue)
+{
+    // The folder list keeps its folders with a trailing delimiter.
+    const UnicodeString current = PreimageAsFile();
+    if (AValue == current || (!AValue.empty() && WideIncludeTrailingPathDelimiter(AValue) == current))
+        return;
+    TORVOPlaylistPreimageFactory* factory = nullptr;
+    TORVOPlaylistCustomPreimage* preimage = nullptr;
+    if (!AValue.empty() && TORVOPlaylistPreimageRepository::FindByID(u"TORVOPlaylistFoldersPreimage", factory)) {
+        preimage = factory->CreatePreimage();
+        if (auto* folders = dynamic_cast<TORVOPlaylistFoldersPreimage*>(preimage))
+            folders->Paths()->Add(AValue, true);
+    }
+    SetPreimage(preimage);
+}
+
 void TORVOPlaylistStorage::ReloadFromPreimage()
 {
     if (FPreimage)
@@ -1046,6 +1073,11 @@ void TORVOPlaylistStorage::Scan(TORVOPlaylistStorageScanMode AMode)
         if (TNUXTask* task = CreateScanTask(AMode))
             FScanTask = TaskDispatcher()->Run(task);
     });
+}
+
+TNUXTask* TORVOPlaylistStorage::CreateScanTask(TORVOPlaylistStorageScanMode AMode)
+{
+    return FileManagerAssigned() ? New<TORVOPlaylistStorageTagsScanTask>(AMode, this) : nullptr;
 }
 
 void TORVOPlaylistStorage::ScanSelected()

@@ -534,6 +534,11 @@ public:
     TORVOPlaylistStorageAbstractPreimage* Preimage() const { return FPreimage; }
     // The playlist owns it; the old one is freed.
     void SetPreimage(TORVOPlaylistStorageAbstractPreimage* AValue);
+    // The first folder of a folders preimage, else empty.
+    UnicodeString PreimageAsFile() const;
+    // A folders preimage of that one folder (recursive); none for an empty
+    // value or without the folders kind.
+    void SetPreimageAsFile(const UnicodeString& AValue);
     bool CanReloadFromPreimage() const { return !FReadOnly && FPreimage; }
     void ReloadFromPreimage();
     // Makes the entries those of the list, in its order (each line may carry
@@ -588,8 +593,9 @@ public:
     bool ViewerViewPortAssigned = false;
 
 protected:
-    // The tag scan of one run; nullptr starts none.
-    virtual TNUXTask* CreateScanTask(TORVOPlaylistStorageScanMode AMode) { return nullptr; }
+    // The tag scan of one run; nullptr starts none (there is none without a
+    // file manager).
+    virtual TNUXTask* CreateScanTask(TORVOPlaylistStorageScanMode AMode);
     // What an entry reports; the items list's changes.
     void ItemsListChanged(TObject* Sender);
     // The file's groups, entries, summary, settings and preimage.

@@ -8,6 +8,7 @@
 #include "NUX/Base/NUX.Threading.Pool.h"
 #include "NUX/Base/NUX.Threading.h"
 #include "NUX/Base/NUX.Utils.Common.h"
+#include "Playlists/ORVO.Playlists.Preimages.Folders.h"
 #include "Playlists/ORVO.Playlists.Preimages.h"
 
 namespace {
@@ -66,7 +67,7 @@ TORVOPlaylistStorage* const NoStorage = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     StartUnits({&NUXUtilsCommonUnit, &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXThreadingPoolUnit,
-                &ORVOPlaylistsPreimagesUnit});
+                &ORVOPlaylistsPreimagesUnit, &ORVOPlaylistsPreimagesFoldersUnit});
     TORVOPlaylistPreimageRepository::Register(New<TFuzzPreimageFactory>());
     return 0;
 }

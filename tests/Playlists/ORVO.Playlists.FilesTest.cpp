@@ -3,8 +3,10 @@
 // once per outermost bracket.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 
 #include "Media/ORVO.FileManager.Services.Adapters.h"
@@ -20,6 +22,7 @@
 #include "Media/QEM.Tags.ID3v1.h"
 #include "Media/QEM.Tags.ID3v2.h"
 #include "Media/QEM.Tags.VorbisComments.h"
+#include "Playlists/ORVO.Playlists.Controller.h"
 #include "tests/Playlists/PlaylistTestSupport.h"
 #include "tests/support/TestData.h"
 
@@ -134,4 +137,137 @@ TEST_F(PlaylistFilesTest, FoldersBecomeGroupedSortedShuffledPlaylistsThatPlayThr
     ASSERT_NE(next, nullptr);
     EXPECT_NE(next, last) << "a new cycle starts elsewhere";
     EXPECT_EQ(Storage->FindNext(next, ntsmNextAfterItem, true)->PlaybackQueueIndex(), 1);
+}
+
+namespace {
+
+class PlaylistBackgroundTest : public PlaylistFilesTest {
+protected:
+    void SetUp() override
+    {
+        PlaylistFilesTest::SetUp();
+        PlaylistCommonSettings()->SetAutoScanPlaylists(true);
+    }
+    // Waits, serving the tasks' calls, until the playlist reported the end of a tag scan.
+    bool WaitForScanEnd()
+    {
+        TNUXEvent never;
+        for (int i = 0; i < 2000; ++i) {
+            for (const UnicodeString& report : Recorder->Reports)
+                if (report.starts_with(u"scan ends"))
+                    return true;
+            never.WaitFor(5);
+        }
+        return false;
+    }
+    std::vector<UnicodeString> ReportsAfterTheAddition() const
+    {
+        std::vector<UnicodeString> result;
+        for (const UnicodeString& report : Recorder->Reports)
+            if (report != u"changes 0800" && !report.starts_with(u"lock"))
+                result.push_back(report);
+        return result;
+    }
+};
+
+} // namespace
+
+TEST_F(PlaylistBackgroundTest, DroppedFoldersAreAddedInTheBackgroundThenTagScannedWithOneReportAtTheEnd)
+{
+    std::unique_ptr<TORVOPlaylistController, void (*)(TObject*)> controller(New<TORVOPlaylistController>(), &Free);
+    TNUXStringList folders;
+    folders.Add(Folder.Path("Album B"));
+    folders.Add(Folder.Path("Album A"));
+    Recorder->Clear();
+    ASSERT_TRUE(controller->AddFiles(&folders, false, Storage, -1, false));
+    EXPECT_EQ(Storage->ItemsCount(), 0) << "the entries come from the adding task";
+    ASSERT_TRUE(WaitForScanEnd());
+    ASSERT_EQ(Storage->ItemsCount(), 7);
+    // Dropped folders are sorted; the first file of the first dropped one has the focus.
+    EXPECT_EQ(FolderOf(2), u"Album A");
+    EXPECT_EQ(FolderOf(3), u"Album B");
+    EXPECT_EQ(Storage->FocusedObject(), Item(3));
+    // One report for the arrival, the scan's begin and end, one report of what it read.
+    const std::vector<UnicodeString> reports = ReportsAfterTheAddition();
+    ASSERT_EQ(reports.size(), 4u);
+    EXPECT_EQ(reports[1], u"scan begins");
+    EXPECT_EQ(reports[2], u"changes " + IntToHex(Int64(TChanges{pscTrackInfo, pscStatistic, pscVisibleItems}.Bits()), 4));
+    EXPECT_EQ(reports[3], u"scan ends changed");
+    const Integer flac = Storage->Items()->Find(Folder.Path("Album A/tone.flac"), 0);
+    ASSERT_GE(flac, 0);
+    EXPECT_EQ(Item(flac)->Title(), u"T\u00EDtulo");
+    EXPECT_GT(Storage->ContentInfo().Total.Duration, 0);
+    for (TORVOPlaylistItem* item : *Storage->Items())
+        EXPECT_FALSE(item->IsDead() || item->NeedUpdateInfo()) << StringToUtf8(item->FileName());
+}
+
+TEST_F(PlaylistBackgroundTest, TagScanMarksMissingFilesDeadNeverRemoteOnesAndSmartScansSkipKnownEntries)
+{
+    const UnicodeString known = Folder.Path("Album A/tone.ogg");
+    TNUXStringList files;
+    files.Add(Folder.Path("Album A/tone.flac"));
+    files.Add(known);
+    files.Add(Folder.Path("Album A/gone.mp3"));
+    files.Add(u"http://radio.example/live");
+    Storage->AddNoExpand(&files, {}, -1, 0);
+    // The known entry has a duration and a sample rate: a smart scan leaves it.
+    Storage->BeginUpdate();
+    Item(1)->StreamInfo.Duration = 1;
+    Item(1)->StreamInfo.SampleRate = 1;
+    Item(1)->SetTitle(u"Kept");
+    Storage->EndUpdate();
+    ASSERT_TRUE(WaitForScanEnd());
+    EXPECT_EQ(Item(0)->Title(), u"T\u00EDtulo");
+    EXPECT_EQ(Item(1)->Title(), u"Kept");
+    EXPECT_TRUE(Item(2)->IsDead());
+    EXPECT_FALSE(Item(3)->IsDead());
+
+    Recorder->Clear();
+    Storage->Scan(pssmReloadAll);
+    ASSERT_TRUE(WaitForScanEnd());
+    EXPECT_NE(Item(1)->Title(), u"Kept");
+    EXPECT_GT(Item(1)->StreamInfo.SampleRate, 1u);
+}
+
+TEST_F(PlaylistBackgroundTest, AFolderWithoutFilesFocusesNothingAndAPlaylistThatGoesGetsNothing)
+{
+    std::filesystem::create_directories(Folder.Native("Empty"));
+    TNUXStringList folders;
+    folders.Add(Folder.Path("Empty"));
+    folders.Add(Folder.Path("Album A"));
+    Storage->Add(&folders, {psaoRecursiveScan, psaoSetFocus}, -1, 0);
+    ASSERT_TRUE(WaitForScanEnd());
+    EXPECT_EQ(Storage->ItemsCount(), 3);
+    EXPECT_EQ(Storage->FocusedObject(), nullptr);
+
+    // Freed while its adding task runs: the task forgets it and adds nothing.
+    TORVOPlaylistStorage* other = Manager->AddStorage();
+    other->Add(&folders, {psaoRecursiveScan}, -1, 0);
+    Manager->StorageList()->Remove(other);
+    TNUXEvent never;
+    never.WaitFor(200);
+    EXPECT_EQ(Storage->ItemsCount(), 3);
+}
+
+TEST_F(PlaylistBackgroundTest, AStoppedTagScanEndsCancelledAndLeavesTheRestUnread)
+{
+    TNUXStringList files;
+    for (int i = 0; i < 3000; ++i)
+        files.Add(Folder.Path("Album B/cbr.mp3"));
+    Storage->AddNoExpand(&files, {}, -1, 0);
+    TNUXEvent never;
+    for (int i = 0; i < 2000 && std::find(Recorder->Reports.begin(), Recorder->Reports.end(), u"scan begins") ==
+                                    Recorder->Reports.end();
+         ++i)
+        never.WaitFor(1);
+    ASSERT_TRUE(Storage->IsScanning());
+    never.WaitFor(30);
+    // Stopped for good: no rescan after it.
+    PlaylistCommonSettings()->SetAutoScanPlaylists(false);
+    Storage->ScanStop();
+    EXPECT_FALSE(Storage->IsScanning());
+    ASSERT_FALSE(Recorder->Reports.empty());
+    EXPECT_EQ(Recorder->Reports.back(), u"scan ends changed canceled");
+    EXPECT_TRUE(Item(Storage->ItemsCount() - 1)->NeedUpdateInfo());
+    EXPECT_FALSE(Item(0)->NeedUpdateInfo());
 }

@@ -4,11 +4,13 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 
 #include "Media/ORVO.FileManager.Services.Adapters.h"
 #include "Media/ORVO.FileManager.h"
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
+#include "Playlists/ORVO.Playlists.Preimages.Folders.h"
 #include "Playlists/ORVO.Playlists.Preimages.h"
 #include "platform/classes/Stream.h"
 #include "platform/win/Windows.h"
@@ -304,4 +306,122 @@ TEST_F(PreimageTest, WatchedFolderReloadsOnceAfterABurst)
     EXPECT_EQ(TTestFolderPreimage::Reloads, 3);
     WaitForReload();
     EXPECT_EQ(Names(), u"a b c n0 n1 n2 n3 n4 n5 n6 n7 n8 n9");
+}
+
+namespace {
+
+class FoldersPreimageTest : public PreimageTest {
+protected:
+    void SetUp() override
+    {
+        PreimageTest::SetUp();
+        StartUnits({&ORVOPlaylistsPreimagesFoldersUnit});
+        FileManagerInstance()->KnownFormats()->Add(u"Audio", u"*.mp3;*.flac;", ffcAudio);
+        FileManagerInstance()->KnownFormats()->Add(u"Cue", u"*.cue;", ffcCompactDisk);
+    }
+    static TORVOPlaylistFoldersPreimage* Folders(TORVOPlaylistStorage* AStorage)
+    {
+        return dynamic_cast<TORVOPlaylistFoldersPreimage*>(AStorage->Preimage());
+    }
+    // Serves the reload's calls until it is done.
+    void WaitForFolders()
+    {
+        TNUXEvent never;
+        for (int i = 0; i < 2000 && Folders(Storage)->IsReloading(); ++i)
+            never.WaitFor(5);
+        EXPECT_FALSE(Folders(Storage)->IsReloading());
+    }
+};
+
+} // namespace
+
+TEST_F(FoldersPreimageTest, StoredFormKeepsFoldersFlagsAndIgnoredExtensionsAndReadsEitherNodeName)
+{
+    TORVOPlaylistPreimageFactory* factory = nullptr;
+    ASSERT_TRUE(TORVOPlaylistPreimageRepository::FindByID(u"TORVOPlaylistFoldersPreimage", factory));
+    std::unique_ptr<TORVOPlaylistCustomPreimage, void (*)(TObject*)> preimage(factory->CreatePreimage(), &Free);
+    auto* folders = static_cast<TORVOPlaylistFoldersPreimage*>(preimage.get());
+    folders->Paths()->Add(u"/music/rock", true);
+    folders->Paths()->Add(u"/music/jazz", false);
+    folders->SetIgnoredExts(u"*.CUE;");
+    folders->SetAutoSyncOnChanges(true);
+    folders->SetSortTemplate(u"%F");
+    TMemoryStream stream;
+    TORVOPlaylistPreimageRepository::Save(folders, &stream);
+    const std::string text(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
+    EXPECT_NE(text.find("class=\"TORVOPlaylistFoldersPreimage\""), std::string::npos) << text;
+    EXPECT_NE(text.find("ignoredExts=\"*.CUE;\""), std::string::npos) << text;
+    EXPECT_NE(text.find("autoSyncOnChanges=\"1\""), std::string::npos) << text;
+    EXPECT_NE(text.find("recursive=\"0\">/music/jazz/<"), std::string::npos) << text;
+
+    stream.SetPosition(0);
+    std::unique_ptr<TORVOPlaylistCustomPreimage, void (*)(TObject*)> loaded(
+        TORVOPlaylistPreimageRepository::Load(static_cast<TORVOPlaylistStorage*>(nullptr), &stream), &Free);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->IsSameAs(folders));
+
+    // Children of any name; "recursive" absent is not recursive.
+    const std::string other = "<preimage class=\"TORVOPlaylistFoldersPreimage\"><Paths><folder>/a</folder>"
+                              "<x recursive=\"1\">/b</x></Paths></preimage>";
+    TBytesStream bytes(TBytes(other.begin(), other.end()));
+    std::unique_ptr<TORVOPlaylistCustomPreimage, void (*)(TObject*)> read(
+        TORVOPlaylistPreimageRepository::Load(static_cast<TORVOPlaylistStorage*>(nullptr), &bytes), &Free);
+    auto* readFolders = dynamic_cast<TORVOPlaylistFoldersPreimage*>(read.get());
+    ASSERT_NE(readFolders, nullptr);
+    ASSERT_EQ(readFolders->Paths()->Count(), 2);
+    EXPECT_FALSE(readFolders->Paths()->Recursive(0));
+    EXPECT_TRUE(readFolders->Paths()->Recursive(1));
+    EXPECT_FALSE(readFolders->AutoSyncOnChanges());
+}
+
+TEST_F(FoldersPreimageTest, AFolderBoundPlaylistFillsItselfLeavingIgnoredExtensionsOut)
+{
+    for (const char* name : {"sub/d.mp3", "sub/e.CUE", "sub/f.flac"}) {
+        std::filesystem::create_directories(Files.Native("sub"));
+        MakeEmptyFile(Files.Native(name));
+    }
+    Manager->SetActiveStorage(Storage);
+    Storage->SetPreimageAsFile(Files.Path("sub"));
+    ASSERT_NE(Folders(Storage), nullptr);
+    EXPECT_EQ(Storage->PreimageAsFile(), Files.Path("sub/"));
+    TORVOPlaylistStorageAbstractPreimage* same = Storage->Preimage();
+    Storage->SetPreimageAsFile(Files.Path("sub"));
+    EXPECT_EQ(Storage->Preimage(), same) << "the same folder keeps the preimage";
+    Folders(Storage)->SetIgnoredExts(u"*.CUE;");
+    WaitForFolders();
+    Folders(Storage)->Reload();
+    WaitForFolders();
+    EXPECT_TRUE(Names() == u"d f.flac" || Names() == u"f.flac d") << StringToUtf8(Names()); // in walk order
+
+    Storage->SetPreimageAsFile(u"");
+    EXPECT_EQ(Storage->Preimage(), nullptr);
+}
+
+TEST_F(FoldersPreimageTest, AnAutoSyncedFolderFollowsItsFilesOncePerBurst)
+{
+    Manager->SetActiveStorage(Storage);
+    std::filesystem::create_directories(Files.Native("tree/deep"));
+    MakeEmptyFile(Files.Native("tree/one.mp3"));
+    Storage->SetPreimageAsFile(Files.Path("tree"));
+    WaitForFolders();
+    Folders(Storage)->SetAutoSyncOnChanges(true);
+    ASSERT_TRUE(Folders(Storage)->IsAutoSync());
+    WaitForFolders();
+    EXPECT_EQ(Names(), u"one");
+
+    // Added, renamed and removed in one burst: one reload after it.
+    MakeEmptyFile(Files.Native("tree/deep/two.mp3"));
+    Advance(100);
+    std::filesystem::rename(Files.Native("tree/one.mp3"), Files.Native("tree/uno.mp3"));
+    Advance(100);
+    MakeEmptyFile(Files.Native("tree/three.mp3"));
+    std::filesystem::remove(Files.Native("tree/three.mp3"));
+    TNUXEvent().WaitFor(200);
+    Advance(1500);
+    EXPECT_FALSE(Folders(Storage)->IsReloading());
+    EXPECT_EQ(Names(), u"one") << "nothing before the burst has settled";
+    Advance(2100);
+    WaitForFolders();
+    const UnicodeString names = Names();
+    EXPECT_TRUE(names == u"uno two" || names == u"two uno") << StringToUtf8(names);
 }

@@ -8,6 +8,7 @@
 #include "Playlists/ORVO.Playlists.Formats.Codecs.M3U.h"
 #include "Playlists/ORVO.Playlists.Formats.Codecs.ORVOPL4.h"
 #include "Playlists/ORVO.Playlists.Formats.h"
+#include "Playlists/ORVO.Playlists.Preimages.Folders.h"
 #include "tests/Playlists/PlaylistTestSupport.h"
 
 namespace {
@@ -101,4 +102,34 @@ TEST_F(PlaylistFilesOfControllerTest, SavedPlaylistOpensEqual)
     Controller->CloseStorage(opened, cmRemove); // not empty: to the trash
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"Mix_Best (2).orvopl4"});
     EXPECT_TRUE(std::filesystem::exists(Data.Native("Trash/files/Mix_Best.orvopl4")));
+}
+
+TEST_F(PlaylistFilesOfControllerTest, AFailedExportLeavesNothingBesideTheTarget)
+{
+    AddEntries({u"a", u"b"});
+    // A folder holds the name: the temporary file cannot be moved over it.
+    std::filesystem::create_directory(Lists.Native("taken.m3u"));
+    EXPECT_ANY_THROW(Storage->ExportToFile(Lists.Path("taken.m3u"), true));
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"taken.m3u"});
+    EXPECT_TRUE(std::filesystem::is_directory(Lists.Native("taken.m3u")));
+}
+
+TEST_F(PlaylistFilesOfControllerTest, AFolderBoundPlaylistKeepsItsDefinitionThroughItsFile)
+{
+    StartUnits({&ORVOPlaylistsPreimagesUnit, &ORVOPlaylistsPreimagesFoldersUnit});
+    TORVOPlaylistStorage* bound = Manager->AddStorage();
+    bound->SetPreimageAsFile(u"/nowhere/music");
+    auto* folders = dynamic_cast<TORVOPlaylistFoldersPreimage*>(bound->Preimage());
+    ASSERT_NE(folders, nullptr);
+    folders->SetIgnoredExts(u"*.CUE;");
+    folders->SetSortTemplate(u"%F");
+    ASSERT_TRUE(bound->ExportToFile(Lists.Path("bound.orvopl4"), true));
+
+    TORVOPlaylistStorage* opened = Controller->AddStorageFromFile(Lists.Path("bound.orvopl4"), false, -1);
+    opened->ContentNeeded();
+    auto* reopened = dynamic_cast<TORVOPlaylistFoldersPreimage*>(opened->Preimage());
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_TRUE(reopened->IsSameAs(folders));
+    EXPECT_EQ(opened->PreimageAsFile(), u"/nowhere/music/");
+    EXPECT_EQ(reopened->IgnoredExts(), u"*.CUE;");
 }

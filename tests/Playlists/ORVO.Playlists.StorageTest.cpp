@@ -378,6 +378,7 @@ TEST_F(PlaylistStorageTest, MovingEntries)
 
 TEST_F(PlaylistStorageTest, ScanStopRunsTheScansLastStepInsideTheEditsBracket)
 {
+    PlaylistCommonSettings()->SetAutoScanPlaylists(true);
     auto* storage = New<TScanningTestStorage>(Manager);
     Manager->StorageList()->Add(storage);
     storage->Listeners()->Add(static_cast<IORVOPlaylistStorageChangeListener*>(Recorder.Get()));

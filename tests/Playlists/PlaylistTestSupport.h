@@ -132,6 +132,8 @@ protected:
         StartUnits({&NUXUtilsCommonUnit, &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXThreadingPoolUnit,
                     &NUXDataBroadcasterUnit, &KUBFileChangeNotifierUnit, &ORVOPlaylistsSettingsUnit,
                     &ORVOPlaylistsStorageHelpersUnit});
+        // Tag scans run only where a test asks for them.
+        PlaylistCommonSettings()->SetAutoScanPlaylists(false);
         Manager = New<TTestPlaylistManager>();
         Storage = Manager->AddStorage();
         Storage->Listeners()->Add(static_cast<IORVOPlaylistStorageChangeListener*>(Recorder.Get()));
