@@ -445,6 +445,8 @@ void TORVOSEMainForm::CreateStructurePanel()
     tvStructure->SetAlign(alClient);
     tvStructure->OptionsView()->SetCheckBoxes(true);
     tvStructure->OptionsView()->Columns()->SetVisible(false);
+    // The one column of names takes the panel's width.
+    tvStructure->OptionsView()->Columns()->SetAutoWidth(true);
     tvStructure->OptionsBehavior()->SetDragSorting(true);
     tvStructure->OptionsBehavior()->SetDragSortingAllowChangeLevel(true);
     tvStructure->Columns()->Add(u"");
