@@ -194,7 +194,7 @@ void TORVOSEMainForm::CreateActions()
     acRename = NewAction(u"acRename", u"acRename", ShortCut(VK_F1 + 1, none), &M::acRenameExecute);
     acEditLocalizations = NewAction(u"acEditLocalizations", u"Custom Localizations...", ShortCut(VK_F1 + 6, none),
                                     &M::acEditLocalizationsExecute);
-    acResourceRepository = NewAction(u"acResourceRepository", u"acResourceRepository", ShortCut(VK_F1 + 7, none),
+    acResourceRepository = NewAction(u"acResourceRepository", u"Resource Repository...", ShortCut(VK_F1 + 7, none),
                                      &M::acResourceRepositoryExecute);
     acCustomProviders = NewAction(u"acCustomProviders", u"Custom Providers...", ShortCut(VK_F10, none), nullptr);
     acForms = NewAction(u"acForms", u"Forms...", ShortCut(VK_F1 + 10, none), nullptr);
@@ -445,6 +445,8 @@ void TORVOSEMainForm::CreateStructurePanel()
     tvStructure->SetAlign(alClient);
     tvStructure->OptionsView()->SetCheckBoxes(true);
     tvStructure->OptionsView()->Columns()->SetVisible(false);
+    // The one column of names takes the panel's width.
+    tvStructure->OptionsView()->Columns()->SetAutoWidth(true);
     tvStructure->OptionsBehavior()->SetDragSorting(true);
     tvStructure->OptionsBehavior()->SetDragSortingAllowChangeLevel(true);
     tvStructure->Columns()->Add(u"");

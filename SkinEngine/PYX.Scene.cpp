@@ -294,7 +294,9 @@ void TPYXScene::UpdateController()
 {
     if (IsDestroying() || !FLayout)
         return;
-    if (Parent()) {
+    // A docked scene's input comes through its dock site; one lying on the
+    // design desktop keeps its own, so that try-out clicks reach its items.
+    if (Parent() && Parent() != TPYXDesignHelper::ContainerGet()) {
         Free(FController);
         FController = nullptr;
     } else if (!FController)

@@ -40,6 +40,14 @@ void E2EPointerButton(bool ADown)
     }
 }
 
+void E2EKey(unsigned AKeySym, bool ADown)
+{
+    if (Display* d = InputDisplay()) {
+        XTestFakeKeyEvent(d, XKeysymToKeycode(d, KeySym(AKeySym)), ADown ? True : False, CurrentTime);
+        XSync(d, False);
+    }
+}
+
 std::vector<uint32_t> E2EScreenRegion(int AX, int AY, int AWidth, int AHeight)
 {
     std::vector<uint32_t> pixels;

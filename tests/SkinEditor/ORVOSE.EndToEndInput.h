@@ -1,7 +1,7 @@
 #pragma once
-// The designer's hand and eyes on a real X display: the pointer and its left
-// button through XTest, and the screen read back, by a connection of its own
-// as another program would. Kept out of the test units: Xlib's names collide
+// The designer's hand and eyes on a real X display: the pointer, its left
+// button and the keys through XTest, and the screen read back, by a
+// connection of its own as another program would. Kept out of the test units: Xlib's names collide
 // with the class library's.
 #include <cstdint>
 #include <vector>
@@ -10,5 +10,8 @@
 bool E2EInputAvailable();
 void E2EPointerMoveTo(int AX, int AY);
 void E2EPointerButton(bool ADown);
+// A key by its X keysym, pressed or released.
+void E2EKey(unsigned AKeySym, bool ADown);
+inline constexpr unsigned E2EKeyRight = 0xFF53, E2EKeyEscape = 0xFF1B, E2EKeyControl = 0xFFE3, E2EKeyAlt = 0xFFE9;
 // 0xRRGGBB of the root window's pixels, row by row; empty when unreadable.
 std::vector<uint32_t> E2EScreenRegion(int AX, int AY, int AWidth, int AHeight);

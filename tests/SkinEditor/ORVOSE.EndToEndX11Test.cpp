@@ -13,8 +13,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "Core/ORVO.Core.Config.h"
@@ -28,13 +30,16 @@
 #include "NUX/UI/NUX.UI.Labels.h"
 #include "NUX/Base/NUX.Hashes.h"
 #include "SkinEditor/ORVOSE.ComponentBar.h"
+#include "SkinEditor/ORVOSE.DesignDesktop.Guidelines.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
 #include "SkinEditor/ORVOSE.ErrorDialog.h"
 #include "SkinEditor/ORVOSE.ExportImport.h"
 #include "SkinEditor/ORVOSE.Helpers.h"
 #include "SkinEditor/ORVOSE.Main.h"
 #include "SkinEditor/ORVOSE.Program.h"
+#include "SkinEditor/ORVOSE.Ruler.h"
 #include "SkinEngine/ORVOSESkinProjectFormat.h"
+#include "SkinEngine/PYX.Controls.Buttons.h"
 #include "SkinEngine/PYX.Controls.Text.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Manager.h"
@@ -128,12 +133,37 @@ bool E2EPressButton(TCustomForm* AForm, const UnicodeString& ACaption)
 
 TPoint E2ECenter(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
 TRect E2EMoved(const TRect& R, Integer ADX, Integer ADY) { return {R.Left + ADX, R.Top + ADY, R.Right + ADX, R.Bottom + ADY}; }
+// A control's rectangle clear of the selection frame's points.
+TRect E2EInside(const TRect& R) { return {R.Left + 5, R.Top + 5, R.Right - 5, R.Bottom - 5}; }
 
 // The screen's pixels under a rectangle of a skin window's content.
 std::vector<uint32_t> E2EShownContent(TPYXLayeredWindow* AWindow, const TRect& R)
 {
     const TPoint origin = AWindow->ContentToScreen({R.Left, R.Top});
     return E2EScreenRegion(origin.X, origin.Y, R.Width(), R.Height());
+}
+
+// How many of the opaque pixels of a skin window's own rendering under R
+// the screen shows, in percent.
+Integer E2EShownPercent(TPYXLayeredWindow* AWindow, const TRect& R)
+{
+    TNUXAlphaLayer* layer = AWindow->Layer();
+    const std::vector<uint32_t> shown = E2EShownContent(AWindow, R);
+    if (!layer || shown.size() != size_t(R.Width()) * size_t(R.Height()))
+        return 0;
+    Integer opaque = 0, same = 0;
+    for (Integer y = R.Top; y < R.Bottom; ++y)
+        for (Integer x = R.Left; x < R.Right; ++x) {
+            if (x < 0 || y < 0 || x >= layer->Width() || y >= layer->Pixels() / layer->Width())
+                continue;
+            const TRGBQuad& c = layer->Colors()[y * layer->Width() + x];
+            if (c.rgbReserved != 255)
+                continue;
+            ++opaque;
+            const uint32_t rgb = (uint32_t(c.rgbRed) << 16) | (uint32_t(c.rgbGreen) << 8) | c.rgbBlue;
+            same += shown[size_t((y - R.Top) * R.Width() + (x - R.Left))] == rgb;
+        }
+    return opaque ? same * 100 / opaque : 0;
 }
 
 class ORVOSEEndToEndX11Test : public testing::Test {
@@ -251,6 +281,50 @@ protected:
             return true;
         });
         Step(AName + ": release", [] {
+            E2EPointerButton(false);
+            return true;
+        });
+    }
+    // The designer's key, down and up over two steps.
+    void Press(const std::string& AName, unsigned AKeySym)
+    {
+        Step(AName + ": down", [AKeySym] {
+            E2EKey(AKeySym, true);
+            return true;
+        });
+        Step(AName + ": up", [AKeySym] {
+            E2EKey(AKeySym, false);
+            return true;
+        });
+    }
+    // A press at one screen point, a drag past the threshold to another, over
+    // a step each; the release is the caller's.
+    void PressAndDrag(const std::string& AName, std::function<TPoint()> AFrom, std::function<TPoint()> ATo)
+    {
+        auto from = std::make_shared<TPoint>();
+        Step(AName + ": pointer there", [from, AFrom] {
+            *from = AFrom();
+            E2EPointerMoveTo(from->X, from->Y);
+            return true;
+        });
+        Step(AName + ": press", [] {
+            E2EPointerButton(true);
+            return true;
+        });
+        Step(AName + ": halfway", [from, ATo] {
+            const TPoint to = ATo();
+            E2EPointerMoveTo((from->X + to.X) / 2, (from->Y + to.Y) / 2);
+            return true;
+        });
+        Step(AName + ": there", [ATo] {
+            const TPoint to = ATo();
+            E2EPointerMoveTo(to.X, to.Y);
+            return true;
+        });
+    }
+    void Release(const std::string& AName)
+    {
+        Step(AName, [] {
             E2EPointerButton(false);
             return true;
         });
@@ -761,4 +835,193 @@ TEST_F(ORVOSEEndToEndX11Test, ADamagedFileGivesAClearMessageWritesNothingAndTheP
         const bool settings = file.find("/config/") != std::string::npos || file.find("/program/") != std::string::npos;
         EXPECT_TRUE(settings || (before.count(file) && before.at(file) == bytes)) << file << " was written";
     }
+}
+
+// The designer's hand on the canvas: a palette button dropped, snapped to a
+// guideline dragged from the ruler, nudged by a key, a drag cancelled, the
+// skin tried out with Alt, a clone and pasted properties.
+TEST_F(ORVOSEEndToEndX11Test, ADesignerPlacesAButtonByGuidelineKeysAndClonesIt)
+{
+    const fs::path project = Folder / "work" / "Walk.ovk4proj";
+    WriteDesignersProject(project);
+    MakeMainWindow();
+    Step("open the designer's project", [&] {
+        if (!ProjectShown())
+            return false;
+        Main->ProjectManager()->Load(Utf8ToString(project.string()));
+        return EditedForm() && EditedForm()->Name() == u"Main";
+    });
+    Step("the form shows", [&] { return EditedForm()->Layer() && !EditedForm()->Layer()->Empty(); });
+    TORVOSEComponentBarItem* buttonItem = nullptr;
+    Step("the palette has the button", [&] {
+        EXPECT_TRUE(Main->cbPalette->FindItemByClass(TPYXButton::StaticClass(), buttonItem));
+        return true;
+    });
+    Click("choose the button in the palette", [&] {
+        return buttonItem ? Main->cbPalette->ClientToScreen(E2ECenter(buttonItem->Bounds())) : TPoint{0, 0};
+    });
+    Click("drop it onto the form", [&] { return EditedForm()->ContentToScreen({40, 40}); });
+    TPYXButton* button = nullptr;
+    TRect placed;
+    // The inside of the button, clear of the selection frame's points.
+    const auto inner = [&] { return E2EInside(button->BoundsRect()); };
+    Step("the new button is selected with its four states", [&] {
+        button = dynamic_cast<TPYXButton*>(Main->DesignDesktop->SelectedObject());
+        if (!button)
+            return false;
+        EXPECT_EQ(button->Name(), u"Button");
+        TNUXSkinImage* image = button->Skin()->Image();
+        EXPECT_TRUE(image && image->FrameCount() == 4);
+        placed = button->BoundsRect();
+        X11Screenshot("orvose-e2e-button-dropped");
+        EXPECT_GE(E2EShownPercent(EditedForm(), inner()), 95) << "the screen shows the button";
+        return true;
+    });
+
+    // A horizontal guideline dragged from the ruler 60 pixels below the button.
+    TORVOSEDesignDesktopFormGuideline* line = nullptr;
+    Integer lineY = 0; // in the form's content
+    PressAndDrag("drag a guideline from the ruler",
+                 [&] { return Main->ruHorizontal->ClientToScreen({200, Main->ruHorizontal->Height() / 2}); },
+                 [&] { return EditedForm()->ContentToScreen({200, placed.Top + 60}); });
+    Release("drop the guideline");
+    Step("the guideline lies across the form", [&] {
+        TORVOSEDesignDesktopFormGuidelines* lines = Main->DesignDesktop->CurrentFormGuidelines();
+        if (!lines || lines->Count() != 1)
+            return false;
+        line = lines->Items(0);
+        EXPECT_EQ(line->Kind(), sbHorizontal);
+        lineY = Main->DesignDesktop->ClientToScreen({0, line->LineCoordinate()}).Y -
+                EditedForm()->ContentToScreen({0, 0}).Y;
+        EXPECT_EQ(lineY, placed.Top + 60);
+        X11Screenshot("orvose-e2e-guideline");
+        return true;
+    });
+    // Dragged to 6 pixels before the line, the button's top snaps to it.
+    PressAndDrag("drag the button towards the line",
+                 [&] { return EditedForm()->ContentToScreen(E2ECenter(placed)); },
+                 [&] { return EditedForm()->ContentToScreen(E2ECenter(E2EMoved(placed, 0, lineY - 6 - placed.Top))); });
+    Release("release the button");
+    Step("the button snapped to the guideline", [&] {
+        EXPECT_EQ(button->BoundsRect(), E2EMoved(placed, 0, lineY - placed.Top));
+        X11Screenshot("orvose-e2e-snapped");
+        EXPECT_GE(E2EShownPercent(EditedForm(), inner()), 95) << "the screen shows it there";
+        placed = button->BoundsRect();
+        return true;
+    });
+
+    Step("hold Ctrl", [] {
+        E2EKey(E2EKeyControl, true);
+        return true;
+    });
+    Press("Ctrl+Right", E2EKeyRight);
+    Step("let Ctrl go", [] {
+        E2EKey(E2EKeyControl, false);
+        return true;
+    });
+    Step("the button moved 5 pixels right", [&] {
+        if (button->BoundsRect() == placed)
+            return false; // the keys are still on their way
+        EXPECT_EQ(button->BoundsRect(), E2EMoved(placed, 5, 0));
+        X11Screenshot("orvose-e2e-nudged");
+        EXPECT_GE(E2EShownPercent(EditedForm(), inner()), 95);
+        placed = button->BoundsRect();
+        return true;
+    });
+
+    PressAndDrag("drag the button away",
+                 [&] { return EditedForm()->ContentToScreen(E2ECenter(placed)); },
+                 [&] { return EditedForm()->ContentToScreen(E2ECenter(E2EMoved(placed, 50, 30))); });
+    Step("it follows the drag", [&] {
+        EXPECT_EQ(button->BoundsRect(), E2EMoved(placed, 50, 30));
+        return true;
+    });
+    Press("Escape during the drag", E2EKeyEscape);
+    Release("release after Escape");
+    Step("the button is back where it was", [&] {
+        EXPECT_EQ(button->BoundsRect(), placed);
+        EXPECT_EQ(Main->DesignDesktop->SelectedObject(), button);
+        X11Screenshot("orvose-e2e-cancelled");
+        EXPECT_GE(E2EShownPercent(EditedForm(), inner()), 95);
+        return true;
+    });
+
+    // With Alt held the skin takes the click: the button goes down.
+    Step("hold Alt", [] {
+        E2EKey(E2EKeyAlt, true);
+        return true;
+    });
+    Step("try-out mode", [&] {
+        if (!Main->DesignDesktop->TestMode())
+            return false;
+        E2EPointerMoveTo(EditedForm()->ContentToScreen(E2ECenter(placed)).X,
+                         EditedForm()->ContentToScreen(E2ECenter(placed)).Y);
+        return true;
+    });
+    Step("press the skin's button", [] {
+        E2EPointerButton(true);
+        return true;
+    });
+    Step("the button is down", [&] {
+        if (!button->Pressed())
+            return false;
+        X11Screenshot("orvose-e2e-tried-out");
+        EXPECT_EQ(button->BoundsRect(), placed) << "try-out moves nothing";
+        return true;
+    });
+    Release("release the skin's button");
+    Step("let Alt go", [] {
+        E2EKey(E2EKeyAlt, false);
+        return true;
+    });
+    Step("the button is up and the desktop designs again", [&] {
+        EXPECT_FALSE(button->Pressed());
+        return true;
+    });
+    Click("a click ends try-out mode", [&] { return EditedForm()->ContentToScreen(E2ECenter(placed)); });
+    Step("the button is selected again", [&] {
+        if (Main->DesignDesktop->TestMode())
+            return false;
+        EXPECT_EQ(Main->DesignDesktop->SelectedObject(), button);
+        return true;
+    });
+
+    TPYXButton* clone = nullptr;
+    Step("clone the button", [&] {
+        Main->acClone->Execute();
+        clone = dynamic_cast<TPYXButton*>(Main->DesignDesktop->SelectedObject());
+        EXPECT_TRUE(clone && clone != button);
+        if (!clone)
+            return true;
+        EXPECT_EQ(clone->Name(), u"Button1");
+        EXPECT_EQ(clone->BoundsRect(), E2EMoved(placed, 8, 8)) << "8 pixels right and below";
+        return true;
+    });
+    Step("the clone shows", [&] {
+        if (!clone)
+            return true;
+        X11Screenshot("orvose-e2e-cloned");
+        EXPECT_GE(E2EShownPercent(EditedForm(), E2EInside(clone->BoundsRect())), 95);
+        return true;
+    });
+    Step("copy the button's properties onto the clone", [&] {
+        if (!clone)
+            return true;
+        button->SetHint(u"Plays");
+        Main->DesignDesktop->SetSelectedObject(button);
+        Main->acCopy->Execute();
+        const TRect at = clone->BoundsRect();
+        Main->DesignDesktop->SetSelectedObject(clone);
+        Main->acPaste->Execute();
+        EXPECT_EQ(clone->Hint(), u"Plays");
+        EXPECT_EQ(clone->Name(), u"Button1") << "the target keeps its name";
+        EXPECT_EQ(clone->BoundsRect(), at) << "and its place";
+        return true;
+    });
+    Step("close the window", [&] {
+        Main->acExit->Execute();
+        return true;
+    });
+    Answer("the question, not saved", u"The project was modified. Save the changes?", u"No");
+    RunProgram();
 }

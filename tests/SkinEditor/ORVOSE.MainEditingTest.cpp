@@ -10,6 +10,7 @@
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Guideline.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.Localizations.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.Guidelines.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
@@ -257,6 +258,28 @@ TEST_F(TMainEditingTest, GuidelinesAreAddedMovedAndRemovedThroughTheirDialog)
     EXPECT_EQ(guidelines->Count(), 1);
     Application->ProcessMessages();
     EXPECT_EQ(guidelines->Count(), 0);
+}
+
+TEST_F(TMainEditingTest, ALineEditedInTheLocalizationsEditorShowsInTheSkinOnApply)
+{
+    auto* display = RunningSkinItem<TPYXTextDisplay>(u"Display");
+    ASSERT_NE(display, nullptr);
+    display->SetTemplate(u"@Lng:1;");
+    SetORVOSESkinLocalizations(SkinRuntime.get());
+    TORVOSELocalizationsEditorDialog* dialog = New<TORVOSELocalizationsEditorDialog>(nullptr);
+    dialog->LoadFromRunningSkin();
+    ASSERT_TRUE(dialog->AddLanguage(u"Deutsch"));
+    dialog->AddLine();
+    TNUXTreeListNode* line = dialog->tlTable->RootNode()->Children(0);
+    EXPECT_EQ(line->Values(0), u"1");
+    line->SetValues(dialog->LanguageColumn(u"Deutsch")->Index(), u"Gestoppt");
+    dialog->cbLanguages->SetText(u"Deutsch");
+    dialog->Apply();
+    Free(dialog);
+    SetORVOSESkinLocalizations(nullptr);
+    Pump();
+    EXPECT_EQ(display->DisplayText(), u"Gestoppt");
+    EXPECT_EQ(display->ShownText(), u"Gestoppt") << "the skin window repainted it";
 }
 
 } // namespace

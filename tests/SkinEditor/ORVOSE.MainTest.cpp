@@ -12,6 +12,7 @@
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.ImageList.h"
 #include "SkinEditor/ORVOSE.CopyPaste.h"
+#include "SkinEditor/ORVOSE.DesignDesktop.Guidelines.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
 #include "SkinEditor/ORVOSE.EditorControls.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
@@ -135,11 +136,12 @@ TEST_F(TMainFormTest, TheStartupFileTheLastProjectOrANewOne)
     }
 }
 
-TEST_F(TMainFormTest, AProjectKeepsItsToDoTextAndABuildCarriesNone)
+TEST_F(TMainFormTest, AProjectKeepsItsToDoTextAndGuidelinesAndABuildCarriesNeither)
 {
     MakeForm();
     ShowForm();
     Form->meToDo->SetText(u"Check the caf\u00E9 label\r\nRedo the play button");
+    Form->DesignDesktop->Guidelines()->FormGuidelines(u"Main")->Add(40, sbVertical);
     const UnicodeString project = Path("ToDo.ovk4proj");
     ASSERT_TRUE(Form->ProjectManager()->Save(project));
     const UnicodeString package = Path("ToDo.ovk4");
@@ -150,6 +152,7 @@ TEST_F(TMainFormTest, AProjectKeepsItsToDoTextAndABuildCarriesNone)
     EXPECT_FALSE(built->Files()->Find(u"ToDo.txt", file));
     EXPECT_FALSE(built->Files()->Find(u"SkinEditor.xml", file));
     TPYXObjectPtr<TPYXSkin> saved(LoadProject(project));
+    EXPECT_TRUE(saved->Files()->Find(u"SkinEditor.xml", file));
     ASSERT_TRUE(saved->Files()->Find(u"ToDo.txt", file));
     TMemoryStream* data = file->Data()->Stream();
     const std::string bytes(static_cast<const char*>(data->Memory()), size_t(data->Size()));
@@ -158,9 +161,14 @@ TEST_F(TMainFormTest, AProjectKeepsItsToDoTextAndABuildCarriesNone)
     EXPECT_FALSE(Form->ProjectManager()->Modified());
     Form->ProjectManager()->New();
     EXPECT_EQ(Form->meToDo->Text(), u"");
+    EXPECT_EQ(Form->DesignDesktop->Guidelines()->FormGuidelines(u"Main")->Count(), 0);
     EXPECT_FALSE(Form->ProjectManager()->Modified()) << "an empty list adds no file";
     Form->ProjectManager()->Load(project);
     EXPECT_EQ(Form->meToDo->Text(), u"Check the caf\u00E9 label\r\nRedo the play button\r\n");
+    TORVOSEDesignDesktopFormGuidelines* lines = Form->DesignDesktop->Guidelines()->FormGuidelines(u"Main");
+    ASSERT_EQ(lines->Count(), 1);
+    EXPECT_EQ(lines->Items(0)->Kind(), sbVertical);
+    EXPECT_EQ(lines->Items(0)->PositionRelative(), 40);
 }
 
 TEST(ORVOSEToDoText, IsReadByItsBomElseAsUtf8ElseInTheLanguagesCodePage)
