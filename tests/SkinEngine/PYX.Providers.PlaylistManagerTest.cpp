@@ -188,6 +188,20 @@ TEST_F(PYXPlaylistManagerTest, CaptionsAndHintsTellWhatAPlaylistIs)
     EXPECT_EQ(FormatPlaylistSummary(summary), u"12 / 0:01 / 0 B") << "less than a second counts as one";
 }
 
+namespace {
+
+// Dropped files arrive from the playlists' adding task; waits on the main
+// thread serve its calls.
+bool WaitForDroppedItems(TORVOPlaylistStorage* AStorage, Integer ACount)
+{
+    TNUXEvent never;
+    for (int i = 0; i < 2000 && AStorage->ItemsCount() < ACount; ++i)
+        never.WaitFor(5);
+    return AStorage->ItemsCount() == ACount;
+}
+
+} // namespace
+
 TEST_F(PYXPlaylistManagerTest, NewSheetsComeFromTheNameDialogAndFromDroppedFiles)
 {
     Tabs->CreateSheet();
@@ -208,11 +222,11 @@ TEST_F(PYXPlaylistManagerTest, NewSheetsComeFromTheNameDialogAndFromDroppedFiles
     Tabs->DropFilesToNewSheet(0, &dropped, u"Dropped");
     TORVOPlaylistStorage* made = Controller->Storages(0);
     EXPECT_EQ(made->Name(), u"Dropped");
-    EXPECT_EQ(made->ItemsCount(), 1);
+    EXPECT_TRUE(WaitForDroppedItems(made, 1));
     EXPECT_NE(Controller->ActiveStorage(), made) << "a dropped sheet is not activated";
 
     Tabs->DropFiles(made, &dropped);
-    EXPECT_EQ(made->ItemsCount(), 2);
+    EXPECT_TRUE(WaitForDroppedItems(made, 2));
     made->SetReadOnly(true);
     Tabs->DropFiles(made, &dropped);
     EXPECT_EQ(made->ItemsCount(), 2) << "a read-only playlist takes no files";
