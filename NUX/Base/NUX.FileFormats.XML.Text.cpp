@@ -267,9 +267,9 @@ inline const char* FindWordEnd(const char* p, const char* end)
     return FindByte<true, 16, ' ', '\t', '\n', '\r', '/', '<', '=', '>'>(p, end);
 }
 
-// The closing quote or a "<" from `p` on (else `end`), and whether the bytes
-// before it hold one that needs DecodeInto, and any beyond ASCII.
-template <char Quote>
+// The closing quote or a "<" from `p` on (else `end`), and when Look whether
+// the bytes before it hold one that needs DecodeInto, and any beyond ASCII.
+template <char Quote, bool Look = true>
 [[gnu::always_inline]] inline const char* FindQuoteEnd(const char* p, const char* end, bool& special, bool& ascii)
 {
     unsigned specials = 0, high = 0;
@@ -277,9 +277,11 @@ template <char Quote>
     for (; end - p >= 16; p += 16) {
         const __m128i v = Load16(p);
         const unsigned stop = MatchMask<Quote, '<'>(v);
-        const unsigned before = stop ? (stop & (0u - stop)) - 1 : 0xFFFF;
-        specials |= MatchMask<'&', ']'>(v) & before;
-        high |= unsigned(_mm_movemask_epi8(v)) & before;
+        if constexpr (Look) {
+            const unsigned before = stop ? (stop & (0u - stop)) - 1 : 0xFFFF;
+            specials |= MatchMask<'&', ']'>(v) & before;
+            high |= unsigned(_mm_movemask_epi8(v)) & before;
+        }
         if (stop) {
             special = specials != 0;
             ascii = high == 0;
@@ -287,10 +289,11 @@ template <char Quote>
         }
     }
 #endif
-    for (; p < end && *p != Quote && *p != '<'; ++p) {
-        specials |= InSet<'&', ']'>(*p);
-        high |= Byte(*p) >> 7;
-    }
+    for (; p < end && *p != Quote && *p != '<'; ++p)
+        if constexpr (Look) {
+            specials |= InSet<'&', ']'>(*p);
+            high |= Byte(*p) >> 7;
+        }
     special = specials != 0;
     ascii = high == 0;
     return p;
@@ -607,8 +610,8 @@ bool TNUXTextXMLParser::ReadQuotedAttribute()
     TToken value;
     value.Quoted = true;
     value.Text = nameEnd + 2;
-    const char* p = nameEnd[1] == '"' ? FindQuoteEnd<'"'>(value.Text, end, value.Special, value.Ascii)
-                                      : FindQuoteEnd<'\''>(value.Text, end, value.Special, value.Ascii);
+    const char* p = nameEnd[1] == '"' ? FindQuoteEnd<'"', Make>(value.Text, end, value.Special, value.Ascii)
+                                      : FindQuoteEnd<'\'', Make>(value.Text, end, value.Special, value.Ascii);
     value.Length = p - value.Text;
     if (p < end && *p == nameEnd[1])
         ++p;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -1024,8 +1025,11 @@ bool TNUXXMLNode::LeaveAttributes(detail::TXMLAttributeMaker make, Cardinal note
     char* record = detail::XMLAllocateBytesFor(this, head + bytes.size());
     if (!record)
         return false;
-    const detail::TPendingAttributesHead values{make, bytes.size(), note};
-    std::memcpy(record, &values, head);
+    // Field by field: a head built whole on the stack first stalls the copy.
+    const size_t count = bytes.size();
+    std::memcpy(record + offsetof(detail::TPendingAttributesHead, Make), &make, sizeof make);
+    std::memcpy(record + offsetof(detail::TPendingAttributesHead, Count), &count, sizeof count);
+    std::memcpy(record + offsetof(detail::TPendingAttributesHead, Note), &note, sizeof note);
     std::memcpy(record + head, bytes.data(), bytes.size());
     FPendingAttributes.store(record, std::memory_order_release);
     return true;
