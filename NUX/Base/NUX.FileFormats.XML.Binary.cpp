@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "NUX/Base/NUX.FileFormats.XML.h"
+#include "platform/rtl/StringUtils.h"
 
 IMPLEMENT_CLASS(TNUXBinaryXMLBuilder)
 IMPLEMENT_CLASS(TNUXBinaryXMLParser)
@@ -152,6 +153,56 @@ void TNUXBinaryXMLParser::ReadList(TNUXXMLNode* node, Integer level)
     }
 }
 
+void TNUXBinaryXMLParser::ReadAttributes(TNUXXMLNode* node, Integer count)
+{
+    TNUXXMLAttributes& attributes = node->FAttributes;
+    attributes.SetCapacity(std::max(attributes.Capacity(), attributes.Count() + count));
+    for (Integer i = 0; i < count; ++i) {
+        std::string_view name = GetName();
+        Word units = Get<Word>();
+        Need(NativeInt(units) * 2); // a cut attribute is not added
+        auto* attr = New<TNUXXMLAttribute>();
+        attributes.AddRead(attr);
+        FNames.SetAttributeName(attr->FName, attr, size_t(i), name);
+        GetText(attr, attr->FValue, units, attr->FName.ArenaOwner(attr));
+    }
+}
+
+// The `count` attributes at the position wait as their bytes when all of
+// them are there and none is xml:space; false, with nothing read, otherwise.
+bool TNUXBinaryXMLParser::LeaveAttributes(TNUXXMLNode* node, Integer count)
+{
+    const Byte* p = FData;
+    for (Integer i = 0; i < count; ++i) {
+        for (Integer part = 0; part < 2; ++part) {
+            if (FEnd - p < 2)
+                return false;
+            Word length;
+            std::memcpy(&length, p, sizeof length);
+            const NativeInt bytes = part == 0 ? length : NativeInt(length) * 2;
+            if (FEnd - p - 2 < bytes ||
+                (part == 0 && length == detail::XMLSpaceName.size() &&
+                 SameAsciiText(std::string_view(reinterpret_cast<const char*>(p + 2), length), detail::XMLSpaceName)))
+                return false;
+            p += 2 + bytes;
+        }
+    }
+    if (!node->LeaveAttributes(MakeAttributes, Cardinal(count),
+                               std::string_view(reinterpret_cast<const char*>(FData), size_t(p - FData))))
+        return false;
+    FData = p;
+    return true;
+}
+
+// `note`: the count of attributes.
+void TNUXBinaryXMLParser::MakeAttributes(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count)
+{
+    TNUXBinaryXMLParser parser(nullptr);
+    parser.FData = reinterpret_cast<const Byte*>(bytes);
+    parser.FEnd = parser.FData + count;
+    parser.ReadAttributes(node, Integer(note));
+}
+
 void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
 {
     Byte flags = Get<Byte>();
@@ -167,17 +218,8 @@ void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
             // An attribute takes at least its two counts.
             if (count > (FEnd - FData) / 4)
                 RaiseBXMLReadError();
-            TNUXXMLAttributes* attributes = node->Attributes();
-            attributes->SetCapacity(std::max(attributes->Capacity(), attributes->Count() + count));
-            for (Integer i = 0; i < count; ++i) {
-                std::string_view name = GetName();
-                Word units = Get<Word>();
-                Need(NativeInt(units) * 2); // a cut attribute is not added
-                auto* attr = New<TNUXXMLAttribute>();
-                attributes->AddRead(attr);
-                FNames.SetAttributeName(attr->FName, attr, size_t(i), name);
-                GetText(attr, attr->FValue, units, attr->FName.ArenaOwner(attr));
-            }
+            if (!LeaveAttributes(node, count))
+                ReadAttributes(node, count);
         }
     }
     if (flags & bxChildren)

@@ -11,6 +11,7 @@
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/os/CodePages.h"
 #include "platform/os/Encoding.h"
+#include "platform/rtl/StringUtils.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -240,7 +241,7 @@ inline __m128i Load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<c
 // when there is none. The first Near bytes are looked at one by one, for runs
 // that are mostly shorter.
 template <bool Stop, NativeInt Near, char... Set>
-const char* FindByte(const char* p, const char* end)
+[[gnu::always_inline]] inline const char* FindByte(const char* p, const char* end)
 {
     for (const char* near = p + std::min(end - p, Near); p < near; ++p)
         if (InSet<Set...>(*p) == Stop)
@@ -259,26 +260,28 @@ const char* FindByte(const char* p, const char* end)
     return p;
 }
 
-inline const char* SkipSpaces(const char* p, const char* end) { return FindByte<false, 2, ' ', '\t', '\n', '\r'>(p, end); }
+inline const char* SkipSpaces(const char* p, const char* end) { return FindByte<false, 8, ' ', '\t', '\n', '\r'>(p, end); }
 // The end of a name or unquoted text: a space or one of "/<=>".
 inline const char* FindWordEnd(const char* p, const char* end)
 {
-    return FindByte<true, 0, ' ', '\t', '\n', '\r', '/', '<', '=', '>'>(p, end);
+    return FindByte<true, 16, ' ', '\t', '\n', '\r', '/', '<', '=', '>'>(p, end);
 }
 
-// The closing quote or a "<" from `p` on (else `end`), and whether the bytes
-// before it hold one that needs DecodeInto, and any beyond ASCII.
-template <char Quote>
-const char* FindQuoteEnd(const char* p, const char* end, bool& special, bool& ascii)
+// The closing quote or a "<" from `p` on (else `end`), and when Look whether
+// the bytes before it hold one that needs DecodeInto, and any beyond ASCII.
+template <char Quote, bool Look = true>
+[[gnu::always_inline]] inline const char* FindQuoteEnd(const char* p, const char* end, bool& special, bool& ascii)
 {
     unsigned specials = 0, high = 0;
 #if defined(__SSE2__)
     for (; end - p >= 16; p += 16) {
         const __m128i v = Load16(p);
         const unsigned stop = MatchMask<Quote, '<'>(v);
-        const unsigned before = stop ? (stop & (0u - stop)) - 1 : 0xFFFF;
-        specials |= MatchMask<'&', ']'>(v) & before;
-        high |= unsigned(_mm_movemask_epi8(v)) & before;
+        if constexpr (Look) {
+            const unsigned before = stop ? (stop & (0u - stop)) - 1 : 0xFFFF;
+            specials |= MatchMask<'&', ']'>(v) & before;
+            high |= unsigned(_mm_movemask_epi8(v)) & before;
+        }
         if (stop) {
             special = specials != 0;
             ascii = high == 0;
@@ -286,10 +289,11 @@ const char* FindQuoteEnd(const char* p, const char* end, bool& special, bool& as
         }
     }
 #endif
-    for (; p < end && *p != Quote && *p != '<'; ++p) {
-        specials |= InSet<'&', ']'>(*p);
-        high |= Byte(*p) >> 7;
-    }
+    for (; p < end && *p != Quote && *p != '<'; ++p)
+        if constexpr (Look) {
+            specials |= InSet<'&', ']'>(*p);
+            high |= Byte(*p) >> 7;
+        }
     special = specials != 0;
     ascii = high == 0;
     return p;
@@ -501,52 +505,98 @@ bool TNUXTextXMLParser::NextToken(TToken& token)
     return true;
 }
 
-Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, Integer level, TToken& token)
+// Between tags only tokens that start at a "<" count, and every other token
+// ends before one.
+bool TNUXTextXMLParser::NextTagToken(TToken& token)
+{
+    const void* open = std::memchr(FData, '<', size_t(FDataLength));
+    const char* p = open ? static_cast<const char*>(open) : FData + FDataLength;
+    FDataLength -= p - FData;
+    FData = p;
+    return open && NextToken(token);
+}
+
+namespace {
+inline bool IsTagEnd(Integer kind) { return kind == tkEnd || kind == tkEmptyEnd || kind == tkOpen || kind == tkSkipped; }
+} // namespace
+
+Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, Integer level, TToken& token, bool wait)
 {
     FreeTagAttributes();
-    bool named = false, equals = false;
-    bool pending = false; // the last attribute waits for its value
-    Integer end = tkNone;
-    while (end == tkNone) {
-        if (named && !pending && ReadQuotedAttribute())
-            continue;
+    // The name is the first text; "=" and "</" before it count for nothing.
+    do {
         if (!NextToken(token))
-            break;
-        switch (token.Kind) {
-        case tkText:
-            if (!named) {
-                FNames.SetElementName(node->FNodeName, node, size_t(level), token.View());
-                named = true;
-            } else if (pending && equals) {
-                TakeAttributeValue(FTagAttributes.back(), token);
-                pending = equals = false;
-            } else {
-                FTagAttributes.push_back(nullptr);
-                TNUXXMLAttribute* attr = FTagAttributes.back() = New<TNUXXMLAttribute>();
-                FNames.SetAttributeName(attr->FName, attr, FTagAttributes.size() - 1, token.View());
-                pending = true;
-                equals = false;
-            }
-            break;
-        case tkEquals:
-            equals = pending;
-            break;
-        case tkEnd:
-        case tkEmptyEnd:
-        case tkOpen:
-        case tkSkipped:
-            end = token.Kind;
-            break;
-        default:
-            break;
-        }
+            return tkNone;
+        if (IsTagEnd(token.Kind))
+            return token.Kind;
+    } while (token.Kind != tkText);
+    FNames.SetElementName(node->FNodeName, node, size_t(level), token.View());
+    const char* attributes = FData;
+    if (wait) {
+        const char* dataEnd = FData + FDataLength;
+        FSeenAttributes = false;
+        FSeenSpace = false;
+        const Integer end = ReadAttributes<false>(token);
+        if (!FSeenAttributes)
+            return end;
+        if (!FSeenSpace && LeaveAttributes(node, attributes, end == tkNone ? FData : token.Start))
+            return end;
+        FData = attributes;
+        FDataLength = dataEnd - attributes;
     }
+    const Integer end = ReadAttributes<true>(token);
     AddTagAttributes(node);
     return end;
 }
 
+// The attributes of a tag up to its end, which it returns (tkNone when the
+// bytes end first); made when Make, else only looked at.
+template <bool Make>
+Integer TNUXTextXMLParser::ReadAttributes(TToken& token)
+{
+    bool pending = false; // the last attribute waits for its value
+    bool equals = false;
+    for (;;) {
+        if (!pending && ReadQuotedAttribute<Make>())
+            continue;
+        if (!NextToken(token))
+            return tkNone;
+        if (IsTagEnd(token.Kind))
+            return token.Kind;
+        if (token.Kind == tkEquals)
+            equals = pending;
+        else if (token.Kind == tkText) {
+            if (pending && equals) {
+                if constexpr (Make)
+                    TakeAttributeValue(FTagAttributes.back(), token);
+                pending = equals = false;
+            } else {
+                AddAttribute<Make>(token.View());
+                pending = true;
+                equals = false;
+            }
+        }
+    }
+}
+
+template <bool Make>
+TNUXXMLAttribute* TNUXTextXMLParser::AddAttribute(std::string_view name)
+{
+    if constexpr (Make) {
+        FTagAttributes.push_back(nullptr);
+        TNUXXMLAttribute* attr = FTagAttributes.back() = New<TNUXXMLAttribute>();
+        FNames.SetAttributeName(attr->FName, attr, FTagAttributes.size() - 1, name);
+        return attr;
+    } else {
+        FSeenAttributes = true;
+        FSeenSpace |= name.size() == detail::XMLSpaceName.size() && SameAsciiText(name, detail::XMLSpaceName);
+        return nullptr;
+    }
+}
+
 // The usual name="value" in one go, with what its three tokens would give;
 // false, with nothing read, for anything else.
+template <bool Make>
 bool TNUXTextXMLParser::ReadQuotedAttribute()
 {
     const char* end = FData + FDataLength;
@@ -560,25 +610,44 @@ bool TNUXTextXMLParser::ReadQuotedAttribute()
     TToken value;
     value.Quoted = true;
     value.Text = nameEnd + 2;
-    const char* p = nameEnd[1] == '"' ? FindQuoteEnd<'"'>(value.Text, end, value.Special, value.Ascii)
-                                      : FindQuoteEnd<'\''>(value.Text, end, value.Special, value.Ascii);
+    const char* p = nameEnd[1] == '"' ? FindQuoteEnd<'"', Make>(value.Text, end, value.Special, value.Ascii)
+                                      : FindQuoteEnd<'\'', Make>(value.Text, end, value.Special, value.Ascii);
     value.Length = p - value.Text;
     if (p < end && *p == nameEnd[1])
         ++p;
-    FTagAttributes.push_back(nullptr);
-    TNUXXMLAttribute* attr = FTagAttributes.back() = New<TNUXXMLAttribute>();
-    FNames.SetAttributeName(attr->FName, attr, FTagAttributes.size() - 1, std::string_view(name, size_t(nameEnd - name)));
-    TakeAttributeValue(attr, value);
+    TNUXXMLAttribute* attr = AddAttribute<Make>(std::string_view(name, size_t(nameEnd - name)));
+    if constexpr (Make)
+        TakeAttributeValue(attr, value);
     FData = p;
     FDataLength = end - p;
     return true;
+}
+
+// The bytes of a tag's attributes wait in the read's arena with the code
+// page they are in.
+bool TNUXTextXMLParser::LeaveAttributes(TNUXXMLNode* node, const char* first, const char* last)
+{
+    return node->LeaveAttributes(MakeAttributes, FCodePage, std::string_view(first, size_t(last - first)));
+}
+
+// `note`: the code page.
+void TNUXTextXMLParser::MakeAttributes(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count)
+{
+    TNUXTextXMLParser parser(nullptr);
+    parser.FCodePage = note;
+    parser.FUTF8 = note == CP_UTF8;
+    parser.FData = bytes;
+    parser.FDataLength = NativeInt(count);
+    TToken token;
+    parser.ReadAttributes<true>(token);
+    parser.AddTagAttributes(node);
 }
 
 void TNUXTextXMLParser::AddTagAttributes(TNUXXMLNode* node)
 {
     if (FTagAttributes.empty())
         return;
-    node->Attributes()->AddRead(FTagAttributes.data(), Integer(FTagAttributes.size()));
+    node->FAttributes.AddRead(FTagAttributes.data(), Integer(FTagAttributes.size()));
     FTagAttributes.clear();
 }
 
@@ -650,7 +719,7 @@ void TNUXTextXMLParser::TakeValue(TNUXXMLNode* node, const char* first, const ch
 {
     if (!first)
         return;
-    TNUXXMLAttribute* space = node->Attributes()->Find("xml:space");
+    TNUXXMLAttribute* space = node->HasPendingAttributes() ? nullptr : node->Attributes()->Find(detail::XMLSpaceName);
     if (!space || !SameTextAscii(space->Value(), u"preserve")) {
         while (first < last && Byte(*first) <= 32)
             ++first;
@@ -691,9 +760,9 @@ bool TNUXTextXMLParser::TakePlainValue(TNUXXMLNode* node, const char* first, con
     if (!node->FNodeValue.SetPending(node, first, size_t(last - first), kind))
         return false;
     if (preserve)
-        node->Attributes()->SetValue("xml:space", u"preserve");
-    else
-        node->Attributes()->Remove("xml:space");
+        node->Attributes()->SetValue(detail::XMLSpaceName, u"preserve");
+    else if (!node->HasPendingAttributes())
+        node->Attributes()->Remove(detail::XMLSpaceName);
     return true;
 }
 
@@ -737,7 +806,7 @@ void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
     const char* textStart = nullptr;
     Integer depth = 0;
     TToken token;
-    while (NextToken(token)) {
+    while (NextTagToken(token)) {
         if (token.Kind == tkOpen) {
             if (FDataLength > 0 && (*FData == '?' || *FData == '!')) {
                 // Declarations and processing instructions: only an encoding
@@ -750,7 +819,7 @@ void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
                     TNUXXMLNode* Node = New<TNUXXMLNode>();
                     ~TScratch() { Free(Node); }
                 } scratch;
-                ReadTag(scratch.Node, NUXXMLMaxDepth + 1, token);
+                ReadTag(scratch.Node, NUXXMLMaxDepth + 1, token, false);
                 UnicodeString encoding;
                 if (instruction && scratch.Node->Attributes()->GetValue("encoding", encoding)) {
                     FDocument->SetEncoding(DeclaredEncoding(encoding));
@@ -763,7 +832,7 @@ void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
                 throw ENUXXMLDocument(detail::XMLNestingMessage());
             TNUXXMLNode* child = current->Add({});
             child->TakeRead();
-            Integer end = ReadTag(child, depth, token);
+            Integer end = ReadTag(child, depth, token, true);
             if (end == tkEnd) {
                 current = child;
                 ++depth;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -24,8 +25,6 @@ IMPLEMENT_CLASS(TNUXXMLNode)
 IMPLEMENT_CLASS(TNUXXMLDocument)
 
 namespace {
-
-constexpr std::string_view XMLSpace = "xml:space";
 
 AnsiString TypeName(std::string_view name)
 {
@@ -278,7 +277,10 @@ public:
     {
         // With the room for the object's arena before it.
         void* p = static_cast<char*>(AllocateAligned(sizeof(TXMLArena*) + size)) + sizeof(TXMLArena*);
-        ++FMade;
+        if (FClosed) // made late, for a node whose attributes waited
+            FUsers.fetch_add(1, std::memory_order_relaxed);
+        else
+            ++FMade;
         ArenaOf(p) = this;
         return p;
     }
@@ -344,9 +346,10 @@ public:
         return &FHeldTexts->Text;
     }
     // The scope ends: from now on only the objects made hold the arena.
+    // The names stay known for the attributes made later.
     void Close()
     {
-        std::vector<const AnsiString*>().swap(FNameSlots);
+        FClosed = true;
         Release(Open - Int64(FMade));
     }
     // `count` objects are gone.
@@ -442,11 +445,12 @@ private:
     std::atomic<Int64> FUsers{Open};
     std::atomic<bool> FChanged{false};
     size_t FMade = 0; // counted by the scope's thread alone
+    bool FClosed = false;
     TBlock* FBlocks = nullptr;
     char* FNext = nullptr;
     char* FEnd = nullptr;
     TName* FNames = nullptr;
-    std::vector<const AnsiString*> FNameSlots; // while the scope runs
+    std::vector<const AnsiString*> FNameSlots;
     size_t FNameCount = 0;
     std::mutex FHeldLock;
     THeld<AnsiString>* FHeldNames = nullptr;
@@ -569,6 +573,29 @@ TXMLArenaScope::~TXMLArenaScope()
     FArena->Close();
 }
 
+namespace {
+// Makes what this thread makes while it lives of `arena` once more, as if
+// its read still ran; only ever one at a time, under the lock of waiting
+// attributes.
+class TXMLLateScope {
+public:
+    explicit TXMLLateScope(TXMLArena* arena) : FOuter(std::exchange(CurrentArena, arena)) {}
+    ~TXMLLateScope() { CurrentArena = FOuter; }
+    TXMLLateScope(const TXMLLateScope&) = delete;
+    TXMLLateScope& operator=(const TXMLLateScope&) = delete;
+
+private:
+    TXMLArena* FOuter;
+};
+
+// What heads the bytes of waiting attributes.
+struct TPendingAttributesHead {
+    TXMLAttributeMaker Make;
+    size_t Count;
+    Cardinal Note;
+};
+} // namespace
+
 } // namespace detail
 
 // --- Names and values ---
@@ -601,21 +628,23 @@ void TXMLName::SetRead(const void* owner, std::string_view value)
     Point(shared);
 }
 
-void TXMLNameCache::SetRead(TXMLName& name, const void* owner, const AnsiString** last, std::string_view value)
+void TXMLNameCache::SetRead(TXMLName& name, const void* owner, TPlace last, std::string_view value)
 {
     constexpr uintptr_t own = TXMLName::Owned | TXMLName::Held;
     const bool reading = CurrentArena && ArenaOf(const_cast<void*>(owner)) == CurrentArena;
     if (reading)
         name.FName |= TXMLName::Read;
-    const AnsiString* known = last ? *last : nullptr;
-    if (known && known->size() == value.size() && SameXMLNameBytes(known->data(), value.data(), value.size()) &&
-        !(name.FName & own) && reading) {
-        name.Point(known);
-        return;
-    }
+    if (last && reading && !(name.FName & own))
+        for (const AnsiString* known : {last[0], last[1]})
+            if (known && known->size() == value.size() && SameXMLNameBytes(known->data(), value.data(), value.size())) {
+                name.Point(known);
+                return;
+            }
     name.SetRead(owner, value);
-    if (last && !value.empty() && !(name.FName & own))
-        *last = &name.Get();
+    if (last && !value.empty() && !(name.FName & own)) {
+        last[1] = last[0];
+        last[0] = &name.Get();
+    }
 }
 
 const AnsiString& TXMLName::None()
@@ -990,6 +1019,42 @@ void TNUXXMLNode::TakeRead()
     FAttributes.FReadArena = reading;
 }
 
+bool TNUXXMLNode::LeaveAttributes(detail::TXMLAttributeMaker make, Cardinal note, std::string_view bytes)
+{
+    constexpr size_t head = sizeof(detail::TPendingAttributesHead);
+    char* record = detail::XMLAllocateBytesFor(this, head + bytes.size());
+    if (!record)
+        return false;
+    // Field by field: a head built whole on the stack first stalls the copy.
+    const size_t count = bytes.size();
+    std::memcpy(record + offsetof(detail::TPendingAttributesHead, Make), &make, sizeof make);
+    std::memcpy(record + offsetof(detail::TPendingAttributesHead, Count), &count, sizeof count);
+    std::memcpy(record + offsetof(detail::TPendingAttributesHead, Note), &note, sizeof note);
+    std::memcpy(record + head, bytes.data(), bytes.size());
+    FPendingAttributes.store(record, std::memory_order_release);
+    return true;
+}
+
+void TNUXXMLNode::MakePendingAttributes() const
+{
+    // Readers of one document on several threads make the attributes once.
+    static std::mutex lock;
+    std::lock_guard guard(lock);
+    const char* record = FPendingAttributes.load(std::memory_order_acquire);
+    if (!record)
+        return;
+    detail::TPendingAttributesHead head;
+    std::memcpy(&head, record, sizeof head);
+    detail::TXMLLateScope scope(detail::XMLArenaOf(this));
+    try {
+        head.Make(const_cast<TNUXXMLNode*>(this), head.Note, record + sizeof head, head.Count);
+    } catch (...) {
+        FPendingAttributes.store(nullptr, std::memory_order_release); // keeps those made
+        throw;
+    }
+    FPendingAttributes.store(nullptr, std::memory_order_release);
+}
+
 void TNUXXMLNode::Append(TNUXXMLNode* child)
 {
     detail::XMLMarkChangedAfterRead(ReadArena());
@@ -1019,7 +1084,7 @@ void TNUXXMLNode::Assign(const TNUXXMLNode* node)
     if (!node || node == this)
         return;
     Clear();
-    FAttributes.Assign(&node->FAttributes);
+    Attributes()->Assign(node->Attributes());
     for (Integer i = 0; i < node->Count(); ++i) {
         const TNUXXMLNode* child = node->Nodes(i);
         Add(child->NodeName())->Assign(child);
@@ -1050,7 +1115,7 @@ bool TNUXXMLNode::Equals(const TObject* obj) const
 {
     auto* other = dynamic_cast<const TNUXXMLNode*>(obj);
     if (!other || other->ClassType() != ClassType() || other->Count() != Count() ||
-        other->NodeName() != NodeName() || other->NodeValue() != NodeValue() || !FAttributes.Equals(&other->FAttributes))
+        other->NodeName() != NodeName() || other->NodeValue() != NodeValue() || !Attributes()->Equals(other->Attributes()))
         return false;
     for (Integer i = 0; i < Count(); ++i)
         if (!Nodes(i)->Equals(other->Nodes(i)))
@@ -1082,9 +1147,9 @@ void TNUXXMLNode::SetNodeValue(UnicodeString value)
     const bool preserve = TNUXXMLHelper::IsPreserveSpacesNeeded(value);
     FNodeValue.Set(std::move(value), FNodeName.ArenaOwner(this));
     if (preserve)
-        FAttributes.SetValue(XMLSpace, u"preserve");
+        Attributes()->SetValue(detail::XMLSpaceName, u"preserve");
     else
-        FAttributes.Remove(XMLSpace);
+        Attributes()->Remove(detail::XMLSpaceName);
 }
 
 Integer TNUXXMLNode::NodeValueAsInteger() const { return StrToIntDef(NodeValue(), 0); }

@@ -71,6 +71,8 @@ using TNUXXMLNodeCompareProc = std::function<Integer(TNUXXMLNode* node1, TNUXXML
 using TNUXXMLNodePath = std::initializer_list<std::string_view>;
 
 namespace detail {
+inline constexpr std::string_view XMLSpaceName = "xml:space";
+
 // The memory of the model's nodes, attributes and child lists. While a reader
 // runs, what its thread makes is carved from one arena of large blocks, which
 // goes back in one piece once the last object carved from it is freed; all
@@ -134,6 +136,10 @@ private:
 
 class TXMLNameCache;
 
+// Makes the attributes of `node` that a reader left as `count` bytes, with
+// what it noted beside them.
+using TXMLAttributeMaker = void (*)(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count);
+
 // A name of the model: one string that the readers share among the objects
 // of a read, or (tagged) the object's own. A node or attribute a reader made
 // is marked: the strings it takes later belong to its arena, which frees them
@@ -161,6 +167,10 @@ public:
 
 private:
     friend class TXMLNameCache;
+
+// Makes the attributes of `node` that a reader left as `count` bytes, with
+// what it noted beside them.
+using TXMLAttributeMaker = void (*)(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count);
     static constexpr uintptr_t Owned = 1; // the object's own, freed with it
     static constexpr uintptr_t Held = 2;  // the object's own, freed with its arena
     static constexpr uintptr_t Read = 4;  // of an attribute a reader made
@@ -183,18 +193,20 @@ public:
     // Both also mark the object as the reader's.
     void SetAttributeName(TXMLName& name, const void* owner, size_t index, std::string_view value)
     {
-        SetRead(name, owner, index < Places ? &FAttributes[index] : nullptr, value);
+        SetRead(name, owner, index < Places ? FAttributes[index] : nullptr, value);
     }
     void SetElementName(TXMLName& name, const void* owner, size_t level, std::string_view value)
     {
-        SetRead(name, owner, level < Places ? &FElements[level] : nullptr, value);
+        SetRead(name, owner, level < Places ? FElements[level] : nullptr, value);
     }
 
 private:
     static constexpr size_t Places = 16;
-    void SetRead(TXMLName& name, const void* owner, const AnsiString** last, std::string_view value);
-    const AnsiString* FAttributes[Places] = {};
-    const AnsiString* FElements[Places] = {};
+    // The last two names of a place, as two kinds of tags often alternate.
+    using TPlace = const AnsiString* [2];
+    void SetRead(TXMLName& name, const void* owner, TPlace last, std::string_view value);
+    TPlace FAttributes[Places] = {};
+    TPlace FElements[Places] = {};
 };
 
 // A value of the model, which a reader may leave as its bytes in its arena:
@@ -446,9 +458,17 @@ public:
     // Nil for a bad index.
     TNUXXMLNode* Nodes(Integer index) const;
     Integer Count() const { return FSubNodes ? FSubNodes->Count() : 0; }
-    TNUXXMLAttributes* Attributes() { return &FAttributes; }
-    const TNUXXMLAttributes* Attributes() const { return &FAttributes; }
-    bool Empty() const { return FAttributes.Count() == 0 && Count() == 0 && NodeValue().empty(); }
+    TNUXXMLAttributes* Attributes()
+    {
+        MakeAttributes();
+        return &FAttributes;
+    }
+    const TNUXXMLAttributes* Attributes() const
+    {
+        MakeAttributes();
+        return &FAttributes;
+    }
+    bool Empty() const { return !HasPendingAttributes() && FAttributes.Count() == 0 && Count() == 0 && NodeValue().empty(); }
     // -1 without a parent; setting moves the node among its siblings.
     Integer Index() const;
     void SetIndex(Integer value);
@@ -506,6 +526,19 @@ private:
     };
     void Append(TNUXXMLNode* child);
     void Detach(TNUXXMLNode* child);
+    // A reader may leave a tag's attributes as their bytes in its arena, as
+    // most are never asked for: they are made on the first Attributes().
+    // Waiting attributes are at least one, and none is named xml:space.
+    bool HasPendingAttributes() const { return FPendingAttributes.load(std::memory_order_acquire) != nullptr; }
+    void MakeAttributes() const
+    {
+        if (HasPendingAttributes())
+            MakePendingAttributes();
+    }
+    void MakePendingAttributes() const;
+    // Copies the bytes that `make` turns into the attributes; false when the
+    // node is not of the arena that is reading.
+    bool LeaveAttributes(detail::TXMLAttributeMaker make, Cardinal note, std::string_view bytes);
     // A node a reader has just made: it, its strings and its attributes are
     // the read's.
     void TakeRead();
@@ -517,6 +550,7 @@ private:
     detail::TXMLName FNodeName;
     detail::TXMLText FNodeValue;
     TNUXXMLNode* FParent;
+    mutable std::atomic<const char*> FPendingAttributes{nullptr};
 };
 
 class TNUXXMLDocument : public TNUXXMLNode {
@@ -668,8 +702,17 @@ public:
 private:
     struct TToken;
     bool NextToken(TToken& token);
-    Integer ReadTag(TNUXXMLNode* node, Integer level, TToken& token);
+    bool NextTagToken(TToken& token);
+    // `wait`: the attributes may wait as their bytes.
+    Integer ReadTag(TNUXXMLNode* node, Integer level, TToken& token, bool wait);
+    template <bool Make>
+    Integer ReadAttributes(TToken& token);
+    template <bool Make>
+    TNUXXMLAttribute* AddAttribute(std::string_view name);
+    template <bool Make>
     bool ReadQuotedAttribute();
+    bool LeaveAttributes(TNUXXMLNode* node, const char* first, const char* last);
+    static void MakeAttributes(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count);
     void TakeValue(TNUXXMLNode* node, const char* first, const char* last);
     bool TakePlainValue(TNUXXMLNode* node, const char* first, const char* last);
     void DecodeValue(const char* first, const char* last, UnicodeString& value);
@@ -683,6 +726,8 @@ private:
     detail::TXMLNameCache FNames;
     Cardinal FCodePage = 0;
     bool FUTF8 = false;
+    // What a look at a tag's attributes saw.
+    bool FSeenAttributes = false, FSeenSpace = false;
     const char* FData = nullptr;
     NativeInt FDataLength = 0;
 };
@@ -708,6 +753,9 @@ private:
     void GetText(const void* owner, detail::TXMLText& text, Integer count, const void* arenaOwner);
     void ReadList(TNUXXMLNode* node, Integer level);
     void ReadBody(TNUXXMLNode* node, Integer level);
+    void ReadAttributes(TNUXXMLNode* node, Integer count);
+    bool LeaveAttributes(TNUXXMLNode* node, Integer count);
+    static void MakeAttributes(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count);
 
     TNUXXMLDocument* FDocument;
     const Byte* FData = nullptr;

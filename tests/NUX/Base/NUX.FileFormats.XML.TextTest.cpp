@@ -69,6 +69,13 @@ TEST(NUXTextXMLParserTest, ReadsTheTree)
         {"<a><b", "a(b)"},
         {"<a b=\"x<c/>", "a[b=x]"}, // an unclosed quote, then a tag cut short
         {"<a><b x=1 <c/></a>", "a(b[x=1])"},
+        // Where a tag's attributes end, whatever ends it.
+        {"<r><a b=\"1\"?><c d?><e f/g=h/></c></r>", "r(a[b=1] c[d?=](e[f=,/=,g=h]))"},
+        {"<r><i j= <k/></r>", "r(i[j=])"},
+        {"<r><k l=\"2\"<!--m--></r>", "r(k[l=2])"},
+        {"<a b=\"1\"> x </a>", "a[b=1]{x}"},
+        {"<a b=\"1\" XML:Space=\"preserve\"> x </a>", "a[b=1,XML:Space=preserve]{ x }"},
+        {"<a b=\"1\">x\ny</a>", "a[b=1,xml:space=preserve]{x\ny}"},
         {"", ""},
     };
     for (const auto& [text, tree] : cases)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -488,6 +489,43 @@ TEST(NUXXMLDocumentTest, ReadValuesConvertOnceWhateverAsksFirst)
         EXPECT_EQ(same, std::vector<bool>(4, true)) << format;
     }
 }
+// Read attributes are made when first asked for, once, whichever thread asks.
+TEST(NUXXMLDocumentTest, ReadAttributesAreMadeOnceWhateverAsksFirst)
+{
+    constexpr Integer nodes = 200;
+    TNUXXMLDocument source;
+    TNUXXMLNode* root = source.Add("r");
+    for (Integer i = 0; i < nodes; ++i) {
+        TNUXXMLAttributes* written = root->Add("n")->Attributes();
+        written->Add("i", i);
+        written->Add("v", u"\u00E9 & " + IntToStr(i));
+    }
+    for (TNUXXMLDocumentFormat format : {xdfText, xdfBinary}) {
+        TMemoryStream stream;
+        source.SaveToStream(&stream, format);
+        stream.SetPosition(0);
+        TNUXXMLDocument document(&stream);
+        const TNUXXMLNode* read = document.Nodes(0);
+        ASSERT_EQ(read->Count(), nodes) << format;
+        std::vector<std::vector<const TNUXXMLAttribute*>> seen(4);
+        std::vector<std::thread> threads;
+        for (auto& attrs : seen)
+            threads.emplace_back([&] {
+                for (Integer i = 0; i < nodes; ++i) {
+                    const TNUXXMLAttributes* attributes = read->Nodes(i)->Attributes();
+                    const bool same = attributes->Count() == 2 && attributes->GetValueAsInteger("i", -1) == i &&
+                                      attributes->GetValue("v") == u"\u00E9 & " + IntToStr(i);
+                    attrs.push_back(same ? attributes->Items(0) : nullptr);
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(std::count(seen[0].begin(), seen[0].end(), nullptr), 0) << format;
+        for (const auto& attrs : seen)
+            EXPECT_EQ(attrs, seen[0]) << format;
+    }
+}
+
 // A read's attributes go with their lists in one step: what they took after
 // the read, and those that left or joined a list, must all be freed once.
 TEST(NUXXMLDocumentTest, ReadAttributesKeepWhatTheyTookAfterTheRead)
