@@ -39,6 +39,7 @@
 #include "SkinEngine/PYX.Binding.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
 #include "SkinEngine/PYX.Controls.Displays.h"
+#include "SkinEngine/GUV.ChannelsMixing.h"
 #include "SkinEngine/PYX.Controls.Displays.SignalVisuals.h"
 #include "SkinEngine/PYX.Controls.Edit.h"
 #include "SkinEngine/PYX.Controls.RunningLine.h"
@@ -85,7 +86,7 @@ void StartORVOSEProgramUnits()
                 &ORVOCoreServicesAdaptersImagesUnit, &ORVOCoreServicesAdaptersClassesUnit, &PYXGraphicsUnit,
                 &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit,
                 &PYXLayoutScrollViewUnit, &PYXControlsButtonsUnit, &PYXControlsDisplaysUnit,
-                &PYXControlsDisplaysSignalVisualsUnit, &PYXControlsEditUnit,
+                &PYXControlsDisplaysSignalVisualsUnit, &GUVChannelsMixingUnit, &PYXControlsEditUnit,
                 &PYXControlsRunningLineUnit, &PYXControlsScrollBarUnit, &PYXControlsSlidersUnit,
                 &PYXControlsPanelUnit, &PYXControlsGaugeUnit, &PYXControlsAnimatorUnit, &PYXControlsTextUnit,
                 &PYXSceneUnit, &PYXLayoutDockSiteUnit, &PYXSceneControllerUnit, &PYXManagerThemeUnit,

@@ -103,15 +103,18 @@ void TFastFourierTransform::Transform(bool AInverse)
         const TComplex* w = tables[size_t(q)]->data();
         // Every butterfly of a stage touches its own pair, so the blocks may
         // run outermost.
-        for (Integer block = 0; block < n; block += step)
+        for (Integer block = 0; block < n; block += step) {
+            // The two halves never overlap: telling the compiler lets it
+            // vectorise the butterflies.
+            TComplex* __restrict lo = x + block;
+            TComplex* __restrict hi = lo + half;
             for (Integer k = 0; k < half; ++k) {
-                TComplex& a = x[block + k];
-                TComplex& b = x[block + k + half];
-                const TComplex t{Single(Double(b.Re) * w[k].Re - Double(b.Im) * w[k].Im),
-                                 Single(Double(b.Re) * w[k].Im + Double(b.Im) * w[k].Re)};
-                b = {a.Re - t.Re, a.Im - t.Im};
-                a = {a.Re + t.Re, a.Im + t.Im};
+                const Single tRe = Single(Double(hi[k].Re) * w[k].Re - Double(hi[k].Im) * w[k].Im);
+                const Single tIm = Single(Double(hi[k].Re) * w[k].Im + Double(hi[k].Im) * w[k].Re);
+                hi[k] = {lo[k].Re - tRe, lo[k].Im - tIm};
+                lo[k] = {lo[k].Re + tRe, lo[k].Im + tIm};
             }
+        }
     }
     if (AInverse) {
         const Single scale = Single(1.0 / n);

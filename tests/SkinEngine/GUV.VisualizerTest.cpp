@@ -112,26 +112,29 @@ TEST(GUVVisualizerTest, CalculatesWhileAnotherThreadFeedsTheCache)
     const auto block = StereoSine(256, 32);
     std::atomic<bool> done{false};
     std::thread feeder([&] {
-        for (Integer i = 0; i < 400; ++i) {
+        for (Integer fed = 0; fed < 100000;) {
             Integer n = 256;
-            while (n == 256 && !done) {
-                visualizer.Feed(block.data(), n);
-                if (n == 0)
-                    std::this_thread::yield();
-                n = n == 0 ? 256 : 0;
-            }
+            visualizer.Feed(block.data(), n);
+            fed += n;
+            if (n == 0)
+                std::this_thread::yield();
         }
         done = true;
     });
     Integer calculated = 0;
     TORVOVisualData data{};
-    while (!done || visualizer.Cache()->Used() >= 2048) {
-        if (visualizer.Calculate(&data)) {
-            ++calculated;
-            ASSERT_NEAR(data.Peaks[0], 1, 1e-3);
-        } else
+    auto calculate = [&] {
+        if (!visualizer.Calculate(&data))
+            return false;
+        ++calculated;
+        EXPECT_NEAR(data.Peaks[0], 1, 1e-3);
+        return true;
+    };
+    while (!done)
+        if (!calculate())
             std::this_thread::yield();
-    }
     feeder.join();
+    while (calculate()) {
+    }
     EXPECT_GT(calculated, 10);
 }

@@ -1,0 +1,155 @@
+// The signal displays in a skin form on a real X display, fed with records
+// from the visualizer: a spectrum, a spectrogram, a waveform and a visual
+// display showing a green picture. ORVO_SCREENSHOT_DIR keeps a screenshot.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <numbers>
+#include <filesystem>
+
+#include "Core/ORVO.Core.Config.h"
+#include "NUX/Base/NUX.Classes.MessageWindow.h"
+#include "NUX/Base/NUX.Classes.Timer.h"
+#include "NUX/Base/NUX.ObjectLinks.h"
+#include "NUX/Base/NUX.Threading.h"
+#include "NUX/Base/NUX.Utils.Common.h"
+#include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
+#include "NUX/UI/NUX.UI.BaseControls.h"
+#include "NUX/UI/NUX.UI.Resources.h"
+#include "NUX/UI/NUX.Utils.Desktop.h"
+#include "SkinEngine/PYX.Controls.Displays.SignalVisuals.h"
+#include "SkinEngine/PYX.Layout.Container.h"
+#include "SkinEngine/PYX.Manager.h"
+#include "SkinEngine/PYX.Scene.Controller.h"
+#include "platform/win/Backend.h"
+#include "platform/win/MessageCore.h"
+#include "platform/win/x11/X11Backend.h"
+#include "tests/support/X11TestSupport.h"
+
+namespace {
+
+class PYXSignalVisualsX11Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ORVO_SKIP_WITHOUT_X11();
+        Profile = std::filesystem::temp_directory_path() / ("pyx-signal-x11-" + std::to_string(getpid()));
+        std::filesystem::create_directories(Profile);
+        CoreConfigInitialize(Profile.u16string());
+        StartUnits({&X11Unit, &FormsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit,
+                    &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUIResourcesUnit, &NUXUIAnimationUnit,
+                    &NUXUIBaseControlsUnit, &NUXUIFormsUnit, &NUXUtilsDesktopUnit, &PYXBindingUnit, &PYXLayoutUnit,
+                    &PYXControlsUnit, &PYXLayoutContainerUnit, &PYXSceneUnit, &PYXSceneControllerUnit,
+                    &PYXManagerUnit, &PYXControlsDisplaysSignalVisualsUnit});
+    }
+    void TearDown() override
+    {
+        if (!IsUnitStarted(&X11Unit))
+            return;
+        SkinEngineManager()->Clear();
+        Free(Main);
+        StopUnits();
+        CoreConfigFinalize();
+        std::filesystem::remove_all(Profile);
+    }
+    static void PumpFor(Integer ms)
+    {
+        for (Integer i = 0; i < ms / 10; ++i) {
+            MSG msg;
+            while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+                DispatchMessage(&msg);
+            Sleep(10);
+        }
+    }
+    static uint32_t RootPixel(Integer x, Integer y)
+    {
+        std::vector<uint32_t> pixels;
+        EXPECT_TRUE(WindowBackend().CaptureScreen(RECT{x, y, x + 1, y + 1}, pixels));
+        return pixels.empty() ? 0 : pixels[0] & 0xFFFFFF;
+    }
+    template <class T>
+    static T* Add(TPYXLayoutContainer* AParent, Integer ALeft, TSize ASize)
+    {
+        auto* control = New<T>(nullptr);
+        control->PlaceInfo()->SetAnchors({akLeft, akTop});
+        control->PlaceInfo()->Margins()->SetValue(TRect{ALeft, 10, 0, 0});
+        control->PlaceInfo()->Size()->SetValue(ASize);
+        control->SetParent(AParent);
+        return control;
+    }
+
+    TPYXMainScene* Main = nullptr;
+    std::filesystem::path Profile;
+};
+
+class TSignalX11Picture : public TNUXUnknownObject, public virtual IPYXBindingServiceImage {
+    DECLARE_CLASS(TSignalX11Picture, TNUXUnknownObject)
+public:
+    bool IsAccessible() override { return true; }
+    void ImageClientDisplaySizeChanged() override {}
+    void ImageDraw(HDC ADC, const TRect& ARect) override { FillRectGdip(ADC, ARect, 0xFF00A000); }
+    TSize ImageGetSize() override { return TSize{100, 80}; }
+};
+
+} // namespace
+
+IMPLEMENT_CLASS(TSignalX11Picture, [](TClassBuilder<TSignalX11Picture>& c) { c.Implements<IPYXBindingServiceImage>(); })
+
+TEST_F(PYXSignalVisualsX11Test, DisplaysShowTheAnalysedSignal)
+{
+    TPYXManager* manager = SkinEngineManager();
+    Main = New<TPYXMainScene>(manager, 0);
+    auto* body = New<TPYXLayoutContainer>(nullptr);
+    body->SetAlignment(laClient);
+    body->SetAutoSize(false);
+    body->SizeMinimal()->SetValue(TSize{480, 100});
+    body->Color()->SetValue(0xFF303030);
+    body->SetParent(Main->Layout());
+    auto* spectrum = Add<TPYXSpectrumDisplay>(body, 10, {150, 80});
+    auto* gram = Add<TPYXSpectrogramDisplay>(body, 170, {100, 80});
+    auto* wave = Add<TPYXWaveFormDisplay>(body, 280, {80, 80});
+    auto* visual = Add<TPYXVisualDisplay>(body, 370, {100, 80});
+    Main->SetBounds(100, 100, 480, 100);
+    Main->SetVisible(true);
+    PumpFor(300);
+
+    TGUVVisualizer visualizer;
+    visualizer.SetSkipCount(256);
+    std::vector<Single> frames;
+    for (Integer i = 0; i < 16384; ++i) {
+        const Double t = i / 44100.0;
+        const Single s = Single(0.4 * std::sin(2 * std::numbers::pi * 440 * t) + 0.3 * std::sin(2 * std::numbers::pi * 3000 * t) *
+                                                                                      std::sin(2 * std::numbers::pi * 2 * t));
+        frames.push_back(s);
+        frames.push_back(s);
+    }
+    Integer n = 8192;
+    visualizer.Feed(frames.data(), n);
+    TORVOVisualData data{};
+    for (Integer tick = 0; tick < 24 && visualizer.Calculate(&data); ++tick) {
+        data.Reserved = 1;
+        // The waveform display draws the first sample: a louder one per tick.
+        data.Waveform[0][0] = data.Waveform[1][0] = Single(std::fabs(std::sin(tick * 0.4)));
+        for (IPYXBindingClientVisual* client :
+             std::initializer_list<IPYXBindingClientVisual*>{spectrum, gram, wave, visual})
+            client->VisualDataChanged(data);
+        n = 256;
+        visualizer.Feed(frames.data() + 2 * (8192 + 256 * tick), n);
+        PumpFor(20);
+    }
+    TSignalX11Picture picture;
+    visual->SetService(&picture);
+    visual->VisualizationModeChanged(1);
+    PumpFor(600);
+
+    EXPECT_EQ(visual->State(), dtVisual);
+    EXPECT_EQ(RootPixel(100 + 370 + 50, 100 + 10 + 40), 0x00A000u) << "the visualization picture";
+    // 440 Hz lies in record band 94, which the eighth of 20 columns (x 49..54) shows.
+    EXPECT_EQ(RootPixel(100 + 10 + 51, 100 + 10 + 79), 0xFFFFFFu) << "the 440 Hz column";
+    EXPECT_EQ(RootPixel(100 + 10 + 55, 100 + 10 + 79), 0x303030u) << "the gap after it";
+    EXPECT_EQ(RootPixel(100 + 280 + 79, 100 + 10 + 40), 0xFFFFFFu) << "the newest waveform column";
+    X11Screenshot("signal-displays");
+    visual->SetService(nullptr);
+}
