@@ -164,7 +164,7 @@ void TPYXSpectrumDisplay::CalculateColumns()
     FColumnsWidthTotal = Width() / FColumnsCount;
     FColumnsWidth = FColumnsWidthTotal - ScaleFactor()->Apply(FColumnsIndent);
     if (!PYXRunningSkinVersion.IsEqualOrNewer(350, 0) && FColumnsWidth > 0)
-        FColumnsCount = std::min(Integer(std::lround(Double(Width()) / FColumnsWidthTotal)), 255);
+        FColumnsCount = std::min(Integer(Round(Double(Width()) / FColumnsWidthTotal)), 255);
     FRegionData->SetRectsCount(FColumnsCount);
     TGUVVisualizer::CalculateOffsets(FOffsets.data(), FColumnsCount, 256, 20000, false);
     FOffsets[size_t(FColumnsCount)] = 255;
@@ -232,7 +232,7 @@ void TPYXSpectrumDisplay::VisualDataChanged(const TORVOVisualData& AData)
             Double v = 0;
             for (Integer k = first; k < std::min(FOffsets[size_t(i) + 1], 256); ++k)
                 v = std::max(v, SignalMagnitude(std::fabs(spectrum[k])));
-            h = Integer(std::lround(std::min(std::log1p(v) * 0.25 * height, Double(height))));
+            h = Integer(Round(std::min(std::log1p(v) * 0.25 * height, Double(height))));
         }
         const SmallInt old = FPeaks[size_t(i)];
         SmallInt column = SmallInt(std::max(h, old - (signal ? 5 : 2)));
@@ -446,7 +446,7 @@ bool TPYXWaveFormDisplay::DrawColumn(const TORVOVisualData& AData, Integer AX)
     const Single value = Source() == ssSignalLeft ? left : Source() == ssSignalRight ? right : std::max(left, right);
     const Integer h = ContentBuffer()->Height();
     const Double magnitude = std::isfinite(value) ? std::min(std::fabs(Double(value)), 1.0) : 0.0;
-    const Integer d = Integer(std::lround(h * magnitude));
+    const Integer d = Integer(Round(h * magnitude));
     Integer top = ((h - d) & ~1) / 2;
     const Integer bottom = std::min(top + d, h);
     top = std::max(top, 0);
@@ -486,7 +486,7 @@ void TPYXVisualDisplayFadeAnimation::Draw(HDC DC, const TRect& R)
 {
     FBuffer->Draw(DC, TPoint{R.Left, R.Top});
     FOwner->FillImage(FBuffer2);
-    FBuffer2->DrawAlphaBlend(DC, TPoint{R.Left, R.Top}, Byte(std::lround(Progress() * 255)));
+    FBuffer2->DrawAlphaBlend(DC, TPoint{R.Left, R.Top}, Byte(Round(Progress() * 255)));
 }
 
 TPYXVisualDisplaySlideAnimation::TPYXVisualDisplaySlideAnimation(TPYXVisualDisplay* AOwner, Integer AStartPosition,
@@ -501,11 +501,11 @@ void TPYXVisualDisplaySlideAnimation::Draw(HDC DC, const TRect& R)
     const bool expanding = FStartPosition > FFinishPosition;
     if (expanding)
         FOwner->FillImage(FBuffer);
-    const Integer alpha = Integer(std::lround(Progress() * 255));
+    const Integer alpha = Integer(Round(Progress() * 255));
     FBuffer->DrawAlphaBlend(DC, TPoint{R.Left, R.Top}, Byte(expanding ? alpha : 255 - alpha));
     const Integer saved = SaveDC(DC);
     IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
-    const Integer offset = FStartPosition + Integer(std::lround((FFinishPosition - FStartPosition) * Progress()));
+    const Integer offset = FStartPosition + Integer(Round((FFinishPosition - FStartPosition) * Progress()));
     FOwner->Skin()->Draw(DC, RectOffset(R, 0, offset), 0, 255);
     RestoreDC(DC, saved);
 }
