@@ -1,5 +1,7 @@
 #include "Media/KUB.AudioTypes.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -131,18 +133,26 @@ UnicodeString ReplayGainPeakToString(Single AValue)
     return FormatFloat(u"0.000000", AValue, InvariantFormatSettings());
 }
 
+namespace {
+std::atomic<Int64> GSampleBufferBytes{0};
+} // namespace
+
 void* AllocSampleBuffer(Integer ASize)
 {
     void* p = std::calloc(ASize > 0 ? static_cast<size_t>(ASize) : 1, 1);
     if (!p)
         throw EAbort(u"Operation aborted");
+    GSampleBufferBytes += std::max(ASize, 0);
     return p;
 }
 
 void FreeSampleBuffer(Integer ASize, void*& P)
 {
     if (P) {
+        GSampleBufferBytes -= std::max(ASize, 0);
         std::free(P);
         P = nullptr;
     }
 }
+
+Int64 SampleBufferBytes() { return GSampleBufferBytes; }

@@ -56,6 +56,10 @@ Single ReplayGainFromString(const UnicodeString& S);
 UnicodeString ReplayGainToString(Single AValue);      // "-6.50 dB"
 UnicodeString ReplayGainPeakToString(Single AValue);  // "" for 0 or below
 
-// Sample buffers of the audio output: zero-filled; EAbort when memory is out.
+// Sample buffers of the audio output: zero-filled and counted; EAbort when
+// memory is out.
 void* AllocSampleBuffer(Integer ASize);
+// Subtracts ASize (the size it was made with) when P is set.
 void FreeSampleBuffer(Integer ASize, void*& P);
+// The bytes of the sample buffers made and not yet freed.
+Int64 SampleBufferBytes();

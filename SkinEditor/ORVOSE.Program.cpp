@@ -44,6 +44,8 @@
 #include "SkinEngine/PYX.Binding.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
 #include "SkinEngine/PYX.Controls.Displays.h"
+#include "SkinEngine/GUV.ChannelsMixing.h"
+#include "SkinEngine/PYX.Controls.Displays.SignalVisuals.h"
 #include "SkinEngine/PYX.Controls.Edit.h"
 #include "SkinEngine/PYX.Controls.RunningLine.h"
 #include "SkinEngine/PYX.Controls.ScrollBar.h"
@@ -89,7 +91,8 @@ void StartORVOSEProgramUnits()
                 &NUXUIDialogsUnit, &ORVOCoreConfigUnit, &ORVOCoreUnit, &ORVOCoreServicesAdaptersUnit,
                 &ORVOCoreServicesAdaptersImagesUnit, &ORVOCoreServicesAdaptersClassesUnit, &PYXGraphicsUnit,
                 &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit,
-                &PYXLayoutScrollViewUnit, &PYXControlsButtonsUnit, &PYXControlsDisplaysUnit, &PYXControlsEditUnit,
+                &PYXLayoutScrollViewUnit, &PYXControlsButtonsUnit, &PYXControlsDisplaysUnit,
+                &PYXControlsDisplaysSignalVisualsUnit, &GUVChannelsMixingUnit, &PYXControlsEditUnit,
                 &PYXControlsRunningLineUnit, &PYXControlsScrollBarUnit, &PYXControlsSlidersUnit,
                 &PYXControlsPanelUnit, &PYXControlsGaugeUnit, &PYXControlsAnimatorUnit, &PYXControlsTextUnit,
                 &PYXSceneUnit, &PYXLayoutDockSiteUnit, &PYXSceneControllerUnit, &PYXManagerThemeUnit,

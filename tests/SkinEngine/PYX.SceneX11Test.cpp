@@ -1,13 +1,16 @@
 // A skin document's scenes on a real X display: the main form and a child
-// form, loaded from the document the runtime saved, show their layouts.
+// form, loaded from the document the runtime saved, show their layouts; the
+// signal displays show records from the visualizer.
 // Runs with ORVO_BACKEND=x11 on the display ORVO_TEST_DISPLAY names (its own
 // entry in CTest); ORVO_SCREENSHOT_DIR keeps a root screenshot.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 #include <string>
 
 #include "Core/ORVO.Core.Config.h"
@@ -16,10 +19,12 @@
 #include "NUX/Base/NUX.ObjectLinks.h"
 #include "NUX/Base/NUX.Threading.h"
 #include "NUX/Base/NUX.Utils.Common.h"
+#include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "NUX/UI/NUX.UI.Animation.h"
 #include "NUX/UI/NUX.UI.BaseControls.h"
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
+#include "SkinEngine/PYX.Controls.Displays.SignalVisuals.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Scene.Controller.h"
@@ -84,6 +89,34 @@ protected:
     std::filesystem::path Profile;
 };
 
+class TSignalX11Picture : public TNUXUnknownObject, public virtual IPYXBindingServiceImage {
+    DECLARE_CLASS(TSignalX11Picture, TNUXUnknownObject)
+public:
+    bool IsAccessible() override { return true; }
+    void ImageClientDisplaySizeChanged() override {}
+    void ImageDraw(HDC ADC, const TRect& ARect) override { FillRectGdip(ADC, ARect, 0xFF00A000); }
+    TSize ImageGetSize() override { return TSize{100, 80}; }
+};
+
+// A display at ALeft, 10 within the panel, of ASize.
+template <class T>
+T* AddSignalDisplay(TPYXLayoutContainer* AParent, Integer ALeft, TSize ASize)
+{
+    auto* control = New<T>(nullptr);
+    control->PlaceInfo()->SetAnchors({akLeft, akTop});
+    control->PlaceInfo()->Margins()->SetValue(TRect{ALeft, 10, 0, 0});
+    control->PlaceInfo()->Size()->SetValue(ASize);
+    control->SetParent(AParent);
+    return control;
+}
+
+
+} // namespace
+
+IMPLEMENT_CLASS(TSignalX11Picture, [](TClassBuilder<TSignalX11Picture>& c) { c.Implements<IPYXBindingServiceImage>(); })
+
+namespace {
+
 TEST_F(PYXSceneX11Test, ALoadedSkinShowsItsScenes)
 {
     TPYXManager* manager = SkinEngineManager();
@@ -110,6 +143,63 @@ TEST_F(PYXSceneX11Test, ALoadedSkinShowsItsScenes)
     EXPECT_EQ(RootPixel(150, 200), 0x2040C0u) << "its body";
     EXPECT_EQ(RootPixel(550, 200), 0xC04020u) << "the playlist";
     X11Screenshot("scenes");
+}
+
+TEST_F(PYXSceneX11Test, SignalDisplaysShowTheAnalysedSignal)
+{
+    TPYXManager* manager = SkinEngineManager();
+    Main = New<TPYXMainScene>(manager, 0);
+    auto* body = New<TPYXLayoutContainer>(nullptr);
+    body->SetAlignment(laClient);
+    body->SetAutoSize(false);
+    body->SizeMinimal()->SetValue(TSize{480, 100});
+    body->Color()->SetValue(0xFF303030);
+    body->SetParent(Main->Layout());
+    auto* spectrum = AddSignalDisplay<TPYXSpectrumDisplay>(body, 10, {150, 80});
+    auto* gram = AddSignalDisplay<TPYXSpectrogramDisplay>(body, 170, {100, 80});
+    auto* wave = AddSignalDisplay<TPYXWaveFormDisplay>(body, 280, {80, 80});
+    auto* visual = AddSignalDisplay<TPYXVisualDisplay>(body, 370, {100, 80});
+    Main->SetBounds(100, 100, 480, 100);
+    Main->SetVisible(true);
+    PumpFor(300);
+
+    TGUVVisualizer visualizer;
+    visualizer.SetSkipCount(256);
+    std::vector<Single> frames;
+    for (Integer i = 0; i < 16384; ++i) {
+        const Double t = i / 44100.0;
+        const Single s = Single(0.4 * std::sin(2 * std::numbers::pi * 440 * t) + 0.3 * std::sin(2 * std::numbers::pi * 3000 * t) *
+                                                                                      std::sin(2 * std::numbers::pi * 2 * t));
+        frames.push_back(s);
+        frames.push_back(s);
+    }
+    Integer n = 8192;
+    visualizer.Feed(frames.data(), n);
+    TORVOVisualData data{};
+    for (Integer tick = 0; tick < 24 && visualizer.Calculate(&data); ++tick) {
+        data.Reserved = 1;
+        // The waveform display draws the first sample: a louder one per tick.
+        data.Waveform[0][0] = data.Waveform[1][0] = Single(std::fabs(std::sin(tick * 0.4)));
+        for (IPYXBindingClientVisual* client :
+             std::initializer_list<IPYXBindingClientVisual*>{spectrum, gram, wave, visual})
+            client->VisualDataChanged(data);
+        n = 256;
+        visualizer.Feed(frames.data() + 2 * (8192 + 256 * tick), n);
+        PumpFor(20);
+    }
+    TSignalX11Picture picture;
+    visual->SetService(&picture);
+    visual->VisualizationModeChanged(1);
+    PumpFor(600);
+
+    EXPECT_EQ(visual->State(), dtVisual);
+    EXPECT_EQ(RootPixel(100 + 370 + 50, 100 + 10 + 40), 0x00A000u) << "the visualization picture";
+    // 440 Hz lies in record band 94, which the eighth of 20 columns (x 49..54) shows.
+    EXPECT_EQ(RootPixel(100 + 10 + 51, 100 + 10 + 79), 0xFFFFFFu) << "the 440 Hz column";
+    EXPECT_EQ(RootPixel(100 + 10 + 55, 100 + 10 + 79), 0x303030u) << "the gap after it";
+    EXPECT_EQ(RootPixel(100 + 280 + 79, 100 + 10 + 40), 0xFFFFFFu) << "the newest waveform column";
+    X11Screenshot("signal-displays");
+    visual->SetService(nullptr);
 }
 
 } // namespace
