@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "Core/ORVO.Core.h"
 #include "NUX/Base/NUX.Geometry.h"
+#include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "SkinEngine/PYX.Manager.Classes.h"
+#include "SkinEngine/PYX.Manager.h"
+#include "SkinEngine/PYX.Providers.h"
 #include "platform/gfx/DC.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/vcl/Controls.h"
@@ -36,12 +40,15 @@ IMPLEMENT_CLASS(TPYXTabControlOptions, [](TClassBuilder<TPYXTabControlOptions>& 
 IMPLEMENT_CLASS(TPYXTabControl, [](TClassBuilder<TPYXTabControl>& c) {
     using C = TPYXTabControl;
     c.Property(u"AllowFading", &C::AllowFading, &C::SetAllowFading).Default(true);
+    c.Property(u"DragDropIndicator", &C::DragDropIndicator, &C::SetDragDropIndicator);
+    c.Property(u"DragDropIndicatorBorder", &C::DragDropIndicatorBorder, &C::SetDragDropIndicatorBorder);
     c.Property(u"TabsOffset", &C::TabsOffset, &C::SetTabsOffset);
     c.Property(u"TabsOptions", &C::TabsOptions);
     c.Property(u"VerticalLayout", &C::VerticalLayout, &C::SetVerticalLayout).Default(false);
     c.Property(u"SkinDrawingIndex", &C::SkinDrawingIndex, &C::SetSkinDrawingIndex).Public();
     c.Implements<IPYXHandlersMouseDblClick>();
     c.Implements<IPYXBindingClientTabControl>();
+    c.Implements<IORVOMessageHook>();
 })
 
 const TUnit PYXControlsTabControlUnit{"PYX.Controls.TabControl",
@@ -52,6 +59,8 @@ namespace {
 
 constexpr UInt64 TabScrollAnimationTime = 200;
 constexpr Cardinal TabScrollAnimationTick = 10;
+constexpr Cardinal TabAutoScrollInterval = 200;
+constexpr Cardinal TabAutoActivateInterval = 1000;
 
 Integer TabSign(Integer AValue) { return (AValue > 0) - (AValue < 0); }
 
@@ -233,12 +242,6 @@ void TPYXTabControlKeyPositions::Add(Integer AValue)
 {
     if (std::find(FItems.begin(), FItems.end(), AValue) == FItems.end())
         FItems.push_back(AValue);
-}
-
-void TPYXTabControlKeyPositions::Align(Integer& AValue) const
-{
-    if (const Integer i = GetNearest(AValue); i >= 0)
-        AValue = FItems[size_t(i)];
 }
 
 Integer TPYXTabControlKeyPositions::GetNearest(Integer AValue) const
@@ -497,6 +500,60 @@ bool TPYXTabControlViewInfo::HitTest(const TPoint& P, TPYXTabControlTab*& ATab, 
     return false;
 }
 
+void TPYXTabControlViewInfo::CalculateDragInfo(const TPoint& P, TPYXTabControlDragDropHitTestInfo& AInfo)
+{
+    IPYXBindingServiceTabControl* service = FTabControl->Service();
+    TPYXTabControlTab* start = FTabControl->DragStartTab();
+    TPYXTabControlTab* tab = nullptr;
+    if (!service || !start || !HitTest(P, tab, false) || tab == start || !service->CanMoveSheets())
+        return;
+    AInfo.Tab = tab;
+    AInfo.Target = tab->Index() < start->Index() ? tcdtBeforeTab : tcdtAfterTab;
+}
+
+void TPYXTabControlViewInfo::CalculateDropInfo(const TPoint& P, TPYXTabControlDragDropHitTestInfo& AInfo)
+{
+    TPYXTabControlTab* tab = nullptr;
+    if (!HitTest(P, tab, false))
+        return;
+    const TRect r = tab->BoundsOnDisplay();
+    const TRect inner{r.Left + RectWidth(r) / 5, r.Top + RectHeight(r) / 5, r.Right - RectWidth(r) / 5,
+                      r.Bottom - RectHeight(r) / 5};
+    const Integer p = FVertical ? P.Y : P.X;
+    AInfo.Tab = tab;
+    AInfo.Target = p < Start(inner) ? tcdtBeforeTab : p >= Finish(inner) ? tcdtAfterTab : tcdtOnTab;
+}
+
+void TPYXTabControlViewInfo::CalculateDragDropIndicator(TPYXTabControlDragDropHitTestInfo& AInfo)
+{
+    if (AInfo.Tab && AInfo.Target == tcdtOnTab) {
+        AInfo.Rect = AInfo.Tab->BoundsOnDisplay();
+        return;
+    }
+    const TRect viewport = ViewportRect();
+    Integer edge = Start(viewport);
+    if (AInfo.Tab)
+        edge = AInfo.Target == tcdtBeforeTab ? Start(AInfo.Tab->BoundsOnDisplay())
+                                             : Finish(AInfo.Tab->BoundsOnDisplay());
+    else if (!FTabs.empty() && FTabs.back()->Visibility() == tctbvFullyVisible)
+        edge = Finish(FTabs.back()->BoundsOnDisplay());
+    const Integer thickness = FTabControl->ScaleFactor()->Apply(8);
+    const Integer first = std::max(edge - thickness / 2, Start(viewport));
+    AInfo.Rect = FVertical ? TRect{viewport.Left, first, viewport.Right, first + thickness}
+                           : TRect{first, viewport.Top, first + thickness, viewport.Bottom};
+}
+
+TRect TPYXTabControlViewInfo::GetAutoScrollRect(bool ANext) const
+{
+    const TRect viewport = ViewportRect();
+    const Integer depth = FTabControl->ScaleFactor()->Apply(20);
+    if (FVertical)
+        return ANext ? TRect{viewport.Left, viewport.Bottom - depth, viewport.Right, viewport.Bottom}
+                     : TRect{viewport.Left, viewport.Top, viewport.Right, viewport.Top + depth};
+    return ANext ? TRect{viewport.Right - depth, viewport.Top, viewport.Right, viewport.Bottom}
+                 : TRect{viewport.Left, viewport.Top, viewport.Left + depth, viewport.Bottom};
+}
+
 TPYXTabControlTab* TPYXTabControlViewInfo::AddTab(TObject* ASheet)
 {
     FTabs.push_back(New<TPYXTabControlTab>(FTabControl, ASheet));
@@ -564,17 +621,21 @@ Integer TPYXTabControlViewInfo::ViewportExtent() const { return FVertical ? FVie
 
 // A move keeps its direction: a nearer key behind the current position
 // steps on to the next one ahead.
+Integer TPYXTabControlViewInfo::SnapPosition(Integer AValue) const
+{
+    if (FKeyPositions.Count() == 0)
+        return AValue;
+    const Integer a = FKeyPositions.GetNearest(FViewportPosition);
+    Integer i = FKeyPositions.GetNearest(AValue);
+    const Integer direction = TabSign(AValue - FViewportPosition);
+    if (direction != TabSign(i - a) || (FKeyPositions[i] != AValue && direction != TabSign(FKeyPositions[i] - AValue)))
+        i += direction;
+    return FKeyPositions[std::clamp(i, 0, FKeyPositions.Count() - 1)];
+}
+
 void TPYXTabControlViewInfo::SetViewportPosition(Integer AValue)
 {
-    if (!FTabControl->AnimationController()->Active() && FKeyPositions.Count() > 0) {
-        const Integer a = FKeyPositions.GetNearest(FViewportPosition);
-        Integer i = FKeyPositions.GetNearest(AValue);
-        const Integer direction = TabSign(AValue - FViewportPosition);
-        if (direction != TabSign(i - a) || (FKeyPositions[i] != AValue && direction != TabSign(FKeyPositions[i] - AValue)))
-            i += direction;
-        AValue = FKeyPositions[std::clamp(i, 0, FKeyPositions.Count() - 1)];
-    }
-    SetViewportPositionUnsnapped(AValue);
+    SetViewportPositionUnsnapped(FTabControl->AnimationController()->Active() ? AValue : SnapPosition(AValue));
 }
 
 void TPYXTabControlViewInfo::SetViewportPositionUnsnapped(Integer AValue)
@@ -607,7 +668,7 @@ Integer TPYXTabControlAnimationController::CalculateViewportPosition() const
 void TPYXTabControlAnimationController::Start(Integer ATargetValue)
 {
     TPYXTabControlViewInfo* info = FTabControl->ViewInfo();
-    info->KeyPositions().Align(ATargetValue);
+    ATargetValue = info->SnapPosition(ATargetValue);
     FTargetValue = ATargetValue;
     if (FLockCount > 0 || !PYXUseTabCtrlAnimateScrolling || ATargetValue == info->ViewportPosition()) {
         Finish();
@@ -685,6 +746,8 @@ void TPYXTabControlBindings::ServicesInitialize()
 TPYXTabControl::TPYXTabControl(TComponent* AOwner)
     : TPYXControl(AOwner),
       FAnimationController(New<TPYXTabControlAnimationController>(this)),
+      FDragDropIndicator(CreateGdiColorResource(TNUXResourceColor::StaticClass(), this, clBlack)),
+      FDragDropIndicatorBorder(CreateGdiColorResource(TNUXResourceColor::StaticClass(), this, clBlack)),
       FTabsOffset(New<TNUXRect>(TNotifyEvent(this, &TPYXTabControl::TabsOffsetChanged))),
       FTabsOptions(New<TPYXTabControlOptions>(this)),
       FViewInfo(New<TPYXTabControlViewInfo>(this))
@@ -698,10 +761,14 @@ void TPYXTabControl::AfterConstruction()
     FBindingProvider->RegisterService(u"ScrollUp", New<TPYXTabControlServiceAction>(this, true));
     FBindingProvider->RegisterService(u"Scrolling", New<TPYXTabControlServiceScrolling>(this));
     TPYXControl::AfterConstruction();
+    if (CoreInstance())
+        PYXCoreHook(this);
 }
 
 void TPYXTabControl::BeforeDestruction()
 {
+    PYXCoreUnhook(this);
+    EndDrag();
     FAnimationController->Lock();
     TPYXControl::BeforeDestruction();
 }
@@ -709,6 +776,8 @@ void TPYXTabControl::BeforeDestruction()
 TPYXTabControl::~TPYXTabControl()
 {
     FService = nullptr;
+    Free(FDragDropIndicatorBorder);
+    Free(FDragDropIndicator);
     Free(FViewInfo);
     Free(FTabsOptions);
     Free(FTabsOffset);
@@ -813,6 +882,11 @@ void TPYXTabControl::DrawCover(TCanvas* ACanvas)
 {
     if (FTabsOptions->SkinFillMode() == pfmReplace)
         Skin()->Draw(ACanvas->Handle(), ClientRect(), FSkinDrawingIndex, 255);
+    if (IsEmptyRect(FDragDropInfo.Rect))
+        return;
+    TNUXGdiplusCanvas canvas(ACanvas->Handle());
+    canvas.FillRectangle(AlphaColorFromColor(FDragDropIndicator->AsColor(), 50), FDragDropInfo.Rect);
+    canvas.DrawRectangle(AlphaColorFromColor(FDragDropIndicatorBorder->AsColor(), 255), FDragDropInfo.Rect);
 }
 
 void TPYXTabControl::LocalizationChanged()
@@ -838,7 +912,11 @@ TPYXTabControlTab* TPYXTabControl::GetTabAtPos(const TPoint& P)
 void TPYXTabControl::MouseDown(TMouseButton AButton, TShiftState AShift, Integer X, Integer Y)
 {
     TPYXControl::MouseDown(AButton, AShift, X, Y);
-    FDragStartTab = GetTabAtPos(TPoint{X, Y});
+    FDragCapturePoint = TPoint{X, Y};
+    FDragStartTab = GetTabAtPos(FDragCapturePoint);
+    TComPtr<IPYXSceneDragHelper> helper;
+    if (AButton == mbLeft && !FDragStartTab && GetContainer() && Supports(static_cast<TObject*>(GetContainer()), helper))
+        helper->StartDrag(ClientToScreen(FDragCapturePoint));
 }
 
 void TPYXTabControl::MouseLeave()
@@ -849,6 +927,14 @@ void TPYXTabControl::MouseLeave()
 
 void TPYXTabControl::MouseMove(TShiftState AShift, Integer X, Integer Y)
 {
+    if (FDragStartTab && !FDragging && !TPYXDesignHelper::IsDesigning() &&
+        std::max(std::abs(X - FDragCapturePoint.X), std::abs(Y - FDragCapturePoint.Y)) >= Mouse.DragThreshold())
+        StartDrag();
+    if (FDragging) {
+        UpdateDragDropInfo(TPoint{X, Y});
+        SetCursor(FDragDropInfo.Tab ? crDrag : crNoDrop);
+        return;
+    }
     TPYXTabControlTab* tab = GetTabAtPos(TPoint{X, Y});
     SetTabHot(tab);
     SetCursor(tab && !tab->Active() ? crHandPoint : crDefault);
@@ -858,9 +944,109 @@ void TPYXTabControl::MouseMove(TShiftState AShift, Integer X, Integer Y)
 void TPYXTabControl::MouseUp(TMouseButton AButton, TShiftState AShift, Integer X, Integer Y)
 {
     TPYXControl::MouseUp(AButton, AShift, X, Y);
-    FDragStartTab = nullptr;
-    if (TPYXTabControlTab* tab = GetTabAtPos(TPoint{X, Y}))
+    if (FDragging) {
+        if (FService && FDragDropInfo.Tab && FDragStartTab)
+            FService->MoveSheet(FDragStartTab->Sheet(), FDragDropInfo.Tab->Index());
+        EndDrag();
+    } else if (TPYXTabControlTab* tab = GetTabAtPos(TPoint{X, Y})) {
         ActivateOrClose(tab, AButton == mbMiddle);
+    }
+    FDragStartTab = nullptr;
+}
+
+void TPYXTabControl::StartDrag()
+{
+    FDragging = true;
+    SetCursor(crDrag);
+    FreeAndNil(FAutoScrollTimer);
+    FreeAndNil(FAutoActivateTimer);
+    FAutoScrollTimer = TNUXTimer::CreateEx(TNotifyEvent(this, &TPYXTabControl::AutoScrollTimerTick), TabAutoScrollInterval);
+    FAutoActivateTimer =
+        TNUXTimer::CreateEx(TNotifyEvent(this, &TPYXTabControl::AutoActivateTimerTick), TabAutoActivateInterval);
+}
+
+void TPYXTabControl::EndDrag()
+{
+    FreeAndNil(FAutoScrollTimer);
+    FreeAndNil(FAutoActivateTimer);
+    FDragging = false;
+    FDragDropInfo = {};
+    SetCursor(crDefault);
+    Invalidate();
+}
+
+// A tab drag sets a target only beside its own tab; files always get an
+// indicator.
+void TPYXTabControl::UpdateDragDropInfo(const TPoint& P)
+{
+    const TPYXTabControlDragDropHitTestInfo old = FDragDropInfo;
+    FDragDropInfo = {};
+    FDropOverPoint = P;
+    const Integer margin = ScaleFactor()->Apply(4);
+    if (PtInRect(RectInflate(ClientRect(), -margin, -margin), P)) {
+        if (FDragStartTab)
+            FViewInfo->CalculateDragInfo(P, FDragDropInfo);
+        else
+            FViewInfo->CalculateDropInfo(P, FDragDropInfo);
+        if (!FDragStartTab || FDragDropInfo.Tab)
+            FViewInfo->CalculateDragDropIndicator(FDragDropInfo);
+    }
+    if (FDragDropInfo == old)
+        return;
+    if (FAutoActivateTimer)
+        FAutoActivateTimer->Restart();
+    Invalidate();
+}
+
+void TPYXTabControl::AutoScrollTimerTick(TObject*)
+{
+    for (bool next : {false, true})
+        if (PtInRect(FViewInfo->GetAutoScrollRect(next), FDropOverPoint)) {
+            Scroll(next);
+            UpdateDragDropInfo(FDropOverPoint);
+        }
+}
+
+void TPYXTabControl::AutoActivateTimerTick(TObject*)
+{
+    TPYXTabControlTab* tab = nullptr;
+    if (FService && !FDragStartTab && FViewInfo->HitTest(FDropOverPoint, tab, false))
+        FService->SetActiveSheet(tab->Sheet());
+}
+
+void TPYXTabControl::DragEnter()
+{
+    FDragStartTab = nullptr;
+    StartDrag();
+}
+
+bool TPYXTabControl::DragOver(const TPoint& P)
+{
+    UpdateDragDropInfo(P);
+    if (!FService)
+        return false;
+    return FService->CanDropFiles(FDragDropInfo.Target == tcdtOnTab && FDragDropInfo.Tab ? FDragDropInfo.Tab->Sheet()
+                                                                                          : nullptr);
+}
+
+void TPYXTabControl::DragDrop(const TPoint& P, TStrings* AFiles, const UnicodeString& ACaption)
+{
+    UpdateDragDropInfo(P);
+    const TPYXTabControlDragDropHitTestInfo info = FDragDropInfo;
+    EndDrag();
+    if (!FService || !AFiles)
+        return;
+    if (info.Tab && info.Target == tcdtOnTab)
+        FService->DropFiles(info.Tab->Sheet(), AFiles);
+    else
+        FService->DropFilesToNewSheet(
+            info.Tab ? info.Tab->Index() + (info.Target == tcdtAfterTab ? 1 : 0) : -1, AFiles, ACaption);
+}
+
+void TPYXTabControl::CoreMessage(Cardinal AMessage, Integer, void*, HRESULT&)
+{
+    if (AMessage == PYXCoreEventSkinChanged)
+        MakeVisibleNoAnimation(FTabActive);
 }
 
 void TPYXTabControl::ActivateOrClose(TPYXTabControlTab* ATab, bool AClose)
@@ -946,6 +1132,8 @@ void TPYXTabControl::ForgetTab(TPYXTabControlTab* ATab)
     for (TPYXTabControlTab** field : {&FTabActive, &FTabHot, &FTabPlaying, &FDragStartTab})
         if (*field == ATab)
             *field = nullptr;
+    if (FDragDropInfo.Tab == ATab)
+        FDragDropInfo = {};
 }
 
 void TPYXTabControl::MakeVisible(TPYXTabControlTab* ATab)

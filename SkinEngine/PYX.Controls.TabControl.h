@@ -6,6 +6,7 @@
 // "ScrollDown", "ScrollUp" and "Scrolling" to scroll buttons and bars.
 #include <vector>
 
+#include "Core/ORVO.Core.Messages.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
 #include "SkinEngine/PYX.Controls.Sliders.h"
 
@@ -24,6 +25,18 @@ DECLARE_ENUM(TPYXTabControlTabVisiblity, tctbvHidden, tctbvPartiallyVisible, tct
 DECLARE_ENUM(TPYXTabControlTabsZOrder, tctzFromLeftAndRightToMain, tctzFromLeftToRight, tctzFromRightToLeft)
 DECLARE_ENUM(TPYXTabControlChange, tccAnimation, tccBounds, tccLayout, tccState)
 using TPYXTabControlChanges = TSet<TPYXTabControlChange>;
+DECLARE_ENUM(TPYXTabControlDragDropTarget, tcdtOnTab, tcdtBeforeTab, tcdtAfterTab)
+
+class TPYXTabControlTab;
+
+// Where a dragged tab or dropped files would go, and the indicator that
+// shows it (client coordinates; empty: none).
+struct TPYXTabControlDragDropHitTestInfo {
+    TRect Rect{};
+    TPYXTabControlTab* Tab = nullptr;
+    TPYXTabControlDragDropTarget Target = tcdtOnTab;
+    bool operator==(const TPYXTabControlDragDropHitTestInfo&) const = default;
+};
 
 // One tab: its sheet and its bounds in layout coordinates (the content's
 // origin, before the viewport's scroll).
@@ -59,8 +72,6 @@ class TPYXTabControlKeyPositions {
 public:
     // Ignored when present.
     void Add(Integer AValue);
-    // Replaced by the nearest key.
-    void Align(Integer& AValue) const;
     // The index with the smallest distance, the lower one on a tie; -1
     // without keys.
     Integer GetNearest(Integer AValue) const;
@@ -157,6 +168,13 @@ public:
     void ClearTabs();
     // Drawn and hit: fully visible, or partly while scrolling or when asked.
     bool IsTabDrawable(const TPYXTabControlTab* ATab) const;
+    // A dragged tab goes before a tab on its left, after one on its right.
+    void CalculateDragInfo(const TPoint& P, TPYXTabControlDragDropHitTestInfo& AInfo);
+    // Files go onto the tab's middle fifths, else before or after it.
+    void CalculateDropInfo(const TPoint& P, TPYXTabControlDragDropHitTestInfo& AInfo);
+    void CalculateDragDropIndicator(TPYXTabControlDragDropHitTestInfo& AInfo);
+    // The strip at the viewport's start or end that scrolls while dragging.
+    TRect GetAutoScrollRect(bool ANext) const;
 
     // The union of the first and the last tab.
     TRect ContentRect() const;
@@ -169,7 +187,10 @@ public:
     bool Vertical() const { return FVertical; }
     void SetVertical(bool AValue) { FVertical = AValue; }
     Integer ViewportPosition() const { return FViewportPosition; }
-    // Snapped to a key position unless touching or animating.
+    // The key a move from the current position to AValue ends on: the
+    // nearest one, or the next one on in the move's direction.
+    Integer SnapPosition(Integer AValue) const;
+    // Snapped unless a scroll animation runs.
     void SetViewportPosition(Integer AValue);
     // Stored as it is.
     void SetViewportPositionUnsnapped(Integer AValue);
@@ -234,7 +255,8 @@ public:
 
 class TPYXTabControl : public TPYXControl,
                        public virtual IPYXHandlersMouseDblClick,
-                       public virtual IPYXBindingClientTabControl {
+                       public virtual IPYXBindingClientTabControl,
+                       public virtual IORVOMessageHook {
     DECLARE_CLASS(TPYXTabControl, TPYXControl)
 public:
     explicit TPYXTabControl(TComponent* AOwner);
@@ -271,6 +293,19 @@ public:
     void SheetFocused(TObject* ASheet) override;
     void SheetMoved(TObject* ASheet, Integer ANewIndex) override;
     void SheetRemoved(TObject* ASheet) override;
+    // After a skin load the active tab comes into view.
+    void CoreMessage(Cardinal AMessage, Integer AParam1, void* AParam2, HRESULT& AResult) override;
+
+    // Files dragged over the control, at client points: whether the target
+    // tab takes them; the drop goes to that tab's sheet or to a new sheet
+    // named ACaption beside it.
+    void DragEnter();
+    bool DragOver(const TPoint& P);
+    void DragLeave() { EndDrag(); }
+    void DragDrop(const TPoint& P, TStrings* AFiles, const UnicodeString& ACaption);
+    bool Dragging() const { return FDragging; }
+    const TPYXTabControlDragDropHitTestInfo& DragDropInfo() const { return FDragDropInfo; }
+    TPYXTabControlTab* DragStartTab() const { return FDragStartTab; }
 
     void Changed(TPYXTabControlChanges AChanges);
     // Bounds and layout again, without an animated scroll.
@@ -297,6 +332,10 @@ public:
     // The tab is going: no reference to it stays.
     void ForgetTab(TPYXTabControlTab* ATab);
 
+    TNUXResourceColor* DragDropIndicator() const { return FDragDropIndicator; }
+    void SetDragDropIndicator(TNUXResourceColor* AValue) { FDragDropIndicator->Assign(AValue); }
+    TNUXResourceColor* DragDropIndicatorBorder() const { return FDragDropIndicatorBorder; }
+    void SetDragDropIndicatorBorder(TNUXResourceColor* AValue) { FDragDropIndicatorBorder->Assign(AValue); }
     bool AllowFading() const { return FAllowFading; }
     void SetAllowFading(bool AValue) { FAllowFading = AValue; }
     Integer SkinDrawingIndex() const { return FSkinDrawingIndex; }
@@ -315,12 +354,25 @@ private:
     void TabsOffsetChanged(TObject*) { FullRefresh(); }
     // The sheet's tab activates, or closes with the middle button.
     void ActivateOrClose(TPYXTabControlTab* ATab, bool AClose);
+    void StartDrag();
+    void EndDrag();
+    void UpdateDragDropInfo(const TPoint& P);
+    void AutoScrollTimerTick(TObject*);
+    void AutoActivateTimerTick(TObject*);
 
     TPYXTabControlAnimationController* FAnimationController;
     bool FAllowFading = true;
+    TNUXTimer* FAutoActivateTimer = nullptr;
+    TNUXTimer* FAutoScrollTimer = nullptr;
     TPYXBindingProvider* FBindingProvider = nullptr;
     TPYXTabControlChanges FChanges;
+    TPoint FDragCapturePoint{};
+    TNUXResourceColor* FDragDropIndicator;
+    TNUXResourceColor* FDragDropIndicatorBorder;
+    TPYXTabControlDragDropHitTestInfo FDragDropInfo;
+    bool FDragging = false;
     TPYXTabControlTab* FDragStartTab = nullptr;
+    TPoint FDropOverPoint{};
     Integer FSkinDrawingIndex = 0;
     TPYXTabControlTab* FTabActive = nullptr;
     TPYXTabControlTab* FTabHot = nullptr;

@@ -6,7 +6,9 @@
 
 #include <vector>
 
+#include "NUX/Base/NUX.Classes.StringList.h"
 #include "SkinEngine/PYX.Binding.TabControl.h"
+#include "SkinEngine/PYX.Manager.h"
 #include "platform/vcl/Controls.h"
 #include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
 
@@ -48,6 +50,14 @@ public:
     void CloseSheet(TObject* ASheet) override { Closed.push_back(IndexOf(ASheet)); }
     void CreateSheet() override { ++Created; }
     bool CanCloseActiveSheetByClick() override { return true; }
+    bool CanMoveSheets() override { return true; }
+    bool CanDropFiles(TObject* ASheet) override { return ASheet != nullptr; }
+    void MoveSheet(TObject* ASheet, Integer ANewIndex) override { Moved.emplace_back(IndexOf(ASheet), ANewIndex); }
+    void DropFiles(TObject* ASheet, TStrings* AFiles) override { Dropped.push_back(IndexOf(ASheet)); }
+    void DropFilesToNewSheet(Integer AIndex, TStrings* AFiles, const UnicodeString& ACaption) override
+    {
+        NewSheets.emplace_back(AIndex, ACaption);
+    }
     void EnumSheets(const TPYXSheetEnumProc& AProc) override
     {
         for (TObject* sheet : Sheets)
@@ -57,7 +67,9 @@ public:
     std::vector<TObject*> Store, Sheets;
     TObject* Active = nullptr;
     TObject* Playing = nullptr;
-    std::vector<Integer> Closed;
+    std::vector<Integer> Closed, Dropped;
+    std::vector<std::pair<Integer, Integer>> Moved;
+    std::vector<std::pair<Integer, UnicodeString>> NewSheets;
     Integer Created = 0;
 };
 } // namespace
@@ -312,6 +324,84 @@ TEST_F(PYXTabControlTest, TabsFollowTheServicesNotifications)
     tabs->Bindings()->FullRefresh();
     ASSERT_EQ(tabs->ViewInfo()->Tabs().size(), 2u);
     EXPECT_EQ(Tab(tabs, 0)->Sheet(), Sheets->Sheets[0]);
+}
+
+TEST_F(PYXTabControlTest, DraggingATabShowsWhereItGoesAndMovesItsSheet)
+{
+    TPYXTabControl* tabs = MakeTabs(3, 300);
+    tabs->MouseDown(mbLeft, {}, 250, 10);
+    tabs->MouseMove({}, 251, 10);
+    EXPECT_FALSE(tabs->Dragging()) << "not before the drag threshold";
+    tabs->MouseMove({}, 150, 10);
+    ASSERT_TRUE(tabs->Dragging());
+    EXPECT_EQ(tabs->DragDropInfo().Tab, Tab(tabs, 1));
+    EXPECT_EQ(tabs->DragDropInfo().Target, tcdtBeforeTab);
+    EXPECT_EQ(tabs->DragDropInfo().Rect, (TRect{96, 0, 104, 20})) << "an 8-pixel bar on the tab's start";
+    EXPECT_EQ(tabs->Cursor(), crDrag);
+    tabs->MouseMove({}, 250, 10);
+    EXPECT_EQ(tabs->DragDropInfo().Tab, nullptr) << "its own tab is no target";
+    EXPECT_TRUE(IsEmptyRect(tabs->DragDropInfo().Rect));
+    EXPECT_EQ(tabs->Cursor(), crNoDrop);
+    tabs->MouseMove({}, 50, 10);
+    PaintRoot();
+    EXPECT_NE(Pixel(2, 10), SkinTestFrameColor(0)) << "the indicator is drawn over the tab";
+    tabs->MouseUp(mbLeft, {}, 50, 10);
+    EXPECT_EQ(Sheets->Moved, (std::vector<std::pair<Integer, Integer>>{{2, 0}}));
+    EXPECT_FALSE(tabs->Dragging());
+    EXPECT_EQ(Sheets->Active, nullptr) << "a drag activates nothing";
+}
+
+TEST_F(PYXTabControlTest, DroppedFilesGoOntoATabOrIntoANewSheet)
+{
+    TPYXTabControl* tabs = MakeTabs(2, 300);
+    TStringList files;
+    files.Add(u"/music/a.mp3");
+    tabs->DragEnter();
+    EXPECT_TRUE(tabs->DragOver(TPoint{50, 10})) << "the middle fifths of a tab";
+    EXPECT_EQ(tabs->DragDropInfo().Rect, Tab(tabs, 0)->BoundsOnDisplay());
+    EXPECT_FALSE(tabs->DragOver(TPoint{110, 10})) << "before the second tab";
+    EXPECT_EQ(tabs->DragDropInfo().Target, tcdtBeforeTab);
+
+    // Held over a tab for a second, the tab activates.
+    tabs->DragOver(TPoint{150, 10});
+    Advance(1000);
+    EXPECT_EQ(Sheets->Active, Sheets->Sheets[1]);
+
+    EXPECT_FALSE(tabs->DragOver(TPoint{250, 10}));
+    EXPECT_EQ(tabs->DragDropInfo().Rect, (TRect{196, 0, 204, 20})) << "after the last, fully visible tab";
+    tabs->DragDrop(TPoint{250, 10}, &files, u"New list");
+    tabs->DragEnter();
+    tabs->DragDrop(TPoint{50, 10}, &files, u"");
+    tabs->DragEnter();
+    tabs->DragDrop(TPoint{190, 10}, &files, u"");
+    EXPECT_EQ(Sheets->NewSheets, (std::vector<std::pair<Integer, UnicodeString>>{{-1, u"New list"}, {2, u""}}));
+    EXPECT_EQ(Sheets->Dropped, std::vector<Integer>{0});
+    EXPECT_FALSE(tabs->Dragging());
+}
+
+TEST_F(PYXTabControlTest, DraggingNearAnEndScrollsThere)
+{
+    TPYXTabControl* tabs = MakeTabs(5, 250);
+    tabs->DragEnter();
+    tabs->DragOver(TPoint{240, 10});
+    Advance(200);
+    EXPECT_EQ(tabs->ViewInfo()->ViewportPosition(), 100);
+    Advance(200);
+    EXPECT_EQ(tabs->ViewInfo()->ViewportPosition(), 200);
+    tabs->DragOver(TPoint{10, 10});
+    Advance(200);
+    EXPECT_EQ(tabs->ViewInfo()->ViewportPosition(), 100);
+    tabs->DragLeave();
+    Advance(400);
+    EXPECT_EQ(tabs->ViewInfo()->ViewportPosition(), 100);
+
+    // A skin load brings the active tab into view.
+    Sheets->Active = Sheets->Sheets[4];
+    tabs->SheetChanged(nullptr);
+    tabs->ViewInfo()->SetViewportPosition(0);
+    HRESULT result = E_NOTIMPL;
+    tabs->CoreMessage(PYXCoreEventSkinChanged, 0, nullptr, result);
+    EXPECT_EQ(tabs->ViewInfo()->ViewportPosition(), 300);
 }
 
 TEST_F(PYXTabControlTest, TheControlOffersScrollServices)
