@@ -5,15 +5,17 @@
 #include "Core/ORVO.Core.h"
 #include "NUX/Base/NUX.Geometry.h"
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
+#include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Manager.Classes.h"
 #include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Providers.h"
 #include "platform/gfx/DC.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Forms.h"
 #include "platform/win/Timers.h"
 
-IMPLEMENT_CLASS(TPYXTabControlTab)
+IMPLEMENT_CLASS(TPYXTabControlTab, [](TClassBuilder<TPYXTabControlTab>& c) { c.Implements<INUXAnimateControl>(); })
 IMPLEMENT_CLASS(TPYXTabControlViewInfo)
 IMPLEMENT_CLASS(TPYXTabControlAnimationController)
 IMPLEMENT_CLASS(TPYXTabControlBindings)
@@ -59,6 +61,7 @@ namespace {
 
 constexpr UInt64 TabScrollAnimationTime = 200;
 constexpr Cardinal TabScrollAnimationTick = 10;
+constexpr Cardinal TabHotFadeTime = 200;
 constexpr Cardinal TabAutoScrollInterval = 200;
 constexpr Cardinal TabAutoActivateInterval = 1000;
 
@@ -173,13 +176,32 @@ TSize TPYXTabControlTab::MeasureSize()
     return size;
 }
 
+void TPYXTabControlTab::BeforeDestruction()
+{
+    GetAnimationManager()->RemoveOwner(this);
+    TNUXUnknownObject::BeforeDestruction();
+}
+
 void TPYXTabControlTab::Draw(TCanvas* ACanvas)
+{
+    if (!GetAnimationManager()->Draw(this, ACanvas->Handle(), FBounds))
+        DrawIn(ACanvas, FBounds);
+}
+
+void TPYXTabControlTab::DrawTo(TCanvas* ACanvas, const TPoint& P)
+{
+    DrawIn(ACanvas, RectOffset(FBounds, P.X - FBounds.Left, P.Y - FBounds.Top));
+}
+
+void TPYXTabControlTab::Invalidate() { FTabControl->Invalidate(); }
+
+void TPYXTabControlTab::DrawIn(TCanvas* ACanvas, const TRect& R)
 {
     TPYXTabControlOptions* options = FTabControl->TabsOptions();
     const TPYXTabControlTabStates state = State();
-    options->Skin()->Draw(ACanvas->Handle(), FBounds, options->GetSkinFrameIndex(state), 255);
+    options->Skin()->Draw(ACanvas->Handle(), R, options->GetSkinFrameIndex(state), 255);
     TNUXRect* offsets = Active() ? options->TextOffsetsActive() : options->TextOffsets();
-    const TRect text = RectShrinkByMargins(FBounds, FTabControl->ScaleFactor()->Apply(offsets->Value()));
+    const TRect text = RectShrinkByMargins(R, FTabControl->ScaleFactor()->Apply(offsets->Value()));
     DrawSkinText(ACanvas->Handle(), text, Caption(), true, taVerticalCenter, options->TextAlignment(),
                  options->GetFontForState(state));
 }
@@ -770,6 +792,7 @@ void TPYXTabControl::BeforeDestruction()
     PYXCoreUnhook(this);
     EndDrag();
     FAnimationController->Lock();
+    FViewInfo->ClearTabs();
     TPYXControl::BeforeDestruction();
 }
 
@@ -806,8 +829,11 @@ void TPYXTabControl::Changed(TPYXTabControlChanges AChanges)
     const TPYXTabControlChanges changes = FChanges;
     const bool geometry = changes.Contains(tccBounds) || changes.Contains(tccLayout);
     ++FUpdateLockCount;
-    if (geometry)
+    if (geometry) {
         FAnimationController->Stop();
+        for (TPYXTabControlTab* tab : FViewInfo->Tabs())
+            GetAnimationManager()->RemoveOwner(tab);
+    }
     if (changes.Contains(tccBounds))
         FViewInfo->Calculate(ClientRect());
     if (changes.Contains(tccLayout)) {
@@ -1169,6 +1195,8 @@ void TPYXTabControl::SetTabActive(TPYXTabControlTab* AValue)
 {
     if (FTabActive == AValue)
         return;
+    GetAnimationManager()->RemoveOwner(FTabActive);
+    GetAnimationManager()->RemoveOwner(AValue);
     FTabActive = AValue;
     Changed({tccLayout, tccState});
     MakeVisible(AValue);
@@ -1178,7 +1206,19 @@ void TPYXTabControl::SetTabHot(TPYXTabControlTab* AValue)
 {
     if (FTabHot == AValue)
         return;
-    FTabHot = AValue;
+    if (Application)
+        Application->CancelHint();
+    TPYXTabControlTab* old = FTabHot;
+    if (!old || !FAllowFading || !PYXFadingEffect || IsEmptyRect(old->Bounds())) {
+        FTabHot = AValue;
+    } else {
+        GetAnimationManager()->RemoveOwner(old);
+        auto* animation = New<TNUXBitmapFadingAnimation>(old, TabHotFadeTime, ateLinear);
+        old->DrawTo(animation->AllocateFrame1(old->Bounds())->Canvas(), TPoint{});
+        FTabHot = AValue;
+        old->DrawTo(animation->AllocateFrame2(old->Bounds())->Canvas(), TPoint{});
+        animation->Run();
+    }
     Changed({tccState});
 }
 

@@ -8,6 +8,7 @@
 
 #include "Core/ORVO.Core.Messages.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
+#include "NUX/UI/NUX.UI.Animation.h"
 #include "SkinEngine/PYX.Controls.Sliders.h"
 
 // Registers TPYXTabControl for skin documents.
@@ -40,14 +41,20 @@ struct TPYXTabControlDragDropHitTestInfo {
 
 // One tab: its sheet and its bounds in layout coordinates (the content's
 // origin, before the viewport's scroll).
-class TPYXTabControlTab : public TObject {
-    DECLARE_CLASS(TPYXTabControlTab, TObject)
+class TPYXTabControlTab : public TNUXUnknownObject, public virtual INUXAnimateControl {
+    DECLARE_CLASS(TPYXTabControlTab, TNUXUnknownObject)
 public:
     TPYXTabControlTab(TPYXTabControl* ATabControl, TObject* ASheet) : FTabControl(ATabControl), FSheet(ASheet) {}
+    // Its fade ends with it.
+    void BeforeDestruction() override;
 
     // The size of one frame of the tab skin, grown by the auto-size rules.
     TSize MeasureSize();
+    // Its fade while one runs, else its frame and caption.
     void Draw(TCanvas* ACanvas);
+    // Its picture with its top-left corner at P.
+    void DrawTo(TCanvas* ACanvas, const TPoint& P);
+    void Invalidate() override;
 
     bool Active() const;
     TRect BoundsOnDisplay() const;
@@ -62,6 +69,8 @@ public:
     TObject* Sheet() const { return FSheet; }
 
 private:
+    void DrawIn(TCanvas* ACanvas, const TRect& R);
+
     TPYXTabControl* FTabControl;
     TObject* FSheet;
     TRect FBounds{};
@@ -326,6 +335,7 @@ public:
     TPYXTabControlTab* TabActive() const { return FTabActive; }
     void SetTabActive(TPYXTabControlTab* AValue);
     TPYXTabControlTab* TabHot() const { return FTabHot; }
+    // The tab that was hot fades to its new picture over 200 ms.
     void SetTabHot(TPYXTabControlTab* AValue);
     TPYXTabControlTab* TabPlaying() const { return FTabPlaying; }
     void SetTabPlaying(TPYXTabControlTab* AValue);

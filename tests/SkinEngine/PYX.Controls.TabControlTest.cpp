@@ -283,6 +283,31 @@ TEST_F(PYXTabControlTest, ClicksActivateCloseAndCreate)
     EXPECT_EQ(tabs->GetPopupMenuComponent(TPoint{350, 10}), tabs);
 }
 
+TEST_F(PYXTabControlTest, TheTabThatWasHotFadesBack)
+{
+    TPYXTabControl* tabs = MakeTabs(2, 200, u"Sheets");
+    FillFrameTexture(tabs->TabsOptions()->Skin(), 4, TSize{100, 20});
+    tabs->MouseMove({}, 50, 10);
+    PaintRoot();
+    EXPECT_EQ(Pixel(2, 2), SkinTestFrameColor(2)) << "hot";
+    tabs->MouseLeave();
+    EXPECT_EQ(tabs->TabHot(), nullptr);
+    Advance(100);
+    PaintRoot();
+    const TAlphaColor halfway = Pixel(2, 2);
+    EXPECT_NE(halfway, SkinTestFrameColor(2));
+    EXPECT_NE(halfway, SkinTestFrameColor(0)) << "between the two frames";
+    Advance(150);
+    PaintRoot();
+    EXPECT_EQ(Pixel(2, 2), SkinTestFrameColor(0));
+
+    tabs->SetAllowFading(false);
+    tabs->MouseMove({}, 150, 10);
+    tabs->MouseMove({}, 50, 10);
+    PaintRoot();
+    EXPECT_EQ(Pixel(102, 2), SkinTestFrameColor(0)) << "without fading at once";
+}
+
 TEST_F(PYXTabControlTest, CtrlWheelActivatesTheNeighbourAndTheWheelScrolls)
 {
     TPYXTabControl* tabs = MakeTabs(5, 250);
