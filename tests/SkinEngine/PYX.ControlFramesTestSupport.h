@@ -75,8 +75,8 @@ protected:
         SetTimerClock(&Clock);
         SetAnimationClock(&AnimationClock);
         StartUnits({&NUXObjectLinksUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit, &NUXUIAnimationUnit,
-                    &NUXUIResourcesUnit,
-                    &PYXGraphicsUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit});
+                    &NUXUIResourcesUnit, &PYXGraphicsUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit,
+                    &PYXLayoutContainerUnit});
         StartUnits(AUnits);
         Root = New<TPYXLayout>(nullptr);
         Container = New<TPYXLayoutContainer>(nullptr);
