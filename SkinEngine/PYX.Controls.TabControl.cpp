@@ -1243,5 +1243,11 @@ void TPYXTabControl::SetVerticalLayout(bool AValue)
     if (FViewInfo->Vertical() == AValue)
         return;
     FViewInfo->SetVertical(AValue);
+    // The control's own skin tiles along the tabs' axis.
+    const TNUXSkinImageTilePointMode mode = AValue ? tpmVertical : tpmHorizontal;
+    if (Skin()->Image()->TilePointMode() != mode) {
+        Skin()->MakeUnique();
+        Skin()->Image()->SetTilePointMode(mode);
+    }
     FullRefresh();
 }

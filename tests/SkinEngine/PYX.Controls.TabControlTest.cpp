@@ -162,6 +162,7 @@ TEST_F(PYXTabControlTest, FillTheWidthAndIndentsPlaceTheTabs)
     EXPECT_EQ(Tab(tabs, 1)->BoundsOnDisplay(), (TRect{75, 0, 135, 20}));
 
     tabs->SetVerticalLayout(true);
+    EXPECT_EQ(tabs->Skin()->Image()->TilePointMode(), tpmVertical) << "the control's skin tiles along the tabs";
     tabs->PlaceInfo()->Size()->SetValue(TSize{60, 40});
     EXPECT_EQ(Tab(tabs, 1)->Bounds(), (TRect{0, 25, 60, 45})) << "stacked downwards";
     EXPECT_EQ(Tab(tabs, 1)->Visibility(), tctbvPartiallyVisible) << "the viewport is 40 high after the offset";
