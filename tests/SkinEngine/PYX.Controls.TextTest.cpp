@@ -207,3 +207,36 @@ TEST_F(PYXTextDisplayTest, FormattedTextRoundTripsThroughTheSchema)
                                  "<property name=\"WordWrap\" value=\"True\"/>"})
         EXPECT_NE(saved.find(property), std::string::npos) << property << "\n" << saved;
 }
+
+TEST_F(PYXTextDisplayTest, TextsPaintInTheirColoursAt96And144Dpi)
+{
+    Root->Resize(TRect{0, 0, 400, 100});
+    Integer plainHeight[2] = {}, formattedHeight[2] = {};
+    for (Integer i = 0; i < 2; ++i) {
+        const Integer scale = i == 0 ? 100 : 150;
+        auto* plain = Place<TPYXTextDisplay>(TSize{120, 20}, scale);
+        plain->Font()->SetColor(0xFFFFFFFF);
+        plain->SetTemplate(u"Plain");
+        auto* formatted = Place<TPYXTextDisplayEx>(TSize{120, 20}, scale);
+        formatted->PlaceInfo()->Margins()->SetValue(TRect{0, 30, 0, 0});
+        formatted->Font()->SetColor(0xFFFFFFFF);
+        formatted->FontColorForHyperlinks()->SetValue(0xFF0000FF);
+        formatted->SetTemplate(u"[URL=x]MMMM[/URL]");
+        PaintRoot();
+        plainHeight[i] = RectHeight(plain->DisplayBounds());
+        formattedHeight[i] = formatted->FormattedText()->Layout()->ContentHeight();
+        Integer white = 0, blue = 0;
+        for (Integer y = 0; y < Root->Height(); ++y)
+            for (Integer x = 0; x < Root->Width(); ++x) {
+                const TAlphaColor c = Pixel(x, y);
+                white += (c & 0xF0F0F0) == 0xF0F0F0 && PtInRect(plain->BoundsRect(), TPoint{x, y});
+                blue += (c & 0xFFFF00) == 0 && (c & 0xFF) > 0x80 && PtInRect(formatted->BoundsRect(), TPoint{x, y});
+            }
+        EXPECT_GT(white, 10) << "the plain text in the font's colour at " << scale;
+        EXPECT_GT(blue, 10) << "the link in its own colour at " << scale;
+        Free(plain);
+        Free(formatted);
+    }
+    EXPECT_NEAR(plainHeight[1], plainHeight[0] * 1.5, 2) << "the font scales with the display";
+    EXPECT_NEAR(formattedHeight[1], formattedHeight[0] * 1.5, 2);
+}
