@@ -770,9 +770,9 @@ TPYXTabControl::TPYXTabControl(TComponent* AOwner)
       FAnimationController(New<TPYXTabControlAnimationController>(this)),
       FDragDropIndicator(CreateGdiColorResource(TNUXResourceColor::StaticClass(), this, clBlack)),
       FDragDropIndicatorBorder(CreateGdiColorResource(TNUXResourceColor::StaticClass(), this, clBlack)),
+      FViewInfo(New<TPYXTabControlViewInfo>(this)),
       FTabsOffset(New<TNUXRect>(TNotifyEvent(this, &TPYXTabControl::TabsOffsetChanged))),
-      FTabsOptions(New<TPYXTabControlOptions>(this)),
-      FViewInfo(New<TPYXTabControlViewInfo>(this))
+      FTabsOptions(New<TPYXTabControlOptions>(this))
 {
 }
 
@@ -801,9 +801,9 @@ TPYXTabControl::~TPYXTabControl()
     FService = nullptr;
     Free(FDragDropIndicatorBorder);
     Free(FDragDropIndicator);
-    Free(FViewInfo);
     Free(FTabsOptions);
     Free(FTabsOffset);
+    Free(FViewInfo);
     Free(FAnimationController);
     Free(FBindingProvider);
 }

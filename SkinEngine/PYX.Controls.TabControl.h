@@ -387,9 +387,10 @@ private:
     TPYXTabControlTab* FTabActive = nullptr;
     TPYXTabControlTab* FTabHot = nullptr;
     TPYXTabControlTab* FTabPlaying = nullptr;
+    Integer FUpdateLockCount = 0;
+    // Before the offsets and options, whose changes reach it.
+    TPYXTabControlViewInfo* FViewInfo;
     TNUXRect* FTabsOffset;
     TPYXTabControlOptions* FTabsOptions;
-    Integer FUpdateLockCount = 0;
-    TPYXTabControlViewInfo* FViewInfo;
     TComPtr<IPYXBindingServiceTabControl> FService;
 };
