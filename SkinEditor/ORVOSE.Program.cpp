@@ -51,12 +51,14 @@
 #include "SkinEngine/PYX.Controls.ScrollBar.h"
 #include "SkinEngine/PYX.Controls.Sliders.h"
 #include "SkinEngine/PYX.Controls.Standalone.h"
+#include "SkinEngine/PYX.Controls.TabControl.h"
 #include "SkinEngine/PYX.Controls.Text.h"
 #include "SkinEngine/PYX.Controls.h"
 #include "SkinEngine/PYX.Graphics.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Layout.DockSite.h"
 #include "SkinEngine/PYX.Layout.ScrollView.h"
+#include "SkinEngine/PYX.Layout.SplitView.h"
 #include "SkinEngine/PYX.Layout.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
 #include "SkinEngine/PYX.Providers.Actions.h"
@@ -91,11 +93,11 @@ void StartORVOSEProgramUnits()
                 &NUXUIDialogsUnit, &ORVOCoreConfigUnit, &ORVOCoreUnit, &ORVOCoreServicesAdaptersUnit,
                 &ORVOCoreServicesAdaptersImagesUnit, &ORVOCoreServicesAdaptersClassesUnit, &PYXGraphicsUnit,
                 &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit,
-                &PYXLayoutScrollViewUnit, &PYXControlsButtonsUnit, &PYXControlsDisplaysUnit,
+                &PYXLayoutScrollViewUnit, &PYXLayoutSplitViewUnit, &PYXControlsButtonsUnit, &PYXControlsDisplaysUnit,
                 &PYXControlsDisplaysSignalVisualsUnit, &GUVChannelsMixingUnit, &PYXControlsEditUnit,
                 &PYXControlsRunningLineUnit, &PYXControlsScrollBarUnit, &PYXControlsSlidersUnit,
                 &PYXControlsPanelUnit, &PYXControlsGaugeUnit, &PYXControlsAnimatorUnit, &PYXControlsTextUnit,
-                &PYXSceneUnit, &PYXLayoutDockSiteUnit, &PYXSceneControllerUnit, &PYXManagerThemeUnit,
+                &PYXControlsTabControlUnit, &PYXSceneUnit, &PYXLayoutDockSiteUnit, &PYXSceneControllerUnit, &PYXManagerThemeUnit,
                 &PYXManagerUnit, &PYXProvidersUnit, &PYXProvidersNotificatorUnit, &PYXProvidersActionsUnit,
                 &KUBFileChangeNotifierUnit, &ORVOPlaylistsSettingsUnit, &ORVOPlaylistsStorageHelpersUnit,
                 &ORVOPlaylistsControllerUnit, &PYXProvidersPlaylistManagerUnit,

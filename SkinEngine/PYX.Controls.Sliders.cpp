@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
+#include "SkinEngine/PYX.Layout.Container.h"
 #include "platform/gfx/DC.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Input.h"
@@ -33,6 +34,7 @@ IMPLEMENT_CLASS(TPYXSliderWaveform, [](TClassBuilder<TPYXSliderWaveform>& c) {
 })
 IMPLEMENT_CLASS(TPYXCustomTrackingSlider, [](TClassBuilder<TPYXCustomTrackingSlider>& c) {
     using C = TPYXCustomTrackingSlider;
+    c.Property(u"AllowFading", &C::AllowFading, &C::SetAllowFading).Default(true);
     c.Property(u"Color", &C::Color, &C::SetColor);
     c.Property(u"ColorProgress", &C::ColorProgress, &C::SetColorProgress);
     c.Property(u"ProgressFillingMode", &C::ProgressFillingMode, &C::SetProgressFillingMode).Default(pfmOverlay);
@@ -40,6 +42,7 @@ IMPLEMENT_CLASS(TPYXCustomTrackingSlider, [](TClassBuilder<TPYXCustomTrackingSli
     c.Property(u"SkinThumb", &C::SkinThumb, &C::SetSkinThumb);
     c.Property(u"TextLabels", &C::TextLabels, &C::SetTextLabels);
     c.Property(u"Waveform", &C::Waveform, &C::SetWaveform);
+    c.Implements<INUXAnimateControl>();
 })
 IMPLEMENT_CLASS(TPYXSliderHorizontal)
 IMPLEMENT_CLASS(TPYXSliderVertical)
@@ -678,6 +681,9 @@ void TPYXCustomTrackingSlider::DrawContent(TCanvas* ACanvas)
     else if (Moving()) {
         DrawThumb(dc, Position(), 0, 255);
         DrawThumb(dc, MovingPosition(), ThumbFrame(true), 100);
+    } else if (TNUXAnimation* fade = nullptr; GetAnimationManager()->Find(this, fade)) {
+        DrawThumb(dc, Position(), FSkinThumb->FrameCount() > 2 ? 1 : 0, 255);
+        DrawThumb(dc, Position(), 0, Byte(std::trunc(fade->Progress() * 255)));
     } else
         DrawThumb(dc, Position(), ThumbFrame(false), 255);
 }
@@ -691,12 +697,27 @@ bool TPYXCustomTrackingSlider::HitTestPixel(const TPYXHitTestInfo& AHitTest)
            FSkinThumb->HitTest(thumb, AHitTest.HitPoint.X, AHitTest.HitPoint.Y);
 }
 
+void TPYXCustomTrackingSlider::BeforeDestruction()
+{
+    GetAnimationManager()->RemoveOwner(this);
+    TPYXCustomSlider::BeforeDestruction();
+}
+
 void TPYXCustomTrackingSlider::MouseLeave()
 {
     TPYXCustomSlider::MouseLeave();
-    if (FHotParts.Empty())
+    SetHotParts({});
+}
+
+void TPYXCustomTrackingSlider::SetHotParts(TPYXSliderHotPart AValue)
+{
+    if (AValue == FHotParts)
         return;
-    FHotParts = {};
+    const bool thumbLeft = FHotParts.Contains(shpThumb) && !AValue.Contains(shpThumb);
+    FHotParts = AValue;
+    GetAnimationManager()->RemoveOwner(this);
+    if (thumbLeft && FAllowFading && PYXFadingEffect)
+        New<TNUXAnimation>(this, 200, ateLinear)->Run();
     Invalidate();
 }
 
@@ -709,10 +730,7 @@ void TPYXCustomTrackingSlider::MouseMove(TShiftState AShift, Integer X, Integer 
         parts.Include(shpSlider);
     if (PtInRect(CalculateThumbRect(CalculateThumbCenter(Position())), p))
         parts.Include(shpThumb);
-    if (parts == FHotParts)
-        return;
-    FHotParts = parts;
-    Invalidate();
+    SetHotParts(parts);
 }
 
 // --- Vertical slider ------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // slider service of its "Action" pin (or a scroll service through an
 // adapter).
 #include "NUX/Base/NUX.Classes.Timer.h"
+#include "NUX/UI/NUX.UI.Animation.h"
 #include "SkinEngine/PYX.Controls.h"
 
 // Registers the masked, horizontal and vertical sliders.
@@ -156,11 +157,13 @@ private:
     TNUXResourceColor* FColorProgress;
 };
 
-class TPYXCustomTrackingSlider : public TPYXCustomSlider {
+class TPYXCustomTrackingSlider : public TPYXCustomSlider, public virtual INUXAnimateControl {
     DECLARE_CLASS(TPYXCustomTrackingSlider, TPYXCustomSlider)
 public:
     explicit TPYXCustomTrackingSlider(TComponent* AOwner);
     ~TPYXCustomTrackingSlider() override;
+    void BeforeDestruction() override;
+    void Invalidate() override { TPYXCustomVisualItem::Invalidate(false); }
 
     void BoundsChanged() override;
     void DrawBackground(TCanvas* ACanvas) override;
@@ -176,6 +179,10 @@ public:
     virtual bool IsVertical() { return false; }
 
     TPYXSliderHotPart HotParts() const { return FHotParts; }
+    // A thumb that stops being hot fades back over 200 ms.
+    void SetHotParts(TPYXSliderHotPart AValue);
+    bool AllowFading() const { return FAllowFading; }
+    void SetAllowFading(bool AValue) { FAllowFading = AValue; }
     const TRect& DisplayValue1Area() const { return FDisplayValue1Area; }
     const TRect& DisplayValue2Area() const { return FDisplayValue2Area; }
 
@@ -213,6 +220,7 @@ private:
     void WaveformChanged();
     void OptionsChanged(TObject*);
 
+    bool FAllowFading = true;
     TNUXResourceColor* FColorProgress;
     TPYXSkinFillMode FProgressFillingMode = pfmOverlay;
     Integer FSegmentation = 0;

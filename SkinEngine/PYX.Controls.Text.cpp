@@ -1,5 +1,6 @@
 #include "SkinEngine/PYX.Controls.Text.h"
 
+#include "NUX/Base/NUX.Utils.Shell.h"
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "SkinEngine/PYX.Manager.Classes.h"
 
@@ -14,9 +15,23 @@ IMPLEMENT_CLASS(TPYXCustomTextDisplay, [](TClassBuilder<TPYXCustomTextDisplay>& 
     c.Property(u"Template", &T::Template, &T::SetTemplate);
 })
 IMPLEMENT_CLASS(TPYXTextDisplay)
+IMPLEMENT_CLASS(TPYXTextDisplayFormattedText)
+IMPLEMENT_CLASS(TPYXTextDisplayEx, [](TClassBuilder<TPYXTextDisplayEx>& c) {
+    using T = TPYXTextDisplayEx;
+    c.Property(u"AutoSize", &T::AutoSize, &T::SetAutoSize).Default(0);
+    c.Property(u"FontColorForHyperlinks", &T::FontColorForHyperlinks);
+    c.Property(u"WordWrap", &T::WordWrap, &T::SetWordWrap).Default(false);
+})
 
-const TUnit PYXControlsTextUnit{"PYX.Controls.Displays.Text", [] { RegisterClass(TPYXTextDisplay::StaticClass()); },
-                                [] { UnRegisterClass(TPYXTextDisplay::StaticClass()); }};
+const TUnit PYXControlsTextUnit{"PYX.Controls.Displays.Text",
+                                [] {
+                                    RegisterClass(TPYXTextDisplay::StaticClass());
+                                    RegisterClass(TPYXTextDisplayEx::StaticClass());
+                                },
+                                [] {
+                                    UnRegisterClass(TPYXTextDisplayEx::StaticClass());
+                                    UnRegisterClass(TPYXTextDisplay::StaticClass());
+                                }};
 
 TPYXCustomTextDisplay::TPYXCustomTextDisplay(TComponent* AOwner) : TPYXCustomDisplay(AOwner) {}
 
@@ -149,3 +164,181 @@ void TPYXTextDisplay::CalculateDisplayParams(TCanvas* ACanvas, const UnicodeStri
 }
 
 bool TPYXTextDisplay::HitTestText(const TPoint& P) { return PtInRect(FDisplayBounds, P); }
+
+// --- Formatted text ------------------------------------------------------------
+
+TPYXTextDisplayFormattedText::TPYXTextDisplayFormattedText(TPYXTextDisplayEx* AOwner, TFont* AFont)
+    : TNUXFormatedText(AFont, CreateFormatedTextRender<TNUXFormatedText32Render>), FOwner(AOwner)
+{
+}
+
+TColor TPYXTextDisplayFormattedText::GetRunDefaultColor(const TNUXFormatedTextRun* ARun) const
+{
+    TNUXResourceColor* linkColor = FOwner->FontColorForHyperlinks();
+    if (!ARun->Link().empty() && linkColor->Value() != TAlphaColorDefault)
+        return linkColor->AsColor();
+    return Font()->Color();
+}
+
+TPYXTextDisplayEx::TPYXTextDisplayEx(TComponent* AOwner)
+    : TPYXCustomTextDisplay(AOwner), FLayoutFont(New<TFont>()), FFontColorForHyperlinks(New<TNUXResourceColor>(this))
+{
+    FFontColorForHyperlinks->SetValue(TAlphaColorDefault);
+    FFormattedText = New<TPYXTextDisplayFormattedText>(this, FLayoutFont);
+}
+
+TPYXTextDisplayEx::~TPYXTextDisplayEx()
+{
+    Free(FFormattedText);
+    Free(FFontColorForHyperlinks);
+    Free(FLayoutFont);
+}
+
+TPYXConstraints TPYXTextDisplayEx::GetConstraints()
+{
+    TPYXConstraints c = TPYXCustomTextDisplay::GetConstraints();
+    if (FAutoSize.Empty())
+        return c;
+    UpdateDisplayParams(nullptr);
+    const TRect offsets = Skin()->ContentOffsets();
+    if (FAutoSize.Contains(csHeight)) {
+        c.MinH = std::max(FFormattedText->Layout()->ContentHeight() + offsets.Top + offsets.Bottom, c.MinH);
+        c.MaxH = c.MinH;
+    }
+    if (FAutoSize.Contains(csWidth)) {
+        c.MinW = std::max(FFormattedText->Layout()->ContentWidth() + offsets.Left + offsets.Right, c.MinW);
+        c.MaxW = c.MinW;
+    }
+    return c;
+}
+
+bool TPYXTextDisplayEx::LinkAt(const TPoint& P, UnicodeString& ALink)
+{
+    UpdateDisplayParams(nullptr);
+    const TRect content = GetContentRect();
+    TNUXFormatedTextLayoutRowSpan* span = nullptr;
+    if (!FFormattedText->HitTest(TPoint{P.X - content.Left, P.Y - content.Top}, span) || span->Run()->Link().empty())
+        return false;
+    ALink = span->Run()->Link();
+    return true;
+}
+
+void TPYXTextDisplayEx::Click()
+{
+    UnicodeString link;
+    if (!TPYXDesignHelper::IsDesigning() && LinkAt(ScreenToClient(Mouse.CursorPos()), link))
+        ShellOpenURL(link);
+    else
+        TPYXCustomTextDisplay::Click();
+}
+
+void TPYXTextDisplayEx::Changed(TPYXControlChanges AChanges)
+{
+    TPYXCustomTextDisplay::Changed(AChanges);
+    if (AChanges.Contains(sobVisible))
+        ScrollAnchorIntoView();
+}
+
+void TPYXTextDisplayEx::DrawContent(TCanvas* ACanvas)
+{
+    TPYXCustomTextDisplay::DrawContent(ACanvas);
+    const TRect content = GetContentRect();
+    FFormattedText->DrawTo(ACanvas, content, TPoint{content.Left, content.Top});
+}
+
+void TPYXTextDisplayEx::MouseMove(TShiftState AShift, Integer X, Integer Y)
+{
+    TPYXCustomTextDisplay::MouseMove(AShift, X, Y);
+    UnicodeString link;
+    SetCursor(Bindings()->ActionIsAssigned() || LinkAt(TPoint{X, Y}, link) ? crHandPoint : crDefault);
+}
+
+void TPYXTextDisplayEx::DisplayValueChanged()
+{
+    TPYXCustomTextDisplay::DisplayValueChanged();
+    ApplyAutoSize();
+}
+
+// An auto-sized display takes its new size before the next paint; during
+// a calculation the flag alone makes it run once more.
+void TPYXTextDisplayEx::DisplayParamsChanged()
+{
+    TPYXCustomTextDisplay::DisplayParamsChanged();
+    if (!FAutoSize.Empty() && !FCalculating)
+        UpdateDisplayParams(nullptr);
+}
+
+void TPYXTextDisplayEx::CalculateDisplayParams(TCanvas*, const UnicodeString& AText)
+{
+    FCalculating = true;
+    Font()->AssignTo(FLayoutFont);
+    FFormattedText->SetText(AText);
+    const TRect content = GetContentRect();
+    const bool ellipsis = !FWordWrap && !FAutoSize.Contains(csWidth);
+    FFormattedText->Calculate(std::max(RectWidth(content), 0), Alignment(), FWordWrap, ellipsis);
+    TNUXFormatedTextLayout* layout = FFormattedText->Layout();
+    FDisplayTextTruncated = layout->HasEndEllipsis() || layout->ContentWidth() > RectWidth(content) ||
+                            layout->ContentHeight() > RectHeight(content);
+    ApplyAutoSize();
+    ScrollAnchorIntoView();
+    FCalculating = false;
+}
+
+UnicodeString TPYXTextDisplayEx::GetHintForTruncatedText()
+{
+    UpdateDisplayParams(nullptr);
+    return FDisplayTextTruncated ? FFormattedText->ToString() : UnicodeString();
+}
+
+bool TPYXTextDisplayEx::HitTestText(const TPoint& P)
+{
+    const TRect content = GetContentRect();
+    TNUXFormatedTextLayoutRowSpan* span = nullptr;
+    return FFormattedText->HitTest(TPoint{P.X - content.Left, P.Y - content.Top}, span);
+}
+
+void TPYXTextDisplayEx::ApplyAutoSize()
+{
+    if (FAutoSize.Empty())
+        return;
+    const TPYXConstraints c = GetConstraints();
+    TSize size = PlaceInfo()->Size()->Value();
+    if (FAutoSize.Contains(csWidth))
+        size.cx = ScaleFactor()->Revert(c.MinW);
+    if (FAutoSize.Contains(csHeight))
+        size.cy = ScaleFactor()->Revert(c.MinH);
+    if (size != PlaceInfo()->Size()->Value())
+        PlaceInfo()->Size()->SetValue(size);
+}
+
+void TPYXTextDisplayEx::ScrollAnchorIntoView()
+{
+    const size_t anchor = FFormattedText->Text().find(u'\u200B');
+    if (anchor == UnicodeString::npos)
+        return;
+    TNUXFormatedTextLayout* layout = FFormattedText->Layout();
+    const TRect content = GetContentRect();
+    for (Integer i = 0; i < layout->Count(); ++i) {
+        TNUXFormatedTextLayoutRow* row = layout->Items(i);
+        if (row->TextFinish() > Integer(anchor)) {
+            MakeRectVisible(RectOffset(row->Rect(), content.Left, content.Top), true);
+            return;
+        }
+    }
+}
+
+void TPYXTextDisplayEx::SetAutoSize(TPYXContentSizes AValue)
+{
+    if (FAutoSize == AValue)
+        return;
+    FAutoSize = AValue;
+    DisplayValueChanged();
+}
+
+void TPYXTextDisplayEx::SetWordWrap(bool AValue)
+{
+    if (FWordWrap == AValue)
+        return;
+    FWordWrap = AValue;
+    DisplayValueChanged();
+}

@@ -1,10 +1,12 @@
 #pragma once
 // Text displays: the text of a template and the "DisplayValue" pin, laid
 // out lazily, cut with "…" when it does not fit and then given in full as
-// the hint.
+// the hint. The formatted display lays BB-code text out with links, word
+// wrap and a size that follows the text.
+#include "NUX/Graphics/NUX.Graphics.FormattedText.h"
 #include "SkinEngine/PYX.Controls.Displays.h"
 
-// Registers TPYXTextDisplay for skin documents.
+// Registers TPYXTextDisplay and TPYXTextDisplayEx for skin documents.
 extern const TUnit PYXControlsTextUnit;
 
 class TPYXCustomTextDisplay : public TPYXCustomDisplay {
@@ -69,4 +71,63 @@ public:
 private:
     TRect FDisplayBounds{};
     UnicodeString FDisplayText;
+};
+
+class TPYXTextDisplayEx;
+
+// Runs take the display's font colour; links the hyperlink colour when the
+// display has one.
+class TPYXTextDisplayFormattedText : public TNUXFormatedText {
+    DECLARE_CLASS(TPYXTextDisplayFormattedText, TNUXFormatedText)
+public:
+    TPYXTextDisplayFormattedText(TPYXTextDisplayEx* AOwner, TFont* AFont);
+    TColor GetRunDefaultColor(const TNUXFormatedTextRun* ARun) const override;
+
+private:
+    TPYXTextDisplayEx* FOwner;
+};
+
+class TPYXTextDisplayEx : public TPYXCustomTextDisplay {
+    DECLARE_CLASS(TPYXTextDisplayEx, TPYXCustomTextDisplay)
+public:
+    explicit TPYXTextDisplayEx(TComponent* AOwner);
+    ~TPYXTextDisplayEx() override;
+
+    // An auto-sized dimension is the text's extent plus the content
+    // offsets, never below the skin frame.
+    TPYXConstraints GetConstraints() override;
+    // A link under the cursor opens; any other click runs the action.
+    void Click() override;
+    void Changed(TPYXControlChanges AChanges) override;
+    void DrawContent(TCanvas* ACanvas) override;
+    void MouseMove(TShiftState AShift, Integer X, Integer Y) override;
+    void DisplayValueChanged() override;
+    void DisplayParamsChanged() override;
+    void CalculateDisplayParams(TCanvas* ACanvas, const UnicodeString& AText) override;
+    UnicodeString GetHintForTruncatedText() override;
+    bool HitTestText(const TPoint& P) override;
+
+    // The link under a client point; false when there is none.
+    bool LinkAt(const TPoint& P, UnicodeString& ALink);
+    TNUXFormatedText* FormattedText() const { return FFormattedText; }
+
+    TPYXContentSizes AutoSize() const { return FAutoSize; }
+    void SetAutoSize(TPYXContentSizes AValue);
+    // Not set (the default colour value): links take the font's colour.
+    TNUXResourceColor* FontColorForHyperlinks() const { return FFontColorForHyperlinks; }
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool AValue);
+
+private:
+    // The place info's auto-sized dimensions take the constraints' values.
+    void ApplyAutoSize();
+    // The row of the first U+200B goes to the middle of a scrolling parent.
+    void ScrollAnchorIntoView();
+
+    TPYXContentSizes FAutoSize;
+    bool FCalculating = false;
+    TFont* FLayoutFont;
+    TNUXResourceColor* FFontColorForHyperlinks;
+    TNUXFormatedText* FFormattedText;
+    bool FWordWrap = false;
 };

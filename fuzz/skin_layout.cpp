@@ -9,9 +9,11 @@
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "SkinEngine/PYX.Controls.Displays.h"
 #include "SkinEngine/PYX.Controls.Edit.h"
+#include "SkinEngine/PYX.Controls.RunningLine.h"
 #include "SkinEngine/PYX.Controls.ScrollBar.h"
 #include "SkinEngine/PYX.Controls.Sliders.h"
 #include "SkinEngine/PYX.Controls.Standalone.h"
+#include "SkinEngine/PYX.Controls.TabControl.h"
 #include "SkinEngine/PYX.Controls.Text.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Layout.ScrollView.h"
@@ -24,7 +26,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                 &NUXGraphicsFiltersUnit, &PYXGraphicsUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit,
                 &PYXLayoutContainerUnit, &PYXLayoutScrollViewUnit, &PYXLayoutSplitViewUnit, &PYXControlsScrollBarUnit,
                 &PYXControlsSlidersUnit, &PYXControlsEditUnit, &PYXControlsButtonsUnit, &PYXControlsDisplaysUnit,
-                &PYXControlsPanelUnit, &PYXControlsGaugeUnit, &PYXControlsAnimatorUnit, &PYXControlsTextUnit});
+                &PYXControlsPanelUnit, &PYXControlsGaugeUnit, &PYXControlsAnimatorUnit, &PYXControlsTextUnit,
+                &PYXControlsRunningLineUnit, &PYXControlsTabControlUnit});
     PYXFadingEffect = false; // page switches draw no animation frames
     return 0;
 }

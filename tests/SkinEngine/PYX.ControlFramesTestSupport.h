@@ -12,6 +12,8 @@
 #include "NUX/Base/NUX.Classes.Timer.h"
 #include "NUX/Base/NUX.FileFormats.XML.h"
 #include "NUX/Base/NUX.ObjectLinks.h"
+#include "NUX/Base/NUX.Utils.Common.h"
+#include "NUX/UI/NUX.UI.Animation.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "platform/classes/Stream.h"
 #include "platform/win/Windows.h"
@@ -63,15 +65,18 @@ inline std::string SaveLayoutText(TPYXLayoutCustomItem* ARoot, TPYXSchema* ASche
     return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
 }
 
-// A root layout holding one client container "Main", on a fake timer clock,
-// with the units of the layout tree and the controls started.
+// A root layout holding one client container "Main", with timers and
+// animations on a fake clock, and the units of the layout tree and the
+// controls started.
 class PYXControlTreeTest : public testing::Test {
 protected:
     void StartTree(std::initializer_list<const TUnit*> AUnits, TSize ASize)
     {
         SetTimerClock(&Clock);
-        StartUnits({&NUXObjectLinksUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit, &NUXUIResourcesUnit,
-                    &PYXGraphicsUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit});
+        SetAnimationClock(&AnimationClock);
+        StartUnits({&NUXObjectLinksUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit, &NUXUIAnimationUnit,
+                    &NUXUIResourcesUnit, &PYXGraphicsUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit,
+                    &PYXLayoutContainerUnit});
         StartUnits(AUnits);
         Root = New<TPYXLayout>(nullptr);
         Container = New<TPYXLayoutContainer>(nullptr);
@@ -86,6 +91,7 @@ protected:
         Free(FSchema);
         Free(FSkin);
         StopUnits();
+        SetAnimationClock(nullptr);
         SetTimerClock(nullptr);
     }
     // Moves the clock on and lets the due timers run.
@@ -129,6 +135,7 @@ private:
         return now;
     }
     static UInt64 Clock() { return Now().load(); }
+    static Int64 AnimationClock() { return TimeToTickCount(Int64(Now().load())); }
 
     TPYXSkin* FSkin = nullptr;
     TPYXSchema* FSchema = nullptr;

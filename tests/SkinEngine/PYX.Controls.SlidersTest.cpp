@@ -344,6 +344,31 @@ TEST_F(PYXSlidersTest, PaintsTrackProgressAndThumb)
     EXPECT_EQ(canvas.Pixel(centre + 12, 7), 0x000010u);
 }
 
+TEST_F(PYXSlidersTest, AThumbThatStopsBeingHotFadesBack)
+{
+    TPYXSliderHorizontal* slider = AddSlider();
+    Source->Progress = 50; // the thumb centre at 55
+    TPaintedLayout canvas(200, 100);
+    slider->MouseMove(TShiftState{}, 55, 5);
+    canvas.Paint(Root);
+    EXPECT_EQ(canvas.Pixel(55, 5), 0x310000u) << "hot";
+    slider->MouseMove(TShiftState{}, 80, 5);
+    canvas.Paint(Root);
+    EXPECT_EQ(canvas.Pixel(55, 5), 0x310000u) << "the fade starts from the hot frame";
+    Advance(100);
+    canvas.Paint(Root);
+    EXPECT_NEAR(double(canvas.Pixel(55, 5) >> 16), 0x30 + 0.5, 0.6) << "halfway";
+    Advance(150);
+    canvas.Paint(Root);
+    EXPECT_EQ(canvas.Pixel(55, 5), 0x300000u);
+
+    slider->SetAllowFading(false);
+    slider->MouseMove(TShiftState{}, 55, 5);
+    slider->MouseLeave();
+    canvas.Paint(Root);
+    EXPECT_EQ(canvas.Pixel(55, 5), 0x300000u) << "without fading at once";
+}
+
 TEST_F(PYXSlidersTest, WaveformAndLabelsOverTheTrack)
 {
     TPYXSliderHorizontal* slider = AddSlider();

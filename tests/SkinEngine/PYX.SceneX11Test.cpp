@@ -25,6 +25,8 @@
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
 #include "SkinEngine/PYX.Controls.Displays.SignalVisuals.h"
+#include "SkinEngine/PYX.Controls.TabControl.h"
+#include "SkinEngine/PYX.Controls.Text.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Scene.Controller.h"
@@ -200,6 +202,63 @@ TEST_F(PYXSceneX11Test, SignalDisplaysShowTheAnalysedSignal)
     EXPECT_EQ(RootPixel(100 + 280 + 79, 100 + 10 + 40), 0xFFFFFFu) << "the newest waveform column";
     X11Screenshot("signal-displays");
     visual->SetService(nullptr);
+}
+
+// The tab control over a tabbed group's pages and a formatted text beside
+// it, in a shown skin window.
+TEST_F(PYXSceneX11Test, TabsAndFormattedTextShowInASkinWindow)
+{
+    StartUnits({&PYXGraphicsUnit, &PYXControlsTabControlUnit, &PYXControlsTextUnit});
+    TPYXManager* manager = SkinEngineManager();
+    Main = New<TPYXMainScene>(manager, 0);
+    Main->SetName(u"Main");
+    TPYXLayoutContainer* bar = AddPanel(Main, laTop, {400, 60}, 0xFF303030);
+    auto* group = New<TPYXLayoutTabbedGroup>(nullptr);
+    group->SetAlignment(laClient);
+    group->SetParent(Main->Layout());
+    for (const char16_t* name : {u"Music", u"Podcasts", u"Radio"}) {
+        auto* page = New<TPYXLayoutContainer>(nullptr);
+        page->SetDisplayName(name);
+        page->Color()->SetValue(0xFF2040C0);
+        page->SetParent(group);
+    }
+    group->SizeMinimal()->SetValue(TSize{400, 140});
+    group->SetPageIndex(1);
+
+    auto* tabs = New<TPYXTabControl>(nullptr);
+    tabs->PlaceInfo()->SetAnchors({akLeft, akTop, akRight});
+    tabs->PlaceInfo()->Size()->SetValue(TSize{0, 24});
+    TBitmap frames;
+    frames.SetPixelFormat(pf32bit);
+    frames.SetSize(240, 24);
+    for (Integer y = 0; y < 24; ++y)
+        for (Integer x = 0; x < 240; ++x)
+            static_cast<uint32_t*>(frames.ScanLine(y))[x] = x < 120 ? (x % 120 < 2 ? 0xFF000000 : 0xFF606060)
+                                                                   : (x % 120 < 2 ? 0xFF000000 : 0xFFE0A020);
+    tabs->TabsOptions()->Skin()->ImportFromImage(&frames, 96);
+    tabs->TabsOptions()->Skin()->Image()->SetLayout(ilHorizontal);
+    tabs->TabsOptions()->Skin()->Image()->SetFrameCount(2);
+    tabs->TabsOptions()->FontAt(0)->SetColor(0xFFFFFFFF);
+    tabs->SetParent(bar);
+    tabs->Bindings()->LinkAdd(group, u"Pages", u"Action");
+    auto* text = New<TPYXTextDisplayEx>(nullptr);
+    text->PlaceInfo()->SetAnchors({akLeft, akTop, akRight});
+    text->PlaceInfo()->Margins()->SetValue(TRect{4, 28, 4, 0});
+    text->PlaceInfo()->Size()->SetValue(TSize{0, 30});
+    text->Font()->SetColor(0xFFFFFFFF);
+    text->FontColorForHyperlinks()->SetValue(0xFF40C0FF);
+    text->SetWordWrap(true);
+    text->SetTemplate(u"[B]Now playing:[/B] [I]a long title[/I] from [URL=www.example.org]the web[/URL]");
+    text->SetParent(bar);
+    ASSERT_EQ(tabs->ViewInfo()->Tabs().size(), 3u);
+    EXPECT_EQ(tabs->TabActive(), tabs->ViewInfo()->Tabs()[1]);
+
+    Main->SetBounds(100, 100, 400, 200);
+    Main->SetVisible(true);
+    PumpFor(800);
+    EXPECT_EQ(RootPixel(110, 120), 0x606060u) << "the first tab";
+    EXPECT_EQ(RootPixel(230, 120), 0xE0A020u) << "the active tab";
+    X11Screenshot("tabs-and-text");
 }
 
 } // namespace
