@@ -16,6 +16,7 @@ public:
     ~TPYXCustomEdit() override;
 
     void BoundsChanged() override;
+    using TPYXControl::ResourceChanged;
     void ResourceChanged(TObject* AResource) override;
     void BeginUpdate() override;
     void EndUpdate() override;

@@ -105,6 +105,7 @@ public:
     ~TPYXRunningLine() override;
 
     void BoundsChanged() override;
+    using TPYXControl::ResourceChanged;
     void ResourceChanged(TObject* AResource) override;
     void DrawContent(TCanvas* ACanvas) override;
     void MouseDown(TMouseButton AButton, TShiftState AShift, Integer X, Integer Y) override;

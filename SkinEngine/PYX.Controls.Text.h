@@ -14,6 +14,7 @@ class TPYXCustomTextDisplay : public TPYXCustomDisplay {
 public:
     explicit TPYXCustomTextDisplay(TComponent* AOwner);
 
+    using TPYXCustomDisplay::ResourceChanged;
     void ResourceChanged(TObject* AResource) override;
     void DoResize(Integer AChanges) override;
     void GetHint(UnicodeString& AHint) override;
