@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "Core/ORVO.Core.Config.h"
+#include "Core/ORVO.Core.h"
 
 #include "NUX/UI/NUX.Utils.Desktop.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
@@ -68,8 +69,24 @@ public:
     Integer Presses = 0;
 };
 
+// Writes the core's skin-changed events into a log.
+class TPYXTestCoreHook : public TNUXInterfacedObject, public virtual IORVOMessageHook {
+    DECLARE_CLASS(TPYXTestCoreHook, TNUXInterfacedObject)
+public:
+    explicit TPYXTestCoreHook(std::vector<std::string>& ALog) : FLog(ALog) {}
+    void CoreMessage(Cardinal AMessage, Integer AParam1, void* AParam2, HRESULT&) override
+    {
+        if (AMessage == PYXCoreEventSkinChanged && AParam1 == 0 && !AParam2)
+            FLog.push_back("skin changed");
+    }
+
+private:
+    std::vector<std::string>& FLog;
+};
+
 } // namespace
 
+IMPLEMENT_CLASS(TPYXTestCoreHook, [](TClassBuilder<TPYXTestCoreHook>& c) { c.Implements<IORVOMessageHook>(); })
 IMPLEMENT_CLASS(TPYXTestDesktop, [](TClassBuilder<TPYXTestDesktop>& c) {
     c.Implements<IPYXRenderer>();
     c.Implements<IPYXDesignDesktop>();
@@ -155,6 +172,28 @@ TEST_F(PYXManagerTest, ADocumentLoadsIntoScenesAndSavesBackTheSame)
     SkinEngineManager()->UnloadSkin();
     EXPECT_EQ(SkinEngineManager()->FindForm(u"Child"), nullptr) << "custom forms go";
     EXPECT_EQ(SkinEngineManager()->FindForm(u"Main"), Main) << "master forms stay";
+}
+
+TEST_F(PYXManagerTest, LoadingNotifiesEveryFormFromTheLastAndEndsWithTheSkinChangedEvent)
+{
+    StartUnits({&ORVOCoreUnit});
+    std::vector<std::string> log;
+    auto* other = New<TPYXScene>(SkinEngineManager(), 0);
+    other->SetName(u"Other");
+    for (TPYXScene* form : {static_cast<TPYXScene*>(Main), other})
+        form->HookAdd([&log, form](TMessage& AMessage, bool ABefore) {
+            if (ABefore && AMessage.Msg == PYX_WM_NOTIFY && AMessage.WParam != PYX_NOTIFY_CHANGED)
+                log.push_back(StringToUtf8(form->Name()) + " " + std::to_string(AMessage.WParam));
+            return false;
+        });
+    TComPtr<TPYXTestCoreHook> hook = MakeCom<TPYXTestCoreHook>(log);
+    CoreInstance()->Dispatcher()->Hook(hook.Get());
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    SkinEngineManager()->LoadSkin(skin.get());
+    CoreInstance()->Dispatcher()->Unhook(hook.Get());
+    EXPECT_EQ(log, (std::vector<std::string>{"Other 6", "Main 6", "Other 5", "Main 5", "Other 5", "Main 5", "Other 1",
+                                             "Main 1", "Other 7", "Main 7", "skin changed"}));
+    Free(other);
 }
 
 TEST_F(PYXManagerTest, SkinIDCoversOnlyContentFiles)
