@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 #include "Core/ORVO.Core.Config.h"
@@ -194,6 +195,46 @@ TEST_F(PYXManagerTest, LoadingNotifiesEveryFormFromTheLastAndEndsWithTheSkinChan
     EXPECT_EQ(log, (std::vector<std::string>{"Other 6", "Main 6", "Other 5", "Main 5", "Other 5", "Main 5", "Other 1",
                                              "Main 1", "Other 7", "Main 7", "skin changed"}));
     Free(other);
+}
+
+TEST_F(PYXManagerTest, OnlyCustomFormsStoreTheirPlacementAndMenuEntry)
+{
+    TPYXScene* child = SkinEngineManager()->AddCustomForm(u"Child");
+    for (TPYXScene* form : {static_cast<TPYXScene*>(Main), child}) {
+        form->SetRegisterInMenu(true);
+        form->Placement()->PinnedToMaster()->SetPinned(true);
+    }
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    SkinEngineManager()->SaveSkin(skin.get());
+    const std::string schema = FileText(skin.get(), u"Schema.xml");
+    const size_t main = schema.find("name=\"Main\""), custom = schema.find("name=\"Child\"");
+    ASSERT_NE(main, std::string::npos);
+    ASSERT_NE(custom, std::string::npos);
+    auto formNode = [&](size_t AAt) { return schema.substr(AAt, schema.find("</form>", AAt) - AAt); };
+    EXPECT_EQ(formNode(main).find("RegisterInMenu"), std::string::npos) << formNode(main);
+    EXPECT_EQ(formNode(main).find("Placement"), std::string::npos);
+    EXPECT_NE(formNode(custom).find("RegisterInMenu"), std::string::npos) << formNode(custom);
+    EXPECT_NE(formNode(custom).find("Placement"), std::string::npos);
+    Main->SetRegisterInMenu(false);
+    Main->Placement()->PinnedToMaster()->SetPinned(false);
+}
+
+TEST_F(PYXManagerTest, AFileThatFailsToLoadReportsOnlyWhenItExistsAndStillEndsLoaded)
+{
+    TPYXManager* manager = SkinEngineManager();
+    std::vector<UnicodeString> shown;
+    manager->OnErrorDialog = [&](const UnicodeString& AText) { shown.push_back(AText); };
+    const std::filesystem::path broken = Profile / "Broken.ovk";
+    std::ofstream(broken) << "not a skin";
+    for (const auto& [file, dialogs] : {std::pair{Profile / "Missing.ovk", 0u}, {broken, 1u}}) {
+        shown.clear();
+        manager->UnloadSkin();
+        manager->LoadSkin(UnicodeString(file.u16string()), true);
+        EXPECT_TRUE(manager->SkinLoaded()) << file;
+        ASSERT_EQ(shown.size(), dialogs) << file;
+    }
+    EXPECT_EQ(shown[0].find(u"Can't load skin \"" + UnicodeString(broken.u16string()) + u"\": "), 0u);
+    manager->OnErrorDialog = nullptr;
 }
 
 TEST_F(PYXManagerTest, SkinIDCoversOnlyContentFiles)

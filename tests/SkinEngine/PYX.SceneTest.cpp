@@ -97,6 +97,17 @@ TEST_F(PYXSceneTest, BindingServicesAnswerTheFormsState)
     TComPtr<IPYXBindingServiceAccessibility> pin;
     ASSERT_TRUE(scene->BindingProvider()->GetService(u"Pin", pin));
     EXPECT_FALSE(pin->IsAccessible()) << "not a toolbar";
+    TComPtr<IPYXBindingServiceAction> pinAction;
+    ASSERT_TRUE(scene->BindingProvider()->GetService(u"Pin", pinAction));
+    TPYXFormPlacementToolBar* toolbar = scene->Placement()->ToolBar();
+    toolbar->Activate(TPYXToolbarZone::Create(0, tpTop));
+    EXPECT_TRUE(pin->IsAccessible());
+    for (auto [from, to] : {std::pair{tbmFixed, tbmAutoHide}, {tbmAutoHide, tbmFixed}, {tbmFloat, tbmFixed}}) {
+        toolbar->SetMode(from);
+        pinAction->Execute();
+        EXPECT_EQ(toolbar->Mode(), to) << int(from);
+    }
+    toolbar->Deactivate();
 
     TComPtr<IPYXBindingServiceDataInteger> dpi;
     ASSERT_TRUE(scene->BindingProvider()->GetService(u"CurrentDPI", dpi));
