@@ -334,6 +334,8 @@ void TPYXSceneController::TrackMouse()
         return;
     TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, FForm->Handle(), 0};
     FTrackingMouse = TrackMouseEvent(&track) != 0;
+    if (FTrackingMouse)
+        FForm->AlphaBlendAnimation()->SetHovered(true);
 }
 
 void TPYXSceneController::ReleaseStaleCapture()
@@ -690,6 +692,7 @@ bool TPYXSceneController::ProcessMessage(TMessage& AMessage)
     case WM_CANCELMODE: c->SetMouseCapture(nullptr); return false;
     case WM_MOUSELEAVE:
         FTrackingMouse = false;
+        FForm->AlphaBlendAnimation()->SetHovered(false);
         if (TPYXCustomVisualItem* hovered = c->HoveredItem(); hovered && FItem->IsChild(hovered, true))
             c->SetHoveredItem(nullptr);
         return false;

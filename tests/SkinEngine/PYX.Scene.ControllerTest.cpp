@@ -9,6 +9,7 @@
 #include "platform/win/ClipboardFormats.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Scene.Controller.h"
+#include "SkinEngine/PYX.Scene.Host.h"
 #include "SkinEngine/PYX.Scene.h"
 #include "tests/NUX/UI/UITestSupport.h"
 
@@ -325,6 +326,35 @@ TEST_F(PYXSceneControllerTest, DraggedDataGoesToTheActiveDropTargetUnderTheMouse
     EXPECT_EQ(target->Scrolls, (std::vector<WPARAM>{SB_LINEUP, SB_LINEUP}));
     Free(target);
     EXPECT_EQ(Scene->Controller()->DropTarget(), nullptr) << "a freed target is forgotten";
+}
+
+TEST_F(PYXSceneControllerTest, HoveringTheSceneLiftsItsFadeUntilTheMouseLeaves)
+{
+    struct THalfHost : TPYXSceneHost {
+        THalfHost() { PYXSetSceneHost(this); }
+        ~THalfHost() override { PYXSetSceneHost(nullptr); }
+        Integer AlphaBlendPercentage() override { return 50; }
+    } half;
+    // The window is shaped by what it paints.
+    auto* strip = New<TPYXLayoutTexture>(nullptr);
+    strip->SetAlignment(laTop);
+    strip->SetAutoSize(false);
+    strip->SizeMinimal()->SetValue(TSize{0, 100});
+    strip->Color()->SetValue(0xFF203040);
+    strip->SetParent(Scene->Layout());
+    TPYXFormAlphaBlendAnimation* fade = Scene->AlphaBlendAnimation();
+    fade->SetBehavior({aboDisableIfHover});
+    fade->SetEnabled(true);
+    Pump();
+    EXPECT_EQ(Scene->AlphaBlendValue(), 135);
+    const TPoint over = Scene->ClientToScreen(TPoint{50, 50});
+    Headless().MoveMouse(POINT{over.X, over.Y});
+    Pump();
+    EXPECT_EQ(Scene->AlphaBlendValue(), 255);
+    Headless().MoveMouse(POINT{1500, 900});
+    Pump();
+    EXPECT_EQ(Scene->AlphaBlendValue(), 135);
+    fade->SetEnabled(false);
 }
 
 } // namespace
