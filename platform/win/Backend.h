@@ -202,6 +202,7 @@ enum class TBackendEventKind : Byte {
     StateChanged, // the window manager minimized, maximized or restored Wnd (State)
     Exposed,      // Rect of Wnd (window coordinates) must be shown again
     MonitorsChanged,
+    CompositionChanged, // a compositing manager came or went
     Hotkey,       // a key taken with GrabHotkey was pressed (VirtualKey, Modifiers)
     TrayMouse,    // Message (WM_MOUSEMOVE, WM_xBUTTONDOWN, ...) on the tray icon of Wnd and Id
     TrayAppeared, // a notification area came (again): icons are to be added anew

@@ -169,6 +169,8 @@ void HandleBackendEvent(TThreadQueue& queue, const TBackendEvent& event);
 UINT DpiAtRect(const RECT& screen);
 // Re-reads the back end's monitors and sends the change notices.
 void MonitorsChanged();
+// Tells every top-level window that a compositing manager came or went.
+void CompositionChanged();
 // Sends WM_DPICHANGED when the top-level window now lies on a monitor of
 // another DPI. Not under the lock.
 void CheckWindowDpi(HWND wnd);

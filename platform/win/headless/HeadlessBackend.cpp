@@ -283,6 +283,12 @@ void THeadlessBackend::SetMonitors(std::vector<TMonitorDesc> monitors)
     Post(Event(TBackendEventKind::MonitorsChanged));
 }
 
+void THeadlessBackend::SetComposited(bool composited)
+{
+    if (FComposited.exchange(composited) != composited)
+        Post(Event(TBackendEventKind::CompositionChanged));
+}
+
 void THeadlessBackend::Post(TBackendEvent event)
 {
     event.Time = TimerClock();

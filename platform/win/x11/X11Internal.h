@@ -291,6 +291,7 @@ private:
     Window FIcWindow = 0;
     int FRandrEvent = -1;
     int FFixesEvent = -1;
+    Atom FCompositorSelection = None; // _NET_WM_CM_S<screen>
     POINT FPointer{0, 0};
     bool FLeavePending = false;
     Window FGrabWindow = 0;
