@@ -70,6 +70,8 @@ public:
     virtual void SetState(TNativeState state) = 0;
     virtual void SetTitle(const UnicodeString& title) = 0;
     virtual void SetLook(const TNativeLook& look) = 0;
+    // A top-level window whose native window exists, or 0.
+    virtual void SetOwner(HWND owner) = 0;
     // The pixels in area (window coordinates) changed. surface is a 32-bit
     // top-down DIB section of the window's size; it is replaced (a new handle)
     // when the window's size changes, and stays valid until the next Present

@@ -108,6 +108,8 @@ IWindowBackend* BackendIfAny();
 // Shows the window's state on its native window, making the native window
 // when the window is shown for the first time (lock held).
 void SyncNative(TWnd& root);
+// GWLP_HWNDPARENT of a top-level window: the old owner.
+HWND SetWindowOwner(HWND wnd, HWND owner);
 void RestackNatives();
 // Takes the next back-end event, false when there is none.
 bool TakeBackendEvent(TBackendEvent& event);

@@ -87,6 +87,7 @@ public:
     void SetState(TNativeState state) override { Change([&](TWindowState& s) { s.State = state; }); }
     void SetTitle(const UnicodeString& title) override { Change([&](TWindowState& s) { s.Title = title; }); }
     void SetLook(const TNativeLook& look) override { Change([&](TWindowState& s) { s.Look = look; }); }
+    void SetOwner(HWND owner) override { Change([&](TWindowState& s) { s.Info.Owner = owner; }); }
     void Present(HBITMAP surface, const RECT&) override
     {
         Change([&](TWindowState& s) {

@@ -59,6 +59,7 @@ public:
     ~TX11Window() override;
 
     void SetBounds(const RECT& bounds) override;
+    void SetOwner(HWND owner) override;
     void SetVisible(bool visible) override;
     void SetState(TNativeState state) override;
     void SetTitle(const UnicodeString& title) override;
