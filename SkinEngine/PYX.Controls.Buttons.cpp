@@ -291,14 +291,14 @@ void TPYXButton::ScaleFactorChanged()
         FFonts->GetFont(i)->SetTargetDPI(dpi);
 }
 
-void TPYXButton::DragEnter()
+void TPYXButton::DragEnter(TNUXDropTarget*)
 {
     if (FClickOnDragOver && !FClickOnDragOverDelayTimer)
         FClickOnDragOverDelayTimer = TNUXTimer::CreateEx(
             TNotifyEvent(this, &TPYXButton::ClickOnDragOverTimerHandler), ButtonDragOverDelay);
 }
 
-void TPYXButton::DragLeave() { FreeButtonTimer(FClickOnDragOverDelayTimer); }
+void TPYXButton::DragLeave(TNUXDropTarget*) { FreeButtonTimer(FClickOnDragOverDelayTimer); }
 
 TPYXFont* TPYXButton::ActualFont() { return FFonts->GetFont(FDrawingFrameIndex % FFramesPerState); }
 

@@ -103,10 +103,14 @@ public:
 
     // Drop target: dragging over starts the click-on-drag-over wait;
     // nothing dropped is ever taken.
-    void DragEnter();
-    void DragLeave();
-    bool DragOver() { return false; }
-    bool IsDropTargetActive() const { return FClickOnDragOver; }
+    void DragDrop(TNUXDropTarget*, const TPoint&) override {}
+    void DragEnter(TNUXDropTarget* ASource) override;
+    void DragLeave(TNUXDropTarget* ASource) override;
+    void DragOver(TNUXDropTarget*, TShiftState, bool& AAccept, TNUXDropAction&, const TPoint&) override
+    {
+        AAccept = false;
+    }
+    bool IsDropTargetActive() override { return FClickOnDragOver; }
 
     // The font of the current state frame.
     TPYXFont* ActualFont();

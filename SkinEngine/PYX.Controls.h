@@ -138,6 +138,9 @@ public:
     virtual void DrawComposed(TCanvas* ACanvas);
     virtual void DrawBackground(TCanvas* ACanvas);
     virtual void DrawContent(TCanvas* ACanvas) {}
+    // Window messages meant for the control (scrolls of the window or of a
+    // drag over it); none is handled here.
+    virtual void Dispatch(TMessage& AMessage) {}
     virtual void DrawCover(TCanvas* ACanvas);
     virtual void FocusChanged();
     virtual void LocalizationChanged() { Invalidate(); }

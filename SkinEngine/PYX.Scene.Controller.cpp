@@ -13,6 +13,7 @@
 
 IMPLEMENT_CLASS(TPYXController)
 IMPLEMENT_CLASS(TPYXSceneController)
+IMPLEMENT_CLASS(TPYXSceneControllerDropTarget)
 
 namespace {
 TPYXController* GController = nullptr;
@@ -259,17 +260,37 @@ void TPYXController::SetTouchItem(TPYXCustomVisualItem* AValue) { Hold(FTouchIte
 // --- scene controller ---------------------------------------------------------------
 
 TPYXSceneController::TPYXSceneController(TPYXForm* AForm, TPYXLayoutCustomItem* AItem)
-    : TComponent(nullptr), FForm(AForm), FItem(AItem)
+    : TComponent(nullptr), FDropController(New<TPYXSceneControllerDropTarget>(this)), FForm(AForm), FItem(AItem)
 {
+    FDropController->SetOnEnter(TNotifyEvent(this, &TPYXSceneController::DropEnter));
+    FDropController->SetOnOver(TNUXDropTargetOverEvent(this, &TPYXSceneController::DropOver));
+    FDropController->SetOnScroll(TNUXDropTargetScrollEvent(this, &TPYXSceneController::DropScroll));
+    FDropController->SetOnLeave(TNotifyEvent(this, &TPYXSceneController::DropLeave));
+    FDropController->SetOnDrop(TNUXDropTargetDropEvent(this, &TPYXSceneController::DropDrop));
+    FDropController->SetTarget(AForm);
 }
 
-TPYXSceneController::~TPYXSceneController() { SetPrevFocusedItem(nullptr); }
+TPYXSceneController::~TPYXSceneController()
+{
+    SetPrevFocusedItem(nullptr);
+    SetDropTarget(nullptr);
+    FDropController->SetTarget(nullptr);
+    Free(FDropController);
+}
 
 void TPYXSceneController::Notification(TComponent* AComponent, TOperation AOperation)
 {
     TComponent::Notification(AComponent, AOperation);
-    if (AOperation == opRemove && AComponent == FPrevFocusedItem)
+    if (AOperation != opRemove)
+        return;
+    if (AComponent == FPrevFocusedItem)
         FPrevFocusedItem = nullptr;
+    if (AComponent == FDropTarget) {
+        FDropTarget = nullptr;
+        FDropTargetInterface = nullptr;
+    }
+    if (AComponent == FDropController)
+        FDropController = nullptr;
 }
 
 void TPYXSceneController::SetPrevFocusedItem(TPYXCustomVisualItem* AValue)
@@ -313,6 +334,8 @@ void TPYXSceneController::TrackMouse()
         return;
     TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, FForm->Handle(), 0};
     FTrackingMouse = TrackMouseEvent(&track) != 0;
+    if (FTrackingMouse)
+        FForm->AlphaBlendAnimation()->SetHovered(true);
 }
 
 void TPYXSceneController::ReleaseStaleCapture()
@@ -563,6 +586,87 @@ void TPYXSceneController::FocusNext(bool ABackward)
     c->SetFocusedItem(items[size_t(next)]);
 }
 
+// --- drag and drop ------------------------------------------------------------------
+
+TPYXSceneControllerDropTarget::TPYXSceneControllerDropTarget(TPYXSceneController* AHook)
+    : TNUXDropTarget(AHook), FHook(AHook)
+{
+}
+
+TRect TPYXSceneControllerDropTarget::GetTargetClientRect()
+{
+    auto* item = dynamic_cast<TPYXCustomVisualItem*>(FHook->DropTarget());
+    if (!item || !FHook->Form()->HandleAllocated())
+        return TNUXDropTarget::GetTargetClientRect();
+    const TRect R = item->ClientRectOnScreen();
+    const TPoint topLeft = FHook->Form()->ScreenToClient(TPoint{R.Left, R.Top});
+    const TPoint bottomRight = FHook->Form()->ScreenToClient(TPoint{R.Right, R.Bottom});
+    return TRect{topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y};
+}
+
+void TPYXSceneController::SetDropTarget(TObject* AValue)
+{
+    if (AValue == FDropTarget)
+        return;
+    if (FDropTargetInterface) {
+        TComPtr<IPYXDropTarget> old = std::move(FDropTargetInterface);
+        old->DragLeave(FDropController);
+    }
+    if (auto* old = dynamic_cast<TComponent*>(FDropTarget))
+        old->RemoveFreeNotification(this);
+    FDropTarget = nullptr;
+    TComPtr<IPYXDropTarget> target;
+    TComPtr<IPYXDropTarget2> active;
+    if (!AValue || !Supports(AValue, target) || (Supports(AValue, active) && !active->IsDropTargetActive()))
+        return;
+    FDropTarget = AValue;
+    if (auto* component = dynamic_cast<TComponent*>(AValue))
+        component->FreeNotification(this);
+    FDropTargetInterface = target;
+    target->DragEnter(FDropController);
+}
+
+// A point of the scene window's client area in the drop target's client coordinates.
+TPoint TPYXSceneController::DropPoint(const TPoint& AClientPoint)
+{
+    return FDropTargetInterface->ScreenToContent(FForm->ClientToScreen(AClientPoint));
+}
+
+void TPYXSceneController::DropEnter(TObject*) { TrackMouse(); }
+
+void TPYXSceneController::DropLeave(TObject*) { SetDropTarget(nullptr); }
+
+void TPYXSceneController::DropOver(TObject*, TShiftState AShift, const TPoint& P, UnicodeString&, bool& AAllow,
+                                   TNUXDropAction& AAction)
+{
+    SetDropTarget(HitTest(FForm->ClientToContent(P), {}).HitObject);
+    if (!FDropTarget)
+        SetDropTarget(FForm);
+    AAllow = false;
+    if (FDropTargetInterface)
+        FDropTargetInterface->DragOver(FDropController, AShift, AAllow, AAction, DropPoint(P));
+}
+
+void TPYXSceneController::DropScroll(TObject*, const TPoint&, Integer ASpeed, bool& AHandled)
+{
+    AHandled = true;
+    for (Integer i = 0; i < std::abs(ASpeed); ++i) {
+        TMessage scroll{WM_VSCROLL, WPARAM(ASpeed > 0 ? SB_LINEDOWN : SB_LINEUP), 0, 0};
+        if (auto* control = dynamic_cast<TPYXControl*>(FDropTarget))
+            control->Dispatch(scroll);
+        else if (auto* window = dynamic_cast<TControl*>(FDropTarget))
+            window->Dispatch(scroll);
+        else
+            break;
+    }
+}
+
+void TPYXSceneController::DropDrop(TObject*, TShiftState, const TPoint& P, TNUXDropAction)
+{
+    if (FDropTargetInterface)
+        FDropTargetInterface->DragDrop(FDropController, DropPoint(P));
+}
+
 // --- messages -----------------------------------------------------------------------
 
 bool TPYXSceneController::ProcessMessage(TMessage& AMessage)
@@ -588,6 +692,7 @@ bool TPYXSceneController::ProcessMessage(TMessage& AMessage)
     case WM_CANCELMODE: c->SetMouseCapture(nullptr); return false;
     case WM_MOUSELEAVE:
         FTrackingMouse = false;
+        FForm->AlphaBlendAnimation()->SetHovered(false);
         if (TPYXCustomVisualItem* hovered = c->HoveredItem(); hovered && FItem->IsChild(hovered, true))
             c->SetHoveredItem(nullptr);
         return false;
@@ -638,6 +743,13 @@ bool TPYXSceneController::ProcessMessage(TMessage& AMessage)
         AMessage.Msg == WM_SYSKEYDOWN ? keyboard->KeyDown(key, shift) : keyboard->KeyUp(key, shift);
         return true;
     }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        if (auto* control = dynamic_cast<TPYXControl*>(c->ActiveItem())) {
+            control->Dispatch(AMessage);
+            return true;
+        }
+        return false;
     case WM_MOUSEMOVE: return MouseMove(AMessage);
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:

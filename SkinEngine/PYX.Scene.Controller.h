@@ -4,6 +4,7 @@
 // holding the focus. The global controller keeps the interaction state all
 // scenes share (focus, hover, capture, touch, the open context menu); each
 // change goes through a setter that tells the items involved exactly once.
+#include "NUX/UI/NUX.UI.DragDrop.Target.h"
 #include "SkinEngine/PYX.Layout.h"
 #include "SkinEngine/PYX.Scene.Forms.h"
 #include "platform/vcl/Forms.h"
@@ -55,6 +56,20 @@ private:
 TPYXController* SkinEngineController();
 extern const TUnit PYXSceneControllerUnit;
 
+class TPYXSceneController;
+
+// The scene window as a system drop target; its target rectangle is the
+// item under the drag (in the window's client coordinates).
+class TPYXSceneControllerDropTarget : public TNUXDropTarget {
+    DECLARE_CLASS(TPYXSceneControllerDropTarget, TNUXDropTarget)
+public:
+    explicit TPYXSceneControllerDropTarget(TPYXSceneController* AHook);
+    TRect GetTargetClientRect() override;
+
+private:
+    TPYXSceneController* FHook;
+};
+
 // The input routing of one floating scene.
 class TPYXSceneController : public TComponent {
     DECLARE_CLASS(TPYXSceneController, TComponent)
@@ -70,6 +85,11 @@ public:
     // Every focusable item of the scene in Tab order (docked scenes included).
     void GetFocusableItems(std::vector<TPYXCustomVisualItem*>& AItems);
     TPYXForm* Form() const { return FForm; }
+    TNUXDropTarget* DropController() const { return FDropController; }
+    // The item under a system drag: only one with a drop handler that is
+    // active takes it; the old one is told it was left.
+    TObject* DropTarget() const { return FDropTarget; }
+    void SetDropTarget(TObject* AValue);
 
 protected:
     void Notification(TComponent* AComponent, TOperation AOperation) override;
@@ -89,7 +109,17 @@ private:
     bool HintShow(TMessage& AMessage);
     void FocusNext(bool ABackward);
     void SetPrevFocusedItem(TPYXCustomVisualItem* AValue);
+    TPoint DropPoint(const TPoint& AClientPoint);
+    void DropEnter(TObject* Sender);
+    void DropLeave(TObject* Sender);
+    void DropOver(TObject* Sender, TShiftState AShift, const TPoint& P, UnicodeString& AHint, bool& AAllow,
+                  TNUXDropAction& AAction);
+    void DropScroll(TObject* Sender, const TPoint& P, Integer ASpeed, bool& AHandled);
+    void DropDrop(TObject* Sender, TShiftState AShift, const TPoint& P, TNUXDropAction AAction);
 
+    TPYXSceneControllerDropTarget* FDropController;
+    TObject* FDropTarget = nullptr;
+    TComPtr<IPYXDropTarget> FDropTargetInterface;
     TPYXForm* FForm;
     TPoint FHintCursorPos{-1, -1};
     TPYXLayoutCustomItem* FItem;

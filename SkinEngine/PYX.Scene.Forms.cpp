@@ -554,7 +554,18 @@ void TPYXFormPlacement::ReapplyAnchors()
         return;
     switch (State()) {
     case afwsNormal: FForm->SetBoundsRect(FAnchors->RestoreBounds(FForm->BoundsRect())); break;
-    case afwsMinimized:
+    case afwsMinimized: {
+        // The window comes back at its normal position.
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof(WINDOWPLACEMENT);
+        if (!FForm->HandleAllocated() || !GetWindowPlacement(FForm->Handle(), &placement))
+            break;
+        const RECT& normal = placement.rcNormalPosition;
+        const TRect R = FAnchors->RestoreBounds(TRect{normal.left, normal.top, normal.right, normal.bottom});
+        placement.rcNormalPosition = RECT{R.Left, R.Top, R.Right, R.Bottom};
+        SetWindowPlacement(FForm->Handle(), &placement);
+        break;
+    }
     case afwsToolbar:
     case afwsMaximized: FRestoredBounds = FAnchors->RestoreBounds(FRestoredBounds); break;
     }
@@ -1310,6 +1321,14 @@ void TPYXForm::WndProc(TMessage& Message)
     case PYX_WM_NOTIFY:
         DefaultHandler(Message);
         EngineNotification(Message);
+        ProcessHooks(Message, false);
+        return;
+    case WM_MOUSEWHEEL:
+        // A wheel nothing here takes goes on to the master, at the same
+        // screen point.
+        TPYXLayeredWindow::WndProc(Message);
+        if (Message.Result == 0 && FMasterForm && FMasterForm->HandleAllocated())
+            Message.Result = SendMessage(FMasterForm->Handle(), WM_MOUSEWHEEL, Message.WParam, Message.LParam);
         ProcessHooks(Message, false);
         return;
     case CM_VISIBLECHANGED:

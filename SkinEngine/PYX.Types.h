@@ -12,6 +12,8 @@
 #include "platform/win/Messages.h"
 
 class TNUXIniFile;
+class TNUXDropTarget;
+enum TNUXDropAction : Byte;
 
 class EPYXInvalidOperation : public EPYXException {
 public:
@@ -149,11 +151,20 @@ struct IPYXDesignDesktopNotifications : virtual IUnknown {
     virtual void NotifyStructureChanged(TObject* AObject) = 0;
     virtual void NotifyVisibilityChanged(TObject* AObject) = 0;
 };
+// A windowless item under a system drag; the source is the scene window's
+// drop target (its data), points are in the item's client coordinates.
 struct IPYXDropTarget : virtual IPYXCoordsConverter {
     DECLARE_INTERFACE(IPYXDropTarget, IPYXCoordsConverter, "{F6E356EE-D1BA-492D-9960-2EBCCE151320}")
+    virtual void DragDrop(TNUXDropTarget* ASource, const TPoint& P) = 0;
+    virtual void DragEnter(TNUXDropTarget* ASource) = 0;
+    virtual void DragLeave(TNUXDropTarget* ASource) = 0;
+    virtual void DragOver(TNUXDropTarget* ASource, TShiftState AShift, bool& AAccept, TNUXDropAction& AAction,
+                          const TPoint& P) = 0;
 };
 struct IPYXDropTarget2 : virtual IPYXDropTarget {
     DECLARE_INTERFACE(IPYXDropTarget2, IPYXDropTarget, "{F6E356EE-D1BA-492D-9960-2EBCCE151322}")
+    // False: the item takes no drag at the moment.
+    virtual bool IsDropTargetActive() = 0;
 };
 
 // Not owned; nil unless an editor is running.

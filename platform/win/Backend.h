@@ -70,6 +70,8 @@ public:
     virtual void SetState(TNativeState state) = 0;
     virtual void SetTitle(const UnicodeString& title) = 0;
     virtual void SetLook(const TNativeLook& look) = 0;
+    // A top-level window whose native window exists, or 0.
+    virtual void SetOwner(HWND owner) = 0;
     // The pixels in area (window coordinates) changed. surface is a 32-bit
     // top-down DIB section of the window's size; it is replaced (a new handle)
     // when the window's size changes, and stays valid until the next Present
@@ -202,6 +204,7 @@ enum class TBackendEventKind : Byte {
     StateChanged, // the window manager minimized, maximized or restored Wnd (State)
     Exposed,      // Rect of Wnd (window coordinates) must be shown again
     MonitorsChanged,
+    CompositionChanged, // a compositing manager came or went
     Hotkey,       // a key taken with GrabHotkey was pressed (VirtualKey, Modifiers)
     TrayMouse,    // Message (WM_MOUSEMOVE, WM_xBUTTONDOWN, ...) on the tray icon of Wnd and Id
     TrayAppeared, // a notification area came (again): icons are to be added anew

@@ -411,6 +411,7 @@ void HandleBackendEvent(TThreadQueue& queue, const TBackendEvent& e)
         }
         break;
     case K::MonitorsChanged: MonitorsChanged(); break;
+    case K::CompositionChanged: CompositionChanged(); break;
     case K::Hotkey: HotkeyPressed(e.Modifiers, e.VirtualKey); break;
     case K::TrayMouse: TrayIconMouse(e.Wnd, e.Id, e.Message); break;
     case K::TrayAppeared: TrayAppeared(); break;

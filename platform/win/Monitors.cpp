@@ -7,6 +7,7 @@
 
 #include "platform/gfx/DC.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/win/DesktopServices.h"
 #include "platform/win/Messages.h"
 #include "platform/win/SystemSettings.h"
 #include "platform/win/WindowSystem.h"
@@ -267,6 +268,8 @@ void CheckWindowDpi(HWND handle)
     }
     SendMessage(handle, WM_DPICHANGED, MAKEWPARAM(WORD(dpi), WORD(dpi)), reinterpret_cast<LPARAM>(&suggested));
 }
+
+void CompositionChanged() { SendToTopLevels(WM_DWMCOMPOSITIONCHANGED, 0, 0); }
 
 void MonitorsChanged()
 {

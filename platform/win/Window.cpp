@@ -418,6 +418,10 @@ LONG_PTR GetWindowLongPtr(HWND handle, int index)
     std::shared_ptr<TWnd> wnd = FindWnd(handle);
     if (!wnd)
         return Fail<LONG_PTR>(EINVAL);
+    if (index == GWLP_HWNDPARENT) {
+        const HWND owner = GetWindow(handle, GW_OWNER);
+        return LONG_PTR(owner ? owner : GetAncestor(handle, GA_PARENT));
+    }
     std::lock_guard guard(wnd->Lock);
     switch (index) {
     case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(wnd->Proc);
@@ -445,6 +449,8 @@ LONG_PTR SetWindowLongPtr(HWND handle, int index, LONG_PTR value)
         SendMessage(handle, WM_STYLECHANGED, WPARAM(index), reinterpret_cast<LPARAM>(&change));
         return LONG_PTR(change.styleOld);
     }
+    if (index == GWLP_HWNDPARENT)
+        return LONG_PTR(SetWindowOwner(handle, HWND(value)));
     std::shared_ptr<TObjectInstance> instance;
     if (index == GWLP_WNDPROC) {
         instance = ResolveInstance(reinterpret_cast<WNDPROC>(value));

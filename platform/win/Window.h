@@ -73,6 +73,7 @@ inline constexpr int CW_USEDEFAULT = int(0x80000000);
 inline constexpr HWND HWND_MESSAGE = HWND(-3);
 
 inline constexpr int GWLP_WNDPROC = -4;
+inline constexpr int GWLP_HWNDPARENT = -8;
 inline constexpr int GWL_STYLE = -16;
 inline constexpr int GWL_EXSTYLE = -20;
 inline constexpr int GWLP_USERDATA = -21;
@@ -139,7 +140,10 @@ int GetClassName(HWND wnd, char16_t* buffer, int maxCount);
 BOOL GetWindowRect(HWND wnd, RECT* rect);
 
 // GWLP_WNDPROC (subclassing: keep the old value and pass on with
-// CallWindowProc), GWLP_USERDATA, GWL_STYLE, GWL_EXSTYLE. Setting answers the
+// CallWindowProc), GWLP_USERDATA, GWL_STYLE, GWL_EXSTYLE, GWLP_HWNDPARENT (a
+// top-level window's owner, else the parent; setting it changes the owner
+// of a top-level window to the root of the value, 0 for none, and fails for
+// a child window or an owner that the window owns). Setting answers the
 // old value; setting a style sends WM_STYLECHANGING (which may change the
 // new value) and WM_STYLECHANGED, and changes nothing else (use SetWindowPos
 // and ShowWindow for what shows).

@@ -108,6 +108,8 @@ IWindowBackend* BackendIfAny();
 // Shows the window's state on its native window, making the native window
 // when the window is shown for the first time (lock held).
 void SyncNative(TWnd& root);
+// GWLP_HWNDPARENT of a top-level window: the old owner.
+HWND SetWindowOwner(HWND wnd, HWND owner);
 void RestackNatives();
 // Takes the next back-end event, false when there is none.
 bool TakeBackendEvent(TBackendEvent& event);
@@ -169,6 +171,8 @@ void HandleBackendEvent(TThreadQueue& queue, const TBackendEvent& event);
 UINT DpiAtRect(const RECT& screen);
 // Re-reads the back end's monitors and sends the change notices.
 void MonitorsChanged();
+// Tells every top-level window that a compositing manager came or went.
+void CompositionChanged();
 // Sends WM_DPICHANGED when the top-level window now lies on a monitor of
 // another DPI. Not under the lock.
 void CheckWindowDpi(HWND wnd);

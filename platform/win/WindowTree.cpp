@@ -165,6 +165,28 @@ HWND SetParent(HWND handle, HWND parentHandle)
     return old;
 }
 
+HWND SetWindowOwner(HWND handle, HWND ownerHandle)
+{
+    auto wnd = Lookup(handle);
+    auto owner = Lookup(ownerHandle);
+    if (!wnd || (ownerHandle && !owner))
+        return Fail<HWND>(EINVAL);
+    TWindowGuard lock(WindowLock());
+    if (wnd->ParentWnd)
+        return Fail<HWND>(EINVAL);
+    const HWND newOwner = owner ? RootOf(*owner).Handle : 0;
+    for (auto w = Lookup(newOwner); w; w = Lookup(w->Owner))
+        if (w.get() == wnd.get())
+            return Fail<HWND>(EINVAL); // would make a cycle
+    const HWND old = wnd->Owner;
+    wnd->Owner = newOwner;
+    if (wnd->Native) {
+        auto native = Lookup(newOwner);
+        wnd->Native->SetOwner(native && native->Native ? newOwner : 0);
+    }
+    return old;
+}
+
 HWND GetAncestor(HWND handle, UINT flags)
 {
     auto wnd = Lookup(handle);

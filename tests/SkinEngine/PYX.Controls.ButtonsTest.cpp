@@ -1,5 +1,6 @@
 // Buttons and switches in a layout container, driven through the control
 // base's entry points.
+#include "NUX/UI/NUX.UI.DragDrop.Target.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
 
 #include "platform/vcl/Menus.h"
@@ -174,21 +175,24 @@ TEST_F(PYXButtonsTest, DraggingOverForASecondClicksOnce)
     Source->AddAction(u"Click", [&] { ++clicks; });
     TPYXButton* button = AddButton();
     button->Bindings()->LinkAdd(Source, u"Click", u"Action");
-    button->DragEnter();
+    button->DragEnter(nullptr);
     EXPECT_EQ(button->ClickOnDragOverDelayTimer(), nullptr) << "off by default";
     EXPECT_FALSE(button->IsDropTargetActive());
     button->SetClickOnDragOver(true);
     EXPECT_TRUE(button->IsDropTargetActive());
-    button->DragEnter();
+    button->DragEnter(nullptr);
     Advance(900);
-    button->DragLeave();
+    button->DragLeave(nullptr);
     Advance(1000);
     EXPECT_EQ(clicks, 0);
-    button->DragEnter();
+    button->DragEnter(nullptr);
     Advance(1000);
     Advance(1000);
     EXPECT_EQ(clicks, 1);
-    EXPECT_FALSE(button->DragOver()) << "nothing is dropped";
+    bool accept = true;
+    TNUXDropAction action = daCopy;
+    button->DragOver(nullptr, {}, accept, action, TPoint{1, 1});
+    EXPECT_FALSE(accept) << "nothing is dropped";
 }
 
 TEST_F(PYXButtonsTest, PopupMenuButtonAndDisplayValueAction)

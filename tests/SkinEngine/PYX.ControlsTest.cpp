@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
@@ -29,6 +30,7 @@ public:
     void MouseWheel(TShiftState, bool AUp) override { Notches.push_back(AUp); }
     bool MouseWheelSupported() override { return true; }
     using TPYXControl::MouseWheel;
+    void AdjustToSkin() { FStyle.Include(ovkAdjustToSkin); }
 
     Integer Clicks = 0;
     bool FreeOnClick = false;
@@ -155,6 +157,20 @@ TEST_F(PYXControlsTest, PlacementByAnchorsMarginsAndScaledSize)
         TPYXTestButton* control = AddControl(c.Anchors, c.Margins, c.Size);
         control->ScaleFactor()->Assign(c.Numerator, c.Denominator);
         EXPECT_EQ(control->BoundsRect(), c.Expected) << c.Size.cx << " at " << c.Numerator << "/" << c.Denominator;
+        Free(control);
+    }
+    // A control that adjusts to its skin keeps the frame's size between two
+    // anchors; any control is at least one frame big.
+    for (const auto& [adjust, anchors, margins, size, expected] :
+         {std::tuple{true, TAnchors{akLeft, akRight}, TRect{10, 0, 20, 0}, TSize{40, 20}, TRect{10, 40, 40, 60}},
+          {false, TAnchors{akLeft, akRight}, TRect{10, 0, 20, 0}, TSize{40, 20}, TRect{10, 40, 80, 60}},
+          {false, TAnchors{}, TRect{}, TSize{10, 10}, TRect{35, 40, 65, 60}}}) {
+        TPYXTestButton* control = AddControl(anchors, margins, size);
+        FillFrameTexture(control->Skin(), 1, TSize{30, 20});
+        if (adjust)
+            control->AdjustToSkin();
+        control->Realign();
+        EXPECT_EQ(control->BoundsRect(), expected) << adjust << " " << size.cx;
         Free(control);
     }
     // The minimum wins over a smaller maximum.

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 #include "Core/ORVO.Core.Config.h"
+#include "Core/ORVO.Core.h"
 
 #include "NUX/UI/NUX.Utils.Desktop.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
@@ -68,8 +70,24 @@ public:
     Integer Presses = 0;
 };
 
+// Writes the core's skin-changed events into a log.
+class TPYXTestCoreHook : public TNUXInterfacedObject, public virtual IORVOMessageHook {
+    DECLARE_CLASS(TPYXTestCoreHook, TNUXInterfacedObject)
+public:
+    explicit TPYXTestCoreHook(std::vector<std::string>& ALog) : FLog(ALog) {}
+    void CoreMessage(Cardinal AMessage, Integer AParam1, void* AParam2, HRESULT&) override
+    {
+        if (AMessage == PYXCoreEventSkinChanged && AParam1 == 0 && !AParam2)
+            FLog.push_back("skin changed");
+    }
+
+private:
+    std::vector<std::string>& FLog;
+};
+
 } // namespace
 
+IMPLEMENT_CLASS(TPYXTestCoreHook, [](TClassBuilder<TPYXTestCoreHook>& c) { c.Implements<IORVOMessageHook>(); })
 IMPLEMENT_CLASS(TPYXTestDesktop, [](TClassBuilder<TPYXTestDesktop>& c) {
     c.Implements<IPYXRenderer>();
     c.Implements<IPYXDesignDesktop>();
@@ -155,6 +173,68 @@ TEST_F(PYXManagerTest, ADocumentLoadsIntoScenesAndSavesBackTheSame)
     SkinEngineManager()->UnloadSkin();
     EXPECT_EQ(SkinEngineManager()->FindForm(u"Child"), nullptr) << "custom forms go";
     EXPECT_EQ(SkinEngineManager()->FindForm(u"Main"), Main) << "master forms stay";
+}
+
+TEST_F(PYXManagerTest, LoadingNotifiesEveryFormFromTheLastAndEndsWithTheSkinChangedEvent)
+{
+    StartUnits({&ORVOCoreUnit});
+    std::vector<std::string> log;
+    auto* other = New<TPYXScene>(SkinEngineManager(), 0);
+    other->SetName(u"Other");
+    for (TPYXScene* form : {static_cast<TPYXScene*>(Main), other})
+        form->HookAdd([&log, form](TMessage& AMessage, bool ABefore) {
+            if (ABefore && AMessage.Msg == PYX_WM_NOTIFY && AMessage.WParam != PYX_NOTIFY_CHANGED)
+                log.push_back(StringToUtf8(form->Name()) + " " + std::to_string(AMessage.WParam));
+            return false;
+        });
+    TComPtr<TPYXTestCoreHook> hook = MakeCom<TPYXTestCoreHook>(log);
+    CoreInstance()->Dispatcher()->Hook(hook.Get());
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    SkinEngineManager()->LoadSkin(skin.get());
+    CoreInstance()->Dispatcher()->Unhook(hook.Get());
+    EXPECT_EQ(log, (std::vector<std::string>{"Other 6", "Main 6", "Other 5", "Main 5", "Other 5", "Main 5", "Other 1",
+                                             "Main 1", "Other 7", "Main 7", "skin changed"}));
+    Free(other);
+}
+
+TEST_F(PYXManagerTest, OnlyCustomFormsStoreTheirPlacementAndMenuEntry)
+{
+    TPYXScene* child = SkinEngineManager()->AddCustomForm(u"Child");
+    for (TPYXScene* form : {static_cast<TPYXScene*>(Main), child}) {
+        form->SetRegisterInMenu(true);
+        form->Placement()->PinnedToMaster()->SetPinned(true);
+    }
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    SkinEngineManager()->SaveSkin(skin.get());
+    const std::string schema = FileText(skin.get(), u"Schema.xml");
+    const size_t main = schema.find("name=\"Main\""), custom = schema.find("name=\"Child\"");
+    ASSERT_NE(main, std::string::npos);
+    ASSERT_NE(custom, std::string::npos);
+    auto formNode = [&](size_t AAt) { return schema.substr(AAt, schema.find("</form>", AAt) - AAt); };
+    EXPECT_EQ(formNode(main).find("RegisterInMenu"), std::string::npos) << formNode(main);
+    EXPECT_EQ(formNode(main).find("Placement"), std::string::npos);
+    EXPECT_NE(formNode(custom).find("RegisterInMenu"), std::string::npos) << formNode(custom);
+    EXPECT_NE(formNode(custom).find("Placement"), std::string::npos);
+    Main->SetRegisterInMenu(false);
+    Main->Placement()->PinnedToMaster()->SetPinned(false);
+}
+
+TEST_F(PYXManagerTest, AFileThatFailsToLoadReportsOnlyWhenItExistsAndStillEndsLoaded)
+{
+    TPYXManager* manager = SkinEngineManager();
+    std::vector<UnicodeString> shown;
+    manager->OnErrorDialog = [&](const UnicodeString& AText) { shown.push_back(AText); };
+    const std::filesystem::path broken = Profile / "Broken.ovk";
+    std::ofstream(broken) << "not a skin";
+    for (const auto& [file, dialogs] : {std::pair{Profile / "Missing.ovk", 0u}, {broken, 1u}}) {
+        shown.clear();
+        manager->UnloadSkin();
+        manager->LoadSkin(UnicodeString(file.u16string()), true);
+        EXPECT_TRUE(manager->SkinLoaded()) << file;
+        ASSERT_EQ(shown.size(), dialogs) << file;
+    }
+    EXPECT_EQ(shown[0].find(u"Can't load skin \"" + UnicodeString(broken.u16string()) + u"\": "), 0u);
+    manager->OnErrorDialog = nullptr;
 }
 
 TEST_F(PYXManagerTest, SkinIDCoversOnlyContentFiles)

@@ -3,9 +3,13 @@
 // tell each item once; context menus, Tab order and dialog codes.
 #include <gtest/gtest.h>
 
+#include "NUX/Base/NUX.Utils.Clipboard.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
+#include "SkinEngine/PYX.Manager.Theme.h"
+#include "platform/win/ClipboardFormats.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Scene.Controller.h"
+#include "SkinEngine/PYX.Scene.Host.h"
 #include "SkinEngine/PYX.Scene.h"
 #include "tests/NUX/UI/UITestSupport.h"
 
@@ -27,6 +31,48 @@ public:
     Integer FocusChanges = 0, Enters = 0, Leaves = 0, Downs = 0, Ups = 0, Menus = 0;
 };
 
+// Takes dragged text while Active.
+class TPYXDropControl : public TPYXRecordingControl, public virtual IPYXDropTarget2 {
+    DECLARE_CLASS(TPYXDropControl, TPYXRecordingControl)
+public:
+    using TPYXRecordingControl::TPYXRecordingControl;
+    void DragDrop(TNUXDropTarget* ASource, const TPoint& P) override
+    {
+        Log.push_back("drop");
+        ASource->GetText(Dropped);
+        DropPoint = P;
+    }
+    void DragEnter(TNUXDropTarget*) override { Log.push_back("enter"); }
+    void DragLeave(TNUXDropTarget*) override { Log.push_back("leave"); }
+    void DragOver(TNUXDropTarget*, TShiftState, bool& AAccept, TNUXDropAction&, const TPoint&) override
+    {
+        AAccept = true;
+    }
+    bool IsDropTargetActive() override { return Active; }
+    void Dispatch(TMessage& AMessage) override { Scrolls.push_back(AMessage.WParam); }
+
+    bool Active = true;
+    std::vector<std::string> Log;
+    std::vector<WPARAM> Scrolls;
+    UnicodeString Dropped;
+    TPoint DropPoint;
+};
+
+// Answers the wheel with the point it got.
+class TPYXWheelControl : public TPYXRecordingControl {
+    DECLARE_CLASS(TPYXWheelControl, TPYXRecordingControl)
+public:
+    using TPYXRecordingControl::TPYXRecordingControl;
+    bool MouseWheel(TShiftState, Integer ADelta, const TPoint& P) override
+    {
+        Deltas.push_back(ADelta);
+        At = P;
+        return true;
+    }
+    std::vector<Integer> Deltas;
+    TPoint At;
+};
+
 // A control that uses the right button itself.
 class TPYXRightClickControl : public TPYXRecordingControl, public virtual IPYXHandlersSpecialActionOnRMC {
     DECLARE_CLASS(TPYXRightClickControl, TPYXRecordingControl)
@@ -37,6 +83,11 @@ public:
 } // namespace
 
 IMPLEMENT_CLASS(TPYXRecordingControl, [](TClassBuilder<TPYXRecordingControl>& c) { c.Implements<IPYXHandlersFocus>(); })
+IMPLEMENT_CLASS(TPYXDropControl, [](TClassBuilder<TPYXDropControl>& c) {
+    c.Implements<IPYXDropTarget>();
+    c.Implements<IPYXDropTarget2>();
+})
+IMPLEMENT_CLASS(TPYXWheelControl)
 IMPLEMENT_CLASS(TPYXRightClickControl,
                 [](TClassBuilder<TPYXRightClickControl>& c) { c.Implements<IPYXHandlersSpecialActionOnRMC>(); })
 
@@ -47,7 +98,8 @@ protected:
     void SetUp() override
     {
         TNUXUITest::SetUp();
-        StartUnits({&NUXUtilsDesktopUnit, &NUXObjectLinksUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit,
+        // The clipboard unit starts OLE: scene windows register as drop targets when they are made.
+        StartUnits({&NUXUtilsClipboardUnit, &NUXUtilsDesktopUnit, &NUXObjectLinksUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit,
                     &PYXLayoutContainerUnit, &PYXSceneUnit, &PYXSceneControllerUnit});
         Scene = New<TPYXScene>(nullptr, 0);
         Scene->SetName(u"Main");
@@ -191,6 +243,118 @@ TEST_F(PYXSceneControllerTest, DialogCodeAndDoubleClicks)
     EXPECT_TRUE(Scene->Controller()->ProcessMessage(dbl)) << "a disabled control swallows it";
     TMessage empty{WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(250, 150), 0};
     EXPECT_FALSE(Scene->Controller()->ProcessMessage(empty));
+}
+
+TEST_F(PYXSceneControllerTest, TheSizingBorderHitsNoItem)
+{
+    TPYXRecordingControl* control = AddControl(0, 40);
+    Pump();
+    ASSERT_NE(Scene->Controller(), nullptr);
+    ASSERT_NE(Scene->GetSizingHitTest(2, 50), stNone);
+    EXPECT_EQ(Scene->Controller()->HitTest(TPoint{2, 50}, {}).HitObject, nullptr);
+    EXPECT_EQ(Scene->Controller()->HitTest(TPoint{20, 50}, {}).HitObject, control);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, 2, 50);
+    EXPECT_EQ(control->Downs, 0);
+    Send(WM_LBUTTONUP, 0, 2, 50);
+}
+
+TEST_F(PYXSceneControllerTest, HintsComeFromTheItemUnderTheCursorThenDisabledThenHovered)
+{
+    TPYXRecordingControl* plain = AddControl(10, 10);
+    plain->SetHint(u"plain");
+    TPYXRecordingControl* disabled = AddControl(100, 10);
+    disabled->SetHint(u"disabled");
+    disabled->SetEnabled(false);
+    Pump();
+    auto hintAt = [&](Integer X, Integer Y, THintInfo& AInfo) {
+        AInfo.CursorPos = TPoint{X, Y};
+        return Scene->Perform(CM_HINTSHOW, 0, LPARAM(&AInfo));
+    };
+    THintInfo info;
+    hintAt(20, 20, info);
+    EXPECT_EQ(info.HintStr, u"plain");
+    EXPECT_EQ(info.HintData, static_cast<void*>(plain));
+    EXPECT_EQ(info.HintWindowClass, TPYXSkinHintWindow::StaticClass());
+    THintInfo fromDisabled;
+    hintAt(110, 20, fromDisabled);
+    EXPECT_EQ(fromDisabled.HintStr, u"disabled") << "a disabled control still has its hint";
+
+    Send(WM_MOUSEMOVE, 0, 20, 20);
+    THintInfo empty;
+    hintAt(250, 150, empty);
+    EXPECT_EQ(empty.HintStr, u"plain") << "the hovered item's hint";
+}
+
+TEST_F(PYXSceneControllerTest, TheWheelGoesToTheItemUnderTheCursorInContentCoordinates)
+{
+    auto* wheel = AddControl<TPYXWheelControl>(50, 40);
+    Pump();
+    const TPoint at = Scene->ClientToScreen(TPoint{60, 50});
+    EXPECT_EQ(SendMessage(Scene->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(at.X, at.Y)), 1);
+    EXPECT_EQ(wheel->Deltas, std::vector<Integer>{-120});
+    EXPECT_EQ(wheel->At, (TPoint{60, 50})) << "not converted to the item";
+    const TPoint outside = Scene->ClientToScreen(TPoint{250, 150});
+    EXPECT_EQ(SendMessage(Scene->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(outside.X, outside.Y)), 0);
+    EXPECT_EQ(wheel->Deltas.size(), 1u);
+}
+
+TEST_F(PYXSceneControllerTest, DraggedDataGoesToTheActiveDropTargetUnderTheMouse)
+{
+    auto* target = AddControl<TPYXDropControl>(10, 10);
+    auto* inactive = AddControl<TPYXDropControl>(100, 10);
+    inactive->Active = false;
+    Pump();
+    auto dropAt = [&](Integer X, Integer Y) {
+        const TPoint at = Scene->ClientToScreen(TPoint{X, Y});
+        return Headless().DropFromOutside(Scene->Handle(), POINT{at.X, at.Y},
+                                          {{FormatUnicodeText, StringToUnicodeText(u"a.mp3")}}, DROPEFFECT_COPY);
+    };
+    EXPECT_EQ(dropAt(25, 30), DWORD(DROPEFFECT_COPY));
+    EXPECT_EQ(target->Log, (std::vector<std::string>{"enter", "drop", "leave"}));
+    EXPECT_EQ(target->Dropped, u"a.mp3");
+    EXPECT_EQ(target->DropPoint, (TPoint{15, 20})) << "in the item's client coordinates";
+
+    EXPECT_EQ(dropAt(110, 20), DWORD(DROPEFFECT_NONE)) << "an inactive target takes nothing";
+    EXPECT_TRUE(inactive->Log.empty());
+    EXPECT_EQ(dropAt(250, 150), DWORD(DROPEFFECT_NONE)) << "nothing under the mouse";
+
+    ASSERT_NE(Scene->Controller(), nullptr);
+    Scene->Controller()->SetDropTarget(target);
+    bool handled = false;
+    Scene->Controller()->DropController()->OnScroll()(nullptr, TPoint{}, -2, handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(target->Scrolls, (std::vector<WPARAM>{SB_LINEUP, SB_LINEUP}));
+    Free(target);
+    EXPECT_EQ(Scene->Controller()->DropTarget(), nullptr) << "a freed target is forgotten";
+}
+
+TEST_F(PYXSceneControllerTest, HoveringTheSceneLiftsItsFadeUntilTheMouseLeaves)
+{
+    struct THalfHost : TPYXSceneHost {
+        THalfHost() { PYXSetSceneHost(this); }
+        ~THalfHost() override { PYXSetSceneHost(nullptr); }
+        Integer AlphaBlendPercentage() override { return 50; }
+    } half;
+    // The window is shaped by what it paints.
+    auto* strip = New<TPYXLayoutTexture>(nullptr);
+    strip->SetAlignment(laTop);
+    strip->SetAutoSize(false);
+    strip->SizeMinimal()->SetValue(TSize{0, 100});
+    strip->Color()->SetValue(0xFF203040);
+    strip->SetParent(Scene->Layout());
+    TPYXFormAlphaBlendAnimation* fade = Scene->AlphaBlendAnimation();
+    fade->SetBehavior({aboDisableIfHover});
+    fade->SetEnabled(true);
+    Pump();
+    EXPECT_EQ(Scene->AlphaBlendValue(), 135);
+    const TPoint over = Scene->ClientToScreen(TPoint{50, 50});
+    Headless().MoveMouse(POINT{over.X, over.Y});
+    Pump();
+    EXPECT_EQ(Scene->AlphaBlendValue(), 255);
+    Headless().MoveMouse(POINT{1500, 900});
+    Pump();
+    EXPECT_EQ(Scene->AlphaBlendValue(), 135);
+    fade->SetEnabled(false);
 }
 
 } // namespace

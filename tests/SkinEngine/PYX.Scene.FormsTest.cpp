@@ -241,7 +241,15 @@ TEST_F(PYXFormsTest, AnchorsKeepAFormAtTheEdgesItWasNear)
         form->Placement()->Anchors()->StoreBounds(form->BoundsRect());
     EXPECT_EQ(nearRight->Placement()->Anchors()->Anchors(), TAnchors{akRight});
     EXPECT_EQ(middle->Placement()->Anchors()->Anchors(), TAnchors{});
+    TPYXForm* minimized = MakeForm(u"Min", {790, 100, 990, 200});
+    minimized->Placement()->Anchors()->StoreBounds(minimized->BoundsRect());
+    minimized->SetWindowState(wsMinimized);
+    Pump();
     SetWorkArea({0, 0, 2000, 800}, {0, 0, 2000, 800});
+    minimized->Placement()->ReapplyAnchors();
+    minimized->SetWindowState(wsNormal);
+    Pump();
+    EXPECT_EQ(minimized->BoundsRect(), (TRect{1780, 100, 1980, 200})) << "a minimised form comes back anchored";
     EXPECT_EQ(nearRight->Placement()->Anchors()->RestoreBounds(nearRight->BoundsRect()), (TRect{1780, 300, 1980, 400}))
         << "10 px on 1000 become 20 on 2000";
     EXPECT_EQ(middle->Placement()->Anchors()->RestoreBounds(middle->BoundsRect()), middle->BoundsRect());
@@ -398,6 +406,24 @@ TEST_F(PYXFormsTest, ResizingStopsAtTheMinimumAndSnapsToTheScreenBottom)
     form->Constraints()->SetMaxWidth(260);
     DragMouse({498, 320}, {900, 320});
     EXPECT_EQ(form->BoundsRect(), (TRect{300, 300, 560, 340})) << "the maximum width";
+}
+
+TEST_F(PYXFormsTest, AWheelNothingTakesGoesOnToTheMaster)
+{
+    TPYXForm* master = MakeForm(u"M", {100, 100, 300, 300});
+    TPYXForm* child = MakeForm(u"C", {400, 100, 500, 200});
+    std::vector<LPARAM> reached;
+    master->HookAdd([&](TMessage& AMessage, bool ABefore) {
+        if (!ABefore || AMessage.Msg != WM_MOUSEWHEEL)
+            return false;
+        reached.push_back(AMessage.LParam);
+        AMessage.Result = 1;
+        return true;
+    });
+    EXPECT_EQ(SendMessage(child->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(450, 150)), 0);
+    child->SetMasterForm(master);
+    EXPECT_EQ(SendMessage(child->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(450, 150)), 1);
+    EXPECT_EQ(reached, std::vector<LPARAM>{MAKELPARAM(450, 150)}) << "the same screen point";
 }
 
 TEST_F(PYXFormsTest, TheAlphaFadeReachesItsTargetIn200Milliseconds)

@@ -234,6 +234,11 @@ TEST_F(PYXLayeredWindowTest, WithoutACompositorTheWindowIsShapedByItsLayer)
     DeleteObject(shape);
     const TImageData image = Headless().WindowImage(Window->Handle());
     EXPECT_EQ(image.Row(20)[20] & 0xFFFFFF, 0x800000u) << "the premultiplied layer copied";
+
+    Headless().SetComposited(true);
+    Pump();
+    EXPECT_TRUE(Window->LayerState().Contains(lsLayered)) << "a compositor came";
+    EXPECT_TRUE(NativeState(Window->Handle()).Look.PerPixelAlpha);
 }
 
 TEST_F(PYXLayeredWindowTest, ADockedWindowIsDrawnByItsHost)

@@ -138,6 +138,15 @@ TEST_F(PYXLayeredWindowX11Test, WithoutACompositorTheWindowIsShapedByItsLayer)
     EXPECT_FALSE(Skin->LayerState().Contains(lsLayered));
     EXPECT_EQ(RootPixel(210, 110), 0x0000FFu) << "outside the shape the blue form shows";
     EXPECT_EQ(RootPixel(250, 150), 0x800000u) << "the premultiplied red, opaque";
+
+    if (!StartCompositor())
+        GTEST_SKIP() << "xcompmgr did not start";
+    PumpFor(300);
+    X11Screenshot("skin-window-compositor-came");
+    EXPECT_TRUE(Skin->LayerState().Contains(lsLayered)) << "a compositor that comes reaches the window";
+    EXPECT_FALSE(Skin->LayerState().Contains(lsMasked));
+    const uint32_t mixed = RootPixel(250, 150);
+    EXPECT_NEAR(int(mixed & 0xFF), 127, 3) << "now blended over the blue form: " << std::hex << mixed;
 }
 
 TEST_F(PYXLayeredWindowX11Test, UnderACompositorTheLayerBlendsOverTheDesktop)

@@ -97,6 +97,17 @@ TEST_F(PYXSceneTest, BindingServicesAnswerTheFormsState)
     TComPtr<IPYXBindingServiceAccessibility> pin;
     ASSERT_TRUE(scene->BindingProvider()->GetService(u"Pin", pin));
     EXPECT_FALSE(pin->IsAccessible()) << "not a toolbar";
+    TComPtr<IPYXBindingServiceAction> pinAction;
+    ASSERT_TRUE(scene->BindingProvider()->GetService(u"Pin", pinAction));
+    TPYXFormPlacementToolBar* toolbar = scene->Placement()->ToolBar();
+    toolbar->Activate(TPYXToolbarZone::Create(0, tpTop));
+    EXPECT_TRUE(pin->IsAccessible());
+    for (auto [from, to] : {std::pair{tbmFixed, tbmAutoHide}, {tbmAutoHide, tbmFixed}, {tbmFloat, tbmFixed}}) {
+        toolbar->SetMode(from);
+        pinAction->Execute();
+        EXPECT_EQ(toolbar->Mode(), to) << int(from);
+    }
+    toolbar->Deactivate();
 
     TComPtr<IPYXBindingServiceDataInteger> dpi;
     ASSERT_TRUE(scene->BindingProvider()->GetService(u"CurrentDPI", dpi));
@@ -176,6 +187,61 @@ TEST_F(PYXSceneTest, ADockedSceneFollowsItsSiteAndLosesItsController)
     site->SetHighlighted(true);
     EXPECT_TRUE(site->Visible()) << "highlighted while floating";
     EXPECT_FALSE(site->HitTestPoint(TPoint{site->Left() + 1, site->Top() + 1}));
+}
+
+TEST_F(PYXSceneTest, ADockedSceneTakesHitTestsAndIsBlackOutsideItsContentWithoutPerPixelMode)
+{
+    // The scenes go before the host that lists them.
+    struct TRegionModeHost : TPYXSceneHost {
+        explicit TRegionModeHost(std::vector<TPYXScene*>& AScenes) : Scenes(AScenes) { PYXSetSceneHost(this); }
+        ~TRegionModeHost() override
+        {
+            for (auto it = Scenes.rbegin(); it != Scenes.rend(); ++it)
+                Free(*it);
+            Scenes.clear();
+            PYXSetSceneHost(nullptr);
+        }
+        bool AllowPerPixelTransparency() override { return false; }
+        std::vector<TPYXScene*>& Scenes;
+    } regionMode(Scenes);
+    TPYXScene* host = MakeScene(u"Main", {100, 100, 400, 300});
+    TPYXScene* child = MakeScene(u"Child", {500, 100, 600, 200});
+    TPYXLayoutTexture* inner = AddTexture(child->Layout(), laClient, {40, 30}, 0xFF00FF00);
+    AddTexture(host->Layout(), laTop, {0, 20}, 0xFFFF0000);
+    AddTexture(host->Layout(), laLeft, {20, 0}, 0xFFFF0000);
+    auto* site = New<TPYXLayoutDockSite>(nullptr);
+    site->SetAlignment(laLeft);
+    site->SetParent(host->Layout());
+    AddTexture(host->Layout(), laClient, {10, 10}, 0xFF0000FF);
+    site->ContentExtends()->SetValue(TRect{4, 4, 4, 4});
+    site->SetControlName(u"Child");
+    host->SetVisible(true);
+    child->SetVisible(true);
+    Pump();
+    TComPtr<IPYXDockSite> found;
+    ASSERT_TRUE(host->GetDockSite(child, found));
+    child->DockToDockSite(found.Get());
+    Pump();
+    child->UpdateLayer(true);
+    Pump();
+
+    TPYXHitTestInfo hit;
+    hit.HitPoint = TPoint{site->Left() + 10, site->Top() + 10};
+    host->Layout()->HitTest(hit);
+    EXPECT_EQ(hit.HitObject, inner) << "the hit test goes on in the docked scene";
+    // The host draws the docked scene within the site; the extends of the
+    // docked window's own layer are black.
+    TRGBColors pixels;
+    ASSERT_TRUE(child->Layer()->Clone(pixels));
+    const Integer width = child->Layer()->Width();
+    ASSERT_EQ(width, child->Width());
+    auto rgb = [&](Integer X, Integer Y) {
+        const TRGBQuad q = pixels[size_t(Y * width + X)];
+        return (Cardinal(q.rgbRed) << 16) | (Cardinal(q.rgbGreen) << 8) | q.rgbBlue;
+    };
+    EXPECT_EQ(rgb(1, 1), 0u);
+    EXPECT_EQ(rgb(width - 2, 10), 0u);
+    EXPECT_EQ(rgb(10, 10), 0x00FF00u) << "the content";
 }
 
 } // namespace

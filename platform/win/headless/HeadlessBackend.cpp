@@ -87,6 +87,7 @@ public:
     void SetState(TNativeState state) override { Change([&](TWindowState& s) { s.State = state; }); }
     void SetTitle(const UnicodeString& title) override { Change([&](TWindowState& s) { s.Title = title; }); }
     void SetLook(const TNativeLook& look) override { Change([&](TWindowState& s) { s.Look = look; }); }
+    void SetOwner(HWND owner) override { Change([&](TWindowState& s) { s.Info.Owner = owner; }); }
     void Present(HBITMAP surface, const RECT&) override
     {
         Change([&](TWindowState& s) {
@@ -281,6 +282,12 @@ void THeadlessBackend::SetMonitors(std::vector<TMonitorDesc> monitors)
         FMonitors = std::move(monitors);
     }
     Post(Event(TBackendEventKind::MonitorsChanged));
+}
+
+void THeadlessBackend::SetComposited(bool composited)
+{
+    if (FComposited.exchange(composited) != composited)
+        Post(Event(TBackendEventKind::CompositionChanged));
 }
 
 void THeadlessBackend::Post(TBackendEvent event)

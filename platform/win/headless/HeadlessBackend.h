@@ -98,7 +98,8 @@ public:
     // with it).
     void SetTrayPresent(bool present);
     // A compositing manager starts or stops (windows hear nothing of it).
-    void SetComposited(bool composited) { FComposited = composited; }
+    // A change reaches every top-level window as WM_DWMCOMPOSITIONCHANGED.
+    void SetComposited(bool composited);
     struct TTrayState {
         HICON Icon = 0;
         UnicodeString Tip;

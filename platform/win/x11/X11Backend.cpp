@@ -189,10 +189,12 @@ TX11Backend::TX11Backend(Display* display)
         XRRSelectInput(Dpy, Root, RRScreenChangeNotifyMask);
     else
         FRandrEvent = -1;
+    FCompositorSelection = XInternAtom(Dpy, ("_NET_WM_CM_S" + std::to_string(Screen)).c_str(), False);
     if (XFixesQueryExtension(Dpy, &FFixesEvent, &error))
-        XFixesSelectSelectionInput(Dpy, Root, A.CLIPBOARD,
-                                   XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
-                                       XFixesSelectionClientCloseNotifyMask);
+        for (Atom selection : {A.CLIPBOARD, FCompositorSelection})
+            XFixesSelectSelectionInput(Dpy, Root, selection,
+                                       XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                           XFixesSelectionClientCloseNotifyMask);
     else
         FFixesEvent = -1;
     Bool detectable = False;

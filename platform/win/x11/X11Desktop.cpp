@@ -133,8 +133,7 @@ DWORD TX11Backend::ForeignWindowProcess(const UnicodeString& className)
 bool TX11Backend::Composited()
 {
     TGuard guard(*this);
-    const Atom manager = XInternAtom(Dpy, ("_NET_WM_CM_S" + std::to_string(Screen)).c_str(), False);
-    return XGetSelectionOwner(Dpy, manager) != None;
+    return XGetSelectionOwner(Dpy, FCompositorSelection) != None;
 }
 
 bool TX11Backend::GrabHotkey(UINT modifiers, UINT virtualKey)

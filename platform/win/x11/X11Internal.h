@@ -59,6 +59,7 @@ public:
     ~TX11Window() override;
 
     void SetBounds(const RECT& bounds) override;
+    void SetOwner(HWND owner) override;
     void SetVisible(bool visible) override;
     void SetState(TNativeState state) override;
     void SetTitle(const UnicodeString& title) override;
@@ -291,6 +292,7 @@ private:
     Window FIcWindow = 0;
     int FRandrEvent = -1;
     int FFixesEvent = -1;
+    Atom FCompositorSelection = None; // _NET_WM_CM_S<screen>
     POINT FPointer{0, 0};
     bool FLeavePending = false;
     Window FGrabWindow = 0;

@@ -220,6 +220,11 @@ bool TX11Backend::SelectionEvent(const XEvent& e)
         const auto& f = reinterpret_cast<const XFixesSelectionNotifyEvent&>(e);
         if (f.selection == A.CLIPBOARD && !(f.owner == Util && f.selection_timestamp == FClipboard->Since))
             ++FClipboard->Sequence; // another owner (ours was counted when we took it)
+        if (f.selection == FCompositorSelection) {
+            TBackendEvent changed;
+            changed.Kind = TBackendEventKind::CompositionChanged;
+            Post(changed);
+        }
         return true;
     }
     switch (e.type) {

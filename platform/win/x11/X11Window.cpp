@@ -327,6 +327,17 @@ void TX11Window::AskState()
                      B.A._NET_WM_STATE_MAXIMIZED_HORZ);
 }
 
+void TX11Window::SetOwner(HWND owner)
+{
+    TX11Backend::TGuard guard(B);
+    FInfo.Owner = owner;
+    if (auto found = B.ByHandle.find(owner); owner && found != B.ByHandle.end())
+        XSetTransientForHint(B.Dpy, FXid, found->second->Xid());
+    else
+        XDeleteProperty(B.Dpy, FXid, XA_WM_TRANSIENT_FOR);
+    XFlush(B.Dpy);
+}
+
 void TX11Window::SetTitle(const UnicodeString& title)
 {
     TX11Backend::TGuard guard(B);

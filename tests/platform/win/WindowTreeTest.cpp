@@ -260,3 +260,29 @@ TEST_F(WindowTreeTest, DeferredPositionsApplyTogether)
     EXPECT_EQ(r, Rect(30, 5, 50, 25));
     EXPECT_FALSE(EndDeferWindowPos(info)) << "used up";
 }
+
+TEST_F(WindowTreeTest, TheOwnerOfATopLevelWindowChangesThroughItsParentSlot)
+{
+    TProbe owner(WS_POPUP | WS_VISIBLE, Rect(0, 0, 100, 100));
+    TProbe child(WS_CHILD, Rect(0, 0, 10, 10), owner.Handle);
+    TProbe bar(WS_POPUP | WS_VISIBLE, Rect(0, 0, 50, 20), owner.Handle);
+    Pump();
+    EXPECT_EQ(GetWindowLongPtr(bar.Handle, GWLP_HWNDPARENT), LONG_PTR(owner.Handle));
+    EXPECT_EQ(GetWindowLongPtr(child.Handle, GWLP_HWNDPARENT), LONG_PTR(owner.Handle)) << "a child answers its parent";
+    THeadlessBackend::TWindowState state;
+
+    EXPECT_EQ(SetWindowLongPtr(bar.Handle, GWLP_HWNDPARENT, 0), LONG_PTR(owner.Handle));
+    EXPECT_EQ(GetWindow(bar.Handle, GW_OWNER), HWND(0));
+    ASSERT_TRUE(Headless().Window(bar.Handle, state));
+    EXPECT_EQ(state.Info.Owner, HWND(0)) << "the native window follows";
+
+    EXPECT_EQ(SetWindowLongPtr(bar.Handle, GWLP_HWNDPARENT, LONG_PTR(child.Handle)), 0);
+    EXPECT_EQ(GetWindow(bar.Handle, GW_OWNER), owner.Handle) << "the root of the value owns it";
+    ASSERT_TRUE(Headless().Window(bar.Handle, state));
+    EXPECT_EQ(state.Info.Owner, owner.Handle);
+
+    EXPECT_EQ(SetWindowLongPtr(owner.Handle, GWLP_HWNDPARENT, LONG_PTR(bar.Handle)), 0) << "no cycle";
+    EXPECT_EQ(GetWindow(owner.Handle, GW_OWNER), HWND(0));
+    EXPECT_EQ(SetWindowLongPtr(child.Handle, GWLP_HWNDPARENT, 0), 0) << "a child has no owner";
+    EXPECT_EQ(GetParent(child.Handle), owner.Handle);
+}

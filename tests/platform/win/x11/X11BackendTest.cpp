@@ -138,6 +138,25 @@ TEST_F(X11Test, ANormalWindowAndTheServerAgreeOnItsGeometry)
     XFree(got);
 }
 
+TEST_F(X11Test, ChangingAWindowsOwnerChangesItsTransientHint)
+{
+    TProbe owner(WS_POPUP | WS_VISIBLE, RECT{100, 100, 300, 300}, 0, RGB(0, 0, 255));
+    TProbe bar(WS_POPUP | WS_VISIBLE, RECT{100, 320, 300, 340}, 0, RGB(255, 0, 0));
+    const Window ownerXid = ShownWindow(owner.Handle), barXid = ShownWindow(bar.Handle);
+    ASSERT_TRUE(ownerXid && barXid);
+    auto transientFor = [&] {
+        Window w = 0;
+        return XGetTransientForHint(gPeer, barXid, &w) ? w : Window(0);
+    };
+    EXPECT_EQ(transientFor(), Window(0));
+    SetWindowLongPtr(bar.Handle, GWLP_HWNDPARENT, LONG_PTR(owner.Handle));
+    PumpUntil([&] { return transientFor() == ownerXid; });
+    EXPECT_EQ(transientFor(), ownerXid);
+    SetWindowLongPtr(bar.Handle, GWLP_HWNDPARENT, 0);
+    PumpUntil([&] { return transientFor() == 0; });
+    EXPECT_EQ(transientFor(), Window(0)) << "no owner, no hint";
+}
+
 TEST_F(X11Test, AKeySentToTheFocusedWindowArrivesAsKeyDownAndChar)
 {
     TProbe window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{60, 60, 260, 160}, 0, RGB(255, 255, 255));
