@@ -2,39 +2,22 @@
 // controller over the generated library: what its nodes show under the
 // letter and a search text, what a selected node fetches, its bookmark
 // across rebinding and reloads, and the lenient Null rule of its unit.
-#include "MusicLibrary/DataLibrary/YOX.GroupingTreeView.h"
-#include "tests/MusicLibrary/DataLibrary/YOXDataViewTestFixture.h"
-#include "tests/NUX/UI/UITestSupport.h"
+#include "tests/MusicLibrary/DataLibrary/YOXDataViewUITest.h"
 #include "tests/support/TestErrors.h"
 
 namespace {
-class YOXGroupingTreeViewTest : public TNUXUITest, public TYOXDataViewParts {
+class YOXGroupingTreeViewTest : public YOXDataViewUITest {
 protected:
     void SetUp() override
     {
-        TNUXUITest::SetUp();
-        StartUnits({&NUXMUIUnit, &YOXGroupingTreeViewUnit});
-        StartParts();
-        MakeHost(300, 400);
-        Make({.Rows = 1000});
-        LoadDefaults();
-        View = New<TYOXGroupingTreeView>(Host);
-        View->SetParent(Host);
-        View->SetBounds(0, 0, 300, 400);
-        Pump();
-    }
-    void TearDown() override
-    {
-        FreeAndNil(View);
-        StopParts();
-        TNUXUITest::TearDown();
+        YOXDataViewUITest::SetUp();
+        View = Place<TYOXGroupingTreeView>(0, 300);
     }
     TYOXGroupingTreeViewSubClass* Tree() const { return View->SubClass(); }
     void Bind(TYOXDataController* controller)
     {
         Tree()->SetDataController(controller);
-        Dispatcher->WaitIdle();
-        Pump();
+        Settle();
     }
     // The texts of the view's top-level nodes.
     std::vector<UnicodeString> TopLevel()

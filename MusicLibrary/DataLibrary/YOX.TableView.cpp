@@ -1,0 +1,439 @@
+#include "MusicLibrary/DataLibrary/YOX.TableView.h"
+
+#include "NUX/Base/NUX.Classes.ByteBuffer.h"
+#include "NUX/Base/NUX.FileFormats.INI.h"
+
+IMPLEMENT_CLASS(TYOXTableViewColumn)
+IMPLEMENT_CLASS(TYOXTableViewColumns)
+IMPLEMENT_CLASS(TYOXTableViewNode)
+IMPLEMENT_CLASS(TYOXTableViewSubClass, [](TClassBuilder<TYOXTableViewSubClass>& c) {
+    c.Implements<IYOXDataControllerTableDataUser>();
+    c.Implements<IYOXDataControllerGroupingDataListener>();
+    c.Implements<IYOXDataControllerFetchDataForTableListener>();
+})
+IMPLEMENT_CLASS(TYOXTableView)
+
+namespace {
+bool YOXIsGroupMode(TYOXTableViewMode mode) { return mode != tvmDefault; }
+} // namespace
+
+// --- Columns -------------------------------------------------------------------------
+
+void TYOXTableViewColumn::SetField(TYOXField* field, TYOXDataController* controller)
+{
+    FField = field;
+    SetCompareMode(tlcmSmart);
+    SetCanResize(!dynamic_cast<TYOXMarkField*>(field));
+    FFieldFilter = controller && field->Attributes().Contains(dfaCanFilter) ? controller->GetFieldFilter(field) : nullptr;
+    SetCaption(field->Caption());
+}
+
+TYOXTableViewColumn* TYOXTableViewColumns::Add(TYOXField* field, TYOXDataController* controller)
+{
+    if (field->Attributes().Contains(dfaInternal))
+        return nullptr;
+    auto* column = static_cast<TYOXTableViewColumn*>(TNUXTreeListColumns::Add(field->Caption()));
+    column->SetField(field, controller);
+    return column;
+}
+
+TYOXTableViewColumn* TYOXTableViewColumns::FindByField(TYOXField* field) const
+{
+    for (Integer i = 0; i < Count(); ++i)
+        if (Items(i)->Field() == field)
+            return Items(i);
+    return nullptr;
+}
+
+void TYOXTableViewColumns::ConfigLoad(TYOXDataStorageTableViewPreset* preset)
+{
+    BeginUpdate();
+    try {
+        TMemoryStream* layout = preset->LayoutCustom();
+        if (layout->Size() > 0) {
+            try {
+                layout->SetPosition(0);
+                TNUXTreeListColumns::ConfigLoad(layout);
+            } catch (const Exception&) {
+                layout->Clear(); // a layout of another field set
+            }
+        } else if (preset->LayoutDefault()->Count() > 0) {
+            for (Integer i = 0; i < Count(); ++i)
+                Items(i)->SetVisible(false);
+            Integer position = 0;
+            for (TYOXField* field : *preset->LayoutDefault())
+                if (TYOXTableViewColumn* column = FindByField(field)) {
+                    column->SetDrawIndex(position++);
+                    column->SetVisible(true);
+                }
+        }
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TYOXTableViewColumns::ConfigSave(TYOXDataStorageTableViewPreset* preset)
+{
+    TMemoryStream* layout = preset->LayoutCustom();
+    layout->Clear();
+    TNUXTreeListColumns::ConfigSave(layout);
+    layout->SetPosition(0);
+}
+
+// --- Nodes ---------------------------------------------------------------------------
+
+UnicodeString TYOXTableViewNode::GetValue(Integer Index)
+{
+    auto* view = static_cast<TYOXTableViewSubClass*>(TreeList()->GetObject());
+    TYOXDataController* controller = view->DataController();
+    if (!Row || !controller || Index < 0 || Index >= view->Columns()->Count())
+        return {};
+    return controller->DataForTable()->GetDisplayValue(Row, view->Columns()->Items(Index)->Field());
+}
+
+Integer TYOXTableViewNode::GetValuesCount()
+{
+    auto* view = static_cast<TYOXTableViewSubClass*>(TreeList()->GetObject());
+    return view->DataController() ? view->DataController()->DataForTable()->FieldCount() : 0;
+}
+
+// --- The view ------------------------------------------------------------------------
+
+void TYOXTableViewSubClass::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    OptionsCustomizing()->SetColumnOrder(true);
+    OptionsCustomizing()->SetColumnVisibility(true);
+    OptionsCustomizing()->SetColumnWidth(true);
+}
+
+TNUXTreeListColumns* TYOXTableViewSubClass::CreateColumns()
+{
+    return New<TYOXTableViewColumns>(static_cast<INUXTreeList*>(this));
+}
+
+void TYOXTableViewSubClass::DoGetNodeClass(TNUXTreeListNodeClass& AClass)
+{
+    AClass = &CreateTreeListNode<TYOXTableViewNode>;
+}
+
+void TYOXTableViewSubClass::Clear()
+{
+    inherited::Clear();
+    FBannerText.clear();
+}
+
+Variant TYOXTableViewSubClass::GetRawValue(TNUXTreeListNode* node, TYOXField* field)
+{
+    if (!field)
+        throw EInvalidArgument(u"TYOXTableViewSubClass.GetRawValue");
+    TYOXDataTableRow* row = static_cast<TYOXTableViewNode*>(node)->Row;
+    const size_t index = size_t(field->Index());
+    return row && index < row->Cells.size() ? row->Cells[index] : Variant();
+}
+
+TYOXDataStorageTableViewPreset* TYOXTableViewSubClass::ColumnSet(TYOXTableViewMode mode) const
+{
+    TYOXDataController* controller = DataController();
+    if (!controller)
+        return nullptr;
+    TYOXDataStorageTableViewPresets* presets = controller->DataStorage()->TableViewPresets();
+    switch (mode) {
+    case tvmGroupDetails: return presets->GroupDetails();
+    case tvmAlbumThumbnails: return presets->AlbumThumbnails();
+    default: return presets->Default();
+    }
+}
+
+bool TYOXTableViewSubClass::IsViewModeSupported(TYOXTableViewMode mode)
+{
+    if (!YOXIsGroupMode(mode))
+        return true;
+    TYOXDataController* controller = DataController();
+    return controller && controller->TableFieldsForGrouping()->Count() > 0 &&
+           !controller->DataForTable()->IsPaginationMode();
+}
+
+void TYOXTableViewSubClass::SetViewMode(TYOXTableViewMode value)
+{
+    if (!IsViewModeSupported(value))
+        value = tvmDefault;
+    if (value == FViewMode)
+        return;
+    BeginUpdate();
+    try {
+        if (TYOXDataStorageTableViewPreset* old = ColumnSet(FViewMode))
+            Columns()->ConfigSave(old);
+        FViewMode = value;
+        ApplyViewMode();
+        if (TYOXDataStorageTableViewPreset* preset = ColumnSet(FViewMode))
+            Columns()->ConfigLoad(preset);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+    ResetExpandedStates();
+    FullRefresh();
+    ViewModeChanged();
+}
+
+void TYOXTableViewSubClass::ApplyViewMode() { OptionsBehavior()->SetGroups(YOXIsGroupMode(FViewMode)); }
+
+void TYOXTableViewSubClass::ResetExpandedStates()
+{
+    // A group starts collapsed only among the thumbnails.
+    for (Integer i = 0; i < GroupCount(); ++i)
+        Groups(i)->SetExpanded(FViewMode != tvmAlbumThumbnails);
+}
+
+void TYOXTableViewSubClass::RecreateColumns()
+{
+    BeginUpdate();
+    try {
+        Columns()->Clear();
+        ResetGrouppingParams();
+        if (TYOXDataController* controller = DataController()) {
+            for (Integer i = 0; i < controller->FieldCount(); ++i)
+                Columns()->Add(controller->Fields(i), controller);
+            TYOXDataStorageTableViewGroupDetails* grouping = controller->TableFieldsForGrouping();
+            for (Integer i = 0; i < grouping->Count(); ++i)
+                GroupBy(Columns()->FindByField(grouping->Items(i)->Field()), false);
+        }
+        ApplyViewMode();
+        if (TYOXDataStorageTableViewPreset* preset = ColumnSet(FViewMode))
+            Columns()->ConfigLoad(preset);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TYOXTableViewSubClass::BindData()
+{
+    if (TYOXDataController* controller = DataController()) {
+        FViewMode = controller->TableViewMode();
+        if (!IsViewModeSupported(FViewMode))
+            FViewMode = tvmDefault;
+        RecreateColumns();
+        ReloadData();
+        controller->RefreshTableFieldsLayout(); // the rows held may lack a column's field
+    }
+    inherited::BindData();
+}
+
+void TYOXTableViewSubClass::UnbindData()
+{
+    if (TYOXDataController* controller = DataController()) {
+        if (TYOXDataStorageTableViewPreset* preset = ColumnSet(FViewMode))
+            Columns()->ConfigSave(preset);
+        controller->CancelFetchDataForTable(true);
+        controller->SetTableViewMode(FViewMode);
+    }
+    inherited::UnbindData();
+}
+
+void TYOXTableViewSubClass::ReloadData()
+{
+    if (FFetching)
+        return;
+    FetchTableDataStarted(fdrNew);
+    if (TYOXDataController* controller = DataController())
+        FetchTableDataProgress(0, controller->DataForTable()->RowCount() - 1);
+    FetchTableDataFinished(false);
+}
+
+void TYOXTableViewSubClass::ConfigLoad(TNUXIniFile* AConfig, const UnicodeString& ASection,
+                                       const UnicodeString& AItem)
+{
+    inherited::ConfigLoad(AConfig, ASection, AItem);
+    SetGroupDetailsUserDefinedWidth(AConfig->ReadInteger(ASection, AItem + u".GroupDetailsAreaWidth", 0));
+    SetThumbnailZoomFactor(AConfig->ReadInteger(ASection, AItem + u".Zoom", 100));
+}
+
+void TYOXTableViewSubClass::ConfigSave(TNUXIniFile* AConfig, const UnicodeString& ASection,
+                                       const UnicodeString& AItem)
+{
+    inherited::ConfigSave(AConfig, ASection, AItem);
+    AConfig->WriteInteger(ASection, AItem + u".GroupDetailsAreaWidth", FGroupDetailsUserDefinedWidth, 0);
+    AConfig->WriteInteger(ASection, AItem + u".Zoom", FThumbnailZoomFactor, 100);
+}
+
+// --- State record --------------------------------------------------------------------
+
+Variant TYOXTableViewSubClass::KeyOf(TNUXTreeListNode* node)
+{
+    return FFieldKey && node ? GetRawValue(node, FFieldKey) : Variant();
+}
+
+TYOXTableViewState TYOXTableViewSubClass::CreateState(bool keepViewport)
+{
+    TYOXTableViewState state;
+    TNUXTreeListNode* focused = FocusedNode();
+    if (TNUXTreeListGroup* group = FocusedGroup(); group && group->Links()->Count() > 0)
+        focused = group->Links()->Items(0);
+    if (!focused && SelectedCount() > 0)
+        focused = Selected(0);
+    state.HasSelection = SelectedCount() > 0 && focused && FFieldKey;
+    if (state.HasSelection) {
+        state.FocusedKey = KeyOf(focused);
+        state.FocusOnGroup = FocusedGroup() != nullptr;
+        for (Integer i = 0; i < SelectedCount(); ++i)
+            state.SelectedKeys.push_back(KeyOf(Selected(i)));
+    }
+    for (Integer i = 0; i < GroupCount(); ++i)
+        state.Groups.push_back({Groups(i)->Caption(), Groups(i)->Expanded()});
+    if (keepViewport) {
+        state.ViewportX = ViewPortX();
+        state.ViewportY = ViewPortY();
+    }
+    return state;
+}
+
+void TYOXTableViewSubClass::ApplyState(const TYOXTableViewState& state)
+{
+    BeginUpdate();
+    try {
+        TObject* target = nullptr;
+        if (state.HasSelection) {
+            std::vector<Variant> keys = state.SelectedKeys;
+            SelectNone();
+            TNUXTreeListNode* root = RootNode();
+            for (Integer i = 0; i < root->ChildrenCount() && !keys.empty(); ++i) {
+                TNUXTreeListNode* node = root->Children(i);
+                const Variant key = KeyOf(node);
+                auto it = std::find_if(keys.begin(), keys.end(),
+                                       [&](const Variant& k) { return VarCompareValue(k, key) == vrEqual; });
+                if (it == keys.end())
+                    continue;
+                node->SetSelected(true);
+                keys.erase(it);
+                if (VarCompareValue(key, state.FocusedKey) == vrEqual)
+                    target = state.FocusOnGroup && node->Group() ? static_cast<TObject*>(node->Group()) : node;
+            }
+            if (target)
+                SetFocusedObject(target);
+        }
+        for (const TYOXTableViewState::TGroup& stored : state.Groups)
+            for (Integer i = 0; i < GroupCount(); ++i)
+                if (Groups(i)->Caption() == stored.Caption)
+                    Groups(i)->SetExpanded(stored.Expanded);
+        if (state.ViewportX != 0 || state.ViewportY != 0 || !target) {
+            SetViewPortX(state.ViewportX);
+            SetViewPortY(state.ViewportY);
+        }
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+TStream* TYOXTableViewSubClass::BookmarkSave()
+{
+    auto* stream = New<TMemoryStream>();
+    CreateState(true).SaveToStream(stream);
+    return stream;
+}
+
+void TYOXTableViewSubClass::BookmarkLoad(TStream* stream)
+{
+    TYOXTableViewState state;
+    try {
+        state.LoadFromStream(stream);
+    } catch (...) {
+        ApplyState(state); // what was read so far
+        throw;
+    }
+    ApplyState(state);
+}
+
+// --- Fetching --------------------------------------------------------------------------
+
+void TYOXTableViewSubClass::GetRequiredFieldsForTable(TYOXFields* requiredFields)
+{
+    TYOXTableViewColumns* columns = Columns();
+    bool any = false;
+    for (Integer i = 0; i < columns->Count(); ++i)
+        if (TNUXTreeListColumn* column = columns->GetDrawingItem(i); column->Visible()) {
+            requiredFields->Add(static_cast<TYOXTableViewColumn*>(column)->Field());
+            any = true;
+        }
+    if (!any && columns->Count() > 0)
+        requiredFields->Add(columns->Items(0)->Field());
+    TYOXDataController* controller = DataController();
+    if (FViewMode != tvmDefault && controller) {
+        for (TYOXDataStorageTableViewGroupDetails* list :
+             {controller->TableFieldsForGrouping(), controller->TableFieldsForGroupDetails()})
+            for (Integer i = 0; i < list->Count(); ++i)
+                requiredFields->Add(list->Items(i)->Field());
+    }
+}
+
+void TYOXTableViewSubClass::GroupingSelectionChanged(TYOXGroupingTreeNode*, bool forced)
+{
+    if (!forced)
+        FGroupingTreeSelectionChanged = true;
+}
+
+void TYOXTableViewSubClass::FetchTableDataStarted(TYOXDataControllerFetchDataRequest request)
+{
+    FFetching = true;
+    FRequest = request;
+    if (request == fdrNew) {
+        if (TYOXDataController* controller = DataController()) {
+            TNUXTreeListNodeList* shown = RootNode()->SubNodes();
+            if (shown && shown->Count() > 0) {
+                auto* stream = New<TMemoryStream>();
+                CreateState(!FGroupingTreeSelectionChanged).SaveToStream(stream);
+                controller->Bookmarks()->Add(BookmarkID(), stream);
+            }
+        }
+        BeginLongOperation();
+        SetEnabledContent(false);
+        Clear();
+    }
+    FGroupingTreeSelectionChanged = false;
+}
+
+void TYOXTableViewSubClass::FetchTableDataProgress(Integer startIndex, Integer finishIndex)
+{
+    TYOXDataController* controller = DataController();
+    if (!controller || finishIndex < startIndex)
+        return;
+    TYOXDataControllerTableData* table = controller->DataForTable();
+    BeginUpdate();
+    try {
+        TNUXTreeListNode* root = RootNode();
+        root->SetChildrenCapacity(finishIndex + 1);
+        for (Integer i = startIndex; i <= finishIndex; ++i)
+            static_cast<TYOXTableViewNode*>(root->AddChild())->Row = table->Rows(i);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TYOXTableViewSubClass::FetchTableDataFinished(bool canceled)
+{
+    if (FRequest == fdrNew) {
+        if (!IsViewModeSupported(FViewMode))
+            SetViewMode(tvmDefault);
+        else {
+            ApplyViewMode();
+            ResetExpandedStates();
+        }
+        SetEnabledContent(true);
+        RestoreBookmark();
+        FBannerText = DataController() ? DataController()->DataForTable()->Message : UnicodeString();
+        EndLongOperation();
+    }
+    FGroupingTreeSelectionChanged = false;
+    FFetching = false;
+}
+
+TNUXCompoundControlSubClass* TYOXTableView::CreateSubClass() { return New<TYOXTableViewSubClass>(this); }

@@ -1,0 +1,150 @@
+// The table view on a form of the headless desktop, bound to a controller
+// over the generated library: its columns and rows, the fields it asks for,
+// one column layout per view mode, the mode across rebinding, and the state
+// record that keeps the selection across a fresh fetch.
+#include "NUX/Base/NUX.Classes.ByteBuffer.h"
+#include "tests/MusicLibrary/DataLibrary/YOXDataViewUITest.h"
+#include "tests/support/TestErrors.h"
+
+namespace {
+class YOXTableViewTest : public YOXDataViewUITest {
+protected:
+    void SetUp() override
+    {
+        YOXDataViewUITest::SetUp();
+        View = Place<TYOXTableView>(0, 600);
+        Recorder->Required.clear(); // the view asks for its own fields
+    }
+    TYOXTableViewSubClass* Table() const { return View->SubClass(); }
+    void Bind(TYOXDataController* controller)
+    {
+        Table()->SetDataController(controller);
+        Settle();
+    }
+    TYOXTableViewColumn* ColumnOf(TYOXField* field) const { return Table()->Columns()->FindByField(field); }
+    UnicodeString Visible() const
+    {
+        UnicodeString names;
+        TYOXTableViewColumns* columns = Table()->Columns();
+        for (Integer i = 0; i < columns->Count(); ++i)
+            if (TNUXTreeListColumn* column = columns->GetDrawingItem(i); column->Visible())
+                names += static_cast<TYOXTableViewColumn*>(column)->Field()->Name() + u";";
+        return names;
+    }
+    UnicodeString Required()
+    {
+        TYOXFields fields;
+        Table()->GetRequiredFieldsForTable(&fields);
+        UnicodeString names;
+        for (TYOXField* field : fields)
+            names += field->Name() + u";";
+        return names;
+    }
+    TNUXTreeListNode* RowNode(Integer row)
+    {
+        TNUXTreeListNode* root = Table()->RootNode();
+        for (Integer i = 0; i < root->ChildrenCount(); ++i)
+            if (root->Children(i)->Values(ColumnOf(Source()->Title)->Index()) == TYOXGeneratedSource::TitleOf(row))
+                return root->Children(i);
+        return nullptr;
+    }
+
+    TYOXTableView* View = nullptr;
+};
+} // namespace
+
+TEST_F(YOXTableViewTest, BindingShowsAColumnPerFieldAndANodePerRow)
+{
+    Bind(Controller);
+    EXPECT_EQ(Visible(), u"Artist;Album;Title;Year;Duration;Rating;Comment;");
+    EXPECT_EQ(ColumnOf(Source()->Year)->FieldFilter(), Controller->GetFieldFilter(Source()->Year));
+    EXPECT_EQ(ColumnOf(Source()->Duration)->FieldFilter(), nullptr) << "a field that cannot be filtered";
+    EXPECT_FALSE(ColumnOf(Source()->Rating)->CanResize()) << "a mark field";
+    EXPECT_EQ(Table()->RootNode()->ChildrenCount(), 1000);
+    TNUXTreeListNode* node = RowNode(123);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->Values(ColumnOf(Source()->Artist)->Index()), TYOXGeneratedSource::ArtistName(123 % 60));
+    EXPECT_EQ(Table()->GetRawValue(node, Source()->Year).AsInteger(), TYOXGeneratedSource::YearOf(123));
+    EXPECT_EQ(ErrorOf<EInvalidArgument>([&] { Table()->GetRawValue(node, nullptr); }),
+              u"TYOXTableViewSubClass.GetRawValue");
+
+    // A fresh fetch of fewer rows replaces the nodes.
+    Controller->SetSearchString(u"Title 12");
+    Settle();
+    TNUXTreeListNode* root = Table()->RootNode();
+    EXPECT_EQ(root->ChildrenCount(), Controller->DataForTable()->RowCount());
+    EXPECT_LT(root->ChildrenCount(), 100);
+    EXPECT_NE(RowNode(12), nullptr);
+}
+
+TEST_F(YOXTableViewTest, TheFieldsAskedForFollowTheColumnsAndTheMode)
+{
+    Bind(Controller);
+    TYOXTableViewColumns* columns = Table()->Columns();
+    for (Integer i = 0; i < columns->Count(); ++i)
+        columns->Items(i)->SetVisible(false);
+    EXPECT_EQ(Required(), u"Artist;") << "with every column hidden, the first one's";
+    ColumnOf(Source()->Year)->SetVisible(true);
+    EXPECT_EQ(Required(), u"Year;");
+    Table()->SetViewMode(tvmGroupDetails);
+    EXPECT_EQ(Required(), u"Year;Artist;Artist;Album;") << "grouping, then group-details fields";
+}
+
+TEST_F(YOXTableViewTest, EachModeKeepsItsColumnLayout)
+{
+    Bind(Controller);
+    ColumnOf(Source()->Year)->SetVisible(false);
+    Table()->SetViewMode(tvmGroupDetails);
+    EXPECT_EQ(Table()->ViewMode(), tvmGroupDetails);
+    EXPECT_EQ(Table()->GroupCount(), TYOXGeneratedSource::ArtistCount) << "grouped by the grouping field";
+    ColumnOf(Source()->Year)->SetVisible(true);
+    ColumnOf(Source()->Album)->SetVisible(false);
+
+    Table()->SetViewMode(tvmDefault);
+    EXPECT_EQ(Table()->GroupCount(), 0);
+    EXPECT_EQ(Visible(), u"Artist;Album;Title;Duration;Rating;Comment;");
+    Table()->SetViewMode(tvmGroupDetails);
+    EXPECT_EQ(Visible(), u"Artist;Title;Year;Duration;Rating;Comment;");
+
+    Table()->SetViewMode(tvmAlbumThumbnails);
+    ASSERT_GT(Table()->GroupCount(), 0);
+    EXPECT_FALSE(Table()->Groups(0)->Expanded()) << "thumbnail groups start collapsed";
+
+    // The mode goes back to the controller and comes back with the binding.
+    Bind(nullptr);
+    EXPECT_EQ(Controller->TableViewMode(), tvmAlbumThumbnails);
+    Bind(Controller);
+    EXPECT_EQ(Table()->ViewMode(), tvmAlbumThumbnails);
+}
+
+TEST_F(YOXTableViewTest, GroupModesNeedAGroupingFieldAndNoPaging)
+{
+    Bind(Controller);
+    Storage->TableFieldsForGrouping()->Clear();
+    Table()->SetViewMode(tvmGroupDetails);
+    EXPECT_EQ(Table()->ViewMode(), tvmDefault);
+    Storage->TableFieldsForGrouping()->Add(Source()->Album);
+    Settle();
+    Controller->DataForTable()->PageSize = 100;
+    Table()->SetViewMode(tvmGroupDetails);
+    EXPECT_EQ(Table()->ViewMode(), tvmDefault) << "a paged table";
+}
+
+TEST_F(YOXTableViewTest, TheSelectionSurvivesAFreshFetchByItsKey)
+{
+    Bind(Controller);
+    Table()->SetFieldKey(Source()->Title);
+    TNUXTreeListNode* node = RowNode(321);
+    ASSERT_NE(node, nullptr);
+    Table()->SetFocusedNode(node);
+    node->SetSelected(true);
+    Pump();
+    ASSERT_EQ(Table()->SelectedCount(), 1);
+
+    Controller->SetSearchString(u"Title 32");
+    Settle();
+    ASSERT_NE(Table()->FocusedNode(), nullptr);
+    EXPECT_EQ(Table()->FocusedNode(), RowNode(321));
+    EXPECT_TRUE(RowNode(321)->Selected());
+    EXPECT_EQ(Table()->SelectedCount(), 1);
+}
