@@ -5,6 +5,7 @@
 
 IMPLEMENT_CLASS(TYOXTableViewColumn)
 IMPLEMENT_CLASS(TYOXTableViewColumns)
+IMPLEMENT_CLASS(TYOXTableViewGroups)
 IMPLEMENT_CLASS(TYOXTableViewNode)
 IMPLEMENT_CLASS(TYOXTableViewSubClass, [](TClassBuilder<TYOXTableViewSubClass>& c) {
     c.Implements<IYOXDataControllerTableDataUser>();
@@ -82,7 +83,16 @@ void TYOXTableViewColumns::ConfigSave(TYOXDataStorageTableViewPreset* preset)
     layout->SetPosition(0);
 }
 
-// --- Nodes ---------------------------------------------------------------------------
+// --- Groups and nodes ---------------------------------------------------------------------------
+
+TNUXTreeListGroup* TYOXTableViewGroups::CreateGroup(const UnicodeString& ACaption)
+{
+    TNUXTreeListGroup* group = TNUXTreeListGroups::CreateGroup(ACaption);
+    auto* view = static_cast<TYOXTableViewSubClass*>(TreeList()->GetObject());
+    if (view->ViewMode() == tvmAlbumThumbnails)
+        group->SetExpanded(false);
+    return group;
+}
 
 UnicodeString TYOXTableViewNode::GetValue(Integer Index)
 {
@@ -107,11 +117,17 @@ void TYOXTableViewSubClass::AfterConstruction()
     OptionsCustomizing()->SetColumnOrder(true);
     OptionsCustomizing()->SetColumnVisibility(true);
     OptionsCustomizing()->SetColumnWidth(true);
+    OptionsBehavior()->SetGroupsAllowCollapse(true);
 }
 
 TNUXTreeListColumns* TYOXTableViewSubClass::CreateColumns()
 {
     return New<TYOXTableViewColumns>(static_cast<INUXTreeList*>(this));
+}
+
+TNUXTreeListGroups* TYOXTableViewSubClass::CreateGroups()
+{
+    return New<TYOXTableViewGroups>(static_cast<INUXTreeList*>(this));
 }
 
 void TYOXTableViewSubClass::DoGetNodeClass(TNUXTreeListNodeClass& AClass)
@@ -180,7 +196,11 @@ void TYOXTableViewSubClass::SetViewMode(TYOXTableViewMode value)
     ViewModeChanged();
 }
 
-void TYOXTableViewSubClass::ApplyViewMode() { OptionsBehavior()->SetGroups(YOXIsGroupMode(FViewMode)); }
+void TYOXTableViewSubClass::ApplyViewMode()
+{
+    OptionsBehavior()->SetGroups(YOXIsGroupMode(FViewMode));
+    OptionsBehavior()->SetGroupsFocusOnClick(FViewMode == tvmAlbumThumbnails);
+}
 
 void TYOXTableViewSubClass::ResetExpandedStates()
 {

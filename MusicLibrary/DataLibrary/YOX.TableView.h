@@ -42,6 +42,16 @@ public:
     void ConfigSave(TYOXDataStorageTableViewPreset* preset);
 };
 
+// A new group is expanded, except among the thumbnails.
+class TYOXTableViewGroups : public TNUXTreeListGroups {
+    DECLARE_CLASS(TYOXTableViewGroups, TNUXTreeListGroups)
+public:
+    using TNUXTreeListGroups::TNUXTreeListGroups;
+
+protected:
+    TNUXTreeListGroup* CreateGroup(const UnicodeString& ACaption) override;
+};
+
 // A node over one row of the controller's table data.
 class TYOXTableViewNode : public TNUXTreeListNode {
     DECLARE_CLASS(TYOXTableViewNode, TNUXTreeListNode)
@@ -60,7 +70,7 @@ class TYOXTableViewSubClass : public TYOXCustomViewSubClass,
     DECLARE_CLASS(TYOXTableViewSubClass, TYOXCustomViewSubClass)
 public:
     using TYOXCustomViewSubClass::TYOXCustomViewSubClass;
-    // The user arranges, shows and hides the columns.
+    // The user arranges, shows and hides the columns and collapses groups.
     void AfterConstruction() override;
 
     TYOXTableViewColumns* Columns() const { return static_cast<TYOXTableViewColumns*>(TNUXTreeListSubClass::Columns()); }
@@ -109,12 +119,14 @@ protected:
     void BookmarkLoad(TStream* stream) override;
     TStream* BookmarkSave() override;
     TNUXTreeListColumns* CreateColumns() override;
+    TNUXTreeListGroups* CreateGroups() override;
     void DoGetNodeClass(TNUXTreeListNodeClass& AClass) override;
     virtual void RecreateColumns();
     virtual void ViewModeChanged() {}
 
 private:
-    // Grouping on in the group modes.
+    // Grouping on in the group modes; groups take the focus on a click only
+    // among the thumbnails.
     void ApplyViewMode();
     void ResetExpandedStates();
     // The key field's value of a node, Empty without a key field.

@@ -109,6 +109,10 @@ TEST_F(YOXTableViewTest, EachModeKeepsItsColumnLayout)
     Table()->SetViewMode(tvmAlbumThumbnails);
     ASSERT_GT(Table()->GroupCount(), 0);
     EXPECT_FALSE(Table()->Groups(0)->Expanded()) << "thumbnail groups start collapsed";
+    Controller->FetchDataForTable(fdrNew);
+    Settle();
+    ASSERT_GT(Table()->GroupCount(), 0);
+    EXPECT_FALSE(Table()->Groups(0)->Expanded()) << "also the groups of new rows";
 
     // The mode goes back to the controller and comes back with the binding.
     Bind(nullptr);
