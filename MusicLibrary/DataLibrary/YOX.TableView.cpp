@@ -1,6 +1,7 @@
 #include "MusicLibrary/DataLibrary/YOX.TableView.h"
 
 #include "NUX/Base/NUX.Classes.ByteBuffer.h"
+#include "NUX/Base/NUX.Classes.MessageWindow.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
 
 IMPLEMENT_CLASS(TYOXTableViewColumn)
@@ -118,6 +119,41 @@ void TYOXTableViewSubClass::AfterConstruction()
     OptionsCustomizing()->SetColumnVisibility(true);
     OptionsCustomizing()->SetColumnWidth(true);
     OptionsBehavior()->SetGroupsAllowCollapse(true);
+    FPostCheckLoadOnDemandMessage = GlobalMessageWindow()->RegisterMessage(u"PostCheckLoadOnDemandMessage");
+    GlobalMessageWindow()->HandlerAdd(TNUXMessageWindowHandler(this, &TYOXTableViewSubClass::MessageWindowHandler));
+}
+
+void TYOXTableViewSubClass::BeforeDestruction()
+{
+    if (TNUXMessageWindow* window = GlobalMessageWindow())
+        window->HandlerRemove(TNUXMessageWindowHandler(this, &TYOXTableViewSubClass::MessageWindowHandler));
+    inherited::BeforeDestruction();
+}
+
+void TYOXTableViewSubClass::MessageWindowHandler(TMessage& message, bool& handled)
+{
+    if (message.Msg != FPostCheckLoadOnDemandMessage || message.LParam != LPARAM(this))
+        return;
+    handled = true;
+    CheckLoadOnDemand();
+}
+
+void TYOXTableViewSubClass::CheckLoadOnDemand()
+{
+    TNUXTreeListNodeList* visible = AbsoluteVisibleNodes();
+    TYOXDataController* controller = DataController();
+    // A fetch that is queued but not yet begun would be cancelled by the page.
+    if (!controller || FFetching || controller->IsFetchingDataForTable() || !visible || visible->Count() == 0)
+        return;
+    if (NavigationController()->IsVisible(visible->Items(visible->Count() - 1)))
+        controller->FetchDataForTable(fdrNextPortion);
+}
+
+void TYOXTableViewSubClass::ProcessChanges(TNUXCompoundControlChanges AChanges)
+{
+    inherited::ProcessChanges(AChanges);
+    if (AChanges & (sccViewport | sccLayout | sccStruct))
+        CheckLoadOnDemand();
 }
 
 TNUXTreeListColumns* TYOXTableViewSubClass::CreateColumns()
@@ -454,6 +490,7 @@ void TYOXTableViewSubClass::FetchTableDataFinished(bool canceled)
     }
     FGroupingTreeSelectionChanged = false;
     FFetching = false;
+    GlobalMessageWindow()->PostMessage(FPostCheckLoadOnDemandMessage, 0, LPARAM(this));
 }
 
 TNUXCompoundControlSubClass* TYOXTableView::CreateSubClass() { return New<TYOXTableViewSubClass>(this); }

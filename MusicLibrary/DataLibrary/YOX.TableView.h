@@ -72,6 +72,7 @@ public:
     using TYOXCustomViewSubClass::TYOXCustomViewSubClass;
     // The user arranges, shows and hides the columns and collapses groups.
     void AfterConstruction() override;
+    void BeforeDestruction() override;
 
     TYOXTableViewColumns* Columns() const { return static_cast<TYOXTableViewColumns*>(TNUXTreeListSubClass::Columns()); }
     void Clear() override;
@@ -100,6 +101,10 @@ public:
     // The preset that keeps the column layout of a mode.
     TYOXDataStorageTableViewPreset* ColumnSet(TYOXTableViewMode mode) const;
 
+    // Asks for the next page when the last row is on screen and no fetch
+    // runs.
+    void CheckLoadOnDemand();
+
     // The state record of the view; the viewport only when asked for.
     TYOXTableViewState CreateState(bool keepViewport);
     // Selection, focus, group expansion, then the viewport.
@@ -121,6 +126,7 @@ protected:
     TNUXTreeListColumns* CreateColumns() override;
     TNUXTreeListGroups* CreateGroups() override;
     void DoGetNodeClass(TNUXTreeListNodeClass& AClass) override;
+    void ProcessChanges(TNUXCompoundControlChanges AChanges) override;
     virtual void RecreateColumns();
     virtual void ViewModeChanged() {}
 
@@ -141,6 +147,11 @@ private:
     bool FFetching = false;
     bool FGroupingTreeSelectionChanged = false;
     TYOXDataControllerFetchDataRequest FRequest = fdrNew;
+    // Posted to the message window after each fetch, with the view as its
+    // parameter, so the check runs once the new rows are laid out. The
+    // parameter is only compared with this view, never used.
+    UINT FPostCheckLoadOnDemandMessage = 0;
+    void MessageWindowHandler(TMessage& message, bool& handled);
 };
 
 class TYOXTableView : public TNUXCustomTreeList {

@@ -152,3 +152,25 @@ TEST_F(YOXTableViewTest, TheSelectionSurvivesAFreshFetchByItsKey)
     EXPECT_TRUE(RowNode(321)->Selected());
     EXPECT_EQ(Table()->SelectedCount(), 1);
 }
+
+TEST_F(YOXTableViewTest, PagesLoadOnDemandUntilTheViewIsFull)
+{
+    Make({.Rows = 1000});
+    Recorder->Required.clear();
+    Source()->PageRows = 4;
+    Bind(Controller);
+    LoadDefaults();
+    for (int i = 0; i < 20; ++i)
+        Settle(); // each posted check asks for the next page
+    const Integer rows = Table()->RootNode()->ChildrenCount();
+    EXPECT_GT(rows, 8) << "pages follow without the user";
+    EXPECT_LT(rows, 100) << "until the rows fill the view";
+    TNUXTreeListNodeList* visible = Table()->AbsoluteVisibleNodes();
+    EXPECT_FALSE(Table()->NavigationController()->IsVisible(visible->Items(visible->Count() - 1)));
+
+    // Scrolling to the end asks for more.
+    Table()->MakeVisible(visible->Items(visible->Count() - 1));
+    for (int i = 0; i < 5; ++i)
+        Settle();
+    EXPECT_GT(Table()->RootNode()->ChildrenCount(), rows);
+}
