@@ -30,6 +30,13 @@ void TYOXTableViewColumn::SetField(TYOXField* field, TYOXDataController* control
     SetCaption(field->Caption());
 }
 
+void TYOXTableViewColumn::VisibleChanged()
+{
+    inherited::VisibleChanged();
+    if (INUXTreeList* treeList = TreeList())
+        static_cast<TYOXTableViewSubClass*>(treeList->GetObject())->CheckLayoutChanges(false);
+}
+
 TYOXTableViewColumn* TYOXTableViewColumns::Add(TYOXField* field, TYOXDataController* controller)
 {
     if (field->Attributes().Contains(dfaInternal))
@@ -149,9 +156,35 @@ void TYOXTableViewSubClass::CheckLoadOnDemand()
         controller->FetchDataForTable(fdrNextPortion);
 }
 
+void TYOXTableViewSubClass::CheckLayoutChanges(bool sortingRemoved)
+{
+    TYOXDataController* controller = DataController();
+    if (!controller || FApplyingLayout)
+        return;
+    bool fetch = sortingRemoved;
+    for (Integer i = 0; i < Columns()->Count(); ++i) {
+        TYOXTableViewColumn* column = Columns()->Items(i);
+        if (!column->Visible() && column->FieldFilter() && !column->FieldFilter()->IsEmpty()) {
+            column->FieldFilter()->ClearValues();
+            fetch = true;
+        }
+    }
+    if (fetch)
+        controller->FetchDataForTable(fdrNew);
+    else
+        controller->RefreshTableFieldsLayout();
+}
+
 void TYOXTableViewSubClass::ProcessChanges(TNUXCompoundControlChanges AChanges)
 {
     inherited::ProcessChanges(AChanges);
+    if (AChanges & tlcSorting) {
+        const bool sorted = GetSortByList()->Count() > 0;
+        const bool removed = FSorted && !sorted;
+        FSorted = sorted;
+        if (removed)
+            CheckLayoutChanges(true);
+    }
     if (AChanges & (sccViewport | sccLayout | sccStruct))
         CheckLoadOnDemand();
 }
@@ -215,6 +248,7 @@ void TYOXTableViewSubClass::SetViewMode(TYOXTableViewMode value)
     if (value == FViewMode)
         return;
     BeginUpdate();
+    FApplyingLayout = true;
     try {
         if (TYOXDataStorageTableViewPreset* old = ColumnSet(FViewMode))
             Columns()->ConfigSave(old);
@@ -223,13 +257,16 @@ void TYOXTableViewSubClass::SetViewMode(TYOXTableViewMode value)
         if (TYOXDataStorageTableViewPreset* preset = ColumnSet(FViewMode))
             Columns()->ConfigLoad(preset);
     } catch (...) {
+        FApplyingLayout = false;
         EndUpdate();
         throw;
     }
+    FApplyingLayout = false;
     EndUpdate();
     ResetExpandedStates();
     FullRefresh();
     ViewModeChanged();
+    CheckLayoutChanges(false); // the mode may need fields the rows lack
 }
 
 void TYOXTableViewSubClass::ApplyViewMode()
@@ -248,6 +285,7 @@ void TYOXTableViewSubClass::ResetExpandedStates()
 void TYOXTableViewSubClass::RecreateColumns()
 {
     BeginUpdate();
+    FApplyingLayout = true;
     try {
         Columns()->Clear();
         ResetGrouppingParams();
@@ -262,9 +300,11 @@ void TYOXTableViewSubClass::RecreateColumns()
         if (TYOXDataStorageTableViewPreset* preset = ColumnSet(FViewMode))
             Columns()->ConfigLoad(preset);
     } catch (...) {
+        FApplyingLayout = false;
         EndUpdate();
         throw;
     }
+    FApplyingLayout = false;
     EndUpdate();
 }
 

@@ -23,6 +23,10 @@ public:
     void SetField(TYOXField* field, TYOXDataController* controller);
     TYOXFieldFilterByArray* FieldFilter() const { return FFieldFilter; }
 
+protected:
+    // The view checks what its controller has to fetch.
+    void VisibleChanged() override;
+
 private:
     TYOXField* FField = nullptr;
     TYOXFieldFilterByArray* FFieldFilter = nullptr;
@@ -104,6 +108,10 @@ public:
     // Asks for the next page when the last row is on screen and no fetch
     // runs.
     void CheckLoadOnDemand();
+    // After a column change: a hidden column's filter is emptied, and the
+    // rows come again when that happened or the last sort column went (the
+    // storage's order); otherwise only missing fields are fetched.
+    void CheckLayoutChanges(bool sortingRemoved);
 
     // The state record of the view; the viewport only when asked for.
     TYOXTableViewState CreateState(bool keepViewport);
@@ -145,6 +153,9 @@ private:
     TYOXTableViewMode FViewMode = tvmDefault;
     // The fetch helper's state.
     bool FFetching = false;
+    bool FSorted = false;
+    // While columns are rebuilt or a mode's layout is applied.
+    bool FApplyingLayout = false;
     bool FGroupingTreeSelectionChanged = false;
     TYOXDataControllerFetchDataRequest FRequest = fdrNew;
     // Posted to the message window after each fetch, with the view as its

@@ -174,3 +174,33 @@ TEST_F(YOXTableViewTest, PagesLoadOnDemandUntilTheViewIsFull)
         Settle();
     EXPECT_GT(Table()->RootNode()->ChildrenCount(), rows);
 }
+
+TEST_F(YOXTableViewTest, ColumnChangesFetchOnlyWhatTheyNeed)
+{
+    Bind(Controller);
+    Controller->GetFieldFilter(Source()->Year)->AddValue(1950);
+    Controller->FetchDataForTable(fdrNew);
+    Settle();
+    ASSERT_LT(Table()->RootNode()->ChildrenCount(), 1000);
+
+    Integer started = Dispatcher->Started();
+    ColumnOf(Source()->Album)->SetVisible(false);
+    Settle();
+    EXPECT_EQ(Dispatcher->Started(), started) << "a column without a filter only refreshes the field layout";
+
+    ColumnOf(Source()->Year)->SetVisible(false);
+    Settle();
+    EXPECT_TRUE(Controller->GetFieldFilter(Source()->Year)->IsEmpty()) << "a hidden column cannot show its filter";
+    EXPECT_EQ(Dispatcher->Started() - started, 1);
+    EXPECT_EQ(Table()->RootNode()->ChildrenCount(), 1000);
+
+    started = Dispatcher->Started();
+    Table()->SortBy(ColumnOf(Source()->Title), sdDescending, true);
+    Table()->SortBy(ColumnOf(Source()->Artist), sdAscending, true);
+    Settle();
+    EXPECT_EQ(Dispatcher->Started(), started) << "another sort column fetches nothing";
+    Table()->GetSortByList()->Clear();
+    Table()->Changed(tlcSorting);
+    Settle();
+    EXPECT_EQ(Dispatcher->Started() - started, 1) << "without a sort column the storage's order comes again";
+}
