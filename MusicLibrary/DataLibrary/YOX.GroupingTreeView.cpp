@@ -2,7 +2,7 @@
 
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "NUX/Graphics/NUX.MUI.h"
-#include "platform/rtl/StringUtils.h"
+#include "platform/os/Locale.h"
 
 IMPLEMENT_CLASS(TYOXGroupingTreeViewNode)
 IMPLEMENT_CLASS(TYOXGroupingTreeViewOptionsView)
