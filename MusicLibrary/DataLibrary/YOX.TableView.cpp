@@ -1,11 +1,14 @@
 #include "MusicLibrary/DataLibrary/YOX.TableView.h"
 
+#include <cmath>
+
 #include "NUX/Base/NUX.Classes.ByteBuffer.h"
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
 
 IMPLEMENT_CLASS(TYOXTableViewColumn)
 IMPLEMENT_CLASS(TYOXTableViewColumns)
+IMPLEMENT_CLASS(TYOXTableViewGroup)
 IMPLEMENT_CLASS(TYOXTableViewGroups)
 IMPLEMENT_CLASS(TYOXTableViewNode)
 IMPLEMENT_CLASS(TYOXTableViewSubClass, [](TClassBuilder<TYOXTableViewSubClass>& c) {
@@ -93,9 +96,53 @@ void TYOXTableViewColumns::ConfigSave(TYOXDataStorageTableViewPreset* preset)
 
 // --- Groups and nodes ---------------------------------------------------------------------------
 
+const std::vector<UnicodeString>& TYOXTableViewGroup::Details(TYOXDataController* controller)
+{
+    if (FDetails)
+        return *FDetails;
+    FDetails.emplace();
+    TNUXTreeListNodeList* nodes = Links();
+    if (!controller || nodes->Count() == 0)
+        return *FDetails;
+    TYOXDataStorageTableViewGroupDetails* items = controller->TableFieldsForGroupDetails();
+    for (Integer i = 0; i < items->Count(); ++i) {
+        TYOXField* field = items->Items(i)->Field();
+        const size_t cell = size_t(field->Index());
+        auto valueOf = [&](Integer node) {
+            TYOXDataTableRow* row = static_cast<TYOXTableViewNode*>(nodes->Items(node))->Row;
+            return row && cell < row->Cells.size() ? row->Cells[cell] : Variant();
+        };
+        if (items->Items(i)->SummaryType() == fstFirst) {
+            FDetails->push_back(field->GetDisplayValue(valueOf(0)));
+            continue;
+        }
+        // Numeric values that are not 0; others are skipped.
+        Double sum = 0;
+        Integer summed = 0;
+        for (Integer node = 0; node < nodes->Count(); ++node) {
+            const Variant value = valueOf(node);
+            const TVarType type = value.VarType();
+            if (type != varShortInt && type != varInteger && type != varUInt32 && type != varInt64 &&
+                type != varUInt64 && type != varDouble)
+                continue;
+            if (const Double number = value.AsDouble(); number != 0) {
+                sum += number;
+                ++summed;
+            }
+        }
+        Variant result = sum;
+        if (items->Items(i)->SummaryType() == fstAverage)
+            result = std::round(sum / std::max(summed, 1) * 100) / 100;
+        else if (sum == std::floor(sum) && std::abs(sum) < 9.0e15)
+            result = Int64(sum);
+        FDetails->push_back(field->GetDisplayValue(result));
+    }
+    return *FDetails;
+}
+
 TNUXTreeListGroup* TYOXTableViewGroups::CreateGroup(const UnicodeString& ACaption)
 {
-    TNUXTreeListGroup* group = TNUXTreeListGroups::CreateGroup(ACaption);
+    TNUXTreeListGroup* group = New<TYOXTableViewGroup>(ACaption, this);
     auto* view = static_cast<TYOXTableViewSubClass*>(TreeList()->GetObject());
     if (view->ViewMode() == tvmAlbumThumbnails)
         group->SetExpanded(false);

@@ -10,6 +10,9 @@
 #include "MusicLibrary/DataLibrary/YOX.DataView.Streams.h"
 #include "NUX/Controls/NUX.UI.TreeList.h"
 
+#include <optional>
+#include <vector>
+
 class TYOXTableViewSubClass;
 
 // A column over one field, with the controller's value filter of that field
@@ -44,6 +47,20 @@ public:
     // else unchanged. A layout that does not read is dropped.
     void ConfigLoad(TYOXDataStorageTableViewPreset* preset);
     void ConfigSave(TYOXDataStorageTableViewPreset* preset);
+};
+
+// A group of rows with its details, computed on first need and kept until
+// the group is reset.
+class TYOXTableViewGroup : public TNUXTreeListGroup {
+    DECLARE_CLASS(TYOXTableViewGroup, TNUXTreeListGroup)
+public:
+    using TNUXTreeListGroup::TNUXTreeListGroup;
+    // One display text per group-details field of the controller.
+    const std::vector<UnicodeString>& Details(TYOXDataController* controller);
+    void Reset() { FDetails.reset(); }
+
+private:
+    std::optional<std::vector<UnicodeString>> FDetails;
 };
 
 // A new group is expanded, except among the thumbnails.

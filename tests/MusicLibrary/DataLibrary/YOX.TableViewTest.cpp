@@ -204,3 +204,34 @@ TEST_F(YOXTableViewTest, ColumnChangesFetchOnlyWhatTheyNeed)
     Settle();
     EXPECT_EQ(Dispatcher->Started() - started, 1) << "without a sort column the storage's order comes again";
 }
+
+TEST_F(YOXTableViewTest, GroupDetailsSummarizeTheirRows)
+{
+    Storage->TableFieldsForGroupDetails()->Add(Source()->Duration, fstSum);
+    Storage->TableFieldsForGroupDetails()->Add(Source()->Year, fstAverage);
+    Storage->TableFieldsForGroupDetails()->Add(Source()->Rating, fstAverage);
+    Bind(Controller);
+    Table()->SetViewMode(tvmGroupDetails);
+    Settle();
+    ASSERT_EQ(Table()->GroupCount(), TYOXGeneratedSource::ArtistCount);
+    auto* group = static_cast<TYOXTableViewGroup*>(Table()->Groups(0));
+    ASSERT_EQ(group->Caption(), u"A Artist 0");
+    // Artist 0 has rows 0, 60, ..., 960: ratings 0 (skipped) and 0..5 otherwise.
+    Integer duration = 0, years = 0, ratings = 0, rated = 0;
+    for (Integer i = 0; i < 1000; i += 60) {
+        duration += TYOXGeneratedSource::DurationOf(i);
+        years += TYOXGeneratedSource::YearOf(i);
+        if (i % 6) {
+            ratings += i % 6;
+            ++rated;
+        }
+    }
+    const std::vector<UnicodeString>& details = group->Details(Controller);
+    ASSERT_EQ(details.size(), 5u);
+    EXPECT_EQ(details[0], u"A Artist 0") << "the first row's";
+    EXPECT_EQ(details[1], u"Album 0");
+    EXPECT_EQ(details[2], Source()->Duration->GetDisplayValue(duration));
+    EXPECT_EQ(details[3], Source()->Year->GetDisplayValue(std::round(years / 17.0 * 100) / 100));
+    EXPECT_EQ(details[4], Source()->Rating->GetDisplayValue(rated ? std::round(Double(ratings) / rated * 100) / 100 : 0.0));
+    EXPECT_EQ(&group->Details(Controller), &details) << "kept until reset";
+}
