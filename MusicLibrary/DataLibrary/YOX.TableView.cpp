@@ -5,6 +5,7 @@
 #include "NUX/Base/NUX.Classes.ByteBuffer.h"
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
+#include "NUX/UI/NUX.UI.BaseControls.h"
 
 IMPLEMENT_CLASS(TYOXTableViewColumn)
 IMPLEMENT_CLASS(TYOXTableViewColumns)
@@ -16,6 +17,7 @@ IMPLEMENT_CLASS(TYOXTableViewSubClass, [](TClassBuilder<TYOXTableViewSubClass>& 
     c.Implements<IYOXDataControllerGroupingDataListener>();
     c.Implements<IYOXDataControllerFetchDataForTableListener>();
 })
+IMPLEMENT_CLASS(TYOXTableViewSubClassController)
 IMPLEMENT_CLASS(TYOXTableView)
 
 namespace {
@@ -239,6 +241,22 @@ void TYOXTableViewSubClass::ProcessChanges(TNUXCompoundControlChanges AChanges)
 TNUXTreeListColumns* TYOXTableViewSubClass::CreateColumns()
 {
     return New<TYOXTableViewColumns>(static_cast<INUXTreeList*>(this));
+}
+
+TNUXCompoundControlSubClassController* TYOXTableViewSubClass::CreateController()
+{
+    return New<TYOXTableViewSubClassController>(this);
+}
+
+void TYOXTableViewSubClass::RefreshData()
+{
+    BeginUpdate();
+    for (Integer i = 0; i < GroupCount(); ++i)
+        static_cast<TYOXTableViewGroup*>(Groups(i))->Reset();
+    Changed(tlcContent);
+    EndUpdate();
+    if (DataController())
+        DataController()->Refresh();
 }
 
 TNUXTreeListGroups* TYOXTableViewSubClass::CreateGroups()
@@ -578,6 +596,32 @@ void TYOXTableViewSubClass::FetchTableDataFinished(bool canceled)
     FGroupingTreeSelectionChanged = false;
     FFetching = false;
     GlobalMessageWindow()->PostMessage(FPostCheckLoadOnDemandMessage, 0, LPARAM(this));
+}
+
+void TYOXTableViewSubClassController::ProcessKeyDown(Word Key, TShiftState Shift)
+{
+    if (ShiftStateEquals({}, Shift) && Key == VK_F1 + 4) {
+        static_cast<TYOXTableViewSubClass*>(SubClass())->RefreshData();
+        return;
+    }
+    inherited::ProcessKeyDown(Key, Shift);
+}
+
+void TYOXTableViewSubClassController::ProcessColumnClick(TMouseButton Button, TShiftState Shift,
+                                                         TNUXTreeListColumn* AColumn)
+{
+    auto* view = static_cast<TYOXTableViewSubClass*>(SubClass());
+    TNUXTreeListColumnList* sortBy = view->GetSortByList();
+    if (Button == mbLeft && AColumn && !HitTest()->IsResizable() && sortBy->Count() == 1 &&
+        sortBy->Items(0) == AColumn && AColumn->SortDirection() == sdDescending) {
+        view->BeginUpdate();
+        sortBy->Clear();
+        view->ReloadData(); // the rows held, in storage order
+        view->Changed(tlcLayout | tlcSorting);
+        view->EndUpdate();
+        return;
+    }
+    inherited::ProcessColumnClick(Button, Shift, AColumn);
 }
 
 TNUXCompoundControlSubClass* TYOXTableView::CreateSubClass() { return New<TYOXTableViewSubClass>(this); }

@@ -130,6 +130,9 @@ public:
     // storage's order); otherwise only missing fields are fetched.
     void CheckLayoutChanges(bool sortingRemoved);
 
+    // F5: every group's cached details go, then the controller refreshes.
+    void RefreshData();
+
     // The state record of the view; the viewport only when asked for.
     TYOXTableViewState CreateState(bool keepViewport);
     // Selection, focus, group expansion, then the viewport.
@@ -149,6 +152,7 @@ protected:
     void BookmarkLoad(TStream* stream) override;
     TStream* BookmarkSave() override;
     TNUXTreeListColumns* CreateColumns() override;
+    TNUXCompoundControlSubClassController* CreateController() override;
     TNUXTreeListGroups* CreateGroups() override;
     void DoGetNodeClass(TNUXTreeListNodeClass& AClass) override;
     void ProcessChanges(TNUXCompoundControlChanges AChanges) override;
@@ -180,6 +184,18 @@ private:
     // parameter is only compared with this view, never used.
     UINT FPostCheckLoadOnDemandMessage = 0;
     void MessageWindowHandler(TMessage& message, bool& handled);
+};
+
+// F5 refreshes; a click on the header of the only sort column while it sorts
+// descending ends the sorting and brings the rows back in storage order.
+class TYOXTableViewSubClassController : public TNUXTreeListSubClassController {
+    DECLARE_CLASS(TYOXTableViewSubClassController, TNUXTreeListSubClassController)
+public:
+    using TNUXTreeListSubClassController::TNUXTreeListSubClassController;
+    void ProcessKeyDown(Word Key, TShiftState Shift) override;
+
+protected:
+    void ProcessColumnClick(TMouseButton Button, TShiftState Shift, TNUXTreeListColumn* AColumn) override;
 };
 
 class TYOXTableView : public TNUXCustomTreeList {

@@ -3,6 +3,7 @@
 // one column layout per view mode, the mode across rebinding, and the state
 // record that keeps the selection across a fresh fetch.
 #include "NUX/Base/NUX.Classes.ByteBuffer.h"
+#include "NUX/Controls/NUX.UI.TreeList.SubClass.ViewInfo.h"
 #include "tests/MusicLibrary/DataLibrary/YOXDataViewUITest.h"
 #include "tests/support/TestErrors.h"
 
@@ -47,6 +48,24 @@ protected:
             if (root->Children(i)->Values(ColumnOf(Source()->Title)->Index()) == TYOXGeneratedSource::TitleOf(row))
                 return root->Children(i);
         return nullptr;
+    }
+
+    TPoint HeaderPoint(TYOXField* field)
+    {
+        TNUXTreeListSubClassColumnViewInfo* header = nullptr;
+        Table()->ContentViewInfo()->ColumnBarViewInfo()->GetColumnViewInfo(ColumnOf(field), header);
+        EXPECT_NE(header, nullptr);
+        const TRect r = header ? header->Bounds() : TRect{};
+        return View->ClientToScreen(TPoint{r.Left + 20, (r.Top + r.Bottom) / 2});
+    }
+    // The Title column's texts of the first rows, in view order.
+    std::vector<UnicodeString> FirstTitles()
+    {
+        std::vector<UnicodeString> titles;
+        TNUXTreeListNodeList* visible = Table()->AbsoluteVisibleNodes();
+        for (Integer i = 0; i < 3 && i < visible->Count(); ++i)
+            titles.push_back(visible->Items(i)->Values(ColumnOf(Source()->Title)->Index()));
+        return titles;
     }
 
     TYOXTableView* View = nullptr;
@@ -234,4 +253,41 @@ TEST_F(YOXTableViewTest, GroupDetailsSummarizeTheirRows)
     EXPECT_EQ(details[3], Source()->Year->GetDisplayValue(std::round(years / 17.0 * 100) / 100));
     EXPECT_EQ(details[4], Source()->Rating->GetDisplayValue(rated ? std::round(Double(ratings) / rated * 100) / 100 : 0.0));
     EXPECT_EQ(&group->Details(Controller), &details) << "kept until reset";
+}
+
+TEST_F(YOXTableViewTest, HeaderClicksCycleAscendingDescendingAndStorageOrder)
+{
+    Bind(Controller);
+    const std::vector<UnicodeString> storage = {u"Title 0", u"Title 1", u"Title 2"};
+    ASSERT_EQ(FirstTitles(), storage);
+    ClickAt(HeaderPoint(Source()->Year));
+    Pump();
+    Settle();
+    EXPECT_EQ(Table()->GetSortByList()->Count(), 1);
+    ClickAt(HeaderPoint(Source()->Year));
+    Pump();
+    Settle();
+    ASSERT_EQ(ColumnOf(Source()->Year)->SortDirection(), sdDescending);
+    EXPECT_NE(FirstTitles(), storage);
+    const Integer started = Dispatcher->Started();
+    ClickAt(HeaderPoint(Source()->Year));
+    Pump();
+    Settle();
+    EXPECT_EQ(Table()->GetSortByList()->Count(), 0);
+    EXPECT_EQ(FirstTitles(), storage) << "the rows come back in storage order";
+    EXPECT_EQ(Dispatcher->Started() - started, 1);
+}
+
+TEST_F(YOXTableViewTest, F5RefreshesTheData)
+{
+    Bind(Controller);
+    Recorder->Take();
+    View->SetFocus();
+    Pump();
+    Headless().TypeKey(VK_F1 + 4);
+    Pump();
+    Settle();
+    EXPECT_EQ(Recorder->Count("FetchGroupingTreeDataStarted"), 1u);
+    EXPECT_EQ(Recorder->Count("FetchTableDataStarted new"), 1u) << "the table follows the tree";
+    EXPECT_EQ(Table()->RootNode()->ChildrenCount(), 1000);
 }
