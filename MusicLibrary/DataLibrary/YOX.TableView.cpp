@@ -595,7 +595,8 @@ void TYOXTableViewSubClass::FetchTableDataFinished(bool canceled)
     }
     FGroupingTreeSelectionChanged = false;
     FFetching = false;
-    GlobalMessageWindow()->PostMessage(FPostCheckLoadOnDemandMessage, 0, LPARAM(this));
+    if (TNUXMessageWindow* window = GlobalMessageWindow())
+        window->PostMessage(FPostCheckLoadOnDemandMessage, 0, LPARAM(this));
 }
 
 void TYOXTableViewSubClassController::ProcessKeyDown(Word Key, TShiftState Shift)
