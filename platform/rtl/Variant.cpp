@@ -1,5 +1,6 @@
 #include "platform/rtl/Variant.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -51,11 +52,14 @@ bool TryTextToNumber(const UnicodeString& s, const TFormatSettings& settings, TN
     return n.IsFloat;
 }
 
+std::atomic<bool> gNullStrictConvert{true};
+
 bool TryToNumber(const Variant& v, const TFormatSettings& settings, TNumber& n)
 {
     const auto& value = A::Value(v);
     switch (value.index()) {
     case A::Empty: return true;
+    case A::Null: return !gNullStrictConvert;
     case A::Bool: n.Int = std::get<bool>(value) ? -1 : 0; return true;
     case A::Int8: n.Int = std::get<ShortInt>(value); return true;
     case A::Int32: n.Int = std::get<Integer>(value); return true;
@@ -91,6 +95,9 @@ T ToIntegral(const Variant& v, const TFormatSettings& settings, const char16_t* 
 }
 
 } // namespace
+
+void SetNullStrictConvert(bool strict) { gNullStrictConvert = strict; }
+bool NullStrictConvert() { return gNullStrictConvert; }
 
 TVarType Variant::VarType() const noexcept { return TypeCodes[FValue.index()]; }
 
@@ -156,6 +163,10 @@ UnicodeString Variant::AsString(const TFormatSettings& settings) const
 {
     switch (FValue.index()) {
     case A::Empty: return {};
+    case A::Null:
+        if (gNullStrictConvert)
+            Raise(false, *this, u"UnicodeString");
+        return {};
     case A::Bool: return std::get<bool>(FValue) ? u"True" : u"False";
     case A::Int8: return IntToStr(std::get<ShortInt>(FValue));
     case A::Int32: return IntToStr(std::get<Integer>(FValue));

@@ -4,7 +4,7 @@
 // array of Integer with lower bound 0) with the conversions of the Delphi
 // run-time, written once:
 // - Empty reads as 0, False or ""; Null converts to nothing (EVariantTypeCastError),
-//   except in VarToStr, which gives "".
+//   except in VarToStr, which gives "", and under the lenient Null rule below.
 // - True reads as -1 and False as 0 as a number; a number reads as Boolean
 //   when it is not 0; Booleans read as the text "True" and "False".
 // - Text reads as an integer in decimal or hex, else as a float rounded half
@@ -137,6 +137,12 @@ Variant::Variant(T value)
     else
         FValue = UInt64(value);
 }
+
+// The process-wide rule for Null in conversions: strict (the default) raises
+// EVariantTypeCastError; lenient reads Null as 0, False or "". A unit that
+// needs the lenient rule sets it in its start-up routine.
+void SetNullStrictConvert(bool strict);
+bool NullStrictConvert();
 
 inline Variant Null() { return Variant::Null(); }
 inline Variant Unassigned() { return Variant(); }

@@ -206,7 +206,7 @@ TEST_F(YOXDataControllerTest, DefaultsLeaveOnlyTheViewModeAndThePresetName)
 
 TEST_F(YOXDataControllerTest, SettingsComeBackIntoFreshObjects)
 {
-    Make();
+    Make({.Rows = LibraryRows});
     LoadDefaults();
     TYOXDataStorageGroupingTreePresetStandard* years =
         Storage->GroupingTreePresets()->Add({Source()->Year, Source()->Artist}, u"Years", {});
@@ -229,8 +229,14 @@ TEST_F(YOXDataControllerTest, SettingsComeBackIntoFreshObjects)
     EXPECT_EQ(ini.ReadString(u"Lib", u"PackEmptyGroupingLevels", {}), u"0");
     EXPECT_EQ(ini.ReadString(u"Lib", u"GroupingFilterExcludeChildren", {}), u"1");
 
-    Make();
+    const UnicodeString yearsID = years->ID();
+    Make({.Rows = LibraryRows});
+    const UnicodeString defaultID = Controller->GroupingTreePreset()->ID(); // built in: made anew
     Load(ini);
+    UnicodeString presets;
+    for (TYOXDataStorageGroupingTreePreset* preset : *Controller->GroupingTreePresets())
+        presets += preset->Name() + u" " + preset->ID() + u";";
+    EXPECT_EQ(presets, u"Default " + defaultID + u";Years " + yearsID + u";");
     EXPECT_EQ(Controller->GroupingTreePreset()->Name(), u"Years");
     EXPECT_EQ(Controller->GroupingFilterPath(), u"1953\\");
     EXPECT_TRUE(Controller->GroupingFilterPathExcludeChildren());
@@ -245,7 +251,7 @@ TEST_F(YOXDataControllerTest, SettingsComeBackIntoFreshObjects)
 
     TNUXIniFile again;
     Controller->ConfigSave(&again, u"Lib");
-    for (const char16_t* section : {u"Lib", u"Lib.Bookmarks"})
+    for (const char16_t* section : {u"Lib", u"Lib.Presets", u"Lib.Bookmarks"})
         EXPECT_EQ(again.GetSectionData(section), ini.GetSectionData(section)) << StringToUtf8(section);
 }
 

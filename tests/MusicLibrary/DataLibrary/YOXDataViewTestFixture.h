@@ -7,29 +7,21 @@
 #include "tests/MusicLibrary/DataLibrary/YOXDataViewTestSupport.h"
 
 // A storage and controller over the generated source, a recorder listening
-// to both, and the dispatcher their tasks run on. Window timers run on a
-// clock the test moves.
-struct YOXDataViewTest : ::testing::Test {
-    static inline std::atomic<UInt64> Now{1000000};
-    static UInt64 TestClock() { return Now.load(); }
-
-    void SetUp() override
+// to both, and the dispatcher their tasks run on; the fixtures start and
+// stop the units around it.
+struct TYOXDataViewParts {
+    void StartParts()
     {
-        SetTimerClock(&TestClock);
-        StartUnits({&NUXObjectLinksUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit, &NUXThreadingUnit,
-                    &NUXMUIUnit});
         SetLocalizationFormsProc([](std::vector<HWND>&) {});
         Dispatcher = New<TYOXTestDispatcher>();
     }
-    void TearDown() override
+    void StopParts()
     {
         Free(Controller);
         Free(Storage);
         Dispatcher->WaitIdle();
         Free(Dispatcher);
         SetLocalizationFormsProc({});
-        StopUnits();
-        SetTimerClock(nullptr);
     }
     void Make(TYOXTestStorage::TOptions options = {})
     {
@@ -51,14 +43,6 @@ struct YOXDataViewTest : ::testing::Test {
     {
         TNUXIniFile ini;
         Load(ini);
-    }
-    // Moves the clock on and runs the timer ticks that are due.
-    static void Advance(UInt64 ms)
-    {
-        Now += ms;
-        MSG msg;
-        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
-            DispatchMessage(&msg);
     }
     TYOXGeneratedSource* Source() const { return Storage->Source(); }
     // The rows the table holds, by row number (the Title's).
@@ -114,4 +98,32 @@ struct YOXDataViewTest : ::testing::Test {
     TYOXTestStorage* Storage = nullptr;
     TYOXTestController* Controller = nullptr;
     TComPtr<TYOXEventRecorder> Recorder;
+};
+
+// The controller tests: window timers run on a clock the test moves.
+struct YOXDataViewTest : ::testing::Test, TYOXDataViewParts {
+    static inline std::atomic<UInt64> Now{1000000};
+    static UInt64 TestClock() { return Now.load(); }
+
+    void SetUp() override
+    {
+        SetTimerClock(&TestClock);
+        StartUnits({&NUXObjectLinksUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit, &NUXThreadingUnit,
+                    &NUXMUIUnit});
+        StartParts();
+    }
+    void TearDown() override
+    {
+        StopParts();
+        StopUnits();
+        SetTimerClock(nullptr);
+    }
+    // Moves the clock on and runs the timer ticks that are due.
+    static void Advance(UInt64 ms)
+    {
+        Now += ms;
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+    }
 };

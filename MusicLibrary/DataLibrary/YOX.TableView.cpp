@@ -1,0 +1,628 @@
+#include "MusicLibrary/DataLibrary/YOX.TableView.h"
+
+#include <cmath>
+
+#include "NUX/Base/NUX.Classes.ByteBuffer.h"
+#include "NUX/Base/NUX.Classes.MessageWindow.h"
+#include "NUX/Base/NUX.FileFormats.INI.h"
+#include "NUX/UI/NUX.UI.BaseControls.h"
+
+IMPLEMENT_CLASS(TYOXTableViewColumn)
+IMPLEMENT_CLASS(TYOXTableViewColumns)
+IMPLEMENT_CLASS(TYOXTableViewGroup)
+IMPLEMENT_CLASS(TYOXTableViewGroups)
+IMPLEMENT_CLASS(TYOXTableViewNode)
+IMPLEMENT_CLASS(TYOXTableViewSubClass, [](TClassBuilder<TYOXTableViewSubClass>& c) {
+    c.Implements<IYOXDataControllerTableDataUser>();
+    c.Implements<IYOXDataControllerGroupingDataListener>();
+    c.Implements<IYOXDataControllerFetchDataForTableListener>();
+})
+IMPLEMENT_CLASS(TYOXTableViewSubClassController)
+IMPLEMENT_CLASS(TYOXTableView)
+
+namespace {
+bool YOXIsGroupMode(TYOXTableViewMode mode) { return mode != tvmDefault; }
+} // namespace
+
+// --- Columns -------------------------------------------------------------------------
+
+void TYOXTableViewColumn::SetField(TYOXField* field, TYOXDataController* controller)
+{
+    FField = field;
+    SetCompareMode(tlcmSmart);
+    SetCanResize(!dynamic_cast<TYOXMarkField*>(field));
+    FFieldFilter = controller && field->Attributes().Contains(dfaCanFilter) ? controller->GetFieldFilter(field) : nullptr;
+    SetCaption(field->Caption());
+}
+
+void TYOXTableViewColumn::VisibleChanged()
+{
+    inherited::VisibleChanged();
+    if (INUXTreeList* treeList = TreeList())
+        static_cast<TYOXTableViewSubClass*>(treeList->GetObject())->CheckLayoutChanges(false);
+}
+
+TYOXTableViewColumn* TYOXTableViewColumns::Add(TYOXField* field, TYOXDataController* controller)
+{
+    if (field->Attributes().Contains(dfaInternal))
+        return nullptr;
+    auto* column = static_cast<TYOXTableViewColumn*>(TNUXTreeListColumns::Add(field->Caption()));
+    column->SetField(field, controller);
+    return column;
+}
+
+TYOXTableViewColumn* TYOXTableViewColumns::FindByField(TYOXField* field) const
+{
+    for (Integer i = 0; i < Count(); ++i)
+        if (Items(i)->Field() == field)
+            return Items(i);
+    return nullptr;
+}
+
+void TYOXTableViewColumns::ConfigLoad(TYOXDataStorageTableViewPreset* preset)
+{
+    BeginUpdate();
+    try {
+        TMemoryStream* layout = preset->LayoutCustom();
+        if (layout->Size() > 0) {
+            try {
+                layout->SetPosition(0);
+                TNUXTreeListColumns::ConfigLoad(layout);
+            } catch (const Exception&) {
+                layout->Clear(); // a layout of another field set
+            }
+        } else if (preset->LayoutDefault()->Count() > 0) {
+            for (Integer i = 0; i < Count(); ++i)
+                Items(i)->SetVisible(false);
+            Integer position = 0;
+            for (TYOXField* field : *preset->LayoutDefault())
+                if (TYOXTableViewColumn* column = FindByField(field)) {
+                    column->SetDrawIndex(position++);
+                    column->SetVisible(true);
+                }
+        }
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TYOXTableViewColumns::ConfigSave(TYOXDataStorageTableViewPreset* preset)
+{
+    TMemoryStream* layout = preset->LayoutCustom();
+    layout->Clear();
+    TNUXTreeListColumns::ConfigSave(layout);
+    layout->SetPosition(0);
+}
+
+// --- Groups and nodes ---------------------------------------------------------------------------
+
+const std::vector<UnicodeString>& TYOXTableViewGroup::Details(TYOXDataController* controller)
+{
+    if (FDetails)
+        return *FDetails;
+    FDetails.emplace();
+    TNUXTreeListNodeList* nodes = Links();
+    if (!controller || nodes->Count() == 0)
+        return *FDetails;
+    TYOXDataStorageTableViewGroupDetails* items = controller->TableFieldsForGroupDetails();
+    for (Integer i = 0; i < items->Count(); ++i) {
+        TYOXField* field = items->Items(i)->Field();
+        const size_t cell = size_t(field->Index());
+        auto valueOf = [&](Integer node) {
+            TYOXDataTableRow* row = static_cast<TYOXTableViewNode*>(nodes->Items(node))->Row;
+            return row && cell < row->Cells.size() ? row->Cells[cell] : Variant();
+        };
+        if (items->Items(i)->SummaryType() == fstFirst) {
+            FDetails->push_back(field->GetDisplayValue(valueOf(0)));
+            continue;
+        }
+        // Numeric values that are not 0; others are skipped.
+        Double sum = 0;
+        Integer summed = 0;
+        for (Integer node = 0; node < nodes->Count(); ++node) {
+            const Variant value = valueOf(node);
+            const TVarType type = value.VarType();
+            if (type != varShortInt && type != varInteger && type != varUInt32 && type != varInt64 &&
+                type != varUInt64 && type != varDouble)
+                continue;
+            if (const Double number = value.AsDouble(); number != 0) {
+                sum += number;
+                ++summed;
+            }
+        }
+        Variant result = sum;
+        if (items->Items(i)->SummaryType() == fstAverage)
+            result = std::round(sum / std::max(summed, 1) * 100) / 100;
+        else if (sum == std::floor(sum) && std::abs(sum) < 9.0e15)
+            result = Int64(sum);
+        FDetails->push_back(field->GetDisplayValue(result));
+    }
+    return *FDetails;
+}
+
+TNUXTreeListGroup* TYOXTableViewGroups::CreateGroup(const UnicodeString& ACaption)
+{
+    TNUXTreeListGroup* group = New<TYOXTableViewGroup>(ACaption, this);
+    auto* view = static_cast<TYOXTableViewSubClass*>(TreeList()->GetObject());
+    if (view->ViewMode() == tvmAlbumThumbnails)
+        group->SetExpanded(false);
+    return group;
+}
+
+UnicodeString TYOXTableViewNode::GetValue(Integer Index)
+{
+    auto* view = static_cast<TYOXTableViewSubClass*>(TreeList()->GetObject());
+    TYOXDataController* controller = view->DataController();
+    if (!Row || !controller || Index < 0 || Index >= view->Columns()->Count())
+        return {};
+    return controller->DataForTable()->GetDisplayValue(Row, view->Columns()->Items(Index)->Field());
+}
+
+Integer TYOXTableViewNode::GetValuesCount()
+{
+    auto* view = static_cast<TYOXTableViewSubClass*>(TreeList()->GetObject());
+    return view->DataController() ? view->DataController()->DataForTable()->FieldCount() : 0;
+}
+
+// --- The view ------------------------------------------------------------------------
+
+void TYOXTableViewSubClass::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    OptionsCustomizing()->SetColumnOrder(true);
+    OptionsCustomizing()->SetColumnVisibility(true);
+    OptionsCustomizing()->SetColumnWidth(true);
+    OptionsBehavior()->SetGroupsAllowCollapse(true);
+    FPostCheckLoadOnDemandMessage = GlobalMessageWindow()->RegisterMessage(u"PostCheckLoadOnDemandMessage");
+    GlobalMessageWindow()->HandlerAdd(TNUXMessageWindowHandler(this, &TYOXTableViewSubClass::MessageWindowHandler));
+}
+
+void TYOXTableViewSubClass::BeforeDestruction()
+{
+    if (TNUXMessageWindow* window = GlobalMessageWindow())
+        window->HandlerRemove(TNUXMessageWindowHandler(this, &TYOXTableViewSubClass::MessageWindowHandler));
+    inherited::BeforeDestruction();
+}
+
+void TYOXTableViewSubClass::MessageWindowHandler(TMessage& message, bool& handled)
+{
+    if (message.Msg != FPostCheckLoadOnDemandMessage || message.LParam != LPARAM(this))
+        return;
+    handled = true;
+    CheckLoadOnDemand();
+}
+
+void TYOXTableViewSubClass::CheckLoadOnDemand()
+{
+    TNUXTreeListNodeList* visible = AbsoluteVisibleNodes();
+    TYOXDataController* controller = DataController();
+    // A fetch that is queued but not yet begun would be cancelled by the page.
+    if (!controller || FFetching || controller->IsFetchingDataForTable() || !visible || visible->Count() == 0)
+        return;
+    if (NavigationController()->IsVisible(visible->Items(visible->Count() - 1)))
+        controller->FetchDataForTable(fdrNextPortion);
+}
+
+void TYOXTableViewSubClass::CheckLayoutChanges(bool sortingRemoved)
+{
+    TYOXDataController* controller = DataController();
+    if (!controller || FApplyingLayout)
+        return;
+    bool fetch = sortingRemoved;
+    for (Integer i = 0; i < Columns()->Count(); ++i) {
+        TYOXTableViewColumn* column = Columns()->Items(i);
+        if (!column->Visible() && column->FieldFilter() && !column->FieldFilter()->IsEmpty()) {
+            column->FieldFilter()->ClearValues();
+            fetch = true;
+        }
+    }
+    if (fetch)
+        controller->FetchDataForTable(fdrNew);
+    else
+        controller->RefreshTableFieldsLayout();
+}
+
+void TYOXTableViewSubClass::ProcessChanges(TNUXCompoundControlChanges AChanges)
+{
+    inherited::ProcessChanges(AChanges);
+    if (AChanges & tlcSorting) {
+        const bool sorted = GetSortByList()->Count() > 0;
+        const bool removed = FSorted && !sorted;
+        FSorted = sorted;
+        if (removed)
+            CheckLayoutChanges(true);
+    }
+    if (AChanges & (sccViewport | sccLayout | sccStruct))
+        CheckLoadOnDemand();
+}
+
+TNUXTreeListColumns* TYOXTableViewSubClass::CreateColumns()
+{
+    return New<TYOXTableViewColumns>(static_cast<INUXTreeList*>(this));
+}
+
+TNUXCompoundControlSubClassController* TYOXTableViewSubClass::CreateController()
+{
+    return New<TYOXTableViewSubClassController>(this);
+}
+
+void TYOXTableViewSubClass::RefreshData()
+{
+    BeginUpdate();
+    for (Integer i = 0; i < GroupCount(); ++i)
+        static_cast<TYOXTableViewGroup*>(Groups(i))->Reset();
+    Changed(tlcContent);
+    EndUpdate();
+    if (DataController())
+        DataController()->Refresh();
+}
+
+TNUXTreeListGroups* TYOXTableViewSubClass::CreateGroups()
+{
+    return New<TYOXTableViewGroups>(static_cast<INUXTreeList*>(this));
+}
+
+void TYOXTableViewSubClass::DoGetNodeClass(TNUXTreeListNodeClass& AClass)
+{
+    AClass = &CreateTreeListNode<TYOXTableViewNode>;
+}
+
+void TYOXTableViewSubClass::Clear()
+{
+    inherited::Clear();
+    FBannerText.clear();
+}
+
+Variant TYOXTableViewSubClass::GetRawValue(TNUXTreeListNode* node, TYOXField* field)
+{
+    if (!field)
+        throw EInvalidArgument(u"TYOXTableViewSubClass.GetRawValue");
+    TYOXDataTableRow* row = static_cast<TYOXTableViewNode*>(node)->Row;
+    const size_t index = size_t(field->Index());
+    return row && index < row->Cells.size() ? row->Cells[index] : Variant();
+}
+
+TYOXDataStorageTableViewPreset* TYOXTableViewSubClass::ColumnSet(TYOXTableViewMode mode) const
+{
+    TYOXDataController* controller = DataController();
+    if (!controller)
+        return nullptr;
+    TYOXDataStorageTableViewPresets* presets = controller->DataStorage()->TableViewPresets();
+    switch (mode) {
+    case tvmGroupDetails: return presets->GroupDetails();
+    case tvmAlbumThumbnails: return presets->AlbumThumbnails();
+    default: return presets->Default();
+    }
+}
+
+bool TYOXTableViewSubClass::IsViewModeSupported(TYOXTableViewMode mode)
+{
+    if (!YOXIsGroupMode(mode))
+        return true;
+    TYOXDataController* controller = DataController();
+    return controller && controller->TableFieldsForGrouping()->Count() > 0 &&
+           !controller->DataForTable()->IsPaginationMode();
+}
+
+void TYOXTableViewSubClass::SetViewMode(TYOXTableViewMode value)
+{
+    if (!IsViewModeSupported(value))
+        value = tvmDefault;
+    if (value == FViewMode)
+        return;
+    BeginUpdate();
+    FApplyingLayout = true;
+    try {
+        if (TYOXDataStorageTableViewPreset* old = ColumnSet(FViewMode))
+            Columns()->ConfigSave(old);
+        FViewMode = value;
+        ApplyViewMode();
+        if (TYOXDataStorageTableViewPreset* preset = ColumnSet(FViewMode))
+            Columns()->ConfigLoad(preset);
+    } catch (...) {
+        FApplyingLayout = false;
+        EndUpdate();
+        throw;
+    }
+    FApplyingLayout = false;
+    EndUpdate();
+    ResetExpandedStates();
+    FullRefresh();
+    ViewModeChanged();
+    CheckLayoutChanges(false); // the mode may need fields the rows lack
+}
+
+void TYOXTableViewSubClass::ApplyViewMode()
+{
+    OptionsBehavior()->SetGroups(YOXIsGroupMode(FViewMode));
+    OptionsBehavior()->SetGroupsFocusOnClick(FViewMode == tvmAlbumThumbnails);
+}
+
+void TYOXTableViewSubClass::ResetExpandedStates()
+{
+    // A group starts collapsed only among the thumbnails.
+    for (Integer i = 0; i < GroupCount(); ++i)
+        Groups(i)->SetExpanded(FViewMode != tvmAlbumThumbnails);
+}
+
+void TYOXTableViewSubClass::RecreateColumns()
+{
+    BeginUpdate();
+    FApplyingLayout = true;
+    try {
+        Columns()->Clear();
+        ResetGrouppingParams();
+        if (TYOXDataController* controller = DataController()) {
+            for (Integer i = 0; i < controller->FieldCount(); ++i)
+                Columns()->Add(controller->Fields(i), controller);
+            TYOXDataStorageTableViewGroupDetails* grouping = controller->TableFieldsForGrouping();
+            for (Integer i = 0; i < grouping->Count(); ++i)
+                GroupBy(Columns()->FindByField(grouping->Items(i)->Field()), false);
+        }
+        ApplyViewMode();
+        if (TYOXDataStorageTableViewPreset* preset = ColumnSet(FViewMode))
+            Columns()->ConfigLoad(preset);
+    } catch (...) {
+        FApplyingLayout = false;
+        EndUpdate();
+        throw;
+    }
+    FApplyingLayout = false;
+    EndUpdate();
+}
+
+void TYOXTableViewSubClass::BindData()
+{
+    if (TYOXDataController* controller = DataController()) {
+        FViewMode = controller->TableViewMode();
+        if (!IsViewModeSupported(FViewMode))
+            FViewMode = tvmDefault;
+        RecreateColumns();
+        ReloadData();
+        controller->RefreshTableFieldsLayout(); // the rows held may lack a column's field
+    }
+    inherited::BindData();
+}
+
+void TYOXTableViewSubClass::UnbindData()
+{
+    if (TYOXDataController* controller = DataController()) {
+        if (TYOXDataStorageTableViewPreset* preset = ColumnSet(FViewMode))
+            Columns()->ConfigSave(preset);
+        controller->CancelFetchDataForTable(true);
+        controller->SetTableViewMode(FViewMode);
+    }
+    inherited::UnbindData();
+}
+
+void TYOXTableViewSubClass::ReloadData()
+{
+    if (FFetching)
+        return;
+    FetchTableDataStarted(fdrNew);
+    if (TYOXDataController* controller = DataController())
+        FetchTableDataProgress(0, controller->DataForTable()->RowCount() - 1);
+    FetchTableDataFinished(false);
+}
+
+void TYOXTableViewSubClass::ConfigLoad(TNUXIniFile* AConfig, const UnicodeString& ASection,
+                                       const UnicodeString& AItem)
+{
+    inherited::ConfigLoad(AConfig, ASection, AItem);
+    SetGroupDetailsUserDefinedWidth(AConfig->ReadInteger(ASection, AItem + u".GroupDetailsAreaWidth", 0));
+    SetThumbnailZoomFactor(AConfig->ReadInteger(ASection, AItem + u".Zoom", 100));
+}
+
+void TYOXTableViewSubClass::ConfigSave(TNUXIniFile* AConfig, const UnicodeString& ASection,
+                                       const UnicodeString& AItem)
+{
+    inherited::ConfigSave(AConfig, ASection, AItem);
+    AConfig->WriteInteger(ASection, AItem + u".GroupDetailsAreaWidth", FGroupDetailsUserDefinedWidth, 0);
+    AConfig->WriteInteger(ASection, AItem + u".Zoom", FThumbnailZoomFactor, 100);
+}
+
+// --- State record --------------------------------------------------------------------
+
+Variant TYOXTableViewSubClass::KeyOf(TNUXTreeListNode* node)
+{
+    return FFieldKey && node ? GetRawValue(node, FFieldKey) : Variant();
+}
+
+TYOXTableViewState TYOXTableViewSubClass::CreateState(bool keepViewport)
+{
+    TYOXTableViewState state;
+    TNUXTreeListNode* focused = FocusedNode();
+    if (TNUXTreeListGroup* group = FocusedGroup(); group && group->Links()->Count() > 0)
+        focused = group->Links()->Items(0);
+    if (!focused && SelectedCount() > 0)
+        focused = Selected(0);
+    state.HasSelection = SelectedCount() > 0 && focused && FFieldKey;
+    if (state.HasSelection) {
+        state.FocusedKey = KeyOf(focused);
+        state.FocusOnGroup = FocusedGroup() != nullptr;
+        for (Integer i = 0; i < SelectedCount(); ++i)
+            state.SelectedKeys.push_back(KeyOf(Selected(i)));
+    }
+    for (Integer i = 0; i < GroupCount(); ++i)
+        state.Groups.push_back({Groups(i)->Caption(), Groups(i)->Expanded()});
+    if (keepViewport) {
+        state.ViewportX = ViewPortX();
+        state.ViewportY = ViewPortY();
+    }
+    return state;
+}
+
+void TYOXTableViewSubClass::ApplyState(const TYOXTableViewState& state)
+{
+    BeginUpdate();
+    try {
+        TObject* target = nullptr;
+        if (state.HasSelection) {
+            std::vector<Variant> keys = state.SelectedKeys;
+            SelectNone();
+            TNUXTreeListNode* root = RootNode();
+            for (Integer i = 0; i < root->ChildrenCount() && !keys.empty(); ++i) {
+                TNUXTreeListNode* node = root->Children(i);
+                const Variant key = KeyOf(node);
+                auto it = std::find_if(keys.begin(), keys.end(),
+                                       [&](const Variant& k) { return VarCompareValue(k, key) == vrEqual; });
+                if (it == keys.end())
+                    continue;
+                node->SetSelected(true);
+                keys.erase(it);
+                if (VarCompareValue(key, state.FocusedKey) == vrEqual)
+                    target = state.FocusOnGroup && node->Group() ? static_cast<TObject*>(node->Group()) : node;
+            }
+            if (target)
+                SetFocusedObject(target);
+        }
+        for (const TYOXTableViewState::TGroup& stored : state.Groups)
+            for (Integer i = 0; i < GroupCount(); ++i)
+                if (Groups(i)->Caption() == stored.Caption)
+                    Groups(i)->SetExpanded(stored.Expanded);
+        if (state.ViewportX != 0 || state.ViewportY != 0 || !target) {
+            SetViewPortX(state.ViewportX);
+            SetViewPortY(state.ViewportY);
+        }
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+TStream* TYOXTableViewSubClass::BookmarkSave()
+{
+    auto* stream = New<TMemoryStream>();
+    CreateState(true).SaveToStream(stream);
+    return stream;
+}
+
+void TYOXTableViewSubClass::BookmarkLoad(TStream* stream)
+{
+    TYOXTableViewState state;
+    try {
+        state.LoadFromStream(stream);
+    } catch (...) {
+        ApplyState(state); // what was read so far
+        throw;
+    }
+    ApplyState(state);
+}
+
+// --- Fetching --------------------------------------------------------------------------
+
+void TYOXTableViewSubClass::GetRequiredFieldsForTable(TYOXFields* requiredFields)
+{
+    TYOXTableViewColumns* columns = Columns();
+    bool any = false;
+    for (Integer i = 0; i < columns->Count(); ++i)
+        if (TNUXTreeListColumn* column = columns->GetDrawingItem(i); column->Visible()) {
+            requiredFields->Add(static_cast<TYOXTableViewColumn*>(column)->Field());
+            any = true;
+        }
+    if (!any && columns->Count() > 0)
+        requiredFields->Add(columns->Items(0)->Field());
+    TYOXDataController* controller = DataController();
+    if (FViewMode != tvmDefault && controller) {
+        for (TYOXDataStorageTableViewGroupDetails* list :
+             {controller->TableFieldsForGrouping(), controller->TableFieldsForGroupDetails()})
+            for (Integer i = 0; i < list->Count(); ++i)
+                requiredFields->Add(list->Items(i)->Field());
+    }
+}
+
+void TYOXTableViewSubClass::GroupingSelectionChanged(TYOXGroupingTreeNode*, bool forced)
+{
+    if (!forced)
+        FGroupingTreeSelectionChanged = true;
+}
+
+void TYOXTableViewSubClass::FetchTableDataStarted(TYOXDataControllerFetchDataRequest request)
+{
+    FFetching = true;
+    FRequest = request;
+    if (request == fdrNew) {
+        if (TYOXDataController* controller = DataController()) {
+            TNUXTreeListNodeList* shown = RootNode()->SubNodes();
+            if (shown && shown->Count() > 0) {
+                auto* stream = New<TMemoryStream>();
+                CreateState(!FGroupingTreeSelectionChanged).SaveToStream(stream);
+                controller->Bookmarks()->Add(BookmarkID(), stream);
+            }
+        }
+        BeginLongOperation();
+        SetEnabledContent(false);
+        Clear();
+    }
+    FGroupingTreeSelectionChanged = false;
+}
+
+void TYOXTableViewSubClass::FetchTableDataProgress(Integer startIndex, Integer finishIndex)
+{
+    TYOXDataController* controller = DataController();
+    if (!controller || finishIndex < startIndex)
+        return;
+    TYOXDataControllerTableData* table = controller->DataForTable();
+    BeginUpdate();
+    try {
+        TNUXTreeListNode* root = RootNode();
+        root->SetChildrenCapacity(finishIndex + 1);
+        for (Integer i = startIndex; i <= finishIndex; ++i)
+            static_cast<TYOXTableViewNode*>(root->AddChild())->Row = table->Rows(i);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TYOXTableViewSubClass::FetchTableDataFinished(bool canceled)
+{
+    if (FRequest == fdrNew) {
+        if (!IsViewModeSupported(FViewMode))
+            SetViewMode(tvmDefault);
+        else {
+            ApplyViewMode();
+            ResetExpandedStates();
+        }
+        SetEnabledContent(true);
+        RestoreBookmark();
+        FBannerText = DataController() ? DataController()->DataForTable()->Message : UnicodeString();
+        EndLongOperation();
+    }
+    FGroupingTreeSelectionChanged = false;
+    FFetching = false;
+    if (TNUXMessageWindow* window = GlobalMessageWindow())
+        window->PostMessage(FPostCheckLoadOnDemandMessage, 0, LPARAM(this));
+}
+
+void TYOXTableViewSubClassController::ProcessKeyDown(Word Key, TShiftState Shift)
+{
+    if (ShiftStateEquals({}, Shift) && Key == VK_F1 + 4) {
+        static_cast<TYOXTableViewSubClass*>(SubClass())->RefreshData();
+        return;
+    }
+    inherited::ProcessKeyDown(Key, Shift);
+}
+
+void TYOXTableViewSubClassController::ProcessColumnClick(TMouseButton Button, TShiftState Shift,
+                                                         TNUXTreeListColumn* AColumn)
+{
+    auto* view = static_cast<TYOXTableViewSubClass*>(SubClass());
+    TNUXTreeListColumnList* sortBy = view->GetSortByList();
+    if (Button == mbLeft && AColumn && !HitTest()->IsResizable() && sortBy->Count() == 1 &&
+        sortBy->Items(0) == AColumn && AColumn->SortDirection() == sdDescending) {
+        view->BeginUpdate();
+        sortBy->Clear();
+        view->ReloadData(); // the rows held, in storage order
+        view->Changed(tlcLayout | tlcSorting);
+        view->EndUpdate();
+        return;
+    }
+    inherited::ProcessColumnClick(Button, Shift, AColumn);
+}
+
+TNUXCompoundControlSubClass* TYOXTableView::CreateSubClass() { return New<TYOXTableViewSubClass>(this); }

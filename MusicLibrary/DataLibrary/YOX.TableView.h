@@ -1,0 +1,209 @@
+#pragma once
+// The table view: the right half of a data view, one column per field of
+// its data controller and one node per fetched row. It tells the controller
+// which fields it shows, turns fetched rows into nodes, keeps its selection,
+// group expansion and viewport across every fresh fetch in a state record
+// stored as its bookmark, and keeps one column layout per view mode in the
+// storage's table-view presets, so switching modes restores the columns the
+// user arranged in that mode.
+#include "MusicLibrary/DataLibrary/YOX.DataView.h"
+#include "MusicLibrary/DataLibrary/YOX.DataView.Streams.h"
+#include "NUX/Controls/NUX.UI.TreeList.h"
+
+#include <optional>
+#include <vector>
+
+class TYOXTableViewSubClass;
+
+// A column over one field, with the controller's value filter of that field
+// when it can be filtered.
+class TYOXTableViewColumn : public TNUXTreeListColumn {
+    DECLARE_CLASS(TYOXTableViewColumn, TNUXTreeListColumn)
+public:
+    using TNUXTreeListColumn::TNUXTreeListColumn;
+    TYOXField* Field() const { return FField; }
+    // Caption, compare mode, resizing and filter from the field.
+    void SetField(TYOXField* field, TYOXDataController* controller);
+    TYOXFieldFilterByArray* FieldFilter() const { return FFieldFilter; }
+
+protected:
+    // The view checks what its controller has to fetch.
+    void VisibleChanged() override;
+
+private:
+    TYOXField* FField = nullptr;
+    TYOXFieldFilterByArray* FFieldFilter = nullptr;
+};
+
+class TYOXTableViewColumns : public TNUXTreeListColumns {
+    DECLARE_CLASS(TYOXTableViewColumns, TNUXTreeListColumns)
+public:
+    explicit TYOXTableViewColumns(INUXTreeList* owner) : TNUXTreeListColumns(owner, TYOXTableViewColumn::StaticClass()) {}
+    TYOXTableViewColumn* Items(Integer index) const { return static_cast<TYOXTableViewColumn*>(TNUXTreeListColumns::Items(index)); }
+    // Nil for internal fields, which get no column.
+    TYOXTableViewColumn* Add(TYOXField* field, TYOXDataController* controller);
+    TYOXTableViewColumn* FindByField(TYOXField* field) const;
+    // The preset's stored layout; else its default fields shown in order;
+    // else unchanged. A layout that does not read is dropped.
+    void ConfigLoad(TYOXDataStorageTableViewPreset* preset);
+    void ConfigSave(TYOXDataStorageTableViewPreset* preset);
+};
+
+// A group of rows with its details, computed on first need and kept until
+// the group is reset.
+class TYOXTableViewGroup : public TNUXTreeListGroup {
+    DECLARE_CLASS(TYOXTableViewGroup, TNUXTreeListGroup)
+public:
+    using TNUXTreeListGroup::TNUXTreeListGroup;
+    // One display text per group-details field of the controller.
+    const std::vector<UnicodeString>& Details(TYOXDataController* controller);
+    void Reset() { FDetails.reset(); }
+
+private:
+    std::optional<std::vector<UnicodeString>> FDetails;
+};
+
+// A new group is expanded, except among the thumbnails.
+class TYOXTableViewGroups : public TNUXTreeListGroups {
+    DECLARE_CLASS(TYOXTableViewGroups, TNUXTreeListGroups)
+public:
+    using TNUXTreeListGroups::TNUXTreeListGroups;
+
+protected:
+    TNUXTreeListGroup* CreateGroup(const UnicodeString& ACaption) override;
+};
+
+// A node over one row of the controller's table data.
+class TYOXTableViewNode : public TNUXTreeListNode {
+    DECLARE_CLASS(TYOXTableViewNode, TNUXTreeListNode)
+public:
+    using TNUXTreeListNode::TNUXTreeListNode;
+    UnicodeString GetValue(Integer Index) override;
+    Integer GetValuesCount() override;
+
+    TYOXDataTableRow* Row = nullptr;
+};
+
+class TYOXTableViewSubClass : public TYOXCustomViewSubClass,
+                              public virtual IYOXDataControllerTableDataUser,
+                              public virtual IYOXDataControllerGroupingDataListener,
+                              public virtual IYOXDataControllerFetchDataForTableListener {
+    DECLARE_CLASS(TYOXTableViewSubClass, TYOXCustomViewSubClass)
+public:
+    using TYOXCustomViewSubClass::TYOXCustomViewSubClass;
+    // The user arranges, shows and hides the columns and collapses groups.
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+
+    TYOXTableViewColumns* Columns() const { return static_cast<TYOXTableViewColumns*>(TNUXTreeListSubClass::Columns()); }
+    void Clear() override;
+    // The nodes again from the rows the controller holds, without a query.
+    void ReloadData() override;
+    void ConfigLoad(TNUXIniFile* AConfig, const UnicodeString& ASection, const UnicodeString& AItem) override;
+    void ConfigSave(TNUXIniFile* AConfig, const UnicodeString& ASection, const UnicodeString& AItem) override;
+
+    TYOXTableViewMode ViewMode() const { return FViewMode; }
+    // An unsupported mode becomes tvmDefault.
+    void SetViewMode(TYOXTableViewMode value);
+    // The group modes need a grouping column, a controller and a table that
+    // is not paged.
+    bool IsViewModeSupported(TYOXTableViewMode mode);
+    // Without a field: EInvalidArgument "TYOXTableViewSubClass.GetRawValue".
+    Variant GetRawValue(TNUXTreeListNode* node, TYOXField* field);
+    const UnicodeString& BannerText() const { return FBannerText; }
+    // Identifies rows in the state record; none here.
+    TYOXField* FieldKey() const { return FFieldKey; }
+    void SetFieldKey(TYOXField* value) { FFieldKey = value; }
+    Integer GroupDetailsUserDefinedWidth() const { return FGroupDetailsUserDefinedWidth; }
+    void SetGroupDetailsUserDefinedWidth(Integer value) { FGroupDetailsUserDefinedWidth = std::max(value, 0); }
+    // Percent, 50..200.
+    Integer ThumbnailZoomFactor() const { return FThumbnailZoomFactor; }
+    void SetThumbnailZoomFactor(Integer value) { FThumbnailZoomFactor = std::clamp(value, 50, 200); }
+    // The preset that keeps the column layout of a mode.
+    TYOXDataStorageTableViewPreset* ColumnSet(TYOXTableViewMode mode) const;
+
+    // Asks for the next page when the last row is on screen and no fetch
+    // runs.
+    void CheckLoadOnDemand();
+    // After a column change: a hidden column's filter is emptied, and the
+    // rows come again when that happened or the last sort column went (the
+    // storage's order); otherwise only missing fields are fetched.
+    void CheckLayoutChanges(bool sortingRemoved);
+
+    // F5: every group's cached details go, then the controller refreshes.
+    void RefreshData();
+
+    // The state record of the view; the viewport only when asked for.
+    TYOXTableViewState CreateState(bool keepViewport);
+    // Selection, focus, group expansion, then the viewport.
+    void ApplyState(const TYOXTableViewState& state);
+
+    // The controller's events.
+    void GetRequiredFieldsForTable(TYOXFields* requiredFields) override;
+    void GroupingDataChanged() override {}
+    void GroupingSelectionChanged(TYOXGroupingTreeNode* node, bool forced) override;
+    void FetchTableDataStarted(TYOXDataControllerFetchDataRequest request) override;
+    void FetchTableDataProgress(Integer startIndex, Integer finishIndex) override;
+    void FetchTableDataFinished(bool canceled) override;
+
+protected:
+    void BindData() override;
+    void UnbindData() override;
+    void BookmarkLoad(TStream* stream) override;
+    TStream* BookmarkSave() override;
+    TNUXTreeListColumns* CreateColumns() override;
+    TNUXCompoundControlSubClassController* CreateController() override;
+    TNUXTreeListGroups* CreateGroups() override;
+    void DoGetNodeClass(TNUXTreeListNodeClass& AClass) override;
+    void ProcessChanges(TNUXCompoundControlChanges AChanges) override;
+    virtual void RecreateColumns();
+    virtual void ViewModeChanged() {}
+
+private:
+    // Grouping on in the group modes; groups take the focus on a click only
+    // among the thumbnails.
+    void ApplyViewMode();
+    void ResetExpandedStates();
+    // The key field's value of a node, Empty without a key field.
+    Variant KeyOf(TNUXTreeListNode* node);
+
+    UnicodeString FBannerText;
+    TYOXField* FFieldKey = nullptr;
+    Integer FGroupDetailsUserDefinedWidth = 0;
+    Integer FThumbnailZoomFactor = 100;
+    TYOXTableViewMode FViewMode = tvmDefault;
+    // The fetch helper's state.
+    bool FFetching = false;
+    bool FSorted = false;
+    // While columns are rebuilt or a mode's layout is applied.
+    bool FApplyingLayout = false;
+    bool FGroupingTreeSelectionChanged = false;
+    TYOXDataControllerFetchDataRequest FRequest = fdrNew;
+    // Posted to the message window after each fetch, with the view as its
+    // parameter, so the check runs once the new rows are laid out. The
+    // parameter is only compared with this view, never used.
+    UINT FPostCheckLoadOnDemandMessage = 0;
+    void MessageWindowHandler(TMessage& message, bool& handled);
+};
+
+// F5 refreshes; a click on the header of the only sort column while it sorts
+// descending ends the sorting and brings the rows back in storage order.
+class TYOXTableViewSubClassController : public TNUXTreeListSubClassController {
+    DECLARE_CLASS(TYOXTableViewSubClassController, TNUXTreeListSubClassController)
+public:
+    using TNUXTreeListSubClassController::TNUXTreeListSubClassController;
+    void ProcessKeyDown(Word Key, TShiftState Shift) override;
+
+protected:
+    void ProcessColumnClick(TMouseButton Button, TShiftState Shift, TNUXTreeListColumn* AColumn) override;
+};
+
+class TYOXTableView : public TNUXCustomTreeList {
+    DECLARE_CLASS(TYOXTableView, TNUXCustomTreeList)
+public:
+    using TNUXCustomTreeList::TNUXCustomTreeList;
+    TYOXTableViewSubClass* SubClass() const { return static_cast<TYOXTableViewSubClass*>(TNUXCustomTreeList::SubClass()); }
+
+protected:
+    TNUXCompoundControlSubClass* CreateSubClass() override;
+};

@@ -1,0 +1,183 @@
+// One window on a real X display with a grouping-tree view and a table view
+// bound to one data controller over a generated library of 1,000 rows. ctest
+// runs it as the entry DataViewsX11 on the display ORVO_TEST_DISPLAY names;
+// by hand:
+//   ORVO_BACKEND=x11 DISPLAY=:99 ORVO_SCREENSHOT_DIR=/tmp/shots
+//   test_MusicLibrary_DataLibrary --gtest_filter='YOXDataViewsX11Test.*'
+// (one command line). Each step is written to ORVO_SCREENSHOT_DIR when set.
+#include <gtest/gtest.h>
+
+#include "MusicLibrary/DataLibrary/YOX.GroupingTreeView.h"
+#include "MusicLibrary/DataLibrary/YOX.TableView.h"
+#include "NUX/Base/NUX.Classes.Timer.h"
+#include "NUX/Base/NUX.ObjectLinks.h"
+#include "NUX/Base/NUX.Utils.Common.h"
+#include "NUX/Controls/NUX.UI.TreeList.SubClass.ContentCells.h"
+#include "NUX/Controls/NUX.UI.TreeList.SubClass.ViewInfo.h"
+#include "NUX/UI/NUX.UI.Animation.h"
+#include "NUX/UI/NUX.UI.BaseControls.h"
+#include "NUX/UI/NUX.UI.Forms.h"
+#include "NUX/UI/NUX.UI.Resources.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/x11/X11Backend.h"
+#include "tests/MusicLibrary/DataLibrary/YOXDataViewTestFixture.h"
+#include "tests/support/X11TestSupport.h"
+
+namespace {
+class YOXDataViewsX11Test : public testing::Test, public TYOXDataViewParts {
+protected:
+    void SetUp() override
+    {
+        ORVO_SKIP_WITHOUT_X11();
+        StartUnits({&X11Unit, &FormsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit,
+                    &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUIResourcesUnit, &NUXUIAnimationUnit,
+                    &NUXUIBaseControlsUnit, &NUXUIFormsUnit, &NUXMUIUnit, &YOXGroupingTreeViewUnit});
+        StartParts();
+        Make({.Rows = 1000});
+        Recorder->Required.clear(); // the table view asks for its fields
+        Window = New<TForm>(nullptr, 0);
+        Window->SetPosition(poDesigned);
+        Window->SetBounds(50, 50, 900, 560);
+        Window->SetCaption(u"Data views");
+        Tree = New<TYOXGroupingTreeView>(Window);
+        Tree->SetParent(Window);
+        Tree->SetBounds(0, 0, 280, 560);
+        Table = New<TYOXTableView>(Window);
+        Table->SetParent(Window);
+        Table->SetBounds(284, 0, 616, 560);
+        Window->Show();
+        Tree->SubClass()->SetDataController(Controller);
+        Table->SubClass()->SetDataController(Controller);
+        LoadDefaults();
+        Settle();
+    }
+    void TearDown() override
+    {
+        if (!Window)
+            return;
+        FreeAndNil(Window);
+        StopParts();
+        StopUnits();
+    }
+    // The fetches end and the window is painted.
+    void Settle()
+    {
+        for (int i = 0; i < 20; ++i) {
+            Dispatcher->WaitIdle();
+            Application->ProcessMessages();
+            Sleep(10);
+        }
+    }
+    // A left click in the middle of the node's row, as the display delivers it.
+    void Click(TYOXGroupingTreeView* view, TNUXTreeListNode* node)
+    {
+        TNUXTreeListSubClassBaseContentCell* cell = view->SubClass()->ContentViewInfo()->FindCell(node);
+        ASSERT_NE(cell, nullptr);
+        const TRect r = cell->Bounds();
+        const LPARAM at = MAKELPARAM(r.Left + 40, (r.Top + r.Bottom) / 2);
+        PostMessage(view->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessage(view->Handle(), WM_LBUTTONUP, 0, at);
+        Settle();
+    }
+    TNUXTreeListNode* TopNode(const UnicodeString& text)
+    {
+        TNUXTreeListNode* root = Tree->SubClass()->RootNode();
+        for (Integer i = 0; i < root->ChildrenCount(); ++i)
+            if (root->Children(i)->Caption() == text)
+                return root->Children(i);
+        return nullptr;
+    }
+    // The artists of the table's nodes, as their row numbers modulo 60.
+    std::vector<Integer> TableArtists()
+    {
+        std::vector<Integer> artists;
+        TYOXTableViewSubClass* table = Table->SubClass();
+        TNUXTreeListNode* root = table->RootNode();
+        for (Integer i = 0; i < root->ChildrenCount(); ++i)
+            artists.push_back(table->GetRawValue(root->Children(i), Source()->Artist).AsInteger() - 1);
+        return artists;
+    }
+    UnicodeString VisibleColumns()
+    {
+        UnicodeString names;
+        TYOXTableViewColumns* columns = Table->SubClass()->Columns();
+        for (Integer i = 0; i < columns->Count(); ++i)
+            if (TNUXTreeListColumn* column = columns->GetDrawingItem(i); column->Visible())
+                names += static_cast<TYOXTableViewColumn*>(column)->Field()->Name() + u";";
+        return names;
+    }
+
+    TForm* Window = nullptr;
+    TYOXGroupingTreeView* Tree = nullptr;
+    TYOXTableView* Table = nullptr;
+};
+} // namespace
+
+TEST_F(YOXDataViewsX11Test, TheViewsOfOneControllerFollowEachOther)
+{
+    TYOXTableViewSubClass* table = Table->SubClass();
+    ASSERT_EQ(table->RootNode()->ChildrenCount(), 1000);
+    ASSERT_EQ(Tree->SubClass()->RootNode()->ChildrenCount(), TYOXGeneratedSource::ArtistCount + 1);
+    X11Screenshot("dataviews-1-bound");
+
+    // A click on a node fetches the table to that node's rows.
+    Click(Tree, TopNode(TYOXGeneratedSource::ArtistName(7)));
+    EXPECT_EQ(Controller->GroupingFilterPath(), u"8\\");
+    std::vector<Integer> artists = TableArtists();
+    EXPECT_EQ(artists.size(), 1000u / 60 + 1);
+    EXPECT_TRUE(std::all_of(artists.begin(), artists.end(), [](Integer a) { return a == 7; }));
+    X11Screenshot("dataviews-2-node");
+
+    // A letter filters both.
+    Controller->SetAlphabeticIndex(u'C');
+    Settle();
+    EXPECT_EQ(Tree->SubClass()->RootNode()->ChildrenCount(), 4) << "(ALL) and three C artists";
+    artists = TableArtists();
+    ASSERT_FALSE(artists.empty());
+    EXPECT_TRUE(std::all_of(artists.begin(), artists.end(), [](Integer a) { return a % 26 == 2; }));
+    X11Screenshot("dataviews-3-letter");
+
+    // A column filter restricts the table.
+    Controller->GetFieldFilter(Source()->Year)->AddValue(1952);
+    Controller->FetchDataForTable(fdrNew);
+    Settle();
+    TNUXTreeListNode* root = table->RootNode();
+    ASSERT_GT(root->ChildrenCount(), 0);
+    for (Integer i = 0; i < root->ChildrenCount(); ++i)
+        EXPECT_EQ(table->GetRawValue(root->Children(i), Source()->Year).AsInteger(), 1952);
+    X11Screenshot("dataviews-4-column-filter");
+    Controller->ResetFieldFilters();
+    Controller->SetAlphabeticIndex(0);
+    Settle();
+
+    // Each mode restores its own column layout.
+    table->Columns()->FindByField(Source()->Comment)->SetVisible(false);
+    table->SetViewMode(tvmGroupDetails);
+    Settle();
+    EXPECT_EQ(table->GroupCount(), TYOXGeneratedSource::ArtistCount);
+    table->Columns()->FindByField(Source()->Comment)->SetVisible(true);
+    table->Columns()->FindByField(Source()->Rating)->SetVisible(false);
+    X11Screenshot("dataviews-5-group-details");
+    table->SetViewMode(tvmAlbumThumbnails);
+    Settle();
+    X11Screenshot("dataviews-6-album-thumbnails");
+    table->SetViewMode(tvmDefault);
+    Settle();
+    EXPECT_EQ(VisibleColumns(), u"Artist;Album;Title;Year;Duration;Rating;");
+    table->SetViewMode(tvmGroupDetails);
+    Settle();
+    EXPECT_EQ(VisibleColumns(), u"Artist;Album;Title;Year;Duration;Comment;");
+
+    // The view state survives rebinding.
+    const UnicodeString path = Controller->GroupingFilterPath();
+    Tree->SubClass()->SetDataController(nullptr);
+    Table->SubClass()->SetDataController(nullptr);
+    Settle();
+    Tree->SubClass()->SetDataController(Controller);
+    Table->SubClass()->SetDataController(Controller);
+    Settle();
+    EXPECT_EQ(table->ViewMode(), tvmGroupDetails);
+    EXPECT_EQ(VisibleColumns(), u"Artist;Album;Title;Year;Duration;Comment;");
+    EXPECT_EQ(Controller->GroupingFilterPath(), path);
+    X11Screenshot("dataviews-7-rebound");
+}
