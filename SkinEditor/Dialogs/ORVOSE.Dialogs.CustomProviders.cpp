@@ -11,6 +11,7 @@
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.BindingLinkEditor.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.BindingsEditor.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Common.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.CustomContextMenu.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.EditName.h"
 #include "SkinEditor/ORVOSE.Helpers.h"
 #include "SkinEditor/ORVOSE.Main.h"
@@ -106,8 +107,12 @@ public:
         manager->CustomProviders()->Add(menu);
         return menu;
     }
-    bool CanEdit() const override { return false; }
-    bool Edit(TComponent*) const override { return false; }
+    bool Edit(TComponent* AProvider) const override
+    {
+        TORVOSECustomContextMenuEditorDialog::Execute(CustomProvidersMainWnd(),
+                                                      static_cast<TPYXCustomContextMenu*>(AProvider));
+        return true;
+    }
     TClass GetProviderClass() const override { return TPYXCustomContextMenu::StaticClass(); }
 };
 
