@@ -14,6 +14,7 @@
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Base/NUX.Utils.Shell.h"
 #include "NUX/Controls/NUX.UI.Dialogs.h"
+#include "NUX/Controls/NUX.UI.ObjectInspector.h"
 #include "NUX/Controls/NUX.UI.TreeList.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/UI/NUX.UI.Animation.h"
@@ -22,6 +23,7 @@
 #include "NUX/UI/NUX.UI.Forms.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "NUX/UI/NUX.UI.Resources.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.CustomContextMenu.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.CustomProviders.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
 #include "SkinEngine/PYX.Manager.Classes.h"
@@ -86,5 +88,40 @@ TEST_F(ORVOSECustomProvidersX11Test, TheProvidersDialogShowsTheGroupedList)
     EXPECT_FALSE(Script.RanOut);
     EXPECT_EQ(rows, 3);
     EXPECT_EQ(groups, 3) << "one group per kind";
+}
+TEST_F(ORVOSECustomProvidersX11Test, TheContextMenuEditorShowsTheItemTree)
+{
+    auto* menu = New<TPYXCustomContextMenu>(nullptr);
+    menu->SetName(u"Menu");
+    SkinEngineManager()->CustomProviders()->Add(menu);
+    TPYXCustomContextMenuItem* play = menu->CreateContextMenuItem();
+    play->SetCaption(u"Play");
+    menu->Items()->Add(play);
+    play->Add()->SetCaption(u"From Start");
+    play->AddLink()->SetLinkMenu(menu);
+    TPYXCustomContextMenuItem* rule = menu->CreateContextMenuItem();
+    rule->SetCaption(u"-");
+    menu->Items()->Add(rule);
+    Integer rows = 0, waits = 0;
+    bool inspected = false;
+    Script.Steps = {[&] {
+        auto* editor = dynamic_cast<TORVOSECustomContextMenuEditorDialog*>(Screen->ActiveForm());
+        if (!editor || !editor->Visible())
+            return false;
+        if (++waits == 3)
+            editor->tvStructure->SetFocusedNode(editor->tvStructure->RootNode()->Children(0));
+        if (waits < 6)
+            return false;
+        inspected = editor->tvObjectInspector->InspectedObject() == play;
+        rows = editor->tvStructure->RootNode()->ChildrenCount() + editor->tvStructure->RootNode()->Children(0)->ChildrenCount();
+        X11Screenshot("custom-context-menu");
+        editor->btnCancel->Click();
+        return true;
+    }};
+    EXPECT_FALSE(TORVOSECustomContextMenuEditorDialog::Execute(0, menu));
+    EXPECT_FALSE(Script.RanOut);
+    EXPECT_EQ(rows, 4);
+    EXPECT_TRUE(inspected) << "the focused item is inspected";
+    EXPECT_EQ(menu->Items()->Count(), 2) << "Close restored the items";
 }
 } // namespace
