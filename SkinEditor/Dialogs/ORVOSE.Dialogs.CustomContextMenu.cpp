@@ -1,5 +1,9 @@
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.CustomContextMenu.h"
 
+#include <functional>
+#include <span>
+#include <vector>
+
 #include "NUX/Base/NUX.FileFormats.XML.h"
 #include "NUX/Controls/NUX.UI.ObjectInspector.h"
 #include "NUX/Controls/NUX.UI.TreeList.h"
@@ -20,18 +24,18 @@
 IMPLEMENT_CLASS(TORVOSECustomContextMenuEditorDialog)
 
 namespace {
-bool IsLinkItem(TMenuItem* AItem)
+bool ContextMenuIsLinkItem(TMenuItem* AItem)
 {
     TComPtr<INUXMenuItemLink> link;
     return AItem && Supports(AItem, link);
 }
 
-bool IsPropertyShown(TMenuItem* AItem, const UnicodeString& AName)
+bool ContextMenuIsPropertyShown(TMenuItem* AItem, const UnicodeString& AName)
 {
     static const char16_t* const linkProperties[] = {u"Bindings", u"Name", u"Link"};
     static const char16_t* const itemProperties[] = {u"Bindings",       u"Glyph",     u"Name",
                                                      u"RadioGroupIndex", u"RadioItem", u"Caption"};
-    const bool link = IsLinkItem(AItem);
+    const bool link = ContextMenuIsLinkItem(AItem);
     for (const char16_t* name : link ? std::span<const char16_t* const>(linkProperties)
                                      : std::span<const char16_t* const>(itemProperties))
         if (SameText(AName, name))
@@ -316,7 +320,7 @@ UnicodeString TORVOSECustomContextMenuEditorDialog::ItemText(TMenuItem* AItem)
 
 Integer TORVOSECustomContextMenuEditorDialog::ItemImage(TMenuItem* AItem)
 {
-    if (IsLinkItem(AItem))
+    if (ContextMenuIsLinkItem(AItem))
         return 2;
     auto* item = dynamic_cast<TPYXCustomContextMenuItem*>(AItem);
     return item && item->Caption() == u"-" ? 1 : 0;
@@ -374,7 +378,7 @@ void TORVOSECustomContextMenuEditorDialog::RemoveExecute(TObject*)
 void TORVOSECustomContextMenuEditorDialog::UpdateActions()
 {
     TNUXTreeListNode* focused = tvStructure->FocusedNode();
-    const bool subItems = tvStructure->SelectedCount() > 0 && focused && !IsLinkItem(ItemOf(focused));
+    const bool subItems = tvStructure->SelectedCount() > 0 && focused && !ContextMenuIsLinkItem(ItemOf(focused));
     acAddSubItem->SetEnabled(subItems);
     acAddSubItemLink->SetEnabled(subItems);
     acRemove->SetEnabled(tvStructure->SelectedCount() > 0);
@@ -398,11 +402,11 @@ void TORVOSECustomContextMenuEditorDialog::NodeDeleted(TObject*, TNUXTreeListNod
 void TORVOSECustomContextMenuEditorDialog::DragOver(TObject*, TNUXTreeListNode* ANode,
                                                      TNUXTreeListDropTargetInsertMode AMode, bool& AAllowed)
 {
-    AAllowed = !(AMode == dtimInto && IsLinkItem(ItemOf(ANode)));
+    AAllowed = !(AMode == dtimInto && ContextMenuIsLinkItem(ItemOf(ANode)));
 }
 
 void TORVOSECustomContextMenuEditorDialog::PropertyAdd(TObject*, TObject* AObject, const TPropInfo* APropInfo,
                                                         bool& AAllow)
 {
-    AAllow = IsPropertyShown(dynamic_cast<TMenuItem*>(AObject), UnicodeString(APropInfo->Name));
+    AAllow = ContextMenuIsPropertyShown(dynamic_cast<TMenuItem*>(AObject), UnicodeString(APropInfo->Name));
 }

@@ -1,5 +1,6 @@
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.CustomProviders.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "NUX/Controls/NUX.UI.Dialogs.h"
@@ -63,12 +64,12 @@ bool CustomProvidersQueryIntegers(TComponent* AProvider, const std::vector<Integ
     return true;
 }
 
-UnicodeString WithLine(const UnicodeString& AText, const UnicodeString& ALine)
+UnicodeString CustomProvidersWithLine(const UnicodeString& AText, const UnicodeString& ALine)
 {
     return ALine.empty() ? AText : AText + u"\r\n" + ALine;
 }
 
-UnicodeString BindingsLine(TComponent* AProvider)
+UnicodeString CustomProvidersBindingsLine(TComponent* AProvider)
 {
     TPYXCustomBindings* bindings = ORVOSEProviderBindings(AProvider);
     return bindings ? bindings->ToString() : UnicodeString();
@@ -76,7 +77,7 @@ UnicodeString BindingsLine(TComponent* AProvider)
 
 // The provider's script through the script editor; without a script or a
 // script editor there is nothing to edit.
-bool EditProviderScript(TComponent* AProvider, const std::function<void(HWND)>& ASettings = {})
+bool CustomProvidersEditScript(TComponent* AProvider, const std::function<void(HWND)>& ASettings = {})
 {
     const TPropInfo* prop = GetPropInfo(AProvider, u"Script");
     auto* script = prop ? dynamic_cast<TPYXScript*>(GetObjectProp(AProvider, prop)) : nullptr;
@@ -121,9 +122,9 @@ public:
     UnicodeString HintBody(TComponent* AProvider) const override
     {
         auto* counter = static_cast<TPYXLogicalOperatorCounter*>(AProvider);
-        return WithLine(WithLine(TORVOSECustomProviderInfo::HintBody(AProvider),
+        return CustomProvidersWithLine(CustomProvidersWithLine(TORVOSECustomProviderInfo::HintBody(AProvider),
                                  u"Module: " + IntToStr(counter->Module())),
-                        BindingsLine(AProvider));
+                        CustomProvidersBindingsLine(AProvider));
     }
     bool Edit(TComponent* AProvider) const override
     {
@@ -148,9 +149,9 @@ public:
     UnicodeString HintBody(TComponent* AProvider) const override
     {
         auto* timer = static_cast<TPYXLogicalOperatorCustomTimer*>(AProvider);
-        return WithLine(WithLine(TORVOSECustomProviderInfo::HintBody(AProvider),
+        return CustomProvidersWithLine(CustomProvidersWithLine(TORVOSECustomProviderInfo::HintBody(AProvider),
                                  FLabel + IntToStr(Integer(timer->Interval()))),
-                        BindingsLine(AProvider));
+                        CustomProvidersBindingsLine(AProvider));
     }
     bool Edit(TComponent* AProvider) const override
     {
@@ -179,7 +180,7 @@ public:
 class TScriptableHandlerInfo : public TORVOSECustomProviderInfo {
 public:
     explicit TScriptableHandlerInfo(TClass AClass) : FClass(AClass) {}
-    bool Edit(TComponent* AProvider) const override { return EditProviderScript(AProvider); }
+    bool Edit(TComponent* AProvider) const override { return CustomProvidersEditScript(AProvider); }
     TClass GetProviderClass() const override { return FClass; }
 
 private:
@@ -213,7 +214,7 @@ public:
             if (CustomProvidersQueryIntegers(AProvider, {0, 1}, copies, FindControl(AOwnerWnd)))
                 values = copies;
         };
-        if (!EditProviderScript(AProvider, settings))
+        if (!CustomProvidersEditScript(AProvider, settings))
             return false;
         counter->SetModule(values[0]);
         counter->SetPositionDefault(values[1]);
@@ -310,8 +311,8 @@ UnicodeString TORVOSELogicalOperatorCommutatorInfo::HintBody(TComponent* AProvid
     const UnicodeString& expression = static_cast<TPYXOperatorProviderCustomCommutator*>(AProvider)->Expression();
     UnicodeString hint = TORVOSECustomProviderInfo::HintBody(AProvider);
     if (!expression.empty())
-        hint = WithLine(hint, u"Expression: " + expression);
-    return WithLine(hint, BindingsLine(AProvider));
+        hint = CustomProvidersWithLine(hint, u"Expression: " + expression);
+    return CustomProvidersWithLine(hint, CustomProvidersBindingsLine(AProvider));
 }
 
 bool TORVOSELogicalOperatorCommutatorInfo::Edit(TComponent* AProvider) const
