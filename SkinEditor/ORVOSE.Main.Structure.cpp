@@ -13,6 +13,7 @@
 #include "NUX/UI/NUX.UI.Labels.h"
 #include "NUX/Base/NUX.FileFormats.XML.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Guideline.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.CustomProviders.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Localizations.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Parent.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.ResourceManager.h"
@@ -472,6 +473,8 @@ void TORVOSEMainForm::DockChildrenClick(TObject*)
 // --- Editing commands ----------------------------------------------------------------
 
 void TORVOSEMainForm::acEditLocalizationsExecute(TObject*) { TORVOSELocalizationsEditorDialog::Execute(Handle()); }
+
+void TORVOSEMainForm::acCustomProvidersExecute(TObject*) { TORVOSECustomProvidersEditorDialog::Execute(Handle()); }
 
 void TORVOSEMainForm::acResourceRepositoryExecute(TObject*) { TORVOSEResourceManagerForm::Execute(Handle()); }
 

@@ -196,7 +196,8 @@ void TORVOSEMainForm::CreateActions()
                                     &M::acEditLocalizationsExecute);
     acResourceRepository = NewAction(u"acResourceRepository", u"Resource Repository...", ShortCut(VK_F1 + 7, none),
                                      &M::acResourceRepositoryExecute);
-    acCustomProviders = NewAction(u"acCustomProviders", u"Custom Providers...", ShortCut(VK_F10, none), nullptr);
+    acCustomProviders = NewAction(u"acCustomProviders", u"Custom Providers...", ShortCut(VK_F10, none),
+                                  &M::acCustomProvidersExecute);
     acForms = NewAction(u"acForms", u"Forms...", ShortCut(VK_F1 + 10, none), nullptr);
     acHelp = NewAction(u"acHelp", u"Help", ShortCut(VK_F1, none), &M::acHelpExecute);
     acCopy = NewAction(u"acCopy", u"Copy", 0, &M::acCopyExecute);
@@ -224,7 +225,7 @@ void TORVOSEMainForm::CreateActions()
     acRulers = NewAction(u"acRulers", u"Rulers", 0, &M::acRulersExecute);
     acResetLayout = NewAction(u"acResetLayout", u"Reset Layout", 0, &M::acResetLayoutExecute);
     // Without a handler these stay disabled until their dialogs come.
-    for (TAction* a : {acDescription, acEmbededFonts, acOptions, acCustomProviders, acForms, acGuidelinesAdd})
+    for (TAction* a : {acDescription, acEmbededFonts, acOptions, acForms, acGuidelinesAdd})
         a->SetEnabled(false);
 }
 

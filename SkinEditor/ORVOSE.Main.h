@@ -237,6 +237,7 @@ private:
     void acEditPlaceInfoExecute(TObject* Sender);
     void acRenameExecute(TObject* Sender);
     void acEditLocalizationsExecute(TObject* Sender);
+    void acCustomProvidersExecute(TObject* Sender);
     void acResourceRepositoryExecute(TObject* Sender);
     void acCopyExecute(TObject* Sender);
     void acCopyStructureExecute(TObject* Sender);
