@@ -8,6 +8,7 @@
 #include "SkinEngine/PYX.Layout.DockSite.h"
 #include "SkinEngine/PYX.Scene.Controller.h"
 #include "SkinEngine/PYX.Scene.h"
+#include "SkinEngine/PYX.Scene.Host.h"
 #include "tests/NUX/UI/UITestSupport.h"
 
 namespace {
