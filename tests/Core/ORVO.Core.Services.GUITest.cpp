@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "Core/ORVO.Core.Services.GUI.Controls.h"
 #include "Core/ORVO.Core.Services.GUI.Dialogs.h"
 #include "tests/Core/ORVO.CoreTestSupport.h"
+#include "NUX/Controls/NUX.UI.Dialogs.h"
+#include "NUX/Controls/NUX.UI.Editors.Text.h"
+#include "NUX/Controls/NUX.UI.ProgressBars.h"
+#include "NUX/Graphics/NUX.MUI.h"
+#include "NUX/UI/NUX.UI.Labels.h"
+#include "NUX/UI/NUX.UI.PopupMenu.h"
+#include "tests/NUX/Controls/DialogTestSupport.h"
 #include "tests/NUX/UI/UITestSupport.h"
 
 namespace {
@@ -157,4 +165,202 @@ TEST_F(ORVOCoreServicesGUICoreRegistrationTest, ExtensionLookupsByADialogInterfa
     EXPECT_EQ(GUIRefCount(service.Get()), serviceCount);
     EXPECT_EQ(GUIRefCount(box.Get()), boxCount);
     EXPECT_EQ(GUIRefCount(extension.Get()), 1);
+}
+
+namespace {
+
+// The plug-in's handler of input validation and progress cancels.
+class TGUIDialogHandler : public TComObject<IORVOUIInputDialogEvents, IORVOUIProgressDialogEvents> {
+public:
+    HRESULT OnValidate(const Variant& Value, Integer Index) override
+    {
+        Validated.push_back(Index);
+        return Index == 1 && Value.AsString() == u"bad" ? E_FAIL : S_OK;
+    }
+    HRESULT OnCanceled() override
+    {
+        ++Cancels;
+        return S_OK;
+    }
+    std::vector<Integer> Validated;
+    int Cancels = 0;
+};
+
+class ORVOCoreServicesGUIDialogsTest : public ORVOCoreServicesGUITest {
+protected:
+    void SetUp() override
+    {
+        ORVOCoreServicesGUITest::SetUp();
+        StartUnits({&NUXMUIUnit, &NUXUIPopupMenuUnit, &NUXUIButtonsUnit, &NUXUIDialogsUnit});
+        MakeHost(400, 300);
+        Application->SetOnIdle(TIdleEvent(&Script, &TDialogScript::Idle));
+    }
+    void TearDown() override
+    {
+        Application->SetOnIdle({});
+        ORVOCoreServicesGUITest::TearDown();
+    }
+    TComPtr<IORVOUIProgressDialog> NewProgress(IUnknown* AHandler)
+    {
+        void* p = nullptr;
+        EXPECT_EQ(Service->CreateObject(nullptr, AHandler, IORVOUIProgressDialog::IID, &p), S_OK);
+        TComPtr<IORVOUIProgressDialog> dialog;
+        dialog.Attach(static_cast<IORVOUIProgressDialog*>(p));
+        return dialog;
+    }
+    static TNUXProgressDialog* Shown(IORVOUIProgressDialog* ADialog)
+    {
+        return dynamic_cast<TORVOUIProgressDialog*>(ADialog)->Dialog();
+    }
+    TDialogScript Script;
+};
+
+} // namespace
+
+TEST_F(ORVOCoreServicesGUIDialogsTest, MessageBoxAnswersThePressedButton)
+{
+    auto box = GUIServiceQuery<IORVOUIMessageDialog>(Service.Get());
+    UnicodeString caption, message;
+    Script.Steps = {[&] {
+        caption = Screen->ActiveForm()->Caption();
+        for (Integer i = 0; i < Screen->ActiveForm()->ControlCount(); ++i)
+            if (auto* label = dynamic_cast<TNUXLabel*>(Screen->ActiveForm()->Controls(i)))
+                message += label->Caption();
+        DialogButton(u"&No")->Click();
+    }};
+    const char16_t text[] = u"Replace?\0hidden";
+    TComPtr<IORVOString> withNul(static_cast<IORVOString*>(New<TORVOStringAdapter>(text, 15)));
+    EXPECT_EQ(box->Execute(0, ORVOString(u"Plug-in").Get(), withNul.Get(), MB_YESNO), IDNO);
+    EXPECT_FALSE(Script.RanOut);
+    EXPECT_EQ(caption, u"Plug-in");
+    EXPECT_EQ(message, u"Replace?") << "the text ends at its first NUL";
+
+    EXPECT_EQ(box->Execute(0, nullptr, nullptr, 0), E_INVALIDARG);
+    HRESULT worker = S_OK;
+    OnWorker([&] { worker = box->Execute(0, nullptr, ORVOString(u"x").Get(), 0); });
+    EXPECT_EQ(worker, E_ACCESSDENIED);
+    EXPECT_EQ(Application->ModalLevel(), 0) << "nothing shown";
+}
+
+TEST_F(ORVOCoreServicesGUIDialogsTest, InputDialogValidatesThroughTheHandlerAndKeepsValuesOnCancel)
+{
+    auto input = GUIServiceQuery<IORVOUIInputDialog>(Service.Get());
+    auto handler = MakeCom<TGUIDialogHandler>();
+    TComPtr<IORVOObjectList> texts(static_cast<IORVOObjectList*>(New<TORVOObjectListAdapter>()));
+    for (const char16_t* t : {u"Name", u"Count", u"Extra"})
+        texts->Add(ORVOString(t).Get());
+    Variant values[2] = {Variant(u"cover"), Variant(u"2")};
+
+    // The arguments are checked before the thread.
+    EXPECT_EQ(input->Execute2(0, nullptr, nullptr, texts.Get(), values, 2), E_INVALIDARG);
+    HRESULT worker = S_OK;
+    OnWorker([&] { worker = input->Execute2(0, nullptr, nullptr, texts.Get(), values, 2); });
+    EXPECT_EQ(worker, E_INVALIDARG);
+    EXPECT_EQ(input->Execute2(0, nullptr, nullptr, texts.Get(), nullptr, 3), E_INVALIDARG);
+    EXPECT_EQ(input->Execute2(0, nullptr, nullptr, nullptr, values, 0), E_INVALIDARG);
+    texts->Delete(2);
+    OnWorker([&] { worker = input->Execute2(0, nullptr, nullptr, texts.Get(), values, 2); });
+    EXPECT_EQ(worker, E_ACCESSDENIED);
+
+    bool okWhileRejected = true, okWhenValid = false;
+    Script.Steps = {[&] {
+                        auto* form = TDialogScript::Modal<TNUXInputQueryDialog>();
+                        form->Editor(1)->SetText(u"bad");
+                        okWhileRejected = form->ButtonOK()->Enabled();
+                        form->Editor(1)->SetText(u"3");
+                        okWhenValid = form->ButtonOK()->Enabled();
+                        Headless().TypeKey(VK_RETURN);
+                    }};
+    EXPECT_EQ(input->Execute2(0, ORVOString(u"Values").Get(), handler.Get(), texts.Get(), values, 2), S_OK);
+    EXPECT_FALSE(okWhileRejected);
+    EXPECT_TRUE(okWhenValid);
+    EXPECT_FALSE(Script.RanOut);
+    EXPECT_EQ(values[0].AsString(), u"cover");
+    EXPECT_EQ(values[1].AsString(), u"3");
+    EXPECT_NE(std::find(handler->Validated.begin(), handler->Validated.end(), 1), handler->Validated.end());
+
+    // Cancelled: E_FAIL and the value as it was; a nil prompt is empty.
+    Variant one(u"kept");
+    UnicodeString prompt = u"?";
+    Script.Steps.push_back([&] {
+        auto* form = TDialogScript::Modal<TNUXInputQueryDialog>();
+        prompt.clear();
+        for (Integer i = 0; i < form->ControlCount(); ++i)
+            if (auto* label = dynamic_cast<TNUXLabel*>(form->Controls(i)))
+                prompt += label->Caption();
+        form->Editor(0)->SetText(u"changed");
+        Headless().TypeKey(VK_ESCAPE);
+    });
+    EXPECT_EQ(input->Execute(0, nullptr, nullptr, nullptr, &one), E_FAIL);
+    EXPECT_EQ(one.AsString(), u"kept");
+    EXPECT_EQ(prompt, u"");
+}
+
+TEST_F(ORVOCoreServicesGUIDialogsTest, ProgressDialogRunsItsStatesFromAWorker)
+{
+    auto handler = MakeCom<TGUIDialogHandler>();
+    TComPtr<IORVOUIProgressDialog> progress = NewProgress(handler.Get());
+    EXPECT_EQ(progress->Progress(1, 2, nullptr), E_UNEXPECTED);
+    EXPECT_EQ(progress->Finished(), E_UNEXPECTED);
+    EXPECT_EQ(progress->SetValueAsObject(1, ORVOString(u"Export").Get()), S_OK);
+    EXPECT_EQ(progress->SetValueAsObject(2, ORVOString(u"Please wait").Get()), S_OK);
+    EXPECT_EQ(progress->SetValueAsInt32(3, 5), S_OK);
+    Integer taskbar = 0;
+    EXPECT_EQ(progress->GetValueAsInt32(3, &taskbar), S_OK);
+    EXPECT_EQ(taskbar, 1);
+    EXPECT_EQ(progress->SetValueAsInt32(4, 1), E_NOTIMPL);
+
+    // The worker drives it while the main thread runs its messages.
+    std::atomic<bool> done = false;
+    HRESULT started = E_FAIL, again = S_OK, moved = E_FAIL;
+    Integer percent = -1;
+    UnicodeString label;
+    std::thread worker([&] {
+        started = progress->Started();
+        again = progress->Started();
+        moved = progress->Progress(3, 4, ORVOString(u"cover.png").Get());
+        done = true;
+    });
+    while (!done)
+        Pump();
+    worker.join();
+    EXPECT_EQ(started, S_OK);
+    EXPECT_EQ(again, E_UNEXPECTED);
+    EXPECT_EQ(moved, S_OK);
+    TNUXProgressDialog* dialog = Shown(progress.Get());
+    ASSERT_NE(dialog, nullptr);
+    percent = dialog->ProgressBar()->Progress();
+    label = dialog->TextLabel()->Caption();
+    EXPECT_EQ(percent, 75);
+    EXPECT_EQ(label, u"cover.png");
+    EXPECT_EQ(dialog->Caption(), u"Export");
+    EXPECT_TRUE(dialog->ShowOnTaskBar());
+    EXPECT_TRUE(dialog->CancelButton()->Enabled());
+    dialog->CancelButton()->Click();
+    EXPECT_EQ(handler->Cancels, 1);
+    EXPECT_TRUE(dialog->Visible()) << "the plug-in ends it";
+
+    // The last reference, released on a worker, closes the shown dialog.
+    done = false;
+    std::thread releaser([&, p = std::move(progress)]() mutable {
+        p = nullptr;
+        done = true;
+    });
+    while (!done)
+        Pump();
+    releaser.join();
+    Pump();
+    EXPECT_EQ(Application->ModalLevel(), 0);
+}
+
+TEST_F(ORVOCoreServicesGUIDialogsTest, ProgressDialogWithoutHandlerCannotBeCancelled)
+{
+    TComPtr<IORVOUIProgressDialog> progress = NewProgress(nullptr);
+    ASSERT_EQ(progress->Started(), S_OK);
+    ASSERT_NE(Shown(progress.Get()), nullptr);
+    EXPECT_FALSE(Shown(progress.Get())->CancelButton()->Enabled());
+    EXPECT_EQ(progress->Finished(), S_OK);
+    EXPECT_EQ(Shown(progress.Get()), nullptr);
+    EXPECT_EQ(progress->Finished(), E_UNEXPECTED);
+    EXPECT_EQ(progress->Started(), S_OK) << "again after Finished";
 }
