@@ -1,5 +1,6 @@
 #include "Core/ORVO.Core.Services.GUI.h"
 
+#include "Core/ORVO.Core.Services.GUI.Controls.Standard.h"
 #include "Core/ORVO.Core.Services.GUI.Controls.h"
 #include "Core/ORVO.Core.Services.GUI.Dialogs.h"
 #include "NUX/Base/NUX.Threading.h"
@@ -28,6 +29,18 @@ TORVOCoreServiceUI::TORVOCoreServiceUI()
     FExtensions.Add(TComPtr<IUnknown>(static_cast<IORVOUIFileDialogs*>(New<TORVOUIFileDialogs>())));
     FExtensions.Add(TComPtr<IUnknown>(static_cast<IORVOUIMessageDialog*>(New<TORVOUIMessageBox>())));
     FExtensions.Add(TComPtr<IUnknown>(static_cast<IORVOUIInputDialog*>(New<TORVOUIInputDialog>())));
+
+    FControls[IORVOUIBevel::IID] = &MakeUIAdapter<TORVOUIBevelControl>;
+    FControls[IORVOUIButton::IID] = &MakeUIAdapter<TORVOUIButtonControl>;
+    FControls[IORVOUICategory::IID] = &MakeUIAdapter<TORVOUICategoryControl>;
+    FControls[IORVOUICheckBox::IID] = &MakeUIAdapter<TORVOUICheckBoxControl>;
+    FControls[IORVOUIGroupBox::IID] = &MakeUIAdapter<TORVOUIGroupBoxControl>;
+    FControls[IORVOUILabel::IID] = &MakeUIAdapter<TORVOUILabelControl>;
+    FControls[IORVOUIPaintBox::IID] = &MakeUIAdapter<TORVOUIPaintBoxControl>;
+    FControls[IORVOUIPanel::IID] = &MakeUIAdapter<TORVOUIPanelControl>;
+    FControls[IORVOUIProgressBar::IID] = &MakeUIAdapter<TORVOUIProgressBarControl>;
+    FControls[IORVOUIRadioBox::IID] = &MakeUIAdapter<TORVOUIRadioBoxControl>;
+    FControls[IORVOUIValidationLabel::IID] = &MakeUIAdapter<TORVOUIValidationLabelControl>;
 
     FObjects[IORVOUIImageList::IID] = &MakeUIAdapter<TORVOUIImageList>;
     FObjects[IORVOUIImageList2::IID] = &MakeUIAdapter<TORVOUIImageList>;
