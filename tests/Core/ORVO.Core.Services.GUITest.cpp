@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "Core/ORVO.Core.Services.GUI.Controls.h"
 #include "Core/ORVO.Core.Services.GUI.Dialogs.h"
 #include "tests/Core/ORVO.CoreTestSupport.h"
+#include "NUX/Base/NUX.Utils.Shell.h"
+#include "NUX/Controls/NUX.UI.Dialogs.File.h"
 #include "NUX/Controls/NUX.UI.Dialogs.h"
+#include "NUX/Controls/NUX.UI.Editors.ComboBox.h"
 #include "NUX/Controls/NUX.UI.Editors.Text.h"
 #include "NUX/Controls/NUX.UI.ProgressBars.h"
 #include "NUX/Graphics/NUX.MUI.h"
@@ -16,6 +20,7 @@
 #include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "tests/NUX/Controls/DialogTestSupport.h"
 #include "tests/NUX/UI/UITestSupport.h"
+#include "tests/platform/os/XdgTestSupport.h"
 
 namespace {
 
@@ -363,4 +368,61 @@ TEST_F(ORVOCoreServicesGUIDialogsTest, ProgressDialogWithoutHandlerCannotBeCance
     EXPECT_EQ(Shown(progress.Get()), nullptr);
     EXPECT_EQ(progress->Finished(), E_UNEXPECTED);
     EXPECT_EQ(progress->Started(), S_OK) << "again after Finished";
+}
+
+TEST_F(ORVOCoreServicesGUIDialogsTest, SaveDialogGivesTheChosenNameAndRowFromZero)
+{
+    StartUnits({&NUXUtilsShellUnit});
+    TXdgSandbox sandbox;
+    const std::string work = sandbox.Root + "/home/work";
+    std::filesystem::create_directories(work);
+    auto files = GUIServiceQuery<IORVOUIFileDialogs>(Service.Get());
+    const auto filter = ORVOString(u"Alpha|*.a|Beta|*.b|Gamma|*.c");
+
+    IORVOString* name = ORVOString(Utf8ToString(work + "/draft")).Detach();
+    Integer row = -1;
+    Script.Steps = {[] {
+        auto* form = TDialogScript::Modal<TNUXFileDialogForm>();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->NameEdit()->Text(), u"draft") << "the proposed name";
+        form->FilterBox()->SetItemIndexWithNotify(2, false);
+        form->NameEdit()->SetText(u"out");
+        Headless().TypeKey(VK_RETURN);
+    }};
+    ASSERT_EQ(files->ExecuteSaveDialog(0, ORVOString(u"Save").Get(), filter.Get(), &name, &row), S_OK);
+    EXPECT_FALSE(Script.RanOut);
+    EXPECT_EQ(IORVOStringToString(name), Utf8ToString(work + "/out.c"));
+    EXPECT_EQ(row, 2);
+
+    // Cancelled: E_FAIL, and the caller's name and row stay.
+    IORVOString* before = name;
+    Script.Steps.push_back([] { Headless().TypeKey(VK_ESCAPE); });
+    EXPECT_EQ(files->ExecuteSaveDialog(0, nullptr, filter.Get(), &name, &row), E_FAIL);
+    EXPECT_EQ(name, before);
+    EXPECT_EQ(row, 2);
+    name->_Release();
+
+    // An open dialog after a multi-file one takes one file again.
+    IORVOString* opened = reinterpret_cast<IORVOString*>(1);
+    IORVOObjectList* many = nullptr;
+    Script.Steps.push_back([] { Headless().TypeKey(VK_ESCAPE); });
+    Script.Steps.push_back([] {
+        auto* form = TDialogScript::Modal<TNUXFileDialogForm>();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->FilterBox()->ItemIndex(), 0) << "no row preselected";
+        Headless().TypeKey(VK_ESCAPE);
+    });
+    EXPECT_EQ(files->ExecuteOpenDialog2(0, nullptr, filter.Get(), &many), E_FAIL);
+    EXPECT_EQ(files->ExecuteOpenDialog(0, nullptr, filter.Get(), &opened), E_FAIL);
+    EXPECT_EQ(opened, nullptr);
+    EXPECT_EQ(many, nullptr);
+    EXPECT_FALSE(Script.RanOut);
+
+    HRESULT worker = S_OK, browse = S_OK;
+    OnWorker([&] {
+        worker = files->ExecuteOpenDialog(0, nullptr, nullptr, &opened);
+        browse = GUIServiceQuery<IORVOUIBrowseFolderDialog>(Service.Get())->Execute(0, 0, nullptr, &many);
+    });
+    EXPECT_EQ(worker, E_ACCESSDENIED);
+    EXPECT_EQ(browse, E_ACCESSDENIED);
 }
