@@ -1,6 +1,10 @@
 #include "Core/ORVO.Core.Services.GUI.Controls.Standard.h"
 
+#include "NUX/Controls/NUX.UI.Editors.Spin.h"
 #include "NUX/Controls/NUX.UI.ProgressBars.h"
+#include "NUX/Controls/NUX.UI.ScrollBox.h"
+#include "NUX/Controls/NUX.UI.Slider.h"
+#include "NUX/Controls/NUX.UI.Splitter.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.Labels.h"
@@ -24,6 +28,15 @@ IMPLEMENT_CLASS(TORVOUIProgressBarControl,
                 [](TClassBuilder<TORVOUIProgressBarControl>& c) { c.Implements<IORVOUIProgressBar>(); })
 IMPLEMENT_CLASS(TORVOUIPaintBoxControl,
                 [](TClassBuilder<TORVOUIPaintBoxControl>& c) { c.Implements<IORVOUIPaintBox>(); })
+
+IMPLEMENT_CLASS(TORVOUIScrollBoxControl,
+                [](TClassBuilder<TORVOUIScrollBoxControl>& c) { c.Implements<IORVOUIScrollBox>(); })
+IMPLEMENT_CLASS(TORVOUISliderControl, [](TClassBuilder<TORVOUISliderControl>& c) { c.Implements<IORVOUISlider>(); })
+IMPLEMENT_CLASS(TORVOUICustomSpinEdit)
+IMPLEMENT_CLASS(TORVOUISpinEdit, [](TClassBuilder<TORVOUISpinEdit>& c) { c.Implements<IORVOUISpinEdit>(); })
+IMPLEMENT_CLASS(TORVOUITimeEdit, [](TClassBuilder<TORVOUITimeEdit>& c) { c.Implements<IORVOUITimeEdit>(); })
+IMPLEMENT_CLASS(TORVOUISplitterControl,
+                [](TClassBuilder<TORVOUISplitterControl>& c) { c.Implements<IORVOUISplitter>(); })
 
 // --- TNUXPaintBox ------------------------------------------------------------------
 
@@ -315,4 +328,146 @@ void TORVOUIPaintBoxControl::Draw(HDC ADC, const TRect& R)
 {
     if (auto events = Events<IORVOUIDrawEvents>())
         events->OnDraw(Sender(), ADC, R);
+}
+
+// --- Scroll box, slider, spin and time edits, splitter ----------------------------------------
+
+TObject* TORVOUIScrollBoxControl::CreateControl(TComponent* AOwner) { return New<TNUXScrollBox>(AOwner); }
+
+void TORVOUIScrollBoxControl::MapProperties()
+{
+    TORVOUIWinControl::MapProperties();
+    MapProperty(31, u"Borders", Control());
+}
+
+HRESULT TORVOUIScrollBoxControl::MakeVisible(IORVOUIControl* ChildControl)
+{
+    return CheckedCall(CheckAccess(), [&] {
+        auto* child = static_cast<TControl*>(ExtractObjectOrRaise(ChildControl, TControl::StaticClass()));
+        if (!child)
+            return E_UNEXPECTED;
+        static_cast<TNUXScrollBox*>(Control())->MakeVisible(child);
+        return S_OK;
+    });
+}
+
+TObject* TORVOUISliderControl::CreateControl(TComponent* AOwner) { return New<TNUXSlider>(AOwner); }
+
+void TORVOUISliderControl::MapProperties()
+{
+    TORVOUIWinControl::MapProperties();
+    auto* slider = static_cast<TNUXSlider*>(Control());
+    MapProperty(31, u"Orientation", slider);
+    MapProperty(32, u"MarkVisible", slider->Options());
+    MapProperty(33, u"PageSize", slider->Options());
+    MapProperty(34, u"Transparent", slider);
+    MapProperty(35, u"Position", slider);
+    MapProperty(36, u"ValueDefault", slider->Options());
+    MapProperty(37, u"ValueMax", slider->Options());
+    MapProperty(38, u"ValueMin", slider->Options());
+}
+
+void TORVOUISliderControl::Hook()
+{
+    TORVOUIWinControl::Hook();
+    auto* slider = static_cast<TNUXSlider*>(Control());
+    slider->SetOnChange(TNotifyEvent(this, &TORVOUISliderControl::ControlChanged));
+    slider->SetOnDrawBackground(TNUXCustomDrawEvent(this, &TORVOUISliderControl::SliderDrawBackground));
+}
+
+void TORVOUISliderControl::Unhook()
+{
+    auto* slider = static_cast<TNUXSlider*>(Control());
+    slider->SetOnChange({});
+    slider->SetOnDrawBackground({});
+    TORVOUIWinControl::Unhook();
+}
+
+void TORVOUISliderControl::SliderDrawBackground(TObject*, TCanvas* ACanvas, const TRect& R, bool& AHandled)
+{
+    auto events = Events<IORVOUIDrawEvents>();
+    AHandled = events != nullptr;
+    if (events)
+        events->OnDraw(Sender(), ACanvas->Handle(), R);
+}
+
+void TORVOUICustomSpinEdit::Hook()
+{
+    TORVOUIWinControl::Hook();
+    static_cast<TNUXCustomEdit*>(Control())
+        ->SetOnChange(TNotifyEvent(this, &TORVOUICustomSpinEdit::ControlChanged));
+}
+
+void TORVOUICustomSpinEdit::Unhook()
+{
+    static_cast<TNUXCustomEdit*>(Control())->SetOnChange({});
+    TORVOUIWinControl::Unhook();
+}
+
+TObject* TORVOUISpinEdit::CreateControl(TComponent* AOwner) { return New<TNUXSpinEdit>(AOwner); }
+
+void TORVOUISpinEdit::MapProperties()
+{
+    TORVOUIWinControl::MapProperties();
+    auto* edit = static_cast<TNUXSpinEdit*>(Control());
+    MapProperty(31, u"DisplayFormat", edit->OptionsValue());
+    MapProperty(32, u"IncCount", edit->OptionsValue());
+    MapProperty(33, u"MaxValue", edit->OptionsValue());
+    MapProperty(34, u"MinValue", edit->OptionsValue());
+    MapProperty(35, u"Value", edit);
+    MapProperty(36, u"ValueType", edit->OptionsValue());
+}
+
+TObject* TORVOUITimeEdit::CreateControl(TComponent* AOwner) { return New<TNUXTimeEdit>(AOwner); }
+
+void TORVOUITimeEdit::MapProperties()
+{
+    TORVOUIWinControl::MapProperties();
+    MapProperty(31, u"Time", Control());
+}
+
+TObject* TORVOUISplitterControl::CreateControl(TComponent* AOwner) { return New<TNUXSplitter>(AOwner); }
+
+void TORVOUISplitterControl::MapProperties()
+{
+    TORVOUIControl::MapProperties();
+    MapProperty(31, u"CanToggle", Control());
+}
+
+void TORVOUISplitterControl::Hook()
+{
+    TORVOUIControl::Hook();
+    static_cast<TNUXSplitter*>(Control())->SetOnPaint(TNotifyEvent(this, &TORVOUISplitterControl::SplitterPaint));
+}
+
+void TORVOUISplitterControl::Unhook()
+{
+    static_cast<TNUXSplitter*>(Control())->SetOnPaint({});
+    TORVOUIControl::Unhook();
+}
+
+void TORVOUISplitterControl::SplitterPaint(TObject*)
+{
+    if (auto events = Events<IORVOUIDrawEvents>()) {
+        auto* splitter = static_cast<TNUXSplitter*>(Control());
+        events->OnDraw(Sender(), splitter->Canvas()->Handle(), splitter->ClientRect());
+    }
+}
+
+TComPtr<IUnknown> TORVOUISplitterControl::DoGetValueAsObject(Integer AID)
+{
+    return AID == 32 ? FControl : TORVOUIControl::DoGetValueAsObject(AID);
+}
+
+void TORVOUISplitterControl::DoSetValueAsObject(Integer AID, IUnknown* AValue, HRESULT& AResult)
+{
+    if (AID != 32) {
+        TORVOUIControl::DoSetValueAsObject(AID, AValue, AResult);
+        return;
+    }
+    TObject* object = nullptr;
+    if (!ExtractObject(AValue, TControl::StaticClass(), object, true, AResult))
+        return;
+    static_cast<TNUXSplitter*>(Control())->SetControl(static_cast<TControl*>(object));
+    FControl = TComPtr<IUnknown>(AValue);
 }

@@ -55,6 +55,28 @@ struct IORVOUIPaintBox : virtual IORVOUIControl {
     DECLARE_INTERFACE(IORVOUIPaintBox, IORVOUIControl, "{6F756950-6169-6E74-426F-780000000000}")
 };
 
+struct IORVOUIScrollBox : virtual IORVOUIWinControl {
+    DECLARE_INTERFACE(IORVOUIScrollBox, IORVOUIWinControl, "{6F756953-6372-6F6C-6C42-6F7800000000}")
+    // Scrolls the child into view.
+    virtual HRESULT MakeVisible(IORVOUIControl* ChildControl) = 0;
+};
+
+struct IORVOUISlider : virtual IORVOUIWinControl {
+    DECLARE_INTERFACE(IORVOUISlider, IORVOUIWinControl, "{6F756953-6C69-6465-7200-000000000000}")
+};
+
+struct IORVOUISpinEdit : virtual IORVOUIWinControl {
+    DECLARE_INTERFACE(IORVOUISpinEdit, IORVOUIWinControl, "{6F756953-7069-6E45-6469-740000000000}")
+};
+
+struct IORVOUITimeEdit : virtual IORVOUIWinControl {
+    DECLARE_INTERFACE(IORVOUITimeEdit, IORVOUIWinControl, "{6F756954-696D-6545-6469-740000000000}")
+};
+
+struct IORVOUISplitter : virtual IORVOUIControl {
+    DECLARE_INTERFACE(IORVOUISplitter, IORVOUIControl, "{6F756953-706C-6974-7465-720000000000}")
+};
+
 // --- The paint box ---------------------------------------------------------------
 
 // Paints nothing itself: OnPaint draws on a canvas set to the control's font
@@ -212,4 +234,82 @@ protected:
 
 private:
     void BoxPaint(TObject*);
+};
+
+class TORVOUIScrollBoxControl : public TORVOUIWinControl, public virtual IORVOUIScrollBox {
+    DECLARE_CLASS(TORVOUIScrollBoxControl, TORVOUIWinControl)
+public:
+    using TORVOUIWinControl::TORVOUIWinControl;
+    HRESULT MakeVisible(IORVOUIControl* ChildControl) override;
+
+protected:
+    TObject* CreateControl(TComponent* AOwner) override;
+    void MapProperties() override;
+};
+
+class TORVOUISliderControl : public TORVOUIWinControl, public virtual IORVOUISlider {
+    DECLARE_CLASS(TORVOUISliderControl, TORVOUIWinControl)
+public:
+    using TORVOUIWinControl::TORVOUIWinControl;
+
+protected:
+    TObject* CreateControl(TComponent* AOwner) override;
+    void Hook() override;
+    void Unhook() override;
+    void MapProperties() override;
+
+private:
+    // Handled exactly when the handler answers the draw events.
+    void SliderDrawBackground(TObject*, TCanvas* ACanvas, const TRect& R, bool& AHandled);
+};
+
+// The spin and time edits: their change is the handler's OnChanged.
+class TORVOUICustomSpinEdit : public TORVOUIWinControl {
+    DECLARE_CLASS(TORVOUICustomSpinEdit, TORVOUIWinControl)
+public:
+    using TORVOUIWinControl::TORVOUIWinControl;
+
+protected:
+    void Hook() override;
+    void Unhook() override;
+};
+
+class TORVOUISpinEdit : public TORVOUICustomSpinEdit, public virtual IORVOUISpinEdit {
+    DECLARE_CLASS(TORVOUISpinEdit, TORVOUICustomSpinEdit)
+public:
+    using TORVOUICustomSpinEdit::TORVOUICustomSpinEdit;
+
+protected:
+    TObject* CreateControl(TComponent* AOwner) override;
+    void MapProperties() override;
+};
+
+class TORVOUITimeEdit : public TORVOUICustomSpinEdit, public virtual IORVOUITimeEdit {
+    DECLARE_CLASS(TORVOUITimeEdit, TORVOUICustomSpinEdit)
+public:
+    using TORVOUICustomSpinEdit::TORVOUICustomSpinEdit;
+
+protected:
+    TObject* CreateControl(TComponent* AOwner) override;
+    void MapProperties() override;
+};
+
+class TORVOUISplitterControl : public TORVOUIControl, public virtual IORVOUISplitter {
+    DECLARE_CLASS(TORVOUISplitterControl, TORVOUIControl)
+public:
+    using TORVOUIControl::TORVOUIControl;
+
+protected:
+    TObject* CreateControl(TComponent* AOwner) override;
+    void Hook() override;
+    void Unhook() override;
+    void MapProperties() override;
+    // 32: the controlled control, read back as it was written.
+    TComPtr<IUnknown> DoGetValueAsObject(Integer AID) override;
+    void DoSetValueAsObject(Integer AID, IUnknown* AValue, HRESULT& AResult) override;
+
+private:
+    void SplitterPaint(TObject*);
+
+    TComPtr<IUnknown> FControl;
 };

@@ -40,6 +40,11 @@ TORVOCoreServiceUI::TORVOCoreServiceUI()
     FControls[IORVOUIPanel::IID] = &MakeUIAdapter<TORVOUIPanelControl>;
     FControls[IORVOUIProgressBar::IID] = &MakeUIAdapter<TORVOUIProgressBarControl>;
     FControls[IORVOUIRadioBox::IID] = &MakeUIAdapter<TORVOUIRadioBoxControl>;
+    FControls[IORVOUIScrollBox::IID] = &MakeUIAdapter<TORVOUIScrollBoxControl>;
+    FControls[IORVOUISlider::IID] = &MakeUIAdapter<TORVOUISliderControl>;
+    FControls[IORVOUISpinEdit::IID] = &MakeUIAdapter<TORVOUISpinEdit>;
+    FControls[IORVOUISplitter::IID] = &MakeUIAdapter<TORVOUISplitterControl>;
+    FControls[IORVOUITimeEdit::IID] = &MakeUIAdapter<TORVOUITimeEdit>;
     FControls[IORVOUIValidationLabel::IID] = &MakeUIAdapter<TORVOUIValidationLabelControl>;
 
     FObjects[IORVOUIImageList::IID] = &MakeUIAdapter<TORVOUIImageList>;

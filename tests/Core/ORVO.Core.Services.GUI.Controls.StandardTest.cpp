@@ -5,6 +5,7 @@
 #include "Core/ORVO.Core.Services.GUI.Controls.h"
 #include "Core/ORVO.Core.Services.GUI.Dialogs.h"
 #include "Core/ORVO.Core.Services.GUI.h"
+#include "NUX/Controls/NUX.UI.Splitter.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.Labels.h"
@@ -132,7 +133,9 @@ TEST(ORVOCoreServicesGUIIIDTest, ServiceDialogAndControlIdentifiersSpellTheirNam
         GUI_IID_CASE(IORVOUIRadioBox),         GUI_IID_CASE(IORVOUIGroupBox),
         GUI_IID_CASE(IORVOUILabel),            GUI_IID_CASE(IORVOUIValidationLabel),
         GUI_IID_CASE(IORVOUIPanel),            GUI_IID_CASE(IORVOUIProgressBar),
-        GUI_IID_CASE(IORVOUIPaintBox),
+        GUI_IID_CASE(IORVOUIPaintBox),         GUI_IID_CASE(IORVOUIScrollBox),
+        GUI_IID_CASE(IORVOUISlider),           GUI_IID_CASE(IORVOUISpinEdit),
+        GUI_IID_CASE(IORVOUITimeEdit),         GUI_IID_CASE(IORVOUISplitter),
     };
 #undef GUI_IID_CASE
     for (const TCase& c : cases) {
@@ -163,6 +166,11 @@ TEST_F(ORVOCoreServicesGUIStandardTest, EveryKindIsMadeOnTheFormWithItsIds)
         {IORVOUIPanel::IID, 0, {31, 32, 33, 34}},
         {IORVOUIProgressBar::IID, 0, {31, 32, 33, 34}},
         {IORVOUIPaintBox::IID, 0, {}},
+        {IORVOUIScrollBox::IID, 0, {31}},
+        {IORVOUISlider::IID, 0, {31, 32, 33, 34, 35, 36, 37, 38}},
+        {IORVOUISpinEdit::IID, 0, {31, 32, 33, 34, 35, 36}},
+        {IORVOUITimeEdit::IID, 0, {31}},
+        {IORVOUISplitter::IID, 0, {31}},
     };
     Integer index = 0;
     for (const TCase& c : cases) {
@@ -272,4 +280,40 @@ TEST_F(ORVOCoreServicesGUIStandardTest, LabelColourIsTheStylesTextColour)
     auto validation = Create<IORVOUIValidationLabel>();
     EXPECT_EQ(validation->SetValueAsInt32(41, 2), S_OK);
     EXPECT_EQ(Int(validation.Get(), 41), 2);
+}
+
+TEST_F(ORVOCoreServicesGUIStandardTest, SplitterControlAndScrollBoxChildAreAdaptersOfControls)
+{
+    auto panel = Create<IORVOUIPanel>();
+    auto splitter = Create<IORVOUISplitter>();
+    EXPECT_EQ(splitter->SetValueAsObject(32, panel.Get()), S_OK);
+    void* p = nullptr;
+    ASSERT_EQ(splitter->GetValueAsObject(32, IORVOUIPanel::IID, &p), S_OK);
+    EXPECT_EQ(p, static_cast<void*>(panel.Get()));
+    static_cast<IORVOUIPanel*>(p)->_Release();
+    EXPECT_EQ(static_cast<TNUXSplitter*>(ControlOf(splitter.Get()))->Control(), ControlOf(panel.Get()));
+    EXPECT_EQ(splitter->SetValueAsObject(32, ORVOString(u"no control").Get()), E_INVALIDARG);
+    EXPECT_EQ(static_cast<TNUXSplitter*>(ControlOf(splitter.Get()))->Control(), ControlOf(panel.Get()));
+
+    auto box = Create<IORVOUIScrollBox>();
+    auto child = Create<IORVOUIButton>(box.Get());
+    EXPECT_EQ(box->MakeVisible(child.Get()), S_OK);
+    EXPECT_EQ(box->MakeVisible(nullptr), E_UNEXPECTED);
+}
+
+TEST_F(ORVOCoreServicesGUIStandardTest, SliderBackgroundIsTheHandlersWhenItDraws)
+{
+    auto slider = Create<IORVOUISlider>();
+    TORVOUIControlPlacement placement{};
+    placement.Bounds = {0, 0, 120, 24};
+    ASSERT_EQ(slider->SetPlacement(placement), S_OK);
+    HBITMAP bmp = CreateCompatibleBitmap(0, 128, 32);
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    EXPECT_EQ(slider->PaintTo(dc, 0, 0), S_OK);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bmp);
+    ASSERT_FALSE(Handler->Drawn.empty());
+    EXPECT_EQ(Handler->Drawn[0], static_cast<IUnknown*>(static_cast<IORVOUIControl*>(slider.Get())));
 }

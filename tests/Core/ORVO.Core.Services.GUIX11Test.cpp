@@ -73,7 +73,8 @@ TEST_F(ORVOCoreServicesGUIX11Test, PluginFormShowsItsControlsModally)
     ASSERT_EQ(form->SetValueAsObject(33, ORVOString(u"Plug-in options").Get()), S_OK);
     IORVOUIForm* f = form.Get();
     auto group = PlaceOnForm<IORVOUIGroupBox>(service.Get(), f, f, {10, 10, 310, 110}, 36, u"Playback");
-    auto check = PlaceOnForm<IORVOUICheckBox>(service.Get(), f, group.Get(), {10, 25, 290, 45}, 32, u"Fade between tracks");
+    auto check =
+        PlaceOnForm<IORVOUICheckBox>(service.Get(), f, group.Get(), {10, 25, 290, 45}, 32, u"Fade between tracks");
     auto label = PlaceOnForm<IORVOUILabel>(service.Get(), f, group.Get(), {10, 55, 290, 75}, 23, u"Length in seconds");
     auto progress = PlaceOnForm<IORVOUIProgressBar>(service.Get(), f, f, {10, 120, 310, 140}, 0, {});
     EXPECT_EQ(progress->SetValueAsInt32(34, 40), S_OK);
