@@ -1,6 +1,8 @@
 #include "Core/ORVO.Core.Services.GUI.Controls.Standard.h"
 
+#include "Core/ORVO.UI.Background.h"
 #include "NUX/Controls/NUX.UI.Editors.Spin.h"
+#include "NUX/Controls/NUX.UI.Labels.BB.h"
 #include "NUX/Controls/NUX.UI.ProgressBars.h"
 #include "NUX/Controls/NUX.UI.ScrollBox.h"
 #include "NUX/Controls/NUX.UI.Slider.h"
@@ -10,6 +12,8 @@
 #include "NUX/UI/NUX.UI.Labels.h"
 
 IMPLEMENT_CLASS(TNUXPaintBox, [](TClassBuilder<TNUXPaintBox>& c) { c.Property(u"OnPaint", &TNUXPaintBox::FOnPaint); })
+IMPLEMENT_CLASS(TORVOUIBBCControl, [](TClassBuilder<TORVOUIBBCControl>& c) { c.Implements<IORVOUIBBCBox>(); })
+IMPLEMENT_CLASS(TORVOUIBrandBox, [](TClassBuilder<TORVOUIBrandBox>& c) { c.Implements<IORVOUIBrandBox>(); })
 IMPLEMENT_CLASS(TORVOUIBevelControl, [](TClassBuilder<TORVOUIBevelControl>& c) { c.Implements<IORVOUIBevel>(); })
 IMPLEMENT_CLASS(TORVOUIButtonControl, [](TClassBuilder<TORVOUIButtonControl>& c) { c.Implements<IORVOUIButton>(); })
 IMPLEMENT_CLASS(TORVOUICategoryControl,
@@ -470,4 +474,25 @@ void TORVOUISplitterControl::DoSetValueAsObject(Integer AID, IUnknown* AValue, H
         return;
     static_cast<TNUXSplitter*>(Control())->SetControl(static_cast<TControl*>(object));
     FControl = TComPtr<IUnknown>(AValue);
+}
+
+// --- BB-code box and brand box ---------------------------------------------------------------
+
+TObject* TORVOUIBBCControl::CreateControl(TComponent* AOwner) { return New<TNUXBBLabel>(AOwner); }
+
+void TORVOUIBBCControl::MapProperties()
+{
+    TORVOUIWinControl::MapProperties();
+    MapProperty(31, u"Borders", Control());
+    MapProperty(32, u"Text", Control());
+    MapProperty(33, u"Transparent", Control());
+    MapProperty(34, u"WordWrap", Control());
+}
+
+TObject* TORVOUIBrandBox::CreateControl(TComponent* AOwner) { return New<TORVOBackground>(AOwner); }
+
+void TORVOUIBrandBox::MapProperties()
+{
+    TORVOUIWinControl::MapProperties();
+    MapProperty(31, u"Caption", Control());
 }

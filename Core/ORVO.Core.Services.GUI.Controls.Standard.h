@@ -77,6 +77,14 @@ struct IORVOUISplitter : virtual IORVOUIControl {
     DECLARE_INTERFACE(IORVOUISplitter, IORVOUIControl, "{6F756953-706C-6974-7465-720000000000}")
 };
 
+struct IORVOUIBBCBox : virtual IORVOUIWinControl {
+    DECLARE_INTERFACE(IORVOUIBBCBox, IORVOUIWinControl, "{6F756942-4243-426F-7800-000000000000}")
+};
+
+struct IORVOUIBrandBox : virtual IORVOUIWinControl {
+    DECLARE_INTERFACE(IORVOUIBrandBox, IORVOUIWinControl, "{6F756942-7261-6E64-426F-780000000000}")
+};
+
 // --- The paint box ---------------------------------------------------------------
 
 // Paints nothing itself: OnPaint draws on a canvas set to the control's font
@@ -312,4 +320,26 @@ private:
     void SplitterPaint(TObject*);
 
     TComPtr<IUnknown> FControl;
+};
+
+// The BB-code text box.
+class TORVOUIBBCControl : public TORVOUIWinControl, public virtual IORVOUIBBCBox {
+    DECLARE_CLASS(TORVOUIBBCControl, TORVOUIWinControl)
+public:
+    using TORVOUIWinControl::TORVOUIWinControl;
+
+protected:
+    TObject* CreateControl(TComponent* AOwner) override;
+    void MapProperties() override;
+};
+
+// The skinned background panel.
+class TORVOUIBrandBox : public TORVOUIWinControl, public virtual IORVOUIBrandBox {
+    DECLARE_CLASS(TORVOUIBrandBox, TORVOUIWinControl)
+public:
+    using TORVOUIWinControl::TORVOUIWinControl;
+
+protected:
+    TObject* CreateControl(TComponent* AOwner) override;
+    void MapProperties() override;
 };

@@ -30,7 +30,9 @@ TORVOCoreServiceUI::TORVOCoreServiceUI()
     FExtensions.Add(TComPtr<IUnknown>(static_cast<IORVOUIMessageDialog*>(New<TORVOUIMessageBox>())));
     FExtensions.Add(TComPtr<IUnknown>(static_cast<IORVOUIInputDialog*>(New<TORVOUIInputDialog>())));
 
+    FControls[IORVOUIBBCBox::IID] = &MakeUIAdapter<TORVOUIBBCControl>;
     FControls[IORVOUIBevel::IID] = &MakeUIAdapter<TORVOUIBevelControl>;
+    FControls[IORVOUIBrandBox::IID] = &MakeUIAdapter<TORVOUIBrandBox>;
     FControls[IORVOUIButton::IID] = &MakeUIAdapter<TORVOUIButtonControl>;
     FControls[IORVOUICategory::IID] = &MakeUIAdapter<TORVOUICategoryControl>;
     FControls[IORVOUICheckBox::IID] = &MakeUIAdapter<TORVOUICheckBoxControl>;

@@ -136,6 +136,7 @@ TEST(ORVOCoreServicesGUIIIDTest, ServiceDialogAndControlIdentifiersSpellTheirNam
         GUI_IID_CASE(IORVOUIPaintBox),         GUI_IID_CASE(IORVOUIScrollBox),
         GUI_IID_CASE(IORVOUISlider),           GUI_IID_CASE(IORVOUISpinEdit),
         GUI_IID_CASE(IORVOUITimeEdit),         GUI_IID_CASE(IORVOUISplitter),
+        GUI_IID_CASE(IORVOUIBBCBox),           GUI_IID_CASE(IORVOUIBrandBox),
     };
 #undef GUI_IID_CASE
     for (const TCase& c : cases) {
@@ -171,6 +172,8 @@ TEST_F(ORVOCoreServicesGUIStandardTest, EveryKindIsMadeOnTheFormWithItsIds)
         {IORVOUISpinEdit::IID, 0, {31, 32, 33, 34, 35, 36}},
         {IORVOUITimeEdit::IID, 0, {31}},
         {IORVOUISplitter::IID, 0, {31}},
+        {IORVOUIBBCBox::IID, 32, {31, 32, 33, 34}},
+        {IORVOUIBrandBox::IID, 31, {31}},
     };
     Integer index = 0;
     for (const TCase& c : cases) {
