@@ -316,6 +316,12 @@ void TORVOUIControl::Unhook()
 
 void TORVOUIControl::WindowProc(TMessage& AMessage) { PlainWindowProc(AMessage); }
 
+void TORVOUIControl::ControlChanged(TObject*)
+{
+    if (auto events = Events<IORVOUIChangeEvents>())
+        events->OnChanged(Sender());
+}
+
 void TORVOUIControl::PlainWindowProc(TMessage& AMessage)
 {
     if (AMessage.Msg == WM_MOVE || AMessage.Msg == WM_SIZE)

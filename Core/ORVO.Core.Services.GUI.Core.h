@@ -261,6 +261,8 @@ protected:
 
     IUnknown* Sender() { return static_cast<IORVOUIControl*>(this); }
     void DoBoundsChanged();
+    // The control's change, click or state event, as the handler's OnChanged.
+    void ControlChanged(TObject*);
 
     bool FDPIAware = false;
     TWndMethod FPrevWndProc;

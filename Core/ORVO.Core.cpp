@@ -3,6 +3,7 @@
 #include "Core/ORVO.Core.Config.h"
 #include "Core/ORVO.Core.Services.Tasks.h"
 #include "Core/ORVO.Core.Services.Adapters.h"
+#include "Core/ORVO.Core.Services.GUI.h"
 #include "Core/apiWrappers.h"
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Base/NUX.Utils.FileSystem.h"
@@ -36,6 +37,21 @@ struct TServicesLock {
 };
 
 void FinalizeCoreUnit() { CoreFinalize(); }
+
+// Whether the service itself answers IID, taking no reference. A query may
+// answer with another object of the service's (an extension), whose count
+// cannot be given back through the untyped answer; such answers do not make
+// the service one that is found by IID.
+bool AnswersItself(IUnknown* AService, const TGUID& IID)
+{
+    if (auto* object = dynamic_cast<TObject*>(AService))
+        return object->ClassType()->FindInterface(IID) != nullptr;
+    void* p = nullptr;
+    if (Failed(AService->QueryInterface(IID, &p)))
+        return false;
+    AService->_Release(); // a plain counted object answers for itself
+    return true;
+}
 } // namespace
 
 const TUnit ORVOCoreUnit = {"ORVO.Core", nullptr, &FinalizeCoreUnit};
@@ -72,11 +88,8 @@ bool TORVOCore::FindService(const TGUID& IID, TComPtr<IUnknown>& AService, bool&
     TServicesLock lock(FServices);
     for (Integer i = 0; i < lock.Items.Count(); ++i) {
         IUnknown* service = lock.Items[i].Get();
-        if (Failed(service->QueryInterface(IID, &p)))
+        if (!AnswersItself(service, IID))
             continue;
-        // One count per object: the service itself takes back the query's reference.
-        if (p)
-            service->_Release();
         AService = service;
         return true;
     }
@@ -233,6 +246,7 @@ void TORVOCore::Initialize()
     RegisterService(MUIService.Get());
     RegisterService(static_cast<IORVOServiceShutdown*>(New<TORVOCoreServiceShutdown>()));
     RegisterService(static_cast<IORVOServiceThreadPool*>(New<TORVOCoreServiceThreading>()));
+    RegisterService(static_cast<IORVOServiceUI*>(New<TORVOCoreServiceUI>()));
     RegisterService(static_cast<IORVOServiceVersionInfo*>(New<TORVOCoreServiceVersion>()));
     // The dispatcher is the last of the built-in services.
     RegisterService(static_cast<IUnknown*>(FDispatcher.Get()));
