@@ -53,8 +53,9 @@ TComPtr<I> PlaceOnForm(IORVOServiceUI* AService, IORVOUIForm* AForm, IORVOUIWinC
     TORVOUIControlPlacement placement{};
     placement.Bounds = ABounds;
     EXPECT_EQ(control->SetPlacement(placement), S_OK);
-    if (ACaptionID)
+    if (ACaptionID) {
         EXPECT_EQ(control->SetValueAsObject(ACaptionID, ORVOString(ACaption).Get()), S_OK);
+    }
     return control;
 }
 
