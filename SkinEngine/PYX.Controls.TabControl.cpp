@@ -9,6 +9,7 @@
 #include "SkinEngine/PYX.Manager.Classes.h"
 #include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Providers.h"
+#include "SkinEngine/PYX.Scene.Host.h"
 #include "platform/gfx/DC.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/vcl/Controls.h"
@@ -692,7 +693,7 @@ void TPYXTabControlAnimationController::Start(Integer ATargetValue)
     TPYXTabControlViewInfo* info = FTabControl->ViewInfo();
     ATargetValue = info->SnapPosition(ATargetValue);
     FTargetValue = ATargetValue;
-    if (FLockCount > 0 || !PYXUseTabCtrlAnimateScrolling || ATargetValue == info->ViewportPosition()) {
+    if (FLockCount > 0 || !PYXSceneHost().SettingBool(u"UseTabCtrlAnimateScrolling", true) || ATargetValue == info->ViewportPosition()) {
         Finish();
         return;
     }

@@ -14,9 +14,6 @@
 // Registers TPYXTabControl for skin documents.
 extern const TUnit PYXControlsTabControlUnit;
 
-// The engine's switch: tab controls scroll with an animation.
-inline bool PYXUseTabCtrlAnimateScrolling = true;
-
 class TPYXTabControl;
 class TPYXTabControlViewInfo;
 

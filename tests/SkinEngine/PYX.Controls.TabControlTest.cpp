@@ -9,6 +9,7 @@
 #include "NUX/Base/NUX.Classes.StringList.h"
 #include "SkinEngine/PYX.Binding.TabControl.h"
 #include "SkinEngine/PYX.Manager.h"
+#include "SkinEngine/PYX.Scene.Host.h"
 #include "platform/vcl/Controls.h"
 #include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
 
@@ -77,19 +78,30 @@ public:
 IMPLEMENT_CLASS(TTabTestSheets)
 
 namespace {
+// The engine's scrolling switch as a test sets it.
+class TTabTestHost : public TPYXSceneHost {
+public:
+    bool SettingBool(const UnicodeString& AName, bool ADefault) override
+    {
+        return AName == u"UseTabCtrlAnimateScrolling" ? AnimateScrolling : ADefault;
+    }
+    bool AnimateScrolling = false;
+};
+
 class PYXTabControlTest : public PYXSkinControlsTest {
 protected:
     void SetUp() override
     {
         PYXSkinControlsTest::SetUp();
         StartUnits({&PYXControlsTabControlUnit});
-        PYXUseTabCtrlAnimateScrolling = false;
+        PYXSetSceneHost(&Host);
     }
     void TearDown() override
     {
-        PYXUseTabCtrlAnimateScrolling = true;
+        PYXSetSceneHost(nullptr);
         PYXSkinControlsTest::TearDown();
     }
+    TTabTestHost Host;
     // ACount tabs of 100 x 20 (frames of the tab skin) in a control AWidth
     // wide.
     TPYXTabControl* MakeTabs(Integer ACount, Integer AWidth, const UnicodeString& APin = u"Sheets")
@@ -171,7 +183,7 @@ TEST_F(PYXTabControlTest, FillTheWidthAndIndentsPlaceTheTabs)
 TEST_F(PYXTabControlTest, ScrollingAnimatesOnTheClockUnlessSwitchedOff)
 {
     TPYXTabControl* tabs = MakeTabs(5, 250);
-    PYXUseTabCtrlAnimateScrolling = true;
+    Host.AnimateScrolling = true;
     tabs->Scroll(true);
     EXPECT_TRUE(tabs->AnimationController()->Active());
     EXPECT_EQ(tabs->ViewInfo()->ViewportPosition(), 0);
@@ -186,7 +198,7 @@ TEST_F(PYXTabControlTest, ScrollingAnimatesOnTheClockUnlessSwitchedOff)
     EXPECT_FALSE(tabs->ViewInfo()->IsTabDrawable(Tab(tabs, 3)));
 
     // A hidden tab on the left comes back by exactly what was hidden.
-    PYXUseTabCtrlAnimateScrolling = false;
+    Host.AnimateScrolling = false;
     tabs->Scroll(true);
     tabs->Scroll(true);
     EXPECT_EQ(tabs->ViewInfo()->ViewportPosition(), 300);
