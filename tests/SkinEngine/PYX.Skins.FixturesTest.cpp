@@ -25,6 +25,8 @@ TEST_F(TPYXSkinFixturesTest, EveryGenerationLoadsItsFilesDetailsAndSkinVersion)
         TPYXSkinVersion Version;
         bool HeaderName; // the 76-byte header names the skin
     };
+    // The main form's layout files: old INI layouts before 350.0.
+    const std::vector<UnicodeString> iniForm = {u"MainFrame.xml"}, schemaForm = {u"ORVOMainForm.xml", u"Schema.xml"};
     const Case cases[] = {
         {"skin.ovk4", {450, 0}, false},          {"skin-v6.ovk3", {350, 1}, false},
         {"skin-v5.ovk3", {350, 0}, false},       {"skin-v3.ovk3", {350, 0}, false},
@@ -46,6 +48,9 @@ TEST_F(TPYXSkinFixturesTest, EveryGenerationLoadsItsFilesDetailsAndSkinVersion)
         std::vector<UnicodeString> expected = SampleNames;
         if (c.HeaderName)
             expected.erase(expected.begin()); // no empty file in these
+        const std::vector<UnicodeString>& form = c.Version.TargetApplicationVersion < 350 ? iniForm : schemaForm;
+        expected.insert(expected.end(), form.begin(), form.end());
+        std::sort(expected.begin(), expected.end());
         EXPECT_EQ(names, expected);
         TPYXSkinFile *same1, *same2;
         ASSERT_TRUE(skin->Files()->Find(u"Same1.bin", same1) && skin->Files()->Find(u"Same2.bin", same2));

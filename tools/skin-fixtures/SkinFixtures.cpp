@@ -63,10 +63,25 @@ std::string PreviewBitmap()
     return w.Bytes();
 }
 
-// The files of the sample skin, sorted by name as a skin keeps them.
-std::vector<TFile> SampleFiles()
+// The main form's layout before 350.0: one container the converters turn
+// into the form's content, so that the form has a size.
+const char* const IniMainFrame =
+    R"(<layout><item class="TORVOLayoutContainerItem" name="Main" Align="Client" MinSize="320,108"/></layout>)";
+
+// The main form from 350.0 on: listed in "Schema" and laid out in its own
+// document.
+const char* const SchemaXml = R"(<skin><forms><form name="ORVOMainForm"><properties/></form></forms></skin>)";
+const char* const MainFormXml = R"(<layout><items><item class="Container" name="Main"><properties>)"
+                                R"(<property name="Alignment" value="laClient"/>)"
+                                R"(<property name="Color"><property name="Value" value="4281023050"/></property>)"
+                                R"(<property name="SizeMinimal" value="320,108"/>)"
+                                R"(</properties></item></items></layout>)";
+
+// The files of the sample skin, sorted by name as a skin keeps them; its main
+// form in the layout of its generation.
+std::vector<TFile> SampleFiles(bool AIniLayouts)
 {
-    return {
+    std::vector<TFile> files = {
         {u"Empty.dat", ""},
         {u"Form.xml", "<form/>"},
         {u"Info.txt", "A skin of every generation."},
@@ -75,6 +90,13 @@ std::vector<TFile> SampleFiles()
         {u"Same1.bin", "same bytes"},
         {u"Same2.bin", "same bytes"},
     };
+    if (AIniLayouts)
+        files.insert(files.begin() + 4, {u"MainFrame.xml", IniMainFrame});
+    else {
+        files.insert(files.begin() + 4, {u"ORVOMainForm.xml", MainFormXml});
+        files.push_back({u"Schema.xml", SchemaXml});
+    }
+    return files;
 }
 
 std::string Deflate(const std::string& bytes)
@@ -173,6 +195,7 @@ std::string HeaderPackage(Byte version, bool fixedNames)
         {"Info.txt", "A skin of every generation."},
         {"Preview.bmp", PreviewBitmap()},
         {"Form.xml", "<form/>"},
+        {"MainFrame.xml", IniMainFrame},
         {"Same1_skin.bin", "same bytes"},
     };
     TWriter links;
@@ -195,14 +218,14 @@ std::string HeaderPackage(Byte version, bool fixedNames)
     return w.Raw(Deflate(body.Bytes())).Bytes();
 }
 
-std::string Project(Byte version, const TPYXSkinVersion* skinVersion, bool withDetails)
+std::string Project(Byte version, const TPYXSkinVersion* skinVersion, bool withDetails, bool iniLayouts)
 {
     TWriter rest;
     if (withDetails) {
         std::string details = DetailsBlock();
         rest.U32(Cardinal(details.size())).Raw(details);
     }
-    rest.Raw(PlainContainer(SampleFiles()));
+    rest.Raw(PlainContainer(SampleFiles(iniLayouts)));
     Cardinal crc = Cardinal(TNUXHashCRC32::Calculate(rest.Bytes().data(), NativeInt(rest.Bytes().size())).AsCardinal());
     TWriter w;
     w.Raw(Header("OVKJ", version));
@@ -215,9 +238,8 @@ std::string Project(Byte version, const TPYXSkinVersion* skinVersion, bool withD
 
 std::vector<TSkinFixture> BuildSkinFixtures()
 {
-    const std::vector<TFile> files = SampleFiles();
-    const std::string table = FileTable(files);
-    const std::string plain = PlainContainer(files);
+    const std::string table = FileTable(SampleFiles(false)), iniTable = FileTable(SampleFiles(true));
+    const std::string plain = PlainContainer(SampleFiles(true));
     const TPYXSkinVersion v450 = TPYXSkinVersion::Create(450, 0);
     const TPYXSkinVersion v3501 = TPYXSkinVersion::Create(350, 1);
     return {
@@ -225,16 +247,16 @@ std::vector<TSkinFixture> BuildSkinFixtures()
         {u"skin-v6.ovk3", Package("OVK3", 6, &v3501, true, false, table)},
         {u"skin-v5.ovk3", Package("OVK3", 5, nullptr, true, false, table)},
         {u"skin-v3.ovk3", Package("OVK3", 3, nullptr, true, false, table)},
-        {u"skin-v2.ovk3", Package("OVK3", 2, nullptr, false, false, table)},
-        {u"skin-v1.ovk3", Package("OVK3", 1, nullptr, false, false, table)},
+        {u"skin-v2.ovk3", Package("OVK3", 2, nullptr, false, false, iniTable)},
+        {u"skin-v1.ovk3", Package("OVK3", 1, nullptr, false, false, iniTable)},
         {u"skin-p33.ovk3", Package("OVKP", 33, nullptr, false, false, plain)},
         {u"skin-p32.ovk3", Package("OVKP", 32, nullptr, false, false, plain)},
         {u"skin-p30.ovk2", HeaderPackage(30, false)},
         {u"skin-p3.ovk2", HeaderPackage(3, false)},
         {u"skin-p2.ovk2", HeaderPackage(2, true)},
-        {u"project.ovk4proj", Project(4, &v450, true)},
-        {u"project-g3.ovk3proj", Project(3, &v3501, true)},
-        {u"project-g2.ovk3proj", Project(2, nullptr, true)},
-        {u"project-g1.ovk3proj", Project(1, nullptr, false)},
+        {u"project.ovk4proj", Project(4, &v450, true, false)},
+        {u"project-g3.ovk3proj", Project(3, &v3501, true, false)},
+        {u"project-g2.ovk3proj", Project(2, nullptr, true, false)},
+        {u"project-g1.ovk3proj", Project(1, nullptr, false, true)},
     };
 }
