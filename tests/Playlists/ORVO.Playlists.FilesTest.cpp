@@ -252,7 +252,8 @@ TEST_F(PlaylistBackgroundTest, AFolderWithoutFilesFocusesNothingAndAPlaylistThat
 TEST_F(PlaylistBackgroundTest, AStoppedTagScanEndsCancelledAndLeavesTheRestUnread)
 {
     TNUXStringList files;
-    for (int i = 0; i < 3000; ++i)
+    // Far more entries than the scan reads between its first one and the stop.
+    for (int i = 0; i < 30000; ++i)
         files.Add(Folder.Path("Album B/cbr.mp3"));
     Storage->AddNoExpand(&files, {}, -1, 0);
     TNUXEvent never;
@@ -261,7 +262,8 @@ TEST_F(PlaylistBackgroundTest, AStoppedTagScanEndsCancelledAndLeavesTheRestUnrea
          ++i)
         never.WaitFor(1);
     ASSERT_TRUE(Storage->IsScanning());
-    never.WaitFor(30);
+    for (int i = 0; i < 2000 && Item(0)->NeedUpdateInfo(); ++i)
+        never.WaitFor(1);
     // Stopped for good: no rescan after it.
     PlaylistCommonSettings()->SetAutoScanPlaylists(false);
     Storage->ScanStop();
