@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "Core/ORVO.Core.h"
+#include "NUX/Base/NUX.Classes.StringList.h"
+#include "NUX/Base/NUX.FileFormats.INI.h"
 #include "NUX/Base/NUX.Geometry.h"
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
+#include "NUX/UI/NUX.UI.DragDrop.Target.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Manager.Classes.h"
 #include "SkinEngine/PYX.Manager.h"
@@ -51,6 +54,7 @@ IMPLEMENT_CLASS(TPYXTabControl, [](TClassBuilder<TPYXTabControl>& c) {
     c.Property(u"SkinDrawingIndex", &C::SkinDrawingIndex, &C::SetSkinDrawingIndex).Public();
     c.Implements<IPYXHandlersMouseDblClick>();
     c.Implements<IPYXBindingClientTabControl>();
+    c.Implements<IPYXDropTarget>();
     c.Implements<IORVOMessageHook>();
 })
 
@@ -1041,22 +1045,39 @@ void TPYXTabControl::AutoActivateTimerTick(TObject*)
         FService->SetActiveSheet(tab->Sheet());
 }
 
-void TPYXTabControl::DragEnter()
+void TPYXTabControl::DragEnter(TNUXDropTarget*)
 {
     FDragStartTab = nullptr;
     StartDrag();
 }
 
-bool TPYXTabControl::DragOver(const TPoint& P)
+void TPYXTabControl::DragOver(TNUXDropTarget*, TShiftState, bool& AAccept, TNUXDropAction&, const TPoint& P)
 {
     UpdateDragDropInfo(P);
-    if (!FService)
-        return false;
-    return FService->CanDropFiles(FDragDropInfo.Target == tcdtOnTab && FDragDropInfo.Tab ? FDragDropInfo.Tab->Sheet()
-                                                                                          : nullptr);
+    AAccept = FService && FService->CanDropFiles(FDragDropInfo.Target == tcdtOnTab && FDragDropInfo.Tab
+                                                     ? FDragDropInfo.Tab->Sheet()
+                                                     : nullptr);
 }
 
-void TPYXTabControl::DragDrop(const TPoint& P, TStrings* AFiles, const UnicodeString& ACaption)
+// Without files in the data the drop only ends the drag.
+void TPYXTabControl::DragDrop(TNUXDropTarget* ASource, const TPoint& P)
+{
+    TStringList files;
+    TNUXStringList* dropped = nullptr;
+    const bool hasFiles = ASource && ASource->GetFiles(dropped);
+    if (hasFiles)
+        for (Integer i = 0; i < dropped->Count(); ++i)
+            files.Add(dropped->Strings(i));
+    Free(dropped);
+    UnicodeString caption;
+    TNUXIniFile* config = nullptr;
+    if (ASource && ASource->GetConfig(config))
+        caption = config->ReadString(u"ORVO:Playlists", u"Name", u"");
+    Free(config);
+    DropFiles(P, hasFiles ? &files : nullptr, caption);
+}
+
+void TPYXTabControl::DropFiles(const TPoint& P, TStrings* AFiles, const UnicodeString& ACaption)
 {
     UpdateDragDropInfo(P);
     const TPYXTabControlDragDropHitTestInfo info = FDragDropInfo;

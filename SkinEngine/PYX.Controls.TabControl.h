@@ -262,6 +262,7 @@ public:
 class TPYXTabControl : public TPYXControl,
                        public virtual IPYXHandlersMouseDblClick,
                        public virtual IPYXBindingClientTabControl,
+                       public virtual IPYXDropTarget,
                        public virtual IORVOMessageHook {
     DECLARE_CLASS(TPYXTabControl, TPYXControl)
 public:
@@ -302,13 +303,16 @@ public:
     // After a skin load the active tab comes into view.
     void CoreMessage(Cardinal AMessage, Integer AParam1, void* AParam2, HRESULT& AResult) override;
 
-    // Files dragged over the control, at client points: whether the target
-    // tab takes them; the drop goes to that tab's sheet or to a new sheet
-    // named ACaption beside it.
-    void DragEnter();
-    bool DragOver(const TPoint& P);
-    void DragLeave() { EndDrag(); }
-    void DragDrop(const TPoint& P, TStrings* AFiles, const UnicodeString& ACaption);
+    // Files dragged over the control, at client points: accepted when the
+    // target tab's sheet takes them; the drop goes to that tab's sheet or to
+    // a new sheet beside it, named by the dragged playlist's "Name".
+    void DragEnter(TNUXDropTarget* ASource) override;
+    void DragOver(TNUXDropTarget* ASource, TShiftState AShift, bool& AAccept, TNUXDropAction& AAction,
+                  const TPoint& P) override;
+    void DragLeave(TNUXDropTarget*) override { EndDrag(); }
+    void DragDrop(TNUXDropTarget* ASource, const TPoint& P) override;
+    // The drop itself, once the files and caption are read out of the data.
+    void DropFiles(const TPoint& P, TStrings* AFiles, const UnicodeString& ACaption);
     bool Dragging() const { return FDragging; }
     const TPYXTabControlDragDropHitTestInfo& DragDropInfo() const { return FDragDropInfo; }
     TPYXTabControlTab* DragStartTab() const { return FDragStartTab; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "NUX/Base/NUX.Classes.StringList.h"
+#include "NUX/UI/NUX.UI.DragDrop.Target.h"
 #include "SkinEngine/PYX.Binding.TabControl.h"
 #include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Scene.Host.h"
@@ -120,6 +121,14 @@ protected:
         for (TPYXTabControlTab* tab : ATabs->ViewInfo()->TabsZOrder())
             order.push_back(tab->Index());
         return order;
+    }
+    // Whether the control takes files dragged to P.
+    static bool DragOver(TPYXTabControl* ATabs, const TPoint& P)
+    {
+        bool accept = false;
+        TNUXDropAction action = daCopy;
+        ATabs->DragOver(nullptr, {}, accept, action, P);
+        return accept;
     }
     TPYXTabControlTab* Tab(TPYXTabControl* ATabs, Integer AIndex) const
     {
@@ -394,24 +403,24 @@ TEST_F(PYXTabControlTest, DroppedFilesGoOntoATabOrIntoANewSheet)
     TPYXTabControl* tabs = MakeTabs(2, 300);
     TStringList files;
     files.Add(u"/music/a.mp3");
-    tabs->DragEnter();
-    EXPECT_TRUE(tabs->DragOver(TPoint{50, 10})) << "the middle fifths of a tab";
+    tabs->DragEnter(nullptr);
+    EXPECT_TRUE(DragOver(tabs, TPoint{50, 10})) << "the middle fifths of a tab";
     EXPECT_EQ(tabs->DragDropInfo().Rect, Tab(tabs, 0)->BoundsOnDisplay());
-    EXPECT_FALSE(tabs->DragOver(TPoint{110, 10})) << "before the second tab";
+    EXPECT_FALSE(DragOver(tabs, TPoint{110, 10})) << "before the second tab";
     EXPECT_EQ(tabs->DragDropInfo().Target, tcdtBeforeTab);
 
     // Held over a tab for a second, the tab activates.
-    tabs->DragOver(TPoint{150, 10});
+    DragOver(tabs, TPoint{150, 10});
     Advance(1000);
     EXPECT_EQ(Sheets->Active, Sheets->Sheets[1]);
 
-    EXPECT_FALSE(tabs->DragOver(TPoint{250, 10}));
+    EXPECT_FALSE(DragOver(tabs, TPoint{250, 10}));
     EXPECT_EQ(tabs->DragDropInfo().Rect, (TRect{196, 0, 204, 20})) << "after the last, fully visible tab";
-    tabs->DragDrop(TPoint{250, 10}, &files, u"New list");
-    tabs->DragEnter();
-    tabs->DragDrop(TPoint{50, 10}, &files, u"");
-    tabs->DragEnter();
-    tabs->DragDrop(TPoint{190, 10}, &files, u"");
+    tabs->DropFiles(TPoint{250, 10}, &files, u"New list");
+    tabs->DragEnter(nullptr);
+    tabs->DropFiles(TPoint{50, 10}, &files, u"");
+    tabs->DragEnter(nullptr);
+    tabs->DropFiles(TPoint{190, 10}, &files, u"");
     EXPECT_EQ(Sheets->NewSheets, (std::vector<std::pair<Integer, UnicodeString>>{{-1, u"New list"}, {2, u""}}));
     EXPECT_EQ(Sheets->Dropped, std::vector<Integer>{0});
     EXPECT_FALSE(tabs->Dragging());
@@ -420,16 +429,16 @@ TEST_F(PYXTabControlTest, DroppedFilesGoOntoATabOrIntoANewSheet)
 TEST_F(PYXTabControlTest, DraggingNearAnEndScrollsThere)
 {
     TPYXTabControl* tabs = MakeTabs(5, 250);
-    tabs->DragEnter();
-    tabs->DragOver(TPoint{240, 10});
+    tabs->DragEnter(nullptr);
+    DragOver(tabs, TPoint{240, 10});
     Advance(200);
     EXPECT_EQ(tabs->ViewInfo()->ViewportPosition(), 100);
     Advance(200);
     EXPECT_EQ(tabs->ViewInfo()->ViewportPosition(), 200);
-    tabs->DragOver(TPoint{10, 10});
+    DragOver(tabs, TPoint{10, 10});
     Advance(200);
     EXPECT_EQ(tabs->ViewInfo()->ViewportPosition(), 100);
-    tabs->DragLeave();
+    tabs->DragLeave(nullptr);
     Advance(400);
     EXPECT_EQ(tabs->ViewInfo()->ViewportPosition(), 100);
 

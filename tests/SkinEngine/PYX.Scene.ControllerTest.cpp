@@ -7,11 +7,16 @@
 #include "NUX/UI/NUX.Utils.Desktop.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
 #include "platform/win/ClipboardFormats.h"
+#include "NUX/Base/NUX.FileFormats.INI.h"
+#include "SkinEngine/PYX.Binding.TabControl.h"
+#include "SkinEngine/PYX.Controls.TabControl.h"
+#include "SkinEngine/PYX.Graphics.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Scene.Controller.h"
 #include "SkinEngine/PYX.Scene.Host.h"
 #include "SkinEngine/PYX.Scene.h"
 #include "tests/NUX/UI/UITestSupport.h"
+#include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
 
 namespace {
 
@@ -80,8 +85,37 @@ public:
     using TPYXRecordingControl::TPYXRecordingControl;
 };
 
+// Two sheets that take files unless Refuse; records every drop.
+class TPYXDropSheets : public TPYXBindingProviderCustomTabControlService {
+    DECLARE_CLASS(TPYXDropSheets, TPYXBindingProviderCustomTabControlService)
+public:
+    using TPYXBindingProviderCustomTabControlService::TPYXBindingProviderCustomTabControlService;
+    TObject* GetActiveSheet() override { return nullptr; }
+    void GetSheetCaption(TObject*, UnicodeString& ACaption) override { ACaption = u"Sheet"; }
+    void SetActiveSheet(TObject*) override {}
+    bool CanDropFiles(TObject*) override { return !Refuse; }
+    void DropFiles(TObject* ASheet, TStrings* AFiles) override
+    {
+        Drops.emplace_back(ASheet == &Sheets[0] ? u"sheet 0" : u"sheet 1", AFiles->Text());
+    }
+    void DropFilesToNewSheet(Integer AIndex, TStrings* AFiles, const UnicodeString& ACaption) override
+    {
+        Drops.emplace_back(u"new at " + IntToStr(AIndex) + u" " + ACaption, AFiles->Text());
+    }
+    void EnumSheets(const TPYXSheetEnumProc& AProc) override
+    {
+        for (TObject& sheet : Sheets)
+            AProc(&sheet);
+    }
+
+    TObject Sheets[2];
+    bool Refuse = false;
+    std::vector<std::pair<UnicodeString, UnicodeString>> Drops;
+};
+
 } // namespace
 
+IMPLEMENT_CLASS(TPYXDropSheets)
 IMPLEMENT_CLASS(TPYXRecordingControl, [](TClassBuilder<TPYXRecordingControl>& c) { c.Implements<IPYXHandlersFocus>(); })
 IMPLEMENT_CLASS(TPYXDropControl, [](TClassBuilder<TPYXDropControl>& c) {
     c.Implements<IPYXDropTarget>();
@@ -358,3 +392,47 @@ TEST_F(PYXSceneControllerTest, HoveringTheSceneLiftsItsFadeUntilTheMouseLeaves)
 }
 
 } // namespace
+
+TEST_F(PYXSceneControllerTest, FilesDroppedOnATabControlGoToATabOrANewSheetNamedByTheDraggedPlaylist)
+{
+    StartUnits({&PYXGraphicsUnit});
+    auto* source = New<TSkinTestSource>(nullptr);
+    auto* sheets = New<TPYXDropSheets>(source);
+    source->Provider->RegisterService(u"Sheets", sheets);
+    auto* tabs = AddControl<TPYXTabControl>(10, 10);
+    tabs->PlaceInfo()->Size()->SetValue(TSize{280, 20});
+    FillFrameTexture(tabs->TabsOptions()->Skin(), 2, TSize{100, 20});
+    tabs->Bindings()->LinkAdd(source, u"Sheets", u"Action");
+    Pump();
+    ASSERT_EQ(tabs->ViewInfo()->Tabs().size(), 2u);
+
+    TNUXIniFile playlist;
+    playlist.WriteString(u"ORVO:Playlists", u"Name", u"Road trip");
+    TMemoryStream stream;
+    playlist.SaveToStream(&stream);
+    const auto* begin = static_cast<const Byte*>(stream.Memory());
+    const TClipboardItem config{u"NUX.CFG", TBytes(begin, begin + stream.Size())};
+    const TClipboardItem files{FormatHDrop, MakeDropFiles({u"/music/a.mp3", u"/music/b.mp3"})};
+    const UnicodeString filesText = UnicodeString(u"/music/a.mp3") + sLineBreak + u"/music/b.mp3" + sLineBreak;
+    auto dropAt = [&](Integer X, std::vector<TClipboardItem> AItems) {
+        const TPoint at = Scene->ClientToScreen(TPoint{X, 20});
+        return Headless().DropFromOutside(Scene->Handle(), POINT{at.X, at.Y}, std::move(AItems), DROPEFFECT_COPY);
+    };
+
+    EXPECT_EQ(dropAt(160, {files, config}), DWORD(DROPEFFECT_COPY));
+    EXPECT_EQ(dropAt(260, {files, config}), DWORD(DROPEFFECT_COPY));
+    EXPECT_EQ(dropAt(20, {files}), DWORD(DROPEFFECT_COPY));
+    EXPECT_EQ(sheets->Drops, (std::vector<std::pair<UnicodeString, UnicodeString>>{
+                                 {u"sheet 1", filesText}, {u"new at -1 Road trip", filesText}, {u"new at 0 ", filesText}}))
+        << "on the second tab's middle, beside the tabs, before the first tab without a name";
+    EXPECT_FALSE(tabs->Dragging());
+
+    sheets->Drops.clear();
+    dropAt(260, {config});
+    sheets->Refuse = true;
+    EXPECT_EQ(dropAt(60, {files}), DWORD(DROPEFFECT_NONE));
+    EXPECT_TRUE(sheets->Drops.empty()) << "no files, or a sheet that refuses them, adds nothing";
+    EXPECT_FALSE(tabs->Dragging());
+    Free(tabs);
+    Free(source);
+}
