@@ -1,7 +1,9 @@
 #include "SkinEditor/ORVOSE.ComponentInfos.h"
 
+#include "SkinEditor/ORVOSE.Helpers.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
+#include "SkinEngine/PYX.Controls.Displays.SignalVisuals.h"
 #include "SkinEngine/PYX.Controls.Displays.h"
 #include "SkinEngine/PYX.Controls.Edit.h"
 #include "SkinEngine/PYX.Controls.Equalizer.h"
@@ -9,8 +11,10 @@
 #include "SkinEngine/PYX.Controls.ScrollBar.h"
 #include "SkinEngine/PYX.Controls.Sliders.h"
 #include "SkinEngine/PYX.Controls.Standalone.h"
+#include "SkinEngine/PYX.Controls.TabControl.h"
 #include "SkinEngine/PYX.Controls.Text.h"
 #include "platform/classes/Resources.h"
+#include "platform/vcl/Menus.h"
 
 namespace {
 
@@ -133,6 +137,12 @@ void TORVOSEComponentTextDisplayInfo::InitializeControl(TPYXControl* AControl) c
     SetSampleSize(AControl, 120, 20);
 }
 
+ORVOSE_COMPONENT_CLASS(TORVOSEComponentTextDisplayExInfo, TPYXTextDisplayEx, u"COMPONENT_TEXTEX_GLYPH")
+void TORVOSEComponentTextDisplayExInfo::InitializeControl(TPYXControl* AControl) const
+{
+    TORVOSEComponentTextDisplayInfo::InitializeControl(AControl);
+}
+
 ORVOSE_COMPONENT_CLASS(TORVOSEComponentAnimatorInfo, TPYXAnimator, u"COMPONENT_ANIMATOR_GLYPH")
 void TORVOSEComponentAnimatorInfo::InitializeControl(TPYXControl* AControl) const
 {
@@ -183,6 +193,36 @@ ORVOSE_COMPONENT_CLASS(TORVOSEComponentTimeDisplayInfo, TPYXTimeDisplay, u"COMPO
 void TORVOSEComponentTimeDisplayInfo::InitializeControl(TPYXControl* AControl) const
 {
     TORVOSEComponentDigitsDisplayInfo::InitializeControl(AControl);
+}
+
+ORVOSE_COMPONENT_CLASS(TORVOSEComponentSpectrogramDisplayInfo, TPYXSpectrogramDisplay, u"COMPONENT_SPECTROGRAMM_GLYPH")
+void TORVOSEComponentSpectrogramDisplayInfo::InitializeControl(TPYXControl* AControl) const
+{
+    LinkToProvider(AControl, u"prvVisual", u"DisplayValue", u"DisplayValue");
+    SetSampleSize(AControl, 100, 50);
+}
+
+ORVOSE_COMPONENT_CLASS(TORVOSEComponentSpectrumInfo, TPYXSpectrumDisplay, u"COMPONENT_SPECTRUM_GLYPH")
+void TORVOSEComponentSpectrumInfo::InitializeControl(TPYXControl* AControl) const
+{
+    LinkToProvider(AControl, u"prvVisual", u"DisplayValue", u"DisplayValue");
+    SetSampleSize(AControl, 100, 50);
+}
+
+ORVOSE_COMPONENT_CLASS(TORVOSEComponentVisualDisplayInfo, TPYXVisualDisplay, u"COMPONENT_VISUAL_GLYPH")
+void TORVOSEComponentVisualDisplayInfo::InitializeControl(TPYXControl* AControl) const
+{
+    LoadSampleTexture(AControl->Skin(), {u"COMPONENT_VISUAL"});
+    // The skin's own display menu, when it has one.
+    if (auto* menu = dynamic_cast<TPopupMenu*>(ORVOSEFindComponent(u"pmDisplay")))
+        AControl->SetPopupMenu(menu);
+    LinkToProvider(AControl, u"prvVisual", u"DisplayValue", u"DisplayValue");
+}
+
+ORVOSE_COMPONENT_CLASS(TORVOSEComponentWaveFormDisplayInfo, TPYXWaveFormDisplay, u"COMPONENT_WAVEFORM_GLYPH")
+void TORVOSEComponentWaveFormDisplayInfo::InitializeControl(TPYXControl* AControl) const
+{
+    TORVOSEComponentSpectrogramDisplayInfo::InitializeControl(AControl);
 }
 
 ORVOSE_COMPONENT_CLASS(TORVOSEComponentGaugeInfo, TPYXGauge, u"COMPONENT_GAUGE_GLYPH")
@@ -240,6 +280,16 @@ void TORVOSEComponentSliderVInfo::InitializeControl(TPYXControl* AControl) const
     LoadSampleTexture(AControl->Skin(), {u"COMPONENT_SLIDER_V", 2, true, {2, 2, 2, 2}});
 }
 
+ORVOSE_COMPONENT_CLASS(TORVOSEComponentTabControlInfo, TPYXTabControl, u"COMPONENT_TABS_GLYPH")
+void TORVOSEComponentTabControlInfo::InitializeControl(TPYXControl* AControl) const
+{
+    TPYXTabControlOptions* tabs = As<TPYXTabControl>(AControl)->TabsOptions();
+    LoadSampleTexture(tabs->Skin(), {u"COMPONENT_TABS", 2, true});
+    tabs->FontAt(0)->SetColor(0xFF808080);
+    tabs->FontAt(2)->SetColor(0xFF366CC7);
+    SetSampleSize(AControl, 250, 23);
+}
+
 ORVOSE_COMPONENT_CLASS(TORVOSEComponentSearchEditInfo, TPYXSearchEdit, u"COMPONENT_SEARCHEDIT_GLYPH")
 void TORVOSEComponentSearchEditInfo::InitializeControl(TPYXControl* AControl) const
 {
@@ -257,6 +307,7 @@ const std::vector<TORVOSEComponentEntry>& ORVOSEComponentEntries()
         {TORVOSEComponentRunningLineInfo::Class(), 0},
         {TORVOSEComponentSwitchInfo::Class(), 0},
         {TORVOSEComponentTextDisplayInfo::Class(), 0},
+        {TORVOSEComponentTextDisplayExInfo::Class(), 0},
         {TORVOSEComponentAnimatorInfo::Class(), 1},
         {TORVOSEComponentBlurredGlassInfo::Class(), 1},
         {TORVOSEComponentCoverArtInfo::Class(), 2},
@@ -264,12 +315,17 @@ const std::vector<TORVOSEComponentEntry>& ORVOSEComponentEntries()
         {TORVOSEComponentEQDisplayInfo::Class(), 2},
         {TORVOSEComponentRatingInfo::Class(), 2},
         {TORVOSEComponentTimeDisplayInfo::Class(), 2},
+        {TORVOSEComponentSpectrogramDisplayInfo::Class(), 3},
+        {TORVOSEComponentSpectrumInfo::Class(), 3},
+        {TORVOSEComponentVisualDisplayInfo::Class(), 3},
+        {TORVOSEComponentWaveFormDisplayInfo::Class(), 3},
         {TORVOSEComponentGaugeInfo::Class(), 4},
         {TORVOSEComponentScrollBarHorzInfo::Class(), 4},
         {TORVOSEComponentScrollBarInfo::Class(), 4},
         {TORVOSEComponentSliderHInfo::Class(), 4},
         {TORVOSEComponentSliderMInfo::Class(), 4},
         {TORVOSEComponentSliderVInfo::Class(), 4},
+        {TORVOSEComponentTabControlInfo::Class(), 5},
         {TORVOSEComponentSearchEditInfo::Class(), 5},
     };
     return entries;

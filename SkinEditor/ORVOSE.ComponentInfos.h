@@ -58,6 +58,9 @@ class TORVOSEComponentSwitchInfo : public TORVOSEComponentInfo {
 class TORVOSEComponentTextDisplayInfo : public TORVOSEComponentInfo {
     ORVOSE_COMPONENT_INFO(TORVOSEComponentTextDisplayInfo)
 };
+class TORVOSEComponentTextDisplayExInfo : public TORVOSEComponentTextDisplayInfo {
+    ORVOSE_COMPONENT_INFO(TORVOSEComponentTextDisplayExInfo)
+};
 class TORVOSEComponentAnimatorInfo : public TORVOSEComponentInfo {
     ORVOSE_COMPONENT_INFO(TORVOSEComponentAnimatorInfo)
 };
@@ -79,6 +82,18 @@ class TORVOSEComponentRatingInfo : public TORVOSEComponentInfo {
 class TORVOSEComponentTimeDisplayInfo : public TORVOSEComponentDigitsDisplayInfo {
     ORVOSE_COMPONENT_INFO(TORVOSEComponentTimeDisplayInfo)
 };
+class TORVOSEComponentSpectrogramDisplayInfo : public TORVOSEComponentInfo {
+    ORVOSE_COMPONENT_INFO(TORVOSEComponentSpectrogramDisplayInfo)
+};
+class TORVOSEComponentSpectrumInfo : public TORVOSEComponentInfo {
+    ORVOSE_COMPONENT_INFO(TORVOSEComponentSpectrumInfo)
+};
+class TORVOSEComponentVisualDisplayInfo : public TORVOSEComponentInfo {
+    ORVOSE_COMPONENT_INFO(TORVOSEComponentVisualDisplayInfo)
+};
+class TORVOSEComponentWaveFormDisplayInfo : public TORVOSEComponentSpectrogramDisplayInfo {
+    ORVOSE_COMPONENT_INFO(TORVOSEComponentWaveFormDisplayInfo)
+};
 class TORVOSEComponentGaugeInfo : public TORVOSEComponentInfo {
     ORVOSE_COMPONENT_INFO(TORVOSEComponentGaugeInfo)
 };
@@ -97,6 +112,9 @@ class TORVOSEComponentSliderMInfo : public TORVOSEComponentInfo {
 class TORVOSEComponentSliderVInfo : public TORVOSEComponentInfo {
     ORVOSE_COMPONENT_INFO(TORVOSEComponentSliderVInfo)
 };
+class TORVOSEComponentTabControlInfo : public TORVOSEComponentInfo {
+    ORVOSE_COMPONENT_INFO(TORVOSEComponentTabControlInfo)
+};
 class TORVOSEComponentSearchEditInfo : public TORVOSEComponentInfo {
     ORVOSE_COMPONENT_INFO(TORVOSEComponentSearchEditInfo)
 };
@@ -109,6 +127,5 @@ struct TORVOSEComponentEntry {
 };
 
 // The palette's entries in order, by group: common controls, animation,
-// displays, visualizations, sliders and bars, inputs. Kinds whose control
-// class the skin engine does not have yet are not listed.
+// displays, visualizations, sliders and bars, inputs.
 const std::vector<TORVOSEComponentEntry>& ORVOSEComponentEntries();

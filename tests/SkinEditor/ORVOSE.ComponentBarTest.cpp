@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "SkinEditor/ORVOSE.ComponentBar.h"
 #include "SkinEngine/PYX.Binding.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
+#include "SkinEngine/PYX.Controls.Displays.SignalVisuals.h"
 #include "SkinEngine/PYX.Controls.Displays.h"
 #include "SkinEngine/PYX.Controls.ScrollBar.h"
+#include "SkinEngine/PYX.Controls.TabControl.h"
+#include "SkinEngine/PYX.Controls.Text.h"
 #include "SkinEngine/PYX.Graphics.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "platform/classes/Resources.h"
+#include "platform/vcl/Menus.h"
 #include "tests/NUX/UI/UITestSupport.h"
+#include "tests/SkinEditor/SkinOwnerRuntime.h"
 #include "tools/editor-pictures/EditorPictures.h"
 
 namespace {
@@ -59,7 +65,8 @@ protected:
     void SetUp() override
     {
         TNUXUITest::SetUp();
-        StartUnits({&PYXGraphicsUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit});
+        StartUnits({&PYXGraphicsUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit,
+                    &PYXControlsTextUnit, &PYXControlsDisplaysSignalVisualsUnit, &PYXControlsTabControlUnit});
         Root = New<TPYXLayout>(nullptr);
         Container = New<TPYXLayoutContainer>(nullptr);
         Container->SetAlignment(laClient);
@@ -132,6 +139,97 @@ TEST_F(ORVOSEComponentPaletteTest, EveryEntryCreatesItsControlWithWholeFrames)
     }
 }
 
+// The kinds in palette order with their groups: a kind left out, moved or
+// put in another group shows here.
+TEST_F(ORVOSEComponentPaletteTest, ThePaletteHoldsEveryKindInItsGroup)
+{
+    // One row per group, in palette order.
+    const std::vector<std::vector<const char16_t*>> groups{
+        {u"TPYXButton", u"TPYXPanel", u"TPYXRunningLine", u"TPYXSwitch", u"TPYXTextDisplay", u"TPYXTextDisplayEx"},
+        {u"TPYXAnimator", u"TPYXBlurredGlass"},
+        {u"TPYXCoverArtDisplay", u"TPYXDigitsDisplay", u"TPYXEqualizerDisplay", u"TPYXRating", u"TPYXTimeDisplay"},
+        {u"TPYXSpectrogramDisplay", u"TPYXSpectrumDisplay", u"TPYXVisualDisplay", u"TPYXWaveFormDisplay"},
+        {u"TPYXGauge", u"TPYXScrollBarHorizontal", u"TPYXScrollBarVertical", u"TPYXSliderHorizontal",
+         u"TPYXSliderMasked", u"TPYXSliderVertical"},
+        {u"TPYXTabControl", u"TPYXSearchEdit"}};
+    std::vector<std::pair<const char16_t*, Integer>> expected;
+    for (size_t group = 0; group < groups.size(); ++group)
+        for (const char16_t* name : groups[group])
+            expected.emplace_back(name, Integer(group));
+    const std::vector<TORVOSEComponentEntry>& entries = ORVOSEComponentEntries();
+    ASSERT_EQ(entries.size(), expected.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].Info->GetHint(), expected[i].first) << i;
+        EXPECT_EQ(entries[i].GroupIndex, expected[i].second) << i;
+    }
+}
+
+// The visualizations, the formatted text and the tabs: each dropped onto the
+// form becomes its own class with its size and its link to the visual data.
+TEST_F(ORVOSEComponentPaletteTest, NewVisualizationsTextAndTabsTakeTheirDefaults)
+{
+    auto* visual = New<TPaletteTestFileInfo>(nullptr);
+    visual->SetName(u"prvVisual");
+    struct TCase {
+        TORVOSEComponentInfoClass Info;
+        TClass ControlClass;
+        std::optional<TSize> Size;
+        bool LinksVisual;
+    } cases[] = {
+        {TORVOSEComponentTextDisplayExInfo::Class(), TPYXTextDisplayEx::StaticClass(), TSize{120, 20}, false},
+        {TORVOSEComponentSpectrogramDisplayInfo::Class(), TPYXSpectrogramDisplay::StaticClass(), TSize{100, 50}, true},
+        {TORVOSEComponentSpectrumInfo::Class(), TPYXSpectrumDisplay::StaticClass(), TSize{100, 50}, true},
+        {TORVOSEComponentVisualDisplayInfo::Class(), TPYXVisualDisplay::StaticClass(), std::nullopt, true},
+        {TORVOSEComponentWaveFormDisplayInfo::Class(), TPYXWaveFormDisplay::StaticClass(), TSize{100, 50}, true},
+        {TORVOSEComponentTabControlInfo::Class(), TPYXTabControl::StaticClass(), TSize{250, 23}, false},
+    };
+    for (const TCase& c : cases) {
+        const std::string name = StringToUtf8(c.Info->GetHint());
+        TPYXControl* control = c.Info->CreateControl(Container, {7, 9});
+        EXPECT_EQ(control->ClassType(), c.ControlClass) << name;
+        EXPECT_EQ(control->Parent(), Container) << name;
+        if (c.Size) {
+            EXPECT_EQ(control->PlaceInfo()->Size()->Value(), *c.Size) << name;
+        }
+        ASSERT_EQ(control->Bindings()->LinkCount(), c.LinksVisual ? 1 : 0) << name;
+        if (c.LinksVisual) {
+            TPYXBindingLink* link = control->Bindings()->GetLink(0);
+            EXPECT_EQ(link->Source(), visual) << name;
+            EXPECT_EQ(link->SourcePin(), u"DisplayValue") << name;
+            EXPECT_EQ(link->TargetPin(), u"DisplayValue") << name;
+        }
+        Free(control);
+    }
+    Free(visual);
+
+    auto* tabs = static_cast<TPYXTabControl*>(TORVOSEComponentTabControlInfo::Class()->CreateControl(Container, {}));
+    TNUXSkinImage* strip = tabs->TabsOptions()->Skin()->Image();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->Layout(), ilVertical);
+    EXPECT_EQ(strip->FrameCount(), 2);
+    EXPECT_EQ(strip->Height() % 2, 0);
+    EXPECT_EQ(tabs->TabsOptions()->FontAt(0)->Color(), 0xFF808080u);
+    EXPECT_EQ(tabs->TabsOptions()->FontAt(2)->Color(), 0xFF366CC7u);
+}
+
+// A new visual display takes the skin's "pmDisplay" only when that is a menu.
+TEST_F(ORVOSEComponentPaletteTest, NewVisualDisplayTakesTheSkinsDisplayMenu)
+{
+    TSkinOwnerRuntime runtime;
+    TORVOSEComponentInfoClass info = TORVOSEComponentVisualDisplayInfo::Class();
+    EXPECT_EQ(info->CreateControl(Container, {})->PopupMenu(), nullptr) << "no pmDisplay";
+
+    New<TComponent>(runtime.FOwner)->SetName(u"pmDisplay");
+    EXPECT_EQ(info->CreateControl(Container, {})->PopupMenu(), nullptr) << "pmDisplay is no menu";
+
+    runtime.Renew();
+    auto* menu = New<TPopupMenu>(runtime.FOwner);
+    menu->SetName(u"pmDisplay");
+    TPYXControl* display = info->CreateControl(Container, {});
+    EXPECT_EQ(display->PopupMenu(), menu);
+    EXPECT_EQ(display->Owner(), runtime.FOwner);
+}
+
 TEST_F(ORVOSEComponentPaletteTest, NewButtonHasAFourStateStripAndNoBindings)
 {
     TORVOSEComponentInfoClass info = TORVOSEComponentButtonInfo::Class();
@@ -200,7 +298,7 @@ TEST_F(ORVOSEComponentPaletteTest, LayoutPutsDividersBeforeEachNewGroup)
             EXPECT_EQ(item->Bounds().Left, before.Right + 4 + 4 + 2 + 4);
         }
     }
-    EXPECT_EQ(dividers, 4);
+    EXPECT_EQ(dividers, 5);
 }
 
 TEST_F(ORVOSEComponentPaletteTest, SixGroupsGiveFiveDividers)
@@ -222,7 +320,7 @@ TEST_F(ORVOSEComponentPaletteTest, SixGroupsGiveFiveDividers)
 TEST_F(ORVOSEComponentPaletteTest, ClicksSelectAndTheArrowClears)
 {
     TORVOSEComponentBar* bar = MakeBar();
-    TORVOSEComponentBarItem* gauge = bar->GetComponentItem(12);
+    TORVOSEComponentBarItem* gauge = bar->GetComponentItem(17);
     ClickAt(Centre(bar, gauge));
     Pump();
     EXPECT_EQ(bar->Selected(), gauge);
@@ -270,9 +368,9 @@ TEST_F(ORVOSEComponentPaletteTest, NarrowBarClipsItemsThatStayInTheMenu)
 
     bar->RebuildComponentsList();
     TMenuItem* root = bar->ComponentsList()->Items();
-    ASSERT_EQ(root->Count(), bar->ComponentCount() + 4);
+    ASSERT_EQ(root->Count(), bar->ComponentCount() + 5);
     EXPECT_EQ(root->Items(0)->Caption(), u"TPYXButton");
-    EXPECT_EQ(root->Items(5)->Caption(), u"-");
+    EXPECT_EQ(root->Items(6)->Caption(), u"-");
     root->Items(root->Count() - 1)->Click();
     EXPECT_EQ(bar->Selected(), last);
 }

@@ -2,6 +2,9 @@
 // placement, selection frame, mouse and keyboard moves, try-out mode,
 // scrolling, settings and the quick-access toolbar.
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
+#include "SkinEngine/PYX.Controls.Displays.SignalVisuals.h"
+#include "SkinEngine/PYX.Controls.TabControl.h"
+#include "SkinEngine/PYX.Controls.Text.h"
 
 #include "platform/win/Cursors.h"
 #include "tests/SkinEditor/DesignDesktopTestSupport.h"
@@ -538,6 +541,44 @@ TEST_F(TORVOSEDesignDesktopTest, AClickWithAPaletteKindDropsANewControlWithAUniq
     EXPECT_EQ(Desktop->SelectedObject(), Form->Main) << "without a kind a click only selects";
     EXPECT_EQ(Form->Main->GetControls()->Count(), 2);
     Desktop->OnStructureChanged = {};
+    runtime.FOwner->RemoveComponent(Form);
+}
+
+// The visualizations, the formatted text and the tabs land on the form as
+// controls of their own class, each at the clicked point.
+TEST_F(TORVOSEDesignDesktopTest, TheVisualizationTextAndTabKindsDropOntoTheForm)
+{
+    StartUnits({&PYXControlsTextUnit, &PYXControlsDisplaysSignalVisualsUnit, &PYXControlsTabControlUnit});
+    MakeForm();
+    auto* bar = New<TORVOSEComponentBar>(Host);
+    bar->SetParent(Host);
+    bar->SetBounds(0, 0, 700, 31);
+    bar->SetVisible(false);
+    const TORVOSEComponentInfoClass kinds[] = {
+        TORVOSEComponentTextDisplayExInfo::Class(),    TORVOSEComponentSpectrogramDisplayInfo::Class(),
+        TORVOSEComponentSpectrumInfo::Class(),         TORVOSEComponentVisualDisplayInfo::Class(),
+        TORVOSEComponentWaveFormDisplayInfo::Class(), TORVOSEComponentTabControlInfo::Class()};
+    for (TORVOSEComponentInfoClass kind : kinds)
+        bar->AddComponent(kind, 0);
+    Desktop->SetComponentBar(bar);
+    TSkinOwnerRuntime runtime;
+    runtime.FOwner->InsertComponent(Form);
+
+    for (Integer i = 0; i < Integer(std::size(kinds)); ++i) {
+        const std::string name = StringToUtf8(kinds[i]->GetHint());
+        bar->SetSelected(bar->GetComponentItem(i));
+        ClickAt(FormPoint(150, 60 + i * 20));
+        Pump();
+        Advance(1000);
+        auto* dropped = dynamic_cast<TPYXControl*>(Desktop->SelectedObject());
+        ASSERT_NE(dropped, nullptr) << name;
+        EXPECT_EQ(dropped->ClassType(), kinds[i]->GetControlClass()) << name;
+        EXPECT_EQ(dropped->Parent(), Form->Main) << name;
+        EXPECT_EQ(dropped->BoundsRect().Left, 150) << name;
+        EXPECT_EQ(dropped->BoundsRect().Top, 60 + i * 20) << name;
+        Desktop->SetSelectedObject(Form->Main);
+    }
+    EXPECT_EQ(Form->Main->GetControls()->Count(), 1 + Integer(std::size(kinds)));
     runtime.FOwner->RemoveComponent(Form);
 }
 
