@@ -745,13 +745,16 @@ TMP4SampleID TMP4TrackSeekTable::GetSampleId(Int64 ATimestamp, bool ASyncSample)
 {
     if (FSTTS.empty())
         return 0;
-    Int64 time = 0;
+    // Unsigned: a span of two 32-bit factors fills 64 bits, and time never
+    // passes the target, so neither sum overflows; a time before the start
+    // is the first sample.
+    const UInt64 target = ATimestamp < 0 ? 0 : UInt64(ATimestamp);
+    UInt64 time = 0;
     UInt64 sample = 1;
     for (const TSTTSEntry& e : FSTTS) {
-        const Int64 span = Int64(e.Count) * e.Delta;
-        if (ATimestamp - time < span) {
-            if (e.Delta != 0)
-                sample += static_cast<UInt64>((ATimestamp - time) / e.Delta);
+        const UInt64 span = UInt64(e.Count) * e.Delta;
+        if (target - time < span) {
+            sample += (target - time) / e.Delta;
             break;
         }
         time += span;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "tests/Media/MP4TestAtoms.h"
 
@@ -225,6 +226,21 @@ TEST(MP4Tracks, ReadsTrackParameters)
     EXPECT_EQ(tracks[2]->Samples(), 3000);
     TMP4TrackSeekTable table(tracks[0].get());
     EXPECT_EQ(table.GetNumOfSamples(), 0); // a common size
+}
+
+// Time spans from outside data fill 64 bits: a sample is still found, and a
+// time before the start is the first sample.
+TEST(MP4Tracks, SampleIdsOfHugeTimeSpans)
+{
+    const std::string stbl =
+        MP4FullAtom("stts", MP4BE32(2) + MP4BE32(0xFFFFFFFF) + MP4BE32(0xFFFFFBFF) + MP4BE32(1) + MP4BE32(10));
+    TMP4Container tree;
+    MP4LoadTree(tree, MP4Ftyp() + MP4Atom("moov", MP4AudioTrak(1, 0, 0, stbl, {}, "text", "text")));
+    TMP4Tracks tracks = tree.ReadTracks();
+    ASSERT_EQ(tracks.size(), 1u);
+    TMP4TrackSeekTable table(tracks[0].get());
+    EXPECT_EQ(table.GetSampleId(std::numeric_limits<Int64>::max(), false), 1u + 9223372036854775807ull / 0xFFFFFBFFull);
+    EXPECT_EQ(table.GetSampleId(-5, false), 1u);
 }
 
 TEST(MP4Tracks, MapsSamplesToBytes)
