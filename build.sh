@@ -16,7 +16,7 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 
 BUILD_PACKAGES=(
-  cmake ninja-build ccache pkg-config g++
+  cmake ninja-build ccache pkg-config g++ lld
   libcairo2-dev libpixman-1-dev libharfbuzz-dev libfreetype-dev libfontconfig-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev zlib1g-dev libpcre2-dev libicu-dev
   libcurl4-openssl-dev libssl-dev
