@@ -205,13 +205,7 @@ TORVOSEBindingsEditorForm::TORVOSEBindingsEditorForm(TComponent* AOwner) : TNUXL
     alActions = New<TActionList>(this);
     auto action = [this](const char16_t* AName, const char16_t* ACaption, TShortCut AShortCut,
                          void (TORVOSEBindingsEditorForm::*AExecute)(TObject*)) {
-        auto* result = New<TAction>(this);
-        result->SetName(AName);
-        result->SetCaption(ACaption);
-        result->SetShortCut(AShortCut);
-        result->SetActionList(alActions);
-        result->SetOnExecute(TNotifyEvent(this, AExecute));
-        return result;
+        return ORVOSECreateDialogAction(alActions, AName, ACaption, AShortCut, TNotifyEvent(this, AExecute));
     };
     acAdd = action(u"acAdd", u"Add", ShortCut(VK_INSERT, {}), &TORVOSEBindingsEditorForm::AddExecute);
     acEdit = action(u"acEdit", u"Edit", ShortCut(VK_F4, {}), &TORVOSEBindingsEditorForm::EditExecute);

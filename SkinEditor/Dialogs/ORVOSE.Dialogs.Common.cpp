@@ -5,6 +5,7 @@
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.h"
 #include "SkinEngine/PYX.Manager.h"
@@ -65,4 +66,17 @@ TNUXButton* ORVOSECreateDialogButton(TComponent* AOwner, TWinControl* AParent, c
     button->SetModalResult(AResult);
     ORVOSEPlaceControl(button, AParent, X, Y, 78, 25);
     return button;
+}
+
+TAction* ORVOSECreateDialogAction(TActionList* AList, const UnicodeString& AName, const UnicodeString& ACaption,
+                                  TShortCut AShortCut, const TNotifyEvent& AOnExecute, Integer ATag)
+{
+    auto* result = New<TAction>(AList->Owner());
+    result->SetName(AName);
+    result->SetCaption(ACaption);
+    result->SetShortCut(AShortCut);
+    result->SetTag(ATag);
+    result->SetActionList(AList);
+    result->SetOnExecute(AOnExecute);
+    return result;
 }

@@ -2,9 +2,13 @@
 // What the editor's dialogs share: their settings file, the panel their
 // controls lie on, the running skin's manager and the rows of resource
 // pickers.
+#include "platform/rtl/Event.h"
 #include "platform/rtl/System.h"
 #include "platform/rtl/Types.h"
+#include "platform/vcl/VclTypes.h"
 
+class TAction;
+class TActionList;
 class TCanvas;
 class TControl;
 class TCustomForm;
@@ -33,3 +37,6 @@ void ORVOSEPlaceControl(TControl* AControl, TWinControl* AParent, Integer X, Int
 // A 78 x 25 button that closes the dialog with AResult (0 keeps it open).
 TNUXButton* ORVOSECreateDialogButton(TComponent* AOwner, TWinControl* AParent, const UnicodeString& ACaption,
                                      Integer X, Integer Y, Integer AResult);
+// An action of AList, owned by the list's owner, that runs AOnExecute.
+TAction* ORVOSECreateDialogAction(TActionList* AList, const UnicodeString& AName, const UnicodeString& ACaption,
+                                  TShortCut AShortCut, const TNotifyEvent& AOnExecute, Integer ATag = 0);

@@ -107,14 +107,7 @@ void TORVOSECustomContextMenuEditorDialog::CreateControls()
     alActions = New<TActionList>(this);
     auto action = [this](const char16_t* AName, const char16_t* ACaption, TShortCut AShortCut, Integer ATag,
                          void (TORVOSECustomContextMenuEditorDialog::*AExecute)(TObject*)) {
-        auto* result = New<TAction>(this);
-        result->SetName(AName);
-        result->SetCaption(ACaption);
-        result->SetShortCut(AShortCut);
-        result->SetTag(ATag);
-        result->SetActionList(alActions);
-        result->SetOnExecute(TNotifyEvent(this, AExecute));
-        return result;
+        return ORVOSECreateDialogAction(alActions, AName, ACaption, AShortCut, TNotifyEvent(this, AExecute), ATag);
     };
     using D = TORVOSECustomContextMenuEditorDialog;
     acAdd = action(u"acAdd", u"Add Item", ShortCut(VK_INSERT, {}), 0, &D::AddExecute);

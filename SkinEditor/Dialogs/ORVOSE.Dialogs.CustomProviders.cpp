@@ -382,13 +382,7 @@ void TORVOSECustomProvidersEditorDialog::CreateControls()
     alActions = New<TActionList>(this);
     auto action = [this](const char16_t* AName, const char16_t* ACaption, TShortCut AShortCut,
                          void (TORVOSECustomProvidersEditorDialog::*AExecute)(TObject*)) {
-        auto* result = New<TAction>(this);
-        result->SetName(AName);
-        result->SetCaption(ACaption);
-        result->SetShortCut(AShortCut);
-        result->SetActionList(alActions);
-        result->SetOnExecute(TNotifyEvent(this, AExecute));
-        return result;
+        return ORVOSECreateDialogAction(alActions, AName, ACaption, AShortCut, TNotifyEvent(this, AExecute));
     };
     acParameters = action(u"acParameters", u"Edit...", ShortCut(VK_F4, {}),
                           &TORVOSECustomProvidersEditorDialog::ParametersExecute);
