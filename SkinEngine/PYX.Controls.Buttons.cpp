@@ -223,6 +223,8 @@ void TPYXCustomButton::RegisterPins()
 TPYXButton::TPYXButton(TComponent* AOwner)
     : TPYXCustomButton(AOwner), FFonts(New<TPYXButtonFonts>(this, TNotifyEvent(this, &TPYXButton::FontsChanged)))
 {
+    // Skins may give the caption content offsets.
+    Skin()->SetCapabilities(Skin()->Capabilities() | TPYXTextureCapabilities{ataContentOffsets});
 }
 
 TPYXButton::~TPYXButton()

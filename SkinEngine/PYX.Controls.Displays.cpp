@@ -127,29 +127,39 @@ TPYXBlurredGlass::TPYXBlurredGlass(TComponent* AOwner)
 TPYXBlurredGlass::~TPYXBlurredGlass()
 {
     Free(FWorkLayer);
+    Free(FCacheLayer);
     Free(FBlurFilter);
 }
 
 void TPYXBlurredGlass::BoundsChanged()
 {
     TPYXControl::BoundsChanged();
-    FreeAndNil(FWorkLayer);
+    FreeAndNil(FCacheLayer);
 }
 
 void TPYXBlurredGlass::DrawBackground(TCanvas* ACanvas)
 {
     HDC dc = ACanvas->Handle();
-    RECT clip;
-    if (FBlurLevel > 0 && GetClipBox(dc, &clip) != NULLREGION) {
+    if (FBlurLevel > 0) {
+        TPYXObjectPtr<TNUXRegion> clip(TNUXRegion::CreateFromDC(dc));
         // Pixels beyond the clip feed the blur of those inside it.
         const Integer grow = FBlurFilter->Size();
-        const TRect area = RectIntersect(RectInflate(ToRect(clip), grow, grow), ClientRect());
-        if (!IsEmptyRect(area)) {
+        const TRect client = ClientRect();
+        const TRect area = RectIntersect(RectInflate(clip->Bounds(), grow, grow), client);
+        if (!clip->Empty() && !IsEmptyRect(area)) {
+            if (!FCacheLayer)
+                FCacheLayer = New<TNUXAlphaLayer>(client);
+            // Only the clipped part of the canvas shows what is beneath now.
+            HDC cache = FCacheLayer->Handle();
+            SelectClipRgn(cache, clip->Handle());
+            BitBlt(cache, 0, 0, RectWidth(client), RectHeight(client), dc, 0, 0, SRCCOPY);
+            SelectClipRgn(cache, 0);
             if (!FWorkLayer)
                 FWorkLayer = New<TNUXAlphaLayer>(area);
             else if (FWorkLayer->Width() != RectWidth(area) || FWorkLayer->Height() != RectHeight(area))
                 FWorkLayer->Resize(area);
-            BitBlt(FWorkLayer->Handle(), 0, 0, RectWidth(area), RectHeight(area), dc, area.Left, area.Top, SRCCOPY);
+            BitBlt(FWorkLayer->Handle(), 0, 0, RectWidth(area), RectHeight(area), cache, area.Left, area.Top,
+                   SRCCOPY);
             FBlurFilter->ApplyTo(FWorkLayer);
             BitBlt(dc, area.Left, area.Top, RectWidth(area), RectHeight(area), FWorkLayer->Handle(), 0, 0, SRCCOPY);
         }
@@ -172,6 +182,7 @@ void TPYXBlurredGlass::SetBlurLevel(Integer AValue)
 TPYXCoverArtDisplay::TPYXCoverArtDisplay(TComponent* AOwner)
     : TPYXCustomDisplay(AOwner), FAnimationOptionsPaperSlide(New<TPYXPaperSlideAnimationOptions>())
 {
+    Skin()->SetCapabilities(Skin()->Capabilities() | TPYXTextureCapabilities{ataContentOffsets});
 }
 
 TPYXCoverArtDisplay::~TPYXCoverArtDisplay()

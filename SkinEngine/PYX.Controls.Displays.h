@@ -51,6 +51,9 @@ public:
 private:
     TNUXGaussianBlurFilter* FBlurFilter;
     Integer FBlurLevel = 0;
+    // What lies beneath the control, as far as the paints have shown it: a
+    // paint of part of the control blurs with the rest from earlier paints.
+    TNUXAlphaLayer* FCacheLayer = nullptr;
     TNUXAlphaLayer* FWorkLayer = nullptr;
 };
 

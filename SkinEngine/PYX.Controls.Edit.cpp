@@ -97,6 +97,7 @@ TPYXCustomEdit::TPYXCustomEdit(TComponent* AOwner)
                                               AlphaColorFromColor(TColor(ColorToRGB(clHighlightText)), 255)))
 {
     FStyle.Include(ovkAdjustToSkin);
+    Skin()->SetCapabilities(Skin()->Capabilities() | TPYXTextureCapabilities{ataContentOffsets});
     SetCursor(crIBeam);
     FCaretTimer = TNUXTimer::CreateEx(TNotifyEvent(this, &TPYXCustomEdit::CaretTimerHandler), 500, false);
 }

@@ -36,6 +36,7 @@ TPYXEqualizerDisplay::TPYXEqualizerDisplay(TComponent* AOwner)
     : TPYXCustomDisplay(AOwner), FSubClass(New<TORVOEqualizerDisplaySubClass>(this))
 {
     FStyle.Include(ovkAdjustToSkin);
+    Skin()->SetCapabilities(Skin()->Capabilities() | TPYXTextureCapabilities{ataContentOffsets});
 }
 
 TPYXEqualizerDisplay::~TPYXEqualizerDisplay() { Free(FSubClass); }

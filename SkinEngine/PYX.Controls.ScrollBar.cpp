@@ -53,6 +53,8 @@ TPYXCustomScrollBar::TPYXCustomScrollBar(TComponent* AOwner) : TPYXControl(AOwne
 {
     for (TPYXTexture*& texture : FTextures)
         texture = New<TPYXTexture>(this, TNotifyEvent(this, &TPYXCustomScrollBar::TextureChanged));
+    FTextures[2]->SetCapabilities({ataContentOffsets});
+    Skin()->SetCapabilities({ataHitTest});
 }
 
 TPYXCustomScrollBar::~TPYXCustomScrollBar()

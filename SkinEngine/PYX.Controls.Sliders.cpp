@@ -425,6 +425,8 @@ TPYXCustomTrackingSlider::TPYXCustomTrackingSlider(TComponent* AOwner)
       FWaveform(New<TPYXSliderWaveform>(this, TNotifyEvent(this, &TPYXCustomTrackingSlider::OptionsChanged)))
 {
     FColorProgress->SetValue(TAlphaColorNone);
+    Skin()->SetCapabilities({ataHitTest, ataContentOffsets});
+    FSkinThumb->SetCapabilities({ataHitTest, ataContentOffsets});
 }
 
 TPYXCustomTrackingSlider::~TPYXCustomTrackingSlider()
@@ -768,6 +770,12 @@ TRect TPYXSliderVertical::CalculateThumbRect(Integer ACenter)
 }
 
 // --- Masked slider --------------------------------------------------------------------
+
+TPYXSliderMasked::TPYXSliderMasked(TComponent* AOwner) : TPYXCustomSlider(AOwner)
+{
+    // The last frame is the mask: no skin-level mask or cover.
+    Skin()->SetCapabilities({ataHitTest});
+}
 
 TPYXConstraints TPYXSliderMasked::GetConstraints()
 {

@@ -255,7 +255,7 @@ public:
 class TPYXSliderMasked : public TPYXCustomSlider {
     DECLARE_CLASS(TPYXSliderMasked, TPYXCustomSlider)
 public:
-    using TPYXCustomSlider::TPYXCustomSlider;
+    explicit TPYXSliderMasked(TComponent* AOwner);
     TPYXConstraints GetConstraints() override;
     void DrawBackground(TCanvas* ACanvas) override;
     bool CalculatePosition(Integer X, Integer Y, Single& AValue) override;

@@ -282,6 +282,7 @@ void TPYXGauge::ReactionSpeedTimerHandler(TObject*)
 
 TPYXAnimator::TPYXAnimator(TComponent* AOwner) : TPYXControl(AOwner), FProvider(New<TPYXBindingProvider>(this))
 {
+    Skin()->SetCapabilities({ataHitTest});
     FProvider->RegisterService(SAnimatorFramePin,
                                New<TPYXBindingProviderIntegerPropertyBasedService>(this, u"FrameIndex"));
 }

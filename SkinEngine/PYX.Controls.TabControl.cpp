@@ -294,6 +294,7 @@ TPYXTabControlOptions::TPYXTabControlOptions(TPYXTabControl* AOwner)
       FTextOffsets(New<TNUXRect>(TNotifyEvent(this, &TPYXTabControlOptions::Remeasure))),
       FTextOffsetsActive(New<TNUXRect>(TNotifyEvent(this, &TPYXTabControlOptions::Remeasure)))
 {
+    FSkin->SetCapabilities({ataHitTest});
 }
 
 TPYXTabControlOptions::~TPYXTabControlOptions()

@@ -33,7 +33,10 @@ const TUnit PYXControlsTextUnit{"PYX.Controls.Displays.Text",
                                     UnRegisterClass(TPYXTextDisplay::StaticClass());
                                 }};
 
-TPYXCustomTextDisplay::TPYXCustomTextDisplay(TComponent* AOwner) : TPYXCustomDisplay(AOwner) {}
+TPYXCustomTextDisplay::TPYXCustomTextDisplay(TComponent* AOwner) : TPYXCustomDisplay(AOwner)
+{
+    Skin()->SetCapabilities(Skin()->Capabilities() | TPYXTextureCapabilities{ataContentOffsets});
+}
 
 void TPYXCustomTextDisplay::ResourceChanged(TObject* AResource)
 {

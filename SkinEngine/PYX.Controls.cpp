@@ -218,6 +218,7 @@ TPYXControl::TPYXControl(TComponent* AOwner)
       FSkin(New<TPYXTexture>(this, TNotifyEvent(this, &TPYXControl::SkinTextureChanged)))
 {
     FColor->SetValue(TAlphaColorNone);
+    FSkin->SetCapabilities({ataMask, ataCover, ataHitTest});
 }
 
 TPYXControl::~TPYXControl()

@@ -362,13 +362,8 @@ void TPYXTextureImageSet::DoAssign(TPersistent* source)
 TPYXTexture::TPYXTexture(TPersistent* AOwner, TNotifyEvent AChangeEvent)
     : TNUXResourceTexture(AOwner), OnChange(AChangeEvent)
 {
-}
-
-TPYXTextureCapabilities TPYXTexture::Capabilities() const
-{
-    if (FOwner && FOwner->ClassType() == TNUXResourceCollectionItem::StaticClass())
-        return {ataMask, ataCover, ataHitTest, ataContentOffsets};
-    return {};
+    if (AOwner && AOwner->ClassType() == TNUXResourceCollectionItem::StaticClass())
+        FCapabilities = {ataMask, ataCover, ataHitTest, ataContentOffsets};
 }
 
 Integer TPYXTexture::CoverFrameIndex() const

@@ -175,8 +175,10 @@ public:
     explicit TPYXTexture(TPersistent* AOwner, TNotifyEvent AChangeEvent = {});
     UnicodeString TypeName() const override { return u"TextureEx"; }
 
-    // All four for an item of a resource collection, else none.
-    TPYXTextureCapabilities Capabilities() const;
+    // Which of the image set's settings the texture's place uses: all four for
+    // an item of a resource collection, else what its owner gives it.
+    TPYXTextureCapabilities Capabilities() const { return FCapabilities; }
+    void SetCapabilities(TPYXTextureCapabilities AValue) { FCapabilities = AValue; }
     // The shown image set's (own or the master's); defaults without one.
     Integer CoverFrameIndex() const;
     Integer MaskFrameIndex() const;
@@ -190,6 +192,9 @@ protected:
     TNUXSkinImageSet* CreateImageSet() override { return New<TPYXTextureImageSet>(); }
     void DoChanged(TNUXPersistentChanges changes) override;
     bool DoEqualsValues(TNUXResource* Other) override;
+
+private:
+    TPYXTextureCapabilities FCapabilities;
 };
 
 class TPYXCacheLayer : public TNUXCacheLayer {

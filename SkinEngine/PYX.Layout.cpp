@@ -862,6 +862,7 @@ TPYXLayoutTexture::TPYXLayoutTexture(TComponent* AOwner)
       FColor(New<TNUXResourceColor>(this)),
       FTexture(New<TPYXTexture>(this, TNotifyEvent(this, &TPYXLayoutTexture::TextureChanged)))
 {
+    FTexture->SetCapabilities({ataCover, ataHitTest});
 }
 
 TPYXLayoutTexture::~TPYXLayoutTexture()

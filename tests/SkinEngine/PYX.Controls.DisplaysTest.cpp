@@ -4,6 +4,8 @@
 #include "SkinEngine/KUB.UI.RatingStars.h"
 #include "SkinEngine/PYX.Controls.Equalizer.h"
 #include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
+#include "platform/gfx/DC.h"
+#include "platform/gfx/Paint.h"
 
 namespace {
 class TDisplayTestRating : public TNUXUnknownObject, public virtual IPYXBindingServiceRating {
@@ -276,6 +278,27 @@ TEST_F(PYXDisplaysTest, BlurredGlassBlursWhatLiesBeneath)
     glass->SetBlurLevel(0);
     PaintRoot();
     EXPECT_EQ(Pixel(19, 10), 0xFFFF0000u);
+}
+
+TEST_F(PYXDisplaysTest, BlurredGlassBlursAPartialPaintWithWhatEarlierPaintsShowedBeneath)
+{
+    auto* left = Place<TPYXControl>(TSize{20, 20});
+    left->Color()->SetValue(0xFFFF0000);
+    Container->Color()->SetValue(0xFF0000FF);
+    auto* glass = Place<TPYXBlurredGlass>(TSize{40, 20});
+    glass->SetBlurLevel(40);
+    PaintRoot();
+    const TAlphaColor full = Pixel(21, 10);
+    // Outside the clip of a partial paint the canvas holds something else.
+    HDC dc = Picture.Canvas()->Handle();
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    const RECT stale{0, 0, 20, 20};
+    FillRect(dc, &stale, green);
+    DeleteObject(green);
+    IntersectClipRect(dc, 20, 0, 40, 20);
+    Root->Paint(Picture.Canvas());
+    EXPECT_EQ(Pixel(21, 10), full) << std::hex << Pixel(21, 10);
+    EXPECT_EQ(Pixel(5, 10) & 0xFFFFFF, 0x00FF00u) << "outside the clip nothing is drawn";
 }
 
 TEST_F(PYXDisplaysTest, EqualizerCurveWithoutServiceAndDrags)

@@ -19,12 +19,16 @@
 #include "NUX/Base/NUX.ObjectLinks.h"
 #include "NUX/Base/NUX.Threading.h"
 #include "NUX/Base/NUX.Utils.Common.h"
+#include "NUX/Graphics/NUX.Graphics.Filters.h"
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "NUX/UI/NUX.UI.Animation.h"
 #include "NUX/UI/NUX.UI.BaseControls.h"
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
+#include "SkinEngine/PYX.Controls.Buttons.h"
 #include "SkinEngine/PYX.Controls.Displays.SignalVisuals.h"
+#include "SkinEngine/PYX.Controls.Displays.h"
+#include "SkinEngine/PYX.Controls.Equalizer.h"
 #include "SkinEngine/PYX.Controls.TabControl.h"
 #include "SkinEngine/PYX.Controls.Text.h"
 #include "SkinEngine/PYX.Layout.Container.h"
@@ -33,6 +37,7 @@
 #include "platform/win/Backend.h"
 #include "platform/win/MessageCore.h"
 #include "platform/win/x11/X11Backend.h"
+#include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
 #include "tests/support/X11TestSupport.h"
 
 namespace {
@@ -259,6 +264,43 @@ TEST_F(PYXSceneX11Test, TabsAndFormattedTextShowInASkinWindow)
     EXPECT_EQ(RootPixel(110, 120), 0x606060u) << "the first tab";
     EXPECT_EQ(RootPixel(230, 120), 0xE0A020u) << "the active tab";
     X11Screenshot("tabs-and-text");
+}
+
+// A button, a text display, an equalizer curve and a blurred glass over a
+// red and blue backdrop, in a shown skin window.
+TEST_F(PYXSceneX11Test, StandardControlsShowInASkinWindow)
+{
+    StartUnits({&NUXGraphicsFiltersUnit, &PYXGraphicsUnit, &PYXControlsButtonsUnit, &PYXControlsDisplaysUnit,
+                &PYXControlsTextUnit});
+    Main = New<TPYXMainScene>(SkinEngineManager(), 0);
+    Main->SetName(u"Main");
+    TPYXLayoutContainer* panel = AddPanel(Main, laClient, {400, 200}, 0xFF2040C0);
+    auto* button = AddSignalDisplay<TPYXButton>(panel, 10, TSize{80, 30});
+    FillFrameTexture(button->Skin(), 4, TSize{80, 30});
+    button->SetCaption(u"Play");
+    button->Fonts()->GetFont(0)->SetColor(0xFFFFFFFF);
+    auto* text = AddSignalDisplay<TPYXTextDisplay>(panel, 100, TSize{200, 30});
+    text->Font()->SetColor(0xFFFFFFFF);
+    text->SetTemplate(u"Track title \u2014 a long artist name that does not fit");
+    auto* equalizer = AddSignalDisplay<TPYXEqualizerDisplay>(panel, 10, TSize{180, 100});
+    equalizer->PlaceInfo()->Margins()->SetValue(TRect{10, 60, 0, 0});
+    equalizer->ColorCurve()->SetValue(0xFFFFE000);
+    auto* red = AddSignalDisplay<TPYXControl>(panel, 220, TSize{40, 100});
+    red->PlaceInfo()->Margins()->SetValue(TRect{220, 60, 0, 0});
+    red->Color()->SetValue(0xFFFF0000);
+    auto* glass = AddSignalDisplay<TPYXBlurredGlass>(panel, 200, TSize{80, 100});
+    glass->PlaceInfo()->Margins()->SetValue(TRect{200, 60, 0, 0});
+    glass->SetBlurLevel(60);
+
+    Main->SetBounds(100, 100, 400, 200);
+    Main->SetVisible(true);
+    PumpFor(800);
+    EXPECT_EQ(RootPixel(100 + 12, 100 + 12), SkinTestFrameColor(0) & 0xFFFFFF) << "the button's normal frame";
+    EXPECT_EQ(RootPixel(100 + 195, 100 + 5), 0x2040C0u) << "the panel";
+    const uint32_t edge = RootPixel(100 + 220, 100 + 110);
+    EXPECT_GT(edge >> 16, 0x30u) << std::hex << edge << " red bleeds into the glass";
+    EXPECT_GT(edge & 0xFF, 0x30u) << std::hex << edge << " and so does blue";
+    X11Screenshot("standard-controls");
 }
 
 } // namespace
