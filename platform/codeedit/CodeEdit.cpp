@@ -55,6 +55,12 @@ void TCodeEdit::BeforeDestruction()
     TCustomControl::BeforeDestruction();
 }
 
+void TCodeEdit::CreateParams(TCreateParams& Params)
+{
+    TCustomControl::CreateParams(Params);
+    Params.Style |= WS_BORDER;
+}
+
 // --- Text ----------------------------------------------------------------------------------
 
 UnicodeString TCodeEdit::Line(Integer ARow) const

@@ -97,6 +97,7 @@ protected:
     void SetCompletion(TCodeCompletionProposal* AValue) { FCompletion = AValue; }
     virtual void Change();
 
+    void CreateParams(TCreateParams& Params) override;
     void Paint() override;
     void Dispatch(TMessage& Message) override;
     void WMEraseBkgnd(TMessage& Message) override { Message.Result = 1; }

@@ -72,21 +72,21 @@ TCodeHighlighterAttributes* TPascalHighlighter::GetDefaultAttribute(TDefaultAttr
 TCodeHighlighterAttributes* TPascalHighlighter::GetTokenAttribute() const
 {
     switch (FTokenKind) {
-    case ptkComment: return CommentAttri;
-    case ptkIdentifier: return IdentifierAttri;
-    case ptkKey: return KeyAttri;
-    case ptkNumber: return NumberAttri;
-    case ptkSpace: return SpaceAttri;
-    case ptkString: return StringAttri;
-    case ptkSymbol: return SymbolAttri;
-    case ptkNull: break;
+    case pasComment: return CommentAttri;
+    case pasIdentifier: return IdentifierAttri;
+    case pasKey: return KeyAttri;
+    case pasNumber: return NumberAttri;
+    case pasSpace: return SpaceAttri;
+    case pasString: return StringAttri;
+    case pasSymbol: return SymbolAttri;
+    case pasNull: break;
     }
     return nullptr;
 }
 
 void TPascalHighlighter::ScanBraceComment()
 {
-    FTokenKind = ptkComment;
+    FTokenKind = pasComment;
     while (FRun < Integer(FLine.size()) && FLine[size_t(FRun)] != u'}')
         ++FRun;
     if (FRun < Integer(FLine.size())) {
@@ -98,7 +98,7 @@ void TPascalHighlighter::ScanBraceComment()
 
 void TPascalHighlighter::ScanAnsiComment()
 {
-    FTokenKind = ptkComment;
+    FTokenKind = pasComment;
     while (FRun < Integer(FLine.size()) && !(At(FRun) == u'*' && At(FRun + 1) == u')'))
         ++FRun;
     if (FRun < Integer(FLine.size())) {
@@ -113,7 +113,7 @@ void TPascalHighlighter::Next()
     FTokenPos = FRun;
     const Integer length = Integer(FLine.size());
     if (FRun >= length) {
-        FTokenKind = ptkNull;
+        FTokenKind = pasNull;
         FRun = length + 1;
         return;
     }
@@ -134,15 +134,15 @@ void TPascalHighlighter::Next()
         FRun += 2;
         ScanAnsiComment();
     } else if (c == u'/' && At(FRun + 1) == u'/') {
-        FTokenKind = ptkComment;
+        FTokenKind = pasComment;
         FRun = length;
     } else if (c <= u' ') {
-        FTokenKind = ptkSpace;
+        FTokenKind = pasSpace;
         while (FRun < length && FLine[size_t(FRun)] <= u' ')
             ++FRun;
     } else if (c == u'\'' || c == u'#') {
         // 'it''s'#13#$0A as one string token.
-        FTokenKind = ptkString;
+        FTokenKind = pasString;
         while (FRun < length) {
             if (At(FRun) == u'\'') {
                 ++FRun;
@@ -162,11 +162,11 @@ void TPascalHighlighter::Next()
                 break;
         }
     } else if (c == u'$' && IsPascalHexDigit(At(FRun + 1))) {
-        FTokenKind = ptkNumber;
+        FTokenKind = pasNumber;
         for (++FRun; IsPascalHexDigit(At(FRun)); ++FRun) {
         }
     } else if (IsPascalDigit(c)) {
-        FTokenKind = ptkNumber;
+        FTokenKind = pasNumber;
         while (IsPascalDigit(At(FRun)))
             ++FRun;
         // A fraction, not the range "1..2".
@@ -187,10 +187,10 @@ void TPascalHighlighter::Next()
         const bool member = FTokenPos > 0 && At(FTokenPos - 1) == u'.';
         FTokenKind = !member && IsPascalKeyword(std::u16string_view(FLine).substr(size_t(FTokenPos),
                                                                                    size_t(FRun - FTokenPos)))
-                         ? ptkKey
-                         : ptkIdentifier;
+                         ? pasKey
+                         : pasIdentifier;
     } else {
-        FTokenKind = ptkSymbol;
+        FTokenKind = pasSymbol;
         ++FRun;
     }
 }

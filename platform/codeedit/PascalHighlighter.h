@@ -10,7 +10,7 @@
 // The language's keywords, in lower case and alphabetical order.
 std::span<const std::u16string_view> PascalKeywords();
 
-enum TPascalTokenKind { ptkNull, ptkSpace, ptkIdentifier, ptkKey, ptkComment, ptkString, ptkNumber, ptkSymbol };
+enum TPascalTokenKind { pasNull, pasSpace, pasIdentifier, pasKey, pasComment, pasString, pasNumber, pasSymbol };
 
 class TPascalHighlighter : public TCodeHighlighter {
     DECLARE_CLASS(TPascalHighlighter, TCodeHighlighter)
@@ -47,5 +47,5 @@ private:
     void ScanAnsiComment();
 
     TCodeRange FRange = rsUnknown;
-    TPascalTokenKind FTokenKind = ptkNull;
+    TPascalTokenKind FTokenKind = pasNull;
 };
