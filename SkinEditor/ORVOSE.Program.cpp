@@ -38,6 +38,7 @@
 #include "Playlists/ORVO.Playlists.Module.h"
 #include "Playlists/ORVO.Playlists.Settings.h"
 #include "Playlists/ORVO.Playlists.Storage.Helpers.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.TextFieldEditor.h"
 #include "SkinEditor/ORVOSE.ErrorDialog.h"
 #include "SkinEditor/ORVOSE.Providers.h"
 #include "SkinEditor/ORVOSE.Main.h"
@@ -103,7 +104,8 @@ void StartORVOSEProgramUnits()
                 &ORVOPlaylistsControllerUnit, &PYXProvidersPlaylistManagerUnit,
                 &PYXProvidersCustomOperatorsUnit, &PYXProvidersCustomContextMenuUnit,
                 &PYXScriptsUnit, &PYXProvidersCustomScriptableUnit, &PYXSkinsUnit, &PYXSkinsV211Unit, &PYXSkinsV260Unit,
-                &PYXSkinsV300Unit, &PYXSkinsV350Unit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &ORVOSEProvidersUnit, &ORVOSEMainUnit});
+                &PYXSkinsV300Unit, &PYXSkinsV350Unit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &ORVOSEProvidersUnit,
+                &ORVOSEDialogsTextFieldEditorUnit, &ORVOSEMainUnit});
 }
 
 TORVOSEProgramRuntime::TORVOSEProgramRuntime() : FRuntime(SkinEngineManager())

@@ -47,6 +47,7 @@
 #include "SkinEngine/PYX.Skins.h"
 #include "platform/os/Files.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/WindowTree.h"
 #include "platform/win/x11/X11Backend.h"
 #include "tests/SkinEditor/ORVOSE.EndToEndInput.h"
 #include "tests/support/TestData.h"
