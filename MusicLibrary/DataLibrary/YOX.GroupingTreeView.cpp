@@ -1,5 +1,8 @@
 #include "MusicLibrary/DataLibrary/YOX.GroupingTreeView.h"
 
+#include "MusicLibrary/DataLibrary/YOX.DataView.HitTest.h"
+#include "MusicLibrary/DataLibrary/YOX.GroupingTreeView.AlphabeticIndex.h"
+
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "platform/os/Locale.h"
@@ -125,6 +128,33 @@ TNUXTreeListOptionsView* TYOXGroupingTreeViewSubClass::CreateOptionsView()
     return New<TYOXGroupingTreeViewOptionsView>(static_cast<INUXTreeListOptionsListener*>(this));
 }
 
+TNUXStyleTreeList* TYOXGroupingTreeViewSubClass::CreateStyleTreeList() { return New<TYOXGroupingTreeViewStyle>(this); }
+
+TNUXCompoundControlSubClassCustomViewInfo* TYOXGroupingTreeViewSubClass::CreateViewInfo()
+{
+    return New<TYOXGroupingTreeViewSubClassViewInfo>(this);
+}
+
+TYOXGroupingTreeViewStyle* TYOXGroupingTreeViewSubClass::GroupingStyle() const
+{
+    return static_cast<TYOXGroupingTreeViewStyle*>(StyleTreeList());
+}
+
+TYOXGroupingTreeViewSubClassAlphabeticIndexViewInfo* TYOXGroupingTreeViewSubClass::AlphabeticIndexViewInfo() const
+{
+    auto* viewInfo = dynamic_cast<TYOXGroupingTreeViewSubClassViewInfo*>(TNUXCompoundControlSubClass::ViewInfo());
+    return viewInfo ? viewInfo->AlphabeticIndex() : nullptr;
+}
+
+void TYOXGroupingTreeViewSubClass::SetUserDefinedVisibleRowCount(Integer value)
+{
+    value = std::clamp(value, 2, 10);
+    if (value == FUserDefinedVisibleRowCount)
+        return;
+    FUserDefinedVisibleRowCount = value;
+    Changed(sccLayout);
+}
+
 TNUXCompoundControlSubClassController* TYOXGroupingTreeViewSubClass::CreateController()
 {
     return New<TYOXGroupingTreeViewSubClassController>(this);
@@ -152,7 +182,7 @@ void TYOXGroupingTreeViewSubClass::ConfigLoad(TNUXIniFile* AConfig, const Unicod
 {
     inherited::ConfigLoad(AConfig, ASection, AItem);
     GroupingOptionsView()->SetAlwaysShowSubPaths(AConfig->ReadBool(ASection, AItem + u".AlwaysShowSubPaths", true));
-    FUserDefinedVisibleRowCount = AConfig->ReadInteger(ASection, AItem + u".VisibleRowCount", 4);
+    SetUserDefinedVisibleRowCount(AConfig->ReadInteger(ASection, AItem + u".VisibleRowCount", 4));
 }
 
 void TYOXGroupingTreeViewSubClass::ConfigSave(TNUXIniFile* AConfig, const UnicodeString& ASection,
@@ -386,6 +416,56 @@ void TYOXGroupingTreeViewSubClassController::ProcessKeyDown(Word Key, TShiftStat
         return;
     }
     inherited::ProcessKeyDown(Key, Shift);
+}
+
+TNUXHitTestInfo* TYOXGroupingTreeViewSubClassController::CreateHitTest() { return New<TYOXDataViewHitTest>(); }
+
+TYOXGroupingTreeViewSubClassAlphabeticIndexViewInfo* TYOXGroupingTreeViewSubClassController::Strip() const
+{
+    return static_cast<TYOXGroupingTreeViewSubClass*>(SubClass())->AlphabeticIndexViewInfo();
+}
+
+bool TYOXGroupingTreeViewSubClassController::ProcessStripClick(bool ADouble)
+{
+    auto* hit = static_cast<TYOXDataViewHitTest*>(HitTest());
+    Integer value = 0;
+    if (!ADouble && hit->GetHitObjectFlag(TYOXGroupingTreeViewSubClassAlphabeticIndexViewInfo::HitFlagValue) &&
+        hit->GetHitObjectValue(u"Value", value)) {
+        if (TYOXDataController* controller = static_cast<TYOXGroupingTreeViewSubClass*>(SubClass())->DataController())
+            controller->SetAlphabeticIndex(char16_t(value));
+        return true;
+    }
+    if (hit->GetHitObjectFlag(TYOXGroupingTreeViewSubClassAlphabeticIndexViewInfo::HitFlagScroller) &&
+        hit->GetHitObjectValue(u"Delta", value)) {
+        if (auto* strip = Strip())
+            strip->Scroll(value);
+        return true;
+    }
+    return false;
+}
+
+void TYOXGroupingTreeViewSubClassController::ProcessMouseClick(TMouseButton Button, TShiftState Shift)
+{
+    if (Button == mbLeft && ProcessStripClick(false))
+        return;
+    inherited::ProcessMouseClick(Button, Shift);
+}
+
+void TYOXGroupingTreeViewSubClassController::ProcessMouseDblClick(TMouseButton Button, TShiftState Shift)
+{
+    if (Button == mbLeft && ProcessStripClick(true))
+        return;
+    inherited::ProcessMouseDblClick(Button, Shift);
+}
+
+void TYOXGroupingTreeViewSubClassController::ProcessMouseWheel(TNUXMouseWheelDirection ADirection, TShiftState AShift)
+{
+    auto* strip = Strip();
+    if (strip && PtInRect(strip->Bounds(), SubClass()->ScreenToClient(Mouse.CursorPos()))) {
+        strip->Scroll(ADirection == mwdDown ? +1 : -1);
+        return;
+    }
+    inherited::ProcessMouseWheel(ADirection, AShift);
 }
 
 TNUXCompoundControlSubClass* TYOXGroupingTreeView::CreateSubClass() { return New<TYOXGroupingTreeViewSubClass>(this); }

@@ -18,6 +18,8 @@
 extern const TUnit YOXGroupingTreeViewUnit;
 
 class TYOXGroupingTreeViewSubClass;
+class TYOXGroupingTreeViewStyle;
+class TYOXGroupingTreeViewSubClassAlphabeticIndexViewInfo;
 
 // One node of the view over a node of the controller's tree; nil for the
 // "(ALL)" entry.
@@ -84,7 +86,10 @@ public:
     TYOXGroupingTreeViewOptionsView* GroupingOptionsView() const;
     // The strip's rows the user chose; 4 by default.
     Integer UserDefinedVisibleRowCount() const { return FUserDefinedVisibleRowCount; }
-    void SetUserDefinedVisibleRowCount(Integer value) { FUserDefinedVisibleRowCount = value; }
+    void SetUserDefinedVisibleRowCount(Integer value);
+    // The strip above the tree.
+    TYOXGroupingTreeViewSubClassAlphabeticIndexViewInfo* AlphabeticIndexViewInfo() const;
+    TYOXGroupingTreeViewStyle* GroupingStyle() const;
     const UnicodeString& LangShowAll() const { return FLangShowAll; }
     // The "(ALL)" entry comes first among the node's children.
     bool ShowsAllEntry(TNUXTreeListNode* node);
@@ -106,6 +111,8 @@ protected:
     TStream* BookmarkSave() override;
     TNUXCompoundControlSubClassController* CreateController() override;
     TNUXTreeListOptionsView* CreateOptionsView() override;
+    TNUXStyleTreeList* CreateStyleTreeList() override;
+    TNUXCompoundControlSubClassCustomViewInfo* CreateViewInfo() override;
     void DoFocusedNodeChanged() override;
     void DoGetNodeChildren(TNUXTreeListNode* ANode) override;
     void DoGetNodeClass(TNUXTreeListNodeClass& AClass) override;
@@ -123,11 +130,24 @@ private:
     Integer FUserDefinedVisibleRowCount = 4;
 };
 
+// F5 refreshes; the letter strip's clicks select a letter or scroll it, and
+// the wheel over the strip scrolls it by a row.
 class TYOXGroupingTreeViewSubClassController : public TNUXTreeListSubClassController {
     DECLARE_CLASS(TYOXGroupingTreeViewSubClassController, TNUXTreeListSubClassController)
 public:
     using TNUXTreeListSubClassController::TNUXTreeListSubClassController;
     void ProcessKeyDown(Word Key, TShiftState Shift) override;
+
+protected:
+    TNUXHitTestInfo* CreateHitTest() override;
+    void ProcessMouseClick(TMouseButton Button, TShiftState Shift) override;
+    void ProcessMouseDblClick(TMouseButton Button, TShiftState Shift) override;
+    void ProcessMouseWheel(TNUXMouseWheelDirection ADirection, TShiftState AShift) override;
+
+private:
+    TYOXGroupingTreeViewSubClassAlphabeticIndexViewInfo* Strip() const;
+    // A letter or scroller hit of the strip, taken.
+    bool ProcessStripClick(bool ADouble);
 };
 
 // The window control of the view.

@@ -1,5 +1,8 @@
 #include "MusicLibrary/DataLibrary/YOX.TableView.h"
 
+#include "MusicLibrary/DataLibrary/YOX.TableView.FilterBox.h"
+#include "MusicLibrary/DataLibrary/YOX.TableView.ViewInfo.h"
+
 #include <cmath>
 
 #include "NUX/Base/NUX.Classes.ByteBuffer.h"
@@ -175,6 +178,7 @@ void TYOXTableViewSubClass::AfterConstruction()
     OptionsCustomizing()->SetColumnVisibility(true);
     OptionsCustomizing()->SetColumnWidth(true);
     OptionsBehavior()->SetGroupsAllowCollapse(true);
+    FStyleFilterBox = New<TYOXTableViewFilterBoxStyle>(this);
     FPostCheckLoadOnDemandMessage = GlobalMessageWindow()->RegisterMessage(u"PostCheckLoadOnDemandMessage");
     GlobalMessageWindow()->HandlerAdd(TNUXMessageWindowHandler(this, &TYOXTableViewSubClass::MessageWindowHandler));
 }
@@ -184,6 +188,35 @@ void TYOXTableViewSubClass::BeforeDestruction()
     if (TNUXMessageWindow* window = GlobalMessageWindow())
         window->HandlerRemove(TNUXMessageWindowHandler(this, &TYOXTableViewSubClass::MessageWindowHandler));
     inherited::BeforeDestruction();
+    FreeAndNil(FStyleFilterBox);
+}
+
+void TYOXTableViewSubClass::SetBannerText(const UnicodeString& value)
+{
+    if (value == FBannerText)
+        return;
+    FBannerText = value;
+    Changed(sccLayout);
+}
+
+void TYOXTableViewSubClass::SetStyleFilterBox(TYOXTableViewFilterBoxStyle* value)
+{
+    FStyleFilterBox->Assign(value);
+}
+
+void TYOXTableViewSubClass::ResetPainterCache()
+{
+    Painter()->FlushCache();
+    FullRefresh();
+}
+
+TNUXTreeListSubClassPainter* TYOXTableViewSubClass::CreatePainter() { return New<TYOXTableViewSubClassPainter>(this); }
+
+TNUXStyleTreeList* TYOXTableViewSubClass::CreateStyleTreeList() { return New<TYOXStyleTableView>(this); }
+
+TNUXCompoundControlSubClassCustomViewInfo* TYOXTableViewSubClass::CreateViewInfo()
+{
+    return New<TYOXTableViewSubClassViewInfo>(this);
 }
 
 void TYOXTableViewSubClass::MessageWindowHandler(TMessage& message, bool& handled)
@@ -555,6 +588,8 @@ void TYOXTableViewSubClass::FetchTableDataStarted(TYOXDataControllerFetchDataReq
         }
         BeginLongOperation();
         SetEnabledContent(false);
+        if (auto* controller = dynamic_cast<TYOXTableViewSubClassController*>(Controller()))
+            controller->CloseFilterBox();
         Clear();
     }
     FGroupingTreeSelectionChanged = false;
@@ -590,7 +625,7 @@ void TYOXTableViewSubClass::FetchTableDataFinished(bool canceled)
         }
         SetEnabledContent(true);
         RestoreBookmark();
-        FBannerText = DataController() ? DataController()->DataForTable()->Message : UnicodeString();
+        SetBannerText(DataController() ? DataController()->DataForTable()->Message : UnicodeString());
         EndLongOperation();
     }
     FGroupingTreeSelectionChanged = false;
@@ -599,8 +634,179 @@ void TYOXTableViewSubClass::FetchTableDataFinished(bool canceled)
         window->PostMessage(FPostCheckLoadOnDemandMessage, 0, LPARAM(this));
 }
 
+TYOXTableViewSubClassController::~TYOXTableViewSubClassController()
+{
+    FreeAndNil(FFilterBox);
+}
+
+TNUXHitTestInfo* TYOXTableViewSubClassController::CreateHitTest() { return New<TYOXTableViewSubClassHitTest>(); }
+
+TYOXTableViewSubClassHitTest* TYOXTableViewSubClassController::TableHitTest() const
+{
+    return static_cast<TYOXTableViewSubClassHitTest*>(HitTest());
+}
+
+TYOXDataController* TYOXTableViewSubClassController::DataController() const
+{
+    return static_cast<TYOXTableViewSubClass*>(SubClass())->DataController();
+}
+
+void TYOXTableViewSubClassController::UpdateShortLinksState()
+{
+    const TShiftState keys = KeyboardStateToShiftState();
+    SetShortLinks(keys.Contains(ssCtrl) && !keys.Contains(ssShift) && !keys.Contains(ssAlt));
+}
+
+void TYOXTableViewSubClassController::SetShortLinks(bool value)
+{
+    if (value == FShortLinks)
+        return;
+    FHoveredObjectIsShortLink = false;
+    FShortLinks = value;
+    HintController()->Cancel();
+    SubClass()->OptionsBehavior()->SetHotTrack(value);
+}
+
+void TYOXTableViewSubClassController::UpdateHitTest(const TPoint& P)
+{
+    if (FShortLinks)
+        UpdateShortLinksState();
+    inherited::UpdateHitTest(P);
+}
+
+void TYOXTableViewSubClassController::ProcessMouseMove(TShiftState Shift, Integer X, Integer Y)
+{
+    const bool onLink = FShortLinks && TableHitTest()->GetHitObjectFlag(TYOXTableViewSubClassHitTest::HitFlagShortLink);
+    if (onLink != FHoveredObjectIsShortLink) {
+        FHoveredObjectIsShortLink = onLink;
+        SubClass()->Invalidate();
+    }
+    inherited::ProcessMouseMove(Shift, X, Y);
+}
+
+void TYOXTableViewSubClassController::ProcessKeyUp(Word Key, TShiftState Shift)
+{
+    SetShortLinks(false);
+    inherited::ProcessKeyUp(Key, Shift);
+}
+
+void TYOXTableViewSubClassController::ProcessMouseClick(TMouseButton Button, TShiftState Shift)
+{
+    TYOXTableViewSubClassHitTest* hit = TableHitTest();
+    auto* view = static_cast<TYOXTableViewSubClass*>(SubClass());
+    if (Button == mbLeft) {
+        Integer value = 0;
+        if (hit->GetHitObjectFlag(TYOXTableViewSubClassHitTest::HitFlagFilterButton)) {
+            if (auto* column = dynamic_cast<TYOXTableViewColumn*>(hit->Column()))
+                ShowFilterBox(column);
+            return;
+        }
+        if (hit->GetHitObjectFlag(TYOXTableViewSubClassHitTest::HitFlagShortLink) &&
+            hit->GetHitObjectValue(u"ShortLinkData", value)) {
+            SetShortLinks(false);
+            DoShortLinkClick(hit->Node(), value, hit->Column());
+            return;
+        }
+        if (hit->GetHitObjectFlag(TYOXTableViewSubClassHitTest::HitFlagMark)) {
+            DoMarkClick();
+            return;
+        }
+        if (hit->GetHitObjectFlag(TYOXTableViewSubClassHitTest::HitFlagBannerRun)) {
+            view->DoBannerLinkClick(dynamic_cast<TNUXFormatedTextRun*>(hit->GetHitObjectData(u"Run")));
+            return;
+        }
+    }
+    inherited::ProcessMouseClick(Button, Shift);
+}
+
+void TYOXTableViewSubClassController::DoMarkClick()
+{
+    TYOXTableViewSubClassHitTest* hit = TableHitTest();
+    Integer position = 0;
+    hit->GetHitObjectValue(u"Mark", position);
+    const Single mark = Single(position) * 0.05f;
+    auto* view = static_cast<TYOXTableViewSubClass*>(SubClass());
+    TYOXDataController* controller = DataController();
+    view->BeginUpdate();
+    if (controller)
+        controller->BeginUpdate();
+    try {
+        if (TNUXTreeListNode* node = hit->Node())
+            view->DoSetNodeMark(node, mark);
+        else if (TNUXTreeListGroup* group = hit->Group())
+            for (Integer i = group->Links()->Count() - 1; i >= 0; --i)
+                view->DoSetNodeMark(group->Links()->Items(i), mark);
+    } catch (...) {
+        if (controller)
+            controller->EndUpdate();
+        view->EndUpdate();
+        throw;
+    }
+    if (controller)
+        controller->EndUpdate();
+    view->EndUpdate();
+}
+
+void TYOXTableViewSubClassController::DoShortLinkClick(TNUXTreeListNode* node, Integer valueIndex,
+                                                       TNUXTreeListColumn* column)
+{
+    auto* tableColumn = dynamic_cast<TYOXTableViewColumn*>(column);
+    TYOXDataController* controller = DataController();
+    if (!node || !tableColumn || !controller)
+        return;
+    Variant value = static_cast<TYOXTableViewSubClass*>(SubClass())->GetRawValue(node, tableColumn->Field());
+    if (value.IsArray()) {
+        Integer index = 0;
+        Variant chosen;
+        MultiValueEnum(value, [&](const Variant& item) {
+            if (index++ == valueIndex)
+                chosen = item;
+        });
+        value = chosen;
+    }
+    controller->SetGroupingFilter(tableColumn->Field(), value);
+}
+
+void TYOXTableViewSubClassController::ShowFilterBox(TYOXTableViewColumn* column)
+{
+    auto* view = static_cast<TYOXTableViewSubClass*>(SubClass());
+    TYOXDataController* controller = DataController();
+    if (!controller || !column->FieldFilter())
+        return;
+    TNUXTreeListSubClassColumnViewInfo* header = nullptr;
+    if (!view->ContentViewInfo()->ColumnBarViewInfo()->GetColumnViewInfo(column, header))
+        return;
+    view->BeginLongOperation();
+    try {
+        HWND owner = view->Container()->GetControl()->Handle();
+        if (FFilterBox && (FFilterBox->Field() != column->Field() || FFilterBox->OwnerWndHandle() != owner))
+            FreeAndNil(FFilterBox);
+        if (!FFilterBox)
+            FFilterBox = New<TYOXTableViewFilterBox>(owner, controller, column->Field(), column->FieldFilter());
+        FFilterBox->ScaleForPPI(view->ScaleFactor()->Apply(96));
+        FFilterBox->Font()->Assign(view->Font());
+        FFilterBox->Localize(view->LangSection());
+        FFilterBox->SetStyle(view->StyleFilterBox());
+        const TRect r = header->Bounds();
+        FFilterBox->PopupUnderControl(r, view->ClientToScreen(TPoint{r.Left, r.Top}), taLeftJustify);
+    } catch (...) {
+        view->EndLongOperation();
+        throw;
+    }
+    view->EndLongOperation();
+}
+
+void TYOXTableViewSubClassController::CloseFilterBox()
+{
+    if (FFilterBox)
+        FFilterBox->PopupClose();
+    FreeAndNil(FFilterBox);
+}
+
 void TYOXTableViewSubClassController::ProcessKeyDown(Word Key, TShiftState Shift)
 {
+    if (Key == VK_SHIFT || Key == VK_CONTROL || Key == VK_MENU || (Key >= VK_LSHIFT && Key <= VK_RMENU))
+        UpdateShortLinksState();
     if (ShiftStateEquals({}, Shift) && Key == VK_F1 + 4) {
         static_cast<TYOXTableViewSubClass*>(SubClass())->RefreshData();
         return;

@@ -14,6 +14,10 @@
 #include <vector>
 
 class TYOXTableViewSubClass;
+class TYOXTableViewFilterBox;
+class TYOXTableViewFilterBoxStyle;
+class TYOXTableViewSubClassHitTest;
+class TNUXFormatedTextRun;
 
 // A column over one field, with the controller's value filter of that field
 // when it can be filtered.
@@ -111,6 +115,8 @@ public:
     // Without a field: EInvalidArgument "TYOXTableViewSubClass.GetRawValue".
     Variant GetRawValue(TNUXTreeListNode* node, TYOXField* field);
     const UnicodeString& BannerText() const { return FBannerText; }
+    // Formatted text above the rows; empty hides the banner.
+    void SetBannerText(const UnicodeString& value);
     // Identifies rows in the state record; none here.
     TYOXField* FieldKey() const { return FFieldKey; }
     void SetFieldKey(TYOXField* value) { FFieldKey = value; }
@@ -133,6 +139,16 @@ public:
     // F5: every group's cached details go, then the controller refreshes.
     void RefreshData();
 
+    // The style the column filter drop-down takes; set copies it.
+    TYOXTableViewFilterBoxStyle* StyleFilterBox() const { return FStyleFilterBox; }
+    void SetStyleFilterBox(TYOXTableViewFilterBoxStyle* value);
+    // The painter's cached pictures go and the control is repainted.
+    virtual void ResetPainterCache();
+    // A click on a banner run; nothing here.
+    virtual void DoBannerLinkClick(TNUXFormatedTextRun* run) {}
+    // A rating 0.0 .. 5.0 set on a row; nothing here.
+    virtual void DoSetNodeMark(TNUXTreeListNode* node, Single mark) {}
+
     // The state record of the view; the viewport only when asked for.
     TYOXTableViewState CreateState(bool keepViewport);
     // Selection, focus, group expansion, then the viewport.
@@ -154,6 +170,9 @@ protected:
     TNUXTreeListColumns* CreateColumns() override;
     TNUXCompoundControlSubClassController* CreateController() override;
     TNUXTreeListGroups* CreateGroups() override;
+    TNUXTreeListSubClassPainter* CreatePainter() override;
+    TNUXStyleTreeList* CreateStyleTreeList() override;
+    TNUXCompoundControlSubClassCustomViewInfo* CreateViewInfo() override;
     void DoGetNodeClass(TNUXTreeListNodeClass& AClass) override;
     void ProcessChanges(TNUXCompoundControlChanges AChanges) override;
     virtual void RecreateColumns();
@@ -169,6 +188,7 @@ private:
 
     UnicodeString FBannerText;
     TYOXField* FFieldKey = nullptr;
+    TYOXTableViewFilterBoxStyle* FStyleFilterBox = nullptr;
     Integer FGroupDetailsUserDefinedWidth = 0;
     Integer FThumbnailZoomFactor = 100;
     TYOXTableViewMode FViewMode = tvmDefault;
@@ -187,15 +207,50 @@ private:
 };
 
 // F5 refreshes; a click on the header of the only sort column while it sorts
-// descending ends the sorting and brings the rows back in storage order.
+// descending ends the sorting and brings the rows back in storage order. A
+// filter button opens the column's filter drop-down, a rating sets the
+// rating, a banner run and, while Ctrl alone is held, a short link act.
 class TYOXTableViewSubClassController : public TNUXTreeListSubClassController {
     DECLARE_CLASS(TYOXTableViewSubClassController, TNUXTreeListSubClassController)
 public:
     using TNUXTreeListSubClassController::TNUXTreeListSubClassController;
+    ~TYOXTableViewSubClassController() override;
     void ProcessKeyDown(Word Key, TShiftState Shift) override;
 
+    // Short links show exactly while the keyboard holds Ctrl without Shift
+    // and Alt.
+    void UpdateShortLinksState();
+    void UpdateHitTest(const TPoint& P) override;
+    using TNUXTreeListSubClassController::UpdateHitTest;
+
+    TYOXDataController* DataController() const;
+    bool HoveredObjectIsShortLink() const { return FHoveredObjectIsShortLink; }
+    bool ShortLinks() const { return FShortLinks; }
+    void SetShortLinks(bool value);
+    TYOXTableViewFilterBox* FilterBox() const { return FFilterBox; }
+    // Under the column's header, for its field, its filter and the controller.
+    void ShowFilterBox(TYOXTableViewColumn* column);
+    // A fresh fetch ends the drop-down.
+    void CloseFilterBox();
+    TYOXTableViewSubClassHitTest* TableHitTest() const;
+
 protected:
+    TNUXHitTestInfo* CreateHitTest() override;
     void ProcessColumnClick(TMouseButton Button, TShiftState Shift, TNUXTreeListColumn* AColumn) override;
+    void ProcessKeyUp(Word Key, TShiftState Shift) override;
+    void ProcessMouseClick(TMouseButton Button, TShiftState Shift) override;
+    void ProcessMouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    // The hit's position times 0.05 on the hit row, or on every row of the
+    // hit group from the last.
+    virtual void DoMarkClick();
+    // The row's value of the column's field, or that value of a multi-value
+    // cell, becomes the controller's grouping filter.
+    virtual void DoShortLinkClick(TNUXTreeListNode* node, Integer valueIndex, TNUXTreeListColumn* column);
+
+private:
+    TYOXTableViewFilterBox* FFilterBox = nullptr;
+    bool FHoveredObjectIsShortLink = false;
+    bool FShortLinks = false;
 };
 
 class TYOXTableView : public TNUXCustomTreeList {

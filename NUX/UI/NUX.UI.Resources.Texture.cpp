@@ -110,8 +110,9 @@ void TNUXResourceTexture::InitailizeDefaults(const UnicodeString& DefaultID, HIN
     SetOverriden(true);
     FImageSet->BeginUpdate();
     try {
+        // Clear keeps one emptied 96 DPI image, which takes the picture.
         FImageSet->Clear();
-        TNUXSkinImageSetImage* image = FImageSet->Add(96);
+        TNUXSkinImageSetImage* image = FImageSet->Items(0);
         image->LoadFromImageResource(AInstance, AName, RT_BITMAP);
         image->SetLayout(ALayout);
         image->SetFrameCount(AFrameCount);

@@ -1,7 +1,7 @@
 // Value displays, the star strips and the equalizer curve, placed in a layout
 // container and fed by a test source.
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
-#include "SkinEngine/KUB.UI.RatingStars.h"
+#include "NUX/UI/KUB.UI.RatingStars.h"
 #include "SkinEngine/PYX.Controls.Equalizer.h"
 #include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
 #include "platform/gfx/DC.h"

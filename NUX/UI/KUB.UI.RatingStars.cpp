@@ -1,4 +1,4 @@
-#include "SkinEngine/KUB.UI.RatingStars.h"
+#include "NUX/UI/KUB.UI.RatingStars.h"
 
 #include <cmath>
 
