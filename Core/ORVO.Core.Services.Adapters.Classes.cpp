@@ -1,5 +1,7 @@
 #include "Core/ORVO.Core.Services.Adapters.Classes.h"
 
+#include <atomic>
+
 #include "Core/apiWrappers.h"
 #include "NUX/Base/NUX.ObjectLinks.h"
 #include "NUX/Base/NUX.Utils.Common.h" // E_HANDLE
@@ -77,14 +79,29 @@ void TORVOMappedObjectAdapter::MapProperty(Integer AID, const UnicodeString& APr
         AInstance ? GetPropInfo(AInstance->ClassType(), APropertyName, TMemberVisibilities{mvPublic, mvPublished})
                   : nullptr;
     if (!prop) {
-        OutputDebugString(Format(SMappedPropertyNotFound,
-                                 {AInstance ? AInstance->ClassName() : UnicodeString(u"nil"), APropertyName}));
+        const UnicodeString message =
+            Format(SMappedPropertyNotFound, {AInstance ? AInstance->ClassName() : UnicodeString(u"nil"), APropertyName});
+        OutputDebugString(message);
+        if (StrictMapping())
+            throw EPropertyError(message);
         return;
     }
     if (!FMap)
         FMap = std::make_unique<std::unordered_map<Integer, TLocalPropInfo>>();
     (*FMap)[AID] = {AConverter, AInstance, prop};
 }
+
+namespace {
+#ifdef NDEBUG
+std::atomic<bool> MappedAdapterStrictMapping{false};
+#else
+std::atomic<bool> MappedAdapterStrictMapping{true};
+#endif
+} // namespace
+
+bool TORVOMappedObjectAdapter::StrictMapping() { return MappedAdapterStrictMapping; }
+
+void TORVOMappedObjectAdapter::SetStrictMapping(bool AValue) { MappedAdapterStrictMapping = AValue; }
 
 const TORVOMappedObjectAdapter::TLocalPropInfo* TORVOMappedObjectAdapter::Find(Integer AID) const
 {

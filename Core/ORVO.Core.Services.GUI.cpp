@@ -1,6 +1,7 @@
 #include "Core/ORVO.Core.Services.GUI.h"
 
 #include "Core/ORVO.Core.Services.GUI.Controls.Standard.h"
+#include "Core/ORVO.Core.Services.GUI.Controls.Tabs.h"
 #include "Core/ORVO.Core.Services.GUI.Controls.h"
 #include "Core/ORVO.Core.Services.GUI.Dialogs.h"
 #include "NUX/Base/NUX.Threading.h"
@@ -37,7 +38,9 @@ TORVOCoreServiceUI::TORVOCoreServiceUI()
     FControls[IORVOUICategory::IID] = &MakeUIAdapter<TORVOUICategoryControl>;
     FControls[IORVOUICheckBox::IID] = &MakeUIAdapter<TORVOUICheckBoxControl>;
     FControls[IORVOUIGroupBox::IID] = &MakeUIAdapter<TORVOUIGroupBoxControl>;
+    FControls[IORVOUIImage::IID] = &MakeUIAdapter<TORVOUIImageControl>;
     FControls[IORVOUILabel::IID] = &MakeUIAdapter<TORVOUILabelControl>;
+    FControls[IORVOUIPageControl::IID] = &MakeUIAdapter<TORVOUIPageControl>;
     FControls[IORVOUIPaintBox::IID] = &MakeUIAdapter<TORVOUIPaintBoxControl>;
     FControls[IORVOUIPanel::IID] = &MakeUIAdapter<TORVOUIPanelControl>;
     FControls[IORVOUIProgressBar::IID] = &MakeUIAdapter<TORVOUIProgressBarControl>;
@@ -46,6 +49,7 @@ TORVOCoreServiceUI::TORVOCoreServiceUI()
     FControls[IORVOUISlider::IID] = &MakeUIAdapter<TORVOUISliderControl>;
     FControls[IORVOUISpinEdit::IID] = &MakeUIAdapter<TORVOUISpinEdit>;
     FControls[IORVOUISplitter::IID] = &MakeUIAdapter<TORVOUISplitterControl>;
+    FControls[IORVOUITabControl::IID] = &MakeUIAdapter<TORVOUITabControl>;
     FControls[IORVOUITimeEdit::IID] = &MakeUIAdapter<TORVOUITimeEdit>;
     FControls[IORVOUIValidationLabel::IID] = &MakeUIAdapter<TORVOUIValidationLabelControl>;
 
