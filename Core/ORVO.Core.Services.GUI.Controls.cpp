@@ -1,6 +1,8 @@
 #include "Core/ORVO.Core.Services.GUI.Controls.h"
 
+#include "Core/ORVO.Core.Services.GUI.Controls.Edits.h"
 #include "NUX/Base/NUX.Utils.Common.h" // E_HANDLE
+#include "NUX/Controls/NUX.UI.Editors.h"
 #include "platform/gfx/GdiLimits.h"
 
 IMPLEMENT_CLASS(TORVOUICustomImageList, [](TClassBuilder<TORVOUICustomImageList>& c) {
@@ -276,6 +278,9 @@ HRESULT TORVOUIPopupMenu::Popup2(TRect R)
 
 const TUnit ORVOCoreServicesGUIControlsUnit = {
     "ORVO.Core.Services.GUI.Controls",
-    [] { TORVOCoreAdaptersMap::Register(TNUXImageList::StaticClass(), &TORVOUICustomImageList::CreateAdapter); },
+    [] {
+        TORVOCoreAdaptersMap::Register(TNUXImageList::StaticClass(), &TORVOUICustomImageList::CreateAdapter);
+        TORVOCoreAdaptersMap::Register(TNUXEditButton::StaticClass(), &TORVOUIBaseButtonedEditButton::CreateAdapter);
+    },
     nullptr,
 };

@@ -1,5 +1,6 @@
 #include "Core/ORVO.Core.Services.GUI.h"
 
+#include "Core/ORVO.Core.Services.GUI.Controls.Edits.h"
 #include "Core/ORVO.Core.Services.GUI.Controls.Standard.h"
 #include "Core/ORVO.Core.Services.GUI.Controls.Tabs.h"
 #include "Core/ORVO.Core.Services.GUI.Controls.h"
@@ -37,9 +38,14 @@ TORVOCoreServiceUI::TORVOCoreServiceUI()
     FControls[IORVOUIButton::IID] = &MakeUIAdapter<TORVOUIButtonControl>;
     FControls[IORVOUICategory::IID] = &MakeUIAdapter<TORVOUICategoryControl>;
     FControls[IORVOUICheckBox::IID] = &MakeUIAdapter<TORVOUICheckBoxControl>;
+    FControls[IORVOUICheckComboBox::IID] = &MakeUIAdapter<TORVOUICheckComboBoxControl>;
+    FControls[IORVOUIComboBox::IID] = &MakeUIAdapter<TORVOUIComboBoxControl>;
+    FControls[IORVOUIEdit::IID] = &MakeUIAdapter<TORVOUIEditControl>;
     FControls[IORVOUIGroupBox::IID] = &MakeUIAdapter<TORVOUIGroupBoxControl>;
     FControls[IORVOUIImage::IID] = &MakeUIAdapter<TORVOUIImageControl>;
+    FControls[IORVOUIImageComboBox::IID] = &MakeUIAdapter<TORVOUIImageComboBoxControl>;
     FControls[IORVOUILabel::IID] = &MakeUIAdapter<TORVOUILabelControl>;
+    FControls[IORVOUIMemo::IID] = &MakeUIAdapter<TORVOUIMemoControl>;
     FControls[IORVOUIPageControl::IID] = &MakeUIAdapter<TORVOUIPageControl>;
     FControls[IORVOUIPaintBox::IID] = &MakeUIAdapter<TORVOUIPaintBoxControl>;
     FControls[IORVOUIPanel::IID] = &MakeUIAdapter<TORVOUIPanelControl>;
