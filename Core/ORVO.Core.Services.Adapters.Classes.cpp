@@ -1,6 +1,7 @@
 #include "Core/ORVO.Core.Services.Adapters.Classes.h"
 
 #include <atomic>
+#include <cmath>
 
 #include "Core/apiWrappers.h"
 #include "NUX/Base/NUX.ObjectLinks.h"
@@ -161,10 +162,19 @@ void TORVOMappedObjectAdapter::DoSetValueAsObject(Integer AID, IUnknown* AValue,
 
 void TORVOMappedObjectAdapter::DoSetValueAsVariant(Integer AID, const Variant& AValue, HRESULT& AResult)
 {
-    if (const TLocalPropInfo* info = Find(AID))
-        SetVariantProp(info->Instance, info->PropInfo, info->Converter->Decode(AValue), InvariantFormatSettings());
-    else
+    const TLocalPropInfo* info = Find(AID);
+    if (!info) {
         AResult = E_INVALIDARG;
+        return;
+    }
+    Variant value = info->Converter->Decode(AValue);
+    // A Boolean reads as -1: any number that is nonzero once rounded toward
+    // zero writes true.
+    const TTypeInfo* type = info->PropInfo->PropType;
+    if (type->Kind == tkEnumeration && type->Name == u"Boolean" &&
+        (value.VarType() == varInteger || value.VarType() == varInt64 || value.VarType() == varDouble))
+        value = Variant(std::trunc(value.AsDouble()) != 0);
+    SetVariantProp(info->Instance, info->PropInfo, value, InvariantFormatSettings());
 }
 
 // --- TORVOCoreAdaptersMap --------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "Core/ORVO.Core.Services.GUI.Controls.h"
 
 #include "Core/ORVO.Core.Services.GUI.Controls.Edits.h"
+#include "Core/ORVO.Core.Services.GUI.Controls.TreeList.h"
 #include "NUX/Base/NUX.Utils.Common.h" // E_HANDLE
 #include "NUX/Controls/NUX.UI.Editors.h"
 #include "platform/gfx/GdiLimits.h"
@@ -281,6 +282,9 @@ const TUnit ORVOCoreServicesGUIControlsUnit = {
     [] {
         TORVOCoreAdaptersMap::Register(TNUXImageList::StaticClass(), &TORVOUICustomImageList::CreateAdapter);
         TORVOCoreAdaptersMap::Register(TNUXEditButton::StaticClass(), &TORVOUIBaseButtonedEditButton::CreateAdapter);
+        TORVOCoreAdaptersMap::Register<TORVOUITreeListColumn>(TNUXTreeListColumn::StaticClass());
+        TORVOCoreAdaptersMap::Register<TORVOUITreeListGroup>(TNUXTreeListGroup::StaticClass());
+        TORVOCoreAdaptersMap::Register<TORVOUITreeListNode>(TNUXTreeListNode::StaticClass());
     },
     nullptr,
 };

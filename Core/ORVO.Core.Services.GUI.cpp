@@ -3,6 +3,7 @@
 #include "Core/ORVO.Core.Services.GUI.Controls.Edits.h"
 #include "Core/ORVO.Core.Services.GUI.Controls.Standard.h"
 #include "Core/ORVO.Core.Services.GUI.Controls.Tabs.h"
+#include "Core/ORVO.Core.Services.GUI.Controls.TreeList.h"
 #include "Core/ORVO.Core.Services.GUI.Controls.h"
 #include "Core/ORVO.Core.Services.GUI.Dialogs.h"
 #include "NUX/Base/NUX.Threading.h"
@@ -57,6 +58,7 @@ TORVOCoreServiceUI::TORVOCoreServiceUI()
     FControls[IORVOUISplitter::IID] = &MakeUIAdapter<TORVOUISplitterControl>;
     FControls[IORVOUITabControl::IID] = &MakeUIAdapter<TORVOUITabControl>;
     FControls[IORVOUITimeEdit::IID] = &MakeUIAdapter<TORVOUITimeEdit>;
+    FControls[IORVOUITreeList::IID] = &MakeUIAdapter<TORVOUITreeList>;
     FControls[IORVOUIValidationLabel::IID] = &MakeUIAdapter<TORVOUIValidationLabelControl>;
 
     FObjects[IORVOUIImageList::IID] = &MakeUIAdapter<TORVOUIImageList>;
