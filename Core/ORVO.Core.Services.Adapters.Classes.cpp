@@ -1,5 +1,8 @@
 #include "Core/ORVO.Core.Services.Adapters.Classes.h"
 
+#include <atomic>
+#include <cmath>
+
 #include "Core/apiWrappers.h"
 #include "NUX/Base/NUX.ObjectLinks.h"
 #include "NUX/Base/NUX.Utils.Common.h" // E_HANDLE
@@ -77,14 +80,29 @@ void TORVOMappedObjectAdapter::MapProperty(Integer AID, const UnicodeString& APr
         AInstance ? GetPropInfo(AInstance->ClassType(), APropertyName, TMemberVisibilities{mvPublic, mvPublished})
                   : nullptr;
     if (!prop) {
-        OutputDebugString(Format(SMappedPropertyNotFound,
-                                 {AInstance ? AInstance->ClassName() : UnicodeString(u"nil"), APropertyName}));
+        const UnicodeString message =
+            Format(SMappedPropertyNotFound, {AInstance ? AInstance->ClassName() : UnicodeString(u"nil"), APropertyName});
+        OutputDebugString(message);
+        if (StrictMapping())
+            throw EPropertyError(message);
         return;
     }
     if (!FMap)
         FMap = std::make_unique<std::unordered_map<Integer, TLocalPropInfo>>();
     (*FMap)[AID] = {AConverter, AInstance, prop};
 }
+
+namespace {
+#ifdef NDEBUG
+std::atomic<bool> MappedAdapterStrictMapping{false};
+#else
+std::atomic<bool> MappedAdapterStrictMapping{true};
+#endif
+} // namespace
+
+bool TORVOMappedObjectAdapter::StrictMapping() { return MappedAdapterStrictMapping; }
+
+void TORVOMappedObjectAdapter::SetStrictMapping(bool AValue) { MappedAdapterStrictMapping = AValue; }
 
 const TORVOMappedObjectAdapter::TLocalPropInfo* TORVOMappedObjectAdapter::Find(Integer AID) const
 {
@@ -144,10 +162,19 @@ void TORVOMappedObjectAdapter::DoSetValueAsObject(Integer AID, IUnknown* AValue,
 
 void TORVOMappedObjectAdapter::DoSetValueAsVariant(Integer AID, const Variant& AValue, HRESULT& AResult)
 {
-    if (const TLocalPropInfo* info = Find(AID))
-        SetVariantProp(info->Instance, info->PropInfo, info->Converter->Decode(AValue), InvariantFormatSettings());
-    else
+    const TLocalPropInfo* info = Find(AID);
+    if (!info) {
         AResult = E_INVALIDARG;
+        return;
+    }
+    Variant value = info->Converter->Decode(AValue);
+    // A Boolean reads as -1: any number that is nonzero once rounded toward
+    // zero writes true.
+    const TTypeInfo* type = info->PropInfo->PropType;
+    if (type->Kind == tkEnumeration && type->Name == u"Boolean" &&
+        (value.VarType() == varInteger || value.VarType() == varInt64 || value.VarType() == varDouble))
+        value = Variant(std::trunc(value.AsDouble()) != 0);
+    SetVariantProp(info->Instance, info->PropInfo, value, InvariantFormatSettings());
 }
 
 // --- TORVOCoreAdaptersMap --------------------------------------------------------

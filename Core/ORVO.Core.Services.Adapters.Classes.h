@@ -100,10 +100,16 @@ public:
     };
 
     // Maps the id to the public or published property of that name; a name
-    // the instance lacks stays unmapped, with a debugger message.
+    // the instance lacks stays unmapped, with a debugger message, or raises
+    // EPropertyError with it while mapping is strict.
     void MapProperty(Integer AID, const UnicodeString& APropertyName, TObject* AInstance);
     void MapProperty(Integer AID, const UnicodeString& APropertyName,
                      const TORVOMappedObjectPropertyConverter* AConverter, TObject* AInstance);
+
+    // Strict in debug builds, so that a misspelt name fails where it is
+    // mapped instead of leaving an id that answers E_INVALIDARG.
+    static bool StrictMapping();
+    static void SetStrictMapping(bool AValue);
 
 protected:
     TComPtr<IUnknown> DoGetValueAsObject(Integer AID) override;

@@ -32,6 +32,7 @@ IMPLEMENT_CLASS(TORVOUIProgressBarControl,
                 [](TClassBuilder<TORVOUIProgressBarControl>& c) { c.Implements<IORVOUIProgressBar>(); })
 IMPLEMENT_CLASS(TORVOUIPaintBoxControl,
                 [](TClassBuilder<TORVOUIPaintBoxControl>& c) { c.Implements<IORVOUIPaintBox>(); })
+IMPLEMENT_CLASS(TORVOUIImageControl, [](TClassBuilder<TORVOUIImageControl>& c) { c.Implements<IORVOUIImage>(); })
 
 IMPLEMENT_CLASS(TORVOUIScrollBoxControl,
                 [](TClassBuilder<TORVOUIScrollBoxControl>& c) { c.Implements<IORVOUIScrollBox>(); })
@@ -133,9 +134,11 @@ void TORVOUICheckBoxControl::MapProperties()
     TORVOUIWinControl::MapProperties();
     MapProperty(31, u"AutoSize", Control());
     MapProperty(32, u"Caption", Control());
-    MapProperty(33, u"State", Control());
+    MapStateProperty();
     MapProperty(34, u"WordWrap", Control());
 }
+
+void TORVOUICheckBoxControl::MapStateProperty() { MapProperty(33, u"State", Control()); }
 
 void TORVOUICheckBoxControl::Hook()
 {
@@ -332,6 +335,77 @@ void TORVOUIPaintBoxControl::Draw(HDC ADC, const TRect& R)
 {
     if (auto events = Events<IORVOUIDrawEvents>())
         events->OnDraw(Sender(), ADC, R);
+}
+
+// --- Image -----------------------------------------------------------------------------------
+
+namespace {
+constexpr Integer ImagePropImage = 31;
+constexpr Integer ImagePropStretchMode = 32;
+constexpr Integer ImagePropIndex = 33;
+constexpr Integer ImagePropList = 34;
+} // namespace
+
+void TORVOUIImageControl::Draw(HDC ADC, const TRect& R)
+{
+    if (FImage)
+        FImage->Draw(ADC, R, FImageStretchMode, nullptr);
+    else if (FImageList)
+        FImageList->DrawEx(ADC, FImageIndex, R, Control()->Enabled() ? -1 : 0);
+    TORVOUIPaintBoxControl::Draw(ADC, R);
+}
+
+TComPtr<IUnknown> TORVOUIImageControl::DoGetValueAsObject(Integer AID)
+{
+    if (AID == ImagePropImage)
+        return TComPtr<IUnknown>(FImage);
+    if (AID == ImagePropList)
+        return TComPtr<IUnknown>(FImageList);
+    return TORVOUIPaintBoxControl::DoGetValueAsObject(AID);
+}
+
+void TORVOUIImageControl::DoGetValueAsVariant(Integer AID, Variant& AValue, HRESULT& AResult)
+{
+    if (AID == ImagePropStretchMode)
+        AValue = Variant(FImageStretchMode);
+    else if (AID == ImagePropIndex)
+        AValue = Variant(FImageIndex);
+    else
+        TORVOUIPaintBoxControl::DoGetValueAsVariant(AID, AValue, AResult);
+}
+
+void TORVOUIImageControl::DoSetValueAsObject(Integer AID, IUnknown* AValue, HRESULT& AResult)
+{
+    if (AID != ImagePropImage && AID != ImagePropList) {
+        TORVOUIPaintBoxControl::DoSetValueAsObject(AID, AValue, AResult);
+        return;
+    }
+    // A value without the interface clears what was there.
+    bool found = false;
+    if (AID == ImagePropImage) {
+        FImage = nullptr;
+        found = AValue && Supports(AValue, FImage);
+    } else {
+        FImageList = nullptr;
+        found = AValue && Supports(AValue, FImageList);
+    }
+    if (found)
+        Control()->Invalidate();
+    else
+        AResult = E_FAIL;
+}
+
+void TORVOUIImageControl::DoSetValueAsVariant(Integer AID, const Variant& AValue, HRESULT& AResult)
+{
+    if (AID == ImagePropStretchMode)
+        FImageStretchMode = AValue.AsInteger();
+    else if (AID == ImagePropIndex)
+        FImageIndex = AValue.AsInteger();
+    else {
+        TORVOUIPaintBoxControl::DoSetValueAsVariant(AID, AValue, AResult);
+        return;
+    }
+    Control()->Invalidate();
 }
 
 // --- Scroll box, slider, spin and time edits, splitter ----------------------------------------

@@ -2,6 +2,7 @@
 // The plug-in adapters of the program's standard controls: each wraps one NUX
 // control, binds its own ids to published properties and forwards the
 // control's events to the plug-in's handler.
+#include "Core/ORVO.Core.Services.GUI.Controls.h"
 #include "Core/ORVO.Core.Services.GUI.Core.h"
 #include "NUX/UI/NUX.UI.BaseControls.h"
 
@@ -53,6 +54,10 @@ struct IORVOUIProgressBar : virtual IORVOUIControl {
 
 struct IORVOUIPaintBox : virtual IORVOUIControl {
     DECLARE_INTERFACE(IORVOUIPaintBox, IORVOUIControl, "{6F756950-6169-6E74-426F-780000000000}")
+};
+
+struct IORVOUIImage : virtual IORVOUIControl {
+    DECLARE_INTERFACE(IORVOUIImage, IORVOUIControl, "{6F756949-6D61-6765-0000-000000000000}")
 };
 
 struct IORVOUIScrollBox : virtual IORVOUIWinControl {
@@ -153,6 +158,7 @@ protected:
     void Hook() override;
     void Unhook() override;
     void MapProperties() override;
+    virtual void MapStateProperty();
 };
 
 class TORVOUIRadioBoxControl : public TORVOUICheckBoxControl, public virtual IORVOUIRadioBox {
@@ -162,7 +168,8 @@ public:
 
 protected:
     TObject* CreateControl(TComponent* AOwner) override;
-    // 33 is the check state of a box that is never grayed.
+    // 33 is the check state of a box that is never grayed, served here.
+    void MapStateProperty() override {}
     void DoGetValueAsInt32(Integer AID, Integer& AValue, HRESULT& AResult) override;
     void DoSetValueAsInt32(Integer AID, Integer AValue, HRESULT& AResult) override;
 };
@@ -242,6 +249,28 @@ protected:
 
 private:
     void BoxPaint(TObject*);
+};
+
+// A paint box showing a plug-in's image, or one image of an image list,
+// under the handler's drawing: 31 the image, 32 its stretch mode (the
+// image's draw flags), 33 the index into 34, the image list.
+class TORVOUIImageControl : public TORVOUIPaintBoxControl, public virtual IORVOUIImage {
+    DECLARE_CLASS(TORVOUIImageControl, TORVOUIPaintBoxControl)
+public:
+    using TORVOUIPaintBoxControl::TORVOUIPaintBoxControl;
+
+protected:
+    void Draw(HDC ADC, const TRect& R) override;
+    TComPtr<IUnknown> DoGetValueAsObject(Integer AID) override;
+    void DoGetValueAsVariant(Integer AID, Variant& AValue, HRESULT& AResult) override;
+    void DoSetValueAsObject(Integer AID, IUnknown* AValue, HRESULT& AResult) override;
+    void DoSetValueAsVariant(Integer AID, const Variant& AValue, HRESULT& AResult) override;
+
+private:
+    TComPtr<IORVOImage> FImage;
+    Integer FImageIndex = -1;
+    TComPtr<IORVOUIImageList2> FImageList;
+    Integer FImageStretchMode = 0;
 };
 
 class TORVOUIScrollBoxControl : public TORVOUIWinControl, public virtual IORVOUIScrollBox {

@@ -1,6 +1,9 @@
 #include "Core/ORVO.Core.Services.GUI.Controls.h"
 
+#include "Core/ORVO.Core.Services.GUI.Controls.Edits.h"
+#include "Core/ORVO.Core.Services.GUI.Controls.TreeList.h"
 #include "NUX/Base/NUX.Utils.Common.h" // E_HANDLE
+#include "NUX/Controls/NUX.UI.Editors.h"
 #include "platform/gfx/GdiLimits.h"
 
 IMPLEMENT_CLASS(TORVOUICustomImageList, [](TClassBuilder<TORVOUICustomImageList>& c) {
@@ -276,6 +279,12 @@ HRESULT TORVOUIPopupMenu::Popup2(TRect R)
 
 const TUnit ORVOCoreServicesGUIControlsUnit = {
     "ORVO.Core.Services.GUI.Controls",
-    [] { TORVOCoreAdaptersMap::Register(TNUXImageList::StaticClass(), &TORVOUICustomImageList::CreateAdapter); },
+    [] {
+        TORVOCoreAdaptersMap::Register(TNUXImageList::StaticClass(), &TORVOUICustomImageList::CreateAdapter);
+        TORVOCoreAdaptersMap::Register(TNUXEditButton::StaticClass(), &TORVOUIBaseButtonedEditButton::CreateAdapter);
+        TORVOCoreAdaptersMap::Register<TORVOUITreeListColumn>(TNUXTreeListColumn::StaticClass());
+        TORVOCoreAdaptersMap::Register<TORVOUITreeListGroup>(TNUXTreeListGroup::StaticClass());
+        TORVOCoreAdaptersMap::Register<TORVOUITreeListNode>(TNUXTreeListNode::StaticClass());
+    },
     nullptr,
 };

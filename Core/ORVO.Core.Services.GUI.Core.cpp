@@ -70,11 +70,20 @@ void TORVOUIComponent::AfterConstruction()
     // do not free the adapter.
     if (TObject* control = CreateControl(FOwner)) {
         BindObject(control);
-        Construct();
-        MapProperties();
+        try {
+            Construct();
+            MapProperties();
+        } catch (...) {
+            // The adapter is deleted without BeforeDestruction: nothing of
+            // it may stay on the object.
+            ConstructionFailed();
+            throw;
+        }
     }
     inherited::AfterConstruction();
 }
+
+void TORVOUIComponent::ConstructionFailed() { TNUXObjectLinks::Unbind(FObjectRef); }
 
 // --- TORVOUIControl ------------------------------------------------------------
 
@@ -102,6 +111,14 @@ void TORVOUIControl::BeforeDestruction()
         Detach();
     else
         TNUXMainThread::Run(TNUXThreadProc([this] { Detach(); }), true, nullptr);
+}
+
+void TORVOUIControl::ConstructionFailed()
+{
+    if (FPrevWndProc)
+        Detach();
+    else
+        TORVOUIComponent::ConstructionFailed();
 }
 
 void TORVOUIControl::Detach()

@@ -191,6 +191,8 @@ protected:
     // Binds the ids every adapter of the class serves; runs after the rest
     // of the construction.
     virtual void MapProperties() {}
+    // Construct or MapProperties raised: lets go of the wrapped object.
+    virtual void ConstructionFailed();
 
     // The handler's event interface I, or nil.
     template <class I>
@@ -244,6 +246,7 @@ protected:
     TRect Revert(const TRect& R) const { return {Revert(R.Left), Revert(R.Top), Revert(R.Right), Revert(R.Bottom)}; }
 
     void Construct() override;
+    void ConstructionFailed() override;
     virtual void Hook();
     virtual void Unhook();
     // Unhooks and unbinds a live control; window controls then release

@@ -1,6 +1,9 @@
 #include "Core/ORVO.Core.Services.GUI.h"
 
+#include "Core/ORVO.Core.Services.GUI.Controls.Edits.h"
 #include "Core/ORVO.Core.Services.GUI.Controls.Standard.h"
+#include "Core/ORVO.Core.Services.GUI.Controls.Tabs.h"
+#include "Core/ORVO.Core.Services.GUI.Controls.TreeList.h"
 #include "Core/ORVO.Core.Services.GUI.Controls.h"
 #include "Core/ORVO.Core.Services.GUI.Dialogs.h"
 #include "NUX/Base/NUX.Threading.h"
@@ -36,8 +39,15 @@ TORVOCoreServiceUI::TORVOCoreServiceUI()
     FControls[IORVOUIButton::IID] = &MakeUIAdapter<TORVOUIButtonControl>;
     FControls[IORVOUICategory::IID] = &MakeUIAdapter<TORVOUICategoryControl>;
     FControls[IORVOUICheckBox::IID] = &MakeUIAdapter<TORVOUICheckBoxControl>;
+    FControls[IORVOUICheckComboBox::IID] = &MakeUIAdapter<TORVOUICheckComboBoxControl>;
+    FControls[IORVOUIComboBox::IID] = &MakeUIAdapter<TORVOUIComboBoxControl>;
+    FControls[IORVOUIEdit::IID] = &MakeUIAdapter<TORVOUIEditControl>;
     FControls[IORVOUIGroupBox::IID] = &MakeUIAdapter<TORVOUIGroupBoxControl>;
+    FControls[IORVOUIImage::IID] = &MakeUIAdapter<TORVOUIImageControl>;
+    FControls[IORVOUIImageComboBox::IID] = &MakeUIAdapter<TORVOUIImageComboBoxControl>;
     FControls[IORVOUILabel::IID] = &MakeUIAdapter<TORVOUILabelControl>;
+    FControls[IORVOUIMemo::IID] = &MakeUIAdapter<TORVOUIMemoControl>;
+    FControls[IORVOUIPageControl::IID] = &MakeUIAdapter<TORVOUIPageControl>;
     FControls[IORVOUIPaintBox::IID] = &MakeUIAdapter<TORVOUIPaintBoxControl>;
     FControls[IORVOUIPanel::IID] = &MakeUIAdapter<TORVOUIPanelControl>;
     FControls[IORVOUIProgressBar::IID] = &MakeUIAdapter<TORVOUIProgressBarControl>;
@@ -46,7 +56,9 @@ TORVOCoreServiceUI::TORVOCoreServiceUI()
     FControls[IORVOUISlider::IID] = &MakeUIAdapter<TORVOUISliderControl>;
     FControls[IORVOUISpinEdit::IID] = &MakeUIAdapter<TORVOUISpinEdit>;
     FControls[IORVOUISplitter::IID] = &MakeUIAdapter<TORVOUISplitterControl>;
+    FControls[IORVOUITabControl::IID] = &MakeUIAdapter<TORVOUITabControl>;
     FControls[IORVOUITimeEdit::IID] = &MakeUIAdapter<TORVOUITimeEdit>;
+    FControls[IORVOUITreeList::IID] = &MakeUIAdapter<TORVOUITreeList>;
     FControls[IORVOUIValidationLabel::IID] = &MakeUIAdapter<TORVOUIValidationLabelControl>;
 
     FObjects[IORVOUIImageList::IID] = &MakeUIAdapter<TORVOUIImageList>;

@@ -57,6 +57,45 @@ void TCustomMemo::ReplaceLines(Integer AFirst, Integer ALast, const std::vector<
     FLines->EndUpdate();
 }
 
+Integer TCustomMemo::OffsetOf(TPoint P) const
+{
+    Int64 offset = P.X;
+    for (Integer row = 0; row < P.Y && row < FLines->Count(); ++row)
+        offset += Int64(FLines->Strings(row).size()) + 2;
+    return Integer(std::min<Int64>(offset, INT32_MAX));
+}
+
+TPoint TCustomMemo::PosOfOffset(Integer AOffset) const
+{
+    Int64 rest = std::max(AOffset, 0);
+    const Integer rows = FLines->Count();
+    for (Integer row = 0; row < rows; ++row) {
+        const Int64 length = Int64(FLines->Strings(row).size());
+        // An offset inside a line break stands at the end of its line.
+        if (rest <= length + 1 || row == rows - 1)
+            return FEngine.ClampPos({Integer(std::min(rest, length)), row});
+        rest -= length + 2;
+    }
+    return {0, 0};
+}
+
+Integer TCustomMemo::SelStart() const { return OffsetOf(FEngine.SelFrom()); }
+
+Integer TCustomMemo::SelLength() const { return OffsetOf(FEngine.SelTo()) - OffsetOf(FEngine.SelFrom()); }
+
+void TCustomMemo::SetSelStart(Integer Value)
+{
+    const TPoint p = PosOfOffset(Value);
+    FEngine.Select(p, p);
+}
+
+void TCustomMemo::SetSelLength(Integer Value)
+{
+    const TPoint from = FEngine.SelFrom();
+    const Int64 end = Int64(OffsetOf(from)) + std::max(Value, 0);
+    FEngine.Select(from, PosOfOffset(Integer(std::min<Int64>(end, INT32_MAX))));
+}
+
 void TCustomMemo::SelectionChanged()
 {
     UpdateCaret();

@@ -40,6 +40,12 @@ public:
     TPoint CaretPos() const { return FEngine.Caret(); }
     void SetCaretPos(const TPoint& Value) { FEngine.MoveCaret(Value, false); }
     UnicodeString SelText() const { return FEngine.SelText(); }
+    // The selection as offsets into Text (a line break counts two).
+    Integer SelStart() const;
+    void SetSelStart(Integer Value);
+    Integer SelLength() const;
+    // Keeps the start; the caret goes to the selection's end.
+    void SetSelLength(Integer Value);
     // Replaces the selection as typing or pasting would (kept for undo).
     void SetSelText(const UnicodeString& Value) { FEngine.SetSelText(Value); }
     void SelectAll() { FEngine.SelectAll(); }
@@ -91,6 +97,8 @@ private:
     Integer VisibleRows();
     Integer PrefixWidth(Integer ARow, Integer ACount);
     TPoint PosFromPoint(Integer X, Integer Y);
+    Integer OffsetOf(TPoint P) const;
+    TPoint PosOfOffset(Integer AOffset) const;
     // Scrolls so the caret is in sight, then places it.
     void UpdateCaret();
     void ScrollTo(Integer ATopRow, Integer ALeft);

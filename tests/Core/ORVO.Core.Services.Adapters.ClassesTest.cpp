@@ -68,6 +68,9 @@ protected:
     void SetUp() override
     {
         TWithStringCore::SetUp();
+        // TNativeAdapter maps "Missing" on purpose.
+        FStrict = TORVOMappedObjectAdapter::StrictMapping();
+        TORVOMappedObjectAdapter::SetStrictMapping(false);
         StartUnits({&NUXObjectLinksUnit, &ORVOCoreServicesAdaptersClassesUnit});
         TORVOCoreAdaptersMap::Register<TNativeAdapter>(TNative::StaticClass());
         TORVOCoreAdaptersMap::Register(TStranger::StaticClass(), [](TObject*, TStreamOwnership) {
@@ -77,8 +80,10 @@ protected:
     void TearDown() override
     {
         StopUnits();
+        TORVOMappedObjectAdapter::SetStrictMapping(FStrict);
         TWithStringCore::TearDown();
     }
+    bool FStrict = false;
 
     static TComPtr<IORVOPropertyList2> AdapterOf(TObject* AObject)
     {
@@ -113,6 +118,18 @@ TEST_F(TORVOAdaptersMapTest, MappedPropertiesByIdAndType)
     EXPECT_TRUE(VarIsEmpty(v));
     EXPECT_EQ(adapter->GetValueAsObject(4, IORVOString::IID, &p), E_INVALIDARG);
     EXPECT_EQ(adapter->SetValueAsInt32(4, 1), E_INVALIDARG);
+}
+
+TEST_F(TORVOAdaptersMapTest, StrictMappingRaisesForAMissingName)
+{
+    TOwned<TNative> native(New<TNative>(nullptr));
+    TORVOMappedObjectAdapter::SetStrictMapping(true);
+    try {
+        TComPtr<IUnknown> adapter = TORVOCoreAdaptersMap::GetAdapter(native.get(), soReference);
+        ADD_FAILURE() << "mapped a name TNative lacks";
+    } catch (const EPropertyError& e) {
+        EXPECT_EQ(e.Message(), u"The TNative.Missing was not found");
+    }
 }
 
 TEST_F(TORVOAdaptersMapTest, ObjectPropertiesCrossAsAdapters)

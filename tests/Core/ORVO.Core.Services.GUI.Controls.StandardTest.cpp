@@ -9,7 +9,7 @@
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.Labels.h"
-#include "tests/NUX/UI/UITestSupport.h"
+#include "tests/Core/GUIServiceTestSupport.h"
 
 namespace {
 
@@ -27,89 +27,21 @@ public:
     TRect LastRect;
 };
 
-// The ASCII that a GUID's nonzero bytes spell, in text order.
-std::string GUISpelledName(const TGUID& G)
-{
-    Byte bytes[16] = {Byte(G.D1 >> 24), Byte(G.D1 >> 16), Byte(G.D1 >> 8), Byte(G.D1),
-                      Byte(G.D2 >> 8),  Byte(G.D2),       Byte(G.D3 >> 8), Byte(G.D3)};
-    std::copy(std::begin(G.D4), std::end(G.D4), bytes + 8);
-    std::string text;
-    for (Byte b : bytes)
-        if (b)
-            text += char(b);
-    return text;
-}
-
-// Whether every letter of the short form comes in order in the name.
-bool GUIAbbreviates(const std::string& AShort, const std::string& AName)
-{
-    size_t at = 0;
-    for (char c : AShort) {
-        at = AName.find(c, at);
-        if (at == std::string::npos)
-            return false;
-        ++at;
-    }
-    return true;
-}
-
-class ORVOCoreServicesGUIStandardTest : public TNUXUITest {
+class ORVOCoreServicesGUIStandardTest : public TGUIServiceTest {
 protected:
     void SetUp() override
     {
-        TNUXUITest::SetUp();
-        StartUnits({&NUXUIButtonsUnit});
-        Service = TComPtr<IORVOServiceUI>(static_cast<IORVOServiceUI*>(New<TORVOCoreServiceUI>()));
+        TGUIServiceTest::SetUp();
         Handler = MakeCom<TGUIStandardHandler>();
-        IORVOUIForm* form = nullptr;
-        ASSERT_EQ(Service->CreateForm(0, 0, nullptr, nullptr, &form), S_OK);
-        Form.Attach(form);
+        EventsHandler = TComPtr<IUnknown>(static_cast<IORVOUIChangeEvents*>(Handler.Get()));
     }
     void TearDown() override
     {
-        if (Form)
-            Form->Release(0);
-        Form = nullptr;
-        Service = nullptr;
+        TGUIServiceTest::TearDown();
         Handler = nullptr;
-        TNUXUITest::TearDown();
-    }
-    template <class I>
-    TComPtr<I> Create(IORVOUIWinControl* AParent = nullptr)
-    {
-        void* p = nullptr;
-        EXPECT_EQ(Service->CreateControl(Form.Get(), AParent ? AParent : Form.Get(), nullptr, Handler.Get(), I::IID,
-                                         &p),
-                  S_OK)
-            << StringToUtf8(I::InterfaceName());
-        TComPtr<I> result;
-        result.Attach(static_cast<I*>(p));
-        return result;
-    }
-    static TControl* ControlOf(IUnknown* AControl)
-    {
-        TComPtr<IObject> object;
-        EXPECT_TRUE(Supports(AControl, object));
-        return static_cast<TControl*>(object->GetObject());
-    }
-    static Integer Int(IORVOPropertyList* AList, Integer AID, HRESULT AExpected = S_OK)
-    {
-        Integer value = 12345;
-        EXPECT_EQ(AList->GetValueAsInt32(AID, &value), AExpected) << AID;
-        return value;
-    }
-    static UnicodeString Text(IORVOPropertyList* AList, Integer AID)
-    {
-        void* p = nullptr;
-        EXPECT_EQ(AList->GetValueAsObject(AID, IORVOString::IID, &p), S_OK) << AID;
-        TComPtr<IORVOString> text;
-        text.Attach(static_cast<IORVOString*>(p));
-        return IORVOStringToString(text.Get());
     }
 
-    TComPtr<IORVOServiceUI> Service;
     TComPtr<TGUIStandardHandler> Handler;
-    TComPtr<IORVOUIForm> Form;
 };
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Forms.h"
 #include "NUX/UI/NUX.UI.Resources.h"
+#include "platform/win/WindowTree.h"
 #include "platform/win/x11/X11Backend.h"
 #include "tests/support/X11TestSupport.h"
 
