@@ -135,6 +135,7 @@ void TORVOSEMainForm::BeforeDestruction()
 {
     DesignDesktop->SetCurrentForm(nullptr);
     ConfigSave(CoreConfigFile());
+    UnregisterOptionFrames();
     if (FProjectManager && ORVOSESkinRuntime())
         FProjectManager->Unload();
     if (FHooked) {

@@ -8,6 +8,7 @@
 // (DesktopSelectionChanged, DesktopStructureChanged, ...): each panel's
 // content is made by one member, so the classes that fill it replace it.
 #include <memory>
+#include <vector>
 
 #include "Core/ORVO.Core.Messages.h"
 #include "NUX/Controls/NUX.UI.TreeList.SubClass.h"
@@ -43,6 +44,7 @@ class TORVOSEDesktopTabs;
 class TORVOSEMainForm;
 class TORVOSEDockControlPainter;
 class TORVOSERuler;
+struct IORVOOptionsDialogFrame;
 
 inline constexpr const char16_t* SORVOSECaption = u"ORVO Skin Editor";
 // The window posts it to itself once shown when no project was loaded.
@@ -129,6 +131,8 @@ public:
     void SetSelectedObject(TComponent* AValue);
     bool Rulers() const { return FRulers; }
     void SetRulers(bool AValue);
+    // The loupe's cell colour, shown beside its grid switch too.
+    void SetGridColor(TColor AColor);
     // From the structure tab: 0 both kinds, 1 layout items, 2 controls.
     Integer AllowedObjectTypes() const;
     TORVOSEProjectManager* ProjectManager() const { return FProjectManager; }
@@ -190,10 +194,11 @@ protected:
     // save.
     virtual bool SaveGuidelines(TNUXXMLDocument* ADocument);
     virtual void LoadGuidelines(TNUXXMLDocument* ADocument);
-    // The place of the option frames and of the options dialog's About
-    // button, which the options dialog fills.
-    virtual void RegisterOptionFrames() {}
-    virtual void BindOptionsAbout() {}
+    // The eight option pages and the options dialog's About button, while
+    // the options dialog's unit runs; the pages go with the window.
+    virtual void RegisterOptionFrames();
+    virtual void BindOptionsAbout();
+    void UnregisterOptionFrames();
     // The help file exists; the command is hidden without it.
     virtual bool HelpFileExists();
     virtual void OpenHelpFile(const UnicodeString& AFileName);
@@ -231,6 +236,9 @@ private:
     void acExitExecute(TObject* Sender);
     void acHelpExecute(TObject* Sender);
     void acAboutExecute(TObject* Sender);
+    void acOptionsExecute(TObject* Sender);
+    void acDescriptionExecute(TObject* Sender);
+    void acEmbededFontsExecute(TObject* Sender);
     void acRulersExecute(TObject* Sender);
     void acResetLayoutExecute(TObject* Sender);
     void acEditBindingsExecute(TObject* Sender);
@@ -295,7 +303,6 @@ private:
     void DockChildrenClick(TObject* Sender);
     void ZoomClick(TObject* Sender);
     void GridColorClick(TObject* Sender);
-    void SetGridColor(TColor AColor);
     void DockSiteDrop(TObject* Sender, TShiftState AShift, const TPoint& P, TNUXDropAction AAction);
     void DockSiteDragOver(TObject* Sender, TShiftState AShift, const TPoint& P, UnicodeString& AHint, bool& AAllow,
                           TNUXDropAction& AAction);
@@ -320,6 +327,8 @@ private:
     TNUXDropTarget* FDropTarget = nullptr;
     bool FHooked = false;
     TComPtr<TORVOSEPlayerEmulator> FPlayerEmulator;
+    // What RegisterOptionFrames added; the frame list holds them.
+    std::vector<IORVOOptionsDialogFrame*> FOptionFrames;
 };
 
 // The panels' captions: the panel's image at the left, then its text in bold.

@@ -42,6 +42,7 @@
 #include "SkinEditor/ORVOSE.ErrorDialog.h"
 #include "SkinEditor/ORVOSE.Providers.h"
 #include "SkinEditor/ORVOSE.Main.h"
+#include "SkinEditor/Options/ORVOOptionsDialog.h"
 #include "SkinEngine/PYX.Binding.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
 #include "SkinEngine/PYX.Controls.Displays.h"
@@ -105,7 +106,7 @@ void StartORVOSEProgramUnits()
                 &PYXProvidersCustomOperatorsUnit, &PYXProvidersCustomContextMenuUnit,
                 &PYXScriptsUnit, &PYXProvidersCustomScriptableUnit, &PYXSkinsUnit, &PYXSkinsV211Unit, &PYXSkinsV260Unit,
                 &PYXSkinsV300Unit, &PYXSkinsV350Unit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &ORVOSEProvidersUnit,
-                &ORVOSEDialogsTextFieldEditorUnit, &ORVOSEMainUnit});
+                &ORVOSEDialogsTextFieldEditorUnit, &ORVOOptionsDialogUnit, &ORVOSEMainUnit});
 }
 
 TORVOSEProgramRuntime::TORVOSEProgramRuntime() : FRuntime(SkinEngineManager())
