@@ -52,6 +52,15 @@ void PopupPlaylistItemMacros(TObject* AButton)
     legend->Popup(button, &NewPlaylistItemFormatterForLegend);
 }
 
+TNUXPanel* NewDialogClientPanel(TWinControl* AForm)
+{
+    auto* client = New<TNUXPanel>(AForm);
+    client->SetParent(AForm);
+    client->SetAlign(alClient);
+    client->SetBorders({});
+    return client;
+}
+
 void PrepareSortTemplateEdit(TNUXEdit* AEdit, TNUXBasicScalableForm* AForm, const TNotifyEvent& AClick)
 {
     TNUXEditButton* button = AEdit->Buttons()->Add(UnicodeString());
@@ -66,13 +75,15 @@ void PrepareSortTemplateEdit(TNUXEdit* AEdit, TNUXBasicScalableForm* AForm, cons
 
 // --- Search-path list --------------------------------------------------------------
 
-TORVOSearchPathList::TORVOSearchPathList(TComponent* AOwner) : TNUXCustomTreeList(AOwner)
+TORVOSearchPathList::TORVOSearchPathList(TComponent* AOwner) : TNUXCustomTreeList(AOwner) {}
+
+void TORVOSearchPathList::AfterConstruction()
 {
+    TNUXCustomTreeList::AfterConstruction();
     Columns()->Add(u"Path");
     TNUXTreeListColumn* recursive = Columns()->Add(u"Recursive");
     recursive->SetCanResize(false);
     recursive->SetTextAlign(taCenter);
-    recursive->SetTextVisible(false);
     OptionsBehavior()->SetDeleting(true);
     OptionsBehavior()->SetDropTarget(true);
     OptionsSelection()->SetMultiSelect(true);
@@ -264,13 +275,14 @@ TORVOPlaylistFoldersPreimageDialog::TORVOPlaylistFoldersPreimageDialog(TComponen
            &TORVOPlaylistFoldersPreimageDialog::acDeleteAllUpdate);
 
     const Integer W = ClientWidth(), H = ClientHeight();
+    TNUXPanel* client = NewDialogClientPanel(this);
     pcMain = New<TNUXPageControl>(this);
-    pcMain->SetParent(this);
+    pcMain->SetParent(client);
     pcMain->SetBounds(8, 8, W - 16, H - 50);
     pcMain->SetAnchors({akLeft, akTop, akRight, akBottom});
     pcpFolders = pcMain->AddPage(u"Folders");
     pcpSettings = pcMain->AddPage(u"Settings");
-    const Integer PW = pcpFolders->ClientWidth(), PH = pcpFolders->ClientHeight();
+    const Integer PW = W - 24; // the pages' width
 
     pnlButtons = New<TNUXPanel>(this);
     pnlButtons->SetParent(pcpFolders);
@@ -333,17 +345,16 @@ TORVOPlaylistFoldersPreimageDialog::TORVOPlaylistFoldersPreimageDialog(TComponen
     edIgnoredExts->SetParent(pcpSettings);
     edIgnoredExts->SetBounds(8, 170, PW - 16, 24);
     edIgnoredExts->SetAnchors({akLeft, akTop, akRight});
-    (void)PH;
 
     btnOk = New<TNUXButton>(this);
-    btnOk->SetParent(this);
+    btnOk->SetParent(client);
     btnOk->SetCaption(u"OK");
     btnOk->SetModalResult(mrOk);
     btnOk->SetDefault(true);
     btnOk->SetBounds(W - 200, H - 34, 92, 26);
     btnOk->SetAnchors({akRight, akBottom});
     btnCancel = New<TNUXButton>(this);
-    btnCancel->SetParent(this);
+    btnCancel->SetParent(client);
     btnCancel->SetCaption(u"Cancel");
     btnCancel->SetModalResult(mrCancel);
     btnCancel->SetBounds(W - 100, H - 34, 92, 26);
@@ -445,7 +456,7 @@ void TORVOPlaylistFoldersPreimageDialog::acDeleteAllExecute(TObject*)
 void TORVOPlaylistFoldersPreimageDialog::acDeleteAllUpdate(TObject*)
 {
     // No folders, nothing to confirm.
-    const bool hasFolders = tlPaths->AbsoluteVisibleNodes()->Count() > 0;
+    const bool hasFolders = tlPaths->RootNode()->ChildrenCount() > 0;
     acDeleteAll->SetEnabled(hasFolders);
     btnOk->SetEnabled(hasFolders);
 }

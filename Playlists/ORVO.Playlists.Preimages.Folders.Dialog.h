@@ -25,6 +25,8 @@ class TORVOSearchPathList : public TNUXCustomTreeList {
     DECLARE_CLASS(TORVOSearchPathList, TNUXCustomTreeList)
 public:
     explicit TORVOSearchPathList(TComponent* AOwner);
+    // The columns, once the engine exists.
+    void AfterConstruction() override;
     void BeforeDestruction() override;
 
     // Nothing when a node shows that path already (ignoring case).
@@ -116,5 +118,7 @@ UnicodeString& SearchPathListLastFolder();
 class TNUXBasicScalableForm;
 // The sort-template edits of the preimage dialogs: one button that pops up
 // the playlist entries' macros (its click goes to PopupPlaylistItemMacros).
+// The borderless panel that fills a dialog and carries its controls.
+TNUXPanel* NewDialogClientPanel(TWinControl* AForm);
 void PrepareSortTemplateEdit(TNUXEdit* AEdit, TNUXBasicScalableForm* AForm, const TNotifyEvent& AClick);
 void PopupPlaylistItemMacros(TObject* AButton);

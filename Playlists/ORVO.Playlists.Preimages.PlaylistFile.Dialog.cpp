@@ -10,6 +10,7 @@
 #include "NUX/Controls/NUX.UI.Editors.Text.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
+#include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.Labels.h"
 #include "Playlists/ORVO.Playlists.Preimages.Folders.Dialog.h"
 #include "Playlists/ORVO.Playlists.Preimages.PlaylistFile.h"
@@ -27,22 +28,23 @@ TORVOPlaylistPreimageDialog::TORVOPlaylistPreimageDialog(TComponent* AOwner) : T
     SetClientWidth(460);
     SetClientHeight(226);
     const Integer W = ClientWidth(), H = ClientHeight();
+    TNUXPanel* client = NewDialogClientPanel(this);
 
     L1 = New<TNUXLabel>(this);
-    L1->SetParent(this);
+    L1->SetParent(client);
     L1->SetBounds(8, 8, W - 16, 18);
     L1->SetCaption(u"Playlist file or address:");
     edFileURI = New<TNUXEdit>(this);
-    edFileURI->SetParent(this);
+    edFileURI->SetParent(client);
     edFileURI->SetBounds(8, 28, W - 16, 24);
     edFileURI->SetAnchors({akLeft, akTop, akRight});
     TNUXEditButton* browse = edFileURI->Buttons()->Add(u"...");
     browse->SetOnClick(TNotifyEvent(this, &TORVOPlaylistPreimageDialog::edFileURIButtons0Click));
     edFileURI->SetOnChange(TNotifyEvent(this, &TORVOPlaylistPreimageDialog::edFileURIChange));
 
-    auto checkBox = [this, W](TNUXCheckBox*& ABox, const char16_t* ACaption, Integer ATop) {
+    auto checkBox = [this, W, client](TNUXCheckBox*& ABox, const char16_t* ACaption, Integer ATop) {
         ABox = New<TNUXCheckBox>(this);
-        ABox->SetParent(this);
+        ABox->SetParent(client);
         ABox->SetCaption(ACaption);
         ABox->SetBounds(8, ATop, W - 16, 20);
     };
@@ -50,13 +52,13 @@ TORVOPlaylistPreimageDialog::TORVOPlaylistPreimageDialog(TComponent* AOwner) : T
     checkBox(CB2, u"Synchronize when the file changes", 84);
 
     L2 = New<TNUXLabel>(this);
-    L2->SetParent(this);
+    L2->SetParent(client);
     L2->SetBounds(8, 114, W - 16, 18);
     L2->SetCaption(u"Sorting:");
     checkBox(cbSortTemplate, u"Sort by template", 134);
     cbSortTemplate->SetOnClick(TNotifyEvent(this, &TORVOPlaylistPreimageDialog::cbSortTemplateClick));
     edSortTemplate = New<TNUXEdit>(this);
-    edSortTemplate->SetParent(this);
+    edSortTemplate->SetParent(client);
     edSortTemplate->SetBounds(8, 158, W - 16, 24);
     edSortTemplate->SetAnchors({akLeft, akTop, akRight});
     edSortTemplate->SetEnabled(false);
@@ -64,12 +66,12 @@ TORVOPlaylistPreimageDialog::TORVOPlaylistPreimageDialog(TComponent* AOwner) : T
                             TNotifyEvent(this, &TORVOPlaylistPreimageDialog::edSortTemplateButtons0Click));
 
     B1 = New<TNUXButton>(this);
-    B1->SetParent(this);
+    B1->SetParent(client);
     B1->SetModalResult(mrOk);
     B1->SetDefault(true);
     B1->SetBounds(W - 200, H - 34, 92, 26);
     B2 = New<TNUXButton>(this);
-    B2->SetParent(this);
+    B2->SetParent(client);
     B2->SetModalResult(mrCancel);
     B2->SetBounds(W - 100, H - 34, 92, 26);
 
