@@ -31,6 +31,8 @@
 #include "Playlists/ORVO.Playlists.Preimages.PlaylistFile.Dialog.h"
 #include "Playlists/ORVO.Playlists.Preimages.PlaylistFile.h"
 #include "Playlists/ORVO.Playlists.Preimages.h"
+#include "platform/os/Clock.h"
+#include "platform/win/WindowTree.h"
 #include "platform/win/x11/X11Backend.h"
 #include "tests/support/X11TestSupport.h"
 
