@@ -5,6 +5,7 @@
 #include "Media/ORVO.FileManager.h"
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/Graphics/NUX.MUI.h"
+#include "Playlists/ORVO.Playlists.Preimages.Folders.Dialog.h"
 
 namespace {
 constexpr Integer FoldersPreimageNameMessage = 143;
@@ -67,6 +68,8 @@ TORVOPlaylistFoldersPreimage::TORVOPlaylistFoldersPreimage(TORVOPlaylistPreimage
 TORVOPlaylistFoldersPreimage::~TORVOPlaylistFoldersPreimage() { Free(FPaths); }
 
 TNUXTask* TORVOPlaylistFoldersPreimage::CreateTask() { return New<TORVOPlaylistFoldersPreimageTask>(this); }
+
+bool TORVOPlaylistFoldersPreimage::ExecuteDialog(HWND) { return TORVOPlaylistFoldersPreimageDialog::Execute(this); }
 
 void TORVOPlaylistFoldersPreimage::SetIgnoredExts(const UnicodeString& AValue)
 {

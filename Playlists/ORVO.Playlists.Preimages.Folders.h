@@ -13,6 +13,8 @@ public:
 
     bool IsEmpty() override { return FPaths->Count() == 0; }
     TNUXTask* CreateTask() override;
+    bool ExecuteDialog(HWND AOwnerWndHandle) override;
+    bool HasDialog() override { return true; }
 
     // A mask list ("*.CUE;*.M3U;"), matched ignoring case.
     const UnicodeString& IgnoredExts() const { return FIgnoredExts; }

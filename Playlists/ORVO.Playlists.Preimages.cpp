@@ -240,7 +240,7 @@ TORVOPlaylistCustomPreimageTask::~TORVOPlaylistCustomPreimageTask() { Free(FFile
 
 void TORVOPlaylistCustomPreimageTask::Complete()
 {
-    TNUXMainThread::RunImmediately([this] { FPreimage->ReloadComplete(FFiles, Canceled()); });
+    TNUXMainThread::RunImmediately([this] { FPreimage->ReloadComplete(FFiles, Canceled() || FSourceFailed); });
     TNUXTask::Complete();
 }
 

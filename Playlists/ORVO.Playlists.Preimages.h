@@ -124,6 +124,9 @@ public:
 protected:
     TNUXStringList* FFiles;
     TORVOPlaylistCustomPreimage* FPreimage;
+    // The source could not be read: the reload ends and the playlist keeps
+    // its entries.
+    bool FSourceFailed = false;
 };
 
 class TORVOPlaylistPreimageFactory : public TNUXUnknownObject, public virtual INUXObjectLinksSupport {
