@@ -278,7 +278,9 @@ UnicodeString FormatFileNameMask(const UnicodeString& AMask, IORVOFileInfo* AInf
     const char16_t* keys[] = {u"%album%", u"%artist%", u"%title%", u"%filename%"};
     UnicodeString result = AMask;
     for (size_t i = 0; i < 4; ++i) {
-        const UnicodeString value = values[i].empty() ? UnicodeString(u"Unknown") : values[i];
+        // A tag is outside data: as a valid file name it adds no folders
+        // to the mask ("../x" or "a/b" stay inside the track's folder).
+        const UnicodeString value = values[i].empty() ? UnicodeString(u"Unknown") : WideValidateFileName(values[i]);
         for (size_t p = result.find(keys[i]); p != UnicodeString::npos; p = result.find(keys[i], p + value.size()))
             result.replace(p, std::char_traits<char16_t>::length(keys[i]), value);
     }

@@ -91,8 +91,9 @@ private:
 // S_OK with the adapter's record assigned from ASource; E_INVALIDARG when
 // AInfo is no adapter of this program.
 HRESULT AssignFileInfo(IORVOFileInfo* AInfo, const TKUBCustomFileInfo* ASource);
-// "%album%", "%artist%", "%title%" and "%filename%" of the record, "Unknown"
-// for an empty value; the mask unchanged for other info objects.
+// "%album%", "%artist%", "%title%" and "%filename%" of the record, each made
+// a valid file name ("Unknown" for an empty value); the mask unchanged for
+// other info objects.
 UnicodeString FormatFileNameMask(const UnicodeString& AMask, IORVOFileInfo* AInfo);
 // Milliseconds of a duration in seconds, rounded half to even and clamped
 // to the 32-bit field (NaN gives 0).
