@@ -69,6 +69,7 @@
 #include "SkinEngine/PYX.Providers.Custom.Scriptable.h"
 #include "SkinEngine/PYX.Providers.Notificator.h"
 #include "SkinEngine/PYX.Providers.PlaylistManager.h"
+#include "SkinEngine/PYX.Providers.Visual.h"
 #include "SkinEngine/PYX.Providers.h"
 #include "SkinEngine/PYX.Scene.Controller.h"
 #include "SkinEngine/PYX.Scene.h"
@@ -102,7 +103,7 @@ void StartORVOSEProgramUnits()
                 &PYXControlsTabControlUnit, &PYXSceneUnit, &PYXLayoutDockSiteUnit, &PYXSceneControllerUnit, &PYXManagerThemeUnit,
                 &PYXManagerUnit, &PYXProvidersUnit, &PYXProvidersNotificatorUnit, &PYXProvidersActionsUnit,
                 &KUBFileChangeNotifierUnit, &ORVOPlaylistsSettingsUnit, &ORVOPlaylistsStorageHelpersUnit,
-                &ORVOPlaylistsControllerUnit, &PYXProvidersPlaylistManagerUnit,
+                &ORVOPlaylistsControllerUnit, &PYXProvidersPlaylistManagerUnit, &PYXProvidersVisualUnit,
                 &PYXProvidersCustomOperatorsUnit, &PYXProvidersCustomContextMenuUnit,
                 &PYXScriptsUnit, &PYXProvidersCustomScriptableUnit, &PYXSkinsUnit, &PYXSkinsV211Unit, &PYXSkinsV260Unit,
                 &PYXSkinsV300Unit, &PYXSkinsV350Unit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &ORVOSEProvidersUnit,
