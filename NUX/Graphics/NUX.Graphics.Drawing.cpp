@@ -360,7 +360,9 @@ void PaintCopy(TWinControl* AControl, HDC DC, bool AWithChildren)
     TControlState state = AControl->ControlState();
     state.Include(csPaintCopy);
     AControl->SetControlState(state);
-    AControl->Perform(WM_ERASEBKGND, WPARAM(DC), 0);
+    // The copy goes into a buffer: a double-buffered parent erases only
+    // when told so (lParam is the DC), and left unerased it shows black.
+    AControl->Perform(WM_ERASEBKGND, WPARAM(DC), LPARAM(DC));
     AControl->Perform(WM_PAINT, WPARAM(DC), 0);
     state = AControl->ControlState();
     state.Exclude(csPaintCopy);

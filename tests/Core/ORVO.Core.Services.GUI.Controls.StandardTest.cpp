@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "Core/ORVO.Core.Services.GUI.Controls.Edits.h"
+#include "Core/ORVO.Core.Services.GUI.Controls.Tabs.h"
+#include "Core/ORVO.Core.Services.GUI.Controls.TreeList.h"
 #include "Core/ORVO.Core.Services.GUI.Controls.h"
 #include "Core/ORVO.Core.Services.GUI.Dialogs.h"
 #include "Core/ORVO.Core.Services.GUI.h"
@@ -69,10 +74,27 @@ TEST(ORVOCoreServicesGUIIIDTest, ServiceDialogAndControlIdentifiersSpellTheirNam
         GUI_IID_CASE(IORVOUISlider),           GUI_IID_CASE(IORVOUISpinEdit),
         GUI_IID_CASE(IORVOUITimeEdit),         GUI_IID_CASE(IORVOUISplitter),
         GUI_IID_CASE(IORVOUIBBCBox),           GUI_IID_CASE(IORVOUIBrandBox),
+        GUI_IID_CASE(IORVOUIImage),            GUI_IID_CASE(IORVOUITabControl),
+        GUI_IID_CASE(IORVOUITabSheet),         GUI_IID_CASE(IORVOUIPageControl),
+        GUI_IID_CASE(IORVOUITabControlEvents), GUI_IID_CASE(IORVOUIPageControlEvents),
+        GUI_IID_CASE(IORVOUIBaseEdit),         GUI_IID_CASE(IORVOUIBaseButtonnedEdit),
+        GUI_IID_CASE(IORVOUIEdit),             GUI_IID_CASE(IORVOUIEditButton),
+        GUI_IID_CASE(IORVOUIBaseComboBox),     GUI_IID_CASE(IORVOUIComboBox),
+        GUI_IID_CASE(IORVOUICheckComboBox),    GUI_IID_CASE(IORVOUIImageComboBox),
+        GUI_IID_CASE(IORVOUIMemo),             GUI_IID_CASE(IORVOUITreeList),
+        GUI_IID_CASE(IORVOUITreeListColumn),   GUI_IID_CASE(IORVOUITreeListGroup),
+        GUI_IID_CASE(IORVOUITreeListNode),     GUI_IID_CASE(IORVOUITreeListEvents),
+        GUI_IID_CASE(IORVOUITreeListDrawEvents), GUI_IID_CASE(IORVOUITreeListEditingEvents),
     };
 #undef GUI_IID_CASE
+    // Identifiers whose spelling takes another form of a word of the name.
+    const std::map<std::string, std::string> otherForms = {{"IORVOUICheckComboBox", "ouiCheckedCombo"}};
     for (const TCase& c : cases) {
         const std::string name = StringToUtf8(c.Name), spelled = GUISpelledName(c.IID);
+        if (auto other = otherForms.find(name); other != otherForms.end()) {
+            EXPECT_EQ(spelled, other->second);
+            continue;
+        }
         const bool service = name.starts_with("IORVOService");
         EXPECT_TRUE(spelled.starts_with(service ? "ORVO" : "oui")) << name << " / " << spelled;
         EXPECT_TRUE(GUIAbbreviates(spelled.substr(service ? 4 : 3), name.substr(service ? 5 : 7)))

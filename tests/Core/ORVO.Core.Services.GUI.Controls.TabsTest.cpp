@@ -248,3 +248,27 @@ TEST_F(ORVOCoreServicesGUITabsTest, ImageDrawsThePluginsImageOrImageListEntry)
     ASSERT_EQ(image->GetValueAsObject(31, IORVOImage::IID, &p), S_OK);
     EXPECT_EQ(GUITakeRef<IORVOImage>(p).Get(), static_cast<IORVOImage*>(picture.Get()));
 }
+
+TEST_F(ORVOCoreServicesGUITabsTest, TheStripBesideTheTabsShowsTheForm)
+{
+    // The form is double-buffered: its background reaches a transparent
+    // child only when the copy erases into the child's buffer.
+    EXPECT_EQ(Form->SetValueAsInt32(6, -1), S_OK);
+    TORVOUIControlPlacement placement{};
+    placement.Bounds = {0, 0, 300, 60};
+    ASSERT_EQ(Form->SetPlacement(placement), S_OK);
+    auto tabs = Create<IORVOUITabControl>();
+    ASSERT_EQ(tabs->SetPlacement(placement), S_OK);
+    EXPECT_EQ(tabs->Add(ORVOString(u"One").Get()), S_OK);
+    Pump();
+    auto* form = static_cast<TWinControl*>(ControlOf(Form.Get()));
+    HBITMAP bmp = CreateCompatibleBitmap(0, 300, 60);
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    EXPECT_EQ(tabs->PaintTo(dc, 0, 0), S_OK);
+    const COLORREF strip = GetPixel(dc, 280, 6);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bmp);
+    EXPECT_EQ(strip & 0xFFFFFF, ColorToRGB(form->Color()) & 0xFFFFFF);
+}
