@@ -8,6 +8,7 @@
 #include "NUX/Base/NUX.Threading.Pool.h"
 #include "NUX/Base/NUX.Threading.h"
 #include "NUX/Base/NUX.Utils.Common.h"
+#include "Core/ORVO.Core.h"
 #include "Core/apiWrappers.h"
 #include "Playlists/ORVO.Playlists.Preimages.Folders.h"
 #include "Playlists/ORVO.Playlists.Preimages.PlaylistFile.h"
