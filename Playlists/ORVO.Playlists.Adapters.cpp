@@ -436,15 +436,7 @@ void TORVOPlaylistStorageAdapter::SetPreimage(IUnknown* AValue, HRESULT& AResult
             // One of ours: the playlist gets a copy, the plug-in keeps its adapter.
             TObject* native = nullptr;
             if (!ExtractObject(AValue, TORVOPlaylistCustomPreimage::StaticClass(), native, false, AResult))
-                return;
-            TComPtr<IORVOPropertyList> list;
-            Supports(AValue, list);
-            Integer probe = 0;
-            if (const HRESULT access = list ? list->GetValueAsInt32(3, &probe) : E_INVALIDARG;
-                access == E_ACCESSDENIED || access == E_HANDLE) {
-                AResult = access;
-                return;
-            }
+                return; // gone (E_HANDLE) or not a preimage
             TORVOPlaylistCustomPreimage* copy = static_cast<TORVOPlaylistCustomPreimage*>(native)->Clone();
             if (!copy) {
                 AResult = E_UNEXPECTED;

@@ -22,7 +22,9 @@
 #include "Playlists/ORVO.Playlists.Preimages.Folders.h"
 #include "Playlists/ORVO.Playlists.Storage.Helpers.h"
 
-IMPLEMENT_CLASS(TORVOSearchPathList)
+IMPLEMENT_CLASS(TORVOSearchPathList, [](TClassBuilder<TORVOSearchPathList>& c) {
+    c.Property(u"ShowColumns", &TORVOSearchPathList::ShowColumns, &TORVOSearchPathList::SetShowColumns).Default(true);
+})
 IMPLEMENT_CLASS(TORVOPlaylistFoldersPreimageDialog)
 
 namespace {

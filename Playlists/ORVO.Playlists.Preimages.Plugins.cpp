@@ -107,8 +107,10 @@ protected:
                 names.Add(IORVOStringToString(name.Get()));
             }
         }
-        if (!FileManagerAssigned())
+        if (!FileManagerAssigned()) {
+            FSourceFailed = true; // nothing can expand the names
             return;
+        }
         TORVOFileManagerExpandAttributes attributes;
         attributes.Add(u"Recursive", true);
         attributes.Add(u"SortChildren", false);

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "Core/ORVO.Core.h"
 #include "Core/apiWrappers.h"
 #include "Core/ORVO.Core.Services.Adapters.Classes.h"
 #include "Media/ORVO.FileManager.Services.Adapters.h"

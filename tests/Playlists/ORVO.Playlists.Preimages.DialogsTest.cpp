@@ -164,6 +164,10 @@ TEST_F(PreimageDialogsTest, SearchPathListTakesDroppedFoldersRecursiveAndToggles
     EXPECT_EQ(list->RootNode()->Children(0)->Tag(), 0);
     EXPECT_EQ(modified.Count, 2);
 
+    EXPECT_EQ(list->Columns()->GetItem(1)->Width(), 75);
+    list->SetShowColumns(false);
+    EXPECT_EQ(list->Columns()->GetItem(1)->Width(), 24) << "narrow without headers";
+
     TNUXShellTreePaths saved;
     list->Add(u"/music/", true);
     list->Save(&saved);
