@@ -1,10 +1,12 @@
 #include "SkinEditor/ORVOSE.Program.h"
 
+#include "Core/KUB.SubTitles.h"
 #include "Core/ORVO.Core.Config.h"
 #include "Core/ORVO.Core.Services.Adapters.Classes.h"
 #include "Core/ORVO.Core.Services.Adapters.Images.h"
 #include "Core/ORVO.Core.Services.Adapters.h"
 #include "Core/ORVO.Core.h"
+#include "Media/ORVO.Lyrics.Service.h"
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
 #include "NUX/Base/NUX.DataBroadcaster.h"
@@ -68,6 +70,7 @@
 #include "SkinEngine/PYX.Providers.Custom.Operators.h"
 #include "SkinEngine/PYX.Providers.Custom.Scriptable.h"
 #include "SkinEngine/PYX.Providers.Notificator.h"
+#include "SkinEngine/PYX.Providers.PlayingFileInfo.h"
 #include "SkinEngine/PYX.Providers.PlaylistManager.h"
 #include "SkinEngine/PYX.Providers.Visual.h"
 #include "SkinEngine/PYX.Providers.h"
@@ -94,7 +97,8 @@ void StartORVOSEProgramUnits()
                 &NUXUIImageListUnit, &NUXUIPopupMenuUnit, &NUXUIAnimationUnit, &NUXUIBaseControlsUnit,
                 &NUXUIFormsUnit, &NUXUIHintWindowUnit, &NUXUIButtonsUnit, &NUXUIImagesUnit, &NUXUITabControlUnit,
                 &NUXUIDialogsUnit, &ORVOCoreConfigUnit, &ORVOCoreUnit, &ORVOCoreServicesAdaptersUnit,
-                &ORVOCoreServicesAdaptersImagesUnit, &ORVOCoreServicesAdaptersClassesUnit, &PYXGraphicsUnit,
+                &ORVOCoreServicesAdaptersImagesUnit, &ORVOCoreServicesAdaptersClassesUnit, &KUBSubTitlesUnit,
+                &ORVOLyricsServiceUnit, &PYXGraphicsUnit,
                 &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit,
                 &PYXLayoutScrollViewUnit, &PYXLayoutSplitViewUnit, &PYXControlsButtonsUnit, &PYXControlsDisplaysUnit,
                 &PYXControlsDisplaysSignalVisualsUnit, &GUVChannelsMixingUnit, &PYXControlsEditUnit,
@@ -102,6 +106,7 @@ void StartORVOSEProgramUnits()
                 &PYXControlsPanelUnit, &PYXControlsGaugeUnit, &PYXControlsAnimatorUnit, &PYXControlsTextUnit,
                 &PYXControlsTabControlUnit, &PYXSceneUnit, &PYXLayoutDockSiteUnit, &PYXSceneControllerUnit, &PYXManagerThemeUnit,
                 &PYXManagerUnit, &PYXProvidersUnit, &PYXProvidersNotificatorUnit, &PYXProvidersActionsUnit,
+                &PYXProvidersPlayingFileInfoUnit,
                 &KUBFileChangeNotifierUnit, &ORVOPlaylistsSettingsUnit, &ORVOPlaylistsStorageHelpersUnit,
                 &ORVOPlaylistsControllerUnit, &PYXProvidersPlaylistManagerUnit, &PYXProvidersVisualUnit,
                 &PYXProvidersCustomOperatorsUnit, &PYXProvidersCustomContextMenuUnit,
