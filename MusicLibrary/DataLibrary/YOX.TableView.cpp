@@ -1,6 +1,8 @@
 #include "MusicLibrary/DataLibrary/YOX.TableView.h"
 
 #include "MusicLibrary/DataLibrary/YOX.TableView.FilterBox.h"
+#include "NUX/Base/NUX.Utils.Strings.h"
+#include "platform/os/Files.h"
 #include "MusicLibrary/DataLibrary/YOX.TableView.ViewInfo.h"
 
 #include <cmath>
@@ -21,6 +23,7 @@ IMPLEMENT_CLASS(TYOXTableViewSubClass, [](TClassBuilder<TYOXTableViewSubClass>& 
     c.Implements<IYOXDataControllerFetchDataForTableListener>();
 })
 IMPLEMENT_CLASS(TYOXTableViewSubClassController)
+IMPLEMENT_CLASS(TYOXTableViewSubClassSorter)
 IMPLEMENT_CLASS(TYOXTableView)
 
 namespace {
@@ -211,6 +214,45 @@ void TYOXTableViewSubClass::ResetPainterCache()
 }
 
 TNUXTreeListSubClassPainter* TYOXTableViewSubClass::CreatePainter() { return New<TYOXTableViewSubClassPainter>(this); }
+
+TNUXTreeListSubClassSorter* TYOXTableViewSubClass::CreateSorter() { return New<TYOXTableViewSubClassSorter>(this); }
+
+Integer TYOXTableViewSubClassSorter::CompareByColumn(TNUXTreeListNode* ALeft, TNUXTreeListNode* ARight,
+                                                     TNUXTreeListColumn* AColumn)
+{
+    auto* column = dynamic_cast<TYOXTableViewColumn*>(AColumn);
+    TYOXField* field = column ? column->Field() : nullptr;
+    if (!field)
+        return inherited::CompareByColumn(ALeft, ARight, AColumn);
+    Integer result = 0;
+    switch (field->GetFieldType()) {
+    case TYOXFieldType::ftInteger:
+    case TYOXFieldType::ftDouble: {
+        auto* view = static_cast<TYOXTableViewSubClass*>(SubClass());
+        const Variant a = view->GetRawValue(ALeft, field), b = view->GetRawValue(ARight, field);
+        auto numeric = [](const Variant& v) {
+            const TVarType t = v.VarType();
+            return t == varInteger || t == varDouble || t == varShortInt || t == varUInt32 || t == varInt64 ||
+                   t == varUInt64 || t == varBoolean;
+        };
+        // Values that do not compare count as equal.
+        if (numeric(a) && numeric(b)) {
+            const Double x = a.AsDouble(InvariantFormatSettings()), y = b.AsDouble(InvariantFormatSettings());
+            result = x < y ? -1 : y < x ? 1 : 0;
+        }
+        break;
+    }
+    case TYOXFieldType::ftFileName: {
+        const UnicodeString a = ALeft->Values(AColumn->Index()), b = ARight->Values(AColumn->Index());
+        result = WideCompareLogical(ExtractFilePath(a), ExtractFilePath(b), true);
+        if (result == 0)
+            result = WideCompareLogical(ExtractFileName(a), ExtractFileName(b), true);
+        break;
+    }
+    default: return inherited::CompareByColumn(ALeft, ARight, AColumn);
+    }
+    return AColumn->SortDirection() == sdDescending ? -result : result;
+}
 
 TNUXStyleTreeList* TYOXTableViewSubClass::CreateStyleTreeList() { return New<TYOXStyleTableView>(this); }
 

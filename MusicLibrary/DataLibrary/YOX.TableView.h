@@ -8,6 +8,7 @@
 // user arranged in that mode.
 #include "MusicLibrary/DataLibrary/YOX.DataView.h"
 #include "MusicLibrary/DataLibrary/YOX.DataView.Streams.h"
+#include "NUX/Controls/NUX.UI.TreeList.SubClass.Sorter.h"
 #include "NUX/Controls/NUX.UI.TreeList.h"
 
 #include <optional>
@@ -171,6 +172,7 @@ protected:
     TNUXCompoundControlSubClassController* CreateController() override;
     TNUXTreeListGroups* CreateGroups() override;
     TNUXTreeListSubClassPainter* CreatePainter() override;
+    TNUXTreeListSubClassSorter* CreateSorter() override;
     TNUXStyleTreeList* CreateStyleTreeList() override;
     TNUXCompoundControlSubClassCustomViewInfo* CreateViewInfo() override;
     void DoGetNodeClass(TNUXTreeListNodeClass& AClass) override;
@@ -204,6 +206,17 @@ private:
     // parameter is only compared with this view, never used.
     UINT FPostCheckLoadOnDemandMessage = 0;
     void MessageWindowHandler(TMessage& message, bool& handled);
+};
+
+// Numbers compare as numbers of their raw values, file names folder first
+// and then name, each in logical order ignoring case; the rest as the tree
+// list compares.
+class TYOXTableViewSubClassSorter : public TNUXTreeListSubClassSorter {
+    DECLARE_CLASS(TYOXTableViewSubClassSorter, TNUXTreeListSubClassSorter)
+public:
+    using TNUXTreeListSubClassSorter::TNUXTreeListSubClassSorter;
+    using TNUXTreeListSubClassSorter::CompareByColumn;
+    Integer CompareByColumn(TNUXTreeListNode* ALeft, TNUXTreeListNode* ARight, TNUXTreeListColumn* AColumn) override;
 };
 
 // F5 refreshes; a click on the header of the only sort column while it sorts

@@ -265,3 +265,19 @@ TEST_F(YOXTableInteractionTest, TheStyleKeepsItsDefaultsAndBounds)
     style->SetGroupDetailsMinWidth(-1);
     EXPECT_EQ(style->GroupDetailsMinWidth(), 0);
 }
+
+TEST_F(YOXTableInteractionTest, NumbersSortByTheirRawValuesBothWays)
+{
+    TYOXTableViewColumn* year = Table()->Columns()->FindByField(Source()->Year);
+    for (TNUXSortDirection direction : {sdAscending, sdDescending}) {
+        Table()->SortBy(year, direction, true);
+        Pump();
+        TNUXTreeListNode* root = Table()->RootNode();
+        ASSERT_EQ(root->ChildrenCount(), 1000);
+        for (Integer i = 1; i < root->ChildrenCount(); ++i) {
+            const Integer a = Table()->GetRawValue(root->Children(i - 1), Source()->Year).AsInteger();
+            const Integer b = Table()->GetRawValue(root->Children(i), Source()->Year).AsInteger();
+            ASSERT_TRUE(direction == sdAscending ? a <= b : a >= b) << i;
+        }
+    }
+}
