@@ -2,6 +2,7 @@
 
 #include "MusicLibrary/DataLibrary/YOX.TableView.FilterBox.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
+#include "NUX/Graphics/NUX.MUI.h"
 #include "platform/os/Files.h"
 #include "MusicLibrary/DataLibrary/YOX.TableView.ViewInfo.h"
 
@@ -24,6 +25,7 @@ IMPLEMENT_CLASS(TYOXTableViewSubClass, [](TClassBuilder<TYOXTableViewSubClass>& 
 })
 IMPLEMENT_CLASS(TYOXTableViewSubClassController)
 IMPLEMENT_CLASS(TYOXTableViewSubClassSorter)
+IMPLEMENT_CLASS(TYOXTableViewSubClassPopupMenu)
 IMPLEMENT_CLASS(TYOXTableView)
 
 namespace {
@@ -679,6 +681,65 @@ void TYOXTableViewSubClass::FetchTableDataFinished(bool canceled)
 TYOXTableViewSubClassController::~TYOXTableViewSubClassController()
 {
     FreeAndNil(FFilterBox);
+    FreeAndNil(FFilterMenu);
+}
+
+TMenuItem* TYOXTableViewSubClassPopupMenu::RegisterMenuItem(const UnicodeString& ALangID, bool AEnabled,
+                                                            NativeInt ATag, const TNotifyEvent& AHandler)
+{
+    TMenuItem* item = AddMenuItem(Items(), ReadLocalizedString(FSubClass->LangSection(), ALangID, UnicodeString()),
+                                  0, 0, AHandler);
+    item->SetTag(ATag); // a whole pointer, which the helper's Integer would cut
+    item->SetEnabled(AEnabled);
+    return item;
+}
+
+void TYOXTableViewSubClassPopupMenu::DoShow()
+{
+    if (auto* style = dynamic_cast<TNUXStyle*>(Style())) {
+        style->Assign(FSubClass->StyleMenu());
+        style->SetCollection(FSubClass->StyleMenu()->Collection());
+    }
+    inherited::DoShow();
+}
+
+TYOXTableViewSubClassPopupMenu* TYOXTableViewSubClassController::PopulateFilterMenu(TYOXField* field)
+{
+    auto* view = static_cast<TYOXTableViewSubClass*>(SubClass());
+    if (!FFilterMenu)
+        FFilterMenu = New<TYOXTableViewSubClassPopupMenu>(nullptr, view);
+    FFilterMenu->Items()->Clear();
+    TYOXDataController* controller = DataController();
+    const NativeInt tag = reinterpret_cast<NativeInt>(field);
+    FFilterMenu->RegisterMenuItem(u"ResetFilter", controller && controller->CanResetFieldFilter(field), tag,
+                                  TNotifyEvent(this, &TYOXTableViewSubClassController::ResetFilterClick));
+    FFilterMenu->RegisterMenuItem(u"ResetAllFilters", controller && controller->CanResetFieldFilters(), tag,
+                                  TNotifyEvent(this, &TYOXTableViewSubClassController::ResetAllFiltersClick));
+    return FFilterMenu;
+}
+
+void TYOXTableViewSubClassController::ResetFilterClick(TObject* Sender)
+{
+    if (TYOXDataController* controller = DataController())
+        controller->ResetFieldFilter(reinterpret_cast<TYOXField*>(static_cast<TComponent*>(Sender)->Tag()));
+}
+
+void TYOXTableViewSubClassController::ResetAllFiltersClick(TObject*)
+{
+    if (TYOXDataController* controller = DataController())
+        controller->ResetFieldFilters();
+}
+
+void TYOXTableViewSubClassController::ProcessContextPopup(bool& AHandled)
+{
+    TYOXTableViewSubClassHitTest* hit = TableHitTest();
+    if (hit->GetHitObjectFlag(TYOXTableViewSubClassHitTest::HitFlagFilterButton))
+        if (auto* column = dynamic_cast<TYOXTableViewColumn*>(hit->Column())) {
+            PopulateFilterMenu(column->Field())->Popup(SubClass()->ClientToScreen(hit->HitPoint()));
+            AHandled = true;
+            return;
+        }
+    inherited::ProcessContextPopup(AHandled);
 }
 
 TNUXHitTestInfo* TYOXTableViewSubClassController::CreateHitTest() { return New<TYOXTableViewSubClassHitTest>(); }

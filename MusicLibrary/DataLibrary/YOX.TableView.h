@@ -9,6 +9,7 @@
 #include "MusicLibrary/DataLibrary/YOX.DataView.h"
 #include "MusicLibrary/DataLibrary/YOX.DataView.Streams.h"
 #include "NUX/Controls/NUX.UI.TreeList.SubClass.Sorter.h"
+#include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "NUX/Controls/NUX.UI.TreeList.h"
 
 #include <optional>
@@ -219,6 +220,26 @@ public:
     Integer CompareByColumn(TNUXTreeListNode* ALeft, TNUXTreeListNode* ARight, TNUXTreeListColumn* AColumn) override;
 };
 
+// The view's small menus: items whose captions come from the view's
+// language section.
+class TYOXTableViewSubClassPopupMenu : public TNUXPopupMenu {
+    DECLARE_CLASS(TYOXTableViewSubClassPopupMenu, TNUXPopupMenu)
+public:
+    TYOXTableViewSubClassPopupMenu(TComponent* AOwner, TYOXTableViewSubClass* ASubClass)
+        : TNUXPopupMenu(AOwner), FSubClass(ASubClass)
+    {
+    }
+    // The caption is the language text ALangID of the view's section, empty
+    // when missing.
+    TMenuItem* RegisterMenuItem(const UnicodeString& ALangID, bool AEnabled, NativeInt ATag,
+                                const TNotifyEvent& AHandler);
+    // Takes the view's menu style.
+    void DoShow() override;
+
+private:
+    TYOXTableViewSubClass* FSubClass;
+};
+
 // F5 refreshes; a click on the header of the only sort column while it sorts
 // descending ends the sorting and brings the rows back in storage order. A
 // filter button opens the column's filter drop-down, a rating sets the
@@ -246,8 +267,13 @@ public:
     // A fresh fetch ends the drop-down.
     void CloseFilterBox();
     TYOXTableViewSubClassHitTest* TableHitTest() const;
+    // "ResetFilter" for the field (when it can be reset) and
+    // "ResetAllFilters" (when any can), both tagged with the field.
+    TYOXTableViewSubClassPopupMenu* PopulateFilterMenu(TYOXField* field);
 
 protected:
+    // A right click on a filter button opens the filter menu.
+    void ProcessContextPopup(bool& AHandled) override;
     TNUXHitTestInfo* CreateHitTest() override;
     void ProcessColumnClick(TMouseButton Button, TShiftState Shift, TNUXTreeListColumn* AColumn) override;
     void ProcessKeyUp(Word Key, TShiftState Shift) override;
@@ -261,7 +287,11 @@ protected:
     virtual void DoShortLinkClick(TNUXTreeListNode* node, Integer valueIndex, TNUXTreeListColumn* column);
 
 private:
+    void ResetFilterClick(TObject* Sender);
+    void ResetAllFiltersClick(TObject* Sender);
+
     TYOXTableViewFilterBox* FFilterBox = nullptr;
+    TYOXTableViewSubClassPopupMenu* FFilterMenu = nullptr;
     bool FHoveredObjectIsShortLink = false;
     bool FShortLinks = false;
 };

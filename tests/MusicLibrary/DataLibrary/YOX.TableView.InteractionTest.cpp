@@ -281,3 +281,28 @@ TEST_F(YOXTableInteractionTest, NumbersSortByTheirRawValuesBothWays)
         }
     }
 }
+
+TEST_F(YOXTableInteractionTest, TheFilterMenuResetsOnlyWhatCanBeReset)
+{
+    TYOXTableViewSubClassPopupMenu* menu = Control()->PopulateFilterMenu(Source()->Year);
+    ASSERT_EQ(menu->Items()->Count(), 2);
+    EXPECT_FALSE(menu->Items()->Items(0)->Enabled()) << "no active filter";
+    EXPECT_FALSE(menu->Items()->Items(1)->Enabled());
+
+    Controller->GetFieldFilter(Source()->Album)->AddValue(3);
+    menu = Control()->PopulateFilterMenu(Source()->Year);
+    ASSERT_EQ(menu->Items()->Count(), 2) << "refilled, not appended";
+    EXPECT_FALSE(menu->Items()->Items(0)->Enabled()) << "the year has none";
+    EXPECT_TRUE(menu->Items()->Items(1)->Enabled());
+
+    Controller->GetFieldFilter(Source()->Year)->AddValue(1960);
+    menu = Control()->PopulateFilterMenu(Source()->Year);
+    ASSERT_TRUE(menu->Items()->Items(0)->Enabled());
+    menu->Items()->Items(0)->Click();
+    Settle();
+    EXPECT_TRUE(Controller->GetFieldFilter(Source()->Year)->IsEmpty());
+    EXPECT_FALSE(Controller->GetFieldFilter(Source()->Album)->IsEmpty());
+    Control()->PopulateFilterMenu(Source()->Year)->Items()->Items(1)->Click();
+    Settle();
+    EXPECT_FALSE(Controller->CanResetFieldFilters());
+}
