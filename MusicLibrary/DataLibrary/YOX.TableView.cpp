@@ -196,6 +196,25 @@ void TYOXTableViewSubClass::BeforeDestruction()
     FreeAndNil(FStyleFilterBox);
 }
 
+void TYOXTableViewSubClass::SetThumbnailZoomFactor(Integer value)
+{
+    value = std::clamp(value, 50, 200);
+    if (value == FThumbnailZoomFactor)
+        return;
+    FThumbnailZoomFactor = value;
+    ResetPainterCache();
+}
+
+void TYOXTableViewSubClass::SetGroupDetailsUserDefinedWidth(Integer value)
+{
+    value = std::max(value, 0);
+    if (value == FGroupDetailsUserDefinedWidth)
+        return;
+    FGroupDetailsUserDefinedWidth = value;
+    Changed(sccLayout);
+    ResetPainterCache();
+}
+
 void TYOXTableViewSubClass::SetBannerText(const UnicodeString& value)
 {
     if (value == FBannerText)
@@ -787,6 +806,16 @@ void TYOXTableViewSubClassController::ProcessMouseMove(TShiftState Shift, Intege
     inherited::ProcessMouseMove(Shift, X, Y);
 }
 
+void TYOXTableViewSubClassController::ProcessMouseWheel(TNUXMouseWheelDirection ADirection, TShiftState AShift)
+{
+    auto* view = static_cast<TYOXTableViewSubClass*>(SubClass());
+    if (view->ViewMode() == tvmAlbumThumbnails && AShift.Contains(ssCtrl)) {
+        view->SetThumbnailZoomFactor(view->ThumbnailZoomFactor() + (ADirection == mwdUp ? 5 : -5));
+        return;
+    }
+    inherited::ProcessMouseWheel(ADirection, AShift);
+}
+
 void TYOXTableViewSubClassController::ProcessKeyUp(Word Key, TShiftState Shift)
 {
     SetShortLinks(false);
@@ -910,6 +939,19 @@ void TYOXTableViewSubClassController::ProcessKeyDown(Word Key, TShiftState Shift
 {
     if (Key == VK_SHIFT || Key == VK_CONTROL || Key == VK_MENU || (Key >= VK_LSHIFT && Key <= VK_RMENU))
         UpdateShortLinksState();
+    // Among the thumbnails Alt+Down opens the focused album and Up closes it.
+    auto* view = static_cast<TYOXTableViewSubClass*>(SubClass());
+    if (view->ViewMode() == tvmAlbumThumbnails && !Shift.Contains(ssCtrl))
+        if (TNUXTreeListGroup* group = view->FocusedGroup()) {
+            if (Key == VK_DOWN && ShiftStateEquals({ssAlt}, Shift) && !group->Expanded()) {
+                group->SetExpanded(true);
+                return;
+            }
+            if (Key == VK_UP && ShiftStateEquals({}, Shift) && group->Expanded()) {
+                group->SetExpanded(false);
+                return;
+            }
+        }
     if (ShiftStateEquals({}, Shift) && Key == VK_F1 + 4) {
         static_cast<TYOXTableViewSubClass*>(SubClass())->RefreshData();
         return;

@@ -123,10 +123,12 @@ public:
     TYOXField* FieldKey() const { return FFieldKey; }
     void SetFieldKey(TYOXField* value) { FFieldKey = value; }
     Integer GroupDetailsUserDefinedWidth() const { return FGroupDetailsUserDefinedWidth; }
-    void SetGroupDetailsUserDefinedWidth(Integer value) { FGroupDetailsUserDefinedWidth = std::max(value, 0); }
+    // Negative values become 0; a change relayouts and flushes the painter.
+    void SetGroupDetailsUserDefinedWidth(Integer value);
     // Percent, 50..200.
     Integer ThumbnailZoomFactor() const { return FThumbnailZoomFactor; }
-    void SetThumbnailZoomFactor(Integer value) { FThumbnailZoomFactor = std::clamp(value, 50, 200); }
+    // A change flushes the painter's cached pictures.
+    void SetThumbnailZoomFactor(Integer value);
     // The preset that keeps the column layout of a mode.
     TYOXDataStorageTableViewPreset* ColumnSet(TYOXTableViewMode mode) const;
 
@@ -279,6 +281,8 @@ protected:
     void ProcessKeyUp(Word Key, TShiftState Shift) override;
     void ProcessMouseClick(TMouseButton Button, TShiftState Shift) override;
     void ProcessMouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    // Among the thumbnails Ctrl+wheel zooms by 5 percent points.
+    void ProcessMouseWheel(TNUXMouseWheelDirection ADirection, TShiftState AShift) override;
     // The hit's position times 0.05 on the hit row, or on every row of the
     // hit group from the last.
     virtual void DoMarkClick();

@@ -306,3 +306,30 @@ TEST_F(YOXTableInteractionTest, TheFilterMenuResetsOnlyWhatCanBeReset)
     Settle();
     EXPECT_FALSE(Controller->CanResetFieldFilters());
 }
+
+TEST_F(YOXTableInteractionTest, AmongThumbnailsCtrlWheelZoomsByFiveAndAltDownOpensAnAlbum)
+{
+    Table()->SetViewMode(tvmAlbumThumbnails);
+    Settle();
+    ASSERT_EQ(Table()->ViewMode(), tvmAlbumThumbnails);
+    Table()->SetThumbnailZoomFactor(198);
+    Table()->MouseWheel(mwdUp, {ssCtrl});
+    EXPECT_EQ(Table()->ThumbnailZoomFactor(), 200);
+    Table()->MouseWheel(mwdUp, {ssCtrl});
+    EXPECT_EQ(Table()->ThumbnailZoomFactor(), 200);
+    Table()->MouseWheel(mwdDown, {ssCtrl});
+    EXPECT_EQ(Table()->ThumbnailZoomFactor(), 195);
+    Table()->MouseWheel(mwdDown, {});
+    EXPECT_EQ(Table()->ThumbnailZoomFactor(), 195) << "without Ctrl the list scrolls";
+
+    ASSERT_GT(Table()->GroupCount(), 1);
+    TNUXTreeListGroup* group = Table()->Groups(0);
+    EXPECT_FALSE(group->Expanded()) << "albums start collapsed";
+    Table()->SetFocusedGroup(group);
+    Word key = VK_DOWN;
+    Table()->KeyDown(key, {ssAlt});
+    EXPECT_TRUE(group->Expanded());
+    key = VK_UP;
+    Table()->KeyDown(key, {});
+    EXPECT_FALSE(group->Expanded());
+}
