@@ -752,6 +752,13 @@ void TYOXTableViewSubClassController::ResetAllFiltersClick(TObject*)
 void TYOXTableViewSubClassController::ProcessContextPopup(bool& AHandled)
 {
     TYOXTableViewSubClassHitTest* hit = TableHitTest();
+    auto* view = static_cast<TYOXTableViewSubClass*>(SubClass());
+    if (hit->HitAtNode() && view->OnNodeContextPopup().Assigned())
+        if (auto* column = dynamic_cast<TYOXTableViewColumn*>(hit->Column())) {
+            view->OnNodeContextPopup()(view, column->Field(), AHandled);
+            if (AHandled)
+                return;
+        }
     if (hit->GetHitObjectFlag(TYOXTableViewSubClassHitTest::HitFlagFilterButton))
         if (auto* column = dynamic_cast<TYOXTableViewColumn*>(hit->Column())) {
             PopulateFilterMenu(column->Field())->Popup(SubClass()->ClientToScreen(hit->HitPoint()));

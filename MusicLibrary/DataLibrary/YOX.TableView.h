@@ -23,6 +23,9 @@ class TNUXFormatedTextRun;
 
 // A column over one field, with the controller's value filter of that field
 // when it can be filtered.
+// A right click on a row's cell: Sender is the view.
+using TYOXTableViewNodeContextPopupEvent = TEvent<void(TObject* Sender, TYOXField* AField, bool& AHandled)>;
+
 class TYOXTableViewColumn : public TNUXTreeListColumn {
     DECLARE_CLASS(TYOXTableViewColumn, TNUXTreeListColumn)
 public:
@@ -150,6 +153,8 @@ public:
     virtual void ResetPainterCache();
     // A click on a banner run; nothing here.
     virtual void DoBannerLinkClick(TNUXFormatedTextRun* run) {}
+    const TYOXTableViewNodeContextPopupEvent& OnNodeContextPopup() const { return FOnNodeContextPopup; }
+    void SetOnNodeContextPopup(const TYOXTableViewNodeContextPopupEvent& e) { FOnNodeContextPopup = e; }
     // A rating 0.0 .. 5.0 set on a row; nothing here.
     virtual void DoSetNodeMark(TNUXTreeListNode* node, Single mark) {}
 
@@ -194,6 +199,7 @@ private:
     UnicodeString FBannerText;
     TYOXField* FFieldKey = nullptr;
     TYOXTableViewFilterBoxStyle* FStyleFilterBox = nullptr;
+    TYOXTableViewNodeContextPopupEvent FOnNodeContextPopup;
     Integer FGroupDetailsUserDefinedWidth = 0;
     Integer FThumbnailZoomFactor = 100;
     TYOXTableViewMode FViewMode = tvmDefault;

@@ -9,6 +9,7 @@
 #include "platform/rtl/NumberText.h"
 #include "tests/MusicLibrary/DataLibrary/YOXDataViewUITest.h"
 #include "tests/platform/win/WindowingTestSupport.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
 using THit = TYOXTableViewSubClassHitTest;
@@ -332,4 +333,22 @@ TEST_F(YOXTableInteractionTest, AmongThumbnailsCtrlWheelZoomsByFiveAndAltDownOpe
     key = VK_UP;
     Table()->KeyDown(key, {});
     EXPECT_FALSE(group->Expanded());
+}
+
+TEST_F(YOXTableInteractionTest, ARightClickOnARowCellAsksTheHandlerWithTheColumnsField)
+{
+    TYOXField* asked = nullptr;
+    TObject* sender = nullptr;
+    TEventFunction<TYOXTableViewNodeContextPopupEvent> handler([&](TObject* Sender, TYOXField* AField, bool& AHandled) {
+        sender = Sender;
+        asked = AField;
+        AHandled = true;
+    });
+    Table()->SetOnNodeContextPopup(handler.Event());
+    const TRect text = TextRect(Row(1), Source()->Year);
+    bool handled = false;
+    Table()->ContextPopup({text.Left + 2, (text.Top + text.Bottom) / 2}, handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(asked, Source()->Year);
+    EXPECT_EQ(sender, Table());
 }
