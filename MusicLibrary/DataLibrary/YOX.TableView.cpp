@@ -1,6 +1,9 @@
 #include "MusicLibrary/DataLibrary/YOX.TableView.h"
 
 #include "MusicLibrary/DataLibrary/YOX.TableView.FilterBox.h"
+#include "NUX/Base/NUX.Utils.Strings.h"
+#include "NUX/Graphics/NUX.MUI.h"
+#include "platform/os/Files.h"
 #include "MusicLibrary/DataLibrary/YOX.TableView.ViewInfo.h"
 
 #include <cmath>
@@ -21,6 +24,8 @@ IMPLEMENT_CLASS(TYOXTableViewSubClass, [](TClassBuilder<TYOXTableViewSubClass>& 
     c.Implements<IYOXDataControllerFetchDataForTableListener>();
 })
 IMPLEMENT_CLASS(TYOXTableViewSubClassController)
+IMPLEMENT_CLASS(TYOXTableViewSubClassSorter)
+IMPLEMENT_CLASS(TYOXTableViewSubClassPopupMenu)
 IMPLEMENT_CLASS(TYOXTableView)
 
 namespace {
@@ -191,6 +196,25 @@ void TYOXTableViewSubClass::BeforeDestruction()
     FreeAndNil(FStyleFilterBox);
 }
 
+void TYOXTableViewSubClass::SetThumbnailZoomFactor(Integer value)
+{
+    value = std::clamp(value, 50, 200);
+    if (value == FThumbnailZoomFactor)
+        return;
+    FThumbnailZoomFactor = value;
+    ResetPainterCache();
+}
+
+void TYOXTableViewSubClass::SetGroupDetailsUserDefinedWidth(Integer value)
+{
+    value = std::max(value, 0);
+    if (value == FGroupDetailsUserDefinedWidth)
+        return;
+    FGroupDetailsUserDefinedWidth = value;
+    Changed(sccLayout);
+    ResetPainterCache();
+}
+
 void TYOXTableViewSubClass::SetBannerText(const UnicodeString& value)
 {
     if (value == FBannerText)
@@ -211,6 +235,45 @@ void TYOXTableViewSubClass::ResetPainterCache()
 }
 
 TNUXTreeListSubClassPainter* TYOXTableViewSubClass::CreatePainter() { return New<TYOXTableViewSubClassPainter>(this); }
+
+TNUXTreeListSubClassSorter* TYOXTableViewSubClass::CreateSorter() { return New<TYOXTableViewSubClassSorter>(this); }
+
+Integer TYOXTableViewSubClassSorter::CompareByColumn(TNUXTreeListNode* ALeft, TNUXTreeListNode* ARight,
+                                                     TNUXTreeListColumn* AColumn)
+{
+    auto* column = dynamic_cast<TYOXTableViewColumn*>(AColumn);
+    TYOXField* field = column ? column->Field() : nullptr;
+    if (!field)
+        return inherited::CompareByColumn(ALeft, ARight, AColumn);
+    Integer result = 0;
+    switch (field->GetFieldType()) {
+    case TYOXFieldType::ftInteger:
+    case TYOXFieldType::ftDouble: {
+        auto* view = static_cast<TYOXTableViewSubClass*>(SubClass());
+        const Variant a = view->GetRawValue(ALeft, field), b = view->GetRawValue(ARight, field);
+        auto numeric = [](const Variant& v) {
+            const TVarType t = v.VarType();
+            return t == varInteger || t == varDouble || t == varShortInt || t == varUInt32 || t == varInt64 ||
+                   t == varUInt64 || t == varBoolean;
+        };
+        // Values that do not compare count as equal.
+        if (numeric(a) && numeric(b)) {
+            const Double x = a.AsDouble(InvariantFormatSettings()), y = b.AsDouble(InvariantFormatSettings());
+            result = x < y ? -1 : y < x ? 1 : 0;
+        }
+        break;
+    }
+    case TYOXFieldType::ftFileName: {
+        const UnicodeString a = ALeft->Values(AColumn->Index()), b = ARight->Values(AColumn->Index());
+        result = WideCompareLogical(ExtractFilePath(a), ExtractFilePath(b), true);
+        if (result == 0)
+            result = WideCompareLogical(ExtractFileName(a), ExtractFileName(b), true);
+        break;
+    }
+    default: return inherited::CompareByColumn(ALeft, ARight, AColumn);
+    }
+    return AColumn->SortDirection() == sdDescending ? -result : result;
+}
 
 TNUXStyleTreeList* TYOXTableViewSubClass::CreateStyleTreeList() { return New<TYOXStyleTableView>(this); }
 
@@ -637,6 +700,72 @@ void TYOXTableViewSubClass::FetchTableDataFinished(bool canceled)
 TYOXTableViewSubClassController::~TYOXTableViewSubClassController()
 {
     FreeAndNil(FFilterBox);
+    FreeAndNil(FFilterMenu);
+}
+
+TMenuItem* TYOXTableViewSubClassPopupMenu::RegisterMenuItem(const UnicodeString& ALangID, bool AEnabled,
+                                                            NativeInt ATag, const TNotifyEvent& AHandler)
+{
+    TMenuItem* item = AddMenuItem(Items(), ReadLocalizedString(FSubClass->LangSection(), ALangID, UnicodeString()),
+                                  0, 0, AHandler);
+    item->SetTag(ATag); // a whole pointer, which the helper's Integer would cut
+    item->SetEnabled(AEnabled);
+    return item;
+}
+
+void TYOXTableViewSubClassPopupMenu::DoShow()
+{
+    if (auto* style = dynamic_cast<TNUXStyle*>(Style())) {
+        style->Assign(FSubClass->StyleMenu());
+        style->SetCollection(FSubClass->StyleMenu()->Collection());
+    }
+    inherited::DoShow();
+}
+
+TYOXTableViewSubClassPopupMenu* TYOXTableViewSubClassController::PopulateFilterMenu(TYOXField* field)
+{
+    auto* view = static_cast<TYOXTableViewSubClass*>(SubClass());
+    if (!FFilterMenu)
+        FFilterMenu = New<TYOXTableViewSubClassPopupMenu>(nullptr, view);
+    FFilterMenu->Items()->Clear();
+    TYOXDataController* controller = DataController();
+    const NativeInt tag = reinterpret_cast<NativeInt>(field);
+    FFilterMenu->RegisterMenuItem(u"ResetFilter", controller && controller->CanResetFieldFilter(field), tag,
+                                  TNotifyEvent(this, &TYOXTableViewSubClassController::ResetFilterClick));
+    FFilterMenu->RegisterMenuItem(u"ResetAllFilters", controller && controller->CanResetFieldFilters(), tag,
+                                  TNotifyEvent(this, &TYOXTableViewSubClassController::ResetAllFiltersClick));
+    return FFilterMenu;
+}
+
+void TYOXTableViewSubClassController::ResetFilterClick(TObject* Sender)
+{
+    if (TYOXDataController* controller = DataController())
+        controller->ResetFieldFilter(reinterpret_cast<TYOXField*>(static_cast<TComponent*>(Sender)->Tag()));
+}
+
+void TYOXTableViewSubClassController::ResetAllFiltersClick(TObject*)
+{
+    if (TYOXDataController* controller = DataController())
+        controller->ResetFieldFilters();
+}
+
+void TYOXTableViewSubClassController::ProcessContextPopup(bool& AHandled)
+{
+    TYOXTableViewSubClassHitTest* hit = TableHitTest();
+    auto* view = static_cast<TYOXTableViewSubClass*>(SubClass());
+    if (hit->HitAtNode() && view->OnNodeContextPopup().Assigned())
+        if (auto* column = dynamic_cast<TYOXTableViewColumn*>(hit->Column())) {
+            view->OnNodeContextPopup()(view, column->Field(), AHandled);
+            if (AHandled)
+                return;
+        }
+    if (hit->GetHitObjectFlag(TYOXTableViewSubClassHitTest::HitFlagFilterButton))
+        if (auto* column = dynamic_cast<TYOXTableViewColumn*>(hit->Column())) {
+            PopulateFilterMenu(column->Field())->Popup(SubClass()->ClientToScreen(hit->HitPoint()));
+            AHandled = true;
+            return;
+        }
+    inherited::ProcessContextPopup(AHandled);
 }
 
 TNUXHitTestInfo* TYOXTableViewSubClassController::CreateHitTest() { return New<TYOXTableViewSubClassHitTest>(); }
@@ -682,6 +811,16 @@ void TYOXTableViewSubClassController::ProcessMouseMove(TShiftState Shift, Intege
         SubClass()->Invalidate();
     }
     inherited::ProcessMouseMove(Shift, X, Y);
+}
+
+void TYOXTableViewSubClassController::ProcessMouseWheel(TNUXMouseWheelDirection ADirection, TShiftState AShift)
+{
+    auto* view = static_cast<TYOXTableViewSubClass*>(SubClass());
+    if (view->ViewMode() == tvmAlbumThumbnails && AShift.Contains(ssCtrl)) {
+        view->SetThumbnailZoomFactor(view->ThumbnailZoomFactor() + (ADirection == mwdUp ? 5 : -5));
+        return;
+    }
+    inherited::ProcessMouseWheel(ADirection, AShift);
 }
 
 void TYOXTableViewSubClassController::ProcessKeyUp(Word Key, TShiftState Shift)
@@ -807,6 +946,19 @@ void TYOXTableViewSubClassController::ProcessKeyDown(Word Key, TShiftState Shift
 {
     if (Key == VK_SHIFT || Key == VK_CONTROL || Key == VK_MENU || (Key >= VK_LSHIFT && Key <= VK_RMENU))
         UpdateShortLinksState();
+    // Among the thumbnails Alt+Down opens the focused album and Up closes it.
+    auto* view = static_cast<TYOXTableViewSubClass*>(SubClass());
+    if (view->ViewMode() == tvmAlbumThumbnails && !Shift.Contains(ssCtrl))
+        if (TNUXTreeListGroup* group = view->FocusedGroup()) {
+            if (Key == VK_DOWN && ShiftStateEquals({ssAlt}, Shift) && !group->Expanded()) {
+                group->SetExpanded(true);
+                return;
+            }
+            if (Key == VK_UP && ShiftStateEquals({}, Shift) && group->Expanded()) {
+                group->SetExpanded(false);
+                return;
+            }
+        }
     if (ShiftStateEquals({}, Shift) && Key == VK_F1 + 4) {
         static_cast<TYOXTableViewSubClass*>(SubClass())->RefreshData();
         return;

@@ -8,6 +8,8 @@
 // user arranged in that mode.
 #include "MusicLibrary/DataLibrary/YOX.DataView.h"
 #include "MusicLibrary/DataLibrary/YOX.DataView.Streams.h"
+#include "NUX/Controls/NUX.UI.TreeList.SubClass.Sorter.h"
+#include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "NUX/Controls/NUX.UI.TreeList.h"
 
 #include <optional>
@@ -21,6 +23,9 @@ class TNUXFormatedTextRun;
 
 // A column over one field, with the controller's value filter of that field
 // when it can be filtered.
+// A right click on a row's cell: Sender is the view.
+using TYOXTableViewNodeContextPopupEvent = TEvent<void(TObject* Sender, TYOXField* AField, bool& AHandled)>;
+
 class TYOXTableViewColumn : public TNUXTreeListColumn {
     DECLARE_CLASS(TYOXTableViewColumn, TNUXTreeListColumn)
 public:
@@ -121,10 +126,12 @@ public:
     TYOXField* FieldKey() const { return FFieldKey; }
     void SetFieldKey(TYOXField* value) { FFieldKey = value; }
     Integer GroupDetailsUserDefinedWidth() const { return FGroupDetailsUserDefinedWidth; }
-    void SetGroupDetailsUserDefinedWidth(Integer value) { FGroupDetailsUserDefinedWidth = std::max(value, 0); }
+    // Negative values become 0; a change relayouts and flushes the painter.
+    void SetGroupDetailsUserDefinedWidth(Integer value);
     // Percent, 50..200.
     Integer ThumbnailZoomFactor() const { return FThumbnailZoomFactor; }
-    void SetThumbnailZoomFactor(Integer value) { FThumbnailZoomFactor = std::clamp(value, 50, 200); }
+    // A change flushes the painter's cached pictures.
+    void SetThumbnailZoomFactor(Integer value);
     // The preset that keeps the column layout of a mode.
     TYOXDataStorageTableViewPreset* ColumnSet(TYOXTableViewMode mode) const;
 
@@ -146,6 +153,8 @@ public:
     virtual void ResetPainterCache();
     // A click on a banner run; nothing here.
     virtual void DoBannerLinkClick(TNUXFormatedTextRun* run) {}
+    const TYOXTableViewNodeContextPopupEvent& OnNodeContextPopup() const { return FOnNodeContextPopup; }
+    void SetOnNodeContextPopup(const TYOXTableViewNodeContextPopupEvent& e) { FOnNodeContextPopup = e; }
     // A rating 0.0 .. 5.0 set on a row; nothing here.
     virtual void DoSetNodeMark(TNUXTreeListNode* node, Single mark) {}
 
@@ -171,6 +180,7 @@ protected:
     TNUXCompoundControlSubClassController* CreateController() override;
     TNUXTreeListGroups* CreateGroups() override;
     TNUXTreeListSubClassPainter* CreatePainter() override;
+    TNUXTreeListSubClassSorter* CreateSorter() override;
     TNUXStyleTreeList* CreateStyleTreeList() override;
     TNUXCompoundControlSubClassCustomViewInfo* CreateViewInfo() override;
     void DoGetNodeClass(TNUXTreeListNodeClass& AClass) override;
@@ -189,6 +199,7 @@ private:
     UnicodeString FBannerText;
     TYOXField* FFieldKey = nullptr;
     TYOXTableViewFilterBoxStyle* FStyleFilterBox = nullptr;
+    TYOXTableViewNodeContextPopupEvent FOnNodeContextPopup;
     Integer FGroupDetailsUserDefinedWidth = 0;
     Integer FThumbnailZoomFactor = 100;
     TYOXTableViewMode FViewMode = tvmDefault;
@@ -204,6 +215,37 @@ private:
     // parameter is only compared with this view, never used.
     UINT FPostCheckLoadOnDemandMessage = 0;
     void MessageWindowHandler(TMessage& message, bool& handled);
+};
+
+// Numbers compare as numbers of their raw values, file names folder first
+// and then name, each in logical order ignoring case; the rest as the tree
+// list compares.
+class TYOXTableViewSubClassSorter : public TNUXTreeListSubClassSorter {
+    DECLARE_CLASS(TYOXTableViewSubClassSorter, TNUXTreeListSubClassSorter)
+public:
+    using TNUXTreeListSubClassSorter::TNUXTreeListSubClassSorter;
+    using TNUXTreeListSubClassSorter::CompareByColumn;
+    Integer CompareByColumn(TNUXTreeListNode* ALeft, TNUXTreeListNode* ARight, TNUXTreeListColumn* AColumn) override;
+};
+
+// The view's small menus: items whose captions come from the view's
+// language section.
+class TYOXTableViewSubClassPopupMenu : public TNUXPopupMenu {
+    DECLARE_CLASS(TYOXTableViewSubClassPopupMenu, TNUXPopupMenu)
+public:
+    TYOXTableViewSubClassPopupMenu(TComponent* AOwner, TYOXTableViewSubClass* ASubClass)
+        : TNUXPopupMenu(AOwner), FSubClass(ASubClass)
+    {
+    }
+    // The caption is the language text ALangID of the view's section, empty
+    // when missing.
+    TMenuItem* RegisterMenuItem(const UnicodeString& ALangID, bool AEnabled, NativeInt ATag,
+                                const TNotifyEvent& AHandler);
+    // Takes the view's menu style.
+    void DoShow() override;
+
+private:
+    TYOXTableViewSubClass* FSubClass;
 };
 
 // F5 refreshes; a click on the header of the only sort column while it sorts
@@ -233,13 +275,20 @@ public:
     // A fresh fetch ends the drop-down.
     void CloseFilterBox();
     TYOXTableViewSubClassHitTest* TableHitTest() const;
+    // "ResetFilter" for the field (when it can be reset) and
+    // "ResetAllFilters" (when any can), both tagged with the field.
+    TYOXTableViewSubClassPopupMenu* PopulateFilterMenu(TYOXField* field);
 
 protected:
+    // A right click on a filter button opens the filter menu.
+    void ProcessContextPopup(bool& AHandled) override;
     TNUXHitTestInfo* CreateHitTest() override;
     void ProcessColumnClick(TMouseButton Button, TShiftState Shift, TNUXTreeListColumn* AColumn) override;
     void ProcessKeyUp(Word Key, TShiftState Shift) override;
     void ProcessMouseClick(TMouseButton Button, TShiftState Shift) override;
     void ProcessMouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    // Among the thumbnails Ctrl+wheel zooms by 5 percent points.
+    void ProcessMouseWheel(TNUXMouseWheelDirection ADirection, TShiftState AShift) override;
     // The hit's position times 0.05 on the hit row, or on every row of the
     // hit group from the last.
     virtual void DoMarkClick();
@@ -248,7 +297,11 @@ protected:
     virtual void DoShortLinkClick(TNUXTreeListNode* node, Integer valueIndex, TNUXTreeListColumn* column);
 
 private:
+    void ResetFilterClick(TObject* Sender);
+    void ResetAllFiltersClick(TObject* Sender);
+
     TYOXTableViewFilterBox* FFilterBox = nullptr;
+    TYOXTableViewSubClassPopupMenu* FFilterMenu = nullptr;
     bool FHoveredObjectIsShortLink = false;
     bool FShortLinks = false;
 };

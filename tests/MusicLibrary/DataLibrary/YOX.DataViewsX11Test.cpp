@@ -7,11 +7,15 @@
 // (one command line). Each step is written to ORVO_SCREENSHOT_DIR when set.
 #include <gtest/gtest.h>
 
+#include "MusicLibrary/DataLibrary/YOX.GroupingTreeView.AlphabeticIndex.h"
 #include "MusicLibrary/DataLibrary/YOX.GroupingTreeView.h"
+#include "MusicLibrary/DataLibrary/YOX.TableView.FilterBox.h"
+#include "MusicLibrary/DataLibrary/YOX.TableView.ViewInfo.h"
 #include "MusicLibrary/DataLibrary/YOX.TableView.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
 #include "NUX/Base/NUX.ObjectLinks.h"
 #include "NUX/Base/NUX.Utils.Common.h"
+#include "NUX/Controls/NUX.UI.Dialogs.h"
 #include "NUX/Controls/NUX.UI.TreeList.SubClass.ContentCells.h"
 #include "NUX/Controls/NUX.UI.TreeList.SubClass.ViewInfo.h"
 #include "NUX/UI/NUX.UI.Animation.h"
@@ -31,7 +35,7 @@ protected:
         ORVO_SKIP_WITHOUT_X11();
         StartUnits({&X11Unit, &FormsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit, &NUXClassesTimerUnit,
                     &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUIResourcesUnit, &NUXUIAnimationUnit,
-                    &NUXUIBaseControlsUnit, &NUXUIFormsUnit, &NUXMUIUnit, &YOXGroupingTreeViewUnit});
+                    &NUXUIBaseControlsUnit, &NUXUIFormsUnit, &NUXMUIUnit, &NUXUIDialogsUnit, &YOXGroupingTreeViewUnit});
         StartParts();
         Make({.Rows = 1000});
         Recorder->Required.clear(); // the table view asks for its fields
@@ -77,6 +81,15 @@ protected:
         const LPARAM at = MAKELPARAM(r.Left + 40, (r.Top + r.Bottom) / 2);
         PostMessage(view->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
         PostMessage(view->Handle(), WM_LBUTTONUP, 0, at);
+        Settle();
+    }
+    // A left click at a point of the control, as the display delivers it.
+    void ClickAt(TWinControl* control, const TPoint& p)
+    {
+        const LPARAM at = MAKELPARAM(p.X, p.Y);
+        PostMessage(control->Handle(), WM_MOUSEMOVE, 0, at);
+        PostMessage(control->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessage(control->Handle(), WM_LBUTTONUP, 0, at);
         Settle();
     }
     TNUXTreeListNode* TopNode(const UnicodeString& text)
@@ -128,19 +141,45 @@ TEST_F(YOXDataViewsX11Test, TheViewsOfOneControllerFollowEachOther)
     EXPECT_TRUE(std::all_of(artists.begin(), artists.end(), [](Integer a) { return a == 7; }));
     X11Screenshot("dataviews-2-node");
 
-    // A letter filters both.
-    Controller->SetAlphabeticIndex(u'C');
-    Settle();
+    // A letter of the strip filters both.
+    TYOXGroupingTreeViewSubClassAlphabeticIndexViewInfo* strip = Tree->SubClass()->AlphabeticIndexViewInfo();
+    ASSERT_NE(strip, nullptr);
+    TNUXCompoundControlSubClassCustomViewInfo* letterC = nullptr;
+    for (Integer i = 0; i < strip->ChildCount(); ++i)
+        if (auto* cell = dynamic_cast<TYOXGroupingTreeViewSubClassAlphabeticIndexValueCellViewInfo*>(strip->GetChild(i));
+            cell && cell->Value() == u'C')
+            letterC = cell;
+    ASSERT_NE(letterC, nullptr);
+    const TRect c = letterC->Bounds();
+    ClickAt(Tree, {(c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2});
+    EXPECT_EQ(Controller->AlphabeticIndex(), u'C');
     EXPECT_EQ(Tree->SubClass()->RootNode()->ChildrenCount(), 4) << "(ALL) and three C artists";
     artists = TableArtists();
     ASSERT_FALSE(artists.empty());
     EXPECT_TRUE(std::all_of(artists.begin(), artists.end(), [](Integer a) { return a % 26 == 2; }));
     X11Screenshot("dataviews-3-letter");
 
-    // A column filter restricts the table.
-    Controller->GetFieldFilter(Source()->Year)->AddValue(1952);
-    Controller->FetchDataForTable(fdrNew);
+    // The Year header's filter button opens the drop-down; its OK button
+    // restricts the table.
+    TNUXTreeListSubClassColumnViewInfo* header = nullptr;
+    ASSERT_TRUE(table->ContentViewInfo()->ColumnBarViewInfo()->GetColumnViewInfo(
+        table->Columns()->FindByField(Source()->Year), header));
+    const TRect button = static_cast<TYOXTableViewSubClassColumnViewInfo*>(header)->FilterButtonRect();
+    ClickAt(Table, {(button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2});
+    TYOXTableViewFilterBox* box = static_cast<TYOXTableViewSubClassController*>(table->Controller())->FilterBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->Popuped());
+    TNUXTreeListNode* values = box->View()->SubClass()->RootNode();
+    ASSERT_GT(values->ChildrenCount(), 1);
+    values->SetChildrenCheckState(cbUnchecked);
+    for (Integer i = 0; i < values->ChildrenCount(); ++i)
+        if (static_cast<TYOXTableViewFilterBoxNode*>(values->Children(i))->FilterHandle.AsInteger() == 1952)
+            values->Children(i)->SetChecked(true);
     Settle();
+    X11Screenshot("dataviews-4-column-filter-open");
+    const TRect ok = box->ButtonApply()->BoundsRect();
+    ClickAt(box->ButtonApply(), {ok.Width() / 2, ok.Height() / 2});
+    EXPECT_EQ(Controller->GetFieldFilter(Source()->Year)->Values().Count(), 1);
     TNUXTreeListNode* root = table->RootNode();
     ASSERT_GT(root->ChildrenCount(), 0);
     for (Integer i = 0; i < root->ChildrenCount(); ++i)

@@ -9,6 +9,7 @@
 #include "platform/rtl/NumberText.h"
 #include "tests/MusicLibrary/DataLibrary/YOXDataViewUITest.h"
 #include "tests/platform/win/WindowingTestSupport.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
 using THit = TYOXTableViewSubClassHitTest;
@@ -264,4 +265,90 @@ TEST_F(YOXTableInteractionTest, TheStyleKeepsItsDefaultsAndBounds)
     EXPECT_EQ(style->GroupDetailsWidth(), 250);
     style->SetGroupDetailsMinWidth(-1);
     EXPECT_EQ(style->GroupDetailsMinWidth(), 0);
+}
+
+TEST_F(YOXTableInteractionTest, NumbersSortByTheirRawValuesBothWays)
+{
+    TYOXTableViewColumn* year = Table()->Columns()->FindByField(Source()->Year);
+    for (TNUXSortDirection direction : {sdAscending, sdDescending}) {
+        Table()->SortBy(year, direction, true);
+        Pump();
+        TNUXTreeListNode* root = Table()->RootNode();
+        ASSERT_EQ(root->ChildrenCount(), 1000);
+        for (Integer i = 1; i < root->ChildrenCount(); ++i) {
+            const Integer a = Table()->GetRawValue(root->Children(i - 1), Source()->Year).AsInteger();
+            const Integer b = Table()->GetRawValue(root->Children(i), Source()->Year).AsInteger();
+            ASSERT_TRUE(direction == sdAscending ? a <= b : a >= b) << i;
+        }
+    }
+}
+
+TEST_F(YOXTableInteractionTest, TheFilterMenuResetsOnlyWhatCanBeReset)
+{
+    TYOXTableViewSubClassPopupMenu* menu = Control()->PopulateFilterMenu(Source()->Year);
+    ASSERT_EQ(menu->Items()->Count(), 2);
+    EXPECT_FALSE(menu->Items()->Items(0)->Enabled()) << "no active filter";
+    EXPECT_FALSE(menu->Items()->Items(1)->Enabled());
+
+    Controller->GetFieldFilter(Source()->Album)->AddValue(3);
+    menu = Control()->PopulateFilterMenu(Source()->Year);
+    ASSERT_EQ(menu->Items()->Count(), 2) << "refilled, not appended";
+    EXPECT_FALSE(menu->Items()->Items(0)->Enabled()) << "the year has none";
+    EXPECT_TRUE(menu->Items()->Items(1)->Enabled());
+
+    Controller->GetFieldFilter(Source()->Year)->AddValue(1960);
+    menu = Control()->PopulateFilterMenu(Source()->Year);
+    ASSERT_TRUE(menu->Items()->Items(0)->Enabled());
+    menu->Items()->Items(0)->Click();
+    Settle();
+    EXPECT_TRUE(Controller->GetFieldFilter(Source()->Year)->IsEmpty());
+    EXPECT_FALSE(Controller->GetFieldFilter(Source()->Album)->IsEmpty());
+    Control()->PopulateFilterMenu(Source()->Year)->Items()->Items(1)->Click();
+    Settle();
+    EXPECT_FALSE(Controller->CanResetFieldFilters());
+}
+
+TEST_F(YOXTableInteractionTest, AmongThumbnailsCtrlWheelZoomsByFiveAndAltDownOpensAnAlbum)
+{
+    Table()->SetViewMode(tvmAlbumThumbnails);
+    Settle();
+    ASSERT_EQ(Table()->ViewMode(), tvmAlbumThumbnails);
+    Table()->SetThumbnailZoomFactor(198);
+    Table()->MouseWheel(mwdUp, {ssCtrl});
+    EXPECT_EQ(Table()->ThumbnailZoomFactor(), 200);
+    Table()->MouseWheel(mwdUp, {ssCtrl});
+    EXPECT_EQ(Table()->ThumbnailZoomFactor(), 200);
+    Table()->MouseWheel(mwdDown, {ssCtrl});
+    EXPECT_EQ(Table()->ThumbnailZoomFactor(), 195);
+    Table()->MouseWheel(mwdDown, {});
+    EXPECT_EQ(Table()->ThumbnailZoomFactor(), 195) << "without Ctrl the list scrolls";
+
+    ASSERT_GT(Table()->GroupCount(), 1);
+    TNUXTreeListGroup* group = Table()->Groups(0);
+    EXPECT_FALSE(group->Expanded()) << "albums start collapsed";
+    Table()->SetFocusedGroup(group);
+    Word key = VK_DOWN;
+    Table()->KeyDown(key, {ssAlt});
+    EXPECT_TRUE(group->Expanded());
+    key = VK_UP;
+    Table()->KeyDown(key, {});
+    EXPECT_FALSE(group->Expanded());
+}
+
+TEST_F(YOXTableInteractionTest, ARightClickOnARowCellAsksTheHandlerWithTheColumnsField)
+{
+    TYOXField* asked = nullptr;
+    TObject* sender = nullptr;
+    TEventFunction<TYOXTableViewNodeContextPopupEvent> handler([&](TObject* Sender, TYOXField* AField, bool& AHandled) {
+        sender = Sender;
+        asked = AField;
+        AHandled = true;
+    });
+    Table()->SetOnNodeContextPopup(handler.Event());
+    const TRect text = TextRect(Row(1), Source()->Year);
+    bool handled = false;
+    Table()->ContextPopup({text.Left + 2, (text.Top + text.Bottom) / 2}, handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(asked, Source()->Year);
+    EXPECT_EQ(sender, Table());
 }
