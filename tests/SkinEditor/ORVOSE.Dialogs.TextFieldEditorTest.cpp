@@ -234,6 +234,8 @@ TEST_F(ORVOSETextFieldEditorTest, ExecuteReturnsTheTextOnlyOnOk)
     UnicodeString caption;
     Script.Steps = {[&] {
                         caption = Dialog()->Caption();
+                        EXPECT_EQ(Dialog()->btnOK->Caption(), u"OK");
+                        EXPECT_EQ(Dialog()->btnCancel->Caption(), u"Cancel");
                         Dialog()->SynEdit->SetText(u"new text");
                         Dialog()->acClose->Execute();
                     },

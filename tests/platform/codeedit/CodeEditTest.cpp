@@ -200,6 +200,8 @@ TEST_F(TCodeEditTest, CompletionFiltersChoosesAndCancels)
     Edit->SetCaretXY({7, 0});
     Key(VK_SPACE, true, false, u" ");
     ASSERT_TRUE(proposal->Active());
+    ASSERT_NE(proposal->Form(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(proposal->Form()->Handle()));
     EXPECT_EQ(proposal->CurrentString(), u"Fi");
     EXPECT_EQ(proposal->PreviousToken(), u":=");
     EXPECT_EQ(proposal->VisibleItems(), (std::vector<Integer>{1}));
@@ -209,6 +211,7 @@ TEST_F(TCodeEditTest, CompletionFiltersChoosesAndCancels)
     Key(VK_DOWN);
     Key(VK_RETURN, false, false, u"\r");
     EXPECT_FALSE(proposal->Active());
+    EXPECT_FALSE(IsWindowVisible(proposal->Form()->Handle()));
     EXPECT_EQ(Edit->Text(), u"x := FindObject");
     // Escape closes, an end-of-token character too.
     Key(VK_SPACE, true, false, u" ");
