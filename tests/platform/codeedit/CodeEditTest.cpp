@@ -61,6 +61,33 @@ TEST(PascalHighlighterTest, CommentsRunAcrossLines)
     EXPECT_EQ(end, TPascalHighlighter::rsUnknown);
 }
 
+// Any text in any state: the tokens follow each other and cover the line.
+TEST(PascalHighlighterTest, TokensCoverEveryLine)
+{
+    const char16_t alphabet[] = u"{}()*/'#$.e1aZ _+-";
+    uint32_t seed = 4321;
+    TPascalHighlighter h(nullptr);
+    for (Integer round = 0; round < 2000; ++round) {
+        UnicodeString line;
+        for (Integer i = Integer(seed % 14); i > 0; --i) {
+            seed = seed * 1103515245u + 12345u;
+            line += alphabet[(seed >> 16) % (std::size(alphabet) - 1)];
+        }
+        seed = seed * 1103515245u + 12345u;
+        h.SetRange(TCodeRange(seed % 3));
+        h.SetLine(line, 0);
+        Integer at = 0;
+        for (Integer guard = 0; !h.GetEol(); ++guard) {
+            ASSERT_LT(guard, 100) << StringToUtf8(line);
+            ASSERT_EQ(h.GetTokenPos(), at) << StringToUtf8(line);
+            ASSERT_FALSE(h.GetToken().empty()) << StringToUtf8(line);
+            at += Integer(h.GetToken().size());
+            h.Next();
+        }
+        EXPECT_EQ(at, Integer(line.size())) << StringToUtf8(line);
+    }
+}
+
 TEST(PascalHighlighterTest, KeywordsAndRegistry)
 {
     EXPECT_EQ(PascalKeywords().size(), 39u);
