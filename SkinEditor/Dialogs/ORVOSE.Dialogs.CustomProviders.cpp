@@ -14,6 +14,7 @@
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Common.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.CustomContextMenu.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.EditName.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.ScriptEditor.h"
 #include "SkinEditor/ORVOSE.Helpers.h"
 #include "SkinEditor/ORVOSE.Main.h"
 #include "SkinEditor/ORVOSE.Validator.h"
@@ -75,14 +76,16 @@ UnicodeString CustomProvidersBindingsLine(TComponent* AProvider)
     return bindings ? bindings->ToString() : UnicodeString();
 }
 
-// The provider's script through the script editor; without a script or a
-// script editor there is nothing to edit.
+// The provider's script through the script editor (or the one set in its
+// place); without a script there is nothing to edit.
 bool CustomProvidersEditScript(TComponent* AProvider, const std::function<void(HWND)>& ASettings = {})
 {
     const TPropInfo* prop = GetPropInfo(AProvider, u"Script");
     auto* script = prop ? dynamic_cast<TPYXScript*>(GetObjectProp(AProvider, prop)) : nullptr;
-    if (!script || !GScriptEditor)
+    if (!script)
         return false;
+    if (!GScriptEditor)
+        return TORVOSEScriptEditorForm::Edit(CustomProvidersMainWnd(), script, AProvider->Name(), ASettings);
     UnicodeString source = script->SourceCode();
     if (!GScriptEditor(CustomProvidersMainWnd(), source, AProvider->Name(), ASettings))
         return false;

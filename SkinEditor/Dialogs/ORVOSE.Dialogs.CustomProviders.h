@@ -20,9 +20,10 @@ class TORVOSEExpVariables;
 class TPYXCustomBindings;
 class TPYXManager;
 
-// The script editor, reached only through this call: the script, its title
-// and an optional settings command in (the command gets the script editor's
-// window as owner); true on OK, which has written the script back.
+// Takes the script editor's place when set: the script, its title and an
+// optional settings command in (the command gets the editor's window as
+// owner); true on OK, which has written the script back. Unset, the
+// providers' scripts open in the script editor.
 using TORVOSEScriptEditorProc = std::function<bool(HWND AOwnerWnd, UnicodeString& AScript, const UnicodeString& ATitle,
                                                    const std::function<void(HWND)>& ASettings)>;
 void SetORVOSEScriptEditor(TORVOSEScriptEditorProc AProc);

@@ -310,7 +310,13 @@ bool TORVOSEScriptEditorForm::Edit(HWND AOwnerWnd, TPYXScript* AScript, const Un
 bool TORVOSEScriptEditorForm::Execute(TPYXScript* AScript, const UnicodeString& ATitle,
                                       const TCustomizeSettingsProc& ACustomize)
 {
-    FScript = static_cast<TPYXScript*>(AScript->ClassType()->Construct(AScript->Owner()));
+    // A script of the edited one's class, so that its template is the same.
+    TObject* copy = AScript->ClassType()->Construct ? AScript->ClassType()->Construct(AScript->Owner()) : nullptr;
+    FScript = dynamic_cast<TPYXScript*>(copy);
+    if (!FScript) {
+        Free(copy);
+        FScript = New<TPYXScript>(AScript->Owner());
+    }
     bool accepted = false;
     try {
         FScript->Assign(AScript);

@@ -228,23 +228,21 @@ void TORVOSETextFieldEditorDialog::CreateControls()
     acPaste = ORVOSECreateDialogAction(alActions, u"acPaste", u"Paste", 0,
                                        TNotifyEvent(this, &TORVOSETextFieldEditorDialog::PasteExecute));
 
-    auto* buttons = New<TNUXPanel>(this);
-    ORVOSEPlaceControl(buttons, client, 0, H - 62, W, 62);
-    buttons->SetAlign(alBottom);
-    buttons->SetBorders({});
+    // The notes and the buttons below the aligned memo and preview.
+    client->Padding()->SetBottom(62);
     lbAutoCompleteNotes = New<TNUXLabel>(this);
     lbAutoCompleteNotes->SetName(u"lbAutoCompleteNotes");
-    ORVOSEPlaceControl(lbAutoCompleteNotes, buttons, 8, 4, W - 16, 18);
-    lbAutoCompleteNotes->SetAnchors({akLeft, akTop, akRight});
-    btnOK = ORVOSECreateDialogButton(this, buttons, u"OK", W - 172, 29, 0);
+    ORVOSEPlaceControl(lbAutoCompleteNotes, client, 8, H - 58, W - 16, 18);
+    lbAutoCompleteNotes->SetAnchors({akLeft, akRight, akBottom});
+    btnOK = ORVOSECreateDialogButton(this, client, u"OK", W - 172, H - 33, 0);
     btnOK->SetName(u"btnOK");
-    btnOK->SetAction(acApply);
+    btnOK->SetOnClick(TNotifyEvent(this, &TORVOSETextFieldEditorDialog::OKClick));
     btnOK->SetDefault(true);
-    btnOK->SetAnchors({akRight, akTop});
-    btnCancel = ORVOSECreateDialogButton(this, buttons, u"Cancel", W - 86, 29, 0);
+    btnOK->SetAnchors({akRight, akBottom});
+    btnCancel = ORVOSECreateDialogButton(this, client, u"Cancel", W - 86, H - 33, 0);
     btnCancel->SetName(u"btnCancel");
-    btnCancel->SetAction(acClose);
-    btnCancel->SetAnchors({akRight, akTop});
+    btnCancel->SetOnClick(TNotifyEvent(this, &TORVOSETextFieldEditorDialog::CancelClick));
+    btnCancel->SetAnchors({akRight, akBottom});
 
     pnlPreview = New<TNUXPanel>(this);
     pnlPreview->SetName(u"pnlPreview");
@@ -416,6 +414,9 @@ void TORVOSETextFieldEditorDialog::UpdateContextActions()
     acPaste->SetEnabled(SynEdit->CanPaste());
 }
 
+// The buttons run the actions, which also serve their shortcuts.
+void TORVOSETextFieldEditorDialog::OKClick(TObject*) { acApply->Execute(); }
+void TORVOSETextFieldEditorDialog::CancelClick(TObject*) { acClose->Execute(); }
 void TORVOSETextFieldEditorDialog::ApplyExecute(TObject*) { SetModalResult(mrOk); }
 void TORVOSETextFieldEditorDialog::CloseExecute(TObject*) { SetModalResult(mrCancel); }
 void TORVOSETextFieldEditorDialog::CutExecute(TObject*) { SynEdit->CutToClipboard(); }

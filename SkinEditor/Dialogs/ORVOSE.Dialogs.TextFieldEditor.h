@@ -120,6 +120,8 @@ private:
     void CompletionExecute(TObject* Sender, bool& CanExecute);
     void CompletionChoose(TObject* Sender, Integer AIndex, UnicodeString& AValue, bool& AHandled);
     void ContextPopup(TObject*) { UpdateContextActions(); }
+    void OKClick(TObject*);
+    void CancelClick(TObject*);
     void ApplyExecute(TObject*);
     void CloseExecute(TObject*);
     void CutExecute(TObject*);

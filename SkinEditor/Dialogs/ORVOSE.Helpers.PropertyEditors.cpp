@@ -9,16 +9,21 @@
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.FontPicker.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.PlaceInfo.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Placement.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.ScriptEditor.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.TextFieldEditor.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.TextureEditor.h"
 #include "SkinEditor/ORVOSE.Helpers.h"
 #include "SkinEngine/PYX.Binding.h"
 #include "SkinEngine/PYX.Controls.Standalone.h"
+#include "SkinEngine/PYX.Controls.Text.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Layout.DockSite.h"
 #include "SkinEngine/PYX.Manager.h"
+#include "SkinEngine/PYX.Scripts.h"
 #include "SkinEngine/PYX.Skins.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/rtl/Format.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 
 IMPLEMENT_CLASS(TORVOSENamePropertyEditor, [](TClassBuilder<TORVOSENamePropertyEditor>& c) {
@@ -45,6 +50,13 @@ IMPLEMENT_CLASS(TORVOSEResourceScalablePropertyEditor, [](TClassBuilder<TORVOSER
     c.Implements<INUXPropertyEditorCustomDraw>();
 })
 IMPLEMENT_CLASS(TORVOSETexturePropertyEditor, [](TClassBuilder<TORVOSETexturePropertyEditor>& c) {
+    c.Implements<INUXPropertyEditorDialog>();
+})
+IMPLEMENT_CLASS(TORVOSETextPropertyEditor, [](TClassBuilder<TORVOSETextPropertyEditor>& c) {
+    c.Implements<INUXPropertyEditorDialog>();
+})
+IMPLEMENT_CLASS(TORVOSETextExPropertyEditor)
+IMPLEMENT_CLASS(TORVOSEScriptPropertyEditor, [](TClassBuilder<TORVOSEScriptPropertyEditor>& c) {
     c.Implements<INUXPropertyEditorDialog>();
 })
 
@@ -79,6 +91,12 @@ void RegisterSkinEditors()
 {
     using E = TNUXPropertyEditors;
     const TTypeInfo* string = TypeInfo<UnicodeString>();
+    // Without a class the names are not kept: every string property that
+    // nothing more specific serves gets the text editor.
+    E::Register(string, nullptr, u"Hint", PropertyEditorClassOf<TORVOSETextPropertyEditor>());
+    E::Register(string, nullptr, u"Template", PropertyEditorClassOf<TORVOSETextPropertyEditor>());
+    E::Register(string, TPYXTextDisplayEx::StaticClass(), u"Template",
+                PropertyEditorClassOf<TORVOSETextExPropertyEditor>());
     E::Register(string, TNUXResource::StaticClass(), u"ID", PropertyEditorClassOf<TORVOSEResourceIDPropertyEditor>());
     E::Register(TypeInfo<TNUXBoolean>(), TNUXResourceTexture::StaticClass(), u"Scalable",
                 PropertyEditorClassOf<TORVOSEResourceScalablePropertyEditor>());
@@ -96,6 +114,8 @@ void RegisterSkinEditors()
                 PropertyEditorClassOf<TORVOSEPlacementPropertyEditor>());
     E::Register(ClassTypeInfo(TPYXPlaceInfo::StaticClass()), nullptr, {},
                 PropertyEditorClassOf<TORVOSEPlaceInfoPropertyEditor>());
+    E::Register(ClassTypeInfo(TPYXScript::StaticClass()), nullptr, {},
+                PropertyEditorClassOf<TORVOSEScriptPropertyEditor>());
     for (TClass texture : {TPYXTexture::StaticClass(), TBitmap::StaticClass()})
         E::Register(ClassTypeInfo(texture), nullptr, {}, PropertyEditorClassOf<TORVOSETexturePropertyEditor>());
     E::Register(string, TComponent::StaticClass(), u"Name", PropertyEditorClassOf<TORVOSENamePropertyEditor>());
@@ -314,4 +334,24 @@ void TORVOSETexturePropertyEditor::Edit()
         TORVOSETextureEditorForm::Execute(value);
         Modified();
     }
+}
+
+// --- Texts and scripts -----------------------------------------------------------------------
+
+namespace {
+HWND PropertyEditorsMainWnd() { return Application->MainForm() ? Application->MainForm()->Handle() : HWND(0); }
+} // namespace
+
+void TORVOSETextPropertyEditor::Edit()
+{
+    UnicodeString text = Value();
+    if (TORVOSETextFieldEditorDialog::Execute(PropertyEditorsMainWnd(), Name(), IsFormattingSupported(), text))
+        SetValue(text);
+}
+
+void TORVOSEScriptPropertyEditor::Edit()
+{
+    if (auto* script = dynamic_cast<TPYXScript*>(GetObjectProp(Owner(), Info())))
+        if (TORVOSEScriptEditorForm::Edit(PropertyEditorsMainWnd(), script, Name()))
+            Modified();
 }

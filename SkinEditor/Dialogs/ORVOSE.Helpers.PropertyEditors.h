@@ -121,3 +121,29 @@ public:
     // The texture dialog; reported as a change whatever it did.
     void Edit() override;
 };
+
+// A text in the text-field editor (and in the inline edit box).
+class TORVOSETextPropertyEditor : public TNUXPropertyEditor, public INUXPropertyEditorDialog {
+    DECLARE_CLASS(TORVOSETextPropertyEditor, TNUXPropertyEditor)
+public:
+    using TNUXPropertyEditor::TNUXPropertyEditor;
+    // Whether the text takes tag codes.
+    virtual bool IsFormattingSupported() { return false; }
+    void Edit() override;
+};
+
+// A text that takes tag codes.
+class TORVOSETextExPropertyEditor : public TORVOSETextPropertyEditor {
+    DECLARE_CLASS(TORVOSETextExPropertyEditor, TORVOSETextPropertyEditor)
+public:
+    using TORVOSETextPropertyEditor::TORVOSETextPropertyEditor;
+    bool IsFormattingSupported() override { return true; }
+};
+
+// A skin script in the script editor.
+class TORVOSEScriptPropertyEditor : public TNUXObjectPropertyEditor, public INUXPropertyEditorDialog {
+    DECLARE_CLASS(TORVOSEScriptPropertyEditor, TNUXObjectPropertyEditor)
+public:
+    using TNUXObjectPropertyEditor::TNUXObjectPropertyEditor;
+    void Edit() override;
+};

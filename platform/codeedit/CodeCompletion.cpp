@@ -163,8 +163,8 @@ void TCodeCompletionProposal::Notification(TComponent* AComponent, TOperation Op
     if (Operation == opRemove && AComponent == FEditor) {
         FEditor = nullptr;
         FActive = false;
-        if (FForm)
-            FForm->SetVisible(false);
+        if (FForm && FForm->HandleAllocated())
+            ShowWindow(FForm->Handle(), SW_HIDE);
     }
 }
 
@@ -211,8 +211,9 @@ void TCodeCompletionProposal::Cancel()
     if (!FActive)
         return;
     FActive = false;
-    if (FForm)
-        FForm->SetVisible(false);
+    // Shown by its window, not by the control's visibility.
+    if (FForm && FForm->HandleAllocated())
+        ShowWindow(FForm->Handle(), SW_HIDE);
 }
 
 void TCodeCompletionProposal::SetCurrentString(const UnicodeString& Value)

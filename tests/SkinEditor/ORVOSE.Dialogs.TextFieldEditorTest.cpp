@@ -56,6 +56,32 @@ TEST(SynHelperHighlighterTest, Tokens)
         EXPECT_EQ(HelperTokens(line), tokens) << StringToUtf8(line);
 }
 
+// Any text: the tokens follow each other without gaps and cover the line.
+TEST(SynHelperHighlighterTest, TokensCoverEveryLine)
+{
+    const char16_t alphabet[] = u"[]=?/._aZ9 url";
+    uint32_t seed = 12345;
+    TSynHelperHighlighter h(nullptr);
+    for (Integer round = 0; round < 2000; ++round) {
+        UnicodeString line;
+        for (Integer i = Integer(seed % 12); i > 0; --i) {
+            seed = seed * 1103515245u + 12345u;
+            line += alphabet[(seed >> 16) % (std::size(alphabet) - 1)];
+        }
+        seed = seed * 1103515245u + 12345u;
+        h.SetLine(line, 0);
+        Integer at = 0;
+        for (Integer guard = 0; !h.GetEol(); ++guard) {
+            ASSERT_LT(guard, 100) << StringToUtf8(line);
+            ASSERT_EQ(h.GetTokenPos(), at) << StringToUtf8(line);
+            ASSERT_FALSE(h.GetToken().empty()) << StringToUtf8(line);
+            at += Integer(h.GetToken().size());
+            h.Next();
+        }
+        EXPECT_EQ(at, Integer(line.size())) << StringToUtf8(line);
+    }
+}
+
 TEST(SynHelperHighlighterTest, AttributesAndThemes)
 {
     TSynHelperHighlighter h(nullptr);
@@ -234,6 +260,8 @@ TEST_F(ORVOSETextFieldEditorTest, ExecuteReturnsTheTextOnlyOnOk)
     UnicodeString caption;
     Script.Steps = {[&] {
                         caption = Dialog()->Caption();
+                        EXPECT_EQ(Dialog()->btnOK->Caption(), u"OK");
+                        EXPECT_EQ(Dialog()->btnCancel->Caption(), u"Cancel");
                         Dialog()->SynEdit->SetText(u"new text");
                         Dialog()->acClose->Execute();
                     },

@@ -12,6 +12,10 @@
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.EditName.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.PlaceInfo.h"
 #include "SkinEditor/Dialogs/ORVOSE.Helpers.PropertyEditors.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.ScriptEditor.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.TextFieldEditor.h"
+#include "SkinEngine/PYX.Scripts.h"
+#include "platform/codeedit/CodeEdit.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
 #include "SkinEngine/PYX.Controls.Standalone.h"
 #include "SkinEngine/PYX.Controls.Text.h"
@@ -24,6 +28,22 @@
 #include "tests/NUX/Controls/DialogTestSupport.h"
 
 namespace {
+
+// A skin object with a script, as the main scene's "OnLoaded".
+class TPropertyEditorsScriptHolder : public TComponent {
+    DECLARE_CLASS(TPropertyEditorsScriptHolder, TComponent)
+public:
+    explicit TPropertyEditorsScriptHolder(TComponent* AOwner) : TComponent(AOwner), FScript(New<TPYXScript>(this)) {}
+    ~TPropertyEditorsScriptHolder() override { Free(FScript); }
+    TPYXScript* Script() const { return FScript; }
+    void SetScript(TPYXScript*) {}
+
+private:
+    TPYXScript* FScript;
+};
+IMPLEMENT_CLASS(TPropertyEditorsScriptHolder, [](TClassBuilder<TPropertyEditorsScriptHolder>& c) {
+    c.Property(u"Script", &TPropertyEditorsScriptHolder::Script, &TPropertyEditorsScriptHolder::SetScript);
+})
 
 // Accepts every write and counts the reports.
 class TEditorsFixtureDesigner : public TInterfacedObject, public virtual INUXObjectInspector {
@@ -96,6 +116,8 @@ TEST_F(ORVOSEPropertyEditorsTest, TheRegistryNamesTheEditorOfEachProperty)
     TPYXObjectPtr<TNUXResourceMargins> margins(New<TNUXResourceMargins>(nullptr));
     TPYXObjectPtr<TPYXLayoutDockSite> dockSite(New<TPYXLayoutDockSite>(nullptr));
     TPYXForm* form = SkinEngineManager()->AddCustomForm(u"Custom");
+    TPYXObjectPtr<TPYXTextDisplayEx> textEx(New<TPYXTextDisplayEx>(nullptr));
+    TPYXObjectPtr<TPropertyEditorsScriptHolder> holder(New<TPropertyEditorsScriptHolder>(nullptr));
     struct Case {
         TObject* Object;
         const char16_t* Property;
@@ -110,8 +132,11 @@ TEST_F(ORVOSEPropertyEditorsTest, TheRegistryNamesTheEditorOfEachProperty)
         {Control, u"PopupMenu", u"TORVOSEPopupMenuPropertyEditor"},
         {Control, u"OnClick", u"TORVOSEEventHandlerPropertyEditor"},
         {Control, u"Bindings", u"TORVOSEBindingPropertyEditor"},
-        {Control, u"Hint", u"TNUXPropertyEditor"},
-        {Control, u"Template", u"TNUXPropertyEditor"},
+        {Control, u"Hint", u"TORVOSETextPropertyEditor"},
+        {Control, u"Template", u"TORVOSETextPropertyEditor"},
+        {textEx.get(), u"Template", u"TORVOSETextExPropertyEditor"},
+        {textEx.get(), u"Hint", u"TORVOSETextPropertyEditor"},
+        {holder.get(), u"Script", u"TORVOSEScriptPropertyEditor"},
         {Control, u"Visible", u"hidden"},
         {Control, u"Tag", u"hidden"},
         {panel.get(), u"OnClick", u"hidden"},
@@ -242,6 +267,64 @@ TEST_F(ORVOSEPropertyEditorsTest, EventHandlersAreTheSkinsCustomProviders)
     EXPECT_EQ(values.Strings(1), u"OnPlay");
     editor->SetValue(u"OnPlay");
     EXPECT_EQ(Control->OnClick(), handler);
+}
+
+TEST_F(ORVOSEPropertyEditorsTest, TextsAndScriptsOpenTheirEditors)
+{
+    TPYXObjectPtr<TPYXTextDisplayEx> textEx(New<TPYXTextDisplayEx>(nullptr));
+    auto text = [](TObject* AObject, const char16_t* AName) { return GetStrProp(AObject, GetPropInfo(AObject, AName)); };
+    SetStrProp(textEx.get(), GetPropInfo(textEx.get(), u"Template"), u"[B]old[/B]");
+    bool plain = true, formatted = false;
+    UnicodeString caption;
+    TDialogScript script;
+    Application->SetOnIdle(TIdleEvent(&script, &TDialogScript::Idle));
+    auto edit = [](TNUXPropertyEditor* AEditor) {
+        TComPtr<INUXPropertyEditorDialog> dialog;
+        ASSERT_TRUE(Supports(AEditor, dialog));
+        dialog->Edit();
+    };
+    script.Steps = {[&] {
+                        auto* form = TDialogScript::Modal<TORVOSETextFieldEditorDialog>();
+                        ASSERT_NE(form, nullptr);
+                        plain = !form->IsFormattingSupported();
+                        caption = form->Caption();
+                        form->SynEdit->SetText(u"Plays the track");
+                        form->btnOK->Click();
+                    },
+                    [&] {
+                        auto* form = TDialogScript::Modal<TORVOSETextFieldEditorDialog>();
+                        ASSERT_NE(form, nullptr);
+                        formatted = form->IsFormattingSupported();
+                        EXPECT_EQ(form->SynEdit->Text(), u"[B]old[/B]");
+                        form->SynEdit->SetText(u"dropped");
+                        form->btnCancel->Click();
+                    }};
+    TPYXObjectPtr<TNUXPropertyEditor> hint(MakeEditor(Control, u"Hint"));
+    edit(hint.get());
+    EXPECT_TRUE(plain);
+    EXPECT_NE(caption.find(u"Hint"), UnicodeString::npos);
+    EXPECT_EQ(text(Control, u"Hint"), u"Plays the track");
+    TPYXObjectPtr<TNUXPropertyEditor> templ(MakeEditor(textEx.get(), u"Template"));
+    edit(templ.get());
+    EXPECT_TRUE(formatted);
+    EXPECT_EQ(text(textEx.get(), u"Template"), u"[B]old[/B]") << "cancelled";
+
+    TPYXObjectPtr<TPropertyEditorsScriptHolder> holder(New<TPropertyEditorsScriptHolder>(nullptr));
+    TPYXScript* source = holder->Script();
+    const Integer changes = Designer->Changes;
+    script.Next = 0;
+    script.Steps = {[&] {
+        auto* form = TDialogScript::Modal<TORVOSEScriptEditorForm>();
+        ASSERT_NE(form, nullptr);
+        form->synMemo->SetText(u"procedure Execute(Sender: TComponent);\r\nbegin\r\n  OutputDebugString('x');\r\nend;");
+        form->btnApply->Click();
+    }};
+    TPYXObjectPtr<TNUXPropertyEditor> scriptEditor(MakeEditor(holder.get(), u"Script"));
+    edit(scriptEditor.get());
+    Application->SetOnIdle({});
+    EXPECT_FALSE(script.RanOut);
+    EXPECT_NE(source->SourceCode().find(u"OutputDebugString('x')"), UnicodeString::npos);
+    EXPECT_EQ(Designer->Changes, changes + 1);
 }
 
 } // namespace

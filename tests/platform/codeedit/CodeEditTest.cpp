@@ -61,6 +61,33 @@ TEST(PascalHighlighterTest, CommentsRunAcrossLines)
     EXPECT_EQ(end, TPascalHighlighter::rsUnknown);
 }
 
+// Any text in any state: the tokens follow each other and cover the line.
+TEST(PascalHighlighterTest, TokensCoverEveryLine)
+{
+    const char16_t alphabet[] = u"{}()*/'#$.e1aZ _+-";
+    uint32_t seed = 4321;
+    TPascalHighlighter h(nullptr);
+    for (Integer round = 0; round < 2000; ++round) {
+        UnicodeString line;
+        for (Integer i = Integer(seed % 14); i > 0; --i) {
+            seed = seed * 1103515245u + 12345u;
+            line += alphabet[(seed >> 16) % (std::size(alphabet) - 1)];
+        }
+        seed = seed * 1103515245u + 12345u;
+        h.SetRange(TCodeRange(seed % 3));
+        h.SetLine(line, 0);
+        Integer at = 0;
+        for (Integer guard = 0; !h.GetEol(); ++guard) {
+            ASSERT_LT(guard, 100) << StringToUtf8(line);
+            ASSERT_EQ(h.GetTokenPos(), at) << StringToUtf8(line);
+            ASSERT_FALSE(h.GetToken().empty()) << StringToUtf8(line);
+            at += Integer(h.GetToken().size());
+            h.Next();
+        }
+        EXPECT_EQ(at, Integer(line.size())) << StringToUtf8(line);
+    }
+}
+
 TEST(PascalHighlighterTest, KeywordsAndRegistry)
 {
     EXPECT_EQ(PascalKeywords().size(), 39u);
@@ -200,6 +227,8 @@ TEST_F(TCodeEditTest, CompletionFiltersChoosesAndCancels)
     Edit->SetCaretXY({7, 0});
     Key(VK_SPACE, true, false, u" ");
     ASSERT_TRUE(proposal->Active());
+    ASSERT_NE(proposal->Form(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(proposal->Form()->Handle()));
     EXPECT_EQ(proposal->CurrentString(), u"Fi");
     EXPECT_EQ(proposal->PreviousToken(), u":=");
     EXPECT_EQ(proposal->VisibleItems(), (std::vector<Integer>{1}));
@@ -209,6 +238,7 @@ TEST_F(TCodeEditTest, CompletionFiltersChoosesAndCancels)
     Key(VK_DOWN);
     Key(VK_RETURN, false, false, u"\r");
     EXPECT_FALSE(proposal->Active());
+    EXPECT_FALSE(IsWindowVisible(proposal->Form()->Handle()));
     EXPECT_EQ(Edit->Text(), u"x := FindObject");
     // Escape closes, an end-of-token character too.
     Key(VK_SPACE, true, false, u" ");
