@@ -1068,6 +1068,10 @@ void TORVOPlaylistStorage::Scan(TORVOPlaylistStorageScanMode AMode)
         return;
     Bracket([&] {
         ScanStop();
+        // A scan stopped from inside its own call is still running: the
+        // rescan after its end takes over.
+        if (FScanTask)
+            return;
         if (AMode != pssmSmart && FileManagerAssigned())
             FileManagerInstance()->VirtualFilesCache()->Flush();
         if (TNUXTask* task = CreateScanTask(AMode))
@@ -1095,6 +1099,16 @@ void TORVOPlaylistStorage::ScanStop()
     const TNUXTaskHandle task = FScanTask;
     if (!task)
         return;
+    if (FScanCallDepth > 0) {
+        // Reached from inside the scan's own call into the main thread (a
+        // wait there served this one): the scan cannot end before that call
+        // returns, so waiting for it would wait for ever. Cancelled, it
+        // touches no entry after the call and reports its end later; the
+        // rescan follows that end.
+        TaskDispatcher()->Cancel(task, false);
+        FRescanAfterStoppedScan = true;
+        return;
+    }
     FState.Include(pssRescanNeeded);
     TaskDispatcher()->Cancel(task, true);
     // The task's last step, run meanwhile, forgot it already; a scan that
@@ -1105,6 +1119,11 @@ void TORVOPlaylistStorage::ScanStop()
 
 void TORVOPlaylistStorage::ScanningBegin()
 {
+    ++FScanCallDepth;
+    struct TDepth {
+        Integer& Depth;
+        ~TDepth() { --Depth; }
+    } depth{FScanCallDepth};
     FState.Include(pssScanning);
     FListeners->NotifyScanningBegins();
     FileChangeNotifier()->BatchOperationBegin();
@@ -1118,6 +1137,10 @@ void TORVOPlaylistStorage::ScanningEnd(bool AHasChanges, bool ACanceled)
     FState.Exclude(pssScanning);
     try {
         Bracket([&] {
+            if (FRescanAfterStoppedScan) {
+                FRescanAfterStoppedScan = false;
+                FState.Include(pssRescanNeeded);
+            }
             if (!AHasChanges)
                 return;
             UpdateAutoName();

@@ -323,6 +323,13 @@ struct IORVOPlaylistStorageUpdateLockListener : virtual IUnknown {
     virtual void StorageUpdateLockChanged(TORVOPlaylistStorage* AStorage) = 0;
 };
 
+// A drag source that hands out its selected entries (a new list the caller
+// frees); false when it shows no playlist.
+struct IORVOPlaylistStorageData : virtual IUnknown {
+    DECLARE_INTERFACE(IORVOPlaylistStorageData, IUnknown, "{7720BDA6-F86E-44CB-9320-AEBC6D1C3BE2}")
+    virtual bool GetSelection(TORVOPlaylistItems*& AList) = 0;
+};
+
 // The player's description of the entry that starts playing.
 struct IORVOPlaybackQueueItemEx : virtual IUnknown {
     DECLARE_INTERFACE(IORVOPlaybackQueueItemEx, IUnknown, "{5AE0169F-0729-4922-8BCD-062574E17AB4}")
@@ -655,6 +662,9 @@ private:
     bool FPlaybackQueueShuffled = false;
     Single FScanningProgress = 0;
     TNUXTaskHandle FScanTask = 0;
+    // Calls of the running scan into the main thread now on its stack.
+    Integer FScanCallDepth = 0;
+    bool FRescanAfterStoppedScan = false;
     UnicodeString FSortingTemplate;
     TORVOPlaylistStorageState FState;
     std::vector<TFocusState> FFocusStates; // innermost last

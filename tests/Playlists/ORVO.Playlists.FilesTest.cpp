@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,6 +28,7 @@
 #include "Media/QEM.Tags.ID3v2.h"
 #include "Media/QEM.Tags.VorbisComments.h"
 #include "Playlists/ORVO.Playlists.Controller.h"
+#include "Playlists/ORVO.Playlists.Storage.Tasks.h"
 #include "tests/Playlists/PlaylistTestSupport.h"
 #include "tests/support/TestData.h"
 
@@ -272,4 +278,99 @@ TEST_F(PlaylistBackgroundTest, AStoppedTagScanEndsCancelledAndLeavesTheRestUnrea
     EXPECT_EQ(Recorder->Reports.back(), u"scan ends changed canceled");
     EXPECT_TRUE(Item(Storage->ItemsCount() - 1)->NeedUpdateInfo());
     EXPECT_FALSE(Item(0)->NeedUpdateInfo());
+}
+
+namespace {
+
+// On the first scan's begin, drops more files and waits, serving the main
+// thread's calls, until they arrived: their arrival stops that scan from
+// inside its own call into the main thread.
+class TDropOnScanBegin : public TNUXInterfacedObject, public virtual IORVOPlaylistStorageScanningListener {
+    DECLARE_CLASS(TDropOnScanBegin, TNUXInterfacedObject)
+public:
+    void StorageScanningBegin(TORVOPlaylistStorage* AStorage) override
+    {
+        ++Begins;
+        if (Begins != 1)
+            return;
+        const Integer before = AStorage->ItemsCount();
+        AStorage->Add(Second, {psaoRecursiveScan}, -1, 0);
+        TNUXEvent never;
+        for (int i = 0; i < 2000 && AStorage->ItemsCount() == before; ++i)
+            never.WaitFor(5);
+        ArrivedInside = AStorage->ItemsCount() > before;
+    }
+    void StorageScanningProgress(TORVOPlaylistStorage*) override {}
+    void StorageScanningEnd(TORVOPlaylistStorage*, bool, bool ACanceled) override
+    {
+        ++Ends;
+        Cancelled += ACanceled;
+    }
+
+    TNUXStringList* Second = nullptr;
+    int Begins = 0;
+    int Ends = 0;
+    int Cancelled = 0;
+    bool ArrivedInside = false;
+};
+IMPLEMENT_CLASS(TDropOnScanBegin, [](TClassBuilder<TDropOnScanBegin>& c) {
+    c.Implements<IORVOPlaylistStorageScanningListener>();
+})
+
+// Ends the process when the main thread is stuck, so that a dead-lock fails
+// the run instead of hanging it.
+class TWatchdog {
+public:
+    explicit TWatchdog(int ASeconds)
+        : FThread([this, ASeconds] {
+              std::unique_lock lock(FMutex);
+              if (!FDone.wait_for(lock, std::chrono::seconds(ASeconds), [this] { return FReleased; })) {
+                  fprintf(stderr, "dead-locked: the main thread did not come back\n");
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~TWatchdog()
+    {
+        {
+            std::lock_guard lock(FMutex);
+            FReleased = true;
+        }
+        FDone.notify_one();
+        FThread.join();
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FDone;
+    bool FReleased = false;
+    std::thread FThread;
+};
+
+} // namespace
+
+TEST_F(PlaylistBackgroundTest, ADropServedInsideTheScansOwnCallStopsItWithoutWaitingAndTheRescanFollows)
+{
+    TNUXStringList first, second;
+    first.Add(Folder.Path("Album A"));
+    second.Add(Folder.Path("Album B"));
+    TComPtr<TDropOnScanBegin> dropper(New<TDropOnScanBegin>());
+    dropper->Second = &second;
+    Storage->Listeners()->Add(static_cast<IORVOPlaylistStorageScanningListener*>(dropper.Get()));
+    TWatchdog watchdog(60);
+    Storage->Add(&first, {psaoRecursiveScan}, -1, 0);
+    TNUXEvent never;
+    auto waitFor = [&](auto done) {
+        for (int i = 0; i < 4000 && !done(); ++i)
+            never.WaitFor(5);
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return dropper->Begins >= 2 && dropper->Ends >= 2 && !Storage->IsScanning(); }));
+    EXPECT_TRUE(dropper->ArrivedInside) << "the second drop arrived while the first scan began";
+    EXPECT_EQ(dropper->Cancelled, 1) << "the first scan ended cancelled, the rescan ran through";
+    ASSERT_EQ(Storage->ItemsCount(), 7);
+    for (TORVOPlaylistItem* item : *Storage->Items())
+        EXPECT_FALSE(item->NeedUpdateInfo()) << StringToUtf8(item->FileName());
+    Storage->Listeners()->Remove(static_cast<IORVOPlaylistStorageScanningListener*>(dropper.Get()));
 }

@@ -58,9 +58,6 @@ protected:
                     &ORVOFileManagerServicesAdaptersUnit, &ORVOFileManagerUnit, &ORVOPlaylistsControllerUnit,
                     &PYXProvidersPlaylistManagerUnit});
         FileManagerInstance()->KnownFormats()->Add(u"Audio", u"*.mp3", ffcAudio);
-        // Dropped files need no tag scan here: a scan stopped by the next
-        // drop's arrival can wait on the main thread that stops it.
-        PlaylistCommonSettings()->SetAutoScanPlaylists(false);
         // The core is not initialised here: its dependency has not run yet.
         TPYXProviderPlaylistManager::Register();
         Provider = TPYXProviderPlaylistManager::Instance();
