@@ -5,7 +5,7 @@
 // quick search), drag and drop, in-place hints and the skin resources.
 #include <vector>
 
-#include "KUB.UI.RatingStars.h"
+#include "NUX/UI/KUB.UI.RatingStars.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "NUX/Controls/NUX.UI.TreeList.SubClass.h"
 #include "NUX/Graphics/NUX.Graphics.Layers.h"
