@@ -5,6 +5,8 @@
 #include "Core/ORVO.Core.Services.Adapters.Images.h"
 #include "Core/ORVO.Core.Services.Adapters.h"
 #include "Core/ORVO.Core.h"
+#include "Core/ORVO.Plugins.Manager.h"
+#include "Core/ORVO.Plugins.Visual.h"
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
 #include "NUX/Base/NUX.DataBroadcaster.h"
@@ -91,7 +93,8 @@ void StartORVOSEProgramUnits()
                 &NUXUtilsClipboardUnit, &NUXUIDragDropSourceUnit, &NUXUtilsDesktopUnit, &NUXUIResourcesUnit,
                 &NUXUIImageListUnit, &NUXUIPopupMenuUnit, &NUXUIAnimationUnit, &NUXUIBaseControlsUnit,
                 &NUXUIFormsUnit, &NUXUIHintWindowUnit, &NUXUIButtonsUnit, &NUXUIImagesUnit, &NUXUITabControlUnit,
-                &NUXUIDialogsUnit, &ORVOCoreConfigUnit, &ORVOCoreUnit, &ORVOCoreServicesAdaptersUnit,
+                &NUXUIDialogsUnit, &ORVOCoreConfigUnit, &ORVOCoreUnit, &ORVOPluginsManagerUnit, &ORVOPluginsVisualUnit,
+                &ORVOCoreServicesAdaptersUnit,
                 &ORVOCoreServicesAdaptersImagesUnit, &ORVOCoreServicesAdaptersClassesUnit, &PYXGraphicsUnit,
                 &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit,
                 &PYXLayoutScrollViewUnit, &PYXLayoutSplitViewUnit, &PYXControlsButtonsUnit, &PYXControlsDisplaysUnit,
