@@ -5,7 +5,10 @@
 #include "Core/ORVO.Core.Services.Adapters.Classes.h"
 #include "Core/ORVO.Core.Services.Adapters.Images.h"
 #include "Core/ORVO.Core.Services.Adapters.h"
+#include "Core/ORVO.Core.Services.GUI.Controls.h"
 #include "Core/ORVO.Core.h"
+#include "Core/ORVO.Plugins.Manager.h"
+#include "Core/ORVO.Plugins.Visual.h"
 #include "Media/ORVO.Lyrics.Service.h"
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
@@ -97,8 +100,9 @@ void StartORVOSEProgramUnits()
                 &NUXUtilsClipboardUnit, &NUXUIDragDropSourceUnit, &NUXUtilsDesktopUnit, &NUXUIResourcesUnit,
                 &NUXUIImageListUnit, &NUXUIPopupMenuUnit, &NUXUIAnimationUnit, &NUXUIBaseControlsUnit,
                 &NUXUIFormsUnit, &NUXUIHintWindowUnit, &NUXUIButtonsUnit, &NUXUIImagesUnit, &NUXUITabControlUnit,
-                &NUXUIDialogsUnit, &ORVOCoreConfigUnit, &ORVOCoreUnit, &ORVOCoreServicesAdaptersUnit,
-                &ORVOCoreServicesAdaptersImagesUnit, &ORVOCoreServicesAdaptersClassesUnit, &KUBSubTitlesUnit,
+                &NUXUIDialogsUnit, &ORVOCoreConfigUnit, &ORVOCoreUnit, &ORVOPluginsManagerUnit, &ORVOPluginsVisualUnit,
+                &ORVOCoreServicesAdaptersUnit, &ORVOCoreServicesAdaptersImagesUnit,
+                &ORVOCoreServicesAdaptersClassesUnit, &ORVOCoreServicesGUIControlsUnit, &KUBSubTitlesUnit,
                 &ORVOLyricsServiceUnit, &PYXGraphicsUnit,
                 &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit,
                 &PYXLayoutScrollViewUnit, &PYXLayoutSplitViewUnit, &PYXControlsButtonsUnit, &PYXControlsDisplaysUnit,

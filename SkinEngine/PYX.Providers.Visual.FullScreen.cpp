@@ -4,6 +4,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/Cursors.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Painting.h"
 #include "platform/win/Timers.h"
 #include "platform/win/WindowTree.h"
 
@@ -92,6 +93,17 @@ void TPYXFullScreenVisualDisplay::WndProc(TMessage& Message)
 {
     switch (Message.Msg) {
     case WM_ERASEBKGND: Message.Result = 1; return;
+    case WM_PAINT:
+        // A form without child controls gets no PaintWindow of its own.
+        if (!Message.WParam) {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(WindowHandle(), &ps);
+            PaintWindow(dc);
+            EndPaint(WindowHandle(), &ps);
+            Message.Result = 0;
+            return;
+        }
+        break;
     case WM_WINDOWPOSCHANGING:
     case WM_WINDOWPOSCHANGED:
         if (auto* pos = reinterpret_cast<WINDOWPOS*>(Message.LParam)) {

@@ -240,16 +240,22 @@ void TPYXProviderVisual::RenderFrame()
     std::lock_guard guard(FLock);
     if (!FVisualization || !FBuffer || FBuffer->Empty() || !FVisualFrameChanged)
         return;
-    const int saved = SaveDC(FBuffer->Handle());
+    const HDC dc = FBuffer->Handle();
+    const int saved = SaveDC(dc);
+    // Not counted: the library behind it may be gone once it is reported.
+    IUnknown* failed = nullptr;
     try {
-        FVisualization->Draw(FBuffer->Handle(), &FVisualData);
+        FVisualization->Draw(dc, &FVisualData);
         FVisualFrameChanged = false;
     } catch (...) {
-        // The plug-in behind it is unloaded; the preview goes on.
-        if (TORVOPluginManager* manager = TORVOPluginManager::Instance())
-            manager->ProcessFailure(FVisualization->Intf());
+        failed = FVisualization->Intf();
     }
-    RestoreDC(FBuffer->Handle(), saved);
+    RestoreDC(dc, saved);
+    // The plug-in behind it is unloaded (which may change the visualization
+    // and free the buffer); the preview goes on.
+    if (failed)
+        if (TORVOPluginManager* manager = TORVOPluginManager::Instance())
+            manager->ProcessFailure(failed);
 }
 
 // --- Drawing ----------------------------------------------------------------------

@@ -1,7 +1,12 @@
 // The visualization provider against recording test visualizations and
 // clients: the data tick, the buffer size, the core's commands and the
 // full-screen property, the menu, the settings and the full-screen display.
+#include <filesystem>
 #include <stdexcept>
+
+#include "Core/ORVO.Plugins.Manager.h"
+#include "tests/Core/plugins/TestPluginState.h"
+#include "tests/support/TestFolder.h"
 
 #include "Core/ORVO.Core.Services.Adapters.h"
 #include "NUX/Graphics/NUX.Graphics.Layers.h"
@@ -409,4 +414,36 @@ TEST_F(PYXProvidersVisualTest, TheFullScreenCursorHidesAfterTwoQuietSeconds)
     Pump();
     EXPECT_EQ(display->Cursor(), crDefault);
     Provider->SetFullScreenMode(false);
+}
+
+TEST_F(PYXProvidersVisualTest, APluginVisualizationThatRaisesIsUnloadedAndThePreviewGoesOn)
+{
+    StartUnits({&ORVOPluginsManagerUnit});
+    std::vector<UnicodeString> messages;
+    TORVOPluginManager::MessageProc = [&](const UnicodeString& AText, const UnicodeString&) { messages.push_back(AText); };
+    TTestFolder folder("orvo-visual-plugin");
+    const std::filesystem::path library = std::filesystem::path(folder.Native()) / "Crash.so";
+    std::filesystem::copy_file(TestPluginsFolder() / "HeaderPlugin.so", library);
+    ASSERT_TRUE(PluginManager()->Load(Utf8ToString(library.string())));
+    auto bars = Register(u"Bars");
+    TVisualTestClient client({40, 20});
+    Provider->ListenerAdd(&client);
+    Provider->SetVisualization(Provider->Service()->FindByName(u"Noname"));
+    ASSERT_NE(Provider->Visualization(), nullptr);
+    auto state = reinterpret_cast<TTestPluginStateProc>(
+        GetProcAddress(PluginManager()->Items(0)->LibraryHandle(), "TestPluginState"))();
+    DrawnPixel({0, 0, 40, 20}, 0, 0);
+    EXPECT_EQ(state->Draws, 1);
+    state->RaiseInDraw = true;
+    Advance(33); // on every tick: its flags have bit 4
+
+    EXPECT_EQ(PluginManager()->Count(), 0);
+    EXPECT_TRUE(std::filesystem::exists(library.string() + "_unstable"));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(Current(), u"-") << "forward from the removed one, the last";
+    Send(ORVO_CMD_VISUAL_NEXT);
+    Advance(33);
+    EXPECT_EQ(DrawnPixel({0, 0, 40, 20}, 0, 0), RGB(255, 0, 0)) << "the preview goes on";
+    Provider->ListenerRemove(&client);
+    TORVOPluginManager::MessageProc = {};
 }
