@@ -54,7 +54,8 @@ public:
     }
     HRESULT Get(IORVOTaskOwner*, IORVOFileInfo*, Integer, IORVOLyrics* ALyrics) override
     {
-        Order->push_back(FText);
+        if (Order)
+            Order->push_back(FText);
         if (Succeeded(FResult))
             ALyrics->SetValueAsObject(1, ORVOString(FText).Get());
         return FResult;
@@ -353,6 +354,8 @@ TEST_F(LyricsServiceTest, PluginCallbackCancelAndTheCallingThread)
     EXPECT_EQ(text, u"late\r\n");
     EXPECT_EQ(lyricist, u"");
 
+    // That search may run after this test: it must not reach its locals.
+    slow->Order = nullptr;
     EXPECT_EQ(Service->Get(info.Get(), 0, nullptr, nullptr, nullptr), S_OK); // no callback, no handle
 }
 

@@ -2,6 +2,7 @@
 // clients: the data tick, the buffer size, the core's commands and the
 // full-screen property, the menu, the settings and the full-screen display.
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "Core/ORVO.Plugins.Manager.h"

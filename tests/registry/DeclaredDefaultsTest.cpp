@@ -100,7 +100,13 @@ TEST_F(DeclaredDefaults, EveryConstructedValueIsItsDeclaredDefault)
             continue;
         }
         Compare(obj, cls->ClassName(), 0);
-        Free(obj);
+        // A counted object goes with its last reference: now when nobody
+        // took one, else with those who did (a core hook).
+        auto* unknown = dynamic_cast<IUnknown*>(obj);
+        if (unknown && unknown->_AddRef() >= 0)
+            unknown->_Release();
+        else
+            Free(obj);
         ++made;
     }
     EXPECT_GT(made, 200u); // the libraries are linked whole
