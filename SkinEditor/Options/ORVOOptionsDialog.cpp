@@ -37,7 +37,7 @@ void StopOptionsDialog()
     OptionsDialogLastFocusedID = -1;
 }
 
-UnicodeString ExceptionText(const std::exception_ptr& AError)
+UnicodeString OptionsExceptionText(const std::exception_ptr& AError)
 {
     try {
         std::rethrow_exception(AError);
@@ -336,7 +336,7 @@ bool TORVOOptionsForm::SaveChanges()
             try {
                 info->Notification(AID);
             } catch (...) {
-                const UnicodeString reason = ExceptionText(std::current_exception());
+                const UnicodeString reason = OptionsExceptionText(std::current_exception());
                 TORVOOptionsMenuItem* item = Menu->FindByFrame(info->Dialog());
                 if (item)
                     Menu->SetFocusedNode(item);
@@ -366,7 +366,7 @@ bool TORVOOptionsForm::SaveChanges()
         try {
             TORVOElevator::Execute(FCommandsForElevator);
         } catch (...) {
-            SaveFailed(ExceptionText(std::current_exception()));
+            SaveFailed(OptionsExceptionText(std::current_exception()));
         }
     }
     frames->SendNotify(ORVO_OFN_LOAD);

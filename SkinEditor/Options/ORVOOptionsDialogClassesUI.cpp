@@ -142,6 +142,7 @@ void TORVOOptionsMenu::AfterConstruction()
     TNUXCustomTreeList::AfterConstruction();
     Columns()->Add(u"");
     OptionsView()->Columns()->SetVisible(false);
+    OptionsView()->Columns()->SetAutoWidth(true);
     OptionsView()->Nodes()->SetGridLines({});
     TNUXLocalization::ListenerAdd(this);
     FListening = true;
@@ -299,6 +300,29 @@ TComPtr<IORVOOptionsFrameKeyboardHelper> TORVOOptionsCustomForm::ActiveHelper()
     return helper;
 }
 
+TWinControl* TORVOOptionsCustomForm::NextControlPastContainer(bool AForward)
+{
+    TORVOOptionsDialogFrameContainer* container = GetFrameContainer();
+    std::vector<TWinControl*> all, stops;
+    // The container counts as one stop: what lies on it is the page's.
+    GetTabOrderList(all);
+    for (TWinControl* control : all)
+        if (control == container || !container->ContainsControl(control))
+            stops.push_back(control);
+    const auto at = std::find(stops.begin(), stops.end(), container);
+    if (at == stops.end())
+        return nullptr;
+    const auto count = Integer(stops.size());
+    Integer index = Integer(at - stops.begin());
+    for (Integer step = 1; step < count; ++step) {
+        index = (index + (AForward ? 1 : count - 1)) % count;
+        TWinControl* control = stops[size_t(index)];
+        if (control->CanFocus() && control->TabStop())
+            return control;
+    }
+    return nullptr;
+}
+
 void TORVOOptionsCustomForm::CMDialogKey(TMessage& Message)
 {
     const Word key = Word(Message.WParam);
@@ -316,10 +340,8 @@ void TORVOOptionsCustomForm::CMDialogKey(TMessage& Message)
             return;
         }
         // Out of the page: the next stop of the dialog past the container.
-        TORVOOptionsDialogFrameContainer* container = GetFrameContainer();
-        container->SuppressTabOrderList = true;
-        SelectNext(container, forward, true);
-        container->SuppressTabOrderList = false;
+        if (TWinControl* next = NextControlPastContainer(forward))
+            next->SetFocus();
         Message.Result = 1;
         return;
     }

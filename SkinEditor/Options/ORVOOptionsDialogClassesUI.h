@@ -111,9 +111,6 @@ class TORVOOptionsDialogFrameContainer : public TNUXPanel {
     DECLARE_CLASS(TORVOOptionsDialogFrameContainer, TNUXPanel)
 public:
     using TNUXPanel::TNUXPanel;
-    // The container counts as one stop while the dialog looks for the next
-    // control.
-    bool SuppressTabOrderList = false;
 
 protected:
     void AlignControls(TControl* AControl, TRect& Rect) override;
@@ -137,6 +134,9 @@ protected:
 
 private:
     bool FocusInContainer();
+    // The next control of the dialog that takes the focus, the container
+    // and what lies on it counted as one stop; nil when none.
+    TWinControl* NextControlPastContainer(bool AForward);
     // The active page's helper, when it has one.
     TComPtr<IORVOOptionsFrameKeyboardHelper> ActiveHelper();
 };

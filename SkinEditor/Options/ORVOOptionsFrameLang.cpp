@@ -43,6 +43,7 @@ void TORVOLangBox::AfterConstruction()
     Columns()->Add(u"");
     OptionsBehavior()->SetGroups(true);
     OptionsView()->Columns()->SetVisible(false);
+    OptionsView()->Columns()->SetAutoWidth(true);
     OptionsView()->Nodes()->SetHeight(36);
     OptionsView()->Nodes()->SetGridLines({});
     SetOnGetNodeClass(TNUXTreeListGetNodeClassEvent(this, &TORVOLangBox::GetNodeClass));

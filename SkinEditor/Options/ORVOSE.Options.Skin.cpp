@@ -422,11 +422,11 @@ TORVOSESkinHintsForm::TORVOSESkinHintsForm(TComponent* AOwner) : TORVOOptionsDia
     SetClientHeight(300);
     Hints = New<TORVOSEPicker>(this);
     Hints->SetName(u"Hints");
+    // Of fixed size, so that the notes keep pointing at the centred sample
+    // (147, 129)-(297, 154): border above, text right, the gradient's two
+    // colours at the left, top and bottom.
     ORVOSEPlaceControl(Hints, this, 8, 8, 444, 284);
-    Hints->SetAnchors({akLeft, akTop, akRight, akBottom});
-    // Notes around the sample: border above, text right, gradient top and
-    // bottom left.
-    const Integer notes[4][4] = {{222, 40, 222, 132}, {380, 146, 290, 146}, {64, 110, 160, 138}, {64, 190, 160, 154}};
+    const Integer notes[4][4] = {{222, 40, 222, 129}, {380, 142, 290, 142}, {64, 100, 150, 133}, {64, 190, 150, 151}};
     for (const auto& n : notes) {
         auto* item = static_cast<TORVOSEPickerItem*>(Hints->Items()->Add());
         item->SetNoteX(n[0]);

@@ -8,6 +8,8 @@
 #include "NUX/Base/NUX.Hashes.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "SkinEditor/Options/ORVOOptionsDialog.h"
+#include "platform/vcl/ControlMessages.h"
+#include "platform/win/Input.h"
 #include "tests/SkinEditor/ORVOSE.MainTestSupport.h"
 #include "tests/support/TestErrors.h"
 
@@ -102,6 +104,28 @@ public:
         TORVOOptionsDialogFrame::Notification(AID);
     }
 };
+// Steers the keyboard itself, as a page of another library's controls does.
+class TOptionsTestKeyboardFrame : public TORVOOptionsDialogFrame, public virtual IORVOOptionsFrameKeyboardHelper2 {
+    DECLARE_CLASS(TOptionsTestKeyboardFrame, TORVOOptionsDialogFrame)
+public:
+    using TORVOOptionsDialogFrame::TORVOOptionsDialogFrame;
+    bool DialogChar(Integer) override { return false; }
+    bool DialogKey(Integer AKeyCode) override
+    {
+        Keys.push_back(AKeyCode);
+        return false;
+    }
+    bool SelectFirstControl() override { return true; }
+    bool SelectNextControl(bool AFindForward, bool) override
+    {
+        Moves.push_back(AFindForward);
+        return TakesNavigation;
+    }
+    bool SelectLastControl() override { return true; }
+    std::vector<Integer> Keys;
+    std::vector<bool> Moves;
+    bool TakesNavigation = true;
+};
 // A frame that is not built in, as a plug-in registers one.
 class TOptionsTestPluginFrame : public TNUXInterfacedObject, public virtual IORVOOptionsDialogFrame {
     DECLARE_CLASS(TOptionsTestPluginFrame, TNUXInterfacedObject)
@@ -131,6 +155,12 @@ IMPLEMENT_CLASS(TOptionsTestPageC)
 IMPLEMENT_CLASS(TOptionsTestObjectingFrame, [](TClassBuilder<TOptionsTestObjectingFrame>& c) {
     c.Implements<IORVOOptionsDialogFrame>();
     c.Implements<IORVOBuiltInOptionsDialogFrame>();
+})
+IMPLEMENT_CLASS(TOptionsTestKeyboardFrame, [](TClassBuilder<TOptionsTestKeyboardFrame>& c) {
+    c.Implements<IORVOOptionsDialogFrame>();
+    c.Implements<IORVOBuiltInOptionsDialogFrame>();
+    c.Implements<IORVOOptionsFrameKeyboardHelper>();
+    c.Implements<IORVOOptionsFrameKeyboardHelper2>();
 })
 IMPLEMENT_CLASS(TOptionsTestPluginFrame,
                 [](TClassBuilder<TOptionsTestPluginFrame>& c) { c.Implements<IORVOOptionsDialogFrame>(); })
@@ -348,6 +378,34 @@ TEST_F(TOptionsDialogTest, TheServiceRefusesOtherThreadsAndTheListItsLifeOutside
     IORVOString* name = nullptr;
     EXPECT_EQ(frame->GetName(&name), E_FAIL) << "no window, no name";
     EXPECT_EQ(name, nullptr);
+}
+
+TEST_F(TOptionsDialogTest, APageThatSteersTheKeyboardGetsTheKeysWhileItHasTheFocus)
+{
+    auto* keyboard = New<TOptionsTestKeyboardFrame>(OptionsFrameClassOf<TOptionsTestPageA>(), false);
+    TComPtr<IORVOOptionsDialogFrame> frame(keyboard);
+    OptionsFrames()->AddFrame(frame.Get());
+    TORVOOptionsForm* dialog = ShowOptionsDialog(10);
+    Pump();
+    dialog->Menu->SetFocus();
+    dialog->Perform(CM_DIALOGKEY, VK_TAB, 0);
+    EXPECT_TRUE(keyboard->Moves.empty()) << "the focus is in the tree, not in the page";
+
+    Page(10)->Box->SetFocus();
+    dialog->Perform(CM_DIALOGKEY, VK_TAB, 0);
+    dialog->Perform(CM_DIALOGKEY, VK_UP, 0);
+    EXPECT_EQ(keyboard->Moves, (std::vector<bool>{true, false}));
+    dialog->Perform(CM_DIALOGKEY, VK_RETURN, 0);
+    EXPECT_EQ(keyboard->Keys, std::vector<Integer>{VK_RETURN});
+    // A navigation key the page does not take leaves the page.
+    keyboard->TakesNavigation = false;
+    dialog->Perform(CM_DIALOGKEY, VK_TAB, 0);
+    EXPECT_FALSE(Page(10)->Box->Focused());
+    // Esc that the page leaves closes the dialog.
+    Page(10)->Box->SetFocus();
+    dialog->Perform(CM_DIALOGKEY, VK_ESCAPE, 0);
+    Pump();
+    EXPECT_EQ(OptionsDialog(), nullptr);
 }
 
 TEST(TOptionsFramesTest, TheFrameListOutsideItsUnitRaises)
