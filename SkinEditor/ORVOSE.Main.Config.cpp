@@ -65,7 +65,8 @@ bool IsValidUtf8Text(std::string_view ABytes)
 
 UnicodeString ORVOSECommandLineFile(int argc, char** argv)
 {
-    return argc > 1 && argv[1] ? Utf8ToString(argv[1]) : UnicodeString();
+    // A name relative to where the program was started from, as a shell user means it.
+    return argc > 1 && argv[1] && argv[1][0] ? ExpandFileName(Utf8ToString(argv[1])) : UnicodeString();
 }
 
 namespace {

@@ -26,6 +26,7 @@
 #include "SkinEngine/PYX.Scene.Forms.h"
 #include "SkinEngine/PYX.Skins.v450.h"
 #include "tests/SkinEditor/ORVOSE.MainTestSupport.h"
+#include "platform/os/Files.h"
 
 IMPLEMENT_CLASS(TTestMainForm)
 
@@ -202,6 +203,9 @@ TEST(ORVOSECommandLine, TakesTheOneArgumentAsTheShellPassedIt)
     EXPECT_EQ(ORVOSECommandLineFile(1, none), u"");
     EXPECT_EQ(ORVOSECommandLineFile(2, one), u"/home/me/My Skins/\"Dark\" one.ovk4");
     EXPECT_EQ(ORVOSECommandLineFile(3, two), u"/home/me/My Skins/\"Dark\" one.ovk4");
+    char relative[] = "skins/../skin.ovk4";
+    char* here[] = {program, relative, nullptr};
+    EXPECT_EQ(ORVOSECommandLineFile(2, here), GetCurrentDir() + u"/skin.ovk4");
 }
 
 TEST_F(TMainFormTest, PanelsThatRefuseToCloseHideAndTheWindowsMenuBringsThemBack)
