@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "Core/ORVO.Core.Services.Tasks.h"
+#include "Core/ORVO.Core.h"
 #include "Media/ORVO.FileInfo.Receivers.h"
 #include "Media/ORVO.FileManager.Services.Adapters.h"
 #include "Media/ORVO.SubTitles.Adapter.h"
