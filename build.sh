@@ -144,10 +144,8 @@ case "${1:-}" in
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     start_xvfb
-    # A shard that fails runs once more, and its first failure stays in the
-    # log: the release pass has a rare crash not yet traced (docs/ci.md).
-    ctest --test-dir build/test -j "$(jobs)" --output-on-failure --timeout 300 --repeat until-pass:2
-    ctest --test-dir build/release -j "$(jobs)" --output-on-failure --timeout 300 --repeat until-pass:2
+    ctest --test-dir build/test -j "$(jobs)" --output-on-failure --timeout 300
+    ctest --test-dir build/release -j "$(jobs)" --output-on-failure --timeout 300
     stop_xvfb
     run_fuzzers
     ;;

@@ -1,5 +1,7 @@
 #include "Media/ORVO.Lyrics.Service.h"
 
+#include <thread>
+
 #include "Core/ORVO.Core.h"
 #include "Media/ORVO.Lyrics.Service.BuiltIn.h"
 #include "platform/os/Files.h"
@@ -116,7 +118,11 @@ TORVOServiceLyricsAsyncTask::TORVOServiceLyricsAsyncTask(TORVOServiceLyrics* AOw
         FOptions->Assign(AOptions);
 }
 
-TORVOServiceLyricsAsyncTask::~TORVOServiceLyricsAsyncTask() { Free(FOptions); }
+TORVOServiceLyricsAsyncTask::~TORVOServiceLyricsAsyncTask()
+{
+    FOwner->TaskEnded(Handle());
+    Free(FOptions);
+}
 
 bool TORVOServiceLyricsAsyncTask::AskProviders(Integer ACategory)
 {
@@ -178,10 +184,32 @@ TORVOServiceLyrics::TORVOServiceLyrics()
         GLyricsSearchOptions = New<TORVOServiceLyricsSearchOptions>();
 }
 
-TORVOServiceLyrics::~TORVOServiceLyrics()
+// The search options outlive one instance: a search that a stopped service
+// still runs reads them, so the unit frees them after waiting for those.
+TORVOServiceLyrics::~TORVOServiceLyrics() { Free(FProviders); }
+
+void TORVOServiceLyrics::CancelAll()
 {
-    Free(FProviders);
-    FreeAndNil(GLyricsSearchOptions);
+    // A task leaves the list in its destructor, a moment after the
+    // dispatcher stops finding it: until then, round again.
+    for (;;) {
+        std::vector<TNUXTaskHandle> tasks;
+        {
+            std::lock_guard lock(FTasksLock);
+            tasks = FTasks;
+        }
+        if (tasks.empty())
+            return;
+        for (TNUXTaskHandle task : tasks)
+            TaskDispatcher()->Cancel(task, true);
+        std::this_thread::yield();
+    }
+}
+
+void TORVOServiceLyrics::TaskEnded(TNUXTaskHandle ATask)
+{
+    std::lock_guard lock(FTasksLock);
+    std::erase(FTasks, ATask);
 }
 
 bool TORVOServiceLyrics::Cancel(TNUXTaskHandle ATask, bool AWait)
@@ -196,6 +224,10 @@ void TORVOServiceLyrics::Get(IORVOFileInfo* AFileInfo, Integer AFlags, TNUXTaskH
     if (!AOptions)
         AOptions = GLyricsSearchOptions;
     auto* task = New<TORVOServiceLyricsAsyncTask>(this, AReceiverProc, AReceiver, AFileInfo, AOptions, AFlags);
+    {
+        std::lock_guard lock(FTasksLock);
+        FTasks.push_back(task->Handle());
+    }
     TNUXTaskHandle handle = 0;
     if (AFlags & ORVOLyricsFlagRunInCallingThread)
         handle = TaskDispatcher()->RunInCurrentThread(task);
@@ -311,9 +343,9 @@ void TORVOServiceLyrics::ConfigSave(TNUXIniFile* AConfig)
 
 namespace {
 
-TComPtr<IUnknown>& LyricsServiceInstance()
+TComPtr<TORVOServiceLyrics>& LyricsServiceInstance()
 {
-    static TComPtr<IUnknown> service;
+    static TComPtr<TORVOServiceLyrics> service;
     return service;
 }
 
@@ -329,8 +361,8 @@ void LyricsServiceStart()
     core->RegisterObject(IORVOLyrics::IID, [] {
         return TComPtr<IUnknown>(static_cast<IORVOLyrics*>(New<TORVOSubTitlesAdapter>()));
     });
-    LyricsServiceInstance() = TComPtr<IUnknown>(static_cast<IORVOServiceLyrics*>(New<TORVOServiceLyrics>()));
-    core->RegisterService(LyricsServiceInstance().Get());
+    LyricsServiceInstance() = TComPtr<TORVOServiceLyrics>(New<TORVOServiceLyrics>());
+    core->RegisterService(static_cast<IORVOServiceLyrics*>(LyricsServiceInstance().Get()));
     // The map keeps its entries until its own unit frees it: a second
     // start finds the class there already.
     try {
@@ -342,15 +374,18 @@ void LyricsServiceStart()
 
 void LyricsServiceStop()
 {
+    if (LyricsServiceInstance())
+        LyricsServiceInstance()->CancelAll();
     if (TORVOCore* core = CoreInstance()) {
         if (LyricsBuiltInProvider())
             core->UnregisterExtension(LyricsBuiltInProvider().Get());
         if (LyricsServiceInstance())
-            core->UnregisterService(LyricsServiceInstance().Get());
+            core->UnregisterService(static_cast<IORVOServiceLyrics*>(LyricsServiceInstance().Get()));
         core->UnregisterObject(IORVOLyrics::IID);
     }
     LyricsBuiltInProvider() = nullptr;
     LyricsServiceInstance() = nullptr;
+    FreeAndNil(GLyricsSearchOptions);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // providers and then the internet ones, newest first, and hands the lyrics
 // object it filled to a receiver.
 #include <functional>
+#include <mutex>
+#include <vector>
 
 #include "Core/ORVO.Core.Services.Tasks.h"
 #include "Core/ORVO.Core.h"
@@ -168,6 +170,9 @@ public:
     HRESULT UnregisterExtension(IUnknown* AExtension) override;
 
     TNUXMultiReadExclusiveWriteList<TComPtr<IORVOExtensionLyricsProvider>>* Providers() const { return FProviders; }
+    // Cancels the searches still running and waits for them to end: they
+    // use the file manager and the subtitle formats, which stop after us.
+    void CancelAll();
 
     // Class-level helpers through the core's registered service.
     // A search on a copy of the record; raises "The %s service is not
@@ -184,7 +189,12 @@ public:
     static void ConfigSave(TNUXIniFile* AConfig);
 
 private:
+    friend class TORVOServiceLyricsAsyncTask;
+    void TaskEnded(TNUXTaskHandle ATask);
+
     TNUXMultiReadExclusiveWriteList<TComPtr<IORVOExtensionLyricsProvider>>* FProviders;
+    std::mutex FTasksLock;
+    std::vector<TNUXTaskHandle> FTasks;
 };
 
 // The options of searches without their own; nil while no service exists.

@@ -359,6 +359,49 @@ TEST_F(LyricsServiceTest, PluginCallbackCancelAndTheCallingThread)
     EXPECT_EQ(Service->Get(info.Get(), 0, nullptr, nullptr, nullptr), S_OK); // no callback, no handle
 }
 
+namespace {
+
+// A provider that runs until its search is cancelled and notes whether the
+// file manager, which stops after the service, was still there.
+class TLyricsTestWaitingProvider : public TInterfacedObjectEx, public virtual IORVOExtensionLyricsProvider {
+    DECLARE_CLASS(TLyricsTestWaitingProvider, TInterfacedObjectEx)
+public:
+    HRESULT Get(IORVOTaskOwner* AOwner, IORVOFileInfo*, Integer, IORVOLyrics*) override
+    {
+        Entered.store(true);
+        while (!AOwner->IsCanceled())
+            Sleep(1);
+        FileManagerWasThere.store(FileManagerAssigned());
+        return E_ABORT;
+    }
+    Integer GetCategory() override { return ORVOLyricsCategoryLocalFiles; }
+
+    std::atomic<bool> Entered{false}, FileManagerWasThere{false};
+};
+
+} // namespace
+
+IMPLEMENT_CLASS(TLyricsTestWaitingProvider, [](TClassBuilder<TLyricsTestWaitingProvider>& c) {
+    c.Implements<IORVOExtensionLyricsProvider>();
+})
+
+TEST_F(LyricsServiceTest, StoppingTheServiceEndsItsSearchesFirst)
+{
+    WithoutBuiltIn();
+    TComPtr<TLyricsTestWaitingProvider> provider(New<TLyricsTestWaitingProvider>());
+    Impl->RegisterExtension(static_cast<IORVOExtensionLyricsProvider*>(provider.Get()));
+    TComPtr<TLyricsTestReceiver> receiver(New<TLyricsTestReceiver>());
+    auto record = Track("running.mp3");
+    TORVOServiceLyrics::Get(record.get(), receiver.Get());
+    while (!provider->Entered.load())
+        Sleep(1);
+    Service = nullptr;
+    Impl = nullptr;
+    StopUnits();
+    EXPECT_TRUE(provider->FileManagerWasThere.load());
+    EXPECT_EQ(receiver->Calls, 0);
+}
+
 TEST_F(LyricsServiceTest, HelpersWithoutTheServiceAndTheOptions)
 {
     Service = nullptr;
