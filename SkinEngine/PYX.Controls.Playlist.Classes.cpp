@@ -8,6 +8,7 @@
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/UI/NUX.UI.BaseControls.h"
 #include "NUX/UI/NUX.UI.DragDrop.Target.h"
+#include "SkinEngine/PYX.Scene.Host.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "SkinEngine/PYX.Controls.Displays.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
@@ -110,6 +111,14 @@ IMPLEMENT_CLASS(TPYXPlaylistView, [](TClassBuilder<TPYXPlaylistView>& c) {
     using C = TPYXPlaylistView;
     c.Property(u"ParentBackground", &C::ParentBackground, &C::SetParentBackground).Default(false);
     c.Property(u"Resources", &C::Resources, &C::SetResources);
+    // The two event types of their own carry their names, as editors show them.
+    static const TTypeInfo dropToPosition =
+        TypeInfo<TPYXPlaylistViewDropToPositionEvent>()->WithName(u"TPYXPlaylistViewDropToPositionEvent");
+    static const TTypeInfo showInfo = TypeInfo<TPYXPlaylistViewShowInfoEvent>()->WithName(u"TPYXPlaylistViewShowInfoEvent");
+    c.Property(u"OnGetDropToIndex", &C::OnGetDropToIndex).Type(&dropToPosition);
+    c.Property(u"OnItemDblClick", &C::OnItemDblClick);
+    c.Property(u"OnShowInfo", &C::OnShowInfo).Type(&showInfo);
+    c.Property(u"OnUpdateStatistics", &C::OnUpdateStatistics);
     c.Implements<IORVOPlaylistStorageData>();
     c.Implements<IORVOPlaylistStorageUpdateLockListener>();
     c.Implements<IORVOPlaylistStorageChangeListener>();
@@ -129,7 +138,6 @@ constexpr TAlphaColor PlaylistViewPlayingColor = 0xFF808080;
 constexpr TAlphaColor PlaylistViewPlayingSelectedColor = 0xFFC0C0C0;
 constexpr TAlphaColor PlaylistViewSelectedColor = 0xFFA6CAF0;
 constexpr Integer PlaylistViewLockMessage = 73;
-constexpr Integer PlaylistViewPanGesture = 260;
 
 // The process-wide drag state of all playlist views.
 bool GPlaylistDragActive = false;
@@ -822,7 +830,7 @@ TRect TPYXPlaylistViewContentViewInfo::OverlayRect() const
 // --- Painter -------------------------------------------------------------------------------
 
 TPYXPlaylistViewPainter::TPYXPlaylistViewPainter(TPYXPlaylistView* AView)
-    : TPYXPlaylistViewPersistent(AView), FMaximalItemFont(New<TPYXFont>(nullptr))
+    : TPYXPlaylistViewPersistent(AView), FMaximalItemFont(New<TPYXFont>(nullptr)), FTextFont(New<TPYXFont>(nullptr))
 {
 }
 
@@ -830,6 +838,14 @@ TPYXPlaylistViewPainter::~TPYXPlaylistViewPainter()
 {
     DropCaches();
     Free(FMaximalItemFont);
+    Free(FTextFont);
+}
+
+void TPYXPlaylistViewPainter::UseFont(TPYXFont* AFont)
+{
+    FTextFont->Assign(AFont);
+    FTextFont->SetTargetDPI(MulDiv(AFont->TargetDPI(), PYXSceneHost().TextScalingFactor(), 100));
+    FCurrentFont = FTextFont;
 }
 
 void TPYXPlaylistViewPainter::DropCaches()
@@ -892,7 +908,7 @@ void TPYXPlaylistViewPainter::Calculate()
     FMaximalItemFont->Assign(fonts->GetFont(4));
     FMaximalItemFont->SetStyle(style);
     FMaximalItemFont->SetHeight(height);
-    FMaximalItemFont->SetTargetDPI(Scale(96));
+    FMaximalItemFont->SetTargetDPI(MulDiv(Scale(96), PYXSceneHost().TextScalingFactor(), 100));
     FMaximalItemFontDigitSize = 0;
     for (char16_t digit = u'0'; digit <= u'9'; ++digit)
         FMaximalItemFontDigitSize =
@@ -1025,7 +1041,7 @@ void TPYXPlaylistViewPainter::HeaderDrawSwitch(TCanvas* ACanvas, const TRect& R,
 
 void TPYXPlaylistViewPainter::HeaderInitializeCanvas(TCanvas*, TPYXPlaylistViewItemStates AState)
 {
-    FCurrentFont = Resources()->HeaderFonts()->GetActualFont(AState);
+    UseFont(Resources()->HeaderFonts()->GetActualFont(AState));
 }
 
 void TPYXPlaylistViewPainter::ItemDrawBackground(TCanvas* ACanvas, const TRect& R, bool AIsOdd,
@@ -1064,12 +1080,12 @@ void TPYXPlaylistViewPainter::ItemDrawSwitch(TCanvas* ACanvas, const TRect& R, b
 
 void TPYXPlaylistViewPainter::ItemInitializeCanvasForMainLine(TCanvas*, TPYXPlaylistViewItemStates AState)
 {
-    FCurrentFont = Resources()->ItemLine1Fonts()->GetActualFont(AState);
+    UseFont(Resources()->ItemLine1Fonts()->GetActualFont(AState));
 }
 
 void TPYXPlaylistViewPainter::ItemInitializeCanvasForSecondaryLine(TCanvas*, TPYXPlaylistViewItemStates AState)
 {
-    FCurrentFont = Resources()->ItemLine2Fonts()->GetActualFont(AState);
+    UseFont(Resources()->ItemLine2Fonts()->GetActualFont(AState));
 }
 
 // --- Row drawing ------------------------------------------------------------------------------
@@ -1128,6 +1144,7 @@ TNUXHintWindow* TPYXPlaylistViewHintController::CreateHintWindow()
 {
     auto* window = New<TPYXSkinHintWindow>(nullptr);
     window->Font()->Assign(FView->Resources()->ItemLine1Fonts()->GetFont(4));
+    PYXSceneHost().ApplyTextScalingFactor(window->Font());
     return window;
 }
 
@@ -1861,14 +1878,14 @@ void TPYXPlaylistViewNavigator::MouseWheel(bool AForward, TShiftState AShift)
     ViewPortScroll(0, offset * TNUXMouseWheel::GetScrollLines(AShift));
 }
 
-void TPYXPlaylistViewNavigator::Gesture(Integer AGestureID, Integer AFlags, const TPoint& ALocation)
+void TPYXPlaylistViewNavigator::Gesture(const TGestureEventInfo& AEventInfo)
 {
-    if (AGestureID != PlaylistViewPanGesture)
+    if (AEventInfo.GestureID != igiPan)
         return;
-    if (AFlags & 1)
-        FTapLocation = ALocation;
-    ViewPortScroll(0, FTapLocation.Y - ALocation.Y);
-    FTapLocation = ALocation;
+    if (AEventInfo.Flags.Contains(gfBegin))
+        FTapLocation = AEventInfo.Location;
+    ViewPortScroll(0, FTapLocation.Y - AEventInfo.Location.Y);
+    FTapLocation = AEventInfo.Location;
 }
 
 void TPYXPlaylistViewNavigator::ViewPortScroll(Integer DX, Integer DY)
@@ -2509,10 +2526,13 @@ void TPYXPlaylistView::MouseWheel(TShiftState AShift, bool AUp)
         FNavigator->MouseWheel(!AUp, AShift);
 }
 
-void TPYXPlaylistView::Gesture(Integer AGestureID, Integer AFlags, const TPoint& ALocation)
+void TPYXPlaylistView::GetGestureInfo(TInteractiveGestures& AGestures, TInteractiveGestureOptions& AOptions)
 {
-    FNavigator->Gesture(AGestureID, AFlags, ALocation);
+    AGestures = {igPan};
+    AOptions = {igoPanSingleFingerVertical, igoPanInertia};
 }
+
+void TPYXPlaylistView::Gesture(const TGestureEventInfo& AEventInfo) { FNavigator->Gesture(AEventInfo); }
 
 void TPYXPlaylistView::Dispatch(TMessage& AMessage)
 {

@@ -368,6 +368,8 @@ public:
 
     // The font the last Initialize step chose (drawing goes through it).
     TPYXFont* CurrentFont() const { return FCurrentFont; }
+    // Texts are drawn in AFont at the skin's text scaling.
+    void UseFont(TPYXFont* AFont);
 
 private:
     void DropCaches();
@@ -379,6 +381,7 @@ private:
     Integer FMaximalItemFontDigitSize = 0;
     Integer FNominalLineHeight = 0;
     TPYXFont* FCurrentFont = nullptr;
+    TPYXFont* FTextFont; // the current font at the skin's text scaling
 };
 
 // --- Hints ---------------------------------------------------------------------
@@ -485,8 +488,8 @@ public:
     virtual void MouseWheel(bool AForward, TShiftState AShift);
     virtual void KeyDown(Word& AKey, TShiftState AShift);
     virtual void KeyUp(Word AKey, TShiftState AShift);
-    // Pan gestures (identifier 260): begin flag 1.
-    void Gesture(Integer AGestureID, Integer AFlags, const TPoint& ALocation);
+    // Pans move the view port with the finger.
+    void Gesture(const TGestureEventInfo& AEventInfo);
 
     TPYXPlaylistViewItem* FocusedItem();
     void SetFocusedItem(TPYXPlaylistViewItem* AItem) { DoSetFocusedItem(AItem, true); }
@@ -655,7 +658,9 @@ public:
     TMouseButtons MouseGetSupportedButtons() override { return {mbLeft, mbRight, mbMiddle}; }
     bool HasContextMenu(TMouseButton AButton) override { return AButton == mbRight; }
     void Dispatch(TMessage& AMessage) override;
-    void Gesture(Integer AGestureID, Integer AFlags, const TPoint& ALocation);
+    // Panning with one finger up and down.
+    void GetGestureInfo(TInteractiveGestures& AGestures, TInteractiveGestureOptions& AOptions) override;
+    void Gesture(const TGestureEventInfo& AEventInfo) override;
 
     // Paints the content into a canvas in client coordinates.
     void DrawContentTo(TCanvas* ACanvas);

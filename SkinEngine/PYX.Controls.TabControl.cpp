@@ -484,7 +484,7 @@ bool TPYXTabControlViewInfo::IsTabDrawable(const TPYXTabControlTab* ATab) const
     switch (ATab->Visibility()) {
     case tctbvFullyVisible: return true;
     case tctbvPartiallyVisible:
-        return FTabControl->AnimationController()->Active() ||
+        return FTabControl->Touching() || FTabControl->AnimationController()->Active() ||
                FTabControl->TabsOptions()->ShowPartiallyVisibleTabs();
     default: return false;
     }
@@ -651,7 +651,7 @@ Integer TPYXTabControlViewInfo::ViewportExtent() const { return FVertical ? FVie
 // steps on to the next one ahead.
 Integer TPYXTabControlViewInfo::SnapPosition(Integer AValue) const
 {
-    if (FKeyPositions.Count() == 0)
+    if (FKeyPositions.Count() == 0 || FTabControl->Touching())
         return AValue;
     const Integer a = FKeyPositions.GetNearest(FViewportPosition);
     Integer i = FKeyPositions.GetNearest(AValue);
@@ -698,7 +698,8 @@ void TPYXTabControlAnimationController::Start(Integer ATargetValue)
     TPYXTabControlViewInfo* info = FTabControl->ViewInfo();
     ATargetValue = info->SnapPosition(ATargetValue);
     FTargetValue = ATargetValue;
-    if (FLockCount > 0 || !PYXSceneHost().SettingBool(u"UseTabCtrlAnimateScrolling", true) || ATargetValue == info->ViewportPosition()) {
+    if (FLockCount > 0 || !PYXSceneHost().SettingBool(u"UseTabCtrlAnimateScrolling", true) ||
+        FTabControl->Touching() || ATargetValue == info->ViewportPosition()) {
         Finish();
         return;
     }
@@ -1120,6 +1121,29 @@ void TPYXTabControl::MouseDblClick(TMouseButton AButton)
             FService->CreateSheet();
         else
             ActivateOrClose(tab, tab->Active() && FService->CanCloseActiveSheetByClick());
+    }
+}
+
+void TPYXTabControl::GetGestureInfo(TInteractiveGestures& AGestures, TInteractiveGestureOptions& AOptions)
+{
+    AGestures = {igPan};
+    AOptions = {VerticalLayout() ? igoPanSingleFingerVertical : igoPanSingleFingerHorizontal};
+}
+
+void TPYXTabControl::Gesture(const TGestureEventInfo& AEventInfo)
+{
+    if (AEventInfo.GestureID != igiPan)
+        return;
+    FTouching = true;
+    if (AEventInfo.Flags.Contains(gfBegin))
+        FTapLocation = AEventInfo.Location;
+    const TPoint& at = AEventInfo.Location;
+    const Integer delta = VerticalLayout() ? at.Y - FTapLocation.Y : at.X - FTapLocation.X;
+    FViewInfo->SetViewportPosition(FViewInfo->ViewportPosition() + delta);
+    FTapLocation = at;
+    if (AEventInfo.Flags.Contains(gfEnd)) {
+        FTouching = false;
+        FViewInfo->SetViewportPosition(FViewInfo->ViewportPosition());
     }
 }
 

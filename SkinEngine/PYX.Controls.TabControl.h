@@ -293,6 +293,10 @@ public:
     void MouseWheel(TShiftState AShift, bool AUp) override;
     bool MouseWheelSupported() override { return true; }
     void MouseDblClick(TMouseButton AButton) override;
+    // A finger pans the tabs along the layout axis, unsnapped until it lifts.
+    void GetGestureInfo(TInteractiveGestures& AGestures, TInteractiveGestureOptions& AOptions) override;
+    void Gesture(const TGestureEventInfo& AEventInfo) override;
+    bool Touching() const { return FTouching; }
 
     // The service's notifications.
     void SheetAdded(TObject* ASheet) override;
@@ -388,6 +392,8 @@ private:
     TPYXTabControlTab* FTabActive = nullptr;
     TPYXTabControlTab* FTabHot = nullptr;
     TPYXTabControlTab* FTabPlaying = nullptr;
+    TPoint FTapLocation{};
+    bool FTouching = false;
     Integer FUpdateLockCount = 0;
     // Before the offsets and options, whose changes reach it.
     TPYXTabControlViewInfo* FViewInfo;

@@ -45,6 +45,7 @@ IMPLEMENT_CLASS(TPYXControl, [](TClassBuilder<TPYXControl>& c) {
     c.Implements<IPYXHandlersKeyboard>();
     c.Implements<IPYXHandlersHint>();
     c.Implements<IPYXHandlersContextMenu>();
+    c.Implements<IPYXHandlersGestures>();
 })
 IMPLEMENT_CLASS(TPYXControls)
 

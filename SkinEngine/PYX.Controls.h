@@ -108,6 +108,7 @@ class TPYXControl : public TPYXCustomVisualItem,
                     public virtual IPYXHandlersKeyboard,
                     public virtual IPYXHandlersHint,
                     public virtual IPYXHandlersContextMenu,
+                    public virtual IPYXHandlersGestures,
                     public virtual INUXResourceChangeListener {
     DECLARE_CLASS(TPYXControl, TPYXCustomVisualItem)
 public:
@@ -167,6 +168,9 @@ public:
     // One notch.
     virtual void MouseWheel(TShiftState AShift, bool AUp) {}
     virtual bool MouseWheelSupported() { return false; }
+    // No gestures.
+    void Gesture(const TGestureEventInfo& AEventInfo) override {}
+    void GetGestureInfo(TInteractiveGestures& AGestures, TInteractiveGestureOptions& AOptions) override {}
     // The place info's size becomes the skin frame's at 96 DPI.
     virtual void AdjustToSkin();
 

@@ -45,17 +45,20 @@ public:
     TPoint ContentToScreen(const TPoint& P) override { return FOwner->ContentToScreen(P); }
     TPoint ScreenToContent(const TPoint& P) override { return FOwner->ScreenToContent(P); }
     TMouseButtons MouseGetSupportedButtons() override { return {mbLeft}; }
-    void MouseDown(TMouseButton, TShiftState, Integer X, Integer Y) override
-    {
-        FOwner->Gesture(PYXGesturePan, {gfBegin}, TPoint{X, Y});
-    }
-    void MouseMove(TShiftState, Integer X, Integer Y) override { FOwner->Gesture(PYXGesturePan, {}, TPoint{X, Y}); }
-    void MouseUp(TMouseButton, TShiftState, Integer X, Integer Y) override
-    {
-        FOwner->Gesture(PYXGesturePan, {gfEnd}, TPoint{X, Y});
-    }
+    void MouseDown(TMouseButton, TShiftState, Integer X, Integer Y) override { Pan({gfBegin}, X, Y); }
+    void MouseMove(TShiftState, Integer X, Integer Y) override { Pan({}, X, Y); }
+    void MouseUp(TMouseButton, TShiftState, Integer X, Integer Y) override { Pan({gfEnd}, X, Y); }
 
 private:
+    void Pan(TInteractiveGestureFlags AFlags, Integer X, Integer Y)
+    {
+        TGestureEventInfo pan;
+        pan.GestureID = igiPan;
+        pan.Flags = AFlags;
+        pan.Location = TPoint{X, Y};
+        FOwner->Gesture(pan);
+    }
+
     TPYXLayoutScrollView* FOwner;
 };
 } // namespace
@@ -174,20 +177,28 @@ bool TPYXLayoutScrollView::MouseWheel(TShiftState AShift, Integer AWheelDelta, c
     return true;
 }
 
-void TPYXLayoutScrollView::Gesture(Integer AGestureID, TPYXGestureFlags AFlags, const TPoint& ALocation)
+void TPYXLayoutScrollView::GetGestureInfo(TInteractiveGestures& AGestures, TInteractiveGestureOptions& AOptions)
 {
-    if (AGestureID != PYXGesturePan)
+    if (!IsScrollable())
         return;
-    if (AFlags.Contains(gfBegin)) {
-        FTapLocation = ALocation;
+    AGestures = {igPan};
+    AOptions = {igoPanSingleFingerHorizontal, igoPanSingleFingerVertical, igoPanInertia};
+}
+
+void TPYXLayoutScrollView::Gesture(const TGestureEventInfo& AEventInfo)
+{
+    if (AEventInfo.GestureID != igiPan)
+        return;
+    const TPoint& at = AEventInfo.Location;
+    if (AEventInfo.Flags.Contains(gfBegin)) {
+        FTapLocation = at;
         FTouching = true;
     }
     if (FTouching) {
-        SetContentOffset(TPoint{FContentOffset.X + FTapLocation.X - ALocation.X,
-                                FContentOffset.Y + FTapLocation.Y - ALocation.Y});
-        FTapLocation = ALocation;
+        SetContentOffset(TPoint{FContentOffset.X + FTapLocation.X - at.X, FContentOffset.Y + FTapLocation.Y - at.Y});
+        FTapLocation = at;
     }
-    if (AFlags.Contains(gfEnd))
+    if (AEventInfo.Flags.Contains(gfEnd))
         FTouching = false;
 }
 

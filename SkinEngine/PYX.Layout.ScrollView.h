@@ -8,10 +8,6 @@
 // Registers the scroll view class.
 extern const TUnit PYXLayoutScrollViewUnit;
 
-inline constexpr Integer PYXGesturePan = 260;
-DECLARE_ENUM(TPYXGestureFlag, gfBegin, gfInertia, gfEnd)
-using TPYXGestureFlags = TSet<TPYXGestureFlag>;
-
 class TPYXLayoutScrollView : public TPYXLayoutContainer,
                              public virtual IPYXHandlersMouseWheel,
                              public virtual IPYXHandlersGestures,
@@ -29,9 +25,9 @@ public:
     bool MouseWheel(TShiftState AShift, Integer AWheelDelta, const TPoint& P) override;
     void ControlPlaceChanged(TPYXControl*) override { Changed({lcSize}); }
 
-    // The scene controller's gestures: panning while the content scrolls.
-    bool GetGestureInfo() { return IsScrollable(); }
-    void Gesture(Integer AGestureID, TPYXGestureFlags AFlags, const TPoint& ALocation);
+    // Panning, with one finger both ways, while the content scrolls.
+    void GetGestureInfo(TInteractiveGestures& AGestures, TInteractiveGestureOptions& AOptions) override;
+    void Gesture(const TGestureEventInfo& AEventInfo) override;
 
     // Wider or higher than the view.
     bool IsScrollable();

@@ -176,15 +176,6 @@ void TPYXManager::SetScalingFactor(TPYXScalingFactor AValue)
     SendMessageToAll(PYX_WM_NOTIFY, PYX_NOTIFY_SCALINGEND, 0);
 }
 
-void TPYXManager::ApplyTextScalingFactor(TFont* AFont)
-{
-    if (FTextScalingFactor == 100)
-        return;
-    const Integer height = AFont->Height();
-    AFont->SetPixelsPerInch(MulDiv(FTextScalingFactor, 96, 100));
-    AFont->SetHeight(height);
-}
-
 bool TPYXManager::FindControlSingleton(const UnicodeString& AName, TComponent* AOwner, TPYXControl*& AControl)
 {
     auto findIn = [&](TComponent* AIn) {

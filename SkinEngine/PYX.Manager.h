@@ -43,7 +43,6 @@ public:
     // among the main form's.
     bool FindControlSingleton(const UnicodeString& AName, TComponent* AOwner, TPYXControl*& AControl);
     // The font's height again for the text scaling factor's pixel density.
-    void ApplyTextScalingFactor(TFont* AFont);
     // The name, else with 1, 2, ... appended until nothing has it.
     UnicodeString GetUniqueName(const UnicodeString& AName);
     UnicodeString GetUniqueName(TObject* AObject);
@@ -99,7 +98,7 @@ public:
     void SetAlphaBlendPercent(Byte AValue);
     TPYXScalingFactor ScalingFactor() const { return FScalingFactor; }
     void SetScalingFactor(TPYXScalingFactor AValue);
-    Integer TextScalingFactor() const { return FTextScalingFactor; }
+    Integer TextScalingFactor() const override { return FTextScalingFactor; }
     // Kept within 100..500.
     void SetTextScalingFactor(Integer AValue);
     TPYXSkinDetails* SkinDetails() const { return FSkinDetails; }

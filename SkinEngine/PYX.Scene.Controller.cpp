@@ -7,6 +7,7 @@
 #include "SkinEngine/PYX.Manager.Theme.h"
 #include "platform/vcl/HintWindow.h"
 #include "platform/win/Cursors.h"
+#include "platform/win/Gestures.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageCore.h"
 #include "platform/win/WindowTree.h"
@@ -586,6 +587,38 @@ void TPYXSceneController::FocusNext(bool ABackward)
     c->SetFocusedItem(items[size_t(next)]);
 }
 
+// --- gestures -----------------------------------------------------------------------
+
+bool TPYXSceneController::GetGestureOptions(TInteractiveGestures& AGestures, TInteractiveGestureOptions& AOptions)
+{
+    TComPtr<IPYXHandlersGestures> gestures;
+    if (!SceneItemAs(SkinEngineController()->TouchItem(), gestures))
+        return false;
+    gestures->GetGestureInfo(AGestures, AOptions);
+    return true;
+}
+
+// The touch goes to the first item up from the one touched that takes
+// gestures; an item without gesture handling keeps the touch item as it was.
+void TPYXSceneController::GestureNotify(const TMessage& AMessage)
+{
+    const auto& notify = *reinterpret_cast<const GESTURENOTIFYSTRUCT*>(AMessage.LParam);
+    const TPoint P = FForm->ScreenToContent(TPoint{notify.ptsLocation.x, notify.ptsLocation.y});
+    auto* item = dynamic_cast<TPYXCustomVisualItem*>(HitTest(P, {}).HitObject);
+    for (; item; item = item->GetParent()) {
+        TComPtr<IPYXHandlersGestures> gestures;
+        if (!Supports(item, gestures))
+            return;
+        TInteractiveGestures wanted;
+        TInteractiveGestureOptions options;
+        gestures->GetGestureInfo(wanted, options);
+        if (!wanted.Empty()) {
+            SkinEngineController()->SetTouchItem(item);
+            return;
+        }
+    }
+}
+
 // --- drag and drop ------------------------------------------------------------------
 
 TPYXSceneControllerDropTarget::TPYXSceneControllerDropTarget(TPYXSceneController* AHook)
@@ -816,6 +849,17 @@ bool TPYXSceneController::ProcessMessage(TMessage& AMessage)
         AMessage.Result = 1;
         return true;
     case CM_HINTSHOW: return HintShow(AMessage);
+    case WM_GESTURENOTIFY: GestureNotify(AMessage); return false;
+    case CM_GESTURE: {
+        const auto& info = *reinterpret_cast<const TGestureEventInfo*>(AMessage.LParam);
+        TComPtr<IPYXHandlersGestures> gestures;
+        if (SceneItemAs(c->TouchItem(), gestures))
+            gestures->Gesture(info);
+        if (info.GestureID == igiEnd)
+            c->SetTouchItem(nullptr);
+        AMessage.Result = 1;
+        return true;
+    }
     default: return false;
     }
 }

@@ -79,6 +79,8 @@ public:
 
     // Nothing on a sizing border of the form.
     TPYXHitTestInfo HitTest(const TPoint& P, TPYXHitTestMode AModes);
+    // The touch item's gestures; false without a touch item that takes gestures.
+    bool GetGestureOptions(TInteractiveGestures& AGestures, TInteractiveGestureOptions& AOptions);
     // True when the message was handled and the window must not see it.
     virtual bool ProcessMessage(TMessage& AMessage);
 
@@ -107,6 +109,7 @@ private:
     bool ContextMenu(TMouseButton AButton, TPYXCustomVisualItem* AItem, const TPoint& P);
     bool ContextMenuMessage(TMessage& AMessage);
     bool HintShow(TMessage& AMessage);
+    void GestureNotify(const TMessage& AMessage);
     void FocusNext(bool ABackward);
     void SetPrevFocusedItem(TPYXCustomVisualItem* AValue);
     TPoint DropPoint(const TPoint& AClientPoint);

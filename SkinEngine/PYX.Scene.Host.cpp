@@ -1,5 +1,8 @@
 #include "SkinEngine/PYX.Scene.Host.h"
 
+#include "platform/rtl/RtlMath.h"
+#include "platform/vcl/Graphics.h"
+
 namespace {
 TPYXSceneHost* GInstalledSceneHost = nullptr;
 } // namespace
@@ -11,3 +14,13 @@ TPYXSceneHost& PYXSceneHost()
 }
 
 void PYXSetSceneHost(TPYXSceneHost* AHost) { GInstalledSceneHost = AHost; }
+
+void TPYXSceneHost::ApplyTextScalingFactor(TFont* AFont) const
+{
+    const Integer factor = TextScalingFactor();
+    if (factor == 100)
+        return;
+    const Integer height = AFont->Height();
+    AFont->SetPixelsPerInch(MulDiv(factor, 96, 100));
+    AFont->SetHeight(height);
+}

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/System.h"
 
+class TFont;
 class TPYXForm;
 
 class TPYXSceneHost {
@@ -23,6 +24,11 @@ public:
     virtual bool SettingBool(const UnicodeString& AName, bool ADefault) { return ADefault; }
     // The alpha-blend percentage of faded forms (0..100).
     virtual Integer AlphaBlendPercentage() { return 100; }
+    // Text in per cent of its size (100..500).
+    virtual Integer TextScalingFactor() const { return 100; }
+    // The font's height again at the text scaling factor; skin controls call
+    // it as they build their fonts.
+    void ApplyTextScalingFactor(TFont* AFont) const;
     // For a monitor DPI: the DPI the skin is laid out at and the content zoom
     // that stretches it to the monitor.
     virtual void CalculateScaling(Integer ADPI, Integer& ATargetDPI, Integer& ANumerator, Integer& ADenominator)

@@ -303,6 +303,14 @@ void TPYXScene::UpdateController()
         FController = New<TPYXSceneController>(this, FLayout);
 }
 
+void TPYXScene::DoGetGestureOptions(TInteractiveGestures& Gestures, TInteractiveGestureOptions& Options)
+{
+    Gestures = {};
+    Options = {};
+    if (FController)
+        FController->GetGestureOptions(Gestures, Options);
+}
+
 void TPYXScene::WndProc(TMessage& Message)
 {
     if (TPYXDesignHelper::ProcessMessage(Message, this))

@@ -77,6 +77,8 @@ public:
     void SetName(const TComponentName& AValue) override;
     void SetParent(TWinControl* AParent) override;
     void WndProc(TMessage& Message) override;
+    // What the scene controller's touch item takes.
+    void DoGetGestureOptions(TInteractiveGestures& Gestures, TInteractiveGestureOptions& Options) override;
     void ScaleForPPI(Integer ADPI, const TRect* AWindowRect) override;
     using TPYXForm::ScaleForPPI;
     void ConfigLoad(TNUXIniFile* AConfig) override;

@@ -94,6 +94,11 @@ struct IPYXHandlersContextMenu : virtual IUnknown {
 };
 struct IPYXHandlersGestures : virtual IUnknown {
     DECLARE_INTERFACE(IPYXHandlersGestures, IUnknown, "{FFC95BB7-1866-4646-B5D5-C57A44B89A01}")
+    // A gesture of the touch this item took (Location in the scene window's
+    // client coordinates).
+    virtual void Gesture(const TGestureEventInfo& AEventInfo) = 0;
+    // What the item takes at a touch; nothing leaves the touch to its parent.
+    virtual void GetGestureInfo(TInteractiveGestures& AGestures, TInteractiveGestureOptions& AOptions) = 0;
 };
 struct IPYXHandlersHint : virtual IUnknown {
     DECLARE_INTERFACE(IPYXHandlersHint, IUnknown, "{1BB219FA-5B5E-4758-A536-D7C0A4C73F13}")

@@ -10,9 +10,6 @@ IMPLEMENT_CLASS(TNUXTreeListSubClassNavigationController)
 
 namespace {
 
-constexpr Integer GestureIdPan = 260;
-constexpr Integer GestureFlagBegin = 1;
-
 template <Interface I>
 TComPtr<I> IntfOf(TObject* AObject)
 {
@@ -613,9 +610,9 @@ void TNUXTreeListSubClassNavigationController::KeyUp(Word Key, TShiftState Shift
 
 void TNUXTreeListSubClassNavigationController::Gesture(const TGestureEventInfo& AEventInfo, bool& AHandled)
 {
-    if (AEventInfo.GestureID != GestureIdPan)
+    if (AEventInfo.GestureID != igiPan)
         return;
-    if (!(AEventInfo.Flags & GestureFlagBegin))
+    if (!AEventInfo.Flags.Contains(gfBegin))
         ScrollBy(FTapLocation.X - AEventInfo.Location.X, FTapLocation.Y - AEventInfo.Location.Y);
     FTapLocation = AEventInfo.Location;
     AHandled = true;

@@ -660,6 +660,9 @@ void TControl::Dispatch(TMessage& Message)
     case CM_HINTSHOW:
         CMHintShow(Message);
         break;
+    case CM_GESTURE:
+        CMGesture(Message);
+        break;
     default:
         DefaultHandler(Message);
         break;
@@ -824,6 +827,19 @@ void TControl::WMMouseWheel(TMessage& Message)
     Message.Result = Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam);
     if (Message.Result == 0 && !FParent)
         DefaultHandler(Message);
+}
+
+void TControl::DoGetGestureOptions(TInteractiveGestures& Gestures, TInteractiveGestureOptions& Options)
+{
+    Gestures = FTouch.InteractiveGestures;
+    Options = FTouch.InteractiveGestureOptions;
+}
+
+void TControl::CMGesture(TMessage& Message)
+{
+    bool handled = false;
+    DoGesture(*reinterpret_cast<const TGestureEventInfo*>(Message.LParam), handled);
+    Message.Result = handled ? 1 : 0;
 }
 
 void TControl::CMMouseWheel(TMessage& Message)

@@ -89,12 +89,37 @@ DECLARE_ENUM(TScrollCode, scLineUp, scLineDown, scPageUp, scPageDown, scPosition
              scEndScroll)
 using TScrollEvent = TEvent<void(TObject* Sender, TScrollCode ScrollCode, Integer& ScrollPos)>;
 
-// A touch gesture as a control receives it; Location in client coordinates,
-// Angle in radians.
+// Touch gestures a control takes (Gestures.h says how they come), and how.
+DECLARE_ENUM(TInteractiveGesture, igZoom, igPan, igRotate, igTwoFingerTap, igPressAndTap)
+using TInteractiveGestures = TSet<TInteractiveGesture>;
+// igoParentPassthrough: what the control does not take goes to its parent.
+DECLARE_ENUM(TInteractiveGestureOption, igoPanSingleFingerHorizontal, igoPanSingleFingerVertical, igoPanInertia,
+             igoPanGutter, igoParentPassthrough)
+using TInteractiveGestureOptions = TSet<TInteractiveGestureOption>;
+DECLARE_ENUM(TInteractiveGestureFlag, gfBegin, gfInertia, gfEnd)
+using TInteractiveGestureFlags = TSet<TInteractiveGestureFlag>;
+// Gesture identifiers of the events: 256 + the window messages' GID_*.
+inline constexpr Integer igiBegin = 257;
+inline constexpr Integer igiEnd = 258;
+inline constexpr Integer igiZoom = 259;
+inline constexpr Integer igiPan = 260;
+inline constexpr Integer igiRotate = 261;
+inline constexpr Integer igiTwoFingerTap = 262;
+inline constexpr Integer igiPressAndTap = 263;
+
+// What a control asks for, unless DoGetGestureOptions answers otherwise.
+struct TTouchManager {
+    TInteractiveGestures InteractiveGestures;
+    TInteractiveGestureOptions InteractiveGestureOptions;
+};
+
+// A touch gesture as a control receives it (CM_GESTURE, LParam: this);
+// Location in client coordinates, Angle in radians; Distance between the
+// fingers of a pan or zoom.
 struct TGestureEventInfo {
     Integer GestureID = 0;
     TPoint Location;
-    Integer Flags = 0;
+    TInteractiveGestureFlags Flags;
     Double Angle = 0;
     Integer Distance = 0;
     TPoint TapLocation;
@@ -332,6 +357,7 @@ public:
     virtual TPoint ClientOrigin() const;
     TPoint ClientToScreen(const TPoint& Point) const;
     TPoint ScreenToClient(const TPoint& Point) const;
+    TTouchManager& Touch() { return FTouch; }
     TPoint ClientToParent(const TPoint& Point, TWinControl* AParent = nullptr) const;
     TPoint ParentToClient(const TPoint& Point, TWinControl* AParent = nullptr) const;
 
@@ -502,6 +528,8 @@ protected:
     virtual void Changed() { Perform(CM_CHANGED, 0, LPARAM(this)); }
     virtual void DoContextPopup(const TPoint& MousePos, bool& Handled);
     virtual void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) {}
+    // The gestures the control takes at a touch: its Touch() settings.
+    virtual void DoGetGestureOptions(TInteractiveGestures& Gestures, TInteractiveGestureOptions& Options);
     virtual TPopupMenu* GetPopupMenu() const { return FPopupMenu; }
     virtual void ActionChange(TObject* Sender, bool CheckDefaults);
     virtual void DoActionChange(TObject* Sender);
@@ -548,6 +576,8 @@ protected:
     virtual void CMMouseLeave(TMessage& Message);
     virtual void CMMouseWheel(TMessage& Message);
     virtual void CMHintShow(TMessage& Message) {}
+    // DoGesture; the result is 1 when it handled the gesture.
+    virtual void CMGesture(TMessage& Message);
 
     TWinControl* FParent = nullptr;
     Integer FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
@@ -583,6 +613,7 @@ protected:
     TPoint FOriginalParentSize;
     Integer FCurrentPPI;
     TScalingFlags FScalingFlags;
+    TTouchManager FTouch;
 
 private:
     void FontChanged(TObject* Sender);
@@ -777,6 +808,10 @@ protected:
     virtual void WMDestroy(TMessage& Message);
     virtual void WMCaptureChanged(TMessage& Message);
     virtual void WMWindowPosChanged(TMessage& Message);
+    // The control under a touch (a child control or this one) chooses the
+    // window's gestures; the gestures then go to it as CM_GESTURE.
+    virtual void WMGestureNotify(TMessage& Message);
+    virtual void WMGesture(TMessage& Message);
     void WMContextMenu(TMessage& Message) override;
     virtual void CNKeyDown(TMessage& Message);
     virtual void CNChar(TMessage& Message);
@@ -799,6 +834,7 @@ protected:
 
     HWND FHandle = 0;
     HWND FParentWindow = 0;
+    TControl* FGestureTarget = nullptr; // from a touch's start to its end
     WNDPROC FDefWndProc = nullptr;
     bool FShowing = false;
     bool FTabStop = false;

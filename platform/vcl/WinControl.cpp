@@ -6,6 +6,7 @@
 #include "platform/rtl/Geometry.h"
 #include "platform/vcl/Controls.h"
 #include "platform/win/Cursors.h"
+#include "platform/win/Gestures.h"
 #include "platform/win/WindowTree.h"
 
 IMPLEMENT_CLASS(TWinControl, [](TClassBuilder<TWinControl>& c) {
@@ -169,6 +170,8 @@ void TWinControl::InsertControl(TControl* AControl)
 
 void TWinControl::RemoveControl(TControl* AControl)
 {
+    if (FGestureTarget == AControl)
+        FGestureTarget = nullptr;
     Perform(CM_CONTROLCHANGE, WPARAM(AControl), LPARAM(false));
     if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
         w->RemoveFocus(true);
@@ -639,6 +642,12 @@ void TWinControl::Dispatch(TMessage& Message)
     case WM_CAPTURECHANGED:
         WMCaptureChanged(Message);
         break;
+    case WM_GESTURENOTIFY:
+        WMGestureNotify(Message);
+        break;
+    case WM_GESTURE:
+        WMGesture(Message);
+        break;
     case CN_KEYDOWN:
         CNKeyDown(Message);
         break;
@@ -682,6 +691,104 @@ void TWinControl::Dispatch(TMessage& Message)
         TControl::Dispatch(Message);
         break;
     }
+}
+
+namespace {
+TInteractiveGesture GestureOf(DWORD id)
+{
+    switch (id) {
+    case GID_ZOOM: return igZoom;
+    case GID_ROTATE: return igRotate;
+    case GID_TWOFINGERTAP: return igTwoFingerTap;
+    case GID_PRESSANDTAP: return igPressAndTap;
+    default: return igPan;
+    }
+}
+
+constexpr TInteractiveGestureOptions PanOptions{igoPanSingleFingerHorizontal, igoPanSingleFingerVertical,
+                                                igoPanInertia, igoPanGutter};
+} // namespace
+
+void TWinControl::WMGestureNotify(TMessage& Message)
+{
+    const auto& notify = *reinterpret_cast<const GESTURENOTIFYSTRUCT*>(Message.LParam);
+    const TPoint p = ScreenToClient(TPoint{notify.ptsLocation.x, notify.ptsLocation.y});
+    Message.Result = 1;
+    FGestureTarget = nullptr;
+    if (!PtInRect(ClientRect(), p))
+        return;
+    TControl* target = ControlAtPos(p, false);
+    FGestureTarget = target ? target : this;
+    TInteractiveGestures gestures;
+    TInteractiveGestureOptions options;
+    FGestureTarget->DoGetGestureOptions(gestures, options);
+    for (TControl* c = FGestureTarget; c->Parent() && c->Touch().InteractiveGestureOptions.Contains(igoParentPassthrough);
+         c = c->Parent()) {
+        TInteractiveGestures parentGestures;
+        TInteractiveGestureOptions parentOptions;
+        c->Parent()->DoGetGestureOptions(parentGestures, parentOptions);
+        if (gestures.Contains(igPan))
+            parentOptions -= PanOptions;
+        gestures |= parentGestures;
+        options |= parentOptions;
+    }
+    if (gestures.Empty()) {
+        const GESTURECONFIG none{0, 0, GC_ALLGESTURES};
+        SetGestureConfig(FHandle, 0, 1, &none, sizeof none);
+        return;
+    }
+    auto wanted = [&](TInteractiveGesture g, DWORD id) {
+        return GESTURECONFIG{id, gestures.Contains(g) ? DWORD(1) : 0, gestures.Contains(g) ? 0 : DWORD(1)};
+    };
+    GESTURECONFIG configs[5] = {wanted(igPan, GID_PAN), wanted(igZoom, GID_ZOOM), wanted(igRotate, GID_ROTATE),
+                                wanted(igTwoFingerTap, GID_TWOFINGERTAP), wanted(igPressAndTap, GID_PRESSANDTAP)};
+    if (gestures.Contains(igPan)) {
+        const std::pair<TInteractiveGestureOption, DWORD> panFlags[] = {
+            {igoPanSingleFingerVertical, GC_PAN_WITH_SINGLE_FINGER_VERTICALLY},
+            {igoPanSingleFingerHorizontal, GC_PAN_WITH_SINGLE_FINGER_HORIZONTALLY},
+            {igoPanGutter, GC_PAN_WITH_GUTTER},
+            {igoPanInertia, GC_PAN_WITH_INERTIA}};
+        for (const auto& [option, flag] : panFlags)
+            (options.Contains(option) ? configs[0].dwWant : configs[0].dwBlock) |= flag;
+    }
+    SetGestureConfig(FHandle, 0, 5, configs, sizeof(GESTURECONFIG));
+}
+
+void TWinControl::WMGesture(TMessage& Message)
+{
+    GESTUREINFO info;
+    const auto handle = HGESTUREINFO(Message.LParam);
+    if (!FGestureTarget || !GetGestureInfo(handle, &info)) {
+        DefaultHandler(Message);
+        return;
+    }
+    CloseGestureInfoHandle(handle);
+    TControl* target = FGestureTarget;
+    if (info.dwID == GID_END)
+        FGestureTarget = nullptr;
+    const bool interactive = info.dwID >= GID_ZOOM && info.dwID <= GID_PRESSANDTAP;
+    while (target->Parent() && target->Touch().InteractiveGestureOptions.Contains(igoParentPassthrough) &&
+           !(interactive && target->Touch().InteractiveGestures.Contains(GestureOf(info.dwID))))
+        target = target->Parent();
+    TGestureEventInfo event;
+    event.GestureID = Integer(info.dwID) + 256;
+    event.Location = target->ScreenToClient(TPoint{info.ptsLocation.x, info.ptsLocation.y});
+    if (info.dwFlags & GF_BEGIN)
+        event.Flags.Include(gfBegin);
+    if (info.dwFlags & GF_INERTIA)
+        event.Flags.Include(gfInertia);
+    if (info.dwFlags & GF_END)
+        event.Flags.Include(gfEnd);
+    const DWORD low = DWORD(info.ullArguments);
+    if (info.dwID == GID_ROTATE)
+        event.Angle = Double(LOWORD(low)) / 65535.0 * 4 * 3.14159265358979323846 - 2 * 3.14159265358979323846;
+    else if (info.dwID == GID_PRESSANDTAP)
+        event.TapLocation = TPoint{event.Location.X + std::int16_t(LOWORD(low)), event.Location.Y + std::int16_t(HIWORD(low))};
+    else
+        event.Distance = Integer(low);
+    Message.Result = target->Perform(CM_GESTURE, 0, LPARAM(&event));
+    if (Message.Result != 1)
+        DefaultHandler(Message);
 }
 
 void TWinControl::DefaultHandler(TMessage& Message)

@@ -208,6 +208,9 @@ enum class TBackendEventKind : Byte {
     Hotkey,       // a key taken with GrabHotkey was pressed (VirtualKey, Modifiers)
     TrayMouse,    // Message (WM_MOUSEMOVE, WM_xBUTTONDOWN, ...) on the tray icon of Wnd and Id
     TrayAppeared, // a notification area came (again): icons are to be added anew
+    TouchDown,    // a finger (Id, unique while it touches) touched the screen at Point
+    TouchMove,
+    TouchUp,
 };
 
 enum class TPointerButton : Byte { Left, Right, Middle, X1, X2 };
@@ -227,7 +230,7 @@ struct TBackendEvent {
     TNativeState State = TNativeState::Normal;
     UINT Modifiers = 0; // MOD_* of a Hotkey
     UINT Message = 0;   // of TrayMouse
-    UINT Id = 0;
+    UINT Id = 0;       // of TrayMouse and the Touch events
 };
 
 // Any thread; the main thread's pumps take the events in order.

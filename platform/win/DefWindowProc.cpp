@@ -2,6 +2,7 @@
 
 #include "platform/gfx/Gdi.h"
 #include "platform/win/Cursors.h"
+#include "platform/win/Gestures.h"
 #include "platform/win/Input.h"
 #include "platform/win/Painting.h"
 #include "platform/win/SystemSettings.h"
@@ -260,6 +261,7 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_NCCREATE: return 1;
+    case WM_GESTURE: CloseGestureInfoHandle(HGESTUREINFO(lParam)); return 0;
     case WM_NCCALCSIZE: {
         RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
         const RECT frame = FrameOf(DWORD(GetWindowLongPtr(wnd, GWL_STYLE)), DWORD(GetWindowLongPtr(wnd, GWL_EXSTYLE)));

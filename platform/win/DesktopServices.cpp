@@ -4,24 +4,6 @@
 
 #include "platform/win/Backend.h"
 
-BOOL SetGestureConfig(HWND, DWORD, UINT, const GESTURECONFIG*, UINT)
-{
-    errno = ENOSYS;
-    return 0;
-}
-
-BOOL GetGestureInfo(HGESTUREINFO, GESTUREINFO*)
-{
-    errno = ENOSYS;
-    return 0;
-}
-
-BOOL CloseGestureInfoHandle(HGESTUREINFO)
-{
-    errno = ENOSYS;
-    return 0;
-}
-
 void NotifyWinEvent(DWORD, HWND, LONG, LONG) {}
 
 BOOL MessageBeep(UINT) { return WindowBackend().Bell(0, 0); }

@@ -1,59 +1,17 @@
 #pragma once
 // Desktop services: the display's bell, and what this platform does not
-// have: touch gestures, accessibility events, recorded sounds, the shell's
-// taskbar, and the window manager's taskbar thumbnails and live previews. They answer as Windows does where the service is
-// missing, so callers take their "not available" paths; the messages that
-// would come from them (WM_GESTURE, WM_GESTURENOTIFY, the thumbnail requests,
-// "TaskbarButtonCreated") never arrive.
+// have: accessibility events, recorded sounds, the shell's taskbar, and the
+// window manager's taskbar thumbnails and live previews. They answer as
+// Windows does where the service is missing, so callers take their "not
+// available" paths; the messages that would come from them (the thumbnail
+// requests, "TaskbarButtonCreated") never arrive. Touch gestures are in
+// Gestures.h.
 #include "platform/gfx/GdiTypes.h"
 #include "platform/os/ShellNamespace.h" // HIMAGELIST
 #include "platform/rtl/Unknown.h"
+#include "platform/win/Gestures.h"
 #include "platform/win/MessageBoxFlags.h"
 #include "platform/win/Window.h"
-
-// Gestures.
-inline constexpr DWORD GID_BEGIN = 1;
-inline constexpr DWORD GID_END = 2;
-inline constexpr DWORD GID_ZOOM = 3;
-inline constexpr DWORD GID_PAN = 4;
-inline constexpr DWORD GID_ROTATE = 5;
-inline constexpr DWORD GID_TWOFINGERTAP = 6;
-inline constexpr DWORD GID_PRESSANDTAP = 7;
-inline constexpr DWORD GC_ALLGESTURES = 0x00000001;
-inline constexpr DWORD GC_ZOOM = 0x00000001;
-inline constexpr DWORD GC_PAN = 0x00000001;
-inline constexpr DWORD GC_PAN_WITH_SINGLE_FINGER_VERTICALLY = 0x00000002;
-inline constexpr DWORD GC_PAN_WITH_SINGLE_FINGER_HORIZONTALLY = 0x00000004;
-inline constexpr DWORD GC_PAN_WITH_GUTTER = 0x00000008;
-inline constexpr DWORD GC_PAN_WITH_INERTIA = 0x00000010;
-inline constexpr DWORD GC_ROTATE = 0x00000001;
-inline constexpr DWORD GC_TWOFINGERTAP = 0x00000001;
-inline constexpr DWORD GC_PRESSANDTAP = 0x00000001;
-
-using HGESTUREINFO = HANDLE;
-
-struct GESTURECONFIG {
-    DWORD dwID = 0;
-    DWORD dwWant = 0;
-    DWORD dwBlock = 0;
-};
-
-struct GESTUREINFO {
-    UINT cbSize = sizeof(GESTUREINFO);
-    DWORD dwFlags = 0;
-    DWORD dwID = 0;
-    HWND hwndTarget = 0;
-    POINT ptsLocation;
-    DWORD dwInstanceID = 0;
-    DWORD dwSequenceID = 0;
-    UInt64 ullArguments = 0;
-    UINT cbExtraArgs = 0;
-};
-
-// FALSE (errno ENOSYS): no touch input.
-BOOL SetGestureConfig(HWND wnd, DWORD reserved, UINT count, const GESTURECONFIG* configs, UINT size);
-BOOL GetGestureInfo(HGESTUREINFO info, GESTUREINFO* out);
-BOOL CloseGestureInfoHandle(HGESTUREINFO info);
 
 // Accessibility events: nobody listens.
 inline constexpr DWORD EVENT_SYSTEM_MENUSTART = 0x0004;

@@ -415,6 +415,9 @@ void HandleBackendEvent(TThreadQueue& queue, const TBackendEvent& e)
     case K::Hotkey: HotkeyPressed(e.Modifiers, e.VirtualKey); break;
     case K::TrayMouse: TrayIconMouse(e.Wnd, e.Id, e.Message); break;
     case K::TrayAppeared: TrayAppeared(); break;
+    case K::TouchDown:
+    case K::TouchMove:
+    case K::TouchUp: HandleTouch(queue, e); break;
     }
 }
 
@@ -461,6 +464,10 @@ bool HasWindowSystemContents(TThreadQueue& queue, DWORD mask)
         return true;
     return (mask & QS_PAINT) && queue.PaintPending.load() > 0;
 }
+
+HWND MouseWindowAt(POINT screen) { return HitTest(screen).first; }
+
+void DeliverInput(TThreadQueue& queue, const MSG& msg) { Deliver(queue, TInputMessage{msg, {}}); }
 
 POINT LastPointerPos()
 {

@@ -49,6 +49,9 @@ struct TWnd {
     UINT CloseState = 0; // MF_GRAYED / MF_DISABLED of the system menu's close command
     HICON IconBig = 0;   // WM_SETICON
     HICON IconSmall = 0;
+    // SetGestureConfig's choice: the GC_* wanted for GID_ZOOM to GID_PRESSANDTAP.
+    bool GesturesSet = false;
+    DWORD Gestures[5] = {};
 
     // The window system's part, guarded by WindowLock() (WindowSystem.h).
     TWnd* ParentWnd = nullptr;   // the record of Parent

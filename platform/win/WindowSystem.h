@@ -166,6 +166,12 @@ void WindowDisabled(HWND wnd);
 void NoteBackendEvent(const TBackendEvent& event);
 // Translates one back-end event into messages (main thread).
 void HandleBackendEvent(TThreadQueue& queue, const TBackendEvent& event);
+// The window that mouse input at a screen point goes to (no capture); 0 over nothing.
+HWND MouseWindowAt(POINT screen);
+// An input message for a window (posted when another thread owns it).
+void DeliverInput(TThreadQueue& queue, const MSG& msg);
+// Touch points (Gestures.cpp): gesture messages and the mouse input of one finger.
+void HandleTouch(TThreadQueue& queue, const TBackendEvent& event);
 
 // --- Monitors (Monitors.cpp) ---
 UINT DpiAtRect(const RECT& screen);

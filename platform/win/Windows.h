@@ -9,6 +9,7 @@
 #include "platform/classes/Threads.h"
 #include "platform/win/Cursors.h"
 #include "platform/win/DesktopServices.h"
+#include "platform/win/Gestures.h"
 #include "platform/win/Hooks.h"
 #include "platform/win/Hotkeys.h"
 #include "platform/win/Input.h"

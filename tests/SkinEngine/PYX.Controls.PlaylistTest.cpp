@@ -20,7 +20,15 @@
 #include "SkinEngine/PYX.Schema.h"
 #include "SkinEngine/PYX.Skins.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Forms.h"
+#include "NUX/UI/NUX.UI.Forms.h"
 #include "platform/win/Input.h"
+#include "platform/win/headless/HeadlessBackend.h"
+#include "NUX/Base/NUX.Utils.Clipboard.h"
+#include "SkinEngine/PYX.Layout.Container.h"
+#include "SkinEngine/PYX.Scene.Controller.h"
+#include "SkinEngine/PYX.Scene.Host.h"
+#include "SkinEngine/PYX.Scene.h"
 #include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
 #include "tests/support/TestFolder.h"
 
@@ -51,6 +59,8 @@ protected:
         // go of a singleton control, so the test frees its own.
         for (TPYXPlaylist* view : Views)
             Free(view);
+        for (TPYXScene* scene : Scenes)
+            Free(scene);
         FreeAndNil(Root);
         PYXSkinControlsTest::TearDown();
     }
@@ -108,8 +118,47 @@ protected:
         AView->MouseUp(AButton, AShift, P.X, P.Y);
     }
 
+    // A view in a shown scene window of its own at a screen point, as a skin
+    // shows it; input then comes through the window.
+    TPYXPlaylist* MakeViewInScene(TPoint AAt)
+    {
+        // The clipboard unit starts OLE: scenes register as drop targets.
+        StartUnits({&FormsUnit, &NUXUtilsClipboardUnit, &NUXObjectLinksUnit, &NUXUIFormsUnit,
+                    &PYXLayoutContainerUnit, &PYXSceneUnit, &PYXSceneControllerUnit});
+        auto* scene = New<TPYXScene>(nullptr, 0);
+        Scenes.push_back(scene);
+        scene->SetBoundsRect({AAt.X, AAt.Y, AAt.X + 300, AAt.Y + 200});
+        scene->Layout()->SetAutoSize(false);
+        auto* body = New<TPYXLayoutContainer>(nullptr);
+        body->SetAlignment(laClient);
+        body->SetAutoSize(false);
+        body->SetParent(scene->Layout());
+        TPYXPlaylist* view = MakeView();
+        view->SetParent(body);
+        scene->SetVisible(true);
+        Pump();
+        return view;
+    }
+    static void Pump()
+    {
+        MSG msg;
+        for (int round = 0; round < 3; ++round) {
+            CheckSynchronize(0);
+            while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+        }
+    }
+    static POINT Screen(TPYXPlaylistView* AView, const TPoint& P)
+    {
+        const TPoint at = AView->ClientToScreen(P);
+        return POINT{at.X, at.Y};
+    }
+
     TTestFolder Runtime{"orvo-playlist-control"};
     std::vector<TPYXPlaylist*> Views;
+    std::vector<TPYXScene*> Scenes;
     TORVOPlaylistController* Controller = nullptr;
     TORVOPlaylistStorage* Storage = nullptr;
 };
@@ -445,8 +494,14 @@ TEST_F(PYXPlaylistControlTest, WheelScrollsByRowsAndALockedPlaylistTakesNoInput)
     EXPECT_GE(view->ViewPort().Y, 0);
     // The gesture handler pans.
     view->SetViewPort(TPoint{0, 100});
-    view->Gesture(260, 1, TPoint{10, 50});
-    view->Gesture(260, 0, TPoint{10, 30});
+    TGestureEventInfo pan;
+    pan.GestureID = igiPan;
+    pan.Flags = {gfBegin};
+    pan.Location = TPoint{10, 50};
+    view->Gesture(pan);
+    pan.Flags = {};
+    pan.Location = TPoint{10, 30};
+    view->Gesture(pan);
     EXPECT_EQ(view->ViewPort().Y, 120);
 
     Storage->BeginUpdate();
@@ -512,6 +567,57 @@ TEST_F(PYXPlaylistControlTest, DragWithinTheViewMovesTheSelectionAndADropFromOut
     Storage->SetReadOnly(true);
     view->DragOver(nullptr, {}, accept, action, TPoint{40, 10});
     EXPECT_FALSE(accept);
+}
+
+TEST_F(PYXPlaylistControlTest, AFingerOnTheViewScrollsItThroughTheWindowsGestures)
+{
+    std::vector<std::pair<UnicodeString, Int64>> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.emplace_back(u"/m/A/" + IntToStr(i) + u".mp3", 1000);
+    AddEntries(Storage, entries);
+    TPYXPlaylist* view = MakeViewInScene(TPoint{100, 100});
+    ASSERT_EQ(view->ViewPort().Y, 0);
+    HeadlessBackend().TouchDown(1, Screen(view, TPoint{40, 150}));
+    HeadlessBackend().TouchMove(1, Screen(view, TPoint{42, 120}));
+    HeadlessBackend().TouchMove(1, Screen(view, TPoint{42, 90}));
+    HeadlessBackend().TouchUp(1, Screen(view, TPoint{42, 90}));
+    Pump();
+    EXPECT_EQ(view->ViewPort().Y, 60) << "the rows follow the finger up";
+    EXPECT_EQ(view->Navigator()->FocusedItemIndex(), -1) << "a pan clicks no row";
+    EXPECT_EQ(SkinEngineController()->TouchItem(), nullptr);
+}
+
+TEST_F(PYXPlaylistControlTest, TextsFollowTheSkinsTextScaling)
+{
+    AddEntries(Storage, {{u"/m/A/a.mp3", 1000}});
+    TPYXPlaylist* view = MakeView();
+    const Integer normal = view->Painter()->NominalLineHeight();
+    struct TDoubleText : TPYXSceneHost {
+        TDoubleText() { PYXSetSceneHost(this); }
+        ~TDoubleText() override { PYXSetSceneHost(nullptr); }
+        Integer TextScalingFactor() const override { return 200; }
+    } doubled;
+    view->ResourceChanged(static_cast<TObject*>(nullptr));
+    EXPECT_NEAR(view->Painter()->NominalLineHeight(), 2 * normal, 2);
+    view->Painter()->ItemInitializeCanvasForMainLine(nullptr, {});
+    EXPECT_EQ(view->Painter()->CurrentFont()->TargetDPI(), 2 * view->Resources()->ItemLine1Fonts()->GetFont(4)->TargetDPI());
+}
+
+TEST_F(PYXPlaylistControlTest, ItsFourEventsArePublishedUnderTheirTypes)
+{
+    TPYXPlaylist* view = MakeView();
+    const std::pair<const char16_t*, const char16_t*> events[] = {
+        {u"OnGetDropToIndex", u"TPYXPlaylistViewDropToPositionEvent"},
+        {u"OnItemDblClick", u"TNotifyEvent"},
+        {u"OnShowInfo", u"TPYXPlaylistViewShowInfoEvent"},
+        {u"OnUpdateStatistics", u"TNotifyEvent"}};
+    for (const auto& [name, type] : events) {
+        const TPropInfo* info = GetPropInfo(view, name);
+        SCOPED_TRACE(StringToUtf8(name));
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->PropType->Kind, tkMethod);
+        EXPECT_EQ(UnicodeString(info->PropType->Name), type);
+    }
 }
 
 TEST_F(PYXPlaylistControlTest, AMoveByShiftAtTheEndDeletesTheDraggedEntriesNotTheLaterSelection)

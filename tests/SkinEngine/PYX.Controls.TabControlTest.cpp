@@ -4,6 +4,7 @@
 // control's own scroll services.
 #include "SkinEngine/PYX.Controls.TabControl.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "NUX/Base/NUX.Classes.StringList.h"
@@ -166,6 +167,41 @@ TEST_F(PYXTabControlTest, KeyPositionsDropWhatTheRestLetsFitAndScrollStepsThroug
     EXPECT_EQ(tabs->ViewInfo()->ViewportPosition(), 200);
     tabs->ViewInfo()->SetViewportPosition(9999);
     EXPECT_EQ(tabs->ViewInfo()->ViewportPosition(), 260);
+}
+
+TEST_F(PYXTabControlTest, AFingerPansTheTabsUnsnappedAndTheyGoToAKeyWhenItLifts)
+{
+    TPYXTabControl* tabs = MakeTabs(5, 250);
+    TInteractiveGestures gestures;
+    TInteractiveGestureOptions options;
+    tabs->GetGestureInfo(gestures, options);
+    EXPECT_EQ(gestures, TInteractiveGestures{igPan});
+    EXPECT_EQ(options, TInteractiveGestureOptions{igoPanSingleFingerHorizontal}) << "along the layout axis";
+    Host.AnimateScrolling = true;
+    auto pan = [&](TInteractiveGestureFlags AFlags, Integer X) {
+        TGestureEventInfo info;
+        info.GestureID = igiPan;
+        info.Flags = AFlags;
+        info.Location = TPoint{X, 10};
+        tabs->Gesture(info);
+    };
+    pan({gfBegin}, 200);
+    pan({}, 240);
+    EXPECT_EQ(tabs->ViewInfo()->ViewportPosition(), 40) << "the position moves as the finger does, unsnapped";
+    EXPECT_TRUE(tabs->Touching());
+    EXPECT_TRUE(tabs->ViewInfo()->IsTabDrawable(Tab(tabs, 0))) << "partly shown tabs are drawn while touching";
+    tabs->Scroll(true);
+    EXPECT_FALSE(tabs->AnimationController()->Active()) << "no animation while touching";
+    const Integer touched = tabs->ViewInfo()->ViewportPosition();
+    pan({gfEnd}, 240);
+    EXPECT_FALSE(tabs->Touching());
+    const std::vector<Integer> keys = Keys(tabs);
+    EXPECT_NE(std::find(keys.begin(), keys.end(), tabs->ViewInfo()->ViewportPosition()), keys.end())
+        << "snapped to a key from " << touched;
+
+    tabs->SetVerticalLayout(true);
+    tabs->GetGestureInfo(gestures, options);
+    EXPECT_EQ(options, TInteractiveGestureOptions{igoPanSingleFingerVertical});
 }
 
 TEST_F(PYXTabControlTest, FillTheWidthAndIndentsPlaceTheTabs)

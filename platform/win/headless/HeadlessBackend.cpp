@@ -295,7 +295,9 @@ void THeadlessBackend::Post(TBackendEvent event)
     event.Time = TimerClock();
     {
         std::lock_guard guard(FLock);
-        if (event.Kind == TBackendEventKind::MouseMove)
+        // A finger moves the pointer too.
+        if (event.Kind == TBackendEventKind::MouseMove || event.Kind == TBackendEventKind::TouchDown ||
+            event.Kind == TBackendEventKind::TouchMove || event.Kind == TBackendEventKind::TouchUp)
             FPointer = event.Point;
         event.Point = FPointer;
     }
@@ -334,6 +336,14 @@ void THeadlessBackend::TurnWheel(int delta, bool horizontal)
 {
     TBackendEvent e = Event(horizontal ? TBackendEventKind::HWheel : TBackendEventKind::Wheel);
     e.Delta = delta;
+    Post(e);
+}
+
+void THeadlessBackend::Touch(TBackendEventKind kind, UINT finger, POINT screen)
+{
+    TBackendEvent e = Event(kind);
+    e.Id = finger;
+    e.Point = screen;
     Post(e);
 }
 

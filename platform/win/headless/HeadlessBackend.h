@@ -76,6 +76,11 @@ public:
     void ReleaseButton(TPointerButton button = TPointerButton::Left);
     void Click(POINT screen, TPointerButton button = TPointerButton::Left);
     void TurnWheel(int delta, bool horizontal = false);
+    // A finger (any number, unique while it touches) on the screen; the
+    // pointer follows it.
+    void TouchDown(UINT finger, POINT screen) { Touch(TBackendEventKind::TouchDown, finger, screen); }
+    void TouchMove(UINT finger, POINT screen) { Touch(TBackendEventKind::TouchMove, finger, screen); }
+    void TouchUp(UINT finger, POINT screen) { Touch(TBackendEventKind::TouchUp, finger, screen); }
     void LeavePointer();
     // text: what the key types (TranslateMessage's WM_CHAR); empty gives the
     // plain character of letters, digits, space, Enter, Tab, Backspace and
@@ -142,6 +147,7 @@ private:
 
     class TDragItems;
     void Post(TBackendEvent event);
+    void Touch(TBackendEventKind kind, UINT finger, POINT screen);
 
     mutable std::mutex FLock;
     std::map<HWND, TWindowState> FWindows;

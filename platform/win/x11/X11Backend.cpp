@@ -20,6 +20,7 @@
 #include "platform/win/Timers.h"
 #include "platform/win/x11/X11Internal.h"
 #include "platform/win/x11/X11Keys.h"
+#include "platform/win/x11/X11Touch.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xcursor/Xcursor.h>
@@ -185,6 +186,10 @@ TX11Backend::TX11Backend(Display* display)
     if (ArgbVisual)
         ArgbColormap = XCreateColormap(Dpy, Root, ArgbVisual, AllocNone);
     HasShape = XShapeQueryExtension(Dpy, &base, &error);
+    int xiMajor = 2, xiMinor = 2;
+    if (XQueryExtension(Dpy, "XInputExtension", &XiOpcode, &base, &error) &&
+        XIQueryVersion(Dpy, &xiMajor, &xiMinor) == Success && (xiMajor > 2 || (xiMajor == 2 && xiMinor >= 2)))
+        HasTouch = true;
     if (XRRQueryExtension(Dpy, &FRandrEvent, &error))
         XRRSelectInput(Dpy, Root, RRScreenChangeNotifyMask);
     else
@@ -566,6 +571,10 @@ bool TX11Backend::WaitUntil(const std::function<bool()>& done, int timeoutMs)
 
 void TX11Backend::Dispatch(XEvent& e)
 {
+    if (e.type == GenericEvent) {
+        Generic(e.xcookie);
+        return;
+    }
     if (FDragOut && DragEvent(e))
         return;
     if (SelectionEvent(e) || TrayEvent(e))
@@ -665,6 +674,20 @@ void TX11Backend::Dispatch(XEvent& e)
         }
         break;
     }
+}
+
+void TX11Backend::Generic(XGenericEventCookie& cookie)
+{
+    if (!HasTouch || cookie.extension != XiOpcode || !XGetEventData(Dpy, &cookie))
+        return;
+    const auto& device = *static_cast<const XIDeviceEvent*>(cookie.data);
+    TBackendEvent out;
+    if (WindowOfXid(device.event) && MapX11Touch(device, out)) {
+        LastTime = device.time;
+        FPointer = out.Point; // a finger moves the pointer too
+        Post(out);
+    }
+    XFreeEventData(Dpy, &cookie);
 }
 
 void TX11Backend::FocusInput(Window w)

@@ -196,6 +196,8 @@ public:
     Visual* ArgbVisual = nullptr; // 0 when the display has none
     Colormap ArgbColormap = 0;
     bool HasShape = false;
+    bool HasTouch = false; // the X Input extension gives touch points (2.2)
+    int XiOpcode = -1;
     bool WindowManager = false;   // an EWMH window manager runs
     Time LastTime = CurrentTime;  // of the last event with a time stamp
     XIM Im = nullptr;
@@ -269,6 +271,7 @@ public:
 
 private:
     void Dispatch(XEvent& e);
+    void Generic(XGenericEventCookie& cookie);
     void CheckWindowManager();
     void FocusInput(Window w);
     std::unique_ptr<TClipboardStore> MakeClipboardStore();

@@ -10,6 +10,7 @@
 #include "platform/win/x11/X11Internal.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/shape.h>
 
 namespace {
@@ -63,6 +64,14 @@ void TX11Window::Build()
                              CWCursor,
                          &a);
     B.Windows[FXid] = this;
+    if (B.HasTouch) {
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_TouchBegin);
+        XISetMask(bits, XI_TouchUpdate);
+        XISetMask(bits, XI_TouchEnd);
+        XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+        XISelectEvents(B.Dpy, FXid, &mask, 1);
+    }
     FGc = XCreateGC(B.Dpy, FXid, 0, nullptr);
     Atom protocols[] = {B.A.WM_DELETE_WINDOW};
     XSetWMProtocols(B.Dpy, FXid, protocols, 1);
