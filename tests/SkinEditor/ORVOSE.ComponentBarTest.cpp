@@ -105,7 +105,11 @@ protected:
 // (cmake --build <dir> --target editor_pictures_resources rewrites them).
 TEST_F(ORVOSEComponentPaletteTest, CommittedPicturesMatchTheGenerator)
 {
-    for (const TEditorPicture& picture : DrawEditorPictures()) {
+    std::vector<TEditorPicture> pictures = DrawEditorPictures();
+    for (TEditorPicture& icons : DrawEditorIcons())
+        pictures.push_back(std::move(icons));
+    pictures.push_back(DrawDefaultMenuIcons());
+    for (const TEditorPicture& picture : pictures) {
         const std::string name = StringToUtf8(picture.ResourceName);
         TMemoryStream expected;
         EncodeImage(picture.Image, u"image/bmp", &expected);

@@ -103,7 +103,11 @@ void TTextureCanvas::StrokeCircle(const TPointD& c, double radius, double width,
 
 void TTextureCanvas::Polyline(std::initializer_list<TPointD> list, double width, TAlphaColor color)
 {
-    const std::vector<TPointD> points(list);
+    Polyline(std::vector<TPointD>(list), width, color);
+}
+
+void TTextureCanvas::Polyline(const std::vector<TPointD>& points, double width, TAlphaColor color)
+{
     const double half = width / 2;
     Fill(PointsBounds(points, half), color, [&](double x, double y) {
         double d = SegmentDistance(points[0], points[0], x, y);

@@ -41,6 +41,7 @@ public:
     void StrokeCircle(const TPointD& centre, double radius, double width, TAlphaColor color);
     // Connected segments with round caps and joins.
     void Polyline(std::initializer_list<TPointD> points, double width, TAlphaColor color);
+    void Polyline(const std::vector<TPointD>& points, double width, TAlphaColor color);
     void FillPolygon(std::initializer_list<TPointD> points, TAlphaColor color);
 
     // Unpremultiplied pixels into a strip of `stride` pixels per row at (x, y).

@@ -15,3 +15,10 @@ struct TEditorPicture {
 // The same pixels every time; frames of a strip are stacked top to bottom
 // where the component infos use the vertical layout, else side by side.
 std::vector<TEditorPicture> DrawEditorPictures();
+// The main window's command icons ("ORVOSE_ACTIONS") and the structure tree's
+// kinds of objects ("ORVOSE_STRUCTURE"): 16 x 16 frames side by side.
+std::vector<TEditorPicture> DrawEditorIcons();
+// The default menu icons "DEFAULT_IMAGE_LIST": 54 frames of 16 x 16 side by
+// side, one per standard menu command. The program carries it in its own
+// table, as another program has a resource of the same name.
+TEditorPicture DrawDefaultMenuIcons();

@@ -1,4 +1,5 @@
-// Writes the editor's pictures as 32-bit BMP files into the folder given.
+// Writes the editor's pictures as 32-bit BMP files into the two folders given:
+// the shared resources' and the program's own.
 #include <cstdio>
 
 #include "platform/classes/Stream.h"
@@ -7,18 +8,23 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <bitmap resources folder>\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <bitmap resources folder> <program's bitmap resources folder>\n", argv[0]);
         return 2;
     }
-    const UnicodeString folder = Utf8ToString(argv[1]);
+    const auto save = [](const UnicodeString& AFolder, const TEditorPicture& APicture) {
+        TMemoryStream stream;
+        EncodeImage(APicture.Image, u"image/bmp", &stream);
+        const UnicodeString fileName = AFolder + u"/" + APicture.ResourceName + u".bmp";
+        SaveFileAtomically(fileName, {static_cast<const char*>(stream.Memory()), size_t(stream.Size())});
+    };
     try {
-        for (const TEditorPicture& picture : DrawEditorPictures()) {
-            TMemoryStream stream;
-            EncodeImage(picture.Image, u"image/bmp", &stream);
-            const UnicodeString fileName = folder + u"/" + picture.ResourceName + u".bmp";
-            SaveFileAtomically(fileName, {static_cast<const char*>(stream.Memory()), size_t(stream.Size())});
-        }
+        const UnicodeString shared = Utf8ToString(argv[1]);
+        for (const TEditorPicture& picture : DrawEditorPictures())
+            save(shared, picture);
+        for (const TEditorPicture& picture : DrawEditorIcons())
+            save(shared, picture);
+        save(Utf8ToString(argv[2]), DrawDefaultMenuIcons());
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", StringToUtf8(e.Message()).c_str());
         return 1;
