@@ -60,7 +60,7 @@ public:
     {
         return static_cast<TORVOPlaylistPluginBasedPreimage*>(FPreimage);
     }
-    Integer IsCanceled() override { return Canceled() ? -1 : 0; }
+    BOOL IsCanceled() override { return Canceled() ? -1 : 0; }
     void ReceiveFile(const UnicodeString& AFileName, IUnknown* AFileInfo, bool& ATerminated) override
     {
         FFiles->Add(AFileName, nullptr, AFileInfo);

@@ -4,6 +4,7 @@
 // for a plug-in's preimage. The wrapper asks the plug-in for its settings,
 // its dialog and, on reload, its files, which the file manager expands.
 #include "Core/ORVO.Core.Services.Adapters.h"
+#include "Core/ORVO.Core.Services.Tasks.h"
 #include "Playlists/ORVO.Playlists.Preimages.h"
 
 inline constexpr const char16_t* SPreimageFactoryNotFound = u"Factory with \"%s\" ID was not found";
@@ -39,18 +40,12 @@ struct IORVOPlaylistPreimageFolders : virtual IORVOPlaylistPreimage {
     virtual Integer ItemsGetCount() = 0;
 };
 
-// Asked by a plug-in's long work whether to stop.
-struct IORVOTaskOwner : virtual IUnknown {
-    DECLARE_INTERFACE(IORVOTaskOwner, IUnknown, "{4F52564F-5461-736B-4F77-6E6572000000}")
-    // -1 when the work is cancelled, else 0.
-    virtual Integer IsCanceled() = 0;
-};
-
 // Flag bits of GetFiles.
 inline constexpr Cardinal PreimageFilesNoExtCheck = 1;      // do not check file extensions
 inline constexpr Cardinal PreimageFilesNoContainers = 2;    // do not expand playlists, cue sheets and the like
 inline constexpr Cardinal PreimageFilesAreFileInfos = 8;    // the list holds file-info objects, not names
 
+// GetFiles asks AOwner's IsCanceled (-1 when cancelled) through its long work.
 struct IORVOPlaylistPreimageDataProvider : virtual IUnknown {
     DECLARE_INTERFACE(IORVOPlaylistPreimageDataProvider, IUnknown, "{4F52564F-536D-506C-7344-617461000000}")
     virtual HRESULT GetFiles(IORVOTaskOwner* AOwner, Cardinal* AFlags, IORVOObjectList** AList) = 0;

@@ -9,7 +9,29 @@
 #include "Core/ORVO.Core.h"
 #include "Core/ORVO.Plugins.Manager.h"
 #include "Core/ORVO.Plugins.Visual.h"
+#include "Media/ORVO.FileInfo.Formatter.Legend.h"
+#include "Media/ORVO.FileManager.Services.Adapters.h"
+#include "Media/ORVO.FileManager.Services.h"
+#include "Media/ORVO.FileManager.h"
 #include "Media/ORVO.Lyrics.Service.h"
+#include "Media/QEM.Core.Genres.h"
+#include "Media/QEM.Core.h"
+#include "Media/QEM.FileFormats.AIFF.h"
+#include "Media/QEM.FileFormats.Common.h"
+#include "Media/QEM.FileFormats.FLAC.h"
+#include "Media/QEM.FileFormats.M4A.h"
+#include "Media/QEM.FileFormats.MP3.h"
+#include "Media/QEM.FileFormats.MusePack.h"
+#include "Media/QEM.FileFormats.OPUS.h"
+#include "Media/QEM.FileFormats.OggVorbis.h"
+#include "Media/QEM.FileFormats.TAK.h"
+#include "Media/QEM.FileFormats.WAV.h"
+#include "Media/QEM.FileFormats.WMA.h"
+#include "Media/QEM.FileFormats.WavPack.h"
+#include "Media/QEM.Tags.APEv2.h"
+#include "Media/QEM.Tags.ID3v1.h"
+#include "Media/QEM.Tags.ID3v2.h"
+#include "Media/QEM.Tags.VorbisComments.h"
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
 #include "NUX/Base/NUX.DataBroadcaster.h"
@@ -40,25 +62,37 @@
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
 #include "Playlists/KUB.FileChangeNotifier.h"
+#include "Playlists/NUX.Utils.FileSystem.Watcher.h"
+#include "Playlists/ORVO.Playlists.Adapters.h"
+#include "Playlists/ORVO.Playlists.Formats.Codecs.M3U.h"
+#include "Playlists/ORVO.Playlists.Formats.Codecs.ORVOPL.h"
+#include "Playlists/ORVO.Playlists.Formats.Codecs.ORVOPL4.h"
+#include "Playlists/ORVO.Playlists.Formats.Codecs.PLS.h"
+#include "Playlists/ORVO.Playlists.Formats.Codecs.WMP.h"
+#include "Playlists/ORVO.Playlists.Formats.Codecs.XSPF.h"
+#include "Playlists/ORVO.Playlists.Formats.h"
 #include "Playlists/ORVO.Playlists.Module.h"
+#include "Playlists/ORVO.Playlists.Preimages.Folders.h"
+#include "Playlists/ORVO.Playlists.Preimages.PlaylistFile.h"
+#include "Playlists/ORVO.Playlists.Preimages.h"
 #include "Playlists/ORVO.Playlists.Settings.h"
 #include "Playlists/ORVO.Playlists.Storage.Helpers.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.TextFieldEditor.h"
 #include "SkinEditor/ORVOSE.ErrorDialog.h"
-#include "SkinEditor/ORVOSE.Providers.h"
 #include "SkinEditor/ORVOSE.Main.h"
+#include "SkinEditor/ORVOSE.Providers.h"
 #include "SkinEditor/Options/ORVOOptionsDialog.h"
+#include "SkinEngine/GUV.ChannelsMixing.h"
 #include "SkinEngine/PYX.Binding.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
-#include "SkinEngine/PYX.Controls.Displays.h"
-#include "SkinEngine/GUV.ChannelsMixing.h"
 #include "SkinEngine/PYX.Controls.Displays.SignalVisuals.h"
+#include "SkinEngine/PYX.Controls.Displays.h"
 #include "SkinEngine/PYX.Controls.Edit.h"
+#include "SkinEngine/PYX.Controls.Playlist.h"
 #include "SkinEngine/PYX.Controls.RunningLine.h"
 #include "SkinEngine/PYX.Controls.ScrollBar.h"
 #include "SkinEngine/PYX.Controls.Sliders.h"
 #include "SkinEngine/PYX.Controls.Standalone.h"
-#include "SkinEngine/PYX.Controls.Playlist.h"
 #include "SkinEngine/PYX.Controls.TabControl.h"
 #include "SkinEngine/PYX.Controls.Text.h"
 #include "SkinEngine/PYX.Controls.h"
@@ -91,6 +125,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 
+
 void StartORVOSEProgramUnits()
 {
     StartUnits({&MenusUnit, &FormsUnit, &NUXUtilsStringsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit,
@@ -102,7 +137,15 @@ void StartORVOSEProgramUnits()
                 &NUXUIFormsUnit, &NUXUIHintWindowUnit, &NUXUIButtonsUnit, &NUXUIImagesUnit, &NUXUITabControlUnit,
                 &NUXUIDialogsUnit, &ORVOCoreConfigUnit, &ORVOCoreUnit, &ORVOPluginsManagerUnit, &ORVOPluginsVisualUnit,
                 &ORVOCoreServicesAdaptersUnit, &ORVOCoreServicesAdaptersImagesUnit,
-                &ORVOCoreServicesAdaptersClassesUnit, &ORVOCoreServicesGUIControlsUnit, &KUBSubTitlesUnit,
+                &ORVOCoreServicesAdaptersClassesUnit, &ORVOCoreServicesGUIControlsUnit,
+                // The tag library and the file manager, so that dropped files show their tags.
+                &QEMCoreUnit, &QEMCoreGenresUnit, &QEMTagsID3v1Unit, &QEMTagsID3v2Unit, &QEMTagsAPEv2Unit,
+                &QEMTagsVorbisCommentsUnit, &QEMFileFormatsMP3Unit, &QEMFileFormatsFLACUnit,
+                &QEMFileFormatsOggVorbisUnit, &QEMFileFormatsOPUSUnit, &QEMFileFormatsWAVUnit,
+                &QEMFileFormatsAIFFUnit, &QEMFileFormatsM4AUnit, &QEMFileFormatsWMAUnit, &QEMFileFormatsAPEUnit,
+                &QEMFileFormatsMusePackUnit, &QEMFileFormatsWavPackUnit, &QEMFileFormatsOptimFROGUnit,
+                &QEMFileFormatsTTAUnit, &QEMFileFormatsTAKUnit, &ORVOFileManagerServicesAdaptersUnit,
+                &ORVOFileManagerUnit, &ORVOFileManagerServicesUnit, &ORVOFileInfoFormatterUnit, &KUBSubTitlesUnit,
                 &ORVOLyricsServiceUnit, &PYXGraphicsUnit,
                 &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit,
                 &PYXLayoutScrollViewUnit, &PYXLayoutSplitViewUnit, &PYXControlsButtonsUnit, &PYXControlsDisplaysUnit,
@@ -112,13 +155,20 @@ void StartORVOSEProgramUnits()
                 &PYXControlsTabControlUnit, &PYXSceneUnit, &PYXLayoutDockSiteUnit, &PYXSceneControllerUnit, &PYXManagerThemeUnit,
                 &PYXManagerUnit, &PYXProvidersUnit, &PYXProvidersNotificatorUnit, &PYXProvidersActionsUnit,
                 &PYXProvidersPlayingFileInfoUnit,
-                &KUBFileChangeNotifierUnit, &ORVOPlaylistsSettingsUnit, &ORVOPlaylistsStorageHelpersUnit,
-                &ORVOPlaylistsControllerUnit, &PYXProvidersPlaylistManagerUnit, &PYXProvidersVisualUnit,
+                &KUBFileChangeNotifierUnit, &NUXUtilsFileSystemWatcherUnit, &ORVOPlaylistsSettingsUnit,
+                &ORVOPlaylistsStorageHelpersUnit, &ORVOPlaylistsFormatsUnit, &ORVOPlaylistsFormatsCodecsM3UUnit,
+                &ORVOPlaylistsFormatsCodecsPLSUnit, &ORVOPlaylistsFormatsCodecsXSPFUnit,
+                &ORVOPlaylistsFormatsCodecsWMPUnit, &ORVOPlaylistsFormatsCodecsORVOPLUnit,
+                &ORVOPlaylistsFormatsCodecsORVOPL4Unit, &ORVOPlaylistsPreimagesUnit,
+                &ORVOPlaylistsPreimagesFoldersUnit, &ORVOPlaylistsPreimagesPlaylistFileUnit,
+                &ORVOPlaylistsAdaptersUnit, &ORVOPlaylistsControllerUnit, &PYXProvidersPlaylistManagerUnit, &PYXProvidersVisualUnit,
                 &PYXControlsPlaylistUnit,
                 &PYXProvidersCustomOperatorsUnit, &PYXProvidersCustomContextMenuUnit,
                 &PYXScriptsUnit, &PYXProvidersCustomScriptableUnit, &PYXSkinsUnit, &PYXSkinsV211Unit, &PYXSkinsV260Unit,
                 &PYXSkinsV300Unit, &PYXSkinsV350Unit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &ORVOSEProvidersUnit,
                 &ORVOSEDialogsTextFieldEditorUnit, &ORVOOptionsDialogUnit, &ORVOSEMainUnit});
+    // The editor plays nothing: the audio files it takes are those whose tags it reads.
+    FileManagerInstance()->KnownFormats()->Add(u"Audio", TagsManager()->SupportExts(), ffcAudio);
 }
 
 TORVOSEProgramRuntime::TORVOSEProgramRuntime() : FRuntime(SkinEngineManager())

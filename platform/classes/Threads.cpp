@@ -251,6 +251,10 @@ void TThread::Queue(TThread*, const TThreadMethod& method) { CallOnMainThread(me
 
 void TThread::NameThreadForDebugging(const UnicodeString& name)
 {
+    // The process's first thread carries the program's own name, which ps,
+    // pkill and the desktop's task lists show: it keeps it.
+    if (gettid() == getpid())
+        return;
     std::string utf8 = StringToUtf8(name);
     if (utf8.size() > 15) {
         std::size_t cut = 15;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,7 +34,10 @@
 #include "SkinEditor/ORVOSE.DesignDesktop.Guidelines.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
 #include "SkinEditor/ORVOSE.ErrorDialog.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.TextureEditor.h"
+#include "SkinEditor/Dialogs/ORVOSE.Helpers.PropertyEditors.h"
 #include "SkinEditor/ORVOSE.ExportImport.h"
+#include "SkinEditor/ORVOSE.ImagePreview.h"
 #include "SkinEditor/ORVOSE.Helpers.h"
 #include "SkinEditor/ORVOSE.Main.h"
 #include "SkinEditor/ORVOSE.Program.h"
@@ -142,6 +146,14 @@ std::vector<uint32_t> E2EShownContent(TPYXLayeredWindow* AWindow, const TRect& R
 {
     const TPoint origin = AWindow->ContentToScreen({R.Left, R.Top});
     return E2EScreenRegion(origin.X, origin.Y, R.Width(), R.Height());
+}
+
+Integer E2EOpaquePixels(TNUXAlphaLayer* ALayer)
+{
+    Integer opaque = 0;
+    for (Integer i = 0; i < ALayer->Pixels(); ++i)
+        opaque += ALayer->Colors()[i].rgbReserved == 255;
+    return opaque;
 }
 
 // How many of the opaque pixels of a skin window's own rendering under R
@@ -533,6 +545,61 @@ TEST_F(ORVOSEEndToEndX11Test, ADesignerMakesASkinFromANewProjectSavesBuildsAndRu
         return true;
     });
 
+    // The panel's texture from a picture, through the inspector's texture dialog.
+    TPYXLayoutContainer* panel = nullptr;
+    std::vector<uint32_t> panelBefore;
+    const TRect panelSpot{200, 120, 300, 180}; // clear of the text display
+    Step("select the panel and open its texture", [&] {
+        TPYXLayoutCustomItem* item = nullptr;
+        EXPECT_TRUE(SkinEngineManager()->FindLayoutItem(u"Panel", item));
+        panel = dynamic_cast<TPYXLayoutContainer*>(item);
+        if (!panel)
+            return true;
+        Main->DesignDesktop->SetSelectedObject(panel);
+        EXPECT_EQ(Main->tvObjectInspector->InspectedObject(), panel);
+        panelBefore = E2EShownContent(EditedForm(), panelSpot);
+        TNUXObjectInspectorNode* node = Main->tvObjectInspector->FindItem(u"Texture");
+        auto* editor = node ? dynamic_cast<TORVOSETexturePropertyEditor*>(node->PropertyEditor()) : nullptr;
+        EXPECT_NE(editor, nullptr) << "the inspector lists the texture with its dialog";
+        if (editor)
+            editor->Edit(); // modal: the next step runs inside it
+        return true;
+    });
+    Step("load a picture in the texture dialog and press OK", [&] {
+        auto* dialog = dynamic_cast<TORVOSETextureEditorForm*>(E2EShownModalForm());
+        if (!panel)
+            return true;
+        if (!dialog)
+            return false;
+        TNUXSkinImage* picture = New<TNUXSkinImage>();
+        std::vector<TRGBQuad> bits(size_t(32 * 32), TRGBQuad{0x30, 0xC0, 0x20, 0xFF}); // green, 0x20C030
+        picture->LoadFromBits(bits.data(), 32, 32);
+        const UnicodeString file = Utf8ToString((Folder / "green.png").string());
+        ORVOSESaveImageAsPNGFile(picture, file);
+        Free(picture);
+        dialog->LoadImageFile(file);
+        X11Screenshot("orvose-e2e-texture-dialog");
+        dialog->btnOk->Click();
+        return true;
+    });
+    Step("the form shows the panel's new texture", [&] {
+        if (!panel)
+            return true;
+        if (E2EShownModalForm())
+            return false;
+        EXPECT_EQ(panel->Texture()->Image()->Width(), 32) << "the dialog wrote the picture into the texture";
+        EXPECT_TRUE(Main->ProjectManager()->Modified());
+        const std::vector<uint32_t> shown = E2EShownContent(EditedForm(), panelSpot);
+        EXPECT_NE(shown, panelBefore) << "the form repainted the panel";
+        const Integer green = Integer(std::count(shown.begin(), shown.end(), 0x20C030u));
+        EXPECT_GT(green, Integer(shown.size()) / 2) << "with the picture's colour";
+        EXPECT_GE(E2EShownPercent(EditedForm(), panelSpot), 95) << "as the form renders it";
+        X11Screenshot("orvose-e2e-texture");
+        if (text)
+            Main->DesignDesktop->SetSelectedObject(text);
+        return true;
+    });
+
     // A drag on the canvas moves the control by as much as the pointer.
     TRect placed;
     TPoint grip;
@@ -595,8 +662,20 @@ TEST_F(ORVOSEEndToEndX11Test, ADesignerMakesASkinFromANewProjectSavesBuildsAndRu
     std::string savedFirst, savedLast;
     Step("save", [&] {
         savedFirst = E2EReadFile(project);
+        struct stat before {};
+        stat(project.c_str(), &before);
         Main->acSave->Execute();
         EXPECT_EQ(E2EReadFile(project.string() + ".bak"), savedFirst) << "the old project is backed up";
+        // Written beside and renamed over the old file: a new file, and no
+        // half-written one left behind.
+        struct stat after {};
+        stat(project.c_str(), &after);
+        EXPECT_NE(after.st_ino, before.st_ino) << "the project is replaced, not rewritten in place";
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(project.parent_path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"Walk.ovk4proj", "Walk.ovk4proj.bak"}));
         EXPECT_NE(E2EReadFile(project), savedFirst);
         EXPECT_EQ(ReadBackDifference(project, false), "") << "the file reads back as the document in memory";
         EXPECT_FALSE(Main->ProjectManager()->Modified());
@@ -727,6 +806,23 @@ TEST_F(ORVOSEEndToEndX11Test, OpensAProjectAndAPackageOfEveryGenerationAndASkinF
                 error->SetModalResult(mrOk);
             return true;
         });
+        if (opens)
+            Step(std::string(file) + " runs live on the desktop", [this, file = std::string(file)] {
+                if (E2EShownModalForm())
+                    return false;
+                TPYXForm* form = EditedForm();
+                if (!form || !form->Visible())
+                    return false;
+                X11Screenshot(("orvose-e2e-open-" + file).c_str());
+                EXPECT_EQ(GetParent(form->Handle()), Main->DesignDesktop->Handle());
+                // What the form paints opaque is on the screen (the selection
+                // frame lies over a ring of it).
+                if (TNUXAlphaLayer* layer = form->Layer(); layer && E2EOpaquePixels(layer) > 0) {
+                    EXPECT_GE(E2EShownPercent(form, layer->ClientRect()), 95)
+                        << "the screen shows the form's own rendering";
+                }
+                return true;
+            });
     }
     Step("import the skin folder", [&] {
         EXPECT_TRUE(Main->ProjectManager()->ImportFromFolder(Utf8ToString(exported.string() + "/")));
@@ -739,7 +835,14 @@ TEST_F(ORVOSEEndToEndX11Test, OpensAProjectAndAPackageOfEveryGenerationAndASkinF
             error->SetModalResult(mrOk);
         EXPECT_EQ(Main->Caption(), u"ORVO Skin Editor - NewSkin.ovk4proj") << "an import is a new project";
         EXPECT_TRUE(EditedForm() && EditedForm()->Name() == u"Main") << "with the folder's form";
+        return true;
+    });
+    Step("the folder's form runs live on the desktop", [&] {
+        TPYXForm* form = EditedForm();
+        if (!form || !form->Layer() || form->Layer()->Empty())
+            return false;
         X11Screenshot("orvose-e2e-imported");
+        EXPECT_GE(E2EShownPercent(form, form->Layer()->ClientRect()), 95);
         return true;
     });
     CloseAfterOpening(project);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "platform/classes/Threads.h"
@@ -31,6 +35,31 @@ TEST(ThreadsTest, MainThreadIdentity)
     std::thread([&] { worker = GetCurrentThreadId(); }).join();
     EXPECT_NE(worker, 0u);
     EXPECT_NE(worker, MainThreadID());
+}
+
+namespace {
+std::string ProcessName()
+{
+    std::string name;
+    std::getline(std::ifstream("/proc/self/comm"), name);
+    return name;
+}
+} // namespace
+
+// Naming the first thread would rename the program for ps and pkill.
+TEST(ThreadsTest, NamingForDebuggingLeavesTheProgramsNameAndNamesOtherThreads)
+{
+    const std::string program = ProcessName();
+    TThread::NameThreadForDebugging(u"Main");
+    EXPECT_EQ(ProcessName(), program);
+    std::string worker;
+    std::thread([&] {
+        TThread::NameThreadForDebugging(u"A worker with a long name");
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        worker = name;
+    }).join();
+    EXPECT_EQ(worker, "A worker with a");
 }
 
 TEST(ThreadsTest, SuspendedThreadRunsOnStartAndAnswersItsReturnValue)

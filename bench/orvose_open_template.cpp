@@ -1,0 +1,116 @@
+// Opening the editor's typical template (Tarnel 4K) to its first painted
+// frame, beside the package's own decode in the same run: reading the
+// template (inflate and checks) and decoding each of its images.
+// Counter vs_decode = open to first frame / the decode.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "Core/ORVO.Core.Config.h"
+#include "NUX/Base/NUX.Classes.MessageWindow.h"
+#include "NUX/Base/NUX.Classes.Timer.h"
+#include "NUX/Base/NUX.ObjectLinks.h"
+#include "NUX/Base/NUX.Threading.h"
+#include "NUX/Base/NUX.Utils.Common.h"
+#include "NUX/Graphics/NUX.MUI.h"
+#include "NUX/UI/NUX.UI.Animation.h"
+#include "NUX/UI/NUX.UI.BaseControls.h"
+#include "NUX/UI/NUX.UI.Resources.h"
+#include "NUX/UI/NUX.Utils.Desktop.h"
+#include "SkinEngine/ORVOSESkinProjectFormat.h"
+#include "SkinEngine/PYX.Controls.Buttons.h"
+#include "SkinEngine/PYX.Controls.Displays.h"
+#include "SkinEngine/PYX.Controls.Text.h"
+#include "SkinEngine/PYX.Layout.Container.h"
+#include "SkinEngine/PYX.Layout.DockSite.h"
+#include "SkinEngine/PYX.Manager.Theme.h"
+#include "SkinEngine/PYX.Manager.h"
+#include "SkinEngine/PYX.Scene.Controller.h"
+#include "SkinEngine/PYX.Skins.h"
+#include "SkinEngine/PYX.Skins.v400.h"
+#include "SkinEngine/PYX.Skins.v450.h"
+#include "bench/BestTime.h"
+#include "platform/classes/Resources.h"
+#include "platform/win/headless/HeadlessBackend.h"
+
+namespace {
+
+void StartTemplateUnits()
+{
+    static const bool started = [] {
+        const auto profile = std::filesystem::temp_directory_path() / ("bench-open-template-" + std::to_string(getpid()));
+        std::filesystem::create_directories(profile);
+        CoreConfigInitialize(profile.u16string());
+        StartUnits({&HeadlessUnit, &FormsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit,
+                    &NUXClassesTimerUnit, &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUIResourcesUnit,
+                    &NUXUIAnimationUnit, &NUXUIBaseControlsUnit, &NUXUIFormsUnit, &NUXUtilsDesktopUnit, &NUXMUIUnit,
+                    &PYXGraphicsUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit,
+                    &PYXControlsButtonsUnit, &PYXControlsDisplaysUnit, &PYXControlsTextUnit, &PYXSceneUnit,
+                    &PYXLayoutDockSiteUnit, &PYXSceneControllerUnit, &PYXManagerThemeUnit, &PYXManagerUnit,
+                    &PYXSkinsUnit, &PYXSkinsV400Unit, &PYXSkinsV450Unit});
+        return true;
+    }();
+    (void)started;
+}
+
+// The template as the editor reads it for a new project.
+TPYXObjectPtr<TPYXSkin> ReadTemplate()
+{
+    TResourceStream stream(HInstance, u"TEMPLATE_TARNEL4K", RT_RCDATA);
+    stream.SetPosition(sizeof(TPYXSkinHeader));
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    FormatClass<TORVOSEProjectFormat>()->Load(&stream, skin.get(), {});
+    return skin;
+}
+
+// The package's own decode: the read, then every image made from its bytes.
+Integer DecodeTemplate()
+{
+    TPYXObjectPtr<TPYXSkin> skin = ReadTemplate();
+    Integer images = 0;
+    for (Integer i = 0; i < skin->Files()->Count(); ++i) {
+        TPYXSkinFile* file = skin->Files()->GetItem(i);
+        if (!file->Name().ends_with(u".img"))
+            continue;
+        TStream* bytes = file->Data()->Stream();
+        bytes->SetPosition(0);
+        TNUXSkinImage* image = New<TNUXSkinImage>();
+        image->LoadFromStream(bytes);
+        Free(image);
+        ++images;
+    }
+    return images;
+}
+
+// Open to first frame: the read, the skin run in the engine, every form painted.
+void OpenTemplate()
+{
+    TPYXObjectPtr<TPYXSkin> skin = ReadTemplate();
+    TPYXManager* manager = SkinEngineManager();
+    manager->LoadSkin(skin.get());
+    for (TPYXForm* form : manager->Forms())
+        form->UpdateLayer(true);
+}
+
+void BM_OpenTemplateToFirstFrame(benchmark::State& state)
+{
+    StartTemplateUnits();
+    TPYXManager* manager = SkinEngineManager();
+    Integer images = 0;
+    TBenchClock::duration open{}, decode{};
+    for (auto _ : state) {
+        open += BestTime(OpenTemplate, 1);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(manager->Forms().size());
+        manager->UnloadSkin();
+        state.ResumeTiming();
+        decode += BestTime([&] { images = DecodeTemplate(); }, 1);
+    }
+    state.counters["images"] = double(images);
+    state.counters["vs_decode"] = double(open.count()) / double(decode.count());
+}
+BENCHMARK(BM_OpenTemplateToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
