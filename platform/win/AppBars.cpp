@@ -55,6 +55,25 @@ void NotifyOthers(HWND changed)
             PostMessage(b.Wnd, b.Callback, ABN_POSCHANGED, 0);
 }
 
+// [from, to) kept inside [lo, hi).
+void Clamp(LONG& from, LONG& to, LONG lo, LONG hi)
+{
+    from = std::max(from, lo);
+    to = std::max(from, std::min(to, hi));
+}
+
+// A span of `size` at the low end of [lo, hi), or at its high end, cut to it.
+void AtEnd(LONG& from, LONG& to, LONG size, LONG lo, LONG hi, bool atLow)
+{
+    if (atLow) {
+        from = lo;
+        to = std::max(lo, std::min(lo + size, hi));
+    } else {
+        to = hi;
+        from = std::min(hi, std::max(hi - size, lo));
+    }
+}
+
 // rc moved to the edge of its monitor, inside what the bars before `bar`
 // leave of the monitor's area for bars; its thickness kept where it fits.
 RECT Place(std::vector<TAppBar>::const_iterator bar, UINT edge, RECT rc)
@@ -75,25 +94,11 @@ RECT Place(std::vector<TAppBar>::const_iterator bar, UINT edge, RECT rc)
     }
     const LONG width = std::max<LONG>(rc.right - rc.left, 0), height = std::max<LONG>(rc.bottom - rc.top, 0);
     if (edge == ABE_LEFT || edge == ABE_RIGHT) {
-        rc.top = std::max(rc.top, area.top);
-        rc.bottom = std::max(rc.top, std::min(rc.bottom, area.bottom));
-        if (edge == ABE_LEFT) {
-            rc.left = area.left;
-            rc.right = std::max(area.left, std::min(area.left + width, area.right));
-        } else {
-            rc.right = area.right;
-            rc.left = std::min(area.right, std::max(area.right - width, area.left));
-        }
+        Clamp(rc.top, rc.bottom, area.top, area.bottom);
+        AtEnd(rc.left, rc.right, width, area.left, area.right, edge == ABE_LEFT);
     } else {
-        rc.left = std::max(rc.left, area.left);
-        rc.right = std::max(rc.left, std::min(rc.right, area.right));
-        if (edge == ABE_TOP) {
-            rc.top = area.top;
-            rc.bottom = std::max(area.top, std::min(area.top + height, area.bottom));
-        } else {
-            rc.bottom = area.bottom;
-            rc.top = std::min(area.bottom, std::max(area.bottom - height, area.top));
-        }
+        Clamp(rc.left, rc.right, area.left, area.right);
+        AtEnd(rc.top, rc.bottom, height, area.top, area.bottom, edge == ABE_TOP);
     }
     return rc;
 }

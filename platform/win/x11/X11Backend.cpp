@@ -953,3 +953,12 @@ unsigned long X11WindowOf(HWND wnd)
     auto it = backend->ByHandle.find(wnd);
     return it == backend->ByHandle.end() ? 0 : it->second->Xid();
 }
+
+bool X11WindowManagerRuns()
+{
+    auto* backend = dynamic_cast<TX11Backend*>(&WindowBackend());
+    if (!backend)
+        return false;
+    TX11Backend::TGuard guard(*backend);
+    return backend->WindowManager;
+}
