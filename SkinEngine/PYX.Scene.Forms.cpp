@@ -8,6 +8,7 @@
 #include "NUX/UI/NUX.Utils.Desktop.h"
 #include "SkinEngine/PYX.Scene.Host.h"
 #include "platform/rtl/Geometry.h"
+#include "platform/win/DesktopServices.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageCore.h"
 #include "platform/win/SystemSettings.h"
@@ -344,6 +345,7 @@ void TPYXFormPlacementToolBar::Activate(const TPYXToolbarZone& AZone)
 {
     FActive = true;
     FZone = AZone;
+    ReRegister();
 }
 
 void TPYXFormPlacementToolBar::Deactivate()
@@ -355,8 +357,18 @@ void TPYXFormPlacementToolBar::Deactivate()
 
 void TPYXFormPlacementToolBar::LeaveFixedMode()
 {
-    if (FMode == tbmFixed)
-        FMode = tbmAutoHide;
+    if (FMode != tbmFixed)
+        return;
+    FMode = tbmAutoHide;
+    UpdateRegistration(false);
+}
+
+void TPYXFormPlacementToolBar::ReRegister()
+{
+    if (FMode != tbmFixed)
+        return;
+    SetMode(tbmFloat);
+    SetMode(tbmFixed);
 }
 
 void TPYXFormPlacementToolBar::SetMode(TPYXFormPlacementToolBarMode AValue)
@@ -366,7 +378,107 @@ void TPYXFormPlacementToolBar::SetMode(TPYXFormPlacementToolBarMode AValue)
     if (AValue == FMode)
         return;
     FMode = AValue;
+    UpdateRegistration(IsRegistrationWanted());
     FForm->Placement()->ApplyCalculatedBounds();
+}
+
+bool TPYXFormPlacementToolBar::IsRegistrationWanted()
+{
+    return FMode == tbmFixed && FForm->Visible() && !FForm->Parent();
+}
+
+UINT TPYXFormPlacementToolBar::AppBarCallbackMessage()
+{
+    static const UINT message = RegisterWindowMessage(u"WM_APPBARCALLBACK");
+    return message;
+}
+
+UINT TPYXFormPlacementToolBar::TaskbarCreatedMessage()
+{
+    static const UINT message = RegisterWindowMessage(u"TaskbarCreated");
+    return message;
+}
+
+void TPYXFormPlacementToolBar::UpdateRegistration(bool AWanted)
+{
+    FBounds = {};
+    if (!FForm->HandleAllocated() || AWanted == FRegistered)
+        return;
+    const HWND wnd = FForm->Handle();
+    APPBARDATA data;
+    data.hWnd = wnd;
+    data.uCallbackMessage = AppBarCallbackMessage();
+    const bool done = SHAppBarMessage(AWanted ? ABM_NEW : ABM_REMOVE, &data) != 0;
+    FRegistered = AWanted && done;
+    if (FRegistered) {
+        // A bar stands alone: no owner above which it would stay, no task
+        // bar entry.
+        FSavedOwnerWnd = HWND(GetWindowLongPtr(wnd, GWLP_HWNDPARENT));
+        SetWindowLongPtr(wnd, GWLP_HWNDPARENT, 0);
+        SetWindowLongPtr(wnd, GWL_EXSTYLE, GetWindowLongPtr(wnd, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+        UpdatePosition();
+    } else if (!AWanted) {
+        SetWindowLongPtr(wnd, GWL_EXSTYLE, FForm->CreationExStyle());
+        if (FSavedOwnerWnd && IsWindow(FSavedOwnerWnd) && !GetWindowLongPtr(wnd, GWLP_HWNDPARENT))
+            SetWindowLongPtr(wnd, GWLP_HWNDPARENT, LONG_PTR(FSavedOwnerWnd));
+        FSavedOwnerWnd = 0;
+    }
+    if (FForm->IsDestroying())
+        return;
+    // The other bars' notices go out; a handler may free the form.
+    TPYXForm* alive = FForm;
+    TNUXObjectLinks::Bind(FForm, alive);
+    Application->ProcessMessages();
+    if (!alive)
+        return;
+    TNUXObjectLinks::Unbind(alive);
+    FForm->UpdateBorderIcons();
+}
+
+TRect TPYXFormPlacementToolBar::WantedBarRect()
+{
+    TRect R = CalculateBounds({FForm->Width(), FForm->Height()});
+    const TRect offsets = FForm->ActualMagnetRectOffsets();
+    switch (FZone.Position) {
+    case tpLeft: R.Right -= offsets.Left + offsets.Right; break;
+    case tpRight: R.Left += offsets.Left + offsets.Right; break;
+    case tpTop: R.Bottom -= offsets.Top + offsets.Bottom; break;
+    case tpBottom: R.Top += offsets.Top + offsets.Bottom; break;
+    }
+    return R;
+}
+
+void TPYXFormPlacementToolBar::UpdatePosition()
+{
+    if (!FRegistered || !FForm->HandleAllocated())
+        return;
+    static constexpr UINT edges[] = {ABE_LEFT, ABE_RIGHT, ABE_TOP, ABE_BOTTOM};
+    const TRect wanted = WantedBarRect();
+    APPBARDATA data;
+    data.hWnd = FForm->Handle();
+    data.uCallbackMessage = AppBarCallbackMessage();
+    data.uEdge = edges[FZone.Position];
+    data.rc = ToRECT(wanted);
+    SHAppBarMessage(ABM_QUERYPOS, &data);
+    // The outer edge as granted, the thickness as wanted.
+    switch (data.uEdge) {
+    case ABE_LEFT: data.rc.right = data.rc.left + wanted.Width(); break;
+    case ABE_TOP: data.rc.bottom = data.rc.top + wanted.Height(); break;
+    case ABE_RIGHT: data.rc.left = data.rc.right - wanted.Width(); break;
+    default: data.rc.top = data.rc.bottom - wanted.Height(); break;
+    }
+    SHAppBarMessage(ABM_SETPOS, &data);
+    FEdge = Byte(data.uEdge);
+    FBounds = RectGrowByMargins(ToRect(data.rc), FForm->ActualMagnetRectOffsets());
+    FForm->SetBoundsRect(FBounds);
+}
+
+TRect TPYXFormPlacementToolBar::CalculateFormBounds(const TRect& ABounds)
+{
+    // Not granted yet (or refused): the strip of the form's size.
+    if (!IsRegistrationWanted() || IsEmptyRect(FBounds))
+        return CalculateBounds({ABounds.Width(), ABounds.Height()});
+    return FBounds;
 }
 
 // --- TPYXFormPlacement --------------------------------------------------------------
@@ -750,6 +862,7 @@ TPYXForm::~TPYXForm()
     for (TPYXForm* child : std::vector<TPYXForm*>(FChildren))
         child->FMasterForm = nullptr;
     ReleaseDragger();
+    FPlacement->ToolBar()->LeaveFixedMode();
     if (TPYXFormResizeHelper::Instance().Form() == this)
         TPYXFormResizeHelper::Instance().SizingFinish(this);
     auto& forms = PYXSceneHost().Forms();
@@ -876,6 +989,19 @@ void TPYXForm::PaintWindow(HDC DC)
         IntersectClipRect(DC, body.Left, body.Top, body.Right, body.Bottom);
     }
     TPYXLayeredWindow::PaintWindow(DC);
+}
+
+DWORD TPYXForm::CreationExStyle()
+{
+    TCreateParams params;
+    CreateParams(params);
+    return params.ExStyle;
+}
+
+void TPYXForm::DestroyWindowHandle()
+{
+    FPlacement->ToolBar()->LeaveFixedMode(); // the bar goes with the window
+    TPYXLayeredWindow::DestroyWindowHandle();
 }
 
 void TPYXForm::ScaleForCurrentDpi()
@@ -1269,6 +1395,7 @@ void TPYXForm::EngineNotification(TMessage& Message)
         break;
     case PYX_NOTIFY_SKINLOADINGFINISHED:
         FSkinLoading = false;
+        FPlacement->ToolBar()->ReRegister();
         ScaleForCurrentDpi();
         UpdateBorderIcons();
         UpdateVisibilityState();
@@ -1288,6 +1415,10 @@ void TPYXForm::WndProc(TMessage& Message)
         return;
     if (ProcessHooks(Message, true))
         return;
+    if (Message.Msg == CM_VISIBLECHANGED || Message.Msg == TPYXFormPlacementToolBar::TaskbarCreatedMessage())
+        FPlacement->ToolBar()->ReRegister();
+    if (Message.Msg == TPYXFormPlacementToolBar::AppBarCallbackMessage() && Message.WParam == ABN_POSCHANGED)
+        FPlacement->ToolBar()->UpdatePosition();
     switch (Message.Msg) {
     case WM_WINDOWPOSCHANGING:
     case WM_WINDOWPOSCHANGED:

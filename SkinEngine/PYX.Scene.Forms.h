@@ -127,7 +127,8 @@ private:
     bool FPreventExceedScreenEdges = true;
 };
 
-// A form at a screen edge: auto-hidden, fixed (reserving the edge) or floating.
+// A form at a screen edge: auto-hidden, fixed (reserving the edge as an
+// application bar) or floating.
 class TPYXFormPlacementToolBar : public TPYXFormPersistent {
     DECLARE_CLASS(TPYXFormPlacementToolBar, TPYXFormPersistent)
 public:
@@ -135,21 +136,43 @@ public:
     // The strip at the zone of the suggested size, at least 20 pixels and the
     // form's minimum.
     TRect CalculateBounds(const TSize& ASuggestedSize);
-    TRect CalculateFormBounds(const TRect& ABounds) { return CalculateBounds({ABounds.Width(), ABounds.Height()}); }
+    // A registered fixed toolbar takes the place granted to its bar.
+    TRect CalculateFormBounds(const TRect& ABounds);
     bool GetShowHideAnimation(TPYXLayeredWindowAnimation& AAnimation);
     void Activate(const TPYXToolbarZone& AZone);
     void Deactivate();
     void LeaveFixedMode();
+    // Registers the application bar anew (fixed mode only).
+    void ReRegister();
+    // Asks for the bar's place again; the form takes what is granted.
+    void UpdatePosition();
+    // Fixed, wanted visible and not docked.
+    bool IsRegistrationWanted();
 
     bool Active() const { return FActive; }
     TPYXFormPlacementToolBarMode Mode() const { return FMode; }
     // Outside toolbar state the mode is always auto-hide.
     void SetMode(TPYXFormPlacementToolBarMode AValue);
     const TPYXToolbarZone& Zone() const { return FZone; }
+    bool Registered() const { return FRegistered; }
+    // Granted to the bar, with the form's shadow margins; empty when none.
+    const TRect& Bounds() const { return FBounds; }
+
+    // The application bar's callback, and the shell's restart.
+    static UINT AppBarCallbackMessage();
+    static UINT TaskbarCreatedMessage();
 
 private:
+    void UpdateRegistration(bool AWanted);
+    // The strip of the visible body that the bar asks for.
+    TRect WantedBarRect();
+
     bool FActive = false;
+    TRect FBounds;
+    Byte FEdge = 0;
     TPYXFormPlacementToolBarMode FMode = tbmAutoHide;
+    bool FRegistered = false;
+    HWND FSavedOwnerWnd = 0;
     TPYXToolbarZone FZone;
 };
 
@@ -272,6 +295,8 @@ public:
     virtual void ConfigSave(TNUXIniFile* AConfig);
     virtual TPYXFormSizingHitTest GetSizingHitTest(Integer X, Integer Y);
     virtual void UpdateBorderIcons() {}
+    // The extended style that the window is created with.
+    DWORD CreationExStyle();
     virtual void PlacementChanged();
     void UpdateVisibilityState();
     void ReleaseDragger() { FDragger = nullptr; }
@@ -330,6 +355,7 @@ protected:
     bool CanUpdateLayer() override;
     void CreateParams(TCreateParams& Params) override;
     void PaintWindow(HDC DC) override;
+    void DestroyWindowHandle() override;
     void ScaleForCurrentDpi() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;

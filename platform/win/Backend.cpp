@@ -183,6 +183,8 @@ void SyncNative(TWnd& root)
         PushNativeLook(root);
         if (big || small)
             root.Native->SetIcons(big, small);
+        if (!detail::RectIsEmpty(root.ReservedStrip))
+            root.Native->ReserveEdge(root.ReservedEdge, root.ReservedStrip);
     }
     // The state first: a maximized window's place is the window manager's.
     root.Native->SetState(StateOf(root));

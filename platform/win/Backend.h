@@ -26,6 +26,9 @@ struct TMonitorDesc {
     UnicodeString Name;
     RECT Bounds;
     RECT WorkArea; // Bounds less the panels and docks
+    // WorkArea less only other programs' panels: where this program's
+    // application bars go. Empty: WorkArea.
+    RECT WorkAreaForBars;
     UINT Dpi = 96;
     bool Primary = false;
 };
@@ -82,6 +85,10 @@ public:
     // What the window manager and the task bar show for the window: 32-bit
     // premultiplied DIB sections (HICON), either may be 0.
     virtual void SetIcons(HICON big, HICON small) {}
+    // Keeps strip (screen coordinates) at a screen edge (ABE_LEFT, ABE_TOP,
+    // ABE_RIGHT, ABE_BOTTOM) for this window, out of every monitor's work
+    // area (an application bar). An empty strip gives it back.
+    virtual void ReserveEdge(UINT edge, const RECT& strip) {}
 };
 
 // What the mouse cursor looks like: an IDC_* number of a system cursor, or 0

@@ -21,8 +21,6 @@ BOOL Beep(DWORD frequency, DWORD durationMs)
 
 BOOL PlaySound(const char16_t*, HINSTANCE, DWORD) { return 0; }
 
-UINT_PTR SHAppBarMessage(DWORD, APPBARDATA*) { return 0; }
-
 HRESULT DwmIsCompositionEnabled(BOOL* enabled)
 {
     if (!enabled)

@@ -46,10 +46,24 @@ inline constexpr DWORD SND_PURGE = 0x0040;
 inline constexpr DWORD SND_ALIAS = 0x00010000;
 BOOL PlaySound(const char16_t* sound, HINSTANCE module, DWORD flags);
 
-// The shell's application bars: there is no taskbar, so every message
-// answers 0 and leaves the data as it was.
+// Application bars: windows that keep a strip at a screen edge for
+// themselves, out of the work area of other windows (on X11 a strut of the
+// window manager's). ABM_NEW registers hWnd with its callback message;
+// ABM_QUERYPOS moves rc to uEdge of its monitor, inside the work area that
+// other programs' panels and the bars registered before it leave;
+// ABM_SETPOS does the same and keeps rc as the bar's strip; ABM_REMOVE gives
+// the strip back. When a bar's strip changes, or a work area, the other
+// bars get their callback message with ABN_POSCHANGED in wParam (posted).
+// TRUE on success; FALSE for a window that is not (or, for ABM_NEW,
+// already) registered. There is no taskbar: ABM_GETSTATE and
+// ABM_GETTASKBARPOS answer 0 and leave the data as it was.
+inline constexpr DWORD ABM_NEW = 0;
+inline constexpr DWORD ABM_REMOVE = 1;
+inline constexpr DWORD ABM_QUERYPOS = 2;
+inline constexpr DWORD ABM_SETPOS = 3;
 inline constexpr DWORD ABM_GETSTATE = 4;
 inline constexpr DWORD ABM_GETTASKBARPOS = 5;
+inline constexpr WPARAM ABN_POSCHANGED = 1;
 inline constexpr UINT ABS_AUTOHIDE = 1;
 inline constexpr UINT ABE_LEFT = 0;
 inline constexpr UINT ABE_TOP = 1;

@@ -164,6 +164,16 @@ HMONITOR MonitorFromWindow(HWND handle, DWORD flags)
     return MonitorFromRect(&r, flags);
 }
 
+bool MonitorWorkAreaForBars(HMONITOR monitor, RECT& area)
+{
+    TWindowGuard lock(WindowLock());
+    const TMonitor* m = Find(monitor);
+    if (!m)
+        return false;
+    area = detail::RectIsEmpty(m->Desc.WorkAreaForBars) ? m->Desc.WorkArea : m->Desc.WorkAreaForBars;
+    return true;
+}
+
 BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info)
 {
     if (!info || (info->cbSize != sizeof(MONITORINFO) && info->cbSize != sizeof(MONITORINFOEX))) {
@@ -300,8 +310,10 @@ void MonitorsChanged()
     if (changed)
         SendToTopLevels(WM_DISPLAYCHANGE, 32,
                         MAKELPARAM(WORD(primary.right - primary.left), WORD(primary.bottom - primary.top)));
-    if (workAreas)
+    if (workAreas) {
         SendToTopLevels(WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+        AppBarsWorkAreaChanged();
+    }
     std::vector<HWND> all;
     {
         TWindowGuard lock(WindowLock());

@@ -73,6 +73,8 @@ struct TWnd {
     bool PerPixelAlpha = false;  // and are premultiplied BGRA
     HBITMAP Surface = 0;         // top-level windows: the pixels of the whole window
     std::unique_ptr<INativeWindow> Native; // top-level windows once shown
+    UINT ReservedEdge = 0;       // of an application bar: its edge and strip (empty: none)
+    RECT ReservedStrip{};
     UINT Dpi = 0;                // of the monitor it lies on; 0 until first looked at
     UINT ShowCmd = 1;            // SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED
     RECT NormalRect;             // the restored rectangle while minimized or maximized

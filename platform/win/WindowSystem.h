@@ -177,6 +177,14 @@ void HandleTouch(TThreadQueue& queue, const TBackendEvent& event);
 UINT DpiAtRect(const RECT& screen);
 // Re-reads the back end's monitors and sends the change notices.
 void MonitorsChanged();
+// Where the monitor's application bars go (its work area less other
+// programs' panels); false for no such monitor.
+bool MonitorWorkAreaForBars(HMONITOR monitor, RECT& area);
+
+// --- Application bars (AppBars.cpp); main thread ---
+// A work area changed: every bar hears ABN_POSCHANGED; bars whose window is
+// gone are dropped.
+void AppBarsWorkAreaChanged();
 // Tells every top-level window that a compositing manager came or went.
 void CompositionChanged();
 // Sends WM_DPICHANGED when the top-level window now lies on a monitor of

@@ -8,6 +8,9 @@
 #include "SkinEngine/PYX.Scene.Forms.h"
 #include "SkinEngine/PYX.Scene.Host.h"
 #include "platform/classes/Stream.h"
+#include "platform/rtl/Geometry.h"
+#include "platform/win/DesktopServices.h"
+#include "platform/win/SystemSettings.h"
 #include "tests/NUX/UI/UITestSupport.h"
 
 namespace {
@@ -394,6 +397,66 @@ TEST_F(PYXFormsTest, DraggingSnapsToAnotherFormAndDropsAtTheScreenEdgeAsAToolbar
     EXPECT_EQ(moving->BoundsRect(), (TRect{1820, 0, 1920, 1040}));
     moving->Placement()->Restore();
     EXPECT_EQ(moving->BoundsRect(), (TRect{600, 300, 700, 400})) << "back to the bounds it had";
+}
+
+TEST_F(PYXFormsTest, AFixedToolbarReservesItsEdgeBesideTheOtherBars)
+{
+    auto workArea = [] {
+        RECT work;
+        SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+        return ToRect(work);
+    };
+    TPYXForm* first = MakeForm(u"First", {300, 300, 400, 500});
+    first->SetMagnetRectOffsets({4, 4, 4, 4}); // a shadow around a 92-pixel body
+    TPYXForm* second = MakeForm(u"Second", {600, 300, 680, 500});
+    first->Placement()->MakeToolbar({0, tpLeft});
+    first->Placement()->ToolBar()->SetMode(tbmFixed);
+    Pump();
+    TPYXFormPlacementToolBar* bar = first->Placement()->ToolBar();
+    ASSERT_TRUE(bar->Registered());
+    EXPECT_EQ(first->BoundsRect(), (TRect{-4, -4, 96, 1044})) << "the body at the edge, the panel left free";
+    EXPECT_EQ(workArea(), (TRect{92, 0, 1920, 1040})) << "the work area lost the body's strip";
+    EXPECT_NE(GetWindowLongPtr(first->Handle(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+
+    second->Placement()->MakeToolbar({0, tpLeft});
+    second->Placement()->ToolBar()->SetMode(tbmFixed);
+    Pump();
+    EXPECT_EQ(second->BoundsRect(), (TRect{92, 0, 172, 1040})) << "beside the first bar";
+    EXPECT_EQ(workArea(), (TRect{172, 0, 1920, 1040}));
+
+    // The system proposes another place: the bar keeps its own.
+    SetWindowPos(second->Handle(), 0, 500, 500, 300, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(second->BoundsRect(), (TRect{92, 0, 172, 1040}));
+
+    first->Placement()->Restore();
+    Pump();
+    EXPECT_FALSE(bar->Registered());
+    EXPECT_EQ(first->BoundsRect(), (TRect{300, 300, 400, 500}));
+    EXPECT_EQ(GetWindowLongPtr(first->Handle(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0) << "its own style again";
+    EXPECT_EQ(second->BoundsRect(), (TRect{0, 0, 80, 1040})) << "told, the other bar moved out to the edge";
+
+    second->SetVisible(false);
+    Pump();
+    EXPECT_FALSE(second->Placement()->ToolBar()->Registered()) << "a hidden bar gives its edge back";
+    EXPECT_EQ(workArea(), (TRect{0, 0, 1920, 1040}));
+    second->SetVisible(true);
+    Pump();
+    EXPECT_TRUE(second->Placement()->ToolBar()->Registered());
+    EXPECT_EQ(workArea(), (TRect{80, 0, 1920, 1040}));
+}
+
+TEST_F(PYXFormsTest, AFixedToolbarTheSystemTurnsDownTakesItsStrip)
+{
+    TPYXForm* form = MakeForm(u"F", {300, 300, 400, 500});
+    APPBARDATA data;
+    data.hWnd = form->Handle();
+    ASSERT_EQ(SHAppBarMessage(ABM_NEW, &data), 1u); // taken already: the form's registration fails
+    form->Placement()->MakeToolbar({0, tpRight});
+    form->Placement()->ToolBar()->SetMode(tbmFixed);
+    EXPECT_FALSE(form->Placement()->ToolBar()->Registered());
+    EXPECT_EQ(form->Placement()->ToolBar()->Mode(), tbmFixed);
+    EXPECT_EQ(form->BoundsRect(), (TRect{1820, 0, 1920, 1080})) << "the monitor's strip";
+    SHAppBarMessage(ABM_REMOVE, &data);
 }
 
 TEST_F(PYXFormsTest, ResizingStopsAtTheMinimumAndSnapsToTheScreenBottom)

@@ -6,7 +6,9 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/PixRegion.h"
 #include "platform/os/Files.h"
+#include "platform/rtl/Geometry.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/win/DesktopServices.h"
 #include "platform/win/Input.h"
 #include "platform/win/Timers.h"
 #include "platform/win/WindowTree.h"
@@ -74,11 +76,17 @@ public:
     TNative(THeadlessBackend& owner, HWND wnd) : FOwner(owner), FWnd(wnd) {}
     ~TNative() override
     {
-        std::lock_guard guard(FOwner.FLock);
-        FOwner.FWindows.erase(FWnd);
-        std::erase(FOwner.FStack, FWnd);
-        if (FOwner.FGrab == FWnd)
-            FOwner.FGrab = 0;
+        bool reserved;
+        {
+            std::lock_guard guard(FOwner.FLock);
+            reserved = !detail::RectIsEmpty(FOwner.FWindows[FWnd].ReservedStrip);
+            FOwner.FWindows.erase(FWnd);
+            std::erase(FOwner.FStack, FWnd);
+            if (FOwner.FGrab == FWnd)
+                FOwner.FGrab = 0;
+        }
+        if (reserved)
+            FOwner.Post(Event(TBackendEventKind::MonitorsChanged));
     }
     HWND Wnd() const { return FWnd; }
 
@@ -96,6 +104,14 @@ public:
         });
     }
     void Activate() override { Change([](TWindowState& s) { ++s.Activations; }); }
+    void ReserveEdge(UINT edge, const RECT& strip) override
+    {
+        Change([&](TWindowState& s) {
+            s.ReservedEdge = edge;
+            s.ReservedStrip = strip;
+        });
+        FOwner.Post(Event(TBackendEventKind::MonitorsChanged));
+    }
     void SetIcons(HICON big, HICON small) override
     {
         Change([&](TWindowState& s) {
@@ -154,7 +170,25 @@ void THeadlessBackend::Restack(std::span<INativeWindow* const> topFirst)
 std::vector<TMonitorDesc> THeadlessBackend::Monitors()
 {
     std::lock_guard guard(FLock);
-    return FMonitors;
+    std::vector<TMonitorDesc> monitors = FMonitors;
+    for (TMonitorDesc& m : monitors) {
+        m.WorkAreaForBars = m.WorkArea;
+        for (const auto& [wnd, state] : FWindows) {
+            const RECT& strip = state.ReservedStrip;
+            if (detail::RectIsEmpty(strip) || detail::RectIsEmpty(detail::IntersectRects(strip, m.Bounds)))
+                continue;
+            RECT& work = m.WorkArea;
+            switch (state.ReservedEdge) {
+            case ABE_LEFT: work.left = std::max(work.left, strip.right); break;
+            case ABE_TOP: work.top = std::max(work.top, strip.bottom); break;
+            case ABE_RIGHT: work.right = std::min(work.right, strip.left); break;
+            default: work.bottom = std::min(work.bottom, strip.top); break;
+            }
+            work.right = std::max(work.left, work.right);
+            work.bottom = std::max(work.top, work.bottom);
+        }
+    }
+    return monitors;
 }
 
 bool THeadlessBackend::QueryPointer(POINT& pos)

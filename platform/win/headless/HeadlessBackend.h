@@ -59,6 +59,8 @@ public:
         int Activations = 0; // Activate calls
         HICON IconBig = 0;   // as SetIcons gave them
         HICON IconSmall = 0;
+        UINT ReservedEdge = 0; // ReserveEdge's
+        RECT ReservedStrip{};
     };
     // False when the window has no native window.
     bool Window(HWND wnd, TWindowState& state) const;
@@ -68,6 +70,9 @@ public:
     HWND PointerGrab() const; // 0: none
 
     // Replaces the monitors (the window layer hears of it at its next pump).
+    // Their work areas are what other programs' panels leave; the strips
+    // that windows reserve (ReserveEdge) come off them as a window manager
+    // takes struts off, each measured from its screen edge.
     void SetMonitors(std::vector<TMonitorDesc> monitors);
 
     // Input as a user would give it; the pointer stays where it was moved.

@@ -46,7 +46,7 @@ constexpr const char* AtomNames[] = {
     "ORVO_TRANSFER", "ORVO_TIME", "XdndAware", "XdndProxy", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave",
     "XdndDrop", "XdndFinished", "XdndSelection", "XdndTypeList", "XdndActionCopy", "XdndActionMove",
     "XdndActionLink", "XdndActionAsk", "_NET_WM_ICON", "_NET_SYSTEM_TRAY_OPCODE", "_XEMBED_INFO", "MANAGER",
-    "WM_STATE",
+    "WM_STATE", "_NET_WM_STRUT", "_NET_WM_STRUT_PARTIAL", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_CLIENT_LIST",
 };
 static_assert(sizeof(TX11Atoms) == std::size(AtomNames) * sizeof(Atom));
 
@@ -351,7 +351,54 @@ std::vector<TMonitorDesc> TX11Backend::Monitors()
                 m.WorkArea = inside;
         }
     }
+    if (WindowManager)
+        TakeForeignStruts(monitors);
     return monitors;
+}
+
+// WorkAreaForBars: each monitor less the struts of other programs' windows
+// (the window manager's work area counts ours too). Display lock held.
+void TX11Backend::TakeForeignStruts(std::vector<TMonitorDesc>& monitors)
+{
+    const long width = DisplayWidth(Dpy, Screen), height = DisplayHeight(Dpy, Screen);
+    for (TMonitorDesc& m : monitors)
+        m.WorkAreaForBars = m.Bounds;
+    const TX11Property clients = GetProperty(Root, A._NET_CLIENT_LIST, 1 << 18);
+    for (size_t i = 0; clients.Format == 32 && i < clients.Count(); ++i) {
+        const Window client = Window(clients.Long(i));
+        if (Windows.count(client))
+            continue;
+        TX11Property strut = GetProperty(client, A._NET_WM_STRUT_PARTIAL, 12 * sizeof(long));
+        std::vector<long> s(12, 0);
+        if (strut.Format == 32 && strut.Count() >= 12) {
+            for (size_t k = 0; k < 12; ++k)
+                s[k] = strut.Long(k);
+        } else {
+            strut = GetProperty(client, A._NET_WM_STRUT, 4 * sizeof(long));
+            if (strut.Format != 32 || strut.Count() < 4)
+                continue;
+            for (size_t k = 0; k < 4; ++k)
+                s[k] = strut.Long(k);
+            s[5] = s[7] = height - 1; // the whole edge
+            s[9] = s[11] = width - 1;
+        }
+        for (TMonitorDesc& m : monitors) {
+            RECT& area = m.WorkAreaForBars;
+            const RECT& b = m.Bounds;
+            auto spans = [](long first, long last, LONG from, LONG to) { return first < to && last >= from; };
+            if (s[0] > b.left && spans(s[4], s[5], b.top, b.bottom))
+                area.left = std::max<LONG>(area.left, LONG(s[0]));
+            if (width - s[1] < b.right && spans(s[6], s[7], b.top, b.bottom))
+                area.right = std::min<LONG>(area.right, LONG(width - s[1]));
+            if (s[2] > b.top && spans(s[8], s[9], b.left, b.right))
+                area.top = std::max<LONG>(area.top, LONG(s[2]));
+            if (height - s[3] < b.bottom && spans(s[10], s[11], b.left, b.right))
+                area.bottom = std::min<LONG>(area.bottom, LONG(height - s[3]));
+        }
+    }
+    for (TMonitorDesc& m : monitors)
+        if (detail::RectIsEmpty(m.WorkAreaForBars))
+            m.WorkAreaForBars = m.WorkArea;
 }
 
 bool TX11Backend::QueryPointer(POINT& pos)
@@ -928,4 +975,13 @@ unsigned long X11WindowOf(HWND wnd)
     TX11Backend::TGuard guard(*backend);
     auto it = backend->ByHandle.find(wnd);
     return it == backend->ByHandle.end() ? 0 : it->second->Xid();
+}
+
+bool X11WindowManagerRuns()
+{
+    auto* backend = dynamic_cast<TX11Backend*>(&WindowBackend());
+    if (!backend)
+        return false;
+    TX11Backend::TGuard guard(*backend);
+    return backend->WindowManager;
 }

@@ -14,3 +14,6 @@ extern const TUnit X11Unit;
 // The X window that shows a top-level window; 0 when it has none or the back
 // end in use is another one.
 unsigned long X11WindowOf(HWND wnd);
+
+// True while a window manager runs on the display; false for another back end.
+bool X11WindowManagerRuns();

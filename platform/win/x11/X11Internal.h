@@ -35,7 +35,7 @@ struct TX11Atoms {
         ORVO_TRANSFER, ORVO_TIME, XdndAware, XdndProxy, XdndEnter, XdndPosition, XdndStatus,
         XdndLeave, XdndDrop, XdndFinished, XdndSelection, XdndTypeList, XdndActionCopy, XdndActionMove,
         XdndActionLink, XdndActionAsk, _NET_WM_ICON, _NET_SYSTEM_TRAY_OPCODE, _XEMBED_INFO, MANAGER,
-        WM_STATE;
+        WM_STATE, _NET_WM_STRUT, _NET_WM_STRUT_PARTIAL, _NET_WM_WINDOW_TYPE_DOCK, _NET_CLIENT_LIST;
 };
 
 class TX11TrayIcon;
@@ -67,6 +67,9 @@ public:
     void Present(HBITMAP surface, const RECT& area) override;
     void Activate() override;
     void SetIcons(HICON big, HICON small) override;
+    // A window that reserves an edge is the window manager's dock, with the
+    // strip as its strut.
+    void ReserveEdge(UINT edge, const RECT& strip) override;
 
     // --- for the back end, display lock held ---
     HWND Wnd() const { return FInfo.Wnd; }
@@ -90,6 +93,10 @@ private:
     void ApplyLook();
     void ApplyShape();
     void ApplyIcons();
+    void ApplyStrut();
+    void Rebuild();
+    // Override-redirect: placed and shown by us alone.
+    bool Unmanaged() const { return FPopup && !FDock; }
     bool AskWindowManager() const;
     void SendNetState(bool on, Atom first, Atom second = 0);
     void AskState();
@@ -103,6 +110,9 @@ private:
     TX11Backend& B;
     TNativeWindowInfo FInfo;
     const bool FPopup;
+    bool FDock = false; // reserves FStrip at FStripEdge
+    UINT FStripEdge = 0;
+    RECT FStrip{};
     Window FXid = 0;
     GC FGc = nullptr;
     bool FArgb = false;
@@ -218,6 +228,7 @@ public:
     // Stamps the time and the pointer position.
     void Post(TBackendEvent e);
     TX11Property GetProperty(Window w, Atom property, size_t maxBytes = 1 << 20, bool remove = false);
+    void TakeForeignStruts(std::vector<TMonitorDesc>& monitors);
     void SendClient(Window to, Window about, Atom type, long l0, long l1 = 0, long l2 = 0, long l3 = 0,
                     long l4 = 0, long mask = 0);
     TX11Window* WindowOfXid(Window w);

@@ -7,6 +7,8 @@
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/DC.h"
 #include "platform/gfx/PixRegion.h"
+#include "platform/rtl/Geometry.h"
+#include "platform/win/DesktopServices.h"
 #include "platform/win/x11/X11Internal.h"
 
 #include <X11/Xatom.h>
@@ -51,7 +53,7 @@ void TX11Window::Build()
     a.background_pixmap = None; // no flash of a background before the first picture
     a.border_pixel = 0;
     a.colormap = FArgb ? B.ArgbColormap : B.OpaqueColormap;
-    a.override_redirect = FPopup;
+    a.override_redirect = Unmanaged();
     a.bit_gravity = NorthWestGravity;
     a.event_mask = ExposureMask | StructureNotifyMask | PropertyChangeMask | FocusChangeMask | KeyPressMask |
                    KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
@@ -86,7 +88,8 @@ void TX11Window::Build()
                     reinterpret_cast<const unsigned char*>(&pid), 1);
     if (auto owner = B.ByHandle.find(FInfo.Owner); FInfo.Owner && owner != B.ByHandle.end())
         XSetTransientForHint(B.Dpy, FXid, owner->second->Xid());
-    const Atom type = FPopup                                ? B.A._NET_WM_WINDOW_TYPE_POPUP_MENU
+    const Atom type = FDock                                 ? B.A._NET_WM_WINDOW_TYPE_DOCK
+                      : FPopup                              ? B.A._NET_WM_WINDOW_TYPE_POPUP_MENU
                       : (FInfo.ExStyle & WS_EX_TOOLWINDOW) ? B.A._NET_WM_WINDOW_TYPE_UTILITY
                       : FInfo.Owner                        ? B.A._NET_WM_WINDOW_TYPE_DIALOG
                                                            : B.A._NET_WM_WINDOW_TYPE_NORMAL;
@@ -102,6 +105,7 @@ void TX11Window::Build()
     ApplyHints();
     ApplyNetState();
     ApplyLook();
+    ApplyStrut();
     SyncMap();
 }
 
@@ -181,7 +185,7 @@ void TX11Window::ApplyNetState()
 
 // A managed window that is shown asks the window manager; otherwise the
 // property is what the window manager reads when it maps the window.
-bool TX11Window::AskWindowManager() const { return FMapped && B.WindowManager && !FPopup; }
+bool TX11Window::AskWindowManager() const { return FMapped && B.WindowManager && !Unmanaged(); }
 
 void TX11Window::SendNetState(bool on, Atom first, Atom second)
 {
@@ -246,7 +250,7 @@ void TX11Window::SyncMap()
         FAskedAt = std::chrono::steady_clock::now();
         XMapWindow(B.Dpy, FXid);
     }
-    else if (FPopup || !B.WindowManager)
+    else if (Unmanaged() || !B.WindowManager)
         XUnmapWindow(B.Dpy, FXid);
     else
         XWithdrawWindow(B.Dpy, FXid, B.Screen);
@@ -284,7 +288,7 @@ void TX11Window::SendBounds()
 // at.
 bool TX11Window::PlacedByWindowManager() const
 {
-    if (!B.WindowManager || FPopup)
+    if (!B.WindowManager || Unmanaged())
         return false;
     if (!FMapped)
         return FState == TNativeState::Maximized;
@@ -336,6 +340,62 @@ void TX11Window::AskState()
                      B.A._NET_WM_STATE_MAXIMIZED_HORZ);
 }
 
+// A new X window (its exposure brings the pixels back). The keyboard goes
+// along, or it would fall back to the root with the old window.
+void TX11Window::Rebuild()
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(B.Dpy, &focus, &revert);
+    const bool focused = focus == FXid;
+    Unbuild();
+    Build();
+    FActivatePending = focused;
+}
+
+void TX11Window::ReserveEdge(UINT edge, const RECT& strip)
+{
+    TX11Backend::TGuard guard(B);
+    FStripEdge = edge;
+    FStrip = strip;
+    const bool dock = !detail::RectIsEmpty(strip);
+    // Whether the window manager manages a window, and as what, is read
+    // when it is mapped.
+    if (dock != FDock) {
+        FDock = dock;
+        Rebuild();
+    } else {
+        ApplyStrut();
+    }
+    XFlush(B.Dpy);
+}
+
+// _NET_WM_STRUT_PARTIAL: left, right, top, bottom (from the screen's
+// edges), then the first and last row or column of each.
+void TX11Window::ApplyStrut()
+{
+    if (!FDock) {
+        XDeleteProperty(B.Dpy, FXid, B.A._NET_WM_STRUT_PARTIAL);
+        XDeleteProperty(B.Dpy, FXid, B.A._NET_WM_STRUT);
+        return;
+    }
+    const long width = DisplayWidth(B.Dpy, B.Screen), height = DisplayHeight(B.Dpy, B.Screen);
+    const RECT& r = FStrip;
+    long strut[12] = {};
+    switch (FStripEdge) {
+    case ABE_LEFT: strut[0] = r.right, strut[4] = r.top, strut[5] = r.bottom - 1; break;
+    case ABE_RIGHT: strut[1] = width - r.left, strut[6] = r.top, strut[7] = r.bottom - 1; break;
+    case ABE_TOP: strut[2] = r.bottom, strut[8] = r.left, strut[9] = r.right - 1; break;
+    default: strut[3] = height - r.top, strut[10] = r.left, strut[11] = r.right - 1; break;
+    }
+    for (long& v : strut)
+        v = std::max(v, 0L);
+    XChangeProperty(B.Dpy, FXid, B.A._NET_WM_STRUT_PARTIAL, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 12);
+    XChangeProperty(B.Dpy, FXid, B.A._NET_WM_STRUT, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 4);
+}
+
 void TX11Window::SetOwner(HWND owner)
 {
     TX11Backend::TGuard guard(B);
@@ -363,16 +423,8 @@ void TX11Window::SetLook(const TNativeLook& look)
     const TNativeLook old = FLook;
     FLook = look;
     if ((look.PerPixelAlpha && B.ArgbVisual) != FArgb) {
-        // The visual is fixed at creation: a new window with the other one
-        // (its exposure brings the pixels back). The keyboard goes along,
-        // or it would fall back to the root with the old window.
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(B.Dpy, &focus, &revert);
-        const bool focused = focus == FXid;
-        Unbuild();
-        Build();
-        FActivatePending = focused;
+        // The visual is fixed at creation: a new window with the other one.
+        Rebuild();
         return;
     }
     if (look.Topmost != old.Topmost) {
@@ -487,7 +539,7 @@ void TX11Window::Configured(const XConfigureEvent& e)
 {
     // Pop-ups are where we put them; reports older than our last request
     // are stale.
-    if (FPopup || e.serial < FConfigureSerial)
+    if (Unmanaged() || e.serial < FConfigureSerial)
         return;
     // Restoring: our own place goes out once the window manager answers.
     if (FBoundsDeferred && FState != TNativeState::Maximized)

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/win/DesktopServices.h"
 #include "platform/win/Windows.h"
 #include "platform/win/WindowSystem.h"
 #include "platform/win/x11/X11Backend.h"
@@ -421,6 +422,59 @@ TEST_P(X11WindowManagerTest, TheCloseRequestComesAsTheSystemMenusClose)
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->WParam & 0xFFF0, WPARAM(SC_CLOSE));
     EXPECT_TRUE(IsWindow(window.Handle)) << "the window decides";
+}
+
+TEST_P(X11WindowManagerTest, AnApplicationBarIsADockWhoseStrutTheWorkAreaLeavesOut)
+{
+    constexpr UINT callback = WM_APP + 41;
+    TProbe other(WS_POPUP | WS_VISIBLE, RECT{600, 300, 700, 400}, 0, RGB(0, 0, 255));
+    TProbe bar(WS_POPUP | WS_VISIBLE, RECT{0, 0, 120, 800}, 0, RGB(255, 128, 0));
+    Shown(bar.Handle);
+    auto work = [] {
+        MONITORINFO info;
+        GetMonitorInfo(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+        return info.rcWork;
+    };
+    const RECT before = work();
+    APPBARDATA data;
+    data.hWnd = bar.Handle;
+    data.uCallbackMessage = callback;
+    ASSERT_EQ(SHAppBarMessage(ABM_NEW, &data), 1u);
+    data.uEdge = ABE_LEFT;
+    data.rc = RECT{0, 0, 120, 800};
+    ASSERT_EQ(SHAppBarMessage(ABM_SETPOS, &data), 1u);
+    EXPECT_EQ(data.rc, (RECT{0, before.top, 120, before.bottom}));
+
+    Window xid = 0;
+    PumpUntil([&] { return Viewable(xid = X11WindowOf(bar.Handle)) && !ReadItems(xid, Intern("_NET_WM_STRUT_PARTIAL")).empty(); });
+    const auto strut = ReadItems(xid, Intern("_NET_WM_STRUT_PARTIAL"));
+    ASSERT_EQ(strut.size(), 12u);
+    EXPECT_EQ(strut[0], 120u) << "the left edge, 120 pixels in";
+    EXPECT_EQ(strut[4], uint32_t(before.top));
+    EXPECT_EQ(strut[5], uint32_t(before.bottom - 1));
+    EXPECT_EQ(ReadItems(xid, Intern("_NET_WM_STRUT")), (std::vector<uint32_t>{120, 0, 0, 0}));
+    EXPECT_EQ(ReadItems(xid, Intern("_NET_WM_WINDOW_TYPE")),
+              (std::vector<uint32_t>{uint32_t(Intern("_NET_WM_WINDOW_TYPE_DOCK"))}));
+    if (Managed()) {
+        EXPECT_TRUE(PumpUntil([&] { return work().left == 120; })) << "the window manager took the strut off";
+        EXPECT_EQ(work(), (RECT{120, before.top, before.right, before.bottom}));
+        const auto area = ReadItems(DefaultRootWindow(gPeer), Intern("_NET_WORKAREA"));
+        ASSERT_GE(area.size(), 4u);
+        EXPECT_EQ(area[0], 120u);
+        EXPECT_TRUE(PumpUntil([&] { return bar.Count(callback) > 0; })) << "the bar hears that the work area changed";
+        data.rc = RECT{0, 0, 120, 800};
+        ASSERT_EQ(SHAppBarMessage(ABM_QUERYPOS, &data), 1u);
+        EXPECT_EQ(data.rc.left, 0) << "its own strut does not push it inward";
+        EXPECT_EQ(Geometry(xid), (RECT{0, 0, 120, 800})) << "the dock stays where it was put";
+    }
+    EXPECT_TRUE(Viewable(X11WindowOf(bar.Handle)));
+
+    ASSERT_EQ(SHAppBarMessage(ABM_REMOVE, &data), 1u);
+    PumpUntil([&] { return ReadItems(X11WindowOf(bar.Handle), Intern("_NET_WM_STRUT_PARTIAL")).empty(); });
+    EXPECT_TRUE(ReadItems(X11WindowOf(bar.Handle), Intern("_NET_WM_STRUT_PARTIAL")).empty());
+    if (Managed()) {
+        EXPECT_TRUE(PumpUntil([&] { return work() == before; })) << "the strip given back";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(UnderOpenbox, X11WindowManagerTest, testing::Values(true));
