@@ -58,6 +58,7 @@
 #include "SkinEngine/PYX.Controls.ScrollBar.h"
 #include "SkinEngine/PYX.Controls.Sliders.h"
 #include "SkinEngine/PYX.Controls.Standalone.h"
+#include "SkinEngine/PYX.Controls.MusicLibrary.h"
 #include "SkinEngine/PYX.Controls.Playlist.h"
 #include "SkinEngine/PYX.Controls.TabControl.h"
 #include "SkinEngine/PYX.Controls.Text.h"
@@ -114,7 +115,7 @@ void StartORVOSEProgramUnits()
                 &PYXProvidersPlayingFileInfoUnit,
                 &KUBFileChangeNotifierUnit, &ORVOPlaylistsSettingsUnit, &ORVOPlaylistsStorageHelpersUnit,
                 &ORVOPlaylistsControllerUnit, &PYXProvidersPlaylistManagerUnit, &PYXProvidersVisualUnit,
-                &PYXControlsPlaylistUnit,
+                &PYXControlsPlaylistUnit, &PYXControlsMusicLibraryUnit,
                 &PYXProvidersCustomOperatorsUnit, &PYXProvidersCustomContextMenuUnit,
                 &PYXScriptsUnit, &PYXProvidersCustomScriptableUnit, &PYXSkinsUnit, &PYXSkinsV211Unit, &PYXSkinsV260Unit,
                 &PYXSkinsV300Unit, &PYXSkinsV350Unit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &ORVOSEProvidersUnit,

@@ -1,0 +1,155 @@
+#include "MusicLibrary/ORVO.ML.Table.h"
+
+#include <cmath>
+
+#include "NUX/Controls/NUX.UI.TreeList.Options.h"
+#include "platform/rtl/StringUtils.h"
+#include "platform/rtl/VariantArithmetic.h"
+
+IMPLEMENT_CLASS(TORVOMLTableSubClass)
+IMPLEMENT_CLASS(TORVOMLTableSubClassController)
+
+void TORVOMLTableSubClass::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    OptionsBehavior()->SetDeleting(true);
+    OptionsBehavior()->SetDropSource(true);
+}
+
+TNUXCompoundControlSubClassController* TORVOMLTableSubClass::CreateController()
+{
+    return New<TORVOMLTableSubClassController>(this);
+}
+
+void TORVOMLTableSubClass::RecreateColumns()
+{
+    inherited::RecreateColumns();
+    FFieldDuration = FindField(u"Duration");
+    FFieldFileName = FindField(u"FileName");
+    FFieldFileSize = FindField(u"FileSize");
+    FFieldLabels = FindField(u"Labels");
+    FFieldUserMark = FindField(u"UserMark");
+    SetFieldKey(FindField(u"ID"));
+}
+
+void TORVOMLTableSubClass::GetRequiredFieldsForTable(TYOXFields* requiredFields)
+{
+    inherited::GetRequiredFieldsForTable(requiredFields);
+    for (const char16_t* name : {u"Duration", u"FileName", u"FileSize", u"Labels", u"UserMark", u"ID"})
+        if (TYOXField* field = FindField(name))
+            requiredFields->Add(field);
+}
+
+UnicodeString TORVOMLTableSubClass::GetFileName(TNUXTreeListNode* ANode)
+{
+    return VarToStr(GetRawValue(ANode, FFieldFileName));
+}
+
+Variant TORVOMLTableSubClass::GetTrackID(TNUXTreeListNode* ANode) { return GetRawValue(ANode, FieldKey()); }
+
+Variant TORVOMLTableSubClass::GetLabels(TNUXTreeListNode* ANode) { return GetRawValue(ANode, FFieldLabels); }
+
+Integer TORVOMLTableSubClass::GetFileMark(TNUXTreeListNode* ANode)
+{
+    const Variant mark = GetRawValue(ANode, FFieldUserMark);
+    return mark.IsNull() || mark.IsEmpty() ? 0 : Integer(mark.AsInt64());
+}
+
+void TORVOMLTableSubClass::EnumFiles(const TORVOMLEnumFilesProc& AProc, bool ASelectedOnly)
+{
+    TNUXTreeListNode* root = RootNode();
+    if (root->ChildrenCount() == 0)
+        return;
+    for (TNUXTreeListNode* node : *root->SubNodes())
+        if (!ASelectedOnly || node->Selected())
+            AProc(FieldKey() ? GetTrackID(node) : Variant(), GetFileName(node), node);
+}
+
+bool TORVOMLTableSubClass::FindByFileName(const UnicodeString& AFileName, TNUXTreeListNode*& ANode)
+{
+    ANode = nullptr;
+    if (!FFieldFileName)
+        return false;
+    std::function<bool(TNUXTreeListNode*)> find = [&](TNUXTreeListNode* parent) {
+        if (parent->ChildrenCount() == 0)
+            return false;
+        for (TNUXTreeListNode* node : *parent->SubNodes()) {
+            if (SameText(GetFileName(node), AFileName)) {
+                ANode = node;
+                return true;
+            }
+            if (find(node))
+                return true;
+        }
+        return false;
+    };
+    return find(RootNode());
+}
+
+Int64 TORVOMLTableSubClass::Sum(TYOXField* AField, bool ASelectedOnly)
+{
+    if (!AField)
+        return 0;
+    Int64 sum = 0;
+    auto add = [&](TNUXTreeListNode* node) {
+        const Variant value = GetRawValue(node, AField);
+        if (!value.IsNull() && !value.IsEmpty())
+            sum = Int64(std::nearbyint(VarAdd(Variant(sum), value).AsDouble()));
+    };
+    if (ASelectedOnly) {
+        for (Integer i = 0; i < SelectedCount(); ++i)
+            add(Selected(i));
+    } else if (RootNode()->ChildrenCount() > 0)
+        for (TNUXTreeListNode* node : *RootNode()->SubNodes())
+            add(node);
+    return sum;
+}
+
+void TORVOMLTableSubClass::UpdateSelectionTotals()
+{
+    FSelectedDuration = Double(Sum(FFieldDuration, true));
+    FSelectedFileSize = Sum(FFieldFileSize, true);
+    TotalsChanged();
+}
+
+void TORVOMLTableSubClass::UpdateTotals()
+{
+    FTotalDuration = Double(Sum(FFieldDuration, false));
+    FTotalFileSize = Sum(FFieldFileSize, false);
+    UpdateSelectionTotals();
+}
+
+void TORVOMLTableSubClass::DoSelectionChanged()
+{
+    inherited::DoSelectionChanged();
+    UpdateSelectionTotals();
+}
+
+void TORVOMLTableSubClass::FetchTableDataFinished(bool canceled)
+{
+    inherited::FetchTableDataFinished(canceled);
+    if (!FFileNameToFocus.empty()) {
+        TNUXTreeListNode* node;
+        if (FindByFileName(FFileNameToFocus, node))
+            SetFocusedNode(node);
+        if (FFileNameToFocusLockCount == 0)
+            FFileNameToFocus.clear();
+    }
+    UpdateTotals();
+}
+
+void TORVOMLTableSubClassController::DoShortLinkClick(TNUXTreeListNode* node, Integer valueIndex,
+                                                      TNUXTreeListColumn* column)
+{
+    TORVOMLTableSubClass* table = SubClass();
+    ++table->FFileNameToFocusLockCount;
+    try {
+        if (TNUXTreeListNode* focused = table->FocusedNode(); focused && table->FieldFileName())
+            table->FFileNameToFocus = table->GetFileName(focused);
+        inherited::DoShortLinkClick(node, valueIndex, column);
+    } catch (...) {
+        --table->FFileNameToFocusLockCount;
+        throw;
+    }
+    --table->FFileNameToFocusLockCount;
+}
