@@ -2,6 +2,7 @@
 
 #include "Media/ORVO.FileManager.h"
 #include "MusicLibrary/DataLibrary/YOX.DataStorage.h"
+#include "MusicLibrary/ORVO.MusicLibrary.Types.h"
 #include "NUX/Base/NUX.Classes.StringList.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
 
@@ -89,7 +90,7 @@ void TORVOMLGroupingTreeSubClass::GetFiles(TNUXStringList* AFiles)
 
 void TORVOMLGroupingTreeSubClass::GetFiles(TNUXStringList* AFiles, TYOXFilter* AFilter)
 {
-    TYOXDataProvider* provider = DataController() ? DataController()->Provider() : nullptr;
+    TYOXDataProvider* provider = DataController() ? DataController()->DataStorage()->DataProvider() : nullptr;
     if (!provider || !FFieldFileName)
         return;
     AFiles->SetCapacity(AFiles->Capacity() + 4096);
@@ -98,6 +99,28 @@ void TORVOMLGroupingTreeSubClass::GetFiles(TNUXStringList* AFiles, TYOXFilter* A
     const size_t index = size_t(FFieldFileName->Index());
     provider->PopulateData(
         [&](TYOXDataTableRow*& row) { AFiles->Add(VarToStr(row->Cells[index])); }, AFilter, &fields);
+}
+
+void TORVOMLGroupingTreeSubClass::DeleteSelected()
+{
+    TComPtr<IORVOMLDataControllerDeleteGrouping> deletion;
+    if (!DataController() || !Supports(DataController(), deletion))
+        return;
+    DataController()->BeginUpdate();
+    try {
+        deletion->DeleteGrouping(DataController()->GroupingFilter());
+        inherited::DeleteSelected();
+    } catch (...) {
+        DataController()->EndUpdate();
+        throw;
+    }
+    DataController()->EndUpdate();
+}
+
+bool TORVOMLGroupingTreeSubClass::IsDeleteSelectedSupported()
+{
+    TComPtr<IORVOMLDataControllerDeleteGrouping> deletion;
+    return DataController() && Supports(DataController(), deletion);
 }
 
 UnicodeString TORVOMLGroupingTreeSubClass::GetDisplayPath(TNUXTreeListNode* ANode)
@@ -127,8 +150,8 @@ void TORVOMLGroupingTreeSubClass::DoDropSourceGetData(TNUXDropSource* ASource, T
     try {
         auto* letter = dynamic_cast<TYOXGroupingTreeViewSubClassAlphabeticIndexValueCellDragObject*>(
             Controller()->DragAndDropController()->DragObject());
-        if (letter && DataController() && DataController()->Provider()) {
-            TYOXFilter filter(DataController()->Provider());
+        if (letter && DataController() && DataController()->DataStorage()->DataProvider()) {
+            TYOXFilter filter(DataController()->DataStorage()->DataProvider());
             filter.AlphabeticIndex().SetField(DataController()->AlphabeticIndexField());
             filter.AlphabeticIndex().SetValue(letter->ViewInfo()->Value());
             GetFiles(files, &filter);

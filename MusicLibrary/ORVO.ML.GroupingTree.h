@@ -68,6 +68,9 @@ public:
     void GetFiles(TNUXStringList* AFiles);
     // The "FileName" of every row that passes AFilter, in provider order.
     void GetFiles(TNUXStringList* AFiles, TYOXFilter* AFilter);
+    // Through the controller's grouping-deletion capability; nothing without.
+    void DeleteSelected() override;
+    bool IsDeleteSelectedSupported();
     // A playlist made from a drop is named after this: the captions from the
     // top level down joined by " - ", or the node's own caption when it
     // groups by file name.

@@ -2,7 +2,13 @@
 
 #include <cmath>
 
+#include "Media/ORVO.FileManager.h"
+#include "MusicLibrary/ORVO.ML.Table.AlbumArt.h"
+#include "MusicLibrary/ORVO.MusicLibrary.Types.h"
+#include "NUX/Base/NUX.Classes.StringList.h"
+#include "NUX/Controls/NUX.UI.Dialogs.h"
 #include "NUX/Controls/NUX.UI.TreeList.Options.h"
+#include "NUX/Graphics/NUX.Graphics.FormattedText.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/rtl/VariantArithmetic.h"
 
@@ -14,6 +20,13 @@ void TORVOMLTableSubClass::AfterConstruction()
     inherited::AfterConstruction();
     OptionsBehavior()->SetDeleting(true);
     OptionsBehavior()->SetDropSource(true);
+}
+
+void TORVOMLTableSubClass::BeforeDestruction()
+{
+    CancelAlbumArt();
+    TNUXMainThread::Unsubscribe(this);
+    inherited::BeforeDestruction();
 }
 
 TNUXCompoundControlSubClassController* TORVOMLTableSubClass::CreateController()
@@ -84,6 +97,129 @@ bool TORVOMLTableSubClass::FindByFileName(const UnicodeString& AFileName, TNUXTr
         return false;
     };
     return find(RootNode());
+}
+
+TORVOMLFileItems* TORVOMLTableSubClass::GetFiles(bool ASelectedOnly)
+{
+    auto* items = New<TORVOMLFileItems>(ASelectedOnly ? SelectedCount() : RootNode()->ChildrenCount());
+    try {
+        EnumFiles([items](const Variant& AID, const UnicodeString& AFileName, TNUXTreeListNode*) { items->Add(AID, AFileName); },
+                  ASelectedOnly);
+    } catch (...) {
+        Free(items);
+        throw;
+    }
+    return items;
+}
+
+bool TORVOMLTableSubClass::IsDeleteSelectedSupported(bool APhysically)
+{
+    TComPtr<IORVOMLDataControllerDeleteFiles> deletion;
+    return DataController() && Supports(DataController(), deletion) && deletion->IsDeleteFilesSupported(APhysically);
+}
+
+bool TORVOMLTableSubClass::ConfirmRemovePhysically(TNUXStringList* AFiles)
+{
+    bool allow = true;
+    if (FOnRemovePhysicallyConfirmation)
+        FOnRemovePhysicallyConfirmation(this, AFiles, allow);
+    else
+        allow = NUXMessageBox(0, u"Delete the selected files from the disk?", u"", MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return allow;
+}
+
+void TORVOMLTableSubClass::DeleteSelected(bool ARemovePhysically)
+{
+    TComPtr<IORVOMLDataControllerDeleteFiles> deletion;
+    if (SelectedCount() == 0 || !DataController() || !Supports(DataController(), deletion))
+        return;
+    std::unique_ptr<TORVOMLFileItems, void (*)(TORVOMLFileItems*)> items(GetFiles(true),
+                                                                          [](TORVOMLFileItems* p) { Free(p); });
+    if (ARemovePhysically && !ConfirmRemovePhysically(items->AsFiles()))
+        return;
+    DataController()->BeginUpdate();
+    try {
+        deletion->DeleteFiles(items.get(), ARemovePhysically);
+        TYOXTableViewSubClass::DeleteSelected();
+    } catch (...) {
+        DataController()->EndUpdate();
+        throw;
+    }
+    DataController()->EndUpdate();
+    UpdateTotals();
+}
+
+void TORVOMLTableSubClass::DoSetNodeMark(TNUXTreeListNode* node, Single mark)
+{
+    TComPtr<IORVOMLDataStorageSetMark> marks;
+    if (DataController() && Supports(DataController()->DataStorage(), marks))
+        marks->SetMark(GetTrackID(node), GetFileName(node), mark);
+}
+
+void TORVOMLTableSubClass::SetMarkForSelectedFiles(Integer AMark)
+{
+    if (!IsFileMarksSupported() || !DataController())
+        return;
+    BeginUpdate();
+    DataController()->BeginUpdate();
+    try {
+        for (Integer i = 0; i < SelectedCount(); ++i)
+            DoSetNodeMark(Selected(i), Single(AMark));
+    } catch (...) {
+        DataController()->EndUpdate();
+        EndUpdate();
+        throw;
+    }
+    DataController()->EndUpdate();
+    EndUpdate();
+}
+
+void TORVOMLTableSubClass::DoBannerLinkClick(TNUXFormatedTextRun* run)
+{
+    if (run && !run->Link().empty())
+        FileManagerInstance()->OpenFileFolder(run->Link());
+}
+
+void TORVOMLTableSubClass::DoGroupPreviewRequest(TYOXTableViewGroup* group)
+{
+    if (FAlbumArtRunning || !DataController())
+        return;
+    auto* task = New<TORVOMLTableSubClassAlbumArtLoadTask>(this, group ? group->Index() : 0);
+    // The task may end before Run answers; the flag, not the handle, says
+    // whether one runs.
+    FAlbumArtRunning = true;
+    FAlbumArtScanner = TaskDispatcher()->Run(
+        task, TNUXThreadMethod(this, &TORVOMLTableSubClass::AlbumArtScannerComplete), tmcmAsync);
+}
+
+void TORVOMLTableSubClass::AssignGroupPreview(TYOXTableViewGroup* AGroup, const TComPtr<IKUBImage>& AImage)
+{
+    for (Integer i = 0; i < GroupCount(); ++i)
+        if (Groups(i) == AGroup) {
+            AGroup->Preview = AImage;
+            AGroup->PreviewState = gpsAssigned;
+            Invalidate();
+            return;
+        }
+}
+
+void TORVOMLTableSubClass::CancelAlbumArt()
+{
+    if (FAlbumArtRunning)
+        TaskDispatcher()->Cancel(FAlbumArtScanner.load(), true);
+}
+
+void TORVOMLTableSubClass::DoNodeDeleted(TNUXTreeListNode* ANode)
+{
+    CancelAlbumArt();
+    inherited::DoNodeDeleted(ANode);
+}
+
+void TORVOMLTableSubClass::ProcessChanges(TNUXCompoundControlChanges AChanges)
+{
+    if (AChanges & sccStruct)
+        CancelAlbumArt();
+    inherited::ProcessChanges(AChanges);
 }
 
 Int64 TORVOMLTableSubClass::Sum(TYOXField* AField, bool ASelectedOnly)

@@ -5,10 +5,12 @@
 // keeps running totals of duration and size for all rows and for the
 // selection.
 #include "MusicLibrary/DataLibrary/YOX.TableView.h"
+#include "NUX/Base/NUX.Threading.Pool.h"
 
 #include <functional>
 
 class TNUXStringList;
+class TORVOMLFileItems;
 
 // Sender, the files, Allow (true beforehand).
 using TORVOMLRemovePhysicallyConfirmationEvent =
@@ -22,6 +24,8 @@ public:
     using TYOXTableViewSubClass::TYOXTableViewSubClass;
     // Rows may be deleted and dragged out.
     void AfterConstruction() override;
+    // The album-art task is cancelled and its queued answers dropped.
+    void BeforeDestruction() override;
 
     // The row's values; without the field EInvalidArgument
     // "TYOXTableViewSubClass.GetRawValue".
@@ -34,6 +38,28 @@ public:
     void EnumFiles(const TORVOMLEnumFilesProc& AProc, bool ASelectedOnly);
     // The first node whose file name equals AFileName ignoring case.
     bool FindByFileName(const UnicodeString& AFileName, TNUXTreeListNode*& ANode);
+    // The rows as (track ID, file name); the caller frees the list.
+    TORVOMLFileItems* GetFiles(bool ASelectedOnly);
+    // Through the controller's file-deletion capability; nothing without it
+    // or without a selection. From disk only after a yes: from
+    // OnRemovePhysicallyConfirmation, or without a handler from the
+    // standard question.
+    void DeleteSelected(bool ARemovePhysically);
+    void DeleteSelected() override { DeleteSelected(false); }
+    bool IsDeleteSelectedSupported(bool APhysically);
+    // Through the storage's mark capability.
+    void SetMarkForSelectedFiles(Integer AMark);
+    void DoSetNodeMark(TNUXTreeListNode* node, Single mark) override;
+    // A run with a file name opens the file's folder.
+    void DoBannerLinkClick(TNUXFormatedTextRun* run) override;
+    // One album-art task at a time over the groups then on screen.
+    void DoGroupPreviewRequest(TYOXTableViewGroup* group) override;
+    // On the main thread: the picture of a group that is still shown.
+    void AssignGroupPreview(TYOXTableViewGroup* AGroup, const TComPtr<IKUBImage>& AImage);
+    // Waits for the running album-art task.
+    void CancelAlbumArt();
+    bool IsAlbumArtRunning() const { return FAlbumArtRunning; }
+
     // The sums again, for all rows and for the selection.
     void UpdateTotals();
     void UpdateSelectionTotals();
@@ -59,7 +85,11 @@ public:
 
 protected:
     TNUXCompoundControlSubClassController* CreateController() override;
+    void DoNodeDeleted(TNUXTreeListNode* ANode) override;
     void DoSelectionChanged() override;
+    void ProcessChanges(TNUXCompoundControlChanges AChanges) override;
+    // True deletes from disk; without a handler the standard question.
+    virtual bool ConfirmRemovePhysically(TNUXStringList* AFiles);
     void RecreateColumns() override;
     // After a totals recomputation.
     virtual void TotalsChanged() {}
@@ -73,6 +103,11 @@ private:
     // Rounded to a whole number after each addition.
     Int64 Sum(TYOXField* AField, bool ASelectedOnly);
 
+    // In the thread that completes the task.
+    void AlbumArtScannerComplete() { FAlbumArtRunning = false; }
+
+    std::atomic<bool> FAlbumArtRunning{false};
+    std::atomic<TNUXTaskHandle> FAlbumArtScanner{0};
     Double FSelectedDuration = 0;
     Int64 FSelectedFileSize = 0;
     Double FTotalDuration = 0;

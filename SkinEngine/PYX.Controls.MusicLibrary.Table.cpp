@@ -7,6 +7,7 @@
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "SkinEngine/PYX.Manager.Classes.h"
+#include "SkinEngine/PYX.Manager.Theme.h"
 #include "SkinEngine/PYX.Providers.h"
 #include "platform/win/Input.h"
 
@@ -281,7 +282,9 @@ void TPYXMusicLibraryTable::ConfigSave(TNUXIniFile* AConfig, const UnicodeString
 
 void TPYXMusicLibraryTable::GetFiles(TNUXStringList* AFiles, TPYXMusicLibraryGetFilesOptions AOptions)
 {
-    TORVOFileManager* files = FileManagerInstance();
+    TORVOFileManager* files = AOptions.Contains(mlgfoCollapseVirtualFiles) || AOptions.Contains(mlgfoCheckExists)
+                                  ? FileManagerInstance()
+                                  : nullptr;
     AFiles->SetCapacity(SubClass()->SelectedCount());
     SubClass()->EnumFiles(
         [&](const Variant&, const UnicodeString& AFileName, TNUXTreeListNode*) {

@@ -2,6 +2,7 @@
 // "MLTable": the music library's tracks for the current grouping filter as
 // a plain table, with group details or as album thumbnails, with the pins
 // "Count", "Duration", "GroupMode", "QuickSearch" and "Size".
+#include "MusicLibrary/DataLibrary/YOX.TableView.Painter.h"
 #include "MusicLibrary/ORVO.ML.Table.h"
 #include "Playlists/ORVO.Playlists.Settings.h"
 #include "SkinEngine/PYX.Controls.MusicLibrary.h"

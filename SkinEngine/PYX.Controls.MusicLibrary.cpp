@@ -146,7 +146,7 @@ void TPYXMusicLibraryCustomControl::WantSpecialKey(Word AKey, TShiftState AShift
     case VK_DELETE:
     case VK_LWIN:
     case VK_RWIN: return;
-    case VK_SPACE: AWant = SubClass()->IncSearchIsActive(); return;
+    case VK_SPACE: AWant = SubClass()->NavigationController()->IncSearchIsActive(); return;
     default: AWant = AKey < VK_F1 || AKey > VK_F1 + 19; return;
     }
 }

@@ -5,6 +5,8 @@
 
 #include "NUX/Base/NUX.Classes.StringList.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
+#include "NUX/Base/NUX.Threading.h"
+#include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/UI/NUX.UI.ScrollBar.h"
 #include "Playlists/ORVO.Playlists.Settings.h"
@@ -21,7 +23,7 @@ protected:
     void SetUp() override
     {
         PYXSkinControlsTest::SetUp();
-        StartUnits({&NUXMUIUnit, &YOXGroupingTreeViewUnit, &ORVOPlaylistsSettingsUnit, &PYXSceneControllerUnit,
+        StartUnits({&NUXUtilsCommonUnit, &NUXThreadingUnit, &NUXMUIUnit, &YOXGroupingTreeViewUnit, &ORVOPlaylistsSettingsUnit, &PYXSceneControllerUnit,
                     &PYXControlsMusicLibraryUnit});
         SetLocalizationFormsProc([](std::vector<HWND>&) {});
         Dispatcher = New<TYOXTestDispatcher>();
@@ -53,7 +55,12 @@ protected:
         Table->SetDataController(Controller);
         Settle();
     }
-    void Settle() { Dispatcher->WaitIdle(); }
+    // The fetches end and their results reach the views.
+    void Settle()
+    {
+        Dispatcher->WaitIdle();
+        TNUXMainThread::CheckSynchronize();
+    }
     template <Interface I>
     TComPtr<I> Pin(TPYXMusicLibraryCustomControl* AControl, const UnicodeString& AName)
     {
@@ -73,9 +80,9 @@ protected:
     void SelectRows(std::initializer_list<Integer> ARows)
     {
         TPYXMusicLibraryTableSubClass* view = Table->SubClass();
-        view->SelectNone();
+        view->NavigationController()->SelectNone();
         for (Integer row : ARows)
-            view->SelectObject(view->RootNode()->SubNodes()->Items(row), smSelect);
+            view->NavigationController()->SelectObject(view->RootNode()->SubNodes()->Items(row), smSelect);
     }
 
     TYOXTestDispatcher* Dispatcher = nullptr;
@@ -90,11 +97,11 @@ protected:
 TEST_F(PYXMusicLibraryControlsTest, QuickSearchTextFiltersTheTreeAndTheTablesPinSearchesTheController)
 {
     Make(50);
-    EXPECT_EQ(TopLevel().size(), 5u);
+    EXPECT_EQ(TopLevel().size(), 6u) << "five artists and (ALL)";
     auto search = Pin<IPYXBindingServiceSearchEdit>(Tree, u"QuickSearch");
     search->TextChanged(u"C Artist");
     Settle();
-    EXPECT_EQ(TopLevel(), std::vector<UnicodeString>{u"C Artist 2"});
+    EXPECT_EQ(TopLevel(), (std::vector<UnicodeString>{u"(ALL)", u"C Artist 2"}));
     UnicodeString text;
     search->GetText(text);
     EXPECT_EQ(text, u"C Artist");
@@ -144,25 +151,34 @@ TEST_F(PYXMusicLibraryControlsTest, CountDurationAndSizeFollowTheSelectionWhenIt
     auto count = Pin<IPYXBindingServiceDataInteger>(Table, u"Count");
     auto duration = Pin<IPYXBindingServiceDataInteger>(Table, u"Duration");
     auto durationText = Pin<IPYXBindingServiceDataTextEx>(Table, u"Duration");
-    auto size = Pin<IPYXBindingServiceDataInteger>(Table, u"Size");
+    auto size = Pin<IPYXBindingServiceDataText>(Table, u"Size");
+    auto sizeOf = [&] {
+        UnicodeString text;
+        size->DataGetAsText(text);
+        return text;
+    };
+    TPYXMusicLibraryTableSubClass* view = Table->SubClass();
     EXPECT_EQ(count->DataGetAsInteger(), 3);
     // Each partial sum is rounded: 200, 300, 399.
-    EXPECT_EQ(Table->SubClass()->TotalDuration(), 399.0);
+    EXPECT_EQ(view->TotalDuration(), 399.0);
     EXPECT_EQ(duration->DataGetAsInteger(), 399);
-    EXPECT_EQ(size->DataGetAsInteger(), 1000 + 1001 + 1002);
+    EXPECT_EQ(view->TotalFileSize(), 1000 + 1001 + 1002);
+    const UnicodeString allSize = sizeOf();
 
     SelectRows({0, 2});
     EXPECT_EQ(count->DataGetAsInteger(), 2);
-    EXPECT_EQ(Table->SubClass()->SelectedDuration(), 300.0);
-    EXPECT_EQ(size->DataGetAsInteger(), 1000 + 1002);
+    // 200.4 rounds to 200, and 200 + 99.4 to 299.
+    EXPECT_EQ(view->SelectedDuration(), 299.0);
+    EXPECT_EQ(view->SelectedFileSize(), 1000 + 1002);
+    EXPECT_NE(sizeOf(), allSize);
     UnicodeString text;
     durationText->DataGetAsTextEx(u"", text);
-    EXPECT_EQ(text, TNUXTimeFormat::FormatEx(300, u"DHMS"));
+    EXPECT_EQ(text, TNUXTimeFormat::FormatEx(299, u"DHMS"));
 
     // One row in the default mode: all rows.
     SelectRows({1});
     EXPECT_EQ(count->DataGetAsInteger(), 3);
-    EXPECT_EQ(size->DataGetAsInteger(), 3003);
+    EXPECT_EQ(sizeOf(), allSize);
 
     // With the viewer option off the figures are all rows'.
     SelectRows({0, 1});
@@ -174,7 +190,7 @@ TEST_F(PYXMusicLibraryControlsTest, CountDurationAndSizeFollowTheSelectionWhenIt
 
 TEST_F(PYXMusicLibraryControlsTest, TheTableKnowsTheLibraryFieldsOfItsRows)
 {
-    Make(12);
+    Make(13);
     TPYXMusicLibraryTableSubClass* view = Table->SubClass();
     TNUXTreeListNode* node = nullptr;
     ASSERT_TRUE(view->FindByFileName(u"/MUSIC/album 3/TRACK3.mp3", node));
@@ -190,9 +206,9 @@ TEST_F(PYXMusicLibraryControlsTest, TheTableKnowsTheLibraryFieldsOfItsRows)
 
     TNUXStringList treeFiles;
     Tree->GetFiles(&treeFiles);
-    EXPECT_EQ(treeFiles.Count(), 12);
-    // Natural order: track2 before track10.
-    EXPECT_LT(treeFiles.IndexOf(TPYXTestTrackStorage::FileNameOf(2)), treeFiles.IndexOf(TPYXTestTrackStorage::FileNameOf(10)));
+    EXPECT_EQ(treeFiles.Count(), 13);
+    // Natural order: track2 before track12 (both of "Album 2").
+    EXPECT_LT(treeFiles.IndexOf(TPYXTestTrackStorage::FileNameOf(2)), treeFiles.IndexOf(TPYXTestTrackStorage::FileNameOf(12)));
 }
 
 TEST_F(PYXMusicLibraryControlsTest, KeysAreClaimedForTheViewAndTheIncrementalSearch)
@@ -215,7 +231,7 @@ TEST_F(PYXMusicLibraryControlsTest, KeysAreClaimedForTheViewAndTheIncrementalSea
         EXPECT_EQ(want, c.Claimed) << (c.Control == Tree ? "tree " : "table ") << c.Key;
     }
     // Space joins the incremental search once a letter was typed.
-    Tree->SubClass()->SetIncSearchText(Tree->SubClass()->RootNode()->SubNodes()->Items(0)->Values(0).substr(0, 1));
+    Tree->SubClass()->NavigationController()->SetIncSearchText(Tree->SubClass()->RootNode()->SubNodes()->Items(0)->Values(0).substr(0, 1));
     bool want = false;
     Tree->WantSpecialKey(VK_SPACE, {}, want);
     EXPECT_TRUE(want);
