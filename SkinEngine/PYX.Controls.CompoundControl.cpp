@@ -71,6 +71,18 @@ void TPYXCustomCompoundControl::SetMouseCapture(bool AValue)
         SkinEngineController()->SetMouseCapture(nullptr);
 }
 
+TPoint TPYXCustomCompoundControl::ClientToScreen(const TPoint& P)
+{
+    TWinControl* window = GetContainer();
+    return window && window->HandleAllocated() ? TPYXCustomVisualItem::ClientToScreen(P) : P;
+}
+
+TPoint TPYXCustomCompoundControl::ScreenToClient(const TPoint& P)
+{
+    TWinControl* window = GetContainer();
+    return window && window->HandleAllocated() ? TPYXCustomVisualItem::ScreenToClient(P) : P;
+}
+
 void TPYXCustomCompoundControl::UpdateCursor()
 {
     TWinControl* window = GetContainer();

@@ -31,8 +31,9 @@ public:
     bool GetMouseCapture() override;
     void SetFocus() override;
     void SetMouseCapture(bool AValue) override;
-    TPoint ClientToScreen(const TPoint& P) override { return TPYXCustomVisualItem::ClientToScreen(P); }
-    TPoint ScreenToClient(const TPoint& P) override { return TPYXCustomVisualItem::ScreenToClient(P); }
+    // Unchanged before the skin window exists.
+    TPoint ClientToScreen(const TPoint& P) override;
+    TPoint ScreenToClient(const TPoint& P) override;
     void UpdateCursor() override;
     using TPYXCustomVisualItem::InvalidateRect;
     void InvalidateRect(const TRect& R) override { Invalidate(R, false); }

@@ -16,6 +16,8 @@
 #include "tests/SkinEngine/PYX.MusicLibraryTestSupport.h"
 #include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
 
+IMPLEMENT_CLASS(TPYXTestTrackStorage)
+
 namespace {
 
 class PYXMusicLibraryControlsTest : public PYXSkinControlsTest {

@@ -1,19 +1,20 @@
 #pragma once
-// A library storage for the skin's music-library controls: tracks of
+// A music-library storage for the skin's music-library controls: tracks of
 // generated artists and albums with durations, sizes, file names and IDs,
 // grouped by artist and album, and a controller whose fetches run on a
 // dispatcher the test waits for.
-#include "MusicLibrary/DataLibrary/YOX.DataStorage.h"
+#include "MusicLibrary/ORVO.MusicLibrary.Types.h"
 #include "tests/MusicLibrary/DataLibrary/YOXDataViewTestSupport.h"
 #include "tests/MusicLibrary/DataLibrary/YOXMemorySource.h"
 
-class TPYXTestTrackStorage : public TYOXDataStorage {
+class TPYXTestTrackStorage : public TORVOMLCustomDataStorage {
+    DECLARE_CLASS(TPYXTestTrackStorage, TORVOMLCustomDataStorage)
 public:
     // Track i: artist "<letter> Artist <i % 5>", album "Album <i % 10>",
     // title "Title <i>", ADuration(i) seconds, 1000 + i bytes,
     // "/music/<album>/track<i>.mp3", ID i + 1.
     TPYXTestTrackStorage(Integer ARows, std::function<Double(Integer)> ADuration)
-        : TYOXDataStorage(nullptr), FRows(ARows), FDuration(std::move(ADuration))
+        : FRows(ARows), FDuration(std::move(ADuration))
     {
     }
 
