@@ -13,6 +13,7 @@
 #include "SkinEngine/PYX.Controls.Displays.h"
 #include "SkinEngine/PYX.Scene.Controller.h"
 #include "platform/win/Input.h"
+#include "MusicLibrary/ORVO.MusicLibrary.Types.h"
 #include "tests/SkinEngine/PYX.MusicLibraryTestSupport.h"
 #include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
 
@@ -319,4 +320,72 @@ TEST_F(PYXMusicLibraryControlsTest, AControlWithoutADataControllerStillPaints)
     Tree = Place<TPYXMusicLibraryGroupingTree>(TSize{200, 300});
     EXPECT_NO_THROW(PaintRoot());
     EXPECT_EQ(Pin<IPYXBindingServiceDataInteger>(Table, u"Count")->DataGetAsInteger(), 0);
+}
+
+namespace {
+// A controller that deletes files by recording them.
+class TPYXDeletingController : public TYOXTestController, public virtual IORVOMLDataControllerDeleteFiles {
+    DECLARE_CLASS(TPYXDeletingController, TYOXTestController)
+public:
+    using TYOXTestController::TYOXTestController;
+    void DeleteFiles(TORVOMLFileItems* AFiles, bool ARemovePhysically) override
+    {
+        for (Integer i = 0; i < AFiles->Count(); ++i)
+            Deleted.push_back(StringToUtf8(AFiles->AsFiles()->Strings(i)) + (ARemovePhysically ? " disk" : ""));
+    }
+    bool IsDeleteFilesSupported(bool) override { return true; }
+    std::vector<std::string> Deleted;
+};
+} // namespace
+
+IMPLEMENT_CLASS(TPYXDeletingController, [](TClassBuilder<TPYXDeletingController>& c) {
+    c.Implements<IORVOMLDataControllerDeleteFiles>();
+})
+
+TEST_F(PYXMusicLibraryControlsTest, FilesLeaveTheDiskOnlyAfterAYes)
+{
+    Storage = New<TPYXTestTrackStorage>(4, [](Integer) { return 60.0; });
+    auto* controller = New<TPYXDeletingController>(Storage, Dispatcher);
+    Controller = controller;
+    TNUXIniFile ini;
+    Controller->ConfigLoad(&ini, u"Lib");
+    Table = Place<TPYXMusicLibraryTable>(TSize{400, 300});
+    Table->SetDataController(Controller);
+    Settle();
+    TPYXMusicLibraryTableSubClass* view = Table->SubClass();
+    ASSERT_TRUE(view->IsDeleteSelectedSupported(true));
+    SelectRows({1});
+    const std::string second = StringToUtf8(TPYXTestTrackStorage::FileNameOf(1));
+
+    // Without a handler the standard question is asked; no answer is a no.
+    view->DeleteSelected(true);
+    EXPECT_TRUE(controller->Deleted.empty());
+    EXPECT_EQ(view->RootNode()->ChildrenCount(), 4);
+
+    struct TAnswer {
+        bool Answer = false;
+        Integer Asked = 0;
+        void Confirm(TObject*, TNUXStringList* AFiles, bool& AAllow)
+        {
+            ++Asked;
+            EXPECT_TRUE(AAllow);
+            EXPECT_EQ(AFiles->Count(), 1);
+            AAllow = Answer;
+        }
+    } answer;
+    view->SetOnRemovePhysicallyConfirmation(TORVOMLRemovePhysicallyConfirmationEvent(&answer, &TAnswer::Confirm));
+    view->DeleteSelected(true);
+    EXPECT_EQ(answer.Asked, 1);
+    EXPECT_TRUE(controller->Deleted.empty());
+
+    answer.Answer = true;
+    view->DeleteSelected(true);
+    EXPECT_EQ(controller->Deleted, std::vector<std::string>{second + " disk"});
+    EXPECT_EQ(view->RootNode()->ChildrenCount(), 3);
+
+    // Deleting from the library alone asks nobody.
+    SelectRows({0});
+    view->DeleteSelected();
+    EXPECT_EQ(answer.Asked, 2);
+    EXPECT_EQ(controller->Deleted.size(), 2u);
 }
