@@ -344,13 +344,25 @@ TNUXCompoundControlSubClassController* TYOXTableViewSubClass::CreateController()
     return New<TYOXTableViewSubClassController>(this);
 }
 
-void TYOXTableViewSubClass::RefreshData()
+void TYOXTableViewGroup::Reset()
+{
+    FDetails.reset();
+    Preview = nullptr;
+    PreviewState = gpsUndefined;
+}
+
+void TYOXTableViewSubClass::ResetPreviews()
 {
     BeginUpdate();
     for (Integer i = 0; i < GroupCount(); ++i)
         static_cast<TYOXTableViewGroup*>(Groups(i))->Reset();
     Changed(tlcContent);
     EndUpdate();
+}
+
+void TYOXTableViewSubClass::RefreshData()
+{
+    ResetPreviews();
     if (DataController())
         DataController()->Refresh();
 }

@@ -11,6 +11,7 @@
 #include "NUX/Controls/NUX.UI.TreeList.SubClass.Sorter.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "NUX/Controls/NUX.UI.TreeList.h"
+#include "NUX/Graphics/KUB.Images.h"
 
 #include <optional>
 #include <vector>
@@ -58,15 +59,22 @@ public:
     void ConfigSave(TYOXDataStorageTableViewPreset* preset);
 };
 
-// A group of rows with its details, computed on first need and kept until
-// the group is reset.
+DECLARE_ENUM(TYOXTableViewGroupPreviewState, gpsUndefined, gpsPending, gpsAssigned)
+
+// A group of rows with its details, computed on first need, and its
+// picture; both are kept until the group is reset. Main thread only.
 class TYOXTableViewGroup : public TNUXTreeListGroup {
     DECLARE_CLASS(TYOXTableViewGroup, TNUXTreeListGroup)
 public:
     using TNUXTreeListGroup::TNUXTreeListGroup;
     // One display text per group-details field of the controller.
     const std::vector<UnicodeString>& Details(TYOXDataController* controller);
-    void Reset() { FDetails.reset(); }
+    // The details and the picture go; the picture is asked for again.
+    void Reset();
+
+    // Nil when the group has none (also once assigned).
+    TComPtr<IKUBImage> Preview;
+    TYOXTableViewGroupPreviewState PreviewState = gpsUndefined;
 
 private:
     std::optional<std::vector<UnicodeString>> FDetails;
@@ -153,6 +161,12 @@ public:
     virtual void ResetPainterCache();
     // A click on a banner run; nothing here.
     virtual void DoBannerLinkClick(TNUXFormatedTextRun* run) {}
+    // A group's picture is wanted; nothing here.
+    virtual void DoGroupPreviewRequest(TYOXTableViewGroup* group) {}
+    // A click on a group's picture, with the group's first row; nothing here.
+    virtual void DoGroupPreviewClick(TNUXTreeListNode* node, IKUBImage* image) {}
+    // Every group's picture goes and is asked for again.
+    void ResetPreviews();
     const TYOXTableViewNodeContextPopupEvent& OnNodeContextPopup() const { return FOnNodeContextPopup; }
     void SetOnNodeContextPopup(const TYOXTableViewNodeContextPopupEvent& e) { FOnNodeContextPopup = e; }
     // A rating 0.0 .. 5.0 set on a row; nothing here.

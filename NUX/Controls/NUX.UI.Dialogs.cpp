@@ -124,6 +124,9 @@ TNUXMessageTaskDialog::TNUXMessageTaskDialog(const UnicodeString& AMessage, cons
 
 Integer NUXMessageBox(HWND AOwner, const UnicodeString& AMessage, const UnicodeString& ACaption, Integer AFlags)
 {
+    // Without an application nothing can be shown.
+    if (!Application)
+        return 0;
     if (!AOwner && Application->MainForm() && Application->MainForm()->HandleAllocated())
         AOwner = Application->MainForm()->Handle();
     Application->ModalStarted();

@@ -1,0 +1,391 @@
+// The skin's music-library controls over a track storage: the pins of the
+// grouping tree and the table, the totals behind them, the keys they claim,
+// their stored settings and version fixes, and their painting.
+#include "SkinEngine/PYX.Controls.MusicLibrary.Table.h"
+
+#include "NUX/Base/NUX.Classes.StringList.h"
+#include "NUX/Base/NUX.FileFormats.INI.h"
+#include "NUX/Base/NUX.Threading.h"
+#include "NUX/Base/NUX.Utils.Common.h"
+#include "NUX/Graphics/NUX.MUI.h"
+#include "NUX/UI/NUX.UI.ScrollBar.h"
+#include "Playlists/ORVO.Playlists.Settings.h"
+#include "SkinEngine/PYX.Controls.Displays.h"
+#include "SkinEngine/PYX.Scene.Controller.h"
+#include "platform/win/Input.h"
+#include "MusicLibrary/ORVO.MusicLibrary.Types.h"
+#include "tests/SkinEngine/PYX.MusicLibraryTestSupport.h"
+#include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
+
+IMPLEMENT_CLASS(TPYXTestTrackStorage)
+
+namespace {
+
+class PYXMusicLibraryControlsTest : public PYXSkinControlsTest {
+protected:
+    void SetUp() override
+    {
+        PYXSkinControlsTest::SetUp();
+        StartUnits({&NUXUtilsCommonUnit, &NUXThreadingUnit, &NUXMUIUnit, &YOXGroupingTreeViewUnit, &ORVOPlaylistsSettingsUnit, &PYXSceneControllerUnit,
+                    &PYXControlsMusicLibraryUnit});
+        SetLocalizationFormsProc([](std::vector<HWND>&) {});
+        Dispatcher = New<TYOXTestDispatcher>();
+        Root->Resize(TRect{0, 0, 600, 300});
+    }
+    void TearDown() override
+    {
+        Free(Tree);
+        Free(Table);
+        Free(Controller);
+        Free(Storage);
+        Dispatcher->WaitIdle();
+        Free(Dispatcher);
+        SetLocalizationFormsProc({});
+        PYXSkinControlsTest::TearDown();
+    }
+    // Tracks of the given durations (seconds), the controller's settings
+    // loaded and both controls bound, every fetch done.
+    void Make(Integer ARows, std::function<Double(Integer)> ADuration = [](Integer i) { return 60.0 + i; })
+    {
+        Storage = New<TPYXTestTrackStorage>(ARows, std::move(ADuration));
+        Controller = New<TYOXTestController>(Storage, Dispatcher);
+        TNUXIniFile ini;
+        Controller->ConfigLoad(&ini, u"Lib");
+        Tree = Place<TPYXMusicLibraryGroupingTree>(TSize{200, 300});
+        Table = Place<TPYXMusicLibraryTable>(TSize{400, 300});
+        Table->PlaceInfo()->Margins()->SetValue(TRect{200, 0, 0, 0});
+        Tree->SetDataController(Controller);
+        Table->SetDataController(Controller);
+        Settle();
+    }
+    // The fetches end and their results reach the views.
+    void Settle()
+    {
+        Dispatcher->WaitIdle();
+        TNUXMainThread::CheckSynchronize();
+    }
+    template <Interface I>
+    TComPtr<I> Pin(TPYXMusicLibraryCustomControl* AControl, const UnicodeString& AName)
+    {
+        TComPtr<I> service;
+        EXPECT_TRUE(AControl->Provider()->GetService(AName, service)) << StringToUtf8(AName);
+        return service;
+    }
+    // The captions of the tree's top-level nodes.
+    std::vector<UnicodeString> TopLevel()
+    {
+        std::vector<UnicodeString> captions;
+        TNUXTreeListNode* root = Tree->SubClass()->RootNode();
+        for (Integer i = 0; i < root->ChildrenCount(); ++i)
+            captions.push_back(root->SubNodes()->Items(i)->Values(0));
+        return captions;
+    }
+    void SelectRows(std::initializer_list<Integer> ARows)
+    {
+        TPYXMusicLibraryTableSubClass* view = Table->SubClass();
+        view->NavigationController()->SelectNone();
+        for (Integer row : ARows)
+            view->NavigationController()->SelectObject(view->RootNode()->SubNodes()->Items(row), smSelect);
+    }
+
+    TYOXTestDispatcher* Dispatcher = nullptr;
+    TPYXTestTrackStorage* Storage = nullptr;
+    TYOXTestController* Controller = nullptr;
+    TPYXMusicLibraryGroupingTree* Tree = nullptr;
+    TPYXMusicLibraryTable* Table = nullptr;
+};
+
+} // namespace
+
+TEST_F(PYXMusicLibraryControlsTest, QuickSearchTextFiltersTheTreeAndTheTablesPinSearchesTheController)
+{
+    Make(50);
+    EXPECT_EQ(TopLevel().size(), 6u) << "five artists and (ALL)";
+    auto search = Pin<IPYXBindingServiceSearchEdit>(Tree, u"QuickSearch");
+    search->TextChanged(u"C Artist");
+    Settle();
+    EXPECT_EQ(TopLevel(), (std::vector<UnicodeString>{u"(ALL)", u"C Artist 2"}));
+    UnicodeString text;
+    search->GetText(text);
+    EXPECT_EQ(text, u"C Artist");
+
+    auto tableSearch = Pin<IPYXBindingServiceSearchEdit>(Table, u"QuickSearch");
+    tableSearch->TextChanged(u"Title 7");
+    EXPECT_EQ(Controller->SearchString(), u"Title 7");
+}
+
+TEST_F(PYXMusicLibraryControlsTest, SelectNextMovesAmongSiblingsAndStaysOnTheLast)
+{
+    Make(50);
+    auto search = Pin<IPYXBindingServiceSearchEdit>(Tree, u"QuickSearch");
+    TPYXMusicLibraryGroupingTreeSubClass* view = Tree->SubClass();
+    view->SetFocusedNode(nullptr);
+    search->SelectNext(true);
+    ASSERT_NE(view->FocusedNode(), nullptr);
+    EXPECT_EQ(view->FocusedNode()->Values(0), TopLevel().front());
+    search->SelectNext(true);
+    EXPECT_EQ(view->FocusedNode()->Values(0), TopLevel()[1]);
+    view->SetFocusedNode(view->RootNode()->SubNodes()->Items(view->RootNode()->ChildrenCount() - 1));
+    search->SelectNext(true);
+    EXPECT_EQ(view->FocusedNode()->Values(0), TopLevel().back());
+}
+
+TEST_F(PYXMusicLibraryControlsTest, GroupModePinSwitchesTheTablesModesAndMapsStrayPositionsToTheDefault)
+{
+    Make(50);
+    auto mode = Pin<IPYXBindingServiceActionScroll>(Table, u"GroupMode");
+    auto value = Pin<IPYXBindingServiceDataInteger>(Table, u"GroupMode");
+    Integer max, min, page, line, position;
+    mode->ScrollInfoGet(max, min, page, line, position);
+    EXPECT_EQ((std::vector<Integer>{max, min, page, line, position}), (std::vector<Integer>{2, 0, 1, 1, 0}));
+    for (const auto& [asked, expected] : std::vector<std::pair<Integer, TYOXTableViewMode>>{
+             {1, tvmGroupDetails}, {2, tvmAlbumThumbnails}, {3, tvmDefault}, {2, tvmAlbumThumbnails}, {-1, tvmDefault}}) {
+        Integer p = asked;
+        mode->ScrollInfoSet(p);
+        EXPECT_EQ(Table->ViewMode(), expected) << asked;
+        EXPECT_EQ(p, Integer(expected));
+        EXPECT_EQ(value->DataGetAsInteger(), Integer(expected));
+    }
+}
+
+TEST_F(PYXMusicLibraryControlsTest, CountDurationAndSizeFollowTheSelectionWhenItsFiguresApply)
+{
+    Make(3, [](Integer i) { return std::vector<Double>{200.4, 100.4, 99.4}[size_t(i)]; });
+    auto count = Pin<IPYXBindingServiceDataInteger>(Table, u"Count");
+    auto duration = Pin<IPYXBindingServiceDataInteger>(Table, u"Duration");
+    auto durationText = Pin<IPYXBindingServiceDataTextEx>(Table, u"Duration");
+    auto size = Pin<IPYXBindingServiceDataText>(Table, u"Size");
+    auto sizeOf = [&] {
+        UnicodeString text;
+        size->DataGetAsText(text);
+        return text;
+    };
+    TPYXMusicLibraryTableSubClass* view = Table->SubClass();
+    EXPECT_EQ(count->DataGetAsInteger(), 3);
+    // Each partial sum is rounded: 200, 300, 399.
+    EXPECT_EQ(view->TotalDuration(), 399.0);
+    EXPECT_EQ(duration->DataGetAsInteger(), 399);
+    EXPECT_EQ(view->TotalFileSize(), 1000 + 1001 + 1002);
+    const UnicodeString allSize = sizeOf();
+
+    SelectRows({0, 2});
+    EXPECT_EQ(count->DataGetAsInteger(), 2);
+    // 200.4 rounds to 200, and 200 + 99.4 to 299.
+    EXPECT_EQ(view->SelectedDuration(), 299.0);
+    EXPECT_EQ(view->SelectedFileSize(), 1000 + 1002);
+    EXPECT_NE(sizeOf(), allSize);
+    UnicodeString text;
+    durationText->DataGetAsTextEx(u"", text);
+    EXPECT_EQ(text, TNUXTimeFormat::FormatEx(299, u"DHMS"));
+
+    // One row in the default mode: all rows.
+    SelectRows({1});
+    EXPECT_EQ(count->DataGetAsInteger(), 3);
+    EXPECT_EQ(sizeOf(), allSize);
+
+    // With the viewer option off the figures are all rows'.
+    SelectRows({0, 1});
+    PlaylistCommonSettings()->Viewer()->SetShowInfoAboutSelected(false);
+    EXPECT_EQ(count->DataGetAsInteger(), 3);
+    EXPECT_EQ(duration->DataGetAsInteger(), 399);
+    PlaylistCommonSettings()->Viewer()->SetShowInfoAboutSelected(true);
+}
+
+TEST_F(PYXMusicLibraryControlsTest, TheTableKnowsTheLibraryFieldsOfItsRows)
+{
+    Make(13);
+    TPYXMusicLibraryTableSubClass* view = Table->SubClass();
+    TNUXTreeListNode* node = nullptr;
+    ASSERT_TRUE(view->FindByFileName(u"/MUSIC/album 3/TRACK3.mp3", node));
+    EXPECT_EQ(view->GetTrackID(node).AsInt64(), 4);
+    EXPECT_FALSE(view->IsFileMarksSupported());
+    EXPECT_THROW(view->GetFileMark(node), EInvalidArgument);
+
+    SelectRows({0, 1});
+    TNUXStringList files;
+    Table->GetFiles(&files, {mlgfoSelected});
+    ASSERT_EQ(files.Count(), 2);
+    EXPECT_EQ(files.Strings(0), view->GetFileName(view->RootNode()->SubNodes()->Items(0)));
+
+    TNUXStringList treeFiles;
+    Tree->GetFiles(&treeFiles);
+    EXPECT_EQ(treeFiles.Count(), 13);
+    // Natural order: track2 before track12 (both of "Album 2").
+    EXPECT_LT(treeFiles.IndexOf(TPYXTestTrackStorage::FileNameOf(2)), treeFiles.IndexOf(TPYXTestTrackStorage::FileNameOf(12)));
+}
+
+TEST_F(PYXMusicLibraryControlsTest, KeysAreClaimedForTheViewAndTheIncrementalSearch)
+{
+    Make(10);
+    struct TCase {
+        TPYXMusicLibraryCustomControl* Control;
+        Word Key;
+        TShiftState Shift;
+        bool Claimed;
+    };
+    const TShiftState none{}, ctrl{ssCtrl}, alt{ssAlt}, shift{ssShift};
+    for (const TCase& c : std::vector<TCase>{
+             {Tree, VK_UP, none, true},        {Tree, VK_UP, ctrl, false},       {Tree, VK_NEXT, alt, false},
+             {Tree, 'A', none, true},          {Tree, 'A', ctrl, false},         {Tree, VK_SPACE, none, false},
+             {Tree, VK_RETURN, none, false},   {Tree, VK_DELETE, none, false},   {Tree, VK_F1 + 4, none, false},
+             {Table, VK_LEFT, none, true},     {Table, VK_UP, alt, false},       {Table, VK_HOME, shift, true}}) {
+        bool want = false;
+        c.Control->WantSpecialKey(c.Key, c.Shift, want);
+        EXPECT_EQ(want, c.Claimed) << (c.Control == Tree ? "tree " : "table ") << c.Key;
+    }
+    // Space joins the incremental search once a letter was typed.
+    Tree->SubClass()->NavigationController()->SetIncSearchText(Tree->SubClass()->RootNode()->SubNodes()->Items(0)->Values(0).substr(0, 1));
+    bool want = false;
+    Tree->WantSpecialKey(VK_SPACE, {}, want);
+    EXPECT_TRUE(want);
+
+    // Among the thumbnails Alt+Down expands, and Ctrl+Left leaves the grid.
+    Table->SetViewMode(tvmAlbumThumbnails);
+    for (const auto& [key, shiftState, claimed] : std::vector<std::tuple<Word, TShiftState, bool>>{
+             {VK_DOWN, alt, true}, {VK_LEFT, ctrl, false}, {VK_RIGHT, none, true}}) {
+        want = false;
+        Table->WantSpecialKey(key, shiftState, want);
+        EXPECT_EQ(want, claimed) << key;
+    }
+}
+
+TEST_F(PYXMusicLibraryControlsTest, TheTableStoresItsModeAlwaysAndItsWidthAndZoomOnlyWhenChanged)
+{
+    Make(10);
+    TNUXIniFile ini;
+    Table->ConfigSave(&ini, u"View", u"Table");
+    EXPECT_EQ(ini.ReadString(u"View", u"Table.GroupMode", u"-"), u"0");
+    EXPECT_FALSE(ini.ExistsKey(u"View", u"Table.Zoom"));
+    EXPECT_FALSE(ini.ExistsKey(u"View", u"Table.GroupDetailsAreaWidth"));
+
+    ini.WriteInteger(u"View", u"Table.GroupMode", 1);
+    ini.WriteInteger(u"View", u"Table.Zoom", 150);
+    Table->ConfigLoad(&ini, u"View", u"Table");
+    EXPECT_EQ(Table->ViewMode(), tvmGroupDetails);
+    EXPECT_EQ(Table->SubClass()->ThumbnailZoomFactor(), 150);
+}
+
+TEST_F(PYXMusicLibraryControlsTest, LoadingFixesTheTitleFontAndOldSkinsLoseTheHorizontalScrollTextures)
+{
+    Make(10);
+    TYOXStyleTableView* style = Table->StyleContent();
+    Table->SchemaNotify(0);
+    Table->SchemaNotify(1);
+    TNUXResourceFont* header = style->GroupHeaderFont();
+    EXPECT_EQ(style->GroupDetailsTitleFont()->Height(), MulDiv(header->Height(), 4, 3));
+    EXPECT_TRUE(style->GroupDetailsTitleFont()->Style().Contains(fsBold));
+    const TRect offsets = style->GroupDetailsContentOffsets()->Value();
+    EXPECT_EQ(style->GroupDetailsTitleOffsets()->Value(),
+              (TRect{offsets.Left, offsets.Bottom * 2, offsets.Right, offsets.Bottom}));
+
+    const TPYXSkinVersion running = PYXRunningSkinVersion;
+    for (const auto& [version, cleared] : std::vector<std::pair<TPYXSkinVersion, bool>>{
+             {TPYXSkinVersion::Create(440, 0), true}, {TPYXSkinVersion::Create(450, 0), false}}) {
+        PYXRunningSkinVersion = version;
+        Tree->SchemaNotify(0);
+        Tree->SchemaNotify(1);
+        TNUXStyleScrollBox* scroll = Tree->StyleScrollBox();
+        EXPECT_EQ(scroll->GetTextureThumb(sbHorizontal)->Overriden(), cleared) << version.TargetApplicationVersion;
+        EXPECT_EQ(scroll->TextureSizeGripArea()->Overriden(), cleared);
+        EXPECT_FALSE(scroll->GetTextureThumb(sbVertical)->Overriden());
+    }
+    PYXRunningSkinVersion = running;
+}
+
+TEST_F(PYXMusicLibraryControlsTest, BothControlsPaintTheirRowsOverTheirTexture)
+{
+    Make(20);
+    FillFrameTexture(Tree->Skin(), 1, TSize{200, 300});
+    PaintRoot();
+    // The tree's rows are drawn over the texture's colour, the table's over
+    // its own background.
+    Integer treeInk = 0, tableInk = 0;
+    const TAlphaColor texture = SkinTestFrameColor(0);
+    const TAlphaColor tableBackground = Pixel(590, 290);
+    for (Integer y = 0; y < 200; ++y)
+        for (Integer x = 0; x < 600; ++x) {
+            const TAlphaColor p = Pixel(x, y);
+            if (x < 200 && p != texture)
+                ++treeInk;
+            if (x >= 200 && p != tableBackground)
+                ++tableInk;
+        }
+    EXPECT_GT(treeInk, 200);
+    EXPECT_GT(tableInk, 200);
+}
+
+TEST_F(PYXMusicLibraryControlsTest, AControlWithoutADataControllerStillPaints)
+{
+    Table = Place<TPYXMusicLibraryTable>(TSize{400, 300});
+    Tree = Place<TPYXMusicLibraryGroupingTree>(TSize{200, 300});
+    EXPECT_NO_THROW(PaintRoot());
+    EXPECT_EQ(Pin<IPYXBindingServiceDataInteger>(Table, u"Count")->DataGetAsInteger(), 0);
+}
+
+namespace {
+// A controller that deletes files by recording them.
+class TPYXDeletingController : public TYOXTestController, public virtual IORVOMLDataControllerDeleteFiles {
+    DECLARE_CLASS(TPYXDeletingController, TYOXTestController)
+public:
+    using TYOXTestController::TYOXTestController;
+    void DeleteFiles(TORVOMLFileItems* AFiles, bool ARemovePhysically) override
+    {
+        for (Integer i = 0; i < AFiles->Count(); ++i)
+            Deleted.push_back(StringToUtf8(AFiles->AsFiles()->Strings(i)) + (ARemovePhysically ? " disk" : ""));
+    }
+    bool IsDeleteFilesSupported(bool) override { return true; }
+    std::vector<std::string> Deleted;
+};
+} // namespace
+
+IMPLEMENT_CLASS(TPYXDeletingController, [](TClassBuilder<TPYXDeletingController>& c) {
+    c.Implements<IORVOMLDataControllerDeleteFiles>();
+})
+
+TEST_F(PYXMusicLibraryControlsTest, FilesLeaveTheDiskOnlyAfterAYes)
+{
+    Storage = New<TPYXTestTrackStorage>(4, [](Integer) { return 60.0; });
+    auto* controller = New<TPYXDeletingController>(Storage, Dispatcher);
+    Controller = controller;
+    TNUXIniFile ini;
+    Controller->ConfigLoad(&ini, u"Lib");
+    Table = Place<TPYXMusicLibraryTable>(TSize{400, 300});
+    Table->SetDataController(Controller);
+    Settle();
+    TPYXMusicLibraryTableSubClass* view = Table->SubClass();
+    ASSERT_TRUE(view->IsDeleteSelectedSupported(true));
+    SelectRows({1});
+    const std::string second = StringToUtf8(TPYXTestTrackStorage::FileNameOf(1));
+
+    // Without a handler the standard question is asked; no answer is a no.
+    view->DeleteSelected(true);
+    EXPECT_TRUE(controller->Deleted.empty());
+    EXPECT_EQ(view->RootNode()->ChildrenCount(), 4);
+
+    struct TAnswer {
+        bool Answer = false;
+        Integer Asked = 0;
+        void Confirm(TObject*, TNUXStringList* AFiles, bool& AAllow)
+        {
+            ++Asked;
+            EXPECT_TRUE(AAllow);
+            EXPECT_EQ(AFiles->Count(), 1);
+            AAllow = Answer;
+        }
+    } answer;
+    view->SetOnRemovePhysicallyConfirmation(TORVOMLRemovePhysicallyConfirmationEvent(&answer, &TAnswer::Confirm));
+    view->DeleteSelected(true);
+    EXPECT_EQ(answer.Asked, 1);
+    EXPECT_TRUE(controller->Deleted.empty());
+
+    answer.Answer = true;
+    view->DeleteSelected(true);
+    EXPECT_EQ(controller->Deleted, std::vector<std::string>{second + " disk"});
+    EXPECT_EQ(view->RootNode()->ChildrenCount(), 3);
+
+    // Deleting from the library alone asks nobody.
+    SelectRows({0});
+    view->DeleteSelected();
+    EXPECT_EQ(answer.Asked, 2);
+    EXPECT_EQ(controller->Deleted.size(), 2u);
+}
