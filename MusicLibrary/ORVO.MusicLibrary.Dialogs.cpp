@@ -150,6 +150,8 @@ void TORVOMLFilterEditorDialog::Load(TYOXFieldFilterGroup* AFilter)
     pnlSorting->SetVisible(root != nullptr);
     if (!root)
         return;
+    // Above the buttons: bottom-aligned panels stack by their tops.
+    pnlSorting->SetTop(pnlButtons->Top() - pnlSorting->Height());
     cbLimit->SetChecked(root->Limit() != 0);
     cbLimitClick(cbLimit);
     seLimit->SetValue(Int64(root->Limit()));

@@ -250,6 +250,9 @@ Variant TYOXFilterControlDataRow::SaveValue(TNUXCustomTextEdit* AEditor)
     auto* box = dynamic_cast<TNUXComboBox*>(AEditor);
     if (box && box->Mode() == cbmList)
         return box->HasSelection() ? Variant(ItemValue(box->SelectedObject())) : Null();
+    // A value picked from the list of an editable box is the item's, typed text is text.
+    if (box && box->HasSelection() && box->Text() == box->Items()->Strings(box->ItemIndex()))
+        return Variant(ItemValue(box->SelectedObject()));
     return AEditor->GetValue();
 }
 
