@@ -194,7 +194,7 @@ void TAlbumArtReceiveHelper::ReceiveAlbumArt(IORVOImage* AImage, IORVOImageConta
         if (image) {
             // Made ours first; the image then writes into it.
             written = base + u".png";
-            TFileDescriptor{WideCreateFileExclusive(written)};
+            close(WideCreateFileExclusive(written));
             if (Failed(image->SaveToFile(ORVOString(written).Get(), AlbumArtFormatPNG)))
                 written.clear();
         }

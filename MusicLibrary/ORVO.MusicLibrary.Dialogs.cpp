@@ -70,7 +70,7 @@ TORVOMLFilterEditorDialog::TORVOMLFilterEditorDialog(TComponent* AOwner) : TNUXL
     L1->SetParent(Background);
     L1->SetAlign(alTop);
     L1->SetHeight(26);
-    L1->Margins()->SetMargins(TRect(8, 8, 8, 4));
+    L1->Margins()->SetMargins(TRect{8, 8, 8, 4});
     L1->SetAlignWithMargins(true);
     L1->SetCaption(u"Objects that match the following conditions:");
 
@@ -112,7 +112,7 @@ TORVOMLFilterEditorDialog::TORVOMLFilterEditorDialog(TComponent* AOwner) : TNUXL
     sbFilterControl = New<TNUXScrollBox>(this);
     sbFilterControl->SetParent(Background);
     sbFilterControl->SetAlign(alClient);
-    sbFilterControl->Margins()->SetMargins(TRect(8, 0, 8, 4));
+    sbFilterControl->Margins()->SetMargins(TRect{8, 0, 8, 4});
     sbFilterControl->SetAlignWithMargins(true);
     cbLimitClick(cbLimit);
     cbSortByClick(cbSortBy);
@@ -135,7 +135,7 @@ void TORVOMLFilterEditorDialog::Initialize(TYOXDataProvider* ADataProvider)
     FFilterControl->SetName(u"FilterControl");
     FFilterControl->SetParent(sbFilterControl);
     FFilterControl->SetTabOrder(0);
-    FFilterControl->Margins()->SetMargins(TRect(0, 0, 3, 0));
+    FFilterControl->Margins()->SetMargins(TRect{0, 0, 3, 0});
     FFilterControl->SetAlignWithMargins(true);
     FFilterControl->SetAlign(alTop);
     FFilterControl->Localize(GetLangSection() + u"." + u"FilterControl");

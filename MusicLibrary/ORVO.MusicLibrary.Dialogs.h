@@ -30,6 +30,7 @@ public:
     explicit TORVOMLFilterEditorDialog(TComponent* AOwner);
     ~TORVOMLFilterEditorDialog() override;
 
+    using TNUXLocalizableForm::Initialize;
     // Makes the filter control over the provider and fills the sort fields.
     void Initialize(TYOXDataProvider* ADataProvider);
     // The sorting panel shows only for a root filter.
@@ -77,6 +78,7 @@ public:
     // Modal over the owner window; on OK the settings become the preimage's.
     static bool Execute(TORVOMLPlaylistPreimage* APreimage, HWND AOwnerWnd);
 
+    using TORVOMLFilterEditorDialog::Initialize;
     void Initialize(TORVOMLCustomDataStorage* ADataSource);
     void Load(TORVOMLPlaylistPreimage* APreimage);
     void Save(TORVOMLPlaylistPreimage* APreimage);

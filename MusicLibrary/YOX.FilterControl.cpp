@@ -112,7 +112,7 @@ void TYOXFilterControlCustomRow::Localize(const UnicodeString& ASection)
 void TYOXFilterControlCustomRow::Calculate(TRect& AArea)
 {
     const Integer height = RowHeight();
-    TRect row(AArea.Left, AArea.Top, AArea.Right, AArea.Top + height);
+    TRect row{AArea.Left, AArea.Top, AArea.Right, AArea.Top + height};
     CalculateButtons(row);
     CalculateEditors(row);
     AArea.Top += height + RowSpacing;
@@ -369,7 +369,7 @@ bool TYOXFilterControlGroupRow::IsAssigned()
 void TYOXFilterControlGroupRow::Calculate(TRect& AArea)
 {
     inherited::Calculate(AArea);
-    TRect children(AArea.Left + 2 * RowHeight(), AArea.Top, AArea.Right, AArea.Bottom);
+    TRect children{AArea.Left + 2 * RowHeight(), AArea.Top, AArea.Right, AArea.Bottom};
     for (TYOXFilterControlCustomRow* child : FChildren)
         child->Calculate(children);
     AArea.Top = children.Top;

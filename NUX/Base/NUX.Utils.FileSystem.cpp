@@ -12,6 +12,8 @@
 
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/NumberText.h"
 
 IMPLEMENT_CLASS(TNUXFindFileInfo)
 

@@ -62,8 +62,8 @@ protected:
     {
         for (Integer i = 0; i < AGroup->Count(); ++i) {
             TYOXFilterControlCustomRow* row = AGroup->Children(i);
-            const TPoint corner = row->EditorOperation()->ClientToScreen(TPoint(0, 0));
-            const TPoint origin = ADialog->ClientToScreen(TPoint(0, 0));
+            const TPoint corner = row->EditorOperation()->ClientToScreen(TPoint{0, 0});
+            const TPoint origin = ADialog->ClientToScreen(TPoint{0, 0});
             EXPECT_GE(corner.Y, origin.Y);
             EXPECT_LT(corner.Y, origin.Y + ADialog->ClientHeight());
             EXPECT_TRUE(IsWindowVisible(row->EditorOperation()->Handle()));
