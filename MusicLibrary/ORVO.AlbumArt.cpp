@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 IMPLEMENT_CLASS(TORVOAlbumArtManagerOptions, [](TClassBuilder<TORVOAlbumArtManagerOptions>& c) {
     c.Property(u"Caching", &TORVOAlbumArtManagerOptions::Caching, &TORVOAlbumArtManagerOptions::SetCaching);
     c.Property(u"CachingMaxAge", &TORVOAlbumArtManagerOptions::CachingMaxAge,
@@ -44,6 +46,11 @@ constexpr const char16_t* AlbumArtDefaultExts = u"*.bmp;*.png;*.jpeg;*.jpg;*.gif
 constexpr const char16_t* AlbumArtDefaultMasks =
     u"*%filename%*;*folder*;*front*;*cover*;Cover\\*folder*;Cover\\*front*;Cover\\*cover*;Scans\\*folder*;"
     u"Scans\\*front*;Scans\\*cover*;*;";
+// Closes a file it holds when it goes.
+struct TFileDescriptor {
+    int Fd;
+    ~TFileDescriptor() { close(Fd); }
+};
 // The plug-in image's format code of PNG.
 constexpr Integer AlbumArtFormatPNG = 4;
 
@@ -165,24 +172,29 @@ UnicodeString TAlbumArtReceiveHelper::TempBaseName(const UnicodeString& AFileNam
     return name.empty() ? CreateGUIDString() : name;
 }
 
+UnicodeString TAlbumArtReceiveHelper::TempFolder() { return WideGetPrivateTempPath(u"orvo-albumart"); }
+
 void TAlbumArtReceiveHelper::ReceiveAlbumArt(IORVOImage* AImage, IORVOImageContainer* AImageContainer)
 {
     UnicodeString written;
-    const UnicodeString base = WideGetTempPath() + TempBaseName(FFileName);
+    const UnicodeString base = TempFolder() + TempBaseName(FFileName);
     if (AImageContainer && AImageContainer->GetData() && AImageContainer->GetDataSize() > 0) {
         const TNUXImageFormat format =
             TKUBImageFormatHelper::GetFormat(AImageContainer->GetData(), AImageContainer->GetDataSize());
         const UnicodeString ext = TKUBImageFormatHelper::GetExt(format);
         if (!ext.empty()) {
             written = base + ext;
-            TFileStream stream(written, fmCreate);
+            TFileDescriptor file{WideCreateFileExclusive(written)};
+            THandleStream stream(file.Fd);
             stream.WriteBuffer(AImageContainer->GetData(), AImageContainer->GetDataSize());
         }
     }
     if (written.empty()) {
         IORVOImage* image = AImage ? AImage : FPreviewImage.Get();
         if (image) {
+            // Made ours first; the image then writes into it.
             written = base + u".png";
+            close(WideCreateFileExclusive(written));
             if (Failed(image->SaveToFile(ORVOString(written).Get(), AlbumArtFormatPNG)))
                 written.clear();
         }

@@ -119,7 +119,8 @@ private:
     bool FOriginalResolution = false;
 };
 
-// Writes what the manager answers to a temporary file and opens that.
+// Writes what the manager answers to a new file in a private temporary
+// folder and opens that.
 class TAlbumArtReceiveHelper : public TNUXInterfacedObject, public virtual IORVOAlbumArtReceiver {
     DECLARE_CLASS(TAlbumArtReceiveHelper, TNUXInterfacedObject)
 public:
@@ -131,6 +132,8 @@ public:
 
     // The temporary file's name without its extension.
     static UnicodeString TempBaseName(const UnicodeString& AFileName);
+    // The user's private folder of the pictures written for the viewer.
+    static UnicodeString TempFolder();
 
 private:
     UnicodeString FFileName;

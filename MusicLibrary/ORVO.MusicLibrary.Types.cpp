@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "MusicLibrary/ORVO.MusicLibrary.Preimage.h"
 #include "NUX/Graphics/NUX.MUI.h"
 
 IMPLEMENT_CLASS(TORVOMLBackgroundTask, [](TClassBuilder<TORVOMLBackgroundTask>& c) {
@@ -154,9 +155,14 @@ void TORVOMLCustomDataStorage::AfterConstruction()
 {
     inherited::AfterConstruction();
     FPreimageFactory = CreatePreimageFactory();
+    if (FPreimageFactory)
+        TORVOPlaylistPreimageRepository::Register(FPreimageFactory);
 }
 
-TORVOMLPlaylistPreimageFactory* TORVOMLCustomDataStorage::CreatePreimageFactory() { return nullptr; }
+TORVOMLPlaylistPreimageFactory* TORVOMLCustomDataStorage::CreatePreimageFactory()
+{
+    return New<TORVOMLPlaylistPreimageFactory>(this);
+}
 
 void TORVOMLCustomDataStorage::BeforeDestruction()
 {
@@ -164,7 +170,16 @@ void TORVOMLCustomDataStorage::BeforeDestruction()
     PrepareForDestroy();
 }
 
-TORVOMLCustomDataStorage::~TORVOMLCustomDataStorage() { Free(FBackgroundTasks); }
+TORVOMLCustomDataStorage::~TORVOMLCustomDataStorage()
+{
+    // Its preimages leave this storage before it goes.
+    if (FPreimageFactory) {
+        TORVOPlaylistPreimageFactory* factory = FPreimageFactory;
+        FPreimageFactory = nullptr;
+        TORVOPlaylistPreimageRepository::Unregister(factory);
+    }
+    Free(FBackgroundTasks);
+}
 
 UnicodeString TORVOMLCustomDataStorage::GetID() { return ClassName(); }
 

@@ -205,7 +205,8 @@ public:
     TORVOMLPlaylistPreimageFactory* PreimageFactory() const { return FPreimageFactory; }
 
 protected:
-    // The factory of library preimages over this storage; none registers
+    // The factory of library preimages over this storage, registered with
+    // the preimage repository while the storage lives; none registers
     // nothing.
     virtual TORVOMLPlaylistPreimageFactory* CreatePreimageFactory();
 

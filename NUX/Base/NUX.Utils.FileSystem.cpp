@@ -2,6 +2,7 @@
 // of NUX.Utils.FileSystem.h; the streams are in NUX.Utils.FileSystem.Streams.cpp.
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/NumberText.h"
 
 IMPLEMENT_CLASS(TNUXFindFileInfo)
 
@@ -295,6 +298,28 @@ UnicodeString WideGetCurrentDir() { return IncludeTrailingPathDelimiter(GetCurre
 bool WideSetCurrentDir(const UnicodeString& path) { return SetCurrentDir(path); }
 
 UnicodeString WideGetTempPath() { return GetTempPath(); }
+
+UnicodeString WideGetPrivateTempPath(const UnicodeString& name)
+{
+    const UnicodeString folder = GetTempPath() + name + u"-" + IntToStr(Int64(geteuid()));
+    const std::string native = StringToUtf8(folder);
+    mkdir(native.c_str(), 0700);
+    struct stat info;
+    if (lstat(native.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+        (info.st_mode & 077) != 0)
+        throw EInOutError(Format(u"The temporary folder \"%s\" is not private", {folder}));
+    return folder + u"/";
+}
+
+int WideCreateFileExclusive(const UnicodeString& fileName)
+{
+    const std::string native = StringToUtf8(fileName);
+    unlink(native.c_str());
+    const int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        RaiseLastOSError(errno, u"Creating " + fileName);
+    return fd;
+}
 
 UnicodeString WideGetTempFileName(const UnicodeString& prefix) { return GetTempFileName(GetTempPath(), prefix); }
 

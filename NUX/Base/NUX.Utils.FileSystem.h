@@ -83,6 +83,15 @@ bool WideForceDirectories(const UnicodeString& path);
 UnicodeString WideGetCurrentDir(); // with trailing delimiter
 bool WideSetCurrentDir(const UnicodeString& path);
 UnicodeString WideGetTempPath(); // with trailing delimiter
+// The temporary folder + `name` + "-" + the user's ID, made mode 0700 when
+// missing, with trailing delimiter. Raises EInOutError when it is a link,
+// not a folder, someone else's or open to others: files written there by
+// name cannot be redirected by another local user.
+UnicodeString WideGetPrivateTempPath(const UnicodeString& name);
+// Creates `fileName` anew for writing, mode 0600, removing a file of that
+// name first; never follows a link. Raises EOSError on failure. The
+// caller closes the descriptor.
+int WideCreateFileExclusive(const UnicodeString& fileName);
 // Creates an empty file in the temporary folder named after the first three
 // chars of `prefix`, ending in ".tmp", and returns its full name.
 UnicodeString WideGetTempFileName(const UnicodeString& prefix);

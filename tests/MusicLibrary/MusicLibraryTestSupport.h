@@ -8,6 +8,7 @@
 
 #include "MusicLibrary/ORVO.MusicLibrary.Types.h"
 #include "tests/MusicLibrary/DataLibrary/YOXGeneratedSource.h"
+#include "tests/MusicLibrary/DataLibrary/YOXMemorySource.h"
 
 class TMLTestStorage : public TORVOMLCustomDataStorage {
     DECLARE_CLASS(TMLTestStorage, TORVOMLCustomDataStorage)
@@ -54,6 +55,50 @@ public:
 
 private:
     UnicodeString FID;
+};
+
+// Tracks held in memory: Artist, Title, Year and, unless made without,
+// FileName ("/m/<title>.mp3").
+class TMLMemoryStorage : public TORVOMLCustomDataStorage {
+    DECLARE_CLASS(TMLMemoryStorage, TORVOMLCustomDataStorage)
+public:
+    explicit TMLMemoryStorage(bool AFileNames = true) : TORVOMLCustomDataStorage(nullptr), FFileNames(AFileNames) {}
+    UnicodeString GetCaption() override { return u"Demo Library"; }
+
+    TYOXMemoryProvider* Memory() const { return static_cast<TYOXMemoryProvider*>(DataProvider()); }
+    // On the main thread, as the data's owner changes it.
+    void AddTrack(const UnicodeString& AArtist, const UnicodeString& ATitle, Integer AYear)
+    {
+        std::vector<Variant> cells{AArtist, ATitle, AYear};
+        if (FFileNames)
+            cells.push_back(u"/m/" + ATitle + u".mp3");
+        Memory()->AddRow(std::move(cells));
+    }
+    // Reports a change of the named fields.
+    void Changed(std::initializer_list<TYOXField*> AFields)
+    {
+        TYOXDataChanges changes;
+        for (TYOXField* field : AFields)
+            changes.Add(field);
+        DoDataChanged(&changes);
+    }
+
+    TYOXField *Artist = nullptr, *Title = nullptr, *Year = nullptr, *FileName = nullptr;
+
+protected:
+    TYOXDataProvider* CreateDataProvider() override
+    {
+        return New<TYOXMemoryProvider>([this](TYOXMemoryProvider* p) {
+            p->AddField(Artist = New<TYOXStringField>(u"Artist"));
+            p->AddField(Title = New<TYOXStringField>(u"Title"));
+            p->AddField(Year = New<TYOXIntegerField>(u"Year"));
+            if (FFileNames)
+                p->AddField(FileName = New<TYOXFileNameField>(u"FileName"));
+        });
+    }
+
+private:
+    bool FFileNames;
 };
 
 class TMLCapableStorage : public TMLTestStorage,

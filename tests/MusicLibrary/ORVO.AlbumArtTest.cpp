@@ -167,7 +167,10 @@ TEST_F(AlbumArtTest, ShowingOpensThePictureFileOrWhatTheManagerFinds)
     Register();
     // An image without a container is written as PNG and opened.
     ShowAlbumArt(&track, image.Get());
-    const std::string png = Sandbox.Root + "/home/Song.png";
+    const std::string folder = Sandbox.Root + "/home/orvo-albumart-" + std::to_string(geteuid());
+    EXPECT_EQ(StringToUtf8(TAlbumArtReceiveHelper::TempFolder()), folder + "/");
+    EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+    const std::string png = folder + "/Song.png";
     EXPECT_EQ(Sandbox.WaitForOpened(), std::vector<std::string>{png});
     EXPECT_EQ(Manager->Requests, std::vector<UnicodeString>{u"/music/Album/Song.mp3"});
     std::ifstream in(png, std::ios::binary);
@@ -182,7 +185,7 @@ TEST_F(AlbumArtTest, ShowingOpensThePictureFileOrWhatTheManagerFinds)
     const std::vector<std::string> opened = Sandbox.WaitForOpened();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].front(), '/');
-    EXPECT_NE(opened[0].find("/home/{"), std::string::npos);
+    EXPECT_NE(opened[0].find(folder + "/{"), std::string::npos);
     EXPECT_TRUE(opened[0].ends_with("}.png"));
 
     // A picture that is a file on disk opens without a search.
@@ -193,4 +196,38 @@ TEST_F(AlbumArtTest, ShowingOpensThePictureFileOrWhatTheManagerFinds)
     EXPECT_EQ(Manager->Requests.size(), 2u);
 
     EXPECT_EQ(TAlbumArtReceiveHelper::TempBaseName(u"/x/a?b*.flac"), u"a_b_");
+}
+
+TEST_F(AlbumArtTest, PicturesAreWrittenOnlyIntoAPrivateFolderAndNeverThroughALink)
+{
+    Register();
+    TKUBFileInfo track;
+    track.SetFileName(u"/music/Album/Song.mp3");
+    TComPtr<IORVOImage> image = AlbumArtTestImage();
+    const std::string folder = Sandbox.Root + "/home/orvo-albumart-" + std::to_string(geteuid());
+    const std::string victim = Sandbox.Root + "/victim.txt";
+    std::ofstream(victim) << "keep";
+    auto victimText = [&] {
+        std::ifstream in(victim);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    // A link planted in the folder under the picture's name is replaced, not followed.
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    std::filesystem::create_symlink(victim, folder + "/Song.png");
+    ShowAlbumArt(&track, image.Get());
+    EXPECT_EQ(Sandbox.WaitForOpened(), std::vector<std::string>{folder + "/Song.png"});
+    EXPECT_EQ(victimText(), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(folder + "/Song.png"));
+
+    // A folder others may write into, or a link in its place, is refused.
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
+    EXPECT_THROW(ShowAlbumArt(&track, image.Get()), EInOutError);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(Sandbox.Root + "/elsewhere");
+    std::filesystem::create_directory_symlink(Sandbox.Root + "/elsewhere", folder);
+    EXPECT_THROW(ShowAlbumArt(&track, image.Get()), EInOutError);
+    EXPECT_TRUE(std::filesystem::is_empty(Sandbox.Root + "/elsewhere"));
+    EXPECT_EQ(victimText(), "keep");
 }
