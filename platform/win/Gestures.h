@@ -20,6 +20,7 @@
 // touched, a move drags from there. Not recognised: rotation, press and tap
 // (their configurations are kept), and inertia (a pan ends as it is lifted).
 // Points are screen pixels (logical and physical are the same here).
+#include "platform/rtl/System.h"
 #include "platform/rtl/WinTypes.h"
 
 inline constexpr DWORD GID_BEGIN = 1;
