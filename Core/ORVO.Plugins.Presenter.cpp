@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "Core/ORVO.Core.VirtualFiles.h"
 #include "Core/ORVO.Plugins.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "platform/os/Files.h"
@@ -121,6 +122,10 @@ void TORVOPluginPresenter::Finalize()
     std::lock_guard guard(FLock);
     TORVOCore* core = CoreInstance();
     if (core) {
+        // Containers opened through the plug-in's file systems go first.
+        TComPtr<IORVOServiceVirtualFilesCache> virtualFiles;
+        if (Supports(static_cast<IORVOCore*>(core), virtualFiles))
+            virtualFiles->FlushVirtualFiles();
         for (size_t i = 0; i < FExtensions.Count(); ++i)
             core->UnregisterExtension(FExtensions[i].second, FExtensions[i].first.Get());
         // A service the core drops tells us through notification 2 meanwhile.

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "Core/ORVO.Core.VirtualFiles.h"
 #include "Core/ORVO.Core.h"
 #include "Media/KUB.AudioTypes.h"
 #include "Media/ORVO.FileInfo.Formatter.h"
@@ -14,6 +15,26 @@ IMPLEMENT_CLASS(TORVOFileManager, [](TClassBuilder<TORVOFileManager>& c) {
                  IORVOServiceAttrExtendable>();
 })
 IMPLEMENT_CLASS(TORVOFileInfo)
+
+namespace {
+// What the plug-in host flushes when a plug-in goes.
+class TORVOFileManagerVirtualFilesService : public TNUXUnknownObject, public virtual IORVOServiceVirtualFilesCache {
+    DECLARE_CLASS(TORVOFileManagerVirtualFilesService, TNUXUnknownObject)
+public:
+    explicit TORVOFileManagerVirtualFilesService(TORVOVirtualFileCacheList* ACache) : FCache(ACache) {}
+    void FlushVirtualFiles() override { FCache->Flush(); }
+
+private:
+    TORVOVirtualFileCacheList* FCache;
+};
+
+// The one file manager's.
+TORVOFileManagerVirtualFilesService* GVirtualFilesService = nullptr;
+} // namespace
+
+IMPLEMENT_CLASS(TORVOFileManagerVirtualFilesService, [](TClassBuilder<TORVOFileManagerVirtualFilesService>& c) {
+    c.Implements<IORVOServiceVirtualFilesCache>();
+})
 
 namespace {
 
@@ -138,17 +159,21 @@ TORVOFileManager::TORVOFileManager()
     FExtensions->Add(TComPtr<IUnknown>(static_cast<IORVOExtensionFileInfoProvider*>(New<TORVOTagsLibraryFileInfoProvider>())));
     CoreInstance()->RegisterService(FileManagerAsUnknown(this).Get());
     CoreInstance()->RegisterService(static_cast<IORVOServiceFileFormats*>(FKnownFormats));
+    GVirtualFilesService = New<TORVOFileManagerVirtualFilesService>(FVirtualFilesCache);
+    CoreInstance()->RegisterService(static_cast<IORVOServiceVirtualFilesCache*>(GVirtualFilesService));
 }
 
 TORVOFileManager::~TORVOFileManager()
 {
     if (TORVOCore* core = CoreInstance()) {
+        core->UnregisterService(static_cast<IORVOServiceVirtualFilesCache*>(GVirtualFilesService));
         core->UnregisterService(static_cast<IORVOServiceFileFormats*>(FKnownFormats));
         core->UnregisterService(FileManagerAsUnknown(this).Get());
     }
     Free(FExtensions);
     Free(FKnownFormats);
     Free(FFileInfoCache);
+    FreeAndNil(GVirtualFilesService);
     Free(FVirtualFilesCache);
     Free(FServiceFileSystems);
     FServiceFileURI = nullptr;

@@ -76,6 +76,12 @@ public:
     bool CanBeAddedToPlayingQueue() const { return IsActive(); }
     void FlushFormattingCache();
     void FlushMark() { FMark = -1; }
+    // A mark known without asking the music library, until the next flush.
+    void SetMarkCache(Single AValue, bool AIsAutoSet)
+    {
+        FMark = AValue;
+        FMarkIsAutoSet = AIsAutoSet;
+    }
     // Selects the entry alone, focuses it and scrolls it into sight.
     void SetFocus();
     void ToggleSwitch() { SetIsActive(!IsActive()); }

@@ -1,5 +1,11 @@
 #include "SkinEditor/ORVOSE.Providers.Emulators.h"
 
+#include <random>
+
+#include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
+#include "SkinEditor/ORVOSE.Providers.h"
+#include "platform/rtl/RtlMath.h"
+
 IMPLEMENT_CLASS(TORVOSEPlayerEmulator, [](TClassBuilder<TORVOSEPlayerEmulator>& c) {
     c.Implements<IORVOMessageHook>();
     c.Implements<IORVOSEPlayerEmulator>();
@@ -7,8 +13,19 @@ IMPLEMENT_CLASS(TORVOSEPlayerEmulator, [](TClassBuilder<TORVOSEPlayerEmulator>& 
 
 IMPLEMENT_CLASS(TORVOSEFileLibraryEmulator,
                 [](TClassBuilder<TORVOSEFileLibraryEmulator>& c) { c.Implements<IORVOMusicLibrary>(); })
+IMPLEMENT_CLASS(TORVOSEAlbumArtManagerEmulator,
+                [](TClassBuilder<TORVOSEAlbumArtManagerEmulator>& c) { c.Implements<IORVOAlbumArtManager>(); })
+IMPLEMENT_CLASS(TORVOSEWaveformProvider, [](TClassBuilder<TORVOSEWaveformProvider>& c) {
+    c.Implements<IORVOExtensionWaveformProvider>();
+})
+IMPLEMENT_CLASS(TORVOSEVisualPlugin)
+IMPLEMENT_CLASS(TORVOSEVisualProvider)
 
 namespace {
+bool GDemoPlaying = false;
+TComPtr<IORVOImageContainer> GDefaultCoverImage;
+TORVOSEVisualProvider* GVisualProvider = nullptr;
+
 constexpr Cardinal EmulatorPropState = 4112;
 constexpr Cardinal EmulatorPropPosition = 4113;
 constexpr Cardinal EmulatorPropDuration = 4114;
@@ -116,4 +133,122 @@ bool TORVOSEFileLibraryEmulator::FileGetStats(const UnicodeString&, TORVOFileSta
     AStatistics.Rating = AStatistics.PlayCount / 100.0;
     AStatistics.LastPlayTime = now - 0.2;
     return true;
+}
+
+// --- Album art ------------------------------------------------------------------------
+
+bool ORVOSEDemoPlaying() { return GDemoPlaying; }
+
+void ORVOSESetDemoPlayingFlag(bool AValue) { GDemoPlaying = AValue; }
+
+IORVOImageContainer* ORVOSEDefaultCoverImage()
+{
+    if (!GDefaultCoverImage) {
+        TResourceStream stream(HInstance, u"DEFAULTCOVERART", RT_RCDATA);
+        GDefaultCoverImage = TComPtr<IORVOImageContainer>(New<TORVOImageContainerAdapter>(&stream));
+    }
+    return GDefaultCoverImage.Get();
+}
+
+void ORVOSEReleaseDefaultCoverImage() { GDefaultCoverImage = nullptr; }
+
+void TORVOSEAlbumArtManagerEmulator::Answer(IORVOAlbumArtReceiver* AReceiver)
+{
+    if (AReceiver)
+        AReceiver->ReceiveAlbumArt(nullptr, GDemoPlaying ? ORVOSEDefaultCoverImage() : nullptr);
+}
+
+TORVOAlbumArtRequest TORVOSEAlbumArtManagerEmulator::RequestAlbumArtForFileInfo(TKUBCustomFileInfo*,
+                                                                                IORVOAlbumArtReceiver* AReceiver,
+                                                                                TORVOAlbumArtManagerOptions*)
+{
+    Answer(AReceiver);
+    return 0;
+}
+
+void TORVOSEAlbumArtManagerEmulator::RequestAlbumArt(const UnicodeString&, TKUBCustomFileInfo*, Integer,
+                                                     TORVOAlbumArtManagerOptions*, IORVOAlbumArtReceiver* AReceiver)
+{
+    Answer(AReceiver);
+}
+
+// --- Waveform -------------------------------------------------------------------------
+
+HRESULT TORVOSEWaveformProvider::Calculate(IORVOString*, IORVOTaskOwner*, TORVOWaveformPeakInfo* APeaks,
+                                           Integer ACount)
+{
+    // Calculations run on several workers at once: each has its own generator.
+    thread_local std::minstd_rand generator{std::random_device{}()};
+    std::uniform_int_distribution<Integer> peak(0, 65534);
+    for (Integer i = 0; APeaks && i < ACount; ++i) {
+        APeaks[i].MaxNegative = Word(peak(generator));
+        APeaks[i].MaxPositive = Word(peak(generator));
+    }
+    return S_OK;
+}
+
+// --- Built-in visualization -------------------------------------------------------------
+
+std::vector<TPoint> TORVOSEVisualPlugin::ScopePoints(const signed char (&AWave)[512], Integer AWidth, Integer AHeight)
+{
+    std::vector<TPoint> points;
+    const Integer middle = AHeight / 2;
+    const Single step = Single(AWidth) / 512.0f;
+    Single x = step;
+    for (Integer i = 0; i < 512; ++i, x += step)
+        if (Integer(x) != Integer(x + step))
+            points.push_back({Integer(x), middle + MulDiv(AWave[i], middle, 255)});
+    return points;
+}
+
+void TORVOSEVisualPlugin::VisualRender(HDC DC)
+{
+    if (FWidth <= 0)
+        return;
+    const std::vector<TPoint> points = ScopePoints(FVisData.WaveForm[0], FWidth, FHeight);
+    TNUXGdiplusPaintCanvas* canvas = SharedGdiplusPaintCanvas();
+    canvas->BeginPaint(DC);
+    try {
+        // Translucent black: the earlier frames fade rather than vanish.
+        canvas->FillRectangle(TAlphaColor(0x64000000), TRect{0, 0, FWidth, FHeight});
+        constexpr TAlphaColor silver = 0xFFC0C0C0;
+        TPoint from{0, FHeight / 2};
+        for (const TPoint& to : points) {
+            canvas->DrawLine(silver, from.X, from.Y, to.X, to.Y);
+            from = to;
+        }
+    } catch (...) {
+        canvas->EndPaint();
+        throw;
+    }
+    canvas->EndPaint();
+}
+
+TORVOSEVisualProvider::TORVOSEVisualProvider(TComponent* AOwner)
+    : TPYXProviderVisual(AOwner), FData(std::make_unique<TResourceStream>(HInstance, u"DEFAULTVISUALDATA", RT_RCDATA))
+{
+    ReadFrame(this, VisualData());
+    FSuspended = true;
+    GVisualProvider = this;
+    OnGetData = TPYXProviderVisualGetDataEvent(this, &TORVOSEVisualProvider::ReadFrame);
+}
+
+void TORVOSEVisualProvider::BeforeDestruction()
+{
+    if (TORVOSEProviders::PlayerEmulator() || TORVOSEProviders::VisualPlugin())
+        TORVOSEProviders::SwitchPlaybackMode(opsStop);
+    GVisualProvider = nullptr;
+    TPYXProviderVisual::BeforeDestruction();
+}
+
+TORVOSEVisualProvider* TORVOSEVisualProvider::Instance() { return GVisualProvider; }
+
+void TORVOSEVisualProvider::ReadFrame(TObject*, TORVOVisualData& AData)
+{
+    if (FSuspended)
+        return;
+    if (FData->Read(&AData, sizeof(AData)) < Integer(sizeof(AData))) {
+        FData->SetPosition(0);
+        FData->ReadBuffer(&AData, sizeof(AData));
+    }
 }

@@ -4,22 +4,35 @@
 
 #include "Core/ORVO.Core.h"
 #include "Media/KUB.FileInfo.Formatter.h"
+#include "Media/ORVO.FileManager.FileURI.h"
 #include "Media/ORVO.FileManager.h"
+#include "NUX/Base/NUX.Utils.Clipboard.h"
+#include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "Playlists/ORVO.Playlists.Controller.h"
+#include "SkinEngine/PYX.Controls.Playlist.h"
 #include "SkinEngine/PYX.Controls.RunningLine.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
 #include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Providers.Actions.h"
 #include "SkinEngine/PYX.Providers.Equalizer.h"
 #include "SkinEngine/PYX.Providers.PlayerState.h"
+#include "SkinEngine/PYX.Providers.MusicLibrary.h"
+#include "SkinEngine/PYX.Providers.PlayingFileInfo.h"
+#include "SkinEditor/ORVOSE.Providers.MusicLibrary.h"
 #include "platform/rtl/NumberText.h"
 
 namespace {
 TComPtr<TORVOSEPlayerEmulator> GPlayerEmulator;
 TComPtr<TORVOSEFileLibraryEmulator> GFileLibrary;
-bool GDemoPlaying = false;
+TComPtr<TORVOSEAlbumArtManagerEmulator> GAlbumArtManager;
+TComPtr<TORVOSEWaveformProvider> GWaveformProvider;
+// Exists while the demo plays or pauses.
+TORVOSEVisualPlugin* GVisualPlugin = nullptr;
+// The preview's music library over an INI store with no file behind it.
+TNUXIniFile* GMusicLibraryConfig = nullptr;
+TORVOMusicLibrary* GMusicLibrary = nullptr;
 
 // What the master scenes' actions and sliders call.
 struct TORVOSEProvidersHandlers {
@@ -91,6 +104,8 @@ constexpr TMasterSlider MasterEffectSliders[] = {{u"prvChorus", 4100},  {u"prvEc
 constexpr const char16_t* DropWheelButtonNames[] = {u"DropWheel_OK",  u"DropWheel_RND", u"DropWheel_TOP",
                                                     u"DropWheel_CUR", u"DropWheel_BTM", u"DropWheel_Cancel"};
 
+constexpr const char16_t* MasterSceneNames[] = {u"ORVOMainForm", u"DropWheel", u"TrayControl", u"QFI"};
+
 constexpr Integer DemoPlaylistCount = 5;
 constexpr Integer DemoPlaylistItems = 10;
 
@@ -141,6 +156,8 @@ void RegisterMainFormItems(TPYXScene* AScene)
     CreateNamed<TORVOSEDSPPluginInfoProvider>(AScene, u"DSPPluginInfo");
     CreateNamed<TORVOSEBookmarkMenuProvider>(AScene, u"prvBookmarks");
     CreateNamed<TPYXProviderEqualizer>(AScene, u"prvEqualizer");
+    CreateNamed<TORVOSEQuickFileInfoProvider>(AScene, u"prvQFI");
+    CreateNamed<TORVOSEVisualProvider>(AScene, u"prvVisual");
     for (const TMasterSlider& slider : MasterEffectSliders) {
         auto* provider = CreateNamed<TPYXProviderSlider>(AScene, slider.Name);
         provider->SetTag(slider.Tag);
@@ -158,11 +175,20 @@ void RegisterMainFormItems(TPYXScene* AScene)
     CreateNamed<TPYXProviderTime>(AScene, u"prvSleepTime")->SetValue(Now());
 }
 
+// The music library's views, by class name: their classes come with the
+// music-library controls.
+void CreateLibraryControl(TPYXScene* AScene, const UnicodeString& AName, const UnicodeString& AClassName)
+{
+    if (TClass cls = GetClass(AClassName))
+        static_cast<TComponent*>(CreateObject(cls, AScene))->SetName(AName);
+}
+
 void InitializePlayingFileInfo()
 {
-    // The playing-file information shows the demo track once its provider
-    // exists; the running line shows its tracking text again.
-    RunningLineController()->UpdateTrackingInfo(RunningLineController()->TrackingInfo());
+    if (TPYXProviderPlayingFileInfo* playing = TPYXProviderPlayingFileInfo::Instance()) {
+        TKUBFileInfoPreview demo;
+        playing->LoadFileInfoFromTag(&demo);
+    }
 }
 
 void CreateDemoPlaylists()
@@ -180,6 +206,10 @@ void CreateDemoPlaylists()
         storage->AddNoExpand(&files, {}, -1, 0);
         if (storage->ItemsCount() > 3) {
             storage->SetPlayingItem(storage->GetItem(2));
+            for (Integer i = 0; i < storage->ItemsCount(); ++i)
+                storage->GetItem(i)->SetMarkCache(2.5f, true);
+            storage->GetItem(1)->SetMarkCache(5.0f, false);
+            storage->GetItem(3)->SetMarkCache(0, false);
             storage->GetItem(3)->SetFlag(pifIsDead, true);
         }
     }
@@ -205,6 +235,22 @@ IMPLEMENT_CLASS(TORVOSETrayControlService, [](TClassBuilder<TORVOSETrayControlSe
     c.Implements<IPYXBindingServiceAction>();
 })
 IMPLEMENT_CLASS(TORVOSETrayControlServiceRestore)
+IMPLEMENT_CLASS(TORVOSEQuickFileInfoProvider,
+                [](TClassBuilder<TORVOSEQuickFileInfoProvider>& c) { c.Implements<IPYXBindingClient>(); })
+IMPLEMENT_CLASS(TORVOSEQuickFileInfoProviderServiceAction,
+                [](TClassBuilder<TORVOSEQuickFileInfoProviderServiceAction>& c) {
+                    c.Implements<IPYXBindingServiceHint>();
+                    c.Implements<IPYXBindingServiceAccessibility>();
+                    c.Implements<IPYXBindingServiceAction>();
+                })
+IMPLEMENT_CLASS(TORVOSEQuickFileInfoProviderServiceActionClose)
+IMPLEMENT_CLASS(TORVOSEQuickFileInfoProviderServiceActionCopyInfo)
+IMPLEMENT_CLASS(TORVOSEQuickFileInfoProviderServiceActionEditInfo)
+IMPLEMENT_CLASS(TORVOSEQuickFileInfoProviderServiceActionCopyFile)
+IMPLEMENT_CLASS(TORVOSEQuickFileInfoProviderServiceActionFileName,
+                [](TClassBuilder<TORVOSEQuickFileInfoProviderServiceActionFileName>& c) {
+                    c.Implements<IPYXBindingServiceDataText>();
+                })
 IMPLEMENT_CLASS(TORVOSETrayControlServicePinChildren, [](TClassBuilder<TORVOSETrayControlServicePinChildren>& c) {
     c.Implements<IPYXBindingServiceDataBoolean>();
 })
@@ -242,7 +288,12 @@ IMPLEMENT_CLASS(TORVOSEDSPPluginInfoProviderServiceInfo, [](TClassBuilder<TORVOS
 const TUnit ORVOSEProvidersUnit{"ORVOSE.Providers", nullptr, [] {
                                     GPlayerEmulator = nullptr;
                                     GFileLibrary = nullptr;
-                                    GDemoPlaying = false;
+                                    GAlbumArtManager = nullptr;
+                                    GWaveformProvider = nullptr;
+                                    ORVOSESetDemoPlayingFlag(false);
+                                    ORVOSEReleaseDefaultCoverImage();
+                                    FreeAndNil(GMusicLibrary);
+                                    FreeAndNil(GMusicLibraryConfig);
                                 }};
 
 // --- The set-up ------------------------------------------------------------------
@@ -250,19 +301,48 @@ const TUnit ORVOSEProvidersUnit{"ORVOSE.Providers", nullptr, [] {
 void TORVOSEProviders::InitializeEmulators()
 {
     // Hooks are asked newest first: the emulator answers before the others.
+    TORVOCore* core = CoreInstance();
     GPlayerEmulator = MakeCom<TORVOSEPlayerEmulator>();
-    CoreInstance()->Dispatcher()->Hook(GPlayerEmulator.Get());
+    core->Dispatcher()->Hook(GPlayerEmulator.Get());
+    GAlbumArtManager = MakeCom<TORVOSEAlbumArtManagerEmulator>();
+    core->RegisterService(static_cast<IORVOAlbumArtManager*>(GAlbumArtManager.Get()));
+    GWaveformProvider = MakeCom<TORVOSEWaveformProvider>();
+    core->RegisterExtension(IORVOServiceWaveform::IID,
+                            static_cast<IORVOExtensionWaveformProvider*>(GWaveformProvider.Get()));
     GFileLibrary = MakeCom<TORVOSEFileLibraryEmulator>();
     if (FileManagerAssigned())
         FileManagerInstance()->SetMusicLibrary(GFileLibrary.Get());
+    GMusicLibraryConfig = New<TNUXIniFile>();
+    GMusicLibrary = New<TORVOMusicLibrary>(GMusicLibraryConfig, TORVOSEMLDataStorage::StaticClass());
+    New<TPYXMusicLibraryManager>(GMusicLibrary);
+    if (TORVOMusicLibraryDataSource* source = GMusicLibrary->ActiveDataSource())
+        source->Refresh();
 }
 
 void TORVOSEProviders::FinalizeEmulators()
 {
-    if (GPlayerEmulator)
-        if (TORVOCore* core = CoreInstance(); core && core->Dispatcher())
-            core->Dispatcher()->Unhook(GPlayerEmulator.Get());
+    // The master scenes go with the window that made them (the visual
+    // provider stops the demo as it goes), and a later set-up in the same
+    // core starts afresh.
+    if (TPYXManager* manager = SkinEngineManager())
+        for (const char16_t* name : MasterSceneNames)
+            Free(manager->FindComponent(name));
+    TORVOCore* core = CoreInstance();
+    if (core && GPlayerEmulator && core->Dispatcher())
+        core->Dispatcher()->Unhook(GPlayerEmulator.Get());
+    if (core && GAlbumArtManager)
+        core->UnregisterService(static_cast<IORVOAlbumArtManager*>(GAlbumArtManager.Get()));
+    if (core && GWaveformProvider)
+        core->UnregisterExtension(IORVOServiceWaveform::IID,
+                                  static_cast<IORVOExtensionWaveformProvider*>(GWaveformProvider.Get()));
+    GAlbumArtManager = nullptr;
+    GWaveformProvider = nullptr;
+    // With the library goes its manager provider.
+    FreeAndNil(GMusicLibrary);
+    FreeAndNil(GMusicLibraryConfig);
 }
+
+TORVOMusicLibrary* TORVOSEProviders::MusicLibrary() { return GMusicLibrary; }
 
 void TORVOSEProviders::RegisterMasterForms()
 {
@@ -270,6 +350,10 @@ void TORVOSEProviders::RegisterMasterForms()
     auto* main = CreateNamed<TORVOSEMainFormScene>(manager, u"ORVOMainForm");
     main->BindingProvider()->RegisterService(u"Minimize", New<TORVOSESceneServiceActionMinimize>(main));
     RegisterMainFormItems(main);
+    auto* playlist = CreateNamed<TPYXPlaylist>(main, u"Playlist");
+    playlist->SetPopupMenu(static_cast<TPopupMenu*>(main->FindComponent(u"pmPlaylistMain")));
+    CreateLibraryControl(main, u"MLGroupingTree", u"TPYXMusicLibraryGroupingTree");
+    CreateLibraryControl(main, u"MLTable", u"TPYXMusicLibraryTable");
 
     auto* dropWheel = CreateNamed<TPYXScene>(manager, u"DropWheel");
     for (const char16_t* name : DropWheelButtonNames)
@@ -305,17 +389,39 @@ void TORVOSEProviders::SwitchPlaybackMode(TGUVPlaybackState AState)
     animation->SetShowingAnimation(rsaTop);
     animation->EndUpdate();
     runningLine->UpdateTrackingInfo(runningLine->TrackingInfo());
+
+    if (TPYXProviderPlayingFileInfo* playing = TPYXProviderPlayingFileInfo::Instance())
+        playing->Helper()->NotifyPinChanged(u"FileInfo");
+
+    TORVOSEVisualProvider* visual = TORVOSEVisualProvider::Instance();
+    if (!visual)
+        return;
+    visual->SetSuspended(AState != opsPlay);
+    if (AState == opsStop) {
+        TORVOEmbeddedVisualization* visualization = visual->Visualization();
+        visual->SetVisualization(nullptr);
+        Free(visualization);
+        FreeAndNil(GVisualPlugin);
+        return;
+    }
+    if (!GVisualPlugin)
+        GVisualPlugin = New<TORVOSEVisualPlugin>();
+    if (!visual->Visualization())
+        visual->SetVisualization(
+            New<TORVOEmbeddedVisualization>(static_cast<IORVOExtensionEmbeddedVisualization*>(GVisualPlugin)));
 }
 
 void TORVOSEProviders::SetDemoPlaying(bool AValue)
 {
-    if (AValue == GDemoPlaying)
+    if (AValue == ORVOSEDemoPlaying())
         return;
-    GDemoPlaying = AValue;
+    ORVOSESetDemoPlayingFlag(AValue);
     InitializePlayingFileInfo();
 }
 
-bool TORVOSEProviders::DemoPlaying() { return GDemoPlaying; }
+bool TORVOSEProviders::DemoPlaying() { return ORVOSEDemoPlaying(); }
+
+TORVOSEVisualPlugin* TORVOSEProviders::VisualPlugin() { return GVisualPlugin; }
 
 IORVOSEPlayerEmulator* TORVOSEProviders::PlayerEmulator() { return GPlayerEmulator.Get(); }
 
@@ -419,3 +525,72 @@ bool TORVOSESceneServiceActionMinimize::MenuShow(bool AAtPoint, const TPoint&, T
 }
 
 bool TORVOSETrayControlServicePinChildren::IsAccessible() { return !Owner()->Children().empty(); }
+
+// --- Quick file information ------------------------------------------------------------
+
+TORVOSEQuickFileInfoProvider::TORVOSEQuickFileInfoProvider(TComponent* AOwner) : TPYXProviderFileInfo(AOwner)
+{
+    Helper()->RegisterService(u"ActionClose", New<TORVOSEQuickFileInfoProviderServiceActionClose>(this));
+    Helper()->RegisterService(u"ActionCopyFile", New<TORVOSEQuickFileInfoProviderServiceActionCopyFile>(this));
+    Helper()->RegisterService(u"ActionCopyInfo", New<TORVOSEQuickFileInfoProviderServiceActionCopyInfo>(this));
+    Helper()->RegisterService(u"ActionEditInfo", New<TORVOSEQuickFileInfoProviderServiceActionEditInfo>(this));
+    Helper()->RegisterService(u"FileName", New<TORVOSEQuickFileInfoProviderServiceActionFileName>(this));
+    if (TPYXProviderPlayingFileInfo* playing = TPYXProviderPlayingFileInfo::Instance()) {
+        playing->ListenerAdd(this);
+        LoadFileInfoFromProvider(playing);
+    }
+}
+
+TORVOSEQuickFileInfoProvider::~TORVOSEQuickFileInfoProvider()
+{
+    if (TPYXProviderPlayingFileInfo* playing = TPYXProviderPlayingFileInfo::Instance())
+        playing->ListenerRemove(this);
+}
+
+void TORVOSEQuickFileInfoProvider::PinChanged(TComponent* ASender, const UnicodeString& APinName)
+{
+    TPYXProviderPlayingFileInfo* playing = TPYXProviderPlayingFileInfo::Instance();
+    if (playing && ASender == playing && SameText(APinName, u"FileInfo"))
+        LoadFileInfoFromProvider(playing);
+}
+
+UnicodeString TORVOSEQuickFileInfoProvider::CopyableFileName()
+{
+    if (!FileInfoAssigned() || WideIsURL(FileInfo()->FileName()))
+        return {};
+    return TORVOFileURI::ExtractContainerFileName(FileInfo()->FileName());
+}
+
+void TORVOSEQuickFileInfoProvider::FileInfoChanged()
+{
+    TPYXProviderFileInfo::FileInfoChanged();
+    for (const char16_t* pin : {u"ActionCopyFile", u"ActionCopyInfo", u"ActionEditInfo", u"FileName"})
+        NotifyPin(pin);
+}
+
+UnicodeString TORVOSEQuickFileInfoProviderServiceAction::PinName() const
+{
+    return Owner()->Helper()->PinByService(const_cast<TORVOSEQuickFileInfoProviderServiceAction*>(this));
+}
+
+bool TORVOSEQuickFileInfoProviderServiceActionCopyFile::DoExecute()
+{
+    const UnicodeString fileName = Owner()->CopyableFileName();
+    if (fileName.empty())
+        return false;
+    // Only an existing file goes on the clipboard.
+    ClipboardSetFile(fileName);
+    return true;
+}
+
+void TORVOSEQuickFileInfoProviderServiceActionFileName::DataGetAsText(UnicodeString& AText)
+{
+    const UnicodeString name = TORVOFileURI::ExtractContainerFileName(Owner()->FileInfo()->FileName());
+    const size_t delimiter = name.find_last_of(u":\\/");
+    AText = delimiter == UnicodeString::npos ? name : name.substr(delimiter + 1);
+}
+
+void TORVOSEQuickFileInfoProviderServiceActionFileName::GetHint(UnicodeString& AHint)
+{
+    AHint = Owner()->FileInfo()->FileName();
+}

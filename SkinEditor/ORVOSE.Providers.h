@@ -3,9 +3,11 @@
 // master scenes whose actions, menus and providers a skin's bindings find by
 // name, fills in the demo playlists and switches the demo between stopped,
 // paused and playing.
+#include "MusicLibrary/ORVO.MusicLibrary.h"
 #include "NUX/Graphics/NUX.Graphics.SkinImageSet.h"
 #include "SkinEditor/ORVOSE.Providers.Emulators.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
+#include "SkinEngine/PYX.Providers.FileInfo.h"
 #include "SkinEngine/PYX.Scene.h"
 
 // Clears the process-wide emulator at shutdown.
@@ -27,6 +29,10 @@ public:
     static bool DemoPlaying();
     // nil before InitializeEmulators.
     static IORVOSEPlayerEmulator* PlayerEmulator();
+    // nil while the demo is stopped.
+    static TORVOSEVisualPlugin* VisualPlugin();
+    // The demo library; nil outside InitializeEmulators .. FinalizeEmulators.
+    static TORVOMusicLibrary* MusicLibrary();
 
     // The value texts of the sound-effect sliders (tags 4099 .. 4108).
     static void GetSliderValueText(TObject* ASender, UnicodeString& AText, Single APosition);
@@ -110,4 +116,81 @@ public:
     bool IsAccessible() override;
     bool DataGetAsBoolean() override { return true; }
     void GetHint(UnicodeString& AHint) override { AHint = u"FloatPart fixed: True"; }
+};
+
+// "prvQFI": the quick file information of the playing file, with actions
+// that a player's window would offer.
+class TORVOSEQuickFileInfoProvider : public TPYXProviderFileInfo, public virtual IPYXBindingClient {
+    DECLARE_CLASS(TORVOSEQuickFileInfoProvider, TPYXProviderFileInfo)
+public:
+    // Follows "prvPlayingFileInfo" from the start.
+    explicit TORVOSEQuickFileInfoProvider(TComponent* AOwner);
+    ~TORVOSEQuickFileInfoProvider() override;
+
+    void PinChanged(TComponent* ASender, const UnicodeString& APinName) override;
+    // The file the copy action puts on the clipboard: a virtual file's
+    // container; empty without file information or for a URL.
+    UnicodeString CopyableFileName();
+
+protected:
+    void FileInfoChanged() override;
+};
+
+class TORVOSEQuickFileInfoProviderServiceAction : public TPYXBindingProviderCustomService,
+                                                  public virtual IPYXBindingServiceHint,
+                                                  public virtual IPYXBindingServiceAccessibility,
+                                                  public virtual IPYXBindingServiceAction {
+    DECLARE_CLASS(TORVOSEQuickFileInfoProviderServiceAction, TPYXBindingProviderCustomService)
+public:
+    using TPYXBindingProviderCustomService::TPYXBindingProviderCustomService;
+    TORVOSEQuickFileInfoProvider* Owner() const { return static_cast<TORVOSEQuickFileInfoProvider*>(FOwner); }
+    // The pin this service is registered under.
+    UnicodeString PinName() const;
+    void GetHint(UnicodeString& AHint) override { AHint = PinName(); }
+    bool IsAccessible() override { return Owner()->FileInfoAssigned(); }
+    void Execute() override { DoExecute(); }
+    // The accessibility, as the action answers it.
+    virtual bool DoExecute() = 0;
+};
+
+class TORVOSEQuickFileInfoProviderServiceActionClose : public TORVOSEQuickFileInfoProviderServiceAction {
+    DECLARE_CLASS(TORVOSEQuickFileInfoProviderServiceActionClose, TORVOSEQuickFileInfoProviderServiceAction)
+public:
+    using TORVOSEQuickFileInfoProviderServiceAction::TORVOSEQuickFileInfoProviderServiceAction;
+    bool IsAccessible() override { return true; }
+    bool DoExecute() override { return true; }
+};
+
+// Copy and edit of the information do nothing in the preview.
+class TORVOSEQuickFileInfoProviderServiceActionCopyInfo : public TORVOSEQuickFileInfoProviderServiceAction {
+    DECLARE_CLASS(TORVOSEQuickFileInfoProviderServiceActionCopyInfo, TORVOSEQuickFileInfoProviderServiceAction)
+public:
+    using TORVOSEQuickFileInfoProviderServiceAction::TORVOSEQuickFileInfoProviderServiceAction;
+    bool DoExecute() override { return Owner()->FileInfoAssigned(); }
+};
+
+class TORVOSEQuickFileInfoProviderServiceActionEditInfo : public TORVOSEQuickFileInfoProviderServiceActionCopyInfo {
+    DECLARE_CLASS(TORVOSEQuickFileInfoProviderServiceActionEditInfo, TORVOSEQuickFileInfoProviderServiceActionCopyInfo)
+public:
+    using TORVOSEQuickFileInfoProviderServiceActionCopyInfo::TORVOSEQuickFileInfoProviderServiceActionCopyInfo;
+};
+
+// Puts an existing file on the clipboard as a file list.
+class TORVOSEQuickFileInfoProviderServiceActionCopyFile : public TORVOSEQuickFileInfoProviderServiceAction {
+    DECLARE_CLASS(TORVOSEQuickFileInfoProviderServiceActionCopyFile, TORVOSEQuickFileInfoProviderServiceAction)
+public:
+    using TORVOSEQuickFileInfoProviderServiceAction::TORVOSEQuickFileInfoProviderServiceAction;
+    bool IsAccessible() override { return !Owner()->CopyableFileName().empty(); }
+    bool DoExecute() override;
+};
+
+// The name part of the file, with the full name as its hint.
+class TORVOSEQuickFileInfoProviderServiceActionFileName : public TORVOSEQuickFileInfoProviderServiceActionCopyFile,
+                                                          public virtual IPYXBindingServiceDataText {
+    DECLARE_CLASS(TORVOSEQuickFileInfoProviderServiceActionFileName, TORVOSEQuickFileInfoProviderServiceActionCopyFile)
+public:
+    using TORVOSEQuickFileInfoProviderServiceActionCopyFile::TORVOSEQuickFileInfoProviderServiceActionCopyFile;
+    bool DoExecute() override { return IsAccessible(); }
+    void DataGetAsText(UnicodeString& AText) override;
+    void GetHint(UnicodeString& AHint) override;
 };

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "Core/ORVO.Core.Services.Adapters.h"
+#include "Core/ORVO.Core.VirtualFiles.h"
 #include "Core/ORVO.Plugins.Manager.h"
 #include "Core/ORVO.Plugins.Presenter.h"
 #include "Core/ORVO.Plugins.Visual.h"
@@ -16,6 +17,13 @@
 #include "tests/Core/plugins/TestPluginState.h"
 
 namespace {
+// Counts the flushes the presenter asks of the file manager's cache.
+class TTestVirtualFilesCache : public TComObject<IORVOServiceVirtualFilesCache> {
+public:
+    void FlushVirtualFiles() override { ++Flushes; }
+    Integer Flushes = 0;
+};
+
 namespace fs = std::filesystem;
 
 // A plug-in without library; its categories call may raise, and its
@@ -316,7 +324,14 @@ TEST_F(ORVOPluginsTest, ThePresenterWithdrawsExactlyWhatThePluginRegistered)
     PluginManager()->Load(plugin);
     EXPECT_EQ(CoreInstance()->UnregisterService(second.Get()), S_OK);
     EXPECT_FALSE(presenter->Owns(second.Get()));
+    auto virtualFiles = MakeCom<TTestVirtualFilesCache>();
+    ASSERT_EQ(CoreInstance()->RegisterService(static_cast<IORVOServiceVirtualFilesCache*>(virtualFiles.Get())), S_OK);
+    TComPtr<IORVOServiceVirtualFilesCache> probe;
+    ASSERT_TRUE(Supports(static_cast<IORVOCore*>(CoreInstance()), probe));
+    probe = nullptr;
     presenter->Finalize();
+    EXPECT_EQ(virtualFiles->Flushes, 1) << "the file manager's containers are flushed";
+    CoreInstance()->UnregisterService(static_cast<IORVOServiceVirtualFilesCache*>(virtualFiles.Get()));
     EXPECT_EQ(CoreInstance()->UnregisterService(first.Get()), S_OK);
 
     // Interface queries go on to the core.

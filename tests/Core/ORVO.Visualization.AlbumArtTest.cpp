@@ -40,11 +40,11 @@ TEST_F(ORVOAlbumArtVisualizationTest, ItKeepsItsBufferAndRedrawsOnThePlayersEven
     CoreSendMessage(8195, 0, nullptr);
     EXPECT_EQ(visual->Redraws(), redraws + 3) << "8212 and 8197 only";
 
-    // No player service: the default picture, its disc in the middle.
+    // No player service: the default picture, its record's label in the middle.
     visual->Draw(target.Handle(), nullptr);
     const TRGBQuad middle = target.Colors()[32 * 64 + 32 + 10];
-    EXPECT_EQ(middle.rgbRed, 150);
-    EXPECT_EQ(middle.rgbBlue, 150);
+    EXPECT_EQ(middle.rgbRed, 218);
+    EXPECT_EQ(middle.rgbBlue, 224);
     visual->Finalize();
     EXPECT_EQ(visual->Buffer(), nullptr);
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "Core/ORVO.Core.VirtualFiles.h"
 #include "Media/ORVO.FileInfo.Formatter.h"
 #include "NUX/Base/NUX.Threading.Pool.h"
 #include "tests/Media/FileManagerTestSupport.h"
@@ -22,6 +23,15 @@ IMPLEMENT_CLASS(TFMFakeFileSystem, [](TClassBuilder<TFMFakeFileSystem>& c) {
 namespace {
 
 // 16-bit stereo at 44100 Hz, 10 seconds of samples.
+class TFMFakeContainer : public TComObject<IORVOFileContainer> {
+public:
+    bool FindChild(const UnicodeString&, TComPtr<IORVOVirtualFile>&) override { return false; }
+    void GetChild(Integer, TComPtr<IORVOVirtualFile>&) override {}
+    Integer GetChildCount() override { return 0; }
+    UnicodeString GetChildFileURI(Integer) override { return {}; }
+    UnicodeString GetFileName() override { return u"/A/b.cue"; }
+};
+
 class TFMFakeDecoder : public TComObject<IORVOAudioDecoder> {
 public:
     Integer FillFileInfo(IORVOFileInfo*) override { return 0; }
@@ -74,6 +84,14 @@ TEST_F(FileManagerTest, InstanceAndServices)
     TComPtr<IORVOServiceFileSystems> systems;
     EXPECT_TRUE(Supports(static_cast<IORVOServiceFileInfo*>(Manager), systems));
     EXPECT_EQ(Manager->Extensions()->Count(), 3);
+    // The plug-in host flushes the opened containers through the core.
+    TComPtr<IORVOServiceVirtualFilesCache> virtualFiles;
+    ASSERT_TRUE(Supports(CoreInstance(), virtualFiles));
+    Manager->VirtualFilesCache()->Add(MakeCom<TFMFakeContainer>().Get());
+    ASSERT_TRUE(Manager->VirtualFilesCache()->Contains(u"/A/b.cue"));
+    virtualFiles->FlushVirtualFiles();
+    EXPECT_FALSE(Manager->VirtualFilesCache()->Contains(u"/A/b.cue"));
+    virtualFiles = nullptr;
     info = nullptr;
     uris = nullptr;
     formats = nullptr;

@@ -3,6 +3,8 @@
 #include "SkinEditor/ORVOSE.Providers.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "Media/ORVO.FileManager.Services.Adapters.h"
 #include "NUX/Base/NUX.DataBroadcaster.h"
@@ -26,7 +28,15 @@
 #include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Providers.Actions.h"
 #include "SkinEngine/PYX.Providers.Equalizer.h"
+#include "SkinEngine/PYX.Controls.Playlist.h"
 #include "SkinEngine/PYX.Providers.PlayerState.h"
+#include "SkinEngine/PYX.Providers.MusicLibrary.h"
+#include "SkinEngine/PYX.Providers.PlayingFileInfo.h"
+#include "SkinEditor/ORVOSE.Providers.MusicLibrary.h"
+#include "MusicLibrary/DataLibrary/YOX.Core.Fields.h"
+#include "SkinEngine/PYX.Providers.Visual.h"
+#include "NUX/Base/NUX.Utils.Clipboard.h"
+#include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "SkinEngine/PYX.Scene.Controller.h"
 #include "platform/vcl/Forms.h"
 #include "tests/SkinEngine/PYX.ProvidersTestSupport.h"
@@ -44,7 +54,9 @@ protected:
                     &PYXLayoutDockSiteUnit, &PYXSceneControllerUnit, &PYXManagerUnit, &PYXProvidersActionsUnit,
                     &NUXThreadingPoolUnit, &NUXDataBroadcasterUnit, &KUBFileChangeNotifierUnit,
                     &ORVOPlaylistsSettingsUnit, &ORVOPlaylistsStorageHelpersUnit, &ORVOFileManagerServicesAdaptersUnit,
-                    &ORVOFileManagerUnit, &ORVOPlaylistsControllerUnit, &ORVOSEProvidersUnit});
+                    &ORVOFileManagerUnit, &ORVOPlaylistsControllerUnit, &NUXGraphicsGdiplusUnit, &NUXUtilsClipboardUnit,
+                    &PYXProvidersPlayingFileInfoUnit, &PYXProvidersVisualUnit, &PYXControlsPlaylistUnit,
+                    &ORVOSEProvidersUnit});
         TORVOSEProviders::InitializeEmulators();
         TORVOSEProviders::RegisterMasterForms();
         TORVOSEProviders::InitializeDemoData();
@@ -91,7 +103,7 @@ TEST_F(ORVOSEProvidersTest, TheMasterScenesNameEachComponentOnce)
     }
     EXPECT_EQ(actions, 131);
     EXPECT_EQ(menus, 25);
-    EXPECT_EQ(providers, 17) << "prvQFI and prvVisual wait for the file-info and visual providers";
+    EXPECT_EQ(providers, 19);
     EXPECT_EQ(Main->Components(0)->Name(), u"acFormsTogglePlaylistVisibility");
     EXPECT_EQ(Main->Components(123)->Name(), u"acVisualPrev");
     EXPECT_EQ(Main->Components(124)->Name(), u"acEqualizerSwitch");
@@ -99,9 +111,16 @@ TEST_F(ORVOSEProvidersTest, TheMasterScenesNameEachComponentOnce)
     EXPECT_TRUE(Find<TPYXAction>(u"acPlayerVolumeMute")->AutoCheck());
     EXPECT_NE(dynamic_cast<TPYXFlashingAction*>(Find<TPYXAction>(u"acPlayerStop")), nullptr);
     EXPECT_NE(dynamic_cast<TPYXRadioCapAction*>(Find<TPYXAction>(u"acPlayerRadioCapture")), nullptr);
-    for (const char16_t* name : {u"DSPPluginInfo", u"prvBookmarks", u"prvEqualizer", u"prvBalance", u"prvPlayerState",
-                                 u"prvVolume", u"prvSystemTime", u"prvSleepTime", u"pmMLTableViews"})
+    for (const char16_t* name :
+         {u"DSPPluginInfo", u"prvBookmarks", u"prvEqualizer", u"prvQFI", u"prvVisual", u"prvChorus", u"prvEcho",
+          u"prvEnhancer", u"prvFlanger", u"prvPitch", u"prvReverb", u"prvSpeed", u"prvTempo", u"prvTrueBass",
+          u"prvBalance", u"prvPlayerState", u"prvVolume", u"prvSystemTime", u"prvSleepTime", u"pmAdd",
+          u"pmMLTableViews", u"Playlist"})
         EXPECT_EQ(Named(Main, name), 1) << StringToUtf8(name);
+    EXPECT_NE(dynamic_cast<TORVOSEQuickFileInfoProvider*>(Main->FindComponent(u"prvQFI")), nullptr);
+    EXPECT_NE(dynamic_cast<TORVOSEVisualProvider*>(Main->FindComponent(u"prvVisual")), nullptr);
+    auto* playlist = Find<TPYXPlaylist>(u"Playlist");
+    EXPECT_EQ(playlist->PopupMenu(), Main->FindComponent(u"pmPlaylistMain"));
     EXPECT_FLOAT_EQ(Find<TPYXProviderVolume>(u"prvVolume")->Position(), 1);
     EXPECT_FLOAT_EQ(Find<TPYXProviderPlayerState>(u"prvPlayerState")->PositionMax(), 320);
     EXPECT_EQ(SkinEngineManager()->FindComponent(u"acPlayerPlay")->Owner(), Main) << "skins find the main form's";
@@ -220,4 +239,189 @@ TEST_F(ORVOSEProvidersTest, PreviewOnlyServicesAnswerPlausibly)
     EXPECT_EQ(text, u"FloatPart fixed: True");
     ASSERT_TRUE(tray->BindingProvider()->GetService(u"PinChildren", access));
     EXPECT_FALSE(access->IsAccessible()) << "no child forms";
+}
+
+// Play creates the built-in visualization and feeds it, pause keeps it and
+// freezes the frames, stop frees it; the next play makes a new one.
+TEST_F(ORVOSEProvidersTest, ThePlaybackModeDrivesTheVisualizationAndTheCover)
+{
+    auto* visual = Find<TORVOSEVisualProvider>(u"prvVisual");
+    auto* quick = Find<TORVOSEQuickFileInfoProvider>(u"prvQFI");
+    EXPECT_EQ(visual->Visualization(), nullptr);
+    EXPECT_TRUE(visual->Suspended());
+    EXPECT_EQ(quick->AlbumArt(), nullptr) << "no cover while stopped";
+
+    TORVOSEProviders::SwitchPlaybackMode(opsPlay);
+    TORVOEmbeddedVisualization* playing = visual->Visualization();
+    ASSERT_NE(playing, nullptr);
+    EXPECT_EQ(playing->Intf(), static_cast<IORVOExtensionEmbeddedVisualization*>(TORVOSEProviders::VisualPlugin()));
+    EXPECT_FALSE(visual->Suspended());
+    EXPECT_NE(TPYXProviderPlayingFileInfo::Instance()->AlbumArt(), nullptr) << "the default cover";
+    EXPECT_NE(quick->AlbumArt(), nullptr) << "copied from the playing file";
+
+    TORVOSEProviders::SwitchPlaybackMode(opsPause);
+    EXPECT_EQ(visual->Visualization(), playing);
+    EXPECT_TRUE(visual->Suspended());
+
+    TORVOSEProviders::SwitchPlaybackMode(opsStop);
+    EXPECT_EQ(visual->Visualization(), nullptr);
+    EXPECT_EQ(TORVOSEProviders::VisualPlugin(), nullptr);
+    EXPECT_EQ(quick->AlbumArt(), nullptr);
+
+    TORVOSEProviders::SwitchPlaybackMode(opsPlay);
+    EXPECT_NE(visual->Visualization(), nullptr);
+    const size_t before = Player->Count(8198);
+    TORVOSEProviders::SwitchPlaybackMode(opsPlay);
+    EXPECT_EQ(Player->Count(8198), before) << "the same state sends no event";
+}
+
+TEST_F(ORVOSEProvidersTest, QuickFileInfoFollowsThePlayingFileAndCopiesIt)
+{
+    auto* quick = Find<TORVOSEQuickFileInfoProvider>(u"prvQFI");
+    ASSERT_TRUE(quick->FileInfoAssigned()) << "the demo track";
+    EXPECT_EQ(PinText(quick, u"FileName"), u"DemoTrack.mp3");
+    EXPECT_EQ(PinHint(quick, u"FileName"), TPYXProviderPlayingFileInfo::Instance()->FileInfo()->FileName());
+    EXPECT_EQ(PinHint(quick, u"ActionCopyInfo"), u"ActionCopyInfo");
+    auto accessible = [&](const UnicodeString& APin) {
+        TComPtr<IPYXBindingServiceAccessibility> access;
+        EXPECT_TRUE(quick->Helper()->GetService(APin, access)) << StringToUtf8(APin);
+        return access && access->IsAccessible();
+    };
+    for (const char16_t* pin : {u"ActionClose", u"ActionCopyFile", u"ActionCopyInfo", u"ActionEditInfo", u"FileName"})
+        EXPECT_TRUE(accessible(pin)) << StringToUtf8(pin);
+
+    // An existing file goes on the clipboard as a file list.
+    const UnicodeString song = Utf8ToString((std::filesystem::path(Runtime.Native()) / "song.mp3").string());
+    std::ofstream(StringToUtf8(song)) << "x";
+    TKUBFileInfoPreview info;
+    info.SetFileName(song);
+    TPYXProviderPlayingFileInfo::Instance()->LoadFileInfoFromTag(&info);
+    EXPECT_EQ(PinText(quick, u"FileName"), u"song.mp3");
+    TComPtr<IPYXBindingServiceAction> copy;
+    ASSERT_TRUE(quick->Helper()->GetService(u"ActionCopyFile", copy));
+    copy->Execute();
+    TNUXStringList files;
+    ASSERT_TRUE(OpenClipboard(0));
+    EXPECT_TRUE(GetFilesFromHDROP(GetClipboardData(CF_HDROP), &files));
+    CloseClipboard();
+    ASSERT_EQ(files.Count(), 1);
+    EXPECT_EQ(files.Strings(0), song);
+
+    info.SetFileName(u"http://host/stream.mp3");
+    TPYXProviderPlayingFileInfo::Instance()->LoadFileInfoFromTag(&info);
+    EXPECT_FALSE(accessible(u"ActionCopyFile")) << "not for a URL";
+    EXPECT_FALSE(accessible(u"FileName"));
+    EXPECT_TRUE(accessible(u"ActionCopyInfo"));
+
+    TPYXProviderPlayingFileInfo::Instance()->LoadFileInfoFromTag(nullptr);
+    EXPECT_TRUE(accessible(u"ActionClose"));
+    for (const char16_t* pin : {u"ActionCopyFile", u"ActionCopyInfo", u"ActionEditInfo", u"FileName"})
+        EXPECT_FALSE(accessible(pin)) << StringToUtf8(pin) << " without file information";
+}
+
+// A letter per row, the same file, size and length everywhere, and every
+// row whatever the filter.
+TEST_F(ORVOSEProvidersTest, TheDemoLibraryHoldsFiftyEightRowsWhateverTheFilter)
+{
+    TORVOMusicLibrary* library = TORVOSEProviders::MusicLibrary();
+    ASSERT_NE(library, nullptr);
+    TORVOMusicLibraryDataSource* source = library->ActiveDataSource();
+    ASSERT_NE(source, nullptr);
+    EXPECT_NE(dynamic_cast<TORVOSEMLDataStorage*>(source->DataStorage()), nullptr);
+    TYOXDataProvider* provider = source->DataStorage()->DataProvider();
+    ASSERT_EQ(provider->FieldCount(), 8);
+    const char16_t* names[] = {u"Artist", u"Album", u"Title", u"Mark", u"FileName", u"Duration", u"FileSize", u"ID"};
+    for (Integer i = 0; i < 8; ++i)
+        EXPECT_EQ(provider->Fields()->Items(i)->Name(), names[i]);
+
+    TYOXDataTable table(provider);
+    TYOXFilter filter(provider);
+    filter.Add(provider->FindField(u"Artist"), Variant(Integer(1)), ffoEquals);
+    provider->PopulateData(&table, &filter, provider->Fields());
+    ASSERT_EQ(table.RowCount(), ORVOSEDemoLibraryRows) << "the filter does not leave rows out";
+    TYOXField* artist = provider->FindField(u"Artist");
+    EXPECT_EQ(table.GetDisplayValue(table.Rows(0), artist), u"A Artist");
+    EXPECT_EQ(table.GetDisplayValue(table.Rows(0), provider->FindField(u"Title")), u"A Title");
+    EXPECT_EQ(table.GetDisplayValue(table.Rows(25), provider->FindField(u"Album")), u"Z Album");
+    EXPECT_EQ(table.GetDisplayValue(table.Rows(26), artist), u"\u0410 Artist");
+    EXPECT_EQ(table.GetDisplayValue(table.Rows(57), artist), u"\u042F Artist");
+    for (Integer r = 0; r < table.RowCount(); ++r) {
+        TYOXDataTableRow* row = table.Rows(r);
+        EXPECT_EQ(row->Cells[size_t(provider->FindField(u"ID")->Index())].AsInteger(), r + 1);
+        EXPECT_EQ(row->Cells[size_t(provider->FindField(u"Duration")->Index())].AsInteger(), 327);
+        EXPECT_EQ(row->Cells[size_t(provider->FindField(u"FileSize")->Index())].AsInteger(), 3357696);
+        EXPECT_EQ(row->Cells[size_t(provider->FindField(u"FileName")->Index())].AsString(), u"C:\\Test\\Music.mp3");
+        const Integer mark = row->Cells[size_t(provider->FindField(u"Mark")->Index())].AsInteger();
+        EXPECT_TRUE(mark >= 0 && mark <= 5) << mark;
+    }
+
+    // A fetch of some fields only reads each field's own values.
+    TYOXFields some;
+    some.Add(provider->FindField(u"FileSize"));
+    some.Add(artist);
+    TYOXDataTable part(provider);
+    provider->PopulateData(&part, nullptr, &some);
+    ASSERT_EQ(part.RowCount(), ORVOSEDemoLibraryRows);
+    EXPECT_EQ(part.GetDisplayValue(part.Rows(1), artist), u"B Artist");
+
+    TYOXDataStorageGroupingTreePreset* preset = source->GroupingTreePresets()->Find(u"Default");
+    ASSERT_NE(preset, nullptr);
+    EXPECT_TRUE(preset->IsBuildIn());
+    auto* standard = dynamic_cast<TYOXDataStorageGroupingTreePresetStandard*>(preset);
+    ASSERT_NE(standard, nullptr);
+    EXPECT_EQ(standard->LevelCount(), 2);
+}
+
+TEST_F(ORVOSEProvidersTest, TheMusicLibraryManagerShowsTheSourcesThePresetAndTheTask)
+{
+    TORVOMusicLibrary* library = TORVOSEProviders::MusicLibrary();
+    auto* manager = dynamic_cast<TPYXMusicLibraryManager*>(library->FindComponent(u"prvMusicLibraryManager"));
+    ASSERT_NE(manager, nullptr);
+    TStringList pins;
+    manager->Helper()->GetPins(&pins);
+    EXPECT_EQ(pins.Text(),
+              u"BackgroundTask\r\nBackgroundTaskCancelAction\r\nBackgroundTaskCount\r\nDataSources\r\nGroupingPresets\r\n");
+    EXPECT_EQ(PinText(manager, u"GroupingPresets"), u"Default");
+
+    TComPtr<IPYXBindingServiceTabControl> tabs;
+    ASSERT_TRUE(manager->Helper()->GetService(u"DataSources", tabs));
+    std::vector<TObject*> sheets;
+    tabs->EnumSheets([&](TObject* ASheet) { sheets.push_back(ASheet); });
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(tabs->GetActiveSheet(), library->ActiveDataSource());
+    EXPECT_TRUE(tabs->CanMoveSheets());
+    EXPECT_FALSE(tabs->CanDropFiles(sheets[0])) << "the demo storage takes no files";
+    EXPECT_FALSE(tabs->CanDropFiles(nullptr));
+
+    // The first fetches of the library are tasks too; they end first.
+    library->ActiveDataSource()->CancelFetchGroupingTreeData(true);
+    library->ActiveDataSource()->CancelFetchDataForTable(true);
+    Advance(0);
+    manager->RefreshActiveTask();
+    EXPECT_EQ(PinInteger(manager, u"BackgroundTaskCount"), 0);
+    // Two tasks: the first is shown, the count is a presence flag.
+    Integer cancels = 0;
+    TORVOMLBackgroundTasks* tasks = library->ActiveDataSource()->DataStorage()->BackgroundTasks();
+    TComPtr<IORVOMLBackgroundTask> first(New<TORVOMLBackgroundTask>(7, [&] { ++cancels; }, u"Scanning"));
+    TComPtr<IORVOMLBackgroundTask> second(New<TORVOMLBackgroundTask>(8, nullptr, u"Reading"));
+    tasks->Add(first.Get());
+    tasks->Add(second.Get());
+    manager->RefreshActiveTask();
+    EXPECT_EQ(PinText(manager, u"BackgroundTask"), u"Scanning");
+    EXPECT_EQ(PinInteger(manager, u"BackgroundTaskCount"), 1);
+    EXPECT_TRUE(manager->Timer()->Enabled());
+    TComPtr<IPYXBindingServiceAction> cancel;
+    ASSERT_TRUE(manager->Helper()->GetService(u"BackgroundTaskCancelAction", cancel));
+    cancel->Execute();
+    EXPECT_EQ(cancels, 1);
+    tasks->Remove(first.Get());
+    manager->RefreshTimer(nullptr);
+    EXPECT_EQ(PinText(manager, u"BackgroundTask"), u"Reading");
+    TComPtr<IPYXBindingServiceAccessibility> access;
+    ASSERT_TRUE(manager->Helper()->GetService(u"BackgroundTaskCancelAction", access));
+    EXPECT_EQ(access->IsAccessible(), second->CanCancel());
+    tasks->Remove(second.Get());
+    manager->RefreshActiveTask();
+    EXPECT_EQ(PinInteger(manager, u"BackgroundTaskCount"), 0);
+    EXPECT_FALSE(manager->Timer()->Enabled());
 }

@@ -1,0 +1,27 @@
+#pragma once
+// The preview's own resources, made in code: the demo track's cover, the
+// album-art visualization's default picture, and the recorded visual data
+// the preview's visualization plays in a loop. The visual data comes from a
+// synthesized piece (chords over a drum pattern) run through the signal
+// analysis the player uses, since no recording can be shipped.
+#include <string>
+#include <vector>
+
+#include "Core/ORVO.Plugins.Types.h"
+#include "platform/gfx/Codecs.h"
+
+inline constexpr int PreviewVisualFrameCount = 128;
+
+// "DEFAULTCOVERART": a 256 x 256 picture, stored as PNG.
+TImageData DrawDefaultCoverArt();
+// "DEFAULT-ALBUMART": a 96 x 96 picture, stored as a 32-bit BMP.
+TImageData DrawDefaultAlbumArt();
+// "DEFAULTVISUALDATA": 128 records, each carrying data (Reserved 1).
+std::vector<TORVOVisualData> SynthesizeVisualData();
+
+struct TPreviewResourceFile {
+    std::u16string Path; // under resources/
+    std::string Bytes;
+};
+// The three files as they are committed.
+std::vector<TPreviewResourceFile> PreviewResourceFiles();
