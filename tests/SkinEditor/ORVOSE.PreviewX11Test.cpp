@@ -46,6 +46,7 @@
 #include "SkinEngine/PYX.Scene.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/win/Backend.h"
 #include "platform/win/Timers.h"
 #include "platform/win/x11/X11Backend.h"
 #include "tests/support/TestFolder.h"
