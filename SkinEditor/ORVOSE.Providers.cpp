@@ -22,6 +22,7 @@
 #include "SkinEngine/PYX.Providers.PlayingFileInfo.h"
 #include "SkinEditor/ORVOSE.Providers.MusicLibrary.h"
 #include "platform/rtl/NumberText.h"
+#include "platform/rtl/StringUtils.h"
 
 namespace {
 TComPtr<TORVOSEPlayerEmulator> GPlayerEmulator;

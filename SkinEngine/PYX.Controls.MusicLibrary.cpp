@@ -1,6 +1,7 @@
 #include "SkinEngine/PYX.Controls.MusicLibrary.h"
 
 #include "NUX/Base/NUX.Classes.StringList.h"
+#include "NUX/Controls/NUX.UI.Editors.h"
 #include "NUX/Controls/NUX.UI.TreeList.Options.h"
 #include "NUX/UI/NUX.UI.HintWindow.h"
 #include "NUX/UI/NUX.UI.ScrollBar.h"
