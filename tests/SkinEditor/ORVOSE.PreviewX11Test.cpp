@@ -219,14 +219,14 @@ TEST_F(ORVOSEPreviewX11Test, PlayPauseAndStopShowInTheBoundControlsOnly)
     EXPECT_TRUE(Differs(playing, playingLater, visualRect)) << "the oscilloscope moves";
     EXPECT_FALSE(DiffersElsewhere(playing, playingLater, {visualRect})) << "half a second: the same second";
 
-    // Paused, the frame stays; once its earlier lines have faded the
-    // picture holds still.
+    // Paused, the time and everything but the visual display hold still;
+    // the display's fade runs on the animation clock, which is real time.
     TORVOSEProviders::SwitchPlaybackMode(opsPause);
     Advance(2000);
     const TShot paused = Shot();
     Advance(2000);
     const TShot pausedLater = Shot();
-    EXPECT_FALSE(DiffersElsewhere(paused, pausedLater, {})) << "pause freezes everything";
+    EXPECT_FALSE(DiffersElsewhere(paused, pausedLater, {visualRect})) << "pause freezes the rest";
     EXPECT_FALSE(Differs(playingLater, paused, timeRect));
     EXPECT_EQ(time->DisplayText(), u"00:00:03");
 
