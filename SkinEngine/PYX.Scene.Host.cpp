@@ -1,5 +1,7 @@
 #include "SkinEngine/PYX.Scene.Host.h"
 
+#include <utility>
+
 #include "platform/rtl/RtlMath.h"
 #include "platform/vcl/Graphics.h"
 
@@ -13,7 +15,7 @@ TPYXSceneHost& PYXSceneHost()
     return GInstalledSceneHost ? *GInstalledSceneHost : defaults;
 }
 
-void PYXSetSceneHost(TPYXSceneHost* AHost) { GInstalledSceneHost = AHost; }
+TPYXSceneHost* PYXSetSceneHost(TPYXSceneHost* AHost) { return std::exchange(GInstalledSceneHost, AHost); }
 
 void TPYXSceneHost::ApplyTextScalingFactor(TFont* AFont) const
 {

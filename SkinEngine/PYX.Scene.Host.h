@@ -46,5 +46,6 @@ private:
 
 // The installed host, else one with the defaults.
 TPYXSceneHost& PYXSceneHost();
-// nil puts the defaults back; the caller keeps ownership.
-void PYXSetSceneHost(TPYXSceneHost* AHost);
+// nil puts the defaults back; the caller keeps ownership. Answers the host
+// installed before (nil for the defaults), for a caller that puts it back.
+TPYXSceneHost* PYXSetSceneHost(TPYXSceneHost* AHost);

@@ -52,11 +52,11 @@ protected:
     {
         PYXSkinControlsTest::SetUp();
         StartUnits({&PYXControlsDisplaysSignalVisualsUnit});
-        PYXSetSceneHost(&Host);
+        PreviousHost = PYXSetSceneHost(&Host);
     }
     void TearDown() override
     {
-        PYXSetSceneHost(nullptr);
+        PYXSetSceneHost(PreviousHost);
         PYXRunningSkinVersion = PYXCurrentSkinVersion;
         PYXSkinControlsTest::TearDown();
     }
@@ -89,6 +89,7 @@ protected:
     }
 
     TSignalTestHost Host;
+    TPYXSceneHost* PreviousHost = nullptr;
 };
 } // namespace
 

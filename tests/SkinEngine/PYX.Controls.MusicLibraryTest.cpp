@@ -25,9 +25,6 @@ class PYXMusicLibraryControlsTest : public PYXSkinControlsTest {
 protected:
     void SetUp() override
     {
-        // Held back: after this suite, with a playlist control test between,
-        // a skin reload in PYXManagerTest loses its forms; not yet traced.
-        GTEST_SKIP() << "leaves the process changed for later suites";
         PYXSkinControlsTest::SetUp();
         StartUnits({&NUXUtilsCommonUnit, &NUXThreadingUnit, &NUXMUIUnit, &YOXGroupingTreeViewUnit, &ORVOPlaylistsSettingsUnit, &PYXSceneControllerUnit,
                     &PYXControlsMusicLibraryUnit});
@@ -37,8 +34,6 @@ protected:
     }
     void TearDown() override
     {
-        if (!Dispatcher)
-            return;
         Free(Tree);
         Free(Table);
         Free(Controller);

@@ -31,6 +31,7 @@
 #include "SkinEngine/PYX.Scene.h"
 #include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
 #include "tests/support/TestFolder.h"
+#include "tests/SkinEngine/PYX.SceneHostTestSupport.h"
 
 namespace {
 
@@ -592,9 +593,7 @@ TEST_F(PYXPlaylistControlTest, TextsFollowTheSkinsTextScaling)
     AddEntries(Storage, {{u"/m/A/a.mp3", 1000}});
     TPYXPlaylist* view = MakeView();
     const Integer normal = view->Painter()->NominalLineHeight();
-    struct TDoubleText : TPYXSceneHost {
-        TDoubleText() { PYXSetSceneHost(this); }
-        ~TDoubleText() override { PYXSetSceneHost(nullptr); }
+    struct TDoubleText : TPYXTestSceneHost {
         Integer TextScalingFactor() const override { return 200; }
     } doubled;
     view->ResourceChanged(static_cast<TObject*>(nullptr));

@@ -96,14 +96,15 @@ protected:
     {
         PYXSkinControlsTest::SetUp();
         StartUnits({&PYXControlsTabControlUnit});
-        PYXSetSceneHost(&Host);
+        PreviousHost = PYXSetSceneHost(&Host);
     }
     void TearDown() override
     {
-        PYXSetSceneHost(nullptr);
+        PYXSetSceneHost(PreviousHost);
         PYXSkinControlsTest::TearDown();
     }
     TTabTestHost Host;
+    TPYXSceneHost* PreviousHost = nullptr;
     // ACount tabs of 100 x 20 (frames of the tab skin) in a control AWidth
     // wide.
     TPYXTabControl* MakeTabs(Integer ACount, Integer AWidth, const UnicodeString& APin = u"Sheets")

@@ -17,6 +17,7 @@
 #include "SkinEngine/PYX.Scene.h"
 #include "tests/NUX/UI/UITestSupport.h"
 #include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
+#include "tests/SkinEngine/PYX.SceneHostTestSupport.h"
 
 namespace {
 
@@ -364,9 +365,7 @@ TEST_F(PYXSceneControllerTest, DraggedDataGoesToTheActiveDropTargetUnderTheMouse
 
 TEST_F(PYXSceneControllerTest, HoveringTheSceneLiftsItsFadeUntilTheMouseLeaves)
 {
-    struct THalfHost : TPYXSceneHost {
-        THalfHost() { PYXSetSceneHost(this); }
-        ~THalfHost() override { PYXSetSceneHost(nullptr); }
+    struct THalfHost : TPYXTestSceneHost {
         Integer AlphaBlendPercentage() override { return 50; }
     } half;
     // The window is shaped by what it paints.

@@ -12,6 +12,7 @@
 #include "platform/win/DesktopServices.h"
 #include "platform/win/SystemSettings.h"
 #include "tests/NUX/UI/UITestSupport.h"
+#include "tests/SkinEngine/PYX.SceneHostTestSupport.h"
 
 namespace {
 
@@ -496,10 +497,9 @@ TEST_F(PYXFormsTest, TheAlphaFadeReachesItsTargetIn200Milliseconds)
     fade->SetBehavior({aboAnimation});
     fade->SetEnabled(true);
     EXPECT_EQ(fade->TargetAlpha(), 255) << "100 %";
-    struct THalfHost : TPYXSceneHost {
+    struct THalfHost : TPYXTestSceneHost {
         Integer AlphaBlendPercentage() override { return 50; }
     } half;
-    PYXSetSceneHost(&half);
     fade->Update();
     EXPECT_EQ(fade->TargetAlpha(), 135);
     Advance(100);
@@ -511,7 +511,6 @@ TEST_F(PYXFormsTest, TheAlphaFadeReachesItsTargetIn200Milliseconds)
     fade->SetBehavior({aboDisableIfActive});
     fade->ActivateApp(true);
     EXPECT_EQ(form->AlphaBlendValue(), 255) << "without animation at once";
-    PYXSetSceneHost(nullptr);
 }
 
 // A clock that moves on 5 ms at every look, and a timer that frees the form

@@ -291,9 +291,9 @@ TEST_F(PYXLayeredWindowTest, AZoomStretchesTheContentIntoAWindowSizedLayer)
     ShowWindowAt({200, 100, 320, 190});
     EXPECT_EQ(Window->GetOutputLayer(), Window->Layer()) << "no zoom layer at 1/1";
     TPYXZoomingSceneHost zooming;
-    PYXSetSceneHost(&zooming);
+    TPYXSceneHost* previous = PYXSetSceneHost(&zooming);
     Window->ScaleForPPI(96, nullptr);
-    PYXSetSceneHost(nullptr);
+    PYXSetSceneHost(previous);
     ASSERT_NE(Window->GetOutputLayer(), Window->Layer());
     Window->UpdateLayer(true);
     EXPECT_EQ(Window->ContentRect(), (TRect{0, 0, 80, 60}));

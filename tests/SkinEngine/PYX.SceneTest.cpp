@@ -10,6 +10,7 @@
 #include "SkinEngine/PYX.Scene.h"
 #include "SkinEngine/PYX.Scene.Host.h"
 #include "tests/NUX/UI/UITestSupport.h"
+#include "tests/SkinEngine/PYX.SceneHostTestSupport.h"
 
 namespace {
 
@@ -193,14 +194,13 @@ TEST_F(PYXSceneTest, ADockedSceneFollowsItsSiteAndLosesItsController)
 TEST_F(PYXSceneTest, ADockedSceneTakesHitTestsAndIsBlackOutsideItsContentWithoutPerPixelMode)
 {
     // The scenes go before the host that lists them.
-    struct TRegionModeHost : TPYXSceneHost {
-        explicit TRegionModeHost(std::vector<TPYXScene*>& AScenes) : Scenes(AScenes) { PYXSetSceneHost(this); }
+    struct TRegionModeHost : TPYXTestSceneHost {
+        explicit TRegionModeHost(std::vector<TPYXScene*>& AScenes) : Scenes(AScenes) {}
         ~TRegionModeHost() override
         {
             for (auto it = Scenes.rbegin(); it != Scenes.rend(); ++it)
                 Free(*it);
             Scenes.clear();
-            PYXSetSceneHost(nullptr);
         }
         bool AllowPerPixelTransparency() override { return false; }
         std::vector<TPYXScene*>& Scenes;

@@ -1,0 +1,16 @@
+#pragma once
+// A scene host of a test's own, installed for its lifetime; the host before
+// it is put back after, so the manager an earlier test made stays the
+// process's host.
+#include "SkinEngine/PYX.Scene.Host.h"
+
+class TPYXTestSceneHost : public TPYXSceneHost {
+public:
+    TPYXTestSceneHost() : FPrevious(PYXSetSceneHost(this)) {}
+    ~TPYXTestSceneHost() override { PYXSetSceneHost(FPrevious); }
+    TPYXTestSceneHost(const TPYXTestSceneHost&) = delete;
+    TPYXTestSceneHost& operator=(const TPYXTestSceneHost&) = delete;
+
+private:
+    TPYXSceneHost* FPrevious;
+};
