@@ -4,6 +4,7 @@
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "platform/os/Files.h"
+#include "MusicLibrary/DataLibrary/YOX.TableView.AlbumThumbnails.h"
 #include "MusicLibrary/DataLibrary/YOX.TableView.ViewInfo.h"
 
 #include <cmath>
@@ -26,6 +27,7 @@ IMPLEMENT_CLASS(TYOXTableViewSubClass, [](TClassBuilder<TYOXTableViewSubClass>& 
 IMPLEMENT_CLASS(TYOXTableViewSubClassController)
 IMPLEMENT_CLASS(TYOXTableViewSubClassSorter)
 IMPLEMENT_CLASS(TYOXTableViewSubClassPopupMenu)
+IMPLEMENT_CLASS(TYOXTableViewSubClassDragAndDropController)
 IMPLEMENT_CLASS(TYOXTableView)
 
 namespace {
@@ -341,7 +343,48 @@ TNUXTreeListColumns* TYOXTableViewSubClass::CreateColumns()
 
 TNUXCompoundControlSubClassController* TYOXTableViewSubClass::CreateController()
 {
+    if (FViewMode == tvmAlbumThumbnails)
+        return New<TYOXTableViewSubClassAlbumThumbnailsController>(this);
     return New<TYOXTableViewSubClassController>(this);
+}
+
+void TYOXTableViewSubClass::RecreateForViewMode()
+{
+    TNUXTreeListSubClassContentViewInfo* content = ContentViewInfo();
+    if (!content)
+        return;
+    const bool thumbnails = dynamic_cast<TYOXTableViewSubClassAlbumThumbnailsContentViewInfo*>(content) != nullptr;
+    const bool details = dynamic_cast<TYOXTableViewSubClassGroupDetailsContentViewInfo*>(content) != nullptr;
+    if (thumbnails == (FViewMode == tvmAlbumThumbnails) && details == (FViewMode == tvmGroupDetails))
+        return;
+    TObject* focused = FocusedObject();
+    RecreateControllerAndViewInfo();
+    if (focused)
+        NavigationController()->SetFocusedObject(focused, false, false);
+}
+
+void TYOXTableViewSubClass::RequestGroupPreview(TYOXTableViewGroup* group)
+{
+    if (group->PreviewState != gpsUndefined)
+        return;
+    group->PreviewState = gpsPending;
+    DoGroupPreviewRequest(group);
+}
+
+UnicodeString TYOXTableViewSubClass::GroupCaption(TYOXTableViewGroup* group)
+{
+    const std::vector<UnicodeString>& details = group->Details(DataController());
+    if (details.empty())
+        return {};
+    if (details.size() == 1)
+        return details[0];
+    return details[0] + u" / " + details[1];
+}
+
+UnicodeString TYOXTableViewSubClass::GroupTitle(TYOXTableViewGroup* group)
+{
+    const std::vector<UnicodeString>& details = group->Details(DataController());
+    return details.empty() ? UnicodeString(u"Untitled") : details[0];
 }
 
 void TYOXTableViewGroup::Reset()
@@ -437,6 +480,7 @@ void TYOXTableViewSubClass::SetViewMode(TYOXTableViewMode value)
     FApplyingLayout = false;
     EndUpdate();
     ResetExpandedStates();
+    RecreateForViewMode();
     FullRefresh();
     ViewModeChanged();
     CheckLayoutChanges(false); // the mode may need fields the rows lack
@@ -487,6 +531,7 @@ void TYOXTableViewSubClass::BindData()
         FViewMode = controller->TableViewMode();
         if (!IsViewModeSupported(FViewMode))
             FViewMode = tvmDefault;
+        RecreateForViewMode();
         RecreateColumns();
         ReloadData();
         controller->RefreshTableFieldsLayout(); // the rows held may lack a column's field
@@ -713,6 +758,38 @@ TYOXTableViewSubClassController::~TYOXTableViewSubClassController()
 {
     FreeAndNil(FFilterBox);
     FreeAndNil(FFilterMenu);
+    FreeAndNil(FGroupDetailsMenu);
+}
+
+TNUXCompoundControlSubClassDragAndDropController* TYOXTableViewSubClassController::CreateDragAndDropController()
+{
+    return New<TYOXTableViewSubClassDragAndDropController>(SubClass());
+}
+
+void TYOXTableViewSubClassDragAndDropController::ProcessChanges(TNUXCompoundControlChanges AChanges)
+{
+    // Nothing here ends a drag on a structure change, so rows appended while
+    // the thumb is dragged keep the scroll going.
+    inherited::ProcessChanges(AChanges);
+}
+
+TYOXTableViewSubClassPopupMenu* TYOXTableViewSubClassController::PopulateGroupDetailsMenu()
+{
+    auto* view = static_cast<TYOXTableViewSubClass*>(SubClass());
+    if (!FGroupDetailsMenu)
+        FGroupDetailsMenu = New<TYOXTableViewSubClassPopupMenu>(nullptr, view);
+    FGroupDetailsMenu->Items()->Clear();
+    TYOXDataController* controller = DataController();
+    FGroupDetailsMenu->RegisterMenuItem(u"Customize", controller && controller->CanCustomizeFieldsForGrouping(), 0,
+                                        TNotifyEvent(this, &TYOXTableViewSubClassController::CustomizeGroupDetailsClick));
+    return FGroupDetailsMenu;
+}
+
+void TYOXTableViewSubClassController::CustomizeGroupDetailsClick(TObject*)
+{
+    auto* view = static_cast<TYOXTableViewSubClass*>(SubClass());
+    if (view->OnCustomizeGroupDetails().Assigned())
+        view->OnCustomizeGroupDetails()(view);
 }
 
 TMenuItem* TYOXTableViewSubClassPopupMenu::RegisterMenuItem(const UnicodeString& ALangID, bool AEnabled,
@@ -777,6 +854,12 @@ void TYOXTableViewSubClassController::ProcessContextPopup(bool& AHandled)
             AHandled = true;
             return;
         }
+    if (hit->GetHitObjectFlag(TYOXTableViewSubClassHitTest::HitFlagGroupDetails) &&
+        view->OnCustomizeGroupDetails().Assigned()) {
+        PopulateGroupDetailsMenu()->Popup(SubClass()->ClientToScreen(hit->HitPoint()));
+        AHandled = true;
+        return;
+    }
     inherited::ProcessContextPopup(AHandled);
 }
 
@@ -866,6 +949,13 @@ void TYOXTableViewSubClassController::ProcessMouseClick(TMouseButton Button, TSh
             view->DoBannerLinkClick(dynamic_cast<TNUXFormatedTextRun*>(hit->GetHitObjectData(u"Run")));
             return;
         }
+        if (hit->GetHitObjectFlag(TYOXTableViewSubClassHitTest::HitFlagGroupDetailsPreview) &&
+            dynamic_cast<TYOXTableViewSubClassGroupDetailsViewInfo*>(hit->GetHitObjectData(u"ViewInfo")))
+            if (auto* group = dynamic_cast<TYOXTableViewGroup*>(hit->HitObject())) {
+                view->DoGroupPreviewClick(group->Links()->Count() > 0 ? group->Links()->Items(0) : nullptr,
+                                          group->Preview.Get());
+                return;
+            }
     }
     inherited::ProcessMouseClick(Button, Shift);
 }

@@ -9,6 +9,7 @@
 
 #include "MusicLibrary/DataLibrary/YOX.GroupingTreeView.AlphabeticIndex.h"
 #include "MusicLibrary/DataLibrary/YOX.GroupingTreeView.h"
+#include "MusicLibrary/DataLibrary/YOX.TableView.AlbumThumbnails.h"
 #include "MusicLibrary/DataLibrary/YOX.TableView.FilterBox.h"
 #include "MusicLibrary/DataLibrary/YOX.TableView.ViewInfo.h"
 #include "MusicLibrary/DataLibrary/YOX.TableView.h"
@@ -200,6 +201,15 @@ TEST_F(YOXDataViewsX11Test, TheViewsOfOneControllerFollowEachOther)
     table->SetViewMode(tvmAlbumThumbnails);
     Settle();
     X11Screenshot("dataviews-6-album-thumbnails");
+    auto* grid = dynamic_cast<TYOXTableViewSubClassAlbumThumbnailsContentViewInfo*>(table->ContentViewInfo());
+    ASSERT_NE(grid, nullptr);
+    auto* album = dynamic_cast<TNUXTreeListGroup*>(grid->Cell(1)->Data());
+    ASSERT_NE(album, nullptr);
+    album->SetExpanded(true);
+    Settle();
+    EXPECT_EQ(grid->Cell(2)->Data(), album->Links()->Items(0)) << "the opened album's rows follow its thumbnail";
+    X11Screenshot("dataviews-6-album-opened");
+    album->SetExpanded(false);
     table->SetViewMode(tvmDefault);
     Settle();
     EXPECT_EQ(VisibleColumns(), u"Artist;Album;Title;Year;Duration;Rating;");
