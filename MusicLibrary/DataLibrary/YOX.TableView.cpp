@@ -322,9 +322,47 @@ void TYOXTableViewSubClass::CheckLayoutChanges(bool sortingRemoved)
         controller->RefreshTableFieldsLayout();
 }
 
+TObject* TYOXTableViewSubClass::ChooseScrollAnchor(bool cellsValid, bool& focused)
+{
+    focused = false;
+    TNUXTreeListSubClassNavigationController* navigation = NavigationController();
+    TNUXTreeListSubClassContentViewInfo* content = ContentViewInfo();
+    if (!navigation || !content)
+        return nullptr;
+    TPoint delta;
+    if (TObject* object = navigation->FocusedObject();
+        object && navigation->CalculateMakeVisibleDelta(object, nullptr, delta) && delta == TPoint{}) {
+        focused = true;
+        return object;
+    }
+    if (!cellsValid)
+        return nullptr;
+    TNUXTreeListSubClassContentCellList* cells = content->ViewItems();
+    for (Integer i = cells->FirstVisible(); i <= cells->LastVisible(); ++i) {
+        TNUXTreeListSubClassBaseContentCell* cell = cells->Items(i);
+        const TRect bounds = cell->Bounds();
+        if (navigation->CalculateMakeVisibleDelta(cell->Data(), nullptr, delta) &&
+            std::abs(delta.X) < bounds.Width() / 2 && std::abs(delta.Y) < bounds.Height() / 2)
+            return cell->Data();
+    }
+    return nullptr;
+}
+
 void TYOXTableViewSubClass::ProcessChanges(TNUXCompoundControlChanges AChanges)
 {
+    // Among the thumbnails a new layout keeps the user's place: the focused
+    // thumbnail stays on screen, else the first one mostly shown goes to the
+    // top. Cells of a changed structure may be gone: only the focus counts.
+    TObject* anchor = nullptr;
+    bool anchorFocused = false;
+    if (FViewMode == tvmAlbumThumbnails && (AChanges & (sccLayout | sccStruct)) && !(AChanges & sccViewport))
+        anchor = ChooseScrollAnchor(!(AChanges & sccStruct), anchorFocused);
     inherited::ProcessChanges(AChanges);
+    if (anchor && anchorFocused)
+        NavigationController()->MakeVisible(anchor);
+    else if (anchor)
+        if (TNUXTreeListSubClassBaseContentCell* cell = ContentViewInfo()->FindCell(anchor))
+            SetViewPortY(ViewPortY() + cell->Bounds().Top - ContentViewInfo()->ViewItemsArea().Top);
     if (AChanges & tlcSorting) {
         const bool sorted = GetSortByList()->Count() > 0;
         const bool removed = FSorted && !sorted;

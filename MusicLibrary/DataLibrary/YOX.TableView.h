@@ -220,6 +220,9 @@ private:
     void ResetExpandedStates();
     // Each mode has its own content layout and controller; the focus stays.
     void RecreateForViewMode();
+    // The focused object when fully shown, else (with valid cells) the first
+    // cell shown by more than half; nil without either.
+    TObject* ChooseScrollAnchor(bool cellsValid, bool& focused);
     // The key field's value of a node, Empty without a key field.
     Variant KeyOf(TNUXTreeListNode* node);
 

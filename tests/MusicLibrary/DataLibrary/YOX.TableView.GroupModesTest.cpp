@@ -491,3 +491,26 @@ TEST_F(YOXTableGroupModesTest, ThumbnailsScaleWithZoomAndDpiAndShowTheirPictures
     Settle();
     EXPECT_EQ(Grid()->ThumbnailSize().cx, 480);
 }
+
+TEST_F(YOXTableGroupModesTest, ShrinkingTheGridKeepsTheFocusedThumbnailOnScreen)
+{
+    Show(tvmAlbumThumbnails);
+    Table()->OptionsView()->Columns()->SetAutoWidth(true);
+    Settle();
+    const Integer p = PerLine();
+    ASSERT_GE(p, 3);
+    TNUXTreeListGroup* target = GroupAt(2 * p + 1);
+    Table()->SetFocusedObject(target);
+    Settle();
+    TPoint delta;
+    ASSERT_TRUE(Table()->NavigationController()->CalculateMakeVisibleDelta(target, nullptr, delta));
+    ASSERT_EQ(delta, TPoint{}) << "shown before";
+    const Integer before = Table()->ViewPortY();
+
+    View->SetBounds(0, 0, 250, 400);
+    Settle();
+    ASSERT_EQ(PerLine(), 1);
+    ASSERT_TRUE(Table()->NavigationController()->CalculateMakeVisibleDelta(target, nullptr, delta));
+    EXPECT_EQ(delta, TPoint{}) << "still shown, one thumbnail a line";
+    EXPECT_GT(Table()->ViewPortY(), before) << "scrolled down to it";
+}
