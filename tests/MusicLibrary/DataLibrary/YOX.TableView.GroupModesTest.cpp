@@ -514,3 +514,62 @@ TEST_F(YOXTableGroupModesTest, ShrinkingTheGridKeepsTheFocusedThumbnailOnScreen)
     EXPECT_EQ(delta, TPoint{}) << "still shown, one thumbnail a line";
     EXPECT_GT(Table()->ViewPortY(), before) << "scrolled down to it";
 }
+
+TEST_F(YOXTableGroupModesTest, WithCtrlADetailLineIsAShortLinkToTheGroupsFirstRow)
+{
+    Show(tvmGroupDetails, 120);
+    TNUXTreeListGroup* first = FirstGroup();
+    const TRect block = BlockOf(first)->Bounds();
+    const TRect line = BlockViewInfo(first)->Lines(0)->Bounds();
+    const TPoint onArtist{block.Left + line.Left + 3, block.Top + (line.Top + line.Bottom) / 2};
+    EXPECT_FALSE(HitAt(onArtist)->GetHitObjectFlag(THit::HitFlagShortLink));
+    Headless().PressKey(VK_CONTROL);
+    Pump();
+    Control()->UpdateShortLinksState();
+    ASSERT_TRUE(Control()->ShortLinks());
+    THit* hit = HitAt(onArtist);
+    Integer index = -1;
+    EXPECT_TRUE(hit->GetHitObjectFlag(THit::HitFlagShortLink));
+    EXPECT_TRUE(hit->GetHitObjectValue(u"ShortLinkData", index));
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(hit->HitObject(), first->Links()->Items(0));
+    EXPECT_EQ(hit->Cursor(), crHandPoint);
+    Table()->MouseDown(mbLeft, {ssLeft}, onArtist.X, onArtist.Y);
+    Table()->MouseUp(mbLeft, {}, onArtist.X, onArtist.Y);
+    Settle();
+    EXPECT_EQ(Controller->GroupingFilterPath(), u"1\\") << "the grouping tree jumps to the artist";
+    Headless().ReleaseKey(VK_CONTROL);
+    Pump();
+}
+
+TEST_F(YOXTableGroupModesTest, AThumbnailsDoubleClickOpensItsFirstRowAndItsButtonOpensTheAlbum)
+{
+    Show(tvmAlbumThumbnails);
+    TNUXTreeListNode* opened = nullptr;
+    TEventFunction<TNUXTreeListNodeEvent> dblClicked([&](TObject*, TNUXTreeListNode* node) { opened = node; });
+    Table()->SetOnNodeDblClicked(dblClicked.Event());
+    TNUXTreeListGroup* group = GroupAt(1);
+    const TRect cell = Cell(1)->Bounds();
+    const TPoint onPicture{cell.Left + 60, cell.Top + 60};
+    Table()->MouseDown(mbLeft, {ssLeft}, onPicture.X, onPicture.Y);
+    Table()->MouseUp(mbLeft, {}, onPicture.X, onPicture.Y);
+    Table()->MouseDown(mbLeft, {ssLeft, ssDouble}, onPicture.X, onPicture.Y);
+    Table()->MouseUp(mbLeft, {}, onPicture.X, onPicture.Y);
+    Pump();
+    EXPECT_EQ(opened, group->Links()->Items(0));
+    EXPECT_FALSE(group->Expanded());
+
+    // The expand button: flag 104 (the group-details menu's place) and a click opens.
+    Grid()->ThumnailViewInfo()->Initialize(group);
+    const TRect button = Grid()->ThumnailViewInfo()->ExpandButtonRect();
+    ASSERT_FALSE(IsEmptyRect(button));
+    const TPoint onButton{cell.Left + (button.Left + button.Right) / 2, cell.Top + (button.Top + button.Bottom) / 2};
+    THit* hit = HitAt(onButton);
+    EXPECT_TRUE(hit->IsExpandable());
+    EXPECT_TRUE(hit->GetHitObjectFlag(THit::HitFlagGroupDetails));
+    Table()->MouseDown(mbLeft, {ssLeft}, onButton.X, onButton.Y);
+    Table()->MouseUp(mbLeft, {}, onButton.X, onButton.Y);
+    Settle();
+    EXPECT_TRUE(group->Expanded());
+    Table()->SetOnNodeDblClicked({});
+}
