@@ -93,6 +93,20 @@ protected:
         PostMessage(control->Handle(), WM_LBUTTONUP, 0, at);
         Settle();
     }
+    // A picture of one colour with a lighter frame.
+    static TComPtr<IKUBImage> Picture(COLORREF color)
+    {
+        std::vector<TRGBQuad> bits(64 * 64);
+        for (Integer y = 0; y < 64; ++y)
+            for (Integer x = 0; x < 64; ++x) {
+                const bool frame = x < 4 || y < 4 || x >= 60 || y >= 60;
+                const COLORREF c = frame ? RGB(230, 230, 230) : color;
+                bits[size_t(y * 64 + x)] = TRGBQuad{GetBValue(c), GetGValue(c), GetRValue(c), 255};
+            }
+        TComPtr<IKUBImage> image(New<TKUBImage>());
+        image->LoadFromBits(bits.data(), 64, 64);
+        return image;
+    }
     TNUXTreeListNode* TopNode(const UnicodeString& text)
     {
         TNUXTreeListNode* root = Tree->SubClass()->RootNode();
@@ -197,6 +211,14 @@ TEST_F(YOXDataViewsX11Test, TheViewsOfOneControllerFollowEachOther)
     EXPECT_EQ(table->GroupCount(), TYOXGeneratedSource::ArtistCount);
     table->Columns()->FindByField(Source()->Comment)->SetVisible(true);
     table->Columns()->FindByField(Source()->Rating)->SetVisible(false);
+    // The first two groups get pictures, as a library's album art would.
+    for (Integer i = 0; i < 2; ++i) {
+        auto* group = static_cast<TYOXTableViewGroup*>(table->Groups(i));
+        group->Preview = Picture(i == 0 ? RGB(200, 60, 40) : RGB(40, 120, 200));
+        group->PreviewState = gpsAssigned;
+    }
+    table->Invalidate();
+    Settle();
     X11Screenshot("dataviews-5-group-details");
     table->SetViewMode(tvmAlbumThumbnails);
     Settle();
