@@ -573,3 +573,15 @@ TEST_F(YOXTableGroupModesTest, AThumbnailsDoubleClickOpensItsFirstRowAndItsButto
     EXPECT_TRUE(group->Expanded());
     Table()->SetOnNodeDblClicked({});
 }
+
+TEST_F(YOXTableGroupModesTest, SelectAllAmongThumbnailsSelectsEveryAlbumAndFocusesTheFirst)
+{
+    Show(tvmAlbumThumbnails);
+    Table()->OptionsSelection()->SetMultiSelect(true);
+    ASSERT_EQ(Table()->FocusedObject(), nullptr);
+    ASSERT_EQ(Table()->AbsoluteVisibleNodes()->Count(), 0) << "every album closed: no rows shown";
+    Table()->SelectAll();
+    Pump();
+    EXPECT_EQ(Table()->SelectedCount(), 1000) << "the closed albums' rows with them";
+    EXPECT_EQ(Table()->FocusedObject(), GroupAt(0));
+}
