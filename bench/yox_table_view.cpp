@@ -2,6 +2,8 @@
 // artist, beside the tree list's own load of 100,000 plain nodes in the same
 // run, reported as the ratio of their best times (above 1 is faster; below 1
 // is the view's overhead: a node per row bound to its row, and grouping).
+// And a relayout of the album-thumbnail grid of 10,000 groups (one per row,
+// grouped by the title) beside the plain tree list's relayout of 10,000 nodes.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -86,4 +88,64 @@ void BM_TableViewReloadData(benchmark::State& state)
     state.counters["groups"] = double(views->Table->SubClass()->GroupCount());
 }
 BENCHMARK(BM_TableViewReloadData)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr Integer GroupCount = 10000;
+
+struct TBenchThumbnails {
+    TForm* Host;
+    TYOXTestDispatcher* Dispatcher;
+    TYOXTestStorage* Storage;
+    TYOXTestController* Controller;
+    TYOXTableView* Table;
+    TNUXTreeList* Plain;
+
+    TBenchThumbnails()
+    {
+        new TBenchViews; // the units and the first views, kept to the end of the process
+        Host = New<TForm>(nullptr, 0);
+        Host->SetBounds(0, 0, 800, 600);
+        Dispatcher = New<TYOXTestDispatcher>();
+        Storage = New<TYOXTestStorage>(TYOXTestStorage::TOptions{.Rows = GroupCount});
+        Controller = New<TYOXTestController>(Storage, Dispatcher);
+        TNUXIniFile ini;
+        Controller->ConfigLoad(&ini, u"Lib");
+        Dispatcher->WaitIdle();
+        Storage->TableFieldsForGrouping()->Clear();
+        Storage->TableFieldsForGrouping()->Add(Storage->Source()->Title);
+        Dispatcher->WaitIdle();
+        Table = New<TYOXTableView>(Host);
+        Table->SetParent(Host);
+        Table->SetBounds(0, 0, 800, 300);
+        Table->SubClass()->SetDataController(Controller);
+        Dispatcher->WaitIdle();
+        Table->SubClass()->SetViewMode(tvmAlbumThumbnails);
+        Dispatcher->WaitIdle();
+        Plain = New<TNUXTreeList>(Host);
+        Plain->SetParent(Host);
+        Plain->SetBounds(0, 300, 800, 300);
+        Plain->Columns()->Add(u"Name");
+        Plain->BeginUpdate();
+        for (Integer i = 0; i < GroupCount; ++i)
+            Plain->RootNode()->AddChild({u"Title " + IntToStr(i)});
+        Plain->EndUpdate();
+    }
+};
+
+void BM_ThumbnailGridRelayout(benchmark::State& state)
+{
+    static TBenchThumbnails* views = new TBenchThumbnails; // lives to the end of the process
+    TYOXTableViewSubClass* table = views->Table->SubClass();
+    if (table->ViewMode() != tvmAlbumThumbnails || table->GroupCount() != GroupCount)
+        std::abort();
+    TBenchClock::duration best = TBenchClock::duration::max();
+    for (auto _ : state) {
+        const TBenchClock::time_point start = TBenchClock::now();
+        table->Changed(sccLayout);
+        best = std::min(best, TBenchClock::now() - start);
+    }
+    const TBenchClock::duration plain = BestTime([&] { views->Plain->SubClass()->Changed(sccLayout); }, 3);
+    state.counters["vs_plain_tree_list"] = double(plain.count()) / double(best.count());
+    state.counters["groups"] = double(table->GroupCount());
+}
+BENCHMARK(BM_ThumbnailGridRelayout)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace

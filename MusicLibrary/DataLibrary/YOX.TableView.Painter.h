@@ -4,6 +4,7 @@
 // numeric settings; the painter draws filter buttons and rating stars and
 // caches the stars until its cache is flushed.
 #include "NUX/Controls/NUX.UI.TreeList.SubClass.Painter.h"
+#include "NUX/Graphics/KUB.Images.h"
 #include "NUX/UI/KUB.UI.RatingStars.h"
 
 class TYOXStyleTableView : public TNUXStyleTreeList {
@@ -71,10 +72,41 @@ public:
     TColor GetBannerLinkColor();
     TColor GetBannerTextColor();
 
+    // The group-details column: its background with a border line on the
+    // right, the picture in its frame, the line above each block.
+    void DrawGroupDetailsArea(TCanvas* ACanvas, const TRect& R);
+    void DrawGroupDetailsPreview(TCanvas* ACanvas, const TRect& R, IKUBImage* AImage);
+    void DrawGroupDetailsSeparator(TCanvas* ACanvas, const TRect& R);
+    void PrepareCanvasForGroupDetails(TCanvas* ACanvas);
+    void PrepareCanvasForGroupTitle(TCanvas* ACanvas);
+    TRect GetGroupTitleContentPadding();
+
+    // The thumbnails.
+    void DrawThumbnailBackground(TCanvas* ACanvas, const TRect& R, bool ASelected, bool AFocused);
+    void DrawThumbnailContentSeparator(TCanvas* ACanvas, const TRect& R);
+    void DrawThumbnailExpandButton(TCanvas* ACanvas, const TRect& R, bool AExpanded, bool ASelected);
+    // The picture fills R; without one the default picture fits into it.
+    void DrawThumbnailPreview(TCanvas* ACanvas, const TRect& R, IKUBImage* AImage);
+    // Gradients on the left and right edges that join an open thumbnail to
+    // its rows.
+    void DrawThumbnailPreviewBayonets(TCanvas* ACanvas, const TRect& R);
+    TSize GetThumbnailExpandButtonSize();
+    Integer GetThumbnailsCellSpacing();
+    TRect GetThumbnailsContentPadding();
+    void PrepareCanvasForThumbnail(TCanvas* ACanvas, bool ASelected, bool AFocused);
+    // ThumbnailsContentSeparator, or the group header border by default.
+    TAlphaColor GetThumbnailsSeparatorColor();
+    // The first frame of the preview-area texture, shrunk with a zoom below
+    // 100 %; nil when the texture is empty. Kept until the cache is flushed.
+    IKUBImage* ThumbnailDefaultPreview();
+
     TYOXStyleTableView* StyleTableView() const;
 
 private:
     TKUBRatingStars* Marks();
+    TNUXResourceTexture* ThumbnailExpandButtonTexture();
 
     TKUBRatingStars* FMarks = nullptr;
+    TComPtr<IKUBImage> FThumbnailDefaultPreview;
+    bool FThumbnailDefaultPreviewMade = false;
 };

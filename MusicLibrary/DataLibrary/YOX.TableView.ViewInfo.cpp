@@ -1,6 +1,8 @@
 #include "MusicLibrary/DataLibrary/YOX.TableView.ViewInfo.h"
 
 #include "MusicLibrary/DataLibrary/YOX.Core.Fields.h"
+#include "MusicLibrary/DataLibrary/YOX.TableView.AlbumThumbnails.h"
+#include "MusicLibrary/DataLibrary/YOX.TableView.GroupDetails.h"
 #include "MusicLibrary/DataLibrary/YOX.TableView.h"
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "platform/gfx/DC.h"
@@ -12,6 +14,7 @@ IMPLEMENT_CLASS(TYOXTableViewSubClassBannerViewInfo)
 IMPLEMENT_CLASS(TYOXTableViewSubClassColumnViewInfo)
 IMPLEMENT_CLASS(TYOXTableViewSubClassColumnBarViewInfo)
 IMPLEMENT_CLASS(TYOXTableViewSubClassContentNodeCellViewInfo)
+IMPLEMENT_CLASS(TYOXTableViewSubClassGroupCellViewInfo)
 IMPLEMENT_CLASS(TYOXTableViewSubClassContentViewInfo)
 IMPLEMENT_CLASS(TYOXTableViewSubClassViewInfo)
 
@@ -295,11 +298,47 @@ TNUXTreeListSubClassContentNodeCellViewInfo* TYOXTableViewSubClassContentViewInf
 void TYOXTableViewSubClassContentViewInfo::CalculateSubCells(TNUXCompoundControlChanges AChanges)
 {
     inherited::CalculateSubCells(AChanges);
+    CalculateSideArea(AChanges);
     const Integer height = FBannerArea->MeasureHeight(FClientBounds.Width());
     const Integer top = FClientBounds.Top;
     FBannerArea->Calculate(TRect{FClientBounds.Left, top, FClientBounds.Right, std::min(top + height, FBounds.Bottom)},
                            AChanges);
     FClientBounds.Top = FBannerArea->Bounds().Bottom;
+    CalculateClientPadding();
+}
+
+TNUXTreeListSubClassContentGroupCellViewInfo* TYOXTableViewSubClassContentViewInfo::CreateGroupViewInfo()
+{
+    return New<TYOXTableViewSubClassGroupCellViewInfo>(this);
+}
+
+// --- Group rows ----------------------------------------------------------------------
+
+TYOXTableViewSubClass* TYOXTableViewSubClassGroupCellViewInfo::ViewSubClass() const
+{
+    return static_cast<TYOXTableViewSubClass*>(SubClass());
+}
+
+UnicodeString TYOXTableViewSubClassGroupCellViewInfo::GetCaption()
+{
+    TYOXTableViewSubClass* view = ViewSubClass();
+    auto* group = static_cast<TYOXTableViewGroup*>(Group());
+    if (view->ViewMode() == tvmDefault || !view->DataController())
+        return group->Caption();
+    return view->GroupCaption(group);
+}
+
+void TYOXTableViewSubClassGroupCellViewInfo::DoDraw(TCanvas* ACanvas)
+{
+    TNUXTreeListSubClassPainter* painter = Painter();
+    TNUXTreeListGroup* group = Group();
+    painter->PrepareCanvasForGroup(ACanvas);
+    painter->DrawGroupBackground(ACanvas, FBackgroundBounds);
+    if (!IsEmptyRect(FCheckBoxRect))
+        painter->DrawCheckBox(ACanvas, FCheckBoxRect, group->CheckBoxState(), true);
+    if (FExpandButtonVisible)
+        painter->DrawGroupExpandButton(ACanvas, FExpandButtonRect, group->Expanded());
+    DrawSingleLineText(ACanvas->Handle(), GetCaption(), FTextRect, taLeftJustify, taVerticalCenter, true);
 }
 
 void TYOXTableViewSubClassContentViewInfo::DoDraw(TCanvas* ACanvas)
@@ -319,12 +358,19 @@ bool TYOXTableViewSubClassContentViewInfo::CalculateHitTest(TNUXHitTestInfo* AIn
 
 TNUXTreeListSubClassContentViewInfo* TYOXTableViewSubClassViewInfo::CreateContentViewInfo()
 {
-    return New<TYOXTableViewSubClassContentViewInfo>(SubClass());
+    switch (static_cast<TYOXTableViewSubClass*>(SubClass())->ViewMode()) {
+    case tvmGroupDetails: return New<TYOXTableViewSubClassTitledGroupDetailsContentViewInfo>(SubClass());
+    case tvmAlbumThumbnails: return New<TYOXTableViewSubClassAlbumThumbnailsContentViewInfo>(SubClass());
+    default: return New<TYOXTableViewSubClassContentViewInfo>(SubClass());
+    }
 }
 
 Integer TYOXTableViewSubClassViewInfo::ThumbnailSize()
 {
     auto* view = static_cast<TYOXTableViewSubClass*>(SubClass());
+    if (view->ViewMode() == tvmGroupDetails)
+        if (auto* content = dynamic_cast<TYOXTableViewSubClassGroupDetailsContentViewInfo*>(Content()))
+            return content->GroupDetailsArea()->MeasureWidth();
     if (view->ViewMode() != tvmAlbumThumbnails)
         return 160;
     return MulDiv(GetScaleFactor()->Apply(160), view->ThumbnailZoomFactor(), 100);

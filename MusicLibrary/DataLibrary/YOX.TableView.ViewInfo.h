@@ -113,6 +113,20 @@ protected:
                          TNUXTreeListSubClassColumnViewInfo* AColumnViewInfo) override;
 };
 
+// A group row: background, expand button and the group's caption in the
+// group modes (its details, the first two joined by " / ").
+class TYOXTableViewSubClassGroupCellViewInfo : public TNUXTreeListSubClassContentGroupCellViewInfo {
+    DECLARE_CLASS(TYOXTableViewSubClassGroupCellViewInfo, TNUXTreeListSubClassContentGroupCellViewInfo)
+public:
+    using TNUXTreeListSubClassContentGroupCellViewInfo::TNUXTreeListSubClassContentGroupCellViewInfo;
+
+    TYOXTableViewSubClass* ViewSubClass() const;
+
+protected:
+    virtual UnicodeString GetCaption();
+    void DoDraw(TCanvas* ACanvas) override;
+};
+
 class TYOXTableViewSubClassContentViewInfo : public TNUXTreeListSubClassContentViewInfo {
     DECLARE_CLASS(TYOXTableViewSubClassContentViewInfo, TNUXTreeListSubClassContentViewInfo)
 public:
@@ -125,8 +139,13 @@ public:
 
 protected:
     TNUXTreeListSubClassColumnBarViewInfo* CreateColumnBarViewInfo() override;
+    TNUXTreeListSubClassContentGroupCellViewInfo* CreateGroupViewInfo() override;
     TNUXTreeListSubClassContentNodeCellViewInfo* CreateNodeViewInfo() override;
+    // The column bar, a side column (none here), the banner, then the
+    // client area's own padding (none here).
     void CalculateSubCells(TNUXCompoundControlChanges AChanges) override;
+    virtual void CalculateSideArea(TNUXCompoundControlChanges AChanges) {}
+    virtual void CalculateClientPadding() {}
     void DoDraw(TCanvas* ACanvas) override;
 
 private:
@@ -138,9 +157,11 @@ class TYOXTableViewSubClassViewInfo : public TNUXTreeListSubClassViewInfo {
 public:
     using TNUXTreeListSubClassViewInfo::TNUXTreeListSubClassViewInfo;
 
-    // Among the thumbnails 160 scaled, then zoomed; else 160.
+    // With group details the details column's width; among the thumbnails
+    // 160 scaled, then zoomed; else 160.
     Integer ThumbnailSize();
 
 protected:
+    // By the view mode.
     TNUXTreeListSubClassContentViewInfo* CreateContentViewInfo() override;
 };

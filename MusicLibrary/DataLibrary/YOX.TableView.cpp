@@ -4,6 +4,7 @@
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "platform/os/Files.h"
+#include "MusicLibrary/DataLibrary/YOX.TableView.AlbumThumbnails.h"
 #include "MusicLibrary/DataLibrary/YOX.TableView.ViewInfo.h"
 
 #include <cmath>
@@ -26,6 +27,7 @@ IMPLEMENT_CLASS(TYOXTableViewSubClass, [](TClassBuilder<TYOXTableViewSubClass>& 
 IMPLEMENT_CLASS(TYOXTableViewSubClassController)
 IMPLEMENT_CLASS(TYOXTableViewSubClassSorter)
 IMPLEMENT_CLASS(TYOXTableViewSubClassPopupMenu)
+IMPLEMENT_CLASS(TYOXTableViewSubClassDragAndDropController)
 IMPLEMENT_CLASS(TYOXTableView)
 
 namespace {
@@ -320,9 +322,47 @@ void TYOXTableViewSubClass::CheckLayoutChanges(bool sortingRemoved)
         controller->RefreshTableFieldsLayout();
 }
 
+TObject* TYOXTableViewSubClass::ChooseScrollAnchor(bool cellsValid, bool& focused)
+{
+    focused = false;
+    TNUXTreeListSubClassNavigationController* navigation = NavigationController();
+    TNUXTreeListSubClassContentViewInfo* content = ContentViewInfo();
+    if (!navigation || !content)
+        return nullptr;
+    TPoint delta;
+    if (TObject* object = navigation->FocusedObject();
+        object && navigation->CalculateMakeVisibleDelta(object, nullptr, delta) && delta == TPoint{}) {
+        focused = true;
+        return object;
+    }
+    if (!cellsValid)
+        return nullptr;
+    TNUXTreeListSubClassContentCellList* cells = content->ViewItems();
+    for (Integer i = cells->FirstVisible(); i <= cells->LastVisible(); ++i) {
+        TNUXTreeListSubClassBaseContentCell* cell = cells->Items(i);
+        const TRect bounds = cell->Bounds();
+        if (navigation->CalculateMakeVisibleDelta(cell->Data(), nullptr, delta) &&
+            std::abs(delta.X) < bounds.Width() / 2 && std::abs(delta.Y) < bounds.Height() / 2)
+            return cell->Data();
+    }
+    return nullptr;
+}
+
 void TYOXTableViewSubClass::ProcessChanges(TNUXCompoundControlChanges AChanges)
 {
+    // Among the thumbnails a new layout keeps the user's place: the focused
+    // thumbnail stays on screen, else the first one mostly shown goes to the
+    // top. Cells of a changed structure may be gone: only the focus counts.
+    TObject* anchor = nullptr;
+    bool anchorFocused = false;
+    if (FViewMode == tvmAlbumThumbnails && (AChanges & (sccLayout | sccStruct)) && !(AChanges & sccViewport))
+        anchor = ChooseScrollAnchor(!(AChanges & sccStruct), anchorFocused);
     inherited::ProcessChanges(AChanges);
+    if (anchor && anchorFocused)
+        NavigationController()->MakeVisible(anchor);
+    else if (anchor)
+        if (TNUXTreeListSubClassBaseContentCell* cell = ContentViewInfo()->FindCell(anchor))
+            SetViewPortY(ViewPortY() + cell->Bounds().Top - ContentViewInfo()->ViewItemsArea().Top);
     if (AChanges & tlcSorting) {
         const bool sorted = GetSortByList()->Count() > 0;
         const bool removed = FSorted && !sorted;
@@ -341,7 +381,48 @@ TNUXTreeListColumns* TYOXTableViewSubClass::CreateColumns()
 
 TNUXCompoundControlSubClassController* TYOXTableViewSubClass::CreateController()
 {
+    if (FViewMode == tvmAlbumThumbnails)
+        return New<TYOXTableViewSubClassAlbumThumbnailsController>(this);
     return New<TYOXTableViewSubClassController>(this);
+}
+
+void TYOXTableViewSubClass::RecreateForViewMode()
+{
+    TNUXTreeListSubClassContentViewInfo* content = ContentViewInfo();
+    if (!content)
+        return;
+    const bool thumbnails = dynamic_cast<TYOXTableViewSubClassAlbumThumbnailsContentViewInfo*>(content) != nullptr;
+    const bool details = dynamic_cast<TYOXTableViewSubClassGroupDetailsContentViewInfo*>(content) != nullptr;
+    if (thumbnails == (FViewMode == tvmAlbumThumbnails) && details == (FViewMode == tvmGroupDetails))
+        return;
+    TObject* focused = FocusedObject();
+    RecreateControllerAndViewInfo();
+    if (focused)
+        NavigationController()->SetFocusedObject(focused, false, false);
+}
+
+void TYOXTableViewSubClass::RequestGroupPreview(TYOXTableViewGroup* group)
+{
+    if (group->PreviewState != gpsUndefined)
+        return;
+    group->PreviewState = gpsPending;
+    DoGroupPreviewRequest(group);
+}
+
+UnicodeString TYOXTableViewSubClass::GroupCaption(TYOXTableViewGroup* group)
+{
+    const std::vector<UnicodeString>& details = group->Details(DataController());
+    if (details.empty())
+        return {};
+    if (details.size() == 1)
+        return details[0];
+    return details[0] + u" / " + details[1];
+}
+
+UnicodeString TYOXTableViewSubClass::GroupTitle(TYOXTableViewGroup* group)
+{
+    const std::vector<UnicodeString>& details = group->Details(DataController());
+    return details.empty() ? UnicodeString(u"Untitled") : details[0];
 }
 
 void TYOXTableViewGroup::Reset()
@@ -437,6 +518,7 @@ void TYOXTableViewSubClass::SetViewMode(TYOXTableViewMode value)
     FApplyingLayout = false;
     EndUpdate();
     ResetExpandedStates();
+    RecreateForViewMode();
     FullRefresh();
     ViewModeChanged();
     CheckLayoutChanges(false); // the mode may need fields the rows lack
@@ -487,6 +569,7 @@ void TYOXTableViewSubClass::BindData()
         FViewMode = controller->TableViewMode();
         if (!IsViewModeSupported(FViewMode))
             FViewMode = tvmDefault;
+        RecreateForViewMode();
         RecreateColumns();
         ReloadData();
         controller->RefreshTableFieldsLayout(); // the rows held may lack a column's field
@@ -713,6 +796,38 @@ TYOXTableViewSubClassController::~TYOXTableViewSubClassController()
 {
     FreeAndNil(FFilterBox);
     FreeAndNil(FFilterMenu);
+    FreeAndNil(FGroupDetailsMenu);
+}
+
+TNUXCompoundControlSubClassDragAndDropController* TYOXTableViewSubClassController::CreateDragAndDropController()
+{
+    return New<TYOXTableViewSubClassDragAndDropController>(SubClass());
+}
+
+void TYOXTableViewSubClassDragAndDropController::ProcessChanges(TNUXCompoundControlChanges AChanges)
+{
+    // Nothing here ends a drag on a structure change, so rows appended while
+    // the thumb is dragged keep the scroll going.
+    inherited::ProcessChanges(AChanges);
+}
+
+TYOXTableViewSubClassPopupMenu* TYOXTableViewSubClassController::PopulateGroupDetailsMenu()
+{
+    auto* view = static_cast<TYOXTableViewSubClass*>(SubClass());
+    if (!FGroupDetailsMenu)
+        FGroupDetailsMenu = New<TYOXTableViewSubClassPopupMenu>(nullptr, view);
+    FGroupDetailsMenu->Items()->Clear();
+    TYOXDataController* controller = DataController();
+    FGroupDetailsMenu->RegisterMenuItem(u"Customize", controller && controller->CanCustomizeFieldsForGrouping(), 0,
+                                        TNotifyEvent(this, &TYOXTableViewSubClassController::CustomizeGroupDetailsClick));
+    return FGroupDetailsMenu;
+}
+
+void TYOXTableViewSubClassController::CustomizeGroupDetailsClick(TObject*)
+{
+    auto* view = static_cast<TYOXTableViewSubClass*>(SubClass());
+    if (view->OnCustomizeGroupDetails().Assigned())
+        view->OnCustomizeGroupDetails()(view);
 }
 
 TMenuItem* TYOXTableViewSubClassPopupMenu::RegisterMenuItem(const UnicodeString& ALangID, bool AEnabled,
@@ -777,6 +892,12 @@ void TYOXTableViewSubClassController::ProcessContextPopup(bool& AHandled)
             AHandled = true;
             return;
         }
+    if (hit->GetHitObjectFlag(TYOXTableViewSubClassHitTest::HitFlagGroupDetails) &&
+        view->OnCustomizeGroupDetails().Assigned()) {
+        PopulateGroupDetailsMenu()->Popup(SubClass()->ClientToScreen(hit->HitPoint()));
+        AHandled = true;
+        return;
+    }
     inherited::ProcessContextPopup(AHandled);
 }
 
@@ -866,6 +987,13 @@ void TYOXTableViewSubClassController::ProcessMouseClick(TMouseButton Button, TSh
             view->DoBannerLinkClick(dynamic_cast<TNUXFormatedTextRun*>(hit->GetHitObjectData(u"Run")));
             return;
         }
+        if (hit->GetHitObjectFlag(TYOXTableViewSubClassHitTest::HitFlagGroupDetailsPreview) &&
+            dynamic_cast<TYOXTableViewSubClassGroupDetailsViewInfo*>(hit->GetHitObjectData(u"ViewInfo")))
+            if (auto* group = dynamic_cast<TYOXTableViewGroup*>(hit->HitObject())) {
+                view->DoGroupPreviewClick(group->Links()->Count() > 0 ? group->Links()->Items(0) : nullptr,
+                                          group->Preview.Get());
+                return;
+            }
     }
     inherited::ProcessMouseClick(Button, Shift);
 }

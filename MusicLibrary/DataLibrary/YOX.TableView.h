@@ -167,6 +167,16 @@ public:
     virtual void DoGroupPreviewClick(TNUXTreeListNode* node, IKUBImage* image) {}
     // Every group's picture goes and is asked for again.
     void ResetPreviews();
+    // The group's picture is on its way: asked for once until it is reset.
+    void RequestGroupPreview(TYOXTableViewGroup* group);
+    // In the group modes: no details give "", one its text, more the first
+    // two joined by " / ".
+    UnicodeString GroupCaption(TYOXTableViewGroup* group);
+    // The first detail, or "Untitled" without details.
+    UnicodeString GroupTitle(TYOXTableViewGroup* group);
+    // The "Customize" item of the group-details menu.
+    const TNotifyEvent& OnCustomizeGroupDetails() const { return FOnCustomizeGroupDetails; }
+    void SetOnCustomizeGroupDetails(const TNotifyEvent& e) { FOnCustomizeGroupDetails = e; }
     const TYOXTableViewNodeContextPopupEvent& OnNodeContextPopup() const { return FOnNodeContextPopup; }
     void SetOnNodeContextPopup(const TYOXTableViewNodeContextPopupEvent& e) { FOnNodeContextPopup = e; }
     // A rating 0.0 .. 5.0 set on a row; nothing here.
@@ -200,13 +210,19 @@ protected:
     void DoGetNodeClass(TNUXTreeListNodeClass& AClass) override;
     void ProcessChanges(TNUXCompoundControlChanges AChanges) override;
     virtual void RecreateColumns();
-    virtual void ViewModeChanged() {}
+    // The painter's cached pictures go.
+    virtual void ViewModeChanged() { ResetPainterCache(); }
 
 private:
     // Grouping on in the group modes; groups take the focus on a click only
     // among the thumbnails.
     void ApplyViewMode();
     void ResetExpandedStates();
+    // Each mode has its own content layout and controller; the focus stays.
+    void RecreateForViewMode();
+    // The focused object when fully shown, else (with valid cells) the first
+    // cell shown by more than half; nil without either.
+    TObject* ChooseScrollAnchor(bool cellsValid, bool& focused);
     // The key field's value of a node, Empty without a key field.
     Variant KeyOf(TNUXTreeListNode* node);
 
@@ -214,6 +230,7 @@ private:
     TYOXField* FFieldKey = nullptr;
     TYOXTableViewFilterBoxStyle* FStyleFilterBox = nullptr;
     TYOXTableViewNodeContextPopupEvent FOnNodeContextPopup;
+    TNotifyEvent FOnCustomizeGroupDetails;
     Integer FGroupDetailsUserDefinedWidth = 0;
     Integer FThumbnailZoomFactor = 100;
     TYOXTableViewMode FViewMode = tvmDefault;
@@ -292,10 +309,14 @@ public:
     // "ResetFilter" for the field (when it can be reset) and
     // "ResetAllFilters" (when any can), both tagged with the field.
     TYOXTableViewSubClassPopupMenu* PopulateFilterMenu(TYOXField* field);
+    // "Customize", enabled when the grouping fields can be customized.
+    TYOXTableViewSubClassPopupMenu* PopulateGroupDetailsMenu();
 
 protected:
-    // A right click on a filter button opens the filter menu.
+    // A right click on a filter button opens the filter menu, one in the
+    // group details the group-details menu (with a handler for it).
     void ProcessContextPopup(bool& AHandled) override;
+    TNUXCompoundControlSubClassDragAndDropController* CreateDragAndDropController() override;
     TNUXHitTestInfo* CreateHitTest() override;
     void ProcessColumnClick(TMouseButton Button, TShiftState Shift, TNUXTreeListColumn* AColumn) override;
     void ProcessKeyUp(Word Key, TShiftState Shift) override;
@@ -313,11 +334,22 @@ protected:
 private:
     void ResetFilterClick(TObject* Sender);
     void ResetAllFiltersClick(TObject* Sender);
+    void CustomizeGroupDetailsClick(TObject* Sender);
 
     TYOXTableViewFilterBox* FFilterBox = nullptr;
     TYOXTableViewSubClassPopupMenu* FFilterMenu = nullptr;
+    TYOXTableViewSubClassPopupMenu* FGroupDetailsMenu = nullptr;
     bool FHoveredObjectIsShortLink = false;
     bool FShortLinks = false;
+};
+
+// Passes changes to the tree list's drag handling; rows that load on demand
+// while the scroll bar's thumb is dragged leave that drag running.
+class TYOXTableViewSubClassDragAndDropController : public TNUXTreeListSubClassDragAndDropController {
+    DECLARE_CLASS(TYOXTableViewSubClassDragAndDropController, TNUXTreeListSubClassDragAndDropController)
+public:
+    using TNUXTreeListSubClassDragAndDropController::TNUXTreeListSubClassDragAndDropController;
+    void ProcessChanges(TNUXCompoundControlChanges AChanges) override;
 };
 
 class TYOXTableView : public TNUXCustomTreeList {

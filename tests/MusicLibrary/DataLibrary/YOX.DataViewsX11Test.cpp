@@ -9,6 +9,7 @@
 
 #include "MusicLibrary/DataLibrary/YOX.GroupingTreeView.AlphabeticIndex.h"
 #include "MusicLibrary/DataLibrary/YOX.GroupingTreeView.h"
+#include "MusicLibrary/DataLibrary/YOX.TableView.AlbumThumbnails.h"
 #include "MusicLibrary/DataLibrary/YOX.TableView.FilterBox.h"
 #include "MusicLibrary/DataLibrary/YOX.TableView.ViewInfo.h"
 #include "MusicLibrary/DataLibrary/YOX.TableView.h"
@@ -91,6 +92,20 @@ protected:
         PostMessage(control->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
         PostMessage(control->Handle(), WM_LBUTTONUP, 0, at);
         Settle();
+    }
+    // A picture of one colour with a lighter frame.
+    static TComPtr<IKUBImage> Picture(COLORREF color)
+    {
+        std::vector<TRGBQuad> bits(64 * 64);
+        for (Integer y = 0; y < 64; ++y)
+            for (Integer x = 0; x < 64; ++x) {
+                const bool frame = x < 4 || y < 4 || x >= 60 || y >= 60;
+                const COLORREF c = frame ? RGB(230, 230, 230) : color;
+                bits[size_t(y * 64 + x)] = TRGBQuad{GetBValue(c), GetGValue(c), GetRValue(c), 255};
+            }
+        TComPtr<IKUBImage> image(New<TKUBImage>());
+        image->LoadFromBits(bits.data(), 64, 64);
+        return image;
     }
     TNUXTreeListNode* TopNode(const UnicodeString& text)
     {
@@ -196,10 +211,27 @@ TEST_F(YOXDataViewsX11Test, TheViewsOfOneControllerFollowEachOther)
     EXPECT_EQ(table->GroupCount(), TYOXGeneratedSource::ArtistCount);
     table->Columns()->FindByField(Source()->Comment)->SetVisible(true);
     table->Columns()->FindByField(Source()->Rating)->SetVisible(false);
+    // The first two groups get pictures, as a library's album art would.
+    for (Integer i = 0; i < 2; ++i) {
+        auto* group = static_cast<TYOXTableViewGroup*>(table->Groups(i));
+        group->Preview = Picture(i == 0 ? RGB(200, 60, 40) : RGB(40, 120, 200));
+        group->PreviewState = gpsAssigned;
+    }
+    table->Invalidate();
+    Settle();
     X11Screenshot("dataviews-5-group-details");
     table->SetViewMode(tvmAlbumThumbnails);
     Settle();
     X11Screenshot("dataviews-6-album-thumbnails");
+    auto* grid = dynamic_cast<TYOXTableViewSubClassAlbumThumbnailsContentViewInfo*>(table->ContentViewInfo());
+    ASSERT_NE(grid, nullptr);
+    auto* album = dynamic_cast<TNUXTreeListGroup*>(grid->Cell(1)->Data());
+    ASSERT_NE(album, nullptr);
+    album->SetExpanded(true);
+    Settle();
+    EXPECT_EQ(grid->Cell(2)->Data(), album->Links()->Items(0)) << "the opened album's rows follow its thumbnail";
+    X11Screenshot("dataviews-6-album-opened");
+    album->SetExpanded(false);
     table->SetViewMode(tvmDefault);
     Settle();
     EXPECT_EQ(VisibleColumns(), u"Artist;Album;Title;Year;Duration;Rating;");
