@@ -12,7 +12,6 @@ IMPLEMENT_CLASS(TYOXTableViewSubClassAlbumThumbnailsContentThumbnailCellViewInfo
 IMPLEMENT_CLASS(TYOXTableViewSubClassAlbumThumbnailsContentNodeCellViewInfo)
 IMPLEMENT_CLASS(TYOXTableViewSubClassAlbumThumbnailsContentViewInfo)
 IMPLEMENT_CLASS(TYOXTableViewSubClassAlbumThumbnailsNavigationController)
-IMPLEMENT_CLASS(TYOXTableViewSubClassAlbumThumbnailsController)
 IMPLEMENT_CLASS(TYOXTableViewSubClassAlbumThumbnailsSelectionRectDragObject)
 
 // --- Cells ---------------------------------------------------------------------------
@@ -366,27 +365,6 @@ void TYOXTableViewSubClassAlbumThumbnailsNavigationController::SelectAll()
         throw;
     }
     view->EndUpdate();
-}
-
-// --- Controller ----------------------------------------------------------------------
-
-TNUXTreeListSubClassNavigationController* TYOXTableViewSubClassAlbumThumbnailsController::CreateNavigationController()
-{
-    return New<TYOXTableViewSubClassAlbumThumbnailsNavigationController>(SubClass());
-}
-
-void TYOXTableViewSubClassAlbumThumbnailsController::ProcessMouseDblClick(TMouseButton Button, TShiftState Shift)
-{
-    TYOXTableViewSubClassHitTest* hit = TableHitTest();
-    auto* group = dynamic_cast<TNUXTreeListGroup*>(hit->HitObject());
-    if (Button == mbLeft && group && !hit->HasAction() &&
-        dynamic_cast<TYOXTableViewSubClassAlbumThumbnailsContentThumbnailCellViewInfo*>(hit->GetHitObjectData(u"ViewInfo"))) {
-        TNUXTreeListSubClass* view = SubClass();
-        if (view->OnNodeDblClicked().Assigned() && group->Links()->Count() > 0)
-            view->OnNodeDblClicked()(view, group->Links()->Items(0));
-        return;
-    }
-    inherited::ProcessMouseDblClick(Button, Shift);
 }
 
 // --- Rubber band ---------------------------------------------------------------------

@@ -122,17 +122,6 @@ private:
     bool MoveInGrid(Word Key, TShiftState Shift);
 };
 
-// A double click on a thumbnail opens the group's first row.
-class TYOXTableViewSubClassAlbumThumbnailsController : public TYOXTableViewSubClassController {
-    DECLARE_CLASS(TYOXTableViewSubClassAlbumThumbnailsController, TYOXTableViewSubClassController)
-public:
-    using TYOXTableViewSubClassController::TYOXTableViewSubClassController;
-
-protected:
-    TNUXTreeListSubClassNavigationController* CreateNavigationController() override;
-    void ProcessMouseDblClick(TMouseButton Button, TShiftState Shift) override;
-};
-
 // Selects every cell the rectangle from the press to the pointer touches,
 // scrolling while the pointer is above or below the rows.
 class TYOXTableViewSubClassAlbumThumbnailsSelectionRectDragObject : public TNUXCompoundControlSubClassDragObject {

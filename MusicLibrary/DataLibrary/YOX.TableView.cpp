@@ -381,8 +381,6 @@ TNUXTreeListColumns* TYOXTableViewSubClass::CreateColumns()
 
 TNUXCompoundControlSubClassController* TYOXTableViewSubClass::CreateController()
 {
-    if (FViewMode == tvmAlbumThumbnails)
-        return New<TYOXTableViewSubClassAlbumThumbnailsController>(this);
     return New<TYOXTableViewSubClassController>(this);
 }
 
@@ -954,6 +952,28 @@ void TYOXTableViewSubClassController::ProcessMouseWheel(TNUXMouseWheelDirection 
         return;
     }
     inherited::ProcessMouseWheel(ADirection, AShift);
+}
+
+TNUXTreeListSubClassNavigationController* TYOXTableViewSubClassController::CreateNavigationController()
+{
+    if (static_cast<TYOXTableViewSubClass*>(SubClass())->ViewMode() == tvmAlbumThumbnails)
+        return New<TYOXTableViewSubClassAlbumThumbnailsNavigationController>(SubClass());
+    return inherited::CreateNavigationController();
+}
+
+void TYOXTableViewSubClassController::ProcessMouseDblClick(TMouseButton Button, TShiftState Shift)
+{
+    // A double click on a thumbnail opens the group's first row.
+    TYOXTableViewSubClassHitTest* hit = TableHitTest();
+    auto* group = dynamic_cast<TNUXTreeListGroup*>(hit->HitObject());
+    if (Button == mbLeft && group && !hit->HasAction() &&
+        dynamic_cast<TYOXTableViewSubClassAlbumThumbnailsContentThumbnailCellViewInfo*>(hit->GetHitObjectData(u"ViewInfo"))) {
+        TNUXTreeListSubClass* view = SubClass();
+        if (view->OnNodeDblClicked().Assigned() && group->Links()->Count() > 0)
+            view->OnNodeDblClicked()(view, group->Links()->Items(0));
+        return;
+    }
+    inherited::ProcessMouseDblClick(Button, Shift);
 }
 
 void TYOXTableViewSubClassController::ProcessKeyUp(Word Key, TShiftState Shift)

@@ -322,8 +322,13 @@ protected:
     void ProcessKeyUp(Word Key, TShiftState Shift) override;
     void ProcessMouseClick(TMouseButton Button, TShiftState Shift) override;
     void ProcessMouseMove(TShiftState Shift, Integer X, Integer Y) override;
-    // Among the thumbnails Ctrl+wheel zooms by 5 percent points.
+    // Among the thumbnails Ctrl+wheel zooms by 5 percent points, the keys
+    // move through the grid and a double click opens an album. Kept here,
+    // by the view mode, so that every controller derived from this one
+    // (the library's) has them.
     void ProcessMouseWheel(TNUXMouseWheelDirection ADirection, TShiftState AShift) override;
+    TNUXTreeListSubClassNavigationController* CreateNavigationController() override;
+    void ProcessMouseDblClick(TMouseButton Button, TShiftState Shift) override;
     // The hit's position times 0.05 on the hit row, or on every row of the
     // hit group from the last.
     virtual void DoMarkClick();

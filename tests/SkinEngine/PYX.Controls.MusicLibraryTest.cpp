@@ -3,6 +3,8 @@
 // their stored settings and version fixes, and their painting.
 #include "SkinEngine/PYX.Controls.MusicLibrary.Table.h"
 
+#include "MusicLibrary/DataLibrary/YOX.TableView.AlbumThumbnails.h"
+
 #include "NUX/Base/NUX.Classes.StringList.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "NUX/Base/NUX.Threading.h"
@@ -146,6 +148,10 @@ TEST_F(PYXMusicLibraryControlsTest, GroupModePinSwitchesTheTablesModesAndMapsStr
         EXPECT_EQ(p, Integer(expected));
         EXPECT_EQ(value->DataGetAsInteger(), Integer(expected));
     }
+    // The library table's own controller moves through the grid among the thumbnails.
+    Integer thumbnails = tvmAlbumThumbnails;
+    mode->ScrollInfoSet(thumbnails);
+    EXPECT_NE(dynamic_cast<TYOXTableViewSubClassAlbumThumbnailsNavigationController*>(Table->SubClass()->NavigationController()), nullptr);
 }
 
 TEST_F(PYXMusicLibraryControlsTest, CountDurationAndSizeFollowTheSelectionWhenItsFiguresApply)
