@@ -680,10 +680,13 @@ TEST_F(PYXPlaylistControlTest, TextsFollowTheSkinsTextScaling)
     AddEntries(Storage, {{u"/m/A/a.mp3", 1000}});
     TPYXPlaylist* view = MakeView();
     const Integer normal = view->Painter()->NominalLineHeight();
+    // The host that was installed (the skin manager's, once a control asked
+    // for it) comes back afterwards: later tests rely on its forms list.
     struct TDoubleText : TPYXSceneHost {
-        TDoubleText() { PYXSetSceneHost(this); }
-        ~TDoubleText() override { PYXSetSceneHost(nullptr); }
+        TDoubleText() : Previous(&PYXSceneHost()) { PYXSetSceneHost(this); }
+        ~TDoubleText() override { PYXSetSceneHost(Previous); }
         Integer TextScalingFactor() const override { return 200; }
+        TPYXSceneHost* Previous;
     } doubled;
     view->ResourceChanged(static_cast<TObject*>(nullptr));
     EXPECT_NEAR(view->Painter()->NominalLineHeight(), 2 * normal, 2);
