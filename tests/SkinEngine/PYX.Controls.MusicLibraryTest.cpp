@@ -12,7 +12,14 @@
 #include "MusicLibrary/ORVO.ML.Table.AlbumArt.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
 #include "NUX/Base/NUX.Threading.Pool.h"
+#include "NUX/Graphics/NUX.Utils.DPIAware.h"
 #include "NUX/UI/NUX.UI.DragDrop.Target.h"
+#include "NUX/UI/NUX.UI.Forms.h"
+#include "NUX/UI/NUX.UI.PopupMenu.h"
+#include "NUX/UI/NUX.Utils.Desktop.h"
+#include "SkinEngine/PYX.Layout.Container.h"
+#include "SkinEngine/PYX.Scene.h"
+#include "platform/vcl/Forms.h"
 
 #include "NUX/Base/NUX.Classes.StringList.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
@@ -667,4 +674,68 @@ TEST_F(PYXMusicLibraryControlsInputTest, GroupPicturesComeThroughReceiversThatOu
     FreeAndNil(Table);
     EXPECT_NO_THROW(TNUXMainThread::CheckSynchronize());
     storage->Receivers.clear();
+}
+
+namespace {
+// Looks at the open menu once, then closes it.
+struct TPYXMenuWatcher {
+    TPYXMusicLibraryTableSubClassController* Controller = nullptr;
+    bool Opened = false;
+    bool AutoScaleWhileShown = true;
+    Integer Items = 0;
+    TComponent* PopupComponent = nullptr;
+    void Idle(TObject*, bool&)
+    {
+        if (TNUXMenuCustomBar* bar = TNUXMenuController::ActiveMenu()) {
+            TNUXPopupMenu* Menu = Controller->ColumnsOrderCustomizationMenu();
+            Opened = true;
+            AutoScaleWhileShown = Menu->AutoScale();
+            PopupComponent = Menu->PopupComponent();
+            Items = Menu->Items()->Count();
+            bar->CloseMenu();
+        }
+    }
+};
+} // namespace
+
+TEST_F(PYXMusicLibraryControlsInputTest, TheColumnMenuOpensForTheSkinFormAndTakesItsScale)
+{
+    StartUnits({&FormsUnit, &NUXUtilsDPIAwareUnit, &NUXUtilsDesktopUnit, &NUXUIPopupMenuUnit, &NUXUIFormsUnit,
+                &PYXLayoutContainerUnit, &PYXSceneUnit});
+    Make(5);
+    auto* scene = New<TPYXScene>(nullptr, 0);
+    struct TFreeScene {
+        TPYXScene* Scene;
+        TPYXMusicLibraryTable*& Table;
+        ~TFreeScene()
+        {
+            Application->SetOnIdle({});
+            FreeAndNil(Table);
+            Free(Scene);
+        }
+    } freeScene{scene, Table};
+    scene->SetBoundsRect({100, 100, 500, 400});
+    scene->Layout()->SetAutoSize(false);
+    auto* body = New<TPYXLayoutContainer>(nullptr);
+    body->SetAlignment(laClient);
+    body->SetAutoSize(false);
+    body->SetParent(scene->Layout());
+    Table->SetParent(body);
+    scene->SetVisible(true);
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+    ASSERT_EQ(Table->GetContainer(), scene);
+
+    auto* controller = static_cast<TPYXMusicLibraryTableSubClassController*>(Table->SubClass()->Controller());
+    TPYXMenuWatcher watcher{controller};
+    Application->SetOnIdle(TIdleEvent(&watcher, &TPYXMenuWatcher::Idle));
+    controller->ShowColumnsOrderCustomizationMenu(TPoint{20, 5});
+    TNUXPopupMenu* menu = controller->ColumnsOrderCustomizationMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(watcher.Opened);
+    EXPECT_FALSE(watcher.AutoScaleWhileShown) << "scaled as the form";
+    EXPECT_EQ(watcher.PopupComponent, scene);
+    EXPECT_GT(watcher.Items, 0) << "one entry per column";
+    EXPECT_TRUE(menu->AutoScale()) << "its own scaling back afterwards";
 }
