@@ -27,6 +27,12 @@ void TORVOMLTableAlbumArtReceiver::Detach()
     FTask = nullptr;
 }
 
+bool TORVOMLTableAlbumArtReceiver::Attached()
+{
+    std::lock_guard lock(FLock);
+    return FTask != nullptr;
+}
+
 namespace {
 // The index of the first group among the cells from AFrom by ADirection,
 // -1 when there is none.

@@ -27,6 +27,8 @@ public:
     // Any thread; nothing once the task let go.
     void ReceiveAlbumArt(IORVOImage* AImage, IORVOImageContainer* AImageContainer) override;
     void Detach();
+    // Whether the task still takes answers.
+    bool Attached();
 
 private:
     std::mutex FLock;

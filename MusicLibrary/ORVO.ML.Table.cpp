@@ -2,10 +2,15 @@
 
 #include <cmath>
 
+#include "Media/KUB.FileInfo.h"
 #include "Media/ORVO.FileManager.h"
+#include "MusicLibrary/DataLibrary/YOX.Core.Fields.h"
+#include "MusicLibrary/DataLibrary/YOX.DataStorage.GroupingTreePresets.h"
 #include "MusicLibrary/ORVO.ML.Table.AlbumArt.h"
 #include "MusicLibrary/ORVO.MusicLibrary.Types.h"
 #include "NUX/Base/NUX.Classes.StringList.h"
+#include "NUX/Base/NUX.Classes.Timer.h"
+#include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/Controls/NUX.UI.Dialogs.h"
 #include "NUX/Controls/NUX.UI.TreeList.Options.h"
 #include "NUX/Graphics/NUX.Graphics.FormattedText.h"
@@ -99,6 +104,59 @@ bool TORVOMLTableSubClass::FindByFileName(const UnicodeString& AFileName, TNUXTr
     return find(RootNode());
 }
 
+void TORVOMLTableSubClass::FocusFile(TKUBCustomFileInfo* AFileInfo)
+{
+    if (!AFileInfo)
+        return;
+    TNUXTreeListNode* node;
+    if (FindByFileName(AFileInfo->FileName(), node)) {
+        SetFocusedNode(node);
+        return;
+    }
+    SetFocusedNode(nullptr);
+    TYOXDataController* controller = DataController();
+    auto* preset =
+        controller ? dynamic_cast<TYOXDataStorageGroupingTreePresetStandard*>(controller->GroupingTreePreset()) : nullptr;
+    if (!preset || preset->LevelCount() == 0)
+        return;
+    TYOXField* field = preset->LevelField(0);
+    UnicodeString value;
+    const UnicodeString& name = field->Name();
+    if (SameText(name, u"Album"))
+        value = AFileInfo->Album();
+    else if (SameText(name, u"AlbumArtist"))
+        value = AFileInfo->AlbumArtist();
+    else if (SameText(name, u"Artist"))
+        value = AFileInfo->Artist();
+    else if (SameText(name, u"Year"))
+        value = AFileInfo->Date();
+    else if (SameText(name, u"Genre"))
+        value = AFileInfo->Genre();
+    else {
+        field = FFieldFileName;
+        value = WideExtractFilePath(AFileInfo->FileName());
+    }
+    if (!field)
+        return;
+    Variant filterValue = value;
+    if (auto* indexed = dynamic_cast<TYOXIndexedStringField*>(field)) {
+        // A text the library does not know matches no row.
+        Integer index = -1;
+        if (!indexed->Strings()->GetIndex(std::u16string_view(value), index))
+            index = -1;
+        filterValue = index;
+    }
+    ++FFileNameToFocusLockCount;
+    try {
+        FFileNameToFocus = AFileInfo->FileName();
+        controller->SetGroupingFilter(field, filterValue);
+    } catch (...) {
+        --FFileNameToFocusLockCount;
+        throw;
+    }
+    --FFileNameToFocusLockCount;
+}
+
 TORVOMLFileItems* TORVOMLTableSubClass::GetFiles(bool ASelectedOnly)
 {
     auto* items = New<TORVOMLFileItems>(ASelectedOnly ? SelectedCount() : RootNode()->ChildrenCount());
@@ -184,6 +242,8 @@ void TORVOMLTableSubClass::DoGroupPreviewRequest(TYOXTableViewGroup* group)
 {
     if (FAlbumArtRunning || !DataController())
         return;
+    if (auto* controller = dynamic_cast<TORVOMLTableSubClassController*>(Controller()))
+        controller->StopThumbnailChangeTimer();
     auto* task = New<TORVOMLTableSubClassAlbumArtLoadTask>(this, group ? group->Index() : 0);
     // The task may end before Run answers; the flag, not the handle, says
     // whether one runs.
@@ -207,6 +267,28 @@ void TORVOMLTableSubClass::CancelAlbumArt()
 {
     if (FAlbumArtRunning)
         TaskDispatcher()->Cancel(FAlbumArtScanner.load(), true);
+}
+
+void TORVOMLTableSubClass::ResetPainterCache()
+{
+    if (auto* controller = dynamic_cast<TORVOMLTableSubClassController*>(Controller()))
+        controller->RestartThumbnailChangeTimer();
+    inherited::ResetPainterCache();
+}
+
+void TORVOMLTableSubClass::SetTargetDPI(Integer AValue)
+{
+    inherited::SetTargetDPI(AValue);
+    // Not while the view is still being made.
+    if (Controller() && Painter())
+        ResetPainterCache();
+}
+
+void TORVOMLTableSubClass::ViewModeChanged()
+{
+    inherited::ViewModeChanged();
+    if (auto* controller = dynamic_cast<TORVOMLTableSubClassController*>(Controller()))
+        controller->RestartThumbnailChangeTimer();
 }
 
 void TORVOMLTableSubClass::DoNodeDeleted(TNUXTreeListNode* ANode)
@@ -272,6 +354,31 @@ void TORVOMLTableSubClass::FetchTableDataFinished(bool canceled)
             FFileNameToFocus.clear();
     }
     UpdateTotals();
+}
+
+TORVOMLTableSubClassController::~TORVOMLTableSubClassController() { FreeAndNil(FThumbnailChangeAggregator); }
+
+void TORVOMLTableSubClassController::RestartThumbnailChangeTimer()
+{
+    if (!FThumbnailChangeAggregator)
+        FThumbnailChangeAggregator = TNUXTimer::CreateEx(
+            TNotifyEvent(this, &TORVOMLTableSubClassController::ThumbnailChangeTimerHandler), 1000);
+    else
+        FThumbnailChangeAggregator->Restart();
+}
+
+void TORVOMLTableSubClassController::StopThumbnailChangeTimer() { FreeAndNil(FThumbnailChangeAggregator); }
+
+void TORVOMLTableSubClassController::ThumbnailChangeTimerHandler(TObject*)
+{
+    FreeAndNil(FThumbnailChangeAggregator);
+    TORVOMLTableSubClass* table = SubClass();
+    for (Integer i = 0; i < table->GroupCount(); ++i) {
+        auto* group = static_cast<TYOXTableViewGroup*>(table->Groups(i));
+        group->Preview = nullptr;
+        group->PreviewState = gpsUndefined;
+    }
+    table->Invalidate();
 }
 
 void TORVOMLTableSubClassController::DoShortLinkClick(TNUXTreeListNode* node, Integer valueIndex,

@@ -9,7 +9,9 @@
 
 #include <functional>
 
+class TKUBCustomFileInfo;
 class TNUXStringList;
+class TNUXTimer;
 class TORVOMLFileItems;
 
 // Sender, the files, Allow (true beforehand).
@@ -38,6 +40,10 @@ public:
     void EnumFiles(const TORVOMLEnumFilesProc& AProc, bool ASelectedOnly);
     // The first node whose file name equals AFileName ignoring case.
     bool FindByFileName(const UnicodeString& AFileName, TNUXTreeListNode*& ANode);
+    // Focuses the record's file; a file the grouping filter hides makes the
+    // filter show the record's value of the preset's first level (or its
+    // folder), and the fetch that follows focuses it.
+    void FocusFile(TKUBCustomFileInfo* AFileInfo);
     // The rows as (track ID, file name); the caller frees the list.
     TORVOMLFileItems* GetFiles(bool ASelectedOnly);
     // Through the controller's file-deletion capability; nothing without it
@@ -58,6 +64,9 @@ public:
     void AssignGroupPreview(TYOXTableViewGroup* AGroup, const TComPtr<IKUBImage>& AImage);
     // Waits for the running album-art task.
     void CancelAlbumArt();
+    // The pictures are made again for a new look, a while after the last change.
+    void ResetPainterCache() override;
+    void SetTargetDPI(Integer AValue) override;
     bool IsAlbumArtRunning() const { return FAlbumArtRunning; }
 
     // The sums again, for all rows and for the selection.
@@ -91,6 +100,7 @@ protected:
     // True deletes from disk; without a handler the standard question.
     virtual bool ConfirmRemovePhysically(TNUXStringList* AFiles);
     void RecreateColumns() override;
+    void ViewModeChanged() override;
     // After a totals recomputation.
     virtual void TotalsChanged() {}
 
@@ -126,8 +136,19 @@ class TORVOMLTableSubClassController : public TYOXTableViewSubClassController {
     DECLARE_CLASS(TORVOMLTableSubClassController, TYOXTableViewSubClassController)
 public:
     using TYOXTableViewSubClassController::TYOXTableViewSubClassController;
+    ~TORVOMLTableSubClassController() override;
     TORVOMLTableSubClass* SubClass() const { return static_cast<TORVOMLTableSubClass*>(FSubClass); }
+
+    // 1000 ms after the last restart every group's picture is asked for
+    // again; the timer exists only while it runs.
+    void RestartThumbnailChangeTimer();
+    void StopThumbnailChangeTimer();
+    TNUXTimer* ThumbnailChangeAggregator() const { return FThumbnailChangeAggregator; }
+    void ThumbnailChangeTimerHandler(TObject* Sender);
 
 protected:
     void DoShortLinkClick(TNUXTreeListNode* node, Integer valueIndex, TNUXTreeListColumn* column) override;
+
+private:
+    TNUXTimer* FThumbnailChangeAggregator = nullptr;
 };

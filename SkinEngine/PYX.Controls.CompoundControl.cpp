@@ -232,3 +232,18 @@ void TPYXCustomCompoundControl::Gesture(const TGestureEventInfo& AEventInfo, boo
 {
     FSubClass->Gesture(AEventInfo, AHandled);
 }
+
+void TPYXCustomCompoundControl::GetGestureInfo(TInteractiveGestures& AGestures, TInteractiveGestureOptions& AOptions)
+{
+    AGestures = {igPan};
+    AOptions = {igoPanSingleFingerHorizontal, igoPanSingleFingerVertical, igoPanInertia};
+}
+
+void TPYXCustomCompoundControl::Gesture(const TGestureEventInfo& AEventInfo)
+{
+    TGestureEventInfo info = AEventInfo;
+    if (TWinControl* container = GetContainer(); container && container->HandleAllocated())
+        info.Location = ScreenToClient(container->ClientToScreen(AEventInfo.Location));
+    bool handled = false;
+    FSubClass->Gesture(info, handled);
+}

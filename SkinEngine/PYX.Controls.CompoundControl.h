@@ -67,6 +67,10 @@ public:
     bool HasContextMenu(TMouseButton AButton) override;
     void ShowContextMenu(TMouseButton AButton, const TPoint& P) override;
     void Gesture(const TGestureEventInfo& AEventInfo, bool& AHandled);
+    // A touch pans the view with one finger, either way, with inertia; the
+    // gestures reach the sub-class in the control's client coordinates.
+    void GetGestureInfo(TInteractiveGestures& AGestures, TInteractiveGestureOptions& AOptions) override;
+    void Gesture(const TGestureEventInfo& AEventInfo) override;
 
     bool ParentBackground() const { return FParentBackground; }
     void SetParentBackground(bool AValue);

@@ -6,6 +6,7 @@
 #include "NUX/Base/NUX.Classes.StringList.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
+#include "SkinEngine/PYX.Binding.Popup.h"
 #include "SkinEngine/PYX.Manager.Classes.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
 #include "SkinEngine/PYX.Providers.h"
@@ -18,6 +19,12 @@ IMPLEMENT_CLASS(TPYXMusicLibraryTable, [](TClassBuilder<TPYXMusicLibraryTable>& 
     using C = TPYXMusicLibraryTable;
     c.Property(u"StyleContent", &C::StyleContent, &C::SetStyleContent);
     c.Property(u"StyleFilterBox", &C::StyleFilterBox, &C::SetStyleFilterBox);
+    c.Property(u"OnFocusedChanged", &C::OnFocusedChanged, &C::SetOnFocusedChanged);
+    c.Property(u"OnNodeContextPopup", &C::OnNodeContextPopup, &C::SetOnNodeContextPopup);
+    c.Property(u"OnNodeDblClicked", &C::OnNodeDblClicked, &C::SetOnNodeDblClicked);
+    c.Property(u"OnRemovePhysicallyConfirmation", &C::OnRemovePhysicallyConfirmation,
+               &C::SetOnRemovePhysicallyConfirmation);
+    c.Property(u"OnSelectionChanged", &C::OnSelectionChanged, &C::SetOnSelectionChanged);
     c.Implements<IORVOPlaylistSettingsListener>();
 })
 
@@ -129,6 +136,16 @@ void TPYXMusicLibraryTableSubClassPainter::PrepareCanvasForNode(TCanvas* ACanvas
 TNUXCompoundControlSubClassHintController* TPYXMusicLibraryTableSubClassController::CreateHintController()
 {
     return New<TPYXMusicLibrarySubClassHintController>(FSubClass);
+}
+
+void TPYXMusicLibraryTableSubClassController::ShowColumnsOrderCustomizationMenu(const TPoint& P)
+{
+    TPYXMusicLibraryCustomControl* control = MusicLibraryControlOf(FSubClass);
+    if (!control)
+        return inherited::ShowColumnsOrderCustomizationMenu(P);
+    PopulateColumnsOrderCustomizationMenu();
+    ShowScaledPopupMenu(ColumnsOrderCustomizationMenu(), true, FSubClass->ClientToScreen(P), control,
+                        control->GetContainer(), TRect{});
 }
 
 void TPYXMusicLibraryTableSubClass::NotifyPin(const UnicodeString& APin)

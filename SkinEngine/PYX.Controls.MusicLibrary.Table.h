@@ -25,6 +25,8 @@ class TPYXMusicLibraryTableSubClassController : public TORVOMLTableSubClassContr
     DECLARE_CLASS(TPYXMusicLibraryTableSubClassController, TORVOMLTableSubClassController)
 public:
     using TORVOMLTableSubClassController::TORVOMLTableSubClassController;
+    // The column menu is scaled as the skin form the control is on.
+    void ShowColumnsOrderCustomizationMenu(const TPoint& P) override;
 
 protected:
     TNUXCompoundControlSubClassHintController* CreateHintController() override;
@@ -86,6 +88,19 @@ public:
     TPYXMusicLibraryTableSubClass* SubClass() const
     {
         return static_cast<TPYXMusicLibraryTableSubClass*>(TPYXMusicLibraryCustomControl::SubClass());
+    }
+    const TYOXTableViewNodeContextPopupEvent& OnNodeContextPopup() const { return SubClass()->OnNodeContextPopup(); }
+    void SetOnNodeContextPopup(const TYOXTableViewNodeContextPopupEvent& AValue)
+    {
+        SubClass()->SetOnNodeContextPopup(AValue);
+    }
+    const TORVOMLRemovePhysicallyConfirmationEvent& OnRemovePhysicallyConfirmation() const
+    {
+        return SubClass()->OnRemovePhysicallyConfirmation();
+    }
+    void SetOnRemovePhysicallyConfirmation(const TORVOMLRemovePhysicallyConfirmationEvent& AValue)
+    {
+        SubClass()->SetOnRemovePhysicallyConfirmation(AValue);
     }
 
 protected:

@@ -3,6 +3,7 @@
 #include "NUX/Base/NUX.Classes.StringList.h"
 #include "NUX/Controls/NUX.UI.Editors.h"
 #include "NUX/Controls/NUX.UI.TreeList.Options.h"
+#include "NUX/UI/NUX.UI.DragDrop.Target.h"
 #include "NUX/UI/NUX.UI.HintWindow.h"
 #include "NUX/UI/NUX.UI.ScrollBar.h"
 #include "NUX/UI/NUX.UI.Styles.h"
@@ -20,6 +21,8 @@ IMPLEMENT_CLASS(TPYXMusicLibraryCustomControl, [](TClassBuilder<TPYXMusicLibrary
     c.Property(u"Style", &C::Style, &C::SetStyle);
     c.Property(u"StyleContent", &C::StyleContent, &C::SetStyleContent);
     c.Property(u"StyleScrollBox", &C::StyleScrollBox, &C::SetStyleScrollBox);
+    c.Property(u"OnDrop", &C::OnDrop, &C::SetOnDrop);
+    c.Property(u"OnDropOver", &C::OnDropOver, &C::SetOnDropOver);
     c.Implements<IPYXDropTarget>();
     c.Implements<IPYXHandlersFocus>();
 })
@@ -31,7 +34,12 @@ IMPLEMENT_CLASS(TPYXMusicLibraryGroupingTreeServiceQuickSearch)
 IMPLEMENT_CLASS(TPYXMusicLibraryGroupingTreeSubClassPainter)
 IMPLEMENT_CLASS(TPYXMusicLibraryGroupingTreeSubClassController)
 IMPLEMENT_CLASS(TPYXMusicLibraryGroupingTreeSubClass)
-IMPLEMENT_CLASS(TPYXMusicLibraryGroupingTree)
+IMPLEMENT_CLASS(TPYXMusicLibraryGroupingTree, [](TClassBuilder<TPYXMusicLibraryGroupingTree>& c) {
+    using C = TPYXMusicLibraryGroupingTree;
+    c.Property(u"OnFocusedChanged", &C::OnFocusedChanged, &C::SetOnFocusedChanged);
+    c.Property(u"OnNodeDblClicked", &C::OnNodeDblClicked, &C::SetOnNodeDblClicked);
+    c.Property(u"OnSelectionChanged", &C::OnSelectionChanged, &C::SetOnSelectionChanged);
+})
 
 const TUnit PYXControlsMusicLibraryUnit{"PYX.Controls.MusicLibrary",
                                         [] {
@@ -159,9 +167,26 @@ void TPYXMusicLibraryCustomControl::DragDrop(TNUXDropTarget* ASource, const TPoi
                        dragAndDrop->DropTargetObjectInsertMode());
 }
 
-void TPYXMusicLibraryCustomControl::DragOver(TNUXDropTarget* ASource, TShiftState, bool& AAccept,
-                                             TNUXDropAction& AAction, const TPoint&)
+void TPYXMusicLibraryCustomControl::DragEnter(TNUXDropTarget*)
 {
+    if (TNUXDropTarget* target = SubClass()->DragAndDropController()->DropTarget())
+        target->DoEnter();
+}
+
+void TPYXMusicLibraryCustomControl::DragLeave(TNUXDropTarget*)
+{
+    if (TNUXDropTarget* target = SubClass()->DragAndDropController()->DropTarget())
+        target->DoLeave();
+}
+
+void TPYXMusicLibraryCustomControl::DragOver(TNUXDropTarget* ASource, TShiftState AShift, bool& AAccept,
+                                             TNUXDropAction& AAction, const TPoint& P)
+{
+    if (TNUXDropTarget* dropTarget = SubClass()->DragAndDropController()->DropTarget()) {
+        UnicodeString hint;
+        dropTarget->DoOver(AShift, ClientToScreen(P), AAction, AAccept, hint);
+        return;
+    }
     TObject* target = nullptr;
     TNUXTreeListDropTargetInsertMode mode = dtimOver;
     SubClass()->DoDropOver(ASource, AAction, target, mode, AAccept);

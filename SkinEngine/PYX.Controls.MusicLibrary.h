@@ -34,10 +34,11 @@ public:
     void WantSpecialKey(Word AKey, TShiftState AShift, bool& AWant) override;
     void FocusChanged() override { TPYXCustomCompoundControl::FocusChanged(); }
 
-    // IPYXDropTarget.
+    // IPYXDropTarget: the tree list's own drop target follows the drag when
+    // it has one; without one the view's drop-over check answers.
     void DragDrop(TNUXDropTarget* ASource, const TPoint& P) override;
-    void DragEnter(TNUXDropTarget*) override {}
-    void DragLeave(TNUXDropTarget*) override {}
+    void DragEnter(TNUXDropTarget* ASource) override;
+    void DragLeave(TNUXDropTarget* ASource) override;
     void DragOver(TNUXDropTarget* ASource, TShiftState AShift, bool& AAccept, TNUXDropAction& AAction,
                   const TPoint& P) override;
 
@@ -52,6 +53,16 @@ public:
     TNUXStyleScrollBox* StyleScrollBox() const { return SubClass()->StyleScrollBox(); }
     void SetStyleScrollBox(TNUXStyleScrollBox* AValue) { SubClass()->SetStyleScrollBox(AValue); }
     TYOXDataController* DataController() const { return SubClass()->DataController(); }
+    const TNUXTreeListDropEvent& OnDrop() const { return SubClass()->OnDrop(); }
+    void SetOnDrop(const TNUXTreeListDropEvent& AValue) { SubClass()->SetOnDrop(AValue); }
+    const TNUXTreeListDropOverEvent& OnDropOver() const { return SubClass()->OnDropOver(); }
+    void SetOnDropOver(const TNUXTreeListDropOverEvent& AValue) { SubClass()->SetOnDropOver(AValue); }
+    const TNotifyEvent& OnFocusedChanged() const { return SubClass()->OnFocusedNodeChanged(); }
+    void SetOnFocusedChanged(const TNotifyEvent& AValue) { SubClass()->SetOnFocusedNodeChanged(AValue); }
+    const TNUXTreeListNodeEvent& OnNodeDblClicked() const { return SubClass()->OnNodeDblClicked(); }
+    void SetOnNodeDblClicked(const TNUXTreeListNodeEvent& AValue) { SubClass()->SetOnNodeDblClicked(AValue); }
+    const TNotifyEvent& OnSelectionChanged() const { return SubClass()->OnSelectionChanged(); }
+    void SetOnSelectionChanged(const TNotifyEvent& AValue) { SubClass()->SetOnSelectionChanged(AValue); }
     void SetDataController(TYOXDataController* AValue) { SubClass()->SetDataController(AValue); }
 
     TYOXCustomViewSubClass* SubClass() const

@@ -1287,7 +1287,10 @@ void TPYXPlaylistViewDragDropHelper::DropSourceExecute()
     SetDragState(mpndsDragging);
     TNUXStringList files;
     Storage()->GetFiles(&files, {gfoSelected});
-    auto* source = New<TNUXDropSource>(static_cast<INUXDropSourceOperation*>(this));
+    // The view may go while the drag thread runs; the drag then hears of
+    // nobody instead of a freed helper.
+    TComPtr<IUnknown> owner(static_cast<IUnknown*>(New<TNUXDropSourceOwnerProxy>(FPlaylist)));
+    auto* source = New<TNUXDropSource>(owner.Get());
     source->SetAllowedActions({dsaCopy, dsaLink});
     if (FileManagerAssigned())
         FileManagerInstance()->PrepareDropSource(&files, source);
@@ -2004,6 +2007,14 @@ void TPYXPlaylistView::BeforeDestruction()
     DetachStorage();
     FStorage = nullptr;
     TPYXControl::BeforeDestruction();
+}
+
+HRESULT TPYXPlaylistView::QueryInterface(const TGUID& AIID, void** AObj)
+{
+    // A drag names the view as its owner; the helper runs its operations.
+    if (AIID == INUXDropSourceOperation::IID && FNavigator)
+        return FNavigator->DragDropHelper()->QueryInterface(AIID, AObj);
+    return TPYXControl::QueryInterface(AIID, AObj);
 }
 
 TPYXPlaylistViewItemGroupViewInfo* TPYXPlaylistView::CreateGroupViewInfo()

@@ -569,6 +569,8 @@ public:
     ~TPYXPlaylistView() override;
     void AfterConstruction() override;
     void BeforeDestruction() override;
+    // INUXDropSourceOperation is the drag helper's.
+    HRESULT QueryInterface(const TGUID& AIID, void** AObj) override;
 
     void Refresh(bool AFullRefresh);
     void MakeVisible(TPYXPlaylistViewItem* AItem, bool AFearBorders);

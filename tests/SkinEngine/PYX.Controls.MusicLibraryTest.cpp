@@ -3,7 +3,24 @@
 // their stored settings and version fixes, and their painting.
 #include "SkinEngine/PYX.Controls.MusicLibrary.Table.h"
 
+#include <atomic>
+#include <mutex>
+
+#include "Core/ORVO.Core.Services.Adapters.Images.h"
+#include "Media/KUB.FileInfo.h"
 #include "MusicLibrary/DataLibrary/YOX.TableView.AlbumThumbnails.h"
+#include "MusicLibrary/DataLibrary/YOX.TableView.ViewInfo.h"
+#include "MusicLibrary/ORVO.ML.Table.AlbumArt.h"
+#include "NUX/Base/NUX.Classes.Timer.h"
+#include "NUX/Base/NUX.Threading.Pool.h"
+#include "NUX/Graphics/NUX.Utils.DPIAware.h"
+#include "NUX/UI/NUX.UI.DragDrop.Target.h"
+#include "NUX/UI/NUX.UI.Forms.h"
+#include "NUX/UI/NUX.UI.PopupMenu.h"
+#include "NUX/UI/NUX.Utils.Desktop.h"
+#include "SkinEngine/PYX.Layout.Container.h"
+#include "SkinEngine/PYX.Scene.h"
+#include "platform/vcl/Forms.h"
 
 #include "NUX/Base/NUX.Classes.StringList.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
@@ -13,6 +30,7 @@
 #include "NUX/UI/NUX.UI.ScrollBar.h"
 #include "Playlists/ORVO.Playlists.Settings.h"
 #include "SkinEngine/PYX.Controls.Displays.h"
+#include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Scene.Controller.h"
 #include "platform/win/Input.h"
 #include "MusicLibrary/ORVO.MusicLibrary.Types.h"
@@ -23,13 +41,15 @@ IMPLEMENT_CLASS(TPYXTestTrackStorage)
 
 namespace {
 
-class PYXMusicLibraryControlsTest : public PYXSkinControlsTest {
+class PYXMusicLibraryControlsFixture : public PYXSkinControlsTest {
 protected:
-    void SetUp() override
+    void StartControls()
     {
         PYXSkinControlsTest::SetUp();
+        // The controls ask the skin manager for the theme; its unit frees
+        // the manager again, so later suites do not meet it installed.
         StartUnits({&NUXUtilsCommonUnit, &NUXThreadingUnit, &NUXMUIUnit, &YOXGroupingTreeViewUnit, &ORVOPlaylistsSettingsUnit, &PYXSceneControllerUnit,
-                    &PYXControlsMusicLibraryUnit});
+                    &PYXManagerUnit, &PYXControlsMusicLibraryUnit});
         SetLocalizationFormsProc([](std::vector<HWND>&) {});
         Dispatcher = New<TYOXTestDispatcher>();
         Root->Resize(TRect{0, 0, 600, 300});
@@ -95,6 +115,18 @@ protected:
     TYOXTestController* Controller = nullptr;
     TPYXMusicLibraryGroupingTree* Tree = nullptr;
     TPYXMusicLibraryTable* Table = nullptr;
+};
+
+class PYXMusicLibraryControlsTest : public PYXMusicLibraryControlsFixture {
+protected:
+    void SetUp() override { StartControls(); }
+};
+
+// Input and drops reaching the views, their published events, focusing a
+// file, and the group pictures.
+class PYXMusicLibraryControlsInputTest : public PYXMusicLibraryControlsFixture {
+protected:
+    void SetUp() override { StartControls(); }
 };
 
 } // namespace
@@ -394,4 +426,313 @@ TEST_F(PYXMusicLibraryControlsTest, FilesLeaveTheDiskOnlyAfterAYes)
     view->DeleteSelected();
     EXPECT_EQ(answer.Asked, 2);
     EXPECT_EQ(controller->Deleted.size(), 2u);
+}
+
+namespace {
+// Records what reaches it as the tree list's own drop target.
+class TPYXRecordingDropTarget : public TNUXDropTarget {
+    DECLARE_CLASS(TPYXRecordingDropTarget, TNUXDropTarget)
+public:
+    using TNUXDropTarget::TNUXDropTarget;
+    void DoEnter() override { Log.push_back("enter"); }
+    void DoLeave() override { Log.push_back("leave"); }
+    void DoOver(TShiftState, const TPoint& P, TNUXDropAction& Action, bool& Allow, UnicodeString&) override
+    {
+        Log.push_back("over");
+        At = P;
+        Action = daLink;
+        Allow = true;
+    }
+    std::vector<std::string> Log;
+    TPoint At;
+};
+
+// Tracks whose storage has album art of its own: it keeps the receivers and
+// answers at once with a 600 x 300 picture while Immediate is set.
+class TPYXArtTrackStorage : public TPYXTestTrackStorage, public virtual IORVOMLAlbumArtService {
+    DECLARE_CLASS(TPYXArtTrackStorage, TPYXTestTrackStorage)
+public:
+    using TPYXTestTrackStorage::TPYXTestTrackStorage;
+    bool RequestAlbumArt(TYOXDataTable*, TYOXDataTableRow*, IORVOAlbumArtReceiver* AReceiver) override
+    {
+        std::lock_guard lock(Lock);
+        Receivers.emplace_back(AReceiver);
+        if (Immediate)
+            AReceiver->ReceiveAlbumArt(Picture(600, 300).Get(), nullptr);
+        return true;
+    }
+    static TComPtr<IORVOImage> Picture(Integer AWidth, Integer AHeight)
+    {
+        std::vector<TRGBQuad> bits(size_t(AWidth * AHeight), TRGBQuad{10, 20, 30, 255});
+        TComPtr<IORVOImage2> image(New<TORVOImageAdapter>());
+        image->LoadFromBits(bits.data(), AWidth, AHeight);
+        return TComPtr<IORVOImage>(image.Get());
+    }
+    std::mutex Lock;
+    std::vector<TComPtr<IORVOAlbumArtReceiver>> Receivers;
+    std::atomic<bool> Immediate{false};
+};
+} // namespace
+
+IMPLEMENT_CLASS(TPYXRecordingDropTarget)
+IMPLEMENT_CLASS(TPYXArtTrackStorage, [](TClassBuilder<TPYXArtTrackStorage>& c) {
+    c.Implements<IORVOMLAlbumArtService>();
+})
+
+TEST_F(PYXMusicLibraryControlsInputTest, DragsFromTheSkinWindowReachTheTreeListsDropTargetOrTheDropOverCheck)
+{
+    Make(10);
+    auto* target = New<TPYXRecordingDropTarget>(nullptr);
+    Tree->SubClass()->DragAndDropController()->SetDropTarget(target);
+    bool accept = false;
+    TNUXDropAction action = daCopy;
+    Tree->DragEnter(nullptr);
+    Tree->DragOver(nullptr, {}, accept, action, TPoint{10, 20});
+    Tree->DragLeave(nullptr);
+    EXPECT_EQ(target->Log, (std::vector<std::string>{"enter", "over", "leave"}));
+    EXPECT_EQ(target->At, Tree->ClientToScreen(TPoint{10, 20})) << "in screen coordinates";
+    EXPECT_TRUE(accept);
+    EXPECT_EQ(action, daLink);
+
+    // Without a drop target of its own the view's drop-over check answers.
+    Table->SubClass()->DragAndDropController()->SetDropTarget(nullptr);
+    ASSERT_EQ(Table->SubClass()->DragAndDropController()->DropTarget(), nullptr);
+    struct TOver {
+        Integer Calls = 0;
+        void Over(TObject*, TNUXDropTarget*, TNUXDropAction&, TObject*&, TNUXTreeListDropTargetInsertMode&, bool& AAllow)
+        {
+            ++Calls;
+            AAllow = true;
+        }
+    } over;
+    Table->SetOnDropOver(TNUXTreeListDropOverEvent(&over, &TOver::Over));
+    accept = false;
+    Table->DragEnter(nullptr);
+    Table->DragOver(nullptr, {}, accept, action, TPoint{10, 20});
+    Table->DragLeave(nullptr);
+    EXPECT_EQ(over.Calls, 1);
+    EXPECT_TRUE(accept);
+}
+
+TEST_F(PYXMusicLibraryControlsInputTest, AFingerPansTheViewEitherWay)
+{
+    Make(60);
+    TInteractiveGestures gestures;
+    TInteractiveGestureOptions options;
+    Table->GetGestureInfo(gestures, options);
+    EXPECT_EQ(gestures, TInteractiveGestures{igPan});
+    EXPECT_EQ(options, (TInteractiveGestureOptions{igoPanSingleFingerHorizontal, igoPanSingleFingerVertical,
+                                                   igoPanInertia}));
+    TPYXMusicLibraryTableSubClass* view = Table->SubClass();
+    ASSERT_EQ(view->ViewPortY(), 0);
+    TGestureEventInfo pan;
+    pan.GestureID = igiPan;
+    pan.Flags = {gfBegin};
+    pan.Location = TPoint{100, 250};
+    Table->Gesture(pan);
+    pan.Flags = {};
+    pan.Location = TPoint{100, 190};
+    Table->Gesture(pan);
+    EXPECT_EQ(view->ViewPortY(), 60) << "the rows follow the finger up";
+}
+
+TEST_F(PYXMusicLibraryControlsInputTest, TheirEventsArePublishedForSkinDocuments)
+{
+    Make(1);
+    const std::pair<TPYXMusicLibraryCustomControl*, std::vector<const char16_t*>> controls[] = {
+        {Tree, {u"OnDrop", u"OnDropOver", u"OnFocusedChanged", u"OnNodeDblClicked", u"OnSelectionChanged"}},
+        {Table,
+         {u"OnDrop", u"OnDropOver", u"OnFocusedChanged", u"OnNodeContextPopup", u"OnNodeDblClicked",
+          u"OnRemovePhysicallyConfirmation", u"OnSelectionChanged"}}};
+    for (const auto& [control, names] : controls)
+        for (const char16_t* name : names) {
+            SCOPED_TRACE(StringToUtf8(name));
+            const TPropInfo* info = GetPropInfo(control, name);
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->PropType->Kind, tkMethod);
+        }
+    // They are the sub-class's events.
+    struct TSink {
+        Integer Calls = 0;
+        void Changed(TObject*) { ++Calls; }
+    } sink;
+    Table->SetOnSelectionChanged(TNotifyEvent(&sink, &TSink::Changed));
+    EXPECT_TRUE(bool(Table->SubClass()->OnSelectionChanged()));
+    SelectRows({0});
+    EXPECT_GE(sink.Calls, 1);
+}
+
+TEST_F(PYXMusicLibraryControlsInputTest, FocusingAFileTheFilterHidesShowsItsArtistAndFocusesItAfterTheFetch)
+{
+    Make(50);
+    TPYXMusicLibraryTableSubClass* view = Table->SubClass();
+    // The tree shows B's tracks only.
+    Controller->SetGroupingFilter(Storage->Artist, Variant(Integer(2)));
+    Settle();
+    ASSERT_EQ(view->RootNode()->ChildrenCount(), 10);
+    TKUBCustomFileInfo shown;
+    shown.SetFileName(TPYXTestTrackStorage::FileNameOf(6));
+    view->FocusFile(&shown);
+    ASSERT_NE(view->FocusedNode(), nullptr);
+    EXPECT_EQ(view->GetFileName(view->FocusedNode()), TPYXTestTrackStorage::FileNameOf(6)) << "among the rows";
+
+    TKUBCustomFileInfo hidden;
+    hidden.SetFileName(TPYXTestTrackStorage::FileNameOf(5));
+    hidden.SetArtist(TPYXTestTrackStorage::ArtistName(0));
+    view->FocusFile(&hidden);
+    EXPECT_EQ(view->FocusedNode(), nullptr) << "until its row arrives";
+    Settle();
+    ASSERT_NE(view->FocusedNode(), nullptr);
+    EXPECT_EQ(view->GetFileName(view->FocusedNode()), TPYXTestTrackStorage::FileNameOf(5));
+    EXPECT_EQ(view->GetFileName(view->RootNode()->SubNodes()->Items(0)), TPYXTestTrackStorage::FileNameOf(0))
+        << "the rows of A's tracks";
+    EXPECT_EQ(view->RootNode()->ChildrenCount(), 10);
+}
+
+TEST_F(PYXMusicLibraryControlsInputTest, AChangedLookAsksForEveryGroupPictureAgainASecondLater)
+{
+    Make(20);
+    TPYXMusicLibraryTableSubClass* view = Table->SubClass();
+    auto* controller = static_cast<TORVOMLTableSubClassController*>(view->Controller());
+    EXPECT_EQ(controller->ThumbnailChangeAggregator(), nullptr);
+    Table->SetViewMode(tvmGroupDetails);
+    Settle();
+    ASSERT_EQ(Table->ViewMode(), tvmGroupDetails);
+    ASSERT_GT(view->GroupCount(), 1);
+    TNUXTimer* timer = controller->ThumbnailChangeAggregator();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->Interval(), 1000u);
+    for (Integer i = 0; i < view->GroupCount(); ++i)
+        static_cast<TYOXTableViewGroup*>(view->Groups(i))->PreviewState = gpsAssigned;
+    view->SetThumbnailZoomFactor(150);
+    EXPECT_EQ(controller->ThumbnailChangeAggregator(), timer) << "restarted, not made again";
+    controller->ThumbnailChangeTimerHandler(timer);
+    EXPECT_EQ(controller->ThumbnailChangeAggregator(), nullptr) << "gone once it fired";
+    for (Integer i = 0; i < view->GroupCount(); ++i)
+        EXPECT_EQ(static_cast<TYOXTableViewGroup*>(view->Groups(i))->PreviewState, gpsUndefined) << i;
+}
+
+TEST_F(PYXMusicLibraryControlsInputTest, GroupPicturesComeThroughReceiversThatOutliveTheTaskHarmlessly)
+{
+    StartUnits({&NUXThreadingPoolUnit});
+    auto* storage = New<TPYXArtTrackStorage>(20, [](Integer) { return 60.0; });
+    Storage = storage;
+    Controller = New<TYOXTestController>(Storage, Dispatcher);
+    TNUXIniFile ini;
+    Controller->ConfigLoad(&ini, u"Lib");
+    Table = Place<TPYXMusicLibraryTable>(TSize{400, 300});
+    Table->SetDataController(Controller);
+    Table->SetViewMode(tvmGroupDetails);
+    Settle();
+    TPYXMusicLibraryTableSubClass* view = Table->SubClass();
+    ASSERT_GT(view->GroupCount(), 1);
+    auto group = [&](Integer i) { return static_cast<TYOXTableViewGroup*>(view->Groups(i)); };
+    auto waitForTask = [&] {
+        for (int i = 0; i < 2000 && view->IsAlbumArtRunning(); ++i)
+            TNUXEvent().WaitFor(5);
+        ASSERT_FALSE(view->IsAlbumArtRunning());
+    };
+
+    // Answers while the task runs reach the groups on the main thread, fitted.
+    storage->Immediate = true;
+    view->DoGroupPreviewRequest(group(0));
+    waitForTask();
+    EXPECT_EQ(group(0)->PreviewState, gpsPending) << "not from the worker";
+    TNUXMainThread::CheckSynchronize();
+    ASSERT_EQ(group(0)->PreviewState, gpsAssigned);
+    ASSERT_TRUE(group(0)->Preview);
+    const Integer edge = dynamic_cast<TYOXTableViewSubClassViewInfo*>(view->ViewInfo())->ThumbnailSize();
+    EXPECT_EQ(group(0)->Preview->GetSize(), (TSize{edge, edge / 2})) << "600 x 300 fitted into the thumbnail";
+
+    // An answer after the task ended reaches nobody.
+    storage->Immediate = false;
+    for (Integer i = 0; i < view->GroupCount(); ++i)
+        group(i)->PreviewState = gpsUndefined;
+    const size_t asked = storage->Receivers.size();
+    view->DoGroupPreviewRequest(group(0));
+    waitForTask();
+    ASSERT_GT(storage->Receivers.size(), asked);
+    auto* late = dynamic_cast<TORVOMLTableAlbumArtReceiver*>(storage->Receivers.back().Get());
+    ASSERT_NE(late, nullptr);
+    for (int i = 0; i < 2000 && late->Attached(); ++i)
+        TNUXEvent().WaitFor(5);
+    ASSERT_FALSE(late->Attached()) << "the ended task let go of its receivers";
+    storage->Receivers.back()->ReceiveAlbumArt(TPYXArtTrackStorage::Picture(10, 10).Get(), nullptr);
+    TNUXMainThread::CheckSynchronize();
+    for (Integer i = 0; i < view->GroupCount(); ++i)
+        EXPECT_NE(group(i)->PreviewState, gpsAssigned) << i;
+
+    // Pictures queued for a table that goes are dropped with it.
+    storage->Immediate = true;
+    for (Integer i = 0; i < view->GroupCount(); ++i)
+        group(i)->PreviewState = gpsUndefined;
+    view->DoGroupPreviewRequest(group(0));
+    waitForTask();
+    FreeAndNil(Table);
+    EXPECT_NO_THROW(TNUXMainThread::CheckSynchronize());
+    storage->Receivers.clear();
+}
+
+namespace {
+// Looks at the open menu once, then closes it.
+struct TPYXMenuWatcher {
+    TPYXMusicLibraryTableSubClassController* Controller = nullptr;
+    bool Opened = false;
+    bool AutoScaleWhileShown = true;
+    Integer Items = 0;
+    TComponent* PopupComponent = nullptr;
+    void Idle(TObject*, bool&)
+    {
+        if (TNUXMenuCustomBar* bar = TNUXMenuController::ActiveMenu()) {
+            TNUXPopupMenu* Menu = Controller->ColumnsOrderCustomizationMenu();
+            Opened = true;
+            AutoScaleWhileShown = Menu->AutoScale();
+            PopupComponent = Menu->PopupComponent();
+            Items = Menu->Items()->Count();
+            bar->CloseMenu();
+        }
+    }
+};
+} // namespace
+
+TEST_F(PYXMusicLibraryControlsInputTest, TheColumnMenuOpensForTheSkinFormAndTakesItsScale)
+{
+    StartUnits({&FormsUnit, &NUXUtilsDPIAwareUnit, &NUXUtilsDesktopUnit, &NUXUIPopupMenuUnit, &NUXUIFormsUnit,
+                &PYXLayoutContainerUnit, &PYXSceneUnit});
+    Make(5);
+    auto* scene = New<TPYXScene>(nullptr, 0);
+    struct TFreeScene {
+        TPYXScene* Scene;
+        TPYXMusicLibraryTable*& Table;
+        ~TFreeScene()
+        {
+            Application->SetOnIdle({});
+            FreeAndNil(Table);
+            Free(Scene);
+        }
+    } freeScene{scene, Table};
+    scene->SetBoundsRect({100, 100, 500, 400});
+    scene->Layout()->SetAutoSize(false);
+    auto* body = New<TPYXLayoutContainer>(nullptr);
+    body->SetAlignment(laClient);
+    body->SetAutoSize(false);
+    body->SetParent(scene->Layout());
+    Table->SetParent(body);
+    scene->SetVisible(true);
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+    ASSERT_EQ(Table->GetContainer(), scene);
+
+    auto* controller = static_cast<TPYXMusicLibraryTableSubClassController*>(Table->SubClass()->Controller());
+    TPYXMenuWatcher watcher{controller};
+    Application->SetOnIdle(TIdleEvent(&watcher, &TPYXMenuWatcher::Idle));
+    controller->ShowColumnsOrderCustomizationMenu(TPoint{20, 5});
+    TNUXPopupMenu* menu = controller->ColumnsOrderCustomizationMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(watcher.Opened);
+    EXPECT_FALSE(watcher.AutoScaleWhileShown) << "scaled as the form";
+    EXPECT_EQ(watcher.PopupComponent, scene);
+    EXPECT_GT(watcher.Items, 0) << "one entry per column";
+    EXPECT_TRUE(menu->AutoScale()) << "its own scaling back afterwards";
 }

@@ -5,7 +5,11 @@
 #include "SkinEngine/PYX.Controls.Playlist.h"
 
 #include <cstdlib>
+#include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
+#include <thread>
 
 #include "Media/ORVO.FileManager.Services.Adapters.h"
 #include "Media/ORVO.FileManager.h"
@@ -21,7 +25,9 @@
 #include "SkinEngine/PYX.Skins.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
+#include "NUX/UI/NUX.UI.DragDrop.Source.h"
 #include "NUX/UI/NUX.UI.Forms.h"
+#include "platform/win/ClipboardFormats.h"
 #include "platform/win/Input.h"
 #include "platform/win/headless/HeadlessBackend.h"
 #include "NUX/Base/NUX.Utils.Clipboard.h"
@@ -124,7 +130,7 @@ protected:
     TPYXPlaylist* MakeViewInScene(TPoint AAt)
     {
         // The clipboard unit starts OLE: scenes register as drop targets.
-        StartUnits({&FormsUnit, &NUXUtilsClipboardUnit, &NUXObjectLinksUnit, &NUXUIFormsUnit,
+        StartUnits({&FormsUnit, &NUXUtilsClipboardUnit, &NUXObjectLinksUnit, &NUXUIDragDropSourceUnit, &NUXUIFormsUnit,
                     &PYXLayoutContainerUnit, &PYXSceneUnit, &PYXSceneControllerUnit});
         auto* scene = New<TPYXScene>(nullptr, 0);
         Scenes.push_back(scene);
@@ -155,6 +161,88 @@ protected:
     {
         const TPoint at = AView->ClientToScreen(P);
         return POINT{at.X, at.Y};
+    }
+    // Dispatches the queued input without serving other threads, so a drag
+    // thread that asks for the main thread waits until the rest of the drag
+    // is queued.
+    static void DispatchInputOnly()
+    {
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+    // Serves the drag thread until its drag has ended.
+    static void RunDragThread()
+    {
+        bool begun = false;
+        for (int i = 0; i < 4000; ++i) {
+            begun = begun || IsDropSourceActive() || IsPlaylistDragActive();
+            // The drag thread's calls come as sent messages; a filter that
+            // takes nothing serves them and leaves the input queued.
+            MSG msg;
+            PeekMessage(&msg, 0, WM_APP + 0x3FFF, WM_APP + 0x3FFF, PM_NOREMOVE);
+            CheckSynchronize(5);
+            begun = begun || IsPlaylistDragActive();
+            if (begun && !IsPlaylistDragActive() && !IsDropSourceActive())
+                return;
+        }
+        ADD_FAILURE() << "the drag did not end";
+    }
+    // Presses row ARow of the view and moves to the next row, which starts
+    // the drag in its own thread; once the drag loop runs, the pointer goes
+    // through APath and the button comes up. With AShift, Shift is held
+    // throughout.
+    void DragFrom(TPYXPlaylistView* AView, Integer ARow, std::vector<POINT> APath, bool AShift = false, Integer AX = 40)
+    {
+        Headless().MoveMouse(Screen(AView, RowPoint(AView, ARow, AX)));
+        Headless().PressButton();
+        if (AShift)
+            Headless().PressKey(VK_SHIFT);
+        Pump();
+        ASSERT_EQ(AView->Navigator()->DragDropHelper()->DragState(), mpndsPressed);
+        Headless().MoveMouse(Screen(AView, RowPoint(AView, ARow + 1, AX)));
+        DispatchInputOnly();
+        ASSERT_EQ(AView->Navigator()->DragDropHelper()->DragState(), mpndsDragging);
+        // The loop reads the buttons as they are, so the rest of the input
+        // comes from another thread once the loop runs.
+        std::thread user([APath] {
+            for (int i = 0; i < 2000 && !IsDropSourceActive(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // The main thread takes the drag's first calls within a few
+            // milliseconds of their coming.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            for (const POINT& at : APath) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                Headless().MoveMouse(at);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            Headless().ReleaseButton();
+        });
+        RunDragThread();
+        user.join();
+        if (AShift)
+            Headless().ReleaseKey(VK_SHIFT);
+        Pump();
+    }
+    static THeadlessBackend& Headless() { return HeadlessBackend(); }
+    // The scene window that shows the view.
+    static HWND Scene(TPYXPlaylistView* AView) { return AView->GetContainer()->Handle(); }
+    static std::vector<UnicodeString> Titles(TORVOPlaylistStorage* AStorage)
+    {
+        std::vector<UnicodeString> titles;
+        for (TORVOPlaylistItem* item : *AStorage->Items())
+            titles.push_back(ExtractFileName(item->FileName()));
+        return titles;
+    }
+    // Until the playlist holds ACount entries (files are added in the background).
+    static void WaitForCount(TORVOPlaylistStorage* AStorage, Integer ACount)
+    {
+        for (int i = 0; i < 2000 && AStorage->ItemsCount() < ACount; ++i) {
+            CheckSynchronize(5);
+            Pump();
+        }
     }
 
     TTestFolder Runtime{"orvo-playlist-control"};
@@ -709,4 +797,191 @@ TEST_F(PYXPlaylistControlTest, OnlyATruncatedLineGetsAHintWithBothLines)
     PlaylistCommonSettings()->SetFlag(psfShowSecondaryLine, true);
     ASSERT_TRUE(hints->CalculateHint(view->ViewItems()->Items(2), over(2), data));
     EXPECT_EQ(data.Text, Storage->GetItem(1)->MainLineText() + u"\r\n" + Storage->GetItem(1)->SecondaryLineText());
+}
+
+TEST_F(PYXPlaylistControlTest, ARealDragRunsInItsThreadAndDroppingBackOnTheViewMovesTheSelection)
+{
+    AddEntries(Storage, {{u"/m/A/a.mp3", 1000}, {u"/m/A/b.mp3", 1000}, {u"/m/A/c.mp3", 1000},
+                         {u"/m/A/d.mp3", 1000}});
+    Storage->Settings()->SetFlag(psfGroupMode, false);
+    TPYXPlaylist* view = MakeViewInScene(TPoint{100, 100});
+    // Over the lower half of c, then released there: a goes after c.
+    const TRect c = view->ViewItems()->Items(3)->Bounds();
+    DragFrom(view, 1, {Screen(view, TPoint{40, c.Bottom - 3}), Screen(view, TPoint{42, c.Bottom - 2})});
+    EXPECT_EQ(Titles(Storage), (std::vector<UnicodeString>{u"b.mp3", u"c.mp3", u"a.mp3", u"d.mp3"}));
+    EXPECT_EQ(Storage->ItemsCount(), 4) << "the system drop was cancelled: nothing was added";
+    EXPECT_FALSE(IsPlaylistDragActive());
+    EXPECT_EQ(view->Navigator()->DragDropHelper()->DragState(), mpndsNone);
+    EXPECT_EQ(view->Navigator()->DragDropHelper()->DropItemPosition(), dipNone) << "the drop line is gone";
+}
+
+TEST_F(PYXPlaylistControlTest, ADropIntoASecondViewAddsTheDraggedFilesThereAndShiftMovesThem)
+{
+    AddEntries(Storage, {{u"/m/A/a.mp3", 1000}, {u"/m/A/b.mp3", 1000}, {u"/m/A/c.mp3", 1000}});
+    Storage->Settings()->SetFlag(psfGroupMode, false);
+    TORVOPlaylistStorage* second = Controller->AddStorage(u"Second", false);
+    AddEntries(second, {{u"/m/B/x.mp3", 1000}});
+    TPYXPlaylist* source = MakeViewInScene(TPoint{100, 100});
+    TPYXPlaylist* target = MakeViewInScene(TPoint{600, 100});
+    target->SetStorage(second);
+    Pump();
+    ASSERT_EQ(target->Storage(), second);
+    const TPoint below{40, 150}; // below the rows of the second view
+    for (const bool shift : {false, true}) {
+        SCOPED_TRACE(shift ? "with Shift" : "plain");
+        target->SetStorage(second);
+        source->SetStorage(Storage);
+        Pump();
+        const Integer before = second->ItemsCount();
+        // Pressed elsewhere each time, so the second press is no double click.
+        DragFrom(source, 1, {Screen(target, TPoint{40, 140}), Screen(target, below)}, shift, shift ? 120 : 40);
+        WaitForCount(second, before + 1);
+        ASSERT_EQ(second->ItemsCount(), before + 1);
+        EXPECT_EQ(ExtractFileName(second->GetItem(before)->FileName()), u"a.mp3") << "appended below the rows";
+        EXPECT_EQ(Controller->ActiveStorage(), second) << "the playlist that took the drop is active";
+        EXPECT_FALSE(IsPlaylistDragActive());
+        EXPECT_EQ(Controller->ActiveDragDropSource(), nullptr);
+    }
+    EXPECT_EQ(Titles(Storage), (std::vector<UnicodeString>{u"b.mp3", u"c.mp3"}))
+        << "a copy at first; Shift at the drop made the second a move";
+}
+
+TEST_F(PYXPlaylistControlTest, FilesDroppedFromOutsideAsFileURIsOrAFileListGoToThePlaylist)
+{
+    AddEntries(Storage, {{u"/m/A/a.mp3", 1000}, {u"/m/A/b.mp3", 1000}});
+    Storage->Settings()->SetFlag(psfGroupMode, false);
+    TPYXPlaylist* view = MakeViewInScene(TPoint{100, 100});
+    struct TAtTheLine {
+        void Place(TNUXDropTarget*, const TPoint&, TPYXPlaylistViewDropToPosition& APosition, bool&)
+        {
+            APosition = dtpCurrent;
+        }
+    } atTheLine;
+    const TRect a = view->ViewItems()->Items(1)->Bounds();
+    const POINT belowA = Screen(view, TPoint{40, a.Bottom - 2});
+
+    // The program's own file list at the drop line, after a.
+    view->OnGetDropToIndex = TPYXPlaylistViewDropToPositionEvent(&atTheLine, &TAtTheLine::Place);
+    EXPECT_EQ(Headless().DropFromOutside(Scene(view), belowA, {{u"NUX.FileURIs", MakeDropFiles({u"/m/C/uri.mp3"})}},
+                                         DROPEFFECT_COPY),
+              DWORD(DROPEFFECT_COPY));
+    WaitForCount(Storage, 3);
+    EXPECT_EQ(Titles(Storage), (std::vector<UnicodeString>{u"a.mp3", u"uri.mp3", u"b.mp3"}));
+
+    // The file manager's file list; without a handler the files are appended.
+    view->OnGetDropToIndex = {};
+    EXPECT_EQ(Headless().DropFromOutside(Scene(view), belowA,
+                                         {{FormatHDrop, MakeDropFiles({u"/m/C/one.mp3", u"/m/C/two.mp3"})}},
+                                         DROPEFFECT_COPY),
+              DWORD(DROPEFFECT_COPY));
+    WaitForCount(Storage, 5);
+    EXPECT_EQ(Titles(Storage),
+              (std::vector<UnicodeString>{u"a.mp3", u"uri.mp3", u"b.mp3", u"one.mp3", u"two.mp3"}));
+    EXPECT_EQ(view->Navigator()->DragDropHelper()->DropItemPosition(), dipNone);
+
+    // Text that is no file list is refused, and so is any drop on a read-only playlist.
+    Headless().DropFromOutside(Scene(view), belowA, {{FormatUnicodeText, StringToUnicodeText(u"hello")}},
+                               DROPEFFECT_COPY);
+    Storage->SetReadOnly(true);
+    EXPECT_EQ(Headless().DropFromOutside(Scene(view), belowA, {{FormatHDrop, MakeDropFiles({u"/m/C/three.mp3"})}},
+                                         DROPEFFECT_COPY),
+              DWORD(DROPEFFECT_NONE));
+    Pump();
+    EXPECT_EQ(Storage->ItemsCount(), 5);
+}
+
+namespace {
+// Marks by file name, as a music library keeps them.
+class TRatingsLibrary : public TComObject<IORVOMusicLibrary> {
+public:
+    bool FileGetInfo(const UnicodeString&, TKUBCustomFileInfo*) override { return false; }
+    bool FileGetMark(const UnicodeString& AFileName, TORVOFileMark& AMark) override
+    {
+        auto it = Marks.find(AFileName);
+        if (it == Marks.end())
+            return false;
+        AMark.Value = it->second;
+        return true;
+    }
+    bool FileGetStats(const UnicodeString&, TORVOFileStatistics&) override { return false; }
+    void FileSetMark(const UnicodeString& AFileName, Single AValue) override { Written[AFileName] = AValue; }
+    void FileUpdate(TKUBCustomFileInfo*) override {}
+    std::map<UnicodeString, Single> Marks, Written;
+};
+} // namespace
+
+TEST_F(PYXPlaylistControlTest, WithAMusicLibraryTheRatingColumnShowsStarsAndAClickRates)
+{
+    AddEntries(Storage, {{u"/m/A/a.mp3", 1000}, {u"/m/A/b.mp3", 1000}});
+    Storage->Settings()->SetFlag(psfGroupMode, false);
+    ASSERT_TRUE(Storage->Settings()->ShowColumnMark());
+    TComPtr<TRatingsLibrary> library = MakeCom<TRatingsLibrary>();
+    library->Marks[u"/m/A/a.mp3"] = 3;
+    struct TUnregister {
+        ~TUnregister()
+        {
+            FileManagerInstance()->SetMusicLibrary(nullptr);
+        }
+    } unregister;
+    TPYXPlaylist* view = MakeView();
+    // Frame 0 the empty star, 1 the user's star: 8 x 8 pixels each.
+    FillFrameTexture(view->Resources()->ItemMarks(), 2, TSize{8, 8});
+    const TRect without = view->ItemViewInfo()->FMarksRect;
+    EXPECT_EQ(RectWidth(without), 0) << "no library, no ratings";
+
+    FileManagerInstance()->SetMusicLibrary(library.Get());
+    view->Refresh(true);
+    const TRect marks = view->ItemViewInfo()->FMarksRect;
+    ASSERT_EQ(RectWidth(marks), 5 * 8) << "five stars";
+    EXPECT_EQ(marks.Left, view->ItemViewInfo()->FTextRect2.Right) << "at the end of the second line";
+    PaintRoot();
+    const TRect row = view->ViewItems()->Items(1)->Bounds();
+    auto star = [&](const TRect& ARow, Integer AStar) {
+        return Pixel(ARow.Left + marks.Left + AStar * 8 + 4, ARow.Top + (marks.Top + marks.Bottom) / 2);
+    };
+    EXPECT_EQ(star(row, 0), SkinTestFrameColor(1));
+    EXPECT_EQ(star(row, 2), SkinTestFrameColor(1));
+    EXPECT_EQ(star(row, 3), SkinTestFrameColor(0)) << "three of five";
+    EXPECT_EQ(star(row, 4), SkinTestFrameColor(0));
+    const TRect unrated = view->ViewItems()->Items(2)->Bounds();
+    EXPECT_EQ(star(unrated, 0), SkinTestFrameColor(0));
+
+    // A click in the middle of the third star rates b 20 x 5.4 / 40.
+    TPYXPlaylistViewItem* b = view->ViewItems()->Items(2);
+    const TPoint at{b->Place().X + marks.Left + 20, RowPoint(view, 2).Y};
+    EXPECT_EQ(b->HitTest(view->ClientToContent(at)), pvhtItemMark);
+    Click(view, at);
+    ASSERT_EQ(library->Written.count(u"/m/A/b.mp3"), 1u);
+    EXPECT_FLOAT_EQ(library->Written[u"/m/A/b.mp3"], 2.7f);
+    EXPECT_FALSE(Storage->GetItem(1)->Selected()) << "a rating click selects nothing";
+}
+
+TEST_F(PYXPlaylistControlTest, AViewFreedWhileItsDragRunsLeavesTheDragNobodyToTell)
+{
+    AddEntries(Storage, {{u"/m/A/a.mp3", 1000}, {u"/m/A/b.mp3", 1000}});
+    Storage->Settings()->SetFlag(psfGroupMode, false);
+    TORVOPlaylistStorage* second = Controller->AddStorage(u"Second", false);
+    AddEntries(second, {{u"/m/B/x.mp3", 1000}});
+    TPYXPlaylist* source = MakeViewInScene(TPoint{100, 100});
+    TPYXPlaylist* target = MakeViewInScene(TPoint{600, 100});
+    target->SetStorage(second);
+    Pump();
+    // The drop onto the other view frees the view the drag came from, as a
+    // skin that closes its form would.
+    struct TFreeSource {
+        std::function<void()> Action;
+        void Place(TNUXDropTarget*, const TPoint&, TPYXPlaylistViewDropToPosition&, bool&) { Action(); }
+    } freeSource{[&] {
+        std::erase(Views, source);
+        FreeAndNil(source);
+    }};
+    target->OnGetDropToIndex = TPYXPlaylistViewDropToPositionEvent(&freeSource, &TFreeSource::Place);
+    DragFrom(source, 1, {Screen(target, TPoint{40, 140}), Screen(target, TPoint{40, 150})}, true);
+    EXPECT_EQ(source, nullptr);
+    WaitForCount(second, 2);
+    EXPECT_EQ(second->ItemsCount(), 2) << "the drop itself went through";
+    EXPECT_EQ(Storage->ItemsCount(), 2) << "nobody was left to move the entries";
+    EXPECT_FALSE(IsPlaylistDragActive());
+    EXPECT_FALSE(IsDropSourceActive());
+    EXPECT_EQ(Controller->ActiveDragDropSource(), nullptr);
 }

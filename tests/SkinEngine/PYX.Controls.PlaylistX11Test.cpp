@@ -5,6 +5,8 @@
 // entry in CTest); ORVO_SCREENSHOT_DIR keeps a root screenshot.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -45,6 +47,7 @@
 #include "platform/win/MessageCore.h"
 #include "platform/win/x11/X11Backend.h"
 #include "tests/support/TestData.h"
+#include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
 #include "tests/support/X11TestSupport.h"
 
 namespace {
@@ -74,6 +77,8 @@ protected:
     {
         if (!IsUnitStarted(&X11Unit))
             return;
+        if (FileManagerAssigned())
+            FileManagerInstance()->SetMusicLibrary(nullptr);
         Free(View);
         Free(Main);
         StopUnits();
@@ -101,6 +106,24 @@ protected:
     std::filesystem::path Profile;
 };
 
+// Ratings by file name, as a music library keeps them.
+class TPYXX11RatingsLibrary : public TComObject<IORVOMusicLibrary> {
+public:
+    bool FileGetInfo(const UnicodeString&, TKUBCustomFileInfo*) override { return false; }
+    bool FileGetMark(const UnicodeString& AFileName, TORVOFileMark& AMark) override
+    {
+        auto it = Marks.find(AFileName);
+        if (it == Marks.end())
+            return false;
+        AMark.Value = it->second;
+        return true;
+    }
+    bool FileGetStats(const UnicodeString&, TORVOFileStatistics&) override { return false; }
+    void FileSetMark(const UnicodeString&, Single) override {}
+    void FileUpdate(TKUBCustomFileInfo*) override {}
+    std::map<UnicodeString, Single> Marks;
+};
+
 TEST_F(PYXPlaylistX11Test, ASkinFormShowsTheActivePlaylistOfRealFiles)
 {
     TORVOPlaylistController* controller = PlaylistControllerInstance();
@@ -124,6 +147,10 @@ TEST_F(PYXPlaylistX11Test, ASkinFormShowsTheActivePlaylistOfRealFiles)
     controller->Queue()->Add(storage->GetItem(3));
     storage->SetPlayingItem(storage->GetItem(1));
     storage->GetItem(4)->SetSelected(true);
+    // A library rates the first entry with four stars.
+    TComPtr<TPYXX11RatingsLibrary> library = MakeCom<TPYXX11RatingsLibrary>();
+    library->Marks[storage->GetItem(0)->FileName()] = 4;
+    FileManagerInstance()->SetMusicLibrary(library.Get());
 
     TPYXManager* manager = SkinEngineManager();
     Main = New<TPYXMainScene>(manager, 0);
@@ -142,6 +169,8 @@ TEST_F(PYXPlaylistX11Test, ASkinFormShowsTheActivePlaylistOfRealFiles)
     resources->FocusRectColor()->SetValue(0xFF000000);
     resources->HeaderFonts()->GetFont(0)->SetStyle({fsBold});
     resources->ItemLine1Fonts()->GetFont(5)->SetStyle({fsBold});
+    // Frame 0 the empty star, frame 1 the user's.
+    FillFrameTexture(resources->ItemMarks(), 2, TSize{8, 8});
     Main->SetBounds(100, 100, 420, 200);
     Main->SetVisible(true);
     PumpFor(600);
@@ -156,6 +185,13 @@ TEST_F(PYXPlaylistX11Test, ASkinFormShowsTheActivePlaylistOfRealFiles)
     EXPECT_GT(RectWidth(View->ItemViewInfo()->FQueueRect), 0) << "a column for the queue marker";
     EXPECT_GT(RectWidth(View->ItemViewInfo()->FDurationRect), 0);
     EXPECT_GT(RectWidth(View->ItemViewInfo()->FNumbersRect), 0);
+    // Four of five stars on the first entry's row.
+    const TRect marks = View->ItemViewInfo()->FMarksRect;
+    ASSERT_EQ(RectWidth(marks), 40);
+    const TRect rated = View->ViewItems()->Items(1)->Bounds();
+    const Integer starY = 100 + rated.Top + (marks.Top + marks.Bottom) / 2;
+    EXPECT_EQ(RootPixel(100 + rated.Left + marks.Left + 3 * 8 + 4, starY), SkinTestFrameColor(1) & 0xFFFFFFu);
+    EXPECT_EQ(RootPixel(100 + rated.Left + marks.Left + 4 * 8 + 4, starY), SkinTestFrameColor(0) & 0xFFFFFFu);
     X11Screenshot("playlist-control");
 }
 
