@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Core/ORVO.Core.Services.Adapters.h"
+#include "Core/ORVO.Visualization.AlbumArt.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
 
 IMPLEMENT_CLASS(TORVOEmbeddedVisualization)
@@ -79,6 +80,14 @@ void TORVOEmbeddedVisualization::Click(TMouseButton AButton, Single AX, Single A
 TORVOServiceVisual::TORVOServiceVisual()
 {
     CoreInstance()->RegisterService(static_cast<IORVOServiceVisualizations*>(this));
+}
+
+void TORVOServiceVisual::AfterConstruction()
+{
+    TNUXUnknownObject::AfterConstruction();
+    // The wrapper in the list and the dispatcher's hook keep it alive.
+    TComPtr<TORVOAlbumArtVisualization> albumArt(New<TORVOAlbumArtVisualization>());
+    RegisterExtension(static_cast<IORVOExtensionEmbeddedVisualization*>(albumArt.Get()));
 }
 
 TORVOServiceVisual::~TORVOServiceVisual()

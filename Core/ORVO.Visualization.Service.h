@@ -80,6 +80,9 @@ class TORVOServiceVisual : public TNUXUnknownObject,
 public:
     TORVOServiceVisual();
     ~TORVOServiceVisual() override;
+    // Registers the built-in album-art visualization, so the embedded list is
+    // never empty from the start.
+    void AfterConstruction() override;
 
     // An object may be both kinds; OnListChange follows every call.
     HRESULT RegisterExtension(IUnknown* AExtension) override;

@@ -101,7 +101,7 @@ void BM_ProviderTick(benchmark::State& state)
         provider->Service()->RegisterExtension(scope.Get());
         TBenchDisplay display;
         provider->ListenerAdd(&display);
-        provider->SetVisualization(provider->Service()->GetEmbeddedVisual(0));
+        provider->SetVisualization(provider->Service()->FindByName(u"Scope"));
         TNUXAlphaLayer target(W, H);
         provider->ImageDraw(target.Handle(), target.ClientRect()); // makes the buffer
         Integer frame = 0;

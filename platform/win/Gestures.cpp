@@ -6,6 +6,8 @@
 
 #include "platform/win/GestureRecognizer.h"
 #include "platform/win/SystemSettings.h"
+#include "platform/win/ThreadQueue.h"
+#include "platform/win/Timers.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"
 
@@ -67,6 +69,9 @@ TGestureWants WantsOf(HWND wnd)
     wants.PanHorizontally = pan & GC_PAN_WITH_SINGLE_FINGER_HORIZONTALLY;
     wants.Zoom = g[GID_ZOOM - GID_ZOOM] & GC_ZOOM;
     wants.TwoFingerTap = g[GID_TWOFINGERTAP - GID_ZOOM] & GC_TWOFINGERTAP;
+    wants.Rotate = g[GID_ROTATE - GID_ZOOM] & GC_ROTATE;
+    wants.PressAndTap = g[GID_PRESSANDTAP - GID_ZOOM] & GC_PRESSANDTAP;
+    wants.Inertia = pan & GC_PAN_WITH_INERTIA;
     return wants;
 }
 
@@ -76,6 +81,7 @@ struct TTouchSequence {
     HWND Target = 0;
     DWORD Instance = 0;
     DWORD Sequence = 0;
+    UINT_PTR CoastTimer = 0; // a thread timer while a pan coasts
 };
 TTouchSequence& Touch()
 {
@@ -109,6 +115,42 @@ void Perform(TThreadQueue& queue, const TBackendEvent& e, const TGestureStep& st
     info.dwSequenceID = ++t.Sequence;
     info.ullArguments = step.Arguments;
     DeliverInput(queue, MSG{t.Target, WM_GESTURE, WPARAM(step.Id), LPARAM(OpenInfo(info)), DWORD(e.Time), e.Point});
+}
+
+// Steps of a coasting pan, about sixty a second.
+constexpr UINT CoastInterval = 16;
+
+void PerformAll(TThreadQueue& queue, const TBackendEvent& e, const std::vector<TGestureStep>& steps)
+{
+    for (const TGestureStep& step : steps)
+        Perform(queue, e, step);
+}
+
+void CoastTick(HWND, UINT, UINT_PTR, DWORD);
+
+// The timer runs exactly while the pan coasts.
+void UpdateCoastTimer()
+{
+    TTouchSequence& t = Touch();
+    if (t.Recognizer.Coasting() && !t.CoastTimer)
+        t.CoastTimer = SetTimer(0, 0, CoastInterval, CoastTick);
+    else if (!t.Recognizer.Coasting() && t.CoastTimer) {
+        KillTimer(0, t.CoastTimer);
+        t.CoastTimer = 0;
+    }
+}
+
+void CoastTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    TTouchSequence& t = Touch();
+    std::vector<TGestureStep> steps;
+    TBackendEvent e;
+    e.Time = TimerClock();
+    t.Recognizer.Coast(e.Time, steps);
+    if (!steps.empty())
+        e.Point = steps.back().Location;
+    PerformAll(*CurrentQueue(), e, steps);
+    UpdateCoastTimer();
 }
 } // namespace
 
@@ -176,8 +218,15 @@ void HandleTouch(TThreadQueue& queue, const TBackendEvent& e)
     std::vector<TGestureStep> steps;
     switch (e.Kind) {
     case TBackendEventKind::TouchDown:
+        // A finger stops a coasting pan; with none down it begins afresh,
+        // for the window now under it.
+        if (t.Recognizer.Coasting()) {
+            t.Recognizer.StopCoasting(steps);
+            PerformAll(queue, e, steps);
+            steps.clear();
+        }
         if (t.Recognizer.Active()) {
-            t.Recognizer.Down(e.Id, e.Point, steps);
+            t.Recognizer.Down(e.Id, e.Point, e.Time, steps);
             break;
         }
         t.Target = MouseWindowAt(e.Point);
@@ -189,11 +238,11 @@ void HandleTouch(TThreadQueue& queue, const TBackendEvent& e)
             notify.dwInstanceID = t.Instance;
             SendMessage(t.Target, WM_GESTURENOTIFY, 0, LPARAM(&notify));
         }
-        t.Recognizer.Start(WantsOf(t.Target), e.Id, e.Point, steps);
+        t.Recognizer.Start(WantsOf(t.Target), e.Id, e.Point, e.Time, steps);
         break;
-    case TBackendEventKind::TouchMove: t.Recognizer.Move(e.Id, e.Point, steps); break;
-    default: t.Recognizer.Up(e.Id, e.Point, steps); break;
+    case TBackendEventKind::TouchMove: t.Recognizer.Move(e.Id, e.Point, e.Time, steps); break;
+    default: t.Recognizer.Up(e.Id, e.Point, e.Time, steps); break;
     }
-    for (const TGestureStep& step : steps)
-        Perform(queue, e, step);
+    PerformAll(queue, e, steps);
+    UpdateCoastTimer();
 }

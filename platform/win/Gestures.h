@@ -13,12 +13,20 @@
 //     middle of two), arguments the distance between the two (0 for one);
 //   GID_ZOOM: two fingers whose distance changes; location the middle,
 //     arguments the distance;
-//   GID_TWOFINGERTAP: two fingers lifted without moving; the middle and the
-//     distance.
-// A pan's or zoom's first message has GF_BEGIN, its last GF_END. One finger
-// that makes no pan is the mouse's left button: a tap clicks where it
-// touched, a move drags from there. Not recognised: rotation, press and tap
-// (their configurations are kept), and inertia (a pan ends as it is lifted).
+//   GID_ROTATE: two fingers turning about their middle; location the
+//     middle, arguments GestureRotateArgument of the angle turned since they
+//     touched (radians, counter-clockwise on the screen; 0 at GF_BEGIN);
+//   GID_TWOFINGERTAP: two fingers that touched together lifted without
+//     moving; the middle and the distance;
+//   GID_PRESSANDTAP: a finger held still while a second one, coming at
+//     least TGestureRecognizer::PressTime later, taps; location the first,
+//     arguments the second's offset from it (x and y as 16-bit words).
+// A pan's, zoom's or rotation's first message has GF_BEGIN, its last GF_END.
+// A pan lifted while moving fast enough coasts on when the window wants
+// inertia: the lift and the slowing steps after it carry GF_INERTIA, the
+// last one GF_INERTIA | GF_END, and GID_END follows; a new finger stops it.
+// One finger that makes no pan is the mouse's left button: a tap clicks
+// where it touched, a move drags from there.
 // Points are screen pixels (logical and physical are the same here).
 #include "platform/rtl/System.h"
 #include "platform/rtl/WinTypes.h"

@@ -5,6 +5,7 @@
 // and the conversion of the older visual data.
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
 #include "Core/ORVO.Core.Services.Adapters.h"
 #include "Core/ORVO.Core.VirtualFiles.h"
@@ -80,6 +81,7 @@ protected:
     }
     void TearDown() override
     {
+        Services.clear();
         TORVOPluginManager::MessageProc = {};
         TORVOCoreTest::TearDown();
     }
@@ -97,7 +99,15 @@ protected:
         auto proc = reinterpret_cast<TTestPluginStateProc>(GetProcAddress(APlugin->LibraryHandle(), "TestPluginState"));
         return proc ? proc() : nullptr;
     }
+    // A visualization service as the provider makes it, with the built-in
+    // album art in its list; freed with the test.
+    TORVOServiceVisual& MakeService()
+    {
+        Services.emplace_back(New<TORVOServiceVisual>(), [](TORVOServiceVisual* s) { Free(s); });
+        return *Services.back();
+    }
     std::vector<UnicodeString> Messages;
+    std::vector<std::unique_ptr<TORVOServiceVisual, void (*)(TORVOServiceVisual*)>> Services;
 };
 } // namespace
 
@@ -206,12 +216,12 @@ TEST_F(ORVOPluginsTest, InformationIsCachedUntilTheLibraryChanges)
 TEST_F(ORVOPluginsTest, AVisualizationThatRaisesUnloadsItsPluginAndRenamesItsFile)
 {
     const fs::path library = Install("HeaderPlugin", "Crash");
-    TORVOServiceVisual service;
+    TORVOServiceVisual& service = MakeService();
     TORVOPluginManager* manager = PluginManager();
     ASSERT_TRUE(manager->Load(Text(library)));
-    ASSERT_EQ(service.EmbeddedVisualCount(), 1);
-    TORVOEmbeddedVisualization* visual = service.GetEmbeddedVisual(0);
-    EXPECT_EQ(visual->Name(), u"Noname");
+    ASSERT_EQ(service.EmbeddedVisualCount(), 2) << "the album art and the plug-in's";
+    TORVOEmbeddedVisualization* visual = service.FindByName(u"Noname");
+    ASSERT_NE(visual, nullptr);
     TTestPluginState* state = State(manager->Items(0));
     state->RaiseInDraw = true;
     visual->Start(10, 10);
@@ -224,7 +234,8 @@ TEST_F(ORVOPluginsTest, AVisualizationThatRaisesUnloadsItsPluginAndRenamesItsFil
     EXPECT_EQ(manager->Count(), 1) << "no plug-in owns that interface";
     manager->ProcessFailure(intf);
     EXPECT_EQ(manager->Count(), 0);
-    EXPECT_EQ(service.EmbeddedVisualCount(), 0) << "its registration is withdrawn";
+    EXPECT_EQ(service.EmbeddedVisualCount(), 1) << "its registration is withdrawn";
+    EXPECT_EQ(service.FindByName(u"Noname"), nullptr);
     EXPECT_FALSE(fs::exists(library));
     EXPECT_TRUE(fs::exists(library.string() + "_unstable"));
     ASSERT_EQ(Messages.size(), 1u);
@@ -243,7 +254,7 @@ TEST_F(ORVOPluginsTest, AVisualizationThatRaisesUnloadsItsPluginAndRenamesItsFil
 TEST_F(ORVOPluginsTest, AFailingInitializeLeavesThePluginEnabledAndWithdrawsItsRegistrations)
 {
     const fs::path library = Install("HeaderPlugin", "Refuses");
-    TORVOServiceVisual service;
+    TORVOServiceVisual& service = MakeService();
     HMODULE handle = LoadLibrary(Text(library));
     auto proc = reinterpret_cast<TTestPluginStateProc>(GetProcAddress(handle, "TestPluginState"));
     proc()->InitializeResult = E_FAIL;
@@ -253,7 +264,7 @@ TEST_F(ORVOPluginsTest, AFailingInitializeLeavesThePluginEnabledAndWithdrawsItsR
     plugin->Initialize();
     EXPECT_FALSE(plugin->Initialized());
     EXPECT_TRUE(plugin->Enabled());
-    EXPECT_EQ(service.EmbeddedVisualCount(), 0);
+    EXPECT_EQ(service.EmbeddedVisualCount(), 1) << "only the album art";
     EXPECT_FALSE(plugin->CanShowDialog());
     plugin->SystemNotification(5, nullptr);
     EXPECT_EQ(proc()->Notifications, 0) << "only an initialized header is told";
@@ -408,13 +419,13 @@ TEST_F(ORVOPluginsTest, OlderVisualDataIsConvertedIntoBytes)
 TEST_F(ORVOPluginsTest, AVersion3PluginDrawsThroughItsAdapter)
 {
     const fs::path library = Install("Visual3Plugin", "Scope");
-    TORVOServiceVisual service;
+    TORVOServiceVisual& service = MakeService();
     ASSERT_TRUE(PluginManager()->Load(Text(library)));
     TORVOPlugin* plugin = PluginManager()->Items(0);
     TTestPluginState* state = State(plugin);
-    ASSERT_EQ(service.EmbeddedVisualCount(), 1);
-    TORVOEmbeddedVisualization* visual = service.GetEmbeddedVisual(0);
-    EXPECT_EQ(visual->Name(), u"Old Scope");
+    ASSERT_EQ(service.EmbeddedVisualCount(), 2);
+    TORVOEmbeddedVisualization* visual = service.FindByName(u"Old Scope");
+    ASSERT_NE(visual, nullptr);
     EXPECT_EQ(plugin->Author(), u"Old Author");
     EXPECT_EQ(plugin->ShortDescription(), u"") << "a nil text";
     EXPECT_EQ(plugin->Categories(), TORVOPluginCategories{opcVisual});
@@ -439,5 +450,5 @@ TEST_F(ORVOPluginsTest, AVersion3PluginDrawsThroughItsAdapter)
     visual->Start(100, 50);
     EXPECT_EQ(state->Initialized, 1) << "the hook runs once per object";
     Free(PluginManager());
-    EXPECT_EQ(service.EmbeddedVisualCount(), 0);
+    EXPECT_EQ(service.EmbeddedVisualCount(), 1);
 }

@@ -1,5 +1,7 @@
 // The visualization service's lists, cycling and lookup, and the wrapper's
 // start, resize, stop and clicks against a recording test visualization.
+#include <memory>
+
 #include "Core/ORVO.Core.Services.Adapters.h"
 #include "Core/ORVO.Visualization.Service.h"
 #include "tests/Core/ORVO.CoreTestSupport.h"
@@ -94,11 +96,17 @@ TEST_F(ORVOVisualizationServiceTest, WrappersStartResizeStopAndClick)
 
 TEST_F(ORVOVisualizationServiceTest, TheServiceSortsCyclesAndRemoves)
 {
-    TORVOServiceVisual service;
+    std::unique_ptr<TORVOServiceVisual, void (*)(TORVOServiceVisual*)> owner(New<TORVOServiceVisual>(),
+                                                                             [](TORVOServiceVisual* s) { Free(s); });
+    TORVOServiceVisual& service = *owner;
     TComPtr<IORVOServiceVisualizations> found;
     void* p = nullptr;
     ASSERT_TRUE(Succeeded(CoreInstance()->QueryInterface(IORVOServiceVisualizations::IID, &p)));
     found.Attach(static_cast<IORVOServiceVisualizations*>(p));
+    ASSERT_EQ(service.EmbeddedVisualCount(), 1) << "the built-in album art from the start";
+    TORVOEmbeddedVisualization* albumArt = service.GetEmbeddedVisual(0);
+    EXPECT_EQ(albumArt->Name(), u"Album Art");
+    EXPECT_TRUE(service.ExternalVisuals().empty());
     Integer changes = 0, removals = 0;
     TEventFunction<TNotifyEvent> listChanged([&](TObject*) { ++changes; });
     service.OnListChange = listChanged.Event();
@@ -108,22 +116,25 @@ TEST_F(ORVOVisualizationServiceTest, TheServiceSortsCyclesAndRemoves)
     auto beta = Make(u"beta"), alpha = Make(u"Alpha"), gamma = Make(u"Gamma");
     for (auto* v : {beta.Get(), alpha.Get(), gamma.Get()})
         service.RegisterExtension(static_cast<IORVOExtensionEmbeddedVisualization*>(v));
-    ASSERT_EQ(service.EmbeddedVisualCount(), 3);
-    EXPECT_EQ(service.GetEmbeddedVisual(0)->Name(), u"Alpha");
-    EXPECT_EQ(service.FindByName(u"ALPHA"), service.GetEmbeddedVisual(0));
+    ASSERT_EQ(service.EmbeddedVisualCount(), 4);
+    EXPECT_EQ(service.GetEmbeddedVisual(0), albumArt) << "\"Album Art\" sorts before \"Alpha\"";
+    EXPECT_EQ(service.GetEmbeddedVisual(1)->Name(), u"Alpha");
+    EXPECT_EQ(service.FindByName(u"ALPHA"), service.GetEmbeddedVisual(1));
+    EXPECT_EQ(service.FindByName(u"album art"), albumArt);
     EXPECT_EQ(service.FindByName(u"delta"), nullptr);
     EXPECT_EQ(service.ExternalVisuals().size(), 3u) << "each is both kinds";
 
-    auto* a = service.GetEmbeddedVisual(0);
-    auto* b = service.GetEmbeddedVisual(1);
-    auto* c = service.GetEmbeddedVisual(2);
+    auto* first = service.GetEmbeddedVisual(0);
+    auto* a = service.GetEmbeddedVisual(1);
+    auto* b = service.GetEmbeddedVisual(2);
+    auto* last = service.GetEmbeddedVisual(3);
     TORVOEmbeddedVisualization stranger(alpha.Get());
     struct {
         TORVOEmbeddedVisualization* From;
         bool Forward;
         TORVOEmbeddedVisualization* To;
-    } cycles[] = {{nullptr, true, a}, {c, true, nullptr}, {nullptr, false, c}, {a, false, nullptr},
-                  {b, false, a},      {a, true, b},       {&stranger, true, a}};
+    } cycles[] = {{nullptr, true, first}, {last, true, nullptr}, {nullptr, false, last}, {first, false, nullptr},
+                  {b, false, a},          {a, true, b},          {&stranger, true, first}};
     for (const auto& cycle : cycles)
         EXPECT_EQ(service.Next(cycle.From, cycle.Forward), cycle.To);
 
@@ -131,12 +142,19 @@ TEST_F(ORVOVisualizationServiceTest, TheServiceSortsCyclesAndRemoves)
     EXPECT_EQ(gamma->Calls, std::vector<std::string>{"data"});
 
     service.RegisterExtension(static_cast<IORVOExtensionEmbeddedVisualization*>(beta.Get()));
-    EXPECT_EQ(service.EmbeddedVisualCount(), 4);
+    EXPECT_EQ(service.EmbeddedVisualCount(), 5);
     service.UnregisterExtension(static_cast<IORVOExtensionEmbeddedVisualization*>(beta.Get()));
-    EXPECT_EQ(service.EmbeddedVisualCount(), 2);
+    EXPECT_EQ(service.EmbeddedVisualCount(), 3);
     EXPECT_EQ(removals, 2) << "both wrappers announced";
     EXPECT_EQ(service.ExternalVisuals().size(), 3u);
     EXPECT_EQ(changes, 5);
-    TORVOServiceVisual empty;
-    EXPECT_EQ(empty.Next(nullptr, true), nullptr);
+
+    // The built-in one goes like any other; with none left there is no next.
+    std::unique_ptr<TORVOServiceVisual, void (*)(TORVOServiceVisual*)> empty(New<TORVOServiceVisual>(),
+                                                                             [](TORVOServiceVisual* s) { Free(s); });
+    ASSERT_EQ(empty->EmbeddedVisualCount(), 1);
+    EXPECT_EQ(empty->Next(nullptr, true), empty->GetEmbeddedVisual(0));
+    empty->UnregisterExtension(empty->GetEmbeddedVisual(0)->Intf());
+    EXPECT_EQ(empty->EmbeddedVisualCount(), 0);
+    EXPECT_EQ(empty->Next(nullptr, true), nullptr);
 }

@@ -11,7 +11,13 @@
 
 #include "Core/ORVO.Core.Services.Adapters.h"
 #include "NUX/Graphics/NUX.Graphics.Layers.h"
+#include "NUX/UI/NUX.UI.Animation.h"
+#include "SkinEngine/PYX.Controls.Displays.SignalVisuals.h"
+#include "SkinEngine/PYX.Graphics.h"
+#include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Providers.Visual.h"
+#include "SkinEngine/PYX.Scene.Host.h"
+#include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
 #include "platform/gfx/DC.h"
@@ -197,7 +203,7 @@ TEST_F(PYXProvidersVisualTest, TheBufferTakesTheLargestDisplayFittedIntoTheMaxim
     Provider->ListenerAdd(&wide);
     Provider->ListenerAdd(&tall);
     EXPECT_EQ(Provider->ImageGetSize(), (TSize{200, 300}));
-    Send(ORVO_CMD_VISUAL_NEXT);
+    Provider->SetVisualization(Provider->Service()->FindByName(u"Bars"));
     EXPECT_EQ(Provider->ImageGetSize(), (TSize{66, 100}));
     EXPECT_EQ(plugin->Size, (TSize{66, 100})) << "started at the buffer size";
     EXPECT_EQ(wide.Log, (std::vector<std::string>{"on"}));
@@ -218,10 +224,12 @@ TEST_F(PYXProvidersVisualTest, CommandsCycleStopAndRestoreTheVisualization)
     EXPECT_EQ(Send(ORVO_CMD_ISCOMMANDAVAILABLE, 57), S_OK);
     EXPECT_EQ(Send(ORVO_CMD_ISCOMMANDAVAILABLE, 14), E_NOTIMPL);
     std::vector<UnicodeString> seen;
-    for (Cardinal command : {12, 12, 12, 12, 12, 13, 13})
+    for (Cardinal command : {12, 12, 12, 12, 12, 12, 13, 13})
         Send(command), seen.push_back(Current());
-    EXPECT_EQ(seen, (std::vector<UnicodeString>{u"Alpha", u"Beta", u"Scope", u"-", u"Alpha", u"-", u"Scope"}));
-    EXPECT_EQ(Player->Count(ORVO_EVENT_VISUAL_CHANGED), 7u);
+    EXPECT_EQ(seen, (std::vector<UnicodeString>{u"Album Art", u"Alpha", u"Beta", u"Scope", u"-", u"Album Art", u"-",
+                                                u"Scope"}))
+        << "the built-in album art comes first";
+    EXPECT_EQ(Player->Count(ORVO_EVENT_VISUAL_CHANGED), 8u);
 
     Send(ORVO_CMD_VISUAL_STOP);
     EXPECT_EQ(Current(), u"-");
@@ -250,7 +258,7 @@ TEST_F(PYXProvidersVisualTest, CommandsCycleStopAndRestoreTheVisualization)
     Provider->Service()->UnregisterExtension(s.Get());
     EXPECT_EQ(Current(), u"-") << "forward from the last is none";
     Send(ORVO_CMD_VISUAL_START);
-    EXPECT_EQ(Current(), u"Alpha") << "no visualization by that name: the first";
+    EXPECT_EQ(Current(), u"Album Art") << "no visualization by that name: the first";
 }
 
 TEST_F(PYXProvidersVisualTest, SettingsLoadAndTheIntervalIsClamped)
@@ -276,7 +284,8 @@ TEST_F(PYXProvidersVisualTest, SettingsLoadAndTheIntervalIsClamped)
     EXPECT_EQ(Provider->PrevVisualizationName(), u"X");
 
     Advance(3 * 60000);
-    EXPECT_TRUE(Current() == u"Alpha" || Current() == u"Beta") << "the automatic switch keeps one current";
+    EXPECT_TRUE(Current() == u"Album Art" || Current() == u"Alpha" || Current() == u"Beta")
+        << "the automatic switch keeps one current";
     config.SetSectionData(u"Player", u"Visualization=Nothing");
     Provider->ConfigLoad(&config);
     EXPECT_EQ(Current(), u"-");
@@ -287,7 +296,7 @@ TEST_F(PYXProvidersVisualTest, FramesRenderOnDrawingOrOnEveryTickAndFaultsAreSwa
     auto plugin = Register(u"Bars");
     TVisualTestClient client({40, 20});
     Provider->ListenerAdd(&client);
-    Send(ORVO_CMD_VISUAL_NEXT);
+    Provider->SetVisualization(Provider->Service()->FindByName(u"Bars"));
     EXPECT_TRUE(Provider->BuildVisualFrameOnDrawing());
     EXPECT_EQ(DrawnPixel({0, 0, 40, 20}, 39, 19), RGB(255, 0, 0));
     EXPECT_EQ(plugin->Draws, 1);
@@ -330,15 +339,15 @@ TEST_F(PYXProvidersVisualTest, TheMenuListsNoneAndTheVisualizations)
     std::unique_ptr<TPopupMenu, void (*)(TPopupMenu*)> owner(New<TPopupMenu>(nullptr), [](TPopupMenu* m) { Free(m); });
     TPopupMenu& menu = *owner;
     Provider->BuildMenu(menu.Items());
-    ASSERT_EQ(menu.Items()->Count(), 3);
+    ASSERT_EQ(menu.Items()->Count(), 4);
     std::vector<UnicodeString> captions;
-    for (Integer i = 0; i < 3; ++i) {
+    for (Integer i = 0; i < 4; ++i) {
         TMenuItem* item = menu.Items()->Items(i);
         captions.push_back(item->Caption() + (item->Checked() ? u"*" : u"") + (item->Default() ? u"!" : u""));
         EXPECT_TRUE(item->RadioItem());
     }
-    EXPECT_EQ(captions, (std::vector<UnicodeString>{u"No visualization", u"alpha*!", u"Beta"}));
-    menu.Items()->Items(2)->Click();
+    EXPECT_EQ(captions, (std::vector<UnicodeString>{u"No visualization", u"Album Art*!", u"alpha", u"Beta"}));
+    menu.Items()->Items(3)->Click();
     EXPECT_EQ(Current(), u"Beta");
     menu.Items()->Items(0)->Click();
     EXPECT_EQ(Current(), u"-");
@@ -353,6 +362,9 @@ TEST_F(PYXProvidersVisualTest, TheFullScreenPinSwitchesTheDisplayAndSkinDisplays
     TComPtr<IPYXBindingServiceDataBoolean> state;
     ASSERT_TRUE(Provider->Helper()->GetService(u"FullScreen", action));
     ASSERT_TRUE(Provider->Helper()->GetService(u"FullScreen", state));
+    // Without even the built-in album art there is nothing to show.
+    Provider->Service()->UnregisterExtension(Provider->Service()->GetEmbeddedVisual(0)->Intf());
+    ASSERT_EQ(Provider->Service()->EmbeddedVisualCount(), 0);
     action->Execute();
     EXPECT_FALSE(state->DataGetAsBoolean()) << "no visualization at all";
     EXPECT_TRUE(events->Values.empty());
@@ -442,9 +454,116 @@ TEST_F(PYXProvidersVisualTest, APluginVisualizationThatRaisesIsUnloadedAndThePre
     EXPECT_TRUE(std::filesystem::exists(library.string() + "_unstable"));
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(Current(), u"-") << "forward from the removed one, the last";
-    Send(ORVO_CMD_VISUAL_NEXT);
+    Provider->SetVisualization(Provider->Service()->FindByName(u"Bars"));
     Advance(33);
     EXPECT_EQ(DrawnPixel({0, 0, 40, 20}, 0, 0), RGB(255, 0, 0)) << "the preview goes on";
     Provider->ListenerRemove(&client);
     TORVOPluginManager::MessageProc = {};
+}
+
+namespace {
+// The visual display shows its final state at once, while it is set.
+class TNoAnimationsHost : public TPYXSceneHost {
+public:
+    TNoAnimationsHost() { PYXSetSceneHost(this); }
+    ~TNoAnimationsHost() override { PYXSetSceneHost(nullptr); }
+    bool SettingBool(const UnicodeString& AName, bool ADefault) override
+    {
+        return AName == u"UseVisualDisplayAnimation" ? false : ADefault;
+    }
+};
+} // namespace
+
+TEST_F(PYXProvidersVisualTest, ASkinDisplayBoundToTheProviderFollowsTheCommandsAndTheLevelsFollowThePeaks)
+{
+    StartUnits({&NUXUIAnimationUnit, &PYXGraphicsUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit,
+                &PYXControlsDisplaysSignalVisualsUnit});
+    TNoAnimationsHost host;
+    Provider->SetName(u"prvVisual");
+    auto scope = Register(u"Scope");
+    std::unique_ptr<TPYXLayout, void (*)(TPYXLayout*)> root(New<TPYXLayout>(nullptr), [](TPYXLayout* l) { Free(l); });
+    auto* body = New<TPYXLayoutContainer>(nullptr);
+    body->SetAlignment(laClient);
+    body->SetParent(root.get());
+    auto* display = New<TPYXVisualDisplay>(nullptr);
+    display->PlaceInfo()->SetAnchors({akLeft, akTop});
+    display->PlaceInfo()->Size()->SetValue(TSize{120, 80});
+    display->SetParent(body);
+    FillFrameTexture(display->Skin(), 1, TSize{120, 80});
+    root->Resize(TRect{0, 0, 160, 100});
+    ASSERT_NE(display->Bindings()->LinkAdd(u"prvVisual", u"DisplayValue", u"DisplayValue")->Source(), nullptr);
+    EXPECT_TRUE(Provider->VisualTimerEnabled()) << "the display listens";
+    EXPECT_EQ(Provider->ImageGetSize(), (TSize{120, 80}));
+
+    TProviderTestClient levels;
+    Provider->ListenerAdd(&levels);
+    // The record's peaks of the next ticks.
+    std::vector<std::pair<Single, Single>> peaks = {{0.25f, 0.75f}, {1.0f, 0.0f}, {0.5f, 0.125f}};
+    size_t tick = 0;
+    TEventFunction<TPYXProviderVisualGetDataEvent> getData([&](TObject*, TORVOVisualData& AData) {
+        const auto& p = peaks[std::min(tick++, peaks.size() - 1)];
+        AData.Peaks[0] = p.first;
+        AData.Peaks[1] = p.second;
+    });
+    Provider->OnGetData = getData.Event();
+
+    TBitmap picture;
+    picture.SetPixelFormat(pf32bit);
+    // The display's middle pixel, painted afresh: 'L' the logo, 'S' the test
+    // visualization's red, 'A' anything else the album art drew.
+    auto shown = [&]() {
+        picture.SetSize(0, 0);
+        picture.SetSize(160, 100);
+        root->Paint(picture.Canvas());
+        const TAlphaColor c = static_cast<const uint32_t*>(picture.ScanLine(40))[60];
+        return c == SkinTestFrameColor(0) ? 'L' : c == 0xFFFF0000u ? 'S' : (c >> 24) == 0xFF ? 'A' : '?';
+    };
+    EXPECT_EQ(shown(), 'L') << "no visualization: the logo";
+
+    for (Cardinal command : {12u, 13u, 57u, 58u})
+        EXPECT_EQ(Send(ORVO_CMD_ISCOMMANDAVAILABLE, Integer(command)), S_OK) << command;
+    struct {
+        Cardinal Command;
+        const char16_t* Current;
+        char Shown;
+    } steps[] = {
+        {ORVO_CMD_VISUAL_NEXT, u"Album Art", 'A'}, // forward from none: the first
+        {ORVO_CMD_VISUAL_NEXT, u"Scope", 'S'},
+        {ORVO_CMD_VISUAL_NEXT, u"-", 'L'}, // forward from the last: none
+        {ORVO_CMD_VISUAL_PREV, u"Scope", 'S'}, // backward from none: the last
+        {ORVO_CMD_VISUAL_STOP, u"-", 'L'},
+        {ORVO_CMD_VISUAL_STOP, u"-", 'L'}, // nothing to stop: the stopped name stays
+        {ORVO_CMD_VISUAL_START, u"Scope", 'S'}, // the stopped one again
+        {ORVO_CMD_VISUAL_START, u"Scope", 'S'}, // one is current: nothing changes
+        {ORVO_CMD_VISUAL_PREV, u"Album Art", 'A'},
+        {ORVO_CMD_VISUAL_PREV, u"-", 'L'}, // backward from the first: none
+        {ORVO_CMD_VISUAL_START, u"Scope", 'S'}, // the name the stop kept, not the last shown
+    };
+    for (const auto& step : steps) {
+        Send(step.Command);
+        EXPECT_EQ(Current(), step.Current) << step.Command;
+        EXPECT_EQ(display->VisualMode(), step.Shown != 'L') << step.Command;
+        Advance(33);
+        EXPECT_EQ(shown(), step.Shown) << step.Command << " to " << StringToUtf8(step.Current);
+    }
+    EXPECT_EQ(Provider->PrevVisualizationName(), u"Scope");
+    EXPECT_EQ(scope->Size, (TSize{120, 80})) << "started at the display's size";
+
+    // The levels follow the record of each tick and are announced with it.
+    tick = 0;
+    const size_t before = levels.Count(u"LevelL");
+    struct {
+        Integer Left, Right;
+    } expected[] = {{25, 75}, {100, 0}, {50, 12}};
+    for (const auto& e : expected) {
+        Advance(33);
+        EXPECT_EQ(PinInteger(Provider, u"LevelL"), e.Left);
+        EXPECT_EQ(PinInteger(Provider, u"LevelR"), e.Right);
+    }
+    EXPECT_EQ(levels.Count(u"LevelL"), before + 3);
+    EXPECT_EQ(levels.Count(u"LevelR"), levels.Count(u"LevelL"));
+
+    Provider->ListenerRemove(&levels);
+    display->Bindings()->LinksClear();
+    EXPECT_FALSE(Provider->VisualTimerEnabled());
 }

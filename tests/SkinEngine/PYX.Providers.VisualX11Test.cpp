@@ -124,6 +124,7 @@ TEST_F(PYXVisualX11Test, TheFullScreenDisplayCoversTheMonitorAndEscLeaves)
     provider->Service()->RegisterExtension(bars.Get());
     TX11SkinDisplay skin;
     provider->ListenerAdd(&skin);
+    provider->SetVisualization(provider->Service()->FindByName(u"Bars"));
     provider->SetFullScreenMode(true);
     ASSERT_TRUE(provider->FullScreenMode());
     TPYXFullScreenVisualDisplay* display = provider->FullScreenForm();

@@ -7,11 +7,13 @@
 #include "NUX/UI/NUX.Utils.Desktop.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
 #include "platform/win/ClipboardFormats.h"
+#include "platform/win/Gestures.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "SkinEngine/PYX.Binding.TabControl.h"
 #include "SkinEngine/PYX.Controls.TabControl.h"
 #include "SkinEngine/PYX.Graphics.h"
 #include "SkinEngine/PYX.Layout.Container.h"
+#include "SkinEngine/PYX.Layout.ScrollView.h"
 #include "SkinEngine/PYX.Scene.Controller.h"
 #include "SkinEngine/PYX.Scene.Host.h"
 #include "SkinEngine/PYX.Scene.h"
@@ -35,6 +37,20 @@ public:
 
     bool OwnMenu = false;
     Integer FocusChanges = 0, Enters = 0, Leaves = 0, Downs = 0, Ups = 0, Menus = 0;
+};
+
+// Pans by itself and keeps the gestures it gets.
+class TPYXPanControl : public TPYXRecordingControl {
+    DECLARE_CLASS(TPYXPanControl, TPYXRecordingControl)
+public:
+    using TPYXRecordingControl::TPYXRecordingControl;
+    void GetGestureInfo(TInteractiveGestures& AGestures, TInteractiveGestureOptions& AOptions) override
+    {
+        AGestures = {igPan};
+        AOptions = {igoPanSingleFingerVertical};
+    }
+    void Gesture(const TGestureEventInfo& AEventInfo) override { Ids.push_back(AEventInfo.GestureID); }
+    std::vector<Integer> Ids;
 };
 
 // Takes dragged text while Active.
@@ -123,6 +139,7 @@ IMPLEMENT_CLASS(TPYXDropControl, [](TClassBuilder<TPYXDropControl>& c) {
     c.Implements<IPYXDropTarget2>();
 })
 IMPLEMENT_CLASS(TPYXWheelControl)
+IMPLEMENT_CLASS(TPYXPanControl)
 IMPLEMENT_CLASS(TPYXRightClickControl,
                 [](TClassBuilder<TPYXRightClickControl>& c) { c.Implements<IPYXHandlersSpecialActionOnRMC>(); })
 
@@ -135,7 +152,7 @@ protected:
         TNUXUITest::SetUp();
         // The clipboard unit starts OLE: scene windows register as drop targets when they are made.
         StartUnits({&NUXUtilsClipboardUnit, &NUXUtilsDesktopUnit, &NUXObjectLinksUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit,
-                    &PYXLayoutContainerUnit, &PYXSceneUnit, &PYXSceneControllerUnit});
+                    &PYXLayoutContainerUnit, &PYXLayoutScrollViewUnit, &PYXSceneUnit, &PYXSceneControllerUnit});
         Scene = New<TPYXScene>(nullptr, 0);
         Scene->SetName(u"Main");
         Scene->SetBoundsRect({100, 100, 400, 300});
@@ -175,6 +192,54 @@ protected:
     {
         Send(WM_RBUTTONDOWN, MK_RBUTTON, X, Y);
         Send(WM_RBUTTONUP, 0, UpX, UpY);
+    }
+
+    // A scroll view filling the panel, painted so that the window takes
+    // input all over it (transparent pixels are no part of a skin window),
+    // with a strip across its top and content 500 pixels high.
+    TPYXLayoutScrollView* AddScrollView()
+    {
+        auto* view = New<TPYXLayoutScrollView>(nullptr);
+        view->SetAlignment(laClient);
+        view->SetAutoSize(false);
+        view->Color()->SetValue(0xFF102030);
+        view->SetParent(Panel);
+        auto* strip = New<TPYXLayoutContainer>(nullptr);
+        strip->SetAlignment(laTop);
+        strip->SetAutoSize(false);
+        strip->SizeMinimal()->SetValue(TSize{0, 40});
+        strip->Color()->SetValue(0xFF405060);
+        strip->SetParent(view);
+        auto* tall = New<TPYXControl>(nullptr);
+        tall->PlaceInfo()->SetAnchors({akLeft, akTop});
+        tall->PlaceInfo()->Margins()->SetValue(TRect{240, 60, 0, 0});
+        tall->PlaceInfo()->Size()->SetValue(TSize{40, 440});
+        tall->SetParent(view);
+        return view;
+    }
+    template <class T = TPYXRecordingControl>
+    T* AddControlTo(TPYXLayoutContainer* AParent, Integer X, Integer Y)
+    {
+        auto* control = New<T>(nullptr);
+        control->PlaceInfo()->SetAnchors({akLeft, akTop});
+        control->PlaceInfo()->Margins()->SetValue(TRect{X, Y, 0, 0});
+        control->PlaceInfo()->Size()->SetValue(TSize{40, 30});
+        control->SetParent(AParent);
+        return control;
+    }
+    // The scene's WM_GESTURENOTIFY for a touch at the client point.
+    void NotifyTouch(Integer X, Integer Y)
+    {
+        const TPoint at = Scene->ClientToScreen(TPoint{X, Y});
+        GESTURENOTIFYSTRUCT notify;
+        notify.hwndTarget = Scene->Handle();
+        notify.ptsLocation = POINT{at.X, at.Y};
+        SendMessage(Scene->Handle(), WM_GESTURENOTIFY, 0, LPARAM(&notify));
+    }
+    POINT ScreenAt(Integer X, Integer Y) const
+    {
+        const TPoint at = Scene->ClientToScreen(TPoint{X, Y});
+        return POINT{at.X, at.Y};
     }
 
     TPYXScene* Scene = nullptr;
@@ -434,4 +499,66 @@ TEST_F(PYXSceneControllerTest, FilesDroppedOnATabControlGoToATabOrANewSheetNamed
     EXPECT_FALSE(tabs->Dragging());
     Free(tabs);
     Free(source);
+}
+
+TEST_F(PYXSceneControllerTest, TheTouchGoesToTheFirstItemUpFromTheTouchedOneThatTakesGestures)
+{
+    TPYXLayoutScrollView* view = AddScrollView();
+    TPYXRecordingControl* plain = AddControlTo(view, 20, 100);
+    TPYXPanControl* own = AddControlTo<TPYXPanControl>(view, 100, 100);
+    Pump();
+    ASSERT_TRUE(view->IsScrollable());
+    TPYXController* c = SkinEngineController();
+    ASSERT_EQ(Scene->Controller()->HitTest(TPoint{30, 110}, {}).HitObject, plain);
+
+    NotifyTouch(30, 110);
+    EXPECT_EQ(c->TouchItem(), view) << "a control that takes no gestures passes the touch to its parent";
+    NotifyTouch(110, 110);
+    EXPECT_EQ(c->TouchItem(), own) << "the first that takes any";
+    NotifyTouch(30, 20);
+    EXPECT_EQ(c->TouchItem(), own) << "an item without gesture handling ends the search and keeps the touch item";
+    NotifyTouch(150, 170);
+    EXPECT_EQ(c->TouchItem(), view) << "the view itself";
+    TInteractiveGestures gestures;
+    TInteractiveGestureOptions options;
+    ASSERT_TRUE(Scene->Controller()->GetGestureOptions(gestures, options));
+    EXPECT_EQ(gestures, TInteractiveGestures{igPan});
+    EXPECT_EQ(options, (TInteractiveGestureOptions{igoPanSingleFingerHorizontal, igoPanSingleFingerVertical,
+                                                   igoPanInertia}));
+
+    // Gestures go to the touch item, which the end forgets.
+    c->SetTouchItem(own);
+    TGestureEventInfo pan;
+    pan.GestureID = igiPan;
+    Scene->Perform(CM_GESTURE, 0, LPARAM(&pan));
+    pan.GestureID = igiEnd;
+    Scene->Perform(CM_GESTURE, 0, LPARAM(&pan));
+    EXPECT_EQ(own->Ids, (std::vector<Integer>{igiPan, igiEnd}));
+    EXPECT_EQ(c->TouchItem(), nullptr);
+    EXPECT_FALSE(Scene->Controller()->GetGestureOptions(gestures, options)) << "no touch item";
+}
+
+TEST_F(PYXSceneControllerTest, AFingerPansTheScrollViewAndATapClicksWhatItTouches)
+{
+    TPYXLayoutScrollView* view = AddScrollView();
+    TPYXRecordingControl* plain = AddControlTo(view, 20, 100);
+    Pump();
+    ASSERT_TRUE(view->IsScrollable());
+    Headless().TouchDown(1, ScreenAt(30, 150));
+    Headless().TouchMove(1, ScreenAt(30, 120));
+    Headless().TouchMove(1, ScreenAt(30, 90));
+    Headless().TouchUp(1, ScreenAt(30, 90));
+    Pump();
+    EXPECT_EQ(view->ContentOffset(), (TPoint{0, 60})) << "the content follows the finger up";
+    EXPECT_FALSE(view->Touching());
+    EXPECT_EQ(SkinEngineController()->TouchItem(), nullptr);
+    EXPECT_EQ(plain->Downs, 0) << "a pan clicks nothing";
+
+    // The control now lies 60 pixels higher; a finger that stays clicks there.
+    Headless().TouchDown(1, ScreenAt(30, 50));
+    Headless().TouchUp(1, ScreenAt(30, 50));
+    Pump();
+    EXPECT_EQ(plain->Downs, 1);
+    EXPECT_EQ(plain->Ups, 1);
+    EXPECT_EQ(view->ContentOffset(), (TPoint{0, 60}));
 }

@@ -1,6 +1,8 @@
 // Touch gestures in the class library: the control under a touch chooses the
 // window's gestures, and the gestures reach it (or its parent, by
 // pass-through) in client coordinates.
+#include <numbers>
+
 #include "tests/platform/vcl/FormTestSupport.h"
 
 namespace {
@@ -10,6 +12,7 @@ class TGestureSwatch : public TGraphicControl {
 public:
     using TGraphicControl::TGraphicControl;
     std::vector<std::string> Events;
+    std::vector<TGestureEventInfo> Infos;
     bool Handles = true;
 
 protected:
@@ -18,6 +21,7 @@ protected:
         std::string flags = EventInfo.Flags.Contains(gfBegin) ? " b" : EventInfo.Flags.Contains(gfEnd) ? " e" : "";
         Events.push_back(std::to_string(EventInfo.GestureID) + flags + " " + std::to_string(EventInfo.Location.X) +
                          "," + std::to_string(EventInfo.Location.Y) + " " + std::to_string(EventInfo.Distance));
+        Infos.push_back(EventInfo);
         Handled = Handles;
     }
 };
@@ -104,4 +108,49 @@ TEST_F(TGestureTest, PassThroughHandsWhatAControlDoesNotTakeToItsParent)
     Swipe(1, {TPoint{50, 60}});
     EXPECT_EQ(Swatch->Events, (std::vector<std::string>{"257 b 30,30 0", "258 e 30,30 0"}));
     EXPECT_TRUE(Form->Ids.empty());
+}
+
+namespace {
+UInt64 GGestureTestNow = 1000;
+UInt64 GestureTestClock() { return GGestureTestNow; }
+} // namespace
+
+TEST_F(TGestureTest, TurningFingersGiveTheAngleInRadiansAndPressAndTapTheSecondPoint)
+{
+    Swatch->Touch().InteractiveGestures = {igRotate, igPressAndTap};
+    SetTimerClock(&GestureTestClock);
+    auto screen = [&](Integer X, Integer Y) {
+        const TPoint at = Form->ClientToScreen(TPoint{X, Y});
+        GGestureTestNow += 10;
+        return POINT{at.X, at.Y};
+    };
+    Headless().TouchDown(1, screen(60, 80));
+    Headless().TouchDown(2, screen(100, 80));
+    Headless().TouchMove(2, screen(100, 100));
+    Headless().TouchMove(1, screen(60, 60));
+    Headless().TouchUp(1, screen(60, 60));
+    Headless().TouchUp(2, screen(100, 100));
+    PumpPending();
+    std::vector<Integer> ids;
+    for (const TGestureEventInfo& e : Swatch->Infos)
+        ids.push_back(e.GestureID);
+    EXPECT_EQ(ids, (std::vector<Integer>{igiBegin, igiRotate, igiRotate, igiRotate, igiEnd}));
+    ASSERT_EQ(Swatch->Infos.size(), 5u);
+    EXPECT_NEAR(Swatch->Infos[1].Angle, 0, 1e-3) << "nothing turned at the begin";
+    EXPECT_NEAR(Swatch->Infos[2].Angle, -std::numbers::pi / 4, 1e-3) << "a quarter of a half turn clockwise";
+    EXPECT_EQ(Swatch->Infos[2].Location, (TPoint{60, 50})) << "about the middle, in the swatch's points";
+
+    // A finger held while another taps beside it.
+    Swatch->Infos.clear();
+    Headless().TouchDown(1, screen(60, 80));
+    GGestureTestNow += 300;
+    Headless().TouchDown(2, screen(90, 70));
+    Headless().TouchUp(2, screen(90, 70));
+    Headless().TouchUp(1, screen(60, 80));
+    PumpPending();
+    ASSERT_EQ(Swatch->Infos.size(), 3u);
+    EXPECT_EQ(Swatch->Infos[1].GestureID, igiPressAndTap);
+    EXPECT_EQ(Swatch->Infos[1].Location, (TPoint{40, 50}));
+    EXPECT_EQ(Swatch->Infos[1].TapLocation, (TPoint{70, 40}));
+    SetTimerClock(nullptr);
 }

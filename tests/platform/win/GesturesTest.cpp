@@ -1,3 +1,5 @@
+#include <numbers>
+
 #include "platform/win/GestureRecognizer.h"
 #include "tests/platform/win/WindowingTestSupport.h"
 
@@ -17,32 +19,45 @@ std::string Text(const TGestureStep& s)
         return "begin";
     if (s.Id == GID_END)
         return "end";
-    std::string name = s.Id == GID_PAN ? "pan" : s.Id == GID_ZOOM ? "zoom" : "tap2";
+    if (s.Id == GID_PRESSANDTAP) {
+        const DWORD offset = DWORD(s.Arguments);
+        return "presstap" + at(s.Location) + " +" + std::to_string(std::int16_t(LOWORD(offset))) + "," +
+               std::to_string(std::int16_t(HIWORD(offset)));
+    }
+    std::string name = s.Id == GID_PAN ? "pan" : s.Id == GID_ZOOM ? "zoom" : s.Id == GID_ROTATE ? "rotate" : "tap2";
     if (s.Flags & GF_BEGIN)
         name += "+b";
+    if (s.Flags & GF_INERTIA)
+        name += "+i";
     if (s.Flags & GF_END)
         name += "+e";
     return name + at(s.Location) + " " + std::to_string(s.Arguments);
 }
 
+// Each entry 10 ms after the one before, unless it says when (At).
 struct TTouchScript {
-    enum TAct { Down, Move, Up };
+    enum TAct { Down, Move, Up, Coast };
     TAct Act;
-    UINT Finger;
-    POINT P;
+    UINT Finger = 0;
+    POINT P{};
+    UInt64 At = 0;
 };
 
 std::vector<std::string> Recognise(const TGestureWants& wants, std::initializer_list<TTouchScript> script)
 {
     TGestureRecognizer r(4);
     std::vector<TGestureStep> steps;
+    UInt64 now = 0;
     for (const TTouchScript& s : script) {
+        now = s.At ? s.At : now + 10;
         if (s.Act == TTouchScript::Down)
-            r.Active() ? r.Down(s.Finger, s.P, steps) : r.Start(wants, s.Finger, s.P, steps);
+            r.Active() ? r.Down(s.Finger, s.P, now, steps) : r.Start(wants, s.Finger, s.P, now, steps);
         else if (s.Act == TTouchScript::Move)
-            r.Move(s.Finger, s.P, steps);
+            r.Move(s.Finger, s.P, now, steps);
+        else if (s.Act == TTouchScript::Up)
+            r.Up(s.Finger, s.P, now, steps);
         else
-            r.Up(s.Finger, s.P, steps);
+            r.Coast(now, steps);
     }
     EXPECT_FALSE(r.Active()) << "every finger lifted ends the sequence";
     std::vector<std::string> out;
@@ -54,6 +69,8 @@ std::vector<std::string> Recognise(const TGestureWants& wants, std::initializer_
 using S = TTouchScript;
 const TGestureWants AllWanted{true, true, true, true, true};
 const TGestureWants VerticalPan{true, true, false, false, false};
+const TGestureWants Turning{true, false, false, true, true, true, true};
+const TGestureWants VerticalPanCoasting{true, true, false, false, false, false, false, true};
 } // namespace
 
 TEST(GestureRecognizer, OneFingerTapsOrPansAlongAWantedAxisAndDragsTheMouseOtherwise)
@@ -95,6 +112,83 @@ TEST(GestureRecognizer, TwoFingersZoomByTheirDistancePanTogetherOrTap)
               (std::vector<std::string>{"begin", "pan+b 10,10 0", "pan 10,30 0", "pan+e 10,30 0",
                                         "pan+b 30,30 40", "pan 30,40 45", "pan 30,50 40", "pan+e 30,50 40",
                                         "end"}));
+}
+
+TEST(GestureRecognizer, TwoFingersTurningRotateAndAHeldFingerWithATapPressesAndTaps)
+{
+    // One finger's step moves the middle as far as it turns the pair: still
+    // undecided; the other's turns it on about a still middle.
+    EXPECT_EQ(Recognise(Turning, {{S::Down, 1, {100, 100}}, {S::Down, 2, {140, 100}}, {S::Move, 2, {140, 120}},
+                            {S::Move, 1, {100, 80}}, {S::Up, 1, {100, 80}}, {S::Up, 2, {140, 120}}}),
+              (std::vector<std::string>{"begin", "rotate+b 120,100 " + std::to_string(GestureRotateArgument(0)),
+                                        "rotate 120,100 " + std::to_string(GestureRotateArgument(-std::numbers::pi / 4)),
+                                        "rotate+e 120,100 " + std::to_string(GestureRotateArgument(-std::numbers::pi / 4)),
+                                        "end"}));
+    EXPECT_EQ(GestureRotateArgument(0), 32767u);
+    EXPECT_EQ(GestureRotateArgument(-std::numbers::pi / 4), 28671u);
+    EXPECT_EQ(GestureRotateArgument(-9), 0u) << "beyond two turns";
+    EXPECT_EQ(GestureRotateArgument(9), 65535u);
+
+    struct {
+        UInt64 SecondAt;     // the second finger's touch, the first one's at 10
+        bool SecondLiftsFirst;
+        std::string Gesture; // between begin and end
+    } cases[] = {
+        {400, true, "presstap 100,100 +30,-10"}, // held, then a tap beside it
+        {60, true, "tap2 115,95 32"},            // together: a two-finger tap
+        {60, false, "tap2 115,95 32"},
+        {400, false, ""}, // the held finger lifts first: no tap
+    };
+    for (const auto& c : cases) {
+        const UINT first = c.SecondLiftsFirst ? 2 : 1, then = c.SecondLiftsFirst ? 1 : 2;
+        const POINT at[] = {{}, {100, 100}, {130, 90}};
+        std::vector<std::string> expected{"begin"};
+        if (!c.Gesture.empty())
+            expected.push_back(c.Gesture);
+        expected.push_back("end");
+        EXPECT_EQ(Recognise(Turning, {{S::Down, 1, {100, 100}, 10}, {S::Down, 2, {130, 90}, c.SecondAt},
+                                {S::Up, first, at[first]}, {S::Up, then, at[then]}}),
+                  expected)
+            << c.SecondAt << (c.SecondLiftsFirst ? " second up first" : " first up first");
+    }
+}
+
+TEST(GestureRecognizer, APanLiftedWhileMovingFastCoastsToAStop)
+{
+    // 40 pixels in the last 30 ms: 4/3 pixels a millisecond upwards, slowing
+    // by 0.004 each millisecond, so it stops after 333 ms, 222 pixels on.
+    EXPECT_EQ(Recognise(VerticalPanCoasting, {{S::Down, 1, {10, 100}, 1000}, {S::Move, 1, {10, 80}, 1010},
+                                              {S::Move, 1, {10, 60}, 1020}, {S::Move, 1, {10, 40}, 1030},
+                                              {S::Up, 1, {10, 40}, 1040}, {S::Coast, 0, {}, 1090},
+                                              {S::Coast, 0, {}, 1090}, {S::Coast, 0, {}, 1440}}),
+              (std::vector<std::string>{"begin", "pan+b 10,100 0", "pan 10,80 0", "pan 10,60 0", "pan 10,40 0",
+                                        "pan+i 10,40 0", "pan+i 10,-22 0", "pan+i+e 10,-182 0", "end"}));
+    // Held still for a while before the lift: it ends where it is.
+    EXPECT_EQ(Recognise(VerticalPanCoasting, {{S::Down, 1, {10, 100}, 1000}, {S::Move, 1, {10, 60}, 1010},
+                                              {S::Move, 1, {10, 40}, 1020}, {S::Up, 1, {10, 40}, 1300}}),
+              (std::vector<std::string>{"begin", "pan+b 10,100 0", "pan 10,60 0", "pan 10,40 0", "pan+e 10,40 0",
+                                        "end"}));
+    // Too short a flick to tell its speed, or too slow: no coasting.
+    EXPECT_EQ(Recognise(VerticalPanCoasting, {{S::Down, 1, {10, 100}, 1000}, {S::Move, 1, {10, 60}, 1001},
+                                              {S::Up, 1, {10, 60}, 1002}}),
+              (std::vector<std::string>{"begin", "pan+b 10,100 0", "pan 10,60 0", "pan+e 10,60 0", "end"}));
+    EXPECT_EQ(Recognise(VerticalPanCoasting, {{S::Down, 1, {10, 100}, 1000}, {S::Move, 1, {10, 90}, 1050},
+                                              {S::Move, 1, {10, 85}, 1100}, {S::Up, 1, {10, 85}, 1150}}),
+              (std::vector<std::string>{"begin", "pan+b 10,100 0", "pan 10,90 0", "pan 10,85 0", "pan+e 10,85 0",
+                                        "end"}));
+    // Without inertia wanted it ends as it is lifted.
+    EXPECT_EQ(Recognise(VerticalPan, {{S::Down, 1, {10, 100}, 1000}, {S::Move, 1, {10, 60}, 1020},
+                                      {S::Move, 1, {10, 20}, 1040}, {S::Up, 1, {10, 20}, 1050}}),
+              (std::vector<std::string>{"begin", "pan+b 10,100 0", "pan 10,60 0", "pan 10,20 0", "pan+e 10,20 0",
+                                        "end"}));
+    // A finger stops it where it is, and begins a sequence of its own.
+    EXPECT_EQ(Recognise(VerticalPanCoasting, {{S::Down, 1, {10, 100}, 1000}, {S::Move, 1, {10, 80}, 1010},
+                                              {S::Move, 1, {10, 60}, 1020}, {S::Move, 1, {10, 40}, 1030},
+                                              {S::Up, 1, {10, 40}, 1040}, {S::Coast, 0, {}, 1090},
+                                              {S::Down, 2, {50, 50}, 1100}, {S::Up, 2, {50, 50}, 1110}}),
+              (std::vector<std::string>{"begin", "pan+b 10,100 0", "pan 10,80 0", "pan 10,60 0", "pan 10,40 0",
+                                        "pan+i 10,40 0", "pan+i 10,-22 0", "pan+i+e 10,-22 0", "end", "begin",
+                                        "mouse move 50,50", "mouse down 50,50", "mouse up 50,50", "end"}));
 }
 
 namespace {
@@ -216,4 +310,70 @@ TEST_F(GesturesTest, BadCallsFailAndUnreadGesturesAreClosedByTheDefaultProcedure
     GESTUREINFO read;
     for (LPARAM h : handles)
         EXPECT_FALSE(GetGestureInfo(HGESTUREINFO(h), &read));
+}
+
+namespace {
+UInt64 GCoastTestNow = 5000;
+UInt64 CoastTestClock() { return GCoastTestNow; }
+} // namespace
+
+TEST_F(GesturesTest, APanFlickedWithInertiaWantedCoastsOnTheTimerAndANewFingerStopsIt)
+{
+    TProbe form(WS_POPUP | WS_VISIBLE, Rect(100, 100, 400, 400));
+    TGestureLog log;
+    form.Handler = log.Handler([](HWND wnd) {
+        const GESTURECONFIG configs[] = {
+            {0, 0, GC_ALLGESTURES},
+            {GID_PAN, GC_PAN | GC_PAN_WITH_SINGLE_FINGER_VERTICALLY | GC_PAN_WITH_INERTIA, 0}};
+        EXPECT_TRUE(SetGestureConfig(wnd, 0, 2, configs, sizeof(GESTURECONFIG)));
+    });
+    SetTimerClock(&CoastTestClock);
+    auto at = [&](UInt64 ms, auto&& post) {
+        GCoastTestNow = 5000 + ms;
+        post();
+    };
+    at(0, [] { Headless().TouchDown(1, POINT{200, 300}); });
+    at(10, [] { Headless().TouchMove(1, POINT{200, 280}); });
+    at(20, [] { Headless().TouchMove(1, POINT{200, 260}); });
+    at(30, [] { Headless().TouchMove(1, POINT{200, 240}); });
+    at(40, [] { Headless().TouchUp(1, POINT{200, 240}); });
+    PumpPending();
+    auto last = [&] { return log.Infos.back(); };
+    ASSERT_FALSE(log.Infos.empty());
+    EXPECT_EQ(last().dwID, GID_PAN);
+    EXPECT_EQ(last().dwFlags, GF_INERTIA) << "lifted, it goes on";
+
+    GCoastTestNow = 5090;
+    PumpPending();
+    EXPECT_EQ(last().dwFlags, GF_INERTIA);
+    EXPECT_EQ(last().ptsLocation.y, 240 - 62);
+    GCoastTestNow = 5500;
+    PumpPending();
+    ASSERT_GE(log.Infos.size(), 2u);
+    const GESTUREINFO stopped = log.Infos[log.Infos.size() - 2];
+    EXPECT_EQ(stopped.dwFlags, GF_INERTIA | GF_END);
+    EXPECT_EQ(stopped.ptsLocation.y, 240 - 222);
+    EXPECT_EQ(last().dwID, GID_END);
+
+    // A new finger during the coasting ends it there.
+    log.Infos.clear();
+    at(1000, [] { Headless().TouchDown(1, POINT{200, 300}); });
+    at(1010, [] { Headless().TouchMove(1, POINT{200, 280}); });
+    at(1020, [] { Headless().TouchMove(1, POINT{200, 260}); });
+    at(1030, [] { Headless().TouchMove(1, POINT{200, 240}); });
+    at(1040, [] { Headless().TouchUp(1, POINT{200, 240}); });
+    PumpPending();
+    GCoastTestNow = 6090;
+    PumpPending();
+    at(1100, [] { Headless().TouchDown(2, POINT{150, 150}); });
+    PumpPending();
+    std::vector<std::pair<DWORD, DWORD>> tail;
+    for (size_t i = log.Infos.size() - 3; i < log.Infos.size(); ++i)
+        tail.emplace_back(log.Infos[i].dwID, log.Infos[i].dwFlags);
+    EXPECT_EQ(tail, (std::vector<std::pair<DWORD, DWORD>>{
+                        {GID_PAN, GF_INERTIA | GF_END}, {GID_END, GF_END}, {GID_BEGIN, GF_BEGIN}}));
+    EXPECT_EQ(log.Infos[log.Infos.size() - 3].ptsLocation.y, 240 - 62) << "where it had come";
+    EXPECT_EQ(log.Notifies.size(), 3u) << "the new finger chose afresh";
+    at(1110, [] { Headless().TouchUp(2, POINT{150, 150}); });
+    PumpPending();
 }
