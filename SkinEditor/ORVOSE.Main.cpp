@@ -22,6 +22,7 @@
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Groups.h"
+#include "NUX/UI/NUX.UI.ImageList.h"
 #include "NUX/UI/NUX.UI.Labels.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "platform/gfx/Gdi.h"
@@ -46,6 +47,9 @@ constexpr Integer WindowsTagLoupe = 1;
 constexpr Integer WindowsTagStructure = 2;
 constexpr Integer WindowsTagDebugMessages = 3;
 constexpr Integer WindowsTagToDo = 4;
+
+// The information sign in the command strip.
+constexpr Integer ActionImageAbout = 30;
 
 TNUXLabel* NewToolLabel(TComponent* AOwner, TWinControl* AParent, const char16_t* AName, Integer AWidth)
 {
@@ -172,10 +176,33 @@ TAction* TORVOSEMainForm::NewAction(const char16_t* AName, const char16_t* ACapt
     return action;
 }
 
+void TORVOSEMainForm::CreateImages()
+{
+    // Only pixels here: nothing that asks the window for a handle.
+    const auto strip = [this](const char16_t* AName, const char16_t* AResource) {
+        auto* images = New<TNUXImageList>(this);
+        images->SetName(AName);
+        images->SetSize(16);
+        images->LoadFromResource(HInstance, AResource);
+        return images;
+    };
+    ilActions = strip(u"ilActions", u"ORVOSE_ACTIONS");
+    ilStructure = strip(u"ilStructure", u"ORVOSE_STRUCTURE");
+    // The debug log's one row image: the command strip's information sign.
+    Images = New<TNUXImageList>(this);
+    Images->SetName(u"Images");
+    Images->SetSize(16);
+    TBitmap info;
+    if (ilActions->GetBitmap(ActionImageAbout, &info))
+        Images->AddBitmap(&info);
+}
+
 void TORVOSEMainForm::CreateActions()
 {
+    CreateImages();
     alActions = New<TActionList>(this);
     alActions->SetName(u"alActions");
+    alActions->SetImages(ilActions);
     const TShiftState ctrl{ssCtrl}, ctrlShift{ssCtrl, ssShift}, ctrlAlt{ssCtrl, ssAlt}, none{};
     using M = TORVOSEMainForm;
     acNew = NewAction(u"acNew", u"New", ShortCut(u'N', ctrl), &M::acNewExecute);
@@ -225,6 +252,22 @@ void TORVOSEMainForm::CreateActions()
     acExport = NewAction(u"acExport", u"Export...", 0, &M::acExportExecute);
     acRulers = NewAction(u"acRulers", u"Rulers", 0, &M::acRulersExecute);
     acResetLayout = NewAction(u"acResetLayout", u"Reset Layout", 0, &M::acResetLayoutExecute);
+    const std::pair<TAction*, Integer> images[] = {
+        {acOpen, 0},           {acSave, 1},                 {acOptions, 2},
+        {acForms, 3},          {acDelete, 4},               {acEditLocalizations, 5},
+        {acCustomProviders, 6}, {acResourceRepository, 7},  {acBuild, 8},
+        {acBuildAndRun, 9},    {acNew, 10},                 {acSaveAs, 11},
+        {acBuildAs, 12},       {acEditBindings, 14},        {acEditPlaceInfo, 15},
+        {acRename, 16},        {acDescription, 17},         {acEmbededFonts, 18},
+        {acHelp, 19},          {acCopy, 20},                {acCopyStructure, 21},
+        {acPaste, 22},         {acClone, 23},               {acAdjustToTexture, 24},
+        {acMakeVisible, 25},   {acChangeParent, 26},        {acGuidelinesAdd, 27},
+        {acGuidelinesRemoveAll, 28}, {acGuidelinesToggle, 29}, {acAbout, ActionImageAbout},
+        {acExit, 31},          {acImport, 34},              {acExport, 35},
+        {acRulers, 36},        {acResetLayout, 37},
+    };
+    for (const auto& [action, index] : images)
+        action->SetImageIndex(index);
     // Without a handler these stay disabled until their dialogs come.
     for (TAction* a : {acDescription, acEmbededFonts, acOptions, acForms, acGuidelinesAdd})
         a->SetEnabled(false);
@@ -246,6 +289,7 @@ void TORVOSEMainForm::CreateMenus()
     const auto newMenu = [this](const char16_t* AName, const char16_t* ACaption) {
         auto* menu = New<TNUXPopupMenu>(this);
         menu->SetName(AName);
+        menu->SetImages(ilActions);
         FMenuBar->AddMenu(ACaption, menu);
         return menu;
     };
@@ -318,10 +362,15 @@ void TORVOSEMainForm::CreateMenus()
     FToolBar->SetName(u"bmToolBar");
     FToolBar->SetParent(this);
     FToolBar->SetTop(FMenuBar->Height());
+    FToolBar->SetImages(ilActions);
     for (TAction* a : std::initializer_list<TAction*>{acOpen, acSave, acOptions, nullptr, acForms, acEditLocalizations,
                                                       acCustomProviders, acResourceRepository, nullptr, acBuild,
                                                       acBuildAndRun, nullptr})
         a ? FToolBar->AddButton(a) : FToolBar->AddSeparator();
+
+    // The desktop and the tool bar convert and measure through the window:
+    // with image-only buttons nothing else makes it this early.
+    HandleNeeded();
 
     // The palette fills the tool bar right of its buttons.
     FToolBar->SetHeight(36);
@@ -337,6 +386,7 @@ void TORVOSEMainForm::CreateMenus()
     // The structure pop-up.
     pmMain = New<TNUXPopupMenu>(this);
     pmMain->SetName(u"pmMain");
+    pmMain->SetImages(ilActions);
     const auto layoutItem = [this](const char16_t* AName, const char16_t* ACaption, Integer ATag) {
         auto* item = New<TNUXMenuItem>(this);
         item->SetName(AName);
@@ -452,6 +502,7 @@ void TORVOSEMainForm::CreateStructurePanel()
     tvStructure->OptionsBehavior()->SetDragSorting(true);
     tvStructure->OptionsBehavior()->SetDragSortingAllowChangeLevel(true);
     tvStructure->Columns()->Add(u"");
+    tvStructure->OptionsView()->Nodes()->SetImages(ilStructure);
     tvStructure->SetPopupMenu(pmMain);
     tvStructure->SetOnFocusedNodeChanged(TNotifyEvent(this, &TORVOSEMainForm::tvStructureFocusedNodeChanged));
     tvStructure->SetOnDblClick(TNotifyEvent(this, &TORVOSEMainForm::EditorDblClick));
@@ -502,6 +553,7 @@ void TORVOSEMainForm::CreateDesktopPanel()
     icbPlayerState->SetParent(pnlDesktopTools);
     icbPlayerState->SetAlign(alRight);
     icbPlayerState->SetWidth(110);
+    icbPlayerState->SetImages(ilActions);
     icbPlayerState->Items()->Add(u"Stopped", 40);
     icbPlayerState->Items()->Add(u"Paused", 39);
     icbPlayerState->Items()->Add(u"Playing", 38);
@@ -616,6 +668,7 @@ void TORVOSEMainForm::CreateDebugMessagesPanel()
     tlLog->OptionsView()->Columns()->SetVisible(false);
     tlLog->OptionsSelection()->SetMultiSelect(true);
     tlLog->OptionsBehavior()->SetDeleting(true);
+    tlLog->OptionsView()->Nodes()->SetImages(Images);
     TNUXTreeListColumn* time = tlLog->Columns()->Add(u"");
     time->SetWidth(150);
     time->SetCanResize(false);

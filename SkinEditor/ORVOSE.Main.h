@@ -161,6 +161,9 @@ public:
     TNUXObjectInspector* tvObjectInspector;
     TNUXMemo* meToDo;
     TNUXPopupMenu* pmMain;
+    // The commands' icons (the actions' ImageIndex), the structure tree's
+    // kinds of objects, and the debug log's rows.
+    TNUXImageList *ilActions, *ilStructure, *Images;
 
     TActionList* alActions;
     TAction *acNew, *acOpen, *acSave, *acSaveAs, *acBuild, *acBuildAs, *acBuildAndRun, *acDescription,
@@ -216,6 +219,7 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    void CreateImages();
     void CreateActions();
     void CreateMenus();
     void CreateDockSite();

@@ -11,6 +11,7 @@
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "Playlists/ORVO.Playlists.Controller.h"
+#include "SkinEditor/Dialogs/ORVOSE.ContextMenu.h"
 #include "SkinEngine/PYX.Controls.Playlist.h"
 #include "SkinEngine/PYX.Controls.RunningLine.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
@@ -105,7 +106,8 @@ constexpr TMasterSlider MasterEffectSliders[] = {{u"prvChorus", 4100},  {u"prvEc
 constexpr const char16_t* DropWheelButtonNames[] = {u"DropWheel_OK",  u"DropWheel_RND", u"DropWheel_TOP",
                                                     u"DropWheel_CUR", u"DropWheel_BTM", u"DropWheel_Cancel"};
 
-constexpr const char16_t* MasterSceneNames[] = {u"ORVOMainForm", u"DropWheel", u"TrayControl", u"QFI"};
+constexpr const char16_t* MasterSceneNames[] = {u"ORVOMainForm", u"DropWheel", u"TrayControl", u"QFI",
+                                                TORVOSEContextMenu::SFormName};
 
 constexpr Integer DemoPlaylistCount = 5;
 constexpr Integer DemoPlaylistItems = 10;
@@ -366,6 +368,7 @@ void TORVOSEProviders::RegisterMasterForms()
     tray->BindingProvider()->RegisterService(u"PinChildren", New<TORVOSETrayControlServicePinChildren>(tray));
 
     CreateNamed<TPYXScene>(manager, u"QFI");
+    New<TORVOSEContextMenu>(manager);
 }
 
 void TORVOSEProviders::InitializeDemoData()

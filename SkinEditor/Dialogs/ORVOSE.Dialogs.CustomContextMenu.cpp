@@ -285,14 +285,30 @@ void TORVOSECustomContextMenuEditorDialog::TestMenu()
         return;
     const TRect r = btnTest->ClientRect();
     const TPoint p = btnTest->ClientToScreen({r.Left, r.Bottom});
+    // Showing the menu hides the separators it would not show: the items go
+    // back to the tree as they were, so that Save stores no such change.
+    std::vector<std::pair<TMenuItem*, bool>> visible;
+    const std::function<void(TNUXTreeListNode*)> remember = [&](TNUXTreeListNode* ANode) {
+        for (Integer i = 0; i < ANode->ChildrenCount(); ++i) {
+            TMenuItem* item = ItemOf(ANode->Children(i));
+            visible.emplace_back(item, item->Visible());
+            remember(ANode->Children(i));
+        }
+    };
+    remember(tvStructure->RootNode());
+    const auto takeOut = [&] {
+        TakeOut(FMenu->Items());
+        for (const auto& [item, shown] : visible)
+            item->SetVisible(shown);
+    };
     try {
         PutBack(tvStructure->RootNode(), FMenu->Items());
         FMenu->Popup(p.X, p.Y);
     } catch (...) {
-        TakeOut(FMenu->Items());
+        takeOut();
         throw;
     }
-    TakeOut(FMenu->Items());
+    takeOut();
 }
 
 TMenuItem* TORVOSECustomContextMenuEditorDialog::ItemOf(TNUXTreeListNode* ANode) const

@@ -2,11 +2,13 @@
 
 #include "NUX/Base/NUX.Classes.StringList.h"
 #include "NUX/Graphics/NUX.Graphics.SkinImageSet.h"
+#include "SkinEditor/Dialogs/ORVOSE.ContextMenu.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.BindingsEditor.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.ColorPicker.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Common.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.EditName.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.FontPicker.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.MenuImages.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.PlaceInfo.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Placement.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.ScriptEditor.h"
@@ -106,6 +108,8 @@ void RegisterSkinEditors()
                 PropertyEditorClassOf<TORVOSEResourceFontPropertyEditor>());
     for (TClass texture : {TNUXResourceTexture::StaticClass(), TNUXSkinImageSet::StaticClass()})
         E::Register(ClassTypeInfo(texture), nullptr, {}, PropertyEditorClassOf<TORVOSETexturePropertyEditor>());
+    E::Register(ClassTypeInfo(TNUXSkinImageSet::StaticClass()), TORVOSEContextMenu::StaticClass(), {},
+                PropertyEditorClassOf<TORVOSEMenuImageListPropertyEditor>());
     E::Register(ClassTypeInfo(TPYXBindings::StaticClass()), nullptr, {},
                 PropertyEditorClassOf<TORVOSEBindingPropertyEditor>());
     E::Register(ClassTypeInfo(TPYXEventHandler::StaticClass()), TComponent::StaticClass(), {},

@@ -11,6 +11,7 @@
 #include "NUX/Controls/NUX.UI.Editors.Spin.h"
 #include "NUX/Controls/NUX.UI.Editors.Text.h"
 #include "NUX/Controls/NUX.UI.Labels.BB.h"
+#include "NUX/Controls/NUX.UI.TabControl.h"
 #include "NUX/Controls/NUX.UI.TreeList.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/UI/NUX.UI.Groups.h"

@@ -10,6 +10,7 @@
 #include "NUX/Controls/NUX.UI.TreeList.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
+#include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
 #include "SkinEngine/PYX.Controls.h"
 #include "SkinEngine/PYX.Layout.h"
@@ -173,6 +174,43 @@ TEST_F(ORVOSECustomContextMenuTest, CommandsFollowTheFocusedItem)
     TORVOSECustomContextMenuEditorDialog::Execute(0, Menu);
     EXPECT_FALSE(Script.RanOut);
     EXPECT_EQ(Menu->Items()->Count(), 2);
+}
+
+TEST_F(ORVOSECustomContextMenuTest, TestPopsTheItemsUpAndTheTreeKeepsThemForSave)
+{
+    const std::string before = MenuXML();
+    struct TPopupSeen : TObject {
+        TPYXCustomContextMenu* Menu = nullptr;
+        Integer Items = -1;
+        void Popup(TObject*) { Items = Menu->Items()->Count(); }
+    } seen;
+    seen.Menu = Menu;
+    Menu->SetOnPopup(TNotifyEvent(&seen, &TPopupSeen::Popup));
+    bool shown = false;
+    Integer itemsAfterTest = -1, nodesAfterTest = -1;
+    RunScript({[] { Dialog()->btnTest->Click(); },
+               // The menu loop runs the next step while the pop-up is open.
+               [&] {
+                   TNUXMenuCustomBar* active = TNUXMenuController::ActiveMenu();
+                   shown = active != nullptr;
+                   if (active)
+                       active->CloseMenu();
+               },
+               [&] {
+                   TORVOSECustomContextMenuEditorDialog* d = Dialog();
+                   ASSERT_NE(d, nullptr);
+                   itemsAfterTest = Menu->Items()->Count();
+                   nodesAfterTest = Integer(Texts(d->tvStructure->RootNode()).size());
+                   d->btnOK->Click();
+               }});
+    EXPECT_TRUE(TORVOSECustomContextMenuEditorDialog::Execute(0, Menu));
+    Menu->SetOnPopup({});
+    EXPECT_FALSE(Script.RanOut);
+    EXPECT_EQ(seen.Items, 2) << "the menu pops up with its items";
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(itemsAfterTest, 0) << "the tree owns them again";
+    EXPECT_EQ(nodesAfterTest, 4);
+    EXPECT_EQ(MenuXML(), before) << "Save after a test stores every item";
 }
 
 TEST_F(ORVOSECustomContextMenuTest, AFailingTestOrSaveLeavesNothingHalfMoved)

@@ -14,7 +14,11 @@
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
+#include "NUX/Controls/NUX.UI.BindingSurface.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.BindingLinkEditor.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.BindingsEditor.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.CustomContextMenu.h"
+#include "SkinEditor/ORVOSE.ErrorDialog.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.EditName.h"
 #include "SkinEditor/ORVOSE.Main.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
@@ -304,6 +308,62 @@ TEST_F(ORVOSECustomProvidersTest, OpeningAndClosingLeavesTheSchemaEqual)
     RunScript({[] { Dialog()->btnClose->Click(); }});
     TORVOSECustomProvidersEditorDialog::Execute(0);
     EXPECT_EQ(SchemaXML(), before);
+}
+
+} // namespace
+
+namespace {
+
+// Every editor of the providers, opened and closed with OK (or Save) without
+// a change, writes the skin back as it was.
+TEST_F(ORVOSECustomProvidersTest, EachEditorClosedWithOKWithoutChangesLeavesTheSchemaEqual)
+{
+    auto* commutator = Add<TPYXLogicalOperatorCommutator>(u"Switch");
+    commutator->SetExpression(u"Value1");
+    auto* counter = Add<TPYXLogicalOperatorCounter>(u"Cycle");
+    commutator->Bindings()->LinkAdd(counter, u"Position", u"Value1")->SetExpression(u"Value * 2");
+    auto* menu = New<TPYXCustomContextMenu>(nullptr);
+    menu->SetName(u"Menu");
+    SkinEngineManager()->CustomProviders()->Add(menu);
+    TPYXCustomContextMenuItem* item = menu->CreateContextMenuItem();
+    item->SetCaption(u"Play");
+    menu->Items()->Add(item);
+    item->AddLink()->SetLinkMenu(menu);
+    const std::string before = SchemaXML();
+    ASSERT_NE(before.find("Value * 2"), std::string::npos);
+    ASSERT_NE(before.find("Play"), std::string::npos);
+
+    // Whatever the bindings editor cannot show is reported first.
+    const auto closeErrors = [] {
+        if (auto* errors = TDialogScript::Modal<TORVOErrorDialog>())
+            errors->SetModalResult(mrOk);
+    };
+    bool linkEdited = false;
+    RunScript({closeErrors,
+               [&] {
+                   auto* editor = TDialogScript::Modal<TORVOSEBindingsEditorForm>();
+                   ASSERT_NE(editor, nullptr);
+                   // The link editor, modal over it, is closed by the next step.
+                   if (TNUXBindingSurfaceLink* link = editor->vbDisplay->Links()->First())
+                       linkEdited = editor->EditLink(link);
+               },
+               [] {
+                   if (auto* link = TDialogScript::Modal<TORVOSEBindingLinkEditorForm>())
+                       link->btnOK->Click();
+               },
+               [] { TDialogScript::Modal<TORVOSEBindingsEditorForm>()->btnOK->Click(); }});
+    EXPECT_TRUE(TORVOSEBindingsEditorForm::Execute(commutator->Bindings()));
+    EXPECT_FALSE(Script.RanOut);
+    EXPECT_TRUE(linkEdited);
+    EXPECT_EQ(SchemaXML(), before) << "bindings and link editor";
+
+    RunScript({[] { TDialogScript::Modal<TORVOSECustomContextMenuEditorDialog>()->btnOK->Click(); }});
+    EXPECT_TRUE(TORVOSECustomContextMenuEditorDialog::Execute(0, menu));
+    EXPECT_EQ(SchemaXML(), before) << "context-menu editor";
+
+    RunScript({[] { Dialog()->btnClose->Click(); }});
+    TORVOSECustomProvidersEditorDialog::Execute(0);
+    EXPECT_EQ(SchemaXML(), before) << "providers editor";
 }
 
 } // namespace

@@ -23,8 +23,12 @@
 #include "NUX/UI/NUX.UI.Forms.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "NUX/UI/NUX.UI.Resources.h"
+#include "NUX/Graphics/NUX.Graphics.SkinImageSet.h"
+#include "SkinEditor/Dialogs/ORVOSE.ContextMenu.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.CustomContextMenu.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.CustomProviders.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.MenuImages.h"
+#include "SkinEngine/PYX.Manager.Theme.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
 #include "SkinEngine/PYX.Manager.Classes.h"
 #include "SkinEngine/PYX.Manager.h"
@@ -124,4 +128,38 @@ TEST_F(ORVOSECustomProvidersX11Test, TheContextMenuEditorShowsTheItemTree)
     EXPECT_TRUE(inspected) << "the focused item is inspected";
     EXPECT_EQ(menu->Items()->Count(), 2) << "Close restored the items";
 }
+} // namespace
+
+namespace {
+
+TEST_F(ORVOSECustomProvidersX11Test, TheMenuIconsEditorAndTheContextMenuPreview)
+{
+    TNUXSkinImageSet* icons = SkinEngineManager()->SkinTheme()->MenuIcons();
+    ORVOSEResetMenuImage(icons->Get(96));
+    Integer frames = 0, waits = 0;
+    Script.Steps = {[&] {
+        auto* form = dynamic_cast<TORVOSEPropertyEditorMenuImagesForm*>(Screen->ActiveForm());
+        if (!form || !form->Visible() || ++waits < 5)
+            return false;
+        frames = form->Image()->FrameCount();
+        X11Screenshot("menu-icons-editor");
+        form->btnCancel->Click();
+        return true;
+    }};
+    EXPECT_FALSE(TORVOSEPropertyEditorMenuImagesForm::Execute(icons));
+    EXPECT_FALSE(Script.RanOut);
+    EXPECT_EQ(frames, ORVOSEMenuItemCount);
+
+    auto* preview = New<TORVOSEContextMenu>(SkinEngineManager());
+    preview->SetBounds(200, 150, 320, preview->Constraints()->MinHeight() + 60);
+    preview->Show();
+    for (Integer i = 0; i < 20; ++i) {
+        Application->ProcessMessages();
+        preview->Update();
+    }
+    X11Screenshot("context-menu-preview");
+    EXPECT_TRUE(preview->Visible());
+    Free(preview);
+}
+
 } // namespace

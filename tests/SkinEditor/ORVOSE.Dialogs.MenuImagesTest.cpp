@@ -1,7 +1,26 @@
+// The menu icons: square frames along the strip, the program's default
+// strip, and the editor of the context-menu preview's icons, headless.
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.MenuImages.h"
 
 #include <gtest/gtest.h>
 #include <vector>
+
+#include "NUX/Controls/NUX.UI.Dialogs.h"
+#include "NUX/Controls/NUX.UI.Editors.ComboBox.h"
+#include "NUX/Graphics/NUX.Graphics.SkinImageSet.h"
+#include "NUX/Graphics/NUX.MUI.h"
+#include "NUX/UI/NUX.UI.Buttons.h"
+#include "NUX/UI/NUX.UI.ScrollBar.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.TextureEditor.Adapters.h"
+#include "SkinEngine/PYX.Binding.h"
+#include "SkinEngine/PYX.Controls.h"
+#include "SkinEngine/PYX.Graphics.h"
+#include "SkinEngine/PYX.Layout.h"
+#include "SkinEngine/PYX.Manager.Theme.h"
+#include "SkinEngine/PYX.Manager.h"
+#include "SkinEngine/PYX.Scene.h"
+#include "SkinEngine/PYX.Skins.h"
+#include "tests/NUX/Controls/DialogTestSupport.h"
 
 namespace {
 
@@ -48,3 +67,106 @@ TEST(ORVOSEMenuImagesTest, ResetLoadsTheProgramsStripOfOneFramePerCommand)
     EXPECT_EQ(image.FrameCount(), ORVOSEMenuItemCount);
     EXPECT_EQ(image.FrameSize(), (TSize{16, 16}));
 }
+
+namespace {
+
+class ORVOSEMenuImagesFormTest : public TNUXUITest {
+protected:
+    void SetUp() override
+    {
+        TNUXUITest::SetUp();
+        StartUnits({&NUXMUIUnit, &NUXUIButtonsUnit, &NUXUIDialogsUnit, &PYXGraphicsUnit, &PYXBindingUnit,
+                    &PYXLayoutUnit, &PYXControlsUnit, &PYXSceneUnit, &PYXManagerUnit});
+        Application->SetOnIdle(TIdleEvent(&Script, &TDialogScript::Idle));
+        // A set starts with its 96 DPI image.
+        Set = New<TNUXSkinImageSet>();
+        ASSERT_EQ(Set->Count(), 1);
+        LoadPlain(*Set->Items(0), 16, 16);
+    }
+    void TearDown() override
+    {
+        Application->SetOnIdle({});
+        FreeAndNil(Set);
+        TNUXUITest::TearDown();
+    }
+    void RunScript(std::vector<std::function<void()>> ASteps)
+    {
+        Script.Next = 0;
+        Script.RanOut = false;
+        Script.Steps = std::move(ASteps);
+    }
+    static TORVOSEPropertyEditorMenuImagesForm* Form()
+    {
+        return TDialogScript::Modal<TORVOSEPropertyEditorMenuImagesForm>();
+    }
+
+    TDialogScript Script;
+    TNUXSkinImageSet* Set = nullptr;
+};
+
+TEST_F(ORVOSEMenuImagesFormTest, TheEditorChangesACopyThatOKHandsBack)
+{
+    Integer framesWhileOpen = -1, sourceWidthWhileOpen = -1;
+    const auto reset = [&] {
+        TORVOSEPropertyEditorMenuImagesForm* form = Form();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->Image()->DPI(), 96);
+        form->ResetImage();
+        framesWhileOpen = form->Image()->FrameCount();
+        sourceWidthWhileOpen = Set->Items(0)->Width();
+    };
+    RunScript({reset, [] { Form()->btnCancel->Click(); }});
+    EXPECT_FALSE(TORVOSEPropertyEditorMenuImagesForm::Execute(Set));
+    EXPECT_EQ(framesWhileOpen, ORVOSEMenuItemCount);
+    EXPECT_EQ(sourceWidthWhileOpen, 16) << "the copy's images are its own";
+    EXPECT_EQ(Set->Items(0)->Width(), 16) << "Cancel discards the change";
+
+    RunScript({reset, [] { Form()->btnOK->Click(); }});
+    EXPECT_TRUE(TORVOSEPropertyEditorMenuImagesForm::Execute(Set));
+    ASSERT_EQ(Set->Count(), 1);
+    EXPECT_EQ(Set->Items(0)->FrameCount(), ORVOSEMenuItemCount);
+    EXPECT_EQ(Set->Items(0)->FrameSize(), (TSize{16, 16}));
+
+    RunScript({[] {
+                   Form()->RemoveImage();
+                   EXPECT_FALSE(Form()->btnSave->Enabled()) << "nothing to save";
+                   EXPECT_FALSE(Form()->btnRemove->Enabled());
+                   Form()->btnOK->Click();
+               }});
+    EXPECT_TRUE(TORVOSEPropertyEditorMenuImagesForm::Execute(Set));
+    EXPECT_TRUE(Set->Items(0)->Empty());
+    EXPECT_EQ(Set->Items(0)->FrameCount(), 1);
+}
+
+TEST_F(ORVOSEMenuImagesFormTest, ScrollingAndThePerDPIImages)
+{
+    TPYXObjectPtr<TORVOSEPropertyEditorMenuImagesForm> form(New<TORVOSEPropertyEditorMenuImagesForm>(nullptr));
+    form->Load(Set);
+    EXPECT_EQ(form->MenuItemCount(), 54);
+    const Integer rows = ORVOSEMenuItemCount * form->MenuItemHeight();
+    form->pbPreview->SetHeight(rows + 10);
+    form->UpdateControls();
+    EXPECT_FALSE(form->sbScroll->Enabled()) << "all 54 rows are in sight";
+    form->pbPreview->SetHeight(rows / 2);
+    form->UpdateControls();
+    EXPECT_TRUE(form->sbScroll->Enabled());
+    EXPECT_EQ(form->sbScroll->ScrollInfo().Max, rows);
+    EXPECT_EQ(form->sbScroll->ScrollInfo().Page, rows / 2);
+
+    for (const auto& [name, factor] : TORVOSETextureEditorHelper::GetUndefinedScaleFactors(form->ImageSet()))
+        EXPECT_NE(factor, sf100) << "only the factors the set lacks are offered";
+    EXPECT_THROW(form->DeleteSelectedImage(), EInvalidOperation) << "the last image stays";
+    EXPECT_EQ(form->ImageSet()->Count(), 1);
+    form->AddImage(sf150);
+    ASSERT_EQ(form->ImageSet()->Count(), 2);
+    EXPECT_EQ(form->Image()->DPI(), 144) << "the new image is shown";
+    EXPECT_EQ(form->cbImageSet->Items()->Count(), 2);
+    EXPECT_EQ(form->cbImageSet->ItemIndex(), 1);
+    EXPECT_ANY_THROW(form->AddImage(sf150)) << "the set holds that DPI";
+    EXPECT_EQ(form->ImageSet()->Count(), 2);
+    form->DeleteSelectedImage();
+    EXPECT_EQ(form->ImageSet()->Count(), 1);
+    EXPECT_EQ(Set->Count(), 1) << "only the copy changed";
+}
+
+} // namespace

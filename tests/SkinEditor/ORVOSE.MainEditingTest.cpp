@@ -9,11 +9,13 @@
 #include "NUX/Controls/NUX.UI.TreeList.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Groups.h"
+#include "NUX/UI/NUX.UI.ImageList.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Guideline.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Localizations.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.Guidelines.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
+#include "SkinEditor/ORVOSE.StructureTree.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
 #include "SkinEngine/PYX.Controls.Text.h"
 #include "SkinEngine/PYX.Layout.Container.h"
@@ -201,6 +203,22 @@ TEST_F(TMainEditingTest, TheToolBarHoldsTheCommandsInTheirGroups)
                                                  u"acEditLocalizations", u"acCustomProviders",
                                                  u"acResourceRepository", u"|", u"acBuild", u"acBuildAndRun",
                                                  u"|"}));
+    // Image-only buttons: every command on the bar has its icon.
+    ASSERT_EQ(bar->Images(), Form->ilActions);
+    EXPECT_EQ(Form->ilActions->Count(), 41);
+    for (Integer i = 0; i < bar->ButtonCount(); ++i)
+        if (TCustomAction* action = bar->ButtonAction(i)) {
+            EXPECT_GE(action->ImageIndex(), 0) << StringToUtf8(action->Name());
+            EXPECT_LT(action->ImageIndex(), Form->ilActions->Count());
+            EXPECT_LE(bar->ButtonRect(i).Width(), std::max(bar->ButtonRect(i).Height(), 16 + 12)) << "no caption";
+        }
+    EXPECT_EQ(Form->acOpen->ImageIndex(), 0);
+    EXPECT_EQ(Form->acBuildAndRun->ImageIndex(), 9);
+    EXPECT_EQ(Form->icbPlayerState->Images(), Form->ilActions);
+    EXPECT_EQ(Form->tvStructure->OptionsView()->Nodes()->Images(), Form->ilStructure);
+    EXPECT_EQ(Form->ilStructure->Count(), osiScrollView + 1);
+    EXPECT_EQ(Form->tlLog->OptionsView()->Nodes()->Images(), Form->Images);
+    EXPECT_EQ(Form->Images->Count(), 1) << "the debug log's row image";
 }
 
 TEST_F(TMainEditingTest, MakeVisiblePullsAControlBackIntoItsParent)

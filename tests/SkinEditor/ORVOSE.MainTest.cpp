@@ -6,6 +6,7 @@
 #include "NUX/Controls/NUX.UI.Editors.ComboBox.Image.h"
 #include "NUX/Controls/NUX.UI.Editors.Memo.h"
 #include "NUX/Controls/NUX.UI.Editors.Spin.h"
+#include "NUX/Controls/NUX.UI.Editors.Text.h"
 #include "NUX/Controls/NUX.UI.MagnifierGlass.h"
 #include "NUX/Controls/NUX.UI.ObjectInspector.h"
 #include "NUX/Controls/NUX.UI.TreeList.h"
@@ -502,4 +503,36 @@ TEST_F(TMainFormTest, ALoadedSkinShowsItsMasterFormOnTheDesktopAndItsNodesInStep
     SkinEngineManager()->Clear();
     Free(main);
     SetORVOSESkinRuntime(&Runtime);
+}
+
+namespace {
+
+// The edit's inner editor in the colours its style resolves, never the
+// near-black an unresolved colour reads as.
+void ExpectEditColours(TNUXCustomEdit* AEdit, const char* AWhat)
+{
+    SCOPED_TRACE(AWhat);
+    ASSERT_NE(AEdit->InnerEditor(), nullptr);
+    TNUXResourceColor* content = AEdit->Style()->ColorContent();
+    EXPECT_NE(content->Master(), nullptr) << "the content colour's link is resolved";
+    EXPECT_FALSE(AlphaColorIsDefault(content->Value()));
+    EXPECT_EQ(AEdit->InnerEditor()->Color(), AEdit->Style()->GetContentColor(AEdit->Enabled()));
+}
+
+} // namespace
+
+TEST_F(TMainFormTest, ANewProjectLeavesTheEditBoxesInTheirStylesColours)
+{
+    MakeForm();
+    ShowForm(); // makes the new project
+    ASSERT_TRUE(Form->ProjectManager()->Loaded());
+    ExpectEditColours(Form->tvObjectInspector->SearchEdit(), "the inspector's filter box");
+    ExpectEditColours(Form->spZoom, "the loupe's zoom");
+    Form->spZoom->SetWidth(Form->spZoom->Width() + 20);
+    Pump();
+    ExpectEditColours(Form->spZoom, "the loupe's zoom after a resize");
+    Form->acNew->Execute();
+    Pump();
+    ExpectEditColours(Form->tvObjectInspector->SearchEdit(), "after another new project");
+    FreeForm();
 }

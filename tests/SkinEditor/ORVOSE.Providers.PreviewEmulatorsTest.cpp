@@ -10,6 +10,7 @@
 #include "SkinEditor/ORVOSE.Providers.Emulators.h"
 #include "tests/SkinEngine/PYX.ProvidersTestSupport.h"
 #include "tools/preview-resources/PreviewResources.h"
+#include "platform/rtl/StringUtils.h"
 
 namespace {
 // Keeps what the manager answers.

@@ -1,5 +1,6 @@
 // The emulated player's set-up: master scenes, demo playlists, the actions
 // that drive the demo and the preview-only services.
+#include "SkinEditor/Dialogs/ORVOSE.ContextMenu.h"
 #include "SkinEditor/ORVOSE.Providers.h"
 
 #include <cstdlib>
@@ -136,6 +137,7 @@ TEST_F(ORVOSEProvidersTest, TheMasterScenesNameEachComponentOnce)
     }
     EXPECT_NE(SkinEngineManager()->FindComponent(u"TrayControl"), nullptr);
     EXPECT_NE(SkinEngineManager()->FindComponent(u"QFI"), nullptr);
+    EXPECT_NE(dynamic_cast<TORVOSEContextMenu*>(SkinEngineManager()->FindComponent(u"ContextMenu")), nullptr);
 }
 
 TEST_F(ORVOSEProvidersTest, PlayStopAndPauseActionsDriveTheDemo)
