@@ -19,6 +19,7 @@ IMPLEMENT_CLASS(TPYXMusicLibraryTable, [](TClassBuilder<TPYXMusicLibraryTable>& 
     using C = TPYXMusicLibraryTable;
     c.Property(u"StyleContent", &C::StyleContent, &C::SetStyleContent);
     c.Property(u"StyleFilterBox", &C::StyleFilterBox, &C::SetStyleFilterBox);
+    c.Property(u"OnCustomizeGroupDetails", &C::OnCustomizeGroupDetails, &C::SetOnCustomizeGroupDetails);
     c.Property(u"OnFocusedChanged", &C::OnFocusedChanged, &C::SetOnFocusedChanged);
     c.Property(u"OnNodeContextPopup", &C::OnNodeContextPopup, &C::SetOnNodeContextPopup);
     c.Property(u"OnNodeDblClicked", &C::OnNodeDblClicked, &C::SetOnNodeDblClicked);

@@ -89,6 +89,8 @@ public:
     {
         return static_cast<TPYXMusicLibraryTableSubClass*>(TPYXMusicLibraryCustomControl::SubClass());
     }
+    const TNotifyEvent& OnCustomizeGroupDetails() const { return SubClass()->OnCustomizeGroupDetails(); }
+    void SetOnCustomizeGroupDetails(const TNotifyEvent& AValue) { SubClass()->SetOnCustomizeGroupDetails(AValue); }
     const TYOXTableViewNodeContextPopupEvent& OnNodeContextPopup() const { return SubClass()->OnNodeContextPopup(); }
     void SetOnNodeContextPopup(const TYOXTableViewNodeContextPopupEvent& AValue)
     {

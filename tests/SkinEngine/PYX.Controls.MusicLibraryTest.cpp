@@ -542,7 +542,7 @@ TEST_F(PYXMusicLibraryControlsInputTest, TheirEventsArePublishedForSkinDocuments
     const std::pair<TPYXMusicLibraryCustomControl*, std::vector<const char16_t*>> controls[] = {
         {Tree, {u"OnDrop", u"OnDropOver", u"OnFocusedChanged", u"OnNodeDblClicked", u"OnSelectionChanged"}},
         {Table,
-         {u"OnDrop", u"OnDropOver", u"OnFocusedChanged", u"OnNodeContextPopup", u"OnNodeDblClicked",
+         {u"OnCustomizeGroupDetails", u"OnDrop", u"OnDropOver", u"OnFocusedChanged", u"OnNodeContextPopup", u"OnNodeDblClicked",
           u"OnRemovePhysicallyConfirmation", u"OnSelectionChanged"}}};
     for (const auto& [control, names] : controls)
         for (const char16_t* name : names) {
