@@ -593,11 +593,12 @@ TEST_F(PYXMusicLibraryControlsInputTest, AChangedLookAsksForEveryGroupPictureAga
 {
     Make(20);
     TPYXMusicLibraryTableSubClass* view = Table->SubClass();
-    auto* controller = static_cast<TORVOMLTableSubClassController*>(view->Controller());
-    EXPECT_EQ(controller->ThumbnailChangeAggregator(), nullptr);
+    EXPECT_EQ(static_cast<TORVOMLTableSubClassController*>(view->Controller())->ThumbnailChangeAggregator(), nullptr);
     Table->SetViewMode(tvmGroupDetails);
     Settle();
     ASSERT_EQ(Table->ViewMode(), tvmGroupDetails);
+    // A mode of another layout comes with a controller of its own.
+    auto* controller = static_cast<TORVOMLTableSubClassController*>(view->Controller());
     ASSERT_GT(view->GroupCount(), 1);
     TNUXTimer* timer = controller->ThumbnailChangeAggregator();
     ASSERT_NE(timer, nullptr);
