@@ -342,6 +342,9 @@ TPYXDragImage::TPYXDragImage(bool ADockZone, TNUXForm* AOwnerWindow)
     SetBorderStyle(bsNone);
     SetScaled(false);
     SetPosition(poDesigned);
+    TControlState state = ControlState();
+    state.Include(csCustomPaint); // painted by PaintWindow
+    SetControlState(state);
     if (AOwnerWindow)
         ScaleFactor()->Assign(AOwnerWindow->ScaleFactor());
     if (ADockZone) {
