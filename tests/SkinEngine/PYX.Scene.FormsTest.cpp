@@ -696,7 +696,27 @@ TEST_F(PYXFormsDockingTest, ADockedFormIsPulledOutToTheDropPlaceAndDocksBackOver
     EXPECT_TRUE(child->Docked());
     EXPECT_EQ(child->Parent(), host);
     EXPECT_EQ(host->SiteObject()->Highlights, (std::vector<bool>{true, false}));
-    child->ManualFloat({1000, 300, 1200, 400}); // a host frees the forms docked in it
+
+    // Where the skin is laid out at twice the monitor's DPI the preview and
+    // the floated form are twice the docked size.
+    struct TDoubleHost : TPYXSceneHost {
+        void CalculateScaling(Integer ADPI, Integer& ATargetDPI, Integer& ANumerator, Integer& ADenominator) override
+        {
+            ATargetDPI = ADPI * 2;
+            ANumerator = ADenominator = 1;
+        }
+    } doubled;
+    PYXSetSceneHost(&doubled);
+    PressAt(child, {470, 360});
+    MoveTo(child, {1000, 500});
+    MoveTo(child, {1010, 510});
+    ASSERT_NE(DraggerOf(child), nullptr);
+    ASSERT_NE(DraggerOf(child)->DragZone(), nullptr);
+    EXPECT_EQ(DraggerOf(child)->DragZone()->BoundsRect(), (TRect{960, 470, 1360, 670}));
+    ReleaseAt(child, {1010, 510});
+    PYXSetSceneHost(nullptr);
+    EXPECT_FALSE(child->Docked()); // a host would free the forms docked in it
+    EXPECT_EQ(child->BoundsRect(), (TRect{960, 470, 1360, 670}));
 }
 
 TEST_F(PYXFormsDockingTest, APreviewShowsOnlyForEdgesTheFormSupportsAndAFreeDropLeavesTheFormWhereItMoved)
