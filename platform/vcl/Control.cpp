@@ -193,6 +193,10 @@ void DefaultDoDock(TControl* AControl, TWinControl* NewDockSite, TRect& ARect)
 {
     AControl->SetParent(NewDockSite);
     AControl->SetBoundsRect(ARect);
+    // Its window went with the old parent: a form that stays visible shows
+    // again on the desktop.
+    if (auto* w = dynamic_cast<TWinControl*>(AControl); w && !NewDockSite)
+        w->UpdateControlState();
 }
 
 TComponent* TControl::GetParentComponent() const
