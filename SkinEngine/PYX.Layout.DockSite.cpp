@@ -1,5 +1,7 @@
 #include "SkinEngine/PYX.Layout.DockSite.h"
 
+#include "platform/vcl/Docking.h"
+
 #include "SkinEngine/PYX.Controls.h"
 #include "SkinEngine/PYX.Scene.Host.h"
 
@@ -115,7 +117,7 @@ void TPYXLayoutDockSite::SetHighlighted(bool AValue)
 void TPYXLayoutDockSite::DockForm(TPYXForm* AForm)
 {
     AForm->SetAlign(alNone);
-    AForm->SetParent(GetContainer());
+    ManualDock(AForm, GetContainer());
     Changed({lcStruct});
 }
 

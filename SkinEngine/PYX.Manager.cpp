@@ -138,6 +138,11 @@ void TPYXManager::SetSwitch(const UnicodeString& AName, bool AValue)
             value = AValue;
 }
 
+TNUXSkinImageSetImage* TPYXManager::FloatArrowImage(bool AVertical, Integer ADPI)
+{
+    return FSkinTheme->GetFloatArrow(AVertical, ADPI);
+}
+
 void TPYXManager::CalculateScaling(Integer ADPI, Integer& ATargetDPI, Integer& ANumerator, Integer& ADenominator)
 {
     if (FScalingFactor != sfAuto)

@@ -76,6 +76,7 @@ public:
     bool SettingBool(const UnicodeString& AName, bool ADefault) override;
     Integer AlphaBlendPercentage() override { return FAlphaBlendPercent; }
     void CalculateScaling(Integer ADPI, Integer& ATargetDPI, Integer& ANumerator, Integer& ADenominator) override;
+    TNUXSkinImageSetImage* FloatArrowImage(bool AVertical, Integer ADPI) override;
 
     void SetSwitch(const UnicodeString& AName, bool AValue);
     // Schema notifications 0 and 1 to the manager's components, recursively.

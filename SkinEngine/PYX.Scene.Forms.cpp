@@ -5,9 +5,16 @@
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "NUX/Base/NUX.ObjectLinks.h"
 #include "NUX/Base/NUX.Utils.Common.h"
+#include "NUX/Base/NUX.Utils.Strings.h"
+#include "NUX/Base/NUX.Classes.Timer.h"
+#include "NUX/Graphics/NUX.Graphics.Layers.h"
+#include "NUX/Graphics/NUX.Graphics.SkinImageSet.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
+#include "SkinEngine/PYX.Manager.Classes.h"
 #include "SkinEngine/PYX.Scene.Host.h"
+#include "platform/win/Layered.h"
 #include "platform/rtl/Geometry.h"
+#include "platform/vcl/Docking.h"
 #include "platform/win/DesktopServices.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageCore.h"
@@ -22,7 +29,12 @@ IMPLEMENT_CLASS(TPYXFormPlacementToolBar)
 IMPLEMENT_CLASS(TPYXFormPlacement)
 IMPLEMENT_CLASS(TPYXFormAlphaBlendAnimation)
 IMPLEMENT_CLASS(TPYXForm)
-IMPLEMENT_CLASS(TPYXFormDragger, [](TClassBuilder<TPYXFormDragger>& c) { c.Implements<IPYXFormDragger>(); })
+IMPLEMENT_CLASS(TPYXFormCustomDragger,
+                [](TClassBuilder<TPYXFormCustomDragger>& c) { c.Implements<IPYXFormDragger>(); })
+IMPLEMENT_CLASS(TPYXFormDragger)
+IMPLEMENT_CLASS(TPYXFormDraggerDocked)
+IMPLEMENT_CLASS(TPYXFloatArrow)
+IMPLEMENT_CLASS(TPYXFormToolBarPopup)
 
 namespace {
 constexpr UINT_PTR AlphaFadeTimerId = 0x50594641;
@@ -345,11 +357,13 @@ void TPYXFormPlacementToolBar::Activate(const TPYXToolbarZone& AZone)
 {
     FActive = true;
     FZone = AZone;
+    TPYXToolbarEdgeWatcher::Join(FForm);
     ReRegister();
 }
 
 void TPYXFormPlacementToolBar::Deactivate()
 {
+    TPYXToolbarEdgeWatcher::Leave(FForm);
     LeaveFixedMode();
     FActive = false;
     FMode = tbmAutoHide;
@@ -862,6 +876,7 @@ TPYXForm::~TPYXForm()
     for (TPYXForm* child : std::vector<TPYXForm*>(FChildren))
         child->FMasterForm = nullptr;
     ReleaseDragger();
+    TPYXToolbarEdgeWatcher::Leave(this);
     FPlacement->ToolBar()->LeaveFixedMode();
     if (TPYXFormResizeHelper::Instance().Form() == this)
         TPYXFormResizeHelper::Instance().SizingFinish(this);
@@ -1121,6 +1136,12 @@ void TPYXForm::ApplyRealVisible(bool AValue)
         if (FPlacement->GetShowHideAnimation(animation))
             RunShowHideAnimation(AValue, animation, ShowHideAnimationTime);
         TControl::SetVisible(AValue);
+        // Undocked, the window went with its host or lost its visible style.
+        if (AValue && !Parent()) {
+            HandleNeeded();
+            if (!IsWindowVisible(WindowHandle()))
+                ShowWindow(WindowHandle(), SW_SHOWNA);
+        }
     } catch (...) {
         finish();
         throw;
@@ -1187,11 +1208,13 @@ void TPYXForm::SetParent(TWinControl* AParent)
 
 void TPYXForm::ManualFloat(const TRect& R)
 {
-    Perform(PYX_WM_NOTIFY, PYX_NOTIFY_DOCKING, 0);
-    const TPoint screen = Docked() ? ContentToScreen({0, 0}) : TPoint{R.Left, R.Top};
-    SetParent(nullptr);
-    SetBoundsRect(IsEmptyRect(R) ? TRect{screen.X, screen.Y, screen.X + Width(), screen.Y + Height()} : R);
-    Perform(PYX_WM_NOTIFY, PYX_NOTIFY_DOCKED, 0);
+    TRect target = R;
+    if (IsEmptyRect(target)) {
+        const TPoint screen = Docked() ? ContentToScreen({0, 0}) : TPoint{Left(), Top()};
+        target = {screen.X, screen.Y, screen.X + Width(), screen.Y + Height()};
+    }
+    ::ManualFloat(this, target);
+    SetBoundsRect(target);
 }
 
 void TPYXForm::ManualFloat()
@@ -1200,14 +1223,29 @@ void TPYXForm::ManualFloat()
     ManualFloat({p.X, p.Y, p.X + Width(), p.Y + Height()});
 }
 
+void TPYXForm::DoDock(TWinControl* NewDockSite, TRect& ARect)
+{
+    Perform(PYX_WM_NOTIFY, PYX_NOTIFY_DOCKING, 0);
+    try {
+        // Undocked while designing, a form goes back onto the design desktop.
+        TWinControl* container = TPYXDesignHelper::ContainerGet();
+        if (!NewDockSite && container && Parent())
+            SetParent(container);
+        else
+            DefaultDoDock(this, NewDockSite, ARect);
+    } catch (...) {
+        Perform(PYX_WM_NOTIFY, PYX_NOTIFY_DOCKED, 0);
+        throw;
+    }
+    Perform(PYX_WM_NOTIFY, PYX_NOTIFY_DOCKED, 0);
+}
+
 void TPYXForm::DockToDockSite(IPYXDockSite* ADockSite)
 {
     if (!ADockSite)
         return;
     FPlacement->Restore();
-    Perform(PYX_WM_NOTIFY, PYX_NOTIFY_DOCKING, 0);
     ADockSite->DockForm(this);
-    Perform(PYX_WM_NOTIFY, PYX_NOTIFY_DOCKED, 0);
 }
 
 void TPYXForm::UndockFromMasterDockSite()
@@ -1301,7 +1339,8 @@ bool TPYXForm::CreateDragger(Integer X, Integer Y, TComPtr<IPYXFormDragger>& ADr
         if (host && host->Placement()->State() != afwsNormal)
             return false;
     }
-    TPYXFormDragger* dragger = New<TPYXFormDragger>(this);
+    TPYXFormCustomDragger* dragger =
+        Docked() ? static_cast<TPYXFormCustomDragger*>(New<TPYXFormDraggerDocked>(this)) : New<TPYXFormDragger>(this);
     ADragger = dragger;
     dragger->DragStart(X, Y);
     return true;
@@ -1454,6 +1493,28 @@ void TPYXForm::WndProc(TMessage& Message)
         EngineNotification(Message);
         ProcessHooks(Message, false);
         return;
+    case CM_DODOCK: {
+        auto* request = reinterpret_cast<TDockRequest*>(Message.LParam);
+        DoDock(request->NewDockSite, request->Rect);
+        Message.Result = 1;
+        ProcessHooks(Message, false);
+        return;
+    }
+    case WM_CONTEXTMENU:
+        if (!Docked()) {
+            TPoint P{Integer(SmallInt(LOWORD(Message.LParam))), Integer(SmallInt(HIWORD(Message.LParam)))};
+            if (P.X == -1 && P.Y == -1)
+                P = TControl::ClientToScreen({0, 0});
+            TPYXFormToolBarPopup* menu = FormMenu();
+            menu->BuildMenu();
+            PopulateContextMenu(menu->Items());
+            menu->SetPopupComponent(this);
+            menu->Popup(P.X, P.Y);
+            Message.Result = 1;
+            ProcessHooks(Message, false);
+            return;
+        }
+        break;
     case WM_MOUSEWHEEL:
         // A wheel nothing here takes goes on to the master, at the same
         // screen point.
@@ -1481,30 +1542,46 @@ void TPYXForm::WndProc(TMessage& Message)
     ProcessHooks(Message, false);
 }
 
-// --- TPYXFormDragger ----------------------------------------------------------------
+// --- draggers ----------------------------------------------------------------------
 
-TPYXFormDragger::TPYXFormDragger(TPYXForm* AForm) : FForm(AForm), FGluedForms(New<TPYXGluedForms>()) {}
-
-TPYXFormDragger::~TPYXFormDragger()
+TPYXFormCustomDragger::TPYXFormCustomDragger(TPYXForm* AForm)
+    : FForm(AForm), FMagnetRectOffsets(AForm->ActualMagnetRectOffsets())
 {
-    if (!FDragging)
-        FCanceled = true;
-    if (FDraggingPresent && !FCanceled)
-        Drop(FPrevMousePos);
-    if (FDraggingPresent)
-        FForm->Placement()->SetDragInProgress(false);
-    Screen->SetCursor(crDefault);
-    Free(FGluedForms);
 }
 
-void TPYXFormDragger::DragStart(Integer X, Integer Y)
+TPYXFormCustomDragger::~TPYXFormCustomDragger() { Free(FDragZone); }
+
+TPYXFormPlacement* TPYXFormCustomDragger::Placement() const { return FForm->Placement(); }
+
+void TPYXFormCustomDragger::BeforeDestruction()
+{
+    TInterfacedObject::BeforeDestruction();
+    FreeAndNil(FDragZone);
+    if (!FDragging)
+        FCanceled = true;
+    struct TEnd {
+        TPYXFormCustomDragger* Self;
+        ~TEnd()
+        {
+            Self->HighlightDockSite(nullptr);
+            if (Self->FDraggingPresent && !Self->FForm->IsDestroying())
+                Self->FForm->Placement()->SetDragInProgress(false);
+            Screen->SetCursor(crDefault);
+        }
+    } end{this};
+    // A form that goes away ends its drag without a drop.
+    if (FDraggingPresent && !FCanceled && !FForm->IsDestroying())
+        Drop(FPrevMousePos);
+}
+
+void TPYXFormCustomDragger::DragStart(Integer X, Integer Y)
 {
     FCanceled = false;
     FStartDragPoint = {X, Y};
     FPrevMousePos = FormsCursorPos();
 }
 
-void TPYXFormDragger::DragMoving()
+void TPYXFormCustomDragger::DragMoving()
 {
     TPoint P = FormsCursorPos();
     if (!FDragging && TPYXScreenHelper::CanStartDragging(P, FPrevMousePos)) {
@@ -1519,13 +1596,105 @@ void TPYXFormDragger::DragMoving()
     }
 }
 
-void TPYXFormDragger::DragCancel()
+void TPYXFormCustomDragger::DragCancel()
 {
     FCanceled = true;
     const TPoint p = FormsCursorPos();
     if (FForm->HandleAllocated())
         PostMessage(FForm->WindowHandle(), WM_LBUTTONUP, 0, LPARAM((p.X & 0xFFFF) | ((p.Y & 0xFFFF) << 16)));
 }
+
+bool TPYXFormCustomDragger::DetectToolbarZone(const TPoint& P, TPYXToolbarZone& AZone)
+{
+    return TPYXToolbarHelper::DetectZone(P, FForm->ScaleFactor(), AZone) &&
+           FForm->Placement()->GetSupportedToolbarPositions(true).Contains(AZone.Position);
+}
+
+bool TPYXFormCustomDragger::FindDockSite(const TPoint& P, TComPtr<IPYXDockSite>& ADockSite)
+{
+    ADockSite = nullptr;
+    for (TPYXForm* form : PYXSceneHost().Forms()) {
+        if (form == FForm || !form->RealVisible() || form->Docked() || !PtInRect(form->BoundsRect(), P))
+            continue;
+        TPYXForm* target = form;
+        // A form docked in it at P offers its own dock sites.
+        for (TControl* c = form->ControlAtPos(form->ScreenToContent(P), false, true, true); c && c != form;
+             c = c->Parent())
+            if (auto* docked = dynamic_cast<TPYXForm*>(c); docked && docked != FForm && docked->Docked()) {
+                target = docked;
+                break;
+            }
+        return target->GetDockSite(FForm, ADockSite) && ADockSite;
+    }
+    return false;
+}
+
+void TPYXFormCustomDragger::HighlightDockSite(IPYXDockSite* ADockSite)
+{
+    if (ADockSite == FHighlightedDockSite.Get())
+        return;
+    if (FHighlightedDockSite) {
+        TComPtr<IPYXDockSite> previous = FHighlightedDockSite;
+        FHighlightedDockSite = nullptr;
+        previous->SetHighlighted(false);
+    }
+    if (ADockSite) {
+        FHighlightedDockSite = ADockSite;
+        if (TPYXForm* host = ADockSite->GetHostForm())
+            FHighlightedDockSitePrevBounds = host->BoundsRect();
+        ADockSite->SetHighlighted(true);
+    }
+}
+
+TSize TPYXFormCustomDragger::GetDragSize(const TPoint& P) { return {FForm->Width(), FForm->Height()}; }
+
+TRect TPYXFormCustomDragger::CalculateDropBounds(const TPoint& P)
+{
+    TRect R;
+    TPYXToolbarZone zone;
+    if (DetectToolbarZone(P, zone))
+        R = TPYXToolbarHelper::CalculateBounds(zone, {}, FForm->Placement()->ToolBar()->Mode(), GetDragSize(P));
+    TComPtr<IPYXDockSite> site;
+    if (IsEmptyRect(R) && FindDockSite(P, site)) {
+        HighlightDockSite(site.Get());
+        R = site->GetScreenRect();
+    } else
+        HighlightDockSite(nullptr);
+    return R;
+}
+
+void TPYXFormCustomDragger::DragMove(TPoint& P, const TPoint& PrevP)
+{
+    const TRect R = CalculateDropBounds(P);
+    if (!IsEmptyRect(R)) {
+        if (!FDragZone)
+            FDragZone = New<TPYXDragImage>(true, FForm);
+        FDragZone->SetBoundsRect(R);
+        FDragZone->ShowImage();
+    } else if (FDragZone)
+        FDragZone->HideImage();
+}
+
+bool TPYXFormCustomDragger::DropOnTarget(const TPoint& P)
+{
+    TPYXToolbarZone zone;
+    if (DetectToolbarZone(P, zone)) {
+        FForm->Placement()->MakeToolbar(zone);
+        return true;
+    }
+    TComPtr<IPYXDockSite> site;
+    if (FindDockSite(P, site)) {
+        FForm->DockToDockSite(site.Get());
+        return true;
+    }
+    return false;
+}
+
+void TPYXFormCustomDragger::Drop(const TPoint& P) { DropOnTarget(P); }
+
+TPYXFormDragger::TPYXFormDragger(TPYXForm* AForm) : TPYXFormCustomDragger(AForm), FGluedForms(New<TPYXGluedForms>()) {}
+
+TPYXFormDragger::~TPYXFormDragger() { Free(FGluedForms); }
 
 void TPYXFormDragger::DragStarted()
 {
@@ -1543,14 +1712,9 @@ void TPYXFormDragger::DragStarted()
         FGluedForms->Initialize(FForm);
 }
 
-bool TPYXFormDragger::DetectToolbarZone(const TPoint& P, TPYXToolbarZone& AZone)
-{
-    return TPYXToolbarHelper::DetectZone(P, FForm->ScaleFactor(), AZone) &&
-           FForm->Placement()->GetSupportedToolbarPositions(true).Contains(AZone.Position);
-}
-
 void TPYXFormDragger::DragMove(TPoint& P, const TPoint& PrevP)
 {
+    TPYXFormCustomDragger::DragMove(P, PrevP);
     TPoint delta{P.X - PrevP.X, P.Y - PrevP.Y};
     if (PYXSceneHost().SettingBool(u"DockEngineFormMagnet", true))
         FGluedForms->CheckMagnetDelta(FForm, delta);
@@ -1558,9 +1722,390 @@ void TPYXFormDragger::DragMove(TPoint& P, const TPoint& PrevP)
     P = {FStartDragPoint.X + FForm->Left(), FStartDragPoint.Y + FForm->Top()};
 }
 
-void TPYXFormDragger::Drop(const TPoint& P)
+TSize TPYXFormDraggerDocked::GetDragSize(const TPoint& P)
 {
+    TNUXMonitor* monitor = MonitorGetByPoint(P);
+    Integer target = 0, numerator = 1, denominator = 1;
+    PYXSceneHost().CalculateScaling(monitor ? monitor->PixelsPerInch() : 96, target, numerator, denominator);
+    const Integer dpi = FForm->CurrentPPI() > 0 ? FForm->CurrentPPI() : 96;
+    return {MulDiv(FForm->Width(), target, dpi), MulDiv(FForm->Height(), target, dpi)};
+}
+
+TRect TPYXFormDraggerDocked::CalculateDropBounds(const TPoint& P)
+{
+    TRect R = TPYXFormCustomDragger::CalculateDropBounds(P);
+    if (IsEmptyRect(R)) {
+        // Floating under the cursor, held where it was grabbed.
+        const TSize size = GetDragSize(P);
+        const TPoint origin{P.X - FStartDragPoint.X, P.Y - FStartDragPoint.Y};
+        R = {origin.X, origin.Y, origin.X + size.cx, origin.Y + size.cy};
+    }
+    return R;
+}
+
+void TPYXFormDraggerDocked::Drop(const TPoint& P)
+{
+    if (!DropOnTarget(P))
+        FForm->ManualFloat(CalculateDropBounds(P));
+}
+
+// --- the float arrow ----------------------------------------------------------------
+
+namespace {
+struct TPYXEdgeWatcherState {
+    std::vector<TPYXForm*> Forms;
+    UINT_PTR Timer = 0;
+    TPYXFloatArrow* Arrow = nullptr;
+};
+
+TPYXEdgeWatcherState& EdgeWatcher()
+{
+    static TPYXEdgeWatcherState state;
+    return state;
+}
+
+void PYXEdgeTimerProc(HWND, UINT, UINT_PTR, DWORD) { TPYXToolbarEdgeWatcher::Check(); }
+
+// A window other than the desktop's own that covers the whole monitor.
+bool FullScreenWindowInForeground(TNUXMonitor* AMonitor)
+{
+    const HWND wnd = GetForegroundWindow();
+    if (!wnd || !AMonitor)
+        return false;
+    char16_t name[64] = {};
+    GetClassName(wnd, name, 64);
+    const UnicodeString className(name);
+    if (WideSameText(className, u"progman") || WideSameText(className, u"WorkerW"))
+        return false;
+    RECT r;
+    if (!GetWindowRect(wnd, &r))
+        return false;
+    const TRect bounds = AMonitor->BoundsRect();
+    return r.left <= bounds.Left && r.top <= bounds.Top && r.right >= bounds.Right && r.bottom >= bounds.Bottom;
+}
+} // namespace
+
+void TPYXToolbarEdgeWatcher::Join(TPYXForm* AForm)
+{
+    TPYXEdgeWatcherState& w = EdgeWatcher();
+    if (std::find(w.Forms.begin(), w.Forms.end(), AForm) == w.Forms.end())
+        w.Forms.push_back(AForm);
+    if (!w.Timer)
+        w.Timer = SetTimer(0, 0, 100, PYXEdgeTimerProc);
+}
+
+void TPYXToolbarEdgeWatcher::Leave(TPYXForm* AForm)
+{
+    TPYXEdgeWatcherState& w = EdgeWatcher();
+    std::erase(w.Forms, AForm);
+    if (w.Arrow && w.Arrow->Form() == AForm)
+        w.Arrow->Hide();
+    if (w.Forms.empty()) {
+        if (w.Timer)
+            KillTimer(0, w.Timer);
+        w.Timer = 0;
+        FreeAndNil(w.Arrow);
+    }
+}
+
+TPYXFloatArrow* TPYXToolbarEdgeWatcher::FloatArrow() { return EdgeWatcher().Arrow; }
+
+const std::vector<TPYXForm*>& TPYXToolbarEdgeWatcher::Forms() { return EdgeWatcher().Forms; }
+
+void TPYXToolbarEdgeWatcher::Check()
+{
+    TPYXEdgeWatcherState& w = EdgeWatcher();
+    if (TNUXMenuController::Active())
+        return;
+    const TPoint P = FormsCursorPos();
+    TNUXMonitor* monitor = MonitorGetByPoint(P);
+    const Integer dpi = monitor ? monitor->PixelsPerInch() : 96;
+    Integer sensitivity = 0;
+    if (TNUXSkinImageSetImage* horz = PYXSceneHost().FloatArrowImage(false, dpi))
+        sensitivity = std::max(sensitivity, horz->FrameWidth());
+    if (TNUXSkinImageSetImage* vert = PYXSceneHost().FloatArrowImage(true, dpi))
+        sensitivity = std::max(sensitivity, vert->FrameHeight());
     TPYXToolbarZone zone;
-    if (DetectToolbarZone(P, zone))
-        FForm->Placement()->MakeToolbar(zone);
+    if (TPYXToolbarHelper::DetectZone(P, sensitivity, zone))
+        for (TPYXForm* form : w.Forms)
+            if (!form->RealVisible() && form->Placement()->ToolBar()->Zone() == zone) {
+                if (!w.Arrow)
+                    w.Arrow = New<TPYXFloatArrow>(nullptr);
+                if (w.Arrow->Form() != form)
+                    w.Arrow->ShowAtForm(form);
+                return;
+            }
+    if (w.Arrow)
+        w.Arrow->Hide();
+}
+
+TPYXFloatArrow::TPYXFloatArrow(TComponent* AOwner)
+    : TCustomForm(AOwner, 0), FDropTarget(New<TNUXDropTarget>(this)), FSkin(New<TNUXSkinImageSetImage>(96)),
+      FTimer(New<TNUXTimer>(this))
+{
+    SetPosition(poDesigned);
+    SetBorderStyle(bsNone);
+    SetCursor(crHandPoint);
+    FDropTarget->SetOnDrop(TNUXDropTargetDropEvent(this, &TPYXFloatArrow::DropTargetDrop));
+    FDropTarget->SetOnEnter(TNotifyEvent(this, &TPYXFloatArrow::DropTargetEnter));
+    FDropTarget->SetTarget(this);
+    FTimer->SetInterval(100);
+    FTimer->SetEnabled(false);
+    FTimer->SetOnTimer(TNotifyEvent(this, &TPYXFloatArrow::TimerTick));
+}
+
+TPYXFloatArrow::~TPYXFloatArrow()
+{
+    if (FForm)
+        FForm->RemoveFreeNotification(this);
+    Free(FSkin);
+}
+
+void TPYXFloatArrow::CreateParams(TCreateParams& Params)
+{
+    TCustomForm::CreateParams(Params);
+    Params.Style = WS_POPUP;
+    Params.ExStyle |= WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOPMOST;
+    Params.WndParent = GetDesktopWindow();
+}
+
+void TPYXFloatArrow::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TCustomForm::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FForm) {
+        FForm = nullptr;
+        FTimer->SetEnabled(false);
+        if (HandleAllocated())
+            ShowWindow(WindowHandle(), SW_HIDE);
+    }
+}
+
+void TPYXFloatArrow::ShowAtForm(TPYXForm* AForm)
+{
+    if (FForm != AForm) {
+        if (FForm)
+            FForm->RemoveFreeNotification(this);
+        FForm = AForm;
+        if (FForm)
+            FForm->FreeNotification(this);
+    }
+    FTimer->SetEnabled(false);
+    if (HandleAllocated())
+        ShowWindow(WindowHandle(), SW_HIDE);
+    if (!FForm)
+        return;
+    const TPYXToolbarZone zone = FForm->Placement()->ToolBar()->Zone();
+    if (FullScreenWindowInForeground(MonitorGet(zone.MonitorIndex)))
+        return;
+    const Integer ppi = FForm->CurrentPPI() > 0 ? FForm->CurrentPPI() : 96;
+    TSize size{0, 0};
+    if (TNUXSkinImageSetImage* image = PYXSceneHost().FloatArrowImage(zone.Position == tpTop || zone.Position == tpBottom, ppi)) {
+        FSkin->Assign(image);
+        const Integer imageDpi = image->DPI() > 0 ? image->DPI() : 96;
+        size = {MulDiv(image->FrameWidth(), ppi, imageDpi), MulDiv(image->FrameHeight(), ppi, imageDpi)};
+    }
+    SetBoundsRect(TPYXToolbarHelper::CalculateFloatArrowBounds(FormsCursorPos(), zone, size));
+    if (PYXSceneHost().SettingBool(u"DockEngineShowFloatArrow", true)) {
+        SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        PaintLayer();
+    } else {
+        FShowTime = TimerClock();
+        FTimer->SetEnabled(true);
+    }
+}
+
+bool TPYXFloatArrow::ArrowShown() const { return HandleAllocated() && IsWindowVisible(WindowHandle()); }
+
+void TPYXFloatArrow::Hide()
+{
+    if (FForm)
+        FForm->RemoveFreeNotification(this);
+    FForm = nullptr;
+    FTimer->SetEnabled(false);
+    if (HandleAllocated())
+        ShowWindow(WindowHandle(), SW_HIDE);
+}
+
+void TPYXFloatArrow::TimerTick(TObject*)
+{
+    // Without the arrow the form comes back once the cursor stayed a second.
+    if (FForm && !FForm->Visible() && TimerClock() - FShowTime >= 1000) {
+        FTimer->SetEnabled(false);
+        FForm->SwitchToForm();
+    }
+}
+
+void TPYXFloatArrow::Click()
+{
+    TCustomForm::Click();
+    if (TPYXForm* form = FForm)
+        form->SwitchToForm();
+}
+
+void TPYXFloatArrow::DropTargetDrop(TObject* Sender, TShiftState, const TPoint&, TNUXDropAction)
+{
+    if (FOnDropToFloatArrow)
+        FOnDropToFloatArrow(FDropTarget);
+}
+
+void TPYXFloatArrow::DropTargetEnter(TObject*) { Click(); }
+
+void TPYXFloatArrow::PaintLayer()
+{
+    if (!HandleAllocated() || Width() <= 0 || Height() <= 0)
+        return;
+    TNUXAlphaLayer layer(Width(), Height());
+    if (!layer.Handle())
+        return;
+    const TPYXFormToolbarPosition position = FForm ? FForm->Placement()->ToolBar()->Zone().Position : tpLeft;
+    if (!FSkin->Empty())
+        FSkin->Draw(layer.Handle(), ClientRect(), position == tpLeft || position == tpTop ? 0 : 1, 255);
+    const TRect bounds = BoundsRect();
+    const POINT where{bounds.Left, bounds.Top};
+    const SIZE size{bounds.Width(), bounds.Height()};
+    const POINT source{0, 0};
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    UpdateLayeredWindow(WindowHandle(), 0, &where, &size, layer.Handle(), &source, 0, &blend, ULW_ALPHA);
+}
+
+void TPYXFloatArrow::WndProc(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(WindowHandle(), &ps);
+        EndPaint(WindowHandle(), &ps);
+        PaintLayer();
+        Message.Result = 0;
+        return;
+    }
+    case WM_ERASEBKGND: Message.Result = 1; return;
+    case WM_MOUSEACTIVATE: Message.Result = MA_NOACTIVATE; return;
+    case WM_LBUTTONUP:
+        TCustomForm::WndProc(Message);
+        Click();
+        return;
+    default: break;
+    }
+    TCustomForm::WndProc(Message);
+}
+
+// --- the form menu ------------------------------------------------------------------
+
+namespace {
+enum : NativeInt {
+    FormMenuSubmenu = -1,
+    FormMenuMaximize = 5,
+    FormMenuStayOnTop = 6,
+    FormMenuAutoHide = 7,
+    FormMenuFixed = 8,
+    FormMenuFloat = 9,
+    FormMenuUndock = 10,
+};
+
+UnicodeString FormMenuCaption(std::u16string_view AKey) { return ReadActionTextEx(u"Form", AKey); }
+
+// Variant AIndex of a "|"-separated list (the whole text when it has fewer).
+UnicodeString FormMenuVariant(const UnicodeString& AText, Integer AIndex)
+{
+    size_t begin = 0;
+    for (Integer i = 0; i < AIndex; ++i) {
+        const size_t bar = AText.find(u'|', begin);
+        if (bar == UnicodeString::npos)
+            return AText;
+        begin = bar + 1;
+    }
+    const size_t end = AText.find(u'|', begin);
+    return AText.substr(begin, end == UnicodeString::npos ? UnicodeString::npos : end - begin);
+}
+} // namespace
+
+TPYXFormToolBarPopup* TPYXForm::FormMenu()
+{
+    if (!FFormMenu) {
+        FFormMenu = New<TPYXFormToolBarPopup>(this);
+        FFormMenu->SetForm(this);
+    }
+    return FFormMenu;
+}
+
+void TPYXFormToolBarPopup::BuildMenu()
+{
+    TMenuItem* root = Items();
+    root->Clear();
+    if (!FForm)
+        return;
+    TPYXFormPlacement* placement = FForm->Placement();
+    TPYXFormPlacementToolBar* toolbar = placement->ToolBar();
+    auto add = [this](TMenuItem* AParent, const UnicodeString& ACaption, NativeInt ATag, Byte AGroup, bool AChecked) {
+        auto* item = New<TMenuItem>(this);
+        item->SetCaption(ACaption);
+        item->SetTag(ATag);
+        if (AGroup) {
+            item->SetRadioItem(true);
+            item->SetGroupIndex(AGroup);
+        }
+        item->SetChecked(AChecked);
+        if (ATag != FormMenuSubmenu)
+            item->SetOnClick(TNotifyEvent(this, &TPYXFormToolBarPopup::ItemClick));
+        AParent->Add(item);
+        return item;
+    };
+    const TPYXFormToolbarPositions positions = placement->GetSupportedToolbarPositions(true);
+    if (!positions.Empty()) {
+        TMenuItem* dock = add(root, FormMenuCaption(u"DockTo"), FormMenuSubmenu, 0, false);
+        const UnicodeString edges = FormMenuCaption(u"DockToEdges");
+        for (TPYXFormToolbarPosition position : {tpLeft, tpRight, tpTop, tpBottom})
+            if (positions.Contains(position))
+                add(dock, FormMenuVariant(edges, Integer(position)), NativeInt(position), 1,
+                    toolbar->Active() && toolbar->Zone().Position == position);
+        add(dock, u"-", 0, 0, false)->SetOnClick({});
+        const std::tuple<const char16_t*, NativeInt, TPYXFormPlacementToolBarMode> modes[] = {
+            {u"Float", FormMenuFloat, tbmFloat}, {u"AutoHide", FormMenuAutoHide, tbmAutoHide}, {u"Fixed", FormMenuFixed, tbmFixed}};
+        for (const auto& [key, tag, mode] : modes)
+            add(dock, FormMenuCaption(key), tag, 2, toolbar->Mode() == mode)->SetEnabled(toolbar->Active());
+    }
+    if (placement->CanBeMaximized())
+        add(root, FormMenuCaption(u"DoMaximize"), FormMenuMaximize, 3, placement->State() == afwsMaximized);
+    if (root->Count() > 0)
+        add(root, FormMenuCaption(u"Undock"), FormMenuUndock, 3, placement->State() == afwsNormal);
+    if (FForm->CanStayOnTop()) {
+        add(root, u"-", 0, 0, false)->SetOnClick({});
+        auto* item = add(root, FormMenuCaption(u"StayOnTop"), FormMenuStayOnTop, 0, FForm->StayOnTop());
+        item->SetRadioItem(false);
+    }
+}
+
+void TPYXFormToolBarPopup::Popup(Integer X, Integer Y)
+{
+    if (FForm)
+        GetScaleFactor()->Assign(FForm->ScaleFactor());
+    TPYXPopupMenu::Popup(X, Y);
+}
+
+void TPYXFormToolBarPopup::ItemClick(TObject* Sender)
+{
+    auto* item = dynamic_cast<TMenuItem*>(Sender);
+    TPYXForm* form = FForm;
+    if (!item || !form)
+        return;
+    TPYXFormPlacement* placement = form->Placement();
+    switch (item->Tag()) {
+    case tpLeft:
+    case tpRight:
+    case tpTop:
+    case tpBottom: {
+        TNUXMonitor* monitor = MonitorGetByWindow(form->Handle());
+        placement->MakeToolbar(TPYXToolbarZone::Create(monitor ? monitor->Index() : 0,
+                                                       TPYXFormToolbarPosition(item->Tag())));
+        break;
+    }
+    case FormMenuMaximize: placement->ToggleMaximize(); break;
+    case FormMenuStayOnTop: form->SetStayOnTop(!form->StayOnTop()); break;
+    case FormMenuAutoHide: placement->ToolBar()->SetMode(tbmAutoHide); break;
+    case FormMenuFixed: placement->ToolBar()->SetMode(tbmFixed); break;
+    case FormMenuFloat: placement->ToolBar()->SetMode(tbmFloat); break;
+    case FormMenuUndock: placement->Restore(); break;
+    default: break;
+    }
 }

@@ -7,11 +7,16 @@
 #include <functional>
 #include <vector>
 
+#include "NUX/UI/NUX.UI.DragDrop.Target.h"
+#include "SkinEngine/PYX.Manager.Theme.h"
 #include "SkinEngine/PYX.Scene.FormsUtils.h"
 #include "SkinEngine/PYX.Scene.LayeredWindow.h"
 
 class TNUXIniFile;
+class TNUXSkinImageSetImage;
+class TNUXTimer;
 class TPYXForm;
+class TPYXFormToolBarPopup;
 
 // The engine's messages to every form: the application's activation (wParam
 // non-zero: active) and the notifications below in wParam.
@@ -300,6 +305,11 @@ public:
     virtual void PlacementChanged();
     void UpdateVisibilityState();
     void ReleaseDragger() { FDragger = nullptr; }
+    // Descendants append their items to the context menu.
+    virtual void PopulateContextMenu(TMenuItem* ARoot) {}
+    // The placement commands, made on first use and built anew for every
+    // context menu.
+    TPYXFormToolBarPopup* FormMenu();
     void HideForm() { SetVisible(false); }
     void ShowForm();
     // Slides the window in or out over ATime ms (at once without per-pixel
@@ -348,6 +358,8 @@ protected:
     virtual TPYXFormPlacement* CreatePlacement();
     virtual bool CreateDragger(Integer X, Integer Y, TComPtr<IPYXFormDragger>& ADragger);
     virtual void VisibleChanged() { UpdateVisibilityState(); }
+    // Tells the form's hooks (codes 9 and 10) around every dock and float.
+    virtual void DoDock(TWinControl* NewDockSite, TRect& ARect);
 
     void BeforeCreate() override;
     void AlphaBlendValueChanged() override;
@@ -369,6 +381,7 @@ private:
 
     TPYXFormAlphaBlendAnimation* FAlphaBlendAnimation = nullptr;
     Integer FCaptionAreaHeight = 0;
+    TPYXFormToolBarPopup* FFormMenu = nullptr;
     std::vector<TPYXForm*> FChildren;
     TComPtr<IPYXFormDragger> FDragger;
     bool FInitialVisible = true;
@@ -385,33 +398,156 @@ private:
     std::vector<TPYXFormHook> FWndProcHooks;
 };
 
-// Moves a floating form with the cursor, with magnets and its glued group;
-// a drop at a screen edge makes it a toolbar, over a dock site docks it.
-class TPYXFormDragger : public TInterfacedObject, public virtual IPYXFormDragger {
-    DECLARE_CLASS(TPYXFormDragger, TInterfacedObject)
+// A drag of a form from its mouse-down to its mouse-up. Over a screen edge
+// that the form supports the drop image previews the toolbar strip; over
+// another form's dock site that site is highlighted. The drop happens when
+// the last reference goes.
+class TPYXFormCustomDragger : public TInterfacedObject, public virtual IPYXFormDragger {
+    DECLARE_CLASS(TPYXFormCustomDragger, TInterfacedObject)
 public:
-    explicit TPYXFormDragger(TPYXForm* AForm);
-    ~TPYXFormDragger() override;
+    explicit TPYXFormCustomDragger(TPYXForm* AForm);
+    ~TPYXFormCustomDragger() override;
+    // Ends the drag: drops unless cancelled or never started.
+    void BeforeDestruction() override;
     void DragCancel() override;
     void DragMoving() override;
     void DragStart(Integer X, Integer Y) override;
 
     bool Canceled() const { return FCanceled; }
     bool Dragging() const { return FDragging; }
-    TPYXGluedForms* GluedForms() const { return FGluedForms; }
+    bool DraggingPresent() const { return FDraggingPresent; }
+    TPYXDragImage* DragZone() const { return FDragZone; }
+    TPYXForm* Form() const { return FForm; }
+    IPYXDockSite* HighlightedDockSite() const { return FHighlightedDockSite.Get(); }
+    const TRect& HighlightedDockSitePrevBounds() const { return FHighlightedDockSitePrevBounds; }
+    const TRect& MagnetRectOffsets() const { return FMagnetRectOffsets; }
+    TPYXFormPlacement* Placement() const;
     const TPoint& StartDragPoint() const { return FStartDragPoint; }
 
 protected:
-    bool DetectToolbarZone(const TPoint& P, TPYXToolbarZone& AZone);
-    virtual void DragMove(TPoint& P, const TPoint& PrevP);
-    virtual void DragStarted();
+    // The preview for a drop at P (empty: none); highlights the dock site
+    // under P.
+    virtual TRect CalculateDropBounds(const TPoint& P);
+    virtual TSize GetDragSize(const TPoint& P);
     virtual void Drop(const TPoint& P);
+    virtual void DragMove(TPoint& P, const TPoint& PrevP);
+    virtual void DragStarted() {}
+
+    bool DetectToolbarZone(const TPoint& P, TPYXToolbarZone& AZone);
+    // The dock site of the first other floating form under P (or of a form
+    // docked in it there) that takes the dragged form.
+    bool FindDockSite(const TPoint& P, TComPtr<IPYXDockSite>& ADockSite);
+    void HighlightDockSite(IPYXDockSite* ADockSite);
+    // A toolbar at an edge, else into a dock site; false when neither.
+    bool DropOnTarget(const TPoint& P);
 
     bool FCanceled = false;
     bool FDragging = false;
     bool FDraggingPresent = false;
+    TPYXDragImage* FDragZone = nullptr;
     TPYXForm* FForm;
-    TPYXGluedForms* FGluedForms = nullptr;
+    TComPtr<IPYXDockSite> FHighlightedDockSite;
+    TRect FHighlightedDockSitePrevBounds;
+    TRect FMagnetRectOffsets;
     TPoint FPrevMousePos;
     TPoint FStartDragPoint;
+};
+
+// Moves a floating form with the cursor, with magnets and its glued group.
+class TPYXFormDragger : public TPYXFormCustomDragger {
+    DECLARE_CLASS(TPYXFormDragger, TPYXFormCustomDragger)
+public:
+    explicit TPYXFormDragger(TPYXForm* AForm);
+    ~TPYXFormDragger() override;
+    TPYXGluedForms* GluedForms() const { return FGluedForms; }
+
+protected:
+    void DragMove(TPoint& P, const TPoint& PrevP) override;
+    void DragStarted() override;
+
+private:
+    TPYXGluedForms* FGluedForms;
+};
+
+// Pulls a docked form out of its dock site: the form stays docked while the
+// preview follows the cursor, and floats where it is dropped.
+class TPYXFormDraggerDocked : public TPYXFormCustomDragger {
+    DECLARE_CLASS(TPYXFormDraggerDocked, TPYXFormCustomDragger)
+public:
+    using TPYXFormCustomDragger::TPYXFormCustomDragger;
+
+protected:
+    TRect CalculateDropBounds(const TPoint& P) override;
+    // The form's size at the DPI the skin takes on the monitor at P.
+    TSize GetDragSize(const TPoint& P) override;
+    void Drop(const TPoint& P) override;
+};
+
+// Brings back an auto-hidden toolbar: a small arrow at the screen edge under
+// the cursor; a click (or something dragged onto it) shows the form.
+class TPYXFloatArrow : public TCustomForm {
+    DECLARE_CLASS(TPYXFloatArrow, TCustomForm)
+public:
+    explicit TPYXFloatArrow(TComponent* AOwner);
+    ~TPYXFloatArrow() override;
+
+    void ShowAtForm(TPYXForm* AForm);
+    void Hide();
+    void Click() override;
+
+    TPYXForm* Form() const { return FForm; }
+    TNUXSkinImageSetImage* Skin() const { return FSkin; }
+    bool ArrowShown() const;
+    const TNotifyEvent& OnDropToFloatArrow() const { return FOnDropToFloatArrow; }
+    void SetOnDropToFloatArrow(const TNotifyEvent& AValue) { FOnDropToFloatArrow = AValue; }
+
+    void WndProc(TMessage& Message) override;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    void PaintLayer();
+    void TimerTick(TObject* Sender);
+    void DropTargetDrop(TObject* Sender, TShiftState Shift, const TPoint& P, TNUXDropAction Action);
+    void DropTargetEnter(TObject* Sender);
+
+    TNUXDropTarget* FDropTarget;
+    TPYXForm* FForm = nullptr;
+    UInt64 FShowTime = 0;
+    TNUXSkinImageSetImage* FSkin;
+    TNUXTimer* FTimer;
+    TNotifyEvent FOnDropToFloatArrow;
+};
+
+// While toolbar forms exist, watches the screen edges every 100 ms and shows
+// the float arrow of a hidden toolbar whose edge the cursor is at.
+class TPYXToolbarEdgeWatcher {
+public:
+    static void Join(TPYXForm* AForm);
+    static void Leave(TPYXForm* AForm);
+    // One look at the cursor (the timer's tick).
+    static void Check();
+    // Nil while no toolbar form is known or no arrow was needed yet.
+    static TPYXFloatArrow* FloatArrow();
+    static const std::vector<TPYXForm*>& Forms();
+};
+
+// The placement commands of a form's context menu.
+class TPYXFormToolBarPopup : public TPYXPopupMenu {
+    DECLARE_CLASS(TPYXFormToolBarPopup, TPYXPopupMenu)
+public:
+    explicit TPYXFormToolBarPopup(TComponent* AOwner) : TPYXPopupMenu(AOwner) {}
+    // The items for the form, built anew.
+    void BuildMenu();
+    void Popup(Integer X, Integer Y) override;
+
+    TPYXForm* Form() const { return FForm; }
+    void SetForm(TPYXForm* AValue) { FForm = AValue; }
+
+private:
+    void ItemClick(TObject* Sender);
+
+    TPYXForm* FForm = nullptr;
 };

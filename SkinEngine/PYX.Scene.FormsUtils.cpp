@@ -3,7 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "NUX/Graphics/NUX.Graphics.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
+#include "platform/gfx/DC.h"
+#include "platform/gfx/Region.h"
+#include "platform/win/Layered.h"
 #include "SkinEngine/PYX.Scene.Forms.h"
 #include "SkinEngine/PYX.Scene.Host.h"
 #include "platform/rtl/Geometry.h"
@@ -328,6 +332,92 @@ void TPYXGluedForms::FixupReferences(const std::function<TComponent*(const Unico
             FInfoList.erase(FInfoList.begin() + std::ptrdiff_t(i));
 }
 
+// --- TPYXDragImage ------------------------------------------------------------------
+
+IMPLEMENT_CLASS(TPYXDragImage)
+
+TPYXDragImage::TPYXDragImage(bool ADockZone, TNUXForm* AOwnerWindow)
+    : TNUXForm(nullptr, 0), FDockZone(ADockZone), FOwnerWindow(AOwnerWindow)
+{
+    SetBorderStyle(bsNone);
+    SetScaled(false);
+    SetPosition(poDesigned);
+    TControlState state = ControlState();
+    state.Include(csCustomPaint); // painted by PaintWindow
+    SetControlState(state);
+    if (AOwnerWindow)
+        ScaleFactor()->Assign(AOwnerWindow->ScaleFactor());
+    if (ADockZone) {
+        SetAlphaBlend(true);
+        SetAlphaBlendValue(150);
+    }
+}
+
+Integer TPYXDragImage::BorderSize() const { return ScaleFactor()->Apply(FBorderSize); }
+
+bool TPYXDragImage::ImageShown() const { return HandleAllocated() && IsWindowVisible(WindowHandle()); }
+
+void TPYXDragImage::CreateParams(TCreateParams& Params)
+{
+    TNUXForm::CreateParams(Params);
+    Params.Style = WS_POPUP;
+    Params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+    Params.WndParent = FOwnerWindow && FOwnerWindow->HandleAllocated() ? FOwnerWindow->WindowHandle() : 0;
+}
+
+void TPYXDragImage::CreateWnd()
+{
+    TNUXForm::CreateWnd();
+    UpdateRegion();
+}
+
+void TPYXDragImage::UpdateRegion()
+{
+    if (FDockZone || !HandleAllocated())
+        return;
+    const Integer b = BorderSize();
+    HRGN outer = CreateRectRgn(0, 0, Width(), Height());
+    HRGN inner = CreateRectRgn(b, b, std::max(b, Width() - b), std::max(b, Height() - b));
+    CombineRgn(outer, outer, inner, RGN_DIFF);
+    DeleteObject(inner);
+    SetWindowRgn(WindowHandle(), outer, 1); // the window takes the region
+}
+
+void TPYXDragImage::ShowImage()
+{
+    SetWindowPos(Handle(), 0, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void TPYXDragImage::HideImage()
+{
+    if (HandleAllocated())
+        SetWindowPos(WindowHandle(), 0, 0, 0, 0, 0,
+                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+}
+
+void TPYXDragImage::PaintWindow(HDC DC)
+{
+    const TRect R = ClientRect();
+    FillRectWithColor(DC, R, clBlack);
+    FillRectWithColor(DC, RectInflate(R, -BorderSize(), -BorderSize()), 0x8F2929);
+}
+
+void TPYXDragImage::WndProc(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_NCHITTEST: Message.Result = HTTRANSPARENT; return;
+    case WM_ERASEBKGND: Message.Result = 1; return;
+    case WM_ACTIVATE:
+        if (LOWORD(Message.WParam) == WA_INACTIVE)
+            HideImage();
+        break;
+    default: break;
+    }
+    TNUXForm::WndProc(Message);
+    if (Message.Msg == WM_SIZE)
+        UpdateRegion();
+}
+
 // --- TPYXFormResizeHelper -----------------------------------------------------------
 
 TPYXFormResizeHelper& TPYXFormResizeHelper::Instance()
@@ -351,6 +441,16 @@ void TPYXFormResizeHelper::SizingBegin(TPYXForm* AForm, TPYXFormSizingHitTest AS
     FBounds = FRealForm->BoundsRect();
     // The desktop's panels and docks reserve their edges in the work area.
     FScreenRect = RectGrowByMargins(MonitorGetWorkArea(FLastPoint), FRealForm->ActualMagnetRectOffsets());
+    Free(FSizeImage);
+    FSizeImage = New<TPYXDragImage>(false, AForm);
+    PlaceSizeImage();
+    FSizeImage->ShowImage();
+}
+
+void TPYXFormResizeHelper::PlaceSizeImage()
+{
+    if (FSizeImage)
+        FSizeImage->SetBoundsRect(RectShrinkByMargins(FBounds, FRealForm->ActualMagnetRectOffsets()));
 }
 
 void TPYXFormResizeHelper::Sizing()
@@ -372,6 +472,7 @@ void TPYXFormResizeHelper::Sizing()
     case stBottomRight: FBounds.Right += dX; FBounds.Bottom += dY; break;
     case stNone: break;
     }
+    PlaceSizeImage();
     FLastPoint = {FLastPoint.X + dX, FLastPoint.Y + dY};
 }
 
@@ -419,6 +520,7 @@ void TPYXFormResizeHelper::SizingFinish(TPYXForm* AForm)
     TPYXForm* real = FRealForm;
     FForm = nullptr;
     FRealForm = nullptr;
+    FreeAndNil(FSizeImage);
     real->Perform(PYX_WM_NOTIFY, PYX_NOTIFY_DOCKING, LPARAM(&FBounds));
     real->SetBoundsRect(FBounds);
     real->Perform(PYX_WM_NOTIFY, PYX_NOTIFY_DOCKED, 0);

@@ -8,6 +8,7 @@
 #include "NUX/Base/NUX.Geometry.h"
 #include <functional>
 
+#include "NUX/UI/NUX.UI.Forms.h"
 #include "platform/classes/Component.h"
 #include "platform/rtl/Types.h"
 
@@ -126,6 +127,38 @@ private:
     std::vector<std::unique_ptr<TPYXGluedForm, void (*)(TObject*)>> FInfoList;
 };
 
+// A borderless preview that never takes the mouse: a translucent filled
+// rectangle where a drop would put the form (dock zone), or the hollow frame
+// of a resize.
+class TPYXDragImage : public TNUXForm {
+    DECLARE_CLASS(TPYXDragImage, TNUXForm)
+public:
+    TPYXDragImage(bool ADockZone, TNUXForm* AOwnerWindow);
+
+    // Shown and hidden without activation, moving or z-order change.
+    void ShowImage();
+    virtual void HideImage();
+    // Scaled by the owner's scale factor.
+    Integer BorderSize() const;
+    bool DockZone() const { return FDockZone; }
+    TNUXForm* OwnerWindow() const { return FOwnerWindow; }
+    bool ImageShown() const;
+
+    void WndProc(TMessage& Message) override;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void PaintWindow(HDC DC) override;
+
+private:
+    void UpdateRegion();
+
+    Integer FBorderSize = 4;
+    bool FDockZone;
+    TNUXForm* FOwnerWindow;
+};
+
 // Resizes one form at a time from its edges, with a frame preview.
 class TPYXFormResizeHelper {
 public:
@@ -142,13 +175,18 @@ public:
     const TRect& Bounds() const { return FBounds; }
     const TRect& ScreenRect() const { return FScreenRect; }
     TPYXFormSizingHitTest SizeType() const { return FSizeType; }
+    // The frame that shows the new bounds while resizing.
+    TPYXDragImage* SizeImage() const { return FSizeImage; }
 
 private:
+    void PlaceSizeImage();
+
     TRect FBounds;
     TPYXForm* FForm = nullptr;
     TPoint FLastPoint;
     TSize FMaxSize, FMinSize;
     TPYXForm* FRealForm = nullptr;
     TRect FScreenRect;
+    TPYXDragImage* FSizeImage = nullptr;
     TPYXFormSizingHitTest FSizeType = stNone;
 };

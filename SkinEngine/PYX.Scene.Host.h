@@ -9,6 +9,7 @@
 #include "platform/rtl/System.h"
 
 class TFont;
+class TNUXSkinImageSetImage;
 class TPYXForm;
 
 class TPYXSceneHost {
@@ -36,6 +37,10 @@ public:
         ATargetDPI = ADPI;
         ANumerator = ADenominator = 1;
     }
+
+    // The skin theme's float arrow for a toolbar at the top or bottom
+    // (AVertical) or at a side, at a DPI; nil without one.
+    virtual TNUXSkinImageSetImage* FloatArrowImage(bool AVertical, Integer ADPI) { return nullptr; }
 
     // Every skin form, in creation order; forms add and remove themselves.
     std::vector<TPYXForm*>& Forms() { return FForms; }

@@ -2,6 +2,8 @@
 #include "platform/classes/Reader.h"
 #include "platform/rtl/Format.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Docking.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Monitors.h"
 #include "platform/win/Painting.h"
@@ -79,6 +81,7 @@ TControl::~TControl()
 {
     if (FParent)
         FParent->Remove(this);
+    ForgetHostDockSite(this);
     FreeAndNil(FActionLink);
     Free(FMargins);
     Free(FConstraints);
@@ -104,12 +107,96 @@ void TControl::SetParent(TWinControl* AParent)
         return;
     if (static_cast<TControl*>(AParent) == this)
         throw EInvalidOperation(SControlParentSetToSelf);
+    if (!FControlState.Contains(csDocking))
+        ForgetHostDockSite(this);
     if (FParent)
         FParent->RemoveControl(this);
     if (AParent) {
         AParent->InsertControl(this);
         UpdateAnchorRules();
     }
+}
+
+
+// --- Docking -------------------------------------------------------------------
+
+namespace {
+std::unordered_map<const TControl*, TWinControl*>& HostDockSites()
+{
+    // Never freed: controls may go after the static objects.
+    static auto* sites = new std::unordered_map<const TControl*, TWinControl*>;
+    return *sites;
+}
+
+void DockControl(TControl* AControl, TWinControl* NewDockSite, const TRect& ARect)
+{
+    const bool wasDocking = AControl->ControlState().Contains(csDocking);
+    auto setDocking = [&](bool AValue) {
+        TControlState state = AControl->ControlState();
+        if (AValue)
+            state.Include(csDocking);
+        else
+            state.Exclude(csDocking);
+        AControl->SetControlState(state);
+    };
+    setDocking(true);
+    TDockRequest request{NewDockSite, ARect};
+    try {
+        if (AControl->Perform(CM_DODOCK, 0, LPARAM(&request)) == 0)
+            DefaultDoDock(AControl, NewDockSite, request.Rect);
+    } catch (...) {
+        if (!wasDocking)
+            setDocking(false);
+        throw;
+    }
+    if (!wasDocking)
+        setDocking(false);
+    // A DoDock that put the control elsewhere did not dock it.
+    if (NewDockSite && AControl->Parent() == NewDockSite)
+        HostDockSites()[AControl] = NewDockSite;
+    else
+        ForgetHostDockSite(AControl);
+}
+} // namespace
+
+bool ManualDock(TControl* AControl, TWinControl* NewDockSite)
+{
+    TWinControl* parent = AControl->Parent();
+    const TPoint screen = parent ? parent->ClientToScreen(TPoint{AControl->Left(), AControl->Top()})
+                                 : TPoint{AControl->Left(), AControl->Top()};
+    if (!NewDockSite)
+        return ManualFloat(AControl, {screen.X, screen.Y, screen.X + AControl->Width(), screen.Y + AControl->Height()});
+    if (auto* self = dynamic_cast<TWinControl*>(AControl); self && self->ContainsControl(NewDockSite))
+        throw EInvalidOperation(SDockSiteInsideControl);
+    const TPoint P = NewDockSite->ScreenToClient(screen);
+    DockControl(AControl, NewDockSite, {P.X, P.Y, P.X + AControl->Width(), P.Y + AControl->Height()});
+    return true;
+}
+
+bool ManualFloat(TControl* AControl, const TRect& ScreenPos)
+{
+    if (!dynamic_cast<TCustomForm*>(AControl))
+        throw EInvalidOperation(SOnlyFormsFloat);
+    DockControl(AControl, nullptr, ScreenPos);
+    return true;
+}
+
+TWinControl* HostDockSite(const TControl* AControl)
+{
+    const auto it = HostDockSites().find(AControl);
+    return it == HostDockSites().end() ? nullptr : it->second;
+}
+
+void ForgetHostDockSite(const TControl* AControl) { HostDockSites().erase(AControl); }
+
+void DefaultDoDock(TControl* AControl, TWinControl* NewDockSite, TRect& ARect)
+{
+    AControl->SetParent(NewDockSite);
+    AControl->SetBoundsRect(ARect);
+    // Its window went with the old parent: a form that stays visible shows
+    // again on the desktop.
+    if (auto* w = dynamic_cast<TWinControl*>(AControl); w && !NewDockSite)
+        w->UpdateControlState();
 }
 
 TComponent* TControl::GetParentComponent() const

@@ -5,6 +5,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Geometry.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Docking.h"
 #include "platform/win/Cursors.h"
 #include "platform/win/Gestures.h"
 #include "platform/win/WindowTree.h"
@@ -85,10 +86,14 @@ TWinControl::~TWinControl()
         DestroyWindow(FHandle);
     if (FParent)
         FParent->Remove(this);
-    for (TControl* c : FControls)
+    for (TControl* c : FControls) {
         c->FParent = nullptr;
-    for (TControl* c : FWinControls)
+        ForgetHostDockSite(c);
+    }
+    for (TControl* c : FWinControls) {
         c->FParent = nullptr;
+        ForgetHostDockSite(c);
+    }
     FreeObjectInstance(FObjectInstance);
     Free(FPadding);
     Free(FBrush);
@@ -147,6 +152,8 @@ void TWinControl::Remove(TControl* AControl)
         std::erase(FControls, AControl);
     }
     AControl->FParent = nullptr;
+    if (HostDockSite(AControl) == this)
+        ForgetHostDockSite(AControl);
 }
 
 void TWinControl::InsertControl(TControl* AControl)

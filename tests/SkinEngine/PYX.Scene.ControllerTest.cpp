@@ -162,9 +162,11 @@ protected:
         Panel->SetAutoSize(false);
         Panel->SetParent(Scene->Layout());
         Scene->HookAdd([this](TMessage& AMessage, bool ABefore) {
-            if (ABefore && AMessage.Msg == WM_CONTEXTMENU)
-                ++FormMenus;
-            return false;
+            if (!ABefore || AMessage.Msg != WM_CONTEXTMENU)
+                return false;
+            ++FormMenus; // counted instead of shown: the menu would wait for a choice
+            AMessage.Result = 1;
+            return true;
         });
         Scene->SetVisible(true);
         Pump();

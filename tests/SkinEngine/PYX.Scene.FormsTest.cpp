@@ -11,6 +11,11 @@
 #include "platform/rtl/Geometry.h"
 #include "platform/win/DesktopServices.h"
 #include "platform/win/SystemSettings.h"
+#include "platform/gfx/DC.h"
+#include "platform/gfx/Region.h"
+#include "platform/win/Layered.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/Docking.h"
 #include "tests/NUX/UI/UITestSupport.h"
 #include "tests/SkinEngine/PYX.SceneHostTestSupport.h"
 
@@ -544,6 +549,349 @@ TEST_F(PYXFormsTest, ASlideStepsTheContentOffsetAndStopsWhenAHandlerFreesTheForm
     EXPECT_EQ(GPYXFormToFree, nullptr);
     SetTimerClock(FakeClock);
     Headless().SetComposited(false);
+}
+
+
+// --- docking, drag previews, the resize frame, the float arrow, the form menu -------
+
+// A dock site that takes a form into its host's window at a fixed place.
+class TPYXTestDockSite : public TInterfacedObject, public virtual IPYXDockSite {
+public:
+    TPYXTestDockSite(TPYXForm* AHost, const TRect& APlace) : FHost(AHost), FPlace(APlace) {}
+    void DockForm(TPYXForm* AForm) override
+    {
+        ManualDock(AForm, FHost);
+        AForm->SetBoundsRect(FPlace);
+    }
+    TRect GetScreenRect() override
+    {
+        const TPoint origin = FHost->ContentToScreen({FPlace.Left, FPlace.Top});
+        return {origin.X, origin.Y, origin.X + FPlace.Width(), origin.Y + FPlace.Height()};
+    }
+    TPYXForm* GetHostForm() override { return FHost; }
+    bool GetInitialDocked() override { return true; }
+    void SetHighlighted(bool AValue) override { Highlights.push_back(AValue); }
+
+    std::vector<bool> Highlights;
+
+private:
+    TPYXForm* FHost;
+    TRect FPlace;
+};
+
+// Offers one dock site to every other form.
+class TPYXHostForm : public TPYXOpaqueForm {
+public:
+    using TPYXOpaqueForm::TPYXOpaqueForm;
+    bool GetDockSite(TPYXForm* AChildForm, TComPtr<IPYXDockSite>& ADockSite) override
+    {
+        ADockSite = Site;
+        return Site != nullptr;
+    }
+    TComPtr<IPYXDockSite> Site;
+    TPYXTestDockSite* SiteObject() { return dynamic_cast<TPYXTestDockSite*>(Site.Get()); }
+};
+
+class PYXFormsDockingTest : public PYXFormsTest {
+protected:
+    TPYXHostForm* MakeHostForm(const TRect& R)
+    {
+        auto* form = New<TPYXHostForm>(nullptr, 0);
+        form->SetName(u"Host");
+        form->SetBoundsRect(R);
+        Forms.push_back(form);
+        form->Site = MakeCom<TPYXTestDockSite>(form, TRect{20, 20, 220, 120});
+        form->SetVisible(true);
+        Pump();
+        return form;
+    }
+    // The engine notifications a form's hooks see.
+    static std::shared_ptr<std::vector<WPARAM>> RecordNotifications(TPYXForm* AForm)
+    {
+        auto codes = std::make_shared<std::vector<WPARAM>>();
+        AForm->HookAdd([codes](TMessage& AMessage, bool ABefore) {
+            if (ABefore && AMessage.Msg == PYX_WM_NOTIFY &&
+                (AMessage.WParam == PYX_NOTIFY_DOCKING || AMessage.WParam == PYX_NOTIFY_DOCKED))
+                codes->push_back(AMessage.WParam);
+            return false;
+        });
+        return codes;
+    }
+    // Mouse input straight to a form's window procedure, the cursor where
+    // the screen point is (a docked form's window lets the mouse through).
+    static void PressAt(TPYXForm* AForm, const TPoint& AScreen)
+    {
+        Advance(1000);
+        Headless().MoveMouse(POINT{AScreen.X, AScreen.Y});
+        const TPoint P = AForm->ScreenToContent(AScreen);
+        AForm->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(P.X, P.Y));
+    }
+    static void MoveTo(TPYXForm* AForm, const TPoint& AScreen, bool AButton = true)
+    {
+        Headless().MoveMouse(POINT{AScreen.X, AScreen.Y});
+        const TPoint P = AForm->ScreenToContent(AScreen);
+        AForm->Perform(WM_MOUSEMOVE, AButton ? MK_LBUTTON : 0, MAKELPARAM(P.X, P.Y));
+    }
+    static void ReleaseAt(TPYXForm* AForm, const TPoint& AScreen)
+    {
+        const TPoint P = AForm->ScreenToContent(AScreen);
+        AForm->Perform(WM_LBUTTONUP, 0, MAKELPARAM(P.X, P.Y));
+        Pump();
+    }
+    static TPYXFormCustomDragger* DraggerOf(TPYXForm* AForm) { return dynamic_cast<TPYXFormCustomDragger*>(AForm->Dragger()); }
+};
+
+TEST_F(PYXFormsDockingTest, ADockedFormIsPulledOutToTheDropPlaceAndDocksBackOverTheHighlightedSite)
+{
+    TPYXHostForm* host = MakeHostForm({400, 300, 800, 600});
+    TPYXForm* child = MakeForm(u"Child", {1000, 300, 1200, 400});
+    auto codes = RecordNotifications(child);
+    child->DockToDockSite(host->Site.Get());
+    ASSERT_TRUE(child->Docked());
+    EXPECT_EQ(child->Parent(), host);
+    EXPECT_EQ(HostDockSite(child), host);
+    EXPECT_EQ(*codes, (std::vector<WPARAM>{PYX_NOTIFY_DOCKING, PYX_NOTIFY_DOCKED}));
+    EXPECT_EQ(child->ContentToScreen({0, 0}), (TPoint{420, 320}));
+
+    // Grabbed 50, 40 inside; the form stays docked while the preview follows.
+    PressAt(child, {470, 360});
+    ASSERT_NE(DraggerOf(child), nullptr);
+    EXPECT_NE(dynamic_cast<TPYXFormDraggerDocked*>(child->Dragger()), nullptr);
+    MoveTo(child, {1300, 700});
+    MoveTo(child, {1310, 710});
+    TPYXFormCustomDragger* dragger = DraggerOf(child);
+    ASSERT_NE(dragger->DragZone(), nullptr);
+    EXPECT_TRUE(dragger->DragZone()->ImageShown());
+    EXPECT_EQ(dragger->DragZone()->BoundsRect(), (TRect{1260, 670, 1460, 770})) << "the form's size under the cursor";
+    EXPECT_TRUE(child->Docked());
+    EXPECT_EQ(SendMessage(dragger->DragZone()->Handle(), WM_NCHITTEST, 0, MAKELPARAM(1300, 700)), HTTRANSPARENT);
+    codes->clear();
+    ReleaseAt(child, {1310, 710});
+    EXPECT_FALSE(child->Docked());
+    EXPECT_EQ(HostDockSite(child), nullptr);
+    EXPECT_EQ(child->BoundsRect(), (TRect{1260, 670, 1460, 770}));
+    EXPECT_EQ(*codes, (std::vector<WPARAM>{PYX_NOTIFY_DOCKING, PYX_NOTIFY_DOCKED}));
+    EXPECT_TRUE(child->RealVisible());
+
+    // Floating, dragged over the host: its site lights up and takes the form.
+    Advance(1000);
+    Headless().MoveMouse(POINT{1300, 700});
+    Pump();
+    Headless().PressButton();
+    Pump();
+    Headless().MoveMouse(POINT{1000, 600});
+    Pump();
+    Headless().MoveMouse(POINT{600, 450});
+    Pump();
+    EXPECT_EQ(host->SiteObject()->Highlights, std::vector<bool>{true});
+    dragger = DraggerOf(child);
+    ASSERT_NE(dragger, nullptr);
+    EXPECT_EQ(dragger->HighlightedDockSite(), host->Site.Get());
+    EXPECT_EQ(dragger->HighlightedDockSitePrevBounds(), host->BoundsRect());
+    ASSERT_NE(dragger->DragZone(), nullptr);
+    EXPECT_EQ(dragger->DragZone()->BoundsRect(), (TRect{420, 320, 620, 420})) << "the site's place on the screen";
+    Headless().ReleaseButton();
+    Pump();
+    EXPECT_TRUE(child->Docked());
+    EXPECT_EQ(child->Parent(), host);
+    EXPECT_EQ(host->SiteObject()->Highlights, (std::vector<bool>{true, false}));
+
+    // Where the skin is laid out at twice the monitor's DPI the preview and
+    // the floated form are twice the docked size.
+    struct TDoubleHost : TPYXSceneHost {
+        void CalculateScaling(Integer ADPI, Integer& ATargetDPI, Integer& ANumerator, Integer& ADenominator) override
+        {
+            ATargetDPI = ADPI * 2;
+            ANumerator = ADenominator = 1;
+        }
+    } doubled;
+    PYXSetSceneHost(&doubled);
+    PressAt(child, {470, 360});
+    MoveTo(child, {1000, 500});
+    MoveTo(child, {1010, 510});
+    ASSERT_NE(DraggerOf(child), nullptr);
+    ASSERT_NE(DraggerOf(child)->DragZone(), nullptr);
+    EXPECT_EQ(DraggerOf(child)->DragZone()->BoundsRect(), (TRect{960, 470, 1360, 670}));
+    ReleaseAt(child, {1010, 510});
+    PYXSetSceneHost(nullptr);
+    EXPECT_FALSE(child->Docked()); // a host would free the forms docked in it
+    EXPECT_EQ(child->BoundsRect(), (TRect{960, 470, 1360, 670}));
+}
+
+TEST_F(PYXFormsDockingTest, APreviewShowsOnlyForEdgesTheFormSupportsAndAFreeDropLeavesTheFormWhereItMoved)
+{
+    TPYXForm* form = MakeForm(u"F", {700, 300, 800, 400});
+    Advance(1000);
+    Headless().MoveMouse(POINT{750, 350});
+    Pump();
+    Headless().PressButton();
+    Pump();
+    Headless().MoveMouse(POINT{1300, 350});
+    Pump();
+    Headless().MoveMouse(POINT{1918, 350});
+    Pump();
+    TPYXFormCustomDragger* dragger = DraggerOf(form);
+    ASSERT_NE(dragger, nullptr);
+    ASSERT_NE(dragger->DragZone(), nullptr);
+    EXPECT_TRUE(dragger->DragZone()->ImageShown());
+    EXPECT_EQ(dragger->DragZone()->BoundsRect(), (TRect{1820, 0, 1920, 1040})) << "the right toolbar's strip";
+    EXPECT_TRUE(dragger->DragZone()->AlphaBlend());
+    EXPECT_EQ(dragger->DragZone()->AlphaBlendValue(), 150);
+    Headless().MoveMouse(POINT{1000, 350});
+    Pump();
+    EXPECT_FALSE(dragger->DragZone()->ImageShown()) << "away from the edge";
+    Headless().ReleaseButton();
+    Pump();
+    EXPECT_EQ(form->Placement()->State(), afwsNormal);
+    EXPECT_EQ(form->BoundsRect(), (TRect{950, 300, 1050, 400})) << "it moved with the cursor, nothing more";
+
+    form->Constraints()->SetMaxHeight(120);
+    Advance(1000);
+    Headless().MoveMouse(POINT{1000, 350});
+    Pump();
+    Headless().PressButton();
+    Pump();
+    Headless().MoveMouse(POINT{1500, 350});
+    Pump();
+    Headless().MoveMouse(POINT{1918, 350});
+    Pump();
+    dragger = DraggerOf(form);
+    ASSERT_NE(dragger, nullptr);
+    EXPECT_TRUE(!dragger->DragZone() || !dragger->DragZone()->ImageShown())
+        << "with a maximum height no side toolbar";
+    Headless().ReleaseButton();
+    Pump();
+    EXPECT_EQ(form->Placement()->State(), afwsNormal);
+}
+
+TEST_F(PYXFormsDockingTest, TheResizeFrameShowsTheNewBodyUntilTheButtonIsReleased)
+{
+    TPYXForm* form = MakeForm(u"F", {300, 300, 500, 500});
+    form->SetMagnetRectOffsets({4, 4, 4, 4});
+    Advance(1000);
+    Headless().MoveMouse(POINT{400, 494});
+    Pump();
+    Headless().PressButton();
+    Pump();
+    Headless().MoveMouse(POINT{400, 600});
+    Pump();
+    TPYXFormResizeHelper& resize = TPYXFormResizeHelper::Instance();
+    ASSERT_EQ(resize.Form(), form);
+    TPYXDragImage* frame = resize.SizeImage();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->ImageShown());
+    EXPECT_FALSE(frame->DockZone());
+    EXPECT_EQ(frame->BoundsRect(), (TRect{304, 304, 496, 602})) << "the body of the new bounds";
+    EXPECT_EQ(form->BoundsRect(), (TRect{300, 300, 500, 500})) << "the form itself waits for the release";
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(frame->Handle(), region), ERROR);
+    EXPECT_TRUE(PtInRegion(region, 1, 100)) << "the border";
+    EXPECT_FALSE(PtInRegion(region, 50, 100)) << "hollow inside";
+    DeleteObject(region);
+    Headless().ReleaseButton();
+    Pump();
+    EXPECT_EQ(resize.SizeImage(), nullptr);
+    EXPECT_EQ(form->BoundsRect(), (TRect{300, 300, 500, 606}));
+}
+
+TEST_F(PYXFormsDockingTest, TheFormMenuOffersThePlacementCommandsTheFormAllows)
+{
+    TPYXForm* form = MakeForm(u"F", {300, 300, 500, 500});
+    TPYXFormToolBarPopup* menu = form->FormMenu();
+    menu->BuildMenu();
+    TMenuItem* root = menu->Items();
+    ASSERT_EQ(root->Count(), 5);
+    TMenuItem* dock = root->Items(0);
+    EXPECT_EQ(dock->Tag(), -1);
+    std::vector<NativeInt> tags;
+    for (Integer i = 0; i < dock->Count(); ++i)
+        tags.push_back(dock->Items(i)->Tag());
+    EXPECT_EQ(tags, (std::vector<NativeInt>{0, 1, 2, 3, 0, 9, 7, 8}));
+    EXPECT_FALSE(dock->Items(5)->Enabled()) << "the modes only in toolbar state";
+    EXPECT_EQ(root->Items(1)->Tag(), 5);
+    EXPECT_EQ(root->Items(2)->Tag(), 10);
+    EXPECT_TRUE(root->Items(2)->Checked()) << "normal state";
+    EXPECT_EQ(root->Items(4)->Tag(), 6);
+
+    dock->Items(1)->Click(); // the right edge
+    EXPECT_EQ(form->Placement()->State(), afwsToolbar);
+    EXPECT_EQ(form->Placement()->ToolBar()->Zone().Position, tpRight);
+    menu->BuildMenu();
+    dock = menu->Items()->Items(0);
+    EXPECT_TRUE(dock->Items(1)->Checked());
+    EXPECT_TRUE(dock->Items(6)->Checked()) << "auto-hide";
+    dock->Items(7)->Click();
+    EXPECT_EQ(form->Placement()->ToolBar()->Mode(), tbmFixed);
+    menu->BuildMenu();
+    menu->Items()->Items(4)->Click();
+    EXPECT_TRUE(form->StayOnTop());
+    menu->Items()->Items(2)->Click();
+    EXPECT_EQ(form->Placement()->State(), afwsNormal);
+    EXPECT_EQ(form->BoundsRect(), (TRect{300, 300, 500, 500}));
+
+    // Pinned: neither edges nor maximising, so no restore either.
+    TPYXForm* master = MakeForm(u"M", {800, 300, 1000, 500});
+    form->SetMasterForm(master);
+    form->Placement()->PinnedToMaster()->SetPinned(true);
+    menu->BuildMenu();
+    ASSERT_EQ(menu->Items()->Count(), 2);
+    EXPECT_EQ(menu->Items()->Items(1)->Tag(), 6);
+}
+
+TEST_F(PYXFormsDockingTest, TheFloatArrowBringsBackAHiddenToolbarAtItsEdge)
+{
+    TPYXForm* form = MakeForm(u"F", {300, 300, 400, 500});
+    form->Placement()->MakeToolbar({0, tpLeft});
+    ASSERT_EQ(TPYXToolbarEdgeWatcher::Forms(), std::vector<TPYXForm*>{form});
+    form->Perform(PYX_WM_ACTIVATEAPP, 0, 0);
+    Pump();
+    ASSERT_FALSE(form->RealVisible()) << "an auto-hidden toolbar hides with the application";
+    Headless().MoveMouse(POINT{600, 500});
+    TPYXToolbarEdgeWatcher::Check();
+    EXPECT_TRUE(!TPYXToolbarEdgeWatcher::FloatArrow() || !TPYXToolbarEdgeWatcher::FloatArrow()->ArrowShown());
+    Headless().MoveMouse(POINT{0, 500});
+    Advance(100); // the watcher's tick
+    TPYXFloatArrow* arrow = TPYXToolbarEdgeWatcher::FloatArrow();
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->Form(), form);
+    EXPECT_TRUE(arrow->ArrowShown());
+    EXPECT_NE(GetWindowLongPtr(arrow->Handle(), GWL_EXSTYLE) & WS_EX_NOACTIVATE, 0);
+    arrow->Click();
+    EXPECT_TRUE(form->RealVisible());
+    TPYXToolbarEdgeWatcher::Check();
+    EXPECT_FALSE(arrow->ArrowShown()) << "the form is back";
+
+    // Without the arrow the form comes back by itself after a second.
+    struct TNoArrowHost : TPYXSceneHost {
+        bool SettingBool(const UnicodeString& AName, bool ADefault) override
+        {
+            return AName == u"DockEngineShowFloatArrow" ? false : ADefault;
+        }
+    } noArrow;
+    PYXSetSceneHost(&noArrow);
+    form->HideForm();
+    Pump();
+    TPYXToolbarEdgeWatcher::Check();
+    EXPECT_EQ(arrow->Form(), form);
+    EXPECT_FALSE(arrow->ArrowShown());
+    Advance(500);
+    EXPECT_FALSE(form->RealVisible());
+    Advance(600);
+    EXPECT_TRUE(form->RealVisible());
+    PYXSetSceneHost(nullptr);
+
+    // Not over a full-screen program in the foreground.
+    form->HideForm();
+    arrow->Hide();
+    TForm* fullScreen = MakeHost(10, 10);
+    fullScreen->SetBoundsRect({0, 0, 1920, 1080});
+    SetForegroundWindow(fullScreen->Handle());
+    Pump();
+    TPYXToolbarEdgeWatcher::Check();
+    EXPECT_FALSE(arrow->ArrowShown());
+    form->Placement()->Restore();
+    EXPECT_TRUE(TPYXToolbarEdgeWatcher::Forms().empty());
+    EXPECT_EQ(TPYXToolbarEdgeWatcher::FloatArrow(), nullptr) << "gone with the last toolbar";
 }
 
 } // namespace

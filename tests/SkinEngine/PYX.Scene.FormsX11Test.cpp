@@ -13,6 +13,7 @@
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
 #include "SkinEngine/PYX.Scene.Forms.h"
+#include "platform/win/Backend.h"
 #include "platform/win/Monitors.h"
 #include "platform/win/x11/X11Backend.h"
 #include "tests/support/X11TestSupport.h"
@@ -69,6 +70,12 @@ protected:
         GetMonitorInfo(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
         return info.rcWork;
     }
+    static uint32_t RootPixel(Integer x, Integer y)
+    {
+        std::vector<uint32_t> pixels;
+        EXPECT_TRUE(WindowBackend().CaptureScreen(RECT{x, y, x + 1, y + 1}, pixels));
+        return pixels.empty() ? 0 : pixels[0] & 0xFFFFFF;
+    }
     TPYXX11BarForm* Bar = nullptr;
 };
 
@@ -97,5 +104,29 @@ TEST_F(PYXFormsX11Test, AFixedToolbarIsADockWhoseStripTheWorkAreaLeavesOut)
     if (X11WindowManagerRuns()) {
         EXPECT_TRUE(PumpUntil([&] { return WorkArea() == before; })) << "the strip given back";
     }
+}
+
+TEST_F(PYXFormsX11Test, TheResizeFrameIsHollowAndTheDockZoneAFilledPreview)
+{
+    Bar = New<TPYXX11BarForm>(nullptr, 0);
+    Bar->SetName(u"Under");
+    Bar->SetBounds(200, 200, 500, 400);
+    Bar->SetVisible(true);
+    ASSERT_TRUE(PumpUntil([&] { return Bar->RealVisible(); }));
+    auto* frame = New<TPYXDragImage>(false, Bar);
+    frame->SetBounds(250, 250, 200, 200);
+    frame->ShowImage();
+    auto* zone = New<TPYXDragImage>(true, Bar);
+    zone->SetBounds(500, 250, 150, 150);
+    zone->ShowImage();
+    PumpUntil([n = 0]() mutable { return ++n > 50; });
+    X11Screenshot("skin-drag-images");
+    EXPECT_EQ(RootPixel(251, 350), 0u) << "the frame's black border";
+    EXPECT_EQ(RootPixel(350, 350), 0xFF8C00u) << "the form shows through the hollow frame";
+    const uint32_t inside = RootPixel(575, 325);
+    EXPECT_NE(inside, 0xFF8C00u) << "the dock zone covers the form";
+    EXPECT_GT(inside & 0xFF, 0x40u) << "its dark blue, blended over the form under a compositor";
+    Free(zone);
+    Free(frame);
 }
 } // namespace

@@ -18,6 +18,7 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/ole/Clipboard.h"
 #include "platform/ole/DragDrop.h"
+#include "platform/vcl/Docking.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/ClipboardFormats.h"
 #include "platform/win/x11/X11Backend.h"
@@ -798,4 +799,27 @@ TEST_F(X11VclTest, TextDraggedFromAControlDropsOnAnotherProgramsWindow)
     EXPECT_EQ(effect, DROPEFFECT_COPY);
     EXPECT_EQ(text, "dragged ✓");
     EXPECT_EQ(GetCapture(), HWND(0)) << "the mouse is let go";
+}
+
+TEST_F(X11VclTest, AFormDockedIntoAnotherFormsWindowShowsThereAndFloatsOutOnItsOwn)
+{
+    TTestForm* host = NewForm({100, 100, 500, 400}, bsNone);
+    auto* site = NewSwatch(host, clWhite, {50, 50, 350, 250});
+    ASSERT_TRUE(ShowAndWait(host));
+    TTestForm* form = NewForm({800, 500, 920, 580}, bsNone);
+    New<TSwatch>(form, clRed, alClient);
+    ASSERT_TRUE(ShowAndWait(form));
+
+    // Moved over the site first, so that the dock keeps its screen place.
+    form->SetBounds(200, 200, 120, 80);
+    ASSERT_TRUE(ManualDock(form, site));
+    EXPECT_EQ(form->BoundsRect(), (TRect{50, 50, 170, 130}));
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(TPoint{260, 240}) == Rgb(clRed); })) << "shown inside the site";
+    EXPECT_EQ(ScreenPixel(TPoint{400, 300}), Rgb(clWhite));
+
+    ASSERT_TRUE(ManualFloat(form, {900, 600, 1020, 680}));
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(TPoint{960, 640}) == Rgb(clRed); })) << "a window of its own";
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(TPoint{260, 240}) == Rgb(clWhite); })) << "gone from the site";
+    EXPECT_TRUE(Viewable(Xid(form)));
+    EXPECT_EQ(HostDockSite(form), nullptr);
 }
