@@ -53,7 +53,6 @@
 #include "SkinEngine/ORVOSESkinProjectFormat.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
 #include "SkinEngine/PYX.Controls.Displays.SignalVisuals.h"
-#include "SkinEngine/PYX.Controls.Playlist.h"
 #include "SkinEngine/PYX.Controls.Text.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Manager.h"
@@ -1189,13 +1188,7 @@ TEST_F(ORVOSEEndToEndX11Test, ThePreviewPlaysTheDemoLikeThePlayerAndABindingEdit
         time->SetParent(static_cast<TPYXLayoutContainer*>(item));
         // The master form's provider: the skin names it, the preview has it.
         EXPECT_NE(time->Bindings()->LinkAdd(u"prvPlayerState", u"TrackPosition", u"DisplayValue")->Source(), nullptr);
-        // A playlist view and a visualization beside it, for the picture.
-        auto* list = New<TPYXPlaylist>(nullptr);
-        list->SetName(u"DemoList");
-        list->PlaceInfo()->SetAnchors({akLeft, akTop});
-        list->PlaceInfo()->Margins()->SetValue(TRect{20, 52, 0, 0});
-        list->PlaceInfo()->Size()->SetValue(TSize{160, 136});
-        list->SetParent(static_cast<TPYXLayoutContainer*>(item));
+        // The built-in visualization beside it.
         auto* visual = New<TPYXVisualDisplay>(nullptr);
         visual->SetName(u"Scope");
         visual->PlaceInfo()->SetAnchors({akLeft, akTop});
