@@ -23,6 +23,7 @@
 #include "SkinEditor/ORVOSE.EditorControls.h"
 #include "SkinEditor/ORVOSE.Helpers.h"
 #include "SkinEditor/ORVOSE.Main.h"
+#include "SkinEditor/ORVOSE.Providers.h"
 #include "SkinEditor/ORVOSE.StructureTree.h"
 #include "SkinEngine/PYX.Controls.h"
 #include "SkinEngine/PYX.Manager.h"
@@ -446,8 +447,8 @@ void TORVOSEMainForm::PlayerStateChange(TObject*)
     // The items are the states in order: 0 stop, 1 pause, 2 play. The
     // emulator's state event moves the selector back in step.
     const Integer index = icbPlayerState->ItemIndex();
-    if (FPlayerEmulator && index >= opsStop && index <= opsPlay)
-        FPlayerEmulator->ChangeState(TGUVPlaybackState(index));
+    if (PlayerEmulator() && index >= opsStop && index <= opsPlay)
+        TORVOSEProviders::SwitchPlaybackMode(TGUVPlaybackState(index));
 }
 
 void TORVOSEMainForm::DesktopColorClick(TObject*)

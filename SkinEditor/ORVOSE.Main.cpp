@@ -8,8 +8,10 @@
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
 #include "SkinEditor/ORVOSE.EditorControls.h"
 #include "SkinEditor/ORVOSE.Helpers.h"
+#include "SkinEditor/ORVOSE.Providers.h"
 #include "SkinEditor/ORVOSE.Ruler.h"
 #include "SkinEngine/ORVOSESkinProjectFormat.h"
+#include "SkinEngine/PYX.Manager.h"
 #include "Core/ORVO.Core.Config.h"
 #include "Core/ORVO.Core.h"
 #include "NUX/Controls/NUX.UI.Editors.ComboBox.Image.h"
@@ -112,14 +114,12 @@ void TORVOSEMainForm::AfterConstruction()
     FProjectManager = New<TORVOSEProjectManager>(this, ORVOSESkinRuntime());
     if (TORVOCore* core = CoreInstance(); core && core->Dispatcher()) {
         core->Dispatcher()->Hook(this);
-        // Hooked last, it answers the player's requests first.
-        FPlayerEmulator = MakeCom<TORVOSEPlayerEmulator>();
-        core->Dispatcher()->Hook(FPlayerEmulator.Get());
         FHooked = true;
     }
     // The designed layout, before the user's is read.
     FDefaultDockingLayout = std::make_unique<TMemoryStream>();
     FDockSite->SaveLayoutToStream(FDefaultDockingLayout.get());
+    StartPreview();
     TORVOSEProjectManager::EnumTemplates([this](const UnicodeString& AName) {
         auto* item = New<TNUXMenuItem>(this);
         item->SetCaption(AName);
@@ -142,12 +142,10 @@ void TORVOSEMainForm::BeforeDestruction()
     UnregisterOptionFrames();
     if (FProjectManager && ORVOSESkinRuntime())
         FProjectManager->Unload();
+    StopPreview();
     if (FHooked) {
-        if (TORVOCore* core = CoreInstance(); core && core->Dispatcher()) {
-            core->Dispatcher()->Unhook(FPlayerEmulator.Get());
+        if (TORVOCore* core = CoreInstance(); core && core->Dispatcher())
             core->Dispatcher()->Unhook(this);
-        }
-        FPlayerEmulator = nullptr;
         FHooked = false;
     }
     TNUXLocalizableForm::BeforeDestruction();
@@ -160,6 +158,32 @@ TORVOSEMainForm::~TORVOSEMainForm()
     if (MainFormInstance == this)
         MainFormInstance = nullptr;
 }
+
+// --- The preview ----------------------------------------------------------------
+
+void TORVOSEMainForm::StartPreview()
+{
+    // The player emulator is hooked after the window, so it answers the
+    // player's requests first.
+    TORVOSEProviders::InitializeEmulators();
+    FPreviewStarted = true;
+    TORVOSEProviders::RegisterMasterForms();
+    TORVOSEProviders::InitializeDemoData();
+    // The tabs carry the master forms from the start.
+    TPYXManager* manager = SkinEngineManager();
+    TORVOSEHelper::PopulateDesktopTabs(DesktopTabs, manager->Forms());
+}
+
+void TORVOSEMainForm::StopPreview()
+{
+    if (!FPreviewStarted)
+        return;
+    FPreviewStarted = false;
+    DesktopTabs->Tabs()->Clear();
+    TORVOSEProviders::FinalizeEmulators();
+}
+
+IORVOSEPlayerEmulator* TORVOSEMainForm::PlayerEmulator() const { return TORVOSEProviders::PlayerEmulator(); }
 
 // --- Actions and menus --------------------------------------------------------------
 

@@ -181,7 +181,7 @@ public:
     // sites' forms.
     TMenuItem *miGroup, *miAddTexture, *miAddContainer, *miAddTabbedGroup, *miAddSplitView, *miAddScrollView, *miAddDockSite;
     // The preview's stand-in for the player, which the state selector drives.
-    IORVOSEPlayerEmulator* PlayerEmulator() const { return FPlayerEmulator.Get(); }
+    IORVOSEPlayerEmulator* PlayerEmulator() const;
 
 protected:
     // Each panel's content; the classes that fill a panel replace its member.
@@ -318,6 +318,10 @@ private:
     void OpenFile(const UnicodeString& AFileName);
     // The recents menu from the project manager's validated list.
     void UpdateRecents();
+    // The preview's emulated player, master forms and demo data, set up while
+    // the window is made and finalized while it goes.
+    void StartPreview();
+    void StopPreview();
 
     TORVOSEProjectManager* FProjectManager = nullptr;
     std::unique_ptr<TMemoryStream> FDefaultDockingLayout;
@@ -330,7 +334,7 @@ private:
     std::unique_ptr<TORVOSEDockControlPainter> FCaptionPainter;
     TNUXDropTarget* FDropTarget = nullptr;
     bool FHooked = false;
-    TComPtr<TORVOSEPlayerEmulator> FPlayerEmulator;
+    bool FPreviewStarted = false;
     // What RegisterOptionFrames added; the frame list holds them.
     std::vector<IORVOOptionsDialogFrame*> FOptionFrames;
 };

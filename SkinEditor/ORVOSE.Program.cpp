@@ -88,6 +88,7 @@
 #include "SkinEngine/PYX.Controls.Displays.SignalVisuals.h"
 #include "SkinEngine/PYX.Controls.Displays.h"
 #include "SkinEngine/PYX.Controls.Edit.h"
+#include "MusicLibrary/DataLibrary/YOX.GroupingTreeView.h"
 #include "SkinEngine/PYX.Controls.MusicLibrary.h"
 #include "SkinEngine/PYX.Controls.Playlist.h"
 #include "SkinEngine/PYX.Controls.RunningLine.h"
@@ -163,7 +164,7 @@ void StartORVOSEProgramUnits()
                 &ORVOPlaylistsFormatsCodecsORVOPL4Unit, &ORVOPlaylistsPreimagesUnit,
                 &ORVOPlaylistsPreimagesFoldersUnit, &ORVOPlaylistsPreimagesPlaylistFileUnit,
                 &ORVOPlaylistsAdaptersUnit, &ORVOPlaylistsControllerUnit, &PYXProvidersPlaylistManagerUnit, &PYXProvidersVisualUnit,
-                &PYXControlsPlaylistUnit, &PYXControlsMusicLibraryUnit,
+                &PYXControlsPlaylistUnit, &YOXGroupingTreeViewUnit, &PYXControlsMusicLibraryUnit,
                 &PYXProvidersCustomOperatorsUnit, &PYXProvidersCustomContextMenuUnit,
                 &PYXScriptsUnit, &PYXProvidersCustomScriptableUnit, &PYXSkinsUnit, &PYXSkinsV211Unit, &PYXSkinsV260Unit,
                 &PYXSkinsV300Unit, &PYXSkinsV350Unit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &ORVOSEProvidersUnit,

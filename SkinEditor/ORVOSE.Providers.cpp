@@ -12,6 +12,7 @@
 #include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "Playlists/ORVO.Playlists.Controller.h"
 #include "SkinEditor/Dialogs/ORVOSE.ContextMenu.h"
+#include "SkinEngine/PYX.Controls.MusicLibrary.h"
 #include "SkinEngine/PYX.Controls.Playlist.h"
 #include "SkinEngine/PYX.Controls.RunningLine.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
@@ -22,6 +23,7 @@
 #include "SkinEngine/PYX.Providers.MusicLibrary.h"
 #include "SkinEngine/PYX.Providers.PlayingFileInfo.h"
 #include "SkinEditor/ORVOSE.Providers.MusicLibrary.h"
+#include "platform/vcl/Forms.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/rtl/StringUtils.h"
 
@@ -106,9 +108,6 @@ constexpr TMasterSlider MasterEffectSliders[] = {{u"prvChorus", 4100},  {u"prvEc
 constexpr const char16_t* DropWheelButtonNames[] = {u"DropWheel_OK",  u"DropWheel_RND", u"DropWheel_TOP",
                                                     u"DropWheel_CUR", u"DropWheel_BTM", u"DropWheel_Cancel"};
 
-constexpr const char16_t* MasterSceneNames[] = {u"ORVOMainForm", u"DropWheel", u"TrayControl", u"QFI",
-                                                TORVOSEContextMenu::SFormName};
-
 constexpr Integer DemoPlaylistCount = 5;
 constexpr Integer DemoPlaylistItems = 10;
 
@@ -179,11 +178,16 @@ void RegisterMainFormItems(TPYXScene* AScene)
 }
 
 // The music library's views, by class name: their classes come with the
-// music-library controls.
+// music-library controls. Both show the demo library's active source.
 void CreateLibraryControl(TPYXScene* AScene, const UnicodeString& AName, const UnicodeString& AClassName)
 {
-    if (TClass cls = GetClass(AClassName))
-        static_cast<TComponent*>(CreateObject(cls, AScene))->SetName(AName);
+    TClass cls = GetClass(AClassName);
+    if (!cls)
+        return;
+    auto* control = static_cast<TComponent*>(CreateObject(cls, AScene));
+    control->SetName(AName);
+    if (auto* view = dynamic_cast<TPYXMusicLibraryCustomControl*>(control); view && GMusicLibrary)
+        view->SetDataController(GMusicLibrary->ActiveDataSource());
 }
 
 void InitializePlayingFileInfo()
@@ -328,8 +332,10 @@ void TORVOSEProviders::FinalizeEmulators()
     // provider stops the demo as it goes), and a later set-up in the same
     // core starts afresh.
     if (TPYXManager* manager = SkinEngineManager())
-        for (const char16_t* name : MasterSceneNames)
+        for (const char16_t* name : ORVOSEMasterSceneNames)
             Free(manager->FindComponent(name));
+    if (Application)
+        Free(Application->FindComponent(TORVOSEContextMenu::SFormName));
     TORVOCore* core = CoreInstance();
     if (core && GPlayerEmulator && core->Dispatcher())
         core->Dispatcher()->Unhook(GPlayerEmulator.Get());
@@ -368,7 +374,13 @@ void TORVOSEProviders::RegisterMasterForms()
     tray->BindingProvider()->RegisterService(u"PinChildren", New<TORVOSETrayControlServicePinChildren>(tray));
 
     CreateNamed<TPYXScene>(manager, u"QFI");
-    New<TORVOSEContextMenu>(manager);
+
+    auto* contextMenu = New<TORVOSEContextMenu>(Application);
+    // Windows from the start, as the skin's own forms get while it loads.
+    for (TPYXForm* form : {static_cast<TPYXForm*>(main), static_cast<TPYXForm*>(dropWheel),
+                           static_cast<TPYXForm*>(tray), manager->FindForm(u"QFI"),
+                           static_cast<TPYXForm*>(contextMenu)})
+        form->HandleNeeded();
 }
 
 void TORVOSEProviders::InitializeDemoData()

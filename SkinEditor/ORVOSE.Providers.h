@@ -13,6 +13,10 @@
 // Clears the process-wide emulator at shutdown.
 extern const TUnit ORVOSEProvidersUnit;
 
+// The master scenes, in the order they are made: a skin saved in the editor
+// holds a form of each, the main form first.
+inline constexpr const char16_t* ORVOSEMasterSceneNames[] = {u"ORVOMainForm", u"DropWheel", u"TrayControl", u"QFI"};
+
 class TORVOSEProviders {
 public:
     TORVOSEProviders() = delete;

@@ -263,6 +263,9 @@ void TPYXScene::SchemaNotify(Integer AStage)
     SetCaptionAreaHeight(0);
     FMagnetRectOffsets->SetValue({});
     SetSizingHitTestAreaWidth(5);
+    // A master form outlives the skin: a skin that names no display name
+    // must not keep (and save) the one of the skin before.
+    SetDisplayName({});
     FBindingClient->LinksClear();
 }
 

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <unordered_map>
 
+#include "platform/classes/Resources.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/win/WindowSystem.h"
 
@@ -110,10 +114,81 @@ HCURSOR LoadCursor(HINSTANCE instance, UINT_PTR cursorId)
     return handle;
 }
 
-HCURSOR LoadCursor(HINSTANCE, const char16_t*)
+namespace {
+std::uint32_t ReadLE(std::span<const Byte> AData, size_t AAt, size_t ASize)
 {
-    errno = ENOENT;
-    return 0;
+    std::uint32_t value = 0;
+    for (size_t i = ASize; i-- > 0;)
+        value = value << 8 | AData[AAt + i];
+    return value;
+}
+
+// Whether a cursor file's first picture shows nothing: a monochrome image
+// whose AND mask keeps every screen pixel and whose XOR mask changes none.
+// Nullopt for bytes that are no cursor file.
+std::optional<bool> CursorFileIsBlank(std::span<const Byte> AData)
+{
+    constexpr size_t DirSize = 6, EntrySize = 16, HeaderSize = 40;
+    if (AData.size() < DirSize + EntrySize || ReadLE(AData, 0, 2) != 0 || ReadLE(AData, 2, 2) != 2 ||
+        ReadLE(AData, 4, 2) == 0)
+        return std::nullopt;
+    const size_t offset = ReadLE(AData, DirSize + 12, 4);
+    const size_t length = ReadLE(AData, DirSize + 8, 4);
+    if (offset > AData.size() || length > AData.size() - offset || length < HeaderSize)
+        return std::nullopt;
+    const std::span<const Byte> image = AData.subspan(offset, length);
+    const std::int32_t width = std::int32_t(ReadLE(image, 4, 4));
+    const std::int32_t doubledHeight = std::int32_t(ReadLE(image, 8, 4));
+    const std::uint32_t bitCount = ReadLE(image, 14, 2);
+    if (ReadLE(image, 0, 4) < HeaderSize || width <= 0 || width > 256 || doubledHeight <= 0 ||
+        doubledHeight > 512 || doubledHeight % 2 != 0 || ReadLE(image, 16, 4) != 0)
+        return std::nullopt;
+    if (bitCount != 1)
+        return false;
+    const size_t height = size_t(doubledHeight) / 2;
+    const size_t stride = (size_t(width) + 31) / 32 * 4;
+    const size_t colors = ReadLE(image, 32, 4) ? ReadLE(image, 32, 4) : 2;
+    if (colors > 2)
+        return std::nullopt;
+    const size_t pixels = ReadLE(image, 0, 4) + colors * 4;
+    if (image.size() < pixels + 2 * stride * height)
+        return std::nullopt;
+    const size_t lastBits = size_t(width) % 8;
+    for (size_t row = 0; row < height; ++row)
+        for (size_t i = 0; i * 8 < size_t(width); ++i) {
+            // Only the bits of real pixels count, not the row's padding.
+            const Byte used = (i + 1) * 8 <= size_t(width) ? Byte(0xFF) : Byte(0xFF << (8 - lastBits));
+            const Byte xorBits = image[pixels + row * stride + i];
+            const Byte andBits = image[pixels + (height + row) * stride + i];
+            if ((xorBits & used) != 0 || (andBits & used) != used)
+                return false;
+        }
+    return true;
+}
+} // namespace
+
+HCURSOR LoadCursor(HINSTANCE instance, const char16_t* cursorName)
+{
+    const auto data = cursorName ? FindResourceData(instance, cursorName, RT_CURSOR) : std::nullopt;
+    if (!data) {
+        errno = ENOENT;
+        return 0;
+    }
+    const std::optional<bool> blank = CursorFileIsBlank(*data);
+    if (!blank) {
+        errno = EINVAL;
+        return 0;
+    }
+    if (!*blank) {
+        // The back ends show the system's shapes and none of their own.
+        errno = ENOTSUP;
+        return 0;
+    }
+    TWindowGuard lock(WindowLock());
+    HCURSOR& handle = Cursors().Handles[NoCursorShape];
+    if (!handle)
+        handle = NewHandleValue();
+    return handle;
 }
 
 BOOL DestroyCursor(HCURSOR) { return 1; }

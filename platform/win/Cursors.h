@@ -27,8 +27,15 @@ inline constexpr UINT_PTR IDC_HELP = 32651;
 
 // instance must be 0 (system cursors); 0 for an unknown number.
 HCURSOR LoadCursor(HINSTANCE instance, UINT_PTR cursorId);
-// A cursor resource of a module by name: there are none, so 0 (errno ENOENT)
-// and callers keep the cursor they had.
+// The resource type of cursor files (resources/cursor/NAME.cur).
+inline constexpr const char16_t* RT_CURSOR = u"CURSOR";
+// The shape of a cursor that shows nothing.
+inline constexpr UINT_PTR NoCursorShape = 0;
+// A cursor resource of the program by name. The back ends show the system's
+// shapes only, so a cursor file whose picture is blank gives the shared
+// handle of no cursor (shape NoCursorShape); any other picture gives 0 with
+// errno ENOTSUP, a missing resource 0 with ENOENT and bytes that are no
+// cursor file 0 with EINVAL, and callers keep the cursor they had.
 HCURSOR LoadCursor(HINSTANCE instance, const char16_t* cursorName);
 BOOL DestroyCursor(HCURSOR cursor);
 // Shows the cursor (0: none); answers the previous one.

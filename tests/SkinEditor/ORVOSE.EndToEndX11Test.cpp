@@ -21,8 +21,10 @@
 #include <string>
 
 #include "Core/ORVO.Core.Config.h"
+#include "Core/ORVO.Core.Messages.h"
 #include "Core/ORVO.Dialogs.Data.h"
 #include "NUX/Controls/NUX.UI.Dialogs.h"
+#include "NUX/Controls/NUX.UI.Editors.ComboBox.Image.h"
 #include "NUX/Controls/NUX.UI.Editors.Memo.h"
 #include "NUX/Controls/NUX.UI.ObjectInspector.PropertyEditors.h"
 #include "NUX/Controls/NUX.UI.ObjectInspector.h"
@@ -34,6 +36,7 @@
 #include "SkinEditor/ORVOSE.DesignDesktop.Guidelines.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
 #include "SkinEditor/ORVOSE.ErrorDialog.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.BindingsEditor.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.TextureEditor.h"
 #include "SkinEditor/Dialogs/ORVOSE.Helpers.PropertyEditors.h"
 #include "SkinEditor/ORVOSE.ExportImport.h"
@@ -41,9 +44,15 @@
 #include "SkinEditor/ORVOSE.Helpers.h"
 #include "SkinEditor/ORVOSE.Main.h"
 #include "SkinEditor/ORVOSE.Program.h"
+#include "SkinEditor/ORVOSE.Providers.h"
+#include "SkinEditor/ORVOSE.Providers.MusicLibrary.h"
+#include "Playlists/ORVO.Playlists.Controller.h"
+#include "NUX/Controls/NUX.UI.BindingSurface.h"
+#include "SkinEngine/PYX.Controls.MusicLibrary.Table.h"
 #include "SkinEditor/ORVOSE.Ruler.h"
 #include "SkinEngine/ORVOSESkinProjectFormat.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
+#include "SkinEngine/PYX.Controls.Displays.SignalVisuals.h"
 #include "SkinEngine/PYX.Controls.Text.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Manager.h"
@@ -179,6 +188,9 @@ Integer E2EShownPercent(TPYXLayeredWindow* AWindow, const TRect& R)
     return opaque ? same * 100 / opaque : 0;
 }
 
+// The player's main form, which the preview's master forms hold.
+constexpr const char16_t* SMainFormName = u"ORVOMainForm";
+
 class ORVOSEEndToEndX11Test : public testing::Test {
 protected:
     void SetUp() override
@@ -227,11 +239,18 @@ protected:
             ASettings(CoreConfigFile());
         Application->CreateForm(Main);
     }
-    // A skin of one form, "Main" (320 x 200), filled by a container, written
-    // by the running skin and the project writer as the editor saves it.
+    // A skin of the player's main form (320 x 200), filled by a container,
+    // written by the running skin and the project writer as the editor saves
+    // it: with a form for each of the preview's master forms.
     static void WriteDesignersProject(const fs::path& AFile)
     {
-        TPYXScene* form = SkinEngineManager()->AddCustomForm(u"Main");
+        std::vector<TPYXScene*> masters;
+        for (const char16_t* name : ORVOSEMasterSceneNames) {
+            masters.push_back(name == std::u16string_view(SMainFormName) ? New<TPYXMainScene>(SkinEngineManager(), 0)
+                                                                          : New<TPYXScene>(SkinEngineManager(), 0));
+            masters.back()->SetName(name);
+        }
+        TPYXScene* form = masters.front();
         auto* panel = New<TPYXLayoutContainer>(nullptr);
         panel->SetName(u"Panel");
         panel->SetAlignment(laClient);
@@ -241,6 +260,8 @@ protected:
         TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
         SkinEngineManager()->SaveSkin(skin.get());
         SkinEngineManager()->Clear();
+        for (auto it = masters.rbegin(); it != masters.rend(); ++it)
+            Free(*it);
         skin->Details()->SetName(u"Walk");
         SkinManager()->SaveSkin(Utf8ToString(AFile.string()), FormatClass<TORVOSEProjectFormat>(), skin.get());
     }
@@ -409,7 +430,7 @@ TEST_F(ORVOSEEndToEndX11Test, ADesignerMakesASkinFromANewProjectSavesBuildsAndRu
         EXPECT_EQ(Main->ProjectManager()->FileName(), Utf8ToString(project.string()));
         EXPECT_EQ(Main->Caption(), u"ORVO Skin Editor - Walk.ovk4proj");
         EXPECT_FALSE(Main->ProjectManager()->Modified()) << "nothing edited yet";
-        EXPECT_TRUE(EditedForm() && EditedForm()->Name() == u"Main") << "its form is the edited one";
+        EXPECT_TRUE(EditedForm() && EditedForm()->Name() == SMainFormName) << "its form is the edited one";
         if (EditedForm()) {
             EXPECT_EQ(EditedForm()->Parent(), Main->DesignDesktop);
             EXPECT_EQ(GetParent(EditedForm()->Handle()), Main->DesignDesktop->Handle()) << "its window lies on the desktop";
@@ -834,7 +855,7 @@ TEST_F(ORVOSEEndToEndX11Test, OpensAProjectAndAPackageOfEveryGenerationAndASkinF
         if (error)
             error->SetModalResult(mrOk);
         EXPECT_EQ(Main->Caption(), u"ORVO Skin Editor - NewSkin.ovk4proj") << "an import is a new project";
-        EXPECT_TRUE(EditedForm() && EditedForm()->Name() == u"Main") << "with the folder's form";
+        EXPECT_TRUE(EditedForm() && EditedForm()->Name() == SMainFormName) << "with the folder's form";
         return true;
     });
     Step("the folder's form runs live on the desktop", [&] {
@@ -953,7 +974,7 @@ TEST_F(ORVOSEEndToEndX11Test, ADesignerPlacesAButtonByGuidelineKeysAndClonesIt)
         if (!ProjectShown())
             return false;
         Main->ProjectManager()->Load(Utf8ToString(project.string()));
-        return EditedForm() && EditedForm()->Name() == u"Main";
+        return EditedForm() && EditedForm()->Name() == SMainFormName;
     });
     Step("the form shows", [&] { return EditedForm()->Layer() && !EditedForm()->Layer()->Empty(); });
     TORVOSEComponentBarItem* buttonItem = nullptr;
@@ -1120,6 +1141,186 @@ TEST_F(ORVOSEEndToEndX11Test, ADesignerPlacesAButtonByGuidelineKeysAndClonesIt)
         EXPECT_EQ(clone->Hint(), u"Plays");
         EXPECT_EQ(clone->Name(), u"Button1") << "the target keeps its name";
         EXPECT_EQ(clone->BoundsRect(), at) << "and its place";
+        return true;
+    });
+    Step("close the window", [&] {
+        Main->acExit->Execute();
+        return true;
+    });
+    Answer("the question, not saved", u"The project was modified. Save the changes?", u"No");
+    RunProgram();
+}
+
+namespace {
+// The emulated player's position, in seconds.
+Single E2EPlayedSeconds() { return dynamic_cast<TORVOSEPlayerEmulator*>(TORVOSEProviders::PlayerEmulator())->Position(); }
+} // namespace
+
+// The preview behaves like the player: the state selector plays, pauses and
+// stops the demo track, which wraps at its end; the playlists and the music
+// library hold their demo data; a dropped file shows its tags; and a binding
+// removed in the bindings editor leaves the control out of the playback.
+TEST_F(ORVOSEEndToEndX11Test, ThePreviewPlaysTheDemoLikeThePlayerAndABindingEditTakesEffect)
+{
+    const fs::path project = Folder / "work" / "Walk.ovk4proj";
+    WriteDesignersProject(project);
+    MakeMainWindow();
+    TPYXTextDisplay* time = nullptr;
+    const auto choose = [this](Integer AState) {
+        Main->icbPlayerState->SetItemIndex(AState);
+        Main->icbPlayerState->OnSelect()(Main->icbPlayerState);
+    };
+    Step("open the designer's project", [&] {
+        if (!ProjectShown())
+            return false;
+        Main->ProjectManager()->Load(Utf8ToString(project.string()));
+        return EditedForm() && EditedForm()->Name() == SMainFormName;
+    });
+    Step("a time display on the player's state", [&] {
+        TPYXLayoutCustomItem* item = nullptr;
+        EXPECT_TRUE(SkinEngineManager()->FindLayoutItem(u"Panel", item));
+        time = New<TPYXTextDisplay>(nullptr);
+        time->SetName(u"Time");
+        time->PlaceInfo()->SetAnchors({akLeft, akTop});
+        time->PlaceInfo()->Margins()->SetValue(TRect{20, 20, 0, 0});
+        time->PlaceInfo()->Size()->SetValue(TSize{120, 24});
+        time->Font()->SetColor(0xFFFFFFFF);
+        time->SetParent(static_cast<TPYXLayoutContainer*>(item));
+        // The master form's provider: the skin names it, the preview has it.
+        EXPECT_NE(time->Bindings()->LinkAdd(u"prvPlayerState", u"TrackPosition", u"DisplayValue")->Source(), nullptr);
+        // The built-in visualization beside it.
+        auto* visual = New<TPYXVisualDisplay>(nullptr);
+        visual->SetName(u"Scope");
+        visual->PlaceInfo()->SetAnchors({akLeft, akTop});
+        visual->PlaceInfo()->Margins()->SetValue(TRect{190, 20, 0, 0});
+        visual->PlaceInfo()->Size()->SetValue(TSize{120, 80});
+        visual->SetParent(static_cast<TPYXLayoutContainer*>(item));
+        EXPECT_NE(visual->Bindings()->LinkAdd(u"prvVisual", u"DisplayValue", u"DisplayValue")->Source(), nullptr);
+        return true;
+    });
+    Step("the preview's demo data", [&] {
+        TORVOPlaylistController* playlists = PlaylistControllerInstance();
+        EXPECT_EQ(playlists->StoragesCount(), 5);
+        if (TORVOPlaylistStorage* active = playlists->ActiveStorage()) {
+            EXPECT_EQ(active->Name(), u"Playlist 5");
+            EXPECT_EQ(active->ItemsCount(), 10);
+        }
+        TORVOMusicLibrary* library = TORVOSEProviders::MusicLibrary();
+        EXPECT_NE(library, nullptr);
+        auto* table = dynamic_cast<TPYXMusicLibraryTable*>(SkinEngineManager()->FindComponent(u"MLTable"));
+        EXPECT_NE(table, nullptr);
+        if (!library || !table)
+            return true;
+        // The table's fetch runs on a worker; its rows come once it ends.
+        if (library->ActiveDataSource()->IsFetchingDataForTable())
+            return false;
+        EXPECT_EQ(table->DisplayedCount(), ORVOSEDemoLibraryRows);
+        return true;
+    });
+    std::vector<uint32_t> stopped;
+    Step("play from the state selector", [&] {
+        if (!time || time->DisplayText().empty())
+            return false;
+        stopped = E2EShownContent(EditedForm(), time->BoundsRect());
+        choose(2);
+        EXPECT_EQ(TORVOSEProviders::PlayerEmulator()->GetState(), opsPlay);
+        EXPECT_TRUE(TORVOSEProviders::DemoPlaying());
+        return true;
+    });
+    Step("the time runs on", [&] {
+        if (E2EPlayedSeconds() < 2)
+            return false;
+        X11Screenshot("orvose-e2e-preview-playing");
+        EXPECT_NE(E2EShownContent(EditedForm(), time->BoundsRect()), stopped) << "the display shows the time";
+        return true;
+    });
+    Step("seek to the end", [&] {
+        Single position = ORVOSEEmulatedDuration - 1;
+        CoreSendMessage(4113, 1, &position);
+        EXPECT_GE(E2EPlayedSeconds(), ORVOSEEmulatedDuration - 1);
+        return true;
+    });
+    Step("the track wraps at its end", [&] {
+        if (E2EPlayedSeconds() >= ORVOSEEmulatedDuration - 1)
+            return false;
+        EXPECT_LT(E2EPlayedSeconds(), 5) << "from the start again";
+        return true;
+    });
+    Single paused = 0;
+    Step("pause", [&] {
+        choose(1);
+        paused = E2EPlayedSeconds();
+        EXPECT_EQ(TORVOSEProviders::PlayerEmulator()->GetState(), opsPause);
+        return true;
+    });
+    const UInt64 pausedAt = GetTickCount64();
+    Step("the time stands while paused", [&] {
+        if (GetTickCount64() - pausedAt < 1500)
+            return false;
+        EXPECT_EQ(E2EPlayedSeconds(), paused);
+        return true;
+    });
+    Step("stop", [&] {
+        choose(0);
+        EXPECT_EQ(E2EPlayedSeconds(), 0);
+        EXPECT_FALSE(TORVOSEProviders::DemoPlaying());
+        return true;
+    });
+    Step("a file dropped on the playlist shows its tags", [&] {
+        const fs::path song = Folder / "work" / "song.mp3";
+        fs::copy_file(fs::path(TestDataFolder()) / "media" / "v24.mp3", song);
+        TORVOPlaylistController* playlists = PlaylistControllerInstance();
+        TNUXStringList files;
+        files.Add(Utf8ToString(song.string()));
+        EXPECT_TRUE(playlists->AddFiles(&files, false, playlists->ActiveStorage(), -1, true));
+        return true;
+    });
+    Step("the dropped file's tags", [&] {
+        TORVOPlaylistStorage* active = PlaylistControllerInstance()->ActiveStorage();
+        if (active->ItemsCount() < 11 || active->GetItem(10)->Title() != u"Título")
+            return false;
+        EXPECT_EQ(active->GetItem(10)->Album(), u"Album");
+        return true;
+    });
+
+    // The binding removed in the bindings editor, opened from the inspector.
+    Step("open the time display's bindings", [&] {
+        Main->DesignDesktop->SetSelectedObject(time);
+        TNUXObjectInspectorNode* node = Main->tvObjectInspector->FindItem(u"Bindings");
+        EXPECT_NE(node, nullptr) << "the inspector lists the bindings";
+        auto* editor = node ? dynamic_cast<TORVOSEBindingPropertyEditor*>(node->PropertyEditor()) : nullptr;
+        EXPECT_NE(editor, nullptr) << "with the bindings editor";
+        if (editor)
+            editor->Edit(); // modal: the next step runs inside it
+        return true;
+    });
+    Step("remove the link and press OK", [&] {
+        auto* dialog = dynamic_cast<TORVOSEBindingsEditorForm*>(E2EShownModalForm());
+        if (!dialog)
+            return false;
+        EXPECT_EQ(dialog->vbDisplay->Links()->Count(), 1);
+        if (dialog->vbDisplay->Links()->Count() > 0) {
+            dialog->vbDisplay->SetSelectedObject(dialog->vbDisplay->Links()->First());
+            dialog->btnDelete->Click();
+        }
+        X11Screenshot("orvose-e2e-bindings-editor");
+        dialog->btnOK->Click();
+        return true;
+    });
+    Step("play without the binding", [&] {
+        if (E2EShownModalForm())
+            return false;
+        EXPECT_EQ(time->Bindings()->LinkCount(), 0) << "the editor wrote the removal back";
+        EXPECT_TRUE(Main->ProjectManager()->Modified());
+        stopped = E2EShownContent(EditedForm(), time->BoundsRect());
+        choose(2);
+        return true;
+    });
+    Step("the display no longer follows the time", [&] {
+        if (E2EPlayedSeconds() < 2)
+            return false;
+        EXPECT_EQ(E2EShownContent(EditedForm(), time->BoundsRect()), stopped);
+        choose(0);
         return true;
     });
     Step("close the window", [&] {

@@ -462,26 +462,30 @@ TEST_F(TMainFormTest, TheGridIconPicksTheGridColourOpaqueAndItIsSaved)
 
 TEST_F(TMainFormTest, ALoadedSkinShowsItsMasterFormOnTheDesktopAndItsNodesInStep)
 {
-    StartUnits({&PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXLayoutContainerUnit, &PYXSceneUnit,
-                &PYXLayoutDockSiteUnit, &PYXSceneControllerUnit, &PYXManagerUnit});
     TORVOSESkinRuntimeManager runtime(SkinEngineManager());
     SetORVOSESkinRuntime(&runtime);
-    auto* main = New<TPYXMainScene>(SkinEngineManager(), 0);
-    main->SetName(u"ORVOMainForm");
+    // Not shown: a shown window without a project makes a new one.
+    MakeForm();
+    // The window made the preview's master forms; the skin fills the main one.
+    auto* main = dynamic_cast<TPYXScene*>(SkinEngineManager()->FindForm(u"ORVOMainForm"));
+    ASSERT_NE(main, nullptr);
     main->SetCaption(u"Main window");
     main->SetBoundsRect({0, 0, 300, 200});
     auto* panel = New<TPYXLayoutContainer>(nullptr);
     panel->SetName(u"Panel");
     panel->SetParent(main->Layout());
-    SkinEngineManager()->AddCustomForm(u"Custom");
+    TPYXScene* custom = SkinEngineManager()->AddCustomForm(u"Custom");
 
-    // Not shown: a shown window without a project makes a new one.
-    MakeForm();
     // What the project manager calls once a skin has been applied.
     Form->BeginProjectLoading();
     Form->EndProjectLoading(nullptr);
-    EXPECT_EQ(Form->DesktopTabs->Tabs()->Count(), 1) << "custom forms have no tab";
-    EXPECT_EQ(Form->DesktopTabs->Tabs()->Items(0)->Caption(), u"Main window");
+    TNUXTabsList* tabs = Form->DesktopTabs->Tabs();
+    ASSERT_GE(tabs->Count(), 1);
+    EXPECT_EQ(tabs->Items(0)->Caption(), u"Main window");
+    for (Integer i = 0; i < tabs->Count(); ++i) {
+        EXPECT_NE(tabs->Items(i)->Data(), custom) << "custom forms have no tab";
+        EXPECT_FALSE(static_cast<TPYXForm*>(tabs->Items(i)->Data())->IsCustomForm());
+    }
     EXPECT_EQ(Form->DesignDesktop->CurrentForm(), main);
     EXPECT_EQ(main->Parent(), Form->DesignDesktop);
     TNUXTreeListNode* formNode = Form->tvStructure->RootNode()->Find(main, false);
@@ -499,9 +503,8 @@ TEST_F(TMainFormTest, ALoadedSkinShowsItsMasterFormOnTheDesktopAndItsNodesInStep
     }
 
     FreeForm();
-    EXPECT_EQ(main->Parent(), nullptr) << "the desktop hands the form back";
+    EXPECT_EQ(SkinEngineManager()->FindForm(u"ORVOMainForm"), nullptr) << "the master forms go with the window";
     SkinEngineManager()->Clear();
-    Free(main);
     SetORVOSESkinRuntime(&Runtime);
 }
 

@@ -16,6 +16,7 @@
 #include "SkinEditor/ORVOSE.Main.h"
 #include "platform/rtl/NumberText.h"
 #include "tests/SkinEditor/ProjectTestSupport.h"
+#include "tests/SkinEditor/ORVOSE.PreviewUnits.h"
 
 class TTestMainForm : public TORVOSEMainForm {
     DECLARE_CLASS(TTestMainForm, TORVOSEMainForm)
@@ -51,7 +52,9 @@ protected:
         setenv("XDG_RUNTIME_DIR", Dir.c_str(), 1);
         SetCoreProgramFolder(Utf8ToString(Program.string()));
         StartUnits({&NUXUtilsShellUnit, &NUXUIPopupMenuUnit, &NUXUIButtonsUnit, &NUXUIImagesUnit,
-                    &NUXUITabControlUnit, &ORVOCoreConfigUnit, &ORVOCoreUnit, &ORVOSEMainUnit});
+                    &NUXUITabControlUnit, &ORVOCoreConfigUnit, &ORVOCoreUnit});
+        StartWindowUnits();
+        StartUnits({&ORVOSEMainUnit});
     }
     void TearDown() override
     {
@@ -63,6 +66,10 @@ protected:
         SystemProfileDefaultUserMode = true;
         DefaultFormatSettings() = SavedFormats;
     }
+
+    // What the window needs beside the core: the preview's emulated player,
+    // which it sets up, unless a suite starts the program's units.
+    virtual void StartWindowUnits() { StartPreviewUnits(); }
 
     TTestMainForm* MakeForm(const UnicodeString& AStartupFile = {})
     {

@@ -36,6 +36,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/Windows.h"
 #include "platform/win/x11/X11Backend.h"
+#include "tests/SkinEditor/ORVOSE.PreviewUnits.h"
 
 namespace {
 
@@ -64,7 +65,9 @@ protected:
                     &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUtilsShellUnit, &NUXMUIUnit, &NUXUtilsDesktopUnit,
                     &NUXUIResourcesUnit, &NUXUIPopupMenuUnit, &NUXUIAnimationUnit, &NUXUIBaseControlsUnit,
                     &NUXUIFormsUnit, &NUXUIButtonsUnit, &NUXUIImagesUnit, &NUXUITabControlUnit, &NUXUIDialogsUnit,
-                    &ORVOCoreConfigUnit, &ORVOCoreUnit, &PYXSkinsUnit, &ORVOSEMainUnit});
+                    &ORVOCoreConfigUnit, &ORVOCoreUnit, &PYXSkinsUnit});
+        StartPreviewUnits();
+        StartUnits({&ORVOSEMainUnit});
     }
     void TearDown() override
     {

@@ -16,11 +16,7 @@ namespace {
 
 class ORVOSEProgramUnitsTest : public TMainFormTest {
 protected:
-    void SetUp() override
-    {
-        TMainFormTest::SetUp();
-        StartORVOSEProgramUnits();
-    }
+    void StartWindowUnits() override { StartORVOSEProgramUnits(); }
 };
 
 TEST_F(ORVOSEProgramUnitsTest, AFileDroppedOnAPlaylistShowsItsTags)

@@ -5,6 +5,7 @@
 
 #include "Core/ORVO.Core.Config.h"
 #include "NUX/Graphics/NUX.Graphics.SkinImage.h"
+#include "SkinEditor/ORVOSE.Providers.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
 #include "SkinEngine/PYX.Controls.Text.h"
@@ -57,17 +58,18 @@ TEST_F(ORVOSEProjectTemplatesTest, ANewProjectRunsWithItsMainFormAndSavesBackAsI
     SetORVOSESkinRuntime(&runtime);
     TPYXObjectPtr<TTestProjectManager> manager(New<TTestProjectManager>(Owner, &runtime));
     for (bool withMaster : {false, true}) {
-        TPYXMainScene* master = nullptr;
-        if (withMaster) {
-            master = New<TPYXMainScene>(SkinEngineManager(), 0);
-            master->SetName(u"ORVOMainForm");
-        }
+        // The preview's master forms, as the editor's window makes them: the
+        // templates hold a form for each, so they load into them.
+        std::vector<TPYXScene*> masters;
+        if (withMaster)
+            for (const char16_t* name : ORVOSEMasterSceneNames) {
+                masters.push_back(masters.empty() ? New<TPYXMainScene>(SkinEngineManager(), 0)
+                                                  : New<TPYXScene>(SkinEngineManager(), 0));
+                masters.back()->SetName(name);
+            }
+        TPYXScene* master = masters.empty() ? nullptr : masters.front();
         for (Integer index = 0; index < 3; ++index) {
             const TProjectTemplate& t = ProjectTemplates()[size_t(index)];
-            // A master form is written with every skin, so only a template
-            // that fills it was made for one.
-            if (withMaster && !t.Player)
-                continue;
             SCOPED_TRACE(StringToUtf8(t.Folder) + (withMaster ? " with the master form" : ""));
             manager->New(index);
             ASSERT_TRUE(SkinEngineManager()->SkinLoaded());
@@ -100,7 +102,10 @@ TEST_F(ORVOSEProjectTemplatesTest, ANewProjectRunsWithItsMainFormAndSavesBackAsI
                     }
                 }
             } else {
-                EXPECT_EQ(main, nullptr) << "the blank skin has no form";
+                auto* scene = dynamic_cast<TPYXScene*>(main);
+                ASSERT_NE(scene, nullptr) << "the blank skin has the master forms";
+                TPYXLayoutCustomItem* item = nullptr;
+                EXPECT_FALSE(scene->Layout()->Find(u"TitleBar", item)) << "and nothing in them";
             }
             EXPECT_EQ(SkinEngineManager()->SkinManifest()->SupportedScaleFactors(),
                       t.DoubleSize ? TPYXScaleFactors{sf200} : TPYXScaleFactors{});
@@ -110,7 +115,8 @@ TEST_F(ORVOSEProjectTemplatesTest, ANewProjectRunsWithItsMainFormAndSavesBackAsI
             EXPECT_EQ(ReadBytes(saved), ReadBytes(CommittedTemplate(t)));
         }
         manager->Unload();
-        Free(master);
+        for (auto it = masters.rbegin(); it != masters.rend(); ++it)
+            Free(*it);
     }
 }
 

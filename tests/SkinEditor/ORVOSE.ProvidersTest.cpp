@@ -3,6 +3,7 @@
 #include "SkinEditor/Dialogs/ORVOSE.ContextMenu.h"
 #include "SkinEditor/ORVOSE.Providers.h"
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,11 +30,18 @@
 #include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Providers.Actions.h"
 #include "SkinEngine/PYX.Providers.Equalizer.h"
+#include "SkinEngine/PYX.Controls.MusicLibrary.Table.h"
+#include "SkinEngine/PYX.Controls.MusicLibrary.h"
 #include "SkinEngine/PYX.Controls.Playlist.h"
+#include "MusicLibrary/DataLibrary/YOX.GroupingTreeView.h"
 #include "SkinEngine/PYX.Providers.PlayerState.h"
 #include "SkinEngine/PYX.Providers.MusicLibrary.h"
 #include "SkinEngine/PYX.Providers.PlayingFileInfo.h"
+#include "SkinEditor/ORVOSE.CopyPaste.h"
+#include "NUX/Graphics/NUX.Graphics.Layers.h"
+#include "NUX/Base/NUX.FileFormats.XML.h"
 #include "SkinEditor/ORVOSE.Providers.MusicLibrary.h"
+#include "SkinEngine/PYX.Manager.Theme.h"
 #include "MusicLibrary/DataLibrary/YOX.Core.Fields.h"
 #include "SkinEngine/PYX.Providers.Visual.h"
 #include "NUX/Base/NUX.Utils.Clipboard.h"
@@ -57,7 +65,7 @@ protected:
                     &ORVOPlaylistsSettingsUnit, &ORVOPlaylistsStorageHelpersUnit, &ORVOFileManagerServicesAdaptersUnit,
                     &ORVOFileManagerUnit, &ORVOPlaylistsControllerUnit, &NUXGraphicsGdiplusUnit, &NUXUtilsClipboardUnit,
                     &PYXProvidersPlayingFileInfoUnit, &PYXProvidersVisualUnit, &PYXControlsPlaylistUnit,
-                    &ORVOSEProvidersUnit});
+                    &YOXGroupingTreeViewUnit, &PYXControlsMusicLibraryUnit, &ORVOSEProvidersUnit});
         TORVOSEProviders::InitializeEmulators();
         TORVOSEProviders::RegisterMasterForms();
         TORVOSEProviders::InitializeDemoData();
@@ -116,12 +124,22 @@ TEST_F(ORVOSEProvidersTest, TheMasterScenesNameEachComponentOnce)
          {u"DSPPluginInfo", u"prvBookmarks", u"prvEqualizer", u"prvQFI", u"prvVisual", u"prvChorus", u"prvEcho",
           u"prvEnhancer", u"prvFlanger", u"prvPitch", u"prvReverb", u"prvSpeed", u"prvTempo", u"prvTrueBass",
           u"prvBalance", u"prvPlayerState", u"prvVolume", u"prvSystemTime", u"prvSleepTime", u"pmAdd",
-          u"pmMLTableViews", u"Playlist"})
+          u"pmMLTableViews", u"Playlist", u"MLGroupingTree", u"MLTable"})
         EXPECT_EQ(Named(Main, name), 1) << StringToUtf8(name);
     EXPECT_NE(dynamic_cast<TORVOSEQuickFileInfoProvider*>(Main->FindComponent(u"prvQFI")), nullptr);
     EXPECT_NE(dynamic_cast<TORVOSEVisualProvider*>(Main->FindComponent(u"prvVisual")), nullptr);
     auto* playlist = Find<TPYXPlaylist>(u"Playlist");
     EXPECT_EQ(playlist->PopupMenu(), Main->FindComponent(u"pmPlaylistMain"));
+    // The library's views show the demo library; the table groups by its first column.
+    TORVOMusicLibraryDataSource* source = TORVOSEProviders::MusicLibrary()->ActiveDataSource();
+    auto* tree = Find<TPYXMusicLibraryGroupingTree>(u"MLGroupingTree");
+    auto* table = Find<TPYXMusicLibraryTable>(u"MLTable");
+    ASSERT_TRUE(tree && table);
+    EXPECT_EQ(tree->DataController(), source);
+    EXPECT_EQ(table->DataController(), source);
+    TNUXTreeListColumnList* groupBy = table->SubClass()->GetGroupByList();
+    ASSERT_EQ(groupBy->Count(), 1);
+    EXPECT_EQ(groupBy->Items(0), table->SubClass()->Columns()->Items(0));
     EXPECT_FLOAT_EQ(Find<TPYXProviderVolume>(u"prvVolume")->Position(), 1);
     EXPECT_FLOAT_EQ(Find<TPYXProviderPlayerState>(u"prvPlayerState")->PositionMax(), 320);
     EXPECT_EQ(SkinEngineManager()->FindComponent(u"acPlayerPlay")->Owner(), Main) << "skins find the main form's";
@@ -137,7 +155,12 @@ TEST_F(ORVOSEProvidersTest, TheMasterScenesNameEachComponentOnce)
     }
     EXPECT_NE(SkinEngineManager()->FindComponent(u"TrayControl"), nullptr);
     EXPECT_NE(SkinEngineManager()->FindComponent(u"QFI"), nullptr);
-    EXPECT_NE(dynamic_cast<TORVOSEContextMenu*>(SkinEngineManager()->FindComponent(u"ContextMenu")), nullptr);
+    // The context-menu form lives with the application and shows the theme's menu style.
+    auto* contextMenu = dynamic_cast<TORVOSEContextMenu*>(SkinEngineManager()->FindForm(u"ContextMenu"));
+    ASSERT_NE(contextMenu, nullptr);
+    EXPECT_EQ(contextMenu->Owner(), Application);
+    EXPECT_EQ(contextMenu->Menu(), SkinEngineManager()->SkinTheme()->StyleMenu());
+    EXPECT_EQ(contextMenu->ImageList(), SkinEngineManager()->SkinTheme()->MenuIcons());
 }
 
 TEST_F(ORVOSEProvidersTest, PlayStopAndPauseActionsDriveTheDemo)
@@ -427,3 +450,47 @@ TEST_F(ORVOSEProvidersTest, TheMusicLibraryManagerShowsTheSourcesThePresetAndThe
     EXPECT_EQ(PinInteger(manager, u"BackgroundTaskCount"), 0);
     EXPECT_FALSE(manager->Timer()->Enabled());
 }
+
+namespace {
+// The context-menu form: the theme's menu style drawn as a menu with a
+// sample list, carried by the editor's clipboard only.
+TEST_F(ORVOSEProvidersTest, TheContextMenuFormShowsTheMenuStyleAndOnlyTheClipboardStoresIt)
+{
+    auto* form = dynamic_cast<TORVOSEContextMenu*>(SkinEngineManager()->FindForm(u"ContextMenu"));
+    ASSERT_NE(form, nullptr);
+    TPYXSkinThemeStyleMenu* style = form->Menu();
+    const Integer item = style->ItemHeight(), separator = style->SeparatorHeight();
+    EXPECT_EQ(form->MinimumSize(), (TSize{(15 * item + 2 * separator) * 3 / 4, 15 * item + 2 * separator}));
+
+    EXPECT_FALSE(form->IsStored()) << "saving the skin leaves it out";
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    SkinEngineManager()->SaveSkin(skin.get());
+    TNUXXMLDocument document;
+    skin->Resources()->LoadSchema(u"Schema", &document);
+    TNUXXMLNode* forms = document.FindNode({"skin", "forms"}, false);
+    ASSERT_NE(forms, nullptr);
+    for (Integer i = 0; i < forms->Count(); ++i)
+        EXPECT_NE(forms->Nodes(i)->Attributes()->GetValue("name"), u"ContextMenu");
+    ClipboardOperationActive = true;
+    EXPECT_TRUE(form->IsStored());
+    ClipboardOperationActive = false;
+
+    // Nothing on an empty rectangle; on a real one the list's frame lies
+    // right of the gutter below the ten sample rows.
+    const Integer width = 240, height = 15 * item + 2 * separator;
+    TNUXAlphaLayer layer(width, height);
+    TCanvas canvas;
+    canvas.SetHandle(layer.Handle());
+    form->PaintPreview(&canvas, TRect{0, 0, 0, height});
+    EXPECT_EQ(layer.Colors()[0].rgbReserved, 0) << "an empty rectangle paints nothing";
+    form->PaintPreview(&canvas, TRect{0, 0, width, height});
+    canvas.SetHandle(0);
+    const TRect content = RectShrinkByMargins(TRect{0, 0, width, height}, style->Borders()->Value());
+    const Integer listLeft = content.Left + style->ItemGutterWidth() + 2;
+    const Integer listTop = content.Top + 8 * item + 2 * separator + 2;
+    const TRGBQuad frame = layer.Colors()[listTop * width + listLeft + 4];
+    const TColor border = ColorToRGB(style->ColorListBorder()->AsColor());
+    EXPECT_EQ((std::array<int, 3>{frame.rgbRed, frame.rgbGreen, frame.rgbBlue}),
+              (std::array<int, 3>{GetRValue(border), GetGValue(border), GetBValue(border)}));
+}
+} // namespace

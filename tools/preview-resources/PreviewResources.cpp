@@ -174,6 +174,48 @@ std::vector<TORVOVisualData> SynthesizeVisualData()
     return records;
 }
 
+std::string MakeInvisibleCursor()
+{
+    constexpr int Size = 32;
+    constexpr int MaskBytes = Size / 8 * Size;
+    constexpr int HeaderSize = 40, PaletteSize = 8;
+    constexpr int ImageSize = HeaderSize + PaletteSize + 2 * MaskBytes;
+    std::string bytes;
+    auto put = [&bytes](uint32_t AValue, int ASize) {
+        for (int i = 0; i < ASize; ++i)
+            bytes.push_back(char(AValue >> (8 * i) & 0xFF));
+    };
+    // The directory: a cursor file of one picture, its hot spot at 0, 0.
+    put(0, 2);
+    put(2, 2);
+    put(1, 2);
+    put(Size, 1);
+    put(Size, 1);
+    put(2, 1);
+    put(0, 1);
+    put(0, 2);
+    put(0, 2);
+    put(ImageSize, 4);
+    put(6 + 16, 4);
+    // The picture: a monochrome bitmap of twice the height (XOR, then AND).
+    put(HeaderSize, 4);
+    put(Size, 4);
+    put(2 * Size, 4);
+    put(1, 2);
+    put(1, 2);
+    put(0, 4);
+    put(2 * MaskBytes, 4);
+    put(0, 4);
+    put(0, 4);
+    put(2, 4);
+    put(0, 4);
+    put(0x000000, 4);
+    put(0xFFFFFF, 4);
+    bytes.append(MaskBytes, '\0');
+    bytes.append(MaskBytes, '\xFF');
+    return bytes;
+}
+
 std::vector<TPreviewResourceFile> PreviewResourceFiles()
 {
     const std::vector<TORVOVisualData> records = SynthesizeVisualData();
@@ -183,5 +225,6 @@ std::vector<TPreviewResourceFile> PreviewResourceFiles()
     albumArt.BitCount = 32;
     return {{u"rcdata/DEFAULTCOVERART.png", Encoded(DrawDefaultCoverArt(), u"image/png")},
             {u"bitmap/DEFAULT-ALBUMART.bmp", Encoded(albumArt, u"image/bmp")},
-            {u"rcdata/DEFAULTVISUALDATA.bin", visual}};
+            {u"rcdata/DEFAULTVISUALDATA.bin", visual},
+            {u"cursor/NOCURSOR.cur", MakeInvisibleCursor()}};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The preview's own resources, made in code: the demo track's cover, the
-// album-art visualization's default picture, and the recorded visual data
+// album-art visualization's default picture, the full-screen visualization's
+// invisible cursor, and the recorded visual data
 // the preview's visualization plays in a loop. The visual data comes from a
 // synthesized piece (chords over a drum pattern) run through the signal
 // analysis the player uses, since no recording can be shipped.
@@ -19,9 +20,13 @@ TImageData DrawDefaultAlbumArt();
 // "DEFAULTVISUALDATA": 128 records, each carrying data (Reserved 1).
 std::vector<TORVOVisualData> SynthesizeVisualData();
 
+// "NOCURSOR": a cursor file of one 32 x 32 monochrome picture whose masks
+// leave the screen as it is, so the cursor shows nothing.
+std::string MakeInvisibleCursor();
+
 struct TPreviewResourceFile {
     std::u16string Path; // under resources/
     std::string Bytes;
 };
-// The three files as they are committed.
+// The files as they are committed.
 std::vector<TPreviewResourceFile> PreviewResourceFiles();

@@ -11,6 +11,7 @@
 #include "NUX/UI/NUX.UI.Forms.h"
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "SkinEditor/ORVOSE.ExportImport.h"
+#include "SkinEditor/ORVOSE.Providers.h"
 #include "SkinEngine/ORVOSESkinProjectFormat.h"
 #include "SkinEngine/PYX.Binding.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
@@ -81,11 +82,9 @@ TPYXTextDisplay* AddTemplateText(TPYXLayoutContainer* AParent, const UnicodeStri
 
 // The main form: a title bar to drag it by, the transport and the player's
 // windows as buttons, and a text display of what plays.
-void LayOutTemplateMainForm(TPYXSkin* ASource)
+void LayOutTemplateMainForm(TPYXSkin* ASource, TPYXScene* AScene)
 {
-    TPYXManager* manager = SkinEngineManager();
-    TPYXForm* form = manager->FindForm(SMainFormName);
-    auto* scene = dynamic_cast<TPYXScene*>(form ? form : manager->AddCustomForm(SMainFormName));
+    auto* scene = AScene;
     const UnicodeString name = ASource->Details()->Name();
     scene->SetDisplayName(name);
     scene->SetCaptionAreaHeight(24);
@@ -137,19 +136,35 @@ void WriteProjectTemplate(const TProjectTemplate& ATemplate, const UnicodeString
     manager->Clear();
     TPYXObjectPtr<TPYXSkin> source(New<TPYXSkin>());
     TORVOSEImportHelper::ImportDir(source.get(), ASourceRoot + ATemplate.Folder + u"/");
+    std::vector<TPYXScene*> masters;
+    const auto freeMasters = [&masters] {
+        for (auto it = masters.rbegin(); it != masters.rend(); ++it)
+            Free(*it);
+    };
     try {
         manager->SkinDetails()->Assign(source->Details());
         manager->SetSkinVersion(PYXCurrentSkinVersion);
         if (ATemplate.DoubleSize)
             manager->SkinManifest()->SetSupportedScaleFactors({sf200});
+        // The preview's master forms, as the editor saves a project: a form
+        // of each, the main form first, so a new project reads back as it came.
+        if (!manager->FindForm(SMainFormName))
+            for (const char16_t* name : ORVOSEMasterSceneNames) {
+                TPYXScene* scene = name == std::u16string_view(SMainFormName) ? New<TPYXMainScene>(manager, 0)
+                                                                               : New<TPYXScene>(manager, 0);
+                masters.push_back(scene);
+                scene->SetName(name);
+            }
         if (ATemplate.Player)
-            LayOutTemplateMainForm(source.get());
+            LayOutTemplateMainForm(source.get(), dynamic_cast<TPYXScene*>(manager->FindForm(SMainFormName)));
         TPYXObjectPtr<TPYXSkin> project(New<TPYXSkin>());
         manager->SaveSkin(project.get());
         TPYXSkinManager::SaveSkin(ATargetFile, FormatClass<TORVOSEProjectFormat>(), project.get());
     } catch (...) {
         manager->Clear();
+        freeMasters();
         throw;
     }
     manager->Clear();
+    freeMasters();
 }

@@ -1,3 +1,6 @@
+#include <cerrno>
+
+#include "platform/classes/Resources.h"
 #include "tests/platform/win/PaintTestSupport.h"
 #include "tests/platform/win/WindowingTestSupport.h"
 
@@ -61,9 +64,29 @@ TEST_F(CursorsTest, SystemCursorsAreSharedHandles)
     }
     EXPECT_EQ(LoadCursor(0, 12345), 0u);
     EXPECT_EQ(LoadCursor(1, IDC_ARROW), 0u) << "no cursors of modules";
-    EXPECT_EQ(LoadCursor(1, u"CR_REMOVE"), 0u) << "nor cursor resources";
+    EXPECT_EQ(LoadCursor(1, u"CR_REMOVE"), 0u) << "no such cursor resource";
     DestroyCursor(LoadCursor(0, IDC_ARROW));
     EXPECT_EQ(CursorShape(LoadCursor(0, IDC_ARROW)), IDC_ARROW);
+}
+
+// The program's blank cursor file is the shape of no cursor.
+TEST_F(CursorsTest, ABlankCursorResourceShowsNoCursor)
+{
+    const HCURSOR none = LoadCursor(HInstance, u"NOCURSOR");
+    ASSERT_NE(none, 0u);
+    EXPECT_EQ(LoadCursor(HInstance, u"nocursor"), none) << "one shared handle, names ignore case";
+    EXPECT_EQ(CursorShape(none), NoCursorShape);
+    TProbe window(WS_POPUP | WS_VISIBLE, Rect(0, 0, 50, 50), 0, TProbe::NoFill, 0, HandClass());
+    Headless().MoveMouse(POINT{20, 20});
+    PumpPending();
+    ASSERT_EQ(Headless().Cursor(), IDC_HAND);
+    const HCURSOR previous = SetCursor(none);
+    EXPECT_EQ(Headless().Cursor(), 0u);
+    SetCursor(previous);
+    EXPECT_EQ(Headless().Cursor(), IDC_HAND);
+    errno = 0;
+    EXPECT_EQ(LoadCursor(HInstance, u"NOSUCHCURSOR"), 0u);
+    EXPECT_EQ(errno, ENOENT);
 }
 
 TEST_F(CursorsTest, TheCaretInvertsItsRectangleAndSurvivesPainting)
