@@ -48,7 +48,7 @@ def inside(polygon, px, py):
 
 def remove_cursor():
     size = 32
-    tip = [(0, -1), (0, 17), (4.2, 13.2), (7, 20), (9.8, 19), (7, 12.5), (12.5, 12.5)]
+    tip = [(0, -1), (0, 17.5), (3.8, 13.8), (6.6, 21), (10.6, 19.6), (7.8, 12.6), (12.6, 12.6)]
     arrow = {(x, y) for y in range(size) for x in range(size) if inside(tip, x + 0.5, y + 0.5)}
     # The cross: two bars of 5 pixels in the lower right.
     cross = {(x, y) for y in range(15, 31) for x in range(15, 31)
