@@ -91,9 +91,20 @@ public:
     virtual void ReserveEdge(UINT edge, const RECT& strip) {}
 };
 
-// What the mouse cursor looks like: an IDC_* number of a system cursor, or 0
-// for no cursor.
+// What the mouse cursor looks like: an IDC_* number of a system cursor, 0 for
+// no cursor, or from FirstOwnCursorShape up a cursor of the program's own
+// (a cursor resource), whose picture comes with it.
 using TCursorShape = UINT_PTR;
+inline constexpr TCursorShape FirstOwnCursorShape = 0x10000;
+
+// The picture of a cursor of the program's own: premultiplied BGRA
+// (0xAARRGGBB), rows top-down; Hotspot, the point that clicks, lies inside.
+struct TCursorPicture {
+    int Width = 0;
+    int Height = 0;
+    POINT Hotspot;
+    std::vector<uint32_t> Pixels;
+};
 
 // The clipboard of the display: sets of named formats. platform/ole names the
 // formats and converts to and from the Windows clipboard formats; an X11
@@ -162,7 +173,10 @@ public:
     virtual void WarpPointer(POINT pos) = 0;
     // All pointer input goes to this window (nullptr: grab released).
     virtual void GrabPointer(INativeWindow* window) = 0;
-    virtual void SetCursor(TCursorShape shape) = 0;
+    // picture: the own cursor's (nullptr for a system shape or none). An own
+    // shape keeps its picture while the process lives, so the back end may
+    // keep what it made of it until its end.
+    virtual void SetCursor(TCursorShape shape, const TCursorPicture* picture) = 0;
     virtual IClipboardStore& Clipboard() = 0;
     // nullptr: no window of the program takes drops.
     virtual void SetDropSink(IDropSink* sink) = 0;

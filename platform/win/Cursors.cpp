@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <unordered_map>
 
 #include "platform/classes/Resources.h"
@@ -18,7 +19,9 @@ constexpr UINT_PTR SystemCursors[] = {IDC_ARROW,   IDC_IBEAM,  IDC_WAIT,    IDC_
 
 // Guarded by WindowLock(), like every call into the back end.
 struct TCursorState {
-    std::unordered_map<UINT_PTR, HCURSOR> Handles;
+    std::unordered_map<UINT_PTR, HCURSOR> Handles; // by shape
+    std::unordered_map<std::u16string, HCURSOR> ByName; // cursor resources, names in lower case
+    std::unordered_map<UINT_PTR, TCursorPicture> Own; // the pictures of own shapes
     HCURSOR Current = 0;
     int ShowCount = 0;
 };
@@ -32,7 +35,9 @@ TCursorState& Cursors()
 void ShowCurrent()
 {
     TCursorState& s = Cursors();
-    WindowBackend().SetCursor(s.ShowCount >= 0 ? CursorShape(s.Current) : 0);
+    const TCursorShape shape = s.ShowCount >= 0 ? CursorShape(s.Current) : 0;
+    const auto own = s.Own.find(shape);
+    WindowBackend().SetCursor(shape, own != s.Own.end() ? &own->second : nullptr);
 }
 
 struct TCaret {
@@ -123,47 +128,98 @@ std::uint32_t ReadLE(std::span<const Byte> AData, size_t AAt, size_t ASize)
     return value;
 }
 
-// Whether a cursor file's first picture shows nothing: a monochrome image
-// whose AND mask keeps every screen pixel and whose XOR mask changes none.
-// Nullopt for bytes that are no cursor file.
-std::optional<bool> CursorFileIsBlank(std::span<const Byte> AData)
+bool Bit(std::span<const Byte> ARow, size_t AX) { return ARow[AX / 8] >> (7 - AX % 8) & 1; }
+
+// The picture of a cursor file's entry nearest 32 pixels; nullopt with errno
+// set for bytes it cannot show.
+std::optional<TCursorPicture> DecodeCursorFile(std::span<const Byte> AData)
 {
+    const auto fail = [](int AError) {
+        errno = AError;
+        return std::nullopt;
+    };
     constexpr size_t DirSize = 6, EntrySize = 16, HeaderSize = 40;
-    if (AData.size() < DirSize + EntrySize || ReadLE(AData, 0, 2) != 0 || ReadLE(AData, 2, 2) != 2 ||
-        ReadLE(AData, 4, 2) == 0)
-        return std::nullopt;
-    const size_t offset = ReadLE(AData, DirSize + 12, 4);
-    const size_t length = ReadLE(AData, DirSize + 8, 4);
-    if (offset > AData.size() || length > AData.size() - offset || length < HeaderSize)
-        return std::nullopt;
+    if (AData.size() < DirSize + EntrySize || ReadLE(AData, 0, 2) != 0 || ReadLE(AData, 2, 2) != 2)
+        return fail(EINVAL);
+    const size_t count = ReadLE(AData, 4, 2);
+    if (count == 0 || AData.size() < DirSize + count * EntrySize)
+        return fail(EINVAL);
+    size_t entry = DirSize;
+    for (size_t i = 0; i < count; ++i)
+        if (AData[DirSize + i * EntrySize] == 32) {
+            entry = DirSize + i * EntrySize;
+            break;
+        }
+    TCursorPicture picture;
+    picture.Hotspot = POINT{LONG(ReadLE(AData, entry + 4, 2)), LONG(ReadLE(AData, entry + 6, 2))};
+    const size_t length = ReadLE(AData, entry + 8, 4);
+    const size_t offset = ReadLE(AData, entry + 12, 4);
+    if (offset > AData.size() || length > AData.size() - offset || length < 8)
+        return fail(EINVAL);
     const std::span<const Byte> image = AData.subspan(offset, length);
+    if (ReadLE(image, 0, 4) == 0x474E5089u) // a PNG picture
+        return fail(ENOTSUP);
+    if (length < HeaderSize)
+        return fail(EINVAL);
+    const size_t headerSize = ReadLE(image, 0, 4);
     const std::int32_t width = std::int32_t(ReadLE(image, 4, 4));
     const std::int32_t doubledHeight = std::int32_t(ReadLE(image, 8, 4));
     const std::uint32_t bitCount = ReadLE(image, 14, 2);
-    if (ReadLE(image, 0, 4) < HeaderSize || width <= 0 || width > 256 || doubledHeight <= 0 ||
+    if (headerSize < HeaderSize || headerSize > length || width <= 0 || width > 256 || doubledHeight <= 0 ||
         doubledHeight > 512 || doubledHeight % 2 != 0 || ReadLE(image, 16, 4) != 0)
-        return std::nullopt;
-    if (bitCount != 1)
-        return false;
-    const size_t height = size_t(doubledHeight) / 2;
-    const size_t stride = (size_t(width) + 31) / 32 * 4;
-    const size_t colors = ReadLE(image, 32, 4) ? ReadLE(image, 32, 4) : 2;
-    if (colors > 2)
-        return std::nullopt;
-    const size_t pixels = ReadLE(image, 0, 4) + colors * 4;
-    if (image.size() < pixels + 2 * stride * height)
-        return std::nullopt;
-    const size_t lastBits = size_t(width) % 8;
-    for (size_t row = 0; row < height; ++row)
-        for (size_t i = 0; i * 8 < size_t(width); ++i) {
-            // Only the bits of real pixels count, not the row's padding.
-            const Byte used = (i + 1) * 8 <= size_t(width) ? Byte(0xFF) : Byte(0xFF << (8 - lastBits));
-            const Byte xorBits = image[pixels + row * stride + i];
-            const Byte andBits = image[pixels + (height + row) * stride + i];
-            if ((xorBits & used) != 0 || (andBits & used) != used)
-                return false;
+        return fail(EINVAL);
+    if (bitCount != 1 && bitCount != 32)
+        return fail(ENOTSUP);
+    const size_t w = size_t(width), h = size_t(doubledHeight) / 2;
+    const size_t colors = ReadLE(image, 32, 4) ? ReadLE(image, 32, 4) : bitCount == 1 ? 2 : 0;
+    if (bitCount == 1 ? colors != 2 : colors > 256)
+        return fail(EINVAL);
+    const size_t xorAt = headerSize + colors * 4;
+    const size_t xorStride = bitCount == 1 ? (w + 31) / 32 * 4 : w * 4;
+    const size_t andAt = xorAt + xorStride * h;
+    const size_t andStride = (w + 31) / 32 * 4;
+    if (image.size() < andAt + andStride * h)
+        return fail(EINVAL);
+    if (picture.Hotspot.x >= width || picture.Hotspot.y >= LONG(h))
+        return fail(EINVAL);
+
+    picture.Width = width;
+    picture.Height = int(h);
+    picture.Pixels.resize(w * h);
+    // Rows are stored bottom-up.
+    const auto xorRow = [&](size_t y) { return image.subspan(xorAt + (h - 1 - y) * xorStride, xorStride); };
+    const auto andRow = [&](size_t y) { return image.subspan(andAt + (h - 1 - y) * andStride, andStride); };
+    bool anyAlpha = false;
+    if (bitCount == 32)
+        for (size_t y = 0; y < h && !anyAlpha; ++y)
+            for (size_t x = 0; x < w && !anyAlpha; ++x)
+                anyAlpha = xorRow(y)[x * 4 + 3] != 0;
+    for (size_t y = 0; y < h; ++y)
+        for (size_t x = 0; x < w; ++x) {
+            std::uint32_t& pixel = picture.Pixels[y * w + x];
+            const bool keepsScreen = Bit(andRow(y), x);
+            if (bitCount == 1) {
+                const bool flips = Bit(xorRow(y), x);
+                // An ARGB cursor cannot invert the screen: those pixels show black.
+                const std::uint32_t rgb = keepsScreen ? 0 : ReadLE(image, headerSize + (flips ? 4 : 0), 4) & 0xFFFFFFu;
+                pixel = keepsScreen && !flips ? 0 : 0xFF000000u | rgb;
+            } else {
+                const std::uint32_t bgra = ReadLE(xorRow(y), x * 4, 4);
+                const std::uint32_t alpha = anyAlpha ? bgra >> 24 : keepsScreen ? 0 : 255;
+                const auto mul = [&](int AShift) { return ((bgra >> AShift & 0xFF) * alpha + 127) / 255 << AShift; };
+                pixel = alpha << 24 | mul(16) | mul(8) | mul(0);
+            }
         }
-    return true;
+    return picture;
+}
+
+std::u16string LowerName(std::u16string_view AName)
+{
+    std::u16string name(AName);
+    for (char16_t& c : name)
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+    return name;
 }
 } // namespace
 
@@ -174,20 +230,32 @@ HCURSOR LoadCursor(HINSTANCE instance, const char16_t* cursorName)
         errno = ENOENT;
         return 0;
     }
-    const std::optional<bool> blank = CursorFileIsBlank(*data);
-    if (!blank) {
-        errno = EINVAL;
-        return 0;
+    const std::u16string name = LowerName(cursorName);
+    {
+        TWindowGuard lock(WindowLock());
+        if (auto it = Cursors().ByName.find(name); it != Cursors().ByName.end())
+            return it->second;
     }
-    if (!*blank) {
-        // The back ends show the system's shapes and none of their own.
-        errno = ENOTSUP;
+    std::optional<TCursorPicture> picture = DecodeCursorFile(*data);
+    if (!picture)
         return 0;
-    }
+    const bool blank = std::all_of(picture->Pixels.begin(), picture->Pixels.end(),
+                                   [](std::uint32_t pixel) { return pixel >> 24 == 0; });
     TWindowGuard lock(WindowLock());
-    HCURSOR& handle = Cursors().Handles[NoCursorShape];
-    if (!handle)
-        handle = NewHandleValue();
+    TCursorState& s = Cursors();
+    HCURSOR& handle = s.ByName[name];
+    if (handle)
+        return handle;
+    if (blank) {
+        HCURSOR& none = s.Handles[NoCursorShape];
+        if (!none)
+            none = NewHandleValue();
+        return handle = none;
+    }
+    handle = NewHandleValue();
+    const TCursorShape shape = FirstOwnCursorShape + s.Own.size();
+    s.Handles[shape] = handle;
+    s.Own.emplace(shape, std::move(*picture));
     return handle;
 }
 

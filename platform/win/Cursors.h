@@ -1,8 +1,9 @@
 #pragma once
 // The mouse cursor and the caret.
 //
-// Cursors are the system cursors, shown by the back end (Backend.h); their
-// handles are shared and DestroyCursor leaves them. The caret is one per
+// Cursors are the system cursors and the program's cursor resources, shown
+// by the back end (Backend.h); their handles are shared and DestroyCursor
+// leaves them. The caret is one per
 // program: an inverted rectangle drawn over the window's pixels while it is
 // shown (it does not blink); BeginPaint takes it away and EndPaint puts it
 // back, so painting never leaves a stale caret behind.
@@ -31,17 +32,21 @@ HCURSOR LoadCursor(HINSTANCE instance, UINT_PTR cursorId);
 inline constexpr const char16_t* RT_CURSOR = u"CURSOR";
 // The shape of a cursor that shows nothing.
 inline constexpr UINT_PTR NoCursorShape = 0;
-// A cursor resource of the program by name. The back ends show the system's
-// shapes only, so a cursor file whose picture is blank gives the shared
-// handle of no cursor (shape NoCursorShape); any other picture gives 0 with
-// errno ENOTSUP, a missing resource 0 with ENOENT and bytes that are no
-// cursor file 0 with EINVAL, and callers keep the cursor they had.
+// A cursor resource of the program by name: the picture of its cursor file
+// nearest 32 pixels (monochrome AND/XOR or 32-bit colour) with the file's
+// hotspot, one shared handle per name that DestroyCursor leaves. Monochrome
+// pixels that invert the screen show black. A picture that shows nothing is
+// the shared handle of no cursor (shape NoCursorShape). A missing resource
+// gives 0 with errno ENOENT, bytes that are no cursor file (or a hotspot
+// outside the picture) 0 with EINVAL and other depths or PNG pictures 0 with
+// ENOTSUP; callers keep the cursor they had.
 HCURSOR LoadCursor(HINSTANCE instance, const char16_t* cursorName);
 BOOL DestroyCursor(HCURSOR cursor);
 // Shows the cursor (0: none); answers the previous one.
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
-// The IDC_* number of a cursor handle; 0 for none or an unknown handle.
+// The IDC_* number of a cursor handle, the back end's shape of a cursor
+// resource (FirstOwnCursorShape and up); 0 for none or an unknown handle.
 UINT_PTR CursorShape(HCURSOR cursor);
 // Counts up and down; the cursor shows while the count is 0 or more.
 int ShowCursor(BOOL show);

@@ -206,10 +206,11 @@ void THeadlessBackend::GrabPointer(INativeWindow* window)
     FGrab = window ? static_cast<TNative*>(window)->Wnd() : 0;
 }
 
-void THeadlessBackend::SetCursor(TCursorShape shape)
+void THeadlessBackend::SetCursor(TCursorShape shape, const TCursorPicture* picture)
 {
     std::lock_guard guard(FLock);
     FCursor = shape;
+    FCursorPicture = picture ? std::optional<TCursorPicture>(*picture) : std::nullopt;
 }
 
 IClipboardStore& THeadlessBackend::Clipboard() { return FClipboard; }
@@ -301,6 +302,12 @@ TCursorShape THeadlessBackend::Cursor() const
 {
     std::lock_guard guard(FLock);
     return FCursor;
+}
+
+std::optional<TCursorPicture> THeadlessBackend::CursorPicture() const
+{
+    std::lock_guard guard(FLock);
+    return FCursorPicture;
 }
 
 HWND THeadlessBackend::PointerGrab() const

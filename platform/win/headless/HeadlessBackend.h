@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <mutex>
+#include <optional>
 
 #include "platform/classes/Units.h"
 #include "platform/gfx/Codecs.h"
@@ -28,7 +29,7 @@ public:
     bool QueryPointer(POINT& pos) override;
     void WarpPointer(POINT pos) override;
     void GrabPointer(INativeWindow* window) override;
-    void SetCursor(TCursorShape shape) override;
+    void SetCursor(TCursorShape shape, const TCursorPicture* picture) override;
     IClipboardStore& Clipboard() override;
     void SetDropSink(IDropSink* sink) override;
     // Answers what SetDragOutResult scripted (0 at first) and keeps the
@@ -67,6 +68,8 @@ public:
     // Shown native windows, top first.
     std::vector<HWND> Stacking() const;
     TCursorShape Cursor() const;
+    // The picture SetCursor gave with the shape shown; none for a system shape.
+    std::optional<TCursorPicture> CursorPicture() const;
     HWND PointerGrab() const; // 0: none
 
     // Replaces the monitors (the window layer hears of it at its next pump).
@@ -160,6 +163,7 @@ private:
     std::vector<TMonitorDesc> FMonitors;
     POINT FPointer{0, 0};
     TCursorShape FCursor = 0;
+    std::optional<TCursorPicture> FCursorPicture;
     HWND FGrab = 0;
     TClipboard FClipboard;
     IDropSink* FDropSink = nullptr;

@@ -472,12 +472,24 @@ void TX11Backend::TryGrab()
                             GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
 }
 
-Cursor TX11Backend::CursorFor(TCursorShape shape)
+Cursor TX11Backend::CursorFor(TCursorShape shape, const TCursorPicture* picture)
 {
     if (auto it = FCursors.find(shape); it != FCursors.end())
         return it->second;
     Cursor cursor = 0;
-    if (shape == 0) {
+    if (picture && picture->Width > 0 && picture->Height > 0 &&
+        picture->Pixels.size() == size_t(picture->Width) * size_t(picture->Height)) {
+        // Xcursor's pixels are premultiplied 0xAARRGGBB too.
+        if (XcursorImage* image = XcursorImageCreate(picture->Width, picture->Height)) {
+            image->xhot = XcursorDim(std::clamp(int(picture->Hotspot.x), 0, picture->Width - 1));
+            image->yhot = XcursorDim(std::clamp(int(picture->Hotspot.y), 0, picture->Height - 1));
+            std::copy(picture->Pixels.begin(), picture->Pixels.end(), image->pixels);
+            cursor = XcursorImageLoadCursor(Dpy, image);
+            XcursorImageDestroy(image);
+        }
+        if (!cursor)
+            return CursorFor(IDC_ARROW);
+    } else if (shape == 0) {
         // No cursor: a blank one of one pixel.
         static const char blank = 0;
         Pixmap pixmap = XCreateBitmapFromData(Dpy, Root, &blank, 1, 1);
@@ -499,10 +511,10 @@ Cursor TX11Backend::CursorFor(TCursorShape shape)
     return cursor;
 }
 
-void TX11Backend::SetCursor(TCursorShape shape)
+void TX11Backend::SetCursor(TCursorShape shape, const TCursorPicture* picture)
 {
     TGuard guard(*this);
-    const Cursor cursor = CursorFor(shape);
+    const Cursor cursor = CursorFor(shape, picture);
     if (cursor == CurrentCursor)
         return;
     CurrentCursor = cursor;

@@ -153,7 +153,7 @@ public:
     bool QueryPointer(POINT& pos) override;
     void WarpPointer(POINT pos) override;
     void GrabPointer(INativeWindow* window) override;
-    void SetCursor(TCursorShape shape) override;
+    void SetCursor(TCursorShape shape, const TCursorPicture* picture) override;
     IClipboardStore& Clipboard() override;
     void SetDropSink(IDropSink* sink) override;
     DWORD DragOut(IDragData& data, DWORD allowed) override;
@@ -290,7 +290,8 @@ private:
     void Button(const XButtonEvent& e, bool down);
     void FocusChange();
     void ClearWake();
-    Cursor CursorFor(TCursorShape shape);
+    // picture: an own shape's, made into an ARGB cursor the first time.
+    Cursor CursorFor(TCursorShape shape, const TCursorPicture* picture = nullptr);
     UINT Dpi();
     // Grabs the pointer for FGrabWindow; a window that is not viewable yet is
     // grabbed when it is mapped.

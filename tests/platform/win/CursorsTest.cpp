@@ -64,7 +64,6 @@ TEST_F(CursorsTest, SystemCursorsAreSharedHandles)
     }
     EXPECT_EQ(LoadCursor(0, 12345), 0u);
     EXPECT_EQ(LoadCursor(1, IDC_ARROW), 0u) << "no cursors of modules";
-    EXPECT_EQ(LoadCursor(1, u"CR_REMOVE"), 0u) << "no such cursor resource";
     DestroyCursor(LoadCursor(0, IDC_ARROW));
     EXPECT_EQ(CursorShape(LoadCursor(0, IDC_ARROW)), IDC_ARROW);
 }
@@ -87,6 +86,81 @@ TEST_F(CursorsTest, ABlankCursorResourceShowsNoCursor)
     errno = 0;
     EXPECT_EQ(LoadCursor(HInstance, u"NOSUCHCURSOR"), 0u);
     EXPECT_EQ(errno, ENOENT);
+}
+
+// Pixels premultiplied 0xAARRGGBB, rows top-down (tests/data/win-resources).
+TEST_F(CursorsTest, CursorResourcesShowTheirPictureAndHotspot)
+{
+    const struct {
+        const char16_t* Name;
+        int Width, Height;
+        POINT Hotspot;
+        std::vector<uint32_t> Pixels;
+    } cases[] = {
+        // Kept, white, black, inverted (shown black), white; two rows.
+        {u"MONO", 5, 2, {2, 1}, {0, 0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFFFFFFFF,
+                                 0, 0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFFFFFFFF}},
+        // Opaque red, half blue, transparent green, white.
+        {u"COLOR", 2, 2, {1, 1}, {0xFFFF0000, 0x80000080, 0, 0xFFFFFFFF}},
+        // Without alpha the AND mask decides.
+        {u"NOALPHA", 2, 1, {0, 0}, {0xFF112233, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << &c - cases);
+        const HCURSOR cursor = LoadCursor(HInstance, c.Name);
+        ASSERT_NE(cursor, 0u);
+        EXPECT_EQ(LoadCursor(HInstance, c.Name), cursor) << "shared";
+        EXPECT_GE(CursorShape(cursor), FirstOwnCursorShape);
+        SetCursor(cursor);
+        EXPECT_EQ(Headless().Cursor(), CursorShape(cursor));
+        const auto picture = Headless().CursorPicture();
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->Width, c.Width);
+        EXPECT_EQ(picture->Height, c.Height);
+        EXPECT_EQ(picture->Hotspot, c.Hotspot);
+        EXPECT_EQ(picture->Pixels, c.Pixels);
+    }
+    const HCURSOR color = LoadCursor(HInstance, u"color");
+    EXPECT_NE(CursorShape(color), CursorShape(LoadCursor(HInstance, u"MONO"))) << "a shape each";
+    SetCursor(color);
+    EXPECT_EQ(ShowCursor(0), -1);
+    EXPECT_EQ(Headless().Cursor(), 0u);
+    EXPECT_FALSE(Headless().CursorPicture()) << "hidden";
+    EXPECT_EQ(ShowCursor(1), 0);
+    ASSERT_TRUE(Headless().CursorPicture());
+    EXPECT_EQ(Headless().CursorPicture()->Hotspot, (POINT{1, 1}));
+    SetCursor(LoadCursor(0, IDC_ARROW));
+    EXPECT_FALSE(Headless().CursorPicture()) << "a system shape has none";
+
+    // The program's own: the remove cursor, its arrow's tip the hotspot.
+    const HCURSOR remove = LoadCursor(HInstance, u"CR_REMOVE");
+    ASSERT_NE(remove, 0u);
+    DestroyCursor(remove);
+    SetCursor(remove);
+    const auto picture = Headless().CursorPicture();
+    ASSERT_TRUE(picture) << "shared: DestroyCursor left it";
+    EXPECT_EQ(picture->Width, 32);
+    EXPECT_EQ(picture->Hotspot, (POINT{0, 0}));
+    EXPECT_EQ(picture->Pixels[0], 0xFFFFFFFFu) << "the tip's white edge";
+    SetCursor(0);
+}
+
+// Callers keep the cursor they had: refused files leave no handle behind.
+TEST_F(CursorsTest, BytesThatAreNoCursorPictureAreRefused)
+{
+    const struct {
+        const char16_t* Name;
+        int Error;
+    } cases[] = {
+        {u"GARBAGE", EINVAL},   {u"TRUNCATED", EINVAL},  {u"HOTSPOTOUTSIDE", EINVAL},
+        {u"ICONFILE", EINVAL},  {u"FOURBITS", ENOTSUP}, {u"PNGPICTURE", ENOTSUP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << &c - cases);
+        errno = 0;
+        EXPECT_EQ(LoadCursor(HInstance, c.Name), 0u);
+        EXPECT_EQ(errno, c.Error);
+    }
 }
 
 TEST_F(CursorsTest, TheCaretInvertsItsRectangleAndSurvivesPainting)

@@ -12,12 +12,14 @@
 #include <thread>
 #include <tuple>
 
+#include "platform/classes/Resources.h"
 #include "platform/win/ClipboardFormats.h"
 #include "platform/win/Windows.h"
 #include "platform/win/x11/X11Backend.h"
 #include "tests/platform/win/WindowingTestSupport.h"
 #include "tests/platform/win/x11/X11TestSupport.h"
 
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
@@ -594,4 +596,43 @@ TEST_F(X11Test, ACaptureTakenAsAPopupShowsGrabsThePointerOnceTheServerMapsIt)
     EXPECT_TRUE(PumpUntil([&] { return peerGrab() == AlreadyGrabbed; })) << "our capture holds the pointer";
     ReleaseCapture();
     EXPECT_TRUE(PumpUntil([&] { return peerGrab() == GrabSuccess; })) << "and lets it go";
+}
+
+TEST_F(X11Test, ACursorResourceShowsItsPictureAsTheServersCursor)
+{
+    int event, error;
+    ASSERT_TRUE(XFixesQueryExtension(gPeer, &event, &error));
+    int major = 4, minor = 0;
+    XFixesQueryVersion(gPeer, &major, &minor);
+    const HCURSOR remove = LoadCursor(HInstance, u"CR_REMOVE");
+    ASSERT_NE(remove, 0u);
+    TProbe target(WS_POPUP, RECT{500, 400, 600, 480}, 0, RGB(255, 255, 255), WS_EX_NOACTIVATE);
+    target.Handler = [&](TMessage& m) {
+        if (m.Msg != WM_SETCURSOR)
+            return false;
+        SetCursor(remove);
+        m.Result = 1;
+        return true;
+    };
+    ShowWindow(target.Handle, SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(Viewable(ShownWindow(target.Handle)));
+    XWarpPointer(gPeer, None, DefaultRootWindow(gPeer), 0, 0, 0, 0, 550, 440);
+    XSync(gPeer, False);
+
+    // Rows top-down of premultiplied 0xAARRGGBB, as the file draws them.
+    const auto shown = [&](int x, int y) -> unsigned long {
+        XFixesCursorImage* image = XFixesGetCursorImage(gPeer);
+        if (!image)
+            return 1;
+        unsigned long pixel = 1;
+        if (image->width == 32 && image->height == 32 && image->xhot == 0 && image->yhot == 0)
+            pixel = image->pixels[y * 32 + x] & 0xFFFFFFFFu;
+        XFree(image);
+        return pixel;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return shown(0, 0) == 0xFFFFFFFFu; })) << "the arrow's tip, hotspot at 0, 0";
+    EXPECT_EQ(shown(16, 16), 0xFFDC1E1Eu) << "the red cross";
+    EXPECT_EQ(shown(31, 0), 0u) << "transparent";
+    EXPECT_EQ(shown(1, 3), 0xFF000000u) << "the arrow's black";
+    SetCursor(LoadCursor(0, IDC_ARROW));
 }
