@@ -13,6 +13,7 @@
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Common.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.TextureEditor.Adapters.h"
 #include "SkinEditor/ORVOSE.ImagePreview.h"
+#include "SkinEditor/ORVOSE.Main.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
 #include "SkinEngine/PYX.Manager.h"
 #include "platform/classes/Resources.h"
@@ -86,12 +87,24 @@ TORVOSEPropertyEditorMenuImagesForm::TORVOSEPropertyEditorMenuImagesForm(TCompon
         AButton = ORVOSECreateDialogButton(this, client, ACaption, X, Y, 0);
         AButton->SetOnClick(TNotifyEvent(this, AClick));
     };
-    // The tool bar: load, save, reset at the left, remove at the right.
+    // The tool bar: load, save, reset at the left, remove at the right, in
+    // the main window's action images with their names as hints.
     button(btnLoad, u"Load", 8, 8, &TORVOSEPropertyEditorMenuImagesForm::LoadClick);
-    button(btnSave, u"Save", 90, 8, &TORVOSEPropertyEditorMenuImagesForm::SaveClick);
-    button(btnReset, u"Reset", 172, 8, &TORVOSEPropertyEditorMenuImagesForm::ResetClick);
-    button(btnRemove, u"Remove", W - 86, 8, &TORVOSEPropertyEditorMenuImagesForm::RemoveClick);
+    button(btnSave, u"Save", 37, 8, &TORVOSEPropertyEditorMenuImagesForm::SaveClick);
+    button(btnReset, u"Reset", 66, 8, &TORVOSEPropertyEditorMenuImagesForm::ResetClick);
+    button(btnRemove, u"Remove", W - 33, 8, &TORVOSEPropertyEditorMenuImagesForm::RemoveClick);
     btnRemove->SetAnchors({akTop, akRight});
+    TNUXImageList* actionImages = ORVOSEMainForm() ? ORVOSEMainForm()->ilActions : nullptr;
+    for (auto [b, image] : {std::pair{btnLoad, 0}, {btnSave, 1}, {btnReset, 13}, {btnRemove, 4}}) {
+        b->SetWidth(25);
+        b->SetHint(b->Caption());
+        b->SetShowHint(true);
+        if (actionImages) {
+            b->SetCaption(u"");
+            b->SetImages(actionImages);
+            b->SetImageIndex(image);
+        }
+    }
 
     cbImageSet = New<TNUXComboBox>(this);
     ORVOSEPlaceControl(cbImageSet, client, 8, 40, W - 16, 22);
@@ -102,6 +115,13 @@ TORVOSEPropertyEditorMenuImagesForm::TORVOSEPropertyEditorMenuImagesForm(TCompon
         TNotifyEvent(this, &TORVOSEPropertyEditorMenuImagesForm::ImageSetAddClick));
     cbImageSet->Buttons()->Add(u"-")->SetOnClick(
         TNotifyEvent(this, &TORVOSEPropertyEditorMenuImagesForm::ImageSetDeleteClick));
+    if (actionImages) {
+        cbImageSet->SetButtonsImages(actionImages);
+        for (auto [index, image] : {std::pair{0, 32}, {1, 33}}) {
+            cbImageSet->Buttons()->GetItem(index)->SetCaption(u"");
+            cbImageSet->Buttons()->GetItem(index)->SetImageIndex(image);
+        }
+    }
 
     pbPreview = New<TORVOSEMenuImagesPreview>(this);
     pbPreview->Form = this;

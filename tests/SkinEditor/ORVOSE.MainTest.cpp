@@ -13,6 +13,7 @@
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.ImageList.h"
 #include "SkinEditor/ORVOSE.CopyPaste.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.MenuImages.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.Guidelines.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
 #include "SkinEditor/ORVOSE.EditorControls.h"
@@ -523,6 +524,26 @@ void ExpectEditColours(TNUXCustomEdit* AEdit, const char* AWhat)
 }
 
 } // namespace
+
+TEST_F(TMainFormTest, TheMenuIconsEditorsButtonsShowTheMainWindowsActionImages)
+{
+    MakeForm();
+    TPYXObjectPtr<TORVOSEPropertyEditorMenuImagesForm> editor(New<TORVOSEPropertyEditorMenuImagesForm>(nullptr));
+    for (const auto& [button, image, hint] : std::vector<std::tuple<TNUXButton*, Integer, const char16_t*>>{
+             {editor->btnLoad, 0, u"Load"}, {editor->btnSave, 1, u"Save"}, {editor->btnReset, 13, u"Reset"},
+             {editor->btnRemove, 4, u"Remove"}}) {
+        SCOPED_TRACE(StringToUtf8(hint));
+        EXPECT_EQ(button->Images(), Form->ilActions);
+        EXPECT_EQ(button->ImageIndex(), image);
+        EXPECT_EQ(button->Caption(), u"");
+        EXPECT_EQ(button->Hint(), hint);
+    }
+    EXPECT_EQ(editor->cbImageSet->ButtonsImages(), Form->ilActions);
+    EXPECT_EQ(editor->cbImageSet->Buttons()->GetItem(0)->ImageIndex(), 32) << "add";
+    EXPECT_EQ(editor->cbImageSet->Buttons()->GetItem(1)->ImageIndex(), 33) << "remove";
+    editor.reset();
+    FreeForm();
+}
 
 TEST_F(TMainFormTest, ANewProjectLeavesTheEditBoxesInTheirStylesColours)
 {
