@@ -15,6 +15,11 @@ Display* InputDisplay()
             XCloseDisplay(d);
             d = nullptr;
         }
+        // The walk presses and releases every key itself; on a busy machine
+        // a release can come late, and the server's auto-repeat would add
+        // presses of its own.
+        if (d)
+            XAutoRepeatOff(d);
         return d;
     }();
     return display;

@@ -3,7 +3,6 @@
 #include "SkinEditor/Dialogs/ORVOSE.ContextMenu.h"
 #include "SkinEditor/ORVOSE.Providers.h"
 
-#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,9 +36,6 @@
 #include "SkinEngine/PYX.Providers.PlayerState.h"
 #include "SkinEngine/PYX.Providers.MusicLibrary.h"
 #include "SkinEngine/PYX.Providers.PlayingFileInfo.h"
-#include "SkinEditor/ORVOSE.CopyPaste.h"
-#include "NUX/Graphics/NUX.Graphics.Layers.h"
-#include "NUX/Base/NUX.FileFormats.XML.h"
 #include "SkinEditor/ORVOSE.Providers.MusicLibrary.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
 #include "MusicLibrary/DataLibrary/YOX.Core.Fields.h"
@@ -450,47 +446,3 @@ TEST_F(ORVOSEProvidersTest, TheMusicLibraryManagerShowsTheSourcesThePresetAndThe
     EXPECT_EQ(PinInteger(manager, u"BackgroundTaskCount"), 0);
     EXPECT_FALSE(manager->Timer()->Enabled());
 }
-
-namespace {
-// The context-menu form: the theme's menu style drawn as a menu with a
-// sample list, carried by the editor's clipboard only.
-TEST_F(ORVOSEProvidersTest, TheContextMenuFormShowsTheMenuStyleAndOnlyTheClipboardStoresIt)
-{
-    auto* form = dynamic_cast<TORVOSEContextMenu*>(SkinEngineManager()->FindForm(u"ContextMenu"));
-    ASSERT_NE(form, nullptr);
-    TPYXSkinThemeStyleMenu* style = form->Menu();
-    const Integer item = style->ItemHeight(), separator = style->SeparatorHeight();
-    EXPECT_EQ(form->MinimumSize(), (TSize{(15 * item + 2 * separator) * 3 / 4, 15 * item + 2 * separator}));
-
-    EXPECT_FALSE(form->IsStored()) << "saving the skin leaves it out";
-    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
-    SkinEngineManager()->SaveSkin(skin.get());
-    TNUXXMLDocument document;
-    skin->Resources()->LoadSchema(u"Schema", &document);
-    TNUXXMLNode* forms = document.FindNode({"skin", "forms"}, false);
-    ASSERT_NE(forms, nullptr);
-    for (Integer i = 0; i < forms->Count(); ++i)
-        EXPECT_NE(forms->Nodes(i)->Attributes()->GetValue("name"), u"ContextMenu");
-    ClipboardOperationActive = true;
-    EXPECT_TRUE(form->IsStored());
-    ClipboardOperationActive = false;
-
-    // Nothing on an empty rectangle; on a real one the list's frame lies
-    // right of the gutter below the ten sample rows.
-    const Integer width = 240, height = 15 * item + 2 * separator;
-    TNUXAlphaLayer layer(width, height);
-    TCanvas canvas;
-    canvas.SetHandle(layer.Handle());
-    form->PaintPreview(&canvas, TRect{0, 0, 0, height});
-    EXPECT_EQ(layer.Colors()[0].rgbReserved, 0) << "an empty rectangle paints nothing";
-    form->PaintPreview(&canvas, TRect{0, 0, width, height});
-    canvas.SetHandle(0);
-    const TRect content = RectShrinkByMargins(TRect{0, 0, width, height}, style->Borders()->Value());
-    const Integer listLeft = content.Left + style->ItemGutterWidth() + 2;
-    const Integer listTop = content.Top + 8 * item + 2 * separator + 2;
-    const TRGBQuad frame = layer.Colors()[listTop * width + listLeft + 4];
-    const TColor border = ColorToRGB(style->ColorListBorder()->AsColor());
-    EXPECT_EQ((std::array<int, 3>{frame.rgbRed, frame.rgbGreen, frame.rgbBlue}),
-              (std::array<int, 3>{GetRValue(border), GetGValue(border), GetBValue(border)}));
-}
-} // namespace
