@@ -37,6 +37,8 @@
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Menus.h"
 #include "tests/NUX/Controls/DialogTestSupport.h"
+#include "tests/support/TestFolder.h"
+#include "Core/ORVO.Core.Config.h"
 
 namespace {
 
@@ -324,6 +326,23 @@ TEST_F(ORVOSECustomProvidersTest, ScriptableKindsEditTheirScriptAndTheCounterIts
     EXPECT_TRUE(skin->Resources()->Files()->Find(u"OnPlay.script", stored));
     EXPECT_TRUE(skin->Resources()->Files()->Find(u"Steps.script", stored));
     EXPECT_FALSE(skin->Resources()->Files()->Find(u"Scope.script", stored));
+
+    // and the skin loaded back runs them again.
+    TTestFolder profile("orvose-scriptable");
+    CoreConfigInitialize(profile.Dir());
+    SkinEngineManager()->LoadSkin(skin.get());
+    auto* loaded = dynamic_cast<TPYXScriptableOperatorCounter*>(SkinEngineManager()->FindComponent(u"Steps"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Script()->SourceCode(), counterScript);
+    EXPECT_EQ(loaded->Module(), 4);
+    EXPECT_EQ(loaded->Position(), 1) << "the default position 3 went through the script";
+    loaded->SetPosition(2);
+    EXPECT_EQ(loaded->Position(), 0);
+    auto* loadedHandler = dynamic_cast<TPYXScriptableEventHandler*>(SkinEngineManager()->FindComponent(u"OnPlay"));
+    ASSERT_NE(loadedHandler, nullptr);
+    EXPECT_EQ(loadedHandler->Script()->SourceCode(), eventScript);
+    SkinEngineManager()->Clear();
+    CoreConfigFinalize();
 }
 
 TEST_F(ORVOSECustomProvidersTest, ListIsSortedByKindWhileGroupedAndTheGroupingIsKept)

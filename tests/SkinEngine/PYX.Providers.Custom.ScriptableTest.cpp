@@ -2,10 +2,18 @@
 
 #include <vector>
 
+#include "NUX/UI/NUX.UI.Forms.h"
+#include "NUX/UI/NUX.UI.PopupMenu.h"
+#include "NUX/UI/NUX.UI.Resources.h"
+#include "NUX/UI/NUX.Utils.Desktop.h"
+#include "SkinEngine/PYX.Providers.Visual.h"
 #include "SkinEngine/PYX.Schema.h"
 #include "SkinEngine/PYX.Scripts.h"
 #include "platform/script/ScriptEngine.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "tests/SkinEngine/PYX.ProvidersTestSupport.h"
+#include "tests/support/TestEvents.h"
 
 namespace {
 std::vector<UnicodeString> ScriptableTestLog;
@@ -171,4 +179,28 @@ TEST_F(PYXScriptableTest, VisualizationHandlerRunsItsScriptPerFrame)
     EXPECT_EQ(ScriptableTestLog, (std::vector<UnicodeString>{u"Scope: 0.25 -0.5", u"Scope: 0.25 -0.5"}));
     EXPECT_EQ(handler->Script()->State(), assCompiled);
     Free(handler);
+}
+
+// Linked to the visualization provider, the handler gets every frame.
+TEST_F(PYXScriptableTest, TheVisualizationProviderFeedsTheHandlersScript)
+{
+    StartUnits({&FormsUnit, &MenusUnit, &NUXUtilsDesktopUnit, &NUXUIResourcesUnit, &NUXUIFormsUnit,
+                &NUXUIPopupMenuUnit});
+    auto* provider = New<TPYXProviderVisual>(nullptr);
+    Integer frames = 0;
+    TEventFunction<TPYXProviderVisualGetDataEvent> getData([&](TObject*, TORVOVisualData& AData) {
+        AData.Spectrum[2][0] = Single(++frames);
+    });
+    provider->OnGetData = getData.Event();
+    auto* handler = New<TPYXScriptableVisualizationHandler>(nullptr);
+    handler->SetName(u"Bars");
+    handler->Script()->SetSourceCode(u"procedure Execute(Data: TVisualizationData);\r\n"
+                                     u"begin\r\n  OutputDebugString(FloatToStr(Data.Spectrum[2, 0]));\r\nend;");
+    handler->Bindings()->LinkAdd(provider, u"DisplayValue", u"Action");
+    Advance(40);
+    Advance(40);
+    EXPECT_EQ(ScriptableTestLog, (std::vector<UnicodeString>{u"Bars: 1", u"Bars: 2"}));
+    Free(handler);
+    Free(provider);
+    Application->ProcessMessages();
 }
