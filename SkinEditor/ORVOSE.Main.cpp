@@ -80,10 +80,19 @@ void StartORVOSEMain()
     DefaultFormatSettings() = InvariantFormatSettings();
     CoreFoldersToCreate = {ORVO_PATH_ROOT, ORVO_PATH_LANGS, ORVO_PATH_HELP};
     CoreInstance()->Initialize();
+    // Skin scripts' log lines and run-time errors go to the debug panel
+    // instead of failing the preview's load or its frame.
+    ScriptDebugMessageProc = AddDebugMessage;
+}
+
+void StopORVOSEMain()
+{
+    if (ScriptDebugMessageProc == AddDebugMessage)
+        ScriptDebugMessageProc = nullptr;
 }
 } // namespace
 
-const TUnit ORVOSEMainUnit = {"ORVOSE.Main", StartORVOSEMain, nullptr};
+const TUnit ORVOSEMainUnit = {"ORVOSE.Main", StartORVOSEMain, StopORVOSEMain};
 
 void AddDebugMessage(const UnicodeString& AText)
 {

@@ -1,14 +1,24 @@
 #include "SkinEngine/PYX.Providers.Custom.Scriptable.h"
 
 #include <memory>
+#include <vector>
 
 #include "platform/script/ScriptEngine.h"
 
 IMPLEMENT_CLASS(TVisualizationData)
-IMPLEMENT_CLASS(TPYXScriptableEventHandler)
-IMPLEMENT_CLASS(TPYXScriptableOperatorCounter)
-IMPLEMENT_CLASS(TPYXScriptableVisualizationHandler,
-                [](TClassBuilder<TPYXScriptableVisualizationHandler>& c) { c.Implements<IPYXBindingClientVisual>(); })
+IMPLEMENT_CLASS(TPYXScriptableEventHandlerScript)
+IMPLEMENT_CLASS(TPYXScriptableOperatorCounterScript)
+IMPLEMENT_CLASS(TPYXScriptableVisualizationHandlerScript)
+IMPLEMENT_CLASS(TPYXScriptableEventHandler, [](TClassBuilder<TPYXScriptableEventHandler>& c) {
+    c.Property(u"Script", &TPYXScriptableEventHandler::Script);
+})
+IMPLEMENT_CLASS(TPYXScriptableOperatorCounter, [](TClassBuilder<TPYXScriptableOperatorCounter>& c) {
+    c.Property(u"Script", &TPYXScriptableOperatorCounter::Script);
+})
+IMPLEMENT_CLASS(TPYXScriptableVisualizationHandler, [](TClassBuilder<TPYXScriptableVisualizationHandler>& c) {
+    c.Property(u"Script", &TPYXScriptableVisualizationHandler::Script);
+    c.Implements<IPYXBindingClientVisual>();
+})
 
 namespace {
 std::unique_ptr<TScriptEngine> GVisualizationScriptEngine;
@@ -83,13 +93,63 @@ TScriptEngine& VisualizationScriptEngine()
     return *GVisualizationScriptEngine;
 }
 
+// --- Scripts ---------------------------------------------------------------------------------------
+
+UnicodeString TPYXScriptableEventHandlerScript::GetSourceCodeTemplate() const
+{
+    return TPYXScriptableEventHandler::SourceCodeTemplate();
+}
+
+TPYXScriptableOperatorCounterScript::TPYXScriptableOperatorCounterScript(TComponent* AOwner) : TPYXScript(AOwner)
+{
+    SetSourceCode(GetSourceCodeTemplate());
+}
+
+UnicodeString TPYXScriptableOperatorCounterScript::GetSourceCodeTemplate() const
+{
+    return TPYXScriptableOperatorCounter::SourceCodeTemplate();
+}
+
+// The frame's class and the skin API both come through the parent.
+TPYXScriptableVisualizationHandlerScript::TPYXScriptableVisualizationHandlerScript(TComponent* AOwner)
+    : TPYXScript(AOwner)
+{
+    Engine()->SetParent(&VisualizationScriptEngine());
+}
+
+UnicodeString TPYXScriptableVisualizationHandlerScript::GetSourceCodeTemplate() const
+{
+    return TPYXScriptableVisualizationHandler::SourceCodeTemplate();
+}
+
+// --- Event handler ---------------------------------------------------------------------------------
+
+TPYXScriptableEventHandler::TPYXScriptableEventHandler(TComponent* AOwner)
+    : TPYXEventHandler(AOwner), FScript(New<TPYXScriptableEventHandlerScript>(this))
+{
+}
+
+TPYXScriptableEventHandler::~TPYXScriptableEventHandler() { Free(FScript); }
+
 UnicodeString TPYXScriptableEventHandler::SourceCodeTemplate()
 {
     return ScriptTemplate(u"procedure Execute(Sender, Arguments: TComponent);");
 }
 
-// The skin scripts' layer runs the script here with sender and arguments.
-void TPYXScriptableEventHandler::DoExecute(TObject*, TObject*) {}
+void TPYXScriptableEventHandler::DoExecute(TObject* ASender, TObject* AArguments)
+{
+    std::vector<Variant> arguments{Variant(ASender), Variant(AArguments)};
+    FScript->Execute(arguments);
+}
+
+// --- Counter ---------------------------------------------------------------------------------------
+
+TPYXScriptableOperatorCounter::TPYXScriptableOperatorCounter(TComponent* AOwner)
+    : TPYXLogicalOperatorCounter(AOwner), FScript(New<TPYXScriptableOperatorCounterScript>(this))
+{
+}
+
+TPYXScriptableOperatorCounter::~TPYXScriptableOperatorCounter() { Free(FScript); }
 
 UnicodeString TPYXScriptableOperatorCounter::SourceCodeTemplate()
 {
@@ -98,9 +158,21 @@ UnicodeString TPYXScriptableOperatorCounter::SourceCodeTemplate()
 
 void TPYXScriptableOperatorCounter::Recalculate()
 {
-    FPosition = Normalize(FPosition);
+    Integer state = FPosition;
+    if (FScript)
+        FScript->Execute(state);
+    FPosition = Normalize(state);
     TPYXLogicalOperatorCounter::Recalculate();
 }
+
+// --- Visualization handler -------------------------------------------------------------------------
+
+TPYXScriptableVisualizationHandler::TPYXScriptableVisualizationHandler(TComponent* AOwner)
+    : TPYXComponent(AOwner), FScript(New<TPYXScriptableVisualizationHandlerScript>(this))
+{
+}
+
+TPYXScriptableVisualizationHandler::~TPYXScriptableVisualizationHandler() { Free(FScript); }
 
 UnicodeString TPYXScriptableVisualizationHandler::SourceCodeTemplate()
 {
@@ -115,6 +187,9 @@ UnicodeString TPYXScriptableVisualizationHandler::SourceCodeTemplate()
 
 void TPYXScriptableVisualizationHandler::RegisterPins() { Bindings()->RegisterPin(u"Action", PYXPinNoFullRefresh); }
 
-// The skin scripts' layer runs the script here on VisualizationScriptEngine
-// with the frame wrapped in a TVisualizationData.
-void TPYXScriptableVisualizationHandler::VisualDataChanged(const TORVOVisualData&) {}
+void TPYXScriptableVisualizationHandler::VisualDataChanged(const TORVOVisualData& AData)
+{
+    TVisualizationData data(&AData);
+    std::vector<Variant> arguments{Variant(static_cast<TObject*>(&data))};
+    FScript->Execute(arguments);
+}

@@ -5,6 +5,7 @@
 // as "TVisualizationData".
 #include "SkinEngine/PYX.Classes.h"
 #include "SkinEngine/PYX.Providers.Custom.Operators.h"
+#include "SkinEngine/PYX.Scripts.h"
 
 class TScriptEngine;
 
@@ -35,35 +36,77 @@ public:
 // Made on first use, its parent the skin scripts' global engine.
 TScriptEngine& VisualizationScriptEngine();
 
+// "Execute(Sender, Arguments)" on every run of the handler.
+class TPYXScriptableEventHandlerScript : public TPYXScript {
+    DECLARE_CLASS(TPYXScriptableEventHandlerScript, TPYXScript)
+public:
+    using TPYXScript::TPYXScript;
+    UnicodeString GetSourceCodeTemplate() const override;
+};
+
+// "Execute(var State)" remaps every step of the counter.
+class TPYXScriptableOperatorCounterScript : public TPYXScript {
+    DECLARE_CLASS(TPYXScriptableOperatorCounterScript, TPYXScript)
+public:
+    explicit TPYXScriptableOperatorCounterScript(TComponent* AOwner);
+    UnicodeString GetSourceCodeTemplate() const override;
+};
+
+// "Execute(Data)" per frame, on VisualizationScriptEngine's children.
+class TPYXScriptableVisualizationHandlerScript : public TPYXScript {
+    DECLARE_CLASS(TPYXScriptableVisualizationHandlerScript, TPYXScript)
+public:
+    explicit TPYXScriptableVisualizationHandlerScript(TComponent* AOwner);
+    UnicodeString GetSourceCodeTemplate() const override;
+};
+
 class TPYXScriptableEventHandler : public TPYXEventHandler {
     DECLARE_CLASS(TPYXScriptableEventHandler, TPYXEventHandler)
 public:
-    using TPYXEventHandler::TPYXEventHandler;
+    explicit TPYXScriptableEventHandler(TComponent* AOwner);
+    ~TPYXScriptableEventHandler() override;
     static UnicodeString SourceCodeTemplate();
+
+    TPYXScript* Script() const { return FScript; }
 
 protected:
     void DoExecute(TObject* ASender, TObject* AArguments) override;
+
+private:
+    TPYXScript* FScript;
 };
 
 class TPYXScriptableOperatorCounter : public TPYXLogicalOperatorCounter {
     DECLARE_CLASS(TPYXScriptableOperatorCounter, TPYXLogicalOperatorCounter)
 public:
-    using TPYXLogicalOperatorCounter::TPYXLogicalOperatorCounter;
+    explicit TPYXScriptableOperatorCounter(TComponent* AOwner);
+    ~TPYXScriptableOperatorCounter() override;
     static UnicodeString SourceCodeTemplate();
     // The script's state, normalised without the setter, then the notice.
     void Recalculate() override;
+
+    TPYXScript* Script() const { return FScript; }
+
+private:
+    TPYXScript* FScript;
 };
 
 class TPYXScriptableVisualizationHandler : public TPYXComponent, public virtual IPYXBindingClientVisual {
     DECLARE_CLASS(TPYXScriptableVisualizationHandler, TPYXComponent)
 public:
-    using TPYXComponent::TPYXComponent;
+    explicit TPYXScriptableVisualizationHandler(TComponent* AOwner);
+    ~TPYXScriptableVisualizationHandler() override;
     static UnicodeString SourceCodeTemplate();
 
     void VisualDataChanged(const TORVOVisualData& AData) override;
     void VisualizationChanged() override {}
     void VisualizationModeChanged(Integer AMode) override {}
 
+    TPYXScript* Script() const { return FScript; }
+
 protected:
     void RegisterPins() override;
+
+private:
+    TPYXScript* FScript;
 };

@@ -1,6 +1,8 @@
 // The custom providers' kinds and their dialog over the skin engine's
 // manager, headless.
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.CustomProviders.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.ScriptEditor.h"
+#include "platform/codeedit/CodeEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +30,15 @@
 #include "SkinEngine/PYX.Providers.Custom.ContextMenu.h"
 #include "SkinEngine/PYX.Providers.Custom.Operators.h"
 #include "SkinEngine/PYX.Providers.Custom.Scriptable.h"
+#include "SkinEngine/PYX.Scripts.h"
 #include "SkinEngine/PYX.Skins.h"
 #include "platform/classes/Stream.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Menus.h"
 #include "tests/NUX/Controls/DialogTestSupport.h"
+#include "tests/support/TestFolder.h"
+#include "Core/ORVO.Core.Config.h"
 
 namespace {
 
@@ -52,7 +57,7 @@ protected:
         TNUXUITest::SetUp();
         StartUnits({&NUXMUIUnit, &NUXUIButtonsUnit, &NUXUIDialogsUnit, &PYXGraphicsUnit, &PYXBindingUnit,
                     &PYXLayoutUnit, &PYXControlsUnit, &PYXSceneUnit, &PYXManagerUnit,
-                    &PYXProvidersCustomOperatorsUnit, &PYXProvidersCustomScriptableUnit,
+                    &PYXScriptsUnit, &PYXProvidersCustomOperatorsUnit, &PYXProvidersCustomScriptableUnit,
                     &PYXProvidersCustomContextMenuUnit});
         Runtime = std::make_unique<TORVOSESkinRuntimeManager>(SkinEngineManager());
         SetORVOSESkinRuntime(Runtime.get());
@@ -237,6 +242,107 @@ TEST_F(ORVOSECustomProvidersTest, ActionsFollowTheFocusedKindAndEditRunsItsDialo
     EXPECT_EQ(commutator->Expression(), u"Value1 * 2");
     EXPECT_EQ(counter->Module(), 5);
     EXPECT_EQ(counter->PositionDefault(), 3);
+}
+
+// The scriptable kinds open their script; the counter's module and default
+// position, edited from the script editor, are kept only on its OK.
+TEST_F(ORVOSECustomProvidersTest, ScriptableKindsEditTheirScriptAndTheCounterItsSettings)
+{
+    auto* handler = Add<TPYXScriptableEventHandler>(u"OnPlay");
+    auto* counter = Add<TPYXScriptableOperatorCounter>(u"Steps");
+    auto* visual = Add<TPYXScriptableVisualizationHandler>(u"Scope");
+    const UnicodeString eventScript = u"procedure Execute(Sender, Arguments: TComponent);\r\nbegin\r\n  OutputDebugString('x');\r\nend;";
+    const UnicodeString counterScript = u"procedure Execute(var State: Integer);\r\nbegin\r\n  State := State + 2;\r\nend;";
+    const auto edit = [](TComponent* AProvider) {
+        return [AProvider] {
+            Dialog()->lvTable->SetFocusedNode(Dialog()->FindRow(AProvider));
+            ASSERT_TRUE(Dialog()->acParameters->Enabled()) << StringToUtf8(AProvider->Name());
+            Dialog()->acParameters->Execute();
+        };
+    };
+    const auto editor = [] { return TDialogScript::Modal<TORVOSEScriptEditorForm>(); };
+    const auto settings = [](const char16_t* AModule, const char16_t* ADefault) {
+        return [AModule, ADefault] {
+            auto* query = TDialogScript::Modal<TNUXInputQueryDialog>();
+            ASSERT_NE(query, nullptr);
+            EXPECT_EQ(query->Caption(), u"ScriptableOperatorCounter");
+            query->Editor(0)->SetText(AModule);
+            query->Editor(1)->SetText(ADefault);
+            query->ButtonOK()->Click();
+        };
+    };
+    RunScript({edit(handler),
+               [&] {
+                   ASSERT_NE(editor(), nullptr);
+                   EXPECT_NE(editor()->Caption().find(u"OnPlay"), UnicodeString::npos);
+                   EXPECT_EQ(editor()->synMemo->Text(), TPYXScriptableEventHandler::SourceCodeTemplate());
+                   EXPECT_FALSE(editor()->btnParams->Visible());
+                   editor()->synMemo->SetText(eventScript);
+                   editor()->btnApply->Click();
+               },
+               edit(counter),
+               [&] {
+                   ASSERT_NE(editor(), nullptr);
+                   EXPECT_TRUE(editor()->btnParams->Visible());
+                   editor()->btnParams->Click();
+               },
+               settings(u"4", u"3"),
+               [&] {
+                   editor()->synMemo->SetText(counterScript);
+                   editor()->btnClose->Click(); // neither script nor settings
+               },
+               [&] {
+                   EXPECT_EQ(counter->Module(), 2);
+                   EXPECT_TRUE(counter->Script()->IsEmpty());
+                   edit(counter)();
+               },
+               [&] { editor()->btnParams->Click(); },
+               settings(u"4", u"3"),
+               [&] {
+                   editor()->synMemo->SetText(counterScript);
+                   editor()->btnApply->Click();
+               },
+               edit(visual),
+               [&] {
+                   ASSERT_NE(editor(), nullptr);
+                   EXPECT_EQ(editor()->synMemo->Text(), TPYXScriptableVisualizationHandler::SourceCodeTemplate());
+                   editor()->btnApply->Click();
+               },
+               [] { Dialog()->btnClose->Click(); }});
+    TORVOSECustomProvidersEditorDialog::Execute(0);
+    EXPECT_FALSE(Script.RanOut);
+    EXPECT_EQ(handler->Script()->SourceCode(), eventScript);
+    EXPECT_EQ(counter->Script()->SourceCode(), counterScript);
+    EXPECT_EQ(counter->Module(), 4);
+    EXPECT_EQ(counter->PositionDefault(), 3);
+    EXPECT_TRUE(visual->Script()->IsEmpty()) << "the template left as it was";
+    counter->SetPosition(0);
+    EXPECT_EQ(counter->Position(), 2) << "the edited script runs";
+
+    // The skin stores each script beside the schema, named after its provider.
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    SkinEngineManager()->SaveSkin(skin.get());
+    TMemoryStream* stored = nullptr;
+    EXPECT_TRUE(skin->Resources()->Files()->Find(u"OnPlay.script", stored));
+    EXPECT_TRUE(skin->Resources()->Files()->Find(u"Steps.script", stored));
+    EXPECT_FALSE(skin->Resources()->Files()->Find(u"Scope.script", stored));
+
+    // and the skin loaded back runs them again.
+    TTestFolder profile("orvose-scriptable");
+    CoreConfigInitialize(profile.Dir());
+    SkinEngineManager()->LoadSkin(skin.get());
+    auto* loaded = dynamic_cast<TPYXScriptableOperatorCounter*>(SkinEngineManager()->FindComponent(u"Steps"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Script()->SourceCode(), counterScript);
+    EXPECT_EQ(loaded->Module(), 4);
+    EXPECT_EQ(loaded->Position(), 1) << "the default position 3 went through the script";
+    loaded->SetPosition(2);
+    EXPECT_EQ(loaded->Position(), 0);
+    auto* loadedHandler = dynamic_cast<TPYXScriptableEventHandler*>(SkinEngineManager()->FindComponent(u"OnPlay"));
+    ASSERT_NE(loadedHandler, nullptr);
+    EXPECT_EQ(loadedHandler->Script()->SourceCode(), eventScript);
+    SkinEngineManager()->Clear();
+    CoreConfigFinalize();
 }
 
 TEST_F(ORVOSECustomProvidersTest, ListIsSortedByKindWhileGroupedAndTheGroupingIsKept)

@@ -28,6 +28,7 @@
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.CustomContextMenu.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.CustomProviders.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.MenuImages.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.ScriptEditor.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
 #include "SkinEngine/PYX.Manager.Classes.h"
@@ -35,6 +36,7 @@
 #include "SkinEngine/PYX.Providers.Custom.ContextMenu.h"
 #include "SkinEngine/PYX.Providers.Custom.Operators.h"
 #include "SkinEngine/PYX.Providers.Custom.Scriptable.h"
+#include "platform/codeedit/CodeEdit.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/x11/X11Backend.h"
 #include "tests/support/X11TestSupport.h"
@@ -50,7 +52,7 @@ protected:
                     &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUIResourcesUnit, &NUXUIAnimationUnit,
                     &NUXUIBaseControlsUnit, &NUXUIFormsUnit, &NUXUtilsShellUnit, &NUXMUIUnit, &NUXUIPopupMenuUnit,
                     &NUXUIButtonsUnit, &NUXUIDialogsUnit, &PYXGraphicsUnit, &PYXBindingUnit, &PYXLayoutUnit,
-                    &PYXControlsUnit, &PYXSceneUnit, &PYXManagerUnit, &PYXProvidersCustomOperatorsUnit,
+                    &PYXControlsUnit, &PYXSceneUnit, &PYXManagerUnit, &PYXScriptsUnit, &PYXProvidersCustomOperatorsUnit,
                     &PYXProvidersCustomScriptableUnit, &PYXProvidersCustomContextMenuUnit});
         Runtime = std::make_unique<TORVOSESkinRuntimeManager>(SkinEngineManager());
         SetORVOSESkinRuntime(Runtime.get());
@@ -93,6 +95,32 @@ TEST_F(ORVOSECustomProvidersX11Test, TheProvidersDialogShowsTheGroupedList)
     EXPECT_EQ(rows, 3);
     EXPECT_EQ(groups, 3) << "one group per kind";
 }
+TEST_F(ORVOSECustomProvidersX11Test, AScriptableCounterOpensItsScriptWithTheParametersCommand)
+{
+    auto* counter = static_cast<TPYXScriptableOperatorCounter*>(
+        SkinEngineManager()->AddCustomProvider(u"Steps", TPYXScriptableOperatorCounter::StaticClass()));
+    counter->Script()->SetSourceCode(u"procedure Execute(var State: Integer);\r\nbegin\r\n  State := State + 2;\r\nend;");
+    bool parameters = false;
+    UnicodeString text;
+    Integer waits = 0;
+    Script.Steps = {[&] {
+        auto* editor = dynamic_cast<TORVOSEScriptEditorForm*>(Screen->ActiveForm());
+        if (!editor || !editor->Visible() || ++waits < 5)
+            return false;
+        parameters = editor->btnParams->Visible();
+        text = editor->synMemo->Text();
+        X11Screenshot("custom-providers-script");
+        editor->btnClose->Click();
+        return true;
+    }};
+    const TORVOSECustomProviderInfo* info = ORVOSECustomProvidersRepository().GetProviderInfoClass(counter);
+    ASSERT_NE(info, nullptr);
+    EXPECT_FALSE(info->Edit(counter));
+    EXPECT_FALSE(Script.RanOut);
+    EXPECT_TRUE(parameters);
+    EXPECT_EQ(text, counter->Script()->SourceCode());
+}
+
 TEST_F(ORVOSECustomProvidersX11Test, TheContextMenuEditorShowsTheItemTree)
 {
     auto* menu = New<TPYXCustomContextMenu>(nullptr);

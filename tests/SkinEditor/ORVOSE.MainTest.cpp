@@ -379,7 +379,7 @@ TEST_F(TMainFormTest, DebugMessagesAreStampedAndShowTheirPanel)
     MakeForm();
     ShowForm();
     Form->dpDebugMessages->SetVisible(false);
-    AddDebugMessage(u"Script: hello");
+    PYXDebugMessage(u"Script: hello"); // the skin scripts' log line
     EXPECT_TRUE(Form->dpDebugMessages->Visible());
     TNUXTreeListNode* row = Form->tlLog->FocusedNode();
     ASSERT_NE(row, nullptr);

@@ -2,15 +2,37 @@
 
 #include <vector>
 
+#include "NUX/UI/NUX.UI.Forms.h"
+#include "NUX/UI/NUX.UI.PopupMenu.h"
+#include "NUX/UI/NUX.UI.Resources.h"
+#include "NUX/UI/NUX.Utils.Desktop.h"
+#include "SkinEngine/PYX.Providers.Visual.h"
+#include "SkinEngine/PYX.Schema.h"
+#include "SkinEngine/PYX.Scripts.h"
 #include "platform/script/ScriptEngine.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "tests/SkinEngine/PYX.ProvidersTestSupport.h"
+#include "tests/support/TestEvents.h"
+
+namespace {
+std::vector<UnicodeString> ScriptableTestLog;
+void ScriptableTestLogLine(const UnicodeString& AText) { ScriptableTestLog.push_back(AText); }
+} // namespace
 
 class PYXScriptableTest : public PYXProvidersTest {
 protected:
     void SetUp() override
     {
         PYXProvidersTest::SetUp();
-        StartUnits({&PYXProvidersCustomScriptableUnit});
+        StartUnits({&PYXScriptsUnit, &PYXProvidersCustomScriptableUnit});
+        ScriptableTestLog.clear();
+        SkinScriptLogProc = ScriptableTestLogLine;
+    }
+    void TearDown() override
+    {
+        SkinScriptLogProc = nullptr;
+        PYXProvidersTest::TearDown();
     }
 };
 
@@ -70,4 +92,115 @@ TEST_F(PYXScriptableTest, HandlersOfferTheirTemplatesAndPins)
     counter->SetPosition(3);
     EXPECT_EQ(counter->Position(), 3);
     Free(counter);
+}
+
+TEST_F(PYXScriptableTest, CounterScriptRemapsEveryStep)
+{
+    auto* counter = New<TPYXScriptableOperatorCounter>(nullptr);
+    counter->SetName(u"Counter");
+    EXPECT_TRUE(counter->Script()->IsEmpty()) << "the template counts as empty";
+    EXPECT_EQ(counter->Script()->SourceCodeTemplate(), TPYXScriptableOperatorCounter::SourceCodeTemplate());
+    counter->SetModule(4);
+    counter->Script()->SetSourceCode(u"procedure Execute(var State: Integer);\r\nbegin\r\n  State := State + 2;\r\nend;");
+    TProviderTestClient client;
+    counter->ListenerAdd(&client);
+
+    // Each step: where the setter goes, and where the script leaves it (mod 4).
+    struct {
+        Integer Set, Shown;
+    } steps[] = {{1, 3}, {2, 0}, {-1, 1}, {6, 0}};
+    for (const auto& step : steps) {
+        const size_t notices = client.Count(u"Position");
+        counter->SetPosition(step.Set);
+        EXPECT_EQ(counter->Position(), step.Shown) << step.Set;
+        EXPECT_EQ(client.Count(u"Position"), notices + 1) << step.Set;
+    }
+
+    // A script that does not compile leaves the plain counter.
+    counter->Script()->SetSourceCode(u"procedure Execute(var State: Integer); begin State := ; end;");
+    counter->SetPosition(2);
+    EXPECT_EQ(counter->Position(), 2);
+    EXPECT_EQ(counter->Script()->State(), assError);
+    counter->ListenerRemove(&client);
+    Free(counter);
+}
+
+TEST_F(PYXScriptableTest, EventHandlerRunsItsScriptWithSenderAndArguments)
+{
+    auto* handler = New<TPYXScriptableEventHandler>(nullptr);
+    handler->SetName(u"OnPlay");
+    auto* sender = New<TPYXScriptableEventHandler>(nullptr);
+    sender->SetName(u"Button");
+    auto* arguments = New<TPYXScriptableEventHandler>(nullptr);
+    arguments->SetName(u"Args");
+
+    // Left as it came, the script is empty, is not stored and runs nothing.
+    TPYXScript* script = handler->Script();
+    EXPECT_EQ(script->SourceCodeTemplate(), TPYXScriptableEventHandler::SourceCodeTemplate());
+    script->SetSourceCode(script->SourceCodeTemplate());
+    EXPECT_TRUE(script->IsEmpty());
+    EXPECT_FALSE(TPYXScriptSchemaAdapter().IsStored(script));
+    handler->Execute(sender, arguments, soReference);
+    EXPECT_TRUE(ScriptableTestLog.empty());
+
+    script->SetSourceCode(u"procedure Execute(Sender, Arguments: TComponent);\r\n"
+                          u"begin\r\n  OutputDebugString(Sender.Get('Name') + '/' + Arguments.Get('Name'));\r\nend;");
+    EXPECT_TRUE(TPYXScriptSchemaAdapter().IsStored(script));
+    handler->Execute(sender, arguments, soReference);
+    EXPECT_EQ(ScriptableTestLog, std::vector<UnicodeString>{u"OnPlay: Button/Args"});
+
+    // The script is the handler's published "Script", stored through the script adapter.
+    EXPECT_EQ(GetObjectProp(handler, GetPropInfo(handler, u"Script")), script);
+    Free(arguments);
+    Free(sender);
+    Free(handler);
+}
+
+TEST_F(PYXScriptableTest, VisualizationHandlerRunsItsScriptPerFrame)
+{
+    std::vector<Single> frame(PYXVisualDataFrameLength, 0.0f);
+    frame[PYXVisualDataSpectrumOffset + 2 * 256] = 0.25f; // the combined spectrum's first value
+    frame[PYXVisualDataWaveformOffset + 512 + 3] = -0.5f;
+    const auto& data = *reinterpret_cast<const TORVOVisualData*>(frame.data());
+
+    auto* handler = New<TPYXScriptableVisualizationHandler>(nullptr);
+    handler->SetName(u"Scope");
+    EXPECT_EQ(handler->Script()->Engine()->Parent(), &VisualizationScriptEngine());
+    IPYXBindingClientVisual* client = handler;
+    client->VisualDataChanged(data); // the empty script does nothing
+    EXPECT_TRUE(ScriptableTestLog.empty());
+    EXPECT_TRUE(handler->Script()->IsEmpty());
+
+    handler->Script()->SetSourceCode(
+        u"procedure Execute(Data: TVisualizationData);\r\n"
+        u"begin\r\n  OutputDebugString(FloatToStr(Data.Spectrum[2, 0]) + ' ' + FloatToStr(Data.Waveform[1, 3]));\r\nend;");
+    client->VisualDataChanged(data);
+    client->VisualDataChanged(data);
+    EXPECT_EQ(ScriptableTestLog, (std::vector<UnicodeString>{u"Scope: 0.25 -0.5", u"Scope: 0.25 -0.5"}));
+    EXPECT_EQ(handler->Script()->State(), assCompiled);
+    Free(handler);
+}
+
+// Linked to the visualization provider, the handler gets every frame.
+TEST_F(PYXScriptableTest, TheVisualizationProviderFeedsTheHandlersScript)
+{
+    StartUnits({&FormsUnit, &MenusUnit, &NUXUtilsDesktopUnit, &NUXUIResourcesUnit, &NUXUIFormsUnit,
+                &NUXUIPopupMenuUnit});
+    auto* provider = New<TPYXProviderVisual>(nullptr);
+    Integer frames = 0;
+    TEventFunction<TPYXProviderVisualGetDataEvent> getData([&](TObject*, TORVOVisualData& AData) {
+        AData.Spectrum[2][0] = Single(++frames);
+    });
+    provider->OnGetData = getData.Event();
+    auto* handler = New<TPYXScriptableVisualizationHandler>(nullptr);
+    handler->SetName(u"Bars");
+    handler->Script()->SetSourceCode(u"procedure Execute(Data: TVisualizationData);\r\n"
+                                     u"begin\r\n  OutputDebugString(FloatToStr(Data.Spectrum[2, 0]));\r\nend;");
+    handler->Bindings()->LinkAdd(provider, u"DisplayValue", u"Action");
+    Advance(40);
+    Advance(40);
+    EXPECT_EQ(ScriptableTestLog, (std::vector<UnicodeString>{u"Bars: 1", u"Bars: 2"}));
+    Free(handler);
+    Free(provider);
+    Application->ProcessMessages();
 }
