@@ -460,7 +460,8 @@ TEST_F(ORVOSEProvidersTest, TheContextMenuFormShowsTheMenuStyleAndOnlyTheClipboa
     ASSERT_NE(form, nullptr);
     TPYXSkinThemeStyleMenu* style = form->Menu();
     const Integer item = style->ItemHeight(), separator = style->SeparatorHeight();
-    EXPECT_EQ(form->MinimumSize(), (TSize{(15 * item + 2 * separator) * 3 / 4, 15 * item + 2 * separator}));
+    const TPYXConstraints limits = form->GetConstraints();
+    EXPECT_EQ((TSize{limits.MinW, limits.MinH}), (TSize{(15 * item + 2 * separator) * 3 / 4, 15 * item + 2 * separator}));
 
     EXPECT_FALSE(form->IsStored()) << "saving the skin leaves it out";
     TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
