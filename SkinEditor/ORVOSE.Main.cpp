@@ -393,8 +393,10 @@ void TORVOSEMainForm::CreateMenus()
 
     FToolBar = New<TDockToolBar>(this);
     FToolBar->SetName(u"bmToolBar");
+    // Top bars stack by their tops, and one that asks to be aligned goes
+    // first: placed and sized below the menu bar before it joins the window.
+    FToolBar->SetBounds(0, FMenuBar->Top() + FMenuBar->Height(), Width(), 36);
     FToolBar->SetParent(this);
-    FToolBar->SetTop(FMenuBar->Height());
     FToolBar->SetImages(ilActions);
     for (TAction* a : std::initializer_list<TAction*>{acOpen, acSave, acOptions, nullptr, acForms, acEditLocalizations,
                                                       acCustomProviders, acResourceRepository, nullptr, acBuild,
@@ -406,7 +408,6 @@ void TORVOSEMainForm::CreateMenus()
     HandleNeeded();
 
     // The palette fills the tool bar right of its buttons.
-    FToolBar->SetHeight(36);
     cbPalette = New<TORVOSEComponentBar>(this);
     cbPalette->SetName(u"cbPalette");
     cbPalette->SetParent(FToolBar);

@@ -257,7 +257,8 @@ HBRUSH TBrush::Handle()
 
 void TBrush::SetColor(TColor value)
 {
-    if (value != FColor) {
+    // A colour makes a clear brush solid even when it is the one it had.
+    if (value != FColor || FStyle == bsClear) {
         FColor = value;
         if (FStyle == bsClear)
             FStyle = bsSolid;

@@ -29,6 +29,7 @@
 #include "SkinEngine/PYX.Skins.v450.h"
 #include "tests/SkinEditor/ORVOSE.MainTestSupport.h"
 #include "platform/os/Files.h"
+#include "tests/platform/win/WindowingTestSupport.h"
 
 IMPLEMENT_CLASS(TTestMainForm)
 
@@ -558,5 +559,64 @@ TEST_F(TMainFormTest, ANewProjectLeavesTheEditBoxesInTheirStylesColours)
     Form->acNew->Execute();
     Pump();
     ExpectEditColours(Form->tvObjectInspector->SearchEdit(), "after another new project");
+    FreeForm();
+}
+
+namespace {
+
+// What the screen shows of a control's client area, row by row.
+struct TShownClient {
+    TShownClient(TWinControl* AForm, TWinControl* AControl) : Image(Headless().WindowImage(AForm->Handle()))
+    {
+        ClientToScreen(AControl->Handle(), &Origin);
+        RECT window{};
+        GetWindowRect(AForm->Handle(), &window);
+        Origin = {Origin.x - window.left, Origin.y - window.top};
+    }
+    uint32_t operator()(Integer X, Integer Y) const { return Image.Row(Origin.y + Y)[Origin.x + X] & 0xFFFFFF; }
+    TImageData Image;
+    POINT Origin{};
+};
+
+uint32_t AsPixel(TColor AColor)
+{
+    const COLORREF c = ColorToRGB(AColor);
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+} // namespace
+
+// The filter box of a new project, made once the window shows, is painted in
+// its content colour, not left black.
+TEST_F(TMainFormTest, ANewProjectsFilterBoxIsPaintedInItsContentColour)
+{
+    MakeForm();
+    ShowForm(); // makes the new project
+    ASSERT_TRUE(Form->ProjectManager()->Loaded());
+    TNUXCustomEdit* filter = Form->tvObjectInspector->SearchEdit();
+    TWinControl* inner = filter->InnerEditor();
+    ASSERT_NE(inner, nullptr);
+    ASSERT_TRUE(IsWindowVisible(inner->Handle()));
+    const uint32_t content = AsPixel(filter->Style()->GetContentColor(true));
+    const Integer right = inner->ClientWidth() - 2, middle = inner->ClientHeight() / 2;
+    Pump();
+    EXPECT_EQ(TShownClient(Form, inner)(right, middle), content) << "the inner editor's background";
+
+    Form->acNew->Execute();
+    Pump();
+    EXPECT_EQ(TShownClient(Form, filter->InnerEditor())(right, middle), content) << "after another new project";
+    FreeForm();
+}
+
+TEST_F(TMainFormTest, TheMenuBarLiesAboveTheToolBar)
+{
+    MakeForm();
+    ShowForm();
+    auto* tools = dynamic_cast<TDockToolBar*>(Form->FindComponent(u"bmToolBar"));
+    ASSERT_NE(tools, nullptr);
+    TDockMenuBar* menus = Form->MenuBar();
+    EXPECT_EQ(menus->Top(), 0);
+    EXPECT_EQ(tools->Top(), menus->Top() + menus->Height());
+    EXPECT_EQ(tools->Height(), 36);
     FreeForm();
 }

@@ -209,6 +209,12 @@ TEST(Graphics, PensOutlineAndBrushesFill)
     EXPECT_EQ(sheet.At(2, 2), 0xFF0000u);
     EXPECT_EQ(sheet.At(9, 5), 0xFF0000u);
     EXPECT_EQ(sheet.At(5, 5), 0xFFFFFFu) << "a clear brush leaves the inside";
+    c->Brush()->SetColor(clBlack);
+    c->Brush()->SetStyle(bsClear);
+    c->Brush()->SetColor(clBlack);
+    EXPECT_EQ(c->Brush()->Style(), bsSolid) << "the colour it had makes a clear brush solid too";
+    c->FillRect(TRect{16, 9, 20, 12});
+    EXPECT_EQ(sheet.At(17, 10), 0u);
 
     c->Pen()->SetStyle(psClear);
     c->Brush()->SetColor(clBlue);
