@@ -18,6 +18,7 @@
 #include "platform/win/DesktopServices.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageCore.h"
+#include "platform/win/Painting.h"
 #include "platform/win/SystemSettings.h"
 #include "platform/win/Timers.h"
 #include "platform/win/WindowTree.h"
