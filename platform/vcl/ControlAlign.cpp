@@ -148,8 +148,8 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect)
 
 void TWinControl::DoAlign(TAlign AAlign, TControl* AControl, TRect& Rect, std::vector<TControl*>& AlignList)
 {
-    // The control that asked comes first; the others in the order of their
-    // positions along the side they align to.
+    // In the order of their positions along the side they align to; the
+    // control that asked wins ties, so a moved control lands where it was put.
     auto insertBefore = [this, AAlign](TControl* c1, TControl* c2) {
         const TRect r1 = OuterBounds(c1), r2 = OuterBounds(c2);
         switch (AAlign) {
@@ -179,7 +179,7 @@ void TWinControl::DoAlign(TAlign AAlign, TControl* AControl, TRect& Rect, std::v
         TControl* c = Controls(i);
         if (c == AControl || !takesPart(c))
             continue;
-        size_t j = AControl && !AlignList.empty() && AlignList.front() == AControl ? 1 : 0;
+        size_t j = 0;
         while (j < AlignList.size() && !insertBefore(c, AlignList[j]))
             ++j;
         AlignList.insert(AlignList.begin() + ptrdiff_t(j), c);

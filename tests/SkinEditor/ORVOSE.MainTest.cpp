@@ -620,3 +620,39 @@ TEST_F(TMainFormTest, TheMenuBarLiesAboveTheToolBar)
     EXPECT_EQ(tools->Height(), 36);
     FreeForm();
 }
+
+// Text typed into the inspector's filter box shows there and, once Enter
+// ends the typing pause, filters the inspector.
+TEST_F(TMainFormTest, TextTypedIntoTheFilterBoxShowsAndFiltersTheInspector)
+{
+    MakeForm();
+    ShowForm();
+    TNUXObjectInspector* inspector = Form->tvObjectInspector;
+    TNUXSearchEdit* filter = inspector->SearchEdit();
+    TWinControl* inner = filter->InnerEditor();
+    ASSERT_NE(inner, nullptr);
+    const uint32_t content = AsPixel(filter->Style()->GetContentColor(true));
+    auto ink = [&] {
+        const TShownClient shown(Form, inner);
+        Integer count = 0;
+        for (Integer y = 0; y < inner->ClientHeight(); ++y)
+            for (Integer x = 0; x < inner->ClientWidth(); ++x)
+                count += shown(x, y) != content;
+        return count;
+    };
+    filter->SetFocus();
+    Pump();
+    ASSERT_EQ(GetFocus(), inner->Handle());
+    const Integer blank = ink(); // the caret at most
+    Headless().CommitText(u"C");
+    Headless().TypeKey('A', u"a");
+    Headless().TypeKey('P', u"p");
+    Pump();
+    EXPECT_EQ(filter->Text(), u"Cap");
+    EXPECT_GT(ink(), blank + 20) << "the typed text is painted";
+    EXPECT_EQ(inspector->SubClass()->SearchString(), u"") << "the filter waits for the typing pause";
+    Headless().TypeKey(VK_RETURN);
+    Pump();
+    EXPECT_EQ(inspector->SubClass()->SearchString(), u"Cap");
+    FreeForm();
+}

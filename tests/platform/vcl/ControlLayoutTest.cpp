@@ -33,12 +33,18 @@ TEST_F(ControlLayoutTest, AlignmentFillsTheSidesInOrderAndTheRestGoesToTheClient
     auto* top2 = Add<TPanel>(root, u"Top2", Bounds(0, 100, 10, 15), alTop);
     auto* top1 = Add<TPanel>(root, u"Top1", Bounds(0, 0, 10, 20), alTop);
 
-    EXPECT_EQ(top1->BoundsRect(), Bounds(0, 0, 300, 20)) << "the one asking is placed first";
+    EXPECT_EQ(top1->BoundsRect(), Bounds(0, 0, 300, 20)) << "the one asking wins the tie";
     EXPECT_EQ(top2->BoundsRect(), Bounds(0, 20, 300, 15));
     EXPECT_EQ(bottom->BoundsRect(), Bounds(0, 170, 300, 30));
     EXPECT_EQ(left->BoundsRect(), Bounds(0, 35, 40, 135));
     EXPECT_EQ(right->BoundsRect(), Bounds(250, 35, 50, 135));
     EXPECT_EQ(client->BoundsRect(), Bounds(40, 35, 210, 135));
+
+    // The one asking wins ties only: a lower control that grows stays below.
+    top2->SetHeight(25);
+    EXPECT_EQ(top1->BoundsRect(), Bounds(0, 0, 300, 20));
+    EXPECT_EQ(top2->BoundsRect(), Bounds(0, 20, 300, 25));
+    top2->SetHeight(15);
 
     // Hidden controls give up their room; margins take room around a control.
     top2->Hide();
