@@ -35,22 +35,6 @@ Single YOXDetailsMarkValue(const UnicodeString& text)
     Single value = 0;
     return TryStrToFloat(text, value, InvariantFormatSettings()) ? value : 0;
 }
-
-// Runs AWork with the shared screen canvas locked.
-template <class F>
-auto YOXWithScreenCanvas(F&& AWork)
-{
-    TNUXScreenCanvas* canvas = ScreenCanvas();
-    canvas->Lock();
-    try {
-        auto result = AWork(canvas);
-        canvas->Unlock();
-        return result;
-    } catch (...) {
-        canvas->Unlock();
-        throw;
-    }
-}
 } // namespace
 
 // --- Lines ---------------------------------------------------------------------------
@@ -93,7 +77,7 @@ bool TYOXTableViewSubClassGroupDetailsViewItem::GetHitTest(const TPoint& P, cons
                             FItem->Field()->Attributes().Contains(dfaCanGroup) && group->Links()->Count() > 0;
     // The text's width and, while short links show, where each value ends.
     std::vector<Integer> ends;
-    const Integer width = YOXWithScreenCanvas([&](TNUXScreenCanvas* canvas) {
+    const Integer width = WithScreenCanvas([&](TNUXScreenCanvas* canvas) {
         FOwner->PrepareCanvas(canvas);
         if (shortLinks)
             for (size_t start = 0; start <= text.size();) {
@@ -188,7 +172,7 @@ void TYOXTableViewSubClassCustomGroupDetailsViewInfo::Calculate(Integer AWidth, 
 {
     ClearLines();
     inherited::Calculate(AWidth, AHeight);
-    FFontHeight = YOXWithScreenCanvas([&](TNUXScreenCanvas* canvas) {
+    FFontHeight = WithScreenCanvas([&](TNUXScreenCanvas* canvas) {
         PrepareCanvas(canvas);
         return MeasureTextHeight(canvas->Handle());
     });
@@ -354,7 +338,7 @@ TYOXTableViewSubClassPainter* TYOXTableViewSubClassGroupDetailsTitleViewInfo::Pa
 Integer TYOXTableViewSubClassGroupDetailsTitleViewInfo::MeasureHeight()
 {
     const TRect padding = Painter()->GetGroupTitleContentPadding();
-    return YOXWithScreenCanvas([&](TNUXScreenCanvas* canvas) {
+    return WithScreenCanvas([&](TNUXScreenCanvas* canvas) {
         Painter()->PrepareCanvasForGroupTitle(canvas);
         return MeasureTextHeight(canvas->Handle());
     }) + padding.Top + padding.Bottom;

@@ -239,27 +239,19 @@ void TYOXTableViewSubClassContentNodeCellViewInfo::DoCalculateCellHitTest(
             return;
         // Each value of the cell, measured with the row's font.
         const UnicodeString text = Node()->Values(header->Column()->Index());
-        TNUXScreenCanvas* canvas = ScreenCanvas();
-        canvas->Lock();
-        Integer index = -1;
-        try {
+        const Integer index = WithScreenCanvas([&](TNUXScreenCanvas* canvas) {
             Painter()->PrepareCanvasForNode(canvas);
             Integer x = ATextRect.Left;
             size_t start = 0;
             for (Integer part = 0; start <= text.size(); ++part) {
                 const size_t end = std::min(text.find(u';', start), text.size());
                 x += canvas->TextWidth(text.substr(start, end - start + (end < text.size() ? 1 : 0)));
-                if (P.X < x) {
-                    index = part;
-                    break;
-                }
+                if (P.X < x)
+                    return part;
                 start = end + 1;
             }
-        } catch (...) {
-            canvas->Unlock();
-            throw;
-        }
-        canvas->Unlock();
+            return Integer(-1);
+        });
         if (index < 0)
             return;
         info->SetHitObjectValue(u"ShortLinkData", index);
@@ -326,19 +318,6 @@ UnicodeString TYOXTableViewSubClassGroupCellViewInfo::GetCaption()
     if (view->ViewMode() == tvmDefault || !view->DataController())
         return group->Caption();
     return view->GroupCaption(group);
-}
-
-void TYOXTableViewSubClassGroupCellViewInfo::DoDraw(TCanvas* ACanvas)
-{
-    TNUXTreeListSubClassPainter* painter = Painter();
-    TNUXTreeListGroup* group = Group();
-    painter->PrepareCanvasForGroup(ACanvas);
-    painter->DrawGroupBackground(ACanvas, FBackgroundBounds);
-    if (!IsEmptyRect(FCheckBoxRect))
-        painter->DrawCheckBox(ACanvas, FCheckBoxRect, group->CheckBoxState(), true);
-    if (FExpandButtonVisible)
-        painter->DrawGroupExpandButton(ACanvas, FExpandButtonRect, group->Expanded());
-    DrawSingleLineText(ACanvas->Handle(), GetCaption(), FTextRect, taLeftJustify, taVerticalCenter, true);
 }
 
 void TYOXTableViewSubClassContentViewInfo::DoDraw(TCanvas* ACanvas)

@@ -123,8 +123,7 @@ public:
     TYOXTableViewSubClass* ViewSubClass() const;
 
 protected:
-    virtual UnicodeString GetCaption();
-    void DoDraw(TCanvas* ACanvas) override;
+    UnicodeString GetCaption() override;
 };
 
 class TYOXTableViewSubClassContentViewInfo : public TNUXTreeListSubClassContentViewInfo {

@@ -14,25 +14,6 @@ IMPLEMENT_CLASS(TNUXTreeListSubClassColumnViewInfo, [](TClassBuilder<TNUXTreeLis
     c.Implements<INUXDraggableObject>();
 })
 
-namespace {
-
-// Measures on the shared screen canvas, locked for the call.
-template <class F>
-auto WithScreenCanvas(F&& AFunc)
-{
-    TNUXScreenCanvas* canvas = ScreenCanvas();
-    canvas->Lock();
-    try {
-        auto result = AFunc(canvas);
-        canvas->Unlock();
-        return result;
-    } catch (...) {
-        canvas->Unlock();
-        throw;
-    }
-}
-
-} // namespace
 
 // --- TNUXTreeListSubClassColumnBarViewInfo -------------------------------------------------
 

@@ -119,19 +119,11 @@ void TNUXTreeListSubClassContentGroupCellViewInfo::CalculateCheckBox(TRect& ATex
 
 Integer TNUXTreeListSubClassContentGroupCellViewInfo::CalculateAutoHeight()
 {
-    TNUXScreenCanvas* canvas = ScreenCanvas();
-    canvas->Lock();
-    Integer result;
-    try {
+    return WithScreenCanvas([this](TNUXScreenCanvas* canvas) {
         Painter()->PrepareCanvasForGroup(canvas);
         const TRect offsets = Painter()->GetGroupContentOffsets();
-        result = MeasureTextHeight(canvas->Handle()) + offsets.Top + offsets.Bottom;
-    } catch (...) {
-        canvas->Unlock();
-        throw;
-    }
-    canvas->Unlock();
-    return result;
+        return MeasureTextHeight(canvas->Handle()) + offsets.Top + offsets.Bottom;
+    });
 }
 
 TNUXCompoundControlSubClassDragObject* TNUXTreeListSubClassContentGroupCellViewInfo::CreateDragObject(
@@ -151,8 +143,10 @@ void TNUXTreeListSubClassContentGroupCellViewInfo::DoDraw(TCanvas* ACanvas)
         painter->DrawCheckBox(ACanvas, FCheckBoxRect, group->CheckBoxState(), true);
     if (FExpandButtonVisible)
         painter->DrawGroupExpandButton(ACanvas, FExpandButtonRect, group->Expanded());
-    DrawSingleLineText(ACanvas->Handle(), group->Caption(), FTextRect, taLeftJustify, taVerticalCenter, true);
+    DrawSingleLineText(ACanvas->Handle(), GetCaption(), FTextRect, taLeftJustify, taVerticalCenter, true);
 }
+
+UnicodeString TNUXTreeListSubClassContentGroupCellViewInfo::GetCaption() { return Group()->Caption(); }
 
 bool TNUXTreeListSubClassContentGroupCellViewInfo::HasFocusRect()
 {
@@ -366,18 +360,12 @@ Integer TNUXTreeListSubClassContentNodeCellViewInfo::CalculateCellAutoWidth(
 Integer TNUXTreeListSubClassContentNodeCellViewInfo::CalculateCellAutoWidth(
     TNUXTreeListNodeList* ANodes, Integer AColumnIndex, TNUXTreeListSubClassColumnViewInfo* AColumnViewInfo)
 {
-    Integer result = 0;
-    TNUXScreenCanvas* canvas = ScreenCanvas();
-    canvas->Lock();
-    try {
+    return WithScreenCanvas([&](TNUXScreenCanvas* canvas) {
+        Integer result = 0;
         for (TNUXTreeListNode* node : *ANodes)
             result = std::max(result, CalculateCellAutoWidth(canvas, node, AColumnViewInfo, AColumnIndex));
-    } catch (...) {
-        canvas->Unlock();
-        throw;
-    }
-    canvas->Unlock();
-    return result;
+        return result;
+    });
 }
 
 Integer TNUXTreeListSubClassContentNodeCellViewInfo::CalculateCellAutoWidth(TNUXTreeListNodeList* ANodes,
@@ -421,16 +409,9 @@ void TNUXTreeListSubClassContentNodeCellViewInfo::DoCalculateHitTest(const TPoin
     TNUXTreeListSubClassColumnViewInfo* header = GetCellColumnViewInfo(index);
     if (header)
         AInfo->SetHitObjectData(u"ColumnViewInfo", header);
-    TNUXScreenCanvas* canvas = ScreenCanvas();
-    canvas->Lock();
-    Integer natural;
-    try {
-        natural = CalculateCellAutoWidth(canvas, node, header, header ? header->Column()->Index() : 0);
-    } catch (...) {
-        canvas->Unlock();
-        throw;
-    }
-    canvas->Unlock();
+    const Integer natural = WithScreenCanvas([&](TNUXScreenCanvas* canvas) {
+        return CalculateCellAutoWidth(canvas, node, header, header ? header->Column()->Index() : 0);
+    });
     const TRect cell = GetCellRect(index);
     TRect margins;
     GetCellTextExtends(header, margins);

@@ -308,17 +308,11 @@ Integer TNUXTreeListSubClassContentViewInfo::GetActualNodeHeight()
     if (const Integer height = OptionsView()->Nodes()->Height())
         return GetScaleFactor()->Apply(height);
     if (FMeasuredNodeHeight < 0) {
-        TNUXScreenCanvas* canvas = ScreenCanvas();
-        canvas->Lock();
-        try {
+        FMeasuredNodeHeight = WithScreenCanvas([this](TNUXScreenCanvas* canvas) {
             Painter()->PrepareCanvasForNode(canvas);
             const TRect offsets = Painter()->GetNodeContentOffsets();
-            FMeasuredNodeHeight = MeasureTextHeight(canvas->Handle()) + offsets.Top + offsets.Bottom;
-        } catch (...) {
-            canvas->Unlock();
-            throw;
-        }
-        canvas->Unlock();
+            return MeasureTextHeight(canvas->Handle()) + offsets.Top + offsets.Bottom;
+        });
     }
     return FMeasuredNodeHeight;
 }

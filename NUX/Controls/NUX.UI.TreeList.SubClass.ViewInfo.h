@@ -227,6 +227,8 @@ public:
 protected:
     virtual void CalculateCheckBox(TRect& ATextRect);
     virtual void CalculateExpandButton(TRect& ATextRect);
+    // The text drawn in the row; the group's caption.
+    virtual UnicodeString GetCaption();
 
     void DoDraw(TCanvas* ACanvas) override;
     TRect GetFocusRect() override;

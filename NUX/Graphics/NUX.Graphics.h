@@ -380,6 +380,19 @@ protected:
 
 TNUXScreenCanvas* ScreenCanvas();
 
+// Runs AWork(canvas) on the shared screen canvas, locked for the call so that
+// nothing it calls gives the canvas's DC back, and answers what AWork answers.
+template <class F>
+auto WithScreenCanvas(F&& AWork)
+{
+    struct TLock {
+        TNUXScreenCanvas* Canvas;
+        ~TLock() { Canvas->Unlock(); }
+    } lock{ScreenCanvas()};
+    lock.Canvas->Lock();
+    return AWork(lock.Canvas);
+}
+
 // --- Drawing routines ----------------------------------------------------------
 // Colours are resolved to RGB; clNone draws nothing.
 

@@ -41,9 +41,9 @@ IMPLEMENT_CLASS(TPYXTestTrackStorage)
 
 namespace {
 
-class PYXMusicLibraryControlsFixture : public PYXSkinControlsTest {
+class PYXMusicLibraryControlsTest : public PYXSkinControlsTest {
 protected:
-    void StartControls()
+    void SetUp() override
     {
         PYXSkinControlsTest::SetUp();
         // The controls ask the skin manager for the theme; its unit frees
@@ -117,17 +117,9 @@ protected:
     TPYXMusicLibraryTable* Table = nullptr;
 };
 
-class PYXMusicLibraryControlsTest : public PYXMusicLibraryControlsFixture {
-protected:
-    void SetUp() override { StartControls(); }
-};
-
 // Input and drops reaching the views, their published events, focusing a
 // file, and the group pictures.
-class PYXMusicLibraryControlsInputTest : public PYXMusicLibraryControlsFixture {
-protected:
-    void SetUp() override { StartControls(); }
-};
+class PYXMusicLibraryControlsInputTest : public PYXMusicLibraryControlsTest {};
 
 } // namespace
 
