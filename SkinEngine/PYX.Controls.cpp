@@ -773,10 +773,12 @@ void TPYXControls::Move(Integer AFrom, Integer ATo)
 
 void TPYXControls::Clear()
 {
-    // A control leaves the list as it is freed or detached.
+    // A control leaves the list as it is freed or detached. A singleton
+    // stays with the component that owns it; one nobody owns (a skin made it
+    // by class name) has nobody else to free it, so it goes with the list.
     while (!FItems.empty()) {
         TPYXControl* control = FItems.back();
-        if (control->Style().Contains(ovkSingleton))
+        if (control->Style().Contains(ovkSingleton) && control->Owner())
             control->SetParent(nullptr);
         else
             Free(control);

@@ -337,6 +337,39 @@ TEST_F(PYXPlaylistControlTest, ASkinDocumentLoadsThePlaylistsResourcesThroughThe
     Free(skin);
 }
 
+TEST_F(PYXPlaylistControlTest, APlaylistASkinMadeGoesWithItsContainerAndAnOwnedOneOnlyLeavesIt)
+{
+    // The skin's playlist is made by class name and nobody owns it; the
+    // form's own one belongs to the form and only lends itself to the skin.
+    TPYXObjectPtr<TComponent> form(New<TComponent>(nullptr));
+    auto* kept = New<TPYXPlaylist>(form.get());
+    auto* body = New<TPYXLayoutContainer>(nullptr);
+    TPYXSkin* skin = New<TPYXSkin>();
+    auto load = [&] {
+        TPYXSchema schema(skin->Resources());
+        TNUXXMLDocument document;
+        document.LoadFromString("<item><controls><control class=\"Playlist\" name=\"Playlist\"/></controls></item>");
+        body->LayoutLoad(document.Nodes(0), &schema);
+        kept->SetParent(body);
+    };
+    load();
+    ASSERT_EQ(body->GetControls()->Count(), 2);
+    auto* made = dynamic_cast<TPYXPlaylist*>(body->GetControls()->GetItem(0));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Owner(), nullptr);
+    EXPECT_EQ(made->Storage(), Storage);
+    // Loading the skin again and unloading it each let the skin's playlist
+    // go with it; a leak report at exit tells when one stays behind.
+    load();
+    ASSERT_EQ(body->GetControls()->Count(), 2);
+    EXPECT_EQ(kept->Parent(), body);
+    Free(body);
+    EXPECT_EQ(kept->Parent(), nullptr);
+    ASSERT_EQ(form->ComponentCount(), 1) << "the form still holds its playlist";
+    EXPECT_EQ(form->Components(0), kept);
+    Free(skin);
+}
+
 TEST_F(PYXPlaylistControlTest, RowsFollowGroupsAndTheLayoutSizesColumnsByWhatIsVisible)
 {
     AddEntries(Storage, {{u"/m/A/one.mp3", 61000}, {u"/m/A/two.mp3", 5000}, {u"/m/B/three.mp3", 3600000}});
