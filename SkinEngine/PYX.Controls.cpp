@@ -7,6 +7,7 @@
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "SkinEngine/PYX.Binding.Popup.h"
 #include "SkinEngine/PYX.Manager.Classes.h"
+#include "SkinEngine/PYX.Scene.Host.h"
 #include "platform/gfx/Blit.h"
 #include "platform/gfx/DC.h"
 
@@ -851,9 +852,17 @@ void TPYXControls::SchemaLoad(TNUXXMLNode* ANode, TPYXSchema* ASchema, TPYXCusto
     for (Integer i = 0; i < controls->Count(); ++i) {
         TNUXXMLNode* node = controls->Nodes(i);
         TClass cls;
-        // Singletons ("link") belong to the running skin manager.
-        if (!SchemaClassFromNode(node, cls, TPYXControl::StaticClass()))
+        if (!SchemaClassFromNode(node, cls, TPYXControl::StaticClass())) {
+            // A shared control, named by "link", comes from the skin manager
+            // and takes this node's properties here; one it lacks is skipped.
+            const UnicodeString link = node->Attributes()->GetValue("link");
+            TPYXControl* shared;
+            if (!link.empty() && PYXSceneHost().FindControlSingleton(link, AParent->GetContainer(), shared)) {
+                shared->SetParent(AParent);
+                shared->SchemaLoad(node, ASchema);
+            }
             continue;
+        }
         auto* control = static_cast<TPYXControl*>(CreateObject(cls));
         try {
             control->SetName(node->Attributes()->GetValue("name"));

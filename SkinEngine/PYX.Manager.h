@@ -41,7 +41,7 @@ public:
     bool FindLayoutItem(const UnicodeString& AName, TPYXLayoutCustomItem*& AItem);
     // A singleton control of that name among the owner's components, else
     // among the main form's.
-    bool FindControlSingleton(const UnicodeString& AName, TComponent* AOwner, TPYXControl*& AControl);
+    bool FindControlSingleton(const UnicodeString& AName, TComponent* AOwner, TPYXControl*& AControl) override;
     // The font's height again for the text scaling factor's pixel density.
     // The name, else with 1, 2, ... appended until nothing has it.
     UnicodeString GetUniqueName(const UnicodeString& AName);

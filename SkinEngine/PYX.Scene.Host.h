@@ -1,6 +1,7 @@
 #pragma once
 // What skin windows ask of the skin runtime manager: its switches and
-// settings, its scaling calculation and its list of skin forms. The manager
+// settings, its scaling calculation, its shared controls and its list of skin
+// forms. The manager
 // installs its own host; until then the defaults hold (per-pixel
 // semitransparency allowed, skins at the monitor's DPI, every setting at its
 // default).
@@ -8,8 +9,10 @@
 
 #include "platform/rtl/System.h"
 
+class TComponent;
 class TFont;
 class TNUXSkinImageSetImage;
+class TPYXControl;
 class TPYXForm;
 
 class TPYXSceneHost {
@@ -41,6 +44,14 @@ public:
     // The skin theme's float arrow for a toolbar at the top or bottom
     // (AVertical) or at a side, at a DPI; nil without one.
     virtual TNUXSkinImageSetImage* FloatArrowImage(bool AVertical, Integer ADPI) { return nullptr; }
+
+    // The shared (singleton) control a skin names by "link", looked up for
+    // the skin window AOwner; none without a manager.
+    virtual bool FindControlSingleton(const UnicodeString& AName, TComponent* AOwner, TPYXControl*& AControl)
+    {
+        AControl = nullptr;
+        return false;
+    }
 
     // Every skin form, in creation order; forms add and remove themselves.
     std::vector<TPYXForm*>& Forms() { return FForms; }

@@ -11,6 +11,7 @@
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "platform/classes/Stream.h"
+#include "tests/SkinEngine/PYX.SceneHostTestSupport.h"
 #include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
 
 namespace {
@@ -31,6 +32,7 @@ public:
     bool MouseWheelSupported() override { return true; }
     using TPYXControl::MouseWheel;
     void AdjustToSkin() { FStyle.Include(ovkAdjustToSkin); }
+    void MakeShared() { FStyle.Include(ovkSingleton); }
 
     Integer Clicks = 0;
     bool FreeOnClick = false;
@@ -394,6 +396,48 @@ TEST_F(PYXControlsTest, FormDocumentsRoundTripByteIdentically)
     again.LoadFromString(saved);
     Root->LayoutLoad(again.Nodes(0), &schema);
     EXPECT_EQ(save(), saved);
+    Free(skin);
+}
+
+// A skin names a shared control by "link": the manager lends it, it takes
+// the node's properties, the list lets it go without freeing it on the next
+// load, and it is saved as a link again.
+TEST_F(PYXControlsTest, ALinkedSharedControlJoinsTheContainerWithItsPropertiesAndSavesAsALink)
+{
+    TPYXObjectPtr<TComponent> form(New<TComponent>(nullptr));
+    auto* shared = New<TPYXTestButton>(form.get());
+    shared->SetName(u"Shared");
+    shared->MakeShared();
+    struct TLendingHost : TPYXTestSceneHost {
+        TPYXControl* Shared = nullptr;
+        bool FindControlSingleton(const UnicodeString& AName, TComponent*, TPYXControl*& AControl) override
+        {
+            AControl = WideSameText(AName, Shared->Name()) ? Shared : nullptr;
+            return AControl != nullptr;
+        }
+    } host;
+    host.Shared = shared;
+    TPYXSkin* skin = New<TPYXSkin>();
+    TPYXSchema schema(skin->Resources());
+    TNUXXMLDocument document;
+    document.LoadFromString("<item><controls><control link=\"shared\"><properties>"
+                            "<property name=\"Hint\" value=\"Press\"/></properties></control>"
+                            "<control link=\"Nobody\"/></controls></item>");
+    for (int load = 0; load < 2; ++load) {
+        Container->LayoutLoad(document.Nodes(0), &schema);
+        ASSERT_EQ(Container->GetControls()->Count(), 1) << "a link nobody lends is skipped";
+        EXPECT_EQ(Container->GetControls()->GetItem(0), shared) << "load " << load;
+        EXPECT_EQ(shared->Owner(), form.get());
+    }
+    EXPECT_EQ(shared->Hint(), u"Press");
+
+    TNUXXMLDocument out;
+    Container->LayoutSave(out.Add("item"), &schema);
+    TMemoryStream stream;
+    out.SaveToStream(&stream);
+    const std::string saved(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
+    EXPECT_NE(saved.find("<control link=\"Shared\">"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("<control class="), std::string::npos) << saved;
     Free(skin);
 }
 

@@ -14,6 +14,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -128,9 +130,11 @@ protected:
     // when the test ends is killed.
     pid_t StartPeer()
     {
-        char* argv[] = {const_cast<char*>(ORVO_CHANNEL_PEER), nullptr};
+        // The peer program is built beside this test's executable.
+        std::string peer = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "nux_channel_peer";
+        char* argv[] = {peer.data(), nullptr};
         pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, ORVO_CHANNEL_PEER, nullptr, nullptr, argv, environ), 0);
+        EXPECT_EQ(posix_spawn(&pid, peer.c_str(), nullptr, nullptr, argv, environ), 0);
         Peers.push_back(pid);
         return pid;
     }
