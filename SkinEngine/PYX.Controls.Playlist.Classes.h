@@ -576,6 +576,7 @@ public:
     void MakeVisible(TPYXPlaylistViewItem* AItem, bool AFearBorders);
     void MakeTop(TPYXPlaylistViewItem* AItem);
     // P in client coordinates.
+    using TPYXControl::HitTest;
     Integer HitTest(const TPoint& P, TPYXPlaylistViewItem*& AItem);
     void SelectAll();
     void SelectNone();
@@ -646,6 +647,7 @@ public:
 
     // Control reactions.
     void BoundsChanged() override;
+    using TPYXControl::ResourceChanged;
     void ResourceChanged(TObject* AResource) override;
     void DrawBackground(TCanvas* ACanvas) override;
     void WantSpecialKey(Word AKey, TShiftState AShift, bool& AWant) override;

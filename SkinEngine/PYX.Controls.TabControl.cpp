@@ -892,7 +892,7 @@ void TPYXTabControl::BeginUpdate()
 void TPYXTabControl::EndUpdate()
 {
     if (--FUpdateLockCount == 0)
-        Changed({});
+        Changed(TPYXTabControlChanges{});
     TPYXControl::EndUpdate();
 }
 

@@ -321,6 +321,7 @@ public:
     const TPYXTabControlDragDropHitTestInfo& DragDropInfo() const { return FDragDropInfo; }
     TPYXTabControlTab* DragStartTab() const { return FDragStartTab; }
 
+    using TPYXControl::Changed;
     void Changed(TPYXTabControlChanges AChanges);
     // Bounds and layout again, without an animated scroll.
     void FullRefresh();

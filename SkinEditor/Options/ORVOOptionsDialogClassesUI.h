@@ -129,7 +129,7 @@ public:
 
 protected:
     void CMDialogKey(TMessage& Message) override;
-    void CMDialogChar(TMessage& Message);
+    void CMDialogChar(TMessage& Message) override;
     void Dispatch(TMessage& Message) override;
 
 private:

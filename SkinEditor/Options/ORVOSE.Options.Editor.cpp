@@ -88,7 +88,7 @@ TORVOSESkinEditorOptions::TORVOSESkinEditorOptions(TComponent* AOwner) : TORVOOp
     SetCaption(u"Editor");
     SetClientWidth(440);
     SetClientHeight(300);
-    const TNotifyEvent changed(this, &TORVOSESkinEditorOptions::Changed);
+    const TNotifyEvent changed(this, &TORVOSESkinEditorOptions::ControlChanged);
     EditorOptionsLabel(this, this, u"L1", u"Path to the player:", 8, 8);
     edPathToPlayer = EditorOptionsPathEdit(this, this, u"edPathToPlayer", 26, changed,
                                            TNotifyEvent(this, &TORVOSESkinEditorOptions::PlayerButtonClick));
@@ -177,7 +177,7 @@ TORVOSEOptionsEditingFrame::TORVOSEOptionsEditingFrame(TComponent* AOwner)
     SetCaption(u"Editing");
     SetClientWidth(440);
     SetClientHeight(300);
-    const TNotifyEvent changed(this, &TORVOSEOptionsEditingFrame::Changed);
+    const TNotifyEvent changed(this, &TORVOSEOptionsEditingFrame::ControlChanged);
     CB1 = EditorOptionsCheckBox(this, this, u"CB1", u"Select elements with the right mouse button", 8, 8, changed);
     CB3 = EditorOptionsCheckBox(this, this, u"CB3", u"Use the keyboard shortcuts of the design desktop", 8, 32,
                                 changed);

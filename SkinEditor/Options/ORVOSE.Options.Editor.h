@@ -32,7 +32,7 @@ protected:
     UnicodeString GetLangSection() override { return u"ORVOSESkinEditorOptions"; }
 
 private:
-    void Changed(TObject*) { DoModified(false); }
+    void ControlChanged(TObject*) { DoModified(false); }
     void OutputPathButtonClick(TObject* Sender);
     void PlayerButtonClick(TObject* Sender);
 };
@@ -57,6 +57,6 @@ protected:
     UnicodeString GetLangSection() override { return u"ORVOSEOptionsEditingFrame"; }
 
 private:
-    void Changed(TObject*) { DoModified(false); }
+    void ControlChanged(TObject*) { DoModified(false); }
     void ColorClick(TObject* Sender);
 };

@@ -128,7 +128,7 @@ TORVOSESkinInfoForm::TORVOSESkinInfoForm(TComponent* AOwner)
     SetCaption(u"Skin Information");
     SetClientWidth(460);
     SetClientHeight(420);
-    const TNotifyEvent changed(this, &TORVOSESkinInfoForm::Changed);
+    const TNotifyEvent changed(this, &TORVOSESkinInfoForm::ControlChanged);
     SkinOptionsLabel(this, this, u"L1", u"Skin name:", 8, 8);
     edSkinName = New<TNUXEdit>(this);
     edSkinName->SetName(u"edSkinName");

@@ -61,7 +61,7 @@ protected:
     UnicodeString GetLangSection() override { return u"ORVOSESkinInfoForm"; }
 
 private:
-    void Changed(TObject*) { DoModified(false); }
+    void ControlChanged(TObject*) { DoModified(false); }
     void OpenClick(TObject*);
     void SaveClick(TObject*);
     void PreviewPaint(TObject*);
