@@ -69,7 +69,13 @@ private:
         switch (APosition) {
         case 1: return Set(1);
         case 2: return Set(2) || Resolve(1);
-        case 3: return Set(3) || (FMixing && (Set(1) | Set(2)));
+        case 3: {
+            if (Set(3))
+                return true;
+            // Both sides take the centre, so neither may be skipped.
+            const bool left = FMixing && Set(1), right = FMixing && Set(2);
+            return left || right;
+        }
         case 4: return Set(4) || (FFolding && Resolve(3));
         case 5: return Set(5) || (FMixing && Resolve(1));
         case 6: return Set(6) || (FMixing && Resolve(2));
