@@ -1,10 +1,9 @@
 #pragma once
 // What skin windows ask of the skin runtime manager: its switches and
 // settings, its scaling calculation, its shared controls and its list of skin
-// forms. The manager
-// installs its own host; until then the defaults hold (per-pixel
-// semitransparency allowed, skins at the monitor's DPI, every setting at its
-// default).
+// forms. The manager installs its own host; until then the defaults hold
+// (per-pixel semitransparency allowed, skins at the monitor's DPI, every
+// setting at its default, no shared controls).
 #include <vector>
 
 #include "platform/rtl/System.h"
