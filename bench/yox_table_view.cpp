@@ -24,8 +24,25 @@
 
 namespace {
 constexpr Integer RowCount = 100000;
+constexpr Integer GroupCount = 10000;
 
+void StartBenchUnits()
+{
+    static const bool started = [] {
+        setenv("ORVO_BACKEND", "headless", 0);
+        StartUnits({&HeadlessUnit, &FormsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit,
+                    &NUXClassesTimerUnit, &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUIResourcesUnit,
+                    &NUXUIAnimationUnit, &NUXUIBaseControlsUnit, &NUXUIFormsUnit, &NUXMUIUnit});
+        SetLocalizationFormsProc([](std::vector<HWND>&) {});
+        return true;
+    }();
+    (void)started;
+}
+
+// A table view of generated rows in a view mode, and under it a plain tree
+// list with as many nodes; kept to the end of the process.
 struct TBenchViews {
+    Integer Rows;
     TForm* Host;
     TYOXTestDispatcher* Dispatcher;
     TYOXTestStorage* Storage;
@@ -33,38 +50,42 @@ struct TBenchViews {
     TYOXTableView* Table;
     TNUXTreeList* Plain;
 
-    TBenchViews()
+    // AGroupByTitle: one group a row, else the storage's grouping (artist).
+    TBenchViews(Integer ARows, TYOXTableViewMode AMode, bool AGroupByTitle) : Rows(ARows)
     {
-        setenv("ORVO_BACKEND", "headless", 0);
-        StartUnits({&HeadlessUnit, &FormsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit,
-                    &NUXClassesTimerUnit, &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUIResourcesUnit,
-                    &NUXUIAnimationUnit, &NUXUIBaseControlsUnit, &NUXUIFormsUnit, &NUXMUIUnit});
-        SetLocalizationFormsProc([](std::vector<HWND>&) {});
+        StartBenchUnits();
         Host = New<TForm>(nullptr, 0);
         Host->SetBounds(0, 0, 800, 600);
         Dispatcher = New<TYOXTestDispatcher>();
-        Storage = New<TYOXTestStorage>(TYOXTestStorage::TOptions{.Rows = RowCount});
+        Storage = New<TYOXTestStorage>(TYOXTestStorage::TOptions{.Rows = ARows});
         Controller = New<TYOXTestController>(Storage, Dispatcher);
+        TNUXIniFile ini;
+        Controller->ConfigLoad(&ini, u"Lib");
+        Dispatcher->WaitIdle();
+        if (AGroupByTitle) {
+            Storage->TableFieldsForGrouping()->Clear();
+            Storage->TableFieldsForGrouping()->Add(Storage->Source()->Title);
+            Dispatcher->WaitIdle();
+        }
         Table = New<TYOXTableView>(Host);
         Table->SetParent(Host);
         Table->SetBounds(0, 0, 800, 300);
         Table->SubClass()->SetDataController(Controller);
-        TNUXIniFile ini;
-        Controller->ConfigLoad(&ini, u"Lib");
         Dispatcher->WaitIdle();
-        Table->SubClass()->SetViewMode(tvmGroupDetails);
+        Table->SubClass()->SetViewMode(AMode);
         Dispatcher->WaitIdle();
         Plain = New<TNUXTreeList>(Host);
         Plain->SetParent(Host);
         Plain->SetBounds(0, 300, 800, 300);
         Plain->Columns()->Add(u"Name");
         Plain->Columns()->Add(u"Number");
+        LoadPlain();
     }
     void LoadPlain()
     {
         Plain->BeginUpdate();
         Plain->Clear();
-        for (Integer i = 0; i < RowCount; ++i) {
+        for (Integer i = 0; i < Rows; ++i) {
             const UnicodeString number = IntToStr(i);
             Plain->RootNode()->AddChild({u"Title " + number, number});
         }
@@ -74,7 +95,7 @@ struct TBenchViews {
 
 void BM_TableViewReloadData(benchmark::State& state)
 {
-    static TBenchViews* views = new TBenchViews; // lives to the end of the process
+    static TBenchViews* views = new TBenchViews(RowCount, tvmGroupDetails, false);
     if (views->Table->SubClass()->RootNode()->ChildrenCount() != RowCount)
         std::abort();
     TBenchClock::duration best = TBenchClock::duration::max();
@@ -89,51 +110,9 @@ void BM_TableViewReloadData(benchmark::State& state)
 }
 BENCHMARK(BM_TableViewReloadData)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-constexpr Integer GroupCount = 10000;
-
-struct TBenchThumbnails {
-    TForm* Host;
-    TYOXTestDispatcher* Dispatcher;
-    TYOXTestStorage* Storage;
-    TYOXTestController* Controller;
-    TYOXTableView* Table;
-    TNUXTreeList* Plain;
-
-    TBenchThumbnails()
-    {
-        new TBenchViews; // the units and the first views, kept to the end of the process
-        Host = New<TForm>(nullptr, 0);
-        Host->SetBounds(0, 0, 800, 600);
-        Dispatcher = New<TYOXTestDispatcher>();
-        Storage = New<TYOXTestStorage>(TYOXTestStorage::TOptions{.Rows = GroupCount});
-        Controller = New<TYOXTestController>(Storage, Dispatcher);
-        TNUXIniFile ini;
-        Controller->ConfigLoad(&ini, u"Lib");
-        Dispatcher->WaitIdle();
-        Storage->TableFieldsForGrouping()->Clear();
-        Storage->TableFieldsForGrouping()->Add(Storage->Source()->Title);
-        Dispatcher->WaitIdle();
-        Table = New<TYOXTableView>(Host);
-        Table->SetParent(Host);
-        Table->SetBounds(0, 0, 800, 300);
-        Table->SubClass()->SetDataController(Controller);
-        Dispatcher->WaitIdle();
-        Table->SubClass()->SetViewMode(tvmAlbumThumbnails);
-        Dispatcher->WaitIdle();
-        Plain = New<TNUXTreeList>(Host);
-        Plain->SetParent(Host);
-        Plain->SetBounds(0, 300, 800, 300);
-        Plain->Columns()->Add(u"Name");
-        Plain->BeginUpdate();
-        for (Integer i = 0; i < GroupCount; ++i)
-            Plain->RootNode()->AddChild({u"Title " + IntToStr(i)});
-        Plain->EndUpdate();
-    }
-};
-
 void BM_ThumbnailGridRelayout(benchmark::State& state)
 {
-    static TBenchThumbnails* views = new TBenchThumbnails; // lives to the end of the process
+    static TBenchViews* views = new TBenchViews(GroupCount, tvmAlbumThumbnails, true);
     TYOXTableViewSubClass* table = views->Table->SubClass();
     if (table->ViewMode() != tvmAlbumThumbnails || table->GroupCount() != GroupCount)
         std::abort();
