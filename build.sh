@@ -136,8 +136,10 @@ case "${1:-}" in
     cmake --build build/test -j "$(jobs)"
     # The optimized libraries of ./build.sh run, with the tests linked to them:
     # the optimizer uses faults (a write through a dangling pointer, undefined
-    # behaviour) that the sanitizer build lays out harmlessly.
-    configure build/release "${RELEASE[@]}" -DORVO_TESTS=ON
+    # behaviour) that the sanitizer build lays out harmlessly. Its target
+    # units_alone compiles every unit of the tests, programs and tools on its
+    # own, as a plain configuration does: each must include what it uses.
+    configure build/release "${RELEASE[@]}" -DORVO_TESTS=ON -DORVO_UNITS_ALONE=ON
     cmake --build build/release -j "$(jobs)"
     # Locals live on the heap, so a handler still writing to the frame of a
     # returned function is reported where it happens.

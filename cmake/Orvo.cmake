@@ -107,6 +107,7 @@ function(orvo_library target folder)
     target_link_libraries(${target} ${scope} PkgConfig::${id})
   endforeach()
   target_link_libraries(${target} ${scope} ${ARG_LIBS}) # plain -l libraries without pkg-config
+  set_property(GLOBAL APPEND PROPERTY ORVO_LIBRARIES ${target})
 endfunction()
 
 # orvo_test_shards(<executable> <working folder> <env> [more test properties...])

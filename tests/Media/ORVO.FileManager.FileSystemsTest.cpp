@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "NUX/Base/NUX.Utils.FileSystem.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Core/ORVO.Core.Services.Adapters.h"
 #include "tests/Media/MediaTestSupport.h"
 
 namespace {

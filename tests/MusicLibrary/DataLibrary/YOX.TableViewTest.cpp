@@ -2,6 +2,8 @@
 // over the generated library: its columns and rows, the fields it asks for,
 // one column layout per view mode, the mode across rebinding, and the state
 // record that keeps the selection across a fresh fetch.
+#include <cmath>
+
 #include "NUX/Base/NUX.Classes.ByteBuffer.h"
 #include "NUX/Controls/NUX.UI.TreeList.SubClass.ViewInfo.h"
 #include "tests/MusicLibrary/DataLibrary/YOXDataViewUITest.h"
