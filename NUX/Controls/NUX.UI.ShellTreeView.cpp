@@ -1,14 +1,15 @@
 // The shell folder tree over the shell namespace; nodes own their folders.
 #include "NUX/Controls/NUX.UI.ShellTreeView.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/Controls/NUX.UI.Dialogs.h"
 #include "NUX/UI/NUX.UI.ImageList.h"
 #include "NUX/UI/NUX.UI.PopupMenu.h"
-#include "platform/os/Locale.h"
 #include "platform/win/Input.h"
 
 IMPLEMENT_CLASS(TNUXShellTreeViewCustomOptions)
@@ -187,6 +188,7 @@ void TNUXShellTreeViewSubClass::LoadChildren(TNUXTreeListNode* ANode)
     } catch (const Exception&) {
         return;
     }
+    std::vector<TNUXShellFolder*> folders;
     ITEMIDLIST* id = nullptr;
     DWORD fetched = 0;
     while (items->Next(1, &id, &fetched) == S_OK && fetched == 1) {
@@ -199,19 +201,18 @@ void TNUXShellTreeViewSubClass::LoadChildren(TNUXTreeListNode* ANode)
             Free(folder);
             continue;
         }
+        folders.push_back(folder);
+    }
+    // Only these children take the shell's order: sorting the whole tree
+    // would also scroll it back to the focused folder.
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](TNUXShellFolder* A, TNUXShellFolder* B) { return A->Compare(B) < 0; });
+    for (TNUXShellFolder* folder : folders) {
         TNUXTreeListNode* node = ANode->AddChild({folder->DisplayName()});
         node->SetData(folder);
         node->SetImageIndex(folder->ImageIndex());
         node->SetHasChildren(folder->HasChildren());
     }
-    if (ANode->ChildrenCount() > 1)
-        Sort(TNUXTreeListNodeCompareEvent(this, &TNUXShellTreeViewSubClass::CompareFolders));
-}
-
-void TNUXShellTreeViewSubClass::CompareFolders(TObject*, TNUXTreeListNode* A, TNUXTreeListNode* B, Integer& AResult)
-{
-    TNUXShellFolder *a = NodeFolder(A), *b = NodeFolder(B);
-    AResult = a && b && A->Parent() == B->Parent() ? a->Compare(b) : A->Index() - B->Index();
 }
 
 void TNUXShellTreeViewSubClass::ReloadChildren(TNUXTreeListNode* ANode)
@@ -244,7 +245,8 @@ void TNUXShellTreeViewSubClass::DoFocusedNodeChanged()
 void TNUXShellTreeViewSubClass::SetSelectedPath(UnicodeString AValue)
 {
     AValue = WithoutTrailingDelimiter(AValue);
-    if (AnsiSameText(AValue, FSelectedPath))
+    // Folder names are case-sensitive: "Skins" and "skins" are two folders.
+    if (AValue == FSelectedPath)
         return;
     TNUXList<ITEMIDLIST*>* ancestors = nullptr;
     ITEMIDLIST* target = nullptr;

@@ -117,8 +117,6 @@ protected:
     void NodeRemoving(TNUXTreeListNode* ANode) override;
 
 private:
-    // The shell's order among the children of one node.
-    void CompareFolders(TObject*, TNUXTreeListNode* A, TNUXTreeListNode* B, Integer& AResult);
     void LoadChildren(TNUXTreeListNode* ANode);
     void ReloadChildren(TNUXTreeListNode* ANode);
 

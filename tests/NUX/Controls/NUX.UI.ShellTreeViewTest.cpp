@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "NUX/Base/NUX.Utils.Registry.h"
 #include "NUX/Base/NUX.Utils.Shell.h"
 #include "NUX/Controls/NUX.UI.Dialogs.h"
 #include "NUX/Controls/NUX.UI.Editors.Text.h"
 #include "NUX/Controls/NUX.UI.ShellBrowseDialog.h"
+#include "NUX/Controls/NUX.UI.TreeList.SubClass.ViewInfo.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "platform/win/Input.h"
 #include "tests/NUX/Controls/DialogTestSupport.h"
@@ -85,6 +87,51 @@ TEST_F(NUXShellTreeViewTest, TheDesktopHoldsHomeAndRootAndFoldersLoadWhenReached
     // A path that does not exist leaves the focus where it was.
     tree->SetSelectedPath(Utf8ToString(Work + "/missing"));
     EXPECT_EQ(tree->FocusedNode(), skins);
+}
+
+TEST_F(NUXShellTreeViewTest, ExpandingAFolderLeavesTheViewWhereTheUserScrolledIt)
+{
+    for (int i = 0; i < 40; ++i)
+        fs::create_directories(Work + "/zone" + std::to_string(100 + i));
+    TNUXShellTreeView* tree = MakeTree();
+    tree->SetSelectedPath(Utf8ToString(Work + "/zone139"));
+    TNUXTreeListNode* work = tree->FocusedNode()->Parent();
+    Pump();
+    ASSERT_GT(tree->SubClass()->ViewPortY(), 0) << "the focused folder is scrolled to";
+    tree->SubClass()->SetViewPortY(0);
+    Pump();
+
+    // A click on the expand button of "skins", the first child of the work folder.
+    TNUXTreeListNode* skins = work->Children(0);
+    ASSERT_EQ(skins->Caption(), u"skins");
+    ASSERT_FALSE(skins->Expanded());
+    TNUXTreeListSubClassContentViewInfo* content = tree->SubClass()->ContentViewInfo();
+    TNUXTreeListSubClassBaseContentCell* cell = content->FindCell(skins);
+    ASSERT_NE(cell, nullptr);
+    TNUXTreeListSubClassContentNodeCellViewInfo* row = content->NodeViewInfo();
+    row->Initialize(skins, cell->Height());
+    const TRect button = row->ExpandButtonRect();
+    const TPoint at = tree->ClientToScreen(
+        TPoint{cell->Bounds().Left + (button.Left + button.Right) / 2, cell->Bounds().Top + (button.Top + button.Bottom) / 2});
+    Headless().Click(POINT{at.X, at.Y});
+    Pump();
+    EXPECT_TRUE(skins->Expanded());
+    EXPECT_EQ(ChildTexts(skins), (std::vector<UnicodeString>{u"dark", u"light"}));
+    EXPECT_EQ(tree->SubClass()->ViewPortY(), 0);
+    EXPECT_EQ(tree->SelectedPath(), Utf8ToString(Work + "/zone139"));
+}
+
+TEST_F(NUXShellTreeViewTest, PathsThatDifferOnlyInCaseAreTwoFolders)
+{
+    fs::create_directories(Work + "/Skins");
+    TNUXShellTreeView* tree = MakeTree();
+    tree->SetSelectedPath(Utf8ToString(Work + "/Skins"));
+    ASSERT_NE(tree->FocusedNode(), nullptr);
+    EXPECT_EQ(tree->FocusedNode()->Caption(), u"Skins");
+    tree->SetSelectedPath(Utf8ToString(Work + "/skins"));
+    ASSERT_NE(tree->FocusedNode(), nullptr);
+    EXPECT_EQ(tree->FocusedNode()->Caption(), u"skins");
+    EXPECT_EQ(tree->SelectedPath(), Utf8ToString(Work + "/skins"));
 }
 
 TEST_F(NUXShellTreeViewTest, HiddenFoldersFollowTheSettingAtEachReading)
