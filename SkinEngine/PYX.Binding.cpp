@@ -42,7 +42,7 @@ IMPLEMENT_CLASS(TPYXBindingClient,
 
 namespace {
 TNUXCriticalSection* GLock = nullptr;
-TPYXExpression* GExpression = nullptr;
+TNUXMathExpression* GExpression = nullptr;
 TNUXComponentList* GProviderOwners = nullptr;
 const TPYXBindingsSchemaAdapter GSchemaAdapter;
 
@@ -108,7 +108,7 @@ UnicodeString TrimBelow33(const UnicodeString& s)
 const TUnit PYXBindingUnit{"PYX.Binding",
                            [] {
                                GLock = New<TNUXCriticalSection>();
-                               GExpression = New<TPYXExpression>();
+                               GExpression = New<TNUXMathExpression>();
                                RegisterSchemaAdapter(&GSchemaAdapter);
                            },
                            [] {

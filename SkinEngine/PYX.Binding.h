@@ -26,7 +26,8 @@ inline constexpr Integer PYXPinAction = 1;        // two-way: data in, actions o
 inline constexpr Integer PYXPinCurrentValue = 2;  // the handler passes "CurrentValue"
 inline constexpr Integer PYXPinNoFullRefresh = 4; // refreshed only on the provider's notice
 
-// The math dialect with blanks allowed between a function name and its bracket.
+// The math dialect with blanks allowed between a function name and its
+// bracket, for the custom operators; binding links use the plain dialect.
 class TPYXExpression : public TNUXMathExpression {
     DECLARE_CLASS(TPYXExpression, TNUXMathExpression)
 public:

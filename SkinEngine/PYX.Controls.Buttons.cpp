@@ -2,7 +2,7 @@
 
 #include "NUX/Base/NUX.ObjectLinks.h"
 #include "platform/rtl/StringUtils.h"
-#include "SkinEngine/PYX.Layout.Container.h"
+#include "SkinEngine/PYX.Scene.Host.h"
 #include "SkinEngine/PYX.Manager.Classes.h"
 
 IMPLEMENT_CLASS(TPYXButtonBindings)
@@ -139,7 +139,7 @@ void TPYXButtonLikeControl::MouseUp(TMouseButton AButton, TShiftState AShift, In
     SetPressed(false);
 }
 
-bool TPYXButtonLikeControl::CanAnimate() const { return FAllowFading && PYXFadingEffect; }
+bool TPYXButtonLikeControl::CanAnimate() const { return FAllowFading && PYXFadingEnabled(); }
 
 Integer TPYXButtonLikeControl::CalculateFrameIndex()
 {

@@ -6,7 +6,7 @@
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "SkinEngine/PYX.Controls.Equalizer.h"
-#include "SkinEngine/PYX.Layout.Container.h"
+#include "SkinEngine/PYX.Scene.Host.h"
 #include "platform/gfx/DC.h"
 
 namespace {
@@ -255,7 +255,7 @@ void TPYXCoverArtDisplay::GetDisplaySize(Integer& AWidth, Integer& AHeight)
 
 void TPYXCoverArtDisplay::ImageChanging()
 {
-    if (FAnimation == cdaNone || !PYXFadingEffect || FAnimationHandler)
+    if (FAnimation == cdaNone || !PYXFadingEnabled() || FAnimationHandler)
         return;
     const Cardinal time = Cardinal(FAnimationTime);
     if (FAnimation == cdaFade)

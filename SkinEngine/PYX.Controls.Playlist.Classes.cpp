@@ -913,9 +913,9 @@ void TPYXPlaylistViewPainter::Calculate()
     for (char16_t digit = u'0'; digit <= u'9'; ++digit)
         FMaximalItemFontDigitSize =
             std::max(FMaximalItemFontDigitSize, TextWidth(FMaximalItemFont, UnicodeString(1, digit)));
-    TPYXFont* header = Resources()->HeaderFonts()->GetFont(0);
-    FHeaderHeight = std::max({HeaderSwitchSize().cy, ExpandButtonSize().cy, header->MeasureTextExtent(u"Qq").cy}) +
-                    Scale(2);
+    UseFont(Resources()->HeaderFonts()->GetFont(0)); // scaled as headers draw it
+    FHeaderHeight =
+        std::max({HeaderSwitchSize().cy, ExpandButtonSize().cy, FCurrentFont->MeasureTextExtent(u"Qq").cy}) + Scale(2);
     FNominalLineHeight = FMaximalItemFont->MeasureTextExtent(u"Qq").cy;
     if (PYXRunningSkinVersion.IsEqualOrNewer(300, 5))
         FNominalLineHeight = std::max(FNominalLineHeight, MarksSize().cy);

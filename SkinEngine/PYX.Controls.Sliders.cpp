@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
-#include "SkinEngine/PYX.Layout.Container.h"
+#include "SkinEngine/PYX.Scene.Host.h"
 #include "platform/gfx/DC.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Input.h"
@@ -718,7 +718,7 @@ void TPYXCustomTrackingSlider::SetHotParts(TPYXSliderHotPart AValue)
     const bool thumbLeft = FHotParts.Contains(shpThumb) && !AValue.Contains(shpThumb);
     FHotParts = AValue;
     GetAnimationManager()->RemoveOwner(this);
-    if (thumbLeft && FAllowFading && PYXFadingEffect)
+    if (thumbLeft && FAllowFading && PYXFadingEnabled())
         New<TNUXAnimation>(this, 200, ateLinear)->Run();
     Invalidate();
 }

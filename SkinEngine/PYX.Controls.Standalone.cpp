@@ -50,6 +50,10 @@ namespace {
 const UnicodeString SPanelIsActivePin = u"IsActive";
 const UnicodeString SAnimatorFramePin = u"AnimationFrameIndex";
 constexpr Cardinal GaugeTickInterval = 30;
+
+// Gauge positions this close are one: steps of a fractional speed leave
+// rounding errors that never reach the target exactly.
+bool GaugePositionsEqual(Double A, Double B) { return std::abs(A - B) <= 1e-12; }
 } // namespace
 
 // --- Panel --------------------------------------------------------------------------
@@ -265,7 +269,7 @@ Double TPYXGauge::NextStep() const
 
 void TPYXGauge::StorePosition(Double AValue)
 {
-    if (std::abs(AValue - FPosition) <= 1e-12)
+    if (GaugePositionsEqual(AValue, FPosition))
         return;
     FPosition = AValue;
     Invalidate();
@@ -274,7 +278,7 @@ void TPYXGauge::StorePosition(Double AValue)
 void TPYXGauge::ReactionSpeedTimerHandler(TObject*)
 {
     StorePosition(NextStep());
-    if (FPosition == FReactionSpeedTargetPosition)
+    if (GaugePositionsEqual(FPosition, FReactionSpeedTargetPosition))
         FReactionSpeedTimer->SetEnabled(false);
 }
 

@@ -8,7 +8,6 @@
 #include "NUX/Base/NUX.Geometry.h"
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "NUX/UI/NUX.UI.DragDrop.Target.h"
-#include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Manager.Classes.h"
 #include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Providers.h"
@@ -1256,7 +1255,7 @@ void TPYXTabControl::SetTabHot(TPYXTabControlTab* AValue)
     if (Application)
         Application->CancelHint();
     TPYXTabControlTab* old = FTabHot;
-    if (!old || !FAllowFading || !PYXFadingEffect || IsEmptyRect(old->Bounds())) {
+    if (!old || !FAllowFading || !PYXFadingEnabled() || IsEmptyRect(old->Bounds())) {
         FTabHot = AValue;
     } else {
         GetAnimationManager()->RemoveOwner(old);

@@ -4,6 +4,7 @@
 #include "SkinEngine/PYX.Binding.Popup.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "SkinEngine/PYX.Manager.Classes.h"
+#include "SkinEngine/PYX.Scene.Host.h"
 
 IMPLEMENT_CLASS(TPYXLayoutContainer, [](TClassBuilder<TPYXLayoutContainer>& c) {
     using L = TPYXLayoutContainer;
@@ -368,7 +369,7 @@ bool TPYXLayoutTabbedGroup::GetService(const UnicodeString& APinName, const TGUI
 
 bool TPYXLayoutTabbedGroup::CanAnimateSwitch() const
 {
-    return FAnimation != tgaNone && FAnimationTime > 0 && PYXFadingEffect && !TPYXDesignHelper::IsDesigning() &&
+    return FAnimation != tgaNone && FAnimationTime > 0 && PYXFadingEnabled() && !TPYXDesignHelper::IsDesigning() &&
            !FState.Contains(lisRestoring);
 }
 

@@ -6,9 +6,6 @@
 #include "SkinEngine/PYX.Binding.TabControl.h"
 #include "SkinEngine/PYX.Controls.h"
 
-// The engine's switch for fade and slide animations ("FadingEffect").
-inline bool PYXFadingEffect = true;
-
 // Registers the container and tabbed group classes for skin documents.
 extern const TUnit PYXLayoutContainerUnit;
 

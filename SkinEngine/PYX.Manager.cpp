@@ -104,11 +104,17 @@ TPYXManager::TPYXManager()
     for (const char16_t* name : ManagerSwitchNames)
         FSwitches.emplace_back(name, true);
     TNUXLocalization::ListenerAdd(this);
+    if (Application) {
+        FApplicationEvents = New<TApplicationEvents>(nullptr);
+        FApplicationEvents->SetOnActivate(TNotifyEvent(this, &TPYXManager::ApplicationActiveChanged));
+        FApplicationEvents->SetOnDeactivate(TNotifyEvent(this, &TPYXManager::ApplicationActiveChanged));
+    }
 }
 
 TPYXManager::~TPYXManager()
 {
     TNUXLocalization::ListenerRemove(this);
+    Free(FApplicationEvents);
     FReplacedTexts.clear();
     Free(FCustomProviders);
     Free(FCustomForms);
@@ -122,6 +128,8 @@ TPYXManager::~TPYXManager()
 }
 
 void TPYXManager::BlurSettingsChanged(TObject*) { SendMessageToAll(PYX_WM_NOTIFY, PYX_NOTIFY_REPAINT, 0); }
+
+void TPYXManager::ApplicationActiveChanged(TObject*) { ApplicationActivated(Application->Active()); }
 
 bool TPYXManager::SettingBool(const UnicodeString& AName, bool ADefault)
 {

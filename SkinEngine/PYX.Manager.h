@@ -20,6 +20,7 @@ inline constexpr WPARAM PYX_NOTIFY_LOCALIZATIONCHANGED = 2;
 inline constexpr WPARAM PYX_NOTIFY_SCALINGBEGIN = 11;
 inline constexpr WPARAM PYX_NOTIFY_SCALINGEND = 13;
 
+class TApplicationEvents;
 class TPYXControl;
 
 using TPYXSkinVisualItemEnumProc = std::function<void(TPYXCustomVisualItem* AItem)>;
@@ -66,7 +67,9 @@ public:
     // to the first.
     void SendMessageToAll(UINT AMessage, WPARAM AWParam, LPARAM ALParam, bool AImmediate = true);
     void SendMessageToForm(TPYXForm* AForm, UINT AMessage, WPARAM AWParam, LPARAM ALParam, bool AImmediate = true);
-    // Removes the queued activation messages and posts a new one to all forms.
+    // Removes the queued activation messages and posts a new one to all
+    // forms; the manager calls it whenever the application gains or loses
+    // the activation.
     void ApplicationActivated(bool AActive);
 
     // Skin host.
@@ -138,7 +141,11 @@ protected:
 
 private:
     void BlurSettingsChanged(TObject*);
+    void ApplicationActiveChanged(TObject*);
 
+    // Tells the forms of the application's activation; nil when the manager
+    // came before the application.
+    TApplicationEvents* FApplicationEvents = nullptr;
     TPYXFormAlphaBlendOptions FAlphaBlendBehavior;
     Byte FAlphaBlendPercent = 100;
     TPYXScalingFactor FScalingFactor = sfAuto;

@@ -267,7 +267,7 @@ private:
     TPYXForm* FForm;
     bool FActive = true;
     TPYXFormAlphaBlendOptions FBehavior;
-    bool FEnabled = false;
+    bool FEnabled = true;
     bool FHovered = false;
     Byte FStartValue = 255, FTargetValue = 255;
     UInt64 FStartTime = 0, FFinishTime = 0;

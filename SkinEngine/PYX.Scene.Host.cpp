@@ -17,6 +17,8 @@ TPYXSceneHost& PYXSceneHost()
 
 TPYXSceneHost* PYXSetSceneHost(TPYXSceneHost* AHost) { return std::exchange(GInstalledSceneHost, AHost); }
 
+bool PYXFadingEnabled() { return PYXSceneHost().SettingBool(u"FadingEffect", true); }
+
 void TPYXSceneHost::ApplyTextScalingFactor(TFont* AFont) const
 {
     const Integer factor = TextScalingFactor();

@@ -64,3 +64,6 @@ TPYXSceneHost& PYXSceneHost();
 // nil puts the defaults back; the caller keeps ownership. Answers the host
 // installed before (nil for the defaults), for a caller that puts it back.
 TPYXSceneHost* PYXSetSceneHost(TPYXSceneHost* AHost);
+
+// The host's "FadingEffect": whether controls fade and slide.
+bool PYXFadingEnabled();

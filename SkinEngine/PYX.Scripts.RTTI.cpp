@@ -9,7 +9,7 @@
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "SkinEngine/PYX.Classes.h"
 #include "SkinEngine/PYX.Controls.h"
-#include "SkinEngine/PYX.Layout.Container.h"
+#include "SkinEngine/PYX.Scene.Host.h"
 #include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Scripts.h"
 #include "platform/rtl/StringUtils.h"
@@ -285,7 +285,8 @@ void RegisterScriptFunctions(TScriptEngine& AEngine)
     AEngine.AddFunction(u"function Ord(V: Variant): Integer;", [](TScriptCall& c) { return ScriptOrd(c[0]); });
     AEngine.AddFunction(u"function Power(Base, Exponent: Variant): Variant;",
                         [](TScriptCall& c) { return Variant(std::pow(c[0].AsDouble(), c[1].AsDouble())); });
-    AEngine.AddFunction(u"function IsFadingEnabled: Boolean;", [](TScriptCall&) { return Variant(PYXFadingEffect); });
+    AEngine.AddFunction(u"function IsFadingEnabled: Boolean;",
+                        [](TScriptCall&) { return Variant(PYXFadingEnabled()); });
     RegisterScriptColorFunctions(AEngine);
     AEngine.AddFunction(u"function FindResource(const Name: string): TComponent;", [](TScriptCall& c) {
         TPYXSkinTheme* theme = ScriptManager()->SkinTheme();

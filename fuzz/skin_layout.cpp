@@ -18,7 +18,19 @@
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Layout.ScrollView.h"
 #include "SkinEngine/PYX.Layout.SplitView.h"
+#include "SkinEngine/PYX.Scene.Host.h"
 #include "fuzz/xml_input.h"
+
+namespace {
+// Page switches draw no animation frames.
+class TNoFadingHost : public TPYXSceneHost {
+public:
+    bool SettingBool(const UnicodeString& AName, bool ADefault) override
+    {
+        return AName == u"FadingEffect" ? false : ADefault;
+    }
+};
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -28,7 +40,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                 &PYXControlsSlidersUnit, &PYXControlsEditUnit, &PYXControlsButtonsUnit, &PYXControlsDisplaysUnit,
                 &PYXControlsPanelUnit, &PYXControlsGaugeUnit, &PYXControlsAnimatorUnit, &PYXControlsTextUnit,
                 &PYXControlsRunningLineUnit, &PYXControlsTabControlUnit});
-    PYXFadingEffect = false; // page switches draw no animation frames
+    static TNoFadingHost host;
+    PYXSetSceneHost(&host);
     return 0;
 }
 

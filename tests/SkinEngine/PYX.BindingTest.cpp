@@ -220,6 +220,8 @@ TEST_F(BindingTest, LinkGettersAskTheServicesInTheirOrder)
         {u"Five", u"Value +", 5, true},    // a failing expression keeps the value
         {u"Five", u"Unknown * 2", 5, true},
         {u"Five", u"Value - 5", 0, false},
+        {u"Five", u"Max(Value, 50)", 50, true},
+        {u"Five", u"Max (Value, 50)", 5, true}, // a blank before the bracket is Max without arguments
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(StringToUtf8(c.Pin) + " " + StringToUtf8(c.Expression));

@@ -4,6 +4,7 @@
 #include "SkinEngine/PYX.Controls.Buttons.h"
 
 #include "platform/vcl/Menus.h"
+#include "tests/SkinEngine/PYX.SceneHostTestSupport.h"
 #include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
 
 namespace {
@@ -95,11 +96,10 @@ TEST_F(PYXButtonsTest, OnlyAReturnToTheNormalFrameFades)
     EXPECT_EQ(Pixel(5, 5), SkinTestFrameColor(0));
     EXPECT_FALSE(GetAnimationManager()->Find(button, animation));
 
-    PYXFadingEffect = false;
+    TPYXNoFadingSceneHost noFading;
     button->MouseEnter();
     button->MouseLeave();
     EXPECT_FALSE(GetAnimationManager()->Find(button, animation)) << "the engine's switch is off";
-    PYXFadingEffect = true;
 }
 
 TEST_F(PYXButtonsTest, HoldRunsActionsOnTheClockAndNeverClicks)

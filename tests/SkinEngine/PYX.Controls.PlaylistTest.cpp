@@ -721,6 +721,9 @@ TEST_F(PYXPlaylistControlTest, TextsFollowTheSkinsTextScaling)
     EXPECT_NEAR(view->Painter()->NominalLineHeight(), 2 * normal, 2);
     view->Painter()->ItemInitializeCanvasForMainLine(nullptr, {});
     EXPECT_EQ(view->Painter()->CurrentFont()->TargetDPI(), 2 * view->Resources()->ItemLine1Fonts()->GetFont(4)->TargetDPI());
+    view->Painter()->HeaderInitializeCanvas(nullptr, {});
+    EXPECT_GE(view->Painter()->HeaderHeight(), view->Painter()->CurrentFont()->MeasureTextExtent(u"Qq").cy + 2)
+        << "a group header is as tall as its text drawn at the skin's text scaling";
 }
 
 TEST_F(PYXPlaylistControlTest, ItsFourEventsArePublishedUnderTheirTypes)

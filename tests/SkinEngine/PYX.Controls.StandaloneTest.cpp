@@ -56,6 +56,17 @@ TEST_F(PYXStandaloneControlsTest, GaugeMovesAtItsReactionSpeeds)
               std::string::npos);
 }
 
+TEST_F(PYXStandaloneControlsTest, GaugeAtAFractionalSpeedStopsAtItsTarget)
+{
+    auto* gauge = Place<TPYXGauge>(TSize{100, 10});
+    gauge->SetReactionSpeed(1, 0.1);
+    gauge->SetPosition(1);
+    for (Integer tick = 1; tick <= 10; ++tick)
+        Advance(30);
+    EXPECT_NEAR(gauge->Position(), 1, 1e-12);
+    EXPECT_FALSE(gauge->Moving()) << "ten steps of 0.1 reach 1 but for a rounding error";
+}
+
 TEST_F(PYXStandaloneControlsTest, GaugeDrawsFramesSequencesAndColours)
 {
     auto* gauge = Place<TPYXGauge>(TSize{110, 10});

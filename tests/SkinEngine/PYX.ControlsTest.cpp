@@ -623,9 +623,10 @@ TEST_F(PYXTabbedGroupTest, AnimationRules)
     EXPECT_FALSE(Group->CanAnimateSwitch()) << "no animation kind";
     Group->SetAnimation(tgaSlideHorizontal);
     EXPECT_TRUE(Group->CanAnimateSwitch());
-    PYXFadingEffect = false;
-    EXPECT_FALSE(Group->CanAnimateSwitch());
-    PYXFadingEffect = true;
+    {
+        TPYXNoFadingSceneHost noFading;
+        EXPECT_FALSE(Group->CanAnimateSwitch());
+    }
     Group->SetAnimationTime(0);
     EXPECT_FALSE(Group->CanAnimateSwitch());
     Group->SetAnimationTime(300);

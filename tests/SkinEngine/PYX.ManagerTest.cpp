@@ -463,6 +463,47 @@ TEST_F(PYXManagerTest, DisplaySettingsGoThroughTheConfiguration)
     manager->SetSwitch(u"FadingEffect", true);
 }
 
+TEST_F(PYXManagerTest, TheConfiguredFadingSwitchAndAlphaBlendReachTheControlsAndForms)
+{
+    TPYXManager* manager = SkinEngineManager();
+    TNUXIniFile config;
+    config.WriteBool(u"Skins", u"FadingEffect", false);
+    config.WriteInteger(u"Skins", u"AlphaBlend", 50);
+    manager->ConfigLoad(&config, u"Skins");
+    auto* group = New<TPYXLayoutTabbedGroup>(nullptr);
+    group->SetParent(Main->Layout());
+    group->SetAnimation(tgaFade);
+    EXPECT_FALSE(group->CanAnimateSwitch()) << "page switches follow the configured switch";
+    EXPECT_EQ(Main->AlphaBlendValue(), MulDiv(240, 50, 100) + 15);
+
+    manager->SetSwitch(u"FadingEffect", true);
+    EXPECT_TRUE(group->CanAnimateSwitch());
+    manager->SetAlphaBlendPercent(100);
+    EXPECT_EQ(Main->AlphaBlendValue(), 255);
+}
+
+TEST_F(PYXManagerTest, AnAutoHideToolbarHidesWhenTheApplicationLosesTheActivation)
+{
+    SkinEngineManager()->AddCustomForm(u"Bar");
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    SkinEngineManager()->SaveSkin(skin.get());
+    SkinEngineManager()->LoadSkin(skin.get());
+    TPYXForm* bar = SkinEngineManager()->FindForm(u"Bar");
+    ASSERT_NE(bar, nullptr);
+    bar->SetBoundsRect({300, 300, 400, 500});
+    bar->SetVisible(true);
+    bar->Placement()->MakeToolbar({0, tpLeft});
+    ASSERT_EQ(bar->Placement()->ToolBar()->Mode(), tbmAutoHide);
+    Pump();
+    Headless().ActivateFromOutside(bar->Handle());
+    Pump();
+    ASSERT_TRUE(bar->RealVisible());
+
+    Headless().DeactivateProgram();
+    Pump();
+    EXPECT_FALSE(bar->RealVisible()) << "hidden once another program has the keyboard";
+}
+
 TEST_F(PYXManagerTest, WhileDesigningADockSiteGoesWithItsForm)
 {
     auto* site = New<TPYXLayoutDockSite>(nullptr);

@@ -68,7 +68,8 @@ TEST_F(PYXOperatorsTest, CommutatorPassesSumsOrSwitchesItsInputs)
     struct {
         const char16_t* Expression;
         Integer Result;
-    } cases[] = {{u"", 4}, {u"Value1 + Value2", 11}, {u"IF(Value1 > 5, Value2, Value3)", -3}, {u"Value2 / 2", 3}};
+    } cases[] = {{u"", 4}, {u"Value1 + Value2", 11}, {u"IF(Value1 > 5, Value2, Value3)", -3}, {u"Value2 / 2", 3},
+                 {u"Max (Value1, 10)", 10}}; // operators allow a blank before a bracket
     for (const auto& c : cases) {
         auto* commutator = NewOperator<TPYXLogicalOperatorCommutator>(c.Expression);
         SetInputs(4, 7, -3);

@@ -444,7 +444,7 @@ TEST_F(PYXSceneControllerTest, HoveringTheSceneLiftsItsFadeUntilTheMouseLeaves)
     strip->SetParent(Scene->Layout());
     TPYXFormAlphaBlendAnimation* fade = Scene->AlphaBlendAnimation();
     fade->SetBehavior({aboDisableIfHover});
-    fade->SetEnabled(true);
+    fade->Update(); // as the manager does on a change of the behaviour
     Pump();
     EXPECT_EQ(Scene->AlphaBlendValue(), 135);
     const TPoint over = Scene->ClientToScreen(TPoint{50, 50});
@@ -454,7 +454,6 @@ TEST_F(PYXSceneControllerTest, HoveringTheSceneLiftsItsFadeUntilTheMouseLeaves)
     Headless().MoveMouse(POINT{1500, 900});
     Pump();
     EXPECT_EQ(Scene->AlphaBlendValue(), 135);
-    fade->SetEnabled(false);
 }
 
 } // namespace

@@ -14,3 +14,12 @@ public:
 private:
     TPYXSceneHost* FPrevious;
 };
+
+// The manager's "FadingEffect" switched off: no control fades or slides.
+class TPYXNoFadingSceneHost : public TPYXTestSceneHost {
+public:
+    bool SettingBool(const UnicodeString& AName, bool ADefault) override
+    {
+        return AName == u"FadingEffect" ? false : ADefault;
+    }
+};

@@ -331,6 +331,9 @@ TEST_F(PYXScriptsTest, TheSkinApiAnswers)
     };
     for (const TPYXScriptApiCase& c : cases)
         EXPECT_EQ(RunLine(c.Expression), c.Result) << StringToUtf8(c.Expression);
+    SkinEngineManager()->SetSwitch(u"FadingEffect", false);
+    EXPECT_EQ(RunLine(u"IsFadingEnabled"), u"False") << "the manager's switch, as the configuration sets it";
+    SkinEngineManager()->SetSwitch(u"FadingEffect", true);
 
     EXPECT_EQ(RunScript(u"var a, r, g, b: Byte; h, s, l: Single; x: Byte;\r\n"
                         u"begin ColorToARGB($80FF0010, a, r, g, b); OutputDebugString(Format('%d %d %d %d', [a, r, g, b]));\r\n"
