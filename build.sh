@@ -2,6 +2,7 @@
 # ./build.sh test   install what is missing, build with sanitizers, run the tests
 # ./build.sh run    install what is missing, release build, start ORVOSE
 # ./build.sh bench  install what is missing, release build, run the benchmarks
+# ./build.sh fuzz [SECONDS]  build the fuzz targets, run each for SECONDS (300)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -80,20 +81,27 @@ stop_xvfb() {
   XVFB_PID=
 }
 
-# One fuzz target on a copy of its seed corpus; prints its last lines, or its
-# whole report and the input that broke it (as base64, to replay) when it
-# found something, in one piece.
+# One fuzz target on a copy of its seed corpus, or with ORVO_FUZZ_CORPUS on
+# the corpus kept there for it, which grows from run to run, and its seeds;
+# prints its last lines, or its whole report and the input that broke it (as
+# base64, to replay) when it found something, in one piece.
 run_fuzzer() { # <target>
-  local target=$1 name=${1##*/fuzz_} corpus log artifacts rc=0 f
-  corpus=$(mktemp -d)
+  local target=$1 name=${1##*/fuzz_} corpus log artifacts rc=0 f seeds=()
   artifacts=$(mktemp -d)
   log=$(mktemp)
-  [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
+  if [ -n "${ORVO_FUZZ_CORPUS:-}" ]; then
+    corpus=$ORVO_FUZZ_CORPUS/$name
+    mkdir -p "$corpus"
+    [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+  else
+    corpus=$(mktemp -d)
+    [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
+  fi
   # Images up to the decoders' cap (256 MB of pixels) are legal input; a
   # single allocation above 1 GB is a finding.
   ASAN_OPTIONS=quarantine_size_mb=64:detect_leaks=1 \
     "$target" -max_total_time="${ORVO_FUZZ_SECONDS:-20}" -rss_limit_mb=4096 -malloc_limit_mb=1024 \
-    -artifact_prefix="$artifacts/" "$corpus" \
+    -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}" \
     >"$log" 2>&1 || rc=$?
   if [ $rc -eq 0 ]; then
     printf 'Fuzzing %s\n%s\n' "$name" "$(tail -n 3 "$log")"
@@ -103,7 +111,8 @@ run_fuzzer() { # <target>
       [ -f "$f" ] && printf '%s, %d bytes, base64:\n%s\n' "${f##*/}" "$(stat -c %s "$f")" "$(head -c 8192 "$f" | base64 -w 0)"
     done
   fi
-  rm -rf "$corpus" "$artifacts" "$log"
+  [ -n "${ORVO_FUZZ_CORPUS:-}" ] || rm -rf "$corpus"
+  rm -rf "$artifacts" "$log"
   return $rc
 }
 
@@ -167,8 +176,12 @@ case "${1:-}" in
     cmake --build build/bench --target benchmarks -j "$(jobs)"
     for b in build/bench/bench/bench_*; do [ -x "$b" ] && "$b"; done
     ;;
+  fuzz)
+    install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    ORVO_FUZZ_SECONDS=${2:-300} ORVO_FUZZ_CORPUS=build/fuzz-corpus run_fuzzers
+    ;;
   *)
-    echo "usage: $0 test|run|bench" >&2
+    echo "usage: $0 test|run|bench|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

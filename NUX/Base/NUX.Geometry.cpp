@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numeric>
+#include <vector>
 
 #include "platform/rtl/NumberText.h"
 #include "platform/win/WindowTree.h"
@@ -100,39 +102,90 @@ Int64 TNUXAutoSizeCalculator::FreeSpace() const
     return free;
 }
 
+namespace {
+// How many single units an item can still take in the direction of step:
+// every size on the way must lie within its limits.
+Int64 UnitRoom(const TNUXAutoSizeItem* item, Integer step)
+{
+    const Int64 size = item->Size;
+    if (step > 0)
+        return size + 1 >= item->MinSize ? std::max<Int64>(Int64(item->MaxSize) - size, 0) : 0;
+    return size - 1 <= item->MaxSize ? std::max<Int64>(size - item->MinSize, 0) : 0;
+}
+
+// MulDiv's rounding in 64 bits, so that a share too large for 32 bits is not
+// taken for a step of -1.
+Int64 ProportionalShare(Int64 size, Int64 share, Int64 available)
+{
+    const Int64 product = size * share;
+    const Int64 quotient = product / available, remainder = product % available;
+    if (2 * std::abs(remainder) < std::abs(available))
+        return quotient;
+    return (product < 0) == (available < 0) ? quotient + 1 : quotient - 1;
+}
+} // namespace
+
 void TNUXAutoSizeCalculator::Calculate()
 {
     // Proportional passes, while the free space is worth sharing and shrinks.
-    for (Int64 previous = -1;;) {
+    // Shares are parts of a positive available size: with none, a negative
+    // size would flip sign from pass to pass.
+    for (Int64 previous = -1; FAvailableSize > 0;) {
         Int64 free = FreeSpace();
         if (free < Count())
             break;
-        Integer share = Integer(std::min<Int64>(free, INT32_MAX));
-        for (TNUXAutoSizeItem* item : *this)
-            item->Size = Integer(std::min<Int64>(Int64(item->Size) + MulDiv(item->Size, share, FAvailableSize),
-                                                 item->MaxSize));
+        const Int64 share = std::min<Int64>(free, INT32_MAX);
+        // A negative size would grow away from zero: it stops at its minimum.
+        for (TNUXAutoSizeItem* item : *this) {
+            const Int64 grown = item->Size + ProportionalShare(item->Size, share, FAvailableSize);
+            const Int64 floor = std::min(item->Size, item->MinSize);
+            item->Size = Integer(std::min<Int64>(std::max(grown, floor), item->MaxSize));
+        }
         if (free == 0 || free == previous)
             break;
         previous = free;
     }
-    // Single units from the last item to the first, within the limits.
-    for (;;) {
-        Int64 free = FreeSpace();
-        Integer step = Sign(free);
-        if (step == 0)
-            break;
-        bool changed = false;
-        for (Integer i = Count() - 1; i >= 0 && free != 0; --i) {
-            TNUXAutoSizeItem* item = Items(i);
-            Int64 size = Int64(item->Size) + step;
-            if (size < item->MinSize || size > item->MaxSize)
-                continue;
-            item->Size = Integer(size);
-            free -= step;
-            changed = true;
+    HandOutSingleUnits();
+}
+
+// Walks from the last item to the first, one unit to each item that has room,
+// again and again until the free space is gone or no item has room left. The
+// walks are counted rather than made, so the work does not grow with the free
+// space.
+void TNUXAutoSizeCalculator::HandOutSingleUnits()
+{
+    const Int64 free = FreeSpace();
+    const Integer step = Sign(free);
+    if (step == 0)
+        return;
+    std::vector<Int64> room;
+    for (const TNUXAutoSizeItem* item : *this)
+        room.push_back(UnitRoom(item, step));
+    auto unitsOfWalks = [&](Int64 walks) {
+        Int64 units = 0;
+        for (Int64 r : room)
+            units += std::min(r, walks);
+        return units;
+    };
+    // The most whole walks whose units the free space covers.
+    const Int64 units = std::abs(free);
+    Int64 walks = 0;
+    for (Int64 high = room.empty() ? 0 : *std::max_element(room.begin(), room.end()); walks < high;) {
+        const Int64 middle = walks + (high - walks + 1) / 2;
+        if (unitsOfWalks(middle) <= units)
+            walks = middle;
+        else
+            high = middle - 1;
+    }
+    // The last, partial walk reaches the items from the end while units remain.
+    Int64 left = units - unitsOfWalks(walks);
+    for (Integer i = Count() - 1; i >= 0; --i) {
+        Int64 taken = std::min(room[i], walks);
+        if (left > 0 && room[i] > walks) {
+            ++taken;
+            --left;
         }
-        if (!changed)
-            break;
+        Items(i)->Size = Integer(Items(i)->Size + step * taken);
     }
 }
 

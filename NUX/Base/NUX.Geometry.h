@@ -129,6 +129,7 @@ public:
 
 private:
     Int64 FreeSpace() const;
+    void HandOutSingleUnits();
 
     Integer FAvailableSize = 0;
 };

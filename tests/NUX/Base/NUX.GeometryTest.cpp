@@ -184,6 +184,47 @@ TEST(NUXGeometryTest, AutoSizeSpreadsTheAvailableSpace)
     EXPECT_EQ(d->Size, 30) << "not below its minimum";
 }
 
+// The units left after the proportional passes go one to an item per walk
+// from the last item, however many there are.
+TEST(NUXGeometryTest, AutoSizeHandsOutTheRestInWalksFromTheLastItem)
+{
+    constexpr Integer most = INT32_MAX;
+    struct TItem {
+        Integer Min, Max;
+        bool CanResize = true;
+        Integer Size = -1; // -1: starts at its minimum
+    };
+    const struct {
+        const char* Name;
+        Integer Available;
+        std::vector<TItem> Items;
+        std::vector<Integer> Sizes;
+    } cases[] = {
+        {"limits end the walks early", 10, {{0, 1}, {0, 5}, {0, 0}}, {1, 4, 5}},
+        {"the last walk stops at the first items", 11, {{0, 0}, {0, 0}, {0, 0}}, {3, 4, 4}},
+        {"a fixed item takes nothing", 7, {{0, 0, false}, {0, 0}}, {0, 7}},
+        {"more space than every limit", 100, {{0, 3}, {0, 4}}, {3, 4}},
+        {"the whole 32-bit range", most, {{0, 0}, {0, 0}}, {most / 2, most / 2 + 1}},
+        {"shrinking from the largest sizes", 10, {{0, 0, true, most}, {0, 0, true, most}}, {5, 5}},
+        {"a negative minimum stops there", 100, {{-50, 0}}, {100}},
+        {"a limit among the whole range", most, {{0, 1000}, {0, 0}}, {1000, most - 1000}},
+    };
+    for (const auto& c : cases) {
+        TNUXAutoSizeCalculator calculator;
+        calculator.SetAvailableSize(c.Available);
+        for (const TItem& i : c.Items) {
+            TNUXAutoSizeItem* item = calculator.Add(i.Min, i.Max, i.CanResize);
+            if (i.Size != -1)
+                item->Size = i.Size;
+        }
+        calculator.Calculate();
+        std::vector<Integer> sizes;
+        for (const TNUXAutoSizeItem* item : calculator)
+            sizes.push_back(item->Size);
+        EXPECT_EQ(sizes, c.Sizes) << c.Name;
+    }
+}
+
 TEST(NUXGeometryTest, SizeValidatesAndStoresWhatDiffersFromTheDefault)
 {
     TChangeLog log;
