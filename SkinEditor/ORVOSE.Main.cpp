@@ -746,6 +746,9 @@ void TORVOSEMainForm::Localize()
         if (lang->ReadStringEx(u"Options", u"bOk", ok))
             lang->WriteString(u"Options", u"btnApply", ok);
     }
+    // The language names the window; the title names the project too.
+    if (FProjectManager && FProjectManager->Loaded())
+        UpdateCaption();
     const UnicodeString tabs = ReadLocalizedMessage(12);
     if (!tabs.empty())
         for (Integer i = 0; i < 3 && i < tcTree->Tabs()->Count(); ++i)
@@ -784,7 +787,7 @@ bool TORVOSEMainForm::CloseQuery()
 
 void TORVOSEMainForm::UpdateCaption()
 {
-    SetCaption(UnicodeString(SORVOSECaption) + u" - " + FProjectManager->Name());
+    SetCaption(ReadLocalizedString(GetLangSection(), u"Caption", SORVOSECaption) + u" - " + FProjectManager->Name());
 }
 
 void TORVOSEMainForm::CoreMessage(Cardinal AMessage, Integer AParam1, void* AParam2, HRESULT& AResult)

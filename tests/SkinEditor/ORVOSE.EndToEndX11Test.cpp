@@ -32,6 +32,7 @@
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Labels.h"
 #include "NUX/Base/NUX.Hashes.h"
+#include "NUX/Graphics/NUX.MUI.h"
 #include "SkinEditor/ORVOSE.ComponentBar.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.Guidelines.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
@@ -201,6 +202,8 @@ protected:
         Folder = fs::temp_directory_path() / ("orvose-e2e-" + std::to_string(getpid()));
         fs::remove_all(Folder);
         fs::create_directories(Folder / "program" / "Langs");
+        // The language file the build puts beside the program.
+        fs::copy_file(fs::path(SourceFolder()) / "programs/Langs/English.lng", Folder / "program/Langs/English.lng");
         fs::create_directories(Folder / "tmp");
         fs::create_directories(Folder / "work");
         setenv("XDG_CONFIG_HOME", (Folder / "config").c_str(), 1);
@@ -233,11 +236,24 @@ protected:
     }
 
     // The main window as the program makes it, with the settings given.
+    // On a first run (no settings of the editor yet) the designer chooses
+    // English in the language dialog that the window opens.
     void MakeMainWindow(const std::function<void(TNUXIniFile*)>& ASettings = {})
     {
         if (ASettings)
             ASettings(CoreConfigFile());
+        if (!CoreConfigFile()->ExistsSection(u"SkinEditor"))
+            Step("the first run: English", [] {
+                auto* dialog = dynamic_cast<TNUXLanguageDialog*>(E2EShownModalForm());
+                if (!dialog)
+                    return false;
+                TNUXImageComboBoxItem* item = dialog->Editor()->SelectedItem();
+                EXPECT_TRUE(item && item->Text() == u"English");
+                EXPECT_TRUE(E2EPressButton(dialog, u"OK"));
+                return true;
+            });
         Application->CreateForm(Main);
+        EXPECT_EQ(CurrentLocalization()->ShortFileName(), u"English.lng");
     }
     // A skin of the player's main form (320 x 200), filled by a container,
     // written by the running skin and the project writer as the editor saves
@@ -736,7 +752,7 @@ TEST_F(ORVOSEEndToEndX11Test, ADesignerMakesASkinFromANewProjectSavesBuildsAndRu
         Main->acExit->Execute();
         return true;
     });
-    Answer("the question, cancelled", u"The project was modified. Save the changes?", u"Cancel");
+    Answer("the question, cancelled", u"Save the changes?", u"Cancel");
     Step("the window stays", [&] {
         EXPECT_TRUE(Main->Visible());
         EXPECT_TRUE(Main->ProjectManager()->Modified());
@@ -746,7 +762,7 @@ TEST_F(ORVOSEEndToEndX11Test, ADesignerMakesASkinFromANewProjectSavesBuildsAndRu
         Main->acExit->Execute();
         return true;
     });
-    Answer("the question, not saved", u"The project was modified. Save the changes?", u"No");
+    Answer("the question, not saved", u"Save the changes?", u"No");
     RunProgram();
     if (!savedLast.empty()) {
         EXPECT_EQ(E2EReadFile(project), savedLast) << "closing without saving writes nothing";
@@ -1147,7 +1163,7 @@ TEST_F(ORVOSEEndToEndX11Test, ADesignerPlacesAButtonByGuidelineKeysAndClonesIt)
         Main->acExit->Execute();
         return true;
     });
-    Answer("the question, not saved", u"The project was modified. Save the changes?", u"No");
+    Answer("the question, not saved", u"Save the changes?", u"No");
     RunProgram();
 }
 
@@ -1196,6 +1212,16 @@ TEST_F(ORVOSEEndToEndX11Test, ThePreviewPlaysTheDemoLikeThePlayerAndABindingEdit
         visual->PlaceInfo()->Size()->SetValue(TSize{120, 80});
         visual->SetParent(static_cast<TPYXLayoutContainer*>(item));
         EXPECT_NE(visual->Bindings()->LinkAdd(u"prvVisual", u"DisplayValue", u"DisplayValue")->Source(), nullptr);
+        // Below them the demo playlist: the main form's shared control, which
+        // the panel borrows.
+        auto* playlist = dynamic_cast<TPYXControl*>(SkinEngineManager()->FindComponent(u"Playlist"));
+        EXPECT_NE(playlist, nullptr);
+        if (playlist) {
+            playlist->PlaceInfo()->SetAnchors({akLeft, akTop});
+            playlist->PlaceInfo()->Margins()->SetValue(TRect{20, 52, 0, 0});
+            playlist->PlaceInfo()->Size()->SetValue(TSize{160, 130});
+            playlist->SetParent(static_cast<TPYXLayoutContainer*>(item));
+        }
         return true;
     });
     Step("the preview's demo data", [&] {
@@ -1327,6 +1353,6 @@ TEST_F(ORVOSEEndToEndX11Test, ThePreviewPlaysTheDemoLikeThePlayerAndABindingEdit
         Main->acExit->Execute();
         return true;
     });
-    Answer("the question, not saved", u"The project was modified. Save the changes?", u"No");
+    Answer("the question, not saved", u"Save the changes?", u"No");
     RunProgram();
 }

@@ -89,4 +89,17 @@ TEST_F(ORVOSELanguageFilesTest, ChoosingAShippedLanguageEmptiesNoTextOfAnyForm)
     }
 }
 
+// The language names the window ("Caption"); its title keeps naming the
+// open project when the language changes.
+TEST_F(ORVOSELanguageFilesTest, TheMainWindowsTitleKeepsTheProjectWhenTheLanguageChanges)
+{
+    std::filesystem::copy_file(ShippedLanguages() / "English.lng", Program / "Langs" / "English.lng");
+    const UnicodeString project = MakeProject("Mine.ovk4proj");
+    MakeForm(project);
+    ShowForm();
+    ASSERT_EQ(Form->Caption(), u"ORVO Skin Editor - Mine.ovk4proj");
+    CurrentLocalization()->LoadFromFile(u"English.lng");
+    EXPECT_EQ(Form->Caption(), u"ORVO Skin Editor - Mine.ovk4proj");
+}
+
 } // namespace
