@@ -18,6 +18,8 @@
 #include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "Playlists/ORVO.FilesScanner.Dialog.h"
+#include "platform/os/Clock.h"
+#include "platform/win/WindowTree.h"
 #include "platform/win/x11/X11Backend.h"
 #include "tests/support/X11TestSupport.h"
 

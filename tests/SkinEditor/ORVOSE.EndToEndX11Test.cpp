@@ -59,6 +59,7 @@
 #include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Scene.h"
 #include "SkinEngine/PYX.Skins.h"
+#include "platform/os/Clock.h"
 #include "platform/os/Files.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/WindowTree.h"
