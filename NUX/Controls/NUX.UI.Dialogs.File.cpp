@@ -16,6 +16,7 @@
 #include "NUX/UI/NUX.UI.ImageList.h"
 #include "NUX/UI/NUX.UI.Labels.h"
 #include "platform/os/Locale.h"
+#include "platform/os/XdgDirs.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/win/Input.h"
@@ -55,6 +56,12 @@ bool MatchesMask(std::u16string_view AName, std::u16string_view AMask)
 
 // A name that was not valid UTF-8 reads with U+FFFD and names nothing.
 bool CanBeOpenedAgain(std::u16string_view AName) { return AName.find(u'\uFFFD') == std::u16string_view::npos; }
+
+// A typed "~" or "~/..." starts in the home folder, as in a shell.
+UnicodeString ExpandHome(const UnicodeString& AName)
+{
+    return AName == u"~" || AName.starts_with(u"~/") ? XdgHome() + AName.substr(1) : AName;
+}
 
 } // namespace
 
@@ -401,7 +408,8 @@ bool TNUXFileDialogForm::CollectNames(std::vector<UnicodeString>& APaths)
                           MB_ICONERROR);
             return false;
         }
-        APaths.push_back(name.starts_with(u"/") ? name : FFolder + name);
+        const UnicodeString path = ExpandHome(name);
+        APaths.push_back(path.starts_with(u"/") ? path : FFolder + path);
     }
     return !APaths.empty();
 }

@@ -5,6 +5,8 @@
 //
 // Filters are rows of a display name and a mask list, all separated by "|"
 // ("Pictures|*.bmp;*.png;|All files|*.*;"); masks match ignoring case.
+// A typed name is taken in the listed folder unless it is absolute or starts
+// with "~", the home folder.
 #include "NUX/Controls/NUX.UI.Dialogs.h"
 #include "platform/classes/Component.h"
 

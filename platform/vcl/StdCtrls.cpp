@@ -175,11 +175,18 @@ void TCustomEdit::DblClick()
     TCustomControl::DblClick();
 }
 
+void TCustomEdit::DoEnter()
+{
+    // On entering only: the focus coming back with the window's activation
+    // keeps the caret, so typing goes on where it was.
+    if (FAutoSelect && !MouseCapture() && !(GetKeyState(VK_LBUTTON) < 0))
+        SelectAll();
+    TCustomControl::DoEnter();
+}
+
 void TCustomEdit::WMSetFocus(TMessage& Message)
 {
     TCustomControl::WMSetFocus(Message);
-    if (FAutoSelect && !MouseCapture() && !(GetKeyState(VK_LBUTTON) < 0))
-        SelectAll();
     UpdateCaret();
     Invalidate();
 }

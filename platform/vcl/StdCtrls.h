@@ -13,6 +13,8 @@ class TCustomEdit : public TCustomControl, private ITextEditView {
 public:
     explicit TCustomEdit(TComponent* AOwner);
 
+    // The whole text is selected when the focus enters the edit from elsewhere
+    // on its form, not when it comes back with the window's activation.
     bool AutoSelect() const { return FAutoSelect; }
     void SetAutoSelect(bool Value) { FAutoSelect = Value; }
     bool BorderStyleNone() const { return FBorderNone; }
@@ -73,6 +75,7 @@ protected:
     void Paint() override;
     void Dispatch(TMessage& Message) override;
     void WMEraseBkgnd(TMessage& Message) override { Message.Result = 1; }
+    void DoEnter() override;
     void WMSetFocus(TMessage& Message) override;
     void WMKillFocus(TMessage& Message) override;
     void WMKeyDown(TMessage& Message) override;

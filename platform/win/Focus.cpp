@@ -38,6 +38,21 @@ HWND NextToActivate(TWnd& leaving)
     return 0;
 }
 
+// The topmost shown, enabled window that the disabled one owns, directly or
+// through other owned windows; 0 when there is none. Under the window lock.
+HWND EnabledOwnedWindow(TWnd& disabled)
+{
+    for (TWnd* top : TopLevels()) {
+        if (!(StyleOf(*top) & WS_VISIBLE) || (StyleOf(*top) & WS_DISABLED) || top->MessageOnly)
+            continue;
+        size_t depth = 0;
+        for (auto owner = Lookup(top->Owner); owner && depth < TopLevels().size(); owner = Lookup(owner->Owner), ++depth)
+            if (owner.get() == &disabled)
+                return top->Handle;
+    }
+    return 0;
+}
+
 void SendFocus(HWND from, HWND to)
 {
     if (from && IsWindow(from))
@@ -187,6 +202,36 @@ void Activate(HWND handle, WORD how, bool fromBackend)
             if (wnd->Native)
                 wnd->Native->Activate();
         }
+}
+
+void ActivateFromBackend(HWND wnd)
+{
+    const HWND root = GetAncestor(wnd, GA_ROOT);
+    HWND owned = 0;
+    bool disabled = false;
+    {
+        TWindowGuard lock(WindowLock());
+        auto w = Lookup(root);
+        if (!w)
+            return;
+        disabled = StyleOf(*w) & WS_DISABLED;
+        if (disabled)
+            owned = EnabledOwnedWindow(*w);
+    }
+    if (!disabled) {
+        Activate(root, WA_ACTIVE, true);
+        return;
+    }
+    if (!owned)
+        return;
+    if (GetActiveWindow() != owned) {
+        Activate(owned, WA_ACTIVE, false);
+        return;
+    }
+    // Already active here: the display is asked for its focus again.
+    TWindowGuard lock(WindowLock());
+    if (auto w = Lookup(owned); w && w->Native)
+        w->Native->Activate();
 }
 
 void WindowGoingAway(HWND wnd, bool destroyed) { Leave(wnd, destroyed ? TLeave::Destroyed : TLeave::Hidden); }

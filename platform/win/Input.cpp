@@ -381,7 +381,7 @@ void HandleBackendEvent(TThreadQueue& queue, const TBackendEvent& e)
     case K::Text: HandleKey(queue, e); break;
     case K::Activated:
         if (IsWindow(e.Wnd))
-            Activate(GetAncestor(e.Wnd, GA_ROOT), WA_ACTIVE, true);
+            ActivateFromBackend(e.Wnd);
         break;
     case K::Deactivated: Activate(0, WA_INACTIVE, true); break;
     case K::CloseRequest:

@@ -156,6 +156,10 @@ TInputState& InputState();
 // Makes wnd (a top-level window, or 0) the active window with the messages
 // that go with it; how is WA_ACTIVE or WA_CLICKACTIVE.
 void Activate(HWND wnd, WORD how, bool fromBackend);
+// The display activated wnd. A disabled window (the owner of a modal one)
+// takes no keyboard: the activation, and the display's focus, go to the
+// topmost enabled window it owns.
+void ActivateFromBackend(HWND wnd);
 // A window hidden, minimized or being destroyed: activation (to the next
 // window), capture and mouse tracking leave it and its children, and when it
 // is destroyed the focus (to its parent).

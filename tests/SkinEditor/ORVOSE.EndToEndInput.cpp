@@ -1,29 +1,14 @@
 #include "tests/SkinEditor/ORVOSE.EndToEndInput.h"
 
+#include "tests/support/X11TestInput.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace {
 
-Display* InputDisplay()
-{
-    static Display* display = [] {
-        Display* d = XOpenDisplay(nullptr);
-        int event, error, major, minor;
-        if (d && !XTestQueryExtension(d, &event, &error, &major, &minor)) {
-            XCloseDisplay(d);
-            d = nullptr;
-        }
-        // The walk presses and releases every key itself; on a busy machine
-        // a release can come late, and the server's auto-repeat would add
-        // presses of its own.
-        if (d)
-            XAutoRepeatOff(d);
-        return d;
-    }();
-    return display;
-}
+Display* InputDisplay() { return static_cast<Display*>(X11TestInputDisplay()); }
 
 } // namespace
 
@@ -45,13 +30,7 @@ void E2EPointerButton(bool ADown)
     }
 }
 
-void E2EKey(unsigned AKeySym, bool ADown)
-{
-    if (Display* d = InputDisplay()) {
-        XTestFakeKeyEvent(d, XKeysymToKeycode(d, KeySym(AKeySym)), ADown ? True : False, CurrentTime);
-        XSync(d, False);
-    }
-}
+void E2EKey(unsigned AKeySym, bool ADown) { X11TestKey(AKeySym, ADown); }
 
 std::vector<uint32_t> E2EScreenRegion(int AX, int AY, int AWidth, int AHeight)
 {

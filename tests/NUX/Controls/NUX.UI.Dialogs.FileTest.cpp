@@ -173,6 +173,36 @@ TEST_F(NUXFileDialogTest, OpenChecksTheFilesAndReturnsEveryChosenOne)
     EXPECT_EQ(Dialog->FileName(), Utf8ToString(Work + "/cover.png"));
 }
 
+TEST_F(NUXFileDialogTest, TypingGoesOnWhereItWasWhenTheDialogIsActivatedAgain)
+{
+    Dialog->SetOptions({ofFileMustExist});
+    UnicodeString typed;
+    Script.Steps = {[] { Headless().CommitText(u"cov"); },
+                    [] { Headless().DeactivateProgram(); },
+                    [] { Headless().ActivateFromOutside(Form()->Handle()); },
+                    [] { Headless().CommitText(u"er.png"); },
+                    [&] {
+                        typed = Form()->NameEdit()->Text();
+                        Headless().TypeKey(VK_RETURN);
+                    }};
+    ASSERT_TRUE(Dialog->Execute(false, 0));
+    EXPECT_FALSE(Script.RanOut);
+    EXPECT_EQ(typed, u"cover.png");
+    EXPECT_EQ(Dialog->FileName(), Utf8ToString(Work + "/cover.png"));
+}
+
+TEST_F(NUXFileDialogTest, ATypedTildeStartsInTheHomeFolder)
+{
+    Dialog->SetOptions({ofFileMustExist});
+    Script.Steps = {[] {
+        Form()->NameEdit()->SetText(u"~/work/cover.png");
+        Headless().TypeKey(VK_RETURN);
+    }};
+    ASSERT_TRUE(Dialog->Execute(false, 0));
+    EXPECT_FALSE(Script.RanOut);
+    EXPECT_EQ(Dialog->FileName(), Utf8ToString(Work + "/cover.png"));
+}
+
 TEST_F(NUXFileDialogTest, TheFilterRowChoosesTheListedFiles)
 {
     Script.Steps = {[] {

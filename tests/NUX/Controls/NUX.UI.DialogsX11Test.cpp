@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
 #include "NUX/Base/NUX.Classes.StringList.h"
@@ -36,6 +37,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/MessageCore.h"
 #include "platform/win/x11/X11Backend.h"
+#include "tests/support/X11TestInput.h"
 #include "tests/support/X11TestSupport.h"
 #include "tests/platform/os/XdgTestSupport.h"
 
@@ -64,6 +66,20 @@ T* Shown()
             return form;
     return nullptr;
 }
+
+// The visible modal forms other than AExcept: the message boxes above it.
+std::vector<TCustomForm*> ModalFormsBut(TCustomForm* AExcept)
+{
+    std::vector<TCustomForm*> forms;
+    for (Integer i = 0; i < Screen->FormCount(); ++i)
+        if (TCustomForm* form = Screen->Forms(i);
+            form != AExcept && form->Visible() && form->FormState().Contains(fsModal))
+            forms.push_back(form);
+    return forms;
+}
+
+// X keysyms of the keys these tests press besides characters.
+constexpr unsigned X11KeyReturn = 0xFF0D, X11KeyEscape = 0xFF1B;
 
 class NUXDialogsX11Test : public testing::Test {
 protected:
@@ -125,6 +141,133 @@ TEST_F(NUXDialogsX11Test, SaveDialogAsksBeforeReplacingTheFinalName)
     EXPECT_FALSE(Script.RanOut);
     EXPECT_TRUE(asked);
     EXPECT_EQ(dialog->FileName(), Utf8ToString(Work + "/cover.png"));
+    Free(dialog);
+}
+
+// A person who opens the dialog from the program's window and types a path
+// the moment it shows, a key about every tenth of a second, through the
+// display and the window manager.
+TEST_F(NUXDialogsX11Test, APathTypedRightAwayIntoTheOpenDialogOpensTheProject)
+{
+    ASSERT_NE(X11TestInputDisplay(), nullptr) << "XTest";
+    fs::create_directories(Sandbox.Root + "/home/skins");
+    std::ofstream(Sandbox.Root + "/home/skins/mine.ovk4proj") << "x";
+    auto* window = New<TNUXForm>(nullptr, 0);
+    window->SetBounds(100, 100, 600, 400);
+    window->SetCaption(u"Skin Editor");
+    window->Show();
+    auto* dialog = New<TNUXFileDialog>(window);
+    dialog->SetFilter(u"ORVOSE Project (*.ovk4proj)|*.ovk4proj;");
+    dialog->SetOptions(dialog->Options() | TNUXFileDialogOptions{ofFileMustExist});
+    dialog->SetInitialDir(Utf8ToString(Work));
+    const std::string typed = "~/skins/mine.ovk4proj";
+    UnicodeString shownBeforeReturn;
+    size_t messages = 0;
+    bool opened = false;
+    Script.Steps.push_back([&] {
+        if (GetActiveWindow() != window->Handle())
+            return false;
+        opened = dialog->Execute(false, window->Handle());
+        return true;
+    });
+    Script.Steps.push_back([&] {
+        if (!Shown<TNUXFileDialogForm>())
+            return false;
+        X11TestTypeCharacter(typed[0]);
+        return true;
+    });
+    for (size_t i = 1; i < typed.size(); ++i)
+        Script.Steps.push_back([&, i] {
+            X11TestTypeCharacter(typed[i]);
+            return true;
+        });
+    Script.Steps.push_back([&] {
+        shownBeforeReturn = Shown<TNUXFileDialogForm>()->NameEdit()->Text();
+        X11Screenshot("open-dialog-typed");
+        X11TestKey(X11KeyReturn, true);
+        X11TestKey(X11KeyReturn, false);
+        return true;
+    });
+    Script.Steps.push_back([&] {
+        if (Shown<TNUXFileDialogForm>())
+            return false;
+        window->Close();
+        return true;
+    });
+    Script.OnRanOut = [&] { messages = ModalFormsBut(Shown<TNUXFileDialogForm>()).size(); };
+    while (window->Visible() && !Script.RanOut)
+        Application->HandleMessage();
+    EXPECT_EQ(shownBeforeReturn, Utf8ToString(typed));
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(Script.RanOut) << messages << " message boxes were left open";
+    EXPECT_EQ(dialog->FileName(), Utf8ToString(Sandbox.Root + "/home/skins/mine.ovk4proj"));
+    Free(window);
+}
+
+TEST_F(NUXDialogsX11Test, TheMessageOverTheOpenDialogTakesTheKeysAndTheDialogWaits)
+{
+    ASSERT_NE(X11TestInputDisplay(), nullptr) << "XTest";
+    auto* dialog = New<TNUXFileDialog>(nullptr);
+    dialog->SetFilter(u"ORVOSE Project (*.ovk4proj)|*.ovk4proj;");
+    dialog->SetOptions(dialog->Options() | TNUXFileDialogOptions{ofFileMustExist});
+    dialog->SetInitialDir(Utf8ToString(Work));
+    const std::string typed = "gone.ovk4proj";
+    TNUXFileDialogForm* form = nullptr;
+    bool boxHadTheKeyboard = false;
+    size_t boxesAfterSecondReturn = 0, boxesAfterClose = 99;
+    auto pressReturn = [] {
+        X11TestKey(X11KeyReturn, true);
+        X11TestKey(X11KeyReturn, false);
+    };
+    Script.Steps.push_back([&] {
+        form = Shown<TNUXFileDialogForm>();
+        return form && form->NameEdit()->Focused();
+    });
+    for (char c : typed)
+        Script.Steps.push_back([c] {
+            X11TestTypeCharacter(c);
+            return true;
+        });
+    Script.Steps.push_back([&] {
+        pressReturn();
+        return true;
+    });
+    Script.Steps.push_back([&] {
+        const std::vector<TCustomForm*> boxes = ModalFormsBut(form);
+        if (boxes.size() != 1)
+            return false;
+        HWND box = boxes[0]->Handle();
+        if (GetActiveWindow() != box)
+            return false; // the window manager has not handed it the keyboard yet
+        boxHadTheKeyboard = GetFocus() && GetAncestor(GetFocus(), GA_ROOT) == box;
+        X11Screenshot("open-dialog-message");
+        // A click on the dialog behind the box, where the name was typed.
+        const TPoint name = form->NameEdit()->ClientToScreen(TPoint{20, form->NameEdit()->Height() / 2});
+        X11TestClickAt(name.X, name.Y);
+        return true;
+    });
+    Script.Steps.push_back([&] {
+        // The second Return reaches the box, which closes; the dialog behind it sees neither.
+        pressReturn();
+        return true;
+    });
+    Script.Steps.push_back([&] {
+        boxesAfterSecondReturn = ModalFormsBut(form).size();
+        return true;
+    });
+    Script.Steps.push_back([&] {
+        if (!ModalFormsBut(form).empty() || GetActiveWindow() != form->Handle())
+            return false;
+        boxesAfterClose = 0;
+        X11TestKey(X11KeyEscape, true);
+        X11TestKey(X11KeyEscape, false);
+        return true;
+    });
+    EXPECT_FALSE(dialog->Execute(false, 0));
+    EXPECT_FALSE(Script.RanOut) << "stuck before step " << Script.Next;
+    EXPECT_TRUE(boxHadTheKeyboard);
+    EXPECT_EQ(boxesAfterSecondReturn, 0u) << "Return closed the message, and opened no second one";
+    EXPECT_EQ(boxesAfterClose, 0u);
     Free(dialog);
 }
 

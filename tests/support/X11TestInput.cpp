@@ -1,0 +1,75 @@
+#include "tests/support/X11TestInput.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+Display* InputDisplay() { return static_cast<Display*>(X11TestInputDisplay()); }
+
+void FakeKey(Display* ADisplay, KeyCode ACode, bool ADown)
+{
+    XTestFakeKeyEvent(ADisplay, ACode, ADown ? True : False, CurrentTime);
+    XSync(ADisplay, False);
+}
+
+} // namespace
+
+void* X11TestInputDisplay()
+{
+    static Display* display = [] {
+        Display* d = XOpenDisplay(nullptr);
+        int event, error, major, minor;
+        if (d && !XTestQueryExtension(d, &event, &error, &major, &minor)) {
+            XCloseDisplay(d);
+            d = nullptr;
+        }
+        // Tests press and release every key themselves; on a busy machine a
+        // release can come late, and the server's auto-repeat would add
+        // presses of its own.
+        if (d)
+            XAutoRepeatOff(d);
+        return d;
+    }();
+    return display;
+}
+
+void X11TestKey(unsigned AKeySym, bool ADown)
+{
+    if (Display* d = InputDisplay())
+        FakeKey(d, XKeysymToKeycode(d, KeySym(AKeySym)), ADown);
+}
+
+void X11TestTypeCharacter(char ACharacter)
+{
+    Display* d = InputDisplay();
+    if (!d)
+        return;
+    // Printable ASCII characters are their own keysyms.
+    const KeySym symbol = KeySym(static_cast<unsigned char>(ACharacter));
+    const KeyCode code = XKeysymToKeycode(d, symbol);
+    if (!code)
+        return;
+    const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != symbol;
+    const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+    if (shifted)
+        FakeKey(d, shift, true);
+    FakeKey(d, code, true);
+    FakeKey(d, code, false);
+    if (shifted)
+        FakeKey(d, shift, false);
+}
+
+void X11TestClickAt(int AX, int AY)
+{
+    Display* d = InputDisplay();
+    if (!d)
+        return;
+    XTestFakeMotionEvent(d, DefaultScreen(d), AX, AY, CurrentTime);
+    XTestFakeButtonEvent(d, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(d, Button1, False, CurrentTime);
+    XSync(d, False);
+}

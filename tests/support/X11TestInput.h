@@ -1,0 +1,16 @@
+#pragma once
+// Keys and clicks as a person makes them on a real X display: through XTest, by a
+// connection of its own, as another program would. Kept out of the test
+// units: Xlib's names collide with the class library's.
+
+// The connection to the display DISPLAY names (an Xlib Display*), opened on
+// first use with the server's auto-repeat off; nil when the display does not
+// answer or has no XTest.
+void* X11TestInputDisplay();
+// A key by its X keysym, pressed or released.
+void X11TestKey(unsigned AKeySym, bool ADown);
+// One printable ASCII character pressed and released, with Shift around it
+// when the keyboard types it shifted.
+void X11TestTypeCharacter(char ACharacter);
+// The pointer to the screen point, and a click of the left button there.
+void X11TestClickAt(int AX, int AY);
