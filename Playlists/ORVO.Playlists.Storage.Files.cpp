@@ -144,6 +144,20 @@ UnicodeString TORVOPlaylistStorage::GetDefaultFileName() const
     return FManager->StoragesPath() + name + InternalPlaylistExt;
 }
 
+void TORVOPlaylistStorage::RenameStorageFile()
+{
+    const UnicodeString target = GetDefaultFileName();
+    if (WideSameText(FFileName, target))
+        return;
+    // A file of another format among ours is never moved, only forgotten.
+    if (IsInternalPlaylist() && HasInternalExt(FFileName) && FileExists(FFileName)) {
+        const UnicodeString unique = WideGetUniqueFileName(target);
+        if (WideRenameFile(FFileName, unique))
+            FFileName = unique;
+    } else
+        FFileName.clear();
+}
+
 void TORVOPlaylistStorage::ContentSave()
 {
     if (!FLoaded)

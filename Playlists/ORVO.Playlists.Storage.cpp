@@ -174,6 +174,7 @@ void TORVOPlaylistStorage::SetName(const UnicodeString& AValue)
         return;
     FName = AValue;
     SetModified(true);
+    RenameStorageFile();
     CheckAutoName();
     Changed({pscName});
 }

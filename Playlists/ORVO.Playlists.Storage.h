@@ -645,6 +645,10 @@ private:
     void RegroupMerged();
     // Puts the entries group after group.
     void ArrangeByGroups();
+    // After a name change: our own file moves to the new default name (made
+    // unique) and keeps the old one when the move fails; any other file name
+    // is forgotten, so the next save writes under the new name.
+    void RenameStorageFile();
 
     TORVOPlaylistStorageChanges FChanges;
     UnicodeString FFileName;

@@ -104,6 +104,34 @@ TEST_F(PlaylistFilesOfControllerTest, SavedPlaylistOpensEqual)
     EXPECT_TRUE(std::filesystem::exists(Data.Native("Trash/files/Mix_Best.orvopl4")));
 }
 
+TEST_F(PlaylistFilesOfControllerTest, RenamingAPlaylistRenamesItsFileButNeverAUsersFile)
+{
+    Controller->SetStoragesPath(Lists.Dir());
+    TORVOPlaylistStorage* best = Controller->AddStorage(u"Best", false);
+    AddEntries(best, {u"b"});
+    best->ContentSave();
+    TORVOPlaylistStorage* mix = Controller->AddStorage(u"Mix", true);
+    AddEntries(mix, {u"a"});
+    mix->ContentSave();
+    ASSERT_EQ(FolderNames(), (std::vector<std::string>{"Best.orvopl4", "Mix.orvopl4"}));
+    mix->SetName(u"Best");
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Best (2).orvopl4", "Best.orvopl4"}));
+    EXPECT_EQ(mix->FileName(), Lists.Path("Best (2).orvopl4"));
+    mix->SetName(u"Party");
+    mix->ContentSave();
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Best.orvopl4", "Party.orvopl4"})) << "one file, moved again";
+
+    const std::string m3u = "#EXTM3U\r\n/m/a.mp3\r\n";
+    std::ofstream(Data.Native("user.m3u"), std::ios::binary) << m3u;
+    TORVOPlaylistStorage* user = Controller->AddStorageFromFile(Data.Path("user.m3u"), true, -1);
+    user->ContentNeeded();
+    user->SetName(u"Mine");
+    EXPECT_EQ(user->FileName(), u"") << "saved under its new name from now on";
+    EXPECT_EQ(ReadBytes(Data.Native("user.m3u")), m3u);
+    user->ContentSave();
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Best.orvopl4", "Mine.orvopl4", "Party.orvopl4"}));
+}
+
 TEST_F(PlaylistFilesOfControllerTest, AFailedExportLeavesNothingBesideTheTarget)
 {
     AddEntries({u"a", u"b"});
