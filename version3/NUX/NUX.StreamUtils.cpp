@@ -164,7 +164,7 @@ void StreamReadText(TStream* AStream, TNUXTextEncoding ADefaultEncoding, TNUXTex
     }
     if (AMaxBytes > 0) {
         const size_t cut = CutSequenceLength(bytes);
-        bytes.resize(bytes.size() - cut);
+        bytes.erase(bytes.end() - std::ptrdiff_t(cut), bytes.end());
         AStream->Seek(-Int64(cut), soCurrent);
     }
     AText = DecodeUTF8(bytes, hasSignature);
