@@ -33,34 +33,6 @@ std::u16string_view ValueOf(std::u16string_view ALine)
     return p == ALine.npos ? ALine : ALine.substr(p + 1);
 }
 
-// Calls AEmit for every line; a line ends at CR, LF, CR LF or U+2028, and a
-// CR, LF or CR LF directly behind a U+2028 belongs to that line end.
-template <class Emit>
-void SplitLines(const char16_t* AChars, Integer ACount, Emit AEmit)
-{
-    Integer first = 0, i = 0;
-    auto skipBreak = [&] {
-        if (i < ACount && AChars[i] == u'\r')
-            ++i;
-        if (i < ACount && AChars[i] == u'\n')
-            ++i;
-    };
-    while (i < ACount) {
-        const char16_t c = AChars[i];
-        if (c != u'\r' && c != u'\n' && c != u'\u2028') {
-            ++i;
-            continue;
-        }
-        AEmit(std::u16string_view(AChars + first, size_t(i - first)));
-        if (c == u'\u2028')
-            ++i;
-        skipBreak();
-        first = i;
-    }
-    if (first < ACount)
-        AEmit(std::u16string_view(AChars + first, size_t(ACount - first)));
-}
-
 } // namespace
 
 // --- Sections -----------------------------------------------------------------------------------
@@ -436,7 +408,7 @@ void TNUXIniFile::SetSectionData(std::u16string_view ASection, std::u16string_vi
 {
     TNUXIniFileSection* section = FindOrAddSection(ASection);
     section->Clear();
-    SplitLines(AText.data(), Integer(AText.size()), [&](std::u16string_view line) {
+    WideSplitLines(AText, [&](std::u16string_view line) {
         if (!line.empty())
             section->Add(UnicodeString(line));
     });
@@ -453,7 +425,8 @@ void TNUXIniFile::Clear()
 
 void TNUXIniFile::ParseText(const char16_t* AChars, Integer ACount)
 {
-    SplitLines(AChars, ACount, [&](std::u16string_view line) { ParseLine(line); });
+    WideSplitLines(std::u16string_view(AChars, size_t(std::max(ACount, 0))),
+                   [&](std::u16string_view line) { ParseLine(line); });
 }
 
 void TNUXIniFile::ParseLine(std::u16string_view ALine)

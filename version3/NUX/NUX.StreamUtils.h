@@ -37,8 +37,6 @@ Integer StreamWriteWideStringWithLength(TStream* AStream, std::u16string_view S)
 Integer StreamWriteString(TStream* AStream, std::u16string_view S, TNUXTextEncoding AEncoding);
 void StreamWriteBOM(TStream* AStream, TNUXTextEncoding AEncoding);
 
-// No default encoding for StreamReadText: the signature decides.
-inline constexpr TNUXTextEncoding teNone = TNUXTextEncoding(0);
 // Texts above this size are refused (EReadError) before anything is read.
 inline constexpr Int64 MaxStreamTextBytes = Int64(256) << 20;
 

@@ -26,6 +26,8 @@ extern std::atomic<Cardinal> DefaultCodePage;
 // Text encodings of the INI store and the stream text helpers; any other
 // value is written as UTF-16LE.
 enum TNUXTextEncoding : Byte { teUnicode = 1, teAnsi = 2, teUTF8 = 3 };
+// No encoding given (the readers' default): the signature decides.
+inline constexpr TNUXTextEncoding teNone = TNUXTextEncoding(0);
 
 // The word delimiters of whole-word search and capitalisation.
 inline constexpr std::u16string_view WordDelimiters{
@@ -88,6 +90,10 @@ Integer WideExplodeString(std::u16string_view S, char16_t ASeparator, std::vecto
 Integer WideExplodeStringAsIntegerArray(std::u16string_view S, char16_t ASeparator, Integer* AValues,
                                         Integer AMaxCount);
 Integer AnsiExplodeString(std::string_view S, char ASeparator, const std::function<void(std::string_view)>& AProc);
+// Every line of S: a line ends at CR, LF, CR LF or U+2028, and a CR, LF or
+// CR LF directly behind a U+2028 belongs to that line end; a last line
+// without one counts too.
+void WideSplitLines(std::u16string_view S, const std::function<void(std::u16string_view)>& AEmit);
 
 // --- Conversions ----------------------------------------------------------------------------
 
