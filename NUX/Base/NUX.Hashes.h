@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 
+#include "Common/Common.Hashes.h"
 #include "NUX/Base/NUX.Classes.h"
 #include "platform/classes/Stream.h"
 #include "platform/os/Encoding.h"
@@ -164,7 +165,7 @@ struct TNUXHashCRC32State {
 class TNUXHashCRC32 : public TNUXHash<TNUXHashCRC32, TNUXHashCRC32State> {
 public:
     using TState = TNUXHashCRC32State;
-    using TTable = std::array<Cardinal, 256>;
+    using TTable = TCRC32Table;
 
     static const TTable& DefaultTable();
 
@@ -181,7 +182,6 @@ public:
         UpdateCore(state.Value, data, state.Table, count);
     }
     static void Finalize(TState& state, Variant& result) { result = state.Value; }
-    // The loop; the built-in table takes a faster path of its own.
     static void UpdateCore(Cardinal& accumulator, const void* data, const Cardinal* table, NativeInt count);
 };
 
@@ -229,7 +229,3 @@ public:
     // A digest of another size raises EAssertionFailed.
     static void Finalize(TState& state, TDigest& digest);
 };
-
-// The ELF hash over UTF-16 code units. Ignoring case hashes the first 64
-// chars only, upper-cased per code unit.
-Cardinal ElfHash(const char16_t* chars, Integer length, bool ignoreCase);

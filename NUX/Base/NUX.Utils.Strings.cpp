@@ -22,8 +22,6 @@ void FinalizeStrings()
         Free(slot.exchange(nullptr));
 }
 
-bool IsContinuation(Byte b) { return (b & 0xC0) == 0x80; }
-
 } // namespace
 
 const TUnit NUXUtilsStringsUnit{"NUX.Utils.Strings", nullptr, &FinalizeStrings};
@@ -62,65 +60,6 @@ Integer AnsiStrToIntDef(std::string_view bytes, Integer def)
 bool WideRequiresUnicode(std::u16string_view text)
 {
     return AnsiToUnicode(UnicodeToAnsi(text, 1252), 1252) != text;
-}
-
-AnsiString EncodeUTF8(std::u16string_view text)
-{
-    AnsiString result;
-    result.reserve(text.size());
-    for (char16_t c : text) {
-        if (c < 0x80) {
-            result.push_back(char(c));
-        } else if (c < 0x800) {
-            result.push_back(char(0xC0 | c >> 6));
-            result.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            result.push_back(char(0xE0 | c >> 12));
-            result.push_back(char(0x80 | (c >> 6 & 0x3F)));
-            result.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
-    return result;
-}
-
-UnicodeString DecodeUTF8(std::string_view bytes)
-{
-    // Leads are told apart by bit 5 alone (as the files of older versions were
-    // written), except the four-byte leads F0..F7.
-    UnicodeString result;
-    result.reserve(bytes.size());
-    const auto* p = reinterpret_cast<const Byte*>(bytes.data());
-    size_t n = bytes.size(), i = 0;
-    while (i < n) {
-        Byte lead = p[i];
-        size_t left = n - i;
-        if (lead < 0x80) {
-            result.push_back(lead);
-            ++i;
-        } else if ((lead & 0xF8) == 0xF0) {
-            if (left < 4 || !IsContinuation(p[i + 1]) || !IsContinuation(p[i + 2]) || !IsContinuation(p[i + 3]))
-                return {};
-            Cardinal code = Cardinal(lead & 0x07) << 18 | Cardinal(p[i + 1] & 0x3F) << 12 |
-                            Cardinal(p[i + 2] & 0x3F) << 6 | (p[i + 3] & 0x3F);
-            if (code < 0x10000 || code > 0x10FFFF)
-                return {};
-            code -= 0x10000;
-            result.push_back(char16_t(0xD800 | code >> 10));
-            result.push_back(char16_t(0xDC00 | (code & 0x3FF)));
-            i += 4;
-        } else if (lead & 0x20) {
-            if (left < 3 || !IsContinuation(p[i + 1]) || !IsContinuation(p[i + 2]))
-                return {};
-            result.push_back(char16_t((lead & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F)));
-            i += 3;
-        } else {
-            if (left < 2 || !IsContinuation(p[i + 1]))
-                return {};
-            result.push_back(char16_t((lead & 0x1F) << 6 | (p[i + 1] & 0x3F)));
-            i += 2;
-        }
-    }
-    return result;
 }
 
 TEncoding* EncodingOrDefault(TEncoding* encoding) { return encoding ? encoding : TEncoding::ANSI(); }

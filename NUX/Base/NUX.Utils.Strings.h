@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Common/Common.UTF8.h"
 #include "NUX/Base/NUX.Threading.h"
 #include "platform/classes/Object.h"
 #include "platform/classes/Stream.h"
@@ -47,14 +48,6 @@ UnicodeString AnsiToWideRaw(const char* bytes, NativeInt count);
 Integer AnsiStrToIntDef(std::string_view bytes, Integer def);
 // True when the text does not survive a round trip through code page 1252.
 bool WideRequiresUnicode(std::u16string_view text);
-
-// The program's own UTF-8 coder, shared with files that peers read. Encoding
-// writes every UTF-16 code unit on its own (surrogate halves as three bytes
-// each). Decoding takes one- to four-byte sequences (four-byte ones become
-// surrogate pairs, separately encoded halves are accepted too) and returns ""
-// for any malformed input.
-AnsiString EncodeUTF8(std::u16string_view text);
-UnicodeString DecodeUTF8(std::string_view bytes);
 
 // `encoding`, or the ANSI encoding when it is nullptr.
 TEncoding* EncodingOrDefault(TEncoding* encoding);

@@ -51,9 +51,8 @@ void TNUXDialogsStrs::ResetLocalization()
     FolderBrowserCaption = u"Browse Folder";
     SubFoldersCaption = u"With SubFolders";
     NewFolderCaption = u"New Folder";
-    ButtonCaptions = {u"&Yes", u"&No", u"OK", u"Cancel", u"&Abort", u"&Retry",
-                      u"&Ignore", u"&All", u"N&o to All", u"Yes to &All", u"&Help", u"&Close"};
-    MsgBoxCaptions = {u"Warning", u"Error", u"Information", u"Confirm", u""};
+    ButtonCaptions = DefaultMessageBoxCaptions().Buttons;
+    MsgBoxCaptions = DefaultMessageBoxCaptions().Kinds;
 }
 
 void TNUXDialogsStrs::ApplyLocalization()
@@ -68,58 +67,12 @@ void TNUXDialogsStrs::ApplyLocalization()
 
 // --- Message task dialog -----------------------------------------------------------------
 
-namespace {
-
-constexpr TModalResult ButtonResults[] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore,
-                                          12,    13,   14,   -1,       mrClose};
-
-bool HasAll(Integer AFlags, Integer AMask) { return (AFlags & AMask) == AMask; }
-
-} // namespace
-
 TNUXMessageTaskDialog::TNUXMessageTaskDialog(const UnicodeString& AMessage, const UnicodeString& ACaption,
                                              Integer AFlags)
     : TTaskDialog(nullptr)
 {
-    if (HasAll(AFlags, MB_ICONWARNING))
-        FKind = mtWarning;
-    else if (HasAll(AFlags, MB_ICONERROR))
-        FKind = mtError;
-    else if (HasAll(AFlags, MB_ICONINFORMATION))
-        FKind = mtInformation;
-    else if (HasAll(AFlags, MB_ICONQUESTION))
-        FKind = mtConfirmation;
-    static constexpr TTaskDialogIcon icons[] = {tdiWarning, tdiError, tdiInformation, tdiInformation, tdiNone};
-    SetMainIcon(icons[FKind]);
-    SetCaption(!ACaption.empty() ? ACaption : TNUXDialogsStrs::MsgBoxCaptions[FKind]);
-    SetText(AMessage);
-
-    TMsgDlgBtns buttons;
-    if (HasAll(AFlags, 0x5))
-        buttons = {mbRetry, mbCancel};
-    else if (HasAll(AFlags, 0x4))
-        buttons = {mbYes, mbNo};
-    else if (HasAll(AFlags, 0x3))
-        buttons = {mbYes, mbNo, mbCancel};
-    else if (HasAll(AFlags, 0x2))
-        buttons = {mbAbort, mbRetry, mbIgnore};
-    else if (HasAll(AFlags, 0x1))
-        buttons = {mbOK, mbCancel};
-    else
-        buttons = {mbOK};
-    for (TMsgDlgBtn kind : buttons) {
-        TTaskDialogButtonItem* item = Buttons()->Add();
-        item->SetCaption(TNUXDialogsStrs::ButtonCaptions[kind]);
-        item->SetModalResult(ButtonResults[kind]);
-    }
-    static constexpr Integer defaultMasks[] = {0, MB_DEFBUTTON2, MB_DEFBUTTON3, MB_DEFBUTTON4};
-    Integer chosen = 0;
-    for (Integer p = std::min(Integer(buttons.size()) - 1, 3); p >= 0; --p)
-        if (defaultMasks[p] & AFlags) {
-            chosen = p;
-            break;
-        }
-    Buttons()->GetItem(chosen)->SetDefault(true);
+    const TMessageBoxCaptions captions{TNUXDialogsStrs::ButtonCaptions, TNUXDialogsStrs::MsgBoxCaptions};
+    FKind = SetupMessageBoxDialog(this, AMessage, ACaption, UINT(AFlags), captions);
 }
 
 Integer NUXMessageBox(HWND AOwner, const UnicodeString& AMessage, const UnicodeString& ACaption, Integer AFlags)

@@ -18,10 +18,6 @@ extern const TUnit NUXUIDialogsUnit;
 inline constexpr const char16_t* MessageIconsResourceName = u"NUXMSGICONS";
 inline constexpr const char16_t* ShellIconsResourceName = u"NUXSHELLICONS";
 
-DECLARE_ENUM(TMsgDlgType, mtWarning, mtError, mtInformation, mtConfirmation, mtCustom)
-DECLARE_ENUM(TMsgDlgBtn, mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll,
-             mbHelp, mbClose)
-
 // One set per process; replaced when the language changes.
 class TNUXDialogsStrs {
 public:
@@ -42,10 +38,8 @@ public:
 class TNUXMessageTaskDialog : public TTaskDialog {
     DECLARE_CLASS(TNUXMessageTaskDialog, TTaskDialog)
 public:
-    using TMsgDlgBtns = std::vector<TMsgDlgBtn>;
-
     // Kind, icon, caption, buttons and default button from the flags of a
-    // message box.
+    // message box (SetupMessageBoxDialog), with the shared captions.
     TNUXMessageTaskDialog(const UnicodeString& AMessage, const UnicodeString& ACaption, Integer AFlags);
 
     TMsgDlgType Kind() const { return FKind; }

@@ -277,3 +277,62 @@ UnicodeString LinguisticLowerCase(std::u16string_view s)
                 result[i] = u'\u0131';
     return result;
 }
+
+namespace {
+
+bool IsDecimalDigit(char16_t c) { return c >= u'0' && c <= u'9' ? true : c >= 0x80 && u_isdigit(c); }
+
+Integer DigitValue(char16_t c) { return c <= u'9' ? c - u'0' : u_charDigitValue(c); }
+
+// Compares two runs of decimal digits by value, at any length.
+Integer CompareDigitRuns(std::u16string_view a, std::u16string_view b)
+{
+    auto significant = [](std::u16string_view run) {
+        size_t i = 0;
+        while (i + 1 < run.size() && DigitValue(run[i]) == 0)
+            ++i;
+        return run.substr(i);
+    };
+    a = significant(a);
+    b = significant(b);
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    for (size_t i = 0; i < a.size(); ++i) {
+        Integer da = DigitValue(a[i]), db = DigitValue(b[i]);
+        if (da != db)
+            return da < db ? -1 : 1;
+    }
+    return 0;
+}
+
+size_t DigitRunEnd(std::u16string_view s, size_t i)
+{
+    while (i < s.size() && IsDecimalDigit(s[i]))
+        ++i;
+    return i;
+}
+
+} // namespace
+
+Integer StrCmpLogicalW(std::u16string_view s1, std::u16string_view s2, bool ignoreCase)
+{
+    size_t i = 0, j = 0;
+    while (i < s1.size() && j < s2.size()) {
+        Integer result;
+        if (IsDecimalDigit(s1[i]) && IsDecimalDigit(s2[j])) {
+            size_t endI = DigitRunEnd(s1, i), endJ = DigitRunEnd(s2, j);
+            result = CompareDigitRuns(s1.substr(i, endI - i), s2.substr(j, endJ - j));
+            i = endI;
+            j = endJ;
+        } else {
+            result = LocaleCompare(&s1[i], 1, &s2[j], 1, ignoreCase);
+            ++i;
+            ++j;
+        }
+        if (result != 0)
+            return result;
+    }
+    if (i < s1.size())
+        return 1;
+    return j < s2.size() ? -1 : 0;
+}

@@ -31,6 +31,12 @@ inline Integer LocaleCompare(std::u16string_view a, std::u16string_view b, bool 
     return LocaleCompare(a.data(), a.size(), b.data(), b.size(), ignoreCase);
 }
 
+// Natural order: runs of decimal digits compare by value at any length
+// ("file2" before "file10"), every other char on its own in the locale's
+// order; -1, 0 or 1. The system's StrCmpLogicalW ignores case, which is the
+// default here.
+Integer StrCmpLogicalW(std::u16string_view s1, std::u16string_view s2, bool ignoreCase = true);
+
 // The run-time's locale-aware names.
 inline Integer AnsiCompareStr(std::u16string_view a, std::u16string_view b) { return LocaleCompare(a, b, false); }
 inline Integer AnsiCompareText(std::u16string_view a, std::u16string_view b) { return LocaleCompare(a, b, true); }

@@ -2,10 +2,13 @@
 // The class library's task dialog: a caption, a text, an icon kind and
 // buttons with their modal results, one of them the default. There is no
 // system task dialog here; the toolkit that shows it installs a presenter at
-// its start-up, and without one Execute fails.
+// its start-up, and without one Execute fails. The message box is a task
+// dialog made from the message box's flags.
+#include <array>
 #include <functional>
 
 #include "platform/classes/Persistent.h"
+#include "platform/classes/TypeInfo.h"
 #include "platform/vcl/Forms.h"
 #include "platform/rtl/WinTypes.h"
 
@@ -81,3 +84,27 @@ class TTaskDialog : public TCustomTaskDialog {
 public:
     using TCustomTaskDialog::TCustomTaskDialog;
 };
+
+DECLARE_ENUM(TMsgDlgType, mtWarning, mtError, mtInformation, mtConfirmation, mtCustom)
+DECLARE_ENUM(TMsgDlgBtn, mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll,
+             mbHelp, mbClose)
+
+// The texts of a message box: its buttons' captions in TMsgDlgBtn order, and
+// in TMsgDlgType order the caption of a box that names none.
+struct TMessageBoxCaptions {
+    std::array<UnicodeString, 12> Buttons;
+    std::array<UnicodeString, 5> Kinds;
+};
+// The English ones.
+const TMessageBoxCaptions& DefaultMessageBoxCaptions();
+
+// Gives the dialog the kind's icon and caption (ACaption unless it is empty),
+// the text, the buttons of the flags' button set and their default button;
+// returns the kind.
+TMsgDlgType SetupMessageBoxDialog(TCustomTaskDialog* ADialog, const UnicodeString& AText,
+                                  const UnicodeString& ACaption, UINT AFlags, const TMessageBoxCaptions& ACaptions);
+
+// Shows such a dialog over hWnd: the pressed button's identifier (IDOK..IDNO),
+// 0 when it could not be shown (no presenter).
+int MessageBoxW(HWND hWnd, const UnicodeString& AText, const UnicodeString& ACaption, UINT uType,
+                const TMessageBoxCaptions& ACaptions = DefaultMessageBoxCaptions());

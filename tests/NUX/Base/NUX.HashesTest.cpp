@@ -203,18 +203,4 @@ TEST(NUXHashesTest, FilesHash)
     EXPECT_THROW(TNUXHashCRC32::CalculateFromFile(AsciiToString(name)), EFOpenError);
 }
 
-TEST(NUXHashesTest, ElfHash)
-{
-    auto elf = [](std::u16string_view s, bool ignoreCase) { return ElfHash(s.data(), Integer(s.size()), ignoreCase); };
-    EXPECT_EQ(elf(u"", false), 0u);
-    EXPECT_EQ(elf(u"Skin.Textures.Button", false), 0x0F210A1Eu);
-    EXPECT_EQ(elf(u"key", true), 0x4FA9u);
-    EXPECT_EQ(elf(u"Key", true), elf(u"KEY", true));
-    EXPECT_NE(elf(u"Key", false), elf(u"KEY", false));
-    // Ignoring case, only the first 64 chars count.
-    UnicodeString a = UnicodeString(64, u'k') + u"tail one", b = UnicodeString(64, u'K') + u"other";
-    EXPECT_EQ(elf(a, true), elf(b, true));
-    EXPECT_NE(elf(a, false), elf(UnicodeString(64, u'k') + u"other", false));
-}
-
 } // namespace

@@ -37,39 +37,6 @@ TEST_F(NUXUtilsStringsTest, ConvertsThroughCodePages)
     EXPECT_TRUE(WideRequiresUnicode(u"\u0416"));
 }
 
-TEST_F(NUXUtilsStringsTest, EncodesUTF8PerCodeUnit)
-{
-    EXPECT_EQ(EncodeUTF8(u"A\u00E9\u20AC"), "A\xC3\xA9\xE2\x82\xAC");
-    // Surrogate halves are written one by one, as peers expect.
-    EXPECT_EQ(EncodeUTF8(u"\U0001F600"), "\xED\xA0\xBD\xED\xB8\x80");
-}
-
-TEST_F(NUXUtilsStringsTest, DecodesUTF8)
-{
-    struct Case {
-        const char* Bytes;
-        const char16_t* Text;
-    };
-    const Case cases[] = {
-        {"A\xC3\xA9\xE2\x82\xAC", u"A\u00E9\u20AC"},
-        {"a\xF0\x9F\x98\x80" "b", u"a\U0001F600b"},   // four bytes: a surrogate pair
-        {"\xED\xA0\xBD\xED\xB8\x80", u"\U0001F600"},   // halves encoded separately
-        {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
-        {"\xE2\x28\xAC", u""},                         // bad continuation
-        {"\xE2\x82", u""},                             // cut short
-        {"x\xC3", u""},
-        {"\xF0\x9F\x98", u""},
-        {"\xF4\x90\x80\x80", u""},                     // beyond U+10FFFF
-        {"\xF0\x80\x80\x80", u""},                     // not a supplementary char
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(DecodeUTF8(c.Bytes), c.Text) << c.Bytes;
-    UnicodeString all;
-    for (char32_t c = 1; c < 0x10000; c += 7)
-        all.push_back(char16_t(c));
-    EXPECT_EQ(DecodeUTF8(EncodeUTF8(all)), all);
-}
-
 TEST_F(NUXUtilsStringsTest, DetectsSignatures)
 {
     struct Case {

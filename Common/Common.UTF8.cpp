@@ -1,0 +1,88 @@
+#include "Common/Common.UTF8.h"
+
+namespace {
+
+bool IsContinuation(Byte b) { return (b & 0xC0) == 0x80; }
+
+// The length of the sequence that `lead` starts, 0 when the bytes behind it
+// do not complete one. Leads are told apart by bit 5 alone (as the files of
+// older versions were written), except the four-byte leads F0..F7.
+size_t SequenceLength(const Byte* p, size_t left)
+{
+    Byte lead = p[0];
+    if (lead < 0x80)
+        return 1;
+    if ((lead & 0xF8) == 0xF0) {
+        if (left < 4 || !IsContinuation(p[1]) || !IsContinuation(p[2]) || !IsContinuation(p[3]))
+            return 0;
+        Cardinal code = Cardinal(lead & 0x07) << 18 | Cardinal(p[1] & 0x3F) << 12 | Cardinal(p[2] & 0x3F) << 6 |
+                        (p[3] & 0x3F);
+        return code >= 0x10000 && code <= 0x10FFFF ? 4 : 0;
+    }
+    if (lead & 0x20)
+        return left >= 3 && IsContinuation(p[1]) && IsContinuation(p[2]) ? 3 : 0;
+    return left >= 2 && IsContinuation(p[1]) ? 2 : 0;
+}
+
+void AppendSequence(UnicodeString& result, const Byte* p, size_t length)
+{
+    switch (length) {
+    case 1:
+        result.push_back(p[0]);
+        break;
+    case 2:
+        result.push_back(char16_t((p[0] & 0x1F) << 6 | (p[1] & 0x3F)));
+        break;
+    case 3:
+        result.push_back(char16_t((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F)));
+        break;
+    default: {
+        Cardinal code = (Cardinal(p[0] & 0x07) << 18 | Cardinal(p[1] & 0x3F) << 12 | Cardinal(p[2] & 0x3F) << 6 |
+                         (p[3] & 0x3F)) -
+                        0x10000;
+        result.push_back(char16_t(0xD800 | code >> 10));
+        result.push_back(char16_t(0xDC00 | (code & 0x3FF)));
+    }
+    }
+}
+
+} // namespace
+
+AnsiString EncodeUTF8(std::u16string_view text)
+{
+    AnsiString result;
+    result.reserve(text.size());
+    for (char16_t c : text) {
+        if (c < 0x80) {
+            result.push_back(char(c));
+        } else if (c < 0x800) {
+            result.push_back(char(0xC0 | c >> 6));
+            result.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            result.push_back(char(0xE0 | c >> 12));
+            result.push_back(char(0x80 | (c >> 6 & 0x3F)));
+            result.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+    return result;
+}
+
+UnicodeString DecodeUTF8(std::string_view bytes, bool replaceMalformed)
+{
+    UnicodeString result;
+    result.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const Byte*>(bytes.data());
+    for (size_t i = 0, n = bytes.size(); i < n;) {
+        size_t length = SequenceLength(p + i, n - i);
+        if (length == 0) {
+            if (!replaceMalformed)
+                return {};
+            result.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        AppendSequence(result, p + i, length);
+        i += length;
+    }
+    return result;
+}

@@ -1,0 +1,2 @@
+#include "version3/Bridge/Bridge.Classes.h"
+#include "NUX/Base/NUX.Classes.h"

@@ -1,0 +1,2 @@
+#pragma once
+#include "NUX/Base/NUX.Classes.h"

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/rtl/Exceptions.h"
+#include "tests/support/TestFolder.h"
+#include "version3/NUX/NUX.XML.h"
+
+namespace v3 {
+namespace {
+
+std::string SavedXML(TNUXXMLDocument& ADocument)
+{
+    TMemoryStream stream;
+    ADocument.SaveToStream(&stream);
+    return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
+}
+
+void LoadXML(TNUXXMLDocument& ADocument, std::string_view AText)
+{
+    TMemoryStream stream;
+    stream.WriteBuffer(AText.data(), Int64(AText.size()));
+    stream.SetPosition(0);
+    ADocument.LoadFromStream(&stream);
+}
+
+TEST(V3NUXXMLTest, ReadsTolerantly)
+{
+    TNUXXMLDocument doc;
+    LoadXML(doc, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                 "<Skin Name=\"Main\" flag Size='10,20'>\r\n"
+                 "\t<Item Text=\"a&amp;b\"/>\r\n"
+                 "\t<Label>  caf\xC3\xA9 &lt;1&gt;\r\n</Wrong>\r\n"
+                 "\t<!-- note --><Open>unterminated");
+    ASSERT_EQ(doc.Count(), 1);
+    TNUXXMLNode* skin = doc.Nodes(0);
+    EXPECT_EQ(skin->Name, "Skin");
+    EXPECT_EQ(skin->Attributes()->GetValue("name"), u"Main") << "names ignore case";
+    TNUXXMLAttribute* flag = nullptr;
+    ASSERT_TRUE(skin->Attributes()->Find("flag", flag));
+    EXPECT_EQ(flag->Value, u"") << "an attribute without = is kept empty";
+    TSize size;
+    EXPECT_TRUE(skin->Attributes()->GetValueAsSize("Size", size));
+    EXPECT_EQ(size, (TSize{10, 20}));
+    ASSERT_EQ(skin->Count(), 3);
+    EXPECT_EQ(skin->Nodes(0)->Attributes()->GetValue("Text"), u"a&b");
+    EXPECT_EQ(skin->Nodes(0)->Count(), 0);
+    EXPECT_EQ(skin->Nodes(0)->Text(), u"");
+    EXPECT_EQ(skin->Nodes(1)->Text(), u"  caf\u00E9 <1>") << "a wrong closing name still closes";
+    EXPECT_EQ(skin->Nodes(2)->Name, "Open");
+    EXPECT_EQ(skin->Nodes(3), nullptr);
+}
+
+TEST(V3NUXXMLTest, DecodesEntitiesOnceAndKeepsCData)
+{
+    struct TCase {
+        const char* Xml;
+        const char16_t* Text;
+    };
+    const TCase cases[] = {
+        {"<a>&amp;quot;</a>", u"&quot;"},                       // one pass: a stored &quot; stays
+        {"<a>&amp;amp;lt;</a>", u"&amp;lt;"},
+        {"<a><![CDATA[x <b> &amp; ]]></a>", u"x <b> &amp; "},   // CDATA as it is
+        {"<a v=\"&lt;![CDATA[y]]&gt;\"/>", nullptr},
+    };
+    for (const TCase& c : cases) {
+        TNUXXMLDocument doc;
+        LoadXML(doc, c.Xml);
+        ASSERT_EQ(doc.Count(), 1) << c.Xml;
+        if (c.Text)
+            EXPECT_EQ(doc.Nodes(0)->Text(), c.Text) << c.Xml;
+        else
+            EXPECT_EQ(doc.Nodes(0)->Attributes()->GetValue("v"), u"<![CDATA[y]]>") << "entity text is no marker";
+    }
+    // What holds the markers and entities is written so that it reads back.
+    TNUXXMLDocument doc;
+    TNUXXMLNode* root = doc.Add("r");
+    root->SetText(u"<![CDATA[&quot;]]>");
+    root->Attributes()->SetValue("v", u"\"'&<>");
+    TNUXXMLDocument again;
+    LoadXML(again, SavedXML(doc));
+    EXPECT_EQ(again.Nodes(0)->Text(), u"<![CDATA[&quot;]]>");
+    EXPECT_EQ(again.Nodes(0)->Attributes()->GetValue("v"), u"\"'&<>");
+}
+
+TEST(V3NUXXMLTest, WritesItsForm)
+{
+    TNUXXMLDocument doc;
+    TNUXXMLNode* root = doc.Add("Root");
+    root->Attributes()->SetValueAsRect("Rect", TRect{1, 2, 3, 4});
+    root->Attributes()->Add("", u"nameless");
+    TNUXXMLNode* child = root->Add("Child");
+    child->Attributes()->SetValueAsBoolean("On", true);
+    root->Add("Text")->SetText(u"x");
+    EXPECT_EQ(SavedXML(doc), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                             "<Root Rect=\"1,2,3,4\">\r\n"
+                             "\t<Child On=\"1\"/>\r\n"
+                             "\t<Text>x</Text>\r\n"
+                             "</Root>\r\n");
+    doc.EncodingKind = 2;
+    doc.CodePage = 0;
+    EXPECT_EQ(SavedXML(doc).substr(0, 45), "<?xml version=\"1.0\" encoding=\"Windows-1250\"?>");
+    EXPECT_THROW(doc.Add("Second"), EACXMLDocument);
+    EXPECT_THROW(LoadXML(doc, "<a/><b/>"), EACXMLDocument);
+}
+
+TEST(V3NUXXMLTest, LineBreaksPreserveSpace)
+{
+    TNUXXMLDocument doc;
+    TNUXXMLNode* root = doc.Add("r");
+    root->SetText(u"\r\nline\r\n");
+    EXPECT_EQ(root->Attributes()->GetValue("xml:space"), u"preserve");
+    TNUXXMLDocument again;
+    LoadXML(again, SavedXML(doc));
+    EXPECT_EQ(again.Nodes(0)->Text(), u"\r\nline\r\n");
+    root->SetText(u"plain");
+    EXPECT_FALSE(root->Attributes()->Remove("xml:space")) << "removed by the plain text";
+}
+
+TEST(V3NUXXMLTest, EncodingOfTheText)
+{
+    // Without a declaration the text is read through the library's page and
+    // saved as UTF-8, which loses nothing.
+    TNUXXMLDocument doc;
+    LoadXML(doc, "<a>caf\xE9</a>");
+    EXPECT_EQ(doc.Nodes(0)->Text(), u"caf\u00E9");
+    doc.Nodes(0)->SetText(u"\u0416\u00E9");
+    TNUXXMLDocument again;
+    LoadXML(again, SavedXML(doc));
+    EXPECT_EQ(again.Nodes(0)->Text(), u"\u0416\u00E9");
+
+    LoadXML(doc, "<?xml version=\"1.0\" encoding=\"windows-1251\"?><a>\xC6</a>");
+    EXPECT_EQ(doc.Nodes(0)->Text(), u"\u0416");
+    EXPECT_EQ(doc.EncodingKind, 2);
+    EXPECT_EQ(SavedXML(doc), "<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\r\n<a>\xC6</a>\r\n");
+}
+
+TEST(V3NUXXMLTest, NestingIsCapped)
+{
+    std::string deep;
+    for (Integer i = 0; i < NUXXMLMaxDepth + 10; ++i)
+        deep += "<a>";
+    TNUXXMLDocument doc;
+    EXPECT_THROW(LoadXML(doc, deep), EACXMLDocument);
+    std::string fits;
+    for (Integer i = 0; i < NUXXMLMaxDepth; ++i)
+        fits += "<a>";
+    LoadXML(doc, fits);
+    TNUXXMLNode* node = doc.Nodes(0);
+    while (node->Count() > 0)
+        node = node->Nodes(0);
+    EXPECT_THROW(node->Add("more"), EACXMLDocument);
+}
+
+TEST(V3NUXXMLTest, NodesMoveAndCopy)
+{
+    TNUXXMLDocument doc;
+    TNUXXMLNode* root = doc.Add("root");
+    TNUXXMLNode* a = root->Add("a");
+    TNUXXMLNode* b = root->Add("b");
+    a->SetParent(a);
+    root->SetParent(a); // a descendant: ignored
+    EXPECT_EQ(root->Parent(), &doc);
+    b->SetParent(a);
+    EXPECT_EQ(root->Count(), 1);
+    EXPECT_EQ(a->FindNode("B"), b);
+    TNUXXMLNode* found = nullptr;
+    EXPECT_FALSE(root->FindNode({"a", "c"}, false, found));
+    EXPECT_TRUE(root->FindNode({"a", "c"}, true, found));
+    EXPECT_EQ(found->Parent(), a);
+    Free(b);
+    EXPECT_EQ(a->Count(), 1) << "a freed node leaves its parent";
+
+    TNUXXMLDocument copy;
+    copy.Assign(&doc);
+    EXPECT_EQ(SavedXML(copy), SavedXML(doc));
+
+    TTestFolder folder;
+    doc.SaveToFile(folder.Path("d.xml"));
+    TNUXXMLDocument loaded;
+    loaded.LoadFromFile(folder.Path("d.xml"));
+    EXPECT_EQ(SavedXML(loaded), SavedXML(doc));
+    loaded.LoadFromFile(folder.Path("none.xml"));
+    EXPECT_EQ(loaded.Count(), 0);
+}
+
+} // namespace
+} // namespace v3

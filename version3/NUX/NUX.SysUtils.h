@@ -1,0 +1,59 @@
+#pragma once
+// ORVO3SE's small system and formatting helpers: platform flags, the text
+// forms of sizes, rectangles and fonts in INI files and XML attributes, file
+// sizes and numbers as text, byte-order swaps, the message box and a stable
+// in-place sort.
+#include <functional>
+
+#include "platform/classes/Units.h"
+#include "platform/rtl/Types.h"
+#include "platform/rtl/System.h"
+#include "platform/rtl/WinTypes.h"
+#include "platform/vcl/Graphics.h"
+
+namespace v3 {
+
+extern const TUnit NUXSysUtilsUnit;
+
+// Set by the unit's start-up; this platform offers the services of Windows
+// 10, and it is no emulator.
+extern bool IsWinVistaOrLater, IsWin7OrLater, IsWin8OrLater, IsWinXP, IsWin7, IsWine;
+
+// "%d,%d" (width, height) and "%d,%d,%d,%d" (left, top, right, bottom);
+// reading takes up to two or four comma-separated integers, missing and bad
+// ones 0.
+TSize StringToSize(std::u16string_view S);
+TRect StringToRect(std::u16string_view S);
+UnicodeString SizeToString(const TSize& ASize);
+UnicodeString RectToString(const TRect& ARect);
+// "name,colour,height,style"; style bits: 0 italic, 1 bold, 2 underline,
+// 3 strike-out.
+UnicodeString FontToString(TFont* AFont);
+void StringToFont(std::u16string_view S, TFont* AFont);
+
+// " B", " KB", " MB" or (with AAllowGigabytes) " GB", two decimals above bytes.
+UnicodeString FormatFileSize(Int64 ASize, bool AAllowGigabytes);
+UnicodeString IntToStrTwoDigits(Integer N);
+UnicodeString FormatFloatEx(const UnicodeString& AFormat, char16_t ADecimalSeparator, Double AValue);
+// "." as decimal separator, "+" in front of values from 0 up with AShowPlus.
+UnicodeString FormatFloatSigned(const UnicodeString& AFormat, bool AShowPlus, Double AValue);
+// In floating point, rounded; 0 for a zero denominator.
+Int64 MulDiv64(Int64 AValue, Int64 ANumerator, Int64 ADenominator);
+
+inline Word Swap16(Word AValue) { return __builtin_bswap16(AValue); }
+inline Cardinal Swap32(Cardinal AValue) { return __builtin_bswap32(AValue); }
+inline UInt64 Swap64(UInt64 AValue) { return __builtin_bswap64(AValue); }
+
+// The message box (platform MessageBoxW over the task dialog); the pressed
+// button's identifier, 0 when it cannot be shown.
+Integer ShowMessageBox(HWND AWnd, const UnicodeString& AText, const UnicodeString& ACaption, UINT AFlags);
+// Hands memory the process no longer uses back to the system.
+void ReleaseWorkingSet();
+
+// Negative, 0 or positive as AItemA sorts before, with or after AItemB.
+using TNUXStableSortCompare = std::function<Integer(void* AItemA, void* AItemB, void* AData)>;
+// Sorts the pointers in place, equal items keeping their order; true when
+// any item moved.
+bool StableSort(void** AItems, Integer ACount, const TNUXStableSortCompare& ACompare, void* AData);
+
+} // namespace v3

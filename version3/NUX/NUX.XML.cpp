@@ -1,0 +1,571 @@
+#include "version3/NUX/NUX.XML.h"
+
+#include <algorithm>
+
+#include "platform/os/CodePages.h"
+#include "platform/os/Files.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/NumberText.h"
+#include "version3/NUX/NUX.FileUtils.h"
+#include "version3/NUX/NUX.StreamUtils.h"
+#include "version3/NUX/NUX.StringsUtils.h"
+#include "version3/NUX/NUX.SysUtils.h"
+
+namespace v3 {
+
+IMPLEMENT_CLASS(TNUXXMLAttribute)
+IMPLEMENT_CLASS(TNUXXMLAttributes)
+IMPLEMENT_CLASS(TNUXXMLNode)
+IMPLEMENT_CLASS(TNUXXMLDocument)
+
+namespace {
+
+bool SameName(std::string_view A, std::string_view B)
+{
+    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char a, char b) {
+               auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+               return fold(a) == fold(b);
+           });
+}
+
+bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
+
+constexpr std::string_view CDataOpen = "<![CDATA[", CDataClose = "]]>";
+
+// CDATA sections are copied as they are (their markers dropped), and the
+// five entities are decoded in one pass from left to right, so what a
+// decoded entity gives is never decoded again.
+AnsiString DecodeMarkup(std::string_view S)
+{
+    static constexpr std::pair<std::string_view, char> entities[] = {
+        {"&gt;", '>'}, {"&lt;", '<'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    AnsiString result;
+    result.reserve(S.size());
+    for (size_t i = 0; i < S.size();) {
+        if (S.substr(i, CDataOpen.size()) == CDataOpen) {
+            const size_t close = S.find(CDataClose, i + CDataOpen.size());
+            if (close != S.npos) {
+                result += S.substr(i + CDataOpen.size(), close - i - CDataOpen.size());
+                i = close + CDataClose.size();
+                continue;
+            }
+        }
+        if (S[i] == '&') {
+            const auto* entity = std::find_if(std::begin(entities), std::end(entities),
+                                              [&](const auto& e) { return S.substr(i, e.first.size()) == e.first; });
+            if (entity != std::end(entities)) {
+                result += entity->second;
+                i += entity->first.size();
+                continue;
+            }
+        }
+        result += S[i++];
+    }
+    return result;
+}
+
+AnsiString Escape(std::string_view S)
+{
+    AnsiString result;
+    result.reserve(S.size());
+    for (char c : S) {
+        switch (c) {
+        case '&': result += "&amp;"; break;
+        case '>': result += "&gt;"; break;
+        case '<': result += "&lt;"; break;
+        case '"': result += "&quot;"; break;
+        case '\'': result += "&apos;"; break;
+        default: result += c;
+        }
+    }
+    return result;
+}
+
+// Token kinds of the reader.
+enum TTokenKind { tkText, tkEquals, tkOpen, tkClose, tkEmptyClose, tkEndOpen, tkComment, tkEnd };
+
+struct TToken {
+    TTokenKind Kind = tkEnd;
+    size_t Start = 0;          // the token's first byte
+    std::string_view Text;     // a word or a quoted value
+};
+
+class TReader {
+public:
+    explicit TReader(std::string_view AText) : FText(AText) {}
+
+    size_t Position() const { return FPos; }
+    bool At(std::string_view S) const { return FText.substr(FPos, S.size()) == S; }
+
+    TToken Next()
+    {
+        while (FPos < FText.size() && IsBlank(FText[FPos]))
+            ++FPos;
+        TToken token;
+        token.Start = FPos;
+        if (FPos >= FText.size())
+            return token;
+        const char c = FText[FPos];
+        if (c == '<') {
+            if (SkipSection("<!--", "-->") || SkipSection(CDataOpen, CDataClose))
+                return token.Kind = tkComment, token;
+            if (At("</"))
+                return FPos += 2, token.Kind = tkEndOpen, token;
+            return ++FPos, token.Kind = tkOpen, token;
+        }
+        if (c == '>')
+            return ++FPos, token.Kind = tkClose, token;
+        if (At("/>") || At("?>"))
+            return FPos += 2, token.Kind = tkEmptyClose, token;
+        if (c == '=')
+            return ++FPos, token.Kind = tkEquals, token;
+        token.Kind = tkText;
+        if (c == '"' || c == '\'') {
+            // Up to the same quote; a tag bracket met first ends it unclosed.
+            const size_t end = FText.find_first_of(std::string{c, '<', '>'}, FPos + 1);
+            const size_t stop = end == FText.npos ? FText.size() : end;
+            token.Text = FText.substr(FPos + 1, stop - FPos - 1);
+            FPos = stop < FText.size() && FText[stop] == c ? stop + 1 : stop;
+            return token;
+        }
+        const size_t end = FText.find_first_of(std::string_view("/<=>\"' \t\r\n"), FPos);
+        const size_t stop = std::max(end == FText.npos ? FText.size() : end, FPos + 1);
+        token.Text = FText.substr(FPos, stop - FPos);
+        FPos = stop;
+        return token;
+    }
+
+private:
+    bool SkipSection(std::string_view AOpen, std::string_view AClose)
+    {
+        if (!At(AOpen))
+            return false;
+        const size_t close = FText.find(AClose, FPos + AOpen.size());
+        if (close == FText.npos)
+            return false;
+        FPos = close + AClose.size();
+        return true;
+    }
+
+    std::string_view FText;
+    size_t FPos = 0;
+};
+
+} // namespace
+
+// --- Attributes ---------------------------------------------------------------------------------
+
+void TNUXXMLAttributes::Add(std::string_view AName, const UnicodeString& AValue)
+{
+    auto attr = std::make_unique<TNUXXMLAttribute>();
+    attr->Name = AName;
+    attr->Value = AValue;
+    FItems.push_back(std::move(attr));
+}
+
+void TNUXXMLAttributes::Add(std::string_view AName, Integer AValue) { Add(AName, IntToStr(AValue)); }
+
+bool TNUXXMLAttributes::Find(std::string_view AName, TNUXXMLAttribute*& AAttr) const
+{
+    for (const auto& item : FItems)
+        if (SameName(item->Name, AName)) {
+            AAttr = item.get();
+            return true;
+        }
+    return false;
+}
+
+bool TNUXXMLAttributes::Remove(std::string_view AName)
+{
+    const auto it = std::find_if(FItems.begin(), FItems.end(), [&](const auto& a) { return SameName(a->Name, AName); });
+    if (it == FItems.end())
+        return false;
+    FItems.erase(it);
+    return true;
+}
+
+bool TNUXXMLAttributes::Rename(std::string_view AName, std::string_view ANewName)
+{
+    TNUXXMLAttribute* attr;
+    if (!Find(AName, attr))
+        return false;
+    attr->Name = ANewName;
+    return true;
+}
+
+UnicodeString TNUXXMLAttributes::GetValue(std::string_view AName) const
+{
+    UnicodeString value;
+    GetValue(AName, value);
+    return value;
+}
+
+bool TNUXXMLAttributes::GetValue(std::string_view AName, UnicodeString& AValue) const
+{
+    TNUXXMLAttribute* attr;
+    if (!Find(AName, attr))
+        return false;
+    AValue = attr->Value;
+    return true;
+}
+
+Integer TNUXXMLAttributes::GetValueAsInteger(std::string_view AName, Integer ADefault) const
+{
+    UnicodeString value;
+    return GetValue(AName, value) ? StrToIntDef(value, ADefault) : ADefault;
+}
+
+bool TNUXXMLAttributes::GetValueAsBoolean(std::string_view AName, bool ADefault) const
+{
+    return GetValueAsInteger(AName, ADefault ? 1 : 0) != 0;
+}
+
+bool TNUXXMLAttributes::GetValueAsRect(std::string_view AName, TRect& ARect) const
+{
+    UnicodeString value;
+    if (!GetValue(AName, value))
+        return false;
+    ARect = StringToRect(value);
+    return true;
+}
+
+bool TNUXXMLAttributes::GetValueAsSize(std::string_view AName, TSize& ASize) const
+{
+    UnicodeString value;
+    if (!GetValue(AName, value))
+        return false;
+    ASize = StringToSize(value);
+    return true;
+}
+
+void TNUXXMLAttributes::SetValue(std::string_view AName, const UnicodeString& AValue)
+{
+    TNUXXMLAttribute* attr;
+    if (Find(AName, attr))
+        attr->Value = AValue;
+    else
+        Add(AName, AValue);
+}
+
+void TNUXXMLAttributes::SetValueAsInteger(std::string_view AName, Integer AValue) { SetValue(AName, IntToStr(AValue)); }
+
+void TNUXXMLAttributes::SetValueAsBoolean(std::string_view AName, bool AValue) { SetValue(AName, AValue ? u"1" : u"0"); }
+
+void TNUXXMLAttributes::SetValueAsRect(std::string_view AName, const TRect& AValue)
+{
+    SetValue(AName, RectToString(AValue));
+}
+
+void TNUXXMLAttributes::SetValueAsSize(std::string_view AName, const TSize& AValue)
+{
+    SetValue(AName, SizeToString(AValue));
+}
+
+void TNUXXMLAttributes::Assign(const TNUXXMLAttributes* ASource)
+{
+    Clear();
+    for (const auto& item : ASource->FItems)
+        Add(item->Name, item->Value);
+}
+
+// --- Nodes --------------------------------------------------------------------------------------
+
+TNUXXMLNode::TNUXXMLNode(TNUXXMLNode* AParent) : FAttributes(std::make_unique<TNUXXMLAttributes>()), FParent(AParent) {}
+
+TNUXXMLNode::~TNUXXMLNode()
+{
+    SetParent(nullptr);
+    Clear();
+}
+
+void TNUXXMLNode::SetText(const UnicodeString& S)
+{
+    auto isBlank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    FText = S;
+    const bool preserve = !S.empty() && (isBlank(S.front()) || isBlank(S.back()) ||
+                                         S.find_first_of(u"\r\n") != UnicodeString::npos);
+    if (preserve)
+        FAttributes->SetValue("xml:space", u"preserve");
+    else
+        FAttributes->Remove("xml:space");
+}
+
+TNUXXMLNode* TNUXXMLNode::Nodes(Integer AIndex) const
+{
+    return AIndex >= 0 && AIndex < Count() ? FSubNodes[size_t(AIndex)] : nullptr;
+}
+
+Integer TNUXXMLNode::Depth() const
+{
+    Integer depth = 0;
+    for (const TNUXXMLNode* node = FParent; node; node = node->FParent)
+        ++depth;
+    return depth;
+}
+
+TNUXXMLNode* TNUXXMLNode::CreateChild() { return New<TNUXXMLNode>(nullptr); }
+
+TNUXXMLNode* TNUXXMLNode::Add(std::string_view AName)
+{
+    if (Depth() >= NUXXMLMaxDepth)
+        throw EACXMLDocument(Format(u"Elements nest deeper than %d levels", {NUXXMLMaxDepth}));
+    TNUXXMLNode* child = CreateChild();
+    child->Name = AName;
+    child->FParent = this;
+    FSubNodes.push_back(child);
+    return child;
+}
+
+void TNUXXMLNode::Assign(TNUXXMLNode* ASource)
+{
+    Clear();
+    FAttributes->Assign(ASource->FAttributes.get());
+    for (TNUXXMLNode* child : ASource->FSubNodes)
+        Add(child->Name)->Assign(child);
+    Name = ASource->Name;
+    FText = ASource->FText;
+}
+
+void TNUXXMLNode::Clear()
+{
+    std::vector<TNUXXMLNode*> children;
+    children.swap(FSubNodes);
+    for (TNUXXMLNode* child : children) {
+        child->FParent = nullptr;
+        Free(child);
+    }
+}
+
+bool TNUXXMLNode::FindNode(std::string_view AName, TNUXXMLNode*& ANode) const
+{
+    ANode = FindNode(AName);
+    return ANode != nullptr;
+}
+
+TNUXXMLNode* TNUXXMLNode::FindNode(std::string_view AName) const
+{
+    for (TNUXXMLNode* child : FSubNodes)
+        if (SameName(child->Name, AName))
+            return child;
+    return nullptr;
+}
+
+bool TNUXXMLNode::FindNode(const std::vector<AnsiString>& APath, bool ACreate, TNUXXMLNode*& ANode)
+{
+    TNUXXMLNode* node = this;
+    for (const AnsiString& step : APath) {
+        TNUXXMLNode* next = node->FindNode(step);
+        if (!next && !ACreate)
+            return false;
+        node = next ? next : node->Add(step);
+    }
+    ANode = node;
+    return true;
+}
+
+void TNUXXMLNode::SetParent(TNUXXMLNode* ANewParent)
+{
+    if (ANewParent == this || ANewParent == FParent)
+        return;
+    for (TNUXXMLNode* up = ANewParent; up; up = up->FParent)
+        if (up == this)
+            return;
+    if (ANewParent) {
+        Integer height = 0;
+        for (std::vector<const TNUXXMLNode*> level{this}; !level.empty(); ++height) {
+            std::vector<const TNUXXMLNode*> next;
+            for (const TNUXXMLNode* node : level)
+                next.insert(next.end(), node->FSubNodes.begin(), node->FSubNodes.end());
+            level.swap(next);
+        }
+        if (ANewParent->Depth() + height > NUXXMLMaxDepth)
+            throw EACXMLDocument(Format(u"Elements nest deeper than %d levels", {NUXXMLMaxDepth}));
+    }
+    if (FParent)
+        std::erase(FParent->FSubNodes, this);
+    FParent = ANewParent;
+    if (ANewParent)
+        ANewParent->FSubNodes.push_back(this);
+}
+
+// --- Document -----------------------------------------------------------------------------------
+
+TNUXXMLDocument::TNUXXMLDocument() : TNUXXMLNode(nullptr) {}
+
+TNUXXMLNode* TNUXXMLDocument::Add(std::string_view AName)
+{
+    if (SingleRoot && Count() > 0)
+        throw EACXMLDocument(u"Only one Root available");
+    return TNUXXMLNode::Add(AName);
+}
+
+void TNUXXMLDocument::LoadFromStream(TStream* AStream, const TNUXXMLEncoding& ASettings)
+{
+    const Int64 count = std::max<Int64>(AStream->Size() - AStream->Position(), 0);
+    if (count > MaxStreamTextBytes)
+        throw EACXMLDocument(u"The XML text of " + IntToStr(count) + u" bytes is over the limit");
+    AnsiString text(size_t(count), '\0');
+    StreamReadBuffer(AStream, text.data(), count);
+    Parse(text, ASettings);
+}
+
+void TNUXXMLDocument::LoadFromFile(const UnicodeString& AFileName)
+{
+    std::unique_ptr<TNUXFileStream> stream{OpenFileForRead(AFileName)};
+    if (stream)
+        LoadFromStream(stream.get());
+    else
+        Clear();
+}
+
+void TNUXXMLDocument::LoadFromString(std::string_view AText) { Parse(AText, TNUXXMLEncoding()); }
+
+void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASettings)
+{
+    Clear();
+    CodePage = ASettings.CodePage;
+    EncodingKind = ASettings.EncodingKind;
+    bool declared = false;
+    auto decode = [&](std::string_view raw) {
+        const AnsiString bytes = DecodeMarkup(raw);
+        if (EncodingKind == 1)
+            return DecodeUTF8(bytes, true);
+        return EncodingKind == 2 ? AnsiToWideString(bytes, Cardinal(CodePage)) : AnsiToWideString(bytes);
+    };
+    auto setText = [&](TNUXXMLNode* node, size_t from, size_t to) {
+        std::string_view raw = AText.substr(from, to - from);
+        if (!SameName(StringToUtf8(node->Attributes()->GetValue("xml:space")), "preserve")) {
+            while (!raw.empty() && Byte(raw.front()) < 32)
+                raw.remove_prefix(1);
+            while (!raw.empty() && Byte(raw.back()) < 32)
+                raw.remove_suffix(1);
+        }
+        node->SetText(decode(raw));
+    };
+    // Reads a tag's attributes up to its end; true when it ends with ">".
+    auto readAttributes = [&](TReader& reader, TNUXXMLNode* node) {
+        TToken token = reader.Next();
+        while (token.Kind == tkText || token.Kind == tkEquals) {
+            if (token.Kind != tkText) {
+                token = reader.Next();
+                continue;
+            }
+            const AnsiString name(token.Text);
+            token = reader.Next();
+            UnicodeString value;
+            if (token.Kind == tkEquals) {
+                token = reader.Next();
+                if (token.Kind == tkText) {
+                    value = decode(token.Text);
+                    token = reader.Next();
+                }
+            }
+            node->Attributes()->Add(name, value);
+        }
+        return token.Kind == tkClose;
+    };
+
+    TReader reader(AText);
+    TNUXXMLNode* current = this;
+    constexpr size_t none = std::string_view::npos;
+    size_t textStart = none;
+    for (TToken token = reader.Next(); token.Kind != tkEnd; token = reader.Next()) {
+        if (token.Kind == tkOpen && reader.At("?")) {
+            reader.Next(); // the "xml" word after "<?"
+            TNUXXMLNode declaration(nullptr);
+            readAttributes(reader, &declaration);
+            UnicodeString value;
+            if (declaration.Attributes()->GetValue("encoding", value)) {
+                declared = true;
+                const AnsiString encoding = StringToUtf8(value);
+                if (SameName(encoding, "utf-8")) {
+                    EncodingKind = 1;
+                } else if (SameName(std::string_view(encoding).substr(0, 8), "Windows-")) {
+                    EncodingKind = 2;
+                    CodePage = StrToIntDef(value.substr(8), 0);
+                } else {
+                    EncodingKind = 0;
+                    CodePage = 0;
+                }
+            }
+            continue;
+        }
+        if (token.Kind == tkOpen) {
+            if (textStart != none)
+                setText(current, textStart, token.Start);
+            TNUXXMLNode* child = current->Add("");
+            const TToken name = reader.Next();
+            if (name.Kind == tkText)
+                child->Name = name.Text;
+            const bool open = name.Kind == tkClose || (name.Kind == tkText && readAttributes(reader, child));
+            if (open)
+                current = child;
+            textStart = reader.Position();
+            continue;
+        }
+        if (token.Kind == tkEndOpen) {
+            if (current == this)
+                break;
+            if (current->Count() == 0 && textStart != none)
+                setText(current, textStart, token.Start);
+            current = current->Parent();
+            textStart = none;
+            for (TToken rest = reader.Next(); rest.Kind != tkClose && rest.Kind != tkEnd; rest = reader.Next()) {
+            }
+        }
+    }
+    // Without a declaration the text's own page held it; saving writes UTF-8,
+    // which holds everything.
+    if (!declared) {
+        EncodingKind = 1;
+        CodePage = 0;
+    }
+}
+
+void TNUXXMLDocument::SaveToStream(TStream* AStream)
+{
+    auto encode = [&](const UnicodeString& s) {
+        if (EncodingKind == 1)
+            return EncodeUTF8(s);
+        return EncodingKind == 2 ? WideToAnsiString(s, Cardinal(CodePage)) : WideToAnsiString(s);
+    };
+    AnsiString out = "<?xml version=\"1.0\" ";
+    if (EncodingKind == 1)
+        out += "encoding=\"utf-8\"";
+    else if (EncodingKind == 2)
+        out += "encoding=\"Windows-" + std::to_string(CodePage < 1 ? 1250 : CodePage) + "\"";
+    out += "?>\r\n";
+    auto write = [&](auto& self, const TNUXXMLNode* node, Integer depth) -> void {
+        const AnsiString indent(size_t(depth), '\t');
+        out += indent + "<" + node->Name;
+        for (Integer i = 0; i < node->Attributes()->Count(); ++i) {
+            const TNUXXMLAttribute* attr = node->Attributes()->Items(i);
+            if (!attr->Name.empty())
+                out += " " + attr->Name + "=\"" + Escape(encode(attr->Value)) + "\"";
+        }
+        if (node->Text().empty() && node->Count() == 0) {
+            out += "/>\r\n";
+            return;
+        }
+        out += ">" + Escape(encode(node->Text()));
+        if (node->Count() > 0) {
+            out += "\r\n";
+            for (Integer i = 0; i < node->Count(); ++i)
+                self(self, node->Nodes(i), depth + 1);
+            out += indent;
+        }
+        out += "</" + node->Name + ">\r\n";
+    };
+    for (Integer i = 0; i < Count(); ++i)
+        write(write, Nodes(i), 0);
+    StreamWriteBuffer(AStream, out.data(), Int64(out.size()));
+}
+
+void TNUXXMLDocument::SaveToFile(const UnicodeString& AFileName)
+{
+    TMemoryStream data;
+    SaveToStream(&data);
+    SaveFileAtomically(AFileName, std::string_view(static_cast<const char*>(data.Memory()), size_t(data.Size())));
+}
+
+} // namespace v3

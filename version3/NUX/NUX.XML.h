@@ -1,0 +1,136 @@
+#pragma once
+// ORVO3SE's XML document: elements with attributes and text, read from text
+// tolerantly (no check that closing tags match, unknown constructs read as
+// words) and written with TAB indentation. There is no binary form.
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/classes/Object.h"
+#include "platform/classes/Stream.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Types.h"
+
+namespace v3 {
+
+DECLARE_EXCEPTION(EACXMLDocument, Exception);
+
+// Elements nest at most this deep; more raises EACXMLDocument, so that
+// neither reading, writing nor freeing runs out of stack.
+inline constexpr Integer NUXXMLMaxDepth = 512;
+
+class TNUXXMLAttribute : public TObject {
+    DECLARE_CLASS(TNUXXMLAttribute, TObject)
+public:
+    AnsiString Name;
+    UnicodeString Value;
+};
+
+// In order; names compare ignoring ASCII case.
+class TNUXXMLAttributes : public TObject {
+    DECLARE_CLASS(TNUXXMLAttributes, TObject)
+public:
+    Integer Count() const { return Integer(FItems.size()); }
+    TNUXXMLAttribute* Items(Integer AIndex) const { return FItems[size_t(AIndex)].get(); }
+
+    // Appended without looking for one of that name.
+    void Add(std::string_view AName, const UnicodeString& AValue);
+    void Add(std::string_view AName, Integer AValue);
+    bool Find(std::string_view AName, TNUXXMLAttribute*& AAttr) const;
+    bool Remove(std::string_view AName);
+    bool Rename(std::string_view AName, std::string_view ANewName);
+    UnicodeString GetValue(std::string_view AName) const;
+    bool GetValue(std::string_view AName, UnicodeString& AValue) const;
+    Integer GetValueAsInteger(std::string_view AName, Integer ADefault) const;
+    bool GetValueAsBoolean(std::string_view AName, bool ADefault) const;
+    bool GetValueAsRect(std::string_view AName, TRect& ARect) const;
+    bool GetValueAsSize(std::string_view AName, TSize& ASize) const;
+    // The first of that name, or a new one.
+    void SetValue(std::string_view AName, const UnicodeString& AValue);
+    void SetValueAsInteger(std::string_view AName, Integer AValue);
+    void SetValueAsBoolean(std::string_view AName, bool AValue);
+    void SetValueAsRect(std::string_view AName, const TRect& AValue);
+    void SetValueAsSize(std::string_view AName, const TSize& AValue);
+    void Assign(const TNUXXMLAttributes* ASource);
+    void Clear() { FItems.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TNUXXMLAttribute>> FItems;
+};
+
+class TNUXXMLNode : public TObject {
+    DECLARE_CLASS(TNUXXMLNode, TObject)
+public:
+    explicit TNUXXMLNode(TNUXXMLNode* AParent);
+    // Leaves the parent first, then frees the children.
+    ~TNUXXMLNode() override;
+
+    TNUXXMLAttributes* Attributes() const { return FAttributes.get(); }
+    TNUXXMLNode* Parent() const { return FParent; }
+    AnsiString Name;
+    const UnicodeString& Text() const { return FText; }
+    // Leading or trailing white space, or a line break anywhere, sets
+    // "xml:space" to "preserve"; other texts remove it.
+    void SetText(const UnicodeString& S);
+
+    Integer Count() const { return Integer(FSubNodes.size()); }
+    TNUXXMLNode* Nodes(Integer AIndex) const;
+    // A child of the node's own class, appended.
+    virtual TNUXXMLNode* Add(std::string_view AName);
+    virtual void Assign(TNUXXMLNode* ASource);
+    // Frees the children; attributes and text stay.
+    virtual void Clear();
+
+    // The first child of that name, ignoring ASCII case.
+    bool FindNode(std::string_view AName, TNUXXMLNode*& ANode) const;
+    TNUXXMLNode* FindNode(std::string_view AName) const;
+    // Child by child along APath; with ACreate missing steps are added.
+    bool FindNode(const std::vector<AnsiString>& APath, bool ACreate, TNUXXMLNode*& ANode);
+    // Ignored for the node itself, its parent and its descendants.
+    void SetParent(TNUXXMLNode* ANewParent);
+
+protected:
+    // The new child for Add: a node of the class that derives from this one.
+    virtual TNUXXMLNode* CreateChild();
+    // The depth of the node below the document (the document is 0).
+    Integer Depth() const;
+
+private:
+    std::unique_ptr<TNUXXMLAttributes> FAttributes;
+    TNUXXMLNode* FParent;
+    UnicodeString FText;
+    std::vector<TNUXXMLNode*> FSubNodes;
+};
+
+// Encoding kinds: 0 the library's ANSI page, 1 UTF-8, 2 a Windows page.
+struct TNUXXMLEncoding {
+    Integer CodePage = 0;
+    Byte EncodingKind = 0;
+};
+
+class TNUXXMLDocument : public TNUXXMLNode {
+    DECLARE_CLASS(TNUXXMLDocument, TNUXXMLNode)
+public:
+    TNUXXMLDocument();
+
+    bool SingleRoot = true;
+    Integer CodePage = 0;
+    Byte EncodingKind = 1;
+
+    // A second root with SingleRoot raises "Only one Root available".
+    TNUXXMLNode* Add(std::string_view AName) override;
+    // The rest of the stream, read with ASettings unless a declaration names
+    // its encoding. A document that has none is saved as UTF-8.
+    virtual void LoadFromStream(TStream* AStream, const TNUXXMLEncoding& ASettings = TNUXXMLEncoding());
+    // Clears the document when the file cannot be opened.
+    void LoadFromFile(const UnicodeString& AFileName);
+    virtual void LoadFromString(std::string_view AText);
+    virtual void SaveToStream(TStream* AStream);
+    // Through a temporary file renamed over the target.
+    void SaveToFile(const UnicodeString& AFileName);
+
+private:
+    void Parse(std::string_view AText, const TNUXXMLEncoding& ASettings);
+};
+
+} // namespace v3
