@@ -150,7 +150,7 @@ void TORVOSEProjectManagerProgressHelper::Finish()
 
 TORVOSEProjectManager::TORVOSEProjectManager(IORVOSEProjectOwner* AOwner, IORVOSESkinRuntime* ARuntime)
     : FOwner(AOwner), FProgress(::New<TORVOSEProjectManagerProgressHelper>(ARuntime)),
-      FRecents(::New<TORVOSEProjectRecents>()), FRuntime(ARuntime)
+      FRecents(::New<TORVOSEProjectRecents>()), FRuntime(ARuntime), FUnmodeledFiles(::New<TPYXSkinFiles>())
 {
 }
 
@@ -159,6 +159,7 @@ TORVOSEProjectManager::~TORVOSEProjectManager()
     DeleteFile(GetTemporaryBuildFileName());
     Free(FProgress);
     Free(FRecents);
+    Free(FUnmodeledFiles);
 }
 
 void TORVOSEProjectManager::ConfigLoad(TNUXIniFile* AConfig)
@@ -229,6 +230,12 @@ TPYXSkin* TORVOSEProjectManager::CreateSkinSnapshot(bool AForBuild)
         runtime->SaveSkin(skin);
         if (FOwner)
             FOwner->StoreEditorData(skin->Resources(), AForBuild);
+        for (Integer i = 0; i < FUnmodeledFiles->Count(); ++i) {
+            TPYXSkinFile* file = FUnmodeledFiles->GetItem(i);
+            Integer index;
+            if (!skin->Files()->Find(file->Name(), index))
+                skin->Files()->Add(file->Name(), file->Size(), file->Data()->Stream());
+        }
     } catch (...) {
         Free(skin);
         throw;
@@ -272,6 +279,7 @@ UnicodeString TORVOSEProjectManager::MainCaption() const
 void TORVOSEProjectManager::ApplySkin(TPYXSkin* ASkin)
 {
     FModifiedAssigned = false;
+    FUnmodeledFiles->Clear();
     if (FOwner)
         FOwner->BeginProjectLoading();
     try {
@@ -286,12 +294,34 @@ void TORVOSEProjectManager::ApplySkin(TPYXSkin* ASkin)
         }
         TORVOSEValidator::Loaded();
     } catch (...) {
+        // The runtime dropped the previous skin before this one failed: what
+        // is left of it is neither project, and must not be saved over one.
+        Unload();
         if (FOwner)
             FOwner->EndProjectLoading(ASkin->Resources());
         throw;
     }
     if (FOwner)
         FOwner->EndProjectLoading(ASkin->Resources());
+    KeepUnmodeledFiles(ASkin);
+}
+
+void TORVOSEProjectManager::KeepUnmodeledFiles(TPYXSkin* ASkin)
+{
+    // After the owner has taken its editor files, so those count as modeled.
+    // A running skin that cannot be written keeps every file: a later save
+    // may bring back one the designer removed, but loses none.
+    TPYXObjectPtr<TPYXSkin> snapshot;
+    try {
+        snapshot.reset(CreateSkinSnapshot(false));
+    } catch (const Exception&) {
+    }
+    for (Integer i = 0; i < ASkin->Files()->Count(); ++i) {
+        TPYXSkinFile* file = ASkin->Files()->GetItem(i);
+        Integer index;
+        if (!snapshot || !snapshot->Files()->Find(file->Name(), index))
+            FUnmodeledFiles->Add(file->Name(), file->Size(), file->Data()->Stream());
+    }
 }
 
 void TORVOSEProjectManager::New() { New(FDefaultProjectIndex); }
@@ -413,6 +443,7 @@ bool TORVOSEProjectManager::SaveQuery()
 void TORVOSEProjectManager::Unload()
 {
     FRecents->AddName(FFileName);
+    FUnmodeledFiles->Clear();
     if (FRuntime)
         FRuntime->UnloadSkin();
     SetFileName({});

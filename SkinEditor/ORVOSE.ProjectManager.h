@@ -126,7 +126,8 @@ public:
 
     // CRC32 of the details, the preview and the files' data in name order.
     static Cardinal CalculateCheckSum(TPYXSkin* ASkin);
-    // A snapshot of the running skin; the caller frees it.
+    // A snapshot of the running skin and of the project's files it does not
+    // model; the caller frees it.
     TPYXSkin* CreateSkinSnapshot(bool AForBuild);
 
     bool Loaded();
@@ -163,7 +164,10 @@ protected:
     virtual TPYXSkinFormatClass PackageFormat();
 
 private:
+    // A skin that fails to apply leaves no project running.
     void ApplySkin(TPYXSkin* ASkin);
+    // The applied document's files that the running skin does not write back.
+    void KeepUnmodeledFiles(TPYXSkin* ASkin);
     // Raises EInvalidOperation while no runtime is set.
     IORVOSESkinRuntime* Runtime() const;
     void SetFileName(const UnicodeString& AValue);
@@ -182,6 +186,7 @@ private:
     TORVOSEProjectManagerProgressHelper* FProgress;
     TORVOSEProjectRecents* FRecents;
     IORVOSESkinRuntime* FRuntime;
+    TPYXSkinFiles* FUnmodeledFiles;
 };
 
 // The file name of the player that owns a top-level window of the class

@@ -2,10 +2,15 @@
 
 #include <sys/stat.h>
 
+#include "Core/ORVO.Core.Config.h"
 #include "NUX/Base/NUX.Hashes.h"
+#include "SkinEditor/ORVOSE.ExportImport.h"
+#include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
+#include "SkinEngine/PYX.Skins.v450.h"
 #include "platform/classes/Resources.h"
 #include "tests/SkinEditor/ProjectTestSupport.h"
 #include "tests/support/TestData.h"
+#include "tools/project-templates/ProjectTemplates.h"
 
 namespace {
 
@@ -149,32 +154,6 @@ TEST_F(ORVOSEProjectManagerTest, OpeningBPutsAAtTheTopOfTheRecentList)
     EXPECT_EQ(Manager->Recents()->IndexOf(Path("B.ovk4proj")), -1);
 }
 
-TEST_F(ORVOSEProjectManagerTest, AFailedApplyKeepsTheProjectAndItsName)
-{
-    Manager->New(2);
-    ASSERT_TRUE(Manager->Save(Path("A.ovk4proj")));
-    ASSERT_TRUE(Manager->Save(Path("B.ovk4proj")));
-    Manager->Load(Path("A.ovk4proj"));
-    const Integer recents = Manager->Recents()->Count();
-    Runtime.FailLoad = true;
-    Manager->Load(Path("B.ovk4proj"));
-    EXPECT_EQ(Manager->FileName(), Path("A.ovk4proj")) << "the next save must not write A's skin over B";
-    EXPECT_EQ(Manager->Recents()->Count(), recents);
-    ASSERT_EQ(Manager->Errors.size(), 1u);
-    EXPECT_EQ(Manager->Errors[0], u"Cannot open the project \"" + Path("B.ovk4proj") + u"\".\r\nthe skin does not apply");
-    EXPECT_EQ(Owner->Begins, Owner->Ends);
-    EXPECT_FALSE(Manager->Progress()->Running());
-
-    // A file that does not read: the error, and a new project when none runs.
-    Runtime.FailLoad = false;
-    Manager->Unload();
-    std::ofstream(Dir / "bad.ovk4proj") << "OVKJ\x04garbage";
-    Manager->Load(Path("bad.ovk4proj"));
-    EXPECT_EQ(Manager->Errors.size(), 2u);
-    EXPECT_TRUE(Manager->Loaded());
-    EXPECT_EQ(Manager->FileName(), u"");
-}
-
 TEST_F(ORVOSEProjectManagerTest, SaveCopiesTheBackupAndAFailedWriteKeepsTheOldFileAndTheModifiedState)
 {
     Manager->New(2);
@@ -296,6 +275,169 @@ TEST_F(ORVOSEProjectManagerTest, ProgressRefusesASecondStartAndUndoesItsWork)
     EXPECT_ANY_THROW(Manager->Save(Path("f.ovk4proj")));
     EXPECT_FALSE(progress->Running());
     EXPECT_TRUE(IsWindowEnabled(Host->Handle()));
+}
+
+// A 32-bit BMP's headers with the given size and no pixels after them.
+std::string BitmapHeaderWithoutPixels(Integer AWidth, Integer AHeight)
+{
+    std::string bytes;
+    auto put = [&](Cardinal AValue, int ABytes) {
+        for (int i = 0; i < ABytes; ++i)
+            bytes += char((AValue >> (8 * i)) & 0xFF);
+    };
+    bytes += "BM";
+    put(54 + Cardinal(AWidth) * Cardinal(AHeight) * 4, 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(Cardinal(AWidth), 4);
+    put(Cardinal(AHeight), 4);
+    put(1, 2);
+    put(32, 2);
+    bytes.append(24, char(0)); // no compression, no sizes, no palette
+    return bytes;
+}
+
+// The project manager on the skin engine's own manager, as the editor runs
+// it: the engine drops the running skin before it applies the next one, and
+// writes back only what it models.
+class ORVOSEProjectManagerEngineTest : public TProjectTest {
+protected:
+    void SetUp() override
+    {
+        TProjectTest::SetUp();
+        StartProjectTemplateUnits();
+        CoreConfigInitialize((Dir / "profile").u16string());
+        EngineRuntime = std::make_unique<TORVOSESkinRuntimeManager>(SkinEngineManager());
+        SetORVOSESkinRuntime(EngineRuntime.get());
+        Manager.reset(New<TTestProjectManager>(Owner, EngineRuntime.get()));
+    }
+    void TearDown() override
+    {
+        Manager.reset();
+        SkinEngineManager()->Clear();
+        TProjectTest::TearDown();
+        CoreConfigFinalize();
+    }
+    // The project file as a document, changed, written as another project.
+    void WriteChangedProject(const UnicodeString& AFrom, const UnicodeString& ATo,
+                             const std::function<void(TPYXSkin*)>& AChange)
+    {
+        TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+        SkinManager()->LoadSkin(AFrom, skin.get());
+        AChange(skin.get());
+        SkinManager()->SaveSkin(ATo, FormatClass<TORVOSEProjectFormat>(), skin.get());
+    }
+    static std::string FileBytes(TPYXSkin* ASkin, const UnicodeString& AName)
+    {
+        TMemoryStream* stream = nullptr;
+        if (!ASkin->Files()->Find(AName, stream))
+            return "(none)";
+        return std::string(static_cast<const char*>(stream->Memory()), size_t(stream->Size()));
+    }
+
+    std::unique_ptr<TORVOSESkinRuntimeManager> EngineRuntime;
+};
+
+TEST_F(ORVOSEProjectManagerEngineTest, AProjectThatFailsWhileAppliedLeavesThePreviousProjectAlone)
+{
+    const UnicodeString previous = Path("A.ovk4proj"), broken = Path("B.ovk4proj");
+    Manager->New(0);
+    ASSERT_TRUE(Manager->Save(previous));
+    const std::string previousBytes = ReadBytes(previous);
+    // A texture's picture whose header claims 4000 x 4000 and holds no pixels.
+    WriteChangedProject(previous, broken, [](TPYXSkin* ASkin) {
+        TPYXSkinFile* picture = nullptr;
+        for (Integer i = 0; !picture && i < ASkin->Files()->Count(); ++i)
+            if (ASkin->Files()->GetItem(i)->Type() == sftImage)
+                picture = ASkin->Files()->GetItem(i);
+        ASSERT_NE(picture, nullptr);
+        picture->ResetData();
+        const std::string bitmap = BitmapHeaderWithoutPixels(4000, 4000);
+        picture->Data()->Stream()->WriteBuffer(bitmap.data(), Integer(bitmap.size()));
+    });
+
+    Manager->Load(previous);
+    ASSERT_TRUE(Manager->Errors.empty());
+    Manager->Load(broken);
+    ASSERT_EQ(Manager->Errors.size(), 1u);
+    EXPECT_EQ(StringToUtf8(Manager->Errors[0]).rfind("Cannot open the project \"" + StringToUtf8(broken) + "\".", 0), 0u);
+    EXPECT_EQ(Manager->FileName(), u"") << "what runs is neither project";
+    ASSERT_GE(Manager->Recents()->Count(), 1);
+    EXPECT_EQ(Manager->Recents()->Strings(0), previous);
+    EXPECT_TRUE(Manager->Loaded()) << "a new project runs";
+    EXPECT_FALSE(Manager->Modified()) << "closing asks nothing";
+    Manager->Asked.clear();
+    EXPECT_FALSE(Manager->Save()) << "a save asks for a name";
+    ASSERT_EQ(Manager->Asked.size(), 1u);
+    EXPECT_EQ(ReadBytes(previous), previousBytes);
+    EXPECT_EQ(Owner->Begins, Owner->Ends);
+    EXPECT_FALSE(Manager->Progress()->Running());
+
+    // A folder whose skin fails while applied leaves no project under the
+    // previous name either.
+    Manager->Load(previous);
+    ASSERT_EQ(Manager->FileName(), previous);
+    const UnicodeString folder = Path("folder") + u"/";
+    {
+        TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+        SkinManager()->LoadSkin(broken, skin.get());
+        TORVOSEExportHelper::ExportDir(skin.get(), folder, {});
+    }
+    EXPECT_ANY_THROW(Manager->ImportFromFolder(folder));
+    EXPECT_EQ(Manager->FileName(), u"");
+    EXPECT_FALSE(Manager->Modified());
+    EXPECT_EQ(ReadBytes(previous), previousBytes);
+
+    // A file that does not read leaves the running project as it was.
+    Manager->Load(previous);
+    std::ofstream(Dir / "bad.ovk4proj") << "OVKJ\x04garbage";
+    Manager->Load(Path("bad.ovk4proj"));
+    EXPECT_EQ(Manager->Errors.size(), 2u);
+    EXPECT_EQ(Manager->FileName(), previous);
+    EXPECT_FALSE(Manager->Modified());
+}
+
+TEST_F(ORVOSEProjectManagerEngineTest, FilesTheSkinDoesNotModelSurviveOpenSaveAndBuild)
+{
+    const UnicodeString plain = Path("Plain.ovk4proj"), extra = Path("Extra.ovk4proj");
+    Manager->New(0);
+    ASSERT_TRUE(Manager->Save(plain));
+    std::string picture;
+    WriteChangedProject(plain, extra, [&](TPYXSkin* ASkin) {
+        ASkin->Files()->Add(u"Readme.txt")->Data()->Stream()->WriteBuffer("notes", 5);
+        TNUXSkinImage image;
+        const TRGBQuad pixel{1, 2, 3, 255};
+        image.LoadFromBits(&pixel, 1, 1);
+        ASkin->Resources()->SaveImage(u"Unused", &image);
+        picture = FileBytes(ASkin, u"Unused.img");
+        ASkin->Files()->Add(u"Empty.dat");
+    });
+
+    Manager->Load(extra);
+    ASSERT_TRUE(Manager->Errors.empty()) << StringToUtf8(Manager->Errors.back());
+    EXPECT_FALSE(Manager->Modified()) << "the project opens unchanged";
+    ASSERT_TRUE(Manager->Save(Path("Saved.ovk4proj")));
+    Manager->Build(Path("Built.ovk4"));
+    TPYXObjectPtr<TPYXSkin> saved(New<TPYXSkin>());
+    SkinManager()->LoadSkin(Path("Saved.ovk4proj"), saved.get());
+    TPYXObjectPtr<TPYXSkin> built(New<TPYXSkin>());
+    {
+        TFileStream stream(Path("Built.ovk4"), fmOpenRead);
+        TPYXSkinHeader header;
+        stream.ReadBuffer(&header, sizeof header);
+        FormatClass<TPYXSkinFormatOVK4>()->Load(&stream, built.get(), {});
+    }
+    for (TPYXSkin* skin : {saved.get(), built.get()}) {
+        EXPECT_EQ(FileBytes(skin, u"Readme.txt"), "notes");
+        EXPECT_EQ(FileBytes(skin, u"Unused.img"), picture);
+        EXPECT_EQ(FileBytes(skin, u"Empty.dat"), "");
+    }
+
+    // A new project keeps none of them.
+    Manager->New(0);
+    TPYXObjectPtr<TPYXSkin> fresh(Manager->CreateSkinSnapshot(false));
+    EXPECT_EQ(FileBytes(fresh.get(), u"Readme.txt"), "(none)");
 }
 
 } // namespace

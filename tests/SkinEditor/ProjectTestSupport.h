@@ -79,8 +79,6 @@ public:
     void LoadSkin(TPYXSkin* ASkin) override
     {
         ++LoadCount;
-        if (FailLoad)
-            throw Exception(u"the skin does not apply");
         FRunning->Clear();
         FRunning->Details()->Assign(ASkin->Details());
         for (Integer i = 0; i < ASkin->Files()->Count(); ++i) {
@@ -106,7 +104,6 @@ public:
     TPYXSkinManifest Manifest;
     TNUXProgressEvent OnProgress;
     bool CompatibilityMode = true;
-    bool FailLoad = false;
     bool FailSave = false;
     Integer LoadCount = 0;
 
