@@ -44,13 +44,6 @@ constexpr TSizingPointKind SizingPointKinds[TORVOSEDesignDesktopSelection::Sizin
     {ddmRightTop, crSizeNESW},  {ddmRight, crSizeWE},         {ddmRightBottom, crSizeNWSE},
     {ddmLeftBottom, crSizeNESW}, {ddmBottom, crSizeNS}};
 
-TPoint CursorPosition()
-{
-    POINT p{};
-    GetCursorPos(&p);
-    return {p.x, p.y};
-}
-
 } // namespace
 
 // --- TORVOSEDesignDesktopDragHelper -------------------------------------------------
@@ -313,14 +306,14 @@ void TORVOSEDesignDesktopSelection::MouseDown(TMouseButton Button, TShiftState S
     TCustomControl::MouseDown(Button, Shift, X, Y);
     const Integer point = SizingPointAt({X, Y});
     if (Button == mbLeft && point >= 0)
-        FDragHelper->DragStart(CursorPosition(), SizingPointKinds[point].Mode, FControl, true);
+        FDragHelper->DragStart(ClientToScreen({X, Y}), SizingPointKinds[point].Mode, FControl, true);
 }
 
 void TORVOSEDesignDesktopSelection::MouseMove(TShiftState Shift, Integer X, Integer Y)
 {
     TCustomControl::MouseMove(Shift, X, Y);
     if (FDragHelper->Active()) {
-        FDragHelper->DragMove(CursorPosition());
+        FDragHelper->DragMove(ClientToScreen({X, Y}));
         return;
     }
     const Integer point = SizingPointAt({X, Y});

@@ -38,6 +38,14 @@ TPoint DesktopCursorPos()
     return {p.x, p.y};
 }
 
+// Where a client mouse message of the window happened, on the screen. The
+// pointer may be elsewhere by the time the message is handled.
+TPoint MessageScreenPoint(const TMessage& AMessage, TControl* AWindow)
+{
+    const TPoint client{Integer(int16_t(AMessage.LParam & 0xFFFF)), Integer(int16_t((AMessage.LParam >> 16) & 0xFFFF))};
+    return AWindow->ClientToScreen(client);
+}
+
 // The desktop the thread's keyboard and mouse hooks serve.
 TORVOSEDesignDesktop* HookedDesktop = nullptr;
 HHOOK DesktopKeyboardHook = 0;
@@ -876,7 +884,7 @@ bool TORVOSEDesignDesktop::ProcessMessage(TMessage& AMessage, TControl* ATarget)
         if (FTestMode)
             return false;
         if (FDragDropHelper->Active()) {
-            FDragDropHelper->DragMove(DesktopCursorPos());
+            FDragDropHelper->DragMove(MessageScreenPoint(AMessage, ATarget));
             if (auto* window = dynamic_cast<TWinControl*>(ATarget))
                 window->Update();
             Update();
@@ -890,7 +898,7 @@ bool TORVOSEDesignDesktop::ProcessMessage(TMessage& AMessage, TControl* ATarget)
             SetCapture(window->Handle());
         if (CanFocus())
             SetFocus();
-        const TPoint p = DesktopCursorPos();
+        const TPoint p = MessageScreenPoint(AMessage, ATarget);
         SetSelectedObject(ObjectAtPoint(ATarget, p));
         if (FComponentBar && FComponentBar->Selected())
             DropNewControl(p);
@@ -916,13 +924,13 @@ bool TORVOSEDesignDesktop::ProcessMessage(TMessage& AMessage, TControl* ATarget)
         if (FAllowSelectElementsViaRMB) {
             if (CanFocus())
                 SetFocus();
-            SetSelectedObject(ObjectAtPoint(ATarget, DesktopCursorPos()));
+            SetSelectedObject(ObjectAtPoint(ATarget, MessageScreenPoint(AMessage, ATarget)));
         }
         return true;
     case WM_RBUTTONUP: {
         if (FTestMode)
             return false;
-        const TPoint p = DesktopCursorPos();
+        const TPoint p = MessageScreenPoint(AMessage, ATarget);
         if (HandleAllocated())
             SendMessage(WindowHandle(), WM_CONTEXTMENU, WPARAM(WindowHandle()),
                         LPARAM((p.X & 0xFFFF) | ((p.Y & 0xFFFF) << 16)));
@@ -1041,7 +1049,7 @@ void TORVOSEDesignDesktop::ApplicationShortCut(TMessage& Msg, bool& Handled)
     // The desktop takes its own keys; elsewhere in its window only arrows
     // with a modifier move the selection, so that lists keep their arrows.
     const Word key = Word(Msg.WParam);
-    if (key < VK_LEFT || key > VK_DOWN || !SelectedObjectAsControl() || FDragDropHelper->Active() ||
+    if (key < VK_LEFT || key > VK_DOWN || !SelectedObjectAsControl() || ActiveDragHelper() ||
         !FocusInDesktopForm(this) || Focused())
         return;
     const TShiftState shift = KeyboardStateToShiftState();
@@ -1051,11 +1059,22 @@ void TORVOSEDesignDesktop::ApplicationShortCut(TMessage& Msg, bool& Handled)
     Handled = true;
 }
 
+TORVOSEDesignDesktopDragHelper* TORVOSEDesignDesktop::ActiveDragHelper() const
+{
+    // A move drags through the desktop's helper, a resize by a sizing point
+    // through the selection's.
+    if (FDragDropHelper->Active())
+        return FDragDropHelper;
+    if (FSelection && FSelection->DragHelper()->Active())
+        return FSelection->DragHelper();
+    return nullptr;
+}
+
 void TORVOSEDesignDesktop::KeyDown(Word& Key, TShiftState Shift)
 {
     TScrollingWinControl::KeyDown(Key, Shift);
-    if (FDragDropHelper->Active()) {
-        FDragDropHelper->KeyDown(Key);
+    if (TORVOSEDesignDesktopDragHelper* helper = ActiveDragHelper()) {
+        helper->KeyDown(Key);
         Key = 0;
         return;
     }
@@ -1074,8 +1093,8 @@ void TORVOSEDesignDesktop::KeyDown(Word& Key, TShiftState Shift)
 void TORVOSEDesignDesktop::KeyUp(Word& Key, TShiftState Shift)
 {
     TScrollingWinControl::KeyUp(Key, Shift);
-    if (FDragDropHelper->Active())
-        FDragDropHelper->KeyUp(Key);
+    if (TORVOSEDesignDesktopDragHelper* helper = ActiveDragHelper())
+        helper->KeyUp(Key);
 }
 
 bool TORVOSEDesignDesktop::DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos)

@@ -156,6 +156,8 @@ private:
     // selected object or the nearest item up from it that holds controls.
     void DropNewControl(const TPoint& AScreenPoint);
     void MoveSelectedControl(Word AKey, TShiftState AShift);
+    // The helper of the move or resize under way, else nil: keys go to it.
+    TORVOSEDesignDesktopDragHelper* ActiveDragHelper() const;
     // Arrow keys pressed elsewhere in the desktop's window.
     void ApplicationShortCut(TMessage& Msg, bool& Handled);
     void ShowFormTree(TPYXForm* AForm);

@@ -14,6 +14,7 @@
 #include "NUX/Base/NUX.FileFormats.XML.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Guideline.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.CustomProviders.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.Forms.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Localizations.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Parent.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.ResourceManager.h"
@@ -479,11 +480,19 @@ void TORVOSEMainForm::acCustomProvidersExecute(TObject*) { TORVOSECustomProvider
 
 void TORVOSEMainForm::acResourceRepositoryExecute(TObject*) { TORVOSEResourceManagerForm::Execute(Handle()); }
 
-void TORVOSEMainForm::acCopyExecute(TObject*) { TORVOSEClipboardHelper::Copy(SelectedObject(), cmProperties); }
+void TORVOSEMainForm::acFormsExecute(TObject*) { TORVOSEFormsEditorDialog::Execute(this); }
+
+void TORVOSEMainForm::acCopyExecute(TObject*)
+{
+    TORVOSEClipboardHelper::Copy(SelectedObject(), cmProperties);
+    // Paste follows the clipboard at once: Ctrl+V opens no menu that would update it.
+    UpdateMenuState();
+}
 
 void TORVOSEMainForm::acCopyStructureExecute(TObject*)
 {
     TORVOSEClipboardHelper::Copy(SelectedObject(), cmStructure);
+    UpdateMenuState();
 }
 
 void TORVOSEMainForm::acPasteExecute(TObject*)

@@ -259,7 +259,7 @@ void TORVOSEMainForm::CreateActions()
                                      &M::acResourceRepositoryExecute);
     acCustomProviders = NewAction(u"acCustomProviders", u"Custom Providers...", ShortCut(VK_F10, none),
                                   &M::acCustomProvidersExecute);
-    acForms = NewAction(u"acForms", u"Forms...", ShortCut(VK_F1 + 10, none), nullptr);
+    acForms = NewAction(u"acForms", u"Forms...", ShortCut(VK_F1 + 10, none), &M::acFormsExecute);
     acHelp = NewAction(u"acHelp", u"Help", ShortCut(VK_F1, none), &M::acHelpExecute);
     acCopy = NewAction(u"acCopy", u"Copy", 0, &M::acCopyExecute);
     acCopyStructure =
@@ -302,7 +302,7 @@ void TORVOSEMainForm::CreateActions()
     for (const auto& [action, index] : images)
         action->SetImageIndex(index);
     // Without a handler these stay disabled until their dialogs come.
-    for (TAction* a : {acDescription, acEmbededFonts, acOptions, acForms, acGuidelinesAdd})
+    for (TAction* a : {acDescription, acEmbededFonts, acOptions, acGuidelinesAdd})
         a->SetEnabled(false);
 }
 
@@ -441,8 +441,13 @@ void TORVOSEMainForm::CreateMenus()
     miAddSplitView = layoutItem(u"miAddSplitView", u"Add Split View", 4);
     miAddScrollView = layoutItem(u"miAddScrollView", u"Add Scroll View", 5);
     AddMenuSeparator(pmMain->Items());
-    for (TAction* a : {acCopy, acCopyStructure, acPaste, acClone})
-        AddActionItem(pmMain->Items(), a);
+    // Ctrl+C and Ctrl+V belong to these items, not to their actions, so
+    // they reach the pop-up's controls (desktop and tree) and leave the edit
+    // fields their own clipboard keys.
+    AddActionItem(pmMain->Items(), acCopy)->SetShortCut(ShortCut(u'C', {ssCtrl}));
+    AddActionItem(pmMain->Items(), acCopyStructure);
+    AddActionItem(pmMain->Items(), acPaste)->SetShortCut(ShortCut(u'V', {ssCtrl}));
+    AddActionItem(pmMain->Items(), acClone);
     AddMenuSeparator(pmMain->Items());
     for (TAction* a : {acMakeVisible, acAdjustToTexture})
         AddActionItem(pmMain->Items(), a);
@@ -631,6 +636,7 @@ void TORVOSEMainForm::CreateDesktopPanel()
     DesignDesktop->SetOnKeyDown(TKeyEvent(this, &TORVOSEMainForm::EditorKeyDown));
     DesignDesktop->OnSelectionChanged = TNotifyEvent(this, &TORVOSEMainForm::DesignDesktopSelectionChanged);
     DesignDesktop->OnStructureChanged = TNotifyEvent(this, &TORVOSEMainForm::DesignDesktopStructureChanged);
+    DesignDesktop->SetOnMouseWheel(TMouseWheelEvent(this, &TORVOSEMainForm::DesignDesktopMouseWheel));
     DesignDesktop->OnUpdatePlaceInfo = TNotifyEvent(this, &TORVOSEMainForm::DesignDesktopPlaceInfoChanged);
     DesignDesktop->OnRename = TORVOSEDesignDesktopComponentEvent(this, &TORVOSEMainForm::DesignDesktopRename);
     DesignDesktop->OnVisibleChanged =

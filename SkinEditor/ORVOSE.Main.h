@@ -250,6 +250,7 @@ private:
     void acRenameExecute(TObject* Sender);
     void acEditLocalizationsExecute(TObject* Sender);
     void acCustomProvidersExecute(TObject* Sender);
+    void acFormsExecute(TObject* Sender);
     void acResourceRepositoryExecute(TObject* Sender);
     void acCopyExecute(TObject* Sender);
     void acCopyStructureExecute(TObject* Sender);
@@ -282,6 +283,10 @@ private:
     void tvStructureFocusedNodeChanged(TObject* Sender);
     void DesignDesktopSelectionChanged(TObject* Sender) { DesktopSelectionChanged(); }
     void DesignDesktopStructureChanged(TObject* Sender) { DesktopStructureChanged(); }
+    void DesignDesktopMouseWheel(TObject* Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos, bool& Handled)
+    {
+        Handled = DesktopMouseWheel(Shift, WheelDelta);
+    }
     void DesignDesktopPlaceInfoChanged(TObject* Sender) { ShowPlaceInfo(); }
     void DesignDesktopRename(TObject* Sender, TComponent* AComponent);
     void DesignDesktopVisibleChanged(TObject* Sender, TComponent* AComponent);

@@ -426,6 +426,7 @@ TNUXObjectInspector::TNUXObjectInspector(TComponent* AOwner) : TNUXCustomControl
     FSearchEdit = New<TNUXSearchEdit>(this);
     FSearchEdit->SetAlign(alTop);
     FSearchEdit->Margins()->SetMargins(TRect{0, 0, 0, ScaleFactor()->Apply(6)});
+    FSearchEdit->SetAlignWithMargins(true);
     FSearchEdit->SetVisible(false);
     FSearchEdit->SetParent(this);
     FSearchEdit->SetOnChange(TNotifyEvent(this, &TNUXObjectInspector::SearchEditChange));

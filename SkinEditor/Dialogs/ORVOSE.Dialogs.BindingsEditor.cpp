@@ -17,11 +17,13 @@
 #include "NUX/UI/NUX.UI.PopupMenu.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.BindingLinkEditor.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Common.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.CustomProviders.h"
 #include "SkinEditor/ORVOSE.ErrorDialog.h"
+#include "SkinEditor/ORVOSE.Helpers.h"
 #include "SkinEditor/ORVOSE.Validator.h"
 #include "SkinEngine/PYX.Binding.h"
 #include "SkinEngine/PYX.Layout.h"
-#include "SkinEngine/PYX.Providers.h"
+#include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Scene.Forms.h"
 #include "platform/classes/Strings.h"
 #include "platform/vcl/ActnList.h"
@@ -424,8 +426,11 @@ UnicodeString TORVOSEBindingsEditorForm::HintFor(TNUXBindingSurfaceHitTest* AHit
         return hint;
     }
     TNUXBindingSurfaceObject* card = AHitTest->HitAsObject();
-    if (!card || !card->IsSourceObject())
+    if (!card)
         return {};
+    if (!card->IsSourceObject() || AHitTest->HitObjectData == TNUXBindingSurfaceHitTest::HitCaption)
+        return TORVOSECustomProviderInfo::GetHint(
+            ORVOSECustomProvidersRepository().GetProviderInfoClass(card->Component()), card->Component());
     if (TNUXBindingSurfaceObjectProperty* row = AHitTest->HitAsObjectProperty())
         return TORVOSEBindingPropertyEditorHelper::EnumServicesForHint(card->Component(), row->Caption());
     return {};
@@ -576,7 +581,9 @@ Integer TORVOSEBindingPropertyEditorAdd::GroupOf(TComponent* AComponent)
 {
     if (dynamic_cast<TPYXForm*>(AComponent))
         return 3;
-    if (dynamic_cast<TPYXCustomProvider*>(AComponent))
+    // The skin's own providers; the player's built-in ones share their base class.
+    TPYXManager* manager = ORVOSESkinManager();
+    if (manager && manager->CustomProviders()->IndexOf(AComponent) >= 0)
         return 2;
     if (dynamic_cast<TPYXCustomVisualItem*>(AComponent))
         return 1;

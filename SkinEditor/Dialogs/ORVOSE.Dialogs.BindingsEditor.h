@@ -111,7 +111,8 @@ public:
     void BeforeDestruction() override;
 
     static bool Execute(HWND AOwnerWnd, TComponent*& AComponent);
-    // 3 form, 2 custom provider, 1 layout item or control, else 0.
+    // 3 form, 2 one of the running skin's custom providers, 1 layout item or
+    // control, else 0.
     static Integer GroupOf(TComponent* AComponent);
     // The tab kept across invocations.
     static Integer& LastTab();

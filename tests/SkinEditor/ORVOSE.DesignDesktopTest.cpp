@@ -2,6 +2,9 @@
 // placement, selection frame, mouse and keyboard moves, try-out mode,
 // scrolling, settings and the quick-access toolbar.
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
+
+#include <functional>
+
 #include "SkinEngine/PYX.Controls.Displays.SignalVisuals.h"
 #include "SkinEngine/PYX.Controls.TabControl.h"
 #include "SkinEngine/PYX.Controls.Text.h"
@@ -127,26 +130,79 @@ TEST_F(TORVOSEDesignDesktopTest, AMouseDragMovesTheControlPastTheThresholdOnly)
     EXPECT_EQ(DesktopPixel(8 + 45, 8 + 35), DesktopColour(DesktopFixtureFormColor));
 }
 
-TEST_F(TORVOSEDesignDesktopTest, EscapeDuringADragRestoresThePlacementExactly)
+// A quick hand: one motion past the threshold, and the messages are handled
+// only once the pointer has arrived.
+TEST_F(TORVOSEDesignDesktopTest, AQuickDragMovesOrResizesWhatWasPressed)
 {
     MakeForm();
-    TPYXPlaceInfo* before = New<TPYXPlaceInfo>();
+    Desktop->SetSelectedObject(Control);
+    Pump();
+    const auto corner = [this] {
+        const TRect point = Desktop->Selection()->SizingPointBounds(5);
+        return Desktop->Selection()->ClientToScreen({point.Left + 3, point.Top + 3});
+    };
+    // Each release point lies beside the control.
+    const struct {
+        const char* Grip;
+        std::function<TPoint()> From;
+        TRect After;
+    } cases[] = {
+        {"the control", [this] { return FormPoint(50, 40); }, {100, 70, 160, 110}},
+        {"the right bottom sizing point", corner, {100, 70, 220, 150}},
+    };
+    for (const auto& c : cases) {
+        const TPoint from = c.From();
+        MoveTo(from);
+        Pump();
+        Headless().PressButton();
+        MoveTo({from.X + 60, from.Y + 40});
+        Headless().ReleaseButton();
+        Pump();
+        EXPECT_EQ(Control->BoundsRect(), c.After) << c.Grip;
+        EXPECT_EQ(Desktop->SelectedObject(), Control) << c.Grip;
+        Advance(1000); // no double click
+    }
+}
+
+TEST_F(TORVOSEDesignDesktopTest, EscapeDuringAMoveOrAResizeRestoresThePlacementExactly)
+{
+    MakeForm();
+    ClickAt(FormPoint(50, 40));
+    Pump();
+    Advance(1000); // no double click
+    const TRect corner = Desktop->Selection()->SizingPointBounds(5);
+    const struct {
+        const char* Grip;
+        TPoint From;
+        TRect During;
+    } cases[] = {
+        {"the control", FormPoint(50, 40), {80, 70, 140, 110}},
+        {"the right bottom sizing point", Desktop->Selection()->ClientToScreen({corner.Left + 3, corner.Top + 3}),
+         {40, 30, 140, 110}},
+    };
+    TPYXObjectPtr<TPYXPlaceInfo> before(New<TPYXPlaceInfo>());
     before->Assign(Control->PlaceInfo());
-    MoveTo(FormPoint(50, 40));
-    Pump();
-    Headless().PressButton();
-    Pump();
-    MoveTo(FormPoint(90, 80));
-    Pump();
-    ASSERT_EQ(Control->BoundsRect().Left, 80);
-    Key(VK_ESCAPE);
-    EXPECT_EQ(Control->PlaceInfo()->Margins()->Value(), before->Margins()->Value());
-    EXPECT_EQ(Control->PlaceInfo()->Size()->Value(), before->Size()->Value());
-    EXPECT_EQ(Control->BoundsRect(), (TRect{40, 30, 100, 70}));
-    Headless().ReleaseButton();
-    Pump();
-    Free(before);
-    EXPECT_EQ(Desktop->SelectedObject(), Control) << "the Escape ended the drag, not the selection";
+    for (const auto& c : cases) {
+        MoveTo(c.From);
+        Pump();
+        Headless().PressButton();
+        Pump();
+        MoveTo({c.From.X + 40, c.From.Y + 40});
+        Pump();
+        ASSERT_EQ(Control->BoundsRect(), c.During) << c.Grip;
+        Key(VK_ESCAPE);
+        EXPECT_EQ(Control->PlaceInfo()->Margins()->Value(), before->Margins()->Value()) << c.Grip;
+        EXPECT_EQ(Control->PlaceInfo()->Size()->Value(), before->Size()->Value()) << c.Grip;
+        EXPECT_EQ(Control->BoundsRect(), (TRect{40, 30, 100, 70})) << c.Grip;
+        MoveTo({c.From.X + 60, c.From.Y + 50});
+        Pump();
+        EXPECT_EQ(Control->BoundsRect(), (TRect{40, 30, 100, 70})) << c.Grip << ": the drag is over";
+        Headless().ReleaseButton();
+        Pump();
+        EXPECT_EQ(Desktop->SelectedObject(), Control) << c.Grip << ": the Escape ended the drag, not the selection";
+        EXPECT_EQ(Desktop->Selection()->BoundsRect(), (TRect{45, 35, 111, 81})) << c.Grip << ": the frame is back";
+        Advance(1000);
+    }
 }
 
 TEST_F(TORVOSEDesignDesktopTest, ShiftLocksTheDragToItsFirstAxis)

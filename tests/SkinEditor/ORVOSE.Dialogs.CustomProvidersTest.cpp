@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "NUX/Base/NUX.FileFormats.XML.h"
@@ -150,6 +151,67 @@ TEST_F(ORVOSECustomProvidersTest, HintsTellTheSettingsAndBindings)
     timer->SetInterval(40);
     EXPECT_NE(hint(timer).find(u"\r\nInterval: 40"), UnicodeString::npos);
     EXPECT_EQ(hint(timer), Trim(hint(timer))) << "no trailing line break";
+}
+
+TEST_F(ORVOSECustomProvidersTest, TheAddProviderDialogFilesOnlyTheSkinsOwnProvidersAsCustom)
+{
+    Add<TPYXLogicalOperatorCommutator>(u"Switch");
+    TPYXObjectPtr<TPYXCustomProvider> builtIn(New<TPYXCustomProvider>(nullptr));
+    builtIn->SetName(u"prvBuiltIn");
+    TORVOSEBindingPropertyEditorAdd::LastTab() = 0;
+    TPYXObjectPtr<TORVOSEBindingPropertyEditorAdd> dialog(New<TORVOSEBindingPropertyEditorAdd>(nullptr));
+    dialog->Refresh();
+    const auto rows = [&](Integer ATab) {
+        dialog->tcGroups->SetActiveIndex(ATab);
+        return Rows(dialog->lvProviders);
+    };
+    const auto has = [](const std::vector<UnicodeString>& ARows, const char16_t* AName) {
+        return std::find(ARows.begin(), ARows.end(), AName) != ARows.end();
+    };
+    EXPECT_EQ(rows(3), (std::vector<UnicodeString>{u"Switch"})) << "the custom providers' tab";
+    const std::vector<UnicodeString> others = rows(1);
+    EXPECT_TRUE(has(others, u"prvBuiltIn")) << "a built-in provider is no custom one";
+    EXPECT_FALSE(has(others, u"Switch"));
+    dialog.reset();
+    TORVOSEBindingPropertyEditorAdd::LastTab() = 0;
+}
+
+// The hints of the bindings editor's cards, where the pointer rests.
+TEST_F(ORVOSECustomProvidersTest, TheBindingsEditorsCardsHintTheirProviders)
+{
+    auto* counter = Add<TPYXLogicalOperatorCounter>(u"Cycle");
+    counter->SetModule(4);
+    auto* commutator = Add<TPYXLogicalOperatorCommutator>(u"Switch");
+    commutator->Bindings()->LinkAdd(u"Cycle", u"Position", u"Value1");
+    const auto& repository = ORVOSECustomProvidersRepository();
+    UnicodeString overTarget, overTargetPin, overSourceCaption, overSourcePin, sourcePin;
+    RunScript({[&] {
+        auto* editor = TDialogScript::Modal<TORVOSEBindingsEditorForm>();
+        ASSERT_NE(editor, nullptr);
+        TNUXBindingSurface* surface = editor->vbDisplay;
+        ASSERT_EQ(surface->Sources()->Count(), 1);
+        TNUXBindingSurfaceObject* target = surface->Target();
+        TNUXBindingSurfaceObject* source = surface->Sources()->First()->Data();
+        const auto hintAt = [surface](const TRect& R) {
+            Headless().MoveMouse(ToPOINT(surface->ClientToScreen({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2})));
+            Application->ProcessMessages();
+            return surface->GetHintText();
+        };
+        overTarget = hintAt(target->GetCaptionTextRect());
+        overTargetPin = hintAt(target->GetPropertyRect(0));
+        overSourceCaption = hintAt(source->GetCaptionTextRect());
+        overSourcePin = hintAt(source->GetPropertyRect(0));
+        sourcePin = source->Properties()->Items(0)->Caption();
+        editor->btnCancel->Click();
+    }});
+    TORVOSEBindingsEditorForm::Execute(commutator->Bindings());
+    EXPECT_FALSE(Script.RanOut);
+    const UnicodeString switchHint = TORVOSECustomProviderInfo::GetHint(repository.GetProviderInfoClass(commutator), commutator);
+    EXPECT_EQ(overTarget, switchHint);
+    EXPECT_EQ(overTargetPin, switchHint) << "anywhere over the target card";
+    EXPECT_EQ(overSourceCaption, TORVOSECustomProviderInfo::GetHint(repository.GetProviderInfoClass(counter), counter));
+    EXPECT_EQ(overSourcePin, TORVOSEBindingPropertyEditorHelper::EnumServicesForHint(counter, sourcePin))
+        << "a pin tells its services";
 }
 
 TEST_F(ORVOSECustomProvidersTest, CreatingProposesUniqueNamesAndWiresTheVisualizationHandler)

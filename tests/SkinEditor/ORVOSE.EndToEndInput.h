@@ -12,6 +12,7 @@ void E2EPointerMoveTo(int AX, int AY);
 void E2EPointerButton(bool ADown);
 // A key by its X keysym, pressed or released.
 void E2EKey(unsigned AKeySym, bool ADown);
-inline constexpr unsigned E2EKeyRight = 0xFF53, E2EKeyEscape = 0xFF1B, E2EKeyControl = 0xFFE3, E2EKeyAlt = 0xFFE9;
+inline constexpr unsigned E2EKeyRight = 0xFF53, E2EKeyEscape = 0xFF1B, E2EKeyControl = 0xFFE3, E2EKeyAlt = 0xFFE9,
+                         E2EKeyC = 0x63, E2EKeyV = 0x76, E2EKeyF11 = 0xFFC8;
 // 0xRRGGBB of the root window's pixels, row by row; empty when unreadable.
 std::vector<uint32_t> E2EScreenRegion(int AX, int AY, int AWidth, int AHeight);

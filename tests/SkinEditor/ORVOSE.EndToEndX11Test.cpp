@@ -34,10 +34,12 @@
 #include "NUX/Base/NUX.Hashes.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "SkinEditor/ORVOSE.ComponentBar.h"
+#include "SkinEditor/ORVOSE.CopyPaste.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.Guidelines.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
 #include "SkinEditor/ORVOSE.ErrorDialog.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.BindingsEditor.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.Forms.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.TextureEditor.h"
 #include "SkinEditor/Dialogs/ORVOSE.Helpers.PropertyEditors.h"
 #include "SkinEditor/ORVOSE.ExportImport.h"
@@ -59,6 +61,7 @@
 #include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Scene.h"
 #include "SkinEngine/PYX.Skins.h"
+#include "platform/ole/Clipboard.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Files.h"
 #include "platform/vcl/Forms.h"
@@ -638,62 +641,80 @@ TEST_F(ORVOSEEndToEndX11Test, ADesignerMakesASkinFromANewProjectSavesBuildsAndRu
         return true;
     });
 
-    // A drag on the canvas moves the control by as much as the pointer.
+    // A quick drag on the canvas, one motion past the threshold between press
+    // and release, moves the control by as much as the pointer.
     TRect placed;
-    TPoint grip;
     Step("grip the control", [&] {
         if (!text)
             return true;
         placed = text->BoundsRect();
-        grip = EditedForm()->ContentToScreen(E2ECenter(placed));
+        const TPoint grip = EditedForm()->ContentToScreen(E2ECenter(placed));
         E2EPointerMoveTo(grip.X, grip.Y);
         return true;
     });
-    Step("press", [] {
+    Step("drag it quickly", [&] {
+        if (!text)
+            return true;
+        const TPoint grip = EditedForm()->ContentToScreen(E2ECenter(placed));
         E2EPointerButton(true);
-        return true;
-    });
-    Step("drag halfway", [&] {
-        E2EPointerMoveTo(grip.X + 15, grip.Y + 10);
-        return true;
-    });
-    Step("drag there", [&] {
         E2EPointerMoveTo(grip.X + 30, grip.Y + 20);
-        return true;
-    });
-    Step("release", [] {
         E2EPointerButton(false);
         return true;
     });
     Step("the control moved", [&] {
         if (!text)
             return true;
+        if (text->BoundsRect() == placed && Main->DesignDesktop->SelectedObject() == text)
+            return false; // the pointer's events are still on their way
+        X11Screenshot("orvose-e2e-quick-drag");
         EXPECT_EQ(text->BoundsRect(), E2EMoved(placed, 30, 20));
-        EXPECT_EQ(Main->DesignDesktop->SelectedObject(), text);
+        EXPECT_EQ(Main->DesignDesktop->SelectedObject(), text) << "the pressed control, not what lies at the release";
         return true;
     });
 
-    Step("copy the control and paste it into its container", [&] {
+    // Ctrl+C copies the control's properties; after a change in the
+    // inspector, Ctrl+V pastes them back onto it, and makes no control.
+    const auto ctrlKey = [](unsigned AKeySym) {
+        E2EKey(E2EKeyControl, true);
+        E2EKey(AKeySym, true);
+        E2EKey(AKeySym, false);
+        E2EKey(E2EKeyControl, false);
+    };
+    Step("Ctrl+C", [&] {
+        ctrlKey(E2EKeyC);
+        return true;
+    });
+    Step("the clipboard holds the control", [&] { return IsClipboardFormatAvailable(TORVOSEClipboardHelper::Format()); });
+    Step("change the text, then Ctrl+V", [&] {
         if (!text)
             return true;
-        Main->acCopy->Execute();
-        TPYXLayoutCustomItem* panel = nullptr;
-        EXPECT_TRUE(SkinEngineManager()->FindLayoutItem(u"Panel", panel));
-        auto* container = dynamic_cast<TPYXLayoutContainer*>(panel);
-        if (!container)
+        if (TNUXObjectInspectorNode* node = Main->tvObjectInspector->FindItem(u"Template"))
+            node->SetValue(1, u"Changed");
+        EXPECT_EQ(text->Template(), u"Changed");
+        ctrlKey(E2EKeyV);
+        return true;
+    });
+    Step("the control has its copied text again", [&] {
+        if (!text)
             return true;
-        Main->DesignDesktop->SetSelectedObject(container);
-        Main->acPaste->Execute();
-        TPYXControls* controls = container->GetControls();
-        EXPECT_EQ(controls->Count(), 2);
-        auto* pasted = controls->Count() == 2 ? dynamic_cast<TPYXTextDisplay*>(controls->GetItem(1)) : nullptr;
-        EXPECT_NE(pasted, nullptr) << "a second text display";
-        if (pasted) {
-            EXPECT_NE(pasted->Name(), text->Name());
-            EXPECT_EQ(pasted->Template(), u"Hello, designer");
-            EXPECT_NE(Main->tvStructure->RootNode()->Find(pasted, true), nullptr) << "the tree lists it";
-        }
+        if (text->Template() != u"Hello, designer")
+            return false; // the keys are still on their way
+        EXPECT_TRUE(panel && panel->GetControls()->Count() == 1) << "a paste makes no control";
+        EXPECT_EQ(text->Name(), u"TextDisplay") << "the control keeps its name";
+        EXPECT_EQ(text->BoundsRect(), E2EMoved(placed, 30, 20)) << "and its place";
+        EXPECT_EQ(Main->DesignDesktop->SelectedObject(), text);
         X11Screenshot("orvose-e2e-pasted");
+        return true;
+    });
+
+    Press("F11", E2EKeyF11);
+    Step("the forms dialog shows", [&] {
+        auto* dialog = dynamic_cast<TORVOSEFormsEditorDialog*>(E2EShownModalForm());
+        if (!dialog)
+            return false;
+        X11Screenshot("orvose-e2e-forms-dialog");
+        EXPECT_EQ(dialog->lvTable->RootNode()->ChildrenCount(), 0) << "the designer's skin has no forms of its own";
+        dialog->btnClose->Click();
         return true;
     });
 

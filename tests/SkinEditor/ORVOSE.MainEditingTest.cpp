@@ -10,10 +10,12 @@
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.ImageList.h"
+#include "SkinEditor/Dialogs/ORVOSE.Dialogs.Forms.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Guideline.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.Localizations.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.Guidelines.h"
 #include "SkinEditor/ORVOSE.DesignDesktop.h"
+#include "SkinEditor/ORVOSE.Helpers.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
 #include "SkinEditor/ORVOSE.StructureTree.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
@@ -219,6 +221,59 @@ TEST_F(TMainEditingTest, TheToolBarHoldsTheCommandsInTheirGroups)
     EXPECT_EQ(Form->ilStructure->Count(), osiScrollView + 1);
     EXPECT_EQ(Form->tlLog->OptionsView()->Nodes()->Images(), Form->Images);
     EXPECT_EQ(Form->Images->Count(), 1) << "the debug log's row image";
+}
+
+TEST_F(TMainEditingTest, CtrlCAndCtrlVOnTheDesktopCopyAndPasteAControlsProperties)
+{
+    auto* play = RunningSkinItem<TPYXButton>(u"Play");
+    auto* stop = RunningSkinItem<TPYXButton>(u"Stop");
+    ASSERT_TRUE(play && stop);
+    ShowForm();
+    const auto click = [this](TPYXControl* AControl) {
+        const TRect r = AControl->BoundsRect();
+        ClickAt(Form->DesignDesktop->CurrentForm()->ContentToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}));
+        Pump();
+        Advance(1000); // no double click
+        ASSERT_EQ(Form->DesignDesktop->SelectedObject(), AControl);
+    };
+    // Through the application's loop, which offers keys to the shortcuts.
+    const auto ctrl = [](UINT AKey) {
+        Headless().PressKey(VK_CONTROL);
+        Headless().TypeKey(AKey);
+        Headless().ReleaseKey(VK_CONTROL);
+        Application->ProcessMessages();
+    };
+    play->SetHint(u"Plays");
+    const TRect at = stop->BoundsRect();
+    click(play);
+    ctrl('C');
+    click(stop);
+    ctrl('V');
+    EXPECT_EQ(stop->Hint(), u"Plays");
+    EXPECT_EQ(stop->Name(), u"Stop") << "the target keeps its name";
+    EXPECT_EQ(stop->BoundsRect(), at) << "and its place";
+}
+
+TEST_F(TMainEditingTest, F11OpensTheFormsDialogOnTheSkinsOwnForms)
+{
+    TPYXScene* extra = TORVOSEFormsHelper::CreateForm(u"Extra");
+    ShowForm();
+    EXPECT_TRUE(Form->acForms->Enabled());
+    TDialogScript script;
+    Application->SetOnIdle(TIdleEvent(&script, &TDialogScript::Idle));
+    TNUXTreeListNode* row = nullptr;
+    script.Steps = {[&] {
+        auto* dialog = TDialogScript::Modal<TORVOSEFormsEditorDialog>();
+        ASSERT_NE(dialog, nullptr);
+        row = dialog->lvTable->RootNode()->Find(extra, false);
+        EXPECT_TRUE(row && row->Values(0) == u"Extra");
+        dialog->btnClose->Click();
+    }};
+    Headless().TypeKey(VK_F1 + 10);
+    Application->ProcessMessages();
+    Application->SetOnIdle({});
+    EXPECT_NE(row, nullptr) << "the dialog showed";
+    EXPECT_FALSE(script.RanOut);
 }
 
 TEST_F(TMainEditingTest, MakeVisiblePullsAControlBackIntoItsParent)

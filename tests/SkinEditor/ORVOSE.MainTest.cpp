@@ -298,24 +298,32 @@ TEST_F(TMainFormTest, InspectorGroupsEventsApartFromProperties)
     EXPECT_EQ(TORVOSEMainForm::InspectorGroupName(u"Bindings"), u"Properties");
 }
 
-TEST_F(TMainFormTest, CtrlWheelZoomsTheLoupeWithinItsRange)
+TEST_F(TMainFormTest, CtrlWheelOverTheDesktopZoomsTheLoupeWithinItsRange)
 {
     MakeForm();
+    ShowForm();
+    const TRect desktop = Form->DesignDesktop->ClientRect();
+    Headless().MoveMouse(ToPOINT(Form->DesignDesktop->ClientToScreen({desktop.Width() / 2, desktop.Height() / 2})));
+    Pump();
     struct TCase {
         Integer From;
-        TShiftState Shift;
+        UINT Key;
         Integer Delta;
-        bool Handled;
         Integer To;
     } cases[] = {
-        {10, {ssCtrl}, 120, true, 11}, {10, {ssCtrl}, -120, true, 9}, {50, {ssCtrl}, 120, true, 50},
-        {2, {ssCtrl}, -120, true, 2},  {10, {}, 120, false, 10},      {10, {ssShift}, -120, false, 10},
+        {10, VK_CONTROL, 120, 11}, {10, VK_CONTROL, -120, 9}, {50, VK_CONTROL, 120, 50},
+        {2, VK_CONTROL, -120, 2},  {10, 0, 120, 10},          {10, VK_SHIFT, -120, 10},
     };
     for (const TCase& c : cases) {
         Form->spZoom->SetValue(c.From);
-        EXPECT_EQ(Form->DesktopMouseWheel(c.Shift, c.Delta), c.Handled) << c.From << " " << c.Delta;
+        if (c.Key)
+            Headless().PressKey(c.Key);
+        Headless().TurnWheel(c.Delta);
+        if (c.Key)
+            Headless().ReleaseKey(c.Key);
+        Pump();
         EXPECT_EQ(Form->spZoom->Value().AsInteger(), c.To) << c.From << " " << c.Delta;
-        EXPECT_EQ(Form->cbShowGrid->Enabled(), c.To > 2);
+        EXPECT_EQ(Form->cbShowGrid->Enabled(), c.To > 2) << c.From << " " << c.Delta;
     }
 }
 

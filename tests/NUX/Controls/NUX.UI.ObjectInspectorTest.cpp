@@ -262,6 +262,16 @@ TEST_F(NUXObjectInspectorTest, SearchKeepsMatchesWithTheirParentsExpanded)
     EXPECT_EQ(Item(u"Options")->ChildrenCount(), 3);
 }
 
+TEST_F(NUXObjectInspectorTest, TheSearchBoxStandsSixPixelsAboveTheRows)
+{
+    Inspector->SetSearchBox(true);
+    Pump();
+    const TRect search = Inspector->SearchEdit()->BoundsRect();
+    EXPECT_EQ(search.Top, 0);
+    EXPECT_EQ(Inspector->TreeList()->Top(), search.Bottom + 6);
+    EXPECT_EQ(Inspector->TreeList()->BoundsRect().Bottom, Inspector->ClientHeight());
+}
+
 TEST_F(NUXObjectInspectorTest, ExpandedRowsAreRememberedPerClass)
 {
     auto* twin = New<TInspectorTestComponent>(Root);
