@@ -27,7 +27,7 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev clang
   xvfb xcompmgr xdotool xclip x11-apps imagemagick libxtst-dev openbox libtag1-dev libmuparser-dev libsqlite3-dev
-  liblua5.4-dev libfftw3-dev ffmpeg atomicparsley flac vorbis-tools opus-tools wavpack
+  liblua5.4-dev libinih-dev libfftw3-dev ffmpeg atomicparsley flac vorbis-tools opus-tools wavpack
 )
 
 install_packages() {

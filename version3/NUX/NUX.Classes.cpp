@@ -7,6 +7,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "version3/NUX/NUX.FileUtils.h"
 #include "version3/NUX/NUX.StreamUtils.h"
+#include "version3/NUX/NUX.Threading.Sorting.h"
 
 namespace v3 {
 
@@ -272,23 +273,23 @@ void TNUXStringList::SaveToStream(TStream* AStream, TNUXTextEncoding AEncoding)
     StreamWriteString(AStream, GetText(), AEncoding);
 }
 
-void TNUXStringList::SortBy(const std::function<bool(const TItem&, const TItem&)>& ALess)
+void TNUXStringList::SortBy(const std::function<Integer(const TItem&, const TItem&)>& ACompare)
 {
     if (FItems.size() < 2)
         return;
     BeginUpdate();
-    std::stable_sort(FItems.begin(), FItems.end(), ALess);
+    TNUXMultiThreadArraySorter<TItem>(FItems, ACompare).Sort(true);
     EndUpdate();
 }
 
 void TNUXStringList::Sort()
 {
-    SortBy([](const TItem& a, const TItem& b) { return WideCompare(a.Text, b.Text, false) < 0; });
+    SortBy([](const TItem& a, const TItem& b) { return WideCompare(a.Text, b.Text, false); });
 }
 
 void TNUXStringList::SortLogical()
 {
-    SortBy([](const TItem& a, const TItem& b) { return WideCompareLogical(a.Text, b.Text) < 0; });
+    SortBy([](const TItem& a, const TItem& b) { return WideCompareLogical(a.Text, b.Text); });
 }
 
 // --- Sorted strings -------------------------------------------------------------------------

@@ -153,8 +153,8 @@ public:
     bool SaveToFile(const UnicodeString& AFileName, TNUXTextEncoding AEncoding);
     virtual void SaveToStream(TStream* AStream, TNUXTextEncoding AEncoding);
 
-    // By text, case-sensitively whatever IgnoryCase says; equal items keep
-    // their order.
+    // By text, case-sensitively whatever IgnoryCase says, on the thread pool
+    // above 100 items; equal items may change places.
     void Sort();
     // In natural order.
     void SortLogical();
@@ -166,7 +166,7 @@ protected:
         UnicodeString Text;
     };
     void InsertItem(Integer AIndex, TItem AItem);
-    void SortBy(const std::function<bool(const TItem&, const TItem&)>& ALess);
+    void SortBy(const std::function<Integer(const TItem&, const TItem&)>& ACompare);
 
     std::vector<TItem> FItems;
     Integer FInsertedAt = -1; // where the last insertion went

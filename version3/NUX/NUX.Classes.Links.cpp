@@ -1,0 +1,162 @@
+#include "version3/NUX/NUX.Classes.Links.h"
+
+#include <algorithm>
+
+namespace v3 {
+
+IMPLEMENT_CLASS(TNUXListenerList)
+IMPLEMENT_CLASS(TNUXObjectLink)
+IMPLEMENT_CLASS(TNUXObjectLinks)
+IMPLEMENT_CLASS(TNUXRemoveNotificator)
+
+namespace {
+
+TNUXObjectLinks* ObjectLinksInstance = nullptr;
+TNUXRemoveNotificator* RemoveNotificatorInstance = nullptr;
+
+void FinalizeLinks()
+{
+    FreeAndNil(RemoveNotificatorInstance);
+    FreeAndNil(ObjectLinksInstance);
+}
+
+// Holds a critical section for a scope.
+class TLockScope {
+public:
+    explicit TLockScope(TNUXCriticalSection& ALock) : FLock(ALock) { FLock.Enter(); }
+    ~TLockScope() { FLock.Leave(); }
+
+private:
+    TNUXCriticalSection& FLock;
+};
+
+} // namespace
+
+const TUnit NUXClassesLinksUnit{"v3.NUX.Classes.Links", nullptr, &FinalizeLinks};
+
+// --- Listener list ------------------------------------------------------------------------------
+
+void TNUXListenerList::Add(IUnknown* AListener)
+{
+    TLockScope lock(FLock);
+    FItems.emplace_back(AListener);
+}
+
+void TNUXListenerList::Remove(IUnknown* AListener)
+{
+    TLockScope lock(FLock);
+    const auto it = std::find_if(FItems.begin(), FItems.end(), [&](const auto& l) { return l.Get() == AListener; });
+    if (it == FItems.end())
+        return;
+    if (FCurrent == AListener)
+        FCurrent = nullptr;
+    FItems.erase(it);
+}
+
+void TNUXListenerList::Enum(const std::function<void(IUnknown*)>& AProc)
+{
+    TLockScope lock(FLock);
+    IUnknown* saved = FCurrent;
+    for (size_t i = 0; i < FItems.size();) {
+        // Kept alive for its call, also when it removes itself.
+        const TComPtr<IUnknown> listener = FItems[i];
+        FCurrent = listener.Get();
+        AProc(FCurrent);
+        if (FCurrent)
+            ++i;
+    }
+    FCurrent = saved;
+}
+
+// --- Component references -----------------------------------------------------------------------
+
+bool UpdateComponentReference(TComponent*& ARef, TComponent* AOwner, TComponent* AComponent)
+{
+    if (ARef == AComponent)
+        return false;
+    if (ARef && AOwner)
+        ARef->RemoveFreeNotification(AOwner);
+    ARef = AComponent;
+    if (ARef && AOwner)
+        ARef->FreeNotification(AOwner);
+    return true;
+}
+
+// --- Object links -------------------------------------------------------------------------------
+
+TNUXObjectLink* TNUXObjectLinks::Add(TComponent* AComponent)
+{
+    TLockScope lock(FLock);
+    FLinks.push_back(std::make_unique<TNUXObjectLink>(AComponent));
+    return FLinks.back().get();
+}
+
+void TNUXObjectLinks::Remove(TNUXObjectLink*& ALink)
+{
+    TLockScope lock(FLock);
+    std::erase_if(FLinks, [&](const auto& link) { return link.get() == ALink; });
+    ALink = nullptr;
+}
+
+void TNUXObjectLinks::Release(TObject* AObject)
+{
+    TLockScope lock(FLock);
+    for (const auto& link : FLinks)
+        if (link->FComponent == AObject)
+            link->FComponent = nullptr;
+}
+
+TNUXObjectLinks* ObjectLinks()
+{
+    if (!ObjectLinksInstance)
+        ObjectLinksInstance = New<TNUXObjectLinks>();
+    return ObjectLinksInstance;
+}
+
+// --- Remove notificator -----------------------------------------------------------------------
+
+void TNUXRemoveNotificator::AddListener(TComponent* AComponent, INUXRemoveNotificationListener* AListener)
+{
+    if (!AComponent || !AListener)
+        return;
+    if (std::find(FComponents.begin(), FComponents.end(), AComponent) == FComponents.end())
+        AComponent->FreeNotification(this);
+    FComponents.push_back(AComponent);
+    FListeners.emplace_back(AListener);
+}
+
+void TNUXRemoveNotificator::RemoveListener(TComponent* AComponent, INUXRemoveNotificationListener* AListener)
+{
+    if (!AComponent || !AListener)
+        return;
+    if (const auto it = std::find(FComponents.begin(), FComponents.end(), AComponent); it != FComponents.end()) {
+        FComponents.erase(it);
+        if (std::find(FComponents.begin(), FComponents.end(), AComponent) == FComponents.end())
+            AComponent->RemoveFreeNotification(this);
+    }
+    const auto listener =
+        std::find_if(FListeners.begin(), FListeners.end(), [&](const auto& l) { return l.Get() == AListener; });
+    if (listener != FListeners.end())
+        FListeners.erase(listener);
+}
+
+void TNUXRemoveNotificator::Notification(TComponent* AComponent, TOperation AOperation)
+{
+    TComponent::Notification(AComponent, AOperation);
+    if (AOperation != opRemove || std::find(FComponents.begin(), FComponents.end(), AComponent) == FComponents.end())
+        return;
+    std::erase(FComponents, AComponent);
+    // A copy: listeners may remove themselves while they are told.
+    const std::vector<TComPtr<INUXRemoveNotificationListener>> listeners = FListeners;
+    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
+        (*it)->RemoveNotification(AComponent);
+}
+
+TNUXRemoveNotificator* RemoveNotificator()
+{
+    if (!RemoveNotificatorInstance)
+        RemoveNotificatorInstance = New<TNUXRemoveNotificator>();
+    return RemoveNotificatorInstance;
+}
+
+} // namespace v3

@@ -1,0 +1,94 @@
+#pragma once
+// ORVO3SE's links to objects it does not own: the listener list that lets a
+// listener remove itself while it is called, component references kept up
+// with free notifications, weak object links and the remove notificator.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/classes/Component.h"
+#include "platform/classes/Units.h"
+#include "platform/rtl/Unknown.h"
+#include "version3/NUX/NUX.Threading.h"
+
+namespace v3 {
+
+class TNUXListenerList : public TObject {
+    DECLARE_CLASS(TNUXListenerList, TObject)
+public:
+    void Add(IUnknown* AListener);
+    void Remove(IUnknown* AListener);
+    Integer Count() const { return Integer(FItems.size()); }
+    // Calls AProc for each listener under the list's lock. A listener that
+    // removes itself during its call does not make the walk skip the next
+    // one; enumerations may nest.
+    void Enum(const std::function<void(IUnknown*)>& AProc);
+
+private:
+    TNUXCriticalSection FLock;
+    std::vector<TComPtr<IUnknown>> FItems;
+    IUnknown* FCurrent = nullptr;
+};
+
+// Replaces ARef by AComponent when they differ, moving AOwner's free
+// notification from the old one to the new; true when ARef changed.
+bool UpdateComponentReference(TComponent*& ARef, TComponent* AOwner, TComponent* AComponent);
+
+// One reference to a component that Release clears.
+class TNUXObjectLink : public TObject {
+    DECLARE_CLASS(TNUXObjectLink, TObject)
+public:
+    explicit TNUXObjectLink(TComponent* AComponent) : FComponent(AComponent) {}
+    TComponent* Component() const { return FComponent; }
+
+private:
+    friend class TNUXObjectLinks;
+    TComponent* FComponent;
+};
+
+class TNUXObjectLinks : public TObject {
+    DECLARE_CLASS(TNUXObjectLinks, TObject)
+public:
+    TNUXObjectLink* Add(TComponent* AComponent);
+    // Removes and frees the link and sets the variable to nil.
+    void Remove(TNUXObjectLink*& ALink);
+    // Every link to AObject becomes nil; destructors of linked controls call it.
+    void Release(TObject* AObject);
+
+private:
+    TNUXCriticalSection FLock;
+    std::vector<std::unique_ptr<TNUXObjectLink>> FLinks;
+};
+// Created on first use, freed by the unit's shutdown.
+TNUXObjectLinks* ObjectLinks();
+
+struct INUXRemoveNotificationListener : virtual IUnknown {
+    DECLARE_INTERFACE(INUXRemoveNotificationListener, IUnknown, "{06B4A6EF-0665-471F-971C-AB22333900C0}")
+    virtual void RemoveNotification(TComponent* AComponent) = 0;
+};
+
+// Tells its listeners, the last first, when a watched component goes.
+class TNUXRemoveNotificator : public TComponent {
+    DECLARE_CLASS(TNUXRemoveNotificator, TComponent)
+public:
+    TNUXRemoveNotificator() : TComponent(nullptr) {}
+
+    // Ignored when either is nil; one entry per call.
+    void AddListener(TComponent* AComponent, INUXRemoveNotificationListener* AListener);
+    // Removes one entry of each; the free notification goes with the
+    // component's last entry.
+    void RemoveListener(TComponent* AComponent, INUXRemoveNotificationListener* AListener);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation AOperation) override;
+
+private:
+    std::vector<TComponent*> FComponents;
+    std::vector<TComPtr<INUXRemoveNotificationListener>> FListeners;
+};
+// Created on first use, freed by the unit's shutdown.
+TNUXRemoveNotificator* RemoveNotificator();
+
+extern const TUnit NUXClassesLinksUnit;
+
+} // namespace v3
