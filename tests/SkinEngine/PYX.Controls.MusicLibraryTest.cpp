@@ -33,6 +33,7 @@
 #include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Scene.Controller.h"
 #include "platform/win/Input.h"
+#include "platform/win/MessageCore.h"
 #include "MusicLibrary/ORVO.MusicLibrary.Types.h"
 #include "tests/SkinEngine/PYX.MusicLibraryTestSupport.h"
 #include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"

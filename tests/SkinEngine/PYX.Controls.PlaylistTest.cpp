@@ -29,6 +29,7 @@
 #include "NUX/UI/NUX.UI.Forms.h"
 #include "platform/win/ClipboardFormats.h"
 #include "platform/win/Input.h"
+#include "platform/win/MessageCore.h"
 #include "platform/win/headless/HeadlessBackend.h"
 #include "NUX/Base/NUX.Utils.Clipboard.h"
 #include "SkinEngine/PYX.Layout.Container.h"

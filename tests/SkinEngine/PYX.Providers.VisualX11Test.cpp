@@ -18,6 +18,7 @@
 #include "SkinEngine/PYX.Binding.h"
 #include "SkinEngine/PYX.Providers.Visual.h"
 #include "platform/gfx/DC.h"
+#include "platform/win/WindowTree.h"
 #include "platform/win/x11/X11Backend.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/X11TestSupport.h"
