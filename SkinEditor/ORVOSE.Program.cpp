@@ -166,8 +166,8 @@ void StartORVOSEProgramUnits()
                 &ORVOPlaylistsAdaptersUnit, &ORVOPlaylistsControllerUnit, &PYXProvidersPlaylistManagerUnit, &PYXProvidersVisualUnit,
                 &PYXControlsPlaylistUnit, &YOXGroupingTreeViewUnit, &PYXControlsMusicLibraryUnit,
                 &PYXProvidersCustomOperatorsUnit, &PYXProvidersCustomContextMenuUnit,
-                &PYXScriptsUnit, &PYXProvidersCustomScriptableUnit, &PYXSkinsUnit, &PYXSkinsV211Unit, &PYXSkinsV260Unit,
-                &PYXSkinsV300Unit, &PYXSkinsV350Unit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &ORVOSEProvidersUnit,
+                &PYXScriptsUnit, &PYXProvidersCustomScriptableUnit, &PYXSkinsUnit, &PYXSkinsV400Unit, &PYXSkinsV450Unit,
+                &PYXSkinsV350Unit, &PYXSkinsV300Unit, &PYXSkinsV260Unit, &PYXSkinsV211Unit, &ORVOSEProvidersUnit,
                 &ORVOSEDialogsTextFieldEditorUnit, &ORVOOptionsDialogUnit, &ORVOSEMainUnit});
     // The editor plays nothing: the audio files it takes are those whose tags it reads.
     FileManagerInstance()->KnownFormats()->Add(u"Audio", TagsManager()->SupportExts(), ffcAudio);

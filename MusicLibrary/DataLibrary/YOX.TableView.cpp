@@ -18,6 +18,7 @@ IMPLEMENT_CLASS(TYOXTableViewColumn)
 IMPLEMENT_CLASS(TYOXTableViewColumns)
 IMPLEMENT_CLASS(TYOXTableViewGroup)
 IMPLEMENT_CLASS(TYOXTableViewGroups)
+IMPLEMENT_CLASS(TYOXTableViewExtendedState)
 IMPLEMENT_CLASS(TYOXTableViewNode)
 IMPLEMENT_CLASS(TYOXTableViewSubClass, [](TClassBuilder<TYOXTableViewSubClass>& c) {
     c.Implements<IYOXDataControllerTableDataUser>();
@@ -643,7 +644,7 @@ TYOXTableViewState TYOXTableViewSubClass::CreateState(bool keepViewport)
     return state;
 }
 
-void TYOXTableViewSubClass::ApplyState(const TYOXTableViewState& state)
+void TYOXTableViewSubClass::ApplyState(const TYOXTableViewState& state, const TYOXTableViewGroupImages* groupImages)
 {
     BeginUpdate();
     try {
@@ -671,6 +672,13 @@ void TYOXTableViewSubClass::ApplyState(const TYOXTableViewState& state)
             for (Integer i = 0; i < GroupCount(); ++i)
                 if (Groups(i)->Caption() == stored.Caption)
                     Groups(i)->SetExpanded(stored.Expanded);
+        if (groupImages)
+            for (Integer i = 0; i < GroupCount(); ++i)
+                if (auto it = groupImages->find(Groups(i)->Caption()); it != groupImages->end()) {
+                    auto* group = static_cast<TYOXTableViewGroup*>(Groups(i));
+                    group->Preview = it->second;
+                    group->PreviewState = gpsAssigned;
+                }
         if (state.ViewportX != 0 || state.ViewportY != 0 || !target) {
             SetViewPortX(state.ViewportX);
             SetViewPortY(state.ViewportY);
@@ -698,7 +706,8 @@ void TYOXTableViewSubClass::BookmarkLoad(TStream* stream)
         ApplyState(state); // what was read so far
         throw;
     }
-    ApplyState(state);
+    auto* extended = dynamic_cast<TYOXTableViewExtendedState*>(stream);
+    ApplyState(state, extended ? &extended->GroupImages : nullptr);
 }
 
 // --- Fetching --------------------------------------------------------------------------
@@ -737,8 +746,11 @@ void TYOXTableViewSubClass::FetchTableDataStarted(TYOXDataControllerFetchDataReq
         if (TYOXDataController* controller = DataController()) {
             TNUXTreeListNodeList* shown = RootNode()->SubNodes();
             if (shown && shown->Count() > 0) {
-                auto* stream = New<TMemoryStream>();
+                auto* stream = New<TYOXTableViewExtendedState>();
                 CreateState(!FGroupingTreeSelectionChanged).SaveToStream(stream);
+                for (Integer i = 0; i < GroupCount(); ++i)
+                    if (auto* group = static_cast<TYOXTableViewGroup*>(Groups(i)); group->Preview)
+                        stream->GroupImages[group->Caption()] = group->Preview;
                 controller->Bookmarks()->Add(BookmarkID(), stream);
             }
         }

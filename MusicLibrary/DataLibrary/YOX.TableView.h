@@ -13,6 +13,7 @@
 #include "NUX/Controls/NUX.UI.TreeList.h"
 #include "NUX/Graphics/KUB.Images.h"
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -78,6 +79,18 @@ public:
 
 private:
     std::optional<std::vector<UnicodeString>> FDetails;
+};
+
+// The pictures of groups by their captions.
+using TYOXTableViewGroupImages = std::map<UnicodeString, TComPtr<IKUBImage>>;
+
+// The state record kept over a fresh fetch, with the pictures of its groups
+// (in memory only, never among the bytes): groups that come back with the
+// new rows keep their pictures instead of loading them again.
+class TYOXTableViewExtendedState : public TMemoryStream {
+    DECLARE_CLASS(TYOXTableViewExtendedState, TMemoryStream)
+public:
+    TYOXTableViewGroupImages GroupImages;
 };
 
 // A new group is expanded, except among the thumbnails.
@@ -184,8 +197,9 @@ public:
 
     // The state record of the view; the viewport only when asked for.
     TYOXTableViewState CreateState(bool keepViewport);
-    // Selection, focus, group expansion, then the viewport.
-    void ApplyState(const TYOXTableViewState& state);
+    // Selection, focus, group expansion, the given group pictures, then the
+    // viewport.
+    void ApplyState(const TYOXTableViewState& state, const TYOXTableViewGroupImages* groupImages = nullptr);
 
     // The controller's events.
     void GetRequiredFieldsForTable(TYOXFields* requiredFields) override;

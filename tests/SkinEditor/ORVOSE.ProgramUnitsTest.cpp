@@ -2,6 +2,7 @@
 // manager, the playlist formats and the auto-filled playlists, and a clean
 // stop of it all.
 #include <filesystem>
+#include <optional>
 
 #include "Media/ORVO.FileManager.h"
 #include "NUX/Base/NUX.Threading.h"
@@ -9,8 +10,10 @@
 #include "Playlists/ORVO.Playlists.Formats.h"
 #include "Playlists/ORVO.Playlists.Preimages.h"
 #include "SkinEditor/ORVOSE.Program.h"
+#include "SkinEngine/PYX.Skins.h"
 #include "tests/SkinEditor/ORVOSE.MainTestSupport.h"
 #include "tests/support/TestData.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -18,6 +21,44 @@ class ORVOSEProgramUnitsTest : public TMainFormTest {
 protected:
     void StartWindowUnits() override { StartORVOSEProgramUnits(); }
 };
+
+// The program's units alone, before its main window.
+class ORVOSEProgramStartUpTest : public TNUXUITest {
+protected:
+    void SetUp() override
+    {
+        TNUXUITest::SetUp();
+        if (const char* old = std::getenv("XDG_CONFIG_HOME"))
+            FOldConfigHome = old;
+        setenv("XDG_CONFIG_HOME", FConfig.Native().c_str(), 1);
+        StartORVOSEProgramUnits();
+    }
+    void TearDown() override
+    {
+        TNUXUITest::TearDown();
+        if (FOldConfigHome)
+            setenv("XDG_CONFIG_HOME", FOldConfigHome->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+
+private:
+    TTestFolder FConfig{"orvose-start-up"};
+    std::optional<std::string> FOldConfigHome;
+};
+
+TEST_F(ORVOSEProgramStartUpTest, TheSkinFormatsRegisterNewestFirst)
+{
+    std::vector<UnicodeString> names;
+    for (TPYXSkinFormatClass format : *SkinManager()->Formats())
+        names.push_back(format->ClassName());
+    EXPECT_EQ(names, (std::vector<UnicodeString>{
+                         u"TPYXSkinFormatOVK4", u"TPYXSkinFormatOVK3v3", u"TPYXSkinFormatOVK3v5", u"TPYXSkinFormatOVK3v6",
+                         u"TPYXSkinFormatOVK3v1", u"TPYXSkinFormatOVK3v2", u"TPYXSkinFormatOVKPv30",
+                         u"TPYXSkinFormatOVKPv32", u"TPYXSkinFormatOVKPv33", u"TPYXSkinFormatOVKPv3",
+                         u"TPYXSkinFormatOVKPv2"}));
+    EXPECT_EQ(SkinManager()->SupportsExts(), u"*.ovk4;*.ovk3;*.ovk2;");
+}
 
 TEST_F(ORVOSEProgramUnitsTest, AFileDroppedOnAPlaylistShowsItsTags)
 {

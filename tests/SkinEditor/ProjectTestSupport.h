@@ -215,8 +215,8 @@ protected:
     void SetUp() override
     {
         TNUXUITest::SetUp();
-        StartUnits({&PYXSkinsUnit, &PYXSkinsV211Unit, &PYXSkinsV260Unit, &PYXSkinsV300Unit, &PYXSkinsV350Unit,
-                    &PYXSkinsV400Unit, &PYXSkinsV450Unit, &NUXMUIUnit, &NUXUIDialogsUnit});
+        StartUnits({&PYXSkinsUnit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &PYXSkinsV350Unit, &PYXSkinsV300Unit,
+                    &PYXSkinsV260Unit, &PYXSkinsV211Unit, &NUXMUIUnit, &NUXUIDialogsUnit});
         RegisterEditorSkinFormats(SkinManager()->Formats());
         Dir = std::filesystem::temp_directory_path() / ("orvose-project-" + std::to_string(getpid()));
         std::filesystem::remove_all(Dir);

@@ -465,6 +465,26 @@ public:
     std::vector<TComPtr<IORVOAlbumArtReceiver>> Receivers;
     std::atomic<bool> Immediate{false};
 };
+
+class PYXMusicLibraryArtTest : public PYXMusicLibraryControlsInputTest {
+protected:
+    // The table in the group-details mode over 20 tracks whose storage has
+    // their album art, every fetch done.
+    TPYXArtTrackStorage* MakeArtTable()
+    {
+        StartUnits({&NUXThreadingPoolUnit});
+        auto* storage = New<TPYXArtTrackStorage>(20, [](Integer) { return 60.0; });
+        Storage = storage;
+        Controller = New<TYOXTestController>(Storage, Dispatcher);
+        TNUXIniFile ini;
+        Controller->ConfigLoad(&ini, u"Lib");
+        Table = Place<TPYXMusicLibraryTable>(TSize{400, 300});
+        Table->SetDataController(Controller);
+        Table->SetViewMode(tvmGroupDetails);
+        Settle();
+        return storage;
+    }
+};
 } // namespace
 
 IMPLEMENT_CLASS(TPYXRecordingDropTarget)
@@ -606,18 +626,9 @@ TEST_F(PYXMusicLibraryControlsInputTest, AChangedLookAsksForEveryGroupPictureAga
         EXPECT_EQ(static_cast<TYOXTableViewGroup*>(view->Groups(i))->PreviewState, gpsUndefined) << i;
 }
 
-TEST_F(PYXMusicLibraryControlsInputTest, GroupPicturesComeThroughReceiversThatOutliveTheTaskHarmlessly)
+TEST_F(PYXMusicLibraryArtTest, GroupPicturesComeThroughReceiversThatOutliveTheTaskHarmlessly)
 {
-    StartUnits({&NUXThreadingPoolUnit});
-    auto* storage = New<TPYXArtTrackStorage>(20, [](Integer) { return 60.0; });
-    Storage = storage;
-    Controller = New<TYOXTestController>(Storage, Dispatcher);
-    TNUXIniFile ini;
-    Controller->ConfigLoad(&ini, u"Lib");
-    Table = Place<TPYXMusicLibraryTable>(TSize{400, 300});
-    Table->SetDataController(Controller);
-    Table->SetViewMode(tvmGroupDetails);
-    Settle();
+    TPYXArtTrackStorage* storage = MakeArtTable();
     TPYXMusicLibraryTableSubClass* view = Table->SubClass();
     ASSERT_GT(view->GroupCount(), 1);
     auto group = [&](Integer i) { return static_cast<TYOXTableViewGroup*>(view->Groups(i)); };
@@ -664,6 +675,38 @@ TEST_F(PYXMusicLibraryControlsInputTest, GroupPicturesComeThroughReceiversThatOu
     waitForTask();
     FreeAndNil(Table);
     EXPECT_NO_THROW(TNUXMainThread::CheckSynchronize());
+    storage->Receivers.clear();
+}
+
+TEST_F(PYXMusicLibraryArtTest, ASearchKeepsThePicturesOfTheGroupsThatStay)
+{
+    TPYXArtTrackStorage* storage = MakeArtTable();
+    storage->Immediate = true;
+    TPYXMusicLibraryTableSubClass* view = Table->SubClass();
+    // Painting asks for the pictures of the groups shown; they arrive.
+    auto paintAndLoad = [&] {
+        PaintRoot();
+        for (int i = 0; i < 2000 && view->IsAlbumArtRunning(); ++i)
+            TNUXEvent().WaitFor(5);
+        ASSERT_FALSE(view->IsAlbumArtRunning());
+        TNUXMainThread::CheckSynchronize();
+    };
+    paintAndLoad();
+    ASSERT_GT(view->GroupCount(), 1);
+    ASSERT_EQ(static_cast<TYOXTableViewGroup*>(view->Groups(0))->PreviewState, gpsAssigned);
+    const size_t loads = storage->Receivers.size();
+    ASSERT_GT(loads, 0u);
+
+    // Every title matches each step of the search, so the same albums stay.
+    auto search = Pin<IPYXBindingServiceSearchEdit>(Table, u"QuickSearch");
+    for (const char16_t* typed : {u"T", u"Ti", u"Tit"}) {
+        search->TextChanged(typed);
+        Settle();
+        paintAndLoad();
+        ASSERT_EQ(Controller->SearchString(), typed);
+        EXPECT_EQ(storage->Receivers.size(), loads) << "no picture loaded again after " << StringToUtf8(typed);
+        EXPECT_EQ(static_cast<TYOXTableViewGroup*>(view->Groups(0))->PreviewState, gpsAssigned);
+    }
     storage->Receivers.clear();
 }
 
