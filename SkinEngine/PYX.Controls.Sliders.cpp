@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "SkinEngine/PYX.Scene.Host.h"
@@ -800,6 +801,23 @@ void TPYXSliderMasked::DrawBackground(TCanvas* ACanvas)
     Skin()->Draw(ACanvas->Handle(), ClientRect(), frame, 255);
 }
 
+namespace {
+// Narrows [first, last] to the t where from + t * (to - from) lies within
+// 0..limit; first ends above last when it never does.
+void ClipMaskWalk(double from, double to, double limit, double& first, double& last)
+{
+    const double delta = to - from;
+    if (delta == 0) {
+        if (from < 0 || from > limit)
+            first = std::numeric_limits<double>::infinity();
+        return;
+    }
+    const double a = -from / delta, b = (limit - from) / delta;
+    first = std::max(first, std::min(a, b));
+    last = std::min(last, std::max(a, b));
+}
+} // namespace
+
 bool TPYXSliderMasked::CalculatePosition(Integer X, Integer Y, Single& AValue)
 {
     TNUXSkinImageSetImage* image = Skin()->Image();
@@ -810,10 +828,22 @@ bool TPYXSliderMasked::CalculatePosition(Integer X, Integer Y, Single& AValue)
     const TRect mask = image->FrameRect(count - 1);
     const Integer width = mask.Right - mask.Left, height = mask.Bottom - mask.Top;
     const Single cx = Width() / 2.0f, cy = Height() / 2.0f;
-    const Single d = 1 / std::max({std::fabs(X - cx), std::fabs(Y - cy), 1.0f});
+    const Single steps = std::max({std::fabs(X - cx), std::fabs(Y - cy), 1.0f});
+    const Single d = 1 / steps;
     // Client pixels to the mask's own pixels.
     const Single sx = Width() > 0 ? Single(width) / Width() : 1, sy = Height() > 0 ? Single(height) / Height() : 1;
-    for (Single t = 0; t < 1; t += d) {
+    // Only the steps inside the mask (and one either side) are walked, so a
+    // point far away costs no more than one near it.
+    double first = 0, last = 1;
+    ClipMaskWalk(double(X) * sx, double(cx) * sx, width - 1, first, last);
+    ClipMaskWalk(double(Y) * sy, double(cy) * sy, height - 1, first, last);
+    if (first > last)
+        return false;
+    const Int64 lastStep = Int64(std::ceil(last * steps)) + 1;
+    for (Int64 step = std::max<Int64>(Int64(std::floor(first * steps)) - 1, 0); step <= lastStep; ++step) {
+        const Single t = Single(step) * d;
+        if (t >= 1)
+            break;
         const Single px = ((1 - t) * X + t * cx) * sx, py = ((1 - t) * Y + t * cy) * sy;
         if (px < 0 || py < 0 || px > width - 1 || py > height - 1)
             continue;

@@ -433,6 +433,9 @@ TEST_F(PYXSlidersTest, MaskedSliderPicksItsPositionFromTheMask)
     knob->MouseDown(mbLeft, TShiftState{}, 15, 0);
     knob->MouseUp(mbLeft, TShiftState{}, 15, 0);
     EXPECT_TRUE(Source->Set.empty()) << "a click outside the mask does not move";
+    // Dragged far away, the pointer is walked back to the mask's edge at once.
+    EXPECT_TRUE(knob->CalculatePosition(-40'000'000, 10, value));
+    EXPECT_FLOAT_EQ(value, 0);
 
     std::vector<Integer> shown;
     for (Single v : {0.0f, 40.0f, 70.0f, 100.0f})
