@@ -276,6 +276,72 @@ UnicodeString GetCommandLineParams()
 
 bool WideGetVolumeLabel(char16_t ADrive, Cardinal& ASerial, UnicodeString& ALabel) { return false; }
 
+// --- File search --------------------------------------------------------------------------
+
+namespace {
+
+bool IsAcceptable(const TNUXFindFileInfo& AInfo)
+{
+    const TSearchRec& rec = AInfo.Search;
+    if (rec.Name == u"." || rec.Name == u".." || (rec.Attr & faSysFile))
+        return false;
+    if (rec.Attr & faDirectory)
+        return (AInfo.Kinds & NUXFindFolders) != 0;
+    return (AInfo.Kinds & NUXFindFiles) &&
+           (AInfo.ExtMaskList.empty() || WideIsMaskListContainsExt(AInfo.ExtMaskList, WideExtractFileExt(rec.Name)));
+}
+
+// From the current entry on, the first acceptable one; frees the search at the end.
+bool SkipToAcceptable(std::unique_ptr<TNUXFindFileInfo>& AInfo, Integer AFound)
+{
+    for (; AFound == 0; AFound = FindNext(AInfo->Search))
+        if (IsAcceptable(*AInfo))
+            return true;
+    AInfo.reset();
+    return false;
+}
+
+} // namespace
+
+bool WideFindFirst(const UnicodeString& AFolder, const UnicodeString& AExtMaskList, Integer AKinds,
+                   std::unique_ptr<TNUXFindFileInfo>& AInfo)
+{
+    AInfo = std::make_unique<TNUXFindFileInfo>();
+    AInfo->Folder = WideIncludeTrailingPathDelimiter(AFolder);
+    AInfo->ExtMaskList = AExtMaskList;
+    AInfo->Kinds = AKinds;
+    return SkipToAcceptable(AInfo, FindFirst(AInfo->Folder + u"*", faHidden | faDirectory, AInfo->Search));
+}
+
+bool WideFindNext(std::unique_ptr<TNUXFindFileInfo>& AInfo)
+{
+    return AInfo && SkipToAcceptable(AInfo, FindNext(AInfo->Search));
+}
+
+void WideFindClose(std::unique_ptr<TNUXFindFileInfo>& AInfo) { AInfo.reset(); }
+
+void WideEnumFiles(const UnicodeString& AFolder, const UnicodeString& AExtMaskList, Integer AKinds,
+                   const std::function<void(const UnicodeString&)>& AProc)
+{
+    std::unique_ptr<TNUXFindFileInfo> info;
+    for (bool found = WideFindFirst(AFolder, AExtMaskList, AKinds, info); found; found = WideFindNext(info))
+        AProc(info->FullFileName());
+}
+
+bool WideFindFile(const UnicodeString& APath, UnicodeString& ALongName, Int64& ASize)
+{
+    // The name is a mask to the search: wildcards in it must not match others.
+    const UnicodeString name = WideExtractFileName(APath);
+    TSearchRec rec;
+    for (Integer found = FindFirst(APath, faHidden | faDirectory, rec); found == 0; found = FindNext(rec))
+        if (rec.Name == name) {
+            ALongName = WideExtractFilePath(APath) + rec.Name;
+            ASize = rec.Size;
+            return true;
+        }
+    return false;
+}
+
 // --- Streams --------------------------------------------------------------------------------
 
 TNUXFileStream::TNUXFileStream(const UnicodeString& AFileName, Word AMode) : THandleStream(-1), FFileName(AFileName)

@@ -3,10 +3,13 @@
 // read through a window, temporary) and file dates, on Linux: paths are
 // native ("/" is the delimiter), there is no long-path prefix and sharing
 // modes are not enforced.
+#include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "platform/classes/Stream.h"
+#include "platform/os/Files.h"
 #include "platform/rtl/System.h"
 
 namespace v3 {
@@ -66,6 +69,36 @@ UnicodeString WideGetApplicationPath(); // with trailing delimiter
 UnicodeString GetCommandLineParams();
 // Linux has no volume labels: always false.
 bool WideGetVolumeLabel(char16_t ADrive, Cardinal& ASerial, UnicodeString& ALabel);
+
+// --- File search --------------------------------------------------------------------------
+
+// Kinds of entries a search reports.
+inline constexpr Integer NUXFindFiles = 1;
+inline constexpr Integer NUXFindFolders = 2;
+
+// One folder's search. "." and "..", system entries (neither regular file nor
+// folder) and kinds not asked for are skipped, and so are files whose
+// extension is not in the mask list when one is given.
+struct TNUXFindFileInfo {
+    UnicodeString Folder; // with trailing delimiter
+    UnicodeString ExtMaskList;
+    Integer Kinds = 0;
+    TSearchRec Search;
+
+    UnicodeString FullFileName() const { return Folder + Search.Name; }
+    Int64 Size() const { return Search.Size; }
+};
+// False, and AInfo empty, without an acceptable entry; WideFindNext frees the
+// search at the end.
+bool WideFindFirst(const UnicodeString& AFolder, const UnicodeString& AExtMaskList, Integer AKinds,
+                   std::unique_ptr<TNUXFindFileInfo>& AInfo);
+bool WideFindNext(std::unique_ptr<TNUXFindFileInfo>& AInfo);
+void WideFindClose(std::unique_ptr<TNUXFindFileInfo>& AInfo);
+// The full name of every match in the folder (no subfolders).
+void WideEnumFiles(const UnicodeString& AFolder, const UnicodeString& AExtMaskList, Integer AKinds,
+                   const std::function<void(const UnicodeString&)>& AProc);
+// Exactly APath (no wildcards): its name as stored, with its folder, and size.
+bool WideFindFile(const UnicodeString& APath, UnicodeString& ALongName, Int64& ASize);
 
 // --- Streams ------------------------------------------------------------------------------
 

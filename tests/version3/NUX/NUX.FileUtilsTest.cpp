@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "platform/os/Files.h"
 #include "platform/rtl/DateTime.h"
@@ -152,6 +156,45 @@ TEST(V3NUXFileUtilsTest, FileSystem)
     Cardinal serial = 0;
     UnicodeString label;
     EXPECT_FALSE(WideGetVolumeLabel(u'C', serial, label));
+}
+
+TEST(V3NUXFileUtilsTest, FileSearchKeepsKindsAndExtensions)
+{
+    TTestFolder folder;
+    WideForceDirectories(folder.Path("sub.mp3"));
+    WriteTestFile(folder.Native("a.MP3"), "123");
+    WriteTestFile(folder.Native("b.ogg"), "");
+    WriteTestFile(folder.Native(".hidden.mp3"), "");
+    ASSERT_EQ(mkfifo(folder.Native("pipe.mp3").c_str(), 0600), 0);
+    const auto names = [&](const UnicodeString& AMasks, Integer AKinds) {
+        std::vector<UnicodeString> result;
+        WideEnumFiles(folder.Path(""), AMasks, AKinds, [&](const UnicodeString& AName) { result.push_back(AName); });
+        std::sort(result.begin(), result.end());
+        return result;
+    };
+    using TNames = std::vector<UnicodeString>;
+    EXPECT_EQ(names(u"*.mp3;", NUXFindFiles), (TNames{folder.Path(".hidden.mp3"), folder.Path("a.MP3")}));
+    EXPECT_EQ(names(u"", NUXFindFiles),
+              (TNames{folder.Path(".hidden.mp3"), folder.Path("a.MP3"), folder.Path("b.ogg")}));
+    EXPECT_EQ(names(u"*.ogg;", NUXFindFolders), (TNames{folder.Path("sub.mp3")}));
+    EXPECT_EQ(names(u"*.wav;", NUXFindFiles), TNames{});
+
+    std::unique_ptr<TNUXFindFileInfo> info;
+    ASSERT_TRUE(WideFindFirst(folder.Path(""), u"*.mp3;", NUXFindFiles | NUXFindFolders, info));
+    EXPECT_TRUE(WideFindNext(info));
+    EXPECT_TRUE(WideFindNext(info));
+    EXPECT_FALSE(WideFindNext(info));
+    EXPECT_EQ(info, nullptr);
+    EXPECT_FALSE(WideFindFirst(folder.Path("missing"), u"", NUXFindFiles, info));
+    EXPECT_EQ(info, nullptr);
+
+    UnicodeString name;
+    Int64 size = 0;
+    EXPECT_TRUE(WideFindFile(folder.Path("a.MP3"), name, size));
+    EXPECT_EQ(name, folder.Path("a.MP3"));
+    EXPECT_EQ(size, 3);
+    EXPECT_FALSE(WideFindFile(folder.Path("?.MP3"), name, size));
+    EXPECT_FALSE(WideFindFile(folder.Path("c.mp3"), name, size));
 }
 
 } // namespace
