@@ -1,6 +1,8 @@
 #include "SkinEngine/ORVOSESkinProjectFormat.h"
 
 #include "NUX/Base/NUX.Hashes.h"
+#include "NUX/Controls/NUX.UI.Dialogs.File.h"
+#include "NUX/Graphics/NUX.Graphics.SkinImage.h"
 #include "SkinEngine/PYX.Skins.v211.h"
 #include "SkinEngine/PYX.Skins.v260.h"
 
@@ -108,4 +110,15 @@ void RegisterEditorSkinFormats(TPYXSkinFormatList* formats)
     formats->Add(FormatClass<TORVOSEProjectFormatOVK3v3>());
     formats->Add(FormatClass<TPYXSkinFormatOVKPv3>());
     formats->Add(FormatClass<TPYXSkinFormatOVKPv2>());
+}
+
+bool PickTextureImageFile(TNUXSkinImage* AImage, HWND AOwner)
+{
+    TPYXObjectPtr<TNUXFileDialog> dialog(New<TNUXFileDialog>(nullptr));
+    dialog->SetFilter(u"All Textures (*.bmp;*.png;*.jpg;*.gif)|*.bmp;*.png;*.jpg;*.gif;");
+    dialog->SetOptions(dialog->Options() | TNUXFileDialogOptions{ofFileMustExist});
+    if (!dialog->Execute(false, AOwner))
+        return false;
+    AImage->LoadFromImageFile(dialog->FileName());
+    return true;
 }

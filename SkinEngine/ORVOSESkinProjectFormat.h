@@ -1,8 +1,11 @@
 #pragma once
 // The editor's project files: header, skin version, a CRC32 of everything
 // after it, the details block in clear and the plain file container. Also
-// the three project generations of the version 3 editor.
+// the three project generations of the version 3 editor, and the picture
+// file choice of the editor's texture dialogs.
 #include "SkinEngine/PYX.Skins.v450.h"
+
+class TNUXSkinImage;
 
 class TORVOSEProjectFormatOVK4 : public TPYXSkinFormatOVK4 {
     DECLARE_CLASS(TORVOSEProjectFormatOVK4, TPYXSkinFormatOVK4)
@@ -50,3 +53,8 @@ class TORVOSEProjectFormat : public TORVOSEProjectFormatOVK4 {
 
 // The editor's selection of formats, in its order, replacing the registry.
 void RegisterEditorSkinFormats(TPYXSkinFormatList* formats);
+
+// Asks for an existing picture file (bmp, png, jpg, gif) in the open dialog
+// and loads it into AImage; false when the user cancels, and AImage stays as
+// it was.
+bool PickTextureImageFile(TNUXSkinImage* AImage, HWND AOwner);

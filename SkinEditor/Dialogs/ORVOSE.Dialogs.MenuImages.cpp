@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "NUX/Controls/NUX.UI.Dialogs.File.h"
 #include "NUX/Controls/NUX.UI.Dialogs.h"
 #include "NUX/Controls/NUX.UI.Editors.ComboBox.h"
 #include "NUX/Graphics/NUX.Graphics.SkinImageSet.h"
@@ -14,6 +13,7 @@
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.TextureEditor.Adapters.h"
 #include "SkinEditor/ORVOSE.ImagePreview.h"
 #include "SkinEditor/ORVOSE.Main.h"
+#include "SkinEngine/ORVOSESkinProjectFormat.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
 #include "SkinEngine/PYX.Manager.h"
 #include "platform/classes/Resources.h"
@@ -273,16 +273,13 @@ void TORVOSEPropertyEditorMenuImagesForm::EditImage(void (*AEdit)(TNUXSkinImage*
     UpdateControls();
 }
 
-void TORVOSEPropertyEditorMenuImagesForm::LoadImageFile(const UnicodeString& AFileName)
+void TORVOSEPropertyEditorMenuImagesForm::LoadPicture(TNUXSkinImage* APicture)
 {
     if (!FImage)
         return;
     FImageSet->BeginUpdate();
     try {
-        // A file that is not an image leaves the image as it was.
-        TNUXSkinImage loaded;
-        loaded.LoadFromImageFile(AFileName);
-        FImage->Assign(&loaded);
+        FImage->Assign(APicture);
         ORVOSERecomputeMenuImageFrames(FImage);
     } catch (...) {
         FImageSet->EndUpdate();
@@ -348,10 +345,10 @@ void TORVOSEPropertyEditorMenuImagesForm::ImageSetAddClick(TObject*)
 
 void TORVOSEPropertyEditorMenuImagesForm::LoadClick(TObject*)
 {
-    TPYXObjectPtr<TNUXFileDialog> dialog(New<TNUXFileDialog>(this));
-    dialog->SetFilter(u"All Textures (*.bmp;*.png;*.jpg;*.gif)|*.bmp;*.png;*.jpg;*.gif;");
-    if (dialog->Execute(false, Handle()))
-        LoadImageFile(dialog->FileName());
+    // A file that is not an image leaves the shown image as it was.
+    TNUXSkinImage picture;
+    if (PickTextureImageFile(&picture, Handle()))
+        LoadPicture(&picture);
 }
 
 void TORVOSEPropertyEditorMenuImagesForm::SaveClick(TObject*)

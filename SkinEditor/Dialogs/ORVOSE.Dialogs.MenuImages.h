@@ -58,10 +58,10 @@ public:
     void UpdateControls();
     void PaintPreview(TCanvas* ACanvas, const TRect& R);
 
-    // The commands: the shown image from a file, from the program's strip,
+    // The commands: the shown image from a picture, from the program's strip,
     // cleared; an image added for a scale factor the set lacks; the list's
     // entry deleted.
-    void LoadImageFile(const UnicodeString& AFileName);
+    void LoadPicture(TNUXSkinImage* APicture);
     void ResetImage();
     void RemoveImage();
     void AddImage(TPYXScalingFactor AFactor);

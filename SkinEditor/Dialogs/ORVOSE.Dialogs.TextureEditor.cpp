@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "NUX/Base/NUX.Geometry.h"
-#include "NUX/Controls/NUX.UI.Dialogs.File.h"
 #include "NUX/Controls/NUX.UI.Editors.ComboBox.h"
 #include "NUX/Controls/NUX.UI.Editors.Spin.h"
 #include "NUX/Controls/NUX.UI.ScrollBox.h"
@@ -16,6 +15,7 @@
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.ResourceManager.h"
 #include "SkinEditor/ORVOSE.ImagePreview.h"
 #include "SkinEditor/ORVOSE.SkinRuntime.h"
+#include "SkinEngine/ORVOSESkinProjectFormat.h"
 #include "platform/classes/Stream.h"
 
 IMPLEMENT_CLASS(TORVOSETextureEditorForm)
@@ -473,11 +473,20 @@ void TORVOSETextureEditorForm::EditTilePoint(TNUXSkinImageTilePoint ATilePoint)
 
 void TORVOSETextureEditorForm::LoadImageFile(const UnicodeString& AFileName)
 {
+    TNUXSkinImage picture;
+    picture.LoadFromImageFile(AFileName);
+    LoadPicture(&picture);
+}
+
+void TORVOSETextureEditorForm::LoadPicture(TNUXSkinImage* APicture)
+{
     EditImage([&](TNUXSkinImageSetImage* AImage) {
         const bool wasEmpty = AImage->Empty();
         AImage->BeginUpdate();
         try {
-            AImage->LoadFromImageFile(AFileName);
+            // The picture's pixels only: the image keeps its frames and sizing.
+            APicture->CheckBitsState(ibsUnpremultiplied);
+            AImage->LoadFromBits(APicture->Bits(), APicture->Width(), APicture->Height());
             if (wasEmpty && AImage->DPI() == TextureEditorBaseDPI) {
                 const bool wide = AImage->Width() > AImage->Height();
                 AImage->SetLayout(wide ? ilHorizontal : ilVertical);
@@ -571,7 +580,10 @@ void TORVOSETextureEditorForm::PasteFromClipboard()
 
 void TORVOSETextureEditorForm::Apply()
 {
-    if (FModified)
+    // Every edit unlinks the texture from its theme resource, so a texture
+    // that is still linked has its frame indexes as they came: it keeps the
+    // link, and no copy of the resource's images is made.
+    if (FModified && FValue->Data()->ID().empty())
         EditImage([this](TNUXSkinImageSetImage* AImage) {
             const Integer last = AImage->FrameCount() - 1;
             AImage->SetHitTestMaskFrameIndex(std::min(AImage->HitTestMaskFrameIndex(), last));
@@ -741,10 +753,10 @@ void TORVOSETextureEditorForm::ResourcesCreateClick(TObject*)
 
 void TORVOSETextureEditorForm::OpenClick(TObject*)
 {
-    TPYXObjectPtr<TNUXFileDialog> dialog(New<TNUXFileDialog>(this));
-    dialog->SetFilter(u"All Textures (*.bmp;*.png;*.jpg;*.gif)|*.bmp;*.png;*.jpg;*.gif;");
-    if (dialog->Execute(false, Handle()))
-        LoadImageFile(dialog->FileName());
+    // Chosen before anything is edited: a cancelled choice keeps the link.
+    TNUXSkinImage picture;
+    if (PickTextureImageFile(&picture, Handle()))
+        LoadPicture(&picture);
 }
 
 void TORVOSETextureEditorForm::SaveClick(TObject*)

@@ -43,8 +43,11 @@ public:
     // Clamped to the frame before the image takes them.
     void EditMargins(TRect AMargins);
     void EditTilePoint(TNUXSkinImageTilePoint ATilePoint);
-    // The picture of the file into the current image.
+    // The picture of the file, or the picture, into the current image: an
+    // empty 96 DPI image takes its frames from the picture's shape, an empty
+    // image of another DPI the settings of the 96 DPI one.
     void LoadImageFile(const UnicodeString& AFileName);
+    void LoadPicture(TNUXSkinImage* APicture);
     // A new image for the factor's DPI, scaled from the 96 DPI one on request.
     void AddImageForScaleFactor(TPYXScalingFactor AFactor, bool AAutoAdjust);
     void SelectImage(Integer AIndex);

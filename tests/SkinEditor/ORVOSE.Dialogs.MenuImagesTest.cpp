@@ -12,6 +12,7 @@
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.ScrollBar.h"
 #include "SkinEditor/Dialogs/ORVOSE.Dialogs.TextureEditor.Adapters.h"
+#include "SkinEditor/ORVOSE.ImagePreview.h"
 #include "SkinEngine/PYX.Binding.h"
 #include "SkinEngine/PYX.Controls.h"
 #include "SkinEngine/PYX.Graphics.h"
@@ -21,6 +22,7 @@
 #include "SkinEngine/PYX.Scene.h"
 #include "SkinEngine/PYX.Skins.h"
 #include "tests/NUX/Controls/DialogTestSupport.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -136,6 +138,34 @@ TEST_F(ORVOSEMenuImagesFormTest, TheEditorChangesACopyThatOKHandsBack)
     EXPECT_TRUE(TORVOSEPropertyEditorMenuImagesForm::Execute(Set));
     EXPECT_TRUE(Set->Items(0)->Empty());
     EXPECT_EQ(Set->Items(0)->FrameCount(), 1);
+}
+
+TEST_F(ORVOSEMenuImagesFormTest, LoadTakesOnlyAPictureFileThatExists)
+{
+    TTestFolder folder;
+    TNUXSkinImage strip;
+    LoadPlain(strip, 16, 48);
+    const UnicodeString picture = folder.Path("icons.png");
+    ORVOSESaveImageAsPNGFile(&strip, picture);
+    TPYXObjectPtr<TORVOSEPropertyEditorMenuImagesForm> form(New<TORVOSEPropertyEditorMenuImagesForm>(nullptr));
+    form->Load(Set);
+    bool warned = false;
+    RunScript({FileDialogNameStep(folder.Path("missing.png")),
+               [&] {
+                   warned = TDialogScript::Modal<TNUXFileDialogForm>() == nullptr; // "does not exist"
+                   Headless().TypeKey(VK_RETURN);
+               },
+               FileDialogNameStep(picture)});
+    form->btnLoad->Click();
+    EXPECT_FALSE(Script.RanOut);
+    EXPECT_TRUE(warned);
+    EXPECT_EQ(form->Image()->Height(), 48);
+    EXPECT_EQ(form->Image()->FrameCount(), 3);
+
+    // Cancelled: the shown image stays.
+    RunScript({[] { Headless().TypeKey(VK_ESCAPE); }});
+    form->btnLoad->Click();
+    EXPECT_EQ(form->Image()->Height(), 48);
 }
 
 TEST_F(ORVOSEMenuImagesFormTest, ScrollingAndThePerDPIImages)

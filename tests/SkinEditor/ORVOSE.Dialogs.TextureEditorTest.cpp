@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "Core/ORVO.Core.Config.h"
@@ -57,6 +58,14 @@ protected:
         return Form;
     }
     TNUXSkinImageSetImage* Image() const { return Form->CurrentImage(); }
+    // The theme's texture "Skin.Back": one frame of 64 x 16.
+    TPYXTexture* AddThemeBack()
+    {
+        auto* texture = static_cast<TPYXTexture*>(Theme->Items()->Add(u"Skin.Back", TPYXTexture::StaticClass()));
+        std::vector<TRGBQuad> bits(64 * 16, TRGBQuad{1, 2, 3, 0xFF});
+        texture->ImageSet()->Items(0)->LoadFromBits(bits.data(), 64, 16);
+        return texture;
+    }
 
     TTestFolder Folder;
     TPYXSkinTheme* Theme = nullptr;
@@ -96,9 +105,7 @@ TEST_F(ORVOSETextureEditorTest, OpeningAPictureIntoAnEmptyImageLaysOutItsFrames)
 
 TEST_F(ORVOSETextureEditorTest, TheFirstEditUnlinksATextureFromItsThemeResource)
 {
-    auto* shared = static_cast<TPYXTexture*>(Theme->Items()->Add(u"Skin.Back", TPYXTexture::StaticClass()));
-    std::vector<TRGBQuad> bits(64 * 16, TRGBQuad{1, 2, 3, 0xFF});
-    shared->ImageSet()->Items(0)->LoadFromBits(bits.data(), 64, 16);
+    TPYXTexture* shared = AddThemeBack();
     Value->SetID(u"Skin.Back");
     Open();
     EXPECT_EQ(Form->cbResources->Text(), u"Skin.Back");
@@ -115,6 +122,90 @@ TEST_F(ORVOSETextureEditorTest, TheFirstEditUnlinksATextureFromItsThemeResource)
     EXPECT_EQ(Value->Image()->FrameCount(), 2);
     EXPECT_EQ(Value->Image()->Width(), 64);
     EXPECT_FALSE(Form->Modified());
+}
+
+TEST_F(ORVOSETextureEditorTest, OpenTakesOnlyAPictureFileThatExistsAndACancelKeepsTheLink)
+{
+    AddThemeBack();
+    Value->SetID(u"Skin.Back");
+    Open();
+    TDialogScript script;
+    Application->SetOnIdle(TIdleEvent(&script, &TDialogScript::Idle));
+    script.Steps = {[] { Headless().TypeKey(VK_ESCAPE); }};
+    Form->bOpen->Click();
+    EXPECT_EQ(Form->Value()->Data()->ID(), u"Skin.Back") << "nothing was chosen";
+
+    const UnicodeString picture = WriteTextureEditorPicture(Folder, "strip.png", 120, 40);
+    bool warned = false;
+    script.Steps = {FileDialogNameStep(Folder.Path("missing.png")),
+                    [&] {
+                        warned = TDialogScript::Modal<TNUXFileDialogForm>() == nullptr; // "does not exist"
+                        Headless().TypeKey(VK_RETURN);
+                    },
+                    FileDialogNameStep(picture)};
+    script.Next = 0;
+    Form->bOpen->Click();
+    Application->SetOnIdle({});
+    EXPECT_FALSE(script.RanOut);
+    EXPECT_TRUE(warned);
+    EXPECT_EQ(Image()->Width(), 120);
+    EXPECT_EQ(Image()->FrameCount(), 1) << "the image had the resource's settings";
+    EXPECT_TRUE(Form->Value()->Data()->ID().empty()) << "a loaded picture unlinks";
+}
+
+TEST_F(ORVOSETextureEditorTest, ALinkToAThemeResourceSurvivesApplyAndOK)
+{
+    AddThemeBack();
+    const UnicodeString own = WriteTextureEditorPicture(Folder, "own.png", 30, 30);
+    TDialogScript script;
+    Application->SetOnIdle(TIdleEvent(&script, &TDialogScript::Idle));
+    // The two ways to a link: picking a resource, or making one of the texture
+    // (its name query takes the proposed name).
+    const struct {
+        const char* Way;
+        std::function<void(TORVOSETextureEditorForm*)> Link;
+        bool AsksForAName;
+        UnicodeString ID;
+        Integer Width;
+    } ways[] = {
+        {"picked",
+         [](TORVOSETextureEditorForm* AForm) {
+             AForm->cbResources->SetItemIndexWithNotify(AForm->cbResources->Items()->IndexOf(u"Skin.Back"), true);
+         },
+         false, u"Skin.Back", 64},
+        {"made", [](TORVOSETextureEditorForm* AForm) { AForm->cbResources->Buttons()->GetItem(0)->OnClick()(AForm); },
+         true, Theme->GenerateResourceID(TPYXTexture::StaticClass()), 30},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Way);
+        Value->SetID(u"");
+        Value->ImportFromImageFile(own, 96);
+        UnicodeString idAfterApply, shownAfterApply;
+        script.Steps = {[&] {
+            auto* form = TDialogScript::Modal<TORVOSETextureEditorForm>();
+            ASSERT_NE(form, nullptr);
+            way.Link(form);
+        }};
+        if (way.AsksForAName)
+            script.Steps.push_back([] { Headless().TypeKey(VK_RETURN); });
+        script.Steps.push_back([&] {
+            auto* form = TDialogScript::Modal<TORVOSETextureEditorForm>();
+            ASSERT_NE(form, nullptr);
+            form->btnApply->Click();
+            idAfterApply = Value->ID();
+            shownAfterApply = form->cbResources->Text();
+            form->btnOk->Click();
+        });
+        script.Next = 0;
+        EXPECT_TRUE(TORVOSETextureEditorForm::Execute(Value));
+        EXPECT_FALSE(script.RanOut);
+        EXPECT_EQ(idAfterApply, way.ID);
+        EXPECT_EQ(shownAfterApply, way.ID);
+        EXPECT_EQ(Value->ID(), way.ID) << "after OK";
+        ASSERT_NE(Value->Master(), nullptr);
+        EXPECT_EQ(Value->Image()->Width(), way.Width) << "the resource's images";
+    }
+    Application->SetOnIdle({});
 }
 
 TEST_F(ORVOSETextureEditorTest, MarginsAndTileSectionsAreClampedInOrder)

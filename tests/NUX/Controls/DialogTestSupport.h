@@ -3,6 +3,8 @@
 #include <functional>
 #include <vector>
 
+#include "NUX/Controls/NUX.UI.Dialogs.File.h"
+#include "NUX/Controls/NUX.UI.Editors.Text.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "tests/NUX/UI/UITestSupport.h"
 
@@ -45,4 +47,15 @@ inline TNUXButton* DialogButton(const UnicodeString& ACaption, TWinControl* APar
                 return b;
     }
     return nullptr;
+}
+
+// A step that types the name into the open file dialog and presses Return.
+inline std::function<void()> FileDialogNameStep(const UnicodeString& AName)
+{
+    return [AName] {
+        auto* dialog = TDialogScript::Modal<TNUXFileDialogForm>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->NameEdit()->SetText(AName);
+        Headless().TypeKey(VK_RETURN);
+    };
 }
