@@ -12,6 +12,7 @@
 #include "platform/classes/Resources.h"
 #include "platform/os/Encoding.h"
 #include "platform/os/Files.h"
+#include "platform/os/XdgDirs.h"
 
 IMPLEMENT_CLASS(TORVOConfigFile)
 IMPLEMENT_CLASS(TORVOCoreLanguageListener, [](TClassBuilder<TORVOCoreLanguageListener>& c) {
@@ -161,11 +162,21 @@ TORVOConfigFile* CoreConfigFile()
     return ConfigFile;
 }
 
+bool CoreFolderWritable(const UnicodeString& AFolder)
+{
+    std::string native;
+    return ForceDirectories(AFolder) && detail::ToNative(AFolder, native) && access(native.c_str(), W_OK) == 0;
+}
+
 UnicodeString GetProfileRoot(bool AMultiUserMode)
 {
     if (AMultiUserMode)
         return ShellGetAppData() + u"ORVO/"; // the temporary folder when there is none
-    return CoreProgramFolder() + u"Profile/";
+    const UnicodeString portable = CoreProgramFolder() + u"Profile/";
+    const UnicodeString config = XdgConfigHome();
+    if (config.empty() || CoreFolderWritable(portable))
+        return portable;
+    return IncludeTrailingPathDelimiter(config) + u"ORVO/";
 }
 
 // --- System profile ------------------------------------------------------------------

@@ -82,8 +82,11 @@ public:
 };
 
 // The user's data folder + "ORVO/" in multi-user mode, else the program
-// folder + "Profile/".
+// folder + "Profile/", or the user's configuration folder + "ORVO/" where
+// the program folder cannot be written.
 UnicodeString GetProfileRoot(bool AMultiUserMode);
+// Whether the folder exists or can be made, and takes new files.
+bool CoreFolderWritable(const UnicodeString& AFolder);
 
 // Tells a second instance of the program that one runs: a per-user lock
 // file, named after the class and the executable, held while the program

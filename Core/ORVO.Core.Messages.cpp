@@ -3,6 +3,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -236,6 +237,32 @@ bool MessageParamTryReadText(const void* AParam, Integer AMaxLength, UnicodeStri
         if (c == 0)
             break;
         text += c;
+    }
+    AValue = std::move(text);
+    AResult = S_OK;
+    return true;
+}
+
+bool MessageParamTryReadChars(const void* AParam, Integer ACount, UnicodeString& AValue, HRESULT& AResult)
+{
+    if (!AParam || ACount < 0) {
+        AResult = E_INVALIDARG;
+        return false;
+    }
+    // A piece at a time, so a forged count allocates no more than is read.
+    constexpr size_t PieceLength = 32768;
+    UnicodeString text;
+    const auto* cursor = static_cast<const char16_t*>(AParam);
+    for (size_t left = size_t(ACount); left > 0;) {
+        const size_t piece = std::min(left, PieceLength);
+        const size_t start = text.size();
+        text.resize(start + piece);
+        if (!CopyFromAddress(cursor, text.data() + start, piece * sizeof(char16_t))) {
+            AResult = E_POINTER;
+            return false;
+        }
+        cursor += piece;
+        left -= piece;
     }
     AValue = std::move(text);
     AResult = S_OK;

@@ -105,6 +105,8 @@ Single MessageParamReadFloat(const void* AParam, HRESULT& AResult, Single ADefau
 // A zero-terminated UTF-16 text, cut after AMaxLength characters; E_POINTER
 // when a character before the end cannot be read.
 bool MessageParamTryReadText(const void* AParam, Integer AMaxLength, UnicodeString& AValue, HRESULT& AResult);
+// Exactly ACount UTF-16 characters; E_POINTER when they cannot all be read.
+bool MessageParamTryReadChars(const void* AParam, Integer ACount, UnicodeString& AValue, HRESULT& AResult);
 // E_INVALIDARG for nil, E_POINTER when 4 bytes cannot be written there.
 HRESULT MessageParamWriteInt32(void* AParam, Integer AValue);
 // True as all bits set.

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "Core/ORVO.Core.Messages.h"
 #include "Core/ORVO.Core.Services.Adapters.h"
 #include "NUX/Base/NUX.Hashes.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
@@ -12,12 +13,18 @@ IMPLEMENT_CLASS(TORVOStringAdapter, [](TClassBuilder<TORVOStringAdapter>& c) {
 
 namespace {
 // The characters a caller hands in: nil reads as nothing, a negative count
-// up to the first zero.
-std::u16string_view CharsOf(const char16_t* AChars, Integer ACount)
+// up to the first zero, and a buffer that cannot be read for its count as
+// nothing.
+UnicodeString CharsOf(const char16_t* AChars, Integer ACount)
 {
     if (!AChars || ACount == 0)
         return {};
-    return ACount < 0 ? std::u16string_view(AChars) : std::u16string_view(AChars, size_t(ACount));
+    if (ACount < 0)
+        return UnicodeString(AChars);
+    UnicodeString chars;
+    HRESULT result;
+    MessageParamTryReadChars(AChars, ACount, chars, result);
+    return chars;
 }
 } // namespace
 

@@ -8,13 +8,17 @@
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/Base/NUX.Utils.Shell.h"
+#include "NUX/Controls/NUX.UI.Dialogs.h"
 #include "NUX/Graphics/NUX.MUI.h"
+#include "platform/rtl/Format.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/MessageBoxFlags.h"
 
 IMPLEMENT_CLASS(TORVOCore, [](TClassBuilder<TORVOCore>& c) { c.Implements<IORVOCore, IORVOMessageHook>(); })
 
 namespace {
 TORVOCore* Instance = nullptr;
+constexpr const char16_t* SSettingsNotSaved = u"The settings cannot be saved: the folder \"%s\" cannot be written.";
 bool Initialized = false;
 bool IsLoaded = false;
 bool MultiUserMode = false;
@@ -232,7 +236,11 @@ void TORVOCore::Initialize()
         return;
     TORVOCoreAtom::Allocate(); // only announces this instance
     MultiUserMode = TORVOCoreSystemProfile::MultiUserMode();
-    CoreConfigInitialize(GetProfileRoot(MultiUserMode));
+    const UnicodeString profile = GetProfileRoot(MultiUserMode);
+    CoreConfigInitialize(profile);
+    // Said once: every later save of the settings would fail the same way.
+    if (!CoreFolderWritable(profile))
+        NUXMessageBox(0, Format(SSettingsNotSaved, {profile}), {}, MB_ICONWARNING | MB_OK);
     LangFilesFolder = CoreConfigGetPath(ORVO_PATH_LANGS);
     TComPtr<INUXLocalizationListener> listener(New<TORVOCoreLanguageListener>());
     TNUXLocalization::ListenerAdd(listener.Get());

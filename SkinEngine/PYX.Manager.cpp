@@ -432,6 +432,14 @@ void TPYXManager::ApplyLocalizations()
     }
 }
 
+void TPYXManager::LangChanged()
+{
+    // The reloaded language holds none of the skin's texts: the saved ones
+    // belong to the previous language and are dropped, not written back.
+    FReplacedTexts.clear();
+    ApplyLocalizations();
+}
+
 void TPYXManager::RestoreLocalizations()
 {
     TNUXLocalization* program = CurrentLocalization();

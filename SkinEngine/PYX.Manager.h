@@ -126,7 +126,8 @@ public:
     // texts outlive it.
     void ApplyLocalizations();
     void RestoreLocalizations();
-    void LangChanged() override { ApplyLocalizations(); }
+    // The skin's texts over the reloaded language.
+    void LangChanged() override;
     // Everything of the skin freed; the state "no skin".
     void Clear();
 

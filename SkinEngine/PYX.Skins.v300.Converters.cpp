@@ -520,11 +520,7 @@ void TPYXSkinFormatOVK3v2Converter::AddPlaylistSite(TNUXXMLNode* items)
 void TPYXSkinFormatOVK3v2Converter::CropPlaylistBorder(const UnicodeString& name)
 {
     constexpr Integer MaxHeight = 300;
-    Integer index;
-    if (!FSkin->Files()->Find(name + u".img", index)) {
-        AddIniResourceFile(FSkin, u"DEFAULT-STARS", name + u".img");
-        return;
-    }
+    // Its ".img" or ".bmp"; a skin without the border is left without one.
     TNUXSkinImage image;
     FSkin->Resources()->LoadImage(name, &image);
     if (image.Height() <= MaxHeight)

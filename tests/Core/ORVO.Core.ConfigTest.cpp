@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "NUX/Base/NUX.Utils.FileSystem.h"
+#include "NUX/Controls/NUX.UI.Dialogs.h"
+#include "NUX/UI/NUX.UI.Labels.h"
 #include "tests/Core/ORVO.CoreTestSupport.h"
+#include "tests/NUX/Controls/DialogTestSupport.h"
 #include "tests/support/TestErrors.h"
 
 namespace fs = std::filesystem;
@@ -183,6 +186,65 @@ TEST_F(ORVOCoreConfigTest, ASecondInstanceFindsTheLockTaken)
     close(other);
     EXPECT_TRUE(TORVOCoreAtom::Allocate()) << "free again once the other instance ended";
     TORVOCoreAtom::Deallocate();
+}
+
+// A file where a folder should be: no folder can be made there, whoever runs.
+TEST_F(ORVOCoreConfigTest, AProfileThatCannotBeMadeInTheProgramFolderMovesToTheUsersConfiguration)
+{
+    WriteFile(Profile(), "a file");
+    CoreInstance()->Initialize();
+    const fs::path root = Folder / "config" / "ORVO";
+    EXPECT_EQ(CoreConfigGetPath(ORVO_PATH_ROOT), Text(root) + u"/");
+    CoreConfigFile()->WriteString(u"Test", u"Key", u"kept");
+    CoreFinalize();
+    auto* settings = New<TORVOConfigFile>(Text(root) + u"/" + SettingsName(), false);
+    EXPECT_EQ(settings->ReadString(u"Test", u"Key", {}), u"kept");
+    Free(settings);
+}
+
+// The core started under a running application, so that what it says shows.
+class ORVOCoreConfigWarningTest : public TNUXUITest {
+protected:
+    void SetUp() override
+    {
+        TNUXUITest::SetUp();
+        Folder = fs::temp_directory_path() / ("orvo-core-warning-" + std::to_string(getpid()));
+        PointCoreAt(Folder);
+        StartUnits({&NUXMUIUnit, &NUXUIButtonsUnit, &NUXUIDialogsUnit, &ORVOCoreConfigUnit, &ORVOCoreUnit});
+        Application->SetOnIdle(TIdleEvent(&Script, &TDialogScript::Idle));
+    }
+    void TearDown() override
+    {
+        CoreFinalize();
+        Application->SetOnIdle({});
+        fs::remove_all(Folder);
+        SetCoreProgramFolder({});
+        SystemProfileDefaultUserMode = true;
+        TNUXUITest::TearDown();
+    }
+
+    fs::path Folder;
+    TDialogScript Script;
+};
+
+TEST_F(ORVOCoreConfigWarningTest, SettingsThatCannotBeSavedAnywhereAreSaidOnce)
+{
+    // Files where the two profile folders should be made.
+    for (const fs::path& file : {Folder / "program" / "Profile", Folder / "config"})
+        std::ofstream(file) << "a file";
+    UnicodeString message;
+    Script.Steps = {[&] {
+        for (Integer i = 0; i < Screen->ActiveForm()->ControlCount(); ++i)
+            if (auto* label = dynamic_cast<TNUXLabel*>(Screen->ActiveForm()->Controls(i)))
+                message += label->Caption();
+        DialogButton(u"OK")->Click();
+    }};
+    CoreInstance()->Initialize();
+    EXPECT_EQ(message, u"The settings cannot be saved: the folder \"" + Utf8ToString((Folder / "config").string()) +
+                           u"/ORVO/\" cannot be written.");
+    CoreConfigFile()->WriteString(u"Test", u"Key", u"lost");
+    CoreFinalize();
+    EXPECT_FALSE(Script.RanOut) << "nothing more is said";
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -167,6 +169,30 @@ TEST(TORVOStringAdapterTest, SetDataTakesCountsAndZeroTerminatedBuffers)
     EXPECT_EQ(s->SetData(nullptr, 5), S_OK);
     EXPECT_EQ(s->GetLength(), 0);
     EXPECT_EQ(s->GetData()[0], u'\0'); // never nil
+}
+
+TEST(TORVOStringAdapterTest, ABufferThatCannotBeReadForItsCountGivesNothing)
+{
+    // Two characters at the end of a page, an unmapped page after them.
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    auto* pages = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(pages + page, page, PROT_NONE), 0);
+    auto* chars = reinterpret_cast<char16_t*>(pages + page) - 2;
+    chars[0] = u'a';
+    chars[1] = u'b';
+
+    auto s = Str(u"old");
+    EXPECT_EQ(s->SetData(chars, 2), S_OK);
+    EXPECT_EQ(Text(s.Get()), u"ab");
+    EXPECT_EQ(s->SetData(chars, 3), S_OK);
+    EXPECT_EQ(Text(s.Get()), u"");
+    s->SetData(u"x", 1);
+    EXPECT_EQ(s->AppendChars(chars, 0x7FFFFFFF), S_OK);
+    EXPECT_EQ(Text(s.Get()), u"x") << "a forged count appends nothing";
+    TComPtr<IORVOString> made(static_cast<IORVOString*>(New<TORVOStringAdapter>(chars, 40000)));
+    EXPECT_EQ(Text(made.Get()), u"");
+    munmap(pages, 2 * page);
 }
 
 TEST(TORVOStringAdapterTest, IndexesAreChecked)

@@ -33,6 +33,18 @@ private:
     TProc FProc;
 };
 
+// A fresh scratch folder holding the program folder "program" (with its
+// "Langs") and the user's folders; the core is pointed into it.
+inline void PointCoreAt(const std::filesystem::path& AFolder)
+{
+    std::filesystem::remove_all(AFolder);
+    std::filesystem::create_directories(AFolder / "program" / "Langs");
+    setenv("XDG_CONFIG_HOME", (AFolder / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", AFolder.c_str(), 1);
+    SetCoreProgramFolder(Utf8ToString((AFolder / "program").string()));
+    SystemProfileDefaultUserMode = false; // as the editor starts
+}
+
 class TORVOCoreTest : public testing::Test {
 protected:
     void SetUp() override
@@ -40,12 +52,7 @@ protected:
         Folder = std::filesystem::temp_directory_path() /
                  ("orvo-core-" + std::to_string(getpid()) + "-" +
                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(Folder);
-        std::filesystem::create_directories(Folder / "program" / "Langs");
-        setenv("XDG_CONFIG_HOME", (Folder / "config").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", Folder.c_str(), 1);
-        SetCoreProgramFolder(Utf8ToString((Folder / "program").string()));
-        SystemProfileDefaultUserMode = false; // as the editor starts
+        PointCoreAt(Folder);
         StartUnits({&NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit, &NUXThreadingUnit, &NUXMUIUnit,
                     &ORVOCoreConfigUnit, &ORVOCoreUnit});
     }

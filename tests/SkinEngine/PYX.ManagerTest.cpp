@@ -401,6 +401,36 @@ TEST_F(PYXManagerTest, SkinTextsGoWithTheSkin)
     program->DeleteKey(u"Actions", u"Play");
 }
 
+TEST_F(PYXManagerTest, ChangingTheLanguageUnderASkinKeepsTheNewLanguagesTexts)
+{
+    auto loadLanguage = [](const std::string& ATexts) {
+        TMemoryStream data;
+        data.Write(ATexts.data(), Integer(ATexts.size()));
+        data.SetPosition(0);
+        CurrentLocalization()->LoadFromStream(&data);
+    };
+    loadLanguage("[Actions]\r\nPlay=Play (first)\r\n");
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    TNUXXMLDocument document;
+    TNUXXMLNode* list = document.FindNode({"skin", "localizations"}, true);
+    list->Attributes()->SetValue("default", u"Skin.lng");
+    list->Add("item")->SetNodeValue(u"Skin.lng");
+    skin->Resources()->SaveSchema(u"Schema", &document);
+    const std::string texts = "[Actions]\r\nPlay=Play (skin)\r\nStop=Stop (skin)\r\n";
+    TMemoryStream data;
+    data.Write(texts.data(), Integer(texts.size()));
+    data.SetPosition(0);
+    skin->Files()->Add(u"Skin.lng", data.Size(), &data);
+    SkinEngineManager()->LoadSkin(skin.get());
+
+    loadLanguage("[Actions]\r\nPlay=Play (second)\r\nStop=Stop (second)\r\n");
+    EXPECT_EQ(ReadLocalizedString(u"Actions", u"Play", {}), u"Play (skin)") << "the skin's texts come back over it";
+    SkinEngineManager()->UnloadSkin();
+    EXPECT_EQ(ReadLocalizedString(u"Actions", u"Play", {}), u"Play (second)");
+    EXPECT_EQ(ReadLocalizedString(u"Actions", u"Stop", {}), u"Stop (second)");
+    CurrentLocalization()->Clear();
+}
+
 TEST_F(PYXManagerTest, WhileDesigningTheDesktopSeesMessagesFirstAndUnloadingResetsTheMasters)
 {
     auto* panel = New<TPYXLayoutContainer>(nullptr);

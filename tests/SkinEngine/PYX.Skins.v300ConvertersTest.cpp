@@ -446,6 +446,22 @@ void AddIniTestBitmap(TPYXSkin* skin, const UnicodeString& name, Integer width, 
     skin->Resources()->SaveBitmap(name, &bitmap);
 }
 
+TEST_F(TPYXSkinConverterIniTest, APlaylistBorderKeptAsBitmapIsCroppedAndAMissingOneStaysMissing)
+{
+    AddFile(Skin, u"PlaylistFrame.xml", R"(<layout>
+  <item class="TORVOLayoutDockSiteItem" name="Container" Align="Client"/>
+</layout>)");
+    AddIniTestBitmap(Skin, u"PlsLBrdr", 4, 400);
+    RunIniConvert(Skin);
+
+    EXPECT_FALSE(ConvertTestHasFile(Skin, u"PlsRBrdr.img")) << "no picture stands in for a missing border";
+    EXPECT_FALSE(ConvertTestHasFile(Skin, u"PlsRBrdr.bmp"));
+    auto left = ConvertTestImage(Skin, u"PlsLBrdr");
+    EXPECT_EQ(left->Width(), 4);
+    EXPECT_EQ(left->Height(), 300) << "the bitmap's own picture, cropped";
+    EXPECT_EQ(ConvertedTestPixelRow(left.get(), 200), 200);
+}
+
 TEST_F(TPYXSkinConverterIniTest, ObjectBitmapsOf3004BecomeImagesWithTheirFrames)
 {
     AddFile(Skin, u"Main.ini", R"([CustomObjects]
