@@ -1,6 +1,7 @@
 #include <numbers>
 
 #include "platform/win/GestureRecognizer.h"
+#include "tests/platform/win/PaintTestSupport.h"
 #include "tests/platform/win/WindowingTestSupport.h"
 
 namespace {
