@@ -64,6 +64,13 @@ Integer ClampToInteger(Int64 AValue)
     return Integer(std::clamp<Int64>(AValue, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
 }
 
+// R shrunk by margins as large as a skin may store, within the 32-bit range.
+TRect ShrinkByStoredMargins(const TRect& R, const TRect& AMargins)
+{
+    return {ClampToInteger(Int64(R.Left) + AMargins.Left), ClampToInteger(Int64(R.Top) + AMargins.Top),
+            ClampToInteger(Int64(R.Right) - AMargins.Right), ClampToInteger(Int64(R.Bottom) - AMargins.Bottom)};
+}
+
 Integer RoundLayout(double AValue)
 {
     return ClampToInteger(Int64(Round(std::clamp(AValue, -2147483648.0, 2147483647.0))));
@@ -260,7 +267,7 @@ bool TPYXLayoutCustomItem::GetRealVisible() const { return FVisible && (!FParent
 
 void TPYXLayoutCustomItem::SetBoundsRect(const TRect& R)
 {
-    const TRect bounds = RectShrinkByMargins(R, ScaledAlignmentMargins());
+    const TRect bounds = ShrinkByStoredMargins(R, ScaledAlignmentMargins());
     if (bounds == FBoundsRect && FState.Contains(lisCalculated) && !FState.Contains(lisForceSize))
         return;
     TPYXUpdateLockScope lock(this);
@@ -1176,12 +1183,15 @@ void TPYXLayoutCalculator::CalculateClientItems(TPYXLayoutCustomItem* AItem, con
     calculator.Calculate();
     for (size_t i = 0; i < AList.size(); ++i) {
         const Integer size = calculator.Items(Integer(i))->Size;
+        // A size near the limits ends at the edge of the coordinate range.
         if (vertical) {
-            AList[i]->SetBoundsRect(TRect{R.Left, R.Top, R.Right, R.Top + size});
-            R.Top += size;
+            const Integer bottom = ClampToInteger(Int64(R.Top) + size);
+            AList[i]->SetBoundsRect(TRect{R.Left, R.Top, R.Right, bottom});
+            R.Top = bottom;
         } else {
-            AList[i]->SetBoundsRect(TRect{R.Left, R.Top, R.Left + size, R.Bottom});
-            R.Left += size;
+            const Integer right = ClampToInteger(Int64(R.Left) + size);
+            AList[i]->SetBoundsRect(TRect{R.Left, R.Top, right, R.Bottom});
+            R.Left = right;
         }
     }
 }
@@ -1190,22 +1200,24 @@ void TPYXLayoutCalculator::PlaceSideItem(TPYXLayoutCustomItem* AItem, Integer AW
                                          Integer AHeight) const
 {
     const TRect margins = AItem->ScaledAlignmentMargins();
+    // Sizes and margins near the limits end at the edge of the coordinate range.
+    auto moved = [](Integer AValue, Int64 ADistance) { return ClampToInteger(AValue + ADistance); };
     switch (AItem->Alignment()) {
     case laTop:
-        AItem->SetBoundsRect(TRect{R.Left, R.Top, R.Right, R.Top + AHeight});
-        R.Top = AItem->BoundsRect().Bottom + margins.Bottom;
+        AItem->SetBoundsRect(TRect{R.Left, R.Top, R.Right, moved(R.Top, AHeight)});
+        R.Top = moved(AItem->BoundsRect().Bottom, margins.Bottom);
         break;
     case laBottom:
-        AItem->SetBoundsRect(TRect{R.Left, R.Bottom - AHeight, R.Right, R.Bottom});
-        R.Bottom = AItem->BoundsRect().Top - margins.Top;
+        AItem->SetBoundsRect(TRect{R.Left, moved(R.Bottom, -Int64(AHeight)), R.Right, R.Bottom});
+        R.Bottom = moved(AItem->BoundsRect().Top, -Int64(margins.Top));
         break;
     case laLeft:
-        AItem->SetBoundsRect(TRect{R.Left, R.Top, R.Left + AWidth, R.Bottom});
-        R.Left = AItem->BoundsRect().Right + margins.Right;
+        AItem->SetBoundsRect(TRect{R.Left, R.Top, moved(R.Left, AWidth), R.Bottom});
+        R.Left = moved(AItem->BoundsRect().Right, margins.Right);
         break;
     case laRight:
-        AItem->SetBoundsRect(TRect{R.Right - AWidth, R.Top, R.Right, R.Bottom});
-        R.Right = AItem->BoundsRect().Left - margins.Left;
+        AItem->SetBoundsRect(TRect{moved(R.Right, -Int64(AWidth)), R.Top, R.Right, R.Bottom});
+        R.Right = moved(AItem->BoundsRect().Left, -Int64(margins.Left));
         break;
     case laClient: break;
     }

@@ -17,11 +17,14 @@ void Check(bool condition)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartUnits({&PYXSkinsUnit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &PYXSkinsV350Unit});
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool started = (StartUnits({&PYXSkinsUnit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &PYXSkinsV350Unit}),
-                                 true);
-    (void)started;
     if (size < 1)
         return 0;
     const TPYXSkinVersion starts[] = {{350, 0}, {350, 1}, {400, 0}};

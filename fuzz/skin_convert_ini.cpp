@@ -18,12 +18,15 @@ void CheckIniConvert(bool condition)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartUnits({&PYXSkinsUnit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &PYXSkinsV350Unit, &PYXSkinsV300Unit,
+                &PYXSkinsV260Unit, &PYXSkinsV211Unit});
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool started = (StartUnits({&PYXSkinsUnit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &PYXSkinsV350Unit,
-                                             &PYXSkinsV300Unit, &PYXSkinsV260Unit, &PYXSkinsV211Unit}),
-                                 true);
-    (void)started;
     if (size < 1)
         return 0;
     const TPYXSkinVersion starts[] = {{300, 2}, {300, 3}, {300, 4}, {300, 5}, {300, 0}, {260, 0}, {211, 0}};

@@ -1353,8 +1353,8 @@ bool TNUXXMLHelper::IsPreserveSpacesNeeded(std::u16string_view s)
 {
     if (s.empty())
         return false;
-    auto isSpace = [](char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u' '; };
-    if (isSpace(s.front()) || isSpace(s.back()))
+    // A reader cuts every code up to the blank from the ends, control codes too.
+    if (s.front() <= u' ' || s.back() <= u' ')
         return true;
     return s.find_first_of(u"\r\n") != std::u16string_view::npos;
 }

@@ -638,7 +638,8 @@ public:
     TNUXXMLHelper() = delete;
     // A whole number (not 0 is True), else True only for "true" in any case.
     static bool DecodeBoolean(std::u16string_view s);
-    // Leading or trailing tab, LF, CR or blank, or any LF or CR inside.
+    // A leading or trailing code up to the blank (which a reader cuts), or any
+    // LF or CR inside.
     static bool IsPreserveSpacesNeeded(std::u16string_view s);
     // Writes the five entities amp, lt, gt, quot and apos; all else as it is.
     static UnicodeString EncodeString(std::u16string_view s);

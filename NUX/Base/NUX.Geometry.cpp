@@ -123,6 +123,46 @@ Int64 ProportionalShare(Int64 size, Int64 share, Int64 available)
         return quotient;
     return (product < 0) == (available < 0) ? quotient + 1 : quotient - 1;
 }
+
+// Walks from the last item to the first, one unit to each item that has room,
+// again and again until the free space is gone or no item has room left. The
+// walks are counted rather than made, so the work does not grow with the free
+// space.
+void HandOutSingleUnits(TNUXAutoSizeCalculator& items, Int64 free)
+{
+    const Integer step = Sign(free);
+    if (step == 0)
+        return;
+    std::vector<Int64> room;
+    for (const TNUXAutoSizeItem* item : items)
+        room.push_back(UnitRoom(item, step));
+    auto unitsOfWalks = [&](Int64 walks) {
+        Int64 units = 0;
+        for (Int64 r : room)
+            units += std::min(r, walks);
+        return units;
+    };
+    // The most whole walks whose units the free space covers.
+    const Int64 units = std::abs(free);
+    Int64 walks = 0;
+    for (Int64 high = room.empty() ? 0 : *std::max_element(room.begin(), room.end()); walks < high;) {
+        const Int64 middle = walks + (high - walks + 1) / 2;
+        if (unitsOfWalks(middle) <= units)
+            walks = middle;
+        else
+            high = middle - 1;
+    }
+    // The last, partial walk reaches the items from the end while units remain.
+    Int64 left = units - unitsOfWalks(walks);
+    for (Integer i = items.Count() - 1; i >= 0; --i) {
+        Int64 taken = std::min(room[size_t(i)], walks);
+        if (left > 0 && room[size_t(i)] > walks) {
+            ++taken;
+            --left;
+        }
+        items.Items(i)->Size = Integer(items.Items(i)->Size + step * taken);
+    }
+}
 } // namespace
 
 void TNUXAutoSizeCalculator::Calculate()
@@ -145,48 +185,7 @@ void TNUXAutoSizeCalculator::Calculate()
             break;
         previous = free;
     }
-    HandOutSingleUnits();
-}
-
-// Walks from the last item to the first, one unit to each item that has room,
-// again and again until the free space is gone or no item has room left. The
-// walks are counted rather than made, so the work does not grow with the free
-// space.
-void TNUXAutoSizeCalculator::HandOutSingleUnits()
-{
-    const Int64 free = FreeSpace();
-    const Integer step = Sign(free);
-    if (step == 0)
-        return;
-    std::vector<Int64> room;
-    for (const TNUXAutoSizeItem* item : *this)
-        room.push_back(UnitRoom(item, step));
-    auto unitsOfWalks = [&](Int64 walks) {
-        Int64 units = 0;
-        for (Int64 r : room)
-            units += std::min(r, walks);
-        return units;
-    };
-    // The most whole walks whose units the free space covers.
-    const Int64 units = std::abs(free);
-    Int64 walks = 0;
-    for (Int64 high = room.empty() ? 0 : *std::max_element(room.begin(), room.end()); walks < high;) {
-        const Int64 middle = walks + (high - walks + 1) / 2;
-        if (unitsOfWalks(middle) <= units)
-            walks = middle;
-        else
-            high = middle - 1;
-    }
-    // The last, partial walk reaches the items from the end while units remain.
-    Int64 left = units - unitsOfWalks(walks);
-    for (Integer i = Count() - 1; i >= 0; --i) {
-        Int64 taken = std::min(room[i], walks);
-        if (left > 0 && room[i] > walks) {
-            ++taken;
-            --left;
-        }
-        Items(i)->Size = Integer(Items(i)->Size + step * taken);
-    }
+    HandOutSingleUnits(*this, FreeSpace());
 }
 
 // --- TNUXSize ------------------------------------------------------------------

@@ -129,7 +129,6 @@ public:
 
 private:
     Int64 FreeSpace() const;
-    void HandOutSingleUnits();
 
     Integer FAvailableSize = 0;
 };

@@ -374,6 +374,30 @@ TEST_F(FoldersPreimageTest, StoredFormKeepsFoldersFlagsAndIgnoredExtensionsAndRe
     EXPECT_FALSE(readFolders->AutoSyncOnChanges());
 }
 
+// A damaged playlist file can name folders that start or end with control
+// codes; what is saved of them loads back the same.
+TEST_F(FoldersPreimageTest, FolderNamesWithControlCodesAtTheirEndsLoadBackTheSame)
+{
+    TORVOPlaylistPreimageFactory* factory = nullptr;
+    ASSERT_TRUE(TORVOPlaylistPreimageRepository::FindByID(u"TORVOPlaylistFoldersPreimage", factory));
+    std::unique_ptr<TORVOPlaylistCustomPreimage, void (*)(TObject*)> preimage(factory->CreatePreimage(), &Free);
+    auto* folders = static_cast<TORVOPlaylistFoldersPreimage*>(preimage.get());
+    const UnicodeString names[] = {UnicodeString(u"\x01\0\0ths>", 7), u"\x1f/music/rock"};
+    for (const UnicodeString& name : names)
+        folders->Paths()->Add(name, false);
+    TMemoryStream stream;
+    TORVOPlaylistPreimageRepository::Save(folders, &stream);
+    stream.SetPosition(0);
+    std::unique_ptr<TORVOPlaylistCustomPreimage, void (*)(TObject*)> loaded(
+        TORVOPlaylistPreimageRepository::Load(static_cast<TORVOPlaylistStorage*>(nullptr), &stream), &Free);
+    auto* loadedFolders = dynamic_cast<TORVOPlaylistFoldersPreimage*>(loaded.get());
+    ASSERT_NE(loadedFolders, nullptr);
+    ASSERT_EQ(loadedFolders->Paths()->Count(), 2);
+    for (Integer i = 0; i < 2; ++i)
+        EXPECT_EQ(loadedFolders->Paths()->Paths(i), folders->Paths()->Paths(i)) << i;
+    EXPECT_TRUE(loaded->Equals(folders));
+}
+
 TEST_F(FoldersPreimageTest, AFolderBoundPlaylistFillsItselfLeavingIgnoredExtensionsOut)
 {
     for (const char* name : {"sub/d.mp3", "sub/e.CUE", "sub/f.flac"}) {
@@ -425,3 +449,4 @@ TEST_F(FoldersPreimageTest, AnAutoSyncedFolderFollowsItsFilesOncePerBurst)
     const UnicodeString names = Names();
     EXPECT_TRUE(names == u"uno two" || names == u"two uno") << StringToUtf8(names);
 }
+

@@ -2,13 +2,17 @@
 // when there is one, and nowhere otherwise.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Layout.h"
 #include "platform/classes/Stream.h"
 #include "platform/vcl/Controls.h"
+#include "tests/support/TestData.h"
 
 namespace {
 // Counts what the tree asks of its window.
@@ -259,6 +263,30 @@ TEST_F(PYXLayoutTest, HugeStoredSizesAreClampedInsteadOfOverflowing)
     EXPECT_EQ(c.MinW, std::numeric_limits<Integer>::max());
     EXPECT_GE(c.MaxH, c.MinH);
     EXPECT_GE(c.MaxW, 0);
+}
+
+// A layout whose items declare sizes and margins near the 32-bit limits, as a
+// damaged skin brings them.
+TEST_F(PYXLayoutTest, SizesAndMarginsNearTheLimitsLayOutAtOnce)
+{
+    StartUnits({&PYXLayoutContainerUnit});
+    std::ifstream file(SourceFolder() + "/fuzz/corpus/skin_layout/huge-sizes-and-margins.xml", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(text.empty());
+    TNUXXMLDocument document;
+    document.LoadFromString(text);
+    TPYXSkin* skin = New<TPYXSkin>();
+    TPYXSchema schema(skin->Resources());
+    Root->LayoutLoad(document.Nodes(0), &schema);
+    Root->Resize(TRect{0, 0, 400, 300});
+    constexpr Integer most = std::numeric_limits<Integer>::max();
+    EXPECT_EQ(Root->BoundsRect(), (TRect{0, 0, most, 300})) << "as wide as its clamped minimum";
+    // The two clients share that width, the first inside its margins, the
+    // second up to the edge of the coordinate range.
+    Free(skin);
+    ASSERT_EQ(Root->Count(), 2);
+    EXPECT_EQ(Root->GetItem(0)->BoundsRect().Left, 1'500'000'000);
+    EXPECT_EQ(Root->GetItem(1)->BoundsRect().Right, most);
 }
 
 TEST_F(PYXLayoutTest, AspectRatioRoundsHalvesToEven)

@@ -259,7 +259,7 @@ TEST(NUXXMLNodeTest, ValueSetterKeepsXmlSpace)
     node.SetNodeValue(u"4x");
     EXPECT_EQ(node.NodeValueAsInteger(), 0);
 
-    for (const char16_t* text : {u" a", u"a\t", u"a\rb", u"\n"})
+    for (const char16_t* text : {u" a", u"a\t", u"a\rb", u"\n", u"\x01" u"a", u"a\x1f"})
         EXPECT_TRUE(TNUXXMLHelper::IsPreserveSpacesNeeded(text)) << StringToUtf8(text);
     for (const char16_t* text : {u"", u"a b", u"a\tb"})
         EXPECT_FALSE(TNUXXMLHelper::IsPreserveSpacesNeeded(text)) << StringToUtf8(text);
