@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "NUX/Base/NUX.Threading.h"
@@ -363,18 +362,4 @@ HRESULT ObjectQueryInterface(TObject* obj, const TGUID& iid, void** out)
     return Supports(obj, iid, out) ? S_OK : E_NOINTERFACE;
 }
 
-UnicodeString CreateGUIDString()
-{
-    std::random_device random;
-    TGUID guid;
-    guid.D1 = random();
-    guid.D2 = Word(random());
-    guid.D3 = Word((random() & 0x0FFF) | 0x4000); // version 4: random
-    const Cardinal tail1 = random(), tail2 = random();
-    for (int i = 0; i < 4; ++i) {
-        guid.D4[i] = Byte(tail1 >> (8 * i));
-        guid.D4[4 + i] = Byte(tail2 >> (8 * i));
-    }
-    guid.D4[0] = Byte((guid.D4[0] & 0x3F) | 0x80); // the standard variant
-    return GUIDToString(guid);
-}
+UnicodeString CreateGUIDString() { return GUIDToString(CreateGUID()); }

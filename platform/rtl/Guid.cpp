@@ -1,5 +1,7 @@
 #include "platform/rtl/Guid.h"
 
+#include <random>
+
 #include "platform/rtl/Exceptions.h"
 
 UnicodeString GUIDToString(const TGUID& guid)
@@ -25,6 +27,22 @@ UnicodeString GUIDToString(const TGUID& guid)
         put(guid.D4[i], 2);
     s.push_back(u'}');
     return s;
+}
+
+TGUID CreateGUID()
+{
+    std::random_device random;
+    TGUID guid;
+    guid.D1 = random();
+    guid.D2 = Word(random());
+    guid.D3 = Word((random() & 0x0FFF) | 0x4000); // version 4: random
+    const Cardinal tail1 = random(), tail2 = random();
+    for (int i = 0; i < 4; ++i) {
+        guid.D4[i] = Byte(tail1 >> (8 * i));
+        guid.D4[4 + i] = Byte(tail2 >> (8 * i));
+    }
+    guid.D4[0] = Byte((guid.D4[0] & 0x3F) | 0x80); // the standard variant
+    return guid;
 }
 
 TGUID StringToGUID(const UnicodeString& text)

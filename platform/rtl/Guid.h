@@ -64,6 +64,8 @@ static_assert(sizeof(TGUID) == 16);
 
 inline constexpr TGUID GUID_NULL{};
 
+// A new random GUID (version 4, the standard variant).
+TGUID CreateGUID();
 // Upper-case braced text.
 UnicodeString GUIDToString(const TGUID& guid);
 // Raises EConvertError "'%s' is not a valid GUID value" for malformed text.

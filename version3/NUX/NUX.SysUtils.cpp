@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "platform/os/Modules.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Guid.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/win/Input.h"
 #include "version3/NUX/NUX.StringsUtils.h"
 
 namespace v3 {
@@ -163,6 +166,24 @@ Int64 MulDiv64(Int64 AValue, Int64 ANumerator, Int64 ADenominator)
         return 0;
     return Int64(std::llround(Double(AValue) * Double(ANumerator) / Double(ADenominator)));
 }
+
+Integer GetCurrentShiftState()
+{
+    static constexpr std::pair<UINT, Integer> keys[] = {
+        {VK_SHIFT, NUXShiftStateShift},    {VK_MENU, NUXShiftStateAlt},
+        {VK_CONTROL, NUXShiftStateCtrl},   {VK_LBUTTON, NUXShiftStateLeft},
+        {VK_RBUTTON, NUXShiftStateRight},  {VK_MBUTTON, NUXShiftStateMiddle},
+    };
+    Integer state = 0;
+    for (const auto& [key, bit] : keys)
+        if (GetKeyState(int(key)) < 0)
+            state |= bit;
+    return state;
+}
+
+bool IsAltPressed() { return (GetCurrentShiftState() & NUXShiftStateAlt) != 0; }
+
+UnicodeString CreateGUIDString() { return GUIDToString(CreateGUID()); }
 
 Integer ShowMessageBox(HWND AWnd, const UnicodeString& AText, const UnicodeString& ACaption, UINT AFlags)
 {

@@ -44,6 +44,18 @@ inline Word Swap16(Word AValue) { return __builtin_bswap16(AValue); }
 inline Cardinal Swap32(Cardinal AValue) { return __builtin_bswap32(AValue); }
 inline UInt64 Swap64(UInt64 AValue) { return __builtin_bswap64(AValue); }
 
+// Bits of the keys and mouse buttons held down.
+inline constexpr Integer NUXShiftStateShift = 1;
+inline constexpr Integer NUXShiftStateAlt = 2;
+inline constexpr Integer NUXShiftStateCtrl = 4;
+inline constexpr Integer NUXShiftStateLeft = 8;
+inline constexpr Integer NUXShiftStateRight = 0x10;
+inline constexpr Integer NUXShiftStateMiddle = 0x20;
+Integer GetCurrentShiftState();
+bool IsAltPressed();
+// A new random GUID as braced text.
+UnicodeString CreateGUIDString();
+
 // The message box (platform MessageBoxW over the task dialog); the pressed
 // button's identifier, 0 when it cannot be shown.
 Integer ShowMessageBox(HWND AWnd, const UnicodeString& AText, const UnicodeString& ACaption, UINT AFlags);

@@ -38,3 +38,11 @@ TEST(GuidTest, MalformedTextRaisesConvertError)
         }
     }
 }
+
+TEST(GuidTest, CreatedGuidsAreRandomVersionFour)
+{
+    const TGUID a = CreateGUID(), b = CreateGUID();
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.D3 >> 12, 4);
+    EXPECT_EQ(a.D4[0] & 0xC0, 0x80);
+}

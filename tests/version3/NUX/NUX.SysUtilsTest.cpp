@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "platform/rtl/Guid.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/MessageBoxFlags.h"
+#include "tests/platform/win/WindowingTestSupport.h"
 #include "version3/NUX/NUX.SysUtils.h"
 
 namespace v3 {
@@ -73,6 +75,32 @@ TEST(V3NUXSysUtilsTest, StableSortKeepsEqualItemsInOrder)
     auto equal = [](void*, void*, void*) { return 0; };
     EXPECT_FALSE(StableSort(pointers.data(), Integer(pointers.size()), equal, nullptr)) << "all equal: no change";
     EXPECT_FALSE(StableSort(pointers.data(), 1, byKey, nullptr));
+}
+
+class V3NUXSysUtilsInputTest : public TWindowingTest {};
+
+TEST_F(V3NUXSysUtilsInputTest, ShiftStateFollowsKeysAndButtons)
+{
+    EXPECT_EQ(GetCurrentShiftState(), 0);
+    Headless().PressKey(VK_MENU);
+    Headless().PressKey(VK_CONTROL);
+    Headless().PressButton(TPointerButton::Right);
+    Pump();
+    EXPECT_EQ(GetCurrentShiftState(), NUXShiftStateAlt | NUXShiftStateCtrl | NUXShiftStateRight);
+    EXPECT_TRUE(IsAltPressed());
+    Headless().ReleaseButton(TPointerButton::Right);
+    Headless().ReleaseKey(VK_CONTROL);
+    Headless().ReleaseKey(VK_MENU);
+    Pump();
+    EXPECT_FALSE(IsAltPressed());
+    EXPECT_EQ(GetCurrentShiftState(), 0);
+}
+
+TEST(V3NUXSysUtilsTest, GuidStringsAreNewAndBraced)
+{
+    const UnicodeString guid = CreateGUIDString();
+    EXPECT_EQ(GUIDToString(StringToGUID(guid)), guid);
+    EXPECT_NE(CreateGUIDString(), guid);
 }
 
 TEST(V3NUXSysUtilsTest, MessageBoxIsATaskDialogOfTheFlags)
