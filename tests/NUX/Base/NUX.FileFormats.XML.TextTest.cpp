@@ -88,7 +88,8 @@ TEST(NUXTextXMLParserTest, ReadsReferencesAndSections)
         {"<a>&#65;&#x41;&#X4a;&#128512;</a>", "a{AAJ\U0001F600}"},
         {"<a>&lt;&gt;&amp;&quot;&apos;</a>", "a{<>&\"'}"},
         {"<a>&foo; &nbsp; &AMP;</a>", "a{foo nbsp AMP}"},
-        {"<a>a & b &#; &#x; &#12x;</a>", std::string_view("a{a & b \0 \0 \0}", 14)},
+        // Ending in a control code, the value keeps its spaces when saved again.
+        {"<a>a & b &#; &#x; &#12x;</a>", std::string_view("a[xml:space=preserve]{a & b \0 \0 \0}", 34)},
         {"<a>C:\\'Til\\</a>", "a{C:\\'Til\\}"}, // a backslash is an ordinary char
         {"<a>\\&lt;</a>", "a{\\<}"},
         {"<a><![CDATA[1 < 2]]></a>", "a{1 < 2}"},
