@@ -15,6 +15,8 @@ pkg_check_modules(UNITS_ALONE REQUIRED IMPORTED_TARGET taglib fftw3f xtst)
 file(GLOB_RECURSE units CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/tests/*.cpp ${PROJECT_SOURCE_DIR}/programs/*.cpp ${PROJECT_SOURCE_DIR}/tools/*.cpp
   ${PROJECT_SOURCE_DIR}/platform/win/x11/*.cpp)
+# The trees under tests/data are fixtures that the tools read, not units.
+list(FILTER units EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/tests/data/")
 add_library(units_alone OBJECT ${units})
 target_compile_options(units_alone PRIVATE -O0 -g0)
 get_property(libraries GLOBAL PROPERTY ORVO_LIBRARIES)

@@ -12,6 +12,7 @@
 #include "NUX/Base/NUX.FileFormats.XML.h"
 #include "NUX/Controls/NUX.UI.Dialogs.h"
 #include "NUX/Controls/NUX.UI.Editors.Text.h"
+#include "NUX/Controls/NUX.UI.TabControl.h"
 #include "NUX/Controls/NUX.UI.TreeList.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/UI/NUX.UI.Buttons.h"

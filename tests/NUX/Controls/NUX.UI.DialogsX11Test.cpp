@@ -36,6 +36,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageCore.h"
+#include "platform/win/WindowTree.h"
 #include "platform/win/x11/X11Backend.h"
 #include "tests/support/X11TestInput.h"
 #include "tests/support/X11TestSupport.h"
