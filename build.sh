@@ -98,9 +98,12 @@ run_fuzzer() { # <target>
     [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
   fi
   # Images up to the decoders' cap (256 MB of pixels) are legal input; a
-  # single allocation above 1 GB is a finding.
+  # single allocation above 1 GB is a finding. The entropic schedule spends
+  # most of the time of targets with tens of thousands of features on its
+  # own bookkeeping (a skin layout ran 24 inputs a second with it, 560
+  # without: docs/ci.md), so inputs are picked the plain way.
   ASAN_OPTIONS=quarantine_size_mb=64:detect_leaks=1 \
-    "$target" -max_total_time="${ORVO_FUZZ_SECONDS:-20}" -rss_limit_mb=4096 -malloc_limit_mb=1024 \
+    "$target" -entropic=0 -max_total_time="${ORVO_FUZZ_SECONDS:-20}" -rss_limit_mb=4096 -malloc_limit_mb=1024 \
     -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}" \
     >"$log" 2>&1 || rc=$?
   if [ $rc -eq 0 ]; then

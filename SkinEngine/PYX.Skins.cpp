@@ -194,6 +194,8 @@ void TPYXSkinFiles::ReplaceExt(const UnicodeString& oldExt, const UnicodeString&
             renamed.push_back(file);
         }
     }
+    if (renamed.empty())
+        return;
     // A renamed file wins over one that already had its new name.
     for (Integer i = Count() - 1; i >= 0; --i) {
         TPYXSkinFile* file = Items(i);

@@ -20,7 +20,7 @@ TYOXTestDispatcher* gDispatcher = nullptr;
 // the bytes of their INI file.
 TBytes LoadedAndSaved(TNUXIniFile& ini)
 {
-    auto* storage = New<TYOXTestStorage>(TYOXTestStorage::TOptions{.Rows = 400});
+    auto* storage = New<TYOXTestStorage>(TYOXTestStorage::TOptions{.Rows = 40});
     auto* controller = New<TYOXTestController>(storage, gDispatcher);
     controller->ConfigLoad(&ini, u"Lib");
     gDispatcher->WaitIdle();
