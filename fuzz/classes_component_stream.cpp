@@ -1,11 +1,11 @@
 // The component stream reader over any bytes: it fails only with exceptions
 // (its own, or those of property setters), and what it reads writes back and
 // reads again to the same stream.
-#include <cstdlib>
 #include <string>
 
 #include "platform/classes/Reader.h"
 #include "platform/classes/Writer.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 DECLARE_ENUM(TFuzzKind, fkNone, fkOne, fkTwo)
@@ -111,12 +111,6 @@ IMPLEMENT_CLASS(TFuzzNode, [](TClassBuilder<TFuzzNode>& c) {
     c.Property(u"Items", &TFuzzNode::GetItems, &TFuzzNode::SetItems);
     c.Property(u"Peer", &TFuzzNode::FPeer);
 })
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 std::string Save(TComponent* c)
 {

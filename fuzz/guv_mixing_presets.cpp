@@ -2,18 +2,12 @@
 // and saves back to the same 520 bytes or raises EReadError; an INI section
 // loads its presets or stops with EReadError, and what loaded saves and loads
 // back to the same presets.
-#include <cstdlib>
 #include <cstring>
 
 #include "SkinEngine/GUV.ChannelsMixing.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 void FuzzStream(const uint8_t* data, size_t size)
 {
     TBytesStream input(TBytes(data, size));

@@ -8,14 +8,9 @@
 #include "NUX/Base/NUX.Threading.h"
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "Playlists/KUB.FileChangeNotifier.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 // Checks each call against the payload, then raises as a faulty listener would.
 class TFuzzNotifierListener : public TNUXInterfacedObject,
                               public virtual IKUBFileChangeNotification,

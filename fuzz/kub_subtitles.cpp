@@ -2,18 +2,11 @@
 // never crashes and gives ordered parts whose times never wrap, and so does
 // reading what the format wrote. LRC is not lossless (a text part may hold
 // what reads as a tag next time), so the texts themselves are not compared.
-#include <cstdlib>
-
 #include "Core/KUB.SubTitles.h"
 #include "platform/classes/Stream.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 // Parts in order of their starts, no time below 0 (none wraps); in LRC
 // each part ends where the next starts and the last stays open.
 void CheckParts(TKUBSubTitles& ASubTitles, bool ALrc)

@@ -1,17 +1,10 @@
 // The BB-code parser and the layout over any text (UTF-16LE bytes): runs stay
 // in text order inside the text, break positions ascend within their run, and
 // every span shows a piece of its own run.
-#include <cstdlib>
-
 #include "NUX/Graphics/NUX.Graphics.FormattedText.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 // Fixed metrics: no fonts are needed to lay out.
 class TFixedRender : public TNUXFormatedTextRender {
 public:

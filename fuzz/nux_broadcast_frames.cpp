@@ -1,17 +1,9 @@
 // The instance channel's frame reader over any payload: it never reads past
 // the bytes, and what it accepts is written back to the very same bytes.
-#include <cstdlib>
 #include <string>
 
 #include "NUX/Base/NUX.DataBroadcaster.h"
-
-namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-} // namespace
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,17 +1,11 @@
 // The INI reader over any bytes: it never raises, every typed read of every
 // key is safe, and what it saves reads back to the same text.
-#include <cstdlib>
 #include <string>
 
 #include "NUX/Base/NUX.FileFormats.INI.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 std::string Save(TNUXIniFile* ini, TEncoding* encoding)
 {
     TMemoryStream stream;

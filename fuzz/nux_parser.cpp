@@ -1,17 +1,7 @@
 // The tokenizer over any text: every token must lie inside the scanned text,
 // and the cursor routines must consume it all.
-#include <cstdlib>
-#include <cstring>
-
 #include "NUX/Base/NUX.Parsers.h"
-
-namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-} // namespace
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -19,8 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // The first byte picks the switches; the rest is UTF-16 text.
     const Byte flags = data[0];
-    UnicodeString text((size - 1) / 2, u'\0');
-    std::memcpy(text.data(), data + 1, text.size() * 2);
+    const UnicodeString text = Utf16Units(data + 1, size - 1);
     TNUXParser parser;
     parser.SetQuotedTextAsSingleToken(flags & 1);
     parser.SetQuotedTextAsSingleTokenUnquot(flags & 2);

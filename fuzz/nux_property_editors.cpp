@@ -4,20 +4,14 @@
 // writes that happened, and every property still reads afterwards.
 // The first byte picks the property (or, above the list, an element of the
 // set); the rest is the text, as UTF-8.
-#include <cstdlib>
 #include <vector>
 
 #include "tests/NUX/Controls/PropertyEditorsTestSupport.h"
+#include "fuzz/fuzz_support.h"
 
 using namespace PropertyEditorsTest;
 
 namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 std::vector<UnicodeString> ReadAll(TEditorsTestComponent* AObj, TRecordingDesigner& ADesigner)
 {
     std::vector<UnicodeString> values;

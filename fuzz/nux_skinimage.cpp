@@ -1,19 +1,11 @@
 // Any bytes read as a skin image stream (or the older streams, or an image
 // file), then drawn and hit-tested. A bad input may only end in EReadError or
 // EInvalidGraphic; a good one must write and read back equal.
-#include <cstdlib>
-
 #include "NUX/Graphics/NUX.Graphics.SkinImage.h"
 #include "platform/gfx/Codecs.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 void Exercise(TNUXSkinImage* image)
 {
     BITMAPINFO info{};
@@ -29,7 +21,6 @@ void Exercise(TNUXSkinImage* image)
     DeleteDC(dc);
     DeleteObject(bitmap);
 }
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -2,20 +2,11 @@
 // the data of some identifiers read through the counted-string, text and
 // search routines. A bad input may only end in EReadError; every chunk must
 // write back to the bytes it was read from.
-#include <cstdlib>
-#include <cstring>
-
 #include "NUX/Base/NUX.Utils.Stream.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-
 constexpr int MaxDepth = 16;
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 std::string_view View(TMemoryStream& stream)
 {
@@ -107,7 +98,6 @@ void ReadChunks(TMemoryStream* stream, int depth)
         Check(View(written) == View(*stream).substr(size_t(header), size_t(8 + size)));
     }
 }
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1,18 +1,12 @@
 // The decoders of outside text (hexadecimal, Base64, punycode host names,
 // transliteration) over any bytes: bad input is refused without touching the
 // target stream, and whatever decodes encodes and decodes back to itself.
-#include <cstdlib>
 #include <string_view>
 
 #include "NUX/Base/NUX.Utils.Strings.Transcode.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 std::string_view Contents(TMemoryStream& stream)
 {
     return {static_cast<const char*>(stream.Memory()), size_t(stream.Size())};

@@ -1,9 +1,9 @@
 // The UTF-8 decoder over any bytes: it either fails with "" or yields text
 // that encodes and decodes back to itself.
 #include <cstdlib>
-#include <cstring>
 
 #include "NUX/Base/NUX.Utils.Strings.h"
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (text.size() > size || DecodeUTF8(EncodeUTF8(text)) != text)
         std::abort();
     // Any UTF-16, lone surrogates included, survives the round trip too.
-    UnicodeString units(size / 2, u'\0');
-    std::memcpy(units.data(), data, units.size() * 2);
+    const UnicodeString units = Utf16Units(data, size);
     if (DecodeUTF8(EncodeUTF8(units)) != units)
         std::abort();
     return 0;

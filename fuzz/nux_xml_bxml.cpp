@@ -1,17 +1,11 @@
 // The BXML reader over any bytes behind the magic. What it reads must write
 // back to BXML that reads to the same bytes again.
-#include <cstdlib>
 #include <string>
 
 #include "NUX/Base/NUX.FileFormats.XML.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 std::string Save(TNUXXMLDocument& document)
 {
     TMemoryStream stream;

@@ -1,17 +1,11 @@
 // The text XML reader over any bytes. Whatever it reads must write out in
 // both forms, and its BXML must read back to the same bytes.
-#include <cstdlib>
 #include <string>
 
 #include "NUX/Base/NUX.FileFormats.XML.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 std::string Save(TNUXXMLDocument& document, TNUXXMLDocumentFormat format)
 {
     TMemoryStream stream;

@@ -1,7 +1,6 @@
 // The preimage repository over any bytes, as the PREIMAGE block of a playlist
 // file brings them: either no preimage, a clear error, or a preimage whose
 // stored form loads back to an equal one.
-#include <cstdlib>
 #include <string>
 
 #include "NUX/Base/NUX.ObjectLinks.h"
@@ -14,14 +13,9 @@
 #include "Playlists/ORVO.Playlists.Preimages.PlaylistFile.h"
 #include "Playlists/ORVO.Playlists.Preimages.Plugins.h"
 #include "Playlists/ORVO.Playlists.Preimages.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 // A kind with data of its own: an attribute and the texts of its child nodes.
 class TFuzzPreimage : public TORVOPlaylistCustomPreimage {
     DECLARE_CLASS(TFuzzPreimage, TORVOPlaylistCustomPreimage)

@@ -2,7 +2,6 @@
 // it: the sort template and the filter over a library storage. What loads
 // must save, and the saved form must load back to the same. A filter that
 // does not load is reported in a message box, which the target answers.
-#include <cstdlib>
 #include <string>
 
 #include "MusicLibrary/ORVO.MusicLibrary.Preimage.h"
@@ -10,16 +9,11 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "tests/MusicLibrary/MusicLibraryTestSupport.h"
+#include "fuzz/fuzz_support.h"
 
 IMPLEMENT_CLASS(TMLMemoryStorage)
 
 namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 std::string Saved(TORVOPlaylistCustomPreimage* APreimage)
 {
     TNUXXMLDocument document;

@@ -1,7 +1,6 @@
 // The registry store's reader over any file: every call on a damaged store
 // answers an error, never raises, and a store that reads is walked whole; a
 // store that cannot be read is never written.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,14 +9,9 @@
 #include <unistd.h>
 
 #include "platform/os/Registry.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 std::string StoreFile;
 std::string Folder;
 

@@ -1,7 +1,6 @@
 // Any XML loaded as a skin's own context menu through the skin schema. A bad
 // input may only end in an exception; what loads must save, load into a
 // fresh menu and save again to the same text.
-#include <cstdlib>
 #include <string>
 
 #include "NUX/Base/NUX.FileFormats.XML.h"
@@ -12,14 +11,9 @@
 #include "SkinEngine/PYX.Providers.Custom.ContextMenu.h"
 #include "fuzz/xml_input.h"
 #include "platform/classes/Stream.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 bool LoadMenu(TPYXCustomContextMenu* AMenu, TNUXXMLNode* ANode)
 {
     TPYXSchema schema(nullptr);

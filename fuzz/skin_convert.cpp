@@ -2,20 +2,9 @@
 // and language files) converted from the version that the first byte picks
 // (350.0, 350.1 or 400.0) up to the current one. A bad input may only end in
 // an exception; a skin that converts holds its "Schema" document.
-#include <cstdlib>
-
 #include "SkinEngine/PYX.Skins.v350.h"
 #include "SkinEngine/PYX.Skins.v400.h"
-
-namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

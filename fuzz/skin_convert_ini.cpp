@@ -2,21 +2,11 @@
 // bitmaps) converted from the edition that the first byte picks (300.2 to
 // 300.5, 300.0, 260.0, 211.0) up to the current version. A bad input may
 // only end in an exception; a skin that converts holds its "Schema" document.
-#include <cstdlib>
 #include <iterator>
 
 #include "SkinEngine/PYX.Skins.v211.h"
 #include "SkinEngine/PYX.Skins.v400.h"
-
-namespace {
-
-void CheckIniConvert(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -35,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         skin->Files()->LoadFromStream(&stream);
         skin->Details()->SetVersion(starts[data[0] % std::size(starts)]);
-        CheckIniConvert(SkinManager()->ConvertSkin(PYXCurrentSkinVersion, skin.get()));
+        Check(SkinManager()->ConvertSkin(PYXCurrentSkinVersion, skin.get()));
         Integer index;
-        CheckIniConvert(skin->Files()->Find(u"Schema.xml", index));
+        Check(skin->Files()->Find(u"Schema.xml", index));
     } catch (const Exception&) {
     }
     return 0;

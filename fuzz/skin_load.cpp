@@ -1,21 +1,13 @@
 // Any bytes opened through the skin manager with every package and project
 // format registered. A bad input may only end in an exception; a skin that
 // loads must write as a project and read back with the same files.
-#include <cstdlib>
-
 #include "SkinEngine/ORVOSESkinProjectFormat.h"
 #include "SkinEngine/PYX.Skins.v211.h"
 #include "SkinEngine/PYX.Skins.v260.h"
 #include "SkinEngine/PYX.Skins.v400.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 void Start()
 {
     StartUnits({&PYXSkinsUnit, &PYXSkinsV400Unit, &PYXSkinsV450Unit, &PYXSkinsV350Unit, &PYXSkinsV300Unit,
@@ -26,7 +18,6 @@ void Start()
     formats->Add(FormatClass<TORVOSEProjectFormatOVK3v2>());
     formats->Add(FormatClass<TORVOSEProjectFormatOVK3v1>());
 }
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

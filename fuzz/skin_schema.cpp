@@ -2,7 +2,6 @@
 // every kind and every adapter, from an old and a current skin, and into a
 // skin theme. A bad input may only end in an exception; what loads must
 // save, load into a fresh object and save again to the same text.
-#include <cstdlib>
 #include <string>
 
 #include "NUX/Base/NUX.Geometry.h"
@@ -12,6 +11,7 @@
 #include "fuzz/xml_input.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/Stream.h"
+#include "fuzz/fuzz_support.h"
 
 DECLARE_ENUM(TFuzzAlign, faNone, faLeft, faRight)
 using TFuzzOptions = TSet<TFuzzAlign>;
@@ -81,12 +81,6 @@ IMPLEMENT_CLASS(TFuzzControl, [](TClassBuilder<TFuzzControl>& c) {
 })
 
 namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 std::string Saved(TFuzzControl* AControl, TPYXSkin* ASkin)
 {
     TPYXSchema schema(ASkin->Resources());

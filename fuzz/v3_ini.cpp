@@ -1,19 +1,13 @@
 // ORVO3SE's INI reader over any bytes: loading never fails, every typed read
 // of every key is safe, and what it saves in UTF-16 loads and saves back to
 // the same bytes.
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "version3/NUX/NUX.INI.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 std::string Save(v3::TNUXIniFile& AIni, v3::TNUXTextEncoding AEncoding)
 {
     TMemoryStream stream;

@@ -1,19 +1,11 @@
 // ORVO3SE's length-prefixed strings and pattern search over any bytes: a
 // read either raises EReadError or gives a text that writes back to the same
 // bytes; a search finds a pattern where it is and keeps the position.
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/rtl/Exceptions.h"
 #include "version3/NUX/NUX.StreamUtils.h"
-
-namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-} // namespace
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,20 +1,14 @@
 // ORVO3SE's decoders of outside text (hexadecimal, Base64, Punycode host
 // names) over any bytes: bad input is refused, a bad hexadecimal pair leaves
 // the stream cut where it was, and whatever decodes encodes back.
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
 
 #include "version3/NUX/NUX.StringsUtils.Encoding.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 std::string_view Contents(TMemoryStream& stream)
 {
     return {static_cast<const char*>(stream.Memory()), size_t(stream.Size())};
@@ -57,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Hex(text);
     const UnicodeString host = v3::TNUXPunycode::DecodeDomain(bytes);
     v3::TNUXPunycode::EncodeDomain(host);
-    UnicodeString units(size / 2, u'\0');
-    std::memcpy(units.data(), data, units.size() * 2);
+    const UnicodeString units = Utf16Units(data, size);
     v3::TNUXPunycode::EncodeDomain(units);
     return 0;
 }

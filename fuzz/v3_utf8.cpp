@@ -1,17 +1,8 @@
 // ORVO3SE's text decoding over any bytes: DecodeUTF8 fails with "" or yields
 // text that encodes and decodes back; AutoDecode and DetectBOM never fail;
 // StreamReadText reads each encoding, with and without a byte limit.
-#include <cstdlib>
-
 #include "version3/NUX/NUX.StreamUtils.h"
-
-namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-} // namespace
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

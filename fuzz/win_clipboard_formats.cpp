@@ -1,17 +1,8 @@
 // Clipboard and drag data of other programs: DROPFILES blocks, uri-lists and
 // the other target conversions over any bytes. Nothing may fail but by
 // refusing; what is read back is written and reads back the same.
-#include <cstdlib>
-
 #include "platform/win/ClipboardFormats.h"
-
-namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-} // namespace
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,19 +2,13 @@
 // with a provider that has a field of every kind. What loads must save, a
 // saved filter must load again and save the same, and the loaded filter must
 // test a row without failing.
-#include <cstdlib>
 #include <string>
 
 #include "MusicLibrary/DataLibrary/YOX.GroupingTree.StandardProvider.h"
 #include "tests/MusicLibrary/DataLibrary/YOXMemorySource.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 std::string SavedFilter(TYOXFilter& filter)
 {
     TNUXXMLDocument document;

@@ -2,18 +2,12 @@
 // generated library: the load and the fetches it starts may not fail, and
 // what a load leaves must save, load into fresh objects and save the same.
 #include <cstdint>
-#include <cstdlib>
 
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
 #include "tests/MusicLibrary/DataLibrary/YOXDataViewTestSupport.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 TYOXTestDispatcher* gDispatcher = nullptr;
 
 // The settings one storage and controller leave after loading `ini`, as

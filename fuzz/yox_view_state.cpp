@@ -2,18 +2,12 @@
 // form (ORVO_FUZZ_FORM): reading fails only with EReadError, and what was
 // read saves, reads again and saves the same bytes.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "MusicLibrary/DataLibrary/YOX.DataView.Streams.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 // One value as the stream's own record: read and saved like the others.
 struct TValueRecord {
     Variant Value;
