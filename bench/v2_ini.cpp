@@ -1,4 +1,4 @@
-// ORVO2SE's UTF-16 INI file loading a main.ini of about 1 MB (250 element
+// ORVO2SE's UTF-16 INI file loading a main.ini of about 1 MB (350 element
 // sections of 40 keys) and then reading every key, timed beside libinih
 // parsing the same text (as UTF-8) into a map and looking every key up
 // there, in the same run; reported as the ratio of their best times
@@ -28,7 +28,7 @@ const TMainIni& MainIni()
 {
     static const TMainIni ini = [] {
         TMainIni result;
-        for (int section = 0; section < 250; ++section) {
+        for (int section = 0; section < 350; ++section) {
             const UnicodeString name = u"Button" + IntToStr(section);
             result.Text += u"[" + name + u"]\r\n";
             for (int key = 0; key < 40; ++key) {

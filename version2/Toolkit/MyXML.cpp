@@ -24,6 +24,19 @@ AnsiString LowerAscii(std::string_view AText)
 
 bool IsBlank(char c) { return Byte(c) <= 32; }
 
+std::string_view TagNameOf(std::string_view ATagText)
+{
+    if (!ATagText.empty() && ATagText[0] == '/')
+        ATagText.remove_prefix(1);
+    return ATagText.substr(0, ATagText.find(' '));
+}
+
+bool SameAsciiText(std::string_view A, std::string_view B)
+{
+    return A.size() == B.size() &&
+           std::equal(A.begin(), A.end(), B.begin(), [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
+}
+
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (LowerAscii(c) >= 'a' && LowerAscii(c) <= 'f'); }
 
 std::string_view Trimmed(std::string_view AText)
@@ -39,12 +52,7 @@ std::string_view Trimmed(std::string_view AText)
 
 // --- Helper --------------------------------------------------------------------------------
 
-AnsiString TMyXMLHelper::TagName(std::string_view ATagText)
-{
-    if (!ATagText.empty() && ATagText[0] == '/')
-        ATagText.remove_prefix(1);
-    return AnsiString(ATagText.substr(0, ATagText.find(' ')));
-}
+AnsiString TMyXMLHelper::TagName(std::string_view ATagText) { return AnsiString(TagNameOf(ATagText)); }
 
 size_t TMyXMLHelper::FindValue(std::string_view ATagText, std::string_view AName)
 {
@@ -92,12 +100,10 @@ AnsiString TMyXMLHelper::DecodeText(std::string_view AText)
 
 TMyXMLNode::TMyXMLNode(const AnsiString& ATagText, TMyXMLNode* AParent) : Parent(AParent), TagText(ATagText)
 {
-    const bool container = !TagText.empty() && TagText.front() != '/' && TagText.back() != '/';
+    FIsContainer = !TagText.empty() && TagText.front() != '/' && TagText.back() != '/';
     if (!TagText.empty() && TagText.back() == '/')
         TagText.pop_back();
     Name = TMyXMLHelper::TagName(TagText);
-    if (container)
-        FChildren = New<TObjectList>(true);
     if (AParent)
         Document = AParent->Document;
 }
@@ -158,12 +164,17 @@ void TMyXMLNode::AddNode(TMyXMLNode* ANode)
 {
     if (!FChildren)
         FChildren = New<TObjectList>(true);
+    FIsContainer = true;
     ANode->Parent = this;
     ANode->Document = Document;
     FChildren->Add(ANode);
 }
 
-void TMyXMLNode::Clear() { FreeAndNil(FChildren); }
+void TMyXMLNode::Clear()
+{
+    FreeAndNil(FChildren);
+    FIsContainer = false;
+}
 
 void TMyXMLNode::Sort(const std::function<Integer(TMyXMLNode*, TMyXMLNode*)>& ACompare)
 {
@@ -253,7 +264,7 @@ void TMyXMLParser::Parse(std::string_view AText)
             FDocument->IsUTF8 = start != AnsiString::npos &&
                                 LowerAscii(TMyXMLHelper::DecodeText(TMyXMLHelper::RawValue(tagText, start, end))) == "utf-8";
         } else if (!tagText.empty() && tagText[0] == '/' && current->Parent &&
-                   LowerAscii(TMyXMLHelper::TagName(tagText)) == LowerAscii(current->Name)) {
+                   SameAsciiText(TagNameOf(tagText), current->Name)) {
             current = current->Parent;
             --depth;
         } else {

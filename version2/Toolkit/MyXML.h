@@ -42,7 +42,7 @@ public:
     void Clear();
     void Sort(const std::function<Integer(TMyXMLNode*, TMyXMLNode*)>& ACompare);
 
-    bool IsContainer() const { return FChildren != nullptr; }
+    bool IsContainer() const { return FIsContainer; }
     Integer GetCount() const { return FChildren ? FChildren->Count() : 0; }
     // Nil outside 0..count-1.
     TMyXMLNode* GetChild(Integer AIndex) const;
@@ -51,7 +51,8 @@ public:
 private:
     UnicodeString Decoded(std::string_view AText) const;
 
-    TObjectList* FChildren = nullptr;
+    bool FIsContainer = false;
+    TObjectList* FChildren = nullptr; // made with the first child
 };
 
 class TMyXMLDocument : public TObject {
