@@ -79,13 +79,5 @@ Cardinal ElfHash(const char16_t* chars, Integer length, bool ignoreCase)
         CharUpperBuff(folded, size_t(std::max<Integer>(length, 0)));
         chars = folded;
     }
-    Cardinal h = 0;
-    for (Integer i = 0; i < length; ++i) {
-        h = (h << 4) + chars[i];
-        Cardinal g = h & 0xF0000000;
-        if (g)
-            h ^= g >> 24;
-        h &= ~g;
-    }
-    return h;
+    return ElfHashOfUnits(chars, length);
 }

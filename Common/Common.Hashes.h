@@ -3,6 +3,7 @@
 // neither ever changes its parameters.
 #include <array>
 #include <cstddef>
+#include <type_traits>
 
 #include "platform/rtl/System.h"
 
@@ -15,6 +16,20 @@ const TCRC32Table& CRC32DefaultTable();
 // `crc` continued over `count` bytes with `table` (nullptr: the built-in one,
 // which takes a faster path of its own).
 Cardinal UpdateCRC32(Cardinal crc, const void* data, size_t count, const Cardinal* table = nullptr);
+
+// The ELF hash's loop over code units or bytes, taken as they are.
+template <class TUnit>
+Cardinal ElfHashOfUnits(const TUnit* units, Integer length)
+{
+    Cardinal h = 0;
+    for (Integer i = 0; i < length; ++i) {
+        h = (h << 4) + Cardinal(std::make_unsigned_t<TUnit>(units[i]));
+        const Cardinal g = h & 0xF0000000;
+        h ^= g >> 24;
+        h &= ~g;
+    }
+    return h;
+}
 
 // The ELF hash over UTF-16 code units. Ignoring case hashes the first 64
 // chars only, upper-cased per code unit.
