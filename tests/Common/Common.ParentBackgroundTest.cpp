@@ -4,6 +4,7 @@
 #include "platform/gfx/Gdi.h"
 #include "tests/platform/win/WindowingTestSupport.h"
 #include "tests/support/TestOwned.h"
+#include "tests/support/TestSurface.h"
 
 namespace {
 
@@ -18,29 +19,6 @@ protected:
         Canvas()->Brush()->SetColor(Color());
         Canvas()->FillRect(ClientRect());
     }
-};
-
-// A 32-bit memory DC, zero-filled.
-struct TSurface {
-    TSurface(Integer w, Integer h) : Width(w)
-    {
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
-        Bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&Bits));
-        DC = CreateCompatibleDC(0);
-        SelectObject(DC, Bitmap);
-    }
-    ~TSurface()
-    {
-        DeleteDC(DC);
-        DeleteObject(Bitmap);
-    }
-    Cardinal At(Integer x, Integer y) const { return Bits[y * Width + x]; }
-
-    Integer Width;
-    Cardinal* Bits = nullptr;
-    HBITMAP Bitmap;
-    HDC DC;
 };
 
 // GDI fills write the colour with alpha 0.
@@ -63,7 +41,7 @@ TEST(CommonParentBackgroundTest, TheControlsCornerLandsOnTheOrigin)
     control->SetBounds(10, 10, 100, 100);
     control->SetParent(parent);
 
-    TSurface s(60, 60);
+    TTestSurface s(60, 60);
     DrawParentBackground(control, s.DC, {30, 30, 60, 60}, true, {30, 30});
     EXPECT_EQ(s.At(35, 35), Gdi(clBlue)) << "the control's (5, 5)";
     EXPECT_EQ(s.At(45, 45), Gdi(clLime)) << "the sibling's corner is the control's (10, 10)";
