@@ -7,9 +7,10 @@
 #include <cstring>
 #include <memory>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/os/Files.h"
 
 IMPLEMENT_CLASS(TStream)
 IMPLEMENT_CLASS(TCustomMemoryStream)
@@ -300,45 +301,14 @@ TFileStream::TFileStream(const UnicodeString& fileName, Word mode) : TFileStream
 TFileStream::TFileStream(const UnicodeString& fileName, Word mode, Cardinal rights)
     : THandleStream(-1), FFileName(fileName)
 {
-    bool create = (mode & fmCreate) == fmCreate;
-    // O_NONBLOCK keeps a FIFO from holding the open until a peer appears.
-    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    int error = 0;
+    const bool create = (mode & fmCreate) == fmCreate;
+    FHandle = create ? FileCreate(fileName, rights) : FileOpen(fileName, mode);
+    if (FHandle >= 0)
+        return;
+    const int error = errno;
     if (create)
-        flags |= O_RDWR | O_CREAT | O_TRUNC;
-    else if ((mode & 3) == fmOpenRead)
-        flags |= O_RDONLY;
-    else if ((mode & 3) == fmOpenWrite)
-        flags |= O_WRONLY;
-    else if ((mode & 3) == fmOpenReadWrite)
-        flags |= O_RDWR;
-    else
-        error = EINVAL;
-    // A U+0000 would cut the name short and name another file.
-    if (fileName.find(u'\0') != UnicodeString::npos)
-        error = EINVAL;
-    if (!error) {
-        do
-            FHandle = ::open(StringToUtf8(fileName).c_str(), flags, mode_t(rights));
-        while (FHandle < 0 && errno == EINTR);
-        struct stat st;
-        if (FHandle < 0)
-            error = errno;
-        else if (::fstat(FHandle, &st) != 0)
-            error = errno;
-        else if (S_ISDIR(st.st_mode))
-            error = EISDIR;
-        else if (::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK) != 0)
-            error = errno;
-    }
-    if (error) {
-        if (FHandle >= 0)
-            ::close(FHandle);
-        FHandle = -1;
-        if (create)
-            throw EFCreateError(FileErrorMessage(SFCreateErrorEx, fileName, error));
-        throw EFOpenError(FileErrorMessage(SFOpenErrorEx, fileName, error));
-    }
+        throw EFCreateError(FileErrorMessage(SFCreateErrorEx, fileName, error));
+    throw EFOpenError(FileErrorMessage(SFOpenErrorEx, fileName, error));
 }
 
 TFileStream::~TFileStream()

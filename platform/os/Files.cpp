@@ -138,6 +138,57 @@ bool FileSetAttr(const UnicodeString& fileName, Integer attr)
     return mode == (st.st_mode & 07777) || chmod(native.c_str(), mode) == 0;
 }
 
+namespace {
+
+int OpenFile(const UnicodeString& fileName, int access, Cardinal rights)
+{
+    std::string native;
+    if (!detail::ToNative(fileName, native))
+        return -1;
+    // O_NONBLOCK keeps a FIFO from holding the open until a peer appears.
+    int handle;
+    do
+        handle = ::open(native.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode_t(rights));
+    while (handle < 0 && errno == EINTR);
+    if (handle < 0)
+        return -1;
+    struct stat st;
+    int error = 0;
+    if (::fstat(handle, &st) != 0)
+        error = errno;
+    else if (S_ISDIR(st.st_mode))
+        error = EISDIR;
+    else if (::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = errno;
+    if (!error)
+        return handle;
+    ::close(handle);
+    errno = error;
+    return -1;
+}
+
+} // namespace
+
+int FileOpen(const UnicodeString& fileName, Word mode)
+{
+    switch (mode & 3) {
+    case 0:
+        return OpenFile(fileName, O_RDONLY, 0);
+    case 1:
+        return OpenFile(fileName, O_WRONLY, 0);
+    case 2:
+        return OpenFile(fileName, O_RDWR, 0);
+    default:
+        errno = EINVAL;
+        return -1;
+    }
+}
+
+int FileCreate(const UnicodeString& fileName, Cardinal rights)
+{
+    return OpenFile(fileName, O_RDWR | O_CREAT | O_TRUNC, rights);
+}
+
 bool FileExists(const UnicodeString& fileName)
 {
     Integer attr = FileGetAttr(fileName);

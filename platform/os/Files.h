@@ -30,6 +30,15 @@ inline constexpr Integer faSymLink = 0x00000400;
 inline constexpr Integer faAnyFile = 0x000001FF;
 inline constexpr Integer faInvalid = -1;
 
+// A file opened as the run-time's FileOpen does: its descriptor, or -1 with
+// errno set. The low two bits of `mode` pick read (0), write (1) or
+// read-write (2) access; the sharing bits are not enforced here. Folders are
+// refused (EISDIR) and a FIFO without a peer never blocks the open.
+int FileOpen(const UnicodeString& fileName, Word mode);
+// Created or truncated for reading and writing; `rights` are the permission
+// bits of a new file (before the umask).
+int FileCreate(const UnicodeString& fileName, Cardinal rights = 0666);
+
 // The attributes, or faInvalid when the name does not exist.
 Integer FileGetAttr(const UnicodeString& fileName);
 // Only faReadOnly has an effect: set, it removes every write permission; clear,

@@ -1,6 +1,7 @@
 #include "platform/os/Modules.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -23,6 +24,16 @@ HMODULE GetModuleHandle(const UnicodeString& moduleName)
     if (handle)
         dlclose(handle); // the library stays loaded by whoever loaded it
     return HMODULE(handle);
+}
+
+UnicodeString GetModuleFileName(HMODULE module)
+{
+    if (!module)
+        return GetProcessImageFileName(DWORD(getpid()));
+    link_map* map = nullptr;
+    if (dlinfo(reinterpret_cast<void*>(module), RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
+        return {};
+    return Utf8ToString(map->l_name);
 }
 
 void* GetProcAddress(HMODULE module, const char* procName)

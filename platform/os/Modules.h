@@ -14,6 +14,9 @@ BOOL FreeLibrary(HMODULE module);
 // A library that is already loaded, by the name or path it was loaded by, or
 // 0; takes no reference.
 HMODULE GetModuleHandle(const UnicodeString& moduleName);
+// The full file name of a loaded library, of the program for module 0; ""
+// when it cannot be told.
+UnicodeString GetModuleFileName(HMODULE module);
 // nullptr when the library has no such symbol.
 void* GetProcAddress(HMODULE module, const char* procName);
 

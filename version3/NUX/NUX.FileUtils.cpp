@@ -48,21 +48,6 @@ size_t DoubleExtensionDot(std::u16string_view APath)
     return inner != APath.npos ? inner : dot;
 }
 
-int OpenFlags(Word AMode)
-{
-    const int base = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    if (AMode >= NUXFileModeCreate)
-        return base | O_RDWR | O_CREAT | O_TRUNC;
-    switch (AMode & 3) {
-    case 1:
-        return base | O_WRONLY;
-    case 2:
-        return base | O_RDWR;
-    default:
-        return base | O_RDONLY;
-    }
-}
-
 // A local time of 1980 or later rounded down to even seconds, as the DOS
 // form holds it; earlier times as they are.
 TDateTime ThroughDosForm(TDateTime ATime)
@@ -344,19 +329,10 @@ bool WideFindFile(const UnicodeString& APath, UnicodeString& ALongName, Int64& A
 
 // --- Streams --------------------------------------------------------------------------------
 
-TNUXFileStream::TNUXFileStream(const UnicodeString& AFileName, Word AMode) : THandleStream(-1), FFileName(AFileName)
+TNUXFileStream::TNUXFileStream(const UnicodeString& AFileName, Word AMode)
+    : THandleStream(AMode >= NUXFileModeCreate ? FileCreate(AFileName) : FileOpen(AFileName, AMode)),
+      FFileName(AFileName)
 {
-    std::string native;
-    if (!detail::ToNative(AFileName, native))
-        return;
-    do
-        FHandle = ::open(native.c_str(), OpenFlags(AMode), 0666);
-    while (FHandle < 0 && errno == EINTR);
-    struct stat st;
-    if (FHandle >= 0 && (::fstat(FHandle, &st) != 0 || S_ISDIR(st.st_mode))) {
-        ::close(FHandle);
-        FHandle = -1;
-    }
 }
 
 TNUXFileStream::~TNUXFileStream()
