@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     copy.ReadData(&written);
     Check(copy.Width() == image.Width() && copy.Height() == image.Height());
     Check(copy.FrameCount() == image.FrameCount() && copy.Margins == image.Margins);
-    Check(std::memcmp(copy.Pixels(), image.Pixels(), size_t(image.Width()) * size_t(image.Height()) * 4) == 0);
+    Check(image.Empty() ||
+          std::memcmp(copy.Pixels(), image.Pixels(), size_t(image.Width()) * size_t(image.Height()) * 4) == 0);
     if (Int64(image.Width()) * image.Height() <= 65536)
         Exercise(image);
     return 0;

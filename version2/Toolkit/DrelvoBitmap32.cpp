@@ -66,8 +66,8 @@ void TDrelvoBitmap32Mixer::DrawPart(const TRect& ADest, const TRect& ASrc, Integ
     const TRect m{std::max(given.Left, 0), std::max(given.Top, 0), std::max(given.Right, 0),
                   std::max(given.Bottom, 0)};
     const Byte mode = FBitmap->StretchMode;
-    if (mode == 0 || IsRectNull(m) || RectWidth(dest) < m.Left + m.Right || RectHeight(dest) < m.Top + m.Bottom ||
-        ADest == src) {
+    if (mode == 0 || IsRectNull(m) || RectWidth(dest) < Int64(m.Left) + m.Right ||
+        RectHeight(dest) < Int64(m.Top) + m.Bottom || ADest == src) {
         CopyRect(dest, src, mode);
         return;
     }

@@ -1,7 +1,9 @@
 #include "version2/Toolkit/DrelvoGraphics.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "Common/Common.ParentBackground.h"
 #include "platform/rtl/NumberText.h"
@@ -110,18 +112,21 @@ void TMyCustomBitmap::DrawFramedRect(TCanvas* ACanvas, const TRect& ADest, const
     TRect destMargins = AMargins;
     if (StretchMode == 2) {
         // The centre keeps the source centre's size; the margins share the rest.
-        auto share = [](Integer ADestSize, Integer ACentre, Integer& AFirst, Integer& ASecond) {
-            const Integer sum = AFirst + ASecond;
+        auto share = [](Integer ADestSize, double ACentre, Integer& AFirst, Integer& ASecond) {
+            const double sum = double(AFirst) + ASecond;
             if (sum == 0)
                 return;
-            const double rest = ADestSize - ACentre;
-            const Integer first = Integer(std::nearbyint(rest * AFirst / sum));
-            ASecond = Integer(std::nearbyint(rest * ASecond / sum));
+            const double rest = double(ADestSize) - ACentre;
+            auto part = [&](Integer AMargin) {
+                return Integer(std::clamp(std::nearbyint(rest * AMargin / sum), double(INT32_MIN), double(INT32_MAX)));
+            };
+            const Integer first = part(AFirst);
+            ASecond = part(ASecond);
             AFirst = first;
         };
-        share(RectWidth(ADest), RectWidth(ASrc) - AMargins.Left - AMargins.Right, destMargins.Left,
+        share(RectWidth(ADest), double(RectWidth(ASrc)) - AMargins.Left - AMargins.Right, destMargins.Left,
               destMargins.Right);
-        share(RectHeight(ADest), RectHeight(ASrc) - AMargins.Top - AMargins.Bottom, destMargins.Top,
+        share(RectHeight(ADest), double(RectHeight(ASrc)) - AMargins.Top - AMargins.Bottom, destMargins.Top,
               destMargins.Bottom);
     }
     const auto src = NineParts(ASrc, AMargins);
@@ -685,8 +690,11 @@ void DrawParentBackground(TControl* AControl, HDC DC, const TRect& R, bool AWith
 
 std::array<TRect, 9> NineParts(const TRect& R, const TRect& M)
 {
+    // Margins from a skin may be any 32-bit value: the inner edges saturate.
+    auto edge = [](Int64 v) { return Integer(std::clamp<Int64>(v, INT32_MIN, INT32_MAX)); };
     const Integer l = R.Left, t = R.Top, r = R.Right, b = R.Bottom;
-    const Integer il = l + M.Left, it = t + M.Top, ir = r - M.Right, ib = b - M.Bottom;
+    const Integer il = edge(Int64(l) + M.Left), it = edge(Int64(t) + M.Top), ir = edge(Int64(r) - M.Right),
+                  ib = edge(Int64(b) - M.Bottom);
     return {{
         {l, t, il, it},
         {l, it, il, ib},
