@@ -553,15 +553,17 @@ void DrawArrow(HDC DC, const TRect& R, TColor AColor, Integer ADirection)
 {
     const TRect box = RectCenter(R, 5, 5);
     const COLORREF c = ToRGB(AColor);
-    // Four lines from 7 pixels down to 1: a triangle 7 long and 4 deep.
-    for (Integer i = 0; i < 4; ++i)
+    // Four lines of 5, 3, 3 and 1 pixels towards the tip.
+    for (Integer i = 0; i < 4; ++i) {
+        const Integer inset = (i + 1) / 2;
         switch (ADirection) {
-        case 0: Line(DC, box.Left + 1 + i, box.Top - 1 + i, box.Left + 1 + i, box.Bottom + 1 - i, c); break;
-        case 1: Line(DC, box.Right - 2 - i, box.Top - 1 + i, box.Right - 2 - i, box.Bottom + 1 - i, c); break;
-        case 2: Line(DC, box.Left - 1 + i, box.Bottom - 2 - i, box.Right + 1 - i, box.Bottom - 2 - i, c); break;
-        case 3: Line(DC, box.Left - 1 + i, box.Top + 1 + i, box.Right + 1 - i, box.Top + 1 + i, c); break;
+        case 0: Line(DC, box.Left + i, box.Top + inset, box.Left + i, box.Bottom - inset, c); break;
+        case 1: Line(DC, box.Right - 1 - i, box.Top + inset, box.Right - 1 - i, box.Bottom - inset, c); break;
+        case 2: Line(DC, box.Left + inset, box.Bottom - 1 - i, box.Right - inset, box.Bottom - 1 - i, c); break;
+        case 3: Line(DC, box.Left + inset, box.Top + i, box.Right - inset, box.Top + i, c); break;
         default: break;
         }
+    }
 }
 
 void DrawDropDownArrow(HDC DC, const TRect& R, TColor AColor)
@@ -569,6 +571,29 @@ void DrawDropDownArrow(HDC DC, const TRect& R, TColor AColor)
     const TRect box = RectCenter(R, 7, 4);
     for (Integer i = 0; i < 4; ++i)
         Line(DC, box.Left + i, box.Top + i, box.Right - i, box.Top + i, ToRGB(AColor));
+}
+
+void DrawSortArrow(HDC DC, Integer X, Integer Y, TColor AColor, bool AUp)
+{
+    // A triangle 9 wide and 5 high on a stem 3 wide and 9 long.
+    const COLORREF c = ToRGB(AColor);
+    const Integer triangleTop = AUp ? Y : Y + 9, stemTop = AUp ? Y + 5 : Y;
+    for (Integer k = 0; k < 5; ++k) {
+        const Integer half = AUp ? k : 4 - k;
+        Line(DC, X + 4 - half, triangleTop + k, X + 5 + half, triangleTop + k, c);
+    }
+    FillSolid(DC, {X + 3, stemTop, X + 6, stemTop + 9}, c);
+}
+
+void DrawChevron(HDC DC, const TRect& R, bool ALeft, TColor AColor)
+{
+    // The tip on the edge, the two steps one pixel in above and below it.
+    const COLORREF c = ToRGB(AColor);
+    const Integer middle = (R.Top + R.Bottom) / 2;
+    const Integer tip = ALeft ? R.Left : R.Right - 2, step = ALeft ? R.Left + 1 : R.Right - 3;
+    FillSolid(DC, {tip, middle, tip + 2, middle + 1}, c);
+    FillSolid(DC, {step, middle - 1, step + 2, middle}, c);
+    FillSolid(DC, {step, middle + 1, step + 2, middle + 2}, c);
 }
 
 void DrawDottedHLine(HDC DC, Integer X1, Integer X2, Integer Y, TColor AColor)

@@ -140,6 +140,11 @@ void DrawBorders2(HDC DC, const TRect& R, TColor AOuterColor, TMyBorders ABorder
 // 0 right, 1 left, 2 up, 3 down, in the 5 x 5 square centred in R.
 void DrawArrow(HDC DC, const TRect& R, TColor AColor, Integer ADirection);
 void DrawDropDownArrow(HDC DC, const TRect& R, TColor AColor);
+// From (X, Y): the triangle on top pointing up, or the stem on top with the
+// triangle below pointing down.
+void DrawSortArrow(HDC DC, Integer X, Integer Y, TColor AColor, bool AUp);
+// A chevron on R's left or right edge, its tip in the middle of the height.
+void DrawChevron(HDC DC, const TRect& R, bool ALeft, TColor AColor);
 void DrawDottedHLine(HDC DC, Integer X1, Integer X2, Integer Y, TColor AColor);
 void DrawDottedVLine(HDC DC, Integer X, Integer Y1, Integer Y2, TColor AColor);
 void DrawDottedFrame(HDC DC, const TRect& R, TColor AColor);

@@ -213,6 +213,42 @@ TEST(V2DrelvoGraphicsTest, EmptyOrInvertedPartsDrawNothing)
     EXPECT_EQ(s.At(7, 7), 0u);
 }
 
+TEST(V2DrelvoGraphicsTest, ArrowsAndChevrons)
+{
+    auto mask = [](const TTestSurface& s) {
+        std::string out;
+        for (Integer y = 0; y < s.Height; ++y) {
+            for (Integer x = 0; x < s.Width; ++x)
+                out += s.At(x, y) ? '#' : '.';
+            out += '\n';
+        }
+        return out;
+    };
+    struct {
+        Integer Direction;
+        const char* Mask;
+    } arrows[] = {
+        {0, "#......\n###....\n####...\n###....\n#......\n"},
+        {3, "#####..\n.###...\n.###...\n..#....\n.......\n"},
+    };
+    for (const auto& c : arrows) {
+        TTestSurface s(7, 5);
+        DrawArrow(s.DC, {0, 0, 5, 5}, clRed, c.Direction);
+        EXPECT_EQ(mask(s), c.Mask) << c.Direction;
+    }
+    TTestSurface drop(7, 4);
+    DrawDropDownArrow(drop.DC, {0, 0, 7, 4}, clRed);
+    EXPECT_EQ(mask(drop), "#######\n.#####.\n..###..\n...#...\n");
+    TTestSurface sort(9, 14);
+    DrawSortArrow(sort.DC, 0, 0, clRed, true);
+    EXPECT_EQ(mask(sort).substr(0, 20), "....#....\n...###...\n");
+    EXPECT_EQ(mask(sort).substr(40, 10), "#########\n") << "the triangle's base";
+    EXPECT_EQ(mask(sort).substr(130, 10), "...###...\n") << "the stem's end";
+    TTestSurface chevron(4, 5);
+    DrawChevron(chevron.DC, {0, 0, 4, 5}, true, clRed);
+    EXPECT_EQ(mask(chevron), "....\n.##.\n##..\n.##.\n....\n");
+}
+
 TEST(V2DrelvoGraphicsTest, OneLineTextIsPlacedAndCutWithAnEllipsis)
 {
     TTestSurface s(200, 20);
