@@ -17,21 +17,14 @@ void Check(bool condition)
 
 void Exercise(v2::TDrelvoBitmap32& image)
 {
-    BITMAPINFO info{};
-    info.bmiHeader = v2::InitBitmapInfoHeader32(24, -16);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
-    HDC dc = CreateCompatibleDC(0);
-    HGDIOBJ old = SelectObject(dc, bitmap);
+    v2::TMyDoubleBuffer buffer(24, 16);
+    HDC dc = buffer.Handle();
     for (Byte mode = 0; mode <= 3; ++mode) {
         image.StretchMode = mode;
-        for (Integer i = -1; i <= image.FrameCount(); ++i)
+        for (Integer i : {-1, 0, 1, image.FrameCount() - 1, image.FrameCount()})
             image.DrawFrameBlend(dc, {-2, 1, 23, 19}, 100, i, i + 1);
         image.DrawAlpha(dc, {3, 3, 5, 4}, 255);
     }
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bitmap);
 }
 
 } // namespace

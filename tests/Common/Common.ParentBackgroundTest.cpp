@@ -28,25 +28,54 @@ Cardinal Gdi(TColor c)
     return (Cardinal(GetRValue(rgb)) << 16) | (Cardinal(GetGValue(rgb)) << 8) | GetBValue(rgb);
 }
 
-TEST(CommonParentBackgroundTest, TheControlsCornerLandsOnTheOrigin)
-{
-    TProbe host(WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300});
-    auto* parent = New<TSolid>(nullptr, clBlue);
-    parent->SetBounds(0, 0, 300, 300);
-    parent->SetParentWindow(host.Handle);
-    auto* below = New<TSolid>(parent, clLime);
-    below->SetBounds(20, 20, 40, 100);
-    below->SetParent(parent);
-    auto* control = New<TSolid>(parent, clRed);
-    control->SetBounds(10, 10, 100, 100);
-    control->SetParent(parent);
+// A blue parent with a lime sibling below the red control and a yellow one
+// above it.
+class CommonParentBackgroundTest : public testing::Test {
+protected:
+    CommonParentBackgroundTest()
+    {
+        Parent = New<TSolid>(nullptr, clBlue);
+        Parent->SetBounds(0, 0, 300, 300);
+        Parent->SetParentWindow(Host.Handle);
+        auto* below = New<TSolid>(Parent, clLime);
+        below->SetBounds(20, 20, 40, 100);
+        below->SetParent(Parent);
+        Control = New<TSolid>(Parent, clRed);
+        Control->SetBounds(10, 10, 100, 100);
+        Control->SetParent(Parent);
+        auto* above = New<TSolid>(Parent, clYellow); // comes after the control: not drawn
+        above->SetBounds(60, 10, 20, 20);
+        above->SetParent(Parent);
+    }
+    ~CommonParentBackgroundTest() override { Free(Parent); }
 
+    TProbe Host{WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300}};
+    TSolid* Parent;
+    TSolid* Control;
+};
+
+TEST_F(CommonParentBackgroundTest, TheParentAndTheWindowedSiblingsBelowShow)
+{
+    for (bool siblings : {true, false}) {
+        TTestSurface s(100, 100);
+        DrawParentBackground(Control, s.DC, {0, 0, 100, 100}, siblings);
+        EXPECT_EQ(s.At(5, 5), Gdi(clBlue)) << siblings;
+        EXPECT_EQ(s.At(15, 15), siblings ? Gdi(clLime) : Gdi(clBlue)) << "the sibling below, in control coordinates";
+        EXPECT_EQ(s.At(55, 5), Gdi(clBlue)) << "never the sibling above";
+    }
+    TTestSurface clipped(100, 100);
+    DrawParentBackground(Control, clipped.DC, {0, 0, 10, 10}, true);
+    EXPECT_EQ(clipped.At(5, 5), Gdi(clBlue));
+    EXPECT_EQ(clipped.At(50, 50), 0u) << "only the clip is drawn";
+}
+
+TEST_F(CommonParentBackgroundTest, TheControlsCornerLandsOnTheOrigin)
+{
     TTestSurface s(60, 60);
-    DrawParentBackground(control, s.DC, {30, 30, 60, 60}, true, {30, 30});
+    DrawParentBackground(Control, s.DC, {30, 30, 60, 60}, true, {30, 30});
     EXPECT_EQ(s.At(35, 35), Gdi(clBlue)) << "the control's (5, 5)";
     EXPECT_EQ(s.At(45, 45), Gdi(clLime)) << "the sibling's corner is the control's (10, 10)";
     EXPECT_EQ(s.At(25, 45), 0u) << "nothing outside the clip";
-    Free(parent);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberText.h"
@@ -116,12 +117,17 @@ void TDrelvoBitmap32Mixer::CopyRect(const TRect& ADest, const TRect& ASrc, Byte 
     // Only what lies inside the buffer is touched.
     const Integer x0 = std::max(0, -ADest.Left), x1 = std::min(w, bw - ADest.Left);
     const Integer y0 = std::max(0, -ADest.Top), y1 = std::min(h, bh - ADest.Top);
+    if (x0 >= x1)
+        return;
+    std::vector<Integer> columns(size_t(x1 - x0));
+    for (Integer j = x0; j < x1; ++j)
+        columns[size_t(j - x0)] = sourceColumn(j);
     const TMyPixel* pixels = FBitmap->Pixels();
     for (Integer i = y0; i < y1; ++i) {
         const TMyPixel* srcRow = pixels + size_t(ASrc.Top + sourceRow(i)) * size_t(FBitmap->Width()) + ASrc.Left;
-        TMyPixel* destRow = FArea->Pixels() + size_t(ADest.Top + i) * size_t(bw) + ADest.Left;
-        for (Integer j = x0; j < x1; ++j)
-            Put(destRow[j], srcRow[sourceColumn(j)]);
+        TMyPixel* destRow = FArea->Pixels() + size_t(ADest.Top + i) * size_t(bw) + ADest.Left + x0;
+        for (size_t k = 0; k < columns.size(); ++k)
+            Put(destRow[k], srcRow[columns[k]]);
     }
 }
 

@@ -26,6 +26,16 @@ TMyCustomBitmap* NumberedBitmap(Integer w, Integer h, Byte AMode)
     return bmp;
 }
 
+// A canvas on the surface for one drawing.
+template <class F>
+void DrawOn(const TTestSurface& s, F draw)
+{
+    TOwned<TCanvas> canvas(New<TCanvas>());
+    canvas->SetHandle(s.DC);
+    draw(canvas.get());
+    canvas->SetHandle(0);
+}
+
 // Where each surface pixel came from: "x,y" of the numbered source, "-" for
 // an untouched pixel, one row per line.
 std::string Sources(const TTestSurface& s)
@@ -148,9 +158,7 @@ TEST(V2DrelvoGraphicsTest, NinePartFramesCopyCornersAndStretchOrTileTheRest)
     // 4 x 4 source, margins 1: corners 1 x 1, edges and centre 2 wide.
     TOwned<TMyCustomBitmap> stretched(NumberedBitmap(4, 4, 0));
     TTestSurface s(6, 3);
-    TCanvas* canvas = New<TCanvas>();
-    canvas->SetHandle(s.DC);
-    stretched->DrawFramed(canvas, {0, 0, 6, 3}, {1, 1, 1, 1});
+    DrawOn(s, [&](TCanvas* c) { stretched->DrawFramed(c, {0, 0, 6, 3}, {1, 1, 1, 1}); });
     EXPECT_EQ(Sources(s), "0,0 1,0 1,0 2,0 2,0 3,0\n"
                           "0,1 1,1 1,1 2,1 2,1 3,1\n"
                           "0,3 1,3 1,3 2,3 2,3 3,3\n")
@@ -158,7 +166,7 @@ TEST(V2DrelvoGraphicsTest, NinePartFramesCopyCornersAndStretchOrTileTheRest)
 
     TOwned<TMyCustomBitmap> tiled(NumberedBitmap(4, 4, 1));
     s.Fill(0);
-    tiled->DrawFramed(canvas, {0, 0, 6, 3}, {1, 1, 1, 1});
+    DrawOn(s, [&](TCanvas* c) { tiled->DrawFramed(c, {0, 0, 6, 3}, {1, 1, 1, 1}); });
     EXPECT_EQ(Sources(s), "0,0 1,0 2,0 1,0 2,0 3,0\n"
                           "0,1 1,1 2,1 1,1 2,1 3,1\n"
                           "0,3 1,3 2,3 1,3 2,3 3,3\n")
@@ -168,29 +176,22 @@ TEST(V2DrelvoGraphicsTest, NinePartFramesCopyCornersAndStretchOrTileTheRest)
     // the margins share the other 8 of a width of 10 as 2 and 6.
     TOwned<TMyCustomBitmap> fixed(NumberedBitmap(6, 1, 2));
     TTestSurface wide(10, 1);
-    canvas->SetHandle(wide.DC);
-    fixed->DrawFramedRect(canvas, {0, 0, 10, 1}, {1, 0, 3, 0}, {0, 0, 6, 1});
+    DrawOn(wide, [&](TCanvas* c) { fixed->DrawFramedRect(c, {0, 0, 10, 1}, {1, 0, 3, 0}, {0, 0, 6, 1}); });
     EXPECT_EQ(Sources(wide), "0,0 0,0 1,0 2,0 3,0 3,0 4,0 4,0 5,0 5,0\n")
         << "the corners (of height 0) draw nothing; the left edge stretched to 2, the centre copied, the right "
            "edge stretched to 6";
-    canvas->SetHandle(0);
-    Free(canvas);
 }
 
 TEST(V2DrelvoGraphicsTest, AFrameSmallerThanItsMarginsOverlapsTheCorners)
 {
     TOwned<TMyCustomBitmap> bmp(NumberedBitmap(6, 6, 0));
     TTestSurface s(4, 4);
-    TCanvas* canvas = New<TCanvas>();
-    canvas->SetHandle(s.DC);
-    bmp->DrawFramed(canvas, {0, 0, 4, 4}, {3, 3, 3, 3});
+    DrawOn(s, [&](TCanvas* c) { bmp->DrawFramed(c, {0, 0, 4, 4}, {3, 3, 3, 3}); });
     EXPECT_EQ(Sources(s), "0,0 3,0 4,0 5,0\n"
                           "0,3 3,3 4,3 5,3\n"
                           "0,4 3,4 4,4 5,4\n"
                           "0,5 3,5 4,5 5,5\n")
         << "each corner at its size, the right and bottom ones over the others";
-    canvas->SetHandle(0);
-    Free(canvas);
 }
 
 TEST(V2DrelvoGraphicsTest, EmptyOrInvertedPartsDrawNothing)
@@ -199,12 +200,7 @@ TEST(V2DrelvoGraphicsTest, EmptyOrInvertedPartsDrawNothing)
     TTestSurface s(8, 8);
     // Margins from a skin that leave no centre, or point outwards.
     for (const TRect& margins : {TRect{2, 2, 2, 2}, TRect{3, 0, 3, 0}, TRect{-2, 1, 1, 1}, TRect{0, 5, 0, 0}}) {
-        s.Fill(0);
-        TCanvas* canvas = New<TCanvas>();
-        canvas->SetHandle(s.DC);
-        bmp->DrawFramed(canvas, {0, 0, 8, 8}, margins); // returns: no endless tiling
-        canvas->SetHandle(0);
-        Free(canvas);
+        DrawOn(s, [&](TCanvas* c) { bmp->DrawFramed(c, {0, 0, 8, 8}, margins); }); // returns: no endless tiling
     }
     s.Fill(0);
     TileRect(s.DC, bmp->Canvas()->Handle(), {0, 0, 8, 8}, {2, 0, 2, 4});
