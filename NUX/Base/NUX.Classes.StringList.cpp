@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Common/Common.IniText.h"
 #include "NUX/Base/NUX.Threading.Sorting.h"
 #include "NUX/Base/NUX.Utils.Stream.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
@@ -240,24 +241,7 @@ void TNUXStringList::SetText(std::u16string_view value)
     TStringListUpdate update(this);
     Clear();
     AdjustCapacity(CountLineBreaks(value) + 1);
-    size_t start = 0, i = 0;
-    while (i < value.size()) {
-        char16_t c = value[i];
-        if (c != u'\r' && c != u'\n' && c != u'\u2028') {
-            ++i;
-            continue;
-        }
-        AddEx(UnicodeString(value.substr(start, i - start)));
-        if (value[i] == u'\u2028')
-            ++i;
-        if (i < value.size() && value[i] == u'\r')
-            ++i;
-        if (i < value.size() && value[i] == u'\n')
-            ++i;
-        start = i;
-    }
-    if (start < value.size())
-        AddEx(UnicodeString(value.substr(start)));
+    WideSplitLines(value, [&](std::u16string_view line) { AddEx(UnicodeString(line)); });
 }
 
 void TNUXStringList::LoadFromStream(TStream* stream, TEncoding* encoding)

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "Common/Common.Hashes.h"
 #include "Common/Common.UTF8.h"
@@ -367,7 +368,7 @@ const UnicodeString& ProgramFileName()
     return name;
 }
 
-UnicodeString ProgramPath() { return IncludeTrailingPathDelimiter(WideExtractFilePath(ProgramFileName())); }
+UnicodeString ProgramPath() { return WideExtractFilePath(ProgramFileName()); }
 
 // --- Streams and encodings -----------------------------------------------------------------
 
@@ -468,9 +469,15 @@ TWindowsVersion GetWindowsVersion() { return wv7; }
 
 HWND AllocateUtilityWindow(const UnicodeString& AClassName, const UnicodeString& ACaption, TWndMethod AMethod)
 {
-    HWND window = AllocateHWnd(AMethod ? AMethod : [](TMessage&) {});
-    SetWindowText(window, ACaption.c_str());
-    return window;
+    auto window = std::make_shared<HWND>(0);
+    if (!AMethod)
+        AMethod = [window](TMessage& AMessage) {
+            AMessage.Result = DefWindowProc(*window, AMessage.Msg, AMessage.WParam, AMessage.LParam);
+        };
+    *window = AllocateHWnd(std::move(AMethod));
+    // The caption is the window's own, whatever its method does with WM_SETTEXT.
+    DefWindowProc(*window, WM_SETTEXT, 0, LPARAM(ACaption.c_str()));
+    return *window;
 }
 
 void DeallocateUtilityWindow(HWND AWnd) { DeallocateHWnd(AWnd); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Common/Common.Hashes.h"
+#include "Common/Common.IniText.h"
 #include "platform/os/CodePages.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/Exceptions.h"
@@ -129,14 +130,8 @@ void TNUXIniFile::SaveToStream(TStream* AStream, TNUXTextEncoding AEncoding)
 {
     StreamWriteBOM(AStream, AEncoding);
     UnicodeString text;
-    for (const auto& section : FSections) {
-        if (section->Count() == 0)
-            continue;
-        text += u"[" + section->Name() + u"]\r\n";
-        for (Integer i = 0; i < section->Count(); ++i)
-            text += section->Line(i) + u"\r\n";
-        text += u"\r\n";
-    }
+    for (const auto& section : FSections)
+        AppendIniSectionText(text, section->Name(), section->Count(), [&](Integer i) { return section->Line(i); });
     if (AEncoding == teAnsi)
         StreamWriteAnsiString(AStream, UnicodeToAnsi(text, CP_ACP));
     else

@@ -278,28 +278,6 @@ Integer AnsiExplodeString(std::string_view S, char ASeparator, const std::functi
     return S.empty() ? 0 : count;
 }
 
-void WideSplitLines(std::u16string_view S, const std::function<void(std::u16string_view)>& AEmit)
-{
-    size_t first = 0, i = 0;
-    while (i < S.size()) {
-        const char16_t c = S[i];
-        if (c != u'\r' && c != u'\n' && c != u'\u2028') {
-            ++i;
-            continue;
-        }
-        AEmit(S.substr(first, i - first));
-        if (c == u'\u2028')
-            ++i;
-        if (i < S.size() && S[i] == u'\r')
-            ++i;
-        if (i < S.size() && S[i] == u'\n')
-            ++i;
-        first = i;
-    }
-    if (first < S.size())
-        AEmit(S.substr(first));
-}
-
 // --- Conversions --------------------------------------------------------------------------------
 
 AnsiString WideToAnsiString(std::u16string_view S) { return WideToAnsiString(S, DefaultCodePage); }

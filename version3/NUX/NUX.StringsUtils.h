@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Common/Common.IniText.h"
 #include "Common/Common.UTF8.h"
 #include "platform/classes/Object.h"
 #include "platform/classes/Stream.h"
@@ -90,10 +91,7 @@ Integer WideExplodeString(std::u16string_view S, char16_t ASeparator, std::vecto
 Integer WideExplodeStringAsIntegerArray(std::u16string_view S, char16_t ASeparator, Integer* AValues,
                                         Integer AMaxCount);
 Integer AnsiExplodeString(std::string_view S, char ASeparator, const std::function<void(std::string_view)>& AProc);
-// Every line of S: a line ends at CR, LF, CR LF or U+2028, and a CR, LF or
-// CR LF directly behind a U+2028 belongs to that line end; a last line
-// without one counts too.
-void WideSplitLines(std::u16string_view S, const std::function<void(std::u16string_view)>& AEmit);
+using ::WideSplitLines;
 
 // --- Conversions ----------------------------------------------------------------------------
 

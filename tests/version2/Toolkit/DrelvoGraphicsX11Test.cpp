@@ -6,6 +6,7 @@
 // (one command line). Elsewhere it skips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <unistd.h>
 
 #include "platform/vcl/Forms.h"

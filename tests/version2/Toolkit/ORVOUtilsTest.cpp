@@ -10,6 +10,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/win/MessageBoxFlags.h"
+#include "platform/win/MessageCore.h"
+#include "platform/win/WindowTree.h"
 #include "tests/platform/os/XdgTestSupport.h"
 #include "tests/support/TestFolder.h"
 #include "version2/Toolkit/ORVOUtils.h"
@@ -182,6 +184,31 @@ TEST(V2ORVOUtilsTest, ProgramNameAndSystem)
     EXPECT_TRUE(IsURL(u"mms://x"));
     EXPECT_FALSE(IsURL(u"https://x")) << "only the first six characters are compared";
     EXPECT_FALSE(IsURL(u"file:///x"));
+}
+
+TEST(V2ORVOUtilsTest, UtilityWindowPassesItsMessagesOn)
+{
+    UINT received = 0;
+    HWND window = 0;
+    window = AllocateUtilityWindow(u"TTimerWindow", u"Timers", [&](TMessage& AMessage) {
+        if (AMessage.Msg == WM_USER + 7)
+            received = AMessage.Msg;
+        else
+            AMessage.Result = DefWindowProc(window, AMessage.Msg, AMessage.WParam, AMessage.LParam);
+    });
+    ASSERT_TRUE(IsWindow(window));
+    char16_t caption[16] = {};
+    GetWindowText(window, caption, 16);
+    EXPECT_EQ(UnicodeString(caption), u"Timers");
+    SendMessage(window, WM_USER + 7, 0, 0);
+    EXPECT_EQ(received, UINT(WM_USER + 7));
+    DeallocateUtilityWindow(window);
+    EXPECT_FALSE(IsWindow(window));
+
+    window = AllocateUtilityWindow(u"TTimerWindow", u"Plain", nullptr);
+    GetWindowText(window, caption, 16);
+    EXPECT_EQ(UnicodeString(caption), u"Plain") << "without a method the window answers for itself";
+    DeallocateUtilityWindow(window);
 }
 
 TEST(V2ORVOUtilsTest, OpenURLNeverRunsAProgramFromALink)

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "platform/classes/Stream.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/TestStreams.h"
+#include "version2/Toolkit/MyXML.h"
+
+namespace v2 {
+namespace {
+
+class V2MyXMLTest : public ::testing::Test {
+protected:
+    ~V2MyXMLTest() override { Free(Document); }
+
+    TMyXMLNode* Load(std::string_view AText)
+    {
+        Document->LoadFromString(AText);
+        return Document->Root->GetChild(0);
+    }
+    std::string Saved()
+    {
+        TMemoryStream stream;
+        Document->SaveToStream(&stream);
+        return StreamText(stream);
+    }
+
+    TMyXMLDocument* Document = New<TMyXMLDocument>();
+};
+
+const std::string Declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+
+TEST_F(V2MyXMLTest, ElementsAndTheirWrittenForm)
+{
+    TMyXMLNode* item = Load("<Item Name=\"a\"/>");
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->IsContainer());
+    EXPECT_EQ(item->TagText, "Item Name=\"a\"");
+    EXPECT_EQ(item->Name, "Item");
+    EXPECT_EQ(Saved(), Declaration + "<Item Name=\"a\"/>\r\n");
+
+    item = Load("ignored<Title> some text \r\n</Title>");
+    EXPECT_EQ(item->Text, "some text");
+    const std::string written = Declaration + "<Title>\r\n some text\r\n</Title>\r\n";
+    EXPECT_EQ(Saved(), written);
+    EXPECT_EQ(Load(written)->Text, "some text");
+
+    item = Load("<Box a=\"1\"></Other><Inner x=\"2\"/></Box><Next/>");
+    ASSERT_EQ(item->GetCount(), 2);
+    EXPECT_EQ(item->GetChild(0)->TagText, "/Other") << "a stray closing tag becomes an empty child";
+    EXPECT_FALSE(item->GetChild(0)->IsContainer());
+    EXPECT_EQ(item->GetChild(5), nullptr);
+    EXPECT_EQ(Document->Root->GetCount(), 2) << "the element's own closing tag still closes it";
+    EXPECT_EQ(Saved(), Declaration + "<Box a=\"1\">\r\n </Other/>\r\n <Inner x=\"2\"/>\r\n</Box>\r\n<Next/>\r\n");
+
+    item = Load("<A t=\"x>y\" u=\"1\"/><!-- note --><B>");
+    EXPECT_EQ(item->ReadAttribute("t"), u"x>y") << "a quoted '>' ends no tag";
+    EXPECT_EQ(Document->Root->GetChild(1)->TagText, "!-- note --");
+    EXPECT_EQ(Document->Root->GetChild(1)->GetChild(0)->Name, "B") << "a comment is an element too";
+
+    EXPECT_EQ(Load("<A><B x=\"1")->GetCount(), 0) << "an unfinished tag is dropped";
+}
+
+TEST_F(V2MyXMLTest, AttributesAreFoundByTextSearch)
+{
+    TMyXMLNode* item = Load("<Item SubLevel=\"3\" Level=\"1\" Code=\"%41%42  \" Open=\"abc Bare=7 N=5\" Pct=\"%4g%\"/>");
+    struct Case {
+        std::string_view name;
+        bool found;
+        UnicodeString value;
+    };
+    for (const Case& c : {Case{"Level", true, u"3"}, Case{"level", true, u"3"}, Case{"CODE", true, u"AB"},
+                          Case{"Open", true, u"abc Bare=7 N=5"}, Case{"Bare", true, u"7"},
+                          Case{"Missing", false, u""}, Case{"Pct", true, u"@"}}) {
+        UnicodeString value = u"?";
+        EXPECT_EQ(item->FindAttribute(c.name, value), c.found) << c.name;
+        EXPECT_EQ(value, c.value) << c.name;
+    }
+    item->TagText = "Item v=\"x";
+    UnicodeString value = u"?";
+    EXPECT_TRUE(item->FindAttribute("v", value));
+    EXPECT_EQ(value, u"") << "no closing quote: found, empty";
+
+    item = Load("<Item a=\"1\" b=\"2\"/>");
+    item->WriteAttribute("a", "9");
+    item->WriteAttribute("a", "10");
+    EXPECT_EQ(item->TagText, "Item  b=\"2\" a=\"10\"") << "one copy at the end; the space before a deleted one stays";
+    item->DeleteAttribute("b");
+    EXPECT_EQ(item->TagText, "Item   a=\"10\"");
+    TMyXMLNode* added = item->AddChild("Sub");
+    added->WriteAttribute("k", "v");
+    EXPECT_EQ(added->TagText, "Sub k=\"v\"");
+    EXPECT_EQ(added->Document, Document);
+}
+
+TEST_F(V2MyXMLTest, TheDeclarationPicksTheDecoding)
+{
+    EXPECT_EQ(Load("<A v=\"caf\xe9\"/>")->ReadAttribute("v"), u"caf\u00e9") << "the ANSI page";
+    EXPECT_FALSE(Document->IsUTF8);
+    EXPECT_EQ(Load("<?xml version=\"1.0\" encoding=\"Utf-8\"?><A v=\"caf\xc3\xa9\">%C3%A9</A>")->ReadAttribute("v"),
+              u"caf\u00e9");
+    EXPECT_TRUE(Document->IsUTF8);
+    EXPECT_EQ(Document->Root->GetChild(0)->GetText(), u"\u00e9");
+    EXPECT_EQ(Document->Root->GetCount(), 1) << "the declaration is not stored";
+    Load("<?xml version=\"1.0\" encoding=\"windows-1252\"?>");
+    EXPECT_FALSE(Document->IsUTF8);
+}
+
+TEST_F(V2MyXMLTest, DeepNestingStopsAtTheCapKeepingWhatWasRead)
+{
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<L>";
+    TMyXMLNode* node = Load("<First/>" + deep);
+    EXPECT_EQ(node->Name, "First");
+    Integer depth = 0;
+    for (node = Document->Root->GetChild(1); node; node = node->GetChild(0))
+        ++depth;
+    EXPECT_EQ(depth, MaxXMLDepth);
+    std::string expected = Declaration + "<First/>\r\n";
+    for (int level = 0; level < MaxXMLDepth - 1; ++level)
+        expected += std::string(size_t(level), ' ') + "<L>\r\n";
+    expected += std::string(MaxXMLDepth - 1, ' ') + "<L/>\r\n";
+    for (int level = MaxXMLDepth - 2; level >= 0; --level)
+        expected += std::string(size_t(level), ' ') + "</L>\r\n";
+    EXPECT_EQ(Saved(), expected);
+}
+
+TEST_F(V2MyXMLTest, StreamsAndFiles)
+{
+    TBytesStream empty{TBytes{}};
+    Document->LoadFromStream(&empty);
+    EXPECT_FALSE(Document->Loaded);
+
+    const std::string text("<A/>\0<B/>", 9);
+    TBytesStream stream(TBytes(text.begin(), text.end()));
+    Document->LoadFromStream(&stream);
+    EXPECT_TRUE(Document->Loaded);
+    EXPECT_EQ(Document->Root->GetCount(), 1) << "up to the first zero byte";
+
+    TTestFolder folder;
+    Document->Root->AddChild("Layout v=\"1\"")->AddChild("Item");
+    Document->SaveToFile(folder.Path("layout.xml"));
+    auto* read = New<TMyXMLDocument>();
+    read->LoadFromFile(folder.Path("layout.xml"));
+    EXPECT_TRUE(read->Loaded);
+    ASSERT_EQ(read->Root->GetCount(), 2);
+    EXPECT_EQ(read->Root->GetChild(1)->GetChild(0)->Name, "Item");
+    read->LoadFromFile(folder.Path("missing.xml"));
+    EXPECT_FALSE(read->Loaded);
+    EXPECT_EQ(read->Root->GetCount(), 0);
+    Free(read);
+
+    Document->Root->GetChild(1)->Clear();
+    EXPECT_FALSE(Document->Root->GetChild(1)->IsContainer());
+    Document->Root->AddChild("Z");
+    Document->Root->Sort([](TMyXMLNode* a, TMyXMLNode* b) { return a->Name.compare(b->Name); });
+    EXPECT_EQ(Document->Root->GetChild(0)->Name, "A");
+    EXPECT_EQ(Document->Root->GetChild(2)->Name, "Z");
+}
+
+} // namespace
+} // namespace v2
