@@ -12,6 +12,7 @@
 #include "platform/classes/Stream.h"
 #include "platform/rtl/Event.h"
 #include "version2/Toolkit/DrelvoGraphics.h"
+#include "version2/Toolkit/ORVOClasses.h"
 
 namespace v2 {
 
@@ -41,8 +42,8 @@ private:
     bool FBlending = false;
 };
 
-class TDrelvoBitmap32 : public TObject {
-    DECLARE_CLASS(TDrelvoBitmap32, TObject)
+class TDrelvoBitmap32 : public TORVOUnknownObject {
+    DECLARE_CLASS(TDrelvoBitmap32, TORVOUnknownObject)
 public:
     TDrelvoBitmap32() : FMixer(this) {}
 
