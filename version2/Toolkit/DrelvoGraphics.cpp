@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Common/Common.FontText.h"
 #include "Common/Common.ParentBackground.h"
 #include "platform/rtl/NumberText.h"
 
@@ -393,33 +394,12 @@ void MeasureTextWithFont(HFONT AFont, const UnicodeString& AText, TSize& ASize)
 
 void StrToFont(const UnicodeString& AText, TFont* AFont)
 {
-    UnicodeString parts[4];
-    size_t start = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        const size_t comma = i < 3 ? AText.find(u',', start) : UnicodeString::npos;
-        if (start <= AText.size())
-            parts[i] = AText.substr(start, comma == UnicodeString::npos ? UnicodeString::npos : comma - start);
-        start = comma == UnicodeString::npos ? AText.size() + 1 : comma + 1;
-    }
-    AFont->SetName(parts[0]);
-    AFont->SetColor(StrToIntDef(parts[1], 0));
-    AFont->SetHeight(StrToIntDef(parts[2], 0));
-    const Integer style = StrToIntDef(parts[3], 0);
-    TFontStyles styles;
-    if (style & 1)
-        styles.Include(fsItalic);
-    if (style & 2)
-        styles.Include(fsBold);
-    if (style & 4)
-        styles.Include(fsUnderline);
-    AFont->SetStyle(styles);
+    TextToFont(AText, AFont, false);
 }
 
 UnicodeString FontToStr(TFont* AFont)
 {
-    const TFontStyles s = AFont->Style();
-    const Integer style = (s.Contains(fsItalic) ? 1 : 0) | (s.Contains(fsBold) ? 2 : 0) | (s.Contains(fsUnderline) ? 4 : 0);
-    return AFont->Name() + u"," + IntToStr(AFont->Color()) + u"," + IntToStr(AFont->Height()) + u"," + IntToStr(style);
+    return FontToText(AFont, false);
 }
 
 // --- Pixels and colours -------------------------------------------------------------
