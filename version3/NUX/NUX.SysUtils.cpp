@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Common/Common.FontText.h"
 #include "platform/os/Modules.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Guid.h"
@@ -104,31 +105,12 @@ UnicodeString RectToString(const TRect& ARect)
 
 UnicodeString FontToString(TFont* AFont)
 {
-    const TFontStyles style = AFont->Style();
-    const Integer bits = (style.Contains(fsItalic) ? 1 : 0) | (style.Contains(fsBold) ? 2 : 0) |
-                         (style.Contains(fsUnderline) ? 4 : 0) | (style.Contains(fsStrikeOut) ? 8 : 0);
-    return Format(u"%s,%d,%d,%d", {AFont->Name(), Integer(AFont->Color()), AFont->Height(), bits});
+    return FontToText(AFont, true);
 }
 
 void StringToFont(std::u16string_view S, TFont* AFont)
 {
-    std::vector<UnicodeString> fields;
-    WideExplodeString(S, u',', fields);
-    fields.resize(std::max<size_t>(fields.size(), 4));
-    AFont->SetName(fields[0]);
-    AFont->SetColor(TColor(StrToIntDef(fields[1], 0)));
-    AFont->SetHeight(StrToIntDef(fields[2], 0));
-    const Integer bits = StrToIntDef(fields[3], 0);
-    TFontStyles style;
-    if (bits & 1)
-        style.Include(fsItalic);
-    if (bits & 2)
-        style.Include(fsBold);
-    if (bits & 4)
-        style.Include(fsUnderline);
-    if (bits & 8)
-        style.Include(fsStrikeOut);
-    AFont->SetStyle(style);
+    TextToFont(S, AFont, true);
 }
 
 UnicodeString FormatFileSize(Int64 ASize, bool AAllowGigabytes)

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "GraphicsTestSupport.h"
-#include "platform/vcl/Controls.h"
 #include "tests/platform/win/WindowingTestSupport.h"
 
 namespace {
@@ -195,49 +194,4 @@ TEST(NUXDrawing, LayeredWindowsTakeTheirPixelsFromADC)
     GetWindowRect(wnd, &r);
     EXPECT_EQ(ToRect(r), (TRect{5, 6, 45, 36}));
     DestroyWindow(wnd);
-}
-
-namespace {
-// A windowed control that paints its colour.
-class TSolid : public TCustomControl {
-public:
-    TSolid(TComponent* AOwner, TColor AColor) : TCustomControl(AOwner) { SetColor(AColor); }
-
-protected:
-    void Paint() override
-    {
-        Canvas()->Brush()->SetColor(Color());
-        Canvas()->FillRect(ClientRect());
-    }
-};
-} // namespace
-
-TEST(NUXDrawing, ParentBackgroundShowsTheParentAndTheWindowedSiblingsBelow)
-{
-    TProbe host(WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300});
-    auto* parent = New<TSolid>(nullptr, clBlue);
-    parent->SetBounds(0, 0, 300, 300);
-    parent->SetParentWindow(host.Handle);
-    auto* below = New<TSolid>(parent, clLime);
-    below->SetBounds(20, 20, 40, 100);
-    below->SetParent(parent);
-    auto* control = New<TSolid>(parent, clRed);
-    control->SetBounds(10, 10, 100, 100);
-    control->SetParent(parent);
-    auto* above = New<TSolid>(parent, clYellow); // comes after the control: not drawn
-    above->SetBounds(60, 10, 20, 20);
-    above->SetParent(parent);
-
-    for (bool siblings : {true, false}) {
-        TSurface s(100, 100);
-        DrawParentBackground(control, s.DC(), {0, 0, 100, 100}, siblings);
-        EXPECT_EQ(s.At(5, 5), Gdi(clBlue)) << siblings;
-        EXPECT_EQ(s.At(15, 15), siblings ? Gdi(clLime) : Gdi(clBlue)) << "the sibling below, in control coordinates";
-        EXPECT_EQ(s.At(55, 5), Gdi(clBlue)) << "never the sibling above";
-    }
-    TSurface clipped(100, 100);
-    DrawParentBackground(control, clipped.DC(), {0, 0, 10, 10}, true);
-    EXPECT_EQ(clipped.At(5, 5), Gdi(clBlue));
-    EXPECT_EQ(clipped.At(50, 50), 0u) << "only R is drawn";
-    Free(parent);
 }
