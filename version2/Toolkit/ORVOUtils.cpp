@@ -65,15 +65,16 @@ size_t ExtensionDot(std::u16string_view AName)
     return dot != std::u16string_view::npos && dot >= NameStart(AName) ? dot : std::u16string_view::npos;
 }
 
-bool StartsWithScheme(std::u16string_view AText)
+// Only a web link opens as written: any other handler ("file:", a custom
+// scheme) could run what a skin names.
+bool IsWebLink(std::u16string_view AText)
 {
     const size_t end = AText.find(u"://");
-    if (end == 0 || end == std::u16string_view::npos)
+    if (end == std::u16string_view::npos)
         return false;
-    return std::all_of(AText.begin(), AText.begin() + std::ptrdiff_t(end), [](char16_t c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'+' ||
-               c == u'-' || c == u'.';
-    });
+    const std::u16string_view scheme = AText.substr(0, end);
+    return WideSameText(scheme, u"http") || WideSameText(scheme, u"https") || WideSameText(scheme, u"ftp") ||
+           WideSameText(scheme, u"mms");
 }
 
 bool ShellOpened(const UnicodeString& AFileName, const char16_t* AParameters)
@@ -456,9 +457,9 @@ bool OpenURL(const UnicodeString& AURL)
 {
     if (AURL.empty())
         return false;
-    // A skin's link may hold "//" anywhere; only a scheme at its start makes
-    // it a link of its own, so a path never reaches the opener as a file.
-    return ShellOpen(StartsWithScheme(AURL) ? AURL : u"http://" + AURL);
+    // A skin's link may hold "//" anywhere; only a web scheme at its start
+    // makes it a link of its own, so a path never reaches the opener as a file.
+    return ShellOpen(IsWebLink(AURL) ? AURL : u"http://" + AURL);
 }
 
 TWindowsVersion GetWindowsVersion() { return wv7; }

@@ -234,6 +234,9 @@ TEST(V2ORVOUtilsTest, OpenURLNeverRunsAProgramFromALink)
     EXPECT_TRUE(OpenURL(Utf8ToString(program)));
     EXPECT_EQ(sandbox.WaitForOpened(), std::vector<std::string>{"http://" + program});
     EXPECT_FALSE(std::filesystem::exists(sandbox.Root + "/ran"));
+    // Nor through another scheme's handler.
+    EXPECT_TRUE(OpenURL(Utf8ToString("file://" + program)));
+    EXPECT_EQ(sandbox.WaitForOpened(), std::vector<std::string>{"http://file://" + program});
 
     EXPECT_FALSE(ShellOpen(Utf8ToString(sandbox.Root + "/missing.txt"))) << "the shell's error is no success";
 }
