@@ -24,26 +24,28 @@ size_t SequenceLength(const Byte* p, size_t left)
     return left >= 2 && IsContinuation(p[1]) ? 2 : 0;
 }
 
-void AppendSequence(UnicodeString& result, const Byte* p, size_t length)
+// Writes the units of one sequence; answers the position behind them.
+char16_t* PutSequence(char16_t* out, const Byte* p, size_t length)
 {
     switch (length) {
     case 1:
-        result.push_back(p[0]);
+        *out++ = p[0];
         break;
     case 2:
-        result.push_back(char16_t((p[0] & 0x1F) << 6 | (p[1] & 0x3F)));
+        *out++ = char16_t((p[0] & 0x1F) << 6 | (p[1] & 0x3F));
         break;
     case 3:
-        result.push_back(char16_t((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F)));
+        *out++ = char16_t((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
         break;
     default: {
         Cardinal code = (Cardinal(p[0] & 0x07) << 18 | Cardinal(p[1] & 0x3F) << 12 | Cardinal(p[2] & 0x3F) << 6 |
                          (p[3] & 0x3F)) -
                         0x10000;
-        result.push_back(char16_t(0xD800 | code >> 10));
-        result.push_back(char16_t(0xDC00 | (code & 0x3FF)));
+        *out++ = char16_t(0xD800 | code >> 10);
+        *out++ = char16_t(0xDC00 | (code & 0x3FF));
     }
     }
+    return out;
 }
 
 } // namespace
@@ -69,20 +71,26 @@ AnsiString EncodeUTF8(std::u16string_view text)
 
 UnicodeString DecodeUTF8(std::string_view bytes, bool replaceMalformed)
 {
-    UnicodeString result;
-    result.reserve(bytes.size());
+    // No sequence gives more units than it has bytes.
+    UnicodeString result(bytes.size(), u'\0');
+    char16_t* out = result.data();
     const auto* p = reinterpret_cast<const Byte*>(bytes.data());
     for (size_t i = 0, n = bytes.size(); i < n;) {
+        if (p[i] < 0x80) {
+            *out++ = p[i++];
+            continue;
+        }
         size_t length = SequenceLength(p + i, n - i);
         if (length == 0) {
             if (!replaceMalformed)
                 return {};
-            result.push_back(u'\uFFFD');
+            *out++ = u'\uFFFD';
             ++i;
             continue;
         }
-        AppendSequence(result, p + i, length);
+        out = PutSequence(out, p + i, length);
         i += length;
     }
+    result.resize(size_t(out - result.data()));
     return result;
 }

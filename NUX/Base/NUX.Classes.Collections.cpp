@@ -119,53 +119,25 @@ void TNUXObjectList<void>::Notify(void* item, TListNotification action)
 
 // --- TNUXComponentList -------------------------------------------------------
 
-// Hears of every listed component being freed and takes it out of the list.
-class TNUXComponentList::TNexus : public TComponent {
-    DECLARE_CLASS(TNexus, TComponent)
-public:
-    explicit TNexus(TNUXComponentList* list) : TComponent(nullptr), FList(list) {}
-
-protected:
-    void Notification(TComponent* component, TOperation operation) override
-    {
-        if (operation == opRemove && FList)
-            FList->Extract(component);
-        inherited::Notification(component, operation);
-    }
-
-private:
-    friend class TNUXComponentList;
-    TNUXComponentList* FList;
-};
-
-TClass TNUXComponentList::TNexus::StaticClass()
-{
-    static const TMetaClass meta(u"TNexus", TComponent::StaticClass(), nullptr);
-    return &meta;
-}
-
 IMPLEMENT_CLASS(TNUXComponentList)
 
-TNUXComponentList::TNUXComponentList(bool ownsObjects) : TNUXObjectList(ownsObjects), FNexus(New<TNexus>(this)) {}
+TNUXComponentList::TNUXComponentList(bool ownsObjects)
+    : TNUXObjectList(ownsObjects), FNexus(New<TFreeNotificationSink>([this](TComponent* c) { Extract(c); }))
+{
+}
 
 TNUXComponentList::~TNUXComponentList()
 {
     // The items are gone when Free ran first; otherwise they go now, while
     // the nexus still stands.
     Clear();
-    FNexus->FList = nullptr;
+    FNexus->OnFreed = nullptr;
     Free(FNexus);
 }
 
 void TNUXComponentList::Notify(void* item, TListNotification action)
 {
-    if (item) {
-        auto* component = static_cast<TComponent*>(static_cast<TObject*>(item));
-        if (action == lnAdded)
-            component->FreeNotification(FNexus);
-        else
-            component->RemoveFreeNotification(FNexus);
-    }
+    FNexus->ListChanged(item, action);
     TNUXObjectList::Notify(item, action);
 }
 

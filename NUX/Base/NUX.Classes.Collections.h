@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "NUX/Base/NUX.Threading.h"
-#include "platform/classes/Component.h"
+#include "platform/classes/ComponentList.h"
 #include "platform/classes/Lists.h"
 #include "platform/classes/Object.h"
 #include "platform/rtl/Event.h"
@@ -714,6 +714,5 @@ protected:
     void Notify(void* item, TListNotification action) override;
 
 private:
-    class TNexus;
-    TNexus* FNexus = nullptr;
+    TFreeNotificationSink* FNexus = nullptr;
 };

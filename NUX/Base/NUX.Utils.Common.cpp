@@ -54,33 +54,6 @@ void ReadIntegers(std::u16string_view s, Integer* values, Integer count)
 // bold) trade places, the others stay.
 Byte SwapBoldItalic(Byte bits) { return Byte((bits & ~3) | ((bits & 1) << 1) | ((bits & 2) >> 1)); }
 
-void RegisterUtilityClass(const UnicodeString& className, HINSTANCE instance)
-{
-    WNDCLASS existing;
-    if (GetClassInfo(instance, className.c_str(), &existing)) {
-        if (existing.lpfnWndProc == &DefWindowProc)
-            return;
-        UnregisterClass(className.c_str(), instance);
-    }
-    WNDCLASS wndClass;
-    wndClass.lpfnWndProc = &DefWindowProc;
-    wndClass.hInstance = instance;
-    wndClass.lpszClassName = className.c_str();
-    RegisterClass(&wndClass);
-}
-
-HWND CreateUtilityWindow(const UnicodeString& className, const UnicodeString& caption, HWND parent,
-                         TWndMethod method, HINSTANCE instance)
-{
-    if (!IsMainThread())
-        throw EInvalidOperation(SCannotCreateWindowInNonMainThread);
-    RegisterUtilityClass(className, instance);
-    HWND wnd = CreateWindowEx(WS_EX_TOOLWINDOW, className.c_str(), caption.c_str(), WS_POPUP, 0, 0, 0, 0, parent, 0,
-                              instance, nullptr);
-    if (wnd && method)
-        SetWindowLongPtr(wnd, GWLP_WNDPROC, LONG_PTR(MakeObjectInstance(std::move(method))));
-    return wnd;
-}
 } // namespace
 
 const TUnit NUXUtilsCommonUnit{"NUX.Utils.Common", &InitializeCommon, nullptr};
@@ -165,12 +138,12 @@ UnicodeString FormatFloatInvariant(const UnicodeString& format, bool showPlusSig
 
 HWND WndCreate(const UnicodeString& className, const UnicodeString& caption, TWndMethod method, HINSTANCE instance)
 {
-    return CreateUtilityWindow(className, caption, 0, std::move(method), instance);
+    return AllocateUtilityWindow(className, caption, std::move(method), 0, instance);
 }
 
 HWND WndCreateMessageOnly(const UnicodeString& className, TWndMethod method, HINSTANCE instance)
 {
-    return CreateUtilityWindow(className, {}, HWND_MESSAGE, std::move(method), instance);
+    return AllocateUtilityWindow(className, {}, std::move(method), HWND_MESSAGE, instance);
 }
 
 void WndDefaultProc(HWND handle, TMessage& message)
@@ -178,80 +151,11 @@ void WndDefaultProc(HWND handle, TMessage& message)
     message.Result = DefWindowProc(handle, message.Msg, message.WParam, message.LParam);
 }
 
-void WndFree(HWND handle)
-{
-    if (!handle)
-        return;
-    auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(handle, GWLP_WNDPROC));
-    DestroyWindow(handle);
-    if (proc && proc != &DefWindowProc)
-        FreeObjectInstance(proc);
-}
+void WndFree(HWND handle) { DeallocateUtilityWindow(handle); }
 
-bool TMessagesHelper::IsInQueue(HWND wnd, UINT message)
-{
-    MSG msg;
-    return PeekMessage(&msg, wnd, message, message, PM_NOREMOVE);
-}
+HWND TNUXAppUtils::GetHandle() { return ApplicationDesktopWindow(); }
 
-void TMessagesHelper::Process(UINT fromMessage, UINT toMessage, HWND wnd)
-{
-    MSG msg;
-    while (PeekMessage(&msg, wnd, fromMessage, toMessage, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-}
-
-void TMessagesHelper::Remove(UINT message, HWND wnd)
-{
-    MSG msg;
-    while (PeekMessage(&msg, wnd, message, message, PM_REMOVE)) {
-    }
-}
-
-UnicodeString GetWindowClassName(HWND handle)
-{
-    char16_t buffer[65];
-    const int length = GetClassName(handle, buffer, 65);
-    return UnicodeString(buffer, size_t(std::max(length, 0)));
-}
-
-TRect GetWindowRectSafe(HWND handle)
-{
-    RECT rect;
-    if (!GetWindowRect(handle, &rect))
-        return TRect{};
-    return ToRect(rect);
-}
-
-HWND FindWindowByClassName(const UnicodeString& className) { return FindWindow(className.c_str(), nullptr); }
-
-UnicodeString GetWindowProcessFileName(HWND handle)
-{
-    DWORD processId = 0;
-    if (!GetWindowThreadProcessId(handle, &processId))
-        return {};
-    return GetProcessImageFileName(processId);
-}
-
-HWND TNUXAppUtils::GetHandle()
-{
-    if (!Application)
-        return 0;
-    if (Application->MainFormOnTaskBar() && Application->MainForm())
-        return Application->MainForm()->Handle();
-    return Application->Handle();
-}
-
-bool TNUXAppUtils::IsMinimized()
-{
-    const HWND handle = GetHandle();
-    // The hidden application window is never iconic itself.
-    if (Application && handle == Application->Handle())
-        return Application->IsMinimized();
-    return handle && IsIconic(handle);
-}
+bool TNUXAppUtils::IsMinimized() { return IsApplicationDesktopWindowMinimized(); }
 
 void TNUXAppUtils::ExecCommand(WPARAM ACommand)
 {
@@ -326,32 +230,6 @@ DWORD SetThreadErrorModeEx(DWORD mode)
 void MinimizeMemoryUsage() { EmptyWorkingSet(); }
 
 // --- Interfaces and memory ----------------------------------------------------
-
-bool SupportsEx(IUnknown* intf, const TGUID& iid, void** out)
-{
-    *out = nullptr;
-    if (intf && Succeeded(intf->QueryInterface(iid, out)) && *out)
-        return true;
-    *out = nullptr;
-    return false;
-}
-
-bool SupportsObjectEx(TObject* obj, const TGUID& iid, void** out)
-{
-    if (Supports(obj, iid, out) && *out)
-        return true;
-    *out = nullptr;
-    return false;
-}
-
-HRESULT SafeQueryInterface(IUnknown* intf, const TGUID& iid, void** out)
-{
-    if (!intf) {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    return intf->QueryInterface(iid, out);
-}
 
 HRESULT ObjectQueryInterface(TObject* obj, const TGUID& iid, void** out)
 {

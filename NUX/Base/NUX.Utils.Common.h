@@ -4,7 +4,6 @@
 // and fonts, number and file-size text, hidden utility windows and helpers for
 // queued messages, the precise tick count, time zones, libraries and error
 // modes, and interface queries that never leave a stale reference behind.
-#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -14,7 +13,9 @@
 #include "platform/rtl/NumberText.h"
 #include "platform/rtl/Types.h"
 #include "platform/rtl/Unknown.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/win/Window.h"
+#include "platform/win/WindowQueries.h"
 
 // Starts before every unit that reads the version flags or makes utility
 // windows.
@@ -65,8 +66,6 @@ UnicodeString FormatFloatInvariant(const UnicodeString& format, bool showPlusSig
 
 // --- Windows and messages -----------------------------------------------------
 
-inline constexpr const char16_t* SCannotCreateWindowInNonMainThread = u"Cannot create window in non-main thread";
-
 // A hidden, zero-sized tool window of the class `className`, which is
 // registered with the default window procedure (again, when a class of that
 // name has another procedure). With a method, the window's procedure calls
@@ -81,26 +80,6 @@ HWND WndCreateMessageOnly(const UnicodeString& className, TWndMethod method = {}
 void WndDefaultProc(HWND handle, TMessage& message);
 // Destroys a window of WndCreate and frees its method's procedure; nothing for 0.
 void WndFree(HWND handle);
-
-// Messages waiting in the calling thread's queue, for one window (0: any).
-class TMessagesHelper {
-public:
-    // Looks without taking anything.
-    static bool IsInQueue(HWND wnd, UINT message);
-    // Dispatches every waiting message fromMessage..toMessage.
-    static void Process(UINT fromMessage, UINT toMessage, HWND wnd);
-    static void Process(UINT message, HWND wnd) { Process(message, message, wnd); }
-    // Drops every waiting message of that number.
-    static void Remove(UINT message, HWND wnd);
-};
-
-// At most 64 characters.
-UnicodeString GetWindowClassName(HWND handle);
-// The empty rectangle when the window is unknown.
-TRect GetWindowRectSafe(HWND handle);
-HWND FindWindowByClassName(const UnicodeString& className);
-// The program file of the process that owns the window; "" when unknown.
-UnicodeString GetWindowProcessFileName(HWND handle);
 
 // The application's window as the desktop sees it.
 class TNUXAppUtils {
@@ -141,40 +120,12 @@ void MinimizeMemoryUsage();
 
 // --- Interfaces and memory ----------------------------------------------------
 
-// The interface of `intf`; on failure `out` is left empty.
-bool SupportsEx(IUnknown* intf, const TGUID& iid, void** out);
-template <Interface I>
-bool SupportsEx(IUnknown* intf, TComPtr<I>& out)
-{
-    void* p = nullptr;
-    const bool ok = SupportsEx(intf, I::IID, &p);
-    out.Attach(static_cast<I*>(p));
-    return ok;
-}
-// The same for an object (nil: false).
-bool SupportsObjectEx(TObject* obj, const TGUID& iid, void** out);
-template <Interface I>
-bool SupportsObjectEx(TObject* obj, TComPtr<I>& out)
-{
-    void* p = nullptr;
-    const bool ok = SupportsObjectEx(obj, I::IID, &p);
-    out.Attach(static_cast<I*>(p));
-    return ok;
-}
 // The invalid-handle result (not among the platform's HRESULTs yet).
 inline constexpr HRESULT E_HANDLE = HRESULT(0x80070006);
 
-// E_NOINTERFACE for a nil interface, else its QueryInterface.
-HRESULT SafeQueryInterface(IUnknown* intf, const TGUID& iid, void** out);
 // E_HANDLE for a nil object, S_OK or E_NOINTERFACE.
 HRESULT ObjectQueryInterface(TObject* obj, const TGUID& iid, void** out);
 
-// Frees memory of malloc and clears the pointer.
-template <class T>
-void FreeMemAndNil(T*& p)
-{
-    std::free(std::exchange(p, nullptr));
-}
 inline void SwapIntegers(Integer& a, Integer& b) { std::swap(a, b); }
 // A new random GUID in braces.
 UnicodeString CreateGUIDString();

@@ -1,6 +1,7 @@
 // Measuring, placing and drawing text.
 #include <algorithm>
 
+#include "Common/Common.Paths.h"
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "platform/os/Files.h"
 
@@ -236,12 +237,5 @@ void TextOutAt(HDC DC, Integer X, Integer Y, std::u16string_view AText, UINT AOp
 
 void ShortenFileNameToWidth(TCanvas* ACanvas, Integer AMaxWidth, UnicodeString& AFileName)
 {
-    size_t cut = AFileName.find(PathDelim);
-    while (cut != UnicodeString::npos && ACanvas->TextWidth(AFileName) > AMaxWidth) {
-        const size_t next = AFileName.find(PathDelim, cut + 1);
-        if (next == UnicodeString::npos)
-            break;
-        AFileName = AFileName.substr(0, cut + 1) + u"..." + AFileName.substr(next);
-        cut += 4;
-    }
+    ShortenPathToWidth(AFileName, AMaxWidth, [&](const UnicodeString& text) { return ACanvas->TextWidth(text); });
 }

@@ -297,3 +297,11 @@ bool Supports(TObject* obj, const TGUID& iid, void** intf)
 }
 
 bool Supports(TClass cls, const TGUID& iid) { return cls && cls->FindInterface(iid); }
+
+bool SupportsObjectEx(TObject* obj, const TGUID& iid, void** out)
+{
+    if (Supports(obj, iid, out) && *out)
+        return true;
+    *out = nullptr;
+    return false;
+}

@@ -249,6 +249,16 @@ private:
 bool Supports(TObject* obj, const TGUID& iid, void** intf);
 // Whether a class's interface table (or an ancestor's) holds the interface.
 bool Supports(TClass cls, const TGUID& iid);
+// Supports for an object (nil: false) that leaves `out` nil on failure.
+bool SupportsObjectEx(TObject* obj, const TGUID& iid, void** out);
+template <Interface I>
+bool SupportsObjectEx(TObject* obj, TComPtr<I>& out)
+{
+    void* p = nullptr;
+    const bool ok = SupportsObjectEx(obj, I::IID, &p);
+    out.Attach(static_cast<I*>(p));
+    return ok;
+}
 
 template <class T>
     requires std::is_base_of_v<TObject, T>

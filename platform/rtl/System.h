@@ -2,8 +2,10 @@
 // Basic types of the system's code: fixed-width integers, UTF-16 text, and the
 // conversions to UTF-8 at the boundaries to Linux and its libraries.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 
 using Integer = std::int32_t;
 using Cardinal = std::uint32_t;
@@ -41,3 +43,10 @@ std::string StringToUtf8(std::u16string_view s);
 // ASCII-only conversion for literals and identifiers; bytes above 127 are kept
 // as their Latin-1 code points.
 UnicodeString AsciiToString(std::string_view s);
+
+// Frees memory of malloc and clears the pointer.
+template <class T>
+void FreeMemAndNil(T*& p)
+{
+    std::free(std::exchange(p, nullptr));
+}

@@ -131,6 +131,11 @@ private:
 
 // Asks an interface for another one; nil and false when it is not supported.
 bool Supports(IUnknown* intf, const TGUID& iid, void** obj);
+// The same for any success code; on failure `out` is left nil whatever the
+// query wrote.
+bool SupportsEx(IUnknown* intf, const TGUID& iid, void** out);
+// E_NOINTERFACE (and nil) for a nil interface, else its QueryInterface.
+HRESULT SafeQueryInterface(IUnknown* intf, const TGUID& iid, void** out);
 
 // A plain counted object that implements interfaces without a metaclass
 // (enumerators, data objects, streams handed to interface callers). It is
@@ -209,4 +214,13 @@ bool Supports(const TComPtr<T>& intf)
 {
     TComPtr<I> obj;
     return Supports(intf.Get(), obj);
+}
+
+template <Interface I>
+bool SupportsEx(IUnknown* intf, TComPtr<I>& out)
+{
+    void* p = nullptr;
+    const bool ok = SupportsEx(intf, I::IID, &p);
+    out.Attach(static_cast<I*>(p));
+    return ok;
 }

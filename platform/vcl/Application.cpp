@@ -687,3 +687,21 @@ void DoneForms()
 } // namespace
 
 const TUnit FormsUnit{"Forms", InitForms, DoneForms};
+
+HWND ApplicationDesktopWindow()
+{
+    if (!Application)
+        return 0;
+    if (Application->MainFormOnTaskBar() && Application->MainForm())
+        return Application->MainForm()->Handle();
+    return Application->Handle();
+}
+
+bool IsApplicationDesktopWindowMinimized()
+{
+    const HWND handle = ApplicationDesktopWindow();
+    // The hidden application window is never iconic itself.
+    if (Application && handle == Application->Handle())
+        return Application->IsMinimized();
+    return handle && IsIconic(handle);
+}

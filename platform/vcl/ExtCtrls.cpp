@@ -1,5 +1,6 @@
 #include "platform/vcl/ExtCtrls.h"
 
+#include "platform/classes/Threads.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/win/Timers.h"
 
@@ -14,17 +15,27 @@ namespace {
 constexpr const char16_t* UtilWindowClass = u"TPUtilWindow";
 TApplicationExceptionHandler ExceptionHandler = nullptr;
 
+// Registers the class with DefWindowProc unless it already has that one.
+void RegisterUtilityClass(const char16_t* AClassName, HINSTANCE AInstance)
+{
+    WNDCLASS existing;
+    if (GetClassInfo(AInstance, AClassName, &existing)) {
+        if (existing.lpfnWndProc == &DefWindowProc)
+            return;
+        UnregisterClass(AClassName, AInstance);
+    }
+    WNDCLASS wndClass;
+    wndClass.lpfnWndProc = &DefWindowProc;
+    wndClass.hInstance = AInstance;
+    wndClass.lpszClassName = AClassName;
+    RegisterClass(&wndClass);
+}
+
 } // namespace
 
 HWND AllocateHWnd(TWndMethod Method)
 {
-    WNDCLASS existing;
-    if (!GetClassInfo(0, UtilWindowClass, &existing)) {
-        WNDCLASS wc;
-        wc.lpfnWndProc = DefWindowProc;
-        wc.lpszClassName = UtilWindowClass;
-        RegisterClass(&wc);
-    }
+    RegisterUtilityClass(UtilWindowClass, 0);
     HWND wnd = CreateWindowEx(0, UtilWindowClass, u"", 0, 0, 0, 0, 0, HWND_MESSAGE, 0, 0, nullptr);
     if (!wnd)
         RaiseLastOSError(errno, u"Creating a utility window");
@@ -42,6 +53,29 @@ void DeallocateHWnd(HWND Wnd)
     DestroyWindow(Wnd);
     if (instance)
         FreeObjectInstance(instance);
+}
+
+HWND AllocateUtilityWindow(const UnicodeString& AClassName, const UnicodeString& ACaption, TWndMethod AMethod,
+                           HWND AParent, HINSTANCE AInstance)
+{
+    if (GetCurrentThreadId() != MainThreadID())
+        throw EInvalidOperation(SCannotCreateWindowInNonMainThread);
+    RegisterUtilityClass(AClassName.c_str(), AInstance);
+    HWND wnd = CreateWindowEx(WS_EX_TOOLWINDOW, AClassName.c_str(), ACaption.c_str(), WS_POPUP, 0, 0, 0, 0, AParent, 0,
+                              AInstance, nullptr);
+    if (wnd && AMethod)
+        SetWindowLongPtr(wnd, GWLP_WNDPROC, LONG_PTR(MakeObjectInstance(std::move(AMethod))));
+    return wnd;
+}
+
+void DeallocateUtilityWindow(HWND AWnd)
+{
+    if (!AWnd)
+        return;
+    auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(AWnd, GWLP_WNDPROC));
+    DestroyWindow(AWnd);
+    if (proc && proc != &DefWindowProc)
+        FreeObjectInstance(proc);
 }
 
 void SetApplicationHandleException(TApplicationExceptionHandler Handler)

@@ -11,6 +11,20 @@ HWND AllocateHWnd(TWndMethod Method);
 // Destroys the window and frees its procedure; nil-safe.
 void DeallocateHWnd(HWND Wnd);
 
+inline constexpr const char16_t* SCannotCreateWindowInNonMainThread = u"Cannot create window in non-main thread";
+
+// A hidden, zero-sized WS_EX_TOOLWINDOW, WS_POPUP window of the class
+// AClassName, which is registered with DefWindowProc (again, when a class of
+// that name has another procedure); under Parent HWND_MESSAGE it is a
+// message-only window. With a method, the window's procedure calls it. Main
+// thread only: elsewhere EInvalidOperation "Cannot create window in non-main
+// thread". 0 when the window cannot be created.
+HWND AllocateUtilityWindow(const UnicodeString& AClassName, const UnicodeString& ACaption, TWndMethod AMethod = {},
+                           HWND AParent = 0, HINSTANCE AInstance = 0);
+// Destroys a window of AllocateUtilityWindow and frees its method's
+// procedure; nothing for 0.
+void DeallocateUtilityWindow(HWND AWnd);
+
 // The application's handler of exceptions that escape message handlers of
 // non-visual components (Forms sets it); without one they pass on.
 using TApplicationExceptionHandler = void (*)(TObject* Sender);

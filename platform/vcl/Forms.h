@@ -588,4 +588,11 @@ private:
 extern TApplication* Application;
 extern TScreen* Screen;
 
+// The window the desktop shows for the program: the main form's when the
+// main form is on the task bar, else the application's hidden window; 0
+// without an application.
+HWND ApplicationDesktopWindow();
+// Whether the program stands minimized in that window.
+bool IsApplicationDesktopWindowMinimized();
+
 extern const TUnit FormsUnit;

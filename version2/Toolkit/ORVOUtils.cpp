@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <memory>
 
 #include "Common/Common.Hashes.h"
 #include "Common/Common.UTF8.h"
@@ -463,21 +462,6 @@ bool OpenURL(const UnicodeString& AURL)
 }
 
 TWindowsVersion GetWindowsVersion() { return wv7; }
-
-HWND AllocateUtilityWindow(const UnicodeString& AClassName, const UnicodeString& ACaption, TWndMethod AMethod)
-{
-    auto window = std::make_shared<HWND>(0);
-    if (!AMethod)
-        AMethod = [window](TMessage& AMessage) {
-            AMessage.Result = DefWindowProc(*window, AMessage.Msg, AMessage.WParam, AMessage.LParam);
-        };
-    *window = AllocateHWnd(std::move(AMethod));
-    // The caption is the window's own, whatever its method does with WM_SETTEXT.
-    DefWindowProc(*window, WM_SETTEXT, 0, LPARAM(ACaption.c_str()));
-    return *window;
-}
-
-void DeallocateUtilityWindow(HWND AWnd) { DeallocateHWnd(AWnd); }
 
 TPoint GetMousePos()
 {

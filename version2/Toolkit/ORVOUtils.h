@@ -15,6 +15,7 @@
 #include "platform/rtl/System.h"
 #include "platform/rtl/Types.h"
 #include "platform/rtl/WinTypes.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 
@@ -175,11 +176,10 @@ enum TWindowsVersion : Byte { wvUnknown, wv95, wvME, wv2000, wvXP, wvVista, wv7 
 // This platform offers the services of Windows 7.
 TWindowsVersion GetWindowsVersion();
 
-// A hidden window for timers and notifications whose messages go to
-// AMethod; AClassName is kept by callers only (the window layer owns the
-// class of such windows).
-HWND AllocateUtilityWindow(const UnicodeString& AClassName, const UnicodeString& ACaption, TWndMethod AMethod);
-void DeallocateUtilityWindow(HWND AWnd);
+// A hidden window for timers and notifications whose messages go to its
+// method: the platform's, as for every generation.
+using ::AllocateUtilityWindow;
+using ::DeallocateUtilityWindow;
 // In screen coordinates; (-1, -1) when unknown.
 TPoint GetMousePos();
 

@@ -5,6 +5,7 @@
 
 #include "platform/os/Files.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StringUtils.h"
 #include "version3/NUX/NUX.FileUtils.h"
 #include "version3/NUX/NUX.StreamUtils.h"
 #include "version3/NUX/NUX.Threading.Sorting.h"
@@ -16,6 +17,7 @@ IMPLEMENT_CLASS(TNUXUnknownPersistent)
 IMPLEMENT_CLASS(TNUXInterfacedObject)
 IMPLEMENT_CLASS(TNUXList)
 IMPLEMENT_CLASS(TNUXObjectList)
+IMPLEMENT_CLASS(TNUXComponentList)
 IMPLEMENT_CLASS(TNUXStringList, [](TClassBuilder<TNUXStringList>& c) { c.Implements<IStringReceiver>(); })
 IMPLEMENT_CLASS(TNUXSortedStrings)
 
@@ -65,6 +67,13 @@ void TNUXObjectList::Notify(void* AItem, TListNotification AAction)
     TNUXList::Notify(AItem, AAction);
 }
 
+TNUXObjectList::~TNUXObjectList()
+{
+    // The owner may be half gone by now: no change notices.
+    OnChanged = nullptr;
+    Clear();
+}
+
 TObject* TNUXObjectList::ExtractByIndex(Integer AIndex)
 {
     return IsValid(AIndex) ? Extract(GetItem(AIndex)) : nullptr;
@@ -77,6 +86,18 @@ bool TNUXObjectList::Move(Integer AFrom, Integer ATo)
     TList::Move(AFrom, ATo);
     Changed();
     return true;
+}
+
+// --- Component list -------------------------------------------------------------------------
+
+TComponent* TNUXComponentList::Find(std::u16string_view AName) const
+{
+    if (AName.empty())
+        return nullptr;
+    for (Integer i = 0; i < Count(); ++i)
+        if (SameText(Items(i)->Name(), AName))
+            return Items(i);
+    return nullptr;
 }
 
 // --- String list ----------------------------------------------------------------------------

@@ -1,11 +1,12 @@
 #pragma once
 // ORVO3SE's base objects and containers: objects that answer interfaces
-// with and without reference counting, the notifying and owning lists, and
-// the string list whose items carry an object and an interface.
+// with and without reference counting, the notifying, owning and component
+// lists, and the string list whose items carry an object and an interface.
 #include <atomic>
 #include <functional>
 #include <vector>
 
+#include "platform/classes/ComponentList.h"
 #include "platform/classes/Lists.h"
 #include "platform/classes/Persistent.h"
 #include "platform/classes/Stream.h"
@@ -72,6 +73,8 @@ public:
     explicit TNUXObjectList(bool AOwnsObjects = true) : FOwnsObjects(AOwnsObjects) {}
     template <class T>
     TNUXObjectList(T*) = delete;
+    // Also when destroyed without Free (a member or local list).
+    ~TNUXObjectList() override;
 
     bool OwnsObjects() const { return FOwnsObjects; }
     Integer Add(TObject* AObject) { return TList::Add(AObject); }
@@ -91,6 +94,16 @@ protected:
 
 private:
     bool FOwnsObjects;
+};
+
+// A component list that finds by name.
+class TNUXComponentList : public TComponentList {
+    DECLARE_CLASS(TNUXComponentList, TComponentList)
+public:
+    using TComponentList::TComponentList;
+    // The first component whose Name equals AName ignoring ASCII case; nil
+    // for an empty name or none.
+    TComponent* Find(std::u16string_view AName) const;
 };
 
 struct IStringReceiver : virtual IUnknown {

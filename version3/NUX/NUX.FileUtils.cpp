@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "Common/Common.Paths.h"
 #include "platform/os/Files.h"
 #include "platform/os/Locale.h"
 #include "platform/os/Modules.h"
@@ -16,6 +17,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumberText.h"
+#include "platform/vcl/Graphics.h"
 
 namespace v3 {
 
@@ -210,6 +212,11 @@ bool WideShrinkPathTo(UnicodeString& AFolder, std::u16string_view APath)
     }
 }
 
+void WideShortenPathForDisplay(TCanvas* ACanvas, Integer AMaxWidth, UnicodeString& APath)
+{
+    ShortenPathToWidth(APath, AMaxWidth, [&](const UnicodeString& AText) { return ACanvas->TextWidth(AText); });
+}
+
 // --- File system ----------------------------------------------------------------------------
 
 bool WideFileExists(const UnicodeString& APath) { return FileExists(APath); }
@@ -260,6 +267,15 @@ UnicodeString GetCommandLineParams()
 }
 
 bool WideGetVolumeLabel(char16_t ADrive, Cardinal& ASerial, UnicodeString& ALabel) { return false; }
+
+UnicodeString WideGetDriveDisplayName(const UnicodeString& APath, const UnicodeString& ADefault)
+{
+    Cardinal serial = 0;
+    UnicodeString label;
+    if (APath.empty() || !WideGetVolumeLabel(APath[0], serial, label) || label.empty())
+        label = ADefault;
+    return Format(u"%s (%s)", {label, APath});
+}
 
 // --- File search --------------------------------------------------------------------------
 

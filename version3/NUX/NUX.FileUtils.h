@@ -12,6 +12,8 @@
 #include "platform/os/Files.h"
 #include "platform/rtl/System.h"
 
+class TCanvas;
+
 namespace v3 {
 
 // --- File names --------------------------------------------------------------------------
@@ -47,6 +49,9 @@ UnicodeString WideExpandFileName(const UnicodeString& APath);
 UnicodeString WideMakeUniqueFileName(const UnicodeString& APath);
 // Cuts folder levels off AFolder until APath starts with it (ignoring case).
 bool WideShrinkPathTo(UnicodeString& AFolder, std::u16string_view APath);
+// While the path is wider than AMaxWidth on the canvas, one more folder name
+// after the first delimiter becomes "...".
+void WideShortenPathForDisplay(TCanvas* ACanvas, Integer AMaxWidth, UnicodeString& APath);
 
 // --- File system --------------------------------------------------------------------------
 
@@ -69,6 +74,9 @@ UnicodeString WideGetApplicationPath(); // with trailing delimiter
 UnicodeString GetCommandLineParams();
 // Linux has no volume labels: always false.
 bool WideGetVolumeLabel(char16_t ADrive, Cardinal& ASerial, UnicodeString& ALabel);
+// "label (path)", the label of the drive named by the path's first
+// character, or ADefault without one.
+UnicodeString WideGetDriveDisplayName(const UnicodeString& APath, const UnicodeString& ADefault);
 
 // --- File search --------------------------------------------------------------------------
 

@@ -51,17 +51,25 @@ Cardinal TNUXIniFileSection::NameHash()
     return FNameHash;
 }
 
+void TNUXIniFileSection::SetString(Integer AIndex, const UnicodeString& S)
+{
+    TNUXStringList::SetString(AIndex, S);
+    SetObject(AIndex, nullptr);
+}
+
 Integer TNUXIniFileSection::IndexOfKey(std::u16string_view AKey)
 {
+    // A cached hash is stored with a bit above its 32 so that a hash of 0
+    // still reads as computed.
+    static_assert(sizeof(uintptr_t) > sizeof(Cardinal));
+    constexpr uintptr_t hashed = uintptr_t(1) << 32;
     const Cardinal hash = NameHashOf(AKey);
-    for (size_t i = 0; i < FLines.size(); ++i) {
-        TLine& line = FLines[i];
+    for (size_t i = 0; i < FItems.size(); ++i) {
+        TItem& line = FItems[i];
         const std::u16string_view key = KeyOf(line.Text);
-        if (!line.Hashed) {
-            line.KeyHash = NameHashOf(key);
-            line.Hashed = true;
-        }
-        if (line.KeyHash == hash && WideSameText(key, AKey))
+        if (!line.Object)
+            line.Object = reinterpret_cast<TObject*>(hashed | NameHashOf(key));
+        if (Cardinal(reinterpret_cast<uintptr_t>(line.Object)) == hash && WideSameText(key, AKey))
             return Integer(i);
     }
     return -1;
@@ -80,7 +88,7 @@ void TNUXIniFile::BeforeDestruction()
 {
     if (AutoSave)
         UpdateFile();
-    TObject::BeforeDestruction();
+    TNUXUnknownObject::BeforeDestruction();
 }
 
 void TNUXIniFile::LoadFromFile(const UnicodeString& AFileName)
@@ -130,8 +138,10 @@ void TNUXIniFile::SaveToStream(TStream* AStream, TNUXTextEncoding AEncoding)
 {
     StreamWriteBOM(AStream, AEncoding);
     UnicodeString text;
-    for (const auto& section : FSections)
+    for (Integer s = 0; s < GetSectionCount(); ++s) {
+        const TNUXIniFileSection* section = Section(s);
         AppendIniSectionText(text, section->Name(), section->Count(), [&](Integer i) { return section->Line(i); });
+    }
     if (AEncoding == teAnsi)
         StreamWriteAnsiString(AStream, UnicodeToAnsi(text, CP_ACP));
     else
@@ -171,7 +181,8 @@ void TNUXIniFile::Assign(TNUXIniFile* ASource)
 
 void TNUXIniFile::Merge(TNUXIniFile* ASource, bool AOverwriteExisting)
 {
-    for (const auto& source : ASource->FSections) {
+    for (Integer s = 0; s < ASource->GetSectionCount(); ++s) {
+        const TNUXIniFileSection* source = ASource->Section(s);
         TNUXIniFileSection* own = FindSection(source->Name());
         if (!own) {
             SetSectionData(source->Name(), ASource->GetSectionData(source->Name()));
@@ -189,23 +200,30 @@ void TNUXIniFile::Merge(TNUXIniFile* ASource, bool AOverwriteExisting)
 
 TNUXIniFileSection* TNUXIniFile::FindSection(std::u16string_view ASection)
 {
-    if (FSections.empty())
+    if (GetSectionCount() == 0)
         return nullptr;
     if (FLastFound && WideSameText(FLastFound->Name(), ASection))
         return FLastFound;
     const Cardinal hash = NameHashOf(ASection);
-    for (const auto& section : FSections)
-        if (section->NameHash() == hash && WideSameText(section->Name(), ASection))
-            return FLastFound = section.get();
+    for (Integer s = 0; s < GetSectionCount(); ++s)
+        if (TNUXIniFileSection* section = Section(s);
+            section->NameHash() == hash && WideSameText(section->Name(), ASection))
+            return FLastFound = section;
     return nullptr;
+}
+
+TNUXIniFileSection* TNUXIniFile::AddSection(const UnicodeString& AName)
+{
+    auto* section = New<TNUXIniFileSection>(AName);
+    FSections.Add(section);
+    return section;
 }
 
 TNUXIniFileSection* TNUXIniFile::FindOrAddSection(std::u16string_view ASection)
 {
     if (TNUXIniFileSection* section = FindSection(ASection))
         return section;
-    FSections.push_back(std::make_unique<TNUXIniFileSection>(UnicodeString(ASection)));
-    return FSections.back().get();
+    return AddSection(UnicodeString(ASection));
 }
 
 bool TNUXIniFile::ExistsSection(std::u16string_view ASection) { return FindSection(ASection) != nullptr; }
@@ -319,7 +337,7 @@ void TNUXIniFile::WriteString(std::u16string_view ASection, std::u16string_view 
     const UnicodeString line = UnicodeString(AKey) + u"=" + UnicodeString(AValue);
     const Integer index = section->IndexOfKey(AKey);
     if (index >= 0)
-        section->Replace(index, line);
+        section->SetString(index, line);
     else
         section->Add(line);
     Changed();
@@ -370,7 +388,7 @@ bool TNUXIniFile::DeleteSection(std::u16string_view ASection)
         return false;
     if (FLastFound == section)
         FLastFound = nullptr;
-    std::erase_if(FSections, [&](const auto& s) { return s.get() == section; });
+    FSections.Remove(section);
     Changed();
     return true;
 }
@@ -413,7 +431,7 @@ void TNUXIniFile::SetSectionData(std::u16string_view ASection, std::u16string_vi
 void TNUXIniFile::Clear()
 {
     FLastFound = nullptr;
-    FSections.clear();
+    FSections.Clear();
 }
 
 // --- Parsing ------------------------------------------------------------------------------------
@@ -431,11 +449,11 @@ void TNUXIniFile::ParseLine(std::u16string_view ALine)
     if (ALine[0] == u'[') {
         // The last char goes whatever it is: "[Main" names "Mai".
         const size_t length = ALine.size() >= 2 ? ALine.size() - 2 : 0;
-        FSections.push_back(std::make_unique<TNUXIniFileSection>(UnicodeString(ALine.substr(1, length))));
+        AddSection(UnicodeString(ALine.substr(1, length)));
         return;
     }
-    if (!FSections.empty())
-        FSections.back()->Add(UnicodeString(ALine));
+    if (GetSectionCount() > 0)
+        Section(GetSectionCount() - 1)->Add(UnicodeString(ALine));
 }
 
 } // namespace v3

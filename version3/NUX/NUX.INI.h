@@ -4,15 +4,14 @@
 // written back in the encoding it was read in. Writing a key's default keeps
 // the key (this generation never deletes on defaults).
 #include <functional>
-#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "platform/classes/Object.h"
 #include "platform/classes/Stream.h"
 #include "platform/classes/Strings.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Graphics.h"
+#include "version3/NUX/NUX.Classes.h"
 #include "version3/NUX/NUX.StringsUtils.h"
 
 namespace v3 {
@@ -20,8 +19,10 @@ namespace v3 {
 // One section: its name and its raw lines, each normally key, "=" and value.
 // A line's key is the text before its first "=" (empty without one), its
 // value the text after it (the whole line without one); neither is trimmed.
-class TNUXIniFileSection : public TObject {
-    DECLARE_CLASS(TNUXIniFileSection, TObject)
+// A line's object slot caches the hash of its key (nil: not computed yet), so
+// the slots hold no objects.
+class TNUXIniFileSection : public TNUXStringList {
+    DECLARE_CLASS(TNUXIniFileSection, TNUXStringList)
 public:
     explicit TNUXIniFileSection(const UnicodeString& AName) : FName(AName) {}
 
@@ -30,28 +31,20 @@ public:
     // ElfHash of the name ignoring case, computed on first use.
     Cardinal NameHash();
 
-    Integer Count() const { return Integer(FLines.size()); }
-    const UnicodeString& Line(Integer AIndex) const { return FLines[size_t(AIndex)].Text; }
-    void Add(const UnicodeString& ALine) { FLines.push_back({ALine}); }
-    void Replace(Integer AIndex, const UnicodeString& ALine) { FLines[size_t(AIndex)] = {ALine}; }
-    void Delete(Integer AIndex) { FLines.erase(FLines.begin() + AIndex); }
-    void Clear() { FLines.clear(); }
+    const UnicodeString& Line(Integer AIndex) const { return FItems[size_t(AIndex)].Text; }
+    // A changed line forgets its key's hash.
+    void SetString(Integer AIndex, const UnicodeString& S) override;
     // The first line whose key equals AKey ignoring case, -1 without one.
     Integer IndexOfKey(std::u16string_view AKey);
 
 private:
-    struct TLine {
-        UnicodeString Text;
-        Cardinal KeyHash = 0;
-        bool Hashed = false;
-    };
     UnicodeString FName;
     Cardinal FNameHash = 0;
-    std::vector<TLine> FLines;
 };
 
-class TNUXIniFile : public TObject {
-    DECLARE_CLASS(TNUXIniFile, TObject)
+// Owned and freed explicitly (its interfaces are not counted).
+class TNUXIniFile : public TNUXUnknownObject {
+    DECLARE_CLASS(TNUXIniFile, TNUXUnknownObject)
 public:
     // Bound to no file, or to AFileName, which is loaded.
     TNUXIniFile();
@@ -102,8 +95,10 @@ public:
     bool ReadObject(std::u16string_view ASection, std::u16string_view AKey,
                     const std::function<void(TStream*)>& ALoad);
     void ReadKeys(std::u16string_view ASection, TStrings* AList);
-    Integer GetSectionCount() const { return Integer(FSections.size()); }
-    const UnicodeString& GetName(Integer AIndex) const { return FSections[size_t(AIndex)]->Name(); }
+    // The owning list of TNUXIniFileSection, in file order.
+    const TNUXObjectList& Sections() const { return FSections; }
+    Integer GetSectionCount() const { return FSections.Count(); }
+    const UnicodeString& GetName(Integer AIndex) const { return Section(AIndex)->Name(); }
     // The raw lines, each followed by CR LF.
     UnicodeString GetSectionData(std::u16string_view ASection);
 
@@ -129,12 +124,17 @@ protected:
     virtual void ParseText(const char16_t* AChars, Integer ACount);
 
 private:
+    TNUXIniFileSection* Section(Integer AIndex) const
+    {
+        return static_cast<TNUXIniFileSection*>(FSections.GetItem(AIndex));
+    }
+    TNUXIniFileSection* AddSection(const UnicodeString& AName);
     TNUXIniFileSection* FindSection(std::u16string_view ASection);
     TNUXIniFileSection* FindOrAddSection(std::u16string_view ASection);
 
     UnicodeString FFileName;
     TNUXIniFileSection* FLastFound = nullptr;
-    std::vector<std::unique_ptr<TNUXIniFileSection>> FSections;
+    TNUXObjectList FSections{true};
     bool FModified = false;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/rtl/NumberText.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/Input.h"
+#include "platform/win/MessageCore.h"
 #include "version3/NUX/NUX.StringsUtils.h"
 
 namespace v3 {
@@ -173,6 +174,23 @@ Integer ShowMessageBox(HWND AWnd, const UnicodeString& AText, const UnicodeStrin
 }
 
 void ReleaseWorkingSet() { EmptyWorkingSet(); }
+
+HMODULE GetModuleHandleByName(const UnicodeString& AName) { return GetModuleHandle(AName); }
+
+void ForceForegroundWindow(HWND AWnd)
+{
+    // No foreground lock here to be lifted by an input event first.
+    SetForegroundWindow(AWnd);
+    SetFocus(AWnd);
+}
+
+void ProcessMessages(UINT AMsgFilter) { TMessagesHelper::Process(AMsgFilter, 0); }
+
+void TNUXAppUtils::Restore()
+{
+    if (IsMinimized())
+        SendMessage(GetHandle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+}
 
 bool StableSort(void** AItems, Integer ACount, const TNUXStableSortCompare& ACompare, void* AData)
 {

@@ -1,15 +1,23 @@
 #pragma once
 // ORVO3SE's small system and formatting helpers: platform flags, the text
 // forms of sizes, rectangles and fonts in INI files and XML attributes, file
-// sizes and numbers as text, byte-order swaps, the message box and a stable
-// in-place sort.
+// sizes and numbers as text, byte-order swaps, interface queries, window,
+// message and application-window helpers, the utility window, the message
+// box and a stable in-place sort.
 #include <functional>
+#include <type_traits>
 
 #include "platform/classes/Units.h"
 #include "platform/rtl/Types.h"
 #include "platform/rtl/System.h"
 #include "platform/rtl/WinTypes.h"
+#include "platform/classes/Object.h"
+#include "platform/os/Modules.h"
+#include "platform/rtl/Unknown.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/win/WindowQueries.h"
 
 namespace v3 {
 
@@ -55,6 +63,59 @@ Integer GetCurrentShiftState();
 bool IsAltPressed();
 // A new random GUID as braced text.
 UnicodeString CreateGUIDString();
+
+// AObject's interface AIID; false, and AIntf nil, when it has none. Asked
+// of the object, also when it is an interface too.
+template <class T>
+    requires std::is_base_of_v<TObject, T>
+bool SupportsEx(T* AObject, const TGUID& AIID, void** AIntf)
+{
+    return SupportsObjectEx(AObject, AIID, AIntf);
+}
+template <Interface I, class T>
+    requires std::is_base_of_v<TObject, T>
+bool SupportsEx(T* AObject, TComPtr<I>& AIntf)
+{
+    return SupportsObjectEx(AObject, AIntf);
+}
+// E_NOINTERFACE for a nil interface.
+using ::SafeQueryInterface;
+using ::FreeMemAndNil;
+
+// --- Windows and messages ---------------------------------------------------------------
+
+// At most 64 characters; an empty rectangle for an unknown window.
+using ::GetWindowClassName;
+using ::GetWindowRectSafe;
+inline HWND FindWindowByClass(const UnicodeString& AClassName) { return FindWindowByClassName(AClassName); }
+// The program file of the process that owns the window; "" when unknown
+// (the editor finds a running player this way).
+inline UnicodeString GetProcessFileNameByWindow(HWND AWnd) { return GetWindowProcessFileName(AWnd); }
+HMODULE GetModuleHandleByName(const UnicodeString& AName);
+// Brings the window to the front and gives it the focus.
+void ForceForegroundWindow(HWND AWnd);
+// Dispatches the waiting messages of one number; TMessagesHelper::Remove
+// drops them instead.
+void ProcessMessages(UINT AMsgFilter);
+using ::TMessagesHelper;
+
+// The application's window as the desktop sees it.
+class TNUXAppUtils {
+public:
+    TNUXAppUtils() = delete;
+    // The main form's window when the main form is on the task bar, else the
+    // application window.
+    static HWND GetHandle() { return ApplicationDesktopWindow(); }
+    static bool IsMinimized() { return IsApplicationDesktopWindowMinimized(); }
+    // WM_SYSCOMMAND SC_RESTORE when minimized.
+    static void Restore();
+};
+
+// The hidden WS_EX_TOOLWINDOW, WS_POPUP window of a class of its own that
+// message windows stand on; the method is bound to its object. Main thread
+// only (else EInvalidOperation "Cannot create window in non-main thread").
+using ::AllocateUtilityWindow;
+using ::DeallocateUtilityWindow;
 
 // The message box (platform MessageBoxW over the task dialog); the pressed
 // button's identifier, 0 when it cannot be shown.

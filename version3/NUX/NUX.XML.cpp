@@ -1,6 +1,7 @@
 #include "version3/NUX/NUX.XML.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/os/CodePages.h"
 #include "platform/os/Files.h"
@@ -30,22 +31,49 @@ bool SameName(std::string_view A, std::string_view B)
 
 bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
 
+// The bytes that end a word: "/<=>\"'" and blanks.
+constexpr auto WordStops = [] {
+    std::array<bool, 256> stops{};
+    for (char c : std::string_view("/<=>\"' \t\r\n"))
+        stops[Byte(c)] = true;
+    return stops;
+}();
+
+// Whether the text holds anything DecodeMarkup changes: an entity or a CDATA
+// section.
+bool HasMarkup(std::string_view S)
+{
+    for (char c : S)
+        if (c == '&' || c == '<')
+            return true;
+    return false;
+}
+
+// ASCII case-insensitive, a UTF-16 text against an ASCII one.
+bool SameName(std::u16string_view A, std::string_view B)
+{
+    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char16_t a, char b) {
+               auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+               return fold(a) == char16_t(fold(char16_t(Byte(b))));
+           });
+}
+
 constexpr std::string_view CDataOpen = "<![CDATA[", CDataClose = "]]>";
 
 // CDATA sections are copied as they are (their markers dropped), and the
 // five entities are decoded in one pass from left to right, so what a
-// decoded entity gives is never decoded again.
-AnsiString DecodeMarkup(std::string_view S)
+// decoded entity gives is never decoded again. Into AResult, whose memory
+// the reader reuses.
+void DecodeMarkup(std::string_view S, AnsiString& AResult)
 {
     static constexpr std::pair<std::string_view, char> entities[] = {
         {"&gt;", '>'}, {"&lt;", '<'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
-    AnsiString result;
-    result.reserve(S.size());
+    AResult.clear();
     for (size_t i = 0; i < S.size();) {
         if (S.substr(i, CDataOpen.size()) == CDataOpen) {
             const size_t close = S.find(CDataClose, i + CDataOpen.size());
             if (close != S.npos) {
-                result += S.substr(i + CDataOpen.size(), close - i - CDataOpen.size());
+                AResult += S.substr(i + CDataOpen.size(), close - i - CDataOpen.size());
                 i = close + CDataClose.size();
                 continue;
             }
@@ -54,14 +82,13 @@ AnsiString DecodeMarkup(std::string_view S)
             const auto* entity = std::find_if(std::begin(entities), std::end(entities),
                                               [&](const auto& e) { return S.substr(i, e.first.size()) == e.first; });
             if (entity != std::end(entities)) {
-                result += entity->second;
+                AResult += entity->second;
                 i += entity->first.size();
                 continue;
             }
         }
-        result += S[i++];
+        AResult += S[i++];
     }
-    return result;
 }
 
 AnsiString Escape(std::string_view S)
@@ -122,14 +149,18 @@ public:
         token.Kind = tkText;
         if (c == '"' || c == '\'') {
             // Up to the same quote; a tag bracket met first ends it unclosed.
-            const size_t end = FText.find_first_of(std::string{c, '<', '>'}, FPos + 1);
-            const size_t stop = end == FText.npos ? FText.size() : end;
+            size_t stop = FPos + 1;
+            while (stop < FText.size() && FText[stop] != c && FText[stop] != '<' && FText[stop] != '>')
+                ++stop;
             token.Text = FText.substr(FPos + 1, stop - FPos - 1);
             FPos = stop < FText.size() && FText[stop] == c ? stop + 1 : stop;
             return token;
         }
-        const size_t end = FText.find_first_of(std::string_view("/<=>\"' \t\r\n"), FPos);
-        const size_t stop = std::max(end == FText.npos ? FText.size() : end, FPos + 1);
+        // A word is at least one byte, even a stop byte ("/" not before ">").
+        size_t stop = FPos;
+        while (stop < FText.size() && !WordStops[Byte(FText[stop])])
+            ++stop;
+        stop = std::max(stop, FPos + 1);
         token.Text = FText.substr(FPos, stop - FPos);
         FPos = stop;
         return token;
@@ -155,11 +186,14 @@ private:
 
 // --- Attributes ---------------------------------------------------------------------------------
 
-void TNUXXMLAttributes::Add(std::string_view AName, const UnicodeString& AValue)
+void TNUXXMLAttributes::Add(std::string_view AName, UnicodeString AValue)
 {
+    // Elements mostly have a few attributes: room for them at once.
+    if (FItems.empty())
+        FItems.reserve(4);
     auto attr = std::make_unique<TNUXXMLAttribute>();
     attr->Name = AName;
-    attr->Value = AValue;
+    attr->Value = std::move(AValue);
     FItems.push_back(std::move(attr));
 }
 
@@ -270,7 +304,7 @@ void TNUXXMLAttributes::Assign(const TNUXXMLAttributes* ASource)
 
 // --- Nodes --------------------------------------------------------------------------------------
 
-TNUXXMLNode::TNUXXMLNode(TNUXXMLNode* AParent) : FAttributes(std::make_unique<TNUXXMLAttributes>()), FParent(AParent) {}
+TNUXXMLNode::TNUXXMLNode(TNUXXMLNode* AParent) : FParent(AParent) {}
 
 TNUXXMLNode::~TNUXXMLNode()
 {
@@ -278,16 +312,16 @@ TNUXXMLNode::~TNUXXMLNode()
     Clear();
 }
 
-void TNUXXMLNode::SetText(const UnicodeString& S)
+void TNUXXMLNode::SetText(UnicodeString S)
 {
     auto isBlank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
-    FText = S;
-    const bool preserve = !S.empty() && (isBlank(S.front()) || isBlank(S.back()) ||
-                                         S.find_first_of(u"\r\n") != UnicodeString::npos);
+    FText = std::move(S);
+    const bool preserve = !FText.empty() && (isBlank(FText.front()) || isBlank(FText.back()) ||
+                                             FText.find_first_of(u"\r\n") != UnicodeString::npos);
     if (preserve)
-        FAttributes->SetValue("xml:space", u"preserve");
+        FAttributes.SetValue("xml:space", u"preserve");
     else
-        FAttributes->Remove("xml:space");
+        FAttributes.Remove("xml:space");
 }
 
 TNUXXMLNode* TNUXXMLNode::Nodes(Integer AIndex) const
@@ -319,7 +353,7 @@ TNUXXMLNode* TNUXXMLNode::Add(std::string_view AName)
 void TNUXXMLNode::Assign(TNUXXMLNode* ASource)
 {
     Clear();
-    FAttributes->Assign(ASource->FAttributes.get());
+    FAttributes.Assign(&ASource->FAttributes);
     for (TNUXXMLNode* child : ASource->FSubNodes)
         Add(child->Name)->Assign(child);
     Name = ASource->Name;
@@ -426,15 +460,20 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
     CodePage = ASettings.CodePage;
     EncodingKind = ASettings.EncodingKind;
     bool declared = false;
+    AnsiString decoded;
     auto decode = [&](std::string_view raw) {
-        const AnsiString bytes = DecodeMarkup(raw);
+        if (HasMarkup(raw)) {
+            DecodeMarkup(raw, decoded);
+            raw = decoded;
+        }
         if (EncodingKind == 1)
-            return DecodeUTF8(bytes, true);
-        return EncodingKind == 2 ? AnsiToWideString(bytes, Cardinal(CodePage)) : AnsiToWideString(bytes);
+            return DecodeUTF8(raw, true);
+        return EncodingKind == 2 ? AnsiToWideString(raw, Cardinal(CodePage)) : AnsiToWideString(raw);
     };
     auto setText = [&](TNUXXMLNode* node, size_t from, size_t to) {
         std::string_view raw = AText.substr(from, to - from);
-        if (!SameName(StringToUtf8(node->Attributes()->GetValue("xml:space")), "preserve")) {
+        TNUXXMLAttribute* space;
+        if (!node->Attributes()->Find("xml:space", space) || !SameName(space->Value, "preserve")) {
             while (!raw.empty() && Byte(raw.front()) < 32)
                 raw.remove_prefix(1);
             while (!raw.empty() && Byte(raw.back()) < 32)
@@ -450,7 +489,7 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
                 token = reader.Next();
                 continue;
             }
-            const AnsiString name(token.Text);
+            const std::string_view name = token.Text;
             token = reader.Next();
             UnicodeString value;
             if (token.Kind == tkEquals) {
@@ -460,7 +499,7 @@ void TNUXXMLDocument::Parse(std::string_view AText, const TNUXXMLEncoding& ASett
                     token = reader.Next();
                 }
             }
-            node->Attributes()->Add(name, value);
+            node->Attributes()->Add(name, std::move(value));
         }
         return token.Kind == tkClose;
     };

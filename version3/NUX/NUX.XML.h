@@ -34,7 +34,7 @@ public:
     TNUXXMLAttribute* Items(Integer AIndex) const { return FItems[size_t(AIndex)].get(); }
 
     // Appended without looking for one of that name.
-    void Add(std::string_view AName, const UnicodeString& AValue);
+    void Add(std::string_view AName, UnicodeString AValue);
     void Add(std::string_view AName, Integer AValue);
     bool Find(std::string_view AName, TNUXXMLAttribute*& AAttr) const;
     bool Remove(std::string_view AName);
@@ -65,13 +65,13 @@ public:
     // Leaves the parent first, then frees the children.
     ~TNUXXMLNode() override;
 
-    TNUXXMLAttributes* Attributes() const { return FAttributes.get(); }
+    TNUXXMLAttributes* Attributes() const { return &FAttributes; }
     TNUXXMLNode* Parent() const { return FParent; }
     AnsiString Name;
     const UnicodeString& Text() const { return FText; }
     // Leading or trailing white space, or a line break anywhere, sets
     // "xml:space" to "preserve"; other texts remove it.
-    void SetText(const UnicodeString& S);
+    void SetText(UnicodeString S);
 
     Integer Count() const { return Integer(FSubNodes.size()); }
     TNUXXMLNode* Nodes(Integer AIndex) const;
@@ -96,7 +96,7 @@ protected:
     Integer Depth() const;
 
 private:
-    std::unique_ptr<TNUXXMLAttributes> FAttributes;
+    mutable TNUXXMLAttributes FAttributes;
     TNUXXMLNode* FParent;
     UnicodeString FText;
     std::vector<TNUXXMLNode*> FSubNodes;

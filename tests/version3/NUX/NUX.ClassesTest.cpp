@@ -27,6 +27,15 @@ private:
     bool& FFreed;
 };
 
+class TFlagged : public TObject {
+public:
+    explicit TFlagged(bool& AFreed) : FFreed(AFreed) {}
+    ~TFlagged() override { FFreed = true; }
+
+private:
+    bool& FFreed;
+};
+
 TEST(V3NUXClassesTest, InterfacedObjectsLiveWhileReferenced)
 {
     bool freed = false;
@@ -61,6 +70,46 @@ TEST(V3NUXClassesTest, ObjectListsNotifyAndOwn)
     EXPECT_EQ(list.Remove(a), 0) << "freed as owned";
     EXPECT_EQ(list.Count(), 0);
     EXPECT_THROW(list.GetItem(0), Exception);
+    bool freed = false;
+    {
+        TNUXObjectList local;
+        local.Add(New<TFlagged>(freed));
+    }
+    EXPECT_TRUE(freed) << "a list that is not freed through Free still frees what it owns";
+}
+
+TEST(V3NUXClassesTest, ComponentListFindsByNameAndDropsFreedComponents)
+{
+    TComponent owner(nullptr);
+    auto* left = New<TComponent>(&owner);
+    left->SetName(u"LeftPanel");
+    auto* right = New<TComponent>(&owner);
+    right->SetName(u"Right");
+    {
+        TNUXComponentList list(false);
+        list.Add(left);
+        list.Add(right);
+        EXPECT_EQ(list.Find(u"leftpanel"), left);
+        EXPECT_EQ(list.Find(u"RIGHT"), right);
+        EXPECT_EQ(list.Find(u""), nullptr);
+        EXPECT_EQ(list.Find(u"Middle"), nullptr);
+        Free(left);
+        EXPECT_EQ(list.Count(), 1) << "a freed component leaves the list";
+        EXPECT_EQ(list.Find(u"LeftPanel"), nullptr);
+    }
+    EXPECT_EQ(owner.ComponentCount(), 1) << "a list that does not own frees nothing";
+    bool freedByList = false;
+    {
+        TNUXComponentList owning;
+        auto* own = New<TComponent>(nullptr);
+        own->SetName(u"Own");
+        owning.Add(own);
+        owning.Add(right);
+        owning.Extract(right);
+        freedByList = owning.Count() == 1;
+    }
+    EXPECT_TRUE(freedByList);
+    EXPECT_EQ(owner.ComponentCount(), 1) << "an extracted component is not freed";
 }
 
 TEST(V3NUXClassesTest, StringListItems)

@@ -12,6 +12,7 @@
 #include "platform/os/Files.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Graphics.h"
 #include "tests/support/TestFolder.h"
 #include "version3/NUX/NUX.FileUtils.h"
 
@@ -156,6 +157,33 @@ TEST(V3NUXFileUtilsTest, FileSystem)
     Cardinal serial = 0;
     UnicodeString label;
     EXPECT_FALSE(WideGetVolumeLabel(u'C', serial, label));
+    EXPECT_EQ(WideGetDriveDisplayName(u"/media/stick", u"Removable"), u"Removable (/media/stick)");
+    EXPECT_EQ(WideGetDriveDisplayName(u"", u"Disk"), u"Disk ()");
+}
+
+TEST(V3NUXFileUtilsTest, PathsForDisplayLoseFolderNamesUntilTheyFit)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(10, 10);
+    TCanvas* canvas = bitmap.Canvas();
+    const UnicodeString path = u"/home/aaaa/bbbb/file.txt";
+    const struct {
+        const char16_t* Fits;
+        const char16_t* Shown;
+    } cases[] = {
+        {u"/home/aaaa/bbbb/file.txt", u"/home/aaaa/bbbb/file.txt"},
+        {u"/.../aaaa/bbbb/file.txt", u"/.../aaaa/bbbb/file.txt"},
+        {u"/.../.../.../file.txt", u"/.../.../.../file.txt"},
+        {u"/", u"/.../.../.../file.txt"}, // the file name always stays
+    };
+    for (const auto& c : cases) {
+        UnicodeString shown = path;
+        WideShortenPathForDisplay(canvas, canvas->TextWidth(c.Fits), shown);
+        EXPECT_EQ(shown, c.Shown) << "room for " << StringToUtf8(c.Fits);
+    }
+    UnicodeString bare = u"file.txt";
+    WideShortenPathForDisplay(canvas, 1, bare);
+    EXPECT_EQ(bare, u"file.txt") << "no folder to cut";
 }
 
 TEST(V3NUXFileUtilsTest, FileSearchKeepsKindsAndExtensions)

@@ -63,6 +63,23 @@ TEST_F(V3NUXIniTest, ParsesRawLines)
     EXPECT_TRUE(Ini.Modified()) << "a stream load counts as a change";
 }
 
+TEST_F(V3NUXIniTest, SectionsAreStringListsOfRawLines)
+{
+    Load(Ini, "[Main]\nColor=1\n; note\n");
+    ASSERT_EQ(Ini.Sections().Count(), 1);
+    auto* section = dynamic_cast<TNUXIniFileSection*>(Ini.Sections().GetItem(0));
+    ASSERT_NE(section, nullptr);
+    ASSERT_EQ(section->Count(), 2);
+    EXPECT_EQ(section->GetName(0), u"Color");
+    EXPECT_EQ(section->GetValue(1), u"; note");
+    EXPECT_EQ(section->GetName(1), u"") << "a line without \"=\" has no key";
+    // A line changed through the list is looked up by its new key.
+    EXPECT_TRUE(Ini.ExistsKey(u"Main", u"color"));
+    section->SetString(0, u"Width=5");
+    EXPECT_FALSE(Ini.ExistsKey(u"Main", u"Color"));
+    EXPECT_EQ(Ini.ReadInteger(u"Main", u"width", 0), 5);
+}
+
 TEST_F(V3NUXIniTest, WritesText)
 {
     Load(Ini, "[A]\r\ncolor=1\r\n[Empty]\r\n[A]\r\nk=2\r\n");
