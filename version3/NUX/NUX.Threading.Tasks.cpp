@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
-#include <mutex>
 
 #include "platform/os/Clock.h"
 #include "platform/os/DebugOutput.h"
@@ -24,19 +23,9 @@ constexpr Cardinal TimerInterval = 500;
 constexpr DWORD StarvingAfter = 2000;
 constexpr Integer StartsPerTick = 2;
 
-std::atomic<TNUXTaskDispatcher*> gDispatcher{nullptr};
-std::mutex gDispatcherCreation;
+TUnitGlobal<TNUXTaskDispatcher> gDispatcher;
 
-void FinalizeTasks() { Free(gDispatcher.exchange(nullptr)); }
-
-TThreadLane LaneOf(TNUXTaskPriority APriority)
-{
-    switch (APriority) {
-    case atpLow: return TThreadLane::Idle;
-    case atpHigh: return TThreadLane::High;
-    default: return TThreadLane::Normal;
-    }
-}
+void FinalizeTasks() { gDispatcher.Free(); }
 
 // Called in a catch block on the main thread.
 void ShowCurrentException()
@@ -73,15 +62,7 @@ void ShowTaskError(const std::exception_ptr& AError)
 
 const TUnit NUXThreadingTasksUnit{"v3.NUX.Threading.Tasks", nullptr, &FinalizeTasks};
 
-TNUXTaskDispatcher* TaskDispatcher()
-{
-    if (TNUXTaskDispatcher* dispatcher = gDispatcher.load())
-        return dispatcher;
-    std::lock_guard guard(gDispatcherCreation);
-    if (!gDispatcher.load())
-        gDispatcher.store(New<TNUXTaskDispatcher>());
-    return gDispatcher.load();
-}
+TNUXTaskDispatcher* TaskDispatcher() { return gDispatcher.Get(); }
 
 TNUXSimpleTask::~TNUXSimpleTask() { Free(FList); }
 
@@ -209,7 +190,7 @@ TNUXTask* TNUXTaskDispatcher::StartHead(int& AError)
     TWorkItemRef item(New<TNUXTaskWorkItem>(this, task), &Free);
     FRunning.push_back(item);
     auto* context = new TWorkItemRef(item);
-    if (QueueWorkItem(&RunWorkItem, context, LaneOf(task->GetPriority())))
+    if (QueueWorkItem(&RunWorkItem, context, ThreadLaneOfPriority(task->GetPriority())))
         return nullptr;
     AError = errno;
     delete context;

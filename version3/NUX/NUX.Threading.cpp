@@ -1,7 +1,6 @@
 #include "version3/NUX/NUX.Threading.h"
 
 #include <memory>
-#include <mutex>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -18,14 +17,13 @@ IMPLEMENT_CLASS(TNUXSynchronizer)
 namespace {
 
 TNUXMessageWindow* gMessageWindow = nullptr;
-std::atomic<TNUXSynchronizer*> gSynchronizer{nullptr};
-std::mutex gSynchronizerCreation;
+TUnitGlobal<TNUXSynchronizer> gSynchronizer;
 
 void InitializeThreading() { gMessageWindow = New<TNUXMessageWindow>(); }
 
 void FinalizeThreading()
 {
-    Free(gSynchronizer.exchange(nullptr));
+    gSynchronizer.Free();
     FreeAndNil(gMessageWindow);
 }
 
@@ -64,7 +62,10 @@ void TNUXCriticalSection::Leave()
     }
 }
 
-bool WaitForHandle(HANDLE AHandle, DWORD ATimeout) { return WaitForHandleServingCalls(AHandle, ATimeout) == WAIT_OBJECT_0; }
+bool WaitForHandle(HANDLE AHandle, DWORD ATimeout)
+{
+    return WaitForHandleServingCalls(AHandle, ATimeout) == WAIT_OBJECT_0;
+}
 
 TNUXEvent::TNUXEvent(bool AManualReset, bool AInitialState) : FHandle(CreateEvent(AManualReset, AInitialState)) {}
 
@@ -188,14 +189,6 @@ void TNUXSynchronizer::HandleMessage(TMessage& AMessage, bool& AHandled)
         call->Method();
 }
 
-TNUXSynchronizer* Synchronizer()
-{
-    if (TNUXSynchronizer* synchronizer = gSynchronizer.load())
-        return synchronizer;
-    std::lock_guard guard(gSynchronizerCreation);
-    if (!gSynchronizer.load())
-        gSynchronizer.store(New<TNUXSynchronizer>());
-    return gSynchronizer.load();
-}
+TNUXSynchronizer* Synchronizer() { return gSynchronizer.Get(); }
 
 } // namespace v3

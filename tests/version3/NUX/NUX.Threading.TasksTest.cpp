@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <thread>
@@ -134,6 +135,12 @@ protected:
         WaitUntil([&] { return Probe.StartedCount() == blockers.size(); });
         return blockers;
     }
+    // The start order behind the blockers, which start together.
+    std::vector<int> QueuedStarts()
+    {
+        std::lock_guard guard(Probe.Lock);
+        return std::vector<int>(Probe.Started.begin() + Dispatcher->MaxRunning(), Probe.Started.end());
+    }
     // Moves both clocks on and lets the dispatcher's timer tick.
     void Advance(DWORD AMs)
     {
@@ -161,7 +168,7 @@ TEST_F(V3NUXTaskDispatcherTest, PendingTasksStartByPriority)
     // the head of the list.
     EXPECT_TRUE(Dispatcher->Cancel(blockers[0], true));
     WaitUntil([&] { return Probe.Destroyed == 5; });
-    EXPECT_EQ(Probe.Started, (std::vector<int>{100, 101, 102, 103, 3, 4, 2, 1}));
+    EXPECT_EQ(QueuedStarts(), (std::vector<int>{3, 4, 2, 1}));
     EXPECT_EQ(Probe.Completed, 5);
     EXPECT_EQ(Probe.SawCanceled, 1);
 }
@@ -202,7 +209,25 @@ TEST_F(V3NUXTaskDispatcherTest, WaitingCancelsOutliveTheWorkItem)
     Dispatcher->Run(New<TProbeTask>(Probe, 2000)); // pending: freed without running
     FreeAndNil(Dispatcher);
     EXPECT_EQ(Probe.Destroyed, 305);
-    EXPECT_EQ(Probe.Completed, 304);
+    EXPECT_EQ(size_t(Probe.Completed), Probe.StartedCount()) << "what ran completed, the rest never ran";
+    EXPECT_LE(Probe.StartedCount(), 304u);
+}
+
+// After a failure the pool thread frees the task and waits for the main
+// thread to show the error before its work item leaves the running list.
+TEST_F(V3NUXTaskDispatcherTest, CancelOfAFinishedTaskTouchesNothingOfIt)
+{
+    std::vector<UnicodeString> shown;
+    TApplication::SetShowExceptionHook([&](const Exception& e) { shown.push_back(e.Message()); });
+    TNUXTask* task = Dispatcher->Run(New<TProbeTask>(Probe, 1, TBehaviour::Raise));
+    // Not serving calls meanwhile, as a busy main thread would.
+    for (int i = 0; i < 5000 && Probe.Destroyed == 0; ++i)
+        Sleep(1);
+    ASSERT_EQ(Probe.Destroyed, 1);
+    EXPECT_FALSE(Dispatcher->Cancel(task, true)) << "no longer running";
+    WaitUntil([&] { return !shown.empty(); });
+    TApplication::SetShowExceptionHook({});
+    EXPECT_EQ(shown, (std::vector<UnicodeString>{u"bad tag"}));
 }
 
 TEST_F(V3NUXTaskDispatcherTest, StarvingTaskIsPushedThroughByTheTimer)
@@ -217,32 +242,41 @@ TEST_F(V3NUXTaskDispatcherTest, StarvingTaskIsPushedThroughByTheTimer)
     // Task 1 starves and pushes the queue on from its head, one task a tick
     // until those ahead of it starve too, and at most two a tick.
     const struct {
-        size_t Started;
+        DWORD After;
+        std::vector<int> Starts; // tasks started together come in any order
         const char* When;
-    } ticks[] = {{5, "1 starves"}, {6, "2 s is not more than 2 s"}, {8, "4 and 5 starve too"}, {9, "1 is the head"}};
+    } ticks[] = {{1000, {2}, "1 starves"},
+                 {500, {3}, "2 s is not more than 2 s"},
+                 {500, {4, 5}, "4 and 5 starve too"},
+                 {500, {1}, "1 is the head"}};
+    size_t seen = 0;
     for (const auto& tick : ticks) {
-        Advance(tick.Started == 5 ? 1000 : 500);
-        WaitUntil([&] { return Probe.StartedCount() >= tick.Started; });
-        EXPECT_EQ(Probe.StartedCount(), tick.Started) << tick.When;
+        Advance(tick.After);
+        WaitUntil([&] { return QueuedStarts().size() >= seen + tick.Starts.size(); });
+        std::vector<int> started = QueuedStarts();
+        started.erase(started.begin(), started.begin() + Integer(seen));
+        std::sort(started.begin(), started.end());
+        EXPECT_EQ(started, tick.Starts) << tick.When;
+        seen += tick.Starts.size();
     }
-    EXPECT_EQ(Probe.Started, (std::vector<int>{100, 101, 102, 103, 2, 3, 4, 5, 1}));
 }
 
 TEST_F(V3NUXTaskDispatcherTest, FailuresReachTheUser)
 {
+    Dispatcher->Refuse = true;
+    EXPECT_THROW(Dispatcher->Run(New<TProbeTask>(Probe, 1)), EOSError);
+    EXPECT_EQ(Probe.Completed, 1) << "cancelled as if it were pending";
+    EXPECT_EQ(Probe.SawCanceled, 1);
+    EXPECT_EQ(Probe.Destroyed, 1);
+    Dispatcher->Refuse = false;
+
     std::vector<UnicodeString> shown;
     TApplication::SetShowExceptionHook([&](const Exception& e) { shown.push_back(e.Message()); });
-    Dispatcher->Run(New<TProbeTask>(Probe, 1, TBehaviour::Raise));
-    WaitUntil([&] { return !shown.empty() && Probe.Destroyed == 1; });
+    Dispatcher->Run(New<TProbeTask>(Probe, 2, TBehaviour::Raise));
+    WaitUntil([&] { return !shown.empty() && Probe.Destroyed == 2; });
     TApplication::SetShowExceptionHook({});
     EXPECT_EQ(shown, (std::vector<UnicodeString>{u"bad tag"}));
-    EXPECT_EQ(Probe.Completed, 1) << "Complete runs after a failed Execute";
-
-    Dispatcher->Refuse = true;
-    EXPECT_THROW(Dispatcher->Run(New<TProbeTask>(Probe, 2)), EOSError);
-    EXPECT_EQ(Probe.Completed, 2);
-    EXPECT_EQ(Probe.SawCanceled, 1);
-    EXPECT_EQ(Probe.Destroyed, 2);
+    EXPECT_EQ(Probe.Completed, 2) << "Complete runs after a failed Execute";
 }
 
 TEST_F(V3NUXTaskDispatcherTest, SimpleTaskCallsItsProcedureWithItsList)

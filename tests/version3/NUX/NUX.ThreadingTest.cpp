@@ -13,7 +13,6 @@
 #include "platform/win/Timers.h"
 #include "version3/NUX/NUX.Classes.h"
 #include "version3/NUX/NUX.Threading.Sorting.h"
-#include "version3/NUX/NUX.Threading.Tasks.h"
 #include "version3/NUX/NUX.Threading.Timers.h"
 #include "version3/NUX/NUX.Threading.h"
 
@@ -126,13 +125,12 @@ protected:
     void SetUp() override
     {
         SetTimerClock(&WindowTimerClock);
-        StartUnits({&NUXThreadingUnit, &NUXThreadingTasksUnit});
+        StartUnits({&NUXThreadingUnit});
     }
     void TearDown() override
     {
         StopUnits();
         SetTimerClock(nullptr);
-        SetCPUCountForTests(0);
     }
     static void Advance(UInt64 AMs)
     {
