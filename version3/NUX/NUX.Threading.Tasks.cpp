@@ -146,9 +146,7 @@ bool TNUXTaskDispatcher::Cancel(TNUXTask* ATask, bool AWaitFor)
     }
     // Completed outside the lock: a completion may wait for the main thread.
     if (pending) {
-        ATask->FCanceled.exchange(1);
-        const std::unique_ptr<TNUXTask, void (*)(TObject*)> owned(ATask, &Free);
-        ATask->Complete();
+        CompleteCanceled(ATask);
         return true;
     }
     // The waiter holds the work item, whose done event the pool thread sets
@@ -168,20 +166,18 @@ bool TNUXTaskDispatcher::Cancel(TNUXTask* ATask, bool AWaitFor)
     return true;
 }
 
-namespace {
-
-// A task the pool would not take is cancelled as if it were pending, and the
-// pool's error raised.
-[[noreturn]] void DropRefusedTask(TNUXTask* ATask, int AError)
+void TNUXTaskDispatcher::CompleteCanceled(TNUXTask* ATask)
 {
-    {
-        const std::unique_ptr<TNUXTask, void (*)(TObject*)> owned(ATask, &Free);
-        ATask->Complete();
-    }
-    RaiseLastOSError(AError, u"Starting a task");
+    ATask->FCanceled.exchange(1);
+    const std::unique_ptr<TNUXTask, void (*)(TObject*)> owned(ATask, &Free);
+    ATask->Complete();
 }
 
-} // namespace
+void TNUXTaskDispatcher::DropRefusedTask(TNUXTask* ATask, int AError)
+{
+    CompleteCanceled(ATask);
+    RaiseLastOSError(AError, u"Starting a task");
+}
 
 TNUXTask* TNUXTaskDispatcher::StartHead(int& AError)
 {
@@ -195,7 +191,6 @@ TNUXTask* TNUXTaskDispatcher::StartHead(int& AError)
     AError = errno;
     delete context;
     FRunning.pop_back();
-    task->FCanceled.exchange(1);
     return task;
 }
 

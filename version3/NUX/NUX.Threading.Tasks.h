@@ -113,9 +113,13 @@ private:
 
     static DWORD RunWorkItem(void* AContext);
     void ExecuteWorkItem(const TWorkItemRef& AItem);
+    // Sets Canceled, runs Complete and frees the task.
+    static void CompleteCanceled(TNUXTask* ATask);
+    // A task the pool would not take goes as if it was cancelled while
+    // pending; then the pool's error is raised.
+    [[noreturn]] static void DropRefusedTask(TNUXTask* ATask, int AError);
     // Under both locks: takes the head of the pending list into a new work
-    // item on the pool. Answers the task the pool refused, cancelled, with
-    // AError set.
+    // item on the pool. Answers the task the pool refused, with AError set.
     TNUXTask* StartHead(int& AError);
     // StartHead when fewer than the maximum run.
     TNUXTask* TakeNext(int& AError);
