@@ -64,20 +64,7 @@ void TNUXMessageWindow::HandlerRemove(const TNUXMessageWindowHandler& handler)
 UINT TNUXMessageWindow::RegisterMessage(const UnicodeString& name)
 {
     std::lock_guard lock(FLock);
-    Integer index = FCustomMessages.IndexOf(name);
-    if (index < 0)
-        index = FCustomMessages.Add(name);
-    return WM_USER + 1 + UINT(index);
+    return FHandlers.RegisterMessage(name);
 }
 
-bool TNUXMessageWindow::HandleMessage(TMessage& message)
-{
-    bool handled = false;
-    for (Integer i = FHandlers.Count() - 1; i >= 0 && !handled; --i) {
-        if (i >= FHandlers.Count())
-            continue; // a handler took others out
-        const TNUXMessageWindowHandler handler = FHandlers[i];
-        handler(message, handled);
-    }
-    return handled;
-}
+bool TNUXMessageWindow::HandleMessage(TMessage& message) { return FHandlers.Handle(message); }

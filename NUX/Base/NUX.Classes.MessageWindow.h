@@ -3,6 +3,7 @@
 // window messages: timers, and private notifications posted from other
 // threads or modules. One global window is shared by the whole program;
 // objects add a handler to it and ask it for private message numbers.
+#include "Common/Common.MessageHandlers.h"
 #include "NUX/Base/NUX.Classes.Collections.h"
 #include "NUX/Base/NUX.Threading.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
@@ -38,32 +39,21 @@ private:
     HWND FHandle = 0;
 };
 
-// A handler sets `handled` when it recognises the message, and may store an
-// answer in message.Result.
-using TNUXMessageWindowHandler = TEvent<void(TMessage& message, bool& handled)>;
+using TNUXMessageWindowHandler = TMessageWindowHandler;
 
 class TNUXMessageWindow : public TNUXCustomMessageWindow {
     DECLARE_CLASS(TNUXMessageWindow, TNUXCustomMessageWindow)
 public:
-    // From any thread. The same handler added twice is called twice;
-    // removing takes out the first equal one (same object and method).
+    // From any thread; see TMessageHandlerChain.
     void HandlerAdd(const TNUXMessageWindowHandler& handler);
     void HandlerRemove(const TNUXMessageWindowHandler& handler);
-    // The number of a private message of this window: WM_USER + 1 for the
-    // first name, + 2 for the second, the same again for a name it knows
-    // (compared ignoring case). Not registered with the system: another
-    // window, or another process, gives the name another number.
     UINT RegisterMessage(const UnicodeString& name);
 
 protected:
-    // Handlers are asked from the last added to the first, until one has
-    // handled the message. They may add and remove handlers meanwhile.
     bool HandleMessage(TMessage& message) override;
 
 private:
-    TNUXList<TNUXMessageWindowHandler> FHandlers;
-    TNUXList<UnicodeString> FCustomMessages{
-        [](const UnicodeString& a, const UnicodeString& b) { return WideCompare(a, b, true); }};
+    TMessageHandlerChain FHandlers;
 };
 
 // nullptr before the unit's start-up and after its shutdown.

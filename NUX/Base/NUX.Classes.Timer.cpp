@@ -49,17 +49,6 @@ public:
     TNUXList<TNUXTimer*>& Timers;
 };
 
-// Window timers run in steps of 10 ms: the interval rounded to tens, halves
-// to the even ten, at least 10.
-UINT SystemTimerInterval(Cardinal interval)
-{
-    UInt64 tens = interval / 10;
-    const Cardinal rest = interval % 10;
-    if (rest > 5 || (rest == 5 && (tens & 1)))
-        ++tens;
-    return UINT(std::clamp<UInt64>(std::max<UInt64>(tens, 1) * 10, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM));
-}
-
 constexpr Cardinal HiResolutionLimit = 1000; // intervals from here use window timers
 
 void InitializeTimers() { gGlobalTimerManager = New<TNUXTimerManager>(); }
@@ -161,7 +150,7 @@ void TNUXTimerManager::RegisterTimer(TNUXTimer* timer)
         else
             FHiResThread = New<TNUXTimerManagerHiResThread>(this, Handle());
     } else
-        SetTimer(Handle(), timer->FId, SystemTimerInterval(timer->Interval()), nullptr);
+        SetTimer(Handle(), timer->FId, WindowTimerInterval(timer->Interval()), nullptr);
 }
 
 void TNUXTimerManager::UnregisterTimer(TNUXTimer* timer)

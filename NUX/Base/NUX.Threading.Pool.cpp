@@ -57,38 +57,14 @@ TNUXTask* FindTask(const TNUXList<TNUXTask*>& list, TNUXTaskHandle handle)
     return nullptr;
 }
 
-TThreadLane LaneOf(TNUXTaskPriority priority)
-{
-    switch (priority) {
-    case atpLow: return TThreadLane::Idle;
-    case atpHigh: return TThreadLane::High;
-    default: return TThreadLane::Normal;
-    }
-}
+TUnitGlobal<TNUXTaskDispatcher> gDispatcher;
 
-std::atomic<TNUXTaskDispatcher*> gDispatcher{nullptr};
-std::mutex gDispatcherCreation;
-
-// The pointer stays set while the dispatcher goes, so that its last tasks
-// reach it rather than a new one.
-void FinalizePool()
-{
-    Free(gDispatcher.load());
-    gDispatcher.store(nullptr);
-}
+void FinalizePool() { gDispatcher.Free(); }
 } // namespace
 
 const TUnit NUXThreadingPoolUnit{"NUX.Threading.Pool", nullptr, &FinalizePool};
 
-TNUXTaskDispatcher* TaskDispatcher()
-{
-    if (TNUXTaskDispatcher* dispatcher = gDispatcher.load())
-        return dispatcher;
-    std::lock_guard guard(gDispatcherCreation);
-    if (!gDispatcher.load())
-        gDispatcher.store(New<TNUXTaskDispatcher>());
-    return gDispatcher.load();
-}
+TNUXTaskDispatcher* TaskDispatcher() { return gDispatcher.Get(); }
 
 // --- Events and tasks ------------------------------------------------------------
 
@@ -346,7 +322,7 @@ TNUXTask* TNUXTaskDispatcher::StartTask(TNUXTask* task)
     FTasks.Extract(task);
     FActiveTasks.Add(task);
     FLiveTasks.fetch_add(1);
-    if (QueueWorkItem(&TaskPoolWorkItem, task, LaneOf(task->GetPriority())))
+    if (QueueWorkItem(&TaskPoolWorkItem, task, ThreadLaneOfPriority(task->GetPriority())))
         return nullptr;
     const int error = errno;
     FLiveTasks.fetch_sub(1);

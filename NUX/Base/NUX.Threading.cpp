@@ -1,12 +1,10 @@
 #include "NUX/Base/NUX.Threading.h"
 
-#include <algorithm>
 #include <deque>
 #include <memory>
 #include <vector>
 
 #include "NUX/Base/NUX.Utils.Common.h"
-#include "platform/os/Clock.h"
 #include "platform/os/DebugOutput.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/win/MessageCore.h"
@@ -31,39 +29,11 @@ IMPLEMENT_CLASS(TNUXPauseableThread)
 
 TWaitResult WaitForSyncObject(HANDLE handle, DWORD timeout)
 {
-    if (!IsMainThread()) {
-        switch (WaitForSingleObject(handle, timeout)) {
-        case WAIT_OBJECT_0: return wrSignaled;
-        case WAIT_ABANDONED: return wrAbandoned;
-        case WAIT_TIMEOUT: return wrTimeout;
-        default: return wrError;
-        }
-    }
-    const HANDLE handles[2] = {handle, SyncEvent()};
-    const UInt64 start = GetTickCount64();
-    for (;;) {
-        // The time left is measured, so that served calls do not shorten the wait.
-        DWORD remaining = INFINITE;
-        if (timeout != INFINITE) {
-            const UInt64 elapsed = GetTickCount64() - start;
-            remaining = elapsed >= timeout ? 0 : DWORD(timeout - elapsed);
-        }
-        switch (MsgWaitForMultipleObjects(2, handles, false, std::min<DWORD>(remaining, 100), QS_SENDMESSAGE)) {
-        case WAIT_OBJECT_0: return wrSignaled;
-        case WAIT_ABANDONED: return wrAbandoned;
-        case WAIT_FAILED: return wrError;
-        case WAIT_OBJECT_0 + 1: ::CheckSynchronize(); break;
-        case WAIT_OBJECT_0 + 2: {
-            // Serves the messages sent to the thread's windows, the waiting
-            // main-thread calls among them; takes nothing posted.
-            MSG msg;
-            PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE);
-            break;
-        }
-        default: break;
-        }
-        if (remaining == 0)
-            return wrTimeout;
+    switch (WaitForHandleServingCalls(handle, timeout)) {
+    case WAIT_OBJECT_0: return wrSignaled;
+    case WAIT_ABANDONED: return wrAbandoned;
+    case WAIT_TIMEOUT: return wrTimeout;
+    default: return wrError;
     }
 }
 

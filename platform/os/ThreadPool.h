@@ -22,6 +22,17 @@ inline constexpr DWORD WT_EXECUTELONGFUNCTION = 0x10;
 // at the process's own nice value like Normal: going below it needs privilege.
 enum class TThreadLane { Idle, Normal, High };
 
+// The lane of a task priority as both generations number them: 0 low
+// (Idle), 1 normal, 2 high.
+inline TThreadLane ThreadLaneOfPriority(Byte priority)
+{
+    switch (priority) {
+    case 0: return TThreadLane::Idle;
+    case 2: return TThreadLane::High;
+    default: return TThreadLane::Normal;
+    }
+}
+
 // Queues `routine(context)` on the pool (Normal lane). FALSE with errno set
 // when no thread could be started for it; the item is then not queued.
 BOOL QueueUserWorkItem(LPTHREAD_START_ROUTINE routine, void* context, DWORD flags);

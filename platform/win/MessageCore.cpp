@@ -444,6 +444,35 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
     }
 }
 
+DWORD WaitForHandleServingCalls(HANDLE handle, DWORD timeout)
+{
+    if (GetCurrentThreadId() != MainThreadID())
+        return WaitForSingleObject(handle, timeout);
+    const HANDLE handles[2] = {handle, SyncEvent()};
+    const UInt64 start = GetTickCount64();
+    for (;;) {
+        DWORD remaining = INFINITE;
+        if (timeout != INFINITE) {
+            const UInt64 elapsed = GetTickCount64() - start;
+            remaining = elapsed >= timeout ? 0 : DWORD(timeout - elapsed);
+        }
+        switch (MsgWaitForMultipleObjects(2, handles, false, std::min<DWORD>(remaining, 100), QS_SENDMESSAGE)) {
+        case WAIT_OBJECT_0: return WAIT_OBJECT_0;
+        case WAIT_FAILED: return WAIT_FAILED;
+        case WAIT_OBJECT_0 + 1: CheckSynchronize(); break;
+        case WAIT_OBJECT_0 + 2: {
+            // Serves the messages sent to the thread's windows; takes nothing posted.
+            MSG msg;
+            PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE);
+            break;
+        }
+        default: break;
+        }
+        if (remaining == 0)
+            return WAIT_TIMEOUT;
+    }
+}
+
 UINT RegisterWindowMessage(const char16_t* name)
 {
     struct TNames {

@@ -51,6 +51,17 @@ BOOL WaitMessage();
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
                                 DWORD wakeMask);
 
+// Waits for `handle` at most `timeout` ms (INFINITE: no limit). Off the main
+// thread a plain WaitForSingleObject. On the main thread it serves, while it
+// waits, the calls that other threads make into it and wait for (messages
+// sent to its windows, TThread::Synchronize and Queue), so a worker doing so
+// cannot dead-lock against a main thread waiting for it; posted messages are
+// left to the message loop. It sleeps at most 100 ms at a time, counts the
+// time served calls take against the time-out, and looks at the handle at
+// least once, also for a time-out of 0. WAIT_OBJECT_0, WAIT_TIMEOUT or
+// WAIT_FAILED.
+DWORD WaitForHandleServingCalls(HANDLE handle, DWORD timeout);
+
 // The same number for the same name (case-insensitive, ASCII) within the
 // process, from MinRegisteredMessage up; 0 for an empty name or when the range
 // is used up.

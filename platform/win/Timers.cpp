@@ -17,6 +17,15 @@ UInt64 TimerClock()
 
 void SetTimerClock(TTimerClock clock) { gTimerClock.store(clock); }
 
+UINT WindowTimerInterval(Cardinal interval)
+{
+    UInt64 tens = interval / 10;
+    const Cardinal rest = interval % 10;
+    if (rest > 5 || (rest == 5 && (tens & 1)))
+        ++tens;
+    return UINT(std::clamp<UInt64>(std::max<UInt64>(tens, 1) * 10, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM));
+}
+
 bool TThreadQueue::SetTimer(HWND wnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
 {
     {

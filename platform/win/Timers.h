@@ -18,6 +18,10 @@ inline constexpr UINT USER_TIMER_MAXIMUM = 0x7FFFFFFF;
 UINT_PTR SetTimer(HWND wnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
 BOOL KillTimer(HWND wnd, UINT_PTR id);
 
+// The interval the libraries' timers ask for: window timers run in steps of
+// 10 ms, so `interval` is rounded to tens (halves to the even ten), at least 10.
+UINT WindowTimerInterval(Cardinal interval);
+
 // The millisecond clock of timer deadlines (GetTickCount64 by default). Tests
 // may replace it before they set timers; nullptr restores the default.
 using TTimerClock = UInt64 (*)();
