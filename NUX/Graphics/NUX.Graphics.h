@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "Common/Common.Drawing.h"
 #include "NUX/Base/NUX.Classes.h"
 #include "NUX/Base/NUX.Geometry.h"
 #include "platform/classes/Resources.h"
@@ -213,7 +214,6 @@ public:
 
 // --- Bitmaps -------------------------------------------------------------------
 
-DECLARE_ENUM(TNUXBitmapRotation, br0, br90, br180, br270)
 DECLARE_ENUM(TNUXImageFormat, ifUnknown, ifBMP, ifGIF, ifJPEG, ifPNG)
 // RGN_OR, RGN_AND, RGN_XOR, RGN_DIFF, RGN_COPY.
 DECLARE_ENUM(TNUXRegionCombineFunc, rcmOr, rcmAnd, rcmXor, rcmDiff, rcmCopy)
@@ -292,8 +292,6 @@ private:
     bool FValid = false;
 };
 
-// A top-down 32-bit BI_RGB header of that size.
-void InitBitmapInfoHeader32(BITMAPINFOHEADER& AHeader, Integer AWidth, Integer AHeight);
 // In place from a DIB section, else through GetDIBits on the screen canvas.
 void GetBitmapColors(HBITMAP AHandle, Integer AWidth, Integer AHeight, BITMAPINFO& AHeader, TRGBColors& AColors);
 void GetBitmapColors(TBitmap* ABitmap, TRGBColors& AColors);
