@@ -21,6 +21,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Graphics.h"
 #include "version3/NUX/NUX.Classes.h"
+#include "version3/NUX/NUX.Geometry.h"
 #include "version3/NUX/NUX.Threading.h"
 
 namespace v3 {
@@ -29,7 +30,6 @@ namespace v3 {
 using TRGBQuad = RGBQUAD;
 
 DECLARE_ENUM(TNUXSkinImageLayout, mbslHorizontal, mbslVertical)
-DECLARE_ENUM(TNUXSkinImageStretch, mbsStretch, mbsTile, mbsCenter)
 DECLARE_ENUM(TNUXSkinImageHitTestMode, htmOpaque, htmMask, htmTransparent)
 DECLARE_ENUM(TNUXSkinImageBitsState, sibsNull, sibsOpaque, sibsSemiTransparent)
 DECLARE_ENUM(TNUXSkinImageTilePointMode, tpmHorizontal, tpmVertical)
