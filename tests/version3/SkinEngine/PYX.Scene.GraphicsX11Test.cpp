@@ -4,32 +4,16 @@
 // ORVO_TEST_DISPLAY names.
 #include <gtest/gtest.h>
 
-#include "platform/win/Windows.h"
 #include "platform/win/x11/X11Backend.h"
-#include "tests/platform/win/WindowingTestSupport.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/X11TestSupport.h"
 #include "tests/version3/NUX/Text32TestSupport.h"
+#include "tests/version3/X11LayeredSample.h"
 #include "version3/NUX/NUX.Graphics.Text32.h"
 #include "version3/NUX/NUX.Graphics.h"
 #include "version3/SkinEngine/PYX.Scene.Graphics.h"
 
 using namespace v3;
-
-namespace {
-
-void PumpFor(UInt64 AMilliseconds)
-{
-    const UInt64 end = GetTickCount64() + AMilliseconds;
-    while (GetTickCount64() < end) {
-        MSG msg;
-        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
-            DispatchMessage(&msg);
-        MsgWaitForMultipleObjects(0, nullptr, false, 10, QS_ALLINPUT);
-    }
-}
-
-} // namespace
 
 TEST(PYXFontX11Test, ATextSampleOnALayeredWindow)
 {
@@ -51,13 +35,8 @@ TEST(PYXFontX11Test, ATextSampleOnALayeredWindow)
     font.SetHeight(-16);
     DrawTextDuplicated32(sample.DC, {12, 120, 448, 160}, u"Scrolling title", {-40, 8}, 200, &font, 0x80FF80);
 
-    TProbe window(WS_POPUP, RECT{100, 100, 560, 270}, 0, TProbe::NoFill, WS_EX_LAYERED | WS_EX_NOACTIVATE);
-    const POINT at{100, 100}, origin{0, 0};
-    const SIZE size{sample.Width, sample.Height};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ASSERT_TRUE(UpdateLayeredWindow(window.Handle, 0, &at, &size, sample.DC, &origin, 0, &blend, ULW_ALPHA));
-    ShowWindow(window.Handle, SW_SHOWNA);
-    PumpFor(600);
+    TLayeredSample window(sample, 100, 100);
+    ASSERT_TRUE(window.Updated);
     X11Screenshot("v3-text-sample");
 
     // Every pixel is opaque, so the screen shows exactly what was drawn: the
