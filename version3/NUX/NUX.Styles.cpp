@@ -8,9 +8,11 @@
 #include "platform/classes/TypeInfo.h"
 #include "platform/classes/Writer.h"
 #include "platform/gfx/DC.h"
+#include "platform/gfx/GdiPlus.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Geometry.h"
+#include "platform/vcl/Menus.h"
 #include "version3/NUX/NUX.FileUtils.h"
 #include "version3/NUX/NUX.Geometry.h"
 #include "version3/NUX/NUX.Graphics.h"
@@ -829,6 +831,69 @@ void TNUXStyleMenu::DoAssign(TNUXStyle* ASource)
             FFonts[i]->Assign(menu->FFonts[i]);
     }
     TNUXStyle::DoAssign(ASource);
+}
+
+void TNUXStyleMenu::AssignFontParams(TCanvas* ACanvas, bool ASelected, bool ADefault, bool AEnabled)
+{
+    TNUXFont* font = !AEnabled ? FontDisabled() : ASelected ? FontSelected() : Font();
+    font->AssignTo(ACanvas->Font());
+    if (ADefault)
+        ACanvas->Font()->SetStyle(ACanvas->Font()->Style() | TFontStyles{fsBold});
+    ACanvas->Brush()->SetStyle(bsClear);
+}
+
+void TNUXStyleMenu::DrawBackground(TCanvas* ACanvas, const TRect& R, Integer AState)
+{
+    const Integer gutter = R.Left + GutterWidth();
+    GetTexture(1)->Draw(ACanvas->Handle(), {R.Left, R.Top, gutter, R.Bottom}, AState);
+    GetTexture(0)->Draw(ACanvas->Handle(), {gutter, R.Top, R.Right, R.Bottom}, AState);
+}
+
+void TNUXStyleMenu::DrawBorder(TCanvas* ACanvas, const TRect& R)
+{
+    const TColor fill = GetColor(1) == clNone ? GetColor(0) : GetColor(1);
+    FillRectWithColor(ACanvas->Handle(), R, fill);
+    FrameRectWithColor(ACanvas->Handle(), R, GetColor(0));
+}
+
+void TNUXStyleMenu::DrawCheckMark(TCanvas* ACanvas, const TRect& R, bool ARadio, Integer AState)
+{
+    const Integer frame = 2 + 2 * (ARadio ? 1 : 0) + AState;
+    TNUXTexture* gutter = GetTexture(1);
+    if (gutter->FrameCount() > frame) {
+        gutter->Draw(ACanvas->Handle(), {R.Left, R.Top, R.Left + GutterWidth(), R.Bottom}, frame);
+        return;
+    }
+    const Integer x = (GutterWidth() + R.Left - 14) / 2, y = (R.Top + R.Bottom - 14) / 2;
+    const COLORREF rgb = ColorToRGB(Font()->Color());
+    const ARGB color = 0xFF000000u | Cardinal(GetRValue(rgb)) << 16 | Cardinal(GetGValue(rgb)) << 8 | GetBValue(rgb);
+    GpGraphics* graphics = nullptr;
+    GpSolidFill* brush = nullptr;
+    if (GdipCreateFromHDC(ACanvas->Handle(), &graphics) != Ok)
+        return;
+    GdipSetSmoothingMode(graphics, SmoothingModeAntiAlias);
+    GdipCreateSolidFill(color, &brush);
+    if (ARadio) {
+        GdipFillEllipseI(graphics, brush, x + 3, y + 3, 7, 7);
+    } else {
+        for (Integer i = 0; i < 3; ++i)
+            GdipFillRectangle(graphics, brush, REAL(x + 3 + i), REAL(y + 5 + i), 1, 4);
+        for (Integer i = 0; i < 5; ++i)
+            GdipFillRectangle(graphics, brush, REAL(x + 6 + i), REAL(y + 7 - i), 1, 4);
+    }
+    GdipDeleteBrush(brush);
+    GdipDeleteGraphics(graphics);
+}
+
+void TNUXStyleMenu::DrawItem(TCanvas* ACanvas, const TRect& R, const UnicodeString& ACaption, TShortCut AShortCut,
+                             bool ASelected, bool ADefault, bool AEnabled)
+{
+    const TRect text{R.Left + GutterWidth() + 4, R.Top, R.Right - 4, R.Bottom};
+    AssignFontParams(ACanvas, ASelected, ADefault, AEnabled);
+    constexpr UINT flags = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOCLIP | DT_HIDEPREFIX;
+    WideDrawText(ACanvas->Handle(), ACaption, text, flags);
+    if (AShortCut != 0)
+        WideDrawText(ACanvas->Handle(), ShortCutToText(AShortCut), text, flags | DT_RIGHT);
 }
 
 void TNUXStyleScrollBar::DrawBackgroundInner(HDC DC, const TRect& R)

@@ -14,6 +14,7 @@
 #include "platform/classes/Filer.h"
 #include "platform/classes/Units.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/VclTypes.h"
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.Classes.h"
 #include "version3/NUX/NUX.Geometry.h"
@@ -428,6 +429,19 @@ public:
     void SetFontDisabled(TNUXFont* AValue) { FFonts[1]->Assign(AValue); }
     TNUXFont* FontSelected() const { return FFonts[2]; }
     void SetFontSelected(TNUXFont* AValue) { FFonts[2]->Assign(AValue); }
+
+    // FontDisabled, else FontSelected when selected, else Font; bold for the
+    // default item; clear brush.
+    void AssignFontParams(TCanvas* ACanvas, bool ASelected, bool ADefault, bool AEnabled);
+    // TextureGutter over the gutter, Texture over the rest, frame AState.
+    void DrawBackground(TCanvas* ACanvas, const TRect& R, Integer AState);
+    void DrawBorder(TCanvas* ACanvas, const TRect& R);
+    // Frame 2 + 2 x Radio + State of TextureGutter when it has one, else a
+    // glyph in Font's colour.
+    void DrawCheckMark(TCanvas* ACanvas, const TRect& R, bool ARadio, Integer AState);
+    void DrawSeparator(TCanvas* ACanvas, const TRect& R) { GetTexture(2)->Draw(ACanvas->Handle(), R, 0); }
+    void DrawItem(TCanvas* ACanvas, const TRect& R, const UnicodeString& ACaption, TShortCut AShortCut,
+                  bool ASelected, bool ADefault, bool AEnabled);
 
     Integer GutterWidth() { return GetTexture(1)->FrameWidth(); }
     Integer ItemHeight() { return GetTexture(0)->FrameHeight(); }

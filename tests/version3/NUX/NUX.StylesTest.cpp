@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "platform/rtl/Exceptions.h"
+#include "tests/platform/gfx/GfxTestSupport.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestOwned.h"
 #include "tools/v3-default-styles/V3DefaultStyles.h"
@@ -252,4 +254,34 @@ TEST_F(V3StylesTest, AStoredSourceReadsBack)
     cut.SetPosition(0);
     TOwned<TNUXStyleSource> broken(New<TNUXStyleSource>(nullptr));
     EXPECT_THROW(broken->LoadFromStream(&cut), Exception);
+}
+
+// The default gutter has only its two background frames, so the menu's check
+// and radio marks are drawn as glyphs in the font's colour, inside the 14 x 14
+// box centred on the gutter.
+TEST_F(V3StylesTest, MenuMarksWithoutTheirFramesAreDrawnGlyphs)
+{
+    TNUXStyleMenu* menu = DefaultStyleSource()->StylePopup();
+    ASSERT_EQ(menu->GetTexture(1)->FrameCount(), 2);
+    ASSERT_EQ(menu->GutterWidth(), 25);
+    for (bool radio : {false, true}) {
+        TTestSurface surface(60, 24);
+        TCanvas canvas;
+        canvas.SetHandle(surface.DC);
+        menu->DrawCheckMark(&canvas, {0, 0, 60, 24}, radio, 0);
+        canvas.SetHandle(0);
+        const TRect box{5, 5, 19, 19};
+        Integer inked = 0;
+        uint32_t strongest = 0;
+        for (Integer y = 0; y < 24; ++y)
+            for (Integer x = 0; x < 60; ++x)
+                if (const uint32_t p = surface.At(x, y)) {
+                    EXPECT_TRUE(x >= box.Left && x < box.Right && y >= box.Top && y < box.Bottom) << x << "," << y;
+                    EXPECT_EQ(p & 0xFFFFFF, 0u) << "black, the font's colour";
+                    strongest = std::max(strongest, p >> 24);
+                    ++inked;
+                }
+        EXPECT_GT(inked, 20) << radio;
+        EXPECT_GE(strongest, 0xC0u) << radio;
+    }
 }
