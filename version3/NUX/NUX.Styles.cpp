@@ -12,7 +12,9 @@
 #include "platform/os/Files.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Geometry.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/win/Cursors.h"
 #include "version3/NUX/NUX.FileUtils.h"
 #include "version3/NUX/NUX.Geometry.h"
 #include "version3/NUX/NUX.Graphics.h"
@@ -1171,6 +1173,27 @@ void TNUXStyleSource::SaveToFile(const UnicodeString& AFileName)
     SaveFileAtomically(AFileName, std::string_view(static_cast<const char*>(data.Memory()), size_t(data.Size())));
 }
 
+namespace {
+
+// The class library's screen cursors become the system's, and -25 the
+// program's "CR_REMOVE". The drag cursor of the system's OLE library does not
+// exist here, so crDrag stays; a cursor that does not load leaves its entry.
+void InstallScreenCursors()
+{
+    if (!Screen)
+        return;
+    static constexpr std::pair<Integer, UINT_PTR> systemCursors[] = {
+        {-18, IDC_NO},      {-19, IDC_APPSTARTING}, {-21, IDC_HAND},   {-11, IDC_WAIT},   {-22, IDC_SIZEALL},
+        {-6, IDC_SIZENESW}, {-7, IDC_SIZENS},       {-8, IDC_SIZENWSE}, {-9, IDC_SIZEWE}, {-13, IDC_NO}};
+    for (const auto& [index, id] : systemCursors)
+        if (HCURSOR cursor = LoadCursor(0, id))
+            Screen->SetCursors(index, cursor);
+    if (HCURSOR cursor = LoadCursor(HInstance, u"CR_REMOVE"))
+        Screen->SetCursors(-25, cursor);
+}
+
+} // namespace
+
 TNUXStyleSource* DefaultStyleSource()
 {
     if (!DefaultSource) {
@@ -1183,6 +1206,7 @@ TNUXStyleSource* DefaultStyleSource()
             FreeAndNil(DefaultSource);
             throw;
         }
+        InstallScreenCursors();
     }
     return DefaultSource;
 }

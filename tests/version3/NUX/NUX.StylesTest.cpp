@@ -5,7 +5,9 @@
 #include <iterator>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/win/Cursors.h"
 #include "tests/platform/gfx/GfxTestSupport.h"
+#include "tests/platform/vcl/FormTestSupport.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestOwned.h"
 #include "tools/v3-default-styles/V3DefaultStyles.h"
@@ -284,4 +286,34 @@ TEST_F(V3StylesTest, MenuMarksWithoutTheirFramesAreDrawnGlyphs)
         EXPECT_GT(inked, 20) << radio;
         EXPECT_GE(strongest, 0xC0u) << radio;
     }
+}
+
+namespace {
+
+class V3StylesCursorsTest : public TFormsTest {
+protected:
+    void SetUp() override
+    {
+        TFormsTest::SetUp(); // stops the units: the default source is made anew
+        StartUnits({&NUXClassesLinksUnit, &NUXGraphicsUnit, &NUXStylesUnit});
+    }
+};
+
+} // namespace
+
+TEST_F(V3StylesCursorsTest, TheDefaultSourceGivesTheScreenTheSystemCursors)
+{
+    EXPECT_FALSE(DefaultStyleSourceRemoveListener(nullptr)) << "not made yet, and not made by asking";
+    const HCURSOR drag = Screen->Cursors(-12);
+    DefaultStyleSource();
+    EXPECT_TRUE(DefaultStyleSourceRemoveListener(nullptr));
+    const struct {
+        Integer Index;
+        UINT_PTR Id;
+    } cursors[] = {{-18, IDC_NO},      {-19, IDC_APPSTARTING}, {-21, IDC_HAND},    {-11, IDC_WAIT},
+                   {-22, IDC_SIZEALL}, {-6, IDC_SIZENESW},     {-7, IDC_SIZENS},   {-8, IDC_SIZENWSE},
+                   {-9, IDC_SIZEWE},   {-13, IDC_NO}};
+    for (const auto& c : cursors)
+        EXPECT_EQ(CursorShape(Screen->Cursors(c.Index)), c.Id) << c.Index;
+    EXPECT_EQ(Screen->Cursors(-12), drag) << "crDrag stays";
 }
