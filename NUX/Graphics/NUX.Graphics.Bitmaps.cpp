@@ -223,18 +223,6 @@ bool TNUXBitmapBits::WriteColors(const TRGBColors& AColors) const
     return true;
 }
 
-void InitBitmapInfoHeader32(BITMAPINFOHEADER& AHeader, Integer AWidth, Integer AHeight)
-{
-    AHeader = BITMAPINFOHEADER{};
-    AHeader.biSize = sizeof(BITMAPINFOHEADER);
-    AHeader.biWidth = AWidth;
-    AHeader.biHeight = -AHeight;
-    AHeader.biPlanes = 1;
-    AHeader.biBitCount = 32;
-    AHeader.biCompression = BI_RGB;
-    AHeader.biSizeImage = DWORD(AWidth) * 4 * DWORD(AHeight);
-}
-
 void GetBitmapColors(HBITMAP AHandle, Integer AWidth, Integer AHeight, BITMAPINFO& AHeader, TRGBColors& AColors)
 {
     AHeader = BITMAPINFO{};

@@ -292,8 +292,6 @@ private:
     bool FValid = false;
 };
 
-// A top-down 32-bit BI_RGB header of that size.
-void InitBitmapInfoHeader32(BITMAPINFOHEADER& AHeader, Integer AWidth, Integer AHeight);
 // In place from a DIB section, else through GetDIBits on the screen canvas.
 void GetBitmapColors(HBITMAP AHandle, Integer AWidth, Integer AHeight, BITMAPINFO& AHeader, TRGBColors& AColors);
 void GetBitmapColors(TBitmap* ABitmap, TRGBColors& AColors);

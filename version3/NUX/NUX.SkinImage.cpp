@@ -29,9 +29,6 @@ constexpr Cardinal StreamVersion = 1;
 
 // Fixed start, tiled 1, fixed middle, tiled 2, fixed end.
 using TTileParts = std::array<TRect, 5>;
-// Left-top, left, left-bottom, top, bottom, right, right-top, right-bottom,
-// client.
-using TMarginZones = std::array<TRect, 9>;
 
 std::atomic<Byte> GDefaultAlphaFormat{iafPremultiplied};
 
@@ -121,42 +118,6 @@ Integer RoundedHalf(Integer ASum)
     return ASum >> 1;
 }
 
-// In centre mode the centre of the reference keeps its size and the margins
-// share the rest in their own proportion; a pair without a positive sum gives
-// no margins on that axis.
-void CentredMarginPair(Integer ASize, Integer AReferenceInner, Integer& AFirst, Integer& ASecond)
-{
-    const Integer sum = AFirst + ASecond;
-    if (AFirst == 0 && ASecond == 0)
-        return;
-    if (sum <= 0) {
-        AFirst = ASecond = 0;
-        return;
-    }
-    const double spare = double(ASize) - AReferenceInner;
-    AFirst = Integer(Round(spare * AFirst / sum));
-    ASecond = Integer(Round(spare * ASecond / sum));
-}
-
-TMarginZones MarginZones(const TRect& R, const TRect& AMargins, const TRect& AReference,
-                               TNUXSkinImageStretch AMode)
-{
-    TRect used = AMargins;
-    if (AMode == mbsCenter) {
-        const TRect inner = RectShrinkByMargins(AReference, AMargins);
-        CentredMarginPair(R.Width(), inner.Width(), used.Left, used.Right);
-        CentredMarginPair(R.Height(), inner.Height(), used.Top, used.Bottom);
-    }
-    const TRect inner = RectShrinkByMargins(R, used);
-    const Integer columns[4] = {R.Left, inner.Left, inner.Right, R.Right};
-    const Integer rows[4] = {R.Top, inner.Top, inner.Bottom, R.Bottom};
-    auto zone = [&](Integer column, Integer row) {
-        return TRect{columns[column], rows[row], columns[column + 1], rows[row + 1]};
-    };
-    return {zone(0, 0), zone(0, 1), zone(0, 2), zone(1, 0), zone(1, 2), zone(2, 1), zone(2, 0), zone(2, 2),
-            zone(1, 1)};
-}
-
 // Fixed start, tiled 1, fixed middle, tiled 2, fixed end along one direction.
 TTileParts TileParts(const TRect& R, const TRect& ATilePoint, TNUXSkinImageTilePointMode AMode, Integer AFrameSize)
 {
@@ -193,13 +154,7 @@ bool HasTileParts(const TRect& ATilePoint)
 BITMAPINFO Info32(Integer AWidth, Integer AHeight)
 {
     BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = AWidth;
-    info.bmiHeader.biHeight = -AHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    info.bmiHeader.biSizeImage = DWORD(AWidth) * 4 * DWORD(AHeight);
+    InitBitmapInfoHeader32(info.bmiHeader, AWidth, AHeight);
     return info;
 }
 
@@ -318,6 +273,51 @@ void SetDefaultSkinImageAlphaFormat(TNUXSkinImageAlphaFormat AValue)
 TNUXSkinImageRenderer* SkinImageRenderer()
 {
     return GRenderer;
+}
+
+// --- Margin zones ---
+
+namespace {
+void CentredMarginPair(Integer ASize, Integer AReferenceInner, Integer& AFirst, Integer& ASecond)
+{
+    const Integer sum = AFirst + ASecond;
+    if (AFirst == 0 && ASecond == 0)
+        return;
+    if (sum <= 0) {
+        AFirst = ASecond = 0;
+        return;
+    }
+    const double spare = double(ASize) - AReferenceInner;
+    AFirst = Integer(Round(spare * AFirst / sum));
+    ASecond = Integer(Round(spare * ASecond / sum));
+}
+
+} // namespace
+
+TNUXSkinImageZones SkinImageMarginZones(const TRect& R, const TRect& AMargins, const TRect& AReference,
+                                        TNUXSkinImageStretch AMode)
+{
+    TRect used = AMargins;
+    if (AMode == mbsCenter) {
+        const TRect inner = RectShrinkByMargins(AReference, AMargins);
+        CentredMarginPair(R.Width(), inner.Width(), used.Left, used.Right);
+        CentredMarginPair(R.Height(), inner.Height(), used.Top, used.Bottom);
+    }
+    const TRect inner = RectShrinkByMargins(R, used);
+    const Integer columns[4] = {R.Left, inner.Left, inner.Right, R.Right};
+    const Integer rows[4] = {R.Top, inner.Top, inner.Bottom, R.Bottom};
+    auto zone = [&](Integer column, Integer row) {
+        return TRect{columns[column], rows[row], columns[column + 1], rows[row + 1]};
+    };
+    return {zone(0, 0), zone(0, 1), zone(0, 2), zone(1, 0), zone(1, 2), zone(2, 1), zone(2, 0), zone(2, 2),
+            zone(1, 1)};
+}
+
+bool IsSkinImageZoneFixed(size_t AZone, TNUXSkinImageStretch AMode)
+{
+    if (AMode == mbsCenter)
+        return AZone == 8;
+    return AZone == 0 || AZone == 2 || AZone == 6 || AZone == 7;
 }
 
 // --- Analyzer ------------------------------------------------------------------
@@ -602,7 +602,8 @@ void TNUXSkinImage::SetFrameCount(Integer AValue)
 
 void TNUXSkinImage::CheckFileHeader(const THeader& AHeader)
 {
-    if (FAlphaFormat == iafOriginal && AHeader.BitsSize > 0 && AHeader.Premultiplied == 1)
+    // Any byte but 0 reads as premultiplied bits.
+    if (FAlphaFormat == iafOriginal && AHeader.BitsSize > 0 && AHeader.Premultiplied != 0)
         throw ENUXSkinImageException(u"OriginalBits not found in this file");
 }
 
@@ -671,7 +672,8 @@ void TNUXSkinImage::ReadImage(TStream* AStream, bool AWithFrameStates, bool AOld
     FHitTestMaskFrameIndex = h.HitTestMaskFrameIndex;
     FHitTestMaskMode = EnumFromByte(h.HitTestMaskMode, htmTransparent);
     FHasAlpha = h.HasAlpha != 0;
-    FPremultiplied = h.Premultiplied != 0;
+    // A picture without bits below it is zero-filled, not prepared.
+    FPremultiplied = h.Premultiplied != 0 && h.BitsSize > 0;
     const Byte stretch = AOlderStretchByte ? Byte(std::max(h.StretchMode - 1, 0)) : h.StretchMode;
     SetStretchMode(EnumFromByte(stretch, mbsCenter));
     FAnalyzed = true;
@@ -752,8 +754,8 @@ void TNUXSkinImage::DrawFrame(HDC DC, const TRect& R, Integer AFrameIndex, Byte 
         } else if (FMargins == TRect{} || (R.Width() == source.Width() && R.Height() == source.Height()))
             renderer->Draw(R, source, FStretchMode);
         else {
-            const TMarginZones to = MarginZones(R, FMargins, source, FStretchMode);
-            const TMarginZones from = MarginZones(source, FMargins, source, FStretchMode);
+            const TNUXSkinImageZones to = SkinImageMarginZones(R, FMargins, source, FStretchMode);
+            const TNUXSkinImageZones from = SkinImageMarginZones(source, FMargins, source, FStretchMode);
             for (size_t i = 0; i < to.size(); ++i)
                 renderer->Draw(to[i], from[i], FStretchMode);
         }
@@ -820,8 +822,8 @@ bool TNUXSkinImage::MapToMaskFrame(const TRect& R, const TRect& AFrame, Integer&
     } else if (FMargins == TRect{})
         mapFirstContaining(std::array<TRect, 1>{R}, std::array<TRect, 1>{AFrame});
     else
-        mapFirstContaining(MarginZones(R, FMargins, AFrame, FStretchMode),
-                           MarginZones(AFrame, FMargins, AFrame, FStretchMode));
+        mapFirstContaining(SkinImageMarginZones(R, FMargins, AFrame, FStretchMode),
+                           SkinImageMarginZones(AFrame, FMargins, AFrame, FStretchMode));
     return PtInRect(AFrame, TPoint{X, Y});
 }
 

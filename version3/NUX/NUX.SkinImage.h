@@ -12,6 +12,7 @@
 // top-down BGRA pixels; one frame-state byte per frame; 4 x i32 content
 // offsets, optional. Readers require BitsSize = width x height x 4 (or 0),
 // sides within the decoded-image caps and data for every count they trust.
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,18 @@ DECLARE_EXCEPTION(ENUXSkinImageException, Exception);
 // iafOriginal at start-up, before it creates images.
 TNUXSkinImageAlphaFormat DefaultSkinImageAlphaFormat();
 void SetDefaultSkinImageAlphaFormat(TNUXSkinImageAlphaFormat AValue);
+
+// The nine margin zones of R (left-top, left, left-bottom, top, bottom,
+// right, right-top, right-bottom, client) for a frame AReference: the
+// margins as given, except in centre mode, where the reference's centre
+// keeps its size and the margins share the rest in their own proportion (a
+// pair without a positive sum gives none).
+using TNUXSkinImageZones = std::array<TRect, 9>;
+TNUXSkinImageZones SkinImageMarginZones(const TRect& R, const TRect& AMargins, const TRect& AReference,
+                                        TNUXSkinImageStretch AMode);
+// The zones copied at their natural size: the client in centre mode, else the
+// four corners.
+bool IsSkinImageZoneFixed(size_t AZone, TNUXSkinImageStretch AMode);
 
 class TNUXSkinImageAnalyzer {
 public:

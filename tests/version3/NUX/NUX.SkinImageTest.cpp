@@ -209,6 +209,22 @@ TEST(V3NUXSkinImageTest, ReadsTheOlderFormatWithItsStretchByte)
     }
 }
 
+// Without bits in the stream the picture is zero-filled and prepared like any
+// new one: saved and read again it stays the same.
+TEST(V3NUXSkinImageTest, PictureWithoutBitsIsPreparedOnUse)
+{
+    TNUXSkinImage image(iafPremultiplied);
+    LoadBytes(image, std::string("ZADEZA32") + LE32(1) + Record(0, 1, 0, 1, 0, 2, 1) + "\x01");
+    EXPECT_FALSE(image.Premultiplied());
+    const std::string saved = Saved(image, 0);
+    TNUXSkinImage copy(iafPremultiplied);
+    LoadBytes(copy, saved);
+    EXPECT_EQ(Saved(copy, 0), saved);
+    TRGBQuad pixel;
+    ASSERT_TRUE(copy.GetPixel(1, 0, pixel));
+    EXPECT_EQ(pixel, (TRGBQuad{0, 0, 0, 255}));
+}
+
 TEST(V3NUXSkinImageTest, StreamEndingAfterTheFrameStatesHasNoContentOffsets)
 {
     TNUXSkinImage image(iafPremultiplied);
@@ -256,8 +272,12 @@ TEST(V3NUXSkinImageTest, OriginalBitsAreRequiredWhereTheyAreAsked)
     FillSolid(premultipliedOnly, 2, 1, Opaque(9));
     EXPECT_EQ(ErrorOf<ENUXSkinImageException>([&] { Saved(premultipliedOnly, 1); }), u"FOriginalBits = nil");
 
-    const std::string premultiplied = Saved(premultipliedOnly, 0);
+    std::string premultiplied = Saved(premultipliedOnly, 0);
     TNUXSkinImage original(iafOriginal);
+    EXPECT_EQ(ErrorOf<ENUXSkinImageException>([&] { LoadBytes(original, premultiplied); }),
+              u"OriginalBits not found in this file");
+    // Any byte but 0 is read as premultiplied.
+    premultiplied[16] = 0x11;
     EXPECT_EQ(ErrorOf<ENUXSkinImageException>([&] { LoadBytes(original, premultiplied); }),
               u"OriginalBits not found in this file");
 }
