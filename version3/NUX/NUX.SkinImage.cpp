@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "Common/Common.AlphaScan.h"
 #include "Common/Common.Formats.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Blit.h"
@@ -82,36 +83,6 @@ void Premultiply(TRGBQuad* APixels, Integer ACount)
         }
     }
 }
-
-bool IsMagenta(const TRGBQuad& p)
-{
-    return p.rgbBlue == 255 && p.rgbGreen == 0 && p.rgbRed == 255;
-}
-
-// The alpha values seen so far; semi-transparent is settled by a value between
-// 0 and 255, or by both ends.
-struct TAlphaSeen {
-    bool Zero = false;
-    bool Full = false;
-    bool Partial = false;
-
-    bool Settled() const { return Partial || (Zero && Full); }
-    void Scan(const TRGBQuad* APixels, Integer ACount)
-    {
-        for (Integer i = 0; i < ACount && !Settled(); ++i) {
-            const Byte a = APixels[i].rgbReserved;
-            Zero |= a == 0;
-            Full |= a == 255;
-            Partial |= a != 0 && a != 255;
-        }
-    }
-    TNUXSkinImageBitsState State() const
-    {
-        if (Settled())
-            return sibsSemiTransparent;
-        return Full ? sibsOpaque : sibsNull;
-    }
-};
 
 Integer RoundedHalf(Integer ASum)
 {
@@ -324,9 +295,7 @@ bool IsSkinImageZoneFixed(size_t AZone, TNUXSkinImageStretch AMode)
 
 TNUXSkinImageBitsState TNUXSkinImageAnalyzer::Analyze(const TRGBQuad* APixels, Integer ACount)
 {
-    TAlphaSeen seen;
-    seen.Scan(APixels, ACount);
-    return seen.State();
+    return TNUXSkinImageBitsState(AlphaContent(reinterpret_cast<const uint8_t*>(APixels), size_t(std::max(ACount, 0))));
 }
 
 TNUXSkinImageBitsState TNUXSkinImageAnalyzer::AnalyzeFrame(const TRGBQuad* APixels, const TRect& AFrameRect,
@@ -334,22 +303,14 @@ TNUXSkinImageBitsState TNUXSkinImageAnalyzer::AnalyzeFrame(const TRGBQuad* APixe
 {
     if (!AHasAlpha)
         return sibsOpaque;
-    TAlphaSeen seen;
-    for (Integer y = AFrameRect.Top; y < AFrameRect.Bottom && !seen.Settled(); ++y)
-        seen.Scan(APixels + size_t(y) * size_t(AImageWidth) + AFrameRect.Left, AFrameRect.Width());
-    return seen.State();
+    return TNUXSkinImageBitsState(AlphaContentOfRect(reinterpret_cast<const uint8_t*>(APixels), size_t(AImageWidth),
+                                                     AFrameRect.Left, AFrameRect.Top, AFrameRect.Right,
+                                                     AFrameRect.Bottom));
 }
 
 void TNUXSkinImageAnalyzer::RecoveryAlphaChannel(TRGBQuad* APixels, Integer ACount, bool& AHasAlpha)
 {
-    AHasAlpha = false;
-    for (Integer i = 0; i < ACount; ++i) {
-        if (IsMagenta(APixels[i])) {
-            APixels[i] = {};
-            AHasAlpha = true;
-        } else
-            APixels[i].rgbReserved = 255;
-    }
+    AHasAlpha = ApplyMagentaKey(reinterpret_cast<uint8_t*>(APixels), size_t(std::max(ACount, 0)));
 }
 
 // --- Life and change -----------------------------------------------------------
