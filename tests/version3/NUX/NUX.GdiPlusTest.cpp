@@ -145,16 +145,19 @@ TEST(V3NUXGdiPlusTest, FillRegionClipsAndLeavesTheRegion)
 {
     TBitmap target;
     Paint(target, 6, 2, [](Integer, Integer) { return 0u; });
-    HRGN region = CreateRectRgn(1, 0, 2, 2);
-    HRGN second = CreateRectRgn(4, 0, 5, 2);
+    HDC dc = target.Canvas()->Handle();
+    // Logical coordinates one to the right of the device's.
+    SetWindowOrgEx(dc, 1, 0, nullptr);
+    HRGN region = CreateRectRgn(2, 0, 3, 2);
+    HRGN second = CreateRectRgn(5, 0, 6, 2);
     CombineRgn(region, region, second, RGN_OR);
-    GpFillRegion(target.Canvas()->Handle(), region, TColor(0xFF), 255);
+    GpFillRegion(dc, region, TColor(0xFF), 255);
     EXPECT_EQ(At(target, 1, 1), 0xFFFF0000u);
     EXPECT_EQ(At(target, 4, 0), 0xFFFF0000u);
     EXPECT_EQ(At(target, 2, 0), 0u); // inside the box, outside the region
     RECT box{};
     GetRgnBox(region, &box);
-    EXPECT_EQ(ToRect(box), (TRect{1, 0, 5, 2}));
+    EXPECT_EQ(ToRect(box), (TRect{2, 0, 6, 2})) << "the caller's region stays where it was";
     DeleteObject(second);
     DeleteObject(region);
 }
