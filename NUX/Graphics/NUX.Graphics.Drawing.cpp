@@ -7,9 +7,7 @@
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "platform/gfx/GdiLimits.h"
 #include "platform/rtl/Geometry.h"
-#include "platform/vcl/Controls.h"
 #include "platform/win/Layered.h"
-#include "platform/win/WindowTree.h"
 
 void FillRectWithColor(HDC DC, const TRect& R, TColor AColor)
 {
@@ -271,65 +269,3 @@ HRGN CreateRegionFromBitmap(TBitmap* ABitmap)
     return data.CreateHandle({0, runs.front().Top, w, runs.back().Bottom});
 }
 
-namespace {
-// Paints a windowed control into DC at the DC's window origin, with its
-// windowed children at their places when asked.
-void PaintCopy(TWinControl* AControl, HDC DC, bool AWithChildren)
-{
-    if (!AControl->HandleAllocated() || !IsWindowVisible(AControl->Handle()))
-        return;
-    TControlState state = AControl->ControlState();
-    state.Include(csPaintCopy);
-    AControl->SetControlState(state);
-    // The copy goes into a buffer: a double-buffered parent erases only
-    // when told so (lParam is the DC), and left unerased it shows black.
-    AControl->Perform(WM_ERASEBKGND, WPARAM(DC), LPARAM(DC));
-    AControl->Perform(WM_PAINT, WPARAM(DC), 0);
-    state = AControl->ControlState();
-    state.Exclude(csPaintCopy);
-    AControl->SetControlState(state);
-    for (Integer i = 0; AWithChildren && i < AControl->ControlCount(); ++i)
-        if (auto* child = dynamic_cast<TWinControl*>(AControl->Controls(i)); child && child->Visible()) {
-            POINT old;
-            OffsetWindowOrgEx(DC, -child->Left(), -child->Top(), &old);
-            PaintCopy(child, DC, true);
-            SetWindowOrgEx(DC, old.x, old.y, nullptr);
-        }
-}
-} // namespace
-
-void DrawParentBackground(TControl* AControl, HDC DC, const TRect& R, bool ADrawSiblings)
-{
-    TWinControl* parent = AControl->Parent();
-    if (!parent) {
-        auto* windowed = dynamic_cast<TWinControl*>(AControl);
-        parent = windowed && windowed->ParentWindow() ? FindControl(windowed->ParentWindow()) : nullptr;
-        ADrawSiblings = false;
-    }
-    if (!parent)
-        return;
-    const int saved = SaveDC(DC);
-    IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
-    // Parent coordinates: the control's corner is the DC's origin.
-    const RECT inParent{R.Left + AControl->Left(), R.Top + AControl->Top(), R.Right + AControl->Left(),
-                        R.Bottom + AControl->Top()};
-    POINT origin;
-    OffsetWindowOrgEx(DC, AControl->Left(), AControl->Top(), &origin);
-    if (RectVisible(DC, &inParent)) {
-        PaintCopy(parent, DC, false);
-        for (Integer i = 0; ADrawSiblings && i < parent->ControlCount(); ++i) {
-            TControl* sibling = parent->Controls(i);
-            if (sibling == AControl && sibling->Visible())
-                break;
-            auto* windowed = dynamic_cast<TWinControl*>(sibling);
-            if (!windowed || !windowed->Visible())
-                continue;
-            POINT at;
-            OffsetWindowOrgEx(DC, -windowed->Left(), -windowed->Top(), &at);
-            PaintCopy(windowed, DC, true);
-            SetWindowOrgEx(DC, at.x, at.y, nullptr);
-        }
-    }
-    SetWindowOrgEx(DC, origin.x, origin.y, nullptr);
-    RestoreDC(DC, saved);
-}

@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "Common/Common.Drawing.h"
+#include "Common/Common.ParentBackground.h"
 #include "NUX/Base/NUX.Classes.h"
 #include "NUX/Base/NUX.Geometry.h"
 #include "platform/classes/Resources.h"
 #include "platform/classes/Units.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/vcl/Graphics.h"
-
-class TControl;
 
 // Shutdown frees the screen canvas.
 extern const TUnit NUXGraphicsUnit;
@@ -417,10 +416,6 @@ void DrawTwoColorBorders(HDC DC, const TRect& R, TColor AOuterColor, TColor AInn
 // unscaled).
 void DrawArrow(HDC DC, const TRect& R, TColor AColor, Integer AKind, const TNUXScaleFactor* AScaleFactor);
 void FillDownTriangle(HDC DC, const TRect& R, TColor AColor, const TSize& ASize);
-// The parent's picture under R (control coordinates) in DC, and with
-// ADrawSiblings the windowed siblings below the control: what a transparent
-// control shows through.
-void DrawParentBackground(TControl* AControl, HDC DC, const TRect& R, bool ADrawSiblings);
 // A framed swatch of the colour over a checkerboard ("?" for the Default
 // colour), inset by 1; the swatch is then excluded from the DC's clip.
 void DrawColorSwatch(TCanvas* ACanvas, const TRect& R, TAlphaColor AColor);
