@@ -2,7 +2,6 @@
 #include "version3/NUX/NUX.Graphics.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/RtlMath.h"
@@ -52,47 +51,6 @@ Cardinal ColorToQuad(TColor AColor, Byte AAlpha)
 }
 
 TColor QuadToColor(Cardinal AQuad) { return TColor(SwapRedBlue(AQuad) & 0xFFFFFF); }
-
-void TNUXColorHelper::RGBtoHSL(Byte R, Byte G, Byte B, Single& H, Single& S, Single& L)
-{
-    const Single r = R / 255.0f, g = G / 255.0f, b = B / 255.0f;
-    const Single max = std::max({r, g, b}), min = std::min({r, g, b});
-    L = (max + min) / 2;
-    if (max == min) {
-        H = S = 0;
-        return;
-    }
-    const Single d = max - min;
-    S = L < 0.5f ? d / (max + min) : d / (2 - max - min);
-    if (r == max)
-        H = (g - b) / d;
-    else if (g == max)
-        H = 2 + (b - r) / d;
-    else
-        H = 4 + (r - g) / d;
-    H /= 6;
-    if (H < 0)
-        H += 1;
-}
-
-void TNUXColorHelper::HSLtoRGB(Single H, Single S, Single L, Byte& R, Byte& G, Byte& B)
-{
-    auto toByte = [](Single v) { return Byte(std::clamp<Int64>(Round(255.0 * v), 0, 255)); };
-    if (S == 0) {
-        R = G = B = toByte(L);
-        return;
-    }
-    const Single q = L > 0.5f ? L + S - L * S : L * (1 + S);
-    const Single p = 2 * L - q;
-    auto hueValue = [&](Single t) {
-        t -= std::floor(t);
-        const Single t6 = t * 6;
-        return t6 < 1 ? p + (q - p) * t6 : t6 < 3 ? q : t6 < 4 ? p + (q - p) * (4 - t6) : p;
-    };
-    R = toByte(hueValue(H + 1.0f / 3));
-    G = toByte(hueValue(H));
-    B = toByte(hueValue(H - 1.0f / 3));
-}
 
 void ApplyColorSchemaToColor(TColor& AColor, Byte AHue, Byte ASaturation)
 {

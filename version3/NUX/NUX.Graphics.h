@@ -7,18 +7,18 @@
 // arithmetic.
 #include <array>
 
+#include "Common/Common.Colors.h"
 #include "Common/Common.Drawing.h"
+#include "Common/Common.ParentBackground.h"
 #include "platform/classes/Units.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/vcl/Graphics.h"
 #include "version3/NUX/NUX.Geometry.h"
 
-class TControl;
-class TWinControl;
-
 namespace v3 {
 
 using ::CreateSection32;
+using ::DrawParentBackground;
 using ::InitBitmapInfoHeader32;
 using ::TileBlt;
 
@@ -78,6 +78,10 @@ void IntersectClipRectR(HDC DC, const TRect& R);
 void ExcludeClipRectR(HDC DC, const TRect& R);
 // Moves the region by minus the DC's window origin.
 void OffsetRegionByWindowOrg(HDC DC, HRGN ARegion);
+
+// Paints the control's window into the DC (erase and paint messages, flagged
+// as a copy) when it is visible.
+inline void PaintControlTo(HDC DC, TWinControl* AControl) { PaintCopy(AControl, DC, false); }
 
 // A region of the pixels that are not the transparent colour (white for
 // 1-bit bitmaps, magenta for the others); 0 when every pixel is transparent.
@@ -155,8 +159,8 @@ constexpr TColor ColorOrDefault(TColor AColor, TColor ADefault)
 class TNUXColorHelper {
 public:
     // Bytes to hue, saturation and lightness in 0..1, and back.
-    static void RGBtoHSL(Byte R, Byte G, Byte B, Single& H, Single& S, Single& L);
-    static void HSLtoRGB(Single H, Single S, Single L, Byte& R, Byte& G, Byte& B);
+    static void RGBtoHSL(Byte R, Byte G, Byte B, Single& H, Single& S, Single& L) { RGBToHSL(R, G, B, H, S, L); }
+    static void HSLtoRGB(Single H, Single S, Single L, Byte& R, Byte& G, Byte& B) { HSLToRGB(H, S, L, R, G, B); }
 };
 
 // Hue (1..255 of the circle; 0 keeps the hue) and Saturation percent.
