@@ -37,9 +37,23 @@ void FillRectSolid(HDC DC, const TRect& R, COLORREF AColor)
     DeleteObject(brush);
 }
 
-void FrameRectNested(HDC DC, const TRect& R, COLORREF AColor, Integer ACount)
+void FillRectWithColor(HDC DC, const TRect& R, TColor AColor)
 {
-    HBRUSH brush = CreateSolidBrush(AColor);
+    if (AColor != clNone)
+        FillRectSolid(DC, R, ColorToRGB(AColor));
+}
+
+void FillRectBlack(HDC DC, const TRect& R)
+{
+    RECT r = ToRECT(R);
+    FillRect(DC, &r, GetStockObject(BLACK_BRUSH));
+}
+
+void FrameRectWithColor(HDC DC, const TRect& R, TColor AColor, Integer ACount)
+{
+    if (AColor == clNone)
+        return;
+    HBRUSH brush = CreateSolidBrush(ColorToRGB(AColor));
     RECT r = ToRECT(R);
     for (Integer i = 0; i < ACount; ++i) {
         FrameRect(DC, &r, brush);
@@ -48,16 +62,19 @@ void FrameRectNested(HDC DC, const TRect& R, COLORREF AColor, Integer ACount)
     DeleteObject(brush);
 }
 
-void FillRectSides(HDC DC, const TRect& R, COLORREF AColor, TNUXBorders ABorders, Integer AWidth)
+void FillRectBorders(HDC DC, const TRect& R, TColor AColor, TNUXBorders ABorders, Integer AWidth)
 {
+    if (AColor == clNone)
+        return;
+    const COLORREF rgb = ColorToRGB(AColor);
     if (ABorders.Contains(mLeft))
-        FillRectSolid(DC, {R.Left, R.Top, R.Left + AWidth, R.Bottom}, AColor);
+        FillRectSolid(DC, {R.Left, R.Top, R.Left + AWidth, R.Bottom}, rgb);
     if (ABorders.Contains(mRight))
-        FillRectSolid(DC, {R.Right - AWidth, R.Top, R.Right, R.Bottom}, AColor);
+        FillRectSolid(DC, {R.Right - AWidth, R.Top, R.Right, R.Bottom}, rgb);
     if (ABorders.Contains(mTop))
-        FillRectSolid(DC, {R.Left, R.Top, R.Right, R.Top + AWidth}, AColor);
+        FillRectSolid(DC, {R.Left, R.Top, R.Right, R.Top + AWidth}, rgb);
     if (ABorders.Contains(mBottom))
-        FillRectSolid(DC, {R.Left, R.Bottom - AWidth, R.Right, R.Bottom}, AColor);
+        FillRectSolid(DC, {R.Left, R.Bottom - AWidth, R.Right, R.Bottom}, rgb);
 }
 
 bool NeedsPlatformDrawText(std::u16string_view AText, UINT AFormat)

@@ -17,10 +17,14 @@ void InitBitmapInfoHeader32(BITMAPINFOHEADER& AHeader, Integer AWidth, Integer A
 HBITMAP CreateSection32(Integer AWidth, Integer AHeight, RGBQUAD*& ABits);
 
 void FillRectSolid(HDC DC, const TRect& R, COLORREF AColor);
+// In platform colours, resolved with ColorToRGB; clNone draws nothing.
+void FillRectWithColor(HDC DC, const TRect& R, TColor AColor);
+// Transparent black on 32-bit surfaces.
+void FillRectBlack(HDC DC, const TRect& R);
 // ACount nested one-pixel frames, from R inward.
-void FrameRectNested(HDC DC, const TRect& R, COLORREF AColor, Integer ACount);
+void FrameRectWithColor(HDC DC, const TRect& R, TColor AColor, Integer ACount = 1);
 // Strips AWidth wide inside R on the chosen sides.
-void FillRectSides(HDC DC, const TRect& R, COLORREF AColor, TNUXBorders ABorders, Integer AWidth);
+void FillRectBorders(HDC DC, const TRect& R, TColor AColor, TNUXBorders ABorders, Integer AWidth);
 // One line (a row, or with AHorizontal a column) at a time, each channel
 // starting at AColor1's and growing by the difference over the line count,
 // truncated.

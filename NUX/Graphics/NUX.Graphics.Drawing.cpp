@@ -9,18 +9,6 @@
 #include "platform/rtl/Geometry.h"
 #include "platform/win/Layered.h"
 
-void FillRectWithColor(HDC DC, const TRect& R, TColor AColor)
-{
-    if (AColor != clNone)
-        FillRectSolid(DC, R, ColorToRGB(AColor));
-}
-
-void FillRectBlack(HDC DC, const TRect& R)
-{
-    RECT r = ToRECT(R);
-    FillRect(DC, &r, GetStockObject(BLACK_BRUSH));
-}
-
 void FillRectGradient(HDC DC, const TRect& R, TColor AColor1, TColor AColor2)
 {
     if (RectHeight(R) <= 0)
@@ -60,18 +48,6 @@ void FillFramedRect(TCanvas* ACanvas, const TRect& R, Integer AWidth)
     HDC dc = ACanvas->Handle();
     FillRectWithColor(dc, R, clBlack);
     FillRectWithColor(dc, RectInflate(R, -AWidth, -AWidth), 0x8F2929);
-}
-
-void FrameRectWithColor(HDC DC, const TRect& R, TColor AColor, Integer ACount)
-{
-    if (AColor != clNone)
-        FrameRectNested(DC, R, ColorToRGB(AColor), ACount);
-}
-
-void FillRectBorders(HDC DC, const TRect& R, TColor AColor, TNUXBorders ABorders, Integer AWidth)
-{
-    if (AColor != clNone)
-        FillRectSides(DC, R, ColorToRGB(AColor), ABorders, AWidth);
 }
 
 void DrawTwoColorBorders(HDC DC, const TRect& R, TColor AOuterColor, TColor AInnerColor, TNUXBorders ABorders)

@@ -391,11 +391,9 @@ auto WithScreenCanvas(F&& AWork)
 }
 
 // --- Drawing routines ----------------------------------------------------------
-// Colours are resolved to RGB; clNone draws nothing.
+// Colours are resolved to RGB; clNone draws nothing. The plain fills, frames
+// and border strips are Common.Drawing's.
 
-void FillRectWithColor(HDC DC, const TRect& R, TColor AColor);
-// Transparent black on 32-bit surfaces.
-void FillRectBlack(HDC DC, const TRect& R);
 // One line per row (column), AColor1 at the top (left); the last line stops
 // one step short of AColor2.
 void FillRectGradient(HDC DC, const TRect& R, TColor AColor1, TColor AColor2);
@@ -407,9 +405,6 @@ void FillRectCheckerboard(HDC DC, const TRect& R, Integer ACellSize);
 void FillRectPattern(HDC DC, const TRect& R, TColor AColor1, TColor AColor2, Integer ACellSize);
 // Black, with the part inset by AWidth in dark blue.
 void FillFramedRect(TCanvas* ACanvas, const TRect& R, Integer AWidth);
-// ACount nested one-pixel frames.
-void FrameRectWithColor(HDC DC, const TRect& R, TColor AColor, Integer ACount = 1);
-void FillRectBorders(HDC DC, const TRect& R, TColor AColor, TNUXBorders ABorders, Integer AWidth);
 // One-pixel borders, the inner colour one pixel further in.
 void DrawTwoColorBorders(HDC DC, const TRect& R, TColor AOuterColor, TColor AInnerColor, TNUXBorders ABorders);
 // AKind 0 points left, 1 right, 2 up, 3 down; the size is the scaled 2 (nil:

@@ -9,30 +9,6 @@
 
 namespace v3 {
 
-void FillRectWithColor(HDC DC, const TRect& R, TColor AColor)
-{
-    if (AColor != clNone)
-        FillRectSolid(DC, R, ColorToRGB(AColor));
-}
-
-void FillRectBlack(HDC DC, const TRect& R)
-{
-    RECT r = ToRECT(R);
-    FillRect(DC, &r, GetStockObject(BLACK_BRUSH));
-}
-
-void FrameRectWithColor(HDC DC, const TRect& R, TColor AColor, Integer ACount)
-{
-    if (AColor != clNone)
-        FrameRectNested(DC, R, ColorToRGB(AColor), ACount);
-}
-
-void FillRectBorders(HDC DC, const TRect& R, TColor AColor, TNUXBorders ABorders, Integer AWidth)
-{
-    if (AColor != clNone)
-        FillRectSides(DC, R, ColorToRGB(AColor), ABorders, AWidth);
-}
-
 void FillRectBordersDouble(HDC DC, const TRect& R, TColor AColor1, TColor AColor2, TNUXBorders ABorders)
 {
     FillRectBorders(DC, R, AColor1, ABorders, 1);

@@ -29,12 +29,10 @@ extern const TUnit NUXGraphicsUnit;
 // --- Fills and frames ----------------------------------------------------------
 // Colours are resolved with ColorToRGB; clNone draws nothing.
 
-void FillRectWithColor(HDC DC, const TRect& R, TColor AColor);
-void FillRectBlack(HDC DC, const TRect& R);
-// ACount nested one-pixel frames, from R inward.
-void FrameRectWithColor(HDC DC, const TRect& R, TColor AColor, Integer ACount = 1);
-// Strips AWidth wide inside R on the chosen sides.
-void FillRectBorders(HDC DC, const TRect& R, TColor AColor, TNUXBorders ABorders, Integer AWidth);
+using ::FillRectBlack;
+using ::FillRectBorders;
+using ::FillRectWithColor;
+using ::FrameRectWithColor;
 // A one-pixel border in AColor1 on the chosen sides, one in AColor2 inside it.
 void FillRectBordersDouble(HDC DC, const TRect& R, TColor AColor1, TColor AColor2, TNUXBorders ABorders);
 // Top to bottom; a none first colour fills with the second, a none or equal
