@@ -4,6 +4,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Geometry.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/win/Layered.h"
+#include "platform/win/Window.h"
 
 void InitBitmapInfoHeader32(BITMAPINFOHEADER& AHeader, Integer AWidth, Integer AHeight)
 {
@@ -120,6 +122,31 @@ void FillRectCellPattern(HDC DC, const TRect& R, COLORREF AColor1, COLORREF ACol
     RECT r = ToRECT(R);
     FillRect(DC, &r, brush);
     DeleteObject(brush);
+}
+
+void AlphaBlendDC(HDC DC, HDC SourceDC, const TRect& R, const TRect& ASource, Byte AAlpha, bool APerPixelAlpha)
+{
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, AAlpha, APerPixelAlpha ? AC_SRC_ALPHA : Byte(0)};
+    AlphaBlend(DC, R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top, SourceDC, ASource.Left, ASource.Top,
+               ASource.Right - ASource.Left, ASource.Bottom - ASource.Top, blend);
+}
+
+void UpdateLayeredWindowFromDC(HWND Wnd, HDC SourceDC, const TRect& R, Byte AAlpha)
+{
+    const LONG_PTR exStyle = GetWindowLongPtr(Wnd, GWL_EXSTYLE);
+    if (!(exStyle & WS_EX_LAYERED))
+        SetWindowLongPtr(Wnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+    const POINT position{R.Left, R.Top}, source{0, 0};
+    const SIZE size{R.Right - R.Left, R.Bottom - R.Top};
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, AAlpha, AC_SRC_ALPHA};
+    UpdateLayeredWindow(Wnd, 0, &position, &size, SourceDC, &source, 0, &blend, ULW_ALPHA);
+}
+
+void OffsetRegionByWindowOrg(HDC DC, HRGN ARegion)
+{
+    POINT org;
+    GetWindowOrgEx(DC, &org);
+    OffsetRgn(ARegion, -org.x, -org.y);
 }
 
 void TileBlt(HDC DC, HDC SourceDC, const TRect& R, const TRect& ASource)

@@ -38,6 +38,15 @@ void FillRectCellPattern(HDC DC, const TRect& R, COLORREF AColor1, COLORREF ACol
 bool NeedsPlatformDrawText(std::u16string_view AText, UINT AFormat);
 void AlignmentsOfFormat(UINT AFormat, TAlignment& AHorzAlign, TVerticalAlignment& AVertAlign);
 
+// With per-pixel alpha the source must be premultiplied.
+void AlphaBlendDC(HDC DC, HDC SourceDC, const TRect& R, const TRect& ASource, Byte AAlpha, bool APerPixelAlpha);
+// Makes the window layered when it is not, and gives it R's position and
+// size with the premultiplied pixels of the source DC from (0, 0) at the
+// constant alpha.
+void UpdateLayeredWindowFromDC(HWND Wnd, HDC SourceDC, const TRect& R, Byte AAlpha);
+// Moves the region by minus the DC's window origin.
+void OffsetRegionByWindowOrg(HDC DC, HRGN ARegion);
+
 // Copies of ASource at its own size from R's top-left corner, clipped to R;
 // nothing when either is empty.
 void TileBlt(HDC DC, HDC SourceDC, const TRect& R, const TRect& ASource);

@@ -143,24 +143,6 @@ void StretchOrTileRect(HDC DC, HDC SrcDC, const TRect& R, const TRect& ASrcRect,
     TileBlt(DC, SrcDC, R, ASrcRect);
 }
 
-void UpdateLayeredWindowFromDC(HWND Wnd, HDC SrcDC, const TRect& R, Byte AAlpha)
-{
-    const LONG_PTR exStyle = GetWindowLongPtr(Wnd, GWL_EXSTYLE);
-    if (!(exStyle & WS_EX_LAYERED))
-        SetWindowLongPtr(Wnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
-    const POINT position{R.Left, R.Top}, source{0, 0};
-    const SIZE size{RectWidth(R), RectHeight(R)};
-    const BLENDFUNCTION bf{AC_SRC_OVER, 0, AAlpha, AC_SRC_ALPHA};
-    UpdateLayeredWindow(Wnd, 0, &position, &size, SrcDC, &source, 0, &bf, ULW_ALPHA);
-}
-
-void AlphaBlendDC(HDC DC, HDC SrcDC, const TRect& R, const TRect& ASrcRect, Byte AAlpha, bool APerPixelAlpha)
-{
-    const BLENDFUNCTION bf{AC_SRC_OVER, 0, AAlpha, APerPixelAlpha ? AC_SRC_ALPHA : Byte(0)};
-    AlphaBlend(DC, R.Left, R.Top, RectWidth(R), RectHeight(R), SrcDC, ASrcRect.Left, ASrcRect.Top,
-               RectWidth(ASrcRect), RectHeight(ASrcRect), bf);
-}
-
 void AlphaBlendBitmap(HDC DC, TBitmap* ABitmap, const TRect& R, Byte AAlpha, bool APerPixelAlpha)
 {
     AlphaBlendBitmap(DC, ABitmap, R, {0, 0, ABitmap->Width(), ABitmap->Height()}, AAlpha, APerPixelAlpha);
@@ -221,13 +203,6 @@ void SelectAndFreeClipRegion(HDC DC, HRGN ARegion)
 void MoveWindowOrgBy(HDC DC, const TPoint& P)
 {
     OffsetWindowOrgEx(DC, -P.X, -P.Y, nullptr);
-}
-
-void OffsetRegionByWindowOrg(HDC DC, HRGN ARegion)
-{
-    POINT org;
-    GetWindowOrgEx(DC, &org);
-    OffsetRgn(ARegion, -org.x, -org.y);
 }
 
 HRGN CreateRegionFromBitmap(TBitmap* ABitmap)

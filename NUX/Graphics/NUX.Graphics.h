@@ -424,11 +424,6 @@ void StretchBltRect(HDC DC, HDC SrcDC, const TRect& R, const TRect& ASrcRect);
 void DrawBitmapAt(HDC DC, TBitmap* ABitmap, const TRect& R);
 // isStretch and isCenter stretch; isTile tiles from R's top-left, clipped to R.
 void StretchOrTileRect(HDC DC, HDC SrcDC, const TRect& R, const TRect& ASrcRect, TNUXStretchMode AMode);
-// The window (made layered when it is not) at R's position and size, with
-// the premultiplied pixels of SrcDC from (0, 0) at the constant alpha.
-void UpdateLayeredWindowFromDC(HWND Wnd, HDC SrcDC, const TRect& R, Byte AAlpha);
-// With per-pixel alpha the source must be premultiplied.
-void AlphaBlendDC(HDC DC, HDC SrcDC, const TRect& R, const TRect& ASrcRect, Byte AAlpha, bool APerPixelAlpha);
 void AlphaBlendBitmap(HDC DC, TBitmap* ABitmap, const TRect& R, Byte AAlpha, bool APerPixelAlpha);
 void AlphaBlendBitmap(HDC DC, TBitmap* ABitmap, const TRect& R, const TRect& ASrcRect, Byte AAlpha,
                       bool APerPixelAlpha);
@@ -446,7 +441,6 @@ HRGN GetClipRegionCopy(HDC DC);
 void SelectAndFreeClipRegion(HDC DC, HRGN ARegion);
 // The window origin moved by minus P.
 void MoveWindowOrgBy(HDC DC, const TPoint& P);
-void OffsetRegionByWindowOrg(HDC DC, HRGN ARegion);
 // The pixels that are not the key colour (white for 1-bit bitmaps, else
 // magenta); 0 when there are none. Owned by the caller.
 HRGN CreateRegionFromBitmap(TBitmap* ABitmap);

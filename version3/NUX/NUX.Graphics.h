@@ -17,10 +17,13 @@
 
 namespace v3 {
 
+using ::AlphaBlendDC;
 using ::CreateSection32;
 using ::DrawParentBackground;
 using ::InitBitmapInfoHeader32;
+using ::OffsetRegionByWindowOrg;
 using ::TileBlt;
+using ::UpdateLayeredWindowFromDC;
 
 // Start-up fills the premultiplication table; shutdown frees the screen
 // canvas.
@@ -65,17 +68,11 @@ void BitBltBitmap(HDC DC, TBitmap* ABitmap, const TRect& R);
 // Stretch (0) and centre (2) stretch ASource into R, tile (1) tiles it;
 // other modes draw nothing.
 void StretchOrTileBlt(HDC DC, HDC SourceDC, const TRect& R, const TRect& ASource, TNUXSkinImageStretch AMode);
-void AlphaBlendDC(HDC DC, HDC SourceDC, const TRect& R, const TRect& ASource, Byte AAlpha, bool APerPixelAlpha);
 void AlphaBlendBitmapRect(HDC DC, TBitmap* ABitmap, const TRect& R, const TRect& ASource, Byte AAlpha,
                           bool APerPixelAlpha);
 void AlphaBlendBitmap(HDC DC, TBitmap* ABitmap, const TRect& R, Byte AAlpha, bool APerPixelAlpha);
-// Makes the window layered when it is not, and gives it R's part of the
-// source DC from (0, 0) with per-pixel alpha.
-void UpdateLayeredWindowFromDC(HWND Wnd, HDC SourceDC, const TRect& R, Byte AAlpha);
 void IntersectClipRectR(HDC DC, const TRect& R);
 void ExcludeClipRectR(HDC DC, const TRect& R);
-// Moves the region by minus the DC's window origin.
-void OffsetRegionByWindowOrg(HDC DC, HRGN ARegion);
 
 // Paints the control's window into the DC (erase and paint messages, flagged
 // as a copy) when it is visible.
