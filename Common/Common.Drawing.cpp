@@ -7,18 +7,6 @@
 #include "platform/win/Layered.h"
 #include "platform/win/Window.h"
 
-void InitBitmapInfoHeader32(BITMAPINFOHEADER& AHeader, Integer AWidth, Integer AHeight)
-{
-    AHeader = BITMAPINFOHEADER{};
-    AHeader.biSize = sizeof(BITMAPINFOHEADER);
-    AHeader.biWidth = AWidth;
-    AHeader.biHeight = -AHeight;
-    AHeader.biPlanes = 1;
-    AHeader.biBitCount = 32;
-    AHeader.biCompression = BI_RGB;
-    AHeader.biSizeImage = DWORD(AWidth) * 4 * DWORD(AHeight);
-}
-
 HBITMAP CreateSection32(Integer AWidth, Integer AHeight, RGBQUAD*& ABits)
 {
     BITMAPINFO info{};

@@ -10,8 +10,6 @@
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Graphics.h"
 
-// A top-down 32-bit BI_RGB header of that size, zero elsewhere.
-void InitBitmapInfoHeader32(BITMAPINFOHEADER& AHeader, Integer AWidth, Integer AHeight);
 // A top-down 32-bit section bitmap and its pixels; EOutOfMemory when the
 // platform makes none.
 HBITMAP CreateSection32(Integer AWidth, Integer AHeight, RGBQUAD*& ABits);

@@ -49,7 +49,7 @@ void SplitRectIntoMarginZones(const TRect& R, const TRect& AMargins, const TRect
                               TNUXMarginZones& AZones, TNUXSkinImageStretch AStretchMode)
 {
     TRect m = AMargins;
-    if (AStretchMode == isCenter) {
+    if (AStretchMode == mbsCenter) {
         const TRect centre = RectShrinkByMargins(AReference, AMargins);
         const Integer roomX = RectWidth(R) - RectWidth(centre), roomY = RectHeight(R) - RectHeight(centre);
         m = {CentredMargin(AMargins.Left, AMargins.Right, roomX), CentredMargin(AMargins.Top, AMargins.Bottom, roomY),
@@ -60,7 +60,7 @@ void SplitRectIntoMarginZones(const TRect& R, const TRect& AMargins, const TRect
 
 bool IsMarginZoneFixed(TNUXMarginZone AZone, TNUXSkinImageStretch AStretchMode)
 {
-    if (AStretchMode == isCenter)
+    if (AStretchMode == mbsCenter)
         return AZone == mzClient;
     return AZone == mzLeftTop || AZone == mzLeftBottom || AZone == mzRightTop || AZone == mzRightBottom;
 }

@@ -38,11 +38,8 @@ using ::TNUXFitMode;
 using ::TNUXMarginZone;
 using ::TNUXMarginZones;
 
-// The stretch mode of skin images and bitmaps: 0 stretch, 1 tile, 2 centre.
-using TNUXSkinImageStretch = Integer;
-inline constexpr TNUXSkinImageStretch isStretch = 0;
-inline constexpr TNUXSkinImageStretch isTile = 1;
-inline constexpr TNUXSkinImageStretch isCenter = 2;
+// The stretch mode of skin images and bitmaps.
+DECLARE_ENUM(TNUXSkinImageStretch, mbsStretch, mbsTile, mbsCenter)
 
 // Top and bottom both 0; left and right do not count.
 constexpr bool IsRectVerticalZero(const TRect& R) { return R.Top == 0 && R.Bottom == 0; }

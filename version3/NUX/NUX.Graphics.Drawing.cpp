@@ -166,9 +166,9 @@ void BitBltBitmap(HDC DC, TBitmap* ABitmap, const TRect& R)
 
 void StretchOrTileBlt(HDC DC, HDC SourceDC, const TRect& R, const TRect& ASource, TNUXSkinImageStretch AMode)
 {
-    if (AMode == isTile)
+    if (AMode == mbsTile)
         TileBlt(DC, SourceDC, R, ASource);
-    else if (AMode == isStretch || AMode == isCenter)
+    else if (AMode == mbsStretch || AMode == mbsCenter)
         StretchBlt(DC, R.Left, R.Top, RectWidth(R), RectHeight(R), SourceDC, ASource.Left, ASource.Top,
                    RectWidth(ASource), RectHeight(ASource), SRCCOPY);
 }

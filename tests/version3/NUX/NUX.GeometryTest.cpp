@@ -44,30 +44,30 @@ TEST(V3NUXGeometryTest, FitContentSizeTruncates)
 TEST(V3NUXGeometryTest, MarginZones)
 {
     TNUXMarginZones zones;
-    SplitRectIntoMarginZones(TRect{0, 0, 30, 20}, TRect{}, TRect{0, 0, 30, 20}, zones, isStretch);
+    SplitRectIntoMarginZones(TRect{0, 0, 30, 20}, TRect{}, TRect{0, 0, 30, 20}, zones, mbsStretch);
     for (Integer z = mzLeftTop; z < mzClient; ++z)
         EXPECT_TRUE(IsEmptyRect(zones[size_t(z)])) << z;
     EXPECT_EQ(zones[mzClient], (TRect{0, 0, 30, 20}));
 
-    SplitRectIntoMarginZones(TRect{0, 0, 40, 40}, TRect{2, 3, 4, 5}, TRect{0, 0, 20, 20}, zones, isStretch);
+    SplitRectIntoMarginZones(TRect{0, 0, 40, 40}, TRect{2, 3, 4, 5}, TRect{0, 0, 20, 20}, zones, mbsStretch);
     EXPECT_EQ(zones[mzLeftTop], (TRect{0, 0, 2, 3}));
     EXPECT_EQ(zones[mzRight], (TRect{36, 3, 40, 35}));
     EXPECT_EQ(zones[mzLeftBottom], (TRect{0, 35, 2, 40}));
     EXPECT_EQ(zones[mzClient], (TRect{2, 3, 36, 35}));
 
     // Centre mode: the source's 10-pixel centre keeps its size.
-    SplitRectIntoMarginZones(TRect{0, 0, 40, 20}, TRect{5, 0, 5, 0}, TRect{0, 0, 20, 20}, zones, isCenter);
+    SplitRectIntoMarginZones(TRect{0, 0, 40, 20}, TRect{5, 0, 5, 0}, TRect{0, 0, 20, 20}, zones, mbsCenter);
     EXPECT_EQ(zones[mzClient], (TRect{15, 0, 25, 20}));
     // Each margin rounds on its own, half to even: 2.5 and 2.5 of 5 are 2
     // and 2, and the centre takes the unit left over.
-    SplitRectIntoMarginZones(TRect{0, 0, 23, 10}, TRect{1, 0, 1, 0}, TRect{0, 0, 20, 10}, zones, isCenter);
+    SplitRectIntoMarginZones(TRect{0, 0, 23, 10}, TRect{1, 0, 1, 0}, TRect{0, 0, 20, 10}, zones, mbsCenter);
     EXPECT_EQ(zones[mzLeft].Right, 2);
     EXPECT_EQ(zones[mzRight].Left, 21);
 
-    EXPECT_TRUE(IsMarginZoneFixed(mzClient, isCenter));
-    EXPECT_FALSE(IsMarginZoneFixed(mzLeftTop, isCenter));
-    EXPECT_TRUE(IsMarginZoneFixed(mzRightBottom, isTile));
-    EXPECT_FALSE(IsMarginZoneFixed(mzClient, isStretch));
+    EXPECT_TRUE(IsMarginZoneFixed(mzClient, mbsCenter));
+    EXPECT_FALSE(IsMarginZoneFixed(mzLeftTop, mbsCenter));
+    EXPECT_TRUE(IsMarginZoneFixed(mzRightBottom, mbsTile));
+    EXPECT_FALSE(IsMarginZoneFixed(mzClient, mbsStretch));
 }
 
 TEST(V3NUXGeometryTest, CentreModeWithMarginsThatCancelOutHasNoMarginsOnThatAxis)
@@ -76,12 +76,12 @@ TEST(V3NUXGeometryTest, CentreModeWithMarginsThatCancelOutHasNoMarginsOnThatAxis
     // has nothing to share the room by.
     TNUXMarginZones zones;
     ASSERT_NO_THROW(
-        SplitRectIntoMarginZones(TRect{0, 0, 40, 30}, TRect{-5, 4, 5, 4}, TRect{0, 0, 20, 20}, zones, isCenter));
+        SplitRectIntoMarginZones(TRect{0, 0, 40, 30}, TRect{-5, 4, 5, 4}, TRect{0, 0, 20, 20}, zones, mbsCenter));
     EXPECT_EQ(zones[mzClient].Left, 0);
     EXPECT_EQ(zones[mzClient].Right, 40);
     EXPECT_EQ(zones[mzClient], (TRect{0, 9, 40, 21})) << "the other axis still centres";
     ASSERT_NO_THROW(
-        SplitRectIntoMarginZones(TRect{0, 0, 40, 30}, TRect{-6, 0, 2, 0}, TRect{0, 0, 20, 20}, zones, isCenter));
+        SplitRectIntoMarginZones(TRect{0, 0, 40, 30}, TRect{-6, 0, 2, 0}, TRect{0, 0, 20, 20}, zones, mbsCenter));
     EXPECT_EQ(zones[mzClient], (TRect{0, 0, 40, 30}));
 }
 
