@@ -9,6 +9,7 @@
 #include "platform/gfx/DC.h"
 #include "platform/rtl/Geometry.h"
 #include "version3/NUX/NUX.GdiPlus.h"
+#include "version3/NUX/NUX.Graphics.h"
 
 namespace v3 {
 
@@ -21,19 +22,6 @@ BITMAPINFO TopDownInfo32(Integer AWidth, Integer AHeight)
     BITMAPINFO info{};
     InitBitmapInfoHeader32(info.bmiHeader, AWidth, AHeight);
     return info;
-}
-
-// Whole tiles of the source from its corner, clipped at R's edges.
-void TileBlt(HDC DC, HDC ASourceDC, const TRect& R, const TRect& ASource)
-{
-    if (IsEmptyRect(R) || IsEmptyRect(ASource))
-        return;
-    const int saved = SaveDC(DC);
-    IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
-    for (Integer y = R.Top; y < R.Bottom; y += ASource.Height())
-        for (Integer x = R.Left; x < R.Right; x += ASource.Width())
-            BitBlt(DC, x, y, ASource.Width(), ASource.Height(), ASourceDC, ASource.Left, ASource.Top, SRCCOPY);
-    RestoreDC(DC, saved);
 }
 
 } // namespace
@@ -91,10 +79,11 @@ void TNUXBitmap::DrawMargins(TCanvas* ACanvas, const TRect& R, const TRect& ASou
         DrawStretch(ACanvas, R, ASource);
         return;
     }
-    const TNUXSkinImageZones from = SkinImageMarginZones(ASource, AMargins, ASource, StretchMode);
-    const TNUXSkinImageZones to = SkinImageMarginZones(R, AMargins, ASource, StretchMode);
+    TNUXMarginZones from, to;
+    SplitRectIntoMarginZones(ASource, AMargins, ASource, from, StretchMode);
+    SplitRectIntoMarginZones(R, AMargins, ASource, to, StretchMode);
     for (size_t i = 0; i < to.size(); ++i) {
-        if (IsSkinImageZoneFixed(i, StretchMode))
+        if (IsMarginZoneFixed(TNUXMarginZone(i), StretchMode))
             BitBlt(ACanvas->Handle(), to[i].Left, to[i].Top, to[i].Width(), to[i].Height(), Canvas()->Handle(),
                    from[i].Left, from[i].Top, SRCCOPY);
         else
@@ -142,31 +131,13 @@ void TNUXBitmap::Rotate(TNUXBitmapRotation ARotation, bool AFlip)
 {
     if (ARotation == br0 && !AFlip)
         return;
-    const size_t w = size_t(Width()), h = size_t(Height());
+    const Integer w = Width(), h = Height();
     TRGBColors colors;
     GetBitmapColors(this, colors);
     TRGBColors turned(colors.size());
-    for (size_t i = 0; i < h; ++i)
-        for (size_t j = 0; j < w; ++j) {
-            size_t index = 0;
-            switch (ARotation) {
-            case br0:
-                index = AFlip ? j + w * (h - i - 1) : j + w * i;
-                break;
-            case br90:
-                index = AFlip ? i + h * j : i + h * (w - j - 1);
-                break;
-            case br180:
-                index = AFlip ? w + w * i - j - 1 : w * (h - i) - j - 1;
-                break;
-            case br270:
-                index = AFlip ? h * (w - j) - i - 1 : h + h * j - i - 1;
-                break;
-            }
-            turned[index] = colors[j + w * i];
-        }
+    RotatePixels(colors.data(), w, h, ARotation, AFlip, turned.data());
     if (ARotation == br90 || ARotation == br270)
-        SetSize(Integer(h), Integer(w));
+        SetSize(h, w);
     SetBitmapColors(this, turned);
 }
 

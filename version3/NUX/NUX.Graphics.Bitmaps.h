@@ -4,12 +4,13 @@
 // changed or keyed by a colour; and the 32-bit pixel access to bitmaps.
 #include <vector>
 
+#include "Common/Common.Drawing.h"
 #include "platform/vcl/Graphics.h"
 #include "version3/NUX/NUX.SkinImage.h"
 
 namespace v3 {
 
-DECLARE_ENUM(TNUXBitmapRotation, br0, br90, br180, br270)
+using ::TNUXBitmapRotation;
 
 // Width x Height pixels, rows top to bottom.
 using TRGBColors = std::vector<TRGBQuad>;

@@ -246,51 +246,6 @@ TNUXSkinImageRenderer* SkinImageRenderer()
     return GRenderer;
 }
 
-// --- Margin zones ---
-
-namespace {
-void CentredMarginPair(Integer ASize, Integer AReferenceInner, Integer& AFirst, Integer& ASecond)
-{
-    const Integer sum = AFirst + ASecond;
-    if (AFirst == 0 && ASecond == 0)
-        return;
-    if (sum <= 0) {
-        AFirst = ASecond = 0;
-        return;
-    }
-    const double spare = double(ASize) - AReferenceInner;
-    AFirst = Integer(Round(spare * AFirst / sum));
-    ASecond = Integer(Round(spare * ASecond / sum));
-}
-
-} // namespace
-
-TNUXSkinImageZones SkinImageMarginZones(const TRect& R, const TRect& AMargins, const TRect& AReference,
-                                        TNUXSkinImageStretch AMode)
-{
-    TRect used = AMargins;
-    if (AMode == mbsCenter) {
-        const TRect inner = RectShrinkByMargins(AReference, AMargins);
-        CentredMarginPair(R.Width(), inner.Width(), used.Left, used.Right);
-        CentredMarginPair(R.Height(), inner.Height(), used.Top, used.Bottom);
-    }
-    const TRect inner = RectShrinkByMargins(R, used);
-    const Integer columns[4] = {R.Left, inner.Left, inner.Right, R.Right};
-    const Integer rows[4] = {R.Top, inner.Top, inner.Bottom, R.Bottom};
-    auto zone = [&](Integer column, Integer row) {
-        return TRect{columns[column], rows[row], columns[column + 1], rows[row + 1]};
-    };
-    return {zone(0, 0), zone(0, 1), zone(0, 2), zone(1, 0), zone(1, 2), zone(2, 1), zone(2, 0), zone(2, 2),
-            zone(1, 1)};
-}
-
-bool IsSkinImageZoneFixed(size_t AZone, TNUXSkinImageStretch AMode)
-{
-    if (AMode == mbsCenter)
-        return AZone == 8;
-    return AZone == 0 || AZone == 2 || AZone == 6 || AZone == 7;
-}
-
 // --- Analyzer ------------------------------------------------------------------
 
 TNUXSkinImageBitsState TNUXSkinImageAnalyzer::Analyze(const TRGBQuad* APixels, Integer ACount)
@@ -715,8 +670,9 @@ void TNUXSkinImage::DrawFrame(HDC DC, const TRect& R, Integer AFrameIndex, Byte 
         } else if (FMargins == TRect{} || (R.Width() == source.Width() && R.Height() == source.Height()))
             renderer->Draw(R, source, FStretchMode);
         else {
-            const TNUXSkinImageZones to = SkinImageMarginZones(R, FMargins, source, FStretchMode);
-            const TNUXSkinImageZones from = SkinImageMarginZones(source, FMargins, source, FStretchMode);
+            TNUXMarginZones to, from;
+            SplitRectIntoMarginZones(R, FMargins, source, to, FStretchMode);
+            SplitRectIntoMarginZones(source, FMargins, source, from, FStretchMode);
             for (size_t i = 0; i < to.size(); ++i)
                 renderer->Draw(to[i], from[i], FStretchMode);
         }
@@ -782,9 +738,12 @@ bool TNUXSkinImage::MapToMaskFrame(const TRect& R, const TRect& AFrame, Integer&
                            TileParts(AFrame, FTilePoint, FTilePointMode, size));
     } else if (FMargins == TRect{})
         mapFirstContaining(std::array<TRect, 1>{R}, std::array<TRect, 1>{AFrame});
-    else
-        mapFirstContaining(SkinImageMarginZones(R, FMargins, AFrame, FStretchMode),
-                           SkinImageMarginZones(AFrame, FMargins, AFrame, FStretchMode));
+    else {
+        TNUXMarginZones to, from;
+        SplitRectIntoMarginZones(R, FMargins, AFrame, to, FStretchMode);
+        SplitRectIntoMarginZones(AFrame, FMargins, AFrame, from, FStretchMode);
+        mapFirstContaining(to, from);
+    }
     return PtInRect(AFrame, TPoint{X, Y});
 }
 

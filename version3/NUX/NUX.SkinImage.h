@@ -22,6 +22,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Graphics.h"
 #include "version3/NUX/NUX.Classes.h"
+#include "version3/NUX/NUX.Geometry.h"
 #include "version3/NUX/NUX.Threading.h"
 
 namespace v3 {
@@ -30,7 +31,6 @@ namespace v3 {
 using TRGBQuad = RGBQUAD;
 
 DECLARE_ENUM(TNUXSkinImageLayout, mbslHorizontal, mbslVertical)
-DECLARE_ENUM(TNUXSkinImageStretch, mbsStretch, mbsTile, mbsCenter)
 DECLARE_ENUM(TNUXSkinImageHitTestMode, htmOpaque, htmMask, htmTransparent)
 DECLARE_ENUM(TNUXSkinImageBitsState, sibsNull, sibsOpaque, sibsSemiTransparent)
 DECLARE_ENUM(TNUXSkinImageTilePointMode, tpmHorizontal, tpmVertical)
@@ -43,17 +43,6 @@ DECLARE_EXCEPTION(ENUXSkinImageException, Exception);
 TNUXSkinImageAlphaFormat DefaultSkinImageAlphaFormat();
 void SetDefaultSkinImageAlphaFormat(TNUXSkinImageAlphaFormat AValue);
 
-// The nine margin zones of R (left-top, left, left-bottom, top, bottom,
-// right, right-top, right-bottom, client) for a frame AReference: the
-// margins as given, except in centre mode, where the reference's centre
-// keeps its size and the margins share the rest in their own proportion (a
-// pair without a positive sum gives none).
-using TNUXSkinImageZones = std::array<TRect, 9>;
-TNUXSkinImageZones SkinImageMarginZones(const TRect& R, const TRect& AMargins, const TRect& AReference,
-                                        TNUXSkinImageStretch AMode);
-// The zones copied at their natural size: the client in centre mode, else the
-// four corners.
-bool IsSkinImageZoneFixed(size_t AZone, TNUXSkinImageStretch AMode);
 
 class TNUXSkinImageAnalyzer {
 public:
