@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "bench/PixmanOver.h"
+#include "platform/classes/Units.h"
+#include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.SkinImage.h"
 
 namespace {
@@ -14,6 +16,7 @@ using pixman_over::W;
 // Arg: 0 semi-transparent stretched, 1 semi-transparent tiled, 2 opaque stretched.
 void BM_V3SkinImageNineZone(benchmark::State& state)
 {
+    StartUnits({&v3::NUXGraphicsUnit});
     const bool opaque = state.range(0) == 2;
     v3::TNUXSkinImage image(v3::iafOriginal);
     image.SetSize(64, 64);

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/gfx/Codecs.h"
+#include "platform/classes/Units.h"
+#include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.SkinImage.h"
 
 namespace {
@@ -61,6 +63,12 @@ void Run(TNUXSkinImageAlphaFormat AFormat, const uint8_t* AData, size_t ASize)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartUnits({&NUXGraphicsUnit});
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

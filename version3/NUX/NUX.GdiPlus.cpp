@@ -13,6 +13,7 @@
 #include "platform/rtl/Geometry.h"
 #include "platform/rtl/StringUtils.h"
 #include "version3/NUX/NUX.FileUtils.h"
+#include "version3/NUX/NUX.Geometry.h"
 #include "version3/NUX/NUX.StreamUtils.h"
 
 namespace v3 {
@@ -90,17 +91,6 @@ bool FillTiledByTexture(GpGraphics* AGraphics, GpImage* AImage, const TRect& R, 
     if (filled)
         DrawRect(AGraphics, fill.Image, R, {0, 0, R.Width(), R.Height()}, nullptr);
     return filled;
-}
-
-// The size of content CW x CH stretched into W x H keeping its proportions.
-TSize ProportionalSize(Integer AWidth, Integer AHeight, Integer AContentWidth, Integer AContentHeight)
-{
-    if (AContentWidth <= 0 || AContentHeight <= 0)
-        return {0, 0};
-    const double kx = double(AWidth) / AContentWidth, ky = double(AHeight) / AContentHeight;
-    if (kx <= ky)
-        return {AWidth, Integer(AContentHeight * kx)};
-    return {Integer(AContentWidth * ky), AHeight};
 }
 
 HBITMAP NewBitmap32(Integer AWidth, Integer AHeight, void*& ABits)
@@ -338,7 +328,7 @@ HBITMAP TNUXGdiplusImage::RenderToHBitmap(Integer AWidth, Integer AHeight, bool 
     if (GetEmpty())
         return 0;
     if (AProportional) {
-        const TSize fitted = ProportionalSize(AWidth, AHeight, GetWidth(), GetHeight());
+        const TSize fitted = FitContentSize(TSize{AWidth, AHeight}, GetWidth(), GetHeight(), afmProportionalStretch);
         AWidth = fitted.cx;
         AHeight = fitted.cy;
     }

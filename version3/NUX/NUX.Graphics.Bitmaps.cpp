@@ -127,6 +127,16 @@ void TNUXBitmap::MakeTransparent(TColor AColor)
     SetBitmapColors(this, colors);
 }
 
+void TNUXBitmap::ApplyColorSchema(Byte AHue, Byte ASaturation)
+{
+    if (AHue == 0)
+        return;
+    TRGBColors colors;
+    GetBitmapColors(this, colors);
+    ApplyColorSchemaToPixels(colors.data(), Integer(colors.size()), AHue, ASaturation);
+    SetBitmapColors(this, colors);
+}
+
 void TNUXBitmap::Rotate(TNUXBitmapRotation ARotation, bool AFlip)
 {
     if (ARotation == br0 && !AFlip)

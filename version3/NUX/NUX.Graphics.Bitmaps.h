@@ -40,6 +40,9 @@ public:
     void MakeOpaque() { ChangeAlpha(255); }
     // 32 bits: pixels of that colour become 0, 0, 0, 0, all others opaque.
     void MakeTransparent(TColor AColor);
+    // As the skin image's: every pixel but magenta recoloured; nothing when
+    // AHue is 0.
+    void ApplyColorSchema(Byte AHue, Byte ASaturation);
     // br90 and br270 swap the sides; AFlip mirrors top and bottom first.
     void Rotate(TNUXBitmapRotation ARotation, bool AFlip);
 

@@ -66,6 +66,34 @@ void ApplyColorSchemaToColor(TColor& AColor, Byte AHue, Byte ASaturation)
     AColor = TColor(RGB(r, g, b));
 }
 
+void ApplyColorSchemaToPixels(TRGBQuad* APixels, Integer ACount, Byte AHue, Byte ASaturation)
+{
+    for (TRGBQuad* p = APixels; p < APixels + std::max(ACount, 0); ++p) {
+        if (p->rgbBlue == 255 && p->rgbGreen == 0 && p->rgbRed == 255)
+            continue;
+        TColor colour = TColor(RGB(p->rgbRed, p->rgbGreen, p->rgbBlue));
+        ApplyColorSchemaToColor(colour, AHue, ASaturation);
+        p->rgbRed = GetRValue(colour);
+        p->rgbGreen = GetGValue(colour);
+        p->rgbBlue = GetBValue(colour);
+    }
+}
+
+void PremultiplyPixels(TRGBQuad* APixels, Integer ACount)
+{
+    for (TRGBQuad* p = APixels; p < APixels + std::max(ACount, 0); ++p) {
+        const Byte a = p->rgbReserved;
+        if (a == 0) {
+            *p = {};
+        } else if (a != 255) {
+            const auto& row = gPremultiply[a];
+            p->rgbRed = row[p->rgbRed];
+            p->rgbGreen = row[p->rgbGreen];
+            p->rgbBlue = row[p->rgbBlue];
+        }
+    }
+}
+
 // --- TNUXAlphaLayer ------------------------------------------------------------
 
 TNUXAlphaLayer::TNUXAlphaLayer(Integer AWidth, Integer AHeight) { Resize(AWidth, AHeight); }
@@ -168,20 +196,7 @@ void TNUXAlphaLayer::MakeDisabled()
     }
 }
 
-void TNUXAlphaLayer::Premultiply()
-{
-    for (TRGBQuad* p = FBits; p < FBits + std::max(PixelCount(), 0); ++p) {
-        const Byte a = p->rgbReserved;
-        if (a == 0) {
-            *p = {};
-        } else if (a != 255) {
-            const auto& row = gPremultiply[a];
-            p->rgbRed = row[p->rgbRed];
-            p->rgbGreen = row[p->rgbGreen];
-            p->rgbBlue = row[p->rgbBlue];
-        }
-    }
-}
+void TNUXAlphaLayer::Premultiply() { PremultiplyPixels(FBits, PixelCount()); }
 
 void TNUXAlphaLayer::ApplyAlphaMask(std::vector<Byte>& AMask)
 {

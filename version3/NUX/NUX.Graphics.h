@@ -160,6 +160,12 @@ public:
 
 // Hue (1..255 of the circle; 0 keeps the hue) and Saturation percent.
 void ApplyColorSchemaToColor(TColor& AColor, Byte AHue, Byte ASaturation);
+// The same for each pixel but magenta (the colour key); alpha kept.
+void ApplyColorSchemaToPixels(TRGBQuad* APixels, Integer ACount, Byte AHue, Byte ASaturation);
+
+// Alpha 0 gives 0, 0, 0, 0, alpha 255 leaves the pixel, others take
+// table[alpha][byte] for each colour.
+void PremultiplyPixels(TRGBQuad* APixels, Integer ACount);
 
 // --- Layers --------------------------------------------------------------------
 

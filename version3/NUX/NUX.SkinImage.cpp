@@ -15,6 +15,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Geometry.h"
 #include "platform/rtl/RtlMath.h"
+#include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.StreamUtils.h"
 
 namespace v3 {
@@ -51,44 +52,6 @@ void UncountImage()
         FreeAndNil(GRenderer);
 }
 
-// table[a][c] = MulDiv(a, c, 255), so premultiplying needs no division.
-struct TPremultiplyTable {
-    Byte Values[256][256];
-    TPremultiplyTable()
-    {
-        for (Integer a = 0; a < 256; ++a)
-            for (Integer c = a; c < 256; ++c)
-                Values[a][c] = Values[c][a] = Byte(MulDiv(a, c, 255));
-    }
-};
-
-const TPremultiplyTable& PremultiplyTable()
-{
-    static const TPremultiplyTable table;
-    return table;
-}
-
-void Premultiply(TRGBQuad* APixels, Integer ACount)
-{
-    const auto& table = PremultiplyTable().Values;
-    for (Integer i = 0; i < ACount; ++i) {
-        TRGBQuad& p = APixels[i];
-        if (p.rgbReserved == 0)
-            p.rgbBlue = p.rgbGreen = p.rgbRed = 0;
-        else if (p.rgbReserved != 255) {
-            const Byte* row = table[p.rgbReserved];
-            p.rgbBlue = row[p.rgbBlue];
-            p.rgbGreen = row[p.rgbGreen];
-            p.rgbRed = row[p.rgbRed];
-        }
-    }
-}
-
-Integer RoundedHalf(Integer ASum)
-{
-    return ASum >> 1;
-}
-
 // Fixed start, tiled 1, fixed middle, tiled 2, fixed end along one direction.
 TTileParts TileParts(const TRect& R, const TRect& ATilePoint, TNUXSkinImageTilePointMode AMode, Integer AFrameSize)
 {
@@ -104,7 +67,7 @@ TTileParts TileParts(const TRect& R, const TRect& ATilePoint, TNUXSkinImageTileP
     if (end - start == AFrameSize)
         middleStart = startEnd + tile1;
     else if (tile1 > 0 && tile2 > 0)
-        middleStart = RoundedHalf(startEnd + endStart - middle);
+        middleStart = RectCenter(TRect{startEnd, 0, endStart, 0}, middle, 0).Left;
     else if (tile1 <= 0)
         middleStart = startEnd;
     else
@@ -128,42 +91,6 @@ BITMAPINFO Info32(Integer AWidth, Integer AHeight)
     InitBitmapInfoHeader32(info.bmiHeader, AWidth, AHeight);
     return info;
 }
-
-// A cleared 32-bit picture with a DC of its own, for composing frames.
-class TComposeLayer {
-public:
-    TComposeLayer(Integer AWidth, Integer AHeight) : FCount(AWidth * AHeight)
-    {
-        const BITMAPINFO info = Info32(AWidth, AHeight);
-        void* bits = nullptr;
-        FBitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
-        if (!FBitmap)
-            throw ENUXSkinImageException(Format(u"Cannot create image handle (%d x %d)", {AWidth, AHeight}));
-        FPixels = static_cast<TRGBQuad*>(bits);
-        std::fill_n(FPixels, FCount, TRGBQuad{});
-        FDC = CreateCompatibleDC(0);
-        FPrevious = SelectObject(FDC, FBitmap);
-    }
-    ~TComposeLayer()
-    {
-        SelectObject(FDC, FPrevious);
-        DeleteDC(FDC);
-        DeleteObject(FBitmap);
-    }
-    TComposeLayer(const TComposeLayer&) = delete;
-    TComposeLayer& operator=(const TComposeLayer&) = delete;
-
-    HDC DC() const { return FDC; }
-    TRGBQuad* Pixels() const { return FPixels; }
-    Integer Count() const { return FCount; }
-
-private:
-    Integer FCount;
-    HBITMAP FBitmap = 0;
-    TRGBQuad* FPixels = nullptr;
-    HDC FDC = 0;
-    HGDIOBJ FPrevious = 0;
-};
 
 // Little-endian fields of the stream record.
 void PutInteger(Byte* AAt, Integer AValue)
@@ -358,7 +285,7 @@ void TNUXSkinImage::PreparePixels()
     if (FHasAlpha) {
         if (FOriginalBits)
             std::memcpy(FOriginalBits.get(), FBits, size_t(count) * 4);
-        Premultiply(FBits, count);
+        PremultiplyPixels(FBits, count);
     } else {
         TNUXSkinImageAnalyzer::RecoveryAlphaChannel(FBits, count, FHasAlpha);
         if (FOriginalBits)
@@ -384,6 +311,17 @@ bool TNUXSkinImage::GetPixel(Integer X, Integer Y, TRGBQuad& APixel)
         return false;
     APixel = FBits[index];
     return true;
+}
+
+void TNUXSkinImage::ApplyColorSchema(Byte AHue, Byte ASaturation)
+{
+    if (AHue == 0)
+        return;
+    // The original bits too, so that saving them keeps the colours shown.
+    ApplyColorSchemaToPixels(FBits, PixelCount(), AHue, ASaturation);
+    if (FOriginalBits)
+        ApplyColorSchemaToPixels(FOriginalBits.get(), PixelCount(), AHue, ASaturation);
+    Changed();
 }
 
 void TNUXSkinImage::LoadFromBitmap(TBitmap* ABitmap)
@@ -701,23 +639,21 @@ void TNUXSkinImage::DrawFrameTransition(HDC DC, const TRect& R, Integer AFrameFr
 {
     if (IsEmptyRect(R))
         return;
-    const Integer width = R.Width(), height = R.Height();
-    TComposeLayer from(width, height), to(width, height);
-    const TRect layerRect{0, 0, width, height};
-    Draw(from.DC(), layerRect, AFrameFrom, 255);
-    Draw(to.DC(), layerRect, AFrameTo, 255);
-    Byte* first = reinterpret_cast<Byte*>(from.Pixels());
-    const Byte* second = reinterpret_cast<const Byte*>(to.Pixels());
-    const size_t bytes = size_t(from.Count()) * 4;
+    TNUXAlphaLayer from(R), to(R);
+    from.Reset();
+    to.Reset();
+    const TRect layerRect = from.GetClientRect();
+    Draw(from.Handle(), layerRect, AFrameFrom, 255);
+    Draw(to.Handle(), layerRect, AFrameTo, 255);
+    Byte* first = reinterpret_cast<Byte*>(from.Bits());
+    const Byte* second = reinterpret_cast<const Byte*>(to.Bits());
+    const size_t bytes = size_t(from.PixelCount()) * 4;
     if (AProgress == 255)
         std::memcpy(first, second, bytes);
     else
         for (size_t i = 0; i < bytes; ++i)
             first[i] = Byte((first[i] * (255 - AProgress) + AProgress * second[i]) >> 8);
-    BLENDFUNCTION blend;
-    blend.SourceConstantAlpha = 255;
-    blend.AlphaFormat = AC_SRC_ALPHA;
-    AlphaBlend(DC, R.Left, R.Top, width, height, from.DC(), 0, 0, width, height, blend);
+    from.DrawAlphaBlend(DC, R, 255);
 }
 
 // --- Hit test ------------------------------------------------------------------

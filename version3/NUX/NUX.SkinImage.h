@@ -43,7 +43,6 @@ DECLARE_EXCEPTION(ENUXSkinImageException, Exception);
 TNUXSkinImageAlphaFormat DefaultSkinImageAlphaFormat();
 void SetDefaultSkinImageAlphaFormat(TNUXSkinImageAlphaFormat AValue);
 
-
 class TNUXSkinImageAnalyzer {
 public:
     TNUXSkinImageAnalyzer() = delete;
@@ -88,6 +87,9 @@ public:
     // AProgress 0 shows AFrameFrom, 255 AFrameTo.
     void DrawFrameTransition(HDC DC, const TRect& R, Integer AFrameFrom, Integer AFrameTo, Byte AProgress);
     bool HitTest(const TRect& R, Integer X, Integer Y);
+    // Every pixel but magenta takes hue AHue / 255 and its saturation times
+    // ASaturation / 100; nothing when AHue is 0.
+    void ApplyColorSchema(Byte AHue, Byte ASaturation);
     // The prepared (premultiplied) pixel; false outside the picture.
     bool GetPixel(Integer X, Integer Y, TRGBQuad& APixel);
 

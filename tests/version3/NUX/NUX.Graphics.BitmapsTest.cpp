@@ -86,6 +86,22 @@ TEST(V3NUXBitmapsTest, AlphaChangesAndTheColourKey)
     EXPECT_EQ(colors[1], (TRGBQuad{}));
 }
 
+TEST(V3NUXBitmapsTest, ColorSchemaRecoloursAllButMagenta)
+{
+    TNUXBitmap bitmap;
+    bitmap.SetPixelFormat(pf32bit);
+    bitmap.SetSize(2, 1);
+    TRGBColors colors{{0, 0, 255, 255}, {255, 0, 255, 255}};
+    SetBitmapColors(&bitmap, colors);
+    bitmap.ApplyColorSchema(0, 50);
+    GetBitmapColors(&bitmap, colors);
+    EXPECT_EQ(colors[0], (TRGBQuad{0, 0, 255, 255})) << "no hue: nothing changes";
+    bitmap.ApplyColorSchema(85, 100);
+    GetBitmapColors(&bitmap, colors);
+    EXPECT_EQ(colors[0], (TRGBQuad{0, 255, 0, 255}));
+    EXPECT_EQ(colors[1], (TRGBQuad{255, 0, 255, 255}));
+}
+
 TEST(V3NUXBitmapsTest, ReadsTwentyFourBitRowsOpaque)
 {
     TNUXBitmap bitmap;

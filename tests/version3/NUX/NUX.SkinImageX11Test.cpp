@@ -13,6 +13,7 @@
 #include "platform/win/x11/X11Backend.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/X11TestSupport.h"
+#include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.SkinImage.h"
 
 namespace v3 {
@@ -50,7 +51,7 @@ bool PumpUntil(const std::function<bool()>& ADone)
 TEST(V3NUXSkinImageX11Test, ZonesFramesTilesAndTransitionsShowOnAWindow)
 {
     ORVO_SKIP_WITHOUT_X11();
-    StartUnits({&X11Unit, &FormsUnit});
+    StartUnits({&X11Unit, &FormsUnit, &NUXGraphicsUnit});
 
     // A 9 x 9 panel: red corners, green edges, a blue centre, a soft shadow
     // line along its bottom.
