@@ -4,18 +4,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Geometry.h"
 #include "platform/vcl/Graphics.h"
-
-void InitBitmapInfoHeader32(BITMAPINFOHEADER& AHeader, Integer AWidth, Integer AHeight)
-{
-    AHeader = BITMAPINFOHEADER{};
-    AHeader.biSize = sizeof(BITMAPINFOHEADER);
-    AHeader.biWidth = AWidth;
-    AHeader.biHeight = -AHeight;
-    AHeader.biPlanes = 1;
-    AHeader.biBitCount = 32;
-    AHeader.biCompression = BI_RGB;
-    AHeader.biSizeImage = DWORD(AWidth) * 4 * DWORD(AHeight);
-}
+#include "platform/win/Layered.h"
+#include "platform/win/Window.h"
 
 HBITMAP CreateSection32(Integer AWidth, Integer AHeight, RGBQUAD*& ABits)
 {
@@ -37,9 +27,23 @@ void FillRectSolid(HDC DC, const TRect& R, COLORREF AColor)
     DeleteObject(brush);
 }
 
-void FrameRectNested(HDC DC, const TRect& R, COLORREF AColor, Integer ACount)
+void FillRectWithColor(HDC DC, const TRect& R, TColor AColor)
 {
-    HBRUSH brush = CreateSolidBrush(AColor);
+    if (AColor != clNone)
+        FillRectSolid(DC, R, ColorToRGB(AColor));
+}
+
+void FillRectBlack(HDC DC, const TRect& R)
+{
+    RECT r = ToRECT(R);
+    FillRect(DC, &r, GetStockObject(BLACK_BRUSH));
+}
+
+void FrameRectWithColor(HDC DC, const TRect& R, TColor AColor, Integer ACount)
+{
+    if (AColor == clNone)
+        return;
+    HBRUSH brush = CreateSolidBrush(ColorToRGB(AColor));
     RECT r = ToRECT(R);
     for (Integer i = 0; i < ACount; ++i) {
         FrameRect(DC, &r, brush);
@@ -48,16 +52,19 @@ void FrameRectNested(HDC DC, const TRect& R, COLORREF AColor, Integer ACount)
     DeleteObject(brush);
 }
 
-void FillRectSides(HDC DC, const TRect& R, COLORREF AColor, TNUXBorders ABorders, Integer AWidth)
+void FillRectBorders(HDC DC, const TRect& R, TColor AColor, TNUXBorders ABorders, Integer AWidth)
 {
+    if (AColor == clNone)
+        return;
+    const COLORREF rgb = ColorToRGB(AColor);
     if (ABorders.Contains(mLeft))
-        FillRectSolid(DC, {R.Left, R.Top, R.Left + AWidth, R.Bottom}, AColor);
+        FillRectSolid(DC, {R.Left, R.Top, R.Left + AWidth, R.Bottom}, rgb);
     if (ABorders.Contains(mRight))
-        FillRectSolid(DC, {R.Right - AWidth, R.Top, R.Right, R.Bottom}, AColor);
+        FillRectSolid(DC, {R.Right - AWidth, R.Top, R.Right, R.Bottom}, rgb);
     if (ABorders.Contains(mTop))
-        FillRectSolid(DC, {R.Left, R.Top, R.Right, R.Top + AWidth}, AColor);
+        FillRectSolid(DC, {R.Left, R.Top, R.Right, R.Top + AWidth}, rgb);
     if (ABorders.Contains(mBottom))
-        FillRectSolid(DC, {R.Left, R.Bottom - AWidth, R.Right, R.Bottom}, AColor);
+        FillRectSolid(DC, {R.Left, R.Bottom - AWidth, R.Right, R.Bottom}, rgb);
 }
 
 bool NeedsPlatformDrawText(std::u16string_view AText, UINT AFormat)
@@ -103,6 +110,31 @@ void FillRectCellPattern(HDC DC, const TRect& R, COLORREF AColor1, COLORREF ACol
     RECT r = ToRECT(R);
     FillRect(DC, &r, brush);
     DeleteObject(brush);
+}
+
+void AlphaBlendDC(HDC DC, HDC SourceDC, const TRect& R, const TRect& ASource, Byte AAlpha, bool APerPixelAlpha)
+{
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, AAlpha, APerPixelAlpha ? AC_SRC_ALPHA : Byte(0)};
+    AlphaBlend(DC, R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top, SourceDC, ASource.Left, ASource.Top,
+               ASource.Right - ASource.Left, ASource.Bottom - ASource.Top, blend);
+}
+
+void UpdateLayeredWindowFromDC(HWND Wnd, HDC SourceDC, const TRect& R, Byte AAlpha)
+{
+    const LONG_PTR exStyle = GetWindowLongPtr(Wnd, GWL_EXSTYLE);
+    if (!(exStyle & WS_EX_LAYERED))
+        SetWindowLongPtr(Wnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+    const POINT position{R.Left, R.Top}, source{0, 0};
+    const SIZE size{R.Right - R.Left, R.Bottom - R.Top};
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, AAlpha, AC_SRC_ALPHA};
+    UpdateLayeredWindow(Wnd, 0, &position, &size, SourceDC, &source, 0, &blend, ULW_ALPHA);
+}
+
+void OffsetRegionByWindowOrg(HDC DC, HRGN ARegion)
+{
+    POINT org;
+    GetWindowOrgEx(DC, &org);
+    OffsetRgn(ARegion, -org.x, -org.y);
 }
 
 void TileBlt(HDC DC, HDC SourceDC, const TRect& R, const TRect& ASource)

@@ -10,17 +10,19 @@
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Graphics.h"
 
-// A top-down 32-bit BI_RGB header of that size, zero elsewhere.
-void InitBitmapInfoHeader32(BITMAPINFOHEADER& AHeader, Integer AWidth, Integer AHeight);
 // A top-down 32-bit section bitmap and its pixels; EOutOfMemory when the
 // platform makes none.
 HBITMAP CreateSection32(Integer AWidth, Integer AHeight, RGBQUAD*& ABits);
 
 void FillRectSolid(HDC DC, const TRect& R, COLORREF AColor);
+// In platform colours, resolved with ColorToRGB; clNone draws nothing.
+void FillRectWithColor(HDC DC, const TRect& R, TColor AColor);
+// Transparent black on 32-bit surfaces.
+void FillRectBlack(HDC DC, const TRect& R);
 // ACount nested one-pixel frames, from R inward.
-void FrameRectNested(HDC DC, const TRect& R, COLORREF AColor, Integer ACount);
+void FrameRectWithColor(HDC DC, const TRect& R, TColor AColor, Integer ACount = 1);
 // Strips AWidth wide inside R on the chosen sides.
-void FillRectSides(HDC DC, const TRect& R, COLORREF AColor, TNUXBorders ABorders, Integer AWidth);
+void FillRectBorders(HDC DC, const TRect& R, TColor AColor, TNUXBorders ABorders, Integer AWidth);
 // One line (a row, or with AHorizontal a column) at a time, each channel
 // starting at AColor1's and growing by the difference over the line count,
 // truncated.
@@ -33,6 +35,15 @@ void FillRectCellPattern(HDC DC, const TRect& R, COLORREF AColor1, COLORREF ACol
 // AlignmentsOfFormat.
 bool NeedsPlatformDrawText(std::u16string_view AText, UINT AFormat);
 void AlignmentsOfFormat(UINT AFormat, TAlignment& AHorzAlign, TVerticalAlignment& AVertAlign);
+
+// With per-pixel alpha the source must be premultiplied.
+void AlphaBlendDC(HDC DC, HDC SourceDC, const TRect& R, const TRect& ASource, Byte AAlpha, bool APerPixelAlpha);
+// Makes the window layered when it is not, and gives it R's position and
+// size with the premultiplied pixels of the source DC from (0, 0) at the
+// constant alpha.
+void UpdateLayeredWindowFromDC(HWND Wnd, HDC SourceDC, const TRect& R, Byte AAlpha);
+// Moves the region by minus the DC's window origin.
+void OffsetRegionByWindowOrg(HDC DC, HRGN ARegion);
 
 // Copies of ASource at its own size from R's top-left corner, clipped to R;
 // nothing when either is empty.

@@ -7,21 +7,7 @@
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "platform/gfx/GdiLimits.h"
 #include "platform/rtl/Geometry.h"
-#include "platform/vcl/Controls.h"
 #include "platform/win/Layered.h"
-#include "platform/win/WindowTree.h"
-
-void FillRectWithColor(HDC DC, const TRect& R, TColor AColor)
-{
-    if (AColor != clNone)
-        FillRectSolid(DC, R, ColorToRGB(AColor));
-}
-
-void FillRectBlack(HDC DC, const TRect& R)
-{
-    RECT r = ToRECT(R);
-    FillRect(DC, &r, GetStockObject(BLACK_BRUSH));
-}
 
 void FillRectGradient(HDC DC, const TRect& R, TColor AColor1, TColor AColor2)
 {
@@ -62,18 +48,6 @@ void FillFramedRect(TCanvas* ACanvas, const TRect& R, Integer AWidth)
     HDC dc = ACanvas->Handle();
     FillRectWithColor(dc, R, clBlack);
     FillRectWithColor(dc, RectInflate(R, -AWidth, -AWidth), 0x8F2929);
-}
-
-void FrameRectWithColor(HDC DC, const TRect& R, TColor AColor, Integer ACount)
-{
-    if (AColor != clNone)
-        FrameRectNested(DC, R, ColorToRGB(AColor), ACount);
-}
-
-void FillRectBorders(HDC DC, const TRect& R, TColor AColor, TNUXBorders ABorders, Integer AWidth)
-{
-    if (AColor != clNone)
-        FillRectSides(DC, R, ColorToRGB(AColor), ABorders, AWidth);
 }
 
 void DrawTwoColorBorders(HDC DC, const TRect& R, TColor AOuterColor, TColor AInnerColor, TNUXBorders ABorders)
@@ -169,24 +143,6 @@ void StretchOrTileRect(HDC DC, HDC SrcDC, const TRect& R, const TRect& ASrcRect,
     TileBlt(DC, SrcDC, R, ASrcRect);
 }
 
-void UpdateLayeredWindowFromDC(HWND Wnd, HDC SrcDC, const TRect& R, Byte AAlpha)
-{
-    const LONG_PTR exStyle = GetWindowLongPtr(Wnd, GWL_EXSTYLE);
-    if (!(exStyle & WS_EX_LAYERED))
-        SetWindowLongPtr(Wnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
-    const POINT position{R.Left, R.Top}, source{0, 0};
-    const SIZE size{RectWidth(R), RectHeight(R)};
-    const BLENDFUNCTION bf{AC_SRC_OVER, 0, AAlpha, AC_SRC_ALPHA};
-    UpdateLayeredWindow(Wnd, 0, &position, &size, SrcDC, &source, 0, &bf, ULW_ALPHA);
-}
-
-void AlphaBlendDC(HDC DC, HDC SrcDC, const TRect& R, const TRect& ASrcRect, Byte AAlpha, bool APerPixelAlpha)
-{
-    const BLENDFUNCTION bf{AC_SRC_OVER, 0, AAlpha, APerPixelAlpha ? AC_SRC_ALPHA : Byte(0)};
-    AlphaBlend(DC, R.Left, R.Top, RectWidth(R), RectHeight(R), SrcDC, ASrcRect.Left, ASrcRect.Top,
-               RectWidth(ASrcRect), RectHeight(ASrcRect), bf);
-}
-
 void AlphaBlendBitmap(HDC DC, TBitmap* ABitmap, const TRect& R, Byte AAlpha, bool APerPixelAlpha)
 {
     AlphaBlendBitmap(DC, ABitmap, R, {0, 0, ABitmap->Width(), ABitmap->Height()}, AAlpha, APerPixelAlpha);
@@ -249,13 +205,6 @@ void MoveWindowOrgBy(HDC DC, const TPoint& P)
     OffsetWindowOrgEx(DC, -P.X, -P.Y, nullptr);
 }
 
-void OffsetRegionByWindowOrg(HDC DC, HRGN ARegion)
-{
-    POINT org;
-    GetWindowOrgEx(DC, &org);
-    OffsetRgn(ARegion, -org.x, -org.y);
-}
-
 HRGN CreateRegionFromBitmap(TBitmap* ABitmap)
 {
     TRGBColors colors;
@@ -271,65 +220,3 @@ HRGN CreateRegionFromBitmap(TBitmap* ABitmap)
     return data.CreateHandle({0, runs.front().Top, w, runs.back().Bottom});
 }
 
-namespace {
-// Paints a windowed control into DC at the DC's window origin, with its
-// windowed children at their places when asked.
-void PaintCopy(TWinControl* AControl, HDC DC, bool AWithChildren)
-{
-    if (!AControl->HandleAllocated() || !IsWindowVisible(AControl->Handle()))
-        return;
-    TControlState state = AControl->ControlState();
-    state.Include(csPaintCopy);
-    AControl->SetControlState(state);
-    // The copy goes into a buffer: a double-buffered parent erases only
-    // when told so (lParam is the DC), and left unerased it shows black.
-    AControl->Perform(WM_ERASEBKGND, WPARAM(DC), LPARAM(DC));
-    AControl->Perform(WM_PAINT, WPARAM(DC), 0);
-    state = AControl->ControlState();
-    state.Exclude(csPaintCopy);
-    AControl->SetControlState(state);
-    for (Integer i = 0; AWithChildren && i < AControl->ControlCount(); ++i)
-        if (auto* child = dynamic_cast<TWinControl*>(AControl->Controls(i)); child && child->Visible()) {
-            POINT old;
-            OffsetWindowOrgEx(DC, -child->Left(), -child->Top(), &old);
-            PaintCopy(child, DC, true);
-            SetWindowOrgEx(DC, old.x, old.y, nullptr);
-        }
-}
-} // namespace
-
-void DrawParentBackground(TControl* AControl, HDC DC, const TRect& R, bool ADrawSiblings)
-{
-    TWinControl* parent = AControl->Parent();
-    if (!parent) {
-        auto* windowed = dynamic_cast<TWinControl*>(AControl);
-        parent = windowed && windowed->ParentWindow() ? FindControl(windowed->ParentWindow()) : nullptr;
-        ADrawSiblings = false;
-    }
-    if (!parent)
-        return;
-    const int saved = SaveDC(DC);
-    IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
-    // Parent coordinates: the control's corner is the DC's origin.
-    const RECT inParent{R.Left + AControl->Left(), R.Top + AControl->Top(), R.Right + AControl->Left(),
-                        R.Bottom + AControl->Top()};
-    POINT origin;
-    OffsetWindowOrgEx(DC, AControl->Left(), AControl->Top(), &origin);
-    if (RectVisible(DC, &inParent)) {
-        PaintCopy(parent, DC, false);
-        for (Integer i = 0; ADrawSiblings && i < parent->ControlCount(); ++i) {
-            TControl* sibling = parent->Controls(i);
-            if (sibling == AControl && sibling->Visible())
-                break;
-            auto* windowed = dynamic_cast<TWinControl*>(sibling);
-            if (!windowed || !windowed->Visible())
-                continue;
-            POINT at;
-            OffsetWindowOrgEx(DC, -windowed->Left(), -windowed->Top(), &at);
-            PaintCopy(windowed, DC, true);
-            SetWindowOrgEx(DC, at.x, at.y, nullptr);
-        }
-    }
-    SetWindowOrgEx(DC, origin.x, origin.y, nullptr);
-    RestoreDC(DC, saved);
-}

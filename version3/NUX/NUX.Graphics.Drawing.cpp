@@ -3,35 +3,9 @@
 
 #include "platform/gfx/GdiPlus.h"
 #include "platform/rtl/NumberText.h"
-#include "platform/win/Layered.h"
-#include "platform/win/Window.h"
 #include "version3/NUX/NUX.Graphics.h"
 
 namespace v3 {
-
-void FillRectWithColor(HDC DC, const TRect& R, TColor AColor)
-{
-    if (AColor != clNone)
-        FillRectSolid(DC, R, ColorToRGB(AColor));
-}
-
-void FillRectBlack(HDC DC, const TRect& R)
-{
-    RECT r = ToRECT(R);
-    FillRect(DC, &r, GetStockObject(BLACK_BRUSH));
-}
-
-void FrameRectWithColor(HDC DC, const TRect& R, TColor AColor, Integer ACount)
-{
-    if (AColor != clNone)
-        FrameRectNested(DC, R, ColorToRGB(AColor), ACount);
-}
-
-void FillRectBorders(HDC DC, const TRect& R, TColor AColor, TNUXBorders ABorders, Integer AWidth)
-{
-    if (AColor != clNone)
-        FillRectSides(DC, R, ColorToRGB(AColor), ABorders, AWidth);
-}
 
 void FillRectBordersDouble(HDC DC, const TRect& R, TColor AColor1, TColor AColor2, TNUXBorders ABorders)
 {
@@ -139,6 +113,8 @@ void DrawDropDownArrow(HDC DC, const TRect& R, TColor AColor)
 
 void DrawDottedLineV(HDC DC, Integer X, Integer Y1, Integer Y2, TColor AColor)
 {
+    if (AColor == clNone)
+        return;
     const COLORREF rgb = ColorToRGB(AColor);
     for (Integer i = 0, count = (Y2 - Y1) / 3 + 1; i < count; ++i)
         SetPixel(DC, X, Y1 + 3 * i, rgb);
@@ -146,6 +122,8 @@ void DrawDottedLineV(HDC DC, Integer X, Integer Y1, Integer Y2, TColor AColor)
 
 void DrawDottedLineH(HDC DC, Integer X1, Integer X2, Integer Y, TColor AColor)
 {
+    if (AColor == clNone)
+        return;
     const COLORREF rgb = ColorToRGB(AColor);
     for (Integer i = 0, count = (X2 - X1) / 3 + 1; i < count; ++i)
         SetPixel(DC, X1 + 3 * i, Y, rgb);
@@ -153,6 +131,8 @@ void DrawDottedLineH(HDC DC, Integer X1, Integer X2, Integer Y, TColor AColor)
 
 void DrawFocusRect(HDC DC, const TRect& R, TColor AColor)
 {
+    if (AColor == clNone)
+        return;
     POINT org, oldBrushOrg;
     GetWindowOrgEx(DC, &org);
     SetBrushOrgEx(DC, org.x, org.y, &oldBrushOrg);
@@ -193,13 +173,6 @@ void StretchOrTileBlt(HDC DC, HDC SourceDC, const TRect& R, const TRect& ASource
                    RectWidth(ASource), RectHeight(ASource), SRCCOPY);
 }
 
-void AlphaBlendDC(HDC DC, HDC SourceDC, const TRect& R, const TRect& ASource, Byte AAlpha, bool APerPixelAlpha)
-{
-    const BLENDFUNCTION blend{AC_SRC_OVER, 0, AAlpha, APerPixelAlpha ? AC_SRC_ALPHA : Byte(0)};
-    AlphaBlend(DC, R.Left, R.Top, RectWidth(R), RectHeight(R), SourceDC, ASource.Left, ASource.Top,
-               RectWidth(ASource), RectHeight(ASource), blend);
-}
-
 void AlphaBlendBitmapRect(HDC DC, TBitmap* ABitmap, const TRect& R, const TRect& ASource, Byte AAlpha,
                           bool APerPixelAlpha)
 {
@@ -211,27 +184,9 @@ void AlphaBlendBitmap(HDC DC, TBitmap* ABitmap, const TRect& R, Byte AAlpha, boo
     AlphaBlendBitmapRect(DC, ABitmap, R, {0, 0, ABitmap->Width(), ABitmap->Height()}, AAlpha, APerPixelAlpha);
 }
 
-void UpdateLayeredWindowFromDC(HWND Wnd, HDC SourceDC, const TRect& R, Byte AAlpha)
-{
-    const LONG_PTR exStyle = GetWindowLongPtr(Wnd, GWL_EXSTYLE);
-    if (!(exStyle & WS_EX_LAYERED))
-        SetWindowLongPtr(Wnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
-    const POINT position{R.Left, R.Top}, source{0, 0};
-    const SIZE size{RectWidth(R), RectHeight(R)};
-    const BLENDFUNCTION blend{AC_SRC_OVER, 0, AAlpha, AC_SRC_ALPHA};
-    UpdateLayeredWindow(Wnd, 0, &position, &size, SourceDC, &source, 0, &blend, ULW_ALPHA);
-}
-
 void IntersectClipRectR(HDC DC, const TRect& R) { IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom); }
 
 void ExcludeClipRectR(HDC DC, const TRect& R) { ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Bottom); }
-
-void OffsetRegionByWindowOrg(HDC DC, HRGN ARegion)
-{
-    POINT org;
-    GetWindowOrgEx(DC, &org);
-    OffsetRgn(ARegion, -org.x, -org.y);
-}
 
 HRGN CreateRegionFromBitmap(TBitmap* ABitmap)
 {

@@ -2,7 +2,6 @@
 #include "version3/NUX/NUX.Graphics.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/RtlMath.h"
@@ -53,47 +52,6 @@ Cardinal ColorToQuad(TColor AColor, Byte AAlpha)
 
 TColor QuadToColor(Cardinal AQuad) { return TColor(SwapRedBlue(AQuad) & 0xFFFFFF); }
 
-void TNUXColorHelper::RGBtoHSL(Byte R, Byte G, Byte B, Single& H, Single& S, Single& L)
-{
-    const Single r = R / 255.0f, g = G / 255.0f, b = B / 255.0f;
-    const Single max = std::max({r, g, b}), min = std::min({r, g, b});
-    L = (max + min) / 2;
-    if (max == min) {
-        H = S = 0;
-        return;
-    }
-    const Single d = max - min;
-    S = L < 0.5f ? d / (max + min) : d / (2 - max - min);
-    if (r == max)
-        H = (g - b) / d;
-    else if (g == max)
-        H = 2 + (b - r) / d;
-    else
-        H = 4 + (r - g) / d;
-    H /= 6;
-    if (H < 0)
-        H += 1;
-}
-
-void TNUXColorHelper::HSLtoRGB(Single H, Single S, Single L, Byte& R, Byte& G, Byte& B)
-{
-    auto toByte = [](Single v) { return Byte(std::clamp<Int64>(Round(255.0 * v), 0, 255)); };
-    if (S == 0) {
-        R = G = B = toByte(L);
-        return;
-    }
-    const Single q = L > 0.5f ? L + S - L * S : L * (1 + S);
-    const Single p = 2 * L - q;
-    auto hueValue = [&](Single t) {
-        t -= std::floor(t);
-        const Single t6 = t * 6;
-        return t6 < 1 ? p + (q - p) * t6 : t6 < 3 ? q : t6 < 4 ? p + (q - p) * (4 - t6) : p;
-    };
-    R = toByte(hueValue(H + 1.0f / 3));
-    G = toByte(hueValue(H));
-    B = toByte(hueValue(H - 1.0f / 3));
-}
-
 void ApplyColorSchemaToColor(TColor& AColor, Byte AHue, Byte ASaturation)
 {
     if (AHue == 0 && ASaturation == 100)
@@ -106,6 +64,34 @@ void ApplyColorSchemaToColor(TColor& AColor, Byte AHue, Byte ASaturation)
     Byte r, g, b;
     TNUXColorHelper::HSLtoRGB(h, s * ASaturation / 100.0f, l, r, g, b);
     AColor = TColor(RGB(r, g, b));
+}
+
+void ApplyColorSchemaToPixels(TRGBQuad* APixels, Integer ACount, Byte AHue, Byte ASaturation)
+{
+    for (TRGBQuad* p = APixels; p < APixels + std::max(ACount, 0); ++p) {
+        if (p->rgbBlue == 255 && p->rgbGreen == 0 && p->rgbRed == 255)
+            continue;
+        TColor colour = TColor(RGB(p->rgbRed, p->rgbGreen, p->rgbBlue));
+        ApplyColorSchemaToColor(colour, AHue, ASaturation);
+        p->rgbRed = GetRValue(colour);
+        p->rgbGreen = GetGValue(colour);
+        p->rgbBlue = GetBValue(colour);
+    }
+}
+
+void PremultiplyPixels(TRGBQuad* APixels, Integer ACount)
+{
+    for (TRGBQuad* p = APixels; p < APixels + std::max(ACount, 0); ++p) {
+        const Byte a = p->rgbReserved;
+        if (a == 0) {
+            *p = {};
+        } else if (a != 255) {
+            const auto& row = gPremultiply[a];
+            p->rgbRed = row[p->rgbRed];
+            p->rgbGreen = row[p->rgbGreen];
+            p->rgbBlue = row[p->rgbBlue];
+        }
+    }
 }
 
 // --- TNUXAlphaLayer ------------------------------------------------------------
@@ -210,20 +196,7 @@ void TNUXAlphaLayer::MakeDisabled()
     }
 }
 
-void TNUXAlphaLayer::Premultiply()
-{
-    for (TRGBQuad* p = FBits; p < FBits + std::max(PixelCount(), 0); ++p) {
-        const Byte a = p->rgbReserved;
-        if (a == 0) {
-            *p = {};
-        } else if (a != 255) {
-            const auto& row = gPremultiply[a];
-            p->rgbRed = row[p->rgbRed];
-            p->rgbGreen = row[p->rgbGreen];
-            p->rgbBlue = row[p->rgbBlue];
-        }
-    }
-}
+void TNUXAlphaLayer::Premultiply() { PremultiplyPixels(FBits, PixelCount()); }
 
 void TNUXAlphaLayer::ApplyAlphaMask(std::vector<Byte>& AMask)
 {

@@ -7,20 +7,23 @@
 // arithmetic.
 #include <array>
 
+#include "Common/Common.Colors.h"
 #include "Common/Common.Drawing.h"
+#include "Common/Common.ParentBackground.h"
 #include "platform/classes/Units.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/vcl/Graphics.h"
 #include "version3/NUX/NUX.Geometry.h"
 
-class TControl;
-class TWinControl;
-
 namespace v3 {
 
+using ::AlphaBlendDC;
 using ::CreateSection32;
+using ::DrawParentBackground;
 using ::InitBitmapInfoHeader32;
+using ::OffsetRegionByWindowOrg;
 using ::TileBlt;
+using ::UpdateLayeredWindowFromDC;
 
 // Start-up fills the premultiplication table; shutdown frees the screen
 // canvas.
@@ -29,12 +32,10 @@ extern const TUnit NUXGraphicsUnit;
 // --- Fills and frames ----------------------------------------------------------
 // Colours are resolved with ColorToRGB; clNone draws nothing.
 
-void FillRectWithColor(HDC DC, const TRect& R, TColor AColor);
-void FillRectBlack(HDC DC, const TRect& R);
-// ACount nested one-pixel frames, from R inward.
-void FrameRectWithColor(HDC DC, const TRect& R, TColor AColor, Integer ACount = 1);
-// Strips AWidth wide inside R on the chosen sides.
-void FillRectBorders(HDC DC, const TRect& R, TColor AColor, TNUXBorders ABorders, Integer AWidth);
+using ::FillRectBlack;
+using ::FillRectBorders;
+using ::FillRectWithColor;
+using ::FrameRectWithColor;
 // A one-pixel border in AColor1 on the chosen sides, one in AColor2 inside it.
 void FillRectBordersDouble(HDC DC, const TRect& R, TColor AColor1, TColor AColor2, TNUXBorders ABorders);
 // Top to bottom; a none first colour fills with the second, a none or equal
@@ -67,17 +68,15 @@ void BitBltBitmap(HDC DC, TBitmap* ABitmap, const TRect& R);
 // Stretch (0) and centre (2) stretch ASource into R, tile (1) tiles it;
 // other modes draw nothing.
 void StretchOrTileBlt(HDC DC, HDC SourceDC, const TRect& R, const TRect& ASource, TNUXSkinImageStretch AMode);
-void AlphaBlendDC(HDC DC, HDC SourceDC, const TRect& R, const TRect& ASource, Byte AAlpha, bool APerPixelAlpha);
 void AlphaBlendBitmapRect(HDC DC, TBitmap* ABitmap, const TRect& R, const TRect& ASource, Byte AAlpha,
                           bool APerPixelAlpha);
 void AlphaBlendBitmap(HDC DC, TBitmap* ABitmap, const TRect& R, Byte AAlpha, bool APerPixelAlpha);
-// Makes the window layered when it is not, and gives it R's part of the
-// source DC from (0, 0) with per-pixel alpha.
-void UpdateLayeredWindowFromDC(HWND Wnd, HDC SourceDC, const TRect& R, Byte AAlpha);
 void IntersectClipRectR(HDC DC, const TRect& R);
 void ExcludeClipRectR(HDC DC, const TRect& R);
-// Moves the region by minus the DC's window origin.
-void OffsetRegionByWindowOrg(HDC DC, HRGN ARegion);
+
+// Paints the control's window into the DC (erase and paint messages, flagged
+// as a copy) when it is visible.
+inline void PaintControlTo(HDC DC, TWinControl* AControl) { PaintCopy(AControl, DC, false); }
 
 // A region of the pixels that are not the transparent colour (white for
 // 1-bit bitmaps, magenta for the others); 0 when every pixel is transparent.
@@ -155,12 +154,18 @@ constexpr TColor ColorOrDefault(TColor AColor, TColor ADefault)
 class TNUXColorHelper {
 public:
     // Bytes to hue, saturation and lightness in 0..1, and back.
-    static void RGBtoHSL(Byte R, Byte G, Byte B, Single& H, Single& S, Single& L);
-    static void HSLtoRGB(Single H, Single S, Single L, Byte& R, Byte& G, Byte& B);
+    static void RGBtoHSL(Byte R, Byte G, Byte B, Single& H, Single& S, Single& L) { RGBToHSL(R, G, B, H, S, L); }
+    static void HSLtoRGB(Single H, Single S, Single L, Byte& R, Byte& G, Byte& B) { HSLToRGB(H, S, L, R, G, B); }
 };
 
 // Hue (1..255 of the circle; 0 keeps the hue) and Saturation percent.
 void ApplyColorSchemaToColor(TColor& AColor, Byte AHue, Byte ASaturation);
+// The same for each pixel but magenta (the colour key); alpha kept.
+void ApplyColorSchemaToPixels(TRGBQuad* APixels, Integer ACount, Byte AHue, Byte ASaturation);
+
+// Alpha 0 gives 0, 0, 0, 0, alpha 255 leaves the pixel, others take
+// table[alpha][byte] for each colour.
+void PremultiplyPixels(TRGBQuad* APixels, Integer ACount);
 
 // --- Layers --------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "Common/Common.AlphaScan.h"
 #include "Common/Common.Formats.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Blit.h"
@@ -14,6 +15,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Geometry.h"
 #include "platform/rtl/RtlMath.h"
+#include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.StreamUtils.h"
 
 namespace v3 {
@@ -29,9 +31,6 @@ constexpr Cardinal StreamVersion = 1;
 
 // Fixed start, tiled 1, fixed middle, tiled 2, fixed end.
 using TTileParts = std::array<TRect, 5>;
-// Left-top, left, left-bottom, top, bottom, right, right-top, right-bottom,
-// client.
-using TMarginZones = std::array<TRect, 9>;
 
 std::atomic<Byte> GDefaultAlphaFormat{iafPremultiplied};
 
@@ -53,110 +52,6 @@ void UncountImage()
         FreeAndNil(GRenderer);
 }
 
-// table[a][c] = MulDiv(a, c, 255), so premultiplying needs no division.
-struct TPremultiplyTable {
-    Byte Values[256][256];
-    TPremultiplyTable()
-    {
-        for (Integer a = 0; a < 256; ++a)
-            for (Integer c = a; c < 256; ++c)
-                Values[a][c] = Values[c][a] = Byte(MulDiv(a, c, 255));
-    }
-};
-
-const TPremultiplyTable& PremultiplyTable()
-{
-    static const TPremultiplyTable table;
-    return table;
-}
-
-void Premultiply(TRGBQuad* APixels, Integer ACount)
-{
-    const auto& table = PremultiplyTable().Values;
-    for (Integer i = 0; i < ACount; ++i) {
-        TRGBQuad& p = APixels[i];
-        if (p.rgbReserved == 0)
-            p.rgbBlue = p.rgbGreen = p.rgbRed = 0;
-        else if (p.rgbReserved != 255) {
-            const Byte* row = table[p.rgbReserved];
-            p.rgbBlue = row[p.rgbBlue];
-            p.rgbGreen = row[p.rgbGreen];
-            p.rgbRed = row[p.rgbRed];
-        }
-    }
-}
-
-bool IsMagenta(const TRGBQuad& p)
-{
-    return p.rgbBlue == 255 && p.rgbGreen == 0 && p.rgbRed == 255;
-}
-
-// The alpha values seen so far; semi-transparent is settled by a value between
-// 0 and 255, or by both ends.
-struct TAlphaSeen {
-    bool Zero = false;
-    bool Full = false;
-    bool Partial = false;
-
-    bool Settled() const { return Partial || (Zero && Full); }
-    void Scan(const TRGBQuad* APixels, Integer ACount)
-    {
-        for (Integer i = 0; i < ACount && !Settled(); ++i) {
-            const Byte a = APixels[i].rgbReserved;
-            Zero |= a == 0;
-            Full |= a == 255;
-            Partial |= a != 0 && a != 255;
-        }
-    }
-    TNUXSkinImageBitsState State() const
-    {
-        if (Settled())
-            return sibsSemiTransparent;
-        return Full ? sibsOpaque : sibsNull;
-    }
-};
-
-Integer RoundedHalf(Integer ASum)
-{
-    return ASum >> 1;
-}
-
-// In centre mode the centre of the reference keeps its size and the margins
-// share the rest in their own proportion; a pair without a positive sum gives
-// no margins on that axis.
-void CentredMarginPair(Integer ASize, Integer AReferenceInner, Integer& AFirst, Integer& ASecond)
-{
-    const Integer sum = AFirst + ASecond;
-    if (AFirst == 0 && ASecond == 0)
-        return;
-    if (sum <= 0) {
-        AFirst = ASecond = 0;
-        return;
-    }
-    const double spare = double(ASize) - AReferenceInner;
-    AFirst = Integer(Round(spare * AFirst / sum));
-    ASecond = Integer(Round(spare * ASecond / sum));
-}
-
-TMarginZones MarginZones(const TRect& R, const TRect& AMargins, const TRect& AReference,
-                               TNUXSkinImageStretch AMode)
-{
-    TRect used = AMargins;
-    if (AMode == mbsCenter) {
-        const TRect inner = RectShrinkByMargins(AReference, AMargins);
-        CentredMarginPair(R.Width(), inner.Width(), used.Left, used.Right);
-        CentredMarginPair(R.Height(), inner.Height(), used.Top, used.Bottom);
-    }
-    const TRect inner = RectShrinkByMargins(R, used);
-    const Integer columns[4] = {R.Left, inner.Left, inner.Right, R.Right};
-    const Integer rows[4] = {R.Top, inner.Top, inner.Bottom, R.Bottom};
-    auto zone = [&](Integer column, Integer row) {
-        return TRect{columns[column], rows[row], columns[column + 1], rows[row + 1]};
-    };
-    return {zone(0, 0), zone(0, 1), zone(0, 2), zone(1, 0), zone(1, 2), zone(2, 1), zone(2, 0), zone(2, 2),
-            zone(1, 1)};
-}
-
 // Fixed start, tiled 1, fixed middle, tiled 2, fixed end along one direction.
 TTileParts TileParts(const TRect& R, const TRect& ATilePoint, TNUXSkinImageTilePointMode AMode, Integer AFrameSize)
 {
@@ -172,7 +67,7 @@ TTileParts TileParts(const TRect& R, const TRect& ATilePoint, TNUXSkinImageTileP
     if (end - start == AFrameSize)
         middleStart = startEnd + tile1;
     else if (tile1 > 0 && tile2 > 0)
-        middleStart = RoundedHalf(startEnd + endStart - middle);
+        middleStart = RectCenter(TRect{startEnd, 0, endStart, 0}, middle, 0).Left;
     else if (tile1 <= 0)
         middleStart = startEnd;
     else
@@ -193,51 +88,9 @@ bool HasTileParts(const TRect& ATilePoint)
 BITMAPINFO Info32(Integer AWidth, Integer AHeight)
 {
     BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = AWidth;
-    info.bmiHeader.biHeight = -AHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    info.bmiHeader.biSizeImage = DWORD(AWidth) * 4 * DWORD(AHeight);
+    InitBitmapInfoHeader32(info.bmiHeader, AWidth, AHeight);
     return info;
 }
-
-// A cleared 32-bit picture with a DC of its own, for composing frames.
-class TComposeLayer {
-public:
-    TComposeLayer(Integer AWidth, Integer AHeight) : FCount(AWidth * AHeight)
-    {
-        const BITMAPINFO info = Info32(AWidth, AHeight);
-        void* bits = nullptr;
-        FBitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
-        if (!FBitmap)
-            throw ENUXSkinImageException(Format(u"Cannot create image handle (%d x %d)", {AWidth, AHeight}));
-        FPixels = static_cast<TRGBQuad*>(bits);
-        std::fill_n(FPixels, FCount, TRGBQuad{});
-        FDC = CreateCompatibleDC(0);
-        FPrevious = SelectObject(FDC, FBitmap);
-    }
-    ~TComposeLayer()
-    {
-        SelectObject(FDC, FPrevious);
-        DeleteDC(FDC);
-        DeleteObject(FBitmap);
-    }
-    TComposeLayer(const TComposeLayer&) = delete;
-    TComposeLayer& operator=(const TComposeLayer&) = delete;
-
-    HDC DC() const { return FDC; }
-    TRGBQuad* Pixels() const { return FPixels; }
-    Integer Count() const { return FCount; }
-
-private:
-    Integer FCount;
-    HBITMAP FBitmap = 0;
-    TRGBQuad* FPixels = nullptr;
-    HDC FDC = 0;
-    HGDIOBJ FPrevious = 0;
-};
 
 // Little-endian fields of the stream record.
 void PutInteger(Byte* AAt, Integer AValue)
@@ -324,9 +177,7 @@ TNUXSkinImageRenderer* SkinImageRenderer()
 
 TNUXSkinImageBitsState TNUXSkinImageAnalyzer::Analyze(const TRGBQuad* APixels, Integer ACount)
 {
-    TAlphaSeen seen;
-    seen.Scan(APixels, ACount);
-    return seen.State();
+    return TNUXSkinImageBitsState(AlphaContent(reinterpret_cast<const uint8_t*>(APixels), size_t(std::max(ACount, 0))));
 }
 
 TNUXSkinImageBitsState TNUXSkinImageAnalyzer::AnalyzeFrame(const TRGBQuad* APixels, const TRect& AFrameRect,
@@ -334,22 +185,14 @@ TNUXSkinImageBitsState TNUXSkinImageAnalyzer::AnalyzeFrame(const TRGBQuad* APixe
 {
     if (!AHasAlpha)
         return sibsOpaque;
-    TAlphaSeen seen;
-    for (Integer y = AFrameRect.Top; y < AFrameRect.Bottom && !seen.Settled(); ++y)
-        seen.Scan(APixels + size_t(y) * size_t(AImageWidth) + AFrameRect.Left, AFrameRect.Width());
-    return seen.State();
+    return TNUXSkinImageBitsState(AlphaContentOfRect(reinterpret_cast<const uint8_t*>(APixels), size_t(AImageWidth),
+                                                     AFrameRect.Left, AFrameRect.Top, AFrameRect.Right,
+                                                     AFrameRect.Bottom));
 }
 
 void TNUXSkinImageAnalyzer::RecoveryAlphaChannel(TRGBQuad* APixels, Integer ACount, bool& AHasAlpha)
 {
-    AHasAlpha = false;
-    for (Integer i = 0; i < ACount; ++i) {
-        if (IsMagenta(APixels[i])) {
-            APixels[i] = {};
-            AHasAlpha = true;
-        } else
-            APixels[i].rgbReserved = 255;
-    }
+    AHasAlpha = ApplyMagentaKey(reinterpret_cast<uint8_t*>(APixels), size_t(std::max(ACount, 0)));
 }
 
 // --- Life and change -----------------------------------------------------------
@@ -442,7 +285,7 @@ void TNUXSkinImage::PreparePixels()
     if (FHasAlpha) {
         if (FOriginalBits)
             std::memcpy(FOriginalBits.get(), FBits, size_t(count) * 4);
-        Premultiply(FBits, count);
+        PremultiplyPixels(FBits, count);
     } else {
         TNUXSkinImageAnalyzer::RecoveryAlphaChannel(FBits, count, FHasAlpha);
         if (FOriginalBits)
@@ -468,6 +311,17 @@ bool TNUXSkinImage::GetPixel(Integer X, Integer Y, TRGBQuad& APixel)
         return false;
     APixel = FBits[index];
     return true;
+}
+
+void TNUXSkinImage::ApplyColorSchema(Byte AHue, Byte ASaturation)
+{
+    if (AHue == 0)
+        return;
+    // The original bits too, so that saving them keeps the colours shown.
+    ApplyColorSchemaToPixels(FBits, PixelCount(), AHue, ASaturation);
+    if (FOriginalBits)
+        ApplyColorSchemaToPixels(FOriginalBits.get(), PixelCount(), AHue, ASaturation);
+    Changed();
 }
 
 void TNUXSkinImage::LoadFromBitmap(TBitmap* ABitmap)
@@ -602,7 +456,8 @@ void TNUXSkinImage::SetFrameCount(Integer AValue)
 
 void TNUXSkinImage::CheckFileHeader(const THeader& AHeader)
 {
-    if (FAlphaFormat == iafOriginal && AHeader.BitsSize > 0 && AHeader.Premultiplied == 1)
+    // Any byte but 0 reads as premultiplied bits.
+    if (FAlphaFormat == iafOriginal && AHeader.BitsSize > 0 && AHeader.Premultiplied != 0)
         throw ENUXSkinImageException(u"OriginalBits not found in this file");
 }
 
@@ -671,7 +526,8 @@ void TNUXSkinImage::ReadImage(TStream* AStream, bool AWithFrameStates, bool AOld
     FHitTestMaskFrameIndex = h.HitTestMaskFrameIndex;
     FHitTestMaskMode = EnumFromByte(h.HitTestMaskMode, htmTransparent);
     FHasAlpha = h.HasAlpha != 0;
-    FPremultiplied = h.Premultiplied != 0;
+    // A picture without bits below it is zero-filled, not prepared.
+    FPremultiplied = h.Premultiplied != 0 && h.BitsSize > 0;
     const Byte stretch = AOlderStretchByte ? Byte(std::max(h.StretchMode - 1, 0)) : h.StretchMode;
     SetStretchMode(EnumFromByte(stretch, mbsCenter));
     FAnalyzed = true;
@@ -752,8 +608,9 @@ void TNUXSkinImage::DrawFrame(HDC DC, const TRect& R, Integer AFrameIndex, Byte 
         } else if (FMargins == TRect{} || (R.Width() == source.Width() && R.Height() == source.Height()))
             renderer->Draw(R, source, FStretchMode);
         else {
-            const TMarginZones to = MarginZones(R, FMargins, source, FStretchMode);
-            const TMarginZones from = MarginZones(source, FMargins, source, FStretchMode);
+            TNUXMarginZones to, from;
+            SplitRectIntoMarginZones(R, FMargins, source, to, FStretchMode);
+            SplitRectIntoMarginZones(source, FMargins, source, from, FStretchMode);
             for (size_t i = 0; i < to.size(); ++i)
                 renderer->Draw(to[i], from[i], FStretchMode);
         }
@@ -782,23 +639,21 @@ void TNUXSkinImage::DrawFrameTransition(HDC DC, const TRect& R, Integer AFrameFr
 {
     if (IsEmptyRect(R))
         return;
-    const Integer width = R.Width(), height = R.Height();
-    TComposeLayer from(width, height), to(width, height);
-    const TRect layerRect{0, 0, width, height};
-    Draw(from.DC(), layerRect, AFrameFrom, 255);
-    Draw(to.DC(), layerRect, AFrameTo, 255);
-    Byte* first = reinterpret_cast<Byte*>(from.Pixels());
-    const Byte* second = reinterpret_cast<const Byte*>(to.Pixels());
-    const size_t bytes = size_t(from.Count()) * 4;
+    TNUXAlphaLayer from(R), to(R);
+    from.Reset();
+    to.Reset();
+    const TRect layerRect = from.GetClientRect();
+    Draw(from.Handle(), layerRect, AFrameFrom, 255);
+    Draw(to.Handle(), layerRect, AFrameTo, 255);
+    Byte* first = reinterpret_cast<Byte*>(from.Bits());
+    const Byte* second = reinterpret_cast<const Byte*>(to.Bits());
+    const size_t bytes = size_t(from.PixelCount()) * 4;
     if (AProgress == 255)
         std::memcpy(first, second, bytes);
     else
         for (size_t i = 0; i < bytes; ++i)
             first[i] = Byte((first[i] * (255 - AProgress) + AProgress * second[i]) >> 8);
-    BLENDFUNCTION blend;
-    blend.SourceConstantAlpha = 255;
-    blend.AlphaFormat = AC_SRC_ALPHA;
-    AlphaBlend(DC, R.Left, R.Top, width, height, from.DC(), 0, 0, width, height, blend);
+    from.DrawAlphaBlend(DC, R, 255);
 }
 
 // --- Hit test ------------------------------------------------------------------
@@ -819,9 +674,12 @@ bool TNUXSkinImage::MapToMaskFrame(const TRect& R, const TRect& AFrame, Integer&
                            TileParts(AFrame, FTilePoint, FTilePointMode, size));
     } else if (FMargins == TRect{})
         mapFirstContaining(std::array<TRect, 1>{R}, std::array<TRect, 1>{AFrame});
-    else
-        mapFirstContaining(MarginZones(R, FMargins, AFrame, FStretchMode),
-                           MarginZones(AFrame, FMargins, AFrame, FStretchMode));
+    else {
+        TNUXMarginZones to, from;
+        SplitRectIntoMarginZones(R, FMargins, AFrame, to, FStretchMode);
+        SplitRectIntoMarginZones(AFrame, FMargins, AFrame, from, FStretchMode);
+        mapFirstContaining(to, from);
+    }
     return PtInRect(AFrame, TPoint{X, Y});
 }
 

@@ -12,6 +12,7 @@
 // top-down BGRA pixels; one frame-state byte per frame; 4 x i32 content
 // offsets, optional. Readers require BitsSize = width x height x 4 (or 0),
 // sides within the decoded-image caps and data for every count they trust.
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,9 @@ public:
     // AProgress 0 shows AFrameFrom, 255 AFrameTo.
     void DrawFrameTransition(HDC DC, const TRect& R, Integer AFrameFrom, Integer AFrameTo, Byte AProgress);
     bool HitTest(const TRect& R, Integer X, Integer Y);
+    // Every pixel but magenta takes hue AHue / 255 and its saturation times
+    // ASaturation / 100; nothing when AHue is 0.
+    void ApplyColorSchema(Byte AHue, Byte ASaturation);
     // The prepared (premultiplied) pixel; false outside the picture.
     bool GetPixel(Integer X, Integer Y, TRGBQuad& APixel);
 

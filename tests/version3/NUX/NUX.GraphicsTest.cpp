@@ -145,6 +145,38 @@ TEST_F(V3NUXGraphicsTest, ArrowsPointTheirWay)
     EXPECT_EQ(Pixels(layer), Pixels(blank)) << "no colour, no room: nothing";
 }
 
+TEST_F(V3NUXGraphicsTest, FramesBordersAndDots)
+{
+    TNUXAlphaLayer layer(7, 7);
+    layer.Reset();
+    FrameRectWithColor(layer.Handle(), TRect{0, 0, 7, 7}, clRed, 2);
+    EXPECT_EQ(Mask(layer), "#######\n"
+                           "#######\n"
+                           "##...##\n"
+                           "##...##\n"
+                           "##...##\n"
+                           "#######\n"
+                           "#######\n");
+    layer.Reset();
+    FillRectBordersDouble(layer.Handle(), TRect{0, 0, 7, 7}, clRed, clBlue, TNUXBorders{mLeft, mTop});
+    EXPECT_EQ(At(layer, 0, 6), 0xFF0000u);
+    EXPECT_EQ(At(layer, 6, 0), 0xFF0000u);
+    EXPECT_EQ(At(layer, 1, 1), 0x0000FFu) << "the inner border starts inside the outer one";
+    EXPECT_EQ(At(layer, 1, 6), 0x0000FFu) << "and runs to the sides not named";
+    EXPECT_EQ(At(layer, 2, 2), 0u);
+
+    layer.Reset();
+    DrawDottedLineV(layer.Handle(), 0, 0, 7, clRed);
+    DrawDottedLineH(layer.Handle(), 2, 6, 6, clRed);
+    EXPECT_EQ(Mask(layer), "#......\n"
+                           ".......\n"
+                           ".......\n"
+                           "#......\n"
+                           ".......\n"
+                           ".......\n"
+                           "#.#..#.\n");
+}
+
 TEST_F(V3NUXGraphicsTest, DropDownArrowIsOpaque)
 {
     TNUXAlphaLayer layer(11, 7);

@@ -8,16 +8,24 @@
 #include <vector>
 
 #include "platform/classes/Stream.h"
+#include "platform/classes/Units.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/SkinImageFixtures.h"
 #include "tests/support/TestBytes.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestErrors.h"
 #include "tests/support/TestStreams.h"
+#include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.SkinImage.h"
 
 namespace v3 {
 namespace {
+
+// Premultiplying takes the graphics unit's table.
+class V3NUXSkinImageTest : public ::testing::Test {
+protected:
+    void SetUp() override { StartUnits({&NUXGraphicsUnit}); }
+};
 
 // A straight-alpha picture given pixel by pixel.
 void Fill(TNUXSkinImage& image, Integer width, Integer height, const std::vector<TRGBQuad>& pixels)
@@ -106,7 +114,7 @@ TRGBQuad Opaque(Byte blue)
 
 // --- Stream format --------------------------------------------------------------
 
-TEST(V3NUXSkinImageTest, WritesTheRecordByteForByte)
+TEST_F(V3NUXSkinImageTest, WritesTheRecordByteForByte)
 {
     TNUXSkinImage image(iafOriginal);
     Fill(image, 2, 1, {{1, 2, 3, 255}, {100, 50, 200, 128}});
@@ -135,7 +143,7 @@ TEST(V3NUXSkinImageTest, WritesTheRecordByteForByte)
     EXPECT_EQ(Saved(image, 2), Saved(image, 1)); // the image's own format
 }
 
-TEST(V3NUXSkinImageTest, ReadsBackWhatItWrote)
+TEST_F(V3NUXSkinImageTest, ReadsBackWhatItWrote)
 {
     for (Byte format : {Byte(0), Byte(1)}) {
         TNUXSkinImage image(iafOriginal);
@@ -165,7 +173,7 @@ TEST(V3NUXSkinImageTest, ReadsBackWhatItWrote)
 // Sizes, counts and sides in a stream are outside data: a stream that claims
 // more than it holds or than a picture may have is refused, and the image
 // stays empty.
-TEST(V3NUXSkinImageTest, RefusesRecordsThatDoNotFitTheirData)
+TEST_F(V3NUXSkinImageTest, RefusesRecordsThatDoNotFitTheirData)
 {
     const std::string head = std::string("ZADEZA32") + LE32(1);
     struct Case {
@@ -190,7 +198,7 @@ TEST(V3NUXSkinImageTest, RefusesRecordsThatDoNotFitTheirData)
     }
 }
 
-TEST(V3NUXSkinImageTest, ReadsTheOlderFormatWithItsStretchByte)
+TEST_F(V3NUXSkinImageTest, ReadsTheOlderFormatWithItsStretchByte)
 {
     const std::pair<Byte, TNUXSkinImageStretch> cases[] = {
         {0, mbsStretch}, {1, mbsStretch}, {2, mbsTile}, {3, mbsCenter}};
@@ -209,7 +217,23 @@ TEST(V3NUXSkinImageTest, ReadsTheOlderFormatWithItsStretchByte)
     }
 }
 
-TEST(V3NUXSkinImageTest, StreamEndingAfterTheFrameStatesHasNoContentOffsets)
+// Without bits in the stream the picture is zero-filled and prepared like any
+// new one: saved and read again it stays the same.
+TEST_F(V3NUXSkinImageTest, PictureWithoutBitsIsPreparedOnUse)
+{
+    TNUXSkinImage image(iafPremultiplied);
+    LoadBytes(image, std::string("ZADEZA32") + LE32(1) + Record(0, 1, 0, 1, 0, 2, 1) + "\x01");
+    EXPECT_FALSE(image.Premultiplied());
+    const std::string saved = Saved(image, 0);
+    TNUXSkinImage copy(iafPremultiplied);
+    LoadBytes(copy, saved);
+    EXPECT_EQ(Saved(copy, 0), saved);
+    TRGBQuad pixel;
+    ASSERT_TRUE(copy.GetPixel(1, 0, pixel));
+    EXPECT_EQ(pixel, (TRGBQuad{0, 0, 0, 255}));
+}
+
+TEST_F(V3NUXSkinImageTest, StreamEndingAfterTheFrameStatesHasNoContentOffsets)
 {
     TNUXSkinImage image(iafPremultiplied);
     image.SetContentOffsets({1, 1, 1, 1});
@@ -219,7 +243,7 @@ TEST(V3NUXSkinImageTest, StreamEndingAfterTheFrameStatesHasNoContentOffsets)
     EXPECT_EQ(image.ContentOffsets(), (TRect{}));
 }
 
-TEST(V3NUXSkinImageTest, OtherSignaturesLeaveTheImageEmpty)
+TEST_F(V3NUXSkinImageTest, OtherSignaturesLeaveTheImageEmpty)
 {
     for (const std::string& stream : {std::string("ZADEZA32") + LE32(2) + Record(8, 1, 0, 1, 0, 2, 1) + Opaque2x1(),
                                       std::string("NOTANIMAGE!!") + std::string(80, '\0'), std::string("ZADEZA")}) {
@@ -230,7 +254,7 @@ TEST(V3NUXSkinImageTest, OtherSignaturesLeaveTheImageEmpty)
     }
 }
 
-TEST(V3NUXSkinImageTest, ReadsBitmapData)
+TEST_F(V3NUXSkinImageTest, ReadsBitmapData)
 {
     // A 2 x 2 BMP of 24 bits, rows bottom-up and padded to 8 bytes; its top
     // row holds magenta, the colour key, and one colour.
@@ -250,19 +274,23 @@ TEST(V3NUXSkinImageTest, ReadsBitmapData)
     EXPECT_EQ(pixel, (TRGBQuad{0, 0, 0, 255}));
 }
 
-TEST(V3NUXSkinImageTest, OriginalBitsAreRequiredWhereTheyAreAsked)
+TEST_F(V3NUXSkinImageTest, OriginalBitsAreRequiredWhereTheyAreAsked)
 {
     TNUXSkinImage premultipliedOnly(iafPremultiplied);
     FillSolid(premultipliedOnly, 2, 1, Opaque(9));
     EXPECT_EQ(ErrorOf<ENUXSkinImageException>([&] { Saved(premultipliedOnly, 1); }), u"FOriginalBits = nil");
 
-    const std::string premultiplied = Saved(premultipliedOnly, 0);
+    std::string premultiplied = Saved(premultipliedOnly, 0);
     TNUXSkinImage original(iafOriginal);
+    EXPECT_EQ(ErrorOf<ENUXSkinImageException>([&] { LoadBytes(original, premultiplied); }),
+              u"OriginalBits not found in this file");
+    // Any byte but 0 is read as premultiplied.
+    premultiplied[16] = 0x11;
     EXPECT_EQ(ErrorOf<ENUXSkinImageException>([&] { LoadBytes(original, premultiplied); }),
               u"OriginalBits not found in this file");
 }
 
-TEST(V3NUXSkinImageTest, DefaultAlphaFormatIsTakenAtCreation)
+TEST_F(V3NUXSkinImageTest, DefaultAlphaFormatIsTakenAtCreation)
 {
     SetDefaultSkinImageAlphaFormat(iafOriginal);
     TNUXSkinImage original;
@@ -274,7 +302,7 @@ TEST(V3NUXSkinImageTest, DefaultAlphaFormatIsTakenAtCreation)
 
 // The committed fixtures are what the writer makes of them today; the version
 // 4 tests read the same files.
-TEST(V3NUXSkinImageTest, FixturesMatchTheWriter)
+TEST_F(V3NUXSkinImageTest, FixturesMatchTheWriter)
 {
     const std::string folder = SourceFolder() + "/tests/data/version3/skinimage/";
     const bool regenerate = std::getenv("ORVO_REGENERATE_FIXTURES") != nullptr;
@@ -293,7 +321,7 @@ TEST(V3NUXSkinImageTest, FixturesMatchTheWriter)
 
 // --- Pixels and frames ------------------------------------------------------------
 
-TEST(V3NUXSkinImageTest, FrameCountIsClampedToTheSidePlusOne)
+TEST_F(V3NUXSkinImageTest, FrameCountIsClampedToTheSidePlusOne)
 {
     TNUXSkinImage image(iafPremultiplied);
     FillSolid(image, 10, 2, Opaque(1));
@@ -309,7 +337,7 @@ TEST(V3NUXSkinImageTest, FrameCountIsClampedToTheSidePlusOne)
     EXPECT_EQ(image.FrameCount(), 3);
 }
 
-TEST(V3NUXSkinImageTest, AlphaIsFoundOrTakenFromTheColourKey)
+TEST_F(V3NUXSkinImageTest, AlphaIsFoundOrTakenFromTheColourKey)
 {
     struct Case {
         const char* Name;
@@ -332,7 +360,29 @@ TEST(V3NUXSkinImageTest, AlphaIsFoundOrTakenFromTheColourKey)
     }
 }
 
-TEST(V3NUXSkinImageTest, GetPixelRefusesNegativeCoordinates)
+TEST_F(V3NUXSkinImageTest, ColorSchemaTurnsTheHueAndScalesTheSaturation)
+{
+    struct Case {
+        Byte Hue, Saturation;
+        TRGBQuad Red;
+    } cases[] = {
+        {0, 50, {0, 0, 255, 255}},     // no hue: nothing changes
+        {85, 100, {0, 255, 0, 255}},   // a third of the circle: red turns green
+        {85, 50, {64, 191, 64, 255}}, // half the saturation, the same lightness
+    };
+    for (const Case& c : cases) {
+        TNUXSkinImage image(iafOriginal);
+        Fill(image, 2, 1, {{0, 0, 255, 255}, {255, 0, 255, 255}});
+        image.ApplyColorSchema(c.Hue, c.Saturation);
+        TRGBQuad pixel;
+        ASSERT_TRUE(image.GetPixel(0, 0, pixel));
+        EXPECT_EQ(pixel, c.Red) << int(c.Hue) << " " << int(c.Saturation);
+        ASSERT_TRUE(image.GetPixel(1, 0, pixel));
+        EXPECT_EQ(pixel, (TRGBQuad{})) << "magenta stays the colour key";
+    }
+}
+
+TEST_F(V3NUXSkinImageTest, GetPixelRefusesNegativeCoordinates)
 {
     TNUXSkinImage image(iafPremultiplied);
     FillSolid(image, 4, 2, Opaque(1));
@@ -344,7 +394,7 @@ TEST(V3NUXSkinImageTest, GetPixelRefusesNegativeCoordinates)
     EXPECT_TRUE(image.GetPixel(3, 1, pixel));
 }
 
-TEST(V3NUXSkinImageTest, FrameInfoIndexMustNameAFrame)
+TEST_F(V3NUXSkinImageTest, FrameInfoIndexMustNameAFrame)
 {
     TNUXSkinImage image(iafPremultiplied);
     FillSolid(image, 4, 2, Opaque(1));
@@ -354,7 +404,7 @@ TEST(V3NUXSkinImageTest, FrameInfoIndexMustNameAFrame)
     EXPECT_EQ(ErrorOf<ENUXSkinImageException>([&] { image.GetFrameInfo(-1); }), u"Invalid FrameInfo Index");
 }
 
-TEST(V3NUXSkinImageTest, HitTestMaskNeedsHalfAlpha)
+TEST_F(V3NUXSkinImageTest, HitTestMaskNeedsHalfAlpha)
 {
     TNUXSkinImage image(iafPremultiplied);
     Fill(image, 2, 1, {{0, 0, 0, 127}, {0, 0, 0, 128}});
@@ -369,7 +419,7 @@ TEST(V3NUXSkinImageTest, HitTestMaskNeedsHalfAlpha)
     EXPECT_TRUE(image.HitTest({10, 10, 14, 12}, 10, 10));
 }
 
-TEST(V3NUXSkinImageTest, AssignCopiesPixelsAndLayout)
+TEST_F(V3NUXSkinImageTest, AssignCopiesPixelsAndLayout)
 {
     TNUXSkinImage source(iafOriginal);
     LoadFixture(source, SkinImageFixtures[1]);
@@ -392,7 +442,7 @@ void ThreeFrames(TNUXSkinImage& image)
     image.SetFrameCount(3);
 }
 
-TEST(V3NUXSkinImageTest, FrameIndexOutsideTheFramesDrawsFrameZero)
+TEST_F(V3NUXSkinImageTest, FrameIndexOutsideTheFramesDrawsFrameZero)
 {
     TNUXSkinImage image(iafPremultiplied);
     ThreeFrames(image);
@@ -403,7 +453,7 @@ TEST(V3NUXSkinImageTest, FrameIndexOutsideTheFramesDrawsFrameZero)
     }
 }
 
-TEST(V3NUXSkinImageTest, DrawsThroughTheNineMarginZones)
+TEST_F(V3NUXSkinImageTest, DrawsThroughTheNineMarginZones)
 {
     // A 3 x 3 frame whose pixels are labelled by column: corners stay, edges stretch.
     TNUXSkinImage image(iafPremultiplied);
@@ -423,7 +473,7 @@ TEST(V3NUXSkinImageTest, DrawsThroughTheNineMarginZones)
     EXPECT_EQ(centred.BlueRow(1), (std::vector<int>{4, 4, 5, 6, 6}));
 }
 
-TEST(V3NUXSkinImageTest, DrawsTheFivePartTileLayout)
+TEST_F(V3NUXSkinImageTest, DrawsTheFivePartTileLayout)
 {
     // Fixed start 1, tiled [1, 3), fixed middle [3, 4), tiled [4, 5), fixed end [5, 6).
     TNUXSkinImage image(iafPremultiplied);
@@ -442,7 +492,7 @@ TEST(V3NUXSkinImageTest, DrawsTheFivePartTileLayout)
     EXPECT_EQ(before.BlueRow(0), (std::vector<int>{1, 2, 3, 2, 3, 2, 4, 5, 6}));
 }
 
-TEST(V3NUXSkinImageTest, FrameTransitionMixesTwoFrames)
+TEST_F(V3NUXSkinImageTest, FrameTransitionMixesTwoFrames)
 {
     TNUXSkinImage image(iafPremultiplied);
     Fill(image, 2, 1, {TRGBQuad{200, 100, 0, 255}, TRGBQuad{0, 100, 200, 255}});
@@ -464,7 +514,7 @@ TEST(V3NUXSkinImageTest, FrameTransitionMixesTwoFrames)
     }
 }
 
-TEST(V3NUXSkinImageTest, EmptyFramesDrawNothingAndAlphaBlends)
+TEST_F(V3NUXSkinImageTest, EmptyFramesDrawNothingAndAlphaBlends)
 {
     TNUXSkinImage image(iafPremultiplied);
     Fill(image, 2, 1, {TRGBQuad{0, 0, 0, 0}, TRGBQuad{200, 0, 0, 128}});
