@@ -1,20 +1,13 @@
 // Any bytes read as a "bmp32" chunk, then drawn in every mode and frame. A
 // bad input may only end in EReadError; a good one must write and read back
 // equal.
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/rtl/Exceptions.h"
 #include "version2/Toolkit/DrelvoBitmap32.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 void Exercise(v2::TDrelvoBitmap32& image)
 {
     v2::TMyDoubleBuffer buffer(24, 16);

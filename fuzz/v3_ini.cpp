@@ -1,10 +1,11 @@
 // ORVO3SE's INI reader over any bytes: loading never fails, every typed read
-// of every key is safe, and what it saves in UTF-16 loads and saves back to
-// the same bytes.
+// of every key and the language file header with its icon are safe, and what
+// it saves in UTF-16 loads and saves back to the same bytes.
 #include <memory>
 #include <string>
 
 #include "version3/NUX/NUX.INI.h"
+#include "version3/NUX/NUX.MUI.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -45,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ini.ReadStream(section, key, &stream);
         }
     }
+    v3::TNUXLanguageFileHeader header;
+    TIcon icon;
+    v3::ReadLanguageFileHeader(&ini, header, &icon);
     const std::string saved = Save(ini, v3::teUnicode);
     v3::TNUXIniFile again;
     Load(again, saved);

@@ -87,105 +87,17 @@ void TNUXScaleFactor::ListenerRemove(const TNotifyEvent& event)
 TNUXAutoSizeItem* TNUXAutoSizeCalculator::Add(Integer minSize, Integer maxSize, bool canResize)
 {
     auto* item = New<TNUXAutoSizeItem>();
-    item->Size = minSize;
-    item->MinSize = minSize;
-    item->MaxSize = !canResize ? minSize : maxSize == 0 ? INT32_MAX : maxSize;
+    static_cast<TNUXAutoSizeEntry&>(*item) = AutoSizeEntry(minSize, maxSize, canResize);
     TNUXObjectList::Add(item);
     return item;
 }
 
-Int64 TNUXAutoSizeCalculator::FreeSpace() const
-{
-    Int64 free = FAvailableSize;
-    for (const TNUXAutoSizeItem* item : *this)
-        free -= item->Size;
-    return free;
-}
-
-namespace {
-// How many single units an item can still take in the direction of step:
-// every size on the way must lie within its limits.
-Int64 UnitRoom(const TNUXAutoSizeItem* item, Integer step)
-{
-    const Int64 size = item->Size;
-    if (step > 0)
-        return size + 1 >= item->MinSize ? std::max<Int64>(Int64(item->MaxSize) - size, 0) : 0;
-    return size - 1 <= item->MaxSize ? std::max<Int64>(size - item->MinSize, 0) : 0;
-}
-
-// MulDiv's rounding in 64 bits, so that a share too large for 32 bits is not
-// taken for a step of -1.
-Int64 ProportionalShare(Int64 size, Int64 share, Int64 available)
-{
-    const Int64 product = size * share;
-    const Int64 quotient = product / available, remainder = product % available;
-    if (2 * std::abs(remainder) < std::abs(available))
-        return quotient;
-    return (product < 0) == (available < 0) ? quotient + 1 : quotient - 1;
-}
-
-// Walks from the last item to the first, one unit to each item that has room,
-// again and again until the free space is gone or no item has room left. The
-// walks are counted rather than made, so the work does not grow with the free
-// space.
-void HandOutSingleUnits(TNUXAutoSizeCalculator& items, Int64 free)
-{
-    const Integer step = Sign(free);
-    if (step == 0)
-        return;
-    std::vector<Int64> room;
-    for (const TNUXAutoSizeItem* item : items)
-        room.push_back(UnitRoom(item, step));
-    auto unitsOfWalks = [&](Int64 walks) {
-        Int64 units = 0;
-        for (Int64 r : room)
-            units += std::min(r, walks);
-        return units;
-    };
-    // The most whole walks whose units the free space covers.
-    const Int64 units = std::abs(free);
-    Int64 walks = 0;
-    for (Int64 high = room.empty() ? 0 : *std::max_element(room.begin(), room.end()); walks < high;) {
-        const Int64 middle = walks + (high - walks + 1) / 2;
-        if (unitsOfWalks(middle) <= units)
-            walks = middle;
-        else
-            high = middle - 1;
-    }
-    // The last, partial walk reaches the items from the end while units remain.
-    Int64 left = units - unitsOfWalks(walks);
-    for (Integer i = items.Count() - 1; i >= 0; --i) {
-        Int64 taken = std::min(room[size_t(i)], walks);
-        if (left > 0 && room[size_t(i)] > walks) {
-            ++taken;
-            --left;
-        }
-        items.Items(i)->Size = Integer(items.Items(i)->Size + step * taken);
-    }
-}
-} // namespace
-
 void TNUXAutoSizeCalculator::Calculate()
 {
-    // Proportional passes, while the free space is worth sharing and shrinks.
-    // Shares are parts of a positive available size: with none, a negative
-    // size would flip sign from pass to pass.
-    for (Int64 previous = -1; FAvailableSize > 0;) {
-        Int64 free = FreeSpace();
-        if (free < Count())
-            break;
-        const Int64 share = std::min<Int64>(free, INT32_MAX);
-        // A negative size would grow away from zero: it stops at its minimum.
-        for (TNUXAutoSizeItem* item : *this) {
-            const Int64 grown = item->Size + ProportionalShare(item->Size, share, FAvailableSize);
-            const Int64 floor = std::min(item->Size, item->MinSize);
-            item->Size = Integer(std::min<Int64>(std::max(grown, floor), item->MaxSize));
-        }
-        if (free == 0 || free == previous)
-            break;
-        previous = free;
-    }
-    HandOutSingleUnits(*this, FreeSpace());
+    std::vector<TNUXAutoSizeEntry*> entries;
+    for (TNUXAutoSizeItem* item : *this)
+        entries.push_back(item);
+    CalculateAutoSizes(entries, FAvailableSize);
 }
 
 // --- TNUXSize ------------------------------------------------------------------
@@ -295,34 +207,11 @@ void ReduceFraction(Integer& numerator, Integer& denominator)
     denominator /= divisor;
 }
 
-Integer DivCeil(Integer a, Integer b)
-{
-    if (a <= 0 || b == 0)
-        return 0;
-    Integer q = a / b;
-    return b > 0 && a % b != 0 ? q + 1 : q;
-}
-
 Double PointDistance(const TPoint& a, const TPoint& b)
 {
     Int64 dx = Int64(a.X) - b.X, dy = Int64(a.Y) - b.Y;
     return std::sqrt(double(dx * dx + dy * dy));
 }
-
-TPoint MapWindowPoint(HWND from, HWND to, const TPoint& point)
-{
-    POINT p = ToPOINT(point);
-    MapWindowPoints(from, to, &p, 1);
-    return ToPoint(p);
-}
-
-TRect MapWindowRect(HWND from, HWND to, const TRect& rect)
-{
-    POINT corners[2] = {{rect.Left, rect.Top}, {rect.Right, rect.Bottom}};
-    MapWindowPoints(from, to, corners, 2);
-    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
-
 
 TRect RectShrinkByMarginsOn(const TRect& r, const TRect& m, TNUXBorders borders)
 {
@@ -340,27 +229,6 @@ TRect RectSelectBorders(const TRect& r, TNUXBorders borders)
             borders.Contains(mRight) ? r.Right : 0, borders.Contains(mBottom) ? r.Bottom : 0};
 }
 
-TRect RectResize(const TRect& r, Integer width, Integer height)
-{
-    return {r.Left, r.Top, r.Left + width, r.Top + height};
-}
-
-namespace {
-// (a + b - c) halved toward minus infinity.
-Integer FloorHalf(Int64 a, Int64 b, Int64 c = 0) { return Integer((a + b - c) >> 1); }
-} // namespace
-
-TPoint RectCenterPoint(const TRect& r) { return {FloorHalf(r.Left, r.Right), FloorHalf(r.Top, r.Bottom)}; }
-
-TRect RectCenter(const TRect& r, Integer width, Integer height)
-{
-    Integer left = FloorHalf(r.Left, r.Right, width);
-    Integer top = FloorHalf(r.Top, r.Bottom, height);
-    return {left, top, left + width, top + height};
-}
-
-TRect RectCenterSize(const TRect& r, const TSize& size) { return RectCenter(r, size.cx, size.cy); }
-
 TPoint ScalePoint(const TPoint& p, Integer numerator, Integer denominator)
 {
     return {MulDiv(p.X, numerator, denominator), MulDiv(p.Y, numerator, denominator)};
@@ -376,34 +244,6 @@ TRect ScaleRectXY(const TRect& r, Integer xNumerator, Integer xDenominator, Inte
 {
     return {MulDiv(r.Left, xNumerator, xDenominator), MulDiv(r.Top, yNumerator, yDenominator),
             MulDiv(r.Right, xNumerator, xDenominator), MulDiv(r.Bottom, yNumerator, yDenominator)};
-}
-
-TSize FitContentSize(const TSize& bounds, Integer contentWidth, Integer contentHeight, TNUXFitMode mode)
-{
-    const Integer cw = contentWidth, ch = contentHeight, bw = bounds.cx, bh = bounds.cy;
-    if (cw < 1 || ch < 1)
-        return {};
-    const double rx = double(bw) / cw, ry = double(bh) / ch;
-    auto byHeight = [&] { return TSize{Integer(Trunc(cw * ry)), bh}; };
-    auto byWidth = [&] { return TSize{bw, Integer(Trunc(ch * rx))}; };
-    switch (mode) {
-    case afmNormal: return {cw, ch};
-    case afmStretch: return {bw, bh};
-    case afmProportionalStretch: return rx > ry ? byHeight() : byWidth();
-    case afmFill: return rx > ry ? byWidth() : byHeight();
-    case afmFit:
-        if (std::min(rx, ry) >= 1)
-            return {cw, ch};
-        return rx >= ry ? byHeight() : byWidth();
-    }
-    return {cw, ch};
-}
-
-TRect FitContentRect(const TRect& bounds, Integer contentWidth, Integer contentHeight, bool center,
-                     TNUXFitMode mode)
-{
-    TSize size = FitContentSize({RectWidth(bounds), RectHeight(bounds)}, contentWidth, contentHeight, mode);
-    return center ? RectCenterSize(bounds, size) : RectResize(bounds, size.cx, size.cy);
 }
 
 void SplitRectIntoMarginZones(const TRect& r, const TRect& margins, const TRect& source, TNUXStretchMode mode,
@@ -423,16 +263,7 @@ void SplitRectIntoMarginZones(const TRect& r, const TRect& margins, const TRect&
             m.Bottom = d - m.Top;
         }
     }
-    const TRect c = RectShrinkByMargins(r, m);
-    zones[mzLeftTop] = {r.Left, r.Top, c.Left, c.Top};
-    zones[mzLeft] = {r.Left, c.Top, c.Left, c.Bottom};
-    zones[mzLeftBottom] = {r.Left, c.Bottom, c.Left, r.Bottom};
-    zones[mzTop] = {c.Left, r.Top, c.Right, c.Top};
-    zones[mzBottom] = {c.Left, c.Bottom, c.Right, r.Bottom};
-    zones[mzRight] = {c.Right, c.Top, r.Right, c.Bottom};
-    zones[mzRightTop] = {c.Right, r.Top, r.Right, c.Top};
-    zones[mzRightBottom] = {c.Right, c.Bottom, r.Right, r.Bottom};
-    zones[mzClient] = c;
+    zones = MarginZonesOf(r, m);
 }
 
 bool IsMarginZoneFixed(TNUXMarginZone zone, TNUXStretchMode mode)

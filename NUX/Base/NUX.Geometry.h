@@ -11,22 +11,18 @@
 
 #include "NUX/Base/NUX.Classes.Collections.h"
 #include "NUX/Base/NUX.Classes.h"
+#include "Common/Common.Geometry.h"
 #include "platform/rtl/Event.h"
 #include "platform/rtl/Geometry.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/Set.h"
 #include "platform/rtl/Types.h"
 #include "platform/rtl/WinTypes.h"
+#include "platform/win/WindowTree.h"
 
 class TMargins;
 
-DECLARE_ENUM(TNUXBorder, mLeft, mTop, mRight, mBottom)
-using TNUXBorders = TSet<TNUXBorder>;
-DECLARE_ENUM(TNUXFitMode, afmNormal, afmStretch, afmProportionalStretch, afmFit, afmFill)
 DECLARE_ENUM(TNUXStretchMode, isStretch, isTile, isCenter)
-DECLARE_ENUM(TNUXMarginZone, mzLeftTop, mzLeft, mzLeftBottom, mzTop, mzBottom, mzRight, mzRightTop, mzRightBottom,
-             mzClient)
-using TNUXMarginZones = std::array<TRect, 9>; // indexed by TNUXMarginZone
 
 // --- TNUXScaleFactor -----------------------------------------------------------
 
@@ -104,12 +100,8 @@ struct INUXScaleFactor : virtual IUnknown {
 
 // --- Auto-size calculator ------------------------------------------------------
 
-class TNUXAutoSizeItem : public TObject {
+class TNUXAutoSizeItem : public TObject, public TNUXAutoSizeEntry {
     DECLARE_CLASS(TNUXAutoSizeItem, TObject)
-public:
-    Integer Size = 0;
-    Integer MinSize = 0;
-    Integer MaxSize = 0;
 };
 
 // Spreads AvailableSize over the items in proportion to their sizes, then by
@@ -128,8 +120,6 @@ public:
     void SetAvailableSize(Integer value) { FAvailableSize = value; }
 
 private:
-    Int64 FreeSpace() const;
-
     Integer FAvailableSize = 0;
 };
 
@@ -230,19 +220,11 @@ private:
 
 // Divides both by their common factors (positive values only).
 void ReduceFraction(Integer& numerator, Integer& denominator);
-// a / b rounded up when a > 0 and b is not 0, else 0.
-Integer DivCeil(Integer a, Integer b);
 
-constexpr Integer RectWidth(const TRect& r) { return r.Right - r.Left; }
-constexpr Integer RectHeight(const TRect& r) { return r.Bottom - r.Top; }
-constexpr bool RectIsZero(const TRect& r) { return r.Left == 0 && r.Top == 0 && r.Right == 0 && r.Bottom == 0; }
 constexpr TSize MakeSize(Integer width, Integer height) { return {width, height}; }
 constexpr bool SizeEquals(const TSize& a, const TSize& b) { return a == b; }
 // The Euclidean distance.
 Double PointDistance(const TPoint& a, const TPoint& b);
-// Coordinates of one window's client area in another's (0 = the screen).
-TPoint MapWindowPoint(HWND from, HWND to, const TPoint& point);
-TRect MapWindowRect(HWND from, HWND to, const TRect& rect);
 
 // RectShrinkByMargins and RectGrowByMargins (platform/rtl/Geometry.h) that
 // move only the chosen sides.
@@ -250,24 +232,12 @@ TRect RectShrinkByMarginsOn(const TRect& r, const TRect& margins, TNUXBorders bo
 TRect RectGrowByMarginsOn(const TRect& r, const TRect& margins, TNUXBorders borders);
 // The chosen sides; the others 0.
 TRect RectSelectBorders(const TRect& r, TNUXBorders borders);
-TRect RectResize(const TRect& r, Integer width, Integer height);
-// Halved sums, odd ones rounded toward minus infinity.
-TPoint RectCenterPoint(const TRect& r);
-// A rectangle of the size centred in r, odd differences rounded down.
-TRect RectCenter(const TRect& r, Integer width, Integer height);
-TRect RectCenterSize(const TRect& r, const TSize& size);
 
 TPoint ScalePoint(const TPoint& p, Integer numerator, Integer denominator);
 TRect ScaleRect(const TRect& r, Integer numerator, Integer denominator);
 TRect ScaleRectXY(const TRect& r, Integer xNumerator, Integer xDenominator, Integer yNumerator,
                   Integer yDenominator);
 
-// The size of content fitted into the bounds by the mode; 0 x 0 for empty
-// content.
-TSize FitContentSize(const TSize& bounds, Integer contentWidth, Integer contentHeight, TNUXFitMode mode);
-// The fitted size centred in the bounds, or at their top-left corner.
-TRect FitContentRect(const TRect& bounds, Integer contentWidth, Integer contentHeight, bool center,
-                     TNUXFitMode mode);
 
 // The nine zones of a nine-patch drawing of `source` (an image of that size
 // with those margins) into `r`. In isCenter mode the client keeps the source

@@ -149,21 +149,7 @@ void TNUXBitmap::Rotate(TNUXBitmapRotation ARotation, bool AFlipVertically)
     const bool swap = ARotation == br90 || ARotation == br270;
     const Integer nw = swap ? h : w, nh = swap ? w : h;
     TRGBColors target(source.size());
-    for (Integer y = 0; y < h; ++y) {
-        const TRGBQuad* row = source.data() + size_t(y) * size_t(w);
-        for (Integer x = 0; x < w; ++x) {
-            Integer tx = x, ty = y;
-            switch (ARotation) {
-            case br90: tx = y, ty = w - 1 - x; break;
-            case br180: tx = w - 1 - x, ty = h - 1 - y; break;
-            case br270: tx = h - 1 - y, ty = x; break;
-            default: break;
-            }
-            if (AFlipVertically)
-                ty = nh - 1 - ty;
-            target[size_t(ty) * size_t(nw) + size_t(tx)] = row[x];
-        }
-    }
+    RotatePixels(source.data(), w, h, ARotation, AFlipVertically, target.data());
     if (swap)
         SetSize(nw, nh);
     SetBitmapColors(this, target);
@@ -221,18 +207,6 @@ bool TNUXBitmapBits::WriteColors(const TRGBColors& AColors) const
             }
     }
     return true;
-}
-
-void InitBitmapInfoHeader32(BITMAPINFOHEADER& AHeader, Integer AWidth, Integer AHeight)
-{
-    AHeader = BITMAPINFOHEADER{};
-    AHeader.biSize = sizeof(BITMAPINFOHEADER);
-    AHeader.biWidth = AWidth;
-    AHeader.biHeight = -AHeight;
-    AHeader.biPlanes = 1;
-    AHeader.biBitCount = 32;
-    AHeader.biCompression = BI_RGB;
-    AHeader.biSizeImage = DWORD(AWidth) * 4 * DWORD(AHeight);
 }
 
 void GetBitmapColors(HBITMAP AHandle, Integer AWidth, Integer AHeight, BITMAPINFO& AHeader, TRGBColors& AColors)

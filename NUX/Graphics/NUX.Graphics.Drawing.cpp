@@ -2,52 +2,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Common/Common.Drawing.h"
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "platform/gfx/GdiLimits.h"
 #include "platform/rtl/Geometry.h"
 #include "platform/win/Layered.h"
-
-namespace {
-
-void FillSolid(HDC DC, const TRect& R, COLORREF rgb)
-{
-    HBRUSH brush = CreateSolidBrush(rgb);
-    RECT r = ToRECT(R);
-    FillRect(DC, &r, brush);
-    DeleteObject(brush);
-}
-
-// Lines of a gradient: `lines` rows or columns, each in the truncated colour.
-void FillGradient(HDC DC, const TRect& R, TColor AColor1, TColor AColor2, bool horizontal)
-{
-    const Integer lines = horizontal ? RectWidth(R) : RectHeight(R);
-    const COLORREF c1 = ColorToRGB(AColor1), c2 = ColorToRGB(AColor2);
-    double ch[3] = {double(GetRValue(c1)), double(GetGValue(c1)), double(GetBValue(c1))};
-    const double step[3] = {(double(GetRValue(c2)) - ch[0]) / lines, (double(GetGValue(c2)) - ch[1]) / lines,
-                            (double(GetBValue(c2)) - ch[2]) / lines};
-    for (Integer i = 0; i < lines; ++i) {
-        const TRect line = horizontal ? TRect{R.Left + i, R.Top, R.Left + i + 1, R.Bottom}
-                                      : TRect{R.Left, R.Top + i, R.Right, R.Top + i + 1};
-        FillSolid(DC, line, RGB(Byte(ch[0]), Byte(ch[1]), Byte(ch[2])));
-        for (int k = 0; k < 3; ++k)
-            ch[k] += step[k];
-    }
-}
-
-} // namespace
-
-void FillRectWithColor(HDC DC, const TRect& R, TColor AColor)
-{
-    if (AColor != clNone)
-        FillSolid(DC, R, ColorToRGB(AColor));
-}
-
-void FillRectBlack(HDC DC, const TRect& R)
-{
-    RECT r = ToRECT(R);
-    FillRect(DC, &r, GetStockObject(BLACK_BRUSH));
-}
 
 void FillRectGradient(HDC DC, const TRect& R, TColor AColor1, TColor AColor2)
 {
@@ -58,7 +18,7 @@ void FillRectGradient(HDC DC, const TRect& R, TColor AColor1, TColor AColor2)
     else if (AColor2 == clNone || AColor2 == AColor1)
         FillRectWithColor(DC, R, AColor1);
     else
-        FillGradient(DC, R, AColor1, AColor2, false);
+        FillRectGradientLines(DC, R, ColorToRGB(AColor1), ColorToRGB(AColor2), false);
 }
 
 void FillRectGradientHorizontal(HDC DC, const TRect& R, TColor AColor1, TColor AColor2)
@@ -70,7 +30,7 @@ void FillRectGradientHorizontal(HDC DC, const TRect& R, TColor AColor1, TColor A
     else if (AColor2 == clNone)
         FillRectWithColor(DC, R, AColor1);
     else
-        FillGradient(DC, R, AColor1, AColor2, true);
+        FillRectGradientLines(DC, R, ColorToRGB(AColor1), ColorToRGB(AColor2), true);
 }
 
 void FillRectCheckerboard(HDC DC, const TRect& R, Integer ACellSize)
@@ -80,20 +40,7 @@ void FillRectCheckerboard(HDC DC, const TRect& R, Integer ACellSize)
 
 void FillRectPattern(HDC DC, const TRect& R, TColor AColor1, TColor AColor2, Integer ACellSize)
 {
-    if (ACellSize <= 0 || ACellSize > kMaxSurfaceSide / 2)
-        return;
-    TBitmap pattern;
-    pattern.SetPixelFormat(pf24bit);
-    pattern.SetSize(2 * ACellSize, 2 * ACellSize);
-    HDC dc = pattern.Canvas()->Handle();
-    const COLORREF c1 = ColorToRGB(AColor1), c2 = ColorToRGB(AColor2);
-    FillSolid(dc, {0, 0, 2 * ACellSize, 2 * ACellSize}, c1);
-    FillSolid(dc, {0, 0, ACellSize, ACellSize}, c2);
-    FillSolid(dc, {ACellSize, ACellSize, 2 * ACellSize, 2 * ACellSize}, c2);
-    HBRUSH brush = CreatePatternBrush(pattern.Handle());
-    RECT r = ToRECT(R);
-    FillRect(DC, &r, brush);
-    DeleteObject(brush);
+    FillRectCellPattern(DC, R, ColorToRGB(AColor1), ColorToRGB(AColor2), ACellSize);
 }
 
 void FillFramedRect(TCanvas* ACanvas, const TRect& R, Integer AWidth)
@@ -101,34 +48,6 @@ void FillFramedRect(TCanvas* ACanvas, const TRect& R, Integer AWidth)
     HDC dc = ACanvas->Handle();
     FillRectWithColor(dc, R, clBlack);
     FillRectWithColor(dc, RectInflate(R, -AWidth, -AWidth), 0x8F2929);
-}
-
-void FrameRectWithColor(HDC DC, const TRect& R, TColor AColor, Integer ACount)
-{
-    if (AColor == clNone)
-        return;
-    HBRUSH brush = CreateSolidBrush(ColorToRGB(AColor));
-    RECT r = ToRECT(R);
-    for (Integer i = 0; i < ACount; ++i) {
-        FrameRect(DC, &r, brush);
-        r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-    }
-    DeleteObject(brush);
-}
-
-void FillRectBorders(HDC DC, const TRect& R, TColor AColor, TNUXBorders ABorders, Integer AWidth)
-{
-    if (AColor == clNone)
-        return;
-    const COLORREF rgb = ColorToRGB(AColor);
-    if (ABorders.Contains(mLeft))
-        FillSolid(DC, {R.Left, R.Top, R.Left + AWidth, R.Bottom}, rgb);
-    if (ABorders.Contains(mTop))
-        FillSolid(DC, {R.Left, R.Top, R.Right, R.Top + AWidth}, rgb);
-    if (ABorders.Contains(mRight))
-        FillSolid(DC, {R.Right - AWidth, R.Top, R.Right, R.Bottom}, rgb);
-    if (ABorders.Contains(mBottom))
-        FillSolid(DC, {R.Left, R.Bottom - AWidth, R.Right, R.Bottom}, rgb);
 }
 
 void DrawTwoColorBorders(HDC DC, const TRect& R, TColor AOuterColor, TColor AInnerColor, TNUXBorders ABorders)
@@ -221,34 +140,7 @@ void StretchOrTileRect(HDC DC, HDC SrcDC, const TRect& R, const TRect& ASrcRect,
         StretchBltRect(DC, SrcDC, R, ASrcRect);
         return;
     }
-    if (IsEmptyRect(R) || IsEmptyRect(ASrcRect))
-        return;
-    const Integer sw = RectWidth(ASrcRect), sh = RectHeight(ASrcRect);
-    const Integer columns = DivCeil(RectWidth(R), sw), rows = DivCeil(RectHeight(R), sh);
-    const int saved = SaveDC(DC);
-    IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
-    for (Integer row = 0; row < rows; ++row)
-        for (Integer column = 0; column < columns; ++column)
-            BitBlt(DC, R.Left + column * sw, R.Top + row * sh, sw, sh, SrcDC, ASrcRect.Left, ASrcRect.Top, SRCCOPY);
-    RestoreDC(DC, saved);
-}
-
-void UpdateLayeredWindowFromDC(HWND Wnd, HDC SrcDC, const TRect& R, Byte AAlpha)
-{
-    const LONG_PTR exStyle = GetWindowLongPtr(Wnd, GWL_EXSTYLE);
-    if (!(exStyle & WS_EX_LAYERED))
-        SetWindowLongPtr(Wnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
-    const POINT position{R.Left, R.Top}, source{0, 0};
-    const SIZE size{RectWidth(R), RectHeight(R)};
-    const BLENDFUNCTION bf{AC_SRC_OVER, 0, AAlpha, AC_SRC_ALPHA};
-    UpdateLayeredWindow(Wnd, 0, &position, &size, SrcDC, &source, 0, &bf, ULW_ALPHA);
-}
-
-void AlphaBlendDC(HDC DC, HDC SrcDC, const TRect& R, const TRect& ASrcRect, Byte AAlpha, bool APerPixelAlpha)
-{
-    const BLENDFUNCTION bf{AC_SRC_OVER, 0, AAlpha, APerPixelAlpha ? AC_SRC_ALPHA : Byte(0)};
-    AlphaBlend(DC, R.Left, R.Top, RectWidth(R), RectHeight(R), SrcDC, ASrcRect.Left, ASrcRect.Top,
-               RectWidth(ASrcRect), RectHeight(ASrcRect), bf);
+    TileBlt(DC, SrcDC, R, ASrcRect);
 }
 
 void AlphaBlendBitmap(HDC DC, TBitmap* ABitmap, const TRect& R, Byte AAlpha, bool APerPixelAlpha)
@@ -313,33 +205,13 @@ void MoveWindowOrgBy(HDC DC, const TPoint& P)
     OffsetWindowOrgEx(DC, -P.X, -P.Y, nullptr);
 }
 
-void OffsetRegionByWindowOrg(HDC DC, HRGN ARegion)
-{
-    POINT org;
-    GetWindowOrgEx(DC, &org);
-    OffsetRgn(ARegion, -org.x, -org.y);
-}
-
 HRGN CreateRegionFromBitmap(TBitmap* ABitmap)
 {
     TRGBColors colors;
     GetBitmapColors(ABitmap, colors);
     const TRGBQuad key = ABitmap->PixelFormat() == pf1bit ? TRGBQuad{255, 255, 255, 0} : TRGBQuad{255, 0, 255, 0};
     const Integer w = ABitmap->Width(), h = ABitmap->Height();
-    std::vector<TRect> runs;
-    for (Integer y = 0; y < h && !colors.empty(); ++y) {
-        const TRGBQuad* row = colors.data() + size_t(y) * size_t(w);
-        for (Integer x = 0; x < w;) {
-            if (TNUXPixel::CompareRGB(row[x], key)) {
-                ++x;
-                continue;
-            }
-            const Integer start = x;
-            while (x < w && !TNUXPixel::CompareRGB(row[x], key))
-                ++x;
-            runs.push_back({start, y, x, y + 1});
-        }
-    }
+    const std::vector<TRect> runs = colors.empty() ? std::vector<TRect>{} : PixelRunsExcept(colors.data(), w, h, key);
     if (runs.empty())
         return 0;
     TNUXRegionData data(Integer(runs.size()));

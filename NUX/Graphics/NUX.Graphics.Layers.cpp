@@ -58,16 +58,9 @@ void TNUXAlphaLayer::CreateHandles(Integer W, Integer H)
 {
     if (W <= 0 || H <= 0)
         return;
-    BITMAPINFO info{};
-    InitBitmapInfoHeader32(info.bmiHeader, W, H);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
-    if (!bitmap)
-        throw EOutOfMemory(SOutOfMemory);
+    FBitmap = CreateSection32(W, H, FColors);
     FWidth = W;
     FHeight = H;
-    FBitmap = bitmap;
-    FColors = static_cast<TRGBQuad*>(bits);
     FHandle = CreateCompatibleDC(0);
     FOldBmp = SelectObject(FHandle, FBitmap);
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Common/Common.Formats.h"
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/Base/NUX.Utils.Stream.h"
 #include "NUX/Graphics/NUX.Graphics.SkinImage.h"
@@ -10,8 +11,6 @@
 namespace {
 
 constexpr char SignatureCurrent[8] = {'N', 'U', 'X', 'I', 'M', 'G', '3', '2'};
-constexpr char SignatureOlder[8] = {'Z', 'A', 'D', 'E', 'Z', 'A', '3', '2'};
-constexpr char SignatureOldest[8] = {'D', 'r', 'e', 'l', 'v', 'I', 'm', 'g'};
 constexpr Cardinal ChunkBits = ChunkIdentifier("bits");
 constexpr Cardinal ChunkDraw = ChunkIdentifier("draw");
 constexpr Cardinal ChunkLayout = ChunkIdentifier("layt");
@@ -243,9 +242,9 @@ void TNUXSkinImage::LoadFromStream(TStream* stream)
             const Cardinal version = TFieldReader(header + 8).I32();
             if (version == 1 && std::memcmp(header, SignatureCurrent, 8) == 0)
                 ReadChunks(stream);
-            else if (version == 1 && std::memcmp(header, SignatureOlder, 8) == 0)
+            else if (version == 1 && std::memcmp(header, SkinImageSignatureZADEZA32, 8) == 0)
                 ReadOlderFormat(stream, true, false);
-            else if (version == 1 && std::memcmp(header, SignatureOldest, 8) == 0)
+            else if (version == 1 && std::memcmp(header, SkinImageSignatureDrelvImg, 8) == 0)
                 ReadOlderFormat(stream, false, true);
             else {
                 StreamSkip(stream, -12);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "Common/Common.AlphaScan.h"
 #include "NUX/Base/NUX.Hashes.h"
 #include "NUX/Graphics/NUX.Graphics.Layers.h"
 #include "platform/gfx/GdiLimits.h"
@@ -113,58 +114,27 @@ void SplitRectByTilePoint(const TRect& r, const TNUXSkinImageTilePoint& point, T
 // --- Analyzer ----------------------------------------------------------------
 
 namespace {
-struct TAlphaFlags {
-    bool Zero = false;
-    bool Full = false;
-    bool Between = false;
-    // Semi-transparent is certain.
-    bool Done() const { return Between || (Zero && Full); }
-    // Stops at the first pixel that settles the class.
-    void Scan(const TRGBQuad* p, Integer count)
-    {
-        for (Integer i = 0; i < count && !Done(); ++i) {
-            Byte a = p[i].rgbReserved;
-            if (a == 0)
-                Zero = true;
-            else if (a == 255)
-                Full = true;
-            else
-                Between = true;
-        }
-    }
-    TNUXSkinImageTransparency Result() const
-    {
-        return Done() ? ibtSemiTransparent : Full ? ibtOpaque : ibtTransparent;
-    }
-};
+const uint8_t* Bytes(const TRGBQuad* pixels)
+{
+    return reinterpret_cast<const uint8_t*>(pixels);
+}
 } // namespace
 
 TNUXSkinImageTransparency TNUXSkinImageAnalyzer::Analyze(const TRGBQuad* pixels, Integer count)
 {
-    TAlphaFlags flags;
-    flags.Scan(pixels, count);
-    return flags.Result();
+    return TNUXSkinImageTransparency(AlphaContent(Bytes(pixels), size_t(std::max(count, 0))));
 }
 
 TNUXSkinImageTransparency TNUXSkinImageAnalyzer::AnalyzeFrame(const TRGBQuad* pixels, const TRect& frame,
                                                               Integer imageWidth)
 {
-    TAlphaFlags flags;
-    for (Integer y = frame.Top; y < frame.Bottom && !flags.Done(); ++y)
-        flags.Scan(pixels + size_t(y) * size_t(imageWidth) + frame.Left, RectWidth(frame));
-    return flags.Result();
+    return TNUXSkinImageTransparency(
+        AlphaContentOfRect(Bytes(pixels), size_t(imageWidth), frame.Left, frame.Top, frame.Right, frame.Bottom));
 }
 
 void TNUXSkinImageAnalyzer::RecoveryAlphaChannel(TRGBQuad* pixels, Integer count, bool& hasSemiTransparentPixels)
 {
-    hasSemiTransparentPixels = false;
-    for (Integer i = 0; i < count; ++i) {
-        if (TNUXPixel::IsTransparent(pixels[i])) {
-            pixels[i] = {};
-            hasSemiTransparentPixels = true;
-        } else
-            pixels[i].rgbReserved = 255;
-    }
+    hasSemiTransparentPixels = ApplyMagentaKey(reinterpret_cast<uint8_t*>(pixels), size_t(std::max(count, 0)));
 }
 
 // --- TNUXSkinImage: construction and change ------------------------------------

@@ -153,21 +153,16 @@ void DrawTextInRect(HDC DC, const UnicodeString& AText, const TRect& R, UINT AFl
 {
     if (RectWidth(R) <= 0 || RectHeight(R) <= 0)
         return;
-    const bool hasReturn = AText.find(u'\r') != UnicodeString::npos;
-    const bool needsDrawText =
-        hasReturn || (AFlags & (DT_WORDBREAK | DT_EXPANDTABS | DT_EXTERNALLEADING | DT_HIDEPREFIX | DT_PREFIXONLY)) ||
-        (!(AFlags & DT_NOPREFIX) && AText.find(u'&') != UnicodeString::npos);
-    if (needsDrawText) {
-        if (!(AFlags & DT_WORDBREAK) && !hasReturn)
+    if (NeedsPlatformDrawText(AText, AFlags)) {
+        if (!(AFlags & DT_WORDBREAK) && AText.find(u'\r') == UnicodeString::npos)
             AFlags |= DT_SINGLELINE;
         RECT r = ToRECT(R);
         DrawTextW(DC, AText.data(), int(AText.size()), &r, AFlags);
         return;
     }
-    const TAlignment horz = AFlags & DT_RIGHT ? taRightJustify : AFlags & DT_CENTER ? taCenter : taLeftJustify;
-    const TVerticalAlignment vert = AFlags & DT_BOTTOM    ? taAlignBottom
-                                    : AFlags & DT_VCENTER ? taVerticalCenter
-                                                          : taAlignTop;
+    TAlignment horz;
+    TVerticalAlignment vert;
+    AlignmentsOfFormat(AFlags, horz, vert);
     DrawSingleLineText(DC, AText, R, horz, vert, AFlags & DT_END_ELLIPSIS);
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "Common/Common.Drawing.h"
 #include "Common/Common.ParentBackground.h"
 #include "NUX/Base/NUX.Classes.h"
 #include "NUX/Base/NUX.Geometry.h"
@@ -212,7 +213,6 @@ public:
 
 // --- Bitmaps -------------------------------------------------------------------
 
-DECLARE_ENUM(TNUXBitmapRotation, br0, br90, br180, br270)
 DECLARE_ENUM(TNUXImageFormat, ifUnknown, ifBMP, ifGIF, ifJPEG, ifPNG)
 // RGN_OR, RGN_AND, RGN_XOR, RGN_DIFF, RGN_COPY.
 DECLARE_ENUM(TNUXRegionCombineFunc, rcmOr, rcmAnd, rcmXor, rcmDiff, rcmCopy)
@@ -291,8 +291,6 @@ private:
     bool FValid = false;
 };
 
-// A top-down 32-bit BI_RGB header of that size.
-void InitBitmapInfoHeader32(BITMAPINFOHEADER& AHeader, Integer AWidth, Integer AHeight);
 // In place from a DIB section, else through GetDIBits on the screen canvas.
 void GetBitmapColors(HBITMAP AHandle, Integer AWidth, Integer AHeight, BITMAPINFO& AHeader, TRGBColors& AColors);
 void GetBitmapColors(TBitmap* ABitmap, TRGBColors& AColors);
@@ -393,11 +391,9 @@ auto WithScreenCanvas(F&& AWork)
 }
 
 // --- Drawing routines ----------------------------------------------------------
-// Colours are resolved to RGB; clNone draws nothing.
+// Colours are resolved to RGB; clNone draws nothing. The plain fills, frames
+// and border strips are Common.Drawing's.
 
-void FillRectWithColor(HDC DC, const TRect& R, TColor AColor);
-// Transparent black on 32-bit surfaces.
-void FillRectBlack(HDC DC, const TRect& R);
 // One line per row (column), AColor1 at the top (left); the last line stops
 // one step short of AColor2.
 void FillRectGradient(HDC DC, const TRect& R, TColor AColor1, TColor AColor2);
@@ -409,9 +405,6 @@ void FillRectCheckerboard(HDC DC, const TRect& R, Integer ACellSize);
 void FillRectPattern(HDC DC, const TRect& R, TColor AColor1, TColor AColor2, Integer ACellSize);
 // Black, with the part inset by AWidth in dark blue.
 void FillFramedRect(TCanvas* ACanvas, const TRect& R, Integer AWidth);
-// ACount nested one-pixel frames.
-void FrameRectWithColor(HDC DC, const TRect& R, TColor AColor, Integer ACount = 1);
-void FillRectBorders(HDC DC, const TRect& R, TColor AColor, TNUXBorders ABorders, Integer AWidth);
 // One-pixel borders, the inner colour one pixel further in.
 void DrawTwoColorBorders(HDC DC, const TRect& R, TColor AOuterColor, TColor AInnerColor, TNUXBorders ABorders);
 // AKind 0 points left, 1 right, 2 up, 3 down; the size is the scaled 2 (nil:
@@ -431,11 +424,6 @@ void StretchBltRect(HDC DC, HDC SrcDC, const TRect& R, const TRect& ASrcRect);
 void DrawBitmapAt(HDC DC, TBitmap* ABitmap, const TRect& R);
 // isStretch and isCenter stretch; isTile tiles from R's top-left, clipped to R.
 void StretchOrTileRect(HDC DC, HDC SrcDC, const TRect& R, const TRect& ASrcRect, TNUXStretchMode AMode);
-// The window (made layered when it is not) at R's position and size, with
-// the premultiplied pixels of SrcDC from (0, 0) at the constant alpha.
-void UpdateLayeredWindowFromDC(HWND Wnd, HDC SrcDC, const TRect& R, Byte AAlpha);
-// With per-pixel alpha the source must be premultiplied.
-void AlphaBlendDC(HDC DC, HDC SrcDC, const TRect& R, const TRect& ASrcRect, Byte AAlpha, bool APerPixelAlpha);
 void AlphaBlendBitmap(HDC DC, TBitmap* ABitmap, const TRect& R, Byte AAlpha, bool APerPixelAlpha);
 void AlphaBlendBitmap(HDC DC, TBitmap* ABitmap, const TRect& R, const TRect& ASrcRect, Byte AAlpha,
                       bool APerPixelAlpha);
@@ -453,7 +441,6 @@ HRGN GetClipRegionCopy(HDC DC);
 void SelectAndFreeClipRegion(HDC DC, HRGN ARegion);
 // The window origin moved by minus P.
 void MoveWindowOrgBy(HDC DC, const TPoint& P);
-void OffsetRegionByWindowOrg(HDC DC, HRGN ARegion);
 // The pixels that are not the key colour (white for 1-bit bitmaps, else
 // magenta); 0 when there are none. Owned by the caller.
 HRGN CreateRegionFromBitmap(TBitmap* ABitmap);

@@ -194,15 +194,6 @@ UnicodeString ReadLocalizedMessagePart(Integer AIndex, Integer APart)
     return ExtractTextVariant(ReadLocalizedMessage(AIndex), APart);
 }
 
-UnicodeString ExtractTextVariant(std::u16string_view AText, Integer AIndex)
-{
-    for (Integer i = 0; i < AIndex && !AText.empty(); ++i) {
-        size_t p = AText.find(u'|');
-        AText = p == std::u16string_view::npos ? std::u16string_view() : AText.substr(p + 1);
-    }
-    return UnicodeString(AText.substr(0, AText.find(u'|')));
-}
-
 UnicodeString ExpandLocalizationReferences(const UnicodeString& AText, std::u16string_view ADefaultSection)
 {
     static constexpr std::u16string_view tag = u"@Lng:";

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "Common/Common.TextVariants.h"
 #include "NUX/Base/NUX.Classes.StringList.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "platform/classes/Component.h"
@@ -101,8 +102,6 @@ UnicodeString ReadLocalizedString(std::u16string_view ASection, std::u16string_v
 // Key = AIndex in section "MSG".
 UnicodeString ReadLocalizedMessage(Integer AIndex);
 UnicodeString ReadLocalizedMessagePart(Integer AIndex, Integer APart);
-// The AIndex-th (0-based) of the "|"-separated parts; "" beyond the last.
-UnicodeString ExtractTextVariant(std::u16string_view AText, Integer AIndex);
 // Replaces "@Lng:section\key;" and "@Lng:key;" (in ADefaultSection).
 UnicodeString ExpandLocalizationReferences(const UnicodeString& AText, std::u16string_view ADefaultSection);
 void ApplyLocalizationToComponent(const UnicodeString& ASection, TComponent* AComponent);

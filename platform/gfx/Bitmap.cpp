@@ -197,3 +197,15 @@ int SetDIBits(HDC, HBITMAP hbmp, UINT start, UINT lines, const void* bits, const
     }
     return int(lines);
 }
+
+void InitBitmapInfoHeader32(BITMAPINFOHEADER& header, int width, int height)
+{
+    header = BITMAPINFOHEADER{};
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = width;
+    header.biHeight = -height;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = DWORD(width) * 4 * DWORD(height);
+}

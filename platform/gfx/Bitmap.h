@@ -22,3 +22,6 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 // number of rows copied, 0 on failure.
 int GetDIBits(HDC hdc, HBITMAP bmp, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
 int SetDIBits(HDC hdc, HBITMAP bmp, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
+
+// A top-down 32-bit BI_RGB header of that size, for the calls above.
+void InitBitmapInfoHeader32(BITMAPINFOHEADER& header, int width, int height);
