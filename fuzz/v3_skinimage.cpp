@@ -47,6 +47,10 @@ void Run(TNUXSkinImageAlphaFormat AFormat, const uint8_t* AData, size_t ASize)
 {
     TNUXSkinImage image(AFormat);
     Load(image, AData, ASize);
+    // A record without bits may claim a picture up to the readers' cap; its
+    // copies are not worth the memory.
+    if (Int64(image.Width()) * image.Height() > (Int64(1) << 20))
+        return;
     const std::string saved = Save(image);
     TNUXSkinImage copy(AFormat);
     Load(copy, saved.data(), saved.size());

@@ -28,11 +28,6 @@ Integer GGdiplusReferences = 0;
 bool GGdiplusStarted = false;
 UINT_PTR GGdiplusToken = 0;
 
-void StartGdiplus()
-{
-    GdiplusStartupRef();
-}
-
 const char16_t* const EncoderMimeTypes[] = {u"image/bmp", u"image/png", u"image/gif", u"image/jpeg"};
 
 // Owners of GDI+ objects for one call.
@@ -101,7 +96,7 @@ HBITMAP NewBitmap32(Integer AWidth, Integer AHeight, void*& ABits)
 }
 } // namespace
 
-const TUnit NUXGdiPlusUnit{"v3.NUX.GdiPlus", &StartGdiplus, &GdiplusShutdownRef};
+const TUnit NUXGdiPlusUnit{"v3.NUX.GdiPlus", &GdiplusStartupRef, &GdiplusShutdownRef};
 
 void GdiplusStartupRef()
 {
