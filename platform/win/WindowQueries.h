@@ -4,6 +4,21 @@
 #include "platform/rtl/Geometry.h"
 #include "platform/rtl/System.h"
 #include "platform/win/Window.h"
+#include "platform/win/WindowTree.h"
+
+// MapWindowPoints of one point, and of both corners of a rectangle.
+inline TPoint MapWindowPoint(HWND from, HWND to, const TPoint& point)
+{
+    POINT p = ToPOINT(point);
+    MapWindowPoints(from, to, &p, 1);
+    return ToPoint(p);
+}
+inline TRect MapWindowRect(HWND from, HWND to, const TRect& rect)
+{
+    POINT corners[2] = {{rect.Left, rect.Top}, {rect.Right, rect.Bottom}};
+    MapWindowPoints(from, to, corners, 2);
+    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
 
 // At most 64 characters.
 UnicodeString GetWindowClassName(HWND handle);

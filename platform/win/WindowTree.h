@@ -7,7 +7,6 @@
 // siblings' z-order, new top-level windows to the top. Top-level windows are
 // positioned in screen coordinates; the back end shows them (Backend.h).
 // Minimized windows keep their rectangle but cannot be seen.
-#include "platform/rtl/Geometry.h"
 #include "platform/win/Window.h"
 
 // SetWindowPos.
@@ -155,19 +154,6 @@ BOOL ScreenToClient(HWND wnd, POINT* point);
 // the horizontal offset in the low word and the vertical one in the high
 // word.
 int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
-// One point, and both corners of a rectangle.
-inline TPoint MapWindowPoint(HWND from, HWND to, const TPoint& point)
-{
-    POINT p = ToPOINT(point);
-    MapWindowPoints(from, to, &p, 1);
-    return ToPoint(p);
-}
-inline TRect MapWindowRect(HWND from, HWND to, const TRect& rect)
-{
-    POINT corners[2] = {{rect.Left, rect.Top}, {rect.Right, rect.Bottom}};
-    MapWindowPoints(from, to, corners, 2);
-    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
 
 // The deepest visible, enabled window under a screen point; windows whose
 // WM_NCHITTEST answers HTTRANSPARENT and pass-through layered windows let

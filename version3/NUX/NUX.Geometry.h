@@ -9,7 +9,7 @@
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/Geometry.h"
 #include "platform/rtl/Types.h"
-#include "platform/win/WindowTree.h"
+#include "platform/win/WindowQueries.h"
 #include "version3/NUX/NUX.Classes.h"
 
 class TMargins;
