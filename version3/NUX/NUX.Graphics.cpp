@@ -18,17 +18,15 @@ void FinalizeScreenCanvas();
 
 namespace {
 
-TNUXPremultiplyTable BuildPremultiplyTable()
+TNUXPremultiplyTable gPremultiply;
+
+void InitializeGraphics()
 {
     // The table is symmetric: one pass over A <= C fills both halves.
-    TNUXPremultiplyTable table;
     for (Integer a = 0; a < 256; ++a)
         for (Integer c = a; c < 256; ++c)
-            table[size_t(a)][size_t(c)] = table[size_t(c)][size_t(a)] = Byte(MulDiv(a, c, 255));
-    return table;
+            gPremultiply[size_t(a)][size_t(c)] = gPremultiply[size_t(c)][size_t(a)] = Byte(MulDiv(a, c, 255));
 }
-
-void InitializeGraphics() { PremultiplyTable(); }
 
 void FinalizeGraphics() { FinalizeScreenCanvas(); }
 
@@ -36,27 +34,7 @@ void FinalizeGraphics() { FinalizeScreenCanvas(); }
 
 const TUnit NUXGraphicsUnit{"v3.NUX.Graphics", &InitializeGraphics, &FinalizeGraphics};
 
-const TNUXPremultiplyTable& PremultiplyTable()
-{
-    static const TNUXPremultiplyTable table = BuildPremultiplyTable();
-    return table;
-}
-
-void PremultiplyPixels(TRGBQuad* APixels, Integer ACount)
-{
-    const TNUXPremultiplyTable& table = PremultiplyTable();
-    for (TRGBQuad* p = APixels; p < APixels + std::max(ACount, 0); ++p) {
-        const Byte a = p->rgbReserved;
-        if (a == 0) {
-            *p = {};
-        } else if (a != 255) {
-            const auto& row = table[a];
-            p->rgbRed = row[p->rgbRed];
-            p->rgbGreen = row[p->rgbGreen];
-            p->rgbBlue = row[p->rgbBlue];
-        }
-    }
-}
+const TNUXPremultiplyTable& PremultiplyTable() { return gPremultiply; }
 
 // --- Pixels and colours --------------------------------------------------------
 
@@ -190,7 +168,20 @@ void TNUXAlphaLayer::MakeDisabled()
     }
 }
 
-void TNUXAlphaLayer::Premultiply() { PremultiplyPixels(FBits, PixelCount()); }
+void TNUXAlphaLayer::Premultiply()
+{
+    for (TRGBQuad* p = FBits; p < FBits + std::max(PixelCount(), 0); ++p) {
+        const Byte a = p->rgbReserved;
+        if (a == 0) {
+            *p = {};
+        } else if (a != 255) {
+            const auto& row = gPremultiply[a];
+            p->rgbRed = row[p->rgbRed];
+            p->rgbGreen = row[p->rgbGreen];
+            p->rgbBlue = row[p->rgbBlue];
+        }
+    }
+}
 
 void TNUXAlphaLayer::ApplyAlphaMask(std::vector<Byte>& AMask)
 {

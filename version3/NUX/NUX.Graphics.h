@@ -138,12 +138,9 @@ void TextOutAt(HDC DC, Integer X, Integer Y, std::u16string_view AText, UINT AOp
 
 using TRGBQuad = RGBQUAD;
 
-// Entry [A][C] is MulDiv(A, C, 255); built once, at the latest on first use.
+// Entry [A][C] is MulDiv(A, C, 255).
 using TNUXPremultiplyTable = std::array<std::array<Byte, 256>, 256>;
 const TNUXPremultiplyTable& PremultiplyTable();
-// Alpha 0 gives 0, 0, 0, 0; alpha 255 keeps the pixel; otherwise each colour
-// byte becomes table[alpha][byte].
-void PremultiplyPixels(TRGBQuad* APixels, Integer ACount);
 
 // Resolved, red and blue swapped, alpha in the top byte.
 Cardinal ColorToQuad(TColor AColor, Byte AAlpha);

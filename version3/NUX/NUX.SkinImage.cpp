@@ -14,7 +14,6 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Geometry.h"
 #include "platform/rtl/RtlMath.h"
-#include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.StreamUtils.h"
 
 namespace v3 {
@@ -49,6 +48,39 @@ void UncountImage()
     std::lock_guard lock(GRendererMutex);
     if (--GLivingImages == 0)
         FreeAndNil(GRenderer);
+}
+
+// table[a][c] = MulDiv(a, c, 255), so premultiplying needs no division.
+struct TPremultiplyTable {
+    Byte Values[256][256];
+    TPremultiplyTable()
+    {
+        for (Integer a = 0; a < 256; ++a)
+            for (Integer c = a; c < 256; ++c)
+                Values[a][c] = Values[c][a] = Byte(MulDiv(a, c, 255));
+    }
+};
+
+const TPremultiplyTable& PremultiplyTable()
+{
+    static const TPremultiplyTable table;
+    return table;
+}
+
+void Premultiply(TRGBQuad* APixels, Integer ACount)
+{
+    const auto& table = PremultiplyTable().Values;
+    for (Integer i = 0; i < ACount; ++i) {
+        TRGBQuad& p = APixels[i];
+        if (p.rgbReserved == 0)
+            p.rgbBlue = p.rgbGreen = p.rgbRed = 0;
+        else if (p.rgbReserved != 255) {
+            const Byte* row = table[p.rgbReserved];
+            p.rgbBlue = row[p.rgbBlue];
+            p.rgbGreen = row[p.rgbGreen];
+            p.rgbRed = row[p.rgbRed];
+        }
+    }
 }
 
 bool IsMagenta(const TRGBQuad& p)
@@ -365,7 +397,7 @@ void TNUXSkinImage::PreparePixels()
     if (FHasAlpha) {
         if (FOriginalBits)
             std::memcpy(FOriginalBits.get(), FBits, size_t(count) * 4);
-        PremultiplyPixels(FBits, count);
+        Premultiply(FBits, count);
     } else {
         TNUXSkinImageAnalyzer::RecoveryAlphaChannel(FBits, count, FHasAlpha);
         if (FOriginalBits)
