@@ -1,8 +1,8 @@
 // Fills, frames, glyphs, copies, blends and regions from bitmaps.
 #include <vector>
 
-#include "platform/gfx/GdiPlus.h"
 #include "platform/rtl/NumberText.h"
+#include "version3/NUX/NUX.GdiPlus.h"
 #include "version3/NUX/NUX.Graphics.h"
 
 namespace v3 {
@@ -70,26 +70,9 @@ void DrawArrow(HDC DC, const TRect& R, TColor AColor, Integer AKind)
     DeleteObject(brush);
 }
 
-namespace {
-constexpr ARGB OpaqueARGB(TColor AColor)
-{
-    const COLORREF rgb = AColor;
-    return 0xFF000000 | (ARGB(GetRValue(rgb)) << 16) | (ARGB(GetGValue(rgb)) << 8) | GetBValue(rgb);
-}
-
-// A GDI+ graphics object on the DC for one drawing.
-struct TGpDrawing {
-    GpGraphics* Graphics = nullptr;
-    explicit TGpDrawing(HDC DC) { GdipCreateFromHDC(DC, &Graphics); }
-    ~TGpDrawing() { GdipDeleteGraphics(Graphics); }
-    TGpDrawing(const TGpDrawing&) = delete;
-    TGpDrawing& operator=(const TGpDrawing&) = delete;
-};
-} // namespace
-
 void DrawDropDownArrow(HDC DC, const TRect& R, TColor AColor)
 {
-    if (IsEmptyRect(R) || AColor == clNone)
+    if (IsEmptyRect(R))
         return;
     const Integer x = (R.Left + R.Right - 7) / 2, y = (R.Top + R.Bottom - 3) / 2;
     // The rows of the triangle (x, y), (x + 7, y), (x + 3, y + 4) as GDI fills it.
@@ -97,18 +80,8 @@ void DrawDropDownArrow(HDC DC, const TRect& R, TColor AColor)
     for (Integer i = 0; i < 4; ++i)
         rows.Rects()[i] = {x + i, y + i, x + 7 - i, y + i + 1};
     HRGN region = rows.CreateHandle({x, y, x + 7, y + 4});
-    OffsetRegionByWindowOrg(DC, region);
-    const int saved = SaveDC(DC);
-    ExtSelectClipRgn(DC, region, RGN_AND);
+    GpFillRegion(DC, region, AColor, 255);
     DeleteObject(region);
-    {
-        TGpDrawing drawing(DC);
-        GpSolidFill* brush = nullptr;
-        GdipCreateSolidFill(OpaqueARGB(ColorToRGB(AColor)), &brush);
-        GdipFillRectangleI(drawing.Graphics, brush, x, y, 7, 4);
-        GdipDeleteBrush(brush);
-    }
-    RestoreDC(DC, saved);
 }
 
 void DrawDottedLineV(HDC DC, Integer X, Integer Y1, Integer Y2, TColor AColor)
@@ -131,20 +104,7 @@ void DrawDottedLineH(HDC DC, Integer X1, Integer X2, Integer Y, TColor AColor)
 
 void DrawFocusRect(HDC DC, const TRect& R, TColor AColor)
 {
-    if (AColor == clNone)
-        return;
-    POINT org, oldBrushOrg;
-    GetWindowOrgEx(DC, &org);
-    SetBrushOrgEx(DC, org.x, org.y, &oldBrushOrg);
-    {
-        TGpDrawing drawing(DC);
-        GpPen* pen = nullptr;
-        GdipCreatePen1(OpaqueARGB(ColorToRGB(AColor)), 1.0f, UnitPixel, &pen);
-        GdipSetPenDashStyle(pen, DashStyleDot);
-        GdipDrawRectangleI(drawing.Graphics, pen, R.Left, R.Top, RectWidth(R) - 1, RectHeight(R) - 1);
-        GdipDeletePen(pen);
-    }
-    SetBrushOrgEx(DC, oldBrushOrg.x, oldBrushOrg.y, nullptr);
+    GpDrawFocusRect(DC, R, MakeGpColor(AColor, 255));
 }
 
 void DrawFocusRectOnCanvas(TCanvas* ACanvas, const TRect& R)

@@ -51,12 +51,13 @@ void DrawCheckerboard(HDC DC, const TRect& R, Integer ACellSize);
 // A solid triangle in a 5 x 5 box centred in R; AKind 0 right, 1 left,
 // 2 up, 3 down.
 void DrawArrow(HDC DC, const TRect& R, TColor AColor, Integer AKind);
-// A 7-wide downward triangle centred in R.
+// A 7-wide downward triangle centred in R, opaque (through GDI+; its unit
+// must run).
 void DrawDropDownArrow(HDC DC, const TRect& R, TColor AColor);
 // Dots every 3 pixels from the first coordinate, (last - first) div 3 + 1.
 void DrawDottedLineV(HDC DC, Integer X, Integer Y1, Integer Y2, TColor AColor);
 void DrawDottedLineH(HDC DC, Integer X1, Integer X2, Integer Y, TColor AColor);
-// A dotted one-pixel rectangle.
+// A dotted one-pixel rectangle (through GDI+).
 void DrawFocusRect(HDC DC, const TRect& R, TColor AColor);
 void DrawFocusRectOnCanvas(TCanvas* ACanvas, const TRect& R);
 

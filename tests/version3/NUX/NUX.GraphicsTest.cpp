@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/vcl/Graphics.h"
+#include "version3/NUX/NUX.GdiPlus.h"
 #include "version3/NUX/NUX.Graphics.h"
 
 namespace v3 {
@@ -13,7 +14,7 @@ class V3NUXGraphicsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        StartUnits({&NUXGraphicsUnit});
+        StartUnits({&NUXGdiPlusUnit, &NUXGraphicsUnit});
         Font.SetName(u"DejaVu Sans");
         Font.SetHeight(-12);
     }

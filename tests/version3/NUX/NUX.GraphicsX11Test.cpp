@@ -7,6 +7,7 @@
 #include "platform/win/x11/X11Backend.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/X11TestSupport.h"
+#include "version3/NUX/NUX.GdiPlus.h"
 #include "version3/NUX/NUX.Graphics.h"
 
 namespace v3 {
@@ -22,7 +23,7 @@ protected:
     void SetUp() override
     {
         ORVO_SKIP_WITHOUT_X11();
-        StartUnits({&X11Unit, &FormsUnit, &NUXGraphicsUnit});
+        StartUnits({&X11Unit, &FormsUnit, &NUXGdiPlusUnit, &NUXGraphicsUnit});
     }
     void TearDown() override
     {
