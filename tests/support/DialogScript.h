@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/vcl/Forms.h"
+#include "platform/win/MessageCore.h"
 
 // One step per idle pass of the modal loop; out of steps, it cancels the
 // dialog so that a fault cannot leave the loop running.
