@@ -176,13 +176,15 @@ TNUXAnimationManager::~TNUXAnimationManager()
 void TNUXAnimationManager::Add(TObject* AItem)
 {
     auto* animation = dynamic_cast<TNUXAnimation*>(AItem);
-    if (!animation)
+    // Run again while running, it resumes in its place: it must neither end
+    // itself as its target's older animation nor be stepped twice.
+    if (!animation || std::ranges::find(FItems, animation) != FItems.end())
         return;
     for (Integer i = Count() - 1; i >= 0; --i) {
         if (i >= Count())
             continue;
         TNUXAnimation* running = FItems[size_t(i)];
-        if (running != animation && !running->IsCompatible(animation))
+        if (!running->IsCompatible(animation))
             TerminateListed(running);
     }
     FItems.push_back(animation);

@@ -165,7 +165,11 @@ TEST_F(V3AnimationTest, AnAnimationRunAgainResumesWhereItStood)
     GetAnimationManager()->Remove(fade); // paused
     Advance(500);
     fade->Run();
+    fade->Run(); // run again while running: still one animation, stepped once a tick
+    EXPECT_EQ(GetAnimationManager()->Count(), 1);
+    const int before = target.Invalidates;
     Advance(50);
+    EXPECT_EQ(target.Invalidates, before + 1);
     EXPECT_NEAR(fade->Progress(), 0.5f, 1e-5);
     fade->SetFinished(true);
     EXPECT_EQ(fade->Progress(), 1.0f);
