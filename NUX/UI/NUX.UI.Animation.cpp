@@ -1,9 +1,9 @@
 #include "NUX/UI/NUX.UI.Animation.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
+#include "Common/Common.Animation.h"
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Graphics/NUX.Graphics.Layers.h"
 #include "platform/rtl/RtlMath.h"
@@ -21,21 +21,6 @@ TNUXAnimationManager* GAnimationManager = nullptr;
 TNUXAnimationClock GClock = nullptr;
 
 Int64 Now() { return GClock ? GClock() : GetExactTickCount(); }
-
-Single LinearCurve(Single x) { return x; }
-
-Single AccelerateDecelerateCurve(Single x)
-{
-    const double d = double(x) - 1;
-    const double d3 = d * d * d;
-    return Single(1 - d3 * d3);
-}
-
-Single TanhCurve(Single x)
-{
-    static const double low = std::tanh(-3.0), range = 2 * std::tanh(3.0);
-    return Single((std::tanh(6 * double(x) - 3) - low) / range);
-}
 
 void FinalizeAnimation()
 {
@@ -69,14 +54,7 @@ const TUnit NUXUIAnimationUnit = {"NUX.UI.Animation", nullptr, FinalizeAnimation
 
 TNUXAnimationTransitionModeProc AnimationTransitionModeProc(TNUXAnimationTransitionMode AMode)
 {
-    switch (AMode) {
-    case ateAccelerateDecelerate:
-        return &AccelerateDecelerateCurve;
-    case ateTanh:
-        return &TanhCurve;
-    default:
-        return &LinearCurve;
-    }
+    return AnimationCurve(Integer(AMode));
 }
 
 void SetAnimationClock(TNUXAnimationClock AClock)
@@ -134,15 +112,10 @@ void TNUXAnimation::RestartTiming()
 
 void TNUXAnimation::Update()
 {
-    FCurrentTime = std::min(Now(), FFinishTime);
-    if (FFinished || FCurrentTime >= FFinishTime) {
-        FFinished = true;
-        FCurrentTime = FFinishTime;
-    }
-    // A duration of 0 is over at once.
-    const Int64 span = FFinishTime - FStartTime;
-    const Single x = span > 0 ? Single(double(FCurrentTime - FStartTime) / double(span)) : 1.0f;
-    FProgress = FTransitionModeProc(x);
+    const TAnimationStep step = AnimationStep(FStartTime, FFinishTime, FFinished, Now());
+    FCurrentTime = step.CurrentTime;
+    FFinished = step.Finished;
+    FProgress = FTransitionModeProc(step.Fraction);
     Animate();
 }
 

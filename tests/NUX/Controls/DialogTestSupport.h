@@ -1,37 +1,12 @@
 #pragma once
-// Modal dialogs driven from the application's idle passes (docs/ui.md).
+// Steps for the dialogs of NUX/Controls driven by a TDialogScript.
 #include <functional>
-#include <vector>
 
 #include "NUX/Controls/NUX.UI.Dialogs.File.h"
 #include "NUX/Controls/NUX.UI.Editors.Text.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "tests/NUX/UI/UITestSupport.h"
-
-// One step per idle pass of the modal loop; out of steps, it cancels the
-// dialog so that a fault cannot leave the loop running.
-struct TDialogScript : TObject {
-    std::vector<std::function<void()>> Steps;
-    size_t Next = 0;
-    bool RanOut = false;
-    void Idle(TObject*, bool&)
-    {
-        if (Next < Steps.size()) {
-            Steps[Next++]();
-            PostMessage(0, WM_NULL, 0, 0);
-        } else if (TForm* form = Screen->ActiveForm(); form && form->FormState().Contains(fsModal)) {
-            RanOut = true;
-            form->SetModalResult(mrCancel);
-            PostMessage(0, WM_NULL, 0, 0); // wakes the loop to see it
-        }
-    }
-    // The open modal form, as T.
-    template <class T>
-    static T* Modal()
-    {
-        return dynamic_cast<T*>(Screen->ActiveForm());
-    }
-};
+#include "tests/support/DialogScript.h"
 
 // The button of the open modal dialog with that caption, searched through
 // its panels too.

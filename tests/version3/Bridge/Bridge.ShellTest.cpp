@@ -1,0 +1,36 @@
+#include "version3/Bridge/Bridge.Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/platform/os/XdgTestSupport.h"
+
+namespace v3 {
+
+// Label links come from skins: only web and mail addresses and folders open.
+TEST(V3BridgeShellTest, OnlyWebAndMailAddressesAndFoldersAreOpened)
+{
+    TXdgSandbox sandbox;
+    const std::string folder = sandbox.Root + "/home/work";
+    std::filesystem::create_directories(folder);
+    struct {
+        UnicodeString text;
+        std::string opened; // "" when refused
+    } cases[] = {
+        {u"https://example.org/?q=1", "https://example.org/?q=1"},
+        {u"mailto:someone@example.org", "mailto:someone@example.org"},
+        {Utf8ToString(folder), folder},
+        {u"file:///etc/passwd", ""},
+        {u"javascript://%0Aalert(1)", ""},
+        {u"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShellOpenURL(c.text), !c.opened.empty()) << StringToUtf8(c.text);
+        if (!c.opened.empty()) {
+            EXPECT_EQ(sandbox.WaitForOpened(), std::vector<std::string>{c.opened});
+        }
+    }
+}
+
+} // namespace v3

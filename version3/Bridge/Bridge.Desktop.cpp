@@ -1,0 +1,43 @@
+#include "version3/Bridge/Bridge.Desktop.h"
+
+#include "NUX/Base/NUX.Classes.MessageWindow.h"
+#include "NUX/Base/NUX.Utils.Common.h"
+#include "NUX/UI/NUX.Utils.Desktop.h"
+#include "platform/classes/Units.h"
+
+namespace v3 {
+
+namespace {
+TNUXMonitor ValueOf(const ::TNUXMonitor* AMonitor)
+{
+    if (!AMonitor)
+        return {};
+    return TNUXMonitor{AMonitor->Handle(), AMonitor->BoundsRect(), AMonitor->WorkareaRect(), AMonitor->Primary()};
+}
+} // namespace
+
+void StartBridgeUnits()
+{
+    // The screen helper refreshes through the message window.
+    StartUnits({&NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit, &NUXUtilsDesktopUnit});
+}
+
+TPoint MouseCursorPos() { return ::MouseCursorPos(); }
+
+TSize MouseCursorSize() { return ::GetCursorSize(); }
+
+HWND WindowFromCursor() { return ::WindowFromCursor(); }
+
+TNUXMonitor MonitorGetByPoint(const TPoint& P)
+{
+    // The helper answers the nearest monitor for a point off all of them;
+    // this generation answers the primary one.
+    ::TNUXMonitor* monitor = ::MonitorGetByPoint(P);
+    if (monitor && !PtInRect(monitor->BoundsRect(), P))
+        monitor = ::MonitorGetDefault();
+    return ValueOf(monitor);
+}
+
+TRect MonitorGetBoundsByPoint(const TPoint& P) { return v3::MonitorGetByPoint(P).Bounds; }
+
+} // namespace v3
