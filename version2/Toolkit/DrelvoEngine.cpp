@@ -678,7 +678,7 @@ void TDrelvoMouseTracking::Add(TObject* AControl)
     if (!tracking || IsTracked(AControl))
         return;
     FControls.push_back(AControl);
-    tracking->MouseEnter();
+    tracking->TrackedMouseEnter();
     UpdateState();
 }
 
@@ -706,7 +706,7 @@ void TDrelvoMouseTracking::DoTimer()
         if (tracking->IsMouseAtControl())
             continue;
         Remove(control);
-        tracking->MouseLeave();
+        tracking->TrackedMouseLeave();
     }
 }
 

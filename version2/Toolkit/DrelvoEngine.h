@@ -39,11 +39,13 @@ struct IDrelvoAnimateControl : virtual IUnknown {
     virtual void Invalidate() = 0;
 };
 
+// Enter and leave have names of their own: the class library's controls
+// already have MouseEnter and MouseLeave for the window's own notifications.
 struct IDrelvoMouseTracking : virtual IUnknown {
     DECLARE_INTERFACE(IDrelvoMouseTracking, IUnknown, "{38A56452-B7C5-4B72-B872-84BAC2163EC7}")
     virtual bool IsMouseAtControl() = 0;
-    virtual void MouseEnter() = 0;
-    virtual void MouseLeave() = 0;
+    virtual void TrackedMouseEnter() = 0;
+    virtual void TrackedMouseLeave() = 0;
 };
 
 struct IDrelvoSkinDataListener : virtual IUnknown {
@@ -282,7 +284,7 @@ class TDrelvoMouseTracking : public TDrelvoCustomTimer {
     DECLARE_CLASS(TDrelvoMouseTracking, TDrelvoCustomTimer)
 public:
     // Only a control that offers IDrelvoMouseTracking: tracked and told
-    // MouseEnter.
+    // TrackedMouseEnter.
     void Add(TObject* AControl);
     bool Remove(TObject* AControl);
     bool IsTracked(TObject* AControl) const;
