@@ -140,12 +140,19 @@ TEST_F(V2DrelvoImageTest, BordersClipTheBitmapAndDisabledImagesAreGrey)
                          "bwww\n"
                          "bwrr\n"
                          "bwrr\n");
+    // Disabled, a bitmap with or without alpha is grey.
     image->SetEnabled(false);
-    Pump();
-    EXPECT_EQ(Corner(4), "bbbb\n"
-                         "bwww\n"
-                         "bwgg\n"
-                         "bwgg\n");
+    for (TPixelFormat format : {pf32bit, pf24bit}) {
+        blue->SetPixelFormat(format);
+        blue->SetPixels(TMyPixels(16 * 16, TMyPixel{240, 0, 0, 255}), true);
+        image->SetBitmap(blue.get());
+        Pump();
+        EXPECT_EQ(Corner(4), "bbbb\n"
+                             "bwww\n"
+                             "bwgg\n"
+                             "bwgg\n")
+            << (format == pf32bit ? "32" : "24") << " bits";
+    }
 }
 
 TEST_F(V2DrelvoImageTest, WithoutBitmapTheImageListsIconShows)
