@@ -1,18 +1,12 @@
 // ORVO2SE's UTF-16 INI file over any bytes: loading never fails, every typed
 // read of every key is safe, and what it saves loads and saves back to the
 // same bytes, in UTF-16 and in ANSI.
-#include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "version2/Toolkit/ORVOClasses.h"
 
 namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 std::string Save(v2::TORVOIniFileW* AIni, bool AAnsi)
 {
     TMemoryStream stream;

@@ -1,18 +1,12 @@
 // ORVO2SE's XML document over any bytes: the reader never raises, nesting
 // stays within its cap, every attribute lookup and text decoding is safe,
 // and what it saves reads again the same way.
-#include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "version2/Toolkit/MyXML.h"
 
 namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 std::string Save(v2::TMyXMLDocument* ADocument)
 {
     TMemoryStream stream;

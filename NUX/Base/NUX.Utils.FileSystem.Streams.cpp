@@ -1,5 +1,4 @@
 // The file streams of NUX.Utils.FileSystem.h.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <cstring>
 
 #include "NUX/Base/NUX.Utils.FileSystem.h"
+#include "platform/os/Files.h"
 #include "platform/rtl/Format.h"
 
 IMPLEMENT_CLASS(TNUXFileStream)
@@ -78,43 +78,9 @@ Int64 SaturatingAdd(Int64 base, Int64 offset)
 
 THandle WideFileOpen(const UnicodeString& fileName, Word mode, Cardinal rights)
 {
-    // O_NONBLOCK keeps a FIFO from holding the open until a peer appears.
-    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if ((mode & fmCreate) == fmCreate)
-        flags |= O_RDWR | O_CREAT | O_TRUNC;
-    else if ((mode & 3) == fmOpenRead)
-        flags |= O_RDONLY;
-    else if ((mode & 3) == fmOpenWrite)
-        flags |= O_WRONLY;
-    else if ((mode & 3) == fmOpenReadWrite)
-        flags |= O_RDWR;
-    else {
-        errno = EINVAL;
-        return -1;
-    }
-    std::string native;
-    if (!detail::ToNative(fileName, native))
-        return -1;
-    THandle handle;
-    do
-        handle = ::open(native.c_str(), flags, mode_t(rights ? rights & 07777 : 0666));
-    while (handle < 0 && errno == EINTR);
-    if (handle < 0)
-        return -1;
-    struct stat st;
-    int error = 0;
-    if (::fstat(handle, &st) != 0)
-        error = errno;
-    else if (S_ISDIR(st.st_mode))
-        error = EISDIR;
-    else if (::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0)
-        error = errno;
-    if (error) {
-        ::close(handle);
-        errno = error;
-        return -1;
-    }
-    return handle;
+        return FileCreate(fileName, rights ? rights & 07777 : 0666);
+    return FileOpen(fileName, mode);
 }
 
 // TNUXFileStream

@@ -12,6 +12,7 @@
 #include "platform/os/Locale.h"
 #include "platform/os/Shell.h"
 #include "platform/rtl/NumberText.h"
+#include "platform/rtl/StringUtils.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/win/Input.h"
@@ -226,14 +227,9 @@ void ReplaceChars(UnicodeString& AText, std::u16string_view AChars)
 
 UnicodeString TrimLine(std::u16string_view AText)
 {
-    size_t start = 0, end = AText.size();
-    while (start < end && AText[start] < 33)
-        ++start;
-    while (end > start && AText[end - 1] < 33)
-        --end;
-    std::u16string_view rest = AText.substr(start, end - start);
-    const auto control = std::find_if(rest.begin(), rest.end(), [](char16_t c) { return c < 10; });
-    return UnicodeString(rest.begin(), control);
+    UnicodeString line = Trim(AText);
+    line.erase(std::find_if(line.begin(), line.end(), [](char16_t c) { return c < 10; }), line.end());
+    return line;
 }
 
 void WideStrPLCopy(char16_t* ABuffer, std::u16string_view AText, Integer AMaxChars)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/classes/Stream.h"
+#include "platform/rtl/Exceptions.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/TestStreams.h"
 #include "version2/Toolkit/MyXML.h"
@@ -140,6 +141,7 @@ TEST_F(V2MyXMLTest, StreamsAndFiles)
     TTestFolder folder;
     Document->Root->AddChild("Layout v=\"1\"")->AddChild("Item");
     Document->SaveToFile(folder.Path("layout.xml"));
+    EXPECT_THROW(Document->SaveToFile(folder.Path("missing/layout.xml")), Exception) << "a failed save is reported";
     auto* read = New<TMyXMLDocument>();
     read->LoadFromFile(folder.Path("layout.xml"));
     EXPECT_TRUE(read->Loaded);

@@ -178,6 +178,11 @@ TEST(V2ORVOUtilsTest, ProgramNameAndSystem)
 {
     EXPECT_EQ(WideExtractFileName(ProgramFileName()), u"test_v2_Toolkit");
     EXPECT_EQ(ProgramPath() + u"test_v2_Toolkit", ProgramFileName());
+    const HMODULE library = WideLoadLibrary(u"libm.so.6");
+    ASSERT_NE(library, 0u);
+    EXPECT_EQ(WideExtractFileName(WideGetModuleFileName(library)), u"libm.so.6");
+    EXPECT_TRUE(WideFileExists(WideGetModuleFileName(library)));
+    FreeLibrary(library);
     EXPECT_EQ(GetWindowsVersion(), wv7);
     EXPECT_EQ(WideMessageBox(0, u"text", u"caption", MB_OKCANCEL), 0) << "no dialog presenter in the tests";
     EXPECT_TRUE(IsURL(u"HTTP://x"));
