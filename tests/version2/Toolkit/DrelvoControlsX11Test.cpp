@@ -6,13 +6,8 @@
 // (one command line). Elsewhere it skips.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include "platform/classes/Resources.h"
-#include "platform/vcl/Forms.h"
-#include "platform/win/x11/X11Backend.h"
-#include "tests/support/ScreenPixel.h"
-#include "tests/support/X11TestSupport.h"
+#include "tests/version2/Toolkit/DrelvoX11TestSupport.h"
 #include "version2/Toolkit/DrelvoBaseCtrls.h"
 #include "version2/Toolkit/DrelvoCtrls.h"
 
@@ -44,29 +39,15 @@ public:
     }
 };
 
-class V2DrelvoControlsX11Test : public testing::Test {
+class V2DrelvoControlsX11Test : public TDrelvoX11Test {
 protected:
     void SetUp() override
     {
-        ORVO_SKIP_WITHOUT_X11();
-        StartUnits({&X11Unit, &FormsUnit, &DrelvoEngineUnit});
-    }
-    void TearDown() override
-    {
-        if (IsUnitStarted(&X11Unit))
-            StopUnits();
+        TDrelvoX11Test::SetUp();
+        if (!IsSkipped())
+            StartUnits({&DrelvoEngineUnit});
     }
 };
-
-template <class F>
-bool PumpUntil(F done)
-{
-    for (int i = 0; i < 300 && !done(); ++i) {
-        Application->ProcessMessages();
-        usleep(10000);
-    }
-    return done();
-}
 
 TEST_F(V2DrelvoControlsX11Test, ThemedButtonsTheHintAndAPopupShowOnTheScreen)
 {
@@ -98,7 +79,8 @@ TEST_F(V2DrelvoControlsX11Test, ThemedButtonsTheHintAndAPopupShowOnTheScreen)
     auto* popup = New<TBluePopup>();
     popup->PopupAt(combo, 0);
     ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(hintAt.X + 3, hintAt.Y + 2) == 0xFFFFFF; })) << "the hint";
-    PumpUntil([] { return false; });
+    const TPoint below = combo->ClientToScreen({0, combo->Height() + 2});
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(below.X + 60, below.Y + 40) == 0xC0E0FF; })) << "the popup";
     X11Screenshot("v2-controls");
 
     EXPECT_EQ(at(plain, 0, 12), 0xFFFFFFu) << "plain: white left edge";
@@ -112,10 +94,8 @@ TEST_F(V2DrelvoControlsX11Test, ThemedButtonsTheHintAndAPopupShowOnTheScreen)
     const uint32_t bottom = ScreenPixel(hintAt.X + 3, hintAt.Y + hint->Height() - 3);
     EXPECT_LT(bottom & 0xFF, 0xF0u) << "the hint's gradient darkens downwards";
     EXPECT_LE(hint->Width(), 250 + 16);
-    const TPoint below = combo->ClientToScreen({0, combo->Height() + 2});
     EXPECT_EQ(popup->BoundsRect().Left, below.X);
     EXPECT_EQ(popup->BoundsRect().Top, below.Y);
-    EXPECT_EQ(ScreenPixel(below.X + 60, below.Y + 40), 0xC0E0FFu) << "the popup shows";
 
     Free(popup);
     Free(hint);
