@@ -5,6 +5,7 @@
 #include "platform/gfx/Paint.h"
 #include "platform/gfx/Raster.h"
 #include "platform/gfx/Region.h"
+#include "platform/gfx/SysColors.h"
 
 using namespace detail;
 
@@ -58,16 +59,49 @@ struct TRoundShape {
         return t < 0 ? (A + 1) / 2 : (A - t) / 2;
     }
 
-    // The cut of the area left inside an outline pen wide: pixels within pen
-    // steps (horizontal plus vertical) of the outside belong to the outline.
-    Int64 InnerCut(Int64 y, Int64 pen) const
+};
+
+// The ellipse inside [Left, Right) x [Top, Bottom): the pixels whose centres
+// lie inside it or on it.
+struct TEllipseShape {
+    Int64 Left, Top, Right, Bottom;
+
+    // Pixels left out at each end of row y; kNoRow outside the shape.
+    Int64 Cut(Int64 y) const
     {
-        Int64 c = 0;
-        for (Int64 j = y - pen; j <= y + pen; ++j)
-            c = std::max(c, Cut(j) + pen - (j < y ? y - j : j - y));
-        return c;
+        const Int64 w = Right - Left, h = Bottom - Top;
+        if (y < Top || y >= Bottom || w <= 0)
+            return kNoRow;
+        // In doubled coordinates from the centre, the pixel c from the left
+        // end is 2c + 1 - w across and dy down: inside when
+        // (w - 1 - 2c)^2 h^2 <= w^2 (h^2 - dy^2).
+        const Int64 dy = std::abs(2 * y + 1 - (Top + Bottom));
+        const TWide hh = TWide(h) * TWide(h);
+        const TWide rhs = TWide(w) * TWide(w) * (hh - TWide(dy) * TWide(dy));
+        auto fits = [&](Int64 c) {
+            const Int64 dx = std::abs(w - 1 - 2 * c);
+            return TWide(dx) * TWide(dx) * hh <= rhs;
+        };
+        const double half = double(w) / 2 * std::sqrt(1.0 - (double(dy) / double(h)) * (double(dy) / double(h)));
+        Int64 c = std::clamp<Int64>(Int64((double(w) - 1 - 2 * half) / 2), 0, (w - 1) / 2);
+        while (c > 0 && fits(c - 1))
+            --c;
+        while (c <= (w - 1) / 2 && !fits(c))
+            ++c;
+        return c > (w - 1) / 2 ? (w + 1) / 2 : c;
     }
 };
+
+// The cut of the area left inside an outline pen wide: pixels within pen
+// steps (horizontal plus vertical) of the outside belong to the outline.
+template <class S>
+Int64 InnerCut(const S& s, Int64 y, Int64 pen)
+{
+    Int64 c = 0;
+    for (Int64 j = y - pen; j <= y + pen; ++j)
+        c = std::max(c, s.Cut(j) + pen - (j < y ? y - j : j - y));
+    return c;
+}
 
 // Calls fn(y0, y1, cut) for runs of rows in [y0, y1) that share one cut.
 template <class C, class F>
@@ -98,8 +132,8 @@ struct TDrawBounds {
 };
 
 // Fills the rows of the shape with the brush, cut as cutOf(y) says.
-template <class C>
-void FillRoundRows(TGdiDC& dc, const TRoundShape& s, const TGdiBrush& brush, C&& cutOf)
+template <class S, class C>
+void FillRoundRows(TGdiDC& dc, const S& s, const TGdiBrush& brush, C&& cutOf)
 {
     TDrawBounds d(dc);
     ForRowRuns(d.Y(s.Top), d.Y(s.Bottom), cutOf, [&](Int64 y0, Int64 y1, Int64 cut) {
@@ -108,12 +142,13 @@ void FillRoundRows(TGdiDC& dc, const TRoundShape& s, const TGdiBrush& brush, C&&
     });
 }
 
-void DrawRoundOutline(TGdiDC& dc, const TRoundShape& s, const TGdiPen& pen)
+template <class S>
+void DrawRoundOutline(TGdiDC& dc, const S& s, const TGdiPen& pen)
 {
     TDrawBounds d(dc);
     for (Int64 y = d.Y(s.Top), end = d.Y(s.Bottom); y < end; ++y) {
         Int64 outer = s.Cut(y);
-        Int64 inner = s.InnerCut(y, pen.Width);
+        Int64 inner = InnerCut(s, y, pen.Width);
         if (s.Left + inner >= s.Right - inner) {
             FillSolid(dc, d.Rect(s.Left + outer, y, s.Right - outer, y + 1), pen.Color);
             continue;
@@ -174,6 +209,66 @@ void FillPolygon(TGdiDC& dc, const std::vector<POINT>& pts, const TGdiBrush& bru
     }
 }
 
+// Fills the shape inside the pen's outline with the brush, then draws the
+// outline; with the null pen only the brush fills the shape, a pixel smaller
+// to the right and bottom. makeShape(left, top, right, bottom) makes the
+// shape in bitmap pixels.
+template <class M>
+BOOL DrawClosedShape(HDC hdc, const RECT& logical, M&& makeShape)
+{
+    auto dc = Find<TGdiDC>(hdc);
+    if (!dc)
+        return false;
+    RECT r = dc->ToSurface(logical);
+    const TGdiPen& pen = *dc->S.Pen;
+    const TGdiBrush& brush = *dc->S.Brush;
+    if (pen.Style == PS_NULL) {
+        auto s = makeShape(r.left, r.top, Int64(r.right) - 1, Int64(r.bottom) - 1);
+        if (brush.Style != BS_NULL)
+            FillRoundRows(*dc, s, brush, [&](Int64 y) { return s.Cut(y); });
+        return true;
+    }
+    auto s = makeShape(r.left, r.top, r.right, r.bottom);
+    if (brush.Style != BS_NULL)
+        FillRoundRows(*dc, s, brush, [&](Int64 y) { return InnerCut(s, y, pen.Width); });
+    DrawRoundOutline(*dc, s, pen);
+    return true;
+}
+
+// A sunken button frame over the shape: two rings, shadowed on their upper
+// left half and lit on the lower right, around the face; where marked(x, y)
+// the face shows the mark when the state is checked.
+template <class S, class F>
+void DrawButtonFrame(TGdiDC& dc, const S& s, UINT state, F&& marked)
+{
+    const bool inactive = (state & DFCS_INACTIVE) != 0;
+    const bool checked = (state & DFCS_CHECKED) != 0;
+    const COLORREF face = GetSysColor(inactive || (state & DFCS_PUSHED) ? COLOR_BTNFACE : COLOR_WINDOW);
+    const COLORREF mark = GetSysColor(inactive ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT);
+    const Int64 diagonal = s.Left + s.Top + (s.Right - s.Left) - 1;
+    TDrawBounds d(dc);
+    for (Int64 y = d.Y(s.Top), end = d.Y(s.Bottom); y < end; ++y) {
+        const Int64 cuts[] = {s.Cut(y), InnerCut(s, y, 1), InnerCut(s, y, 2)};
+        auto colourAt = [&](Int64 x) {
+            const bool upperLeft = x + y < diagonal;
+            if (x < s.Left + cuts[1] || x >= s.Right - cuts[1])
+                return GetSysColor(upperLeft ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
+            if (x < s.Left + cuts[2] || x >= s.Right - cuts[2])
+                return GetSysColor(upperLeft ? COLOR_3DDKSHADOW : COLOR_3DLIGHT);
+            return checked && marked(x, y) ? mark : face;
+        };
+        const Int64 x0 = d.X(s.Left + cuts[0]), x1 = d.X(s.Right - cuts[0]);
+        for (Int64 x = x0; x < x1;) {
+            const COLORREF c = colourAt(x);
+            Int64 runEnd = x + 1;
+            while (runEnd < x1 && colourAt(runEnd) == c)
+                ++runEnd;
+            FillSolid(dc, d.Rect(x, y, runEnd, y + 1), c);
+            x = runEnd;
+        }
+    }
+}
+
 } // namespace
 
 HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int w, int h)
@@ -200,22 +295,45 @@ HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int w, int h)
 
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int w, int h)
 {
+    return DrawClosedShape(hdc, RECT{left, top, right, bottom},
+                           [&](Int64 l, Int64 t, Int64 r, Int64 b) { return TRoundShape(l, t, r, b, w, h); });
+}
+
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
+{
+    return DrawClosedShape(hdc, RECT{left, top, right, bottom},
+                           [](Int64 l, Int64 t, Int64 r, Int64 b) { return TEllipseShape{l, t, r, b}; });
+}
+
+BOOL DrawFrameControl(HDC hdc, const RECT* rect, UINT type, UINT state)
+{
     auto dc = Find<TGdiDC>(hdc);
-    if (!dc)
+    const UINT style = state & 0xFF;
+    if (!dc || !rect || type != DFC_BUTTON || (style != DFCS_BUTTONCHECK && style != DFCS_BUTTONRADIO))
         return false;
-    RECT r = dc->ToSurface(RECT{left, top, right, bottom});
-    const TGdiPen& pen = *dc->S.Pen;
-    const TGdiBrush& brush = *dc->S.Brush;
-    if (pen.Style == PS_NULL) {
-        TRoundShape s(r.left, r.top, Int64(r.right) - 1, Int64(r.bottom) - 1, w, h);
-        if (brush.Style != BS_NULL)
-            FillRoundRows(*dc, s, brush, [&](Int64 y) { return s.Cut(y); });
+    const RECT r = dc->ToSurface(*rect);
+    const Int64 side = std::min<Int64>(Int64(r.right) - r.left, Int64(r.bottom) - r.top);
+    if (side <= 0)
         return true;
+    const Int64 left = r.left + (Int64(r.right) - r.left - side) / 2;
+    const Int64 top = r.top + (Int64(r.bottom) - r.top - side) / 2;
+    if (style == DFCS_BUTTONRADIO) {
+        const Int64 inset = side / 3;
+        const TEllipseShape dot{left + inset, top + inset, left + side - inset, top + side - inset};
+        DrawButtonFrame(*dc, TEllipseShape{left, top, left + side, top + side}, state, [&](Int64 x, Int64 y) {
+            const Int64 cut = dot.Cut(y);
+            return x >= dot.Left + cut && x < dot.Right - cut;
+        });
+    } else {
+        // The tick: seven columns of three pixels, falling two rows and
+        // rising four, centred in the box.
+        static constexpr Int64 TickTops[] = {2, 3, 4, 3, 2, 1, 0};
+        const Int64 tickLeft = left + (side - 7) / 2, tickTop = top + (side - 7) / 2;
+        DrawButtonFrame(*dc, TRoundShape(left, top, left + side, top + side, 0, 0), state, [&](Int64 x, Int64 y) {
+            const Int64 column = x - tickLeft, row = y - tickTop;
+            return column >= 0 && column < 7 && row >= TickTops[column] && row < TickTops[column] + 3;
+        });
     }
-    TRoundShape s(r.left, r.top, r.right, r.bottom, w, h);
-    if (brush.Style != BS_NULL)
-        FillRoundRows(*dc, s, brush, [&](Int64 y) { return s.InnerCut(y, pen.Width); });
-    DrawRoundOutline(*dc, s, pen);
     return true;
 }
 

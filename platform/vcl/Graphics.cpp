@@ -604,6 +604,28 @@ TBitmap::~TBitmap()
         DeleteObject(FHandle);
 }
 
+void TBitmap::Assign(TPersistent* source)
+{
+    auto* other = dynamic_cast<TBitmap*>(source);
+    if (source && !other) {
+        TPersistent::Assign(source);
+        return;
+    }
+    if (other == this)
+        return;
+    Reformat(0, 0, other ? other->FPixelFormat : FPixelFormat);
+    if (!other)
+        return;
+    FAlphaFormat = other->FAlphaFormat;
+    Reformat(other->FWidth, other->FHeight, FPixelFormat);
+    DIBSECTION ds;
+    if (FHandle && GetObject(FHandle, sizeof ds, &ds) == int(sizeof ds)) {
+        for (Integer y = 0; y < FHeight; ++y)
+            std::memcpy(ScanLine(y), other->ScanLine(y), size_t(ds.dsBm.bmWidthBytes));
+        Changed();
+    }
+}
+
 TCanvas* TBitmap::Canvas()
 {
     if (!FCanvas)

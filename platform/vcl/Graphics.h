@@ -289,6 +289,9 @@ public:
     TBitmap() = default;
     TBitmap(Integer width, Integer height);
     ~TBitmap() override;
+    // From another bitmap: its size, pixel and alpha formats and pixels; nil
+    // empties the bitmap. Anything else as TPersistent does.
+    void Assign(TPersistent* source) override;
 
     Integer Width() const { return FWidth; }
     Integer Height() const { return FHeight; }

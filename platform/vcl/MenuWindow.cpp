@@ -32,9 +32,18 @@ private:
 
     static LRESULT StaticWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    // Measures every entry; owner-drawn ones through their items' events.
     void Measure();
+    // The width of a row with that caption and shortcut text.
+    static Integer RowWidth(Integer textWidth, Integer shortCutWidth)
+    {
+        return GutterWidth + TextGap + textWidth + (shortCutWidth ? ShortCutGap + shortCutWidth : 0) + ArrowWidth;
+    }
     void Paint(HDC dc);
+    // Owner-drawn entries draw through their items' events.
     void PaintEntry(HDC dc, const TEntry& entry, bool selected);
+    void PaintSubmenuArrow(HDC dc, const TEntry& entry, COLORREF color);
+    static COLORREF MenuTextColour(const TMenuItem* item, bool selected);
     Integer EntryAt(POINT client) const;
     void Select(Integer index);
     // The next selectable entry from the selection in direction step (+1, -1),
@@ -92,27 +101,41 @@ void TMenuWindow::Measure()
     TEXTMETRICW tm;
     GetTextMetrics(dc, &tm);
     const Integer itemHeight = std::max<Integer>(tm.tmHeight + ItemPadding, 16 + 4);
-    Integer textWidth = 0, top = 0;
+    Integer textWidth = 0, ownerWidth = 0, top = 0;
     for (TEntry& e : FEntries) {
         e.Top = top;
         e.Height = e.Item->IsLine() ? SeparatorHeight : itemHeight;
-        top += e.Height;
-        if (e.Item->IsLine())
-            continue;
-        SelectObject(dc, e.Item->Default() ? FBoldFont : FFont);
-        RECT r{0, 0, 0, 0};
-        DrawText(dc, e.Item->Caption().c_str(), int(e.Item->Caption().size()), &r, DT_SINGLELINE | DT_CALCRECT);
-        textWidth = std::max<Integer>(textWidth, r.right);
-        const UnicodeString shortCut = ShortCutToText(e.Item->ShortCut());
-        if (!shortCut.empty()) {
-            SIZE size;
-            GetTextExtentPoint32(dc, shortCut.c_str(), int(shortCut.size()), &size);
-            FShortCutWidth = std::max<Integer>(FShortCutWidth, size.cx);
+        Integer width = 0, shortCutWidth = 0;
+        if (!e.Item->IsLine()) {
+            SelectObject(dc, e.Item->Default() ? FBoldFont : FFont);
+            RECT r{0, 0, 0, 0};
+            DrawText(dc, e.Item->Caption().c_str(), int(e.Item->Caption().size()), &r, DT_SINGLELINE | DT_CALCRECT);
+            width = r.right;
+            const UnicodeString shortCut = ShortCutToText(e.Item->ShortCut());
+            if (!shortCut.empty()) {
+                SIZE size;
+                GetTextExtentPoint32(dc, shortCut.c_str(), int(shortCut.size()), &size);
+                shortCutWidth = size.cx;
+            }
         }
+        if (e.Item->OnMeasureItem()) {
+            // The item measures itself from the size it would have alone.
+            Integer ownWidth = RowWidth(width, shortCutWidth);
+            TCanvas canvas;
+            canvas.SetHandle(dc);
+            e.Item->OnMeasureItem()(e.Item, &canvas, ownWidth, e.Height);
+            canvas.SetHandle(0);
+            e.Height = std::max<Integer>(e.Height, 0);
+            ownerWidth = std::max(ownerWidth, ownWidth);
+        } else {
+            textWidth = std::max(textWidth, width);
+            FShortCutWidth = std::max(FShortCutWidth, shortCutWidth);
+        }
+        top += e.Height;
     }
     SelectObject(dc, old);
     DeleteDC(dc);
-    FWidth = GutterWidth + TextGap + textWidth + (FShortCutWidth ? ShortCutGap + FShortCutWidth : 0) + ArrowWidth;
+    FWidth = std::max(RowWidth(textWidth, FShortCutWidth), ownerWidth);
     FHeight = top;
 }
 
@@ -352,6 +375,24 @@ void TMenuWindow::PaintEntry(HDC dc, const TEntry& entry, bool selected)
 {
     TMenuItem* item = entry.Item;
     const RECT r{0, entry.Top, FWidth, entry.Top + entry.Height};
+    if (item->OnDrawItem()) {
+        TOwnerDrawState state;
+        if (selected)
+            state.Include(odSelected);
+        if (!item->Enabled())
+            state.Include(odGrayed).Include(odDisabled);
+        if (item->Checked())
+            state.Include(odChecked);
+        if (item->Default())
+            state.Include(odDefault);
+        TCanvas canvas;
+        canvas.SetHandle(dc);
+        item->OnDrawItem()(item, &canvas, Rect(r.left, r.top, r.right, r.bottom), state);
+        canvas.SetHandle(0);
+        if (item->Count() > 0)
+            PaintSubmenuArrow(dc, entry, MenuTextColour(item, selected));
+        return;
+    }
     if (item->IsLine()) {
         const Integer y = entry.Top + entry.Height / 2;
         const RECT shadow{GutterWidth, y - 1, FWidth - 2, y}, light{GutterWidth, y, FWidth - 2, y + 1};
@@ -361,9 +402,7 @@ void TMenuWindow::PaintEntry(HDC dc, const TEntry& entry, bool selected)
     }
     if (selected)
         FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
-    const COLORREF color = !item->Enabled() ? GetSysColor(COLOR_GRAYTEXT)
-                           : selected       ? GetSysColor(COLOR_HIGHLIGHTTEXT)
-                                            : GetSysColor(COLOR_MENUTEXT);
+    const COLORREF color = MenuTextColour(item, selected);
     SetTextColor(dc, color);
     const Integer midY = entry.Top + entry.Height / 2;
 
@@ -408,16 +447,28 @@ void TMenuWindow::PaintEntry(HDC dc, const TEntry& entry, bool selected)
         DrawText(dc, shortCut.c_str(), int(shortCut.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
     SelectObject(dc, oldFont);
 
-    if (item->Count() > 0) {
-        HBRUSH brush = CreateSolidBrush(color);
-        HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
-        const Integer ax = FWidth - ArrowWidth / 2 - 2;
-        const POINT arrow[] = {{ax, midY - 4}, {ax + 4, midY}, {ax, midY + 4}};
-        Polygon(dc, arrow, 3);
-        SelectObject(dc, oldBrush);
-        SelectObject(dc, oldPen);
-        DeleteObject(brush);
-    }
+    if (item->Count() > 0)
+        PaintSubmenuArrow(dc, entry, color);
+}
+
+COLORREF TMenuWindow::MenuTextColour(const TMenuItem* item, bool selected)
+{
+    return !item->Enabled() ? GetSysColor(COLOR_GRAYTEXT)
+           : selected       ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                            : GetSysColor(COLOR_MENUTEXT);
+}
+
+void TMenuWindow::PaintSubmenuArrow(HDC dc, const TEntry& entry, COLORREF color)
+{
+    const Integer midY = entry.Top + entry.Height / 2;
+    HBRUSH brush = CreateSolidBrush(color);
+    HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    const Integer ax = FWidth - ArrowWidth / 2 - 2;
+    const POINT arrow[] = {{ax, midY - 4}, {ax + 4, midY}, {ax, midY + 4}};
+    Polygon(dc, arrow, 3);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(brush);
 }
 
 } // namespace

@@ -35,6 +35,8 @@ IMPLEMENT_CLASS(TMenuItem, [](TClassBuilder<TMenuItem>& c) {
         .Default(true)
         .Stored(&TMenuItem::IsVisibleStored);
     c.Property(u"OnClick", &TMenuItem::OnClick, &TMenuItem::SetOnClick).Stored(&TMenuItem::IsOnClickStored);
+    c.Property(u"OnMeasureItem", &TMenuItem::OnMeasureItem, &TMenuItem::SetOnMeasureItem);
+    c.Property(u"OnDrawItem", &TMenuItem::OnDrawItem, &TMenuItem::SetOnDrawItem);
     c.Property(u"Command", &TMenuItem::Command).Public();
 })
 IMPLEMENT_CLASS(TMenu, [](TClassBuilder<TMenu>& c) {

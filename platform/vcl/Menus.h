@@ -79,6 +79,13 @@ protected:
 };
 
 DECLARE_ENUM(TMenuBreak, mbNone, mbBreak, mbBarBreak)
+// How an owner-drawn item stands when it is drawn.
+DECLARE_ENUM(TOwnerDrawStateFlag, odSelected, odGrayed, odDisabled, odChecked, odDefault)
+using TOwnerDrawState = TSet<TOwnerDrawStateFlag>;
+// Width and Height come in as the menu's own measure of the item.
+using TMenuMeasureItemEvent = TEvent<void(TObject* Sender, TCanvas* ACanvas, Integer& Width, Integer& Height)>;
+// ARect is the item's whole row; the menu has filled it with its background.
+using TMenuDrawItemEvent = TEvent<void(TObject* Sender, TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State)>;
 DECLARE_ENUM(TMenuAutoFlag, maAutomatic, maManual, maParent)
 DECLARE_ENUM(TFindItemKind, fkCommand, fkHandle, fkShortCut)
 
@@ -167,6 +174,13 @@ public:
 
     const TNotifyEvent& OnClick() const { return FOnClick; }
     void SetOnClick(const TNotifyEvent& Value) { FOnClick = Value; }
+    // Owner drawing: the popup menu asks an item that has these events for
+    // its size and lets it draw itself, separators included; the submenu
+    // arrow is still the menu's.
+    const TMenuMeasureItemEvent& OnMeasureItem() const { return FOnMeasureItem; }
+    void SetOnMeasureItem(const TMenuMeasureItemEvent& Value) { FOnMeasureItem = Value; }
+    const TMenuDrawItemEvent& OnDrawItem() const { return FOnDrawItem; }
+    void SetOnDrawItem(const TMenuDrawItemEvent& Value) { FOnDrawItem = Value; }
 
     // Streams: the parent is the parent item, or the menu for top-level items.
     TComponent* GetParentComponent() const override;
@@ -221,6 +235,8 @@ private:
     Word FCommand = 0;
     TMenuActionLink* FActionLink = nullptr;
     TNotifyEvent FOnClick;
+    TMenuMeasureItemEvent FOnMeasureItem;
+    TMenuDrawItemEvent FOnDrawItem;
 };
 
 DECLARE_EXCEPTION(EMenuError, Exception);

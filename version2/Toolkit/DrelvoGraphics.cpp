@@ -641,7 +641,8 @@ void DrawBitmapOnDC(HDC DC, Integer X, Integer Y, TBitmap* ABitmap, bool AColore
 {
     if (ABitmap->Empty())
         return;
-    if (ABitmap->PixelFormat() != pf32bit) {
+    const bool alpha = ABitmap->PixelFormat() == pf32bit;
+    if (!alpha && AColored) {
         DrawBitmapAt(DC, ABitmap, {X, Y});
         return;
     }
@@ -649,6 +650,14 @@ void DrawBitmapOnDC(HDC DC, Integer X, Integer Y, TBitmap* ABitmap, bool AColore
     TMyAreaBuffer area(DC, {X, Y, X + ABitmap->Width(), Y + ABitmap->Height()});
     if (!area.Valid())
         return;
+    if (!alpha) {
+        // Copied as it is, only grey.
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            GrayPixel(pixels[i]);
+            area.Pixels()[i] = TMyPixel{pixels[i].rgbBlue, pixels[i].rgbGreen, pixels[i].rgbRed, 0};
+        }
+        return;
+    }
     for (size_t i = 0; i < pixels.size(); ++i) {
         if (IsKeyColorPixel(pixels[i]))
             continue;

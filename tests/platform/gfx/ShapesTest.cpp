@@ -219,3 +219,164 @@ TEST(GdiShapes, PolygonAlternateRuleLeavesStarCentreEmpty)
     for (const auto& p : probes)
         EXPECT_EQ(s.At(p.X, p.Y) != 0, p.Filled) << p.X << ", " << p.Y;
 }
+
+TEST(GdiShapes, EllipseFillOutlineAndNullPen)
+{
+    TTestSurface s(10, 6);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+    HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+    SelectObject(s.DC, pen);
+    SelectObject(s.DC, brush);
+    // A dot of six: round, not the square that a corner rule leaves.
+    const char* dotOfSix = ".####.....\n"
+                           "######....\n"
+                           "######....\n"
+                           "######....\n"
+                           "######....\n"
+                           ".####.....\n";
+    EXPECT_TRUE(Ellipse(s.DC, 0, 0, 6, 6));
+    EXPECT_EQ(s.Mask(), dotOfSix);
+    EXPECT_EQ(s.At(2, 2), 0x000000FFu);
+
+    // Wider than high, outline only, drawn with a window origin.
+    s.Fill(0);
+    SelectObject(s.DC, GetStockObject(WHITE_PEN));
+    SelectObject(s.DC, GetStockObject(NULL_BRUSH));
+    SetWindowOrgEx(s.DC, 5, 5, nullptr);
+    Ellipse(s.DC, 5, 5, 15, 11);
+    SetWindowOrgEx(s.DC, 0, 0, nullptr);
+    EXPECT_EQ(s.Mask(), "..######..\n"
+                        ".#......#.\n"
+                        "#........#\n"
+                        "#........#\n"
+                        ".#......#.\n"
+                        "..######..\n");
+
+    // The null pen fills a pixel less to the right and bottom.
+    s.Fill(0);
+    SelectObject(s.DC, GetStockObject(NULL_PEN));
+    SelectObject(s.DC, GetStockObject(WHITE_BRUSH));
+    Ellipse(s.DC, 0, 0, 7, 7);
+    EXPECT_EQ(s.Mask(), dotOfSix);
+    // Empty and reversed rectangles draw nothing; a bad DC fails.
+    s.Fill(0);
+    SelectObject(s.DC, GetStockObject(WHITE_PEN));
+    Ellipse(s.DC, 3, 3, 3, 6);
+    EXPECT_EQ(s.Mask().find('#'), std::string::npos);
+    EXPECT_FALSE(Ellipse(0, 0, 0, 4, 4));
+    SelectObject(s.DC, GetStockObject(BLACK_PEN));
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
+
+namespace {
+
+// One letter per pixel for the colours of frame controls: Shadow, Dark
+// shadow, Light, White (the highlight and the window), face, x for window
+// text; '.' for anything else.
+std::string FrameColours(TTestSurface& s)
+{
+    const std::pair<int, char> letters[] = {{COLOR_BTNSHADOW, 'S'}, {COLOR_3DDKSHADOW, 'D'}, {COLOR_3DLIGHT, 'L'},
+                                            {COLOR_WINDOW, 'W'},     {COLOR_BTNFACE, 'f'},    {COLOR_WINDOWTEXT, 'x'}};
+    std::string out;
+    for (int y = 0; y < s.Height; ++y) {
+        for (int x = 0; x < s.Width; ++x) {
+            char c = '.';
+            for (auto [index, letter] : letters) {
+                const COLORREF colour = GetSysColor(index);
+                if (s.At(x, y) == Argb(0, GetRValue(colour), GetGValue(colour), GetBValue(colour)))
+                    c = letter;
+            }
+            out += c;
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(GdiShapes, FrameControlCheckBoxAndRadio)
+{
+    TTestSurface s(13, 13);
+    s.Fill(0xFF000001u);
+    RECT r{0, 0, 13, 13};
+    EXPECT_TRUE(DrawFrameControl(s.DC, &r, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED));
+    EXPECT_EQ(FrameColours(s), "SSSSSSSSSSSSW\n"
+                               "SDDDDDDDDDDLW\n"
+                               "SDWWWWWWWWWLW\n"
+                               "SDWWWWWWWxWLW\n"
+                               "SDWWWWWWxxWLW\n"
+                               "SDWxWWWxxxWLW\n"
+                               "SDWxxWxxxWWLW\n"
+                               "SDWxxxxxWWWLW\n"
+                               "SDWWxxxWWWWLW\n"
+                               "SDWWWxWWWWWLW\n"
+                               "SDWWWWWWWWWLW\n"
+                               "SLLLLLLLLLLLW\n"
+                               "WWWWWWWWWWWWW\n");
+    s.Fill(0xFF000001u);
+    EXPECT_TRUE(DrawFrameControl(s.DC, &r, DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED));
+    EXPECT_EQ(FrameColours(s), "....SSSSS....\n"
+                               "..SSDDDDDSS..\n"
+                               ".SDDWWWWWDLW.\n"
+                               ".SDWWWWWWWLW.\n"
+                               "SDWWWxxxWWWLW\n"
+                               "SDWWxxxxxWWLW\n"
+                               "SDWWxxxxxWWLW\n"
+                               "SDWWxxxxxWWLW\n"
+                               "SDWWWxxxWWWLW\n"
+                               ".SDWWWWWWWLW.\n"
+                               ".SLLWWWWWLLW.\n"
+                               "..WWLLLLLWW..\n"
+                               "....WWWWW....\n");
+}
+
+TEST(GdiShapes, FrameControlStatesAndBadRequests)
+{
+    // The face at (4, 3) and the mark at (5, 7) of a check box, (6, 6) of a radio.
+    struct TCase {
+        UINT State;
+        char Face, CheckMark, RadioMark;
+    };
+    const TCase cases[] = {
+        {0, 'W', 'W', 'W'},
+        {DFCS_CHECKED, 'W', 'x', 'x'},
+        {DFCS_PUSHED, 'f', 'f', 'f'},
+        {DFCS_PUSHED | DFCS_CHECKED, 'f', 'x', 'x'},
+        {DFCS_INACTIVE | DFCS_CHECKED, 'f', 'S', 'S'},
+    };
+    TTestSurface s(13, 13);
+    RECT r{0, 0, 13, 13};
+    auto at = [&](int x, int y) { return FrameColours(s)[size_t(y * 14 + x)]; };
+    for (const TCase& c : cases) {
+        s.Fill(0);
+        DrawFrameControl(s.DC, &r, DFC_BUTTON, DFCS_BUTTONCHECK | c.State);
+        EXPECT_EQ(at(4, 3), c.Face) << c.State;
+        EXPECT_EQ(at(5, 7), c.CheckMark) << c.State;
+        s.Fill(0);
+        DrawFrameControl(s.DC, &r, DFC_BUTTON, DFCS_BUTTONRADIO | c.State);
+        EXPECT_EQ(at(4, 3), c.Face) << c.State;
+        EXPECT_EQ(at(6, 6), c.RadioMark) << c.State;
+    }
+
+    // A wide rectangle centres the square box; the window origin applies.
+    TTestSurface wide(9, 5);
+    wide.Fill(0xFF000001u);
+    SetWindowOrgEx(wide.DC, 10, 10, nullptr);
+    RECT w{10, 10, 19, 15};
+    EXPECT_TRUE(DrawFrameControl(wide.DC, &w, DFC_BUTTON, DFCS_BUTTONCHECK));
+    EXPECT_EQ(FrameColours(wide), "..SSSSW..\n"
+                                  "..SDDLW..\n"
+                                  "..SDWLW..\n"
+                                  "..SLLLW..\n"
+                                  "..WWWWW..\n");
+
+    // Other kinds and button styles are not drawn.
+    s.Fill(0);
+    EXPECT_FALSE(DrawFrameControl(s.DC, &r, 1, DFCS_BUTTONCHECK)); // a caption button
+    EXPECT_FALSE(DrawFrameControl(s.DC, &r, DFC_BUTTON, 0x0010));   // a push button
+    EXPECT_FALSE(DrawFrameControl(s.DC, nullptr, DFC_BUTTON, DFCS_BUTTONCHECK));
+    EXPECT_FALSE(DrawFrameControl(0, &r, DFC_BUTTON, DFCS_BUTTONCHECK));
+    EXPECT_EQ(s.Mask().find('#'), std::string::npos);
+}

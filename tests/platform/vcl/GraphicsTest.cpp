@@ -128,6 +128,34 @@ TEST(Graphics, BitmapsKeepTheirPixelsAcrossChanges)
     EXPECT_EQ(GetCurrentObject(dc, OBJ_BITMAP), drawn.Handle());
 }
 
+TEST(Graphics, BitmapsAssignCopiesOfOtherBitmaps)
+{
+    TBitmap source(3, 2);
+    source.SetPixelFormat(pf32bit);
+    source.SetAlphaFormat(afDefined);
+    Pixels(source)[0] = 0x80102030;
+    Pixels(source)[5] = 0x11223344;
+    TBitmap copy(7, 7);
+    copy.SetPixelFormat(pf24bit);
+    TEventCounter counter;
+    copy.OnChange = counter.Event();
+    copy.Assign(&source);
+    EXPECT_EQ(copy.Width(), 3);
+    EXPECT_EQ(copy.Height(), 2);
+    EXPECT_EQ(copy.PixelFormat(), pf32bit);
+    EXPECT_EQ(copy.AlphaFormat(), afDefined);
+    EXPECT_EQ(Pixels(copy)[0], 0x80102030u);
+    EXPECT_EQ(Pixels(copy)[5], 0x11223344u);
+    EXPECT_GT(counter.Count, 0);
+    Pixels(copy)[0] = 0;
+    EXPECT_EQ(Pixels(source)[0], 0x80102030u) << "a copy, not a share";
+
+    copy.Assign(nullptr);
+    EXPECT_TRUE(copy.Empty());
+    TFont font;
+    EXPECT_THROW(copy.Assign(&font), EConvertError);
+}
+
 TEST(Graphics, AlphaFormatConvertsPixels)
 {
     TBitmap bmp(2, 1);

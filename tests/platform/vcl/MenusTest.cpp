@@ -382,6 +382,96 @@ TEST_F(MenusPopupTest, APopupStaysOnTheMonitor)
     EXPECT_EQ(Shown.bottom, 1030) << "and above it";
 }
 
+namespace {
+
+// Owner drawing that fills each item in a colour of its own and logs what the
+// menu asked.
+struct TOwnerDrawing : TObject {
+    std::string Log;
+    void Measure(TObject* sender, TCanvas* canvas, Integer& width, Integer& height)
+    {
+        auto* item = static_cast<TMenuItem*>(sender);
+        Log += "measure " + StringToUtf8(item->Caption()) + " " + std::to_string(height) + ";";
+        if (item->IsLine()) {
+            height = 5;
+        } else {
+            width = 200;
+            height = 30;
+        }
+    }
+    void Draw(TObject* sender, TCanvas* canvas, const TRect& rect, TOwnerDrawState state)
+    {
+        auto* item = static_cast<TMenuItem*>(sender);
+        Log += "draw " + StringToUtf8(item->Caption()) + " " + std::to_string(rect.Top) + "-" +
+               std::to_string(rect.Bottom) + " w" + std::to_string(rect.Width());
+        for (auto [flag, name] : {std::pair{odSelected, " selected"}, {odDisabled, " disabled"},
+                                  {odChecked, " checked"}, {odDefault, " default"}})
+            if (state.Contains(flag))
+                Log += name;
+        Log += ";";
+        canvas->Brush()->SetColor(item->IsLine() ? clBlue : state.Contains(odSelected) ? clRed : clLime);
+        canvas->FillRect(rect);
+    }
+};
+
+std::function<void()> gLastStep;
+void RunLastStep(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(0, id);
+    gLastStep();
+}
+
+} // namespace
+
+TEST_F(MenusPopupTest, OwnerDrawnItemsMeasureAndDrawThemselvesSeparatorsToo)
+{
+    TOwnerDrawing drawing;
+    TMenuItem* line = Menu->Items()->Items(1);
+    TMenuItem* two = Menu->Items()->Items(2);
+    two->SetChecked(true);
+    two->SetDefault(true);
+    for (TMenuItem* item : {line, two}) {
+        item->SetOnMeasureItem(TMenuMeasureItemEvent(&drawing, &TOwnerDrawing::Measure));
+        item->SetOnDrawItem(TMenuDrawItemEvent(&drawing, &TOwnerDrawing::Draw));
+    }
+    static std::string shownRows;
+    static RECT shown;
+    PopupWith(300, 200, [] {
+        // Hovering the owner-drawn item selects it; it is looked at once the
+        // menu has seen the move.
+        shown = OpenPopupRect();
+        const int ownTop = (shown.bottom - shown.top - 2 - 35) / 2; // One's height
+        Headless().MoveMouse(POINT{shown.left + 50, shown.top + 1 + ownTop + 5 + 15});
+        gLastStep = [ownTop] {
+            UpdateWindow(FindWindow(PopupMenuWindowClass, nullptr));
+            const int top = shown.top + 1 + ownTop;
+            shownRows = ScreenMap(RECT{shown.left + 1, top - 2, shown.left + 2, top + 5 + 30 + 1},
+                                  {{RGB(0, 0, 255), 'b'}, {RGB(255, 0, 0), 'r'}, {RGB(0, 255, 0), 'g'}});
+            Headless().TypeKey(VK_ESCAPE);
+        };
+        SetTimer(0, 0, 10, RunLastStep);
+    });
+    const int itemHeight = (shown.bottom - shown.top - 2 - 35) / 2;
+    EXPECT_EQ(shown.right - shown.left, 200 + 2) << "the widest measure wins";
+    EXPECT_EQ(drawing.Log.substr(0, drawing.Log.find("draw")),
+              "measure - 9;measure &Two " + std::to_string(itemHeight) + ";")
+        << "the events start from the menu's own sizes";
+    const std::string top = std::to_string(itemHeight), middle = std::to_string(itemHeight + 5),
+                      bottom = std::to_string(itemHeight + 35);
+    EXPECT_NE(drawing.Log.find("draw - " + top + "-" + middle + " w200;draw &Two " + middle + "-" + bottom +
+                               " w200 checked default;"),
+              std::string::npos)
+        << drawing.Log;
+    EXPECT_NE(drawing.Log.find("draw &Two " + middle + "-" + bottom + " w200 selected checked default;"),
+              std::string::npos)
+        << drawing.Log;
+    // Two rows of One, the separator, the selected item, a row of Three.
+    std::string rows = "?\n?\n";
+    for (int i = 0; i < 35; ++i)
+        rows += i < 5 ? "b\n" : "r\n";
+    EXPECT_EQ(shownRows, rows + "?\n");
+}
+
 // --- Streams --------------------------------------------------------------------
 
 namespace {

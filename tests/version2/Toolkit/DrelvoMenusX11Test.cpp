@@ -1,0 +1,169 @@
+// A painted menu opened from a dock menu bar with a real click, and an image
+// of a strip's icon, on a real display. ctest runs it as the entry
+// V2MenusX11; by hand:
+//   ORVO_BACKEND=x11 DISPLAY=:99 ORVO_SCREENSHOT_DIR=/tmp/shots
+//   test_v2_Toolkit --gtest_filter='V2DrelvoMenusX11Test.*'
+// (one command line). Elsewhere it skips.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/dock/DockBars.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Windows.h"
+#include "platform/win/x11/X11Backend.h"
+#include "tests/support/ScreenPixel.h"
+#include "tests/support/X11TestInput.h"
+#include "tests/support/X11TestSupport.h"
+#include "version2/Toolkit/DrelvoImageList.h"
+#include "version2/Toolkit/DrelvoMenuPainter.h"
+
+namespace v2 {
+namespace {
+
+uint32_t ScreenRgb(TColor AColor)
+{
+    const COLORREF c = ColorToRGB(AColor);
+    return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+RECT ShownMenuRect()
+{
+    RECT r{0, 0, 0, 0};
+    if (HWND wnd = FindWindow(PopupMenuWindowClass, nullptr); wnd && IsWindowVisible(wnd))
+        GetWindowRect(wnd, &r);
+    return r;
+}
+
+// Steps run from a timer inside the open menu's loop; a step that answers
+// false is tried again on the next tick, for at most 3 s in all.
+std::vector<std::function<bool()>> gMenuSteps;
+Integer gMenuTicks = 0;
+void RunMenuSteps(HWND, UINT, UINT_PTR id, DWORD)
+{
+    if (++gMenuTicks > 300 && !gMenuSteps.empty()) {
+        gMenuSteps.clear();
+        if (HWND menu = FindWindow(PopupMenuWindowClass, nullptr))
+            PostMessage(menu, WM_KEYDOWN, VK_ESCAPE, 1);
+    }
+    if (!gMenuSteps.empty() && gMenuSteps.front()())
+        gMenuSteps.erase(gMenuSteps.begin());
+    if (gMenuSteps.empty())
+        KillTimer(0, id);
+}
+
+class V2DrelvoMenusX11Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ORVO_SKIP_WITHOUT_X11();
+        StartUnits({&X11Unit, &FormsUnit, &DrelvoMenusUnit});
+    }
+    void TearDown() override
+    {
+        if (IsUnitStarted(&X11Unit))
+            StopUnits();
+    }
+};
+
+template <class F>
+bool PumpMenusUntil(F done)
+{
+    for (int i = 0; i < 300 && !done(); ++i) {
+        Application->ProcessMessages();
+        usleep(10000);
+    }
+    return done();
+}
+
+TEST_F(V2DrelvoMenusX11Test, ThePopupOfAMenuBarEntryIsPaintedTheBarIsNot)
+{
+    TForm* form = New<TForm>(nullptr, 0);
+    form->SetPosition(poDesigned);
+    form->SetBounds(100, 100, 320, 200);
+    form->SetCaption(u"Menus");
+    auto* bar = New<TDockMenuBar>(form);
+    bar->SetParent(form);
+    auto* menu = New<TPopupMenu>(form);
+    for (const char16_t* caption : {u"&Open", u"-", u"&Save"}) {
+        auto* item = New<TMenuItem>(form);
+        item->SetCaption(caption);
+        menu->Items()->Add(item);
+    }
+    menu->Items()->Items(0)->SetShortCut(ShortCut('O', TShiftState{ssCtrl}));
+    menu->Items()->Items(2)->SetChecked(true);
+    bar->AddMenu(u"&File", menu);
+    MenuPainter()->Attach(menu, nullptr);
+
+    // A 24-bit strip of two 16 x 16 icons, red and green, magenta-keyed
+    // top rows.
+    auto* icons = New<TDrelvoImageList>(form);
+    TMyPixels pixels(32 * 16);
+    for (Integer y = 0; y < 16; ++y)
+        for (Integer x = 0; x < 32; ++x)
+            pixels[size_t(y * 32 + x)] = y < 2 ? TMyPixel{255, 0, 255, 255}
+                                         : x < 16 ? TMyPixel{0, 0, 255, 255}
+                                                  : TMyPixel{0, 255, 0, 255};
+    TMyCustomBitmap strip(32, pf24bit, 16);
+    strip.SetPixels(pixels, true);
+    icons->SetIconList(&strip);
+    auto* image = New<TDrelvoImage>(form);
+    image->SetParent(form);
+    image->SetBounds(200, 100, 20, 20);
+    image->SetColor(clWhite);
+    image->SetBorders(TMyBorders{mLeft, mTop, mRight, mBottom});
+    image->SetImageList(icons);
+    image->SetImageIndex(1);
+    form->Show();
+
+    const TPoint imageAt = image->ClientToScreen({0, 0});
+    ASSERT_TRUE(PumpMenusUntil([&] { return ScreenPixel(imageAt.X + 5, imageAt.Y + 5) == 0x00FF00; }))
+        << "the second icon shows inside the borders";
+    EXPECT_EQ(ScreenPixel(imageAt.X, imageAt.Y), 0x808080u) << "the border";
+    EXPECT_EQ(ScreenPixel(imageAt.X + 3, imageAt.Y + 2), 0xFFFFFFu) << "the icon's keyed row";
+
+    TDrelvoMenuPainter* painter = MenuPainter();
+    struct TSeen {
+        uint32_t Gutter = 0, Body = 0, Selected = 0, Frame = 0, Separator = 0;
+    } seen;
+    gMenuTicks = 0;
+    gMenuSteps = {
+        [] { return ShownMenuRect().right > 0; },
+        [&] {
+            const RECT r = ShownMenuRect();
+            seen.Gutter = ScreenPixel(r.left + 1 + 10, r.top + 1 + 10);
+            seen.Body = ScreenPixel(r.left + 1 + 27, r.top + 1 + 3);
+            seen.Separator = ScreenPixel(r.left + 1 + 40, r.top + 1 + 22);
+            PostMessage(FindWindow(PopupMenuWindowClass, nullptr), WM_KEYDOWN, VK_DOWN, 1);
+            return true;
+        },
+        [&] {
+            const RECT r = ShownMenuRect();
+            seen.Selected = ScreenPixel(r.left + 1 + 10, r.top + 1 + 10);
+            seen.Frame = ScreenPixel(r.left + 1, r.top + 1);
+            if (seen.Selected != ScreenRgb(painter->SelectedColor))
+                return false;
+            X11Screenshot("v2-painted-menu");
+            PostMessage(FindWindow(PopupMenuWindowClass, nullptr), WM_KEYDOWN, VK_ESCAPE, 1);
+            return true;
+        },
+    };
+    SetTimer(0, 0, 10, RunMenuSteps);
+    const TPoint entry = bar->ClientToScreen({bar->EntryRect(0).Left + 5, 10});
+    X11TestClickAt(entry.X, entry.Y);
+    ASSERT_TRUE(PumpMenusUntil([&] { return gMenuSteps.empty() && bar->OpenIndex() < 0; }));
+
+    EXPECT_EQ(seen.Gutter, ScreenRgb(painter->GutterColor));
+    EXPECT_EQ(seen.Body, ScreenRgb(painter->BackColor));
+    EXPECT_EQ(seen.Separator, ScreenRgb(ScaleColor(painter->GutterColor, 0.8f)));
+    EXPECT_EQ(seen.Selected, ScreenRgb(painter->SelectedColor)) << "Down selects the first item";
+    EXPECT_EQ(seen.Frame, ScreenRgb(painter->BorderColor));
+    // The bar draws its entries in its own look, untouched by the painter.
+    EXPECT_NE(ScreenPixel(entry.X, entry.Y), ScreenRgb(painter->GutterColor));
+    Free(form);
+}
+
+} // namespace
+} // namespace v2
