@@ -1,5 +1,5 @@
-// A painted menu opened from a dock menu bar with a real click, and an image
-// of a strip's icon, on a real display. ctest runs it as the entry
+// A painted menu opened from a dock menu bar with a real click, an image of
+// a strip's icon, labels, a bevel and a form header, on a real display. ctest runs it as the entry
 // V2MenusX11; by hand:
 //   ORVO_BACKEND=x11 DISPLAY=:99 ORVO_SCREENSHOT_DIR=/tmp/shots
 //   test_v2_Toolkit --gtest_filter='V2DrelvoMenusX11Test.*'
@@ -18,6 +18,7 @@
 #include "tests/support/X11TestInput.h"
 #include "tests/support/X11TestSupport.h"
 #include "version2/Toolkit/DrelvoImageList.h"
+#include "version2/Toolkit/DrelvoLabel.h"
 #include "version2/Toolkit/DrelvoMenuPainter.h"
 
 namespace v2 {
@@ -59,7 +60,7 @@ protected:
     void SetUp() override
     {
         ORVO_SKIP_WITHOUT_X11();
-        StartUnits({&X11Unit, &FormsUnit, &DrelvoMenusUnit});
+        StartUnits({&X11Unit, &FormsUnit, &DrelvoEngineUnit, &DrelvoMenusUnit});
     }
     void TearDown() override
     {
@@ -116,6 +117,24 @@ TEST_F(V2DrelvoMenusX11Test, ThePopupOfAMenuBarEntryIsPaintedTheBarIsNot)
     image->SetBorders(TMyBorders{mLeft, mTop, mRight, mBottom});
     image->SetImageList(icons);
     image->SetImageIndex(1);
+    auto* title = New<TDrelvoLabel>(form);
+    title->SetParent(form);
+    title->SetBounds(10, 40, 150, 50);
+    title->SetCaption(u"Header label");
+    title->SetUseHeader(true);
+    auto* link = New<TDrelvoLabel>(form);
+    link->SetParent(form);
+    link->SetBounds(10, 100, 150, 18);
+    link->SetCaption(u"A shadowed link");
+    link->SetURL(u"https://example.org/");
+    link->ShadowInfo()->SetShadowSize(1);
+    auto* bevel = New<TDrelvoRoundBevel>(form);
+    bevel->SetParent(form);
+    bevel->SetBounds(170, 40, 120, 40);
+    auto* header = New<TDrelvoFormHeader>(form);
+    header->SetParent(form);
+    header->SetBounds(10, 125, 280, 28);
+    header->SetCaption(u"Form header");
     form->Show();
 
     const TPoint imageAt = image->ClientToScreen({0, 0});
@@ -123,6 +142,10 @@ TEST_F(V2DrelvoMenusX11Test, ThePopupOfAMenuBarEntryIsPaintedTheBarIsNot)
         << "the second icon shows inside the borders";
     EXPECT_EQ(ScreenPixel(imageAt.X, imageAt.Y), 0x808080u) << "the border";
     EXPECT_EQ(ScreenPixel(imageAt.X + 3, imageAt.Y + 2), 0xFFFFFFu) << "the icon's keyed row";
+    const TPoint bevelAt = bevel->ClientToScreen({0, 0});
+    EXPECT_EQ(ScreenPixel(bevelAt.X + 10, bevelAt.Y), ScreenRgb(EditorTheme()->GetColor(tcGroupBorder)))
+        << "the bevel's rounded frame";
+    X11Screenshot("v2-labels");
 
     TDrelvoMenuPainter* painter = MenuPainter();
     struct TSeen {
