@@ -24,7 +24,7 @@ IMPLEMENT_CLASS(TDrelvoCustomButton, [](TClassBuilder<TDrelvoCustomButton>& c) {
 
 namespace {
 
-constexpr UINT CaptionFormat = 0x8825; // single line, centred, end ellipsis, no prefix
+constexpr UINT ButtonCaptionFormat = 0x8825; // single line, centred, end ellipsis, no prefix
 
 } // namespace
 
@@ -158,7 +158,7 @@ void TDrelvoCustomButton::GetHintText(UnicodeString& AText)
 void TDrelvoCustomButton::DrawText(TCanvas* ACanvas, const TRect& ARect, const UnicodeString& AText)
 {
     SkinSource()->PrepareCanvas(ACanvas, Font(), GetState(), GetTextElement());
-    WideDrawText(ACanvas->Handle(), AText, ARect, CaptionFormat);
+    WideDrawText(ACanvas->Handle(), AText, ARect, ButtonCaptionFormat);
 }
 
 void TDrelvoCustomButton::Paint()

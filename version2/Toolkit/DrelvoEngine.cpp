@@ -5,6 +5,7 @@
 
 #include "platform/gfx/DC.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/Paint.h"
 #include "platform/win/Timers.h"
 
 namespace v2 {
@@ -273,9 +274,19 @@ void TDrelvoCustomTheme::DrawButton(TCanvas* ACanvas, const TRect& R, TMyButtonS
     DrawBorders(dc, R, pressed ? TColor(0xFFFFFF) : PlainGrey, TMyBorders{mRight, mBottom});
 }
 
-// The system's check box and radio frame control come with the frame-control
-// drawing of the graphics layer.
-void TDrelvoCustomTheme::DrawCheck(TCanvas*, const TRect&, Integer, bool, TMyButtonState) {}
+void TDrelvoCustomTheme::DrawCheck(TCanvas* ACanvas, const TRect& R, Integer AKind, bool AChecked,
+                                   TMyButtonState AState)
+{
+    UINT state = AKind == 0 ? DFCS_BUTTONCHECK : DFCS_BUTTONRADIO;
+    if (AState == mbsDisabled)
+        state |= DFCS_INACTIVE;
+    if (AState == mbsPressed)
+        state |= DFCS_PUSHED;
+    if (AChecked)
+        state |= DFCS_CHECKED;
+    const RECT rect = ToRECT(R);
+    DrawFrameControl(ACanvas->Handle(), &rect, DFC_BUTTON, state);
+}
 
 void TDrelvoCustomTheme::DrawDropDownButton(TCanvas* ACanvas, const TRect& R, TMyButtonState AState)
 {

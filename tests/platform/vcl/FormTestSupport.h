@@ -142,3 +142,42 @@ protected:
     static void ClickAt(TPoint p) { Headless().Click(ToPOINT(p)); }
     static void MoveTo(TPoint p) { Headless().MoveMouse(ToPOINT(p)); }
 };
+
+// The forms unit with the fake timer clock and a shown plain host form
+// whose client area starts at screen (100, 100); units that subclasses start
+// stop at the end.
+class THostFormTest : public TFormsTest {
+protected:
+    void SetUp() override
+    {
+        TFormsTest::SetUp();
+        FakeNow = 0;
+        SetTimerClock(FakeClock);
+    }
+    void TearDown() override
+    {
+        FreeAndNil(Host);
+        TFormsTest::TearDown();
+        StopUnits();
+    }
+
+    TForm* MakeHost(Integer width = 400, Integer height = 300)
+    {
+        Host = New<TForm>(nullptr, 0);
+        Host->SetBorderStyle(bsNone);
+        Host->SetPosition(poDesigned);
+        Host->SetBounds(100, 100, width, height);
+        Host->Show();
+        Pump();
+        return Host;
+    }
+
+    // Lets the window timers due after ms run.
+    static void Advance(UInt64 ms)
+    {
+        FakeNow += ms;
+        Pump();
+    }
+
+    TForm* Host = nullptr;
+};

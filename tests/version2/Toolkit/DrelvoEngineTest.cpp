@@ -75,6 +75,35 @@ TEST_F(V2DrelvoEngineTest, ButtonsArePlainUntilTheBuiltInThemeIsLoaded)
     Free(theme);
 }
 
+TEST_F(V2DrelvoEngineTest, CheckMarksArePlainFrameControlsUntilTheThemeHasThem)
+{
+    TDrelvoTheme* theme = New<TDrelvoTheme>(nullptr);
+    TTestSurface s(13, 13);
+    TCanvas canvas;
+    canvas.SetHandle(s.DC);
+    auto centre = [&](Integer kind, bool checked, TMyButtonState state) {
+        s.Fill(0x123456);
+        theme->DrawCheck(&canvas, {0, 0, 13, 13}, kind, checked, state);
+        return At(s, 6, 6);
+    };
+    EXPECT_EQ(centre(0, false, mbsNormal), Rgb(ColorToRGB(clWindow))) << "an empty box";
+    EXPECT_EQ(centre(0, true, mbsNormal), Rgb(ColorToRGB(clWindowText))) << "the tick";
+    EXPECT_EQ(centre(1, true, mbsNormal), Rgb(ColorToRGB(clWindowText))) << "the dot";
+    EXPECT_EQ(centre(1, false, mbsPressed), Rgb(ColorToRGB(clBtnFace))) << "pushed";
+
+    LoadBuiltIn(theme);
+    TTestSurface frame(13, 13);
+    for (Integer kind : {0, 1})
+        for (bool checked : {false, true})
+            for (TMyButtonState state : {mbsNormal, mbsHot, mbsPressed, mbsDisabled}) {
+                centre(kind, checked, state);
+                frame.Fill(0x123456);
+                theme->GetElement(1 + kind)->DrawFrame(frame.DC, {0, 0, 13, 13}, state + (checked ? 4 : 0));
+                EXPECT_EQ(std::memcmp(s.Bits, frame.Bits, 13 * 13 * 4), 0) << kind << checked << state;
+            }
+    Free(theme);
+}
+
 TEST_F(V2DrelvoEngineTest, TheCommittedThemeIsWhatTheGeneratorMakes)
 {
     const std::string made = MakeDrelvoThemeData();

@@ -7,12 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <unistd.h>
 
-#include "platform/vcl/Forms.h"
-#include "platform/win/x11/X11Backend.h"
-#include "tests/support/ScreenPixel.h"
-#include "tests/support/X11TestSupport.h"
+#include "tests/version2/Toolkit/DrelvoX11TestSupport.h"
 #include "version2/Toolkit/DrelvoBitmap32.h"
 
 namespace v2 {
@@ -81,30 +77,7 @@ protected:
     }
 };
 
-class V2DrelvoGraphicsX11Test : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ORVO_SKIP_WITHOUT_X11();
-        StartUnits({&X11Unit, &FormsUnit});
-    }
-    void TearDown() override
-    {
-        if (IsUnitStarted(&X11Unit))
-            StopUnits();
-    }
-};
-
-// Lets the window system catch up until done() holds, for at most 3 s.
-template <class F>
-bool PumpUntil(F done)
-{
-    for (int i = 0; i < 300 && !done(); ++i) {
-        Application->ProcessMessages();
-        usleep(10000);
-    }
-    return done();
-}
+class V2DrelvoGraphicsX11Test : public TDrelvoX11Test {};
 
 TEST_F(V2DrelvoGraphicsX11Test, FramesTilesBlendsAndTextShowOnTheScreen)
 {
