@@ -7,16 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/dock/DockBars.h"
-#include "platform/vcl/Forms.h"
 #include "platform/win/Windows.h"
-#include "platform/win/x11/X11Backend.h"
-#include "tests/support/ScreenPixel.h"
 #include "tests/support/X11TestInput.h"
-#include "tests/support/X11TestSupport.h"
+#include "tests/version2/Toolkit/DrelvoX11TestSupport.h"
 #include "version2/Toolkit/DrelvoImageList.h"
 #include "version2/Toolkit/DrelvoLabel.h"
 #include "version2/Toolkit/DrelvoMenuPainter.h"
@@ -55,29 +51,15 @@ void RunMenuSteps(HWND, UINT, UINT_PTR id, DWORD)
         KillTimer(0, id);
 }
 
-class V2DrelvoMenusX11Test : public testing::Test {
+class V2DrelvoMenusX11Test : public TDrelvoX11Test {
 protected:
     void SetUp() override
     {
-        ORVO_SKIP_WITHOUT_X11();
-        StartUnits({&X11Unit, &FormsUnit, &DrelvoEngineUnit, &DrelvoMenusUnit});
-    }
-    void TearDown() override
-    {
-        if (IsUnitStarted(&X11Unit))
-            StopUnits();
+        TDrelvoX11Test::SetUp();
+        if (!IsSkipped())
+            StartUnits({&DrelvoEngineUnit, &DrelvoMenusUnit});
     }
 };
-
-template <class F>
-bool PumpMenusUntil(F done)
-{
-    for (int i = 0; i < 300 && !done(); ++i) {
-        Application->ProcessMessages();
-        usleep(10000);
-    }
-    return done();
-}
 
 TEST_F(V2DrelvoMenusX11Test, ThePopupOfAMenuBarEntryIsPaintedTheBarIsNot)
 {
@@ -138,7 +120,7 @@ TEST_F(V2DrelvoMenusX11Test, ThePopupOfAMenuBarEntryIsPaintedTheBarIsNot)
     form->Show();
 
     const TPoint imageAt = image->ClientToScreen({0, 0});
-    ASSERT_TRUE(PumpMenusUntil([&] { return ScreenPixel(imageAt.X + 5, imageAt.Y + 5) == 0x00FF00; }))
+    ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(imageAt.X + 5, imageAt.Y + 5) == 0x00FF00; }))
         << "the second icon shows inside the borders";
     EXPECT_EQ(ScreenPixel(imageAt.X, imageAt.Y), 0x808080u) << "the border";
     EXPECT_EQ(ScreenPixel(imageAt.X + 3, imageAt.Y + 2), 0xFFFFFFu) << "the icon's keyed row";
@@ -176,7 +158,7 @@ TEST_F(V2DrelvoMenusX11Test, ThePopupOfAMenuBarEntryIsPaintedTheBarIsNot)
     SetTimer(0, 0, 10, RunMenuSteps);
     const TPoint entry = bar->ClientToScreen({bar->EntryRect(0).Left + 5, 10});
     X11TestClickAt(entry.X, entry.Y);
-    ASSERT_TRUE(PumpMenusUntil([&] { return gMenuSteps.empty() && bar->OpenIndex() < 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return gMenuSteps.empty() && bar->OpenIndex() < 0; }));
 
     EXPECT_EQ(seen.Gutter, ScreenRgb(painter->GutterColor));
     EXPECT_EQ(seen.Body, ScreenRgb(painter->BackColor));
