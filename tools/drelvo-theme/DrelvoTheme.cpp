@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/classes/Stream.h"
+#include "platform/gfx/Codecs.h"
 #include "version2/Toolkit/DrelvoEngine.h"
 
 using namespace v2;
@@ -80,8 +81,6 @@ bool Tick(Integer X, Integer Y) { return (X >= 3 && X <= 5 && Y == X + 3) || (X 
 bool Dot(Integer X, Integer Y) { return (X - 6) * (X - 6) + (Y - 6) * (Y - 6) <= 5; }
 bool DownArrow(Integer X, Integer Y) { return Y >= 8 && Y <= 11 && X >= 5 + (Y - 8) && X <= 11 - (Y - 8); }
 
-} // namespace
-
 std::string MakeDrelvoThemeData()
 {
     TDrelvoTheme* theme = New<TDrelvoTheme>(nullptr);
@@ -142,4 +141,66 @@ std::string MakeDrelvoThemeData()
     theme->SaveToStream(&stream);
     Free(theme);
     return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
+}
+
+// 0x00BBGGRR as the image's 0xAARRGGBB, opaque.
+uint32_t Argb(TColor AColor)
+{
+    return 0xFF000000u | uint32_t(AColor & 0xFF) << 16 | uint32_t(AColor & 0xFF00) | uint32_t(AColor >> 16 & 0xFF);
+}
+
+// A frame of ABounds in the image: a vertical gradient inside a one-pixel
+// border whose corner pixels take the corner colour.
+void DrawMenuFrame(TImageData& AImage, const TRect& ABounds, const TFace& AFace, TColor ACorner)
+{
+    const Integer h = ABounds.Height();
+    for (Integer y = ABounds.Top; y < ABounds.Bottom; ++y)
+        for (Integer x = ABounds.Left; x < ABounds.Right; ++x) {
+            const bool edgeX = x == ABounds.Left || x == ABounds.Right - 1;
+            const bool edgeY = y == ABounds.Top || y == ABounds.Bottom - 1;
+            TColor c = Mix(AFace.Top, AFace.Bottom, y - ABounds.Top, std::max(1, h - 1));
+            if (edgeX || edgeY)
+                c = AFace.Border;
+            if (edgeX && edgeY)
+                c = ACorner;
+            AImage.Row(y)[x] = Argb(c);
+        }
+}
+
+void FillMenuRect(TImageData& AImage, const TRect& ABounds, TColor AColor)
+{
+    for (Integer y = ABounds.Top; y < ABounds.Bottom; ++y)
+        for (Integer x = ABounds.Left; x < ABounds.Right; ++x)
+            AImage.Row(y)[x] = Argb(AColor);
+}
+
+std::string MakeVistaMenu()
+{
+    constexpr TColor gutter = 0xF1F1F1, body = 0xFFFFFF, gutterLine = 0xE2E3E3;
+    TImageData image;
+    image.Width = 80;
+    image.Height = 45;
+    image.BitCount = 24;
+    image.Pixels.assign(80 * 45, 0);
+    for (const TRect& band : {TRect{0, 0, 80, 20}, TRect{0, 40, 80, 45}}) {
+        FillMenuRect(image, {0, band.Top, 20, band.Bottom}, gutter);
+        FillMenuRect(image, {18, band.Top, 19, band.Bottom}, gutterLine);
+        FillMenuRect(image, {20, band.Top, 80, band.Bottom}, body);
+    }
+    // The separator's line across the body, in the middle of its band.
+    FillMenuRect(image, {22, 42, 78, 43}, gutterLine);
+    // Selected: one rounded highlight across gutter and body.
+    const TFace selected{0xFDF6EE, 0xF8E4CF, 0xE8C49A};
+    DrawMenuFrame(image, {0, 20, 20, 40}, selected, body);
+    DrawMenuFrame(image, {20, 20, 80, 40}, selected, body);
+    TMemoryStream stream;
+    EncodeImage(image, u"image/bmp", &stream);
+    return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
+}
+
+} // namespace
+
+std::vector<TDrelvoThemeFile> DrelvoThemeFiles()
+{
+    return {{u"data/DRELVO.bin", MakeDrelvoThemeData()}, {u"bitmap/DRELVO_VISTA_MENU.bmp", MakeVistaMenu()}};
 }

@@ -1,4 +1,5 @@
-// Writes ORVO2SE's built-in theme into the program's resource folder given.
+// Writes ORVO2SE's built-in theme and menu backgrounds into the program's
+// resource folder given.
 #include <cstdio>
 
 #include "platform/os/Files.h"
@@ -12,7 +13,9 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        SaveFileAtomically(Utf8ToString(argv[1]) + u"/data/DRELVO.bin", MakeDrelvoThemeData());
+        const UnicodeString folder = Utf8ToString(argv[1]);
+        for (const TDrelvoThemeFile& file : DrelvoThemeFiles())
+            SaveFileAtomically(folder + u"/" + file.Path, file.Bytes);
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", StringToUtf8(e.Message()).c_str());
         return 1;

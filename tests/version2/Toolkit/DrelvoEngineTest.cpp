@@ -5,6 +5,7 @@
 
 #include "platform/classes/Resources.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StringUtils.h"
 #include "tests/support/TestSurface.h"
 #include "tools/drelvo-theme/DrelvoTheme.h"
 #include "version2/Toolkit/DrelvoEngine.h"
@@ -104,13 +105,18 @@ TEST_F(V2DrelvoEngineTest, CheckMarksArePlainFrameControlsUntilTheThemeHasThem)
     Free(theme);
 }
 
+// cmake --build <dir> --target drelvo_theme_resources rewrites the files.
 TEST_F(V2DrelvoEngineTest, TheCommittedThemeIsWhatTheGeneratorMakes)
 {
-    const std::string made = MakeDrelvoThemeData();
-    const auto committed = FindResourceData(HInstance, u"DRELVO", u"DATA");
-    ASSERT_TRUE(committed.has_value()) << "cmake --build <dir> --target drelvo_theme_resources";
-    ASSERT_EQ(committed->size(), made.size());
-    EXPECT_EQ(std::memcmp(committed->data(), made.data(), made.size()), 0);
+    for (const TDrelvoThemeFile& file : DrelvoThemeFiles()) {
+        const size_t slash = file.Path.find(u'/'), dot = file.Path.rfind(u'.');
+        const UnicodeString type = UpperCase(file.Path.substr(0, slash));
+        const UnicodeString name = file.Path.substr(slash + 1, dot - slash - 1);
+        const auto committed = FindResourceData(HInstance, name, type);
+        ASSERT_TRUE(committed.has_value()) << StringToUtf8(file.Path);
+        ASSERT_EQ(committed->size(), file.Bytes.size()) << StringToUtf8(file.Path);
+        EXPECT_EQ(std::memcmp(committed->data(), file.Bytes.data(), file.Bytes.size()), 0) << StringToUtf8(file.Path);
+    }
 }
 
 // An element chunk of 0 x 0 and its four text colours.
