@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/classes/Resources.h"
 #include "platform/win/Windows.h"
 #include "tests/platform/vcl/FormTestSupport.h"
 #include "tests/support/TestOwned.h"
@@ -250,6 +251,37 @@ TEST_F(V2DrelvoMenuPainterTest, TheBitmapsBandsAreStretchedToTheItems)
                    expect(29, 10, bands[1].Body, "selected body's centre, left");
                    expect(width - 5, 10, bands[1].Body, "selected body's centre, right");
                    expect(width - 2, 1, bands[1].Edge, "selected body's corner");
+               }});
+    bitmap->SetSize(0, 0);
+    EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+}
+
+TEST_F(V2DrelvoMenuPainterTest, TheShippedItemBackgroundsFitTheBands)
+{
+    TMyCustomBitmap* bitmap = MenuPainter()->Bitmap();
+    bitmap->LoadFromResourceName(HInstance, u"DRELVO_VISTA_MENU");
+    ASSERT_EQ(bitmap->Width(), 80);
+    ASSERT_EQ(bitmap->Height(), 45);
+    auto source = [&](Integer x, Integer y) { return GetPixel(bitmap->Canvas()->Handle(), x, y); };
+    std::vector<std::string> failures;
+    auto expect = [&](Integer x, Integer y, COLORREF c, const char* what) {
+        if (PopupPixel(x, y) != c)
+            failures.push_back(what);
+    };
+    Integer width = 0;
+    WhileOpen({[&] { Paint(); },
+               [&] {
+                   width = OpenPopupRect().right - OpenPopupRect().left - 2;
+                   expect(10, 10, source(10, 10), "normal gutter");
+                   expect(23, 10, source(18, 10), "the gutter's line, kept in its margin");
+                   expect(width - 5, 10, source(50, 10), "normal body");
+                   expect(40, 22, source(50, 42), "the separator's line");
+                   Hover(10);
+               },
+               [&] {
+                   Paint();
+                   expect(10, 10, source(10, 30), "selected gutter");
+                   expect(width - 5, 3, source(50, 23), "selected body");
                }});
     bitmap->SetSize(0, 0);
     EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);

@@ -1,5 +1,5 @@
-// A painted menu opened from a dock menu bar with a real click, and an image
-// of a strip's icon, on a real display. ctest runs it as the entry
+// A painted menu opened from a dock menu bar with a real click, an image of
+// a strip's icon, labels, a bevel and a form header, on a real display. ctest runs it as the entry
 // V2MenusX11; by hand:
 //   ORVO_BACKEND=x11 DISPLAY=:99 ORVO_SCREENSHOT_DIR=/tmp/shots
 //   test_v2_Toolkit --gtest_filter='V2DrelvoMenusX11Test.*'
@@ -7,17 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/dock/DockBars.h"
-#include "platform/vcl/Forms.h"
 #include "platform/win/Windows.h"
-#include "platform/win/x11/X11Backend.h"
-#include "tests/support/ScreenPixel.h"
 #include "tests/support/X11TestInput.h"
-#include "tests/support/X11TestSupport.h"
+#include "tests/version2/Toolkit/DrelvoX11TestSupport.h"
 #include "version2/Toolkit/DrelvoImageList.h"
+#include "version2/Toolkit/DrelvoLabel.h"
 #include "version2/Toolkit/DrelvoMenuPainter.h"
 
 namespace v2 {
@@ -54,29 +51,15 @@ void RunMenuSteps(HWND, UINT, UINT_PTR id, DWORD)
         KillTimer(0, id);
 }
 
-class V2DrelvoMenusX11Test : public testing::Test {
+class V2DrelvoMenusX11Test : public TDrelvoX11Test {
 protected:
     void SetUp() override
     {
-        ORVO_SKIP_WITHOUT_X11();
-        StartUnits({&X11Unit, &FormsUnit, &DrelvoMenusUnit});
-    }
-    void TearDown() override
-    {
-        if (IsUnitStarted(&X11Unit))
-            StopUnits();
+        TDrelvoX11Test::SetUp();
+        if (!IsSkipped())
+            StartUnits({&DrelvoEngineUnit, &DrelvoMenusUnit});
     }
 };
-
-template <class F>
-bool PumpMenusUntil(F done)
-{
-    for (int i = 0; i < 300 && !done(); ++i) {
-        Application->ProcessMessages();
-        usleep(10000);
-    }
-    return done();
-}
 
 TEST_F(V2DrelvoMenusX11Test, ThePopupOfAMenuBarEntryIsPaintedTheBarIsNot)
 {
@@ -116,13 +99,35 @@ TEST_F(V2DrelvoMenusX11Test, ThePopupOfAMenuBarEntryIsPaintedTheBarIsNot)
     image->SetBorders(TMyBorders{mLeft, mTop, mRight, mBottom});
     image->SetImageList(icons);
     image->SetImageIndex(1);
+    auto* title = New<TDrelvoLabel>(form);
+    title->SetParent(form);
+    title->SetBounds(10, 40, 150, 50);
+    title->SetCaption(u"Header label");
+    title->SetUseHeader(true);
+    auto* link = New<TDrelvoLabel>(form);
+    link->SetParent(form);
+    link->SetBounds(10, 100, 150, 18);
+    link->SetCaption(u"A shadowed link");
+    link->SetURL(u"https://example.org/");
+    link->ShadowInfo()->SetShadowSize(1);
+    auto* bevel = New<TDrelvoRoundBevel>(form);
+    bevel->SetParent(form);
+    bevel->SetBounds(170, 40, 120, 40);
+    auto* header = New<TDrelvoFormHeader>(form);
+    header->SetParent(form);
+    header->SetBounds(10, 125, 280, 28);
+    header->SetCaption(u"Form header");
     form->Show();
 
     const TPoint imageAt = image->ClientToScreen({0, 0});
-    ASSERT_TRUE(PumpMenusUntil([&] { return ScreenPixel(imageAt.X + 5, imageAt.Y + 5) == 0x00FF00; }))
+    ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(imageAt.X + 5, imageAt.Y + 5) == 0x00FF00; }))
         << "the second icon shows inside the borders";
     EXPECT_EQ(ScreenPixel(imageAt.X, imageAt.Y), 0x808080u) << "the border";
     EXPECT_EQ(ScreenPixel(imageAt.X + 3, imageAt.Y + 2), 0xFFFFFFu) << "the icon's keyed row";
+    const TPoint bevelAt = bevel->ClientToScreen({0, 0});
+    EXPECT_EQ(ScreenPixel(bevelAt.X + 10, bevelAt.Y), ScreenRgb(EditorTheme()->GetColor(tcGroupBorder)))
+        << "the bevel's rounded frame";
+    X11Screenshot("v2-labels");
 
     TDrelvoMenuPainter* painter = MenuPainter();
     struct TSeen {
@@ -153,7 +158,7 @@ TEST_F(V2DrelvoMenusX11Test, ThePopupOfAMenuBarEntryIsPaintedTheBarIsNot)
     SetTimer(0, 0, 10, RunMenuSteps);
     const TPoint entry = bar->ClientToScreen({bar->EntryRect(0).Left + 5, 10});
     X11TestClickAt(entry.X, entry.Y);
-    ASSERT_TRUE(PumpMenusUntil([&] { return gMenuSteps.empty() && bar->OpenIndex() < 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return gMenuSteps.empty() && bar->OpenIndex() < 0; }));
 
     EXPECT_EQ(seen.Gutter, ScreenRgb(painter->GutterColor));
     EXPECT_EQ(seen.Body, ScreenRgb(painter->BackColor));
