@@ -169,6 +169,10 @@ bool FindHost(std::u16string_view link, size_t& start, size_t& length)
 
 bool ID3v2IsKnownFrameID(std::string_view AId)
 {
+    // Every known ID is capitals and digits: most positions a damaged tag's
+    // resynchronisation tries end here, before the list is searched.
+    if (!std::all_of(AId.begin(), AId.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }))
+        return false;
     const std::string_view list = AId.size() == 4 ? KnownIDs4 : AId.size() == 3 ? KnownIDs3 : std::string_view();
     for (size_t i = 0; i + AId.size() <= list.size(); i += AId.size())
         if (list.compare(i, AId.size(), AId) == 0)

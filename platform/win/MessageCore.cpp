@@ -287,7 +287,7 @@ void TThreadQueue::DropWindow(HWND wnd)
 {
     std::lock_guard guard(FLock);
     std::erase_if(FPosted, [wnd](const MSG& m) { return m.hwnd == wnd; });
-    std::erase_if(FTimers, [wnd](const TTimer& t) { return t.Wnd == wnd; });
+    std::erase_if(FTimers, [wnd](const TWindowTimer& t) { return t.Wnd == wnd; });
 }
 
 void TThreadQueue::Shutdown()

@@ -122,7 +122,7 @@ struct TInputMessage {
     UnicodeString Text; // what a key-down types
 };
 
-struct TTimer {
+struct TWindowTimer {
     HWND Wnd;
     UINT_PTR Id;
     UINT Elapse;
@@ -179,12 +179,12 @@ public:
     void Shutdown();
 
 private:
-    bool DueTimerLocked(const TMessageFilter& filter, UInt64 now, TTimer** found);
+    bool DueTimerLocked(const TMessageFilter& filter, UInt64 now, TWindowTimer** found);
 
     std::mutex FLock;
     std::deque<MSG> FPosted;
     std::deque<std::shared_ptr<TSentMessage>> FSent;
-    std::vector<TTimer> FTimers;
+    std::vector<TWindowTimer> FTimers;
     bool FQuitPosted = false;
     int FExitCode = 0;
     bool FDead = false;

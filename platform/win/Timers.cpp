@@ -34,11 +34,11 @@ bool TThreadQueue::SetTimer(HWND wnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
             return false;
         const UInt64 due = TimerClock() + elapse;
         auto it = std::find_if(FTimers.begin(), FTimers.end(),
-                               [&](const TTimer& t) { return t.Wnd == wnd && t.Id == id; });
+                               [&](const TWindowTimer& t) { return t.Wnd == wnd && t.Id == id; });
         if (it != FTimers.end())
-            *it = TTimer{wnd, id, elapse, due, proc};
+            *it = TWindowTimer{wnd, id, elapse, due, proc};
         else
-            FTimers.push_back(TTimer{wnd, id, elapse, due, proc});
+            FTimers.push_back(TWindowTimer{wnd, id, elapse, due, proc});
         ++TimerChanges;
     }
     // The owner may sleep with an older deadline.
@@ -49,19 +49,19 @@ bool TThreadQueue::SetTimer(HWND wnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
 bool TThreadQueue::KillTimer(HWND wnd, UINT_PTR id)
 {
     std::lock_guard guard(FLock);
-    return std::erase_if(FTimers, [&](const TTimer& t) { return t.Wnd == wnd && t.Id == id; }) > 0;
+    return std::erase_if(FTimers, [&](const TWindowTimer& t) { return t.Wnd == wnd && t.Id == id; }) > 0;
 }
 
 bool TThreadQueue::HasThreadTimer(UINT_PTR id)
 {
     std::lock_guard guard(FLock);
-    return std::any_of(FTimers.begin(), FTimers.end(), [&](const TTimer& t) { return t.Wnd == 0 && t.Id == id; });
+    return std::any_of(FTimers.begin(), FTimers.end(), [&](const TWindowTimer& t) { return t.Wnd == 0 && t.Id == id; });
 }
 
-bool TThreadQueue::DueTimerLocked(const TMessageFilter& filter, UInt64 now, TTimer** found)
+bool TThreadQueue::DueTimerLocked(const TMessageFilter& filter, UInt64 now, TWindowTimer** found)
 {
-    TTimer* first = nullptr;
-    for (TTimer& timer : FTimers)
+    TWindowTimer* first = nullptr;
+    for (TWindowTimer& timer : FTimers)
         if (timer.Due <= now && (!first || timer.Due < first->Due) && filter.Matches(timer.Wnd, WM_TIMER))
             first = &timer;
     *found = first;
@@ -72,7 +72,7 @@ bool TThreadQueue::TakeTimer(MSG& msg, const TMessageFilter& filter, bool remove
 {
     std::lock_guard guard(FLock);
     const UInt64 now = TimerClock();
-    TTimer* timer;
+    TWindowTimer* timer;
     if (!DueTimerLocked(filter, now, &timer))
         return false;
     msg = MSG{timer->Wnd, WM_TIMER, timer->Id, reinterpret_cast<LPARAM>(timer->Proc), GetTickCount(), {}};
@@ -85,7 +85,7 @@ bool TThreadQueue::TakeTimer(MSG& msg, const TMessageFilter& filter, bool remove
 bool TThreadQueue::HasDueTimer(const TMessageFilter& filter)
 {
     std::lock_guard guard(FLock);
-    TTimer* timer;
+    TWindowTimer* timer;
     return DueTimerLocked(filter, TimerClock(), &timer);
 }
 
@@ -94,7 +94,7 @@ DWORD TThreadQueue::TimeToNextTimer(const TMessageFilter& filter)
     std::lock_guard guard(FLock);
     const UInt64 now = TimerClock();
     UInt64 wait = INFINITE;
-    for (const TTimer& timer : FTimers)
+    for (const TWindowTimer& timer : FTimers)
         if (filter.Matches(timer.Wnd, WM_TIMER))
             wait = std::min(wait, timer.Due <= now ? 0 : timer.Due - now);
     return DWORD(wait);
@@ -103,7 +103,7 @@ DWORD TThreadQueue::TimeToNextTimer(const TMessageFilter& filter)
 TIMERPROC TThreadQueue::TimerProc(HWND wnd, UINT_PTR id)
 {
     std::lock_guard guard(FLock);
-    for (const TTimer& timer : FTimers)
+    for (const TWindowTimer& timer : FTimers)
         if (timer.Wnd == wnd && timer.Id == id)
             return timer.Proc;
     return nullptr;
