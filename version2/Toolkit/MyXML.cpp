@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Common/Common.UTF8.h"
+#include "platform/classes/SavedStream.h"
 #include "platform/os/Files.h"
 #include "version2/Toolkit/ORVOUtils.h"
 
@@ -233,7 +234,7 @@ void TMyXMLDocument::SaveToFile(const UnicodeString& AFileName)
 {
     TMemoryStream data;
     SaveToStream(&data);
-    SaveFileAtomically(AFileName, std::string_view(static_cast<const char*>(data.Memory()), size_t(data.Size())));
+    SaveStreamAtomically(AFileName, data);
 }
 
 void TMyXMLDocument::SaveToStream(TStream* AStream) { TMyXMLWriter(AStream).WriteDocument(this); }

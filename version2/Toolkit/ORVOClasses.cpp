@@ -4,6 +4,7 @@
 
 #include "Common/Common.IniText.h"
 #include "Common/Common.UTF8.h"
+#include "platform/classes/SavedStream.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberText.h"
@@ -529,7 +530,7 @@ bool TORVOIniFileW::SaveToFile(const UnicodeString& AFileName, bool AAnsi)
     TMemoryStream data;
     SaveToStream(&data, AAnsi);
     try {
-        SaveFileAtomically(AFileName, std::string_view(static_cast<const char*>(data.Memory()), size_t(data.Size())));
+        SaveStreamAtomically(AFileName, data);
     } catch (const Exception&) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/classes/SavedStream.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringUtils.h"
@@ -281,7 +282,7 @@ bool TNUXStringList::SaveToFile(const UnicodeString& AFileName, TNUXTextEncoding
     TMemoryStream data;
     SaveToStream(&data, AEncoding);
     try {
-        SaveFileAtomically(AFileName, std::string_view(static_cast<const char*>(data.Memory()), size_t(data.Size())));
+        SaveStreamAtomically(AFileName, data);
     } catch (const Exception&) {
         return false;
     }

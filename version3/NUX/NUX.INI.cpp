@@ -4,6 +4,7 @@
 
 #include "Common/Common.Hashes.h"
 #include "Common/Common.IniText.h"
+#include "platform/classes/SavedStream.h"
 #include "platform/os/CodePages.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/Exceptions.h"
@@ -127,7 +128,7 @@ bool TNUXIniFile::SaveToFile(const UnicodeString& AFileName, TNUXTextEncoding AE
     TMemoryStream data;
     SaveToStream(&data, AEncoding);
     try {
-        SaveFileAtomically(AFileName, std::string_view(static_cast<const char*>(data.Memory()), size_t(data.Size())));
+        SaveStreamAtomically(AFileName, data);
     } catch (const Exception&) {
         return false;
     }

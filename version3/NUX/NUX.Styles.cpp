@@ -5,6 +5,7 @@
 
 #include "platform/classes/Reader.h"
 #include "platform/classes/Resources.h"
+#include "platform/classes/SavedStream.h"
 #include "platform/classes/TypeInfo.h"
 #include "platform/classes/Writer.h"
 #include "platform/gfx/DC.h"
@@ -1170,7 +1171,7 @@ void TNUXStyleSource::SaveToFile(const UnicodeString& AFileName)
 {
     TMemoryStream data;
     SaveToStream(&data);
-    SaveFileAtomically(AFileName, std::string_view(static_cast<const char*>(data.Memory()), size_t(data.Size())));
+    SaveStreamAtomically(AFileName, data);
 }
 
 namespace {

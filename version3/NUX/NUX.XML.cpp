@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/classes/SavedStream.h"
 #include "platform/os/CodePages.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/Format.h"
@@ -604,7 +605,7 @@ void TNUXXMLDocument::SaveToFile(const UnicodeString& AFileName)
 {
     TMemoryStream data;
     SaveToStream(&data);
-    SaveFileAtomically(AFileName, std::string_view(static_cast<const char*>(data.Memory()), size_t(data.Size())));
+    SaveStreamAtomically(AFileName, data);
 }
 
 } // namespace v3
