@@ -1,13 +1,7 @@
 #pragma once
-// The clock and curves both generations' animations run on, so that a fade
-// takes the same course in each.
-#include "platform/rtl/System.h"
-
-// The performance counter, or the millisecond tick count when it fails.
-Int64 GetExactTickCount();
-// `milliseconds` in units of GetExactTickCount (rounded), or as it is when
-// the counter's frequency cannot be read.
-Int64 TimeToTickCount(Int64 milliseconds);
+// The curves both generations' animations run on, so that a fade takes the
+// same course in each.
+#include "Common/Common.Clock.h"
 
 // The progress for the elapsed fraction 0..1, by transition mode: 0 linear,
 // 1 accelerate-decelerate (1 - (x - 1)^6), 2 tanh (tanh(6x - 3) rescaled to

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "Common/Common.Clock.h"
 #include "platform/classes/Object.h"
 #include "platform/classes/Units.h"
 #include "platform/os/Modules.h"
@@ -99,10 +100,6 @@ public:
 
 // --- Time ---------------------------------------------------------------------
 
-// The performance counter: the clock of high-resolution timers and animations.
-Int64 GetExactTickCount();
-// `milliseconds` in units of GetExactTickCount.
-Int64 TimeToTickCount(Int64 milliseconds);
 TDateTime LocalTimeToUTC(TDateTime value);
 TDateTime UTCToLocalTime(TDateTime value);
 
