@@ -120,8 +120,10 @@ void TMyHintWindow::ShowHintAt(const UnicodeString& AText, const TPoint& APoint)
 
 TSize TMyHintWindow::MeasureHint(const UnicodeString& AText)
 {
-    HDC dc = Canvas()->Handle();
+    // The DC takes the font when asked for after it: measured in another
+    // font, the painted text would wrap past the window's bottom.
     Canvas()->Font()->Assign(Screen->HintFont());
+    HDC dc = Canvas()->Handle();
     RECT r{0, 0, HintTextWidth, 0};
     DrawTextW(dc, AText.c_str(), Integer(AText.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     return {Integer(r.right - r.left) + 16, Integer(r.bottom - r.top) + 10};

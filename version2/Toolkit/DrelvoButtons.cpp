@@ -17,7 +17,7 @@ IMPLEMENT_CLASS(TDrelvoButton, [](TClassBuilder<TDrelvoButton>& c) {
     c.Property(u"ModalResult", &S::ModalResult, &S::SetModalResult).Default(0);
     c.Property(u"OnCustomDraw", &S::OnCustomDraw);
     c.Property(u"OnCustomDrawGlyph", &S::OnCustomDrawGlyph);
-    c.Property(u"ParentColor");
+    c.Property(u"ParentColor").Default(false);
     c.Property(u"Style", &S::Style, &S::SetStyle).Default(sbsDefault);
 })
 IMPLEMENT_CLASS(TDrelvoCheckBox, [](TClassBuilder<TDrelvoCheckBox>& c) {
@@ -70,7 +70,11 @@ Integer LineHeight(HDC DC)
 
 // --- Button -------------------------------------------------------------------------
 
-TDrelvoButton::TDrelvoButton(TComponent* AOwner) : TDrelvoCustomButton(AOwner) { SetColor(clWindow); }
+TDrelvoButton::TDrelvoButton(TComponent* AOwner) : TDrelvoCustomButton(AOwner)
+{
+    SetColor(clWindow);
+    SetParentColor(false);
+}
 
 void TDrelvoButton::SetDropDownMenu(TPopupMenu* AValue)
 {
@@ -265,12 +269,13 @@ void TDrelvoButton::DrawText(TCanvas* ACanvas, const TRect& ARect, const Unicode
     }
     const TRect inner = RectInflate(ARect, -VistaIndent, -VistaIndent);
     SkinSource()->PrepareCanvas(ACanvas, Font(), GetState(), GetTextElement());
+    // The canvas selects a changed font when its handle is asked for.
     ACanvas->Font()->SetStyle(ACanvas->Font()->Style() | TFontStyles{fsBold});
-    HDC dc = ACanvas->Handle();
-    const Integer line = LineHeight(dc);
-    WideDrawText(dc, AText, {inner.Left, inner.Top, inner.Right, inner.Top + line}, SingleLineFormat);
+    const Integer line = LineHeight(ACanvas->Handle());
+    WideDrawText(ACanvas->Handle(), AText, {inner.Left, inner.Top, inner.Right, inner.Top + line}, SingleLineFormat);
     ACanvas->Font()->SetStyle(ACanvas->Font()->Style() - TFontStyles{fsBold});
-    WideDrawText(dc, Hint(), {inner.Left, inner.Top + line + VistaHintGap, inner.Right, inner.Bottom}, WrappedFormat);
+    WideDrawText(ACanvas->Handle(), Hint(), {inner.Left, inner.Top + line + VistaHintGap, inner.Right, inner.Bottom},
+                 WrappedFormat);
 }
 
 // --- Check box ----------------------------------------------------------------------

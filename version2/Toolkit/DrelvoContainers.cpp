@@ -341,8 +341,10 @@ void TDrelvoGroupBox::Paint()
     if (textHeight > 0) {
         const Integer right = std::min(client.Left + GroupCaptionIndent + size.cx, client.Right - GroupCaptionIndent);
         const TRect strip{client.Left + GroupCaptionIndent, client.Top, right, client.Top + textHeight};
+        // Asked for after the font changed, the handle carries it.
         canvas->Font()->Assign(Font());
         canvas->Brush()->SetStyle(bsClear);
+        dc = canvas->Handle();
         SetTextColor(dc, ColorToRGB(Font()->Color() == clWindowText ? theme->GetColor(tcGroupCaption)
                                                                     : Font()->Color()));
         WideDrawText(dc, Caption(), strip, GroupCaptionFormat);
