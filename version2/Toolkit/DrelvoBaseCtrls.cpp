@@ -31,6 +31,16 @@ bool IsPlainEscape(const TMessage& Message)
 
 } // namespace
 
+void SetControlOpaque(TControl* AControl, bool AOpaque)
+{
+    TControlStyle style = AControl->ControlStyle();
+    if (AOpaque)
+        style.Include(csOpaque);
+    else
+        style.Exclude(csOpaque);
+    AControl->SetControlStyle(style);
+}
+
 // --- Form ---------------------------------------------------------------------------
 
 bool TMyForm::IsShortCut(TMessage& Message)

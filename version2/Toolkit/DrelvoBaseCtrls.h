@@ -37,6 +37,9 @@ private:
     bool FForwardingWheel = false;
 };
 
+// csOpaque set exactly when AOpaque.
+void SetControlOpaque(TControl* AControl, bool AOpaque);
+
 // Moves the form onto the desktop; AClipSize also cuts its size to it.
 void FitFormToDesktop(TCustomForm* AForm, bool AClipSize);
 

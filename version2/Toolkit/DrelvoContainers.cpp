@@ -77,12 +77,7 @@ void TDrelvoContainer::SetSkinSource(TDrelvoSource* ASource)
 
 void TDrelvoContainer::UpdateOpaque()
 {
-    TControlStyle style = ControlStyle();
-    if (IsTransparent())
-        style.Exclude(csOpaque);
-    else
-        style.Include(csOpaque);
-    SetControlStyle(style);
+    SetControlOpaque(this, !IsTransparent());
     if (HandleAllocated())
         Invalidate();
 }

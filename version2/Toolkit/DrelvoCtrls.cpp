@@ -51,14 +51,10 @@ void TDrelvoCustom::SetSkinSource(TDrelvoSource* ASource)
 
 void TDrelvoCustom::UpdateOpaque()
 {
-    TControlStyle style = ControlStyle();
-    if (IsTransparent())
-        style.Exclude(csOpaque);
-    else
-        style.Include(csOpaque);
-    SetControlStyle(style);
+    const bool opaque = !IsTransparent();
+    SetControlOpaque(this, opaque);
     const bool parentOpaque = Parent() && Parent()->ControlStyle().Contains(csOpaque);
-    InvalidateControl(Visible(), style.Contains(csOpaque) && parentOpaque);
+    InvalidateControl(Visible(), opaque && parentOpaque);
 }
 
 void TDrelvoCustom::SkinChanged()

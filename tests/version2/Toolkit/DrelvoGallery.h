@@ -9,6 +9,7 @@
 
 #include "platform/classes/Resources.h"
 #include "platform/dock/DockBars.h"
+#include "tests/version2/Toolkit/DrelvoX11TestSupport.h"
 #include "version2/Toolkit/DrelvoBaseCtrls.h"
 #include "version2/Toolkit/DrelvoButtons.h"
 #include "version2/Toolkit/DrelvoContainers.h"
@@ -204,14 +205,26 @@ inline TDrelvoGallery MakeDrelvoGallery()
     return g;
 }
 
+// The hint and the popup form shown over the gallery; the caller frees them.
+struct TGalleryOverlays {
+    TMyHintWindow* Hint;
+    TGalleryPopup* Popup;
+    TPoint HintAt;
+    // 2 pixels below the popup's control.
+    TPoint PopupAt;
+};
+
+inline TGalleryOverlays ShowGalleryOverlays(const TDrelvoGallery& g)
+{
+    TGalleryOverlays o{New<TMyHintWindow>(nullptr), New<TGalleryPopup>(), g.Form->ClientToScreen({560, 480}),
+                       g.PopupAnchor->ClientToScreen({0, g.PopupAnchor->Height() + 2})};
+    o.Hint->ShowHintAt(u"The hint of the gallery wraps its text into lines of at most 250 pixels", o.HintAt);
+    o.Popup->PopupAt(g.PopupAnchor, 0);
+    return o;
+}
+
 // 0xRRGGBB of a control's client pixel on the screen.
 using TGalleryPixel = std::function<uint32_t(TControl* AControl, Integer X, Integer Y)>;
-
-inline uint32_t GalleryRgb(TColor AColor)
-{
-    const COLORREF c = ColorToRGB(AColor);
-    return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
-}
 
 // What the shown gallery's states look like, on any screen.
 inline void ExpectGalleryStates(const TDrelvoGallery& g, const TGalleryPixel& at)
@@ -229,7 +242,7 @@ inline void ExpectGalleryStates(const TDrelvoGallery& g, const TGalleryPixel& at
     EXPECT_NE(at(g.Radio, 6, 8), at(g.Radio, 1, 1)) << "the radio's dot";
     TDrelvoCustomTheme* theme = EditorTheme();
     // Position 4 of 10 on a track of 193: the thumb's frame from x = 77.
-    const uint32_t thumb = GalleryRgb(theme->GetColor(tcBorder));
+    const uint32_t thumb = ScreenRgb(theme->GetColor(tcBorder));
     EXPECT_EQ(at(g.Slider, 77, 10), thumb);
     EXPECT_NE(at(g.DisabledSlider, 0 + 3, 10), thumb) << "no thumb when disabled";
     bool text = false;

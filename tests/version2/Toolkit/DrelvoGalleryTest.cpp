@@ -60,23 +60,19 @@ TEST_F(V2DrelvoGalleryTest, EveryControlShowsItsStatesWithAHintAPopupAndAPainted
         return HeadlessPixel(p.X, p.Y);
     });
 
-    auto* hint = New<TMyHintWindow>(nullptr);
-    const TPoint hintAt = g.Form->ClientToScreen({560, 480});
-    hint->ShowHintAt(u"The hint of the gallery wraps its text into lines of at most 250 pixels", hintAt);
-    auto* popup = New<TGalleryPopup>();
-    popup->PopupAt(g.PopupAnchor, 0);
+    const TGalleryOverlays shown = ShowGalleryOverlays(g);
     Pump();
+    const TPoint hintAt = shown.HintAt;
     const uint32_t hintTop = HeadlessPixel(hintAt.X + 3, hintAt.Y + 2);
     EXPECT_GE(hintTop & 0xFF, 0xF8u) << "the hint's light top";
-    EXPECT_LT(HeadlessPixel(hintAt.X + 3, hintAt.Y + hint->Height() - 3) & 0xFF, hintTop & 0xFF);
+    EXPECT_LT(HeadlessPixel(hintAt.X + 3, hintAt.Y + shown.Hint->Height() - 3) & 0xFF, hintTop & 0xFF);
     TSize oneLine;
     MeasureTextWithFont(Screen->HintFont()->Handle(), u"The hint", oneLine);
-    EXPECT_EQ(hint->Height(), 2 * oneLine.cy + 10) << "wrapped onto two lines at 250 pixels, and room for both";
-    const TPoint below = g.PopupAnchor->ClientToScreen({0, g.PopupAnchor->Height() + 2});
-    EXPECT_EQ(HeadlessPixel(below.X + 70, below.Y + 35), 0xC0E0FFu) << "the popup 2 pixels below its control";
-    popup->ClosePopup();
-    Free(popup);
-    Free(hint);
+    EXPECT_EQ(shown.Hint->Height(), 2 * oneLine.cy + 10) << "wrapped onto two lines at 250 pixels, and room for both";
+    EXPECT_EQ(HeadlessPixel(shown.PopupAt.X + 70, shown.PopupAt.Y + 35), 0xC0E0FFu) << "the popup below its control";
+    shown.Popup->ClosePopup();
+    Free(shown.Popup);
+    Free(shown.Hint);
 
     // The bar's menu, opened by a click, is painted; read inside its loop on
     // the real clock.
@@ -101,8 +97,8 @@ TEST_F(V2DrelvoGalleryTest, EveryControlShowsItsStatesWithAHintAPopupAndAPainted
         usleep(10000);
     }
     EXPECT_TRUE(gGallerySteps.empty());
-    EXPECT_EQ(gutter, GalleryRgb(painter->GutterColor));
-    EXPECT_EQ(body, GalleryRgb(painter->BackColor));
+    EXPECT_EQ(gutter, ScreenRgb(painter->GutterColor));
+    EXPECT_EQ(body, ScreenRgb(painter->BackColor));
     EXPECT_LT(g.Bar->OpenIndex(), 0) << "closed by Escape";
     Free(g.Form);
 }

@@ -17,31 +17,6 @@
 namespace v2 {
 namespace {
 
-// Steps run from a timer inside the open menu's loop; a step that answers
-// false is tried again on the next tick, for at most 3 s in all.
-std::vector<std::function<bool()>> gGalleryMenuSteps;
-Integer gGalleryMenuTicks = 0;
-void RunGalleryMenuSteps(HWND, UINT, UINT_PTR id, DWORD)
-{
-    if (++gGalleryMenuTicks > 300 && !gGalleryMenuSteps.empty()) {
-        gGalleryMenuSteps.clear();
-        if (HWND menu = FindWindow(PopupMenuWindowClass, nullptr))
-            PostMessage(menu, WM_KEYDOWN, VK_ESCAPE, 1);
-    }
-    if (!gGalleryMenuSteps.empty() && gGalleryMenuSteps.front()())
-        gGalleryMenuSteps.erase(gGalleryMenuSteps.begin());
-    if (gGalleryMenuSteps.empty())
-        KillTimer(0, id);
-}
-
-RECT ShownGalleryMenu()
-{
-    RECT r{0, 0, 0, 0};
-    if (HWND wnd = FindWindow(PopupMenuWindowClass, nullptr); wnd && IsWindowVisible(wnd))
-        GetWindowRect(wnd, &r);
-    return r;
-}
-
 class V2DrelvoGalleryX11Test : public TDrelvoX11Test {
 protected:
     void SetUp() override
@@ -64,6 +39,8 @@ protected:
 
 TEST_F(V2DrelvoGalleryX11Test, EveryControlShowsItsStatesWithAHintAPopupAndAPaintedMenu)
 {
+    // The pointer off the gallery, so that no button turns hot under it.
+    X11TestClickAt(1900, 1060);
     TDrelvoGallery g = MakeDrelvoGallery();
     g.Form->Show();
     const TPoint gradientAt = g.Gradient->ClientToScreen({0, 20});
@@ -73,38 +50,35 @@ TEST_F(V2DrelvoGalleryX11Test, EveryControlShowsItsStatesWithAHintAPopupAndAPain
         return ScreenPixel(p.X, p.Y);
     });
 
-    auto* hint = New<TMyHintWindow>(nullptr);
-    const TPoint hintAt = g.Form->ClientToScreen({560, 480});
-    hint->ShowHintAt(u"The hint of the gallery wraps its text into lines of at most 250 pixels", hintAt);
-    auto* popup = New<TGalleryPopup>();
-    popup->PopupAt(g.PopupAnchor, 0);
-    const TPoint below = g.PopupAnchor->ClientToScreen({0, g.PopupAnchor->Height() + 2});
-    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(below.X + 70, below.Y + 35) == 0xC0E0FF; })) << "the popup";
-    EXPECT_TRUE(PumpUntil([&] { return (ScreenPixel(hintAt.X + 3, hintAt.Y + 2) & 0xFF) >= 0xF8; })) << "the hint";
+    const TGalleryOverlays shown = ShowGalleryOverlays(g);
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(shown.PopupAt.X + 70, shown.PopupAt.Y + 35) == 0xC0E0FF; }))
+        << "the popup";
+    EXPECT_TRUE(PumpUntil([&] { return (ScreenPixel(shown.HintAt.X + 3, shown.HintAt.Y + 2) & 0xFF) >= 0xF8; }))
+        << "the hint";
     X11Screenshot("v2-gallery");
-    Free(popup);
-    Free(hint);
+    Free(shown.Popup);
+    Free(shown.Hint);
 
     TDrelvoMenuPainter* painter = MenuPainter();
     uint32_t gutter = 0;
-    gGalleryMenuTicks = 0;
-    gGalleryMenuSteps = {
-        [] { return ShownGalleryMenu().right > 0; },
+    gMenuTicks = 0;
+    gMenuSteps = {
+        [] { return ShownMenuRect().right > 0; },
         [&] {
-            const RECT r = ShownGalleryMenu();
+            const RECT r = ShownMenuRect();
             gutter = ScreenPixel(r.left + 1 + 10, r.top + 1 + 10);
-            if (gutter != GalleryRgb(painter->GutterColor))
+            if (gutter != ScreenRgb(painter->GutterColor))
                 return false;
             X11Screenshot("v2-gallery-menu");
             PostMessage(FindWindow(PopupMenuWindowClass, nullptr), WM_KEYDOWN, VK_ESCAPE, 1);
             return true;
         },
     };
-    SetTimer(0, 0, 10, RunGalleryMenuSteps);
+    SetTimer(0, 0, 10, RunMenuSteps);
     const TPoint entry = g.Bar->ClientToScreen({g.Bar->EntryRect(0).Left + 5, 10});
     X11TestClickAt(entry.X, entry.Y);
-    ASSERT_TRUE(PumpUntil([&] { return gGalleryMenuSteps.empty() && g.Bar->OpenIndex() < 0; }));
-    EXPECT_EQ(gutter, GalleryRgb(painter->GutterColor)) << "the bar's menu is painted";
+    ASSERT_TRUE(PumpUntil([&] { return gMenuSteps.empty() && g.Bar->OpenIndex() < 0; }));
+    EXPECT_EQ(gutter, ScreenRgb(painter->GutterColor)) << "the bar's menu is painted";
     Free(g.Form);
 }
 

@@ -20,37 +20,6 @@
 namespace v2 {
 namespace {
 
-uint32_t ScreenRgb(TColor AColor)
-{
-    const COLORREF c = ColorToRGB(AColor);
-    return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
-}
-
-RECT ShownMenuRect()
-{
-    RECT r{0, 0, 0, 0};
-    if (HWND wnd = FindWindow(PopupMenuWindowClass, nullptr); wnd && IsWindowVisible(wnd))
-        GetWindowRect(wnd, &r);
-    return r;
-}
-
-// Steps run from a timer inside the open menu's loop; a step that answers
-// false is tried again on the next tick, for at most 3 s in all.
-std::vector<std::function<bool()>> gMenuSteps;
-Integer gMenuTicks = 0;
-void RunMenuSteps(HWND, UINT, UINT_PTR id, DWORD)
-{
-    if (++gMenuTicks > 300 && !gMenuSteps.empty()) {
-        gMenuSteps.clear();
-        if (HWND menu = FindWindow(PopupMenuWindowClass, nullptr))
-            PostMessage(menu, WM_KEYDOWN, VK_ESCAPE, 1);
-    }
-    if (!gMenuSteps.empty() && gMenuSteps.front()())
-        gMenuSteps.erase(gMenuSteps.begin());
-    if (gMenuSteps.empty())
-        KillTimer(0, id);
-}
-
 class V2DrelvoMenusX11Test : public TDrelvoX11Test {
 protected:
     void SetUp() override
