@@ -33,6 +33,16 @@ protected:
     void TrackedMouseLeave() override { ++Leaves; }
 };
 
+// Green, with an animation in its top-left 10 x 4 pixels.
+class TAnimatedContainer : public TDrelvoContainer {
+public:
+    using TDrelvoContainer::TDrelvoContainer;
+
+protected:
+    void GetAnimationRect(TRect& ARect) override { ARect = {0, 0, 10, 4}; }
+    void Paint() override { FillRectWithColor(Canvas()->Handle(), ClientRect(), TColor(0x00FF00)); }
+};
+
 class V2DrelvoContainersTest : public TDrelvoToolkitTest {
 protected:
     template <class C>
@@ -184,6 +194,28 @@ TEST_F(V2DrelvoContainersTest, AGroupBoxFramesFromHalfItsCaptionHeight)
     EXPECT_EQ(At(box, 3, 0), Rgb(EditorTheme()->GetColor(tcContent)));
     EXPECT_NE(At(box, 5, text.cy / 2), 0xAEAEAEu) << "the caption strip and 5 pixels before it are left out";
     EXPECT_EQ(At(box, 4, text.cy / 2), 0xAEAEAEu);
+}
+
+TEST_F(V2DrelvoContainersTest, ARunningAnimationDrawsItsRectangleAndThePaintingTheRest)
+{
+    MakeHost();
+    auto* container = Make<TAnimatedContainer>({10, 10, 60, 40});
+    TDrelvoAnimator* animator = GetAnimationManager()->CreateAnimator(container, 0);
+    for (TDrelvoBitmap32* picture : {&animator->FromImage, &animator->ToImage}) {
+        picture->SetSize(10, 4);
+        for (Integer i = 0; i < 40; ++i)
+            picture->Pixels()[i] = picture == &animator->FromImage ? TMyPixel{0, 0, 255, 255} : TMyPixel{255, 0, 0, 255};
+    }
+    animator->Start();
+    Tick(10, 10);
+    container->Invalidate();
+    const uint32_t halfway = At(container, 5, 2);
+    EXPECT_NEAR(Integer(halfway >> 16), 0x80, 3) << std::hex << halfway;
+    EXPECT_NEAR(Integer(halfway & 0xFF), 0x80, 3) << std::hex << halfway;
+    EXPECT_EQ(halfway & 0xFF00, 0u) << "no green under the fade";
+    EXPECT_EQ(At(container, 20, 20), 0x00FF00u);
+    Free(container);
+    EXPECT_EQ(GetAnimationManager()->Count(), 0) << "a freed container's animation ends";
 }
 
 TEST_F(V2DrelvoContainersTest, LeavingAContainerIsSeenWithinATenthOfASecond)
