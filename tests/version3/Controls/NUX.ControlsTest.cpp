@@ -390,6 +390,20 @@ TEST_F(V3ControlsTest, TouchGesturesGoToTheControlUnderTheFingerOrThroughToItsPa
     touch({{1, {200, 150}}}, {40, 0});
     EXPECT_EQ(panel->Events, (TEvents{"257 200,150", "260 200,150", "260 240,150", "260 240,150", "258 240,150"}));
     EXPECT_EQ(TNUXControlsHelper::GestureTarget(), nullptr) << "the end of a gesture forgets its target";
+
+    // A target freed while its finger pans is forgotten, not reached.
+    panel->Events.clear();
+    swatch->Touch().InteractiveGestureOptions = {igoPanSingleFingerVertical};
+    Headless().TouchDown(1, POINT{origin.X + 50, origin.Y + 60});
+    Headless().TouchMove(1, POINT{origin.X + 50, origin.Y + 90});
+    PumpPending();
+    ASSERT_EQ(swatch->Events.size(), 3u);
+    Free(swatch);
+    Headless().TouchMove(1, POINT{origin.X + 50, origin.Y + 120});
+    Headless().TouchUp(1, POINT{origin.X + 50, origin.Y + 120});
+    PumpPending();
+    EXPECT_TRUE(panel->Events.empty());
+    EXPECT_EQ(TNUXControlsHelper::GestureTarget(), nullptr);
 }
 
 // --- Styles -----------------------------------------------------------------------------------------
