@@ -61,6 +61,10 @@ public:
     {
         SetControlStyle(ControlStyle() | TControlStyle{csAcceptsControls});
     }
+    int FocusChanges = 0;
+
+protected:
+    void FocusChanged() override { ++FocusChanges; }
 };
 using TGraphicProbe = TProbe<TNUXGraphicControl>;
 
@@ -185,6 +189,11 @@ TEST(V3LockablePersistent, ReportsCollectedKindsOnceWhenTheOutermostLockGoes)
     EXPECT_EQ(options.Reports.back(), 2) << "the lock goes also when the assignment fails";
     options.Changed(1);
     EXPECT_EQ(options.Reports.back(), 1);
+
+    // An EndUpdate too many does not hold back the reports that follow.
+    options.EndUpdate();
+    options.Changed(4);
+    EXPECT_EQ(options.Reports.back(), 4);
 }
 
 // --- Hover ------------------------------------------------------------------------------------------
@@ -404,6 +413,28 @@ TEST_F(V3ControlsTest, TouchGesturesGoToTheControlUnderTheFingerOrThroughToItsPa
     PumpPending();
     EXPECT_TRUE(panel->Events.empty());
     EXPECT_EQ(TNUXControlsHelper::GestureTarget(), nullptr);
+}
+
+// --- Focus -----------------------------------------------------------------------------------------
+
+TEST_F(V3ControlsTest, AClickFocusesOnlyAControlThatAsksForIt)
+{
+    TForm* host = MakeHost();
+    TWinProbe* asks = Add<TWinProbe>(host, {0, 0, 100, 100});
+    TWinProbe* other = Add<TWinProbe>(host, {150, 0, 250, 100});
+    asks->SetFocusOnClick(true);
+    Pump();
+    ClickAt(At(asks, {50, 50}));
+    Pump();
+    EXPECT_TRUE(asks->Focused());
+    EXPECT_EQ(asks->FocusChanges, 1);
+    ClickAt(At(other, {50, 50}));
+    Pump();
+    EXPECT_TRUE(asks->Focused()) << "a control without FocusOnClick leaves the focus where it is";
+    other->SetFocus();
+    Pump();
+    EXPECT_EQ(asks->FocusChanges, 2) << "losing the focus runs FocusChanged too";
+    EXPECT_EQ(other->FocusChanges, 1);
 }
 
 // --- Styles -----------------------------------------------------------------------------------------
