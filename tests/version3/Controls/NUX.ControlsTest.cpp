@@ -565,7 +565,8 @@ TEST_F(V3ControlsTest, TheImageListDrawsThroughAnAlphaLayerWithMagentaTransparen
     EXPECT_FALSE(list->Masked());
     EXPECT_EQ(DrawnOnBlue(list, 0, true), (std::vector<TColor>{clBlue, clRed}));
     EXPECT_EQ(DrawnOnBlue(list, 1, true), (std::vector<TColor>{clLime, clLime}));
-    EXPECT_EQ(DrawnOnBlue(list, 0, false), (std::vector<TColor>{clBlue, grey})) << "disabled: grey, magenta still clear";
+    EXPECT_EQ(DrawnOnBlue(list, 0, false), (std::vector<TColor>{clBlue, grey}))
+        << "disabled: grey, magenta still clear";
 
     // A list of fewer bits keys magenta as it draws, enabled or not.
     TNUXImageList* plain = New<TNUXImageList>(nullptr);
