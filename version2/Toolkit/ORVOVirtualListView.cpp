@@ -60,9 +60,10 @@ TORVOVirtualLVItem* NewListItem(TORVOVirtualCustomListView* AOwner) { return New
 
 // --- Items -------------------------------------------------------------------
 
-UnicodeString TORVOVirtualLVCustomItem::GetText(Integer AIndex) const
+const UnicodeString& TORVOVirtualLVCustomItem::GetText(Integer AIndex) const
 {
-    return AIndex >= 0 && AIndex < FCount ? FTexts[size_t(AIndex)] : UnicodeString();
+    static const UnicodeString empty;
+    return AIndex >= 0 && AIndex < FCount ? FTexts[size_t(AIndex)] : empty;
 }
 
 void TORVOVirtualLVCustomItem::SetText(Integer AIndex, const UnicodeString& AText)

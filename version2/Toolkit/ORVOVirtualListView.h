@@ -93,7 +93,7 @@ class TORVOVirtualLVCustomItem : public TObject {
 public:
     ~TORVOVirtualLVCustomItem() override { ClearTexts(); }
     // Empty out of range.
-    UnicodeString GetText(Integer AIndex) const;
+    const UnicodeString& GetText(Integer AIndex) const;
     // Ignored out of range.
     void SetText(Integer AIndex, const UnicodeString& AText);
     // The new cell's index; a full array grows by max(16, capacity / 4).

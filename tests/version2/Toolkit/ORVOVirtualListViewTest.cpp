@@ -212,6 +212,13 @@ TEST_F(V2ListViewTest, SizesAreClampedAndTextsFoundFromTheEnd)
     EXPECT_EQ(View->GetItem(2)->GetText(5), u"") << "a missing cell reads empty";
     View->GetItem(2)->SetText(5, u"x");
     EXPECT_EQ(View->GetItem(2)->TextCount(), 0) << "and is not written";
+
+    View->ColumnOptions()->SetAutoWidth(true);
+    for (const Integer width : {304, 154}) {
+        View->SetWidth(width);
+        for (Integer i = 0; i < 3; ++i)
+            EXPECT_EQ(View->Columns()->Items(i)->Width(), (width - 4) / 3) << "AutoWidth at " << width;
+    }
 }
 
 TEST_F(V2ListViewTest, ScrollRangesFitSixteenBitsAndFocusCentresTheRow)
@@ -257,6 +264,13 @@ TEST_F(V2ListViewTest, GroupsLayOutBandsAndSortUngroupedFirst)
     EXPECT_EQ(index, 1);
     EXPECT_EQ(View->ViewInfo()->GetRowHeight(2), 40);
     EXPECT_EQ(View->ViewInfo()->GetRowHeight(3), 20);
+
+    View->SelectionOptions()->MultiSelect = true;
+    ClickAt(Screen(50, 85)); // the band of "Pic"
+    EXPECT_EQ(Selected(), (std::vector<Integer>{2, 3})) << "a band click selects its group";
+    EXPECT_EQ(View->ItemIndex(), 2);
+    WithKey(VK_CONTROL, [&] { ClickAt(Screen(60, 85)); });
+    EXPECT_TRUE(Selected().empty()) << "Ctrl on a fully selected group unselects it";
 }
 
 TEST_F(V2ListViewTest, HeaderClicksSortUpThenDownThenUp)
@@ -330,8 +344,15 @@ TEST_F(V2ListViewTest, KeysMoveTheFocusAndExtendFromTheShiftAnchor)
     TypeKey(VK_HOME);
     EXPECT_EQ(View->ItemIndex(), 0);
 
+    WithKey(VK_CONTROL, [&] { TypeKey(VK_ADD); });
+    TSize size;
+    View->Canvas()->Font()->Assign(View->Font());
+    MeasureText(View->Canvas()->Handle(), u"29", size);
+    EXPECT_EQ(View->Columns()->Items(0)->Width(), 4 + size.cx + 4) << "Ctrl+keypad plus sizes every column";
+    EXPECT_EQ(View->Columns()->Items(1)->Width(), 8);
+
     View->Columns()->Items(1)->SetVisible(false);
-    ClickAt(RowPoint(0, 50));
+    ClickAt(RowPoint(0, 5));
     TypeKey(VK_RIGHT);
     EXPECT_EQ(View->FocusedColumn(), 2) << "a hidden column is skipped";
     TypeKey(VK_RIGHT);
