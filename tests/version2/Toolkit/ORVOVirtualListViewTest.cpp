@@ -679,6 +679,31 @@ TEST_F(V2ListViewTest, AHintShowsATruncatedCellForTenTicks)
     EXPECT_TRUE(View->ViewInfo()->Hint()->Showing());
     Tick(1, 300);
     EXPECT_FALSE(View->ViewInfo()->Hint()->Showing()) << "about 3 seconds";
+
+    View->Columns()->Items(1)->SetCaption(u"A caption that is far too long for its column");
+    MoveTo(Screen(150, 10));
+    ASSERT_TRUE(View->ViewInfo()->Hint()->Showing()) << "a header cell";
+    EXPECT_EQ(View->ViewInfo()->Hint()->Text(), View->Columns()->Items(1)->Caption());
+    MoveTo(Screen(250, 10));
+    EXPECT_FALSE(View->ViewInfo()->Hint()->Showing()) << "\"Kind\" fits";
+}
+
+TEST_F(V2ListViewTest, AMovedHeaderShowsAsAGhostOverTheOthers)
+{
+    View->ColumnOptions()->ColumnPositionCustomize = true;
+    const uint32_t before = PixelAt(200, 0);
+    MoveTo(Screen(30, 10));
+    Headless().PressButton();
+    Pump();
+    MoveTo(Screen(60, 10));
+    MoveTo(Screen(230, 10)); // the ghost's left edge at 200: its black frame over column 2's cell
+    const uint32_t shown = PixelAt(200, 0);
+    for (int shift = 0; shift <= 16; shift += 8)
+        EXPECT_EQ((shown >> shift) & 0xFF, (0 * 205 + ((before >> shift) & 0xFF) * 50) / 256) << "channel " << shift;
+    EXPECT_EQ(PixelAt(299, 5), Rgb(View->GetTheme()->GetColor(5))) << "the insertion line at the target's right";
+    Headless().ReleaseButton();
+    Pump();
+    EXPECT_EQ(PixelAt(200, 0), before) << "gone after the drop";
 }
 
 } // namespace

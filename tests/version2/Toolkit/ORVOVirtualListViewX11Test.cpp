@@ -1,6 +1,6 @@
 // The list view on a real display: 10,000 grouped rows with check boxes, a
 // sorted header, a selection and the zebra stripes, read back from the
-// screen. By hand:
+// screen. ctest runs it in the entry V2ToolkitX11; by hand:
 //   ORVO_BACKEND=x11 DISPLAY=:99 ORVO_SCREENSHOT_DIR=/tmp/shots
 //   test_v2_Toolkit --gtest_filter='V2ListViewX11Test.*'
 // (one command line). Elsewhere it skips.
