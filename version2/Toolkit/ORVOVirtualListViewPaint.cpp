@@ -179,7 +179,8 @@ void TORVOVirtualListViewColumnsPainter::DrawHeaderText(TCanvas* ACanvas, const 
             PixelAt(turned.get(), y, w - 1 - x) = PixelAt(under.get(), x, y);
     TCanvas* canvas = turned->Canvas();
     canvas->Font()->Assign(ACanvas->Font());
-    canvas->Brush()->Assign(ACanvas->Brush());
+    canvas->Brush()->SetColor(ACanvas->Brush()->Color());
+    canvas->Brush()->SetStyle(ACanvas->Brush()->Style());
     WideDrawText(canvas->Handle(), AColumn->Caption(), {0, 0, h, w}, TextFlags(alignment));
     for (Integer y = 0; y < h; ++y)
         for (Integer x = 0; x < w; ++x)

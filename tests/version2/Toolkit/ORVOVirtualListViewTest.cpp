@@ -624,6 +624,48 @@ TEST_F(V2ListViewTest, RowsPaintZebraSelectionAndGridLinesBelowTheLastItem)
     }
 }
 
+TEST_F(V2ListViewTest, TheFocusedRowHasADottedFrameAndTurnedCaptionsReadDownwards)
+{
+    View->SelectionOptions()->SetFocus(lvsfRow);
+    View->ViewStyle()->Cells = vlcNone;
+    View->ViewStyle()->SelColor = View->ViewStyle()->EvenColor; // the frame alone
+    AddNumberedRows(2);
+    View->SetItemIndex(0);
+    Pump();
+    const TImageData top = Headless().ScreenImage({102, 102 + 20, 102 + 300, 102 + 21});
+    const uint32_t background = Rgb(View->ViewStyle()->EvenColor);
+    Integer dots = 0;
+    bool adjacent = false, previous = false;
+    for (Integer x = 0; x < 298; ++x) { // the top side, short of the right one at 299
+        const bool dot = (top.Row(0)[x] & 0xFFFFFF) != background;
+        adjacent = adjacent || (dot && previous);
+        dots += dot;
+        previous = dot;
+    }
+    EXPECT_EQ(dots, 100) << "one pixel in three";
+    EXPECT_FALSE(adjacent);
+
+    View->ColumnOptions()->SetColumnHeight(100);
+    View->Columns()->Items(0)->SetWidth(30);
+    View->Columns()->Items(0)->SetCaption(u"MMMMMM");
+    View->Columns()->Items(0)->SetRotateText(true);
+    Pump();
+    const TImageData header = Headless().ScreenImage({102, 102, 102 + 30, 102 + 100});
+    Integer left = 30, right = -1, topInk = 100, bottom = -1;
+    for (Integer y = 0; y < 100; ++y)
+        for (Integer x = 2; x < 28; ++x) {
+            const uint32_t p = header.Row(y)[x] & 0xFFFFFF;
+            if ((p & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p >> 16) < 0x60) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                topInk = std::min(topInk, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    ASSERT_GE(right, left) << "the caption shows";
+    EXPECT_GT(bottom - topInk, 3 * (right - left)) << "six letters stand one below the other";
+}
+
 TEST_F(V2ListViewTest, AHandlerThatDrawsTheRowLeavesBackgroundAndLine)
 {
     struct TDrawer {
