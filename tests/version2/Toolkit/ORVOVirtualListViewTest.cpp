@@ -237,6 +237,10 @@ TEST_F(V2ListViewTest, ScrollRangesFitSixteenBitsAndFocusCentresTheRow)
     EXPECT_EQ(View->TopIndex(), 100000 - 9) << "no further than the last page";
     View->Perform(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 100), 0);
     EXPECT_EQ(View->TopIndex(), 400) << "k times the thumb position";
+    MoveTo(RowPoint(2));
+    Headless().TurnWheel(-WHEEL_DELTA);
+    Pump();
+    EXPECT_EQ(View->TopIndex(), 401) << "a wheel notch is one row";
 }
 
 TEST_F(V2ListViewTest, GroupsLayOutBandsAndSortUngroupedFirst)
@@ -384,6 +388,51 @@ TEST_F(V2ListViewTest, CheckBoxesAndTheCheckAllBoxFollowClicks)
     ClickAt(Screen(4 + 6, 10)); // the check-all box
     EXPECT_TRUE(View->GetItem(0)->Checked() && View->GetItem(2)->Checked());
     EXPECT_TRUE(View->ViewInfo()->AllChecked);
+    ClickAt(RowPoint(2));
+    TypeKey(VK_SPACE);
+    EXPECT_FALSE(View->GetItem(2)->Checked()) << "Space toggles the focused row";
+    EXPECT_FALSE(View->ViewInfo()->AllChecked);
+}
+
+// An editor of the owner's: a plain edit that offers the editor interface.
+class TOwnEditor : public TCustomEdit, public virtual IMyInplaceControl {
+public:
+    using TCustomEdit::TCustomEdit;
+    UnicodeString GetText() override { return Text(); }
+    void SetFocus() override { TCustomEdit::SetFocus(); }
+    void SetText(const UnicodeString& AText) override { TCustomEdit::SetText(AText); }
+};
+
+TEST_F(V2ListViewTest, AnOwnersEditorTakesTheCellTextAndTheFocus)
+{
+    struct TFactory {
+        TMyInplaceParams Params;
+        TWinControl* Create(TObject*, const TMyInplaceParams& AParams, bool&)
+        {
+            Params = AParams;
+            auto* editor = New<TOwnEditor>(AParams.ParentView);
+            editor->SetParent(AParams.ParentView);
+            editor->SetBoundsRect(AParams.Bounds);
+            return editor;
+        }
+    } factory;
+    View->OnEditCreate = TORVOVirtualListViewCreateEditEvent(&factory, &TFactory::Create);
+    View->EditOptions()->SetEnabled(true);
+    AddRows({{u"a", u"b", u"cell"}});
+    ClickAt(RowPoint(0, 250));
+    View->EditOptions()->EditFocusedCell();
+    auto* editor = dynamic_cast<TOwnEditor*>(View->EditOptions()->Editor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(factory.Params.RowIndex, 0);
+    EXPECT_EQ(factory.Params.ColumnIndex, 2);
+    EXPECT_EQ(factory.Params.ParentView, View);
+    EXPECT_EQ(editor->Text(), u"cell");
+    EXPECT_TRUE(editor->Focused());
+    editor->SetText(u"typed");
+    factory.Params.OnApply(editor);
+    Pump();
+    EXPECT_EQ(View->EditOptions()->Editor(), nullptr) << "freed when the posted message arrives";
+    EXPECT_EQ(View->GetItem(0)->GetText(2), u"typed");
 }
 
 // --- Column resize and move ------------------------------------------------------------
