@@ -141,53 +141,21 @@ void TORVOVirtualListViewColumn::Assign(TPersistent* ASource)
     Changed(false);
 }
 
-void TORVOVirtualListViewColumn::SetCaption(const UnicodeString& AValue)
+template <class T>
+void TORVOVirtualListViewColumn::Change(T& AField, const T& AValue, bool AStructural)
 {
-    if (AValue != FCaption) {
-        FCaption = AValue;
-        Changed(false);
+    if (AValue != AField) {
+        AField = AValue;
+        Changed(AStructural);
     }
 }
 
-void TORVOVirtualListViewColumn::SetImageIndex(Integer AValue)
-{
-    if (AValue != FImageIndex) {
-        FImageIndex = AValue;
-        Changed(false);
-    }
-}
-
-void TORVOVirtualListViewColumn::SetTextAlign(TAlignment AValue)
-{
-    if (AValue != FTextAlign) {
-        FTextAlign = AValue;
-        Changed(false);
-    }
-}
-
-void TORVOVirtualListViewColumn::SetVisible(bool AValue)
-{
-    if (AValue != FVisible) {
-        FVisible = AValue;
-        Changed(false);
-    }
-}
-
-void TORVOVirtualListViewColumn::SetRotateText(bool AValue)
-{
-    if (AValue != FRotateText) {
-        FRotateText = AValue;
-        Changed(true);
-    }
-}
-
-void TORVOVirtualListViewColumn::SetWidth(Integer AValue)
-{
-    if (AValue != FWidth) {
-        FWidth = AValue;
-        Changed(true);
-    }
-}
+void TORVOVirtualListViewColumn::SetCaption(const UnicodeString& AValue) { Change(FCaption, AValue, false); }
+void TORVOVirtualListViewColumn::SetImageIndex(Integer AValue) { Change(FImageIndex, AValue, false); }
+void TORVOVirtualListViewColumn::SetTextAlign(TAlignment AValue) { Change(FTextAlign, AValue, false); }
+void TORVOVirtualListViewColumn::SetVisible(bool AValue) { Change(FVisible, AValue, false); }
+void TORVOVirtualListViewColumn::SetRotateText(bool AValue) { Change(FRotateText, AValue, true); }
+void TORVOVirtualListViewColumn::SetWidth(Integer AValue) { Change(FWidth, AValue, true); }
 
 void TORVOVirtualListViewColumn::SetPosition(Integer AValue)
 {

@@ -175,6 +175,9 @@ public:
 
 private:
     TORVOVirtualListViewColumns* Columns() const;
+    // A new value reports a change: structural ones (width, turning) relayout.
+    template <class T>
+    void Change(T& AField, const T& AValue, bool AStructural);
     bool FCanResize = true;
     UnicodeString FCaption;
     Integer FImageIndex = -1;
