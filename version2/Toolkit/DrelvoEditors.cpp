@@ -40,7 +40,7 @@ IMPLEMENT_CLASS(TDrelvoSpin, [](TClassBuilder<TDrelvoSpin>& c) {
 
 namespace {
 
-constexpr Integer FrameWidth = 2;
+constexpr Integer EditFrameWidth = 2;
 constexpr UINT_PTR SearchTimer = 1;
 constexpr TColor clPrompt = TColor(0xC0C0C0);
 constexpr Integer RepeatDelayTicks = 5;
@@ -51,10 +51,10 @@ void ShrinkByFrame(TMessage& Message)
 {
     RECT* r = Message.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0]
                              : reinterpret_cast<RECT*>(Message.LParam);
-    r->left += FrameWidth;
-    r->top += FrameWidth;
-    r->right -= FrameWidth;
-    r->bottom -= FrameWidth;
+    r->left += EditFrameWidth;
+    r->top += EditFrameWidth;
+    r->right -= EditFrameWidth;
+    r->bottom -= EditFrameWidth;
     Message.Result = 0;
 }
 
@@ -70,7 +70,7 @@ void DrawEditFrame(TWinControl* AControl, TDrelvoSource* ASource, TColor AInner)
 {
     HDC dc = GetWindowDC(AControl->Handle());
     const TRect r{0, 0, AControl->Width(), AControl->Height()};
-    ExcludeClipRect(dc, r.Left + FrameWidth, r.Top + FrameWidth, r.Right - FrameWidth, r.Bottom - FrameWidth);
+    ExcludeClipRect(dc, r.Left + EditFrameWidth, r.Top + EditFrameWidth, r.Right - EditFrameWidth, r.Bottom - EditFrameWidth);
     FillRectWithColor(dc, r, ASource->GetTheme()->GetColor(tcGroupBorder));
     FillRectWithColor(dc, TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1}, AInner);
     ReleaseDC(AControl->Handle(), dc);
@@ -240,10 +240,10 @@ void TDrelvoMemo::Dispatch(TMessage& Message)
                              : reinterpret_cast<RECT*>(Message.LParam);
     const RECT proposed = *r;
     TCustomMemo::Dispatch(Message);
-    r->left = proposed.left + FrameWidth;
-    r->top = proposed.top + FrameWidth;
-    r->bottom = proposed.bottom - FrameWidth;
-    r->right = std::min<LONG>(r->right, proposed.right - FrameWidth);
+    r->left = proposed.left + EditFrameWidth;
+    r->top = proposed.top + EditFrameWidth;
+    r->bottom = proposed.bottom - EditFrameWidth;
+    r->right = std::min<LONG>(r->right, proposed.right - EditFrameWidth);
 }
 
 // --- Spin editor ---------------------------------------------------------------------
