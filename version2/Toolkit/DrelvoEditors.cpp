@@ -1,6 +1,9 @@
 #include "version2/Toolkit/DrelvoEditors.h"
 
 #include "platform/gfx/DC.h"
+#include "platform/gfx/Paint.h"
+#include "platform/rtl/Geometry.h"
+#include "platform/win/MessageCore.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/vcl/ControlMessages.h"
 #include "platform/win/Painting.h"
@@ -28,6 +31,9 @@ IMPLEMENT_CLASS(TDrelvoCustomSpinBox, [](TClassBuilder<TDrelvoCustomSpinBox>& c)
     c.Implements<IDrelvoSkinDataListener>();
 })
 IMPLEMENT_CLASS(TDrelvoSpinEdit)
+IMPLEMENT_CLASS(TDrelvoCustomDropDown, [](TClassBuilder<TDrelvoCustomDropDown>& c) {
+    c.Implements<IDrelvoSkinDataListener>();
+})
 IMPLEMENT_CLASS(TDrelvoSpin, [](TClassBuilder<TDrelvoSpin>& c) {
     using S = TDrelvoSpin;
     c.Implements<IMyInplaceControl>();
@@ -522,5 +528,163 @@ void TDrelvoSpin::SetText(const UnicodeString& AText)
 }
 
 void TDrelvoSpin::SetFocus() { SpinEdit()->SetFocus(); }
+
+// --- Drop-down ---------------------------------------------------------------------
+
+UINT DropDownCloseFormMessage()
+{
+    static const UINT message = RegisterWindowMessage(u"WM_MY_DROP_DOWN_CLOSE_FORM");
+    return message;
+}
+
+TDrelvoCustomDropDown::TDrelvoCustomDropDown(TComponent* AOwner)
+    : TMyCustomControl(AOwner), FSkinSource(new TDrelvoSource(this))
+{
+    SetDoubleBuffered(true);
+    SetBounds(Left(), Top(), 121, 21);
+}
+
+TDrelvoCustomDropDown::~TDrelvoCustomDropDown() { delete FSkinSource; }
+
+void TDrelvoCustomDropDown::BeforeDestruction()
+{
+    CloseUp();
+    TMyCustomControl::BeforeDestruction();
+}
+
+void TDrelvoCustomDropDown::Notification(TComponent* AComponent, TOperation AOperation)
+{
+    TMyCustomControl::Notification(AComponent, AOperation);
+    FSkinSource->Notification(AComponent, AOperation);
+}
+
+// Measured on a bitmap: the height is set before the window exists.
+Integer TDrelvoCustomDropDown::GetTextHeight()
+{
+    TBitmap measure;
+    measure.Canvas()->Font()->Assign(Font());
+    return measure.Canvas()->TextHeight(u"Qq");
+}
+
+void TDrelvoCustomDropDown::AdjustHeight(Integer& AHeight)
+{
+    AHeight = GetTextHeight() + 4 + (FFramed ? 4 : 0);
+}
+
+void TDrelvoCustomDropDown::CalculateRects(const TRect& R)
+{
+    const TRect inner = FFramed ? RectInflate(R, -2, -2) : R;
+    FButtonRect = TRect{std::max(inner.Left, inner.Right - 17), inner.Top, inner.Right, inner.Bottom};
+    FContentRect = RectInflate(inner, -2, -2);
+    FContentRect.Right -= 17;
+}
+
+void TDrelvoCustomDropDown::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight)
+{
+    AdjustHeight(AHeight);
+    TMyCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    CalculateRects(TRect{0, 0, AWidth, AHeight});
+}
+
+void TDrelvoCustomDropDown::SetButtonState(TMyButtonState AValue)
+{
+    if (FButtonState == AValue)
+        return;
+    FButtonState = AValue;
+    Invalidate();
+}
+
+void TDrelvoCustomDropDown::CreatePopup()
+{
+    FPopup = GetPopupClass();
+    if (FPopup)
+        FPopup->OnClosePopup = TDrelvoPopupFormEvent(this, &TDrelvoCustomDropDown::PopupClosed);
+}
+
+void TDrelvoCustomDropDown::PopupClosed(TDrelvoCustomPopupForm*)
+{
+    PostMessage(Handle(), DropDownCloseFormMessage(), 0, 0);
+}
+
+bool TDrelvoCustomDropDown::DropDown()
+{
+    if (FPopup || !Enabled())
+        return false;
+    CreatePopup();
+    if (!FPopup)
+        return false;
+    SetButtonState(mbsPressed);
+    FPopup->PopupAt(this, PopupAlignment);
+    return true;
+}
+
+void TDrelvoCustomDropDown::CloseUp()
+{
+    SetButtonState(mbsNormal);
+    FreeAndNil(FPopup);
+}
+
+void TDrelvoCustomDropDown::PrepareCanvas(TCanvas* ACanvas)
+{
+    ACanvas->Font()->Assign(Font());
+    ACanvas->Font()->SetColor(GetTheme()->GetLabelTextColor(Font()->Color(), Enabled()));
+    ACanvas->Brush()->SetStyle(bsClear);
+}
+
+void TDrelvoCustomDropDown::DrawBackground(TCanvas* ACanvas, bool AFramed)
+{
+    HDC dc = ACanvas->Handle();
+    const TRect client = ClientRect();
+    FillRectWithColor(dc, client, GetTheme()->GetColor(tcWindowContent));
+    if (AFramed) {
+        HBRUSH frame = CreateSolidBrush(ColorToRGB(GetTheme()->GetColor(tcGroupBorder)));
+        const RECT r = ToRECT(client);
+        FrameRect(dc, &r, frame);
+        DeleteObject(frame);
+    }
+    if (IsEmptyRect(FButtonRect))
+        return;
+    PrepareCanvas(ACanvas);
+    GetTheme()->DrawDropDownButton(ACanvas, FButtonRect, ButtonState());
+}
+
+void TDrelvoCustomDropDown::Paint() { DrawBackground(Canvas(), FFramed); }
+
+void TDrelvoCustomDropDown::Dispatch(TMessage& Message)
+{
+    TMyCustomControl::Dispatch(Message);
+    if (Message.Msg == DropDownCloseFormMessage())
+        CloseUp();
+}
+
+void TDrelvoCustomDropDown::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    if (!DropDown())
+        TMyCustomControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TDrelvoCustomDropDown::MouseMove(TShiftState Shift, Integer X, Integer Y)
+{
+    TMyCustomControl::MouseMove(Shift, X, Y);
+    const bool over = IsDropDownPoint(X, Y);
+    if (over && FButtonState == mbsNormal)
+        SetButtonState(mbsHot);
+    else if (!over && FButtonState == mbsHot)
+        SetButtonState(mbsNormal);
+}
+
+void TDrelvoCustomDropDown::CMMouseLeave(TMessage& Message)
+{
+    TMyCustomControl::CMMouseLeave(Message);
+    if (FButtonState == mbsHot)
+        SetButtonState(mbsNormal);
+}
+
+void TDrelvoCustomDropDown::CMEnabledChanged(TMessage& Message)
+{
+    TMyCustomControl::CMEnabledChanged(Message);
+    CloseUp();
+    Invalidate();
+}
 
 } // namespace v2

@@ -3,11 +3,12 @@
 // library's with the Drelvo look: theme colours and a flat two-pixel frame
 // in the non-client area. The edit also filters numbers, and as a search box
 // shows a silver prompt while it is not focused and tells changes only once
-// typing paused. The spin editor is a number edit between a decreasing and
+// typing paused. The drop-down is the base of the combo box. The spin editor is a number edit between a decreasing and
 // an increasing button, the buttons sized by the theme.
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Memo.h"
 #include "platform/vcl/StdCtrls.h"
+#include "version2/Toolkit/DrelvoBaseCtrls.h"
 #include "version2/Toolkit/DrelvoCtrls.h"
 #include "version2/Toolkit/MyInplaceControl.h"
 
@@ -206,6 +207,68 @@ private:
     Integer FMaxValue = 0;
     Integer FIncCount = 1;
     UnicodeString FDisplaySuffix;
+};
+
+// --- Drop-down ---------------------------------------------------------------------
+
+// Posted to a drop-down by its popup when the popup closed itself; the popup
+// is freed on arrival, never inside its own handlers.
+UINT DropDownCloseFormMessage();
+
+// A field with a drop-down button that opens a borderless popup form below
+// itself. Button states: 0 normal, 1 hot, 2 pressed, 3 disabled.
+class TDrelvoCustomDropDown : public TMyCustomControl, public virtual IDrelvoSkinDataListener {
+    DECLARE_CLASS(TDrelvoCustomDropDown, TMyCustomControl)
+public:
+    // 121 wide; the height follows the font.
+    explicit TDrelvoCustomDropDown(TComponent* AOwner);
+    ~TDrelvoCustomDropDown() override;
+    void BeforeDestruction() override;
+
+    TDrelvoSource* SkinSource() const { return FSkinSource; }
+    TDrelvoCustomTheme* GetTheme() const { return FSkinSource->GetTheme(); }
+    bool Framed() const { return FFramed; }
+    const TRect& ButtonRect() const { return FButtonRect; }
+    const TRect& ContentRect() const { return FContentRect; }
+    TMyButtonState ButtonState() const { return Enabled() ? FButtonState : mbsDisabled; }
+    TDrelvoCustomPopupForm* PopupForm() const { return FPopup; }
+    Integer PopupAlignment = 0;
+
+    void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+    // Opens the popup when none is open and the control is enabled.
+    virtual bool DropDown();
+    virtual void CloseUp();
+    void SkinChanged() override { Invalidate(); }
+
+protected:
+    virtual Integer GetTextHeight();
+    virtual bool IsDropDownPoint(Integer X, Integer Y) { return PtInRect(FButtonRect, TPoint{X, Y}); }
+    // The popup form to open; nil opens nothing.
+    virtual TDrelvoCustomPopupForm* GetPopupClass() = 0;
+    virtual void CalculateRects(const TRect& R);
+    virtual void AdjustHeight(Integer& AHeight);
+    virtual void CreatePopup();
+    virtual void PrepareCanvas(TCanvas* ACanvas);
+    virtual void DrawBackground(TCanvas* ACanvas, bool AFramed);
+    void SetButtonState(TMyButtonState AValue);
+
+    void Paint() override;
+    void Dispatch(TMessage& Message) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void CMMouseLeave(TMessage& Message) override;
+    void CMEnabledChanged(TMessage& Message) override;
+    void Notification(TComponent* AComponent, TOperation AOperation) override;
+
+private:
+    void PopupClosed(TDrelvoCustomPopupForm* AForm);
+
+    TDrelvoSource* FSkinSource;
+    bool FFramed = true;
+    TRect FButtonRect;
+    TRect FContentRect;
+    TMyButtonState FButtonState = mbsNormal;
+    TDrelvoCustomPopupForm* FPopup = nullptr;
 };
 
 } // namespace v2

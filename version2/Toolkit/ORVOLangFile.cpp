@@ -9,6 +9,7 @@
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "version2/Toolkit/DrelvoCtrlsEx.h"
 #include "version2/Toolkit/ORVOUtils.h"
 
 namespace v2 {
@@ -52,6 +53,19 @@ void TranslateAction(const UnicodeString& ASection, TCustomAction* AAction)
     if (!caption.empty())
         AAction->SetCaption(caption);
     AAction->SetHint(ReadText(ASection, AAction->Name() + u".h", caption));
+}
+
+// Items from "i[N]" of the component's own section, the selection kept.
+void TranslateComboItems(const UnicodeString& ASection, TDrelvoComboBox* ACombo)
+{
+    const UnicodeString section = ASection + u"." + ACombo->Name();
+    const Integer selected = ACombo->ItemIndex();
+    TStrings* items = ACombo->Items();
+    items->BeginUpdate();
+    for (Integer i = 0; i < items->Count(); ++i)
+        items->SetStrings(i, ReadText(section, u"i[" + IntToStr(i) + u"]", items->Strings(i)));
+    items->EndUpdate();
+    ACombo->SetItemIndex(selected);
 }
 
 } // namespace
@@ -140,6 +154,8 @@ void TranslateComponent(const UnicodeString& ASection, TComponent* AComponent, b
     SetTextProp(AComponent, u"Hint", ReadText(ASection, key + u".h", u""));
     if (const UnicodeString caption = ReadText(ASection, key, u""); !caption.empty())
         SetTextProp(AComponent, u"Caption", caption);
+    if (auto* combo = dynamic_cast<TDrelvoComboBox*>(AComponent))
+        TranslateComboItems(ASection, combo);
 }
 
 } // namespace v2

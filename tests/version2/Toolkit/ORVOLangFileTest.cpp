@@ -14,6 +14,7 @@
 #include "tests/support/TestData.h"
 #include "tests/version2/Toolkit/DrelvoToolkitTestSupport.h"
 #include "version2/Toolkit/DrelvoBaseCtrls.h"
+#include "version2/Toolkit/DrelvoCtrlsEx.h"
 #include "version2/Toolkit/ORVOLangFile.h"
 #include "version2/Toolkit/ORVOUtils.h"
 
@@ -129,6 +130,25 @@ TEST_F(V2LangFileTest, ActionsAndTheirControlsAndSeparators)
     bound->SetCaption(u"mine");
     TranslateComponent(u"ORVOSEMainForm", bound, true);
     EXPECT_EQ(bound->Caption(), u"mine"); // the action's texts stay
+}
+
+TEST_F(V2LangFileTest, AComboKeepsItsSelectedIndexAcrossLanguages)
+{
+    auto* combo = New<TDrelvoComboBox>(Host);
+    combo->SetName(u"cbStretchMode");
+    for (const char16_t* item : {u"Stretch", u"Tile", u"Center", u"Extra"})
+        combo->Items()->Add(item);
+    combo->SetItemIndex(1);
+    ASSERT_TRUE(SelectLanguage(u"RUS"));
+    TranslateComponent(u"ORVOBitmapProperty", combo, true);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(combo->Text(), u"Замостить");
+    EXPECT_EQ(combo->Items()->Strings(2), u"По центру");
+    EXPECT_EQ(combo->Items()->Strings(3), u"Extra"); // no key: the item stays
+    ASSERT_TRUE(SelectLanguage(u"ENG"));
+    TranslateComponent(u"ORVOBitmapProperty", combo, true);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(combo->Text(), u"Tile");
 }
 
 TEST_F(V2LangFileTest, TheLanguageSetsTheAnsiPageAndAsksEveryFormLastToFirst)
