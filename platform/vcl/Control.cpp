@@ -49,6 +49,9 @@ IMPLEMENT_CLASS(TControl, [](TClassBuilder<TControl>& c) {
     c.Property(u"OnClick", &TControl::FOnClick).Public();
     c.Property(u"OnContextPopup", &TControl::FOnContextPopup).Public();
     c.Property(u"OnDblClick", &TControl::FOnDblClick).Public();
+    c.Property(u"OnDragDrop", &TControl::FOnDragDrop).Public();
+    c.Property(u"OnDragOver", &TControl::FOnDragOver).Public();
+    c.Property(u"OnEndDrag", &TControl::FOnEndDrag).Public();
     c.Property(u"OnMouseDown", &TControl::FOnMouseDown).Public();
     c.Property(u"OnMouseEnter", &TControl::FOnMouseEnter).Public();
     c.Property(u"OnMouseLeave", &TControl::FOnMouseLeave).Public();
@@ -58,6 +61,7 @@ IMPLEMENT_CLASS(TControl, [](TClassBuilder<TControl>& c) {
     c.Property(u"OnMouseWheelDown", &TControl::FOnMouseWheelDown).Public();
     c.Property(u"OnMouseWheelUp", &TControl::FOnMouseWheelUp).Public();
     c.Property(u"OnResize", &TControl::FOnResize).Public();
+    c.Property(u"OnStartDrag", &TControl::FOnStartDrag).Public();
 })
 
 using detail::ControlsGlobals;
@@ -96,6 +100,7 @@ void TControl::BeforeDestruction()
         g.App->ControlDestroyed(this);
     if (g.MouseControl == this)
         g.MouseControl = nullptr;
+    detail::DragControlDestroyed(this);
     if (g.CaptureControl == this)
         SetCaptureControl(nullptr);
     SetParent(nullptr);
@@ -623,6 +628,8 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam)
 
 void TControl::WndProc(TMessage& Message)
 {
+    if (detail::DragFilterMessage(this, Message))
+        return;
     if (Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST) {
         if (!FControlStyle.Contains(csDoubleClicks)) {
             switch (Message.Msg) {
@@ -654,6 +661,11 @@ void TControl::WndProc(TMessage& Message)
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             FControlState.Include(csLButtonDown);
+            if (FDragMode == dmAutomatic && FDragKind == dkDrag) {
+                Dispatch(Message);
+                BeginAutoDrag();
+                return;
+            }
             break;
         case WM_LBUTTONUP:
             FControlState.Exclude(csLButtonDown);

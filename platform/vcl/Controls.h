@@ -26,6 +26,7 @@
 class TControl;
 class TWinControl;
 class TPopupMenu;
+class TDragOperation;
 
 DECLARE_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom)
 using TAlignSet = TSet<TAlign>;
@@ -124,6 +125,43 @@ struct TGestureEventInfo {
     Integer Distance = 0;
     TPoint TapLocation;
 };
+
+// In-process drag and drop (DragDrop.cpp): a control starts a drag with
+// BeginDrag; while it runs the source holds the mouse capture, the control
+// under the pointer is asked through DragOver whether it takes the drop, and
+// the cursor shows the source's DragCursor or crNoDrop. Releasing the left
+// button drops on the last accepting target, Escape or EndDrag(false)
+// cancels; the source hears OnEndDrag either way.
+DECLARE_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove)
+
+// What is dragged. OnStartDrag may hand its own object (it stays the
+// handler's); otherwise the drag makes a TDragControlObject for the source.
+class TDragObject : public TObject {
+    DECLARE_CLASS(TDragObject, TObject)
+public:
+    // The cursor over a target that accepts (or refuses) the drop.
+    virtual TCursor GetDragCursor(bool Accepted, Integer X, Integer Y);
+};
+
+// The drag of a control itself: targets see the control as the source.
+class TDragControlObject : public TDragObject {
+    DECLARE_CLASS(TDragControlObject, TDragObject)
+public:
+    explicit TDragControlObject(TControl* Control) : FControl(Control) {}
+    TControl* Control() const { return FControl; }
+    TCursor GetDragCursor(bool Accepted, Integer X, Integer Y) override;
+
+private:
+    TControl* FControl;
+};
+
+// Source: the dragged control, or the drag object OnStartDrag handed.
+using TDragOverEvent =
+    TEvent<void(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = TEvent<void(TObject* Sender, TObject* Source, Integer X, Integer Y)>;
+using TStartDragEvent = TEvent<void(TObject* Sender, TDragObject*& DragObject)>;
+// Target: the control that took the drop, nil when none did.
+using TEndDragEvent = TEvent<void(TObject* Sender, TObject* Target, Integer X, Integer Y)>;
 
 // The three states of a check box.
 DECLARE_ENUM(TCheckBoxState, cbUnchecked, cbChecked, cbGrayed)
@@ -275,7 +313,8 @@ public:
     void SetCapture(HWND Value) const;
     Integer DragThreshold() const { return FDragThreshold; }
     void SetDragThreshold(Integer Value) { FDragThreshold = Value; }
-    bool IsDragging() const { return false; }
+    // A drag is past its threshold.
+    bool IsDragging() const;
     bool MousePresent() const { return true; }
     bool WheelPresent() const { return true; }
     // The system's lines per wheel notch.
@@ -407,7 +446,17 @@ public:
     void SetDragKind(TDragKind Value) { FDragKind = Value; }
     TCursor DragCursor() const { return FDragCursor; }
     void SetDragCursor(TCursor Value) { FDragCursor = Value; }
-    bool Dragging() const { return false; }
+    // Starts a drag with this control as the source: at once, or once the
+    // pointer moved Threshold pixels (-1: the mouse's DragThreshold) in x or
+    // y. Nothing while another drag runs.
+    void BeginDrag(bool Immediate, Integer Threshold = -1);
+    // Ends this control's drag: drops on the accepting target or cancels.
+    void EndDrag(bool Drop);
+    // This control's drag has begun (pending or past its threshold).
+    bool Dragging() const;
+    // The target's part: fires OnDragDrop (X, Y in this control's client
+    // coordinates).
+    virtual void DragDrop(TObject* Source, Integer X, Integer Y);
     TControlStyle ControlStyle() const { return FControlStyle; }
     void SetControlStyle(TControlStyle Value) { FControlStyle = Value; }
     TControlState ControlState() const { return FControlState; }
@@ -503,10 +552,19 @@ public:
     void SetOnResize(const TNotifyEvent& e) { FOnResize = e; }
     const TCanResizeEvent& OnCanResize() const { return FOnCanResize; }
     void SetOnCanResize(const TCanResizeEvent& e) { FOnCanResize = e; }
+    const TDragOverEvent& OnDragOver() const { return FOnDragOver; }
+    void SetOnDragOver(const TDragOverEvent& e) { FOnDragOver = e; }
+    const TDragDropEvent& OnDragDrop() const { return FOnDragDrop; }
+    void SetOnDragDrop(const TDragDropEvent& e) { FOnDragDrop = e; }
+    const TStartDragEvent& OnStartDrag() const { return FOnStartDrag; }
+    void SetOnStartDrag(const TStartDragEvent& e) { FOnStartDrag = e; }
+    const TEndDragEvent& OnEndDrag() const { return FOnEndDrag; }
+    void SetOnEndDrag(const TEndDragEvent& e) { FOnEndDrag = e; }
 
 protected:
     friend class TWinControl;
     friend class TControlActionLink;
+    friend class TDragOperation;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
     virtual bool GetEnabled() const { return FEnabled; }
@@ -535,6 +593,14 @@ protected:
     virtual void DoActionChange(TObject* Sender);
     virtual TControlActionLink* CreateActionLink();
     void InitiateAction();
+
+    // Drag and drop: whether the drop is taken here (OnDragOver decides;
+    // without it nothing is accepted), the source's start (OnStartDrag) and
+    // end (OnEndDrag), and the drag of DragMode dmAutomatic at a left press.
+    virtual void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+    virtual void DoStartDrag(TDragObject*& DragObject);
+    virtual void DoEndDrag(TObject* Target, Integer X, Integer Y);
+    virtual void BeginAutoDrag();
 
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     virtual void MouseMove(TShiftState Shift, Integer X, Integer Y);
@@ -636,6 +702,10 @@ private:
     Integer FWheelAccumulator = 0;
     TContextPopupEvent FOnContextPopup;
     TCanResizeEvent FOnCanResize;
+    TDragOverEvent FOnDragOver;
+    TDragDropEvent FOnDragDrop;
+    TStartDragEvent FOnStartDrag;
+    TEndDragEvent FOnEndDrag;
     TWndMethod FWindowProc;
 };
 
@@ -949,6 +1019,8 @@ TWinControl* FindControl(HWND Handle);
 TWinControl* FindVCLWindow(const TPoint& Pos);
 // The deepest enabled control under a screen point (windowless ones too).
 TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled);
+// The drag running now, nil when none (a pending one too).
+TDragObject* CurrentDragObject();
 // The control that has the mouse captured (windowless ones too).
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* Control);
@@ -963,6 +1035,12 @@ struct TControlsGlobals {
     std::unordered_map<HWND, TWinControl*> Windows;
 };
 TControlsGlobals& ControlsGlobals();
+// The running drag's look at a mouse or key message of any control: true
+// when the drag took it (moves and the release while the drag is past its
+// threshold, Escape); a release while pending cancels and goes on.
+bool DragFilterMessage(TControl* control, TMessage& message);
+// A control being freed drops out of the running drag.
+void DragControlDestroyed(TControl* control);
 // Sends CM_MOUSELEAVE and CM_MOUSEENTER when the control under the mouse changed.
 void UpdateMouseControl(TControl* target);
 // The application's answer, nil without one.
