@@ -7,6 +7,7 @@
 namespace v2 {
 
 IMPLEMENT_CLASS(TDrelvoComboBoxStrings)
+IMPLEMENT_CLASS(TDrelvoComboDropDownForm)
 IMPLEMENT_CLASS(TDrelvoComboBox, [](TClassBuilder<TDrelvoComboBox>& c) {
     c.Implements<IMyInplaceControl>();
     c.Property(u"DropDownListSize", &TDrelvoComboBox::DropDownListSize, &TDrelvoComboBox::SetDropDownListSize)
@@ -106,6 +107,8 @@ void TDrelvoComboBox::DoDeleteItemObject(TObject* AObject)
     if (OnDeleteItemObject)
         OnDeleteItemObject(this, AObject);
 }
+
+TDrelvoCustomPopupForm* TDrelvoComboBox::GetPopupClass() { return New<TDrelvoComboDropDownForm>(this); }
 
 void TDrelvoComboBox::SelectFromList(Integer AIndex)
 {
@@ -213,6 +216,53 @@ void TDrelvoComboBox::EditChange(TObject*)
     }
     SetText(FEdit->Text());
     FCompleting = false;
+}
+
+// --- Popup ----------------------------------------------------------------------------
+
+TDrelvoComboDropDownForm::TDrelvoComboDropDownForm(TDrelvoComboBox* AComboBox)
+    : TDrelvoCustomPopupForm(AComboBox->Handle(), AComboBox), FComboBox(AComboBox)
+{
+}
+
+void TDrelvoComboDropDownForm::AfterConstruction()
+{
+    TDrelvoCustomPopupForm::AfterConstruction();
+    TORVOVirtualListView* list = List();
+    TDrelvoCustomTheme* theme = FComboBox->GetTheme();
+    list->BeginUpdate();
+    list->Columns()->Add();
+    for (Integer i = 0; i < FComboBox->Items()->Count(); ++i)
+        list->AddItem()->AddText(FComboBox->Items()->Strings(i));
+    list->ViewStyle()->Cells = vlcNone;
+    list->ViewStyle()->BorderColor = theme->GetColor(tcGroupBorder);
+    list->ViewStyle()->EvenColor = theme->GetColor(tcWindowContent);
+    list->ViewStyle()->OddColor = theme->GetColor(tcWindowContent);
+    list->ViewStyle()->HotTrackSelection = true;
+    list->ColumnOptions()->SetAutoWidth(true);
+    list->ColumnOptions()->SetHideColumn(true);
+    list->EndUpdate();
+    if (FComboBox->HasSelection()) {
+        list->SetFocusedIndexQuiet(FComboBox->ItemIndex());
+        list->GetItem(FComboBox->ItemIndex())->SetSelected(true);
+    }
+    const Integer rows = std::clamp(FComboBox->Items()->Count(), 1, FComboBox->DropDownListSize());
+    SetHeight(rows * list->ItemHeight() + 4);
+    list->OnSelectItem = TORVOOnSelectItem(this, &TDrelvoComboDropDownForm::ListSelect);
+}
+
+void TDrelvoComboDropDownForm::PopupAt(TControl* AControl, Integer AAlignment)
+{
+    TDrelvoCustomPopupForm::PopupAt(AControl, AAlignment);
+    if (List()->HasFocusedItem())
+        List()->MakeVisible(List()->ItemIndex());
+}
+
+void TDrelvoComboDropDownForm::ListSelect(TObject*, TORVOVirtualLVItem* AItem)
+{
+    if (AItem)
+        FComboBox->SelectFromList(List()->ItemIndex());
+    ClosePopup();
 }
 
 } // namespace v2

@@ -67,8 +67,7 @@ public:
 protected:
     virtual void DoSelect();
     virtual void TextChanged();
-    // The list popup comes with the list view.
-    TDrelvoCustomPopupForm* GetPopupClass() override { return nullptr; }
+    TDrelvoCustomPopupForm* GetPopupClass() override;
     void Paint() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void WMSetFocus(TMessage& Message) override;
@@ -91,6 +90,26 @@ private:
     Word FLastKey = 0;
     bool FCompleting = false;
     bool FInEditKey = false;
+};
+
+// The combo's list: one row per item, the combo's item focused; a later
+// change of the focused row selects it in the combo and closes the popup.
+class TDrelvoComboDropDownForm : public TDrelvoCustomPopupForm {
+    DECLARE_CLASS(TDrelvoComboDropDownForm, TDrelvoCustomPopupForm)
+public:
+    explicit TDrelvoComboDropDownForm(TDrelvoComboBox* AComboBox);
+    void AfterConstruction() override;
+
+    TORVOVirtualListView* List() const { return static_cast<TORVOVirtualListView*>(Content()); }
+    void PopupAt(TControl* AControl, Integer AAlignment) override;
+
+protected:
+    TControl* CreateContent() override { return New<TORVOVirtualListView>(this); }
+
+private:
+    void ListSelect(TObject* Sender, TORVOVirtualLVItem* AItem);
+
+    TDrelvoComboBox* FComboBox;
 };
 
 } // namespace v2

@@ -10,7 +10,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "version2/Toolkit/DrelvoBaseCtrls.h"
 #include "version2/Toolkit/DrelvoCtrls.h"
-#include "version2/Toolkit/MyInplaceControl.h"
+#include "version2/Toolkit/ORVOVirtualListView.h"
 
 namespace v2 {
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/rtl/NumberText.h"
 #include "platform/win/Input.h"
 #include "tests/support/TestEvents.h"
 #include "tests/version2/Toolkit/DrelvoToolkitTestSupport.h"
@@ -152,6 +153,53 @@ TEST_F(V2DrelvoComboTest, ThePopupIsFreedOnlyAfterItClosedItself)
     ClickIn(dropDown, 20);
     EXPECT_EQ(dropDown->PopupForm(), nullptr);
     EXPECT_EQ(dropDown->ButtonState(), mbsDisabled);
+}
+
+TEST_F(V2DrelvoComboTest, TheListPopupIsAsHighAsItsRowsAndAClickSelects)
+{
+    struct Case {
+        Integer Items;
+        Integer Size;
+        Integer Rows;
+    };
+    const Case cases[] = {{3, 8, 3}, {0, 8, 1}, {30, 25, 25}, {5, 2, 2}};
+    for (const Case& c : cases) {
+        auto* combo = Combo({});
+        for (Integer i = 0; i < c.Items; ++i)
+            combo->Items()->Add(u"item " + IntToStr(i));
+        combo->SetDropDownListSize(c.Size);
+        ClickIn(combo, combo->ButtonRect().Left + 5);
+        auto* popup = dynamic_cast<TDrelvoComboDropDownForm*>(combo->PopupForm());
+        ASSERT_TRUE(popup) << c.Items;
+        EXPECT_EQ(popup->Height(), c.Rows * popup->List()->ItemHeight() + 4) << c.Items;
+        EXPECT_EQ(popup->List()->ItemCount(), c.Items);
+        popup->ClosePopup();
+        Pump();
+        EXPECT_EQ(combo->PopupForm(), nullptr);
+        Free(combo);
+    }
+
+    auto* combo = Combo({u"Stretch", u"Tile", u"Center"});
+    combo->SetItemIndex(0);
+    TEventCounter selected;
+    combo->OnSelect = selected.Event();
+    ClickIn(combo, combo->ButtonRect().Left + 5);
+    auto* popup = dynamic_cast<TDrelvoComboDropDownForm*>(combo->PopupForm());
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->List()->ItemIndex(), 0);
+    ClickAt(popup->List()->ClientToScreen(TPoint{20, popup->List()->ItemHeight() * 2 + 5}));
+    Pump();
+    EXPECT_EQ(combo->ItemIndex(), 2);
+    EXPECT_EQ(combo->Text(), u"Center");
+    EXPECT_EQ(selected.Count, 1);
+    EXPECT_EQ(combo->PopupForm(), nullptr);
+
+    ClickIn(combo, 20); // in the text: editing, no list
+    EXPECT_EQ(combo->PopupForm(), nullptr);
+    EXPECT_TRUE(combo->InnerEdit());
+    combo->SetEnabled(false);
+    ClickIn(combo, combo->ButtonRect().Left + 5);
+    EXPECT_EQ(combo->PopupForm(), nullptr);
 }
 
 } // namespace
