@@ -68,6 +68,16 @@ void TranslateComboItems(const UnicodeString& ASection, TDrelvoComboBox* ACombo)
     ACombo->SetItemIndex(selected);
 }
 
+// Column captions from "c[N]" of the component's own section, "None"
+// without a key.
+void TranslateColumns(const UnicodeString& ASection, TORVOVirtualCustomListView* AList)
+{
+    const UnicodeString section = ASection + u"." + AList->Name();
+    TORVOVirtualListViewColumns* columns = AList->Columns();
+    for (Integer i = 0; i < columns->Count(); ++i)
+        columns->Items(i)->SetCaption(ReadText(section, u"c[" + IntToStr(i) + u"]", u"None"));
+}
+
 } // namespace
 
 const TUnit ORVOLangFileUnit = {"ORVOLangFile", nullptr, FreeLangFile};
@@ -154,6 +164,8 @@ void TranslateComponent(const UnicodeString& ASection, TComponent* AComponent, b
     SetTextProp(AComponent, u"Hint", ReadText(ASection, key + u".h", u""));
     if (const UnicodeString caption = ReadText(ASection, key, u""); !caption.empty())
         SetTextProp(AComponent, u"Caption", caption);
+    if (auto* list = dynamic_cast<TORVOVirtualCustomListView*>(AComponent))
+        TranslateColumns(ASection, list);
     if (auto* combo = dynamic_cast<TDrelvoComboBox*>(AComponent))
         TranslateComboItems(ASection, combo);
 }

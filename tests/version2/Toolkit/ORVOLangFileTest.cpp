@@ -16,6 +16,7 @@
 #include "version2/Toolkit/DrelvoBaseCtrls.h"
 #include "version2/Toolkit/DrelvoCtrlsEx.h"
 #include "version2/Toolkit/ORVOLangFile.h"
+#include "version2/Toolkit/ORVOVirtualListView.h"
 #include "version2/Toolkit/ORVOUtils.h"
 
 namespace v2 {
@@ -130,6 +131,19 @@ TEST_F(V2LangFileTest, ActionsAndTheirControlsAndSeparators)
     bound->SetCaption(u"mine");
     TranslateComponent(u"ORVOSEMainForm", bound, true);
     EXPECT_EQ(bound->Caption(), u"mine"); // the action's texts stay
+}
+
+TEST_F(V2LangFileTest, ListColumnsTakeTheirCaptionsOrNone)
+{
+    auto* list = New<TORVOVirtualListView>(Host);
+    list->SetName(u"PropertiesView");
+    for (Integer i = 0; i < 3; ++i)
+        list->Columns()->Add()->SetCaption(u"old");
+    ASSERT_TRUE(SelectLanguage(u"RUS"));
+    TranslateComponent(u"ORVOSEMainForm", list, true);
+    EXPECT_EQ(list->Columns()->Items(0)->Caption(), u"Имя");
+    EXPECT_EQ(list->Columns()->Items(1)->Caption(), u"Значение");
+    EXPECT_EQ(list->Columns()->Items(2)->Caption(), u"None");
 }
 
 TEST_F(V2LangFileTest, AComboKeepsItsSelectedIndexAcrossLanguages)
@@ -274,6 +288,16 @@ std::vector<UnicodeString> MissingTexts(TComponent* AForm, TORVOLangFileW* ALang
             need(key);
         if (hasText(component, u"Hint"))
             need(key + u".h");
+        const UnicodeString list = AForm->Name() + u"." + component->Name();
+        auto needInList = [&](const char16_t* APrefix, Integer ACount) {
+            for (Integer n = 0; n < ACount; ++n)
+                if (const UnicodeString k = APrefix + IntToStr(n) + u"]"; !HasText(ALanguage, list, k))
+                    missing.push_back(list + u"." + k);
+        };
+        if (auto* view = dynamic_cast<TORVOVirtualCustomListView*>(component))
+            needInList(u"c[", view->Columns()->Count());
+        if (auto* combo = dynamic_cast<TDrelvoComboBox*>(component))
+            needInList(u"i[", combo->Items()->Count());
     }
     return missing;
 }
@@ -365,8 +389,12 @@ TEST_F(V2LangCompletenessTest, AFormComponentWithoutItsTextIsFound)
     auto* hinted = New<TLangTestControl>(form);
     hinted->SetName(u"rbCustomSkin");
     hinted->SetHint(u"A skin of its own");
+    auto* combo = New<TDrelvoComboBox>(form);
+    combo->SetName(u"cbKind");
+    combo->Items()->Add(u"One");
     EXPECT_EQ(MissingTexts(form, english.get()),
-              (std::vector<UnicodeString>{u"ORVOSEModeForm.BExtra", u"ORVOSEModeForm.rbCustomSkin.h"}));
+              (std::vector<UnicodeString>{u"ORVOSEModeForm.BExtra", u"ORVOSEModeForm.rbCustomSkin.h",
+                                          u"ORVOSEModeForm.cbKind.i[0]"}));
     Free(form);
 }
 
