@@ -675,8 +675,12 @@ void TORVOVirtualTreeView::MouseDown(TMouseButton Button, TShiftState Shift, Int
 void TORVOVirtualTreeView::MouseMove(TShiftState Shift, Integer X, Integer Y)
 {
     TMyCustomControl::MouseMove(Shift, X, Y);
-    if (DragEnabled && FMouseDownY >= 0 && std::abs(Y - FMouseDownY) > FItemHeight)
-        return; // the class library's automatic drag takes over
+    if (DragEnabled && FMouseDownY >= 0 && std::abs(Y - FMouseDownY) > FItemHeight) {
+        FMouseDownY = -1;
+        HideHint();
+        BeginDrag(true);
+        return;
+    }
     Integer hit = tvhNone;
     TORVOVirtualTreeViewNode* node = NodeAt(X, Y, hit);
     if (node && hit == tvhRow && ShowHint()) {

@@ -289,5 +289,26 @@ TEST_F(V2VirtualTreeViewTest, ChecksReachChildrenAndDeletingTheSelectionClearsIt
     EXPECT_EQ(Tree->Selected(), nullptr);
 }
 
+TEST_F(V2VirtualTreeViewTest, DraggingMoreThanARowStartsTheAutomaticDrag)
+{
+    std::vector<TORVOVirtualTreeViewNode*> rows = AddRows({u"a", u"b", u"c", u"d"});
+    for (bool enabled : {false, true}) {
+        Tree->DragEnabled = enabled;
+        MoveTo(RowPoint(rows[0]));
+        Headless().PressButton();
+        Pump();
+        const TPoint start = RowPoint(rows[0]);
+        MoveTo({start.X, start.Y + 10});
+        Pump();
+        EXPECT_FALSE(Tree->Dragging()) << "within a row";
+        MoveTo(RowPoint(rows[2]));
+        Pump();
+        EXPECT_EQ(Tree->Dragging(), enabled);
+        Headless().ReleaseButton();
+        Pump();
+        EXPECT_FALSE(Tree->Dragging());
+    }
+}
+
 } // namespace
 } // namespace v2
