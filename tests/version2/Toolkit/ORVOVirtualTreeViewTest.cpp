@@ -289,6 +289,33 @@ TEST_F(V2VirtualTreeViewTest, ChecksReachChildrenAndDeletingTheSelectionClearsIt
     EXPECT_EQ(Tree->Selected(), nullptr);
 }
 
+TEST_F(V2VirtualTreeViewTest, NodesAreFoundByDataSortedByCaptionAndExpandedTogether)
+{
+    TObject data;
+    Tree->BeginUpdate();
+    TORVOVirtualTreeViewNode* a = Tree->AddNode(u"A", nullptr);
+    for (const char16_t* caption : {u"b", u"C", u"a", u"B"})
+        Tree->AddNode(caption, a);
+    Tree->AddNode(u"deep", a->Children(2))->Data = &data;
+    Tree->EndUpdate();
+    EXPECT_EQ(Tree->FindNode(&data), a->Children(2)->Children(0));
+
+    a->SortChildren();
+    std::vector<UnicodeString> order;
+    for (Integer i = 0; i < a->ChildCount(); ++i)
+        order.push_back(a->Children(i)->Text());
+    EXPECT_EQ(order, (std::vector<UnicodeString>{u"B", u"C", u"a", u"b"})); // by code units
+
+    Tree->ExpandAll(true);
+    EXPECT_EQ(Tree->VisibleRowCount(), 6);
+    Tree->MakeVisible(Tree->FindNode(&data));
+    Tree->ExpandAll(false);
+    EXPECT_EQ(Tree->VisibleRowCount(), 1);
+    Tree->MakeVisible(Tree->FindNode(&data));
+    EXPECT_TRUE(a->Expanded()) << "its ancestors open";
+    EXPECT_EQ(Tree->NextVisible(Tree->FindNode(&data)->Parent()), Tree->FindNode(&data));
+}
+
 TEST_F(V2VirtualTreeViewTest, DraggingMoreThanARowStartsTheAutomaticDrag)
 {
     std::vector<TORVOVirtualTreeViewNode*> rows = AddRows({u"a", u"b", u"c", u"d"});
