@@ -12,9 +12,10 @@
 
 namespace v3 {
 
-IMPLEMENT_CLASS(TNUXForm)
+IMPLEMENT_CLASS(TNUXForm, [](TClassBuilder<TNUXForm>& c) { c.Implements<INUXSkinDataListener>(); })
 IMPLEMENT_CLASS(TNUXCustomPopupForm)
-IMPLEMENT_CLASS(TNUXLocalizableForm)
+IMPLEMENT_CLASS(TNUXLocalizableForm,
+                [](TClassBuilder<TNUXLocalizableForm>& c) { c.Implements<INUXLocalizableComponentRoot>(); })
 
 namespace {
 

@@ -11,18 +11,6 @@
 namespace v3 {
 namespace {
 
-TMonitorDesc Monitor(UInt64 id, RECT bounds, bool primary)
-{
-    TMonitorDesc m;
-    m.Id = id;
-    m.Name = u"M" + Utf8ToString(std::to_string(id));
-    m.Bounds = bounds;
-    m.WorkArea = RECT{bounds.left, bounds.top, bounds.right, bounds.bottom - 40};
-    m.Dpi = 96;
-    m.Primary = primary;
-    return m;
-}
-
 class TEscForm : public TNUXForm {
 public:
     using TNUXForm::TNUXForm;
@@ -67,8 +55,7 @@ protected:
     {
         TV3ControlsTest::SetUp();
         StartUnits({&NUXMUIUnit, &NUXStylesUnit, &NUXFormsUnit});
-        Headless().SetMonitors({Monitor(1, RECT{0, 0, 1920, 1080}, true), Monitor(2, RECT{1920, 0, 3200, 1024}, false)});
-        PumpPending();
+        UseTwoMonitors();
     }
     void TearDown() override
     {
