@@ -1,5 +1,7 @@
 #include "version3/Controls/NUX.Controls.h"
 
+#include "Common/Common.AlphaScan.h"
+#include "platform/classes/Resources.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Painting.h"
 #include "version3/Controls/NUX.Animation.h"
@@ -52,6 +54,7 @@ IMPLEMENT_CLASS(TNUXContainer, [](TClassBuilder<TNUXContainer>& c) {
 })
 
 IMPLEMENT_CLASS(TNUXMouseTracking)
+IMPLEMENT_CLASS(TNUXImageList)
 
 namespace {
 
@@ -592,6 +595,89 @@ void MouseTrackingRemove(TObject* AControl)
 {
     if (GMouseTracking)
         GMouseTracking->Remove(AControl);
+}
+
+// --- TNUXImageList ----------------------------------------------------------------------------------
+
+void TNUXImageList::LoadFromBitmap(TBitmap* ABitmap)
+{
+    Clear();
+    if (!ABitmap || ABitmap->Empty())
+        return;
+    TBitmap* copy = New<TBitmap>();
+    try {
+        copy->Assign(ABitmap);
+        if (ABitmap->PixelFormat() != pf32bit) {
+            copy->SetPixelFormat(pf32bit);
+            for (Integer y = 0; y < copy->Height(); ++y)
+                ApplyMagentaKey(static_cast<uint8_t*>(copy->ScanLine(y)), size_t(copy->Width()));
+        }
+        if (!copy->Empty()) {
+            SetColorDepth(cd32Bit);
+            SetMasked(false);
+            Add(copy);
+        }
+    } catch (...) {
+        Free(copy);
+        throw;
+    }
+    Free(copy);
+}
+
+void TNUXImageList::LoadFromResource(HINSTANCE AInstance, const UnicodeString& AName)
+{
+    TBitmap* bitmap = New<TBitmap>();
+    try {
+        bitmap->LoadFromResourceName(AInstance, AName);
+        LoadFromBitmap(bitmap);
+    } catch (...) {
+        Free(bitmap);
+        throw;
+    }
+    Free(bitmap);
+}
+
+void TNUXImageList::AddIconFromResource(HINSTANCE AInstance, const UnicodeString& AName)
+{
+    TIcon* icon = New<TIcon>();
+    try {
+        TResourceStream stream(AInstance, AName, u"ICON");
+        icon->LoadFromStream(&stream);
+        AddIcon(icon);
+    } catch (...) {
+        Free(icon);
+        throw;
+    }
+    Free(icon);
+}
+
+void TNUXImageList::DoDraw(Integer Index, TCanvas* Canvas, Integer X, Integer Y, Cardinal Style, bool Enabled)
+{
+    if (Width() <= 0 || Height() <= 0)
+        return;
+    TNUXAlphaLayer* layer = New<TNUXAlphaLayer>(Width(), Height());
+    TCanvas* canvas = layer->BeginPaint();
+    auto release = [&] {
+        layer->EndPaint(canvas);
+        Free(layer);
+    };
+    try {
+        const bool fullAlpha = ColorDepth() == cd32Bit;
+        if (fullAlpha)
+            layer->Reset();
+        else
+            FillRectWithColor(layer->Handle(), layer->GetClientRect(), clFuchsia);
+        TImageList::DoDraw(Index, canvas, 0, 0, Style, true);
+        if (!fullAlpha)
+            layer->MakeTransparent(clFuchsia);
+        if (!Enabled)
+            layer->MakeDisabled();
+        layer->DrawAlphaBlend(Canvas->Handle(), {X, Y, X + Width(), Y + Height()}, 255);
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
 }
 
 // --- Routines ------------------------------------------------------------------------------------------

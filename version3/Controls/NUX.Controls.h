@@ -342,6 +342,28 @@ TNUXMouseTracking* GetMouseTracking();
 // The control leaves the tracker without MouseLeave; never makes it.
 void MouseTrackingRemove(TObject* AControl);
 
+// --- Image list ----------------------------------------------------------------------------
+
+// Draws its images through a 32-bit alpha layer: in a list that is not
+// 32-bit, magenta is transparent.
+class TNUXImageList : public TImageList {
+    DECLARE_CLASS(TNUXImageList, TImageList)
+public:
+    using TImageList::TImageList;
+
+    // Clears the list; unless the bitmap is empty, its 32-bit copy (one of
+    // fewer bits with magenta transparent and the rest opaque) makes the
+    // list 32-bit without masks and is cut into its images.
+    void LoadFromBitmap(TBitmap* ABitmap);
+    // A bitmap resource.
+    void LoadFromResource(HINSTANCE AInstance, const UnicodeString& AName);
+    // Appends an icon resource.
+    void AddIconFromResource(HINSTANCE AInstance, const UnicodeString& AName);
+
+protected:
+    void DoDraw(Integer Index, TCanvas* Canvas, Integer X, Integer Y, Cardinal Style, bool Enabled = true) override;
+};
+
 // --- Routines ------------------------------------------------------------------------------
 
 // Owned and parented by AParent, with the bounds, Align and Anchors set in

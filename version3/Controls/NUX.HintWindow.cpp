@@ -120,11 +120,11 @@ void TNUXHintWindow::Paint()
 {
     TNUXStyleHint* style = HintStyle();
     const TRect client = ClientRect();
+    Canvas()->Font()->Assign(Font());
+    Canvas()->Brush()->SetStyle(bsClear);
     HDC dc = Canvas()->Handle();
     style->Draw(dc, client);
-    Canvas()->Font()->Assign(Font());
-    Canvas()->Font()->SetColor(style->GetColor(3));
-    Canvas()->Brush()->SetStyle(bsClear);
+    SetTextColor(dc, ColorToRGB(style->GetColor(3)));
     RECT r{client.Left + HintIndentHorz, client.Top + HintIndentVert, client.Right - HintIndentHorz,
            client.Bottom - HintIndentVert};
     SetBkMode(dc, TRANSPARENT);

@@ -325,6 +325,73 @@ TEST_F(V3ControlsTest, TheCursorComesFromTheScreenThenTheChildUnderThePointerThe
     EXPECT_FALSE(TNUXControlsHelper::ProcessMessage(c, other));
 }
 
+// --- Touch gestures ------------------------------------------------------------------------------
+
+namespace {
+// Records the gesture ids it takes with their client points ("260 30,30").
+template <class TBase>
+class TGestureProbe : public TBase {
+public:
+    explicit TGestureProbe(TComponent* AOwner) : TBase(AOwner) {}
+    std::vector<std::string> Events;
+
+protected:
+    void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) override
+    {
+        Events.push_back(std::to_string(EventInfo.GestureID) + " " + std::to_string(EventInfo.Location.X) + "," +
+                         std::to_string(EventInfo.Location.Y));
+        Handled = true;
+    }
+};
+} // namespace
+
+TEST_F(V3ControlsTest, TouchGesturesGoToTheControlUnderTheFingerOrThroughToItsParent)
+{
+    TForm* host = MakeHost();
+    auto* panel = Add<TGestureProbe<TNUXContainer>>(host, {0, 0, 300, 200});
+    auto* swatch = Add<TGestureProbe<TNUXGraphicControl>>(panel, {20, 30, 120, 130});
+    Pump();
+    const TPoint origin = At(panel, {0, 0});
+    auto touch = [&](std::initializer_list<std::pair<UINT, TPoint>> downs, TPoint moveSecondBy) {
+        for (const auto& [finger, p] : downs)
+            Headless().TouchDown(finger, POINT{origin.X + p.X, origin.Y + p.Y});
+        const auto& [last, lastAt] = *(downs.end() - 1);
+        const POINT moved{origin.X + lastAt.X + moveSecondBy.X, origin.Y + lastAt.Y + moveSecondBy.Y};
+        Headless().TouchMove(last, moved);
+        Headless().TouchUp(last, moved);
+        for (const auto& [finger, p] : downs)
+            if (finger != last)
+                Headless().TouchUp(finger, POINT{origin.X + p.X, origin.Y + p.Y});
+        PumpPending();
+    };
+    using TEvents = std::vector<std::string>;
+
+    // A vertical pan on the child: its own gestures, in its client points,
+    // the window's ids moved up by 256.
+    swatch->Touch().InteractiveGestures = {igPan};
+    swatch->Touch().InteractiveGestureOptions = {igoPanSingleFingerVertical};
+    touch({{1, {50, 60}}}, {0, 30});
+    EXPECT_EQ(swatch->Events, (TEvents{"257 30,30", "260 30,30", "260 30,60", "260 30,60", "258 30,60"}));
+    EXPECT_TRUE(panel->Events.empty());
+
+    // Two fingers spreading on the child that passes through: the parent's
+    // zoom, begin and end included.
+    swatch->Events.clear();
+    panel->Touch().InteractiveGestures = {igZoom};
+    swatch->Touch().InteractiveGestureOptions = {igoParentPassthrough};
+    touch({{1, {40, 50}}, {2, {80, 50}}}, {30, 0});
+    EXPECT_EQ(panel->Events, (TEvents{"257 40,50", "259 60,50", "259 75,50", "259 75,50", "258 40,50"}));
+    EXPECT_TRUE(swatch->Events.empty());
+
+    // Beside the child the control itself is the target.
+    panel->Events.clear();
+    panel->Touch().InteractiveGestureOptions = {igoPanSingleFingerHorizontal};
+    panel->Touch().InteractiveGestures = {igPan};
+    touch({{1, {200, 150}}}, {40, 0});
+    EXPECT_EQ(panel->Events, (TEvents{"257 200,150", "260 200,150", "260 240,150", "260 240,150", "258 240,150"}));
+    EXPECT_EQ(TNUXControlsHelper::GestureTarget(), nullptr) << "the end of a gesture forgets its target";
+}
+
 // --- Styles -----------------------------------------------------------------------------------------
 
 TEST_F(V3ControlsTest, WindowlessControlsHearTheDefaultSourceWindowedOnesOnlyTheirOwn)
@@ -406,6 +473,71 @@ TEST_F(V3ControlsTest, AWindowedControlFillsItsColourWithOrWithoutDoubleBufferin
         EXPECT_EQ(image.Row(30)[30], Shown(RGB(255, 0, 0))) << buffered;
         EXPECT_EQ(image.Row(5)[5], Shown(RGB(0, 0, 255))) << buffered;
     }
+}
+
+// --- Image list ----------------------------------------------------------------------------------
+
+namespace {
+// Two 4 x 4 images side by side: red with a magenta left half, then green.
+TBitmap* MakeStrip(TPixelFormat AFormat)
+{
+    TBitmap* strip = New<TBitmap>();
+    strip->SetPixelFormat(AFormat);
+    strip->SetSize(8, 4);
+    HDC dc = strip->Canvas()->Handle();
+    FillRectWithColor(dc, TRect{0, 0, 4, 4}, clRed);
+    FillRectWithColor(dc, TRect{0, 0, 2, 4}, clFuchsia);
+    FillRectWithColor(dc, TRect{4, 0, 8, 4}, clLime);
+    return strip;
+}
+
+// Image AIndex drawn on blue; the colours of the points (1, 1) and (3, 1).
+std::vector<TColor> DrawnOnBlue(TCustomImageList* AList, Integer AIndex, bool AEnabled)
+{
+    TBitmap* target = New<TBitmap>();
+    target->SetPixelFormat(pf32bit);
+    target->SetSize(4, 4);
+    FillRectWithColor(target->Canvas()->Handle(), TRect{0, 0, 4, 4}, clBlue);
+    AList->Draw(target->Canvas(), 0, 0, AIndex, AEnabled);
+    const auto* row = static_cast<const uint8_t*>(target->ScanLine(1));
+    std::vector<TColor> colours;
+    for (Integer x : {1, 3})
+        colours.push_back(TColor(RGB(row[4 * x + 2], row[4 * x + 1], row[4 * x])));
+    Free(target);
+    return colours;
+}
+} // namespace
+
+TEST_F(V3ControlsTest, TheImageListDrawsThroughAnAlphaLayerWithMagentaTransparent)
+{
+    const TColor grey = TColor(RGB(76, 76, 76)); // red at 0.3
+    TNUXImageList* list = New<TNUXImageList>(nullptr);
+    list->SetSize(4, 4);
+    TBitmap* strip = MakeStrip(pf24bit);
+    list->LoadFromBitmap(strip);
+    EXPECT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->ColorDepth(), cd32Bit);
+    EXPECT_FALSE(list->Masked());
+    EXPECT_EQ(DrawnOnBlue(list, 0, true), (std::vector<TColor>{clBlue, clRed}));
+    EXPECT_EQ(DrawnOnBlue(list, 1, true), (std::vector<TColor>{clLime, clLime}));
+    EXPECT_EQ(DrawnOnBlue(list, 0, false), (std::vector<TColor>{clBlue, grey})) << "disabled: grey, magenta still clear";
+
+    // A list of fewer bits keys magenta as it draws, enabled or not.
+    TNUXImageList* plain = New<TNUXImageList>(nullptr);
+    plain->SetSize(4, 4);
+    plain->SetColorDepth(cd24Bit);
+    plain->Add(strip);
+    EXPECT_EQ(DrawnOnBlue(plain, 0, true), (std::vector<TColor>{clBlue, clRed}));
+    EXPECT_EQ(DrawnOnBlue(plain, 0, false), (std::vector<TColor>{clBlue, grey}));
+
+    // An empty bitmap leaves the list empty.
+    TBitmap* empty = New<TBitmap>();
+    list->LoadFromBitmap(empty);
+    EXPECT_EQ(list->Count(), 0);
+    Free(empty);
+    Free(strip);
+    Free(plain);
+    Free(list);
 }
 
 // --- Hints and routines ---------------------------------------------------------------------------------
