@@ -146,6 +146,7 @@ TEST_F(V3ButtonsTest, StatesShowTheirFrames)
     Headless().MoveMouse(At(button, 50, 12));
     Pump();
     EXPECT_EQ(part->State(), msbsHover);
+    EXPECT_EQ(Headless().Cursor(), IDC_HAND);
     Headless().PressButton();
     Pump();
     EXPECT_EQ(part->State(), msbsPressed);
@@ -363,7 +364,13 @@ TEST_F(V3ButtonsTest, CheckBoxToggleFocusAndLayout)
     EXPECT_TRUE(box->Checked());
     EXPECT_EQ(clicks.Count, 2);
 
+    Headless().MoveMouse(At(box, 6, box->Height() / 2));
+    Pump();
+    EXPECT_EQ(Headless().Cursor(), IDC_HAND);
     box->SetShowCheckMark(false);
+    Headless().MoveMouse(At(box, 5, box->Height() / 2));
+    Pump();
+    EXPECT_EQ(Headless().Cursor(), IDC_ARROW) << "the hand only with the check mark";
     EXPECT_FALSE(box->TabStop());
     EXPECT_FALSE(box->FocusOnClick());
     EXPECT_TRUE(IsEmptyRect(part->GetBackgroundRect())) << "no box drawn";
