@@ -398,8 +398,12 @@ void TNUXButton::Notification(TComponent* AComponent, TOperation Operation)
         return;
     if (AComponent == FDropDownMenu)
         FDropDownMenu = nullptr;
-    if (AComponent == FImages)
-        SetImages(nullptr);
+    // The list is past its destructor: it is only forgotten.
+    if (AComponent == FImages) {
+        FImages = nullptr;
+        if (!IsDestroying(this))
+            FullRefresh();
+    }
 }
 
 // --- Check boxes -----------------------------------------------------------------------------

@@ -206,6 +206,37 @@ TEST_F(V3ButtonsTest, SplitButtonParts)
     EXPECT_EQ(button->MainPart()->GetArrowRect(), (TRect{101, 0, 108, 25}));
 }
 
+TEST_F(V3ButtonsTest, ImageCaptionAndArrowShareTheButton)
+{
+    // 115 x 25; the default texture's content offsets are 3 on every side.
+    auto* images = New<TImageList>(Host);
+    images->SetSize(16, 16);
+    const struct {
+        const char* Name;
+        const char16_t* Caption;
+        TNUXButtonKind Kind;
+        TRect Image, Text;
+    } cases[] = {
+        {"caption", u"Go", sbkNormal, {7, 4, 23, 20}, {25, 3, 112, 22}},
+        {"image alone, centred", u"", sbkNormal, {49, 4, 65, 20}, {67, 3, 112, 22}},
+        {"image alone left of the arrow", u"", sbkDropDown, {42, 4, 58, 20}, {60, 3, 99, 22}},
+        {"caption and arrow", u"Go", sbkDropDown, {7, 4, 23, 20}, {25, 3, 99, 22}},
+    };
+    TNUXButton* button = Make<TNUXButton>(Host, {10, 10, 125, 35});
+    button->SetImages(images);
+    button->SetImageIndex(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        button->SetCaption(c.Caption);
+        button->SetKind(c.Kind);
+        EXPECT_EQ(button->MainPart()->GetImageRect(), c.Image);
+        EXPECT_EQ(button->MainPart()->GetTextRect(), c.Text);
+    }
+    Free(images);
+    EXPECT_EQ(button->Images(), nullptr) << "a freed list is let go";
+    EXPECT_TRUE(IsEmptyRect(button->MainPart()->GetImageRect()));
+}
+
 TEST_F(V3ButtonsTest, DropDownMenusOpenUnderTheButton)
 {
     TNUXButton* button = Make<TNUXButton>(Host, {10, 10, 125, 35});
