@@ -1,7 +1,6 @@
 #include "version3/Controls/NUX.ProgressBar.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/gfx/DC.h"
 #include "platform/rtl/Geometry.h"
@@ -29,50 +28,7 @@ IMPLEMENT_CLASS(TNUXProgressBar, [](TClassBuilder<TNUXProgressBar>& c) {
 
 namespace {
 constexpr Cardinal WaitingInterval = 30;
-constexpr Integer WaitingStep = 5;
 } // namespace
-
-TRect ProgressContentRect(const TRect& AClient)
-{
-    return {AClient.Left + 1, AClient.Top, AClient.Right - 1, AClient.Bottom};
-}
-
-TRect ProgressBarRect(const TRect& AClient, Integer AMin, Integer AMax, Integer AProgress)
-{
-    // In 64 bits: Max - Min and Progress - Min overflow 32.
-    const Int64 range = AMin == 0 && AMax == 0 ? 100 : Int64(AMax) - AMin;
-    if (range <= 0)
-        return {};
-    TRect bar = ProgressContentRect(AClient);
-    const double width = std::max(bar.Width(), 0);
-    // Clamped before the conversion: a huge Progress has no integer edge.
-    const double filled = std::clamp(width * double(Int64(AProgress) - AMin) / double(range), 0.0, width);
-    bar.Right = bar.Left + Integer(std::trunc(filled));
-    return bar;
-}
-
-void ProgressWaitingRects(const TRect& AClient, Integer AWidth, Integer APosition, TRect& AFirst, TRect& ASecond)
-{
-    const TRect content = ProgressContentRect(AClient);
-    const Integer block = Integer(std::trunc(AWidth * 0.3));
-    const Integer half = block / 2;
-    AFirst = {APosition - half, content.Top, APosition + half, content.Bottom};
-    ASecond = {};
-    Integer secondLeft;
-    if (APosition < half)
-        secondLeft = APosition + AWidth - half;
-    else if (APosition > AWidth - half)
-        secondLeft = APosition - AWidth - half;
-    else
-        return;
-    ASecond = {secondLeft, content.Top, secondLeft + block, content.Bottom};
-}
-
-Integer ProgressWaitingStep(Integer APosition, Integer AWidth)
-{
-    const Integer next = APosition + WaitingStep;
-    return next > AWidth ? 0 : next;
-}
 
 TNUXProgressBar::TNUXProgressBar(TComponent* AOwner)
     : TNUXGraphicControl(AOwner), FStyle(New<TNUXStyleProgress>(this)), FTimer(New<TNUXTimer>(nullptr))

@@ -3,22 +3,12 @@
 // in waiting mode, a block that runs through the bar endlessly. It draws
 // from its style's texture: frame 0 the enabled background, 1 the bar, 2 the
 // disabled background.
+#include "Common/Common.ProgressBar.h"
 #include "version3/Controls/NUX.Controls.h"
 #include "version3/NUX/NUX.Styles.h"
 #include "version3/NUX/NUX.Threading.Timers.h"
 
 namespace v3 {
-
-// The content rectangle: the client rectangle less 1 pixel at each side.
-TRect ProgressContentRect(const TRect& AClient);
-// The bar of normal mode in the content rectangle; empty when the range is
-// not positive. A Progress outside Min..Max gives a bar cut at C's edges.
-TRect ProgressBarRect(const TRect& AClient, Integer AMin, Integer AMax, Integer AProgress);
-// The running block at APosition and the part of it that comes in again at
-// the other side (empty when none); AWidth is the control's width.
-void ProgressWaitingRects(const TRect& AClient, Integer AWidth, Integer APosition, TRect& AFirst, TRect& ASecond);
-// The position after one tick: 5 pixels on, back to 0 past AWidth.
-Integer ProgressWaitingStep(Integer APosition, Integer AWidth);
 
 class TNUXProgressBar : public TNUXGraphicControl {
     DECLARE_CLASS(TNUXProgressBar, TNUXGraphicControl)
