@@ -156,6 +156,9 @@ void TNUXLockablePersistent::BeginUpdate() { ++FLockCount; }
 
 void TNUXLockablePersistent::EndUpdate()
 {
+    // One too many would leave every later change unreported.
+    if (FLockCount == 0)
+        return;
     if (--FLockCount == 0 && FChanges != 0)
         Changed(FChanges);
 }
@@ -209,7 +212,7 @@ bool TNUXGraphicControl::IsMouseAtControl()
 {
     if (!Parent() || !Parent()->HandleAllocated())
         return false;
-    return GetCaptureControl() == this || IsCursorAtControl(this);
+    return GetCaptureControl() == this || PtInRect(ClientRect(), ScreenToClient(Mouse.CursorPos()));
 }
 
 void TNUXGraphicControl::MouseEnter()
@@ -405,7 +408,7 @@ void TNUXCustomControl::Loaded()
 void TNUXCustomControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
     TCustomControl::MouseDown(Button, Shift, X, Y);
-    if (FFocusOnClick)
+    if (FFocusOnClick && CanFocus())
         SetFocus();
 }
 
@@ -547,10 +550,30 @@ bool TNUXControlsHelper::ProcessMessage(TWinControl* AControl, TMessage& Message
 {
     switch (Message.Msg) {
     case WM_SETCURSOR: return SetControlCursor(AControl, Message, &GetControlCursor);
-    case WM_GESTURENOTIFY: TWinControl::RouteGestureNotify(AControl, FGestureTarget, Message); return true;
-    case WM_GESTURE: TWinControl::RouteGesture(AControl, FGestureTarget, Message); return true;
+    case WM_GESTURENOTIFY:
+        FGestureWindow = AControl;
+        TWinControl::RouteGestureNotify(AControl, FGestureTarget, Message);
+        return true;
+    case WM_GESTURE:
+        if (!IsGestureTargetOf(AControl))
+            FGestureTarget = nullptr;
+        TWinControl::RouteGesture(AControl, FGestureTarget, Message);
+        return true;
     default: return false;
     }
+}
+
+bool TNUXControlsHelper::IsGestureTargetOf(TWinControl* AWindow)
+{
+    // Only compared, never followed: either may be gone.
+    if (FGestureWindow != AWindow || !FGestureTarget)
+        return false;
+    if (FGestureTarget == AWindow)
+        return true;
+    for (Integer i = 0; i < AWindow->ControlCount(); ++i)
+        if (AWindow->Controls(i) == FGestureTarget)
+            return true;
+    return false;
 }
 
 // --- TNUXMouseTracking -------------------------------------------------------------------------------

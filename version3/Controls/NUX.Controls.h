@@ -139,7 +139,8 @@ public:
     bool IsDefaultStyleSource() override;
     // INUXSkinDataListener.
     void SkinDataChanged() override { ResourceChanged(); }
-    // INUXMouseTracking: the capture holder counts as hovered anywhere.
+    // INUXMouseTracking: the pointer in the client rectangle; the capture
+    // holder counts as hovered anywhere.
     bool IsMouseAtControl() override;
     void MouseEnter() override;
     void MouseLeave() override;
@@ -320,7 +321,12 @@ public:
     static TControl* GestureTarget() { return FGestureTarget; }
 
 private:
+    // The target still stands in the window that chose it: a control freed
+    // during its gesture is forgotten rather than reached.
+    static bool IsGestureTargetOf(TWinControl* AWindow);
+
     static inline TControl* FGestureTarget = nullptr;
+    static inline TWinControl* FGestureWindow = nullptr;
 };
 
 // The hovered controls: a control enters at the mouse move that adds it,

@@ -61,6 +61,10 @@ public:
     {
         SetControlStyle(ControlStyle() | TControlStyle{csAcceptsControls});
     }
+    int FocusChanges = 0;
+
+protected:
+    void FocusChanged() override { ++FocusChanges; }
 };
 using TGraphicProbe = TProbe<TNUXGraphicControl>;
 
@@ -185,6 +189,11 @@ TEST(V3LockablePersistent, ReportsCollectedKindsOnceWhenTheOutermostLockGoes)
     EXPECT_EQ(options.Reports.back(), 2) << "the lock goes also when the assignment fails";
     options.Changed(1);
     EXPECT_EQ(options.Reports.back(), 1);
+
+    // An EndUpdate too many does not hold back the reports that follow.
+    options.EndUpdate();
+    options.Changed(4);
+    EXPECT_EQ(options.Reports.back(), 4);
 }
 
 // --- Hover ------------------------------------------------------------------------------------------
@@ -390,6 +399,42 @@ TEST_F(V3ControlsTest, TouchGesturesGoToTheControlUnderTheFingerOrThroughToItsPa
     touch({{1, {200, 150}}}, {40, 0});
     EXPECT_EQ(panel->Events, (TEvents{"257 200,150", "260 200,150", "260 240,150", "260 240,150", "258 240,150"}));
     EXPECT_EQ(TNUXControlsHelper::GestureTarget(), nullptr) << "the end of a gesture forgets its target";
+
+    // A target freed while its finger pans is forgotten, not reached.
+    panel->Events.clear();
+    swatch->Touch().InteractiveGestureOptions = {igoPanSingleFingerVertical};
+    Headless().TouchDown(1, POINT{origin.X + 50, origin.Y + 60});
+    Headless().TouchMove(1, POINT{origin.X + 50, origin.Y + 90});
+    PumpPending();
+    ASSERT_EQ(swatch->Events.size(), 3u);
+    Free(swatch);
+    Headless().TouchMove(1, POINT{origin.X + 50, origin.Y + 120});
+    Headless().TouchUp(1, POINT{origin.X + 50, origin.Y + 120});
+    PumpPending();
+    EXPECT_TRUE(panel->Events.empty());
+    EXPECT_EQ(TNUXControlsHelper::GestureTarget(), nullptr);
+}
+
+// --- Focus -----------------------------------------------------------------------------------------
+
+TEST_F(V3ControlsTest, AClickFocusesOnlyAControlThatAsksForIt)
+{
+    TForm* host = MakeHost();
+    TWinProbe* asks = Add<TWinProbe>(host, {0, 0, 100, 100});
+    TWinProbe* other = Add<TWinProbe>(host, {150, 0, 250, 100});
+    asks->SetFocusOnClick(true);
+    Pump();
+    ClickAt(At(asks, {50, 50}));
+    Pump();
+    EXPECT_TRUE(asks->Focused());
+    EXPECT_EQ(asks->FocusChanges, 1);
+    ClickAt(At(other, {50, 50}));
+    Pump();
+    EXPECT_TRUE(asks->Focused()) << "a control without FocusOnClick leaves the focus where it is";
+    other->SetFocus();
+    Pump();
+    EXPECT_EQ(asks->FocusChanges, 2) << "losing the focus runs FocusChanged too";
+    EXPECT_EQ(other->FocusChanges, 1);
 }
 
 // --- Styles -----------------------------------------------------------------------------------------
@@ -520,7 +565,8 @@ TEST_F(V3ControlsTest, TheImageListDrawsThroughAnAlphaLayerWithMagentaTransparen
     EXPECT_FALSE(list->Masked());
     EXPECT_EQ(DrawnOnBlue(list, 0, true), (std::vector<TColor>{clBlue, clRed}));
     EXPECT_EQ(DrawnOnBlue(list, 1, true), (std::vector<TColor>{clLime, clLime}));
-    EXPECT_EQ(DrawnOnBlue(list, 0, false), (std::vector<TColor>{clBlue, grey})) << "disabled: grey, magenta still clear";
+    EXPECT_EQ(DrawnOnBlue(list, 0, false), (std::vector<TColor>{clBlue, grey}))
+        << "disabled: grey, magenta still clear";
 
     // A list of fewer bits keys magenta as it draws, enabled or not.
     TNUXImageList* plain = New<TNUXImageList>(nullptr);
@@ -542,7 +588,7 @@ TEST_F(V3ControlsTest, TheImageListDrawsThroughAnAlphaLayerWithMagentaTransparen
 
 // --- Hints and routines ---------------------------------------------------------------------------------
 
-TEST_F(V3ControlsTest, HintsUseTheStyledHintWindowAndOnGetHint)
+TEST_F(V3ControlsTest, HintsShowInTheStyledHintWindowWithTheTextOnGetHintGives)
 {
     TForm* host = MakeHost();
     struct THintSource {
@@ -552,17 +598,24 @@ TEST_F(V3ControlsTest, HintsUseTheStyledHintWindowAndOnGetHint)
         }
     } source;
     TWinProbe* windowed = Add<TWinProbe>(host, {0, 0, 50, 50});
-    TGraphicProbe* windowless = Add<TGraphicProbe>(host, {60, 0, 90, 30});
-    for (TControl* c : std::initializer_list<TControl*>{windowed, windowless}) {
-        windowed->SetOnGetHint(TNUXGetHintEvent(&source, &THintSource::GetHint));
-        windowless->SetOnGetHint(TNUXGetHintEvent(&source, &THintSource::GetHint));
-        THintInfo info;
-        info.HintWindowClass = THintWindow::StaticClass();
-        info.CursorPos = {3, 4};
-        info.HintStr = u"Tip";
-        c->Perform(CM_HINTSHOW, 0, LPARAM(&info));
-        EXPECT_EQ(info.HintWindowClass, TNUXHintWindow::StaticClass());
-        EXPECT_EQ(info.HintStr, u"Tip at 3,4");
+    TGraphicProbe* windowless = Add<TGraphicProbe>(host, {100, 0, 130, 30});
+    struct {
+        TControl* Control;
+        TPoint At; // client coordinates
+    } cases[] = {{windowed, {10, 20}}, {windowless, {5, 6}}};
+    windowed->SetOnGetHint(TNUXGetHintEvent(&source, &THintSource::GetHint));
+    windowless->SetOnGetHint(TNUXGetHintEvent(&source, &THintSource::GetHint));
+    for (const auto& c : cases) {
+        c.Control->SetHint(u"Tip");
+        c.Control->SetShowHint(true);
+        Application->CancelHint();
+        MoveTo(At(c.Control, c.At));
+        Pump();
+        Advance(UInt64(Application->HintPause()) + 20);
+        auto* hint = dynamic_cast<TNUXHintWindow*>(Application->HintWindow());
+        ASSERT_NE(hint, nullptr) << c.At.X;
+        EXPECT_TRUE(hint->HandleAllocated() && IsWindowVisible(hint->WindowHandle()));
+        EXPECT_EQ(hint->Caption(), u"Tip at " + IntToStr(c.At.X) + u"," + IntToStr(c.At.Y));
     }
 }
 
