@@ -132,9 +132,12 @@ bool TNUXForm::IsStayOnTop()
 void TNUXForm::LoadPosition(TNUXIniFile* AConfig)
 {
     const UnicodeString section = GetConfigSection();
-    if (AConfig->ExistsKey(section, u"WindowRect")) {
-        TRect saved;
+    TRect saved;
+    if (AConfig->ExistsKey(section, u"WindowRect"))
         AConfig->ReadRect(section, u"WindowRect", saved);
+    // An empty or inverted rectangle from a damaged file leaves the form
+    // where it is.
+    if (saved.Width() > 0 && saved.Height() > 0) {
         WINDOWPLACEMENT placement{};
         placement.rcNormalPosition = {saved.Left, saved.Top, saved.Right, saved.Bottom};
         // A hidden form stays hidden, a shown one shown.

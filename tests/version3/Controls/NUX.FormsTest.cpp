@@ -110,6 +110,11 @@ TEST_F(V3FormsTest, TheStoredRectangleIsTheRestoredOneAndComesBackInView)
         {"below the primary", Rect(100, 900, 500, 1200), Rect(100, 780, 500, 1080)},
         {"left of every monitor", Rect(-900, 100, -500, 400), Rect(0, 100, 400, 400)},
         {"above every monitor", Rect(100, -5000, 500, -4700), Rect(100, 0, 500, 300)},
+        // Nearest to the second monitor, yet the primary takes it.
+        {"below the second monitor", Rect(3000, 1500, 3100, 1600), Rect(1820, 980, 1920, 1080)},
+        {"larger than its monitor", Rect(2000, 100, 4000, 1500), Rect(1920, 0, 3920, 1400)},
+        {"inverted", Rect(700, 500, 300, 200), Rect(200, 200, 600, 500)},
+        {"empty", Rect(300, 200, 300, 500), Rect(200, 200, 600, 500)},
     };
     for (const auto& c : cases) {
         TNUXIniFile ini;
