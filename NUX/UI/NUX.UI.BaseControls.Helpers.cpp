@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Common/Common.Controls.h"
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Graphics/NUX.Utils.DPIAware.h"
 #include "NUX/UI/NUX.UI.BaseControls.h"
@@ -50,35 +51,9 @@ bool TNUXControlsHelper::IsChildOrSelf(TControl* AParent, TControl* AControl)
     return false;
 }
 
-TCursor TNUXControlsHelper::CursorOf(TControl* AControl, const TPoint& AScreenPoint)
-{
-    if (AControl->ComponentState().Contains(csDesigning))
-        return crArrow;
-    TComPtr<INUXCursorProvider> provider;
-    if (Supports(static_cast<TObject*>(AControl), provider))
-        return provider->GetCursor(AControl->ScreenToClient(AScreenPoint));
-    return AControl->Cursor();
-}
-
 bool TNUXControlsHelper::ProcessMessage(TWinControl* ACaller, TMessage& Message)
 {
-    if (Message.Msg != WM_SETCURSOR || HWND(Message.WParam) != ACaller->WindowHandle() ||
-        LOWORD(std::uintptr_t(Message.LParam)) != WORD(HTCLIENT))
-        return false;
-    IControlsApplication* app = ControlsApplication();
-    TCursor cursor = app ? app->ScreenCursor() : crDefault;
-    if (cursor == crDefault) {
-        const TPoint p = Mouse.CursorPos();
-        if (TControl* child = ACaller->ControlAtPos(ACaller->ScreenToClient(p), false))
-            cursor = CursorOf(child, p);
-        if (cursor == crDefault)
-            cursor = CursorOf(ACaller, p);
-    }
-    if (cursor == crDefault)
-        return false;
-    ::SetCursor(app ? app->CursorHandle(cursor) : DefaultCursorHandle(cursor));
-    Message.Result = 1;
-    return true;
+    return SetControlCursor(ACaller, Message, &QueryControlCursor<INUXCursorProvider>);
 }
 
 void TNUXControlsHelper::ScaleChanging(TWinControl* AControl, bool& AState)
@@ -264,7 +239,7 @@ bool ShiftStateEquals(TShiftState AModifiers, TShiftState AShift)
 
 bool IsDropDownKey(Word Key, TShiftState Shift)
 {
-    return (Key == VK_F4 && ShiftStateEquals({}, Shift)) || (Key == VK_DOWN && ShiftStateEquals({ssAlt}, Shift));
+    return IsDropDownShortcut(Key, Shift);
 }
 
 bool CallCustomDrawEvent(TObject* Sender, TCanvas* ACanvas, const TRect& R, const TNUXCustomDrawEvent& AEvent)
@@ -277,14 +252,7 @@ bool CallCustomDrawEvent(TObject* Sender, TCanvas* ACanvas, const TRect& R, cons
 
 TControl* CreateControl(TClass AClass, TWinControl* AParent, const TRect& R, TAnchors AAnchors, TAlign AAlign)
 {
-    TObject* object = CreateObject(AClass, AParent);
-    auto* control = dynamic_cast<TControl*>(object);
-    if (!control) {
-        Free(object);
-        throw EInvalidCast(SInvalidCast);
-    }
-    control->SetParent(AParent);
-    control->SetBoundsRect(R);
+    TControl* control = CreateChildControl(AClass, AParent, R);
     control->SetAnchors(AAnchors);
     control->SetAlign(AAlign);
     return control;

@@ -1,6 +1,7 @@
 // The two control bases and the container.
 #include "NUX/UI/NUX.UI.BaseControls.h"
 
+#include "Common/Common.Controls.h"
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "NUX/Graphics/NUX.Utils.DPIAware.h"
 #include "NUX/UI/NUX.UI.Animation.h"
@@ -63,14 +64,6 @@ IMPLEMENT_CLASS(TNUXContainer, [](TClassBuilder<TNUXContainer>& c) {
 
 namespace {
 
-// The control answers CM_HITTEST for the cursor inside its client area.
-bool IsCursorAtControl(TControl* control)
-{
-    const TPoint p = control->ScreenToClient(Mouse.CursorPos());
-    return PtInRect(control->ClientRect(), p) &&
-           control->Perform(CM_HITTEST, 0, MAKELPARAM(WORD(p.X), WORD(p.Y))) != 0;
-}
-
 void ReleaseControl(TControl* control, INUXMouseTracking* tracking)
 {
     if (TNUXMouseTracking* list = detail::MouseTrackingIfExists())
@@ -78,29 +71,6 @@ void ReleaseControl(TControl* control, INUXMouseTracking* tracking)
     TNUXObjectLinks::Release(control);
     if (IsUnitStarted(&NUXUIAnimationUnit))
         GetAnimationManager()->RemoveOwner(control);
-}
-
-// The toolkit's hint window, and the text OnGetHint gives at the hint's
-// cursor position.
-void PrepareHint(TControl* control, const TNUXGetHintEvent& event, TMessage& message)
-{
-    auto* info = reinterpret_cast<THintInfo*>(message.LParam);
-    if (!info)
-        return;
-    if (info->HintWindowClass == THintWindow::StaticClass())
-        info->HintWindowClass = TNUXHintWindow::StaticClass();
-    if (event)
-        event(control, info->CursorPos.X, info->CursorPos.Y, info->HintStr);
-}
-
-void SetOpaqueStyle(TControl* control, bool opaque)
-{
-    TControlStyle style = control->ControlStyle();
-    if (opaque)
-        style.Include(csOpaque);
-    else
-        style.Exclude(csOpaque);
-    control->SetControlStyle(style);
 }
 
 } // namespace
@@ -346,7 +316,7 @@ void TNUXGraphicControl::CMMouseLeave(TMessage& Message)
 void TNUXGraphicControl::CMHintShow(TMessage& Message)
 {
     TGraphicControl::CMHintShow(Message);
-    PrepareHint(this, FOnGetHint, Message);
+    PrepareHintShow(this, Message, TNUXHintWindow::StaticClass(), FOnGetHint);
 }
 
 void TNUXGraphicControl::MarginsChanged(TObject* Sender)
@@ -612,19 +582,7 @@ void TNUXCustomControl::WMPaint(TMessage& Message)
         TCustomControl::WMPaint(Message);
         return;
     }
-    // Only the update rectangle, on a copy of what the screen shows there.
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(WindowHandle(), &ps);
-    const TRect r{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom};
-    if (r.Width() > 0 && r.Height() > 0) {
-        HBITMAP bitmap = 0;
-        HDC memDC = CreateMemoryDC(dc, r, bitmap);
-        BitBlt(memDC, r.Left, r.Top, r.Width(), r.Height(), dc, r.Left, r.Top, SRCCOPY);
-        Perform(WM_PAINT, WPARAM(memDC));
-        BitBlt(dc, r.Left, r.Top, r.Width(), r.Height(), memDC, r.Left, r.Top, SRCCOPY);
-        FreeMemoryDC(memDC, bitmap);
-    }
-    EndPaint(WindowHandle(), &ps);
+    PaintDoubleBuffered(this);
 }
 
 void TNUXCustomControl::WMEraseBkgnd(TMessage& Message)
@@ -711,7 +669,7 @@ void TNUXCustomControl::CMMouseLeave(TMessage& Message)
 void TNUXCustomControl::CMHintShow(TMessage& Message)
 {
     TCustomControl::CMHintShow(Message);
-    PrepareHint(this, FOnGetHint, Message);
+    PrepareHintShow(this, Message, TNUXHintWindow::StaticClass(), FOnGetHint);
 }
 
 // --- TNUXContainer -----------------------------------------------------------------------

@@ -356,9 +356,6 @@ public:
     static void ScaleChanged(TWinControl* AControl, bool& AState);
     // The control follows its new parent's scale factor.
     static void UpdateScaleFactorOnParentChange(TControl* AControl);
-
-private:
-    static TCursor CursorOf(TControl* AControl, const TPoint& AScreenPoint);
 };
 
 // --- Mouse tracking --------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Common/Common.HintPlacement.h"
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "NUX/Graphics/NUX.Utils.DPIAware.h"
@@ -149,17 +150,14 @@ void TNUXHintWindow::ActivateHint(TRect Rect, const UnicodeString& AHint)
     if (UpdateDPI(origin))
         Rect = OffsetTo(CalcHintRect(Screen->Width() / 3, AHint, nullptr), origin);
     Rect.Bottom += 4;
-    const Integer width = Rect.Width(), height = Rect.Height();
     // The monitor's bounds, not its work area: a hint may cover a taskbar.
-    const TRect m = MonitorGetBoundsAt(origin);
-    const Integer top = std::max(std::min(Rect.Top, m.Bottom - height), m.Top);
-    const Integer left = std::max(std::min(Rect.Left, m.Right - width), m.Left);
+    const TRect placed = KeepHintInside(Rect, MonitorGetBoundsAt(origin));
     // The same text shown again elsewhere follows the mouse.
-    if (AHint == Caption() && IsWindowShowing(this) && BoundsRect() == TRect{left, top, left + width, top + height})
+    if (AHint == Caption() && IsWindowShowing(this) && BoundsRect() == placed)
         return;
     SetCaption(AHint);
-    SetBounds(left, top, width, height);
-    SetWindowPos(Handle(), HWND_TOPMOST, left, top, width, height, SWP_NOACTIVATE);
+    SetBounds(placed.Left, placed.Top, placed.Width(), placed.Height());
+    SetWindowPos(Handle(), HWND_TOPMOST, placed.Left, placed.Top, placed.Width(), placed.Height(), SWP_NOACTIVATE);
     ShowWindow(Handle(), SW_SHOWNOACTIVATE);
     Repaint();
 }
@@ -170,18 +168,9 @@ void TNUXHintWindow::ShowFloatHint(const UnicodeString& AHint, const TRect& AScr
 {
     UpdateDPI(TPoint{AScreenRect.Left, AScreenRect.Top});
     const TRect r = CalcHintRect(Screen->Width() / 3, AHint, nullptr);
-    const Integer width = r.Width(), height = r.Height();
-    Integer x = AScreenRect.Left - HintIndentHorz;
-    if (AHorzAlignment == hwhaCenter)
-        x = (AScreenRect.Left + AScreenRect.Right - width) / 2;
-    else if (AHorzAlignment == hwhaRight)
-        x = AScreenRect.Right - width;
-    Integer y = (AScreenRect.Top + AScreenRect.Bottom - height) / 2;
-    if (AVertAlignment == hwvaAbove)
-        y = AScreenRect.Top - height - HintIndentVert;
-    else if (AVertAlignment == hwvaBelow)
-        y = AScreenRect.Bottom + HintIndentVert;
-    ActivateHint(TRect{x, y, x + width, y + height}, AHint);
+    const TPoint p = FloatHintOrigin(AScreenRect, {r.Width(), r.Height()}, Integer(AHorzAlignment),
+                                     Integer(AVertAlignment));
+    ActivateHint(OffsetTo(r, p), AHint);
 }
 
 void TNUXHintWindow::ShowFloatHint(const UnicodeString& AHint, const TPoint& P)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Common/Common.Controls.h"
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "NUX/Graphics/NUX.Graphics.Layers.h"
 #include "NUX/Graphics/NUX.Graphics.SkinImage.h"
@@ -178,21 +179,5 @@ TSize ImageListSize(TCustomImageList* AImages, Integer ATargetDPI)
 void SetImageList(TCustomImageList* AValue, TCustomImageList*& AField, TChangeLink* AChangeLink,
                   TComponent* ANotifyComponent)
 {
-    if (AValue == AField)
-        return;
-    if (AField) {
-        if (ANotifyComponent)
-            AField->RemoveFreeNotification(ANotifyComponent);
-        if (AChangeLink)
-            AField->UnRegisterChanges(AChangeLink);
-    }
-    AField = AValue;
-    if (AField) {
-        if (AChangeLink)
-            AField->RegisterChanges(AChangeLink);
-        if (ANotifyComponent)
-            AField->FreeNotification(ANotifyComponent);
-    }
-    if (AChangeLink)
-        AChangeLink->Change();
+    SetImageListReference(AValue, AField, AChangeLink, ANotifyComponent);
 }

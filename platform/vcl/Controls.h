@@ -725,6 +725,11 @@ public:
     void WndProc(TMessage& Message) override;
     void Dispatch(TMessage& Message) override;
     void DefaultHandler(TMessage& Message) override;
+    // The gesture routing of AWindow's messages (WM_GESTURENOTIFY, WM_GESTURE)
+    // for a window procedure that keeps its own target: the control the touch
+    // in progress chose, kept until the gesture ends.
+    static void RouteGestureNotify(TWinControl* AWindow, TControl*& ATarget, TMessage& Message);
+    static void RouteGesture(TWinControl* AWindow, TControl*& ATarget, TMessage& Message);
 
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
     void SetChildOrder(TComponent* Child, Integer Order) override;

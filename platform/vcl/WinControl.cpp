@@ -716,20 +716,20 @@ constexpr TInteractiveGestureOptions PanOptions{igoPanSingleFingerHorizontal, ig
                                                 igoPanInertia, igoPanGutter};
 } // namespace
 
-void TWinControl::WMGestureNotify(TMessage& Message)
+void TWinControl::RouteGestureNotify(TWinControl* AWindow, TControl*& ATarget, TMessage& Message)
 {
     const auto& notify = *reinterpret_cast<const GESTURENOTIFYSTRUCT*>(Message.LParam);
-    const TPoint p = ScreenToClient(TPoint{notify.ptsLocation.x, notify.ptsLocation.y});
+    const TPoint p = AWindow->ScreenToClient(TPoint{notify.ptsLocation.x, notify.ptsLocation.y});
     Message.Result = 1;
-    FGestureTarget = nullptr;
-    if (!PtInRect(ClientRect(), p))
+    ATarget = nullptr;
+    if (!PtInRect(AWindow->ClientRect(), p))
         return;
-    TControl* target = ControlAtPos(p, false);
-    FGestureTarget = target ? target : this;
+    TControl* target = AWindow->ControlAtPos(p, false);
+    ATarget = target ? target : AWindow;
     TInteractiveGestures gestures;
     TInteractiveGestureOptions options;
-    FGestureTarget->DoGetGestureOptions(gestures, options);
-    for (TControl* c = FGestureTarget; c->Parent() && c->Touch().InteractiveGestureOptions.Contains(igoParentPassthrough);
+    ATarget->DoGetGestureOptions(gestures, options);
+    for (TControl* c = ATarget; c->Parent() && c->Touch().InteractiveGestureOptions.Contains(igoParentPassthrough);
          c = c->Parent()) {
         TInteractiveGestures parentGestures;
         TInteractiveGestureOptions parentOptions;
@@ -741,7 +741,7 @@ void TWinControl::WMGestureNotify(TMessage& Message)
     }
     if (gestures.Empty()) {
         const GESTURECONFIG none{0, 0, GC_ALLGESTURES};
-        SetGestureConfig(FHandle, 0, 1, &none, sizeof none);
+        SetGestureConfig(AWindow->WindowHandle(), 0, 1, &none, sizeof none);
         return;
     }
     auto wanted = [&](TInteractiveGesture g, DWORD id) {
@@ -758,21 +758,21 @@ void TWinControl::WMGestureNotify(TMessage& Message)
         for (const auto& [option, flag] : panFlags)
             (options.Contains(option) ? configs[0].dwWant : configs[0].dwBlock) |= flag;
     }
-    SetGestureConfig(FHandle, 0, 5, configs, sizeof(GESTURECONFIG));
+    SetGestureConfig(AWindow->WindowHandle(), 0, 5, configs, sizeof(GESTURECONFIG));
 }
 
-void TWinControl::WMGesture(TMessage& Message)
+void TWinControl::RouteGesture(TWinControl* AWindow, TControl*& ATarget, TMessage& Message)
 {
     GESTUREINFO info;
     const auto handle = HGESTUREINFO(Message.LParam);
-    if (!FGestureTarget || !GetGestureInfo(handle, &info)) {
-        DefaultHandler(Message);
+    if (!ATarget || !GetGestureInfo(handle, &info)) {
+        AWindow->DefaultHandler(Message);
         return;
     }
     CloseGestureInfoHandle(handle);
-    TControl* target = FGestureTarget;
+    TControl* target = ATarget;
     if (info.dwID == GID_END)
-        FGestureTarget = nullptr;
+        ATarget = nullptr;
     const bool interactive = info.dwID >= GID_ZOOM && info.dwID <= GID_PRESSANDTAP;
     while (target->Parent() && target->Touch().InteractiveGestureOptions.Contains(igoParentPassthrough) &&
            !(interactive && target->Touch().InteractiveGestures.Contains(GestureOf(info.dwID))))
@@ -795,7 +795,17 @@ void TWinControl::WMGesture(TMessage& Message)
         event.Distance = Integer(low);
     Message.Result = target->Perform(CM_GESTURE, 0, LPARAM(&event));
     if (Message.Result != 1)
-        DefaultHandler(Message);
+        AWindow->DefaultHandler(Message);
+}
+
+void TWinControl::WMGestureNotify(TMessage& Message)
+{
+    RouteGestureNotify(this, FGestureTarget, Message);
+}
+
+void TWinControl::WMGesture(TMessage& Message)
+{
+    RouteGesture(this, FGestureTarget, Message);
 }
 
 void TWinControl::DefaultHandler(TMessage& Message)

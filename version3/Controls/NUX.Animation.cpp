@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "Common/Common.Animation.h"
-#include "platform/win/Timers.h"
 #include "version3/NUX/NUX.Graphics.h"
 
 namespace v3 {
@@ -23,12 +22,6 @@ TNUXAnimationClock GClock = nullptr;
 Int64 Now() { return GClock ? GClock() : GetExactTickCount(); }
 
 void FinalizeAnimation() { FreeAndNil(GAnimationManager); }
-
-void AnimationTimerProc(HWND, UINT, UINT_PTR, DWORD)
-{
-    if (GAnimationManager)
-        GAnimationManager->StepAll();
-}
 
 TNUXBitmap* AllocateFrame(TNUXBitmap* AFrame, const TRect& R)
 {
@@ -160,48 +153,44 @@ void TNUXFadingAnimation::Draw(HDC DC, const TRect& R)
 
 // --- TNUXAnimationManager ---------------------------------------------------------
 
+TNUXAnimationManager::TNUXAnimationManager() : TNUXTimerList(false) { SetInterval(1); }
+
 TNUXAnimationManager::~TNUXAnimationManager()
 {
-    if (FTimerId)
-        KillTimer(0, FTimerId);
     // Each leaves the list as it is freed.
-    while (!FItems.empty()) {
-        TNUXAnimation* animation = FItems.back();
-        FItems.pop_back();
+    while (Count() != 0) {
+        TNUXAnimation* animation = Animation(Count() - 1);
+        Remove(animation);
         if (animation->FreeOnTerminate())
             Free(animation);
     }
 }
 
-void TNUXAnimationManager::Add(TObject* AItem)
+bool TNUXAnimationManager::CanAdd(TObject* AItem)
 {
     auto* animation = dynamic_cast<TNUXAnimation*>(AItem);
+    if (!animation)
+        return false;
     // Run again while running, it resumes in its place: it must neither end
     // itself as its target's older animation nor be stepped twice.
-    if (!animation || std::ranges::find(FItems, animation) != FItems.end())
-        return;
+    for (Integer i = 0; i < Count(); ++i)
+        if (Items(i) == animation)
+            return false;
     for (Integer i = Count() - 1; i >= 0; --i) {
         if (i >= Count())
             continue;
-        TNUXAnimation* running = FItems[size_t(i)];
+        TNUXAnimation* running = Animation(i);
         if (!running->IsCompatible(animation))
             TerminateListed(running);
     }
-    FItems.push_back(animation);
-    UpdateTimer();
-}
-
-void TNUXAnimationManager::Remove(TObject* AItem)
-{
-    std::erase(FItems, AItem);
-    UpdateTimer();
+    return true;
 }
 
 bool TNUXAnimationManager::Find(INUXAnimateControl* AControl, TNUXAnimation*& AAnimation)
 {
-    for (auto it = FItems.rbegin(); it != FItems.rend(); ++it)
-        if ((*it)->Control() == AControl) {
-            AAnimation = *it;
+    for (Integer i = Count() - 1; i >= 0; --i)
+        if (Animation(i)->Control() == AControl) {
+            AAnimation = Animation(i);
             return true;
         }
     AAnimation = nullptr;
@@ -228,32 +217,18 @@ void TNUXAnimationManager::RemoveOwner(TObject* AObject)
     Remove(AObject);
 }
 
-void TNUXAnimationManager::StepAll()
+void TNUXAnimationManager::DoTimerItem(TObject* AItem)
 {
-    for (Integer i = Count() - 1; i >= 0; --i) {
-        if (i >= Count()) // earlier steps terminated several
-            continue;
-        TNUXAnimation* animation = FItems[size_t(i)];
-        animation->Step();
-        if (animation->Finished())
-            TerminateListed(animation);
-    }
+    auto* animation = static_cast<TNUXAnimation*>(AItem);
+    animation->Step();
+    if (animation->Finished())
+        TerminateListed(animation);
 }
 
 void TNUXAnimationManager::TerminateListed(TNUXAnimation* AAnimation)
 {
     Remove(AAnimation);
     AAnimation->Terminate();
-}
-
-void TNUXAnimationManager::UpdateTimer()
-{
-    if (FItems.empty() && FTimerId) {
-        KillTimer(0, FTimerId);
-        FTimerId = 0;
-    } else if (!FItems.empty() && !FTimerId) {
-        FTimerId = SetTimer(0, 0, 1, AnimationTimerProc);
-    }
 }
 
 } // namespace v3

@@ -8,6 +8,7 @@
 #include "platform/rtl/Unknown.h"
 #include "version3/NUX/NUX.Classes.h"
 #include "version3/NUX/NUX.Graphics.Bitmaps.h"
+#include "version3/NUX/NUX.Threading.Timers.h"
 
 namespace v3 {
 
@@ -103,20 +104,17 @@ private:
     TNUXBitmap* FFrame2;
 };
 
-// The running animations, one per target, stepped on one timer that runs
-// while the list holds any.
-class TNUXAnimationManager : public TObject {
-    DECLARE_CLASS(TNUXAnimationManager, TObject)
+// The running animations, one per target, stepped on one 1 ms timer of
+// the timer list (served at the timers' 10 ms step) that runs while the
+// list holds any.
+class TNUXAnimationManager : public TNUXTimerList {
+    DECLARE_CLASS(TNUXAnimationManager, TNUXTimerList)
 public:
+    TNUXAnimationManager();
     // Frees the animations still listed that free themselves.
     ~TNUXAnimationManager() override;
 
-    // Only animations; a running one of the same target terminates first.
-    void Add(TObject* AItem);
-    // Every occurrence.
-    void Remove(TObject* AItem);
-    Integer Count() const { return Integer(FItems.size()); }
-    bool TimerRunning() const { return FTimerId != 0; }
+    bool TimerRunning() { return Count() != 0 && CanSetTimer(); }
 
     // The newest animation of the target.
     bool Find(INUXAnimateControl* AControl, TNUXAnimation*& AAnimation);
@@ -127,17 +125,18 @@ public:
     // destroyed, and takes the object out of the list.
     void RemoveOwner(TObject* AObject);
 
-    // One timer tick: every animation steps, the last first.
-    void StepAll();
+protected:
+    // Only animations not listed yet; a running one of the same target
+    // terminates first.
+    bool CanAdd(TObject* AItem) override;
+    // One step; a finished animation terminates.
+    void DoTimerItem(TObject* AItem) override;
 
 private:
     // Out of the list first, so that one that does not free itself is not
     // found again.
     void TerminateListed(TNUXAnimation* AAnimation);
-    void UpdateTimer();
-
-    std::vector<TNUXAnimation*> FItems;
-    UINT_PTR FTimerId = 0;
+    TNUXAnimation* Animation(Integer AIndex) const { return static_cast<TNUXAnimation*>(Items(AIndex)); }
 };
 
 // Made on first use; not to be called after the unit's shutdown.

@@ -8,11 +8,14 @@
 #include "tests/support/DialogScript.h"
 #include "version3/Bridge/Bridge.Desktop.h"
 #include "version3/Controls/NUX.Animation.h"
+#include "version3/Controls/NUX.Controls.h"
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.GdiPlus.h"
 #include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.StringsUtils.h"
+#include "version3/NUX/NUX.Styles.h"
 #include "version3/NUX/NUX.SysUtils.h"
+#include "version3/NUX/NUX.Threading.h"
 
 namespace v3 {
 
@@ -22,8 +25,8 @@ protected:
     {
         THostFormTest::SetUp();
         StartBridgeUnits();
-        StartUnits({&NUXSysUtilsUnit, &NUXStringsUtilsUnit, &NUXClassesLinksUnit, &NUXGdiPlusUnit, &NUXGraphicsUnit,
-                    &NUXAnimationUnit});
+        StartUnits({&NUXSysUtilsUnit, &NUXStringsUtilsUnit, &NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGdiPlusUnit,
+                    &NUXGraphicsUnit, &NUXStylesUnit, &NUXAnimationUnit, &NUXControlsUnit});
         FakeNow = 1000;
         SetAnimationClock([] { return TimeToTickCount(Int64(FakeNow)); });
     }
