@@ -7,6 +7,7 @@
 #include "platform/rtl/Geometry.h"
 #include "platform/win/Windows.h"
 #include "version3/Bridge/Bridge.Desktop.h"
+#include "version3/Controls/NUX.Controls.h"
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.SysUtils.h"
 
@@ -172,6 +173,12 @@ void TNUXForm::ShowAndActivate()
     SetForegroundWindow(Handle());
     if (CanFocus())
         SetFocus();
+}
+
+void TNUXForm::WndProc(TMessage& Message)
+{
+    if (!TNUXControlsHelper::ProcessMessage(this, Message))
+        TForm::WndProc(Message);
 }
 
 void TNUXForm::Dispatch(TMessage& Message)

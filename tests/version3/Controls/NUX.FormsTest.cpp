@@ -39,6 +39,13 @@ private:
     }
 };
 
+// Answers the hand cursor over its right half only.
+class THalfHand : public TNUXGraphicControl {
+public:
+    using TNUXGraphicControl::TNUXGraphicControl;
+    TCursor GetCursor(const TPoint& P) override { return P.X >= Width() / 2 ? crHandPoint : crDefault; }
+};
+
 struct TCounter : TObject {
     Integer Count = 0;
     void Notify(TObject*) { ++Count; }
@@ -54,7 +61,7 @@ protected:
     void SetUp() override
     {
         TV3ControlsTest::SetUp();
-        StartUnits({&NUXMUIUnit, &NUXStylesUnit, &NUXFormsUnit});
+        StartUnits({&NUXMUIUnit, &NUXFormsUnit});
         UseTwoMonitors();
     }
     void TearDown() override
@@ -229,6 +236,22 @@ TEST_F(V3FormsTest, TheWheelGoesToTheControlUnderThePointer)
         EXPECT_EQ(formTurns.Count, underMouse ? 0 : 1) << underMouse;
         FreeAndNil(Form);
     }
+}
+
+TEST_F(V3FormsTest, AWindowlessControlOnTheFormChoosesTheCursor)
+{
+    MakeForm(Rect(200, 200, 600, 500))->SetBorderStyle(bsNone);
+    auto* hand = New<THalfHand>(Form);
+    hand->SetParent(Form);
+    hand->SetBoundsRect(Rect(100, 100, 200, 150));
+    Form->Show();
+    Pump();
+    MoveTo(Point(200 + 170, 200 + 120));
+    Pump();
+    EXPECT_EQ(GetCursor(), Screen->Cursors(crHandPoint));
+    MoveTo(Point(200 + 120, 200 + 120));
+    Pump();
+    EXPECT_NE(GetCursor(), Screen->Cursors(crHandPoint));
 }
 
 TEST_F(V3FormsTest, AStayOnTopFormLeavesTheTopmostBandWhileAModalDialogRuns)
