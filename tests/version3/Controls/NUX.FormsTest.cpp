@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/vcl/Menus.h"
 #include "platform/win/WindowTree.h"
 #include "tests/version3/Controls/ControlsTestSupport.h"
 #include "version3/NUX/NUX.INI.h"
@@ -282,6 +283,57 @@ TEST_F(V3FormsTest, AFormTakesItsBackgroundFromTheContentStyle)
     EXPECT_EQ(Form->Color(), DefaultStyleSource()->StyleContent()->GetColor(2));
     DefaultStyleSource()->StyleContent()->SetColor(2, TColor(0x123456));
     EXPECT_EQ(Form->Color(), TColor(0x123456));
+}
+
+TEST_F(V3FormsTest, ADialogBelongsToItsOwnerWindowAndCanLoseItsCloseCommand)
+{
+    MakeHost();
+    auto* dialog = TNUXForm::CreateDialog<TNUXForm>(Host->Handle(), true);
+    EXPECT_EQ(dialog->OwnerHandle(), Host->Handle());
+    EXPECT_EQ(dialog->Owner(), nullptr);
+    EXPECT_EQ(GetWindow(dialog->Handle(), GW_OWNER), Host->Handle());
+    DisableCloseButton(dialog->Handle());
+    EXPECT_EQ(EnableMenuItem(GetSystemMenu(dialog->Handle(), false), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED),
+              Integer(MF_GRAYED));
+    Free(dialog);
+}
+
+namespace {
+class TOptionsForm : public TNUXLocalizableForm {
+public:
+    explicit TOptionsForm(TComponent* AOwner) : TNUXLocalizableForm(AOwner, 0)
+    {
+        SetName(u"OptionsForm");
+        SetCaption(u"Options");
+        auto* item = New<TMenuItem>(this);
+        item->SetName(u"miSave");
+        item->SetCaption(u"Save");
+        Item = item;
+    }
+    TMenuItem* Item;
+};
+} // namespace
+
+TEST_F(V3FormsTest, ALocalizableFormReadsItsTextsAfterCreationAndOnEachLanguageChange)
+{
+    TNUXLocalization* lang = CurrentLocalization();
+    lang->WriteString(u"OptionsForm", u"Caption", u"Optionen");
+    lang->WriteString(u"OptionsForm", u"miSave", u"Speichern");
+    lang->WriteString(u"OptionsForm", u"miSave.h", u"Speichert alles");
+    auto* form = New<TOptionsForm>(nullptr);
+    EXPECT_EQ(form->Caption(), u"Optionen");
+    EXPECT_EQ(form->Item->Caption(), u"Speichern");
+    EXPECT_EQ(form->Item->Hint(), u"Speichert alles");
+    form->Show();
+    Pump();
+    lang->WriteString(u"OptionsForm", u"Caption", u"Options\u00E9");
+    lang->NotifyLanguageChanged();
+    EXPECT_EQ(form->Caption(), u"Options\u00E9");
+    // Settings and texts share the section.
+    TNUXIniFile ini;
+    form->SavePosition(&ini);
+    EXPECT_TRUE(ini.ExistsKey(u"OptionsForm", u"WindowRect"));
+    Free(form);
 }
 
 // A drop-down of 150 x 120 under a 100 x 20 control.
