@@ -547,10 +547,30 @@ bool TNUXControlsHelper::ProcessMessage(TWinControl* AControl, TMessage& Message
 {
     switch (Message.Msg) {
     case WM_SETCURSOR: return SetControlCursor(AControl, Message, &GetControlCursor);
-    case WM_GESTURENOTIFY: TWinControl::RouteGestureNotify(AControl, FGestureTarget, Message); return true;
-    case WM_GESTURE: TWinControl::RouteGesture(AControl, FGestureTarget, Message); return true;
+    case WM_GESTURENOTIFY:
+        FGestureWindow = AControl;
+        TWinControl::RouteGestureNotify(AControl, FGestureTarget, Message);
+        return true;
+    case WM_GESTURE:
+        if (!IsGestureTargetOf(AControl))
+            FGestureTarget = nullptr;
+        TWinControl::RouteGesture(AControl, FGestureTarget, Message);
+        return true;
     default: return false;
     }
+}
+
+bool TNUXControlsHelper::IsGestureTargetOf(TWinControl* AWindow)
+{
+    // Only compared, never followed: either may be gone.
+    if (FGestureWindow != AWindow || !FGestureTarget)
+        return false;
+    if (FGestureTarget == AWindow)
+        return true;
+    for (Integer i = 0; i < AWindow->ControlCount(); ++i)
+        if (AWindow->Controls(i) == FGestureTarget)
+            return true;
+    return false;
 }
 
 // --- TNUXMouseTracking -------------------------------------------------------------------------------

@@ -320,7 +320,12 @@ public:
     static TControl* GestureTarget() { return FGestureTarget; }
 
 private:
+    // The target still stands in the window that chose it: a control freed
+    // during its gesture is forgotten rather than reached.
+    static bool IsGestureTargetOf(TWinControl* AWindow);
+
     static inline TControl* FGestureTarget = nullptr;
+    static inline TWinControl* FGestureWindow = nullptr;
 };
 
 // The hovered controls: a control enters at the mouse move that adds it,

@@ -6,20 +6,9 @@
 #include "tests/platform/vcl/FormTestSupport.h"
 
 namespace {
-TMonitorDesc Monitor(UInt64 id, RECT bounds, UINT dpi, bool primary)
-{
-    TMonitorDesc m;
-    m.Id = id;
-    m.Name = u"M" + Utf8ToString(std::to_string(id));
-    m.Bounds = bounds;
-    m.WorkArea = RECT{bounds.left, bounds.top, bounds.right, bounds.bottom - 40};
-    m.Dpi = dpi;
-    m.Primary = primary;
-    return m;
-}
 
-const TMonitorDesc Left = Monitor(1, RECT{0, 0, 1920, 1080}, 96, false);
-const TMonitorDesc Right = Monitor(2, RECT{1920, 0, 3200, 1024}, 144, true);
+const TMonitorDesc Left = HeadlessMonitor(1, RECT{0, 0, 1920, 1080}, false, 96);
+const TMonitorDesc Right = HeadlessMonitor(2, RECT{1920, 0, 3200, 1024}, true, 144);
 
 class NUXUtilsDesktopTest : public TFormsTest {
 protected:
@@ -92,7 +81,7 @@ TEST_F(NUXUtilsDesktopTest, DisplayChangesAreFollowed)
 
     TNUXScreenHelper* helper = ScreenHelper();
     helper->Refresh();
-    const TMonitorDesc added = Monitor(3, RECT{-1280, 0, 0, 1024}, 120, false);
+    const TMonitorDesc added = HeadlessMonitor(3, RECT{-1280, 0, 0, 1024}, false, 120);
     SetMonitors({Left, Right, added});
     ASSERT_EQ(helper->MonitorCount(), 2) << "not refreshed yet";
     TNUXMonitor* found = helper->FindByPoint(Point(-100, 100));
@@ -102,7 +91,7 @@ TEST_F(NUXUtilsDesktopTest, DisplayChangesAreFollowed)
     EXPECT_EQ(helper->FindByHandle(0), nullptr);
     EXPECT_EQ(helper->FindByHandle(HMONITOR(0xDEAD)), nullptr);
 
-    SetMonitors({Monitor(4, RECT{0, 0, 800, 600}, 96, true)});
+    SetMonitors({HeadlessMonitor(4, RECT{0, 0, 800, 600}, true, 96)});
     earlier.Seen = 0;
     GlobalMessageWindow()->SendMessage(WM_DISPLAYCHANGE, 32, 0);
     ASSERT_EQ(helper->MonitorCount(), 1) << "the display-change message refreshes";

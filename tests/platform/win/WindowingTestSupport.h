@@ -146,6 +146,20 @@ struct TPicture {
 
 inline THeadlessBackend& Headless() { return HeadlessBackend(); }
 
+// A headless monitor named "M" and its id, with a work area 40 pixels short
+// of its bottom (a taskbar).
+inline TMonitorDesc HeadlessMonitor(UInt64 id, RECT bounds, bool primary, UINT dpi = 96)
+{
+    TMonitorDesc m;
+    m.Id = id;
+    m.Name = u"M" + Utf8ToString(std::to_string(id));
+    m.Bounds = bounds;
+    m.WorkArea = RECT{bounds.left, bounds.top, bounds.right, bounds.bottom - 40};
+    m.Dpi = dpi;
+    m.Primary = primary;
+    return m;
+}
+
 // One letter per pixel of the screen area: the letter of a known colour, '?'
 // for any other.
 inline std::string ScreenMap(const RECT& area, std::initializer_list<std::pair<COLORREF, char>> legend)

@@ -4,22 +4,11 @@
 
 namespace v3 {
 namespace {
-TMonitorDesc Monitor(UInt64 id, RECT bounds, bool primary)
-{
-    TMonitorDesc m;
-    m.Id = id;
-    m.Name = u"M" + Utf8ToString(std::to_string(id));
-    m.Bounds = bounds;
-    m.WorkArea = RECT{bounds.left, bounds.top, bounds.right, bounds.bottom - 40};
-    m.Dpi = 96;
-    m.Primary = primary;
-    return m;
-}
 
 // The primary monitor on the right, so that "nearest" and "primary" differ
 // for points left of the pair.
-const TMonitorDesc Left = Monitor(1, RECT{0, 0, 1920, 1080}, false);
-const TMonitorDesc Right = Monitor(2, RECT{1920, 0, 3200, 1024}, true);
+const TMonitorDesc Left = HeadlessMonitor(1, RECT{0, 0, 1920, 1080}, false);
+const TMonitorDesc Right = HeadlessMonitor(2, RECT{1920, 0, 3200, 1024}, true);
 
 class V3BridgeDesktopTest : public TFormsTest {
 protected:
@@ -67,7 +56,7 @@ TEST_F(V3BridgeDesktopTest, PointsOnAMonitorAnswerItAndPointsOffEveryMonitorTheP
 
 TEST_F(V3BridgeDesktopTest, MonitorValuesFollowADisplayChange)
 {
-    Headless().SetMonitors({Monitor(3, RECT{0, 0, 800, 600}, true)});
+    Headless().SetMonitors({HeadlessMonitor(3, RECT{0, 0, 800, 600}, true)});
     PumpPending();
     EXPECT_EQ(MonitorGetBoundsByPoint(Point(2500, 10)), Rect(0, 0, 800, 600));
     EXPECT_EQ(v3::MonitorGetByPoint(Point(10, 10)).GetWorkareaRect(), Rect(0, 0, 800, 560));

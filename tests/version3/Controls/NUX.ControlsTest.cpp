@@ -390,6 +390,20 @@ TEST_F(V3ControlsTest, TouchGesturesGoToTheControlUnderTheFingerOrThroughToItsPa
     touch({{1, {200, 150}}}, {40, 0});
     EXPECT_EQ(panel->Events, (TEvents{"257 200,150", "260 200,150", "260 240,150", "260 240,150", "258 240,150"}));
     EXPECT_EQ(TNUXControlsHelper::GestureTarget(), nullptr) << "the end of a gesture forgets its target";
+
+    // A target freed while its finger pans is forgotten, not reached.
+    panel->Events.clear();
+    swatch->Touch().InteractiveGestureOptions = {igoPanSingleFingerVertical};
+    Headless().TouchDown(1, POINT{origin.X + 50, origin.Y + 60});
+    Headless().TouchMove(1, POINT{origin.X + 50, origin.Y + 90});
+    PumpPending();
+    ASSERT_EQ(swatch->Events.size(), 3u);
+    Free(swatch);
+    Headless().TouchMove(1, POINT{origin.X + 50, origin.Y + 120});
+    Headless().TouchUp(1, POINT{origin.X + 50, origin.Y + 120});
+    PumpPending();
+    EXPECT_TRUE(panel->Events.empty());
+    EXPECT_EQ(TNUXControlsHelper::GestureTarget(), nullptr);
 }
 
 // --- Styles -----------------------------------------------------------------------------------------
@@ -542,7 +556,7 @@ TEST_F(V3ControlsTest, TheImageListDrawsThroughAnAlphaLayerWithMagentaTransparen
 
 // --- Hints and routines ---------------------------------------------------------------------------------
 
-TEST_F(V3ControlsTest, HintsUseTheStyledHintWindowAndOnGetHint)
+TEST_F(V3ControlsTest, HintsShowInTheStyledHintWindowWithTheTextOnGetHintGives)
 {
     TForm* host = MakeHost();
     struct THintSource {
@@ -552,17 +566,24 @@ TEST_F(V3ControlsTest, HintsUseTheStyledHintWindowAndOnGetHint)
         }
     } source;
     TWinProbe* windowed = Add<TWinProbe>(host, {0, 0, 50, 50});
-    TGraphicProbe* windowless = Add<TGraphicProbe>(host, {60, 0, 90, 30});
-    for (TControl* c : std::initializer_list<TControl*>{windowed, windowless}) {
-        windowed->SetOnGetHint(TNUXGetHintEvent(&source, &THintSource::GetHint));
-        windowless->SetOnGetHint(TNUXGetHintEvent(&source, &THintSource::GetHint));
-        THintInfo info;
-        info.HintWindowClass = THintWindow::StaticClass();
-        info.CursorPos = {3, 4};
-        info.HintStr = u"Tip";
-        c->Perform(CM_HINTSHOW, 0, LPARAM(&info));
-        EXPECT_EQ(info.HintWindowClass, TNUXHintWindow::StaticClass());
-        EXPECT_EQ(info.HintStr, u"Tip at 3,4");
+    TGraphicProbe* windowless = Add<TGraphicProbe>(host, {100, 0, 130, 30});
+    struct {
+        TControl* Control;
+        TPoint At; // client coordinates
+    } cases[] = {{windowed, {10, 20}}, {windowless, {5, 6}}};
+    windowed->SetOnGetHint(TNUXGetHintEvent(&source, &THintSource::GetHint));
+    windowless->SetOnGetHint(TNUXGetHintEvent(&source, &THintSource::GetHint));
+    for (const auto& c : cases) {
+        c.Control->SetHint(u"Tip");
+        c.Control->SetShowHint(true);
+        Application->CancelHint();
+        MoveTo(At(c.Control, c.At));
+        Pump();
+        Advance(UInt64(Application->HintPause()) + 20);
+        auto* hint = dynamic_cast<TNUXHintWindow*>(Application->HintWindow());
+        ASSERT_NE(hint, nullptr) << c.At.X;
+        EXPECT_TRUE(hint->HandleAllocated() && IsWindowVisible(hint->WindowHandle()));
+        EXPECT_EQ(hint->Caption(), u"Tip at " + IntToStr(c.At.X) + u"," + IntToStr(c.At.Y));
     }
 }
 

@@ -13,24 +13,13 @@
 namespace v3 {
 namespace {
 
-TMonitorDesc Monitor(UInt64 AId, RECT ABounds, bool APrimary)
-{
-    TMonitorDesc m;
-    m.Id = AId;
-    m.Name = u"M" + Utf8ToString(std::to_string(AId));
-    m.Bounds = ABounds;
-    m.WorkArea = RECT{ABounds.left, ABounds.top, ABounds.right, ABounds.bottom - 40};
-    m.Dpi = 96;
-    m.Primary = APrimary;
-    return m;
-}
-
 class V3HintWindowTest : public TV3ControlsTest {
 protected:
     void SetUp() override
     {
         TV3ControlsTest::SetUp();
-        Headless().SetMonitors({Monitor(1, RECT{0, 0, 1920, 1080}, true), Monitor(2, RECT{1920, 0, 3200, 1024}, false)});
+        Headless().SetMonitors(
+            {HeadlessMonitor(1, RECT{0, 0, 1920, 1080}, true), HeadlessMonitor(2, RECT{1920, 0, 3200, 1024}, false)});
         PumpPending();
         Hint = New<TNUXHintWindow>(nullptr);
     }
