@@ -7,6 +7,7 @@
 #include "platform/rtl/Geometry.h"
 #include "platform/win/Windows.h"
 #include "version3/Bridge/Bridge.Desktop.h"
+#include "version3/Controls/NUX.Controls.h"
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.SysUtils.h"
 
@@ -132,9 +133,12 @@ bool TNUXForm::IsStayOnTop()
 void TNUXForm::LoadPosition(TNUXIniFile* AConfig)
 {
     const UnicodeString section = GetConfigSection();
-    if (AConfig->ExistsKey(section, u"WindowRect")) {
-        TRect saved;
+    TRect saved;
+    if (AConfig->ExistsKey(section, u"WindowRect"))
         AConfig->ReadRect(section, u"WindowRect", saved);
+    // An empty or inverted rectangle from a damaged file leaves the form
+    // where it is.
+    if (saved.Width() > 0 && saved.Height() > 0) {
         WINDOWPLACEMENT placement{};
         placement.rcNormalPosition = {saved.Left, saved.Top, saved.Right, saved.Bottom};
         // A hidden form stays hidden, a shown one shown.
@@ -169,6 +173,12 @@ void TNUXForm::ShowAndActivate()
     SetForegroundWindow(Handle());
     if (CanFocus())
         SetFocus();
+}
+
+void TNUXForm::WndProc(TMessage& Message)
+{
+    if (!TNUXControlsHelper::ProcessMessage(this, Message))
+        TForm::WndProc(Message);
 }
 
 void TNUXForm::Dispatch(TMessage& Message)

@@ -62,6 +62,8 @@ public:
     void SetWheelToControlUnderMouse(bool AValue) { FWheelToControlUnderMouse = AValue; }
     HWND OwnerHandle() const { return FOwnerHandle; }
     bool GetIsDestroying() const { return ComponentState().Contains(csDestroying); }
+    // The controls helper first (cursor, gestures), then the form.
+    void WndProc(TMessage& Message) override;
 
 protected:
     virtual void Initialize();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Common/Common.Geometry.h"
 #include "Common/Common.PopupPlacement.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/vcl/Forms.h"
@@ -257,9 +258,17 @@ void TNUXMenuPopupWindow::Paint()
         const bool selected = i == FSelected;
         style->DrawBackground(canvas, r, selected ? 1 : 0);
         style->DrawItem(canvas, r, item->Caption(), item->ShortCut(), selected, item->Default(), item->Enabled());
-        if (item->Checked())
-            style->DrawCheckMark(canvas, {r.Left, r.Top, r.Left + style->GutterWidth(), r.Bottom}, item->RadioItem(),
-                                 item->Enabled() ? (selected ? 1 : 0) : 3);
+        const TRect gutter{r.Left, r.Top, r.Left + style->GutterWidth(), r.Bottom};
+        if (item->Checked()) {
+            style->DrawCheckMark(canvas, gutter, item->RadioItem(), item->Enabled() ? (selected ? 1 : 0) : 3);
+        } else if (item->HasBitmap()) {
+            TBitmap* bitmap = item->Bitmap();
+            const TRect place = RectCenter(gutter, bitmap->Width(), bitmap->Height());
+            canvas->Draw(place.Left, place.Top, bitmap);
+        } else if (TCustomImageList* images = FPopup->Images(); images && item->ImageIndex() >= 0) {
+            const TRect place = RectCenter(gutter, images->Width(), images->Height());
+            images->Draw(canvas, place.Left, place.Top, item->ImageIndex(), item->Enabled());
+        }
         if (item->Count() > 0)
             DrawArrow(canvas->Handle(), {r.Right - r.Height(), r.Top, r.Right, r.Bottom}, canvas->Font()->Color(), 0);
     }

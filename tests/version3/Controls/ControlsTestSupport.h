@@ -41,17 +41,8 @@ protected:
     // 1024), each with a 40-pixel panel at the bottom of its work area.
     static void UseTwoMonitors()
     {
-        auto monitor = [](UInt64 id, RECT bounds, bool primary) {
-            TMonitorDesc m;
-            m.Id = id;
-            m.Name = u"M" + IntToStr(Integer(id));
-            m.Bounds = bounds;
-            m.WorkArea = RECT{bounds.left, bounds.top, bounds.right, bounds.bottom - 40};
-            m.Dpi = 96;
-            m.Primary = primary;
-            return m;
-        };
-        Headless().SetMonitors({monitor(1, RECT{0, 0, 1920, 1080}, true), monitor(2, RECT{1920, 0, 3200, 1024}, false)});
+        Headless().SetMonitors(
+            {HeadlessMonitor(1, RECT{0, 0, 1920, 1080}, true), HeadlessMonitor(2, RECT{1920, 0, 3200, 1024}, false)});
         PumpPending();
     }
 };

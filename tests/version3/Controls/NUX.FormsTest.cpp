@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/vcl/Menus.h"
 #include "platform/win/WindowTree.h"
 #include "tests/version3/Controls/ControlsTestSupport.h"
 #include "version3/NUX/NUX.INI.h"
@@ -39,6 +40,13 @@ private:
     }
 };
 
+// Answers the hand cursor over its right half only.
+class THalfHand : public TNUXGraphicControl {
+public:
+    using TNUXGraphicControl::TNUXGraphicControl;
+    TCursor GetCursor(const TPoint& P) override { return P.X >= Width() / 2 ? crHandPoint : crDefault; }
+};
+
 struct TCounter : TObject {
     Integer Count = 0;
     void Notify(TObject*) { ++Count; }
@@ -54,7 +62,7 @@ protected:
     void SetUp() override
     {
         TV3ControlsTest::SetUp();
-        StartUnits({&NUXMUIUnit, &NUXStylesUnit, &NUXFormsUnit});
+        StartUnits({&NUXMUIUnit, &NUXFormsUnit});
         UseTwoMonitors();
     }
     void TearDown() override
@@ -110,6 +118,11 @@ TEST_F(V3FormsTest, TheStoredRectangleIsTheRestoredOneAndComesBackInView)
         {"below the primary", Rect(100, 900, 500, 1200), Rect(100, 780, 500, 1080)},
         {"left of every monitor", Rect(-900, 100, -500, 400), Rect(0, 100, 400, 400)},
         {"above every monitor", Rect(100, -5000, 500, -4700), Rect(100, 0, 500, 300)},
+        // Nearest to the second monitor, yet the primary takes it.
+        {"below the second monitor", Rect(3000, 1500, 3100, 1600), Rect(1820, 980, 1920, 1080)},
+        {"larger than its monitor", Rect(2000, 100, 4000, 1500), Rect(1920, 0, 3920, 1400)},
+        {"inverted", Rect(700, 500, 300, 200), Rect(200, 200, 600, 500)},
+        {"empty", Rect(300, 200, 300, 500), Rect(200, 200, 600, 500)},
     };
     for (const auto& c : cases) {
         TNUXIniFile ini;
@@ -226,6 +239,22 @@ TEST_F(V3FormsTest, TheWheelGoesToTheControlUnderThePointer)
     }
 }
 
+TEST_F(V3FormsTest, AWindowlessControlOnTheFormChoosesTheCursor)
+{
+    MakeForm(Rect(200, 200, 600, 500))->SetBorderStyle(bsNone);
+    auto* hand = New<THalfHand>(Form);
+    hand->SetParent(Form);
+    hand->SetBoundsRect(Rect(100, 100, 200, 150));
+    Form->Show();
+    Pump();
+    MoveTo(Point(200 + 170, 200 + 120));
+    Pump();
+    EXPECT_EQ(GetCursor(), Screen->Cursors(crHandPoint));
+    MoveTo(Point(200 + 120, 200 + 120));
+    Pump();
+    EXPECT_NE(GetCursor(), Screen->Cursors(crHandPoint));
+}
+
 TEST_F(V3FormsTest, AStayOnTopFormLeavesTheTopmostBandWhileAModalDialogRuns)
 {
     auto* palette = New<TNUXForm>(nullptr, 0);
@@ -254,6 +283,57 @@ TEST_F(V3FormsTest, AFormTakesItsBackgroundFromTheContentStyle)
     EXPECT_EQ(Form->Color(), DefaultStyleSource()->StyleContent()->GetColor(2));
     DefaultStyleSource()->StyleContent()->SetColor(2, TColor(0x123456));
     EXPECT_EQ(Form->Color(), TColor(0x123456));
+}
+
+TEST_F(V3FormsTest, ADialogBelongsToItsOwnerWindowAndCanLoseItsCloseCommand)
+{
+    MakeHost();
+    auto* dialog = TNUXForm::CreateDialog<TNUXForm>(Host->Handle(), true);
+    EXPECT_EQ(dialog->OwnerHandle(), Host->Handle());
+    EXPECT_EQ(dialog->Owner(), nullptr);
+    EXPECT_EQ(GetWindow(dialog->Handle(), GW_OWNER), Host->Handle());
+    DisableCloseButton(dialog->Handle());
+    EXPECT_EQ(EnableMenuItem(GetSystemMenu(dialog->Handle(), false), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED),
+              Integer(MF_GRAYED));
+    Free(dialog);
+}
+
+namespace {
+class TOptionsForm : public TNUXLocalizableForm {
+public:
+    explicit TOptionsForm(TComponent* AOwner) : TNUXLocalizableForm(AOwner, 0)
+    {
+        SetName(u"OptionsForm");
+        SetCaption(u"Options");
+        auto* item = New<TMenuItem>(this);
+        item->SetName(u"miSave");
+        item->SetCaption(u"Save");
+        Item = item;
+    }
+    TMenuItem* Item;
+};
+} // namespace
+
+TEST_F(V3FormsTest, ALocalizableFormReadsItsTextsAfterCreationAndOnEachLanguageChange)
+{
+    TNUXLocalization* lang = CurrentLocalization();
+    lang->WriteString(u"OptionsForm", u"Caption", u"Optionen");
+    lang->WriteString(u"OptionsForm", u"miSave", u"Speichern");
+    lang->WriteString(u"OptionsForm", u"miSave.h", u"Speichert alles");
+    auto* form = New<TOptionsForm>(nullptr);
+    EXPECT_EQ(form->Caption(), u"Optionen");
+    EXPECT_EQ(form->Item->Caption(), u"Speichern");
+    EXPECT_EQ(form->Item->Hint(), u"Speichert alles");
+    form->Show();
+    Pump();
+    lang->WriteString(u"OptionsForm", u"Caption", u"Options\u00E9");
+    lang->NotifyLanguageChanged();
+    EXPECT_EQ(form->Caption(), u"Options\u00E9");
+    // Settings and texts share the section.
+    TNUXIniFile ini;
+    form->SavePosition(&ini);
+    EXPECT_TRUE(ini.ExistsKey(u"OptionsForm", u"WindowRect"));
+    Free(form);
 }
 
 // A drop-down of 150 x 120 under a 100 x 20 control.

@@ -47,7 +47,6 @@ protected:
     void SetUp() override
     {
         TV3ControlsTest::SetUp();
-        StartUnits({&NUXStylesUnit});
         UseTwoMonitors();
         MakeHost();
         Menu = New<TNUXPopup>(nullptr);
