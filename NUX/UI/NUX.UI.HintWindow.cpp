@@ -98,7 +98,7 @@ HRGN TNUXStyleHint::CreateRegion(const TRect& R)
 
 // --- TNUXHintWindow ------------------------------------------------------------------
 
-TNUXHintWindow::TNUXHintWindow(TComponent* AOwner) : THintWindow(AOwner), FScaleFactor(New<TNUXScaleFactor>())
+TNUXHintWindow::TNUXHintWindow(TComponent* AOwner) : TPlacedHintWindow(AOwner), FScaleFactor(New<TNUXScaleFactor>())
 {
     try {
         FStyle = New<TNUXStyleHint>(this);
@@ -113,12 +113,6 @@ TNUXHintWindow::~TNUXHintWindow()
 {
     FreeAndNil(FStyle);
     FreeAndNil(FScaleFactor);
-}
-
-void TNUXHintWindow::CreateParams(TCreateParams& Params)
-{
-    THintWindow::CreateParams(Params);
-    Params.Style = WS_POPUP;
 }
 
 TRect TNUXHintWindow::CalcHintRect(Integer MaxWidth, const UnicodeString& AHint, void* AData)
@@ -189,32 +183,6 @@ void TNUXHintWindow::ShowFloatHint(const UnicodeString& AHint, TControl* AContro
     ShowFloatHint(AHint, TRect{topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y}, AVertAlignment, AHorzAlignment);
 }
 
-void TNUXHintWindow::Hide()
-{
-    if (HandleAllocated())
-        SetWindowPos(WindowHandle(), 0, 0, 0, 0, 0,
-                     SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
-}
-
-void TNUXHintWindow::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight)
-{
-    // Only ActivateHint sizes the window.
-    if (!FTextChanging)
-        THintWindow::SetBounds(ALeft, ATop, AWidth, AHeight);
-}
-
-void TNUXHintWindow::CMTextChanged(TMessage& Message)
-{
-    FTextChanging = true;
-    try {
-        THintWindow::CMTextChanged(Message);
-    } catch (...) {
-        FTextChanging = false;
-        throw;
-    }
-    FTextChanging = false;
-}
-
 void TNUXHintWindow::WMMouseWheel(TMessage& Message)
 {
     (void)Message;
@@ -223,7 +191,7 @@ void TNUXHintWindow::WMMouseWheel(TMessage& Message)
 
 void TNUXHintWindow::Resize()
 {
-    THintWindow::Resize();
+    TPlacedHintWindow::Resize();
     UpdateRegion();
 }
 
@@ -232,8 +200,6 @@ void TNUXHintWindow::UpdateRegion()
     if (HandleAllocated())
         SetWindowRgn(WindowHandle(), FStyle->CreateRegion(ClientRect()), true);
 }
-
-void TNUXHintWindow::NCPaint(HDC DC) { (void)DC; }
 
 void TNUXHintWindow::Paint()
 {

@@ -3,6 +3,7 @@
 // owner feeds the controller on every hit test; the controller waits the
 // data's delay, shows the window at the point or beside a rectangle, polls
 // the owner form's activation and hides the hint after the hide pause.
+#include "Common/Common.PlacedHintWindow.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
 #include "NUX/Base/NUX.Geometry.h"
 #include "NUX/UI/NUX.UI.Styles.h"
@@ -55,8 +56,8 @@ private:
     Integer FRadius;
 };
 
-class TNUXHintWindow : public THintWindow, public virtual INUXScaleFactor {
-    DECLARE_CLASS(TNUXHintWindow, THintWindow)
+class TNUXHintWindow : public TPlacedHintWindow, public virtual INUXScaleFactor {
+    DECLARE_CLASS(TNUXHintWindow, TPlacedHintWindow)
 public:
     explicit TNUXHintWindow(TComponent* AOwner);
     ~TNUXHintWindow() override;
@@ -73,8 +74,6 @@ public:
     void ShowFloatHint(const UnicodeString& AHint, TControl* AControl,
                        TNUXHintWindowVertAlignment AVertAlignment = hwvaBelow,
                        TNUXHintWindowHorzAlignment AHorzAlignment = hwhaLeft);
-    void Hide();
-    void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
 
     TNUXScaleFactor* GetScaleFactor() override { return FScaleFactor; }
     TNUXScaleFactor* ScaleFactor() const { return FScaleFactor; }
@@ -82,11 +81,8 @@ public:
     void SetStyle(TNUXStyleHint* AValue) { FStyle->Assign(AValue); }
 
 protected:
-    void CreateParams(TCreateParams& Params) override;
-    void NCPaint(HDC DC) override;
     void Paint() override;
     void Resize() override;
-    void CMTextChanged(TMessage& Message) override;
     void WMMouseWheel(TMessage& Message) override;
 
 private:
@@ -96,7 +92,6 @@ private:
 
     TNUXScaleFactor* FScaleFactor;
     TNUXStyleHint* FStyle = nullptr;
-    bool FTextChanging = false;
 };
 
 class TNUXHintController : public TObject {

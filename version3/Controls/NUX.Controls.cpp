@@ -156,6 +156,9 @@ void TNUXLockablePersistent::BeginUpdate() { ++FLockCount; }
 
 void TNUXLockablePersistent::EndUpdate()
 {
+    // One too many would leave every later change unreported.
+    if (FLockCount == 0)
+        return;
     if (--FLockCount == 0 && FChanges != 0)
         Changed(FChanges);
 }
@@ -209,7 +212,7 @@ bool TNUXGraphicControl::IsMouseAtControl()
 {
     if (!Parent() || !Parent()->HandleAllocated())
         return false;
-    return GetCaptureControl() == this || IsCursorAtControl(this);
+    return GetCaptureControl() == this || PtInRect(ClientRect(), ScreenToClient(Mouse.CursorPos()));
 }
 
 void TNUXGraphicControl::MouseEnter()
@@ -405,7 +408,7 @@ void TNUXCustomControl::Loaded()
 void TNUXCustomControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
     TCustomControl::MouseDown(Button, Shift, X, Y);
-    if (FFocusOnClick)
+    if (FFocusOnClick && CanFocus())
         SetFocus();
 }
 

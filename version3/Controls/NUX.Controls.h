@@ -139,7 +139,8 @@ public:
     bool IsDefaultStyleSource() override;
     // INUXSkinDataListener.
     void SkinDataChanged() override { ResourceChanged(); }
-    // INUXMouseTracking: the capture holder counts as hovered anywhere.
+    // INUXMouseTracking: the pointer in the client rectangle; the capture
+    // holder counts as hovered anywhere.
     bool IsMouseAtControl() override;
     void MouseEnter() override;
     void MouseLeave() override;

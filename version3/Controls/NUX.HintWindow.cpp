@@ -23,13 +23,7 @@ TRect MovedTo(const TRect& R, const TPoint& P) { return {P.X, P.Y, P.X + R.Width
 
 } // namespace
 
-TNUXHintWindow::TNUXHintWindow(TComponent* AOwner) : THintWindow(AOwner) { SetDoubleBuffered(true); }
-
-void TNUXHintWindow::CreateParams(TCreateParams& Params)
-{
-    THintWindow::CreateParams(Params);
-    Params.Style = WS_POPUP;
-}
+TNUXHintWindow::TNUXHintWindow(TComponent* AOwner) : TPlacedHintWindow(AOwner) { SetDoubleBuffered(true); }
 
 TRect TNUXHintWindow::CalcHintRect(Integer MaxWidth, const UnicodeString& AHint, void*)
 {
@@ -81,40 +75,12 @@ void TNUXHintWindow::ShowFloatHintAt(const UnicodeString& AHint, const TPoint& P
     ActivateHint(MovedTo(FloatHintRect(AHint), P), AHint);
 }
 
-void TNUXHintWindow::Hide()
-{
-    if (HandleAllocated())
-        SetWindowPos(WindowHandle(), 0, 0, 0, 0, 0,
-                     SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
-}
-
-void TNUXHintWindow::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight)
-{
-    if (!FTextChanging)
-        THintWindow::SetBounds(ALeft, ATop, AWidth, AHeight);
-}
-
-void TNUXHintWindow::CMTextChanged(TMessage& Message)
-{
-    // The platform would size the window to the new text.
-    FTextChanging = true;
-    try {
-        THintWindow::CMTextChanged(Message);
-    } catch (...) {
-        FTextChanging = false;
-        throw;
-    }
-    FTextChanging = false;
-}
-
 void TNUXHintWindow::Resize()
 {
-    THintWindow::Resize();
+    TPlacedHintWindow::Resize();
     if (HandleAllocated())
         SetWindowRgn(WindowHandle(), HintStyle()->CreateRegion({0, 0, Width(), Height()}), true);
 }
-
-void TNUXHintWindow::NCPaint(HDC) {}
 
 void TNUXHintWindow::Paint()
 {

@@ -4,16 +4,16 @@
 // beside a rectangle themselves. It draws with the hint style of the default
 // style source and the screen's hint font, and keeps inside the monitor it
 // starts on.
-#include "platform/vcl/HintWindow.h"
+#include "Common/Common.PlacedHintWindow.h"
 
 namespace v3 {
 
 DECLARE_ENUM(TNUXHintWindowHorzAlignment, hwhaLeft, hwhaCenter, hwhaRight)
 DECLARE_ENUM(TNUXHintWindowVertAlignment, hwvaAbove, hwvaOver, hwvaBelow)
 
-// A plain popup, double-buffered; only ActivateHint places and sizes it.
-class TNUXHintWindow : public THintWindow {
-    DECLARE_CLASS(TNUXHintWindow, THintWindow)
+// Double-buffered; only ActivateHint places and sizes it.
+class TNUXHintWindow : public TPlacedHintWindow {
+    DECLARE_CLASS(TNUXHintWindow, TPlacedHintWindow)
 public:
     explicit TNUXHintWindow(TComponent* AOwner);
 
@@ -33,22 +33,13 @@ public:
                        TNUXHintWindowVertAlignment AVert);
     // The top-left corner at P.
     void ShowFloatHintAt(const UnicodeString& AHint, const TPoint& P);
-    // Without activating, moving or sizing it.
-    void Hide();
-
-    void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
 
 protected:
-    void CreateParams(TCreateParams& Params) override;
-    void NCPaint(HDC DC) override;
     void Paint() override;
     void Resize() override;
-    void CMTextChanged(TMessage& Message) override;
 
 private:
     TRect FloatHintRect(const UnicodeString& AHint);
-
-    bool FTextChanging = false;
 };
 
 } // namespace v3

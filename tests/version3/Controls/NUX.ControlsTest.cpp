@@ -61,6 +61,10 @@ public:
     {
         SetControlStyle(ControlStyle() | TControlStyle{csAcceptsControls});
     }
+    int FocusChanges = 0;
+
+protected:
+    void FocusChanged() override { ++FocusChanges; }
 };
 using TGraphicProbe = TProbe<TNUXGraphicControl>;
 
@@ -185,6 +189,11 @@ TEST(V3LockablePersistent, ReportsCollectedKindsOnceWhenTheOutermostLockGoes)
     EXPECT_EQ(options.Reports.back(), 2) << "the lock goes also when the assignment fails";
     options.Changed(1);
     EXPECT_EQ(options.Reports.back(), 1);
+
+    // An EndUpdate too many does not hold back the reports that follow.
+    options.EndUpdate();
+    options.Changed(4);
+    EXPECT_EQ(options.Reports.back(), 4);
 }
 
 // --- Hover ------------------------------------------------------------------------------------------
@@ -406,6 +415,28 @@ TEST_F(V3ControlsTest, TouchGesturesGoToTheControlUnderTheFingerOrThroughToItsPa
     EXPECT_EQ(TNUXControlsHelper::GestureTarget(), nullptr);
 }
 
+// --- Focus -----------------------------------------------------------------------------------------
+
+TEST_F(V3ControlsTest, AClickFocusesOnlyAControlThatAsksForIt)
+{
+    TForm* host = MakeHost();
+    TWinProbe* asks = Add<TWinProbe>(host, {0, 0, 100, 100});
+    TWinProbe* other = Add<TWinProbe>(host, {150, 0, 250, 100});
+    asks->SetFocusOnClick(true);
+    Pump();
+    ClickAt(At(asks, {50, 50}));
+    Pump();
+    EXPECT_TRUE(asks->Focused());
+    EXPECT_EQ(asks->FocusChanges, 1);
+    ClickAt(At(other, {50, 50}));
+    Pump();
+    EXPECT_TRUE(asks->Focused()) << "a control without FocusOnClick leaves the focus where it is";
+    other->SetFocus();
+    Pump();
+    EXPECT_EQ(asks->FocusChanges, 2) << "losing the focus runs FocusChanged too";
+    EXPECT_EQ(other->FocusChanges, 1);
+}
+
 // --- Styles -----------------------------------------------------------------------------------------
 
 TEST_F(V3ControlsTest, WindowlessControlsHearTheDefaultSourceWindowedOnesOnlyTheirOwn)
@@ -534,7 +565,8 @@ TEST_F(V3ControlsTest, TheImageListDrawsThroughAnAlphaLayerWithMagentaTransparen
     EXPECT_FALSE(list->Masked());
     EXPECT_EQ(DrawnOnBlue(list, 0, true), (std::vector<TColor>{clBlue, clRed}));
     EXPECT_EQ(DrawnOnBlue(list, 1, true), (std::vector<TColor>{clLime, clLime}));
-    EXPECT_EQ(DrawnOnBlue(list, 0, false), (std::vector<TColor>{clBlue, grey})) << "disabled: grey, magenta still clear";
+    EXPECT_EQ(DrawnOnBlue(list, 0, false), (std::vector<TColor>{clBlue, grey}))
+        << "disabled: grey, magenta still clear";
 
     // A list of fewer bits keys magenta as it draws, enabled or not.
     TNUXImageList* plain = New<TNUXImageList>(nullptr);
