@@ -220,18 +220,16 @@ void TApplication::Idle()
     if (FShowHint && !FMouseControl)
         CancelHint();
     SetHint(control ? GetLongHint(control->Hint()) : UnicodeString());
-    IdleHandlers();
+    IdleHandlers(nullptr);
 }
 
-void TApplication::MenuLoopIdle(const UnicodeString& AHint)
+void TApplication::MenuLoopIdle(const UnicodeString& AHint, const bool& AInLoop)
 {
-    if (FShowHint)
-        CancelHint();
     SetHint(AHint);
-    IdleHandlers();
+    IdleHandlers(&AInLoop);
 }
 
-void TApplication::IdleHandlers()
+void TApplication::IdleHandlers(const bool* AKeepWaiting)
 {
     bool done = true;
     try {
@@ -248,7 +246,7 @@ void TApplication::IdleHandlers()
     }
     if (CheckSynchronize())
         done = false;
-    if (done)
+    if (done && (!AKeepWaiting || *AKeepWaiting))
         WaitMessage();
 }
 

@@ -377,17 +377,21 @@ void TNUXPopup::Show(const TRect& R)
             RunLoop();
         }
     } catch (...) {
-        --GActiveMenus;
-        CloseAbove(nullptr);
+        EndShowing(root);
         throw;
     }
-    --GActiveMenus;
-    CloseAbove(nullptr);
-    if (root->HandleAllocated() && FStack.empty())
-        NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPEND, root->WindowHandle(), OBJID_CLIENT, CHILDID_SELF);
-    Free(root);
+    EndShowing(root);
     if (TMenuItem* chosen = std::exchange(FChosen, nullptr))
         ExecuteItem(chosen);
+}
+
+void TNUXPopup::EndShowing(TNUXMenuPopupWindow* ARoot)
+{
+    --GActiveMenus;
+    CloseAbove(nullptr);
+    if (ARoot->HandleAllocated())
+        NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPEND, ARoot->WindowHandle(), OBJID_CLIENT, CHILDID_SELF);
+    Free(ARoot);
 }
 
 void TNUXPopup::CloseMenu()
@@ -628,6 +632,7 @@ void TNUXPopup::RunLoop()
     if (!GHook)
         GHook = SetWindowsHookEx(WH_CALLWNDPROC, &TNUXPopup::CallWndProc, 0, 0);
     FInLoop = true;
+    HideCaret(0);
     NotifyWinEvent(EVENT_SYSTEM_MENUSTART, FStack.front()->WindowHandle(), OBJID_CLIENT, CHILDID_SELF);
     try {
         while (FInLoop) {
@@ -635,7 +640,9 @@ void TNUXPopup::RunLoop()
             if (!PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
                 TNUXMenuPopupWindow* top = Top();
                 const Integer selected = top->Selected();
-                Application->MenuLoopIdle(selected >= 0 ? GetLongHint(top->Items(selected)->Hint()) : FHint);
+                if (Application->ShowHint())
+                    Application->CancelHint();
+                Application->MenuLoopIdle(selected >= 0 ? GetLongHint(top->Items(selected)->Hint()) : FHint, FInLoop);
                 continue;
             }
             if (!LoopMessage(msg)) {
@@ -645,13 +652,19 @@ void TNUXPopup::RunLoop()
         }
     } catch (...) {
         FInLoop = false;
-        GLoopMenu = outer;
+        EndLoop(outer);
         throw;
     }
+    EndLoop(outer);
+}
+
+void TNUXPopup::EndLoop(TNUXPopup* AOuter)
+{
     for (TNUXMenuPopupWindow* window : FStack)
         window->Select(-1);
+    ShowCaret(0);
     NotifyWinEvent(EVENT_SYSTEM_MENUEND, FStack.front()->WindowHandle(), OBJID_CLIENT, CHILDID_SELF);
-    GLoopMenu = outer;
+    GLoopMenu = AOuter;
     if (!GLoopMenu && GHook)
         UnhookWindowsHookEx(std::exchange(GHook, HHOOK(0)));
 }

@@ -119,6 +119,10 @@ protected:
 private:
     friend class TNUXMenuPopupWindow;
     void RunLoop();
+    // Clears the selection, shows the caret again and lets the hook go.
+    void EndLoop(TNUXPopup* AOuter);
+    // Closes and frees every window of the showing.
+    void EndShowing(TNUXMenuPopupWindow* ARoot);
     // Whether the loop took the message itself.
     bool LoopMessage(MSG& Msg);
     void KeyDown(WORD AKey, bool ASysKey);

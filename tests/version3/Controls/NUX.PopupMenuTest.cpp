@@ -386,4 +386,38 @@ TEST_F(V3PopupMenuTest, AMenuTallerThanTheMonitorScrollsByWheelAndScrollButton)
     EXPECT_EQ(afterHover, 4);
 }
 
+TEST_F(V3PopupMenuTest, AnErrorOfTheIdleHandlerGoesToTheApplicationAndTheLoopGoesOn)
+{
+    struct TErrors : TObject {
+        std::vector<std::string> Messages;
+        void Handle(TObject*, Exception& E) { Messages.push_back(StringToUtf8(E.Message())); }
+    } errors;
+    Application->SetOnException(TExceptionEvent(&errors, &TErrors::Handle));
+    AddStandardItems();
+    Run({[] {
+             PostMessage(0, WM_NULL, 0, 0); // the script's own wake-up comes after a step
+             throw Exception(u"idle failed");
+         }, [] { Headless().TypeKey('O'); },
+         [&] { ADD_FAILURE() << "still open"; }});
+    EXPECT_EQ(errors.Messages, std::vector<std::string>{"idle failed"});
+    EXPECT_EQ(Log.Clicks, std::vector<std::string>{"&Open"});
+}
+
+TEST_F(V3PopupMenuTest, AnErrorWhileFillingASubmenuClosesTheMenuAndReachesTheCaller)
+{
+    struct TFailing : TObject {
+        void Fill(TObject*) { throw Exception(u"no items"); }
+    } failing;
+    TMenuItem* parent = AddMenuItem(Menu->Items(), u"&Broken", 0, TNotifyEvent(&failing, &TFailing::Fill));
+    AddMenuItem(parent, u"placeholder", 0, TNotifyEvent());
+    Script.Steps = {[] { Headless().TypeKey('B'); }};
+    Script.Next = 0;
+    EXPECT_THROW(Menu->Popup(200, 150), Exception);
+    EXPECT_FALSE(IsPopupMenuActive());
+    EXPECT_FALSE(Menu->IsShown());
+    AddStandardItems();
+    Run({[] { Headless().TypeKey('X'); }, [&] { ADD_FAILURE() << "still open"; }});
+    EXPECT_EQ(Log.Clicks, std::vector<std::string>{"E&xit"});
+}
+
 } // namespace v3
