@@ -89,7 +89,6 @@ TNUXMenuCustomBar::TNUXMenuCustomBar(TComponent* AOwner) : TCustomControl(AOwner
         return timer;
     };
     FScrollTimer = makeTimer(125, &TNUXMenuCustomBar::ScrollTimerTick);
-    FIdleTimer = makeTimer(1000, &TNUXMenuCustomBar::IdleTimerTick);
 }
 
 TNUXMenuCustomBar::~TNUXMenuCustomBar() = default;
@@ -927,64 +926,17 @@ void TNUXMenuCustomBar::DoMenuLoop()
 
 void TNUXMenuCustomBar::Idle()
 {
-    if (Application) {
-        if (Application->ShowHint() && !FMouseControl)
-            Application->CancelHint();
-        TNUXMenuCustomBar* top = FPopupStack ? FPopupStack->Peek() : this;
-        TNUXMenuCustomControl* selected = top ? top->SelectedControl() : nullptr;
-        TCustomAction* action = selected ? selected->CustomAction() : nullptr;
-        Application->SetHint(action ? GetLongHint(action->Hint()) : UnicodeString());
-    }
-    bool done = true;
-    try {
-        if (Application && Application->OnIdle())
-            Application->OnIdle()(Application, done);
-        if (done)
-            UpdateActions();
-    } catch (...) {
-        if (!Application)
-            throw;
-        Application->HandleException(this);
-    }
-    if (GetCurrentThreadId() == MainThreadID() && CheckSynchronize())
-        done = false;
-    if (done && FInMenuLoop)
-        WaitMessage();
-}
-
-void TNUXMenuCustomBar::UpdateActions()
-{
-    if (Application && Application->ActionUpdateDelay() > 0) {
-        if (!FIdleTimer->Enabled()) {
-            FIdleTimer->SetInterval(Cardinal(Application->ActionUpdateDelay()));
-            FIdleTimer->SetEnabled(true);
-        }
+    if (!Application) {
+        if (GetCurrentThreadId() == MainThreadID() && !CheckSynchronize() && FInMenuLoop)
+            WaitMessage();
         return;
     }
-    SendUpdateActions();
-}
-
-void TNUXMenuCustomBar::SendUpdateActions()
-{
-    if (!Screen)
-        return;
-    for (Integer i = 0; i < Screen->CustomFormCount(); ++i) {
-        TCustomForm* form = Screen->CustomForms(i);
-        if (form->Visible() && form->Enabled())
-            form->Perform(CM_UPDATEACTIONS);
-    }
-}
-
-void TNUXMenuCustomBar::IdleTimerTick(TObject*)
-{
-    FIdleTimer->SetEnabled(false);
-    try {
-        SendUpdateActions();
-    } catch (...) {
-        if (!Application)
-            throw;
-        Application->HandleException(this);
-    }
+    if (Application->ShowHint() && !FMouseControl)
+        Application->CancelHint();
+    TNUXMenuCustomBar* top = FPopupStack ? FPopupStack->Peek() : this;
+    TNUXMenuCustomControl* selected = top ? top->SelectedControl() : nullptr;
+    TCustomAction* action = selected ? selected->CustomAction() : nullptr;
+    Application->MenuLoopIdle(action ? GetLongHint(action->Hint()) : UnicodeString(), FInMenuLoop);
 }
 
 IMPLEMENT_CLASS(TNUXMenuCustomBar)

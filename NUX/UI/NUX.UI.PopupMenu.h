@@ -562,17 +562,13 @@ protected:
     TRect FScrollDownRect;
     TRect FRestRect;
     TNUXTimer* FScrollTimer = nullptr;
-    TNUXTimer* FIdleTimer = nullptr;
     TNUXTimer* FPopupTimer = nullptr;
 
 private:
     void Idle();
-    void UpdateActions();
-    void IdleTimerTick(TObject* Sender);
     void PopupTimerTick(TObject* Sender);
     void ScrollTimerTick(TObject* Sender);
     void UpdateScrollTimer(const TPoint& AClientPoint);
-    void SendUpdateActions();
     // Whether the loop handled the message itself.
     bool LoopMessage(MSG& Msg, bool& ACheckTop);
 };

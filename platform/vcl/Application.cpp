@@ -220,7 +220,17 @@ void TApplication::Idle()
     if (FShowHint && !FMouseControl)
         CancelHint();
     SetHint(control ? GetLongHint(control->Hint()) : UnicodeString());
+    IdleHandlers(nullptr);
+}
 
+void TApplication::MenuLoopIdle(const UnicodeString& AHint, const bool& AInLoop)
+{
+    SetHint(AHint);
+    IdleHandlers(&AInLoop);
+}
+
+void TApplication::IdleHandlers(const bool* AKeepWaiting)
+{
     bool done = true;
     try {
         FOnIdle(this, done);
@@ -236,7 +246,7 @@ void TApplication::Idle()
     }
     if (CheckSynchronize())
         done = false;
-    if (done)
+    if (done && (!AKeepWaiting || *AKeepWaiting))
         WaitMessage();
 }
 

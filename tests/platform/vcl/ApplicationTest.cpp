@@ -52,6 +52,33 @@ TEST_F(TApplicationTest, IdleUpdatesTheActionsOfVisibleEnabledForms)
     Free(disabled);
 }
 
+// Closes the menu it stands for on its first idle pass, posting nothing.
+struct TMenuCloser {
+    bool InLoop = true;
+    int Calls = 0;
+    void Idle(TObject*, bool& done)
+    {
+        ++Calls;
+        done = true;
+        InLoop = false;
+    }
+};
+
+TEST_F(TApplicationTest, AMenuLoopsIdleStepSetsTheHintUpdatesActionsAndWaitsOnlyWhileTheMenuIsOpen)
+{
+    auto* form = New<TTestForm>(Application);
+    form->Show();
+    Application->ProcessMessages();
+    TMenuCloser closer;
+    Application->SetOnIdle(TIdleEvent(&closer, &TMenuCloser::Idle));
+    // Waiting here would never end: the queue is empty and stays so.
+    Application->MenuLoopIdle(u"Saves the file", closer.InLoop);
+    EXPECT_EQ(closer.Calls, 1);
+    EXPECT_EQ(Application->Hint(), u"Saves the file");
+    EXPECT_EQ(form->Counts[CM_UPDATEACTIONS], 1);
+    Free(form);
+}
+
 TEST_F(TApplicationTest, ActionUpdateDelayDefersTheUpdateToATimer)
 {
     FakeNow = 1000;
