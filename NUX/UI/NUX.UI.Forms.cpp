@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "Common/Common.FormRules.h"
 #include "Common/Common.PopupPlacement.h"
 #include "NUX/Base/NUX.Threading.h"
 #include "NUX/Base/NUX.Utils.Common.h"
@@ -422,22 +423,10 @@ void TNUXForm::WndProc(TMessage& Message)
 
 void TNUXForm::CMDialogKey(TMessage& Message)
 {
-    const TShiftState shift = KeyboardStateToShiftState();
-    const bool modal = FormState().Contains(fsModal);
-    if (Message.WParam == VK_RETURN && ShiftStateEquals({ssCtrl}, shift) && modal) {
-        SetModalResult(mrOk);
+    if (TakeFormDialogKey(this, Message.WParam, CanCloseByEscape()))
         Message.Result = 1;
-        return;
-    }
-    if (Message.WParam == VK_ESCAPE && ShiftStateEquals({}, shift) && (modal || CanCloseByEscape())) {
-        if (modal)
-            SetModalResult(mrCancel);
-        else
-            Close();
-        Message.Result = 1;
-        return;
-    }
-    TNUXBasicScalableForm::CMDialogKey(Message);
+    else
+        TNUXBasicScalableForm::CMDialogKey(Message);
 }
 
 void TNUXForm::CMShowingChanged(TMessage& Message)
@@ -683,17 +672,9 @@ void TNUXLocalizableForm::Dispatch(TMessage& Message)
 
 void TNUXStayOnTopHelper::Refresh(TCustomForm* AForm)
 {
-    if (!AForm->HandleAllocated() || !IsWindowVisible(AForm->WindowHandle()))
-        return;
     auto* nuxForm = dynamic_cast<TNUXForm*>(AForm);
-    const bool wanted = AForm->FormStyle() == fsStayOnTop ||
-                        (Application->ModalLevel() == 0 && nuxForm && nuxForm->ShouldStayOnTop());
-    if (wanted == IsStayOnTop(AForm->WindowHandle()))
-        return;
-    if (!GModalWatcher)
+    if (RefreshTopmostBand(AForm, nuxForm && nuxForm->ShouldStayOnTop()) && !GModalWatcher)
         GModalWatcher = New<TNUXModalWatcher>();
-    SetWindowPos(AForm->WindowHandle(), wanted ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 
 void TNUXStayOnTopHelper::Refresh()
@@ -705,10 +686,7 @@ void TNUXStayOnTopHelper::Refresh()
             Refresh(form);
 }
 
-bool TNUXStayOnTopHelper::IsStayOnTop(HWND AHandle)
-{
-    return AHandle && (GetWindowLongPtr(AHandle, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-}
+bool TNUXStayOnTopHelper::IsStayOnTop(HWND AHandle) { return IsWindowTopmost(AHandle); }
 
 bool TNUXStayOnTopHelper::ShouldBeStayOnTop(HWND AHandle)
 {

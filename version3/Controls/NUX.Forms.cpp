@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Common/Common.FormRules.h"
 #include "Common/Common.PopupPlacement.h"
 #include "platform/os/Modules.h"
 #include "platform/rtl/Geometry.h"
@@ -49,8 +50,6 @@ TRect PullInside(const TRect& R, const TRect& AOuter)
     TRect r = MovePopupInsideRightBottom(R, AOuter);
     return RectOffset(r, std::max(0, AOuter.Left - r.Left), std::max(0, AOuter.Top - r.Top));
 }
-
-bool IsModal(TCustomForm* AForm) { return AForm->FormState().Contains(fsModal); }
 
 } // namespace
 
@@ -192,21 +191,10 @@ void TNUXForm::Dispatch(TMessage& Message)
 
 void TNUXForm::CMDialogKey(TMessage& Message)
 {
-    const TShiftState shift = KeyboardStateToShiftState() & TShiftState{ssShift, ssAlt, ssCtrl};
-    if (Message.WParam == VK_RETURN && shift == TShiftState{ssCtrl} && IsModal(this)) {
-        SetModalResult(mrOk);
+    if (TakeFormDialogKey(this, Message.WParam, CanCloseByEscape()))
         Message.Result = 1;
-        return;
-    }
-    if (Message.WParam == VK_ESCAPE && shift.Empty() && (IsModal(this) || CanCloseByEscape())) {
-        if (IsModal(this))
-            SetModalResult(mrCancel);
-        else
-            Close();
-        Message.Result = 1;
-        return;
-    }
-    TForm::CMDialogKey(Message);
+    else
+        TForm::CMDialogKey(Message);
 }
 
 void TNUXForm::CMShowingChanged(TMessage& Message)
@@ -408,17 +396,9 @@ void TNUXLocalizableForm::Dispatch(TMessage& Message)
 
 void TNUXStayOnTopHelper::Refresh(TCustomForm* AForm)
 {
-    if (!AForm || !AForm->HandleAllocated() || !IsWindowVisible(AForm->WindowHandle()))
-        return;
     auto* form = dynamic_cast<TNUXForm*>(AForm);
-    const bool wanted =
-        AForm->FormStyle() == fsStayOnTop || (Application->ModalLevel() == 0 && form && form->IsStayOnTop());
-    if (wanted == IsStayOnTop(AForm->WindowHandle()))
-        return;
-    if (wanted && !GModalWatcher)
+    if (RefreshTopmostBand(AForm, form && form->IsStayOnTop()) && !GModalWatcher)
         GModalWatcher = New<TNUXModalWatcher>();
-    SetWindowPos(AForm->WindowHandle(), wanted ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 
 void TNUXStayOnTopHelper::Refresh()
@@ -430,10 +410,7 @@ void TNUXStayOnTopHelper::Refresh()
             Refresh(form);
 }
 
-bool TNUXStayOnTopHelper::IsStayOnTop(HWND AHandle)
-{
-    return AHandle && (GetWindowLongPtr(AHandle, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-}
+bool TNUXStayOnTopHelper::IsStayOnTop(HWND AHandle) { return IsWindowTopmost(AHandle); }
 
 bool TNUXStayOnTopHelper::ShouldBeStayOnTop(HWND AHandle)
 {
