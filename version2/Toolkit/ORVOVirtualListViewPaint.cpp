@@ -8,6 +8,7 @@
 #include "platform/win/MessageCore.h"
 #include "platform/win/Painting.h"
 #include "platform/win/SystemSettings.h"
+#include "platform/win/WindowTree.h"
 #include "version2/Toolkit/DrelvoGraphics.h"
 #include "version2/Toolkit/ORVOVirtualListView.h"
 

@@ -1,0 +1,365 @@
+#!/usr/bin/env python3
+"""Writes ORVO2SE's built-in languages, programs/ORVO2SE/data/ENG.lng and
+RUS.lng: UTF-16LE INI texts with a byte-order mark, both with the same
+sections and keys. A form that gains a component adds its key here in both
+languages; test_v2_Toolkit fails on a text that is missing or empty.
+
+    python3 tools/v2-languages/make-languages.py programs/ORVO2SE/data
+"""
+import struct
+import sys
+from pathlib import Path
+
+# (key, English, Russian) per section, in file order.
+MESSAGES = [
+    ("1", "Optimized: ", "Оптимизировано: "),
+    ("2", "File Size: ", "Размер файла: "),
+    ("3", "Element: ", "Элемент: "),
+    ("4", "Skin was changed. Do you want to save changes?", "Скин изменён. Сохранить изменения?"),
+    ("5", "Data Size:", "Размер данных:"),
+]
+
+SECTIONS = [
+    ("ORVOSEModeForm", [
+        ("rbCustomSkin", "Custom skin", "Обычный скин"),
+        ("rbAllInOneMode", "All-in-one mode", "Режим «всё в одном»"),
+        ("bLoadFromFile", "Load from file...", "Загрузить из файла..."),
+        ("bOk", "OK", "ОК"),
+    ]),
+    ("ORVOSEAllInOneSettingsForm", [
+        ("cbDisableSizing", "Disable sizing", "Запретить изменение размера"),
+        ("cbMinSize", "Minimal size", "Минимальный размер"),
+        ("btnOk", "OK", "ОК"),
+    ]),
+    ("ORVOSEMainForm", [
+        ("miLanguage", "Language", "Язык"),
+        ("bSkinInfo.h", "Skin information", "Информация о скине"),
+        ("bSkinFonts.h", "Skin fonts", "Шрифты скина"),
+        ("bSkinColors.h", "Skin colors", "Цвета скина"),
+        ("lbAllInOnModeWarning", "The skin is in all-in-one mode: the playlist and the equalizer are parts of the main window.",
+         "Скин в режиме «всё в одном»: плейлист и эквалайзер входят в главное окно."),
+        ("L2", "Zoom:", "Масштаб:"),
+        ("L3", "Form:", "Форма:"),
+        ("L5", "Properties", "Свойства"),
+        ("CB1", "Show hidden elements", "Показывать скрытые элементы"),
+        ("miFile", "File", "Файл"),
+        ("miNewSkin", "New skin", "Новый скин"),
+        ("miExit", "Exit", "Выход"),
+        ("miEdit", "Edit", "Правка"),
+        ("miEditLayout", "Layout...", "Раскладка..."),
+        ("miEditSkinColors", "Skin colors...", "Цвета скина..."),
+        ("miEditSkinFonts", "Skin fonts...", "Шрифты скина..."),
+        ("miEditSkinInfo", "Skin information...", "Информация о скине..."),
+        ("miAIOSettings", "All-in-one settings...", "Настройки «всё в одном»..."),
+        ("miView", "View", "Вид"),
+        ("miDesktopColor", "Desktop color...", "Цвет рабочей области..."),
+        ("miDockUndockPlaylist", "Dock or undock the playlist", "Пристыковать или отстыковать плейлист"),
+        ("N6", "Help", "Справка"),
+        ("N16", "Manual", "Руководство"),
+        ("N7", "About...", "О программе..."),
+        ("actOpenSkin.h", "Open a skin", "Открыть скин"),
+        ("actOpenSkin", "Open skin...", "Открыть скин..."),
+        ("actSaveSkin.h", "Save the skin", "Сохранить скин"),
+        ("actSaveSkin", "Save skin", "Сохранить скин"),
+        ("actSaveAs", "Save as...", "Сохранить как..."),
+        ("actRemoveClone", "Remove clone", "Удалить клон"),
+        ("actMakeClone", "Make clone", "Создать клон"),
+        ("actHideElement", "Hide element", "Скрыть элемент"),
+        ("actCopy", "Copy", "Копировать"),
+        ("actPaste", "Paste", "Вставить"),
+        ("miMakeVisible", "Make visible", "Сделать видимым"),
+        ("miShowHideColorPicker", "Show or hide the color picker", "Показать или скрыть пипетку"),
+    ]),
+    ("ORVOSEMainForm.PropertiesView", [
+        ("c[0]", "Name", "Имя"),
+        ("c[1]", "Value", "Значение"),
+    ]),
+]
+
+# The hints of the skin elements on the three desktop frames.
+MAIN_FRAME = [
+    ("btnPlaylistsListMenu", "Menu of the playlists", "Меню списка плейлистов"),
+    ("EqualizerFrame", "Equalizer window", "Окно эквалайзера"),
+    ("TempoSlider", "Tempo slider", "Регулятор темпа"),
+    ("Speed", "Speed switch", "Переключатель скорости"),
+    ("Reverb", "Reverb switch", "Переключатель реверберации"),
+    ("PreAmp", "Preamplifier slider", "Регулятор предусилителя"),
+    ("PitchSlider", "Pitch slider", "Регулятор высоты тона"),
+    ("LiB", "Library button", "Кнопка библиотеки"),
+    ("HideBtn", "Hide button", "Кнопка скрытия"),
+    ("Flanger", "Flanger switch", "Переключатель флэнджера"),
+    ("EQSwitch", "Equalizer switch", "Переключатель эквалайзера"),
+    ("Echo", "Echo switch", "Переключатель эха"),
+    ("DSPBox", "Effects list", "Список эффектов"),
+    ("Chorus", "Chorus switch", "Переключатель хоруса"),
+    ("CFG", "Effects settings button", "Кнопка настроек эффектов"),
+    ("balance", "Balance slider", "Регулятор баланса"),
+] + [("ORVOSlider%d" % n, "Equalizer band %d" % n, "Полоса эквалайзера %d" % n) for n in range(1, 19)] + [
+    ("ORVOEQDisplay", "Equalizer display", "Дисплей эквалайзера"),
+    ("PlaylistFrame", "Playlist window", "Окно плейлиста"),
+    ("TopPanel", "Top panel", "Верхняя панель"),
+    ("BottomPanel", "Bottom panel", "Нижняя панель"),
+    ("AddBtn", "Add button", "Кнопка добавления"),
+    ("DelBtn", "Remove button", "Кнопка удаления"),
+    ("MiscBtn", "Miscellaneous button", "Кнопка прочих команд"),
+    ("FindBtn", "Find button", "Кнопка поиска"),
+    ("SortBtn", "Sort button", "Кнопка сортировки"),
+    ("PlsManBtn", "Playlist manager button", "Кнопка менеджера плейлистов"),
+    ("PrevPLS", "Previous playlist button", "Кнопка предыдущего плейлиста"),
+    ("NextPLS", "Next playlist button", "Кнопка следующего плейлиста"),
+    ("QuickSearchBtn", "Quick search button", "Кнопка быстрого поиска"),
+    ("Bookmarks", "Bookmarks button", "Кнопка закладок"),
+    ("SizeLabel", "Size of the playlist", "Размер плейлиста"),
+    ("LengthLabel", "Length of the playlist", "Длительность плейлиста"),
+    ("CountLabel", "Number of tracks", "Число треков"),
+    ("QuickSearch", "Quick search field", "Поле быстрого поиска"),
+    ("PlaylistBox", "Playlist", "Плейлист"),
+    ("TabCtrl", "Playlist tabs", "Вкладки плейлистов"),
+    ("Container", "Container", "Контейнер"),
+    ("MainFrame", "Main window", "Главное окно"),
+    ("iTitle", "Title", "Название"),
+    ("ACBtn", "Auto-close button", "Кнопка автозакрытия"),
+    ("ORVOOptions", "Options button", "Кнопка настроек"),
+    ("BalanceSlider", "Balance slider", "Регулятор баланса"),
+    ("BRINFO", "Bit rate", "Битрейт"),
+    ("CapRadio", "Radio recording button", "Кнопка записи радио"),
+    ("CloseBtn", "Close button", "Кнопка закрытия"),
+    ("DSPBtn", "Effects button", "Кнопка эффектов"),
+    ("EQBtn", "Equalizer button", "Кнопка эквалайзера"),
+    ("FileCopy", "Copy file button", "Кнопка копирования файла"),
+    ("FileInfo", "File information button", "Кнопка информации о файле"),
+    ("HelpBtn", "Help button", "Кнопка справки"),
+    ("iAlbum", "Album", "Альбом"),
+    ("iArtist", "Artist", "Исполнитель"),
+    ("iGenre", "Genre", "Жанр"),
+    ("MenuBtn", "Menu button", "Кнопка меню"),
+    ("VolumeBar", "Volume slider", "Регулятор громкости"),
+    ("VisualBtn", "Visualization button", "Кнопка визуализации"),
+    ("VisPrev", "Previous visualization", "Предыдущая визуализация"),
+    ("VisNext", "Next visualization", "Следующая визуализация"),
+    ("Utils", "Utilities button", "Кнопка утилит"),
+    ("ToTrayBtn", "Minimize to tray button", "Кнопка сворачивания в трей"),
+    ("time", "Time display", "Дисплей времени"),
+    ("TagEditBtn", "Tag editor button", "Кнопка редактора тегов"),
+    ("TagEdit", "Tag editor", "Редактор тегов"),
+    ("StopBtn", "Stop button", "Кнопка остановки"),
+    ("StayOnTop", "Stay on top button", "Кнопка «поверх всех окон»"),
+    ("SRINFO", "Sample rate", "Частота дискретизации"),
+    ("SpeedSlider", "Speed slider", "Регулятор скорости"),
+    ("SleepTime", "Sleep timer display", "Дисплей таймера сна"),
+    ("SleepBtn", "Sleep timer button", "Кнопка таймера сна"),
+    ("Shuffle", "Shuffle button", "Кнопка перемешивания"),
+    ("Repeat_", "Repeat button", "Кнопка повтора"),
+    ("RecBtn", "Record button", "Кнопка записи"),
+    ("PrevBtn", "Previous track button", "Кнопка предыдущего трека"),
+    ("PlsOpt", "Playlist options button", "Кнопка настроек плейлиста"),
+    ("PlsBtn", "Playlist button", "Кнопка плейлиста"),
+    ("PlayPauseBtn", "Play or pause button", "Кнопка воспроизведения или паузы"),
+    ("PlayBtn", "Play button", "Кнопка воспроизведения"),
+    ("PauseBtn", "Pause button", "Кнопка паузы"),
+    ("OpenBtn", "Open button", "Кнопка открытия"),
+    ("NextBtn", "Next track button", "Кнопка следующего трека"),
+    ("MuteBtn", "Mute button", "Кнопка отключения звука"),
+    ("seekbar", "Seek bar", "Полоса перемотки"),
+    ("PlayerMode", "Player mode display", "Дисплей режима плеера"),
+    ("btnABRepeat", "A-B repeat button", "Кнопка повтора A-B"),
+    ("Infobar", "Information bar", "Информационная строка"),
+    ("MultiDisplay", "Multi display", "Мультидисплей"),
+    ("Spectrum", "Spectrum display", "Дисплей спектра"),
+    ("PlsClose", "Playlist close button", "Кнопка закрытия плейлиста"),
+    ("PlsMenu", "Playlist menu button", "Кнопка меню плейлиста"),
+]
+# Elements whose caption is translated too.
+MAIN_FRAME_CAPTIONS = {
+    "DSPBox": ("Effects", "Эффекты"),
+    "QuickSearch": ("Quick search", "Быстрый поиск"),
+    "PlaylistBox": ("Playlist", "Плейлист"),
+    "iTitle": ("Title", "Название"),
+    "iAlbum": ("Album", "Альбом"),
+    "iArtist": ("Artist", "Исполнитель"),
+    "iGenre": ("Genre", "Жанр"),
+}
+
+TRAY_FRAME = [
+    ("TrayPlay", "Play button", "Кнопка воспроизведения"),
+    ("TrayPause", "Pause button", "Кнопка паузы"),
+    ("TrayStop", "Stop button", "Кнопка остановки"),
+    ("TrayPrev", "Previous track button", "Кнопка предыдущего трека"),
+    ("TrayNext", "Next track button", "Кнопка следующего трека"),
+    ("TrayOpen", "Open button", "Кнопка открытия"),
+    ("TrayRoll", "Roll up button", "Кнопка сворачивания"),
+    ("TrayVol", "Volume slider", "Регулятор громкости"),
+    ("TraySeek", "Seek bar", "Полоса перемотки"),
+    ("TrayLC", "Left corner", "Левый угол"),
+    ("TrayRC", "Right corner", "Правый угол"),
+    ("TrayDHFI", "File information button", "Кнопка информации о файле"),
+    ("TraySot", "Stay on top button", "Кнопка «поверх всех окон»"),
+    ("TrayOpt", "Options button", "Кнопка настроек"),
+    ("TrayCPY", "Copy file button", "Кнопка копирования файла"),
+    ("TrayRnd", "Shuffle button", "Кнопка перемешивания"),
+    ("TrayRep", "Repeat button", "Кнопка повтора"),
+    ("TraySleepBtn", "Sleep timer button", "Кнопка таймера сна"),
+    ("TraySleepTime", "Sleep timer display", "Дисплей таймера сна"),
+    ("TrayTime", "Time display", "Дисплей времени"),
+    ("TrayKHZ", "Sample rate", "Частота дискретизации"),
+    ("TrayStatus", "Player state", "Состояние плеера"),
+    ("TrayKBPS", "Bit rate", "Битрейт"),
+    ("TrayRS", "Running text", "Бегущая строка"),
+]
+
+QFI_FRAME = [
+    ("QFIClient", "Client area", "Клиентская область", None),
+    ("QFIAlbum", "Album", "Альбом", ("Album", "Альбом")),
+    ("QFIArtist", "Artist", "Исполнитель", ("Artist", "Исполнитель")),
+    ("QFIDuration", "Duration", "Длительность", ("Duration", "Длительность")),
+    ("QFIYear", "Year", "Год", ("Year", "Год")),
+    ("QFIGenre", "Genre", "Жанр", ("Genre", "Жанр")),
+    ("QFIFileInfo", "File information", "Информация о файле", ("File information", "Информация о файле")),
+    ("QFIFileName", "File name", "Имя файла", ("File name", "Имя файла")),
+    ("QFIEditTags", "Tag editor button", "Кнопка редактора тегов", None),
+    ("QFIClose", "Close button", "Кнопка закрытия", None),
+    ("QFICopyFileInfo", "Copy file information button", "Кнопка копирования информации о файле", None),
+    ("QFICopyFile", "Copy file button", "Кнопка копирования файла", None),
+    ("QFITitle", "Title", "Название", ("Title", "Название")),
+    ("QFIRating", "Rating", "Рейтинг", None),
+    ("QFICover", "Cover art", "Обложка", None),
+]
+
+SECTIONS_AFTER_FRAMES = [
+    ("ORVOSESkinColors", [
+        ("bCancel", "Cancel", "Отмена"),
+        ("bOk", "OK", "ОК"),
+        ("gbHints", "Hints", "Подсказки"),
+        ("bBorderColor", "Border", "Рамка"),
+        ("bContent1", "Content 1", "Фон 1"),
+        ("bContent2", "Content 2", "Фон 2"),
+        ("bLiteBorder", "Light border", "Светлая рамка"),
+        ("bNormalText", "Normal text", "Обычный текст"),
+        ("bGrayText", "Gray text", "Серый текст"),
+        ("gbBMC", "Bookmarks", "Закладки"),
+        ("bBMBorderColor", "Border", "Рамка"),
+        ("bBMContentColor", "Content", "Фон"),
+        ("bBMTextColor", "Text", "Текст"),
+        ("bBMTextColor2", "Text 2", "Текст 2"),
+        ("bBMSelection", "Selection", "Выделение"),
+        ("gbPopupMenu", "Popup menu", "Всплывающее меню"),
+        ("bPMNormalFont", "Font...", "Шрифт..."),
+        ("gbPMImageList", "Menu images", "Картинки меню"),
+        ("bImlReset", "Reset", "Сбросить"),
+        ("Normal1", "Normal", "Обычный"),
+        ("Selected1", "Selected", "Выбранный"),
+        ("Disabled1", "Disabled", "Недоступный"),
+        ("Normal2", "Normal", "Обычный"),
+        ("Checked1", "Checked", "Отмеченный"),
+        ("RadioChecked1", "Radio checked", "Выбранный переключатель"),
+        ("miNormalFont", "Normal font", "Обычный шрифт"),
+        ("miActiveFont", "Active font", "Активный шрифт"),
+        ("miDisabledFont", "Disabled font", "Шрифт недоступных"),
+        ("miStateColor", "State color", "Цвет состояния"),
+    ]),
+    ("ORVOSESkinInfoForm", [
+        ("bOk", "OK", "ОК"),
+        ("lbAuthorName", "Author:", "Автор:"),
+        ("lbSkinName", "Skin name:", "Название скина:"),
+        ("lbDetails", "Details:", "Подробности:"),
+        ("lbPreview", "Preview:", "Предпросмотр:"),
+        ("lbPreviewInfo", "The preview picture is shown in the player's skin list.",
+         "Картинка предпросмотра показывается в списке скинов плеера."),
+    ]),
+    ("ORVOSESkinFontsForm", [
+        ("bAddFont", "Add font...", "Добавить шрифт..."),
+        ("bRemoveFont", "Remove font", "Удалить шрифт"),
+        ("bClear", "Clear", "Очистить"),
+        ("bClose", "Close", "Закрыть"),
+    ]),
+    ("ORVOBitmapProperty", [
+        ("lbWarning", "The picture has no alpha channel: magenta is transparent.",
+         "У картинки нет альфа-канала: пурпурный цвет прозрачен."),
+        ("gpMargines", "Margins", "Поля"),
+        ("bResetMargines", "Reset", "Сбросить"),
+        ("gbStretchMode", "Stretch mode", "Режим растяжения"),
+        ("gbTileParams", "Tile parameters", "Параметры мозаики"),
+        ("lbLeft", "Left:", "Слева:"),
+        ("lbRight", "Right:", "Справа:"),
+    ]),
+    ("ORVOBitmapProperty.cbStretchMode", [
+        ("i[0]", "Stretch", "Растянуть"),
+        ("i[1]", "Tile", "Замостить"),
+        ("i[2]", "Center", "По центру"),
+    ]),
+    ("ORVOFontPropertyEditor", [
+        ("bOk", "OK", "ОК"),
+        ("lbPreview", "Preview", "Образец"),
+        ("cbBold", "Bold", "Жирный"),
+        ("cbItalic", "Italic", "Курсив"),
+        ("cbUnderline", "Underline", "Подчёркнутый"),
+        ("cbStrikeOut", "Strike out", "Зачёркнутый"),
+    ]),
+    ("ORVOSELayoutEditForm", [
+        ("lbWarning", "Containers lay out their elements in rows or columns.",
+         "Контейнеры располагают свои элементы строками или столбцами."),
+        ("gpItemAlignment", "Item alignment", "Выравнивание элементов"),
+        ("bAddContainer.h", "Add a container", "Добавить контейнер"),
+        ("bRemoveContainer.h", "Remove the container", "Удалить контейнер"),
+        ("bOk", "OK", "ОК"),
+    ]),
+]
+
+
+def frame_keys(elements, captions):
+    keys = []
+    for name, en, ru in elements:
+        keys.append((name + ".h", en, ru))
+        if name in captions:
+            keys.append((name, *captions[name]))
+    return keys
+
+
+def all_sections():
+    qfi = [(n, e, r) for n, e, r, _ in QFI_FRAME]
+    qfi_captions = {n: c for n, _, _, c in QFI_FRAME if c}
+    return ([("MSG", MESSAGES)] + SECTIONS
+            + [("ORVOSEMainDesktopFrame", frame_keys(MAIN_FRAME, MAIN_FRAME_CAPTIONS)),
+               ("ORVOSETCDesktopFrame", frame_keys(TRAY_FRAME, {})),
+               ("ORVOSEQFIDesktopFrame", frame_keys(qfi, qfi_captions))]
+            + SECTIONS_AFTER_FRAMES)
+
+
+def flag_icon(rows):
+    """A 16 x 16 24-bit ICO; rows(y) gives the 16 (r, g, b) of row y from the top."""
+    size = 16
+    xor = b"".join(bytes(c for r, g, b in rows(y) for c in (b, g, r)) for y in reversed(range(size)))
+    mask = bytes(4 * size)
+    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 24, 0, len(xor) + len(mask), 0, 0, 0, 0)
+    image = header + xor + mask
+    directory = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", size, size, 0, 0, 1, 24, len(image), 22)
+    return (directory + image).hex().upper()
+
+
+def english_rows(y):
+    white, red = (255, 255, 255), (204, 0, 0)
+    return [red if y in (7, 8) or x in (7, 8) else white for x in range(16)]
+
+
+def russian_rows(y):
+    colour = (255, 255, 255) if y < 5 else (0, 57, 166) if y < 11 else (213, 43, 30)
+    return [colour] * 16
+
+
+def write(path, header, column):
+    lines = ["[FILE]"] + ["%s=%s" % kv for kv in header] + [""]
+    for name, keys in all_sections():
+        lines.append("[%s]" % name)
+        lines += ["%s=%s" % (key, texts[column]) for key, *texts in keys]
+        lines.append("")
+    path.write_bytes(b"\xff\xfe" + "\r\n".join(lines).encode("utf-16-le"))
+
+
+def main():
+    folder = Path(sys.argv[1])
+    write(folder / "ENG.lng", [("Icon", flag_icon(english_rows)), ("Name", "English")], 0)
+    write(folder / "RUS.lng", [("Icon", flag_icon(russian_rows)), ("Name", "Русский"), ("ANSICP", "1251")], 1)
+
+
+if __name__ == "__main__":
+    main()
