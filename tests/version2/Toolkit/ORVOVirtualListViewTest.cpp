@@ -641,6 +641,20 @@ TEST_F(V2ListViewTest, ScrollingClosesTheEditorWithoutApplying)
     EXPECT_EQ(View->GetItem(1)->GetText(0), u"1");
 }
 
+TEST_F(V2ListViewTest, TheDefaultEditorIsFramedInTheThemesBorderColour)
+{
+    View->EditOptions()->SetEnabled(true);
+    AddRows({{u"a", u"old"}});
+    ClickAt(RowPoint(0, 150));
+    Headless().Click(RowPoint(0, 150));
+    Pump();
+    ASSERT_NE(View->EditOptions()->Editor(), nullptr);
+    // The editor spans client (99, 19) .. (199, 39); its edit starts 2 pixels in.
+    TDrelvoCustomTheme* theme = View->GetTheme();
+    EXPECT_EQ(PixelAt(150, 38), Rgb(theme->GetColor(tcBorder))) << "the bottom of the frame";
+    EXPECT_EQ(PixelAt(100, 29), Rgb(theme->GetColor(tcWindowContent))) << "a plain fill inside it";
+}
+
 // --- Painting ----------------------------------------------------------------------------
 
 TEST_F(V2ListViewTest, RowsPaintZebraSelectionAndGridLinesBelowTheLastItem)
