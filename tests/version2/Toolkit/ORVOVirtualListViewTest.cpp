@@ -771,6 +771,20 @@ TEST_F(V2ListViewTest, TheFixedBandStaysWhileTheOthersScrollUnderIt)
     EXPECT_EQ(View->Columns()->Items(1)->HeaderRect.Left, 0) << "column 1 passes under the band";
 }
 
+TEST_F(V2ListViewTest, LeavingTheViewEndsHotTrackingAndTheHint)
+{
+    View->HintAvailable = true;
+    View->ViewStyle()->HotTrackSelection = true;
+    AddRows({{u"a text far too long for a column of one hundred pixels"}});
+    MoveTo(RowPoint(0, 40));
+    ASSERT_EQ(View->ViewInfo()->HotRow, 0);
+    ASSERT_TRUE(View->ViewInfo()->Hint()->Showing());
+    MoveTo(Screen(350, 250)); // on the host, beside the view
+    Tick(2, 100);
+    EXPECT_EQ(View->ViewInfo()->HotRow, -1);
+    EXPECT_FALSE(View->ViewInfo()->Hint()->Showing());
+}
+
 TEST_F(V2ListViewTest, AHintShowsATruncatedCellForTenTicks)
 {
     View->HintAvailable = true;
