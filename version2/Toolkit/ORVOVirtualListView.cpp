@@ -43,9 +43,7 @@ IMPLEMENT_CLASS(TORVOVirtualListViewViewStyle)
 IMPLEMENT_CLASS(TORVOVirtualListViewColumnsViewInfo)
 IMPLEMENT_CLASS(TORVOVirtualListViewViewInfo)
 IMPLEMENT_CLASS(TORVOVirtualListViewSortHelper)
-IMPLEMENT_CLASS(TORVOVirtualCustomListView, [](TClassBuilder<TORVOVirtualCustomListView>& c) {
-    c.Implements<IDrelvoSkinDataListener>();
-})
+IMPLEMENT_CLASS(TORVOVirtualCustomListView)
 IMPLEMENT_CLASS(TORVOVirtualListView)
 
 UINT WM_LISTVIEW_CLOSEEDITOR()
@@ -774,7 +772,7 @@ void TORVOVirtualListViewSortHelper::Sort()
 // --- The control -------------------------------------------------------------
 
 TORVOVirtualCustomListView::TORVOVirtualCustomListView(TComponent* AOwner)
-    : TCustomControl(AOwner), FSkinSource(std::make_unique<TDrelvoSource>(this)),
+    : TDrelvoContainer(AOwner),
       FColumnOptions(std::make_unique<TORVOVirtualListViewColumnsOptions>(this)),
       FColumns(std::make_unique<TORVOVirtualListViewColumns>(this)),
       FEditOptions(std::make_unique<TORVOVirtualListViewEditOptions>(this)),
@@ -801,12 +799,12 @@ void TORVOVirtualCustomListView::BeforeDestruction()
     Clear();
     if (FColumnChooser)
         FreeAndNil(FColumnChooser);
-    TCustomControl::BeforeDestruction();
+    TDrelvoContainer::BeforeDestruction();
 }
 
 void TORVOVirtualCustomListView::Loaded()
 {
-    TCustomControl::Loaded();
+    TDrelvoContainer::Loaded();
     if (OnCreated)
         OnCreated(this);
     if (OnGetClass)
@@ -815,13 +813,13 @@ void TORVOVirtualCustomListView::Loaded()
 
 void TORVOVirtualCustomListView::CreateParams(TCreateParams& Params)
 {
-    TCustomControl::CreateParams(Params);
+    TDrelvoContainer::CreateParams(Params);
     Params.Style |= WS_HSCROLL | WS_VSCROLL;
 }
 
 void TORVOVirtualCustomListView::Notification(TComponent* AComponent, TOperation Operation)
 {
-    TCustomControl::Notification(AComponent, Operation);
+    TDrelvoContainer::Notification(AComponent, Operation);
     if (Operation == opRemove) {
         if (AComponent == FImageList)
             FImageList = nullptr;
@@ -1199,7 +1197,7 @@ void TORVOVirtualCustomListView::MakeVisible(Integer AIndex)
 void TORVOVirtualCustomListView::SetFocus()
 {
     if (HandleAllocated() && Visible() && !FDestroying)
-        TCustomControl::SetFocus();
+        TDrelvoContainer::SetFocus();
 }
 
 TRect TORVOVirtualCustomListView::GetBorderWidths()

@@ -17,8 +17,8 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
-#include "version2/Toolkit/DrelvoBaseCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "version2/Toolkit/DrelvoContainers.h"
 #include "version2/Toolkit/DrelvoEngine.h"
 #include "version2/Toolkit/ORVOClasses.h"
 
@@ -36,6 +36,7 @@ struct IMyInplaceControl : virtual IUnknown {
     virtual void SetText(const UnicodeString& AText) = 0;
 };
 
+class TDrelvoEdit;
 class TORVOVirtualCustomListView;
 
 struct TMyInplaceParams {
@@ -459,24 +460,22 @@ private:
     TMyInplaceParams FParams;
 };
 
-// The default editor: an edit and an "ok" label on a gradient panel.
-class TORVOVirtualListViewCustomEditor : public TCustomControl, public virtual IMyInplaceControl {
-    DECLARE_CLASS(TORVOVirtualListViewCustomEditor, TCustomControl)
+// The default editor: a borderless edit and an "ok" label on a panel framed
+// in the theme's border colour.
+class TORVOVirtualListViewCustomEditor : public TDrelvoPanel, public virtual IMyInplaceControl {
+    DECLARE_CLASS(TORVOVirtualListViewCustomEditor, TDrelvoPanel)
 public:
     TORVOVirtualListViewCustomEditor(TComponent* AOwner, const TMyInplaceParams& AParams);
     UnicodeString GetText() override;
     void SetFocus() override;
     void SetText(const UnicodeString& AText) override;
-    TCustomEdit* Edit() const { return FEdit; }
+    TDrelvoEdit* Edit() const { return FEdit; }
     TControl* OkLabel() const { return FOkLabel; }
-
-protected:
-    void Paint() override;
 
 private:
     void OkClick(TObject* Sender);
     TMyInplaceParams FParams;
-    TCustomEdit* FEdit;
+    TDrelvoEdit* FEdit;
     TControl* FOkLabel;
 };
 
@@ -592,18 +591,13 @@ using TORVOOnMeasureItem = TEvent<void(TObject* Sender, Integer AIndex, Integer&
 using TORVOOnSelectItem = TEvent<void(TObject* Sender, TORVOVirtualLVItem* AItem)>;
 using TORVOOnTopIndex = TEvent<void(TObject* Sender, Integer ATopIndex)>;
 
-class TORVOVirtualCustomListView : public TCustomControl, public virtual IDrelvoSkinDataListener {
-    DECLARE_CLASS(TORVOVirtualCustomListView, TCustomControl)
+class TORVOVirtualCustomListView : public TDrelvoContainer {
+    DECLARE_CLASS(TORVOVirtualCustomListView, TDrelvoContainer)
 public:
     explicit TORVOVirtualCustomListView(TComponent* AOwner);
     ~TORVOVirtualCustomListView() override;
     void BeforeDestruction() override;
     void Loaded() override;
-
-    // Look.
-    TDrelvoSource* SkinSource() const { return FSkinSource.get(); }
-    TDrelvoCustomTheme* GetTheme() const { return FSkinSource->GetTheme(); }
-    void SkinChanged() override { Invalidate(); }
 
     // Options.
     bool CheckBoxes() const { return FCheckBoxes; }
@@ -721,7 +715,7 @@ protected:
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void DoContextPopup(const TPoint& MousePos, bool& Handled) override;
     void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
-    void MouseLeave() override;
+    void TrackedMouseLeave() override;
 
 public:
     void DragDrop(TObject* Source, Integer X, Integer Y) override;
@@ -734,7 +728,6 @@ private:
     void ColumnChosen(TObject* Sender);
     void FreeItem(Integer AIndex);
 
-    std::unique_ptr<TDrelvoSource> FSkinSource;
     bool FCheckBoxes = false;
     std::unique_ptr<TORVOVirtualListViewColumnsOptions> FColumnOptions;
     std::unique_ptr<TORVOVirtualListViewColumns> FColumns;

@@ -8,6 +8,7 @@
 #include "platform/win/MessageCore.h"
 #include "platform/win/Painting.h"
 #include "platform/win/Input.h"
+#include "version2/Toolkit/DrelvoEditors.h"
 #include "version2/Toolkit/DrelvoGraphics.h"
 #include "version2/Toolkit/DrelvoLabel.h"
 #include "version2/Toolkit/DrelvoMenuPainter.h"
@@ -176,14 +177,14 @@ void TORVOVirtualCustomListView::MouseDown(TMouseButton Button, TShiftState Shif
     if (!Focused() && CanFocus())
         SetFocus();
     FViewInfo->MouseDown(Button, Shift, X, Y);
-    TCustomControl::MouseDown(Button, Shift, X, Y);
+    TDrelvoContainer::MouseDown(Button, Shift, X, Y);
     FRowDragArmed = FViewStyle->DragAllow && HasFocusedItem() && Button == mbLeft && !Shift.Contains(ssDouble);
     FRowDragBand = Y / FItemHeight;
 }
 
 void TORVOVirtualCustomListView::MouseMove(TShiftState Shift, Integer X, Integer Y)
 {
-    TCustomControl::MouseMove(Shift, X, Y);
+    TDrelvoContainer::MouseMove(Shift, X, Y);
     FViewInfo->MouseMove(Shift, X, Y);
     if (FRowDragArmed && Y / FItemHeight != FRowDragBand) {
         FRowDragArmed = false;
@@ -197,16 +198,12 @@ void TORVOVirtualCustomListView::MouseMove(TShiftState Shift, Integer X, Integer
 
 void TORVOVirtualCustomListView::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
-    TCustomControl::MouseUp(Button, Shift, X, Y);
+    TDrelvoContainer::MouseUp(Button, Shift, X, Y);
     FViewInfo->MouseUp(Button, Shift, X, Y);
     FRowDragArmed = false;
 }
 
-void TORVOVirtualCustomListView::MouseLeave()
-{
-    TCustomControl::MouseLeave();
-    FViewInfo->MouseLeave();
-}
+void TORVOVirtualCustomListView::TrackedMouseLeave() { FViewInfo->MouseLeave(); }
 
 // --- Selection ---------------------------------------------------------------
 
@@ -510,7 +507,7 @@ void TORVOVirtualCustomListView::DoContextPopup(const TPoint& MousePos, bool& Ha
         PopupColumnChooser(ClientToScreen(MousePos));
         return;
     }
-    TCustomControl::DoContextPopup(MousePos, Handled);
+    TDrelvoContainer::DoContextPopup(MousePos, Handled);
 }
 
 void TORVOVirtualCustomListView::PopupColumnChooser(const TPoint& AScreenPoint)
@@ -547,7 +544,7 @@ void TORVOVirtualCustomListView::DragOver(TObject* Source, Integer X, Integer Y,
         Accept = true;
         return;
     }
-    TCustomControl::DragOver(Source, X, Y, State, Accept);
+    TDrelvoContainer::DragOver(Source, X, Y, State, Accept);
 }
 
 void TORVOVirtualCustomListView::DragDrop(TObject* Source, Integer X, Integer Y)
@@ -559,7 +556,7 @@ void TORVOVirtualCustomListView::DragDrop(TObject* Source, Integer X, Integer Y)
             OnDragDropSortingDone(this);
         return;
     }
-    TCustomControl::DragDrop(Source, X, Y);
+    TDrelvoContainer::DragDrop(Source, X, Y);
 }
 
 void TORVOVirtualCustomListView::MoveSelectedItems(Integer ATarget)
@@ -688,30 +685,17 @@ void TORVOVirtualCustomListView::DoEditApply(Integer ARow, Integer AColumn, Unic
         OnEditApply(this, AColumn, ARow, AText);
 }
 
-namespace {
-// The edit of the default editor hands its keys to the list view's handler.
-class TInplaceEdit : public TCustomEdit {
-public:
-    using TCustomEdit::TCustomEdit;
-    TKeyEvent OnEditorKeyDown;
-
-protected:
-    void KeyDown(Word& Key, TShiftState Shift) override
-    {
-        if (OnEditorKeyDown)
-            OnEditorKeyDown(this, Key, Shift);
-        TCustomEdit::KeyDown(Key, Shift);
-    }
-};
-} // namespace
-
 TORVOVirtualListViewCustomEditor::TORVOVirtualListViewCustomEditor(TComponent* AOwner,
                                                                    const TMyInplaceParams& AParams)
-    : TCustomControl(AOwner), FParams(AParams)
+    : TDrelvoPanel(AOwner), FParams(AParams)
 {
-    SetControlStyle(ControlStyle() | TControlStyle{csAcceptsControls});
     SetVisible(false);
     SetBoundsRect(AParams.Bounds);
+    TDrelvoCustomTheme* theme = AParams.ParentView->GetTheme();
+    Gradient()->SetColor(0, theme->GetColor(tcBorder));
+    Gradient()->SetColor(2, theme->GetColor(tcWindowContent));
+    Gradient()->SetColor(3, theme->GetColor(tcWindowContent));
+    Gradient()->SetGradient(true);
     auto* label = New<TDrelvoLabel>(this);
     label->SetAlign(alRight);
     label->SetCaption(u"ok");
@@ -723,18 +707,11 @@ TORVOVirtualListViewCustomEditor::TORVOVirtualListViewCustomEditor(TComponent* A
     label->SetOnClick(TNotifyEvent(this, &TORVOVirtualListViewCustomEditor::OkClick));
     label->SetParent(this);
     FOkLabel = label;
-    auto* edit = New<TInplaceEdit>(this);
-    edit->SetBorderStyleNone(true);
-    edit->SetBounds(2, 2, Width() - label->Width() - 4, Height() - 4);
-    edit->OnEditorKeyDown = AParams.OnEditorKeyDown;
-    edit->SetParent(this);
-    FEdit = edit;
-}
-
-void TORVOVirtualListViewCustomEditor::Paint()
-{
-    TDrelvoCustomTheme* theme = FParams.ParentView->GetTheme();
-    FillGradientV(Canvas(), ClientRect(), theme->GetColor(tcBorder), theme->GetColor(tcWindowContent));
+    FEdit = New<TDrelvoEdit>(this);
+    FEdit->SetBorderStyleNone(true);
+    FEdit->SetBounds(2, 2, Width() - label->Width() - 4, Height() - 4);
+    FEdit->SetOnKeyDown(AParams.OnEditorKeyDown);
+    FEdit->SetParent(this);
 }
 
 UnicodeString TORVOVirtualListViewCustomEditor::GetText() { return FEdit->Text(); }
@@ -759,17 +736,17 @@ void TORVOVirtualCustomListView::Dispatch(TMessage& Message)
 {
     if (Message.Msg == WM_LISTVIEW_CLOSEEDITOR()) {
         FEditOptions->CloseEditor();
-        TCustomControl::Dispatch(Message);
+        TDrelvoContainer::Dispatch(Message);
         return;
     }
     switch (Message.Msg) {
     case WM_SIZE:
-        TCustomControl::Dispatch(Message);
+        TDrelvoContainer::Dispatch(Message);
         FViewInfo->ResetHorzScroll();
         UpdateScrollBars();
         return;
     case WM_NCCALCSIZE: {
-        TCustomControl::Dispatch(Message);
+        TDrelvoContainer::Dispatch(Message);
         auto* rect = reinterpret_cast<RECT*>(Message.LParam);
         const TRect borders = GetBorderWidths();
         rect->left += borders.Left;
@@ -779,7 +756,7 @@ void TORVOVirtualCustomListView::Dispatch(TMessage& Message)
         return;
     }
     case WM_NCPAINT:
-        TCustomControl::Dispatch(Message);
+        TDrelvoContainer::Dispatch(Message);
         DrawNonClient();
         return;
     case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return;
@@ -806,15 +783,15 @@ void TORVOVirtualCustomListView::Dispatch(TMessage& Message)
         return;
     case WM_ERASEBKGND: Message.Result = 1; return;
     case CM_ENABLEDCHANGED:
-        TCustomControl::Dispatch(Message);
+        TDrelvoContainer::Dispatch(Message);
         Invalidate();
         return;
     case CM_FONTCHANGED:
-        TCustomControl::Dispatch(Message);
+        TDrelvoContainer::Dispatch(Message);
         CalculateLayout();
         return;
     }
-    TCustomControl::Dispatch(Message);
+    TDrelvoContainer::Dispatch(Message);
 }
 
 } // namespace v2

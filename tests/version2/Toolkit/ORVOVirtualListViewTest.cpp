@@ -641,6 +641,20 @@ TEST_F(V2ListViewTest, ScrollingClosesTheEditorWithoutApplying)
     EXPECT_EQ(View->GetItem(1)->GetText(0), u"1");
 }
 
+TEST_F(V2ListViewTest, TheDefaultEditorIsFramedInTheThemesBorderColour)
+{
+    View->EditOptions()->SetEnabled(true);
+    AddRows({{u"a", u"old"}});
+    ClickAt(RowPoint(0, 150));
+    Headless().Click(RowPoint(0, 150));
+    Pump();
+    ASSERT_NE(View->EditOptions()->Editor(), nullptr);
+    // The editor spans client (99, 19) .. (199, 39); its edit starts 2 pixels in.
+    TDrelvoCustomTheme* theme = View->GetTheme();
+    EXPECT_EQ(PixelAt(150, 38), Rgb(theme->GetColor(tcBorder))) << "the bottom of the frame";
+    EXPECT_EQ(PixelAt(100, 29), Rgb(theme->GetColor(tcWindowContent))) << "a plain fill inside it";
+}
+
 // --- Painting ----------------------------------------------------------------------------
 
 TEST_F(V2ListViewTest, RowsPaintZebraSelectionAndGridLinesBelowTheLastItem)
@@ -755,6 +769,20 @@ TEST_F(V2ListViewTest, TheFixedBandStaysWhileTheOthersScrollUnderIt)
     EXPECT_EQ(View->ViewInfo()->HorzOffset, 100) << "no further than the total width less the client width";
     EXPECT_EQ(View->Columns()->Items(0)->HeaderRect.Left, 0);
     EXPECT_EQ(View->Columns()->Items(1)->HeaderRect.Left, 0) << "column 1 passes under the band";
+}
+
+TEST_F(V2ListViewTest, LeavingTheViewEndsHotTrackingAndTheHint)
+{
+    View->HintAvailable = true;
+    View->ViewStyle()->HotTrackSelection = true;
+    AddRows({{u"a text far too long for a column of one hundred pixels"}});
+    MoveTo(RowPoint(0, 40));
+    ASSERT_EQ(View->ViewInfo()->HotRow, 0);
+    ASSERT_TRUE(View->ViewInfo()->Hint()->Showing());
+    MoveTo(Screen(350, 250)); // on the host, beside the view
+    Tick(2, 100);
+    EXPECT_EQ(View->ViewInfo()->HotRow, -1);
+    EXPECT_FALSE(View->ViewInfo()->Hint()->Showing());
 }
 
 TEST_F(V2ListViewTest, AHintShowsATruncatedCellForTenTicks)
