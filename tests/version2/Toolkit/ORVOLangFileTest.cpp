@@ -221,6 +221,19 @@ TEST_F(V2LangFileTest, TheToolkitsCaptionedControlsFollowTheLanguage)
             EXPECT_EQ(controls[i]->Caption(), russian ? cases[i].Russian : cases[i].English)
                 << StringToUtf8(cases[i].Name);
     }
+
+    // A button bound to an action keeps the action's texts in every language.
+    auto* action = New<TAction>(Host);
+    action->SetCaption(u"Mine");
+    action->SetHint(u"My hint");
+    auto* bound = New<TDrelvoButton>(forms[u"ORVOSESkinColors"]);
+    bound->SetName(u"bCancel");
+    bound->SetParent(forms[u"ORVOSESkinColors"]);
+    bound->SetAction(action);
+    ASSERT_TRUE(SelectLanguage(u"RUS"));
+    EXPECT_EQ(bound->Caption(), u"Mine");
+    EXPECT_EQ(bound->Hint(), u"My hint");
+
     for (const auto& [name, form] : forms)
         Free(form);
 }
