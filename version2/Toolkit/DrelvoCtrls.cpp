@@ -18,6 +18,10 @@ IMPLEMENT_CLASS(TDrelvoCustomControl, [](TClassBuilder<TDrelvoCustomControl>& c)
     c.Implements<IDrelvoMouseTracking>();
 })
 IMPLEMENT_CLASS(TDrelvoCustomButton, [](TClassBuilder<TDrelvoCustomButton>& c) {
+    // Published so that a language switch reaches them; an action's control
+    // takes its texts from the action.
+    c.Property(u"Action");
+    c.Property(u"Caption");
     c.Property(u"HideCaption", &TDrelvoCustomButton::HideCaption, &TDrelvoCustomButton::SetHideCaption)
         .Default(false);
 })

@@ -32,7 +32,7 @@ IMPLEMENT_CLASS(TDrelvoCustomSpinBox, [](TClassBuilder<TDrelvoCustomSpinBox>& c)
 })
 IMPLEMENT_CLASS(TDrelvoSpinEdit)
 IMPLEMENT_CLASS(TDrelvoCustomDropDown, [](TClassBuilder<TDrelvoCustomDropDown>& c) {
-    c.Implements<IDrelvoSkinDataListener>();
+    c.Property(u"DoubleBuffered").Default(true);
 })
 IMPLEMENT_CLASS(TDrelvoSpin, [](TClassBuilder<TDrelvoSpin>& c) {
     using S = TDrelvoSpin;
@@ -538,24 +538,16 @@ UINT DropDownCloseFormMessage()
 }
 
 TDrelvoCustomDropDown::TDrelvoCustomDropDown(TComponent* AOwner)
-    : TMyCustomControl(AOwner), FSkinSource(new TDrelvoSource(this))
+    : TDrelvoContainer(AOwner)
 {
     SetDoubleBuffered(true);
     SetBounds(Left(), Top(), 121, 21);
 }
 
-TDrelvoCustomDropDown::~TDrelvoCustomDropDown() { delete FSkinSource; }
-
 void TDrelvoCustomDropDown::BeforeDestruction()
 {
     CloseUp();
-    TMyCustomControl::BeforeDestruction();
-}
-
-void TDrelvoCustomDropDown::Notification(TComponent* AComponent, TOperation AOperation)
-{
-    TMyCustomControl::Notification(AComponent, AOperation);
-    FSkinSource->Notification(AComponent, AOperation);
+    TDrelvoContainer::BeforeDestruction();
 }
 
 // Measured on a bitmap: the height is set before the window exists.
@@ -582,7 +574,7 @@ void TDrelvoCustomDropDown::CalculateRects(const TRect& R)
 void TDrelvoCustomDropDown::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight)
 {
     AdjustHeight(AHeight);
-    TMyCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    TDrelvoContainer::SetBounds(ALeft, ATop, AWidth, AHeight);
     CalculateRects(TRect{0, 0, AWidth, AHeight});
 }
 
@@ -652,7 +644,7 @@ void TDrelvoCustomDropDown::Paint() { DrawBackground(Canvas(), FFramed); }
 
 void TDrelvoCustomDropDown::Dispatch(TMessage& Message)
 {
-    TMyCustomControl::Dispatch(Message);
+    TDrelvoContainer::Dispatch(Message);
     if (Message.Msg == DropDownCloseFormMessage())
         CloseUp();
 }
@@ -660,12 +652,12 @@ void TDrelvoCustomDropDown::Dispatch(TMessage& Message)
 void TDrelvoCustomDropDown::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
     if (!DropDown())
-        TMyCustomControl::MouseDown(Button, Shift, X, Y);
+        TDrelvoContainer::MouseDown(Button, Shift, X, Y);
 }
 
 void TDrelvoCustomDropDown::MouseMove(TShiftState Shift, Integer X, Integer Y)
 {
-    TMyCustomControl::MouseMove(Shift, X, Y);
+    TDrelvoContainer::MouseMove(Shift, X, Y);
     const bool over = IsDropDownPoint(X, Y);
     if (over && FButtonState == mbsNormal)
         SetButtonState(mbsHot);
@@ -673,16 +665,15 @@ void TDrelvoCustomDropDown::MouseMove(TShiftState Shift, Integer X, Integer Y)
         SetButtonState(mbsNormal);
 }
 
-void TDrelvoCustomDropDown::CMMouseLeave(TMessage& Message)
+void TDrelvoCustomDropDown::TrackedMouseLeave()
 {
-    TMyCustomControl::CMMouseLeave(Message);
     if (FButtonState == mbsHot)
         SetButtonState(mbsNormal);
 }
 
 void TDrelvoCustomDropDown::CMEnabledChanged(TMessage& Message)
 {
-    TMyCustomControl::CMEnabledChanged(Message);
+    TDrelvoContainer::CMEnabledChanged(Message);
     CloseUp();
     Invalidate();
 }

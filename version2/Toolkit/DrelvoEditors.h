@@ -9,6 +9,7 @@
 #include "platform/vcl/Memo.h"
 #include "platform/vcl/StdCtrls.h"
 #include "version2/Toolkit/DrelvoBaseCtrls.h"
+#include "version2/Toolkit/DrelvoContainers.h"
 #include "version2/Toolkit/DrelvoCtrls.h"
 #include "version2/Toolkit/ORVOVirtualListView.h"
 
@@ -217,16 +218,13 @@ UINT DropDownCloseFormMessage();
 
 // A field with a drop-down button that opens a borderless popup form below
 // itself. Button states: 0 normal, 1 hot, 2 pressed, 3 disabled.
-class TDrelvoCustomDropDown : public TMyCustomControl, public virtual IDrelvoSkinDataListener {
-    DECLARE_CLASS(TDrelvoCustomDropDown, TMyCustomControl)
+class TDrelvoCustomDropDown : public TDrelvoContainer {
+    DECLARE_CLASS(TDrelvoCustomDropDown, TDrelvoContainer)
 public:
     // 121 wide; the height follows the font.
     explicit TDrelvoCustomDropDown(TComponent* AOwner);
-    ~TDrelvoCustomDropDown() override;
     void BeforeDestruction() override;
 
-    TDrelvoSource* SkinSource() const { return FSkinSource; }
-    TDrelvoCustomTheme* GetTheme() const { return FSkinSource->GetTheme(); }
     bool Framed() const { return FFramed; }
     const TRect& ButtonRect() const { return FButtonRect; }
     const TRect& ContentRect() const { return FContentRect; }
@@ -238,7 +236,6 @@ public:
     // Opens the popup when none is open and the control is enabled.
     virtual bool DropDown();
     virtual void CloseUp();
-    void SkinChanged() override { Invalidate(); }
 
 protected:
     virtual Integer GetTextHeight();
@@ -256,14 +253,12 @@ protected:
     void Dispatch(TMessage& Message) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
-    void CMMouseLeave(TMessage& Message) override;
+    void TrackedMouseLeave() override;
     void CMEnabledChanged(TMessage& Message) override;
-    void Notification(TComponent* AComponent, TOperation AOperation) override;
 
 private:
     void PopupClosed(TDrelvoCustomPopupForm* AForm);
 
-    TDrelvoSource* FSkinSource;
     bool FFramed = true;
     TRect FButtonRect;
     TRect FContentRect;

@@ -16,6 +16,7 @@ IMPLEMENT_CLASS(TDrelvoLabel, [](TClassBuilder<TDrelvoLabel>& c) {
     using S = TDrelvoLabel;
     c.Property(u"Alignment", &S::Alignment, &S::SetAlignment).Default(taLeftJustify);
     c.Property(u"Bevel", &S::Bevel, &S::SetBevel).Default(mbsNone);
+    c.Property(u"Caption");
     c.Property(u"Header", &S::Header, &S::SetHeader);
     c.Property(u"ShadowInfo", &S::ShadowInfo, &S::SetShadowInfo);
     c.Property(u"Transparent", &S::Transparent, &S::SetTransparent).Default(false);
@@ -30,7 +31,7 @@ IMPLEMENT_CLASS(TDrelvoRoundBevel, [](TClassBuilder<TDrelvoRoundBevel>& c) {
     c.Property(u"Color2", &S::Color2, &S::SetColor2).Default(0xF0FBFF);
     c.Property(u"Transparent", &S::Transparent, &S::SetTransparent).Default(false);
 })
-IMPLEMENT_CLASS(TDrelvoFormHeader)
+IMPLEMENT_CLASS(TDrelvoFormHeader, [](TClassBuilder<TDrelvoFormHeader>& c) { c.Property(u"Caption"); })
 
 namespace {
 

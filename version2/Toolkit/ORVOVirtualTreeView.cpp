@@ -19,7 +19,6 @@ IMPLEMENT_CLASS(TORVOVirtualTreeViewNode)
 IMPLEMENT_CLASS(TORVOVirtualTreeViewPainter)
 IMPLEMENT_CLASS(TORVOVirtualTreeViewStyle)
 IMPLEMENT_CLASS(TORVOVirtualTreeView, [](TClassBuilder<TORVOVirtualTreeView>& c) {
-    c.Implements<IDrelvoSkinDataListener>();
     c.Property(u"ItemHeight", &TORVOVirtualTreeView::ItemHeight, &TORVOVirtualTreeView::SetItemHeight).Default(18);
 })
 
@@ -313,7 +312,7 @@ void TORVOVirtualTreeViewPainter::DrawLine(TCanvas* ACanvas, Integer X1, Integer
 // --- Tree view ---------------------------------------------------------------------
 
 TORVOVirtualTreeView::TORVOVirtualTreeView(TComponent* AOwner)
-    : TMyCustomControl(AOwner), FSkinSource(new TDrelvoSource(this)), FStyle(New<TORVOVirtualTreeViewStyle>(this)),
+    : TDrelvoContainer(AOwner), FStyle(New<TORVOVirtualTreeViewStyle>(this)),
       FRoot(New<TORVOVirtualTreeViewNode>(this))
 {
     SetDoubleBuffered(true);
@@ -326,12 +325,11 @@ TORVOVirtualTreeView::~TORVOVirtualTreeView()
     FSelected = nullptr;
     FVisibleRows.clear();
     FRoot.reset();
-    delete FSkinSource;
 }
 
 void TORVOVirtualTreeView::AfterConstruction()
 {
-    TMyCustomControl::AfterConstruction();
+    TDrelvoContainer::AfterConstruction();
     FPainter.reset(New<TORVOVirtualTreeViewPainter>(this));
 }
 
@@ -353,8 +351,7 @@ void TORVOVirtualTreeView::SetImageList(TCustomImageList* AValue)
 
 void TORVOVirtualTreeView::Notification(TComponent* AComponent, TOperation AOperation)
 {
-    TMyCustomControl::Notification(AComponent, AOperation);
-    FSkinSource->Notification(AComponent, AOperation);
+    TDrelvoContainer::Notification(AComponent, AOperation);
     if (AOperation == opRemove && AComponent == FImageList)
         SetImageList(nullptr);
 }
@@ -459,7 +456,7 @@ void TORVOVirtualTreeView::Changed(bool ARebuild)
 
 void TORVOVirtualTreeView::Resize()
 {
-    TMyCustomControl::Resize();
+    TDrelvoContainer::Resize();
     Calculate();
 }
 
@@ -507,13 +504,13 @@ void TORVOVirtualTreeView::WMVScroll(TMessage& Message)
         break;
     default: break;
     }
-    TMyCustomControl::Dispatch(Message);
+    TDrelvoContainer::Dispatch(Message);
 }
 
 bool TORVOVirtualTreeView::DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos)
 {
     SetTopRow(FTopRow + (WheelDelta > 0 ? -FWheelStep : FWheelStep));
-    return TMyCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos);
+    return TDrelvoContainer::DoMouseWheel(Shift, WheelDelta, MousePos);
 }
 
 void TORVOVirtualTreeView::MakeVisible(TORVOVirtualTreeViewNode* ANode)
@@ -667,14 +664,14 @@ void TORVOVirtualTreeView::MouseDown(TMouseButton Button, TShiftState Shift, Int
         if (!handled && node == FSelected)
             node->SetExpanded(!node->Expanded());
     }
-    TMyCustomControl::MouseDown(Button, Shift, X, Y);
+    TDrelvoContainer::MouseDown(Button, Shift, X, Y);
     if (CanFocus() && !Focused())
         SetFocus();
 }
 
 void TORVOVirtualTreeView::MouseMove(TShiftState Shift, Integer X, Integer Y)
 {
-    TMyCustomControl::MouseMove(Shift, X, Y);
+    TDrelvoContainer::MouseMove(Shift, X, Y);
     if (DragEnabled && FMouseDownY >= 0 && std::abs(Y - FMouseDownY) > FItemHeight) {
         FMouseDownY = -1;
         HideHint();
@@ -711,16 +708,15 @@ void TORVOVirtualTreeView::HideHint()
         FHintWindow->ReleaseHandle();
 }
 
-void TORVOVirtualTreeView::CMMouseLeave(TMessage& Message)
+void TORVOVirtualTreeView::TrackedMouseLeave()
 {
-    TMyCustomControl::CMMouseLeave(Message);
     FHintNode = nullptr;
     FreeAndNil(FHintWindow);
 }
 
 void TORVOVirtualTreeView::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
-    TMyCustomControl::MouseUp(Button, Shift, X, Y);
+    TDrelvoContainer::MouseUp(Button, Shift, X, Y);
     FMouseDownY = -1;
 }
 
@@ -732,7 +728,7 @@ void TORVOVirtualTreeView::SelectRow(Integer AIndex)
 
 void TORVOVirtualTreeView::KeyDown(Word& Key, TShiftState Shift)
 {
-    TMyCustomControl::KeyDown(Key, Shift);
+    TDrelvoContainer::KeyDown(Key, Shift);
     TORVOVirtualTreeViewNode* node = FSelected;
     const bool parent = node && node->ChildCount() > 0;
     switch (Key) {
@@ -784,7 +780,7 @@ void TORVOVirtualTreeView::KeyDown(Word& Key, TShiftState Shift)
 
 void TORVOVirtualTreeView::WMChar(TMessage& Message)
 {
-    TMyCustomControl::WMChar(Message);
+    TDrelvoContainer::WMChar(Message);
     const char16_t ch = char16_t(Message.WParam);
     if (ch < 32) {
         FSearchText.clear();
@@ -834,7 +830,7 @@ void TORVOVirtualTreeView::Paint()
 
 void TORVOVirtualTreeView::CMEnabledChanged(TMessage& Message)
 {
-    TMyCustomControl::CMEnabledChanged(Message);
+    TDrelvoContainer::CMEnabledChanged(Message);
     Invalidate();
 }
 
@@ -845,7 +841,7 @@ void TORVOVirtualTreeView::Dispatch(TMessage& Message)
     case WM_GETDLGCODE: Message.Result = DialogCodes; break;
     case WM_VSCROLL: WMVScroll(Message); break;
     case WM_NCCALCSIZE:
-        TMyCustomControl::Dispatch(Message);
+        TDrelvoContainer::Dispatch(Message);
         if (FStyle->ShowBorder()) {
             RECT* r = Message.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0]
                                      : reinterpret_cast<RECT*>(Message.LParam);
@@ -853,7 +849,7 @@ void TORVOVirtualTreeView::Dispatch(TMessage& Message)
         }
         break;
     case WM_NCPAINT:
-        TMyCustomControl::Dispatch(Message);
+        TDrelvoContainer::Dispatch(Message);
         if (FStyle->ShowBorder()) {
             HDC dc = GetWindowDC(Handle());
             const RECT r{0, 0, Width(), Height()};
@@ -863,7 +859,7 @@ void TORVOVirtualTreeView::Dispatch(TMessage& Message)
             ReleaseDC(Handle(), dc);
         }
         break;
-    default: TMyCustomControl::Dispatch(Message);
+    default: TDrelvoContainer::Dispatch(Message);
     }
 }
 

@@ -11,9 +11,7 @@
 
 #include "platform/vcl/ImgList.h"
 #include "platform/win/Messages.h"
-#include "version2/Toolkit/DrelvoBaseCtrls.h"
-#include "version2/Toolkit/DrelvoEngine.h"
-#include "version2/Toolkit/DrelvoGraphics.h"
+#include "version2/Toolkit/DrelvoContainers.h"
 
 namespace v2 {
 
@@ -131,15 +129,13 @@ using TORVOVirtualTreeViewNodeDblClick =
 // Hit codes of NodeAt.
 enum TORVOVirtualTreeViewHit : Integer { tvhNone, tvhRow, tvhSign, tvhCheck };
 
-class TORVOVirtualTreeView : public TMyCustomControl, public virtual IDrelvoSkinDataListener {
-    DECLARE_CLASS(TORVOVirtualTreeView, TMyCustomControl)
+class TORVOVirtualTreeView : public TDrelvoContainer {
+    DECLARE_CLASS(TORVOVirtualTreeView, TDrelvoContainer)
 public:
     explicit TORVOVirtualTreeView(TComponent* AOwner);
     ~TORVOVirtualTreeView() override;
     void AfterConstruction() override;
 
-    TDrelvoSource* SkinSource() const { return FSkinSource; }
-    TDrelvoCustomTheme* GetTheme() const { return FSkinSource->GetTheme(); }
     TMyBorders Borders() const { return FBorders; }
     void SetBorders(TMyBorders AValue);
     bool DragEnabled = false;
@@ -183,8 +179,6 @@ public:
     TORVOVirtualTreeViewDrawNodeImage OnDrawNodeImage;
     TORVOVirtualTreeViewNodeDblClick OnNodeDblClick;
 
-    void SkinChanged() override { Invalidate(); }
-
     virtual bool DoDrawNode(TCanvas* ACanvas, TORVOVirtualTreeViewNode* ANode);
     virtual void Calculate();
     virtual void Recalculate();
@@ -207,7 +201,7 @@ protected:
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos) override;
-    void CMMouseLeave(TMessage& Message) override;
+    void TrackedMouseLeave() override;
     void CMEnabledChanged(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation AOperation) override;
 
@@ -221,7 +215,6 @@ private:
     Integer VisibleIndex(TORVOVirtualTreeViewNode* ANode) const;
     void SelectRow(Integer AIndex);
 
-    TDrelvoSource* FSkinSource;
     TMyBorders FBorders{mLeft, mTop, mRight, mBottom};
     TCustomImageList* FImageList = nullptr;
     Integer FItemHeight = 18;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "platform/rtl/StringUtils.h"
 #include "tests/support/TestEvents.h"
 #include "tests/version2/Toolkit/DrelvoToolkitTestSupport.h"
 #include "version2/Toolkit/DrelvoContainers.h"
+#include "version2/Toolkit/DrelvoCtrlsEx.h"
+#include "version2/Toolkit/ORVOVirtualTreeView.h"
 
 namespace v2 {
 namespace {
@@ -142,6 +145,22 @@ TEST_F(V2DrelvoContainersTest, OnlyAStatusPanelShowsItsTextCentred)
     EXPECT_TRUE(IsStoredProp(panel, text)) << "a status panel's text is stored";
     panel->SetStyle(spsDefault);
     EXPECT_FALSE(IsStoredProp(panel, text));
+}
+
+// A form stores and loads these through the properties the container publishes.
+TEST_F(V2DrelvoContainersTest, TheTreeAndTheDropDownPublishTheContainersProperties)
+{
+    MakeHost();
+    auto* tree = Make<TORVOVirtualTreeView>({0, 0, 100, 100});
+    auto* combo = Make<TDrelvoComboBox>({0, 110, 100, 131});
+    for (TControl* control : {static_cast<TControl*>(tree), static_cast<TControl*>(combo)})
+        for (const char16_t* name : {u"Align", u"Anchors", u"Font", u"OnMouseDown", u"TabOrder", u"DoubleBuffered"})
+            EXPECT_TRUE(control->ClassType()->FindPublishedProperty(name))
+                << StringToUtf8(control->ClassName()) << "." << StringToUtf8(name);
+    const TPropInfo* doubleBuffered = combo->ClassType()->FindPublishedProperty(u"DoubleBuffered");
+    ASSERT_TRUE(doubleBuffered);
+    EXPECT_TRUE(combo->DoubleBuffered());
+    EXPECT_TRUE(IsDefaultPropValue(combo, doubleBuffered)) << "double buffering is the drop-down's default";
 }
 
 TEST_F(V2DrelvoContainersTest, AGradientIsSolidWhenItsSecondColourIsNoneOrDefault)

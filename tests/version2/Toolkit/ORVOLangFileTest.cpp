@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "platform/classes/Resources.h"
@@ -14,7 +15,10 @@
 #include "tests/support/TestData.h"
 #include "tests/version2/Toolkit/DrelvoToolkitTestSupport.h"
 #include "version2/Toolkit/DrelvoBaseCtrls.h"
+#include "version2/Toolkit/DrelvoButtons.h"
+#include "version2/Toolkit/DrelvoContainers.h"
 #include "version2/Toolkit/DrelvoCtrlsEx.h"
+#include "version2/Toolkit/DrelvoLabel.h"
 #include "version2/Toolkit/ORVOLangFile.h"
 #include "version2/Toolkit/ORVOVirtualListView.h"
 #include "version2/Toolkit/ORVOUtils.h"
@@ -49,6 +53,22 @@ protected:
 
 private:
     std::vector<TTranslatedForm*>& FOrder;
+};
+
+// Translates its components under its name when the language changes, as
+// the program's forms do.
+class TSelfTranslatingForm : public TTestForm {
+public:
+    using TTestForm::TTestForm;
+
+protected:
+    void Dispatch(TMessage& Message) override
+    {
+        if (Message.Msg == WM_TRANSLATE_FORM)
+            for (Integer i = 0; i < ComponentCount(); ++i)
+                TranslateComponent(Name(), Components(i), true);
+        TTestForm::Dispatch(Message);
+    }
 };
 
 class V2LangFileTest : public TDrelvoToolkitTest {
@@ -163,6 +183,59 @@ TEST_F(V2LangFileTest, AComboKeepsItsSelectedIndexAcrossLanguages)
     TranslateComponent(u"ORVOBitmapProperty", combo, true);
     EXPECT_EQ(combo->ItemIndex(), 1);
     EXPECT_EQ(combo->Text(), u"Tile");
+}
+
+TEST_F(V2LangFileTest, TheToolkitsCaptionedControlsFollowTheLanguage)
+{
+    struct Case {
+        const char16_t* Form;
+        TClass Class;
+        const char16_t* Name;
+        const char16_t* English;
+        const char16_t* Russian;
+    };
+    const Case cases[] = {
+        {u"ORVOSESkinColors", TDrelvoButton::StaticClass(), u"bOk", u"OK", u"ОК"},
+        {u"ORVOSESkinColors", TDrelvoCheckBox::StaticClass(), u"Checked1", u"Checked", u"Отмеченный"},
+        {u"ORVOSESkinColors", TDrelvoRadioBox::StaticClass(), u"RadioChecked1", u"Radio checked",
+         u"Выбранный переключатель"},
+        {u"ORVOSESkinColors", TDrelvoGroupBox::StaticClass(), u"gbHints", u"Hints", u"Подсказки"},
+        {u"ORVOSESkinInfoForm", TDrelvoLabel::StaticClass(), u"lbAuthorName", u"Author:", u"Автор:"},
+    };
+    std::map<std::u16string_view, TSelfTranslatingForm*> forms;
+    std::vector<TControl*> controls;
+    for (const Case& c : cases) {
+        TSelfTranslatingForm*& form = forms[c.Form];
+        if (!form) {
+            form = New<TSelfTranslatingForm>(Application);
+            form->SetName(c.Form);
+        }
+        auto* control = static_cast<TControl*>(CreateObject(c.Class, form));
+        control->SetName(c.Name);
+        control->SetParent(form);
+        controls.push_back(control);
+    }
+    for (const auto& [language, russian] : {std::pair{u"RUS", true}, std::pair{u"ENG", false}}) {
+        ASSERT_TRUE(SelectLanguage(language));
+        for (size_t i = 0; i < controls.size(); ++i)
+            EXPECT_EQ(controls[i]->Caption(), russian ? cases[i].Russian : cases[i].English)
+                << StringToUtf8(cases[i].Name);
+    }
+
+    // A button bound to an action keeps the action's texts in every language.
+    auto* action = New<TAction>(Host);
+    action->SetCaption(u"Mine");
+    action->SetHint(u"My hint");
+    auto* bound = New<TDrelvoButton>(forms[u"ORVOSESkinColors"]);
+    bound->SetName(u"bCancel");
+    bound->SetParent(forms[u"ORVOSESkinColors"]);
+    bound->SetAction(action);
+    ASSERT_TRUE(SelectLanguage(u"RUS"));
+    EXPECT_EQ(bound->Caption(), u"Mine");
+    EXPECT_EQ(bound->Hint(), u"My hint");
+
+    for (const auto& [name, form] : forms)
+        Free(form);
 }
 
 TEST_F(V2LangFileTest, TheLanguageSetsTheAnsiPageAndAsksEveryFormLastToFirst)
