@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Common/Common.ScrollBars.h"
 #include "platform/rtl/Geometry.h"
 #include "platform/rtl/RtlMath.h"
 
@@ -149,18 +150,12 @@ Integer TNUXScrollBarViewInfo::TrackEnd() const
 
 TRect TNUXScrollBarViewInfo::CalculateLineDownButtonRect()
 {
-    const Integer size = FOwner->GetLineDownButtonSize();
-    if (IsVertical())
-        return {FBounds.Left, FBounds.Bottom - size, FBounds.Right, FBounds.Bottom};
-    return {FBounds.Right - size, FBounds.Top, FBounds.Right, FBounds.Bottom};
+    return ScrollBarLineDownRect(FBounds, IsVertical(), FOwner->GetLineDownButtonSize());
 }
 
 TRect TNUXScrollBarViewInfo::CalculateLineUpButtonRect()
 {
-    const Integer size = FOwner->GetLineUpButtonSize();
-    if (IsVertical())
-        return {FBounds.Left, FBounds.Top, FBounds.Right, FBounds.Top + size};
-    return {FBounds.Left, FBounds.Top, FBounds.Left + size, FBounds.Bottom};
+    return ScrollBarLineUpRect(FBounds, IsVertical(), FOwner->GetLineUpButtonSize());
 }
 
 TRect TNUXScrollBarViewInfo::CalculateThumbnailRect()
@@ -410,18 +405,8 @@ void TNUXScrollBarController::Cancel()
 void TNUXScrollBarController::Scroll(TScrollCode AScrollCode)
 {
     const TNUXScrollInfo& si = FViewInfo->ScrollInfo();
-    const Integer step = FViewInfo->SmallChange();
-    Int64 p = si.Position;
-    switch (AScrollCode) {
-    case scLineUp: p -= step; break;
-    case scLineDown: p += step; break;
-    case scPageUp: p -= std::max(si.Page, step); break;
-    case scPageDown: p += std::max(si.Page, step); break;
-    case scTop: p = si.Min; break;
-    case scBottom: p = si.Max; break;
-    default: break;
-    }
-    Integer position = Integer(std::clamp<Int64>(p, si.Min, si.Max));
+    Integer position =
+        ScrollCodeTarget(AScrollCode, si.Position, si.Min, si.Max, si.Page, FViewInfo->SmallChange());
     FViewInfo->Owner()->Scroll(AScrollCode, position);
     position = std::clamp(position, si.Min, si.Max);
     if (position == si.Position)
