@@ -1,5 +1,7 @@
 #include "Common/Common.PlacedHintWindow.h"
 
+#include "platform/win/WindowTree.h"
+
 IMPLEMENT_CLASS(TPlacedHintWindow)
 
 void TPlacedHintWindow::Hide()
