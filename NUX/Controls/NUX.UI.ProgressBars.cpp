@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Common/Common.ProgressBar.h"
 #include "platform/gfx/DC.h"
 
 IMPLEMENT_CLASS(TNUXProgressStyle, [](TClassBuilder<TNUXProgressStyle>& c) {
@@ -95,40 +96,19 @@ void TNUXProgressBar::SetWaitingMode(bool AValue)
 
 void TNUXProgressBar::AnimationStep(TObject*)
 {
-    FAnimPosition += 5;
-    if (FAnimPosition > Width())
-        FAnimPosition = 0;
+    FAnimPosition = ProgressWaitingStep(FAnimPosition, Width());
     Invalidate();
 }
 
-TRect TNUXProgressBar::ContentRect() const
-{
-    TRect r = ClientRect();
-    r.Left += 1;
-    r.Right -= 1;
-    return r;
-}
+TRect TNUXProgressBar::ContentRect() const { return ProgressContentRect(ClientRect()); }
 
 void TNUXProgressBar::CalculateProgressRects(TRect& R1, TRect& R2)
 {
-    TRect content = ContentRect();
     R1 = R2 = {};
-    if (FWaitingMode) {
-        Integer width = Width();
-        Integer chunk = Integer(width * 0.3);
-        Integer half = chunk / 2;
-        R1 = {FAnimPosition - half, content.Top, FAnimPosition + half, content.Bottom};
-        if (FAnimPosition < half)
-            R2 = {FAnimPosition + width - half, content.Top, FAnimPosition + width - half + chunk, content.Bottom};
-        else if (FAnimPosition > width - half)
-            R2 = {FAnimPosition - width - half, content.Top, FAnimPosition - width - half + chunk, content.Bottom};
-        return;
-    }
-    Single range = (FMax == 0 && FMin == 0) ? 100 : FMax - FMin;
-    if (range <= 0)
-        return;
-    R1 = content;
-    R1.Right = R1.Left + Integer((content.Right - content.Left) * (FProgress - FMin) / range);
+    if (FWaitingMode)
+        ProgressWaitingRects(ClientRect(), Width(), FAnimPosition, R1, R2);
+    else
+        R1 = ProgressBarRect(ClientRect(), FMin, FMax, FProgress);
 }
 
 void TNUXProgressBar::Paint()

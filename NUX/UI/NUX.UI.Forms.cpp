@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "Common/Common.PopupPlacement.h"
 #include "NUX/Base/NUX.Threading.h"
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Graphics/NUX.Utils.DPIAware.h"
@@ -536,13 +537,8 @@ void TNUXCustomPopupForm::Popup(TRect R)
 {
     DoPopup();
     AdjustPopupBounds(R);
-    if (TMonitor* monitor = MonitorAt(R)) {
-        const TRect bounds = monitor->BoundsRect();
-        if (R.Right > bounds.Right)
-            R = RectOffset(R, bounds.Right - R.Right, 0);
-        if (R.Bottom > bounds.Bottom)
-            R = RectOffset(R, 0, bounds.Bottom - R.Bottom);
-    }
+    if (TMonitor* monitor = MonitorAt(R))
+        R = MovePopupInsideRightBottom(R, monitor->BoundsRect());
     ShowPopup(R);
 }
 

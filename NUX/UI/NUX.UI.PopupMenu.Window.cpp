@@ -1,6 +1,7 @@
 // The menu popup window and its windowless item controls.
 #include <algorithm>
 
+#include "Common/Common.PopupPlacement.h"
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "NUX/Graphics/NUX.Utils.DPIAware.h"
@@ -547,28 +548,12 @@ TRect TNUXMenuPopupWindow::CalcBounds()
     height += borders.Top + borders.Bottom;
     const TPoint origin = ParentControl() ? ParentControl()->ClientOrigin() : TPoint{Left(), Top()};
     const TRect monitor = MonitorGetBoundsAt(origin);
-    TPoint p{Left(), Top()};
-    if (!ParentControl()) {
-        if (p.Y + height > monitor.Bottom)
-            p.Y = FControlRect.Top - height - 4;
-        if (p.X + width > monitor.Right)
-            p.X = monitor.Right - width;
-        if (p.Y + height > monitor.Bottom)
-            p.Y = monitor.Bottom - height;
-    } else {
-        // Right of the parent item, the first item level with it.
-        const TRect r{origin.X, origin.Y - borders.Top, origin.X + ParentControl()->Width(),
-                      origin.Y + ParentControl()->Height() - borders.Top};
-        p = {r.Right, r.Top};
-        if (p.X + width > monitor.Right)
-            p.X = r.Left - width;
-        if (p.Y + height > monitor.Bottom)
-            p.Y = r.Bottom - height;
-    }
-    p.X = std::max(p.X, monitor.Left);
-    p.Y = std::max(p.Y, monitor.Top);
-    height = std::min(height, monitor.Bottom - p.Y);
-    return {p.X, p.Y, p.X + width, p.Y + height};
+    if (!ParentControl())
+        return PlaceMenuWindow({width, height}, FControlRect, false, monitor);
+    // Right of the parent item, the first item level with it.
+    const TRect item{origin.X, origin.Y - borders.Top, origin.X + ParentControl()->Width(),
+                     origin.Y + ParentControl()->Height() - borders.Top};
+    return PlaceMenuWindow({width, height}, item, true, monitor);
 }
 
 void TNUXMenuPopupWindow::VisibleChanging()

@@ -220,7 +220,19 @@ void TApplication::Idle()
     if (FShowHint && !FMouseControl)
         CancelHint();
     SetHint(control ? GetLongHint(control->Hint()) : UnicodeString());
+    IdleHandlers();
+}
 
+void TApplication::MenuLoopIdle(const UnicodeString& AHint)
+{
+    if (FShowHint)
+        CancelHint();
+    SetHint(AHint);
+    IdleHandlers();
+}
+
+void TApplication::IdleHandlers()
+{
     bool done = true;
     try {
         FOnIdle(this, done);

@@ -500,6 +500,10 @@ public:
     bool IsHintMsg(MSG& Msg);
     // A control is being freed.
     void ControlDestroyed(TControl* Control);
+    // The idle step of a menu's own message loop: the hint becomes AHint (the
+    // selected item's), then OnIdle, the action updates, the queued
+    // main-thread calls and the wait for the next message, as in Idle.
+    void MenuLoopIdle(const UnicodeString& AHint);
 
 private:
     friend class TCustomForm;
@@ -510,6 +514,8 @@ private:
     // The application events' shortcut handlers, until one takes the key.
     bool IsShortCut(TMessage& Message);
     void Idle();
+    // OnIdle, the action updates, the queued calls, then the wait.
+    void IdleHandlers();
     void UpdateActions();
     void WndProc(TMessage& Message);
     void SetActive(bool value);

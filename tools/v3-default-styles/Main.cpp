@@ -1,5 +1,6 @@
-// Writes ORVO3SE's default style source to the file given
-// (programs/ORVO3SE/rcdata/DRELVODEFAULT.bin).
+// Writes ORVO3SE's generated resources into the program folder given
+// (programs/ORVO3SE): rcdata/DRELVODEFAULT.bin and
+// bitmap/NUXVALIDATEGLYPHS.bmp.
 #include <cstdio>
 
 #include "platform/os/Files.h"
@@ -8,20 +9,30 @@
 #include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.Styles.h"
 
+namespace {
+
+void WriteResource(const UnicodeString& AFileName, void (*ASave)(TStream*))
+{
+    TMemoryStream stream;
+    ASave(&stream);
+    SaveFileAtomically(AFileName, {static_cast<const char*>(stream.Memory()), size_t(stream.Size())});
+    std::printf("%s: %lld bytes\n", StringToUtf8(AFileName).c_str(), static_cast<long long>(stream.Size()));
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <program folder>\n", argv[0]);
         return 2;
     }
+    const UnicodeString folder = Utf8ToString(argv[1]);
     int result = 0;
     StartUnits({&v3::NUXClassesLinksUnit, &v3::NUXGraphicsUnit, &v3::NUXStylesUnit});
     try {
-        TMemoryStream stream;
-        SaveV3DefaultStyles(&stream);
-        SaveFileAtomically(Utf8ToString(argv[1]),
-                           {static_cast<const char*>(stream.Memory()), size_t(stream.Size())});
-        std::printf("%s: %lld bytes\n", argv[1], static_cast<long long>(stream.Size()));
+        WriteResource(folder + u"/rcdata/DRELVODEFAULT.bin", SaveV3DefaultStyles);
+        WriteResource(folder + u"/bitmap/NUXVALIDATEGLYPHS.bmp", SaveV3ValidateGlyphs);
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", StringToUtf8(e.Message()).c_str());
         result = 1;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Codecs.h"
 #include "tools/builtin-styles/BuiltinStyles.Canvas.h"
 #include "version3/NUX/NUX.Styles.h"
 
@@ -279,6 +280,40 @@ void PaintExpandButton(TTextureCanvas& c, Integer AFrame)
         c.FillPolygon({{8, 2}, {8, 8}, {2, 8}}, 0xFF404040);
 }
 
+// --- The validation label's icons ---------------------------------------------------------------
+
+constexpr Integer GlyphSize = 16;
+
+void PaintExclamation(TTextureCanvas& c, TAlphaColor AColor)
+{
+    c.FillRoundRect({7, 3.5, 9, 9.5}, 1, AColor);
+    c.FillCircle({8, 12}, 1.1, AColor);
+}
+
+// Success, warning, error, critical warning.
+void PaintValidateGlyph(TTextureCanvas& c, Integer AIcon)
+{
+    switch (AIcon) {
+    case 0:
+        c.FillCircle({8, 8}, 7.5, 0xFF2E9E44);
+        c.Polyline({{4.5, 8.5}, {7, 11}, {11.5, 5.5}}, 1.8, White);
+        break;
+    case 1:
+        c.FillPolygon({{8, 0.5}, {15.5, 15}, {0.5, 15}}, 0xFFF2B600);
+        PaintExclamation(c, 0xFF202020);
+        break;
+    case 2:
+        c.FillCircle({8, 8}, 7.5, 0xFFD4342C);
+        c.Polyline({{5, 5}, {11, 11}}, 1.8, White);
+        c.Polyline({{11, 5}, {5, 11}}, 1.8, White);
+        break;
+    default:
+        c.FillPolygon({{8, 0.5}, {15.5, 15}, {0.5, 15}}, 0xFFD4342C);
+        PaintExclamation(c, White);
+        break;
+    }
+}
+
 // --- The values --------------------------------------------------------------------------------
 
 void SetColors(TNUXStyle* AStyle, std::initializer_list<std::pair<Integer, TColor>> AColors)
@@ -357,6 +392,19 @@ void SetTextures(TNUXStyleSource* S)
 }
 
 } // namespace
+
+void SaveV3ValidateGlyphs(TStream* AStream)
+{
+    TImageData picture;
+    picture.SetSize(GlyphSize, GlyphSize * ValidateGlyphCount);
+    picture.HasAlpha = true;
+    for (Integer icon = 0; icon < ValidateGlyphCount; ++icon) {
+        TTextureCanvas canvas(GlyphSize, GlyphSize);
+        PaintValidateGlyph(canvas, icon);
+        canvas.CopyTo(reinterpret_cast<TRGBQuad*>(picture.Pixels.data()), GlyphSize, 0, icon * GlyphSize);
+    }
+    EncodeImage(picture, u"image/bmp", AStream);
+}
 
 void SaveV3DefaultStyles(TStream* AStream)
 {

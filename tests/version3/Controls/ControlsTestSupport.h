@@ -8,6 +8,7 @@
 #include "tests/support/DialogScript.h"
 #include "version3/Bridge/Bridge.Desktop.h"
 #include "version3/Controls/NUX.Animation.h"
+#include "version3/Controls/NUX.Buttons.h"
 #include "version3/Controls/NUX.Controls.h"
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.GdiPlus.h"
@@ -26,7 +27,7 @@ protected:
         THostFormTest::SetUp();
         StartBridgeUnits();
         StartUnits({&NUXSysUtilsUnit, &NUXStringsUtilsUnit, &NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGdiPlusUnit,
-                    &NUXGraphicsUnit, &NUXStylesUnit, &NUXAnimationUnit, &NUXControlsUnit});
+                    &NUXGraphicsUnit, &NUXStylesUnit, &NUXAnimationUnit, &NUXControlsUnit, &NUXButtonsUnit});
         FakeNow = 1000;
         SetAnimationClock([] { return TimeToTickCount(Int64(FakeNow)); });
     }
@@ -34,6 +35,24 @@ protected:
     {
         THostFormTest::TearDown();
         SetAnimationClock(nullptr);
+    }
+
+    // Side by side: (0, 0, 1920, 1080), the primary, and (1920, 0, 3200,
+    // 1024), each with a 40-pixel panel at the bottom of its work area.
+    static void UseTwoMonitors()
+    {
+        auto monitor = [](UInt64 id, RECT bounds, bool primary) {
+            TMonitorDesc m;
+            m.Id = id;
+            m.Name = u"M" + IntToStr(Integer(id));
+            m.Bounds = bounds;
+            m.WorkArea = RECT{bounds.left, bounds.top, bounds.right, bounds.bottom - 40};
+            m.Dpi = 96;
+            m.Primary = primary;
+            return m;
+        };
+        Headless().SetMonitors({monitor(1, RECT{0, 0, 1920, 1080}, true), monitor(2, RECT{1920, 0, 3200, 1024}, false)});
+        PumpPending();
     }
 };
 

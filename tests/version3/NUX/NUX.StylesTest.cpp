@@ -42,14 +42,21 @@ std::string StreamBytes(TMemoryStream& AStream)
 
 } // namespace
 
-TEST_F(V3StylesTest, TheCommittedDefaultIsWhatTheGeneratorWrites)
+TEST_F(V3StylesTest, TheCommittedResourcesAreWhatTheGeneratorWrites)
 {
-    std::ifstream in(SourceFolder() + "/programs/ORVO3SE/rcdata/DRELVODEFAULT.bin", std::ios::binary);
-    const std::string committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    TMemoryStream written;
-    SaveV3DefaultStyles(&written);
-    EXPECT_TRUE(StreamBytes(written) == committed)
-        << "regenerate with: cmake --build <dir> --target v3_default_styles_resource";
+    const struct {
+        const char* File;
+        void (*Save)(TStream*);
+    } cases[] = {{"rcdata/DRELVODEFAULT.bin", SaveV3DefaultStyles},
+                 {"bitmap/NUXVALIDATEGLYPHS.bmp", SaveV3ValidateGlyphs}};
+    for (const auto& c : cases) {
+        std::ifstream in(SourceFolder() + "/programs/ORVO3SE/" + c.File, std::ios::binary);
+        const std::string committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        TMemoryStream written;
+        c.Save(&written);
+        EXPECT_TRUE(StreamBytes(written) == committed)
+            << c.File << ": regenerate with: cmake --build <dir> --target v3_default_styles_resource";
+    }
 }
 
 TEST_F(V3StylesTest, TheDefaultSourceHoldsTheResourcesValues)

@@ -1,0 +1,390 @@
+// Popup menus on the headless desktop with two monitors side by side (the
+// left one primary). Each test scripts its input from the idle passes of
+// the menu loop, one step a pass.
+#include "version3/Controls/NUX.PopupMenu.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Geometry.h"
+#include "tests/version3/Controls/ControlsTestSupport.h"
+
+namespace v3 {
+namespace {
+
+struct TRecorder : TObject {
+    std::vector<std::string> Clicks;
+    bool ActiveWhenClicked = false;
+    void Click(TObject* Sender)
+    {
+        Clicks.push_back(StringToUtf8(static_cast<TMenuItem*>(Sender)->Caption()));
+        ActiveWhenClicked = IsPopupMenuActive();
+    }
+};
+
+// One step per idle pass; out of steps, it closes the menu so that a fault
+// cannot leave the loop running.
+struct TMenuScript : TObject {
+    std::vector<std::function<void()>> Steps;
+    size_t Next = 0;
+    bool RanOut = false;
+    TNUXPopup* Menu = nullptr;
+    void Idle(TObject*, bool&)
+    {
+        if (Next < Steps.size()) {
+            Steps[Next++]();
+            PostMessage(0, WM_NULL, 0, 0);
+        } else if (Menu && Menu->IsShown()) {
+            RanOut = true;
+            Menu->CloseMenu();
+        }
+    }
+};
+
+class V3PopupMenuTest : public TV3ControlsTest {
+protected:
+    void SetUp() override
+    {
+        TV3ControlsTest::SetUp();
+        StartUnits({&NUXStylesUnit});
+        UseTwoMonitors();
+        MakeHost();
+        Menu = New<TNUXPopup>(nullptr);
+        Script.Menu = Menu;
+        Application->SetOnIdle(TIdleEvent(&Script, &TMenuScript::Idle));
+    }
+    void TearDown() override
+    {
+        Application->SetOnIdle({});
+        FreeAndNil(Menu);
+        TV3ControlsTest::TearDown();
+    }
+
+    TMenuItem* Add(TMenuItem* parent, const char16_t* caption)
+    {
+        return AddMenuItem(parent, caption, 0, TNotifyEvent(&Log, &TRecorder::Click));
+    }
+    // Open, Save (Ctrl+S), a separator, Recent (a submenu of One and Two),
+    // Exit.
+    void AddStandardItems()
+    {
+        Add(Menu->Items(), u"&Open");
+        Add(Menu->Items(), u"&Save")->SetShortCut(ShortCut('S', TShiftState{ssCtrl}));
+        AddMenuSeparator(Menu->Items());
+        TMenuItem* recent = AddMenuItem(Menu->Items(), u"&Recent", 0, TNotifyEvent());
+        Add(recent, u"&One");
+        Add(recent, u"&Two");
+        Add(Menu->Items(), u"E&xit");
+    }
+    void Run(std::vector<std::function<void()>> steps, TRect at = Rect(200, 150, 200, 150))
+    {
+        Script.Steps = std::move(steps);
+        Script.Next = 0;
+        Menu->PopupUnderControl(at);
+        Pump(); // the chosen item's command
+        EXPECT_FALSE(Script.RanOut) << "the menu stayed open";
+        EXPECT_FALSE(IsPopupMenuActive());
+        EXPECT_FALSE(Menu->IsShown());
+    }
+
+    TNUXMenuPopupWindow* Top() const { return Menu->Windows().back(); }
+    Integer Open() const { return Integer(Menu->Windows().size()); }
+    static TRect Bounds(TNUXMenuPopupWindow* w) { return w->BoundsRect(); }
+    static POINT CentreOf(TNUXMenuPopupWindow* w, Integer index)
+    {
+        const TRect r = w->ItemRect(index);
+        const TPoint p = w->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+        return POINT{p.X, p.Y};
+    }
+    std::string Selected() const
+    {
+        TNUXMenuPopupWindow* w = Top();
+        return w->Selected() < 0 ? "" : StringToUtf8(w->Items(w->Selected())->Caption());
+    }
+    TNUXStyleMenu* Style() const { return Menu->Style(); }
+    Integer Borders() const
+    {
+        const TRect b = Style()->Borders()->MarginsToRect();
+        return b.Top + b.Bottom;
+    }
+
+    TNUXPopup* Menu = nullptr;
+    TRecorder Log;
+    TMenuScript Script;
+};
+
+} // namespace
+
+TEST_F(V3PopupMenuTest, OpensUnderThePointAndAClickRunsTheItemAfterTheLoop)
+{
+    AddStandardItems();
+    TRect bounds;
+    size_t nested = 0;
+    bool active = false;
+    Run({[&] {
+             bounds = Bounds(Top());
+             active = IsPopupMenuActive();
+             Menu->Popup(10, 10); // shown already: nothing
+             nested = Menu->Windows().size();
+             Headless().Click(CentreOf(Top(), 1));
+         },
+         [&] { ADD_FAILURE() << "the click did not close the menu"; }});
+    EXPECT_EQ(bounds.Left, 200);
+    EXPECT_EQ(bounds.Top, 151);
+    EXPECT_EQ(bounds.Height(), Borders() + 4 * Style()->ItemHeight() + Style()->SeparatorHeight());
+    EXPECT_TRUE(active);
+    EXPECT_EQ(nested, 1u);
+    EXPECT_EQ(Log.Clicks, std::vector<std::string>{"&Save"});
+    EXPECT_FALSE(Log.ActiveWhenClicked);
+}
+
+TEST_F(V3PopupMenuTest, MenuWindowsStayOnTheirMonitor)
+{
+    AddStandardItems();
+    const Integer h = Borders() + 4 * Style()->ItemHeight() + Style()->SeparatorHeight();
+    struct {
+        const char* what;
+        TRect at;
+        bool left;  // expect the right edge at the monitor's right
+        Integer top;
+    } cases[] = {
+        {"room below", Rect(300, 400, 360, 420), false, 421},
+        {"at the bottom: above, 4 off the rectangle", Rect(300, 1050, 360, 1070), false, 1050 - h - 4},
+        {"at the bottom of the second", Rect(2500, 1000, 2560, 1010), false, 1000 - h - 4},
+        {"at the right edge of the second", Rect(3190, 300, 3200, 310), true, 311},
+    };
+    for (const auto& c : cases) {
+        TRect bounds;
+        Run({[&] {
+                 bounds = Bounds(Top());
+                 Menu->CloseMenu();
+             }},
+            c.at);
+        EXPECT_EQ(bounds.Top, c.top) << c.what;
+        EXPECT_EQ(bounds.Height(), h) << c.what;
+        if (c.left)
+            EXPECT_EQ(bounds.Right, 3200) << c.what;
+        else
+            EXPECT_EQ(bounds.Left, c.at.Left) << c.what;
+    }
+}
+
+TEST_F(V3PopupMenuTest, ASubmenuOpensLeftOfItsItemAtTheRightEdge)
+{
+    AddStandardItems();
+    struct {
+        TRect at;
+        bool leftOfItem;
+    } cases[] = {{Rect(300, 300, 300, 300), false}, {Rect(3150, 300, 3150, 300), true}};
+    for (const auto& c : cases) {
+        TRect root, sub, item;
+        Run({[&] { Headless().TypeKey('R'); },
+             [&] {
+                 ASSERT_EQ(Open(), 2);
+                 root = Bounds(Menu->Windows()[0]);
+                 sub = Bounds(Top());
+                 const TRect r = Menu->Windows()[0]->ItemRect(3);
+                 const TPoint p = Menu->Windows()[0]->ClientToScreen(TPoint{r.Left, r.Top});
+                 item = Rect(p.X, p.Y, p.X + r.Width(), p.Y + r.Height());
+                 Menu->CloseMenu();
+             }},
+            c.at);
+        EXPECT_EQ(sub.Top, item.Top);
+        if (c.leftOfItem)
+            EXPECT_EQ(sub.Right, item.Left);
+        else
+            EXPECT_EQ(sub.Left, item.Right);
+        EXPECT_LE(sub.Right, 3200);
+    }
+}
+
+TEST_F(V3PopupMenuTest, KeysMoveTheSelectionOpenSubmenusAndChoose)
+{
+    struct {
+        const char* what;
+        std::vector<UINT> keys;
+        std::string selected; // then, in the innermost window
+        Integer open;
+    } moves[] = {
+        {"down from none", {VK_DOWN}, "&Open", 1},
+        {"down skips the separator", {VK_DOWN, VK_DOWN, VK_DOWN}, "&Recent", 1},
+        {"up from none wraps to the end", {VK_UP}, "E&xit", 1},
+        {"down wraps", {VK_END, VK_DOWN}, "&Open", 1},
+        {"home", {VK_END, VK_HOME}, "&Open", 1},
+        {"right opens with the first selected", {VK_END, VK_UP, VK_RIGHT}, "&One", 2},
+        {"left closes the submenu", {VK_END, VK_UP, VK_RIGHT, VK_LEFT}, "&Recent", 1},
+        {"escape closes the submenu", {'R', VK_ESCAPE}, "&Recent", 1},
+        {"accelerator of a submenu", {'R'}, "&One", 2},
+        {"Ctrl+letter is no accelerator", {}, "", 1},
+    };
+    AddStandardItems();
+    for (const auto& c : moves) {
+        std::string selected;
+        Integer open = 0;
+        std::vector<std::function<void()>> steps;
+        for (UINT key : c.keys)
+            steps.push_back([key] { Headless().TypeKey(key); });
+        if (c.keys.empty())
+            steps.push_back([] {
+                Headless().PressKey(VK_CONTROL);
+                Headless().TypeKey('O');
+                Headless().ReleaseKey(VK_CONTROL);
+            });
+        steps.push_back([&] {
+            selected = Selected();
+            open = Open();
+            Menu->CloseMenu();
+        });
+        Run(steps);
+        EXPECT_EQ(selected, c.selected) << c.what;
+        EXPECT_EQ(open, c.open) << c.what;
+    }
+    EXPECT_TRUE(Log.Clicks.empty());
+}
+
+TEST_F(V3PopupMenuTest, ChoosingByKeyRunsTheItemAfterTheLoopAndClosingKeysRunNothing)
+{
+    AddStandardItems();
+    struct {
+        const char* what;
+        std::vector<UINT> keys;
+        std::vector<std::string> clicks;
+    } cases[] = {
+        {"accelerator", {'X'}, {"E&xit"}},
+        {"enter", {VK_DOWN, VK_RETURN}, {"&Open"}},
+        {"in the submenu", {'R', VK_DOWN, VK_RETURN}, {"&Two"}},
+        {"digit without item", {'7', VK_ESCAPE}, {}},
+        {"escape", {VK_ESCAPE}, {}},
+    };
+    for (const auto& c : cases) {
+        Log.Clicks.clear();
+        std::vector<std::function<void()>> steps;
+        for (UINT key : c.keys)
+            steps.push_back([key] { Headless().TypeKey(key); });
+        steps.push_back([&] { ADD_FAILURE() << c.what << ": still open"; });
+        Run(steps);
+        EXPECT_EQ(Log.Clicks, c.clicks) << c.what;
+    }
+}
+
+TEST_F(V3PopupMenuTest, AltAloneClosesTheMenu)
+{
+    AddStandardItems();
+    Run({[] { Headless().TypeKey(VK_MENU); }, [&] { ADD_FAILURE() << "Alt left it open"; }});
+    EXPECT_TRUE(Log.Clicks.empty());
+}
+
+TEST_F(V3PopupMenuTest, ClickingOutsideOrSwitchingAwayClosesWithoutChoosing)
+{
+    AddStandardItems();
+    Run({[] { Headless().Click(POINT{450, 350}); }, [&] { ADD_FAILURE() << "still open"; }});
+    Run({[] { Headless().DeactivateProgram(); }, [&] { ADD_FAILURE() << "still open"; }});
+    EXPECT_TRUE(Log.Clicks.empty());
+}
+
+TEST_F(V3PopupMenuTest, HoveringAParentItemOpensItsSubmenuAfterTheShowDelay)
+{
+    AddStandardItems();
+    Integer openEarly = 0, openLate = 0;
+    Run({[&] { Headless().MoveMouse(CentreOf(Top(), 3)); },
+         [&] {
+             Advance(300);
+             openEarly = Open();
+             Advance(150);
+         },
+         [&] {
+             openLate = Open();
+             Headless().Click(CentreOf(Top(), 0));
+         },
+         [&] { ADD_FAILURE() << "the click did not close the menu"; }});
+    EXPECT_EQ(openEarly, 1);
+    EXPECT_EQ(openLate, 2);
+    EXPECT_EQ(Log.Clicks, std::vector<std::string>{"&One"});
+}
+
+TEST_F(V3PopupMenuTest, AParentFillsItsSubmenuBeforeItFirstOpensAndADisabledOneOpensNone)
+{
+    struct TFiller : TObject {
+        Integer Calls = 0;
+        void Fill(TObject* Sender)
+        {
+            ++Calls;
+            auto* item = static_cast<TMenuItem*>(Sender);
+            item->Clear();
+            AddMenuItem(item, u"Filled", 0, TNotifyEvent());
+        }
+    } filler;
+    TMenuItem* dynamic = AddMenuItem(Menu->Items(), u"&Dynamic", 0, TNotifyEvent(&filler, &TFiller::Fill));
+    AddMenuItem(dynamic, u"placeholder", 0, TNotifyEvent());
+    TMenuItem* disabled = AddMenuItem(Menu->Items(), u"D&isabled", 0, TNotifyEvent());
+    AddMenuItem(disabled, u"Hidden", 0, TNotifyEvent());
+    disabled->SetEnabled(false);
+    std::string first;
+    Integer openDisabled = 0;
+    Run({[] { Headless().TypeKey('D'); }, [&] { first = StringToUtf8(Top()->Items(0)->Caption()); },
+         [] { Headless().TypeKey(VK_ESCAPE); }, [] { Headless().TypeKey('D'); }, [] { Headless().TypeKey(VK_ESCAPE); },
+         [] { Headless().TypeKey('I'); },
+         [&] {
+             openDisabled = Open();
+             Menu->CloseMenu();
+         }});
+    EXPECT_EQ(first, "Filled");
+    EXPECT_EQ(filler.Calls, 1);
+    EXPECT_EQ(openDisabled, 1);
+}
+
+TEST_F(V3PopupMenuTest, AMenuWithoutVisibleItemsShowsNothing)
+{
+    Add(Menu->Items(), u"Gone")->SetVisible(false);
+    AddMenuSeparator(Menu->Items());
+    Run({[&] { ADD_FAILURE() << "a loop ran"; }});
+    EXPECT_EQ(Script.Next, 0u);
+}
+
+TEST_F(V3PopupMenuTest, AMenuTallerThanTheMonitorScrollsByWheelAndScrollButton)
+{
+    for (Integer i = 0; i < 80; ++i)
+        Add(Menu->Items(), (u"Item " + IntToStr(i)).c_str());
+    bool buttons = false;
+    Integer afterWheel = 0, afterWheelUp = 0, afterHover = 0, shown = 0;
+    TRect bounds;
+    Run({[&] {
+             buttons = Top()->HasScrollButtons();
+             bounds = Bounds(Top());
+             shown = Top()->ShownCount();
+             const TRect r = Top()->ItemRect(Top()->FirstShown() + 1);
+             const TPoint p = Top()->ClientToScreen(TPoint{r.Left + 5, r.Top + 2});
+             Headless().MoveMouse(POINT{p.X, p.Y});
+             Headless().TurnWheel(-120);
+             Headless().TurnWheel(-120);
+         },
+         [&] {
+             afterWheel = Top()->FirstShown();
+             Headless().TurnWheel(120);
+         },
+         [&] {
+             afterWheelUp = Top()->FirstShown();
+             const TRect down = Top()->ScrollDownRect();
+             const TPoint p = Top()->ClientToScreen(TPoint{down.Left + 5, down.Top + 2});
+             Headless().MoveMouse(POINT{p.X, p.Y});
+         },
+         [&] {
+             for (int tick = 0; tick < 3; ++tick)
+                 Advance(125);
+         },
+         [&] {
+             afterHover = Top()->FirstShown();
+             Menu->CloseMenu();
+         }},
+        Rect(300, 50, 300, 50));
+    EXPECT_TRUE(buttons);
+    EXPECT_EQ(bounds.Top, 0);
+    EXPECT_LE(bounds.Bottom, 1080);
+    EXPECT_EQ(shown, (1080 - Borders() - 2 * Style()->ItemHeight()) / Style()->ItemHeight());
+    EXPECT_EQ(afterWheel, 2);
+    EXPECT_EQ(afterWheelUp, 1);
+    EXPECT_EQ(afterHover, 4);
+}
+
+} // namespace v3
