@@ -58,13 +58,6 @@ UINT NUXCloseInplaceMessage()
 
 namespace {
 
-Integer QqHeight(TFont* AFont)
-{
-    TSize size{};
-    MeasureTextWithFont(AFont, u"Qq", size);
-    return size.cy;
-}
-
 // Rounds toward minus infinity, so that a taller inner edit moves up.
 Integer FloorHalf(Integer AValue) { return AValue >= 0 ? AValue / 2 : -((1 - AValue) / 2); }
 
@@ -320,7 +313,7 @@ void TNUXCustomEdit::PositionInnerEdit()
         FInnerEdit->SetBounds(r.Left, r.Top + FloorHalf(r.Bottom - r.Top - height), r.Right - r.Left, height);
 }
 
-Integer TNUXCustomEdit::GetTextHeight() { return QqHeight(Font()); }
+Integer TNUXCustomEdit::GetTextHeight() { return FontTextHeight(Font()); }
 
 void TNUXCustomEdit::Calculate(TRect R)
 {
@@ -526,7 +519,7 @@ TNUXCustomEdit* TNUXInnerEdit::Shell() const { return dynamic_cast<TNUXCustomEdi
 
 void TNUXInnerEdit::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight)
 {
-    TCustomEdit::SetBounds(ALeft, ATop, AWidth, QqHeight(Font()));
+    TCustomEdit::SetBounds(ALeft, ATop, AWidth, FontTextHeight(Font()));
 }
 
 void TNUXInnerEdit::CMFontChanged(TMessage& Message)

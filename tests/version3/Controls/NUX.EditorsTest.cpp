@@ -55,12 +55,6 @@ protected:
             Application->ProcessMessages();
         }
     }
-    static Integer QqHeight(TFont* AFont)
-    {
-        TSize size{};
-        MeasureTextWithFont(AFont, u"Qq", size);
-        return size.cy;
-    }
 };
 
 TEST_F(V3EditorsTest, DefaultsAndAutomaticHeight)
@@ -72,7 +66,7 @@ TEST_F(V3EditorsTest, DefaultsAndAutomaticHeight)
     EXPECT_FALSE(edit->SearchMode()->Active());
     ASSERT_NE(edit->InnerTextEdit(), nullptr) << "made with the window";
     EXPECT_EQ(edit->InnerTextEdit()->Parent(), edit);
-    const Integer qq = QqHeight(edit->Font());
+    const Integer qq = FontTextHeight(edit->Font());
     EXPECT_EQ(edit->Height(), qq + 8);
     edit->SetBorders(false);
     EXPECT_EQ(edit->Height(), qq + 4);
