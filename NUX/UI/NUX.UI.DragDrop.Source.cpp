@@ -409,23 +409,9 @@ void TNUXDropSource::NotifyEnd()
         operation->DropSourceEnd(DropEffectToDropSourceActions(FDropResult), FShiftStateAtDrop);
 }
 
-void TNUXDropSource::AttachInput()
-{
-    HWND wnd = GetForegroundWindow();
-    if (!wnd)
-        wnd = WindowFromCursor();
-    FThreadAttached = wnd ? GetWindowThreadProcessId(wnd, nullptr) : MainThreadID();
-    FThreadCurrent = GetCurrentThreadId();
-    if (FThreadAttached != FThreadCurrent)
-        AttachThreadInput(FThreadCurrent, FThreadAttached, true);
-}
+void TNUXDropSource::AttachInput() { FInput.Attach(WindowFromCursor); }
 
-void TNUXDropSource::DetachInput()
-{
-    if (FThreadAttached && FThreadAttached != FThreadCurrent)
-        AttachThreadInput(FThreadCurrent, FThreadAttached, false);
-    FThreadAttached = 0;
-}
+void TNUXDropSource::DetachInput() { FInput.Detach(); }
 
 HRESULT TNUXDropSource::GetData(FORMATETC* AFormat, STGMEDIUM* AMedium)
 {

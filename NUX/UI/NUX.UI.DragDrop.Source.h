@@ -9,6 +9,7 @@
 // into the data object, and providers see them when they render.
 #include <atomic>
 
+#include "Common/Common.DropTargets.h"
 #include "NUX/Base/NUX.Classes.Collections.h"
 #include "NUX/Base/NUX.Classes.StringList.h"
 #include "NUX/Base/NUX.Classes.h"
@@ -264,8 +265,7 @@ private:
     TNUXIniFile* FTargetConfig = nullptr;
     DWORD FDropResult = DROPEFFECT_NONE;
     TShiftState FShiftStateAtDrop;
-    DWORD FThreadAttached = 0;
-    DWORD FThreadCurrent = 0;
+    TDragInputAttachment FInput;
 };
 
 class TNUXDropSourceThread : public TNUXThread {

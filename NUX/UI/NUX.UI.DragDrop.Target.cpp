@@ -27,64 +27,8 @@ IMPLEMENT_CLASS(TNUXDropTargetHook, [](TClassBuilder<TNUXDropTargetHook>& c) {
 })
 
 namespace {
-TShiftState KeysToShiftState(DWORD AKeyState)
-{
-    TShiftState shift = MouseKeysToShiftState(AKeyState);
-    if (AKeyState & MK_ALT)
-        shift.Include(ssAlt);
-    return shift;
-}
-
 TPoint ToPoint(POINTL P) { return Point(P.x, P.y); }
-
-// The drag events come from the system's drag loop, which must not see
-// exceptions: they go to the application as any other event's do.
-template <class F>
-void Guarded(TObject* ASender, F&& AProc)
-{
-    try {
-        AProc();
-    } catch (...) {
-        if (!Application)
-            return;
-        Application->HandleException(ASender);
-    }
-}
 } // namespace
-
-TNUXDropAction DropEffectToDropAction(DWORD AEffect)
-{
-    if (AEffect == DROPEFFECT_MOVE)
-        return daMove;
-    if (AEffect == DROPEFFECT_LINK)
-        return daLink;
-    return daCopy;
-}
-
-DWORD DropActionToDropEffect(TNUXDropAction AAction)
-{
-    switch (AAction) {
-    case daMove:
-        return DROPEFFECT_MOVE;
-    case daLink:
-        return DROPEFFECT_LINK;
-    default:
-        return DROPEFFECT_COPY;
-    }
-}
-
-Integer GetVScrollSpeed(const TPoint& P, const TRect& R)
-{
-    if (P.Y < R.Top + 8)
-        return -4;
-    if (P.Y < R.Top + 16)
-        return -1;
-    if (P.Y > R.Bottom - 8)
-        return 4;
-    if (P.Y > R.Bottom - 16)
-        return 1;
-    return 0;
-}
 
 // --- TNUXDropTarget ----------------------------------------------------------------
 
@@ -362,7 +306,7 @@ void TNUXDropTargetHook::Over(DWORD AKeyState, const TPoint& P, DWORD& AEffect)
     if (FDataObject) {
         SetActiveTarget(FindTarget(P));
         if (FActiveTarget)
-            FActiveTarget->DoOver(KeysToShiftState(AKeyState), P, action, allow, hint);
+            FActiveTarget->DoOver(DragKeysToShiftState(AKeyState), P, action, allow, hint);
     }
     AEffect = DropActionToDropEffect(action);
     if (!allow || !FActiveTarget) {
@@ -390,13 +334,13 @@ HRESULT TNUXDropTargetHook::DragEnter(IDataObject* AData, DWORD, POINTL, DWORD*)
 
 HRESULT TNUXDropTargetHook::DragOver(DWORD AKeyState, POINTL APoint, DWORD* AEffect)
 {
-    Guarded(this, [&] { Over(AKeyState, ToPoint(APoint), *AEffect); });
+    GuardDragEvent(this, [&] { Over(AKeyState, ToPoint(APoint), *AEffect); });
     return S_OK;
 }
 
 HRESULT TNUXDropTargetHook::DragLeave()
 {
-    Guarded(this, [&] { Leave(); });
+    GuardDragEvent(this, [&] { Leave(); });
     return S_OK;
 }
 
@@ -404,7 +348,7 @@ HRESULT TNUXDropTargetHook::Drop(IDataObject*, DWORD AKeyState, POINTL APoint, D
 {
     TComPtr<IDropTarget> keep(this);
     DWORD taken = DROPEFFECT_NONE;
-    Guarded(this, [&] {
+    GuardDragEvent(this, [&] {
         const TPoint p = ToPoint(APoint);
         if (!FDataObject || *AEffect == DROPEFFECT_NONE)
             return;
@@ -419,7 +363,7 @@ HRESULT TNUXDropTargetHook::Drop(IDataObject*, DWORD AKeyState, POINTL APoint, D
         FIsDropping = true;
         const TNUXDropAction action = DropEffectToDropAction(*AEffect);
         try {
-            FActiveTarget->DoDrop(KeysToShiftState(AKeyState), p, action);
+            FActiveTarget->DoDrop(DragKeysToShiftState(AKeyState), p, action);
         } catch (...) {
             FIsDropping = false;
             throw;
@@ -429,7 +373,7 @@ HRESULT TNUXDropTargetHook::Drop(IDataObject*, DWORD AKeyState, POINTL APoint, D
     });
     // The source learns what was done: nothing when no handler took it.
     *AEffect = taken;
-    Guarded(this, [&] { Leave(); });
+    GuardDragEvent(this, [&] { Leave(); });
     return S_OK;
 }
 

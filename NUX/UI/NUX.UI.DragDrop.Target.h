@@ -10,15 +10,10 @@
 #include "NUX/Base/NUX.Classes.Collections.h"
 #include "NUX/Base/NUX.Classes.StringList.h"
 #include "NUX/Base/NUX.Classes.h"
+#include "Common/Common.DropTargets.h"
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "platform/ole/DragDrop.h"
 #include "platform/vcl/Controls.h"
-
-DECLARE_ENUM(TNUXDropAction, daCopy, daMove, daLink)
-
-// Exactly move or link gives that action; anything else copies.
-TNUXDropAction DropEffectToDropAction(DWORD AEffect);
-DWORD DropActionToDropEffect(TNUXDropAction AAction);
 
 // Points are screen coordinates.
 struct INUXDropTarget : virtual IUnknown {
@@ -177,7 +172,3 @@ private:
     friend class TNUXDropTargetHook;
     static std::map<TWinControl*, TNUXDropTargetHook*>*& Hooks();
 };
-
-// Auto-scroll speed for a client point: -4 or -1 lines near the top, 1 or 4
-// near the bottom, else 0.
-Integer GetVScrollSpeed(const TPoint& P, const TRect& R);

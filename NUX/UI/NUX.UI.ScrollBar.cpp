@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Common/Common.ScrollBars.h"
 #include "platform/rtl/Geometry.h"
 #include "platform/rtl/RtlMath.h"
 
@@ -199,18 +200,12 @@ Integer TNUXScrollBarViewInfo::TrackEnd() const
 
 TRect TNUXScrollBarViewInfo::CalculateButtonDownBounds()
 {
-    const Integer size = FOwner->GetButtonDownSize();
-    if (IsVertical())
-        return {FBounds.Left, FBounds.Bottom - size, FBounds.Right, FBounds.Bottom};
-    return {FBounds.Right - size, FBounds.Top, FBounds.Right, FBounds.Bottom};
+    return ScrollBarLineDownRect(FBounds, IsVertical(), FOwner->GetButtonDownSize());
 }
 
 TRect TNUXScrollBarViewInfo::CalculateButtonUpBounds()
 {
-    const Integer size = FOwner->GetButtonUpSize();
-    if (IsVertical())
-        return {FBounds.Left, FBounds.Top, FBounds.Right, FBounds.Top + size};
-    return {FBounds.Left, FBounds.Top, FBounds.Left + size, FBounds.Bottom};
+    return ScrollBarLineUpRect(FBounds, IsVertical(), FOwner->GetButtonUpSize());
 }
 
 TRect TNUXScrollBarViewInfo::CalculateThumbnailBounds()
@@ -490,31 +485,8 @@ void TNUXScrollBarController::Cancel()
 void TNUXScrollBarController::Scroll(TScrollCode AScrollCode)
 {
     const TNUXScrollInfo& si = FViewInfo->ScrollInfo();
-    const Integer step = FViewInfo->SmallChange();
-    Int64 p = si.Position;
-    switch (AScrollCode) {
-    case scLineUp:
-        p -= step;
-        break;
-    case scLineDown:
-        p += step;
-        break;
-    case scPageUp:
-        p -= std::max<Integer>(si.Page, step);
-        break;
-    case scPageDown:
-        p += std::max<Integer>(si.Page, step);
-        break;
-    case scTop:
-        p = si.Min;
-        break;
-    case scBottom:
-        p = si.Max;
-        break;
-    default:
-        break;
-    }
-    Integer position = Integer(std::clamp<Int64>(p, si.Min, si.Max));
+    Integer position =
+        ScrollCodeTarget(AScrollCode, si.Position, si.Min, si.Max, si.Page, FViewInfo->SmallChange());
     FViewInfo->Owner()->Scroll(AScrollCode, position);
     position = std::clamp(position, si.Min, si.Max);
     if (position == si.Position)

@@ -260,7 +260,7 @@ TBytes MakeDropFiles(const std::vector<UnicodeString>& files)
     return out;
 }
 
-bool ParseDropFiles(const TBytes& data, std::vector<UnicodeString>& files)
+bool ParseDropFiles(const TBytes& data, std::vector<UnicodeString>& files, Cardinal ansiCodePage)
 {
     if (data.size() < DropFilesHeader)
         return false;
@@ -281,7 +281,8 @@ bool ParseDropFiles(const TBytes& data, std::vector<UnicodeString>& files)
         if (wide)
             found.push_back(WideText(std::basic_string_view<Byte>(data.data() + p, end - p)));
         else
-            found.push_back(AnsiToUnicode(std::string_view(reinterpret_cast<const char*>(data.data()) + p, end - p)));
+            found.push_back(
+                AnsiToUnicode(std::string_view(reinterpret_cast<const char*>(data.data()) + p, end - p), ansiCodePage));
         p = end + unit;
     }
     files.insert(files.end(), found.begin(), found.end());

@@ -44,9 +44,9 @@ TBytes StringToUnicodeText(std::u16string_view text);
 // DROPFILES: a 20-byte header (offset of the names, drop point, non-client
 // flag, wide flag), then NUL-terminated names and one more NUL.
 TBytes MakeDropFiles(const std::vector<UnicodeString>& files);
-// Wide and ANSI (CP_ACP) lists; false for a block that is cut short or whose
-// offset points outside it.
-bool ParseDropFiles(const TBytes& data, std::vector<UnicodeString>& files);
+// Wide and ANSI lists (the ANSI names in that code page, 0 the system's);
+// false for a block that is cut short or whose offset points outside it.
+bool ParseDropFiles(const TBytes& data, std::vector<UnicodeString>& files, Cardinal ansiCodePage = 0);
 // text/uri-list: one percent-encoded file:// URI per line, CR LF after each.
 // Only absolute paths have a URI (false otherwise).
 bool MakeUriList(const std::vector<UnicodeString>& files, std::string& text);
