@@ -296,21 +296,9 @@ void TNUXInnerSpinEdit::KeyPress(char16_t& Key)
     }
 }
 
-void TNUXInnerSpinEdit::EditChar(char16_t Key)
-{
-    TNUXInnerEdit::EditChar(Key);
-    if (Key == 22)
-        TextPasted();
-}
-
 void TNUXInnerSpinEdit::PasteFromClipboard()
 {
     TNUXInnerEdit::PasteFromClipboard();
-    TextPasted();
-}
-
-void TNUXInnerSpinEdit::TextPasted()
-{
     if (auto* spin = dynamic_cast<TNUXSpinEdit*>(Parent()))
         spin->UpdateText();
 }

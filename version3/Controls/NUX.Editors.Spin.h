@@ -113,16 +113,13 @@ class TNUXInnerSpinEdit : public TNUXInnerEdit {
     DECLARE_CLASS(TNUXInnerSpinEdit, TNUXInnerEdit)
 public:
     explicit TNUXInnerSpinEdit(TComponent* AOwner);
+    // Ctrl+V too: the value's text is shown again.
     void PasteFromClipboard() override;
 
 protected:
     // "." becomes the decimal separator.
     virtual bool IsValidChar(char16_t& AKey);
     void KeyPress(char16_t& Key) override;
-    void EditChar(char16_t Key) override;
-
-private:
-    void TextPasted();
 };
 
 class TNUXSpinEdit : public TNUXCustomSpinEdit, public virtual INUXInplaceControl {

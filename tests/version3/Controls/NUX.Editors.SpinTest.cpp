@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ole/Clipboard.h"
 #include "tests/version3/Controls/ControlsTestSupport.h"
 
 namespace v3 {
@@ -175,6 +176,25 @@ TEST_F(V3SpinEditTest, ArrowKeysSpinByIncCount)
     Application->ProcessMessages();
     EXPECT_EQ(Spin->Value().AsInteger(), 5);
     EXPECT_EQ(Shown(), u"5");
+}
+
+TEST_F(V3SpinEditTest, PastedLettersLeaveTheValueAndTheWheelSpins)
+{
+    FocusSpin();
+    SetClipboardText(u"abc");
+    Headless().PressKey(VK_CONTROL);
+    Headless().TypeKey('V', u"\x16");
+    Headless().ReleaseKey(VK_CONTROL);
+    Application->ProcessMessages();
+    EXPECT_EQ(Shown(), u"0") << "the text is shown again after a paste";
+    EXPECT_EQ(Spin->Value().AsInteger(), 0);
+
+    Headless().MoveMouse(At(Spin, 50, 5));
+    Headless().TurnWheel(120);
+    Headless().TurnWheel(120);
+    Headless().TurnWheel(-120);
+    Application->ProcessMessages();
+    EXPECT_EQ(Spin->Value().AsInteger(), 1);
 }
 
 TEST_F(V3SpinEditTest, HoldingAButtonRepeatsAfterHalfASecond)
