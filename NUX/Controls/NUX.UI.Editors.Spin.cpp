@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Common/Common.SpinValue.h"
 #include "platform/rtl/Format.h"
 #include "platform/win/Input.h"
 #include "platform/win/Timers.h"
@@ -215,7 +216,7 @@ void TNUXSpinEditOptionsValue::DoAssign(TPersistent* Source)
 
 void TNUXSpinEditOptionsValue::Normalize(Variant& V) const
 {
-    double d = std::clamp(V.AsDouble(), -2147483647.0, 2147483647.0);
+    double d = ClampSpinValue(V.AsDouble());
     if (FValueType == evtFloat)
         V = d;
     else
@@ -225,10 +226,10 @@ void TNUXSpinEditOptionsValue::Normalize(Variant& V) const
 void TNUXSpinEditOptionsValue::CheckValue(Variant& V) const
 {
     Normalize(V);
-    if (FAssignedValues.Contains(seavMaxValue))
-        V = std::min(V.AsDouble(), MaxValue().AsDouble());
-    if (FAssignedValues.Contains(seavMinValue))
-        V = std::max(V.AsDouble(), MinValue().AsDouble());
+    auto limit = [this](TNUXSpinEditAssignedValue AWhich, const Variant& ALimit) {
+        return FAssignedValues.Contains(AWhich) ? std::optional<double>(ALimit.AsDouble()) : std::nullopt;
+    };
+    V = LimitSpinValue(V.AsDouble(), limit(seavMaxValue, MaxValue()), limit(seavMinValue, MinValue()));
     Normalize(V);
 }
 
@@ -297,11 +298,7 @@ bool TNUXInnerSpinEdit::IsValidChar(char16_t& Key)
         Key = sep;
     if (!(Key == u'-' || (Key >= u'0' && Key <= u'9') || Key == sep))
         return false;
-    const UnicodeString& text = Text();
-    UnicodeString candidate =
-        text.substr(0, size_t(SelStart())) + Key + text.substr(size_t(SelStart() + SelLength()));
-    Extended v;
-    return candidate == u"-" || TryStrToFloat(candidate, v, DefaultFormatSettings());
+    return IsSpinCandidate(SpinCandidateText(Text(), SelStart(), SelLength(), Key), DefaultFormatSettings());
 }
 
 void TNUXInnerSpinEdit::KeyPress(char16_t& Key)

@@ -52,6 +52,20 @@ struct INUXFocusableControl : virtual IUnknown {
     virtual void SetFocus() = 0;
 };
 
+// An in-place editor: the value as text.
+struct INUXInplaceControl : virtual IUnknown {
+    DECLARE_INTERFACE(INUXInplaceControl, IUnknown, "{494D7949-6E70-6C61-6365-436F6E74726F}")
+    virtual UnicodeString InplaceGetValue() = 0;
+    virtual void InplaceSetFocus() = 0;
+    virtual void InplaceSetValue(const UnicodeString& AValue) = 0;
+};
+
+// The platform control inside a styled shell.
+struct INUXInnerControl : virtual IUnknown {
+    DECLARE_INTERFACE(INUXInnerControl, IUnknown, "{8F98096E-7A0D-4D77-82AB-B9724B3C6596}")
+    virtual TWinControl* GetShellControl() = 0;
+};
+
 // --- Padding and the lockable persistent -------------------------------------------------
 
 // Four sides with a default; indexes Bottom 0, Left 1, Right 2, Top 3.

@@ -1,6 +1,7 @@
 #include "version3/Controls/NUX.HintWindow.h"
 
 #include "Common/Common.HintPlacement.h"
+#include "platform/gfx/DC.h"
 #include "platform/gfx/DrawText.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Layered.h"

@@ -21,6 +21,9 @@
 #include "version3/Controls/NUX.Animation.h"
 #include "version3/Controls/NUX.Buttons.h"
 #include "version3/Controls/NUX.Controls.h"
+#include "version3/Controls/NUX.Editors.Memo.h"
+#include "version3/Controls/NUX.Editors.Spin.h"
+#include "version3/Controls/NUX.Groups.h"
 #include "version3/Controls/NUX.Labels.h"
 #include "version3/Controls/NUX.PopupMenu.h"
 #include "version3/Controls/NUX.ProgressBar.h"
@@ -179,6 +182,54 @@ TEST_F(V3ControlsX11Test, AFormOfControlsWithAnOpenDropDownMenu)
     EXPECT_EQ(shownMenu.Left, corner.X);
     EXPECT_GE(shownMenu.Top, corner.Y + options->Height()) << "under the button";
     EXPECT_LE(shownMenu.Top, corner.Y + options->Height() + 1);
+    Free(form);
+}
+
+TEST_F(V3ControlsX11Test, AFormOfEditsGroupsAndACategory)
+{
+    TForm* form = New<TForm>(nullptr, 0);
+    form->SetPosition(poDesigned);
+    form->SetBounds(60, 60, 560, 330);
+    form->SetCaption(u"Editors");
+    form->SetColor(clWhite);
+
+    TNUXEdit* path = Place<TNUXEdit>(form, {20, 20, 260, 41});
+    path->SetText(u"C:\\Skins\\Default");
+    path->Buttons()->Add(u"...");
+    path->Buttons()->Add(u"X");
+    TNUXEdit* search = Place<TNUXEdit>(form, {20, 50, 260, 71});
+    search->SetTextHint(u"Search");
+    search->SearchMode()->SetActive(true);
+    TNUXSpinEdit* zoom = Place<TNUXSpinEdit>(form, {20, 80, 120, 100});
+    zoom->OptionsValue()->SetDisplayFormat(u"%s %%");
+    zoom->SetValue(150);
+    TNUXMemo* memo = Place<TNUXMemo>(form, {20, 120, 260, 260});
+    UnicodeString text;
+    for (Integer i = 0; i < 30; ++i)
+        text += u"A rather long line of the memo, number " + IntToStr(i) + u"\r\n";
+    memo->SetText(text);
+    memo->SetScrollBars(sstBoth);
+
+    TNUXGroupBox* group = Place<TNUXGroupBox>(form, {280, 20, 540, 130});
+    group->SetCaption(u"Shadow");
+    group->SetCheckBoxMode(msgcbToggleEnableState);
+    Place<TNUXEdit>(group, {15, 35, 200, 56})->SetText(u"Inside the group");
+    group->SetCheckBoxState(false);
+    TNUXCategory* category = Place<TNUXCategory>(form, {280, 145, 540, 260});
+    category->SetCaption(u"Layout");
+    Place<TNUXEdit>(category, {10, 40, 200, 61})->SetText(u"In the category");
+    form->Show();
+
+    const TPoint pathAt = path->ClientToScreen({0, 10});
+    ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(pathAt.X, pathAt.Y) == ScreenRgb(path->Style()->GetColor(0)); }))
+        << "the edit's border";
+    ASSERT_TRUE(memo->VertScrollBar()->Visible() && memo->HorzScrollBar()->Visible());
+    EXPECT_TRUE(memo->VertScrollBar()->Enabled()) << "thirty lines do not fit";
+    EXPECT_EQ(zoom->InnerSpinEdit()->Text(), u"150 %");
+    EXPECT_GE(category->HeaderRect().Height(), 22);
+    EXPECT_FALSE(group->Controls(0)->Enabled());
+    usleep(300000);
+    X11Screenshot("v3-editors");
     Free(form);
 }
 
