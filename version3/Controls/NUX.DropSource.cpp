@@ -77,6 +77,9 @@ bool TNUXDropSource::Execute()
             [this] {
                 if (auto operation = OwnerAs<INUXDropSourceOperation>())
                     operation->DropSourceEnd(FDropEffect, FShift);
+                // The owner may be gone once it heard the end: the thread
+                // that frees this source must not release it then.
+                FOwner = nullptr;
             },
             true);
     };
