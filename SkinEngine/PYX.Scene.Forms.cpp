@@ -1439,7 +1439,9 @@ void TPYXForm::EngineNotification(TMessage& Message)
         ScaleForCurrentDpi();
         UpdateBorderIcons();
         UpdateVisibilityState();
-        UpdateLayer(true);
+        // A hidden form paints once it is shown; its layer went at the unload.
+        if (RealVisible())
+            UpdateLayer(true);
         EndOutput();
         FPlacement->ApplyCalculatedBounds();
         break;

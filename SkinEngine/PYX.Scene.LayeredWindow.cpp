@@ -198,7 +198,11 @@ void TPYXLayeredWindow::Invalidate(const TRect& R, bool AUpdateNow)
         return;
     }
     if (!IsEmptyRect(R)) {
-        FUpdateRegion->Combine(R, rcmOr);
+        // A layer not of the content's size is painted whole at its next
+        // update: one rectangle stands for all invalidated meanwhile, as a
+        // region of many small ones costs more with each one added.
+        const TRect layer = LayerRectForContent();
+        FUpdateRegion->Combine(FLayer->ClientRect() == layer ? R : layer, rcmOr);
         const TRect zoomed = FZoom->Apply(R);
         const RECT r{zoomed.Left, zoomed.Top, zoomed.Right, zoomed.Bottom};
         InvalidateRect(WindowHandle(), &r, true);
@@ -298,6 +302,12 @@ void TPYXLayeredWindow::EndOutput()
 
 void TPYXLayeredWindow::ReleaseLayerMemory() { FLayer->Resize(0, 0); }
 
+TRect TPYXLayeredWindow::LayerRectForContent()
+{
+    const TRect content = FZoom->Revert(ClientRect());
+    return {0, 0, content.Width(), content.Height()};
+}
+
 void TPYXLayeredWindow::UpdateLayer(bool AForce)
 {
     if (!CanUpdateLayer())
@@ -311,9 +321,8 @@ void TPYXLayeredWindow::UpdateLayer(bool AForce)
             FLayerOutputted = false;
             AForce = true;
         }
-        const TRect content = FZoom->Revert(ClientRect());
-        if (FLayer->ClientRect() != TRect{0, 0, content.Width(), content.Height()}) {
-            FLayer->Resize(content);
+        if (FLayer->ClientRect() != LayerRectForContent()) {
+            FLayer->Resize(FZoom->Revert(ClientRect()));
             AForce = true;
         }
         if (AForce)

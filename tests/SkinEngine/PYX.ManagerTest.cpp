@@ -175,6 +175,31 @@ TEST_F(PYXManagerTest, ADocumentLoadsIntoScenesAndSavesBackTheSame)
     EXPECT_EQ(SkinEngineManager()->FindForm(u"Main"), Main) << "master forms stay";
 }
 
+TEST_F(PYXManagerTest, AHiddenFormPaintsTheLoadedSkinWhenShownAndHoldsNoLayerBefore)
+{
+    auto* panel = New<TPYXLayoutContainer>(nullptr);
+    panel->SetAlignment(laClient);
+    panel->SetAutoSize(false);
+    panel->SizeMinimal()->SetValue(TSize{120, 80});
+    panel->Color()->SetValue(0xFF204080);
+    panel->SetParent(Main->Layout());
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    SkinEngineManager()->SaveSkin(skin.get());
+    SkinEngineManager()->UnloadSkin();
+    Main->SetVisible(false);
+    SkinEngineManager()->LoadSkin(skin.get());
+    ASSERT_GT(Main->Width(), 10);
+    EXPECT_EQ(Main->Layer()->Width(), 0) << "no pixels for a form nobody sees";
+
+    Main->SetVisible(true);
+    Pump();
+    TRGBColors pixels;
+    ASSERT_TRUE(Main->Layer()->Clone(pixels));
+    ASSERT_EQ(Main->Layer()->Width(), Main->Width());
+    const TRGBQuad q = pixels[size_t(10 * Main->Width() + 10)];
+    EXPECT_EQ((Cardinal(q.rgbRed) << 16) | (Cardinal(q.rgbGreen) << 8) | q.rgbBlue, 0x204080u) << "the panel";
+}
+
 TEST_F(PYXManagerTest, LoadingNotifiesEveryFormFromTheLastAndEndsWithTheSkinChangedEvent)
 {
     StartUnits({&ORVOCoreUnit});
