@@ -200,6 +200,27 @@ TEST_F(PYXManagerTest, AHiddenFormPaintsTheLoadedSkinWhenShownAndHoldsNoLayerBef
     EXPECT_EQ((Cardinal(q.rgbRed) << 16) | (Cardinal(q.rgbGreen) << 8) | q.rgbBlue, 0x204080u) << "the panel";
 }
 
+// A shown form is hidden while a skin loads and shown again after.
+TEST_F(PYXManagerTest, AFormTheLoadShowsPaintsOnce)
+{
+    auto* panel = New<TPYXLayoutContainer>(nullptr);
+    panel->SetAlignment(laClient);
+    panel->SetAutoSize(false);
+    panel->SizeMinimal()->SetValue(TSize{120, 80});
+    panel->SetParent(Main->Layout());
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    SkinEngineManager()->SaveSkin(skin.get());
+    Main->SetVisible(true);
+    Integer paints = 0;
+    Main->HookAdd([&paints](TMessage& AMessage, bool ABefore) {
+        paints += ABefore && AMessage.Msg == PYX_WM_PAINTTODC;
+        return false;
+    });
+    SkinEngineManager()->LoadSkin(skin.get());
+    EXPECT_TRUE(Main->RealVisible());
+    EXPECT_EQ(paints, 1);
+}
+
 TEST_F(PYXManagerTest, LoadingNotifiesEveryFormFromTheLastAndEndsWithTheSkinChangedEvent)
 {
     StartUnits({&ORVOCoreUnit});
