@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 
 #include "Core/ORVO.Core.Config.h"
@@ -211,14 +212,15 @@ TEST_F(PYXManagerTest, AFormTheLoadShowsPaintsOnce)
     TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
     SkinEngineManager()->SaveSkin(skin.get());
     Main->SetVisible(true);
-    Integer paints = 0;
-    Main->HookAdd([&paints](TMessage& AMessage, bool ABefore) {
-        paints += ABefore && AMessage.Msg == PYX_WM_PAINTTODC;
+    // The hook stays with the form after the test.
+    auto paints = std::make_shared<Integer>(0);
+    Main->HookAdd([paints](TMessage& AMessage, bool ABefore) {
+        *paints += ABefore && AMessage.Msg == PYX_WM_PAINTTODC;
         return false;
     });
     SkinEngineManager()->LoadSkin(skin.get());
     EXPECT_TRUE(Main->RealVisible());
-    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(*paints, 1);
 }
 
 TEST_F(PYXManagerTest, LoadingNotifiesEveryFormFromTheLastAndEndsWithTheSkinChangedEvent)
