@@ -165,7 +165,7 @@ case "${1:-}" in
     ;;
   run)
     install_packages "${BUILD_PACKAGES[@]}"
-    configure build/release "${RELEASE[@]}" -DORVO_TESTS=OFF
+    configure build/release "${RELEASE[@]}" -DORVO_TESTS=OFF -DORVO_BENCH=OFF
     cmake --build build/release -j "$(jobs)"
     if [ -x build/release/ORVOSE ]; then
       exec build/release/ORVOSE "${@:2}"
@@ -175,9 +175,11 @@ case "${1:-}" in
     ;;
   bench)
     install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-    configure build/bench -DCMAKE_BUILD_TYPE=Release -DORVO_TESTS=OFF -DORVO_BENCH=ON
-    cmake --build build/bench --target benchmarks -j "$(jobs)"
-    for b in build/bench/bench/bench_*; do [ -x "$b" ] && "$b"; done
+    # The release build of ./build.sh run, benchmarks on: its objects are
+    # already built, and the benchmarks measure the libraries users run.
+    configure build/release "${RELEASE[@]}" -DORVO_BENCH=ON
+    cmake --build build/release --target benchmarks -j "$(jobs)"
+    for b in build/release/bench/bench_*; do [ -x "$b" ] && "$b"; done
     ;;
   fuzz)
     install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"

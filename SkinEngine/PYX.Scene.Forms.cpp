@@ -1439,7 +1439,11 @@ void TPYXForm::EngineNotification(TMessage& Message)
         ScaleForCurrentDpi();
         UpdateBorderIcons();
         UpdateVisibilityState();
-        UpdateLayer(true);
+        // A hidden form paints once it is shown, and one shown just now has
+        // painted: its layer went at the unload, so only a form that has not
+        // painted since then is painted here, whole.
+        if (RealVisible())
+            UpdateLayer(false);
         EndOutput();
         FPlacement->ApplyCalculatedBounds();
         break;
@@ -1527,7 +1531,7 @@ void TPYXForm::WndProc(TMessage& Message)
     case CM_VISIBLECHANGED:
         TPYXLayeredWindow::WndProc(Message);
         if (RealVisible())
-            UpdateLayer(true);
+            UpdateLayer(false);
         if (FDragger)
             FDragger->DragCancel();
         ProcessHooks(Message, false);

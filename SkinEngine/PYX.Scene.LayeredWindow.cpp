@@ -1,5 +1,6 @@
 #include "SkinEngine/PYX.Scene.LayeredWindow.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -198,7 +199,21 @@ void TPYXLayeredWindow::Invalidate(const TRect& R, bool AUpdateNow)
         return;
     }
     if (!IsEmptyRect(R)) {
-        FUpdateRegion->Combine(R, rcmOr);
+        // A layer without pixels or not of the content's size is painted
+        // whole at its next update: the region then only says that one is
+        // due, kept to one rectangle, as a region of many small ones costs
+        // more with each one added.
+        if (FLayer->Handle() && FLayer->ClientRect() == LayerRectForContent())
+            FUpdateRegion->Combine(R, rcmOr);
+        else {
+            TRect due = R;
+            if (!FUpdateRegion->Empty()) {
+                const TRect was = FUpdateRegion->Bounds();
+                due = {std::min(was.Left, R.Left), std::min(was.Top, R.Top), std::max(was.Right, R.Right),
+                       std::max(was.Bottom, R.Bottom)};
+            }
+            SetRectRgn(FUpdateRegion->Handle(), due.Left, due.Top, due.Right, due.Bottom);
+        }
         const TRect zoomed = FZoom->Apply(R);
         const RECT r{zoomed.Left, zoomed.Top, zoomed.Right, zoomed.Bottom};
         InvalidateRect(WindowHandle(), &r, true);
@@ -298,6 +313,12 @@ void TPYXLayeredWindow::EndOutput()
 
 void TPYXLayeredWindow::ReleaseLayerMemory() { FLayer->Resize(0, 0); }
 
+TRect TPYXLayeredWindow::LayerRectForContent()
+{
+    const TRect content = FZoom->Revert(ClientRect());
+    return {0, 0, content.Width(), content.Height()};
+}
+
 void TPYXLayeredWindow::UpdateLayer(bool AForce)
 {
     if (!CanUpdateLayer())
@@ -311,9 +332,8 @@ void TPYXLayeredWindow::UpdateLayer(bool AForce)
             FLayerOutputted = false;
             AForce = true;
         }
-        const TRect content = FZoom->Revert(ClientRect());
-        if (FLayer->ClientRect() != TRect{0, 0, content.Width(), content.Height()}) {
-            FLayer->Resize(content);
+        if (FLayer->ClientRect() != LayerRectForContent()) {
+            FLayer->Resize(FZoom->Revert(ClientRect()));
             AForce = true;
         }
         if (AForce)

@@ -101,6 +101,8 @@ protected:
     void UpdateWindowRegion();
 
 private:
+    // The layer's client rectangle once it fits the content.
+    TRect LayerRectForContent();
     void OutputLayer();
     void PaintMessage(TMessage& Message);
     void PostLayerUpdate();

@@ -1,7 +1,5 @@
 #include "SkinEngine/PYX.Schema.h"
 
-#include <unordered_map>
-
 #include "NUX/Base/NUX.Classes.Maps.h"
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Base/NUX.Utils.RTTI.h"
@@ -91,18 +89,21 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
         notify->SchemaNotify(0);
     auto properties = AObject ? GetPropList(AObject) : std::span<const TPropInfo* const>{};
     if (!properties.empty()) {
-        std::unordered_map<UnicodeString, TNUXXMLNode*> children;
+        // Each property takes the first child of its name in any case; the
+        // properties load in their own order. An object stores a few of its
+        // properties, so matching by scan costs less than a map of lowered names.
+        std::vector<TNUXXMLNode*> nodes(properties.size());
         for (Integer i = 0; i < ANode->Count(); ++i) {
             TNUXXMLNode* child = ANode->Nodes(i);
-            children.emplace(LowerCase(child->Attributes()->GetValue(SName)), child);
+            const TNUXXMLAttribute* name = child->Attributes()->Find(SName);
+            const std::u16string_view childName = name ? std::u16string_view(name->Value()) : std::u16string_view();
+            for (size_t p = 0; p < properties.size(); ++p)
+                if (!nodes[p] && SameText(properties[p]->Name, childName))
+                    nodes[p] = child;
         }
-        for (const TPropInfo* property : properties) {
-            if (IsEvent(property))
-                continue;
-            auto it = children.find(LowerCase(property->Name));
-            if (it != children.end())
-                LoadObjectProperty(AObject, it->second, property);
-        }
+        for (size_t p = 0; p < properties.size(); ++p)
+            if (nodes[p] && !IsEvent(properties[p]))
+                LoadObjectProperty(AObject, nodes[p], properties[p]);
     }
     if (notify)
         notify->SchemaNotify(1);

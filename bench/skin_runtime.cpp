@@ -1,14 +1,19 @@
 // A skin document of 10 forms and 1,000 controls loaded into scenes up to
 // their first paint, beside reading the same skin's package in the same
 // run. Counter vs_package = the load and paint time / the package's decode
-// time (the goal is at most 5).
+// time (the goal is at most 5). Counter peak_vs_files = the memory the load
+// takes at its peak / the bytes of the skin's unpacked files (the goal is at
+// most 3), measured once before the timed runs.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include "Core/ORVO.Core.Config.h"
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
@@ -92,10 +97,49 @@ double RuntimeSeconds(const std::function<void()>& AWork)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+Int64 UnpackedBytes(TRuntimeSample& s)
+{
+    Int64 bytes = 0;
+    for (Integer i = 0; i < s.Document->Files()->Count(); ++i)
+        bytes += s.Document->Files()->GetItem(i)->Size();
+    return bytes;
+}
+
+// A "VmRSS" or "VmHWM" line of the process status, in bytes.
+Int64 StatusBytes(const std::string& AField)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(AField + ":"))
+            return Int64(std::stoll(line.substr(AField.size() + 1))) * 1024;
+    return 0;
+}
+
+// What the resident memory grows by at most while the skin loads again,
+// from a heap that has handed its free pages back: the program's own caches
+// of fonts and classes that the first load fills are left out. The first
+// paint adds each form's layer, four bytes a pixel.
+Int64 LoadPeakBytes(TRuntimeSample& s)
+{
+    TPYXManager* manager = SkinEngineManager();
+    manager->LoadSkin(s.Document.get());
+    manager->UnloadSkin();
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5"; // the high-water mark restarts from now
+    const Int64 before = StatusBytes("VmRSS");
+    manager->LoadSkin(s.Document.get());
+    const Int64 peak = StatusBytes("VmHWM") - before;
+    manager->UnloadSkin();
+    return peak;
+}
+
 void BM_LoadSkinToFirstPaint(benchmark::State& state)
 {
     TRuntimeSample& s = RuntimeSample();
     TPYXManager* manager = SkinEngineManager();
+    // Once, before the first timed run: after each trim, a repetition would
+    // start with a load that pays for fresh pages.
+    static const double peakVsFiles = double(LoadPeakBytes(s)) / double(UnpackedBytes(s));
     double load = 0, decode = 0;
     for (auto _ : state) {
         load += RuntimeSeconds([&] {
@@ -115,6 +159,7 @@ void BM_LoadSkinToFirstPaint(benchmark::State& state)
         });
     }
     state.counters["vs_package"] = load / decode;
+    state.counters["peak_vs_files"] = peakVsFiles;
 }
 BENCHMARK(BM_LoadSkinToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 
 #include "Core/ORVO.Core.Config.h"
@@ -173,6 +174,53 @@ TEST_F(PYXManagerTest, ADocumentLoadsIntoScenesAndSavesBackTheSame)
     SkinEngineManager()->UnloadSkin();
     EXPECT_EQ(SkinEngineManager()->FindForm(u"Child"), nullptr) << "custom forms go";
     EXPECT_EQ(SkinEngineManager()->FindForm(u"Main"), Main) << "master forms stay";
+}
+
+TEST_F(PYXManagerTest, AHiddenFormPaintsTheLoadedSkinWhenShownAndHoldsNoLayerBefore)
+{
+    auto* panel = New<TPYXLayoutContainer>(nullptr);
+    panel->SetAlignment(laClient);
+    panel->SetAutoSize(false);
+    panel->SizeMinimal()->SetValue(TSize{120, 80});
+    panel->Color()->SetValue(0xFF204080);
+    panel->SetParent(Main->Layout());
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    SkinEngineManager()->SaveSkin(skin.get());
+    SkinEngineManager()->UnloadSkin();
+    Main->SetVisible(false);
+    SkinEngineManager()->LoadSkin(skin.get());
+    ASSERT_GT(Main->Width(), 10);
+    EXPECT_EQ(Main->Layer()->Width(), 0) << "no pixels for a form nobody sees";
+
+    Main->SetVisible(true);
+    Pump();
+    TRGBColors pixels;
+    ASSERT_TRUE(Main->Layer()->Clone(pixels));
+    ASSERT_EQ(Main->Layer()->Width(), Main->Width());
+    const TRGBQuad q = pixels[size_t(10 * Main->Width() + 10)];
+    EXPECT_EQ((Cardinal(q.rgbRed) << 16) | (Cardinal(q.rgbGreen) << 8) | q.rgbBlue, 0x204080u) << "the panel";
+}
+
+// A shown form is hidden while a skin loads and shown again after.
+TEST_F(PYXManagerTest, AFormTheLoadShowsPaintsOnce)
+{
+    auto* panel = New<TPYXLayoutContainer>(nullptr);
+    panel->SetAlignment(laClient);
+    panel->SetAutoSize(false);
+    panel->SizeMinimal()->SetValue(TSize{120, 80});
+    panel->SetParent(Main->Layout());
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    SkinEngineManager()->SaveSkin(skin.get());
+    Main->SetVisible(true);
+    // The hook stays with the form after the test.
+    auto paints = std::make_shared<Integer>(0);
+    Main->HookAdd([paints](TMessage& AMessage, bool ABefore) {
+        *paints += ABefore && AMessage.Msg == PYX_WM_PAINTTODC;
+        return false;
+    });
+    SkinEngineManager()->LoadSkin(skin.get());
+    EXPECT_TRUE(Main->RealVisible());
+    EXPECT_EQ(*paints, 1);
 }
 
 TEST_F(PYXManagerTest, LoadingNotifiesEveryFormFromTheLastAndEndsWithTheSkinChangedEvent)

@@ -263,8 +263,9 @@ TEST_F(TPYXSchemaTest, NamesMatchIgnoringCaseAndBooleansTakeNumbers)
     auto control = Control();
     Load(control.get(), Item("<property name=\"caption\" value=\"Hi\"/><property name=\"VISIBLE\" value=\"0\"/>"
                              "<property name=\"Align\" value=\"2\"/><property name=\"Nonsense\" value=\"x\"/>"
-                             "<property name=\"margins\" value=\"5,6,7,8\"/>"));
-    EXPECT_EQ(control->FCaption, u"Hi");
+                             "<property name=\"margins\" value=\"5,6,7,8\"/>"
+                             "<property name=\"CAPTION\" value=\"Later\"/>"));
+    EXPECT_EQ(control->FCaption, u"Hi") << "the first of a name";
     EXPECT_FALSE(control->FVisible);
     EXPECT_EQ(control->FAlign, staRight);
     EXPECT_EQ(control->FMargins->Value(), Rect(5, 6, 7, 8));
