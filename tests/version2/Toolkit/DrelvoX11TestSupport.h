@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
 #include "platform/win/x11/X11Backend.h"
 #include "tests/support/ScreenPixel.h"
