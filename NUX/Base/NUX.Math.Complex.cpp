@@ -132,9 +132,9 @@ struct TStagePair {
     const Single* __restrict WIm;
 };
 
-// The AVX2 copies run the same operations in the same order, so the results
+// The AVX copies run the same operations in the same order, so the results
 // are those of the plain build on every machine.
-#define ORVO_FFT_KERNEL __attribute__((target_clones("avx2", "default")))
+#define ORVO_FFT_KERNEL __attribute__((target_clones("avx512f", "avx2", "default")))
 
 // One butterfly pass over blocks of 2 * half.
 ORVO_FFT_KERNEL void Stage(Single* __restrict re, Single* __restrict im, Integer n, Integer half, TStagePair w)
