@@ -132,8 +132,9 @@ struct TStagePair {
     const Single* __restrict WIm;
 };
 
-// The AVX copies run the same operations in the same order, so the results
-// are those of the plain build on every machine.
+// Vector copies for the processors that have them, chosen at load time. The
+// AVX-512 one may fuse a multiply and an add, so its results can differ from
+// the others' in the last bit.
 #define ORVO_FFT_KERNEL __attribute__((target_clones("avx512f", "avx2", "default")))
 
 // One butterfly pass over blocks of 2 * half.
