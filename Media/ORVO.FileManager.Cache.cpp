@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "Media/ORVO.FileManager.FileURI.h"
@@ -30,6 +31,7 @@ TORVOFileInfoCache::~TORVOFileInfoCache()
         TNUXMainThread::Unsubscribe(this);
         Free(FFlushTimer);
     }
+    FByName.clear();
     FItems.clear();
 }
 
@@ -56,17 +58,17 @@ void TORVOFileInfoCache::CheckFileData(const UnicodeString& AFileName, TORVOFile
 bool TORVOFileInfoCache::Get(const UnicodeString& AFileName, IORVOFileInfo* AInfo, TORVOFileFindData& AData)
 {
     std::lock_guard lock(FLock);
-    auto it = std::find_if(FItems.begin(), FItems.end(),
-                           [&](const std::unique_ptr<TItem>& AItem) { return AItem->FileName == AFileName; });
-    if (it == FItems.end())
+    auto named = FByName.find(AFileName);
+    if (named == FByName.end())
         return false;
+    const TItems::iterator it = named->second.front();
     CheckFileData(AFileName, AData);
-    TItem& item = **it;
+    TItem& item = *it;
     TKUBCustomFileInfo* cached = FileInfoRecord(item.FileInfo.Get());
     TKUBCustomFileInfo* wanted = FileInfoRecord(AInfo);
     if (item.FindData == AData && cached && wanted && cached->InheritsFrom(wanted->ClassType()))
         return AInfo->Assign(item.FileInfo.Get()) == S_OK;
-    FItems.erase(it);
+    Erase(it);
     return false;
 }
 
@@ -80,13 +82,14 @@ void TORVOFileInfoCache::Add(const UnicodeString& AFileName, IORVOFileInfo* AInf
     IORVOFileInfo* copy = nullptr;
     if (AInfo->Clone(&copy) != S_OK || !copy)
         return;
-    auto item = std::make_unique<TItem>();
-    item->Date = Now();
-    item->FileInfo.Attach(copy);
-    item->FileName = AFileName;
-    item->FindData = AData;
+    TItem item;
+    item.Date = Now();
+    item.FileInfo.Attach(copy);
+    item.FileName = AFileName;
+    item.FindData = AData;
     std::lock_guard lock(FLock);
     FItems.push_back(std::move(item));
+    FByName[AFileName].push_back(std::prev(FItems.end()));
     Trim();
     // The timer lives in the main thread; it fires a minute after the last addition.
     TNUXMainThread::RunPostponed(
@@ -101,11 +104,11 @@ void TORVOFileInfoCache::RemoveObsolete()
 {
     std::lock_guard lock(FLock);
     const TDateTime limit = Now() - FThresholdObsolete;
-    for (size_t i = FItems.size(); i-- > 0;)
-        if (FItems[i]->Date < limit) {
-            FItems.erase(FItems.begin(), FItems.begin() + Integer(i) + 1);
-            break;
-        }
+    // Entries are dated in insertion order, so the obsolete ones lead, up to
+    // the newest of them.
+    auto newestObsolete = std::find_if(FItems.rbegin(), FItems.rend(), [&](const TItem& AItem) { return AItem.Date < limit; });
+    for (auto end = newestObsolete.base(); FItems.begin() != end;)
+        Erase(FItems.begin());
     FFlushTimer->SetEnabled(!FItems.empty());
 }
 
@@ -126,6 +129,16 @@ void TORVOFileInfoCache::FlushTimerHandler(TObject*) { RemoveObsolete(); }
 
 void TORVOFileInfoCache::Trim()
 {
-    if (Integer(FItems.size()) > FCapacity)
-        FItems.erase(FItems.begin(), FItems.end() - FCapacity);
+    while (Integer(FItems.size()) > FCapacity)
+        Erase(FItems.begin());
+}
+
+void TORVOFileInfoCache::Erase(TItems::iterator AItem)
+{
+    auto named = FByName.find(AItem->FileName);
+    auto& entries = named->second;
+    entries.erase(std::find(entries.begin(), entries.end(), AItem));
+    if (entries.empty())
+        FByName.erase(named);
+    FItems.erase(AItem);
 }

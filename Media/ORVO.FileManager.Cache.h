@@ -1,7 +1,8 @@
 #pragma once
 // The file info of the last few local files that the file manager filled,
 // served again while the file's stat record is unchanged.
-#include <memory>
+#include <list>
+#include <unordered_map>
 #include <vector>
 
 #include "Media/ORVO.FileManager.Services.Adapters.h"
@@ -60,12 +61,16 @@ private:
         TComPtr<IORVOFileInfo> FileInfo;
         UnicodeString FileName;
     };
+    using TItems = std::list<TItem>;
     void FlushTimerHandler(TObject* ASender);
     void Trim();
+    void Erase(TItems::iterator AItem);
 
     Integer FCapacity = 10;
     TNUXTimer* FFlushTimer;
-    std::vector<std::unique_ptr<TItem>> FItems; // oldest first
+    TItems FItems; // oldest first
+    // The entries of each name, oldest first, so that a hit costs no walk.
+    std::unordered_map<UnicodeString, std::vector<TItems::iterator>> FByName;
     TNUXCriticalSection FLock{this, u"ORVO.FileInfoCache.Lock"};
     TDateTime FThresholdObsolete = 10.0 / (24 * 60);
 };

@@ -333,8 +333,16 @@ TORVOPlaylistItem* TORVOPlaylistItems::GetNextInPlaybackQueue(Integer ACurrentIn
     if (target < -1)
         return nullptr;
     const auto& lookup = QueueLookup();
-    auto it = std::lower_bound(lookup.begin(), lookup.end(), TQueueEntry{Integer(target), -1, nullptr});
-    return it != lookup.end() ? it->Item : nullptr;
+    // The first entry at or above the target, which follows the last answer
+    // when that lies below the target.
+    size_t next = FLastNextPosition + 1;
+    if (!(next < lookup.size() && lookup[next - 1].QueueIndex < target && lookup[next].QueueIndex >= target))
+        next = size_t(std::lower_bound(lookup.begin(), lookup.end(), TQueueEntry{Integer(target), -1, nullptr}) -
+                      lookup.begin());
+    if (next == lookup.size())
+        return nullptr;
+    FLastNextPosition = next;
+    return lookup[next].Item;
 }
 
 TORVOPlaylistItem* TORVOPlaylistItems::GetPrevInPlaybackQueue(Integer ACurrentIndex) const

@@ -213,6 +213,9 @@ private:
     mutable bool FPositionsValid = false;
     mutable std::vector<TQueueEntry> FQueueLookup;
     mutable bool FQueueLookupValid = false;
+    // Where the last next-entry answer stood in the lookup: a walk through
+    // the queue asks for the entry after it.
+    mutable size_t FLastNextPosition = 0;
 };
 
 // --- Groups -----------------------------------------------------------------------

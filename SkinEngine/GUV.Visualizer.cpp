@@ -72,17 +72,31 @@ void TGUVVisualizer::Feed(const Single* AFrames, Integer& ANumSamples)
     FCache->LoadFrom(AFrames, ANumSamples);
 }
 
-template <class F>
-void TGUVVisualizer::CalculateSpectrum(F&& AInput, Single* AOutput)
+void TGUVVisualizer::CalculateSpectra(const Single* AData, Integer AChannels, Integer ARight,
+                                      TORVOVisualData* AOutput)
 {
     const auto& window = VisualizerWindow();
     TComplex* buffer = FFFT.Buffer();
-    for (Integer i = 0; i < GUVVisualizerWindow; ++i)
-        buffer[i] = {window[size_t(i)] * AInput(i), 0};
+    for (Integer i = 0; i < GUVVisualizerWindow; ++i) {
+        const Single w = window[size_t(i)];
+        buffer[i] = {w * AData[i * AChannels], w * AData[i * AChannels + ARight]};
+    }
     FFFT.Transform(false);
+    // With z the transform of l + i r: L[k] = (z[k] + conj z[-k]) / 2 and
+    // R[k] = (z[k] - conj z[-k]) / 2i; the mean's spectrum is (L + R) / 2.
     for (Integer j = 0; j < GUVVisualizerBands; ++j) {
         const Integer k = FOutputOffsets[size_t(j)];
-        AOutput[j] = k < 0 ? 0 : buffer[k].Module();
+        if (k < 0) {
+            AOutput->Spectrum[0][j] = AOutput->Spectrum[1][j] = AOutput->Spectrum[2][j] = 0;
+            continue;
+        }
+        const TComplex z = buffer[k], mirror = buffer[(GUVVisualizerWindow - k) % GUVVisualizerWindow];
+        const TComplex left{(z.Re + mirror.Re) * 0.5f, (z.Im - mirror.Im) * 0.5f};
+        const TComplex right{(z.Im + mirror.Im) * 0.5f, (mirror.Re - z.Re) * 0.5f};
+        const TComplex mean{(left.Re + right.Re) * 0.5f, (left.Im + right.Im) * 0.5f};
+        AOutput->Spectrum[0][j] = left.Module();
+        AOutput->Spectrum[1][j] = right.Module();
+        AOutput->Spectrum[2][j] = mean.Module();
     }
 }
 
@@ -110,9 +124,7 @@ bool TGUVVisualizer::Calculate(TORVOVisualData* AData)
         AData->Peaks[0] = std::max(AData->Peaks[0], std::fabs(l));
         AData->Peaks[1] = std::max(AData->Peaks[1], std::fabs(r));
     }
-    CalculateSpectrum(left, AData->Spectrum[0]);
-    CalculateSpectrum(rightAt, AData->Spectrum[1]);
-    CalculateSpectrum([&](Integer i) { return (left(i) + rightAt(i)) * 0.5f; }, AData->Spectrum[2]);
+    CalculateSpectra(data, channels, right, AData);
     return true;
 }
 

@@ -55,9 +55,9 @@ public:
     Integer SkipCount() const { return FSkipCount; }
 
 private:
-    // One spectrum through the window into AOutput; AInput picks frame i's value.
-    template <class F>
-    void CalculateSpectrum(F&& AInput, Single* AOutput);
+    // The spectra of both channels and of their mean from one transform: the
+    // left channel goes in as the real part and the right as the imaginary.
+    void CalculateSpectra(const Single* AData, Integer AChannels, Integer ARight, TORVOVisualData* AOutput);
 
     std::unique_ptr<TGUVSamples> FCache;
     TNUXCriticalSection FCacheLock;

@@ -1,6 +1,8 @@
 #include "NUX/Base/NUX.Expressions.Math.h"
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <random>
 
 #include "platform/rtl/VariantArithmetic.h"
@@ -22,6 +24,98 @@ Double Logarithm(Double AValue)
 }
 
 Variant Flag(bool AValue) { return ShortInt(AValue ? 1 : 0); }
+
+// --- Numeric kernels: what the procs below give numbers -------------------------
+
+using TNumber = TNUXExpressionNumber;
+using Int128 = __int128;
+
+// As VarAdd and its kin type an integer result: Integer while both operands
+// are and it fits; Int64 otherwise. Larger results are left to the procs.
+bool IntegerNumber(Int128 AValue, bool ANarrow, TNumber& AResult)
+{
+    if (ANarrow && AValue >= std::numeric_limits<Integer>::min() && AValue <= std::numeric_limits<Integer>::max())
+        AResult = {TNumber::nkInteger, Int64(AValue), 0};
+    else if (AValue >= std::numeric_limits<Int64>::min() && AValue <= std::numeric_limits<Int64>::max())
+        AResult = {TNumber::nkInt64, Int64(AValue), 0};
+    else
+        return false;
+    return true;
+}
+
+// NaN and infinities raise in CheckFloatResult.
+bool FloatNumber(Double AValue, TNumber& AResult)
+{
+    AResult = {TNumber::nkDouble, 0, AValue};
+    return std::isfinite(AValue);
+}
+
+template <class Ints, class Floats>
+bool Numeric(const TNumber* P, TNumber& R, Ints AInts, Floats AFloats)
+{
+    if (P[0].Kind == TNumber::nkDouble || P[1].Kind == TNumber::nkDouble)
+        return FloatNumber(AFloats(P[0].AsDouble(), P[1].AsDouble()), R);
+    const bool narrow = P[0].Kind == TNumber::nkInteger && P[1].Kind == TNumber::nkInteger;
+    return IntegerNumber(AInts(Int128(P[0].Int), Int128(P[1].Int)), narrow, R);
+}
+
+bool NumericAdd(const TNumber* P, TNumber& R)
+{
+    return Numeric(P, R, std::plus<Int128>(), std::plus<Double>());
+}
+
+bool NumericSub(const TNumber* P, TNumber& R)
+{
+    return Numeric(P, R, std::minus<Int128>(), std::minus<Double>());
+}
+
+bool NumericMul(const TNumber* P, TNumber& R)
+{
+    return Numeric(P, R, std::multiplies<Int128>(), std::multiplies<Double>());
+}
+
+bool NumericDiv(const TNumber* P, TNumber& R)
+{
+    const Double y = P[1].AsDouble();
+    return y != 0 && FloatNumber(P[0].AsDouble() / y, R);
+}
+
+bool NumericNeg(const TNumber* P, TNumber& R)
+{
+    if (P[0].Kind == TNumber::nkDouble) {
+        R = {TNumber::nkDouble, 0, -P[0].Float};
+        return true;
+    }
+    return IntegerNumber(-Int128(P[0].Int), P[0].Kind == TNumber::nkInteger, R);
+}
+
+bool NumericAbs(const TNumber* P, TNumber& R)
+{
+    R = {TNumber::nkDouble, 0, std::fabs(P[0].AsDouble())};
+    return true;
+}
+
+bool NumericMax(const TNumber* P, TNumber& R)
+{
+    const Double a = P[0].AsDouble(), b = P[1].AsDouble();
+    R = {TNumber::nkDouble, 0, a <= b ? b : a};
+    return true;
+}
+
+bool NumericMin(const TNumber* P, TNumber& R)
+{
+    const Double a = P[0].AsDouble(), b = P[1].AsDouble();
+    R = {TNumber::nkDouble, 0, a < b ? a : b};
+    return true;
+}
+
+void SetKernel(const TNUXExpressionEvalFunctionList* AList, std::u16string_view AName, Integer AParamsCount,
+               TNUXExpressionNumericKernel AKernel)
+{
+    TNUXExpressionEvalFunction* entry;
+    if (AList->Find(AName, AParamsCount, entry))
+        entry->FNumeric = AKernel;
+}
 
 bool IsDigits(const TNUXParserToken& AToken)
 {
@@ -70,6 +164,15 @@ TNUXMathExpression::TNUXMathExpression()
     RegisterOperator(u"and", P(this, &TNUXMathExpression::DoAnd), 2, 7);
     RegisterOperator(u"or", P(this, &TNUXMathExpression::DoOr), 2, 7);
     RegisterOperator(u"xor", P(this, &TNUXMathExpression::DoXor), 2, 7);
+
+    SetKernel(KnownFunctions(), u"Abs", 1, NumericAbs);
+    SetKernel(KnownFunctions(), u"Max", 2, NumericMax);
+    SetKernel(KnownFunctions(), u"Min", 2, NumericMin);
+    SetKernel(KnownOperators(), u"*", 2, NumericMul);
+    SetKernel(KnownOperators(), u"/", 2, NumericDiv);
+    SetKernel(KnownOperators(), u"-", 1, NumericNeg);
+    SetKernel(KnownOperators(), u"-", 2, NumericSub);
+    SetKernel(KnownOperators(), u"+", 2, NumericAdd);
 }
 
 TNUXCustomExpressionCompiler* TNUXMathExpression::CreateCompiler(Integer ADepth)

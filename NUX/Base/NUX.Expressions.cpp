@@ -1,6 +1,7 @@
 #include "NUX/Base/NUX.Expressions.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "NUX/Base/NUX.Utils.Strings.h"
@@ -523,6 +524,102 @@ void TNUXCustomExpression::RegisterVariable(const UnicodeString& AName, Variant*
     FKnownFunctions->Add(New<TNUXExpressionEvalVariable>(AName, AValue));
 }
 
+// --- Compiled form ------------------------------------------------------------------
+
+// A cached tree in postfix steps over numbers: constants, variables and the
+// entries that have numeric kernels. Nothing else has a step.
+class TNUXExpressionProgram {
+public:
+    // Null when some element of the tree has no step.
+    static std::unique_ptr<TNUXExpressionProgram> Build(const TNUXExpressionElement* ARoot)
+    {
+        auto program = std::make_unique<TNUXExpressionProgram>();
+        if (!ARoot || !program->Add(ARoot))
+            return nullptr;
+        program->FStack.resize(program->FSteps.size());
+        return program;
+    }
+
+    // False when a variable holds no number or a kernel declines.
+    bool Run(Variant& AResult)
+    {
+        TNUXExpressionNumber* top = FStack.data(); // one past the last value
+        for (const TStep& step : FSteps) {
+            if (step.Kernel) {
+                TNUXExpressionNumber* params = top - step.Arity;
+                if (!step.Kernel(params, *params))
+                    return false;
+                top = params + 1;
+            } else if (step.Variable) {
+                if (!step.Variable->FValue || !ToNumber(*step.Variable->FValue, *top))
+                    return false;
+                ++top;
+            } else {
+                *top++ = step.Constant;
+            }
+        }
+        const TNUXExpressionNumber& value = FStack.front();
+        switch (value.Kind) {
+        case TNUXExpressionNumber::nkInteger: AResult = Integer(value.Int); break;
+        case TNUXExpressionNumber::nkInt64: AResult = value.Int; break;
+        case TNUXExpressionNumber::nkDouble: AResult = value.Float; break;
+        }
+        return true;
+    }
+
+private:
+    struct TStep {
+        TNUXExpressionNumber Constant;
+        const TNUXExpressionEvalVariable* Variable = nullptr;
+        TNUXExpressionNumericKernel Kernel = nullptr;
+        Integer Arity = 0;
+    };
+
+    static bool ToNumber(const Variant& AValue, TNUXExpressionNumber& ANumber)
+    {
+        switch (AValue.VarType()) {
+        case varInteger: ANumber = {TNUXExpressionNumber::nkInteger, AValue.AsInteger(), 0}; return true;
+        case varInt64: ANumber = {TNUXExpressionNumber::nkInt64, AValue.AsInt64(), 0}; return true;
+        case varDouble: ANumber = {TNUXExpressionNumber::nkDouble, 0, AValue.AsDouble()}; return true;
+        default: return false;
+        }
+    }
+
+    bool Add(const TNUXExpressionElement* AElement)
+    {
+        TStep step;
+        if (AElement->ClassType() == TNUXExpressionElementConstant::StaticClass()) {
+            if (!ToNumber(static_cast<const TNUXExpressionElementConstant*>(AElement)->FValue, step.Constant))
+                return false;
+            FSteps.push_back(step);
+            return true;
+        }
+        // Dialects' own element classes may evaluate otherwise.
+        if (AElement->ClassType() != TNUXExpressionElementFunction::StaticClass() &&
+            AElement->ClassType() != TNUXExpressionElementOperator::StaticClass())
+            return false;
+        const auto* function = static_cast<const TNUXExpressionElementFunction*>(AElement);
+        const Integer count = function->FParams.Count();
+        step.Variable = dynamic_cast<const TNUXExpressionEvalVariable*>(function->FEvalFunc);
+        if (step.Variable) {
+            FSteps.push_back(step);
+            return count == 0;
+        }
+        step.Kernel = function->FEvalFunc->FNumeric;
+        step.Arity = count;
+        if (!step.Kernel || count != function->FEvalFunc->FParamsCount)
+            return false;
+        for (Integer i = 0; i < count; ++i)
+            if (!Add(function->FParams.Items(i)))
+                return false;
+        FSteps.push_back(step);
+        return true;
+    }
+
+    std::vector<TStep> FSteps;
+    std::vector<TNUXExpressionNumber> FStack;
+};
+
 void TNUXCustomExpression::UnregisterFunctionOrVariable(const UnicodeString& AName)
 {
     TNUXExpressionEvalFunction* entry;
@@ -531,13 +628,13 @@ void TNUXCustomExpression::UnregisterFunctionOrVariable(const UnicodeString& ANa
     if (FCompiled && !FCompiledCached && FCompiled->Uses(entry))
         FreeCompiled();
     for (auto it = FCache.begin(); it != FCache.end();) {
-        if (!it->second || !it->second->Uses(entry)) {
+        if (!it->Tree || !it->Tree->Uses(entry)) {
             ++it;
             continue;
         }
-        if (it->second == FCompiled)
-            FCompiled = nullptr;
-        Free(it->second);
+        if (it->Tree == FCompiled)
+            FCompiled = nullptr, FCompiledProgram = nullptr;
+        Free(it->Tree);
         it = FCache.erase(it);
     }
     FKnownFunctions->RemoveRemaps(entry);
@@ -559,11 +656,12 @@ void TNUXCustomExpression::Compile(const UnicodeString& S)
         FCompiledCached = false;
         return;
     }
-    for (const auto& [text, tree] : FCache) {
-        if (IsSameCacheText(text, S)) {
+    for (const TCacheEntry& entry : FCache) {
+        if (IsSameCacheText(entry.Text, S)) {
             FreeCompiled();
-            FCompiled = tree;
+            FCompiled = entry.Tree;
             FCompiledCached = true;
+            FCompiledProgram = entry.Program.get();
             return;
         }
     }
@@ -575,8 +673,9 @@ void TNUXCustomExpression::Compile(const UnicodeString& S)
         root.Fold();
     FCompiled = root.Items(0);
     root.FList.clear();
-    FCache.emplace_back(S, FCompiled);
+    FCache.push_back({S, FCompiled, TNUXExpressionProgram::Build(FCompiled)});
     FCompiledCached = true;
+    FCompiledProgram = FCache.back().Program.get();
 }
 
 void TNUXCustomExpression::Optimize()
@@ -603,6 +702,8 @@ Variant TNUXCustomExpression::Evaluate()
     if (!FCompiled)
         throw ENUXExpression(u"Expression not compiled");
     Variant result;
+    if (FCompiledProgram && FCompiledProgram->Run(result))
+        return result;
     FCompiled->Evaluate(result);
     return result;
 }
@@ -617,6 +718,9 @@ UnicodeString TNUXCustomExpression::ToString() const { return FCompiled ? FCompi
 
 bool TNUXCustomExpression::IsSameCacheText(const UnicodeString& ACached, const UnicodeString& S) const
 {
+    // The same text comes back most often; its bytes decide at once.
+    if (ACached.size() == S.size() && std::memcmp(ACached.data(), S.data(), S.size() * sizeof(char16_t)) == 0)
+        return true;
     return WideSameText(ACached, S);
 }
 
@@ -637,14 +741,15 @@ void TNUXCustomExpression::FreeCompiled()
         Free(FCompiled);
     FCompiled = nullptr;
     FCompiledCached = false;
+    FCompiledProgram = nullptr;
 }
 
 void TNUXCustomExpression::TrimCache(size_t ACount)
 {
     while (FCache.size() > ACount) {
-        TNUXExpressionElement* oldest = FCache.front().second;
+        TNUXExpressionElement* oldest = FCache.front().Tree;
         if (oldest == FCompiled)
-            FCompiled = nullptr, FCompiledCached = false;
+            FCompiled = nullptr, FCompiledCached = false, FCompiledProgram = nullptr;
         Free(oldest);
         FCache.erase(FCache.begin());
     }

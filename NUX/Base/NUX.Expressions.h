@@ -3,12 +3,15 @@
 // operators, a shunting-yard compiler over TNUXParser that turns a text into
 // a tree of elements once, constant folding, and an optional cache of
 // compiled trees keyed by their text. It knows no arithmetic: a dialect
-// (NUX.Expressions.Math) registers the entries and scans the tokens.
+// (NUX.Expressions.Math) registers the entries and scans the tokens, and may
+// give entries numeric kernels, from which a cached tree of numbers gets a
+// compiled form that evaluates without building a Variant per element.
 //
 // Texts come from skins, so the compiler bounds them: at most
 // NUXExpressionMaxLength chars and trees at most NUXExpressionMaxDepth
 // elements deep, which keeps evaluating, printing and freeing a tree (all
 // recursive) off the end of the stack.
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -36,8 +39,26 @@ class TNUXCustomExpressionCompiler;
 class TNUXExpressionElement;
 class TNUXExpressionElements;
 
+class TNUXExpressionProgram;
+
 // Evaluates the (unevaluated) parameters it needs and writes the result.
 using TNUXExpressionEvalProc = TEvent<void(TNUXExpressionElements* AParams, Variant& AResult)>;
+
+// A number of the compiled form, kept with the Variant type that the tree
+// gives the same value.
+struct TNUXExpressionNumber {
+    enum TKind : Byte { nkInteger, nkInt64, nkDouble };
+    TKind Kind = nkInteger;
+    Int64 Int = 0;
+    Double Float = 0;
+    Double AsDouble() const { return Kind == nkDouble ? Float : Double(Int); }
+};
+
+// An entry's work on evaluated numbers, with the result its proc gives them.
+// False where the proc would do otherwise (raise, or give a type the form
+// does not carry): the tree then evaluates instead, so kernels must not
+// have effects. AResult is AParams[0]: a kernel reads its parameters first.
+using TNUXExpressionNumericKernel = bool (*)(const TNUXExpressionNumber* AParams, TNUXExpressionNumber& AResult);
 
 class TNUXExpressionEvalFunction : public TObject {
     DECLARE_CLASS(TNUXExpressionEvalFunction, TObject)
@@ -52,6 +73,7 @@ public:
     Byte FCategory;
     Integer FParamsCount; // negative: any number
     bool FDependsFromParametersOnly;
+    TNUXExpressionNumericKernel FNumeric = nullptr;
 };
 
 enum TNUXExpressionEvalOperatorAssociativity { eoaLeftToRight, eoaRightToLeft };
@@ -309,6 +331,12 @@ protected:
     virtual bool IsSameCacheText(const UnicodeString& ACached, const UnicodeString& S) const;
 
 private:
+    struct TCacheEntry {
+        UnicodeString Text;
+        TNUXExpressionElement* Tree;
+        // nullptr when the tree has elements without a numeric form.
+        std::unique_ptr<TNUXExpressionProgram> Program;
+    };
     TNUXExpressionElement* CompileText(const UnicodeString& S);
     void FreeCompiled();
     void TrimCache(size_t ACount);
@@ -317,9 +345,11 @@ private:
     TNUXExpressionEvalFunctionList* FKnownOperators = nullptr;
     TNUXExpressionElement* FCompiled = nullptr;
     // Insertion order; the texts compare ignoring case.
-    std::vector<std::pair<UnicodeString, TNUXExpressionElement*>> FCache;
+    std::vector<TCacheEntry> FCache;
     // Whether FCompiled belongs to the cache.
     bool FCompiledCached = false;
+    // The compiled form of a cached FCompiled, if it has one.
+    TNUXExpressionProgram* FCompiledProgram = nullptr;
     Byte FCacheSize = 0;
     Integer FMaxOperatorLength = 0;
 };

@@ -8,8 +8,6 @@
 IMPLEMENT_CLASS(TFastFourierTransformHelper)
 IMPLEMENT_CLASS(TFastFourierTransform)
 
-Single TComplex::Module() const { return Single(std::sqrt(Double(Re) * Re + Double(Im) * Im)); }
-
 // --- Tables -------------------------------------------------------------------------
 
 TFastFourierTransformHelper& TFastFourierTransformHelper::Instance()
@@ -61,6 +59,23 @@ const TFFTRotateOperator& TFastFourierTransformHelper::GetRotateOperator(Integer
     return map[size_t(APower)].Value;
 }
 
+const TFFTPlan& TFastFourierTransformHelper::GetPlan(Integer APower)
+{
+    auto& entry = FPlans.at(size_t(APower));
+    std::call_once(entry.Once, [&] {
+        const Integer n = 1 << APower;
+        TFFTPlan& plan = entry.Value;
+        plan.Order = GetReorderMap(APower);
+        plan.Order.back() = n - 1; // all ones reverses to itself
+        for (Integer q = 0; q < APower; ++q)
+            for (const TComplex& w : GetRotateOperator(q, false)) {
+                plan.TwiddleRe.push_back(w.Re);
+                plan.TwiddleIm.push_back(w.Im);
+            }
+    });
+    return entry.Value;
+}
+
 // --- Transform ----------------------------------------------------------------------
 
 TFastFourierTransform::TFastFourierTransform(TFFTSize ASize)
@@ -75,50 +90,177 @@ void TFastFourierTransform::Initialize(Integer APowerOfTwo, Integer ABufferLengt
     FPowerOfTwo = APowerOfTwo;
     FCount = 1 << APowerOfTwo;
     FBuffer = TComplex::AllocArray(std::max(ABufferLength, FCount));
-    auto& helper = TFastFourierTransformHelper::Instance();
-    FRotateMap = &helper.GetReorderMap(APowerOfTwo);
-    FRotateOperator.clear();
-    FRotateOperatorInv.clear();
-    for (Integer q = 0; q < APowerOfTwo; ++q) {
-        FRotateOperator.push_back(&helper.GetRotateOperator(q, false));
-        FRotateOperatorInv.push_back(&helper.GetRotateOperator(q, true));
-    }
+    FPlan = &TFastFourierTransformHelper::Instance().GetPlan(APowerOfTwo);
+    FRe.assign(size_t(FCount), 0);
+    FIm.assign(size_t(FCount), 0);
 }
 
 void TFastFourierTransform::Flush() { std::fill(FBuffer.begin(), FBuffer.end(), TComplex{}); }
+
+namespace {
+// The reordering and the first two stages at once: their twiddles are 1
+// and i, so a block of four needs no multiplication. The conjugate of the
+// input is taken for the inverse (ASign -1).
+void ReorderAndFirstTwoStages(const TComplex* x, const Integer* order, Single sign, Single* __restrict re,
+                              Single* __restrict im, Integer n)
+{
+    for (Integer block = 0; block < n; block += 4) {
+        const TComplex& x0 = x[order[block]];
+        const TComplex& x1 = x[order[block + 1]];
+        const TComplex& x2 = x[order[block + 2]];
+        const TComplex& x3 = x[order[block + 3]];
+        const Single i0 = sign * x0.Im, i1 = sign * x1.Im, i2 = sign * x2.Im, i3 = sign * x3.Im;
+        const Single sumRe01 = x0.Re + x1.Re, sumIm01 = i0 + i1;
+        const Single difRe01 = x0.Re - x1.Re, difIm01 = i0 - i1;
+        const Single sumRe23 = x2.Re + x3.Re, sumIm23 = i2 + i3;
+        // (x2 - x3) turned by i
+        const Single turnRe = i3 - i2, turnIm = x2.Re - x3.Re;
+        re[block] = sumRe01 + sumRe23;
+        im[block] = sumIm01 + sumIm23;
+        re[block + 2] = sumRe01 - sumRe23;
+        im[block + 2] = sumIm01 - sumIm23;
+        re[block + 1] = difRe01 + turnRe;
+        im[block + 1] = difIm01 + turnIm;
+        re[block + 3] = difRe01 - turnRe;
+        im[block + 3] = difIm01 - turnIm;
+    }
+}
+
+// The twiddles of one stage, split.
+struct TStagePair {
+    const Single* __restrict WRe;
+    const Single* __restrict WIm;
+};
+
+// Vector copies for the processors that have them, chosen at load time. The
+// AVX-512 one may fuse a multiply and an add, so its results can differ from
+// the others' in the last bit.
+#define ORVO_FFT_KERNEL __attribute__((target_clones("avx512f", "avx2", "default")))
+
+// One butterfly pass over blocks of 2 * half.
+ORVO_FFT_KERNEL void Stage(Single* __restrict re, Single* __restrict im, Integer n, Integer half, TStagePair w)
+{
+    for (Integer block = 0; block < n; block += 2 * half) {
+        Single* __restrict loRe = re + block;
+        Single* __restrict loIm = im + block;
+        Single* __restrict hiRe = loRe + half;
+        Single* __restrict hiIm = loIm + half;
+        // The halves never overlap: telling the compiler lets it vectorise
+        // the butterflies.
+#pragma GCC ivdep
+        for (Integer k = 0; k < half; ++k) {
+            const Single tRe = hiRe[k] * w.WRe[k] - hiIm[k] * w.WIm[k];
+            const Single tIm = hiRe[k] * w.WIm[k] + hiIm[k] * w.WRe[k];
+            hiRe[k] = loRe[k] - tRe;
+            hiIm[k] = loIm[k] - tIm;
+            loRe[k] += tRe;
+            loIm[k] += tIm;
+        }
+    }
+}
+
+// Two stages in one pass over each block of 4 * half: the butterflies of
+// both, in the order of two single passes, with half the loads and stores.
+// A FixedHalf other than 0 is the half, known to the compiler.
+template <Integer FixedHalf>
+[[gnu::always_inline]] inline void TwoStagesOf(Single* __restrict re, Single* __restrict im, Integer n, Integer half,
+                                               TStagePair first, TStagePair second)
+{
+    if constexpr (FixedHalf != 0)
+        half = FixedHalf;
+    for (Integer block = 0; block < n; block += 4 * half) {
+        Single* __restrict aRe = re + block;
+        Single* __restrict aIm = im + block;
+        Single* __restrict bRe = aRe + half;
+        Single* __restrict bIm = aIm + half;
+        Single* __restrict cRe = bRe + half;
+        Single* __restrict cIm = bIm + half;
+        Single* __restrict dRe = cRe + half;
+        Single* __restrict dIm = cIm + half;
+#pragma GCC ivdep
+        for (Integer k = 0; k < half; ++k) {
+            const Single w1Re = first.WRe[k], w1Im = first.WIm[k];
+            const Single bwRe = bRe[k] * w1Re - bIm[k] * w1Im, bwIm = bRe[k] * w1Im + bIm[k] * w1Re;
+            const Single dwRe = dRe[k] * w1Re - dIm[k] * w1Im, dwIm = dRe[k] * w1Im + dIm[k] * w1Re;
+            const Single a1Re = aRe[k] + bwRe, a1Im = aIm[k] + bwIm;
+            const Single b1Re = aRe[k] - bwRe, b1Im = aIm[k] - bwIm;
+            const Single c1Re = cRe[k] + dwRe, c1Im = cIm[k] + dwIm;
+            const Single d1Re = cRe[k] - dwRe, d1Im = cIm[k] - dwIm;
+            const Single w2Re = second.WRe[k], w2Im = second.WIm[k];
+            const Single w3Re = second.WRe[k + half], w3Im = second.WIm[k + half];
+            const Single cwRe = c1Re * w2Re - c1Im * w2Im, cwIm = c1Re * w2Im + c1Im * w2Re;
+            const Single ewRe = d1Re * w3Re - d1Im * w3Im, ewIm = d1Re * w3Im + d1Im * w3Re;
+            aRe[k] = a1Re + cwRe;
+            aIm[k] = a1Im + cwIm;
+            cRe[k] = a1Re - cwRe;
+            cIm[k] = a1Im - cwIm;
+            bRe[k] = b1Re + ewRe;
+            bIm[k] = b1Im + ewIm;
+            dRe[k] = b1Re - ewRe;
+            dIm[k] = b1Im - ewIm;
+        }
+    }
+}
+// The smallest half has too few butterflies for the vectors of the general
+// loop; with its size known they fill one vector.
+ORVO_FFT_KERNEL void TwoStages(Single* __restrict re, Single* __restrict im, Integer n, Integer half,
+                               TStagePair first, TStagePair second)
+{
+    if (half == 4)
+        TwoStagesOf<4>(re, im, n, half, first, second);
+    else
+        TwoStagesOf<0>(re, im, n, half, first, second);
+}
+
+// The last stage, written back into the complex buffer: conjugated for
+// the inverse (ASign -1) and scaled.
+ORVO_FFT_KERNEL void LastStage(const Single* __restrict re, const Single* __restrict im, Integer n, TStagePair w,
+                               Single sign, Single scale, TComplex* __restrict x)
+{
+    const Integer half = n / 2;
+#pragma GCC ivdep
+    for (Integer k = 0; k < half; ++k) {
+        const Single tRe = re[k + half] * w.WRe[k] - im[k + half] * w.WIm[k];
+        const Single tIm = re[k + half] * w.WIm[k] + im[k + half] * w.WRe[k];
+        x[k] = {(re[k] + tRe) * scale, sign * (im[k] + tIm) * scale};
+        x[k + half] = {(re[k] - tRe) * scale, sign * (im[k] - tIm) * scale};
+    }
+}
+} // namespace
 
 void TFastFourierTransform::Transform(bool AInverse)
 {
     TComplex* x = FBuffer.data();
     const Integer n = FCount;
-    const Integer* reversal = FRotateMap->data();
-    for (Integer i = 0; i < n - 1; ++i) {
-        const Integer j = reversal[i];
-        if (i < j)
-            std::swap(x[i], x[j]);
-    }
-    const auto& tables = AInverse ? FRotateOperatorInv : FRotateOperator;
-    for (Integer q = 0; q < FPowerOfTwo; ++q) {
-        const Integer half = 1 << q, step = half << 1;
-        const TComplex* w = tables[size_t(q)]->data();
-        // Every butterfly of a stage touches its own pair, so the blocks may
-        // run outermost.
-        for (Integer block = 0; block < n; block += step) {
-            // The two halves never overlap: telling the compiler lets it
-            // vectorise the butterflies.
-            TComplex* __restrict lo = x + block;
-            TComplex* __restrict hi = lo + half;
-            for (Integer k = 0; k < half; ++k) {
-                const Single tRe = Single(Double(hi[k].Re) * w[k].Re - Double(hi[k].Im) * w[k].Im);
-                const Single tIm = Single(Double(hi[k].Re) * w[k].Im + Double(hi[k].Im) * w[k].Re);
-                hi[k] = {lo[k].Re - tRe, lo[k].Im - tIm};
-                lo[k] = {lo[k].Re + tRe, lo[k].Im + tIm};
-            }
+    Single* re = FRe.data();
+    Single* im = FIm.data();
+    // The inverse twiddles are the conjugates of the forward ones, so the
+    // inverse is the conjugate of the forward transform of the conjugate.
+    const Single sign = AInverse ? -1 : 1;
+    const Integer* order = FPlan->Order.data();
+    Integer q = 0;
+    if (FPowerOfTwo >= 2) {
+        ReorderAndFirstTwoStages(x, order, sign, re, im, n);
+        q = 2;
+    } else
+        for (Integer i = 0; i < n; ++i) {
+            re[i] = x[order[i]].Re;
+            im[i] = sign * x[order[i]].Im;
         }
-    }
-    if (AInverse) {
-        const Single scale = Single(1.0 / n);
+    auto twiddles = [&](Integer AHalf) {
+        return TStagePair{FPlan->TwiddleRe.data() + AHalf - 1, FPlan->TwiddleIm.data() + AHalf - 1};
+    };
+    const Single scale = AInverse ? Single(1.0 / n) : 1;
+    if (q == FPowerOfTwo) {
         for (Integer i = 0; i < n; ++i)
-            x[i] = {x[i].Re * scale, x[i].Im * scale};
+            x[i] = {re[i] * scale, sign * im[i] * scale};
+        return;
     }
+    for (; q + 2 < FPowerOfTwo; q += 2)
+        TwoStages(re, im, n, 1 << q, twiddles(1 << q), twiddles(2 << q));
+    if (q + 1 < FPowerOfTwo) {
+        Stage(re, im, n, 1 << q, twiddles(1 << q));
+        ++q;
+    }
+    LastStage(re, im, n, twiddles(1 << q), sign, scale, x);
 }

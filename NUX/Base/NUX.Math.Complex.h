@@ -1,9 +1,11 @@
 #pragma once
 // Single-precision complex numbers and an in-place radix-2 fast Fourier
 // transform. The bit-reversal and twiddle tables are built once per power
-// and direction and shared by every transform of the process.
+// and direction and shared by every transform of the process; a transform
+// runs on split real and imaginary arrays so that its butterflies vectorise.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -17,7 +19,7 @@ struct TComplex {
     Single Im = 0;
 
     // The magnitude, computed in double precision.
-    Single Module() const;
+    Single Module() const { return Single(std::sqrt(Double(Re) * Re + Double(Im) * Im)); }
     // ACount zero values.
     static std::vector<TComplex> AllocArray(Integer ACount) { return std::vector<TComplex>(size_t(std::max(ACount, 0))); }
 };
@@ -31,6 +33,15 @@ inline constexpr Integer FFTMaxPower = 15;
 using TFFTReorderData = std::vector<Integer>;
 using TFFTRotateOperator = std::vector<TComplex>;
 
+// What a transform of one power reads: the full bit-reversal order and the
+// forward twiddles of every stage, split into real and imaginary parts.
+// Stage q's 2^q twiddles start at 2^q - 1.
+struct TFFTPlan {
+    std::vector<Integer> Order;
+    std::vector<Single> TwiddleRe;
+    std::vector<Single> TwiddleIm;
+};
+
 // The process-wide tables, indexed by power 0..15. Every table is built once,
 // on first request and on any thread; it lives as long as the process.
 class TFastFourierTransformHelper : public TObject {
@@ -43,6 +54,8 @@ public:
     // w_k = cos(k pi / n) + i s sin(k pi / n), k = 0..n-1, n = 2^APower,
     // s = -1 for the inverse direction; the lower powers are built with it.
     const TFFTRotateOperator& GetRotateOperator(Integer APower, bool AInverse);
+    // Built from the two tables above, so every transform keeps their values.
+    const TFFTPlan& GetPlan(Integer APower);
 
 private:
     template <class T>
@@ -53,6 +66,7 @@ private:
     std::array<TLazy<TFFTReorderData>, FFTMaxPower + 1> FReorderDataMap;
     std::array<TLazy<TFFTRotateOperator>, FFTMaxPower + 1> FRotateOperatorMapForward;
     std::array<TLazy<TFFTRotateOperator>, FFTMaxPower + 1> FRotateOperatorMapInverse;
+    std::array<TLazy<TFFTPlan>, FFTMaxPower + 1> FPlans;
 };
 
 class TFastFourierTransform : public TObject {
@@ -76,8 +90,8 @@ private:
     std::vector<TComplex> FBuffer;
     Integer FPowerOfTwo = 0;
     Integer FCount = 1;
-    const TFFTReorderData* FRotateMap = nullptr;
-    // The twiddles of stage q are the table of power q.
-    std::vector<const TFFTRotateOperator*> FRotateOperator;
-    std::vector<const TFFTRotateOperator*> FRotateOperatorInv;
+    const TFFTPlan* FPlan = nullptr;
+    // The working copy of the buffer's first 2^p values, split.
+    std::vector<Single> FRe;
+    std::vector<Single> FIm;
 };

@@ -122,3 +122,24 @@ TEST(FileInfoCache, ObsoleteEntriesLeaveAtTheTimer)
     EXPECT_EQ(cache->Count(), 0);
     EXPECT_FALSE(cache->FlushTimerEnabled());
 }
+
+TEST(FileInfoCache, AFileAddedTwiceServesItsFirstEntryUntilThatLeaves)
+{
+    TTempDir dir;
+    const UnicodeString file = dir.File("a.mp3"), other = dir.File("b.mp3");
+    WriteBytes(file, "abc");
+    WriteBytes(other, "abc");
+    TFileInfoCachePtr cache = MakeFileInfoCache();
+    cache->SetCapacity(3);
+    AddToFileInfoCache(cache.get(), file, u"First");
+    AddToFileInfoCache(cache.get(), other, u"Other");
+    AddToFileInfoCache(cache.get(), file, u"Second");
+    EXPECT_EQ(CachedTitle(cache.get(), file), u"First");
+    cache->SetCapacity(2); // the oldest leaves
+    EXPECT_EQ(CachedTitle(cache.get(), file), u"Second");
+    EXPECT_EQ(CachedTitle(cache.get(), other), u"Other");
+    cache->SetCapacity(1);
+    EXPECT_EQ(CachedTitle(cache.get(), other), u"<miss>");
+    EXPECT_EQ(CachedTitle(cache.get(), file), u"Second");
+    EXPECT_EQ(cache->Count(), 1);
+}

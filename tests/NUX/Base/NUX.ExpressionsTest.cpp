@@ -321,3 +321,47 @@ TEST_F(ExpressionsTest, RealsIgnoreTheUserLocale)
     DefaultFormatSettings() = saved;
     EXPECT_EQ(r.AsDouble(), 2.5);
 }
+
+TEST_F(ExpressionsTest, CachedTreesOfNumbersGiveWhatFreshTreesGive)
+{
+    // A cached tree of numbers evaluates in its compiled form, which must
+    // agree with the tree on every value, type and error.
+    std::unique_ptr<TNUXMathExpression, TExpressionFree> cached(New<TNUXMathExpression>());
+    cached->RegisterVariable(u"Value", &FValue);
+    cached->SetCacheSize(32);
+    auto outcome = [&](TNUXCustomExpression* AExpression, const char16_t* AText) -> UnicodeString {
+        try {
+            const Variant r = AExpression->Evaluate(AText);
+            return VarTypeAsText(r.VarType()) + u" " + VarToStr(r);
+        } catch (const Exception& e) {
+            return e.ClassName();
+        }
+    };
+    const char16_t* texts[] = {
+        u"Value * 100 / 255", u"(Value + 1) * (Value - 1) / 3 + 2 * Value", u"Max(Value, 10) - Min(Value, 3)",
+        u"Abs(Value - 50)", u"-Value", u"Value + 1", u"Value * Value * Value", u"1 / Value", u"Value - 1.5",
+        u"2 + 3 * 4 - Value", u"Value",
+    };
+    const Variant values[] = {42,
+                              2147483647,
+                              -2147483647 - 1,
+                              Int64(5000000000000),
+                              Int64(7),
+                              2.5,
+                              0,
+                              0.0,
+                              std::numeric_limits<Double>::quiet_NaN(),
+                              u"7",
+                              Variant(),
+                              Variant::Null(),
+                              true};
+    for (const Variant& value : values) {
+        FValue = value;
+        for (const char16_t* text : texts) {
+            SCOPED_TRACE(StringToUtf8(UnicodeString(text) + u" with " + VarTypeAsText(value.VarType())));
+            const UnicodeString fresh = outcome(FExpression.get(), text);
+            EXPECT_EQ(outcome(cached.get(), text), fresh);
+            EXPECT_EQ(outcome(cached.get(), text), fresh) << "again from the cache";
+        }
+    }
+}

@@ -2,6 +2,7 @@
 // direction has our forward sign, so the complex results must agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fftw3.h>
 #include <numbers>
@@ -29,7 +30,8 @@ TSignal Reference(const TSignal& AInput, int ASign)
 TSignal Transformed(const TSignal& AInput, bool AInverse)
 {
     const Integer power = Integer(std::log2(AInput.size()));
-    TFastFourierTransform fft(TFFTSize(power - 2));
+    TFastFourierTransform fft(fs4);
+    fft.Initialize(power, Integer(AInput.size()));
     std::copy(AInput.begin(), AInput.end(), fft.Buffer());
     fft.Transform(AInverse);
     return TSignal(fft.Buffer(), fft.Buffer() + AInput.size());
@@ -75,9 +77,9 @@ TSignal Impulse(Integer N)
 
 TEST(NUXMathComplexTest, TransformsAgreeWithTheReferenceForEverySize)
 {
-    for (Integer power = 2; power <= 14; ++power) {
+    for (Integer power = 0; power <= 14; ++power) {
         const Integer n = 1 << power;
-        const double tolerance = 4e-7 * power;
+        const double tolerance = 4e-7 * std::max<Integer>(power, 1);
         for (const auto& [name, input] : {std::pair{"sines", Sines(n)}, {"noise", Noise(n)}, {"impulse", Impulse(n)}}) {
             EXPECT_LT(RelativeError(Transformed(input, false), Reference(input, FFTW_BACKWARD)), tolerance)
                 << name << " forward, " << n << " points";
