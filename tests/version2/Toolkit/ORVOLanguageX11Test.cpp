@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/os/CodePages.h"
 #include "platform/rtl/NumberText.h"
 #include "tests/version2/Toolkit/DrelvoX11TestSupport.h"
 #include "version2/Toolkit/DrelvoCtrlsEx.h"
