@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/win/Timers.h"
 #include "platform/win/x11/X11Backend.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/X11TestInput.h"
