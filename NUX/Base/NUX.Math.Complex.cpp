@@ -132,10 +132,10 @@ struct TStagePair {
     const Single* __restrict WIm;
 };
 
-// Vector copies for the processors that have them, chosen at load time. The
-// AVX-512 one may fuse a multiply and an add, so its results can differ from
-// the others' in the last bit.
-#define ORVO_FFT_KERNEL __attribute__((target_clones("avx512f", "avx2", "default")))
+// A vector copy for the processors that have it, chosen at load time. No
+// copy may fuse a multiply and an add: every processor must give the same
+// bits, which the committed visual data of the preview relies on.
+#define ORVO_FFT_KERNEL __attribute__((target_clones("avx2", "default")))
 
 // One butterfly pass over blocks of 2 * half.
 ORVO_FFT_KERNEL void Stage(Single* __restrict re, Single* __restrict im, Integer n, Integer half, TStagePair w)
