@@ -167,7 +167,8 @@ BOOL SystemParametersInfo(UINT action, UINT, void* pvParam, UINT)
     // Menus animate (AnimateWindow); they fade where a compositing manager
     // shows opacity, and slide otherwise. Hints and drop-downs appear at once.
     case SPI_GETMENUANIMATION: return Answer<BOOL>(pvParam, 1);
-    case SPI_GETMENUFADE: return Answer<BOOL>(pvParam, WindowBackend().Composited());
+    case SPI_GETMENUFADE:
+    case SPI_GETSELECTIONFADE: return Answer<BOOL>(pvParam, WindowBackend().Composited());
     case SPI_GETCOMBOBOXANIMATION:
     case SPI_GETTOOLTIPANIMATION:
     case SPI_GETCLIENTAREAANIMATION:

@@ -17,7 +17,14 @@
 
 namespace v3 {
 
+IMPLEMENT_CLASS(TNUXMenuActionClientItem)
+IMPLEMENT_CLASS(TNUXMenuAction)
+IMPLEMENT_CLASS(TNUXMenuActionManager)
+IMPLEMENT_CLASS(TNUXMenuCustomBar)
+IMPLEMENT_CLASS(TNUXMenuCustomPopupWindow)
 IMPLEMENT_CLASS(TNUXMenuPopupWindow)
+IMPLEMENT_CLASS(TNUXMenuCustomItem)
+IMPLEMENT_CLASS(TNUXMenuItemControl)
 IMPLEMENT_CLASS(TNUXPopup, [](TClassBuilder<TNUXPopup>& c) {
     c.Property(u"Hint", &TNUXPopup::FHint);
     c.Property(u"Style", &TNUXPopup::Style, &TNUXPopup::SetStyle);
@@ -32,8 +39,11 @@ constexpr UINT ScrollInterval = 125;
 constexpr DWORD AnimationTime = 150;
 constexpr Integer ItemSpacing = 10;
 
+constexpr Integer OutOfView = -10000;
+
 Integer GActiveMenus = 0;
-TNUXPopup* GLoopMenu = nullptr; // whose loop the activation hook serves
+std::vector<TNUXMenuCustomBar*> GBars; // the activation hook lives while any exists
+TNUXMenuCustomBar* GActiveMenu = nullptr;
 HHOOK GHook = 0;
 
 bool IsButtonDown(UINT AMsg)
@@ -70,22 +80,309 @@ TPoint MessagePoint(const MSG& Msg)
 
 bool IsPopupMenuActive() { return GActiveMenus > 0; }
 
-// --- TNUXMenuPopupWindow -----------------------------------------------------------------
+// --- Client items and mirror actions ---------------------------------------------------------
 
-TNUXMenuPopupWindow::TNUXMenuPopupWindow(TNUXPopup* APopup, TMenuItem* AMenuItem, TNUXMenuPopupWindow* AParentMenu,
-                                         Integer AParentIndex)
-    : TCustomControl(nullptr), FPopup(APopup), FMenuItem(AMenuItem), FParentMenu(AParentMenu),
-      FParentIndex(AParentIndex)
+void TNUXMenuAction::Mirror(TMenuItem* AItem)
+{
+    FMenuItem = AItem;
+    SetAutoCheck(AItem->AutoCheck());
+    SetCaption(AItem->Caption());
+    SetChecked(AItem->Checked());
+    SetEnabled(AItem->Enabled());
+    SetHelpContext(AItem->HelpContext());
+    SetGroupIndex(AItem->GroupIndex());
+    SetHint(AItem->Hint());
+    SetImageIndex(AItem->ImageIndex());
+    SetShortCut(AItem->ShortCut());
+    SetVisible(AItem->Visible());
+    SetOnExecute(AItem->OnClick());
+}
+
+bool TNUXMenuAction::Execute()
+{
+    if (FMenuItem && FMenuItem->OnClick())
+        FMenuItem->OnClick()(FMenuItem);
+    return true;
+}
+
+TClass TNUXMenuActionManager::GetActionClientItemClass() const { return TNUXMenuActionClientItem::StaticClass(); }
+
+// --- TNUXMenuCustomBar ---------------------------------------------------------------------------
+
+TNUXMenuCustomBar::TNUXMenuCustomBar(TComponent* AOwner) : TNUXCustomActionBar(AOwner)
+{
+    Font()->Assign(Screen->MenuFont());
+    if (GBars.empty())
+        GHook = SetWindowsHookEx(WH_CALLWNDPROC, &TNUXMenuCustomBar::CallWndProc, 0, 0);
+    GBars.push_back(this);
+}
+
+TNUXMenuCustomBar::~TNUXMenuCustomBar()
+{
+    if (GActiveMenu == this)
+        GActiveMenu = nullptr;
+    std::erase(GBars, this);
+    if (GBars.empty() && GHook)
+        UnhookWindowsHookEx(std::exchange(GHook, HHOOK(0)));
+}
+
+LRESULT TNUXMenuCustomBar::CallWndProc(int ACode, WPARAM WParam, LPARAM LParam)
+{
+    if (ACode == HC_ACTION && GActiveMenu && GActiveMenu->IsPopupWindow()) {
+        const auto* info = reinterpret_cast<const CWPSTRUCT*>(LParam);
+        if (info->message == WM_ACTIVATE || info->message == WM_ACTIVATEAPP)
+            GActiveMenu->CloseMenu();
+    }
+    return CallNextHookEx(GHook, ACode, WParam, LParam);
+}
+
+void TNUXMenuCustomBar::SelectItem(TNUXActionClientItem* AItem)
+{
+    if (AItem == FSelectedItem)
+        return;
+    if (FSelectedItem && FSelectedItem->Control())
+        FSelectedItem->Control()->SetSelected(false);
+    FSelectedItem = AItem;
+    if (AItem && AItem->Control())
+        AItem->Control()->SetSelected(true);
+}
+
+void TNUXMenuCustomBar::CloseMenu()
+{
+    if (!FInMenuLoop)
+        return;
+    FInMenuLoop = false;
+    PostMessage(0, WM_NULL, 0, 0); // wakes the loop to see it
+}
+
+void TNUXMenuCustomBar::CloseAbove(TNUXMenuCustomBar* ABar)
+{
+    while (!FStack.empty() && FStack.back() != ABar && FStack.back() != this) {
+        auto* top = static_cast<TNUXMenuCustomPopupWindow*>(FStack.back());
+        FStack.pop_back();
+        if (FDelayItem && FDelayItem->Menu() == top)
+            FDelayItem = nullptr;
+        if (top->FParentMenu)
+            top->FParentMenu->FChildMenu = nullptr;
+        if (top->HandleAllocated())
+            NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPEND, top->WindowHandle(), OBJID_CLIENT, CHILDID_SELF);
+        Free(top);
+    }
+}
+
+TNUXMenuCustomBar* TNUXMenuCustomBar::WindowOf(HWND AHandle) const
+{
+    for (TNUXMenuCustomBar* window : FStack)
+        if (window->HandleAllocated() && window->WindowHandle() == AHandle)
+            return window;
+    return nullptr;
+}
+
+bool TNUXMenuCustomBar::IsStackControl(TControl* AControl) const
+{
+    auto* item = dynamic_cast<TNUXMenuCustomItem*>(AControl);
+    return item && std::find(FStack.begin(), FStack.end(), item->Menu()) != FStack.end();
+}
+
+TNUXMenuCustomItem* TNUXMenuCustomBar::ControlOf(TNUXActionClientItem* AItem) const
+{
+    return AItem ? dynamic_cast<TNUXMenuCustomItem*>(AItem->Control()) : nullptr;
+}
+
+void TNUXMenuCustomBar::ItemSelected(TNUXCustomActionControl* AControl)
+{
+    TNUXMenuCustomBar* root = RootMenu();
+    if (!root->FInMenuLoop)
+        return;
+    root->FDelayItem = dynamic_cast<TNUXMenuCustomItem*>(AControl);
+    SetTimer(root->Handle(), SubMenuTimer, root->FShowDelay, nullptr);
+}
+
+void TNUXMenuCustomBar::ItemHovered(TNUXMenuCustomItem* AControl)
+{
+    TNUXActionClientItem* client = AControl->ActionClient();
+    if (client && !client->Separator() && client != AControl->Menu()->SelectedItem())
+        AControl->Menu()->SelectItem(client);
+}
+
+void TNUXMenuCustomBar::SubMenuDelayElapsed()
+{
+    KillTimer(Handle(), SubMenuTimer);
+    TNUXMenuCustomItem* control = std::exchange(FDelayItem, nullptr);
+    if (!control || control->ChildMenu())
+        return;
+    TNUXMenuCustomBar* window = control->Menu();
+    CloseAbove(window);
+    POINT p;
+    GetCursorPos(&p);
+    if (control->HasSubItems() && PtInRect(control->BoundsRect(), window->ScreenToClient(TPoint{p.x, p.y})))
+        window->PopupSubMenu(control, false);
+}
+
+TNUXActionClientItem* TNUXMenuCustomBar::DoItemClicked(TNUXMenuCustomItem* AControl, bool AKeyed)
+{
+    TNUXMenuCustomBar* window = AControl->Menu();
+    TNUXActionClientItem* client = AControl->ActionClient();
+    if (AControl->HasSubItems()) {
+        if (AControl->ChildMenu())
+            return nullptr;
+        window->SelectItem(client);
+        if (window->PopupSubMenu(AControl, AKeyed) && !AKeyed)
+            window->FPopupAnimationSuspended = true;
+        return nullptr;
+    }
+    if (!AControl->Enabled())
+        return nullptr;
+    // A grouped custom action that does not check itself is checked here.
+    if (auto* action = dynamic_cast<TCustomAction*>(client->Action());
+        action && action->GroupIndex() > 0 && !action->AutoCheck())
+        action->SetChecked(true);
+    // The chosen item fades out alone.
+    if (FStack.size() > 1 && SystemFlag(SPI_GETSELECTIONFADE))
+        for (TNUXMenuCustomBar* open : FStack)
+            if (open != window && open->HandleAllocated())
+                ShowWindow(open->WindowHandle(), SW_HIDE);
+    return client;
+}
+
+void TNUXMenuCustomBar::ItemClicked(TNUXMenuCustomItem* AControl)
+{
+    if (AControl->Separator() || AControl->ChildMenu())
+        return;
+    TNUXMenuCustomBar* root = RootMenu();
+    if (TNUXActionClientItem* chosen = root->DoItemClicked(AControl, false)) {
+        root->FChosen = chosen;
+        root->CloseMenu();
+    }
+}
+
+void TNUXMenuCustomBar::KeyDown(WORD AKey, bool ASysKey) {}
+
+bool TNUXMenuCustomBar::LoopMessage(MSG& Msg)
+{
+    const UINT m = Msg.message;
+    switch (m) {
+    case WM_CONTEXTMENU:
+        return IsPopupWindow();
+    case WM_CLOSE:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+    case CM_RELEASE:
+        CloseMenu();
+        return false;
+    case WM_QUIT:
+        CloseMenu();
+        PostQuitMessage(int(Msg.wParam));
+        return true;
+    case WM_MOUSEWHEEL:
+        if (auto* top = dynamic_cast<TNUXMenuCustomPopupWindow*>(TopMenu()))
+            top->ScrollTo(top->FirstShown() + (SmallInt(HIWORD(Msg.wParam)) > 0 ? -1 : 1));
+        return true;
+    default:
+        break;
+    }
+    if (m >= WM_KEYFIRST && m <= WM_KEYLAST) {
+        for (TNUXMenuCustomBar* window : FStack)
+            window->ShowAccelerators();
+        if (m == WM_SYSKEYDOWN && Msg.wParam == VK_MENU) {
+            CloseMenu();
+            return false;
+        }
+        if (Msg.wParam == VK_F1 && KeyboardStateToShiftState() != TShiftState{ssCtrl})
+            return true;
+        if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN)
+            TopMenu()->KeyDown(WORD(Msg.wParam), m == WM_SYSKEYDOWN);
+        return true;
+    }
+    if (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) {
+        const TPoint p = MessagePoint(Msg);
+        if (m == WM_MOUSEMOVE && p == FStartMouse)
+            return true;
+        if (IsButtonDown(m)) {
+            TNUXMenuCustomBar* window = WindowOf(WindowFromPoint(POINT{p.X, p.Y}));
+            if (!window || !IsStackControl(window->ControlAtPos(window->ScreenToClient(p), true))) {
+                CloseMenu();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void TNUXMenuCustomBar::TrackMenu()
+{
+    if (FInMenuLoop)
+        return;
+    POINT p{-1, -1};
+    GetCursorPos(&p);
+    FStartMouse = {p.x, p.y};
+    UINT delay = 0;
+    SystemParametersInfo(SPI_GETMENUSHOWDELAY, 0, &delay, 0);
+    FShowDelay = ComponentState().Contains(csDesigning) ? 1 : std::max<UINT>(delay, 1);
+    FStack = {this};
+    FChosen = nullptr;
+    FInMenuLoop = true;
+    HideCaret(0);
+    TNUXMenuCustomBar* outer = std::exchange(GActiveMenu, this);
+    NotifyWinEvent(EVENT_SYSTEM_MENUSTART, Handle(), OBJID_CLIENT, CHILDID_SELF);
+    try {
+        while (FInMenuLoop) {
+            MSG msg;
+            if (!PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+                auto* action = ControlOf(TopMenu()->SelectedItem()) ? dynamic_cast<TCustomAction*>(TopMenu()->SelectedItem()->Action())
+                                                                : nullptr;
+                if (Application->ShowHint())
+                    Application->CancelHint();
+                Application->MenuLoopIdle(action ? GetLongHint(action->Hint()) : Hint(), FInMenuLoop);
+                continue;
+            }
+            if (!LoopMessage(msg)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+        }
+    } catch (...) {
+        FInMenuLoop = false;
+        GActiveMenu = outer;
+        EndLoop();
+        throw;
+    }
+    GActiveMenu = outer;
+    EndLoop();
+}
+
+void TNUXMenuCustomBar::EndLoop()
+{
+    KillTimer(Handle(), SubMenuTimer);
+    FDelayItem = nullptr;
+    CloseAbove(this);
+    SelectItem(nullptr);
+    ShowCaret(0);
+    FStack.clear();
+    NotifyWinEvent(EVENT_SYSTEM_MENUEND, Handle(), OBJID_CLIENT, CHILDID_SELF);
+}
+
+void TNUXMenuCustomBar::Dispatch(TMessage& Message)
+{
+    if (Message.Msg == WM_TIMER && Message.WParam == SubMenuTimer) {
+        SubMenuDelayElapsed();
+        return;
+    }
+    TNUXCustomActionBar::Dispatch(Message);
+}
+
+// --- TNUXMenuCustomPopupWindow --------------------------------------------------------------------
+
+TNUXMenuCustomPopupWindow::TNUXMenuCustomPopupWindow(TComponent* AOwner) : TNUXMenuCustomBar(AOwner)
 {
     SetVisible(false);
     SetParentWindow(TNUXAppUtils::GetHandle());
 }
 
-TNUXStyleMenu* TNUXMenuPopupWindow::Style() const { return FPopup->Style(); }
-
-void TNUXMenuPopupWindow::CreateParams(TCreateParams& Params)
+void TNUXMenuCustomPopupWindow::CreateParams(TCreateParams& Params)
 {
-    TCustomControl::CreateParams(Params);
+    TNUXMenuCustomBar::CreateParams(Params);
     Params.Style &= ~WS_CHILD;
     Params.Style |= WS_POPUP | WS_CLIPSIBLINGS;
     // Menus never take the activation: an activation closes them.
@@ -95,144 +392,130 @@ void TNUXMenuPopupWindow::CreateParams(TCreateParams& Params)
         Params.WindowClass.style |= CS_DROPSHADOW;
 }
 
-void TNUXMenuPopupWindow::CreateWnd()
+void TNUXMenuCustomPopupWindow::CreateWnd()
 {
-    TCustomControl::CreateWnd();
+    TNUXMenuCustomBar::CreateWnd();
     SetWindowPos(WindowHandle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void TNUXMenuPopupWindow::Layout(const TRect& AAnchor)
+std::vector<TNUXCustomActionControl*> TNUXMenuCustomPopupWindow::ShownControls() const
 {
-    FItems.clear();
-    if (FMenuItem->Enabled()) {
-        FMenuItem->RethinkLines();
-        for (Integer i = 0; i < FMenuItem->Count(); ++i)
-            if (FMenuItem->Items(i)->Visible())
-                FItems.push_back(FMenuItem->Items(i));
-    }
-    // Separators neither start nor end a menu.
-    while (!FItems.empty() && FItems.front()->IsLine())
-        FItems.erase(FItems.begin());
-    while (!FItems.empty() && FItems.back()->IsLine())
-        FItems.pop_back();
+    std::vector<TNUXCustomActionControl*> shown;
+    for (Integer i = 0; i < ItemCount(); ++i)
+        if (TNUXCustomActionControl* control = ActionControls(i); control && control->Visible())
+            shown.push_back(control);
+    return shown;
+}
 
-    TNUXStyleMenu* style = Style();
-    TCanvas* canvas = ScreenCanvas();
+void TNUXMenuCustomPopupWindow::Place(const TRect& AAnchor)
+{
+    RecreateControls();
+    // Separators neither start nor end a menu.
+    std::vector<TNUXCustomActionControl*> shown = ShownControls();
+    for (auto it = shown.begin(); it != shown.end() && (*it)->Separator(); ++it)
+        (*it)->SetVisible(false);
+    for (auto it = shown.rbegin(); it != shown.rend() && (*it)->Separator(); ++it)
+        (*it)->SetVisible(false);
+    shown = ShownControls();
+
     Integer width = 0, height = 0;
-    FTops.clear();
-    FHeights.clear();
-    for (TMenuItem* item : FItems) {
-        const Integer h = item->IsLine() ? style->SeparatorHeight() : style->ItemHeight();
-        if (!item->IsLine()) {
-            // The widest look: the styles of all three fonts, bold for the default.
-            style->Font()->AssignTo(canvas->Font());
-            TFontStyles fontStyle =
-                canvas->Font()->Style() | style->FontDisabled()->Style() | style->FontSelected()->Style();
-            if (item->Default())
-                fontStyle.Include(fsBold);
-            canvas->Font()->SetStyle(fontStyle);
-            TSize caption, shortCut;
-            WideTextExtent(canvas->Handle(), StripHotkey(item->Caption()), caption);
-            WideTextExtent(canvas->Handle(), ShortCutToText(item->ShortCut()), shortCut);
-            width = std::max(width, caption.cx + shortCut.cx + style->GutterWidth() + h + ItemSpacing + 4);
-        }
-        FTops.push_back(height);
-        FHeights.push_back(h);
-        height += h;
+    for (TNUXCustomActionControl* control : shown) {
+        width = std::max(width, control->Width());
+        height += control->Height();
     }
-    const TRect borders = style->Borders()->MarginsToRect();
+    const TRect borders = Borders();
     const TSize size{width + borders.Left + borders.Right, height + borders.Top + borders.Bottom};
     const TPoint reference = FParentMenu ? TPoint{AAnchor.Left, AAnchor.Top} : TPoint{AAnchor.Left, AAnchor.Bottom};
     const TRect bounds = PlaceMenuWindow(size, AAnchor, FParentMenu != nullptr, MonitorGetBoundsByPoint(reference));
-    SetBoundsRect(bounds);
 
-    FScrollHeight = bounds.Height() < size.cy ? style->ItemHeight() : 0;
+    FScrollHeight = bounds.Height() < size.cy ? ScrollButtonHeight() : 0;
     const Integer room = bounds.Height() - borders.Top - borders.Bottom - 2 * FScrollHeight;
     FShownCount = 0;
-    for (Integer used = 0; FShownCount < ItemCount() && used + FHeights[size_t(FShownCount)] <= room; ++FShownCount)
-        used += FHeights[size_t(FShownCount)];
+    for (Integer used = 0; FShownCount < Integer(shown.size()) && used + shown[size_t(FShownCount)]->Height() <= room;
+         ++FShownCount)
+        used += shown[size_t(FShownCount)]->Height();
     FFirstShown = 0;
-    if (TMenuItem* item = FindDefaultItem(FMenuItem))
-        if (auto it = std::find(FItems.begin(), FItems.end(), item); it != FItems.end())
-            ScrollTo(Integer(it - FItems.begin()));
+    SetBoundsRect(bounds);
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i]->ActionClient()->Default())
+            FFirstShown = std::clamp(Integer(i), 0, std::max(0, Integer(shown.size()) - FShownCount));
+    Realign();
 }
 
-void TNUXMenuPopupWindow::ScrollTo(Integer AFirst)
+void TNUXMenuCustomPopupWindow::AlignControls(TControl*, TRect&)
 {
-    const Integer first = FScrollHeight ? std::clamp(AFirst, 0, std::max(0, ItemCount() - FShownCount)) : 0;
+    const TRect borders = Borders();
+    const std::vector<TNUXCustomActionControl*> shown = ShownControls();
+    Integer top = borders.Top + FScrollHeight;
+    const Integer width = Width() - borders.Left - borders.Right;
+    for (Integer i = 0; i < Integer(shown.size()); ++i) {
+        TNUXCustomActionControl* control = shown[size_t(i)];
+        if (i >= FFirstShown && i < FFirstShown + FShownCount) {
+            control->SetBounds(borders.Left, top, width, control->Height());
+            top += control->Height();
+        } else {
+            control->SetBounds(borders.Left, OutOfView, width, control->Height());
+        }
+    }
+}
+
+void TNUXMenuCustomPopupWindow::ScrollTo(Integer AFirst)
+{
+    const Integer count = Integer(ShownControls().size());
+    const Integer first = FScrollHeight ? std::clamp(AFirst, 0, std::max(0, count - FShownCount)) : 0;
     if (first == FFirstShown)
         return;
     FFirstShown = first;
+    Realign();
     Invalidate();
 }
 
-TRect TNUXMenuPopupWindow::ScrollUpRect() const
+TRect TNUXMenuCustomPopupWindow::ScrollUpRect() const
 {
-    const TRect borders = Style()->Borders()->MarginsToRect();
+    const TRect borders = Borders();
     return {borders.Left, borders.Top, Width() - borders.Right, borders.Top + FScrollHeight};
 }
 
-TRect TNUXMenuPopupWindow::ScrollDownRect() const
+TRect TNUXMenuCustomPopupWindow::ScrollDownRect() const
 {
-    const TRect borders = Style()->Borders()->MarginsToRect();
+    const TRect borders = Borders();
     return {borders.Left, Height() - borders.Bottom - FScrollHeight, Width() - borders.Right, Height() - borders.Bottom};
 }
 
-TRect TNUXMenuPopupWindow::ItemRect(Integer AIndex) const
+void TNUXMenuCustomPopupWindow::SelectItem(TNUXActionClientItem* AItem)
 {
-    if (AIndex < FFirstShown || AIndex >= FFirstShown + FShownCount)
-        return {};
-    const TRect borders = Style()->Borders()->MarginsToRect();
-    const Integer top = borders.Top + FScrollHeight + FTops[size_t(AIndex)] - FTops[size_t(FFirstShown)];
-    return {borders.Left, top, Width() - borders.Right, top + FHeights[size_t(AIndex)]};
-}
-
-Integer TNUXMenuPopupWindow::ItemAt(const TPoint& P) const
-{
-    for (Integer i = FFirstShown; i < FFirstShown + FShownCount; ++i)
-        if (PtInRect(ItemRect(i), P))
-            return i;
-    return -1;
-}
-
-bool TNUXMenuPopupWindow::IsSelectable(Integer AIndex) const
-{
-    return AIndex >= 0 && AIndex < ItemCount() && !Items(AIndex)->IsLine();
-}
-
-bool TNUXMenuPopupWindow::HasSubMenu(Integer AIndex) const
-{
-    return IsSelectable(AIndex) && Items(AIndex)->Count() > 0;
-}
-
-void TNUXMenuPopupWindow::Select(Integer AIndex)
-{
-    if (AIndex == FSelected)
+    TNUXMenuCustomBar::SelectItem(AItem);
+    if (!AItem || !AItem->Control())
         return;
-    FSelected = AIndex;
-    if (AIndex >= 0) {
-        if (AIndex < FFirstShown)
-            ScrollTo(AIndex);
-        else if (AIndex >= FFirstShown + FShownCount)
-            ScrollTo(AIndex - FShownCount + 1);
-        NotifyWinEvent(EVENT_OBJECT_FOCUS, WindowHandle(), OBJID_CLIENT, AIndex + 1);
-        Application->SetHint(GetLongHint(Items(AIndex)->Hint()));
-    }
-    Invalidate();
+    const std::vector<TNUXCustomActionControl*> shown = ShownControls();
+    const auto it = std::find(shown.begin(), shown.end(), AItem->Control());
+    const Integer index = Integer(it - shown.begin());
+    if (index < FFirstShown)
+        ScrollTo(index);
+    else if (index >= FFirstShown + FShownCount)
+        ScrollTo(index - FShownCount + 1);
 }
 
-void TNUXMenuPopupWindow::ShowWindowAnimated(bool AAnimate)
+void TNUXMenuCustomPopupWindow::CloseMenu()
+{
+    if (FParentMenu)
+        RootMenu()->CloseAbove(FParentMenu);
+    else
+        TNUXMenuCustomBar::CloseMenu();
+}
+
+void TNUXMenuCustomPopupWindow::ShowAnimated(bool AAnimate)
 {
     HandleNeeded();
     NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPSTART, WindowHandle(), OBJID_CLIENT, CHILDID_SELF);
     if (!ComponentState().Contains(csDesigning))
         PlaySound(u"MenuPopup", 0, SND_ALIAS | SND_ASYNC | SND_NODEFAULT | SND_NOSTOP);
     bool shown = false;
-    if (AAnimate && SystemFlag(SPI_GETMENUANIMATION)) {
+    if (AAnimate && FParentMenu && SystemFlag(SPI_GETMENUANIMATION)) {
         DWORD flags = AW_BLEND;
         if (!SystemFlag(SPI_GETMENUFADE)) {
-            const TRect item = FParentMenu->ItemRect(FParentIndex);
-            const bool upward = Top() < FParentMenu->ClientToScreen(TPoint{item.Left, item.Top}).Y - 5;
+            const TPoint item = FParentMenu->ClientToScreen(TPoint{0, FParentControl->Top()});
+            const bool upward = Top() < item.Y - 5;
             flags = AW_SLIDE | AW_HOR_POSITIVE | (upward ? AW_VER_NEGATIVE : AW_VER_POSITIVE);
         }
         shown = AnimateWindow(WindowHandle(), AnimationTime, flags) != 0;
@@ -243,83 +526,140 @@ void TNUXMenuPopupWindow::ShowWindowAnimated(bool AAnimate)
     SetVisible(true);
 }
 
-void TNUXMenuPopupWindow::Paint()
+bool TNUXMenuCustomPopupWindow::PopupSubMenu(TNUXMenuCustomItem* AControl, bool AKeyed)
 {
-    TNUXStyleMenu* style = Style();
-    TCanvas* canvas = Canvas();
-    style->DrawBorder(canvas, ClientRect());
-    for (Integer i = FFirstShown; i < FFirstShown + FShownCount; ++i) {
-        TMenuItem* item = Items(i);
-        const TRect r = ItemRect(i);
-        if (item->IsLine()) {
-            style->DrawSeparator(canvas, r);
-            continue;
-        }
-        const bool selected = i == FSelected;
-        style->DrawBackground(canvas, r, selected ? 1 : 0);
-        style->DrawItem(canvas, r, item->Caption(), item->ShortCut(), selected, item->Default(), item->Enabled());
-        const TRect gutter{r.Left, r.Top, r.Left + style->GutterWidth(), r.Bottom};
-        if (item->Checked()) {
-            style->DrawCheckMark(canvas, gutter, item->RadioItem(), item->Enabled() ? (selected ? 1 : 0) : 3);
-        } else if (item->HasBitmap()) {
-            TBitmap* bitmap = item->Bitmap();
-            const TRect place = RectCenter(gutter, bitmap->Width(), bitmap->Height());
-            canvas->Draw(place.Left, place.Top, bitmap);
-        } else if (TCustomImageList* images = FPopup->Images(); images && item->ImageIndex() >= 0) {
-            const TRect place = RectCenter(gutter, images->Width(), images->Height());
-            images->Draw(canvas, place.Left, place.Top, item->ImageIndex(), item->Enabled());
-        }
-        if (item->Count() > 0)
-            DrawArrow(canvas->Handle(), {r.Right - r.Height(), r.Top, r.Right, r.Bottom}, canvas->Font()->Color(), 0);
+    if (!AControl->Enabled())
+        return false;
+    TNUXMenuCustomBar* root = RootMenu();
+    root->CloseAbove(this);
+    DoPopup(AControl);
+    TNUXActionClientItem* client = AControl->ActionClient();
+    if (!client->HasItems())
+        return false;
+    TNUXMenuCustomPopupWindow* child = CreatePopup();
+    child->FParentMenu = this;
+    child->FParentControl = AControl;
+    try {
+        child->SetActionClient(client);
+        const TPoint topLeft = ClientToScreen(TPoint{AControl->Left(), AControl->Top()});
+        child->Place({topLeft.X, topLeft.Y, topLeft.X + AControl->Width(), topLeft.Y + AControl->Height()});
+    } catch (...) {
+        Free(child);
+        throw;
     }
-    if (HasScrollButtons()) {
-        style->AssignFontParams(canvas, false, false, true);
-        DrawArrow(canvas->Handle(), ScrollUpRect(), canvas->Font()->Color(), 2);
-        DrawArrow(canvas->Handle(), ScrollDownRect(), canvas->Font()->Color(), 3);
+    if (child->ShownControls().empty()) {
+        Free(child);
+        return false;
+    }
+    FChildMenu = child;
+    root->FStack.push_back(child);
+    child->ShowAnimated(!AKeyed && !FPopupAnimationSuspended);
+    if (AKeyed)
+        child->SelectItem(child->FindFirst());
+    return true;
+}
+
+void TNUXMenuCustomPopupWindow::KeyDown(WORD AKey, bool ASysKey)
+{
+    TNUXMenuCustomBar* root = RootMenu();
+    auto keyed = [root](TNUXActionClientItem* AItem) {
+        auto* control = AItem ? dynamic_cast<TNUXMenuCustomItem*>(AItem->Control()) : nullptr;
+        if (!control)
+            return;
+        if (TNUXActionClientItem* chosen = root->DoItemClicked(control, true)) {
+            root->FChosen = chosen;
+            root->CloseMenu();
+        }
+    };
+    if (ASysKey && (AKey == VK_LEFT || AKey == VK_RIGHT)) {
+        auto* rootBar = static_cast<TNUXMenuCustomPopupWindow*>(root);
+        TNUXActionClientItem* from = rootBar->SelectedItem();
+        TNUXActionClientItem* item = AKey == VK_LEFT ? rootBar->FindPrevious(from, false) : rootBar->FindNext(from, false);
+        keyed(item ? item : AKey == VK_LEFT ? rootBar->FindLast() : rootBar->FindFirst());
+        return;
+    }
+    switch (AKey) {
+    case VK_RETURN:
+        keyed(SelectedItem());
+        return;
+    case VK_ESCAPE:
+        CloseMenu();
+        return;
+    case VK_HOME:
+        SelectItem(FindFirst());
+        return;
+    case VK_END:
+        SelectItem(FindLast());
+        return;
+    case VK_UP:
+        SelectItem(FindPrevious(SelectedItem(), true));
+        return;
+    case VK_DOWN:
+        SelectItem(FindNext(SelectedItem(), true));
+        return;
+    case VK_RIGHT:
+        if (auto* control = ControlOf(SelectedItem());
+            control && control->HasSubItems() && !control->ChildMenu() && control->Enabled())
+            keyed(SelectedItem());
+        else if (root != this)
+            root->KeyDown(AKey, ASysKey);
+        return;
+    case VK_LEFT:
+        if (FChildMenu)
+            root->CloseAbove(this);
+        else if (FParentMenu)
+            FParentMenu->KeyDown(AKey, ASysKey);
+        return;
+    default:
+        break;
+    }
+    char16_t c = 0;
+    if ((AKey >= 'A' && AKey <= 'Z') || (AKey >= '0' && AKey <= '9'))
+        c = char16_t(AKey);
+    else if (AKey >= VK_NUMPAD0 && AKey <= VK_NUMPAD9)
+        c = char16_t('0' + AKey - VK_NUMPAD0);
+    if (!c || KeyboardStateToShiftState().Contains(ssCtrl))
+        return;
+    for (Integer i = 0; i < ItemCount(); ++i) {
+        TNUXActionClientItem* item = ActionClient()->Items()->ActionClients(i);
+        if (IsSelectable(item) && item->Control()->Visible() && UpperAscii(GetHotkey(item->Caption())) == c) {
+            keyed(item);
+            return;
+        }
     }
 }
 
-void TNUXMenuPopupWindow::MouseMoved(const TPoint& P)
+void TNUXMenuCustomPopupWindow::UpdateScrolling(const TPoint& P)
 {
-    if (P == FLastMouse)
-        return;
-    FLastMouse = P;
     const Integer direction = !HasScrollButtons()             ? 0
                               : PtInRect(ScrollUpRect(), P)   ? -1
                               : PtInRect(ScrollDownRect(), P) ? 1
                                                               : 0;
-    if (direction != FScrollDirection) {
-        FScrollDirection = direction;
-        if (direction)
-            SetTimer(WindowHandle(), ScrollTimer, ScrollInterval, nullptr);
-        else
-            KillTimer(WindowHandle(), ScrollTimer);
-    }
-    const Integer index = ItemAt(P);
-    if (index < 0 || !IsSelectable(index) || index == FSelected)
+    if (direction == FScrollDirection)
         return;
-    Select(index);
-    FPopup->StartSubMenuDelay(this, index);
+    FScrollDirection = direction;
+    if (direction)
+        SetTimer(WindowHandle(), ScrollTimer, ScrollInterval, nullptr);
+    else
+        KillTimer(WindowHandle(), ScrollTimer);
 }
 
-void TNUXMenuPopupWindow::Dispatch(TMessage& Message)
+void TNUXMenuCustomPopupWindow::WndProc(TMessage& Message)
+{
+    if (Message.Msg == WM_MOUSEMOVE)
+        UpdateScrolling({SmallInt(LOWORD(Message.LParam)), SmallInt(HIWORD(Message.LParam))});
+    TNUXMenuCustomBar::WndProc(Message);
+}
+
+void TNUXMenuCustomPopupWindow::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
-    case WM_MOUSEMOVE:
-        MouseMoved({SmallInt(LOWORD(Message.LParam)), SmallInt(HIWORD(Message.LParam))});
-        return;
-    case WM_LBUTTONUP: {
-        const Integer index = ItemAt({SmallInt(LOWORD(Message.LParam)), SmallInt(HIWORD(Message.LParam))});
-        if (IsSelectable(index) && !(FChildMenu && FChildMenu->FParentIndex == index))
-            FPopup->ItemChosen(this, index, false);
-        return;
-    }
     case WM_TIMER:
-        if (Message.WParam == ScrollTimer)
+        if (Message.WParam == ScrollTimer) {
             ScrollTo(FFirstShown + FScrollDirection);
-        else if (Message.WParam == SubMenuTimer)
-            FPopup->SubMenuDelayElapsed();
-        return;
+            return;
+        }
+        break;
     case WM_MOUSEACTIVATE:
         Message.Result = MA_NOACTIVATE;
         return;
@@ -327,8 +667,216 @@ void TNUXMenuPopupWindow::Dispatch(TMessage& Message)
         Message.Result = 1;
         return;
     default:
-        TCustomControl::Dispatch(Message);
+        break;
     }
+    TNUXMenuCustomBar::Dispatch(Message);
+}
+
+// --- TNUXMenuPopupWindow -------------------------------------------------------------------------
+
+TNUXMenuPopupWindow::TNUXMenuPopupWindow(TComponent* AOwner, TNUXPopup* APopup)
+    : TNUXMenuCustomPopupWindow(AOwner), FPopup(APopup)
+{
+    SetHint(APopup->Hint());
+}
+
+TNUXStyleMenu* TNUXMenuPopupWindow::Style() const { return FPopup->Style(); }
+
+TClass TNUXMenuPopupWindow::GetControlClass() const { return TNUXMenuItemControl::StaticClass(); }
+
+TNUXMenuCustomPopupWindow* TNUXMenuPopupWindow::CreatePopup() { return New<TNUXMenuPopupWindow>(nullptr, FPopup); }
+
+TRect TNUXMenuPopupWindow::Borders() const { return Style()->Borders()->MarginsToRect(); }
+
+Integer TNUXMenuPopupWindow::ScrollButtonHeight() const { return Style()->ItemHeight(); }
+
+void TNUXMenuPopupWindow::LoadMenu(TNUXActionClients* AClients, TMenuItem* AItem)
+{
+    AClients->Clear();
+    if (!AItem->Enabled())
+        return;
+    AItem->RethinkLines();
+    TNUXActionManager* manager = FPopup->ActionManager();
+    for (Integer i = 0; i < AItem->Count(); ++i) {
+        TMenuItem* sub = AItem->Items(i);
+        if (!sub->Visible())
+            continue;
+        auto* client = static_cast<TNUXMenuActionClientItem*>(AClients->Add());
+        client->SetMenuItem(sub);
+        client->SetAction(dynamic_cast<TContainedAction*>(sub->Action()));
+        client->SetCaption(sub->Caption());
+        if (sub->Count() > 0 && sub->Enabled()) {
+            client->Items()->Add(); // the list is built when the submenu opens
+        } else if (!sub->Action() && !sub->Caption().empty() && !sub->IsLine()) {
+            auto* action = New<TNUXMenuAction>(manager);
+            action->SetActionList(manager);
+            action->Mirror(sub);
+            client->SetAction(action);
+        }
+        client->SetImageIndex(sub->ImageIndex());
+        client->SetShortCut(sub->ShortCut());
+        client->SetVisible(sub->Visible());
+        client->SetCaption(sub->Caption());
+        client->SetDefault(sub->Default());
+    }
+}
+
+void TNUXMenuPopupWindow::DoPopup(TNUXMenuCustomItem* AControl)
+{
+    auto* client = static_cast<TNUXMenuActionClientItem*>(AControl->ActionClient());
+    TNUXActionClients* items = client->Items();
+    if (items->Count() == 0 || static_cast<TNUXMenuActionClientItem*>(items->ActionClients(0))->MenuItem())
+        return;
+    // A handler may fill the item before its submenu first opens.
+    TMenuItem* item = client->MenuItem();
+    if (item->OnClick())
+        item->OnClick()(item);
+    LoadMenu(items, item);
+}
+
+bool TNUXMenuPopupWindow::PopupUnder(const TRect& R)
+{
+    FControlRect = R;
+    Clear();
+    LoadMenu(ActionClient()->Items(), FPopup->Items());
+    Place(R);
+    if (ShownControls().empty())
+        return false;
+    ShowAccelerators();
+    ShowAnimated(false);
+    TrackMenu();
+    if (FChosen)
+        ExecAction(std::exchange(FChosen, nullptr));
+    return true;
+}
+
+void TNUXMenuPopupWindow::ExecAction(TNUXActionClientItem* AItem)
+{
+    if (TMenuItem* item = static_cast<TNUXMenuActionClientItem*>(AItem)->MenuItem())
+        FPopup->ExecuteItem(item);
+}
+
+void TNUXMenuPopupWindow::Paint()
+{
+    TNUXStyleMenu* style = Style();
+    TCanvas* canvas = Canvas();
+    style->DrawBorder(canvas, ClientRect());
+    if (HasScrollButtons()) {
+        style->AssignFontParams(canvas, false, false, true);
+        DrawArrow(canvas->Handle(), ScrollUpRect(), canvas->Font()->Color(), 2);
+        DrawArrow(canvas->Handle(), ScrollDownRect(), canvas->Font()->Color(), 3);
+    }
+}
+
+void TNUXMenuPopupWindow::Dispatch(TMessage& Message)
+{
+    // The border belongs to the client area: printing shows it too.
+    if (Message.Msg == WM_NCHITTEST) {
+        Message.Result = HTCLIENT;
+        return;
+    }
+    TNUXMenuCustomPopupWindow::Dispatch(Message);
+}
+
+// --- Item controls ---------------------------------------------------------------------------------
+
+TNUXMenuCustomItem::TNUXMenuCustomItem(TComponent* AOwner) : TNUXCustomActionControl(AOwner)
+{
+    SetSpacing(ItemSpacing);
+    SetBounds(Left(), Top(), Width(), GetSystemMetrics(SM_CYMENU));
+}
+
+TNUXMenuCustomPopupWindow* TNUXMenuCustomItem::ChildMenu() const
+{
+    auto* window = dynamic_cast<TNUXMenuCustomPopupWindow*>(Menu());
+    return window && window->ChildMenu() && window->ChildMenu()->ParentControl() == this ? window->ChildMenu()
+                                                                                          : nullptr;
+}
+
+UnicodeString TNUXMenuCustomItem::DisplayCaption() const
+{
+    return ActionClient() ? StripHotkey(ActionClient()->Caption()) : UnicodeString();
+}
+
+void TNUXMenuCustomItem::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_MOUSEMOVE:
+        FMouseInControl = true;
+        Menu()->RootMenu()->ItemHovered(this);
+        return;
+    case CM_MOUSELEAVE:
+        FMouseInControl = false;
+        break;
+    case WM_LBUTTONUP:
+        Menu()->RootMenu()->ItemClicked(this);
+        return;
+    default:
+        break;
+    }
+    TNUXCustomActionControl::Dispatch(Message);
+}
+
+TMenuItem* TNUXMenuItemControl::MenuItem() const
+{
+    return ActionClient() ? static_cast<TNUXMenuActionClientItem*>(ActionClient())->MenuItem() : nullptr;
+}
+
+TNUXStyleMenu* TNUXMenuItemControl::Style() const { return static_cast<TNUXMenuPopupWindow*>(Menu())->Style(); }
+
+void TNUXMenuItemControl::CalcBounds()
+{
+    TNUXStyleMenu* style = Style();
+    if (Separator()) {
+        FTextBounds = FShortCutBounds = {};
+        SetBounds(Left(), Top(), 0, style->SeparatorHeight());
+        return;
+    }
+    const Integer height = style->ItemHeight();
+    // The widest look: the styles of all three fonts, bold for the default.
+    TCanvas* canvas = ScreenCanvas();
+    style->Font()->AssignTo(canvas->Font());
+    TFontStyles fontStyle = canvas->Font()->Style() | style->FontDisabled()->Style() | style->FontSelected()->Style();
+    if (ActionClient()->Default())
+        fontStyle.Include(fsBold);
+    canvas->Font()->SetStyle(fontStyle);
+    TSize caption{}, shortCut{};
+    WideTextExtent(canvas->Handle(), DisplayCaption(), caption);
+    if (HasShortCut())
+        WideTextExtent(canvas->Handle(), ShortCutToText(ActionClient()->ShortCut()), shortCut);
+    FTextBounds = {0, 0, caption.cx, caption.cy};
+    FShortCutBounds = {0, 0, shortCut.cx, shortCut.cy};
+    SetBounds(Left(), Top(), caption.cx + shortCut.cx + style->GutterWidth() + height + Spacing() + 4, height);
+}
+
+void TNUXMenuItemControl::Paint()
+{
+    TNUXStyleMenu* style = Style();
+    TCanvas* canvas = Canvas();
+    const TRect r = ClientRect();
+    if (Separator()) {
+        style->DrawSeparator(canvas, r);
+        return;
+    }
+    TMenuItem* item = MenuItem();
+    const bool enabled = item ? item->Enabled() : Enabled();
+    style->DrawBackground(canvas, r, Selected() ? 1 : 0);
+    style->DrawItem(canvas, r, ActionClient()->Caption(), ActionClient()->ShortCut(), Selected(),
+                    ActionClient()->Default(), enabled);
+    const TRect gutter{r.Left, r.Top, r.Left + style->GutterWidth(), r.Bottom};
+    TCustomImageList* images = Menu()->ActionManager() ? Menu()->ActionManager()->Images() : nullptr;
+    if (item && item->Checked()) {
+        style->DrawCheckMark(canvas, gutter, item->RadioItem(), enabled ? (Selected() ? 1 : 0) : 3);
+    } else if (item && item->HasBitmap()) {
+        TBitmap* bitmap = item->Bitmap();
+        const TRect place = RectCenter(gutter, bitmap->Width(), bitmap->Height());
+        canvas->Draw(place.Left, place.Top, bitmap);
+    } else if (images && ActionClient()->ImageIndex() >= 0) {
+        const TRect place = RectCenter(gutter, images->Width(), images->Height());
+        images->Draw(canvas, place.Left, place.Top, ActionClient()->ImageIndex(), enabled);
+    }
+    if (HasSubItems())
+        DrawArrow(canvas->Handle(), {r.Right - r.Height(), r.Top, r.Right, r.Bottom}, canvas->Font()->Color(), 0);
 }
 
 // --- TNUXPopup ---------------------------------------------------------------------------
@@ -364,319 +912,33 @@ void TNUXPopup::ExecuteItem(TMenuItem* AItem)
 
 void TNUXPopup::Show(const TRect& R)
 {
-    FControlRect = R;
-    FFilled.clear();
-    auto* root = New<TNUXMenuPopupWindow>(this, Items(), nullptr, -1);
+    FActionManager = New<TNUXMenuActionManager>(nullptr);
+    FActionManager->SetImages(Images());
+    TNUXActionBarItem* bar = FActionManager->ActionBars()->Add();
+    bar->SetAutoSize(false);
+    FPopupWindow = New<TNUXMenuPopupWindow>(nullptr, this);
     ++GActiveMenus;
-    FChosen = nullptr;
+    auto endShowing = [this] {
+        --GActiveMenus;
+        if (FPopupWindow->HandleAllocated())
+            NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPEND, FPopupWindow->WindowHandle(), OBJID_CLIENT, CHILDID_SELF);
+        FreeAndNil(FPopupWindow);
+        FreeAndNil(FActionManager);
+    };
     try {
-        root->Layout(R);
-        if (root->ItemCount() > 0) {
-            FStack.push_back(root);
-            root->ShowWindowAnimated(false);
-            RunLoop();
-        }
+        bar->SetActionBar(FPopupWindow);
+        FPopupWindow->PopupUnder(R);
     } catch (...) {
-        EndShowing(root);
+        endShowing();
         throw;
     }
-    EndShowing(root);
-    if (TMenuItem* chosen = std::exchange(FChosen, nullptr))
-        ExecuteItem(chosen);
-}
-
-void TNUXPopup::EndShowing(TNUXMenuPopupWindow* ARoot)
-{
-    --GActiveMenus;
-    CloseAbove(nullptr);
-    if (ARoot->HandleAllocated())
-        NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPEND, ARoot->WindowHandle(), OBJID_CLIENT, CHILDID_SELF);
-    Free(ARoot);
+    endShowing();
 }
 
 void TNUXPopup::CloseMenu()
 {
-    if (!FInLoop)
-        return;
-    FInLoop = false;
-    PostMessage(0, WM_NULL, 0, 0); // wakes the loop to see it
-}
-
-void TNUXPopup::CloseAbove(TNUXMenuPopupWindow* AWindow)
-{
-    while (!FStack.empty() && FStack.back() != AWindow) {
-        TNUXMenuPopupWindow* top = FStack.back();
-        FStack.pop_back();
-        if (top == FDelayWindow)
-            FDelayWindow = nullptr;
-        if (top->FParentMenu) {
-            top->FParentMenu->FChildMenu = nullptr;
-            if (top->HandleAllocated())
-                NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPEND, top->WindowHandle(), OBJID_CLIENT, CHILDID_SELF);
-            Free(top); // the root is the showing's to free
-        }
-    }
-}
-
-TNUXMenuPopupWindow* TNUXPopup::WindowOf(HWND AHandle) const
-{
-    for (TNUXMenuPopupWindow* window : FStack)
-        if (window->HandleAllocated() && window->WindowHandle() == AHandle)
-            return window;
-    return nullptr;
-}
-
-void TNUXPopup::StartSubMenuDelay(TNUXMenuPopupWindow* AWindow, Integer AIndex)
-{
-    FDelayWindow = AWindow;
-    FDelayIndex = AIndex;
-    SetTimer(FStack.front()->WindowHandle(), SubMenuTimer, FShowDelay, nullptr);
-}
-
-void TNUXPopup::SubMenuDelayElapsed()
-{
-    KillTimer(FStack.front()->WindowHandle(), SubMenuTimer);
-    TNUXMenuPopupWindow* window = std::exchange(FDelayWindow, nullptr);
-    if (!window || (window->FChildMenu && window->FChildMenu->FParentIndex == FDelayIndex))
-        return;
-    CloseAbove(window);
-    POINT p;
-    GetCursorPos(&p);
-    if (window->ItemAt(window->ScreenToClient(TPoint{p.x, p.y})) == FDelayIndex && window->HasSubMenu(FDelayIndex))
-        OpenSubMenu(window, FDelayIndex, false);
-}
-
-void TNUXPopup::OpenSubMenu(TNUXMenuPopupWindow* AWindow, Integer AIndex, bool AKeyed)
-{
-    TMenuItem* item = AWindow->Items(AIndex);
-    if (!item->Enabled())
-        return;
-    CloseAbove(AWindow);
-    // A handler may fill the item before its submenu first opens.
-    if (std::find(FFilled.begin(), FFilled.end(), item) == FFilled.end()) {
-        FFilled.push_back(item);
-        if (item->OnClick())
-            item->OnClick()(item);
-    }
-    auto* child = New<TNUXMenuPopupWindow>(this, item, AWindow, AIndex);
-    const TRect r = AWindow->ItemRect(AIndex);
-    const TPoint topLeft = AWindow->ClientToScreen(TPoint{r.Left, r.Top});
-    child->Layout({topLeft.X, topLeft.Y, topLeft.X + r.Width(), topLeft.Y + r.Height()});
-    if (child->ItemCount() == 0) {
-        Free(child);
-        return;
-    }
-    AWindow->FChildMenu = child;
-    FStack.push_back(child);
-    child->ShowWindowAnimated(!AKeyed);
-    if (AKeyed)
-        for (Integer i = 0; i < child->ItemCount(); ++i)
-            if (child->IsSelectable(i)) {
-                child->Select(i);
-                break;
-            }
-}
-
-void TNUXPopup::ItemChosen(TNUXMenuPopupWindow* AWindow, Integer AIndex, bool AKeyed)
-{
-    TMenuItem* item = AWindow->Items(AIndex);
-    if (item->Count() > 0) {
-        if (AWindow->FChildMenu && AWindow->FChildMenu->FParentIndex == AIndex)
-            return;
-        AWindow->Select(AIndex);
-        OpenSubMenu(AWindow, AIndex, AKeyed);
-        return;
-    }
-    if (!item->Enabled())
-        return;
-    // A grouped custom action that does not check itself is checked here.
-    if (auto* action = dynamic_cast<TCustomAction*>(item->Action());
-        action && action->GroupIndex() > 0 && !action->AutoCheck())
-        action->SetChecked(true);
-    FChosen = item;
-    CloseMenu();
-}
-
-void TNUXPopup::KeyDown(WORD AKey, bool ASysKey)
-{
-    TNUXMenuPopupWindow* top = Top();
-    TNUXMenuPopupWindow* root = FStack.front();
-    const TShiftState shift = KeyboardStateToShiftState();
-    auto selectFrom = [top](Integer from, Integer step) {
-        const Integer n = top->ItemCount();
-        for (Integer k = 1; k <= n; ++k) {
-            const Integer i = ((from + step * k) % n + n) % n;
-            if (top->IsSelectable(i)) {
-                top->Select(i);
-                return;
-            }
-        }
-    };
-    if (ASysKey && (AKey == VK_LEFT || AKey == VK_RIGHT)) {
-        const Integer step = AKey == VK_LEFT ? -1 : 1;
-        Integer i = root->Selected() < 0 ? (step > 0 ? 0 : root->ItemCount() - 1) : root->Selected() + step;
-        i = (i % root->ItemCount() + root->ItemCount()) % root->ItemCount();
-        while (!root->IsSelectable(i))
-            i = (i + step + root->ItemCount()) % root->ItemCount();
-        ItemChosen(root, i, true);
-        return;
-    }
-    switch (AKey) {
-    case VK_RETURN:
-        if (top->IsSelectable(top->Selected()))
-            ItemChosen(top, top->Selected(), true);
-        return;
-    case VK_ESCAPE:
-        if (top == root)
-            CloseMenu();
-        else
-            CloseAbove(top->FParentMenu);
-        return;
-    case VK_HOME:
-        selectFrom(-1, 1);
-        return;
-    case VK_END:
-        selectFrom(top->ItemCount(), -1);
-        return;
-    case VK_UP:
-        selectFrom(top->Selected() < 0 ? top->ItemCount() : top->Selected(), -1);
-        return;
-    case VK_DOWN:
-        selectFrom(top->Selected(), 1);
-        return;
-    case VK_RIGHT:
-        if (top->HasSubMenu(top->Selected()) && top->Items(top->Selected())->Enabled())
-            ItemChosen(top, top->Selected(), true);
-        return;
-    case VK_LEFT:
-        if (top != root)
-            CloseAbove(top->FParentMenu);
-        return;
-    default:
-        break;
-    }
-    char16_t c = 0;
-    if ((AKey >= 'A' && AKey <= 'Z') || (AKey >= '0' && AKey <= '9'))
-        c = char16_t(AKey);
-    else if (AKey >= VK_NUMPAD0 && AKey <= VK_NUMPAD9)
-        c = char16_t('0' + AKey - VK_NUMPAD0);
-    if (!c || shift.Contains(ssCtrl))
-        return;
-    for (Integer i = 0; i < top->ItemCount(); ++i)
-        if (top->IsSelectable(i) && UpperAscii(GetHotkey(top->Items(i)->Caption())) == c) {
-            ItemChosen(top, i, true);
-            return;
-        }
-}
-
-bool TNUXPopup::LoopMessage(MSG& Msg)
-{
-    const UINT m = Msg.message;
-    switch (m) {
-    case WM_CONTEXTMENU:
-        return true;
-    case WM_CLOSE:
-    case WM_NCLBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
-    case WM_NCMBUTTONDOWN:
-    case CM_RELEASE:
-        CloseMenu();
-        return false;
-    case WM_QUIT:
-        CloseMenu();
-        PostQuitMessage(int(Msg.wParam));
-        return true;
-    case WM_MOUSEWHEEL:
-        Top()->ScrollTo(Top()->FirstShown() + (SmallInt(HIWORD(Msg.wParam)) > 0 ? -1 : 1));
-        return true;
-    default:
-        break;
-    }
-    if (m >= WM_KEYFIRST && m <= WM_KEYLAST) {
-        if (m == WM_SYSKEYDOWN && Msg.wParam == VK_MENU) {
-            CloseMenu();
-            return false;
-        }
-        if (Msg.wParam == VK_F1 && KeyboardStateToShiftState() != TShiftState{ssCtrl})
-            return true;
-        if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN)
-            KeyDown(WORD(Msg.wParam), m == WM_SYSKEYDOWN);
-        return true;
-    }
-    if (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) {
-        const TPoint p = MessagePoint(Msg);
-        if (m == WM_MOUSEMOVE && p == FStartMouse)
-            return true;
-        if (IsButtonDown(m)) {
-            TNUXMenuPopupWindow* window = WindowOf(WindowFromPoint(POINT{p.X, p.Y}));
-            if (!window || window->ItemAt(window->ScreenToClient(p)) < 0) {
-                CloseMenu();
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-void TNUXPopup::RunLoop()
-{
-    if (FInLoop)
-        return;
-    POINT p{-1, -1};
-    GetCursorPos(&p);
-    FStartMouse = {p.x, p.y};
-    UINT delay = 0;
-    SystemParametersInfo(SPI_GETMENUSHOWDELAY, 0, &delay, 0);
-    FShowDelay = ComponentState().Contains(csDesigning) ? 1 : std::max<UINT>(delay, 1);
-    TNUXPopup* outer = std::exchange(GLoopMenu, this);
-    if (!GHook)
-        GHook = SetWindowsHookEx(WH_CALLWNDPROC, &TNUXPopup::CallWndProc, 0, 0);
-    FInLoop = true;
-    HideCaret(0);
-    NotifyWinEvent(EVENT_SYSTEM_MENUSTART, FStack.front()->WindowHandle(), OBJID_CLIENT, CHILDID_SELF);
-    try {
-        while (FInLoop) {
-            MSG msg;
-            if (!PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-                TNUXMenuPopupWindow* top = Top();
-                const Integer selected = top->Selected();
-                if (Application->ShowHint())
-                    Application->CancelHint();
-                Application->MenuLoopIdle(selected >= 0 ? GetLongHint(top->Items(selected)->Hint()) : FHint, FInLoop);
-                continue;
-            }
-            if (!LoopMessage(msg)) {
-                TranslateMessage(&msg);
-                DispatchMessage(&msg);
-            }
-        }
-    } catch (...) {
-        FInLoop = false;
-        EndLoop(outer);
-        throw;
-    }
-    EndLoop(outer);
-}
-
-void TNUXPopup::EndLoop(TNUXPopup* AOuter)
-{
-    for (TNUXMenuPopupWindow* window : FStack)
-        window->Select(-1);
-    ShowCaret(0);
-    NotifyWinEvent(EVENT_SYSTEM_MENUEND, FStack.front()->WindowHandle(), OBJID_CLIENT, CHILDID_SELF);
-    GLoopMenu = AOuter;
-    if (!GLoopMenu && GHook)
-        UnhookWindowsHookEx(std::exchange(GHook, HHOOK(0)));
-}
-
-LRESULT TNUXPopup::CallWndProc(int ACode, WPARAM WParam, LPARAM LParam)
-{
-    if (ACode == HC_ACTION && GLoopMenu) {
-        const auto* info = reinterpret_cast<const CWPSTRUCT*>(LParam);
-        if (info->message == WM_ACTIVATE || info->message == WM_ACTIVATEAPP)
-            GLoopMenu->CloseMenu();
-    }
-    return CallNextHookEx(GHook, ACode, WParam, LParam);
+    if (FPopupWindow)
+        FPopupWindow->TNUXMenuCustomBar::CloseMenu();
 }
 
 // --- Building menus ----------------------------------------------------------------------

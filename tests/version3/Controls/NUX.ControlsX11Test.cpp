@@ -167,9 +167,9 @@ TEST_F(V3ControlsX11Test, AFormOfControlsWithAnOpenDropDownMenu)
     gMenu = menu;
     gMenuTicks = 0;
     gMenuSteps = {
-        [&] { return menu->IsShown() && IsWindowVisible(menu->Windows().front()->Handle()); },
+        [&] { return menu->IsShown() && IsWindowVisible(menu->PopupWindow()->Handle()); },
         [&] {
-            GetWindowRect(menu->Windows().front()->Handle(), reinterpret_cast<RECT*>(&shownMenu));
+            GetWindowRect(menu->PopupWindow()->Handle(), reinterpret_cast<RECT*>(&shownMenu));
             usleep(300000); // the opening animation
             X11Screenshot("v3-controls");
             menu->CloseMenu();

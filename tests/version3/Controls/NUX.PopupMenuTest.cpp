@@ -87,19 +87,29 @@ protected:
         EXPECT_FALSE(Menu->IsShown());
     }
 
-    TNUXMenuPopupWindow* Top() const { return Menu->Windows().back(); }
-    Integer Open() const { return Integer(Menu->Windows().size()); }
-    static TRect Bounds(TNUXMenuPopupWindow* w) { return w->BoundsRect(); }
-    static POINT CentreOf(TNUXMenuPopupWindow* w, Integer index)
+    TNUXMenuCustomPopupWindow* Root() const { return Menu->PopupWindow(); }
+    TNUXMenuCustomPopupWindow* Top() const
     {
-        const TRect r = w->ItemRect(index);
-        const TPoint p = w->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
-        return POINT{p.X, p.Y};
+        return static_cast<TNUXMenuCustomPopupWindow*>(Root()->MenuStack().back());
+    }
+    Integer Open() const { return Integer(Root()->MenuStack().size()); }
+    static TRect Bounds(TNUXMenuCustomPopupWindow* w) { return w->BoundsRect(); }
+    // The item control's rectangle in screen coordinates.
+    static TRect ItemRect(TNUXMenuCustomPopupWindow* w, Integer index)
+    {
+        const TRect r = w->ActionControls(index)->BoundsRect();
+        const TPoint p = w->ClientToScreen(TPoint{r.Left, r.Top});
+        return Rect(p.X, p.Y, p.X + r.Width(), p.Y + r.Height());
+    }
+    static POINT CentreOf(TNUXMenuCustomPopupWindow* w, Integer index)
+    {
+        const TRect r = ItemRect(w, index);
+        return POINT{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
     }
     std::string Selected() const
     {
-        TNUXMenuPopupWindow* w = Top();
-        return w->Selected() < 0 ? "" : StringToUtf8(w->Items(w->Selected())->Caption());
+        TNUXActionClientItem* item = Top()->SelectedItem();
+        return item ? StringToUtf8(item->Caption()) : "";
     }
     TNUXStyleMenu* Style() const { return Menu->Style(); }
     Integer Borders() const
@@ -125,7 +135,7 @@ TEST_F(V3PopupMenuTest, OpensUnderThePointAndAClickRunsTheItemAfterTheLoop)
              bounds = Bounds(Top());
              active = IsPopupMenuActive();
              Menu->Popup(10, 10); // shown already: nothing
-             nested = Menu->Windows().size();
+             nested = Root()->MenuStack().size();
              Headless().Click(CentreOf(Top(), 1));
          },
          [&] { ADD_FAILURE() << "the click did not close the menu"; }});
@@ -181,11 +191,9 @@ TEST_F(V3PopupMenuTest, ASubmenuOpensLeftOfItsItemAtTheRightEdge)
         Run({[&] { Headless().TypeKey('R'); },
              [&] {
                  ASSERT_EQ(Open(), 2);
-                 root = Bounds(Menu->Windows()[0]);
+                 root = Bounds(Root());
                  sub = Bounds(Top());
-                 const TRect r = Menu->Windows()[0]->ItemRect(3);
-                 const TPoint p = Menu->Windows()[0]->ClientToScreen(TPoint{r.Left, r.Top});
-                 item = Rect(p.X, p.Y, p.X + r.Width(), p.Y + r.Height());
+                 item = ItemRect(Root(), 3);
                  Menu->CloseMenu();
              }},
             c.at);
@@ -321,7 +329,7 @@ TEST_F(V3PopupMenuTest, AParentFillsItsSubmenuBeforeItFirstOpensAndADisabledOneO
     disabled->SetEnabled(false);
     std::string first;
     Integer openDisabled = 0;
-    Run({[] { Headless().TypeKey('D'); }, [&] { first = StringToUtf8(Top()->Items(0)->Caption()); },
+    Run({[] { Headless().TypeKey('D'); }, [&] { first = StringToUtf8(Top()->ActionClient()->Items()->ActionClients(0)->Caption()); },
          [] { Headless().TypeKey(VK_ESCAPE); }, [] { Headless().TypeKey('D'); }, [] { Headless().TypeKey(VK_ESCAPE); },
          [] { Headless().TypeKey('I'); },
          [&] {
@@ -352,9 +360,8 @@ TEST_F(V3PopupMenuTest, AMenuTallerThanTheMonitorScrollsByWheelAndScrollButton)
              buttons = Top()->HasScrollButtons();
              bounds = Bounds(Top());
              shown = Top()->ShownCount();
-             const TRect r = Top()->ItemRect(Top()->FirstShown() + 1);
-             const TPoint p = Top()->ClientToScreen(TPoint{r.Left + 5, r.Top + 2});
-             Headless().MoveMouse(POINT{p.X, p.Y});
+             const TRect r = ItemRect(Top(), Top()->FirstShown() + 1);
+             Headless().MoveMouse(POINT{r.Left + 5, r.Top + 2});
              Headless().TurnWheel(-120);
              Headless().TurnWheel(-120);
          },
