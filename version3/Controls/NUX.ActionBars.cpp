@@ -131,7 +131,9 @@ void TNUXActionBars::SetHintShortCuts(bool AValue) { Application->SetHintShortCu
 
 void TNUXActionBars::Notify(TCollectionItem* AItem, TCollectionNotification AAction)
 {
-    if (AAction != cnAdded)
+    // Extracting is also what the item's destructor reports, which lets its
+    // bar go by itself.
+    if (AAction == cnDeleting)
         static_cast<TNUXActionBarItem*>(AItem)->SetActionBar(nullptr);
 }
 

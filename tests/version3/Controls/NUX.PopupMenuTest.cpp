@@ -427,4 +427,88 @@ TEST_F(V3PopupMenuTest, AnErrorWhileFillingASubmenuClosesTheMenuAndReachesTheCal
     EXPECT_EQ(Log.Clicks, std::vector<std::string>{"E&xit"});
 }
 
+TEST_F(V3PopupMenuTest, AShowingHoldsTheItemsAsClientsShownByItemControls)
+{
+    AddStandardItems();
+    auto* action = New<TAction>(Menu);
+    action->SetCaption(u"&Print");
+    action->SetOnExecute(TNotifyEvent(&Log, &TRecorder::Click));
+    TMenuItem* print = New<TMenuItem>(Menu->Items());
+    print->SetAction(action);
+    Menu->Items()->Add(print);
+    struct TSeen {
+        std::string clientClass, controlClass, mirrored, ownAction, linkedCaption;
+        bool submenuPending = false;
+    } seen;
+    Run({[&] {
+        TNUXActionClients* items = Root()->ActionClient()->Items();
+        ASSERT_EQ(items->Count(), 6);
+        seen.clientClass = StringToUtf8(items->ActionClients(0)->ClassName());
+        seen.controlClass = StringToUtf8(Root()->ActionControls(0)->ClassName());
+        seen.mirrored = StringToUtf8(items->ActionClients(0)->Action()->ClassName());
+        seen.ownAction = StringToUtf8(items->ActionClients(5)->Action()->ClassName());
+        seen.linkedCaption = StringToUtf8(items->ActionClients(5)->Caption());
+        // Recent's list waits for its submenu to open.
+        TNUXActionClients* recent = items->ActionClients(3)->Items();
+        seen.submenuPending = recent->Count() == 1 &&
+                              !static_cast<TNUXMenuActionClientItem*>(recent->ActionClients(0))->MenuItem();
+        Menu->CloseMenu();
+    }});
+    EXPECT_EQ(seen.clientClass, "TNUXMenuActionClientItem");
+    EXPECT_EQ(seen.controlClass, "TNUXMenuItemControl");
+    EXPECT_EQ(seen.mirrored, "TNUXMenuAction");
+    EXPECT_EQ(seen.ownAction, "TAction");
+    EXPECT_EQ(seen.linkedCaption, "&Print");
+    EXPECT_TRUE(seen.submenuPending);
+    EXPECT_EQ(Menu->ActionManager(), nullptr) << "freed with the showing";
+}
+
+namespace {
+
+// Notes whether the root window is still visible when the chosen item's
+// command is posted.
+class TWatchedPopup : public TNUXPopup {
+public:
+    using TNUXPopup::TNUXPopup;
+    bool RootVisible = false;
+
+protected:
+    void ExecuteItem(TMenuItem* AItem) override
+    {
+        RootVisible = IsWindowVisible(PopupWindow()->Handle()) != 0;
+        TNUXPopup::ExecuteItem(AItem);
+    }
+};
+
+} // namespace
+
+TEST_F(V3PopupMenuTest, UnderTheSelectionFadeTheIntermediateMenusHideAtOnce)
+{
+    FreeAndNil(Menu);
+    auto* watched = New<TWatchedPopup>(nullptr);
+    Menu = watched;
+    Script.Menu = Menu;
+    AddStandardItems();
+    struct {
+        bool fade;
+        std::vector<UINT> keys;
+        bool rootVisible;
+    } cases[] = {
+        {true, {'R', VK_RETURN}, false},
+        {false, {'R', VK_RETURN}, true},
+        {true, {'O'}, true}, // the root alone: nothing in between
+    };
+    for (const auto& c : cases) {
+        Headless().SetComposited(c.fade);
+        std::vector<std::function<void()>> steps;
+        for (UINT key : c.keys)
+            steps.push_back([key] { Headless().TypeKey(key); });
+        steps.push_back([] { ADD_FAILURE() << "still open"; });
+        Run(steps);
+        EXPECT_EQ(watched->RootVisible, c.rootVisible) << c.fade;
+    }
+    Headless().SetComposited(false);
+    EXPECT_EQ(Log.Clicks, (std::vector<std::string>{"&One", "&One", "&Open"}));
+}
+
 } // namespace v3
