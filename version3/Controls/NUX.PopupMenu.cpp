@@ -35,7 +35,9 @@ namespace {
 
 constexpr UINT_PTR SubMenuTimer = 1;
 constexpr UINT_PTR ScrollTimer = 2;
+constexpr UINT_PTR ActionUpdateTimer = 3;
 constexpr UINT ScrollInterval = 125;
+constexpr UINT ActionUpdateInterval = 1000;
 constexpr DWORD AnimationTime = 150;
 constexpr Integer ItemSpacing = 10;
 
@@ -164,10 +166,27 @@ void TNUXMenuCustomBar::CloseAbove(TNUXMenuCustomBar* ABar)
             FDelayItem = nullptr;
         if (top->FParentMenu)
             top->FParentMenu->FChildMenu = nullptr;
-        if (top->HandleAllocated())
+        if (top->HandleAllocated()) {
+            KillTimer(top->WindowHandle(), ActionUpdateTimer);
+            KillTimer(top->WindowHandle(), ScrollTimer);
             NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPEND, top->WindowHandle(), OBJID_CLIENT, CHILDID_SELF);
+        }
         Free(top);
     }
+}
+
+void TNUXMenuCustomBar::PushMenu(TNUXMenuCustomBar* AWindow)
+{
+    AWindow->FInMenuLoop = true;
+    FStack.push_back(AWindow);
+    SetTimer(AWindow->Handle(), ActionUpdateTimer, ActionUpdateInterval, nullptr);
+}
+
+void TNUXMenuCustomBar::UpdateItemActions()
+{
+    for (Integer i = 0; i < ItemCount(); ++i)
+        if (TContainedAction* action = ActionClient()->Items()->ActionClients(i)->Action())
+            action->Update();
 }
 
 TNUXMenuCustomBar* TNUXMenuCustomBar::WindowOf(HWND AHandle) const
@@ -320,9 +339,9 @@ void TNUXMenuCustomBar::TrackMenu()
     UINT delay = 0;
     SystemParametersInfo(SPI_GETMENUSHOWDELAY, 0, &delay, 0);
     FShowDelay = ComponentState().Contains(csDesigning) ? 1 : std::max<UINT>(delay, 1);
-    FStack = {this};
+    FStack.clear();
+    PushMenu(this);
     FChosen = nullptr;
-    FInMenuLoop = true;
     HideCaret(0);
     TNUXMenuCustomBar* outer = std::exchange(GActiveMenu, this);
     NotifyWinEvent(EVENT_SYSTEM_MENUSTART, Handle(), OBJID_CLIENT, CHILDID_SELF);
@@ -341,6 +360,10 @@ void TNUXMenuCustomBar::TrackMenu()
                 TranslateMessage(&msg);
                 DispatchMessage(&msg);
             }
+            // Windows leave during a message and close after it, so that
+            // none is freed under its own handler.
+            while (FStack.size() > 1 && !TopMenu()->FInMenuLoop)
+                CloseAbove(FStack[FStack.size() - 2]);
         }
     } catch (...) {
         FInMenuLoop = false;
@@ -355,6 +378,7 @@ void TNUXMenuCustomBar::TrackMenu()
 void TNUXMenuCustomBar::EndLoop()
 {
     KillTimer(Handle(), SubMenuTimer);
+    KillTimer(Handle(), ActionUpdateTimer);
     FDelayItem = nullptr;
     CloseAbove(this);
     SelectItem(nullptr);
@@ -367,6 +391,10 @@ void TNUXMenuCustomBar::Dispatch(TMessage& Message)
 {
     if (Message.Msg == WM_TIMER && Message.WParam == SubMenuTimer) {
         SubMenuDelayElapsed();
+        return;
+    }
+    if (Message.Msg == WM_TIMER && Message.WParam == ActionUpdateTimer) {
+        UpdateItemActions();
         return;
     }
     TNUXCustomActionBar::Dispatch(Message);
@@ -498,10 +526,13 @@ void TNUXMenuCustomPopupWindow::SelectItem(TNUXActionClientItem* AItem)
 
 void TNUXMenuCustomPopupWindow::CloseMenu()
 {
-    if (FParentMenu)
-        RootMenu()->CloseAbove(FParentMenu);
-    else
+    if (!FParentMenu) {
         TNUXMenuCustomBar::CloseMenu();
+        return;
+    }
+    for (TNUXMenuCustomPopupWindow* window = this; window; window = window->FChildMenu)
+        window->FInMenuLoop = false;
+    PostMessage(0, WM_NULL, 0, 0);
 }
 
 void TNUXMenuCustomPopupWindow::ShowAnimated(bool AAnimate)
@@ -532,6 +563,8 @@ bool TNUXMenuCustomPopupWindow::PopupSubMenu(TNUXMenuCustomItem* AControl, bool 
         return false;
     TNUXMenuCustomBar* root = RootMenu();
     root->CloseAbove(this);
+    if (FOnPopup)
+        FOnPopup(this, AControl);
     DoPopup(AControl);
     TNUXActionClientItem* client = AControl->ActionClient();
     if (!client->HasItems())
@@ -552,7 +585,7 @@ bool TNUXMenuCustomPopupWindow::PopupSubMenu(TNUXMenuCustomItem* AControl, bool 
         return false;
     }
     FChildMenu = child;
-    root->FStack.push_back(child);
+    root->PushMenu(child);
     child->ShowAnimated(!AKeyed && !FPopupAnimationSuspended);
     if (AKeyed)
         child->SelectItem(child->FindFirst());
@@ -606,7 +639,7 @@ void TNUXMenuCustomPopupWindow::KeyDown(WORD AKey, bool ASysKey)
         return;
     case VK_LEFT:
         if (FChildMenu)
-            root->CloseAbove(this);
+            FChildMenu->CloseMenu();
         else if (FParentMenu)
             FParentMenu->KeyDown(AKey, ASysKey);
         return;
@@ -863,6 +896,11 @@ void TNUXMenuItemControl::Paint()
     style->DrawBackground(canvas, r, Selected() ? 1 : 0);
     style->DrawItem(canvas, r, ActionClient()->Caption(), ActionClient()->ShortCut(), Selected(),
                     ActionClient()->Default(), enabled);
+    // The style hides the prefixes; once the menu shows its accelerators
+    // their underlines go over the caption in the same font.
+    if (Menu()->AcceleratorsShown())
+        WideDrawText(canvas->Handle(), ActionClient()->Caption(), style->ItemTextRect(r),
+                     DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOCLIP | DT_PREFIXONLY);
     const TRect gutter{r.Left, r.Top, r.Left + style->GutterWidth(), r.Bottom};
     TCustomImageList* images = Menu()->ActionManager() ? Menu()->ActionManager()->Images() : nullptr;
     if (item && item->Checked()) {

@@ -64,8 +64,12 @@ public:
 
 class TNUXMenuCustomItem;
 
+// A menu window is about to open the submenu of AItem.
+using TNUXMenuPopupEvent = TEvent<void(TObject* Sender, TNUXCustomActionControl* AItem)>;
+
 // The owner of the menu loop: the root keeps the open windows on a stack
-// and hands keys to the innermost.
+// and hands keys to the innermost; a window that leaves the loop is closed
+// by the root once the message at hand is done.
 class TNUXMenuCustomBar : public TNUXCustomActionBar {
     DECLARE_CLASS(TNUXMenuCustomBar, TNUXCustomActionBar)
 public:
@@ -80,7 +84,7 @@ public:
     TNUXActionClientItem* SelectedItem() const { return FSelectedItem; }
     // Selects the item (nil: none) and shows it.
     virtual void SelectItem(TNUXActionClientItem* AItem);
-    // Ends the loop without choosing anything.
+    // Leaves the loop without choosing anything.
     virtual void CloseMenu();
     // The pointer rests on an item of one of the windows.
     void ItemHovered(TNUXMenuCustomItem* AControl);
@@ -97,12 +101,18 @@ protected:
     virtual void ExecAction(TNUXActionClientItem* AItem) {}
     // Handles a key of the loop in the top window.
     virtual void KeyDown(WORD AKey, bool ASysKey);
-    // Closes the windows above ABar (nil: every one but none).
+    // Closes the windows above ABar at once.
     void CloseAbove(TNUXMenuCustomBar* ABar);
+    // Puts AWindow on top of the stack, in the loop.
+    void PushMenu(TNUXMenuCustomBar* AWindow);
+    // The actions of the shown items update (menu windows are no forms, so
+    // the idle broadcast misses them).
+    void UpdateItemActions();
     virtual bool IsPopupWindow() const { return false; }
     void ItemSelected(TNUXCustomActionControl* AControl) override;
     void Dispatch(TMessage& Message) override;
 
+    // The root's: the loop runs; a submenu's: it is open and in the loop.
     bool FInMenuLoop = false;
     // Set once a click opened a submenu of this window.
     bool FPopupAnimationSuspended = false;
@@ -138,7 +148,11 @@ public:
     TNUXMenuCustomItem* ParentControl() const { return FParentControl; }
     TNUXMenuCustomPopupWindow* ChildMenu() const { return FChildMenu; }
     void SelectItem(TNUXActionClientItem* AItem) override;
+    // A submenu leaves the loop with the windows above it.
     void CloseMenu() override;
+    // Fired before a submenu of this window opens.
+    const TNUXMenuPopupEvent& OnPopup() const { return FOnPopup; }
+    void SetOnPopup(const TNUXMenuPopupEvent& AValue) { FOnPopup = AValue; }
 
     bool HasScrollButtons() const { return FScrollHeight > 0; }
     TRect ScrollUpRect() const;
@@ -179,6 +193,7 @@ private:
     friend class TNUXMenuCustomBar;
     void UpdateScrolling(const TPoint& P);
 
+    TNUXMenuPopupEvent FOnPopup;
     Integer FFirstShown = 0;
     Integer FShownCount = 0;
     Integer FScrollHeight = 0; // of each scroll button; 0 without

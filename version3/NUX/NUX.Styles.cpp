@@ -891,7 +891,7 @@ void TNUXStyleMenu::DrawCheckMark(TCanvas* ACanvas, const TRect& R, bool ARadio,
 void TNUXStyleMenu::DrawItem(TCanvas* ACanvas, const TRect& R, const UnicodeString& ACaption, TShortCut AShortCut,
                              bool ASelected, bool ADefault, bool AEnabled)
 {
-    const TRect text{R.Left + GutterWidth() + 4, R.Top, R.Right - 4, R.Bottom};
+    const TRect text = ItemTextRect(R);
     AssignFontParams(ACanvas, ASelected, ADefault, AEnabled);
     constexpr UINT flags = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOCLIP | DT_HIDEPREFIX;
     WideDrawText(ACanvas->Handle(), ACaption, text, flags);

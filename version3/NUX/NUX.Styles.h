@@ -442,6 +442,8 @@ public:
     void DrawSeparator(TCanvas* ACanvas, const TRect& R) { GetTexture(2)->Draw(ACanvas->Handle(), R, 0); }
     void DrawItem(TCanvas* ACanvas, const TRect& R, const UnicodeString& ACaption, TShortCut AShortCut,
                   bool ASelected, bool ADefault, bool AEnabled);
+    // Where DrawItem puts the caption and the shortcut of an item at R.
+    TRect ItemTextRect(const TRect& R) { return {R.Left + GutterWidth() + 4, R.Top, R.Right - 4, R.Bottom}; }
 
     Integer GutterWidth() { return GetTexture(1)->FrameWidth(); }
     Integer ItemHeight() { return GetTexture(0)->FrameHeight(); }

@@ -463,6 +463,145 @@ TEST_F(V3PopupMenuTest, AShowingHoldsTheItemsAsClientsShownByItemControls)
     EXPECT_EQ(Menu->ActionManager(), nullptr) << "freed with the showing";
 }
 
+TEST_F(V3PopupMenuTest, TheActionsOfAnOpenSubmenuUpdateEverySecond)
+{
+    struct TUpdater : TObject {
+        Integer Calls = 0;
+        void Update(TObject* Sender)
+        {
+            ++Calls;
+            static_cast<TCustomAction*>(Sender)->SetEnabled(false);
+        }
+    } updater;
+    AddStandardItems();
+    auto* action = New<TAction>(Menu);
+    action->SetCaption(u"&Print");
+    action->SetOnUpdate(TNotifyEvent(&updater, &TUpdater::Update));
+    TMenuItem* print = New<TMenuItem>(Menu->Items());
+    print->SetAction(action);
+    Menu->Items()->Items(3)->Add(print); // under Recent: no update before it opens
+    Integer early = -1, late = -1;
+    bool enabledEarly = false, enabledLate = true;
+    Run({[] { Headless().TypeKey('R'); },
+         [&] { Advance(990); },
+         [&] {
+             early = updater.Calls;
+             enabledEarly = Top()->ActionControls(2)->Enabled();
+             Advance(10);
+         },
+         [&] {
+             late = updater.Calls;
+             enabledLate = Top()->ActionControls(2)->Enabled();
+             Menu->CloseMenu();
+         }});
+    EXPECT_EQ(early, 0);
+    EXPECT_TRUE(enabledEarly);
+    EXPECT_EQ(late, 1);
+    EXPECT_FALSE(enabledLate) << "the item follows its action";
+}
+
+TEST_F(V3PopupMenuTest, ASubmenuFiresItsWindowsOnPopupBeforeItsItemFillsIt)
+{
+    struct TOrder : TObject {
+        std::vector<std::string> Events;
+        TNUXMenuCustomPopupWindow* Window = nullptr;
+        void Popup(TObject* Sender, TNUXCustomActionControl* AItem)
+        {
+            Events.push_back("popup " + StringToUtf8(AItem->ActionClient()->Caption()) +
+                             (Sender == Window ? " from the root" : " from elsewhere"));
+        }
+        void Fill(TObject* Sender)
+        {
+            Events.push_back("fill");
+            AddMenuItem(static_cast<TMenuItem*>(Sender), u"&Filled", 0, TNotifyEvent());
+        }
+    } order;
+    AddMenuItem(Menu->Items(), u"&Dynamic", 0, TNotifyEvent(&order, &TOrder::Fill));
+    AddMenuItem(Menu->Items()->Items(0), u"&Stub", 0, TNotifyEvent());
+    Run({[&] {
+             order.Window = Root();
+             Root()->SetOnPopup(TNUXMenuPopupEvent(&order, &TOrder::Popup));
+             Headless().TypeKey('D');
+         },
+         [] { Headless().TypeKey(VK_LEFT); },
+         [] { Headless().TypeKey(VK_RIGHT); },
+         [&] { Menu->CloseMenu(); }});
+    EXPECT_EQ(order.Events, (std::vector<std::string>{"popup &Dynamic from the root", "fill",
+                                                      "popup &Dynamic from the root"}));
+}
+
+TEST_F(V3PopupMenuTest, ASubmenuThatLeavesTheLoopClosesAfterTheMessage)
+{
+    AddStandardItems();
+    Integer openAtOnce = 0, openAfter = 0;
+    bool inLoop = true;
+    Run({[] { Headless().TypeKey('R'); },
+         [&] {
+             TNUXMenuCustomPopupWindow* sub = Top();
+             sub->CloseMenu();
+             inLoop = sub->InMenuLoop();
+             openAtOnce = Open();
+         },
+         [&] {
+             openAfter = Open();
+             Menu->CloseMenu();
+         }});
+    EXPECT_FALSE(inLoop);
+    EXPECT_EQ(openAtOnce, 2) << "still there while the message runs";
+    EXPECT_EQ(openAfter, 1);
+    EXPECT_TRUE(Log.Clicks.empty());
+}
+
+TEST_F(V3PopupMenuTest, AcceleratorsAreUnderlinedInTheRootAndInSubmenusOnceAKeyIsUsed)
+{
+    AddStandardItems();
+    auto itemImage = [](TNUXMenuCustomPopupWindow* w, Integer index) {
+        const TRect r = ItemRect(w, index);
+        return Headless().ScreenImage(RECT{r.Left, r.Top, r.Right, r.Bottom});
+    };
+    bool rootShows = false, subBefore = true, subAfter = false;
+    TImageData before, after;
+    TRect item;
+    Run({[&] {
+             rootShows = Root()->AcceleratorsShown();
+             Headless().MoveMouse(CentreOf(Top(), 3));
+         },
+         [&] { Advance(450); },
+         [&] {
+             ASSERT_EQ(Open(), 2);
+             subBefore = Top()->AcceleratorsShown();
+             item = ItemRect(Top(), 0);
+             before = itemImage(Top(), 0);
+             Headless().TypeKey('7'); // no item's
+         },
+         [&] {
+             subAfter = Top()->AcceleratorsShown();
+             Pump();
+             after = itemImage(Top(), 0);
+             Menu->CloseMenu();
+         }});
+    EXPECT_TRUE(rootShows) << "from the start";
+    EXPECT_FALSE(subBefore) << "opened by the mouse";
+    EXPECT_TRUE(subAfter);
+    ASSERT_EQ(before.Pixels.size(), after.Pixels.size());
+    // Only the underline of "O" differs: a short run of one or two rows,
+    // left in the text.
+    Integer top = after.Height, bottom = -1, left = after.Width, right = -1;
+    for (Integer y = 0; y < after.Height; ++y)
+        for (Integer x = 0; x < after.Width; ++x)
+            if (before.Pixels[size_t(y * after.Width + x)] != after.Pixels[size_t(y * after.Width + x)]) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(bottom, 0) << "nothing underlined";
+    EXPECT_LE(bottom - top, 1);
+    EXPECT_GT(top, item.Height() / 2);
+    EXPECT_GE(left, Style()->GutterWidth() + 4);
+    EXPECT_LT(right - left, 15);
+}
+
 namespace {
 
 // Notes whether the root window is still visible when the chosen item's
