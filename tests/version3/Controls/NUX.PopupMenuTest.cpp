@@ -179,13 +179,23 @@ TEST_F(V3PopupMenuTest, MenuWindowsStayOnTheirMonitor)
     }
 }
 
-TEST_F(V3PopupMenuTest, ASubmenuOpensLeftOfItsItemAtTheRightEdge)
+TEST_F(V3PopupMenuTest, ASubmenuOpensLeftOfItsItemAtTheRightEdgeAndUpwardAtTheBottom)
 {
     AddStandardItems();
+    // A root that ends at the second monitor's bottom leaves Recent's
+    // submenu short of room below.
+    const Integer h = Borders() + 4 * Style()->ItemHeight() + Style()->SeparatorHeight();
+    const Integer flush = 1024 - h - 1;
     struct {
+        const char* what;
         TRect at;
-        bool leftOfItem;
-    } cases[] = {{Rect(300, 300, 300, 300), false}, {Rect(3150, 300, 3150, 300), true}};
+        bool leftOfItem, aboveItem;
+    } cases[] = {
+        {"room right and below", Rect(300, 300, 300, 300), false, false},
+        {"at the right edge", Rect(3150, 300, 3150, 300), true, false},
+        {"at the bottom edge", Rect(2500, flush, 2500, flush), false, true},
+        {"in the bottom right corner", Rect(3150, flush, 3150, flush), true, true},
+    };
     for (const auto& c : cases) {
         TRect root, sub, item;
         Run({[&] { Headless().TypeKey('R'); },
@@ -197,12 +207,18 @@ TEST_F(V3PopupMenuTest, ASubmenuOpensLeftOfItsItemAtTheRightEdge)
                  Menu->CloseMenu();
              }},
             c.at);
-        EXPECT_EQ(sub.Top, item.Top);
+        SCOPED_TRACE(c.what);
         if (c.leftOfItem)
             EXPECT_EQ(sub.Right, item.Left);
         else
             EXPECT_EQ(sub.Left, item.Right);
+        if (c.aboveItem)
+            EXPECT_EQ(sub.Bottom, item.Bottom);
+        else
+            EXPECT_EQ(sub.Top, item.Top);
         EXPECT_LE(sub.Right, 3200);
+        EXPECT_LE(sub.Bottom, c.at.Left > 1920 ? 1024 : 1080);
+        EXPECT_EQ(sub.Height(), Borders() + 2 * Style()->ItemHeight()) << "all of it shown";
     }
 }
 
