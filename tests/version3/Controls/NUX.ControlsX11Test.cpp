@@ -18,6 +18,7 @@
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/X11TestInput.h"
 #include "tests/support/X11TestSupport.h"
+#include "tests/version3/Controls/ControlsX11Support.h"
 #include "version3/Bridge/Bridge.Desktop.h"
 #include "version3/Controls/NUX.Animation.h"
 #include "version3/Controls/NUX.Buttons.h"
@@ -38,16 +39,6 @@
 namespace v3 {
 namespace {
 
-template <class F>
-bool PumpUntil(F ADone)
-{
-    for (int i = 0; i < 300 && !ADone(); ++i) {
-        Application->ProcessMessages();
-        usleep(10000);
-    }
-    return ADone();
-}
-
 // Steps run from a timer inside the open menu's loop; a step that answers
 // false is tried again on the next tick, for at most 3 s in all.
 std::vector<std::function<bool()>> gMenuSteps;
@@ -63,12 +54,6 @@ void RunMenuSteps(HWND, UINT, UINT_PTR AId, DWORD)
         gMenuSteps.erase(gMenuSteps.begin());
     if (gMenuSteps.empty())
         KillTimer(0, AId);
-}
-
-uint32_t ScreenRgb(TColor AColor)
-{
-    const COLORREF c = ColorToRGB(AColor);
-    return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
 }
 
 class V3ControlsX11Test : public testing::Test {
