@@ -56,22 +56,8 @@ void RunMenuSteps(HWND, UINT, UINT_PTR AId, DWORD)
         KillTimer(0, AId);
 }
 
-class V3ControlsX11Test : public testing::Test {
+class V3ControlsX11Test : public TV3ControlsX11Test {
 protected:
-    void SetUp() override
-    {
-        ORVO_SKIP_WITHOUT_X11();
-        StartUnits({&X11Unit, &FormsUnit});
-        StartBridgeUnits();
-        StartUnits({&NUXSysUtilsUnit, &NUXStringsUtilsUnit, &NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGdiPlusUnit,
-                    &NUXGraphicsUnit, &NUXStylesUnit, &NUXAnimationUnit, &NUXControlsUnit, &NUXButtonsUnit});
-    }
-    void TearDown() override
-    {
-        if (IsUnitStarted(&X11Unit))
-            StopUnits();
-    }
-
     template <class T>
     static T* Place(TWinControl* AParent, const TRect& R, const UnicodeString& ACaption = {})
     {

@@ -6,46 +6,18 @@
 // (one command line). Elsewhere it skips.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include "platform/win/x11/X11Backend.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/X11TestInput.h"
 #include "tests/support/X11TestSupport.h"
 #include "tests/version3/Controls/ControlsX11Support.h"
-#include "version3/Bridge/Bridge.Desktop.h"
-#include "version3/Controls/NUX.Animation.h"
 #include "version3/Controls/NUX.Buttons.h"
-#include "version3/Controls/NUX.Controls.h"
 #include "version3/Controls/NUX.TabControl.h"
 #include "version3/Controls/NUX.TreeView.h"
-#include "version3/NUX/NUX.Classes.Links.h"
-#include "version3/NUX/NUX.GdiPlus.h"
-#include "version3/NUX/NUX.Graphics.h"
-#include "version3/NUX/NUX.StringsUtils.h"
-#include "version3/NUX/NUX.SysUtils.h"
-#include "version3/NUX/NUX.Threading.h"
 
 namespace v3 {
 namespace {
 
-
-class V3TabsAndTreeX11Test : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ORVO_SKIP_WITHOUT_X11();
-        StartUnits({&X11Unit, &FormsUnit});
-        StartBridgeUnits();
-        StartUnits({&NUXSysUtilsUnit, &NUXStringsUtilsUnit, &NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGdiPlusUnit,
-                    &NUXGraphicsUnit, &NUXStylesUnit, &NUXAnimationUnit, &NUXControlsUnit, &NUXButtonsUnit});
-    }
-    void TearDown() override
-    {
-        if (IsUnitStarted(&X11Unit))
-            StopUnits();
-    }
-};
+using V3TabsAndTreeX11Test = TV3ControlsX11Test;
 
 TEST_F(V3TabsAndTreeX11Test, APageControlAndATreeWithCheckBoxes)
 {
