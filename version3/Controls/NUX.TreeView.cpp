@@ -481,7 +481,7 @@ void TNUXTreeView::UpdateScrollBar()
     const TRect content = FViewInfo->ContentRect();
     const Integer height = FViewInfo->ContentHeight();
     const Integer view = content.Height();
-    const bool needed = HandleAllocated() && view > 0 && height >= view && height > view;
+    const bool needed = HandleAllocated() && view > 0 && height >= view;
     const TRect before = FScrollBar ? FScrollBar->BoundsRect() : TRect{};
     const bool had = FScrollBar != nullptr;
     if (!needed) {
