@@ -46,6 +46,9 @@ IMPLEMENT_CLASS(TNUXPageControlPage, [](TClassBuilder<TNUXPageControlPage>& c) {
         c.Property(name).Stored(false);
 })
 
+const TUnit NUXTabControlUnit{"v3.NUX.TabControl", [] { RegisterClass(TNUXPageControlPage::StaticClass()); },
+                               [] { UnRegisterClass(TNUXPageControlPage::StaticClass()); }};
+
 namespace {
 
 inline constexpr Integer ColorBorder = 0;

@@ -5,10 +5,15 @@
 #include <vector>
 
 #include "platform/classes/Persistent.h"
+#include "platform/classes/Units.h"
 #include "version3/Controls/NUX.Controls.h"
 #include "version3/NUX/NUX.Styles.h"
 
 namespace v3 {
+
+// Start-up registers the page class for form streams; shutdown takes it
+// out again.
+extern const TUnit NUXTabControlUnit;
 
 class TNUXCustomTabControl;
 class TNUXPageControl;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/classes/Reader.h"
+#include "platform/classes/Stream.h"
+#include "platform/classes/Writer.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/TestEvents.h"
 #include "tests/version3/Controls/ControlsTestSupport.h"
@@ -193,6 +196,31 @@ protected:
     TNUXPageControl* Pages = nullptr;
     std::vector<TNUXButton*> Edits;
 };
+
+TEST_F(V3TabControlTest, AStoredPageControlComesBackWithItsActivePage)
+{
+    StartUnits({&NUXTabControlUnit});
+    auto* pages = New<TNUXPageControl>(Host);
+    pages->SetParent(Host);
+    for (const char16_t* caption : {u"General", u"Fonts", u"Colors"}) {
+        auto* page = New<TNUXPageControlPage>(pages);
+        page->SetParent(pages);
+        page->SetCaption(caption);
+    }
+    pages->Pages(0)->SetPageIndex(2); // streams visit the pages in tab order
+    pages->SetActiveIndex(2);
+    TMemoryStream stream;
+    WriteComponentToStream(&stream, pages);
+
+    auto* loaded = New<TNUXPageControl>(Host);
+    loaded->SetParent(Host);
+    stream.SetPosition(0);
+    ReadComponentFromStream(&stream, loaded);
+    ASSERT_EQ(loaded->PageCount(), 3);
+    EXPECT_EQ(loaded->Tabs()->Items(0)->Caption(), u"Fonts");
+    EXPECT_EQ(loaded->Tabs()->Items(2)->Caption(), u"General");
+    EXPECT_EQ(loaded->ActiveIndex(), 2) << "read before the pages, applied once they are there";
+}
 
 TEST_F(V3PageControlTest, PagesFollowTheirTabsAndShareTheContentArea)
 {
