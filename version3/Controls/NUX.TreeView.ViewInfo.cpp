@@ -409,15 +409,12 @@ void TNUXTreeViewDragDropController::AutoExpandTimerHandler(TObject*)
         FDropNode->SetExpanded(true);
 }
 
-void TNUXTreeViewDragDropController::DropTargetOver(TObject*, TShiftState AShift, const TPoint& P,
-                                                    UnicodeString& AHint, bool& AAllow, TNUXDropAction&)
+void TNUXTreeViewDragDropController::UpdateDropNode(const TPoint& P)
 {
     TNUXTreeView* tree = TreeView();
     TNUXTreeViewHitInfo info;
     tree->ViewInfo()->HitTest(P, info);
     SetDropNode(info.Part != tvhtNone ? info.Node : nullptr);
-    const bool hasFiles = FDropTarget->HasFormat(CF_HDROP);
-    AAllow = hasFiles && FDropNode && FAllowDrop;
     if (!FDropNode)
         return;
     TNUXTreeViewNodeViewInfo* nodeInfo = tree->ViewInfo()->NodeViewInfo();
@@ -430,7 +427,41 @@ void TNUXTreeViewDragDropController::DropTargetOver(TObject*, TShiftState AShift
         FDropRect = rect;
         tree->Invalidate();
     }
-    tree->DoDropHint(FDropNode, AShift, FDropToNewSubNode, AHint);
+}
+
+void TNUXTreeViewDragDropController::DropTargetOver(TObject*, TShiftState AShift, const TPoint& P,
+                                                    UnicodeString& AHint, bool& AAllow, TNUXDropAction&)
+{
+    UpdateDropNode(P);
+    AAllow = FDropTarget->HasFormat(CF_HDROP) && FDropNode && FAllowDrop;
+    if (FDropNode)
+        TreeView()->DoDropHint(FDropNode, AShift, FDropToNewSubNode, AHint);
+}
+
+bool TNUXTreeViewDragDropController::VCLDragOver(const TPoint& P, TDragState AState)
+{
+    if (AState == dsDragLeave) {
+        SetDropNode(nullptr);
+        return false;
+    }
+    UpdateDropNode(P);
+    return FDropNode && FAllowDrop;
+}
+
+void TNUXTreeViewDragDropController::VCLDragDrop()
+{
+    TNUXTreeViewNode* node = FDropNode;
+    const bool toNewSubNode = FDropToNewSubNode;
+    const bool allowed = FAllowDrop;
+    SetDropNode(nullptr);
+    if (node && allowed)
+        TreeView()->DoDrop(node, toNewSubNode, nullptr);
+}
+
+void TNUXTreeViewDragDropController::VCLDragEnd()
+{
+    FDragging = false;
+    SetDropNode(nullptr);
 }
 
 void TNUXTreeViewDragDropController::DropTargetDrop(TObject*, TShiftState, const TPoint&, TNUXDropAction)

@@ -881,6 +881,25 @@ bool TNUXTreeView::DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPo
     return true;
 }
 
+void TNUXTreeView::DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept)
+{
+    TNUXCustomControl::DragOver(Source, X, Y, State, Accept);
+    const bool nodeTakesIt = FDragDropController->VCLDragOver({X, Y}, State);
+    Accept = Accept && nodeTakesIt;
+}
+
+void TNUXTreeView::DragDrop(TObject* Source, Integer X, Integer Y)
+{
+    TNUXCustomControl::DragDrop(Source, X, Y);
+    FDragDropController->VCLDragDrop();
+}
+
+void TNUXTreeView::DoEndDrag(TObject* Target, Integer X, Integer Y)
+{
+    TNUXCustomControl::DoEndDrag(Target, X, Y);
+    FDragDropController->VCLDragEnd();
+}
+
 void TNUXTreeView::CMEnabledChanged(TMessage& Message)
 {
     TNUXCustomControl::CMEnabledChanged(Message);

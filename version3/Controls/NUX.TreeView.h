@@ -289,8 +289,17 @@ public:
     TNUXDropTarget* DropTarget() const { return FDropTarget; }
     // A node that goes stops being the drop node.
     void NodeRemoving(TNUXTreeViewNode* ANode);
+    // An in-process drag over the tree: whether the node under P takes it.
+    bool VCLDragOver(const TPoint& P, TDragState AState);
+    // Drops it (without files) and forgets the drop node.
+    void VCLDragDrop();
+    // The tree's own drag ended; a cancelled drag over it forgets its node.
+    void VCLDragEnd();
 
 private:
+    // The node under P (client coordinates) becomes the drop node, with the
+    // part that takes the drop.
+    void UpdateDropNode(const TPoint& P);
     void AutoExpandTimerHandler(TObject*);
     void DropTargetDrop(TObject*, TShiftState, const TPoint& P, TNUXDropAction);
     void DropTargetLeave(TObject*);
@@ -428,6 +437,9 @@ protected:
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos) override;
+    void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
+    void DragDrop(TObject* Source, Integer X, Integer Y) override;
+    void DoEndDrag(TObject* Target, Integer X, Integer Y) override;
     void Paint() override;
     void CMEnabledChanged(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;

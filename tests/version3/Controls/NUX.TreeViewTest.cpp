@@ -307,5 +307,40 @@ TEST_F(V3TreeViewTest, ADragOfFilesExpandsAHoveredNodeAndDropsOnIt)
     EXPECT_EQ(Tree->DragDropController()->DropNode(), nullptr);
 }
 
+TEST_F(V3TreeViewTest, ANodeDraggedInsideTheTreeDropsWithoutFiles)
+{
+    Fill();
+    Tree->OptionsDragDrop()->SetDragStyle(tvdsVCL);
+    TEventFunction<TDragOverEvent> accept(
+        [](TObject*, TObject*, Integer, Integer, TDragState, bool& AAccept) { AAccept = true; });
+    Tree->SetOnDragOver(accept.Event());
+    std::vector<UnicodeString> drops;
+    TEventFunction<TNUXTreeViewDropEvent> onDrop([&](TObject*, TNUXTreeViewNode* ANode, bool, TNUXStringList* AFiles) {
+        drops.push_back(ANode->Caption() + (AFiles ? u" with files" : u""));
+    });
+    Tree->OnDrop = onDrop.Event();
+    auto at = [&](TNUXTreeViewNode* ANode) {
+        const TRect r = Tree->NodeClientRect(ANode);
+        return ToPOINT(Tree->ClientToScreen(TPoint{60, (r.Top + r.Bottom) / 2}));
+    };
+    Headless().MoveMouse(at(Apple));
+    Headless().PressButton();
+    Pump();
+    Headless().MoveMouse(at(Banana));
+    Pump();
+    EXPECT_FALSE(Tree->DragDropController()->Dragging()) << "not past one row yet";
+    Headless().MoveMouse(at(Bravo));
+    Pump();
+    EXPECT_TRUE(Tree->DragDropController()->Dragging());
+    Headless().MoveMouse(at(Charlie));
+    Pump();
+    EXPECT_EQ(Tree->DragDropController()->DropNode(), Charlie);
+    Headless().ReleaseButton();
+    Pump();
+    EXPECT_EQ(drops, (std::vector<UnicodeString>{u"Charlie"}));
+    EXPECT_EQ(Tree->DragDropController()->DropNode(), nullptr);
+    EXPECT_FALSE(Tree->DragDropController()->Dragging());
+}
+
 } // namespace
 } // namespace v3
