@@ -332,6 +332,8 @@ TNUXTreeView::TNUXTreeView(TComponent* AOwner) : TNUXCustomControl(AOwner)
 {
     SetDoubleBuffered(true);
     SetTabStop(true);
+    Touch().InteractiveGestures = {igPan};
+    Touch().InteractiveGestureOptions = {igoPanSingleFingerVertical, igoPanInertia};
     FVisibleNodes.reserve(1024);
 }
 
@@ -879,6 +881,17 @@ bool TNUXTreeView::DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPo
     const Integer notches = WheelDelta / WHEEL_DELTA;
     SetTopIndex(TopIndex() - notches * Integer(lines));
     return true;
+}
+
+void TNUXTreeView::DoGesture(const TGestureEventInfo& EventInfo, bool& Handled)
+{
+    TNUXCustomControl::DoGesture(EventInfo, Handled);
+    if (Handled || EventInfo.GestureID != igiPan)
+        return;
+    if (!EventInfo.Flags.Contains(gfBegin))
+        FViewInfo->ScrollBy(0, FLastPanPoint.Y - EventInfo.Location.Y);
+    FLastPanPoint = EventInfo.Location;
+    Handled = true;
 }
 
 void TNUXTreeView::DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept)

@@ -437,6 +437,8 @@ protected:
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos) override;
+    // A pan moves the content with the finger.
+    void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) override;
     void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
     void DragDrop(TObject* Source, Integer X, Integer Y) override;
     void DoEndDrag(TObject* Target, Integer X, Integer Y) override;
@@ -471,6 +473,7 @@ private:
     TNUXStyleCheckBox* FStyleCheckBox = nullptr;
     TNUXStyleScrollBar* FStyleScrollBar = nullptr;
     TNUXStyleTree* FStyleTree = nullptr;
+    TPoint FLastPanPoint;
     Integer FUpdateLockCount = 0;
     TNUXScrollBar* FScrollBar = nullptr;
     TNUXTreeViewViewInfo* FViewInfo = nullptr;

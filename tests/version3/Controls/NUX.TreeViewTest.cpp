@@ -253,6 +253,16 @@ TEST_F(V3TreeViewTest, ATallTreeScrollsWithItsBarTheWheelAndTheSelection)
     EXPECT_EQ(Tree->ViewInfo()->ScrollOffset().Y,
               Tree->ViewInfo()->ContentHeight() - Tree->ViewInfo()->ContentRect().Height());
 
+    // A finger moved up by four rows scrolls the content with it.
+    Tree->SetTopIndex(0);
+    const TPoint origin = Tree->ClientToScreen(TPoint{50, 200});
+    Headless().TouchDown(1, ToPOINT(origin));
+    Headless().TouchMove(1, POINT{origin.X, origin.Y - 36});
+    Headless().TouchMove(1, POINT{origin.X, origin.Y - 72});
+    Headless().TouchUp(1, POINT{origin.X, origin.Y - 72});
+    PumpPending();
+    EXPECT_EQ(Tree->ViewInfo()->ScrollOffset().Y, 72);
+
     Tree->Clear();
     Pump();
     EXPECT_EQ(Tree->ScrollBar(), nullptr) << "only while the content is taller";
