@@ -211,6 +211,32 @@ TEST_F(V3TreeViewTest, TheMouseSelectsTogglesAndDoubleClicksExpand)
     EXPECT_TRUE(Alpha->Expanded()) << "a handler that took it";
 }
 
+TEST_F(V3TreeViewTest, ACutCaptionShowsWholeInAHintWhileThePointerIsOnIt)
+{
+    Tree->SetShowHint(true);
+    TNUXTreeViewNode* shortOne = Tree->AddNode(u"Short");
+    TNUXTreeViewNode* longOne = Tree->AddNode(u"A caption far too long for a tree of this width");
+    Pump();
+    auto hint = [] {
+        const HWND wnd = FindWindow(u"TNUXHintWindow", nullptr);
+        return wnd && IsWindowVisible(wnd);
+    };
+    auto hover = [&](TNUXTreeViewNode* ANode) {
+        const TRect r = Tree->NodeClientRect(ANode);
+        Headless().MoveMouse(ToPOINT(Tree->ClientToScreen(TPoint{80, (r.Top + r.Bottom) / 2})));
+        Pump();
+    };
+    hover(shortOne);
+    EXPECT_FALSE(hint());
+    hover(longOne);
+    EXPECT_TRUE(hint());
+    hover(shortOne);
+    EXPECT_FALSE(hint()) << "elsewhere it goes";
+    Tree->SetShowHint(false);
+    hover(longOne);
+    EXPECT_FALSE(hint()) << "only with ShowHint";
+}
+
 TEST_F(V3TreeViewTest, RemovingNodesForgetsThemAndMovingIntoTheOwnSubtreeIsRefused)
 {
     Fill();
