@@ -770,7 +770,7 @@ public:
     Integer TabOrder() const;
     void SetTabOrder(Integer Value);
     // The window controls below this one in tab order, depth first.
-    void GetTabOrderList(std::vector<TWinControl*>& List);
+    virtual void GetTabOrderList(std::vector<TWinControl*>& List);
     TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent);
     void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
 

@@ -63,6 +63,15 @@ void X11TestTypeCharacter(char ACharacter)
         FakeKey(d, shift, false);
 }
 
+void X11TestMoveTo(int AX, int AY)
+{
+    Display* d = InputDisplay();
+    if (!d)
+        return;
+    XTestFakeMotionEvent(d, DefaultScreen(d), AX, AY, CurrentTime);
+    XSync(d, False);
+}
+
 void X11TestClickAt(int AX, int AY)
 {
     Display* d = InputDisplay();

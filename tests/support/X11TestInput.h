@@ -12,5 +12,7 @@ void X11TestKey(unsigned AKeySym, bool ADown);
 // One printable ASCII character pressed and released, with Shift around it
 // when the keyboard types it shifted.
 void X11TestTypeCharacter(char ACharacter);
+// The pointer to the screen point.
+void X11TestMoveTo(int AX, int AY);
 // The pointer to the screen point, and a click of the left button there.
 void X11TestClickAt(int AX, int AY);

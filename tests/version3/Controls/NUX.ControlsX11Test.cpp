@@ -18,6 +18,7 @@
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/X11TestInput.h"
 #include "tests/support/X11TestSupport.h"
+#include "tests/version3/Controls/ControlsX11Support.h"
 #include "version3/Bridge/Bridge.Desktop.h"
 #include "version3/Controls/NUX.Animation.h"
 #include "version3/Controls/NUX.Buttons.h"
@@ -38,16 +39,6 @@
 namespace v3 {
 namespace {
 
-template <class F>
-bool PumpUntil(F ADone)
-{
-    for (int i = 0; i < 300 && !ADone(); ++i) {
-        Application->ProcessMessages();
-        usleep(10000);
-    }
-    return ADone();
-}
-
 // Steps run from a timer inside the open menu's loop; a step that answers
 // false is tried again on the next tick, for at most 3 s in all.
 std::vector<std::function<bool()>> gMenuSteps;
@@ -65,28 +56,8 @@ void RunMenuSteps(HWND, UINT, UINT_PTR AId, DWORD)
         KillTimer(0, AId);
 }
 
-uint32_t ScreenRgb(TColor AColor)
-{
-    const COLORREF c = ColorToRGB(AColor);
-    return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
-}
-
-class V3ControlsX11Test : public testing::Test {
+class V3ControlsX11Test : public TV3ControlsX11Test {
 protected:
-    void SetUp() override
-    {
-        ORVO_SKIP_WITHOUT_X11();
-        StartUnits({&X11Unit, &FormsUnit});
-        StartBridgeUnits();
-        StartUnits({&NUXSysUtilsUnit, &NUXStringsUtilsUnit, &NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGdiPlusUnit,
-                    &NUXGraphicsUnit, &NUXStylesUnit, &NUXAnimationUnit, &NUXControlsUnit, &NUXButtonsUnit});
-    }
-    void TearDown() override
-    {
-        if (IsUnitStarted(&X11Unit))
-            StopUnits();
-    }
-
     template <class T>
     static T* Place(TWinControl* AParent, const TRect& R, const UnicodeString& ACaption = {})
     {
