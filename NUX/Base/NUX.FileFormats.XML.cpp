@@ -685,6 +685,25 @@ UnicodeString detail::XMLNestingMessage()
     return u"XML elements nest deeper than " + IntToStr(NUXXMLMaxDepth) + u" levels";
 }
 
+namespace {
+thread_local std::string SpareXMLOutput;
+} // namespace
+
+detail::TXMLOutput::TXMLOutput(TStream* stream) : FStream(stream)
+{
+    FData.swap(SpareXMLOutput);
+    FData.clear();
+    FData.reserve(BlockSize + BlockSize / 4);
+}
+
+detail::TXMLOutput::~TXMLOutput()
+{
+    if (FData.capacity() <= 2 * BlockSize) {
+        FData.clear();
+        FData.swap(SpareXMLOutput);
+    }
+}
+
 std::span<const Byte> detail::ReadRest(TStream* stream, std::unique_ptr<Byte[]>& buffer)
 {
     Int64 position = stream->Position();
