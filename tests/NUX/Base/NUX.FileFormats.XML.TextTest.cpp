@@ -124,6 +124,11 @@ TEST(NUXTextXMLParserTest, ReadsLongTokensAndAlikeTags)
         {"<a xml:space=\"preserve\">&amp;x</a>", "a{&x}"},
         {"<a>&#32;x</a>", "a[xml:space=preserve]{ x}"}, // a reference may decode to a space
         {"<a>&;x</a>", "a{x}"},
+        // Text longer than the scans, with what each needs in another run.
+        {"<a>" + pad + "\n" + pad + "&amp;" + pad + "</a>", "a[xml:space=preserve]{" + pad + "\n" + pad + "&" + pad + "}"},
+        {"<a>" + pad + "\xC3\xA9" + pad + "&#65;" + pad + "</a>", "a{" + pad + "\xC3\xA9" + pad + "A" + pad + "}"},
+        {"<a>" + pad + pad + "\r" + pad + "</a>", "a[xml:space=preserve]{" + pad + pad + "\r" + pad + "}"},
+        {"<a>" + pad + pad + "\xC3\xA9</a>", "a{" + pad + pad + "\xC3\xA9}"},
     };
     for (const auto& [text, tree] : cases)
         EXPECT_EQ(Read(text), tree) << text;
