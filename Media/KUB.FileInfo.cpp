@@ -146,11 +146,11 @@ void TKUBCustomFileInfo::Merge(const TKUBCustomFileInfo* ASource, bool ACheckEnc
     Changed();
 }
 
-void TKUBCustomFileInfo::SetFieldText(Integer AIndex, const UnicodeString& AValue)
+void TKUBCustomFileInfo::SetFieldText(Integer AIndex, std::u16string_view AValue)
 {
     if (FData[AIndex] == AValue)
         return;
-    UnicodeString value = AValue;
+    UnicodeString value(AValue);
     if (!FAssigning)
         DoValidateFieldText(AIndex, value);
     FData[AIndex] = std::move(value);
@@ -162,7 +162,13 @@ void TKUBCustomFileInfo::DoValidateFieldText(Integer AIndex, UnicodeString& AVal
     for (char16_t& c : AValue)
         if (c == 0 || c == 9)
             c = u' ';
-    AValue = Trim(AValue);
+    // In place: the value is usually trimmed already.
+    size_t first = 0, last = AValue.size();
+    while (first < last && AValue[first] <= u' ')
+        ++first;
+    while (last > first && AValue[last - 1] <= u' ')
+        --last;
+    AValue.erase(last).erase(0, first);
     switch (AIndex) {
     case fiAlbumGain:
     case fiTrackGain:

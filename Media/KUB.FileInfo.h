@@ -5,6 +5,7 @@
 // track and disk numbers and a few title utilities.
 #include <array>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "Media/KUB.AudioTypes.h"
@@ -41,7 +42,7 @@ public:
     virtual bool IsAnsiEncoding() const { return false; }
 
     const UnicodeString& GetFieldText(Integer AIndex) const { return FData[AIndex]; }
-    void SetFieldText(Integer AIndex, const UnicodeString& AValue);
+    void SetFieldText(Integer AIndex, std::u16string_view AValue);
 
 #define KUB_FIELD(Name)                                                         \
     const UnicodeString& Name() const { return FData[fi##Name]; }              \

@@ -136,12 +136,18 @@ void TORVOPL4FormatWriter::WriteItem(TKUBCustomFileInfo* AItem, Integer APlaybac
 void TORVOPL4FormatReader::AfterConstruction()
 {
     TORVOPlaylistFormatCustomTextReader::AfterConstruction();
+    // Only a line that starts with the header's opening can be one, so the
+    // scan goes from one opening to the next instead of line by line.
     const std::u16string_view text = FData;
-    size_t position = 0;
     size_t bodyStart = 0;
-    std::u16string_view line;
-    for (size_t lineStart = 0; NextPlaylistLine(text, position, line); lineStart = position) {
-        if (!line.starts_with(u'#') || !IsPL4HeaderLine(line))
+    for (size_t lineStart = text.find(PL4HeaderOpen); lineStart != std::u16string_view::npos;
+         lineStart = text.find(PL4HeaderOpen, lineStart + 1)) {
+        if (lineStart > 0 && text[lineStart - 1] != u'\r' && text[lineStart - 1] != u'\n')
+            continue;
+        size_t position = lineStart;
+        std::u16string_view line;
+        NextPlaylistLine(text, position, line);
+        if (!IsPL4HeaderLine(line))
             continue;
         if (!FSections.empty())
             FSections.back().Body = text.substr(bodyStart, lineStart - bodyStart);
@@ -234,7 +240,7 @@ void TORVOPL4FormatReader::ReadItem(std::u16string_view ALine, IORVOPlaylistItem
     // save nothing: every text is copied once, straight from the file's.
     for (const auto& [field, target] : texts)
         if (!fields[field].empty())
-            item->SetFieldText(target, UnicodeString(fields[field]));
+            item->SetFieldText(target, fields[field]);
     if (!fields[pl4TrackNumber].empty())
         item->SetTrackNumber(UnicodeString(fields[pl4TrackNumber]));
     if (!fields[pl4DiskNumber].empty())

@@ -1,5 +1,8 @@
 #include "Playlists/ORVO.Playlists.Formats.Codecs.XSPF.h"
 
+#include <algorithm>
+#include <string>
+
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/rtl/NumberText.h"
@@ -23,6 +26,19 @@ std::u16string_view XSPFFileURIPath(std::u16string_view AText)
     return slash == std::u16string_view::npos ? std::u16string_view() : AText.substr(slash);
 }
 
+// A run of escaped bytes is UTF-8; most are single ASCII bytes ("%20"),
+// which need no decoding.
+void AppendEscapedBytes(UnicodeString& AResult, std::string& ABytes)
+{
+    if (ABytes.empty())
+        return;
+    if (std::all_of(ABytes.begin(), ABytes.end(), [](char c) { return Byte(c) < 0x80; }))
+        AResult.append(ABytes.begin(), ABytes.end());
+    else
+        AResult += Utf8ToString(ABytes);
+    ABytes.clear();
+}
+
 } // namespace
 
 UnicodeString DecodePlaylistURIEscapes(std::u16string_view AText)
@@ -38,11 +54,11 @@ UnicodeString DecodePlaylistURIEscapes(std::u16string_view AText)
             i += 2;
             continue;
         }
-        if (!bytes.empty())
-            result += Utf8ToString(std::exchange(bytes, {}));
+        AppendEscapedBytes(result, bytes);
         result.push_back(AText[i]);
     }
-    return result + Utf8ToString(bytes);
+    AppendEscapedBytes(result, bytes);
+    return result;
 }
 
 UnicodeString TORVOXSPFPlaylistReader::ExpandFileName(const UnicodeString& AText)
@@ -85,16 +101,18 @@ void TORVOXSPFPlaylistReader::ReadTrack(TNUXXMLNode* ATrack, IORVOPlaylistItemsR
     for (Integer i = 0; i < ATrack->Count(); ++i) {
         TNUXXMLNode* node = ATrack->Nodes(i);
         const UnicodeString& value = node->NodeValue();
-        const AnsiString name =
-            SamePlaylistXMLName(node->NodeName(), "meta") ? StringToUtf8(node->Attributes()->GetValue("rel")) : node->NodeName();
+        AnsiString rel;
+        if (SamePlaylistXMLName(node->NodeName(), "meta"))
+            rel = StringToUtf8(node->Attributes()->GetValue("rel"));
+        const std::string_view name = rel.empty() ? std::string_view(node->NodeName()) : std::string_view(rel);
         if (name == "location") {
             // A relative reference continues the base's folder.
-            const bool relative = !value.starts_with(u'/') && WideExtractURLScheme(value).empty() &&
-                                  !WideSameText(std::u16string_view(value).substr(0, 5), u"file:");
             const size_t baseEnd = FPlaylistBase.rfind(u'/');
-            const UnicodeString base =
-                relative && baseEnd != UnicodeString::npos ? FPlaylistBase.substr(0, baseEnd + 1) : UnicodeString();
-            info->SetFileName(ExpandFileName(base + WideTrim(value)));
+            const bool relative = baseEnd != UnicodeString::npos && !value.starts_with(u'/') &&
+                                  WideExtractURLScheme(value).empty() &&
+                                  !WideSameText(std::u16string_view(value).substr(0, 5), u"file:");
+            info->SetFileName(ExpandFileName(relative ? FPlaylistBase.substr(0, baseEnd + 1) + WideTrim(value)
+                                                      : WideTrim(value)));
         } else if (name == "title")
             info->SetTitle(value);
         else if (name == "creator")

@@ -31,7 +31,9 @@ UnicodeString TORVOPlaylistFormatCustomReader::ExpandFileName(const UnicodeStrin
     UnicodeString name = AText;
     if (!WideIsURL(name))
         std::replace(name.begin(), name.end(), u'\\', u'/');
-    return FFileName.empty() ? name : ExpandRelativeFileName(FFileName, name);
+    if (FFileName.empty())
+        return name;
+    return ExpandRelativeFileName(FFileName, name);
 }
 
 bool TORVOPlaylistFormatCustomReader::ReadCustomData(const UnicodeString&, std::unique_ptr<TMemoryStream>& AValue)

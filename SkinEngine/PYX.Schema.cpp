@@ -112,7 +112,9 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
 void TPYXSchema::LoadObjectProperty(TObject* AObject, TNUXXMLNode* ANode, const TPropInfo* AProperty)
 {
     if (!IsObject(AProperty)) {
-        TRTTI::SetPropValue(AObject, AProperty, ANode->Attributes()->GetValue(SPropertyValue));
+        static const UnicodeString none;
+        const TNUXXMLAttribute* value = ANode->Attributes()->Find(SPropertyValue);
+        TRTTI::SetPropValue(AObject, AProperty, value ? value->Value() : none);
         return;
     }
     TObject* value = GetObjectProp(AObject, AProperty);

@@ -1,15 +1,17 @@
 // 2,000 skin objects of 20 properties each saved through the schema and
 // loaded back, beside the bare XML write and parse of the same document in
-// the same run. Counter vs_xml = our time / the XML layer's time for the same
-// document, which leaves the schema's own overhead.
+// the same run. Counter vs_xml = our best time / the XML layer's best time
+// for the same document, which leaves the schema's own overhead.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "SkinEngine/PYX.Schema.h"
+#include "bench/BestTime.h"
 #include "platform/classes/Stream.h"
 #include "platform/rtl/NumberText.h"
 
@@ -122,23 +124,18 @@ TSample& Sample()
     return sample;
 }
 
-double Seconds(const std::function<void()>& work, int runs)
-{
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i)
-        work();
-    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / runs;
-}
-
+// Each round times the reference beside ours, so that both best times come
+// from as many runs on an equally busy machine. The time shown is ours alone.
 void Measure(benchmark::State& state, const std::function<void()>& work, const std::function<void()>& reference)
 {
-    const double referenceTime = Seconds(reference, 3);
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        work();
-    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    state.counters["vs_xml"] = elapsed.count() / double(state.iterations()) / referenceTime;
+    TBenchClock::duration referenceBest = TBenchClock::duration::max(), ours = TBenchClock::duration::max();
+    for (auto _ : state) {
+        referenceBest = std::min(referenceBest, BestTime(reference, 1));
+        const TBenchClock::duration run = BestTime(work, 1);
+        ours = std::min(ours, run);
+        state.SetIterationTime(std::chrono::duration<double>(run).count());
+    }
+    state.counters["vs_xml"] = double(ours.count()) / double(referenceBest.count());
 }
 
 void BM_SchemaSave(benchmark::State& state)
@@ -180,5 +177,5 @@ void BM_SchemaLoad(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_SchemaSave)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SchemaLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SchemaSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SchemaLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

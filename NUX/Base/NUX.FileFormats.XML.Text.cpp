@@ -741,7 +741,22 @@ void TNUXTextXMLParser::TakeValue(TNUXXMLNode* node, const char* first, const ch
 bool TNUXTextXMLParser::TakePlainValue(TNUXXMLNode* node, const char* first, const char* last)
 {
     bool named = false, other = false, ascii = true, breaks = false;
-    for (const auto* p = reinterpret_cast<const Byte*>(first); p < reinterpret_cast<const Byte*>(last); ++p) {
+    const char* scan = first;
+#if defined(__SSE2__)
+    // Runs of 16 without a byte that needs a look of its own only tell
+    // whether they hold line breaks or bytes beyond ASCII.
+    unsigned high = 0, lines = 0;
+    for (; last - scan >= 16; scan += 16) {
+        const __m128i v = Load16(scan);
+        if (MatchMask<'&', '<', ']'>(v))
+            break;
+        high |= unsigned(_mm_movemask_epi8(v));
+        lines |= MatchMask<'\n', '\r'>(v);
+    }
+    ascii = high == 0;
+    breaks = lines != 0;
+#endif
+    for (const auto* p = reinterpret_cast<const Byte*>(scan); p < reinterpret_cast<const Byte*>(last); ++p) {
         if (SpecialInValue[*p]) {
             const bool reference = *p == '&' && p + 1 < reinterpret_cast<const Byte*>(last) &&
                                    ((p[1] | 0x20) >= 'a' && (p[1] | 0x20) <= 'z');

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -336,14 +337,12 @@ public:
     AnsiString* HoldName(std::string_view value)
     {
         std::lock_guard lock(FHeldLock);
-        FHeldNames = new THeld<AnsiString>{FHeldNames, AnsiString(value)};
-        return &FHeldNames->Text;
+        return &FHeldNames.emplace_back(value);
     }
     UnicodeString* HoldText(UnicodeString value)
     {
         std::lock_guard lock(FHeldLock);
-        FHeldTexts = new THeld<UnicodeString>{FHeldTexts, std::move(value)};
-        return &FHeldTexts->Text;
+        return &FHeldTexts.emplace_back(std::move(value));
     }
     // The scope ends: from now on only the objects made hold the arena.
     // The names stay known for the attributes made later.
@@ -374,17 +373,6 @@ private:
         TName* Next;
         AnsiString Text;
     };
-    template <class TString>
-    struct THeld {
-        THeld* Next;
-        TString Text;
-    };
-    template <class TString>
-    static void FreeHeld(THeld<TString>* held)
-    {
-        while (held)
-            delete std::exchange(held, held->Next);
-    }
     static constexpr size_t MaxInternedName = 64;
     static constexpr Integer MaxNameProbes = 16;
 
@@ -392,8 +380,6 @@ private:
     {
         for (TName* name = FNames; name;)
             std::destroy_at(std::exchange(name, name->Next));
-        FreeHeld(FHeldNames);
-        FreeHeld(FHeldTexts);
         TXMLBlockPool::Instance().Give(FBlocks);
     }
     // From the length and the first and last bytes, read as whole words.
@@ -453,8 +439,9 @@ private:
     std::vector<const AnsiString*> FNameSlots;
     size_t FNameCount = 0;
     std::mutex FHeldLock;
-    THeld<AnsiString>* FHeldNames = nullptr;
-    THeld<UnicodeString>* FHeldTexts = nullptr;
+    // In blocks of many strings, whose places stay as more are added.
+    std::deque<AnsiString> FHeldNames;
+    std::deque<UnicodeString> FHeldTexts;
 };
 
 namespace {
@@ -683,6 +670,25 @@ const UnicodeString& TXMLText::None()
 UnicodeString detail::XMLNestingMessage()
 {
     return u"XML elements nest deeper than " + IntToStr(NUXXMLMaxDepth) + u" levels";
+}
+
+namespace {
+thread_local std::string SpareXMLOutput;
+} // namespace
+
+detail::TXMLOutput::TXMLOutput(TStream* stream) : FStream(stream)
+{
+    FData.swap(SpareXMLOutput);
+    FData.clear();
+    FData.reserve(BlockSize + BlockSize / 4);
+}
+
+detail::TXMLOutput::~TXMLOutput()
+{
+    if (FData.capacity() <= 2 * BlockSize) {
+        FData.clear();
+        FData.swap(SpareXMLOutput);
+    }
 }
 
 std::span<const Byte> detail::ReadRest(TStream* stream, std::unique_ptr<Byte[]>& buffer)

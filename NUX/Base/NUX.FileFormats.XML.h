@@ -22,6 +22,7 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -610,9 +611,15 @@ UnicodeString XMLNestingMessage();
 std::span<const Byte> ReadRest(TStream* stream, std::unique_ptr<Byte[]>& buffer);
 
 // Collects the bytes of a builder and hands them to the stream in blocks.
+// The block's memory stays with the thread for its next document: a large
+// allocation at each write makes the heap merge every small chunk freed
+// since the last one.
 class TXMLOutput {
 public:
-    explicit TXMLOutput(TStream* stream) : FStream(stream) { FData.reserve(BlockSize + BlockSize / 4); }
+    explicit TXMLOutput(TStream* stream);
+    ~TXMLOutput();
+    TXMLOutput(const TXMLOutput&) = delete;
+    TXMLOutput& operator=(const TXMLOutput&) = delete;
     std::string& Data() { return FData; }
     // Writes out once a block is full; Flush writes the rest.
     void Commit()

@@ -12,7 +12,10 @@ TEST(XSPFEscapesTest, DecodesPercentEscapesAsUtf8)
 {
     const std::vector<std::pair<const char16_t*, const char16_t*>> cases = {
         {u"a%20b.mp3", u"a b.mp3"}, {u"%C3%A9t%C3%a9", u"\u00E9t\u00E9"}, {u"100%", u"100%"},
-        {u"%zz%4", u"%zz%4"},      {u"%F0%9F%98%80", u"\U0001F600"},     {u"", u""}};
+        {u"%zz%4", u"%zz%4"},      {u"%F0%9F%98%80", u"\U0001F600"},     {u"", u""},
+        // A run of escapes decodes as one: ASCII within it, and a sequence cut
+        // by a plain char, each give what UTF-8 gives.
+        {u"%41%C3", u"A\uFFFD"},  {u"%C3x%A9", u"\uFFFDx\uFFFD"},      {u"%41%42c", u"ABc"}};
     for (const auto& [text, decoded] : cases)
         EXPECT_EQ(DecodePlaylistURIEscapes(text), decoded) << StringToUtf8(text);
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "NUX/Base/NUX.FileFormats.XML.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
@@ -123,6 +124,11 @@ TEST(NUXTextXMLParserTest, ReadsLongTokensAndAlikeTags)
         {"<a xml:space=\"preserve\">&amp;x</a>", "a{&x}"},
         {"<a>&#32;x</a>", "a[xml:space=preserve]{ x}"}, // a reference may decode to a space
         {"<a>&;x</a>", "a{x}"},
+        // Text longer than the scans, with what each needs in another run.
+        {"<a>" + pad + "\n" + pad + "&amp;" + pad + "</a>", "a[xml:space=preserve]{" + pad + "\n" + pad + "&" + pad + "}"},
+        {"<a>" + pad + "\xC3\xA9" + pad + "&#65;" + pad + "</a>", "a{" + pad + "\xC3\xA9" + pad + "A" + pad + "}"},
+        {"<a>" + pad + pad + "\r" + pad + "</a>", "a[xml:space=preserve]{" + pad + pad + "\r" + pad + "}"},
+        {"<a>" + pad + pad + "\xC3\xA9</a>", "a{" + pad + pad + "\xC3\xA9}"},
     };
     for (const auto& [text, tree] : cases)
         EXPECT_EQ(Read(text), tree) << text;
@@ -275,6 +281,52 @@ TEST(NUXTextXMLBuilderTest, ValuesSurviveARoundTrip)
     TNUXXMLDocument loaded;
     loaded.LoadFromString(Write(document));
     EXPECT_EQ(loaded.Nodes(0)->NodeValue(), u"\U0001F600 \uFFFD") << "a lone surrogate cannot be written";
+}
+
+// A memory stream that writes a document of its own into `Inner` at its
+// first write, as a stream that logs or mirrors what it is given may.
+class TNestingStream : public TMemoryStream {
+public:
+    Int64 Write(const void* buffer, Int64 count) override
+    {
+        if (!std::exchange(FNested, true)) {
+            TNUXXMLDocument inner;
+            inner.Add("inner")->SetNodeValue(u"i");
+            Inner = ::Write(inner);
+        }
+        return TMemoryStream::Write(buffer, count);
+    }
+    std::string Inner;
+
+private:
+    bool FNested = false;
+};
+
+TEST(NUXTextXMLBuilderTest, EachWriteHoldsOnlyItsOwnDocument)
+{
+    TNUXXMLDocument small;
+    small.Add("small")->SetNodeValue(u"s");
+    const std::string expected = std::string(Utf8Header) + "<small>s</small>";
+    ASSERT_EQ(Write(small), expected);
+
+    // Several of the writer's blocks, then text in one of them again.
+    TNUXXMLDocument large;
+    TNUXXMLNode* root = large.Add("large");
+    for (Integer i = 0; i < 3000; ++i)
+        root->Add("n")->SetNodeValue(UnicodeString(100, u'x'));
+    root->Add("long")->SetNodeValue(UnicodeString(300000, u'y'));
+    TNUXXMLDocument loaded;
+    loaded.LoadFromString(Write(large));
+    EXPECT_TRUE(loaded.Equals(&large));
+    EXPECT_EQ(Write(small), expected);
+
+    // A document written while another is being written.
+    TNestingStream stream;
+    large.SaveToStream(&stream);
+    EXPECT_EQ(stream.Inner, std::string(Utf8Header) + "<inner>i</inner>");
+    loaded.LoadFromString(std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size())));
+    EXPECT_TRUE(loaded.Equals(&large));
+    EXPECT_EQ(Write(small), expected);
 }
 
 TEST(NUXTextXMLParserTest, ReadsMalformedUtf8AsTheStringConversionDoes)
