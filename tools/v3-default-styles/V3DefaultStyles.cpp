@@ -146,12 +146,12 @@ void PaintEditorButton(TTextureCanvas& c, Integer AFrame)
     }
 }
 
-// Parts: up, down.
+// Parts: down, up.
 void PaintSpinButton(TTextureCanvas& c, Integer AFrame)
 {
     const Integer part = AFrame / 5, state = AFrame % 5;
     FlatFace(c, state);
-    Triangle(c, 7.5, 8.5, 3, part == 0 ? 0 : 1, state == stDisabled ? GlyphDisabled : Glyph);
+    Triangle(c, 7.5, 8.5, 3, part == 0 ? 1 : 0, state == stDisabled ? GlyphDisabled : Glyph);
 }
 
 constexpr TAlphaColor MenuSelected = 0xFFCCE8FF, MenuSelectedFrame = 0xFF99D1FF;
