@@ -19,6 +19,7 @@
 #include "version3/Controls/NUX.Animation.h"
 #include "version3/Controls/NUX.Buttons.h"
 #include "version3/Controls/NUX.Controls.h"
+#include "version3/Controls/NUX.Dialogs.h"
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.GdiPlus.h"
 #include "version3/NUX/NUX.Graphics.h"
@@ -36,7 +37,7 @@ protected:
         THostFormTest::SetUp();
         StartBridgeUnits();
         StartUnits({&NUXSysUtilsUnit, &NUXStringsUtilsUnit, &NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGdiPlusUnit,
-                    &NUXGraphicsUnit, &NUXStylesUnit, &NUXAnimationUnit, &NUXControlsUnit, &NUXButtonsUnit});
+                    &NUXGraphicsUnit, &NUXStylesUnit, &NUXAnimationUnit, &NUXControlsUnit, &NUXButtonsUnit, &NUXDialogsUnit});
         FakeNow = 1000;
         SetAnimationClock([] { return TimeToTickCount(Int64(FakeNow)); });
     }
