@@ -132,13 +132,13 @@ void Triangle(TTextureCanvas& c, double ACx, double ACy, double ASize, Integer A
     }
 }
 
-// Parts: drop-down arrow, ellipsis.
+// Parts: ellipsis (an edit button), drop-down arrow (a drop-down editor's).
 void PaintEditorButton(TTextureCanvas& c, Integer AFrame)
 {
     const Integer part = AFrame / 5, state = AFrame % 5;
     FlatFace(c, state);
     const TAlphaColor glyph = state == stDisabled ? GlyphDisabled : Glyph;
-    if (part == 0) {
+    if (part == 1) {
         Triangle(c, 9, 9.5, 3.5, 1, glyph);
     } else {
         for (double x : {5.5, 9.5, 13.5})
