@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Common/Common.Controls.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Input.h"
@@ -474,22 +475,7 @@ TNUXImageComboBox::~TNUXImageComboBox()
     Free(FImagesLink);
 }
 
-void TNUXImageComboBox::SetImages(TCustomImageList* AValue)
-{
-    if (FImages == AValue)
-        return;
-    if (FImages) {
-        FImages->UnRegisterChanges(FImagesLink);
-        FImages->RemoveFreeNotification(this);
-    }
-    FImages = AValue;
-    if (FImages) {
-        FImages->RegisterChanges(FImagesLink);
-        FImages->FreeNotification(this);
-    }
-    if (!IsDestroying(this))
-        FullRefresh();
-}
+void TNUXImageComboBox::SetImages(TCustomImageList* AValue) { SetImageListReference(AValue, FImages, FImagesLink, this); }
 
 void TNUXImageComboBox::Notification(TComponent* AComponent, TOperation Operation)
 {

@@ -258,7 +258,11 @@ protected:
 private:
     friend class TNUXImageComboBoxItems;
     void ItemsChanged();
-    void ImagesChanged(TObject*) { FullRefresh(); }
+    void ImagesChanged(TObject*)
+    {
+        if (!IsDestroying(this))
+            FullRefresh();
+    }
 
     TCustomImageList* FImages = nullptr;
     TChangeLink* FImagesLink;
