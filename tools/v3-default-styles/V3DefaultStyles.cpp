@@ -132,18 +132,14 @@ void Triangle(TTextureCanvas& c, double ACx, double ACy, double ASize, Integer A
     }
 }
 
-// Parts: ellipsis (an edit button), drop-down arrow (a drop-down editor's).
+// Parts: an edit button (its caption or image goes on it), a drop-down
+// editor's arrow button.
 void PaintEditorButton(TTextureCanvas& c, Integer AFrame)
 {
     const Integer part = AFrame / 5, state = AFrame % 5;
     FlatFace(c, state);
-    const TAlphaColor glyph = state == stDisabled ? GlyphDisabled : Glyph;
-    if (part == 1) {
-        Triangle(c, 9, 9.5, 3.5, 1, glyph);
-    } else {
-        for (double x : {5.5, 9.5, 13.5})
-            c.FillCircle({x, 10}, 1, glyph);
-    }
+    if (part == 1)
+        Triangle(c, 9, 9.5, 3.5, 1, state == stDisabled ? GlyphDisabled : Glyph);
 }
 
 // Parts: down, up.
