@@ -480,8 +480,11 @@ void TNUXImageComboBox::SetImages(TCustomImageList* AValue) { SetImageListRefere
 void TNUXImageComboBox::Notification(TComponent* AComponent, TOperation Operation)
 {
     TNUXBasicComboBox::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FImages)
-        SetImages(nullptr);
+    // The list is past its destructor: it is only forgotten.
+    if (Operation == opRemove && AComponent == FImages) {
+        FImages = nullptr;
+        FullRefresh();
+    }
 }
 
 void TNUXImageComboBox::ItemsChanged()

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/win/Input.h"
 #include "tests/support/TestEvents.h"
+#include "tests/support/TestFolder.h"
 #include "tests/version3/Controls/ControlsTestSupport.h"
+#include "version3/NUX/NUX.MUI.h"
 
 namespace v3 {
 namespace {
@@ -214,6 +218,51 @@ TEST_F(V3ComboBoxTest, AClickOpensTheListAndTheClickThatClosesItDoesNotReopen)
     EXPECT_NE(edit->DropDownForm(), nullptr);
     edit->SetEnabled(false);
     EXPECT_EQ(edit->DropDownForm(), nullptr) << "disabling closes it";
+}
+
+TEST_F(V3ComboBoxTest, ALanguageSectionRenamesTheItemsAndKeepsTheSelection)
+{
+    StartUnits({&NUXMUIUnit});
+    TTestFolder folder{"v3-combo-lang"};
+    LangFilesFolder = folder.Dir();
+    std::ofstream(folder.Native("Test.lng")) << "[File]\r\nName=Test\r\n[frmFont]\r\ni[0]=Gerade\r\ni[2]=Fett\r\n";
+    CurrentLocalization()->LoadFromFile(u"Test.lng");
+    auto* box = Make<TNUXComboBox>();
+    box->SetMode(cbmList);
+    for (const char16_t* name : {u"Regular", u"Italic", u"Bold"})
+        box->Items()->Add(name);
+    box->SetItemIndex(2);
+    box->Localize(u"frmFont");
+    EXPECT_EQ(box->Items()->Strings(0), u"Gerade");
+    EXPECT_EQ(box->Items()->Strings(1), u"Italic") << "a missing key keeps the text";
+    EXPECT_EQ(box->ItemIndex(), 2);
+    EXPECT_EQ(box->Text(), u"Fett");
+    CurrentLocalization()->Clear();
+}
+
+TEST_F(V3ComboBoxTest, AnImageComboShowsTheImageCentredBeforeTheText)
+{
+    auto* box = Make<TNUXImageComboBox>();
+    auto* images = New<TNUXImageList>(Host);
+    images->SetWidth(16);
+    images->SetHeight(12);
+    const TRect before = box->TextRect();
+    box->SetImages(images);
+    const TRect image = box->ImageRect();
+    EXPECT_EQ(image.Left, before.Left);
+    EXPECT_EQ(image.Width(), 16);
+    EXPECT_EQ(image.Top, before.Top + (before.Height() - 12) / 2);
+    EXPECT_EQ(box->TextRect().Left, image.Right + 2);
+    TNUXImageComboBoxItem* item = box->Items()->Add();
+    item->SetText(u"English");
+    item->SetKey(9);
+    box->SetItemIndex(0);
+    EXPECT_EQ(box->Text(), u"English");
+    EXPECT_EQ(box->Items()->FindByKey(9), item);
+    item->SetText(u"English (UK)");
+    EXPECT_EQ(box->Text(), u"English (UK)") << "item changes reach the text";
+    Free(images);
+    EXPECT_EQ(box->Images(), nullptr) << "a freed list is let go";
 }
 
 } // namespace
