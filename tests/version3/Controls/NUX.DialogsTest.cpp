@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/win/Input.h"
+#include "platform/win/WindowTree.h"
 #include "tests/version3/Controls/ControlsTestSupport.h"
 
 namespace v3 {
@@ -172,12 +173,18 @@ TEST_F(V3DialogsTest, TheIntegerInputTakesDigitsAndReadsAClearedTextAsZero)
     ASSERT_TRUE(InputQueryInteger(u"Size", u"Pixels:", value, Host));
     EXPECT_EQ(value, 7) << "the number was selected, letters are refused";
 
-    Run({[] {
+    // Owned by a control, the dialog stands over that control's form.
+    auto* field = New<TNUXEdit>(Host);
+    field->SetParent(Host);
+    HWND ownerWindow = 0;
+    Run({[&] {
+        ownerWindow = GetWindow(Query()->Handle(), GW_OWNER);
         Headless().TypeKey(VK_DELETE);
         Headless().TypeKey(VK_RETURN);
     }});
-    ASSERT_TRUE(InputQueryInteger(u"Size", u"Pixels:", value, Host));
+    ASSERT_TRUE(InputQueryInteger(u"Size", u"Pixels:", value, field));
     EXPECT_EQ(value, 0);
+    EXPECT_EQ(ownerWindow, Host->Handle());
 }
 
 } // namespace
