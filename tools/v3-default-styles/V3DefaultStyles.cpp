@@ -132,26 +132,22 @@ void Triangle(TTextureCanvas& c, double ACx, double ACy, double ASize, Integer A
     }
 }
 
-// Parts: drop-down arrow, ellipsis.
+// Parts: an edit button (its caption or image goes on it), a drop-down
+// editor's arrow button.
 void PaintEditorButton(TTextureCanvas& c, Integer AFrame)
 {
     const Integer part = AFrame / 5, state = AFrame % 5;
     FlatFace(c, state);
-    const TAlphaColor glyph = state == stDisabled ? GlyphDisabled : Glyph;
-    if (part == 0) {
-        Triangle(c, 9, 9.5, 3.5, 1, glyph);
-    } else {
-        for (double x : {5.5, 9.5, 13.5})
-            c.FillCircle({x, 10}, 1, glyph);
-    }
+    if (part == 1)
+        Triangle(c, 9, 9.5, 3.5, 1, state == stDisabled ? GlyphDisabled : Glyph);
 }
 
-// Parts: up, down.
+// Parts: down, up.
 void PaintSpinButton(TTextureCanvas& c, Integer AFrame)
 {
     const Integer part = AFrame / 5, state = AFrame % 5;
     FlatFace(c, state);
-    Triangle(c, 7.5, 8.5, 3, part == 0 ? 0 : 1, state == stDisabled ? GlyphDisabled : Glyph);
+    Triangle(c, 7.5, 8.5, 3, part == 0 ? 1 : 0, state == stDisabled ? GlyphDisabled : Glyph);
 }
 
 constexpr TAlphaColor MenuSelected = 0xFFCCE8FF, MenuSelectedFrame = 0xFF99D1FF;

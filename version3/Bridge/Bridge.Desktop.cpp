@@ -1,7 +1,19 @@
 #include "version3/Bridge/Bridge.Desktop.h"
 
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
+#include "NUX/Base/NUX.Classes.Timer.h"
+#include "NUX/Base/NUX.ObjectLinks.h"
+#include "NUX/Base/NUX.Threading.h"
 #include "NUX/Base/NUX.Utils.Common.h"
+#include "NUX/Base/NUX.Utils.Shell.h"
+#include "NUX/Controls/NUX.UI.Dialogs.h"
+#include "NUX/Graphics/NUX.MUI.h"
+#include "NUX/UI/NUX.UI.Animation.h"
+#include "NUX/UI/NUX.UI.BaseControls.h"
+#include "NUX/UI/NUX.UI.Buttons.h"
+#include "NUX/UI/NUX.UI.Forms.h"
+#include "NUX/UI/NUX.UI.PopupMenu.h"
+#include "NUX/UI/NUX.UI.Resources.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
 #include "platform/classes/Units.h"
 
@@ -18,8 +30,12 @@ TNUXMonitor ValueOf(const ::TNUXMonitor* AMonitor)
 
 void StartBridgeUnits()
 {
-    // The screen helper refreshes through the message window.
-    StartUnits({&NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit, &NUXUtilsDesktopUnit});
+    // The screen helper refreshes through the message window; the rest is
+    // the toolkit the file dialog's window stands on.
+    StartUnits({&NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit, &NUXUtilsDesktopUnit, &NUXClassesTimerUnit,
+                &::NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUIResourcesUnit, &NUXUIAnimationUnit,
+                &NUXUIBaseControlsUnit, &NUXUIFormsUnit, &NUXUtilsShellUnit, &::NUXMUIUnit, &NUXUIPopupMenuUnit,
+                &NUXUIButtonsUnit, &NUXUIDialogsUnit});
 }
 
 TPoint MouseCursorPos() { return ::MouseCursorPos(); }

@@ -6,8 +6,9 @@
 
 namespace v3 {
 
-// Starts the ORVOSE units the bridge reaches (none registers a class); the
-// program and the tests start them before their own units.
+// Starts the ORVOSE units the bridge reaches (none registers a class name
+// this generation uses); the program and the tests start them before their
+// own units.
 void StartBridgeUnits();
 
 // A monitor as it was when asked: the screen helper replaces its own

@@ -66,6 +66,35 @@ TEST_F(V3SpinEditTest, ButtonsAtBothEndsAndTheHeightOfTheirFrame)
     EXPECT_EQ(Shown(), u"0");
 }
 
+// The width of each row of the button's dark glyph pixels, top to bottom.
+std::vector<Integer> GlyphRows(TNUXSpinButtonSubControl* AButton, TControl* AOwner)
+{
+    const TRect b = AButton->Bounds();
+    const TPoint p = AOwner->ClientToScreen({b.Left, b.Top});
+    const TImageData shown = Headless().ScreenImage(RECT{p.X, p.Y, p.X + b.Width(), p.Y + b.Height()});
+    std::vector<Integer> rows;
+    for (Integer y = 0; y < shown.Height; ++y) {
+        Integer dark = 0;
+        for (Integer x = 0; x < shown.Width; ++x) {
+            const uint32_t c = shown.Pixels[y * shown.Width + x];
+            dark += ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) < 3 * 0x80 ? 1 : 0;
+        }
+        if (dark > 0)
+            rows.push_back(dark);
+    }
+    return rows;
+}
+
+TEST_F(V3SpinEditTest, TheDownButtonPointsDownAndTheUpButtonUp)
+{
+    const std::vector<Integer> down = GlyphRows(Spin->ButtonDown(), Spin);
+    const std::vector<Integer> up = GlyphRows(Spin->ButtonUp(), Spin);
+    ASSERT_GE(down.size(), 2u);
+    ASSERT_GE(up.size(), 2u);
+    EXPECT_GT(down.front(), down.back()) << "a down arrow is widest at the top";
+    EXPECT_LT(up.front(), up.back()) << "an up arrow is widest at the bottom";
+}
+
 TEST_F(V3SpinEditTest, ValuesAreClampedToTheRangeAndTheLimits)
 {
     struct Case {

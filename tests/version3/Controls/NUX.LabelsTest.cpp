@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <set>
 
-#include "tests/platform/os/XdgTestSupport.h"
 #include "tests/support/TestEvents.h"
 #include "tests/version3/Controls/ControlsTestSupport.h"
 #include "version3/Controls/NUX.Labels.h"
@@ -172,27 +171,9 @@ TEST_F(V3LabelsTest, ARoundedBevelWithOnlyTheTopShowsOnlyTheTopEdge)
     EXPECT_EQ(map.find('#', 101), std::string::npos) << "no other side";
 }
 
-// Every run of the opener appended to one log, in the order they end.
-std::vector<std::string> OpenedLog(const std::string& AFile, const std::string& ALast)
-{
-    std::vector<std::string> lines;
-    for (int i = 0; i < 1000 && (lines.empty() || lines.back() != ALast); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        lines.clear();
-        std::ifstream in(AFile);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-    }
-    return lines;
-}
-
 TEST_F(V3LabelsTest, ALinkOpensOnlyWebAndMailAddresses)
 {
-    TXdgSandbox sandbox;
-    const std::string opener = sandbox.Root + "/append.sh", log = sandbox.Root + "/opened.log";
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << log << "'\n";
-    chmod(opener.c_str(), 0700);
-    sandbox.Set("ORVO_OPEN_COMMAND", opener);
+    TRecordingOpener opener;
     TNUXLabel* unsafe = Make(u"Open", {10, 10, 110, 30});
     TNUXLabel* web = Make(u"Site", {10, 50, 110, 70});
     unsafe->SetURL(u"file:///etc/passwd");
@@ -204,7 +185,7 @@ TEST_F(V3LabelsTest, ALinkOpensOnlyWebAndMailAddresses)
     EXPECT_EQ(clicks.Count, 1) << "the click event runs first";
     Headless().Click(At(web, 10, 10));
     Pump();
-    EXPECT_EQ(OpenedLog(log, "https://example.org/"), std::vector<std::string>{"https://example.org/"})
+    EXPECT_EQ(opener.Opened("https://example.org/"), std::vector<std::string>{"https://example.org/"})
         << "a file address from a skin is never opened";
 }
 
