@@ -332,9 +332,12 @@ void TPYXLayeredWindow::UpdateLayer(bool AForce)
             FLayerOutputted = false;
             AForce = true;
         }
+        // A new layer comes transparent black: it needs no clearing.
+        bool cleared = false;
         if (FLayer->ClientRect() != LayerRectForContent()) {
             FLayer->Resize(FZoom->Revert(ClientRect()));
             AForce = true;
+            cleared = true;
         }
         if (AForce)
             FUpdateRegion->Combine(FLayer->ClientRect(), rcmOr);
@@ -343,7 +346,8 @@ void TPYXLayeredWindow::UpdateLayer(bool AForce)
             HDC dc = FLayer->Handle();
             const int saved = SaveDC(dc);
             SelectClipRgn(dc, FUpdateRegion->Handle());
-            FLayer->Reset(dirty);
+            if (!cleared)
+                FLayer->Reset(dirty);
             if (!FLayerForZoom)
                 SetWindowOrgEx(dc, -FContentOffset.X, -FContentOffset.Y, nullptr);
             SendMessage(WindowHandle(), PYX_WM_PAINTTODC, WPARAM(dc), 0);

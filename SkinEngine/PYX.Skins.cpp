@@ -6,6 +6,7 @@
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/gfx/Codecs.h"
 #include "platform/gfx/DC.h"
+#include "platform/os/Locale.h"
 #include "platform/rtl/Format.h"
 
 IMPLEMENT_CLASS(TPYXSkinFileData, [](TClassBuilder<TPYXSkinFileData>& c) { c.Implements<IPYXSkinFileData>(); })
@@ -64,7 +65,13 @@ TComPtr<IPYXSkinFileData> TPYXSkinFileData::CreateEmpty()
     return TComPtr<IPYXSkinFileData>(New<TPYXSkinFileData>());
 }
 
-TPYXSkinFile::TPYXSkinFile(UnicodeString name) : FName(std::move(name)), FData(TPYXSkinFileData::CreateEmpty()) {}
+TPYXSkinFile::TPYXSkinFile(UnicodeString name) : FData(TPYXSkinFileData::CreateEmpty()) { SetName(std::move(name)); }
+
+void TPYXSkinFile::SetName(UnicodeString name)
+{
+    FSortName = AnsiUpperCase(name);
+    FName = std::move(name);
+}
 
 void TPYXSkinFile::SetData(TComPtr<IPYXSkinFileData> data)
 {
@@ -99,16 +106,30 @@ void TPYXSkinFile::ResetData() { FData = TPYXSkinFileData::CreateEmpty(); }
 
 TPYXSkinFiles::TPYXSkinFiles() : TNUXObjectList<TPYXSkinFile>(&TPYXSkinFiles::CompareNames, true) {}
 
+// The order of comparing names ignoring case: the collation of their
+// upper-cased forms.
 Integer TPYXSkinFiles::CompareNames(TPYXSkinFile* const& a, TPYXSkinFile* const& b)
 {
-    return WideCompare(a->Name(), b->Name(), true);
+    return WideCompare(a->FSortName, b->FSortName, false);
 }
 
 bool TPYXSkinFiles::Find(const UnicodeString& name, Integer& index) const
 {
-    TPYXSkinFile probe(name);
-    TPYXSkinFile* key = &probe;
-    return BinarySearch(key, index);
+    const UnicodeString key = AnsiUpperCase(name);
+    Integer lo = 0, hi = Count() - 1;
+    bool found = false;
+    while (lo <= hi) {
+        const Integer mid = lo + (hi - lo) / 2;
+        const Integer c = WideCompare(Items(mid)->FSortName, key, false);
+        if (c < 0)
+            lo = mid + 1;
+        else {
+            hi = mid - 1;
+            found = found || c == 0;
+        }
+    }
+    index = lo;
+    return found;
 }
 
 bool TPYXSkinFiles::Find(const UnicodeString& name, TPYXSkinFile*& file) const
@@ -177,7 +198,7 @@ bool TPYXSkinFiles::Rename(const UnicodeString& oldName, const UnicodeString& ne
     TPYXSkinFile* taken;
     if (Find(newName, taken) && taken != file)
         return false;
-    file->FName = newName;
+    file->SetName(newName);
     Sort();
     return true;
 }
@@ -190,7 +211,7 @@ void TPYXSkinFiles::ReplaceExt(const UnicodeString& oldExt, const UnicodeString&
     for (TPYXSkinFile* file : *this) {
         UnicodeString ext = WideExtractFileExt(file->Name());
         if (WideSameText(ext, oldExt)) {
-            file->FName = WideChangeFileExt(file->Name(), newExt);
+            file->SetName(WideChangeFileExt(file->Name(), newExt));
             renamed.push_back(file);
         }
     }

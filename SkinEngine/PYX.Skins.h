@@ -109,7 +109,12 @@ public:
 
 private:
     friend class TPYXSkinFiles;
+    void SetName(UnicodeString name);
+
     UnicodeString FName;
+    // The name upper-cased: the files compare by collating these, so a
+    // search folds the case of its own name only, once.
+    UnicodeString FSortName;
     TComPtr<IPYXSkinFileData> FData;
 };
 

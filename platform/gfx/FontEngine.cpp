@@ -13,9 +13,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/rtl/Exceptions.h"
@@ -290,6 +293,33 @@ public:
     TTextLine Shape(std::u16string_view text) const override
     {
         std::lock_guard guard(EngineLock());
+        // A text is measured to place it and shaped again to draw it: the
+        // lines shaped lately are kept, all dropped once the store is full.
+        auto known = FLines.find(text);
+        if (known != FLines.end())
+            return known->second;
+        if (FLines.size() >= MaxKeptLines)
+            FLines.clear();
+        TTextLine line = ShapeAnew(text);
+        FLines.emplace(std::u16string(text), line);
+        return line;
+    }
+
+    const TGlyphBitmap* Glyph(uint32_t id) const override
+    {
+        std::lock_guard guard(EngineLock());
+        auto it = FGlyphs.find(id);
+        if (it != FGlyphs.end())
+            return it->second.get();
+        std::unique_ptr<TGlyphBitmap> g = Render(id);
+        return (FGlyphs[id] = std::move(g)).get();
+    }
+
+private:
+    static constexpr size_t MaxKeptLines = 64;
+
+    TTextLine ShapeAnew(std::u16string_view text) const
+    {
         TTextLine line;
         line.Extents.assign(text.size(), 0);
         if (text.empty())
@@ -327,17 +357,6 @@ public:
         return line;
     }
 
-    const TGlyphBitmap* Glyph(uint32_t id) const override
-    {
-        std::lock_guard guard(EngineLock());
-        auto it = FGlyphs.find(id);
-        if (it != FGlyphs.end())
-            return it->second.get();
-        std::unique_ptr<TGlyphBitmap> g = Render(id);
-        return (FGlyphs[id] = std::move(g)).get();
-    }
-
-private:
     std::unique_ptr<TGlyphBitmap> Render(uint32_t id) const
     {
         if (FT_Load_Glyph(FFace, id, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP))
@@ -420,6 +439,11 @@ private:
     TEXTMETRICW FMetrics;
     int FUnderline = 1, FStrikeOut = 0, FThickness = 1;
     mutable std::unordered_map<uint32_t, std::unique_ptr<TGlyphBitmap>> FGlyphs;
+    struct TTextHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>{}(text); }
+    };
+    mutable std::unordered_map<std::u16string, TTextLine, TTextHash, std::equal_to<>> FLines;
 };
 
 std::shared_ptr<const TFace> TEngine::Resolve(const LOGFONTW& lf)

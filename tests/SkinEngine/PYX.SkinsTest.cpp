@@ -1,5 +1,10 @@
 #include "tests/SkinEngine/PYX.SkinsTestSupport.h"
 
+#include <algorithm>
+
+#include "NUX/Base/NUX.Utils.Strings.h"
+#include "platform/os/Locale.h"
+
 namespace {
 
 using TPYXSkinFilesTest = TPYXSkinTest;
@@ -22,6 +27,32 @@ TEST_F(TPYXSkinFilesTest, AddingAnExistingNameKeepsItsSpellingWithFreshData)
     EXPECT_EQ(Names(Skin), (std::vector<UnicodeString>{u"B.img", u"main.xml"}));
     EXPECT_EQ(again->Type(), sftSchema);
     EXPECT_EQ(Skin->Files()->GetItem(0)->Type(), sftImage);
+}
+
+TEST_F(TPYXSkinFilesTest, FilesKeepTheCollationOrderIgnoringCaseAndAreFoundInAnyCase)
+{
+    const std::vector<UnicodeString> added{u"b.img", u"A.img", u"_x.img", u"\u00E4.img", u"Z.img",
+                                           u"a-b.img", u"ab.img", u"a.imgset", u"10.img", u"9.img"};
+    for (const UnicodeString& name : added)
+        AddFile(Skin, name, StringToUtf8(name));
+    std::vector<UnicodeString> sorted = added;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const UnicodeString& a, const UnicodeString& b) { return WideCompare(a, b, true) < 0; });
+    EXPECT_EQ(Names(Skin), sorted);
+    for (const UnicodeString& name : added) {
+        TPYXSkinFile* file;
+        ASSERT_TRUE(Skin->Files()->Find(AnsiUpperCase(name), file)) << StringToUtf8(name);
+        EXPECT_EQ(FileBytes(file), StringToUtf8(name));
+    }
+    // A missing name answers the place that keeps the order.
+    Integer index;
+    EXPECT_FALSE(Skin->Files()->Find(u"AA.IMG", index));
+    Skin->Files()->Add(u"aa.img");
+    EXPECT_EQ(Skin->Files()->GetItem(index)->Name(), u"aa.img");
+    ASSERT_TRUE(Skin->Files()->Rename(u"aa.img", u"\u00C4\u00C4.IMG"));
+    EXPECT_TRUE(Skin->Files()->Find(u"\u00E4\u00E4.img", index));
+    for (Integer i = 1; i < Skin->Files()->Count(); ++i)
+        EXPECT_LT(WideCompare(Skin->Files()->GetItem(i - 1)->Name(), Skin->Files()->GetItem(i)->Name(), true), 0);
 }
 
 TEST_F(TPYXSkinFilesTest, RenameRefusesANameThatAnotherFileHas)

@@ -73,6 +73,25 @@ TEST(GdiText, ExtentsAddUpAndFitCounts)
     EXPECT_FALSE(GetTextExtentPoint32W(s.DC, nullptr, 3, &size));
 }
 
+TEST(GdiText, ATextMeasuresAsBeforeAfterManyOthers)
+{
+    TTextSurface small(4, 4, MakeFont(u"DejaVu Sans", -12));
+    TTextSurface large(4, 4, MakeFont(u"DejaVu Sans", -24));
+    TTextSurface bold(4, 4, MakeFont(u"DejaVu Sans", -12, FW_BOLD));
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < 300; ++i)
+        texts.push_back(u"Caption " + std::u16string(size_t(i % 7 + 1), char16_t(u'a' + i % 26)) +
+                        std::u16string(1, char16_t(u'0' + i % 10)));
+    std::vector<int> widths;
+    for (const std::u16string& text : texts)
+        widths.push_back(small.Width16(text));
+    for (size_t i = texts.size(); i-- > 0;) {
+        EXPECT_LT(small.Width16(texts[i]), large.Width16(texts[i])) << i;
+        EXPECT_LT(small.Width16(texts[i]), bold.Width16(texts[i])) << i;
+        EXPECT_EQ(small.Width16(texts[i]), widths[i]) << i;
+    }
+}
+
 TEST(GdiText, TextIsWrittenWithAlphaZeroAndClipped)
 {
     TTextSurface s(40, 20, MakeFont(u"DejaVu Sans", -14));
