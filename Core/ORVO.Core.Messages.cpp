@@ -1,14 +1,10 @@
 #include "Core/ORVO.Core.Messages.h"
 
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "Core/ORVO.Core.Services.Adapters.h"
 #include "Core/ORVO.Core.h"
+#include "platform/os/AddressProbe.h"
 
 IMPLEMENT_CLASS(TORVOCoreMessageDispatcher, [](TClassBuilder<TORVOCoreMessageDispatcher>& c) {
     c.Implements<IORVOServiceMessageDispatcher>();
@@ -147,40 +143,12 @@ bool CoreEqualizerBandSet(Integer ABand, Single AValue)
 // --- Parameters ---------------------------------------------------------------------
 
 namespace {
-// Parameters come from other modules as bare addresses; the kernel copies
-// through them and reports a bad address instead of faulting.
-bool CopyFromAddress(const void* address, void* target, size_t size = 4)
-{
-    iovec local{target, size}, remote{const_cast<void*>(address), size};
-    ssize_t done = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
-    if (done == ssize_t(size))
-        return true;
-    if (done < 0 && (errno == ENOSYS || errno == EPERM)) { // no such check here: trust the caller
-        std::memcpy(target, address, size);
-        return true;
-    }
-    return false;
-}
-
-bool CopyToAddress(void* address, const void* source)
-{
-    iovec local{const_cast<void*>(source), 4}, remote{address, 4};
-    ssize_t done = process_vm_writev(getpid(), &local, 1, &remote, 1, 0);
-    if (done == 4)
-        return true;
-    if (done < 0 && (errno == ENOSYS || errno == EPERM)) {
-        std::memcpy(address, source, 4);
-        return true;
-    }
-    return false;
-}
-
 template <class T>
 bool TryRead(const void* param, T& value, HRESULT& result)
 {
     static_assert(sizeof(T) == 4);
     T read{};
-    result = !param ? E_INVALIDARG : CopyFromAddress(param, &read) ? S_OK : E_POINTER;
+    result = !param ? E_INVALIDARG : CopyFromAddress(param, &read, sizeof read) ? S_OK : E_POINTER;
     if (result == S_OK)
         value = read;
     return result == S_OK;
@@ -192,7 +160,7 @@ HRESULT Write(void* param, T value)
     static_assert(sizeof(T) == 4);
     if (!param)
         return E_INVALIDARG;
-    return CopyToAddress(param, &value) ? S_OK : E_POINTER;
+    return CopyToAddress(param, &value, sizeof value) ? S_OK : E_POINTER;
 }
 } // namespace
 

@@ -40,6 +40,16 @@ struct TServicesLock {
     TNUXList<TComPtr<IUnknown>>& Items;
 };
 
+TORVOCoreDispatcherFactory DispatcherFactory;
+TORVOCorePathFunction PathFunction;
+
+TComPtr<IORVOServiceMessageDispatcher> CreateDispatcher()
+{
+    if (DispatcherFactory)
+        return DispatcherFactory();
+    return TComPtr<IORVOServiceMessageDispatcher>(New<TORVOCoreMessageDispatcher>());
+}
+
 void FinalizeCoreUnit() { CoreFinalize(); }
 
 // Whether the service itself answers IID, taking no reference. A query may
@@ -60,7 +70,11 @@ bool AnswersItself(IUnknown* AService, const TGUID& IID)
 
 const TUnit ORVOCoreUnit = {"ORVO.Core", nullptr, &FinalizeCoreUnit};
 
-TORVOCore::TORVOCore() : FDispatcher(New<TORVOCoreMessageDispatcher>())
+void SetCoreDispatcherFactory(TORVOCoreDispatcherFactory AFactory) { DispatcherFactory = std::move(AFactory); }
+
+void SetCorePathFunction(TORVOCorePathFunction AFunction) { PathFunction = std::move(AFunction); }
+
+TORVOCore::TORVOCore() : FDispatcher(CreateDispatcher())
 {
     FDispatcher->Hook(this);
 }
@@ -122,7 +136,7 @@ HRESULT TORVOCore::CreateObject(const TGUID& IID, void** AObject)
 HRESULT TORVOCore::GetPath(Integer APathID, IORVOString** AValue)
 {
     *AValue = nullptr;
-    const UnicodeString folder = CoreConfigGetPath(APathID);
+    const UnicodeString folder = PathFunction ? PathFunction(APathID) : CoreConfigGetPath(APathID);
     if (folder.empty())
         return E_INVALIDARG;
     TComPtr<IORVOString> text(New<TORVOStringAdapter>(folder));

@@ -125,6 +125,14 @@ private:
     TNUXThreadList<TComPtr<IUnknown>> FServices;
 };
 
+// Seams for a program that brings its own dispatcher and folder table; set
+// before the first CoreInstance. Nil restores the defaults (the core's
+// dispatcher, CoreConfigGetPath).
+using TORVOCoreDispatcherFactory = std::function<TComPtr<IORVOServiceMessageDispatcher>()>;
+using TORVOCorePathFunction = std::function<UnicodeString(Integer APathID)>;
+void SetCoreDispatcherFactory(TORVOCoreDispatcherFactory AFactory);
+void SetCorePathFunction(TORVOCorePathFunction AFunction);
+
 // Created on the first call; nil only after CoreFinalize.
 TORVOCore* CoreInstance();
 // Runs the finalize procedures and saves the settings when the core was

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
+#include "platform/os/Files.h"
+#include "platform/os/XdgDirs.h"
 #include "platform/rtl/Exceptions.h"
 #include "version3/NUX/NUX.FileUtils.h"
 
@@ -18,7 +22,71 @@ TORVOConfigFile* ConfigFile = nullptr;
 
 UnicodeString ProgramFolder(const char16_t* AName) { return WideGetApplicationPath() + AName + u"/"; }
 
+bool FolderWritable(const UnicodeString& AFolder)
+{
+    std::string native;
+    return WideForceDirectories(AFolder) && detail::ToNative(AFolder, native) && access(native.c_str(), W_OK) == 0;
+}
+
 } // namespace
+
+TORVOConfigFile::TORVOConfigFile(const UnicodeString& AFileName, bool)
+{
+    AutoSave = true;
+    FLoadFailed = !TryLoad(AFileName);
+    if (GetSectionCount() == 0)
+        RestoreFromBackup();
+    Encoding = teUnicode;
+}
+
+bool TORVOConfigFile::TryLoad(const UnicodeString& AFileName)
+{
+    try {
+        LoadFromFile(AFileName);
+    } catch (const Exception&) {
+        Clear(); // what was read before the failure is no settings
+        return false;
+    }
+    if (!WideFileExists(AFileName))
+        return true;
+    std::unique_ptr<TNUXFileStream> probe{OpenFileForRead(AFileName)};
+    return probe != nullptr;
+}
+
+void TORVOConfigFile::RestoreFromBackup()
+{
+    const UnicodeString backupName = GetBackFileName();
+    if (!WideFileExists(backupName))
+        return;
+    TNUXIniFile backup;
+    try {
+        backup.LoadFromFile(backupName);
+    } catch (const Exception&) {
+        return;
+    }
+    if (backup.GetSectionCount() == 0)
+        return;
+    Assign(&backup);
+    FRestoredFromBackup = true;
+    Changed(); // the next update writes it under the settings file's name
+}
+
+UnicodeString TORVOConfigFile::GetBackFileName() const { return WideChangeFileExt(FileName(), u".bak"); }
+
+bool TORVOConfigFile::UpdateFile()
+{
+    if (!Modified())
+        return true;
+    if (FLoadFailed)
+        return false;
+    Encoding = teUnicode;
+    if (!FRestoredFromBackup && WideFileExists(FileName()))
+        BackupFile(FileName(), GetBackFileName()); // a failed copy still lets the settings be written
+    if (!TNUXIniFile::UpdateFile())
+        return false;
+    FRestoredFromBackup = false;
+    return true;
+}
 
 void CoreConfigInitialize(const UnicodeString& ARoot, std::span<const Integer> AKinds, Integer ALastIndex)
 {
@@ -73,6 +141,15 @@ void CoreFinalize()
     TORVOConfigFile* file = ConfigFile;
     ConfigFile = nullptr;
     Free(file);
+}
+
+UnicodeString CoreProfileRootFor(const UnicodeString& AProgramFolder)
+{
+    const UnicodeString beside = WideIncludeTrailingPathDelimiter(AProgramFolder) + u"Profile/";
+    const UnicodeString config = XdgConfigHome();
+    if (config.empty() || FolderWritable(beside))
+        return beside;
+    return WideIncludeTrailingPathDelimiter(config) + u"ORVO3SE/Profile/";
 }
 
 } // namespace v3

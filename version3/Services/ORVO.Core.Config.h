@@ -8,11 +8,33 @@
 
 namespace v3 {
 
-// The program's settings file.
+// The program's settings file: UTF-16 with a BOM, always saved when freed.
+// An empty or missing file is restored from its backup; every save keeps the
+// previous file as the backup.
 class TORVOConfigFile : public TNUXIniFile {
     DECLARE_CLASS(TORVOConfigFile, TNUXIniFile)
 public:
-    using TNUXIniFile::TNUXIniFile;
+    // AAutoSave is not used: the settings always save when freed.
+    TORVOConfigFile(const UnicodeString& AFileName, bool AAutoSave);
+
+    // The file name with ".bak" for its extension.
+    UnicodeString GetBackFileName() const;
+    // Copies the file to the backup, then writes it atomically. False, with
+    // Modified kept, when the write fails or when the file exists but could
+    // not be read: it is never overwritten, nor made the backup.
+    bool UpdateFile() override;
+
+    // The file exists but could not be read.
+    bool LoadFailed() const { return FLoadFailed; }
+
+private:
+    // False when the file exists but cannot be read; the store is then empty.
+    bool TryLoad(const UnicodeString& AFileName);
+    void RestoreFromBackup();
+
+    bool FLoadFailed = false;
+    // The content came from the backup, which must not be replaced by it.
+    bool FRestoredFromBackup = false;
 };
 
 // Stores ARoot with a trailing delimiter (an empty root stays empty), then
@@ -32,7 +54,13 @@ TORVOConfigFile* CoreConfigFile();
 // parents; one that can't be made is skipped, and no index past the array
 // is read.
 void CoreCreateFolders(std::span<const Integer> AKinds, Integer ALastIndex);
-// Clears the root, then frees the settings file when there is one.
+// Clears the root, then frees the settings file when there is one (which
+// writes it).
 void CoreFinalize();
+
+// The profile root the program starts with: AProgramFolder + "Profile" while
+// that can be written, else "ORVO3SE/Profile" in the user's configuration
+// folder. The folders of the program's own kinds stay beside the program.
+UnicodeString CoreProfileRootFor(const UnicodeString& AProgramFolder);
 
 } // namespace v3
