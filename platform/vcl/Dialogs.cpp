@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/os/Files.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/win/MessageBoxFlags.h"
 
 IMPLEMENT_CLASS(TTaskDialogButtonItem)
@@ -135,4 +137,181 @@ int MessageBoxW(HWND hWnd, const UnicodeString& AText, const UnicodeString& ACap
                                                                [](TTaskDialog* d) { Free(d); });
     SetupMessageBoxDialog(dialog.get(), AText, ACaption, uType, ACaptions);
     return dialog->Execute(hWnd) ? dialog->ModalResult() : 0;
+}
+
+// --- Colour dialog -----------------------------------------------------------------------
+
+IMPLEMENT_CLASS(TColorDialog)
+
+namespace {
+
+TColorDialogPresenter& ColorPresenter()
+{
+    static TColorDialogPresenter presenter;
+    return presenter;
+}
+
+} // namespace
+
+void SetColorDialogPresenter(TColorDialogPresenter APresenter) { ColorPresenter() = std::move(APresenter); }
+
+bool ChooseColorW(CHOOSECOLORW* lpcc)
+{
+    // The system refuses a record without its custom colours.
+    if (!lpcc || !lpcc->lpCustColors || !ColorPresenter())
+        return false;
+    CHOOSECOLORW choice = *lpcc;
+    if (!(choice.Flags & CC_RGBINIT))
+        choice.rgbResult = 0;
+    if (!ColorPresenter()(choice))
+        return false;
+    lpcc->rgbResult = choice.rgbResult & 0xFFFFFF;
+    return true;
+}
+
+bool TColorDialog::Execute(HWND AParent)
+{
+    CHOOSECOLORW choice;
+    choice.hwndOwner = AParent;
+    choice.rgbResult = COLORREF(ColorToRGB(FColor));
+    choice.lpCustColors = FCustomColors.data();
+    choice.Flags = CC_RGBINIT;
+    if (FOptions.Contains(cdFullOpen))
+        choice.Flags |= CC_FULLOPEN;
+    if (FOptions.Contains(cdPreventFullOpen))
+        choice.Flags |= CC_PREVENTFULLOPEN;
+    if (FOptions.Contains(cdAnyColor))
+        choice.Flags |= CC_ANYCOLOR;
+    if (!ChooseColorW(&choice))
+        return false;
+    FColor = TColor(choice.rgbResult);
+    return true;
+}
+
+// --- File name dialogs -------------------------------------------------------------------
+
+IMPLEMENT_CLASS(TOpenDialog)
+IMPLEMENT_CLASS(TSaveDialog)
+
+namespace {
+
+TFileNamePresenter& FileNamePresenter()
+{
+    static TFileNamePresenter presenter;
+    return presenter;
+}
+
+DWORD& LastDialogError()
+{
+    static DWORD error = 0;
+    return error;
+}
+
+// "a\0b\0\0" as "a|b".
+UnicodeString FilterText(const char16_t* AFilter)
+{
+    UnicodeString text;
+    for (const char16_t* p = AFilter; p && *p; p += std::char_traits<char16_t>::length(p) + 1) {
+        if (!text.empty())
+            text += u'|';
+        text += p;
+    }
+    return text;
+}
+
+UnicodeString PresetName(const OPENFILENAMEW& AOfn)
+{
+    if (!AOfn.lpstrFile || AOfn.nMaxFile == 0)
+        return {};
+    const char16_t* begin = AOfn.lpstrFile;
+    return UnicodeString(begin, std::find(begin, begin + AOfn.nMaxFile, u'\0'));
+}
+
+// One path, or the folder and the names when several were chosen; two zeros
+// at the end.
+UnicodeString BufferText(const std::vector<UnicodeString>& APaths, bool AMulti)
+{
+    UnicodeString text;
+    if (AMulti && APaths.size() > 1) {
+        const UnicodeString folder = APaths[0].substr(0, APaths[0].rfind(u'/') + 1);
+        const bool oneFolder = std::all_of(APaths.begin(), APaths.end(), [&](const UnicodeString& p) {
+            return p.starts_with(folder) && p.find(u'/', folder.size()) == UnicodeString::npos;
+        });
+        // Names from other folders stay whole, as absolute names.
+        text = (folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder) + u'\0';
+        for (const UnicodeString& path : APaths)
+            text += (oneFolder ? path.substr(folder.size()) : path) + u'\0';
+    } else
+        text = APaths[0] + u'\0';
+    return text + u'\0';
+}
+
+bool RunFileDialog(OPENFILENAMEW* lpofn, bool ASave)
+{
+    LastDialogError() = 0;
+    if (!lpofn || !lpofn->lpstrFile || !FileNamePresenter())
+        return false;
+    TFileNameRequest request;
+    request.Owner = lpofn->hwndOwner;
+    request.Save = ASave;
+    request.Filter = FilterText(lpofn->lpstrFilter);
+    request.FilterIndex = Integer(lpofn->nFilterIndex);
+    request.InitialDir = lpofn->lpstrInitialDir ? lpofn->lpstrInitialDir : u"";
+    request.Title = lpofn->lpstrTitle ? lpofn->lpstrTitle : u"";
+    request.FileName = PresetName(*lpofn);
+    request.Flags = lpofn->Flags;
+    std::vector<UnicodeString> paths;
+    Integer filterIndex = request.FilterIndex;
+    if (!FileNamePresenter()(request, paths, filterIndex) || paths.empty())
+        return false;
+    const UnicodeString text = BufferText(paths, !ASave && (lpofn->Flags & OFN_ALLOWMULTISELECT));
+    if (text.size() > lpofn->nMaxFile) {
+        LastDialogError() = FNERR_BUFFERTOOSMALL;
+        return false;
+    }
+    std::copy(text.begin(), text.end(), lpofn->lpstrFile);
+    lpofn->nFilterIndex = DWORD(std::max(filterIndex, 0));
+    const size_t nameAt = paths[0].rfind(u'/') + 1;
+    lpofn->nFileOffset = WORD(paths.size() > 1 ? text.find(u'\0') + 1 : nameAt);
+    const size_t dot = paths[0].rfind(u'.');
+    lpofn->nFileExtension = WORD(paths.size() == 1 && dot != UnicodeString::npos && dot > nameAt ? dot + 1 : 0);
+    return true;
+}
+
+} // namespace
+
+void SetFileNamePresenter(TFileNamePresenter APresenter) { FileNamePresenter() = std::move(APresenter); }
+
+bool HasFileNamePresenter() { return bool(FileNamePresenter()); }
+
+bool GetOpenFileNameW(OPENFILENAMEW* lpofn) { return RunFileDialog(lpofn, false); }
+
+bool GetSaveFileNameW(OPENFILENAMEW* lpofn) { return RunFileDialog(lpofn, true); }
+
+DWORD CommDlgExtendedError() { return LastDialogError(); }
+
+TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner), FFiles(New<TStringList>()) {}
+
+TOpenDialog::~TOpenDialog() { Free(FFiles); }
+
+bool TOpenDialog::Execute(HWND AParent)
+{
+    std::vector<UnicodeString> paths;
+    Integer filterIndex = FFilterIndex;
+    TFileNameRequest request{AParent, IsSave(), FFilter, FFilterIndex, FInitialDir, FTitle, FFileName, FOptions};
+    FFiles->Clear();
+    const UnicodeString currentDir = GetCurrentDir();
+    const TFileNamePresenter& presenter = FileNamePresenter();
+    const bool chosen = presenter && presenter(request, paths, filterIndex) && !paths.empty();
+    SetCurrentDir(currentDir);
+    if (!chosen)
+        return false;
+    for (UnicodeString& path : paths) {
+        if (IsSave() && !FDefaultExt.empty() && ExtractFileExt(path).empty())
+            path += u"." + FDefaultExt;
+        FFiles->Add(path);
+    }
+    FFileName = paths[0];
+    FFilterIndex = filterIndex;
+    return true;
 }
