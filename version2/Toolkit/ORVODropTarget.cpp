@@ -72,8 +72,10 @@ void TORVODropTarget::ReleaseTarget()
 {
     if (!FTarget)
         return;
-    if (FTarget->HandleAllocated())
-        RevokeDragDrop(FTarget->Handle());
+    // The window registered, even when it is already gone: a target freed
+    // before us has lost its handle by the time we hear of it.
+    RevokeDragDrop(FRegisteredWindow);
+    FRegisteredWindow = 0;
     FTarget->RemoveFreeNotification(this);
     FTarget = nullptr;
 }
@@ -85,7 +87,8 @@ void TORVODropTarget::SetTarget(TWinControl* AControl)
     if (!FTarget)
         return;
     FTarget->FreeNotification(this);
-    RegisterDragDrop(FTarget->Handle(), this);
+    FRegisteredWindow = FTarget->Handle();
+    RegisterDragDrop(FRegisteredWindow, this);
 }
 
 void TORVODropTarget::Notification(TComponent* AComponent, TOperation AOperation)

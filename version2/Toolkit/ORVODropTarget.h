@@ -68,6 +68,7 @@ private:
     void TimerTick(TObject*) { AutoScroll(); }
 
     TWinControl* FTarget = nullptr;
+    HWND FRegisteredWindow = 0;
     IDataObject* FDataObject = nullptr;
     TORVOStringListW* FFiles;
     TPoint FLastPoint;
