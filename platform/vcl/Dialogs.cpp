@@ -7,6 +7,7 @@
 
 #include "platform/os/Files.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/win/DesktopServices.h"
 #include "platform/win/MessageBoxFlags.h"
 
 IMPLEMENT_CLASS(TTaskDialogButtonItem)
@@ -314,4 +315,194 @@ bool TOpenDialog::Execute(HWND AParent)
     FFileName = paths[0];
     FFilterIndex = filterIndex;
     return true;
+}
+
+// --- Item file dialogs -------------------------------------------------------------------
+
+namespace {
+
+class TPathShellItem : public TInterfacedObject, public IShellItem {
+    DECLARE_CLASS(TPathShellItem, TInterfacedObject)
+public:
+    explicit TPathShellItem(const UnicodeString& APath) : FPath(APath) {}
+    HRESULT GetDisplayName(DWORD sigdnName, UnicodeString* name) override
+    {
+        if (!name)
+            return E_POINTER;
+        if (sigdnName == SIGDN_FILESYSPATH)
+            *name = FPath;
+        else if (sigdnName == SIGDN_NORMALDISPLAY)
+            *name = ExtractFileName(ExcludeTrailingPathDelimiter(FPath));
+        else
+            return E_FAIL;
+        return S_OK;
+    }
+
+private:
+    UnicodeString FPath;
+};
+
+class TPathShellItemArray : public TInterfacedObject, public IShellItemArray {
+    DECLARE_CLASS(TPathShellItemArray, TInterfacedObject)
+public:
+    explicit TPathShellItemArray(std::vector<UnicodeString> APaths) : FPaths(std::move(APaths)) {}
+    HRESULT GetCount(DWORD* count) override
+    {
+        if (!count)
+            return E_POINTER;
+        *count = DWORD(FPaths.size());
+        return S_OK;
+    }
+    HRESULT GetItemAt(DWORD index, IShellItem** item) override
+    {
+        if (!item)
+            return E_POINTER;
+        *item = nullptr;
+        if (index >= FPaths.size())
+            return E_INVALIDARG;
+        *item = New<TPathShellItem>(FPaths[index]);
+        (*item)->_AddRef();
+        return S_OK;
+    }
+
+private:
+    std::vector<UnicodeString> FPaths;
+};
+
+// Both dialog kinds in one class: the kind only decides Save.
+class TItemFileDialog : public TInterfacedObject, public IFileOpenDialog, public IFileSaveDialog {
+    DECLARE_CLASS(TItemFileDialog, TInterfacedObject)
+public:
+    explicit TItemFileDialog(bool ASave) { FRequest.Save = ASave; }
+
+    HRESULT Show(HWND owner) override
+    {
+        FRequest.Owner = owner;
+        FResults.clear();
+        Integer index = FRequest.FilterIndex;
+        const TFileNamePresenter& presenter = FileNamePresenter();
+        if (!presenter)
+            return E_FAIL;
+        if (!presenter(FRequest, FResults, index) || FResults.empty()) {
+            FResults.clear();
+            return HRESULT_ERROR_CANCELLED;
+        }
+        FRequest.FilterIndex = index;
+        return S_OK;
+    }
+    HRESULT SetFileTypes(UINT count, const COMDLG_FILTERSPEC* types) override
+    {
+        if (count && !types)
+            return E_POINTER;
+        FRequest.Filter.clear();
+        for (UINT i = 0; i < count; ++i) {
+            if (i)
+                FRequest.Filter += u'|';
+            FRequest.Filter += UnicodeString(types[i].pszName ? types[i].pszName : u"") + u'|' +
+                               (types[i].pszSpec ? types[i].pszSpec : u"");
+        }
+        return S_OK;
+    }
+    HRESULT SetFileTypeIndex(UINT index) override
+    {
+        FRequest.FilterIndex = Integer(index);
+        return S_OK;
+    }
+    HRESULT GetFileTypeIndex(UINT* index) override
+    {
+        if (!index)
+            return E_POINTER;
+        *index = UINT(std::max(FRequest.FilterIndex, 0));
+        return S_OK;
+    }
+    HRESULT SetOptions(DWORD options) override
+    {
+        FRequest.Flags = options;
+        return S_OK;
+    }
+    HRESULT GetOptions(DWORD* options) override
+    {
+        if (!options)
+            return E_POINTER;
+        *options = FRequest.Flags;
+        return S_OK;
+    }
+    HRESULT SetFolder(IShellItem* folder) override
+    {
+        UnicodeString path;
+        if (!folder || folder->GetDisplayName(SIGDN_FILESYSPATH, &path) != S_OK)
+            return E_INVALIDARG;
+        FRequest.InitialDir = path;
+        return S_OK;
+    }
+    HRESULT SetFileName(const char16_t* name) override
+    {
+        FRequest.FileName = name ? name : u"";
+        return S_OK;
+    }
+    HRESULT SetTitle(const char16_t* title) override
+    {
+        FRequest.Title = title ? title : u"";
+        return S_OK;
+    }
+    HRESULT GetResult(IShellItem** item) override
+    {
+        if (!item)
+            return E_POINTER;
+        *item = nullptr;
+        if (FResults.empty())
+            return E_UNEXPECTED;
+        *item = New<TPathShellItem>(FResults[0]);
+        (*item)->_AddRef();
+        return S_OK;
+    }
+    HRESULT GetResults(IShellItemArray** items) override
+    {
+        if (!items)
+            return E_POINTER;
+        *items = nullptr;
+        if (FResults.empty())
+            return E_UNEXPECTED;
+        *items = New<TPathShellItemArray>(FResults);
+        (*items)->_AddRef();
+        return S_OK;
+    }
+
+private:
+    TFileNameRequest FRequest;
+    std::vector<UnicodeString> FResults;
+};
+
+} // namespace
+
+IMPLEMENT_CLASS(TPathShellItem, [](TClassBuilder<TPathShellItem>& c) { c.Implements<IShellItem>(); })
+IMPLEMENT_CLASS(TPathShellItemArray, [](TClassBuilder<TPathShellItemArray>& c) { c.Implements<IShellItemArray>(); })
+IMPLEMENT_CLASS(TItemFileDialog, [](TClassBuilder<TItemFileDialog>& c) {
+    c.Implements<IFileDialog>();
+    c.Implements<IFileOpenDialog>();
+    c.Implements<IFileSaveDialog>();
+})
+
+HRESULT SHCreateItemFromParsingName(const char16_t* path, void*, const TGUID& iid, void** obj)
+{
+    if (!obj)
+        return E_POINTER;
+    *obj = nullptr;
+    if (!path || !*path)
+        return E_INVALIDARG;
+    if (!FileExists(path) && !DirectoryExists(path))
+        return HRESULT(0x80070002);
+    TComPtr<IShellItem> item(New<TPathShellItem>(path));
+    return item->QueryInterface(iid, obj);
+}
+
+HRESULT CreateFileDialogObject(const TGUID& clsid, const TGUID& iid, void** obj)
+{
+    if (!obj)
+        return E_POINTER;
+    *obj = nullptr;
+    if (clsid != CLSID_FileOpenDialog && clsid != CLSID_FileSaveDialog)
+        return REGDB_E_CLASSNOTREG;
+    TComPtr<IFileDialog> dialog(New<TItemFileDialog>(clsid == CLSID_FileSaveDialog));
+    return dialog->QueryInterface(iid, obj);
 }

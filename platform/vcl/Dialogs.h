@@ -300,3 +300,80 @@ public:
 protected:
     bool IsSave() const override { return true; }
 };
+
+// --- Item file dialogs -------------------------------------------------------------------
+// The shell's item-based file dialog classes are not registered here
+// (CoCreateInstance answers REGDB_E_CLASSNOTREG); CreateFileDialogObject
+// gives dialog objects of ours that show the file name presenter's window.
+// The interfaces hold what callers use; display names come as text.
+
+inline constexpr TGUID CLSID_FileOpenDialog = TGUID::FromText("{DC1C5A9C-E88A-4DDE-A5A1-60F82A20AEF7}");
+inline constexpr TGUID CLSID_FileSaveDialog = TGUID::FromText("{C0B4E2F3-BA21-4773-8DBA-335EC946EB8B}");
+inline constexpr DWORD SIGDN_NORMALDISPLAY = 0x00000000;
+inline constexpr DWORD SIGDN_FILESYSPATH = 0x80058000;
+// Show's answer when the user cancelled.
+inline constexpr HRESULT HRESULT_ERROR_CANCELLED = HRESULT(0x800704C7);
+// The option bits share the values of the OFN_ flags of the same meaning.
+inline constexpr DWORD FOS_OVERWRITEPROMPT = 0x00000002;
+inline constexpr DWORD FOS_NOCHANGEDIR = 0x00000008;
+inline constexpr DWORD FOS_NOVALIDATE = 0x00000100;
+inline constexpr DWORD FOS_ALLOWMULTISELECT = 0x00000200;
+inline constexpr DWORD FOS_PATHMUSTEXIST = 0x00000800;
+inline constexpr DWORD FOS_FILEMUSTEXIST = 0x00001000;
+inline constexpr DWORD FOS_CREATEPROMPT = 0x00002000;
+inline constexpr DWORD FOS_SHAREAWARE = 0x00004000;
+inline constexpr DWORD FOS_NOREADONLYRETURN = 0x00008000;
+inline constexpr DWORD FOS_NOTESTFILECREATE = 0x00010000;
+inline constexpr DWORD FOS_NODEREFERENCELINKS = 0x00100000;
+inline constexpr DWORD FOS_DONTADDTORECENT = 0x02000000;
+inline constexpr DWORD FOS_FORCESHOWHIDDEN = 0x10000000;
+
+struct COMDLG_FILTERSPEC {
+    const char16_t* pszName;
+    const char16_t* pszSpec;
+};
+
+struct IShellItem : virtual IUnknown {
+    DECLARE_INTERFACE(IShellItem, IUnknown, "{43826D1E-E718-42EE-BC55-A1E261C37BFE}")
+    // E_FAIL for a kind the item has no name of.
+    virtual HRESULT GetDisplayName(DWORD sigdnName, UnicodeString* name) = 0;
+};
+
+struct IShellItemArray : virtual IUnknown {
+    DECLARE_INTERFACE(IShellItemArray, IUnknown, "{B63EA76D-1F85-456F-A19C-48159EFA858B}")
+    virtual HRESULT GetCount(DWORD* count) = 0;
+    virtual HRESULT GetItemAt(DWORD index, IShellItem** item) = 0;
+};
+
+struct IFileDialog : virtual IUnknown {
+    DECLARE_INTERFACE(IFileDialog, IUnknown, "{42F85136-DB7E-439C-85F1-E4075D135FC8}")
+    // S_OK when chosen, HRESULT_ERROR_CANCELLED on cancel.
+    virtual HRESULT Show(HWND owner) = 0;
+    virtual HRESULT SetFileTypes(UINT count, const COMDLG_FILTERSPEC* types) = 0;
+    // 1-based.
+    virtual HRESULT SetFileTypeIndex(UINT index) = 0;
+    virtual HRESULT GetFileTypeIndex(UINT* index) = 0;
+    virtual HRESULT SetOptions(DWORD options) = 0;
+    virtual HRESULT GetOptions(DWORD* options) = 0;
+    virtual HRESULT SetFolder(IShellItem* folder) = 0;
+    virtual HRESULT SetFileName(const char16_t* name) = 0;
+    virtual HRESULT SetTitle(const char16_t* title) = 0;
+    // The first chosen item.
+    virtual HRESULT GetResult(IShellItem** item) = 0;
+};
+
+struct IFileOpenDialog : virtual IFileDialog {
+    DECLARE_INTERFACE(IFileOpenDialog, IFileDialog, "{D57C7288-D4AD-4768-BE02-9D969532D960}")
+    virtual HRESULT GetResults(IShellItemArray** items) = 0;
+};
+
+struct IFileSaveDialog : virtual IFileDialog {
+    DECLARE_INTERFACE(IFileSaveDialog, IFileDialog, "{84BCCD23-5FDE-4CDB-AEA4-AF64B83D78AB}")
+};
+
+// An item for an existing file or folder; E_INVALIDARG for an empty path,
+// 0x80070002 (file not found) for one that does not exist.
+HRESULT SHCreateItemFromParsingName(const char16_t* path, void* bindContext, const TGUID& iid, void** obj);
+// CLSID_FileOpenDialog or CLSID_FileSaveDialog; REGDB_E_CLASSNOTREG for
+// another class.
+HRESULT CreateFileDialogObject(const TGUID& clsid, const TGUID& iid, void** obj);
