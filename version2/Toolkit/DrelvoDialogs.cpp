@@ -48,6 +48,7 @@ TDrelvoLabel* MakeLabel(TWinControl* AParent, const UnicodeString& ACaption, Int
     auto* label = New<TDrelvoLabel>(AParent);
     label->SetParent(AParent);
     label->SetCaption(ACaption);
+    label->SetTransparent(true);
     label->SetBounds(X, Y, AWidth, 18);
     return label;
 }
@@ -424,6 +425,7 @@ TMyMessageForm::TMyMessageForm(TComponent* AOwner, TCustomTaskDialog* ADialog) :
     FText = New<TDrelvoLabel>(this);
     FText->SetParent(this);
     FText->SetWordWrap(true);
+    FText->SetTransparent(true);
     FText->SetCaption(ADialog->Text());
     FText->SetBounds(textLeft, 2 * Gap, TextWidth, textHeight);
 
