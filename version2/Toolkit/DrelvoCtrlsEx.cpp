@@ -2,6 +2,7 @@
 
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/Input.h"
+#include "platform/win/WindowTree.h"
 #include "version2/Toolkit/DrelvoGraphics.h"
 #include "version2/Toolkit/ORVOUtils.h"
 
