@@ -81,6 +81,7 @@ TEST_F(V2DrelvoColorEditorTest, TypedTextsGiveTheColour)
     }
     // A colour name is taken as such, and leaving the edit rewrites it.
     EXPECT_EQ(HexTextToColor(u"clRed"), TColor(0x0000FF));
+    EXPECT_EQ(HexTextToColor(u"clBtnFace"), TColor(ColorToRGB(clBtnFace))) << "a system colour as its RGB value";
     TypeInto(Editor->HexEdit(), u"f");
     Editor->ComponentEdit(1)->SetFocus();
     Pump();

@@ -216,10 +216,14 @@ TEST_F(V2ORVODropTargetTest, ReleasingTheTargetRevokesItsRegistration)
     EXPECT_EQ(RegisterDragDrop(Target->Handle(), Drop), DRAGDROP_E_ALREADYREGISTERED);
     Drop->SetTarget(nullptr);
     EXPECT_EQ(RevokeDragDrop(Target->Handle()), DRAGDROP_E_NOTREGISTERED);
+    // A target freed first has lost its window when we hear of it; the
+    // registration goes all the same.
     Drop->SetTarget(Target);
+    const HWND window = Target->Handle();
     Free(Target);
     Target = nullptr;
     EXPECT_EQ(Drop->Target(), nullptr);
+    EXPECT_EQ(RevokeDragDrop(window), DRAGDROP_E_NOTREGISTERED);
 }
 
 } // namespace
