@@ -51,15 +51,6 @@ constexpr unsigned X11KeyReturn = 0xFF0D;
 
 void Wake(HWND, UINT, UINT_PTR, DWORD) {}
 
-template <class T>
-T* Shown()
-{
-    for (Integer i = 0; i < Screen->FormCount(); ++i)
-        if (auto* form = dynamic_cast<T*>(Screen->Forms(i)); form && form->Visible() && form->HandleAllocated())
-            return form;
-    return nullptr;
-}
-
 TDrelvoButton* ButtonOf(TWinControl* AForm, const UnicodeString& ACaption)
 {
     for (Integer i = 0; i < AForm->ControlCount(); ++i)
