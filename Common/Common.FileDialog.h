@@ -43,8 +43,8 @@ struct TFileDialogEntry {
 std::vector<TFileDialogEntry> ListFileDialogFolder(const UnicodeString& AFolder, std::u16string_view AMasks,
                                                    bool AShowHidden);
 
-// What the name field holds: several quoted names with AMultiSelect, the
-// names of the list's chosen files written that way.
+// The name field's text for the files chosen in the list: one name as it
+// is, several quoted and separated by spaces.
 UnicodeString FileDialogNamesText(const std::vector<UnicodeString>& ANames);
 
 struct TFileDialogModel {
