@@ -15,8 +15,6 @@
 #include "NUX/UI/NUX.UI.Groups.h"
 #include "NUX/UI/NUX.UI.ImageList.h"
 #include "NUX/UI/NUX.UI.Labels.h"
-#include "platform/os/Locale.h"
-#include "platform/os/XdgDirs.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/win/Input.h"
@@ -28,87 +26,13 @@ IMPLEMENT_CLASS(TNUXFileDialogForm, [](TClassBuilder<TNUXFileDialogForm>& c) {
     c.Property(u"Position").Default(poOwnerFormCenter);
 })
 
-// --- Filters --------------------------------------------------------------------------------
-
-namespace {
-
-// "*" and "?" against the name, both upper-cased per code unit.
-bool MatchesMask(std::u16string_view AName, std::u16string_view AMask)
-{
-    size_t n = 0, m = 0, starMask = std::u16string_view::npos, starName = 0;
-    while (n < AName.size()) {
-        if (m < AMask.size() && (AMask[m] == u'?' || CharUpper(AMask[m]) == CharUpper(AName[n]))) {
-            ++n;
-            ++m;
-        } else if (m < AMask.size() && AMask[m] == u'*') {
-            starMask = m++;
-            starName = n;
-        } else if (starMask != std::u16string_view::npos) {
-            m = starMask + 1;
-            n = ++starName;
-        } else
-            return false;
-    }
-    while (m < AMask.size() && AMask[m] == u'*')
-        ++m;
-    return m == AMask.size();
-}
-
-// A name that was not valid UTF-8 reads with U+FFFD and names nothing.
-bool CanBeOpenedAgain(std::u16string_view AName) { return AName.find(u'\uFFFD') == std::u16string_view::npos; }
-
-// A typed "~" or "~/..." starts in the home folder, as in a shell.
-UnicodeString ExpandHome(const UnicodeString& AName)
-{
-    return AName == u"~" || AName.starts_with(u"~/") ? XdgHome() + AName.substr(1) : AName;
-}
-
-} // namespace
-
-bool NUXFileDialogMatchesMasks(std::u16string_view AName, std::u16string_view AMasks)
-{
-    for (const UnicodeString& mask : SplitString(AMasks, u";"))
-        if (!mask.empty() && (mask == u"*.*" || MatchesMask(AName, mask)))
-            return true;
-    return false;
-}
-
-UnicodeString NUXFileDialogApplyExtension(const UnicodeString& AFilter, Integer AFilterIndex,
-                                          const UnicodeString& AFileName)
-{
-    const std::vector<UnicodeString> parts = SplitString(AFilter, u"|");
-    const size_t masksPart = size_t(2 * AFilterIndex - 1);
-    if (AFilterIndex < 1 || masksPart >= parts.size())
-        return AFileName;
-    const UnicodeString& masks = parts[masksPart];
-    const UnicodeString first = masks.substr(0, masks.find(u';'));
-    if (first.size() < 2 || first == u"*.*")
-        return AFileName;
-    const UnicodeString ext = first.substr(1);
-    const UnicodeString current = WideExtractFileExt(AFileName);
-    if (!current.empty() && AnsiUpperCase(AFilter).find(AnsiUpperCase(u"*" + current + u";")) != UnicodeString::npos)
-        return AFileName.substr(0, AFileName.size() - current.size()) + ext;
-    return AFileName + ext;
-}
-
 // --- Wrappers ---------------------------------------------------------------------------------
 
 TNUXFileDialogCustomWrapper::TNUXFileDialogCustomWrapper(HWND AParent, bool ASaveDialog, TNUXFileDialog* ADialog)
     : FDialog(ADialog), FSaveDialog(ASaveDialog), FParent(AParent ? AParent : TNUXAppUtils::GetHandle())
 {
-    if (!ASaveDialog)
-        return;
-    const std::vector<UnicodeString> parts = SplitString(ADialog->Filter(), u"|");
-    for (size_t i = 1; i < parts.size(); i += 2) {
-        UnicodeString masks = parts[i];
-        for (size_t at; (at = masks.find(u"*.")) != UnicodeString::npos;)
-            masks.erase(at, 2);
-        if (!FDefaultExts.empty() && FDefaultExts.back() != u';')
-            FDefaultExts += u';';
-        FDefaultExts += masks;
-    }
-    if (!FDefaultExts.empty() && FDefaultExts.back() == u';')
-        FDefaultExts.pop_back();
+    if (ASaveDialog)
+        FDefaultExts = FileDialogDefaultExts(ADialog->Filter());
 }
 
 bool TNUXFileDialogVistaStyleWrapper::Execute()
@@ -277,11 +201,21 @@ TNUXFileDialogForm::TNUXFileDialogForm(TComponent* AOwner, TNUXFileDialog* ADial
     FFileList->SetOnSelectionChanged(TNotifyEvent(this, &TNUXFileDialogForm::FileListChanged));
     FFileList->SetOnNodeDblClicked(TNUXTreeListNodeEvent(this, &TNUXFileDialogForm::FileListDblClicked));
 
-    // The filter rows.
-    const std::vector<UnicodeString> parts = SplitString(ADialog->Filter(), u"|");
-    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-        FFilterBox->Items()->Add(parts[i]);
-        FMasks.push_back(parts[i + 1]);
+    const TNUXFileDialogOptions options = ADialog->Options();
+    FModel.Filter = ADialog->Filter();
+    FModel.SaveDialog = ASaveDialog;
+    FModel.MultiSelect = options.Contains(ofAllowMultiSelect);
+    FModel.PathMustExist = options.Contains(ofPathMustExist);
+    FModel.FileMustExist = options.Contains(ofFileMustExist);
+    FModel.OverwritePrompt = options.Contains(ofOverwritePrompt);
+    FModel.AutoExt = ADialog->SaveDialogAutoExt();
+    FModel.Caption = Caption();
+    FCaptions = {TNUXDialogsStrs::ButtonCaptions, TNUXDialogsStrs::MsgBoxCaptions};
+    FModel.Captions = &FCaptions;
+
+    for (const TFileDialogFilterRow& row : FileDialogFilterRows(ADialog->Filter())) {
+        FFilterBox->Items()->Add(row.Name);
+        FMasks.push_back(row.Masks);
     }
     if (FFilterBox->Count() > 0)
         FFilterBox->SetItemIndex(std::clamp(ADialog->FilterIndex(), 1, FFilterBox->Count()) - 1);
@@ -302,9 +236,9 @@ TNUXFileDialogForm::TNUXFileDialogForm(TComponent* AOwner, TNUXFileDialog* ADial
 
 void TNUXFileDialogForm::SetFolder(const UnicodeString& AFolder)
 {
-    FFolder = WideIncludeTrailingPathDelimiter(AFolder);
+    FModel.Folder = WideIncludeTrailingPathDelimiter(AFolder);
     FFilling = true;
-    FFolderTree->SetSelectedPath(FFolder);
+    FFolderTree->SetSelectedPath(FModel.Folder);
     FFilling = false;
     FillList();
 }
@@ -315,7 +249,7 @@ void TNUXFileDialogForm::TreeFocusChanged(TObject*)
         return;
     const UnicodeString path = FFolderTree->GetFullPath(FFolderTree->FocusedNode());
     if (!path.empty()) {
-        FFolder = path;
+        FModel.Folder = path;
         FillList();
     }
 }
@@ -326,35 +260,12 @@ void TNUXFileDialogForm::FillList()
 {
     const Integer row = FFilterBox->ItemIndex();
     const UnicodeString masks = row >= 0 && size_t(row) < FMasks.size() ? FMasks[size_t(row)] : UnicodeString(u"*");
-    const bool showHidden = FFolderTree->OptionsView()->ActualShowHidden();
-    struct TEntry {
-        UnicodeString Name;
-        bool Folder;
-        Int64 Size;
-        TDateTime Date;
-    };
-    std::vector<TEntry> entries;
-    try {
-        WideEnumFiles(FFolder, u"", false, TNUXFindFileObjects{ffoFile, ffoFolder}, [&](TNUXFindFileInfo* info) {
-            const bool folder = info->FileObject() == ffoFolder;
-            if (!showHidden && info->FileName().starts_with(u"."))
-                return;
-            if (!folder && !NUXFileDialogMatchesMasks(info->FileName(), masks))
-                return;
-            entries.push_back({info->FileName(), folder, info->FileSize(), info->FileLastWriteTime()});
-        });
-    } catch (const Exception&) {
-        // An unreadable folder lists nothing.
-    }
-    std::sort(entries.begin(), entries.end(), [](const TEntry& A, const TEntry& B) {
-        if (A.Folder != B.Folder)
-            return A.Folder;
-        return AnsiCompareText(A.Name, B.Name) < 0;
-    });
+    const std::vector<TFileDialogEntry> entries =
+        ListFileDialogFolder(FModel.Folder, masks, FFolderTree->OptionsView()->ActualShowHidden());
     FFilling = true;
     FFileList->SubClass()->BeginUpdate();
     FFileList->Clear();
-    for (const TEntry& e : entries) {
+    for (const TFileDialogEntry& e : entries) {
         TNUXTreeListNode* node =
             FFileList->RootNode()->AddChild({e.Name, e.Folder ? UnicodeString() : SizeText(e.Size),
                                              FormatDateTime(u"yyyy-mm-dd hh:nn", e.Date)});
@@ -369,90 +280,39 @@ void TNUXFileDialogForm::FileListChanged(TObject*)
 {
     if (FFilling)
         return;
-    UnicodeString names;
-    Integer count = 0;
+    std::vector<UnicodeString> names;
     for (Integer i = 0; i < FFileList->SelectedCount(); ++i)
-        if (TNUXTreeListNode* node = FFileList->Selected(i); node->Tag() == 0) {
-            names += (count ? u" \"" : u"\"") + node->Caption() + u"\"";
-            ++count;
-        }
-    if (count == 1)
-        names = AnsiDequotedStr(names, u'"');
-    if (count > 0)
-        FNameEdit->SetText(names);
+        if (TNUXTreeListNode* node = FFileList->Selected(i); node->Tag() == 0)
+            names.push_back(node->Caption());
+    if (!names.empty())
+        FNameEdit->SetText(FileDialogNamesText(names));
 }
 
 void TNUXFileDialogForm::FileListDblClicked(TObject*, TNUXTreeListNode* ANode)
 {
     if (ANode->Tag() == 1)
-        SetFolder(FFolder + ANode->Caption());
+        SetFolder(FModel.Folder + ANode->Caption());
     else {
         FNameEdit->SetText(ANode->Caption());
         OKClick(nullptr);
     }
 }
 
-bool TNUXFileDialogForm::CollectNames(std::vector<UnicodeString>& APaths)
-{
-    const UnicodeString text = Trim(FNameEdit->Text());
-    std::vector<UnicodeString> names;
-    if (text.starts_with(u"\"") && !FSaveDialog && FDialog->Options().Contains(ofAllowMultiSelect)) {
-        for (const UnicodeString& part : SplitString(text, u"\""))
-            if (!Trim(part).empty())
-                names.push_back(part);
-    } else if (!text.empty())
-        names.push_back(AnsiDequotedStr(text, u'"'));
-    for (const UnicodeString& name : names) {
-        if (!CanBeOpenedAgain(name)) {
-            NUXMessageBox(Handle(), u"The name \"" + name + u"\" cannot be used: it is not valid text.", Caption(),
-                          MB_ICONERROR);
-            return false;
-        }
-        const UnicodeString path = ExpandHome(name);
-        APaths.push_back(path.starts_with(u"/") ? path : FFolder + path);
-    }
-    return !APaths.empty();
-}
-
-bool TNUXFileDialogForm::Confirm(std::vector<UnicodeString>& APaths)
-{
-    const TNUXFileDialogOptions options = FDialog->Options();
-    for (UnicodeString& path : APaths) {
-        if (FSaveDialog && FDialog->SaveDialogAutoExt())
-            path = NUXFileDialogApplyExtension(FDialog->Filter(), FFilterBox->ItemIndex() + 1, path);
-        const UnicodeString name = WideExtractFileName(path);
-        if ((options.Contains(ofPathMustExist) || options.Contains(ofFileMustExist) || FSaveDialog) &&
-            !WideDirectoryExists(WideExtractFilePath(path))) {
-            NUXMessageBox(Handle(), u"The folder of \"" + name + u"\" does not exist.", Caption(), MB_ICONWARNING);
-            return false;
-        }
-        if (!FSaveDialog && options.Contains(ofFileMustExist) && !WideFileExists(path)) {
-            NUXMessageBox(Handle(), u"\"" + name + u"\" does not exist.", Caption(), MB_ICONWARNING);
-            return false;
-        }
-        if (FSaveDialog && options.Contains(ofOverwritePrompt) && WideFileExists(path) &&
-            NUXMessageBox(Handle(), u"\"" + name + u"\" already exists.\nDo you want to replace it?", Caption(),
-                          MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
-            return false;
-    }
-    return true;
-}
-
 bool TNUXFileDialogForm::CanApply()
 {
     std::vector<UnicodeString> paths;
-    if (!CollectNames(paths))
-        return false;
-    // A typed folder is opened.
-    if (paths.size() == 1 && WideDirectoryExists(paths[0])) {
+    FModel.Owner = Handle();
+    switch (FModel.Accept(FNameEdit->Text(), FFilterBox->ItemIndex() + 1, paths)) {
+    case TFileDialogModel::faOpenFolder:
         SetFolder(paths[0]);
         FNameEdit->SetText(u"");
         return false;
-    }
-    if (!Confirm(paths))
+    case TFileDialogModel::faAccepted:
+        FResult = std::move(paths);
+        return true;
+    default:
         return false;
-    FResult = std::move(paths);
-    return true;
+    }
 }
 
 void TNUXFileDialogForm::OKClick(TObject*)
@@ -466,7 +326,7 @@ void TNUXFileDialogForm::CMDialogKey(TMessage& Message)
     // Enter in the list opens a folder.
     if (Message.WParam == VK_RETURN && FFileList->Focused())
         if (TNUXTreeListNode* node = FFileList->FocusedNode(); node && node->Tag() == 1) {
-            SetFolder(FFolder + node->Caption());
+            SetFolder(FModel.Folder + node->Caption());
             Message.Result = 1;
             return;
         }

@@ -7,6 +7,7 @@
 // ("Pictures|*.bmp;*.png;|All files|*.*;"); masks match ignoring case.
 // A typed name is taken in the listed folder unless it is absolute or starts
 // with "~", the home folder.
+#include "Common/Common.FileDialog.h"
 #include "NUX/Controls/NUX.UI.Dialogs.h"
 #include "platform/classes/Component.h"
 
@@ -19,13 +20,16 @@ using TNUXFileDialogOptions = TSet<TNUXFileDialogOption>;
 class TNUXStringList;
 class TNUXFileDialog;
 
-// The name with the extension of the filter row (1-based) put in: the row's
-// first mask without its "*" replaces an extension the filter lists, or is
-// appended; the name stays for "*.*" and for rows that do not exist.
-UnicodeString NUXFileDialogApplyExtension(const UnicodeString& AFilter, Integer AFilterIndex,
-                                          const UnicodeString& AFileName);
-// Whether the name matches one of the ";"-separated masks, ignoring case.
-bool NUXFileDialogMatchesMasks(std::u16string_view AName, std::u16string_view AMasks);
+// The shared rules (Common/Common.FileDialog.h) under this unit's names.
+inline UnicodeString NUXFileDialogApplyExtension(const UnicodeString& AFilter, Integer AFilterIndex,
+                                                 const UnicodeString& AFileName)
+{
+    return FileDialogApplyExtension(AFilter, AFilterIndex, AFileName);
+}
+inline bool NUXFileDialogMatchesMasks(std::u16string_view AName, std::u16string_view AMasks)
+{
+    return FileDialogMatchesMasks(AName, AMasks);
+}
 
 // One per Execute.
 class TNUXFileDialogCustomWrapper : public TObject {
@@ -109,7 +113,7 @@ public:
     TNUXFileDialogForm(TComponent* AOwner, TNUXFileDialog* ADialog, bool ASaveDialog);
 
     // The folder whose entries are listed, with a trailing "/".
-    const UnicodeString& Folder() const { return FFolder; }
+    const UnicodeString& Folder() const { return FModel.Folder; }
     void SetFolder(const UnicodeString& AFolder);
     // The chosen paths after OK.
     const std::vector<UnicodeString>& Result() const { return FResult; }
@@ -126,9 +130,6 @@ protected:
 
 private:
     void FillList();
-    // The paths of the names typed or chosen; empty when one is refused.
-    bool CollectNames(std::vector<UnicodeString>& APaths);
-    bool Confirm(std::vector<UnicodeString>& APaths);
     void FileListChanged(TObject*);
     void FileListDblClicked(TObject*, TNUXTreeListNode* ANode);
     void FilterSelected(TObject*);
@@ -137,7 +138,8 @@ private:
 
     TNUXFileDialog* FDialog;
     bool FSaveDialog;
-    UnicodeString FFolder;
+    TFileDialogModel FModel;
+    TMessageBoxCaptions FCaptions;
     std::vector<UnicodeString> FMasks; // per filter row
     std::vector<UnicodeString> FResult;
     TNUXShellTreeView* FFolderTree;

@@ -34,6 +34,16 @@ inline void X11Screenshot(const char* AName)
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
+// The most recently active form with that class shown on the display.
+template <class T>
+T* Shown()
+{
+    for (Integer i = 0; i < Screen->FormCount(); ++i)
+        if (auto* form = dynamic_cast<T*>(Screen->Forms(i)); form && form->Visible() && form->HandleAllocated())
+            return form;
+    return nullptr;
+}
+
 // To the window, or the focused one; without a window manager nothing may
 // have the focus.
 inline void PostKey(Word AKey, HWND AWindow = 0)

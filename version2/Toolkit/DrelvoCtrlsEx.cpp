@@ -1,6 +1,8 @@
 #include "version2/Toolkit/DrelvoCtrlsEx.h"
 
+#include "platform/vcl/Dialogs.h"
 #include "platform/win/Input.h"
+#include "platform/win/WindowTree.h"
 #include "version2/Toolkit/DrelvoGraphics.h"
 #include "version2/Toolkit/ORVOUtils.h"
 
@@ -14,6 +16,13 @@ IMPLEMENT_CLASS(TDrelvoComboBox, [](TClassBuilder<TDrelvoComboBox>& c) {
         .Default(8);
     c.Property(u"ItemIndex", &TDrelvoComboBox::ItemIndex, &TDrelvoComboBox::SetItemIndex).Default(-1);
     c.Property(u"Text", &TDrelvoComboBox::Text, &TDrelvoComboBox::SetText);
+})
+
+IMPLEMENT_CLASS(TDrelvoButtonExHintWindow)
+IMPLEMENT_CLASS(TDrelvoButtonEx, [](TClassBuilder<TDrelvoButtonEx>& c) {
+    using S = TDrelvoButtonEx;
+    c.Property(u"AutoTextSize", &S::AutoTextSize, &S::SetAutoTextSize).Default(true);
+    c.Property(u"ExStyle", &S::ExStyle, &S::SetExStyle).Default(sbeCustom);
 })
 
 namespace {
@@ -263,6 +272,154 @@ void TDrelvoComboDropDownForm::ListSelect(TObject*, TORVOVirtualLVItem* AItem)
     if (AItem)
         FComboBox->SelectFromList(List()->ItemIndex());
     ClosePopup();
+}
+
+// --- Extended button ---------------------------------------------------------------------
+
+namespace {
+
+constexpr Integer SwatchInset = 3;
+constexpr Integer SwatchCaptionGap = 5;
+constexpr Integer SwatchArrowMinWidth = 50;
+constexpr Integer SwatchArrowWidth = 15;
+constexpr Integer ArrowSwatchGap = 2;
+constexpr Integer HintButtonGap = 3;
+constexpr Integer HintAboveGap = 5;
+
+} // namespace
+
+TDrelvoButtonExHintWindow::TDrelvoButtonExHintWindow(TDrelvoButtonEx* AButton)
+    : TMyHintWindow(AButton), FButton(AButton)
+{
+}
+
+void TDrelvoButtonExHintWindow::CreateParams(TCreateParams& Params)
+{
+    TMyHintWindow::CreateParams(Params);
+    if (TWinControl* parent = FButton->Parent())
+        Params.WndParent = parent->Handle();
+}
+
+TDrelvoButtonEx::TDrelvoButtonEx(TComponent* AOwner) : TDrelvoButton(AOwner), FHintItems(New<TORVOStringListW>()) {}
+
+TDrelvoButtonEx::~TDrelvoButtonEx()
+{
+    FreeAndNil(FHintWindow);
+    Free(FHintItems);
+}
+
+void TDrelvoButtonEx::SetAutoTextSize(bool AValue)
+{
+    if (FAutoTextSize == AValue)
+        return;
+    FAutoTextSize = AValue;
+    Invalidate();
+}
+
+void TDrelvoButtonEx::SetExStyle(TDrelvoButtonExStyle AValue)
+{
+    if (FExStyle == AValue)
+        return;
+    FExStyle = AValue;
+    Invalidate();
+}
+
+void TDrelvoButtonEx::GetTextRect(TRect& ARect)
+{
+    TDrelvoButton::GetTextRect(ARect);
+    if (FExStyle != sbeColor || !CaptionShown())
+        return;
+    ARect = RectInflate(ClientRect(), -SwatchInset, -SwatchInset);
+    if (FAutoTextSize) {
+        Canvas()->Font()->Assign(Font());
+        ARect.Right = ARect.Left + Canvas()->TextWidth(Caption());
+    } else
+        ARect.Right = ARect.Left + ARect.Width() / 2;
+}
+
+TRect TDrelvoButtonEx::ArrowRect()
+{
+    if (Width() <= SwatchArrowMinWidth)
+        return {};
+    const TRect area = RectInflate(ClientRect(), -SwatchInset, -SwatchInset);
+    return RectRightPart(area, SwatchArrowWidth);
+}
+
+TRect TDrelvoButtonEx::SwatchRect()
+{
+    TRect swatch = RectInflate(ClientRect(), -SwatchInset, -SwatchInset);
+    if (CaptionShown()) {
+        TRect text;
+        GetTextRect(text);
+        swatch.Left = text.Right + SwatchCaptionGap;
+    }
+    if (const TRect arrow = ArrowRect(); !IsEmptyRect(arrow))
+        swatch.Right = arrow.Left - ArrowSwatchGap;
+    return swatch;
+}
+
+void TDrelvoButtonEx::DrawGlyph(TCanvas* ACanvas)
+{
+    if (FExStyle != sbeColor) {
+        TDrelvoButton::DrawGlyph(ACanvas);
+        return;
+    }
+    HDC dc = ACanvas->Handle();
+    const TRect swatch = SwatchRect();
+    FillRectWithColor(dc, swatch, Color());
+    FrameRectSolid(dc, swatch, GetTheme()->GetColor(8));
+    if (const TRect arrow = ArrowRect(); !IsEmptyRect(arrow))
+        DrawArrow(dc, arrow, clBlack, 3);
+}
+
+void TDrelvoButtonEx::Click()
+{
+    if (FExStyle == sbeColor) {
+        auto* dialog = New<TColorDialog>(this);
+        dialog->SetColor(Color());
+        dialog->SetOptions({cdFullOpen});
+        HWND owner = Parent() && Parent()->HandleAllocated() ? Parent()->Handle() : 0;
+        if (dialog->Execute(owner))
+            SetColor(dialog->Color());
+        Free(dialog);
+    }
+    TDrelvoButton::Click();
+}
+
+void TDrelvoButtonEx::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    TDrelvoButton::MouseDown(Button, Shift, X, Y);
+    if (FExStyle == sbeHelpHint && Button == mbLeft)
+        ShowHelpHint();
+}
+
+void TDrelvoButtonEx::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    TDrelvoButton::MouseUp(Button, Shift, X, Y);
+    FreeAndNil(FHintWindow);
+}
+
+void TDrelvoButtonEx::ShowHelpHint()
+{
+    FreeAndNil(FHintWindow);
+    UnicodeString text;
+    for (Integer i = 0; i < FHintItems->Count(); ++i)
+        text += (i ? u"\r\n" : u"") + FHintItems->GetString(i);
+    FHintWindow = New<TDrelvoButtonExHintWindow>(this);
+    const TPoint at = ClientToScreen({0, Height() + HintButtonGap});
+    FHintWindow->ShowHintAt(text, at);
+    // Kept beside the button by its quarter of the parent.
+    TRect r = FHintWindow->BoundsRect();
+    const TPoint topLeft = ClientToScreen({0, 0});
+    if (TWinControl* parent = Parent()) {
+        if (Left() + Width() / 2 >= parent->ClientWidth() / 2)
+            r = RectOffset(r, topLeft.X + Width() - r.Right, 0);
+        if (Top() + Height() / 2 >= parent->ClientHeight() / 2)
+            r = RectOffset(r, 0, topLeft.Y - HintAboveGap - r.Bottom);
+    }
+    FHintWindow->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+    SetWindowPos(FHintWindow->Handle(), HWND_TOPMOST, r.Left, r.Top, r.Width(), r.Height(),
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 } // namespace v2

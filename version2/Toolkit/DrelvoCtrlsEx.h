@@ -1,9 +1,14 @@
 #pragma once
 // ORVO2SE's combo box: a drop-down field over a list of items. In the
 // editable style the field becomes a borderless edit while focused, which
-// completes typed beginnings from the items.
+// completes typed beginnings from the items. The extended button: a colour
+// swatch that picks its colour in the colour dialog, or a button that shows
+// a multi-line hint while held.
 #include "platform/classes/Strings.h"
+#include "version2/Toolkit/DrelvoBaseCtrls.h"
+#include "version2/Toolkit/DrelvoButtons.h"
 #include "version2/Toolkit/DrelvoEditors.h"
+#include "version2/Toolkit/ORVOClasses.h"
 
 namespace v2 {
 
@@ -110,6 +115,64 @@ private:
     void ListSelect(TObject* Sender, TORVOVirtualLVItem* AItem);
 
     TDrelvoComboBox* FComboBox;
+};
+
+DECLARE_ENUM(TDrelvoButtonExStyle, sbeCustom, sbeHelpHint, sbeColor)
+
+class TDrelvoButtonEx;
+
+// Its window belongs to the window of the button's parent.
+class TDrelvoButtonExHintWindow : public TMyHintWindow {
+    DECLARE_CLASS(TDrelvoButtonExHintWindow, TMyHintWindow)
+public:
+    explicit TDrelvoButtonExHintWindow(TDrelvoButtonEx* AButton);
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+
+private:
+    TDrelvoButtonEx* FButton;
+};
+
+class TDrelvoButtonEx : public TDrelvoButton {
+    DECLARE_CLASS(TDrelvoButtonEx, TDrelvoButton)
+public:
+    explicit TDrelvoButtonEx(TComponent* AOwner);
+    ~TDrelvoButtonEx() override;
+
+    // Changes repaint.
+    bool AutoTextSize() const { return FAutoTextSize; }
+    void SetAutoTextSize(bool AValue);
+    TDrelvoButtonExStyle ExStyle() const { return FExStyle; }
+    void SetExStyle(TDrelvoButtonExStyle AValue);
+    TORVOStringListW* HintItems() const { return FHintItems; }
+    // Copies.
+    void SetHintItems(TORVOStringListW* AValue) { FHintItems->Assign(AValue); }
+    // While a help-hint button is held.
+    TDrelvoButtonExHintWindow* HintWindow() const { return FHintWindow; }
+
+    // The colour style picks Color in the colour dialog first; OnClick
+    // follows, also after a cancel.
+    void Click() override;
+    void GetTextRect(TRect& ARect) override;
+    // The colour style's swatch, without the arrow part.
+    TRect SwatchRect();
+    // The arrow part of a colour button wider than 50 pixels, else empty.
+    TRect ArrowRect();
+
+protected:
+    void DrawGlyph(TCanvas* ACanvas) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
+private:
+    bool CaptionShown() const { return !Caption().empty() && !HideCaption(); }
+    void ShowHelpHint();
+
+    bool FAutoTextSize = true;
+    TDrelvoButtonExStyle FExStyle = sbeCustom;
+    TORVOStringListW* FHintItems;
+    TDrelvoButtonExHintWindow* FHintWindow = nullptr;
 };
 
 } // namespace v2

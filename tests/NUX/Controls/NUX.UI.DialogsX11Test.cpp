@@ -58,16 +58,6 @@ TNUXButton* FindButton(TWinControl* AParent, const UnicodeString& ACaption)
     return nullptr;
 }
 
-// The most recently active form with that class shown on the display.
-template <class T>
-T* Shown()
-{
-    for (Integer i = 0; i < Screen->FormCount(); ++i)
-        if (auto* form = dynamic_cast<T*>(Screen->Forms(i)); form && form->Visible() && form->HandleAllocated())
-            return form;
-    return nullptr;
-}
-
 // The visible modal forms other than AExcept: the message boxes above it.
 std::vector<TCustomForm*> ModalFormsBut(TCustomForm* AExcept)
 {

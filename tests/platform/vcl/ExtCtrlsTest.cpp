@@ -8,7 +8,7 @@
 namespace {
 
 UInt64 gNow = 0;
-UInt64 FakeClock() { return gNow; }
+UInt64 TimerTestClock() { return gNow; }
 
 void Pump()
 {
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         gNow = 5000000;
-        SetTimerClock(FakeClock);
+        SetTimerClock(TimerTestClock);
     }
     void TearDown() override { SetTimerClock(nullptr); }
 };

@@ -74,32 +74,14 @@ TEST_F(V3DropTargetX11Test, AFileListDroppedByAnotherClientReachesOnDrop)
     target->SetTarget(panel);
     target->SetOnDrop(v3::TNUXDropTargetDropEvent(this, &V3DropTargetX11Test::Dropped));
 
-    TPeerWindow source;
-    const Window to = X11WindowOf(Form->Handle());
-    const Atom uriList = Intern("text/uri-list"), copy = Intern("XdndActionCopy"), status = Intern("XdndStatus"),
-               finished = Intern("XdndFinished"), selection = Intern("XdndSelection");
     const TPoint onPanel = panel->ClientToScreen(TPoint{40, 50});
-    XSetSelectionOwner(gPeer, selection, source.Handle, CurrentTime);
-    XSync(gPeer, False);
-    std::vector<XClientMessageEvent> answers;
-    RunPeerWhilePumping([&] {
-        auto send = [&](const char* type, long l1, long l2 = 0, long l3 = 0, long l4 = 0) {
-            SendXdnd(to, Intern(type), source.Handle, l1, l2, l3, l4);
-        };
-        auto waitFor = [&](Atom type) {
-            AwaitXdndAnswer(type, uriList, "file:///tmp/a.txt\r\nfile:///tmp/b%20c.png\r\n", answers);
-        };
-        send("XdndEnter", 5L << 24, long(uriList));
-        send("XdndPosition", 0, (long(onPanel.X) << 16) | onPanel.Y, CurrentTime, long(copy));
-        waitFor(status);
-        send("XdndDrop", 0, CurrentTime);
-        waitFor(finished);
-    });
+    const std::vector<XClientMessageEvent> answers = DropUriList(
+        X11WindowOf(Form->Handle()), onPanel.X, onPanel.Y, "file:///tmp/a.txt\r\nfile:///tmp/b%20c.png\r\n");
 
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[0].data.l[1] & 1, 1) << "the control takes it";
     EXPECT_EQ(answers[1].data.l[1] & 1, 1) << "dropped";
-    EXPECT_EQ(Atom(answers[1].data.l[2]), copy);
+    EXPECT_EQ(Atom(answers[1].data.l[2]), Intern("XdndActionCopy"));
     EXPECT_EQ(Files, u"/tmp/a.txt\r\n/tmp/b c.png\r\n");
     EXPECT_EQ(DropPoint, (TPoint{40, 50}));
 }

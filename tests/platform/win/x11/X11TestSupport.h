@@ -287,4 +287,25 @@ public:
 
     Window Handle;
 };
+
+// Another program's drag of a URI list onto our window `to`: the selection
+// owned by a window of its own, enter, one position at the screen point
+// (copy), drop. Our answers in order: the status, then the finish.
+inline std::vector<XClientMessageEvent> DropUriList(Window to, int x, int y, std::string_view uris)
+{
+    TPeerWindow source;
+    const Atom uriList = Intern("text/uri-list");
+    XSetSelectionOwner(gPeer, Intern("XdndSelection"), source.Handle, CurrentTime);
+    XSync(gPeer, False);
+    std::vector<XClientMessageEvent> answers;
+    RunPeerWhilePumping([&] {
+        SendXdnd(to, Intern("XdndEnter"), source.Handle, 5L << 24, long(uriList));
+        SendXdnd(to, Intern("XdndPosition"), source.Handle, 0, (long(x) << 16) | y, CurrentTime,
+                 long(Intern("XdndActionCopy")));
+        AwaitXdndAnswer(Intern("XdndStatus"), uriList, uris, answers);
+        SendXdnd(to, Intern("XdndDrop"), source.Handle, 0, CurrentTime);
+        AwaitXdndAnswer(Intern("XdndFinished"), uriList, uris, answers);
+    });
+    return answers;
+}
 } // namespace

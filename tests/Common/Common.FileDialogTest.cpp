@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Common/Common.FileDialog.h"
+#include "tests/support/TestFolder.h"
+
+namespace {
+
+TEST(FileDialogModelTest, FilterRowsDropAnOddTrailingPart)
+{
+    struct TCase {
+        const char16_t* Filter;
+        size_t Rows;
+    };
+    for (const TCase c : {TCase{u"", 0}, TCase{u"odd", 0}, TCase{u"A|*.a;", 1}, TCase{u"A|*.a;|B|*.b|odd", 2}})
+        EXPECT_EQ(FileDialogFilterRows(c.Filter).size(), c.Rows) << StringToUtf8(c.Filter);
+    const auto rows = FileDialogFilterRows(u"Pictures|*.png;*.bmp;|All|*.*");
+    EXPECT_EQ(rows[0].Name, u"Pictures");
+    EXPECT_EQ(rows[0].Masks, u"*.png;*.bmp;");
+    EXPECT_EQ(FileDialogDefaultExts(u"Bitmaps|*.bmp;|Pictures|*.png;*.jpg;"), u"bmp;png;jpg");
+    EXPECT_EQ(FileDialogNamesText({u"a.png"}), u"a.png");
+    EXPECT_EQ(FileDialogNamesText({u"a.png", u"b c.png"}), u"\"a.png\" \"b c.png\"");
+}
+
+TEST(FileDialogModelTest, AFolderListsFoldersFirstByNameIgnoringCase)
+{
+    TTestFolder folder("file-dialog-model");
+    std::filesystem::create_directories(folder.Native("Zeta"));
+    std::filesystem::create_directories(folder.Native("alpha"));
+    for (const char* name : {"b.PNG", "A.png", "c.txt", ".hidden.png"})
+        std::ofstream(folder.Native(name)) << "xy";
+    auto names = [](const std::vector<TFileDialogEntry>& AEntries) {
+        std::vector<UnicodeString> result;
+        for (const TFileDialogEntry& e : AEntries)
+            result.push_back(e.Name);
+        return result;
+    };
+    const auto entries = ListFileDialogFolder(folder.Dir(), u"*.png;", false);
+    EXPECT_EQ(names(entries), (std::vector<UnicodeString>{u"alpha", u"Zeta", u"A.png", u"b.PNG"}));
+    EXPECT_TRUE(entries[0].Folder);
+    EXPECT_EQ(entries[2].Size, 2);
+    EXPECT_EQ(names(ListFileDialogFolder(folder.Dir(), u"*.png;", true)),
+              (std::vector<UnicodeString>{u"alpha", u"Zeta", u".hidden.png", u"A.png", u"b.PNG"}));
+    EXPECT_TRUE(ListFileDialogFolder(folder.Path("missing"), u"*.*", true).empty());
+}
+
+TEST(FileDialogModelTest, TypedNamesAreTakenInTheFolder)
+{
+    TTestFolder folder("file-dialog-model");
+    std::filesystem::create_directories(folder.Native("sub"));
+    std::ofstream(folder.Native("a.png")) << "x";
+    TFileDialogModel model;
+    model.Folder = folder.Dir();
+    model.MultiSelect = true;
+    std::vector<UnicodeString> paths;
+    EXPECT_EQ(model.Accept(u" \"a.png\" \"/srv/b.png\" ", 1, paths), TFileDialogModel::faAccepted);
+    EXPECT_EQ(paths, (std::vector<UnicodeString>{folder.Path("a.png"), u"/srv/b.png"}));
+    EXPECT_EQ(model.Accept(u"sub", 1, paths), TFileDialogModel::faOpenFolder);
+    EXPECT_EQ(paths[0], folder.Path("sub"));
+    // Refused without a question shown: no presenter answers here.
+    EXPECT_EQ(model.Accept(u"", 1, paths), TFileDialogModel::faRefused);
+    EXPECT_EQ(model.Accept(u"bad\uFFFD.png", 1, paths), TFileDialogModel::faRefused) << "not valid text";
+    model.FileMustExist = true;
+    EXPECT_EQ(model.Accept(u"missing.png", 1, paths), TFileDialogModel::faRefused);
+    model.SaveDialog = true;
+    model.AutoExt = true;
+    model.Filter = u"Pictures|*.png;";
+    EXPECT_EQ(model.Accept(u"new", 1, paths), TFileDialogModel::faAccepted);
+    EXPECT_EQ(paths, std::vector<UnicodeString>{folder.Path("new.png")});
+}
+
+} // namespace
