@@ -9,6 +9,7 @@
 #include "platform/win/SystemSettings.h"
 #include "version3/Controls/NUX.ListView.h"
 #include "version3/NUX/NUX.Classes.Links.h"
+#include "version3/NUX/NUX.Graphics.h"
 
 namespace v3 {
 

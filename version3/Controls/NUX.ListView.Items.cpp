@@ -240,8 +240,15 @@ void TNUXListViewColumn::SetWidth(Integer Value)
 }
 
 TNUXListViewColumns::TNUXListViewColumns(TNUXCustomListView* AListView)
-    : TCollection(TNUXListViewColumn::StaticClass()), FMenu(New<TNUXPopup>(nullptr)), FListView(AListView)
+    : TCollection(TNUXListViewColumn::StaticClass()), FListView(AListView)
 {
+}
+
+TNUXPopup* TNUXListViewColumns::Menu()
+{
+    if (!FMenu)
+        FMenu = New<TNUXPopup>(nullptr);
+    return FMenu;
 }
 
 TNUXListViewColumns::~TNUXListViewColumns()
@@ -864,8 +871,10 @@ void TNUXListViewCustomSortHelper::Sort(TNUXCustomListView* AListView)
     AListView->SetEnabled(false);
     TNUXListViewFocusState state;
     AListView->FocusSave(state);
+    // Groups keep their items in display order: they follow the sort too,
+    // or the grouped order would undo it.
     if (SortList(AListView->Items()))
-        AListView->Changed(lvcPositions);
+        AListView->Changed(lvcPositions | lvcRegroup);
     AListView->FocusRestore(state);
     AListView->SetEnabled(true);
     Screen->SetCursor(crDefault);

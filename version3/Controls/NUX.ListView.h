@@ -182,7 +182,8 @@ public:
     const std::vector<TNUXListViewColumn*>& DrawOrder() const { return FDrawOrder; }
     TNUXListViewColumnList& SortList() { return FSortList; }
     TNUXCustomListView* ListView() const { return FListView; }
-    TNUXPopup* Menu() const { return FMenu; }
+    // The customization menu, made on first use.
+    TNUXPopup* Menu();
 
 protected:
     void Notify(TCollectionItem* AItem, TCollectionNotification AAction) override;
@@ -192,7 +193,7 @@ private:
     friend class TNUXListViewColumn;
     void MoveInDrawOrder(TNUXListViewColumn* AColumn, Integer APosition);
 
-    TNUXPopup* FMenu;
+    TNUXPopup* FMenu = nullptr;
     std::vector<TNUXListViewColumn*> FDrawOrder;
     Integer FListViewLocks = 0;
     TNUXCustomListView* FListView;
@@ -881,8 +882,9 @@ public:
     TCursor GetCursor(Integer X, Integer Y) override;
     void Calculate(TRect& R, Byte AFlags) override;
 
-    virtual void BeginUpdate();
-    virtual void EndUpdate();
+    // The list view's update lock.
+    void BeginUpdate() override;
+    void EndUpdate() override;
     explicit TNUXListViewTableViewInfo(TNUXCustomListView* AListView);
     virtual TNUXListViewTableDragHelper* CreateDragHelper();
     virtual Integer MeasureItem(TNUXListViewItem* AItem, Integer ADefaultHeight);
@@ -1276,6 +1278,7 @@ public:
     TNUXListViewSelectItemEvent OnSelectItem;
 
 protected:
+    using TNUXCustomControl::Changed;
     void ApplyChanges();
 
     void CreateHandle() override;

@@ -201,6 +201,9 @@ TEST_F(V3ListViewTest, GroupsAreFoundIgnoringCaseAndSortedByCaption)
     const std::vector<Integer> heights{list->Items()->GetItem(0)->Height(), list->Items()->GetItem(1)->Height(),
                                        list->Items()->GetItem(2)->Height()};
     EXPECT_EQ(heights, (std::vector<Integer>{40, 40, 20}));
+    // Sorting orders the items inside each group.
+    list->Columns()->Items(0)->SetSortDirection(2, {});
+    EXPECT_EQ(Column(list, 0), (std::vector<UnicodeString>{u"2", u"3", u"1"}));
 }
 
 // --- Column layout ---------------------------------------------------------------------------
