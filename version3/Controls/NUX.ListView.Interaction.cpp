@@ -15,7 +15,9 @@ namespace v3 {
 
 IMPLEMENT_CLASS(TNUXListViewNavigation)
 IMPLEMENT_CLASS(TNUXListViewColumnDragger)
-IMPLEMENT_CLASS(TNUXListViewTableDragHelper)
+IMPLEMENT_CLASS(TNUXListViewTableDragHelper, [](TClassBuilder<TNUXListViewTableDragHelper>& c) {
+    c.Implements<INUXDropSourceOperation, INUXDropSourceData>();
+})
 IMPLEMENT_CLASS(TNUXListViewEditingController)
 IMPLEMENT_CLASS(TNUXListViewCellEdit, [](TClassBuilder<TNUXListViewCellEdit>& c) { c.Implements<INUXInplaceControl>(); })
 
@@ -392,11 +394,19 @@ void TNUXListViewTableDragHelper::StartDrag()
     }
     if (!FRectMode) {
         bool allow = false;
-        Integer actions = DROPEFFECT_COPY;
+        TNUXDropSourceActions actions{dsaCopy};
         listView->DoDropSourceStart(allow, actions);
-        // Dragging files out to other programs is not available: a drag
-        // stays a drag within the program.
         FPending = false;
+        if (allow) {
+            // The files go out on a drag thread of their own.
+            if (actions.Empty())
+                return;
+            FDragging = true;
+            StartDragDrop(nullptr, static_cast<INUXDropSourceOperation*>(this), actions);
+            return;
+        }
+        if (listView->ColumnBar()->Dragger()->Dragging())
+            return;
         listView->Navigation()->SetControlDragStarting(true);
         listView->BeginDrag(true);
         return;
@@ -448,6 +458,14 @@ void TNUXListViewTableDragHelper::TimerTick(TObject*)
     const TPoint p = ListView()->ScreenToClient(Mouse.CursorPos());
     UpdateRect(p);
 }
+
+void TNUXListViewTableDragHelper::DropSourceEnd(DWORD AEffect, TShiftState)
+{
+    FDragging = false;
+    ListView()->DoDropSourceFinish((AEffect & DROPEFFECT_MOVE) != 0);
+}
+
+void TNUXListViewTableDragHelper::DropSourceGetFiles(TNUXStringList* AFiles) { ListView()->DoDropSourceData(AFiles); }
 
 void TNUXListViewTableDragHelper::MouseUp() { Cancel(); }
 

@@ -46,6 +46,9 @@ IMPLEMENT_CLASS(TNUXListView, [](TClassBuilder<TNUXListView>& c) {
     c.Property(u"OnDrawCellBackground", &L::OnDrawCellBackground);
     c.Property(u"OnDrawColumnBar", &L::OnDrawColumnBar);
     c.Property(u"OnDrawLine", &L::OnDrawLine);
+    c.Property(u"OnDropSourceData", &L::OnDropSourceData);
+    c.Property(u"OnDropSourceFinish", &L::OnDropSourceFinish);
+    c.Property(u"OnDropSourceStart", &L::OnDropSourceStart);
     c.Property(u"OnEditApply", &L::OnEditApply);
     c.Property(u"OnEditCreate", &L::OnEditCreate);
     c.Property(u"OnEditInitialize", &L::OnEditInitialize);
@@ -779,11 +782,15 @@ void TNUXCustomListView::DoMeasure(TNUXListViewItem* AItem, Integer& AHeight) { 
 
 void TNUXCustomListView::DoSelectItem() { OnSelectItem(this, GetActiveItem()); }
 
-bool TNUXCustomListView::DoDropSourceStart(bool& AAllow, Integer& AActions) { return AAllow; }
+bool TNUXCustomListView::DoDropSourceStart(bool& AAllow, TNUXDropSourceActions& AActions)
+{
+    OnDropSourceStart(this, AAllow, AActions);
+    return AAllow;
+}
 
-void TNUXCustomListView::DoDropSourceFinish(bool) {}
+void TNUXCustomListView::DoDropSourceFinish(bool AMoveAction) { OnDropSourceFinish(this, AMoveAction); }
 
-void TNUXCustomListView::DoDropSourceData(TStrings*) {}
+void TNUXCustomListView::DoDropSourceData(TNUXStringList* AFiles) { OnDropSourceData(this, AFiles); }
 
 // --- Painting and messages -------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "version3/Controls/NUX.Controls.h"
+#include "version3/Controls/NUX.DropSource.h"
 #include "version3/Controls/NUX.Groups.h"
 #include "version3/Controls/NUX.Labels.h"
 #include "version3/Controls/NUX.PopupMenu.h"
@@ -835,8 +836,11 @@ public:
     bool Visible = false;
 };
 
-// Selection rectangle and dragging items within the list.
-class TNUXListViewTableDragHelper : public TNUXListViewSubComponent {
+// The selection rectangle, and dragging items out as files or within the
+// program.
+class TNUXListViewTableDragHelper : public TNUXListViewSubComponent,
+                                    public virtual INUXDropSourceOperation,
+                                    public virtual INUXDropSourceData {
     DECLARE_CLASS(TNUXListViewTableDragHelper, TNUXListViewSubComponent)
 public:
     using TNUXListViewSubComponent::TNUXListViewSubComponent;
@@ -847,6 +851,12 @@ public:
     void MouseUp();
     void MouseLeave();
     void Cancel();
+
+    // INUXDropSourceOperation and INUXDropSourceData.
+    void DropSourceBegin() override {}
+    void DropSourceDrop(bool&) override {}
+    void DropSourceEnd(DWORD AEffect, TShiftState AShift) override;
+    void DropSourceGetFiles(TNUXStringList* AFiles) override;
 
     bool Dragging() const { return FDragging; }
     bool Pending() const { return FPending; }
@@ -1105,6 +1115,11 @@ using TNUXListViewGetItemGroupNameEvent =
     TEvent<bool(TObject* Sender, TNUXListViewItem* AItem, UnicodeString& AName)>;
 using TNUXListViewGetStyleEvent =
     TEvent<void(TObject* Sender, TNUXListViewItem* AItem, Integer AColumnIndex, TFontStyles& AStyle)>;
+using TNUXListViewDropSourceStartEvent =
+    TEvent<void(TObject* Sender, bool& AAllow, TNUXDropSourceActions& AAllowAction)>;
+using TNUXListViewDropSourceFinishEvent = TEvent<void(TObject* Sender, bool AMoveAction)>;
+// Fired on the drag's thread: its handler must not touch windows.
+using TNUXListViewDropSourceDataEvent = TEvent<void(TObject* Sender, TNUXStringList* AFiles)>;
 using TNUXListViewMeasureItemEvent = TEvent<void(TObject* Sender, TNUXListViewItem* AItem, Integer& AHeight)>;
 
 // The registered messages that apply an edited value and close the editor.
@@ -1160,9 +1175,9 @@ public:
     virtual void DoGetClass(TNUXListViewItemClass& AItemClass);
     virtual void DoMeasure(TNUXListViewItem* AItem, Integer& AHeight);
     virtual void DoSelectItem();
-    virtual bool DoDropSourceStart(bool& AAllow, Integer& AActions);
+    virtual bool DoDropSourceStart(bool& AAllow, TNUXDropSourceActions& AActions);
     virtual void DoDropSourceFinish(bool AMoveAction);
-    virtual void DoDropSourceData(TStrings* AFiles);
+    virtual void DoDropSourceData(TNUXStringList* AFiles);
     virtual void Clear();
     virtual void DeleteSelected();
     virtual void ExchangeItems(TNUXListViewItem* A, TNUXListViewItem* B);
@@ -1265,6 +1280,9 @@ public:
     TNUXListViewDrawCellEvent OnDrawCellBackground;
     TNUXCustomDrawEvent OnDrawColumnBar;
     TNUXListViewDrawItemEvent OnDrawLine;
+    TNUXListViewDropSourceDataEvent OnDropSourceData;
+    TNUXListViewDropSourceFinishEvent OnDropSourceFinish;
+    TNUXListViewDropSourceStartEvent OnDropSourceStart;
     TNUXListViewValidateValue OnEditApply;
     TNUXListViewCreateEditEvent OnEditCreate;
     TNUXListViewInitializeEditEvent OnEditInitialize;

@@ -1,5 +1,7 @@
 #include "version3/Controls/NUX.ListView.h"
 
+#include "version3/Controls/NUX.DropTarget.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/support/TestEvents.h"
@@ -652,6 +654,64 @@ TEST_F(V3ListViewTest, AHeaderDraggedOntoAnotherTakesItsDrawPosition)
     Pump();
     EXPECT_EQ(list->Columns()->Items(0)->DrawIndex(), 2);
     EXPECT_EQ(list->ColumnBar()->Columns(2)->Column(), list->Columns()->Items(0));
+}
+
+TEST_F(V3ListViewTest, ItemsDraggedOutGoAsTheFilesTheHandlerNames)
+{
+    TNUXListView* list = Make();
+    list->OptionsBehavior()->SetDragAllow(true);
+    Fill(list, 5);
+    bool finished = false, moved = false;
+    TEventFunction<TNUXListViewDropSourceStartEvent> onStart(
+        [](TObject*, bool& AAllow, TNUXDropSourceActions& AActions) {
+            AAllow = true;
+            AActions = {dsaCopy, dsaMove};
+        });
+    TEventFunction<TNUXListViewDropSourceDataEvent> onData(
+        [](TObject*, TNUXStringList* AFiles) { AFiles->Add(u"/tmp/skin element.png"); });
+    TEventFunction<TNUXListViewDropSourceFinishEvent> onFinish([&](TObject*, bool AMove) {
+        finished = true;
+        moved = AMove;
+    });
+    list->OnDropSourceStart = onStart.Event();
+    list->OnDropSourceData = onData.Event();
+    list->OnDropSourceFinish = onFinish.Event();
+    StartUnits({&NUXDropTargetUnit});
+    auto* panel = New<TNUXPanel>(Host);
+    panel->SetParent(Host);
+    panel->SetBounds(350, 10, 140, 200);
+    auto* target = New<TNUXDropTarget>(Host);
+    target->SetTarget(panel);
+    UnicodeString dropped;
+    TEventFunction<TNUXDropTargetDropEvent> onDrop([&](TObject*, TShiftState, const TPoint&, TNUXDropAction) {
+        TNUXStringList* files = nullptr;
+        if (target->GetFiles(files))
+            dropped = files->GetText();
+        Free(files);
+    });
+    target->SetOnDrop(onDrop.Event());
+    Pump();
+    const POINT from = CellAt(list, 1);
+    Headless().MoveMouse(from);
+    Headless().PressButton();
+    Pump();
+    Headless().MoveMouse({from.x, from.y + 10});
+    Pump();
+    EXPECT_FALSE(finished) << "not beyond ItemHeight yet";
+    Headless().MoveMouse({from.x, from.y + 30});
+    Pump();
+    MoveTo(panel->ClientToScreen({50, 50}));
+    MoveTo(panel->ClientToScreen({60, 60}));
+    Headless().ReleaseButton();
+    // Only the drag thread's calls are served, so that the drag loop takes
+    // the input queued above.
+    for (int i = 0; i < 2000 && !finished; ++i)
+        CheckSynchronize(5);
+    Pump();
+    EXPECT_EQ(dropped, u"/tmp/skin element.png\r\n");
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(moved) << "the target copies";
+    EXPECT_EQ(Selected(list), std::vector<Integer>{1});
 }
 
 // --- In-place editing ------------------------------------------------------------------------
