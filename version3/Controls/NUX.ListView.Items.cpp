@@ -841,7 +841,9 @@ Integer TNUXListViewCustomSortHelper::CompareItems(TNUXListViewItem* AItem1, TNU
                                                    Integer AColumnIndex, TNUXListSortType ASortType,
                                                    bool ADescending)
 {
-    UnicodeString text1, text2;
+    // Reused buffers: a sort compares many times, and a copy into room
+    // already there allocates nothing.
+    thread_local UnicodeString text1, text2;
     AItem1->GetText(AColumnIndex, text1);
     AItem2->GetText(AColumnIndex, text2);
     Integer result;
