@@ -19,6 +19,7 @@ IMPLEMENT_CLASS(TNUXListViewTableDragHelper, [](TClassBuilder<TNUXListViewTableD
     c.Implements<INUXDropSourceOperation, INUXDropSourceData>();
 })
 IMPLEMENT_CLASS(TNUXListViewEditingController)
+IMPLEMENT_CLASS(TNUXListViewHint)
 IMPLEMENT_CLASS(TNUXListViewCellEdit, [](TClassBuilder<TNUXListViewCellEdit>& c) { c.Implements<INUXInplaceControl>(); })
 
 namespace {
@@ -338,6 +339,7 @@ void TNUXListViewTableDragHelper::MouseDown(Integer AIndex, const TPoint& P, TMo
         return;
     }
     TNUXCustomListView* listView = ListView();
+    listView->Hint()->HideCellHint();
     FPressPoint = P;
     FRectMode = false;
     bool rectangle = false;
@@ -515,6 +517,7 @@ void TNUXListViewColumnDragger::BeginDrag(Integer X, Integer Y, TNUXListViewColu
     if (!AColumn || (AKind == dkResize && !AColumn->Column()->CanResize()) ||
         (AKind == dkMove && !ListView()->OptionsColumns()->CustomizationPosition()))
         return;
+    ListView()->Hint()->HideCellHint();
     FColumn = AColumn;
     FKind = AKind;
     FPending = true;
@@ -581,6 +584,135 @@ void TNUXListViewColumnDragger::Cancel()
     FColumn = nullptr;
 }
 
+// --- Cell hints ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr Cardinal HintShowTick = 300;
+constexpr Integer HintShowTicks = 10;
+
+} // namespace
+
+void TNUXCustomListView::UpdateHint(Integer X, Integer Y)
+{
+    TNUXListViewHintData data;
+    TNUXListViewPartViewInfo* part = FOptionsBehavior->CellsHint() ? FParts->PartAt(X, Y) : nullptr;
+    if (part && part->GetHint(X, Y, data))
+        FHint->ShowCellHint(data);
+    else
+        FHint->HideCellHint();
+}
+
+TNUXListViewHint::TNUXListViewHint(TNUXCustomListView* AListView)
+    : TNUXListViewSubComponent(AListView),
+      FTimer(TNUXTimer::CreateEx(1000, TNotifyEvent(this, &TNUXListViewHint::TimerTick), false))
+{
+}
+
+TNUXListViewHint::~TNUXListViewHint()
+{
+    HideCellHint();
+    Free(FTimer);
+}
+
+void TNUXListViewHint::ShowCellHint(const TNUXListViewHintData& AData)
+{
+    if (FHasData && !FData.SameAs(AData))
+        HideCellHint();
+    FData = AData;
+    FHasData = true;
+    if (!FWindow) {
+        FState = 0;
+        FTimer->SetEnabled(false);
+        FTimer->SetInterval(Cardinal(std::max(Application->HintPause(), 1)));
+        FTimer->SetEnabled(true);
+    }
+}
+
+void TNUXListViewHint::HideCellHint()
+{
+    FTimer->SetEnabled(false);
+    FHasData = false;
+    FState = 0;
+    FreeAndNil(FWindow);
+}
+
+bool TNUXListViewHint::DataAtCursor(TNUXListViewHintData& AData)
+{
+    TNUXCustomListView* listView = ListView();
+    if (!listView->HandleAllocated())
+        return false;
+    const TPoint p = listView->ScreenToClient(Mouse.CursorPos());
+    TNUXListViewPartViewInfo* part = listView->Parts()->PartAt(p.X, p.Y);
+    return part && part->GetHint(p.X, p.Y, AData);
+}
+
+void TNUXListViewHint::TimerTick(TObject*)
+{
+    TNUXListViewHintData current;
+    if (FState == 0) {
+        if (!FHasData || !DataAtCursor(current) || !current.SameAs(FData)) {
+            HideCellHint();
+            return;
+        }
+        if (!FWindow)
+            FWindow = New<TNUXHintWindow>(nullptr);
+        FWindow->ShowFloatHintAt(FData.Text, {FData.ScreenPoint.X - 8, FData.ScreenPoint.Y - 5});
+        FState = 1;
+        FTicks = HintShowTicks;
+        FTimer->SetInterval(HintShowTick);
+        return;
+    }
+    TNUXCustomListView* listView = ListView();
+    const bool inside = listView->HandleAllocated() &&
+                        PtInRect(listView->ClientRect(), listView->ScreenToClient(Mouse.CursorPos()));
+    if (!inside || --FTicks <= 0)
+        HideCellHint();
+}
+
+bool TNUXListViewColumnBarViewInfo::GetHint(Integer X, Integer Y, TNUXListViewHintData& AData)
+{
+    TNUXListViewColumnViewInfo* info;
+    if (!FindColumnViewInfo({X, Y}, info) || !info->Column()->ShowText())
+        return false;
+    TSize size;
+    MeasureTextWithFont(ListView()->Font(), info->Column()->Caption(), size);
+    if (size.cx <= info->TextRect().Width())
+        return false;
+    AData = {info->Column(), -1, info->Column()->Caption(), ListView()->ClientToScreen(TPoint{info->TextRect().Left, info->TextRect().Top})};
+    return true;
+}
+
+bool TNUXListViewTableViewInfo::GetHint(Integer X, Integer Y, TNUXListViewHintData& AData)
+{
+    TNUXCustomListView* listView = ListView();
+    TNUXListViewHitInfo info;
+    const Integer index = HitTestIndex(X, Y, info);
+    TNUXListViewColumnViewInfo* column = nullptr;
+    if (info.Kind != lvhtCell)
+        return false;
+    for (Integer i = 0; i < listView->ColumnBar()->ColumnCount(); ++i)
+        if (const TRect& b = listView->ColumnBar()->Columns(i)->Bounds(); X >= b.Left && X < b.Right)
+            column = listView->ColumnBar()->Columns(i);
+    if (!column)
+        return false;
+    const Integer columnIndex = column->Column()->Index();
+    TNUXListViewEditingController* editing = listView->EditingController();
+    if (editing->Editor() && editing->Row() == index && editing->Column() == columnIndex)
+        return false;
+    TNUXListViewItem* item = listView->Items()->GetItem(index);
+    const TRect& margins = listView->ItemsViewInfo()->MarginsOf(columnIndex);
+    const Integer textLeft = column->Bounds().Left + margins.Left;
+    const Integer textWidth = column->Bounds().Right - margins.Right - textLeft;
+    const UnicodeString text = item->Text(columnIndex);
+    TSize size;
+    MeasureTextWithFont(listView->Font(), text, size);
+    if (size.cx <= textWidth)
+        return false;
+    AData = {item, columnIndex, text, listView->ClientToScreen({textLeft, item->GetContentRect().Top})};
+    return true;
+}
+
 // --- In-place editing ------------------------------------------------------------------------
 
 void TNUXCustomListView::StartEditing()
@@ -599,6 +731,7 @@ void TNUXCustomListView::StartEditing()
     if (FOptionsView->Cells().Contains(vlcVert))
         --r.Right;
     FEditingController->Start(item->Index(), FFocusedColumn, r);
+    FHint->HideCellHint();
 }
 
 bool TNUXCustomListView::CreateEditor(const TNUXInplaceInfo& AParams, TWinControl*& AEditor)

@@ -88,6 +88,7 @@ void TNUXCustomListView::AfterConstruction()
     TNUXCustomControl::AfterConstruction();
     FColumns = CreateColumns();
     FNavigation = CreateNavigation();
+    FHint = New<TNUXListViewHint>(this);
     FGroupInfos = New<TNUXListViewGroupInfoList>(this);
     FItems = New<TNUXListViewItems>(this, true);
     FEditingController = New<TNUXListViewEditingController>(this);
@@ -145,6 +146,7 @@ TNUXCustomListView::~TNUXCustomListView()
     FreeAndNil(FEditingController);
     FreeAndNil(FItems);
     FreeAndNil(FGroupInfos);
+    FreeAndNil(FHint);
     FreeAndNil(FNavigation);
     FreeAndNil(FColumns);
 }
@@ -837,6 +839,8 @@ void TNUXCustomListView::MouseMove(TShiftState Shift, Integer X, Integer Y)
     TNUXCustomControl::MouseMove(Shift, X, Y);
     if (FEnabledContent)
         FParts->MouseMove(Shift, X, Y);
+    if (GetCaptureControl() != this)
+        UpdateHint(X, Y);
 }
 
 void TNUXCustomListView::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
@@ -858,6 +862,8 @@ void TNUXCustomListView::MouseLeave()
     TNUXCustomControl::MouseLeave();
     if (FParts)
         FParts->MouseLeave();
+    if (FHint)
+        FHint->HideCellHint();
 }
 
 TCursor TNUXCustomListView::GetCursor(const TPoint& P)

@@ -14,6 +14,7 @@
 #include "version3/Controls/NUX.Controls.h"
 #include "version3/Controls/NUX.DropSource.h"
 #include "version3/Controls/NUX.Groups.h"
+#include "version3/Controls/NUX.HintWindow.h"
 #include "version3/Controls/NUX.Labels.h"
 #include "version3/Controls/NUX.PopupMenu.h"
 #include "version3/Controls/NUX.ScrollBar.h"
@@ -621,6 +622,16 @@ private:
 
 // --- Layout and painting ---------------------------------------------------------------------
 
+// A truncated text under the pointer: what it belongs to (two references),
+// the text and the screen point it starts at.
+struct TNUXListViewHintData {
+    const void* Ref1 = nullptr;
+    Integer Ref2 = -1;
+    UnicodeString Text;
+    TPoint ScreenPoint;
+    bool SameAs(const TNUXListViewHintData& AOther) const { return Ref1 == AOther.Ref1 && Ref2 == AOther.Ref2; }
+};
+
 // A rectangle of the control that answers hit tests, cursors and the mouse.
 class TNUXListViewPartViewInfo : public TNUXListViewSubComponent {
     DECLARE_CLASS(TNUXListViewPartViewInfo, TNUXListViewSubComponent)
@@ -635,6 +646,7 @@ public:
     virtual void MouseMove(TShiftState Shift, Integer X, Integer Y) {}
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {}
     virtual TCursor GetCursor(Integer X, Integer Y) { return crDefault; }
+    virtual bool GetHint(Integer X, Integer Y, TNUXListViewHintData& AData) { return false; }
     virtual void Calculate(TRect& R, Byte AFlags) {}
 
     TNUXListViewHitInfo HitTestAt(const TPoint& P);
@@ -773,6 +785,7 @@ public:
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     TCursor GetCursor(Integer X, Integer Y) override;
+    bool GetHint(Integer X, Integer Y, TNUXListViewHintData& AData) override;
     void Calculate(TRect& R, Byte AFlags) override;
 
     virtual TNUXListViewColumnViewInfo* CreateColumnViewInfo(TNUXListViewColumn* AColumn);
@@ -890,6 +903,7 @@ public:
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     TCursor GetCursor(Integer X, Integer Y) override;
+    bool GetHint(Integer X, Integer Y, TNUXListViewHintData& AData) override;
     void Calculate(TRect& R, Byte AFlags) override;
 
     // The list view's update lock.
@@ -1017,6 +1031,31 @@ private:
     bool FControlDragStarting = false;
     Integer FAnchor = -1;
     bool FWasSelected = false;
+};
+
+// The hint of a truncated cell or header: shown after the application's hint
+// pause over the same text, then for at most ten ticks of 300 ms.
+class TNUXListViewHint : public TNUXListViewSubComponent {
+    DECLARE_CLASS(TNUXListViewHint, TNUXListViewSubComponent)
+public:
+    explicit TNUXListViewHint(TNUXCustomListView* AListView);
+    ~TNUXListViewHint() override;
+
+    void ShowCellHint(const TNUXListViewHintData& AData);
+    void HideCellHint();
+    TNUXHintWindow* Window() const { return FWindow; }
+
+private:
+    void TimerTick(TObject*);
+    // The hint data under the cursor now.
+    bool DataAtCursor(TNUXListViewHintData& AData);
+
+    TNUXHintWindow* FWindow = nullptr;
+    TNUXListViewHintData FData;
+    bool FHasData = false;
+    TNUXTimer* FTimer;
+    Byte FState = 0;
+    Integer FTicks = 0;
 };
 
 // What an in-place editor is given.
@@ -1220,6 +1259,10 @@ public:
     void SortManual(Integer AColumnIndex, Byte ADirection, TNUXListSortType ASortType);
     void CustomSort(TNUXListViewCompareFunction AFunction, void* AData);
 
+    // Cell hints: P in client coordinates.
+    void UpdateHint(Integer X, Integer Y);
+    TNUXListViewHint* Hint() const { return FHint; }
+
     // Editing.
     void StartEditing();
     bool IsEditing() const { return FEditingController->Editor() != nullptr; }
@@ -1337,6 +1380,7 @@ private:
     bool FEnabledContent = true;
     TNUXListViewItem* FFocusedItem = nullptr;
     TNUXListViewGroupInfoList* FGroupInfos = nullptr;
+    TNUXListViewHint* FHint = nullptr;
     TNUXListViewItems* FItems = nullptr;
     TNUXListViewItemsViewInfo* FItemsViewInfo = nullptr;
     bool FModified = false;

@@ -714,6 +714,39 @@ TEST_F(V3ListViewTest, ItemsDraggedOutGoAsTheFilesTheHandlerNames)
     EXPECT_EQ(Selected(list), std::vector<Integer>{1});
 }
 
+TEST_F(V3ListViewTest, AHintShowsATruncatedCellAfterThePauseForThreeSeconds)
+{
+    TNUXListView* list = Make();
+    list->OptionsBehavior()->SetCellsHint(true);
+    Add(list, {u"Short", u"A text far too long for a column of one hundred pixels"});
+    Add(list, {u"Short", u"Fits"});
+    auto shown = [&] { return list->Hint()->Window() && IsWindowVisible(list->Hint()->Window()->Handle()); };
+    Headless().MoveMouse(CellAt(list, 1, 1));
+    Pump();
+    Advance(Application->HintPause() + 20);
+    EXPECT_FALSE(shown()) << "the text fits";
+    Headless().MoveMouse(CellAt(list, 0, 0));
+    Pump();
+    Advance(Application->HintPause() + 20);
+    EXPECT_FALSE(shown()) << "nor does the first column's";
+    Headless().MoveMouse(CellAt(list, 0, 1));
+    Pump();
+    EXPECT_FALSE(shown()) << "not before the pause";
+    Advance(Application->HintPause() + 20);
+    ASSERT_TRUE(shown());
+    RECT r;
+    GetWindowRect(list->Hint()->Window()->Handle(), &r);
+    TRect cell;
+    list->Table()->GetCellRect(0, 1, cell);
+    EXPECT_EQ(r.left, list->ClientToScreen({cell.Left + 4, 0}).X - 8);
+    // Ten ticks of 300 ms, as a timer that does not pile up fires them.
+    for (Integer tick = 0; tick < 9; ++tick)
+        Advance(300);
+    EXPECT_TRUE(shown());
+    Advance(300);
+    EXPECT_FALSE(shown()) << "at most 3 seconds";
+}
+
 // --- In-place editing ------------------------------------------------------------------------
 
 class V3ListViewEditTest : public V3ListViewTest {
