@@ -714,6 +714,40 @@ TEST_F(V3ListViewTest, ItemsDraggedOutGoAsTheFilesTheHandlerNames)
     EXPECT_EQ(Selected(list), std::vector<Integer>{1});
 }
 
+TEST_F(V3ListViewTest, DraggingTheSelectionWithinTheListMovesItAsABlock)
+{
+    TNUXListView* list = Make();
+    list->OptionsSelection()->SetMultiSelect(true);
+    list->OptionsBehavior()->SetDragAllow(true);
+    list->OptionsBehavior()->SetDragDropReordering(true);
+    Fill(list, 6);
+    TEventCounter done;
+    list->OnDragDropReorderingDone = done.Event();
+    Headless().Click(CellAt(list, 1));
+    Pump();
+    ClickWith(CellAt(list, 2), VK_SHIFT);
+    Advance(1000);
+    // Dropped below, the block goes just after the row under the pointer.
+    const POINT from = CellAt(list, 1);
+    Headless().MoveMouse(from);
+    Headless().PressButton();
+    Pump();
+    Headless().MoveMouse(CellAt(list, 3));
+    Pump();
+    Headless().MoveMouse(CellAt(list, 4));
+    Pump();
+    Headless().ReleaseButton();
+    Pump();
+    EXPECT_EQ(done.Count, 1);
+    EXPECT_EQ(Column(list, 0), (std::vector<UnicodeString>{u"Item 0", u"Item 3", u"Item 4", u"Item 1", u"Item 2",
+                                                            u"Item 5"}));
+    EXPECT_EQ(Selected(list), (std::vector<Integer>{3, 4})) << "the block stays selected";
+    // Above it, the block goes to the row under the pointer.
+    list->MoveSelectedTo(0);
+    EXPECT_EQ(Column(list, 0)[0], u"Item 1");
+    EXPECT_EQ(Column(list, 0)[1], u"Item 2");
+}
+
 TEST_F(V3ListViewTest, AHintShowsATruncatedCellAfterThePauseForThreeSeconds)
 {
     TNUXListView* list = Make();
