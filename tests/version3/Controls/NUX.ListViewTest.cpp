@@ -1,6 +1,7 @@
 #include "version3/Controls/NUX.ListView.h"
 
 #include "version3/Controls/NUX.DropTarget.h"
+#include "version3/Controls/NUX.PopupMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -746,6 +747,37 @@ TEST_F(V3ListViewTest, DraggingTheSelectionWithinTheListMovesItAsABlock)
     list->MoveSelectedTo(0);
     EXPECT_EQ(Column(list, 0)[0], u"Item 1");
     EXPECT_EQ(Column(list, 0)[1], u"Item 2");
+}
+
+TEST_F(V3ListViewTest, TheColumnMenuListsTheColumnsAndTogglesTheirVisibility)
+{
+    TNUXListView* list = Make(3);
+    list->OptionsColumns()->SetCustomization(true);
+    list->Columns()->Items(2)->SetDrawIndex(0);
+    TNUXPopup* menu = list->Columns()->Menu();
+    std::vector<UnicodeString> captions;
+    bool clicked = false;
+    // From the menu's loop: the entries as shown, then a click on the second.
+    TEventFunction<TIdleEvent> idle([&](TObject*, bool&) {
+        if (!menu->IsShown() || clicked)
+            return;
+        TNUXMenuPopupWindow* window = menu->Windows().back();
+        for (Integer i = 0; i < window->ItemCount(); ++i)
+            captions.push_back(window->Items(i)->Caption());
+        const TRect r = window->ItemRect(1);
+        const TPoint p = window->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+        Headless().Click({p.X, p.Y});
+        clicked = true;
+    });
+    Application->SetOnIdle(idle.Event());
+    const TRect header = list->ColumnBar()->Columns(1)->Bounds();
+    Headless().Click(At(list, header.Left + 20, header.Top + 8), TPointerButton::Right);
+    Pump();
+    Application->SetOnIdle({});
+    EXPECT_FALSE(menu->IsShown());
+    EXPECT_EQ(captions, (std::vector<UnicodeString>{u"Column 2", u"Column 0", u"Column 1"})) << "in draw order";
+    EXPECT_FALSE(list->Columns()->Items(0)->Visible());
+    EXPECT_EQ(list->ColumnBar()->ColumnCount(), 2);
 }
 
 TEST_F(V3ListViewTest, AHintShowsATruncatedCellAfterThePauseForThreeSeconds)
