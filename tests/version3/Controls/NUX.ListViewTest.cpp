@@ -557,6 +557,33 @@ TEST_F(V3ListViewTest, PagesAndEndsStopAtTheFirstAndLastItem)
     EXPECT_GE(list->Table()->LastFullyVisibleIndex(), 29);
 }
 
+TEST_F(V3ListViewTest, ArrowsMoveTheFocusedColumnOverHiddenOnesAndCtrlPlusFitsThem)
+{
+    TNUXListView* list = Make(4);
+    list->Columns()->Items(2)->SetVisible(false);
+    Add(list, {u"a", u"A much longer text", u"", u"d"});
+    TEventCounter columnChanged;
+    list->OnColumnIndexChanged = columnChanged.Event();
+    Headless().Click(CellAt(list, 0, 0));
+    Pump();
+    const struct {
+        UINT Key;
+        Integer Column;
+    } steps[] = {{VK_RIGHT, 1}, {VK_RIGHT, 3}, {VK_RIGHT, 3}, {VK_LEFT, 1}, {VK_LEFT, 0}, {VK_LEFT, 0}};
+    for (const auto& step : steps) {
+        Key(step.Key);
+        EXPECT_EQ(list->FocusedColumn(), step.Column) << step.Key;
+    }
+    EXPECT_GE(columnChanged.Count, 4);
+    Headless().PressKey(VK_CONTROL);
+    Key(VK_ADD);
+    Headless().ReleaseKey(VK_CONTROL);
+    Pump();
+    TSize size;
+    MeasureTextWithFont(list->Font(), u"A much longer text", size);
+    EXPECT_EQ(list->Columns()->Items(1)->Width(), size.cx + 8) << "the text and the margins of 4";
+}
+
 TEST_F(V3ListViewTest, IncrementalSearchFindsFromTheFocusedItemAndWraps)
 {
     TNUXListView* list = Make();
