@@ -1,0 +1,140 @@
+// ORVO3SE's list view on a real display: columns with a sorted one and the
+// check-all box, groups with their headers, check boxes, a selection and a
+// cell editor open on the selected row. ctest runs it as
+// the entry V3ControlsX11; by hand:
+//   ORVO_BACKEND=x11 DISPLAY=:99 ORVO_SCREENSHOT_DIR=/tmp/shots
+//   test_v3_Controls --gtest_filter='V3ListViewX11Test.*'
+// (one command line). Elsewhere it skips.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "platform/win/x11/X11Backend.h"
+#include "tests/support/ScreenPixel.h"
+#include "tests/support/TestEvents.h"
+#include "tests/support/X11TestInput.h"
+#include "tests/support/X11TestSupport.h"
+#include "version3/Bridge/Bridge.Desktop.h"
+#include "version3/Controls/NUX.Animation.h"
+#include "version3/Controls/NUX.Buttons.h"
+#include "version3/Controls/NUX.ListView.h"
+#include "version3/NUX/NUX.Classes.Links.h"
+#include "version3/NUX/NUX.GdiPlus.h"
+#include "version3/NUX/NUX.Graphics.h"
+#include "version3/NUX/NUX.StringsUtils.h"
+#include "version3/NUX/NUX.SysUtils.h"
+#include "version3/NUX/NUX.Threading.h"
+
+namespace v3 {
+namespace {
+
+template <class F>
+bool PumpUntil(F ADone)
+{
+    for (int i = 0; i < 300 && !ADone(); ++i) {
+        Application->ProcessMessages();
+        usleep(10000);
+    }
+    return ADone();
+}
+
+uint32_t ScreenRgb(TColor AColor)
+{
+    const COLORREF c = ColorToRGB(AColor);
+    return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+class V3ListViewX11Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ORVO_SKIP_WITHOUT_X11();
+        StartUnits({&X11Unit, &FormsUnit});
+        StartBridgeUnits();
+        StartUnits({&NUXSysUtilsUnit, &NUXStringsUtilsUnit, &NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGdiPlusUnit,
+                    &NUXGraphicsUnit, &NUXStylesUnit, &NUXAnimationUnit, &NUXControlsUnit, &NUXButtonsUnit});
+    }
+    void TearDown() override
+    {
+        if (IsUnitStarted(&X11Unit))
+            StopUnits();
+    }
+};
+
+TEST_F(V3ListViewX11Test, AGroupedSortedListWithACellEditorOpen)
+{
+    TForm* form = New<TForm>(nullptr, 0);
+    form->SetPosition(poDesigned);
+    form->SetBounds(60, 60, 520, 380);
+    form->SetCaption(u"List view");
+    form->SetColor(clWhite);
+
+    auto* list = New<TNUXListView>(form);
+    list->SetParent(form);
+    list->SetBounds(20, 20, 480, 320);
+    list->OptionsView()->SetCheckBoxes(true);
+    list->OptionsSelection()->SetMultiSelect(true);
+    list->OptionsSelection()->SetFocus(lvsfCell);
+    list->OptionsBehavior()->SetSortingMode(vlsmSingle);
+    list->OptionsBehavior()->SetInplaceEditing(true);
+    for (const char16_t* caption : {u"Element", u"Kind", u"Size"})
+        list->Columns()->Add()->SetCaption(caption);
+    list->Columns()->Items(0)->SetWidth(180);
+    list->Columns()->Items(2)->SetSortType(vlstInteger);
+    TEventFunction<TNUXListViewGetItemGroupNameEvent> groupOf([](TObject*, TNUXListViewItem* AItem, UnicodeString& AName) {
+        AName = AItem->Text(1);
+        return true;
+    });
+    list->OnGetItemGroupName = groupOf.Event();
+    struct Row {
+        const char16_t *Name, *Kind, *Size;
+    } rows[] = {{u"Play button", u"Buttons", u"48"},   {u"Stop button", u"Buttons", u"9"},
+                {u"Volume", u"Sliders", u"120"},       {u"Seek bar", u"Sliders", u"16"},
+                {u"Main window", u"Windows", u"2048"}, {u"Playlist window", u"Windows", u"512"}};
+    list->BeginUpdate();
+    for (const Row& row : rows) {
+        TNUXListViewItem* item = list->AddItem();
+        item->Add(row.Name);
+        item->Add(row.Kind);
+        item->Add(row.Size);
+    }
+    list->Items()->GetItem(0)->SetChecked(true);
+    list->Items()->GetItem(2)->SetChecked(true);
+    list->EndUpdate();
+    list->Columns()->Items(2)->SetSortDirection(1, {});
+    form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(form->Handle()); }));
+    for (int i = 0; i < 30; ++i) {
+        Application->ProcessMessages();
+        usleep(10000);
+    }
+
+    // Sorted by size inside each group: 9 before 48.
+    EXPECT_EQ(list->Items()->GetItem(0)->Text(0), u"Stop button");
+    // The row clicked as a person does.
+    TRect cell;
+    list->Table()->GetCellRect(0, 0, cell);
+    const TPoint first = list->ClientToScreen({cell.Left + 60, (cell.Top + cell.Bottom) / 2});
+    X11TestClickAt(first.X, first.Y);
+    ASSERT_TRUE(PumpUntil([&] { return list->HasSelection(); }));
+    // A double click on the focused row's name opens its cell editor.
+    X11TestClickAt(first.X, first.Y);
+    usleep(50000);
+    X11TestClickAt(first.X, first.Y);
+    ASSERT_TRUE(PumpUntil([&] { return list->IsEditing(); })) << "a double click on a cell";
+    for (int i = 0; i < 20; ++i) {
+        Application->ProcessMessages();
+        usleep(10000);
+    }
+
+    EXPECT_EQ(list->EditingController()->EditedItem(), list->Items()->GetItem(0));
+    const TRect selected = list->Items()->GetItem(0)->GetContentRect();
+    const TPoint selectedAt = list->ClientToScreen({selected.Right - 20, selected.Top + 4});
+    EXPECT_EQ(ScreenPixel(selectedAt.X, selectedAt.Y), ScreenRgb(list->StyleTable()->GetRowColorSelected(false)))
+        << "the selected row beside the editor, which has the focus";
+    X11Screenshot("v3-listview");
+    Free(form);
+}
+
+} // namespace
+} // namespace v3
