@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "Common/Common.Packing.h"
 #include "NUX/Base/NUX.Classes.Collections.h"
 #include "NUX/Base/NUX.Classes.h"
 #include "NUX/Base/NUX.FileFormats.XML.h"
@@ -59,8 +60,6 @@ public:
     explicit EPYXUnsupportedVersion(const TPYXSkinVersion& version);
     const char16_t* ClassName() const noexcept override { return u"EPYXUnsupportedVersion"; }
 };
-
-DECLARE_EXCEPTION(EZDecompressionError, Exception);
 
 // --- Files ---------------------------------------------------------------------
 
@@ -426,30 +425,9 @@ private:
 
 // --- Package content: compression and scrambling --------------------------------
 
-// The fixed word of the scrambler (docs/skins.md). Changing it makes every
-// existing package unreadable.
-inline constexpr Cardinal PYXScramblerConstant = 0x5A3C96E1;
-
-// The largest inflated content accepted: 1 GiB, and no more than zlib can
-// make of the compressed bytes at its best ratio.
-inline constexpr Int64 PYXMaxInflatedSize = Int64(1) << 30;
-inline constexpr Int64 PYXZlibMaxRatio = 1032;
-
-// Each whole little-endian word XOR key XOR PYXScramblerConstant; the last
-// 1 to 3 bytes stay. Scrambles and unscrambles.
-void ScrambleBuffer(void* buffer, Int64 count, Cardinal key);
-// Negative zlib codes raise EZDecompressionError with zlib's text.
-Integer CheckZlibResult(Integer code);
-// The whole source from 0 into the target at its position; no key: nil.
-void DeflateStreamScrambled(TStream* source, TStream* target, const Cardinal* key,
-                            const TNUXProgressEvent& onProgress = {});
-// The rest of the source into a new memory stream; a size of 0 is measured
-// first. Sizes beyond the cap raise before anything is allocated.
-std::unique_ptr<TMemoryStream> InflateStreamScrambled(TStream* source, const Cardinal* key, Int64 size,
-                                                      const TNUXProgressEvent& onProgress = {});
-// The inflated size of the rest of the source, position restored; stops
-// with "Unpack Error" past the cap.
-Int64 MeasureInflatedSize(TStream* source, const Cardinal* key);
+// The compression and scrambling are Common's (Common.Packing); a progress
+// event takes their reports.
+TPackingProgress PackingProgress(const TNUXProgressEvent& onProgress);
 // The key of a package saved at that moment.
 Cardinal PYXSkinKeyFromTime(TDateTime time);
 
