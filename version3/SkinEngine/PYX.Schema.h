@@ -28,6 +28,11 @@ struct IPYXSchemaComplexProperty : virtual IUnknown {
 // A new child "property" with the attribute "name" (and "value").
 TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName);
 TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName, const UnicodeString& AValue);
+// A literal is text, not the Boolean its pointer would convert to.
+inline TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName, const char16_t* AValue)
+{
+    return SchemaAddProperty(ANode, AName, UnicodeString(AValue));
+}
 TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName, bool AValue);
 TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName, Integer AValue);
 // The first child whose "name" is AName, ignoring case.
