@@ -11,8 +11,6 @@ IMPLEMENT_CLASS(TPYXSkinFormatOVK3v5Converter)
 
 namespace {
 
-constexpr TColor NoColor = 0x1FFFFFFF;
-
 Cardinal* PixelRow(TBitmap* ABitmap, Integer AY) { return static_cast<Cardinal*>(ABitmap->ScanLine(AY)); }
 
 // A 32-bit copy of the bitmap; pixels without an alpha byte become opaque.
@@ -151,7 +149,7 @@ void TPYXSkinFormatOVK3v5Converter::ConvertPlaylist(TNUXXMLNode* AControl)
     if (SchemaFindProperty(resources, u"HeaderFont", font)) {
         std::vector<UnicodeString> fields = SplitString(font->Attributes()->GetValue("value"), u",");
         TColor color = fields.size() > 1 ? StrToIntDef(fields[1], 0) : 0;
-        if (color != NoColor) {
+        if (color != clNone) {
             // A system colour: red in the low byte; the pixel wants it in the third.
             Cardinal rgb = ColorToRGB(color);
             FillRow(&bitmap, bitmap.Height() - 2,
