@@ -66,7 +66,7 @@ bool TPYXSkinManager::LoadSkin(TStream* AStream, TPYXSkin* ASkin, TPYXSkinDetail
         if (ADetails)
             ADetails->Assign(ASkin->Details());
         return true;
-    } catch (const Exception&) {
+    } catch (...) {
         return false;
     }
 }

@@ -220,7 +220,7 @@ public:
 using TPYXSkinFormatClass = const TPYXSkinFormat*;
 
 template <class T>
-TPYXSkinFormatClass FormatClass()
+const T* FormatClass()
 {
     static const T format;
     return &format;

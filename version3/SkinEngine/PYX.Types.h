@@ -3,6 +3,7 @@
 // the link to the editor's design desktop, the coloration of colours, fonts,
 // images and bitmaps, size constraints, margin flags and the painting of
 // scene items.
+#include "platform/classes/Units.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
 #include "platform/rtl/Unknown.h"
