@@ -204,7 +204,6 @@ TEST_F(V3NUXStringsUtilsTest, StringMask)
 }
 
 } // namespace
-} // namespace v3
 
 TEST_F(V3NUXStringsUtilsTest, SameTextASCIIFoldsOnlyTheLettersAToZ)
 {
@@ -215,3 +214,5 @@ TEST_F(V3NUXStringsUtilsTest, SameTextASCIIFoldsOnlyTheLettersAToZ)
     for (const auto& [a, b, same] : cases)
         EXPECT_EQ(SameTextASCII(a, b), same) << StringToUtf8(a) << " / " << StringToUtf8(b);
 }
+
+} // namespace v3
