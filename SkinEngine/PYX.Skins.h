@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Common/Common.Packing.h"
+#include "Common/Common.SkinClasses.h"
 #include "NUX/Base/NUX.Classes.Collections.h"
 #include "NUX/Base/NUX.Classes.h"
 #include "NUX/Base/NUX.FileFormats.XML.h"
@@ -304,8 +305,8 @@ public:
 // --- Formats and converters ----------------------------------------------------
 
 // A file format. Formats hold no state: the registries hold the one instance
-// of each format class (FormatClass<T>()), and every operation is a query of
-// that class.
+// of each format class (Common's FormatClass<T>()), and every operation is a
+// query of that class.
 class TPYXSkinFormat : public TObject {
     DECLARE_CLASS(TPYXSkinFormat, TObject)
 public:
@@ -320,12 +321,6 @@ public:
 };
 using TPYXSkinFormatClass = const TPYXSkinFormat*;
 
-template <class T>
-const T* FormatClass()
-{
-    static const T format;
-    return &format;
-}
 
 class TPYXSkinConverter : public TObject {
     DECLARE_CLASS(TPYXSkinConverter, TObject)
@@ -339,22 +334,13 @@ protected:
 
 // What the registry knows of a converter class: its versions and how to make
 // one for a skin.
-struct TPYXSkinConverterInfo {
-    TPYXSkinVersion SourceVersion;
-    TPYXSkinVersion TargetVersion;
-    std::unique_ptr<TPYXSkinConverter> (*Create)(TPYXSkin* skin);
-};
+using TPYXSkinConverterInfo = TSkinConverterInfo<TPYXSkinVersion, TPYXSkinConverter, TPYXSkin>;
 using TPYXSkinConverterClass = const TPYXSkinConverterInfo*;
 
-// T has static SourceVersion() and TargetVersion().
 template <class T>
 TPYXSkinConverterClass ConverterClass()
 {
-    static const TPYXSkinConverterInfo info{T::SourceVersion(), T::TargetVersion(),
-                                            [](TPYXSkin* skin) -> std::unique_ptr<TPYXSkinConverter> {
-                                                return std::make_unique<T>(skin);
-                                            }};
-    return &info;
+    return SkinConverterClass<TPYXSkinConverterInfo, T, TPYXSkin>();
 }
 
 class TPYXSkinFormatList : public TNUXList<TPYXSkinFormatClass> {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Common/Common.Formats.h"
+#include "Common/Common.SkinClasses.h"
 #include "platform/classes/Object.h"
 #include "platform/classes/Units.h"
 #include "platform/gfx/Text.h"
@@ -219,12 +220,7 @@ public:
 };
 using TPYXSkinFormatClass = const TPYXSkinFormat*;
 
-template <class T>
-const T* FormatClass()
-{
-    static const T format;
-    return &format;
-}
+using ::FormatClass;
 
 // Lifts one skin by one version step, in place.
 class TPYXSkinConverter : public TObject {
@@ -238,22 +234,13 @@ protected:
 };
 
 // A converter class: its versions and how to make one for a skin.
-struct TPYXSkinConverterInfo {
-    TPYXSkinVersion SourceVersion;
-    TPYXSkinVersion TargetVersion;
-    std::unique_ptr<TPYXSkinConverter> (*Create)(TPYXSkin* ASkin);
-};
+using TPYXSkinConverterInfo = TSkinConverterInfo<TPYXSkinVersion, TPYXSkinConverter, TPYXSkin>;
 using TPYXSkinConverterClass = const TPYXSkinConverterInfo*;
 
-// T has static SourceVersion() and TargetVersion().
 template <class T>
 TPYXSkinConverterClass ConverterClass()
 {
-    static const TPYXSkinConverterInfo info{T::SourceVersion(), T::TargetVersion(),
-                                            [](TPYXSkin* ASkin) -> std::unique_ptr<TPYXSkinConverter> {
-                                                return std::make_unique<T>(ASkin);
-                                            }};
-    return &info;
+    return SkinConverterClass<TPYXSkinConverterInfo, T, TPYXSkin>();
 }
 
 // In registration order.
