@@ -1,8 +1,6 @@
 #pragma once
-// The skin version record and the TrueType naming-table reader of skin fonts.
-#include <vector>
-
-#include "platform/classes/Stream.h"
+// The skin version record; skin fonts are named by Common.TrueTypeNames.
+#include "Common/Common.TrueTypeNames.h"
 #include "platform/rtl/System.h"
 
 // Stored as one little-endian word: the target player version in the low 16
@@ -30,19 +28,3 @@ struct TPYXSkinVersion {
 
 // The version every loaded skin is converted to.
 inline constexpr TPYXSkinVersion PYXCurrentSkinVersion = TPYXSkinVersion::Create(450, 0);
-
-// One record of a TrueType naming table, in file order.
-struct TNameRecord {
-    Word PlatformID = 0;
-    Word PlatformSpecifiedEncoding = 0;
-    Word LanguageID = 0;
-    Word NameID = 0;
-    Word StringLengthInBytes = 0;
-    Word StringOffset = 0;
-};
-using TNameRecords = std::vector<TNameRecord>;
-
-// The Microsoft-platform family name of the font file at the stream's
-// position, the US English one when there is one. False for anything that is
-// not such a font; the position is restored in every case.
-bool ReadTrueTypeFamilyName(TStream* stream, UnicodeString& name);

@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 
+#include "Common/Common.Packing.h"
+#include "Common/Common.SkinClasses.h"
 #include "NUX/Base/NUX.Classes.Collections.h"
 #include "NUX/Base/NUX.Classes.h"
 #include "NUX/Base/NUX.FileFormats.XML.h"
@@ -59,8 +61,6 @@ public:
     explicit EPYXUnsupportedVersion(const TPYXSkinVersion& version);
     const char16_t* ClassName() const noexcept override { return u"EPYXUnsupportedVersion"; }
 };
-
-DECLARE_EXCEPTION(EZDecompressionError, Exception);
 
 // --- Files ---------------------------------------------------------------------
 
@@ -310,8 +310,8 @@ public:
 // --- Formats and converters ----------------------------------------------------
 
 // A file format. Formats hold no state: the registries hold the one instance
-// of each format class (FormatClass<T>()), and every operation is a query of
-// that class.
+// of each format class (Common's FormatClass<T>()), and every operation is a
+// query of that class.
 class TPYXSkinFormat : public TObject {
     DECLARE_CLASS(TPYXSkinFormat, TObject)
 public:
@@ -326,12 +326,6 @@ public:
 };
 using TPYXSkinFormatClass = const TPYXSkinFormat*;
 
-template <class T>
-const T* FormatClass()
-{
-    static const T format;
-    return &format;
-}
 
 class TPYXSkinConverter : public TObject {
     DECLARE_CLASS(TPYXSkinConverter, TObject)
@@ -345,22 +339,13 @@ protected:
 
 // What the registry knows of a converter class: its versions and how to make
 // one for a skin.
-struct TPYXSkinConverterInfo {
-    TPYXSkinVersion SourceVersion;
-    TPYXSkinVersion TargetVersion;
-    std::unique_ptr<TPYXSkinConverter> (*Create)(TPYXSkin* skin);
-};
+using TPYXSkinConverterInfo = TSkinConverterInfo<TPYXSkinVersion, TPYXSkinConverter, TPYXSkin>;
 using TPYXSkinConverterClass = const TPYXSkinConverterInfo*;
 
-// T has static SourceVersion() and TargetVersion().
 template <class T>
 TPYXSkinConverterClass ConverterClass()
 {
-    static const TPYXSkinConverterInfo info{T::SourceVersion(), T::TargetVersion(),
-                                            [](TPYXSkin* skin) -> std::unique_ptr<TPYXSkinConverter> {
-                                                return std::make_unique<T>(skin);
-                                            }};
-    return &info;
+    return SkinConverterClass<TPYXSkinConverterInfo, T, TPYXSkin>();
 }
 
 class TPYXSkinFormatList : public TNUXList<TPYXSkinFormatClass> {
@@ -431,30 +416,9 @@ private:
 
 // --- Package content: compression and scrambling --------------------------------
 
-// The fixed word of the scrambler (docs/skins.md). Changing it makes every
-// existing package unreadable.
-inline constexpr Cardinal PYXScramblerConstant = 0x5A3C96E1;
-
-// The largest inflated content accepted: 1 GiB, and no more than zlib can
-// make of the compressed bytes at its best ratio.
-inline constexpr Int64 PYXMaxInflatedSize = Int64(1) << 30;
-inline constexpr Int64 PYXZlibMaxRatio = 1032;
-
-// Each whole little-endian word XOR key XOR PYXScramblerConstant; the last
-// 1 to 3 bytes stay. Scrambles and unscrambles.
-void ScrambleBuffer(void* buffer, Int64 count, Cardinal key);
-// Negative zlib codes raise EZDecompressionError with zlib's text.
-Integer CheckZlibResult(Integer code);
-// The whole source from 0 into the target at its position; no key: nil.
-void DeflateStreamScrambled(TStream* source, TStream* target, const Cardinal* key,
-                            const TNUXProgressEvent& onProgress = {});
-// The rest of the source into a new memory stream; a size of 0 is measured
-// first. Sizes beyond the cap raise before anything is allocated.
-std::unique_ptr<TMemoryStream> InflateStreamScrambled(TStream* source, const Cardinal* key, Int64 size,
-                                                      const TNUXProgressEvent& onProgress = {});
-// The inflated size of the rest of the source, position restored; stops
-// with "Unpack Error" past the cap.
-Int64 MeasureInflatedSize(TStream* source, const Cardinal* key);
+// The compression and scrambling are Common's (Common.Packing); a progress
+// event takes their reports.
+TPackingProgress PackingProgress(const TNUXProgressEvent& onProgress);
 // The key of a package saved at that moment.
 Cardinal PYXSkinKeyFromTime(TDateTime time);
 

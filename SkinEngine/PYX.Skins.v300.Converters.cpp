@@ -83,7 +83,7 @@ void CopyIniAttribute(TNUXXMLNode* node, TNUXXMLNode* properties, std::string_vi
 
 TPYXSkinFormatOVK3v2Converter::TPYXSkinFormatOVK3v2Converter(TPYXSkin* skin) : TPYXSkinConverter(skin)
 {
-    skin->Files()->ReplaceExt(u".raviv", u".img");
+    skin->Files()->ReplaceExt(SkinImageExtRaviv, u".img");
     skin->Files()->ReplaceExt(u".myimgset", u".imgset");
 }
 

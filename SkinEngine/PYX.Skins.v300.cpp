@@ -90,7 +90,7 @@ void TPYXSkinFormatOVK2::Load(TStream* stream, TPYXSkin* skin, const TNUXProgres
     Integer count;
     std::memcpy(&count, header + HeaderRestSize - 4, 4);
 
-    std::unique_ptr<TMemoryStream> body = InflateStreamScrambled(stream, nullptr, 0, onProgress);
+    std::unique_ptr<TMemoryStream> body = InflateStreamScrambled(stream, nullptr, 0, PackingProgress(onProgress));
     TPYXSkinFiles* files = skin->Files();
     for (Integer i = 0; i < count; ++i) {
         UnicodeString fileName = ConvertFileName(ReadFileName(body.get()));

@@ -8,7 +8,7 @@
 class TPYXSkinFormatOVK3v2 : public TPYXSkinFormatOVK3v3 {
     DECLARE_CLASS(TPYXSkinFormatOVK3v2, TPYXSkinFormatOVK3v3)
 public:
-    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create("OVK3", 2); }
+    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create(SkinPackageIDOVK3, 2); }
     TPYXSkinVersion ReadSkinVersion(TStream* stream) const override { return TPYXSkinVersion::Create(300, 5); }
     void Load(TStream* stream, TPYXSkin* skin, const TNUXProgressEvent& onProgress) const override;
     // There is no details block: the whole package is read.
@@ -25,7 +25,7 @@ public:
 class TPYXSkinFormatOVK3v1 : public TPYXSkinFormatOVK3v2 {
     DECLARE_CLASS(TPYXSkinFormatOVK3v1, TPYXSkinFormatOVK3v2)
 public:
-    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create("OVK3", 1); }
+    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create(SkinPackageIDOVK3, 1); }
     TPYXSkinVersion ReadSkinVersion(TStream* stream) const override { return TPYXSkinVersion::Create(300, 4); }
 };
 

@@ -15,7 +15,7 @@ void TPYXSkinFormatOVK3v6::LoadContent(TStream* stream, TPYXSkin* skin, const TN
                                        const Cardinal* key) const
 {
     TPYXTwoStageProgress progress(onProgress);
-    std::unique_ptr<TMemoryStream> content = InflateStreamScrambled(stream, key, 0, progress.NextStage());
+    std::unique_ptr<TMemoryStream> content = InflateStreamScrambled(stream, key, 0, PackingProgress(progress.NextStage()));
     LoadFiles(content.get(), skin, progress.NextStage());
 }
 

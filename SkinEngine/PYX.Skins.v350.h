@@ -7,7 +7,7 @@ class TPYXSkinFormatOVK3v6 : public TPYXSkinFormatOVK4 {
     DECLARE_CLASS(TPYXSkinFormatOVK3v6, TPYXSkinFormatOVK4)
 public:
     UnicodeString GetExt() const override { return u".ovk3"; }
-    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create("OVK3", 6); }
+    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create(SkinPackageIDOVK3, 6); }
     // ENotSupportedException "TPYXSkinFormatOVK3v6.Save" for every descendant.
     void Save(TStream* stream, TPYXSkin* skin, const TNUXProgressEvent& onProgress) const override;
     // The inflated size is measured first.
@@ -18,7 +18,7 @@ public:
 class TPYXSkinFormatOVK3v5 : public TPYXSkinFormatOVK3v6 {
     DECLARE_CLASS(TPYXSkinFormatOVK3v5, TPYXSkinFormatOVK3v6)
 public:
-    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create("OVK3", 5); }
+    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create(SkinPackageIDOVK3, 5); }
     // 350.0; nothing is stored.
     TPYXSkinVersion ReadSkinVersion(TStream* stream) const override { return TPYXSkinVersion::Create(350, 0); }
 };
@@ -26,7 +26,7 @@ public:
 class TPYXSkinFormatOVK3v3 : public TPYXSkinFormatOVK3v5 {
     DECLARE_CLASS(TPYXSkinFormatOVK3v3, TPYXSkinFormatOVK3v5)
 public:
-    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create("OVK3", 3); }
+    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create(SkinPackageIDOVK3, 3); }
 };
 
 extern const TUnit PYXSkinsV350Unit;

@@ -45,7 +45,7 @@ UnicodeString SchemaPropertyValue(TNUXXMLNode* properties, std::u16string_view n
 
 TPYXSkinConverter400::TPYXSkinConverter400(TPYXSkin* skin) : TPYXSkinConverter(skin)
 {
-    skin->Files()->ReplaceExt(u".raviv", u".img");
+    skin->Files()->ReplaceExt(SkinImageExtRaviv, u".img");
     skin->Files()->ReplaceExt(u".myimgset", u".imgset");
 }
 

@@ -214,7 +214,7 @@ void TPYXSkinFormatOVK4::LoadContent(TStream* stream, TPYXSkin* skin, const TNUX
     TPYXTwoStageProgress progress(onProgress);
     Cardinal size;
     StreamReadBuffer(stream, &size, 4);
-    std::unique_ptr<TMemoryStream> content = InflateStreamScrambled(stream, key, size, progress.NextStage());
+    std::unique_ptr<TMemoryStream> content = InflateStreamScrambled(stream, key, size, PackingProgress(progress.NextStage()));
     LoadFiles(content.get(), skin, progress.NextStage());
 }
 
@@ -226,7 +226,7 @@ void TPYXSkinFormatOVK4::SaveContent(TStream* stream, TPYXSkin* skin, const TNUX
     SaveFiles(&content, skin, progress.NextStage());
     Cardinal size = Cardinal(content.Size());
     StreamWriteBuffer(stream, &size, 4);
-    DeflateStreamScrambled(&content, stream, key, progress.NextStage());
+    DeflateStreamScrambled(&content, stream, key, PackingProgress(progress.NextStage()));
 }
 
 void TPYXSkinFormatOVK4::LoadFiles(TStream* stream, TPYXSkin* skin, const TNUXProgressEvent& onProgress) const

@@ -3,35 +3,15 @@
 // vs_zlib = our time / zlib's time for the same work (opening a package
 // against a bare inflate, building one against a level 9 deflate of its
 // content, opening a project against a bare CRC32 pass over its bytes).
-#include <benchmark/benchmark.h>
-#include <zlib.h>
-
-#include <chrono>
-#include <functional>
 #include <string>
 
 #include "NUX/Base/NUX.Hashes.h"
+#include "bench/SkinPackageBench.h"
 #include "SkinEngine/ORVOSESkinProjectFormat.h"
 
 namespace {
 
-constexpr int FileCount = 200;
-constexpr int FileSize = 100 * 1024;
-constexpr double ContentBytes = double(FileCount) * FileSize;
-
-// Text-like bytes that compress about as well as skin schemas and images.
-std::string FileContent(int index)
-{
-    std::string bytes(FileSize, '\0');
-    uint32_t state = 2463534242u + uint32_t(index);
-    for (char& c : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        c = char("<abcdefgh ijk=\"0123456789\"/>\r\n"[state % 30]);
-    }
-    return bytes;
-}
+using namespace skin_package_bench;
 
 struct TSample {
     TPYXObjectPtr<TPYXSkin> Skin{New<TPYXSkin>()};
@@ -59,36 +39,10 @@ TSample& Sample()
         TMemoryStream content;
         FormatClass<TPYXSkinFormatOVK4>()->SaveFiles(&content, s.Skin.get(), {});
         s.Content.assign(static_cast<const char*>(content.Memory()), size_t(content.Size()));
-        uLongf size = compressBound(uLong(s.Content.size()));
-        s.Compressed.resize(size);
-        compress2(reinterpret_cast<Bytef*>(s.Compressed.data()), &size,
-                  reinterpret_cast<const Bytef*>(s.Content.data()), uLong(s.Content.size()), 9);
-        s.Compressed.resize(size);
+        s.Compressed = Deflate(s.Content);
         return s;
     }();
     return sample;
-}
-
-double Seconds(const std::function<void()>& work, int runs)
-{
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i)
-        work();
-    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / runs;
-}
-
-// Times the work per iteration against the reference, measured once per run.
-void Measure(benchmark::State& state, const std::function<void()>& work, const std::function<void()>& reference)
-{
-    const double referenceTime = Seconds(reference, 3);
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        work();
-    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    const double time = elapsed.count() / double(state.iterations());
-    state.counters["MB/s"] = ContentBytes / time / 1e6;
-    state.counters["vs_zlib"] = time / referenceTime;
 }
 
 // Reads the bytes in place, as a file's memory would be read.
@@ -115,13 +69,7 @@ void BM_PackageOpen(benchmark::State& state)
     TSample& s = Sample();
     Measure(
         state, [&] { Load(FormatClass<TPYXSkinFormatOVK4>(), s.Package); },
-        [&] {
-            std::string out(s.Content.size(), '\0');
-            uLongf size = uLongf(out.size());
-            uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(s.Compressed.data()),
-                       uLong(s.Compressed.size()));
-            benchmark::DoNotOptimize(out.data());
-        });
+        [&] { Inflate(s.Compressed, s.Content.size()); });
 }
 
 void BM_PackageBuild(benchmark::State& state)
@@ -134,13 +82,7 @@ void BM_PackageBuild(benchmark::State& state)
             FormatClass<TPYXSkinFormatOVK4>()->Save(&stream, s.Skin.get(), {});
             benchmark::DoNotOptimize(stream.Size());
         },
-        [&] {
-            std::string out(compressBound(uLong(s.Content.size())), '\0');
-            uLongf size = uLongf(out.size());
-            compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(s.Content.data()),
-                      uLong(s.Content.size()), 9);
-            benchmark::DoNotOptimize(out.data());
-        });
+        [&] { benchmark::DoNotOptimize(Deflate(s.Content).size()); });
 }
 
 void BM_ProjectOpen(benchmark::State& state)

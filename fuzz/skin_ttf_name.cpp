@@ -2,7 +2,8 @@
 // and the stream's position is restored.
 #include <cstdlib>
 
-#include "SkinEngine/PYX.Skins.Utils.h"
+#include "Common/Common.TrueTypeNames.h"
+#include "platform/classes/Stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -140,3 +140,28 @@ TEST_F(TPYXSkinFixturesTest, AHeaderPackageWithoutEntriesKeepsItsHeaderDetails)
 }
 
 } // namespace
+
+// A package that ORVO3SE wrote (tests/data/version3/skins, made by
+// test_v3_SkinEngine) reads here to the same details and files.
+TEST_F(TPYXSkinFixturesTest, AVersion3PackageWrittenByTheOlderEditorReads)
+{
+    std::string bytes = ReadBytes(std::filesystem::path(TestDataFolder()) / "version3" / "skins" / "sample-v6.ovk3");
+    TBytesStream stream(TBytes(bytes.begin(), bytes.end()));
+    stream.SetPosition(5);
+    FormatClass<TPYXSkinFormatOVK3v6>()->Load(&stream, Skin, {});
+    EXPECT_EQ(Skin->Details()->Name(), u"Sample Skin");
+    EXPECT_EQ(Skin->Details()->Author(), u"Sample Author");
+    EXPECT_EQ(Skin->Details()->Description(), u"Written by the tests.");
+    EXPECT_TRUE(Skin->Details()->Version().IsEqual(350, 1));
+    EXPECT_EQ(Skin->Details()->Preview()->Width(), 3);
+    EXPECT_EQ(Skin->Details()->Preview()->Height(), 2);
+    std::vector<std::pair<UnicodeString, Integer>> files;
+    for (TPYXSkinFile* file : *Skin->Files())
+        files.push_back({file->Name(), file->Size()});
+    EXPECT_EQ(files, (std::vector<std::pair<UnicodeString, Integer>>{
+                         {u"Big.raviv", 70000}, {u"Empty.dat", 0}, {u"Same1.bin", 10}, {u"Same2.bin", 10},
+                         {u"Schema.xml", 21}}));
+    TPYXSkinFile* same;
+    ASSERT_TRUE(Skin->Files()->Find(u"Same2.bin", same));
+    EXPECT_EQ(std::string(static_cast<const char*>(same->Data()->Memory()), 10), "same bytes");
+}

@@ -103,6 +103,13 @@ bool WideIsOneOf(std::u16string_view S, std::initializer_list<std::u16string_vie
     return std::any_of(AValues.begin(), AValues.end(), [&](std::u16string_view v) { return WideSameText(S, v); });
 }
 
+bool SameTextASCII(std::u16string_view S1, std::u16string_view S2)
+{
+    auto fold = [](char16_t C) { return C >= u'a' && C <= u'z' ? char16_t(C - 32) : C; };
+    return S1.size() == S2.size() && std::equal(S1.begin(), S1.end(), S2.begin(),
+                                                [&](char16_t A, char16_t B) { return fold(A) == fold(B); });
+}
+
 Integer WideCompareLogical(std::u16string_view S1, std::u16string_view S2) { return StrCmpLogicalW(S1, S2); }
 
 const char16_t* WideStrScan(const char16_t* P, char16_t C)

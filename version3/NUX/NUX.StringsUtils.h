@@ -47,6 +47,9 @@ Integer WidePosWholeWord(std::u16string_view ASub, std::u16string_view S, bool A
 // -1, 0 or 1 in the user locale's order.
 Integer WideCompare(std::u16string_view S1, std::u16string_view S2, bool AIgnoreCase);
 bool WideSameText(std::u16string_view S1, std::u16string_view S2);
+// Same length, equal once "a" to "z" are folded to upper case; every other
+// character must match exactly.
+bool SameTextASCII(std::u16string_view S1, std::u16string_view S2);
 bool WideStartsText(std::u16string_view S, std::u16string_view APrefix);
 bool WideIsOneOf(std::u16string_view S, std::initializer_list<std::u16string_view> AValues);
 // Natural order, ignoring case: digit runs compare as numbers.

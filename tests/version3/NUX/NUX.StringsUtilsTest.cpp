@@ -204,4 +204,15 @@ TEST_F(V3NUXStringsUtilsTest, StringMask)
 }
 
 } // namespace
+
+TEST_F(V3NUXStringsUtilsTest, SameTextASCIIFoldsOnlyTheLettersAToZ)
+{
+    const std::tuple<const char16_t*, const char16_t*, bool> cases[] = {
+        {u"Caption", u"cAPTION", true}, {u"", u"", true},           {u"abc", u"abcd", false},
+        {u"\u00E4", u"\u00C4", false},  {u"[", u"{", false},        {u"a_1", u"A_1", true},
+    };
+    for (const auto& [a, b, same] : cases)
+        EXPECT_EQ(SameTextASCII(a, b), same) << StringToUtf8(a) << " / " << StringToUtf8(b);
+}
+
 } // namespace v3

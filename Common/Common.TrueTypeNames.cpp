@@ -1,6 +1,6 @@
-#include "SkinEngine/PYX.Skins.Utils.h"
+#include "Common/Common.TrueTypeNames.h"
 
-#include "NUX/Base/NUX.Utils.Stream.h"
+#include <string_view>
 
 namespace {
 
@@ -8,31 +8,36 @@ constexpr Word NameIDFontFamily = 1;
 constexpr Word PlatformMicrosoft = 3;
 constexpr Word LanguageEnglishUS = 1033;
 
+void Skip(TStream* stream, Int64 count)
+{
+    stream->Seek(count, soCurrent);
+}
+
 Word ReadWordBE(TStream* stream)
 {
     Byte b[2];
-    StreamReadBuffer(stream, b, 2);
+    stream->ReadBuffer(b, 2);
     return Word(b[0] << 8 | b[1]);
 }
 
 Cardinal ReadCardinalBE(TStream* stream)
 {
     Byte b[4];
-    StreamReadBuffer(stream, b, 4);
+    stream->ReadBuffer(b, 4);
     return Cardinal(b[0]) << 24 | Cardinal(b[1]) << 16 | Cardinal(b[2]) << 8 | b[3];
 }
 
 bool ReadFamilyName(TStream* stream, UnicodeString& name)
 {
     Int64 fontStart = stream->Position();
-    StreamSkip(stream, 4);
+    Skip(stream, 4);
     Word tableCount = ReadWordBE(stream);
-    StreamSkip(stream, 6);
+    Skip(stream, 6);
     Int64 nameTable = -1;
     for (Word i = 0; i < tableCount; ++i) {
         char tag[4];
-        StreamReadBuffer(stream, tag, 4);
-        StreamSkip(stream, 4);
+        stream->ReadBuffer(tag, 4);
+        Skip(stream, 4);
         Cardinal offset = ReadCardinalBE(stream);
         ReadCardinalBE(stream);
         if (std::string_view(tag, 4) == "name") {
@@ -44,7 +49,7 @@ bool ReadFamilyName(TStream* stream, UnicodeString& name)
         return false;
 
     stream->SetPosition(nameTable);
-    StreamSkip(stream, 2);
+    Skip(stream, 2);
     Word recordCount = ReadWordBE(stream);
     Word storageOffset = ReadWordBE(stream);
     if (Int64(recordCount) * 12 > stream->Size() - stream->Position())

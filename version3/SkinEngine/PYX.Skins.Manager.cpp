@@ -1,0 +1,113 @@
+#include "version3/SkinEngine/PYX.Skins.h"
+
+#include "platform/rtl/Exceptions.h"
+
+namespace v3 {
+
+IMPLEMENT_CLASS(TPYXSkinFormat)
+IMPLEMENT_CLASS(TPYXSkinConverter)
+IMPLEMENT_CLASS(TPYXSkinManager)
+
+namespace {
+
+TUnitGlobal<TPYXSkinManager> GSkinManager;
+
+} // namespace
+
+void TPYXSkinFormat::LoadDetails(TStream* AStream, TPYXSkinDetails* ADetails) const
+{
+    TPYXSkin skin;
+    Load(AStream, &skin);
+    ADetails->Assign(skin.Details());
+}
+
+void TPYXSkinFormat::Save(TStream* AStream, TPYXSkin* ASkin) const
+{
+    throw ENotSupportedException(UnicodeString(ClassName()) + u".Save");
+}
+
+bool TPYXSkinFormatList::Find(const TPYXSkinHeader& AHeader, TPYXSkinFormatClass& AFormat) const
+{
+    for (TPYXSkinFormatClass format : FItems)
+        if (format->Header().Equals(AHeader)) {
+            AFormat = format;
+            return true;
+        }
+    return false;
+}
+
+bool TPYXSkinConverterList::Find(const TPYXSkinVersion& AVersion, TPYXSkinConverterClass& AConverter) const
+{
+    for (TPYXSkinConverterClass converter : FItems)
+        if (converter->SourceVersion.Equals(AVersion)) {
+            AConverter = converter;
+            return true;
+        }
+    return false;
+}
+
+bool TPYXSkinManager::LoadSkin(TStream* AStream, TPYXSkin* ASkin, TPYXSkinDetails* ADetails)
+{
+    if (!AStream || (!ASkin && !ADetails))
+        return false;
+    try {
+        TPYXSkinHeader header;
+        AStream->ReadBuffer(&header, sizeof header);
+        TPYXSkinFormatClass format;
+        if (!FFormats.Find(header, format))
+            return false;
+        if (!ASkin) {
+            format->LoadDetails(AStream, ADetails);
+            return CanConvert(PYXCurrentSkinVersion, ADetails->Version);
+        }
+        format->Load(AStream, ASkin);
+        if (!ConvertSkin(PYXCurrentSkinVersion, ASkin))
+            return false;
+        if (ADetails)
+            ADetails->Assign(ASkin->Details());
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TPYXSkinManager::ConvertSkin(const TPYXSkinVersion& ATargetVersion, TPYXSkin* ASkin)
+{
+    TPYXSkinVersion version = ASkin->Details()->Version;
+    TPYXSkinConverterClass converter;
+    while (!version.Equals(ATargetVersion) && FConverters.Find(version, converter)) {
+        converter->Create(ASkin)->Convert();
+        version = converter->TargetVersion;
+    }
+    return version.Equals(ATargetVersion);
+}
+
+bool TPYXSkinManager::CanConvert(const TPYXSkinVersion& ATargetVersion, TPYXSkinVersion AVersion) const
+{
+    TPYXSkinConverterClass converter;
+    // A chain never runs longer than there are converters, even if one leads
+    // back to an earlier version.
+    for (size_t steps = 0; !AVersion.Equals(ATargetVersion) && FConverters.Find(AVersion, converter); ++steps) {
+        if (steps == FConverters.Count())
+            return false;
+        AVersion = converter->TargetVersion;
+    }
+    return AVersion.Equals(ATargetVersion);
+}
+
+UnicodeString TPYXSkinManager::GetSupportsExts() const
+{
+    UnicodeString result;
+    for (TPYXSkinFormatClass format : FFormats.Items()) {
+        UnicodeString mask = u"*" + format->GetExt() + u";";
+        if (result.find(mask) == UnicodeString::npos)
+            result += mask;
+    }
+    return result;
+}
+
+TPYXSkinManager* SkinManager() { return GSkinManager.Get(); }
+
+const TUnit PYXSkinsUnit{"PYX.Skins", nullptr, [] { GSkinManager.Free(); }};
+
+} // namespace v3
