@@ -13,7 +13,8 @@ bool ShellOpen(const UnicodeString& APath) { return ::ShellOpen(APath); }
 bool ShellDelete(const UnicodeString& APath, Integer AFlags)
 {
     // ORVOSE's bits 1 and 2 are silent and no confirmation, ours the other way round.
-    const Integer flags = (AFlags & sdAllowUndo) | ((AFlags & sdNoConfirmation) ? 4 : 0) | ((AFlags & sdSilent) ? 2 : 0);
+    const Integer flags =
+        (AFlags & sdAllowUndo) | ((AFlags & sdNoConfirmation) ? 4 : 0) | ((AFlags & sdSilent) ? 2 : 0);
     return ::ShellDeleteFolder(APath, flags);
 }
 

@@ -71,7 +71,8 @@ TNUXShellFolderBrowser::TNUXShellFolderBrowser(HWND AOwnerWindow, Integer AFlags
     FShellTree->OnSelect = TNUXTreeViewItemState(this, &TNUXShellFolderBrowser::TreeSelect);
     SetActiveControl(FShellTree);
     if (AFlags & sfbPathEdit) {
-        FPathEdit = AddAligned<TNUXEdit>(this, this, alBottom, {0, bottom - StripHeight - 30, 200, bottom - StripHeight - 9});
+        const Integer top = bottom - StripHeight - 30;
+        FPathEdit = AddAligned<TNUXEdit>(this, this, alBottom, {0, top, 200, top + 21});
         FPathEdit->SetOnChange(TNotifyEvent(this, &TNUXShellFolderBrowser::PathEditChange));
     }
     auto* strip = New<TNUXContainer>(this);

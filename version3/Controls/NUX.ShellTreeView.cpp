@@ -5,6 +5,7 @@
 
 #include "platform/vcl/Forms.h"
 #include "platform/win/Input.h"
+#include "platform/win/MessageBoxFlags.h"
 #include "version3/NUX/NUX.FileUtils.h"
 #include "version3/NUX/NUX.StringsUtils.h"
 #include "version3/NUX/NUX.SysUtils.h"
@@ -367,7 +368,10 @@ void TNUXShellTreeView::ShowSystemContextMenu()
 
 // --- Paths ------------------------------------------------------------------------------------
 
-void TNUXShellTreePaths::Add(const UnicodeString& APath, bool AWithSubfolders) { FItems.push_back({APath, AWithSubfolders}); }
+void TNUXShellTreePaths::Add(const UnicodeString& APath, bool AWithSubfolders)
+{
+    FItems.push_back({APath, AWithSubfolders});
+}
 
 bool TNUXShellTreePaths::Overlaps(const UnicodeString& APath) const
 {
