@@ -91,6 +91,7 @@ TEST_F(V3ShellTreeViewTest, SelectingADeepPathLoadsEveryLevelAndListsOnlyFolders
     TNUXTreeViewNode* desktop = tree->Root()->Children(0);
     EXPECT_TRUE(desktop->Expanded());
     EXPECT_EQ(desktop->ChildCount(), 2) << "home and /";
+    EXPECT_EQ(static_cast<TNUXShellTreeViewNode*>(desktop)->Path(), u"") << "outside the file system";
 
     tree->SetBounds(0, 0, 400, 40); // two rows: the selection scrolls
     tree->SetSelectedPath(Path("/skins/dark/"));
@@ -164,6 +165,10 @@ TEST_F(V3ShellTreeViewTest, NewFoldersTakeTheFirstFreeNumberedName)
     TNUXShellTreeView* tree = MakeTree();
     tree->CreateFolder(u"New Folder");
     EXPECT_FALSE(fs::exists(Work + "/New Folder")) << "nothing without a selection";
+    // The desktop is no file-system folder: nothing lands in the current one.
+    tree->SetSelected(tree->Root()->Children(0));
+    tree->CreateFolder(u"Stray folder");
+    EXPECT_FALSE(fs::exists(fs::current_path() / "Stray folder"));
 
     tree->SetSelectedPath(Path("/skins/light"));
     // The prompt's empty answer is the "New Folder" text.
