@@ -605,6 +605,9 @@ void TNUXTreeView::Notification(TComponent* AComponent, TOperation Operation)
     TNUXCustomControl::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FImages)
         SetImages(nullptr);
+    // A parent that goes frees its child controls, the bar among them.
+    if (Operation == opRemove && AComponent == FScrollBar)
+        FScrollBar = nullptr;
 }
 
 void TNUXTreeView::SetItemHeight(Integer AValue)

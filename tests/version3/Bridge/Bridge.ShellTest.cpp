@@ -33,4 +33,16 @@ TEST(V3BridgeShellTest, OnlyWebAndMailAddressesAndFoldersAreOpened)
     }
 }
 
+// With undo the folder goes to the trash; what is not there fails.
+TEST(V3BridgeShellTest, DeletingWithUndoMovesAFolderToTheTrash)
+{
+    TXdgSandbox sandbox;
+    const std::string folder = sandbox.Root + "/home/old skin";
+    std::filesystem::create_directories(folder + "/parts");
+    EXPECT_TRUE(ShellDelete(Utf8ToString(folder + "/"), sdAllowUndo | sdNoConfirmation | sdSilent));
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_TRUE(std::filesystem::is_directory(sandbox.Root + "/data/Trash/files/old skin/parts"));
+    EXPECT_FALSE(ShellDelete(Utf8ToString(folder), sdAllowUndo));
+}
+
 } // namespace v3

@@ -1,7 +1,7 @@
 #pragma once
-// What the on-screen tests of the controls share: the units on the X11
-// back end (skipped without a display), waiting for the display and the
-// screen value of a colour.
+// What the on-screen tests of the controls share: the units (the dialogs'
+// captions among them) on the X11 back end (skipped without a display),
+// waiting for the display and the screen value of a colour.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 #include "version3/Controls/NUX.Animation.h"
 #include "version3/Controls/NUX.Buttons.h"
 #include "version3/Controls/NUX.Controls.h"
+#include "version3/Controls/NUX.Dialogs.h"
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.GdiPlus.h"
 #include "version3/NUX/NUX.Graphics.h"
@@ -52,7 +53,8 @@ protected:
         StartUnits({&X11Unit, &FormsUnit});
         StartBridgeUnits();
         StartUnits({&NUXSysUtilsUnit, &NUXStringsUtilsUnit, &NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGdiPlusUnit,
-                    &NUXGraphicsUnit, &NUXStylesUnit, &NUXAnimationUnit, &NUXControlsUnit, &NUXButtonsUnit});
+                    &NUXGraphicsUnit, &NUXStylesUnit, &NUXAnimationUnit, &NUXControlsUnit, &NUXButtonsUnit,
+                    &NUXDialogsUnit});
         // Off the forms, so that no control starts hovered by the pointer a
         // test before left.
         X11TestMoveTo(1910, 1070);

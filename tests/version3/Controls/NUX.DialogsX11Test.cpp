@@ -9,43 +9,18 @@
 
 #include <vector>
 
-#include "platform/win/x11/X11Backend.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/ScreenPixel.h"
-#include "tests/support/X11TestSupport.h"
-#include "version3/Bridge/Bridge.Desktop.h"
-#include "version3/Controls/NUX.Animation.h"
+#include "tests/version3/Controls/ControlsX11Support.h"
 #include "version3/Controls/NUX.BBLabel.h"
-#include "version3/Controls/NUX.Buttons.h"
-#include "version3/Controls/NUX.Controls.h"
 #include "version3/Controls/NUX.Dialogs.h"
 #include "version3/Controls/NUX.Editors.DropDown.h"
-#include "version3/NUX/NUX.Classes.Links.h"
-#include "version3/NUX/NUX.GdiPlus.h"
-#include "version3/NUX/NUX.Graphics.h"
-#include "version3/NUX/NUX.StringsUtils.h"
-#include "version3/NUX/NUX.SysUtils.h"
-#include "version3/NUX/NUX.Threading.h"
 
 namespace v3 {
 namespace {
 
-class V3DialogsX11Test : public testing::Test {
+class V3DialogsX11Test : public TV3ControlsX11Test {
 protected:
-    void SetUp() override
-    {
-        ORVO_SKIP_WITHOUT_X11();
-        StartUnits({&X11Unit, &FormsUnit});
-        StartBridgeUnits();
-        StartUnits({&NUXSysUtilsUnit, &NUXStringsUtilsUnit, &NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGdiPlusUnit,
-                    &NUXGraphicsUnit, &NUXStylesUnit, &NUXAnimationUnit, &NUXControlsUnit, &NUXButtonsUnit,
-                    &NUXDialogsUnit});
-    }
-    void TearDown() override
-    {
-        if (IsUnitStarted(&X11Unit))
-            StopUnits();
-    }
     template <class T>
     static T* Place(TWinControl* AParent, const TRect& R)
     {

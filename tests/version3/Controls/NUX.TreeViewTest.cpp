@@ -292,6 +292,13 @@ TEST_F(V3TreeViewTest, ATallTreeScrollsWithItsBarTheWheelAndTheSelection)
     Tree->Clear();
     Pump();
     EXPECT_EQ(Tree->ScrollBar(), nullptr) << "only while the content is taller";
+
+    // Its form frees the bar with the other child controls, once.
+    for (Integer i = 0; i < 40; ++i)
+        Tree->AddNode(u"Node " + IntToStr(i));
+    Pump();
+    ASSERT_NE(Tree->ScrollBar(), nullptr);
+    FreeAndNil(Host);
 }
 
 TEST_F(V3TreeViewTest, ADragOfFilesExpandsAHoveredNodeAndDropsOnIt)
