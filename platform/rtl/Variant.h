@@ -79,7 +79,7 @@ public:
         return v;
     }
 
-    TVarType VarType() const noexcept;
+    TVarType VarType() const noexcept { return TypeCodes[FValue.index()]; }
     bool IsEmpty() const noexcept { return FValue.index() == 0; }
     bool IsNull() const noexcept { return FValue.index() == 1; }
     bool IsArray() const noexcept { return std::holds_alternative<TIntegerArray>(FValue); }
@@ -87,13 +87,48 @@ public:
     const TIntegerArray& AsIntegerArray() const;
     TIntegerArray& AsIntegerArray();
 
-    Boolean AsBoolean(const TFormatSettings& settings = DefaultFormatSettings()) const;
-    Integer AsInteger(const TFormatSettings& settings = DefaultFormatSettings()) const;
+    Boolean AsBoolean(const TFormatSettings& settings) const;
+    Integer AsInteger(const TFormatSettings& settings) const;
     Cardinal AsCardinal(const TFormatSettings& settings = DefaultFormatSettings()) const;
-    Int64 AsInt64(const TFormatSettings& settings = DefaultFormatSettings()) const;
+    Int64 AsInt64(const TFormatSettings& settings) const;
     UInt64 AsUInt64(const TFormatSettings& settings = DefaultFormatSettings()) const;
-    Double AsDouble(const TFormatSettings& settings = DefaultFormatSettings()) const;
-    UnicodeString AsString(const TFormatSettings& settings = DefaultFormatSettings()) const;
+    Double AsDouble(const TFormatSettings& settings) const;
+    UnicodeString AsString(const TFormatSettings& settings) const;
+    // The same with the default settings; a value of the asked type itself is
+    // read in place, as interpreters do on every step.
+    Boolean AsBoolean() const
+    {
+        const bool* b = std::get_if<bool>(&FValue);
+        return b ? *b : AsBoolean(DefaultFormatSettings());
+    }
+    Integer AsInteger() const
+    {
+        const Integer* i = std::get_if<Integer>(&FValue);
+        return i ? *i : AsInteger(DefaultFormatSettings());
+    }
+    Int64 AsInt64() const
+    {
+        if (const ::Int64* i = std::get_if<::Int64>(&FValue))
+            return *i;
+        const Integer* i = std::get_if<Integer>(&FValue);
+        return i ? *i : AsInt64(DefaultFormatSettings());
+    }
+    Double AsDouble() const
+    {
+        const Double* d = std::get_if<Double>(&FValue);
+        return d ? *d : AsDouble(DefaultFormatSettings());
+    }
+    UnicodeString AsString() const&
+    {
+        const UnicodeString* s = std::get_if<UnicodeString>(&FValue);
+        return s ? *s : AsString(DefaultFormatSettings());
+    }
+    // A temporary's text is moved out rather than copied.
+    UnicodeString AsString() &&
+    {
+        UnicodeString* s = std::get_if<UnicodeString>(&FValue);
+        return s ? std::move(*s) : AsString(DefaultFormatSettings());
+    }
     // Empty and Null give nil.
     TObject* AsObject() const;
     TComPtr<IUnknown> AsInterface() const;
@@ -111,6 +146,9 @@ private:
     // The alternatives in the order of the type codes in Variant.cpp.
     using TValue = std::variant<std::monostate, TNull, bool, ShortInt, Integer, Int64, Cardinal, UInt64, Double,
                                 UnicodeString, TObject*, TComPtr<IUnknown>, TIntegerArray>;
+    static constexpr TVarType TypeCodes[] = {varEmpty,  varNull,   varBoolean, varShortInt, varInteger, varInt64,
+                                             varUInt32, varUInt64, varDouble,  varUString,  varObject,  varUnknown,
+                                             TVarType(varArray | varInteger)};
     TValue FValue;
 };
 
