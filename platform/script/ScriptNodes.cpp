@@ -35,8 +35,10 @@ public:
     TArgumentValues(TScriptRun& run, const std::vector<TArgument>& args)
     {
         Make(args.size(), [&](size_t i) {
-            return args[i].Type ? ScriptCoerce(*args[i].Type, args[i].Value->Eval(run), &run.Engine)
-                                : args[i].Value->Eval(run);
+            Variant value = args[i].Value->Eval(run);
+            if (args[i].Type)
+                ScriptCoerceInPlace(*args[i].Type, value, &run.Engine);
+            return value;
         });
     }
     ~TArgumentValues()
@@ -93,7 +95,7 @@ struct TLocal final : TScriptPlace {
     Integer Hops, Slot;
     Variant* Ref(TScriptRun& run, TComPtr<IUnknown>&) const override { return &run.FrameAt(Hops)->Slots[Slot]; }
     Variant Eval(TScriptRun& run) const override { return run.FrameAt(Hops)->Slots[Slot]; }
-    void Store(TScriptRun& run, Variant value) const override { run.FrameAt(Hops)->Slots[Slot] = std::move(value); }
+    void Store(TScriptRun& run, Variant&& value) const override { run.FrameAt(Hops)->Slots[Slot] = std::move(value); }
 };
 
 struct TVarParam final : TScriptPlace {
@@ -315,7 +317,7 @@ struct TStringChar final : TScriptPlace {
         const UnicodeString s = Text->Eval(run).AsString();
         return UnicodeString(1, s[Position(run, s)]);
     }
-    void Store(TScriptRun& run, Variant value) const override
+    void Store(TScriptRun& run, Variant&& value) const override
     {
         auto* place = static_cast<const TScriptPlace*>(Text.get());
         TComPtr<IUnknown> keep;
@@ -396,7 +398,7 @@ struct TProperty final : TScriptPlace {
         auto span = values.Values();
         return Property->Getter(self, span);
     }
-    void Store(TScriptRun& run, Variant value) const override
+    void Store(TScriptRun& run, Variant&& value) const override
     {
         TObject* self = ScriptCheckedObject(run, Object->Eval(run));
         TArgumentValues values(run, Indexes);
@@ -449,7 +451,7 @@ struct TDynamicMember final : TScriptPlace {
         }
         throw EInvalidOperation(u"Unknown member " + Name + u" of class " + cls.Name());
     }
-    void Store(TScriptRun& run, Variant value) const override
+    void Store(TScriptRun& run, Variant&& value) const override
     {
         TObject* self = ScriptCheckedObject(run, Object->Eval(run));
         const TScriptClass& cls = ClassOf(run, self);
@@ -488,7 +490,9 @@ struct TAssign final : TScriptStmt {
     TScriptExprPtr Value;
     TScriptFlow Exec(TScriptRun& run) const override
     {
-        Place->Store(run, ScriptCoerce(*Place->Type, Value->Eval(run), &run.Engine));
+        Variant value = Value->Eval(run);
+        ScriptCoerceInPlace(*Place->Type, value, &run.Engine);
+        Place->Store(run, std::move(value));
         return TScriptFlow::Normal;
     }
 };
@@ -544,7 +548,9 @@ struct TFor final : TScriptStmt {
         const Int64 from = From->Eval(run).AsInt64(), to = To->Eval(run).AsInt64();
         for (Int64 i = from; Down ? i >= to : i <= to; Down ? --i : ++i) {
             run.Step();
-            Counter->Store(run, ScriptCoerce(*Counter->Type, CounterValue(i), &run.Engine));
+            Variant value = CounterValue(i);
+            ScriptCoerceInPlace(*Counter->Type, value, &run.Engine);
+            Counter->Store(run, std::move(value));
             const TScriptFlow flow = Body->Exec(run);
             if (flow == TScriptFlow::Break)
                 break;

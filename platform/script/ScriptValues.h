@@ -43,9 +43,9 @@ Variant ScriptDefaultValue(const TScriptType& type);
 // EVariantTypeCastError or EInvalidCast when it cannot be. An object the
 // engine's script freed raises EInvalidPointer before its class is asked.
 Variant ScriptCoerce(const TScriptType& type, const Variant& value, const TScriptEngine* engine);
-// The same for a temporary: one that already holds the type's scalar is
-// moved through, not copied (stores run on every step).
-inline Variant ScriptCoerce(const TScriptType& type, Variant&& value, const TScriptEngine* engine)
+// The same in place, for stores, which run on every step: a value that
+// already holds the type's scalar is left as it is.
+inline void ScriptCoerceInPlace(const TScriptType& type, Variant& value, const TScriptEngine* engine)
 {
     const TVarType held = value.VarType();
     bool same;
@@ -59,7 +59,14 @@ inline Variant ScriptCoerce(const TScriptType& type, Variant&& value, const TScr
     case TScriptKind::String: same = held == varUString; break;
     default: same = false; break;
     }
-    return same ? std::move(value) : ScriptCoerce(type, std::as_const(value), engine);
+    if (!same)
+        value = ScriptCoerce(type, std::as_const(value), engine);
+}
+
+inline Variant ScriptCoerce(const TScriptType& type, Variant&& value, const TScriptEngine* engine)
+{
+    ScriptCoerceInPlace(type, value, engine);
+    return std::move(value);
 }
 
 // Beyond any engine's MaxLength: no aggregate is made longer.
