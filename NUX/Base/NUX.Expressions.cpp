@@ -541,7 +541,7 @@ public:
     }
 
     // False when a variable holds no number or a kernel declines.
-    bool Run(Variant& AResult)
+    bool Run(TNUXExpressionNumber& AResult)
     {
         TNUXExpressionNumber* top = FStack.data(); // one past the last value
         for (const TStep& step : FSteps) {
@@ -558,13 +558,17 @@ public:
                 *top++ = step.Constant;
             }
         }
-        const TNUXExpressionNumber& value = FStack.front();
-        switch (value.Kind) {
-        case TNUXExpressionNumber::nkInteger: AResult = Integer(value.Int); break;
-        case TNUXExpressionNumber::nkInt64: AResult = value.Int; break;
-        case TNUXExpressionNumber::nkDouble: AResult = value.Float; break;
-        }
+        AResult = FStack.front();
         return true;
+    }
+
+    static Variant ToVariant(const TNUXExpressionNumber& ANumber)
+    {
+        switch (ANumber.Kind) {
+        case TNUXExpressionNumber::nkInteger: return Integer(ANumber.Int);
+        case TNUXExpressionNumber::nkInt64: return ANumber.Int;
+        default: return ANumber.Float;
+        }
     }
 
 private:
@@ -656,14 +660,23 @@ void TNUXCustomExpression::Compile(const UnicodeString& S)
         FCompiledCached = false;
         return;
     }
-    for (const TCacheEntry& entry : FCache) {
-        if (IsSameCacheText(entry.Text, S)) {
-            FreeCompiled();
-            FCompiled = entry.Tree;
-            FCompiledCached = true;
-            FCompiledProgram = entry.Program.get();
-            return;
-        }
+    // The same text comes back most often: its bytes find it without asking
+    // the dialect. No two entries are the same text to the dialect, so the
+    // entry found is the one its own comparison would find.
+    auto sameBytes = [&S](const TCacheEntry& entry) {
+        return entry.Text.size() == S.size() &&
+               std::memcmp(entry.Text.data(), S.data(), S.size() * sizeof(char16_t)) == 0;
+    };
+    auto found = std::find_if(FCache.begin(), FCache.end(), sameBytes);
+    if (found == FCache.end())
+        found = std::find_if(FCache.begin(), FCache.end(),
+                             [&](const TCacheEntry& entry) { return IsSameCacheText(entry.Text, S); });
+    if (found != FCache.end()) {
+        FreeCompiled();
+        FCompiled = found->Tree;
+        FCompiledCached = true;
+        FCompiledProgram = found->Program.get();
+        return;
     }
     TrimCache(size_t(FCacheSize) - 1);
     FreeCompiled();
@@ -701,9 +714,9 @@ Variant TNUXCustomExpression::Evaluate()
 {
     if (!FCompiled)
         throw ENUXExpression(u"Expression not compiled");
+    if (TNUXExpressionNumber number; FCompiledProgram && FCompiledProgram->Run(number))
+        return TNUXExpressionProgram::ToVariant(number);
     Variant result;
-    if (FCompiledProgram && FCompiledProgram->Run(result))
-        return result;
     FCompiled->Evaluate(result);
     return result;
 }
@@ -718,9 +731,6 @@ UnicodeString TNUXCustomExpression::ToString() const { return FCompiled ? FCompi
 
 bool TNUXCustomExpression::IsSameCacheText(const UnicodeString& ACached, const UnicodeString& S) const
 {
-    // The same text comes back most often; its bytes decide at once.
-    if (ACached.size() == S.size() && std::memcmp(ACached.data(), S.data(), S.size() * sizeof(char16_t)) == 0)
-        return true;
     return WideSameText(ACached, S);
 }
 

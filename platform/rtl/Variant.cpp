@@ -16,10 +16,6 @@ namespace {
 using A = VariantAccess;
 using Int128 = __int128;
 
-constexpr TVarType TypeCodes[] = {varEmpty,  varNull,   varBoolean, varShortInt, varInteger, varInt64,
-                                  varUInt32, varUInt64, varDouble,  varUString,  varObject,  varUnknown,
-                                  TVarType(varArray | varInteger)};
-
 [[noreturn]] void Raise(bool overflow, const Variant& v, const char16_t* target)
 {
     UnicodeString text = u" variant of type (" + VarTypeAsText(v.VarType()) + u") into type (" + target + u")";
@@ -98,8 +94,6 @@ T ToIntegral(const Variant& v, const TFormatSettings& settings, const char16_t* 
 
 void SetNullStrictConvert(bool strict) { gNullStrictConvert = strict; }
 bool NullStrictConvert() { return gNullStrictConvert; }
-
-TVarType Variant::VarType() const noexcept { return TypeCodes[FValue.index()]; }
 
 const TIntegerArray& Variant::AsIntegerArray() const
 {

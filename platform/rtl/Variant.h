@@ -50,6 +50,20 @@ using TIntegerArray = std::vector<Integer>;
 class Variant {
 public:
     Variant() noexcept = default;
+    Variant(const Variant& other) : FValue(CopyOf(other.FValue)) {}
+    Variant(Variant&& other) noexcept : FValue(MoveOf(std::move(other.FValue))) {}
+    Variant& operator=(const Variant& other)
+    {
+        if (!AssignScalar(other.FValue))
+            FValue = other.FValue;
+        return *this;
+    }
+    Variant& operator=(Variant&& other) noexcept
+    {
+        if (!AssignScalar(other.FValue))
+            FValue = std::move(other.FValue);
+        return *this;
+    }
     template <class T>
         requires std::is_arithmetic_v<T>
     Variant(T value);
@@ -79,7 +93,7 @@ public:
         return v;
     }
 
-    TVarType VarType() const noexcept;
+    TVarType VarType() const noexcept { return TypeCodes[FValue.index()]; }
     bool IsEmpty() const noexcept { return FValue.index() == 0; }
     bool IsNull() const noexcept { return FValue.index() == 1; }
     bool IsArray() const noexcept { return std::holds_alternative<TIntegerArray>(FValue); }
@@ -87,13 +101,48 @@ public:
     const TIntegerArray& AsIntegerArray() const;
     TIntegerArray& AsIntegerArray();
 
-    Boolean AsBoolean(const TFormatSettings& settings = DefaultFormatSettings()) const;
-    Integer AsInteger(const TFormatSettings& settings = DefaultFormatSettings()) const;
+    Boolean AsBoolean(const TFormatSettings& settings) const;
+    Integer AsInteger(const TFormatSettings& settings) const;
     Cardinal AsCardinal(const TFormatSettings& settings = DefaultFormatSettings()) const;
-    Int64 AsInt64(const TFormatSettings& settings = DefaultFormatSettings()) const;
+    Int64 AsInt64(const TFormatSettings& settings) const;
     UInt64 AsUInt64(const TFormatSettings& settings = DefaultFormatSettings()) const;
-    Double AsDouble(const TFormatSettings& settings = DefaultFormatSettings()) const;
-    UnicodeString AsString(const TFormatSettings& settings = DefaultFormatSettings()) const;
+    Double AsDouble(const TFormatSettings& settings) const;
+    UnicodeString AsString(const TFormatSettings& settings) const;
+    // The same with the default settings; a value of the asked type itself is
+    // read in place, as interpreters do on every step.
+    Boolean AsBoolean() const
+    {
+        const bool* b = std::get_if<bool>(&FValue);
+        return b ? *b : AsBoolean(DefaultFormatSettings());
+    }
+    Integer AsInteger() const
+    {
+        const Integer* i = std::get_if<Integer>(&FValue);
+        return i ? *i : AsInteger(DefaultFormatSettings());
+    }
+    Int64 AsInt64() const
+    {
+        if (const ::Int64* i = std::get_if<::Int64>(&FValue))
+            return *i;
+        const Integer* i = std::get_if<Integer>(&FValue);
+        return i ? *i : AsInt64(DefaultFormatSettings());
+    }
+    Double AsDouble() const
+    {
+        const Double* d = std::get_if<Double>(&FValue);
+        return d ? *d : AsDouble(DefaultFormatSettings());
+    }
+    UnicodeString AsString() const&
+    {
+        const UnicodeString* s = std::get_if<UnicodeString>(&FValue);
+        return s ? *s : AsString(DefaultFormatSettings());
+    }
+    // A temporary's text is moved out rather than copied.
+    UnicodeString AsString() &&
+    {
+        UnicodeString* s = std::get_if<UnicodeString>(&FValue);
+        return s ? std::move(*s) : AsString(DefaultFormatSettings());
+    }
     // Empty and Null give nil.
     TObject* AsObject() const;
     TComPtr<IUnknown> AsInterface() const;
@@ -111,7 +160,55 @@ private:
     // The alternatives in the order of the type codes in Variant.cpp.
     using TValue = std::variant<std::monostate, TNull, bool, ShortInt, Integer, Int64, Cardinal, UInt64, Double,
                                 UnicodeString, TObject*, TComPtr<IUnknown>, TIntegerArray>;
+    static constexpr TVarType TypeCodes[] = {varEmpty,  varNull,   varBoolean, varShortInt, varInteger, varInt64,
+                                             varUInt32, varUInt64, varDouble,  varUString,  varObject,  varUnknown,
+                                             TVarType(varArray | varInteger)};
     TValue FValue;
+
+    // Numbers, Booleans and objects, most of what interpreters copy and
+    // store, are copied here rather than through the variant's dispatch.
+    enum TScalar : size_t { sBool = 2, sInteger = 4, sInt64 = 5, sDouble = 8, sObject = 10 };
+    static_assert(std::is_same_v<std::variant_alternative_t<sBool, TValue>, bool> &&
+                  std::is_same_v<std::variant_alternative_t<sInteger, TValue>, Integer> &&
+                  std::is_same_v<std::variant_alternative_t<sInt64, TValue>, Int64> &&
+                  std::is_same_v<std::variant_alternative_t<sDouble, TValue>, Double> &&
+                  std::is_same_v<std::variant_alternative_t<sObject, TValue>, TObject*>);
+    template <size_t I>
+    static TValue Alternative(const TValue& v)
+    {
+        return TValue(std::in_place_index<I>, *std::get_if<I>(&v));
+    }
+    static TValue CopyOf(const TValue& v)
+    {
+        switch (v.index()) {
+        case sBool: return Alternative<sBool>(v);
+        case sInteger: return Alternative<sInteger>(v);
+        case sInt64: return Alternative<sInt64>(v);
+        case sDouble: return Alternative<sDouble>(v);
+        case sObject: return Alternative<sObject>(v);
+        default: return v;
+        }
+    }
+    static bool IsScalar(const TValue& v)
+    {
+        const size_t i = v.index();
+        return i == sBool || i == sInteger || i == sInt64 || i == sDouble || i == sObject;
+    }
+    static TValue MoveOf(TValue&& v) noexcept { return IsScalar(v) ? CopyOf(v) : TValue(std::move(v)); }
+    // False unless both hold the same of those.
+    template <size_t I>
+    bool AssignIf(const TValue& v)
+    {
+        auto* to = std::get_if<I>(&FValue);
+        if (to)
+            *to = *std::get_if<I>(&v);
+        return to != nullptr;
+    }
+    bool AssignScalar(const TValue& v)
+    {
+        return v.index() == FValue.index() && (AssignIf<sBool>(v) || AssignIf<sInteger>(v) || AssignIf<sInt64>(v) ||
+                                               AssignIf<sDouble>(v) || AssignIf<sObject>(v));
+    }
 };
 
 template <class T>

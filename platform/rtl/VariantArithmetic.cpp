@@ -100,6 +100,9 @@ bool IsTextOrEmpty(const Variant& v) { return v.VarType() == varUString || v.IsE
 template <class Ints, class Floats>
 Variant Numeric(const Variant& a, const Variant& b, Ints ints, Floats floats)
 {
+    // Two Doubles, the common case of scripts and expressions, read at once.
+    if (a.VarType() == varDouble && b.VarType() == varDouble)
+        return CheckFloatResult(floats(a.AsDouble(), b.AsDouble()));
     if (a.IsNull() || b.IsNull())
         return Null();
     const TOperand x = Operand(a), y = Operand(b);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <new>
 
 #include "platform/classes/Object.h"
 #include "platform/rtl/NumberText.h"
@@ -20,28 +22,61 @@ void ScriptInitSlots(std::vector<Variant>& slots, const std::vector<const TScrip
 
 namespace {
 // Arguments of a call on the stack for the usual few, on the heap beyond.
+// Only as many values as the call has are made, each where it stays: calls
+// run on every step.
 class TArgumentValues {
 public:
-    explicit TArgumentValues(size_t count) : FCount(count)
+    // Initial (empty) values.
+    explicit TArgumentValues(size_t count)
     {
-        if (count > std::size(FLocal))
-            FHeap.resize(count);
+        Make(count, [](size_t) { return Variant(); });
     }
-    std::span<Variant> Values() { return {FHeap.empty() ? FLocal : FHeap.data(), FCount}; }
+    // The arguments' values, converted to their parameters' types.
+    TArgumentValues(TScriptRun& run, const std::vector<TArgument>& args)
+    {
+        Make(args.size(), [&](size_t i) {
+            Variant value = args[i].Value->Eval(run);
+            if (args[i].Type)
+                ScriptCoerceInPlace(*args[i].Type, value, &run.Engine);
+            return value;
+        });
+    }
+    ~TArgumentValues()
+    {
+        if (FHeap.empty())
+            std::destroy_n(Local(), FCount);
+    }
+    TArgumentValues(const TArgumentValues&) = delete;
+    TArgumentValues& operator=(const TArgumentValues&) = delete;
+    std::span<Variant> Values() { return {FHeap.empty() ? Local() : FHeap.data(), FCount}; }
 
 private:
-    Variant FLocal[6];
-    std::vector<Variant> FHeap;
-    size_t FCount;
-};
+    static constexpr size_t LocalCount = 6;
+    Variant* Local() { return std::launder(reinterpret_cast<Variant*>(FLocal)); }
 
-void EvaluateArguments(TScriptRun& run, const std::vector<TArgument>& args, std::span<Variant> values)
-{
-    for (size_t i = 0; i < args.size(); ++i) {
-        const Variant value = args[i].Value->Eval(run);
-        values[i] = args[i].Type ? ScriptCoerce(*args[i].Type, value, &run.Engine) : value;
+    template <class F>
+    void Make(size_t count, F valueAt)
+    {
+        if (count > LocalCount) {
+            FHeap.reserve(count);
+            for (size_t i = 0; i < count; ++i)
+                FHeap.push_back(valueAt(i));
+            FCount = count;
+            return;
+        }
+        try {
+            for (; FCount < count; ++FCount)
+                new (Local() + FCount) Variant(valueAt(FCount));
+        } catch (...) {
+            std::destroy_n(Local(), FCount);
+            throw;
+        }
     }
-}
+
+    alignas(Variant) std::byte FLocal[LocalCount * sizeof(Variant)];
+    std::vector<Variant> FHeap;
+    size_t FCount = 0;
+};
 
 // Var arguments of host calls go back through their places.
 void StoreBack(TScriptRun& run, const std::vector<TArgument>& args, std::span<Variant> values)
@@ -60,6 +95,7 @@ struct TLocal final : TScriptPlace {
     Integer Hops, Slot;
     Variant* Ref(TScriptRun& run, TComPtr<IUnknown>&) const override { return &run.FrameAt(Hops)->Slots[Slot]; }
     Variant Eval(TScriptRun& run) const override { return run.FrameAt(Hops)->Slots[Slot]; }
+    void Store(TScriptRun& run, Variant&& value) const override { run.FrameAt(Hops)->Slots[Slot] = std::move(value); }
 };
 
 struct TVarParam final : TScriptPlace {
@@ -119,7 +155,8 @@ Variant SetOperation(TBinaryOp op, const TScriptSet& a, const TScriptSet& b)
     }
 }
 
-Variant Apply(TScriptRun& run, TBinaryOp op, const Variant& a, const Variant& b)
+// The left operand is the caller's temporary: a text grows in place.
+Variant Apply(TScriptRun& run, TBinaryOp op, Variant&& a, const Variant& b)
 {
     if (a.VarType() == varUnknown && b.VarType() == varUnknown && op != TBinaryOp::Eq && op != TBinaryOp::Ne) {
         const TScriptSet *sa = ScriptSetOf(a), *sb = ScriptSetOf(b);
@@ -129,10 +166,10 @@ Variant Apply(TScriptRun& run, TBinaryOp op, const Variant& a, const Variant& b)
     switch (op) {
     case TBinaryOp::Add:
         if (a.VarType() == varUString && b.VarType() == varUString) {
-            UnicodeString s = a.AsString();
+            UnicodeString s = std::move(a).AsString();
             const UnicodeString t = b.AsString();
             run.Engine.CheckLength(s.size() + t.size());
-            return s += t;
+            return std::move(s += t);
         }
         return VarAdd(a, b);
     case TBinaryOp::Sub: return VarSub(a, b);
@@ -163,14 +200,14 @@ struct TBinary final : TScriptExpr {
     {
         // and/or of Booleans stop early, as scripts' conditions rely on it.
         if (Op == TBinaryOp::And || Op == TBinaryOp::Or) {
-            const Variant a = Left->Eval(run);
+            Variant a = Left->Eval(run);
             if (a.VarType() == varBoolean && a.AsBoolean() == (Op == TBinaryOp::Or))
                 return a;
             const Variant b = Right->Eval(run);
-            return Apply(run, Op, a, b);
+            return Apply(run, Op, std::move(a), b);
         }
-        const Variant a = Left->Eval(run);
-        return Apply(run, Op, a, Right->Eval(run));
+        Variant a = Left->Eval(run);
+        return Apply(run, Op, std::move(a), Right->Eval(run));
     }
 };
 
@@ -280,7 +317,7 @@ struct TStringChar final : TScriptPlace {
         const UnicodeString s = Text->Eval(run).AsString();
         return UnicodeString(1, s[Position(run, s)]);
     }
-    void Store(TScriptRun& run, const Variant& value) const override
+    void Store(TScriptRun& run, Variant&& value) const override
     {
         auto* place = static_cast<const TScriptPlace*>(Text.get());
         TComPtr<IUnknown> keep;
@@ -321,9 +358,8 @@ struct TCallHost final : TScriptExpr {
     Variant Eval(TScriptRun& run) const override
     {
         TObject* self = Object ? ScriptCheckedObject(run, Object->Eval(run)) : nullptr;
-        TArgumentValues values(Args.size());
+        TArgumentValues values(run, Args);
         auto span = values.Values();
-        EvaluateArguments(run, Args, span);
         run.Step();
         TScriptCall call{run.Engine, self, span};
         Variant result = Function->Handler(call);
@@ -337,9 +373,8 @@ struct TConstruct final : TScriptExpr {
     std::vector<TArgument> Args;
     Variant Eval(TScriptRun& run) const override
     {
-        TArgumentValues values(Args.size());
+        TArgumentValues values(run, Args);
         auto span = values.Values();
-        EvaluateArguments(run, Args, span);
         run.Step();
         TScriptCall call{run.Engine, nullptr, span};
         Variant result = Constructor->Handler(call);
@@ -359,17 +394,15 @@ struct TProperty final : TScriptPlace {
     Variant Eval(TScriptRun& run) const override
     {
         TObject* self = ScriptCheckedObject(run, Object->Eval(run));
-        TArgumentValues values(Indexes.size());
+        TArgumentValues values(run, Indexes);
         auto span = values.Values();
-        EvaluateArguments(run, Indexes, span);
         return Property->Getter(self, span);
     }
-    void Store(TScriptRun& run, const Variant& value) const override
+    void Store(TScriptRun& run, Variant&& value) const override
     {
         TObject* self = ScriptCheckedObject(run, Object->Eval(run));
-        TArgumentValues values(Indexes.size());
+        TArgumentValues values(run, Indexes);
         auto span = values.Values();
-        EvaluateArguments(run, Indexes, span);
         Property->Setter(self, span, value);
     }
 };
@@ -418,7 +451,7 @@ struct TDynamicMember final : TScriptPlace {
         }
         throw EInvalidOperation(u"Unknown member " + Name + u" of class " + cls.Name());
     }
-    void Store(TScriptRun& run, const Variant& value) const override
+    void Store(TScriptRun& run, Variant&& value) const override
     {
         TObject* self = ScriptCheckedObject(run, Object->Eval(run));
         const TScriptClass& cls = ClassOf(run, self);
@@ -457,7 +490,9 @@ struct TAssign final : TScriptStmt {
     TScriptExprPtr Value;
     TScriptFlow Exec(TScriptRun& run) const override
     {
-        Place->Store(run, ScriptCoerce(*Place->Type, Value->Eval(run), &run.Engine));
+        Variant value = Value->Eval(run);
+        ScriptCoerceInPlace(*Place->Type, value, &run.Engine);
+        Place->Store(run, std::move(value));
         return TScriptFlow::Normal;
     }
 };
@@ -513,7 +548,9 @@ struct TFor final : TScriptStmt {
         const Int64 from = From->Eval(run).AsInt64(), to = To->Eval(run).AsInt64();
         for (Int64 i = from; Down ? i >= to : i <= to; Down ? --i : ++i) {
             run.Step();
-            Counter->Store(run, ScriptCoerce(*Counter->Type, Variant(i), &run.Engine));
+            Variant value = CounterValue(i);
+            ScriptCoerceInPlace(*Counter->Type, value, &run.Engine);
+            Counter->Store(run, std::move(value));
             const TScriptFlow flow = Body->Exec(run);
             if (flow == TScriptFlow::Break)
                 break;
@@ -523,6 +560,14 @@ struct TFor final : TScriptStmt {
                 break;
         }
         return TScriptFlow::Normal;
+    }
+    // An Integer counter gets an Integer, which its store takes as it is.
+    Variant CounterValue(Int64 i) const
+    {
+        if (Counter->Type->Kind == TScriptKind::Integer && i >= std::numeric_limits<Integer>::min() &&
+            i <= std::numeric_limits<Integer>::max())
+            return Integer(i);
+        return i;
     }
 };
 
@@ -665,7 +710,7 @@ struct TSetLength final : TScriptStmt {
         if (Place->Type->Kind == TScriptKind::String) {
             UnicodeString s = old.AsString();
             s.resize(size_t(length));
-            Place->Store(run, s);
+            Place->Store(run, std::move(s));
             return TScriptFlow::Normal;
         }
         // A new array each time: references into the old one stay valid.
@@ -675,7 +720,7 @@ struct TSetLength final : TScriptStmt {
         for (size_t i = 0; i < target->Items.size(); ++i)
             target->Items[i] = source && i < source->Items.size() ? source->Items[i]
                                                                   : ScriptDefaultValue(*Place->Type->Element);
-        Place->Store(run, array);
+        Place->Store(run, std::move(array));
         return TScriptFlow::Normal;
     }
 };

@@ -54,10 +54,10 @@ struct TScriptPlace : TScriptExpr {
     bool ReadOnly = false;
     virtual Variant* Ref(TScriptRun& run, TComPtr<IUnknown>& keep) const = 0;
     // Stores a value already converted to the place's type.
-    virtual void Store(TScriptRun& run, const Variant& value) const
+    virtual void Store(TScriptRun& run, Variant&& value) const
     {
         TComPtr<IUnknown> keep;
-        *Ref(run, keep) = value;
+        *Ref(run, keep) = std::move(value);
     }
     Variant Eval(TScriptRun& run) const override
     {

@@ -4,6 +4,7 @@
 // so a reference into it stays valid while the aggregate lives), and sets of
 // ordinals 0..255. Stores into typed places go through ScriptCoerce.
 #include <bitset>
+#include <utility>
 
 #include "platform/rtl/Unknown.h"
 #include "platform/rtl/Variant.h"
@@ -42,6 +43,31 @@ Variant ScriptDefaultValue(const TScriptType& type);
 // EVariantTypeCastError or EInvalidCast when it cannot be. An object the
 // engine's script freed raises EInvalidPointer before its class is asked.
 Variant ScriptCoerce(const TScriptType& type, const Variant& value, const TScriptEngine* engine);
+// The same in place, for stores, which run on every step: a value that
+// already holds the type's scalar is left as it is.
+inline void ScriptCoerceInPlace(const TScriptType& type, Variant& value, const TScriptEngine* engine)
+{
+    const TVarType held = value.VarType();
+    bool same;
+    switch (type.Kind) {
+    case TScriptKind::Variant: same = held != varUnknown; break; // aggregates may need their copy
+    case TScriptKind::Integer: same = held == varInteger; break;
+    case TScriptKind::Int64: same = held == varInt64; break;
+    case TScriptKind::Cardinal: same = held == varUInt32; break;
+    case TScriptKind::Double: same = held == varDouble; break;
+    case TScriptKind::Boolean: same = held == varBoolean; break;
+    case TScriptKind::String: same = held == varUString; break;
+    default: same = false; break;
+    }
+    if (!same)
+        value = ScriptCoerce(type, std::as_const(value), engine);
+}
+
+inline Variant ScriptCoerce(const TScriptType& type, Variant&& value, const TScriptEngine* engine)
+{
+    ScriptCoerceInPlace(type, value, engine);
+    return std::move(value);
+}
 
 // Beyond any engine's MaxLength: no aggregate is made longer.
 inline constexpr size_t ScriptMaxLength = size_t(1) << 26;

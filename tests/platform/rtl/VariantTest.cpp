@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 
 #include "platform/rtl/Variant.h"
@@ -109,4 +110,35 @@ TEST(VariantTest, IntegerArraysCompareAndReadAsText)
     EXPECT_THROW(a.AsInteger(), EVariantTypeCastError);
     EXPECT_THROW(Variant(1).AsIntegerArray(), EVariantTypeCastError);
     EXPECT_TRUE(Variant(1) < Variant(2));
+}
+
+TEST(VariantTest, CopiesMovesAndStoresKeepEveryKind)
+{
+    TObject* object = reinterpret_cast<TObject*>(std::uintptr_t(0x1000)); // never dereferenced
+    const Variant values[] = {Variant(),   Null(),      true, ShortInt(-3), 7,      Int64(1) << 40,
+                              Cardinal(9), UInt64(10), 2.5,  u"text long enough for the heap", object,
+                              Variant::IntegerArray({1, 2})};
+    auto same = [](const Variant& a, const Variant& b) {
+        return a.VarType() == b.VarType() && VarCompareValue(a, b) == vrEqual;
+    };
+    for (const Variant& from : values) {
+        Variant copy = from;
+        EXPECT_TRUE(same(copy, from)) << int(from.VarType());
+        Variant moved = std::move(copy);
+        EXPECT_TRUE(same(moved, from)) << int(from.VarType());
+        for (const Variant& to : values) {
+            Variant stored = to;
+            stored = from;
+            EXPECT_TRUE(same(stored, from)) << int(to.VarType()) << " <- " << int(from.VarType());
+            Variant source = from;
+            stored = to;
+            stored = std::move(source);
+            EXPECT_TRUE(same(stored, from)) << int(to.VarType()) << " <- " << int(from.VarType());
+        }
+    }
+    Variant text = u"moved out";
+    EXPECT_EQ(std::move(text).AsString(), u"moved out");
+    EXPECT_EQ(Variant(Int64(5)).AsInteger(), 5); // another kind still converts
+    EXPECT_EQ(Variant(3).AsInt64(), 3);
+    EXPECT_EQ(Variant(u"1.5").AsDouble(), 1.5);
 }

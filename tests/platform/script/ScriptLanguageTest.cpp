@@ -105,6 +105,16 @@ const TLanguageCase LanguageCases[] = {
                            u"Print(Trim('  a ')); Print(Chr(65) + IntToStr(Ord('B'))); Print(Abs(-3)); Print(Sqrt(16)); "
                            u"Print(StrToIntDef('q', 9)); Print(Trunc(-2.7)); end.",
      u"7-x-1.50 00FF a A66 3 4 9 -2"},
+    {"texts built from variables leave them as they were",
+     u"var s, t: string; v: Variant; i: Integer; begin s := 'a'; t := s + 'b' + 'c'; Print(s); Print(t); "
+     u"s := s + s; Print(s); for i := 1 to 3 do s := s + IntToStr(i) + ','; Print(s); v := s; t := v + '!'; "
+     u"Print(v); Print(t); end.",
+     u"a abc aa aa1,2,3, aa1,2,3, aa1,2,3,!"},
+    {"counters, sums and arguments at their limits",
+     u"var i: Integer; n: Int64; d: Double; begin n := 0; for i := 2147483646 to 2147483647 do n := n + i; "
+     u"Print(n); d := 1.5; d := d + d * 2; Print(d); try for i := 2147483647 to 2147483648 do Print(i); "
+     u"except Print('overflow'); end; try Print(Copy('abc', 1, 1 div (i - i))); except Print('div'); end; end.",
+     u"4294967293 4.5 2147483647 overflow div"},
 };
 
 class ScriptLanguageTest : public ::testing::TestWithParam<TLanguageCase> {};
