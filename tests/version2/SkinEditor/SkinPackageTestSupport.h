@@ -66,6 +66,14 @@ inline std::string Saved(TORVOSkinCustomPackage* APackage)
     return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
 }
 
+inline std::vector<std::string> NamesOf(TORVOSkinCustomPackage* APackage)
+{
+    std::vector<std::string> names;
+    for (Integer i = 0; i < APackage->Files()->Count(); ++i)
+        names.push_back(APackage->Files()->Items(i)->Name());
+    return names;
+}
+
 inline std::string TempFolder(const std::string& AName)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / (AName + "-" + std::to_string(getpid()));
