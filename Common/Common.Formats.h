@@ -12,6 +12,16 @@ inline constexpr char SkinImageSignatureDrelvImg[8] = {'D', 'r', 'e', 'l', 'v', 
 // The version 3 skin package: four ASCII bytes, then its version byte.
 inline constexpr char SkinPackageIDOVK3[5] = "OVK3";
 
+// The version 2 skin package: four ASCII bytes, then its container version
+// (1 plain, 2 and 3 zlib; 30, 32 and 33 the early 3.00 skins kept in it),
+// under either extension.
+inline constexpr char SkinPackageIDOVKP[5] = "OVKP";
+inline constexpr Byte SkinPackageOVKPPlain = 1;
+inline constexpr Byte SkinPackageOVKPFixedNames = 2;
+inline constexpr Byte SkinPackageOVKPCurrent = 3;
+inline constexpr char16_t SkinPackageExtOVK2[] = u".ovk2";
+inline constexpr char16_t SkinPackageExtOVKP[] = u".ovkp";
+
 // The extension of a skin image inside a version 3 skin; the version 4
 // converters rename it to ".img".
 inline constexpr char16_t SkinImageExtRaviv[] = u".raviv";

@@ -167,7 +167,7 @@ void TORVOSEExportHelper::ExportDir(TPYXSkin* ASkin, const UnicodeString& APath,
     if (!details->Preview()->Empty())
         SaveFileAtomically(APath + SExportPreviewName, [&](const UnicodeString& ATempName) {
             TFileStream stream(ATempName, fmCreate);
-            PYXSaveBitmapToStream(details->Preview(), &stream);
+            details->Preview()->SaveToStream(&stream);
         });
     TPYXObjectPtr<TNUXStringList> notes(New<TNUXStringList>());
     notes->Add(details->Author());

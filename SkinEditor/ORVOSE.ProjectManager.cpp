@@ -207,7 +207,7 @@ Cardinal TORVOSEProjectManager::CalculateCheckSum(TPYXSkin* ASkin)
         WriteCheckSumText(&details, d->Description());
         WriteCheckSumText(&details, d->Name());
         if (!d->Preview()->Empty())
-            PYXSaveBitmapToStream(d->Preview(), &details);
+            d->Preview()->SaveToStream(&details);
         TNUXHashCRC32::Update(state, details.Memory(), NativeInt(details.Size()));
     }
     for (TPYXSkinFile* file : files)

@@ -97,12 +97,12 @@ void TPYXSchemaBitmapAdapter::Load(TObject* AObject, TNUXXMLNode* ANode, TPYXSch
     // A plain bitmap is recoloured in a copy that goes back through its file form.
     TPYXObjectPtr<TNUXBitmap> copy(New<TNUXBitmap>());
     TMemoryStream stream;
-    PYXSaveBitmapToStream(bitmap, &stream);
+    bitmap->SaveToStream(&stream);
     stream.SetPosition(0);
     copy->LoadFromStream(&stream);
     copy->ApplyColorSchema(ASchema->ColorSchema());
     stream.Clear();
-    PYXSaveBitmapToStream(copy.get(), &stream);
+    copy->SaveToStream(&stream);
     stream.SetPosition(0);
     bitmap->LoadFromStream(&stream);
 }

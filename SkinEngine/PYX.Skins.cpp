@@ -272,20 +272,6 @@ void TPYXSkinFiles::ReadEntries(TStream* stream)
 
 // --- Details and resources -----------------------------------------------------
 
-void PYXSaveBitmapToStream(TBitmap* bitmap, TStream* stream)
-{
-    TImageData image;
-    image.SetSize(bitmap->Width(), bitmap->Height());
-    image.BitCount = bitmap->PixelFormat() == pf32bit ? 32 : 24;
-    image.HasAlpha = image.BitCount == 32;
-    BITMAPINFO info{};
-    InitBitmapInfoHeader32(info.bmiHeader, image.Width, image.Height);
-    HDC dc = CreateCompatibleDC(0);
-    GetDIBits(dc, bitmap->Handle(), 0, UINT(image.Height), image.Pixels.data(), &info, DIB_RGB_COLORS);
-    DeleteDC(dc);
-    EncodeImage(image, u"image/bmp", stream);
-}
-
 void PYXSaveFittedPreviewToStream(TBitmap* bitmap, TStream* stream)
 {
     const Int64 w = bitmap->Width(), h = bitmap->Height();
@@ -300,7 +286,7 @@ void PYXSaveFittedPreviewToStream(TBitmap* bitmap, TStream* stream)
     fitted.SetSize(Integer(width), Integer(height));
     SetStretchBltMode(fitted.Canvas()->Handle(), HALFTONE);
     fitted.Canvas()->StretchDraw(TRect{0, 0, Integer(width), Integer(height)}, bitmap);
-    PYXSaveBitmapToStream(&fitted, stream);
+    fitted.SaveToStream(stream);
 }
 
 TPYXSkinDetails::TPYXSkinDetails() : FPreview(New<TNUXBitmap>()) {}
@@ -330,7 +316,7 @@ void TPYXSkinDetails::Assign(const TPYXSkinDetails* source)
         FPreview->SetSize(0, 0);
     else {
         TMemoryStream image;
-        PYXSaveBitmapToStream(source->FPreview, &image);
+        source->FPreview->SaveToStream(&image);
         image.SetPosition(0);
         FPreview->LoadFromStream(&image);
     }
@@ -469,7 +455,7 @@ void TPYXSkinResources::LoadSchema(const UnicodeString& name, TNUXXMLDocument* d
 void TPYXSkinResources::SaveBitmap(const UnicodeString& name, TBitmap* bitmap)
 {
     if (!bitmap->Empty())
-        PYXSaveBitmapToStream(bitmap, FFiles->Add(name + u".bmp")->Data()->Stream());
+        bitmap->SaveToStream(FFiles->Add(name + u".bmp")->Data()->Stream());
 }
 
 void TPYXSkinResources::SaveImage(const UnicodeString& name, TNUXSkinImage* image)

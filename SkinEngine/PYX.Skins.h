@@ -161,10 +161,6 @@ private:
 
 // --- Details and resources -----------------------------------------------------
 
-// The bitmap as a BMP file image: 32 bits per pixel for pf32bit, else 24.
-// An empty bitmap raises EInvalidGraphic.
-void PYXSaveBitmapToStream(TBitmap* bitmap, TStream* stream);
-
 // The size the editor keeps previews at.
 inline constexpr Integer PYXPreviewWidth = 120;
 inline constexpr Integer PYXPreviewHeight = 90;

@@ -11,7 +11,7 @@ class TPYXSkinFormatOVKPv2 : public TPYXSkinFormatOVK2 {
 public:
     static constexpr Integer NameFieldSize = 32;
 
-    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create("OVKP", 2); }
+    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create(SkinPackageIDOVKP, SkinPackageOVKPFixedNames); }
     TPYXSkinVersion SkinVersion() const override { return TPYXSkinVersion::Create(211, 0); }
     // 32 bytes, up to the first zero.
     AnsiString ReadFileName(TStream* stream) const override;

@@ -8,7 +8,7 @@
 class TPYXSkinFormatOVKPv3 : public TPYXSkinFormatOVK2 {
     DECLARE_CLASS(TPYXSkinFormatOVKPv3, TPYXSkinFormatOVK2)
 public:
-    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create("OVKP", 3); }
+    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create(SkinPackageIDOVKP, SkinPackageOVKPCurrent); }
     TPYXSkinVersion SkinVersion() const override { return TPYXSkinVersion::Create(260, 0); }
 };
 

@@ -33,7 +33,7 @@ public:
 class TPYXSkinFormatOVKPv33 : public TPYXSkinFormatOVK3v1 {
     DECLARE_CLASS(TPYXSkinFormatOVKPv33, TPYXSkinFormatOVK3v1)
 public:
-    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create("OVKP", 33); }
+    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create(SkinPackageIDOVKP, 33); }
     TPYXSkinVersion ReadSkinVersion(TStream* stream) const override { return TPYXSkinVersion::Create(300, 3); }
     void LoadFiles(TStream* stream, TPYXSkin* skin, const TNUXProgressEvent& onProgress) const override;
 };
@@ -41,7 +41,7 @@ public:
 class TPYXSkinFormatOVKPv32 : public TPYXSkinFormatOVKPv33 {
     DECLARE_CLASS(TPYXSkinFormatOVKPv32, TPYXSkinFormatOVKPv33)
 public:
-    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create("OVKP", 32); }
+    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create(SkinPackageIDOVKP, 32); }
     TPYXSkinVersion ReadSkinVersion(TStream* stream) const override { return TPYXSkinVersion::Create(300, 2); }
 };
 
@@ -55,7 +55,7 @@ public:
     // Packed records of an alias name and a target name.
     static constexpr Integer LinkRecordSize = 64;
 
-    UnicodeString GetExt() const override { return u".ovk2"; }
+    UnicodeString GetExt() const override { return SkinPackageExtOVK2; }
     void Load(TStream* stream, TPYXSkin* skin, const TNUXProgressEvent& onProgress) const override;
     virtual TPYXSkinVersion SkinVersion() const = 0;
     // A length byte and that many ANSI characters.
@@ -71,7 +71,7 @@ private:
 class TPYXSkinFormatOVKPv30 : public TPYXSkinFormatOVK2 {
     DECLARE_CLASS(TPYXSkinFormatOVKPv30, TPYXSkinFormatOVK2)
 public:
-    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create("OVKP", 30); }
+    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create(SkinPackageIDOVKP, 30); }
     TPYXSkinVersion SkinVersion() const override { return TPYXSkinVersion::Create(300, 0); }
 };
 

@@ -191,7 +191,7 @@ void TPYXSkinFormatOVK4::SaveDetailsBlock(TStream* stream, TPYXSkinDetails* deta
     Byte hasPreview = details->Preview()->Empty() ? 0 : 1;
     StreamWriteBuffer(&block, &hasPreview, 1);
     if (hasPreview) {
-        PYXSaveBitmapToStream(details->Preview(), &block);
+        details->Preview()->SaveToStream(&block);
         if (PaddedDetailsSize(block.Size()) > MaxDetailsSize) {
             block.SetSize(textsSize);
             block.SetPosition(textsSize);

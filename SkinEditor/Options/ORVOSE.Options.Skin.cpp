@@ -72,7 +72,7 @@ void CopySkinBitmap(TBitmap* ASource, TBitmap* ATarget)
         return;
     }
     TMemoryStream image;
-    PYXSaveBitmapToStream(ASource, &image);
+    ASource->SaveToStream(&image);
     image.SetPosition(0);
     ATarget->LoadFromStream(&image);
 }
@@ -256,7 +256,7 @@ void TORVOSESkinInfoForm::SavePreview(const UnicodeString& AFileName)
 {
     SaveFileAtomically(AFileName, [&](const UnicodeString& ATempName) {
         TFileStream stream(ATempName, fmCreate);
-        PYXSaveBitmapToStream(FPreview, &stream);
+        FPreview->SaveToStream(&stream);
     });
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/classes/Resources.h"
+#include "platform/classes/SavedStream.h"
 #include "platform/gfx/Codecs.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/GdiLimits.h"
@@ -705,6 +706,26 @@ void TBitmap::LoadFromResourceName(HINSTANCE Instance, const UnicodeString& ResN
 {
     TResourceStream stream(Instance, ResName, RT_BITMAP);
     LoadFromStream(&stream);
+}
+
+void TBitmap::SaveToStream(TStream* stream) const
+{
+    TImageData image;
+    image.SetSize(FWidth, FHeight);
+    image.BitCount = FPixelFormat == pf32bit ? 32 : 24;
+    image.HasAlpha = image.BitCount == 32;
+    BITMAPINFO info = DibInfo(image.Width, image.Height, 32);
+    HDC dc = CreateCompatibleDC(0);
+    GetDIBits(dc, FHandle, 0, UINT(image.Height), image.Pixels.data(), &info, DIB_RGB_COLORS);
+    DeleteDC(dc);
+    EncodeImage(image, u"image/bmp", stream);
+}
+
+void TBitmap::SaveToFile(const UnicodeString& fileName) const
+{
+    TMemoryStream image;
+    SaveToStream(&image);
+    SaveStreamAtomically(fileName, image);
 }
 
 void TBitmap::LoadFromStream(TStream* stream)

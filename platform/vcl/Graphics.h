@@ -325,6 +325,12 @@ public:
     virtual void LoadFromStream(TStream* stream);
     // The same from a BITMAP resource (EResNotFound when there is none).
     void LoadFromResourceName(HINSTANCE Instance, const UnicodeString& ResName);
+    // A BMP file: 32 bits per pixel for pf32bit, else 24, rows bottom-up
+    // after the 54-byte header. An empty bitmap raises EInvalidGraphic.
+    void SaveToStream(TStream* stream) const;
+    // The same through a temporary file renamed over the target, so a failed
+    // save keeps the old file (EOSError).
+    void SaveToFile(const UnicodeString& fileName) const;
 
     TNotifyEvent OnChange;
 

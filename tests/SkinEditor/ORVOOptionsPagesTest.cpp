@@ -263,7 +263,7 @@ TEST_F(TOptionsPagesTest, TheInformationPageWritesTheRunningSkinsDetailsAndManif
         big.SetPixelFormat(pf24bit);
         big.SetSize(640, 480);
         TFileStream stream(Utf8ToString(picture.string()), fmCreate);
-        PYXSaveBitmapToStream(&big, &stream);
+        big.SaveToStream(&stream);
     }
     FileAnswer = Utf8ToString(picture.string());
     page->bOpen->Click();

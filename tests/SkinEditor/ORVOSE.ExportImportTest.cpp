@@ -127,7 +127,7 @@ TEST_F(ORVOSEExportImportTest, ImportTakesMaskedFilesNotesPreviewAndTheSchemaVer
     preview->SetSize(3, 2);
     {
         TFileStream stream(Path("in/Preview.bmp"), fmCreate);
-        PYXSaveBitmapToStream(preview.get(), &stream);
+        preview->SaveToStream(&stream);
     }
     TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
     skin->Details()->SetName(u"old");

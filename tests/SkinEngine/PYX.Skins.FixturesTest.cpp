@@ -165,3 +165,27 @@ TEST_F(TPYXSkinFixturesTest, AVersion3PackageWrittenByTheOlderEditorReads)
     ASSERT_TRUE(Skin->Files()->Find(u"Same2.bin", same));
     EXPECT_EQ(std::string(static_cast<const char*>(same->Data()->Memory()), 10), "same bytes");
 }
+
+namespace {
+
+// ORVO2SE's save helper wrote this package (test_v2_SkinEditor keeps it up
+// to date): it reads here with every "_skin" gone.
+TEST_F(TPYXSkinFixturesTest, AVersion2EditorsPackageReads)
+{
+    TPYXSkin* skin = New<TPYXSkin>();
+    LoadWithFormat(ReadBytes(std::filesystem::path(TestDataFolder()) / "version2" / "saved-p3.ovk2"), skin);
+    EXPECT_EQ(skin->Details()->Version(), (TPYXSkinVersion{260, 0}));
+    std::vector<UnicodeString> names;
+    for (TPYXSkinFile* file : *skin->Files())
+        names.push_back(file->Name());
+    EXPECT_EQ(names, (std::vector<UnicodeString>{u"Form.xml", u"info.txt", u"main.ini", u"MainFrame.xml",
+                                                 u"preview.bmp", u"Same1.bin", u"Same2.bin"}));
+    TPYXSkinFile *same1, *same2;
+    ASSERT_TRUE(skin->Files()->Find(u"Same1.bin", same1) && skin->Files()->Find(u"Same2.bin", same2));
+    EXPECT_EQ(FileBytes(same1), "same bytes");
+    EXPECT_EQ(FileBytes(same2), "same bytes");
+    EXPECT_EQ(skin->Details()->Name(), u"Header Name");
+    Free(skin);
+}
+
+} // namespace

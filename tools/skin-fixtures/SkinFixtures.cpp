@@ -215,7 +215,8 @@ std::string HeaderPackage(Byte version, bool fixedNames)
     }
     TWriter w;
     w.Raw(Header("OVKP", version)).Field("Header Name", 32).Field("", 32).Field("", 3).U32(Cardinal(entries.size()));
-    return w.Raw(Deflate(body.Bytes())).Bytes();
+    // Container 1 keeps its records plain.
+    return w.Raw(version == 1 ? body.Bytes() : Deflate(body.Bytes())).Bytes();
 }
 
 std::string Project(Byte version, const TPYXSkinVersion* skinVersion, bool withDetails, bool iniLayouts)
@@ -254,6 +255,7 @@ std::vector<TSkinFixture> BuildSkinFixtures()
         {u"skin-p30.ovk2", HeaderPackage(30, false)},
         {u"skin-p3.ovk2", HeaderPackage(3, false)},
         {u"skin-p2.ovk2", HeaderPackage(2, true)},
+        {u"skin-p1.ovk2", HeaderPackage(1, true)},
         {u"project.ovk4proj", Project(4, &v450, true, false)},
         {u"project-g3.ovk3proj", Project(3, &v3501, true, false)},
         {u"project-g2.ovk3proj", Project(2, nullptr, true, false)},

@@ -4,8 +4,6 @@
 
 namespace v3 {
 
-void SaveBitmapToStream(TBitmap* ABitmap, TStream* AStream) { ::PYXSaveBitmapToStream(ABitmap, AStream); }
-
 void SaveFittedPreviewToStream(TBitmap* ABitmap, TStream* AStream)
 {
     ::PYXSaveFittedPreviewToStream(ABitmap, AStream);

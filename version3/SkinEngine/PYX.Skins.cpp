@@ -313,7 +313,7 @@ void TPYXSkinResources::SaveBitmap(const UnicodeString& AName, TBitmap* ABitmap)
     if (ABitmap->Empty())
         return;
     TMemoryStream image;
-    SaveBitmapToStream(ABitmap, &image);
+    ABitmap->SaveToStream(&image);
     image.SetPosition(0);
     FFiles->Add(AName + PYXSkinBitmapExt, image.Size(), &image);
 }

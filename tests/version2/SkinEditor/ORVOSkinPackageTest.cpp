@@ -1,0 +1,225 @@
+// The skin package's byte layout, its entries and aliases, and bad files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Common/Common.Packing.h"
+#include "tests/version2/SkinEditor/SkinPackageTestSupport.h"
+#include "version2/Toolkit/ORVOUtils.h"
+
+namespace v2 {
+namespace {
+
+TEST(V2SkinPackageTest, WritesContainerThreeAndReadsItBack)
+{
+    TOwned<TORVOSkinCustomPackage> package(New<TORVOSkinCustomPackage>());
+    package->Files()->Add("Play.bmp", std::string("pixels"));
+    package->Files()->Add("main.ini", std::string("ini"));
+    package->Files()->Add("Stop.bmp", std::string("other"));
+    package->Files()->AddAlias("Play.bmp", "Pause.bmp");
+    const std::string bytes = Saved(package.get());
+
+    EXPECT_EQ(bytes.substr(0, 5), std::string("OVKP\x03", 5));
+    EXPECT_EQ(bytes.substr(5, 67), std::string(67, '\0'));
+    EXPECT_EQ(bytes.substr(72, 4), std::string("\x04\0\0\0", 4));
+    EXPECT_EQ(Byte(bytes[76]), 0x78); // zlib's header follows at once
+
+    TOwned<TORVOSkinCustomPackage> loaded(New<TORVOSkinCustomPackage>());
+    ASSERT_TRUE(Loaded(loaded.get(), bytes));
+    EXPECT_EQ(NamesOf(loaded.get()), (std::vector<std::string>{"Play.bmp", "main.ini", "Stop.bmp", "links.system"}));
+    TORVOSkinPackageFileEntry* entry;
+    ASSERT_TRUE(loaded->Files()->Find("PAUSE.BMP", entry));
+    EXPECT_EQ(entry->Name(), "Play.bmp");
+}
+
+TEST(V2SkinPackageTest, EveryContainerVersionGivesTheSameEntries)
+{
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"Play_skin_skin.bmp", "a"}, {"main.ini", "b"}, {"links.system", AliasRecord("Pause_skin.bmp", "Play.bmp")}};
+    struct Case {
+        Byte Version;
+        const char* FirstName;
+    };
+    // Container 2 removes the first "_skin" of entry names; aliases lose it
+    // in every container.
+    for (const Case& c : {Case{1, "Play_skin_skin.bmp"}, Case{2, "Play_skin.bmp"}, Case{3, "Play_skin_skin.bmp"}}) {
+        SCOPED_TRACE(int(c.Version));
+        TOwned<TORVOSkinCustomPackage> package(New<TORVOSkinCustomPackage>());
+        ASSERT_TRUE(Loaded(package.get(), PackageBytes(c.Version, entries, "Name", "Author")));
+        EXPECT_EQ(package->Version(), c.Version);
+        EXPECT_EQ(package->SkinName(), "Name");
+        EXPECT_EQ(package->Author(), "Author");
+        EXPECT_EQ(NamesOf(package.get())[0], c.FirstName);
+        ASSERT_EQ(package->Files()->Aliases().size(), 1u);
+        EXPECT_EQ(package->Files()->Aliases()[0].Alias, "Pause.bmp");
+    }
+}
+
+TEST(V2SkinPackageTest, DamagedFilesLoadFalseWithoutEntries)
+{
+    const std::vector<std::pair<std::string, std::string>> entries = {{"a.bmp", "12345"}, {"b.bmp", "678"}};
+    const std::string good = PackageBytes(3, entries);
+    std::string overCount = good;
+    overCount[72] = 3;
+    std::string sizePastEnd = PackageBytes(1, entries);
+    sizePastEnd[76 + 32] = char(0x7F);
+    struct Case {
+        const char* What;
+        std::string Bytes;
+    };
+    const Case cases[] = {
+        {"short header", good.substr(0, 75)},
+        {"wrong magic", "ovkp" + good.substr(4)},
+        {"unknown version", std::string("OVKP\x1E", 5) + good.substr(5)},
+        {"truncated body", good.substr(0, good.size() - 6)},
+        {"count over the body", overCount},
+        {"record size past the end", sizePastEnd},
+        {"no entries", PackageBytes(3, {})},
+        {"zlib stream broken", good.substr(0, 78) + std::string(20, '\xFF')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TOwned<TORVOSkinCustomPackage> package(New<TORVOSkinCustomPackage>());
+        package->Files()->Add("kept.bmp", std::string("x"));
+        EXPECT_FALSE(Loaded(package.get(), c.Bytes));
+        if (std::string(c.What) == "short header")
+            EXPECT_EQ(package->Files()->Count(), 1); // nothing else happens
+        else
+            EXPECT_EQ(package->Files()->Count(), 0);
+    }
+}
+
+TEST(V2SkinPackageTest, NamesThatShareAHashStayApart)
+{
+    // Clones of two equalizer bands.
+    const char* first = "ORVOSlider12Clone1.bmp";
+    const char* second = "ORVOSlider13Clone2.bmp";
+    ASSERT_EQ(ElfHashA(first, true), ElfHashA(second, true));
+    TOwned<TORVOSkinCustomPackage> package(New<TORVOSkinCustomPackage>());
+    package->Files()->Add(first, std::string("one"));
+    package->Files()->Add(second, std::string("two"));
+    package->Files()->Add(second, std::string("three"));
+    TORVOSkinPackageFileEntry* entry;
+    ASSERT_TRUE(package->Files()->Find(first, entry));
+    EXPECT_EQ(entry->Data(), "one");
+    ASSERT_TRUE(package->Files()->Find(second, entry));
+    EXPECT_EQ(entry->Data(), "three");
+    EXPECT_EQ(package->Files()->Count(), 2);
+}
+
+TEST(V2SkinPackageTest, AliasesReachTheirTargetAndCyclesFindNothing)
+{
+    TOwned<TORVOSkinCustomPackage> package(New<TORVOSkinCustomPackage>());
+    TORVOSkinPackageFiles* files = package->Files();
+    files->Add("Play.bmp", std::string("pixels"));
+    files->AddAlias("Play.bmp", "Pause.bmp");
+    files->AddAlias("Pause.bmp", "Resume.bmp");
+    files->AddAlias("Loop2.bmp", "Loop1.bmp");
+    files->AddAlias("Loop1.bmp", "Loop2.bmp");
+    files->AddAlias("Self.bmp", "Self.bmp");
+    TORVOSkinPackageFileEntry* entry;
+    ASSERT_TRUE(files->Find("Resume.bmp", entry));
+    EXPECT_EQ(entry->Name(), "Play.bmp");
+    for (const char* name : {"Loop1.bmp", "Loop2.bmp", "Self.bmp"})
+        EXPECT_FALSE(files->Find(name, entry)) << name;
+
+    // Adding under an alias replaces its target; empty data only removes.
+    files->Add("Pause.bmp", std::string("new"));
+    EXPECT_FALSE(files->Find("Play.bmp", entry));
+    ASSERT_TRUE(files->Find("Pause.bmp", entry));
+    EXPECT_EQ(entry->Data(), "new");
+    files->Add("Pause.bmp", std::string());
+    EXPECT_FALSE(files->Find("Pause.bmp", entry));
+    EXPECT_EQ(files->Count(), 0);
+}
+
+TEST(V2SkinPackageTest, ANameOverItsLengthByteIsRefusedBeforeWriting)
+{
+    TOwned<TORVOSkinCustomPackage> package(New<TORVOSkinCustomPackage>());
+    const std::string longName = std::string(256, 'n') + ".bmp";
+    package->Files()->Add(longName, std::string("x"));
+    TMemoryStream target;
+    try {
+        package->SaveToStream(&target);
+        FAIL() << "saved";
+    } catch (const EORVOSkinPackageError& e) {
+        EXPECT_NE(UnicodeString(e.Message()).find(u"nnnn.bmp"), UnicodeString::npos);
+    }
+    EXPECT_EQ(target.Size(), 0);
+}
+
+TEST(V2SkinPackageTest, AFailedSaveKeepsTheOldFile)
+{
+    const std::string folder = TempFolder("v2-package-save");
+    const UnicodeString file = Utf8ToWide(folder + "/skin.ovk2");
+    SaveFileAtomically(file, std::string("old"));
+    TOwned<TORVOSkinCustomPackage> package(New<TORVOSkinCustomPackage>());
+    package->Files()->Add(std::string(300, 'x'), std::string("x"));
+    EXPECT_THROW(package->SaveToFile(file), EORVOSkinPackageError);
+    EXPECT_EQ(ReadFileBytes(folder + "/skin.ovk2"), "old");
+    EXPECT_FALSE(package->LoadFromFile(Utf8ToWide(folder + "/missing.ovk2")));
+    EXPECT_EQ(package->Files()->Count(), 1); // unchanged
+}
+
+TEST(V2SkinPackageTest, MappedStreamClampsAndWritesNothing)
+{
+    const char data[] = "abcdef";
+    TORVOSkinPackageMappedStream stream(data, 6);
+    char out[8] = {};
+    EXPECT_EQ(stream.Seek(-2, soEnd), 4);
+    EXPECT_EQ(stream.Read(out, 8), 2);
+    EXPECT_EQ(std::string(out, 2), "ef");
+    EXPECT_EQ(stream.Seek(10, soCurrent), 6);
+    EXPECT_EQ(stream.Seek(-10, soBeginning), 0);
+    EXPECT_EQ(stream.Write("zz", 2), 0);
+}
+
+} // namespace
+} // namespace v2
+
+#include <zlib.h>
+
+namespace v2 {
+namespace {
+
+// A zlib stream of pieces of 16 MiB zeros, about 16 KiB each: the same raw
+// deflate piece repeated, which zlib reads as one stream.
+std::string Zeros(int APieces)
+{
+    const uInt piece = 1 << 24;
+    const std::string zeros(piece, '\0');
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::vector<char> out(size_t(deflateBound(&z, piece)) + 64);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    z.avail_in = piece;
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_SYNC_FLUSH);
+    const std::string block(out.data(), z.total_out);
+    deflateEnd(&z);
+    const uLong pieceSum = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(zeros.data()), piece);
+    uLong sum = adler32(0, nullptr, 0);
+    std::string stream("\x78\xDA", 2);
+    for (int i = 0; i < APieces; ++i) {
+        stream += block;
+        sum = adler32_combine(sum, pieceSum, piece);
+    }
+    stream += std::string("\x03\x00", 2); // the final, empty block
+    for (int shift = 24; shift >= 0; shift -= 8)
+        stream += char(sum >> shift);
+    return stream;
+}
+
+TEST(V2SkinPackageTest, ABodyInflatingPastTheLimitLoadsFalse)
+{
+    const std::string header = std::string("OVKP\x03", 5) + std::string(67, '\0') + U32(1);
+    TOwned<TORVOSkinCustomPackage> package(New<TORVOSkinCustomPackage>());
+    // 32 MiB of zeros hold one record: no name, no data.
+    EXPECT_TRUE(Loaded(package.get(), header + Zeros(2)));
+    EXPECT_FALSE(Loaded(package.get(), header + Zeros(65))); // 1040 MiB
+    EXPECT_EQ(package->Files()->Count(), 0);
+}
+
+} // namespace
+} // namespace v2
