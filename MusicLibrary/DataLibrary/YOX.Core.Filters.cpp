@@ -144,6 +144,9 @@ bool TYOXFieldFilter::CanShow(const TYOXDataTableRow* row)
 {
     if (!FField) // no condition, as an item whose field failed to load
         return true;
+    const Variant& cell = row->Cells[size_t(FField->Index())];
+    if (!FUseDisplayText && !cell.IsArray()) // one value, the common case
+        return Check(cell);
     return MultiValueCheckCell(row, FField, [this](const Variant& v) { return Check(v); }, FUseDisplayText);
 }
 

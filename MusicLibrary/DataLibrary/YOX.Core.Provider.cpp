@@ -148,13 +148,14 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
                                 const TYOXFields* fields, Cardinal& rowsRead, const TYOXCancelCallback& cancel)
 {
     Cardinal remaining = limit != 0 ? limit : 2147483647;
-    const TYOXFields& used = query->UsedFields;
+    // The used fields stay as they are for the whole read.
+    const std::vector<TYOXField*> used(query->UsedFields.begin(), query->UsedFields.end());
     TYOXOwned<TYOXDataTableRow> row;
     do {
         if (!row)
             row.reset(New<TYOXDataTableRow>(FieldCount()));
-        for (Integer i = 0; i < used.Count(); ++i)
-            row->Cells[size_t(used[i]->Index())] = used[i]->FetchValue(selection, i);
+        for (size_t i = 0; i < used.size(); ++i)
+            row->Cells[size_t(used[i]->Index())] = used[i]->FetchValue(selection, Integer(i));
         if (!testRows || query->CustomFilter.CanShow(fields, row.get())) {
             TYOXDataTableRow* handed = row.get();
             receive(handed);

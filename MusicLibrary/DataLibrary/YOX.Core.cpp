@@ -64,6 +64,20 @@ UnicodeString TYOXField::GetDisplayValue(const Variant& value)
 
 Cardinal TYOXField::GetValueHash(const Variant& value)
 {
+    // An integer, as the index of an indexed text, hashes its decimal text
+    // without making a string of it.
+    if (value.VarType() == varInteger) {
+        const Integer number = value.AsInteger();
+        char16_t digits[11];
+        char16_t* first = std::end(digits);
+        UInt64 rest = number < 0 ? UInt64(-Int64(number)) : UInt64(number);
+        do
+            *--first = char16_t(u'0' + rest % 10);
+        while (rest /= 10);
+        if (number < 0)
+            *--first = u'-';
+        return HashOfUnits({first, size_t(std::end(digits) - first)});
+    }
     return HashOfUnits(VarToStr(value, DefaultFormatSettings()));
 }
 

@@ -78,6 +78,8 @@ bool TryToNumber(const Variant& v, const TFormatSettings& settings, TNumber& n)
 template <class T>
 T ToIntegral(const Variant& v, const TFormatSettings& settings, const char16_t* target)
 {
+    if (const T* exact = std::get_if<T>(&A::Value(v)))
+        return *exact;
     TNumber n;
     if (!TryToNumber(v, settings, n))
         Raise(false, v, target);
@@ -153,6 +155,8 @@ UInt64 Variant::AsUInt64(const TFormatSettings& settings) const
 
 Double Variant::AsDouble(const TFormatSettings& settings) const
 {
+    if (const Double* exact = std::get_if<Double>(&FValue))
+        return *exact;
     TNumber n;
     if (!TryToNumber(*this, settings, n))
         Raise(false, *this, u"Double");

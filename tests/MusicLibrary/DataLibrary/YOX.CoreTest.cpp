@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "MusicLibrary/DataLibrary/YOX.Core.Fields.h"
 #include "NUX/Base/NUX.Hashes.h"
@@ -84,6 +85,13 @@ TEST(YOXFieldTest, HashesAndEquality)
     EXPECT_NE(lib.Score->GetValueHash(1.0), lib.Score->GetValueHash(2.0));
     EXPECT_EQ(lib.Year->GetValueHash(5), 5u);
     EXPECT_EQ(lib.Size->GetValueHash(Int64(0x100000005)), 5u);
+    // Other fields hash a value's text, integers included.
+    for (Integer index : {0, 7, -42, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()}) {
+        const UnicodeString text = IntToStr(index);
+        EXPECT_EQ(lib.Artist->GetValueHash(index), BobJenkinsHash(text.data(), text.size() * sizeof(char16_t), 0))
+            << index;
+    }
+    EXPECT_EQ(lib.Artist->GetValueHash(u"7"), lib.Artist->GetValueHash(7));
     // File names are exact: letter case makes another file.
     EXPECT_TRUE(lib.Path->CompareValues(u"/Music/a.mp3", u"/Music/a.mp3"));
     EXPECT_FALSE(lib.Path->CompareValues(u"/Music/a.mp3", u"/music/a.mp3"));
