@@ -534,7 +534,14 @@ TYOXCustomFieldFilter* TYOXFilter::CreateSame(TYOXDataProvider* provider) const 
 
 bool TYOXFilter::CanShow(const TYOXFields* fields, const TYOXDataTableRow* row)
 {
-    return FAlphabeticIndex.CanShow(row) && CanShow(row) && FSearchString.CanShow(fields, row);
+    return CanShowByUsedFields(row) && CanShowBySearchString(fields, row);
+}
+
+bool TYOXFilter::CanShowByUsedFields(const TYOXDataTableRow* row) { return FAlphabeticIndex.CanShow(row) && CanShow(row); }
+
+bool TYOXFilter::CanShowBySearchString(const TYOXFields* fields, const TYOXDataTableRow* row)
+{
+    return FSearchString.CanShow(fields, row);
 }
 
 void TYOXFilter::EnumUsedFields(TYOXFields* fields)

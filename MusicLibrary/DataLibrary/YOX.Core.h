@@ -486,6 +486,10 @@ public:
     TYOXCustomFieldFilter* CreateSame(TYOXDataProvider* provider) const override;
     // The letter, the conditions, then the search string.
     bool CanShow(const TYOXFields* fields, const TYOXDataTableRow* row);
+    // The letter and the conditions: they read only the cells of EnumUsedFields.
+    bool CanShowByUsedFields(const TYOXDataTableRow* row);
+    // The search string over the texts of the given fields.
+    bool CanShowBySearchString(const TYOXFields* fields, const TYOXDataTableRow* row);
     using TYOXFieldFilterRootGroup::CanShow;
     void EnumUsedFields(TYOXFields* fields) override;
     bool HasField(TYOXField* field) override;
