@@ -168,7 +168,7 @@ UnicodeString TKUBFileInfoFormatter::Evaluate(const UnicodeString& ATemplate, TK
     UnicodeString result;
     try {
         Compile(ATemplate);
-        result = VarToStr(TNUXFormatString::Evaluate());
+        result = EvaluateText();
     } catch (...) {
         result.clear();
     }

@@ -1,6 +1,7 @@
 #include "Media/NUX.Expressions.FormatString.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "NUX/Base/NUX.Utils.Strings.Transcode.h"
@@ -29,6 +30,12 @@ constexpr char16_t FormatStringDelimiters[] = u"%=:+-\\/*;,|(){}<>[].@#$^&?!\"\u
 
 UnicodeString FormatStringText(TNUXExpressionElements* P, Integer AIndex) { return VarToStr(P->Value(AIndex)); }
 
+// Templates and cache entries match exactly; their units decide at once.
+bool FormatStringSameTemplate(const UnicodeString& A, const UnicodeString& B)
+{
+    return A.size() == B.size() && std::memcmp(A.data(), B.data(), A.size() * sizeof(char16_t)) == 0;
+}
+
 // Empty texts and zero numbers are false.
 bool FormatStringIsTrue(const Variant& AValue)
 {
@@ -39,6 +46,40 @@ bool FormatStringIsTrue(const Variant& AValue)
     case varDouble: return AValue.AsDouble() != 0;
     default: return AValue.AsInt64() != 0;
     }
+}
+
+// The macro a part calls; nullptr for any other part.
+TNUXFormatStringMacroEvalFunction* FormatStringMacroOf(TNUXExpressionElement* APart)
+{
+    if (APart->ClassType() != TNUXFormatStringFunction::StaticClass())
+        return nullptr;
+    TNUXExpressionEvalFunction* entry = static_cast<TNUXFormatStringFunction*>(APart)->FEvalFunc;
+    return entry->InheritsFrom(TNUXFormatStringMacroEvalFunction::StaticClass())
+               ? static_cast<TNUXFormatStringMacroEvalFunction*>(entry)
+               : nullptr;
+}
+
+// The text of one part of a template. A macro's text and a constant's go
+// straight to the caller; anything else through its value.
+UnicodeString FormatStringPartText(TNUXExpressionElement* APart)
+{
+    if (TNUXFormatStringMacroEvalFunction* macro = FormatStringMacroOf(APart))
+        return macro->FMacroProc();
+    if (APart->ClassType() == TNUXExpressionElementConstant::StaticClass())
+        return VarToStr(static_cast<TNUXExpressionElementConstant*>(APart)->FValue);
+    Variant value;
+    APart->Evaluate(value);
+    return VarToStr(value);
+}
+
+// A macro's value is its text: true when not empty.
+bool FormatStringPartIsTrue(TNUXExpressionElement* APart)
+{
+    if (TNUXFormatStringMacroEvalFunction* macro = FormatStringMacroOf(APart))
+        return !macro->FMacroProc().empty();
+    Variant value;
+    APart->Evaluate(value);
+    return FormatStringIsTrue(value);
 }
 
 Integer FormatStringCompare(TNUXExpressionElements* P)
@@ -77,28 +118,25 @@ void TNUXFormatStringConcatenateFunction::Optimize()
 
 void TNUXFormatStringConcatenateFunction::Evaluate(Variant& AResult)
 {
-    if (FParams.Count() == 0) {
-        AResult = UnicodeString();
-        return;
-    }
     if (FParams.Count() == 1) {
         AResult = VarToStr(FParams.Value(0));
         return;
     }
+    AResult = EvaluateText();
+}
+
+UnicodeString TNUXFormatStringConcatenateFunction::EvaluateText()
+{
+    if (FParams.Count() == 0)
+        return {};
     TStringBuilder* builder = TNUXStringBuilderManager::Get(FormatStringBuilderCapacity);
     struct TRelease {
         TStringBuilder*& Builder;
         ~TRelease() { TNUXStringBuilderManager::Release(Builder); }
     } release{builder};
-    Variant part;
-    for (Integer i = 0; i < FParams.Count(); ++i) {
-        FParams.Items(i)->Evaluate(part);
-        if (part.VarType() == varUString)
-            builder->Append(part.AsString());
-        else
-            builder->Append(VarToStr(part));
-    }
-    AResult = builder->ToString();
+    for (Integer i = 0; i < FParams.Count(); ++i)
+        builder->Append(FormatStringPartText(FParams.Items(i)));
+    return builder->ToString();
 }
 
 UnicodeString TNUXFormatStringConcatenateFunction::ToString(const TNUXCustomExpression* AOwner) const
@@ -282,7 +320,7 @@ TNUXCustomExpressionCompiler* TNUXFormatString::CreateCompiler(Integer ADepth)
 
 void TNUXFormatString::Compile(const UnicodeString& S)
 {
-    if (S == FTemplate && Compiled())
+    if (FormatStringSameTemplate(S, FTemplate) && Compiled())
         return;
     FTemplate = S;
     try {
@@ -299,6 +337,16 @@ Variant TNUXFormatString::Evaluate()
     if (!Compiled())
         return FTemplate;
     return TNUXCustomExpression::Evaluate();
+}
+
+UnicodeString TNUXFormatString::EvaluateText()
+{
+    TNUXExpressionElement* tree = Compiled();
+    if (!tree)
+        return FTemplate;
+    if (tree->ClassType() == TNUXFormatStringConcatenateFunction::StaticClass())
+        return static_cast<TNUXFormatStringConcatenateFunction*>(tree)->EvaluateText();
+    return FormatStringPartText(tree);
 }
 
 Variant TNUXFormatString::Evaluate(const UnicodeString& S)
@@ -393,7 +441,7 @@ void TNUXFormatString::DoCase(TNUXExpressionElements* P, Variant& R)
 
 void TNUXFormatString::DoIF(TNUXExpressionElements* P, Variant& R)
 {
-    P->Items(FormatStringIsTrue(P->Value(0)) ? 1 : 2)->Evaluate(R);
+    P->Items(FormatStringPartIsTrue(P->Items(0)) ? 1 : 2)->Evaluate(R);
 }
 
 void TNUXFormatString::DoIFEqual(TNUXExpressionElements* P, Variant& R)
@@ -488,4 +536,9 @@ void TNUXFormatString::DoDetransliterate(TNUXExpressionElements* P, Variant& R)
 void TNUXFormatString::DoTransliterate(TNUXExpressionElements* P, Variant& R)
 {
     R = TNUXTranslit::Encode(FormatStringText(P, 0));
+}
+
+bool TNUXFormatString::IsSameCacheText(const UnicodeString& ACached, const UnicodeString& S) const
+{
+    return FormatStringSameTemplate(ACached, S);
 }

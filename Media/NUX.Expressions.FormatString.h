@@ -22,6 +22,8 @@ public:
     // Folds the parts and joins every run of constant ones into one.
     void Optimize() override;
     void Evaluate(Variant& AResult) override;
+    // The parts' texts joined.
+    UnicodeString EvaluateText();
     UnicodeString ToString(const TNUXCustomExpression* AOwner) const override;
     bool Uses(const TNUXExpressionEvalFunction* AEntry) const override;
     Integer Depth() const override;
@@ -89,6 +91,8 @@ public:
     // The template itself when it compiled to nothing.
     Variant Evaluate();
     Variant Evaluate(const UnicodeString& S);
+    // Evaluate's text, with no Variant on the way where macros make it.
+    UnicodeString EvaluateText();
     UnicodeString ToString() const override;
 
     // The visible functions by category, then by name.
@@ -107,7 +111,7 @@ protected:
     virtual TNUXExpressionEvalFunction* CreateMacroFunction(const UnicodeString& AName, Byte ACategory,
                                                             TNUXFormatStringMacroProc AMacroProc);
     virtual void RegisterFunctions();
-    bool IsSameCacheText(const UnicodeString& ACached, const UnicodeString& S) const override { return ACached == S; }
+    bool IsSameCacheText(const UnicodeString& ACached, const UnicodeString& S) const override;
 
 private:
     void DoCaps(TNUXExpressionElements* P, Variant& R);

@@ -144,6 +144,9 @@ bool TYOXFieldFilter::CanShow(const TYOXDataTableRow* row)
 {
     if (!FField) // no condition, as an item whose field failed to load
         return true;
+    const Variant& cell = row->Cells[size_t(FField->Index())];
+    if (!FUseDisplayText && !cell.IsArray()) // one value, the common case
+        return Check(cell);
     return MultiValueCheckCell(row, FField, [this](const Variant& v) { return Check(v); }, FUseDisplayText);
 }
 
@@ -531,7 +534,14 @@ TYOXCustomFieldFilter* TYOXFilter::CreateSame(TYOXDataProvider* provider) const 
 
 bool TYOXFilter::CanShow(const TYOXFields* fields, const TYOXDataTableRow* row)
 {
-    return FAlphabeticIndex.CanShow(row) && CanShow(row) && FSearchString.CanShow(fields, row);
+    return CanShowByUsedFields(row) && CanShowBySearchString(fields, row);
+}
+
+bool TYOXFilter::CanShowByUsedFields(const TYOXDataTableRow* row) { return FAlphabeticIndex.CanShow(row) && CanShow(row); }
+
+bool TYOXFilter::CanShowBySearchString(const TYOXFields* fields, const TYOXDataTableRow* row)
+{
+    return FSearchString.CanShow(fields, row);
 }
 
 void TYOXFilter::EnumUsedFields(TYOXFields* fields)

@@ -148,14 +148,35 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
                                 const TYOXFields* fields, Cardinal& rowsRead, const TYOXCancelCallback& cancel)
 {
     Cardinal remaining = limit != 0 ? limit : 2147483647;
-    const TYOXFields& used = query->UsedFields;
+    // A row is tested on the cells its letter and conditions read before
+    // the other cells are fetched: a rejected row costs only those.
+    struct TColumn {
+        TYOXField* Field;
+        Integer Column;
+    };
+    std::vector<TColumn> tested, others;
+    TYOXFields testedFields;
+    if (testRows)
+        query->CustomFilter.EnumUsedFields(&testedFields);
+    for (Integer i = 0; i < query->UsedFields.Count(); ++i) {
+        TYOXField* field = query->UsedFields[i];
+        (testedFields.IndexOf(field) >= 0 ? tested : others).push_back({field, i});
+    }
     TYOXOwned<TYOXDataTableRow> row;
+    auto fetch = [&](const std::vector<TColumn>& columns) {
+        for (const TColumn& c : columns)
+            row->Cells[size_t(c.Field->Index())] = c.Field->FetchValue(selection, c.Column);
+    };
     do {
         if (!row)
             row.reset(New<TYOXDataTableRow>(FieldCount()));
-        for (Integer i = 0; i < used.Count(); ++i)
-            row->Cells[size_t(used[i]->Index())] = used[i]->FetchValue(selection, i);
-        if (!testRows || query->CustomFilter.CanShow(fields, row.get())) {
+        fetch(tested);
+        bool show = !testRows || query->CustomFilter.CanShowByUsedFields(row.get());
+        if (show) {
+            fetch(others);
+            show = !testRows || query->CustomFilter.CanShowBySearchString(fields, row.get());
+        }
+        if (show) {
             TYOXDataTableRow* handed = row.get();
             receive(handed);
             if (!handed)

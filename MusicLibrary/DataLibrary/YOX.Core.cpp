@@ -64,6 +64,20 @@ UnicodeString TYOXField::GetDisplayValue(const Variant& value)
 
 Cardinal TYOXField::GetValueHash(const Variant& value)
 {
+    // An integer, as the index of an indexed text, hashes its decimal text
+    // without making a string of it.
+    if (value.VarType() == varInteger) {
+        const Integer number = value.AsInteger();
+        char16_t digits[11];
+        char16_t* first = std::end(digits);
+        UInt64 rest = number < 0 ? UInt64(-Int64(number)) : UInt64(number);
+        do
+            *--first = char16_t(u'0' + rest % 10);
+        while (rest /= 10);
+        if (number < 0)
+            *--first = u'-';
+        return HashOfUnits({first, size_t(std::end(digits) - first)});
+    }
     return HashOfUnits(VarToStr(value, DefaultFormatSettings()));
 }
 
@@ -102,8 +116,33 @@ void TYOXFields::RemoveDuplicates()
 
 // --- TYOXIndexedStrings ----------------------------------------------------
 
+namespace {
+constexpr Cardinal YOXIndexedStringsFirstSlots = 64;
+
+// Splits each chain of a table of `slots.size()` slots over twice as many,
+// keeping the order of the entries of each chain.
+template <TYOXIndexedString* TYOXIndexedString::*Next, class SlotOf>
+std::vector<TYOXIndexedString*> YOXSplitChains(const std::vector<TYOXIndexedString*>& slots, SlotOf slotOf)
+{
+    const size_t half = slots.size();
+    std::vector<TYOXIndexedString*> grown(half * 2, nullptr);
+    for (size_t slot = 0; slot < half; ++slot) {
+        TYOXIndexedString** low = &grown[slot];
+        TYOXIndexedString** high = &grown[slot + half];
+        for (TYOXIndexedString* e = slots[slot]; e; e = e->*Next) {
+            TYOXIndexedString**& tail = slotOf(e) == slot ? low : high;
+            *tail = e;
+            tail = &(e->*Next);
+        }
+        *low = *high = nullptr;
+    }
+    return grown;
+}
+} // namespace
+
 TYOXIndexedStrings::TYOXIndexedStrings()
-    : FHashTable(new TYOXIndexedString*[TableSize]()), FIndexTable(new TYOXIndexedString*[TableSize]())
+    : FHashTable(YOXIndexedStringsFirstSlots, nullptr), FIndexTable(YOXIndexedStringsFirstSlots, nullptr),
+      FSlotMask(YOXIndexedStringsFirstSlots - 1)
 {
 }
 
@@ -114,10 +153,12 @@ Cardinal TYOXIndexedStrings::HashOfValue(std::u16string_view value)
     // Short ASCII texts, most of a library's, are their own UTF-8 bytes:
     // no allocation on a lookup.
     char ascii[128];
-    if (value.size() <= sizeof ascii &&
-        std::all_of(value.begin(), value.end(), [](char16_t c) { return c < 0x80; })) {
-        std::copy(value.begin(), value.end(), ascii);
-        return BobJenkinsHash(ascii, value.size(), 0);
+    if (value.size() <= sizeof ascii) {
+        size_t i = 0;
+        for (; i < value.size() && value[i] < 0x80; ++i)
+            ascii[i] = char(value[i]);
+        if (i == value.size())
+            return BobJenkinsHash(ascii, value.size(), 0);
     }
     RawByteString bytes = StringToUtf8(value);
     return BobJenkinsHash(bytes.data(), bytes.size(), 0);
@@ -131,7 +172,7 @@ Cardinal TYOXIndexedStrings::HashOfIndex(Integer index)
 
 TYOXIndexedString* TYOXIndexedStrings::FindByIndex(Integer index) const
 {
-    for (TYOXIndexedString* e = FIndexTable[HashOfIndex(index) % TableSize]; e; e = e->NextByIndex)
+    for (TYOXIndexedString* e = FIndexTable[IndexSlot(index)]; e; e = e->NextByIndex)
         if (e->Index == index)
             return e;
     return nullptr;
@@ -139,7 +180,7 @@ TYOXIndexedString* TYOXIndexedStrings::FindByIndex(Integer index) const
 
 TYOXIndexedString* TYOXIndexedStrings::FindByValue(std::u16string_view value, Cardinal hash) const
 {
-    for (TYOXIndexedString* e = FHashTable[hash % TableSize]; e; e = e->NextByHash)
+    for (TYOXIndexedString* e = FHashTable[HashSlot(hash)]; e; e = e->NextByHash)
         if (e->ValueHash == hash && e->Value == value)
             return e;
     return nullptr;
@@ -187,30 +228,44 @@ void TYOXIndexedStrings::AddWithIndex(Integer index, const UnicodeString& value,
 {
     if (hash == 0)
         hash = HashOfValue(value);
-    auto* e = new TYOXIndexedString{index, nullptr, nullptr, value, hash};
-    TYOXIndexedString*& byHash = FHashTable[hash % TableSize];
+    if (FCount >= FHashTable.size())
+        Grow();
+    auto* e = new TYOXIndexedString{index, nullptr, nullptr, value, hash, ++FSerial};
+    TYOXIndexedString*& byHash = FHashTable[HashSlot(hash)];
     e->NextByHash = byHash;
     byHash = e;
-    TYOXIndexedString*& byIndex = FIndexTable[HashOfIndex(index) % TableSize];
+    TYOXIndexedString*& byIndex = FIndexTable[IndexSlot(index)];
     e->NextByIndex = byIndex;
     byIndex = e;
+    ++FCount;
     FMaxIndex = std::max(FMaxIndex, index);
+}
+
+void TYOXIndexedStrings::Grow()
+{
+    const Cardinal mask = FSlotMask * 2 + 1;
+    FHashTable = YOXSplitChains<&TYOXIndexedString::NextByHash>(
+        FHashTable, [mask](const TYOXIndexedString* e) { return e->ValueHash & mask; });
+    FIndexTable = YOXSplitChains<&TYOXIndexedString::NextByIndex>(
+        FIndexTable, [mask](const TYOXIndexedString* e) { return Cardinal(e->Index) & mask; });
+    FSlotMask = mask;
 }
 
 bool TYOXIndexedStrings::DeleteIndex(Integer index)
 {
-    TYOXIndexedString** link = &FIndexTable[HashOfIndex(index) % TableSize];
+    TYOXIndexedString** link = &FIndexTable[IndexSlot(index)];
     while (*link && (*link)->Index != index)
         link = &(*link)->NextByIndex;
     TYOXIndexedString* e = *link;
     if (!e)
         return false;
     *link = e->NextByIndex;
-    link = &FHashTable[e->ValueHash % TableSize];
+    link = &FHashTable[HashSlot(e->ValueHash)];
     while (*link != e)
         link = &(*link)->NextByHash;
     *link = e->NextByHash;
     delete e;
+    --FCount;
     return true;
 }
 
@@ -234,18 +289,25 @@ void TYOXIndexedStrings::Rename(Integer index, const UnicodeString& value)
 
 void TYOXIndexedStrings::Enum(const TEnumProc& proc) const
 {
-    for (Cardinal slot = 0; slot < TableSize; ++slot)
-        for (TYOXIndexedString* e = FHashTable[slot]; e; e = e->NextByHash)
+    std::vector<const TYOXIndexedString*> entries;
+    entries.reserve(FCount);
+    for (TYOXIndexedString* chain : FHashTable)
+        for (TYOXIndexedString* e = chain; e; e = e->NextByHash)
             if (e->Index != 0)
-                proc(e->Index, e->Value, e->ValueHash);
+                entries.push_back(e);
+    std::sort(entries.begin(), entries.end(), [](const TYOXIndexedString* a, const TYOXIndexedString* b) {
+        const Cardinal slotA = a->ValueHash % TableSize, slotB = b->ValueHash % TableSize;
+        return slotA != slotB ? slotA < slotB : a->Serial > b->Serial;
+    });
+    for (const TYOXIndexedString* e : entries)
+        proc(e->Index, e->Value, e->ValueHash);
 }
 
 void TYOXIndexedStrings::Clear()
 {
-    for (Cardinal slot = 0; slot < TableSize; ++slot) {
-        for (TYOXIndexedString* e = FHashTable[slot]; e;)
+    for (TYOXIndexedString*& chain : FHashTable)
+        for (TYOXIndexedString* e = std::exchange(chain, nullptr); e;)
             delete std::exchange(e, e->NextByHash);
-        FHashTable[slot] = nullptr;
-        FIndexTable[slot] = nullptr;
-    }
+    std::fill(FIndexTable.begin(), FIndexTable.end(), nullptr);
+    FCount = 0;
 }

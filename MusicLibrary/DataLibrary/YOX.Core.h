@@ -135,6 +135,7 @@ struct TYOXIndexedString {
     TYOXIndexedString* NextByIndex;
     UnicodeString Value;
     Cardinal ValueHash;
+    UInt64 Serial; // order of storing: a chain lists the newest first
 };
 
 // Texts as small positive integers and back; 0 is the empty text. No lock:
@@ -143,6 +144,7 @@ class TYOXIndexedStrings : public TObject {
     DECLARE_CLASS(TYOXIndexedStrings, TObject)
 public:
     using TEnumProc = std::function<void(Integer index, const UnicodeString& value, Cardinal hash)>;
+    // The slots Enum orders by: hash modulo this.
     static constexpr Cardinal TableSize = 65535;
 
     TYOXIndexedStrings();
@@ -163,7 +165,7 @@ public:
     void Remove(Integer index);
     // EInvalidOperation when the text is already in the table.
     void Rename(Integer index, const UnicodeString& value);
-    // In the order of the hash table.
+    // In the order of a table of TableSize slots, each chain newest first.
     void Enum(const TEnumProc& proc) const;
     // Keeps the highest index, so later texts never reuse one.
     void Clear();
@@ -175,13 +177,24 @@ protected:
     virtual void DoRenamed(Integer index, const UnicodeString& value, Cardinal hash) {}
 
 private:
+    using TSlots = std::vector<TYOXIndexedString*>;
+    // Indexes are handed out in a row: the index itself spreads them over
+    // the slots and keeps neighbours together.
+    Cardinal IndexSlot(Integer index) const { return Cardinal(index) & FSlotMask; }
+    Cardinal HashSlot(Cardinal hash) const { return hash & FSlotMask; }
     TYOXIndexedString* FindByIndex(Integer index) const;
     TYOXIndexedString* FindByValue(std::u16string_view value, Cardinal hash) const;
+    // Doubles both tables once there are more entries than slots, so chains
+    // stay about one entry long; the order within each chain is kept.
+    void Grow();
     // Unlinks and frees; false when absent.
     bool DeleteIndex(Integer index);
 
-    std::unique_ptr<TYOXIndexedString*[]> FHashTable;
-    std::unique_ptr<TYOXIndexedString*[]> FIndexTable;
+    TSlots FHashTable;
+    TSlots FIndexTable;
+    Cardinal FSlotMask;
+    size_t FCount = 0;
+    UInt64 FSerial = 0;
     Integer FMaxIndex = 0;
 };
 
@@ -473,6 +486,10 @@ public:
     TYOXCustomFieldFilter* CreateSame(TYOXDataProvider* provider) const override;
     // The letter, the conditions, then the search string.
     bool CanShow(const TYOXFields* fields, const TYOXDataTableRow* row);
+    // The letter and the conditions: they read only the cells of EnumUsedFields.
+    bool CanShowByUsedFields(const TYOXDataTableRow* row);
+    // The search string over the texts of the given fields.
+    bool CanShowBySearchString(const TYOXFields* fields, const TYOXDataTableRow* row);
     using TYOXFieldFilterRootGroup::CanShow;
     void EnumUsedFields(TYOXFields* fields) override;
     bool HasField(TYOXField* field) override;

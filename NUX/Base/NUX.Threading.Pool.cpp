@@ -58,6 +58,9 @@ TNUXTask* FindTask(const TNUXList<TNUXTask*>& list, TNUXTaskHandle handle)
 }
 
 TUnitGlobal<TNUXTaskDispatcher> gDispatcher;
+// The task this thread runs: fetch loops ask after every row whether it was
+// canceled, so the answer takes no lock.
+thread_local TNUXTask* gCurrentTask = nullptr;
 
 void FinalizePool() { gDispatcher.Free(); }
 } // namespace
@@ -218,12 +221,8 @@ bool TNUXTaskDispatcher::WaitFor(TNUXTaskHandle handle)
 
 bool TNUXTaskDispatcher::IsCurrentTaskCanceled()
 {
-    const DWORD id = GetCurrentThreadId();
-    std::lock_guard lock(FLock);
-    for (TNUXTask* task : FActiveTasks)
-        if (task->FThreadID.load() == id)
-            return task->Canceled();
-    return false;
+    const TNUXTask* task = gCurrentTask;
+    return task && task->FOwner == this && task->Canceled();
 }
 
 void TNUXTaskDispatcher::SetMaxActiveTasks(Integer value)
@@ -290,6 +289,7 @@ DWORD TNUXTaskDispatcher::TaskPoolWorkItem(void* context)
 void TNUXTaskDispatcher::ExecuteTask(TNUXTask* task)
 {
     task->FThreadID.store(GetCurrentThreadId());
+    gCurrentTask = task;
     try {
         task->Execute();
     } catch (...) {
@@ -301,6 +301,7 @@ void TNUXTaskDispatcher::ExecuteTask(TNUXTask* task)
     {
         std::lock_guard lock(FLock);
         FActiveTasks.Remove(task);
+        gCurrentTask = nullptr;
         refused = TryStartNext();
     }
     FinishRefused(refused);

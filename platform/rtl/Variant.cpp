@@ -74,6 +74,8 @@ bool TryToNumber(const Variant& v, const TFormatSettings& settings, TNumber& n)
 template <class T>
 T ToIntegral(const Variant& v, const TFormatSettings& settings, const char16_t* target)
 {
+    if (const T* exact = std::get_if<T>(&A::Value(v)))
+        return *exact;
     TNumber n;
     if (!TryToNumber(v, settings, n))
         Raise(false, v, target);
@@ -147,6 +149,8 @@ UInt64 Variant::AsUInt64(const TFormatSettings& settings) const
 
 Double Variant::AsDouble(const TFormatSettings& settings) const
 {
+    if (const Double* exact = std::get_if<Double>(&FValue))
+        return *exact;
     TNumber n;
     if (!TryToNumber(*this, settings, n))
         Raise(false, *this, u"Double");
@@ -235,6 +239,15 @@ TVariantRelationship VarCompareValue(const Variant& a, const Variant& b)
     auto order = [](auto p, auto q) { return p < q ? vrLessThan : q < p ? vrGreaterThan : vrEqual; };
     auto is = [](const auto& v, int index) { return int(v.index()) == index; };
 
+    // Integers and doubles, what filters and sorts compare most, as the
+    // general rule below would.
+    if (is(x, A::Int32) && is(y, A::Int32))
+        return order(std::get<Integer>(x), std::get<Integer>(y));
+    if ((is(x, A::Int32) || is(x, A::Float)) && (is(y, A::Int32) || is(y, A::Float))) {
+        Double f = is(x, A::Int32) ? Double(std::get<Integer>(x)) : std::get<Double>(x);
+        Double g = is(y, A::Int32) ? Double(std::get<Integer>(y)) : std::get<Double>(y);
+        return f == f && g == g ? order(f, g) : vrNotEqual;
+    }
     if (is(x, A::Null) || is(y, A::Null))
         return is(x, A::Null) && is(y, A::Null) ? vrEqual : vrNotEqual;
     if (is(x, A::Object) || is(x, A::Intf) || is(y, A::Object) || is(y, A::Intf))

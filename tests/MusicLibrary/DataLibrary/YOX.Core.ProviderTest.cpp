@@ -116,6 +116,29 @@ TEST_F(YOXProviderTest, ReusesARowTheReceiverLeaves)
     EXPECT_EQ(seen[0], seen[2]);
 }
 
+TEST_F(YOXProviderTest, ConditionsThenSearchStringOverAReusedRow)
+{
+    // The shown text is read only for rows whose condition holds; a row that
+    // fails the search string after it must not leave its text behind.
+    AddYears({1, 2, 3, 4});
+    const char16_t* titles[] = {u"love a", u"love b", u"other", u"love d"};
+    for (size_t i = 0; i < std::size(titles); ++i)
+        Lib.Provider->Rows[i][size_t(Lib.Title->Index())] = titles[i];
+    TYOXFilter filter(Lib.Provider);
+    filter.Add(Lib.Year, 2, ffoNotEquals);
+    filter.SetSearchString(u"love");
+    TYOXFields fields;
+    fields.Add(Lib.Title);
+    std::vector<UnicodeString> seen;
+    Lib.Provider->PopulateData(
+        [&](TYOXDataTableRow*& row) {
+            seen.push_back(row->Cells[size_t(Lib.Title->Index())].AsString() + u" " +
+                           row->Cells[size_t(Lib.Year->Index())].AsString());
+        },
+        &filter, &fields);
+    EXPECT_EQ(seen, (std::vector<UnicodeString>{u"love a 1", u"love d 4"}));
+}
+
 TEST_F(YOXProviderTest, ASourceIgnoringTheFilterStillYieldsFilteredRows)
 {
     AddYears({1970, 1985, 1975, 2001});

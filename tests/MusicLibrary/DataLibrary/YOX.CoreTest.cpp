@@ -1,6 +1,9 @@
 // Fields, indexed strings, value lists and multi-value cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "MusicLibrary/DataLibrary/YOX.Core.Fields.h"
 #include "NUX/Base/NUX.Hashes.h"
 #include "platform/os/Locale.h"
@@ -82,6 +85,13 @@ TEST(YOXFieldTest, HashesAndEquality)
     EXPECT_NE(lib.Score->GetValueHash(1.0), lib.Score->GetValueHash(2.0));
     EXPECT_EQ(lib.Year->GetValueHash(5), 5u);
     EXPECT_EQ(lib.Size->GetValueHash(Int64(0x100000005)), 5u);
+    // Other fields hash a value's text, integers included.
+    for (Integer index : {0, 7, -42, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()}) {
+        const UnicodeString text = IntToStr(index);
+        EXPECT_EQ(lib.Artist->GetValueHash(index), BobJenkinsHash(text.data(), text.size() * sizeof(char16_t), 0))
+            << index;
+    }
+    EXPECT_EQ(lib.Artist->GetValueHash(u"7"), lib.Artist->GetValueHash(7));
     // File names are exact: letter case makes another file.
     EXPECT_TRUE(lib.Path->CompareValues(u"/Music/a.mp3", u"/Music/a.mp3"));
     EXPECT_FALSE(lib.Path->CompareValues(u"/Music/a.mp3", u"/music/a.mp3"));
@@ -205,6 +215,51 @@ TEST(YOXIndexedStringsTest, EntriesSharingSlotsStayApart)
     strings.Remove(1);
     EXPECT_EQ(strings.GetValue(2), u"three");
     EXPECT_EQ(strings.GetValue(1), u"");
+}
+
+TEST(YOXIndexedStringsTest, ManyTextsKeepLookupsAndEnumOrder)
+{
+    // Enough texts for the tables to grow several times; Enum still goes by
+    // slots of TableSize, each newest first.
+    TYOXIndexedStrings strings;
+    strings.AddWithIndex(1, u"older", 7);
+    strings.AddWithIndex(2, u"newer", 7 + TYOXIndexedStrings::TableSize);
+    strings.AddWithIndex(3, u"first", 3);
+    constexpr Integer count = 5000;
+    for (Integer i = 4; i <= count; ++i)
+        EXPECT_EQ(strings.GetIndex(u"text " + IntToStr(i)), i);
+    for (Integer i = 4; i <= count; ++i) {
+        ASSERT_EQ(strings.GetValue(i), u"text " + IntToStr(i));
+        Integer index = 0;
+        ASSERT_TRUE(strings.GetIndex(u"text " + IntToStr(i), index));
+        ASSERT_EQ(index, i);
+    }
+    strings.Remove(2500);
+    EXPECT_EQ(strings.GetValue(2500), u"");
+    EXPECT_EQ(strings.GetValue(2501), u"text 2501");
+
+    std::vector<std::pair<Cardinal, Integer>> visited;
+    strings.Enum([&](Integer index, const UnicodeString&, Cardinal hash) {
+        visited.emplace_back(hash % TYOXIndexedStrings::TableSize, index);
+    });
+    ASSERT_EQ(visited.size(), size_t(count - 1));
+    EXPECT_TRUE(std::is_sorted(visited.begin(), visited.end(),
+                               [](const auto& a, const auto& b) { return a.first < b.first; }));
+    auto at = [&](Integer index) {
+        return std::find_if(visited.begin(), visited.end(), [&](const auto& v) { return v.second == index; });
+    };
+    EXPECT_LT(at(3), at(2));
+    EXPECT_EQ(at(2) + 1, at(1)); // same slot: the newer first
+
+    // An index stored twice answers the newer entry, also after growing.
+    TYOXIndexedStrings twice;
+    twice.AddWithIndex(9, u"stale", 0);
+    twice.AddWithIndex(9, u"fresh", 0);
+    for (Integer i = 10; i < 1000; ++i)
+        twice.GetIndex(u"t" + IntToStr(i));
+    EXPECT_EQ(twice.GetValue(9), u"fresh");
+    twice.Remove(9);
+    EXPECT_EQ(twice.GetValue(9), u"stale");
 }
 
 TEST(YOXIndexedStringsTest, HashesAreLookup3)

@@ -56,10 +56,11 @@ public:
 
 private:
     const Variant& Cell(Integer column) const { return FRows[FRow][size_t(FUsed[column]->Index())]; }
-    Variant Number(Integer column) const
+    const Variant& Number(Integer column) const
     {
+        static const Variant zero(0);
         const Variant& cell = Cell(column);
-        return cell.IsNull() ? Variant(0) : cell;
+        return cell.IsNull() ? zero : cell;
     }
 
     const std::vector<std::vector<Variant>>& FRows;

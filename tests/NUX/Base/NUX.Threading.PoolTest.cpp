@@ -213,7 +213,7 @@ TEST_F(NUXTaskDispatcherTest, ASynchronousCompletionOfACancelledTaskDoesNotHoldT
         done.Signal();
     });
     ASSERT_TRUE(inComplete.WaitForNoSynchronize(Patience));
-    EXPECT_FALSE(Dispatcher->IsCurrentTaskCanceled()); // takes the lock
+    EXPECT_EQ(Dispatcher->WaitFor(0, 0), wrAbandoned); // takes the lock
     EXPECT_TRUE(done.WaitFor(Patience));               // serves the completion
     canceller.join();
     EXPECT_EQ(queued.CompleteThread, MainThreadID());

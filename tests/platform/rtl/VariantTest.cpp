@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -88,6 +89,10 @@ TEST(VariantTest, ComparesByValue)
     EXPECT_EQ(VarCompareValue(u"a", u"b"), vrLessThan);
     EXPECT_EQ(VarCompareValue(UInt64(1) << 63, Int64(-1)), vrGreaterThan);
     EXPECT_EQ(VarCompareValue(2.5, 2), vrGreaterThan);
+    EXPECT_EQ(VarCompareValue(-3, 2), vrLessThan);
+    EXPECT_EQ(VarCompareValue(2, 2.0), vrEqual);
+    EXPECT_EQ(VarCompareValue(std::nan(""), 1), vrNotEqual);
+    EXPECT_EQ(VarCompareValue(1.0, std::nan("")), vrNotEqual);
     EXPECT_EQ(Null(), Null());
     EXPECT_EQ(VarCompareValue(Null(), 0), vrNotEqual);
     EXPECT_EQ(Variant(), Variant(0));
