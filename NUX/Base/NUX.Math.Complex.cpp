@@ -97,6 +97,13 @@ void TFastFourierTransform::Initialize(Integer APowerOfTwo, Integer ABufferLengt
 
 void TFastFourierTransform::Flush() { std::fill(FBuffer.begin(), FBuffer.end(), TComplex{}); }
 
+// The loop's arrays never overlap: tells the compiler it may vectorise.
+#if defined(__clang__)
+#define NO_LOOP_ALIASING _Pragma("clang loop vectorize(assume_safety)")
+#else
+#define NO_LOOP_ALIASING _Pragma("GCC ivdep")
+#endif
+
 namespace {
 // The reordering and the first two stages at once: their twiddles are 1
 // and i, so a block of four needs no multiplication. The conjugate of the
@@ -147,7 +154,7 @@ ORVO_FFT_KERNEL void Stage(Single* __restrict re, Single* __restrict im, Integer
         Single* __restrict hiIm = loIm + half;
         // The halves never overlap: telling the compiler lets it vectorise
         // the butterflies.
-#pragma GCC ivdep
+NO_LOOP_ALIASING
         for (Integer k = 0; k < half; ++k) {
             const Single tRe = hiRe[k] * w.WRe[k] - hiIm[k] * w.WIm[k];
             const Single tIm = hiRe[k] * w.WIm[k] + hiIm[k] * w.WRe[k];
@@ -177,7 +184,7 @@ template <Integer FixedHalf>
         Single* __restrict cIm = bIm + half;
         Single* __restrict dRe = cRe + half;
         Single* __restrict dIm = cIm + half;
-#pragma GCC ivdep
+NO_LOOP_ALIASING
         for (Integer k = 0; k < half; ++k) {
             const Single w1Re = first.WRe[k], w1Im = first.WIm[k];
             const Single bwRe = bRe[k] * w1Re - bIm[k] * w1Im, bwIm = bRe[k] * w1Im + bIm[k] * w1Re;
@@ -218,7 +225,7 @@ ORVO_FFT_KERNEL void LastStage(const Single* __restrict re, const Single* __rest
                                Single sign, Single scale, TComplex* __restrict x)
 {
     const Integer half = n / 2;
-#pragma GCC ivdep
+NO_LOOP_ALIASING
     for (Integer k = 0; k < half; ++k) {
         const Single tRe = re[k + half] * w.WRe[k] - im[k + half] * w.WIm[k];
         const Single tIm = re[k + half] * w.WIm[k] + im[k + half] * w.WRe[k];

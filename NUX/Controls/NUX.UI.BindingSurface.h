@@ -569,7 +569,12 @@ protected:
     bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos) override;
 
     // The drag inside the control, started once the pointer passed the
-    // drag threshold from DraggingStartPoint.
+    // drag threshold from DraggingStartPoint. The class library's drag and
+    // drop overloads of the same names stay as they are.
+    using TNUXCompoundControl::DoEndDrag;
+    using TNUXCompoundControl::DoStartDrag;
+    using TNUXCompoundControl::DragDrop;
+    using TNUXCompoundControl::DragOver;
     virtual void DoStartDrag();
     virtual void DragOver(Integer X, Integer Y, bool& Accept);
     virtual void DragDrop(Integer X, Integer Y);
