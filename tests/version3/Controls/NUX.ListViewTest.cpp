@@ -788,10 +788,11 @@ TEST_F(V3ListViewTest, TheColumnMenuListsTheColumnsAndTogglesTheirVisibility)
     TEventFunction<TIdleEvent> idle([&](TObject*, bool&) {
         if (!menu->IsShown() || clicked)
             return;
-        TNUXMenuPopupWindow* window = menu->Windows().back();
-        for (Integer i = 0; i < window->ItemCount(); ++i)
-            captions.push_back(window->Items(i)->Caption());
-        const TRect r = window->ItemRect(1);
+        TNUXMenuCustomPopupWindow* window = menu->PopupWindow();
+        TNUXActionClients* items = window->ActionClient()->Items();
+        for (Integer i = 0; i < items->Count(); ++i)
+            captions.push_back(items->ActionClients(i)->Caption());
+        const TRect r = window->ActionControls(1)->BoundsRect();
         const TPoint p = window->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
         Headless().Click({p.X, p.Y});
         clicked = true;
