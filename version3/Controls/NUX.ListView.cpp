@@ -807,7 +807,8 @@ void TNUXCustomListView::Paint()
 void TNUXCustomListView::KeyDown(Word& Key, TShiftState Shift)
 {
     TNUXCustomControl::KeyDown(Key, Shift);
-    if (FEnabledContent && Key != 0)
+    // A handler that took the key may have freed the list view.
+    if (Key != 0 && FEnabledContent)
         FNavigation->KeyDown(Key, Shift);
 }
 
