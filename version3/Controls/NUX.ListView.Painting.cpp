@@ -980,6 +980,8 @@ void TNUXListViewPainter::DrawRow(TCanvas* ACanvas, const TRect& R, Integer AInd
     ACanvas->Brush()->SetStyle(bsClear);
     TNUXListViewColumnBarViewInfo* bar = listView->ColumnBar();
     const HDC dc = ACanvas->Handle();
+    // The texts go straight to the DC, past the canvas's brush.
+    SetBkMode(dc, TRANSPARENT);
     if (bar->ColumnCount() == 0) {
         DrawCell(ACanvas, row, AIndex, item, nullptr, true);
         return;
