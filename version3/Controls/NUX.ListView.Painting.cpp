@@ -283,10 +283,12 @@ void TNUXListViewColumnViewInfo::DrawText(TCanvas* ACanvas)
 TNUXListViewColumnBarViewInfo::TNUXListViewColumnBarViewInfo(TNUXCustomListView* AListView)
     : TNUXListViewPartViewInfo(AListView), FDragger(New<TNUXListViewColumnDragger>(AListView))
 {
+    FDragger->RegisterDropTarget(this);
 }
 
 TNUXListViewColumnBarViewInfo::~TNUXListViewColumnBarViewInfo()
 {
+    FDragger->UnregisterDropTarget(this);
     ClearColumns();
     Free(FDragger);
 }

@@ -13,6 +13,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "version3/Controls/NUX.Controls.h"
 #include "version3/Controls/NUX.DropSource.h"
+#include "version3/Controls/NUX.Forms.h"
 #include "version3/Controls/NUX.Groups.h"
 #include "version3/Controls/NUX.HintWindow.h"
 #include "version3/Controls/NUX.Labels.h"
@@ -685,32 +686,81 @@ private:
     TNUXListViewPartViewInfo* FHot = nullptr;
 };
 
-// Column resizing and moving.
+struct INUXistViewColumnDropTarget : virtual IUnknown {
+    DECLARE_INTERFACE(INUXistViewColumnDropTarget, IUnknown, "{DD1A1002-2B4F-4063-A301-C7A202BBEA50}")
+    virtual bool DragOver(Integer X, Integer Y, TNUXListViewColumn* AColumn) = 0;
+    virtual void Drop(Integer X, Integer Y, TNUXListViewColumn* AColumn) = 0;
+    virtual void DragLeave() = 0;
+    virtual void DragBegin() = 0;
+    virtual void DragEnd() = 0;
+};
+
+// A borderless popup owned by the list view's window that never keeps the
+// activation, alpha blended at 100 of 255, showing one bitmap at its size.
+class TNUXListViewDragWindow : public TNUXForm {
+    DECLARE_CLASS(TNUXListViewDragWindow, TNUXForm)
+public:
+    static constexpr Byte Alpha = 100;
+    explicit TNUXListViewDragWindow(TWinControl* AOwnerWindow);
+    ~TNUXListViewDragWindow() override;
+
+    // Takes the bitmap; AShaped: only its pixels that are not magenta show.
+    void SetBitmap(TBitmap* ABitmap, bool AShaped);
+    // Its top-left at the screen point, shown without activation.
+    void ShowAt(const TPoint& P);
+    void HideWindow();
+    TBitmap* Bitmap() const { return FBitmap; }
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void Dispatch(TMessage& Message) override;
+
+private:
+    TBitmap* FBitmap = nullptr;
+};
+
+// Column resizing and moving; a move shows the header under the pointer and
+// arrows at the place it would go, and ends on a registered drop target.
 class TNUXListViewColumnDragger : public TNUXListViewSubComponent {
     DECLARE_CLASS(TNUXListViewColumnDragger, TNUXListViewSubComponent)
 public:
     enum : Byte { dkNone = 0, dkResize = 1, dkMove = 2 };
+    // Pixels the arrows reach above and below the header.
+    static constexpr Integer ArrowsOverhang = 12;
     using TNUXListViewSubComponent::TNUXListViewSubComponent;
+    ~TNUXListViewColumnDragger() override;
 
     void BeginDrag(Integer X, Integer Y, TNUXListViewColumnViewInfo* AColumn, Byte AKind);
     void DragMove(Integer X, Integer Y);
     void EndDrag(Integer X, Integer Y);
     void Cancel();
+    void RegisterDropTarget(INUXistViewColumnDropTarget* ATarget);
+    void UnregisterDropTarget(INUXistViewColumnDropTarget* ATarget);
 
     TNUXListViewColumnViewInfo* Column() const { return FColumn; }
     Byte Kind() const { return FKind; }
     bool Dragging() const { return FDragging; }
     bool IsResizing() const { return FKind == dkResize && (FDragging || FPending); }
+    TNUXListViewDragWindow* DragImage() const { return FDragImage; }
+    TNUXListViewDragWindow* Arrows() const { return FArrows; }
+    INUXistViewColumnDropTarget* DropTarget() const { return FDropTarget; }
 
 private:
     void CheckStart(Integer X, Integer Y);
+    void PrepareWindows();
+    void FreeWindows();
+    void PlaceArrows(Integer X, Integer Y);
 
     TNUXListViewColumnViewInfo* FColumn = nullptr;
-    Integer FOffset = 0;
+    TPoint FOffset;
     Byte FKind = dkNone;
     bool FPending = false;
     bool FDragging = false;
     TPoint FPressPoint;
+    TNUXListViewDragWindow* FDragImage = nullptr;
+    TNUXListViewDragWindow* FArrows = nullptr;
+    INUXistViewColumnDropTarget* FDropTarget = nullptr;
+    std::vector<INUXistViewColumnDropTarget*> FDropTargets;
 };
 
 class TNUXListViewColumnViewInfo : public TObject {
@@ -763,14 +813,6 @@ private:
     bool FHighlighted = false;
 };
 
-struct INUXistViewColumnDropTarget : virtual IUnknown {
-    DECLARE_INTERFACE(INUXistViewColumnDropTarget, IUnknown, "{DD1A1002-2B4F-4063-A301-C7A202BBEA50}")
-    virtual bool DragOver(Integer X, Integer Y, TNUXListViewColumn* AColumn) = 0;
-    virtual void Drop(Integer X, Integer Y, TNUXListViewColumn* AColumn) = 0;
-    virtual void DragLeave() = 0;
-    virtual void DragBegin() = 0;
-    virtual void DragEnd() = 0;
-};
 
 class TNUXListViewColumnBarViewInfo : public TNUXListViewPartViewInfo, public virtual INUXistViewColumnDropTarget {
     DECLARE_CLASS(TNUXListViewColumnBarViewInfo, TNUXListViewPartViewInfo)

@@ -3,6 +3,8 @@
 #include "version3/Controls/NUX.DropTarget.h"
 #include "version3/Controls/NUX.PopupMenu.h"
 
+#include "platform/win/Layered.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/support/TestEvents.h"
@@ -682,6 +684,66 @@ TEST_F(V3ListViewTest, AHeaderDraggedOntoAnotherTakesItsDrawPosition)
     Pump();
     EXPECT_EQ(list->Columns()->Items(0)->DrawIndex(), 2);
     EXPECT_EQ(list->ColumnBar()->Columns(2)->Column(), list->Columns()->Items(0));
+}
+
+TEST_F(V3ListViewTest, AMovedHeaderShowsItsImageAndArrowsWhereItWouldGo)
+{
+    TNUXListView* list = Make(3);
+    list->OptionsColumns()->SetCustomizationPosition(true);
+    const TRect first = list->ColumnBar()->Columns(0)->Bounds();
+    const TRect second = list->ColumnBar()->Columns(1)->Bounds();
+    TNUXListViewColumnDragger* dragger = list->ColumnBar()->Dragger();
+    Headless().MoveMouse(At(list, first.Left + 30, first.Top + 8));
+    Headless().PressButton();
+    Headless().MoveMouse(At(list, second.Left + 40, second.Top + 5));
+    Pump();
+    ASSERT_TRUE(dragger->Dragging());
+    TNUXListViewDragWindow* image = dragger->DragImage();
+    TNUXListViewDragWindow* arrows = dragger->Arrows();
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(arrows, nullptr);
+
+    // The header follows the cursor where it was held, see-through.
+    const POINT cursor = At(list, second.Left + 40, second.Top + 5);
+    EXPECT_TRUE(IsWindowVisible(image->Handle()));
+    EXPECT_EQ(image->BoundsRect(), Rect(cursor.x - 30, cursor.y - 8, cursor.x - 30 + first.Width(),
+                                        cursor.y - 8 + first.Height()));
+    EXPECT_EQ(GetPixel(image->Bitmap()->Canvas()->Handle(), 0, 0), COLORREF(clGray)) << "framed";
+    for (TNUXListViewDragWindow* window : {image, arrows}) {
+        BYTE alpha = 0;
+        DWORD flags = 0;
+        GetLayeredWindowAttributes(window->Handle(), nullptr, &alpha, &flags);
+        EXPECT_EQ(alpha, TNUXListViewDragWindow::Alpha);
+        EXPECT_EQ(GetActiveWindow(), Host->Handle()) << "never activated";
+    }
+
+    // The arrows stand at the right edge of a header after the dragged one,
+    // 12 pixels over it at both ends, shaped to their pixels.
+    const TPoint edge = list->ClientToScreen(TPoint{second.Right, second.Top});
+    EXPECT_TRUE(IsWindowVisible(arrows->Handle()));
+    EXPECT_EQ(arrows->BoundsRect(), Rect(edge.X - 5, edge.Y - 12, edge.X + 4, edge.Y + first.Height() + 12));
+    HRGN shape = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(arrows->Handle(), shape), ERROR);
+    EXPECT_TRUE(PtInRegion(shape, 4, 0)) << "the down arrow's stem";
+    EXPECT_TRUE(PtInRegion(shape, 4, arrows->Height() - 1)) << "the up arrow's stem";
+    EXPECT_FALSE(PtInRegion(shape, 0, 0));
+    EXPECT_FALSE(PtInRegion(shape, 4, arrows->Height() / 2)) << "nothing over the header";
+    DeleteObject(shape);
+
+    // Back over the first header: its left edge. Off the list: no arrows.
+    Headless().MoveMouse(At(list, first.Left + 20, first.Top + 5));
+    Pump();
+    EXPECT_EQ(arrows->Left(), list->ClientToScreen(TPoint{first.Left, 0}).X - 5);
+    Headless().MoveMouse(At(list, -30, first.Top + 5));
+    Pump();
+    EXPECT_FALSE(IsWindowVisible(arrows->Handle()));
+    EXPECT_TRUE(IsWindowVisible(image->Handle()));
+    Headless().MoveMouse(At(list, second.Left + 40, second.Top + 5));
+    Headless().ReleaseButton();
+    Pump();
+    EXPECT_EQ(dragger->DragImage(), nullptr);
+    EXPECT_EQ(dragger->Arrows(), nullptr);
+    EXPECT_EQ(list->Columns()->Items(0)->DrawIndex(), 1);
 }
 
 TEST_F(V3ListViewTest, ItemsDraggedOutGoAsTheFilesTheHandlerNames)
