@@ -133,6 +133,31 @@ TEST_F(V3ListViewX11Test, AGroupedSortedListWithACellEditorOpen)
     EXPECT_EQ(ScreenPixel(selectedAt.X, selectedAt.Y), ScreenRgb(list->StyleTable()->GetRowColorSelected(false)))
         << "the selected row beside the editor, which has the focus";
     X11Screenshot("v3-listview");
+
+    // The "Size" header held and dragged, as a person does, towards "Element".
+    list->OptionsColumns()->SetCustomizationPosition(true);
+    const TRect size = list->ColumnBar()->Columns(2)->Bounds();
+    const TRect element = list->ColumnBar()->Columns(0)->Bounds();
+    const TPoint grip = list->ClientToScreen({size.Left + 30, size.Top + 8});
+    X11TestMoveTo(grip.X, grip.Y);
+    X11TestLeftButton(true);
+    for (Integer x = grip.X; x > list->ClientToScreen({element.Left + 60, 0}).X; x -= 20) {
+        X11TestMoveTo(x, grip.Y + 2);
+        for (int i = 0; i < 5; ++i) {
+            Application->ProcessMessages();
+            usleep(10000);
+        }
+    }
+    TNUXListViewColumnDragger* dragger = list->ColumnBar()->Dragger();
+    ASSERT_TRUE(PumpUntil([&] { return dragger->Arrows() && IsWindowVisible(dragger->Arrows()->Handle()); }));
+    const TRect arrows = dragger->Arrows()->BoundsRect();
+    EXPECT_EQ(arrows.Left, list->ClientToScreen({element.Left, 0}).X - 5) << "before the header under the pointer";
+    const uint32_t stem = ScreenPixel(arrows.Left + 4, arrows.Top + 2);
+    EXPECT_NE(stem, ScreenRgb(clFuchsia)) << "the key colour never shows";
+    X11Screenshot("v3-listview-header-drag");
+    X11TestLeftButton(false);
+    ASSERT_TRUE(PumpUntil([&] { return !dragger->Dragging(); }));
+    EXPECT_EQ(list->Columns()->Items(2)->DrawIndex(), 0);
     Free(form);
 }
 
