@@ -107,6 +107,19 @@ void TNUXListViewNavigation::KeyPress(char16_t& Key)
         SetSearchText(FSearchText + Key);
 }
 
+void TNUXListViewNavigation::Gesture(const TGestureEventInfo& EventInfo, bool& Handled)
+{
+    if (EventInfo.GestureID != igiPan)
+        return;
+    if (!EventInfo.Flags.Contains(gfBegin)) {
+        TNUXListViewTableViewInfo* table = ListView()->Table();
+        table->SetHorzOffset(table->HorzOffset() + FLastGesturePoint.X - EventInfo.Location.X);
+        table->SetVertOffset(table->VertOffset() + FLastGesturePoint.Y - EventInfo.Location.Y);
+    }
+    FLastGesturePoint = EventInfo.Location;
+    Handled = true;
+}
+
 void TNUXListViewNavigation::SetSearchText(const UnicodeString& AValue)
 {
     if (AValue == FSearchText)
@@ -760,12 +773,15 @@ void TNUXCustomListView::UpdateHint(Integer X, Integer Y)
 
 TNUXListViewHint::TNUXListViewHint(TNUXCustomListView* AListView)
     : TNUXListViewSubComponent(AListView),
-      FTimer(TNUXTimer::CreateEx(1000, TNotifyEvent(this, &TNUXListViewHint::TimerTick), false))
+      FTimer(TNUXTimer::CreateEx(1000, TNotifyEvent(this, &TNUXListViewHint::TimerTick), false)),
+      FApplicationEvents(New<TApplicationEvents>(nullptr))
 {
+    FApplicationEvents->SetOnDeactivate(TNotifyEvent(this, &TNUXListViewHint::ApplicationDeactivated));
 }
 
 TNUXListViewHint::~TNUXListViewHint()
 {
+    Free(FApplicationEvents);
     HideCellHint();
     Free(FTimer);
 }

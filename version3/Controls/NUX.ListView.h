@@ -1054,6 +1054,8 @@ public:
     virtual void MouseDown(Integer AIndex, Integer X, Integer Y, TMouseButton Button);
     virtual void MouseUp(Integer AIndex, TMouseButton Button);
     virtual void KeyPress(char16_t& Key);
+    // A pan scrolls by the distance moved since its previous event.
+    virtual void Gesture(const TGestureEventInfo& EventInfo, bool& Handled);
 
     void MoveFocus(Integer AIndex, TShiftState AShift);
     void GoTo(Integer AIndex, TShiftState AShift);
@@ -1072,11 +1074,13 @@ private:
     UnicodeString FSearchText;
     bool FControlDragStarting = false;
     Integer FAnchor = -1;
+    TPoint FLastGesturePoint;
     bool FWasSelected = false;
 };
 
 // The hint of a truncated cell or header: shown after the application's hint
-// pause over the same text, then for at most ten ticks of 300 ms.
+// pause over the same text, then for at most ten ticks of 300 ms; hidden when
+// the application is deactivated.
 class TNUXListViewHint : public TNUXListViewSubComponent {
     DECLARE_CLASS(TNUXListViewHint, TNUXListViewSubComponent)
 public:
@@ -1089,6 +1093,7 @@ public:
 
 private:
     void TimerTick(TObject*);
+    void ApplicationDeactivated(TObject*) { HideCellHint(); }
     // The hint data under the cursor now.
     bool DataAtCursor(TNUXListViewHintData& AData);
 
@@ -1096,6 +1101,7 @@ private:
     TNUXListViewHintData FData;
     bool FHasData = false;
     TNUXTimer* FTimer;
+    TApplicationEvents* FApplicationEvents;
     Byte FState = 0;
     Integer FTicks = 0;
 };
@@ -1394,6 +1400,7 @@ protected:
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void DoContextPopup(const TPoint& MousePos, bool& Handled) override;
+    void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) override;
     // Reordering within the list, with DragDropReordering.
     void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
     void DragDrop(TObject* Source, Integer X, Integer Y) override;

@@ -901,6 +901,44 @@ TEST_F(V3ListViewTest, AHintShowsATruncatedCellAfterThePauseForThreeSeconds)
     EXPECT_TRUE(shown());
     Advance(300);
     EXPECT_FALSE(shown()) << "at most 3 seconds";
+
+    // Another program taking the desktop's focus takes the hint away.
+    Headless().MoveMouse(CellAt(list, 1, 1));
+    Pump();
+    Headless().MoveMouse(CellAt(list, 0, 1));
+    Pump();
+    Advance(Application->HintPause() + 20);
+    ASSERT_TRUE(shown());
+    Headless().DeactivateProgram();
+    Pump();
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(list->Hint()->Window(), nullptr);
+}
+
+TEST_F(V3ListViewTest, AFingerPansTheListAlongBothAxes)
+{
+    TNUXListView* list = Make();
+    list->Columns()->Items(0)->SetWidth(500);
+    Fill(list, 100);
+    TNUXListViewTableViewInfo* table = list->Table();
+    auto pan = [](POINT AFrom, Integer DX, Integer DY) {
+        Headless().TouchDown(1, AFrom);
+        for (Integer step = 1; step <= 2; ++step)
+            Headless().TouchMove(1, POINT{AFrom.x + DX * step / 2, AFrom.y + DY * step / 2});
+        Headless().TouchUp(1, POINT{AFrom.x + DX, AFrom.y + DY});
+        PumpPending();
+    };
+    pan(At(list, 150, 150), 0, -80);
+    EXPECT_EQ(table->VertOffset(), 80) << "the content follows the finger up";
+    EXPECT_EQ(table->HorzOffset(), 0);
+    pan(At(list, 200, 100), -60, 0);
+    EXPECT_EQ(table->HorzOffset(), 60);
+    EXPECT_EQ(table->VertOffset(), 80);
+    pan(At(list, 100, 60), 0, 400);
+    EXPECT_EQ(table->VertOffset(), 0) << "not past the top";
+    list->SetEnabledContent(false);
+    pan(At(list, 150, 150), 0, -80);
+    EXPECT_EQ(table->VertOffset(), 0) << "only with the content enabled";
 }
 
 // --- In-place editing ------------------------------------------------------------------------
