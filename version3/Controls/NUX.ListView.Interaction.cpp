@@ -346,7 +346,11 @@ void TNUXListViewTableViewInfo::DblClickAt(Integer X, Integer Y, const TNUXListV
 
 // --- Drag helper -----------------------------------------------------------------------------
 
-TNUXListViewTableDragHelper::~TNUXListViewTableDragHelper() { FreeAndNil(FTimer); }
+TNUXListViewTableDragHelper::~TNUXListViewTableDragHelper()
+{
+    FreeAndNil(FDropTarget);
+    FreeAndNil(FTimer);
+}
 
 void TNUXListViewTableDragHelper::MouseDown(Integer AIndex, const TPoint& P, TMouseButton Button)
 {
@@ -478,8 +482,33 @@ void TNUXListViewTableDragHelper::TimerTick(TObject*)
     UpdateRect(p);
 }
 
+void TNUXListViewTableDragHelper::DropSourceBegin()
+{
+    if (!ListView()->OptionsBehavior()->DragDropReordering())
+        return;
+    FDropTarget = New<TNUXDropTarget>(nullptr);
+    FDropTarget->SetTarget(ListView());
+    FDropTarget->SetOnOver(TNUXDropTargetOverEvent(this, &TNUXListViewTableDragHelper::OwnDragOver));
+    FDropTarget->SetOnDrop(TNUXDropTargetDropEvent(this, &TNUXListViewTableDragHelper::OwnDrop));
+}
+
+void TNUXListViewTableDragHelper::OwnDragOver(TObject*, TShiftState, const TPoint& P, UnicodeString&, bool& Allow,
+                                              TNUXDropAction&)
+{
+    bool accept = false;
+    ListView()->DragOver(ListView(), P.X, P.Y, dsDragMove, accept);
+    Allow = Allow && accept;
+}
+
+void TNUXListViewTableDragHelper::OwnDrop(TObject*, TShiftState, const TPoint& P, TNUXDropAction)
+{
+    if (FDragging)
+        ListView()->DragDrop(ListView(), P.X, P.Y);
+}
+
 void TNUXListViewTableDragHelper::DropSourceEnd(DWORD AEffect, TShiftState)
 {
+    FreeAndNil(FDropTarget);
     FDragging = false;
     ListView()->DoDropSourceFinish((AEffect & DROPEFFECT_MOVE) != 0);
 }

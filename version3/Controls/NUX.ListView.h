@@ -13,6 +13,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "version3/Controls/NUX.Controls.h"
 #include "version3/Controls/NUX.DropSource.h"
+#include "version3/Controls/NUX.DropTarget.h"
 #include "version3/Controls/NUX.Forms.h"
 #include "version3/Controls/NUX.Groups.h"
 #include "version3/Controls/NUX.HintWindow.h"
@@ -907,8 +908,10 @@ public:
     void MouseLeave();
     void Cancel();
 
-    // INUXDropSourceOperation and INUXDropSourceData.
-    void DropSourceBegin() override {}
+    // INUXDropSourceOperation and INUXDropSourceData. With
+    // DragDropReordering the list is a drop target of its own drag, so that
+    // a file drag reorders it too.
+    void DropSourceBegin() override;
     void DropSourceDrop(bool&) override {}
     void DropSourceEnd(DWORD AEffect, TShiftState AShift) override;
     void DropSourceGetFiles(TNUXStringList* AFiles) override;
@@ -917,9 +920,12 @@ public:
     bool Pending() const { return FPending; }
     bool RectMode() const { return FRectMode; }
     TNUXTimer* Timer() const { return FTimer; }
+    TNUXDropTarget* OwnDropTarget() const { return FDropTarget; }
 
 private:
     void StartDrag();
+    void OwnDragOver(TObject*, TShiftState, const TPoint& P, UnicodeString&, bool& Allow, TNUXDropAction&);
+    void OwnDrop(TObject*, TShiftState, const TPoint& P, TNUXDropAction);
     void UpdateRect(const TPoint& P);
     void TimerTick(TObject*);
 
@@ -932,6 +938,7 @@ private:
     bool FRectMode = false;
     TPoint FAnchor;
     Integer FScrollStep = 0;
+    TNUXDropTarget* FDropTarget = nullptr;
 };
 
 class TNUXListViewTableViewInfo : public TNUXListViewPartViewInfo {
@@ -1416,6 +1423,7 @@ protected:
 
 private:
     friend class TNUXListViewItem;
+    friend class TNUXListViewTableDragHelper;
     void ItemsNotify(TNUXListViewCustomItems*, TNUXListViewItem* AItem, TListNotification AAction);
     void SelectionChanged(TNUXList*) { Changed(lvcSelection | lvcFocusedColumn); }
     void ShowColumnMenu(const TPoint& AScreenPoint);

@@ -804,6 +804,44 @@ TEST_F(V3ListViewTest, ItemsDraggedOutGoAsTheFilesTheHandlerNames)
     EXPECT_EQ(Selected(list), std::vector<Integer>{1});
 }
 
+TEST_F(V3ListViewTest, AFileDragDroppedOnItsOwnListReordersIt)
+{
+    TNUXListView* list = Make();
+    list->OptionsBehavior()->SetDragAllow(true);
+    list->OptionsBehavior()->SetDragDropReordering(true);
+    Fill(list, 5);
+    bool finished = false;
+    TEventFunction<TNUXListViewDropSourceStartEvent> onStart(
+        [](TObject*, bool& AAllow, TNUXDropSourceActions& AActions) {
+            AAllow = true;
+            AActions = {dsaCopy, dsaMove};
+        });
+    TEventFunction<TNUXListViewDropSourceFinishEvent> onFinish([&](TObject*, bool) { finished = true; });
+    TEventCounter reordered;
+    list->OnDropSourceStart = onStart.Event();
+    list->OnDropSourceFinish = onFinish.Event();
+    list->OnDragDropReorderingDone = reordered.Event();
+    StartUnits({&NUXDropTargetUnit});
+    const POINT from = CellAt(list, 1);
+    Headless().MoveMouse(from);
+    Headless().PressButton();
+    Pump();
+    Headless().MoveMouse({from.x, from.y + 30});
+    Pump();
+    ASSERT_TRUE(list->Table()->DragHelper()->Dragging()) << "a file drag runs";
+    const POINT over = CellAt(list, 3);
+    Headless().MoveMouse(over);
+    Headless().MoveMouse({over.x + 4, over.y + 2});
+    Headless().ReleaseButton();
+    for (int i = 0; i < 2000 && !finished; ++i)
+        CheckSynchronize(5);
+    Pump();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(reordered.Count, 1);
+    EXPECT_EQ(Column(list, 0), (std::vector<UnicodeString>{u"Item 0", u"Item 2", u"Item 3", u"Item 1", u"Item 4"}));
+    EXPECT_EQ(list->Table()->DragHelper()->OwnDropTarget(), nullptr) << "only while its drag runs";
+}
+
 TEST_F(V3ListViewTest, DraggingTheSelectionWithinTheListMovesItAsABlock)
 {
     TNUXListView* list = Make();
