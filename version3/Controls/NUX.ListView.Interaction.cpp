@@ -2,6 +2,8 @@
 // helper, the column dragger and in-place editing.
 #include <algorithm>
 
+#include "platform/classes/Resources.h"
+#include "platform/gfx/DC.h"
 #include "platform/ole/DragDrop.h"
 #include "platform/os/Locale.h"
 #include "platform/vcl/Forms.h"

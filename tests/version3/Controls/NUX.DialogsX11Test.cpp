@@ -13,6 +13,7 @@
 #include "tests/support/DialogScript.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/X11TestInput.h"
+#include "tests/version3/Controls/ControlsX11Support.h"
 #include "tests/support/X11TestSupport.h"
 #include "version3/Bridge/Bridge.Desktop.h"
 #include "version3/Controls/NUX.Animation.h"
@@ -47,6 +48,16 @@ protected:
         if (IsUnitStarted(&X11Unit))
             StopUnits();
     }
+    // White, at (60, 60), not yet shown.
+    static TForm* MakeForm(const UnicodeString& ACaption, Integer AWidth, Integer AHeight)
+    {
+        TForm* form = New<TForm>(nullptr, 0);
+        form->SetPosition(poDesigned);
+        form->SetBounds(60, 60, AWidth, AHeight);
+        form->SetCaption(ACaption);
+        form->SetColor(clWhite);
+        return form;
+    }
     template <class T>
     static T* Place(TWinControl* AParent, const TRect& R)
     {
@@ -59,11 +70,7 @@ protected:
 
 TEST_F(V3DialogsX11Test, CombosAndABBLabel)
 {
-    TForm* form = New<TForm>(nullptr, 0);
-    form->SetPosition(poDesigned);
-    form->SetBounds(60, 60, 520, 260);
-    form->SetCaption(u"Combo boxes");
-    form->SetColor(clWhite);
+    TForm* form = MakeForm(u"Combo boxes", 520, 260);
 
     auto* fonts = Place<TNUXComboBox>(form, {20, 20, 220, 41});
     for (const char16_t* name : {u"Arial", u"Courier New", u"Tahoma"})
@@ -116,11 +123,7 @@ TEST_F(V3DialogsX11Test, CombosAndABBLabel)
 
 TEST_F(V3DialogsX11Test, AnOpenComboList)
 {
-    TForm* form = New<TForm>(nullptr, 0);
-    form->SetPosition(poDesigned);
-    form->SetBounds(60, 60, 320, 300);
-    form->SetCaption(u"Combo list");
-    form->SetColor(clWhite);
+    TForm* form = MakeForm(u"Combo list", 320, 300);
     auto* fonts = Place<TNUXComboBox>(form, {20, 20, 220, 41});
     fonts->SetMode(cbmList);
     for (const char16_t* name : {u"Arial", u"Calibri", u"Cambria", u"Consolas", u"Courier New", u"Georgia",
@@ -128,24 +131,17 @@ TEST_F(V3DialogsX11Test, AnOpenComboList)
         fonts->Items()->Add(name);
     fonts->SetItemIndex(2);
     form->Show();
-    auto wait = [](auto ADone) {
-        for (int i = 0; i < 300 && !ADone(); ++i) {
-            Application->ProcessMessages();
-            usleep(10000);
-        }
-        return ADone();
-    };
     auto settle = [] {
         for (int i = 0; i < 30; ++i) {
             Application->ProcessMessages();
             usleep(10000);
         }
     };
-    ASSERT_TRUE(wait([&] { return IsWindowVisible(form->Handle()) != 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(form->Handle()) != 0; }));
     settle();
     const TPoint box = fonts->ClientToScreen({40, 10});
     X11TestClickAt(box.X, box.Y);
-    ASSERT_TRUE(wait([&] { return fonts->DropDownForm() && IsWindowVisible(fonts->DropDownForm()->Handle()); }));
+    ASSERT_TRUE(PumpUntil([&] { return fonts->DropDownForm() && IsWindowVisible(fonts->DropDownForm()->Handle()); }));
     auto* popup = static_cast<TNUXCustomComboBoxDropDownForm*>(fonts->DropDownForm());
     TNUXListView* list = popup->ListView();
     EXPECT_EQ(popup->Height(), 8 * 20 + 4) << "eight rows of ten";
@@ -168,7 +164,7 @@ TEST_F(V3DialogsX11Test, AnOpenComboList)
     const TRect row = list->Items()->GetItem(4)->GetContentRect();
     const TPoint pick = list->ClientToScreen({(row.Left + row.Right) / 2, (row.Top + row.Bottom) / 2});
     X11TestClickAt(pick.X, pick.Y);
-    EXPECT_TRUE(wait([&] { return fonts->DropDownForm() == nullptr; }));
+    EXPECT_TRUE(PumpUntil([&] { return fonts->DropDownForm() == nullptr; }));
     EXPECT_EQ(fonts->Text(), u"Courier New");
     Free(form);
 }
