@@ -82,3 +82,12 @@ void X11TestClickAt(int AX, int AY)
     XTestFakeButtonEvent(d, Button1, False, CurrentTime);
     XSync(d, False);
 }
+
+void X11TestLeftButton(bool ADown)
+{
+    Display* d = InputDisplay();
+    if (!d)
+        return;
+    XTestFakeButtonEvent(d, Button1, ADown ? True : False, CurrentTime);
+    XSync(d, False);
+}

@@ -16,3 +16,5 @@ void X11TestTypeCharacter(char ACharacter);
 void X11TestMoveTo(int AX, int AY);
 // The pointer to the screen point, and a click of the left button there.
 void X11TestClickAt(int AX, int AY);
+// The left button pressed or released where the pointer is (a drag).
+void X11TestLeftButton(bool ADown);

@@ -1,6 +1,7 @@
 // Writes ORVO3SE's generated resources into the program folder given
-// (programs/ORVO3SE): rcdata/DRELVODEFAULT.bin and
-// bitmap/NUXVALIDATEGLYPHS.bmp.
+// (programs/ORVO3SE): rcdata/DRELVODEFAULT.bin, bitmap/NUXVALIDATEGLYPHS.bmp
+// and the list view's arrows bitmap/LISTVIEW_ARROWDOWN.bmp and
+// bitmap/LISTVIEW_ARROWUP.bmp.
 #include <cstdio>
 
 #include "platform/os/Files.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
     try {
         WriteResource(folder + u"/rcdata/DRELVODEFAULT.bin", SaveV3DefaultStyles);
         WriteResource(folder + u"/bitmap/NUXVALIDATEGLYPHS.bmp", SaveV3ValidateGlyphs);
+        WriteResource(folder + u"/bitmap/LISTVIEW_ARROWDOWN.bmp", SaveV3ListViewArrowDown);
+        WriteResource(folder + u"/bitmap/LISTVIEW_ARROWUP.bmp", SaveV3ListViewArrowUp);
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", StringToUtf8(e.Message()).c_str());
         result = 1;

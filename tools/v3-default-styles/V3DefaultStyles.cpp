@@ -1,5 +1,6 @@
 #include "tools/v3-default-styles/V3DefaultStyles.h"
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -401,6 +402,32 @@ void SaveV3ValidateGlyphs(TStream* AStream)
     }
     EncodeImage(picture, u"image/bmp", AStream);
 }
+
+namespace {
+
+// A stem 3 pixels wide and a head that narrows to one pixel at the bottom
+// row; turned upside down for the upward arrow.
+void SaveListViewArrow(TStream* AStream, bool ADown)
+{
+    constexpr Integer Width = 9, Height = 12, Head = 5;
+    constexpr uint32_t Magenta = 0xFFFF00FF, Ink = 0xFF1F4E9C;
+    TImageData picture;
+    picture.SetSize(Width, Height);
+    picture.BitCount = 24;
+    for (Integer y = 0; y < Height; ++y) {
+        const Integer fromTip = Height - 1 - y;
+        const Integer half = fromTip < Head ? fromTip : 1;
+        uint32_t* row = picture.Row(ADown ? y : Height - 1 - y);
+        for (Integer x = 0; x < Width; ++x)
+            row[x] = std::abs(x - Width / 2) <= half ? Ink : Magenta;
+    }
+    EncodeImage(picture, u"image/bmp", AStream);
+}
+
+} // namespace
+
+void SaveV3ListViewArrowDown(TStream* AStream) { SaveListViewArrow(AStream, true); }
+void SaveV3ListViewArrowUp(TStream* AStream) { SaveListViewArrow(AStream, false); }
 
 void SaveV3DefaultStyles(TStream* AStream)
 {

@@ -12,3 +12,9 @@ void SaveV3DefaultStyles(TStream* AStream);
 // warning), as a 32-bit BMP file.
 constexpr Integer ValidateGlyphCount = 4;
 void SaveV3ValidateGlyphs(TStream* AStream);
+
+// The list view's header-move arrows, LISTVIEW_ARROWDOWN and
+// LISTVIEW_ARROWUP: 9 x 12 on magenta (the transparent colour), the tip at
+// the edge that faces the header, as 24-bit BMP files.
+void SaveV3ListViewArrowDown(TStream* AStream);
+void SaveV3ListViewArrowUp(TStream* AStream);

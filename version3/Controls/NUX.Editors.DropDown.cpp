@@ -8,6 +8,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Input.h"
 #include "platform/win/Windows.h"
+#include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.Geometry.h"
 #include "version3/NUX/NUX.MUI.h"
 
@@ -19,9 +20,16 @@ IMPLEMENT_CLASS(TNUXCustomDropDown, [](TClassBuilder<TNUXCustomDropDown>& c) {
     c.Property(u"OnDropDown", &TNUXCustomDropDown::OnDropDown, &TNUXCustomDropDown::SetOnDropDown);
 })
 IMPLEMENT_CLASS(TNUXCustomComboBox, [](TClassBuilder<TNUXCustomComboBox>& c) {
-    c.Property(u"DropDownListSize", &TNUXCustomComboBox::DropDownListSize, &TNUXCustomComboBox::SetDropDownListSize)
-        .Default(8);
+    using M = TNUXCustomComboBox;
+    c.Property(u"DropDownListSize", &M::DropDownListSize, &M::SetDropDownListSize).Default(8);
+    c.Property(u"StyleScrollBar", &M::StyleScrollBar, &M::SetStyleScrollBar);
+    c.Property(u"StyleTable", &M::StyleTable, &M::SetStyleTable);
 })
+IMPLEMENT_CLASS(TNUXCustomComboBoxDropDownForm)
+IMPLEMENT_CLASS(TNUXBasicComboBoxDropDownForm)
+IMPLEMENT_CLASS(TNUXComboBoxDropDownForm)
+IMPLEMENT_CLASS(TNUXImageComboBoxDropDownForm)
+IMPLEMENT_CLASS(TNUXCheckComboBoxDropDownForm)
 IMPLEMENT_CLASS(TNUXBasicComboBox, [](TClassBuilder<TNUXBasicComboBox>& c) {
     c.Property(u"ItemIndex", &TNUXBasicComboBox::ItemIndex, &TNUXBasicComboBox::SetItemIndex).Default(-1);
     c.Property(u"OnSelect", &TNUXBasicComboBox::OnSelect, &TNUXBasicComboBox::SetOnSelect);
@@ -53,6 +61,7 @@ IMPLEMENT_CLASS(TNUXCheckComboBoxItem, [](TClassBuilder<TNUXCheckComboBoxItem>& 
 IMPLEMENT_CLASS(TNUXCheckComboBoxItems)
 IMPLEMENT_CLASS(TNUXCheckComboBox, [](TClassBuilder<TNUXCheckComboBox>& c) {
     c.Property(u"Items", &TNUXCheckComboBox::Items);
+    c.Property(u"StyleCheckBox", &TNUXCheckComboBox::StyleCheckBox, &TNUXCheckComboBox::SetStyleCheckBox);
 })
 
 namespace {
@@ -105,9 +114,14 @@ void TNUXCustomDropDown::DoDropDown()
         FOnDropDown(this);
 }
 
+TNUXDropDownFormClass TNUXCustomDropDown::GetDropDownFormClass()
+{
+    return TNUXDropDownFormClass::Of<TNUXCustomPopupForm>();
+}
+
 TNUXCustomPopupForm* TNUXCustomDropDown::CreateDropDownForm()
 {
-    auto* form = New<TNUXCustomPopupForm>(Handle(), this);
+    TNUXCustomPopupForm* form = GetDropDownFormClass().Create(Handle(), this);
     form->SetDoubleBuffered(true);
     return form;
 }
@@ -231,9 +245,129 @@ void TNUXCustomDropDown::CMEnabledChanged(TMessage& Message)
     TNUXCustomTextEdit::CMEnabledChanged(Message);
 }
 
+TNUXCustomComboBox::TNUXCustomComboBox(TComponent* AOwner)
+    : TNUXCustomDropDown(AOwner), FStyleScrollBar(New<TNUXStyleScrollBar>(this)), FStyleTable(New<TNUXStyleTable>(this))
+{
+}
+
+TNUXCustomComboBox::~TNUXCustomComboBox()
+{
+    Free(FStyleScrollBar);
+    Free(FStyleTable);
+}
+
 void TNUXCustomComboBox::SetDropDownListSize(Integer AValue)
 {
     FDropDownListSize = std::clamp<Integer>(AValue, 1, MaxDropDownListSize);
+}
+
+TNUXCustomPopupForm* TNUXCustomComboBox::CreateDropDownForm()
+{
+    TNUXCustomPopupForm* form = TNUXCustomDropDown::CreateDropDownForm();
+    if (auto* list = dynamic_cast<TNUXCustomComboBoxDropDownForm*>(form))
+        form->SetHeight(list->ListHeight());
+    return form;
+}
+
+// --- Drop-down lists -----------------------------------------------------------------------------
+
+TNUXCustomComboBoxDropDownForm::TNUXCustomComboBoxDropDownForm(HWND APopupOwner, TComponent* AOwner)
+    : TNUXCustomPopupForm(APopupOwner, AOwner), FComboBox(dynamic_cast<TNUXCustomComboBox*>(AOwner))
+{
+    if (!FComboBox)
+        throw EInvalidCast(SInvalidCast);
+}
+
+void TNUXCustomComboBoxDropDownForm::AfterConstruction()
+{
+    TNUXCustomPopupForm::AfterConstruction();
+    Populate(ListView());
+}
+
+void TNUXCustomComboBoxDropDownForm::InitializePopup()
+{
+    TNUXCustomPopupForm::InitializePopup();
+    TNUXListView* list = ListView();
+    // One column as wide as the list, without its header.
+    list->OptionsColumns()->SetVisible(false);
+    list->OptionsColumns()->SetAutoWidth(true);
+    list->Columns()->Add();
+    list->OptionsView()->SetCells({});
+    list->OptionsView()->SetHotTrackSelection(true);
+    list->OptionsBehavior()->SetIncrementalSearch(true);
+    list->SetStyleSource(FComboBox->StyleSource());
+    list->SetStyle(FComboBox->Style());
+    list->SetStyleTable(FComboBox->StyleTable());
+    list->SetStyleScrollBar(FComboBox->StyleScrollBar());
+    SetActiveControl(list);
+}
+
+void TNUXCustomComboBoxDropDownForm::FillList(TNUXListView* AList, Integer ACount, Integer AFocused,
+                                              const std::function<void(TNUXListViewItem*, Integer)>& AFill)
+{
+    AList->BeginUpdate();
+    for (Integer i = 0; i < ACount; ++i) {
+        TNUXListViewItem* item = AList->AddItem();
+        item->SetTag(i);
+        AFill(item, i);
+    }
+    AList->SetFocusedIndex(AList->Items()->IndexOfTag(AFocused), false);
+    AList->EndUpdate();
+}
+
+Integer TNUXCustomComboBoxDropDownForm::ListHeight()
+{
+    TNUXListViewItems* items = ListView()->Items();
+    const Integer rows = std::min(items->Count(), FComboBox->DropDownListSize());
+    if (rows == 0)
+        return 0;
+    TNUXListViewItem* last = items->GetItem(rows - 1);
+    return last->Top() + last->Height() - items->GetItem(0)->Top() + 4;
+}
+
+TNUXBasicComboBox* TNUXBasicComboBoxDropDownForm::BasicComboBox() const
+{
+    return static_cast<TNUXBasicComboBox*>(ComboBox());
+}
+
+void TNUXBasicComboBoxDropDownForm::InitializePopup()
+{
+    TNUXCustomComboBoxDropDownForm::InitializePopup();
+    ListView()->SetOnMouseUp(TMouseEvent(this, &TNUXBasicComboBoxDropDownForm::ListMouseUp));
+    ListView()->SetOnKeyDown(TKeyEvent(this, &TNUXBasicComboBoxDropDownForm::ListKeyDown));
+}
+
+void TNUXBasicComboBoxDropDownForm::DoShow()
+{
+    TNUXCustomComboBoxDropDownForm::DoShow();
+    if (TNUXListViewItem* item = ListView()->FocusedItem())
+        ListView()->MakeVisible(item->Index());
+}
+
+void TNUXBasicComboBoxDropDownForm::ListMouseUp(TObject*, TMouseButton, TShiftState, Integer, Integer)
+{
+    PickFocused();
+}
+
+void TNUXBasicComboBoxDropDownForm::ListKeyDown(TObject*, Word& Key, TShiftState)
+{
+    if (Key != VK_RETURN)
+        return;
+    Key = 0;
+    PickFocused();
+}
+
+void TNUXBasicComboBoxDropDownForm::PickFocused()
+{
+    TNUXListViewItem* item = ListView()->FocusedItem();
+    if (!item)
+        return;
+    // OnSelect may free the popup.
+    TNUXObjectLink* self = ObjectLinks()->Add(this);
+    BasicComboBox()->SelectItem(item->Tag());
+    if (self->Component())
+        DoClosePopup();
+    ObjectLinks()->Remove(self);
 }
 
 // --- Basic combo box -----------------------------------------------------------------------------
@@ -313,6 +447,11 @@ void TNUXComboBox::DoDeleteItemObject(TObject* AObject)
 {
     if (OnDeleteItemObject)
         OnDeleteItemObject(this, AObject);
+}
+
+TNUXDropDownFormClass TNUXComboBox::GetDropDownFormClass()
+{
+    return TNUXDropDownFormClass::Of<TNUXComboBoxDropDownForm>();
 }
 
 void TNUXComboBox::SyncItemIndex() { FItemIndex = FItems->IndexOf(Text()); }
@@ -426,6 +565,31 @@ void TNUXComboBox::Localize(const UnicodeString& ASection)
     SetItemIndex(index);
 }
 
+void TNUXComboBoxDropDownForm::InitializePopup()
+{
+    TNUXBasicComboBoxDropDownForm::InitializePopup();
+    ListView()->OptionsBehavior()->SetIncrementalSearch(Combo()->AutoComplete());
+    if (Combo()->OnGetDisplayItemGroupName)
+        ListView()->OnGetItemGroupName =
+            TNUXListViewGetItemGroupNameEvent(this, &TNUXComboBoxDropDownForm::GetGroupName);
+}
+
+void TNUXComboBoxDropDownForm::Populate(TNUXListView* AList)
+{
+    TNUXComboBox* combo = Combo();
+    FillList(AList, combo->Items()->Count(), combo->ItemIndex(), [combo](TNUXListViewItem* AItem, Integer AIndex) {
+        UnicodeString name = combo->Items()->Strings(AIndex);
+        combo->OnGetDisplayItemName(combo, AIndex, name);
+        AItem->Add(name);
+    });
+}
+
+bool TNUXComboBoxDropDownForm::GetGroupName(TObject*, TNUXListViewItem* AItem, UnicodeString& AName)
+{
+    Combo()->OnGetDisplayItemGroupName(Combo(), AItem->Tag(), AName);
+    return true;
+}
+
 // --- Image combo box -----------------------------------------------------------------------------
 
 void TNUXImageComboBoxItem::SetImageIndex(Integer AValue)
@@ -473,6 +637,11 @@ TNUXImageComboBox::~TNUXImageComboBox()
     SetImages(nullptr);
     Free(FItems);
     Free(FImagesLink);
+}
+
+TNUXDropDownFormClass TNUXImageComboBox::GetDropDownFormClass()
+{
+    return TNUXDropDownFormClass::Of<TNUXImageComboBoxDropDownForm>();
 }
 
 void TNUXImageComboBox::SetImages(TCustomImageList* AValue) { SetImageListReference(AValue, FImages, FImagesLink, this); }
@@ -525,6 +694,25 @@ void TNUXImageComboBox::DrawContent(TCanvas* ACanvas)
         FImages->Draw(ACanvas, FImageRect.Left, FImageRect.Top, FItems->GetItem(FItemIndex)->ImageIndex(), Enabled());
 }
 
+void TNUXImageComboBoxDropDownForm::InitializePopup()
+{
+    TNUXBasicComboBoxDropDownForm::InitializePopup();
+    TNUXListViewContentOptions* content = ListView()->OptionsContent();
+    if (TCustomImageList* images = Combo()->Images()) {
+        content->SetImages(images);
+        content->SetItemHeight(std::max(content->ItemHeight(), images->Height() + 4));
+    }
+}
+
+void TNUXImageComboBoxDropDownForm::Populate(TNUXListView* AList)
+{
+    TNUXImageComboBoxItems* items = Combo()->Items();
+    FillList(AList, items->Count(), Combo()->ItemIndex(), [items](TNUXListViewItem* AItem, Integer AIndex) {
+        AItem->Add(items->GetItem(AIndex)->Text());
+        AItem->SetImageIndex(items->GetItem(AIndex)->ImageIndex());
+    });
+}
+
 // --- Check combo box -----------------------------------------------------------------------------
 
 void TNUXCheckComboBoxItem::SetChecked(bool AValue)
@@ -570,11 +758,21 @@ void TNUXCheckComboBoxItems::Update(TCollectionItem*)
 }
 
 TNUXCheckComboBox::TNUXCheckComboBox(TComponent* AOwner)
-    : TNUXCustomComboBox(AOwner), FItems(New<TNUXCheckComboBoxItems>(this))
+    : TNUXCustomComboBox(AOwner), FItems(New<TNUXCheckComboBoxItems>(this)),
+      FStyleCheckBox(New<TNUXStyleCheckBox>(this))
 {
 }
 
-TNUXCheckComboBox::~TNUXCheckComboBox() { Free(FItems); }
+TNUXCheckComboBox::~TNUXCheckComboBox()
+{
+    Free(FItems);
+    Free(FStyleCheckBox);
+}
+
+TNUXDropDownFormClass TNUXCheckComboBox::GetDropDownFormClass()
+{
+    return TNUXDropDownFormClass::Of<TNUXCheckComboBoxDropDownForm>();
+}
 
 void TNUXCheckComboBox::RebuildText()
 {
@@ -602,6 +800,41 @@ void TNUXCheckComboBox::SetText(const UnicodeString& AValue)
     }
     FItems->EndUpdate();
     RebuildText();
+}
+
+void TNUXCheckComboBoxDropDownForm::InitializePopup()
+{
+    TNUXCustomComboBoxDropDownForm::InitializePopup();
+    TNUXListView* list = ListView();
+    list->OptionsView()->SetCheckBoxes(true);
+    list->SetStyleCheckBox(Combo()->StyleCheckBox());
+    list->SetOnMouseDown(TMouseEvent(this, &TNUXCheckComboBoxDropDownForm::ListMouseDown));
+}
+
+void TNUXCheckComboBoxDropDownForm::Populate(TNUXListView* AList)
+{
+    TNUXCheckComboBoxItems* items = Combo()->Items();
+    FillList(AList, items->Count(), -1, [items](TNUXListViewItem* AItem, Integer AIndex) {
+        AItem->Add(items->GetItem(AIndex)->Text());
+        AItem->SetChecked(items->GetItem(AIndex)->Checked());
+    });
+    AList->OnCheck = TNUXListViewSelectItemEvent(this, &TNUXCheckComboBoxDropDownForm::ListCheck);
+}
+
+void TNUXCheckComboBoxDropDownForm::ListMouseDown(TObject*, TMouseButton Button, TShiftState, Integer X, Integer Y)
+{
+    if (Button != mbLeft)
+        return;
+    TNUXListViewHitInfo info;
+    const Integer index = ListView()->Table()->HitTestIndex(X, Y, info);
+    // The list toggles a press on the check box itself.
+    if (info.Kind == lvhtCell || info.Kind == lvhtImage)
+        ListView()->Items()->GetItem(index)->ToggleChecked();
+}
+
+void TNUXCheckComboBoxDropDownForm::ListCheck(TObject*, TNUXListViewItem* AItem)
+{
+    Combo()->Items()->GetItem(AItem->Tag())->SetChecked(AItem->Checked());
 }
 
 } // namespace v3

@@ -2,14 +2,21 @@
 // Editors that open a list below themselves: the string combo box (editable
 // with auto-completion, or a pure list), the image combo box and the check
 // combo box, on one drop-down shell with a drop-down button and a popup form.
+#include <functional>
+
 #include "platform/classes/Strings.h"
 #include "platform/vcl/ImgList.h"
 #include "version3/Controls/NUX.Editors.h"
 #include "version3/Controls/NUX.Forms.h"
+#include "version3/Controls/NUX.ListView.h"
 
 namespace v3 {
 
 class TNUXCustomDropDown;
+
+// A popup form class with the constructor CreateDropDownForm calls (the
+// popup owner window and the control).
+using TNUXDropDownFormClass = TNUXClassOf<TNUXCustomPopupForm, HWND, TComponent*>;
 
 // Shows the pressed look while the popup is open.
 class TNUXCustomDropDownButtonSubControl : public TNUXCustomButtonSubControl {
@@ -50,6 +57,7 @@ protected:
     // Where a left press opens the popup: the text rectangle.
     virtual bool HitTestDropDownArea(const TPoint& P) { return PtInRect(TextRect(), P); }
     virtual void DoDropDown();
+    virtual TNUXDropDownFormClass GetDropDownFormClass();
     virtual TNUXCustomPopupForm* CreateDropDownForm();
 
     bool CanCreateInnerEdit() override { return false; }
@@ -79,14 +87,76 @@ class TNUXCustomComboBox : public TNUXCustomDropDown {
 public:
     static constexpr Integer MaxDropDownListSize = 25;
 
-    using TNUXCustomDropDown::TNUXCustomDropDown;
+    explicit TNUXCustomComboBox(TComponent* AOwner);
+    ~TNUXCustomComboBox() override;
 
     // Rows the list shows at most: 1..25.
     Integer DropDownListSize() const { return FDropDownListSize; }
     void SetDropDownListSize(Integer AValue);
+    TNUXStyleScrollBar* StyleScrollBar() const { return FStyleScrollBar; }
+    void SetStyleScrollBar(TNUXStyleScrollBar* AValue) { FStyleScrollBar->Assign(AValue); }
+    TNUXStyleTable* StyleTable() const { return FStyleTable; }
+    void SetStyleTable(TNUXStyleTable* AValue) { FStyleTable->Assign(AValue); }
+
+protected:
+    // Filled and as high as its first DropDownListSize rows.
+    TNUXCustomPopupForm* CreateDropDownForm() override;
 
 private:
     Integer FDropDownListSize = 8;
+    TNUXStyleScrollBar* FStyleScrollBar;
+    TNUXStyleTable* FStyleTable;
+};
+
+// The popup of a combo box: a list view of its items, the list's items
+// holding the combo item's index as their Tag.
+class TNUXCustomComboBoxDropDownForm : public TNUXCustomPopupForm {
+    DECLARE_CLASS(TNUXCustomComboBoxDropDownForm, TNUXCustomPopupForm)
+public:
+    // AOwner is the combo box.
+    TNUXCustomComboBoxDropDownForm(HWND APopupOwner, TComponent* AOwner);
+    // Then Populate.
+    void AfterConstruction() override;
+
+    // One list item per combo item, the one at the combo's selection focused.
+    virtual void Populate(TNUXListView* AList) = 0;
+
+    // From the top of the first row to the bottom of row
+    // min(count, DropDownListSize), plus the borders; 0 without items.
+    Integer ListHeight();
+    TNUXCustomComboBox* ComboBox() const { return FComboBox; }
+    TNUXListView* ListView() const { return static_cast<TNUXListView*>(Control()); }
+
+protected:
+    TClass GetControlClass() override { return TNUXListView::StaticClass(); }
+    // The list's look and behaviour.
+    void InitializePopup() override;
+    // Under the list's update lock: AFill gives each list item its texts.
+    void FillList(TNUXListView* AList, Integer ACount, Integer AFocused,
+                  const std::function<void(TNUXListViewItem*, Integer)>& AFill);
+
+private:
+    TNUXCustomComboBox* FComboBox;
+};
+
+class TNUXBasicComboBox;
+
+// Picks the focused item on a mouse release in the list and on Enter.
+class TNUXBasicComboBoxDropDownForm : public TNUXCustomComboBoxDropDownForm {
+    DECLARE_CLASS(TNUXBasicComboBoxDropDownForm, TNUXCustomComboBoxDropDownForm)
+public:
+    using TNUXCustomComboBoxDropDownForm::TNUXCustomComboBoxDropDownForm;
+    TNUXBasicComboBox* BasicComboBox() const;
+
+protected:
+    void InitializePopup() override;
+    // The focused item is scrolled into view.
+    void DoShow() override;
+
+private:
+    void PickFocused();
+    void ListMouseUp(TObject*, TMouseButton Button, TShiftState, Integer, Integer);
+    void ListKeyDown(TObject*, Word& Key, TShiftState);
 };
 
 class TNUXBasicComboBox : public TNUXCustomComboBox {
@@ -103,9 +173,10 @@ public:
     const TNotifyEvent& OnSelect() const { return FOnSelect; }
     void SetOnSelect(const TNotifyEvent& e) { FOnSelect = e; }
 
+    virtual Integer GetItemCount() = 0;
+
 protected:
     virtual void DoSelect();
-    virtual Integer GetItemCount() = 0;
     virtual void ItemIndexChanged() {}
 
     // Up and Down step through the items.
@@ -169,6 +240,7 @@ public:
     TNUXGetDisplayItemNameEvent OnGetDisplayItemName;
 
 protected:
+    TNUXDropDownFormClass GetDropDownFormClass() override;
     virtual void DoDeleteItemObject(TObject* AObject);
     // ItemIndex follows Text's place in the items.
     virtual void SyncItemIndex();
@@ -192,6 +264,22 @@ private:
     Word FLastKey = 0;
     TNUXComboBoxMode FMode = cbmEdit;
     Integer FUpdating = 0; // the recursion counter of Text writes
+};
+
+// Item texts through OnGetDisplayItemName, groups from
+// OnGetDisplayItemGroupName; incremental search follows AutoComplete.
+class TNUXComboBoxDropDownForm : public TNUXBasicComboBoxDropDownForm {
+    DECLARE_CLASS(TNUXComboBoxDropDownForm, TNUXBasicComboBoxDropDownForm)
+public:
+    using TNUXBasicComboBoxDropDownForm::TNUXBasicComboBoxDropDownForm;
+    void Populate(TNUXListView* AList) override;
+
+protected:
+    void InitializePopup() override;
+
+private:
+    TNUXComboBox* Combo() const { return static_cast<TNUXComboBox*>(ComboBox()); }
+    bool GetGroupName(TObject*, TNUXListViewItem* AItem, UnicodeString& AName);
 };
 
 // --- Image combo box -----------------------------------------------------------------------------
@@ -248,10 +336,12 @@ public:
     TNUXImageComboBoxItems* Items() const { return FItems; }
     const TRect& ImageRect() const { return FImageRect; }
 
+    Integer GetItemCount() override { return FItems->Count(); }
+
 protected:
+    TNUXDropDownFormClass GetDropDownFormClass() override;
     void CalculateContent(const TRect& R) override;
     void DrawContent(TCanvas* ACanvas) override;
-    Integer GetItemCount() override { return FItems->Count(); }
     void ItemIndexChanged() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -268,6 +358,20 @@ private:
     TChangeLink* FImagesLink;
     TRect FImageRect;
     TNUXImageComboBoxItems* FItems;
+};
+
+// The items with their images, rows at least as high as an image plus 4.
+class TNUXImageComboBoxDropDownForm : public TNUXBasicComboBoxDropDownForm {
+    DECLARE_CLASS(TNUXImageComboBoxDropDownForm, TNUXBasicComboBoxDropDownForm)
+public:
+    using TNUXBasicComboBoxDropDownForm::TNUXBasicComboBoxDropDownForm;
+    void Populate(TNUXListView* AList) override;
+
+protected:
+    void InitializePopup() override;
+
+private:
+    TNUXImageComboBox* Combo() const { return static_cast<TNUXImageComboBox*>(ComboBox()); }
 };
 
 // --- Check combo box -----------------------------------------------------------------------------
@@ -316,6 +420,11 @@ public:
     // Checks exactly the items named between ";" (case-sensitive).
     void SetText(const UnicodeString& AValue) override;
     TNUXCheckComboBoxItems* Items() const { return FItems; }
+    TNUXStyleCheckBox* StyleCheckBox() const { return FStyleCheckBox; }
+    void SetStyleCheckBox(TNUXStyleCheckBox* AValue) { FStyleCheckBox->Assign(AValue); }
+
+protected:
+    TNUXDropDownFormClass GetDropDownFormClass() override;
 
 private:
     friend class TNUXCheckComboBoxItems;
@@ -323,6 +432,25 @@ private:
     void RebuildText();
 
     TNUXCheckComboBoxItems* FItems;
+    TNUXStyleCheckBox* FStyleCheckBox;
+};
+
+// Check boxes in the list; every check change reaches the combo's items at
+// once, so Text and OnChange follow while the popup is open.
+class TNUXCheckComboBoxDropDownForm : public TNUXCustomComboBoxDropDownForm {
+    DECLARE_CLASS(TNUXCheckComboBoxDropDownForm, TNUXCustomComboBoxDropDownForm)
+public:
+    using TNUXCustomComboBoxDropDownForm::TNUXCustomComboBoxDropDownForm;
+    void Populate(TNUXListView* AList) override;
+
+protected:
+    void InitializePopup() override;
+
+private:
+    TNUXCheckComboBox* Combo() const { return static_cast<TNUXCheckComboBox*>(ComboBox()); }
+    // A press on the row outside its check box toggles it too.
+    void ListMouseDown(TObject*, TMouseButton Button, TShiftState, Integer X, Integer Y);
+    void ListCheck(TObject*, TNUXListViewItem* AItem);
 };
 
 } // namespace v3

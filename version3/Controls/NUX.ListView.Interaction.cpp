@@ -2,11 +2,16 @@
 // helper, the column dragger and in-place editing.
 #include <algorithm>
 
+#include "platform/classes/Resources.h"
+#include "platform/gfx/DC.h"
 #include "platform/ole/DragDrop.h"
 #include "platform/os/Locale.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/MessageCore.h"
+#include "platform/win/Layered.h"
+#include "platform/win/Painting.h"
 #include "platform/win/SystemSettings.h"
+#include "version3/Bridge/Bridge.Desktop.h"
 #include "version3/Controls/NUX.ListView.h"
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.Graphics.h"
@@ -15,6 +20,7 @@ namespace v3 {
 
 IMPLEMENT_CLASS(TNUXListViewNavigation)
 IMPLEMENT_CLASS(TNUXListViewColumnDragger)
+IMPLEMENT_CLASS(TNUXListViewDragWindow)
 IMPLEMENT_CLASS(TNUXListViewTableDragHelper, [](TClassBuilder<TNUXListViewTableDragHelper>& c) {
     c.Implements<INUXDropSourceOperation, INUXDropSourceData>();
 })
@@ -101,6 +107,19 @@ void TNUXListViewNavigation::KeyPress(char16_t& Key)
 {
     if (ListView()->OptionsBehavior()->IncrementalSearch() && Key >= u' ' && Key != 127)
         SetSearchText(FSearchText + Key);
+}
+
+void TNUXListViewNavigation::Gesture(const TGestureEventInfo& EventInfo, bool& Handled)
+{
+    if (EventInfo.GestureID != igiPan)
+        return;
+    if (!EventInfo.Flags.Contains(gfBegin)) {
+        TNUXListViewTableViewInfo* table = ListView()->Table();
+        table->SetHorzOffset(table->HorzOffset() + FLastGesturePoint.X - EventInfo.Location.X);
+        table->SetVertOffset(table->VertOffset() + FLastGesturePoint.Y - EventInfo.Location.Y);
+    }
+    FLastGesturePoint = EventInfo.Location;
+    Handled = true;
 }
 
 void TNUXListViewNavigation::SetSearchText(const UnicodeString& AValue)
@@ -329,7 +348,11 @@ void TNUXListViewTableViewInfo::DblClickAt(Integer X, Integer Y, const TNUXListV
 
 // --- Drag helper -----------------------------------------------------------------------------
 
-TNUXListViewTableDragHelper::~TNUXListViewTableDragHelper() { FreeAndNil(FTimer); }
+TNUXListViewTableDragHelper::~TNUXListViewTableDragHelper()
+{
+    FreeAndNil(FDropTarget);
+    FreeAndNil(FTimer);
+}
 
 void TNUXListViewTableDragHelper::MouseDown(Integer AIndex, const TPoint& P, TMouseButton Button)
 {
@@ -461,8 +484,33 @@ void TNUXListViewTableDragHelper::TimerTick(TObject*)
     UpdateRect(p);
 }
 
+void TNUXListViewTableDragHelper::DropSourceBegin()
+{
+    if (!ListView()->OptionsBehavior()->DragDropReordering())
+        return;
+    FDropTarget = New<TNUXDropTarget>(nullptr);
+    FDropTarget->SetTarget(ListView());
+    FDropTarget->SetOnOver(TNUXDropTargetOverEvent(this, &TNUXListViewTableDragHelper::OwnDragOver));
+    FDropTarget->SetOnDrop(TNUXDropTargetDropEvent(this, &TNUXListViewTableDragHelper::OwnDrop));
+}
+
+void TNUXListViewTableDragHelper::OwnDragOver(TObject*, TShiftState, const TPoint& P, UnicodeString&, bool& Allow,
+                                              TNUXDropAction&)
+{
+    bool accept = false;
+    ListView()->DragOver(ListView(), P.X, P.Y, dsDragMove, accept);
+    Allow = Allow && accept;
+}
+
+void TNUXListViewTableDragHelper::OwnDrop(TObject*, TShiftState, const TPoint& P, TNUXDropAction)
+{
+    if (FDragging)
+        ListView()->DragDrop(ListView(), P.X, P.Y);
+}
+
 void TNUXListViewTableDragHelper::DropSourceEnd(DWORD AEffect, TShiftState)
 {
+    FreeAndNil(FDropTarget);
     FDragging = false;
     ListView()->DoDropSourceFinish((AEffect & DROPEFFECT_MOVE) != 0);
 }
@@ -512,6 +560,81 @@ void TNUXCustomListView::DragDrop(TObject* Source, Integer X, Integer Y)
 
 // --- Column dragger --------------------------------------------------------------------------
 
+TNUXListViewDragWindow::TNUXListViewDragWindow(TWinControl* AOwnerWindow) : TNUXForm(nullptr, 0)
+{
+    FOwnerHandle = AOwnerWindow->Handle();
+    SetBorderStyle(bsNone);
+    SetAlphaBlend(true);
+    SetAlphaBlendValue(Alpha);
+}
+
+TNUXListViewDragWindow::~TNUXListViewDragWindow() { Free(FBitmap); }
+
+void TNUXListViewDragWindow::CreateParams(TCreateParams& Params)
+{
+    TNUXForm::CreateParams(Params);
+    Params.Style = WS_POPUP;
+    Params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST;
+}
+
+void TNUXListViewDragWindow::SetBitmap(TBitmap* ABitmap, bool AShaped)
+{
+    Free(FBitmap);
+    FBitmap = ABitmap;
+    SetBounds(Left(), Top(), ABitmap->Width(), ABitmap->Height());
+    if (AShaped)
+        SetWindowRgn(Handle(), CreateRegionFromBitmap(ABitmap), 1);
+}
+
+void TNUXListViewDragWindow::ShowAt(const TPoint& P)
+{
+    SetWindowPos(Handle(), HWND_TOPMOST, P.X, P.Y, Width(), Height(), SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void TNUXListViewDragWindow::HideWindow()
+{
+    if (HandleAllocated())
+        ShowWindow(Handle(), SW_HIDE);
+}
+
+void TNUXListViewDragWindow::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_MOUSEACTIVATE: Message.Result = MA_NOACTIVATE; return;
+    case WM_ERASEBKGND: Message.Result = 1; return;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        const HDC dc = BeginPaint(Handle(), &ps);
+        if (FBitmap)
+            BitBltBitmap(dc, FBitmap, ClientRect());
+        EndPaint(Handle(), &ps);
+        return;
+    }
+    case WM_ACTIVATE:
+        // The activation goes back to the window that lost it.
+        if (LOWORD(Message.WParam) != WA_INACTIVE && Message.LParam)
+            SetActiveWindow(HWND(Message.LParam));
+        break;
+    default: break;
+    }
+    TNUXForm::Dispatch(Message);
+}
+
+TNUXListViewColumnDragger::~TNUXListViewColumnDragger() { FreeWindows(); }
+
+void TNUXListViewColumnDragger::RegisterDropTarget(INUXistViewColumnDropTarget* ATarget)
+{
+    if (std::find(FDropTargets.begin(), FDropTargets.end(), ATarget) == FDropTargets.end())
+        FDropTargets.push_back(ATarget);
+}
+
+void TNUXListViewColumnDragger::UnregisterDropTarget(INUXistViewColumnDropTarget* ATarget)
+{
+    std::erase(FDropTargets, ATarget);
+    if (FDropTarget == ATarget)
+        FDropTarget = nullptr;
+}
+
 void TNUXListViewColumnDragger::BeginDrag(Integer X, Integer Y, TNUXListViewColumnViewInfo* AColumn, Byte AKind)
 {
     if (!AColumn || (AKind == dkResize && !AColumn->Column()->CanResize()) ||
@@ -523,8 +646,48 @@ void TNUXListViewColumnDragger::BeginDrag(Integer X, Integer Y, TNUXListViewColu
     FPending = true;
     FDragging = false;
     FPressPoint = {X, Y};
-    FOffset = X - AColumn->Bounds().Left;
+    if (AKind == dkMove) {
+        FOffset = {X - AColumn->Bounds().Left, Y - AColumn->Bounds().Top};
+        PrepareWindows();
+    }
     CheckStart(X, Y);
+}
+
+void TNUXListViewColumnDragger::PrepareWindows()
+{
+    TNUXCustomListView* listView = ListView();
+    const TRect& header = FColumn->Bounds();
+    auto* image = New<TBitmap>();
+    image->SetPixelFormat(pf32bit);
+    image->SetSize(header.Width(), header.Height());
+    // The header drawn as the bar draws it, moved to the bitmap's corner.
+    const HDC dc = image->Canvas()->Handle();
+    POINT origin;
+    SetWindowOrgEx(dc, header.Left, header.Top, &origin);
+    FColumn->Draw(image->Canvas());
+    SetWindowOrgEx(dc, origin.x, origin.y, nullptr);
+    FrameRectWithColor(dc, {0, 0, header.Width(), header.Height()}, clGray);
+    FDragImage = New<TNUXListViewDragWindow>(listView);
+    FDragImage->SetBitmap(image, false);
+
+    auto* arrows = New<TBitmap>();
+    arrows->SetPixelFormat(pf24bit);
+    arrows->SetSize(9, header.Height() + 2 * ArrowsOverhang);
+    FillRectWithColor(arrows->Canvas()->Handle(), {0, 0, arrows->Width(), arrows->Height()}, clFuchsia);
+    TBitmap piece;
+    piece.LoadFromResourceName(HInstance, u"LISTVIEW_ARROWDOWN");
+    BitBltBitmap(arrows->Canvas()->Handle(), &piece, {0, 0, piece.Width(), piece.Height()});
+    piece.LoadFromResourceName(HInstance, u"LISTVIEW_ARROWUP");
+    BitBltBitmap(arrows->Canvas()->Handle(), &piece,
+                 {0, arrows->Height() - piece.Height(), piece.Width(), arrows->Height()});
+    FArrows = New<TNUXListViewDragWindow>(listView);
+    FArrows->SetBitmap(arrows, true);
+}
+
+void TNUXListViewColumnDragger::FreeWindows()
+{
+    FreeAndNil(FDragImage);
+    FreeAndNil(FArrows);
 }
 
 void TNUXListViewColumnDragger::CheckStart(Integer X, Integer)
@@ -533,8 +696,11 @@ void TNUXListViewColumnDragger::CheckStart(Integer X, Integer)
         FDragging = true;
         FPending = false;
         if (FKind == dkMove)
-            ListView()->ColumnBar()->DragBegin();
+            for (INUXistViewColumnDropTarget* target : FDropTargets)
+                target->DragBegin();
     }
+    if (FDragImage && !FDragging)
+        FDragImage->HideWindow();
 }
 
 void TNUXListViewColumnDragger::DragMove(Integer X, Integer Y)
@@ -547,8 +713,37 @@ void TNUXListViewColumnDragger::DragMove(Integer X, Integer Y)
         const Integer width = std::max(X - FColumn->Bounds().Left, 2);
         FColumn->SetWidth(width);
         FColumn->Column()->SetWidth(width);
-    } else if (!ListView()->ColumnBar()->DragOver(X, Y, FColumn->Column()))
-        ListView()->ColumnBar()->DragLeave();
+        return;
+    }
+    INUXistViewColumnDropTarget* target = nullptr;
+    for (INUXistViewColumnDropTarget* candidate : FDropTargets)
+        if (candidate->DragOver(X, Y, FColumn->Column()))
+            target = candidate;
+    if (FDropTarget && FDropTarget != target)
+        FDropTarget->DragLeave();
+    FDropTarget = target;
+    if (FDragImage) {
+        const TPoint cursor = MouseCursorPos();
+        FDragImage->ShowAt({cursor.X - FOffset.X, cursor.Y - FOffset.Y});
+    }
+    PlaceArrows(X, Y);
+}
+
+void TNUXListViewColumnDragger::PlaceArrows(Integer X, Integer Y)
+{
+    if (!FArrows)
+        return;
+    TNUXCustomListView* listView = ListView();
+    TNUXListViewColumnViewInfo* over = nullptr;
+    if (!PtInRect(listView->ClientRect(), {X, Y}) || !listView->ColumnBar()->FindColumnViewInfo({X, Y}, over)) {
+        FArrows->HideWindow();
+        return;
+    }
+    const TRect& header = over->Bounds();
+    const bool after = FColumn->Column()->DrawIndex() < over->Column()->DrawIndex();
+    const Integer edge = after ? header.Right : header.Left;
+    const TPoint at = listView->ClientToScreen(TPoint{edge - FArrows->Width() / 2 - 1, header.Top - ArrowsOverhang});
+    FArrows->ShowAt(at);
 }
 
 void TNUXListViewColumnDragger::EndDrag(Integer X, Integer Y)
@@ -558,6 +753,7 @@ void TNUXListViewColumnDragger::EndDrag(Integer X, Integer Y)
     const bool finished = FDragging;
     const Byte kind = FKind;
     TNUXListViewColumn* column = FColumn ? FColumn->Column() : nullptr;
+    FreeWindows();
     FDragging = FPending = false;
     FKind = dkNone;
     FColumn = nullptr;
@@ -568,20 +764,23 @@ void TNUXListViewColumnDragger::EndDrag(Integer X, Integer Y)
         listView->Changed(lvcPositions);
         listView->EndUpdate();
     } else if (finished && kind == dkMove && column) {
-        const bool over = PtInRect(bar->Bounds(), {X, Y});
-        bar->DragEnd();
-        if (over)
-            bar->Drop(X, Y, column);
+        if (FDropTarget)
+            FDropTarget->Drop(X, Y, column);
+        for (INUXistViewColumnDropTarget* target : FDropTargets)
+            target->DragEnd();
     }
+    FDropTarget = nullptr;
     if (listView->Table())
         listView->Table()->UpdateScrollBars();
 }
 
 void TNUXListViewColumnDragger::Cancel()
 {
+    FreeWindows();
     FDragging = FPending = false;
     FKind = dkNone;
     FColumn = nullptr;
+    FDropTarget = nullptr;
 }
 
 // --- Cell hints ------------------------------------------------------------------------------
@@ -605,12 +804,15 @@ void TNUXCustomListView::UpdateHint(Integer X, Integer Y)
 
 TNUXListViewHint::TNUXListViewHint(TNUXCustomListView* AListView)
     : TNUXListViewSubComponent(AListView),
-      FTimer(TNUXTimer::CreateEx(1000, TNotifyEvent(this, &TNUXListViewHint::TimerTick), false))
+      FTimer(TNUXTimer::CreateEx(1000, TNotifyEvent(this, &TNUXListViewHint::TimerTick), false)),
+      FApplicationEvents(New<TApplicationEvents>(nullptr))
 {
+    FApplicationEvents->SetOnDeactivate(TNotifyEvent(this, &TNUXListViewHint::ApplicationDeactivated));
 }
 
 TNUXListViewHint::~TNUXListViewHint()
 {
+    Free(FApplicationEvents);
     HideCellHint();
     Free(FTimer);
 }

@@ -283,10 +283,12 @@ void TNUXListViewColumnViewInfo::DrawText(TCanvas* ACanvas)
 TNUXListViewColumnBarViewInfo::TNUXListViewColumnBarViewInfo(TNUXCustomListView* AListView)
     : TNUXListViewPartViewInfo(AListView), FDragger(New<TNUXListViewColumnDragger>(AListView))
 {
+    FDragger->RegisterDropTarget(this);
 }
 
 TNUXListViewColumnBarViewInfo::~TNUXListViewColumnBarViewInfo()
 {
+    FDragger->UnregisterDropTarget(this);
     ClearColumns();
     Free(FDragger);
 }
@@ -980,6 +982,8 @@ void TNUXListViewPainter::DrawRow(TCanvas* ACanvas, const TRect& R, Integer AInd
     ACanvas->Brush()->SetStyle(bsClear);
     TNUXListViewColumnBarViewInfo* bar = listView->ColumnBar();
     const HDC dc = ACanvas->Handle();
+    // The texts go straight to the DC, past the canvas's brush.
+    SetBkMode(dc, TRANSPARENT);
     if (bar->ColumnCount() == 0) {
         DrawCell(ACanvas, row, AIndex, item, nullptr, true);
         return;

@@ -103,6 +103,8 @@ void TNUXCustomListView::AfterConstruction()
     FItems->OnItemNotify = [this](TNUXListViewCustomItems* AList, TNUXListViewItem* AItem, TListNotification AAction) {
         ItemsNotify(AList, AItem, AAction);
     };
+    Touch().InteractiveGestures = {igPan};
+    Touch().InteractiveGestureOptions = {igoPanSingleFingerHorizontal, igoPanSingleFingerVertical, igoPanInertia};
     FEnabledContent = true;
     SetDoubleBuffered(true);
     SetTabStop(true);
@@ -807,7 +809,8 @@ void TNUXCustomListView::Paint()
 void TNUXCustomListView::KeyDown(Word& Key, TShiftState Shift)
 {
     TNUXCustomControl::KeyDown(Key, Shift);
-    if (FEnabledContent && Key != 0)
+    // A handler that took the key may have freed the list view.
+    if (Key != 0 && FEnabledContent)
         FNavigation->KeyDown(Key, Shift);
 }
 
@@ -823,6 +826,13 @@ void TNUXCustomListView::KeyPress(char16_t& Key)
     TNUXCustomControl::KeyPress(Key);
     if (FEnabledContent && Key != 0)
         FNavigation->KeyPress(Key);
+}
+
+void TNUXCustomListView::DoGesture(const TGestureEventInfo& EventInfo, bool& Handled)
+{
+    TNUXCustomControl::DoGesture(EventInfo, Handled);
+    if (!Handled && FEnabledContent)
+        FNavigation->Gesture(EventInfo, Handled);
 }
 
 void TNUXCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)

@@ -13,6 +13,8 @@
 #include "platform/vcl/StdCtrls.h"
 #include "version3/Controls/NUX.Controls.h"
 #include "version3/Controls/NUX.DropSource.h"
+#include "version3/Controls/NUX.DropTarget.h"
+#include "version3/Controls/NUX.Forms.h"
 #include "version3/Controls/NUX.Groups.h"
 #include "version3/Controls/NUX.HintWindow.h"
 #include "version3/Controls/NUX.Labels.h"
@@ -685,32 +687,81 @@ private:
     TNUXListViewPartViewInfo* FHot = nullptr;
 };
 
-// Column resizing and moving.
+struct INUXistViewColumnDropTarget : virtual IUnknown {
+    DECLARE_INTERFACE(INUXistViewColumnDropTarget, IUnknown, "{DD1A1002-2B4F-4063-A301-C7A202BBEA50}")
+    virtual bool DragOver(Integer X, Integer Y, TNUXListViewColumn* AColumn) = 0;
+    virtual void Drop(Integer X, Integer Y, TNUXListViewColumn* AColumn) = 0;
+    virtual void DragLeave() = 0;
+    virtual void DragBegin() = 0;
+    virtual void DragEnd() = 0;
+};
+
+// A borderless popup owned by the list view's window that never keeps the
+// activation, alpha blended at 100 of 255, showing one bitmap at its size.
+class TNUXListViewDragWindow : public TNUXForm {
+    DECLARE_CLASS(TNUXListViewDragWindow, TNUXForm)
+public:
+    static constexpr Byte Alpha = 100;
+    explicit TNUXListViewDragWindow(TWinControl* AOwnerWindow);
+    ~TNUXListViewDragWindow() override;
+
+    // Takes the bitmap; AShaped: only its pixels that are not magenta show.
+    void SetBitmap(TBitmap* ABitmap, bool AShaped);
+    // Its top-left at the screen point, shown without activation.
+    void ShowAt(const TPoint& P);
+    void HideWindow();
+    TBitmap* Bitmap() const { return FBitmap; }
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void Dispatch(TMessage& Message) override;
+
+private:
+    TBitmap* FBitmap = nullptr;
+};
+
+// Column resizing and moving; a move shows the header under the pointer and
+// arrows at the place it would go, and ends on a registered drop target.
 class TNUXListViewColumnDragger : public TNUXListViewSubComponent {
     DECLARE_CLASS(TNUXListViewColumnDragger, TNUXListViewSubComponent)
 public:
     enum : Byte { dkNone = 0, dkResize = 1, dkMove = 2 };
+    // Pixels the arrows reach above and below the header.
+    static constexpr Integer ArrowsOverhang = 12;
     using TNUXListViewSubComponent::TNUXListViewSubComponent;
+    ~TNUXListViewColumnDragger() override;
 
     void BeginDrag(Integer X, Integer Y, TNUXListViewColumnViewInfo* AColumn, Byte AKind);
     void DragMove(Integer X, Integer Y);
     void EndDrag(Integer X, Integer Y);
     void Cancel();
+    void RegisterDropTarget(INUXistViewColumnDropTarget* ATarget);
+    void UnregisterDropTarget(INUXistViewColumnDropTarget* ATarget);
 
     TNUXListViewColumnViewInfo* Column() const { return FColumn; }
     Byte Kind() const { return FKind; }
     bool Dragging() const { return FDragging; }
     bool IsResizing() const { return FKind == dkResize && (FDragging || FPending); }
+    TNUXListViewDragWindow* DragImage() const { return FDragImage; }
+    TNUXListViewDragWindow* Arrows() const { return FArrows; }
+    INUXistViewColumnDropTarget* DropTarget() const { return FDropTarget; }
 
 private:
     void CheckStart(Integer X, Integer Y);
+    void PrepareWindows();
+    void FreeWindows();
+    void PlaceArrows(Integer X, Integer Y);
 
     TNUXListViewColumnViewInfo* FColumn = nullptr;
-    Integer FOffset = 0;
+    TPoint FOffset;
     Byte FKind = dkNone;
     bool FPending = false;
     bool FDragging = false;
     TPoint FPressPoint;
+    TNUXListViewDragWindow* FDragImage = nullptr;
+    TNUXListViewDragWindow* FArrows = nullptr;
+    INUXistViewColumnDropTarget* FDropTarget = nullptr;
+    std::vector<INUXistViewColumnDropTarget*> FDropTargets;
 };
 
 class TNUXListViewColumnViewInfo : public TObject {
@@ -763,14 +814,6 @@ private:
     bool FHighlighted = false;
 };
 
-struct INUXistViewColumnDropTarget : virtual IUnknown {
-    DECLARE_INTERFACE(INUXistViewColumnDropTarget, IUnknown, "{DD1A1002-2B4F-4063-A301-C7A202BBEA50}")
-    virtual bool DragOver(Integer X, Integer Y, TNUXListViewColumn* AColumn) = 0;
-    virtual void Drop(Integer X, Integer Y, TNUXListViewColumn* AColumn) = 0;
-    virtual void DragLeave() = 0;
-    virtual void DragBegin() = 0;
-    virtual void DragEnd() = 0;
-};
 
 class TNUXListViewColumnBarViewInfo : public TNUXListViewPartViewInfo, public virtual INUXistViewColumnDropTarget {
     DECLARE_CLASS(TNUXListViewColumnBarViewInfo, TNUXListViewPartViewInfo)
@@ -865,8 +908,10 @@ public:
     void MouseLeave();
     void Cancel();
 
-    // INUXDropSourceOperation and INUXDropSourceData.
-    void DropSourceBegin() override {}
+    // INUXDropSourceOperation and INUXDropSourceData. With
+    // DragDropReordering the list is a drop target of its own drag, so that
+    // a file drag reorders it too.
+    void DropSourceBegin() override;
     void DropSourceDrop(bool&) override {}
     void DropSourceEnd(DWORD AEffect, TShiftState AShift) override;
     void DropSourceGetFiles(TNUXStringList* AFiles) override;
@@ -875,9 +920,12 @@ public:
     bool Pending() const { return FPending; }
     bool RectMode() const { return FRectMode; }
     TNUXTimer* Timer() const { return FTimer; }
+    TNUXDropTarget* OwnDropTarget() const { return FDropTarget; }
 
 private:
     void StartDrag();
+    void OwnDragOver(TObject*, TShiftState, const TPoint& P, UnicodeString&, bool& Allow, TNUXDropAction&);
+    void OwnDrop(TObject*, TShiftState, const TPoint& P, TNUXDropAction);
     void UpdateRect(const TPoint& P);
     void TimerTick(TObject*);
 
@@ -890,6 +938,7 @@ private:
     bool FRectMode = false;
     TPoint FAnchor;
     Integer FScrollStep = 0;
+    TNUXDropTarget* FDropTarget = nullptr;
 };
 
 class TNUXListViewTableViewInfo : public TNUXListViewPartViewInfo {
@@ -1012,6 +1061,8 @@ public:
     virtual void MouseDown(Integer AIndex, Integer X, Integer Y, TMouseButton Button);
     virtual void MouseUp(Integer AIndex, TMouseButton Button);
     virtual void KeyPress(char16_t& Key);
+    // A pan scrolls by the distance moved since its previous event.
+    virtual void Gesture(const TGestureEventInfo& EventInfo, bool& Handled);
 
     void MoveFocus(Integer AIndex, TShiftState AShift);
     void GoTo(Integer AIndex, TShiftState AShift);
@@ -1030,11 +1081,13 @@ private:
     UnicodeString FSearchText;
     bool FControlDragStarting = false;
     Integer FAnchor = -1;
+    TPoint FLastGesturePoint;
     bool FWasSelected = false;
 };
 
 // The hint of a truncated cell or header: shown after the application's hint
-// pause over the same text, then for at most ten ticks of 300 ms.
+// pause over the same text, then for at most ten ticks of 300 ms; hidden when
+// the application is deactivated.
 class TNUXListViewHint : public TNUXListViewSubComponent {
     DECLARE_CLASS(TNUXListViewHint, TNUXListViewSubComponent)
 public:
@@ -1047,6 +1100,7 @@ public:
 
 private:
     void TimerTick(TObject*);
+    void ApplicationDeactivated(TObject*) { HideCellHint(); }
     // The hint data under the cursor now.
     bool DataAtCursor(TNUXListViewHintData& AData);
 
@@ -1054,6 +1108,7 @@ private:
     TNUXListViewHintData FData;
     bool FHasData = false;
     TNUXTimer* FTimer;
+    TApplicationEvents* FApplicationEvents;
     Byte FState = 0;
     Integer FTicks = 0;
 };
@@ -1352,6 +1407,7 @@ protected:
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void DoContextPopup(const TPoint& MousePos, bool& Handled) override;
+    void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) override;
     // Reordering within the list, with DragDropReordering.
     void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
     void DragDrop(TObject* Source, Integer X, Integer Y) override;
@@ -1367,6 +1423,7 @@ protected:
 
 private:
     friend class TNUXListViewItem;
+    friend class TNUXListViewTableDragHelper;
     void ItemsNotify(TNUXListViewCustomItems*, TNUXListViewItem* AItem, TListNotification AAction);
     void SelectionChanged(TNUXList*) { Changed(lvcSelection | lvcFocusedColumn); }
     void ShowColumnMenu(const TPoint& AScreenPoint);

@@ -11,7 +11,11 @@
 
 #include "tests/support/DialogScript.h"
 #include "tests/support/ScreenPixel.h"
+#include "tests/support/X11TestInput.h"
 #include "tests/version3/Controls/ControlsX11Support.h"
+#include "tests/support/X11TestSupport.h"
+#include "version3/Bridge/Bridge.Desktop.h"
+#include "version3/Controls/NUX.Animation.h"
 #include "version3/Controls/NUX.BBLabel.h"
 #include "version3/Controls/NUX.Dialogs.h"
 #include "version3/Controls/NUX.Editors.DropDown.h"
@@ -21,6 +25,16 @@ namespace {
 
 class V3DialogsX11Test : public TV3ControlsX11Test {
 protected:
+    // White, at (60, 60), not yet shown.
+    static TForm* MakeForm(const UnicodeString& ACaption, Integer AWidth, Integer AHeight)
+    {
+        TForm* form = New<TForm>(nullptr, 0);
+        form->SetPosition(poDesigned);
+        form->SetBounds(60, 60, AWidth, AHeight);
+        form->SetCaption(ACaption);
+        form->SetColor(clWhite);
+        return form;
+    }
     template <class T>
     static T* Place(TWinControl* AParent, const TRect& R)
     {
@@ -33,11 +47,7 @@ protected:
 
 TEST_F(V3DialogsX11Test, CombosAndABBLabel)
 {
-    TForm* form = New<TForm>(nullptr, 0);
-    form->SetPosition(poDesigned);
-    form->SetBounds(60, 60, 520, 260);
-    form->SetCaption(u"Combo boxes");
-    form->SetColor(clWhite);
+    TForm* form = MakeForm(u"Combo boxes", 520, 260);
 
     auto* fonts = Place<TNUXComboBox>(form, {20, 20, 220, 41});
     for (const char16_t* name : {u"Arial", u"Courier New", u"Tahoma"})
@@ -85,6 +95,54 @@ TEST_F(V3DialogsX11Test, CombosAndABBLabel)
     EXPECT_FALSE(label->ScrollBar()->Visible());
     usleep(300000);
     X11Screenshot("v3-combos");
+    Free(form);
+}
+
+TEST_F(V3DialogsX11Test, AnOpenComboList)
+{
+    TForm* form = MakeForm(u"Combo list", 320, 300);
+    auto* fonts = Place<TNUXComboBox>(form, {20, 20, 220, 41});
+    fonts->SetMode(cbmList);
+    for (const char16_t* name : {u"Arial", u"Calibri", u"Cambria", u"Consolas", u"Courier New", u"Georgia",
+                                 u"Segoe UI", u"Tahoma", u"Times New Roman", u"Verdana"})
+        fonts->Items()->Add(name);
+    fonts->SetItemIndex(2);
+    form->Show();
+    auto settle = [] {
+        for (int i = 0; i < 30; ++i) {
+            Application->ProcessMessages();
+            usleep(10000);
+        }
+    };
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(form->Handle()) != 0; }));
+    settle();
+    const TPoint box = fonts->ClientToScreen({40, 10});
+    X11TestClickAt(box.X, box.Y);
+    ASSERT_TRUE(PumpUntil([&] { return fonts->DropDownForm() && IsWindowVisible(fonts->DropDownForm()->Handle()); }));
+    auto* popup = static_cast<TNUXCustomComboBoxDropDownForm*>(fonts->DropDownForm());
+    TNUXListView* list = popup->ListView();
+    EXPECT_EQ(popup->Height(), 8 * 20 + 4) << "eight rows of ten";
+    EXPECT_EQ(popup->BoundsRect().Left, fonts->ClientToScreen({0, 0}).X);
+    ASSERT_NE(list->Table()->VertScrollBar(), nullptr);
+
+    // The selected row shows another colour than its neighbour.
+    auto rowPixel = [&](Integer ARow) {
+        const TRect r = list->Items()->GetItem(ARow)->GetContentRect();
+        const TPoint p = list->ClientToScreen({r.Right - 10, (r.Top + r.Bottom) / 2});
+        return ScreenPixel(p.X, p.Y);
+    };
+    settle();
+    EXPECT_NE(rowPixel(2), rowPixel(4));
+    const TRect selected = list->Items()->GetItem(2)->GetContentRect();
+    const TPoint behindText = list->ClientToScreen({selected.Left + 6, selected.Top + 4});
+    EXPECT_EQ(ScreenPixel(behindText.X, behindText.Y), rowPixel(2)) << "the texts are drawn without a background";
+    X11Screenshot("v3-combo-list");
+
+    const TRect row = list->Items()->GetItem(4)->GetContentRect();
+    const TPoint pick = list->ClientToScreen({(row.Left + row.Right) / 2, (row.Top + row.Bottom) / 2});
+    X11TestClickAt(pick.X, pick.Y);
+    EXPECT_TRUE(PumpUntil([&] { return fonts->DropDownForm() == nullptr; }));
+    EXPECT_EQ(fonts->Text(), u"Courier New");
     Free(form);
 }
 

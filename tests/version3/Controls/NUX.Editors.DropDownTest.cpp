@@ -43,6 +43,17 @@ protected:
         const TPoint p = AControl->ClientToScreen({X, Y});
         return {p.X, p.Y};
     }
+    static TNUXCustomComboBoxDropDownForm* Popup(TNUXCustomDropDown* ABox)
+    {
+        return dynamic_cast<TNUXCustomComboBoxDropDownForm*>(ABox->DropDownForm());
+    }
+    // The centre of a row of the open list, on the screen.
+    static POINT RowAt(TNUXCustomDropDown* ABox, Integer ARow)
+    {
+        TNUXListView* list = Popup(ABox)->ListView();
+        const TRect r = list->Items()->GetItem(ARow)->GetContentRect();
+        return At(list, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    }
     static void Type(const UnicodeString& AText)
     {
         for (char16_t c : AText) {
@@ -218,6 +229,150 @@ TEST_F(V3ComboBoxTest, AClickOpensTheListAndTheClickThatClosesItDoesNotReopen)
     EXPECT_NE(edit->DropDownForm(), nullptr);
     edit->SetEnabled(false);
     EXPECT_EQ(edit->DropDownForm(), nullptr) << "disabling closes it";
+}
+
+TEST_F(V3ComboBoxTest, ThePopupIsAsHighAsItsFirstRowsAndStartsAtTheSelection)
+{
+    const struct {
+        Integer Items, ListSize, Rows;
+    } cases[] = {{3, 8, 3}, {10, 4, 4}, {1, 1, 1}, {0, 8, 0}};
+    for (const auto& c : cases) {
+        auto* box = Make<TNUXComboBox>();
+        box->SetMode(cbmList);
+        box->SetDropDownListSize(c.ListSize);
+        for (Integer i = 0; i < c.Items; ++i)
+            box->Items()->Add(u"Item " + IntToStr(i));
+        box->SetItemIndex(c.Items - 1);
+        ASSERT_TRUE(box->DropDown());
+        Pump();
+        TNUXListView* list = Popup(box)->ListView();
+        EXPECT_EQ(box->DropDownForm()->Height(), c.Rows ? c.Rows * 20 + 4 : 0) << c.Items << " items, size " << c.ListSize;
+        EXPECT_EQ(list->GetItemCount(), c.Items);
+        if (c.Items > 0) {
+            EXPECT_EQ(list->FocusedItem(), list->Items()->GetItem(c.Items - 1));
+            const TRect row = list->FocusedItem()->GetRowRect();
+            EXPECT_LE(row.Bottom, list->Table()->ContentRect().Bottom) << "the selection is scrolled into view";
+            EXPECT_FALSE(list->OptionsColumns()->Visible());
+            EXPECT_TRUE(list->OptionsView()->HotTrackSelection());
+        }
+        Free(box);
+    }
+}
+
+TEST_F(V3ComboBoxTest, AReleaseInTheListOrEnterPicksAndCloses)
+{
+    TNUXComboBox* box = MakeFonts(cbmList);
+    std::vector<Integer> picked;
+    TEventFunction<TNotifyEvent> onSelect([&](TObject*) { picked.push_back(box->ItemIndex()); });
+    box->SetOnSelect(onSelect.Event());
+    Headless().Click(At(box, 20, 10));
+    Pump();
+    ASSERT_NE(Popup(box), nullptr);
+    Headless().Click(RowAt(box, 2));
+    Pump();
+    EXPECT_EQ(box->DropDownForm(), nullptr) << "a pick closes the popup";
+    EXPECT_EQ(box->Text(), u"Tahoma");
+
+    box->SetFocus();
+    Pump();
+    Headless().TypeKey(VK_F4);
+    Pump();
+    ASSERT_NE(Popup(box), nullptr);
+    EXPECT_EQ(Popup(box)->ListView()->FocusedItem()->Index(), 2);
+    Headless().TypeKey(VK_UP);
+    Pump();
+    Headless().TypeKey(VK_RETURN);
+    Pump();
+    EXPECT_EQ(box->DropDownForm(), nullptr);
+    EXPECT_EQ(box->Text(), u"Courier");
+    EXPECT_EQ(picked, (std::vector<Integer>{2, 1}));
+
+    // A handler that closes the popup itself frees the list under its key.
+    Headless().TypeKey(VK_F4);
+    Pump();
+    TEventFunction<TNotifyEvent> close([&](TObject*) { box->CloseDropDown(); });
+    box->SetOnSelect(close.Event());
+    Headless().TypeKey(VK_DOWN);
+    Pump();
+    Headless().TypeKey(VK_RETURN);
+    Pump();
+    EXPECT_EQ(box->DropDownForm(), nullptr);
+    EXPECT_EQ(box->Text(), u"Tahoma");
+}
+
+TEST_F(V3ComboBoxTest, TheListShowsDisplayNamesInTheirGroups)
+{
+    TNUXComboBox* box = MakeFonts(cbmList);
+    box->SetAutoComplete(false);
+    TEventFunction<TNUXGetDisplayItemNameEvent> name(
+        [](TObject*, Integer AIndex, UnicodeString& AName) { AName = IntToStr(AIndex) + u" " + AName; });
+    TEventFunction<TNUXGetDisplayItemNameEvent> group(
+        [](TObject*, Integer AIndex, UnicodeString& AName) { AName = AIndex == 1 ? u"Fixed" : u"Proportional"; });
+    box->OnGetDisplayItemName = name.Event();
+    box->OnGetDisplayItemGroupName = group.Event();
+    box->SetItemIndex(1);
+    ASSERT_TRUE(box->DropDown());
+    Pump();
+    TNUXListView* list = Popup(box)->ListView();
+    EXPECT_FALSE(list->OptionsBehavior()->IncrementalSearch()) << "follows AutoComplete";
+    ASSERT_EQ(list->GroupInfos()->Count(), 2);
+    EXPECT_EQ(list->GroupInfos()->GetGroup(0)->Caption(), u"Proportional");
+    EXPECT_EQ(list->GroupInfos()->GetGroup(0)->Items().Count(), 2);
+    EXPECT_EQ(list->FocusedItem()->Text(0), u"1 Courier");
+    EXPECT_EQ(box->DropDownForm()->Height(), 3 * 20 + 2 * ListViewGroupHeaderHeight + 4) << "headers count";
+    Headless().Click(RowAt(box, list->Items()->IndexOfTag(2)));
+    Pump();
+    EXPECT_EQ(box->Text(), u"Tahoma") << "the item, not its display name";
+}
+
+TEST_F(V3ComboBoxTest, ACheckComboTogglesItemsWhileItsListIsOpen)
+{
+    auto* box = Make<TNUXCheckComboBox>();
+    for (const char16_t* name : {u"A", u"B", u"C"})
+        box->Items()->Add(name);
+    box->SetText(u"B");
+    TEventCounter changes;
+    box->SetOnChange(changes.Event());
+    Headless().Click(At(box, 20, 10));
+    Pump();
+    ASSERT_NE(Popup(box), nullptr);
+    TNUXListView* list = Popup(box)->ListView();
+    EXPECT_TRUE(list->OptionsView()->CheckBoxes());
+    EXPECT_TRUE(list->Items()->GetItem(1)->Checked());
+    Headless().Click(RowAt(box, 0));
+    Pump();
+    EXPECT_EQ(box->Text(), u"A;B;") << "a click on the row checks it";
+    const TRect check = list->Items()->GetItem(1)->GetCheckBoxRect();
+    Headless().Click(At(list, (check.Left + check.Right) / 2, (check.Top + check.Bottom) / 2));
+    Pump();
+    EXPECT_EQ(box->Text(), u"A;") << "a click on its box toggles it once";
+    EXPECT_EQ(changes.Count, 2);
+    EXPECT_NE(box->DropDownForm(), nullptr) << "stays open";
+}
+
+TEST_F(V3ComboBoxTest, AnImageComboListsItsImagesInRowsHighEnough)
+{
+    auto* box = Make<TNUXImageComboBox>();
+    auto* images = New<TNUXImageList>(Host);
+    images->SetWidth(24);
+    images->SetHeight(24);
+    box->SetImages(images);
+    for (Integer i = 0; i < 2; ++i) {
+        TNUXImageComboBoxItem* item = box->Items()->Add();
+        item->SetText(u"Language " + IntToStr(i));
+        item->SetImageIndex(1 - i);
+    }
+    ASSERT_TRUE(box->DropDown());
+    Pump();
+    TNUXListView* list = Popup(box)->ListView();
+    EXPECT_EQ(list->OptionsContent()->Images(), images);
+    EXPECT_EQ(list->OptionsContent()->ItemHeight(), 28);
+    EXPECT_EQ(list->Items()->GetItem(0)->ImageIndex(), 1);
+    EXPECT_EQ(box->DropDownForm()->Height(), 2 * 28 + 4);
+    Headless().Click(RowAt(box, 1));
+    Pump();
+    EXPECT_EQ(box->ItemIndex(), 1);
+    EXPECT_EQ(box->DropDownForm(), nullptr);
 }
 
 TEST_F(V3ComboBoxTest, ALanguageSectionRenamesTheItemsAndKeepsTheSelection)

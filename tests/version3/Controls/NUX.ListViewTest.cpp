@@ -3,6 +3,8 @@
 #include "version3/Controls/NUX.DropTarget.h"
 #include "version3/Controls/NUX.PopupMenu.h"
 
+#include "platform/win/Layered.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/support/TestEvents.h"
@@ -684,6 +686,66 @@ TEST_F(V3ListViewTest, AHeaderDraggedOntoAnotherTakesItsDrawPosition)
     EXPECT_EQ(list->ColumnBar()->Columns(2)->Column(), list->Columns()->Items(0));
 }
 
+TEST_F(V3ListViewTest, AMovedHeaderShowsItsImageAndArrowsWhereItWouldGo)
+{
+    TNUXListView* list = Make(3);
+    list->OptionsColumns()->SetCustomizationPosition(true);
+    const TRect first = list->ColumnBar()->Columns(0)->Bounds();
+    const TRect second = list->ColumnBar()->Columns(1)->Bounds();
+    TNUXListViewColumnDragger* dragger = list->ColumnBar()->Dragger();
+    Headless().MoveMouse(At(list, first.Left + 30, first.Top + 8));
+    Headless().PressButton();
+    Headless().MoveMouse(At(list, second.Left + 40, second.Top + 5));
+    Pump();
+    ASSERT_TRUE(dragger->Dragging());
+    TNUXListViewDragWindow* image = dragger->DragImage();
+    TNUXListViewDragWindow* arrows = dragger->Arrows();
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(arrows, nullptr);
+
+    // The header follows the cursor where it was held, see-through.
+    const POINT cursor = At(list, second.Left + 40, second.Top + 5);
+    EXPECT_TRUE(IsWindowVisible(image->Handle()));
+    EXPECT_EQ(image->BoundsRect(), Rect(cursor.x - 30, cursor.y - 8, cursor.x - 30 + first.Width(),
+                                        cursor.y - 8 + first.Height()));
+    EXPECT_EQ(GetPixel(image->Bitmap()->Canvas()->Handle(), 0, 0), COLORREF(clGray)) << "framed";
+    for (TNUXListViewDragWindow* window : {image, arrows}) {
+        BYTE alpha = 0;
+        DWORD flags = 0;
+        GetLayeredWindowAttributes(window->Handle(), nullptr, &alpha, &flags);
+        EXPECT_EQ(alpha, TNUXListViewDragWindow::Alpha);
+        EXPECT_EQ(GetActiveWindow(), Host->Handle()) << "never activated";
+    }
+
+    // The arrows stand at the right edge of a header after the dragged one,
+    // 12 pixels over it at both ends, shaped to their pixels.
+    const TPoint edge = list->ClientToScreen(TPoint{second.Right, second.Top});
+    EXPECT_TRUE(IsWindowVisible(arrows->Handle()));
+    EXPECT_EQ(arrows->BoundsRect(), Rect(edge.X - 5, edge.Y - 12, edge.X + 4, edge.Y + first.Height() + 12));
+    HRGN shape = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(arrows->Handle(), shape), ERROR);
+    EXPECT_TRUE(PtInRegion(shape, 4, 0)) << "the down arrow's stem";
+    EXPECT_TRUE(PtInRegion(shape, 4, arrows->Height() - 1)) << "the up arrow's stem";
+    EXPECT_FALSE(PtInRegion(shape, 0, 0));
+    EXPECT_FALSE(PtInRegion(shape, 4, arrows->Height() / 2)) << "nothing over the header";
+    DeleteObject(shape);
+
+    // Back over the first header: its left edge. Off the list: no arrows.
+    Headless().MoveMouse(At(list, first.Left + 20, first.Top + 5));
+    Pump();
+    EXPECT_EQ(arrows->Left(), list->ClientToScreen(TPoint{first.Left, 0}).X - 5);
+    Headless().MoveMouse(At(list, -30, first.Top + 5));
+    Pump();
+    EXPECT_FALSE(IsWindowVisible(arrows->Handle()));
+    EXPECT_TRUE(IsWindowVisible(image->Handle()));
+    Headless().MoveMouse(At(list, second.Left + 40, second.Top + 5));
+    Headless().ReleaseButton();
+    Pump();
+    EXPECT_EQ(dragger->DragImage(), nullptr);
+    EXPECT_EQ(dragger->Arrows(), nullptr);
+    EXPECT_EQ(list->Columns()->Items(0)->DrawIndex(), 1);
+}
+
 TEST_F(V3ListViewTest, ItemsDraggedOutGoAsTheFilesTheHandlerNames)
 {
     TNUXListView* list = Make();
@@ -742,6 +804,44 @@ TEST_F(V3ListViewTest, ItemsDraggedOutGoAsTheFilesTheHandlerNames)
     EXPECT_EQ(Selected(list), std::vector<Integer>{1});
 }
 
+TEST_F(V3ListViewTest, AFileDragDroppedOnItsOwnListReordersIt)
+{
+    TNUXListView* list = Make();
+    list->OptionsBehavior()->SetDragAllow(true);
+    list->OptionsBehavior()->SetDragDropReordering(true);
+    Fill(list, 5);
+    bool finished = false;
+    TEventFunction<TNUXListViewDropSourceStartEvent> onStart(
+        [](TObject*, bool& AAllow, TNUXDropSourceActions& AActions) {
+            AAllow = true;
+            AActions = {dsaCopy, dsaMove};
+        });
+    TEventFunction<TNUXListViewDropSourceFinishEvent> onFinish([&](TObject*, bool) { finished = true; });
+    TEventCounter reordered;
+    list->OnDropSourceStart = onStart.Event();
+    list->OnDropSourceFinish = onFinish.Event();
+    list->OnDragDropReorderingDone = reordered.Event();
+    StartUnits({&NUXDropTargetUnit});
+    const POINT from = CellAt(list, 1);
+    Headless().MoveMouse(from);
+    Headless().PressButton();
+    Pump();
+    Headless().MoveMouse({from.x, from.y + 30});
+    Pump();
+    ASSERT_TRUE(list->Table()->DragHelper()->Dragging()) << "a file drag runs";
+    const POINT over = CellAt(list, 3);
+    Headless().MoveMouse(over);
+    Headless().MoveMouse({over.x + 4, over.y + 2});
+    Headless().ReleaseButton();
+    for (int i = 0; i < 2000 && !finished; ++i)
+        CheckSynchronize(5);
+    Pump();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(reordered.Count, 1);
+    EXPECT_EQ(Column(list, 0), (std::vector<UnicodeString>{u"Item 0", u"Item 2", u"Item 3", u"Item 1", u"Item 4"}));
+    EXPECT_EQ(list->Table()->DragHelper()->OwnDropTarget(), nullptr) << "only while its drag runs";
+}
+
 TEST_F(V3ListViewTest, DraggingTheSelectionWithinTheListMovesItAsABlock)
 {
     TNUXListView* list = Make();
@@ -788,10 +888,11 @@ TEST_F(V3ListViewTest, TheColumnMenuListsTheColumnsAndTogglesTheirVisibility)
     TEventFunction<TIdleEvent> idle([&](TObject*, bool&) {
         if (!menu->IsShown() || clicked)
             return;
-        TNUXMenuPopupWindow* window = menu->Windows().back();
-        for (Integer i = 0; i < window->ItemCount(); ++i)
-            captions.push_back(window->Items(i)->Caption());
-        const TRect r = window->ItemRect(1);
+        TNUXMenuCustomPopupWindow* window = menu->PopupWindow();
+        TNUXActionClients* items = window->ActionClient()->Items();
+        for (Integer i = 0; i < items->Count(); ++i)
+            captions.push_back(items->ActionClients(i)->Caption());
+        const TRect r = window->ActionControls(1)->BoundsRect();
         const TPoint p = window->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
         Headless().Click({p.X, p.Y});
         clicked = true;
@@ -838,6 +939,44 @@ TEST_F(V3ListViewTest, AHintShowsATruncatedCellAfterThePauseForThreeSeconds)
     EXPECT_TRUE(shown());
     Advance(300);
     EXPECT_FALSE(shown()) << "at most 3 seconds";
+
+    // Another program taking the desktop's focus takes the hint away.
+    Headless().MoveMouse(CellAt(list, 1, 1));
+    Pump();
+    Headless().MoveMouse(CellAt(list, 0, 1));
+    Pump();
+    Advance(Application->HintPause() + 20);
+    ASSERT_TRUE(shown());
+    Headless().DeactivateProgram();
+    Pump();
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(list->Hint()->Window(), nullptr);
+}
+
+TEST_F(V3ListViewTest, AFingerPansTheListAlongBothAxes)
+{
+    TNUXListView* list = Make();
+    list->Columns()->Items(0)->SetWidth(500);
+    Fill(list, 100);
+    TNUXListViewTableViewInfo* table = list->Table();
+    auto pan = [](POINT AFrom, Integer DX, Integer DY) {
+        Headless().TouchDown(1, AFrom);
+        for (Integer step = 1; step <= 2; ++step)
+            Headless().TouchMove(1, POINT{AFrom.x + DX * step / 2, AFrom.y + DY * step / 2});
+        Headless().TouchUp(1, POINT{AFrom.x + DX, AFrom.y + DY});
+        PumpPending();
+    };
+    pan(At(list, 150, 150), 0, -80);
+    EXPECT_EQ(table->VertOffset(), 80) << "the content follows the finger up";
+    EXPECT_EQ(table->HorzOffset(), 0);
+    pan(At(list, 200, 100), -60, 0);
+    EXPECT_EQ(table->HorzOffset(), 60);
+    EXPECT_EQ(table->VertOffset(), 80);
+    pan(At(list, 100, 60), 0, 400);
+    EXPECT_EQ(table->VertOffset(), 0) << "not past the top";
+    list->SetEnabledContent(false);
+    pan(At(list, 150, 150), 0, -80);
+    EXPECT_EQ(table->VertOffset(), 0) << "only with the content enabled";
 }
 
 // --- In-place editing ------------------------------------------------------------------------

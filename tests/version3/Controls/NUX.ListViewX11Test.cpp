@@ -1,6 +1,6 @@
 // ORVO3SE's list view on a real display: columns with a sorted one and the
 // check-all box, groups with their headers, check boxes, a selection and a
-// cell editor open on the selected row. ctest runs it as
+// cell editor open on the selected row, then a header dragged. ctest runs it as
 // the entry V3ControlsX11; by hand:
 //   ORVO_BACKEND=x11 DISPLAY=:99 ORVO_SCREENSHOT_DIR=/tmp/shots
 //   test_v3_Controls --gtest_filter='V3ListViewX11Test.*'
@@ -9,57 +9,15 @@
 
 #include <unistd.h>
 
-#include "platform/win/x11/X11Backend.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TestEvents.h"
-#include "tests/support/X11TestInput.h"
-#include "tests/support/X11TestSupport.h"
-#include "version3/Bridge/Bridge.Desktop.h"
-#include "version3/Controls/NUX.Animation.h"
-#include "version3/Controls/NUX.Buttons.h"
+#include "tests/version3/Controls/ControlsX11Support.h"
 #include "version3/Controls/NUX.ListView.h"
-#include "version3/NUX/NUX.Classes.Links.h"
-#include "version3/NUX/NUX.GdiPlus.h"
-#include "version3/NUX/NUX.Graphics.h"
-#include "version3/NUX/NUX.StringsUtils.h"
-#include "version3/NUX/NUX.SysUtils.h"
-#include "version3/NUX/NUX.Threading.h"
 
 namespace v3 {
 namespace {
 
-template <class F>
-bool PumpUntil(F ADone)
-{
-    for (int i = 0; i < 300 && !ADone(); ++i) {
-        Application->ProcessMessages();
-        usleep(10000);
-    }
-    return ADone();
-}
-
-uint32_t ScreenRgb(TColor AColor)
-{
-    const COLORREF c = ColorToRGB(AColor);
-    return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
-}
-
-class V3ListViewX11Test : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ORVO_SKIP_WITHOUT_X11();
-        StartUnits({&X11Unit, &FormsUnit});
-        StartBridgeUnits();
-        StartUnits({&NUXSysUtilsUnit, &NUXStringsUtilsUnit, &NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGdiPlusUnit,
-                    &NUXGraphicsUnit, &NUXStylesUnit, &NUXAnimationUnit, &NUXControlsUnit, &NUXButtonsUnit});
-    }
-    void TearDown() override
-    {
-        if (IsUnitStarted(&X11Unit))
-            StopUnits();
-    }
-};
+using V3ListViewX11Test = TV3ControlsX11Test;
 
 TEST_F(V3ListViewX11Test, AGroupedSortedListWithACellEditorOpen)
 {
@@ -133,6 +91,31 @@ TEST_F(V3ListViewX11Test, AGroupedSortedListWithACellEditorOpen)
     EXPECT_EQ(ScreenPixel(selectedAt.X, selectedAt.Y), ScreenRgb(list->StyleTable()->GetRowColorSelected(false)))
         << "the selected row beside the editor, which has the focus";
     X11Screenshot("v3-listview");
+
+    // The "Size" header held and dragged, as a person does, towards "Element".
+    list->OptionsColumns()->SetCustomizationPosition(true);
+    const TRect size = list->ColumnBar()->Columns(2)->Bounds();
+    const TRect element = list->ColumnBar()->Columns(0)->Bounds();
+    const TPoint grip = list->ClientToScreen({size.Left + 30, size.Top + 8});
+    X11TestMoveTo(grip.X, grip.Y);
+    X11TestLeftButton(true);
+    for (Integer x = grip.X; x > list->ClientToScreen({element.Left + 60, 0}).X; x -= 20) {
+        X11TestMoveTo(x, grip.Y + 2);
+        for (int i = 0; i < 5; ++i) {
+            Application->ProcessMessages();
+            usleep(10000);
+        }
+    }
+    TNUXListViewColumnDragger* dragger = list->ColumnBar()->Dragger();
+    ASSERT_TRUE(PumpUntil([&] { return dragger->Arrows() && IsWindowVisible(dragger->Arrows()->Handle()); }));
+    const TRect arrows = dragger->Arrows()->BoundsRect();
+    EXPECT_EQ(arrows.Left, list->ClientToScreen({element.Left, 0}).X - 5) << "before the header under the pointer";
+    const uint32_t stem = ScreenPixel(arrows.Left + 4, arrows.Top + 2);
+    EXPECT_NE(stem, ScreenRgb(clFuchsia)) << "the key colour never shows";
+    X11Screenshot("v3-listview-header-drag");
+    X11TestLeftButton(false);
+    ASSERT_TRUE(PumpUntil([&] { return !dragger->Dragging(); }));
+    EXPECT_EQ(list->Columns()->Items(2)->DrawIndex(), 0);
     Free(form);
 }
 

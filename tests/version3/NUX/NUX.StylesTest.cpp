@@ -48,7 +48,9 @@ TEST_F(V3StylesTest, TheCommittedResourcesAreWhatTheGeneratorWrites)
         const char* File;
         void (*Save)(TStream*);
     } cases[] = {{"rcdata/DRELVODEFAULT.bin", SaveV3DefaultStyles},
-                 {"bitmap/NUXVALIDATEGLYPHS.bmp", SaveV3ValidateGlyphs}};
+                 {"bitmap/NUXVALIDATEGLYPHS.bmp", SaveV3ValidateGlyphs},
+                 {"bitmap/LISTVIEW_ARROWDOWN.bmp", SaveV3ListViewArrowDown},
+                 {"bitmap/LISTVIEW_ARROWUP.bmp", SaveV3ListViewArrowUp}};
     for (const auto& c : cases) {
         std::ifstream in(SourceFolder() + "/programs/ORVO3SE/" + c.File, std::ios::binary);
         const std::string committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
