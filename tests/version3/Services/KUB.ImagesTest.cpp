@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Graphics.h"
 #include "tests/platform/gfx/ImageTestData.h"
 #include "tests/support/TestFolder.h"
 #include "version3/NUX/NUX.FileUtils.h"
@@ -226,6 +227,41 @@ TEST_F(V3ImagesTest, ResizeAndDraw)
     EXPECT_EQ(clone->GetFormatID(), kifJPEG);
     EXPECT_EQ(clone->GetSize(&size), S_OK);
     EXPECT_EQ(size, (TSize{32, 8}));
+}
+
+// The 16 x 16 quadrants (red, green / blue, grey) drawn into 32 x 16 of a
+// 40 x 20 bitmap at (4, 2): the pixels it covers by fit mode, nothing past R.
+TEST_F(V3ImagesTest, DrawFitsCentresAndClips)
+{
+    struct Case {
+        Integer Flags;
+        TRect Covered;
+    };
+    for (const Case& c : {
+             Case{0, {4, 2, 36, 18}},                         // stretched
+             Case{ORVOImageDrawProportional, {12, 2, 28, 18}}, // fitted inside
+             Case{ORVOImageDrawFill, {4, 2, 36, 18}},          // covering, cut to R
+         }) {
+        TBitmap target;
+        target.SetPixelFormat(pf32bit);
+        target.SetSize(40, 20);
+        for (Integer y = 0; y < 20; ++y)
+            for (Integer x = 0; x < 40; ++x)
+                static_cast<uint32_t*>(target.ScanLine(y))[x] = 0;
+        EXPECT_EQ(ImageOf("quadrants.jpg")->Draw(target.Canvas()->Handle(), {4, 2, 36, 18}, c.Flags, nullptr), S_OK);
+        for (Integer y = 0; y < 20; ++y)
+            for (Integer x = 0; x < 40; ++x) {
+                const uint32_t pixel = static_cast<const uint32_t*>(target.ScanLine(y))[x];
+                const bool covered = x >= c.Covered.Left && x < c.Covered.Right && y >= c.Covered.Top && y < c.Covered.Bottom;
+                EXPECT_EQ(pixel >> 24, covered ? 0xFFu : 0u) << "flags " << c.Flags << " at " << x << "," << y;
+            }
+        // The top-left of what shows is red.
+        const uint32_t corner = static_cast<const uint32_t*>(target.ScanLine(c.Covered.Top + 1))[c.Covered.Left + 1];
+        if (c.Flags != ORVOImageDrawFill) {
+            EXPECT_GT(corner >> 16 & 0xFF, 0xE0u) << c.Flags;
+            EXPECT_LT(corner & 0xFF, 0x20u) << c.Flags;
+        }
+    }
 }
 
 TEST_F(V3ImagesTest, TheCoreMakesEmptyImagesAndContainers)
