@@ -211,7 +211,7 @@ HRESULT TORVOStringAdapter::FindText(std::u16string_view APattern, Integer* AInd
     if (!AIndex)
         return E_POINTER;
     return Locked([&] {
-        *AIndex = FindIn(FText, APattern, AFlags, std::max<Integer>(AStartFrom, 0));
+        *AIndex = FindIn(FText, APattern, AFlags, std::clamp<Integer>(AStartFrom, 0, Integer(FText.size())));
         return S_OK;
     });
 }

@@ -58,6 +58,10 @@ TEST_F(V3CoreAdaptersTest, ReplaceAndFindFollowTheirFlags)
     EXPECT_EQ(index, 7);
     EXPECT_EQ(text->Find2(u"cat", 3, &index, 0, 8), S_OK);
     EXPECT_EQ(index, -1);
+    EXPECT_EQ(text->Find2(u"cat", 3, &index, 0, 0x7FFFFFFF), S_OK);
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(text->Find2(u"con", 3, &index, 0, -5), S_OK);
+    EXPECT_EQ(index, 0);
 }
 
 TEST_F(V3CoreAdaptersTest, ChangeCaseModes)
