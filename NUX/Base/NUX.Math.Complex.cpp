@@ -135,7 +135,13 @@ struct TStagePair {
 // A vector copy for the processors that have it, chosen at load time. No
 // copy may fuse a multiply and an add: every processor must give the same
 // bits, which the committed visual data of the preview relies on.
+// Under the race checker none: a clone's resolver runs at load time, before
+// the checker's run time that its instrumented code calls is up.
+#if defined(__SANITIZE_THREAD__)
+#define ORVO_FFT_KERNEL
+#else
 #define ORVO_FFT_KERNEL __attribute__((target_clones("avx2", "default")))
+#endif
 
 // One butterfly pass over blocks of 2 * half.
 ORVO_FFT_KERNEL void Stage(Single* __restrict re, Single* __restrict im, Integer n, Integer half, TStagePair w)
