@@ -120,18 +120,31 @@ Byte ImageFormatOfHeader(const void* AData, Int64 ASize)
     return ImageHeaderUnknown;
 }
 
+Byte ImageFormatAt(TStream* AStream)
+{
+    Byte head[4];
+    const Int64 position = AStream->Position();
+    const Int64 read = AStream->Read(head, sizeof head);
+    AStream->SetPosition(position);
+    return ImageFormatOfHeader(head, read);
+}
+
 bool ReadImageHeaderSize(TStream* AStream, Byte AFormat, TSize& ASize)
 {
+    const Int64 position = AStream->Position();
+    bool result = false;
     try {
         switch (AFormat) {
-        case ImageHeaderBMP: return BmpSize(AStream, ASize);
-        case ImageHeaderJPEG: return JpegSize(AStream, ASize);
-        case ImageHeaderPNG: return PngSize(AStream, ASize);
-        default: return false;
+        case ImageHeaderBMP: result = BmpSize(AStream, ASize); break;
+        case ImageHeaderJPEG: result = JpegSize(AStream, ASize); break;
+        case ImageHeaderPNG: result = PngSize(AStream, ASize); break;
+        default: break;
         }
     } catch (...) {
-        return false;
+        result = false;
     }
+    AStream->SetPosition(position);
+    return result;
 }
 
 const char16_t* ImageFormatMimeType(Byte AFormat)

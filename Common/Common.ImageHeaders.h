@@ -17,9 +17,11 @@ inline constexpr Byte ImageHeaderPNG = 4;
 // Fewer than 4 bytes, or none of "BM", FF D8 FF, "GIF", "PNG" after one
 // byte: unknown.
 Byte ImageFormatOfHeader(const void* AData, Int64 ASize);
-// The size from the header that starts at the stream's position, which is
-// left wherever reading stopped. False for GIF and unknown formats and for
-// a header that cannot be read; never raises.
+// The format of the 4 bytes at the stream's position, which stays.
+Byte ImageFormatAt(TStream* AStream);
+// The size from the header that starts at the stream's position, which
+// stays. False for GIF and unknown formats and for a header that cannot be
+// read; never raises.
 bool ReadImageHeaderSize(TStream* AStream, Byte AFormat, TSize& ASize);
 
 // Empty for unknown formats.

@@ -253,14 +253,7 @@ TNUXImageFormat TKUBImageFormatHelper::GetFormat(IKUBImageContainer* AContainer)
     return format;
 }
 
-TNUXImageFormat TKUBImageFormatHelper::GetFormat(TStream* AStream)
-{
-    Byte head[4];
-    const Int64 position = AStream->Position();
-    const Int64 read = AStream->Read(head, 4);
-    AStream->SetPosition(position);
-    return GetFormat(head, read);
-}
+TNUXImageFormat TKUBImageFormatHelper::GetFormat(TStream* AStream) { return TNUXImageFormat(ImageFormatAt(AStream)); }
 
 TNUXImageFormat TKUBImageFormatHelper::GetFormat(std::u16string_view AMimeType)
 {
@@ -293,10 +286,7 @@ bool TKUBImageFormatHelper::GetImageDimensions(TStream* AStream, TSize& ADimensi
 
 bool TKUBImageFormatHelper::GetImageDimensions(TStream* AStream, TNUXImageFormat AStreamFormat, TSize& ADimensions)
 {
-    const Int64 position = AStream->Position();
-    const bool result = ReadImageHeaderSize(AStream, Byte(AStreamFormat), ADimensions);
-    AStream->SetPosition(position);
-    return result;
+    return ReadImageHeaderSize(AStream, Byte(AStreamFormat), ADimensions);
 }
 
 // --- TKUBImageContainerHelper ----------------------------------------------------------

@@ -134,14 +134,7 @@ TKUBImageFormat TKUBImageFormatHelper::GetFormat(IKUBImageContainer* AContainer)
     return AContainer ? GetFormat(AContainer->GetDataPtr(), AContainer->GetDataSize()) : kifUnknown;
 }
 
-TKUBImageFormat TKUBImageFormatHelper::GetFormat(TStream* AStream)
-{
-    Byte head[4];
-    const Int64 position = AStream->Position();
-    const Int64 read = AStream->Read(head, sizeof head);
-    AStream->SetPosition(position);
-    return GetFormat(head, read);
-}
+TKUBImageFormat TKUBImageFormatHelper::GetFormat(TStream* AStream) { return TKUBImageFormat(ImageFormatAt(AStream)); }
 
 UnicodeString TKUBImageFormatHelper::GetMimeType(TKUBImageFormat AFormat) { return ImageFormatMimeType(AFormat); }
 
@@ -158,10 +151,7 @@ bool TKUBImageFormatHelper::GetDialogFilter(std::u16string_view AMimeType, Unico
 
 bool TKUBImageFormatHelper::GetSize(TStream* AStream, TKUBImageFormat AFormat, TSize& ASize)
 {
-    const Int64 position = AStream->Position();
-    const bool result = ReadImageHeaderSize(AStream, AFormat, ASize);
-    AStream->SetPosition(position);
-    return result;
+    return ReadImageHeaderSize(AStream, AFormat, ASize);
 }
 
 bool TKUBImageContainerHelper::Compare(IKUBImageContainer* A, IKUBImageContainer* B)
