@@ -137,7 +137,7 @@ public:
     // Recalculates (unless destroying) and invalidates.
     void FullRefresh() override;
     // Without the edit itself when its inner editor is listed.
-    void GetTabOrderList(std::vector<TWinControl*>& List);
+    void GetTabOrderList(std::vector<TWinControl*>& List) override;
     using TNUXCustomControl::Localize;
     void Localize(const UnicodeString& ASection) override;
     void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
