@@ -42,6 +42,18 @@ Integer FindIn(std::u16string_view AText, std::u16string_view APattern, Integer 
            1;
 }
 
+// AFunc under ALock; an exception is E_UNEXPECTED.
+template <class F>
+HRESULT LockedCall(TNUXCriticalSection& ALock, F&& AFunc)
+{
+    try {
+        std::lock_guard lock(ALock);
+        return AFunc();
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
 template <class T>
 HRESULT NewObject(T* AObject, const TGUID& IID, void** AResult)
 {
@@ -56,12 +68,7 @@ HRESULT NewObject(T* AObject, const TGUID& IID, void** AResult)
 template <class F>
 HRESULT TORVOStringAdapter::Locked(F&& AFunc)
 {
-    try {
-        std::lock_guard lock(FLock);
-        return AFunc();
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    return LockedCall(FLock, std::forward<F>(AFunc));
 }
 
 template <class F>
@@ -289,12 +296,7 @@ HRESULT TORVOStringAdapter::SubString(Integer AIndex, Integer ACount, IORVOStrin
 template <class F>
 HRESULT TORVOObjectListAdapter::Locked(F&& AFunc)
 {
-    try {
-        std::lock_guard lock(FLock);
-        return AFunc();
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    return LockedCall(FLock, std::forward<F>(AFunc));
 }
 
 HRESULT TORVOObjectListAdapter::Add(IUnknown* AObject)
