@@ -217,20 +217,10 @@ bool MessageParamTryReadChars(const void* AParam, Integer ACount, UnicodeString&
         AResult = E_INVALIDARG;
         return false;
     }
-    // A piece at a time, so a forged count allocates no more than is read.
-    constexpr size_t PieceLength = 32768;
     UnicodeString text;
-    const auto* cursor = static_cast<const char16_t*>(AParam);
-    for (size_t left = size_t(ACount); left > 0;) {
-        const size_t piece = std::min(left, PieceLength);
-        const size_t start = text.size();
-        text.resize(start + piece);
-        if (!CopyFromAddress(cursor, text.data() + start, piece * sizeof(char16_t))) {
-            AResult = E_POINTER;
-            return false;
-        }
-        cursor += piece;
-        left -= piece;
+    if (!CopyCharsFromAddress(static_cast<const char16_t*>(AParam), size_t(ACount), text)) {
+        AResult = E_POINTER;
+        return false;
     }
     AValue = std::move(text);
     AResult = S_OK;

@@ -97,13 +97,6 @@ void TFastFourierTransform::Initialize(Integer APowerOfTwo, Integer ABufferLengt
 
 void TFastFourierTransform::Flush() { std::fill(FBuffer.begin(), FBuffer.end(), TComplex{}); }
 
-// The loop's arrays never overlap: tells the compiler it may vectorise.
-#if defined(__clang__)
-#define NO_LOOP_ALIASING _Pragma("clang loop vectorize(assume_safety)")
-#else
-#define NO_LOOP_ALIASING _Pragma("GCC ivdep")
-#endif
-
 namespace {
 // The reordering and the first two stages at once: their twiddles are 1
 // and i, so a block of four needs no multiplication. The conjugate of the
@@ -142,7 +135,20 @@ struct TStagePair {
 // A vector copy for the processors that have it, chosen at load time. No
 // copy may fuse a multiply and an add: every processor must give the same
 // bits, which the committed visual data of the preview relies on.
+// The loop's arrays never overlap; only GCC takes the hint.
+#if defined(__clang__)
+#define ORVO_FFT_NO_ALIASING
+#else
+#define ORVO_FFT_NO_ALIASING _Pragma("GCC ivdep")
+#endif
+
+// Under the race checker none: a clone's resolver runs at load time, before
+// the checker's run time that its instrumented code calls is up.
+#if defined(__SANITIZE_THREAD__)
+#define ORVO_FFT_KERNEL
+#else
 #define ORVO_FFT_KERNEL __attribute__((target_clones("avx2", "default")))
+#endif
 
 // One butterfly pass over blocks of 2 * half.
 ORVO_FFT_KERNEL void Stage(Single* __restrict re, Single* __restrict im, Integer n, Integer half, TStagePair w)
@@ -154,7 +160,7 @@ ORVO_FFT_KERNEL void Stage(Single* __restrict re, Single* __restrict im, Integer
         Single* __restrict hiIm = loIm + half;
         // The halves never overlap: telling the compiler lets it vectorise
         // the butterflies.
-NO_LOOP_ALIASING
+        ORVO_FFT_NO_ALIASING
         for (Integer k = 0; k < half; ++k) {
             const Single tRe = hiRe[k] * w.WRe[k] - hiIm[k] * w.WIm[k];
             const Single tIm = hiRe[k] * w.WIm[k] + hiIm[k] * w.WRe[k];
@@ -184,7 +190,7 @@ template <Integer FixedHalf>
         Single* __restrict cIm = bIm + half;
         Single* __restrict dRe = cRe + half;
         Single* __restrict dIm = cIm + half;
-NO_LOOP_ALIASING
+        ORVO_FFT_NO_ALIASING
         for (Integer k = 0; k < half; ++k) {
             const Single w1Re = first.WRe[k], w1Im = first.WIm[k];
             const Single bwRe = bRe[k] * w1Re - bIm[k] * w1Im, bwIm = bRe[k] * w1Im + bIm[k] * w1Re;
@@ -225,7 +231,7 @@ ORVO_FFT_KERNEL void LastStage(const Single* __restrict re, const Single* __rest
                                Single sign, Single scale, TComplex* __restrict x)
 {
     const Integer half = n / 2;
-NO_LOOP_ALIASING
+        ORVO_FFT_NO_ALIASING
     for (Integer k = 0; k < half; ++k) {
         const Single tRe = re[k + half] * w.WRe[k] - im[k + half] * w.WIm[k];
         const Single tIm = re[k + half] * w.WIm[k] + im[k + half] * w.WRe[k];

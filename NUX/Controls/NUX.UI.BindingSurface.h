@@ -464,6 +464,8 @@ protected:
 class TNUXBindingSurface : public TNUXCompoundControl {
     DECLARE_CLASS(TNUXBindingSurface, TNUXCompoundControl)
 public:
+    // The control's own drop beside the drag inside it (DragDrop below).
+    using TNUXCompoundControl::DragDrop;
     // What a running drag moves.
     enum TSurfaceDragMode { dmNone, dmLink, dmCard };
 
@@ -569,11 +571,10 @@ protected:
     bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos) override;
 
     // The drag inside the control, started once the pointer passed the
-    // drag threshold from DraggingStartPoint. The class library's drag and
-    // drop overloads of the same names stay as they are.
+    // drag threshold from DraggingStartPoint; the control's own drag and drop
+    // stays reachable beside it.
     using TNUXCompoundControl::DoEndDrag;
     using TNUXCompoundControl::DoStartDrag;
-    using TNUXCompoundControl::DragDrop;
     using TNUXCompoundControl::DragOver;
     virtual void DoStartDrag();
     virtual void DragOver(Integer X, Integer Y, bool& Accept);

@@ -8,6 +8,7 @@
 #include "NUX/Base/NUX.Utils.Clipboard.h"
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/Base/NUX.Utils.Stream.h"
+#include "Common/Common.ImageHeaders.h"
 #include "platform/gfx/Codecs.h"
 #include "platform/ole/Clipboard.h"
 #include "platform/rtl/RtlMath.h"
@@ -16,24 +17,6 @@ IMPLEMENT_CLASS(TKUBImage, [](TClassBuilder<TKUBImage>& c) { c.Implements<IKUBIm
 IMPLEMENT_CLASS(TKUBImageContainer, [](TClassBuilder<TKUBImageContainer>& c) { c.Implements<IKUBImageContainer>(); })
 
 namespace {
-
-constexpr TKUBImageFormatInfo FormatTable[] = {
-    {u"image/jpeg", u".jpg", u"Jpeg Image (*.jpg)|*.jpg;"},
-    {u"image/jpeg", u".jpeg", u"Jpeg Image (*.jpg)|*.jpg;"},
-    {u"image/bmp", u".bmp", u"Bitmap Image (*.bmp)|*.bmp;"},
-    {u"image/png", u".png", u"PNG Image (*.png)|*.png;"},
-};
-
-bool SameTextAscii(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
 
 // The whole duration of fn under the lock.
 template <class F>
@@ -53,90 +36,6 @@ auto WithLock(TNUXCriticalSection& lock, F&& fn)
         lock.Leave();
         throw;
     }
-}
-
-bool ReadExact(TStream* stream, void* buffer, Int64 count)
-{
-    return stream->Read(buffer, count) == count;
-}
-
-Integer BigEndian16(const Byte* p)
-{
-    return Integer(p[0]) << 8 | p[1];
-}
-
-Integer BigEndian32(const Byte* p)
-{
-    return Integer(Cardinal(p[0]) << 24 | Cardinal(p[1]) << 16 | Cardinal(p[2]) << 8 | p[3]);
-}
-
-Integer Little32(const Byte* p)
-{
-    return Integer(Cardinal(p[0]) | Cardinal(p[1]) << 8 | Cardinal(p[2]) << 16 | Cardinal(p[3]) << 24);
-}
-
-bool BmpDimensions(TStream* stream, TSize& size)
-{
-    Byte header[18];
-    if (!ReadExact(stream, header, 18) || header[0] != 'B' || header[1] != 'M')
-        return false;
-    if (Little32(header + 14) == 12) {
-        Byte core[4];
-        if (!ReadExact(stream, core, 4))
-            return false;
-        size = {core[0] | core[1] << 8, core[2] | core[3] << 8};
-        return true;
-    }
-    Byte info[40];
-    if (!ReadExact(stream, info, 40))
-        return false;
-    size = {Little32(info), Little32(info + 4)};
-    return true;
-}
-
-bool IsStartOfFrame(Byte marker)
-{
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-}
-
-bool JpegDimensions(TStream* stream, TSize& size)
-{
-    for (;;) {
-        Byte marker[2];
-        if (!ReadExact(stream, marker, 2) || marker[0] != 0xFF)
-            return false;
-        if (marker[1] == 0xD8)
-            continue;
-        if (marker[1] == 0xD9 || marker[1] == 0xDA)
-            return false;
-        Byte length[2];
-        if (!ReadExact(stream, length, 2))
-            return false;
-        const Integer segment = BigEndian16(length);
-        // A length below its own two bytes would step back forever.
-        if (segment < 2)
-            return false;
-        if (IsStartOfFrame(marker[1])) {
-            Byte frame[5];
-            if (!ReadExact(stream, frame, 5))
-                return false;
-            size = {BigEndian16(frame + 3), BigEndian16(frame + 1)};
-            return true;
-        }
-        if (stream->Seek(segment - 2, soCurrent) < 0)
-            return false;
-    }
-}
-
-bool PngDimensions(TStream* stream, TSize& size)
-{
-    static constexpr Byte Signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    Byte header[24];
-    if (!ReadExact(stream, header, 24) || std::memcmp(header, Signature, 8) != 0 ||
-        std::memcmp(header + 12, "IHDR", 4) != 0)
-        return false;
-    size = {BigEndian32(header + 16), BigEndian32(header + 20)};
-    return true;
 }
 
 } // namespace
@@ -343,18 +242,7 @@ TMemoryStream* TKUBImageContainer::LockData()
 
 TNUXImageFormat TKUBImageFormatHelper::GetFormat(const void* AData, Int64 ADataSize)
 {
-    if (!AData || ADataSize < 4)
-        return ifUnknown;
-    const Byte* p = static_cast<const Byte*>(AData);
-    if (p[0] == 'B' && p[1] == 'M')
-        return ifBMP;
-    if (p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF)
-        return ifJPEG;
-    if (p[0] == 'G' && p[1] == 'I' && p[2] == 'F')
-        return ifGIF;
-    if (p[1] == 'P' && p[2] == 'N' && p[3] == 'G')
-        return ifPNG;
-    return ifUnknown;
+    return TNUXImageFormat(ImageFormatOfHeader(AData, ADataSize));
 }
 
 TNUXImageFormat TKUBImageFormatHelper::GetFormat(IKUBImageContainer* AContainer)
@@ -365,75 +253,30 @@ TNUXImageFormat TKUBImageFormatHelper::GetFormat(IKUBImageContainer* AContainer)
     return format;
 }
 
-TNUXImageFormat TKUBImageFormatHelper::GetFormat(TStream* AStream)
-{
-    Byte head[4];
-    const Int64 position = AStream->Position();
-    const Int64 read = AStream->Read(head, 4);
-    AStream->SetPosition(position);
-    return GetFormat(head, read);
-}
+TNUXImageFormat TKUBImageFormatHelper::GetFormat(TStream* AStream) { return TNUXImageFormat(ImageFormatAt(AStream)); }
 
 TNUXImageFormat TKUBImageFormatHelper::GetFormat(std::u16string_view AMimeType)
 {
-    for (TNUXImageFormat format : {ifBMP, ifGIF, ifJPEG, ifPNG})
-        if (SameTextAscii(GetMimeType(format), AMimeType))
-            return format;
-    return ifUnknown;
+    return TNUXImageFormat(ImageFormatOfMimeType(AMimeType));
 }
 
-UnicodeString TKUBImageFormatHelper::GetMimeType(TNUXImageFormat AFormat)
-{
-    switch (AFormat) {
-    case ifBMP:
-        return u"image/bmp";
-    case ifGIF:
-        return u"image/gif";
-    case ifJPEG:
-        return u"image/jpeg";
-    case ifPNG:
-        return u"image/png";
-    default:
-        return {};
-    }
-}
+UnicodeString TKUBImageFormatHelper::GetMimeType(TNUXImageFormat AFormat) { return ImageFormatMimeType(Byte(AFormat)); }
 
 UnicodeString TKUBImageFormatHelper::GetMimeTypeOfExt(std::u16string_view AExt)
 {
-    for (const TKUBImageFormatInfo& info : FormatTable)
-        if (SameTextAscii(info.Ext, AExt))
-            return info.MimeType;
-    return {};
+    const TImageDialogFormat* info = FindImageDialogFormatOfExt(AExt);
+    return info ? info->MimeType : u"";
 }
 
-UnicodeString TKUBImageFormatHelper::GetExt(TNUXImageFormat AFormat)
-{
-    switch (AFormat) {
-    case ifBMP:
-        return u".bmp";
-    case ifGIF:
-        return u".gif";
-    case ifJPEG:
-        return u".jpg";
-    case ifPNG:
-        return u".png";
-    default:
-        return {};
-    }
-}
+UnicodeString TKUBImageFormatHelper::GetExt(TNUXImageFormat AFormat) { return ImageFormatExt(Byte(AFormat)); }
 
 bool TKUBImageFormatHelper::GetDialogFilter(std::u16string_view AMimeType, UnicodeString& AFilter,
                                             UnicodeString& AExt)
 {
-    for (const TKUBImageFormatInfo& info : FormatTable)
-        if (SameTextAscii(info.MimeType, AMimeType)) {
-            AFilter = info.DialogFilter;
-            AExt = info.Ext;
-            return true;
-        }
-    AFilter.clear();
-    AExt.clear();
-    return false;
+    const TImageDialogFormat* info = FindImageDialogFormat(AMimeType);
+    AFilter = info ? info->DialogFilter : u"";
+    AExt = info ? info->Ext : u"";
+    return info != nullptr;
 }
 
 bool TKUBImageFormatHelper::GetImageDimensions(TStream* AStream, TSize& ADimensions)
@@ -443,27 +286,7 @@ bool TKUBImageFormatHelper::GetImageDimensions(TStream* AStream, TSize& ADimensi
 
 bool TKUBImageFormatHelper::GetImageDimensions(TStream* AStream, TNUXImageFormat AStreamFormat, TSize& ADimensions)
 {
-    const Int64 position = AStream->Position();
-    bool result = false;
-    try {
-        switch (AStreamFormat) {
-        case ifBMP:
-            result = BmpDimensions(AStream, ADimensions);
-            break;
-        case ifJPEG:
-            result = JpegDimensions(AStream, ADimensions);
-            break;
-        case ifPNG:
-            result = PngDimensions(AStream, ADimensions);
-            break;
-        default:
-            break;
-        }
-    } catch (const Exception&) {
-        result = false;
-    }
-    AStream->SetPosition(position);
-    return result;
+    return ReadImageHeaderSize(AStream, Byte(AStreamFormat), ADimensions);
 }
 
 // --- TKUBImageContainerHelper ----------------------------------------------------------

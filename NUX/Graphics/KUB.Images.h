@@ -109,12 +109,6 @@ private:
     TNUXCriticalSection FDataLock{this, u"ImageContainer.Lock"};
 };
 
-struct TKUBImageFormatInfo {
-    const char16_t* MimeType;
-    const char16_t* Ext;
-    const char16_t* DialogFilter;
-};
-
 class TKUBImageFormatHelper {
 public:
     TKUBImageFormatHelper() = delete;

@@ -506,9 +506,9 @@ GpStatus GdipDrawImageRectRectI(GpGraphics* g, GpImage* image, Integer dstX, Int
             filter = CAIRO_FILTER_NEAREST;
         else if (g->Interpolation == InterpolationModeNearestNeighbor)
             filter = CAIRO_FILTER_NEAREST;
-        else if (g->Interpolation == InterpolationModeBicubic ||
-                 g->Interpolation == InterpolationModeHighQualityBicubic ||
-                 g->Interpolation == InterpolationModeHighQualityBilinear)
+        else if (g->Interpolation == InterpolationModeHighQualityBicubic)
+            filter = CAIRO_FILTER_BEST;
+        else if (g->Interpolation == InterpolationModeBicubic || g->Interpolation == InterpolationModeHighQualityBilinear)
             filter = CAIRO_FILTER_GOOD;
         cairo_pattern_set_filter(pattern, filter);
         cairo_set_source(cr, pattern);

@@ -3,6 +3,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -32,5 +33,23 @@ bool CopyToAddress(void* AAddress, const void* ASource, std::size_t ASize)
     if (!CheckUnavailable(done))
         return false;
     std::memcpy(AAddress, ASource, ASize);
+    return true;
+}
+
+bool CopyCharsFromAddress(const char16_t* AAddress, std::size_t ACount, std::u16string& AText)
+{
+    constexpr std::size_t PieceLength = 32768;
+    AText.clear();
+    for (std::size_t left = ACount; left > 0;) {
+        const std::size_t piece = std::min(left, PieceLength);
+        const std::size_t start = AText.size();
+        AText.resize(start + piece);
+        if (!CopyFromAddress(AAddress, AText.data() + start, piece * sizeof(char16_t))) {
+            AText.clear();
+            return false;
+        }
+        AAddress += piece;
+        left -= piece;
+    }
     return true;
 }

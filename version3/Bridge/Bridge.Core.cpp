@@ -1,5 +1,6 @@
 #include "version3/Bridge/Bridge.Core.h"
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -77,23 +78,39 @@ IMPLEMENT_CLASS(TCoreDispatcher, [](TClassBuilder<TCoreDispatcher>& c) { c.Imple
 
 namespace {
 TComPtr<v3::IORVOServiceMessageDispatcher> InstalledDispatcher;
-bool CoreMade = false;
+// Set once the core exists with its dispatcher registered; workers may be
+// the first to ask, and the core's own accessor is not guarded.
+std::atomic<bool> CoreMade{false};
+std::recursive_mutex CoreMaking;
+bool CoreRegistering = false; // under CoreMaking
 
 // The core, made on first use with the installed dispatcher as its service.
 TORVOCore* Core()
 {
-    const bool first = !CoreMade;
+    if (CoreMade.load(std::memory_order_acquire))
+        return ::CoreInstance();
+    std::lock_guard lock(CoreMaking);
     TORVOCore* core = ::CoreInstance();
-    CoreMade = true;
-    if (first && InstalledDispatcher)
-        core->RegisterService(core->Dispatcher());
+    // The registration's listeners may ask for the core again.
+    if (!CoreRegistering && !CoreMade.load(std::memory_order_relaxed)) {
+        CoreRegistering = true;
+        try {
+            if (InstalledDispatcher)
+                core->RegisterService(core->Dispatcher());
+        } catch (...) {
+            CoreRegistering = false;
+            throw;
+        }
+        CoreRegistering = false;
+        CoreMade.store(true, std::memory_order_release);
+    }
     return core;
 }
 
 void FinalizeBridgeCore()
 {
     ::CoreFinalize();
-    CoreMade = false;
+    CoreMade.store(false);
     InstalledDispatcher = nullptr;
     SetCoreDispatcherFactory(nullptr);
     SetCorePathFunction(nullptr);

@@ -145,6 +145,8 @@ public:
     Int64 Seek(Int64 AOffset, TSeekOrigin AOrigin) override;
     Int64 GetSize() override { return FSize; }
     void SetSize(Int64 ANewSize) override {}
+    // Where the window starts in the file.
+    Int64 Offset() const { return FOffset; }
 
 private:
     Int64 FOffset = 0, FSize = 0, FPosition = 0;
