@@ -536,7 +536,9 @@ Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, Integer level, TToken& tok
         const char* dataEnd = FData + FDataLength;
         FSeenAttributes = false;
         FSeenSpace = false;
-        const Integer end = ReadAttributes<false>(token);
+        Integer end;
+        if (!SkimAttributes(token, end))
+            end = ReadAttributes<false>(token);
         if (!FSeenAttributes)
             return end;
         if (!FSeenSpace && LeaveAttributes(node, attributes, end == tkNone ? FData : token.Start))
@@ -620,6 +622,53 @@ bool TNUXTextXMLParser::ReadQuotedAttribute()
         TakeAttributeValue(attr, value);
     FData = p;
     FDataLength = end - p;
+    return true;
+}
+
+bool TNUXTextXMLParser::SkimAttributes(TToken& token, Integer& end)
+{
+    const char* last = FData + FDataLength;
+    const char* p = FData;
+    bool seen = false, space = false;
+    for (;;) {
+        // Most often one blank parts the pairs.
+        if (last - p > 1 && p[0] == ' ' && !InSet<' ', '\t', '\n', '\r'>(p[1]))
+            ++p;
+        else
+            p = SkipSpaces(p, last);
+        if (p == last)
+            return false;
+        if (*p == '>' || (*p == '/' && last - p > 1 && p[1] == '>')) {
+            end = *p == '>' ? tkEnd : tkEmptyEnd;
+            token.Kind = end;
+            token.Start = p;
+            p += end == tkEnd ? 1 : 2;
+            break;
+        }
+        // Bytes that start a token of their own, or may ("?>").
+        if (InSet<'"', '\'', '/', '<', '=', '>', '?'>(*p))
+            return false;
+        const char* name = p;
+        p = FindByte<true, 0, ' ', '\t', '\n', '\r', '/', '<', '=', '>'>(p + 1, last);
+        if (last - p < 2 || p[0] != '=' || (p[1] != '"' && p[1] != '\''))
+            return false;
+        const size_t length = size_t(p - name);
+        space |= length == detail::XMLSpaceName.size() &&
+                 SameAsciiText(std::string_view(name, length), detail::XMLSpaceName);
+        seen = true;
+        bool special, ascii;
+        const char quote = p[1];
+        p = quote == '"' ? FindQuoteEnd<'"', false>(p + 2, last, special, ascii)
+                         : FindQuoteEnd<'\'', false>(p + 2, last, special, ascii);
+        // A value cut by a "<" or the end is for the tokens to tell.
+        if (p == last || *p != quote)
+            return false;
+        ++p;
+    }
+    FSeenAttributes = seen;
+    FSeenSpace = space;
+    FData = p;
+    FDataLength = last - p;
     return true;
 }
 
@@ -743,13 +792,18 @@ bool TNUXTextXMLParser::TakePlainValue(TNUXXMLNode* node, const char* first, con
     bool named = false, other = false, ascii = true, breaks = false;
     const char* scan = first;
 #if defined(__SSE2__)
-    // Runs of 16 without a byte that needs a look of its own only tell
-    // whether they hold line breaks or bytes beyond ASCII.
+    // 16 bytes at a time while the byte after them is the value's too: an
+    // "&" before a letter is a named reference.
     unsigned high = 0, lines = 0;
-    for (; last - scan >= 16; scan += 16) {
+    for (; last - scan > 16; scan += 16) {
         const __m128i v = Load16(scan);
-        if (MatchMask<'&', '<', ']'>(v))
-            break;
+        const __m128i next = _mm_or_si128(Load16(scan + 1), _mm_set1_epi8(0x20));
+        const unsigned letter = unsigned(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpgt_epi8(next, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(next, _mm_set1_epi8('z' + 1)))));
+        const unsigned amp = MatchMask<'&'>(v);
+        if ((amp & ~letter) | MatchMask<'<', ']'>(v))
+            return false;
+        named |= amp != 0;
         high |= unsigned(_mm_movemask_epi8(v));
         lines |= MatchMask<'\n', '\r'>(v);
     }
@@ -845,8 +899,7 @@ void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
             TakeValue(current, textStart, token.Start);
             if (depth >= NUXXMLMaxDepth)
                 throw ENUXXMLDocument(detail::XMLNestingMessage());
-            TNUXXMLNode* child = current->Add({});
-            child->TakeRead();
+            TNUXXMLNode* child = current->AddRead();
             Integer end = ReadTag(child, depth, token, true);
             if (end == tkEnd) {
                 current = child;
