@@ -3,7 +3,6 @@
 #include <array>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "NUX/Base/NUX.FileFormats.XML.h"
@@ -410,9 +409,6 @@ bool detail::TXMLText::SetPending(const void* owner, const char* bytes, size_t c
 
 const UnicodeString& detail::TXMLText::Convert(const void* owner) const
 {
-    // Readers of one document on several threads convert a value once.
-    static std::mutex lock;
-    std::lock_guard guard(lock);
     uintptr_t current = FValue.load(std::memory_order_acquire);
     if (current & Made)
         return *reinterpret_cast<const UnicodeString*>(current & ~(Made | Held));
@@ -435,8 +431,14 @@ const UnicodeString& detail::TXMLText::Convert(const void* owner) const
         value.resize(DecodeInto(value.data(), length, value.data()));
     }
     UnicodeString* made = owner ? XMLHoldText(owner, std::move(value)) : new UnicodeString(std::move(value));
-    FValue.store(reinterpret_cast<uintptr_t>(made) | Made | (owner ? Held : 0), std::memory_order_release);
-    return *made;
+    // Readers of one document on several threads may convert a value at once:
+    // the first string stays, and every reader gets it.
+    if (FValue.compare_exchange_strong(current, reinterpret_cast<uintptr_t>(made) | Made | (owner ? Held : 0),
+                                       std::memory_order_acq_rel, std::memory_order_acquire))
+        return *made;
+    if (!owner)
+        delete made; // one held goes with its arena
+    return *reinterpret_cast<const UnicodeString*>(current & ~(Made | Held));
 }
 
 // --- TNUXTextXMLParser ---
