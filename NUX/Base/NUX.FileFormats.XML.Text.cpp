@@ -651,7 +651,7 @@ bool TNUXTextXMLParser::SkimAttributes(TToken& token, Integer& end)
         if (InSet<'"', '\'', '/', '<', '=', '>', '?'>(*p))
             return false;
         const char* name = p;
-        p = FindByte<true, 0, ' ', '\t', '\n', '\r', '/', '<', '=', '>'>(p + 1, last);
+        p = FindWordEnd(p + 1, last);
         if (last - p < 2 || p[0] != '=' || (p[1] != '"' && p[1] != '\''))
             return false;
         const size_t length = size_t(p - name);
