@@ -146,8 +146,7 @@ void TNUXBinaryXMLParser::ReadList(TNUXXMLNode* node, Integer level)
     node->FSubNodes->SetCapacity(std::max(node->FSubNodes->Capacity(), node->Count() + count));
     for (Integer i = 0; i < count; ++i) {
         std::string_view name = GetName();
-        TNUXXMLNode* child = node->Add({});
-        child->TakeRead();
+        TNUXXMLNode* child = node->AddRead();
         FNames.SetElementName(child->FNodeName, child, size_t(level), name);
         ReadBody(child, level + 1);
     }

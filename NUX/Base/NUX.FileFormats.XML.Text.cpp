@@ -3,7 +3,6 @@
 #include <array>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "NUX/Base/NUX.FileFormats.XML.h"
@@ -410,9 +409,6 @@ bool detail::TXMLText::SetPending(const void* owner, const char* bytes, size_t c
 
 const UnicodeString& detail::TXMLText::Convert(const void* owner) const
 {
-    // Readers of one document on several threads convert a value once.
-    static std::mutex lock;
-    std::lock_guard guard(lock);
     uintptr_t current = FValue.load(std::memory_order_acquire);
     if (current & Made)
         return *reinterpret_cast<const UnicodeString*>(current & ~(Made | Held));
@@ -435,8 +431,14 @@ const UnicodeString& detail::TXMLText::Convert(const void* owner) const
         value.resize(DecodeInto(value.data(), length, value.data()));
     }
     UnicodeString* made = owner ? XMLHoldText(owner, std::move(value)) : new UnicodeString(std::move(value));
-    FValue.store(reinterpret_cast<uintptr_t>(made) | Made | (owner ? Held : 0), std::memory_order_release);
-    return *made;
+    // Readers of one document on several threads may convert a value at once:
+    // the first string stays, and every reader gets it.
+    if (FValue.compare_exchange_strong(current, reinterpret_cast<uintptr_t>(made) | Made | (owner ? Held : 0),
+                                       std::memory_order_acq_rel, std::memory_order_acquire))
+        return *made;
+    if (!owner)
+        delete made; // one held goes with its arena
+    return *reinterpret_cast<const UnicodeString*>(current & ~(Made | Held));
 }
 
 // --- TNUXTextXMLParser ---
@@ -536,7 +538,9 @@ Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, Integer level, TToken& tok
         const char* dataEnd = FData + FDataLength;
         FSeenAttributes = false;
         FSeenSpace = false;
-        const Integer end = ReadAttributes<false>(token);
+        Integer end;
+        if (!SkimAttributes(token, end))
+            end = ReadAttributes<false>(token);
         if (!FSeenAttributes)
             return end;
         if (!FSeenSpace && LeaveAttributes(node, attributes, end == tkNone ? FData : token.Start))
@@ -620,6 +624,53 @@ bool TNUXTextXMLParser::ReadQuotedAttribute()
         TakeAttributeValue(attr, value);
     FData = p;
     FDataLength = end - p;
+    return true;
+}
+
+bool TNUXTextXMLParser::SkimAttributes(TToken& token, Integer& end)
+{
+    const char* last = FData + FDataLength;
+    const char* p = FData;
+    bool seen = false, space = false;
+    for (;;) {
+        // Most often one blank parts the pairs.
+        if (last - p > 1 && p[0] == ' ' && !InSet<' ', '\t', '\n', '\r'>(p[1]))
+            ++p;
+        else
+            p = SkipSpaces(p, last);
+        if (p == last)
+            return false;
+        if (*p == '>' || (*p == '/' && last - p > 1 && p[1] == '>')) {
+            end = *p == '>' ? tkEnd : tkEmptyEnd;
+            token.Kind = end;
+            token.Start = p;
+            p += end == tkEnd ? 1 : 2;
+            break;
+        }
+        // Bytes that start a token of their own, or may ("?>").
+        if (InSet<'"', '\'', '/', '<', '=', '>', '?'>(*p))
+            return false;
+        const char* name = p;
+        p = FindWordEnd(p + 1, last);
+        if (last - p < 2 || p[0] != '=' || (p[1] != '"' && p[1] != '\''))
+            return false;
+        const size_t length = size_t(p - name);
+        space |= length == detail::XMLSpaceName.size() &&
+                 SameAsciiText(std::string_view(name, length), detail::XMLSpaceName);
+        seen = true;
+        bool special, ascii;
+        const char quote = p[1];
+        p = quote == '"' ? FindQuoteEnd<'"', false>(p + 2, last, special, ascii)
+                         : FindQuoteEnd<'\'', false>(p + 2, last, special, ascii);
+        // A value cut by a "<" or the end is for the tokens to tell.
+        if (p == last || *p != quote)
+            return false;
+        ++p;
+    }
+    FSeenAttributes = seen;
+    FSeenSpace = space;
+    FData = p;
+    FDataLength = last - p;
     return true;
 }
 
@@ -743,13 +794,18 @@ bool TNUXTextXMLParser::TakePlainValue(TNUXXMLNode* node, const char* first, con
     bool named = false, other = false, ascii = true, breaks = false;
     const char* scan = first;
 #if defined(__SSE2__)
-    // Runs of 16 without a byte that needs a look of its own only tell
-    // whether they hold line breaks or bytes beyond ASCII.
+    // 16 bytes at a time while the byte after them is the value's too: an
+    // "&" before a letter is a named reference.
     unsigned high = 0, lines = 0;
-    for (; last - scan >= 16; scan += 16) {
+    for (; last - scan > 16; scan += 16) {
         const __m128i v = Load16(scan);
-        if (MatchMask<'&', '<', ']'>(v))
-            break;
+        const __m128i next = _mm_or_si128(Load16(scan + 1), _mm_set1_epi8(0x20));
+        const unsigned letter = unsigned(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpgt_epi8(next, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(next, _mm_set1_epi8('z' + 1)))));
+        const unsigned amp = MatchMask<'&'>(v);
+        if ((amp & ~letter) | MatchMask<'<', ']'>(v))
+            return false;
+        named |= amp != 0;
         high |= unsigned(_mm_movemask_epi8(v));
         lines |= MatchMask<'\n', '\r'>(v);
     }
@@ -845,8 +901,7 @@ void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
             TakeValue(current, textStart, token.Start);
             if (depth >= NUXXMLMaxDepth)
                 throw ENUXXMLDocument(detail::XMLNestingMessage());
-            TNUXXMLNode* child = current->Add({});
-            child->TakeRead();
+            TNUXXMLNode* child = current->AddRead();
             Integer end = ReadTag(child, depth, token, true);
             if (end == tkEnd) {
                 current = child;

@@ -634,12 +634,6 @@ void TXMLNameCache::SetRead(TXMLName& name, const void* owner, TPlace last, std:
     }
 }
 
-const AnsiString& TXMLName::None()
-{
-    static const AnsiString empty;
-    return empty;
-}
-
 void TXMLText::FreeMade() noexcept
 {
     delete reinterpret_cast<UnicodeString*>(FValue.load(std::memory_order_relaxed) & ~Made);
@@ -657,12 +651,6 @@ void TXMLText::Set(UnicodeString value, const void* owner)
                      std::memory_order_release);
     else
         FValue.store(reinterpret_cast<uintptr_t>(new UnicodeString(std::move(value))) | Made, std::memory_order_release);
-}
-
-const UnicodeString& TXMLText::None()
-{
-    static const UnicodeString empty;
-    return empty;
 }
 
 } // namespace detail
@@ -1023,6 +1011,28 @@ void TNUXXMLNode::TakeRead()
     }
     FNodeName.MarkRead();
     FAttributes.FReadArena = reading;
+}
+
+TNUXXMLNode* TNUXXMLNode::AddRead()
+{
+    detail::TXMLArena* reading = detail::CurrentArena;
+    // A plain node of this read makes plain children into a list nobody
+    // watches: the child joins without the virtual calls and checks of Add.
+    if (!reading || typeid(*this) != typeid(TNUXXMLNode) || !FNodeName.ArenaOwner(this) ||
+        detail::XMLArenaOf(this) != reading) {
+        TNUXXMLNode* child = Add({});
+        child->TakeRead();
+        return child;
+    }
+    if (!FSubNodes)
+        FSubNodes = New<TNodeList>(true);
+    if (FSubNodes->Count() == FSubNodes->Capacity())
+        FSubNodes->SetCapacity(std::max(1, FSubNodes->Count() * 2));
+    auto* child = new TNUXXMLNode(this);
+    child->FNodeName.MarkRead();
+    child->FAttributes.FReadArena = reading;
+    FSubNodes->AddRead(child);
+    return child;
 }
 
 bool TNUXXMLNode::LeaveAttributes(detail::TXMLAttributeMaker make, Cardinal note, std::string_view bytes)

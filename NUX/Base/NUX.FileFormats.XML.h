@@ -176,7 +176,12 @@ using TXMLAttributeMaker = void (*)(TNUXXMLNode* node, Cardinal note, const char
     static constexpr uintptr_t Held = 2;  // the object's own, freed with its arena
     static constexpr uintptr_t Read = 4;  // of an attribute a reader made
     static constexpr uintptr_t Flags = Owned | Held | Read;
-    static const AnsiString& None();
+    // Inline, as every object made starts with it.
+    static const AnsiString& None()
+    {
+        static const AnsiString empty;
+        return empty;
+    }
     void FreeOwned() noexcept;
     // Points at a string, keeping the mark.
     void Point(const AnsiString* name, uintptr_t own = 0)
@@ -251,7 +256,11 @@ private:
     // Held too when its arena frees it.
     static constexpr uintptr_t Made = 1;
     static constexpr uintptr_t Held = 2;
-    static const UnicodeString& None();
+    static const UnicodeString& None()
+    {
+        static const UnicodeString empty;
+        return empty;
+    }
     const UnicodeString& Convert(const void* owner) const;
     void FreeMade() noexcept;
 
@@ -524,6 +533,16 @@ private:
             return detail::XMLAllocateItems<TNUXXMLNode>(capacity);
         }
         void ReleaseItems(TNUXXMLNode** items) noexcept override { detail::XMLRelease(items); }
+
+    public:
+        // Appends a reader's child without notifications: nobody can watch
+        // this list. Room for it must have been made.
+        void AddRead(TNUXXMLNode* child)
+        {
+            const bool notifications = std::exchange(FNotifications, false);
+            Add(child);
+            FNotifications = notifications;
+        }
     };
     void Append(TNUXXMLNode* child);
     void Detach(TNUXXMLNode* child);
@@ -543,6 +562,8 @@ private:
     // A node a reader has just made: it, its strings and its attributes are
     // the read's.
     void TakeRead();
+    // A new last child that a reader makes, unnamed, taken as the read's.
+    TNUXXMLNode* AddRead();
     // The arena of the read that made the node or its children, if any.
     detail::TXMLArena* ReadArena() const;
 
@@ -719,6 +740,9 @@ private:
     TNUXXMLAttribute* AddAttribute(std::string_view name);
     template <bool Make>
     bool ReadQuotedAttribute();
+    // The look of ReadAttributes<false> at a tag of name="value" pairs alone,
+    // in one pass; false, with nothing read, for any other tag.
+    bool SkimAttributes(TToken& token, Integer& end);
     bool LeaveAttributes(TNUXXMLNode* node, const char* first, const char* last);
     static void MakeAttributes(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count);
     void TakeValue(TNUXXMLNode* node, const char* first, const char* last);

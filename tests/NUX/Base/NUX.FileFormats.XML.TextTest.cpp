@@ -77,6 +77,11 @@ TEST(NUXTextXMLParserTest, ReadsTheTree)
         {"<a b=\"1\"> x </a>", "a[b=1]{x}"},
         {"<a b=\"1\" XML:Space=\"preserve\"> x </a>", "a[b=1,XML:Space=preserve]{ x }"},
         {"<a b=\"1\">x\ny</a>", "a[b=1,xml:space=preserve]{x\ny}"},
+        // Pairs parted by other blanks than one space, or ended otherwise.
+        {"<r><a b=\"1\"\tc='2'\r\n  d=\"3\"/><e f=\"4\" g/><h i=\"5\" /></r>", "r(a[b=1,c=2,d=3] e[f=4,g=] h[i=5])"},
+        {"<a b=\"1\" xml:space=\"preserve\"> x </a>", "a[b=1,xml:space=preserve]{ x }"},
+        {"<a b=\"1\" c=\"2\"", "a[b=1,c=2]"},
+        {"<a b=\"1\" c=\"2", "a[b=1,c=2]"},
         {"", ""},
     };
     for (const auto& [text, tree] : cases)

@@ -476,17 +476,23 @@ TEST(NUXXMLDocumentTest, ReadValuesConvertOnceWhateverAsksFirst)
         read->Items(1)->SetValue(u"set before it was read");
         std::vector<std::thread> threads;
         std::vector<bool> same(4);
+        // Each value is one string, whichever thread made it.
+        std::vector<std::vector<const UnicodeString*>> strings(same.size());
         for (size_t t = 0; t < same.size(); ++t)
             threads.emplace_back([&, t] {
                 bool all = true;
-                for (Integer i = 0; i < 64; ++i)
+                for (Integer i = 0; i < 64; ++i) {
+                    strings[t].push_back(&read->Items(i)->Value());
                     all = all && read->Items(i)->Value() ==
                                      (i == 1 ? UnicodeString(u"set before it was read") : written->Items(i)->Value());
+                }
                 same[t] = all;
             });
         for (std::thread& thread : threads)
             thread.join();
         EXPECT_EQ(same, std::vector<bool>(4, true)) << format;
+        for (const auto& seen : strings)
+            EXPECT_EQ(seen, strings[0]) << format;
     }
 }
 // Read attributes are made when first asked for, once, whichever thread asks.
