@@ -163,6 +163,13 @@ bool WideFindFirst(const UnicodeString& path, TNUXFindFileObjects objects, TNUXF
 bool WideFindNext(TNUXFindFileInfo*& info);
 void WideFindClose(TNUXFindFileInfo*& info);
 
+// The names and kinds of the entries WideFindFirst accepts in `path` (ending
+// in a delimiter), told by the listing without each entry's attributes. False
+// when the folder cannot be read.
+using TNUXListFolderProc = std::function<void(const UnicodeString& name, TNUXFindFileObject kind)>;
+bool WideListFolder(const UnicodeString& path, const UnicodeString& exts, TNUXFindFileObjects objects,
+                    const TNUXListFolderProc& proc);
+
 // Calls `proc` for each acceptable entry of `path`; when `recursive`, every
 // sub-folder is enumerated first, depth first. A folder reached a second time
 // (through a symbolic link) is not entered again. Errors of `proc` pass.
