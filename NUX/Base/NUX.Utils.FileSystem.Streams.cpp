@@ -169,9 +169,11 @@ TNUXBufferedFileStream::~TNUXBufferedFileStream()
 
 void TNUXBufferedFileStream::AllocateCache(Integer windowSize)
 {
+    // Filled by the first read: that read may well lie elsewhere (tags are
+    // read from the end first).
     FCache.reset(New<TNUXByteBuffer>(std::max(MinWindowSize, windowSize)));
     FCacheModified = false;
-    FillCache();
+    FCacheAllocationBase = FCachePosition;
 }
 
 void TNUXBufferedFileStream::FreeCache()
@@ -227,7 +229,8 @@ Int64 TNUXBufferedFileStream::Read(void* buffer, Int64 count)
     while (done < count) {
         Int64 offset = FCachePosition - FCacheAllocationBase;
         if (offset < 0 || offset >= FCache->Used()) {
-            if (count - done >= FCache->Size())
+            // A read as large as the window takes what the window lacks directly.
+            if (count >= FCache->Size())
                 return done + DirectRead(out + done, count - done);
             FillCache();
             if (FCache->Used() == 0)
