@@ -1,5 +1,6 @@
 #include "Media/QEM.Tags.h"
 
+#include <array>
 #include <cmath>
 
 #include "platform/os/CodePages.h"
@@ -48,9 +49,16 @@ const TQEMPropInfo PropInfos[] = {
 
 const TQEMPropInfo* QEMFindPropInfo(std::u16string_view AName)
 {
-    for (const TQEMPropInfo& p : PropInfos)
-        if (AName == p.Name)
-            return &p;
+    // Every filer maps its fields on construction: the names are measured once.
+    static const auto names = [] {
+        std::array<std::u16string_view, std::size(PropInfos)> measured;
+        for (size_t i = 0; i < measured.size(); ++i)
+            measured[i] = PropInfos[i].Name;
+        return measured;
+    }();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == AName)
+            return &PropInfos[i];
     return nullptr;
 }
 
