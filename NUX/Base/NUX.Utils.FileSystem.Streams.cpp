@@ -21,6 +21,8 @@ namespace {
 // The largest transfer Linux does in one call.
 constexpr Int64 MaxTransfer = 0x7FFFF000;
 constexpr Integer MinWindowSize = 1024;
+// Tags, headers and small files need no more than this from one place.
+constexpr Integer FirstFillSize = 16 * 1024;
 
 UnicodeString SystemMessage(int error)
 {
@@ -199,8 +201,11 @@ void TNUXBufferedFileStream::Flush() { WriteBack(); }
 void TNUXBufferedFileStream::FillCache()
 {
     WriteBack();
+    const bool readsOn = FCache->Used() > 0 && FCachePosition >= FCacheAllocationBase &&
+                         FCachePosition <= FCacheAllocationBase + FCache->Used();
+    FFillSize = Integer(std::min<Int64>(FCache->Size(), readsOn ? 2 * Int64(FFillSize) : FirstFillSize));
     FCacheAllocationBase = FCachePosition;
-    FCache->SetUsed(Integer(ReadAt(FHandle, FCache->Data(), FCache->Size(), FCacheAllocationBase)));
+    FCache->SetUsed(Integer(ReadAt(FHandle, FCache->Data(), FFillSize, FCacheAllocationBase)));
 }
 
 Int64 TNUXBufferedFileStream::DirectRead(void* buffer, Int64 count)

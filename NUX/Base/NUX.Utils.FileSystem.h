@@ -255,7 +255,8 @@ protected:
 
 // The buffered file stream of every INI, XML, text and playlist file. Writes
 // stay in the window until it moves, Flush is called or the stream is freed.
-// Transfers of a window or more bypass it.
+// Transfers of a window or more bypass it. A fill away from the window reads
+// a small part of it; each fill that reads on doubles that, up to the window.
 class TNUXBufferedFileStream : public TNUXCustomBufferedFileStream {
     DECLARE_CLASS(TNUXBufferedFileStream, TNUXCustomBufferedFileStream)
 public:
@@ -284,6 +285,7 @@ private:
 
     std::unique_ptr<TNUXByteBuffer> FCache; // its size is the window's
     bool FCacheModified = false;
+    Integer FFillSize = 0; // what the last fill asked for
 };
 
 // A read-only window [offset, offset + size) of a file as a whole stream:
