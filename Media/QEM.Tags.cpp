@@ -1,7 +1,7 @@
 #include "Media/QEM.Tags.h"
 
-#include <array>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/os/CodePages.h"
 #include "platform/rtl/Exceptions.h"
@@ -49,17 +49,15 @@ const TQEMPropInfo PropInfos[] = {
 
 const TQEMPropInfo* QEMFindPropInfo(std::u16string_view AName)
 {
-    // Every filer maps its fields on construction: the names are measured once.
-    static const auto names = [] {
-        std::array<std::u16string_view, std::size(PropInfos)> measured;
-        for (size_t i = 0; i < measured.size(); ++i)
-            measured[i] = PropInfos[i].Name;
-        return measured;
+    // Every filer maps its fields on construction: the names are indexed once.
+    static const auto byName = [] {
+        std::unordered_map<std::u16string_view, const TQEMPropInfo*> index;
+        for (const TQEMPropInfo& p : PropInfos)
+            index.emplace(p.Name, &p);
+        return index;
     }();
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == AName)
-            return &PropInfos[i];
-    return nullptr;
+    const auto found = byName.find(AName);
+    return found == byName.end() ? nullptr : found->second;
 }
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
@@ -157,14 +155,14 @@ void TQEMTagMappedFiler::AfterConstruction()
     Map("replaygain_track_gain", u"TrackGain");
 }
 
-void TQEMTagMappedFiler::Map(Integer AFieldID, const UnicodeString& APropertyName, bool AMultipleValues)
+void TQEMTagMappedFiler::Map(Integer AFieldID, std::u16string_view APropertyName, bool AMultipleValues)
 {
     FMap.Add({AFieldID, {}, AMultipleValues, QEMFindPropInfo(APropertyName)});
 }
 
-void TQEMTagMappedFiler::Map(const std::string& AFieldName, const UnicodeString& APropertyName, bool AMultipleValues)
+void TQEMTagMappedFiler::Map(std::string_view AFieldName, std::u16string_view APropertyName, bool AMultipleValues)
 {
-    FMap.Add({0, AFieldName, AMultipleValues, QEMFindPropInfo(APropertyName)});
+    FMap.Add({0, std::string(AFieldName), AMultipleValues, QEMFindPropInfo(APropertyName)});
 }
 
 UnicodeString TQEMTagMappedFiler::DecodeValue(const std::string& AValue, const TQEMFieldMapItem& AMapItem)
