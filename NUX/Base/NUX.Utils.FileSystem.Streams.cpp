@@ -201,8 +201,9 @@ void TNUXBufferedFileStream::Flush() { WriteBack(); }
 void TNUXBufferedFileStream::FillCache()
 {
     WriteBack();
+    // Reading on, or skipping ahead by less than a fill (page by page).
     const bool readsOn = FCache->Used() > 0 && FCachePosition >= FCacheAllocationBase &&
-                         FCachePosition <= FCacheAllocationBase + FCache->Used();
+                         FCachePosition <= FCacheAllocationBase + FCache->Used() + FFillSize;
     FFillSize = Integer(std::min<Int64>(FCache->Size(), readsOn ? 2 * Int64(FFillSize) : FirstFillSize));
     FCacheAllocationBase = FCachePosition;
     FCache->SetUsed(Integer(ReadAt(FHandle, FCache->Data(), FFillSize, FCacheAllocationBase)));

@@ -256,7 +256,8 @@ protected:
 // The buffered file stream of every INI, XML, text and playlist file. Writes
 // stay in the window until it moves, Flush is called or the stream is freed.
 // Transfers of a window or more bypass it. A fill away from the window reads
-// a small part of it; each fill that reads on doubles that, up to the window.
+// a small part of it; each fill that reads on (or skips ahead by less than a
+// fill) doubles that, up to the window.
 class TNUXBufferedFileStream : public TNUXCustomBufferedFileStream {
     DECLARE_CLASS(TNUXBufferedFileStream, TNUXCustomBufferedFileStream)
 public:
