@@ -190,7 +190,8 @@ bool WideIsMaskListContainsExt(std::u16string_view maskList, std::u16string_view
         return false;
     UnicodeString entry = u"*";
     entry.append(ext).push_back(u';');
-    return WidePos(entry, maskList, true) > 0;
+    // The same case, as lists mostly are, needs no folding.
+    return maskList.find(entry) != std::u16string_view::npos || WidePos(entry, maskList, true) > 0;
 }
 
 UnicodeString WideIncludeTrailingPathDelimiter(const UnicodeString& path) { return IncludeTrailingPathDelimiter(path); }
