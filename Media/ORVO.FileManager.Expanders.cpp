@@ -51,14 +51,12 @@ public:
         TNUXFindFileObjects objects{ffoFile};
         if (FRecursive)
             objects.Include(ffoFolder);
-        TNUXFindFileInfo* info = nullptr;
-        if (WideFindFirst(AFolder, FExts, objects, info))
-            do {
-                if (info->FileObject() == ffoFolder)
-                    folders.Add(info->FullFileName() + u"/");
-                else
-                    files.Add(info->FullFileName());
-            } while (WideFindNext(info));
+        WideListFolder(AFolder, FExts, objects, [&](const UnicodeString& AName, TNUXFindFileObject AKind) {
+            if (AKind == ffoFolder)
+                folders.Add(AFolder + AName + u"/");
+            else
+                files.Add(AFolder + AName);
+        });
         if (FSort)
             files.SortLogical();
         for (Integer i = 0; i < files.Count() && !ATerminated; ++i)

@@ -480,8 +480,11 @@ bool TORVOFileManager::ExpandContainer(const UnicodeString& AFileName, Cardinal 
     if (AAttributes && !AAttributes->GetAsBool(u"fmaExpandContainers", true))
         return false;
     try {
-        TComPtr<IORVOString> name = ORVOString(AFileName);
+        // Made for the first expander only: most runs have none.
+        TComPtr<IORVOString> name;
         return ForEachExtension<IORVOExtensionFileExpander>(false, [&](IORVOExtensionFileExpander* AExpander) {
+            if (!name)
+                name = ORVOString(AFileName);
             IORVOObjectList* made = nullptr;
             if (Failed(AExpander->ExpandToList(name.Get(), &made, nullptr)) || !made)
                 return false;

@@ -200,8 +200,8 @@ void TQEMTagAPEv2Reader::Read()
                 const size_t nameEnd = value.find('\0');
                 const size_t pictureStart = nameEnd == std::string_view::npos ? value.size() : nameEnd + 1;
                 if (pictureStart < value.size()) {
-                    TBytesStream picture(TBytes(value.begin() + pictureStart, value.end()));
-                    FTag->SetAlbumArt(TComPtr<IKUBImageContainer>(New<TKUBImageContainer>(&picture)).Get());
+                    FTag->SetAlbumArt(
+                        TComPtr<IKUBImageContainer>(New<TKUBImageContainer>(value.substr(pictureStart))).Get());
                 } else {
                     FTag->SetAlbumArt(nullptr);
                 }

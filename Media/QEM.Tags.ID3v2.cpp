@@ -422,10 +422,8 @@ void TQEMTagID3v2Reader::SetAlbumArtField(std::string_view AData, Integer AFrame
     }
     if (AData.size() - start > MaxPictureSize)
         return;
-    if (!tag->AlbumArt() || pictureType == 3) {
-        TBytesStream picture(TBytes(AData.begin() + start, AData.end()));
-        tag->SetAlbumArt(TComPtr<IKUBImageContainer>(New<TKUBImageContainer>(&picture)).Get());
-    }
+    if (!tag->AlbumArt() || pictureType == 3)
+        tag->SetAlbumArt(TComPtr<IKUBImageContainer>(New<TKUBImageContainer>(AData.substr(start))).Get());
 }
 
 void TQEMTagID3v2Reader::Read()
@@ -496,14 +494,16 @@ void TQEMTagID3v2Reader::Read()
             }
             if (skip || start >= dataEnd)
                 continue;
-            std::string data(view.substr(start, dataEnd - start));
+            // Pictures are large: read where they lie unless they need decoding.
+            std::string_view data = view.substr(start, dataEnd - start);
+            std::string undone;
             if (unsync)
-                data = UndoUnsynchronisation(data);
+                data = undone = UndoUnsynchronisation(data);
             const Integer id = ID3v2FrameID(frame.ID.c_str());
             if (frame.ID == "APIC" || frame.ID == "PIC")
                 SetAlbumArtField(data, id);
             else
-                SetFieldValue(id, data);
+                SetFieldValue(id, std::string(data));
         }
     } catch (...) {
         FTag->EndUpdate();
@@ -553,10 +553,13 @@ void TQEMTagID3v2::Skip(TStream* AStream, Int64 APosition)
 std::string TQEMTagID3v2::BuildBytes(Integer APrevTagSize, bool AGeneratePadding)
 {
     std::string out = std::string("ID3\x03\x00\x00", 6) + std::string(4, '\0');
-    auto frame = [&](const char* id, const std::string& data) {
+    auto frameHeader = [&](const char* id, size_t size) {
         out += id;
-        out += PutBE32(static_cast<Cardinal>(data.size()));
+        out += PutBE32(static_cast<Cardinal>(size));
         out += std::string(2, '\0');
+    };
+    auto frame = [&](const char* id, const std::string& data) {
+        frameHeader(id, data.size());
         out += data;
     };
     const TID3v2Encoding::TOptions both{TID3v2Encoding::oIncludeID, TID3v2Encoding::oIncludeBOM};
@@ -630,10 +633,19 @@ std::string TQEMTagID3v2::BuildBytes(Integer APrevTagSize, bool AGeneratePadding
         UnicodeString mime = TKUBImageFormatHelper::GetMimeType(art);
         if (mime == u"image/jpeg")
             mime = u"image/jpg";
+        const std::string head = std::string(1, '\0') + StringToUtf8(mime) + '\0' + '\x03' + '\0';
+        // The picture goes from its container straight into the tag.
         TMemoryStream* data = art->LockData();
-        const std::string picture(static_cast<const char*>(data->Memory()), static_cast<size_t>(data->Size()));
+        try {
+            const std::string_view picture(static_cast<const char*>(data->Memory()), static_cast<size_t>(data->Size()));
+            out.reserve(out.size() + 10 + head.size() + picture.size());
+            frameHeader("APIC", head.size() + picture.size());
+            out.append(head).append(picture);
+        } catch (...) {
+            art->UnlockData();
+            throw;
+        }
         art->UnlockData();
-        frame("APIC", std::string(1, '\0') + StringToUtf8(mime) + '\0' + '\x03' + '\0' + picture);
     }
     const Integer written = static_cast<Integer>(out.size());
     Integer total = AGeneratePadding && written < PaddingSize ? PaddingSize : written;

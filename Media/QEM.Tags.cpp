@@ -1,6 +1,7 @@
 #include "Media/QEM.Tags.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/os/CodePages.h"
 #include "platform/rtl/Exceptions.h"
@@ -48,10 +49,15 @@ const TQEMPropInfo PropInfos[] = {
 
 const TQEMPropInfo* QEMFindPropInfo(std::u16string_view AName)
 {
-    for (const TQEMPropInfo& p : PropInfos)
-        if (AName == p.Name)
-            return &p;
-    return nullptr;
+    // Every filer maps its fields on construction: the names are indexed once.
+    static const auto byName = [] {
+        std::unordered_map<std::u16string_view, const TQEMPropInfo*> index;
+        for (const TQEMPropInfo& p : PropInfos)
+            index.emplace(p.Name, &p);
+        return index;
+    }();
+    const auto found = byName.find(AName);
+    return found == byName.end() ? nullptr : found->second;
 }
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
@@ -149,14 +155,14 @@ void TQEMTagMappedFiler::AfterConstruction()
     Map("replaygain_track_gain", u"TrackGain");
 }
 
-void TQEMTagMappedFiler::Map(Integer AFieldID, const UnicodeString& APropertyName, bool AMultipleValues)
+void TQEMTagMappedFiler::Map(Integer AFieldID, std::u16string_view APropertyName, bool AMultipleValues)
 {
     FMap.Add({AFieldID, {}, AMultipleValues, QEMFindPropInfo(APropertyName)});
 }
 
-void TQEMTagMappedFiler::Map(const std::string& AFieldName, const UnicodeString& APropertyName, bool AMultipleValues)
+void TQEMTagMappedFiler::Map(std::string_view AFieldName, std::u16string_view APropertyName, bool AMultipleValues)
 {
-    FMap.Add({0, AFieldName, AMultipleValues, QEMFindPropInfo(APropertyName)});
+    FMap.Add({0, std::string(AFieldName), AMultipleValues, QEMFindPropInfo(APropertyName)});
 }
 
 UnicodeString TQEMTagMappedFiler::DecodeValue(const std::string& AValue, const TQEMFieldMapItem& AMapItem)

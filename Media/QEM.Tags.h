@@ -5,6 +5,7 @@
 // record's values back into (name, value) pairs for writing.
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "Media/QEM.Core.h"
 
@@ -52,8 +53,8 @@ public:
     TQEMTagMappedFiler(TQEMTag* ATag, TStream* AStream);
     void AfterConstruction() override;
 
-    void Map(Integer AFieldID, const UnicodeString& APropertyName, bool AMultipleValues = false);
-    void Map(const std::string& AFieldName, const UnicodeString& APropertyName, bool AMultipleValues = false);
+    void Map(Integer AFieldID, std::u16string_view APropertyName, bool AMultipleValues = false);
+    void Map(std::string_view AFieldName, std::u16string_view APropertyName, bool AMultipleValues = false);
     void Unmap(std::string_view AFieldName) { FMap.Unmap(AFieldName); }
 
     void SetFieldValue(const TQEMFieldMapItem& AMapItem, const std::string& AValue);

@@ -21,6 +21,8 @@ namespace {
 // The largest transfer Linux does in one call.
 constexpr Int64 MaxTransfer = 0x7FFFF000;
 constexpr Integer MinWindowSize = 1024;
+// Tags, headers and small files need no more than this from one place.
+constexpr Integer FirstFillSize = 16 * 1024;
 
 UnicodeString SystemMessage(int error)
 {
@@ -169,9 +171,11 @@ TNUXBufferedFileStream::~TNUXBufferedFileStream()
 
 void TNUXBufferedFileStream::AllocateCache(Integer windowSize)
 {
+    // Filled by the first read: that read may well lie elsewhere (tags are
+    // read from the end first).
     FCache.reset(New<TNUXByteBuffer>(std::max(MinWindowSize, windowSize)));
     FCacheModified = false;
-    FillCache();
+    FCacheAllocationBase = FCachePosition;
 }
 
 void TNUXBufferedFileStream::FreeCache()
@@ -197,8 +201,12 @@ void TNUXBufferedFileStream::Flush() { WriteBack(); }
 void TNUXBufferedFileStream::FillCache()
 {
     WriteBack();
+    // Reading on, or skipping ahead by less than a fill (page by page).
+    const bool readsOn = FCache->Used() > 0 && FCachePosition >= FCacheAllocationBase &&
+                         FCachePosition <= FCacheAllocationBase + FCache->Used() + FFillSize;
+    FFillSize = Integer(std::min<Int64>(FCache->Size(), readsOn ? 2 * Int64(FFillSize) : FirstFillSize));
     FCacheAllocationBase = FCachePosition;
-    FCache->SetUsed(Integer(ReadAt(FHandle, FCache->Data(), FCache->Size(), FCacheAllocationBase)));
+    FCache->SetUsed(Integer(ReadAt(FHandle, FCache->Data(), FFillSize, FCacheAllocationBase)));
 }
 
 Int64 TNUXBufferedFileStream::DirectRead(void* buffer, Int64 count)
@@ -227,7 +235,8 @@ Int64 TNUXBufferedFileStream::Read(void* buffer, Int64 count)
     while (done < count) {
         Int64 offset = FCachePosition - FCacheAllocationBase;
         if (offset < 0 || offset >= FCache->Used()) {
-            if (count - done >= FCache->Size())
+            // A read as large as the window takes what the window lacks directly.
+            if (count >= FCache->Size())
                 return done + DirectRead(out + done, count - done);
             FillCache();
             if (FCache->Used() == 0)

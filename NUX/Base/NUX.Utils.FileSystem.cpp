@@ -190,7 +190,8 @@ bool WideIsMaskListContainsExt(std::u16string_view maskList, std::u16string_view
         return false;
     UnicodeString entry = u"*";
     entry.append(ext).push_back(u';');
-    return WidePos(entry, maskList, true) > 0;
+    // The same case, as lists mostly are, needs no folding.
+    return maskList.find(entry) != std::u16string_view::npos || WidePos(entry, maskList, true) > 0;
 }
 
 UnicodeString WideIncludeTrailingPathDelimiter(const UnicodeString& path) { return IncludeTrailingPathDelimiter(path); }
@@ -372,6 +373,18 @@ bool TNUXFindFileInfo::First(const UnicodeString& mask)
 
 bool TNUXFindFileInfo::Next() { return Accept(FindNext(FFindHandle)); }
 
+namespace {
+
+// Folders are never filtered by extension.
+bool IsWanted(const UnicodeString& name, TNUXFindFileObject kind, const UnicodeString& exts,
+              TNUXFindFileObjects objects)
+{
+    return objects.Contains(kind) &&
+           (kind == ffoFolder || exts.empty() || WideIsMaskListContainsExt(exts, WideExtractFileExt(name)));
+}
+
+} // namespace
+
 bool TNUXFindFileInfo::Accept(Integer found)
 {
     for (; found == 0; found = FindNext(FFindHandle)) {
@@ -379,9 +392,7 @@ bool TNUXFindFileInfo::Accept(Integer found)
         if (rec.Name == u"." || rec.Name == u"..")
             continue;
         TNUXFindFileObject kind = rec.Attr & faDirectory ? ffoFolder : ffoFile;
-        if (!FFindObjects.Contains(kind))
-            continue;
-        if (kind == ffoFile && !FFindExts.empty() && !WideIsMaskListContainsExt(FFindExts, WideExtractFileExt(rec.Name)))
+        if (!IsWanted(rec.Name, kind, FFindExts, FFindObjects))
             continue;
         FFileObject = kind;
         FFindData = ToFindData(rec);
@@ -419,6 +430,18 @@ bool WideFindNext(TNUXFindFileInfo*& info)
 }
 
 void WideFindClose(TNUXFindFileInfo*& info) { FreeAndNil(info); }
+
+bool WideListFolder(const UnicodeString& path, const UnicodeString& exts, TNUXFindFileObjects objects,
+                    const TNUXListFolderProc& proc)
+{
+    return ListFolder(path.empty() ? UnicodeString(u".") : path, [&](UnicodeString&& name, TFolderEntryKind kind) {
+        if (kind == fekSystem)
+            return;
+        const TNUXFindFileObject object = kind == fekFolder ? ffoFolder : ffoFile;
+        if (IsWanted(name, object, exts, objects))
+            proc(name, object);
+    });
+}
 
 namespace {
 

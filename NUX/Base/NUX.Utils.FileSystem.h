@@ -163,6 +163,13 @@ bool WideFindFirst(const UnicodeString& path, TNUXFindFileObjects objects, TNUXF
 bool WideFindNext(TNUXFindFileInfo*& info);
 void WideFindClose(TNUXFindFileInfo*& info);
 
+// The names and kinds of the entries WideFindFirst accepts in `path` (ending
+// in a delimiter), told by the listing without each entry's attributes. False
+// when the folder cannot be read.
+using TNUXListFolderProc = std::function<void(const UnicodeString& name, TNUXFindFileObject kind)>;
+bool WideListFolder(const UnicodeString& path, const UnicodeString& exts, TNUXFindFileObjects objects,
+                    const TNUXListFolderProc& proc);
+
 // Calls `proc` for each acceptable entry of `path`; when `recursive`, every
 // sub-folder is enumerated first, depth first. A folder reached a second time
 // (through a symbolic link) is not entered again. Errors of `proc` pass.
@@ -248,7 +255,9 @@ protected:
 
 // The buffered file stream of every INI, XML, text and playlist file. Writes
 // stay in the window until it moves, Flush is called or the stream is freed.
-// Transfers of a window or more bypass it.
+// Transfers of a window or more bypass it. A fill away from the window reads
+// a small part of it; each fill that reads on (or skips ahead by less than a
+// fill) doubles that, up to the window.
 class TNUXBufferedFileStream : public TNUXCustomBufferedFileStream {
     DECLARE_CLASS(TNUXBufferedFileStream, TNUXCustomBufferedFileStream)
 public:
@@ -277,6 +286,7 @@ private:
 
     std::unique_ptr<TNUXByteBuffer> FCache; // its size is the window's
     bool FCacheModified = false;
+    Integer FFillSize = 0; // what the last fill asked for
 };
 
 // A read-only window [offset, offset + size) of a file as a whole stream:

@@ -189,6 +189,12 @@ TKUBImageContainer::TKUBImageContainer(TStream* AStream)
     FData.SetPosition(0);
 }
 
+TKUBImageContainer::TKUBImageContainer(std::string_view ABytes)
+{
+    FData.WriteBuffer(ABytes.data(), Int64(ABytes.size()));
+    FData.SetPosition(0);
+}
+
 TKUBImageContainer::TKUBImageContainer(TStream* AStream, Int64 ASize)
 {
     // The size comes from tags and files: the stream must hold it.

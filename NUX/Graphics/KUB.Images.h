@@ -10,6 +10,8 @@
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "platform/classes/Stream.h"
 
+#include <string_view>
+
 struct IKUBImage : virtual IUnknown {
     DECLARE_INTERFACE(IKUBImage, IUnknown, "{4B554249-6D61-6765-0000-000000000000}")
     virtual void Clone(TComPtr<IKUBImage>& AImage) = 0;
@@ -92,6 +94,8 @@ public:
     explicit TKUBImageContainer(TBitmap* ABitmap);
     // The whole stream, from its start.
     explicit TKUBImageContainer(TStream* AStream);
+    // A copy of the bytes.
+    explicit TKUBImageContainer(std::string_view ABytes);
     // ASize bytes from the position; EReadError when fewer remain (checked
     // before anything is allocated).
     TKUBImageContainer(TStream* AStream, Int64 ASize);

@@ -313,6 +313,49 @@ void FindClose(TSearchRec& rec)
     rec.FindHandle.reset();
 }
 
+namespace {
+
+TFolderEntryKind KindOf(mode_t mode)
+{
+    return S_ISREG(mode) ? fekFile : S_ISDIR(mode) ? fekFolder : fekSystem;
+}
+
+TFolderEntryKind KindOf(int dirFd, const dirent& entry)
+{
+    switch (entry.d_type) {
+    case DT_REG:
+        return fekFile;
+    case DT_DIR:
+        return fekFolder;
+    case DT_LNK:
+    case DT_UNKNOWN: {
+        struct statx st {};
+        return statx(dirFd, entry.d_name, AT_NO_AUTOMOUNT, STATX_TYPE, &st) == 0 ? KindOf(st.stx_mode) : fekSystem;
+    }
+    default:
+        return fekSystem;
+    }
+}
+
+} // namespace
+
+bool ListFolder(const UnicodeString& folder, const TFolderEntryProc& proc)
+{
+    std::string native;
+    if (!ToNative(folder, native))
+        return false;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(native.c_str()), &closedir);
+    if (!dir)
+        return false;
+    const int dirFd = dirfd(dir.get());
+    while (dirent* entry = readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            proc(Utf8ToString(name), KindOf(dirFd, *entry));
+    }
+    return true;
+}
+
 bool CreateDir(const UnicodeString& directory)
 {
     std::string native;

@@ -83,6 +83,15 @@ void FindClose(TSearchRec& rec);
 // The matcher of FindFirst.
 bool FileNameMatchesMask(std::u16string_view name, std::u16string_view mask);
 
+// Folder listing by name and kind alone, for walks that need nothing more: the
+// kinds come from the listing itself, so only links (which count as what they
+// point to) and entries whose kind the file system does not tell are looked
+// at. "." and ".." are left out. False, with errno set, when `folder` cannot
+// be read.
+enum TFolderEntryKind { fekFile, fekFolder, fekSystem }; // fekSystem: as faSysFile
+using TFolderEntryProc = std::function<void(UnicodeString&& name, TFolderEntryKind kind)>;
+bool ListFolder(const UnicodeString& folder, const TFolderEntryProc& proc);
+
 bool CreateDir(const UnicodeString& directory);
 bool ForceDirectories(const UnicodeString& directory); // False for ""
 bool RemoveDir(const UnicodeString& directory);        // empty folders only

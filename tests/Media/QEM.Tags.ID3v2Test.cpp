@@ -112,6 +112,14 @@ TEST(ID3v2, UnsynchronisationAndExtendedHeaders)
     EXPECT_EQ(std::string(static_cast<const char*>(data->Memory()), data->Size()), Jpeg);
     tag->AlbumArt()->UnlockData();
     EXPECT_EQ(tag->Title(), u"T");
+    // Frame-level unsynchronisation of ID3v2.4 (the frame's size counts the
+    // bytes as stored).
+    auto framed = Read(Tag(4, Frame("APIC", synced, 4, 0x02) + Frame("TIT2", "\x00T4"s, 4)));
+    ASSERT_NE(framed->AlbumArt(), nullptr);
+    data = framed->AlbumArt()->LockData();
+    EXPECT_EQ(std::string(static_cast<const char*>(data->Memory()), data->Size()), Jpeg);
+    framed->AlbumArt()->UnlockData();
+    EXPECT_EQ(framed->Title(), u"T4");
 
     // Extended headers of their own sizes: v2.3 counts after its size field.
     const std::string ext3 = BE32(10) + std::string(10, '\0');

@@ -87,20 +87,24 @@ TEST_F(NUXFileStreamsTest, BufferedStreamKeepsWritesUntilFreed)
 }
 
 // Random reads, writes and seeks of every size against a memory stream that
-// does the same, on a window small enough to move often.
-TEST_F(NUXFileStreamsTest, BufferedStreamMatchesMemoryStream)
+// does the same: on a window small enough to move often, and on one whose
+// fills read only part of it.
+class NUXBufferedStreamModelTest : public NUXFileStreamsTest, public testing::WithParamInterface<Integer> {};
+
+TEST_P(NUXBufferedStreamModelTest, MatchesMemoryStream)
 {
-    const std::string initial = Numbered(5000);
+    const Int64 window = GetParam();
+    const std::string initial = Numbered(size_t(window * 5));
     SaveFileAtomically(Path(u"f"), initial);
     TMemoryStream model;
     model.WriteBuffer(initial.data(), Int64(initial.size()));
     model.SetPosition(0);
     std::mt19937 random(7);
     {
-        TNUXBufferedFileStream stream(Path(u"f"), fmOpenReadWrite, 1024);
+        TNUXBufferedFileStream stream(Path(u"f"), fmOpenReadWrite, Integer(window));
         std::string buffer, expected;
         for (int step = 0; step < 3000; ++step) {
-            const Int64 sizes[] = {1, 2, 7, 100, 1023, 1024, 1500, 3000};
+            const Int64 sizes[] = {1, 2, 7, 100, window - 1, window, window * 3 / 2, window * 3};
             Int64 count = sizes[random() % 8];
             switch (random() % 4) {
             case 0: {
@@ -118,7 +122,7 @@ TEST_F(NUXFileStreamsTest, BufferedStreamMatchesMemoryStream)
                 break;
             }
             default: {
-                Int64 target = Int64(random() % 9000);
+                Int64 target = Int64(random() % Cardinal(window * 9));
                 Int64 clamped = std::min(target, model.Size());
                 ASSERT_EQ(stream.Seek(target, soBeginning), clamped) << step;
                 model.SetPosition(clamped);
@@ -131,6 +135,8 @@ TEST_F(NUXFileStreamsTest, BufferedStreamMatchesMemoryStream)
     }
     EXPECT_EQ(Contents(u"f"), std::string(static_cast<const char*>(model.Memory()), size_t(model.Size())));
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, NUXBufferedStreamModelTest, testing::Values(1024, 64 * 1024));
 
 TEST_F(NUXFileStreamsTest, FlushReportsWhatTheDestructorCannot)
 {

@@ -215,17 +215,40 @@ protected:
         EXPECT_EQ(info, nullptr);
         return Sorted(names);
     }
+
+    // The same through the listing, with folders marked by a trailing "/".
+    std::vector<UnicodeString> List(const UnicodeString& exts, TNUXFindFileObjects objects)
+    {
+        std::vector<UnicodeString> names;
+        EXPECT_TRUE(WideListFolder(FDir, exts, objects, [&](const UnicodeString& name, TNUXFindFileObject kind) {
+            names.push_back(kind == ffoFolder ? name + u"/" : name);
+        }));
+        return Sorted(names);
+    }
 };
 
 TEST_F(NUXUtilsFileSystemEnumTest, FindsAcceptableEntries)
 {
     using V = std::vector<UnicodeString>;
-    EXPECT_EQ(Find(u"*.mp3;*.ogg;", {ffoFile}), (V{u".hidden.mp3", u"a.mp3", u"b.OGG"}))
-        << "FIFOs and broken links are system entries";
-    EXPECT_EQ(Find(u"*.mp3;", {ffoFile, ffoFolder}), (V{u".hidden.mp3", u"a.mp3", u"sub"}))
-        << "folders are never filtered by extension";
-    EXPECT_EQ(Find(u"", {ffoFolder}), (V{u"sub"}));
-    EXPECT_EQ(Find(u"", {}), V{});
+    struct Case {
+        const char16_t* Exts;
+        TNUXFindFileObjects Objects;
+        V Found, Listed;
+    };
+    // FIFOs and broken links are system entries; folders are never filtered
+    // by extension.
+    const Case cases[] = {
+        {u"*.mp3;*.ogg;", {ffoFile}, {u".hidden.mp3", u"a.mp3", u"b.OGG"}, {u".hidden.mp3", u"a.mp3", u"b.OGG"}},
+        {u"*.mp3;", {ffoFile, ffoFolder}, {u".hidden.mp3", u"a.mp3", u"sub"}, {u".hidden.mp3", u"a.mp3", u"sub/"}},
+        {u"", {ffoFolder}, {u"sub"}, {u"sub/"}},
+        {u"", {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(StringToUtf8(c.Exts));
+        EXPECT_EQ(Find(c.Exts, c.Objects), c.Found);
+        EXPECT_EQ(List(c.Exts, c.Objects), c.Listed);
+    }
+    EXPECT_FALSE(WideListFolder(Path(u"missing/"), {}, {ffoFile}, [](const UnicodeString&, TNUXFindFileObject) {}));
 
     TNUXFindFileInfo* info = nullptr;
     ASSERT_TRUE(WideFindFirst(FDir, u"*.txt;", {ffoFile}, info));

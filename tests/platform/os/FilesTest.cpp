@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "platform/os/Files.h"
@@ -44,17 +45,25 @@ protected:
         return names;
     }
 
+    // Files, a hidden file, a folder, a FIFO, links to a folder and to a file,
+    // and a broken link.
+    void MakeEntries() const
+    {
+        for (const char16_t* name : {u"a.txt", u"b.TXT", u"c.txt.bak", u".hidden", u"noext", u"x:y\\z"})
+            Write(name, "1234567890");
+        ASSERT_TRUE(CreateDir(Path(u"sub")));
+        ASSERT_EQ(mkfifo(StringToUtf8(Path(u"pipe")).c_str(), 0600), 0);
+        ASSERT_EQ(symlink("sub", StringToUtf8(Path(u"link")).c_str()), 0);
+        ASSERT_EQ(symlink("a.txt", StringToUtf8(Path(u"alias")).c_str()), 0);
+        ASSERT_EQ(symlink("missing", StringToUtf8(Path(u"broken")).c_str()), 0);
+    }
+
     UnicodeString FRoot;
 };
 
 TEST_F(FilesTest, EnumeratesWithMasksAndAttributes)
 {
-    for (const char16_t* name : {u"a.txt", u"b.TXT", u"c.txt.bak", u".hidden", u"noext", u"x:y\\z"})
-        Write(name, "1234567890");
-    ASSERT_TRUE(CreateDir(Path(u"sub")));
-    ASSERT_EQ(mkfifo(StringToUtf8(Path(u"pipe")).c_str(), 0600), 0);
-    ASSERT_EQ(symlink("sub", StringToUtf8(Path(u"link")).c_str()), 0);
-    ASSERT_EQ(symlink("missing", StringToUtf8(Path(u"broken")).c_str()), 0);
+    MakeEntries();
 
     using Names = std::set<UnicodeString>;
     struct Case {
@@ -67,11 +76,12 @@ TEST_F(FilesTest, EnumeratesWithMasksAndAttributes)
         {u"*.TXT", 0, {u"b.TXT"}},
         {u"?.txt", 0, {u"a.txt"}},
         {u"*.txt*", 0, {u"a.txt", u"c.txt.bak"}},
-        {u"*.*", 0, {u"a.txt", u"b.TXT", u"c.txt.bak", u"noext", u"x:y\\z"}},
-        {u"*", faDirectory, {u".", u"..", u"a.txt", u"b.TXT", u"c.txt.bak", u"noext", u"x:y\\z", u"sub", u"link"}},
+        {u"*.*", 0, {u"a.txt", u"b.TXT", u"c.txt.bak", u"noext", u"x:y\\z", u"alias"}},
+        {u"*", faDirectory,
+         {u".", u"..", u"a.txt", u"b.TXT", u"c.txt.bak", u"noext", u"x:y\\z", u"sub", u"link", u"alias"}},
         {u"*", faAnyFile,
-         {u".", u"..", u".hidden", u"a.txt", u"b.TXT", u"c.txt.bak", u"noext", u"x:y\\z", u"sub", u"link", u"pipe",
-          u"broken"}},
+         {u".", u"..", u".hidden", u"a.txt", u"b.TXT", u"c.txt.bak", u"noext", u"x:y\\z", u"sub", u"link", u"alias",
+          u"pipe", u"broken"}},
         {u".*", faHidden, {u".hidden"}},
         {u"noext", 0, {u"noext"}},
         {u"sub", 0, {}},
@@ -99,6 +109,33 @@ TEST_F(FilesTest, EnumeratesWithMasksAndAttributes)
     // A FIFO is never opened: copying it fails at once.
     EXPECT_FALSE(CopyFile(Path(u"pipe"), Path(u"copy"), false));
     EXPECT_FALSE(FileExists(Path(u"copy")));
+}
+
+// The listing's kinds are those the attributes of a search give.
+TEST_F(FilesTest, ListsFolderKindsAsTheSearchSeesThem)
+{
+    MakeEntries();
+    std::map<UnicodeString, TFolderEntryKind> expected;
+    TSearchRec rec;
+    for (Integer r = FindFirst(Path(u"*"), faAnyFile, rec); r == 0; r = FindNext(rec))
+        if (rec.Name != u"." && rec.Name != u"..")
+            expected[rec.Name] = rec.Attr & faSysFile ? fekSystem : rec.Attr & faDirectory ? fekFolder : fekFile;
+    ASSERT_EQ(expected.size(), 11u);
+    EXPECT_EQ(expected[u"alias"], fekFile);
+    EXPECT_EQ(expected[u"link"], fekFolder);
+    EXPECT_EQ(expected[u"broken"], fekSystem);
+
+    std::map<UnicodeString, TFolderEntryKind> listed;
+    ASSERT_TRUE(ListFolder(FRoot, [&](UnicodeString&& name, TFolderEntryKind kind) {
+        EXPECT_TRUE(listed.emplace(std::move(name), kind).second);
+    }));
+    EXPECT_EQ(listed, expected);
+
+    errno = 0;
+    EXPECT_FALSE(ListFolder(Path(u"missing"), [](UnicodeString&&, TFolderEntryKind) { FAIL(); }));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(ListFolder(Path(u"a.txt"), [](UnicodeString&&, TFolderEntryKind) { FAIL(); }));
+    EXPECT_FALSE(ListFolder(u"", [](UnicodeString&&, TFolderEntryKind) { FAIL(); }));
 }
 
 TEST_F(FilesTest, ReadOnlyAttributeAndSizes)
