@@ -1,6 +1,8 @@
 #include "SkinEngine/PYX.Binding.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_set>
 
 #include "NUX/Base/NUX.Parsers.h"
 #include "NUX/Base/NUX.Threading.h"
@@ -871,15 +873,36 @@ void TPYXCustomBindings::FullRefresh()
         RefreshPin(pin);
 }
 
+namespace {
+
+// Pin names are few and the same for every control of a class: each is kept
+// once for the whole program.
+const UnicodeString* SharedPinName(const UnicodeString& AName)
+{
+    static std::mutex lock;
+    static auto* names = new std::unordered_set<UnicodeString>;
+    std::lock_guard guard(lock);
+    return &*names->insert(AName).first;
+}
+
+} // namespace
+
+std::vector<TPYXBindings::TPinInfo>::iterator TPYXBindings::FindPin(const UnicodeString& APinName)
+{
+    return std::find_if(FPins.begin(), FPins.end(),
+                        [&](const TPinInfo& pin) { return SameTextAscii(*pin.Name, APinName); });
+}
+
 void TPYXBindings::SetPin(const UnicodeString& APinName, TPinInfo AInfo)
 {
-    for (auto& pin : FPins) {
-        if (SameTextAscii(pin.first, APinName)) {
-            pin.second = AInfo;
-            return;
-        }
+    auto it = FindPin(APinName);
+    if (it != FPins.end()) {
+        AInfo.Name = it->Name;
+        *it = AInfo;
+        return;
     }
-    FPins.emplace_back(APinName, AInfo);
+    AInfo.Name = SharedPinName(APinName);
+    FPins.push_back(AInfo);
 }
 
 void TPYXBindings::RegisterPin(const UnicodeString& APinName, Integer AFlags)
@@ -893,7 +916,10 @@ void TPYXBindings::RegisterPin(const UnicodeString& APinName, Integer AFlags, TP
 {
     TPinInfo info;
     info.Flags = AFlags;
-    info.Method = AMethod;
+    if (AMethod) {
+        info.Call = TPinCall::Method;
+        info.Target = AMethod.Method();
+    }
     SetPin(APinName, info);
 }
 
@@ -901,7 +927,10 @@ void TPYXBindings::RegisterPin(const UnicodeString& APinName, Integer AFlags, TN
 {
     TPinInfo info;
     info.Flags = AFlags;
-    info.Event = AEvent;
+    if (AEvent) {
+        info.Call = TPinCall::Event;
+        info.Target = AEvent.Method();
+    }
     SetPin(APinName, info);
 }
 
@@ -913,43 +942,50 @@ void TPYXBindings::RegisterPin(const UnicodeString& APinName, const UnicodeStrin
     TPinInfo info;
     info.Flags = AFlags;
     info.PropInfo = prop;
+    info.Call = TPinCall::Handler;
     const TTypeInfo* type = prop->PropType;
     if (type->Kind == tkEnumeration && type->Name == u"Boolean")
-        info.Handler = TPinChangeHandler(this, &TPYXBindings::HandleBoolean);
+        info.Target = TPinChangeHandler(this, &TPYXBindings::HandleBoolean).Method();
     else if (type->Kind == tkInteger || type->Kind == tkInt64 || type->Kind == tkFloat)
-        info.Handler = AFlags & PYXPinCurrentValue
+        info.Target = (AFlags & PYXPinCurrentValue
                            ? TPinChangeHandler(this, &TPYXBindings::HandleIntegerWithCurrentValue)
-                           : TPinChangeHandler(this, &TPYXBindings::HandleInteger);
+                           : TPinChangeHandler(this, &TPYXBindings::HandleInteger))
+                          .Method();
     else
         throw ENotSupportedException(Format(u"Handler for the %s was not registered", {APropName}));
     SetPin(APinName, info);
 }
 
+void TPYXBindings::PinsRegistered()
+{
+    FPins.shrink_to_fit();
+}
+
 void TPYXBindings::UnregisterPin(const UnicodeString& APinName)
 {
-    std::erase_if(FPins, [&](const auto& pin) { return SameTextAscii(pin.first, APinName); });
+    std::erase_if(FPins, [&](const TPinInfo& pin) { return SameTextAscii(*pin.Name, APinName); });
 }
 
 void TPYXBindings::RefreshPin(const UnicodeString& APinName)
 {
-    auto it = std::find_if(FPins.begin(), FPins.end(), [&](const auto& pin) { return SameTextAscii(pin.first, APinName); });
+    auto it = FindPin(APinName);
     TPYXBindingLink* link;
     if (it == FPins.end() || !LinkFind(APinName, link))
         return;
-    const TPinInfo info = it->second; // the handlers may register pins
-    if (info.Handler)
-        info.Handler(info.PropInfo, link);
-    if (info.Event)
-        info.Event(Contains(link) ? link->Source() : nullptr);
-    if (info.Method)
-        info.Method();
+    const TPinInfo info = *it; // the handlers may register pins
+    switch (info.Call) {
+    case TPinCall::Handler: TPinChangeHandler(info.Target)(info.PropInfo, link); break;
+    case TPinCall::Event: TNotifyEvent(info.Target)(Contains(link) ? link->Source() : nullptr); break;
+    case TPinCall::Method: TPinMethod(info.Target)(); break;
+    case TPinCall::None: break;
+    }
 }
 
 void TPYXBindings::EnumPins(const TPYXBindingsEnumProc& AProc)
 {
     const auto pins = FPins;
-    for (const auto& pin : pins)
-        AProc(pin.first, pin.second.Flags);
+    for (const TPinInfo& pin : pins)
+        AProc(*pin.Name, pin.Flags);
 }
 
 void TPYXBindings::WriteInteger(const TPropInfo* APropInfo, Integer AValue)
@@ -996,6 +1032,7 @@ void TPYXBindingClient::AfterConstruction()
     FBindings = CreateBindings();
     TNUXComponent::AfterConstruction();
     RegisterPins();
+    FBindings->PinsRegistered();
 }
 
 TPYXBindings* TPYXBindingClient::CreateBindings() { return New<TPYXBindings>(this); }

@@ -301,12 +301,16 @@ public:
     using TPinChangeHandler = TEvent<void(const TPropInfo* APropInfo, TPYXBindingLink* ALink)>;
     using TPinMethod = TEvent<void()>;
 
+    // Which of the three events a pin calls; it keeps only one.
+    enum class TPinCall : Byte { None, Handler, Method, Event };
+    // A skin makes some fifteen pins for each of its controls: a pin holds
+    // its name in the table shared by all pins and its event untyped.
     struct TPinInfo {
+        const UnicodeString* Name = nullptr;
         Integer Flags = 0;
+        TPinCall Call = TPinCall::None;
         const TPropInfo* PropInfo = nullptr;
-        TPinChangeHandler Handler;
-        TPinMethod Method;
-        TNotifyEvent Event;
+        TMethod Target;
     };
 
     explicit TPYXBindings(TObject* AOwner) : TPYXCustomBindings(AOwner) {}
@@ -317,19 +321,22 @@ public:
     // Bound to a public or published Boolean, integer or float property.
     void RegisterPin(const UnicodeString& APinName, const UnicodeString& APropName, Integer AFlags);
     void UnregisterPin(const UnicodeString& APinName);
+    // The client's own pins are in: the room left for more is given back.
+    void PinsRegistered();
 
     void RefreshPin(const UnicodeString& APinName) override;
     void EnumPins(const TPYXBindingsEnumProc& AProc) override;
 
 private:
     void SetPin(const UnicodeString& APinName, TPinInfo AInfo);
+    std::vector<TPinInfo>::iterator FindPin(const UnicodeString& APinName);
     void HandleBoolean(const TPropInfo* APropInfo, TPYXBindingLink* ALink);
     void HandleInteger(const TPropInfo* APropInfo, TPYXBindingLink* ALink);
     void HandleIntegerWithCurrentValue(const TPropInfo* APropInfo, TPYXBindingLink* ALink);
     void WriteInteger(const TPropInfo* APropInfo, Integer AValue);
 
     // In registration order; names match ignoring ASCII case.
-    std::vector<std::pair<UnicodeString, TPinInfo>> FPins;
+    std::vector<TPinInfo> FPins;
 };
 
 // A component with a binding set.

@@ -200,7 +200,7 @@ TNUXResource::~TNUXResource()
 void TNUXResource::AfterConstruction()
 {
     inherited::AfterConstruction();
-    FListeners = New<TNUXResourceListenerList>();
+    FListening = true;
     BeginUpdate();
     try {
         FTargetDPI = 96;
@@ -224,6 +224,7 @@ void TNUXResource::BeforeDestruction()
         notifier->ListenerRemove(this);
     SetMaster(nullptr);
     TNUXObjectLinks::Release(this);
+    FListening = false;
     FreeAndNil(FListeners);
     inherited::BeforeDestruction();
 }
@@ -280,8 +281,11 @@ UnicodeString TNUXResource::TypeName() const
 
 void TNUXResource::ListenerAdd(INUXResourceChangeListener* AListener)
 {
-    if (FListeners)
-        FListeners->Add(AListener);
+    if (!FListening)
+        return;
+    if (!FListeners)
+        FListeners = New<TNUXResourceListenerList>();
+    FListeners->Add(AListener);
 }
 
 void TNUXResource::ListenerRemove(INUXResourceChangeListener* AListener)

@@ -179,10 +179,13 @@ protected:
 
     UnicodeString FID;
     UnicodeString FIDDefault;
+    // Made at the first listener: most resources of a skin never get one.
     TNUXResourceListenerList* FListeners = nullptr;
     TNUXResource* FMaster = nullptr;
     TPersistent* FOwner;
     Integer FTargetDPI = 96;
+    // Between construction and destruction, when listeners are taken.
+    bool FListening = false;
 };
 
 // The value kinds: colour, margins and integer.

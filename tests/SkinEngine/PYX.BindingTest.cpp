@@ -415,3 +415,21 @@ TEST_F(BindingTest, PinRegistrationErrors)
     EXPECT_EQ(count, 5); // the later record replaced the first
     EXPECT_EQ(flags, 8);
 }
+
+TEST_F(BindingTest, APinRegisteredAgainCallsOnlyItsNewHandler)
+{
+    Provider()->RegisterService(u"Count", New<TTestIntegerService>(Source.get(), 3));
+    Bindings()->RegisterPin(u"handler", 0, TPYXBindings::TPinMethod(Client.get(), &TTestClient::Refresh));
+    Bindings()->RegisterPin(u"TEXT", 0, TNotifyEvent(Client.get(), &TTestClient::Handle));
+    Bindings()->LinkAdd(Source.get(), u"Count", u"Handler");
+    Bindings()->LinkAdd(Source.get(), u"Count", u"Text");
+    const Integer refreshes = Client->Refreshes, events = Client->Events;
+    Provider()->NotifyPinChanged(u"Count");
+    // Each link hears the change twice: the set listens once per link.
+    EXPECT_EQ(Client->Refreshes - refreshes, 2); // "Handler" now a method
+    EXPECT_EQ(Client->Events - events, 2);       // "Text" now an event
+    EXPECT_EQ(Client->LastSender, Source.get());
+    std::vector<UnicodeString> names;
+    Bindings()->EnumPins([&](const UnicodeString& pin, Integer) { names.push_back(pin); });
+    EXPECT_EQ(names, (std::vector<UnicodeString>{u"Visibility", u"DisplayValue", u"Level", u"Text", u"Handler"}));
+}
