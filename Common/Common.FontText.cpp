@@ -25,15 +25,19 @@ void TextToFont(std::u16string_view AText, TFont* AFont, bool AWithStrikeOut)
     AFont->SetName(fields[0]);
     AFont->SetColor(TColor(StrToIntDef(fields[1], 0)));
     AFont->SetHeight(StrToIntDef(fields[2], 0));
-    const Integer bits = StrToIntDef(fields[3], 0);
+    AFont->SetStyle(FontStyleOfBits(StrToIntDef(fields[3], 0), AWithStrikeOut));
+}
+
+TFontStyles FontStyleOfBits(Integer ABits, bool AWithStrikeOut)
+{
     TFontStyles style;
-    if (bits & 1)
+    if (ABits & 1)
         style.Include(fsItalic);
-    if (bits & 2)
+    if (ABits & 2)
         style.Include(fsBold);
-    if (bits & 4)
+    if (ABits & 4)
         style.Include(fsUnderline);
-    if (AWithStrikeOut && (bits & 8))
+    if (AWithStrikeOut && (ABits & 8))
         style.Include(fsStrikeOut);
-    AFont->SetStyle(style);
+    return style;
 }

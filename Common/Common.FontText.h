@@ -10,3 +10,5 @@
 UnicodeString FontToText(TFont* AFont, bool AWithStrikeOut);
 // Missing or non-numeric parts read as 0; parts after the fourth are ignored.
 void TextToFont(std::u16string_view AText, TFont* AFont, bool AWithStrikeOut);
+// The style of the text's fourth part; other bits are ignored.
+TFontStyles FontStyleOfBits(Integer ABits, bool AWithStrikeOut);

@@ -13,6 +13,12 @@ TEST_F(TPYXSkinFixturesTest, TheCommittedFixturesAreTheGeneratorsOutput)
         EXPECT_EQ(ReadBytes(Fixture(name.c_str())), fixture.Bytes)
             << name << " differs: run the skin_fixtures_data target";
     }
+    // Compared whole: the inflation bomb is a megabyte.
+    for (const TSkinFixture& fixture : BuildDamagedPackageFixtures()) {
+        std::string name = StringToUtf8(fixture.FileName);
+        EXPECT_TRUE(ReadBytes(std::filesystem::path(TestDataFolder()) / "version2" / name) == fixture.Bytes)
+            << name << " differs: run the skin_fixtures_data target";
+    }
 }
 
 const std::vector<UnicodeString> SampleNames = {u"Empty.dat", u"Form.xml",    u"Info.txt", u"Main.ini",

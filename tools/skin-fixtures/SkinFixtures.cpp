@@ -7,6 +7,7 @@
 
 #include "NUX/Base/NUX.Hashes.h"
 #include "SkinEngine/PYX.Skins.h"
+#include "tools/skin-fixtures/ZerosStream.h"
 
 namespace {
 
@@ -187,24 +188,20 @@ std::string Package(const char (&id)[5], Byte version, const TPYXSkinVersion* sk
     return w.Raw(Scrambled(Deflate(content))).Bytes();
 }
 
-// The 76-byte header and its body; "_skin" in entry names and an alias file.
-std::string HeaderPackage(Byte version, bool fixedNames)
-{
-    std::vector<std::pair<std::string, std::string>> entries = {
-        {"Main_skin.ini", "[FILE]\r\nAuthor=Fixture Author\r\nSkinName=Fixture Skin\r\n"},
-        {"Info.txt", "A skin of every generation."},
-        {"Preview.bmp", PreviewBitmap()},
-        {"Form.xml", "<form/>"},
-        {"MainFrame.xml", IniMainFrame},
-        {"Same1_skin.bin", "same bytes"},
-    };
-    TWriter links;
-    links.Field("Same2.bin", 32).Field("Same1.bin", 32);
-    links.Field("Form.xml", 32).Field("Form.xml", 32);
-    links.Field("Ghost.bin", 32).Field("Missing.bin", 32);
-    links.Raw("tail");
-    entries.emplace_back("links.system", links.Bytes());
+using TEntries = std::vector<std::pair<std::string, std::string>>;
 
+// The 76-byte header naming the skin and counting the entries.
+std::string PackageHeader(Byte version, Cardinal count)
+{
+    TWriter w;
+    w.Raw(Header("OVKP", version)).Field("Header Name", 32).Field("", 32).Field("", 3).U32(count);
+    return w.Bytes();
+}
+
+// The records of a package body: 32-byte names, or a length byte from
+// container 3 on.
+std::string PackageRecords(const TEntries& entries, bool fixedNames)
+{
     TWriter body;
     for (const auto& [name, bytes] : entries) {
         if (fixedNames)
@@ -213,10 +210,40 @@ std::string HeaderPackage(Byte version, bool fixedNames)
             body.U8(Byte(name.size())).Raw(name);
         body.U32(Cardinal(bytes.size())).Raw(bytes);
     }
-    TWriter w;
-    w.Raw(Header("OVKP", version)).Field("Header Name", 32).Field("", 32).Field("", 3).U32(Cardinal(entries.size()));
-    // Container 1 keeps its records plain.
-    return w.Raw(version == 1 ? body.Bytes() : Deflate(body.Bytes())).Bytes();
+    return body.Bytes();
+}
+
+// Container 1 keeps its records plain.
+std::string HeaderPackageOf(Byte version, bool fixedNames, const TEntries& entries)
+{
+    const std::string records = PackageRecords(entries, fixedNames);
+    return PackageHeader(version, Cardinal(entries.size())) + (version == 1 ? records : Deflate(records));
+}
+
+std::string AliasRecords(const TEntries& aliasesAndTargets)
+{
+    TWriter links;
+    for (const auto& [alias, target] : aliasesAndTargets)
+        links.Field(alias, 32).Field(target, 32);
+    return links.Bytes();
+}
+
+// "_skin" in entry names and an alias file.
+std::string HeaderPackage(Byte version, bool fixedNames)
+{
+    TEntries entries = {
+        {"Main_skin.ini", "[FILE]\r\nAuthor=Fixture Author\r\nSkinName=Fixture Skin\r\n"},
+        {"Info.txt", "A skin of every generation."},
+        {"Preview.bmp", PreviewBitmap()},
+        {"Form.xml", "<form/>"},
+        {"MainFrame.xml", IniMainFrame},
+        {"Same1_skin.bin", "same bytes"},
+    };
+    entries.emplace_back("links.system", AliasRecords({{"Same2.bin", "Same1.bin"},
+                                                       {"Form.xml", "Form.xml"},
+                                                       {"Ghost.bin", "Missing.bin"}}) +
+                                             "tail");
+    return HeaderPackageOf(version, fixedNames, entries);
 }
 
 std::string Project(Byte version, const TPYXSkinVersion* skinVersion, bool withDetails, bool iniLayouts)
@@ -260,5 +287,32 @@ std::vector<TSkinFixture> BuildSkinFixtures()
         {u"project-g3.ovk3proj", Project(3, &v3501, true, false)},
         {u"project-g2.ovk3proj", Project(2, nullptr, true, false)},
         {u"project-g1.ovk3proj", Project(1, nullptr, false, true)},
+    };
+}
+
+std::vector<TSkinFixture> BuildDamagedPackageFixtures()
+{
+    const TEntries entries = {{"a.bmp", "12345"}, {"b.bmp", "678"}};
+    const std::string good = HeaderPackageOf(3, false, entries);
+    std::string wrongMagic = good;
+    wrongMagic.replace(0, 4, "ovkp");
+    // The last record says 127 bytes where 3 are left.
+    std::string sizePastEnd = HeaderPackageOf(1, true, entries);
+    sizePastEnd[sizePastEnd.size() - 3 - 4] = char(0x7F);
+    const TEntries cycle = {
+        {"Play.bmp", "pixels"},
+        {"links.system", AliasRecords({{"Loop1.bmp", "Loop2.bmp"}, {"Loop2.bmp", "Loop1.bmp"}, {"Self.bmp", "Self.bmp"}})},
+    };
+    // Clones of two equalizer bands: one name hash.
+    const TEntries sameHash = {{"ORVOSlider12Clone1.bmp", "one"}, {"ORVOSlider13Clone2.bmp", "two"}};
+    return {
+        {u"truncated-body.ovk2", good.substr(0, good.size() - 6)},
+        {u"wrong-magic.ovk2", wrongMagic},
+        {u"count-over-body.ovk2", PackageHeader(3, Cardinal(entries.size() + 1)) + Deflate(PackageRecords(entries, false))},
+        {u"size-past-end.ovk2", sizePastEnd},
+        {u"alias-cycle.ovk2", HeaderPackageOf(3, false, cycle)},
+        {u"same-hash.ovk2", HeaderPackageOf(3, false, sameHash)},
+        // 1040 MiB of zeros, past the 1 GiB that a body may inflate to.
+        {u"inflation-bomb.ovk2", PackageHeader(3, 1) + ZerosStream(65)},
     };
 }

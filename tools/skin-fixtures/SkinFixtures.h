@@ -13,3 +13,6 @@ struct TSkinFixture {
 };
 
 std::vector<TSkinFixture> BuildSkinFixtures();
+// Version 2 packages that must load false or keep their entries apart, for
+// tests/data/version2.
+std::vector<TSkinFixture> BuildDamagedPackageFixtures();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Common/Common.FontText.h"
 #include "Common/Common.Formats.h"
 #include "platform/gfx/Codecs.h"
 #include "version2/Toolkit/ORVOUtils.h"
@@ -81,15 +82,7 @@ void TORVOSkinPackageInfo::ReadEquaExtends(TRect& ARect) { FIni->ReadRect(u"Equa
 
 TFontStyles TORVOSkinPackageInfo::ReadFontStyle(const UnicodeString& ASection, const UnicodeString& AKey)
 {
-    const Integer bits = FIni->ReadInteger(ASection, AKey, false, 0);
-    TFontStyles style;
-    if (bits & 1)
-        style.Include(fsItalic);
-    if (bits & 2)
-        style.Include(fsBold);
-    if (bits & 4)
-        style.Include(fsUnderline);
-    return style;
+    return FontStyleOfBits(FIni->ReadInteger(ASection, AKey, false, 0), false);
 }
 
 AnsiString TORVOSkinPackageInfo::GetLayoutXML(Integer AIndex)

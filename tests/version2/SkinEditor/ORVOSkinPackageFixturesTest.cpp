@@ -44,6 +44,46 @@ TEST(V2SkinPackageFixturesTest, EveryContainerLoadsItsEntries)
     }
 }
 
+TEST(V2SkinPackageFixturesTest, DamagedPackagesLoadFalseAndStayAsTheyAre)
+{
+    struct Case {
+        const char* File;
+        bool Loads;
+        std::vector<std::pair<const char*, const char*>> Found; // name, bytes ("" when not found)
+    };
+    const Case cases[] = {
+        {"truncated-body.ovk2", false, {}},
+        {"wrong-magic.ovk2", false, {}},
+        {"count-over-body.ovk2", false, {}},
+        {"size-past-end.ovk2", false, {}},
+        {"inflation-bomb.ovk2", false, {}},
+        // An alias cycle finds nothing, the entry beside it stays.
+        {"alias-cycle.ovk2", true, {{"Play.bmp", "pixels"}, {"Loop1.bmp", ""}, {"Loop2.bmp", ""}, {"Self.bmp", ""}}},
+        {"same-hash.ovk2", true, {{"ORVOSlider12Clone1.bmp", "one"}, {"ORVOSlider13Clone2.bmp", "two"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        const std::string fileName = TestDataFolder() + "/version2/" + c.File;
+        const std::string before = ReadFileBytes(fileName);
+        ASSERT_FALSE(before.empty());
+        TOwned<TORVOSkinPackage> package(New<TORVOSkinPackage>(false));
+        bool loaded = false;
+        EXPECT_NO_THROW(loaded = package->LoadFromFile(Utf8ToWide(fileName)));
+        EXPECT_EQ(loaded, c.Loads);
+        if (!c.Loads) {
+            EXPECT_EQ(package->Files()->Count(), 0);
+        }
+        for (const auto& [name, bytes] : c.Found) {
+            TORVOSkinPackageFileEntry* entry;
+            EXPECT_EQ(package->Files()->Find(name, entry), *bytes != '\0') << name;
+            if (*bytes) {
+                EXPECT_EQ(entry->Data(), bytes) << name;
+            }
+        }
+        EXPECT_TRUE(ReadFileBytes(fileName) == before);
+    }
+}
+
 // Through the save helper, file by file, as the editor saves.
 std::string SavedThroughTheHelper(const std::string& ASource)
 {

@@ -80,6 +80,34 @@ TEST(V2SkinPackageInfoTest, VersionThreeReadsFontsTexturesAndComments)
     EXPECT_EQ(package->Comments()->Details, "details");
 }
 
+TEST(V2SkinPackageInfoTest, APictureThatCannotBeDecodedLoadsAsAnEmptyTexture)
+{
+    const std::string good = Bitmap(4, 2, pf24bit);
+    std::string hugeWidth = good;
+    hugeWidth.replace(18, 4, U32(0x7FFFFFFF));
+    struct Case {
+        const char* What;
+        std::string Bytes;
+    };
+    const Case cases[] = {
+        {"not a picture", "not a picture at all"},
+        {"header only", good.substr(0, 54)},
+        {"pixels cut short", good.substr(0, good.size() - 5)},
+        {"width past the pixels", hugeWidth},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TOwned<TORVOSkinPackage> package =
+            LoadedPackage(PackageBytes(3, {{"Good.bmp", good}, {"Play.bmp", c.Bytes}}));
+        TORVOTexture texture;
+        package->Info()->LoadTexture(&texture, u"Good", false);
+        ASSERT_EQ(texture.Width(), 4);
+        EXPECT_NO_THROW(package->Info()->LoadTexture(&texture, u"Play", false));
+        EXPECT_TRUE(texture.Empty()); // the earlier picture is gone too
+        EXPECT_EQ(package->Files()->Count(), 2);
+    }
+}
+
 TEST(V2SkinPackageInfoTest, SavingMovesTheCommentsAndSettingsToTheEnd)
 {
     TOwned<TORVOSkinPackage> package = LoadedPackage(

@@ -5,6 +5,7 @@
 
 #include "Common/Common.Packing.h"
 #include "tests/version2/SkinEditor/SkinPackageTestSupport.h"
+#include "tools/skin-fixtures/ZerosStream.h"
 #include "version2/Toolkit/ORVOUtils.h"
 
 namespace v2 {
@@ -174,50 +175,13 @@ TEST(V2SkinPackageTest, MappedStreamClampsAndWritesNothing)
     EXPECT_EQ(stream.Write("zz", 2), 0);
 }
 
-} // namespace
-} // namespace v2
-
-#include <zlib.h>
-
-namespace v2 {
-namespace {
-
-// A zlib stream of pieces of 16 MiB zeros, about 16 KiB each: the same raw
-// deflate piece repeated, which zlib reads as one stream.
-std::string Zeros(int APieces)
-{
-    const uInt piece = 1 << 24;
-    const std::string zeros(piece, '\0');
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::vector<char> out(size_t(deflateBound(&z, piece)) + 64);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-    z.avail_in = piece;
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_SYNC_FLUSH);
-    const std::string block(out.data(), z.total_out);
-    deflateEnd(&z);
-    const uLong pieceSum = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(zeros.data()), piece);
-    uLong sum = adler32(0, nullptr, 0);
-    std::string stream("\x78\xDA", 2);
-    for (int i = 0; i < APieces; ++i) {
-        stream += block;
-        sum = adler32_combine(sum, pieceSum, piece);
-    }
-    stream += std::string("\x03\x00", 2); // the final, empty block
-    for (int shift = 24; shift >= 0; shift -= 8)
-        stream += char(sum >> shift);
-    return stream;
-}
-
 TEST(V2SkinPackageTest, ABodyInflatingPastTheLimitLoadsFalse)
 {
     const std::string header = std::string("OVKP\x03", 5) + std::string(67, '\0') + U32(1);
     TOwned<TORVOSkinCustomPackage> package(New<TORVOSkinCustomPackage>());
     // 32 MiB of zeros hold one record: no name, no data.
-    EXPECT_TRUE(Loaded(package.get(), header + Zeros(2)));
-    EXPECT_FALSE(Loaded(package.get(), header + Zeros(65))); // 1040 MiB
+    EXPECT_TRUE(Loaded(package.get(), header + ZerosStream(2)));
+    EXPECT_FALSE(Loaded(package.get(), header + ZerosStream(65))); // 1040 MiB
     EXPECT_EQ(package->Files()->Count(), 0);
 }
 
