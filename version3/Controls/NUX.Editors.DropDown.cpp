@@ -15,6 +15,7 @@
 namespace v3 {
 
 IMPLEMENT_CLASS(TNUXCustomDropDownButtonSubControl)
+IMPLEMENT_CLASS(TNUXCustomComboBoxButtonSubControl)
 IMPLEMENT_CLASS(TNUXCustomDropDown, [](TClassBuilder<TNUXCustomDropDown>& c) {
     c.Property(u"DoubleBuffered").Default(true);
     c.Property(u"OnDropDown", &TNUXCustomDropDown::OnDropDown, &TNUXCustomDropDown::SetOnDropDown);
@@ -87,17 +88,15 @@ void TNUXCustomDropDownButtonSubControl::DrawBackground(TCanvas* ACanvas, const 
     Style()->Draw(ACanvas->Handle(), R, Integer(GetState()), 1);
 }
 
-TNUXCustomDropDown::TNUXCustomDropDown(TComponent* AOwner) : TNUXCustomTextEdit(AOwner)
-{
-    FDropDownButton = New<TNUXCustomDropDownButtonSubControl>(this);
-    FDropDownButton->OnClick = TNotifyEvent(this, &TNUXCustomDropDown::ButtonClicked);
-    SetDoubleBuffered(true);
-}
+TNUXCustomDropDown::TNUXCustomDropDown(TComponent* AOwner) : TNUXCustomTextEdit(AOwner) { SetDoubleBuffered(true); }
 
 TNUXCustomDropDown::~TNUXCustomDropDown() { Free(FDropDownButton); }
 
 void TNUXCustomDropDown::AfterConstruction()
 {
+    // Before the base's layout, which places the button.
+    FDropDownButton = CreateDropDownButton();
+    FDropDownButton->OnClick = TNotifyEvent(this, &TNUXCustomDropDown::ButtonClicked);
     TNUXCustomTextEdit::AfterConstruction();
     SetBounds(Left(), Top(), 121, 21);
 }
@@ -106,6 +105,11 @@ void TNUXCustomDropDown::BeforeDestruction()
 {
     CloseDropDown();
     TNUXCustomTextEdit::BeforeDestruction();
+}
+
+TNUXCustomDropDownButtonSubControl* TNUXCustomDropDown::CreateDropDownButton()
+{
+    return New<TNUXCustomDropDownButtonSubControl>(this);
 }
 
 void TNUXCustomDropDown::DoDropDown()
@@ -254,6 +258,11 @@ TNUXCustomComboBox::~TNUXCustomComboBox()
 {
     Free(FStyleScrollBar);
     Free(FStyleTable);
+}
+
+TNUXCustomDropDownButtonSubControl* TNUXCustomComboBox::CreateDropDownButton()
+{
+    return New<TNUXCustomComboBoxButtonSubControl>(this);
 }
 
 void TNUXCustomComboBox::SetDropDownListSize(Integer AValue)

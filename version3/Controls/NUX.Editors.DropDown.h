@@ -33,19 +33,37 @@ private:
     TNUXCustomDropDown* FDropDown;
 };
 
+// The button of the combo boxes: the drop-down button's drawing.
+class TNUXCustomComboBoxButtonSubControl : public TNUXCustomDropDownButtonSubControl {
+    DECLARE_CLASS(TNUXCustomComboBoxButtonSubControl, TNUXCustomDropDownButtonSubControl)
+public:
+    using TNUXCustomDropDownButtonSubControl::TNUXCustomDropDownButtonSubControl;
+};
+
 class TNUXCustomDropDown : public TNUXCustomTextEdit {
     DECLARE_CLASS(TNUXCustomDropDown, TNUXCustomTextEdit)
 public:
     explicit TNUXCustomDropDown(TComponent* AOwner);
     ~TNUXCustomDropDown() override;
+    // Makes the drop-down button here, where CreateDropDownButton reaches
+    // the subclass.
     void AfterConstruction() override;
     void BeforeDestruction() override;
 
+protected:
+    // Where a left press opens the popup: the text rectangle.
+    virtual bool HitTestDropDownArea(const TPoint& P) { return PtInRect(TextRect(), P); }
+    virtual TNUXCustomDropDownButtonSubControl* CreateDropDownButton();
+    virtual void DoDropDown();
+    virtual TNUXDropDownFormClass GetDropDownFormClass();
+    virtual TNUXCustomPopupForm* CreateDropDownForm();
+
+public:
+    // Frees the popup.
+    virtual void CloseDropDown();
     // Opens the popup when none is open and the control is enabled, after
     // OnDropDown; false otherwise.
     virtual bool DropDown();
-    // Frees the popup.
-    virtual void CloseDropDown();
 
     TCursor GetCursor(const TPoint& P) override;
     TNUXCustomPopupForm* DropDownForm() const { return FDropDownForm; }
@@ -54,12 +72,6 @@ public:
     void SetOnDropDown(const TNotifyEvent& e) { FOnDropDown = e; }
 
 protected:
-    // Where a left press opens the popup: the text rectangle.
-    virtual bool HitTestDropDownArea(const TPoint& P) { return PtInRect(TextRect(), P); }
-    virtual void DoDropDown();
-    virtual TNUXDropDownFormClass GetDropDownFormClass();
-    virtual TNUXCustomPopupForm* CreateDropDownForm();
-
     bool CanCreateInnerEdit() override { return false; }
     void CalculateButtons(TRect& R) override;
     void DrawContent(TCanvas* ACanvas) override;
@@ -99,6 +111,7 @@ public:
     void SetStyleTable(TNUXStyleTable* AValue) { FStyleTable->Assign(AValue); }
 
 protected:
+    TNUXCustomDropDownButtonSubControl* CreateDropDownButton() override;
     // Filled and as high as its first DropDownListSize rows.
     TNUXCustomPopupForm* CreateDropDownForm() override;
 

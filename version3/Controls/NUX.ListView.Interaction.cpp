@@ -486,6 +486,7 @@ void TNUXListViewTableDragHelper::TimerTick(TObject*)
 
 void TNUXListViewTableDragHelper::DropSourceBegin()
 {
+    FDroppedOnSelf = false;
     if (!ListView()->OptionsBehavior()->DragDropReordering())
         return;
     FDropTarget = New<TNUXDropTarget>(nullptr);
@@ -504,6 +505,7 @@ void TNUXListViewTableDragHelper::OwnDragOver(TObject*, TShiftState, const TPoin
 
 void TNUXListViewTableDragHelper::OwnDrop(TObject*, TShiftState, const TPoint& P, TNUXDropAction)
 {
+    FDroppedOnSelf = true;
     if (FDragging)
         ListView()->DragDrop(ListView(), P.X, P.Y);
 }
@@ -512,7 +514,8 @@ void TNUXListViewTableDragHelper::DropSourceEnd(DWORD AEffect, TShiftState)
 {
     FreeAndNil(FDropTarget);
     FDragging = false;
-    ListView()->DoDropSourceFinish((AEffect & DROPEFFECT_MOVE) != 0);
+    // A reorder moved items, not the files they stand for.
+    ListView()->DoDropSourceFinish((AEffect & DROPEFFECT_MOVE) != 0 && !FDroppedOnSelf);
 }
 
 void TNUXListViewTableDragHelper::DropSourceGetFiles(TNUXStringList* AFiles) { ListView()->DoDropSourceData(AFiles); }

@@ -910,7 +910,8 @@ public:
 
     // INUXDropSourceOperation and INUXDropSourceData. With
     // DragDropReordering the list is a drop target of its own drag, so that
-    // a file drag reorders it too.
+    // a file drag reorders it too; such a drop never reports a move, so
+    // that a handler deleting moved files keeps them.
     void DropSourceBegin() override;
     void DropSourceDrop(bool&) override {}
     void DropSourceEnd(DWORD AEffect, TShiftState AShift) override;
@@ -939,6 +940,7 @@ private:
     TPoint FAnchor;
     Integer FScrollStep = 0;
     TNUXDropTarget* FDropTarget = nullptr;
+    bool FDroppedOnSelf = false;
 };
 
 class TNUXListViewTableViewInfo : public TNUXListViewPartViewInfo {

@@ -99,6 +99,8 @@ protected:
     // Opens the control's submenu on top of the stack.
     virtual bool PopupSubMenu(TNUXMenuCustomItem* AControl, bool AKeyed) { return false; }
     virtual void ExecAction(TNUXActionClientItem* AItem) {}
+    // The window's own key handling stays in view beside the loop's.
+    using TNUXCustomActionBar::KeyDown;
     // Handles a key of the loop in the top window.
     virtual void KeyDown(WORD AKey, bool ASysKey);
     // Closes the windows above ABar at once.

@@ -13,6 +13,24 @@
 namespace v3 {
 namespace {
 
+// A button of a derived combo box, made through CreateDropDownButton.
+class TOwnComboButton : public TNUXCustomComboBoxButtonSubControl {
+    DECLARE_CLASS(TOwnComboButton, TNUXCustomComboBoxButtonSubControl)
+public:
+    using TNUXCustomComboBoxButtonSubControl::TNUXCustomComboBoxButtonSubControl;
+};
+IMPLEMENT_CLASS(TOwnComboButton)
+
+class TOwnButtonComboBox : public TNUXComboBox {
+    DECLARE_CLASS(TOwnButtonComboBox, TNUXComboBox)
+public:
+    using TNUXComboBox::TNUXComboBox;
+
+protected:
+    TNUXCustomDropDownButtonSubControl* CreateDropDownButton() override { return New<TOwnComboButton>(this); }
+};
+IMPLEMENT_CLASS(TOwnButtonComboBox)
+
 class V3ComboBoxTest : public TV3ControlsTest {
 protected:
     void SetUp() override
@@ -229,6 +247,23 @@ TEST_F(V3ComboBoxTest, AClickOpensTheListAndTheClickThatClosesItDoesNotReopen)
     EXPECT_NE(edit->DropDownForm(), nullptr);
     edit->SetEnabled(false);
     EXPECT_EQ(edit->DropDownForm(), nullptr) << "disabling closes it";
+}
+
+TEST_F(V3ComboBoxTest, ADerivedBoxGetsTheButtonItsFactoryMakes)
+{
+    EXPECT_NE(dynamic_cast<TNUXCustomComboBoxButtonSubControl*>(Make<TNUXCheckComboBox>()->DropDownButton()), nullptr);
+    auto* box = Make<TOwnButtonComboBox>(60);
+    box->Items()->Add(u"Arial");
+    auto* button = dynamic_cast<TOwnComboButton*>(box->DropDownButton());
+    ASSERT_NE(button, nullptr);
+    // Laid out at the right end and clicked like the standard one.
+    const TRect r = button->Bounds();
+    EXPECT_EQ(r.Right, box->Width() - 1);
+    EXPECT_EQ(r.Width(), r.Height());
+    Headless().Click(At(box, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    Pump();
+    EXPECT_NE(box->DropDownForm(), nullptr);
+    EXPECT_EQ(box->DropDownButton()->GetState(), msbsPressed);
 }
 
 TEST_F(V3ComboBoxTest, ThePopupIsAsHighAsItsFirstRowsAndStartsAtTheSelection)

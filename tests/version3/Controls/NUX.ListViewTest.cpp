@@ -751,11 +751,12 @@ TEST_F(V3ListViewTest, ItemsDraggedOutGoAsTheFilesTheHandlerNames)
     TNUXListView* list = Make();
     list->OptionsBehavior()->SetDragAllow(true);
     Fill(list, 5);
+    TNUXDropSourceActions offered;
     bool finished = false, moved = false;
     TEventFunction<TNUXListViewDropSourceStartEvent> onStart(
-        [](TObject*, bool& AAllow, TNUXDropSourceActions& AActions) {
+        [&](TObject*, bool& AAllow, TNUXDropSourceActions& AActions) {
             AAllow = true;
-            AActions = {dsaCopy, dsaMove};
+            AActions = offered;
         });
     TEventFunction<TNUXListViewDropSourceDataEvent> onData(
         [](TObject*, TNUXStringList* AFiles) { AFiles->Add(u"/tmp/skin element.png"); });
@@ -781,27 +782,38 @@ TEST_F(V3ListViewTest, ItemsDraggedOutGoAsTheFilesTheHandlerNames)
     });
     target->SetOnDrop(onDrop.Event());
     Pump();
-    const POINT from = CellAt(list, 1);
-    Headless().MoveMouse(from);
-    Headless().PressButton();
-    Pump();
-    Headless().MoveMouse({from.x, from.y + 10});
-    Pump();
-    EXPECT_FALSE(finished) << "not beyond ItemHeight yet";
-    Headless().MoveMouse({from.x, from.y + 30});
-    Pump();
-    MoveTo(panel->ClientToScreen({50, 50}));
-    MoveTo(panel->ClientToScreen({60, 60}));
-    Headless().ReleaseButton();
-    // Only the drag thread's calls are served, so that the drag loop takes
-    // the input queued above.
-    for (int i = 0; i < 2000 && !finished; ++i)
-        CheckSynchronize(5);
-    Pump();
-    EXPECT_EQ(dropped, u"/tmp/skin element.png\r\n");
-    EXPECT_TRUE(finished);
-    EXPECT_FALSE(moved) << "the target copies";
-    EXPECT_EQ(Selected(list), std::vector<Integer>{1});
+    // The target copies what may be copied; a move-only drag reports its move.
+    const struct {
+        TNUXDropSourceActions Offered;
+        bool Moved;
+    } cases[] = {{{dsaCopy, dsaMove}, false}, {{dsaMove}, true}};
+    for (const auto& c : cases) {
+        offered = c.Offered;
+        finished = moved = false;
+        dropped.clear();
+        Advance(1000); // the next press is no double click
+        const POINT from = CellAt(list, 1);
+        Headless().MoveMouse(from);
+        Headless().PressButton();
+        Pump();
+        Headless().MoveMouse({from.x, from.y + 10});
+        Pump();
+        EXPECT_FALSE(finished) << "not beyond ItemHeight yet";
+        Headless().MoveMouse({from.x, from.y + 30});
+        Pump();
+        MoveTo(panel->ClientToScreen({50, 50}));
+        MoveTo(panel->ClientToScreen({60, 60}));
+        Headless().ReleaseButton();
+        // Only the drag thread's calls are served, so that the drag loop takes
+        // the input queued above.
+        for (int i = 0; i < 2000 && !finished; ++i)
+            CheckSynchronize(5);
+        Pump();
+        EXPECT_EQ(dropped, u"/tmp/skin element.png\r\n");
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(moved, c.Moved);
+        EXPECT_EQ(Selected(list), std::vector<Integer>{1});
+    }
 }
 
 TEST_F(V3ListViewTest, AFileDragDroppedOnItsOwnListReordersIt)
@@ -810,13 +822,17 @@ TEST_F(V3ListViewTest, AFileDragDroppedOnItsOwnListReordersIt)
     list->OptionsBehavior()->SetDragAllow(true);
     list->OptionsBehavior()->SetDragDropReordering(true);
     Fill(list, 5);
-    bool finished = false;
+    bool finished = false, moved = true;
+    // Offered as a move only, the drop's effect is a move.
     TEventFunction<TNUXListViewDropSourceStartEvent> onStart(
         [](TObject*, bool& AAllow, TNUXDropSourceActions& AActions) {
             AAllow = true;
-            AActions = {dsaCopy, dsaMove};
+            AActions = {dsaMove};
         });
-    TEventFunction<TNUXListViewDropSourceFinishEvent> onFinish([&](TObject*, bool) { finished = true; });
+    TEventFunction<TNUXListViewDropSourceFinishEvent> onFinish([&](TObject*, bool AMove) {
+        finished = true;
+        moved = AMove;
+    });
     TEventCounter reordered;
     list->OnDropSourceStart = onStart.Event();
     list->OnDropSourceFinish = onFinish.Event();
@@ -837,6 +853,7 @@ TEST_F(V3ListViewTest, AFileDragDroppedOnItsOwnListReordersIt)
         CheckSynchronize(5);
     Pump();
     ASSERT_TRUE(finished);
+    EXPECT_FALSE(moved) << "a reorder, not a move of the files";
     EXPECT_EQ(reordered.Count, 1);
     EXPECT_EQ(Column(list, 0), (std::vector<UnicodeString>{u"Item 0", u"Item 2", u"Item 3", u"Item 1", u"Item 4"}));
     EXPECT_EQ(list->Table()->DragHelper()->OwnDropTarget(), nullptr) << "only while its drag runs";
