@@ -1,6 +1,7 @@
 // Any bytes read as a stored skin object: the root element's "class" picks
 // one of a small class set, whose properties then load from the XML. Bad
-// input may only end in the XML reader's or a property conversion's error;
+// input may only end in the XML reader's error, a property conversion's or a
+// component's refusal of a name;
 // what loads saves, and saving what that loads again gives the same text.
 #include <cstdlib>
 #include <memory>
@@ -133,6 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const EPropertyConvertError&) {
         return 0;
     } catch (const ERangeError&) {
+        return 0;
+    } catch (const EComponentError&) {
         return 0;
     }
     if (!first)

@@ -7,6 +7,7 @@
 #include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.RTTI.h"
 #include "version3/NUX/NUX.SkinImage.h"
+#include "version3/NUX/NUX.SysUtils.h"
 #include "version3/SkinEngine/PYX.Schema.h"
 #include "version3/SkinEngine/PYX.Skins.h"
 
