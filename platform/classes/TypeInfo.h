@@ -34,6 +34,7 @@
 #include "platform/rtl/NumberText.h"
 #include "platform/rtl/Set.h"
 #include "platform/rtl/System.h"
+#include "platform/rtl/Types.h"
 #include "platform/rtl/Unknown.h"
 #include "platform/rtl/Variant.h"
 
@@ -89,6 +90,18 @@ struct TTypeInfo {
 
 template <class T>
 const TTypeInfo* TypeInfo();
+
+// The geometry records, so that classes can publish them.
+inline const TTypeInfo* TypeInfoHook(TRect*)
+{
+    static constexpr TTypeInfo info{.Kind = tkRecord, .Name = u"TRect", .RecordSize = sizeof(TRect)};
+    return &info;
+}
+inline const TTypeInfo* TypeInfoHook(TSize*)
+{
+    static constexpr TTypeInfo info{.Kind = tkRecord, .Name = u"TSize", .RecordSize = sizeof(TSize)};
+    return &info;
+}
 
 // Declares an enumeration and its type information with the value names:
 //     DECLARE_ENUM(TNUXBoolean, nuxDefault, nuxFalse, nuxTrue)

@@ -1,11 +1,205 @@
 #include "version3/SkinEngine/PYX.Schema.h"
 
+#include <algorithm>
+
 #include "platform/rtl/Guid.h"
+#include "platform/rtl/NumberText.h"
+#include "platform/vcl/Graphics.h"
+#include "version3/NUX/NUX.RTTI.h"
+#include "version3/NUX/NUX.SkinImage.h"
 #include "version3/NUX/NUX.StringsUtils.h"
+#include "version3/NUX/NUX.SysUtils.h"
+#include "version3/SkinEngine/PYX.Skins.h"
 
 namespace v3 {
 
 IMPLEMENT_CLASS(TPYXSchema)
+
+namespace {
+constexpr char SProperties[] = "properties";
+constexpr char SValue[] = "value";
+
+bool IsComponentReference(const TPropInfo* AProperty)
+{
+    const TClass cls = AProperty->PropType->ClassType;
+    return AProperty->IsWritable() && cls && cls->InheritsFrom(TComponent::StaticClass());
+}
+
+UnicodeString ValueOf(TNUXXMLNode* ANode)
+{
+    return ANode->Attributes()->GetValue(SValue);
+}
+
+// Ignoring case, as declared properties are found.
+struct TNameLess {
+    bool operator()(const UnicodeString& A, const UnicodeString& B) const { return WideCompare(A, B, true) < 0; }
+};
+} // namespace
+
+TPYXSchema::TPYXSchema(TPYXSkinResources* AResources) : FResources(AResources) {}
+
+void TPYXSchema::LoadObject(TObject* AObject, TNUXXMLNode* ANode)
+{
+    if (TNUXXMLNode* properties = ANode->FindNode(SProperties))
+        LoadObjectProperties(AObject, properties);
+}
+
+void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
+{
+    TComPtr<IPYXSchemaNotify> notify;
+    if (SupportsObjectEx(AObject, notify))
+        notify->BeforeSchemaLoad();
+    std::vector<const TPropInfo*> properties;
+    Integer count;
+    if (ANode->Count() == 0 || !TRTTIHelper::GetPropList(AObject, properties, count))
+        return;
+    std::map<UnicodeString, TNUXXMLNode*, TNameLess> children;
+    for (Integer i = 0; i < ANode->Count(); ++i)
+        children.emplace(ANode->Nodes(i)->Attributes()->GetValue("name"), ANode->Nodes(i));
+    for (const TPropInfo* property : properties) {
+        if (IsPropertyExcluded(property))
+            continue;
+        if (auto it = children.find(UnicodeString(property->Name)); it != children.end())
+            LoadObjectProperty(AObject, it->second, property);
+    }
+}
+
+void TPYXSchema::LoadObjectProperty(TObject* AObject, TNUXXMLNode* ANode, const TPropInfo* AProperty)
+{
+    if (AProperty->PropType->Kind == tkClass) {
+        TObject* value = GetObjectProp(AObject, AProperty);
+        TComPtr<IPYXSchemaComplexProperty> complex;
+        if (SupportsObjectEx(value, complex))
+            complex->Load(ANode, this);
+        else if (auto* font = dynamic_cast<TFont*>(value)) {
+            StringToFont(ValueOf(ANode), font);
+            ColorizeFont(Coloration, font);
+        } else if (auto* image = dynamic_cast<TNUXSkinImage*>(value)) {
+            if (FResources)
+                FResources->LoadImage(ValueOf(ANode), image);
+            ColorizeImage(Coloration, image);
+        } else if (auto* bitmap = dynamic_cast<TBitmap*>(value)) {
+            if (FResources)
+                FResources->LoadBitmap(ValueOf(ANode), bitmap);
+            ColorizeBitmap(Coloration, bitmap);
+        } else if (IsComponentReference(AProperty))
+            AddReference(AObject, UnicodeString(AProperty->Name), ValueOf(ANode));
+        else if (value)
+            LoadObjectProperties(value, ANode);
+    } else if (TRTTIHelper::IsAlphaColor(AProperty))
+        SetOrdProp(AObject, AProperty, ColorizeAlphaColor(Coloration, TGpColor(StrToInt64Def(ValueOf(ANode), 0))));
+    else if (TRTTIHelper::IsColor(AProperty))
+        SetOrdProp(AObject, AProperty, ColorizeColor(Coloration, StrToIntDef(ValueOf(ANode), 0)));
+    else
+        TRTTIHelper::SetPropValue(AObject, AProperty, ValueOf(ANode));
+}
+
+void TPYXSchema::SaveObject(TObject* AObject, TNUXXMLNode* ANode)
+{
+    TNUXXMLNode* properties = ANode->Add(SProperties);
+    SaveObjectProperties(AObject, properties, GetObjectPath(AObject) + u".");
+    SchemaRemoveEmptyElement(properties, true);
+}
+
+void TPYXSchema::SaveObjectProperties(TObject* AObject, TNUXXMLNode* ANode, const UnicodeString& APath)
+{
+    std::vector<const TPropInfo*> properties;
+    Integer count;
+    if (!TRTTIHelper::GetPropList(AObject, properties, count))
+        return;
+    // Written in name order; loading follows the declaration order.
+    std::ranges::stable_sort(properties, [](const TPropInfo* A, const TPropInfo* B) {
+        return WideCompare(A->Name, B->Name, true) < 0;
+    });
+    for (const TPropInfo* property : properties)
+        if (IsStoredProp(AObject, property) && !IsPropertyExcluded(property))
+            SaveObjectProperty(AObject, ANode, APath, property);
+}
+
+void TPYXSchema::SaveObjectProperty(TObject* AObject, TNUXXMLNode* ANode, std::u16string_view AName)
+{
+    if (const TPropInfo* property = AObject ? GetPropInfo(AObject, AName) : nullptr)
+        SaveObjectProperty(AObject, ANode, UnicodeString(), property);
+}
+
+void TPYXSchema::SaveObjectProperty(TObject* AObject, TNUXXMLNode* ANode, const UnicodeString& APath,
+                                    const TPropInfo* AProperty)
+{
+    if (AProperty->PropType->Kind == tkClass) {
+        if (TObject* value = GetObjectProp(AObject, AProperty))
+            SaveSubObject(value, ANode, APath, AProperty);
+        return;
+    }
+    UnicodeString text;
+    if (TRTTIHelper::GetPropValue(AObject, AProperty, text) && !TRTTIHelper::IsDefaultValue(AObject, AProperty))
+        SchemaAddProperty(ANode, UnicodeString(AProperty->Name), text);
+}
+
+void TPYXSchema::SaveSubObject(TObject* AValue, TNUXXMLNode* ANode, const UnicodeString& APath,
+                               const TPropInfo* AProperty)
+{
+    const UnicodeString name(AProperty->Name);
+    TComPtr<IPYXSchemaComplexProperty> complex;
+    if (SupportsObjectEx(AValue, complex)) {
+        if (complex->IsStored())
+            complex->Save(SchemaAddProperty(ANode, name), this);
+    } else if (auto* font = dynamic_cast<TFont*>(AValue))
+        SchemaAddProperty(ANode, name, FontToString(font));
+    else if (auto* image = dynamic_cast<TNUXSkinImage*>(AValue)) {
+        if (FResources)
+            FResources->SaveImage(APath + name, image);
+        SchemaAddProperty(ANode, name, APath + name);
+    } else if (auto* bitmap = dynamic_cast<TBitmap*>(AValue)) {
+        if (FResources)
+            FResources->SaveBitmap(APath + name, bitmap);
+        SchemaAddProperty(ANode, name, APath + name);
+    } else if (auto* component = dynamic_cast<TComponent*>(AValue); component && AProperty->IsWritable()) {
+        if (!component->Name().empty())
+            SchemaAddProperty(ANode, name, UnicodeString(component->Name()));
+    } else {
+        TNUXXMLNode* node = SchemaAddProperty(ANode, name);
+        SaveObjectProperties(AValue, node, APath + name + u".");
+        SchemaRemoveEmptyElement(node, false);
+    }
+}
+
+UnicodeString TPYXSchema::GetObjectPath(TObject* AObject)
+{
+    const TPropInfo* property = AObject ? GetPropInfo(AObject, u"Name") : nullptr;
+    if (property) {
+        UnicodeString name = TRTTIHelper::GetPropValue(AObject, property);
+        if (!name.empty())
+            return name;
+    }
+    auto [it, added] = FUnnamed.emplace(AObject, Integer(FUnnamed.size()) + 1);
+    return IntToHex(UInt64(it->second), 8);
+}
+
+void TPYXSchema::AddReference(TObject* AObject, const UnicodeString& APropertyName,
+                              const UnicodeString& AComponentName)
+{
+    if (!AComponentName.empty())
+        FReferences.push_back({AObject, APropertyName, AComponentName});
+}
+
+void TPYXSchema::FixupReferences(const TPYXSchemaComponentFinder& AFinder)
+{
+    std::vector<TReference> references = std::move(FReferences);
+    FReferences.clear();
+    for (auto it = references.rbegin(); it != references.rend(); ++it) {
+        TComponent* component = AFinder(it->ComponentName);
+        if (const TPropInfo* property = GetPropInfo(it->Object, it->PropertyName))
+            SetObjectProp(it->Object, property, component);
+        if (!component)
+            TPYXDesignHelper::NotifyReferenceNotFound(it->Object, it->PropertyName, it->ComponentName);
+    }
+}
+
+bool TPYXSchema::IsPropertyExcluded(const TPropInfo* AProperty) const
+{
+    return std::ranges::any_of(ExcludedProperties,
+                               [&](const UnicodeString& AName) { return WideSameText(AName, AProperty->Name); });
+}
 
 TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName)
 {
@@ -48,6 +242,34 @@ void SchemaRemoveEmptyElement(TNUXXMLNode* ANode, bool AKeepWithAttributes)
 {
     if (ANode->Count() == 0 && !(AKeepWithAttributes && ANode->Attributes()->Count() > 0))
         Free(ANode);
+}
+
+namespace {
+constexpr std::u16string_view ClassPrefix = u"TPYX";
+constexpr std::u16string_view LayoutClassPrefix = u"TPYXLayout";
+} // namespace
+
+bool SchemaFindClass(TNUXXMLNode* ANode, TClass ABaseClass, TClass& AClass)
+{
+    const UnicodeString name = ANode->Attributes()->GetValue("class");
+    AClass = nullptr;
+    if (name.empty())
+        return false;
+    TClass cls = GetClass(UnicodeString(ClassPrefix) + name);
+    if (!cls)
+        cls = GetClass(UnicodeString(LayoutClassPrefix) + name);
+    if (!cls || (ABaseClass && !cls->InheritsFrom(ABaseClass)))
+        return false;
+    AClass = cls;
+    return true;
+}
+
+UnicodeString SchemaGetClassName(TObject* AObject)
+{
+    UnicodeString name(AObject->ClassName());
+    if (WideStartsText(name, ClassPrefix))
+        name.erase(0, ClassPrefix.size());
+    return name;
 }
 
 UnicodeString GenerateComponentID()

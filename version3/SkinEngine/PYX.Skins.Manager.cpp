@@ -1,6 +1,8 @@
 #include "version3/SkinEngine/PYX.Skins.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "version3/NUX/NUX.FileUtils.h"
+#include "version3/Services/ORVO.Core.Config.h"
 
 namespace v3 {
 
@@ -69,6 +71,33 @@ bool TPYXSkinManager::LoadSkin(TStream* AStream, TPYXSkin* ASkin, TPYXSkinDetail
     } catch (...) {
         return false;
     }
+}
+
+bool TPYXSkinManager::LoadSkin(const UnicodeString& AFileName, TPYXSkin* ASkin)
+{
+    return LoadSkin(OpenSkinStream(AFileName).get(), ASkin);
+}
+
+std::unique_ptr<TStream> TPYXSkinManager::OpenSkinStream(const UnicodeString& AFileName) const
+{
+    if (AFileName.empty())
+        return nullptr;
+    try {
+        return std::unique_ptr<TStream>(OpenFileForRead(GetFullFileName(AFileName)));
+    } catch (const Exception&) {
+        // Without profile folders a relative name leads nowhere.
+        return nullptr;
+    }
+}
+
+UnicodeString TPYXSkinManager::GetFullFileName(const UnicodeString& AName) const
+{
+    const bool relative = AName.size() >= 2 && AName[1] != u':' && AName[0] != u'/' &&
+                          !(AName[0] == u'\\' && AName[1] == u'\\');
+    if (!relative)
+        return AName;
+    const UnicodeString inProfile = CoreGetPath(3) + AName;
+    return WideFileExists(inProfile) ? inProfile : CoreGetPath(11) + AName;
 }
 
 bool TPYXSkinManager::ConvertSkin(const TPYXSkinVersion& ATargetVersion, TPYXSkin* ASkin)

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Common/Common.Packing.h"
 #include "Common/Common.TrueTypeNames.h"
+#include "version3/NUX/NUX.GdiPlus.h"
+#include "version3/NUX/NUX.SkinImage.h"
 
 namespace v3 {
 
@@ -51,6 +54,57 @@ std::unique_ptr<TMemoryStream> TPYXSkinHelper::Unpack(TStream* AStream, const Ca
     } catch (const EUnpackError&) {
         throw EInvalidPointer(u"SkinDataUnpack");
     }
+}
+
+bool TPYXSkinHelper::ExportImage(const UnicodeString& AFileName, TNUXSkinImage* AImage)
+{
+    TBitmap bitmap;
+    AImage->SaveToBitmap(&bitmap);
+    return ExportBitmap(AFileName, &bitmap, bitmap.PixelFormat() == pf32bit);
+}
+
+bool TPYXSkinHelper::ExportBitmap(const UnicodeString& AFileName, TBitmap* ABitmap, bool AWithAlpha)
+{
+    // The pixels go to the encoder as they are: a premultiplied copy would
+    // round the colours of translucent pixels.
+    TBitmap pixels;
+    pixels.Assign(ABitmap);
+    pixels.SetPixelFormat(pf32bit);
+    const Integer width = pixels.Width(), height = pixels.Height();
+    std::vector<Byte> rows(size_t(width) * size_t(height) * 4);
+    for (Integer y = 0; y < height; ++y)
+        std::memcpy(rows.data() + size_t(y) * size_t(width) * 4, pixels.ScanLine(y), size_t(width) * 4);
+    GpBitmap* bitmap = nullptr;
+    if (GdipCreateBitmapFromScan0(width, height, width * 4, AWithAlpha ? PixelFormat32bppARGB : PixelFormat32bppRGB,
+                                  rows.data(), &bitmap) != Ok)
+        return false;
+    TNUXGdiplusImage picture(bitmap);
+    return picture.SaveToFile(AFileName, gifPNG);
+}
+
+bool TPYXSkinHelper::ImportImage(const UnicodeString& AFileName, TNUXSkinImage* AImage)
+{
+    TBitmap bitmap;
+    if (!ImportBitmap(AFileName, &bitmap))
+        return false;
+    AImage->LoadFromBitmap(&bitmap);
+    return true;
+}
+
+bool TPYXSkinHelper::ImportBitmap(const UnicodeString& AFileName, TBitmap* ABitmap)
+{
+    TNUXGdiplusImage picture(AFileName);
+    BitmapData data;
+    if (picture.GetEmpty() || GdipBitmapLockBits(static_cast<GpBitmap*>(picture.Handle()), nullptr,
+                                                 ImageLockModeRead, PixelFormat32bppARGB, &data) != Ok)
+        return false;
+    ABitmap->SetPixelFormat(pf32bit);
+    ABitmap->SetSize(Integer(data.Width), Integer(data.Height));
+    for (UINT y = 0; y < data.Height; ++y)
+        std::memcpy(ABitmap->ScanLine(Integer(y)), static_cast<const Byte*>(data.Scan0) + size_t(y) * size_t(data.Stride),
+                    size_t(data.Width) * 4);
+    GdipBitmapUnlockBits(static_cast<GpBitmap*>(picture.Handle()), &data);
+    return true;
 }
 
 } // namespace v3

@@ -1,12 +1,15 @@
 #pragma once
 // The skin version, a read-only stream over borrowed memory and the static
-// helpers of skin files: font names, masking and packing.
+// helpers of skin files: font names, picture files, masking and packing.
 #include <memory>
 
 #include "platform/classes/Stream.h"
 #include "platform/rtl/System.h"
+#include "platform/vcl/Graphics.h"
 
 namespace v3 {
+
+class TNUXSkinImage;
 
 // Stored as one little-endian word: major in the low 16 bits, minor in the
 // high 16 bits.
@@ -55,6 +58,16 @@ class TPYXSkinHelper {
 public:
     // The TrueType family name of the font at the stream's position.
     static bool GetFontFamilyName(TStream* AStream, UnicodeString& AName);
+
+    // PNG picture files. An image goes out from its unpremultiplied source
+    // pixels, with alpha only when it has any. False when the file can't be
+    // written.
+    static bool ExportImage(const UnicodeString& AFileName, TNUXSkinImage* AImage);
+    static bool ExportBitmap(const UnicodeString& AFileName, TBitmap* ABitmap, bool AWithAlpha);
+    // Any picture the image codecs decode, as 32-bit unpremultiplied pixels.
+    // False, and the target left as it was, when none is read.
+    static bool ImportImage(const UnicodeString& AFileName, TNUXSkinImage* AImage);
+    static bool ImportBitmap(const UnicodeString& AFileName, TBitmap* ABitmap);
 
     // Each whole little-endian word XOR AKey XOR the scrambler constant.
     static void Mask(void* AMemory, Int64 ALength, Cardinal AKey);

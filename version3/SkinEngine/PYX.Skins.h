@@ -278,6 +278,16 @@ public:
     // Never raises: any failure, and a skin that does not reach the current
     // version, is false (the skin may then be partly filled).
     bool LoadSkin(TStream* AStream, TPYXSkin* ASkin, TPYXSkinDetails* ADetails = nullptr);
+    // The file OpenSkinStream opens.
+    bool LoadSkin(const UnicodeString& AFileName, TPYXSkin* ASkin);
+    // For reading while other programs may read and write the file; nil when
+    // it can't be opened, and for an empty name (there is no built-in skin).
+    std::unique_ptr<TStream> OpenSkinStream(const UnicodeString& AFileName) const;
+    // A relative name (at least two characters, the second not ":", starting
+    // neither with "/" nor with two backslashes) in the profile's skin
+    // folder when the file is there, else in the program's; any other name
+    // as it is.
+    UnicodeString GetFullFileName(const UnicodeString& AName) const;
     bool ConvertSkin(const TPYXSkinVersion& ATargetVersion, TPYXSkin* ASkin);
     bool CanConvert(const TPYXSkinVersion& ATargetVersion, TPYXSkinVersion AVersion) const;
     // "*<ext>;" per format, each text once, in registration order.

@@ -6,7 +6,10 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/TestErrors.h"
+#include "tests/support/TestFolder.h"
 #include "tests/version3/SkinEngine/PYX.SkinsTestSupport.h"
+#include "version3/NUX/NUX.FileUtils.h"
+#include "version3/Services/ORVO.Core.Config.h"
 #include "version3/SkinEngine/PYX.Schema.h"
 
 using namespace v3test;
@@ -345,4 +348,59 @@ TEST_F(PYXSkinPackageTest, TheCommittedPackageHoldsTheSample)
     ASSERT_TRUE(SkinManager()->LoadSkin(StreamOf(ReadFileBytes(fileName)).get(), &committed))
         << "run with ORVO_REGENERATE_FIXTURES=1 to rewrite";
     ExpectSameSkin(committed, sample);
+}
+
+class PYXSkinFileNameTest : public PYXSkinsTest {
+protected:
+    void SetUp() override
+    {
+        PYXSkinsTest::SetUp();
+        CoreConfigInitialize(Folder.Dir() + u"Profile", {}, -1);
+        WideForceDirectories(CoreGetPath(3));
+    }
+    void TearDown() override { CoreFinalize(); }
+
+    TTestFolder Folder{"orvo-v3-skin-names"};
+};
+
+TEST_F(PYXSkinFileNameTest, RelativeNamesAreLookedUpInTheProfileThenBesideTheProgram)
+{
+    TPYXSkinManager* manager = SkinManager();
+    std::ofstream(StringToUtf8(CoreGetPath(3) + u"Mine.ovk3")) << "x";
+    const std::pair<const char16_t*, UnicodeString> cases[] = {
+        {u"Mine.ovk3", CoreGetPath(3) + u"Mine.ovk3"},
+        {u"Other.ovk3", CoreGetPath(11) + u"Other.ovk3"},
+        {u"sub/Mine.ovk3", CoreGetPath(11) + u"sub/Mine.ovk3"},
+        {u"/abs/x.ovk3", u"/abs/x.ovk3"},
+        {u"C:\\x.ovk3", u"C:\\x.ovk3"},
+        {u"\\\\server\\x.ovk3", u"\\\\server\\x.ovk3"},
+        {u"x", u"x"},
+        {u"", u""},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(manager->GetFullFileName(name), expected) << StringToUtf8(name);
+}
+
+TEST_F(PYXSkinFileNameTest, SkinsLoadByFileName)
+{
+    const std::string v6 = ReadFileBytes(Fixture("skin-v6.ovk3"));
+    std::ofstream(StringToUtf8(CoreGetPath(3) + u"Installed.ovk3"), std::ios::binary) << v6;
+    TPYXSkinManager* manager = SkinManager();
+    TPYXSkin byName, byPath;
+    ASSERT_TRUE(manager->LoadSkin(u"Installed.ovk3", &byName));
+    ASSERT_TRUE(manager->LoadSkin(Utf8ToString(Fixture("skin-v6.ovk3")), &byPath));
+    EXPECT_EQ(byName.GetFiles()->Count(), byPath.GetFiles()->Count());
+
+    // The stream reads while others may write the file.
+    auto stream = manager->OpenSkinStream(u"Installed.ovk3");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->Size(), Int64(v6.size()));
+    std::ofstream(StringToUtf8(CoreGetPath(3) + u"Installed.ovk3"), std::ios::app) << "more";
+
+    TPYXSkin skin;
+    EXPECT_EQ(manager->OpenSkinStream(u""), nullptr) << "there is no built-in skin";
+    EXPECT_FALSE(manager->LoadSkin(u"", &skin));
+    EXPECT_FALSE(manager->LoadSkin(u"Missing.ovk3", &skin));
+    CoreFinalize();
+    EXPECT_FALSE(manager->LoadSkin(u"Installed.ovk3", &skin)) << "without profile folders";
 }

@@ -1,10 +1,12 @@
 // The skin document: versions, files and their container, fonts, masking,
-// packing and the mapped stream.
+// packing, picture files and the mapped stream.
 #include <fstream>
 #include <sstream>
 
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/TestErrors.h"
+#include "tests/support/TestFolder.h"
+#include "version3/NUX/NUX.GdiPlus.h"
 #include "tests/version3/SkinEngine/PYX.SkinsTestSupport.h"
 
 using namespace v3test;
@@ -258,4 +260,112 @@ TEST_F(PYXSkinDocumentTest, ResourcesLoadMissingFilesAsEmpty)
     EXPECT_EQ(loaded.Width(), 5);
     resources->LoadImage(u"None", &loaded);
     EXPECT_TRUE(loaded.GetEmpty());
+}
+
+namespace {
+
+class PYXSkinPictureFilesTest : public PYXSkinsTest {
+protected:
+    void SetUp() override
+    {
+        PYXSkinsTest::SetUp();
+        StartUnits({&NUXGdiPlusUnit});
+    }
+
+    // 3 x 2 pixels, BGRA; a straight (unpremultiplied) alpha.
+    static void Fill(TBitmap& ABitmap, Byte AAlpha)
+    {
+        ABitmap.SetPixelFormat(pf32bit);
+        ABitmap.SetSize(3, 2);
+        for (Integer y = 0; y < 2; ++y) {
+            auto* row = static_cast<Byte*>(ABitmap.ScanLine(y));
+            for (Integer x = 0; x < 3; ++x) {
+                row[x * 4 + 0] = Byte(40 * x);
+                row[x * 4 + 1] = Byte(100 + 50 * y);
+                row[x * 4 + 2] = Byte(200 - 30 * x);
+                row[x * 4 + 3] = x == 0 ? AAlpha : 255;
+            }
+        }
+    }
+    static std::string Pixels(TBitmap& ABitmap)
+    {
+        std::string bytes;
+        for (Integer y = 0; y < ABitmap.Height(); ++y)
+            bytes.append(static_cast<const char*>(ABitmap.ScanLine(y)), size_t(ABitmap.Width()) * 4);
+        return bytes;
+    }
+    // The colour type of a PNG file's header: 6 with alpha, 2 without.
+    static Byte PngColorType(const UnicodeString& AFileName)
+    {
+        std::ifstream file(StringToUtf8(AFileName), std::ios::binary);
+        std::string header(26, '\0');
+        file.read(header.data(), 26);
+        EXPECT_EQ(header.substr(1, 3), "PNG");
+        return Byte(header[25]);
+    }
+
+    TTestFolder Folder{"orvo-v3-pictures"};
+};
+
+} // namespace
+
+TEST_F(PYXSkinPictureFilesTest, ImagesGoOutAsPngAndComeBackWithTheirSourcePixels)
+{
+    for (Byte alpha : {Byte(128), Byte(255)}) {
+        SCOPED_TRACE(int(alpha));
+        TBitmap source;
+        Fill(source, alpha);
+        // Skin images of the editor keep their source pixels.
+        TNUXSkinImage image(iafOriginal);
+        image.LoadFromBitmap(&source);
+        const UnicodeString name = Folder.Dir() + u"picture.png";
+        ASSERT_TRUE(TPYXSkinHelper::ExportImage(name, &image));
+        EXPECT_EQ(PngColorType(name), alpha == 255 ? 2 : 6) << "alpha only when the image has any";
+
+        TNUXSkinImage imported(iafOriginal);
+        ASSERT_TRUE(TPYXSkinHelper::ImportImage(name, &imported));
+        TBitmap expected, actual;
+        image.SaveToBitmap(&expected);
+        imported.SaveToBitmap(&actual);
+        EXPECT_EQ(actual.PixelFormat(), expected.PixelFormat());
+        expected.SetPixelFormat(pf32bit);
+        actual.SetPixelFormat(pf32bit);
+        EXPECT_EQ(Pixels(actual), Pixels(expected));
+    }
+}
+
+TEST_F(PYXSkinPictureFilesTest, BitmapsImportAs32BitPixels)
+{
+    TBitmap source;
+    Fill(source, 64);
+    const UnicodeString name = Folder.Dir() + u"bitmap.png";
+    ASSERT_TRUE(TPYXSkinHelper::ExportBitmap(name, &source, true));
+    TBitmap imported;
+    ASSERT_TRUE(TPYXSkinHelper::ImportBitmap(name, &imported));
+    EXPECT_EQ(imported.PixelFormat(), pf32bit);
+    EXPECT_EQ(Pixels(imported), Pixels(source));
+
+    // Without alpha every pixel comes back opaque.
+    ASSERT_TRUE(TPYXSkinHelper::ExportBitmap(name, &source, false));
+    EXPECT_EQ(PngColorType(name), 2);
+    ASSERT_TRUE(TPYXSkinHelper::ImportBitmap(name, &imported));
+    EXPECT_EQ(static_cast<const Byte*>(imported.ScanLine(0))[3], 255);
+}
+
+TEST_F(PYXSkinPictureFilesTest, WhatCannotBeWrittenOrReadIsFalseAndChangesNothing)
+{
+    TBitmap source;
+    Fill(source, 255);
+    EXPECT_FALSE(TPYXSkinHelper::ExportBitmap(Folder.Dir() + u"missing/folder.png", &source, false));
+    std::ofstream(StringToUtf8(Folder.Dir() + u"text.png")) << "not a picture";
+    for (const UnicodeString& name : {Folder.Dir() + u"text.png", Folder.Dir() + u"none.png"}) {
+        TBitmap bitmap;
+        Fill(bitmap, 255);
+        EXPECT_FALSE(TPYXSkinHelper::ImportBitmap(name, &bitmap));
+        EXPECT_EQ(Pixels(bitmap), Pixels(source));
+        TNUXSkinImage image;
+        image.LoadFromBitmap(&source);
+        EXPECT_FALSE(TPYXSkinHelper::ImportImage(name, &image));
+        EXPECT_EQ(image.Width(), 3);
+    }
 }
