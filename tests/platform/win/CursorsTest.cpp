@@ -24,7 +24,7 @@ const char16_t* HandClass()
 
 TEST_F(CursorsTest, TheDefaultProcedureShowsTheClassCursorOverTheClientArea)
 {
-    TProbe link(WS_POPUP | WS_VISIBLE | WS_BORDER, Rect(0, 0, 50, 50), 0, TProbe::NoFill, 0, HandClass());
+    TProbe link(WS_POPUP | WS_VISIBLE | WS_BORDER, WinRect(0, 0, 50, 50), 0, TProbe::NoFill, 0, HandClass());
     Headless().MoveMouse(POINT{20, 20});
     PumpPending();
     EXPECT_EQ(Headless().Cursor(), IDC_HAND);
@@ -34,7 +34,7 @@ TEST_F(CursorsTest, TheDefaultProcedureShowsTheClassCursorOverTheClientArea)
     EXPECT_EQ(Headless().Cursor(), IDC_ARROW) << "the frame shows the arrow";
 
     // A parent that answers WM_SETCURSOR decides for its children.
-    TProbe child(WS_CHILD | WS_VISIBLE, Rect(30, 30, 40, 40), link.Handle, TProbe::NoFill, 0, HandClass());
+    TProbe child(WS_CHILD | WS_VISIBLE, WinRect(30, 30, 40, 40), link.Handle, TProbe::NoFill, 0, HandClass());
     link.Handler = [](TMessage& m) {
         if (m.Msg != WM_SETCURSOR)
             return false;
@@ -75,7 +75,7 @@ TEST_F(CursorsTest, ABlankCursorResourceShowsNoCursor)
     ASSERT_NE(none, 0u);
     EXPECT_EQ(LoadCursor(HInstance, u"nocursor"), none) << "one shared handle, names ignore case";
     EXPECT_EQ(CursorShape(none), NoCursorShape);
-    TProbe window(WS_POPUP | WS_VISIBLE, Rect(0, 0, 50, 50), 0, TProbe::NoFill, 0, HandClass());
+    TProbe window(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 50, 50), 0, TProbe::NoFill, 0, HandClass());
     Headless().MoveMouse(POINT{20, 20});
     PumpPending();
     ASSERT_EQ(Headless().Cursor(), IDC_HAND);
@@ -165,11 +165,11 @@ TEST_F(CursorsTest, BytesThatAreNoCursorPictureAreRefused)
 
 TEST_F(CursorsTest, TheCaretInvertsItsRectangleAndSurvivesPainting)
 {
-    TProbe edit(WS_POPUP | WS_VISIBLE, Rect(0, 0, 6, 3), 0, White);
+    TProbe edit(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 6, 3), 0, White);
     PumpPending();
     ASSERT_TRUE(CreateCaret(edit.Handle, 0, 2, 2));
     SetCaretPos(1, 1);
-    const auto map = [] { return ScreenMap(Rect(0, 0, 6, 3), {{White, '.'}, {Black, '#'}}); };
+    const auto map = [] { return ScreenMap(WinRect(0, 0, 6, 3), {{White, '.'}, {Black, '#'}}); };
     EXPECT_EQ(map(), "......\n......\n......\n") << "starts hidden";
     ShowCaret(edit.Handle);
     EXPECT_EQ(map(), "......\n.##...\n.##...\n");

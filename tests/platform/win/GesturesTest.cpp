@@ -224,8 +224,8 @@ struct TGestureLog {
 
 TEST_F(GesturesTest, TheWindowUnderTheFingerChoosesItsGesturesAndGetsThemInScreenPoints)
 {
-    TProbe form(WS_POPUP | WS_VISIBLE, Rect(100, 100, 400, 400));
-    TProbe child(WS_CHILD | WS_VISIBLE, Rect(50, 50, 250, 250), form.Handle);
+    TProbe form(WS_POPUP | WS_VISIBLE, WinRect(100, 100, 400, 400));
+    TProbe child(WS_CHILD | WS_VISIBLE, WinRect(50, 50, 250, 250), form.Handle);
     TGestureLog log;
     child.Handler = log.Handler([](HWND wnd) {
         const GESTURECONFIG configs[] = {{0, 0, GC_ALLGESTURES},
@@ -258,7 +258,7 @@ TEST_F(GesturesTest, TheWindowUnderTheFingerChoosesItsGesturesAndGetsThemInScree
 
 TEST_F(GesturesTest, AFingerOnAWindowWithoutGesturesIsTheMouse)
 {
-    TProbe form(WS_POPUP | WS_VISIBLE, Rect(100, 100, 400, 400));
+    TProbe form(WS_POPUP | WS_VISIBLE, WinRect(100, 100, 400, 400));
     TGestureLog log;
     form.Handler = log.Handler([](HWND wnd) {
         const GESTURECONFIG block{0, 0, GC_ALLGESTURES};
@@ -288,7 +288,7 @@ TEST_F(GesturesTest, AFingerOnAWindowWithoutGesturesIsTheMouse)
 
 TEST_F(GesturesTest, BadCallsFailAndUnreadGesturesAreClosedByTheDefaultProcedure)
 {
-    TProbe form(WS_POPUP | WS_VISIBLE, Rect(100, 100, 400, 400));
+    TProbe form(WS_POPUP | WS_VISIBLE, WinRect(100, 100, 400, 400));
     const GESTURECONFIG config{GID_ZOOM, GC_ZOOM, 0};
     EXPECT_FALSE(SetGestureConfig(form.Handle, 0, 1, &config, sizeof config - 1));
     EXPECT_FALSE(SetGestureConfig(HWND(0x7FFF1234), 0, 1, &config, sizeof config));
@@ -320,7 +320,7 @@ UInt64 CoastTestClock() { return GCoastTestNow; }
 
 TEST_F(GesturesTest, APanFlickedWithInertiaWantedCoastsOnTheTimerAndANewFingerStopsIt)
 {
-    TProbe form(WS_POPUP | WS_VISIBLE, Rect(100, 100, 400, 400));
+    TProbe form(WS_POPUP | WS_VISIBLE, WinRect(100, 100, 400, 400));
     TGestureLog log;
     form.Handler = log.Handler([](HWND wnd) {
         const GESTURECONFIG configs[] = {

@@ -20,8 +20,8 @@ TProbe::THandler Answer(UINT msg, LRESULT result)
 
 TEST_F(InputTest, AClickActivatesFocusesAndArrivesInClientCoordinates)
 {
-    TProbe form(WS_POPUP | WS_CAPTION | WS_VISIBLE, Rect(100, 100, 300, 300));
-    TProbe other(WS_POPUP | WS_CAPTION | WS_VISIBLE, Rect(400, 100, 600, 300));
+    TProbe form(WS_POPUP | WS_CAPTION | WS_VISIBLE, WinRect(100, 100, 300, 300));
+    TProbe other(WS_POPUP | WS_CAPTION | WS_VISIBLE, WinRect(400, 100, 600, 300));
     ASSERT_EQ(GetActiveWindow(), other.Handle);
     DWORD posAtPress = 0;
     form.Handler = [&](TMessage& m) {
@@ -66,8 +66,8 @@ TEST_F(InputTest, MouseActivationAnswersDecideActivationAndTheClick)
         {MA_NOACTIVATEANDEAT, false, false},
     };
     for (const TCase& c : cases) {
-        TProbe active(WS_POPUP | WS_VISIBLE, Rect(300, 0, 400, 100));
-        TProbe menu(WS_POPUP | WS_VISIBLE, Rect(0, 0, 100, 100));
+        TProbe active(WS_POPUP | WS_VISIBLE, WinRect(300, 0, 400, 100));
+        TProbe menu(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 100, 100));
         SetActiveWindow(active.Handle);
         menu.Clear();
         menu.Handler = Answer(WM_MOUSEACTIVATE, c.Answer);
@@ -81,10 +81,10 @@ TEST_F(InputTest, MouseActivationAnswersDecideActivationAndTheClick)
 
 TEST_F(InputTest, APopupThatTakesNoFocus)
 {
-    TProbe form(WS_POPUP | WS_CAPTION | WS_VISIBLE, Rect(0, 0, 400, 400));
+    TProbe form(WS_POPUP | WS_CAPTION | WS_VISIBLE, WinRect(0, 0, 400, 400));
     ASSERT_EQ(GetActiveWindow(), form.Handle);
     // Hints and drag images: shown topmost, without activation.
-    TProbe hint(WS_POPUP, Rect(50, 50, 150, 80), form.Handle, TProbe::NoFill, WS_EX_NOACTIVATE);
+    TProbe hint(WS_POPUP, WinRect(50, 50, 150, 80), form.Handle, TProbe::NoFill, WS_EX_NOACTIVATE);
     SetWindowPos(hint.Handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     ShowWindow(hint.Handle, SW_SHOW);
     EXPECT_EQ(GetActiveWindow(), form.Handle);
@@ -110,9 +110,9 @@ TEST_F(InputTest, APopupThatTakesNoFocus)
 
 TEST_F(InputTest, CaptureTakesTheMouseWhereverItGoes)
 {
-    TProbe top(WS_POPUP | WS_VISIBLE, Rect(0, 0, 200, 200));
-    TProbe button(WS_CHILD | WS_VISIBLE, Rect(10, 10, 50, 50), top.Handle);
-    TProbe elsewhere(WS_POPUP | WS_VISIBLE, Rect(300, 0, 400, 100));
+    TProbe top(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 200, 200));
+    TProbe button(WS_CHILD | WS_VISIBLE, WinRect(10, 10, 50, 50), top.Handle);
+    TProbe elsewhere(WS_POPUP | WS_VISIBLE, WinRect(300, 0, 400, 100));
     button.Handler = [&](TMessage& m) {
         if (m.Msg == WM_LBUTTONDOWN)
             SetCapture(button.Handle);
@@ -142,9 +142,9 @@ TEST_F(InputTest, CaptureTakesTheMouseWhereverItGoes)
 
 TEST_F(InputTest, LeavingATrackedWindowPostsMouseLeave)
 {
-    TProbe top(WS_POPUP | WS_VISIBLE, Rect(0, 0, 200, 100));
-    TProbe left(WS_CHILD | WS_VISIBLE, Rect(0, 0, 100, 100), top.Handle);
-    TProbe right(WS_CHILD | WS_VISIBLE, Rect(100, 0, 200, 100), top.Handle);
+    TProbe top(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 200, 100));
+    TProbe left(WS_CHILD | WS_VISIBLE, WinRect(0, 0, 100, 100), top.Handle);
+    TProbe right(WS_CHILD | WS_VISIBLE, WinRect(100, 0, 200, 100), top.Handle);
     auto trackOnMove = [](TProbe& probe) {
         return [&probe](TMessage& m) {
             if (m.Msg == WM_MOUSEMOVE) {
@@ -189,8 +189,8 @@ TEST_F(InputTest, LeavingATrackedWindowPostsMouseLeave)
 TEST_F(InputTest, DoubleClicksNeedTheClassStyleTheTimeAndThePlace)
 {
     SetTimerClock(FakeInputClock);
-    TProbe dbl(WS_POPUP | WS_VISIBLE, Rect(0, 0, 100, 100));
-    TProbe plain(WS_POPUP | WS_VISIBLE, Rect(200, 0, 300, 100), 0, TProbe::NoFill, 0, TestClassName());
+    TProbe dbl(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 100, 100));
+    TProbe plain(WS_POPUP | WS_VISIBLE, WinRect(200, 0, 300, 100), 0, TProbe::NoFill, 0, TestClassName());
     struct TCase {
         const TProbe* Wnd;
         POINT Second;
@@ -232,8 +232,8 @@ TEST_F(InputTest, DoubleClicksNeedTheClassStyleTheTimeAndThePlace)
 
 TEST_F(InputTest, TheWheelGoesToTheWindowUnderTheMouseAndUpToItsParents)
 {
-    TProbe top(WS_POPUP | WS_VISIBLE, Rect(0, 0, 200, 200));
-    TProbe list(WS_CHILD | WS_VISIBLE, Rect(10, 10, 100, 100), top.Handle);
+    TProbe top(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 200, 200));
+    TProbe list(WS_CHILD | WS_VISIBLE, WinRect(10, 10, 100, 100), top.Handle);
     SetFocus(top.Handle);
     Headless().MoveMouse(POINT{20, 30});
     Headless().PressKey(VK_CONTROL);
@@ -254,8 +254,8 @@ TEST_F(InputTest, TheWheelGoesToTheWindowUnderTheMouseAndUpToItsParents)
 
 TEST_F(InputTest, KeysGoToTheFocusAndAltMakesThemSystemKeys)
 {
-    TProbe form(WS_POPUP | WS_VISIBLE, Rect(0, 0, 100, 100));
-    TProbe edit(WS_CHILD | WS_VISIBLE, Rect(0, 0, 50, 20), form.Handle);
+    TProbe form(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 100, 100));
+    TProbe edit(WS_CHILD | WS_VISIBLE, WinRect(0, 0, 50, 20), form.Handle);
     SetFocus(edit.Handle);
     std::int16_t shiftDuringChar = 0;
     edit.Handler = [&](TMessage& m) {
@@ -310,7 +310,7 @@ TEST_F(InputTest, KeysGoToTheFocusAndAltMakesThemSystemKeys)
 
 TEST_F(InputTest, WithoutAFocusKeysGoToTheActiveWindowAsSystemKeys)
 {
-    TProbe form(WS_POPUP | WS_VISIBLE, Rect(0, 0, 100, 100));
+    TProbe form(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 100, 100));
     ASSERT_EQ(GetActiveWindow(), form.Handle);
     SetFocus(0);
     form.Clear();
@@ -321,9 +321,9 @@ TEST_F(InputTest, WithoutAFocusKeysGoToTheActiveWindowAsSystemKeys)
 
 TEST_F(InputTest, FocusMovesWithMessagesAndLeavesWindowsThatGo)
 {
-    TProbe form(WS_POPUP | WS_VISIBLE, Rect(0, 0, 100, 100));
-    TProbe a(WS_CHILD | WS_VISIBLE, Rect(0, 0, 10, 10), form.Handle);
-    TProbe b(WS_CHILD | WS_VISIBLE, Rect(20, 0, 30, 10), form.Handle);
+    TProbe form(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 100, 100));
+    TProbe a(WS_CHILD | WS_VISIBLE, WinRect(0, 0, 10, 10), form.Handle);
+    TProbe b(WS_CHILD | WS_VISIBLE, WinRect(20, 0, 30, 10), form.Handle);
     EXPECT_EQ(SetFocus(a.Handle), form.Handle);
     a.Clear();
     EXPECT_EQ(SetFocus(b.Handle), a.Handle);
@@ -344,9 +344,9 @@ TEST_F(InputTest, FocusMovesWithMessagesAndLeavesWindowsThatGo)
 
 TEST_F(InputTest, ActivationPassesOnWhenTheActiveWindowGoes)
 {
-    TProbe main(WS_POPUP | WS_CAPTION | WS_VISIBLE, Rect(0, 0, 100, 100));
-    TProbe tool(WS_POPUP | WS_VISIBLE, Rect(0, 0, 10, 10), 0, TProbe::NoFill, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
-    TProbe dialog(WS_POPUP | WS_CAPTION | WS_VISIBLE, Rect(10, 10, 50, 50), main.Handle);
+    TProbe main(WS_POPUP | WS_CAPTION | WS_VISIBLE, WinRect(0, 0, 100, 100));
+    TProbe tool(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 10, 10), 0, TProbe::NoFill, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
+    TProbe dialog(WS_POPUP | WS_CAPTION | WS_VISIBLE, WinRect(10, 10, 50, 50), main.Handle);
     ASSERT_EQ(GetActiveWindow(), dialog.Handle);
     ShowWindow(dialog.Handle, SW_HIDE);
     EXPECT_EQ(GetActiveWindow(), main.Handle) << "the owner takes it";
@@ -359,8 +359,8 @@ TEST_F(InputTest, ActivationPassesOnWhenTheActiveWindowGoes)
 
 TEST_F(InputTest, TheProgramGainsAndLosesTheKeyboardAsAWhole)
 {
-    TProbe form(WS_POPUP | WS_CAPTION | WS_VISIBLE, Rect(0, 0, 100, 100));
-    TProbe other(WS_POPUP | WS_CAPTION | WS_VISIBLE, Rect(200, 0, 300, 100));
+    TProbe form(WS_POPUP | WS_CAPTION | WS_VISIBLE, WinRect(0, 0, 100, 100));
+    TProbe other(WS_POPUP | WS_CAPTION | WS_VISIBLE, WinRect(200, 0, 300, 100));
     form.Clear();
     other.Clear();
     Headless().DeactivateProgram();
@@ -386,7 +386,7 @@ TEST_F(InputTest, TheProgramGainsAndLosesTheKeyboardAsAWhole)
 
 TEST_F(InputTest, DisabledWindowsAndFramesGetTheirOwnMouseMessages)
 {
-    TProbe framed(WS_POPUP | WS_BORDER | WS_VISIBLE, Rect(0, 0, 100, 100));
+    TProbe framed(WS_POPUP | WS_BORDER | WS_VISIBLE, WinRect(0, 0, 100, 100));
     framed.Clear();
     Headless().Click(POINT{0, 50});
     PumpPending();
@@ -407,7 +407,7 @@ TEST_F(InputTest, DisabledWindowsAndFramesGetTheirOwnMouseMessages)
 
 TEST_F(InputTest, TheWindowManagerCloseRequestClosesTheWindow)
 {
-    TProbe form(WS_POPUP | WS_CAPTION | WS_VISIBLE, Rect(0, 0, 100, 100));
+    TProbe form(WS_POPUP | WS_CAPTION | WS_VISIBLE, WinRect(0, 0, 100, 100));
     const HWND handle = form.Handle;
     Headless().RequestClose(handle);
     PumpPending();
@@ -418,8 +418,8 @@ TEST_F(InputTest, TheWindowManagerCloseRequestClosesTheWindow)
 
 TEST_F(InputTest, RightClickAsksForAContextMenu)
 {
-    TProbe top(WS_POPUP | WS_VISIBLE, Rect(100, 100, 200, 200));
-    TProbe child(WS_CHILD | WS_VISIBLE, Rect(0, 0, 50, 50), top.Handle);
+    TProbe top(WS_POPUP | WS_VISIBLE, WinRect(100, 100, 200, 200));
+    TProbe child(WS_CHILD | WS_VISIBLE, WinRect(0, 0, 50, 50), top.Handle);
     Headless().Click(POINT{110, 120}, TPointerButton::Right);
     PumpPending();
     ASSERT_NE(top.Last(WM_CONTEXTMENU), nullptr) << "the child's default passed it on";
@@ -448,8 +448,8 @@ LRESULT SecondHook(int code, WPARAM wParam, LPARAM lParam)
 
 TEST_F(InputTest, CallWndProcHooksSeeSentMessagesNewestFirst)
 {
-    TProbe menu(WS_POPUP | WS_VISIBLE, Rect(0, 0, 50, 50), 0, TProbe::NoFill, WS_EX_NOACTIVATE);
-    TProbe form(WS_POPUP | WS_VISIBLE, Rect(100, 0, 200, 100));
+    TProbe menu(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 50, 50), 0, TProbe::NoFill, WS_EX_NOACTIVATE);
+    TProbe form(WS_POPUP | WS_VISIBLE, WinRect(100, 0, 200, 100));
     gHookLog.clear();
     gFirstHook = SetWindowsHookEx(WH_CALLWNDPROC, FirstHook, 0, 0);
     gSecondHook = SetWindowsHookEx(WH_CALLWNDPROC, SecondHook, 0, 0);
@@ -509,7 +509,7 @@ LRESULT DroppingWheelHook(int code, WPARAM wParam, LPARAM lParam)
 
 TEST_F(InputTest, KeyboardAndMouseHooksSeeInputAsItIsTakenAndCanDropIt)
 {
-    TProbe form(WS_POPUP | WS_VISIBLE, Rect(0, 0, 100, 100));
+    TProbe form(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 100, 100));
     SetFocus(form.Handle);
     gInputHookLog.clear();
     gKeyHook = SetWindowsHookEx(WH_KEYBOARD, DroppingKeyHook, 0, 0);

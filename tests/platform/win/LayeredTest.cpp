@@ -4,13 +4,13 @@
 namespace {
 class LayeredTest : public TWindowingTest {};
 
-uint32_t ScreenPixel(int x, int y) { return Headless().ScreenImage(Rect(x, y, x + 1, y + 1)).Pixels[0]; }
+uint32_t ScreenPixel(int x, int y) { return Headless().ScreenImage(WinRect(x, y, x + 1, y + 1)).Pixels[0]; }
 } // namespace
 
 TEST_F(LayeredTest, ALayeredWindowShowsThePixelsItIsGiven)
 {
-    TProbe beneath(WS_POPUP | WS_VISIBLE, Rect(0, 0, 20, 20), 0, Blue);
-    TProbe layered(WS_POPUP, Rect(0, 0, 1, 1), 0, TProbe::NoFill, WS_EX_LAYERED | WS_EX_NOACTIVATE);
+    TProbe beneath(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 20, 20), 0, Blue);
+    TProbe layered(WS_POPUP, WinRect(0, 0, 1, 1), 0, TProbe::NoFill, WS_EX_LAYERED | WS_EX_NOACTIVATE);
     TPicture picture({0x80800000u /* half-covered red */, 0xFF00FF00u}, 2);
     const POINT at{10, 10};
     const SIZE size{2, 1};
@@ -22,7 +22,7 @@ TEST_F(LayeredTest, ALayeredWindowShowsThePixelsItIsGiven)
 
     RECT r;
     GetWindowRect(layered.Handle, &r);
-    EXPECT_EQ(r, Rect(10, 10, 12, 11));
+    EXPECT_EQ(r, WinRect(10, 10, 12, 11));
     const TImageData image = Headless().WindowImage(layered.Handle);
     ASSERT_EQ(image.Width, 2);
     EXPECT_TRUE(image.HasAlpha);
@@ -43,11 +43,11 @@ TEST_F(LayeredTest, ALayeredWindowShowsThePixelsItIsGiven)
 
 TEST_F(LayeredTest, AConstantAlphaOverWhatTheWindowPaints)
 {
-    TProbe beneath(WS_POPUP | WS_VISIBLE, Rect(0, 0, 20, 20), 0, Blue);
-    TProbe plain(WS_POPUP, Rect(0, 0, 10, 10), 0, Red);
+    TProbe beneath(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 20, 20), 0, Blue);
+    TProbe plain(WS_POPUP, WinRect(0, 0, 10, 10), 0, Red);
     EXPECT_FALSE(SetLayeredWindowAttributes(plain.Handle, 0, 200, LWA_ALPHA)) << "not layered";
 
-    TProbe drag(WS_POPUP, Rect(5, 5, 10, 10), 0, Red, WS_EX_LAYERED | WS_EX_NOACTIVATE);
+    TProbe drag(WS_POPUP, WinRect(5, 5, 10, 10), 0, Red, WS_EX_LAYERED | WS_EX_NOACTIVATE);
     ASSERT_TRUE(SetLayeredWindowAttributes(drag.Handle, 0, 200, LWA_ALPHA));
     ShowWindow(drag.Handle, SW_SHOWNA);
     PumpPending();
@@ -67,15 +67,15 @@ TEST_F(LayeredTest, AConstantAlphaOverWhatTheWindowPaints)
 
 TEST_F(LayeredTest, AWindowRegionShapesWhatShowsAndTakesTheMouse)
 {
-    TProbe beneath(WS_POPUP | WS_VISIBLE, Rect(0, 0, 6, 3), 0, Blue);
-    TProbe shaped(WS_POPUP | WS_VISIBLE, Rect(0, 0, 6, 3), 0, Red);
+    TProbe beneath(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 6, 3), 0, Blue);
+    TProbe shaped(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 6, 3), 0, Red);
     HRGN shape = CreateRectRgn(0, 0, 2, 3);
     HRGN second = CreateRectRgn(4, 1, 6, 2);
     CombineRgn(shape, shape, second, RGN_OR);
     DeleteObject(second);
     ASSERT_TRUE(SetWindowRgn(shaped.Handle, shape, 1));
     PumpPending();
-    EXPECT_EQ(ScreenMap(Rect(0, 0, 6, 3), {{Blue, 'B'}, {Red, 'R'}}),
+    EXPECT_EQ(ScreenMap(WinRect(0, 0, 6, 3), {{Blue, 'B'}, {Red, 'R'}}),
               "RRBBBB\n"
               "RRBBRR\n"
               "RRBBBB\n");
@@ -103,8 +103,8 @@ TEST_F(LayeredTest, AWindowRegionShapesWhatShowsAndTakesTheMouse)
 
 TEST_F(LayeredTest, APassThroughWindowLeavesTheMouseToTheWindowBeneath)
 {
-    TProbe beneath(WS_POPUP | WS_VISIBLE, Rect(0, 0, 50, 50));
-    TProbe overlay(WS_POPUP, Rect(0, 0, 50, 50), 0, Red, WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE);
+    TProbe beneath(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 50, 50));
+    TProbe overlay(WS_POPUP, WinRect(0, 0, 50, 50), 0, Red, WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE);
     SetLayeredWindowAttributes(overlay.Handle, 0, 128, LWA_ALPHA);
     SetWindowPos(overlay.Handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     EXPECT_EQ(WindowFromPoint(POINT{10, 10}), beneath.Handle);

@@ -24,8 +24,8 @@ protected:
         Headless().SetMonitors({Primary, Second});
         PumpPending();
     }
-    const TMonitorDesc Primary = Monitor(1, Rect(0, 0, 1920, 1080), Rect(0, 0, 1920, 1040), 96, true);
-    const TMonitorDesc Second = Monitor(2, Rect(1920, 0, 3840, 1440), Rect(1920, 0, 3840, 1400), 144, false);
+    const TMonitorDesc Primary = Monitor(1, WinRect(0, 0, 1920, 1080), WinRect(0, 0, 1920, 1040), 96, true);
+    const TMonitorDesc Second = Monitor(2, WinRect(1920, 0, 3840, 1440), WinRect(1920, 0, 3840, 1400), 144, false);
 };
 
 RECT Bounds(HMONITOR monitor)
@@ -61,12 +61,12 @@ TEST_F(MonitorsTest, MonitorsAreFoundByPointRectAndWindow)
     for (const TCase& c : points)
         EXPECT_EQ(MonitorFromPoint(c.Point, c.Flags), c.Expected) << c.Point.x << "," << c.Point.y;
 
-    const RECT mostlyRight = Rect(1800, 100, 2200, 200);
+    const RECT mostlyRight = WinRect(1800, 100, 2200, 200);
     EXPECT_EQ(MonitorFromRect(&mostlyRight, MONITOR_DEFAULTTONULL), second);
-    const RECT empty = Rect(50, 50, 50, 50);
+    const RECT empty = WinRect(50, 50, 50, 50);
     EXPECT_EQ(MonitorFromRect(&empty, MONITOR_DEFAULTTONULL), primary);
 
-    TProbe wnd(WS_POPUP, Rect(1900, 10, 2400, 110));
+    TProbe wnd(WS_POPUP, WinRect(1900, 10, 2400, 110));
     EXPECT_EQ(MonitorFromWindow(wnd.Handle, MONITOR_DEFAULTTONULL), second);
 }
 
@@ -92,7 +92,7 @@ TEST_F(MonitorsTest, MonitorInfoGivesBoundsWorkAreaDpiAndTheDevice)
     EXPECT_EQ(GetDpiForMonitor(HMONITOR(12345), MDT_EFFECTIVE_DPI, &x, &y), E_INVALIDARG);
 
     std::vector<RECT> seen;
-    const RECT clip = Rect(1900, 0, 2000, 10);
+    const RECT clip = WinRect(1900, 0, 2000, 10);
     EnumDisplayMonitors(
         0, &clip,
         [](HMONITOR, HDC, RECT* r, LPARAM list) -> BOOL {
@@ -100,7 +100,7 @@ TEST_F(MonitorsTest, MonitorInfoGivesBoundsWorkAreaDpiAndTheDevice)
             return 1;
         },
         reinterpret_cast<LPARAM>(&seen));
-    EXPECT_EQ(seen, (std::vector<RECT>{Rect(1900, 0, 1920, 10), Rect(1920, 0, 2000, 10)}));
+    EXPECT_EQ(seen, (std::vector<RECT>{WinRect(1900, 0, 1920, 10), WinRect(1920, 0, 2000, 10)}));
 
     EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
@@ -113,8 +113,8 @@ TEST_F(MonitorsTest, MonitorInfoGivesBoundsWorkAreaDpiAndTheDevice)
 
 TEST_F(MonitorsTest, AWindowMovedOntoAnotherDpiIsTold)
 {
-    TProbe form(WS_POPUP | WS_VISIBLE, Rect(100, 100, 500, 400));
-    TProbe child(WS_CHILD | WS_VISIBLE, Rect(0, 0, 10, 10), form.Handle);
+    TProbe form(WS_POPUP | WS_VISIBLE, WinRect(100, 100, 500, 400));
+    TProbe child(WS_CHILD | WS_VISIBLE, WinRect(0, 0, 10, 10), form.Handle);
     EXPECT_EQ(GetDpiForWindow(form.Handle), 96u);
     form.Clear();
     SetWindowPos(form.Handle, 0, 2000, 100, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -132,7 +132,7 @@ TEST_F(MonitorsTest, AWindowMovedOntoAnotherDpiIsTold)
     };
     SetWindowPos(form.Handle, 0, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_EQ(form.Count(WM_DPICHANGED), 2);
-    EXPECT_EQ(suggested, Rect(100, 100, 367, 300)) << "the same corner, the size scaled to 96 DPI";
+    EXPECT_EQ(suggested, WinRect(100, 100, 367, 300)) << "the same corner, the size scaled to 96 DPI";
 
     ShowWindow(form.Handle, SW_HIDE);
     SetWindowPos(form.Handle, 0, 2000, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -144,7 +144,7 @@ TEST_F(MonitorsTest, AWindowMovedOntoAnotherDpiIsTold)
 
 TEST_F(MonitorsTest, MonitorChangesAreAnnouncedToTopLevelWindows)
 {
-    TProbe onSecond(WS_POPUP | WS_VISIBLE, Rect(2000, 100, 2400, 400));
+    TProbe onSecond(WS_POPUP | WS_VISIBLE, WinRect(2000, 100, 2400, 400));
     EXPECT_EQ(GetDpiForWindow(onSecond.Handle), 144u);
     const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTONULL);
     const HMONITOR second = MonitorFromPoint(POINT{2000, 0}, MONITOR_DEFAULTTONULL);
@@ -153,7 +153,7 @@ TEST_F(MonitorsTest, MonitorChangesAreAnnouncedToTopLevelWindows)
     TMonitorDesc moreDpi = Second;
     moreDpi.Dpi = 192;
     TMonitorDesc smallerWork = Primary;
-    smallerWork.WorkArea = Rect(0, 40, 1920, 1080); // the panel moved to the top
+    smallerWork.WorkArea = WinRect(0, 40, 1920, 1080); // the panel moved to the top
     Headless().SetMonitors({smallerWork, moreDpi});
     PumpPending();
     EXPECT_EQ(onSecond.Seen({WM_DISPLAYCHANGE, WM_SETTINGCHANGE, WM_DPICHANGED}),
@@ -164,7 +164,7 @@ TEST_F(MonitorsTest, MonitorChangesAreAnnouncedToTopLevelWindows)
     EXPECT_EQ(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTONULL), primary) << "the same monitor, the same handle";
     EXPECT_EQ(MonitorFromPoint(POINT{2000, 0}, MONITOR_DEFAULTTONULL), second);
 
-    Headless().SetMonitors({Monitor(3, Rect(0, 0, 1280, 1024), Rect(0, 0, 1280, 1000), 96, true)});
+    Headless().SetMonitors({Monitor(3, WinRect(0, 0, 1280, 1024), WinRect(0, 0, 1280, 1000), 96, true)});
     PumpPending();
     const HMONITOR replacement = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTONULL);
     EXPECT_NE(replacement, primary) << "a new monitor gets a new handle";

@@ -1,8 +1,8 @@
 #pragma once
-// Rectangles by their edges and the colours the window tests paint with.
+// Window rectangles (RECT) by their edges and the colours the window tests paint with.
 #include "platform/gfx/Gdi.h"
 
-inline RECT Rect(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
+inline RECT WinRect(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
 
 inline constexpr COLORREF Black = RGB(0, 0, 0);
 inline constexpr COLORREF White = RGB(255, 255, 255);

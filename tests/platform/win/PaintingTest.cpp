@@ -32,14 +32,14 @@ const char16_t* ClassWithBackground()
 
 TEST_F(PaintingTest, NestedChildrenAreClippedToTheirParentsAndBySiblingsAbove)
 {
-    TProbe top(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, Rect(0, 0, 12, 8), 0, Blue);
-    TProbe a(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, Rect(1, 1, 7, 6), top.Handle, Red);
-    TProbe b(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, Rect(5, 2, 11, 7), top.Handle, Green);
-    TProbe c(WS_CHILD | WS_VISIBLE, Rect(3, -1, 9, 3), a.Handle, Yellow); // reaches out of its parent
+    TProbe top(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, WinRect(0, 0, 12, 8), 0, Blue);
+    TProbe a(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, WinRect(1, 1, 7, 6), top.Handle, Red);
+    TProbe b(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, WinRect(5, 2, 11, 7), top.Handle, Green);
+    TProbe c(WS_CHILD | WS_VISIBLE, WinRect(3, -1, 9, 3), a.Handle, Yellow); // reaches out of its parent
     SetWindowPos(b.Handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     PumpPending();
 
-    EXPECT_EQ(ScreenMap(Rect(0, 0, 12, 8), {{Blue, 'B'}, {Red, 'R'}, {Green, 'G'}, {Yellow, 'Y'}}),
+    EXPECT_EQ(ScreenMap(WinRect(0, 0, 12, 8), {{Blue, 'B'}, {Red, 'R'}, {Green, 'G'}, {Yellow, 'Y'}}),
               "BBBBBBBBBBBB\n"
               "BRRRYYYBBBBB\n"
               "BRRRYGGGGGGB\n"
@@ -52,22 +52,22 @@ TEST_F(PaintingTest, NestedChildrenAreClippedToTheirParentsAndBySiblingsAbove)
     // b goes under a: the overlap now shows a (and c over it).
     SetWindowPos(b.Handle, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     PumpPending();
-    EXPECT_EQ(ScreenMap(Rect(0, 2, 12, 4), {{Blue, 'B'}, {Red, 'R'}, {Green, 'G'}, {Yellow, 'Y'}}),
+    EXPECT_EQ(ScreenMap(WinRect(0, 2, 12, 4), {{Blue, 'B'}, {Red, 'R'}, {Green, 'G'}, {Yellow, 'Y'}}),
               "BRRRYYYGGGGB\n"
               "BRRRYYYGGGGB\n");
 }
 
 TEST_F(PaintingTest, OnlyInvalidAreasArePainted)
 {
-    TProbe wnd(WS_POPUP | WS_VISIBLE, Rect(0, 0, 100, 100), 0, Blue);
+    TProbe wnd(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 100, 100), 0, Blue);
     PumpPending();
-    ASSERT_EQ(wnd.Paints, (std::vector<RECT>{Rect(0, 0, 100, 100)}));
+    ASSERT_EQ(wnd.Paints, (std::vector<RECT>{WinRect(0, 0, 100, 100)}));
     wnd.Clear();
     PumpPending();
     EXPECT_EQ(wnd.Count(WM_PAINT), 0) << "nothing is invalid";
 
     wnd.Fill = Red;
-    const RECT part = Rect(10, 10, 20, 30);
+    const RECT part = WinRect(10, 10, 20, 30);
     InvalidateRect(wnd.Handle, &part, 0);
     RECT update;
     EXPECT_TRUE(GetUpdateRect(wnd.Handle, &update, 0));
@@ -79,7 +79,7 @@ TEST_F(PaintingTest, OnlyInvalidAreasArePainted)
     EXPECT_FALSE(GetUpdateRect(wnd.Handle, &update, 0));
 
     wnd.Clear();
-    const RECT first = Rect(0, 0, 10, 10), second = Rect(50, 50, 60, 60);
+    const RECT first = WinRect(0, 0, 10, 10), second = WinRect(50, 50, 60, 60);
     InvalidateRect(wnd.Handle, &first, 0);
     InvalidateRect(wnd.Handle, &second, 0);
     ValidateRect(wnd.Handle, &first);
@@ -93,12 +93,12 @@ TEST_F(PaintingTest, OnlyInvalidAreasArePainted)
     EXPECT_EQ(wnd.Count(WM_PAINT), 0) << "hidden windows do not paint";
     ShowWindow(wnd.Handle, SW_SHOWNA);
     PumpPending();
-    EXPECT_EQ(wnd.Paints, (std::vector<RECT>{Rect(0, 0, 100, 100)})) << "shown again: painted whole";
+    EXPECT_EQ(wnd.Paints, (std::vector<RECT>{WinRect(0, 0, 100, 100)})) << "shown again: painted whole";
 }
 
 TEST_F(PaintingTest, EraseComesWithTheInvalidationThatAsksForIt)
 {
-    TProbe wnd(WS_POPUP | WS_VISIBLE, Rect(0, 0, 20, 20), 0, TProbe::NoFill, 0, ClassWithBackground());
+    TProbe wnd(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 20, 20), 0, TProbe::NoFill, 0, ClassWithBackground());
     PumpPending();
     EXPECT_EQ(wnd.Count(WM_ERASEBKGND), 1);
     EXPECT_EQ(PixelAt(wnd.Handle, 5, 5), Shown(White)) << "the class brush, a system colour";
@@ -127,8 +127,8 @@ TEST_F(PaintingTest, ChildrenRepaintWithTheirParentUnlessItClipsThem)
         {0, RDW_INVALIDATE | RDW_NOCHILDREN, 0, Blue}, // the parent painted over it
     };
     for (const TCase& c : cases) {
-        TProbe parent(WS_POPUP | WS_VISIBLE | c.ParentStyle, Rect(0, 0, 50, 50), 0, Blue);
-        TProbe child(WS_CHILD | WS_VISIBLE, Rect(10, 10, 20, 20), parent.Handle, Red);
+        TProbe parent(WS_POPUP | WS_VISIBLE | c.ParentStyle, WinRect(0, 0, 50, 50), 0, Blue);
+        TProbe child(WS_CHILD | WS_VISIBLE, WinRect(10, 10, 20, 20), parent.Handle, Red);
         PumpPending();
         child.Clear();
         RedrawWindow(parent.Handle, nullptr, 0, c.Flags);
@@ -140,20 +140,20 @@ TEST_F(PaintingTest, ChildrenRepaintWithTheirParentUnlessItClipsThem)
 
 TEST_F(PaintingTest, AMovedChildUncoversItsParent)
 {
-    TProbe parent(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, Rect(0, 0, 40, 10), 0, Blue);
-    TProbe child(WS_CHILD | WS_VISIBLE, Rect(0, 0, 10, 10), parent.Handle, Red);
+    TProbe parent(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, WinRect(0, 0, 40, 10), 0, Blue);
+    TProbe child(WS_CHILD | WS_VISIBLE, WinRect(0, 0, 10, 10), parent.Handle, Red);
     PumpPending();
     parent.Clear();
     MoveWindow(child.Handle, 20, 0, 10, 10, 1);
     PumpPending();
-    EXPECT_EQ(parent.Paints, (std::vector<RECT>{Rect(0, 0, 10, 10)}));
-    EXPECT_EQ(ScreenMap(Rect(0, 0, 40, 1), {{Blue, 'B'}, {Red, 'R'}}), "BBBBBBBBBBBBBBBBBBBBRRRRRRRRRRBBBBBBBBBB\n");
+    EXPECT_EQ(parent.Paints, (std::vector<RECT>{WinRect(0, 0, 10, 10)}));
+    EXPECT_EQ(ScreenMap(WinRect(0, 0, 40, 1), {{Blue, 'B'}, {Red, 'R'}}), "BBBBBBBBBBBBBBBBBBBBRRRRRRRRRRBBBBBBBBBB\n");
 }
 
 TEST_F(PaintingTest, UpdateWindowPaintsAtOnce)
 {
-    TProbe parent(WS_POPUP | WS_VISIBLE, Rect(0, 0, 40, 40), 0, Blue);
-    TProbe child(WS_CHILD | WS_VISIBLE, Rect(0, 0, 10, 10), parent.Handle, Red);
+    TProbe parent(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 40, 40), 0, Blue);
+    TProbe child(WS_CHILD | WS_VISIBLE, WinRect(0, 0, 10, 10), parent.Handle, Red);
     PumpPending();
     parent.Clear();
     child.Clear();
@@ -169,20 +169,20 @@ TEST_F(PaintingTest, UpdateWindowPaintsAtOnce)
 TEST_F(PaintingTest, AChildPaintsItsParentsBackgroundThroughTheParentsPaint)
 {
     // The parent paints a pattern that depends on where it is drawn.
-    TProbe parent(WS_POPUP | WS_VISIBLE, Rect(0, 0, 8, 4), 0, Blue);
+    TProbe parent(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 8, 4), 0, Blue);
     parent.Handler = [&](TMessage& m) {
         if (m.Msg != WM_PAINT || !m.WParam)
             return false;
         HDC dc = HDC(m.WParam);
         for (int x = 0; x < 8; ++x) {
-            const RECT column = Rect(x, 0, x + 1, 4);
+            const RECT column = WinRect(x, 0, x + 1, 4);
             HBRUSH brush = CreateSolidBrush(x % 2 ? Red : Blue);
             FillRect(dc, &column, brush);
             DeleteObject(brush);
         }
         return true;
     };
-    TProbe child(WS_CHILD | WS_VISIBLE, Rect(3, 1, 7, 3), parent.Handle);
+    TProbe child(WS_CHILD | WS_VISIBLE, WinRect(3, 1, 7, 3), parent.Handle);
     child.Handler = [&](TMessage& m) {
         if (m.Msg != WM_PAINT || m.WParam)
             return false;
@@ -201,7 +201,7 @@ TEST_F(PaintingTest, AChildPaintsItsParentsBackgroundThroughTheParentsPaint)
     PumpPending();
     // The parent's own painting (plain blue) is covered where the child lies by
     // the pattern at the child's place: odd columns red.
-    EXPECT_EQ(ScreenMap(Rect(0, 0, 8, 4), {{Blue, 'B'}, {Red, 'R'}}),
+    EXPECT_EQ(ScreenMap(WinRect(0, 0, 8, 4), {{Blue, 'B'}, {Red, 'R'}}),
               "BBBBBBBB\n"
               "BBBRBRBB\n"
               "BBBRBRBB\n"
@@ -210,10 +210,10 @@ TEST_F(PaintingTest, AChildPaintsItsParentsBackgroundThroughTheParentsPaint)
 
 TEST_F(PaintingTest, FramesAreNonClientPaint)
 {
-    TProbe wnd(WS_POPUP | WS_VISIBLE | WS_BORDER, Rect(0, 0, 6, 5), 0, Blue);
+    TProbe wnd(WS_POPUP | WS_VISIBLE | WS_BORDER, WinRect(0, 0, 6, 5), 0, Blue);
     PumpPending();
     EXPECT_EQ(wnd.Count(WM_NCPAINT), 1);
-    EXPECT_EQ(ScreenMap(Rect(0, 0, 6, 5), {{Blue, 'B'}, {GetSysColor(COLOR_WINDOWFRAME), '#'}}),
+    EXPECT_EQ(ScreenMap(WinRect(0, 0, 6, 5), {{Blue, 'B'}, {GetSysColor(COLOR_WINDOWFRAME), '#'}}),
               "######\n"
               "#BBBB#\n"
               "#BBBB#\n"
@@ -227,8 +227,8 @@ TEST_F(PaintingTest, FramesAreNonClientPaint)
 
 TEST_F(PaintingTest, PrintDrawsTheWindowAndItsChildrenIntoAnyDC)
 {
-    TProbe parent(WS_POPUP | WS_BORDER, Rect(0, 0, 6, 4), 0, Blue); // never shown
-    TProbe child(WS_CHILD | WS_VISIBLE, Rect(1, 1, 3, 2), parent.Handle, Red);
+    TProbe parent(WS_POPUP | WS_BORDER, WinRect(0, 0, 6, 4), 0, Blue); // never shown
+    TProbe child(WS_CHILD | WS_VISIBLE, WinRect(1, 1, 3, 2), parent.Handle, Red);
     BITMAPINFO info{};
     info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 6, -4, 1, 32, BI_RGB};
     void* bits = nullptr;
@@ -256,7 +256,7 @@ TEST_F(PaintingTest, PrintDrawsTheWindowAndItsChildrenIntoAnyDC)
 
 TEST_F(PaintingTest, RedrawOffKeepsTheWindowFromPainting)
 {
-    TProbe wnd(WS_POPUP | WS_VISIBLE, Rect(0, 0, 10, 10), 0, Blue);
+    TProbe wnd(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 10, 10), 0, Blue);
     PumpPending();
     wnd.Clear();
     SendMessage(wnd.Handle, WM_SETREDRAW, 0, 0);
@@ -273,7 +273,7 @@ TEST_F(PaintingTest, RedrawOffKeepsTheWindowFromPainting)
 
 TEST_F(PaintingTest, WindowPixelsAreSavedAsPng)
 {
-    TProbe wnd(WS_POPUP | WS_VISIBLE, Rect(0, 0, 3, 2), 0, Green);
+    TProbe wnd(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 3, 2), 0, Green);
     PumpPending();
     char name[] = "/tmp/orvo-window-XXXXXX";
     const int fd = mkstemp(name);

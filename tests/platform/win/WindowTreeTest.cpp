@@ -24,10 +24,10 @@ std::vector<HWND> Stack(std::initializer_list<HWND> among)
 
 TEST_F(WindowTreeTest, ChildrenGoBelowTheirSiblingsAndPopupsAreOwnedNotChildren)
 {
-    TProbe top(WS_POPUP, Rect(0, 0, 100, 100));
-    TProbe first(WS_CHILD, Rect(0, 0, 10, 10), top.Handle);
-    TProbe second(WS_CHILD, Rect(0, 0, 10, 10), top.Handle);
-    TProbe owned(WS_POPUP, Rect(0, 0, 10, 10), second.Handle);
+    TProbe top(WS_POPUP, WinRect(0, 0, 100, 100));
+    TProbe first(WS_CHILD, WinRect(0, 0, 10, 10), top.Handle);
+    TProbe second(WS_CHILD, WinRect(0, 0, 10, 10), top.Handle);
+    TProbe owned(WS_POPUP, WinRect(0, 0, 10, 10), second.Handle);
 
     EXPECT_EQ(Children(top.Handle), (std::vector<HWND>{first.Handle, second.Handle}));
     EXPECT_EQ(GetParent(second.Handle), top.Handle);
@@ -48,8 +48,8 @@ TEST_F(WindowTreeTest, ChildrenGoBelowTheirSiblingsAndPopupsAreOwnedNotChildren)
 
 TEST_F(WindowTreeTest, DestroyingAnOwnerDestroysWhatItOwnsFirst)
 {
-    TProbe owner(WS_POPUP, Rect(0, 0, 100, 100));
-    TProbe owned(WS_POPUP, Rect(0, 0, 10, 10), owner.Handle);
+    TProbe owner(WS_POPUP, WinRect(0, 0, 100, 100));
+    TProbe owned(WS_POPUP, WinRect(0, 0, 10, 10), owner.Handle);
     std::vector<HWND> order;
     auto log = [&order](TProbe& probe) {
         return [&order, &probe](TMessage& m) {
@@ -67,7 +67,7 @@ TEST_F(WindowTreeTest, DestroyingAnOwnerDestroysWhatItOwnsFirst)
 
 TEST_F(WindowTreeTest, SetWindowPosAsksFirstThenReportsMoveAndSize)
 {
-    TProbe wnd(WS_POPUP, Rect(10, 10, 110, 60));
+    TProbe wnd(WS_POPUP, WinRect(10, 10, 110, 60));
     wnd.Handler = [](TMessage& m) {
         if (m.Msg == WM_WINDOWPOSCHANGING)
             reinterpret_cast<WINDOWPOS*>(m.LParam)->cx = 300; // the window insists on its width
@@ -79,7 +79,7 @@ TEST_F(WindowTreeTest, SetWindowPosAsksFirstThenReportsMoveAndSize)
               (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
     RECT r;
     GetWindowRect(wnd.Handle, &r);
-    EXPECT_EQ(r, Rect(20, 30, 320, 130));
+    EXPECT_EQ(r, WinRect(20, 30, 320, 130));
     EXPECT_EQ(wnd.Last(WM_SIZE)->LParam, MAKELPARAM(300, 100));
     EXPECT_EQ(wnd.Last(WM_MOVE)->LParam, MAKELPARAM(20, 30));
 
@@ -92,18 +92,18 @@ TEST_F(WindowTreeTest, SetWindowPosAsksFirstThenReportsMoveAndSize)
 
 TEST_F(WindowTreeTest, CoordinatesGoThroughParentsAndFrames)
 {
-    TProbe top(WS_POPUP | WS_BORDER, Rect(100, 50, 300, 250));
-    TProbe child(WS_CHILD | WS_VISIBLE, Rect(10, 20, 110, 120), top.Handle, TProbe::NoFill, WS_EX_CLIENTEDGE);
-    TProbe inner(WS_CHILD | WS_VISIBLE, Rect(5, 5, 25, 25), child.Handle);
+    TProbe top(WS_POPUP | WS_BORDER, WinRect(100, 50, 300, 250));
+    TProbe child(WS_CHILD | WS_VISIBLE, WinRect(10, 20, 110, 120), top.Handle, TProbe::NoFill, WS_EX_CLIENTEDGE);
+    TProbe inner(WS_CHILD | WS_VISIBLE, WinRect(5, 5, 25, 25), child.Handle);
 
     RECT r;
     GetClientRect(top.Handle, &r);
-    EXPECT_EQ(r, Rect(0, 0, 198, 198)) << "one pixel of border on each side";
+    EXPECT_EQ(r, WinRect(0, 0, 198, 198)) << "one pixel of border on each side";
     GetClientRect(child.Handle, &r);
-    EXPECT_EQ(r, Rect(0, 0, 96, 96)) << "two pixels of client edge";
+    EXPECT_EQ(r, WinRect(0, 0, 96, 96)) << "two pixels of client edge";
     GetWindowRect(inner.Handle, &r);
     // 100 + 1 (border) + 10 + 2 (edge) + 5
-    EXPECT_EQ(r, Rect(118, 78, 138, 98));
+    EXPECT_EQ(r, WinRect(118, 78, 138, 98));
 
     POINT p{0, 0};
     ClientToScreen(inner.Handle, &p);
@@ -116,20 +116,20 @@ TEST_F(WindowTreeTest, CoordinatesGoThroughParentsAndFrames)
     EXPECT_EQ(pts[1], (POINT{18, 28}));
     EXPECT_EQ(offset, MAKELONG(17, 27));
 
-    RECT frame = Rect(0, 0, 96, 96);
+    RECT frame = WinRect(0, 0, 96, 96);
     AdjustWindowRectEx(&frame, WS_CHILD, 0, WS_EX_CLIENTEDGE);
-    EXPECT_EQ(frame, Rect(-2, -2, 98, 98));
+    EXPECT_EQ(frame, WinRect(-2, -2, 98, 98));
 }
 
 TEST_F(WindowTreeTest, WindowFromPointFindsTheDeepestWindowThatTakesTheMouse)
 {
-    TProbe back(WS_POPUP | WS_VISIBLE, Rect(0, 0, 200, 200));
-    TProbe front(WS_POPUP | WS_VISIBLE, Rect(150, 150, 300, 300));
-    TProbe panel(WS_CHILD | WS_VISIBLE, Rect(10, 10, 110, 110), back.Handle);
-    TProbe button(WS_CHILD | WS_VISIBLE, Rect(10, 10, 30, 30), panel.Handle);
-    TProbe hidden(WS_CHILD, Rect(40, 40, 60, 60), panel.Handle);
-    TProbe disabled(WS_CHILD | WS_VISIBLE | WS_DISABLED, Rect(70, 70, 90, 90), panel.Handle);
-    TProbe glass(WS_CHILD | WS_VISIBLE, Rect(0, 50, 100, 60), panel.Handle);
+    TProbe back(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 200, 200));
+    TProbe front(WS_POPUP | WS_VISIBLE, WinRect(150, 150, 300, 300));
+    TProbe panel(WS_CHILD | WS_VISIBLE, WinRect(10, 10, 110, 110), back.Handle);
+    TProbe button(WS_CHILD | WS_VISIBLE, WinRect(10, 10, 30, 30), panel.Handle);
+    TProbe hidden(WS_CHILD, WinRect(40, 40, 60, 60), panel.Handle);
+    TProbe disabled(WS_CHILD | WS_VISIBLE | WS_DISABLED, WinRect(70, 70, 90, 90), panel.Handle);
+    TProbe glass(WS_CHILD | WS_VISIBLE, WinRect(0, 50, 100, 60), panel.Handle);
     glass.Handler = [](TMessage& m) {
         if (m.Msg != WM_NCHITTEST)
             return false;
@@ -162,11 +162,11 @@ TEST_F(WindowTreeTest, WindowFromPointFindsTheDeepestWindowThatTakesTheMouse)
 
 TEST_F(WindowTreeTest, TopmostWindowsStayAboveAndOwnedOnesAboveTheirOwner)
 {
-    TProbe owner(WS_POPUP | WS_VISIBLE, Rect(0, 0, 100, 100));
-    TProbe owned(WS_POPUP | WS_VISIBLE, Rect(0, 0, 50, 50), owner.Handle);
-    TProbe onTop(WS_POPUP | WS_VISIBLE, Rect(0, 0, 20, 20));
+    TProbe owner(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 100, 100));
+    TProbe owned(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 50, 50), owner.Handle);
+    TProbe onTop(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 20, 20));
     SetWindowPos(onTop.Handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    TProbe other(WS_POPUP | WS_VISIBLE, Rect(0, 0, 30, 30));
+    TProbe other(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 30, 30));
 
     EXPECT_EQ(Stack({owner.Handle, owned.Handle, onTop.Handle, other.Handle}),
               (std::vector<HWND>{onTop.Handle, other.Handle, owned.Handle, owner.Handle}));
@@ -189,18 +189,18 @@ TEST_F(WindowTreeTest, TopmostWindowsStayAboveAndOwnedOnesAboveTheirOwner)
 
 TEST_F(WindowTreeTest, ShowStatesAndPlacement)
 {
-    TProbe form(WS_POPUP | WS_CAPTION, Rect(100, 100, 500, 400));
+    TProbe form(WS_POPUP | WS_CAPTION, WinRect(100, 100, 500, 400));
     EXPECT_FALSE(ShowWindow(form.Handle, SW_SHOWMAXIMIZED));
     EXPECT_TRUE(IsZoomed(form.Handle));
     RECT r;
     GetWindowRect(form.Handle, &r);
-    EXPECT_EQ(r, Rect(0, 0, 1920, 1040)) << "the work area";
+    EXPECT_EQ(r, WinRect(0, 0, 1920, 1040)) << "the work area";
     EXPECT_EQ(form.Last(WM_SIZE)->WParam, SIZE_MAXIMIZED);
 
     WINDOWPLACEMENT placement;
     ASSERT_TRUE(GetWindowPlacement(form.Handle, &placement));
     EXPECT_EQ(placement.showCmd, UINT(SW_SHOWMAXIMIZED));
-    EXPECT_EQ(placement.rcNormalPosition, Rect(100, 100, 500, 400));
+    EXPECT_EQ(placement.rcNormalPosition, WinRect(100, 100, 500, 400));
 
     ShowWindow(form.Handle, SW_MINIMIZE);
     EXPECT_TRUE(IsIconic(form.Handle));
@@ -216,21 +216,21 @@ TEST_F(WindowTreeTest, ShowStatesAndPlacement)
     EXPECT_TRUE(IsZoomed(form.Handle)) << "back to where it was minimized from";
     ShowWindow(form.Handle, SW_RESTORE);
     GetWindowRect(form.Handle, &r);
-    EXPECT_EQ(r, Rect(100, 100, 500, 400));
+    EXPECT_EQ(r, WinRect(100, 100, 500, 400));
 
-    placement.rcNormalPosition = Rect(10, 20, 210, 120);
+    placement.rcNormalPosition = WinRect(10, 20, 210, 120);
     placement.showCmd = SW_SHOWNORMAL;
     placement.flags = 0;
     SetWindowPlacement(form.Handle, &placement);
     GetWindowRect(form.Handle, &r);
-    EXPECT_EQ(r, Rect(10, 20, 210, 120));
+    EXPECT_EQ(r, WinRect(10, 20, 210, 120));
     EXPECT_TRUE(ShowWindow(form.Handle, SW_HIDE));
     EXPECT_FALSE(IsWindowVisible(form.Handle));
 }
 
 TEST_F(WindowTreeTest, TextAndStyleChangesGoThroughMessages)
 {
-    TProbe wnd(WS_POPUP | WS_VISIBLE, Rect(0, 0, 10, 10));
+    TProbe wnd(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 10, 10));
     ASSERT_TRUE(SetWindowText(wnd.Handle, u"Caption"));
     char16_t buffer[4];
     EXPECT_EQ(GetWindowText(wnd.Handle, buffer, 4), 3);
@@ -247,9 +247,9 @@ TEST_F(WindowTreeTest, TextAndStyleChangesGoThroughMessages)
 
 TEST_F(WindowTreeTest, DeferredPositionsApplyTogether)
 {
-    TProbe top(WS_POPUP, Rect(0, 0, 100, 100));
-    TProbe a(WS_CHILD, Rect(0, 0, 10, 10), top.Handle);
-    TProbe b(WS_CHILD, Rect(0, 0, 10, 10), top.Handle);
+    TProbe top(WS_POPUP, WinRect(0, 0, 100, 100));
+    TProbe a(WS_CHILD, WinRect(0, 0, 10, 10), top.Handle);
+    TProbe b(WS_CHILD, WinRect(0, 0, 10, 10), top.Handle);
     HDWP info = BeginDeferWindowPos(2);
     info = DeferWindowPos(info, a.Handle, 0, 5, 5, 20, 20, SWP_NOZORDER);
     info = DeferWindowPos(info, b.Handle, 0, 30, 5, 20, 20, SWP_NOZORDER);
@@ -257,15 +257,15 @@ TEST_F(WindowTreeTest, DeferredPositionsApplyTogether)
     ASSERT_TRUE(EndDeferWindowPos(info));
     RECT r;
     GetWindowRect(b.Handle, &r);
-    EXPECT_EQ(r, Rect(30, 5, 50, 25));
+    EXPECT_EQ(r, WinRect(30, 5, 50, 25));
     EXPECT_FALSE(EndDeferWindowPos(info)) << "used up";
 }
 
 TEST_F(WindowTreeTest, TheOwnerOfATopLevelWindowChangesThroughItsParentSlot)
 {
-    TProbe owner(WS_POPUP | WS_VISIBLE, Rect(0, 0, 100, 100));
-    TProbe child(WS_CHILD, Rect(0, 0, 10, 10), owner.Handle);
-    TProbe bar(WS_POPUP | WS_VISIBLE, Rect(0, 0, 50, 20), owner.Handle);
+    TProbe owner(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 100, 100));
+    TProbe child(WS_CHILD, WinRect(0, 0, 10, 10), owner.Handle);
+    TProbe bar(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 50, 20), owner.Handle);
     Pump();
     EXPECT_EQ(GetWindowLongPtr(bar.Handle, GWLP_HWNDPARENT), LONG_PTR(owner.Handle));
     EXPECT_EQ(GetWindowLongPtr(child.Handle, GWLP_HWNDPARENT), LONG_PTR(owner.Handle)) << "a child answers its parent";
