@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,12 +25,15 @@ inline bool X11BackendRequested()
     if (!X11BackendRequested())                                                                                    \
     GTEST_SKIP() << "needs ORVO_BACKEND=x11 and an X display"
 
-// The whole screen into ORVO_SCREENSHOT_DIR/<name>.png when that is set.
+// The whole screen into ORVO_SCREENSHOT_DIR/<name>.png when that is set;
+// the folder is made when it does not exist yet.
 inline void X11Screenshot(const char* AName)
 {
     const char* dir = std::getenv("ORVO_SCREENSHOT_DIR");
     if (!dir || !*dir)
         return;
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
     const std::string command = std::string("import -window root '") + dir + "/" + AName + ".png'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
