@@ -100,6 +100,15 @@ void SetKernel(const TNUXExpressionEvalFunctionList* AList, std::u16string_view 
         entry->FNumeric = AKernel;
 }
 
+constexpr Integer TokenTypeOf(TMathTokenKind AKind)
+{
+    switch (AKind) {
+    case mtkOperator: return etkOperator;
+    case mtkFunction: return etkFunction;
+    case mtkReal: return etkReal;
+    default: return etkInteger;
+    }
+}
 } // namespace
 
 TNUXMathExpression::TNUXMathExpression()
@@ -141,10 +150,7 @@ bool TNUXMathExpressionCompiler::ReadToken(const char16_t*& cursor, Integer& cou
     token.Reset();
     token.Data = cursor;
     token.DataLength = found.Length;
-    token.TokenType = found.Kind == mtkOperator   ? etkOperator
-                      : found.Kind == mtkFunction ? etkFunction
-                      : found.Kind == mtkReal     ? etkReal
-                                                  : etkInteger;
+    token.TokenType = TokenTypeOf(found.Kind);
     token.Context = reinterpret_cast<NativeInt>(found.Entry);
     cursor += found.Length;
     count -= found.Length;
