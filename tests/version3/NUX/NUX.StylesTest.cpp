@@ -303,7 +303,11 @@ class V3StylesCursorsTest : public TFormsTest {
 protected:
     void SetUp() override
     {
-        TFormsTest::SetUp(); // stops the units: the default source is made anew
+        // The default source is made anew: an earlier test may have started
+        // the styles without the forms, which TFormsTest alone would keep.
+        if (IsUnitStarted(&NUXStylesUnit))
+            StopUnits();
+        TFormsTest::SetUp();
         StartUnits({&NUXClassesLinksUnit, &NUXGraphicsUnit, &NUXStylesUnit});
     }
 };
