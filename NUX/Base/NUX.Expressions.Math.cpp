@@ -3,29 +3,12 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <random>
-
-#include "platform/rtl/VariantArithmetic.h"
 
 IMPLEMENT_CLASS(TNUXMathExpression)
 IMPLEMENT_CLASS(TNUXMathExpressionCompiler)
 
 namespace {
-Double Real(TNUXExpressionElements* P, Integer AIndex) { return P->Value(AIndex).AsDouble(); }
-
-Variant RealResult(Double AValue) { return CheckFloatResult(AValue); }
-
-// Logarithms of non-positive numbers have no real value.
-Double Logarithm(Double AValue)
-{
-    if (!(AValue > 0))
-        throw EInvalidOp(SInvalidOp);
-    return std::log(AValue);
-}
-
-Variant Flag(bool AValue) { return ShortInt(AValue ? 1 : 0); }
-
-// --- Numeric kernels: what the procs below give numbers -------------------------
+// --- Numeric kernels: what the dialect's routines give numbers -------------------
 
 using TNumber = TNUXExpressionNumber;
 using Int128 = __int128;
@@ -117,53 +100,21 @@ void SetKernel(const TNUXExpressionEvalFunctionList* AList, std::u16string_view 
         entry->FNumeric = AKernel;
 }
 
-bool IsDigits(const TNUXParserToken& AToken)
-{
-    if (AToken.TokenType != ptkText || AToken.DataLength <= 0)
-        return false;
-    for (char16_t c : AToken.View())
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
 } // namespace
 
 TNUXMathExpression::TNUXMathExpression()
 {
     using P = TNUXExpressionEvalProc;
-    RegisterFunction(u"Abs", P(this, &TNUXMathExpression::DoAbs), 1, true);
-    RegisterFunction(u"Cos", P(this, &TNUXMathExpression::DoCos), 1, true);
-    RegisterFunction(u"Exp", P(this, &TNUXMathExpression::DoExp), 1, true);
-    RegisterFunction(u"IF", P(this, &TNUXMathExpression::DoIF), 3, true);
-    RegisterFunction(u"Ln", P(this, &TNUXMathExpression::DoLn), 1, true);
-    RegisterFunction(u"Log10", P(this, &TNUXMathExpression::DoLog10), 1, true);
-    RegisterFunction(u"LogN", P(this, &TNUXMathExpression::DoLogN), 2, true);
-    RegisterFunction(u"Max", P(this, &TNUXMathExpression::DoMax), 2, true);
-    RegisterFunction(u"Min", P(this, &TNUXMathExpression::DoMin), 2, true);
-    RegisterFunction(u"Power", P(this, &TNUXMathExpression::DoPower), 2, true);
-    RegisterFunction(u"Random", P(this, &TNUXMathExpression::DoRandom), 0, false);
-    RegisterFunction(u"Round", P(this, &TNUXMathExpression::DoRound), 1, true);
-    RegisterFunction(u"Sin", P(this, &TNUXMathExpression::DoSin), 1, true);
-    RegisterFunction(u"Trunc", P(this, &TNUXMathExpression::DoTrunc), 1, true);
-
-    RegisterOperator(u"*", P(this, &TNUXMathExpression::DoMul), 2, 10);
-    RegisterOperator(u"/", P(this, &TNUXMathExpression::DoDiv), 2, 10);
-    RegisterOperator(u"^", P(this, &TNUXMathExpression::DoPower), 2, 10);
-    RegisterOperator(u"div", P(this, &TNUXMathExpression::DoIntDiv), 2, 10);
-    RegisterOperator(u"mod", P(this, &TNUXMathExpression::DoMod), 2, 10);
-    RegisterOperator(u"-", P(this, &TNUXMathExpression::DoNeg), 1, 9);
-    RegisterOperator(u"-", P(this, &TNUXMathExpression::DoSub), 2, 9);
-    RegisterOperator(u"+", P(this, &TNUXMathExpression::DoAdd), 2, 9);
-    RegisterOperator(u">", P(this, &TNUXMathExpression::DoGreater), 2, 9);
-    RegisterOperator(u">=", P(this, &TNUXMathExpression::DoGreaterOrEqual), 2, 9);
-    RegisterOperator(u"<", P(this, &TNUXMathExpression::DoLess), 2, 9);
-    RegisterOperator(u"<=", P(this, &TNUXMathExpression::DoLessOrEqual), 2, 9);
-    RegisterOperator(u"<>", P(this, &TNUXMathExpression::DoNotEqual), 2, 9);
-    RegisterOperator(u"=", P(this, &TNUXMathExpression::DoEqual), 2, 9);
-    RegisterOperator(u"not", P(this, &TNUXMathExpression::DoNot), 1, 8);
-    RegisterOperator(u"and", P(this, &TNUXMathExpression::DoAnd), 2, 7);
-    RegisterOperator(u"or", P(this, &TNUXMathExpression::DoOr), 2, 7);
-    RegisterOperator(u"xor", P(this, &TNUXMathExpression::DoXor), 2, 7);
+    using E = TNUXExpressionElements;
+    ForEachMathRow<MathFunctions<E>>([this](auto I) {
+        constexpr const TMathFunctionRow<E>& row = MathFunctions<E>[I];
+        RegisterFunction(row.Name, P(this, &TNUXMathExpression::Call<row.Routine>), row.ParamCount,
+                         row.DependsOnParamsOnly);
+    });
+    ForEachMathRow<MathOperators<E>>([this](auto I) {
+        constexpr const TMathOperatorRow<E>& row = MathOperators<E>[I];
+        RegisterOperator(row.Name, P(this, &TNUXMathExpression::Call<row.Routine>), row.ParamCount, row.Priority);
+    });
 
     SetKernel(KnownFunctions(), u"Abs", 1, NumericAbs);
     SetKernel(KnownFunctions(), u"Max", 2, NumericMax);
@@ -180,170 +131,40 @@ TNUXCustomExpressionCompiler* TNUXMathExpression::CreateCompiler(Integer ADepth)
     return New<TNUXMathExpressionCompiler>(this, ADepth);
 }
 
-void TNUXMathExpression::DoAbs(TNUXExpressionElements* P, Variant& R) { R = std::fabs(Real(P, 0)); }
-void TNUXMathExpression::DoCos(TNUXExpressionElements* P, Variant& R) { R = RealResult(std::cos(Real(P, 0))); }
-void TNUXMathExpression::DoExp(TNUXExpressionElements* P, Variant& R) { R = RealResult(std::exp(Real(P, 0))); }
-
-void TNUXMathExpression::DoIF(TNUXExpressionElements* P, Variant& R)
-{
-    P->Items(P->Value(0).AsBoolean() ? 1 : 2)->Evaluate(R);
-}
-
-void TNUXMathExpression::DoLn(TNUXExpressionElements* P, Variant& R) { R = Logarithm(Real(P, 0)); }
-
-void TNUXMathExpression::DoLog10(TNUXExpressionElements* P, Variant& R)
-{
-    const Double x = Real(P, 0);
-    Logarithm(x);
-    R = std::log10(x);
-}
-
-void TNUXMathExpression::DoLogN(TNUXExpressionElements* P, Variant& R)
-{
-    const Double base = Logarithm(Real(P, 0));
-    R = VarDiv(Logarithm(Real(P, 1)), base);
-}
-
-void TNUXMathExpression::DoMax(TNUXExpressionElements* P, Variant& R)
-{
-    const Double a = Real(P, 0), b = Real(P, 1);
-    R = a <= b ? b : a;
-}
-
-void TNUXMathExpression::DoMin(TNUXExpressionElements* P, Variant& R)
-{
-    const Double a = Real(P, 0), b = Real(P, 1);
-    R = a < b ? a : b;
-}
-
-void TNUXMathExpression::DoPower(TNUXExpressionElements* P, Variant& R)
-{
-    const Double a = Real(P, 0), b = Real(P, 1);
-    if (a == 0 && b < 0)
-        throw EZeroDivide(SZeroDivide);
-    R = RealResult(std::pow(a, b));
-}
-
-void TNUXMathExpression::DoRandom(TNUXExpressionElements*, Variant& R)
-{
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    R = std::uniform_real_distribution<Double>(0.0, 1.0)(generator);
-}
-
-void TNUXMathExpression::DoRound(TNUXExpressionElements* P, Variant& R) { R = Round(Real(P, 0)); }
-void TNUXMathExpression::DoSin(TNUXExpressionElements* P, Variant& R) { R = RealResult(std::sin(Real(P, 0))); }
-void TNUXMathExpression::DoTrunc(TNUXExpressionElements* P, Variant& R) { R = Trunc(Real(P, 0)); }
-
-void TNUXMathExpression::DoMul(TNUXExpressionElements* P, Variant& R) { R = VarMul(P->Value(0), P->Value(1)); }
-void TNUXMathExpression::DoDiv(TNUXExpressionElements* P, Variant& R) { R = VarDiv(P->Value(0), P->Value(1)); }
-void TNUXMathExpression::DoIntDiv(TNUXExpressionElements* P, Variant& R) { R = VarIntDiv(P->Value(0), P->Value(1)); }
-void TNUXMathExpression::DoMod(TNUXExpressionElements* P, Variant& R) { R = VarMod(P->Value(0), P->Value(1)); }
-void TNUXMathExpression::DoNeg(TNUXExpressionElements* P, Variant& R) { R = VarNeg(P->Value(0)); }
-void TNUXMathExpression::DoSub(TNUXExpressionElements* P, Variant& R) { R = VarSub(P->Value(0), P->Value(1)); }
-void TNUXMathExpression::DoAdd(TNUXExpressionElements* P, Variant& R) { R = VarAdd(P->Value(0), P->Value(1)); }
-
-void TNUXMathExpression::DoGreater(TNUXExpressionElements* P, Variant& R)
-{
-    R = Flag(VarCompare(P->Value(0), P->Value(1)) == vrGreaterThan);
-}
-
-void TNUXMathExpression::DoGreaterOrEqual(TNUXExpressionElements* P, Variant& R)
-{
-    const TVariantRelationship r = VarCompare(P->Value(0), P->Value(1));
-    R = Flag(r == vrGreaterThan || r == vrEqual);
-}
-
-void TNUXMathExpression::DoLess(TNUXExpressionElements* P, Variant& R)
-{
-    R = Flag(VarCompare(P->Value(0), P->Value(1)) == vrLessThan);
-}
-
-void TNUXMathExpression::DoLessOrEqual(TNUXExpressionElements* P, Variant& R)
-{
-    const TVariantRelationship r = VarCompare(P->Value(0), P->Value(1));
-    R = Flag(r == vrLessThan || r == vrEqual);
-}
-
-void TNUXMathExpression::DoNotEqual(TNUXExpressionElements* P, Variant& R)
-{
-    R = Flag(VarCompare(P->Value(0), P->Value(1)) != vrEqual);
-}
-
-void TNUXMathExpression::DoEqual(TNUXExpressionElements* P, Variant& R)
-{
-    const Variant a = P->Value(0), b = P->Value(1);
-    try {
-        R = Flag(VarCompare(a, b) == vrEqual);
-    } catch (const EVariantError&) {
-        R = false;
-    }
-}
-
-void TNUXMathExpression::DoNot(TNUXExpressionElements* P, Variant& R) { R = Flag(P->Value(0).AsInteger() == 0); }
-void TNUXMathExpression::DoAnd(TNUXExpressionElements* P, Variant& R)
-{
-    R = P->Value(0).AsInteger() & P->Value(1).AsInteger();
-}
-void TNUXMathExpression::DoOr(TNUXExpressionElements* P, Variant& R)
-{
-    R = P->Value(0).AsInteger() | P->Value(1).AsInteger();
-}
-void TNUXMathExpression::DoXor(TNUXExpressionElements* P, Variant& R)
-{
-    R = P->Value(0).AsInteger() ^ P->Value(1).AsInteger();
-}
-
 bool TNUXMathExpressionCompiler::ReadToken(const char16_t*& cursor, Integer& count, TNUXParserToken& token)
 {
     if (count <= 0)
         return false;
-    const TNUXExpressionEvalFunctionList* operators = Owner()->KnownOperators();
-    const Integer arity = PrevSolidToken() == ecsttOperand ? 2 : 1;
-    const Integer longest = std::min(count, Owner()->MaxOperatorLength());
-    TNUXExpressionEvalFunction* match = nullptr;
-    Integer matchLength = 0;
-    for (Integer length = 1; length <= longest && DelimiterSet().Contains(cursor[length - 1]); ++length) {
-        TNUXExpressionEvalFunction* op;
-        if (operators->Find(std::u16string_view(cursor, size_t(length)), arity, op))
-            match = op, matchLength = length;
-    }
-    if (match) {
-        token.Reset();
-        token.Data = cursor;
-        token.DataLength = matchLength;
-        token.TokenType = etkOperator;
-        token.Context = reinterpret_cast<NativeInt>(match);
-        cursor += matchLength;
-        count -= matchLength;
-        return true;
-    }
-    if (!TNUXParser::ReadToken(cursor, count, token) || token.TokenType != ptkText)
-        return true;
-    if (IsDigits(token)) {
-        if (count == 0 || *cursor != u'.') {
-            token.TokenType = etkInteger;
-            return true;
-        }
-        // A fraction must follow the point directly.
-        const char16_t* after = cursor + 1;
-        Integer left = count - 1;
-        TNUXParserToken fraction;
-        if (TNUXParser::ReadToken(after, left, fraction) && IsDigits(fraction)) {
-            token.DataLength = Integer(after - token.Data);
-            token.TokenType = etkReal;
-            cursor = after;
-            count = left;
-        }
-        return true;
-    }
-    TNUXExpressionEvalFunction* entry;
-    if (Owner()->KnownFunctions()->Find(token.View(), entry)) {
-        token.TokenType = etkFunction;
-    } else if (operators->Find(token.View(), entry)) {
-        token.TokenType = etkOperator;
-    } else {
-        return true;
-    }
-    token.Context = reinterpret_cast<NativeInt>(entry);
+    const auto found = TMathScanner<TNUXMathExpressionCompiler>::Scan(*this, cursor, count);
+    if (found.Kind == mtkBase)
+        return TNUXParser::ReadToken(cursor, count, token);
+    token.Reset();
+    token.Data = cursor;
+    token.DataLength = found.Length;
+    token.TokenType = found.Kind == mtkOperator   ? etkOperator
+                      : found.Kind == mtkFunction ? etkFunction
+                      : found.Kind == mtkReal     ? etkReal
+                                                  : etkInteger;
+    token.Context = reinterpret_cast<NativeInt>(found.Entry);
+    cursor += found.Length;
+    count -= found.Length;
     return true;
+}
+
+TNUXExpressionEvalFunction* TNUXMathExpressionCompiler::MathOperator(std::u16string_view AName, Integer AArity) const
+{
+    TNUXExpressionEvalFunction* entry;
+    return Owner()->KnownOperators()->Find(AName, AArity, entry) ? entry : nullptr;
+}
+
+TNUXExpressionEvalFunction* TNUXMathExpressionCompiler::MathName(std::u16string_view AName) const
+{
+    TNUXExpressionEvalFunction* entry;
+    return Owner()->KnownFunctions()->Find(AName, entry) ? entry : nullptr;
+}
+
+TNUXExpressionEvalFunction* TNUXMathExpressionCompiler::MathWordOperator(std::u16string_view AName) const
+{
+    TNUXExpressionEvalFunction* entry;
+    return Owner()->KnownOperators()->Find(AName, entry) ? entry : nullptr;
 }
