@@ -1,17 +1,21 @@
 #include "version3/SkinEngine/PYX.Binding.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/StringUtils.h"
+#include "platform/rtl/Variant.h"
 #include "version3/Controls/NUX.PopupMenu.h"
 #include "version3/NUX/NUX.MUI.h"
 #include "version3/NUX/NUX.StringsUtils.h"
 
 namespace v3 {
 
+IMPLEMENT_CLASS(TPYXExpression)
+IMPLEMENT_CLASS(TPYXExpressionCompiller)
 IMPLEMENT_CLASS(TPYXBindingClients)
 IMPLEMENT_CLASS(TPYXBindingProvider, [](TClassBuilder<TPYXBindingProvider>& c) { c.Implements<IPYXBindingProvider>(); })
 IMPLEMENT_CLASS(TPYXBindingProviderCustomService)
@@ -46,6 +50,21 @@ UnicodeString ApplyFormat(const UnicodeString& AFormat, const UnicodeString& AVa
     return StringReplace(AFormat, ValueMark, AValue, TReplaceFlags{rfReplaceAll});
 }
 
+// AProc inside BeginUpdate and EndUpdate; an error still closes the
+// bracket, then passes on.
+template <class F>
+void WithinUpdate(TPYXBindings* ABindings, F&& AProc)
+{
+    ABindings->BeginUpdate();
+    try {
+        AProc();
+    } catch (...) {
+        ABindings->EndUpdate();
+        throw;
+    }
+    ABindings->EndUpdate();
+}
+
 IPYXBindingProvider* AsProvider(TComponent* AComponent, TComPtr<IPYXBindingProvider>& AProvider)
 {
     return AComponent && Supports(AComponent, AProvider) ? AProvider.Get() : nullptr;
@@ -53,10 +72,68 @@ IPYXBindingProvider* AsProvider(TComponent* AComponent, TComPtr<IPYXBindingProvi
 
 } // namespace
 
-// TEMP until the math expression lands
-void TPYXBindingExpression::Evaluate(const UnicodeString& AExpression, Integer AValue, Integer& AResult) { AResult = AValue; }
-void TPYXBindingExpression::Evaluate(const UnicodeString& AExpression, bool AValue, Integer& AResult) { AResult = AValue; }
-Double TPYXBindingExpression::EvaluateScroll(const UnicodeString& AExpression, Double AValue, Double AScrollDelta) { return AValue; }
+// --- Expressions ----------------------------------------------------------------------------
+
+TNUXCustomExpressionCompiler* TPYXExpression::CreateCompiler() { return New<TPYXExpressionCompiller>(this); }
+
+bool TPYXExpressionCompiller::ReadToken(TNUXParserToken& AToken)
+{
+    if (!TNUXMathExpressionCompiler::ReadToken(AToken))
+        return false;
+    // "Max (1, 2)": the arguments are looked for right after the name.
+    if (AToken.TokenType == ttFunction)
+        while (ScanCount() > 0 && IsSpace(*Scan()))
+            Advance(1);
+    return true;
+}
+
+namespace {
+
+// The result of the expression over the variables, or false on any error.
+bool EvaluateWith(const UnicodeString& AExpression, std::initializer_list<std::pair<const char16_t*, const Variant*>> AVariables,
+                  Double& AResult)
+{
+    try {
+        // An object of its own for each evaluation: nothing shared, no lock.
+        TPYXExpression expression;
+        for (const auto& [name, value] : AVariables)
+            expression.RegisterVariable(name, value);
+        Variant result;
+        expression.Evaluate(AExpression, result);
+        AResult = result.AsDouble();
+        return std::isfinite(AResult);
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void TPYXBindingExpression::Evaluate(const UnicodeString& AExpression, Integer AValue, Integer& AResult)
+{
+    AResult = AValue;
+    if (AExpression.empty())
+        return;
+    const Variant value(AValue);
+    Double result;
+    if (EvaluateWith(AExpression, {{u"Value", &value}}, result) && result >= -2147483648.0 && result < 2147483648.0)
+        AResult = Integer(Round(result));
+}
+
+void TPYXBindingExpression::Evaluate(const UnicodeString& AExpression, bool AValue, Integer& AResult)
+{
+    Evaluate(AExpression, Integer(AValue ? 1 : 0), AResult);
+}
+
+Double TPYXBindingExpression::EvaluateScroll(const UnicodeString& AExpression, Double AValue, Double AScrollDelta)
+{
+    if (AExpression.empty())
+        return AValue;
+    const Variant scrollDelta(AScrollDelta);
+    const Variant value(AValue);
+    Double result;
+    return EvaluateWith(AExpression, {{u"ScrollDelta", &scrollDelta}, {u"Value", &value}}, result) ? result : AValue;
+}
 
 // --- Listeners and providers ----------------------------------------------------------------
 
@@ -384,14 +461,7 @@ void TPYXBindings::FullRefresh()
 
 void TPYXBindings::LinksChanged()
 {
-    BeginUpdate();
-    try {
-        TPYXBindingLegacyHelper::CheckLinks(this);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    WithinUpdate(this, [this] { TPYXBindingLegacyHelper::CheckLinks(this); });
 }
 
 TPYXBindingLink* TPYXBindings::LinkAdd()
@@ -427,10 +497,10 @@ void TPYXBindings::LinksClear()
     // Out of the list first, so that the links' last changes see none.
     TNUXObjectList* links = FLinks;
     FLinks = nullptr;
-    BeginUpdate();
-    Free(links);
-    LinksChanged();
-    EndUpdate();
+    WithinUpdate(this, [&] {
+        Free(links);
+        LinksChanged();
+    });
 }
 
 bool TPYXBindings::LinkFind(const UnicodeString& ATargetPin, TPYXBindingLink*& ALink) const
@@ -571,16 +641,11 @@ void TPYXBindings::PinChanged(TComponent* AProvider, const UnicodeString& APin)
 
 void TPYXBindings::Load(TNUXXMLNode* ANode, TPYXSchema* ASchema)
 {
-    BeginUpdate();
-    try {
+    WithinUpdate(this, [&] {
         LinksClear();
         for (Integer i = 0; i < ANode->Count(); ++i)
             LinkAdd()->Load(ANode->Nodes(i), ASchema);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TPYXBindings::Save(TNUXXMLNode* ANode, TPYXSchema* ASchema)
@@ -633,17 +698,12 @@ void TPYXBindingLegacyHelper::CheckLinks(TPYXBindings* ABindings)
     TNUXStringList clientPins;
     provider->GetPins(&providerPins);
     ABindings->EnumPins(&clientPins);
-    ABindings->BeginUpdate();
-    try {
+    WithinUpdate(ABindings, [&] {
         ABindings->LinksClear();
         for (Integer i = 0; i < clientPins.Count(); ++i)
             if (providerPins.IndexOf(clientPins.GetString(i)) >= 0)
                 ABindings->LinkAdd(source, clientPins.GetString(i), clientPins.GetString(i));
-    } catch (...) {
-        ABindings->EndUpdate();
-        throw;
-    }
-    ABindings->EndUpdate();
+    });
 }
 
 // --- Helpers --------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "platform/vcl/Menus.h"
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.Classes.h"
+#include "version3/NUX/NUX.Expressions.Math.h"
 #include "version3/SkinEngine/PYX.Schema.h"
 
 namespace v3 {
@@ -131,6 +132,23 @@ inline constexpr char16_t PYXPinContextMenu[] = u"ContextMenu";
 inline constexpr char16_t PYXPinAccessibility[] = u"Accessibility";
 // Both pins of a link that stands for every pin its provider has.
 inline constexpr char16_t PYXLegacyPin[] = u"!";
+
+// The math dialect with blanks allowed between a function's name and its
+// "(".
+class TPYXExpression : public TNUXMathExpression {
+    DECLARE_CLASS(TPYXExpression, TNUXMathExpression)
+public:
+    TNUXCustomExpressionCompiler* CreateCompiler() override;
+};
+
+class TPYXExpressionCompiller : public TNUXMathExpressionCompiler {
+    DECLARE_CLASS(TPYXExpressionCompiller, TNUXMathExpressionCompiler)
+public:
+    using TNUXMathExpressionCompiler::TNUXMathExpressionCompiler;
+
+protected:
+    bool ReadToken(TNUXParserToken& AToken) override;
+};
 
 // A new TPYXExpression for each call; any error of compiling or evaluating
 // leaves the value as it was.

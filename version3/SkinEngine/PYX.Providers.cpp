@@ -1,8 +1,8 @@
 #include "version3/SkinEngine/PYX.Providers.h"
 
 #include <cmath>
-#include <cstring>
 
+#include "platform/os/AddressProbe.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/StringUtils.h"
 #include "version3/NUX/NUX.StringsUtils.h"
@@ -142,37 +142,37 @@ void TPYXProviderSystemTime::TimerTick(TObject* ASender)
 
 // --- Property messages ----------------------------------------------------------------------
 
+namespace {
+
+// The value behind a message's pointer; ADefault when it cannot be read.
+template <class T>
+T ReadThrough(const void* APointer, T ADefault)
+{
+    T value;
+    return CopyFromAddress(APointer, &value, sizeof(value)) ? value : ADefault;
+}
+
+} // namespace
+
 Integer PropertyValueAsInteger(const void* APointer, Cardinal AProperty, Integer ADefault)
 {
-    if (!APointer)
-        return CorePropertyGetInt32(AProperty, ADefault);
-    Integer value;
-    std::memcpy(&value, APointer, sizeof(value));
-    return value;
+    return APointer ? ReadThrough(APointer, ADefault) : CorePropertyGetInt32(AProperty, ADefault);
 }
 
 Single PropertyValueAsFloat(const void* APointer, Cardinal AProperty, Single ADefault)
 {
-    if (!APointer)
-        return CorePropertyGetFloat(AProperty, ADefault);
-    Single value;
-    std::memcpy(&value, APointer, sizeof(value));
-    return value;
+    return APointer ? ReadThrough(APointer, ADefault) : CorePropertyGetFloat(AProperty, ADefault);
 }
 
 Integer PropertyValueExchange(bool AIsSet, void* APointer, HRESULT& AResult, Integer ACurrentValue)
 {
-    if (!APointer) {
+    Integer value = ACurrentValue;
+    if (!APointer)
         AResult = E_INVALIDARG;
-        return ACurrentValue;
-    }
-    AResult = S_OK;
-    if (!AIsSet) {
-        std::memcpy(APointer, &ACurrentValue, sizeof(ACurrentValue));
-        return ACurrentValue;
-    }
-    Integer value;
-    std::memcpy(&value, APointer, sizeof(value));
+    else if (AIsSet)
+        AResult = CopyFromAddress(APointer, &value, sizeof(value)) ? S_OK : E_POINTER;
+    else
+        AResult = CopyToAddress(APointer, &ACurrentValue, sizeof(ACurrentValue)) ? S_OK : E_POINTER;
     return value;
 }
 

@@ -103,14 +103,14 @@ private:
 };
 
 // The 32-bit integer or single-precision number behind a property message's
-// pointer; without one, the player core's current value (ADefault when the
-// core has none). Only nil counts as a pointer that cannot be read: no
-// other can be told from a good one here.
+// pointer, or ADefault when it cannot be read; without a pointer, the player
+// core's current value (ADefault when the core has none).
 Integer PropertyValueAsInteger(const void* APointer, Cardinal AProperty, Integer ADefault);
 Single PropertyValueAsFloat(const void* APointer, Cardinal AProperty, Single ADefault);
 // A get writes ACurrentValue through the pointer and answers it; a set
-// answers the value read through it. E_INVALIDARG without a pointer (a set
-// then answers ACurrentValue), S_OK otherwise.
+// answers the value read through it. E_INVALIDARG without a pointer,
+// E_POINTER for one that cannot be read or written (a set answers
+// ACurrentValue then), S_OK otherwise.
 Integer PropertyValueExchange(bool AIsSet, void* APointer, HRESULT& AResult, Integer ACurrentValue);
 
 } // namespace v3

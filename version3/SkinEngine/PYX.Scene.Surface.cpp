@@ -1,6 +1,7 @@
 #include "version3/SkinEngine/PYX.Scene.Surface.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "platform/rtl/Format.h"

@@ -210,6 +210,7 @@ TEST_F(PYXBindingTest, ExpressionsTransformIntegerAndBooleanReads)
         {u"Value*", 7, 7},    // does not compile
         {u"Ln(Value)", 0, 0}, // raises while evaluating
         {u"Nothing+1", 3, 3}, // an unknown variable
+        {u"Max (Value, 3)", 1, 3}, // a blank before the arguments
     };
     TPYXBindingLink* link = Link(u"Volume", u"Value");
     for (const TCase& c : cases) {

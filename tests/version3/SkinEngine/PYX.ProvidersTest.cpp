@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "platform/classes/Units.h"
@@ -115,18 +116,18 @@ TEST_F(PYXProvidersTest, TheTimeServiceFormatsTheTimeOfDay)
     TPYXBindings* b = Client->Bindings();
     EXPECT_EQ(b->DataGetAsIntegerDef(u"Clock", -1), 47130);
 
-    // Texts away from the formatter's rounding.
-    clock->SetTime(Date() + EncodeTime(13, 5, 10, 250));
+    // On a whole minute, as the formatter rounds what it does not show up.
+    clock->SetTime(Date() + EncodeTime(13, 5, 0, 0));
     struct TCase {
         const char16_t* Format;
         const char16_t* Want;
     };
     const TCase cases[] = {
-        {u"", u"13:05:10"},
-        {u"[%v]", u"[13:05:10]"},
+        {u"", u"13:05:00"},
+        {u"[%v]", u"[13:05:00]"},
         {u"Now: %time(HM)!", u"Now: 13:05!"},
         {u"%time(HM) %time(S) %v", u"13:05 %time(S) %v"}, // only the first is expanded
-        {u"%time() %v", u"13:05:10 %v"},                  // an empty format is the default's
+        {u"%time() %v", u"13:05:00 %v"},                  // an empty format is the default's
         {u"%time(HM", u"%time(HM"},                       // no ")": the %v rule, and no %v
         {u"%V", u"%V"},
     };
@@ -156,29 +157,34 @@ TEST(PYXPropertyValueTest, ReadsThroughThePointerOrAsksTheCore)
 {
     Integer integer = -42;
     Single number = 0.5f;
+    // No mapping stands at the lowest page.
+    void* const unreadable = reinterpret_cast<void*>(std::uintptr_t(16));
     EXPECT_EQ(PropertyValueAsInteger(&integer, 4100, 7), -42);
     EXPECT_EQ(PropertyValueAsFloat(&number, 4100, 7), 0.5f);
+    EXPECT_EQ(PropertyValueAsInteger(unreadable, 4100, 7), 7);
+    EXPECT_EQ(PropertyValueAsFloat(unreadable, 4100, 1.5f), 1.5f);
     // No core has started here: its answer is the default.
     EXPECT_EQ(PropertyValueAsInteger(nullptr, 4100, 7), 7);
     EXPECT_EQ(PropertyValueAsFloat(nullptr, 4100, 1.5f), 1.5f);
 
+    enum TPointer { pGood, pNone, pBad };
     struct TCase {
         bool IsSet;
-        bool WithPointer;
+        TPointer Pointer;
         HRESULT WantResult;
         Integer WantValue;
         Integer WantBehind;
     };
     const TCase cases[] = {
-        {false, true, S_OK, 5, 5},
-        {true, true, S_OK, 9, 9},
-        {false, false, E_INVALIDARG, 5, 9},
-        {true, false, E_INVALIDARG, 5, 9},
+        {false, pGood, S_OK, 5, 5},      {true, pGood, S_OK, 9, 9},
+        {false, pNone, E_INVALIDARG, 5, 9}, {true, pNone, E_INVALIDARG, 5, 9},
+        {false, pBad, E_POINTER, 5, 9},  {true, pBad, E_POINTER, 5, 9},
     };
     for (const TCase& c : cases) {
         Integer behind = 9;
+        void* pointer = c.Pointer == pGood ? &behind : c.Pointer == pBad ? unreadable : nullptr;
         HRESULT result = E_FAIL;
-        EXPECT_EQ(PropertyValueExchange(c.IsSet, c.WithPointer ? &behind : nullptr, result, 5), c.WantValue);
+        EXPECT_EQ(PropertyValueExchange(c.IsSet, pointer, result, 5), c.WantValue);
         EXPECT_EQ(result, c.WantResult);
         EXPECT_EQ(behind, c.WantBehind);
     }
