@@ -8,7 +8,11 @@
 #include "platform/classes/Units.h"
 #include "platform/rtl/System.h"
 #include "tests/support/TestOwned.h"
+#include "platform/rtl/NumberText.h"
+#include "platform/vcl/Menus.h"
+#include "version3/Controls/NUX.PopupMenu.h"
 #include "version3/NUX/NUX.Classes.Links.h"
+#include "version3/NUX/NUX.MUI.h"
 #include "version3/NUX/NUX.XML.h"
 #include "version3/SkinEngine/PYX.Binding.h"
 #include "version3/SkinEngine/PYX.Providers.h"
@@ -211,6 +215,7 @@ TEST_F(PYXBindingTest, ExpressionsTransformIntegerAndBooleanReads)
         {u"Ln(Value)", 0, 0}, // raises while evaluating
         {u"Nothing+1", 3, 3}, // an unknown variable
         {u"Max (Value, 3)", 1, 3}, // a blank before the arguments
+        {u"Value*1e12", 3, 3},     // beyond the integers
     };
     TPYXBindingLink* link = Link(u"Volume", u"Value");
     for (const TCase& c : cases) {
@@ -322,10 +327,14 @@ TEST_F(PYXBindingTest, AccessibilityAndMenuFallBackToTheActionPin)
 
 TEST_F(PYXBindingTest, OnlyLinksWithTheSourcePinHearChanges)
 {
+    // A pin registered again reads its new service (the old one is freed).
+    auto* louder = New<TTestInteger>();
+    louder->Value = 9;
+    Provider->Provider()->RegisterService(u"volume", louder);
+    Provider->Volume = louder;
     Link(u"", u"Volume"); // reads "Volume", but hears nothing
     TOwned<TTestClient> other(New<TTestClient>(nullptr));
     other->Bindings()->LinkAdd(Provider, u"title", u"Caption");
-    Provider->Volume->Value = 9;
     EXPECT_EQ(Client->Bindings()->DataGetAsIntegerDef(u"Volume", -1), 9);
 
     Client->Links()->Refreshed.clear();
@@ -445,6 +454,62 @@ TEST_F(PYXBindingTest, BindingsAreFoundThroughThePublishedPropertyAndAnswerForTh
     EXPECT_TRUE(Supports(client, provider));
     TComPtr<IPYXSchemaComplexProperty> complex;
     EXPECT_TRUE(Supports(client, complex));
+}
+
+} // namespace
+
+namespace v3 {
+
+// Remembers how it was asked to show itself.
+class TRecordingMenu : public TPopupMenu, public virtual INUXPopup {
+    DECLARE_CLASS(TRecordingMenu, TPopupMenu)
+public:
+    using TPopupMenu::TPopupMenu;
+    void Popup(Integer X, Integer Y) override { Shown = u"at " + IntToStr(X) + u"," + IntToStr(Y); }
+    void PopupUnderControl(const TRect& ARect) override { Shown = u"under " + IntToStr(ARect.Bottom); }
+    UnicodeString Shown;
+};
+
+class TPlainMenu : public TPopupMenu {
+    DECLARE_CLASS(TPlainMenu, TPopupMenu)
+public:
+    using TPopupMenu::TPopupMenu;
+    void Popup(Integer X, Integer Y) override { Shown = true; }
+    bool Shown = false;
+};
+
+IMPLEMENT_CLASS(TRecordingMenu, [](TClassBuilder<TRecordingMenu>& c) { c.Implements<INUXPopup>(); })
+IMPLEMENT_CLASS(TPlainMenu)
+
+} // namespace v3
+
+namespace {
+
+TEST(PYXBindingHelpersTest, ContextMenusDropUnderTheControlOnlyWhenTheyCan)
+{
+    TOwned<TComponent> control(New<TComponent>(nullptr));
+    TOwned<TRecordingMenu> menu(New<TRecordingMenu>(nullptr));
+    ShowContextMenu(menu.get(), false, TPoint{5, 6}, control.get(), TRect{0, 0, 10, 20});
+    EXPECT_EQ(menu->Shown, u"under 20");
+    EXPECT_EQ(menu->PopupComponent(), control.get());
+    ShowContextMenu(menu.get(), true, TPoint{5, 6}, control.get(), TRect{0, 0, 10, 20});
+    EXPECT_EQ(menu->Shown, u"at 5,6");
+
+    TOwned<TPlainMenu> plain(New<TPlainMenu>(nullptr));
+    ShowContextMenu(plain.get(), false, TPoint{5, 6}, nullptr, TRect{});
+    EXPECT_TRUE(plain->Shown);
+}
+
+TEST(PYXBindingHelpersTest, HintSuffixesAndActionTextsComeFromTheLanguage)
+{
+    StartUnits({&NUXMUIUnit});
+    CurrentLocalization()->WriteString(u"MSG", u"17", u"Off|On");
+    CurrentLocalization()->WriteString(u"Actions", u"Play", u"Play the file");
+    EXPECT_EQ(GetStateHintSuffix(1), u" [On]");
+    EXPECT_EQ(GetActionText(u"Play"), u"Play the file");
+    EXPECT_EQ(GetActionText(u"Missing"), u"");
+    CurrentLocalization()->Clear();
+    StopUnits();
 }
 
 } // namespace
