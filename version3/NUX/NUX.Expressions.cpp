@@ -335,6 +335,10 @@ TNUXExpressionElement* TNUXCustomExpressionCompiler::CompileArgument(const char1
 {
     if (AFirst == ALast)
         return New<TNUXExpressionElementConstant>(UnicodeString());
+    // Refused before the argument's compiler recurses: even a leaf there
+    // would stand too deep.
+    if (FNesting + 2 > NUXExpressionMaxDepth)
+        RaiseTooDeep();
     TCompilerPtr compiler(FOwner->CreateCompiler());
     return compiler->Compile(std::u16string_view(AFirst, size_t(ALast - AFirst)), FOptimize, FNesting + 1);
 }
@@ -381,8 +385,13 @@ void TNUXCustomExpressionCompiler::PushElement(TNUXExpressionElement* AElement)
 {
     TElementPtr element(AElement);
     if (FNesting + element->Depth() > NUXExpressionMaxDepth)
-        RaiseError(Format(u"Syntax error: expression is nested deeper than %d levels", {NUXExpressionMaxDepth}));
+        RaiseTooDeep();
     FElements->Push(element.release());
+}
+
+void TNUXCustomExpressionCompiler::RaiseTooDeep() const
+{
+    RaiseError(Format(u"Syntax error: expression is nested deeper than %d levels", {NUXExpressionMaxDepth}));
 }
 
 TNUXExpressionElementFunction* TNUXCustomExpressionCompiler::CreateFunctionElement(TNUXExpressionEvalFunction* AEntry)

@@ -268,6 +268,7 @@ private:
     void ReadArguments(TNUXExpressionElementFunction* AFunction);
     TNUXExpressionElement* CompileArgument(const char16_t* AFirst, const char16_t* ALast);
     void PushElement(TNUXExpressionElement* AElement);
+    [[noreturn]] void RaiseTooDeep() const;
 
     TNUXCustomExpression* FOwner;
     TNUXExpressionFastStack<TNUXExpressionElement>* FElements = nullptr;
