@@ -133,17 +133,14 @@ bool TORVOCustomBtn::GetFrame(Integer& AFrame, bool& AFading)
     return !Image()->Empty();
 }
 
-void TORVOCustomBtn::UpdateFrameCount()
-{
-    // The frames "SkinFrames" gave stay while the picture sizes the button.
-    if (!FFramesFromSkin)
-        Image()->SetFrameCount(GetFramesPerState());
-}
+void TORVOCustomBtn::UpdateFrameCount() { Image()->SetFrameCount(GetFramesPerState()); }
 
 void TORVOCustomBtn::AdjustSizeToImage()
 {
     TORVOFadeObject::AdjustSizeToImage();
-    UpdateFrameCount();
+    // The frames "SkinFrames" gives stay while they size the button.
+    if (!FFramesFromSkin)
+        UpdateFrameCount();
 }
 
 void TORVOCustomBtn::LoadFromSkin(IORVOSkinPackageInfo* ASettings)
@@ -241,12 +238,21 @@ TPoint TORVOCustomBtn::MenuPoint(TPopupMenu* AMenu)
 void TORVOCustomBtn::ShowMenu()
 {
     TPopupMenu* menu = PopupMenu();
-    // The handler may change the items the height is estimated from.
-    if (menu->OnPopup())
-        menu->OnPopup()(menu);
+    // The handler runs before the height is estimated, as it may change the
+    // items; Popup then must not run it a second time.
+    const TNotifyEvent onPopup = menu->OnPopup();
+    if (onPopup)
+        onPopup(menu);
     const TPoint p = MenuPoint(menu);
     menu->SetPopupComponent(this);
-    menu->Popup(p.X, p.Y);
+    menu->SetOnPopup({});
+    try {
+        menu->Popup(p.X, p.Y);
+    } catch (...) {
+        menu->SetOnPopup(onPopup);
+        throw;
+    }
+    menu->SetOnPopup(onPopup);
 }
 
 void TORVOCustomBtn::CMEnabledChanged(TMessage& Message)
