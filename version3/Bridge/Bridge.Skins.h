@@ -2,7 +2,7 @@
 // Skins that ORVOSE's skin engine reads and converts for this generation: the
 // preview fitted as ORVOSE fits it, and the older packages (before the
 // version 3 layouts) with their conversion to 350.0, handed over as files and
-// bytes (docs/version3.md, "Older skins").
+// bytes (docs/skins.md, "Older skins in ORVO3SE").
 #include <string>
 #include <vector>
 
