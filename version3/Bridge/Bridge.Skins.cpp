@@ -71,7 +71,7 @@ std::string Version3ImageBytes(const std::string& ABytes)
     in.SetPosition(0);
     ::TNUXSkinImage source;
     source.LoadFromStream(&in);
-    source.HasAlpha();
+    // Keys a magenta picture first, as drawing it would.
     source.CheckBitsState(ibsUnpremultiplied);
 
     TNUXSkinImage target(iafOriginal);

@@ -60,6 +60,14 @@ TEST_F(PYXOlderSkinsTest, FormatsAndConvertersAreRegisteredInTheTablesOrder)
         EXPECT_EQ(registered[i]->GetExt(), formats[i].Ext);
     }
     EXPECT_EQ(SkinManager()->GetSupportsExts(), u"*.ovk3;*.ovk2;");
+    TPYXSkin skin;
+    TMemoryStream stream;
+    try {
+        FormatClass<TPYXSkinFormatOVKPv33>()->Save(&stream, &skin);
+        ADD_FAILURE() << "an older format saved";
+    } catch (const ENotSupportedException& e) {
+        EXPECT_EQ(e.Message(), u"TPYXSkinFormatOVKPv33.Save");
+    }
 
     // Source and target of each converter, found in registration order.
     const std::pair<TPYXSkinVersion, TPYXSkinVersion> steps[] = {
