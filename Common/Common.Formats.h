@@ -4,10 +4,12 @@
 #include "platform/rtl/System.h"
 
 // Skin image streams: the framed 32-bit image format of version 3, and the
-// older one before it (the same record, no frame-state bytes). Eight ASCII
+// older one before it (the same record, no frame-state bytes); the chunked
+// format of version 4, which the version 3 reader does not know. Eight ASCII
 // bytes, no terminator, followed by a 32-bit version.
 inline constexpr char SkinImageSignatureZADEZA32[8] = {'Z', 'A', 'D', 'E', 'Z', 'A', '3', '2'};
 inline constexpr char SkinImageSignatureDrelvImg[8] = {'D', 'r', 'e', 'l', 'v', 'I', 'm', 'g'};
+inline constexpr char SkinImageSignatureNUXIMG32[8] = {'N', 'U', 'X', 'I', 'M', 'G', '3', '2'};
 
 // The version 3 skin package: four ASCII bytes, then its version byte.
 inline constexpr char SkinPackageIDOVK3[5] = "OVK3";
@@ -19,6 +21,9 @@ inline constexpr char SkinPackageIDOVKP[5] = "OVKP";
 inline constexpr Byte SkinPackageOVKPPlain = 1;
 inline constexpr Byte SkinPackageOVKPFixedNames = 2;
 inline constexpr Byte SkinPackageOVKPCurrent = 3;
+inline constexpr Byte SkinPackageOVKPSkin300 = 30;
+inline constexpr Byte SkinPackageOVKPSkin302 = 32;
+inline constexpr Byte SkinPackageOVKPSkin303 = 33;
 inline constexpr char16_t SkinPackageExtOVK2[] = u".ovk2";
 inline constexpr char16_t SkinPackageExtOVKP[] = u".ovkp";
 

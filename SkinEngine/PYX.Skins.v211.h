@@ -4,6 +4,7 @@
 // old table sections of "Main.ini" over one section per object, writes the
 // missing layout files and draws a default quick file information window
 // before the 2.60 conversion runs.
+#include "Common/Common.Formats.h"
 #include "SkinEngine/PYX.Skins.v260.h"
 
 class TPYXSkinFormatOVKPv2 : public TPYXSkinFormatOVK2 {

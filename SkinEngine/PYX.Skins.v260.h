@@ -2,6 +2,7 @@
 // The skin package of player version 2.60 (the 76-byte header layout) and
 // its converter, which rewrites the version 2 keys and bitmaps into the 300.0
 // form before the 300.0 conversion runs.
+#include "Common/Common.Formats.h"
 #include "SkinEngine/PYX.Skins.v300.Converters.h"
 #include "SkinEngine/PYX.Skins.v300.h"
 

@@ -3,6 +3,7 @@
 // and 32 (scrambled zlib content, no details block), and the packages with
 // a 76-byte header (version bytes 30, 3 and 2). None stores a skin version;
 // each layout stands for a fixed one. Read only.
+#include "Common/Common.Formats.h"
 #include "SkinEngine/PYX.Skins.v350.h"
 
 class TPYXSkinFormatOVK3v2 : public TPYXSkinFormatOVK3v3 {
@@ -33,7 +34,7 @@ public:
 class TPYXSkinFormatOVKPv33 : public TPYXSkinFormatOVK3v1 {
     DECLARE_CLASS(TPYXSkinFormatOVKPv33, TPYXSkinFormatOVK3v1)
 public:
-    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create(SkinPackageIDOVKP, 33); }
+    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create(SkinPackageIDOVKP, SkinPackageOVKPSkin303); }
     TPYXSkinVersion ReadSkinVersion(TStream* stream) const override { return TPYXSkinVersion::Create(300, 3); }
     void LoadFiles(TStream* stream, TPYXSkin* skin, const TNUXProgressEvent& onProgress) const override;
 };
@@ -41,7 +42,7 @@ public:
 class TPYXSkinFormatOVKPv32 : public TPYXSkinFormatOVKPv33 {
     DECLARE_CLASS(TPYXSkinFormatOVKPv32, TPYXSkinFormatOVKPv33)
 public:
-    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create(SkinPackageIDOVKP, 32); }
+    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create(SkinPackageIDOVKP, SkinPackageOVKPSkin302); }
     TPYXSkinVersion ReadSkinVersion(TStream* stream) const override { return TPYXSkinVersion::Create(300, 2); }
 };
 
@@ -71,7 +72,7 @@ private:
 class TPYXSkinFormatOVKPv30 : public TPYXSkinFormatOVK2 {
     DECLARE_CLASS(TPYXSkinFormatOVKPv30, TPYXSkinFormatOVK2)
 public:
-    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create(SkinPackageIDOVKP, 30); }
+    TPYXSkinHeader Header() const override { return TPYXSkinHeader::Create(SkinPackageIDOVKP, SkinPackageOVKPSkin300); }
     TPYXSkinVersion SkinVersion() const override { return TPYXSkinVersion::Create(300, 0); }
 };
 

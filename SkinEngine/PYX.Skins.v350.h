@@ -1,6 +1,7 @@
 #pragma once
 // The version 3 packages: the version 4 layout without the inflated size
 // (version byte 6) and without the skin version too (5 and 3). Read only.
+#include "Common/Common.Formats.h"
 #include "SkinEngine/PYX.Skins.v450.h"
 
 class TPYXSkinFormatOVK3v6 : public TPYXSkinFormatOVK4 {

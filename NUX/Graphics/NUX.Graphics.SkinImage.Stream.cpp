@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr char SignatureCurrent[8] = {'N', 'U', 'X', 'I', 'M', 'G', '3', '2'};
 constexpr Cardinal ChunkBits = ChunkIdentifier("bits");
 constexpr Cardinal ChunkDraw = ChunkIdentifier("draw");
 constexpr Cardinal ChunkLayout = ChunkIdentifier("layt");
@@ -157,7 +156,7 @@ void TNUXSkinImage::SaveToStream(TStream* stream)
 {
     HasAlpha();
     CheckFramesInfo();
-    StreamWriteBuffer(stream, SignatureCurrent, 8);
+    StreamWriteBuffer(stream, SkinImageSignatureNUXIMG32, 8);
     const Cardinal version = 1;
     StreamWriteBuffer(stream, &version, 4);
     const Int64 countPosition = stream->Position();
@@ -240,7 +239,7 @@ void TNUXSkinImage::LoadFromStream(TStream* stream)
         Byte header[12];
         if (ReadAtMost(stream, header, 12) == 12) {
             const Cardinal version = TFieldReader(header + 8).I32();
-            if (version == 1 && std::memcmp(header, SignatureCurrent, 8) == 0)
+            if (version == 1 && std::memcmp(header, SkinImageSignatureNUXIMG32, 8) == 0)
                 ReadChunks(stream);
             else if (version == 1 && std::memcmp(header, SkinImageSignatureZADEZA32, 8) == 0)
                 ReadOlderFormat(stream, true, false);

@@ -100,6 +100,45 @@ std::vector<TFile> SampleFiles(bool AIniLayouts)
     return files;
 }
 
+// A 24-bit bitmap file of rows given top down as B, G, R bytes; every row
+// holds a whole number of words.
+std::string Bitmap24(Integer width, const std::vector<std::string>& rows)
+{
+    const Cardinal size = Cardinal(rows.size() * rows[0].size());
+    TWriter w;
+    w.Raw("BM").U32(54 + size).U32(0).U32(54);
+    w.U32(40).U32(Cardinal(width)).U32(Cardinal(rows.size())).U16(1).U16(24).U32(0).U32(size).U32(3780).U32(3780);
+    w.U32(0).U32(0);
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        w.Raw(*row);
+    return w.Bytes();
+}
+
+// The sample skin with two object bitmaps that 300.4 turns into skin images:
+// a button of four frames with margins, a mask frame and tiled stretching
+// (one pixel magenta, the transparent key), and a bar of two stacked frames
+// with tile points.
+std::vector<TFile> ObjectBitmapFiles()
+{
+    std::vector<TFile> files = SampleFiles(true);
+    auto ini = std::find_if(files.begin(), files.end(), [](const TFile& f) { return f.Name == u"Main.ini"; });
+    ini->Bytes += "[PlayButton]\r\nSkinFrames=4\r\nMargins=1,0,1,0\r\nStretchMode=1\r\nSkinHitTestMask=1\r\n"
+                  "SkinHitTestMaskFrame=3\r\n"
+                  "[VolumeBar]\r\nSkinLayout=1\r\nSkinFrames=2\r\nTLC=1,0,3,0\r\nTRC=4,0,5,0\r\nTCM=0\r\n";
+    std::string button[2], bar[4];
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 2; ++y)
+            button[y] += x == 0 && y == 0 ? std::string("\xFF\x00\xFF", 3)
+                                          : std::string{char(x * 30), char(y * 100 + 20), char(200 - x * 20)};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            bar[y] += std::string{char(y * 60), char(x * 25), char(90)};
+    files.push_back({u"PlayButton.bmp", Bitmap24(8, {button[0], button[1]})});
+    files.push_back({u"VolumeBar.bmp", Bitmap24(8, {bar[0], bar[1], bar[2], bar[3]})});
+    std::sort(files.begin(), files.end(), [](const TFile& a, const TFile& b) { return a.Name < b.Name; });
+    return files;
+}
+
 std::string Deflate(const std::string& bytes)
 {
     uLongf size = compressBound(uLong(bytes.size()));
@@ -267,6 +306,7 @@ std::string Project(Byte version, const TPYXSkinVersion* skinVersion, bool withD
 std::vector<TSkinFixture> BuildSkinFixtures()
 {
     const std::string table = FileTable(SampleFiles(false)), iniTable = FileTable(SampleFiles(true));
+    const std::string bitmapsTable = FileTable(ObjectBitmapFiles());
     const std::string plain = PlainContainer(SampleFiles(true));
     const TPYXSkinVersion v450 = TPYXSkinVersion::Create(450, 0);
     const TPYXSkinVersion v3501 = TPYXSkinVersion::Create(350, 1);
@@ -277,6 +317,7 @@ std::vector<TSkinFixture> BuildSkinFixtures()
         {u"skin-v3.ovk3", Package("OVK3", 3, nullptr, true, false, table)},
         {u"skin-v2.ovk3", Package("OVK3", 2, nullptr, false, false, iniTable)},
         {u"skin-v1.ovk3", Package("OVK3", 1, nullptr, false, false, iniTable)},
+        {u"skin-v1-bitmaps.ovk3", Package("OVK3", 1, nullptr, false, false, bitmapsTable)},
         {u"skin-p33.ovk3", Package("OVKP", 33, nullptr, false, false, plain)},
         {u"skin-p32.ovk3", Package("OVKP", 32, nullptr, false, false, plain)},
         {u"skin-p30.ovk2", HeaderPackage(30, false)},
