@@ -5,6 +5,7 @@
 #include "Common/Common.FontText.h"
 #include "Common/Common.Formats.h"
 #include "platform/gfx/Codecs.h"
+#include "version2/SkinEditor/ORVO2SkinElements.h"
 #include "version2/Toolkit/ORVOUtils.h"
 
 namespace v2 {
@@ -107,9 +108,9 @@ void TORVOSkinPackageInfo::ReadClones(TORVOStringListW* AList) { ReadSectionLine
 
 void TORVOSkinPackageInfo::ReadCustomObjects(TORVOStringListW* AList) { ReadSectionLines(u"CustomObjects", AList); }
 
-void TORVOSkinPackageInfo::LoadTexture(TORVOTexture* ATexture, const UnicodeString& AName, bool)
+void TORVOSkinPackageInfo::LoadTexture(IORVOSkinImage* AImage, const UnicodeString& AName, bool)
 {
-    ATexture->Clear();
+    AImage->Clear();
     TORVOSkinPackageFileEntry* entry;
     if (!FPackage->Files()->Find(WideToAnsi(AName + u".bmp"), entry))
         return;
@@ -125,13 +126,19 @@ void TORVOSkinPackageInfo::LoadTexture(TORVOTexture* ATexture, const UnicodeStri
     FIni->ReadRect(AName, u"Margins", params.Margins);
     std::unique_ptr<TStream> stream = TORVOSkinPackageFiles::OpenStream(entry);
     try {
-        ATexture->LoadFromStream(stream.get(), params);
+        AImage->LoadFromStream(stream.get(), params);
     } catch (const EInvalidGraphic&) {
         // A damaged picture shows as none; the package itself stays loaded.
-        ATexture->Clear();
+        AImage->Clear();
     } catch (const EReadError&) {
-        ATexture->Clear();
+        AImage->Clear();
     }
+}
+
+void TORVOSkinPackageInfo::LoadObject(TObject* AObject, Integer APass)
+{
+    if (auto* adapter = dynamic_cast<IORVO2SkinAdapter*>(AObject); adapter && adapter->GetLoadPass() == APass)
+        adapter->LoadFromSkin(this);
 }
 
 void TORVOSkinPackageInfo::ReadAlignInfo(const UnicodeString& ASection, TORVOAlignInfo& AInfo)

@@ -34,7 +34,9 @@ struct IORVOSkinPackageInfo : virtual IUnknown {
     virtual void ReadCustomObjects(TORVOStringListW* AList) = 0;
     // Entry name + ".bmp" with the sizing of section [name]; empty without
     // the entry or with a picture that cannot be read.
-    virtual void LoadTexture(TORVOTexture* ATexture, const UnicodeString& AName, bool ATint) = 0;
+    virtual void LoadTexture(IORVOSkinImage* AImage, const UnicodeString& AName, bool ATint) = 0;
+    // A preview element of that load pass loads itself from these settings.
+    virtual void LoadObject(TObject* AObject, Integer APass) = 0;
     // The record's align code is the default.
     virtual void ReadAlignInfo(const UnicodeString& ASection, TORVOAlignInfo& AInfo) = 0;
     // "name,colour,height,style", by default "Tahoma,0,12,0".
@@ -64,7 +66,8 @@ public:
     void ReadRect(const UnicodeString& ASection, const UnicodeString& AKey, TRect& ARect) override;
     void ReadClones(TORVOStringListW* AList) override;
     void ReadCustomObjects(TORVOStringListW* AList) override;
-    void LoadTexture(TORVOTexture* ATexture, const UnicodeString& AName, bool ATint) override;
+    void LoadTexture(IORVOSkinImage* AImage, const UnicodeString& AName, bool ATint) override;
+    void LoadObject(TObject* AObject, Integer APass) override;
     void ReadAlignInfo(const UnicodeString& ASection, TORVOAlignInfo& AInfo) override;
     void ReadFont(const UnicodeString& ASection, const UnicodeString& AKey, TFont* AFont) override;
 

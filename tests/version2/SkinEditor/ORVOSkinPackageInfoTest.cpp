@@ -8,13 +8,6 @@
 namespace v2 {
 namespace {
 
-std::string Utf16Ini(std::u16string_view AText)
-{
-    std::string bytes("\xFF\xFE", 2);
-    bytes.append(reinterpret_cast<const char*>(AText.data()), AText.size() * 2);
-    return bytes;
-}
-
 std::string Bitmap(Integer AWidth, Integer AHeight, TPixelFormat AFormat)
 {
     TBitmap bitmap;
@@ -42,7 +35,7 @@ TEST(V2SkinPackageInfoTest, VersionThreeReadsFontsTexturesAndComments)
     const std::u16string ini = u"[FILE]\r\nAuthor=Ini Author\r\n[Title]\r\nFont=Tahoma,16711680,12,3\r\nStyle=8\r\n"
                                u"[Play]\r\nStretchMode=7\r\nTLC=3,0,10,0\r\nTRC=20,0,24,0\r\nMargins=1,2,3,4\r\n";
     TOwned<TORVOSkinPackage> package = LoadedPackage(PackageBytes(
-        3, {{"main.ini", Utf16Ini(ini)}, {"Play.bmp", Bitmap(4, 2, pf24bit)}, {"info.txt", "details"}},
+        3, {{"main.ini", Utf16Ini(ini)}, {"Play.bmp", Bitmap(30, 2, pf24bit)}, {"info.txt", "details"}},
         "Header Name", "Header Author"));
     TORVOSkinPackageInfo* info = package->Info();
     ASSERT_NE(dynamic_cast<TORVOSkinPackageInfoOVK3*>(info), nullptr);
@@ -59,7 +52,7 @@ TEST(V2SkinPackageInfoTest, VersionThreeReadsFontsTexturesAndComments)
 
     TORVOTexture texture;
     info->LoadTexture(&texture, u"Play", false);
-    EXPECT_EQ(texture.Width(), 4);
+    EXPECT_EQ(texture.Width(), 30);
     EXPECT_EQ(texture.StretchMode, 2); // clamped
     EXPECT_EQ(texture.TileLeft, 3);
     EXPECT_EQ(texture.TileLeftWidth, 7);

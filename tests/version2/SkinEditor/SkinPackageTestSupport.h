@@ -53,6 +53,14 @@ inline std::string PackageBytes(Byte AVersion, const std::vector<std::pair<std::
     return header + (AVersion == 1 ? body : Deflated(body));
 }
 
+// "main.ini" text as the packages store it.
+inline std::string Utf16Ini(std::u16string_view AText)
+{
+    std::string bytes("\xFF\xFE", 2);
+    bytes.append(reinterpret_cast<const char*>(AText.data()), AText.size() * 2);
+    return bytes;
+}
+
 inline bool Loaded(TORVOSkinCustomPackage* APackage, const std::string& ABytes)
 {
     TORVOSkinPackageMappedStream stream(ABytes.data(), Int64(ABytes.size()));
