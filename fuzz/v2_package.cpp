@@ -12,6 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (package->LoadFromStream(&stream)) {
         v2::TORVOTexture texture;
         package->Info()->LoadTexture(&texture, u"QFIClient", false);
+        // Its tile spans, whatever the settings say, must draw and end.
+        TBitmap target;
+        target.SetSize(64, 4);
+        texture.Draw(target.Canvas(), {0, 0, 64, 4});
         package->Info()->GetLayoutXML(1);
         TMemoryStream saved;
         try {

@@ -149,6 +149,47 @@ TRect PlacedBounds(const TORVOAlignInfo& AInfo, Byte ACode, const TRect& AParent
     }
 }
 
+// --- Clones ----------------------------------------------------------------------------
+
+void TellClones(TControl* ASource)
+{
+    if (auto* self = dynamic_cast<IORVO2SkinClone*>(ASource); self && self->IsClone())
+        return;
+    TORVOSkinVirtualObjectsList* objects = VirtualObjects();
+    for (Integer i = objects->Count() - 1; i >= 0; --i)
+        if (auto* clone = dynamic_cast<IORVO2SkinClone*>(objects->Items(i));
+            clone && clone->IsClone() && clone->GetSource() == ASource)
+            clone->SyncFromSource(ASource);
+}
+
+void CopyElementBasics(TControl* ASource, TControl* ATarget)
+{
+    ATarget->SetEnabled(ASource->Enabled());
+    ATarget->SetOnClick(ASource->OnClick());
+    ATarget->SetOnDblClick(ASource->OnDblClick());
+    ATarget->SetOnMouseDown(ASource->OnMouseDown());
+    ATarget->SetOnMouseMove(ASource->OnMouseMove());
+    ATarget->SetOnMouseUp(ASource->OnMouseUp());
+    ATarget->SetPopupMenu(ASource->PopupMenu());
+    ATarget->SetCursor(ASource->Cursor());
+    ATarget->SetTag(ASource->Tag());
+    ATarget->SetAction(ASource->Action());
+}
+
+TControl* NewClone(TControl* ASource, TClass AClass, const UnicodeString& AName)
+{
+    auto* clone = static_cast<TControl*>(AClass->Construct(ASource->Owner()));
+    clone->SetName(AName);
+    return clone;
+}
+
+void ForgetClone(TComponent* AClone)
+{
+    if (AClone->Owner())
+        AClone->Owner()->RemoveComponent(AClone);
+    VirtualObjects()->Extract(AClone);
+}
+
 // --- Time managers --------------------------------------------------------------------
 
 TORVOTimeManager::TORVOTimeManager() : TTimer(nullptr)

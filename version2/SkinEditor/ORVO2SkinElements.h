@@ -61,6 +61,18 @@ struct IORVO2SkinClone : virtual IUnknown {
     virtual void SyncFromSource(TControl* ASource) = 0;
 };
 
+// Clones: every clone of ASource in the virtual objects list, last first,
+// syncs from it (nothing when ASource is a clone itself).
+void TellClones(TControl* ASource);
+// What every clone takes from its source: Enabled, the click and mouse
+// handlers, the popup menu, the cursor, the tag and the action.
+void CopyElementBasics(TControl* ASource, TControl* ATarget);
+// A new element of AClass with the source's owner and the name; the caller
+// makes it a clone, sets its parent and copies into it.
+TControl* NewClone(TControl* ASource, TClass AClass, const UnicodeString& AName);
+// A destroyed clone leaves its owner's components and the virtual objects.
+void ForgetClone(TComponent* AClone);
+
 // A 50-ms timer walking its clients; off while it has none.
 class TORVOTimeManager : public TTimer {
     DECLARE_CLASS(TORVOTimeManager, TTimer)
