@@ -70,6 +70,16 @@ protected:
         return frames;
     }
 
+    static void Click(TControl* AControl, Integer X, Integer Y)
+    {
+        MoveTo(AControl->ClientToScreen({X, Y}));
+        Pump();
+        Headless().PressButton(TPointerButton::Left);
+        Pump();
+        Headless().ReleaseButton(TPointerButton::Left);
+        Pump();
+    }
+
     TORVO2SkinStatusController* Controller = nullptr;
 };
 
@@ -211,13 +221,7 @@ TEST_F(ORVO2SkinStatusTest, ClickingATimerSwitchesToTheRemainingTime)
     Controller->SetTrackDuration(200);
     Controller->SetTrackPosition(187);
     EXPECT_EQ(label->Caption(), u" 03:07");
-    const TPoint p = label->ClientToScreen({1, 0});
-    MoveTo(p);
-    Pump();
-    Headless().PressButton(TPointerButton::Left);
-    Pump();
-    Headless().ReleaseButton(TPointerButton::Left);
-    Pump();
+    Click(label, 1, 0);
     EXPECT_TRUE(Controller->ShowRemaining());
     EXPECT_EQ(label->Caption(), u"-00:13");
 }
@@ -259,13 +263,7 @@ TEST_F(ORVO2SkinStatusTest, RatingStarsFollowTheControllerAndSetTheRating)
     EXPECT_EQ(rating->Stars()->Value(), 2);
     rating->Invalidate();
     Pump();
-    const TPoint p = rating->ClientToScreen({rating->Width() - 1, 1});
-    MoveTo(p);
-    Pump();
-    Headless().PressButton(TPointerButton::Left);
-    Pump();
-    Headless().ReleaseButton(TPointerButton::Left);
-    Pump();
+    Click(rating, rating->Width() - 1, 1);
     EXPECT_EQ(stored, 5u);
     EXPECT_EQ(Controller->Rating(), 5);
     EXPECT_EQ(rating->Stars()->Value(), 5);

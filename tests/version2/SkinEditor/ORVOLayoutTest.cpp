@@ -317,6 +317,19 @@ TEST_F(ORVOLayoutTest, ReadsAlignNamesLevelsFlagsAndControls)
         << text;
 }
 
+TEST_F(ORVOLayoutTest, ADeepDocumentStopsAtTheReadersCap)
+{
+    std::string text;
+    for (Integer i = 0; i < 2 * MaxXMLDepth; ++i)
+        text += R"(<item Align="left">)";
+    LoadXML(text);
+    Integer depth = 0;
+    for (TORVOLayoutCustomItem* item = Box->Root(); item->GetCount() > 0; item = item->GetChild(0))
+        ++depth;
+    EXPECT_GT(depth, 0);
+    EXPECT_LE(depth, MaxXMLDepth);
+}
+
 TEST_F(ORVOLayoutTest, ItemAtFindsTheDeepestItem)
 {
     Box->BeginUpdate();
