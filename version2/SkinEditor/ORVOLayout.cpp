@@ -430,7 +430,8 @@ TSize TORVOLayoutItem::GetControlSize()
 
 
 TORVOLayoutBox::TORVOLayoutBox(IORVOLayoutControl* AHost, TORVOLayoutItemMaker AItemMaker)
-    : FHost(AHost), FItemMaker(AItemMaker), FWatcher(New<TORVOLayoutWatcher>([this](TControl* AControl) { ControlFreed(AControl); }))
+    : FHost(AHost), FItemMaker(AItemMaker),
+      FWatcher(New<TORVOLayoutWatcher>([this](TControl* AControl) { ControlFreed(AControl); }))
 {
     FRoot = CreateItem(nullptr);
     FRoot->SetAlign(laClient);

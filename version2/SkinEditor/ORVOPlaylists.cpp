@@ -199,9 +199,8 @@ void TORVOPLCFile::Load(TORVOPlaylistHeader& AHeader)
     }
     AHeader.Name = first.substr(1, colon - 1);
     const size_t close = first.find(u'>', colon);
-    AHeader.Number = WideStrToIntDef(
-        std::u16string_view(first).substr(colon + 1, close == UnicodeString::npos ? UnicodeString::npos : close - colon - 1),
-        0);
+    const size_t length = close == UnicodeString::npos ? UnicodeString::npos : close - colon - 1;
+    AHeader.Number = WideStrToIntDef(std::u16string_view(first).substr(colon + 1, length), 0);
 }
 
 bool TORVOPLCFile::ReadEntry(TORVOPlaylistEntry* AEntry)

@@ -133,7 +133,9 @@ TEST_F(ORVO2SkinDisplaysTest, TextEdgesFadeIntoTheBackground)
     text->SetText(UnicodeString(30, u'\u2588'));
     Tick(1, 50);
     text->Repaint();
-    auto brightest = [](const std::vector<Integer>& AColumn) { return *std::max_element(AColumn.begin(), AColumn.end()); };
+    auto brightest = [](const std::vector<Integer>& AColumn) {
+        return *std::max_element(AColumn.begin(), AColumn.end());
+    };
     EXPECT_GT(brightest(Column(text, 0)), 200) << "the text covers the edge";
     SharedOptions()->FadeTextEdges = true;
     text->Repaint();

@@ -129,7 +129,8 @@ TEST_F(ORVO2SkinStatusTest, ChangesWhileLockedArriveOnceAtTheLastEndUpdate)
     Controller->RegisterElement(&second);
     Controller->RegisterElement(&first);
     Controller->SetStatusState(1);
-    EXPECT_EQ(log, (std::vector<std::pair<Integer, Byte>>{{1, scStates}, {2, scStates}})) << "the last registered first";
+    EXPECT_EQ(log, (std::vector<std::pair<Integer, Byte>>{{1, scStates}, {2, scStates}}))
+        << "the last registered first";
     log.clear();
     Controller->BeginUpdate();
     Controller->BeginUpdate();

@@ -178,7 +178,8 @@ TEST_F(V2SkinStatusX11Test, ADemoTrackInPanelsPlacedByTheLayout)
     EXPECT_EQ(timer->Width(), 60);
     // The built-in set star is gold (255, 192, 0), give or take its blending.
     const uint32_t gold = at(stars, stars->Width() / 10, stars->Height() / 2);
-    EXPECT_TRUE((gold >> 16) >= 0xF0 && ((gold >> 8) & 0xFF) >= 0xB0 && ((gold >> 8) & 0xFF) <= 0xD0 && (gold & 0xFF) < 0x20)
+    const uint32_t green = (gold >> 8) & 0xFF;
+    EXPECT_TRUE((gold >> 16) >= 0xF0 && green >= 0xB0 && green <= 0xD0 && (gold & 0xFF) < 0x20)
         << std::hex << gold << ": the first of three set stars";
     EXPECT_EQ(at(stars, stars->Width() * 9 / 10, stars->Height() / 2), 0x103060u) << "the fifth is empty";
     EXPECT_EQ(at(level, 20, 6), 0x30C030u) << "the gauge's full part";

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "tests/platform/vcl/FormTestSupport.h"
+#include "tests/support/TestOwned.h"
 
 namespace v2 {
 namespace {
@@ -154,6 +155,36 @@ TEST_F(ORVOLayoutTest, ExtraWidthGoesToGrowingItemsAndTheRemainderToNone)
         EXPECT_EQ(b->Rect.Left, a->Rect.Right);
         EXPECT_EQ(Layout.Bounds.Width() - b->Rect.Right, t.Surplus == 51 ? 1 : 0) << "the lost pixel";
     }
+}
+
+TEST_F(ORVOLayoutTest, HiddenOrSqueezedItemsGetNoExtraWidth)
+{
+    Box->BeginUpdate();
+    auto* hidden = Control(u"H", 40, 10);
+    hidden->Hide();
+    auto* a = Item(Box->Root(), laLeft, hidden, lfResizeW);
+    auto* b = Item(Box->Root(), laLeft, Control(u"B", 50, 10), lfResizeW);
+    b->SetLevel(1);
+    Layout.Bounds = {0, 0, 100, 10};
+    Box->EndUpdate();
+    EXPECT_EQ(a->Rect.Width(), 0) << "a hidden growing item takes no room";
+    EXPECT_EQ(b->Rect, (TRect{0, 0, 100, 10}));
+    // A host that keeps itself narrower than the minimum shares out nothing.
+    class TNarrowHost : public TLayoutHost {
+    public:
+        void SetBoundsRect(const TRect& ARect) override
+        {
+            Bounds = {ARect.Left, ARect.Top, ARect.Left + 30, ARect.Bottom};
+        }
+    } narrow;
+    TOwned<TORVOLayoutBox> box(New<TORVOLayoutBox>(&narrow));
+    box->Enabled = true;
+    box->BeginUpdate();
+    auto* c = static_cast<TORVOLayoutItem*>(box->Root()->AddChild(laLeft));
+    c->SetControl(Control(u"N", 50, 10));
+    c->SetFlags(lfResizeW);
+    box->EndUpdate();
+    EXPECT_EQ(c->Rect, (TRect{0, 0, 50, 10})) << "its minimum, not less";
 }
 
 TEST_F(ORVOLayoutTest, AClientChildTakesAllSurplusAndASecondClientNothing)

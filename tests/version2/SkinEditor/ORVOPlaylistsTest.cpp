@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 
@@ -155,9 +156,10 @@ TEST_F(ORVOPlaylistsTest, PlcLinesAndHeaders)
 TEST_F(ORVOPlaylistsTest, M3uInformationLines)
 {
     Put("a.m3u", "junk\r\n#extm3u\r\n#EXTINF:-1,Negative\r\n/a.mp3\r\n#EXTINF:215\r\n/b.mp3\r\n"
-                 "# comment\r\n#EXTINF:12,Art - T,itle\r\n/c.mp3\r\n/d.mp3\r\n#EXTINF:99999999999,Big\r\n/e.mp3\r\n");
+                 "# comment\r\n#EXTINF:12,Art - T,itle\r\n/c.mp3\r\n/d.mp3\r\n#EXTINF:99999999999,Big\r\n/e.mp3\r\n"
+                 "#EXTINF:3000000,Long\r\n/f.mp3\r\n");
     auto entries = Read<TORVOM3UFile>("a.m3u");
-    ASSERT_EQ(entries.size(), 5u);
+    ASSERT_EQ(entries.size(), 6u);
     EXPECT_EQ(entries[0]->GetValue(evDuration), 0);
     EXPECT_EQ(entries[0]->GetTag(etTitle), u"Negative");
     EXPECT_EQ(entries[1]->GetValue(evDuration), 0);
@@ -166,6 +168,7 @@ TEST_F(ORVOPlaylistsTest, M3uInformationLines)
     EXPECT_EQ(entries[2]->GetTag(etTitle), u"Art - T,itle");
     EXPECT_EQ(entries[3]->GetTag(etTitle), u"") << "the information belongs to one record";
     EXPECT_EQ(entries[4]->GetValue(evDuration), 0) << "not a 32-bit number";
+    EXPECT_EQ(entries[5]->GetValue(evDuration), std::numeric_limits<Integer>::max()) << "milliseconds kept in range";
     for (const auto& entry : entries)
         EXPECT_TRUE(entry->HasFlag(pefNeedsReading));
 }
@@ -178,7 +181,8 @@ TEST_F(ORVOPlaylistsTest, M3uAndM3u8WriteTheirEncodings)
     EXPECT_EQ(Get("a.m3u"), "#EXTM3U\r\n#EXTINF:187,Art - \xC9t\xE9\r\n/m/\xE9t\xE9.mp3\r\n"
                             "#EXTINF:0,plain\r\n/m/plain.mp3\r\n");
     Write<TORVOM3U8File>("a.m3u8", {entry.get()});
-    EXPECT_EQ(Get("a.m3u8"), "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:187,Art - \xC3\x89t\xC3\xA9\r\n/m/\xC3\xA9t\xC3\xA9.mp3\r\n");
+    EXPECT_EQ(Get("a.m3u8"),
+              "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:187,Art - \xC3\x89t\xC3\xA9\r\n/m/\xC3\xA9t\xC3\xA9.mp3\r\n");
     auto back = Read<TORVOM3U8File>("a.m3u8");
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0]->FileName(), entry->FileName());
