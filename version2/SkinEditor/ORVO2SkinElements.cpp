@@ -19,6 +19,8 @@ IMPLEMENT_CLASS(TORVOCustomDragControl, [](TClassBuilder<TORVOCustomDragControl>
 IMPLEMENT_CLASS(TORVO2SkinCustomObject, [](TClassBuilder<TORVO2SkinCustomObject>& c) {
     c.Implements<IORVO2SkinAdapter>();
     c.Implements<IORVOSkinAlignment>();
+    // The picture gives the height; forms never store it.
+    c.Property(u"Height", &TControl::Height, &TControl::SetHeight).Stored(false);
 })
 IMPLEMENT_CLASS(TORVO2SkinCustomControl, [](TClassBuilder<TORVO2SkinCustomControl>& c) {
     c.Implements<IORVO2SkinAdapter>();
@@ -91,17 +93,6 @@ void PaintWithDC(HWND AWindow, HDC ADC, TPaint APaint)
     EndPaint(AWindow, &ps);
 }
 
-void PlaceElement(TControl* AElement, IORVOSkinPackageInfo* ASettings, bool ACanStretch, Byte& ACode)
-{
-    TORVOAlignInfo info;
-    ASettings->ReadAlignInfo(AElement->Name(), info);
-    ACode = AlignCodeOf(info.Align, ACanStretch);
-    if (AElement->Parent() && !IsEmptyRect(info.ParentBounds))
-        AElement->SetBoundsRect(PlacedBounds(info, ACode, AElement->Parent()->BoundsRect()));
-    else
-        AElement->SetBoundsRect(info.Bounds);
-}
-
 } // namespace
 
 const TUnit ORVO2SkinElementsUnit = {"ORVO2SkinElements", nullptr, StopElements};
@@ -147,6 +138,17 @@ TRect PlacedBounds(const TORVOAlignInfo& AInfo, Byte ACode, const TRect& AParent
     default:
         return r;
     }
+}
+
+void TORVOSkinAlignedElement::PlaceFromSkin(TControl* AElement, IORVOSkinPackageInfo* ASettings, bool ACanStretch)
+{
+    TORVOAlignInfo info;
+    ASettings->ReadAlignInfo(AElement->Name(), info);
+    FAlignCode = AlignCodeOf(info.Align, ACanStretch);
+    if (AElement->Parent() && !IsEmptyRect(info.ParentBounds))
+        AElement->SetBoundsRect(PlacedBounds(info, FAlignCode, AElement->Parent()->BoundsRect()));
+    else
+        AElement->SetBoundsRect(info.Bounds);
 }
 
 // --- Clones ----------------------------------------------------------------------------
@@ -279,7 +281,7 @@ void TORVO2SkinCustomObject::ImageChanged()
 void TORVO2SkinCustomObject::LoadFromSkin(IORVOSkinPackageInfo* ASettings)
 {
     ASettings->LoadTexture(FImage, Name(), true);
-    PlaceElement(this, ASettings, CanStretch(), FAlignCode);
+    PlaceFromSkin(this, ASettings, CanStretch());
 }
 
 void TORVO2SkinCustomObject::AttachParent(TWinControl* AParent)
@@ -341,7 +343,7 @@ void TORVO2SkinCustomControl::PaintTo(HDC DC)
 void TORVO2SkinCustomControl::LoadFromSkin(IORVOSkinPackageInfo* ASettings)
 {
     ASettings->LoadTexture(FTexture, Name(), true);
-    PlaceElement(this, ASettings, false, FAlignCode);
+    PlaceFromSkin(this, ASettings, false);
 }
 
 void TORVO2SkinCustomControl::AttachParent(TWinControl* AParent)

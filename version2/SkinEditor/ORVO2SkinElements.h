@@ -118,6 +118,23 @@ Byte AlignCodeOf(Integer ASavedAlign, bool ACanStretch);
 // when saved; only horizontal positions change.
 TRect PlacedBounds(const TORVOAlignInfo& AInfo, Byte ACode, const TRect& AParentBounds);
 
+// The alignment an element keeps for its container's resizing.
+class TORVOSkinAlignedElement : public virtual IORVOSkinAlignment {
+public:
+    Byte GetAlignCode() override { return FAlignCode; }
+    void SetAlignCode(Byte ACode) override { FAlignCode = ACode; }
+    TORVOAlignRemainder GetRemainder() override { return FRemainder; }
+    void SetRemainder(const TORVOAlignRemainder& ARemainder) override { FRemainder = ARemainder; }
+
+protected:
+    // Reads the saved alignment and places the element by it.
+    void PlaceFromSkin(TControl* AElement, IORVOSkinPackageInfo* ASettings, bool ACanStretch);
+
+private:
+    Byte FAlignCode = sacNone;
+    TORVOAlignRemainder FRemainder;
+};
+
 // A windowed control whose cursor comes back when the mouse leaves.
 class TORVOCustomDragControl : public TCustomControl {
     DECLARE_CLASS(TORVOCustomDragControl, TCustomControl)
@@ -139,7 +156,7 @@ private:
 
 class TORVO2SkinCustomObject : public TDrelvoCustomControl,
                                public virtual IORVO2SkinAdapter,
-                               public virtual IORVOSkinAlignment {
+                               public TORVOSkinAlignedElement {
     DECLARE_CLASS(TORVO2SkinCustomObject, TDrelvoCustomControl)
 public:
     explicit TORVO2SkinCustomObject(TComponent* AOwner);
@@ -161,11 +178,6 @@ public:
     void LoadFromSkin(IORVOSkinPackageInfo* ASettings) override;
     void AttachParent(TWinControl* AParent) override;
 
-    Byte GetAlignCode() override { return FAlignCode; }
-    void SetAlignCode(Byte ACode) override { FAlignCode = ACode; }
-    TORVOAlignRemainder GetRemainder() override { return FRemainder; }
-    void SetRemainder(const TORVOAlignRemainder& ARemainder) override { FRemainder = ARemainder; }
-
 protected:
     bool IsDesigning() const { return ComponentState().Contains(csDesigning); }
     void CMHitTest(TMessage& Message) override;
@@ -175,13 +187,11 @@ private:
 
     TORVOSkinBmp32* FImage;
     bool FAutoSizeToImage = false;
-    Byte FAlignCode = sacNone;
-    TORVOAlignRemainder FRemainder;
 };
 
 class TORVO2SkinCustomControl : public TORVOCustomDragControl,
                                 public virtual IORVO2SkinAdapter,
-                                public virtual IORVOSkinAlignment {
+                                public TORVOSkinAlignedElement {
     DECLARE_CLASS(TORVO2SkinCustomControl, TORVOCustomDragControl)
 public:
     explicit TORVO2SkinCustomControl(TComponent* AOwner);
@@ -196,11 +206,6 @@ public:
     void LoadFromSkin(IORVOSkinPackageInfo* ASettings) override;
     void AttachParent(TWinControl* AParent) override;
 
-    Byte GetAlignCode() override { return FAlignCode; }
-    void SetAlignCode(Byte ACode) override { FAlignCode = ACode; }
-    TORVOAlignRemainder GetRemainder() override { return FRemainder; }
-    void SetRemainder(const TORVOAlignRemainder& ARemainder) override { FRemainder = ARemainder; }
-
 protected:
     bool IsDesigning() const { return ComponentState().Contains(csDesigning); }
     void WMEraseBkgnd(TMessage& Message) override { Message.Result = 1; }
@@ -210,8 +215,6 @@ private:
     void TextureChange(TObject*) { ImageChanged(); }
 
     TORVOTexture* FTexture;
-    Byte FAlignCode = sacNone;
-    TORVOAlignRemainder FRemainder;
 };
 
 class TORVO2SkinCustomContainer : public TORVO2SkinCustomControl {
