@@ -64,7 +64,7 @@ UnicodeString DecodePlaylistURIEscapes(std::u16string_view AText)
     return result;
 }
 
-UnicodeString TORVOXSPFPlaylistReader::ExpandFileName(UnicodeString AText)
+UnicodeString TORVOXSPFPlaylistReader::ExpandFileName(const UnicodeString& AText)
 {
     const std::u16string_view text = AText;
     if (text.size() >= 5 && WideSameText(text.substr(0, 5), u"file:")) {

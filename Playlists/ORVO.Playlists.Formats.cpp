@@ -30,13 +30,14 @@ IMPLEMENT_CLASS(TORVOPlaylistExpander, [](TClassBuilder<TORVOPlaylistExpander>& 
 
 // --- Readers -------------------------------------------------------------------
 
-UnicodeString TORVOPlaylistFormatCustomReader::ExpandFileName(UnicodeString AText)
+UnicodeString TORVOPlaylistFormatCustomReader::ExpandFileName(const UnicodeString& AText)
 {
-    if (!WideIsURL(AText))
-        std::replace(AText.begin(), AText.end(), u'\\', u'/');
+    UnicodeString name = AText;
+    if (!WideIsURL(name))
+        std::replace(name.begin(), name.end(), u'\\', u'/');
     if (FFileName.empty())
-        return AText;
-    return ExpandRelativeFileName(FFileName, AText);
+        return name;
+    return ExpandRelativeFileName(FFileName, name);
 }
 
 bool TORVOPlaylistFormatCustomReader::ReadCustomData(const UnicodeString&, std::unique_ptr<TMemoryStream>& AValue)

@@ -51,7 +51,7 @@ public:
 
     // "\" becomes "/" in a name that is no URL; a relative name is resolved
     // against the playlist's folder when the reader has a file name.
-    virtual UnicodeString ExpandFileName(UnicodeString AText);
+    virtual UnicodeString ExpandFileName(const UnicodeString& AText);
     // Fills the summary; reports groups and items when AReceiver is not nil.
     virtual void ReadContent(TORVOPlaylistSummary& ASummary, IORVOPlaylistItemsReceiver* AReceiver) = 0;
     virtual bool ReadCustomData(const UnicodeString& AKeyName, std::unique_ptr<TMemoryStream>& AValue);
