@@ -808,24 +808,6 @@ bool TNUXTextXMLParser::TakePlainValue(TNUXXMLNode* node, const char* first, con
         high |= unsigned(_mm_movemask_epi8(v));
         lines |= MatchMask<'\n', '\r'>(v);
     }
-    // The last 16 bytes or fewer in one more look, where the input holds the
-    // 17 that it loads: the bytes past the value count for nothing, and the
-    // byte after its last is no letter of a reference.
-    if (const NativeInt left = last - scan; left > 0 && FData + FDataLength - scan > 16) {
-        const unsigned keep = (1u << left) - 1;
-        const __m128i v = Load16(scan);
-        const __m128i next = _mm_or_si128(Load16(scan + 1), _mm_set1_epi8(0x20));
-        const unsigned letter = unsigned(_mm_movemask_epi8(_mm_and_si128(
-                                    _mm_cmpgt_epi8(next, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(next, _mm_set1_epi8('z' + 1))))) &
-                                (keep >> 1);
-        const unsigned amp = MatchMask<'&'>(v) & keep;
-        if ((amp & ~letter) | (MatchMask<'<', ']'>(v) & keep))
-            return false;
-        named |= amp != 0;
-        high |= unsigned(_mm_movemask_epi8(v)) & keep;
-        lines |= MatchMask<'\n', '\r'>(v) & keep;
-        scan = last;
-    }
     ascii = high == 0;
     breaks = lines != 0;
 #endif
