@@ -139,10 +139,9 @@ TEST(NUXTextXMLParserTest, ReadsLongTokensAndAlikeTags)
         EXPECT_EQ(Read(text), tree) << text;
 }
 
-// An element's text of every length up to a few scans, with what needs a
-// look of its own at every place, and the input ending right behind the
-// element or further on: the last bytes of a text are looked at together
-// when the input holds enough past them, else one by one.
+// An element's text of every length up to a few of the reader's 16-byte
+// scans, with what needs a look of its own at every place, and the input
+// ending right behind the element or further on.
 TEST(NUXTextXMLParserTest, ReadsTextsOfEveryLengthWithAMarkAnywhere)
 {
     struct TMark {
