@@ -26,38 +26,41 @@ std::u16string_view XSPFFileURIPath(std::u16string_view AText)
     return slash == std::u16string_view::npos ? std::u16string_view() : AText.substr(slash);
 }
 
-// A run of escaped bytes is UTF-8; most are single ASCII bytes ("%20"),
-// which need no decoding.
-void AppendEscapedBytes(UnicodeString& AResult, std::string& ABytes)
-{
-    if (ABytes.empty())
-        return;
-    if (std::all_of(ABytes.begin(), ABytes.end(), [](char c) { return Byte(c) < 0x80; }))
-        AResult.append(ABytes.begin(), ABytes.end());
-    else
-        AResult += Utf8ToString(ABytes);
-    ABytes.clear();
-}
-
 } // namespace
 
 UnicodeString DecodePlaylistURIEscapes(std::u16string_view AText)
 {
     UnicodeString result;
     result.reserve(AText.size());
+    // A run of escaped bytes is UTF-8. Most are single ASCII bytes ("%20"),
+    // which start no sequence and so go straight in.
     std::string bytes;
-    for (size_t i = 0; i < AText.size(); ++i) {
-        const Integer high = i + 2 < AText.size() && AText[i] == u'%' ? PlaylistHexDigit(AText[i + 1]) : -1;
-        const Integer low = high >= 0 ? PlaylistHexDigit(AText[i + 2]) : -1;
-        if (low >= 0) {
-            bytes.push_back(char(high << 4 | low));
-            i += 2;
+    auto flush = [&] {
+        if (!bytes.empty())
+            result += Utf8ToString(bytes);
+        bytes.clear();
+    };
+    size_t i = 0;
+    for (size_t escape = AText.find(u'%'); escape != std::u16string_view::npos; escape = AText.find(u'%', i)) {
+        const Integer high = escape + 2 < AText.size() ? PlaylistHexDigit(AText[escape + 1]) : -1;
+        const Integer low = high >= 0 ? PlaylistHexDigit(AText[escape + 2]) : -1;
+        if (escape > i || low < 0)
+            flush();
+        result.append(AText.substr(i, escape - i));
+        if (low < 0) {
+            result.push_back(u'%');
+            i = escape + 1;
             continue;
         }
-        AppendEscapedBytes(result, bytes);
-        result.push_back(AText[i]);
+        const Byte byte = Byte(high << 4 | low);
+        if (byte < 0x80 && bytes.empty())
+            result.push_back(char16_t(byte));
+        else
+            bytes.push_back(char(byte));
+        i = escape + 3;
     }
-    AppendEscapedBytes(result, bytes);
+    flush();
+    result.append(AText.substr(i));
     return result;
 }
 

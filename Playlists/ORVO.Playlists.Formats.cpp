@@ -8,6 +8,10 @@
 #include <mutex>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Media/ORVO.FileManager.h"
 #include "NUX/Base/NUX.Classes.StringList.h"
 #include "NUX/Base/NUX.FileFormats.XML.h"
@@ -101,13 +105,30 @@ bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16stri
 
 void SplitPlaylistFields(std::u16string_view ALine, std::span<std::u16string_view> AFields)
 {
-    std::fill(AFields.begin(), AFields.end(), std::u16string_view());
-    size_t start = 0;
-    for (size_t i = 0; i < AFields.size() && start < ALine.size(); ++i) {
-        const size_t end = std::min(ALine.find(u'|', start), ALine.size());
-        AFields[i] = ALine.substr(start, end - start);
-        start = end + 1;
+    // Each "|" in turn ends a field; the "|"s are found 8 units at a time.
+    const char16_t* const data = ALine.data();
+    const size_t size = ALine.size();
+    size_t count = 0, start = 0, scanned = 0;
+    auto endField = [&](size_t AAt) {
+        AFields[count++] = ALine.substr(start, AAt - start);
+        start = AAt + 1;
+    };
+#if defined(__SSE2__)
+    const __m128i bar = _mm_set1_epi16(short(u'|'));
+    for (; scanned + 8 <= size && count < AFields.size(); scanned += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + scanned));
+        // One bit of each unit's two.
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, bar))) & 0x5555u;
+        for (; mask && count < AFields.size(); mask &= mask - 1)
+            endField(scanned + size_t(__builtin_ctz(mask)) / 2);
     }
+#endif
+    for (; scanned < size && count < AFields.size(); ++scanned)
+        if (data[scanned] == u'|')
+            endField(scanned);
+    if (count < AFields.size() && start < size)
+        AFields[count++] = ALine.substr(start);
+    std::fill(AFields.begin() + std::ptrdiff_t(count), AFields.end(), std::u16string_view());
 }
 
 Int64 ParsePlaylistInteger(std::u16string_view AText, Int64 ADefault)

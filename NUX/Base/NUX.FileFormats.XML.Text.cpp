@@ -421,10 +421,9 @@ const UnicodeString& detail::TXMLText::Convert(const void* owner) const
     if (kind == pkUnits) {
         value.resize(count / 2);
         std::memcpy(value.data(), bytes, count / 2 * 2);
-    } else if (kind == pkAscii) {
-        value.resize(count);
-        std::copy(bytes, bytes + count, value.data());
-    } else {
+    } else if (kind == pkAscii)
+        value.assign(bytes, bytes + count); // each byte a unit, without clearing the room first
+    else {
         // No byte sequence gives more units than it has bytes.
         value.resize(count);
         size_t length = size_t(Utf8Into(bytes, bytes + count, value.data()) - value.data());

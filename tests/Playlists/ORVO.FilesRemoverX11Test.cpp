@@ -31,6 +31,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/x11/X11Backend.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/X11TestSupport.h"
 
 namespace {
 
@@ -91,10 +92,7 @@ struct TRemoverReportScript : TObject {
             if (++Passes < 40) // painted and mapped
                 return;
             Caption = form->Caption();
-            if (const char* dir = std::getenv("ORVO_SCREENSHOT_DIR"); dir && *dir) {
-                const std::string command = std::string("import -window root '") + dir + "/files-remover.png'";
-                EXPECT_EQ(std::system(command.c_str()), 0) << command;
-            }
+            X11Screenshot("files-remover");
             ok->Click();
             return;
         }

@@ -147,6 +147,9 @@ TEST_F(PL4FileTest, ReadsWhatOtherHandsMayHaveWritten)
         // A header inside a line opens nothing; the first of two sections is read.
         {u"#-----CONTENT-----#\r\n/m/a.mp3|x#-----CONTENT-----#|\r\n/m/b.mp3|\r\n#-----CONTENT-----#\r\n/m/c.mp3|\r\n",
          {u"/m/a.mp3 [x#-----CONTENT-----#] -1", u"/m/b.mp3 [] -1"}},
+        // Lines that start with "#" but are no header leave the search going.
+        {u"#x\r\n##-----CONTENT-----#\r\n#-----CONTENT-----\r\n#-----CONTENT-----#\r\n/m/a.mp3|#|\r\n",
+         {u"/m/a.mp3 [#] -1"}},
         // Without a byte-order mark the text is ANSI; no sections, nothing read.
         {u"/m/a.mp3|T|\r\n", {}}};
     for (const auto& [text, reports] : cases) {

@@ -15,7 +15,8 @@ TEST(XSPFEscapesTest, DecodesPercentEscapesAsUtf8)
         {u"%zz%4", u"%zz%4"},      {u"%F0%9F%98%80", u"\U0001F600"},     {u"", u""},
         // A run of escapes decodes as one: ASCII within it, and a sequence cut
         // by a plain char, each give what UTF-8 gives.
-        {u"%41%C3", u"A\uFFFD"},  {u"%C3x%A9", u"\uFFFDx\uFFFD"},      {u"%41%42c", u"ABc"}};
+        {u"%41%C3", u"A\uFFFD"},  {u"%C3x%A9", u"\uFFFDx\uFFFD"},      {u"%41%42c", u"ABc"},
+        {u"%%41%", u"%A%"},        {u"a%41%C3%A9b%2", u"aA\u00E9b%2"},  {u"%C3%20", u"\uFFFD "}};
     for (const auto& [text, decoded] : cases)
         EXPECT_EQ(DecodePlaylistURIEscapes(text), decoded) << StringToUtf8(text);
 }

@@ -74,6 +74,28 @@ TEST(PlaylistFileExtTest, TakesTheLastDotOnlyWhenNothingElseFollowsIt)
         EXPECT_EQ(PlaylistFileExt(name), ext) << StringToUtf8(name);
 }
 
+// Lines shorter and longer than the split's 8-unit look, with "|" on either
+// side of its steps: missing fields stay empty, surplus text is ignored.
+TEST(PlaylistFieldsTest, SplitsAtEveryBarIntoTheFieldsGiven)
+{
+    const std::pair<std::u16string_view, std::vector<std::u16string_view>> cases[] = {
+        {u"", {u"", u"", u""}},
+        {u"|", {u"", u"", u""}},
+        {u"a", {u"a", u"", u""}},
+        {u"a||c|", {u"a", u"", u"c"}},
+        {u"abcdefg|hijklmn|opq", {u"abcdefg", u"hijklmn", u"opq"}},
+        {u"abcdefgh|ijklmnop|", {u"abcdefgh", u"ijklmnop", u""}},
+        {u"a|b|c|d|e|f|g|h|i", {u"a", u"b", u"c"}},
+        {u"0123456789abcdef0123|x", {u"0123456789abcdef0123", u"x", u""}},
+        {u"|||||||||", {u"", u"", u""}},
+    };
+    for (const auto& [line, expected] : cases) {
+        std::vector<std::u16string_view> fields(expected.size(), u"stale");
+        SplitPlaylistFields(line, fields);
+        EXPECT_EQ(fields, expected) << StringToUtf8(line);
+    }
+}
+
 TEST_F(PlaylistFormatManagerTest, FindsTheFirstFormatListingTheExtensionIgnoringCase)
 {
     const TORVOPlaylistFormatInfo* info = nullptr;

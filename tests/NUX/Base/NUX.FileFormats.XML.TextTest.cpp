@@ -139,6 +139,29 @@ TEST(NUXTextXMLParserTest, ReadsLongTokensAndAlikeTags)
         EXPECT_EQ(Read(text), tree) << text;
 }
 
+// An element's text of every length up to a few of the reader's 16-byte
+// scans, with what needs a look of its own at every place, and the input
+// ending right behind the element or further on.
+TEST(NUXTextXMLParserTest, ReadsTextsOfEveryLengthWithAMarkAnywhere)
+{
+    struct TMark {
+        std::string_view Text, Read;
+        bool Breaks;
+    };
+    const TMark marks[] = {{"&amp;", "&", false}, {"\xC3\xA9", "\xC3\xA9", false}, {"&#65;", "A", false},
+                           {"x&", "x&", false},   {"]", "]", false},                 {"\n", "\n", true}};
+    for (const TMark& mark : marks)
+        for (size_t before = 1; before <= 20; ++before)
+            for (size_t after = 1; after <= 20; ++after)
+                for (std::string_view behind : {"", "                    "}) {
+                    const std::string head(before, 'h'), tail(after, 't');
+                    const std::string text = "<a>" + head + std::string(mark.Text) + tail + "</a>" + std::string(behind);
+                    const std::string tree = std::string(mark.Breaks ? "a[xml:space=preserve]{" : "a{") + head +
+                                             std::string(mark.Read) + tail + "}";
+                    ASSERT_EQ(Read(text), tree) << text;
+                }
+}
+
 TEST(NUXTextXMLParserTest, FollowsTheDeclaredEncoding)
 {
     struct TCase {
