@@ -1,0 +1,149 @@
+#include "version3/Bridge/Bridge.FileManager.h"
+
+#include "Media/ORVO.FileManager.Expanders.h"
+#include "Media/ORVO.FileManager.Formats.h"
+
+namespace v3 {
+
+struct TORVOFileManagerExpandAttributes::TNative {
+    ::TORVOFileManagerExpandAttributes Values;
+};
+
+TORVOFileManagerExpandAttributes::TORVOFileManagerExpandAttributes() : FNative(std::make_unique<TNative>()) {}
+
+TORVOFileManagerExpandAttributes::~TORVOFileManagerExpandAttributes() = default;
+
+void TORVOFileManagerExpandAttributes::Add(const UnicodeString& AName, const Variant& AValue)
+{
+    FNative->Values.Add(AName, AValue);
+}
+
+void TORVOFileManagerExpandAttributes::Assign(const TORVOFileManagerExpandAttributes& AOther)
+{
+    FNative->Values.Assign(&AOther.FNative->Values);
+}
+
+bool TORVOFileManagerExpandAttributes::GetAsBool(const UnicodeString& AName, bool ADefault) const
+{
+    return FNative->Values.GetAsBool(AName, ADefault);
+}
+
+namespace {
+
+// This generation's receiver as the shared module's, carrying what the
+// adding proc needs to reach this generation's file manager.
+class TBridgedFilesReceiver : public TInterfacedObjectEx,
+                              public virtual ::IORVOFileManagerFilesReceiver,
+                              public virtual ::IORVOFileManagerPathReceiver {
+    DECLARE_CLASS(TBridgedFilesReceiver, TInterfacedObjectEx)
+public:
+    TBridgedFilesReceiver(v3::IORVOFileManagerFilesReceiver* AReceiver, TORVOFileManagerExpandAttributes* AAttributes,
+                          const TFileManagerAddObjectProc& AAddObject)
+        : FReceiver(AReceiver), FAttributes(AAttributes), FAddObject(AAddObject)
+    {
+        Supports(AReceiver, FPathReceiver);
+    }
+
+    // The path receiver only when this generation's receiver is one.
+    HRESULT QueryInterface(const TGUID& iid, void** obj) override
+    {
+        if (iid == ::IORVOFileManagerPathReceiver::IID && !FPathReceiver) {
+            *obj = nullptr;
+            return E_NOINTERFACE;
+        }
+        return inherited::QueryInterface(iid, obj);
+    }
+
+    void ReceiveFile(const UnicodeString& AFileName, IUnknown* AFileInfo, bool& ATerminated) override
+    {
+        FReceiver->Add(AFileName, AFileInfo, ATerminated);
+    }
+
+    void ReceivePath(const UnicodeString& APath, bool& ASkip, bool& ATerminated) override
+    {
+        FPathReceiver->Add(APath, ASkip, ATerminated);
+    }
+
+    void AddObject(const UnicodeString& AFileName, bool& ATerminated)
+    {
+        FAddObject(AFileName, ATerminated, FAttributes, FReceiver);
+    }
+
+private:
+    v3::IORVOFileManagerFilesReceiver* FReceiver;
+    TComPtr<v3::IORVOFileManagerPathReceiver> FPathReceiver;
+    TORVOFileManagerExpandAttributes* FAttributes;
+    const TFileManagerAddObjectProc& FAddObject;
+};
+
+class TBridgedObjectExpander : public TInterfacedObjectEx, public virtual IORVOFileManagerObjectExpander {
+    DECLARE_CLASS(TBridgedObjectExpander, TInterfacedObjectEx)
+public:
+    TBridgedObjectExpander(::IORVOFileManagerObjectExpander* AExpander, TFileManagerAddObjectProc AAddObject)
+        : FExpander(AExpander), FAddObject(std::move(AAddObject))
+    {
+    }
+
+    bool Expand(const UnicodeString& AFileName, Integer AAttributes, bool& ATerminated,
+                TORVOFileManagerExpandAttributes* AExpandAttributes, IORVOFileManagerFilesReceiver* AReceiver) override
+    {
+        if (!AReceiver)
+            return false;
+        TComPtr<::IORVOFileManagerFilesReceiver> receiver(
+            static_cast<::IORVOFileManagerFilesReceiver*>(New<TBridgedFilesReceiver>(AReceiver, AExpandAttributes, FAddObject)));
+        return FExpander->Expand(AFileName, Cardinal(AAttributes), receiver.Get(),
+                                 AExpandAttributes ? &AExpandAttributes->Native().Values : nullptr, ATerminated);
+    }
+
+private:
+    TComPtr<::IORVOFileManagerObjectExpander> FExpander;
+    TFileManagerAddObjectProc FAddObject;
+};
+
+// What the shared expanders found goes back to the file manager that asked
+// them: this generation's, unwrapped from the receiver. A receiver of
+// another kind is the default's.
+void AddToBridgedFileManager(const UnicodeString& AFileName, std::optional<Cardinal> AFileAttrs,
+                             ::IORVOFileManagerFilesReceiver* AReceiver,
+                             ::TORVOFileManagerExpandAttributes* AAttributes, bool& ATerminated)
+{
+    if (auto* bridged = dynamic_cast<TBridgedFilesReceiver*>(AReceiver)) {
+        bridged->AddObject(AFileName, ATerminated);
+        return;
+    }
+    AddObjectToFileManager(AFileName, AFileAttrs, AReceiver, AAttributes, ATerminated);
+}
+
+} // namespace
+
+IMPLEMENT_CLASS(TBridgedFilesReceiver, [](TClassBuilder<TBridgedFilesReceiver>& c) {
+    c.Implements<::IORVOFileManagerFilesReceiver>();
+    c.Implements<::IORVOFileManagerPathReceiver>();
+})
+IMPLEMENT_CLASS(TBridgedObjectExpander, [](TClassBuilder<TBridgedObjectExpander>& c) {
+    c.Implements<IORVOFileManagerObjectExpander>();
+})
+
+TComPtr<IORVOFileManagerObjectExpander> FileManagerDirectoryExpander(TFileManagerAddObjectProc AAddObject)
+{
+    TComPtr<::IORVOFileManagerObjectExpander> expander(
+        static_cast<::IORVOFileManagerObjectExpander*>(New<TORVOFileManagerExpanderDirectory>()));
+    return TComPtr<IORVOFileManagerObjectExpander>(
+        static_cast<IORVOFileManagerObjectExpander*>(New<TBridgedObjectExpander>(expander.Get(), std::move(AAddObject))));
+}
+
+TComPtr<IORVOFileManagerObjectExpander> FileManagerShortcutExpander(TFileManagerAddObjectProc AAddObject)
+{
+    TComPtr<::IORVOFileManagerObjectExpander> expander(
+        static_cast<::IORVOFileManagerObjectExpander*>(New<TORVOFileManagerExpanderShortcut>()));
+    return TComPtr<IORVOFileManagerObjectExpander>(
+        static_cast<IORVOFileManagerObjectExpander*>(New<TBridgedObjectExpander>(expander.Get(), std::move(AAddObject))));
+}
+
+const TUnit ORVOFileManagerBridgeUnit = {
+    "Bridge.FileManager",
+    [] { SetORVOFileManagerAddObjectProc(AddToBridgedFileManager); },
+    [] { SetORVOFileManagerAddObjectProc(nullptr); },
+};
+
+} // namespace v3
