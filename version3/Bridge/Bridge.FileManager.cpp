@@ -2,6 +2,7 @@
 
 #include "Media/ORVO.FileManager.Expanders.h"
 #include "Media/ORVO.FileManager.Formats.h"
+#include "Media/ORVO.FileManager.h"
 
 namespace v3 {
 
@@ -138,6 +139,11 @@ TComPtr<IORVOFileManagerObjectExpander> FileManagerShortcutExpander(TFileManager
         static_cast<::IORVOFileManagerObjectExpander*>(New<TORVOFileManagerExpanderShortcut>()));
     return TComPtr<IORVOFileManagerObjectExpander>(
         static_cast<IORVOFileManagerObjectExpander*>(New<TBridgedObjectExpander>(expander.Get(), std::move(AAddObject))));
+}
+
+UnicodeString FileManagerRelativeFileName(const UnicodeString& AFileName, const UnicodeString& ABasePath)
+{
+    return ::ExtractRelativeFileName(AFileName, ABasePath);
 }
 
 const TUnit ORVOFileManagerBridgeUnit = {

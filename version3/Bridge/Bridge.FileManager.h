@@ -71,6 +71,10 @@ using TFileManagerAddObjectProc =
 TComPtr<IORVOFileManagerObjectExpander> FileManagerDirectoryExpander(TFileManagerAddObjectProc AAddObject);
 TComPtr<IORVOFileManagerObjectExpander> FileManagerShortcutExpander(TFileManagerAddObjectProc AAddObject);
 
+// The rest of AFileName after ABasePath when it starts with it and the match
+// ends at a delimiter; otherwise AFileName (the shared playlist rule).
+UnicodeString FileManagerRelativeFileName(const UnicodeString& AFileName, const UnicodeString& ABasePath);
+
 // Its start-up routes the shared expanders' adding to the adapters above, so
 // that ORVOSE's file manager is never asked; its shutdown restores the
 // default.
