@@ -1,6 +1,8 @@
 #include "version3/Bridge/Bridge.FileManager.h"
 
 #include "Media/ORVO.FileManager.Expanders.h"
+#include "Media/ORVO.FileManager.FileURI.h"
+#include "Media/ORVO.FileManager.Services.Adapters.h"
 #include "Media/ORVO.FileManager.Formats.h"
 #include "Media/ORVO.FileManager.h"
 
@@ -115,6 +117,20 @@ void AddToBridgedFileManager(const UnicodeString& AFileName, std::optional<Cardi
     AddObjectToFileManager(AFileName, AFileAttrs, AReceiver, AAttributes, ATerminated);
 }
 
+// AFunc on AObject as I; E_NOINTERFACE when it is none.
+template <class I, class F>
+HRESULT CallAs(IUnknown* AObject, F&& AFunc)
+{
+    TComPtr<I> object;
+    if (!AObject || !Supports(AObject, object))
+        return E_NOINTERFACE;
+    try {
+        return AFunc(object.Get());
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
 } // namespace
 
 IMPLEMENT_CLASS(TBridgedFilesReceiver, [](TClassBuilder<TBridgedFilesReceiver>& c) {
@@ -139,6 +155,103 @@ TComPtr<IORVOFileManagerObjectExpander> FileManagerShortcutExpander(TFileManager
         static_cast<::IORVOFileManagerObjectExpander*>(New<TORVOFileManagerExpanderShortcut>()));
     return TComPtr<IORVOFileManagerObjectExpander>(
         static_cast<IORVOFileManagerObjectExpander*>(New<TBridgedObjectExpander>(expander.Get(), std::move(AAddObject))));
+}
+
+HRESULT CoreFileInfoBeginUpdate(IUnknown* AInfo)
+{
+    return CallAs<::IORVOFileInfo>(AInfo, [](::IORVOFileInfo* AObject) {
+        AObject->BeginUpdate();
+        return S_OK;
+    });
+}
+
+HRESULT CoreFileInfoEndUpdate(IUnknown* AInfo)
+{
+    return CallAs<::IORVOFileInfo>(AInfo, [](::IORVOFileInfo* AObject) {
+        AObject->EndUpdate();
+        return S_OK;
+    });
+}
+
+HRESULT CoreFileInfoReset(IUnknown* AInfo)
+{
+    return CallAs<::IORVOFileInfo>(AInfo, [](::IORVOFileInfo* AObject) { return AObject->Reset(); });
+}
+
+HRESULT CoreFileInfoAssign(IUnknown* ATarget, IUnknown* ASource)
+{
+    TComPtr<::IORVOFileInfo> source;
+    if (!ASource || !Supports(ASource, source))
+        return E_NOINTERFACE;
+    return CallAs<::IORVOFileInfo>(ATarget, [&](::IORVOFileInfo* AObject) { return AObject->Assign(source.Get()); });
+}
+
+HRESULT CoreFileInfoClone(IUnknown* AInfo, TComPtr<IUnknown>& AClone)
+{
+    AClone.Reset();
+    return CallAs<::IORVOFileInfo>(AInfo, [&](::IORVOFileInfo* AObject) {
+        ::IORVOFileInfo* clone = nullptr;
+        const HRESULT result = AObject->Clone(&clone);
+        TComPtr<::IORVOFileInfo> owned;
+        owned.Attach(clone);
+        if (result == S_OK && owned)
+            AClone = TComPtr<IUnknown>(owned.Get());
+        return owned ? result : E_FAIL;
+    });
+}
+
+HRESULT CorePropertyListSetObject(IUnknown* AList, Integer AID, IUnknown* AValue)
+{
+    return CallAs<::IORVOPropertyList>(AList, [&](::IORVOPropertyList* AObject) {
+        return AObject->SetValueAsObject(AID, AValue);
+    });
+}
+
+HRESULT CorePropertyListGetFloat(IUnknown* AList, Integer AID, Double& AValue)
+{
+    return CallAs<::IORVOPropertyList>(AList, [&](::IORVOPropertyList* AObject) {
+        return AObject->GetValueAsFloat(AID, &AValue);
+    });
+}
+
+bool IsCoreVirtualFile(IUnknown* AObject)
+{
+    TComPtr<::IORVOVirtualFile> file;
+    return AObject && Supports(AObject, file);
+}
+
+HRESULT CoreVirtualFileCreateStream(IUnknown* AFile, TComPtr<IUnknown>& AStream)
+{
+    AStream.Reset();
+    return CallAs<::IORVOVirtualFile>(AFile, [&](::IORVOVirtualFile* AObject) {
+        ::IORVOStream* stream = nullptr;
+        const HRESULT result = AObject->OpenStream(&stream);
+        TComPtr<::IORVOStream> owned;
+        owned.Attach(stream);
+        if (result == S_OK && owned)
+            AStream = TComPtr<IUnknown>(owned.Get());
+        return owned ? result : E_FAIL;
+    });
+}
+
+HRESULT CoreVirtualFileGetFileInfo(IUnknown* AFile, IUnknown* AInfo)
+{
+    TComPtr<::IORVOFileInfo> info;
+    if (!AInfo || !Supports(AInfo, info))
+        return E_NOINTERFACE;
+    return CallAs<::IORVOVirtualFile>(AFile, [&](::IORVOVirtualFile* AObject) { return AObject->FillFileInfo(info.Get()); });
+}
+
+bool CoreVirtualFileIsExists(IUnknown* AFile)
+{
+    return CallAs<::IORVOVirtualFile>(AFile, [](::IORVOVirtualFile* AObject) {
+               return AObject->Exists() ? S_OK : S_FALSE;
+           }) == S_OK;
+}
+
+HRESULT CoreVirtualFileSynchronize(IUnknown* AFile)
+{
+    return CallAs<::IORVOVirtualFile>(AFile, [](::IORVOVirtualFile* AObject) { return AObject->Refresh(); });
 }
 
 UnicodeString FileManagerRelativeFileName(const UnicodeString& AFileName, const UnicodeString& ABasePath)
