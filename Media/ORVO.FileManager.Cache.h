@@ -5,28 +5,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Common/Common.FileStat.h"
 #include "Media/ORVO.FileManager.Services.Adapters.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
 #include "NUX/Base/NUX.Threading.h"
 #include "platform/rtl/DateTime.h"
-
-// What decides whether a file changed: its stat record without the access
-// time (reading the tags updates that), plus the read state.
-struct TORVOFileFindData {
-    static constexpr Cardinal StateFound = 1;
-    static constexpr Cardinal StateRead = 2;
-
-    Cardinal State = 0; // 0 not read; 2 read, not found; 3 read and found
-    UInt64 Device = 0;
-    UInt64 Inode = 0;
-    Int64 Size = 0;
-    Int64 ModificationTimeNs = 0;
-    Int64 ChangeTimeNs = 0;
-    Cardinal Mode = 0;
-    UnicodeString FileName;
-
-    bool operator==(const TORVOFileFindData&) const = default;
-};
 
 class TORVOFileInfoCache : public TObject {
     DECLARE_CLASS(TORVOFileInfoCache, TObject)
@@ -36,8 +19,6 @@ public:
     TORVOFileInfoCache();
     ~TORVOFileInfoCache() override;
 
-    // Reads the record once: nothing happens when it was read already.
-    static void CheckFileData(const UnicodeString& AFileName, TORVOFileFindData& AData);
     // Fills AInfo from the first entry of the name (exact, as file names are) while the
     // file is unchanged and the record classes fit; a stale entry is dropped.
     bool Get(const UnicodeString& AFileName, IORVOFileInfo* AInfo, TORVOFileFindData& AData);

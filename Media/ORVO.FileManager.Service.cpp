@@ -226,7 +226,7 @@ HRESULT TORVOFileManager::FileGetInfoFromURI(const UnicodeString& AFileURI, IORV
         bool cacheHit = false;
         if (!isVirtual && AOptions.Contains(fgioAskCache)) {
             if (AOptions.Contains(fgioAskProviders))
-                TORVOFileInfoCache::CheckFileData(AFileURI, findData);
+                CheckFileData(AFileURI, findData);
             cacheHit = FFileInfoCache->Get(AFileURI, AInfo, findData);
             result = cacheHit ? S_OK : E_FAIL;
         }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Common/Common.FileEdits.h"
 #include "Media/KUB.FileInfo.h"
 #include "platform/classes/Stream.h"
 #include "platform/classes/Units.h"
@@ -49,26 +50,6 @@ protected:
     UnicodeString FTagName;
     Cardinal FTagSize = 0;
 };
-
-// What a container's save changes in its file: byte ranges of the old file
-// replaced by new bytes, in ascending order and not overlapping. A range of
-// the same size is rewritten in place; any other change writes a new file
-// beside the old one that replaces it only when complete.
-struct TQEMFileEdit {
-    Int64 Offset;
-    Int64 OldSize;
-    std::string NewBytes;
-};
-using TQEMFileEdits = std::vector<TQEMFileEdit>;
-
-// The old bytes with the edits applied, streamed from `ASource` into `ATarget`.
-void QEMWriteEdited(TStream* ASource, const TQEMFileEdits& AEdits, TStream* ATarget);
-// Applies the edits to a file whose old bytes `ASource` reads (the same file
-// opened for writing when the edits keep every size). Raises on any failure,
-// leaving the file as it was.
-void QEMApplyEditsToFile(const UnicodeString& AFileName, TStream* ASource, const TQEMFileEdits& AEdits);
-// In place when every size is kept, else by rebuilding the stream's bytes.
-void QEMApplyEditsToStream(TStream* AStream, const TQEMFileEdits& AEdits);
 
 class TQEMTagsContainer;
 

@@ -1,0 +1,25 @@
+#pragma once
+// What decides whether a cached file's information is still good: its stat
+// record without the access time (reading the tags updates that), plus
+// whether it was read and found.
+#include "platform/rtl/System.h"
+
+struct TORVOFileFindData {
+    static constexpr Cardinal StateFound = 1;
+    static constexpr Cardinal StateRead = 2;
+
+    Cardinal State = 0; // 0 not read; 2 read, not found; 3 read and found
+    UInt64 Device = 0;
+    UInt64 Inode = 0;
+    Int64 Size = 0;
+    Int64 ModificationTimeNs = 0;
+    Int64 ChangeTimeNs = 0;
+    Cardinal Mode = 0;
+    UnicodeString FileName;
+
+    bool operator==(const TORVOFileFindData&) const = default;
+};
+
+// Reads the record once: nothing happens when it was read already. Only a
+// regular file counts as found.
+void CheckFileData(const UnicodeString& AFileName, TORVOFileFindData& AData);
