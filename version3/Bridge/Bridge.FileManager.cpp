@@ -207,13 +207,6 @@ HRESULT CorePropertyListSetObject(IUnknown* AList, Integer AID, IUnknown* AValue
     });
 }
 
-HRESULT CorePropertyListGetFloat(IUnknown* AList, Integer AID, Double& AValue)
-{
-    return CallAs<::IORVOPropertyList>(AList, [&](::IORVOPropertyList* AObject) {
-        return AObject->GetValueAsFloat(AID, &AValue);
-    });
-}
-
 bool IsCoreVirtualFile(IUnknown* AObject)
 {
     TComPtr<::IORVOVirtualFile> file;

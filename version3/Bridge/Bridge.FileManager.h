@@ -74,8 +74,7 @@ TComPtr<IORVOFileManagerObjectExpander> FileManagerShortcutExpander(TFileManager
 // --- Plug-in file information and virtual files ------------------------------
 // Both are the core's property lists: a file-info object (IORVOFileInfo,
 // property 18 its file name) and a virtual file (IORVOVirtualFile;
-// properties 0 its name, 1 the audio source file, 2 and 3 the clip start and
-// finish in seconds, 5 the format name). Each call answers E_NOINTERFACE for
+// properties 0 its name, 1 the audio source file, 5 the format name). Each call answers E_NOINTERFACE for
 // an object of another kind and E_UNEXPECTED for an exception inside.
 
 HRESULT CoreFileInfoBeginUpdate(IUnknown* AInfo);
@@ -84,7 +83,6 @@ HRESULT CoreFileInfoReset(IUnknown* AInfo);
 HRESULT CoreFileInfoAssign(IUnknown* ATarget, IUnknown* ASource);
 HRESULT CoreFileInfoClone(IUnknown* AInfo, TComPtr<IUnknown>& AClone);
 HRESULT CorePropertyListSetObject(IUnknown* AList, Integer AID, IUnknown* AValue);
-HRESULT CorePropertyListGetFloat(IUnknown* AList, Integer AID, Double& AValue);
 
 bool IsCoreVirtualFile(IUnknown* AObject);
 HRESULT CoreVirtualFileCreateStream(IUnknown* AFile, TComPtr<IUnknown>& AStream);
