@@ -181,33 +181,21 @@ void TKUBCustomFileInfo::SetFieldText(Integer AIndex, const UnicodeString& AValu
     Changed();
 }
 
-UnicodeString TKUBCustomFileInfo::TrackNumber() const
+namespace {
+
+UnicodeString PartOf(const UnicodeString& AText, bool ATotal)
 {
     UnicodeString number, total;
-    TKUBFileInfoTrackNumbersHelper::Decode(Track(), number, total);
-    return number;
+    TKUBFileInfoTrackNumbersHelper::Decode(AText, number, total);
+    return ATotal ? total : number;
 }
 
-UnicodeString TKUBCustomFileInfo::TrackTotal() const
-{
-    UnicodeString number, total;
-    TKUBFileInfoTrackNumbersHelper::Decode(Track(), number, total);
-    return total;
-}
+} // namespace
 
-UnicodeString TKUBCustomFileInfo::DiskNumber() const
-{
-    UnicodeString number, total;
-    TKUBFileInfoTrackNumbersHelper::Decode(Disk(), number, total);
-    return number;
-}
-
-UnicodeString TKUBCustomFileInfo::DiskTotal() const
-{
-    UnicodeString number, total;
-    TKUBFileInfoTrackNumbersHelper::Decode(Disk(), number, total);
-    return total;
-}
+UnicodeString TKUBCustomFileInfo::TrackNumber() const { return PartOf(Track(), false); }
+UnicodeString TKUBCustomFileInfo::TrackTotal() const { return PartOf(Track(), true); }
+UnicodeString TKUBCustomFileInfo::DiskNumber() const { return PartOf(Disk(), false); }
+UnicodeString TKUBCustomFileInfo::DiskTotal() const { return PartOf(Disk(), true); }
 
 void TKUBCustomFileInfo::SetTrackNumber(const UnicodeString& AValue)
 {
