@@ -97,10 +97,21 @@ private:
     TComPtr<IORVOPropertyListSlots> FSlots;
 };
 
-class TORVOFileInfoFrame : public TORVOCustomPropertyListAdapter, public virtual ::IORVOFileInfo {
+class TORVOFileInfoFrame : public TORVOCustomPropertyListAdapter, public virtual ::IORVOFileTag {
     DECLARE_CLASS(TORVOFileInfoFrame, TORVOCustomPropertyListAdapter)
 public:
     explicit TORVOFileInfoFrame(IORVOFileInfoSlots* ASlots) : TORVOCustomPropertyListAdapter(ASlots), FInfo(ASlots) {}
+
+    // A tag only over a tag's slots.
+    HRESULT QueryInterface(const TGUID& iid, void** obj) override
+    {
+        TComPtr<IORVOFileTagSlots> tag;
+        if (iid == ::IORVOFileTag::IID && !Supports(FInfo, tag)) {
+            *obj = nullptr;
+            return E_NOINTERFACE;
+        }
+        return inherited::QueryInterface(iid, obj);
+    }
 
     HRESULT Assign(::IORVOFileInfo* ASource) override
     {
@@ -138,6 +149,7 @@ IMPLEMENT_CLASS(TORVOCustomPropertyListAdapter, [](TClassBuilder<TORVOCustomProp
 })
 IMPLEMENT_CLASS(TORVOFileInfoFrame, [](TClassBuilder<TORVOFileInfoFrame>& c) {
     c.Implements<::IORVOFileInfo>();
+    c.Implements<::IORVOFileTag>();
 })
 IMPLEMENT_CLASS(TORVOPropertyListSlots, [](TClassBuilder<TORVOPropertyListSlots>& c) {
     c.Implements<IORVOPropertyListSlots>();

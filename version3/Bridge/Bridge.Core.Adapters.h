@@ -89,6 +89,11 @@ struct IORVOFileInfoSlots : virtual IORVOPropertyListSlots {
     virtual HRESULT DoClone(TComPtr<IUnknown>& AClone) = 0;
 };
 
+// Slots that answer this are one tag's: the object also answers IORVOFileTag.
+struct IORVOFileTagSlots : virtual IORVOFileInfoSlots {
+    DECLARE_INTERFACE(IORVOFileTagSlots, IORVOFileInfoSlots, "{6C2E93A2-0F4B-4D7E-8B55-2A9E1C7D3F61}")
+};
+
 // The core's file-info object (IORVOFileInfo) forwarding to ASlots, as
 // CoreCustomPropertyListAdapter does.
 TComPtr<IUnknown> CoreFileInfoAdapter(IORVOFileInfoSlots* ASlots);

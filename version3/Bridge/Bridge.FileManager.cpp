@@ -207,6 +207,20 @@ HRESULT CorePropertyListSetObject(IUnknown* AList, Integer AID, IUnknown* AValue
     });
 }
 
+UnicodeString CoreFileStreamFileName(IUnknown* AStream)
+{
+    UnicodeString name;
+    CallAs<::IORVOFileStream>(AStream, [&](::IORVOFileStream* AObject) {
+        ::IORVOString* raw = nullptr;
+        const HRESULT result = AObject->GetFileName(&raw);
+        TComPtr<::IORVOString> owned;
+        owned.Attach(raw);
+        name = ::IORVOStringToString(owned.Get());
+        return result;
+    });
+    return name;
+}
+
 bool IsCoreVirtualFile(IUnknown* AObject)
 {
     TComPtr<::IORVOVirtualFile> file;

@@ -84,6 +84,10 @@ HRESULT CoreFileInfoAssign(IUnknown* ATarget, IUnknown* ASource);
 HRESULT CoreFileInfoClone(IUnknown* AInfo, TComPtr<IUnknown>& AClone);
 HRESULT CorePropertyListSetObject(IUnknown* AList, Integer AID, IUnknown* AValue);
 
+// The file name of a plug-in file stream (IORVOFileStream); empty for any
+// other stream.
+UnicodeString CoreFileStreamFileName(IUnknown* AStream);
+
 bool IsCoreVirtualFile(IUnknown* AObject);
 HRESULT CoreVirtualFileCreateStream(IUnknown* AFile, TComPtr<IUnknown>& AStream);
 HRESULT CoreVirtualFileGetFileInfo(IUnknown* AFile, IUnknown* AInfo);

@@ -8,6 +8,10 @@
 
 namespace v3 {
 
+// The plug-in file-info object (IORVOFileInfo) is the core's; its identifier
+// names it to the core's object factory.
+inline constexpr TGUID ORVOFileInfoIID = TGUID::FromText("{4F52564F-4669-6C65-496E-666F00000000}");
+
 // The native record behind a file-info object of this system.
 struct IORVOFileInfoAdapter : virtual IUnknown {
     DECLARE_INTERFACE(IORVOFileInfoAdapter, IUnknown, "{4B554246-696C-6549-6E66-6F4164617074}")

@@ -10,6 +10,7 @@
 #include "version3/NUX/NUX.FileUtils.h"
 #include "version3/Services/ORVO.FileInfo.Adapter.h"
 #include "version3/Services/ORVO.FileManager.FileNames.h"
+#include "version3/Services/ORVO.TagLibraryService.h"
 
 namespace v3 {
 
@@ -31,17 +32,6 @@ TORVOFileManagerFileGetInfoOptions SourcesOfFlags(Cardinal AFlags)
     if (AFlags & 1)
         sources -= TORVOFileManagerFileGetInfoOptions{fgioAskAudioDecoders};
     return sources;
-}
-
-// AFunc with exceptions as E_UNEXPECTED, for the plug-in operations.
-template <class F>
-HRESULT Guarded(F&& AFunc)
-{
-    try {
-        return AFunc();
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
 }
 
 // Binds the core's file-info update bracket to a scope.
@@ -80,6 +70,7 @@ TORVOFileManager::TORVOFileManager()
     };
     FExtensions.Add(FileManagerDirectoryExpander(add).Get());
     FExtensions.Add(FileManagerShortcutExpander(add).Get());
+    FExtensions.Add(static_cast<IORVOExtensionFileInfoProvider*>(New<TORVOTagsLibraryFileInfoProvider>()));
     CoreRegisterService(static_cast<IORVOServiceFileManager*>(this));
     CoreRegisterService(static_cast<IORVOServiceFileFormats*>(FKnownFormats));
 }
@@ -177,7 +168,7 @@ bool TORVOFileManager::FileGetInfo(const UnicodeString& AFileName, TKUBCustomFil
 
 HRESULT TORVOFileManager::GetFileInfoFromFileURI(IORVOString* AFileURI, Cardinal AFlags, IUnknown* AInfo)
 {
-    return Guarded([&] {
+    return GuardedCall([&] {
         return FileGetInfo(AFileURI, TORVOStringHelper::ToString(AFileURI), SourcesOfFlags(AFlags), AInfo);
     });
 }
@@ -186,7 +177,7 @@ HRESULT TORVOFileManager::GetFileInfoFromStream(IUnknown* AStream, Cardinal AFla
 {
     if (!AStream || !AInfo)
         return E_INVALIDARG;
-    return Guarded([&] {
+    return GuardedCall([&] {
         TFileInfoUpdate update(AInfo);
         CoreFileInfoReset(AInfo);
         if (SourcesOfFlags(AFlags).Contains(fgioAskProviders))
@@ -233,7 +224,7 @@ HRESULT TORVOFileManager::CreateStreamForFile(const UnicodeString& AFileName, Ca
 {
     AStream.Reset();
     const bool writes = AFlags & (ORVOFileStreamCreate | ORVOFileStreamReadWrite);
-    return Guarded([&] {
+    return GuardedCall([&] {
         TNUXFileStream* stream;
         if (ASize > 0 && AOffset >= 0) {
             if (writes)
@@ -277,7 +268,7 @@ HRESULT TORVOFileManager::CreateStreamForFileURI(IORVOString* AFileURI, IUnknown
         return E_POINTER;
     *AVirtualFile = nullptr;
     *AStream = nullptr;
-    return Guarded([&] {
+    return GuardedCall([&] {
         const UnicodeString name = TORVOStringHelper::ToString(AFileURI);
         TComPtr<IUnknown> file, stream;
         if (GetVirtualFileChecked(name, file) && CoreVirtualFileCreateStream(file.Get(), stream) == S_OK) {
@@ -338,7 +329,7 @@ HRESULT TORVOFileManager::GetVirtualFile(IORVOString* AFileURI, Cardinal, IUnkno
     if (!AVirtualFile)
         return E_POINTER;
     *AVirtualFile = nullptr;
-    return Guarded([&] {
+    return GuardedCall([&] {
         TComPtr<IUnknown> file;
         if (!GetVirtualFile(TORVOStringHelper::ToString(AFileURI), file))
             return E_FAIL;

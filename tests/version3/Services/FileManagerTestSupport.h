@@ -19,6 +19,8 @@
 #include "version3/Services/ORVO.Core.Messages.h"
 #include "version3/Services/ORVO.FileInfo.Adapter.h"
 #include "version3/Services/ORVO.FileManager.h"
+#include "version3/Services/ORVO.TagLibraryService.h"
+#include "version3/Services/QEM.Core.h"
 
 namespace v3 {
 
@@ -113,6 +115,53 @@ private:
     std::mutex FLock;
 };
 
+// "TAGS" and two lines: the first tag's title (an "id3v2" tag), the second
+// tag's artist. Saving rewrites the first line with the first tag's title.
+class TTestTagsContainer : public TQEMTagsContainer {
+public:
+    explicit TTestTagsContainer(const TQEMTagsContainerClass* AClass) : TQEMTagsContainer(AClass)
+    {
+        First = AddTag<TQEMTag>();
+        First->TagName = u"id3v2";
+        Second = AddTag<TQEMTag>();
+        Second->TagName = u"APE";
+    }
+    bool Load(TStream* AStream) override
+    {
+        ++Loads;
+        const std::string bytes = ReadAll(AStream);
+        if (bytes.compare(0, 4, "TAGS") != 0)
+            return false;
+        const size_t first = bytes.find('\n', 4);
+        const size_t second = bytes.find('\n', first + 1);
+        if (first == std::string::npos || second == std::string::npos)
+            return false;
+        First->SetTitle(Utf8ToString(bytes.substr(4, first - 4)));
+        First->TagSize = Integer(first - 3);
+        Second->SetArtist(Utf8ToString(bytes.substr(first + 1, second - first - 1)));
+        Second->TagSize = Integer(second - first);
+        return true;
+    }
+    bool Save(TStream* AStream, TQEMFileEdits& AEdits) override
+    {
+        const std::string bytes = ReadAll(AStream);
+        AEdits.push_back({4, Int64(bytes.find('\n')) - 4, StringToUtf8(First->Title())});
+        return true;
+    }
+    TQEMTag* First;
+    TQEMTag* Second;
+    static inline std::atomic<int> Loads{0};
+
+private:
+    static std::string ReadAll(TStream* AStream)
+    {
+        std::string bytes(size_t(AStream->Size()), '\0');
+        AStream->SetPosition(0);
+        AStream->ReadBuffer(bytes.data(), Int64(bytes.size()));
+        return bytes;
+    }
+};
+
 class TTestReceiver : public TNUXInterfacedObject, public virtual IORVOFileManagerFilesReceiver {
     DECLARE_CLASS(TTestReceiver, TNUXInterfacedObject)
 public:
@@ -133,8 +182,12 @@ protected:
     void SetUp() override
     {
         StartUnits({&NUXThreadingUnit, &ORVOCoreMessagesUnit, &ORVOCoreUnit, &ORVOCoreAdaptersUnit,
-                    &ORVOCoreAdaptersImagesUnit, &ORVOFileManagerBridgeUnit, &ORVOFileManagerUnit});
+                    &ORVOCoreAdaptersImagesUnit, &QEMCoreUnit, &ORVOTagLibraryServiceUnit, &ORVOFileManagerBridgeUnit,
+                    &ORVOFileManagerUnit});
         Manager = FileManagerInstance();
+        TagsClass.Create = [this] { return new TTestTagsContainer(&TagsClass); };
+        TagsManager()->RegisterContainer(&TagsClass);
+        TTestTagsContainer::Loads = 0;
     }
     void TearDown() override { StopUnits(); }
 
@@ -150,9 +203,14 @@ protected:
         Manager->RegisterExtension(static_cast<IORVOExtensionFileInfoProvider*>(provider.Get()));
         return provider;
     }
-    static UnicodeString Title(TKUBCustomFileInfo& AInfo) { return AInfo.Title(); }
+
+    static void WriteTags(const std::string& AName, const std::string& ATitle, const std::string& AArtist)
+    {
+        std::ofstream(AName, std::ios::binary) << "TAGS" << ATitle << "\n" << AArtist << "\n";
+    }
 
     TORVOFileManager* Manager = nullptr;
+    TQEMTagsContainerClass TagsClass{u"TTestTags", nullptr, {tcaCanCheckByContent}, u"*.mp3;"};
 };
 
 } // namespace v3

@@ -9,6 +9,7 @@
 #include "Media/ORVO.FileManager.h"
 #include "tests/version3/Services/FileManagerTestSupport.h"
 #include "version3/NUX/NUX.Classes.h"
+#include "version3/NUX/NUX.FileUtils.h"
 
 namespace v3 {
 
@@ -186,8 +187,8 @@ TEST_F(TFileManagerTest, StatisticsNeedALibrary)
 
 // A folder of audio files, a link back to the folder, a FIFO, a name with
 // ":" and a container: each file arrives once and nothing blocks; the
-// information is the provider's, from the cache the second time, also
-// after the files were read; a file written to is read again.
+// information is the tag container's merged one, from the cache the second
+// time, also after the files were read; a file written to is read again.
 TEST_F(TFileManagerTest, AFolderExpandsOnceAndItsFilesAreCached)
 {
     TTestFolder folder("v3-fm");
@@ -195,14 +196,13 @@ TEST_F(TFileManagerTest, AFolderExpandsOnceAndItsFilesAreCached)
     fs::create_directories(folder.Native("Music/sub"));
     const std::vector<std::string> audio = {"Music/a.mp3", "Music/sub/b.mp3", "Music/Artist: Title.mp3"};
     for (const std::string& name : audio)
-        WriteFile(folder.Native(name), "Title of " + name);
+        WriteTags(folder.Native(name), "Title of " + name, "Artist of " + name);
     WriteFile(folder.Native("Music/Artist"), "not a container");
     WriteFile(folder.Native("Music/image.cue"), "cue");
     fs::create_directory_symlink("..", folder.Native("Music/sub/loop"));
     ASSERT_EQ(mkfifo(folder.Native("Music/pipe.mp3").c_str(), 0600), 0);
     Manager->KnownFormats()->Add(u"Demo MP3", u"*.mp3;", ffcAudio);
     auto containers = RegisterContainers();
-    auto provider = RegisterProvider();
 
     TComPtr<TTestReceiver> receiver(New<TTestReceiver>());
     TORVOFileManagerExpandAttributes attributes;
@@ -220,19 +220,27 @@ TEST_F(TFileManagerTest, AFolderExpandsOnceAndItsFilesAreCached)
 
     for (int pass = 0; pass < 2; ++pass)
         for (const std::string& name : audio) {
+            const UnicodeString path = Utf8ToString(folder.Native(name));
             TKUBFileInfo info;
-            ASSERT_TRUE(Manager->FileGetInfo(Utf8ToString(folder.Native(name)), &info)) << name;
+            ASSERT_TRUE(Manager->FileGetInfo(path, &info)) << name;
+            std::unique_ptr<TTestTagsContainer> container(new TTestTagsContainer(&TagsClass));
+            TNUXFileStream stream(path, NUXFileModeRead);
+            ASSERT_TRUE(container->Load(&stream));
+            TKUBFileInfo merged;
+            container->GetMergedInfo(&merged);
+            EXPECT_EQ(info.Title(), merged.Title()) << name;
+            EXPECT_EQ(info.Artist(), merged.Artist()) << name;
             EXPECT_EQ(info.Title(), Utf8ToString("Title of " + name));
+            TTestTagsContainer::Loads -= 1; // the comparison's own load
             ReadFile(folder.Native(name));
         }
-    for (const std::string& name : audio)
-        EXPECT_EQ(provider->AskedFor(folder.Native(name)), 1) << name;
+    EXPECT_EQ(TTestTagsContainer::Loads, 3) << "the second pass comes from the cache";
 
-    WriteFile(folder.Native(audio[0]), "New title");
+    WriteTags(folder.Native(audio[0]), "New title", "Someone");
     TKUBFileInfo info;
     ASSERT_TRUE(Manager->FileGetInfo(Utf8ToString(folder.Native(audio[0])), &info));
     EXPECT_EQ(info.Title(), u"New title");
-    EXPECT_EQ(provider->AskedFor(folder.Native(audio[0])), 2);
+    EXPECT_EQ(TTestTagsContainer::Loads, 4);
 }
 
 TEST_F(TFileManagerTest, AddObjectTakesOnlyKnownFormatsUnlessToldNotToCheck)
