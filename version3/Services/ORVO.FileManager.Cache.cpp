@@ -51,6 +51,7 @@ void TORVOFileInfoCache::Add(const UnicodeString& AFileName, IUnknown* AInfo, TO
         std::lock_guard lock(FLock);
         EnsureFileData(AFileName, AFindData);
         FItems.push_back({Now(), AFindData, clone, AFileName});
+        FByName[AFileName].push_back(std::prev(FItems.end()));
         Trim();
     }
     EnableTimer();
@@ -59,15 +60,17 @@ void TORVOFileInfoCache::Add(const UnicodeString& AFileName, IUnknown* AInfo, TO
 bool TORVOFileInfoCache::Find(const UnicodeString& AFileName, IUnknown* ATarget, TORVOFileFindData& AFindData)
 {
     std::lock_guard lock(FLock);
-    for (auto it = FItems.begin(); it != FItems.end(); ++it) {
-        if (it->FileName != AFileName)
-            continue;
-        EnsureFileData(AFileName, AFindData);
-        if (it->FindData == AFindData)
-            return CoreFileInfoAssign(ATarget, it->Info.Get()) == S_OK;
-        FItems.erase(it);
+    const auto named = FByName.find(AFileName);
+    if (named == FByName.end())
         return false;
-    }
+    const TItems::iterator item = named->second.front();
+    EnsureFileData(AFileName, AFindData);
+    if (item->FindData == AFindData)
+        return CoreFileInfoAssign(ATarget, item->Info.Get()) == S_OK;
+    named->second.pop_front();
+    if (named->second.empty())
+        FByName.erase(named);
+    FItems.erase(item);
     return false;
 }
 
@@ -78,12 +81,14 @@ void TORVOFileInfoCache::Expire()
     std::lock_guard lock(FLock);
     const TDateTime now = Now();
     // In insertion order: everything up to the newest expired item goes.
-    auto newestExpired = FItems.end();
-    for (auto it = FItems.begin(); it != FItems.end(); ++it)
-        if (now - it->AddedAt > Lifetime)
-            newestExpired = it;
-    if (newestExpired != FItems.end())
-        FItems.erase(FItems.begin(), newestExpired + 1);
+    size_t expired = 0, at = 0;
+    for (const TORVOFileInfoCacheItem& item : FItems) {
+        ++at;
+        if (now - item.AddedAt > Lifetime)
+            expired = at;
+    }
+    while (expired-- > 0)
+        DeleteOldest();
     if (FItems.empty())
         FTimer->SetEnabled(false);
 }
@@ -97,7 +102,16 @@ Integer TORVOFileInfoCache::Count()
 void TORVOFileInfoCache::Trim()
 {
     while (FItems.size() > size_t(FCapacity))
-        FItems.pop_front();
+        DeleteOldest();
+}
+
+void TORVOFileInfoCache::DeleteOldest()
+{
+    const auto named = FByName.find(FItems.front().FileName);
+    named->second.pop_front();
+    if (named->second.empty())
+        FByName.erase(named);
+    FItems.pop_front();
 }
 
 void TORVOFileInfoCache::EnableTimer()

@@ -3,7 +3,9 @@
 // the file's stat record (size, modification and change times, identity;
 // not the access time, which reading the file moves) stays the same.
 #include <deque>
+#include <list>
 #include <memory>
+#include <unordered_map>
 
 #include "Common/Common.FileStat.h"
 #include "platform/rtl/DateTime.h"
@@ -56,12 +58,18 @@ public:
     bool TimerEnabled() const { return FTimer->Enabled(); }
 
 private:
+    using TItems = std::list<TORVOFileInfoCacheItem>;
+
     void TimerTick(TObject* ASender);
     void Trim();
+    // The oldest item overall, which is the oldest of its name too.
+    void DeleteOldest();
     void EnableTimer();
 
     Integer FCapacity = 10;
-    std::deque<TORVOFileInfoCacheItem> FItems;
+    TItems FItems; // in insertion order
+    // Each name's items, oldest first, so a lookup needs no walk.
+    std::unordered_map<UnicodeString, std::deque<TItems::iterator>> FByName;
     TNUXCriticalSection FLock;
     TNUXTimer* FTimer;
     // Queued main-thread calls find the cache through this while it lives.
