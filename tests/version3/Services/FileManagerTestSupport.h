@@ -169,6 +169,8 @@ public:
     std::vector<std::string> Files;
 };
 
+inline void WriteFile(const std::string& AName, const std::string& AText) { std::ofstream(AName) << AText << "\n"; }
+
 inline void PumpMainThread()
 {
     CheckSynchronize();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/version3/Services/FileManagerTestSupport.h"
 
 namespace v3 {

@@ -24,6 +24,14 @@ UnicodeString FoundTitle(TORVOFileInfoCache& ACache, const UnicodeString& AName)
     return ACache.Find(AName, target.Get(), data) ? FileInfoData(target.Get())->Title() : u"(none)";
 }
 
+void AddOnAWorker(TORVOFileInfoCache& ACache, const UnicodeString& AName)
+{
+    std::thread([&] {
+        TORVOFileFindData data;
+        ACache.Add(AName, InfoTitled(u"A").Get(), data);
+    }).join();
+}
+
 class V3FileInfoCacheTest : public TFileManagerTest {};
 
 } // namespace
@@ -71,10 +79,7 @@ TEST_F(V3FileInfoCacheTest, AWorkersAddEnablesTheTimerOnTheMainThread)
     TTestFolder folder("v3-cache");
     std::ofstream(folder.Native("a.mp3")) << "x";
     TOwned<TORVOFileInfoCache> cache(New<TORVOFileInfoCache>());
-    std::thread([&] {
-        TORVOFileFindData data;
-        cache->Add(folder.Path("a.mp3"), InfoTitled(u"A").Get(), data);
-    }).join();
+    AddOnAWorker(*cache, folder.Path("a.mp3"));
     EXPECT_FALSE(cache->TimerEnabled());
     PumpMainThread();
     EXPECT_TRUE(cache->TimerEnabled());
@@ -90,10 +95,7 @@ TEST_F(V3FileInfoCacheTest, AQueuedEnablingOutlivedByItsCacheDoesNothing)
     TTestFolder folder("v3-cache");
     std::ofstream(folder.Native("a.mp3")) << "x";
     TOwned<TORVOFileInfoCache> cache(New<TORVOFileInfoCache>());
-    std::thread([&] {
-        TORVOFileFindData data;
-        cache->Add(folder.Path("a.mp3"), InfoTitled(u"A").Get(), data);
-    }).join();
+    AddOnAWorker(*cache, folder.Path("a.mp3"));
     cache.reset();
     PumpMainThread();
 }

@@ -24,8 +24,6 @@ IMPLEMENT_CLASS(TTestReceiver, [](TClassBuilder<TTestReceiver>& c) { c.Implement
 
 namespace {
 
-void WriteFile(const std::string& AName, const std::string& AText) { std::ofstream(AName) << AText << "\n"; }
-
 // Reading moves the access time where the mount lets it.
 void ReadFile(const std::string& AName)
 {
