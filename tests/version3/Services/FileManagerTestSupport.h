@@ -179,7 +179,7 @@ inline void PumpMainThread()
         DispatchMessage(&msg);
 }
 
-class TFileManagerTest : public testing::Test {
+class V3FileManagerTest : public testing::Test {
 protected:
     void SetUp() override
     {

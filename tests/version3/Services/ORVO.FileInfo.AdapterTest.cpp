@@ -9,7 +9,7 @@
 namespace v3 {
 namespace {
 
-class V3FileInfoAdapterTest : public TFileManagerTest {
+class V3FileInfoAdapterTest : public V3FileManagerTest {
 protected:
     ::IORVOFileInfo* Info()
     {

@@ -32,7 +32,7 @@ void AddOnAWorker(TORVOFileInfoCache& ACache, const UnicodeString& AName)
     }).join();
 }
 
-class V3FileInfoCacheTest : public TFileManagerTest {};
+class V3FileInfoCacheTest : public V3FileManagerTest {};
 
 } // namespace
 

@@ -34,7 +34,7 @@ void ReadFile(const std::string& AName)
 
 } // namespace
 
-TEST_F(TFileManagerTest, FileGetInfoRefusesURLsAndNamesAMissingFile)
+TEST_F(V3FileManagerTest, FileGetInfoRefusesURLsAndNamesAMissingFile)
 {
     TKUBFileInfo info;
     info.SetTitle(u"kept");
@@ -52,7 +52,7 @@ TEST_F(TFileManagerTest, FileGetInfoRefusesURLsAndNamesAMissingFile)
 
 // Unchanged files come from the cache, also after they were read; a file
 // written to since is read again.
-TEST_F(TFileManagerTest, TheCacheAnswersUntilTheFileChanges)
+TEST_F(V3FileManagerTest, TheCacheAnswersUntilTheFileChanges)
 {
     TTestFolder folder("v3-fm");
     const std::string name = folder.Native("a.mp3");
@@ -74,7 +74,7 @@ TEST_F(TFileManagerTest, TheCacheAnswersUntilTheFileChanges)
     EXPECT_EQ(provider->AskedFor(name), 2);
 }
 
-TEST_F(TFileManagerTest, TheLastRegisteredProviderIsAskedFirst)
+TEST_F(V3FileManagerTest, TheLastRegisteredProviderIsAskedFirst)
 {
     TTestFolder folder("v3-fm");
     const std::string name = folder.Native("a.mp3");
@@ -88,7 +88,7 @@ TEST_F(TFileManagerTest, TheLastRegisteredProviderIsAskedFirst)
 }
 
 // Information is read only from regular files: a FIFO would block.
-TEST_F(TFileManagerTest, OnlyRegularFilesAreRead)
+TEST_F(V3FileManagerTest, OnlyRegularFilesAreRead)
 {
     TTestFolder folder("v3-fm");
     ASSERT_EQ(mkfifo(folder.Native("pipe.mp3").c_str(), 0600), 0);
@@ -99,7 +99,7 @@ TEST_F(TFileManagerTest, OnlyRegularFilesAreRead)
     EXPECT_TRUE(provider->Asked.empty());
 }
 
-TEST_F(TFileManagerTest, StreamsOnFilesAndWindows)
+TEST_F(V3FileManagerTest, StreamsOnFilesAndWindows)
 {
     TTestFolder folder("v3-fm");
     const std::string name = folder.Native("a.bin");
@@ -115,7 +115,7 @@ TEST_F(TFileManagerTest, StreamsOnFilesAndWindows)
     EXPECT_FALSE(stream);
 }
 
-TEST_F(TFileManagerTest, VirtualFilesResolveThroughTheirContainer)
+TEST_F(V3FileManagerTest, VirtualFilesResolveThroughTheirContainer)
 {
     TTestFolder folder("v3-fm");
     WriteFile(folder.Native("image.cue"), "cue");
@@ -139,7 +139,7 @@ TEST_F(TFileManagerTest, VirtualFilesResolveThroughTheirContainer)
 }
 
 // Two threads resolving virtual files at once share the failed list.
-TEST_F(TFileManagerTest, WorkersResolveVirtualFilesAtOnce)
+TEST_F(V3FileManagerTest, WorkersResolveVirtualFilesAtOnce)
 {
     TTestFolder folder("v3-fm");
     for (int i = 0; i < 20; ++i)
@@ -161,7 +161,31 @@ TEST_F(TFileManagerTest, WorkersResolveVirtualFilesAtOnce)
     EXPECT_EQ(containers->Calls, calls);
 }
 
-TEST_F(TFileManagerTest, AChangedVirtualFileIsExpandedAgain)
+// The first accepted part names the container; parts of another container
+// and names that are not virtual are left out, a part named again replaces
+// the older one.
+TEST_F(V3FileManagerTest, AContainerKeepsThePartsOfItsFirstContainerName)
+{
+    TComPtr<IORVOObjectList> list(New<TORVOObjectListAdapter>());
+    for (const char16_t* name : {u"/m/plain.flac", u"/m/a.cue:01", u"/m/b.cue:01", u"/M/A.CUE:02", u"/m/a.cue:01"}) {
+        TComPtr<::IORVOVirtualFile> file(New<TTestVirtualFile>(name, u"/m/a.flac", S_OK));
+        list->Add(file.Get());
+    }
+    TComPtr<IORVOFileContainer> container(New<TORVOFileContainer>(list.Get()));
+    EXPECT_EQ(container->GetFileName(), u"/m/a.cue");
+    ASSERT_EQ(container->GetCount(), 2);
+    EXPECT_EQ(container->GetName(0), u"/m/a.cue:01");
+    EXPECT_EQ(container->GetName(1), u"/m/a.cue:02");
+    IUnknown* raw = nullptr;
+    ASSERT_EQ(list->GetObject(4, IUnknown::IID, reinterpret_cast<void**>(&raw)), S_OK);
+    TComPtr<IUnknown> newest, found;
+    newest.Attach(raw);
+    ASSERT_TRUE(container->Find(u"01", found));
+    EXPECT_EQ(found.Get(), newest.Get());
+    EXPECT_FALSE(container->Find(u"03", found));
+}
+
+TEST_F(V3FileManagerTest, AChangedVirtualFileIsExpandedAgain)
 {
     TTestFolder folder("v3-fm");
     WriteFile(folder.Native("image.cue"), "cue");
@@ -172,7 +196,7 @@ TEST_F(TFileManagerTest, AChangedVirtualFileIsExpandedAgain)
     EXPECT_EQ(containers->Calls, 2);
 }
 
-TEST_F(TFileManagerTest, StatisticsNeedALibrary)
+TEST_F(V3FileManagerTest, StatisticsNeedALibrary)
 {
     Single mark = 1;
     bool isSet = true;
@@ -187,7 +211,7 @@ TEST_F(TFileManagerTest, StatisticsNeedALibrary)
 // ":" and a container: each file arrives once and nothing blocks; the
 // information is the tag container's merged one, from the cache the second
 // time, also after the files were read; a file written to is read again.
-TEST_F(TFileManagerTest, AFolderExpandsOnceAndItsFilesAreCached)
+TEST_F(V3FileManagerTest, AFolderExpandsOnceAndItsFilesAreCached)
 {
     TTestFolder folder("v3-fm");
     namespace fs = std::filesystem;
@@ -241,7 +265,7 @@ TEST_F(TFileManagerTest, AFolderExpandsOnceAndItsFilesAreCached)
     EXPECT_EQ(TTestTagsContainer::Loads, 4);
 }
 
-TEST_F(TFileManagerTest, AddObjectTakesOnlyKnownFormatsUnlessToldNotToCheck)
+TEST_F(V3FileManagerTest, AddObjectTakesOnlyKnownFormatsUnlessToldNotToCheck)
 {
     Manager->KnownFormats()->Add(u"Demo MP3", u"*.mp3;", ffcAudio);
     TComPtr<TTestReceiver> receiver(New<TTestReceiver>());

@@ -9,7 +9,7 @@
 namespace v3 {
 namespace {
 
-class V3TagLibraryServiceTest : public TFileManagerTest {
+class V3TagLibraryServiceTest : public V3FileManagerTest {
 protected:
     TComPtr<IORVOFileTagEditor> Edit(const std::string& AName)
     {
