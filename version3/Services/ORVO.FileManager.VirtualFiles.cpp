@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "version3/Bridge/Bridge.FileManager.h"
-#include "version3/NUX/NUX.StringsUtils.h"
 #include "version3/Services/ORVO.FileManager.FileNames.h"
 
 namespace v3 {
@@ -35,7 +34,7 @@ void TORVOFileContainer::Add(IUnknown* AVirtualFile)
         return;
     if (FParts.empty())
         FFileName = container;
-    else if (!WideSameText(container, FFileName))
+    else if (container != FFileName)
         return;
     for (TPart& existing : FParts)
         if (existing.Name == part) {

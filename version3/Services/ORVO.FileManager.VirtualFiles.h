@@ -40,7 +40,8 @@ public:
     explicit TORVOFileContainer(IORVOObjectList* AList);
 
     // Ignored unless its name (property 0) is virtual and names this
-    // container (ignoring case); a part already there is replaced.
+    // container (exactly, as the file system compares); a part already there
+    // is replaced.
     void Add(IUnknown* AVirtualFile);
 
     bool Find(const UnicodeString& APartName, TComPtr<IUnknown>& AFile) override;

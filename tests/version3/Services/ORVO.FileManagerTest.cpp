@@ -162,12 +162,12 @@ TEST_F(V3FileManagerTest, WorkersResolveVirtualFilesAtOnce)
 }
 
 // The first accepted part names the container; parts of another container
-// and names that are not virtual are left out, a part named again replaces
-// the older one.
+// (names differing in case are other files) and names that are not virtual
+// are left out, a part named again replaces the older one.
 TEST_F(V3FileManagerTest, AContainerKeepsThePartsOfItsFirstContainerName)
 {
     TComPtr<IORVOObjectList> list(New<TORVOObjectListAdapter>());
-    for (const char16_t* name : {u"/m/plain.flac", u"/m/a.cue:01", u"/m/b.cue:01", u"/M/A.CUE:02", u"/m/a.cue:01"}) {
+    for (const char16_t* name : {u"/m/plain.flac", u"/m/a.cue:01", u"/m/b.cue:01", u"/M/A.CUE:02", u"/m/a.cue:02", u"/m/a.cue:01"}) {
         TComPtr<::IORVOVirtualFile> file(New<TTestVirtualFile>(name, u"/m/a.flac", S_OK));
         list->Add(file.Get());
     }
@@ -177,7 +177,7 @@ TEST_F(V3FileManagerTest, AContainerKeepsThePartsOfItsFirstContainerName)
     EXPECT_EQ(container->GetName(0), u"/m/a.cue:01");
     EXPECT_EQ(container->GetName(1), u"/m/a.cue:02");
     IUnknown* raw = nullptr;
-    ASSERT_EQ(list->GetObject(4, IUnknown::IID, reinterpret_cast<void**>(&raw)), S_OK);
+    ASSERT_EQ(list->GetObject(5, IUnknown::IID, reinterpret_cast<void**>(&raw)), S_OK);
     TComPtr<IUnknown> newest, found;
     newest.Attach(raw);
     ASSERT_TRUE(container->Find(u"01", found));
