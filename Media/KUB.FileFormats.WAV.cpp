@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Media/KUB.Bytes.h"
+#include "Common/Common.Bytes.h"
 #include "NUX/Base/NUX.Utils.Stream.h"
 
 namespace {
