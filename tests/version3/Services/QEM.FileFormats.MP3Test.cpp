@@ -14,6 +14,8 @@
 #include "tests/support/MediaTestSupport.h"
 #include "tests/support/TestData.h"
 #include "tests/version3/Services/TagTestSupport.h"
+#include "version3/Services/QEM.FileFormats.AIFF.h"
+#include "version3/Services/QEM.FileFormats.WAV.h"
 
 namespace v3 {
 namespace {
@@ -105,7 +107,7 @@ TEST_F(V3MP3Test, DurationFromXingOrProbes)
     auto mp3 = Load(xing + Frames(H("\xFF\xFB\x90\x00"), 417, 200000));
     ASSERT_NE(mp3, nullptr);
     EXPECT_EQ(mp3->StreamInfo.Duration, 26122u);
-    EXPECT_EQ(mp3->StreamInfo.BitRate, Cardinal(std::lround((200000.0 + 417) / 26.1224489 / 125)));
+    EXPECT_EQ(mp3->StreamInfo.BitRate, 61u); // 200417 bytes in 26.122 s
 
     // Constant bitrate: the first probe meets the first frame's bitrate.
     mp3 = Load(Frames(H("\xFF\xFB\x90\x00"), 417, 4000000));
@@ -217,6 +219,19 @@ TEST_F(V3MP3Test, SavedTagsReadBackInTagLibWithTheAudioKept)
         EXPECT_FLOAT_EQ(again->TrackGain(), -3.25f);
         EXPECT_EQ(again->Rating(), 5);
     }
+}
+
+// The units register the tag names and, in their order, the containers.
+TEST(V3TagFormatUnits, RegisterWithTheTagsManager)
+{
+    StartUnits({&QEMCoreUnit, &QEMTagsID3v1Unit, &QEMTagsID3v2Unit, &QEMFileFormatsAIFFUnit, &QEMFileFormatsMP3Unit,
+                &QEMFileFormatsWAVUnit});
+    EXPECT_EQ(TagsManager()->TagNames(), (std::vector<UnicodeString>{u"ID3v1", u"ID3v2"}));
+    for (const char* name : {"covers24.mp3", "tone.aiff", "info-list.wav"}) {
+        std::unique_ptr<TQEMTag> info;
+        EXPECT_TRUE(TagsManager()->GetInfo(DataFile(name), info)) << name;
+    }
+    StopUnits();
 }
 
 } // namespace
