@@ -1,7 +1,8 @@
-// ORVO3SE's containers of the APE family over any bytes, the first byte
-// choosing Monkey's Audio, Musepack, WavPack, TAK, True Audio or OptimFROG
-// (the last two ORVOSE's, through the bridge): each is found by the tags
-// manager, merged, edited and saved into memory.
+// ORVO3SE's containers of the APE family over any bytes: the first byte
+// chooses Monkey's Audio, Musepack, WavPack, TAK, True Audio or OptimFROG
+// (the last two ORVOSE's, through the bridge), the rest is loaded through
+// the tags manager and saved into memory.
+#include "v3_tags_support.h"
 #include "version3/Services/QEM.FileFormats.APE.h"
 #include "version3/Services/QEM.FileFormats.MPC.h"
 #include "version3/Services/QEM.FileFormats.Media.h"
@@ -15,23 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         &TQEMTagsContainerAPE::ContainerClass, &TQEMTagsContainerMusePack::ContainerClass,
         &TQEMTagsContainerWavePack::ContainerClass, &TQEMTagsContainerTAK::ContainerClass,
         &TQEMTagsContainerTTA::ContainerClass, &TQEMTagsContainerOptimFROG::ContainerClass};
+    static const char16_t* const names[] = {u"fuzz.ape", u"fuzz.mpc", u"fuzz.wv", u"fuzz.tak", u"fuzz.tta", u"fuzz.ofr"};
     if (size == 0)
         return 0;
+    const size_t format = data[0] % std::size(classes);
     TQEMTagsManager manager;
-    manager.RegisterContainer(classes[data[0] % std::size(classes)]);
-    TBytesStream stream(TBytes(data + 1, data + size));
-    std::unique_ptr<TQEMTagsContainer> container;
-    if (!manager.Find(&stream, container, true, u""))
-        return 0;
-    try {
-        TQEMTag info;
-        container->GetMergedInfo(&info);
-        container->GetTagItem(container->GetTagCount() - 1)->SetTitle(u"fuzz");
-        TQEMFileEdits edits;
-        if (container->Save(&stream, edits))
-            QEMApplyEditsToStream(&stream, edits);
-    } catch (const std::exception&) {
-        // A save refused: a damaged tag that would cut the audio.
-    }
+    manager.RegisterContainer(classes[format]);
+    if (format == 2)
+        manager.RegisterContainer(&TQEMTagsContainerWavePack4::ContainerClass);
+    LoadAndSave(manager, data + 1, size - 1, names[format]);
     return 0;
 }

@@ -216,7 +216,7 @@ void TQEMTagAPEv2::Write(TStream* AStream, TQEMFileEdits& AEdits) const
 {
     const TQEMTagAPEv2Footer old = ReadFooter(AStream);
     if (old.Found && !old.Fits())
-        throw EWriteError(u"The APEv2 tag states more bytes than the file holds in front of its footer");
+        throw EInvalidOperation(u"The APEv2 tag states more bytes than the file holds in front of its footer");
     const Int64 start = old.Fits() ? old.Start() : old.End;
     std::string bytes = Deleted ? std::string() : Build(old);
     if (start != old.End || !bytes.empty())

@@ -33,8 +33,8 @@ public:
     void Read(TStream* AStream);
     // Adds the edit that puts this tag (or, when Deleted, nothing) where the
     // old one stood, in front of the ID3v1 block; none when nothing changes.
-    // EWriteError when the old footer states a tag larger than the bytes in
-    // front of it, so that no audio is cut.
+    // EInvalidOperation when the old footer states a tag larger than the
+    // bytes in front of it, so that no audio is cut.
     void Write(TStream* AStream, TQEMFileEdits& AEdits) const;
     // The items and the footer as written; the footer's flags and reserved
     // bytes from AOld.

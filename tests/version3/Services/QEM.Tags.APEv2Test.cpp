@@ -147,7 +147,7 @@ TEST(V3APEv2Test, DamagedSizesNeverReachPastTheTag)
         // A footer whose tag does not fit in front of it is never written over.
         tag.SetTitle(u"New");
         TQEMFileEdits edits;
-        EXPECT_THROW(tag.Write(&stream, edits), EWriteError);
+        EXPECT_THROW(tag.Write(&stream, edits), EInvalidOperation);
         EXPECT_TRUE(edits.empty());
     }
 }
