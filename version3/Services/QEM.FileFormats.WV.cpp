@@ -1,0 +1,121 @@
+#include "version3/Services/QEM.FileFormats.WV.h"
+
+#include "Common/Common.Bytes.h"
+#include "version3/Services/KUB.FileFormats.WAV.h"
+
+namespace v3 {
+
+IMPLEMENT_CLASS(TQEMTagsContainerWavePack4)
+IMPLEMENT_CLASS(TQEMTagsContainerWavePack)
+
+namespace {
+
+constexpr Integer BlockHeaderSize = 32;
+constexpr Cardinal SampleRates[] = {8000,  9600,  11025, 12000, 16000, 22050, 24000,
+                                    32000, 44100, 48000, 64000, 88200, 96000, 192000};
+constexpr Cardinal FlagMono = 4, FlagHybrid = 8;
+
+// Moves to the "wvpk" within the next 4096 bytes.
+bool FindBlock(TStream* AStream)
+{
+    const Int64 from = AStream->Position();
+    char window[4096 + 3];
+    const Int64 got = AStream->Read(window, sizeof window);
+    for (Int64 i = 0; i + 4 <= got; ++i)
+        if (std::memcmp(window + i, "wvpk", 4) == 0) {
+            AStream->SetPosition(from + i);
+            return true;
+        }
+    return false;
+}
+
+// The block-sample counts of the consecutive blocks from the position on.
+Int64 CountBlockSamples(TStream* AStream)
+{
+    Int64 samples = 0;
+    Byte h[BlockHeaderSize];
+    for (;;) {
+        const Int64 start = AStream->Position();
+        if (AStream->Read(h, BlockHeaderSize) != BlockHeaderSize || std::memcmp(h, "wvpk", 4) != 0)
+            return samples;
+        samples += ReadLE32(h + 20);
+        AStream->SetPosition(start + 8 + Int64(ReadLE32(h + 4)));
+    }
+}
+
+// Channels, sample rate and bit depth of a RIFF header within the next 32
+// bytes; false when there is none.
+bool ReadRiffFormat(TStream* AStream, TKUBStreamInfo& AInfo)
+{
+    const Int64 from = AStream->Position();
+    char window[32 + 3];
+    const Int64 got = AStream->Read(window, sizeof window);
+    for (Int64 i = 0; i + 4 <= got; ++i)
+        if (std::memcmp(window + i, "RIFF", 4) == 0) {
+            TKUBStreamInfo riff;
+            AStream->SetPosition(from + i);
+            TKUBWaveParser::ParseFile(AStream, riff, nullptr);
+            AInfo.Channels = riff.Channels;
+            AInfo.SampleRate = riff.SampleRate;
+            AInfo.BitDepth = riff.BitDepth;
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+const TQEMTagsContainerClass TQEMTagsContainerWavePack4::ContainerClass = {
+    u"TQEMTagsContainerWavePack4", [] { return new TQEMTagsContainerWavePack4(&ContainerClass); },
+    {tcaCanCheckByContent}, u"*.wv;"};
+
+const TQEMTagsContainerClass TQEMTagsContainerWavePack::ContainerClass = {
+    u"TQEMTagsContainerWavePack", [] { return new TQEMTagsContainerWavePack(&ContainerClass); }, {}, u"*.wv;"};
+
+bool TQEMTagsContainerWavePack4::ReadStreamInfo(TStream* AStream)
+{
+    if (!FindBlock(AStream))
+        return false;
+    const Int64 block = AStream->Position();
+    Byte h[BlockHeaderSize];
+    if (AStream->Read(h, BlockHeaderSize) != BlockHeaderSize)
+        return false;
+    const Cardinal flags = ReadLE32(h + 24), rateIndex = (flags >> 23) & 0x1F;
+    if (rateIndex >= 1 && rateIndex <= 14) {
+        StreamInfo.SampleRate = SampleRates[rateIndex - 1];
+        StreamInfo.Channels = (flags & FlagMono) ? 1 : 2;
+        StreamInfo.SetBitDepth(Word((flags & 3) * 8 + 8), false);
+    } else if (!ReadRiffFormat(AStream, StreamInfo)) {
+        StreamInfo.SampleRate = 44100;
+        StreamInfo.Channels = 2;
+        StreamInfo.SetBitDepth(16, false);
+    }
+    Int64 samples = ReadLE32(h + 12);
+    if (ReadLE32(h + 12) == 0xFFFFFFFF) {
+        AStream->SetPosition(block);
+        samples = CountBlockSamples(AStream);
+    }
+    StreamInfo.Codec = (flags & FlagHybrid) ? u"WavPack (Hybrid Lossy)" : u"WavPack (Lossless)";
+    StreamInfo.Size = AudioSize(AStream);
+    TKUBStreamInfoUtils::CalcDuration(StreamInfo, samples);
+    TKUBStreamInfoUtils::CalcBitrate(StreamInfo);
+    return true;
+}
+
+bool TQEMTagsContainerWavePack::ReadStreamInfo(TStream* AStream)
+{
+    const Int64 start = AStream->Position();
+    if (TQEMTagsContainerWavePack4::ReadStreamInfo(AStream))
+        return true;
+    AStream->SetPosition(start);
+    return TKUBWaveParser::ParseFile(AStream, StreamInfo, nullptr);
+}
+
+const TUnit QEMFileFormatsWVUnit = {"v3.QEM.FileFormats.WV",
+                                    [] {
+                                        TagsManager()->RegisterContainer(&TQEMTagsContainerWavePack::ContainerClass);
+                                        TagsManager()->RegisterContainer(&TQEMTagsContainerWavePack4::ContainerClass);
+                                    },
+                                    nullptr};
+
+} // namespace v3
