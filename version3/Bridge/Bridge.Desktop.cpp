@@ -56,4 +56,18 @@ TNUXMonitor MonitorGetByPoint(const TPoint& P)
 
 TRect MonitorGetBoundsByPoint(const TPoint& P) { return v3::MonitorGetByPoint(P).Bounds; }
 
+TRect MonitorGetBounds(HWND AWnd) { return ::MonitorGetBounds(AWnd); }
+
+TNUXMonitor MonitorGetByRect(const TRect& R) { return ValueOf(::MonitorGetByRect(R)); }
+
+TRect MonitorGetDesktopArea(const TPoint& P) { return ::MonitorGetDesktopArea(P); }
+
+TRect MonitorGetPrimaryBounds() { return ::MonitorGetDefaultBounds(); }
+
+TRect MonitorGetWorkareaAt(const TPoint& P) { return ::MonitorGetWorkArea(P); }
+
+Integer MonitorCount() { return ::ScreenHelper()->MonitorCount(); }
+
+TNUXMonitor GetMonitor(Integer AIndex) { return ValueOf(::ScreenHelper()->GetMonitor(AIndex)); }
+
 } // namespace v3
