@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#include "version3/SkinEngine/PYX.Controls.Buttons.h"
+#include "version3/SkinEngine/PYX.Controls.Gauge.h"
+#include "version3/SkinEngine/PYX.Controls.ScrollBar.h"
+#include "version3/SkinEngine/PYX.Controls.Sliders.h"
+
 namespace v3 {
 
 namespace {
-TUnitGlobal<TPYXAnimationManager> GAnimationManager;
+TPYXAnimationManager* GAnimationManager = nullptr;
 }
 
 IMPLEMENT_CLASS(TPYXAnimationManager)
@@ -59,8 +64,37 @@ void TPYXAnimationManager::DoTimer()
     }
 }
 
-TPYXAnimationManager* AnimationManager() { return GAnimationManager.Get(); }
+TPYXAnimationManager* AnimationManager()
+{
+    if (!GAnimationManager)
+        GAnimationManager = New<TPYXAnimationManager>();
+    return GAnimationManager;
+}
 
-const TUnit PYXControlsAnimationUnit{"PYX.Controls.Animation", nullptr, [] { GAnimationManager.Free(); }};
+void AnimationManagerRemove(IPYXAnimatedObject* AObject)
+{
+    if (GAnimationManager)
+        GAnimationManager->Remove(AObject);
+}
+
+namespace {
+const TClass StandardControls[] = {
+    TPYXButton::StaticClass(),           TPYXSwitch::StaticClass(),          TPYXAnimator::StaticClass(),
+    TPYXScrollBar::StaticClass(),        TPYXScrollBarHorizontal::StaticClass(),
+    TPYXScrollBarVertical::StaticClass(), TPYXSliderMasked::StaticClass(),    TPYXGauge::StaticClass(),
+    TPYXSliderHorizontal::StaticClass(), TPYXSliderVertical::StaticClass(),
+};
+} // namespace
+
+const TUnit PYXControlsUnit{"PYX.Controls",
+                            [] {
+                                for (TClass cls : StandardControls)
+                                    RegisterClass(cls);
+                            },
+                            [] {
+                                for (TClass cls : StandardControls)
+                                    UnRegisterClass(cls);
+                                FreeAndNil(GAnimationManager);
+                            }};
 
 } // namespace v3

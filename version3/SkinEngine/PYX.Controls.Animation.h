@@ -10,8 +10,9 @@
 
 namespace v3 {
 
-// Shutdown frees the animation manager.
-extern const TUnit PYXControlsAnimationUnit;
+// Start-up registers the standard skin controls for creation by class
+// name; shutdown frees the animation manager.
+extern const TUnit PYXControlsUnit;
 
 struct IPYXAnimatedObject : virtual IUnknown {
     DECLARE_INTERFACE(IPYXAnimatedObject, IUnknown, "{ED2B198C-802F-4089-9C64-AA8C74BECE15}")
@@ -41,7 +42,10 @@ private:
     bool FBusy = false;
 };
 
-// Made on first use.
+// Made on first use. Main thread only.
 TPYXAnimationManager* AnimationManager();
+// Takes the object out when a manager exists (a control freed after the
+// unit's shutdown makes none).
+void AnimationManagerRemove(IPYXAnimatedObject* AObject);
 
 } // namespace v3
