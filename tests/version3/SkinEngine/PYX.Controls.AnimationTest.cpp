@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         SetTimerClock(&AnimationTestClock);
-        StartUnits({&NUXClassesLinksUnit, &NUXThreadingUnit, &PYXControlsAnimationUnit});
+        StartUnits({&NUXClassesLinksUnit, &NUXThreadingUnit, &PYXControlsUnit});
     }
     void TearDown() override
     {
@@ -141,7 +141,7 @@ TEST_F(PYXAnimationManagerTest, ShutdownFreesTheManager)
 {
     AnimationManager()->Add(Make(10));
     StopUnits();
-    StartUnits({&NUXClassesLinksUnit, &NUXThreadingUnit, &PYXControlsAnimationUnit});
+    StartUnits({&NUXClassesLinksUnit, &NUXThreadingUnit, &PYXControlsUnit});
     EXPECT_EQ(AnimationManager()->Count(), 0);
     EXPECT_FALSE(AnimationManager()->Enabled());
 }

@@ -1,0 +1,89 @@
+#pragma once
+// What the tests of the standard skin controls share: the window timers and
+// the animation clock on the fake clock, a host with one container filling
+// its scene, the fake provider, and skins whose frames tell themselves
+// apart by their blue byte.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/classes/Units.h"
+#include "tests/platform/vcl/FormTestSupport.h"
+#include "tests/version3/SkinEngine/PYX.ControlsTestSupport.h"
+#include "version3/NUX/NUX.Classes.Links.h"
+#include "version3/NUX/NUX.Graphics.h"
+#include "version3/NUX/NUX.Threading.h"
+#include "version3/SkinEngine/PYX.Controls.Animation.h"
+
+namespace v3 {
+
+class TPYXAnimatedControlsTest : public THostFormTest {
+protected:
+    void SetUp() override
+    {
+        THostFormTest::SetUp();
+        StartUnits({&NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGraphicsUnit, &PYXBindingUnit, &PYXLayoutUnit,
+                    &PYXControlsUnit});
+        Host = std::make_unique<TPYXTestHost>(TRect{100, 100, 400, 300});
+        Provider = New<TFakeProvider>(nullptr);
+        Container = Host->AddContainer();
+        Host->Realign();
+    }
+    void TearDown() override
+    {
+        Host.reset();
+        Free(Provider);
+        THostFormTest::TearDown();
+    }
+
+    // Each due timer fires once an advance, so a run of ticks takes as many.
+    static void Ticks(Integer ACount, UInt64 AInterval = 50)
+    {
+        for (Integer i = 0; i < ACount; ++i)
+            Advance(AInterval);
+    }
+    template <class T>
+    T* Add(const TRect& R)
+    {
+        return Host->AddControl<T>(Container, R);
+    }
+    void Link(TPYXControl* AControl, const UnicodeString& ASourcePin, const UnicodeString& ATargetPin)
+    {
+        AControl->Bindings()->LinkAdd(Provider, ASourcePin, ATargetPin);
+    }
+
+    // Opaque frames side by side; frame i has blue 10 * (i + 1).
+    static void FillStrip(TNUXSkinImage* AImage, Integer AFrames, Integer AFrameWidth, Integer AFrameHeight)
+    {
+        AImage->BeginUpdate();
+        AImage->SetSize(AFrames * AFrameWidth, AFrameHeight);
+        for (Integer y = 0; y < AFrameHeight; ++y)
+            for (Integer x = 0; x < AFrames * AFrameWidth; ++x)
+                AImage->Bits()[y * AFrames * AFrameWidth + x] = {Byte(10 * (x / AFrameWidth + 1)), 0, 0, 255};
+        AImage->SetFrameCount(AFrames);
+        AImage->EndUpdate();
+    }
+    static Byte FrameLabel(Integer AFrame) { return Byte(10 * (AFrame + 1)); }
+
+    // The control's picture as its container paints it.
+    class TPicture {
+    public:
+        explicit TPicture(TPYXControl* AControl)
+        {
+            FBitmap.SetPixelFormat(pf32bit);
+            FBitmap.SetSize(AControl->Width(), AControl->Height());
+            AControl->DrawContent(FBitmap.Canvas());
+        }
+        TRGBQuad At(Integer X, Integer Y) const { return static_cast<const TRGBQuad*>(FBitmap.ScanLine(Y))[X]; }
+        Byte Blue(Integer X, Integer Y) const { return At(X, Y).rgbBlue; }
+
+    private:
+        TBitmap FBitmap;
+    };
+
+    std::unique_ptr<TPYXTestHost> Host;
+    TFakeProvider* Provider = nullptr;
+    TPYXLayoutContainer* Container = nullptr;
+};
+
+} // namespace v3
