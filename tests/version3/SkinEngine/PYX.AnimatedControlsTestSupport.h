@@ -52,18 +52,19 @@ protected:
         AControl->Bindings()->LinkAdd(Provider, ASourcePin, ATargetPin);
     }
 
-    // Opaque frames side by side; frame i has blue 10 * (i + 1).
-    static void FillStrip(TNUXSkinImage* AImage, Integer AFrames, Integer AFrameWidth, Integer AFrameHeight)
+    // Opaque frames side by side; frame i has blue ABase + 10 * (i + 1).
+    static void FillStrip(TNUXSkinImage* AImage, Integer AFrames, Integer AFrameWidth, Integer AFrameHeight,
+                          Integer ABase = 0)
     {
         AImage->BeginUpdate();
         AImage->SetSize(AFrames * AFrameWidth, AFrameHeight);
         for (Integer y = 0; y < AFrameHeight; ++y)
             for (Integer x = 0; x < AFrames * AFrameWidth; ++x)
-                AImage->Bits()[y * AFrames * AFrameWidth + x] = {Byte(10 * (x / AFrameWidth + 1)), 0, 0, 255};
+                AImage->Bits()[y * AFrames * AFrameWidth + x] = {Byte(ABase + 10 * (x / AFrameWidth + 1)), 0, 0, 255};
         AImage->SetFrameCount(AFrames);
         AImage->EndUpdate();
     }
-    static Byte FrameLabel(Integer AFrame) { return Byte(10 * (AFrame + 1)); }
+    static Byte FrameLabel(Integer AFrame, Integer ABase = 0) { return Byte(ABase + 10 * (AFrame + 1)); }
 
     // The control's picture as its container paints it.
     class TPicture {
