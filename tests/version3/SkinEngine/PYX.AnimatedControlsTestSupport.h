@@ -17,22 +17,42 @@
 
 namespace v3 {
 
+// The units the standard controls need, then a host whose scene is filled
+// by one container, and the fake provider; gone in the reverse order.
+struct TPYXControlsStage {
+    explicit TPYXControlsStage(const TRect& AScreenBounds)
+    {
+        StartUnits({&NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGraphicsUnit, &PYXBindingUnit, &PYXLayoutUnit,
+                    &PYXControlsUnit});
+        Host = std::make_unique<TPYXTestHost>(AScreenBounds);
+        Provider = New<TFakeProvider>(nullptr);
+        Container = Host->AddContainer();
+        Host->Realign();
+    }
+    ~TPYXControlsStage()
+    {
+        Host.reset();
+        Free(Provider);
+    }
+
+    std::unique_ptr<TPYXTestHost> Host;
+    TFakeProvider* Provider = nullptr;
+    TPYXLayoutContainer* Container = nullptr;
+};
+
 class TPYXAnimatedControlsTest : public THostFormTest {
 protected:
     void SetUp() override
     {
         THostFormTest::SetUp();
-        StartUnits({&NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGraphicsUnit, &PYXBindingUnit, &PYXLayoutUnit,
-                    &PYXControlsUnit});
-        Host = std::make_unique<TPYXTestHost>(TRect{100, 100, 400, 300});
-        Provider = New<TFakeProvider>(nullptr);
-        Container = Host->AddContainer();
-        Host->Realign();
+        Stage = std::make_unique<TPYXControlsStage>(TRect{100, 100, 400, 300});
+        Host = Stage->Host.get();
+        Provider = Stage->Provider;
+        Container = Stage->Container;
     }
     void TearDown() override
     {
-        Host.reset();
-        Free(Provider);
+        Stage.reset();
         THostFormTest::TearDown();
     }
 
@@ -82,7 +102,8 @@ protected:
         TBitmap FBitmap;
     };
 
-    std::unique_ptr<TPYXTestHost> Host;
+    std::unique_ptr<TPYXControlsStage> Stage;
+    TPYXTestHost* Host = nullptr;
     TFakeProvider* Provider = nullptr;
     TPYXLayoutContainer* Container = nullptr;
 };

@@ -11,11 +11,8 @@
 #include "platform/win/x11/X11Backend.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/X11TestSupport.h"
-#include "tests/version3/SkinEngine/PYX.ControlsTestSupport.h"
+#include "tests/version3/SkinEngine/PYX.AnimatedControlsTestSupport.h"
 #include "tests/version3/X11LayeredSample.h"
-#include "version3/NUX/NUX.Classes.Links.h"
-#include "version3/NUX/NUX.Graphics.h"
-#include "version3/NUX/NUX.Threading.h"
 #include "version3/SkinEngine/PYX.Controls.Buttons.h"
 #include "version3/SkinEngine/PYX.Controls.Gauge.h"
 #include "version3/SkinEngine/PYX.Controls.ScrollBar.h"
@@ -53,69 +50,65 @@ protected:
     void SetUp() override
     {
         ORVO_SKIP_WITHOUT_X11();
-        StartUnits({&X11Unit, &FormsUnit, &NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGraphicsUnit, &PYXBindingUnit,
-                    &PYXLayoutUnit, &PYXControlsUnit});
-        Host = std::make_unique<TPYXTestHost>(TRect{100, 100, 420, 300});
-        Provider = New<TFakeProvider>(nullptr);
-        Container = Host->AddContainer();
-        Host->Realign();
+        StartUnits({&X11Unit, &FormsUnit});
+        Stage = std::make_unique<TPYXControlsStage>(TRect{100, 100, 420, 300});
     }
     void TearDown() override
     {
-        Host.reset();
-        Free(Provider);
+        Stage.reset();
         StopUnits();
     }
 
-    std::unique_ptr<TPYXTestHost> Host;
-    TFakeProvider* Provider = nullptr;
-    TPYXLayoutContainer* Container = nullptr;
+    std::unique_ptr<TPYXControlsStage> Stage;
 };
 
 TEST_F(PYXControlsX11Test, StandardControlsOnALayeredWindow)
 {
+    TPYXTestHost* host = Stage->Host.get();
+    TFakeProvider* provider = Stage->Provider;
+    TPYXLayoutContainer* container = Stage->Container;
     // Normal, hot, pressed and disabled buttons.
     TPYXButton* buttons[4];
     for (Integer i = 0; i < 4; ++i) {
-        buttons[i] = Host->AddControl<TPYXButton>(Container, {12 + i * 70, 12, 72 + i * 70, 36});
+        buttons[i] = host->AddControl<TPYXButton>(container, {12 + i * 70, 12, 72 + i * 70, 36});
         PaintFrames(buttons[i]->Skin(), 60, 24, {0x3070C0, 0x50A0F0, 0x183860, 0x707070});
     }
     buttons[3]->SetEnabled(false);
     // Hot by its "Flashing" pin; pressed by the pointer, which stays down.
-    buttons[1]->Bindings()->LinkAdd(Provider, u"Flashing", u"Flashing");
-    Provider->Flashing->Value = true;
-    Provider->Notify(u"Flashing");
-    Host->MouseMove({180, 24});
-    Host->MouseDown(mbLeft, {180, 24});
+    buttons[1]->Bindings()->LinkAdd(provider, u"Flashing", u"Flashing");
+    provider->Flashing->Value = true;
+    provider->Notify(u"Flashing");
+    host->MouseMove({180, 24});
+    host->MouseDown(mbLeft, {180, 24});
 
-    auto* slider = Host->AddControl<TPYXSliderHorizontal>(Container, {12, 60, 212, 72});
+    auto* slider = host->AddControl<TPYXSliderHorizontal>(container, {12, 60, 212, 72});
     PaintFrames(slider->Skin(), 200, 12, {0x505860, 0x30A0E0});
     PaintFrames(slider->SkinThumb(), 12, 12, {0xF0F0F0});
-    slider->Bindings()->LinkAdd(Provider, u"Slider", u"Action");
-    Provider->Slider->Progress = 60;
-    Provider->Notify(u"Slider");
+    slider->Bindings()->LinkAdd(provider, u"Slider", u"Action");
+    provider->Slider->Progress = 60;
+    provider->Notify(u"Slider");
 
-    auto* gauge = Host->AddControl<TPYXGauge>(Container, {12, 96, 212, 110});
+    auto* gauge = host->AddControl<TPYXGauge>(container, {12, 96, 212, 110});
     PaintFrames(gauge->Skin(), 200, 14, {0x202020, 0x40C040});
-    gauge->Bindings()->LinkAdd(Provider, u"State", u"DisplayValue");
-    Provider->State->Value = 70;
-    Provider->Notify(u"State");
+    gauge->Bindings()->LinkAdd(provider, u"State", u"DisplayValue");
+    provider->State->Value = 70;
+    provider->Notify(u"State");
 
-    auto* bar = Host->AddControl<TPYXScrollBar>(Container, {290, 12, 304, 182});
+    auto* bar = host->AddControl<TPYXScrollBar>(container, {290, 12, 304, 182});
     PaintFrames(bar->Skin(), 14, 20, {0x384048});
     PaintFrames(bar->SkinButtonUp(), 14, 14, {0xA0A0A0, 0xD0D0D0, 0x606060, 0x505050});
     PaintFrames(bar->SkinButtonDown(), 14, 14, {0xA0A0A0, 0xD0D0D0, 0x606060, 0x505050});
     PaintFrames(bar->SkinThumb(), 14, 24, {0xC08030, 0xE0A050, 0x805020, 0x505050});
-    bar->Bindings()->LinkAdd(Provider, u"Scroll", u"Action");
-    Provider->Scroll->Position = 45;
-    Provider->Notify(u"Scroll");
-    Host->Realign();
+    bar->Bindings()->LinkAdd(provider, u"Scroll", u"Action");
+    provider->Scroll->Position = 45;
+    provider->Notify(u"Scroll");
+    host->Realign();
 
     TTestSurface sample(320, 200);
     sample.Fill(Argb(0xFF, 0x28, 0x30, 0x40));
     TCanvas canvas;
     canvas.SetHandle(sample.DC);
-    Host->Layout()->Paint(&canvas);
+    host->Layout()->Paint(&canvas);
     canvas.SetHandle(0);
 
     TLayeredSample window(sample, 100, 100);
