@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gfx/DC.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Input.h"
 #include "version3/NUX/NUX.StringsUtils.h"
