@@ -8,6 +8,7 @@
 #include "platform/win/Input.h"
 #include "version3/NUX/NUX.StringsUtils.h"
 #include "version3/SkinEngine/PYX.Controls.Buttons.h"
+#include "version3/SkinEngine/PYX.Layout.Container.h"
 
 namespace v3 {
 
@@ -314,8 +315,9 @@ void TPYXCustomSlider::SnapToDefault(Single& AProgress)
 
 void TPYXCustomSlider::NotifyMoving(Integer AState, Single AProgress)
 {
+    // The screen rectangle needs a scene; without one the hint has no place.
     if (IPYXBindingServiceActionSlider* service = Service())
-        service->Moving(AState, Container() ? GetScreenRect() : TRect{}, AProgress);
+        service->Moving(AState, Container() && Container()->GetScene() ? GetScreenRect() : TRect{}, AProgress);
 }
 
 // --- Tracking slider ------------------------------------------------------------------------
