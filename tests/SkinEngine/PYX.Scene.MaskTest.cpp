@@ -10,6 +10,7 @@
 #include "NUX/Graphics/NUX.Graphics.Layers.h"
 #include "SkinEngine/PYX.Scene.Mask.h"
 #include "platform/rtl/Geometry.h"
+#include "tests/support/RegionMap.h"
 
 namespace {
 
@@ -30,17 +31,6 @@ TNUXAlphaLayer* MaskTestLayer(std::initializer_list<const char*> rows)
     return layer;
 }
 
-// The region as rows of letters: '#' inside, '.' outside.
-std::string RegionMap(HRGN rgn, Integer w, Integer h)
-{
-    std::string map;
-    for (Integer y = 0; y < h; ++y) {
-        for (Integer x = 0; x < w; ++x)
-            map += PtInRegion(rgn, x, y) ? '#' : '.';
-        map += '\n';
-    }
-    return map;
-}
 
 TEST(PYXMaskHelperTest, TheLayerMaskHoldsThePixelsAtOrAboveTheSensitivity)
 {

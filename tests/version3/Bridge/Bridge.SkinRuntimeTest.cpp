@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/rtl/Geometry.h"
+#include "tests/support/RegionMap.h"
 #include "tests/support/TestOwned.h"
 #include "version3/Bridge/Bridge.SkinRuntime.h"
 
@@ -26,16 +27,6 @@ TOwned<TNUXAlphaLayer> Layer(std::initializer_list<const char*> ARows)
     return layer;
 }
 
-std::string RegionMap(HRGN ARegion, Integer W, Integer H)
-{
-    std::string map;
-    for (Integer y = 0; y < H; ++y) {
-        for (Integer x = 0; x < W; ++x)
-            map += PtInRegion(ARegion, x, y) ? '#' : '.';
-        map += '\n';
-    }
-    return map;
-}
 
 TEST(V3BridgeSkinRuntimeTest, LayerMasksByThreshold)
 {
