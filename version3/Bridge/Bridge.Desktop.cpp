@@ -26,6 +26,14 @@ TNUXMonitor ValueOf(const ::TNUXMonitor* AMonitor)
         return {};
     return TNUXMonitor{AMonitor->Handle(), AMonitor->BoundsRect(), AMonitor->WorkareaRect(), AMonitor->Primary()};
 }
+// The helper fills its list on first need only.
+::TNUXScreenHelper* FilledScreenHelper()
+{
+    ::TNUXScreenHelper* helper = ::ScreenHelper();
+    if (helper->MonitorCount() == 0)
+        helper->Refresh();
+    return helper;
+}
 } // namespace
 
 void StartBridgeUnits()
@@ -66,8 +74,8 @@ TRect MonitorGetPrimaryBounds() { return ::MonitorGetDefaultBounds(); }
 
 TRect MonitorGetWorkareaAt(const TPoint& P) { return ::MonitorGetWorkArea(P); }
 
-Integer MonitorCount() { return ::ScreenHelper()->MonitorCount(); }
+Integer MonitorCount() { return FilledScreenHelper()->MonitorCount(); }
 
-TNUXMonitor GetMonitor(Integer AIndex) { return ValueOf(::ScreenHelper()->GetMonitor(AIndex)); }
+TNUXMonitor GetMonitor(Integer AIndex) { return ValueOf(FilledScreenHelper()->GetMonitor(AIndex)); }
 
 } // namespace v3

@@ -1,6 +1,7 @@
 #include "version3/SkinEngine/PYX.Layout.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/gfx/DC.h"
 #include "platform/rtl/Geometry.h"
@@ -51,9 +52,20 @@ Integer Direction(TPYXLayoutCustomItem* AItem)
     return AItem->Alignment() == laTop || AItem->Alignment() == laBottom ? 2 : 1;
 }
 
+// Sizes and margins come from skin files: sums are taken in 64 bits and
+// kept to the 32-bit range.
+Integer Sum(Int64 A, Int64 B, Int64 C = 0)
+{
+    return Integer(std::clamp<Int64>(A + B + C, std::numeric_limits<Integer>::min(),
+                                     std::numeric_limits<Integer>::max()));
+}
+Integer Width(const TRect& R) { return Sum(R.Right, -Int64(R.Left)); }
+Integer Height(const TRect& R) { return Sum(R.Bottom, -Int64(R.Top)); }
+
 TRect Deflated(const TRect& R, const TRect& AMargins)
 {
-    return {R.Left + AMargins.Left, R.Top + AMargins.Top, R.Right - AMargins.Right, R.Bottom - AMargins.Bottom};
+    return {Sum(R.Left, AMargins.Left), Sum(R.Top, AMargins.Top), Sum(R.Right, -Int64(AMargins.Right)),
+            Sum(R.Bottom, -Int64(AMargins.Bottom))};
 }
 
 // The constraints one group of children adds up to.
@@ -142,8 +154,8 @@ void TPYXLayoutCustomItem::CalculateConstraints(TPYXConstraints& AConstraints)
             if (a != laClient) {
                 v.Min = std::max(v.Min, minW);
                 v.Max = std::max(v.Max, c.MaxWidth);
-                v.SumMin += minH;
-                v.SumMax += c.MaxHeight;
+                v.SumMin = Sum(v.SumMin, minH);
+                v.SumMax = Sum(v.SumMax, c.MaxHeight);
             }
         }
         if (a == laLeft || a == laRight || a == laClient) {
@@ -152,8 +164,8 @@ void TPYXLayoutCustomItem::CalculateConstraints(TPYXConstraints& AConstraints)
             h.Bounded = h.Bounded || c.MaxHeight != 0;
             h.Min = std::max(h.Min, minH);
             h.Max = std::max(h.Max, c.MaxHeight);
-            h.SumMax += c.MaxWidth;
-            h.SumMin += minW;
+            h.SumMax = Sum(h.SumMax, c.MaxWidth);
+            h.SumMin = Sum(h.SumMin, minW);
         }
     }
     if (!FAutoSize) {
@@ -162,13 +174,13 @@ void TPYXLayoutCustomItem::CalculateConstraints(TPYXConstraints& AConstraints)
         if (FAlignment == laLeft || FAlignment == laRight || FAlignment == laClient)
             v.Open = true;
     }
-    AConstraints.MinHeight = h.Min + v.SumMin;
+    AConstraints.MinHeight = Sum(h.Min, v.SumMin);
     AConstraints.MinWidth = std::max(h.SumMin, v.Min);
 
     const Integer heightAcross = h.HasItems && h.Bounded ? h.Max : 0;
     const Integer heightAlong = v.HasItems && !v.Open ? v.SumMax : 0;
     if (heightAcross > 0 || heightAlong > 0)
-        AConstraints.MaxHeight = std::max(AConstraints.MinHeight, heightAcross + heightAlong);
+        AConstraints.MaxHeight = std::max(AConstraints.MinHeight, Sum(heightAcross, heightAlong));
 
     const Integer widthAcross = v.HasItems && v.Bounded ? v.Max : 0;
     const Integer widthAlong = h.HasItems && !h.Open ? h.SumMax : 0;
@@ -193,9 +205,9 @@ void TPYXLayoutCustomItem::ApplyMinConstraints(TPYXConstraints& AConstraints)
 {
     const TSize minimal = GetSizeMinimal();
     AConstraints.MinWidth =
-        std::max(minimal.cx, AConstraints.MinWidth) + FAlignmentMargins.Left + FAlignmentMargins.Right;
+        Sum(std::max(minimal.cx, AConstraints.MinWidth), FAlignmentMargins.Left, FAlignmentMargins.Right);
     AConstraints.MinHeight =
-        std::max(minimal.cy, AConstraints.MinHeight) + FAlignmentMargins.Top + FAlignmentMargins.Bottom;
+        Sum(std::max(minimal.cy, AConstraints.MinHeight), FAlignmentMargins.Top, FAlignmentMargins.Bottom);
 }
 
 void TPYXLayoutCustomItem::ApplyMaxConstraints(TPYXConstraints& AConstraints)
@@ -212,18 +224,18 @@ void TPYXLayoutCustomItem::ApplyMaxConstraints(TPYXConstraints& AConstraints)
     if (AConstraints.MaxHeight == 0)
         AConstraints.MaxHeight = maximal.cy;
     if (AConstraints.MaxWidth > 0)
-        AConstraints.MaxWidth = std::max(AConstraints.MinWidth, AConstraints.MaxWidth) + FAlignmentMargins.Left +
-                                FAlignmentMargins.Right;
+        AConstraints.MaxWidth =
+            Sum(std::max(AConstraints.MinWidth, AConstraints.MaxWidth), FAlignmentMargins.Left, FAlignmentMargins.Right);
     if (AConstraints.MaxHeight > 0)
-        AConstraints.MaxHeight = std::max(AConstraints.MinHeight, AConstraints.MaxHeight) + FAlignmentMargins.Top +
-                                 FAlignmentMargins.Bottom;
+        AConstraints.MaxHeight =
+            Sum(std::max(AConstraints.MinHeight, AConstraints.MaxHeight), FAlignmentMargins.Top, FAlignmentMargins.Bottom);
     if (!FAllowResizeByHeight)
         AConstraints.MaxHeight = AConstraints.MinHeight;
     if (!FAllowResizeByWidth)
         AConstraints.MaxWidth = AConstraints.MinWidth;
 }
 
-void TPYXLayoutCustomItem::StoreSize() { FStoredSize = {FBounds.Width(), FBounds.Height()}; }
+void TPYXLayoutCustomItem::StoreSize() { FStoredSize = {Width(FBounds), Height(FBounds)}; }
 
 void TPYXLayoutCustomItem::BoundsChanged()
 {
@@ -686,14 +698,14 @@ void TPYXLayout::Realign(const TRect& AClientRect)
         return;
     const TPYXConstraints& c = GetConstraints();
     TRect r = AClientRect;
-    if (c.MinWidth > 0 && r.Width() < c.MinWidth)
-        r.Right = r.Left + c.MinWidth;
-    if (c.MinHeight > 0 && r.Height() < c.MinHeight)
-        r.Bottom = r.Top + c.MinHeight;
-    if (c.MaxWidth > 0 && r.Width() > c.MaxWidth)
-        r.Right = r.Left + c.MaxWidth;
-    if (c.MaxHeight > 0 && r.Height() > c.MaxHeight)
-        r.Bottom = r.Top + c.MaxHeight;
+    if (c.MinWidth > 0 && Width(r) < c.MinWidth)
+        r.Right = Sum(r.Left, c.MinWidth);
+    if (c.MinHeight > 0 && Height(r) < c.MinHeight)
+        r.Bottom = Sum(r.Top, c.MinHeight);
+    if (c.MaxWidth > 0 && Width(r) > c.MaxWidth)
+        r.Right = Sum(r.Left, c.MaxWidth);
+    if (c.MaxHeight > 0 && Height(r) > c.MaxHeight)
+        r.Bottom = Sum(r.Top, c.MaxHeight);
     SetBounds(r);
 }
 
@@ -788,29 +800,29 @@ void TPYXLayoutCalculator::Calculate(TPYXLayoutCustomItem* AItem, const TRect& A
         const Integer threshold = child->AutoHideParentSizeThreshold();
         switch (child->Alignment()) {
         case laTop:
-        case laBottom: child->SetVisible(bounds.Height() >= threshold); break;
+        case laBottom: child->SetVisible(Height(bounds) >= threshold); break;
         case laLeft:
-        case laRight: child->SetVisible(bounds.Width() >= threshold); break;
+        case laRight: child->SetVisible(Width(bounds) >= threshold); break;
         case laClient: break;
         }
     }
 
     TRect r = ARect;
     for (TPYXLayoutCustomItem* child : TPYXLayoutAlignHelper::Collect(AItem, laTop, true)) {
-        child->SetBounds({r.Left, r.Top, r.Right, r.Top + child->GetConstraints().MinHeight});
-        r.Top = child->Bounds().Bottom + child->AlignmentMargins().Bottom;
+        child->SetBounds({r.Left, r.Top, r.Right, Sum(r.Top, child->GetConstraints().MinHeight)});
+        r.Top = Sum(child->Bounds().Bottom, child->AlignmentMargins().Bottom);
     }
     for (TPYXLayoutCustomItem* child : TPYXLayoutAlignHelper::Collect(AItem, laBottom, true)) {
-        child->SetBounds({r.Left, r.Bottom - child->GetConstraints().MinHeight, r.Right, r.Bottom});
-        r.Bottom = child->Bounds().Top - child->AlignmentMargins().Top;
+        child->SetBounds({r.Left, Sum(r.Bottom, -Int64(child->GetConstraints().MinHeight)), r.Right, r.Bottom});
+        r.Bottom = Sum(child->Bounds().Top, -Int64(child->AlignmentMargins().Top));
     }
     for (TPYXLayoutCustomItem* child : TPYXLayoutAlignHelper::Collect(AItem, laLeft, true)) {
-        child->SetBounds({r.Left, r.Top, r.Left + child->GetConstraints().MinWidth, r.Bottom});
-        r.Left = child->Bounds().Right + child->AlignmentMargins().Right;
+        child->SetBounds({r.Left, r.Top, Sum(r.Left, child->GetConstraints().MinWidth), r.Bottom});
+        r.Left = Sum(child->Bounds().Right, child->AlignmentMargins().Right);
     }
     for (TPYXLayoutCustomItem* child : TPYXLayoutAlignHelper::Collect(AItem, laRight, true)) {
-        child->SetBounds({r.Right - child->GetConstraints().MinWidth, r.Top, r.Right, r.Bottom});
-        r.Right = child->Bounds().Left - child->AlignmentMargins().Left;
+        child->SetBounds({Sum(r.Right, -Int64(child->GetConstraints().MinWidth)), r.Top, r.Right, r.Bottom});
+        r.Right = Sum(child->Bounds().Left, -Int64(child->AlignmentMargins().Left));
     }
 
     const auto clients = TPYXLayoutAlignHelper::Collect(AItem, laClient, true);
@@ -829,16 +841,16 @@ void TPYXLayoutCalculator::Calculate(TPYXLayoutCustomItem* AItem, const TRect& A
         else
             calculator.Add(c.MinWidth, c.MaxWidth, child->AllowResizeByWidth());
     }
-    calculator.AvailableSize = heights ? r.Height() : r.Width();
+    calculator.AvailableSize = heights ? Height(r) : Width(r);
     calculator.Calculate();
     Integer offset = heights ? r.Top : r.Left;
     for (size_t i = 0; i < clients.size(); ++i) {
         const Integer size = calculator.Item(Integer(i))->Size;
         if (heights)
-            clients[i]->SetBounds({r.Left, offset, r.Right, offset + size});
+            clients[i]->SetBounds({r.Left, offset, r.Right, Sum(offset, size)});
         else
-            clients[i]->SetBounds({offset, r.Top, offset + size, r.Bottom});
-        offset += size;
+            clients[i]->SetBounds({offset, r.Top, Sum(offset, size), r.Bottom});
+        offset = Sum(offset, size);
     }
 }
 

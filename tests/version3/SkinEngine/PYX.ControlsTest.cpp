@@ -220,10 +220,12 @@ TEST_F(PYXControlsTest, ContextMenusByButton)
         const bool shown = !popup->Shown.empty() || !Provider->Menu->Shown.empty() ||
                            Provider->Action->Executed != executed;
         EXPECT_EQ(shown, c.Shown) << int(c.Source) << " " << int(c.Button);
-        if (c.Shown && c.Source == Popup)
+        if (c.Shown && c.Source == Popup) {
             EXPECT_EQ(popup->Shown[0], (TPoint{120, 120}));
-        if (c.Shown && c.Source == MenuForLeft)
+        }
+        if (c.Shown && c.Source == MenuForLeft) {
             EXPECT_EQ(Provider->Menu->ShownAt, (TPoint{120, 120}));
+        }
         Free(control);
     }
 }

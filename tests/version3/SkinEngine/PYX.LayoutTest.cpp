@@ -13,6 +13,7 @@
 #include "version3/NUX/NUX.XML.h"
 #include "version3/SkinEngine/PYX.Layout.h"
 #include "version3/SkinEngine/PYX.Schema.h"
+#include "version3/SkinEngine/PYX.Skins.h"
 
 namespace v3 {
 
@@ -477,6 +478,28 @@ TEST_F(PYXLayoutTest, ConfigurationSectionsAreNamedAfterEachItem)
     EXPECT_EQ(named->Loaded, std::vector<UnicodeString>{u"Main.Panel"});
     EXPECT_EQ(named->Saved, std::vector<UnicodeString>{u"Main.Panel"});
     EXPECT_TRUE(unnamed->Loaded.empty());
+}
+
+TEST_F(PYXLayoutTest, TheSkinKeepsALayoutUnderItsScenesName)
+{
+    Add(laLeft, {30, 0}, nullptr, u"Side");
+    Host->Scene()->SetName(u"MainScene");
+    TPYXSkinResources resources(2);
+    TPYXSchema schema(&resources);
+    Root()->SaveToResources(&schema);
+    TPYXSkinFile* file = nullptr;
+    EXPECT_TRUE(resources.Files()->Find(u"MainScene.xml", file));
+
+    TPYXTestHost other;
+    other.Scene()->SetName(u"MainScene");
+    other.Layout()->LoadFromResources(&schema);
+    ASSERT_EQ(other.Layout()->Count(), 1);
+    EXPECT_EQ(other.Layout()->GetItem(0)->Name(), u"Side");
+    EXPECT_EQ(other.Layout()->GetItem(0)->Alignment(), laLeft);
+    // A scene without a document keeps what it has.
+    other.Scene()->SetName(u"Elsewhere");
+    other.Layout()->LoadFromResources(&schema);
+    EXPECT_EQ(other.Layout()->Count(), 1);
 }
 
 } // namespace
