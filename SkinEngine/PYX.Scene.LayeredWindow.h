@@ -8,6 +8,7 @@
 // layered window, which then draws it.
 #include "NUX/Graphics/NUX.Graphics.Layers.h"
 #include "NUX/UI/NUX.UI.Forms.h"
+#include "SkinEngine/PYX.Scene.Mask.h"
 #include "SkinEngine/PYX.Types.h"
 
 // wParam is a DC: the window paints its content into it.
@@ -15,17 +16,6 @@ inline constexpr UINT PYX_WM_PAINTTODC = 0x2400;
 
 DECLARE_ENUM(TPYXLayerState, lsMasked, lsLayered, lsBlurBehind)
 using TPYXLayerStates = TSet<TPYXLayerState>;
-
-// Regions of a layer, owned by the caller.
-class TPYXMaskHelper {
-public:
-    TPYXMaskHelper() = delete;
-    // The pixels of alpha ASensitivity or more; (0, 0, 1, 1) when there are none.
-    static HRGN CreateLayerMask(TNUXAlphaLayer* ALayer, Byte ASensitivity);
-    // The layer less the transparent area (alpha below ASensitivity) connected
-    // to its corners; 0 when nothing remains.
-    static HRGN CreateBlurMask(TNUXAlphaLayer* ALayer, Byte ASensitivity);
-};
 
 class TPYXLayeredWindow : public TNUXForm, public virtual IPYXRenderer, public virtual IPYXCoordsConverter {
     DECLARE_CLASS(TPYXLayeredWindow, TNUXForm)

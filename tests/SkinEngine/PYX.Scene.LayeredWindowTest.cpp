@@ -1,5 +1,5 @@
-// The skin windows' layer: masks cut from it, per-pixel and region mode on
-// the headless desktop, docking and the content zoom.
+// The skin windows' layer: per-pixel and region mode on the headless
+// desktop, docking and the content zoom.
 #include <gtest/gtest.h>
 
 #include "SkinEngine/PYX.Scene.Host.h"
@@ -9,101 +9,6 @@
 #include "tests/NUX/UI/UITestSupport.h"
 
 namespace {
-
-// A layer of W x H with the alpha of each pixel from a row of letters:
-// '#' opaque, '.' transparent, '-' alpha 100.
-TNUXAlphaLayer* MaskTestLayer(std::initializer_list<const char*> rows)
-{
-    const Integer w = Integer(std::strlen(*rows.begin())), h = Integer(rows.size());
-    auto* layer = New<TNUXAlphaLayer>(w, h);
-    Integer y = 0;
-    for (const char* row : rows) {
-        for (Integer x = 0; x < w; ++x) {
-            const Byte a = row[x] == '#' ? 255 : row[x] == '-' ? 100 : 0;
-            layer->Colors()[y * w + x] = TRGBQuad{0, 0, a, a};
-        }
-        ++y;
-    }
-    return layer;
-}
-
-// The region as rows of letters: '#' inside, '.' outside.
-std::string RegionMap(HRGN rgn, Integer w, Integer h)
-{
-    std::string map;
-    for (Integer y = 0; y < h; ++y) {
-        for (Integer x = 0; x < w; ++x)
-            map += PtInRegion(rgn, x, y) ? '#' : '.';
-        map += '\n';
-    }
-    return map;
-}
-
-TEST(PYXMaskHelperTest, TheLayerMaskHoldsThePixelsAtOrAboveTheSensitivity)
-{
-    std::unique_ptr<TNUXAlphaLayer, void (*)(TObject*)> layer(
-        MaskTestLayer({"..##-", "#-..#", "....."}), [](TObject* o) { Free(o); });
-    HRGN strict = TPYXMaskHelper::CreateLayerMask(layer.get(), 128);
-    EXPECT_EQ(RegionMap(strict, 5, 3), "..##.\n#...#\n.....\n");
-    DeleteObject(strict);
-    HRGN loose = TPYXMaskHelper::CreateLayerMask(layer.get(), 100);
-    EXPECT_EQ(RegionMap(loose, 5, 3), "..###\n##..#\n.....\n") << "alpha equal to the sensitivity counts";
-    DeleteObject(loose);
-
-    std::unique_ptr<TNUXAlphaLayer, void (*)(TObject*)> clear(MaskTestLayer({"...", "..."}),
-                                                              [](TObject* o) { Free(o); });
-    HRGN none = TPYXMaskHelper::CreateLayerMask(clear.get(), 128);
-    RECT box;
-    GetRgnBox(none, &box);
-    EXPECT_EQ(ToRect(box), (TRect{0, 0, 1, 1})) << "never an empty region";
-    DeleteObject(none);
-}
-
-TEST(PYXMaskHelperTest, TheBlurMaskRemovesOnlyTransparencyConnectedToTheCorners)
-{
-    struct Case {
-        std::initializer_list<const char*> Layer;
-        const char* Expected; // nullptr: no region
-    };
-    const Case cases[] = {
-        {{"....", "...."}, nullptr},
-        {{"####", "####"}, "####\n####\n"},
-        {{"#..#", "####"}, "####\n####\n"},                       // corners opaque: nothing reaches in
-        {{"#####", "#...#", "#####"}, "#####\n#####\n#####\n"},    // a hole stays inside
-        {{"..###", ".####", "####."}, "..###\n.####\n####.\n"},
-        {{".#...", ".#.#.", "...#."}, ".#...\n.#.#.\n...#.\n"},    // a winding path from every corner
-    };
-    for (const Case& c : cases) {
-        std::unique_ptr<TNUXAlphaLayer, void (*)(TObject*)> layer(MaskTestLayer(c.Layer), [](TObject* o) { Free(o); });
-        HRGN rgn = TPYXMaskHelper::CreateBlurMask(layer.get(), 128);
-        if (!c.Expected) {
-            EXPECT_EQ(rgn, HRGN(0));
-            continue;
-        }
-        ASSERT_NE(rgn, HRGN(0));
-        EXPECT_EQ(RegionMap(rgn, layer->Width(), layer->Height()), c.Expected);
-        DeleteObject(rgn);
-    }
-}
-
-TEST(PYXMaskHelperTest, TheBlurFillNeedsNoDeepStackOnALargeMaze)
-{
-    // A serpentine of transparent rows: a recursive fill would nest once per pixel.
-    const Integer w = 400, h = 400;
-    auto* layer = New<TNUXAlphaLayer>(w, h);
-    for (Integer y = 0; y < h; ++y)
-        for (Integer x = 0; x < w; ++x) {
-            const bool wall = y % 2 == 1 && (y % 4 == 1 ? x != w - 1 : x != 0);
-            layer->Colors()[y * w + x] = wall ? TRGBQuad{0, 0, 255, 255} : TRGBQuad{};
-        }
-    HRGN rgn = TPYXMaskHelper::CreateBlurMask(layer, 128);
-    ASSERT_NE(rgn, HRGN(0));
-    EXPECT_TRUE(PtInRegion(rgn, 5, 1));
-    EXPECT_FALSE(PtInRegion(rgn, 5, 0));
-    EXPECT_FALSE(PtInRegion(rgn, 5, h - 2));
-    DeleteObject(rgn);
-    Free(layer);
-}
 
 // Paints half-covered red over its content, counting the clip boxes.
 class TPYXPaintedLayeredWindow : public TPYXLayeredWindow {

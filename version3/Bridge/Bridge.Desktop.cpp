@@ -26,6 +26,14 @@ TNUXMonitor ValueOf(const ::TNUXMonitor* AMonitor)
         return {};
     return TNUXMonitor{AMonitor->Handle(), AMonitor->BoundsRect(), AMonitor->WorkareaRect(), AMonitor->Primary()};
 }
+// The helper fills its list on first need only.
+::TNUXScreenHelper* FilledScreenHelper()
+{
+    ::TNUXScreenHelper* helper = ::ScreenHelper();
+    if (helper->MonitorCount() == 0)
+        helper->Refresh();
+    return helper;
+}
 } // namespace
 
 void StartBridgeUnits()
@@ -55,5 +63,19 @@ TNUXMonitor MonitorGetByPoint(const TPoint& P)
 }
 
 TRect MonitorGetBoundsByPoint(const TPoint& P) { return v3::MonitorGetByPoint(P).Bounds; }
+
+TRect MonitorGetBounds(HWND AWnd) { return ::MonitorGetBounds(AWnd); }
+
+TNUXMonitor MonitorGetByRect(const TRect& R) { return ValueOf(::MonitorGetByRect(R)); }
+
+TRect MonitorGetDesktopArea(const TPoint& P) { return ::MonitorGetDesktopArea(P); }
+
+TRect MonitorGetPrimaryBounds() { return ::MonitorGetDefaultBounds(); }
+
+TRect MonitorGetWorkareaAt(const TPoint& P) { return ::MonitorGetWorkArea(P); }
+
+Integer MonitorCount() { return FilledScreenHelper()->MonitorCount(); }
+
+TNUXMonitor GetMonitor(Integer AIndex) { return ValueOf(FilledScreenHelper()->GetMonitor(AIndex)); }
 
 } // namespace v3

@@ -26,6 +26,7 @@ struct TNUXMonitor {
 
 // (-1, -1) when the position cannot be read.
 TPoint MouseCursorPos();
+inline TPoint GetMouseCursorPos() { return MouseCursorPos(); }
 TSize MouseCursorSize();
 HWND WindowFromCursor();
 // The monitor holding P, else the primary one; Handle 0 when no monitor is
@@ -33,5 +34,18 @@ HWND WindowFromCursor();
 TNUXMonitor MonitorGetByPoint(const TPoint& P);
 // Its bounds; empty when no monitor is known.
 TRect MonitorGetBoundsByPoint(const TPoint& P);
+// The monitor holding the window, else the primary one.
+TRect MonitorGetBounds(HWND AWnd);
+// The monitor at the rectangle's centre (the nearest one off every monitor).
+TNUXMonitor MonitorGetByRect(const TRect& R);
+// The bounds of the monitor at P less the taskbar's side when the taskbar
+// lies on them.
+TRect MonitorGetDesktopArea(const TPoint& P);
+TRect MonitorGetPrimaryBounds();
+// The work area of the monitor at P; empty when there is none.
+TRect MonitorGetWorkareaAt(const TPoint& P);
+Integer MonitorCount();
+// Handle 0 outside the list.
+TNUXMonitor GetMonitor(Integer AIndex);
 
 } // namespace v3

@@ -69,4 +69,23 @@ void DrawTextDuplicatedWithShadow(HDC DC, const TRect& R, const UnicodeString& A
     DrawTextDuplicated32(DC, R, AText, APoint, AOffset, AFont, clDefault);
 }
 
+void DrawTextAtPoint(HDC DC, const TRect& R, const UnicodeString& AText, TPYXFont* AFont, Integer ARepeatDistance,
+                     const TPoint& APoint)
+{
+    if (ARepeatDistance <= 0) {
+        DrawTextDuplicatedWithShadow(DC, R, AText, APoint, 0, AFont);
+        return;
+    }
+    // Copies that end left of R are skipped, so a point far outside costs
+    // no more than one across R.
+    TSize size;
+    MeasureTextWithFont(AFont, AText, size);
+    const Int64 step = 2 * Int64(ARepeatDistance);
+    Int64 x = APoint.X;
+    if (x + ARepeatDistance + size.cx + 1 < 0)
+        x += (-(x + ARepeatDistance + size.cx + 1) / step) * step;
+    for (; x < R.Width(); x += step)
+        DrawTextDuplicatedWithShadow(DC, R, AText, {Integer(x), APoint.Y}, ARepeatDistance, AFont);
+}
+
 } // namespace v3

@@ -36,5 +36,9 @@ void DrawTextWithShadow(HDC DC, const TRect& R, const UnicodeString& AText, TPYX
 // The same for scrolling text, the text in the font's colour.
 void DrawTextDuplicatedWithShadow(HDC DC, const TRect& R, const UnicodeString& AText, const TPoint& APoint,
                                   Integer AOffset, TPYXFont* AFont);
+// The text with its shadow, its left edge at APoint inside R, and again
+// every ARepeatDistance pixels across R when that is positive.
+void DrawTextAtPoint(HDC DC, const TRect& R, const UnicodeString& AText, TPYXFont* AFont, Integer ARepeatDistance,
+                     const TPoint& APoint);
 
 } // namespace v3

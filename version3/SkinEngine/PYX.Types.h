@@ -22,8 +22,10 @@ using TGpColor = Cardinal;
 struct IPYXForm : virtual IUnknown {
     DECLARE_INTERFACE(IPYXForm, IUnknown, "{033077C7-3323-4896-A308-3B5AEEB405DB}")
 };
+// A skinned form that shows scenes: R in its client coordinates.
 struct IPYXScene : virtual IUnknown {
     DECLARE_INTERFACE(IPYXScene, IUnknown, "{18933742-44E3-492D-A018-1B1D19998692}")
+    virtual void Invalidate(const TRect& R, bool AImmediate) = 0;
 };
 struct IPYXConfigurableObject : virtual IUnknown {
     DECLARE_INTERFACE(IPYXConfigurableObject, IUnknown, "{AC6E7E9F-6C40-4EE7-83FE-07D3261D02D3}")

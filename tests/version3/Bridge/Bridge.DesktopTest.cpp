@@ -54,6 +54,33 @@ TEST_F(V3BridgeDesktopTest, PointsOnAMonitorAnswerItAndPointsOffEveryMonitorTheP
     EXPECT_EQ(left.GetWorkareaRect(), Rect(0, 0, 1920, 1040));
 }
 
+TEST_F(V3BridgeDesktopTest, TheMonitorListAndTheAreasByRectangleAndPoint)
+{
+    const TRect leftBounds = Rect(0, 0, 1920, 1080);
+    const TRect rightBounds = Rect(1920, 0, 3200, 1024);
+    ASSERT_EQ(MonitorCount(), 2);
+    EXPECT_EQ(GetMonitor(0).Bounds, leftBounds);
+    EXPECT_EQ(GetMonitor(1).Bounds, rightBounds);
+    EXPECT_EQ(GetMonitor(2).Handle, HMONITOR(0));
+    EXPECT_EQ(GetMonitor(-1).Handle, HMONITOR(0));
+    EXPECT_EQ(MonitorGetPrimaryBounds(), rightBounds);
+    // A rectangle counts by its centre.
+    EXPECT_EQ(MonitorGetByRect(Rect(1800, 0, 2100, 100)).Bounds, rightBounds);
+    EXPECT_EQ(MonitorGetByRect(Rect(1700, 0, 2100, 100)).Bounds, leftBounds);
+    EXPECT_EQ(MonitorGetWorkareaAt(Point(10, 10)), Rect(0, 0, 1920, 1040));
+    EXPECT_EQ(MonitorGetDesktopArea(Point(2000, 10)).Width(), rightBounds.Width());
+
+    TForm* form = New<TForm>(nullptr, 0);
+    form->SetBorderStyle(bsNone);
+    form->SetPosition(poDesigned);
+    form->SetBounds(2000, 100, 200, 100);
+    form->HandleNeeded();
+    EXPECT_EQ(v3::MonitorGetBounds(form->Handle()), rightBounds);
+    delete form;
+    MoveTo(Point(40, 50));
+    EXPECT_EQ(GetMouseCursorPos(), Point(40, 50));
+}
+
 TEST_F(V3BridgeDesktopTest, MonitorValuesFollowADisplayChange)
 {
     Headless().SetMonitors({HeadlessMonitor(3, RECT{0, 0, 800, 600}, true)});

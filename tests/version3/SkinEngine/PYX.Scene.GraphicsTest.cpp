@@ -158,3 +158,26 @@ TEST_F(PYXFontTest, DuplicatedTextWithShadow)
     EXPECT_EQ(Pixels(shadowed), Pixels(layered));
     EXPECT_NE(Pixels(shadowed), Pixels(text));
 }
+
+// Copies every repeat distance across the rectangle, the first at the point;
+// a point far to the left still fills the rectangle.
+TEST_F(PYXFontTest, TextAtPoint)
+{
+    const TRect r{0, 0, 300, 30};
+    Font.SetShadowColor(0x00FF00);
+    TTestSurface once(301, 31), single(301, 31);
+    DrawTextAtPoint(once.DC, r, u"Run", &Font, 0, {10, 2});
+    DrawTextDuplicatedWithShadow(single.DC, r, u"Run", {10, 2}, 0, &Font);
+    EXPECT_EQ(Pixels(once), Pixels(single));
+
+    TTestSurface repeated(301, 31), copies(301, 31);
+    DrawTextAtPoint(repeated.DC, r, u"Run", &Font, 70, {10, 2});
+    for (Integer x = 10; x < 300; x += 70)
+        DrawTextDuplicatedWithShadow(copies.DC, r, u"Run", {x, 2}, 0, &Font);
+    EXPECT_EQ(Pixels(repeated), Pixels(copies));
+    EXPECT_GE(Covered(repeated).Right, 290);
+
+    TTestSurface farLeft(301, 31);
+    DrawTextAtPoint(farLeft.DC, r, u"Run", &Font, 70, {10 - 70 * 1000001, 2});
+    EXPECT_EQ(Pixels(farLeft), Pixels(copies));
+}

@@ -1,0 +1,105 @@
+#include "SkinEngine/PYX.Scene.Mask.h"
+
+#include <cstring>
+#include <vector>
+
+#include "NUX/Graphics/NUX.Graphics.Layers.h"
+#include "platform/gfx/Region.h"
+
+namespace {
+
+// One region of many rectangles in a single region data block.
+HRGN MaskRegionOfRects(const std::vector<RECT>& ARects, Integer W, Integer H)
+{
+    std::vector<Byte> data(sizeof(RGNDATAHEADER) + ARects.size() * sizeof(RECT));
+    auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
+    header->dwSize = sizeof(RGNDATAHEADER);
+    header->iType = RDH_RECTANGLES;
+    header->nCount = DWORD(ARects.size());
+    header->nRgnSize = DWORD(ARects.size() * sizeof(RECT));
+    header->rcBound = {0, 0, W, H};
+    std::memcpy(data.data() + sizeof(RGNDATAHEADER), ARects.data(), ARects.size() * sizeof(RECT));
+    return ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+}
+
+} // namespace
+
+// --- TPYXMaskHelper -----------------------------------------------------------------
+
+HRGN TPYXMaskHelper::CreateLayerMask(const TRGBQuad* APixels, Integer AWidth, Integer AHeight, Byte ASensitivity)
+{
+    // The one-row runs go into one region data block: OR-ing them one by one
+    // costs a pass over the region per run.
+    std::vector<RECT> runs;
+    const Integer w = AWidth, h = AHeight;
+    const TRGBQuad* pixels = APixels;
+    for (Integer y = 0; y < h && pixels; ++y) {
+        const TRGBQuad* row = pixels + size_t(y) * size_t(w);
+        Integer x = 0;
+        while (x < w) {
+            while (x < w && row[x].rgbReserved < ASensitivity)
+                ++x;
+            const Integer start = x;
+            while (x < w && row[x].rgbReserved >= ASensitivity)
+                ++x;
+            if (x > start)
+                runs.push_back({start, y, x, y + 1});
+        }
+    }
+    return runs.empty() ? CreateRectRgn(0, 0, 1, 1) : MaskRegionOfRects(runs, w, h);
+}
+
+HRGN TPYXMaskHelper::CreateBlurMask(const TRGBQuad* APixels, Integer AWidth, Integer AHeight, Byte ASensitivity)
+{
+    const Integer w = AWidth, h = AHeight;
+    if (w <= 0 || h <= 0 || !APixels)
+        return 0;
+    const TRGBQuad* pixels = APixels;
+    std::vector<bool> collected(size_t(w) * size_t(h));
+    auto transparent = [&](Integer x, Integer y) {
+        return x >= 0 && y >= 0 && x < w && y < h && pixels[size_t(y) * size_t(w) + size_t(x)].rgbReserved < ASensitivity;
+    };
+    std::vector<RECT> spans;
+    // Seeds pending, taken last in first out; each is pushed in reverse so
+    // that the spans are found in the order a recursive fill would take them.
+    std::vector<TPoint> seeds{{w - 1, h - 1}, {0, h - 1}, {w - 1, 0}, {0, 0}};
+    while (!seeds.empty()) {
+        const TPoint p = seeds.back();
+        seeds.pop_back();
+        if (!transparent(p.X, p.Y) || collected[size_t(p.Y) * size_t(w) + size_t(p.X)])
+            continue;
+        Integer left = p.X, right = p.X;
+        while (transparent(left - 1, p.Y))
+            --left;
+        while (transparent(right + 1, p.Y))
+            ++right;
+        for (Integer x = left; x <= right; ++x)
+            collected[size_t(p.Y) * size_t(w) + size_t(x)] = true;
+        spans.push_back({left, p.Y, right + 1, p.Y + 1});
+        const TPoint next[] = {{p.X, p.Y - 1},    {p.X, p.Y + 1},    {left, p.Y - 1},
+                               {left, p.Y + 1},   {right, p.Y - 1},  {right, p.Y + 1}};
+        for (Integer i = 5; i >= 0; --i)
+            seeds.push_back(next[i]);
+    }
+    HRGN result = CreateRectRgn(0, 0, w, h);
+    if (!spans.empty()) {
+        HRGN transparentArea = MaskRegionOfRects(spans, w, h);
+        const int kind = CombineRgn(result, result, transparentArea, RGN_DIFF);
+        DeleteObject(transparentArea);
+        if (kind == NULLREGION) {
+            DeleteObject(result);
+            return 0;
+        }
+    }
+    return result;
+}
+
+HRGN TPYXMaskHelper::CreateLayerMask(TNUXAlphaLayer* ALayer, Byte ASensitivity)
+{
+    return CreateLayerMask(ALayer->Colors(), ALayer->Width(), ALayer->Height(), ASensitivity);
+}
+
+HRGN TPYXMaskHelper::CreateBlurMask(TNUXAlphaLayer* ALayer, Byte ASensitivity)
+{
+    return CreateBlurMask(ALayer->Colors(), ALayer->Width(), ALayer->Height(), ASensitivity);
+}
