@@ -418,5 +418,20 @@ TEST_F(PYXControlsTest, PaintingDrawsTheSkinAtTheControlsPlace)
     EXPECT_EQ(pixel(20, 15).rgbRed, 0);
 }
 
+TEST_F(PYXControlsTest, AttachedBeforeTheLayoutRunsAControlKeepsItsStoredPlace)
+{
+    // As a skin loads: the container has no area yet when its controls come.
+    TPYXLayoutContainer* loading = Host->AddContainer(laRight);
+    loading->SetSizeMinimal({100, 0});
+    auto* control = Host->AddControl<TPYXTestControl>(loading, {30, 40, 70, 60});
+    EXPECT_EQ(control->PlaceInfo()->Margins(), (TRect{30, 40, 0, 0}));
+    Host->Realign();
+    EXPECT_EQ(control->Bounds(), (TRect{230, 40, 270, 60}));
+    // Once laid out, a control that sticks out is pulled back in.
+    auto* outside = Host->AddControl<TPYXTestControl>(loading, {90, 0, 130, 20});
+    EXPECT_EQ(outside->PlaceInfo()->Margins().Left, 60);
+    EXPECT_EQ(outside->Bounds(), (TRect{260, 0, 300, 20}));
+}
+
 } // namespace
 } // namespace v3
