@@ -3,6 +3,7 @@
 // sources, pins, focus, visibility and the control list's shared controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -128,9 +129,14 @@ TEST_F(PYXControlsTest, PlacedInsideTheContainerAndFollowingIt)
     TPYXTestControl* control = Add({10, 10, 50, 30});
     EXPECT_EQ(control->Bounds(), (TRect{10, 10, 50, 30}));
     // Anchored at the right, it follows the container's width.
+    Host->Scene()->Invalidated.clear();
     control->PlaceInfo()->SetAnchors(TAnchors{akRight, akTop});
     control->PlaceInfo()->SetMargins({0, 10, 5, 0});
     EXPECT_EQ(control->Bounds(), (TRect{255, 10, 295, 30}));
+    // Both the area it left and the new one are repainted.
+    const auto& invalidated = Host->Scene()->Invalidated;
+    EXPECT_NE(std::find(invalidated.begin(), invalidated.end(), TRect{10, 10, 50, 30}), invalidated.end());
+    EXPECT_NE(std::find(invalidated.begin(), invalidated.end(), TRect{255, 10, 295, 30}), invalidated.end());
     Host->Scene()->SetBounds(100, 100, 200, 200);
     Host->Realign();
     EXPECT_EQ(control->Bounds(), (TRect{155, 10, 195, 30}));
