@@ -340,7 +340,10 @@ void TPYXControl::AlignControl()
 
 void TPYXControl::MakeVisible()
 {
-    if (!FVisible || !FContainer)
+    // Before its container is laid out (while a skin loads) the container
+    // has no area yet, and pulling the control into it would overwrite the
+    // place the skin stores.
+    if (!FVisible || !FContainer || !FContainer->State().Contains(lisCalculated))
         return;
     TPYXConstraints constraints;
     GetConstraints(constraints);

@@ -162,6 +162,7 @@ public:
     // Visible, the point inside Bounds, and the content hit.
     bool HitTest(TPYXHitTestInfo& AInfo);
     void AlignControl();
+    // Only inside a container that has been laid out.
     void MakeVisible();
     void Invalidate() { InvalidateRect(FBounds, false); }
     void PopupContextMenu(TMouseButton AButton, const TPoint& AScreenPoint);

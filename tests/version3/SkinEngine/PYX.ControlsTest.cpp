@@ -3,6 +3,7 @@
 // sources, pins, focus, visibility and the control list's shared controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -128,9 +129,14 @@ TEST_F(PYXControlsTest, PlacedInsideTheContainerAndFollowingIt)
     TPYXTestControl* control = Add({10, 10, 50, 30});
     EXPECT_EQ(control->Bounds(), (TRect{10, 10, 50, 30}));
     // Anchored at the right, it follows the container's width.
+    Host->Scene()->Invalidated.clear();
     control->PlaceInfo()->SetAnchors(TAnchors{akRight, akTop});
     control->PlaceInfo()->SetMargins({0, 10, 5, 0});
     EXPECT_EQ(control->Bounds(), (TRect{255, 10, 295, 30}));
+    // Both the area it left and the new one are repainted.
+    const auto& invalidated = Host->Scene()->Invalidated;
+    EXPECT_NE(std::find(invalidated.begin(), invalidated.end(), TRect{10, 10, 50, 30}), invalidated.end());
+    EXPECT_NE(std::find(invalidated.begin(), invalidated.end(), TRect{255, 10, 295, 30}), invalidated.end());
     Host->Scene()->SetBounds(100, 100, 200, 200);
     Host->Realign();
     EXPECT_EQ(control->Bounds(), (TRect{155, 10, 195, 30}));
@@ -416,6 +422,21 @@ TEST_F(PYXControlsTest, PaintingDrawsTheSkinAtTheControlsPlace)
     EXPECT_EQ(pixel(10, 10).rgbRed, 255);
     EXPECT_EQ(pixel(9, 15).rgbRed, 0);
     EXPECT_EQ(pixel(20, 15).rgbRed, 0);
+}
+
+TEST_F(PYXControlsTest, AttachedBeforeTheLayoutRunsAControlKeepsItsStoredPlace)
+{
+    // As a skin loads: the container has no area yet when its controls come.
+    TPYXLayoutContainer* loading = Host->AddContainer(laRight);
+    loading->SetSizeMinimal({100, 0});
+    auto* control = Host->AddControl<TPYXTestControl>(loading, {30, 40, 70, 60});
+    EXPECT_EQ(control->PlaceInfo()->Margins(), (TRect{30, 40, 0, 0}));
+    Host->Realign();
+    EXPECT_EQ(control->Bounds(), (TRect{230, 40, 270, 60}));
+    // Once laid out, a control that sticks out is pulled back in.
+    auto* outside = Host->AddControl<TPYXTestControl>(loading, {90, 0, 130, 20});
+    EXPECT_EQ(outside->PlaceInfo()->Margins().Left, 60);
+    EXPECT_EQ(outside->Bounds(), (TRect{260, 0, 300, 20}));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // configuration sections.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -500,6 +501,19 @@ TEST_F(PYXLayoutTest, TheSkinKeepsALayoutUnderItsScenesName)
     other.Scene()->SetName(u"Elsewhere");
     other.Layout()->LoadFromResources(&schema);
     EXPECT_EQ(other.Layout()->Count(), 1);
+}
+
+TEST_F(PYXLayoutTest, SizesFromASkinNeverOverflow)
+{
+    constexpr Integer huge = 2000000000;
+    TPYXTestItem* first = Add(laTop, {huge, huge});
+    first->SetAlignmentMargins({huge, huge, huge, huge});
+    Add(laTop, {huge, huge});
+    TPYXTestItem* side = Add(laLeft, {huge, 0});
+    EXPECT_EQ(Root()->GetConstraints().MinHeight, std::numeric_limits<Integer>::max());
+    EXPECT_EQ(Root()->GetConstraints().MinWidth, std::numeric_limits<Integer>::max());
+    Root()->Realign({-huge, -huge, 100, 100});
+    EXPECT_LE(side->Bounds().Left, side->Bounds().Right);
 }
 
 } // namespace
