@@ -2,12 +2,32 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
+namespace {
+
+int StatByName(const UnicodeString& AFileName, struct stat& AStat)
+{
+    // Most names are ASCII and short: their bytes are their units, with no
+    // string made on the heap.
+    char buffer[512];
+    if (AFileName.size() < sizeof buffer &&
+        std::all_of(AFileName.begin(), AFileName.end(), [](char16_t c) { return c < 0x80; })) {
+        std::copy(AFileName.begin(), AFileName.end(), buffer);
+        buffer[AFileName.size()] = '\0';
+        return stat(buffer, &AStat);
+    }
+    return stat(StringToUtf8(AFileName).c_str(), &AStat);
+}
+
+} // namespace
+
 void CheckFileData(const UnicodeString& AFileName, TORVOFileFindData& AData)
 {
     if (AData.State & TORVOFileFindData::StateRead)
         return;
     struct stat st {};
-    if (stat(StringToUtf8(AFileName).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (StatByName(AFileName, st) == 0 && S_ISREG(st.st_mode)) {
         AData.State = TORVOFileFindData::StateRead | TORVOFileFindData::StateFound;
         AData.Device = st.st_dev;
         AData.Inode = st.st_ino;

@@ -15,6 +15,9 @@ namespace {
 constexpr Int64 OggSyncWindow = 65535;
 constexpr Int64 OggLastPageWindow = 131070;
 constexpr size_t OggMaxPartSize = 51000;
+constexpr Int64 OggMaxPageSize = TOggPageHeader::Size + 255 + 255 * 255;
+// Most last pages are a few KiB: the first probe finds them.
+constexpr Int64 OggFinalPageProbe = 8 * 1024;
 
 } // namespace
 
@@ -145,6 +148,69 @@ bool TKUBOggStream::ReadNextPage(bool ACanSynchronize, bool AReadData)
     return ok;
 }
 
+namespace {
+
+// Where the page that ends ATail starts, going by its lacing values; npos
+// when no "OggS" there starts one.
+size_t OggPageEnding(std::string_view ATail)
+{
+    constexpr size_t none = std::string_view::npos;
+    for (size_t at = ATail.rfind("OggS"); at != none; at = at ? ATail.rfind("OggS", at - 1) : none) {
+        const std::string_view page = ATail.substr(at);
+        if (page.size() < size_t(TOggPageHeader::Size))
+            continue;
+        const auto segments = static_cast<Byte>(page[26]);
+        size_t size = TOggPageHeader::Size + segments;
+        for (size_t i = 0; i < segments && size <= page.size(); ++i)
+            size += static_cast<Byte>(page[TOggPageHeader::Size + i]);
+        if (size == page.size())
+            return at;
+    }
+    return none;
+}
+
+} // namespace
+
+bool TKUBOggStream::ReadFinalPage(Int64 AFrom)
+{
+    std::string tail;
+    for (const Int64 probe : {OggFinalPageProbe, OggMaxPageSize}) {
+        const Int64 start = std::max(AFrom, FStreamSize - probe);
+        if (FStreamSize - start <= Int64(tail.size()))
+            break;
+        tail.resize(static_cast<size_t>(FStreamSize - start));
+        FStream->SetPosition(start);
+        if (FStream->Read(tail.data(), Int64(tail.size())) != Int64(tail.size()))
+            return false;
+        const size_t at = OggPageEnding(tail);
+        if (at == std::string::npos)
+            continue;
+        // That page decides: another stream's, or one whose bytes are
+        // damaged, leaves the search to SeekToLastPage.
+        TKUBOggPage page;
+        page.Position = start + Int64(at);
+        page.Header.Decode(reinterpret_cast<const Byte*>(tail.data() + at));
+        std::memcpy(page.LacingValues, tail.data() + at + TOggPageHeader::Size, page.Header.Segments);
+        page.Size = static_cast<Cardinal>(tail.size() - at - size_t(page.HeaderSize()));
+        std::memset(tail.data() + at + 22, 0, 4);
+        if (page.Header.Serial != FStreamSerial || OggChecksum(std::string_view(tail).substr(at)) != page.Header.Checksum)
+            return false;
+        FPage = page;
+        FStream->SetPosition(FStreamSize);
+        return true;
+    }
+    return false;
+}
+
+void TKUBOggStream::SeekToFinalPage()
+{
+    const Int64 held = FStream->Position();
+    if (ReadFinalPage(held))
+        return;
+    FStream->SetPosition(held);
+    SeekToLastPage();
+}
+
 void TKUBOggStream::SeekToLastPage()
 {
     const Int64 held = FStream->Position();
@@ -232,7 +298,12 @@ bool TKUBOggTrack::LoadFromStream(TStream* AStream, Int64 AOffset, bool AHeaders
         if (!HandlePage(ogg)) {
             if (AHeadersOnly)
                 return true;
-            ogg.SeekToLastPage();
+            // A container's track may be followed by one of the same serial
+            // (the container splits them), so it searches forward.
+            if (FOwner)
+                ogg.SeekToLastPage();
+            else
+                ogg.SeekToFinalPage();
             FGranuleLength = ogg.Page().Header.AbsolutePosition;
             FEndPosition = ogg.Page().EndPosition();
             break;

@@ -64,8 +64,14 @@ public:
     // ACanSynchronize).
     bool ReadNextPage(bool ACanSynchronize, bool AReadData);
     void SeekTo(Int64 APosition) { FStream->SetPosition(APosition); }
-    // Makes the last page of the stream current.
+    // Makes the last page of the stream current: the first flagged last, or
+    // else the last of the stream's pages among those of the file's last
+    // 128 KiB.
     void SeekToLastPage();
+    // The same for a file that holds one stream (chained streams are of
+    // other serials): the page that ends the file when it is the stream's
+    // and whole, else as SeekToLastPage.
+    void SeekToFinalPage();
     // The edits that replace the pages from APage1Position up to
     // APage2Position by AData as one packet (and AExtraData as one page
     // more, closing its packet with AExtraEndsPacket), renumbering the pages
@@ -80,6 +86,9 @@ public:
 
 private:
     bool ReadPageAt(Int64 APosition, bool AReadData);
+    // The page that ends the file at or after AFrom, when it is of this
+    // stream and its checksum is right.
+    bool ReadFinalPage(Int64 AFrom);
 
     TStream* FStream;
     TKUBOggPage FPage;

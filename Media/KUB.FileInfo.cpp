@@ -150,10 +150,13 @@ void TKUBCustomFileInfo::SetFieldText(Integer AIndex, std::u16string_view AValue
 {
     if (FData[AIndex] == AValue)
         return;
-    UnicodeString value(AValue);
-    if (!FAssigning)
+    if (FAssigning) {
+        FData[AIndex] = AValue;
+    } else {
+        UnicodeString value(AValue);
         DoValidateFieldText(AIndex, value);
-    FData[AIndex] = std::move(value);
+        FData[AIndex] = std::move(value);
+    }
     Changed();
 }
 

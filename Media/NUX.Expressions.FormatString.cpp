@@ -28,7 +28,22 @@ constexpr Byte FormatStringCacheSize = 10;
 // delimiter is added per object.
 constexpr char16_t FormatStringDelimiters[] = u"%=:+-\\/*;,|(){}<>[].@#$^&?!\"\u201C\u201D\u00AB\u00BB' \r\n\t\0";
 
-UnicodeString FormatStringText(TNUXExpressionElements* P, Integer AIndex) { return VarToStr(P->Value(AIndex)); }
+// A value's text as VarToStr gives it, a held text copied or moved out
+// without the general conversion.
+UnicodeString FormatStringValueText(const Variant& AValue)
+{
+    return AValue.IsNull() ? UnicodeString() : AValue.AsString();
+}
+
+UnicodeString FormatStringValueText(Variant&& AValue)
+{
+    return AValue.IsNull() ? UnicodeString() : std::move(AValue).AsString();
+}
+
+UnicodeString FormatStringText(TNUXExpressionElements* P, Integer AIndex)
+{
+    return FormatStringValueText(P->Value(AIndex));
+}
 
 // Templates and cache entries match exactly; their units decide at once.
 bool FormatStringSameTemplate(const UnicodeString& A, const UnicodeString& B)
@@ -42,7 +57,7 @@ bool FormatStringIsTrue(const Variant& AValue)
     switch (AValue.VarType()) {
     case varEmpty:
     case varNull: return false;
-    case varUString: return !VarToStr(AValue).empty();
+    case varUString: return !FormatStringValueText(AValue).empty();
     case varDouble: return AValue.AsDouble() != 0;
     default: return AValue.AsInt64() != 0;
     }
@@ -66,10 +81,10 @@ UnicodeString FormatStringPartText(TNUXExpressionElement* APart)
     if (TNUXFormatStringMacroEvalFunction* macro = FormatStringMacroOf(APart))
         return macro->FMacroProc();
     if (APart->ClassType() == TNUXExpressionElementConstant::StaticClass())
-        return VarToStr(static_cast<TNUXExpressionElementConstant*>(APart)->FValue);
+        return FormatStringValueText(static_cast<TNUXExpressionElementConstant*>(APart)->FValue);
     Variant value;
     APart->Evaluate(value);
-    return VarToStr(value);
+    return FormatStringValueText(std::move(value));
 }
 
 // A macro's value is its text: true when not empty.
@@ -119,7 +134,7 @@ void TNUXFormatStringConcatenateFunction::Optimize()
 void TNUXFormatStringConcatenateFunction::Evaluate(Variant& AResult)
 {
     if (FParams.Count() == 1) {
-        AResult = VarToStr(FParams.Value(0));
+        AResult = FormatStringValueText(FParams.Value(0));
         return;
     }
     AResult = EvaluateText();

@@ -58,7 +58,8 @@ bool TFlacLayout::Read(TStream* AStream)
         AStream->ReadBuffer(block.Body.data(), length);
         if (block.Type == fbtPicture && albumArtType != aatCoverFront) {
             TQEMAlbumArtType type = aatUnknown;
-            const bool decoded = TQEMTagVorbisPicture::Decode(block.Body, type) != nullptr;
+            std::string_view data;
+            const bool decoded = TQEMTagVorbisPicture::Parse(block.Body, type, data);
             AlbumArtBlock = decoded ? static_cast<Integer>(Blocks.size() - 1) : -1;
             albumArtType = decoded ? type : aatUnknown;
         }

@@ -233,17 +233,17 @@ void TQEMTagVorbisCommentsWriter::Write()
 
 // --- TQEMTagVorbisPicture -----------------------------------------------------------
 
-TComPtr<IKUBImageContainer> TQEMTagVorbisPicture::Decode(std::string_view ABlock, TQEMAlbumArtType& AType)
+bool TQEMTagVorbisPicture::Parse(std::string_view ABlock, TQEMAlbumArtType& AType, std::string_view& AData)
 {
     TVorbisBlockCursor cursor(ABlock);
     Cardinal type = 0, mimeLength = 0, descriptionLength = 0, dataLength = 0;
-    std::string_view mime, description, skipped, data;
+    std::string_view mime, description, skipped;
     if (!cursor.Number(type, true) || !cursor.Number(mimeLength, true) || mimeLength > MaxPictureText ||
         !cursor.Bytes(mimeLength, mime) || !cursor.Number(descriptionLength, true) ||
         descriptionLength > MaxPictureText || !cursor.Bytes(descriptionLength, description) ||
         !cursor.Bytes(16, skipped) || !cursor.Number(dataLength, true) || dataLength == 0 ||
-        !cursor.Bytes(dataLength, data))
-        return nullptr;
+        !cursor.Bytes(dataLength, AData))
+        return false;
     AType = type <= aatPublisherLogo ? static_cast<TQEMAlbumArtType>(type) : aatUnknown;
     if (AType == aatUnknown) {
         const std::string text(description);
@@ -254,8 +254,15 @@ TComPtr<IKUBImageContainer> TQEMTagVorbisPicture::Decode(std::string_view ABlock
         else if (SameAsciiText(text, "Leaflet"))
             AType = aatLeafletPage;
     }
-    TBytesStream stream(TBytes(data.begin(), data.end()));
-    return TComPtr<IKUBImageContainer>(New<TKUBImageContainer>(&stream));
+    return true;
+}
+
+TComPtr<IKUBImageContainer> TQEMTagVorbisPicture::Decode(std::string_view ABlock, TQEMAlbumArtType& AType)
+{
+    std::string_view data;
+    if (!Parse(ABlock, AType, data))
+        return nullptr;
+    return TComPtr<IKUBImageContainer>(New<TKUBImageContainer>(data));
 }
 
 TComPtr<IKUBImageContainer> TQEMTagVorbisPicture::DecodeMime(std::string_view S, TQEMAlbumArtType& AType)

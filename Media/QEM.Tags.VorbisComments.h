@@ -68,7 +68,10 @@ private:
 class TQEMTagVorbisPicture {
 public:
     TQEMTagVorbisPicture() = delete;
-    // Nil when the structure is broken or its data reaches past ABlock.
+    // False when the structure is broken or its data reaches past ABlock;
+    // else the picture's type and its bytes within ABlock.
+    static bool Parse(std::string_view ABlock, TQEMAlbumArtType& AType, std::string_view& AData);
+    // Nil when Parse fails.
     static TComPtr<IKUBImageContainer> Decode(std::string_view ABlock, TQEMAlbumArtType& AType);
     static TComPtr<IKUBImageContainer> DecodeMime(std::string_view S, TQEMAlbumArtType& AType);
     // A front cover without description; empty for an empty picture.

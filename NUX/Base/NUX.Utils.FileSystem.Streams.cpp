@@ -172,8 +172,10 @@ TNUXBufferedFileStream::~TNUXBufferedFileStream()
 void TNUXBufferedFileStream::AllocateCache(Integer windowSize)
 {
     // Filled by the first read: that read may well lie elsewhere (tags are
-    // read from the end first).
-    FCache.reset(New<TNUXByteBuffer>(std::max(MinWindowSize, windowSize)));
+    // read from the end first). Its memory grows with what fills and writes
+    // reach, as most streams read a few small fills.
+    FWindowSize = std::max(MinWindowSize, windowSize);
+    FCache.reset(New<TNUXByteBuffer>());
     FCacheModified = false;
     FCacheAllocationBase = FCachePosition;
 }
@@ -198,14 +200,22 @@ void TNUXBufferedFileStream::WriteBack()
 
 void TNUXBufferedFileStream::Flush() { WriteBack(); }
 
+void TNUXBufferedFileStream::ReserveCache(Integer size)
+{
+    if (size > FCache->Size())
+        FCache->SetSize(std::min(FWindowSize, std::max(size, 2 * FCache->Size())));
+}
+
 void TNUXBufferedFileStream::FillCache()
 {
     WriteBack();
     // Reading on, or skipping ahead by less than a fill (page by page).
     const bool readsOn = FCache->Used() > 0 && FCachePosition >= FCacheAllocationBase &&
                          FCachePosition <= FCacheAllocationBase + FCache->Used() + FFillSize;
-    FFillSize = Integer(std::min<Int64>(FCache->Size(), readsOn ? 2 * Int64(FFillSize) : FirstFillSize));
+    FFillSize = Integer(std::min<Int64>(FWindowSize, readsOn ? 2 * Int64(FFillSize) : FirstFillSize));
     FCacheAllocationBase = FCachePosition;
+    FCache->SetUsed(0);
+    ReserveCache(FFillSize);
     FCache->SetUsed(Integer(ReadAt(FHandle, FCache->Data(), FFillSize, FCacheAllocationBase)));
 }
 
@@ -236,7 +246,7 @@ Int64 TNUXBufferedFileStream::Read(void* buffer, Int64 count)
         Int64 offset = FCachePosition - FCacheAllocationBase;
         if (offset < 0 || offset >= FCache->Used()) {
             // A read as large as the window takes what the window lacks directly.
-            if (count >= FCache->Size())
+            if (count >= FWindowSize)
                 return done + DirectRead(out + done, count - done);
             FillCache();
             if (FCache->Used() == 0)
@@ -259,13 +269,14 @@ Int64 TNUXBufferedFileStream::Write(const void* buffer, Int64 count)
         // Bytes go into the window only where it holds the file's bytes in
         // front of them, so that writing back never writes stale ones.
         Int64 offset = FCachePosition - FCacheAllocationBase;
-        if (offset < 0 || offset >= FCache->Size() || offset > FCache->Used()) {
-            if (count - done >= FCache->Size())
+        if (offset < 0 || offset >= FWindowSize || offset > FCache->Used()) {
+            if (count - done >= FWindowSize)
                 return done + DirectWrite(in + done, count - done);
             FillCache();
             offset = 0;
         }
-        Int64 n = std::min(count - done, FCache->Size() - offset);
+        Int64 n = std::min(count - done, FWindowSize - offset);
+        ReserveCache(Integer(offset + n));
         std::memcpy(FCache->DataArr() + offset, in + done, size_t(n));
         if (offset + n > FCache->Used())
             FCache->SetUsed(Integer(offset + n));

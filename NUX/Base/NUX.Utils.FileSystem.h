@@ -277,6 +277,8 @@ protected:
     void AllocateCache(Integer windowSize) override;
 
 private:
+    // Grows the window's memory to hold at least `size` bytes.
+    void ReserveCache(Integer size);
     void FillCache();
     void WriteBack();
     // Transfers between the file at the position and the caller's buffer,
@@ -284,7 +286,8 @@ private:
     Int64 DirectRead(void* buffer, Int64 count);
     Int64 DirectWrite(const void* buffer, Int64 count);
 
-    std::unique_ptr<TNUXByteBuffer> FCache; // its size is the window's
+    std::unique_ptr<TNUXByteBuffer> FCache; // the part of the window in memory
+    Integer FWindowSize = 0;
     bool FCacheModified = false;
     Integer FFillSize = 0; // what the last fill asked for
 };

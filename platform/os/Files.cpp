@@ -145,7 +145,8 @@ int OpenFile(const UnicodeString& fileName, int access, Cardinal rights)
     std::string native;
     if (!detail::ToNative(fileName, native))
         return -1;
-    // O_NONBLOCK keeps a FIFO from holding the open until a peer appears.
+    // O_NONBLOCK keeps a FIFO from holding the open until a peer appears;
+    // a regular file's reads and writes never wait either way.
     int handle;
     do
         handle = ::open(native.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode_t(rights));
@@ -158,7 +159,7 @@ int OpenFile(const UnicodeString& fileName, int access, Cardinal rights)
         error = errno;
     else if (S_ISDIR(st.st_mode))
         error = EISDIR;
-    else if (::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0)
+    else if (!S_ISREG(st.st_mode) && ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0)
         error = errno;
     if (!error)
         return handle;

@@ -130,6 +130,46 @@ TEST(OggPages, ReadingSkipsACorruptedPageAndFindsTheLastOne)
     EXPECT_EQ(ogg.Page().Header.AbsolutePosition, 5000);
 }
 
+// The page that ends the file stands for the last one only when it is the
+// stream's and whole; everything else is found by the search forward.
+TEST(OggPages, TheFinalPageAgreesWithTheSearchForward)
+{
+    const std::string stream = OggTestStream();
+    const std::vector<TOggTestPage> pages = OggTestPages(stream);
+    const TOggTestPage& last = pages.back();
+    std::string damaged = stream;
+    damaged[size_t(last.Position) + 27 + last.Lacing.size()] ^= 1;
+    TKUBOggPage other;
+    other.Header.Serial = 78;
+    std::string unflagged = stream;
+    unflagged[size_t(last.Position) + 5] = 0;
+    WriteLE32(unflagged.data() + last.Position + 22, 0);
+    WriteLE32(unflagged.data() + last.Position + 22, OggChecksum(std::string_view(unflagged).substr(size_t(last.Position))));
+    const struct {
+        const char* name;
+        std::string bytes;
+        Int64 granule;
+    } cases[] = {
+        {"whole", stream, 5000},
+        {"damaged final page", damaged, 5000},
+        {"bytes after the last page", stream + std::string(100, '\0'), 5000},
+        {"another stream's page at the end", stream + other.Build("other", 0, 0, true), 5000},
+        {"no page flagged last", unflagged, 5000},
+    };
+    for (const auto& c : cases) {
+        for (bool final : {false, true}) {
+            TBytesStream bytes(Bytes(c.bytes));
+            TKUBOggStream ogg(&bytes);
+            ASSERT_TRUE(ogg.ReadNextPage(false, true)) << c.name;
+            final ? ogg.SeekToFinalPage() : ogg.SeekToLastPage();
+            EXPECT_EQ(ogg.Page().Position, last.Position) << c.name << final;
+            EXPECT_EQ(ogg.Page().Header.AbsolutePosition, c.granule) << c.name << final;
+            EXPECT_EQ(bytes.Position(), last.Position + Int64(27 + last.Lacing.size() + last.Payload.size()))
+                << c.name << final;
+        }
+    }
+}
+
 TEST(OggTracks, ChaptersEndWhereTheNextOneStarts)
 {
     auto track = NewOggTrack<TQEMOggVorbisTrack>();
