@@ -1,5 +1,6 @@
 #include "version3/Services/QEM.FileFormats.OPUS.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -92,7 +93,8 @@ void TQEMOpusTrack::UpdateStreamInfo(TStream* AStream)
 {
     if (FSectionTags.Known() && FSectionData.Known()) {
         const std::string packet = ReadPackets(AStream, FSectionData.PageOffset, FSectionTags.PageOffset);
-        Tag()->Read(std::string_view(packet).substr(SignatureSize));
+        if (packet.size() >= SignatureSize)
+            Tag()->Read(std::string_view(packet).substr(SignatureSize));
     }
     if (OutputGain != 0) {
         Tag()->SetAlbumGain(DecodeGain(OutputGain));
@@ -107,7 +109,6 @@ void TQEMOpusTrack::SaveTags(TStream* AStream, const TQEMTagOpus* ATag, TQEMFile
     if (!FSectionTags.Known() || !FSectionData.Known())
         SyncError(this, u"ReplaceData");
     std::unique_ptr<TQEMTagOpus> tag(static_cast<TQEMTagOpus*>(ATag->Clone()));
-    tag->Vendor = ATag->Vendor;
     tag->Deleted = ATag->Deleted;
     tag->CustomFields().Remove(TrackGainName);
     SmallInt outputGain = 0;
@@ -137,30 +138,6 @@ void TQEMOpusTrack::SaveTags(TStream* AStream, const TQEMTagOpus* ATag, TQEMFile
 const TQEMTagsContainerClass TQEMTagsContainerOpus::ContainerClass = {
     u"TQEMTagsContainerOpus", [] { return new TQEMTagsContainerOpus(&ContainerClass); }, {tcaCanCheckByContent},
     u"*.opus;"};
-
-TQEMTagsContainerOpus::TQEMTagsContainerOpus(const TQEMTagsContainerClass* AClass) : TQEMTagsContainer(AClass)
-{
-    FInfo = AddTag<TQEMTagOpus>();
-}
-
-bool TQEMTagsContainerOpus::Load(TStream* AStream)
-{
-    TQEMOpusTrack track;
-    if (!track.LoadFromStream(AStream, 0))
-        return false;
-    FInfo->Assign(track.Tag());
-    StreamInfo = track.Tag()->StreamInfo;
-    return true;
-}
-
-bool TQEMTagsContainerOpus::Save(TStream* AStream, TQEMFileEdits& AEdits)
-{
-    TQEMOpusTrack track;
-    if (!track.LoadFromStream(AStream, 0))
-        return false;
-    track.SaveTags(AStream, FInfo, AEdits);
-    return true;
-}
 
 const TUnit QEMFileFormatsOPUSUnit = {
     "v3.QEM.FileFormats.OPUS", [] { TagsManager()->RegisterContainer(&TQEMTagsContainerOpus::ContainerClass); },

@@ -2,6 +2,7 @@
 // Ogg Opus files ("*.opus;"): the "OpusHead" page with the output gain, the
 // "OpusTags" comment packet, rewritten over the Ogg page layer.
 #include "version3/Services/KUB.FileFormats.OGG.h"
+#include "version3/Services/QEM.FileFormats.OggCodec.h"
 #include "version3/Services/QEM.Tags.VorbisComments.h"
 
 namespace v3 {
@@ -40,18 +41,11 @@ private:
     TOpusSectionInfo FSectionHead, FSectionTags, FSectionData;
 };
 
-class TQEMTagsContainerOpus : public TQEMTagsContainer {
-    DECLARE_CLASS(TQEMTagsContainerOpus, TQEMTagsContainer)
+class TQEMTagsContainerOpus : public TQEMTagsContainerOggCodec<TQEMOpusTrack> {
+    DECLARE_CLASS(TQEMTagsContainerOpus, TQEMTagsContainerOggCodec<TQEMOpusTrack>)
 public:
     static const TQEMTagsContainerClass ContainerClass;
-    explicit TQEMTagsContainerOpus(const TQEMTagsContainerClass* AClass);
-
-    bool Load(TStream* AStream) override;
-    bool Save(TStream* AStream, TQEMFileEdits& AEdits) override;
-    TQEMTagOpus* Tag() const { return FInfo; }
-
-private:
-    TQEMTagOpus* FInfo;
+    explicit TQEMTagsContainerOpus(const TQEMTagsContainerClass* AClass) : TQEMTagsContainerOggCodec(AClass) {}
 };
 
 extern const TUnit QEMFileFormatsOPUSUnit;

@@ -110,31 +110,6 @@ const TQEMTagsContainerClass TQEMTagsContainerOggVorbis::ContainerClass = {
     u"TQEMTagsContainerOggVorbis", [] { return new TQEMTagsContainerOggVorbis(&ContainerClass); },
     {tcaCanCheckByContent}, u"*.ogg;*.oga;"};
 
-TQEMTagsContainerOggVorbis::TQEMTagsContainerOggVorbis(const TQEMTagsContainerClass* AClass)
-    : TQEMTagsContainer(AClass)
-{
-    FInfo = AddTag<TQEMTagVorbisComments>();
-}
-
-bool TQEMTagsContainerOggVorbis::Load(TStream* AStream)
-{
-    TQEMOggVorbisTrack track;
-    if (!track.LoadFromStream(AStream, 0))
-        return false;
-    FInfo->Assign(track.Tag());
-    StreamInfo = track.Tag()->StreamInfo;
-    return true;
-}
-
-bool TQEMTagsContainerOggVorbis::Save(TStream* AStream, TQEMFileEdits& AEdits)
-{
-    TQEMOggVorbisTrack track;
-    if (!track.LoadFromStream(AStream, 0))
-        return false;
-    track.SaveTags(AStream, FInfo, AEdits);
-    return true;
-}
-
 const TUnit QEMFileFormatsOggVorbisUnit = {
     "v3.QEM.FileFormats.OggVorbis",
     [] { TagsManager()->RegisterContainer(&TQEMTagsContainerOggVorbis::ContainerClass); }, nullptr};

@@ -3,6 +3,7 @@
 // comment (03) and setup (05) header packets; the comment packet is
 // rewritten over the Ogg page layer.
 #include "version3/Services/KUB.FileFormats.OGG.h"
+#include "version3/Services/QEM.FileFormats.OggCodec.h"
 #include "version3/Services/QEM.Tags.VorbisComments.h"
 
 namespace v3 {
@@ -39,18 +40,11 @@ private:
     TOggVorbisTrackSectionInfo FVorbis1, FVorbis3, FVorbis5;
 };
 
-class TQEMTagsContainerOggVorbis : public TQEMTagsContainer {
-    DECLARE_CLASS(TQEMTagsContainerOggVorbis, TQEMTagsContainer)
+class TQEMTagsContainerOggVorbis : public TQEMTagsContainerOggCodec<TQEMOggVorbisTrack> {
+    DECLARE_CLASS(TQEMTagsContainerOggVorbis, TQEMTagsContainerOggCodec<TQEMOggVorbisTrack>)
 public:
     static const TQEMTagsContainerClass ContainerClass;
-    explicit TQEMTagsContainerOggVorbis(const TQEMTagsContainerClass* AClass);
-
-    bool Load(TStream* AStream) override;
-    bool Save(TStream* AStream, TQEMFileEdits& AEdits) override;
-    TQEMTagVorbisComments* Tag() const { return FInfo; }
-
-private:
-    TQEMTagVorbisComments* FInfo;
+    explicit TQEMTagsContainerOggVorbis(const TQEMTagsContainerClass* AClass) : TQEMTagsContainerOggCodec(AClass) {}
 };
 
 extern const TUnit QEMFileFormatsOggVorbisUnit;

@@ -302,6 +302,62 @@ TEST_F(V3OggFlacTest, ALargerCommentPacketAndBackRenumbersTheAudioPages)
     }
 }
 
+// A setup header that starts on the comment packet's last page and goes
+// on to the next page: it starts a page of its own with its segments kept.
+TEST_F(V3OggFlacTest, ASetupHeaderGoingOnToTheNextPageStaysWhole)
+{
+    TKUBOggPage page;
+    page.SerialNumber = 99;
+    const std::string identification = std::string("\x01vorbis", 7) + LE32(0) + char(1) + LE32(8000) + std::string(13, '\0');
+    const std::string comments = std::string("\x03vorbis", 7) + LE32(1) + "v" + LE32(1) + LE32(9) + "TITLE=Old" + '\1';
+    const std::string setup = std::string("\x05vorbis", 7) + std::string(600, 's');
+    // The second page holds the comments and the setup's first 510 bytes.
+    TKUBOggPage shared;
+    shared.SerialNumber = 99;
+    shared.SegmentCount = 3;
+    shared.Segments[0] = Byte(comments.size());
+    shared.Segments[1] = shared.Segments[2] = 255;
+    const std::string second = shared.Build(comments + setup.substr(0, 510), 1, false, 0);
+    const std::string bytes = page.Build(identification, 0, true, oggBeginOfStream) + second +
+                              page.Build(setup.substr(510), 2, true, oggContinued) +
+                              [&] {
+                                  TKUBOggPage last = page;
+                                  last.GranulePosition = 8000;
+                                  return last.Build("audio", 3, true, oggEndOfStream);
+                              }();
+    TTagBytes stream(bytes);
+    auto container = TQEMTagsContainer::Create(&TQEMTagsContainerOggVorbis::ContainerClass, &stream, 0);
+    ASSERT_TRUE(container->Loaded());
+    EXPECT_EQ(container->GetTagItem(0)->Title(), u"Old");
+    EXPECT_EQ(container->StreamInfo.Duration, 1000u);
+    container->GetTagItem(0)->SetTitle(u"New");
+    TQEMFileEdits edits;
+    ASSERT_TRUE(container->Save(&stream, edits));
+    const std::string after = Edited(bytes, edits);
+    TTagBytes edited(after);
+    TKUBOggStream ogg(&edited);
+    std::vector<std::string> packets(1);
+    Cardinal sequence = 0;
+    while (ogg.ReadNextPage(false, true)) {
+        EXPECT_EQ(ogg.Page.SequenceNumber, sequence++);
+        size_t at = 0;
+        for (Integer i = 0; i < ogg.Page.SegmentCount; ++i) {
+            packets.back() += ogg.Data.substr(at, ogg.Page.Segments[i]);
+            at += ogg.Page.Segments[i];
+            if (ogg.Page.Segments[i] < 255)
+                packets.emplace_back();
+        }
+    }
+    EXPECT_EQ(sequence, 5u);
+    ASSERT_EQ(packets.size(), 5u);
+    EXPECT_EQ(packets[1].substr(0, 7), "\x03vorbis");
+    EXPECT_TRUE(packets[2] == setup);
+    EXPECT_EQ(packets[3], "audio");
+    auto again = TQEMTagsContainer::Create(&TQEMTagsContainerOggVorbis::ContainerClass, &edited, 0);
+    ASSERT_TRUE(again->Loaded());
+    EXPECT_EQ(again->GetTagItem(0)->Title(), u"New");
+}
+
 TEST_F(V3OggFlacTest, DamagedFilesDoNotLoad)
 {
     const std::string flac = Fixture("tone.flac"), ogg = Fixture("tone.ogg"), opus = Fixture("tone.opus");
