@@ -27,6 +27,11 @@ void AppendLE64(std::string& S, UInt64 V)
 
 } // namespace
 
+void OggSyncError(const TObject* AObject, const char16_t* APlace)
+{
+    throw EInvalidOperation(Format(u"Synchronization Error at %s.%s", {AObject->ClassName(), UnicodeString(APlace)}));
+}
+
 // --- TKUBOggPage -------------------------------------------------------------
 
 Cardinal TKUBOggPage::DataLength() const
@@ -144,7 +149,7 @@ void TKUBOggStream::ReplaceData(std::string_view ANewPacket, const TKUBOggPage* 
                                 TQEMFileEdits& AEdits)
 {
     if (!ReadPageAt(AStartPosition, false) || AEndPosition < AStartPosition)
-        throw Exception(Format(u"Synchronization Error at %s.%s", {ClassName(), UnicodeString(u"ReplaceData")}));
+        OggSyncError(this, u"ReplaceData");
     const TKUBOggPage first = Page;
     Cardinal sequence = first.SequenceNumber;
     std::string pages;
@@ -231,7 +236,14 @@ std::string TKUBOggTrack::ReadPackets(TStream* AStream, Int64 AEndPosition, Int6
     TKUBOggStream ogg(AStream);
     ogg.SeekTo(AStartPosition);
     std::string packets;
+    bool first = true;
+    Cardinal serial = 0;
     while (ogg.Position() < AEndPosition && ogg.ReadNextPage(false, true)) {
+        if (first)
+            serial = ogg.Page.SerialNumber;
+        first = false;
+        if (ogg.Page.SerialNumber != serial)
+            continue;
         const Int64 dataEnd = ogg.Page.End();
         packets += std::string_view(ogg.Data).substr(
             0, size_t(std::max<Int64>(0, std::min(dataEnd, AEndPosition) - ogg.Page.DataPosition())));

@@ -14,6 +14,10 @@ namespace v3 {
 
 enum : Byte { oggContinued = 1, oggBeginOfStream = 2, oggEndOfStream = 4 };
 
+// "Synchronization Error at <class>.<place>": a page to rewrite is not where
+// it was read. EInvalidOperation, as every refused save, before any edit.
+[[noreturn]] void OggSyncError(const TObject* AObject, const char16_t* APlace);
+
 struct TKUBOggPage {
     static constexpr Integer HeaderSize = 27;
     static constexpr Cardinal MaxBuiltData = 51000; // a multiple of 255
@@ -84,7 +88,8 @@ public:
     // Reads the headers at APosition, then pages until the codec has what it
     // needs, then the last page; false when the headers are not the codec's.
     bool LoadFromStream(TStream* AStream, Int64 APosition);
-    // The data of the pages from AStartPosition on, cut at AEndPosition.
+    // The data of the stream's pages from the one at AStartPosition on, cut
+    // at AEndPosition.
     static std::string ReadPackets(TStream* AStream, Int64 AEndPosition, Int64 AStartPosition);
 
     TKUBFileInfo* FileInfo() const { return FFileInfo.get(); }

@@ -5,8 +5,6 @@
 #include <memory>
 
 #include "Common/Common.Bytes.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Format.h"
 #include "platform/rtl/NumberText.h"
 
 namespace v3 {
@@ -32,11 +30,6 @@ SmallInt EncodeGain(Single ADecibels)
 Single DecodeGain(Integer AStored)
 {
     return Single(AStored / 256.0 + 5);
-}
-
-[[noreturn]] void SyncError(const TObject* AObject, const char16_t* APlace)
-{
-    throw Exception(Format(u"Synchronization Error at %s.%s", {AObject->ClassName(), UnicodeString(APlace)}));
 }
 
 } // namespace
@@ -107,7 +100,7 @@ void TQEMOpusTrack::UpdateStreamInfo(TStream* AStream)
 void TQEMOpusTrack::SaveTags(TStream* AStream, const TQEMTagOpus* ATag, TQEMFileEdits& AEdits) const
 {
     if (!FSectionTags.Known() || !FSectionData.Known())
-        SyncError(this, u"ReplaceData");
+        OggSyncError(this, u"ReplaceData");
     std::unique_ptr<TQEMTagOpus> tag(static_cast<TQEMTagOpus*>(ATag->Clone()));
     tag->Deleted = ATag->Deleted;
     tag->CustomFields().Remove(TrackGainName);
@@ -120,13 +113,13 @@ void TQEMOpusTrack::SaveTags(TStream* AStream, const TQEMTagOpus* ATag, TQEMFile
     TKUBOggStream ogg(AStream);
     ogg.SeekTo(FSectionHead.PageOffset);
     if (!ogg.ReadNextPage(false, true) || ogg.Data.size() < 19)
-        SyncError(this, u"SaveChangesAtHeader.1");
+        OggSyncError(this, u"SaveChangesAtHeader.1");
     if (SmallInt(ReadLE16(ogg.Data.data() + OutputGainOffset)) != outputGain) {
         ogg.Data[OutputGainOffset] = char(Word(outputGain));
         ogg.Data[OutputGainOffset + 1] = char(Word(outputGain) >> 8);
         std::string page = ogg.Page.Build(ogg.Data, ogg.Page.SequenceNumber, false, -1);
         if (page.size() != FSectionHead.PageSize)
-            SyncError(this, u"SaveChangesAtHeader.2");
+            OggSyncError(this, u"SaveChangesAtHeader.2");
         AEdits.push_back({FSectionHead.PageOffset, Int64(page.size()), std::move(page)});
     }
     const std::string packet = TagsSignature + tag->Write() + '\1';

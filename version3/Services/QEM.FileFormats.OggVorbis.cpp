@@ -1,8 +1,6 @@
 #include "version3/Services/QEM.FileFormats.OggVorbis.h"
 
 #include "Common/Common.Bytes.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Format.h"
 
 namespace v3 {
 
@@ -76,7 +74,7 @@ void TQEMOggVorbisTrack::SaveTags(TStream* AStream, const TQEMTagVorbisComments*
 {
     TKUBOggStream ogg(AStream);
     if (!FVorbis3.Known() || !FVorbis5.Known())
-        throw Exception(Format(u"Synchronization Error at %s.%s", {ClassName(), UnicodeString(u"SaveTags")}));
+        OggSyncError(this, u"SaveTags");
     Int64 end = FVorbis5.PageOffset;
     TKUBOggPage setupPage;
     std::string setupData;
@@ -84,7 +82,7 @@ void TQEMOggVorbisTrack::SaveTags(TStream* AStream, const TQEMTagVorbisComments*
     if (shared) {
         ogg.SeekTo(FVorbis5.PageOffset);
         if (!ogg.ReadNextPage(false, true))
-            throw Exception(Format(u"Synchronization Error at %s.%s", {ClassName(), UnicodeString(u"SaveTags")}));
+            OggSyncError(this, u"SaveTags");
         // The setup header keeps its own segments, so a setup header that
         // goes on to the next page still does.
         const size_t drop = size_t(FVorbis5.SectionOffset - FVorbis5.PageContentOffset);
@@ -93,7 +91,7 @@ void TQEMOggVorbisTrack::SaveTags(TStream* AStream, const TQEMTagVorbisComments*
         while (first < ogg.Page.SegmentCount && dropped < drop)
             dropped += ogg.Page.Segments[first++];
         if (dropped != drop)
-            throw Exception(Format(u"Synchronization Error at %s.%s", {ClassName(), UnicodeString(u"SaveTags")}));
+            OggSyncError(this, u"SaveTags");
         setupPage = ogg.Page;
         setupPage.SegmentCount = Byte(ogg.Page.SegmentCount - first);
         std::copy(ogg.Page.Segments + first, ogg.Page.Segments + ogg.Page.SegmentCount, setupPage.Segments);

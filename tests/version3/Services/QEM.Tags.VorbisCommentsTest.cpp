@@ -240,7 +240,7 @@ TEST(V3OggPagesTest, ReplacingAPacketRenumbersTheLaterPagesInTheEditsOnly)
     // 51001 bytes take two pages: the later page's number moves by one.
     TQEMFileEdits edits;
     ogg.ReplaceData(std::string(51001, 'n'), nullptr, {}, third, second, edits);
-    EXPECT_EQ(bytes, Text(stream)) << "the old bytes stay";
+    EXPECT_TRUE(StreamText(stream) == bytes) << "the old bytes stay";
     const std::string after = Edited(bytes, edits);
     TTagBytes edited(after);
     TKUBOggStream check(&edited);
@@ -261,7 +261,7 @@ TEST(V3OggPagesTest, ReplacingAPacketRenumbersTheLaterPagesInTheEditsOnly)
     try {
         ogg.ReplaceData("x", nullptr, {}, third, second + 1, none);
         FAIL() << "no exception";
-    } catch (const Exception& e) {
+    } catch (const EInvalidOperation& e) {
         EXPECT_EQ(e.Message(), u"Synchronization Error at TKUBOggStream.ReplaceData");
     }
     EXPECT_TRUE(none.empty());
