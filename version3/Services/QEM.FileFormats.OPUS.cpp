@@ -27,7 +27,7 @@ SmallInt EncodeGain(Single ADecibels)
     return SmallInt(std::clamp(std::round((double(ADecibels) - 5) * 256), -32768.0, 32767.0));
 }
 
-Single DecodeGain(Integer AStored)
+Single DecodeGain(Int64 AStored)
 {
     return Single(AStored / 256.0 + 5);
 }
@@ -91,7 +91,7 @@ void TQEMOpusTrack::UpdateStreamInfo(TStream* AStream)
     }
     if (OutputGain != 0) {
         Tag()->SetAlbumGain(DecodeGain(OutputGain));
-        const Integer trackGain = StrToIntDef(AnsiToWideString(Tag()->CustomFields().GetValue(TrackGainName)), 0);
+        const Int64 trackGain = StrToIntDef(AnsiToWideString(Tag()->CustomFields().GetValue(TrackGainName)), 0);
         Tag()->SetTrackGain(DecodeGain(trackGain + OutputGain));
     }
     inherited::UpdateStreamInfo(AStream);

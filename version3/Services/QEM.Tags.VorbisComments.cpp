@@ -1,6 +1,7 @@
 #include "version3/Services/QEM.Tags.VorbisComments.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -275,8 +276,12 @@ TComPtr<IKUBImageContainer> TQEMTagVorbisComments::DecodePictureBlock(std::strin
     at += description + 16; // width, height, depth, colours
     if (!TakeBE32(ABlock, at, size) || size == 0 || size > 0x7FFFFFFF || size > ABlock.size() - at)
         return nullptr;
-    TBytesStream data(TBytes(ABlock.begin() + Int64(at), ABlock.begin() + Int64(at + size)));
-    return TComPtr<IKUBImageContainer>(New<TKUBImageContainer>(&data));
+    // Copied once: pictures are the largest part of most tags.
+    auto* image = New<TKUBImageContainer>();
+    TComPtr<IKUBImageContainer> result(static_cast<IKUBImageContainer*>(image));
+    image->GetData()->SetSize(Int64(size));
+    std::memcpy(image->GetData()->Memory(), ABlock.data() + at, size);
+    return result;
 }
 
 std::string TQEMTagVorbisComments::EncodePictureBlock(IKUBImageContainer* AImage)
