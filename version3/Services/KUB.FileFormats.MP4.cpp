@@ -338,7 +338,8 @@ void TMP4AtomFTYP::SaveData(TStream* AStream)
 bool TMP4AtomFTYP::HasBrand(std::string_view ABrand) const
 {
     const TMP4AtomID brand = MP4ID(ABrand);
-    return MajorBrand == brand || std::find(CompatibleBrands.begin(), CompatibleBrands.end(), brand) != CompatibleBrands.end();
+    return MajorBrand == brand ||
+           std::find(CompatibleBrands.begin(), CompatibleBrands.end(), brand) != CompatibleBrands.end();
 }
 
 // --- TMP4AtomFree ------------------------------------------------------------

@@ -54,8 +54,8 @@ public:
     TMP4Atom* Parent() const { return FParent; }
 
     TMP4AtomID ID;
-    Int64 Position = 0; // of the header
-    Int64 Size = 0;     // as read, header included
+    Int64 Position = 0;       // of the header
+    Int64 Size = 0;           // as read, header included
     bool LargeHeader = false; // read with a 64-bit size; written so again
 
 protected:

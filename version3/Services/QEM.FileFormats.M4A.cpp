@@ -18,23 +18,23 @@ namespace {
 constexpr Int64 KeepSizeBelow = 102400;
 constexpr std::string_view FreeformMean = "com.apple.iTunes";
 
-constexpr TMP4AtomID
-    MoovID = MP4ID("moov"), UdtaID = MP4ID("udta"), MetaID = MP4ID("meta"), IlstID = MP4ID("ilst"), DataID = MP4ID("data"),
-    FreeformID = MP4ID("----"), NameID = MP4ID("name"), MeanID = MP4ID("mean"), TrakID = MP4ID("trak"),
-    MdiaID = MP4ID("mdia"), MinfID = MP4ID("minf"), StblID = MP4ID("stbl"), CovrID = MP4ID("covr"), GnreID = MP4ID("gnre"),
-    TrknID = MP4ID("trkn"), DiskID = MP4ID("disk"), TmpoID = MP4ID("tmpo"), LyricsID = MP4ID("\xA9" "lyr");
+constexpr TMP4AtomID MoovID = MP4ID("moov"), UdtaID = MP4ID("udta"), MetaID = MP4ID("meta"), IlstID = MP4ID("ilst"),
+                     DataID = MP4ID("data"), FreeformID = MP4ID("----"), NameID = MP4ID("name"), MeanID = MP4ID("mean"),
+                     TrakID = MP4ID("trak"), MdiaID = MP4ID("mdia"), MinfID = MP4ID("minf"), StblID = MP4ID("stbl"),
+                     CovrID = MP4ID("covr"), GnreID = MP4ID("gnre"), TrknID = MP4ID("trkn"), DiskID = MP4ID("disk"),
+                     TmpoID = MP4ID("tmpo"), LyricsID = MP4ID("\251lyr");
 
 struct TTextItem {
     TMP4AtomID ID;
     TKUBFileInfoField Field;
 };
 
-// In the order they are written.
+// In the order they are written; "\251" is the "©" that starts the IDs.
 constexpr TTextItem TextItems[] = {
-    {MP4ID("\xA9" "gen"), fiGenre},  {MP4ID("\xA9" "alb"), fiAlbum},      {MP4ID("aART"), fiAlbumArtist},
-    {MP4ID("\xA9" "ART"), fiArtist}, {MP4ID("\xA9" "cmt"), fiComment},    {MP4ID("\xA9" "wrt"), fiComposer},
-    {MP4ID("cprt"), fiCopyright},    {LyricsID, fiLyrics},                  {MP4ID("\xA9" "nam"), fiTitle},
-    {MP4ID("\xA9" "day"), fiDate},
+    {MP4ID("\251gen"), fiGenre},  {MP4ID("\251alb"), fiAlbum},   {MP4ID("aART"), fiAlbumArtist},
+    {MP4ID("\251ART"), fiArtist}, {MP4ID("\251cmt"), fiComment}, {MP4ID("\251wrt"), fiComposer},
+    {MP4ID("cprt"), fiCopyright}, {LyricsID, fiLyrics},          {MP4ID("\251nam"), fiTitle},
+    {MP4ID("\251day"), fiDate},
 };
 
 bool IsM4A(TMP4Container& ARoot)
@@ -165,8 +165,8 @@ void TQEMM4ABuildHelper::SetCover(IKUBImageContainer* AImage)
     }
     if (!first)
         first = static_cast<TMP4AtomData*>(item->Insert(std::make_unique<TMP4AtomData>(item, DataID), 0));
-    first->DataSetAsRaw(TMP4AtomData::dtJPEG, AnsiString(static_cast<const char*>(AImage->GetDataPtr()),
-                                                         size_t(AImage->GetDataSize())));
+    first->DataSetAsRaw(TMP4AtomData::dtJPEG,
+                        AnsiString(static_cast<const char*>(AImage->GetDataPtr()), size_t(AImage->GetDataSize())));
 }
 
 // --- TQEMTagM4A --------------------------------------------------------------
@@ -254,9 +254,10 @@ void TQEMTagM4A::Write(TMP4Atom* ARoot) const
 
 // --- TQEMTagsContainerM4A ----------------------------------------------------
 
-const TQEMTagsContainerClass TQEMTagsContainerM4A::ClassInfo{
-    u"TQEMTagsContainerM4A", [] { return new TQEMTagsContainerM4A(&ClassInfo); }, {tcaCanCheckByContent},
-    u"*.m4a;*.mp4;*.m4b;*.m4r;"};
+const TQEMTagsContainerClass TQEMTagsContainerM4A::ClassInfo{u"TQEMTagsContainerM4A",
+                                                             [] { return new TQEMTagsContainerM4A(&ClassInfo); },
+                                                             {tcaCanCheckByContent},
+                                                             u"*.m4a;*.mp4;*.m4b;*.m4r;"};
 
 TQEMTagsContainerM4A::TQEMTagsContainerM4A(const TQEMTagsContainerClass* AClass) : TQEMTagsContainer(AClass)
 {

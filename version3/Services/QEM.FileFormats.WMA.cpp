@@ -50,6 +50,7 @@ constexpr Int64 ExtensionFixedSize = 22; // reserved GUID and value, data size
 constexpr Integer MaxArtInDescriptors = 61438;
 constexpr size_t MaxDescriptorValue = 0xFFFF;
 constexpr std::string_view PictureName = "WM/Picture";
+constexpr char FrontCover = 3;
 
 enum TDescriptorType : Word { dtString = 0, dtBytes = 1, dtBool = 2, dtDWord = 3, dtQWord = 4, dtWord = 5 };
 
@@ -144,7 +145,7 @@ AnsiString PictureValue(IKUBImageContainer* AImage)
     UnicodeString mime = TKUBImageFormatHelper::GetMimeType(AImage);
     if (mime == u"image/jpg")
         mime = u"image/jpeg";
-    AnsiString value(1, '\x03');
+    AnsiString value(1, FrontCover);
     AppendLE32(value, Cardinal(AImage->GetDataSize()));
     value += EncodeUTF16(mime) + EncodeUTF16(u"");
     return value + AnsiString(static_cast<const char*>(AImage->GetDataPtr()), size_t(AImage->GetDataSize()));
@@ -167,14 +168,15 @@ AnsiString LibraryRecord(std::string_view AName, Word AType, const AnsiString& A
 // non-string type are kept as they are.
 bool IsMappedDescriptor(const UnicodeString& AName, Word AType)
 {
-    static constexpr const char16_t* numbers[] = {u"WM/SharedUserRating", u"WM/BeatsPerMinute", u"WM/TrackNumber",
-                                                  u"WM/Track", u"WM/PartOfSet", u"WM/Year"};
+    static constexpr const char16_t* numbers[] = {
+        u"WM/SharedUserRating", u"WM/BeatsPerMinute", u"WM/TrackNumber", u"WM/Track", u"WM/PartOfSet", u"WM/Year"};
     if (AType == dtString)
         return true;
     if (AType == dtBytes)
         return SameText(AName, u"WM/Picture") || SameText(AName, u"ID3");
     if (AType == dtDWord)
-        return std::any_of(std::begin(numbers), std::end(numbers), [&](const char16_t* n) { return SameText(AName, n); });
+        return std::any_of(std::begin(numbers), std::end(numbers),
+                           [&](const char16_t* n) { return SameText(AName, n); });
     return false;
 }
 
@@ -236,7 +238,8 @@ std::vector<TLibraryRecord> ReadLibraryRecords(std::string_view AData)
         if (AData.size() - at - 12 < nameLength || AData.size() - at - 12 - nameLength < dataLength)
             break;
         records.push_back({Trim(DecodeUTF16(AData.substr(at + 12, nameLength))), type,
-                           AData.substr(at + 12 + nameLength, dataLength), AData.substr(at, 12 + nameLength + dataLength)});
+                           AData.substr(at + 12 + nameLength, dataLength),
+                           AData.substr(at, 12 + nameLength + dataLength)});
         at += 12 + nameLength + dataLength;
     }
     return records;
@@ -280,19 +283,33 @@ protected:
                     ReadExtension(object);
             } else
                 ReadObject(guid, object.substr(ObjectHeaderSize));
-        // A later picture is the album art; the others stay as fields.
+        // The front cover is the album art (the largest when there are
+        // several; without one the largest picture); the others stay as
+        // fields and are written back.
+        size_t art = FPictures.size();
         for (size_t i = 0; i < FPictures.size(); ++i)
-            if (i + 1 < FPictures.size())
+            if (art == FPictures.size() || BetterArt(FPictures[i], FPictures[art]))
+                art = i;
+        for (size_t i = 0; i < FPictures.size(); ++i)
+            if (i != art)
                 tag.CustomFields().Add(AnsiString(PictureName), AnsiString(FPictures[i]));
             else if (const std::string_view image = PictureImage(FPictures[i]); !image.empty()) {
                 auto* container = New<TKUBImageContainer>();
-                TComPtr<IKUBImageContainer> art(static_cast<IKUBImageContainer*>(container));
+                TComPtr<IKUBImageContainer> album(static_cast<IKUBImageContainer*>(container));
                 container->GetData()->WriteBuffer(image.data(), Int64(image.size()));
-                tag.SetAlbumArt(art.Get());
+                tag.SetAlbumArt(album.Get());
             }
     }
 
 private:
+    static bool BetterArt(std::string_view APicture, std::string_view ABest)
+    {
+        const bool front = APicture[0] == FrontCover, bestFront = ABest[0] == FrontCover;
+        if (front != bestFront)
+            return front;
+        return PictureImage(APicture).size() > PictureImage(ABest).size();
+    }
+
     void ReadExtension(std::string_view AObject)
     {
         const std::string_view data = AObject.substr(ObjectHeaderSize + ExtensionFixedSize);
@@ -328,7 +345,7 @@ private:
                 ReadDescriptor(d);
         } else if (IsGUID(AGUID, MetadataLibraryGUID)) {
             for (const TLibraryRecord& r : ReadLibraryRecords(AData))
-                if (r.Type == dtBytes && SameText(r.Name, u"WM/Picture"))
+                if (r.Type == dtBytes && SameText(r.Name, u"WM/Picture") && !r.Data.empty())
                     FPictures.push_back(r.Data);
         }
     }
@@ -339,7 +356,7 @@ private:
         switch (AD.Type) {
         case dtString: MapValue(AD.Name, Trim(DecodeUTF16(AD.Value)), true); break;
         case dtBytes:
-            if (SameText(AD.Name, u"WM/Picture"))
+            if (SameText(AD.Name, u"WM/Picture") && !AD.Value.empty())
                 FPictures.push_back(AD.Value);
             else if (SameText(AD.Name, u"ID3") && !AD.Value.empty()) {
                 TBytesStream bytes(TBytes(AD.Value.begin(), AD.Value.end()));
@@ -367,11 +384,20 @@ private:
     {
         TQEMTagWMA& tag = *FContainer->Tag();
         static constexpr std::pair<const char16_t*, TKUBFileInfoField> texts[] = {
-            {u"WM/AlbumArtist", fiAlbumArtist}, {u"WM/AlbumTitle", fiAlbum},    {u"WM/Author", fiArtist},
-            {u"WM/Composer", fiComposer},       {u"WM/Copyright", fiCopyright}, {u"WM/Description", fiComment},
-            {u"WM/EncodedBy", fiEncoder},       {u"WM/Genre", fiGenre},         {u"WM/Lyrics", fiLyrics},
-            {u"WM/PartOfSet", fiDisk},          {u"WM/Publisher", fiPublisher}, {u"WM/Title", fiTitle},
-            {u"WM/URL", fiLink},                {u"WM/Year", fiDate},
+            {u"WM/AlbumArtist", fiAlbumArtist},
+            {u"WM/AlbumTitle", fiAlbum},
+            {u"WM/Author", fiArtist},
+            {u"WM/Composer", fiComposer},
+            {u"WM/Copyright", fiCopyright},
+            {u"WM/Description", fiComment},
+            {u"WM/EncodedBy", fiEncoder},
+            {u"WM/Genre", fiGenre},
+            {u"WM/Lyrics", fiLyrics},
+            {u"WM/PartOfSet", fiDisk},
+            {u"WM/Publisher", fiPublisher},
+            {u"WM/Title", fiTitle},
+            {u"WM/URL", fiLink},
+            {u"WM/Year", fiDate},
         };
         for (const auto& [name, field] : texts)
             if (SameText(AName, name)) {
@@ -407,7 +433,9 @@ private:
 class TQEMTagWMABuilder : public TQEMTagWMACustomHelper {
 public:
     TQEMTagWMABuilder(TStream* AStream, TQEMTagsContainerWMA* AContainer, TQEMFileEdits& AEdits)
-        : TQEMTagWMACustomHelper(AStream, AContainer), FEdits(AEdits) {}
+        : TQEMTagWMACustomHelper(AStream, AContainer), FEdits(AEdits)
+    {
+    }
 
 protected:
     void DoExecute() override

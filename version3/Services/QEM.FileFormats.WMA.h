@@ -45,7 +45,10 @@ private:
 // rest to the worker.
 class TQEMTagWMACustomHelper {
 public:
-    TQEMTagWMACustomHelper(TStream* AStream, TQEMTagsContainerWMA* AContainer) : FStream(AStream), FContainer(AContainer) {}
+    TQEMTagWMACustomHelper(TStream* AStream, TQEMTagsContainerWMA* AContainer)
+        : FStream(AStream), FContainer(AContainer)
+    {
+    }
     virtual ~TQEMTagWMACustomHelper() = default;
 
     // False, doing nothing, when the stream does not start with a Header

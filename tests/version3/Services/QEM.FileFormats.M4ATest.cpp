@@ -16,6 +16,7 @@
 
 namespace v3 {
 namespace {
+namespace m4a {
 
 using test::Edited;
 using test::TTagBytes;
@@ -37,8 +38,8 @@ std::string Item(const std::string& id, std::uint32_t type, const std::string& v
 
 std::string Freeform(const std::string& name, const std::string& value)
 {
-    return Box("----", FullBox("mean", "com.apple.iTunes") + FullBox("name", name) +
-                           Box("data", BE32(1) + BE32(0) + value));
+    return Box("----",
+               FullBox("mean", "com.apple.iTunes") + FullBox("name", name) + Box("data", BE32(1) + BE32(0) + value));
 }
 
 const std::string Ftyp = Box("ftyp", "M4A " + BE32(0) + "M4A isom");
@@ -47,8 +48,9 @@ const std::string Ftyp = Box("ftyp", "M4A " + BE32(0) + "M4A isom");
 std::string Trak(const std::vector<std::uint32_t>& offsets, const char* table = "stco")
 {
     const std::string mdhd = FullBox("mdhd", BE32(0) + BE32(0) + BE32(22050) + BE32(66150) + std::string(4, '\0'));
-    const std::string entry = Box("mp4a", std::string(6, '\0') + std::string("\0\x01", 2) + std::string(8, '\0') +
-                                              std::string("\0\x02\0\x10", 4) + std::string(4, '\0') + BE32(22050u << 16));
+    const std::string entry =
+        Box("mp4a", std::string(6, '\0') + std::string("\0\x01", 2) + std::string(8, '\0') +
+                        std::string("\0\x02\0\x10", 4) + std::string(4, '\0') + BE32(22050u << 16));
     std::string chunks = BE32(std::uint32_t(offsets.size()));
     for (std::uint32_t o : offsets)
         chunks += table == std::string("co64") ? BE32(0) + BE32(o) : BE32(o);
@@ -81,7 +83,8 @@ std::vector<std::uint64_t> ChunkOffsets(const std::string& bytes)
     EXPECT_TRUE(root.Load(&stream));
     TMP4Atom *moov, *stbl, *table;
     std::vector<std::uint64_t> offsets;
-    if (root.Find(MP4ID("moov"), moov) && moov->Child(0)->FindPath({MP4ID("mdia"), MP4ID("minf"), MP4ID("stbl")}, stbl) &&
+    if (root.Find(MP4ID("moov"), moov) &&
+        moov->Child(0)->FindPath({MP4ID("mdia"), MP4ID("minf"), MP4ID("stbl")}, stbl) &&
         (stbl->Find(MP4ID("stco"), table) || stbl->Find(MP4ID("co64"), table)))
         for (Int64 o : static_cast<TMP4AtomSTCO*>(table)->Offsets)
             offsets.push_back(std::uint64_t(o));
@@ -128,12 +131,13 @@ struct V3M4ATest : testing::Test {
 
 TEST_F(V3M4ATest, ReadsTheItemsAndTheAudioTrack)
 {
-    const std::string items = Item("\xA9nam", 1, "Title ä") + Item("\xA9" "ART", 1, "Artist") +
+    const std::string items = Item("\251nam", 1, "Title ä") + Item("\251ART", 1, "Artist") +
                               Item("trkn", 0, std::string("\0\0\0\x03\0\x0C\0\0", 8)) +
-                              Item("disk", 0, std::string("\0\0\0\x02\0\0", 6)) + Item("gnre", 0, std::string("\0\x12", 2)) +
-                              Item("tmpo", 21, std::string("\0\x78", 2)) + Item("\xA9lyr", 1, "one\ntwo") +
-                              Freeform("replaygain_track_gain", "-6.50 dB") + Freeform("PUBLISHER", "Label") +
-                              Freeform("WWW", "http://example.org") + Item("covr", 13, "\xFF\xD8\xFF\xE0 image");
+                              Item("disk", 0, std::string("\0\0\0\x02\0\0", 6)) +
+                              Item("gnre", 0, std::string("\0\x12", 2)) + Item("tmpo", 21, std::string("\0\x78", 2)) +
+                              Item("\251lyr", 1, "one\ntwo") + Freeform("replaygain_track_gain", "-6.50 dB") +
+                              Freeform("PUBLISHER", "Label") + Freeform("WWW", "http://example.org") +
+                              Item("covr", 13, "\xFF\xD8\xFF\xE0 image");
     auto m4a = Load(File(items));
     ASSERT_NE(m4a, nullptr);
     const TQEMTagM4A* tag = Tag(m4a);
@@ -161,7 +165,7 @@ TEST_F(V3M4ATest, ReadsTheItemsAndTheAudioTrack)
 // and atoms too short for their fixed part.
 TEST_F(V3M4ATest, BoundsTheTreeItReads)
 {
-    const std::string title = Item("\xA9nam", 1, "Kept");
+    const std::string title = Item("\251nam", 1, "Kept");
     struct Case {
         const char* Why;
         std::string Bytes;
@@ -169,8 +173,13 @@ TEST_F(V3M4ATest, BoundsTheTreeItReads)
     } cases[] = {
         {"size 4 ends the list", File(title + BE32(4) + "junk" + std::string(8, '\0')), true},
         {"size 7 ends the list", File(title + BE32(7) + "abcd" + std::string(8, '\0')), true},
-        {"an ID below blank ends it", File(title + BE32(8) + std::string("ab\x01" "c", 4)), true},
-        {"a 'data' below 8 bytes", File(Box("\xA9nam", Box("data", "abc"))), false},
+        {"an ID below blank ends it",
+         File(title + BE32(8) +
+              std::string("ab\x01"
+                          "c",
+                          4)),
+         true},
+        {"a 'data' below 8 bytes", File(Box("\251nam", Box("data", "abc"))), false},
         {"a short 'ftyp'", Box("ftyp", "M4A ") + Mdat, false},
         {"no brand of ours", Box("ftyp", "qt  " + BE32(0) + "qt  ") + Mdat, false},
         {"no 'ftyp'", Mdat, false},
@@ -184,7 +193,7 @@ TEST_F(V3M4ATest, BoundsTheTreeItReads)
     }
 
     // The 64-bit size form, and nesting deeper than any file's.
-    std::string large = BE32(1) + "\xA9nam" + BE32(0) + BE32(16 + 21) + Box("data", BE32(1) + BE32(0) + "Large");
+    std::string large = BE32(1) + "\251nam" + BE32(0) + BE32(16 + 21) + Box("data", BE32(1) + BE32(0) + "Large");
     ASSERT_NE(Load(File(large)), nullptr);
     EXPECT_EQ(Tag(Load(File(large)))->Title(), u"Large");
     const int levels = 200000;
@@ -196,7 +205,7 @@ TEST_F(V3M4ATest, BoundsTheTreeItReads)
 
 TEST_F(V3M4ATest, SavingKeepsTheMovieAtomsSizeWhenItCan)
 {
-    const std::string items = Item("\xA9nam", 1, std::string(500, 'T')) + Item("gnre", 0, std::string("\0\x12", 2));
+    const std::string items = Item("\251nam", 1, std::string(500, 'T')) + Item("gnre", 0, std::string("\0\x12", 2));
     const std::string file = File(items);
     auto m4a = Load(file);
     ASSERT_NE(m4a, nullptr);
@@ -221,7 +230,7 @@ TEST_F(V3M4ATest, SavingKeepsTheMovieAtomsSizeWhenItCan)
     // Growing with the free space used up: 4096 bytes of reserve, and the
     // chunk offsets behind follow, in 32 and in 64 bits.
     for (const char* table : {"stco", "co64"}) {
-        const std::string tight = File(Item("\xA9nam", 1, "T"), "", table);
+        const std::string tight = File(Item("\251nam", 1, "T"), "", table);
         auto grown = Load(tight);
         ASSERT_NE(grown, nullptr) << table;
         Tag(grown)->SetComment(UnicodeString(2000 - 24, u'G')); // a 2000-byte item
@@ -238,7 +247,8 @@ TEST_F(V3M4ATest, SavingKeepsTheMovieAtomsSizeWhenItCan)
 
 TEST_F(V3M4ATest, AudioInFrontOfTheMovieNeverMovesAndOtherItemsStay)
 {
-    const std::string covr = Box("covr", Box("data", BE32(13) + BE32(0) + "first") + Box("data", BE32(13) + BE32(0) + "second"));
+    const std::string covr =
+        Box("covr", Box("data", BE32(13) + BE32(0) + "first") + Box("data", BE32(13) + BE32(0) + "second"));
     const std::string moov = Box("moov", Trak({40, 2040}) + Udta(Freeform("iTunNORM", "norm") + covr));
     const std::string file = Ftyp + Mdat + moov;
     auto m4a = Load(file);
@@ -325,7 +335,8 @@ TEST_F(V3M4ATest, SavedFilesStayValidForOtherPrograms)
     for (const char* name : {"chapters.m4a", "faststart.m4a", "atomicparsley.m4a", "covers.m4a"}) {
         const UnicodeString file = Copy(name);
         const std::string audio = test::DecodedAudioMD5(file);
-        const size_t coversBefore = TagLib::MP4::File(StringToUtf8(file).c_str()).tag()->item("covr").toCoverArtList().size();
+        const size_t coversBefore =
+            TagLib::MP4::File(StringToUtf8(file).c_str()).tag()->item("covr").toCoverArtList().size();
         std::unique_ptr<TQEMTagsContainer> container;
         ASSERT_TRUE(Manager.Find(file, container)) << name;
         TQEMTagM4A* tag = Tag(container);
@@ -341,7 +352,8 @@ TEST_F(V3M4ATest, SavedFilesStayValidForOtherPrograms)
         EXPECT_EQ(test::DecodedAudioMD5(file), audio) << name;
         TagLib::MP4::File ref(StringToUtf8(file).c_str());
         ASSERT_TRUE(ref.isValid()) << name;
-        EXPECT_EQ(ref.tag()->title().to8Bit(true), "A much longer title than before, ä ö ü, to make the movie atom grow");
+        EXPECT_EQ(ref.tag()->title().to8Bit(true),
+                  "A much longer title than before, ä ö ü, to make the movie atom grow");
         const TagLib::MP4::CoverArtList covers = ref.tag()->item("covr").toCoverArtList();
         ASSERT_EQ(covers.size(), std::max<size_t>(coversBefore, 1)) << name;
         EXPECT_EQ(covers.front().data().size(), cover.size()) << name;
@@ -361,5 +373,6 @@ TEST(V3M4AUnit, RegistersWithTheTagsManager)
     StopUnits();
 }
 
+} // namespace m4a
 } // namespace
 } // namespace v3

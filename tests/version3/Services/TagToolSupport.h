@@ -16,8 +16,8 @@ inline bool HasMediaTool(const char* ATool)
 inline std::string DecodedAudioMD5(const UnicodeString& AFile)
 {
     std::string output;
-    EXPECT_EQ(RunMediaTool({"ffmpeg", "-v", "error", "-i", StringToUtf8(AFile), "-map", "0:a", "-f", "md5", "-"}, &output),
-              0)
+    EXPECT_EQ(
+        RunMediaTool({"ffmpeg", "-v", "error", "-i", StringToUtf8(AFile), "-map", "0:a", "-f", "md5", "-"}, &output), 0)
         << output;
     const size_t md5 = output.find("MD5=");
     return md5 == std::string::npos ? output : output.substr(md5);
