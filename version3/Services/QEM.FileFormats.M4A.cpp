@@ -69,6 +69,54 @@ UnicodeString PairText(const AnsiString& AValue)
     return number != 0 ? UIntToStr(number) : UnicodeString();
 }
 
+// The length of an MPEG-4 descriptor at AAt, which moves past it.
+size_t DescriptorLength(std::string_view AData, size_t& AAt)
+{
+    size_t length = 0;
+    for (int i = 0; i < 4 && AAt < AData.size(); ++i) {
+        const Byte b = Byte(AData[AAt++]);
+        length = length << 7 | (b & 0x7F);
+        if (!(b & 0x80))
+            break;
+    }
+    return length;
+}
+
+// The channel configuration of an AAC stream's decoder information in the
+// "esds" of its sample entry; 0 when it names none. The sample entry's own
+// count says 2 for most AAC files, mono ones too.
+Cardinal AACChannels(std::string_view AEntry)
+{
+    const size_t esds = AEntry.find("esds");
+    if (esds == std::string_view::npos || esds < 4)
+        return 0;
+    std::string_view data = AEntry.substr(esds + 8);
+    size_t at = 0;
+    if (at >= data.size() || Byte(data[at++]) != 3)
+        return 0;
+    DescriptorLength(data, at);
+    if (at + 3 > data.size())
+        return 0;
+    const Byte flags = Byte(data[at + 2]);
+    at += 3 + (flags & 0x80 ? 2 : 0) + (flags & 0x20 ? 2 : 0);
+    if (flags & 0x40)
+        at += at < data.size() ? 1 + Byte(data[at]) : 0;
+    if (at >= data.size() || Byte(data[at++]) != 4)
+        return 0;
+    DescriptorLength(data, at);
+    at += 13;
+    if (at >= data.size() || Byte(data[at++]) != 5)
+        return 0;
+    DescriptorLength(data, at);
+    if (at + 2 > data.size())
+        return 0;
+    // 5 bits of object type, 4 of the rate index, 4 of the channels.
+    const Cardinal bits = ReadBE16(data.data() + at);
+    if (bits >> 11 == 31 || (bits >> 7 & 0xF) == 15)
+        return 0; // escaped fields: take the sample entry's count
+    return bits >> 3 & 0xF;
+}
+
 } // namespace
 
 // --- TQEMM4AContainer --------------------------------------------------------
@@ -302,6 +350,9 @@ void TQEMTagsContainerM4A::ReadTrack(TMP4Atom* AMoov)
                                     : Int64(ReadBE32(h.data() + 16));
         TKUBStreamInfoUtils::CalcDuration(StreamInfo, duration);
         StreamInfo.Channels = ReadBE16(entries->Data.data() + 32);
+        if (const Cardinal channels = format == MP4ID("mp4a") ? AACChannels(std::string_view(entries->Data).substr(8)) : 0;
+            channels > 0 && channels < 8)
+            StreamInfo.Channels = channels;
         StreamInfo.Codec = format == MP4ID("mp4a") ? u"AAC" : u"ALAC";
         TKUBStreamInfoUtils::CalcBitrate(StreamInfo);
         return;

@@ -116,7 +116,7 @@ struct TObjectWalk {
 
     bool Next(std::string_view& AGUID, std::string_view& AObject)
     {
-        if (Bytes.size() - At < size_t(ObjectHeaderSize))
+        if (At > Bytes.size() || Bytes.size() - At < size_t(ObjectHeaderSize))
             return false;
         const UInt64 size = ReadLE64At(Bytes, At + 16);
         if (size < UInt64(ObjectHeaderSize) || size > Bytes.size() - At)

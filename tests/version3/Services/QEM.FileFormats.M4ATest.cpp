@@ -321,6 +321,7 @@ TEST_F(V3M4ATest, ReadsTheFilesOfOtherToolsAsTheyReport)
     EXPECT_EQ(chapters->Title(), u"Chapter Song");
     EXPECT_EQ(chapters->Track(), u"3/12");
     EXPECT_EQ(chapters->Genre(), u"Rock");
+    EXPECT_EQ(chapters->StreamInfo.Channels, 1u); // from the decoder information; the sample entry says 2
     EXPECT_NEAR(double(chapters->StreamInfo.Duration), 3000, 100);
     ASSERT_TRUE(Manager.GetInfo(DataFile("covers.m4a"), covers));
     ASSERT_NE(covers->AlbumArt(), nullptr);

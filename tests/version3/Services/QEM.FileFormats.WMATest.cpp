@@ -258,6 +258,9 @@ TEST_F(V3WMATest, BoundsEverySizeByItsParent)
         EXPECT_EQ(WMA(wma)->Tag()->AlbumArt() != nullptr, c.Art) << c.Why;
     }
     EXPECT_EQ(Load(Header({title}).substr(0, 29)), nullptr);
+    const std::string shortHeader = HeaderID + LE64(20) + Header({title}).substr(24);
+    ASSERT_NE(Load(shortHeader), nullptr) << "a header shorter than its own 30 bytes";
+    EXPECT_EQ(WMA(Load(shortHeader))->Tag()->Title(), u"");
     EXPECT_EQ(Load(HeaderID + LE64(0) + LE32(0) + "\x01\x02" + Audio), nullptr);
 }
 
