@@ -192,6 +192,20 @@ TEST_F(V3M4ATest, BoundsTheTreeItReads)
         }
     }
 
+    // What the load of such a file fails with.
+    TTagBytes shortData("abc");
+    TMP4AtomData data(nullptr, MP4ID("data"));
+    TMP4AtomFTYP ftyp(nullptr, MP4ID("ftyp"));
+    for (auto [atom, message] : {std::pair<TMP4Atom*, const char16_t*>{&data, u"TMP4AtomData: Invalid atom Size"},
+                                 {&ftyp, u"TMP4AtomFTYP: AtomSize is invalid"}})
+        try {
+            shortData.SetPosition(0);
+            atom->LoadData(&shortData, 3);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), message);
+        }
+
     // The 64-bit size form, and nesting deeper than any file's.
     std::string large = BE32(1) + "\251nam" + BE32(0) + BE32(16 + 21) + Box("data", BE32(1) + BE32(0) + "Large");
     ASSERT_NE(Load(File(large)), nullptr);
@@ -279,7 +293,12 @@ TEST_F(V3M4ATest, AudioInFrontOfTheMovieNeverMovesAndOtherItemsStay)
     EXPECT_FALSE(m4a->Save(&noAudio, edits));
     EXPECT_TRUE(edits.empty());
     TQEMM4AContainer root;
-    EXPECT_THROW(TQEMM4ABuildHelper{&root}, EInvalidOperation);
+    try {
+        TQEMM4ABuildHelper{&root};
+        ADD_FAILURE() << "no exception";
+    } catch (const EInvalidOperation& e) {
+        EXPECT_EQ(e.Message(), u"TQEMM4ABuildHelper: \"moov\" atom not found!");
+    }
 }
 
 TEST_F(V3M4ATest, NewMetadataGetsItsHandler)

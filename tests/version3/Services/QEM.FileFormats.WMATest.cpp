@@ -313,6 +313,21 @@ TEST_F(V3WMATest, BuildsANewHeader)
             EXPECT_EQ(inLibrary, size == 61439 && extension) << size << extension;
         }
 
+    // A text too long for an attribute's 16-bit length goes into the library;
+    // the genre's number is written once however often it is saved.
+    const std::string plain = Header({Extension("")}) + Audio;
+    auto lyrics = Load(plain);
+    ASSERT_NE(lyrics, nullptr);
+    WMA(lyrics)->Tag()->SetLyrics(UnicodeString(40000, u'l'));
+    WMA(lyrics)->Tag()->SetGenre(u"Jazz");
+    const std::string once = Save(lyrics.get(), plain);
+    EXPECT_NE(once.find(LibraryRecord(u"WM/Lyrics", 0, UTF16(std::u16string(40000, u'l')))), std::string::npos);
+    auto reloaded = Load(once);
+    ASSERT_NE(reloaded, nullptr);
+    const std::string twice = Save(reloaded.get(), once);
+    const std::string genreID = Text(u"WM/GenreID", u"(Jazz)");
+    EXPECT_EQ(twice.find(genreID, twice.find(genreID) + 1), std::string::npos);
+
     // Deleting drops both descriptions.
     tag->Deleted = true;
     const std::string deleted = Save(wma.get(), file);
@@ -330,10 +345,12 @@ TEST_F(V3WMATest, RefusesHeadersItCannotRebuildWhole)
         {"a header larger than the file", HeaderID + LE64(1 << 20) + good.substr(24)},
         {"objects short of the header", Header({Content(u"T", u""), std::string(10, 'x')}, 1) + Audio},
         {"fewer objects than counted", Header({Content(u"T", u"")}, 2) + Audio},
+        {"a long text and no extension", good + Audio},
     };
     for (const Case& c : cases) {
         auto wma = Load(c.Bytes);
         ASSERT_NE(wma, nullptr) << c.Why;
+        WMA(wma)->Tag()->SetLyrics(UnicodeString(40000, u'l')); // too long without an extension
         TTagBytes stream(c.Bytes);
         TQEMFileEdits edits;
         EXPECT_THROW(wma->Save(&stream, edits), EInvalidOperation) << c.Why;
