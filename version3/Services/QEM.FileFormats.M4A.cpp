@@ -365,10 +365,19 @@ bool TQEMTagsContainerM4A::Save(TStream* AStream, TQEMFileEdits& AEdits)
     TMP4Atom *moov, *mdat;
     if (!root.Load(AStream) || !IsM4A(root) || !root.Find(MoovID, moov) || !root.Find(MP4ID("mdat"), mdat))
         return false;
-    const Int64 position = moov->Position, oldSize = moov->Size;
+    const Int64 position = moov->Position;
     const bool audioBehind = mdat->Position > position;
     TQEMM4AContainer tree;
+    Int64 oldSize = moov->Size;
     tree.Insert(root.Extract(moov));
+    // The 'free' atoms right behind it belong to the region, so the reserve
+    // an earlier save left there takes later growth.
+    for (Integer i = 0; i < root.ChildCount();)
+        if (TMP4Atom* free = root.Child(i); free->ID == MP4ID("free") && free->Position == position + oldSize) {
+            oldSize += free->Size;
+            tree.Insert(root.Extract(free));
+        } else
+            ++i;
     FTag->Write(&tree);
     Int64 shrunk = oldSize - tree.CalculateSize();
     if (shrunk < KeepSizeBelow)

@@ -256,6 +256,15 @@ TEST_F(V3M4ATest, SavingKeepsTheMovieAtomsSizeWhenItCan)
         EXPECT_EQ(after[0], before[0] + growth) << table;
         EXPECT_EQ(saved.substr(size_t(after[0]) - 8, Mdat.size()), Mdat) << table;
         EXPECT_EQ(Tag(Load(saved))->Comment(), UnicodeString(2000 - 24, u'G')) << table;
+
+        // The reserve behind the movie atom takes the next growth in place.
+        auto again = Load(saved);
+        Tag(again)->SetComment(UnicodeString(3000 - 24, u'G'));
+        TQEMFileEdits edits;
+        const std::string resaved = Save(again.get(), saved, &edits);
+        EXPECT_EQ(resaved.size(), saved.size()) << table;
+        EXPECT_EQ(ChunkOffsets(resaved), after) << table;
+        EXPECT_EQ(Int64(edits.at(0).NewBytes.size()), edits.at(0).OldSize) << table;
     }
 }
 
