@@ -144,7 +144,14 @@ bool TMP4Atom::LoadChildren(TStream* AStream, Int64 ADataSize, Integer ADepth)
         child->Position = position;
         child->Size = size;
         child->LargeHeader = headerSize == LargeHeaderSize;
-        child->Load(AStream, size - headerSize, ADepth + 1);
+        if (ADepth == 0 && child->ReadsData()) {
+            // A top-level atom is read whole, then parsed in memory.
+            TBytesStream content(TBytes(size_t(size - headerSize), 0));
+            AStream->ReadBuffer(content.Memory(), size - headerSize);
+            child->Load(&content, size - headerSize, ADepth + 1);
+        } else {
+            child->Load(AStream, size - headerSize, ADepth + 1);
+        }
         position += size;
     }
     if (FChildren.empty())

@@ -53,8 +53,13 @@ public:
     TMP4Atom* Child(Integer AIndex) const { return FChildren[size_t(AIndex)].get(); }
     TMP4Atom* Parent() const { return FParent; }
 
+    // False for an atom that reads nothing of its data.
+    virtual bool ReadsData() const { return true; }
+
     TMP4AtomID ID;
-    Int64 Position = 0;       // of the header
+    // Of the header: in the stream for a top-level atom, else in the data of
+    // its top-level atom.
+    Int64 Position = 0;
     Int64 Size = 0;           // as read, header included
     bool LargeHeader = false; // read with a 64-bit size; written so again
 
@@ -136,6 +141,7 @@ class TMP4AtomFree : public TMP4Atom {
 public:
     using TMP4Atom::TMP4Atom;
     void Load(TStream* AStream, Int64 ADataSize, Integer ADepth) override { DataSize = ADataSize; }
+    bool ReadsData() const override { return false; }
     Int64 GetDataSize() override { return DataSize; }
     void LoadData(TStream* AStream, Int64 ASize) override { DataSize = ASize; }
     void SaveData(TStream* AStream) override;

@@ -15,6 +15,7 @@ class TQEMM4ATrackDataAtom : public TMP4Atom {
 public:
     using TMP4Atom::TMP4Atom;
     void Load(TStream* AStream, Int64 ADataSize, Integer ADepth) override { FDataSize = ADataSize; }
+    bool ReadsData() const override { return false; }
     Int64 GetDataSize() override { return FDataSize; }
 
 private:

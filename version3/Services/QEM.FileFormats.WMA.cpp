@@ -471,13 +471,15 @@ protected:
             objects += ContentDescription(tag) + ExtendedContent(tag, !extension.empty());
             count += 2;
         }
+        // Without an extension only a text can be waiting for the library
+        // (album art too large for the attributes is left out).
         if (!extension.empty()) {
             const AnsiString rebuilt = RebuildExtension(extension, tag);
             objects.replace(extensionAt, extension.size(), rebuilt);
-        } else if (!FLibrary.empty() && !FLibraryOptional)
+        } else if (!FLibrary.empty()) {
             throw EInvalidOperation(u"A value is too long for a header without a Header Extension Object");
+        }
         AnsiString header = FHeader;
-        WriteLE32(header.data() + 16, 0); // the 64-bit size, below
         const UInt64 size = UInt64(header.size() + objects.size());
         for (Integer i = 0; i < 8; ++i)
             header[size_t(16 + i)] = char(size >> (8 * i));
@@ -549,7 +551,6 @@ private:
         if (ATag.Rating() > 0)
             text("WM/SharedUserRating", IntToStr((ATag.Rating() - 1) * 25));
         text("WMFSDKVersion", FContainer->SDKVersion);
-        FLibraryOptional = FLibrary.empty(); // only pictures may go missing below
         for (Integer i = 0; i < ATag.CustomFields().Count(); ++i) {
             const TKUBFileInfoCustomField* field = ATag.CustomFields().GetItem(i);
             if (SameAsciiText(field->Name, PictureName))
@@ -557,7 +558,6 @@ private:
             else
                 text(field->Name, Utf8ToString(field->Value));
         }
-        FLibraryOptional = FLibraryOptional && FLibraryCount == 0;
         for (std::string_view kept : FKept) {
             descriptors += kept;
             ++count;
@@ -621,7 +621,6 @@ private:
     std::vector<std::string_view> FKept; // descriptors of the old header
     AnsiString FLibrary;                 // records for the Metadata Library
     Cardinal FLibraryCount = 0;
-    bool FLibraryOptional = true;
 };
 
 // --- TQEMTagWMA --------------------------------------------------------------
