@@ -64,3 +64,25 @@ mime = 'image/jpeg\0'.encode('utf-16-le')
 a['WM/Picture'] = [ASFByteArrayAttribute(b'\x03' + struct.pack('<I', len(cover)) + mime + '\0'.encode('utf-16-le') + cover)]
 a.save()
 PY
+# Two pictures (a small one among the attributes and one of about 70 KB,
+# which only fits the Metadata Library) and a custom attribute in Cyrillic.
+convert -seed 7 -size 200x200 plasma:red-blue -quality 100 cover70.jpg
+ffmpeg -v error -y "${sine[@]}" -ac 1 -c:a wmav2 -b:a 32k -metadata title="Pictures" pictures.wma
+# An M4A with two covers.
+cp faststart.m4a covers.m4a
+/usr/bin/python3 - cover.jpg cover70.jpg <<'PY'
+import sys, struct
+from mutagen.mp4 import MP4, MP4Cover
+from mutagen.asf import ASF, ASFByteArrayAttribute, ASFUnicodeAttribute
+small, large = (open(n, 'rb').read() for n in sys.argv[1:3])
+def picture(kind, data):
+    mime = 'image/jpeg\0'.encode('utf-16-le')
+    return ASFByteArrayAttribute(bytes([kind]) + struct.pack('<I', len(data)) + mime + '\0'.encode('utf-16-le') + data)
+a = ASF('pictures.wma')
+a['WM/Picture'] = [picture(4, small), picture(3, large)]
+a['Настроение'] = [ASFUnicodeAttribute('Весёлое')]
+a.save()
+m = MP4('covers.m4a')
+m['covr'] = [MP4Cover(small, MP4Cover.FORMAT_JPEG), MP4Cover(large, MP4Cover.FORMAT_JPEG)]
+m.save()
+PY
