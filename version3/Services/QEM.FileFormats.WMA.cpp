@@ -49,7 +49,7 @@ constexpr Int64 ObjectHeaderSize = 24;
 constexpr Int64 ExtensionFixedSize = 22; // reserved GUID and value, data size
 constexpr Integer MaxArtInDescriptors = 61438;
 constexpr size_t MaxDescriptorValue = 0xFFFF;
-constexpr std::string_view PictureName = "WM/Picture";
+constexpr std::string_view WmaPictureName = "WM/Picture";
 constexpr char FrontCover = 3;
 
 enum TDescriptorType : Word { dtString = 0, dtBytes = 1, dtBool = 2, dtDWord = 3, dtQWord = 4, dtWord = 5 };
@@ -292,7 +292,7 @@ protected:
                 art = i;
         for (size_t i = 0; i < FPictures.size(); ++i)
             if (i != art)
-                tag.CustomFields().Add(AnsiString(PictureName), AnsiString(FPictures[i]));
+                tag.CustomFields().Add(AnsiString(WmaPictureName), AnsiString(FPictures[i]));
             else if (const std::string_view image = PictureImage(FPictures[i]); !image.empty()) {
                 auto* container = New<TKUBImageContainer>();
                 TComPtr<IKUBImageContainer> album(static_cast<IKUBImageContainer*>(container));
@@ -553,8 +553,8 @@ private:
         text("WMFSDKVersion", FContainer->SDKVersion);
         for (Integer i = 0; i < ATag.CustomFields().Count(); ++i) {
             const TKUBFileInfoCustomField* field = ATag.CustomFields().GetItem(i);
-            if (SameAsciiText(field->Name, PictureName))
-                add(PictureName, dtBytes, field->Value);
+            if (SameAsciiText(field->Name, WmaPictureName))
+                add(WmaPictureName, dtBytes, field->Value);
             else
                 text(field->Name, Utf8ToString(field->Value));
         }
@@ -564,9 +564,9 @@ private:
         }
         if (IKUBImageContainer* art = ATag.AlbumArt(); art && art->GetDataSize() > 0) {
             if (art->GetDataSize() <= MaxArtInDescriptors)
-                add(PictureName, dtBytes, PictureValue(art));
+                add(WmaPictureName, dtBytes, PictureValue(art));
             else if (AHasExtension) {
-                FLibrary += LibraryRecord(PictureName, dtBytes, PictureValue(art));
+                FLibrary += LibraryRecord(WmaPictureName, dtBytes, PictureValue(art));
                 ++FLibraryCount;
             }
         }
