@@ -28,7 +28,7 @@ Integer SavedAlignCode(Byte AAlignCode)
 void AddAlignmentProperty(IORVOSEPropertySink* ASink, IORVOSESkinObject* AElement)
 {
     TComPtr<IORVOSkinAlignment> alignment;
-    const Integer code = Supports(AElement->GetControl(), alignment) ? alignment->GetAlignCode() : sacNone;
+    const Integer code = Supports(AElement->GetControl(), alignment) ? Integer(alignment->GetAlignCode()) : 0;
     ASink->AddProperty(New<TORVOSEProperty>(u"Alignment", pkAlignment, code, AElement));
 }
 
