@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Media/KUB.Bytes.h"
+#include "Common/Common.Bytes.h"
 #include "NUX/Base/NUX.Hashes.h"
 #include "NUX/Base/NUX.Utils.Stream.h"
 #include "platform/rtl/Format.h"

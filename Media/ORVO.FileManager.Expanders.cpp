@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <set>
 #include <utility>
 
@@ -17,7 +18,19 @@ IMPLEMENT_CLASS(TORVOFileManagerExpanderShortcut, [](TClassBuilder<TORVOFileMana
     c.Implements<IORVOFileManagerObjectExpander>();
 })
 
+void AddObjectToFileManager(const UnicodeString& AFileName, std::optional<Cardinal> AFileAttrs,
+                            IORVOFileManagerFilesReceiver* AReceiver, TORVOFileManagerExpandAttributes* AAttributes,
+                            bool& ATerminated)
+{
+    if (AFileAttrs)
+        FileManagerInstance()->AddObject(AFileName, *AFileAttrs, nullptr, AReceiver, AAttributes, ATerminated);
+    else
+        FileManagerInstance()->AddObject(AFileName, nullptr, AReceiver, AAttributes, ATerminated);
+}
+
 namespace {
+
+std::atomic<TORVOFileManagerAddObjectProc> GAddObject{AddObjectToFileManager};
 
 using TFolderIdentity = std::pair<UInt64, UInt64>; // device, inode
 
@@ -60,7 +73,7 @@ public:
         if (FSort)
             files.SortLogical();
         for (Integer i = 0; i < files.Count() && !ATerminated; ++i)
-            FileManagerInstance()->AddObject(files.Strings(i), 0, nullptr, FReceiver, FAttributes, ATerminated);
+            GAddObject.load()(files.Strings(i), 0, FReceiver, FAttributes, ATerminated);
         folders.SortLogical();
         for (Integer i = 0; i < folders.Count() && !ATerminated; ++i)
             Scan(folders.Strings(i), ATerminated);
@@ -84,6 +97,11 @@ private:
 };
 
 } // namespace
+
+void SetORVOFileManagerAddObjectProc(TORVOFileManagerAddObjectProc AProc)
+{
+    GAddObject.store(AProc ? AProc : AddObjectToFileManager);
+}
 
 bool TORVOFileManagerExpanderDirectory::Expand(const UnicodeString& AFileName, Cardinal AFileAttrs,
                                                IORVOFileManagerFilesReceiver* AReceiver,
@@ -118,6 +136,6 @@ bool TORVOFileManagerExpanderShortcut::Expand(const UnicodeString& AFileName, Ca
     UnicodeString target;
     if (!ShellResolveLink(AFileName, target))
         return false;
-    FileManagerInstance()->AddObject(target, nullptr, AReceiver, AAttributes, ATerminated);
+    GAddObject.load()(target, std::nullopt, AReceiver, AAttributes, ATerminated);
     return true;
 }

@@ -2,6 +2,8 @@
 // The receivers of an adding or scanning run and the built-in object
 // expanders: a folder becomes its files (and those of its subfolders), a
 // shortcut its target, each fed back through the file manager's AddObject.
+#include <optional>
+
 #include "Core/ORVO.Core.Services.Adapters.h"
 #include "Media/ORVO.FileManager.Formats.h"
 
@@ -23,6 +25,19 @@ struct IORVOFileManagerObjectExpander : virtual IUnknown {
     virtual bool Expand(const UnicodeString& AFileName, Cardinal AFileAttrs, IORVOFileManagerFilesReceiver* AReceiver,
                         TORVOFileManagerExpandAttributes* AAttributes, bool& ATerminated) = 0;
 };
+
+// How the expanders hand what they found back for adding. AFileAttrs is
+// empty when they are to be read. The default is the file manager's
+// AddObject; a program with a file manager of its own sets its own at
+// start-up (nil restores the default).
+using TORVOFileManagerAddObjectProc = void (*)(const UnicodeString& AFileName, std::optional<Cardinal> AFileAttrs,
+                                               IORVOFileManagerFilesReceiver* AReceiver,
+                                               TORVOFileManagerExpandAttributes* AAttributes, bool& ATerminated);
+void SetORVOFileManagerAddObjectProc(TORVOFileManagerAddObjectProc AProc);
+// The default.
+void AddObjectToFileManager(const UnicodeString& AFileName, std::optional<Cardinal> AFileAttrs,
+                            IORVOFileManagerFilesReceiver* AReceiver, TORVOFileManagerExpandAttributes* AAttributes,
+                            bool& ATerminated);
 
 // Folders, with attributes given. Each folder is entered once per run (by
 // device and inode), so links to an ancestor end.

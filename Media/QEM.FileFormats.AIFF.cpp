@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Media/KUB.Bytes.h"
+#include "Common/Common.Bytes.h"
 #include "platform/rtl/RtlMath.h"
 
 IMPLEMENT_CLASS(TAIFFChunk)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Media/KUB.Bytes.h"
+#include "Common/Common.Bytes.h"
 
 IMPLEMENT_CLASS(TQEMTagsContainerCommon)
 IMPLEMENT_CLASS(TQEMTagsContainerAPE)

@@ -1,6 +1,6 @@
 #include "Media/QEM.FileFormats.FLAC.h"
 
-#include "Media/KUB.Bytes.h"
+#include "Common/Common.Bytes.h"
 #include "Media/QEM.Tags.ID3v2.h"
 
 IMPLEMENT_CLASS(TQEMTagFLAC)

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Media/KUB.Bytes.h"
+#include "Common/Common.Bytes.h"
 #include "Media/QEM.FileFormats.Common.h"
 #include "Media/QEM.Tags.ID3v2.h"
 

@@ -1,6 +1,6 @@
 #include "Media/QEM.FileFormats.OggVorbis.h"
 
-#include "Media/KUB.Bytes.h"
+#include "Common/Common.Bytes.h"
 
 IMPLEMENT_CLASS(TQEMOggVorbisTrack)
 IMPLEMENT_CLASS(TQEMTagsContainerOggVorbis)

@@ -1,6 +1,6 @@
 #include "Media/QEM.FileFormats.TAK.h"
 
-#include "Media/KUB.Bytes.h"
+#include "Common/Common.Bytes.h"
 #include "Media/QEM.FileFormats.Common.h"
 
 IMPLEMENT_CLASS(TQEMTagsContainerTAK)

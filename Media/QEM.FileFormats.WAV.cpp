@@ -1,6 +1,6 @@
 #include "Media/QEM.FileFormats.WAV.h"
 
-#include "Media/KUB.Bytes.h"
+#include "Common/Common.Bytes.h"
 #include "Media/QEM.Tags.ID3v2.h"
 #include "platform/os/CodePages.h"
 

@@ -1,6 +1,6 @@
 #include "Media/QEM.FileFormats.WavPack.h"
 
-#include "Media/KUB.Bytes.h"
+#include "Common/Common.Bytes.h"
 #include "Media/KUB.FileFormats.WAV.h"
 #include "NUX/Base/NUX.Utils.Stream.h"
 

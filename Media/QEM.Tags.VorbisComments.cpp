@@ -1,6 +1,6 @@
 #include "Media/QEM.Tags.VorbisComments.h"
 
-#include "Media/KUB.Bytes.h"
+#include "Common/Common.Bytes.h"
 #include "NUX/Base/NUX.Utils.Strings.Transcode.h"
 #include "NUX/Graphics/KUB.Images.h"
 #include "platform/rtl/StringUtils.h"

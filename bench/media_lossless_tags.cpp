@@ -7,7 +7,7 @@
 #include <iterator>
 #include <random>
 
-#include "Media/KUB.Bytes.h"
+#include "Common/Common.Bytes.h"
 #include "Media/QEM.FileFormats.FLAC.h"
 #include "Media/QEM.FileFormats.OPUS.h"
 #include "Media/QEM.FileFormats.WAV.h"

@@ -117,9 +117,6 @@ void MinimizeMemoryUsage();
 
 // --- Interfaces and memory ----------------------------------------------------
 
-// The invalid-handle result (not among the platform's HRESULTs yet).
-inline constexpr HRESULT E_HANDLE = HRESULT(0x80070006);
-
 // E_HANDLE for a nil object, S_OK or E_NOINTERFACE.
 HRESULT ObjectQueryInterface(TObject* obj, const TGUID& iid, void** out);
 

@@ -20,7 +20,7 @@
 #include "Media/QEM.Tags.ID3v1.h"
 #include "Media/QEM.Tags.ID3v2.h"
 #include "Media/QEM.Tags.VorbisComments.h"
-#include "tests/Media/MediaTestSupport.h"
+#include "tests/support/MediaTestSupport.h"
 #include "tests/support/TestData.h"
 
 // A part of a fake container: title "Part <name>", size 1234, format "CUEPART".

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Media/KUB.Bytes.h"
+#include "Common/Common.Bytes.h"
 #include "Media/QEM.FileFormats.OPUS.h"
 #include "Media/QEM.FileFormats.OggVorbis.h"
-#include "tests/Media/MediaTestSupport.h"
+#include "tests/support/MediaTestSupport.h"
 #include "tests/support/TestBytes.h"
 #include "tests/support/TestData.h"
 

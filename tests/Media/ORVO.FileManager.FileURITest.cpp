@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "NUX/Base/NUX.Utils.FileSystem.h"
-#include "tests/Media/MediaTestSupport.h"
+#include "tests/support/MediaTestSupport.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/ORVO.Core.Services.Adapters.h"
-#include "tests/Media/MediaTestSupport.h"
+#include "tests/support/MediaTestSupport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "Core/ORVO.Core.Services.Adapters.Images.h"
-#include "tests/Media/MediaTestSupport.h"
+#include "tests/support/MediaTestSupport.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/Media/MediaTestSupport.h"
+#include "tests/support/MediaTestSupport.h"
 
 TEST(Genres, LookupsBothWays)
 {

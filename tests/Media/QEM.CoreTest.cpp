@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "tests/Media/MediaTestSupport.h"
+#include "tests/support/MediaTestSupport.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "Media/KUB.Bytes.h"
-#include "tests/Media/MediaTestSupport.h"
+#include "Common/Common.Bytes.h"
+#include "tests/support/MediaTestSupport.h"
 #include "tests/support/TestBytes.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Media/KUB.Bytes.h"
-#include "tests/Media/MediaTestSupport.h"
+#include "Common/Common.Bytes.h"
+#include "tests/support/MediaTestSupport.h"
 #include "tests/support/TestBytes.h"
 
 namespace {

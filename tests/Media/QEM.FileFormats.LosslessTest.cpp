@@ -3,11 +3,11 @@
 // blocks.
 #include <gtest/gtest.h>
 
-#include "Media/KUB.Bytes.h"
+#include "Common/Common.Bytes.h"
 #include "Media/QEM.FileFormats.MusePack.h"
 #include "Media/QEM.FileFormats.TAK.h"
 #include "Media/QEM.FileFormats.WavPack.h"
-#include "tests/Media/MediaTestSupport.h"
+#include "tests/support/MediaTestSupport.h"
 #include "tests/support/TestBytes.h"
 #include "tests/support/TestData.h"
 

@@ -7,7 +7,7 @@
 
 #include "Media/QEM.FileFormats.MP3.h"
 #include "Media/QEM.Tags.APEv2.h"
-#include "tests/Media/MediaTestSupport.h"
+#include "tests/support/MediaTestSupport.h"
 #include "tests/support/TestData.h"
 
 namespace {

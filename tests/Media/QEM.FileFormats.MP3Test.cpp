@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Media/QEM.Tags.APEv2.h"
-#include "tests/Media/MediaTestSupport.h"
+#include "tests/support/MediaTestSupport.h"
 #include "tests/support/TestBytes.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "Media/QEM.FileFormats.M4A.h"
 #include "Media/QEM.FileFormats.WMA.h"
-#include "tests/Media/MediaTestSupport.h"
+#include "tests/support/MediaTestSupport.h"
 #include "tests/support/TestData.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "Media/QEM.FileFormats.MusePack.h"
 #include "Media/QEM.FileFormats.TAK.h"
 #include "Media/QEM.FileFormats.WavPack.h"
-#include "tests/Media/MediaToolSupport.h"
+#include "tests/support/MediaToolSupport.h"
 #include "tests/support/TestData.h"
 
 namespace {

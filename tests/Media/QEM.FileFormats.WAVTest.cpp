@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Media/KUB.Bytes.h"
+#include "Common/Common.Bytes.h"
 #include "Media/QEM.Tags.ID3v2.h"
-#include "tests/Media/MediaTestSupport.h"
+#include "tests/support/MediaTestSupport.h"
 #include "tests/support/TestBytes.h"
 
 namespace {

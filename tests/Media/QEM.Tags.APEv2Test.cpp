@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Media/QEM.Tags.ID3v1.h"
-#include "tests/Media/MediaTestSupport.h"
+#include "tests/support/MediaTestSupport.h"
 #include "tests/support/TestBytes.h"
 
 namespace {

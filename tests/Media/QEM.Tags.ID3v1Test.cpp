@@ -1,5 +1,5 @@
 #include "Media/QEM.Tags.ID3v1.h"
-#include "tests/Media/MediaTestSupport.h"
+#include "tests/support/MediaTestSupport.h"
 #include "tests/support/TestBytes.h"
 
 #include <gtest/gtest.h>

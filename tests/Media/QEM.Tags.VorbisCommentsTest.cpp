@@ -4,8 +4,8 @@
 
 #include "NUX/Base/NUX.Utils.Strings.Transcode.h"
 #include "NUX/Graphics/KUB.Images.h"
-#include "Media/KUB.Bytes.h"
-#include "tests/Media/MediaTestSupport.h"
+#include "Common/Common.Bytes.h"
+#include "tests/support/MediaTestSupport.h"
 #include "tests/support/TestBytes.h"
 
 namespace {

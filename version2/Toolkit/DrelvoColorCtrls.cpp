@@ -37,7 +37,6 @@ namespace {
 constexpr Integer PlaneSize = 80;
 constexpr Single PlaneStep = 0.0125f;
 constexpr Integer GripperSize = 240;
-constexpr Integer GripperMargin = 2;
 constexpr Integer CrossHalf = 3;
 constexpr Integer CrossArm = 7; // 15-pixel lines
 constexpr Integer CellSize = 20;

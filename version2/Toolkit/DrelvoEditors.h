@@ -246,6 +246,7 @@ protected:
     virtual void AdjustHeight(Integer& AHeight);
     virtual void CreatePopup();
     virtual void PrepareCanvas(TCanvas* ACanvas);
+    using TDrelvoContainer::DrawBackground;
     virtual void DrawBackground(TCanvas* ACanvas, bool AFramed);
     void SetButtonState(TMyButtonState AValue);
 

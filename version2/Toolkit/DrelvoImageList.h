@@ -68,7 +68,7 @@ protected:
 private:
     void BitmapChanged(TObject* Sender) { Invalidate(); }
     // Repaints once the control has a parent window to paint in.
-    void Changed();
+    void Changed() override;
 
     std::unique_ptr<TBitmap> FBitmap;
     TMyBorders FBorders;

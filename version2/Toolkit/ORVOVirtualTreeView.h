@@ -182,6 +182,7 @@ public:
     virtual bool DoDrawNode(TCanvas* ACanvas, TORVOVirtualTreeViewNode* ANode);
     virtual void Calculate();
     virtual void Recalculate();
+    using TDrelvoContainer::Changed;
     virtual void Changed(bool ARebuild);
     virtual void SetNodeChecked(TORVOVirtualTreeViewNode* ANode, bool AValue);
     virtual void NodeDeleted(TORVOVirtualTreeViewNode* ANode);

@@ -1,6 +1,7 @@
 #include "version3/Bridge/Bridge.Core.Adapters.h"
 
 #include "Core/ORVO.Core.Services.Adapters.h"
+#include "Media/ORVO.FileManager.Services.Adapters.h"
 #include "version3/Bridge/Bridge.Core.h"
 #include "version3/NUX/NUX.FileUtils.h"
 
@@ -96,11 +97,59 @@ private:
     TComPtr<IORVOPropertyListSlots> FSlots;
 };
 
+class TORVOFileInfoFrame : public TORVOCustomPropertyListAdapter, public virtual ::IORVOFileTag {
+    DECLARE_CLASS(TORVOFileInfoFrame, TORVOCustomPropertyListAdapter)
+public:
+    explicit TORVOFileInfoFrame(IORVOFileInfoSlots* ASlots) : TORVOCustomPropertyListAdapter(ASlots), FInfo(ASlots) {}
+
+    // A tag only over a tag's slots.
+    HRESULT QueryInterface(const TGUID& iid, void** obj) override
+    {
+        TComPtr<IORVOFileTagSlots> tag;
+        if (iid == ::IORVOFileTag::IID && !Supports(FInfo, tag)) {
+            *obj = nullptr;
+            return E_NOINTERFACE;
+        }
+        return inherited::QueryInterface(iid, obj);
+    }
+
+    HRESULT Assign(::IORVOFileInfo* ASource) override
+    {
+        try {
+            return FInfo->DoAssign(ASource);
+        } catch (...) {
+            return E_UNEXPECTED;
+        }
+    }
+    HRESULT Clone(::IORVOFileInfo** AInfo) override
+    {
+        if (!AInfo)
+            return E_POINTER;
+        *AInfo = nullptr;
+        try {
+            TComPtr<IUnknown> clone;
+            const HRESULT result = FInfo->DoClone(clone);
+            if (result != S_OK)
+                return result;
+            return clone->QueryInterface(::IORVOFileInfo::IID, reinterpret_cast<void**>(AInfo));
+        } catch (...) {
+            return E_UNEXPECTED;
+        }
+    }
+
+private:
+    IORVOFileInfoSlots* FInfo; // held by the frame's slots reference
+};
+
 } // namespace
 
 IMPLEMENT_CLASS(TORVOFileStreamAdapterEx)
 IMPLEMENT_CLASS(TORVOCustomPropertyListAdapter, [](TClassBuilder<TORVOCustomPropertyListAdapter>& c) {
     c.Implements<IObject>();
+})
+IMPLEMENT_CLASS(TORVOFileInfoFrame, [](TClassBuilder<TORVOFileInfoFrame>& c) {
+    c.Implements<::IORVOFileInfo>();
+    c.Implements<::IORVOFileTag>();
 })
 IMPLEMENT_CLASS(TORVOPropertyListSlots, [](TClassBuilder<TORVOPropertyListSlots>& c) {
     c.Implements<IORVOPropertyListSlots>();
@@ -149,6 +198,13 @@ TComPtr<IUnknown> CoreCustomPropertyListAdapter(IORVOPropertyListSlots* ASlots)
     if (!ASlots)
         throw Exception(u"TORVOCustomPropertyListAdapter");
     return TComPtr<IUnknown>(static_cast<::IORVOPropertyList*>(New<TORVOCustomPropertyListAdapter>(ASlots)));
+}
+
+TComPtr<IUnknown> CoreFileInfoAdapter(IORVOFileInfoSlots* ASlots)
+{
+    if (!ASlots)
+        throw Exception(u"TORVOFileInfoAdapter");
+    return TComPtr<IUnknown>(static_cast<::IORVOPropertyList*>(New<TORVOFileInfoFrame>(ASlots)));
 }
 
 HRESULT CorePropertyListGetObject(IUnknown* AList, Integer AID, const TGUID& IID, void** AValue)

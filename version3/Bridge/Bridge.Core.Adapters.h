@@ -81,6 +81,22 @@ public:
 // The core's property list (IORVOPropertyList) forwarding to ASlots. It also
 // answers IObject with the slots' object and every interface ASlots answers.
 TComPtr<IUnknown> CoreCustomPropertyListAdapter(IORVOPropertyListSlots* ASlots);
+// The slots of a file-info object (IORVOFileInfo): a property list that
+// also copies from another one and clones itself.
+struct IORVOFileInfoSlots : virtual IORVOPropertyListSlots {
+    DECLARE_INTERFACE(IORVOFileInfoSlots, IORVOPropertyListSlots, "{6C2E93A1-0F4B-4D7E-8B55-2A9E1C7D3F60}")
+    virtual HRESULT DoAssign(IUnknown* ASource) = 0;
+    virtual HRESULT DoClone(TComPtr<IUnknown>& AClone) = 0;
+};
+
+// Slots that answer this are one tag's: the object also answers IORVOFileTag.
+struct IORVOFileTagSlots : virtual IORVOFileInfoSlots {
+    DECLARE_INTERFACE(IORVOFileTagSlots, IORVOFileInfoSlots, "{6C2E93A2-0F4B-4D7E-8B55-2A9E1C7D3F61}")
+};
+
+// The core's file-info object (IORVOFileInfo) forwarding to ASlots, as
+// CoreCustomPropertyListAdapter does.
+TComPtr<IUnknown> CoreFileInfoAdapter(IORVOFileInfoSlots* ASlots);
 // GetValueAsObject of a plug-in property list; E_INVALIDARG when AList is
 // none.
 HRESULT CorePropertyListGetObject(IUnknown* AList, Integer AID, const TGUID& IID, void** AValue);

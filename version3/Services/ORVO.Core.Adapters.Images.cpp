@@ -19,16 +19,6 @@ IMPLEMENT_CLASS(TORVOImageContainerAdapter, [](TClassBuilder<TORVOImageContainer
 
 namespace {
 
-template <class F>
-HRESULT Guarded(F&& AFunc)
-{
-    try {
-        return AFunc();
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
-}
-
 // A new string of the file name, when there is one.
 HRESULT FileNameAsString(const UnicodeString& AFileName, void** AObject)
 {
@@ -96,7 +86,7 @@ HRESULT TORVOImageAdapter::Load(TStream* AStream)
 
 HRESULT TORVOImageAdapter::LoadFromFile(IORVOString* AFileName)
 {
-    return Guarded([&] {
+    return GuardedCall([&] {
         const UnicodeString name = TORVOStringHelper::ToString(AFileName);
         TComPtr<IUnknown> file = CoreFileStreamAdapter(name, fmOpenRead | fmShareDenyNone);
         const HRESULT result = Load(CoreStreamWrapper(file.Get()).get());
@@ -108,7 +98,7 @@ HRESULT TORVOImageAdapter::LoadFromFile(IORVOString* AFileName)
 
 HRESULT TORVOImageAdapter::LoadFromStream(IUnknown* AStream)
 {
-    return Guarded([&] {
+    return GuardedCall([&] {
         const HRESULT result = Load(CoreStreamWrapper(AStream).get());
         if (result == S_OK)
             FFileName.clear();
@@ -120,7 +110,7 @@ HRESULT TORVOImageAdapter::LoadFromStream(IUnknown* AStream)
 // written, or an image that does not encode, leaves the old file as it was.
 HRESULT TORVOImageAdapter::SaveToFile(IORVOString* AFileName, Integer AFormatID)
 {
-    return Guarded([&] {
+    return GuardedCall([&] {
         if (!IsFormatID(AFormatID))
             return E_INVALIDARG;
         TMemoryStream bytes;
@@ -134,7 +124,7 @@ HRESULT TORVOImageAdapter::SaveToFile(IORVOString* AFileName, Integer AFormatID)
 
 HRESULT TORVOImageAdapter::SaveToStream(IUnknown* AStream, Integer AFormatID)
 {
-    return Guarded([&] {
+    return GuardedCall([&] {
         std::unique_ptr<TStream> stream = CoreStreamWrapper(AStream);
         if (!stream || !IsFormatID(AFormatID))
             return E_INVALIDARG;
@@ -168,14 +158,14 @@ HRESULT TORVOImageAdapter::Clone(IORVOImage** AImage)
     if (!AImage)
         return E_POINTER;
     *AImage = nullptr;
-    return Guarded([&] { return Handed(New<TORVOImageAdapter>(FImage->Clone().Get(), FFileName), AImage); });
+    return GuardedCall([&] { return Handed(New<TORVOImageAdapter>(FImage->Clone().Get(), FFileName), AImage); });
 }
 
 HRESULT TORVOImageAdapter::Draw(HDC DC, const TRect& R, Integer AFlags, IUnknown* AAttributes)
 {
     if (AAttributes)
         return E_INVALIDARG;
-    return Guarded([&] {
+    return GuardedCall([&] {
         FImage->Draw(DC, R, InterpolationOfFlags(AFlags), (AFlags & ORVOImageDrawSmooth) != 0, FitModeOfFlags(AFlags));
         return S_OK;
     });
@@ -183,7 +173,7 @@ HRESULT TORVOImageAdapter::Draw(HDC DC, const TRect& R, Integer AFlags, IUnknown
 
 HRESULT TORVOImageAdapter::Resize(Integer AWidth, Integer AHeight)
 {
-    return Guarded([&] {
+    return GuardedCall([&] {
         FImage->Resize(AWidth, AHeight);
         return S_OK;
     });
@@ -231,7 +221,7 @@ HRESULT TORVOImageContainerAdapter::CreateImage(IORVOImage** AImage)
     if (!AImage)
         return E_POINTER;
     *AImage = nullptr;
-    return Guarded([&] {
+    return GuardedCall([&] {
         TMemoryStream* data = FContainer->GetData();
         data->SetPosition(0);
         TComPtr<IKUBImage> image(static_cast<IKUBImage*>(New<TKUBImage>()));
@@ -245,7 +235,7 @@ HRESULT TORVOImageContainerAdapter::GetInfo(TSize* ASize, Integer* AFormatID)
 {
     if (!ASize || !AFormatID)
         return E_POINTER;
-    return Guarded([&] {
+    return GuardedCall([&] {
         *AFormatID = FContainer->GetInfo(*ASize);
         return S_OK;
     });
@@ -255,7 +245,7 @@ HRESULT TORVOImageContainerAdapter::SetDataSize(Integer ASize)
 {
     if (ASize < 0)
         return E_INVALIDARG;
-    return Guarded([&] {
+    return GuardedCall([&] {
         TMemoryStream* data = FContainer->GetData();
         data->SetSize(ASize);
         if (ASize > 0)

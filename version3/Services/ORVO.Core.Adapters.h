@@ -150,6 +150,18 @@ private:
     TNUXCriticalSection FLock;
 };
 
+// What AFunc answers, an exception as E_UNEXPECTED: the boundary of a
+// plug-in operation.
+template <class F>
+HRESULT GuardedCall(F&& AFunc)
+{
+    try {
+        return AFunc();
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
 class TORVOStringHelper {
 public:
     // The text of a plug-in string; nil, or an exception while reading, is

@@ -271,4 +271,22 @@ UnicodeString NormalizeLines(const UnicodeString& AText, bool ATrimLines)
     return result;
 }
 
+// --- Byte routines -----------------------------------------------------------
+
+AnsiString ReadStreamBytes(TStream* AStream, Int64 AOffset, Int64 ACount)
+{
+    const Int64 size = AStream->Size();
+    if (AOffset < 0 || AOffset >= size || ACount <= 0)
+        return {};
+    AStream->SetPosition(AOffset);
+    AnsiString bytes(size_t(std::min(ACount, size - AOffset)), '\0');
+    bytes.resize(size_t(AStream->Read(bytes.data(), Int64(bytes.size()))));
+    return bytes;
+}
+
+std::string_view UpToZero(std::string_view ABytes)
+{
+    return ABytes.substr(0, ABytes.find('\0'));
+}
+
 } // namespace v3

@@ -160,4 +160,10 @@ UnicodeString DecodeAnsiField(std::string_view ABytes);
 // The lines (each trimmed when asked) joined with CR LF.
 UnicodeString NormalizeLines(const UnicodeString& AText, bool ATrimLines);
 
+// Up to ACount bytes at AOffset; fewer when the stream ends first, none
+// outside it.
+AnsiString ReadStreamBytes(TStream* AStream, Int64 AOffset, Int64 ACount);
+// The bytes before the first zero byte.
+std::string_view UpToZero(std::string_view ABytes);
+
 } // namespace v3

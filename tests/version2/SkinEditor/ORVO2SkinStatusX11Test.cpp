@@ -1,6 +1,6 @@
-// A package fixture's status elements and displays with a demo track, in two
-// panels placed by the package's layout, on a real display and read back
-// from the screen.
+// A package fixture's elements (a button, a slider, status elements and
+// displays with a demo track) in two panels placed by the package's layout,
+// on a real display and read back from the screen.
 // ctest runs it as the entry V2SkinEditorX11; by hand:
 //   ORVO_BACKEND=x11 DISPLAY=:99 ORVO_SCREENSHOT_DIR=/tmp/shots
 //   test_v2_SkinEditor --gtest_filter='V2SkinStatusX11Test.*'
@@ -10,7 +10,9 @@
 #include "tests/support/TestEvents.h"
 #include "tests/version2/SkinEditor/SkinPackageTestSupport.h"
 #include "tests/version2/Toolkit/DrelvoX11TestSupport.h"
+#include "version2/SkinEditor/ORVO2SkinButtons.h"
 #include "version2/SkinEditor/ORVO2SkinDisplays.h"
+#include "version2/SkinEditor/ORVO2SkinSliders.h"
 #include "version2/SkinEditor/ORVO2SkinStatusController.h"
 
 namespace v2 {
@@ -89,7 +91,9 @@ TEST_F(V2SkinStatusX11Test, ADemoTrackInPanelsPlacedByTheLayout)
                                u"[Stars]\r\nBounds=232,26,0,0\r\n"
                                u"[Info]\r\nBounds=8,8,148,26\r\nFont=DejaVu Sans,0,12,0\r\n"
                                u"[Level]\r\nBounds=8,40,148,52\r\n"
-                               u"[EQ]\r\nBounds=160,8,300,72\r\nEQVISE=65535\r\nEQVISL=65280\r\n";
+                               u"[EQ]\r\nBounds=160,8,300,72\r\nEQVISE=65535\r\nEQVISL=65280\r\n"
+                               u"[Play]\r\nBounds=8,62,48,92\r\n"
+                               u"[Volume]\r\nBounds=60,72,140,84\r\nOrientation=1\r\n";
     const std::string layout = R"(<layout><item Align="top" Control="Header" ResizeW="1"/>)"
                                R"(<item Align="client" Control="Body"/></layout>)";
     auto package = TOwned<TORVOSkinPackage>(New<TORVOSkinPackage>(false));
@@ -106,7 +110,19 @@ TEST_F(V2SkinStatusX11Test, ADemoTrackInPanelsPlacedByTheLayout)
                                              ACanvas->Brush()->SetColor(TColor(0x30C030));
                                              ACanvas->FillRect({0, 12, 140, 24});
                                          })},
-                                        {"EQ.bmp", Plain(140, 64, TColor(0x202020))}})));
+                                        {"EQ.bmp", Plain(140, 64, TColor(0x202020))},
+                                        // Four frames of a state: normal red, hot green, down blue, disabled grey.
+                                        {"Play.bmp", Picture(160, 30, [](TCanvas* ACanvas) {
+                                             const TColor frames[] = {TColor(0x3030D0), TColor(0x30D030),
+                                                                      TColor(0xD03030), TColor(0x909090)};
+                                             for (Integer i = 0; i < 4; ++i) {
+                                                 ACanvas->Brush()->SetColor(frames[i]);
+                                                 ACanvas->FillRect({i * 40, 0, i * 40 + 40, 30});
+                                             }
+                                         })},
+                                        {"Volume.bmp", Plain(80, 12, TColor(0xA0A0A0))},
+                                        {"Volume_sel.bmp", Plain(80, 12, TColor(0x40A0F0))},
+                                        {"Volume_thumb.bmp", Plain(10, 12, TColor(0x404040))}})));
     IORVOSkinPackageInfo* settings = package->Info();
 
     TForm* form = New<TForm>(nullptr, 0);
@@ -141,6 +157,9 @@ TEST_F(V2SkinStatusX11Test, ADemoTrackInPanelsPlacedByTheLayout)
     auto* info = make(New<TORVORunStr>(form), u"Info", body);
     auto* level = make(New<TORVOGaugeV>(form), u"Level", body);
     auto* eq = make(New<TORVOEqualizerDisplay>(form), u"EQ", body);
+    auto* play = make(New<TORVOCustomBtn>(form), u"Play", body);
+    auto* volume = make(New<TORVOSlider>(form), u"Volume", body);
+    volume->SetPosition(50);
     title->SetSource(tlsTitle);
     artist->SetSource(tlsArtist);
     timer->SetSourceFormat(nlsTimer);
@@ -185,6 +204,11 @@ TEST_F(V2SkinStatusX11Test, ADemoTrackInPanelsPlacedByTheLayout)
     EXPECT_EQ(at(level, 20, 6), 0x30C030u) << "the gauge's full part";
     EXPECT_EQ(at(level, 120, 6), 0x808080u) << "and its empty part";
     EXPECT_EQ(at(body, 300, 80), 0xC8C8C8u);
+    EXPECT_EQ(play->BoundsRect(), (TRect{8, 62, 48, 92})) << "as the skin places it";
+    EXPECT_EQ(at(play, 20, 15), 0xD03030u) << "the normal frame";
+    EXPECT_EQ(volume->BoundsRect(), (TRect{60, 72, 140, 84})) << "as the skin places it";
+    EXPECT_EQ(at(volume, 5, 6), 0xF0A040u) << "the selection left of the thumb";
+    EXPECT_EQ(at(volume, 75, 6), 0xA0A0A0u) << "the track right of it";
     X11Screenshot("v2-skin-status");
     Free(box);
     Free(form);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/Media/MediaTestSupport.h"
+#include "tests/support/MediaTestSupport.h"
 
 extern char** environ;
 

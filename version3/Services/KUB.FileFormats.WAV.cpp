@@ -1,0 +1,119 @@
+#include "version3/Services/KUB.FileFormats.WAV.h"
+
+#include <algorithm>
+
+#include "Common/Common.Bytes.h"
+#include "Common/Common.WaveFormats.h"
+#include "platform/rtl/StringUtils.h"
+#include "version3/NUX/NUX.StreamUtils.h"
+#include "version3/Services/QEM.Core.h"
+
+namespace v3 {
+
+namespace {
+
+constexpr Integer ResyncLimit = 4096;
+constexpr Cardinal SizeUnknown = 0xFFFFFFFF;
+
+// Four characters out of blank, digits and letters.
+bool IsChunkID(std::string_view AID)
+{
+    return AID.size() == 4 && std::all_of(AID.begin(), AID.end(), [](char c) {
+               return c == ' ' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+           });
+}
+
+// The chunk header at the position, or where a known ID follows within 4096
+// bytes (a chunk that lacks its pad byte).
+bool ReadChunkHeader(TStream* AStream, AnsiString& AHeader)
+{
+    const Int64 at = AStream->Position();
+    AHeader = ReadStreamBytes(AStream, at, 8);
+    if (AHeader.size() < 8)
+        return false;
+    if (IsChunkID(std::string_view(AHeader).substr(0, 4)))
+        return true;
+    static const std::vector<AnsiString> known = {"RIFF", "fmt ", "INFO", "LIST", "data",
+                                                  "IPRD", "IART", "IGNR", "INAM", "ITRK"};
+    AStream->SetPosition(at);
+    Integer pattern = -1;
+    const Int64 found = StreamSearch(AStream, known, pattern, ResyncLimit);
+    if (found < 0)
+        return false;
+    AHeader = ReadStreamBytes(AStream, found, 8);
+    return AHeader.size() == 8 && IsChunkID(std::string_view(AHeader).substr(0, 4));
+}
+
+// The field of an "INFO" text; -1 for other chunks.
+Integer InfoField(std::string_view AID)
+{
+    static constexpr std::pair<std::string_view, TKUBFileInfoField> fields[] = {
+        {"IART", fiArtist}, {"IGNR", fiGenre}, {"INAM", fiTitle}, {"IPRD", fiAlbum}, {"ITRK", fiTrack}};
+    for (const auto& [id, field] : fields)
+        if (AID == id)
+            return field;
+    return -1;
+}
+
+} // namespace
+
+bool TKUBWaveParser::ParseFile(TStream* AStream, TKUBStreamInfo& AStreamInfo, TKUBFileInfo* AFileInfo)
+{
+    const AnsiString header = ReadStreamBytes(AStream, 0, 12);
+    if (header.size() < 12 || !header.starts_with("RIFF") || header.compare(8, 4, "WAVE") != 0)
+        return false;
+    AStream->SetPosition(12);
+    return ParseContent(AStream, AStreamInfo, AFileInfo);
+}
+
+bool TKUBWaveParser::ParseContent(TStream* AStream, TKUBStreamInfo& AStreamInfo, TKUBFileInfo* AFileInfo)
+{
+    TKUBWaveFormat format;
+    AnsiString header;
+    while (ReadChunkHeader(AStream, header)) {
+        const std::string_view id = std::string_view(header).substr(0, 4);
+        const Cardinal size = ReadLE32(header.data() + 4);
+        const Int64 data = AStream->Position();
+        Int64 next = data + size;
+        if (id == "fmt ") {
+            const AnsiString bytes = ReadStreamBytes(AStream, data, 16);
+            if (bytes.size() < 16)
+                break;
+            format = {Word(ReadLE16(bytes.data())), Word(ReadLE16(bytes.data() + 2)), ReadLE32(bytes.data() + 4),
+                      ReadLE32(bytes.data() + 8), Word(ReadLE16(bytes.data() + 12)), Word(ReadLE16(bytes.data() + 14))};
+        } else if (id == "LIST") {
+            // The sub-chunks of "INFO" are read as the next chunks.
+            if (ReadStreamBytes(AStream, data, 4) == "INFO")
+                next = data + 4;
+        } else if (id == "data") {
+            AStream->SetPosition(data);
+            ReadStreamInfo(AStream, format, size, AStreamInfo);
+            break;
+        } else if (const Integer field = InfoField(id); AFileInfo && field >= 0 && size <= AStream->Size() - data) {
+            AFileInfo->SetFieldText(field, Trim(AnsiToWideString(ReadStreamBytes(AStream, data, size))));
+        }
+        AStream->SetPosition(next);
+    }
+    return AStreamInfo.SampleRate > 0 && AStreamInfo.Channels > 0 && AStreamInfo.BitRate > 0;
+}
+
+void TKUBWaveParser::ReadStreamInfo(TStream* AStream, const TKUBWaveFormat& AFormat, Cardinal ASize,
+                                    TKUBStreamInfo& AStreamInfo)
+{
+    AStreamInfo.Size = ASize == SizeUnknown ? std::max<Int64>(AStream->Size() - AStream->Position(), 0) : ASize;
+    AStreamInfo.Channels = AFormat.Channels;
+    AStreamInfo.SampleRate = AFormat.SampleRate;
+    AStreamInfo.SetBitDepth(AFormat.BitsPerSample, AFormat.FormatTag == 3);
+    AStreamInfo.Codec = u"WAVE (" + FormatName(AFormat.FormatTag) + u")";
+    if (AFormat.BytesPerSecond > 0) {
+        AStreamInfo.Duration = Cardinal(double(AStreamInfo.Size) / AFormat.BytesPerSecond * 1000);
+        TKUBStreamInfoUtils::CalcBitrate(AStreamInfo);
+    }
+}
+
+UnicodeString TKUBWaveParser::FormatName(Word AFormatTag)
+{
+    return WaveFormatName(AFormatTag);
+}
+
+} // namespace v3
