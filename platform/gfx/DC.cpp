@@ -366,6 +366,18 @@ int GetBkMode(HDC hdc)
     return Read<int>(hdc, &TDCState::BkMode, 0);
 }
 
+int SetROP2(HDC hdc, int mode)
+{
+    if (mode != R2_COPYPEN && mode != R2_NOT && mode != R2_XORPEN)
+        return 0;
+    return Exchange<int>(hdc, &TDCState::Rop2, mode, 0);
+}
+
+int GetROP2(HDC hdc)
+{
+    return Read<int>(hdc, &TDCState::Rop2, 0);
+}
+
 int SetStretchBltMode(HDC hdc, int mode)
 {
     if (mode < BLACKONWHITE || mode > HALFTONE)

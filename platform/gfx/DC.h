@@ -51,6 +51,12 @@ COLORREF SetBkColor(HDC hdc, COLORREF color);
 COLORREF GetBkColor(HDC hdc);
 int SetBkMode(HDC hdc, int mode);
 int GetBkMode(HDC hdc);
+// How pen pixels mix with what is there: R2_COPYPEN puts the pen's colour,
+// R2_NOT inverts the pixel (whatever the colour), R2_XORPEN takes the pixel
+// XOR the colour. Brushes, text and blits always copy. Answers the old mode,
+// 0 for a mode it does not know.
+int SetROP2(HDC hdc, int mode);
+int GetROP2(HDC hdc);
 int SetStretchBltMode(HDC hdc, int mode);
 int GetStretchBltMode(HDC hdc);
 

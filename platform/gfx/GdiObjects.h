@@ -120,6 +120,7 @@ struct TDCState {
     COLORREF BkColor = 0xFFFFFF;
     int BkMode = OPAQUE;
     int StretchMode = BLACKONWHITE;
+    int Rop2 = R2_COPYPEN;
     POINT WindowOrg;
     POINT BrushOrg;
     POINT CurrentPos;

@@ -1,5 +1,6 @@
 #include "platform/gfx/Paint.h"
 
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -24,6 +25,30 @@ void FillSolid(TGdiDC& dc, const RECT& r, COLORREF color)
         line.assign(size_t(n), pixel);
         for (Integer y = b.y1; y < b.y2; ++y)
             WriteRow32(bmp, b.x1, y, n, line.data());
+    });
+}
+
+void FillPen(TGdiDC& dc, const RECT& r, COLORREF color)
+{
+    const int mode = dc.S.Rop2;
+    if (mode == R2_COPYPEN) {
+        FillSolid(dc, r, color);
+        return;
+    }
+    const uint32_t mask = mode == R2_NOT ? 0xFFFFFFu : GdiPixel(color);
+    TGdiBitmap& bmp = *dc.S.Bitmap;
+    // Pens plot pixel by pixel, so no allocation per call.
+    std::array<uint32_t, 256> chunk;
+    ForEachDrawBox(dc, r, [&](const pixman_box32_t& b) {
+        for (Integer y = b.y1; y < b.y2; ++y)
+            for (Integer x = b.x1; x < b.x2; x += Integer(chunk.size())) {
+                const Integer n = std::min(b.x2 - x, Integer(chunk.size()));
+                ReadRow32(bmp, x, y, n, chunk.data());
+                // As every GDI write, the result has alpha 0.
+                for (Integer i = 0; i < n; ++i)
+                    chunk[size_t(i)] = (chunk[size_t(i)] ^ mask) & 0xFFFFFFu;
+                WriteRow32(bmp, x, y, n, chunk.data());
+            }
     });
 }
 
@@ -82,16 +107,10 @@ std::span<const int> DashPattern(int style)
 
 void PlotPen(TGdiDC& dc, const TGdiPen& pen, int x, int y)
 {
-    if (pen.Width <= 1) {
-        if (dc.DrawRegion().Contains(x, y)) {
-            uint32_t p = GdiPixel(pen.Color);
-            WriteRow32(*dc.S.Bitmap, x, y, 1, &p);
-        }
-        return;
-    }
-    int x0 = x - pen.Width / 2;
-    int y0 = y - pen.Width / 2;
-    FillSolid(dc, RECT{x0, y0, x0 + pen.Width, y0 + pen.Width}, pen.Color);
+    const int width = std::max(pen.Width, 1);
+    const int x0 = x - width / 2;
+    const int y0 = y - width / 2;
+    FillPen(dc, RECT{x0, y0, x0 + width, y0 + width}, pen.Color);
 }
 
 } // namespace
@@ -107,7 +126,7 @@ void DrawLine(TGdiDC& dc, const TGdiPen& pen, int x0, int y0, int x1, int y1)
         RECT r = x0 == x1 ? RECT{x0, std::min(y0, y1 + 1), x0 + 1, std::max(y0 + 1, y1)}
                           : RECT{std::min(x0, x1 + 1), y0, std::max(x0 + 1, x1), y0 + 1};
         if (x0 != x1 || y0 != y1)
-            FillSolid(dc, r, pen.Color);
+            FillPen(dc, r, pen.Color);
         return;
     }
     int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
@@ -196,10 +215,10 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
         DrawLine(*dc, pen, s.left, s.bottom - 1, s.left, s.top);
         return true;
     }
-    FillSolid(*dc, RECT{s.left, s.top, s.right, s.top + w}, pen.Color);
-    FillSolid(*dc, RECT{s.left, s.bottom - w, s.right, s.bottom}, pen.Color);
-    FillSolid(*dc, RECT{s.left, s.top + w, s.left + w, s.bottom - w}, pen.Color);
-    FillSolid(*dc, RECT{s.right - w, s.top + w, s.right, s.bottom - w}, pen.Color);
+    FillPen(*dc, RECT{s.left, s.top, s.right, s.top + w}, pen.Color);
+    FillPen(*dc, RECT{s.left, s.bottom - w, s.right, s.bottom}, pen.Color);
+    FillPen(*dc, RECT{s.left, s.top + w, s.left + w, s.bottom - w}, pen.Color);
+    FillPen(*dc, RECT{s.right - w, s.top + w, s.right, s.bottom - w}, pen.Color);
     return true;
 }
 

@@ -28,6 +28,8 @@ void ForEachDrawBox(TGdiDC& dc, const RECT& r, F&& fn)
 // Fills r (bitmap pixels) within the DC's draw region.
 void FillSolid(TGdiDC& dc, const RECT& r, COLORREF color);
 void FillWithBrush(TGdiDC& dc, const RECT& r, const TGdiBrush& brush);
+// Pen pixels over r (bitmap pixels), mixed by the DC's ROP2 mode.
+void FillPen(TGdiDC& dc, const RECT& r, COLORREF color);
 // A line from (x0, y0) to (x1, y1) in bitmap pixels with the pen, without its
 // last pixel.
 void DrawLine(TGdiDC& dc, const TGdiPen& pen, int x0, int y0, int x1, int y1);

@@ -150,11 +150,11 @@ void DrawRoundOutline(TGdiDC& dc, const S& s, const TGdiPen& pen)
         Int64 outer = s.Cut(y);
         Int64 inner = InnerCut(s, y, pen.Width);
         if (s.Left + inner >= s.Right - inner) {
-            FillSolid(dc, d.Rect(s.Left + outer, y, s.Right - outer, y + 1), pen.Color);
+            FillPen(dc, d.Rect(s.Left + outer, y, s.Right - outer, y + 1), pen.Color);
             continue;
         }
-        FillSolid(dc, d.Rect(s.Left + outer, y, s.Left + inner, y + 1), pen.Color);
-        FillSolid(dc, d.Rect(s.Right - inner, y, s.Right - outer, y + 1), pen.Color);
+        FillPen(dc, d.Rect(s.Left + outer, y, s.Left + inner, y + 1), pen.Color);
+        FillPen(dc, d.Rect(s.Right - inner, y, s.Right - outer, y + 1), pen.Color);
     }
 }
 
