@@ -4,10 +4,12 @@
 #include <array>
 
 #include "platform/rtl/NumberText.h"
+#include "platform/vcl/Menus.h"
 #include "platform/rtl/StringUtils.h"
 #include "version2/SkinEditor/ORVO2SkinDisplays.h"
 #include "version2/SkinEditor/ORVO2SkinSliders.h"
 #include "version2/SkinEditor/ORVOSEDesktop.h"
+#include "version2/SkinEditor/ORVOSELayoutBox.h"
 
 namespace v2 {
 
@@ -182,6 +184,45 @@ UnicodeString NewContainerName()
         UnicodeString name = u"Container" + IntToStr(number);
         if (!VirtualObjects()->FindByName(name))
             return name;
+    }
+}
+
+void RemoveCustomContainer(TWinControl* AContainer)
+{
+    if (auto* box = dynamic_cast<TORVOSELayoutBox*>(AContainer->Parent()))
+        box->RemoveControl(AContainer);
+    RemoveVirtualContainer(AContainer, nullptr);
+}
+
+void ClearDesign()
+{
+    TORVOSkinLayoutBoxList* boxes = LayoutBoxes();
+    for (Integer i = 0; i < boxes->Count(); ++i)
+        if (auto* box = dynamic_cast<TORVOSELayoutBox*>(boxes->Items(i).Panel))
+            box->Clear();
+    VirtualObjects()->Clear();
+}
+
+void AddComponentInfoItems(TMenuItem* AMenu)
+{
+    TORVOObjectList* infos = ComponentInfos();
+    for (Integer i = 0; i < infos->Count(); ++i) {
+        auto* info = static_cast<TORVOSEComponentInfo*>(infos->Items(i));
+        auto* item = New<TMenuItem>(AMenu);
+        item->SetCaption(info->Caption());
+        item->SetImageIndex(info->ImageIndex());
+        AMenu->Add(item);
+        if (info->Choices()->Count() == 0) {
+            item->SetOnClick(info->OnClick());
+            continue;
+        }
+        for (Integer choice = 0; choice < info->Choices()->Count(); ++choice) {
+            auto* sub = New<TMenuItem>(AMenu);
+            sub->SetCaption(info->Choices()->GetString(choice));
+            sub->SetTag(choice);
+            sub->SetOnClick(info->OnClick());
+            item->Add(sub);
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include "version2/Toolkit/ORVOClasses.h"
 
+class TMenuItem;
+
 namespace v2 {
 
 // Class table entries.
@@ -39,6 +41,14 @@ void LoadClones(TORVOStringListW* AList, TComponent* AFrame);
 void SaveVirtualObjects(TORVOIniFileW* AIni);
 // "Container" and the first number no virtual object's name uses.
 UnicodeString NewContainerName();
+// The container's item leaves the layout box that holds it, then the
+// container goes; its fixed children move to another container.
+void RemoveCustomContainer(TWinControl* AContainer);
+// Every layout box empty, no clones and no custom objects.
+void ClearDesign();
+// One item per component info under AMenu; each choice of an info becomes a
+// sub-item whose tag is the choice's index and which runs the info's click.
+void AddComponentInfoItems(TMenuItem* AMenu);
 
 class TORVOSEComponentInfo : public TObject {
     DECLARE_CLASS(TORVOSEComponentInfo, TObject)
