@@ -9,6 +9,8 @@
 #include "version2/SkinEditor/ORVOSEControls.h"
 #include "version2/SkinEditor/ORVOSECustomObjects.h"
 #include "version2/SkinEditor/ORVOSEDesktop.h"
+#include "version2/SkinEditor/ORVOSELayoutBox.h"
+#include "platform/vcl/Menus.h"
 
 namespace v2 {
 namespace {
@@ -220,6 +222,76 @@ TEST_F(V2DesignTest, AFrameSitsAtTenTenAndLoadsParentsBeforeThePasses)
     SkinContainers()->Remove(top);
     Free(frame);
     EXPECT_TRUE(DesktopFrames().empty());
+}
+
+TEST_F(V2DesignTest, ARemovedContainerLeavesItsLayoutAndHandsOnItsElements)
+{
+    auto* box = New<TORVOSELayoutBox>(Host);
+    box->SetName(u"MainLayoutBox");
+    box->SetParent(Host);
+    box->Loaded();
+    auto* other = New<TORVOPanel>(Host);
+    other->SetName(u"Other");
+    other->SetParent(Host);
+    SkinContainers()->Add(u"Other", other);
+    TORVOStringListW lines;
+    lines.Add(u"Container1=ClassContainer;mainlayoutbox");
+    LoadCustomObjects(&lines, Host);
+    auto* container = dynamic_cast<TORVOPanel*>(SkinContainers()->Find(u"Container1"));
+    ASSERT_TRUE(container);
+    EXPECT_EQ(container->Parent(), box);
+    box->LoadLayout(R"(<layout><item Align="top" Control="Container1"/><item Align="client" Control="C"/></layout>)");
+    auto* label = New<TORVOTextLabel>(Host);
+    label->SetParent(container);
+    TORVOLayoutCustomItem* root = box->Engine()->Root()->GetChild(0);
+    ASSERT_EQ(root->GetCount(), 2);
+
+    RemoveCustomContainer(container);
+    // The group left with only the client item gives way to it.
+    TORVOLayoutCustomItem* rest = box->Engine()->Root()->GetChild(0);
+    EXPECT_EQ(rest->Align(), laClient);
+    EXPECT_EQ(rest->GetCount(), 0);
+    EXPECT_EQ(label->Parent(), other) << "a fixed element moves to another container";
+    EXPECT_EQ(SkinContainers()->Find(u"Container1"), nullptr);
+    EXPECT_EQ(VirtualObjects()->FindByName(u"Container1"), nullptr);
+
+    // Clearing the design empties every layout box and the custom objects.
+    CreateCustomObject(u"Cover", u"ClassCoverArt", Host);
+    box->LoadLayout(R"(<layout><item Align="top" Control="A"/><item Align="client" Control="C"/></layout>)");
+    ClearDesign();
+    EXPECT_EQ(box->Engine()->Root()->GetCount(), 0);
+    EXPECT_EQ(VirtualObjects()->Count(), 0);
+    SkinContainers()->Remove(other);
+}
+
+TEST_F(V2DesignTest, TheObjectMenuHasAnItemPerInfoAndASubItemPerChoice)
+{
+    std::vector<std::pair<UnicodeString, NativeInt>> clicks;
+    TEventFunction<TNotifyEvent> clicked([&](TObject* ASender) {
+        auto* item = static_cast<TMenuItem*>(ASender);
+        clicks.emplace_back(item->Caption(), item->Tag());
+    });
+    ComponentInfos()->Add(New<TORVOSEComponentInfo>(u"Cover art", 3, clicked.Event()));
+    auto* labels = New<TORVOSEComponentInfo>(u"Text label", 4, clicked.Event());
+    labels->Choices()->Add(u"Title");
+    labels->Choices()->Add(u"Artist");
+    ComponentInfos()->Add(labels);
+
+    TOwned<TMenuItem> menu(New<TMenuItem>(nullptr));
+    AddComponentInfoItems(menu.get());
+    ASSERT_EQ(menu->Count(), 2);
+    TMenuItem* cover = menu->Items(0);
+    TMenuItem* text = menu->Items(1);
+    EXPECT_EQ(cover->Caption(), u"Cover art");
+    EXPECT_EQ(cover->ImageIndex(), 3);
+    EXPECT_EQ(cover->Count(), 0);
+    EXPECT_EQ(text->ImageIndex(), 4);
+    ASSERT_EQ(text->Count(), 2);
+    EXPECT_FALSE(text->OnClick()) << "an info with choices runs from its sub-items only";
+    cover->Click();
+    text->Items(1)->Click();
+    EXPECT_EQ(clicks, (std::vector<std::pair<UnicodeString, NativeInt>>{{u"Cover art", 0}, {u"Artist", 1}}));
+    ComponentInfos()->Clear();
 }
 
 } // namespace
