@@ -66,18 +66,6 @@ protected:
         Press(point);
         Release(point);
     }
-    // Pressed, moved a pixel at a time as a hand does, let go.
-    static void Drag(TPoint AFrom, Integer DX, Integer DY)
-    {
-        Advance(1000);
-        Press(AFrom);
-        const Integer steps = std::max(std::abs(DX), std::abs(DY));
-        for (Integer i = 1; i <= steps; ++i) {
-            MoveTo(TPoint{AFrom.X + DX * i / steps, AFrom.Y + DY * i / steps});
-            Pump();
-        }
-        Release(TPoint{AFrom.X + DX, AFrom.Y + DY});
-    }
 
     THookingDesigner Designer;
     TOwned<TORVOSkinPackage> Package{New<TORVOSkinPackage>(false)};
@@ -102,13 +90,13 @@ TEST_F(V2DesignFrameTest, ADragMovesTheSelectedButtonAndItsSavedBounds)
     ASSERT_EQ(Designer.GetSelected(), static_cast<IORVOSESkinObject*>(play));
     ASSERT_EQ(Designer.Hook->Attached(), play);
 
-    Drag(At(play, 20, 15), 30, 12);
+    DragBy(At(play, 20, 15), 30, 12);
     EXPECT_EQ(play->BoundsRect(), (TRect{50, 32, 90, 62}));
     EXPECT_EQ(Saved(play, u"PlayBtn", u"Bounds"), u"50,32,90,62");
     EXPECT_EQ(Saved(play, u"PlayBtn", u"ParentBounds"), u"0,40,300,160") << "the client panel";
 
     // Past the panel's right edge it stops there.
-    Drag(At(play, 20, 15), 400, 0);
+    DragBy(At(play, 20, 15), 400, 0);
     EXPECT_EQ(play->Left(), Frame->ClientPanel->ClientWidth() - play->Width());
 }
 
@@ -120,11 +108,11 @@ TEST_F(V2DesignFrameTest, ADragOnTheRightBandResizesTheTextLabel)
     const Integer right = title->Width() - 2;
     ASSERT_EQ(SizingZoneAt(title, right, 9), szRight);
 
-    Drag(At(title, right, 9), 25, 0);
+    DragBy(At(title, right, 9), 25, 0);
     EXPECT_EQ(title->BoundsRect(), (TRect{10, 8, 155, 26}));
     EXPECT_EQ(Saved(title, u"Title", u"Bounds"), u"10,8,155,26");
     // A drag on the bottom band grows it downwards.
-    Drag(At(title, 60, title->Height() - 2), 0, 6);
+    DragBy(At(title, 60, title->Height() - 2), 0, 6);
     EXPECT_EQ(title->BoundsRect(), (TRect{10, 8, 155, 32}));
 }
 
@@ -209,7 +197,7 @@ TEST_F(V2DesignFrameTest, TheLayoutBoxsDropRulesRearrangeItsItems)
     auto centre = [&](TORVOLayoutCustomItem* AItem) {
         return At(box, (AItem->Rect.Left + AItem->Rect.Right) / 2, (AItem->Rect.Top + AItem->Rect.Bottom) / 2);
     };
-    auto drag = [&](TPoint AFrom, TPoint ATo) { Drag(AFrom, ATo.X - AFrom.X, ATo.Y - AFrom.Y); };
+    auto drag = [&](TPoint AFrom, TPoint ATo) { DragBy(AFrom, ATo.X - AFrom.X, ATo.Y - AFrom.Y); };
     Integer changes = 0;
     box->OnAlignmentChanged = [&](TORVOSELayoutBox*) { ++changes; };
 

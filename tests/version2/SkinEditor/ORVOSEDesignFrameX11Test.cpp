@@ -67,6 +67,9 @@ protected:
     }
     void TearDown() override
     {
+        // The pointer stays where a test leaves it: away from the next one's windows.
+        if (!IsSkipped())
+            X11TestMoveTo(1900, 1060);
         if (Designer)
             Designer->SetSelected(nullptr);
         Free(Desktop);
