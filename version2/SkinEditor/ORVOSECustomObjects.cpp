@@ -4,8 +4,8 @@
 #include <array>
 
 #include "platform/rtl/NumberText.h"
-#include "platform/vcl/Menus.h"
 #include "platform/rtl/StringUtils.h"
+#include "platform/vcl/Menus.h"
 #include "version2/SkinEditor/ORVO2SkinDisplays.h"
 #include "version2/SkinEditor/ORVO2SkinSliders.h"
 #include "version2/SkinEditor/ORVOSEDesktop.h"

@@ -2,6 +2,7 @@
 // base's placement, pictures and hiding, and a frame loading a package.
 #include <gtest/gtest.h>
 
+#include "platform/vcl/Menus.h"
 #include "tests/version2/SkinEditor/SkinElementsTestSupport.h"
 #include "version2/SkinEditor/ORVO2SkinButtons.h"
 #include "version2/SkinEditor/ORVO2SkinDisplays.h"
@@ -10,7 +11,6 @@
 #include "version2/SkinEditor/ORVOSECustomObjects.h"
 #include "version2/SkinEditor/ORVOSEDesktop.h"
 #include "version2/SkinEditor/ORVOSELayoutBox.h"
-#include "platform/vcl/Menus.h"
 
 namespace v2 {
 namespace {
