@@ -198,6 +198,9 @@ void TORVOSEHookHelper::HookedWndProc(TMessage& AMessage)
     // runs, and a callback may detach us: keep a copy for this message.
     const TWndMethod own = FSavedWndProc;
     TControl* control = FControl;
+    // Where the pointer was when the message was made, not where it is now.
+    const TPoint at{GET_X_LPARAM(AMessage.LParam), GET_Y_LPARAM(AMessage.LParam)};
+    const TPoint cursor = control ? control->ClientToScreen(at) : TPoint{};
     switch (AMessage.Msg) {
     case WM_WINDOWPOSCHANGED:
         if (OnPositionChanged)
@@ -213,10 +216,10 @@ void TORVOSEHookHelper::HookedWndProc(TMessage& AMessage)
         switch (AMessage.Msg) {
         case WM_MOUSEMOVE:
             if (GetKeyState(VK_LBUTTON) < 0 && !FTracking)
-                BeginTracking();
-            Track();
+                BeginTracking(cursor);
+            Track(cursor);
             break;
-        case WM_LBUTTONDOWN: BeginTracking(); break;
+        case WM_LBUTTONDOWN: BeginTracking(cursor); break;
         case WM_LBUTTONUP: EndTracking(); break;
         case WM_RBUTTONUP:
             if (OnContextPopup)
@@ -233,15 +236,14 @@ void TORVOSEHookHelper::HookedWndProc(TMessage& AMessage)
         own(AMessage);
 }
 
-void TORVOSEHookHelper::BeginTracking()
+void TORVOSEHookHelper::BeginTracking(const TPoint& ACursor)
 {
-    const TPoint cursor = Mouse.CursorPos();
-    const TPoint p = FControl->ScreenToClient(cursor);
+    const TPoint p = FControl->ScreenToClient(ACursor);
     FTracking = PtInRect(FControl->ClientRect(), p);
     FZone = SizingZoneAt(FControl, p.X, p.Y);
     // Measured from the press, so a drag moves as far as the pointer did.
     if (FTracking)
-        FLastPoint = cursor;
+        FLastPoint = ACursor;
 }
 
 void TORVOSEHookHelper::EndTracking()
@@ -263,13 +265,12 @@ TPoint TORVOSEHookHelper::DeltaTo(const TPoint& ACursor)
     return TPoint{ACursor.X - FLastPoint.X, ACursor.Y - FLastPoint.Y};
 }
 
-void TORVOSEHookHelper::Track()
+void TORVOSEHookHelper::Track(const TPoint& ACursor)
 {
     if (!FControl)
         return;
-    const TPoint cursor = Mouse.CursorPos();
     if (!FTracking) {
-        const TPoint p = FControl->ScreenToClient(cursor);
+        const TPoint p = FControl->ScreenToClient(ACursor);
         switch (SizingZoneAt(FControl, p.X, p.Y)) {
         case szLeft:
         case szRight: FControl->SetCursor(crSizeWE); break;
@@ -280,14 +281,14 @@ void TORVOSEHookHelper::Track()
         return;
     }
     if (FZone != szNone) {
-        const TPoint delta = DeltaTo(cursor);
+        const TPoint delta = DeltaTo(ACursor);
         ResizeBy(delta.X, delta.Y);
         FLastPoint = TPoint{FLastPoint.X + delta.X, FLastPoint.Y + delta.Y};
         return;
     }
     if (OnCanMove && !OnCanMove(FControl))
         return;
-    const TPoint delta = DeltaTo(cursor);
+    const TPoint delta = DeltaTo(ACursor);
     if (!FMoving) {
         const Integer threshold = Mouse.DragThreshold();
         if (std::abs(delta.X) <= threshold && std::abs(delta.Y) <= threshold)

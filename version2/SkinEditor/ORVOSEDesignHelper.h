@@ -67,9 +67,10 @@ private:
 
     void Unhook();
     void HookedWndProc(TMessage& AMessage);
-    void BeginTracking();
+    // The pointer in screen coordinates.
+    void BeginTracking(const TPoint& ACursor);
     void EndTracking();
-    void Track();
+    void Track(const TPoint& ACursor);
     // The delta from the last point; the first time it only takes the point.
     TPoint DeltaTo(const TPoint& ACursor);
     void ResizeBy(Integer DX, Integer DY);

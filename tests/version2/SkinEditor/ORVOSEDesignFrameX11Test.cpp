@@ -19,42 +19,42 @@
 namespace v2 {
 namespace {
 
-// A person's pace: a pause after each step for the window system.
-void Settle(Integer AMilliseconds = 30)
-{
-    for (Integer i = 0; i < AMilliseconds / 10; ++i) {
-        Application->ProcessMessages();
-        usleep(10000);
-    }
-}
-
-void MoveAlong(TPoint AFrom, TPoint ATo, Integer ASteps)
-{
-    for (Integer i = 1; i <= ASteps; ++i) {
-        X11TestMoveTo(AFrom.X + (ATo.X - AFrom.X) * i / ASteps, AFrom.Y + (ATo.Y - AFrom.Y) * i / ASteps);
-        Settle(20);
-    }
-}
-
-void DragOnScreen(TPoint AFrom, TPoint ATo)
-{
-    X11TestMoveTo(AFrom.X, AFrom.Y);
-    Settle();
-    X11TestLeftButton(true);
-    Settle();
-    MoveAlong(AFrom, ATo, 12);
-    X11TestLeftButton(false);
-    Settle(100);
-}
-
-void ClickOnScreen(TPoint APoint)
-{
-    X11TestClickAt(APoint.X, APoint.Y);
-    Settle(100);
-}
-
 class V2DesignFrameX11Test : public TDrelvoX11Test {
 protected:
+    // A person's pace: a pause after each step for the window system.
+    static void Settle(Integer AMilliseconds = 30)
+    {
+        for (Integer i = 0; i < AMilliseconds / 10; ++i) {
+            Application->ProcessMessages();
+            usleep(10000);
+        }
+    }
+
+    static void MoveAlong(TPoint AFrom, TPoint ATo, Integer ASteps)
+    {
+        for (Integer i = 1; i <= ASteps; ++i) {
+            X11TestMoveTo(AFrom.X + (ATo.X - AFrom.X) * i / ASteps, AFrom.Y + (ATo.Y - AFrom.Y) * i / ASteps);
+            Settle(20);
+        }
+    }
+
+    static void DragOnScreen(TPoint AFrom, TPoint ATo)
+    {
+        X11TestMoveTo(AFrom.X, AFrom.Y);
+        Settle();
+        X11TestLeftButton(true);
+        Settle();
+        MoveAlong(AFrom, ATo, 12);
+        X11TestLeftButton(false);
+        Settle(100);
+    }
+
+    static void ClickOnScreen(TPoint APoint)
+    {
+        X11TestClickAt(APoint.X, APoint.Y);
+        Settle(100);
+    }
+
     void SetUp() override
     {
         TDrelvoX11Test::SetUp();

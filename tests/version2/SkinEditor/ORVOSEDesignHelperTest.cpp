@@ -5,6 +5,7 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/win/Input.h"
 #include "tests/version2/SkinEditor/DesignSelectionTestSupport.h"
+#include "version2/SkinEditor/ORVOSEZoom.h"
 
 namespace v2 {
 
@@ -193,6 +194,37 @@ TEST_F(V2DesignSelectionTest, SelectionGoesThroughTheDesignerAndFramesTheElement
     EXPECT_EQ(at(4, 0), 0x30A030u);
     EXPECT_EQ(at(20, 15), 0x30A030u);
     delete other;
+}
+
+} // namespace
+} // namespace v2
+
+namespace v2 {
+namespace {
+
+TEST_F(V2DesignSelectionTest, TheLensMagnifiesTheScreenWithCellsFromZoomThree)
+{
+    auto* lens = new TORVOSEZoom(Host);
+    lens->SetParent(Host);
+    lens->SetBounds(200, 100, 30, 30);
+    lens->SetShowCells(true);
+    // Over the element's green, one pixel left of its right edge: the
+    // lens's right part shows the host's face beyond it.
+    MoveTo(At(Element, 39, 15));
+    auto lensAt = [&](Integer X, Integer Y) {
+        Advance(33);
+        const TImageData image = Headless().WindowImage(HWND(lens->Handle()));
+        return image.Pixels[size_t(Y * image.Width + X)] & 0xFFFFFFu;
+    };
+    EXPECT_EQ(lensAt(0, 1), 0x30A030u) << "no cells at zoom 2";
+    lens->SetZoom(3);
+    EXPECT_EQ(lensAt(0, 1), 0u);
+    EXPECT_EQ(lensAt(3, 1), 0u);
+    EXPECT_EQ(lensAt(1, 1), 0x30A030u);
+    EXPECT_EQ(lens->GetColorAtCursor(), TColor(0x30A030));
+    lens->SetZoom(40);
+    EXPECT_EQ(lens->Zoom(), 10);
+    delete lens;
 }
 
 } // namespace
