@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "tests/support/X11TestInput.h"
 #include "tests/version2/Toolkit/DrelvoX11TestSupport.h"
 #include "version2/SkinEditor/ORVO2SkinButtons.h"
 #include "version2/SkinEditor/ORVO2SkinScroll.h"
@@ -44,8 +45,11 @@ protected:
     void SetUp() override
     {
         TDrelvoX11Test::SetUp();
-        if (!IsSkipped())
-            StartUnits({&DrelvoEngineUnit, &ORVOSkinRuntimeUnit, &ORVO2SkinElementsUnit});
+        if (IsSkipped())
+            return;
+        StartUnits({&DrelvoEngineUnit, &ORVOSkinRuntimeUnit, &ORVO2SkinElementsUnit});
+        // The normal frames show only with the pointer elsewhere.
+        X11TestMoveTo(1900, 1060);
     }
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 // The preview's elements on a headless host form, with the fake timer
 // clock, pictures made pixel by pixel and packages of "main.ini" sections.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -68,6 +70,19 @@ protected:
         Pump();
         Headless().ReleaseButton(AButton);
         Pump();
+    }
+    // Pressed, moved a pixel at a time as a hand does, let go; a second
+    // after anything before, so the press makes no double click.
+    static void DragBy(TPoint AFrom, Integer DX, Integer DY)
+    {
+        Advance(1000);
+        Press(AFrom);
+        const Integer steps = std::max({std::abs(DX), std::abs(DY), 1});
+        for (Integer i = 1; i <= steps; ++i) {
+            MoveTo(TPoint{AFrom.X + DX * i / steps, AFrom.Y + DY * i / steps});
+            Pump();
+        }
+        Release(TPoint{AFrom.X + DX, AFrom.Y + DY});
     }
     static void Wheel(TControl* AControl, Integer ADelta)
     {
