@@ -3,11 +3,7 @@
 // ID3v1 tag; the stream information of a constant-bitrate file (probes) and
 // of a Xing file; and an ID3v2 save that fits the old tag; each beside
 // TagLib.
-#include <filesystem>
-#include <fstream>
-#include <random>
-
-#include "bench/MediaBench.h"
+#include "bench/V3TagsBench.h"
 #include "version3/Services/QEM.FileFormats.MP3.h"
 
 namespace {
@@ -20,36 +16,23 @@ std::string Frame(Byte bitrateIndex)
     return frame;
 }
 
-std::string BE32(Cardinal v)
-{
-    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
-
 struct TSamples {
-    std::string Folder, Tagged, Cbr, Xing;
+    TV3BenchFolder Folder;
+    std::string Tagged, Cbr, Xing;
     v3::TQEMTagsManager Manager;
 
     TSamples()
     {
-        Folder = (std::filesystem::temp_directory_path() / "orvobenchXXXXXX").string();
-        if (!mkdtemp(Folder.data()))
-            std::abort();
         Manager.RegisterContainer(&v3::TQEMTagsContainerMP3::ClassInfo);
         std::string audio;
         for (int i = 0; i < 3000; ++i)
             audio += Frame(9);
-        Cbr = Write("cbr.mp3", audio);
+        Cbr = Folder.Write("cbr.mp3", audio);
         std::string xing = Frame(9);
-        xing.replace(36, 16, "Xing" + BE32(3) + BE32(3001) + BE32(Cardinal(audio.size() + xing.size())));
-        Xing = Write("xing.mp3", xing + audio);
+        xing.replace(36, 16, "Xing" + V3BenchBE32(3) + V3BenchBE32(3001) + V3BenchBE32(Cardinal(audio.size() + xing.size())));
+        Xing = Folder.Write("xing.mp3", xing + audio);
 
-        std::string cover = "\xFF\xD8\xFF\xE0";
-        std::mt19937 random(7);
-        while (cover.size() < 300000)
-            cover += char(random());
-        auto* art = New<v3::TKUBImageContainer>();
-        TComPtr<v3::IKUBImageContainer> keep(static_cast<v3::IKUBImageContainer*>(art));
-        art->GetData()->WriteBuffer(cover.data(), Int64(cover.size()));
+        const TComPtr<v3::IKUBImageContainer> art = V3BenchCover();
         v3::TQEMTagID3v1 id3v1;
         id3v1.SetTitle(u"Short title");
         v3::TQEMTagID3v2 id3v2;
@@ -57,16 +40,8 @@ struct TSamples {
         id3v2.SetArtist(u"Artist");
         id3v2.SetAlbum(u"Album");
         id3v2.SetTrackGain(-6.5f);
-        id3v2.SetAlbumArt(art);
-        Tagged = Write("tagged.mp3", id3v2.Build(0, true) + audio + id3v1.Build());
-    }
-    ~TSamples() { std::filesystem::remove_all(Folder); }
-
-    std::string Write(const char* name, const std::string& bytes)
-    {
-        const std::string path = Folder + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
+        id3v2.SetAlbumArt(art.Get());
+        Tagged = Folder.Write("tagged.mp3", id3v2.Build(0, true) + audio + id3v1.Build());
     }
 };
 
@@ -76,13 +51,7 @@ TSamples& Samples()
     return samples;
 }
 
-void ReadOurs(const std::string& file)
-{
-    std::unique_ptr<v3::TQEMTag> info;
-    if (!Samples().Manager.GetInfo(Utf8ToString(file), info))
-        std::abort();
-    benchmark::DoNotOptimize(info->StreamInfo.Duration);
-}
+void ReadOurs(const std::string& file) { V3BenchReadOurs(Samples().Manager, file); }
 
 void SaveOurs(const std::string& file)
 {
