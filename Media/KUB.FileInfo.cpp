@@ -488,25 +488,6 @@ Integer TKUBChapters::IndexOf(const TKUBChapter* AChapter) const
 
 TKUBFileInfoKeeper::TKUBFileInfoKeeper() : FItem(new TKUBFileInfo()) {}
 
-UnicodeString TKUBFileInfoTrackNumbersHelper::Encode(const UnicodeString& ANumber, const UnicodeString& ATotal)
-{
-    if (!ATotal.empty() && ANumber.find(u'/') == UnicodeString::npos)
-        return ANumber + u"/" + ATotal;
-    return ANumber;
-}
-
-void TKUBFileInfoTrackNumbersHelper::Decode(const UnicodeString& S, UnicodeString& ANumber, UnicodeString& ATotal)
-{
-    const size_t slash = S.find(u'/');
-    if (slash == UnicodeString::npos) {
-        ANumber = S;
-        ATotal.clear();
-    } else {
-        ANumber = S.substr(0, slash);
-        ATotal = S.substr(slash + 1);
-    }
-}
-
 namespace {
 
 UnicodeString BareFileName(const UnicodeString& AFileName)

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Common/Common.TrackNumbers.h"
 #include "Media/KUB.AudioTypes.h"
 #include "NUX/Graphics/KUB.Images.h"
 #include "platform/classes/Object.h"
@@ -214,13 +215,6 @@ public:
 
 private:
     std::unique_ptr<TKUBCustomFileInfo> FItem;
-};
-
-class TKUBFileInfoTrackNumbersHelper {
-public:
-    TKUBFileInfoTrackNumbersHelper() = delete;
-    static UnicodeString Encode(const UnicodeString& ANumber, const UnicodeString& ATotal);
-    static void Decode(const UnicodeString& S, UnicodeString& ANumber, UnicodeString& ATotal);
 };
 
 class TKUBFileInfoUtils {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 
+#include "Common/Common.TrackNumbers.h"
 #include "platform/rtl/Event.h"
 #include "version3/NUX/NUX.Classes.h"
 #include "version3/NUX/NUX.StringsUtils.h"
@@ -219,12 +220,7 @@ private:
 };
 
 // Track and disk texts as number "/" total.
-class TKUBFileInfoTrackNumbersHelper {
-public:
-    TKUBFileInfoTrackNumbersHelper() = delete;
-    static void Decode(const UnicodeString& AText, UnicodeString& ANumber, UnicodeString& ATotal);
-    static UnicodeString Encode(const UnicodeString& ANumber, const UnicodeString& ATotal);
-};
+using ::TKUBFileInfoTrackNumbersHelper;
 
 class TKUBFileInfoUtils {
 public:
