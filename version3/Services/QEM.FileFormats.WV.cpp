@@ -11,7 +11,7 @@ IMPLEMENT_CLASS(TQEMTagsContainerWavePack)
 namespace {
 
 constexpr Integer BlockHeaderSize = 32;
-constexpr Cardinal SampleRates[] = {8000,  9600,  11025, 12000, 16000, 22050, 24000,
+constexpr Cardinal WavPackSampleRates[] = {8000,  9600,  11025, 12000, 16000, 22050, 24000,
                                     32000, 44100, 48000, 64000, 88200, 96000, 192000};
 constexpr Cardinal FlagMono = 4, FlagHybrid = 8;
 
@@ -82,7 +82,7 @@ bool TQEMTagsContainerWavePack4::ReadStreamInfo(TStream* AStream)
         return false;
     const Cardinal flags = ReadLE32(h + 24), rateIndex = (flags >> 23) & 0x1F;
     if (rateIndex >= 1 && rateIndex <= 14) {
-        StreamInfo.SampleRate = SampleRates[rateIndex - 1];
+        StreamInfo.SampleRate = WavPackSampleRates[rateIndex - 1];
         StreamInfo.Channels = (flags & FlagMono) ? 1 : 2;
         StreamInfo.SetBitDepth(Word((flags & 3) * 8 + 8), false);
     } else if (!ReadRiffFormat(AStream, StreamInfo)) {
