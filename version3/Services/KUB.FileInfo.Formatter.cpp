@@ -16,7 +16,7 @@ IMPLEMENT_CLASS(TKUBFileInfoPreview)
 namespace {
 TKUBFileInfoFormatter* Self(TObject* AData) { return static_cast<TKUBFileInfoFormatter*>(AData); }
 TKUBCustomFileInfo* Info(TObject* AData) { return Self(AData)->FileInfo(); }
-bool IsURLFile(TObject* AData) { return KUBIsURL(Self(AData)->GetFileName()); }
+bool IsURLFile(TObject* AData) { return WideIsURL(Self(AData)->GetFileName()); }
 
 UnicodeString DurationText(Cardinal AMilliseconds)
 {
@@ -44,7 +44,7 @@ const struct {
     {u"F",
      [](TObject* D, UnicodeString& R) {
          const UnicodeString name = Self(D)->GetFileName();
-         R = KUBIsURL(name) ? name : WideExtractFileNameWithoutExt(name);
+         R = WideIsURL(name) ? name : WideExtractFileNameWithoutExt(name);
      }},
     {u"G", [](TObject* D, UnicodeString& R) { R = Info(D)->Genre(); }},
     {u"H", [](TObject* D, UnicodeString& R) { R = IntToStr(Info(D)->StreamInfo.SampleRate / 1000) + u" kHz"; }},
@@ -98,14 +98,6 @@ bool FindFile(const UnicodeString& AFileName, TSearchRec& ARec)
     return found;
 }
 } // namespace
-
-bool KUBIsURL(std::u16string_view AName)
-{
-    size_t letters = 0;
-    while (letters < AName.size() && ((AName[letters] | 0x20) >= u'a' && (AName[letters] | 0x20) <= u'z'))
-        ++letters;
-    return AName.size() >= 4 && letters > 0 && AName.substr(letters, 3) == u"://";
-}
 
 TDateTime KUBFileCreationTime(const UnicodeString& AFileName)
 {

@@ -13,9 +13,6 @@ namespace v3 {
 inline constexpr Byte KUBFormatterFolderNameOnly = 1; // "D" is the folder's name, not its path
 inline constexpr Byte KUBFormatterReadable = 2;       // "S" readable, "M" stars
 
-// ASCII letters directly followed by "://", at least 4 characters.
-bool KUBIsURL(std::u16string_view AName);
-
 // Keeps per-evaluation state (the record, the number): one evaluation at a
 // time.
 class TKUBFileInfoFormatter : public TNUXFormatString {

@@ -18,7 +18,10 @@ namespace v3 {
 
 IMPLEMENT_CLASS(TORVOFileInfoFormatter)
 IMPLEMENT_CLASS(TORVOFileInfoFormatterPreview)
-IMPLEMENT_CLASS(TORVOFileInfoFormatterService)
+IMPLEMENT_CLASS(TORVOFileInfoFormatterService, [](TClassBuilder<TORVOFileInfoFormatterService>& c) {
+    c.Implements<IORVOServiceFileInfoFormatter>();
+    c.Implements<IORVOServiceFileInfoFormatterUtils>();
+})
 
 namespace {
 TUnitGlobal<TORVOFileInfoFormatter> GFormatter;
@@ -58,7 +61,7 @@ UnicodeString TORVOFileInfoFormatter::GetFileName()
 {
     if (!FHasFileName) {
         FFileName = TKUBFileInfoFormatter::GetFileName();
-        if (FileManagerAssigned() && !KUBIsURL(FFileName))
+        if (FileManagerAssigned() && !WideIsURL(FFileName))
             FFileName = FileManagerInstance()->GetAudioSourcePath(FFileName);
         FHasFileName = true;
     }
@@ -74,7 +77,7 @@ UnicodeString TORVOFileInfoFormatter::GetFileExt()
 UnicodeString TORVOFileInfoFormatter::GetFileDir(bool ANameOnly)
 {
     const UnicodeString name = FileInfo() ? FileInfo()->FileName() : UnicodeString();
-    if (KUBIsURL(name))
+    if (WideIsURL(name))
         return u"Radio";
     UnicodeString container, part;
     if (IsVirtualFileOnDisk(name) && SplitVirtualFile(name, container, part))
@@ -115,7 +118,7 @@ void FileInfoFormatPreview(const UnicodeString& ATemplate, bool AAllowLineBreaks
 
 UnicodeString GetFileDisplayName(const UnicodeString& AFileName)
 {
-    if (KUBIsURL(AFileName))
+    if (WideIsURL(AFileName))
         return AFileName;
     const UnicodeString source =
         FileManagerAssigned() ? FileManagerInstance()->GetAudioSourcePath(AFileName) : AFileName;

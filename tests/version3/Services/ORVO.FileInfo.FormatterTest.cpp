@@ -50,7 +50,7 @@ public:
     void FileSetMark(const UnicodeString& AFileName, Single AMark) override { Marks[AFileName] = AMark; }
     std::map<UnicodeString, Single> Marks;
 };
-IMPLEMENT_CLASS(TTestStatistics)
+IMPLEMENT_CLASS(TTestStatistics, [](TClassBuilder<TTestStatistics>& c) { c.Implements<IORVOFileStatisticsLibrary>(); })
 
 class V3FileInfoFormatterTest : public testing::Test {
 protected:
@@ -212,6 +212,8 @@ TEST_F(V3FileInfoFormatterTest, TheServiceChecksItsArguments)
         text = TORVOStringHelper::ToString(owned.Get());
         return hr;
     };
+    TComPtr<IORVOServiceFileInfoFormatterUtils> utils;
+    EXPECT_TRUE(Supports(static_cast<IORVOServiceFileInfoFormatter*>(service.Get()), utils));
     EXPECT_EQ(format(templ.Get(), nullptr, 1), E_INVALIDARG);
     EXPECT_EQ(format(nullptr, nullptr, 0), E_INVALIDARG);
     EXPECT_EQ(format(templ.Get(), templ.Get(), 0), E_INVALIDARG);
