@@ -5,11 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "bench/BestTime.h"
 #include "platform/rtl/NumberText.h"
 #include "version3/NUX/NUX.FileUtils.h"
 #include "version3/NUX/NUX.SysUtils.h"
@@ -18,8 +18,6 @@
 using namespace v3;
 
 namespace {
-using TClock = std::chrono::steady_clock;
-
 const UnicodeString Templates[] = {u"%IF(%R,%R - %T,%T)", u"%E :: %H, %B, %S", u"%D"};
 constexpr int RecordCount = 1000;
 constexpr int Passes = 100; // 100,000 records in all
@@ -53,18 +51,6 @@ void HandWritten(TKUBCustomFileInfo& r, UnicodeString (&out)[3])
     out[2] = WideExtractFileDir(r.FileName());
 }
 
-template <class F>
-TClock::duration BestOf(F round, int runs)
-{
-    TClock::duration best = TClock::duration::max();
-    for (int i = 0; i < runs; ++i) {
-        const TClock::time_point start = TClock::now();
-        round();
-        best = std::min(best, TClock::now() - start);
-    }
-    return best;
-}
-
 void FormatTemplates(benchmark::State& state)
 {
     TRecords records = MakeRecords();
@@ -94,10 +80,10 @@ void FormatTemplates(benchmark::State& state)
                 benchmark::DoNotOptimize(texts);
             }
     };
-    const TClock::duration reference = BestOf(hand, 3);
-    TClock::duration best = TClock::duration::max();
+    const TBenchClock::duration reference = BestTime(hand, 3);
+    TBenchClock::duration best = TBenchClock::duration::max();
     for (auto _ : state)
-        best = std::min(best, BestOf(ours, 1));
+        best = std::min(best, BestTime(ours, 1));
     state.counters["vs_handwritten"] = std::chrono::duration<double>(reference).count() /
                                        std::chrono::duration<double>(best).count();
 }

@@ -169,7 +169,7 @@ public:
     TORVOPlaylistGroup* Add(const UnicodeString& AName, Cardinal AKey);
     // The first group of the key whose name equals AName ignoring case.
     TORVOPlaylistGroup* Find(const UnicodeString& AName, Cardinal AKey) const;
-    void Clear();
+    void Clear() override;
     void CollapseExpandAll(bool AExpanded);
     void ResetInfo();
     // Frees the groups without members and orders the others by their first

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "platform/os/Files.h"
 #include "tests/support/TestFolder.h"
 #include "version3/Services/ORVO.Playlists.Types.h"
 
