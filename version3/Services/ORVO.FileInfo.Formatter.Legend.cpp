@@ -1,5 +1,6 @@
 #include "version3/Services/ORVO.FileInfo.Formatter.Legend.h"
 
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "version3/Controls/NUX.Editors.h"
 #include "version3/NUX/NUX.MUI.h"
@@ -30,6 +31,8 @@ void TORVOFileInfoFormatterLegend::Popup(const TRect& AScreenRect, IORVOActionEv
         ~TForget() { Handler = nullptr; }
     } forget{FEventsHandler};
     PopupUnderControl(AScreenRect);
+    // The chosen item's click is posted: it runs once the menu has closed.
+    Application->ProcessMessages();
 }
 
 void TORVOFileInfoFormatterLegend::SetLinkedControl(TComponent* AControl)

@@ -6,6 +6,8 @@
 #include "platform/rtl/NumberText.h"
 #include "version3/Bridge/Bridge.Core.h"
 #include "version3/Bridge/Bridge.Shell.h"
+#include "version3/Controls/NUX.Dialogs.h"
+#include "version3/NUX/NUX.MUI.h"
 #include "version3/NUX/NUX.FileUtils.h"
 #include "version3/NUX/NUX.StringsUtils.h"
 #include "version3/NUX/NUX.Threading.Tasks.h"
@@ -179,6 +181,21 @@ void AsyncPhysicallyRemoveFiles(const UnicodeString& AFileNames)
                 ShellDeleteToRecycleBin(existing);
         },
         list);
+}
+
+void LoadCommonDialogTexts()
+{
+    const struct {
+        const char16_t* Key;
+        UnicodeString& Text;
+    } texts[] = {
+        {u"B1", NUXDialogOKCaption},
+        {u"B2", NUXDialogCancelCaption},
+        {u"L1", NUXBrowseFolderCaption},
+        {u"L2", NUXBrowseFolderSubFoldersCaption},
+    };
+    for (const auto& t : texts)
+        t.Text = ReadLocalizedString(u"CommonDialogs", t.Key, t.Text);
 }
 
 const TUnit ORVOFileInfoFormatterUnit = {

@@ -83,6 +83,12 @@ public:
 // a background task; a file no trash takes stays.
 void AsyncPhysicallyRemoveFiles(const UnicodeString& AFileNames);
 
+// The common dialogs' texts from the language file's "CommonDialogs": "B1"
+// OK, "B2" Cancel, "L1" the folder browser's caption, "L2" its sub-folders
+// box; a key the file lacks keeps the text. The editor calls it when the
+// language changes.
+void LoadCommonDialogTexts();
+
 // Start-up registers the service with the core; shutdown frees the shared
 // formatter and the legend. Starts after the core's units and the file
 // manager's.

@@ -16,7 +16,9 @@
 #include "tests/version3/Controls/ControlsX11Support.h"
 #include "version3/Controls/NUX.Editors.h"
 #include "version3/Controls/NUX.PopupMenu.h"
+#include "version3/Bridge/Bridge.Core.h"
 #include "version3/NUX/NUX.MUI.h"
+#include "version3/Services/ORVO.Core.Messages.h"
 #include "version3/Services/ORVO.FileInfo.Formatter.Legend.h"
 
 namespace v3 {
@@ -38,6 +40,40 @@ void RunSteps(HWND, UINT, UINT_PTR AId, DWORD)
         KillTimer(0, AId);
 }
 
+// A plug-in's handler: keeps the text it is handed.
+class TTestActionEvent : public TNUXInterfacedObject, public virtual IORVOActionEvent {
+    DECLARE_CLASS(TTestActionEvent, TNUXInterfacedObject)
+public:
+    void HandleEvent(IUnknown* AData) override { TORVOStringHelper::TryGetString(AData, Text); }
+    UnicodeString Text;
+};
+IMPLEMENT_CLASS(TTestActionEvent, [](TClassBuilder<TTestActionEvent>& c) { c.Implements<IORVOActionEvent>(); })
+
+// Opens the legend under ARect and clicks its item AIndex (of three) as a
+// person does, after a screenshot named AShot when one is given. Answers
+// where the menu stood.
+TRect PopupAndClick(const TRect& ARect, IORVOActionEvent* AHandler, Integer AIndex, const char* AShot)
+{
+    TORVOFileInfoFormatterLegend* legend = FormatterLegend();
+    TRect shown;
+    gTicks = 0;
+    gSteps = {
+        [&] { return legend->IsShown() && IsWindowVisible(legend->PopupWindow()->Handle()); },
+        [&] {
+            GetWindowRect(legend->PopupWindow()->Handle(), reinterpret_cast<RECT*>(&shown));
+            usleep(300000); // the opening animation
+            if (AShot)
+                X11Screenshot(AShot);
+            const Integer itemHeight = (shown.Bottom - shown.Top) / 3;
+            X11TestClickAt(shown.Left + 30, shown.Top + itemHeight * AIndex + itemHeight / 2);
+            return true;
+        },
+    };
+    SetTimer(0, 0, 10, RunSteps);
+    legend->Popup(ARect, AHandler);
+    return shown;
+}
+
 class V3FormatterLegendX11Test : public TV3ControlsX11Test {
 protected:
     void SetUp() override
@@ -45,7 +81,8 @@ protected:
         TV3ControlsX11Test::SetUp();
         if (IsSkipped())
             return;
-        StartUnits({&NUXMUIUnit});
+        // The core makes the string objects handlers are given.
+        StartUnits({&NUXMUIUnit, &ORVOCoreMessagesUnit, &ORVOCoreUnit, &ORVOCoreAdaptersUnit});
         LangFilesFolder = Utf8ToString(Folder.Native("")) + u"/";
         std::ofstream(Folder.Native("Test.lng")) << "[Templates]\n%R=Artist\n%T=Title\n%IF(%R,%R - %T,%T)=Artist - Title\n";
         CurrentLocalization()->LoadFromFile(u"Test.lng");
@@ -58,7 +95,7 @@ protected:
     TTestFolder Folder;
 };
 
-TEST_F(V3FormatterLegendX11Test, TheChosenMacroGoesIntoTheEdit)
+TEST_F(V3FormatterLegendX11Test, TheChosenMacroGoesIntoTheEditOrToTheHandler)
 {
     TForm* form = New<TForm>(nullptr, 0);
     form->SetPosition(poDesigned);
@@ -79,22 +116,7 @@ TEST_F(V3FormatterLegendX11Test, TheChosenMacroGoesIntoTheEdit)
     legend->SetLinkedControl(edit);
     const TPoint topLeft = edit->ClientToScreen({0, 0});
     const TRect under(topLeft.X, topLeft.Y, topLeft.X + edit->Width(), topLeft.Y + edit->Height());
-    TRect shown;
-    gTicks = 0;
-    gSteps = {
-        [&] { return legend->IsShown() && IsWindowVisible(legend->PopupWindow()->Handle()); },
-        [&] {
-            GetWindowRect(legend->PopupWindow()->Handle(), reinterpret_cast<RECT*>(&shown));
-            usleep(300000); // the opening animation
-            X11Screenshot("v3-formatter-legend");
-            // The third item, as a person clicks it.
-            const Integer itemHeight = (shown.Bottom - shown.Top) / 3;
-            X11TestClickAt(shown.Left + 30, shown.Top + itemHeight * 2 + itemHeight / 2);
-            return true;
-        },
-    };
-    SetTimer(0, 0, 10, RunSteps);
-    legend->Popup(under, nullptr);
+    const TRect shown = PopupAndClick(under, nullptr, 2, "v3-formatter-legend");
     ASSERT_TRUE(PumpUntil([&] { return gSteps.empty() && !legend->IsShown() && edit->Text() != u"Line: "; }));
     ASSERT_EQ(legend->Items()->Count(), 3);
     EXPECT_EQ(legend->Items()->Items(0)->Caption(), u"Artist");
@@ -102,9 +124,13 @@ TEST_F(V3FormatterLegendX11Test, TheChosenMacroGoesIntoTheEdit)
     EXPECT_GE(shown.Top, under.Bottom) << "under the edit";
     EXPECT_EQ(edit->Text(), u"Line: %IF(%R,%R - %T,%T)");
 
-    // A destroyed edit is forgotten.
+    // A destroyed edit is forgotten; then the chosen text goes to the handler.
     Free(form);
     EXPECT_EQ(legend->LinkedControl(), nullptr);
+    TComPtr<TTestActionEvent> handler(New<TTestActionEvent>());
+    PopupAndClick(under, handler.Get(), 1, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return gSteps.empty() && !legend->IsShown() && !handler->Text.empty(); }));
+    EXPECT_EQ(handler->Text, u"%T");
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "tests/support/TestFolder.h"
 #include "version3/Bridge/Bridge.Core.h"
 #include "version3/Bridge/Bridge.FileManager.h"
+#include "version3/Controls/NUX.Dialogs.h"
+#include "version3/NUX/NUX.MUI.h"
 #include "version3/NUX/NUX.SysUtils.h"
 #include "version3/NUX/NUX.Threading.Tasks.h"
 #include "version3/Services/ORVO.Core.Adapters.Images.h"
@@ -246,6 +248,27 @@ TEST_F(V3FileInfoFormatterTest, RemovedFilesGoToTheTrashInTheBackground)
     EXPECT_TRUE(std::filesystem::exists(trashed));
     EXPECT_FALSE(std::filesystem::exists(gone));
     EXPECT_TRUE(std::filesystem::exists(kept));
+}
+
+TEST(V3CommonDialogTextsTest, TheLanguageFileGivesTheDialogsTheirTexts)
+{
+    StartUnits({&NUXMUIUnit, &NUXDialogsUnit});
+    TTestFolder folder;
+    LangFilesFolder = Utf8ToString(folder.Native("")) + u"/";
+    std::ofstream(folder.Native("Test.lng")) << "[CommonDialogs]\nB1=Gut\nB2=Abbrechen\nL1=Ordner\n";
+    CurrentLocalization()->LoadFromFile(u"Test.lng");
+    LoadCommonDialogTexts();
+    EXPECT_EQ(NUXDialogOKCaption, u"Gut");
+    EXPECT_EQ(NUXDialogCancelCaption, u"Abbrechen");
+    EXPECT_EQ(NUXBrowseFolderCaption, u"Ordner");
+    EXPECT_EQ(NUXBrowseFolderSubFoldersCaption, u"With SubFolders") << "a missing key keeps the text";
+    StopUnits();
+}
+
+TEST_F(V3FileInfoFormatterTest, DisplayNamesOfFilesAndAddresses)
+{
+    EXPECT_EQ(GetFileDisplayName(u"/music/Band/01 Song.flac"), u"01 Song");
+    EXPECT_EQ(GetFileDisplayName(u"https://radio.example.org/live.mp3"), u"https://radio.example.org/live.mp3");
 }
 
 } // namespace
