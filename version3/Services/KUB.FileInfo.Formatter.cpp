@@ -130,6 +130,10 @@ void TKUBFileInfoFormatter::RegisterMacros()
 void TKUBFileInfoFormatter::Evaluate(const UnicodeString& ATemplate, TKUBCustomFileInfo* AFileInfo,
                                      Integer AFileNumber, UnicodeString& AText)
 {
+    AText.clear();
+    // The macros read the record: without one there is nothing to format.
+    if (!AFileInfo)
+        return;
     BeforeEvaluate();
     FFileInfo = AFileInfo;
     FFileNumber = AFileNumber;

@@ -22,7 +22,7 @@ public:
     TKUBFileInfoFormatter();
     void AfterConstruction() override;
 
-    // The template's text for the record; any error gives "".
+    // The template's text for the record; any error, or no record, gives "".
     void Evaluate(const UnicodeString& ATemplate, TKUBCustomFileInfo* AFileInfo, Integer AFileNumber,
                   UnicodeString& AText);
 

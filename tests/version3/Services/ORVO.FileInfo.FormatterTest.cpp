@@ -144,7 +144,7 @@ TEST_F(V3FileInfoFormatterTest, NumbersNamesAndMarksOfRecords)
 
     info.SetFileName(u"http://radio.example.org:8000/stream.mp3");
     EXPECT_EQ(Format(u"[%E]|%F|%D|%pd", &info), u"[]|http://radio.example.org:8000/stream.mp3|Radio|Radio");
-    EXPECT_EQ(Format(u"%T", nullptr), u""); // no record: an error, so the empty text
+    EXPECT_EQ(Format(u"%A %T", nullptr), u""); // no record, nothing to format
 }
 
 TEST_F(V3FileInfoFormatterTest, FileDatesAreReadFromTheFileSystem)
