@@ -18,6 +18,8 @@ bool ShellDelete(const UnicodeString& APath, Integer AFlags)
     return ::ShellDeleteFolder(APath, flags);
 }
 
+bool ShellDeleteToRecycleBin(const UnicodeString& AFileNames) { return ::ShellDeleteToRecycleBin(AFileNames); }
+
 bool ShellShowHiddenFiles() { return ::ShellIsHiddenFilesVisible(); }
 
 HIMAGELIST ShellGetSystemImageList() { return ::ShellGetSystemImageList(); }

@@ -22,6 +22,9 @@ inline constexpr Integer sdAllowUndo = 1, sdNoConfirmation = 2, sdSilent = 4;
 // With sdAllowUndo the item goes to the trash, and stays where it is when no
 // trash can take it. True when it went.
 bool ShellDelete(const UnicodeString& APath, Integer AFlags);
+// The files of a CR LF separated list to the trash, silently; one that no
+// trash takes stays. True when all went.
+bool ShellDeleteToRecycleBin(const UnicodeString& AFileNames);
 // The user's "Hidden" setting (1).
 bool ShellShowHiddenFiles();
 // Shared, not to be freed; 0 where the desktop has no icon list.

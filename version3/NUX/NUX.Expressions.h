@@ -256,18 +256,26 @@ protected:
     // Raises ENUXExpressionCompiler; while text remains after the current
     // token, with that token and the next 16 chars of the text.
     [[noreturn]] void RaiseError(const UnicodeString& AMessage) const;
+    // The tree of the initialized text; a dialect with another grammar (the
+    // format strings) reads the tokens itself.
+    virtual TNUXExpressionElement* CompileTokens();
+    // A call of the entry: its arguments when "(" follows, checked against
+    // the entry's parameter count, then pushed.
+    void ProcessFunction(TNUXExpressionEvalFunction* AEntry);
+    // Refuses an element that would stand too deep.
+    void PushElement(TNUXExpressionElement* AElement);
+    TNUXExpressionFastStack<TNUXExpressionElement>* Elements() const { return FElements; }
+    Integer Nesting() const { return FNesting; }
+    TNUXParserToken FToken;
 
 private:
-    TNUXExpressionElement* CompileTokens();
     bool ProcessToken();
     bool ProcessDelimiter();
     bool ProcessNumber();
-    void ProcessFunction(TNUXExpressionEvalFunction* AEntry);
     void ProcessOperator(TNUXExpressionEvalOperator* AEntry);
     void ApplyOperator(TNUXExpressionEvalOperator* AEntry);
     void ReadArguments(TNUXExpressionElementFunction* AFunction);
     TNUXExpressionElement* CompileArgument(const char16_t* AFirst, const char16_t* ALast);
-    void PushElement(TNUXExpressionElement* AElement);
     [[noreturn]] void RaiseTooDeep() const;
 
     TNUXCustomExpression* FOwner;
@@ -275,7 +283,6 @@ private:
     // nullptr stands for an opening bracket.
     TNUXExpressionFastStack<TNUXExpressionEvalOperator>* FOperators = nullptr;
     TNUXExpressionCompilerSolidTokenType FPrevSolidToken = ecsttNone;
-    TNUXParserToken FToken;
     bool FOptimize = false;
     Integer FNesting = 0;
 };

@@ -12,7 +12,7 @@ IMPLEMENT_CLASS(TQEMTagsContainerMusePack)
 
 namespace {
 
-constexpr Cardinal SampleRates[] = {44100, 48000, 37800, 32000};
+constexpr Cardinal MusepackSampleRates[] = {44100, 48000, 37800, 32000};
 constexpr double ReferenceLevel = 64.82;
 
 // Rounded, not cut: a value read and written again stays the same, where
@@ -77,7 +77,7 @@ bool TQEMTagsContainerMusePack::ReadVersion7(TStream* AStream)
     if (AStream->Read(h, 20) != 20)
         return false;
     const Cardinal frames = ReadLE32(h), lastFrameSamples = (ReadLE32(h + 16) >> 20) & 0x7FF;
-    StreamInfo.SampleRate = SampleRates[(ReadLE32(h + 4) >> 16) & 3];
+    StreamInfo.SampleRate = MusepackSampleRates[(ReadLE32(h + 4) >> 16) & 3];
     StreamInfo.Channels = 2;
     StreamInfo.Size = AudioSize(AStream);
     TKUBStreamInfoUtils::CalcDuration(StreamInfo, Int64(frames) * 1152 + lastFrameSamples);
@@ -102,7 +102,7 @@ bool TQEMTagsContainerMusePack::ReadVersion8(TStream* AStream)
                 !ReadVarLen(body, at, silence) || body.size() - at < 2)
                 return false;
             const Cardinal rateIndex = Byte(body[at]) >> 5;
-            StreamInfo.SampleRate = rateIndex > 3 ? 32000 : SampleRates[rateIndex];
+            StreamInfo.SampleRate = rateIndex > 3 ? 32000 : MusepackSampleRates[rateIndex];
             StreamInfo.Channels = (Byte(body[at + 1]) >> 4) + 1;
         } else if (std::memcmp(head, "RG", 2) == 0 && body.size() >= 9 && body[0] == 1) {
             FGainOffset = start + 4;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/platform/os/XdgTestSupport.h"
 
@@ -43,6 +44,22 @@ TEST(V3BridgeShellTest, DeletingWithUndoMovesAFolderToTheTrash)
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_TRUE(std::filesystem::is_directory(sandbox.Root + "/data/Trash/files/old skin/parts"));
     EXPECT_FALSE(ShellDelete(Utf8ToString(folder), sdAllowUndo));
+}
+
+// The list is CR LF separated; what is not there makes the answer False
+// without keeping the others from the trash.
+TEST(V3BridgeShellTest, FilesOfAListGoToTheTrash)
+{
+    TXdgSandbox sandbox;
+    const std::string first = sandbox.Root + "/home/a.mp3";
+    const std::string second = sandbox.Root + "/home/b c.mp3";
+    std::ofstream(first) << "a";
+    std::ofstream(second) << "b";
+    EXPECT_TRUE(ShellDeleteToRecycleBin(Utf8ToString(first) + u"\r\n" + Utf8ToString(second)));
+    EXPECT_TRUE(std::filesystem::exists(sandbox.Root + "/data/Trash/files/a.mp3"));
+    EXPECT_TRUE(std::filesystem::exists(sandbox.Root + "/data/Trash/files/b c.mp3"));
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_FALSE(ShellDeleteToRecycleBin(Utf8ToString(sandbox.Root + "/home/none.mp3")));
 }
 
 } // namespace v3
