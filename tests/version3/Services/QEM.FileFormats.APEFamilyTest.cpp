@@ -29,11 +29,7 @@ namespace {
 using test::Edited;
 using test::TTagBytes;
 
-std::string Fixture(const std::string& AName)
-{
-    std::ifstream in(TestDataFolder() + "/media/" + AName, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::Fixture;
 
 std::string FileBytes(const std::string& APath)
 {

@@ -30,11 +30,7 @@ namespace {
 using test::Edited;
 using test::TTagBytes;
 
-std::string Fixture(const std::string& AName)
-{
-    std::ifstream in(TestDataFolder() + "/media/" + AName, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::Fixture;
 
 // A JPEG header and noise: large enough to spread the comments of an Ogg
 // file over two pages.

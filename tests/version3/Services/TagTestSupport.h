@@ -1,14 +1,24 @@
 #pragma once
 // Building tagged bytes for the tag tests: ID3v2 frames and tags, and what
 // a file holds after a format's edits.
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Common/Common.FileEdits.h"
 #include "platform/classes/Stream.h"
+#include "tests/support/TestData.h"
 #include "tests/support/TestBytes.h"
 #include "tests/support/TestStreams.h"
 
 namespace v3::test {
+
+// The bytes of a file of tests/data/media.
+inline std::string Fixture(const std::string& AName)
+{
+    std::ifstream in(TestDataFolder() + "/media/" + AName, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 inline std::string Syncsafe(std::uint32_t v)
 {
