@@ -7,6 +7,7 @@
 #include "platform/rtl/Geometry.h"
 #include "platform/win/Layered.h"
 #include "platform/win/MessageCore.h"
+#include "platform/win/WindowTree.h"
 
 namespace v3 {
 
