@@ -1,5 +1,6 @@
 #include "version3/SkinEngine/PYX.Scene.FloatArrow.h"
 
+#include "Common/Common.Drawing.h"
 #include "platform/gfx/DC.h"
 #include "platform/win/Input.h"
 #include "platform/win/Layered.h"
@@ -133,12 +134,7 @@ void TPYXFloatArrow::PaintLayer()
     const bool startSide = FZone.Side == tsLeft || FZone.Side == tsTop;
     if (!FImage->GetEmpty())
         FImage->Draw(layer.Handle(), ClientRect(), startSide ? 0 : 1, 255);
-    const TRect bounds = BoundsRect();
-    const POINT where{bounds.Left, bounds.Top};
-    const SIZE size{bounds.Width(), bounds.Height()};
-    const POINT source{0, 0};
-    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    UpdateLayeredWindow(WindowHandle(), 0, &where, &size, layer.Handle(), &source, 0, &blend, ULW_ALPHA);
+    UpdateLayeredWindowFromDC(WindowHandle(), layer.Handle(), BoundsRect(), 255);
 }
 
 void TPYXFloatArrow::WndProc(TMessage& Message)
