@@ -1,0 +1,162 @@
+#include "version3/SkinEngine/PYX.Scene.FloatArrow.h"
+
+#include "Common/Common.Drawing.h"
+#include "platform/gfx/DC.h"
+#include "platform/win/Input.h"
+#include "platform/win/Layered.h"
+#include "platform/win/Timers.h"
+#include "platform/win/WindowTree.h"
+#include "version3/Bridge/Bridge.Desktop.h"
+#include "version3/Controls/NUX.DropTarget.h"
+#include "version3/NUX/NUX.Graphics.h"
+#include "version3/NUX/NUX.SkinImage.h"
+#include "version3/NUX/NUX.Threading.Timers.h"
+
+namespace v3 {
+
+IMPLEMENT_CLASS(TPYXFloatArrow)
+
+namespace {
+
+// A foreground window (other than the desktop) that covers the whole monitor.
+bool FullScreenInForeground(const TNUXMonitor& AMonitor)
+{
+    const HWND wnd = GetForegroundWindow();
+    RECT r;
+    if (!wnd || wnd == GetDesktopWindow() || !GetWindowRect(wnd, &r))
+        return false;
+    const TRect bounds = AMonitor.Bounds;
+    return r.left <= bounds.Left && r.top <= bounds.Top && r.right >= bounds.Right && r.bottom >= bounds.Bottom;
+}
+
+} // namespace
+
+TPYXFloatArrow::TPYXFloatArrow(TComponent* AOwner)
+    : TCustomForm(AOwner, 0), FImage(New<TNUXSkinImage>()), FDropTarget(New<TNUXDropTarget>(this)),
+      FTimer(New<TNUXTimer>(this))
+{
+    SetPosition(poDesigned);
+    SetBorderStyle(bsNone);
+    SetCursor(crHandPoint);
+    FDropTarget->SetOnEnter(TNotifyEvent(this, &TPYXFloatArrow::DropTargetEnter));
+    FDropTarget->SetTarget(this);
+    FTimer->SetEnabled(false);
+    FTimer->SetInterval(PollInterval);
+    FTimer->SetOnTimer(TNotifyEvent(this, &TPYXFloatArrow::TimerTick));
+}
+
+TPYXFloatArrow::~TPYXFloatArrow()
+{
+    SetForm(nullptr);
+    Free(FImage);
+}
+
+void TPYXFloatArrow::CreateParams(TCreateParams& Params)
+{
+    TCustomForm::CreateParams(Params);
+    Params.Style = WS_POPUP;
+    Params.ExStyle |= WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+    Params.WndParent = GetDesktopWindow();
+}
+
+void TPYXFloatArrow::SetForm(TCustomForm* AForm)
+{
+    if (FForm == AForm)
+        return;
+    if (FForm)
+        FForm->RemoveFreeNotification(this);
+    FForm = AForm;
+    if (FForm)
+        FForm->FreeNotification(this);
+}
+
+void TPYXFloatArrow::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TCustomForm::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FForm) {
+        FForm = nullptr;
+        FTimer->SetEnabled(false);
+        HideArrow();
+    }
+}
+
+bool TPYXFloatArrow::ArrowShown() const { return HandleAllocated() && IsWindowVisible(WindowHandle()); }
+
+void TPYXFloatArrow::HideArrow()
+{
+    if (HandleAllocated())
+        ShowWindow(WindowHandle(), SW_HIDE);
+}
+
+void TPYXFloatArrow::ShowAt(TCustomForm* AForm, const TPYXToolbarZone& AZone, TNUXSkinImage* AImage, bool AShowArrow)
+{
+    FTimer->SetEnabled(false);
+    HideArrow();
+    SetForm(AForm);
+    FZone = AZone;
+    if (!FForm || FullScreenInForeground(TPYXScreenHelper::MonitorOrPrimary(AZone.Monitor)))
+        return;
+    FImage->Assign(AImage);
+    const TSize size = FImage->GetEmpty() ? TSize{} : FImage->GetFrameSize();
+    SetBoundsRect(TPYXToolbarHelper::CalculateFloatArrowBounds(GetMouseCursorPos(), AZone, size));
+    if (AShowArrow) {
+        SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        PaintLayer();
+    } else {
+        FShowTick = TimerClock();
+        FTimer->SetEnabled(true);
+    }
+}
+
+void TPYXFloatArrow::TimerTick(TObject*)
+{
+    if (FForm && !FForm->Visible() && TimerClock() - FShowTick >= AutoShowDelay) {
+        FTimer->SetEnabled(false);
+        Click();
+    }
+}
+
+void TPYXFloatArrow::Click()
+{
+    TCustomForm::Click();
+    if (FForm)
+        FForm->Show();
+}
+
+void TPYXFloatArrow::DropTargetEnter(TObject*) { Click(); }
+
+void TPYXFloatArrow::PaintLayer()
+{
+    if (!HandleAllocated() || Width() <= 0 || Height() <= 0)
+        return;
+    TNUXAlphaLayer layer(Width(), Height());
+    layer.Reset();
+    const bool startSide = FZone.Side == tsLeft || FZone.Side == tsTop;
+    if (!FImage->GetEmpty())
+        FImage->Draw(layer.Handle(), ClientRect(), startSide ? 0 : 1, 255);
+    UpdateLayeredWindowFromDC(WindowHandle(), layer.Handle(), BoundsRect(), 255);
+}
+
+void TPYXFloatArrow::WndProc(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(WindowHandle(), &ps);
+        EndPaint(WindowHandle(), &ps);
+        PaintLayer();
+        Message.Result = 0;
+        return;
+    }
+    case WM_ERASEBKGND: Message.Result = 1; return;
+    case WM_MOUSEACTIVATE: Message.Result = MA_NOACTIVATE; return;
+    case WM_LBUTTONUP:
+        TCustomForm::WndProc(Message);
+        Click();
+        return;
+    default: break;
+    }
+    TCustomForm::WndProc(Message);
+}
+
+} // namespace v3
