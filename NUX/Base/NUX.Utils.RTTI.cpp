@@ -15,6 +15,23 @@ bool IsNumber(const Variant& value)
     default: return false;
     }
 }
+// An optional "-" and up to 15 digits: exact as a double, so read as the
+// variant's conversion reads it. Anything else takes that conversion.
+bool IsPlainInteger(std::u16string_view text, Int64& value)
+{
+    const bool negative = !text.empty() && text[0] == u'-';
+    const std::u16string_view digits = text.substr(negative ? 1 : 0);
+    if (digits.empty() || digits.size() > 15)
+        return false;
+    Int64 v = 0;
+    for (char16_t c : digits) {
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + (c - u'0');
+    }
+    value = negative ? -v : v;
+    return true;
+}
 } // namespace
 
 bool TRTTI::EnumProperties(TObject* AObject, std::vector<const TPropInfo*>& AList, Integer& ACount)
@@ -104,7 +121,16 @@ bool TRTTI::GetPropValue(TObject* AObject, const TPropInfo* APropInfo, UnicodeSt
     AValue.clear();
     if (!APropInfo)
         return false;
-    AValue = VarToStr(GetPropValueAsVariant(AObject, APropInfo, true), InvariantFormatSettings());
+    // Strings and integers, most of what a skin stores, skip the variant.
+    const TTypeInfo& type = *APropInfo->PropType;
+    if (AObject && type.Kind == tkUString)
+        AValue = GetStrProp(AObject, APropInfo);
+    else if (AObject && type.Kind == tkInteger) {
+        const Int64 v = GetOrdProp(AObject, APropInfo);
+        AValue = type.MaxValue > std::numeric_limits<Integer>::max() ? IntToStr(Int64(Cardinal(v)))
+                                                                      : IntToStr(Int64(Integer(v)));
+    } else
+        AValue = VarToStr(GetPropValueAsVariant(AObject, APropInfo, true), InvariantFormatSettings());
     return true;
 }
 
@@ -124,10 +150,21 @@ void TRTTI::SetPropValue(TObject* AObject, const TPropInfo* APropInfo, const Uni
 {
     if (!APropInfo)
         return;
-    if (APropInfo->PropType->Kind == tkEnumeration)
-        SetEnumPropValue(AObject, APropInfo, AValue);
-    else
-        SetVariantProp(AObject, APropInfo, Variant(AValue), InvariantFormatSettings());
+    Int64 plain;
+    switch (APropInfo->PropType->Kind) {
+    case tkEnumeration: SetEnumPropValue(AObject, APropInfo, AValue); return;
+    // The text is the value, or a plain decimal that the variant's conversion
+    // would read the same: no variant in between.
+    case tkUString: SetStrProp(AObject, APropInfo, AValue); return;
+    case tkInteger:
+        if (IsPlainInteger(AValue, plain)) {
+            SetOrdProp(AObject, APropInfo, plain);
+            return;
+        }
+        break;
+    default: break;
+    }
+    SetVariantProp(AObject, APropInfo, Variant(AValue), InvariantFormatSettings());
 }
 
 void TRTTI::SetPropValue(TObject* AObject, std::u16string_view AName, const UnicodeString& AValue)

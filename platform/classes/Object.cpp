@@ -20,6 +20,16 @@ struct TFoldedHash {
     }
 };
 
+// Any fixed order of IIDs serves the search; two words compare cheapest.
+bool IIDLess(const TGUID& a, const TGUID& b) noexcept
+{
+    static_assert(sizeof(TGUID) == 16);
+    uint64_t x[2], y[2];
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    return x[0] != y[0] ? x[0] < y[0] : x[1] < y[1];
+}
+
 struct TFoldedEqual {
     bool operator()(std::u16string_view a, std::u16string_view b) const noexcept { return SameText(a, b); }
 };
@@ -36,6 +46,10 @@ struct TClassTable {
     std::unordered_map<std::u16string_view, const TPropInfo*, TFoldedHash, TFoldedEqual> ByName;
     std::vector<const TMethodInfo*> Methods;
     std::unordered_map<std::u16string_view, const TMethodInfo*, TFoldedHash, TFoldedEqual> MethodsByName;
+    // Each interface of the class and its ancestors once, the nearest
+    // class's entry, ordered by IID: a query, mostly for an interface the
+    // class lacks, is a binary search instead of a walk of every ancestor.
+    std::vector<const TInterfaceEntry*> AllInterfaces;
 };
 } // namespace detail
 
@@ -112,6 +126,19 @@ const detail::TClassTable& TMetaClass::Table() const
         }
         for (const TMethodInfo* m : methods)
             table->MethodsByName.emplace(m->Name, m);
+        auto& interfaces = table->AllInterfaces;
+        for (const TInterfaceEntry& entry : table->Own.Interfaces)
+            if (std::none_of(interfaces.begin(), interfaces.end(),
+                             [&](const TInterfaceEntry* e) { return *e->IID == *entry.IID; }))
+                interfaces.push_back(&entry);
+        if (Parent)
+            for (const TInterfaceEntry* entry : Parent->Table().AllInterfaces)
+                if (std::none_of(interfaces.begin(), interfaces.end(),
+                                 [&](const TInterfaceEntry* e) { return *e->IID == *entry->IID; }))
+                    interfaces.push_back(entry);
+        std::sort(interfaces.begin(), interfaces.end(), [](const TInterfaceEntry* a, const TInterfaceEntry* b) {
+            return IIDLess(*a->IID, *b->IID);
+        });
         table->ByName.reserve(all.size());
         for (const TPropInfo* p : all) {
             table->ByName.emplace(p->Name, p);
@@ -155,11 +182,10 @@ std::span<const TInterfaceEntry> TMetaClass::Interfaces() const { return Table()
 
 const TInterfaceEntry* TMetaClass::FindInterface(const TGUID& iid) const
 {
-    for (TClass c = this; c; c = c->Parent)
-        for (const TInterfaceEntry& entry : c->Interfaces())
-            if (*entry.IID == iid)
-                return &entry;
-    return nullptr;
+    const auto& interfaces = Table().AllInterfaces;
+    auto it = std::lower_bound(interfaces.begin(), interfaces.end(), iid,
+                               [](const TInterfaceEntry* e, const TGUID& key) { return IIDLess(*e->IID, key); });
+    return it != interfaces.end() && *(*it)->IID == iid ? *it : nullptr;
 }
 
 TMethod TObject::MethodAddress(std::u16string_view name)

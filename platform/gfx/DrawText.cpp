@@ -52,10 +52,10 @@ class TLineMeasure {
 public:
     TLineMeasure(const TFontFace& face, std::u16string_view text, int tabWidth) : FTabWidth(tabWidth)
     {
-        TTextLine line = face.Shape(text);
+        const auto line = face.Shape(text);
         FAdvance.resize(text.size());
         for (size_t i = 0; i < text.size(); ++i)
-            FAdvance[i] = line.Extents[i] - (i ? line.Extents[i - 1] : 0);
+            FAdvance[i] = line->Extents[i] - (i ? line->Extents[i - 1] : 0);
         FText = text;
     }
     // Pen position after character i, starting from x.
@@ -92,7 +92,7 @@ TMarkedText WithEllipsis(const TLayout& l, const TMarkedText& line)
     TLineMeasure m(*l.Face, line.Text, l.TabWidth);
     if (m.Width(0, line.Text.size()) <= l.MaxWidth)
         return line;
-    int room = l.MaxWidth - l.Face->Shape(kEllipsis).Width;
+    int room = l.MaxWidth - l.Face->Shape(kEllipsis)->Width;
     size_t keep = 0;
     for (int x = 0; keep < line.Text.size(); ++keep) {
         x = m.Advance(x, keep);
@@ -159,7 +159,7 @@ std::vector<TPlacedRun> PlaceRuns(const TLayout& l, const std::u16string& text, 
     for (size_t i = 0; i <= text.size(); ++i) {
         if (i < text.size() && !(text[i] == u'\t' && l.TabWidth > 0))
             continue;
-        TTextLine shaped = l.Face->Shape(std::u16string_view(text).substr(from, i - from));
+        TTextLine shaped = *l.Face->Shape(std::u16string_view(text).substr(from, i - from));
         int runWidth = shaped.Width;
         runs.push_back({x, from, std::move(shaped)});
         x += runWidth;

@@ -290,7 +290,7 @@ public:
     int StrikeOutOffset() const override { return FStrikeOut; }
     int LineThickness() const override { return FThickness; }
 
-    TTextLine Shape(std::u16string_view text) const override
+    std::shared_ptr<const TTextLine> Shape(std::u16string_view text) const override
     {
         std::lock_guard guard(EngineLock());
         // A text is measured to place it and shaped again to draw it: the
@@ -300,7 +300,7 @@ public:
             return known->second;
         if (FLines.size() >= MaxKeptLines)
             FLines.clear();
-        TTextLine line = ShapeAnew(text);
+        auto line = std::make_shared<const TTextLine>(ShapeAnew(text));
         FLines.emplace(std::u16string(text), line);
         return line;
     }
@@ -413,8 +413,7 @@ private:
         }
         m.tmAveCharWidth = os2 && os2->xAvgCharWidth > 0 ? round(os2->xAvgCharWidth * scale) : 0;
         if (!m.tmAveCharWidth) {
-            TTextLine x = Shape(u"x");
-            m.tmAveCharWidth = x.Width;
+            m.tmAveCharWidth = Shape(u"x")->Width;
         }
         m.tmMaxCharWidth = round((FFace->bbox.xMax - FFace->bbox.xMin) * scale) + LONG((FEmbolden + 32) >> 6);
         m.tmWeight = FBold ? FW_BOLD : os2 && os2->usWeightClass ? os2->usWeightClass : FW_NORMAL;
@@ -443,7 +442,7 @@ private:
         using is_transparent = void;
         size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>{}(text); }
     };
-    mutable std::unordered_map<std::u16string, TTextLine, TTextHash, std::equal_to<>> FLines;
+    mutable std::unordered_map<std::u16string, std::shared_ptr<const TTextLine>, TTextHash, std::equal_to<>> FLines;
 };
 
 std::shared_ptr<const TFace> TEngine::Resolve(const LOGFONTW& lf)

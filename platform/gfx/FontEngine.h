@@ -48,7 +48,9 @@ public:
     virtual ~TFontFace() = default;
     // Metrics of the face; FontMetrics adds the fields that the LOGFONT sets.
     virtual const TEXTMETRICW& Metrics() const = 0;
-    virtual TTextLine Shape(std::u16string_view text) const = 0;
+    // Shared with the face's store of lines shaped lately: measuring a text
+    // and drawing it look at the same line without copying it.
+    virtual std::shared_ptr<const TTextLine> Shape(std::u16string_view text) const = 0;
     // nullptr for an empty glyph.
     virtual const TGlyphBitmap* Glyph(uint32_t id) const = 0;
     // Underline and strike-out lines: offset of the top from the baseline

@@ -107,7 +107,8 @@ GpStatus GdipDrawString(GpGraphics* g, const WideChar* text, Integer length, con
         cairo_set_source(cr, pattern);
         cairo_pattern_destroy(pattern);
         for (size_t i = 0; i < lines.size(); ++i) {
-            TTextLine line = face.Shape(lines[i]);
+            const auto shaped = face.Shape(lines[i]);
+            const TTextLine& line = *shaped;
             double left = layout->X + (layout->Width > 0 ? place(f.Align, layout->Width, line.Width) : 0.0);
             TCoverage cov = RenderCoverage(face, line, font->Log.lfUnderline, font->Log.lfStrikeOut);
             if (cov.Alpha.empty())

@@ -69,10 +69,12 @@ void BlendCoverage(TGdiDC& dc, const TCoverage& cov, int x, int baseline, COLORR
     if (clip)
         box = IntersectRects(box, *clip);
     const uint32_t tb = GetBValue(color), tg = GetGValue(color), tr = GetRValue(color);
+    // d moved toward t by c/255, the step rounded to nearest; unsigned
+    // division by the constant costs less than the signed one.
     auto mix = [](uint32_t d, uint32_t t, uint32_t c) {
-        int v = int(d) + ((int(t) - int(d)) * int(c) + (t >= d ? 127 : -127)) / 255;
-        return uint32_t(v);
+        return t >= d ? d + ((t - d) * c + 127) / 255 : d - ((d - t) * c + 127) / 255;
     };
+    const uint32_t solid = tb | (tg << 8) | (tr << 16);
     TGdiBitmap& bmp = *dc.S.Bitmap;
     std::vector<uint32_t> row;
     ForEachDrawBox(dc, box, [&](const pixman_box32_t& b) {
@@ -87,6 +89,10 @@ void BlendCoverage(TGdiDC& dc, const TCoverage& cov, int x, int baseline, COLORR
                 uint32_t c = a[i];
                 if (!c)
                     continue;
+                if (c == 255) {
+                    px[i] = solid;
+                    continue;
+                }
                 uint32_t p = px[i];
                 px[i] =
                     mix(p & 0xFF, tb, c) | (mix((p >> 8) & 0xFF, tg, c) << 8) | (mix((p >> 16) & 0xFF, tr, c) << 16);
@@ -155,18 +161,18 @@ BOOL GetTextExtentExPointW(HDC hdc, const WideChar* text, int count, int maxExte
     if (!dc)
         return false;
     const TFontFace& face = dc->S.Font->Face();
-    TTextLine line = face.Shape(std::u16string_view(text, size_t(count)));
+    const auto line = face.Shape(std::u16string_view(text, size_t(count)));
     int n = count;
     if (fit) {
         n = 0;
-        while (n < count && line.Extents[size_t(n)] <= maxExtent)
+        while (n < count && line->Extents[size_t(n)] <= maxExtent)
             ++n;
         *fit = n;
     }
     if (dx)
-        std::copy_n(line.Extents.begin(), n, dx);
+        std::copy_n(line->Extents.begin(), n, dx);
     if (size)
-        *size = SIZE{line.Width, face.Metrics().tmHeight};
+        *size = SIZE{line->Width, face.Metrics().tmHeight};
     return true;
 }
 
@@ -180,8 +186,12 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const Wi
     if (count == 0)
         return true;
     std::u16string_view s(text, count);
-    TTextLine line = dc->S.Font->Face().Shape(s);
+    const auto known = dc->S.Font->Face().Shape(s);
+    const TTextLine* drawn = known.get();
+    TTextLine line;
     if (dx) {
+        line = *known;
+        drawn = &line;
         // Each character starts where the given advances put it; glyphs keep
         // their offsets within their character.
         std::vector<int> start(count + 1, 0), shaped(count + 1, 0);
@@ -200,7 +210,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const Wi
     int saved = dc->S.BkMode;
     if (options & ETO_OPAQUE)
         dc->S.BkMode = TRANSPARENT; // the rectangle is filled already
-    DrawTextLine(*dc, x, y, line, rect && (options & ETO_CLIPPED) ? rect : nullptr);
+    DrawTextLine(*dc, x, y, *drawn, rect && (options & ETO_CLIPPED) ? rect : nullptr);
     dc->S.BkMode = saved;
     return true;
 }

@@ -173,6 +173,28 @@ TEST_F(RTTITest, TextRoundTripsAreInvariant)
     EXPECT_EQ(control.FScale, 1.5);
 }
 
+// Integer and string texts take a shorter way than the variant's
+// conversion; they must end the same, value or error.
+TEST_F(RTTITest, IntegerTextsSetAsTheVariantSetsThem)
+{
+    const char16_t* texts[] = {u"007",  u"-0",  u"2147483647", u"-2147483648", u"2147483648", u"4294967295",
+                               u"-1",   u"1.9", u"+5",         u" 5",          u"1e3",        u"999999999999999",
+                               u"9999999999999999", u"",       u"-",           u"12a"};
+    for (const char16_t* name : {u"Size", u"Color"}) {
+        for (const char16_t* text : texts) {
+            TRTTITestControl viaText, viaVariant;
+            const UnicodeString textError = ErrorOf<Exception>([&] { TRTTI::SetPropValue(&viaText, name, text); });
+            const UnicodeString variantError = ErrorOf<Exception>(
+                [&] { SetVariantProp(&viaVariant, Prop(name), Variant(UnicodeString(text)), InvariantFormatSettings()); });
+            EXPECT_EQ(textError, variantError) << StringToUtf8(name) << " " << StringToUtf8(text);
+            EXPECT_EQ(TRTTI::GetPropValue(&viaText, name), TRTTI::GetPropValue(&viaVariant, name))
+                << StringToUtf8(name) << " " << StringToUtf8(text);
+            EXPECT_EQ(TRTTI::GetPropValue(&viaText, name),
+                      VarToStr(TRTTI::GetPropValueAsVariant(&viaText, name, true), InvariantFormatSettings()));
+        }
+    }
+}
+
 TEST_F(RTTITest, EnumerationTextThatIsNoValueRaises)
 {
     for (const char16_t* text : {u"Bogus", u"3", u"-1", u""})

@@ -56,6 +56,13 @@ public:
     UnicodeString Name() override { return u"pentagon"; }
 };
 
+// Declares again an interface its ancestor declares.
+class TNamedSquare : public TNamedPolygon {
+    DECLARE_CLASS(TNamedSquare, TNamedPolygon)
+public:
+    int Corners() override { return 4; }
+};
+
 class THolder : public TObject {
     DECLARE_CLASS(THolder, TObject)
 public:
@@ -72,6 +79,7 @@ public:
 
 IMPLEMENT_CLASS(TPolygon, [](TClassBuilder<TPolygon>& c) { c.Implements<ICorners>(); })
 IMPLEMENT_CLASS(TNamedPolygon, [](TClassBuilder<TNamedPolygon>& c) { c.Implements<INamed>(); })
+IMPLEMENT_CLASS(TNamedSquare, [](TClassBuilder<TNamedSquare>& c) { c.Implements<ICorners>(); })
 IMPLEMENT_CLASS(TEager)
 IMPLEMENT_CLASS(THolder, [](TClassBuilder<THolder>& c) { c.Property(u"Shape", &THolder::FShape); })
 
@@ -117,6 +125,13 @@ TEST(ObjectTest, QueryInterfaceWalksTheAncestorsTables)
     EXPECT_TRUE(Supports(TNamedPolygon::StaticClass(), ICorners::IID));
     EXPECT_FALSE(Supports(TPolygon::StaticClass(), INamed::IID));
     EXPECT_EQ(TNamedPolygon::StaticClass()->Interfaces().size(), 1u);
+
+    // The nearest class's entry answers; the others are still found.
+    TClass square = TNamedSquare::StaticClass();
+    EXPECT_EQ(square->FindInterface(ICorners::IID), &square->Interfaces()[0]);
+    EXPECT_EQ(square->FindInterface(INamed::IID), &TNamedPolygon::StaticClass()->Interfaces()[0]);
+    EXPECT_NE(square->FindInterface(IUnknown::IID), nullptr);
+    EXPECT_EQ(square->FindInterface(IColored::IID), nullptr);
 }
 
 TEST(ObjectTest, CountedObjectIsFreedOnTheLastRelease)
