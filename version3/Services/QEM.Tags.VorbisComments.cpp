@@ -18,7 +18,7 @@ IMPLEMENT_CLASS(TQEMTagOpus)
 
 namespace {
 
-constexpr char PictureName[] = "METADATA_BLOCK_PICTURE";
+constexpr char PictureBlockName[] = "METADATA_BLOCK_PICTURE";
 constexpr Cardinal MaxMimeLength = 254;
 
 bool SameName(std::string_view A, std::string_view B)
@@ -164,12 +164,12 @@ void TQEMTagVorbisComments::SetFieldValue(std::string_view AName, std::string_vi
         SetTrackGain(TextToFloat(value));
     else if (SameName(AName, "replaygain_track_peak"))
         SetTrackPeak(TextToFloat(value));
-    else if (SameName(AName, PictureName) || SameName(AName, "CoverArt")) {
+    else if (SameName(AName, PictureBlockName) || SameName(AName, "CoverArt")) {
         TMemoryStream bytes;
         TComPtr<IKUBImageContainer> image;
         if (DecodeBase64(AValue, bytes) && bytes.Size() > 0) {
             const std::string_view data(static_cast<const char*>(bytes.Memory()), size_t(bytes.Size()));
-            if (SameName(AName, PictureName))
+            if (SameName(AName, PictureBlockName))
                 image = DecodePictureBlock(data);
             else
                 image = New<TKUBImageContainer>(&bytes);
@@ -255,7 +255,7 @@ std::string TQEMTagVorbisComments::Write(bool AWithAlbumArt) const
         if (Rating() > 0)
             text("RATING", IntToStr(Rating()));
         if (AWithAlbumArt && AlbumArt())
-            WriteField(block, PictureName, count, EncodeBase64(EncodePictureBlock(AlbumArt())));
+            WriteField(block, PictureBlockName, count, EncodeBase64(EncodePictureBlock(AlbumArt())));
         const TKUBFileInfoCustomFields& custom = CustomFields();
         for (Integer i = 0; i < custom.Count(); ++i)
             WriteField(block, custom.GetItem(i)->Name, count, custom.GetItem(i)->Value);
