@@ -29,7 +29,10 @@ IMPLEMENT_CLASS(TNUXTemporaryFileStream)
 namespace {
 
 constexpr Int64 ViewSize = 1 << 20;
-constexpr Int64 AllocationGranularity = 65536;
+constexpr Int64 PageSize = 4096;
+// What a view reads at least: the tag readers read many small records one
+// after the other.
+constexpr Int64 ViewReadAhead = 16384;
 
 size_t LastDelimiterIndex(std::u16string_view S) { return S.rfind(u'/'); }
 
@@ -400,21 +403,37 @@ TNUXMappedFileStream::TNUXMappedFileStream(const UnicodeString& AFileName)
 {
 }
 
-bool TNUXMappedFileStream::LoadView()
+namespace {
+
+// Up to ACount bytes at AOffset; fewer only at the end of the file or on an
+// error.
+Int64 ReadFileAt(int AHandle, Byte* ABuffer, Int64 ACount, Int64 AOffset)
 {
-    FViewOffset = FPosition / AllocationGranularity * AllocationGranularity;
-    FView.resize(size_t(std::min(ViewSize, FFileSize - FViewOffset)));
-    size_t filled = 0;
-    while (filled < FView.size()) {
-        const ssize_t read = ::pread(FHandle, FView.data() + filled, FView.size() - filled, FViewOffset + Int64(filled));
+    Int64 filled = 0;
+    while (filled < ACount) {
+        const ssize_t read = ::pread(AHandle, ABuffer + filled, size_t(ACount - filled), AOffset + filled);
         if (read < 0 && errno == EINTR)
             continue;
         if (read <= 0)
             break;
-        filled += size_t(read);
+        filled += read;
     }
-    FView.resize(filled);
-    return FPosition < FViewOffset + Int64(filled);
+    return filled;
+}
+
+} // namespace
+
+bool TNUXMappedFileStream::LoadView(Int64 ACount)
+{
+    FViewOffset = FPosition / PageSize * PageSize;
+    const Int64 wanted = (FPosition + std::max(ACount, ViewReadAhead) + PageSize - 1) / PageSize * PageSize;
+    const Int64 length = std::min({wanted - FViewOffset, ViewSize, FFileSize - FViewOffset});
+    if (length > FViewCapacity) {
+        FViewCapacity = std::min(std::max(length, 2 * FViewCapacity), ViewSize);
+        FView.reset(new Byte[size_t(FViewCapacity)]);
+    }
+    FViewLength = ReadFileAt(FHandle, FView.get(), length, FViewOffset);
+    return InView();
 }
 
 Int64 TNUXMappedFileStream::Read(void* ABuffer, Int64 ACount)
@@ -423,10 +442,18 @@ Int64 TNUXMappedFileStream::Read(void* ABuffer, Int64 ACount)
     Int64 done = 0;
     const Int64 count = std::clamp<Int64>(ACount, 0, FFileSize - FPosition);
     while (done < count) {
-        if ((FPosition < FViewOffset || FPosition >= FViewOffset + Int64(FView.size())) && !LoadView())
+        const Int64 left = count - done;
+        Int64 part = 0;
+        if (InView()) {
+            part = std::min(left, FViewOffset + FViewLength - FPosition);
+            std::copy_n(FView.get() + (FPosition - FViewOffset), part, out + done);
+        } else if (left >= ViewSize) {
+            part = ReadFileAt(FHandle, out + done, left, FPosition);
+        } else if (LoadView(left)) {
+            continue;
+        }
+        if (part == 0)
             break;
-        const Int64 part = std::min(count - done, FViewOffset + Int64(FView.size()) - FPosition);
-        std::copy_n(FView.data() + (FPosition - FViewOffset), part, out + done);
         done += part;
         FPosition += part;
     }

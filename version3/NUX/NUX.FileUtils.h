@@ -152,10 +152,12 @@ private:
     Int64 FOffset = 0, FSize = 0, FPosition = 0;
 };
 
-// A read-only stream that reads the file through a window of at most 1 MiB
-// that starts at a multiple of the allocation granularity. The size is taken
-// once; a file cut short meanwhile reads short instead of failing the
-// process.
+// A read-only stream that reads the file through a view of at most 1 MiB.
+// A view holds only the pages a read asks for (and a short read-ahead), so a
+// seek to a new region costs what is read there, not a whole view; reads of
+// a view's size or more go straight into the caller's buffer. The size is
+// taken once; a file cut short meanwhile reads short instead of failing the
+// process, which is why the file is read, not mapped.
 class TNUXMappedFileStream : public TNUXFileStream {
     DECLARE_CLASS(TNUXMappedFileStream, TNUXFileStream)
 public:
@@ -170,11 +172,16 @@ public:
     Int64 GetSize() override { return FFileSize; }
 
 private:
-    bool LoadView();
+    bool InView() const { return FPosition >= FViewOffset && FPosition < FViewOffset + FViewLength; }
+    // A new view for ACount bytes from the position; false when none of them
+    // could be read.
+    bool LoadView(Int64 ACount);
 
     Int64 FFileSize = 0, FPosition = 0;
-    Int64 FViewOffset = 0;
-    std::vector<Byte> FView;
+    Int64 FViewOffset = 0, FViewLength = 0;
+    // Left uninitialised: only the bytes read into it are ever copied out.
+    std::unique_ptr<Byte[]> FView;
+    Int64 FViewCapacity = 0;
 };
 
 // A new temporary file (mode 0xFF00), deleted when the stream is freed.

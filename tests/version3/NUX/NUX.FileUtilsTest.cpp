@@ -103,6 +103,29 @@ TEST(V3NUXFileUtilsTest, MappedStreamCrossesItsWindow)
     mapped->SetPosition(1000);
     EXPECT_EQ(mapped->Read(read.data(), Int64(read.size())), Int64(data.size()) - 1000);
     EXPECT_EQ(read.substr(0, data.size() - 1000), data.substr(1000));
+
+    // Each read in turn on one stream, so the views before it are kept or
+    // replaced as a reader's seeks leave them.
+    struct TCase {
+        Int64 Position, Count;
+    };
+    const TCase cases[] = {
+        {10, 4},                        // a small first view
+        {20, 40000},                    // beyond that view's end
+        {5, 3},                         // back behind the view
+        {4090, 12},                     // across a page
+        {(1 << 20) - 3, 9},             // across the first MiB
+        {100, (1 << 20) - 1},           // just under a whole view, from within one
+        {(2 << 20) + 17, (1 << 20) - 1}, // just under a whole view, up to the end
+        {Int64(data.size()) - 5, 100},  // clipped at the end
+    };
+    for (const TCase& c : cases) {
+        mapped->SetPosition(c.Position);
+        const Int64 expected = std::min(c.Count, Int64(data.size()) - c.Position);
+        ASSERT_EQ(mapped->Read(read.data(), c.Count), expected) << c.Position;
+        EXPECT_EQ(mapped->Position(), c.Position + expected);
+        EXPECT_EQ(read.compare(0, size_t(expected), data, size_t(c.Position), size_t(expected)), 0) << c.Position;
+    }
 }
 
 TEST(V3NUXFileUtilsTest, TemporaryFileGoesWithItsStream)
