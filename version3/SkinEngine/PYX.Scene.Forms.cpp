@@ -20,6 +20,12 @@
 
 namespace v3 {
 
+IMPLEMENT_CLASS(TPYXFormPersistent)
+IMPLEMENT_CLASS(TPYXCustomFormPlacement)
+IMPLEMENT_CLASS(TPYXFormList)
+IMPLEMENT_CLASS(TPYXFormAnimation)
+IMPLEMENT_CLASS(TPYXForm)
+
 namespace {
 
 const UINT GTaskbarCreated = RegisterWindowMessage(u"TaskbarCreated");
@@ -209,7 +215,7 @@ TPYXFormAnimation::TPYXFormAnimation(TPYXForm* AForm)
 
 TPYXFormAnimation::~TPYXFormAnimation()
 {
-    delete FTimer;
+    FreeAndNil(FTimer);
     MouseTrackingRemove(this);
 }
 
@@ -290,10 +296,10 @@ void TPYXFormAnimation::MouseLeave()
 
 TPYXForm::TPYXForm(TComponent* AOwner, Integer Dummy) : TNUXForm(AOwner, Dummy)
 {
-    FLayer = new TNUXAlphaLayer(0, 0);
-    FUpdateRegion = new TNUXRegion;
-    FChildForms = new TPYXFormList;
-    FAnimation = new TPYXFormAnimation(this);
+    FLayer = New<TNUXAlphaLayer>(0, 0);
+    FUpdateRegion = New<TNUXRegion>();
+    FChildForms = New<TPYXFormList>();
+    FAnimation = New<TPYXFormAnimation>(this);
     SetBorderStyle(bsNone);
     SetPosition(poDesigned);
     SetAutoScroll(false);
@@ -309,24 +315,24 @@ TPYXForm::~TPYXForm()
     ReleaseDragger();
     PYXFormsHost().Forms()->Remove(this);
     PYXFormsHost().ToolbarForms()->Remove(this);
-    delete FAnimation;
+    Free(FAnimation);
     FAnimation = nullptr;
     for (Integer i = FChildForms->Count() - 1; i >= 0; --i)
         FChildForms->GetItem(i)->FMasterForm = nullptr;
-    delete FChildForms;
+    Free(FChildForms);
     FChildForms = nullptr;
     DestroyHandle();
-    delete FPlacement;
+    Free(FPlacement);
     FPlacement = nullptr;
-    delete FUpdateRegion;
-    delete FLayer;
+    Free(FUpdateRegion);
+    Free(FLayer);
 }
 
 TPYXCustomFormPlacement* TPYXForm::CreatePlacement()
 {
     if (auto factory = PYXFormServices().CreatePlacement)
         return factory(this);
-    return new TPYXCustomFormPlacement(this);
+    return New<TPYXCustomFormPlacement>(this);
 }
 
 void TPYXForm::AfterConstruction()
@@ -397,7 +403,7 @@ void TPYXForm::SetVisible(bool AValue)
         if (state == PYXPlacementToolbar || state == PYXPlacementMaximized)
             FChildForms->ChangeVisibilityOfPinnedForms(false);
         Integer direction = 0;
-        if (FPlacement->GetShowHideAnimation(direction)) {
+        if (!GetIsDestroying() && FPlacement->GetShowHideAnimation(direction)) {
             Perform(CM_VISIBLECHANGED, WPARAM(AValue), 0);
             Slide(AValue, direction, SlideDuration);
         }
@@ -727,10 +733,13 @@ void TPYXForm::UpdateWindowRegion()
     if (!HandleAllocated())
         return;
     if (IsLayered() || IsDocked() || FLayer->GetEmpty()) {
-        SetWindowRgn(WindowHandle(), 0, true);
+        if (FRegionSet)
+            SetWindowRgn(WindowHandle(), 0, true);
+        FRegionSet = false;
         return;
     }
     SetWindowRgn(WindowHandle(), TPYXMaskHelper::CreateLayerMask(FLayer, LayerMaskSensitivity), true);
+    FRegionSet = true;
 }
 
 void TPYXForm::PaintWindow(HDC DC)

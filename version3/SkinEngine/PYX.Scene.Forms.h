@@ -339,7 +339,7 @@ private:
     bool FSkinLoading = false;
     bool FUserVisible = false;
     bool FChangingUserVisible = false;
-    TRect FNormalBoundsAtPress{0, 0, 0, 0};
+    bool FRegionSet = false;
 };
 
 } // namespace v3

@@ -11,12 +11,12 @@ bool DockEnginePinnedToMasterAnimation = true;
 bool DockEngineShowFloatArrow = true;
 bool DockEngineToolBarAnimation = true;
 
-TPYXFormsHost::TPYXFormsHost() : FForms(new TPYXFormList), FToolbarForms(new TPYXFormList) {}
+TPYXFormsHost::TPYXFormsHost() : FForms(New<TPYXFormList>()), FToolbarForms(New<TPYXFormList>()) {}
 
 TPYXFormsHost::~TPYXFormsHost()
 {
-    delete FToolbarForms;
-    delete FForms;
+    Free(FToolbarForms);
+    Free(FForms);
 }
 
 bool TPYXFormsHost::FindDockSite(TPYXForm* AForm, TWinControl*& ADockSite)
