@@ -1018,12 +1018,17 @@ IMPLEMENT_CLASS(TNUXStyleSource, [](TClassBuilder<TNUXStyleSource>& c) {
 })
 
 TNUXStyleSource::TNUXStyleSource(TComponent* AOwner)
+    : TNUXStyleSource(AOwner, [](TNUXStyleSource* AOwner) { return New<TNUXStyleMenu>(AOwner); })
+{
+}
+
+TNUXStyleSource::TNUXStyleSource(TComponent* AOwner, TNUXStyleMenuFactory ACreateStylePopup)
     : TComponent(AOwner), FStyleBevel(New<TNUXStyleBevel>(this)), FStyleButton(New<TNUXStyleButton>(this)),
       FStyleCategory(New<TNUXStyleCategory>(this)), FStyleCheckBox(New<TNUXStyleCheckBox>(this)),
       FStyleContent(New<TNUXStyleContent>(this)), FStyleEditor(New<TNUXStyleEditor>(this)),
       FStyleEditorButton(New<TNUXStyleEditorButton>(this)),
       FStyleEditorButtonSpin(New<TNUXStyleEditorButtonSpin>(this)), FStyleHint(New<TNUXStyleHint>(this)),
-      FStyleLabel(New<TNUXStyleLabel>(this)), FStylePopup(New<TNUXStyleMenu>(this)),
+      FStyleLabel(New<TNUXStyleLabel>(this)), FStylePopup(ACreateStylePopup(this)),
       FStyleProgress(New<TNUXStyleProgress>(this)), FStyleProgressBox(New<TNUXStyleProgressBox>(this)),
       FStyleRadioBox(New<TNUXStyleRadioBox>(this)), FStyleScrollBar(New<TNUXStyleScrollBar>(this)),
       FStyleSlider(New<TNUXStyleSlider>(this)), FStyleTable(New<TNUXStyleTable>(this)),

@@ -648,6 +648,10 @@ public:
     }
 
 protected:
+    // A subclass's own kind of menu style, made in the place of the plain one.
+    using TNUXStyleMenuFactory = TNUXStyleMenu* (*)(TNUXStyleSource* AOwner);
+    TNUXStyleSource(TComponent* AOwner, TNUXStyleMenuFactory ACreateStylePopup);
+
     void Notification(TComponent* AComponent, TOperation AOperation) override;
 
 private:

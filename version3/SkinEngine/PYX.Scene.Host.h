@@ -12,6 +12,7 @@ namespace v3 {
 
 class TPYXForm;
 class TPYXFormList;
+class TPYXSkinTheme;
 
 // How forms fade (bits 1, 2, 4 of the stored set).
 DECLARE_ENUM(TPYXAlphaBlendBehaviorOption, aboAnimation, aboDisableIfActive, aboDisableIfHover)
@@ -57,6 +58,9 @@ public:
     Byte BlurMaskSensitivity() const { return FBlurMaskSensitivity; }
     void SetBlurMaskSensitivity(Byte AValue) { FBlurMaskSensitivity = AValue; }
     bool IsBlurActive() const { return false; }
+
+    // The skin theme the manager owns; none without a manager.
+    virtual TPYXSkinTheme* Theme() { return nullptr; }
 
     // A custom form of the skin's form list.
     virtual bool IsCustomForm(TPYXForm* AForm) { return false; }
