@@ -14,27 +14,12 @@ constexpr char16_t SFloatArrowVert[] = u"FloatArrowVert";
 constexpr char16_t STextureNamePrefix[] = u"ContextMenuSkin";
 constexpr Byte TextureSaveMode = 2;
 
-void ListColorProperty(TClassBuilder<TPYXSkinThemeStyleMenu>& c, const char16_t* AName, Integer AIndex)
-{
-    c.Property(AName, &TNUXStyle::GetColor, &TNUXStyle::SetColor)
-        .Index(AIndex)
-        .Type(TColorTypeInfo())
-        .Stored(&TNUXStyle::IsColorStored);
-}
-
 // skin/properties/<AName> of the document; created only with ACreate.
 TNUXXMLNode* PropertiesNode(TNUXXMLDocument* ADocument, const char* AName, bool ACreate)
 {
     TNUXXMLNode* node = nullptr;
     ADocument->FindNode({"skin", "properties", AName}, ACreate, node);
     return node;
-}
-
-void ReloadList(TNUXImageList* AList, TBitmap* ABitmap)
-{
-    // An empty bitmap leaves the list empty; one of fewer than 32 bits has
-    // pure magenta as its transparent colour.
-    AList->LoadFromBitmap(ABitmap);
 }
 
 } // namespace
@@ -46,12 +31,12 @@ IMPLEMENT_CLASS(TPYXSkinThemeTexture, [](TClassBuilder<TPYXSkinThemeTexture>& c)
 IMPLEMENT_CLASS(TPYXSkinThemeStyleMenu, [](TClassBuilder<TPYXSkinThemeStyleMenu>& c) {
     using S = TPYXSkinThemeStyleMenu;
     c.Implements<IPYXSchemaNotify>();
-    ListColorProperty(c, u"ColorListBorder", 6);
-    ListColorProperty(c, u"ColorListRow1", 7);
-    ListColorProperty(c, u"ColorListRow2", 8);
-    ListColorProperty(c, u"ColorListSelection", 9);
-    ListColorProperty(c, u"ColorListSelectionHot", 10);
-    ListColorProperty(c, u"ColorListText", 11);
+    StyleColorProperty(c, u"ColorListBorder", 6);
+    StyleColorProperty(c, u"ColorListRow1", 7);
+    StyleColorProperty(c, u"ColorListRow2", 8);
+    StyleColorProperty(c, u"ColorListSelection", 9);
+    StyleColorProperty(c, u"ColorListSelectionHot", 10);
+    StyleColorProperty(c, u"ColorListText", 11);
     c.Property(u"Font", &S::ThemeFont, &S::SetThemeFont);
     c.Property(u"FontDisabled", &S::ThemeFontDisabled, &S::SetThemeFontDisabled);
     c.Property(u"FontSelected", &S::ThemeFontSelected, &S::SetThemeFontSelected);
@@ -153,10 +138,12 @@ void TPYXSkinTheme::MenuImagesChanged(TObject*)
     // Square icons as high as the strip.
     if (FMenuImages->Height() > 0)
         FMenuImageList->SetSize(FMenuImages->Height(), FMenuImages->Height());
-    ReloadList(FMenuImageList, FMenuImages);
+    // An empty bitmap leaves the list empty; one of fewer than 32 bits has
+    // pure magenta as its transparent colour.
+    FMenuImageList->LoadFromBitmap(FMenuImages);
 }
 
-void TPYXSkinTheme::TrayIconsChanged(TObject*) { ReloadList(FTrayIconList, FTrayIcons); }
+void TPYXSkinTheme::TrayIconsChanged(TObject*) { FTrayIconList->LoadFromBitmap(FTrayIcons); }
 
 void TPYXSkinTheme::ApplyTo(TNUXPopup* APopup)
 {

@@ -1,5 +1,6 @@
 #include "version3/SkinEngine/PYX.Scene.Host.h"
 
+#include "platform/win/MessageCore.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 #include "version3/SkinEngine/PYX.Scene.Forms.h"

@@ -2,6 +2,7 @@
 // What skinned forms ask of the skin-engine manager: its window settings,
 // its form lists and its broadcast. The manager installs its own host; until
 // then the defaults hold (per-pixel semitransparency, no fading, no blur).
+#include "platform/classes/TypeInfo.h"
 #include "platform/rtl/Event.h"
 #include "platform/rtl/System.h"
 #include "platform/rtl/WinTypes.h"

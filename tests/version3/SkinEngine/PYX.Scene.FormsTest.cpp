@@ -4,6 +4,8 @@
 // and a skin reload.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/classes/Units.h"
