@@ -347,8 +347,6 @@ void TPYXForm::AfterConstruction()
 
 bool TPYXForm::GetVisibilityState()
 {
-    if (Width() <= 0 || Height() <= 0)
-        return false;
     if (!FSkinLoading || IsDocked()) {
         if (!FUserVisible)
             return false;
@@ -1093,8 +1091,7 @@ void TPYXForm::WndProc(TMessage& Message)
     case WM_SIZE:
         TNUXForm::WndProc(Message);
         if (Message.WParam == SIZE_MAXIMIZED && FPlacement->IsToolbar())
-            FPlacement->Restore();
-        UpdateVisibilityState();
+            FPlacement->LeaveToolbarMode();
         Perform(PYX_WM_NOTIFY, PYXNotifySettingsChanged, 0);
         UpdateWindowRegion();
         return;

@@ -66,8 +66,8 @@ public:
     // In the normal state: the pinned or toolbar bounds for R's size.
     virtual void CalculateBounds(TRect& R) {}
     virtual void ValidateState() {}
-    // Direction 0..3 of the slide when showing or hiding (Part of the slide
-    // animation of the form).
+    // Whether showing or hiding slides, and in which direction: 0 from the
+    // right, 1 from the left, 2 from below, 3 from above.
     virtual bool GetShowHideAnimation(Integer& ADirection) { return false; }
     virtual void ConfigLoad(TNUXIniFile* AConfig, const UnicodeString& ASection) {}
     virtual void ConfigSave(TNUXIniFile* AConfig, const UnicodeString& ASection) {}
@@ -84,6 +84,8 @@ public:
     virtual void ToolbarApplyAppBarPosition() {}
     // Before the window handle goes or the parent changes.
     virtual void ToolbarRelease() {}
+    // The window was maximized: no longer a toolbar.
+    virtual void LeaveToolbarMode() {}
 
     // Pinned to the master form.
     virtual bool IsPinnedToMaster() { return false; }
@@ -110,7 +112,7 @@ struct TPYXFormServices {
     TPYXCustomFormPlacement* (*CreatePlacement)(TPYXForm* AForm) = nullptr;
     // X, Y in the form's client coordinates.
     IPYXFormDragger* (*CreateDragger)(TPYXForm* AForm, Integer X, Integer Y) = nullptr;
-    // The interactive resize of 16.134: begun in a zone, continued while the
+    // The interactive resize: begun in a zone, continued while the
     // button is held (false when AForm is not the form being resized),
     // finished at the release. Points in screen coordinates.
     void (*SizingBegin)(TPYXForm* AForm, Integer AZone, const TPoint& AScreenPoint) = nullptr;
@@ -258,7 +260,8 @@ public:
     // Layered windows are on (the manager's per-pixel semitransparency).
     static bool IsLayered() { return PYXFormsHost().PerPixelSemitransparency(); }
 
-    // The slide of 16.132: ADuration ms in ADirection 0..3.
+    // Slides the content in (AShow) or out over ADuration ms, in ADirection
+    // as GetShowHideAnimation gives it, on the timer clock.
     void Slide(bool AShow, Integer ADirection, Cardinal ADuration);
 
     Byte AlphaBlendValue() const { return FAlphaBlendValue; }
