@@ -23,8 +23,9 @@ namespace v3 {
 IMPLEMENT_CLASS(TPYXFormPersistent)
 IMPLEMENT_CLASS(TPYXCustomFormPlacement)
 IMPLEMENT_CLASS(TPYXFormList)
-IMPLEMENT_CLASS(TPYXFormAnimation)
-IMPLEMENT_CLASS(TPYXForm)
+IMPLEMENT_CLASS(TPYXFormAnimation,
+                [](TClassBuilder<TPYXFormAnimation>& c) { c.Implements<INUXMouseTracking>(); })
+IMPLEMENT_CLASS(TPYXForm, [](TClassBuilder<TPYXForm>& c) { c.Implements<INUXCursorProvider, IPYXScene>(); })
 
 namespace {
 

@@ -166,6 +166,9 @@ TEST_F(PYXFormsTest, AnswersTheNonClientQuestionsAsAllClient)
     TTestForm* form = MakeForm({200, 150, 400, 250});
     EXPECT_EQ(SendMessage(form->WindowHandle(), WM_NCHITTEST, 0, MAKELPARAM(205, 155)), LRESULT(HTCLIENT));
     EXPECT_EQ(SendMessage(form->WindowHandle(), WM_ERASEBKGND, 0, 0), 1);
+    // The layout finds its scene window through the interface.
+    TComPtr<IPYXScene> scene;
+    EXPECT_TRUE(SupportsObjectEx(form, scene));
 }
 
 TEST_F(PYXFormsTest, SizingZonesAndTheirCursors)
@@ -360,6 +363,81 @@ TEST_F(PYXFormsTest, MaximizedClientRectangleLetsTheMarginsFallOffTheScreen)
     const TRect inherited = form->TNUXForm::ClientRect();
     EXPECT_EQ(form->ClientRect(), (TRect{inherited.Left + frame - 4, inherited.Top + frame - 5,
                                          inherited.Right - frame + 6, inherited.Bottom - frame + 7}));
+}
+
+TEST_F(PYXFormsTest, HoverKeepsTheFormOpaqueOverItAndItsChildren)
+{
+    TTestForm* form = MakeForm({200, 150, 400, 250});
+    TTestForm* child = MakeForm({400, 150, 500, 250});
+    child->SetMasterForm(form);
+    PYXFormsHost().SetAlphaBlendPercent(50);
+    PYXFormsHost().SetAlphaBlendBehavior({aboDisableIfHover});
+    MoveTo({10, 10});
+    SendMessage(form->WindowHandle(), PYX_WM_APPACTIVATE, 0, 0);
+    ASSERT_EQ(form->AlphaBlendValue(), 135);
+
+    MoveTo({300, 200});
+    Pump();
+    form->GetAnimation()->Hover();
+    EXPECT_EQ(form->AlphaBlendValue(), 255);
+    MoveTo({450, 200}); // onto the child form
+    Advance(50);
+    EXPECT_EQ(form->AlphaBlendValue(), 255) << "the child counts as the form";
+    MoveTo({700, 600});
+    Advance(50);
+    EXPECT_EQ(form->AlphaBlendValue(), 135);
+    EXPECT_EQ(child->AlphaBlendValue(), 135);
+}
+
+// Records what the form asks of the move and resize helpers.
+struct TServiceLog {
+    std::vector<TPoint> DraggerStarts;
+    std::vector<TPoint> DragMoves;
+    Integer Released = 0;
+    std::vector<Integer> SizingZones;
+    Integer SizingEnds = 0;
+};
+TServiceLog GLog;
+
+class TLoggingDragger : public TNUXInterfacedObject, public virtual IPYXFormDragger {
+public:
+    ~TLoggingDragger() override { ++GLog.Released; }
+    void DragMoving(Integer X, Integer Y) override { GLog.DragMoves.push_back({X, Y}); }
+    void DragCancel() override {}
+};
+
+TEST_F(PYXFormsTest, APressMovesFromTheContentAndResizesFromTheBorder)
+{
+    GLog = {};
+    PYXFormServices().CreateDragger = [](TPYXForm*, Integer X, Integer Y) -> IPYXFormDragger* {
+        GLog.DraggerStarts.push_back({X, Y});
+        return New<TLoggingDragger>();
+    };
+    PYXFormServices().SizingBegin = [](TPYXForm*, Integer AZone, const TPoint&) { GLog.SizingZones.push_back(AZone); };
+    PYXFormServices().SizingEnd = [](TPYXForm*) { ++GLog.SizingEnds; };
+    TTestForm* form = MakeForm({200, 150, 400, 250});
+
+    MoveTo({300, 200});
+    HeadlessBackend().PressButton();
+    Pump();
+    MoveTo({310, 205});
+    Pump();
+    HeadlessBackend().ReleaseButton();
+    Pump();
+    EXPECT_EQ(GLog.DraggerStarts, (std::vector<TPoint>{{100, 50}}));
+    ASSERT_FALSE(GLog.DragMoves.empty());
+    EXPECT_EQ(GLog.DragMoves.back(), (TPoint{110, 55}));
+    EXPECT_EQ(GLog.Released, 1) << "the release ends the move";
+    EXPECT_EQ(form->Dragger(), nullptr);
+
+    MoveTo({398, 248});
+    HeadlessBackend().PressButton();
+    Pump();
+    HeadlessBackend().ReleaseButton();
+    Pump();
+    EXPECT_EQ(GLog.SizingZones, (std::vector<Integer>{PYXSizingBottomRight}));
+    EXPECT_EQ(GLog.DraggerStarts.size(), 1u) << "no move from the border";
+    EXPECT_GE(GLog.SizingEnds, 1);
 }
 
 } // namespace
