@@ -306,7 +306,6 @@ TPYXForm::TPYXForm(TComponent* AOwner, Integer Dummy) : TNUXForm(AOwner, Dummy)
     SetAutoScroll(false);
     SetBorderIcons(TBorderIcons{biSystemMenu, biMinimize});
     SetDefaultMonitor(dmDesktop);
-    FPlacement = CreatePlacement();
     PYXFormsHost().Forms()->Add(this);
 }
 
@@ -334,6 +333,14 @@ TPYXCustomFormPlacement* TPYXForm::CreatePlacement()
     if (auto factory = PYXFormServices().CreatePlacement)
         return factory(this);
     return New<TPYXCustomFormPlacement>(this);
+}
+
+void TPYXForm::BeforeCreate()
+{
+    TNUXForm::BeforeCreate();
+    // Made here rather than in the constructor so that a subclass's own
+    // placement is the one made.
+    FPlacement = CreatePlacement();
 }
 
 void TPYXForm::AfterConstruction()
@@ -852,7 +859,7 @@ void TPYXForm::SetParent(TWinControl* AParent)
 void TPYXForm::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight)
 {
     TNUXForm::SetBounds(ALeft, ATop, AWidth, AHeight);
-    if (FDragger || (PYXFormServices().IsAnyFormSizing && PYXFormServices().IsAnyFormSizing()))
+    if (FPlacement && (FDragger || (PYXFormServices().IsAnyFormSizing && PYXFormServices().IsAnyFormSizing())))
         FPlacement->StoreAnchors();
 }
 

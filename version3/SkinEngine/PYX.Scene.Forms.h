@@ -304,6 +304,7 @@ public:
     void WndProc(TMessage& Message) override;
 
 protected:
+    void BeforeCreate() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
