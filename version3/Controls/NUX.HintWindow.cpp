@@ -18,13 +18,13 @@ constexpr UINT HintTextFlags = DT_WORDBREAK | DT_NOPREFIX;
 constexpr Integer HintIndentHorz = 8;
 constexpr Integer HintIndentVert = 4;
 
-TNUXStyleHint* HintStyle() { return DefaultStyleSource()->StyleHint(); }
-
 TRect MovedTo(const TRect& R, const TPoint& P) { return {P.X, P.Y, P.X + R.Width(), P.Y + R.Height()}; }
 
 } // namespace
 
 TNUXHintWindow::TNUXHintWindow(TComponent* AOwner) : TPlacedHintWindow(AOwner) { SetDoubleBuffered(true); }
+
+TNUXStyleHint* TNUXHintWindow::GetStyle() { return DefaultStyleSource()->StyleHint(); }
 
 TRect TNUXHintWindow::CalcHintRect(Integer MaxWidth, const UnicodeString& AHint, void*)
 {
@@ -80,12 +80,12 @@ void TNUXHintWindow::Resize()
 {
     TPlacedHintWindow::Resize();
     if (HandleAllocated())
-        SetWindowRgn(WindowHandle(), HintStyle()->CreateRegion({0, 0, Width(), Height()}), true);
+        SetWindowRgn(WindowHandle(), GetStyle()->CreateRegion({0, 0, Width(), Height()}), true);
 }
 
 void TNUXHintWindow::Paint()
 {
-    TNUXStyleHint* style = HintStyle();
+    TNUXStyleHint* style = GetStyle();
     const TRect client = ClientRect();
     Canvas()->Font()->Assign(Font());
     Canvas()->Brush()->SetStyle(bsClear);

@@ -5,6 +5,7 @@
 // style source and the screen's hint font, and keeps inside the monitor it
 // starts on.
 #include "Common/Common.PlacedHintWindow.h"
+#include "version3/NUX/NUX.Styles.h"
 
 namespace v3 {
 
@@ -35,6 +36,8 @@ public:
     void ShowFloatHintAt(const UnicodeString& AHint, const TPoint& P);
 
 protected:
+    // The default style source's hint style.
+    virtual TNUXStyleHint* GetStyle();
     void Paint() override;
     void Resize() override;
 

@@ -32,15 +32,6 @@ void FinalizeStyles()
 }
 
 template <class C>
-void ColorProperty(TClassBuilder<C>& c, const char16_t* AName, Integer AIndex)
-{
-    c.Property(AName, &TNUXStyle::GetColor, &TNUXStyle::SetColor)
-        .Index(AIndex)
-        .Type(TColorTypeInfo())
-        .Stored(&TNUXStyle::IsColorStored);
-}
-
-template <class C>
 void TextureProperty(TClassBuilder<C>& c, const char16_t* AName, Integer AIndex)
 {
     c.Property(AName, &TNUXStyle::GetTexture, &TNUXStyle::SetTexture).Index(AIndex);
@@ -49,10 +40,10 @@ void TextureProperty(TClassBuilder<C>& c, const char16_t* AName, Integer AIndex)
 template <class C>
 void ButtonColors(TClassBuilder<C>& c)
 {
-    ColorProperty(c, u"TextColor", 0);
-    ColorProperty(c, u"TextColorHover", 1);
-    ColorProperty(c, u"TextColorPressed", 2);
-    ColorProperty(c, u"TextColorDisabled", 3);
+    StyleColorProperty(c, u"TextColor", 0);
+    StyleColorProperty(c, u"TextColorHover", 1);
+    StyleColorProperty(c, u"TextColorPressed", 2);
+    StyleColorProperty(c, u"TextColorDisabled", 3);
     TextureProperty(c, u"Texture", 0);
 }
 
@@ -64,7 +55,7 @@ void TableProperties(TClassBuilder<C>& c)
                                 u"ColorRowHoveredText", u"ColorRowSelected", u"ColorRowSelectedText",
                                 u"ColorSelectionRect", u"ColorRowSelectedFocused", u"ColorRowSelectedTextFocused"};
     for (Integer i = 0; i < Integer(std::size(colors)); ++i)
-        ColorProperty(c, colors[i], i);
+        StyleColorProperty(c, colors[i], i);
     TextureProperty(c, u"Header", 0);
     TextureProperty(c, u"HeaderSortingArrow", 1);
     c.Property(u"HeaderFont", &TNUXStyleTable::HeaderFont, &TNUXStyleTable::SetHeaderFont);
@@ -99,8 +90,8 @@ IMPLEMENT_CLASS(TNUXStyle, [](TClassBuilder<TNUXStyle>& c) {
     c.Property(u"StyleSource", &TNUXStyle::StyleSource, &TNUXStyle::SetStyleSource);
 })
 IMPLEMENT_CLASS(TNUXStyleBevel, [](TClassBuilder<TNUXStyleBevel>& c) {
-    ColorProperty(c, u"ColorBorder1", 0);
-    ColorProperty(c, u"ColorBorder2", 1);
+    StyleColorProperty(c, u"ColorBorder1", 0);
+    StyleColorProperty(c, u"ColorBorder2", 1);
 })
 IMPLEMENT_CLASS(TNUXStyleButton, [](TClassBuilder<TNUXStyleButton>& c) { ButtonColors(c); })
 IMPLEMENT_CLASS(TNUXStyleCheckBox)
@@ -113,7 +104,7 @@ IMPLEMENT_CLASS(TNUXStyleCategory, [](TClassBuilder<TNUXStyleCategory>& c) {
     const char16_t* colors[] = {u"ColorBorder1",  u"ColorBorder2",        u"ColorContent1",
                                 u"ColorContent2", u"HeaderColorContent1", u"HeaderColorContent2"};
     for (Integer i = 0; i < 6; ++i)
-        ColorProperty(c, colors[i], i);
+        StyleColorProperty(c, colors[i], i);
     c.Property(u"HeaderTextAlignment", &TNUXStyleCategory::HeaderTextAlignment,
                &TNUXStyleCategory::SetHeaderTextAlignment)
         .Stored(&TNUXStyleCategory::IsHeaderTextAlignmentStored);
@@ -123,28 +114,28 @@ IMPLEMENT_CLASS(TNUXStyleContent, [](TClassBuilder<TNUXStyleContent>& c) {
     const char16_t* colors[] = {u"ColorBorder1", u"ColorBorder2", u"ColorContent1",    u"ColorContent2",
                                 u"ColorGroupHeaderText", u"ColorText", u"ColorTextDisabled"};
     for (Integer i = 0; i < 7; ++i)
-        ColorProperty(c, colors[i], i);
+        StyleColorProperty(c, colors[i], i);
 })
 IMPLEMENT_CLASS(TNUXStyleEditor, [](TClassBuilder<TNUXStyleEditor>& c) {
     const char16_t* colors[] = {u"ColorBorder", u"ColorContent", u"ColorContentDisabled", u"ColorText",
                                 u"ColorTextDisabled"};
     for (Integer i = 0; i < 5; ++i)
-        ColorProperty(c, colors[i], i);
+        StyleColorProperty(c, colors[i], i);
 })
 IMPLEMENT_CLASS(TNUXStyleHint, [](TClassBuilder<TNUXStyleHint>& c) {
     const char16_t* colors[] = {u"ColorBorder", u"ColorContent1", u"ColorContent2", u"ColorText"};
     for (Integer i = 0; i < 4; ++i)
-        ColorProperty(c, colors[i], i);
+        StyleColorProperty(c, colors[i], i);
 })
 IMPLEMENT_CLASS(TNUXStyleLabel, [](TClassBuilder<TNUXStyleLabel>& c) {
     const char16_t* colors[] = {u"ColorHyperText", u"ColorLine1", u"ColorLine2",
                                 u"ColorShadow",    u"ColorText",  u"ColorTextDisabled"};
     for (Integer i = 0; i < 6; ++i)
-        ColorProperty(c, colors[i], i);
+        StyleColorProperty(c, colors[i], i);
 })
 IMPLEMENT_CLASS(TNUXStyleMenu, [](TClassBuilder<TNUXStyleMenu>& c) {
-    ColorProperty(c, u"ColorBorder1", 0);
-    ColorProperty(c, u"ColorBorder2", 1);
+    StyleColorProperty(c, u"ColorBorder1", 0);
+    StyleColorProperty(c, u"ColorBorder2", 1);
     TextureProperty(c, u"Texture", 0);
     TextureProperty(c, u"TextureGutter", 1);
     TextureProperty(c, u"TextureSeparator", 2);
@@ -154,8 +145,8 @@ IMPLEMENT_CLASS(TNUXStyleMenu, [](TClassBuilder<TNUXStyleMenu>& c) {
     c.Property(u"FontSelected", &TNUXStyleMenu::FontSelected, &TNUXStyleMenu::SetFontSelected);
 })
 IMPLEMENT_CLASS(TNUXStyleSlider, [](TClassBuilder<TNUXStyleSlider>& c) {
-    ColorProperty(c, u"ColorMark", 0);
-    ColorProperty(c, u"ColorMarkDisabled", 1);
+    StyleColorProperty(c, u"ColorMark", 0);
+    StyleColorProperty(c, u"ColorMarkDisabled", 1);
     TextureProperty(c, u"Texture", 0);
     TextureProperty(c, u"TextureThumb", 1);
 })
@@ -170,16 +161,16 @@ IMPLEMENT_CLASS(TNUXStyleTreeList, [](TClassBuilder<TNUXStyleTreeList>& c) {
     TextureProperty(c, u"ButtonExpandNode", 3);
 })
 IMPLEMENT_CLASS(TNUXStyleTabControl, [](TClassBuilder<TNUXStyleTabControl>& c) {
-    ColorProperty(c, u"ColorBorder", 0);
-    ColorProperty(c, u"ColorContent", 1);
+    StyleColorProperty(c, u"ColorBorder", 0);
+    StyleColorProperty(c, u"ColorContent", 1);
     TextureProperty(c, u"HeaderTexture", 0);
     c.Property(u"HeaderFont", &TNUXStyleTabControl::HeaderFont, &TNUXStyleTabControl::SetHeaderFont);
     c.Property(u"HeaderFontActive", &TNUXStyleTabControl::HeaderFontActive,
                &TNUXStyleTabControl::SetHeaderFontActive);
 })
 IMPLEMENT_CLASS(TNUXStyleTree, [](TClassBuilder<TNUXStyleTree>& c) {
-    ColorProperty(c, u"ColorSelection", 0);
-    ColorProperty(c, u"ColorTreeLine", 1);
+    StyleColorProperty(c, u"ColorSelection", 0);
+    StyleColorProperty(c, u"ColorTreeLine", 1);
     TextureProperty(c, u"ButtonAddSubNode", 0);
     TextureProperty(c, u"ButtonExpand", 1);
 })
@@ -187,7 +178,7 @@ IMPLEMENT_CLASS(TNUXStyleProgress, [](TClassBuilder<TNUXStyleProgress>& c) { Tex
 IMPLEMENT_CLASS(TNUXStyleProgressBox, [](TClassBuilder<TNUXStyleProgressBox>& c) {
     const char16_t* colors[] = {u"ColorBorder1", u"ColorBorder2", u"ColorContent", u"ColorCover", u"ColorText"};
     for (Integer i = 0; i < 5; ++i)
-        ColorProperty(c, colors[i], i);
+        StyleColorProperty(c, colors[i], i);
 })
 
 // --- TNUXStylePersistent ---------------------------------------------------------------------
@@ -1018,12 +1009,17 @@ IMPLEMENT_CLASS(TNUXStyleSource, [](TClassBuilder<TNUXStyleSource>& c) {
 })
 
 TNUXStyleSource::TNUXStyleSource(TComponent* AOwner)
+    : TNUXStyleSource(AOwner, [](TNUXStyleSource* AOwner) { return New<TNUXStyleMenu>(AOwner); })
+{
+}
+
+TNUXStyleSource::TNUXStyleSource(TComponent* AOwner, TNUXStyleMenuFactory ACreateStylePopup)
     : TComponent(AOwner), FStyleBevel(New<TNUXStyleBevel>(this)), FStyleButton(New<TNUXStyleButton>(this)),
       FStyleCategory(New<TNUXStyleCategory>(this)), FStyleCheckBox(New<TNUXStyleCheckBox>(this)),
       FStyleContent(New<TNUXStyleContent>(this)), FStyleEditor(New<TNUXStyleEditor>(this)),
       FStyleEditorButton(New<TNUXStyleEditorButton>(this)),
       FStyleEditorButtonSpin(New<TNUXStyleEditorButtonSpin>(this)), FStyleHint(New<TNUXStyleHint>(this)),
-      FStyleLabel(New<TNUXStyleLabel>(this)), FStylePopup(New<TNUXStyleMenu>(this)),
+      FStyleLabel(New<TNUXStyleLabel>(this)), FStylePopup(ACreateStylePopup(this)),
       FStyleProgress(New<TNUXStyleProgress>(this)), FStyleProgressBox(New<TNUXStyleProgressBox>(this)),
       FStyleRadioBox(New<TNUXStyleRadioBox>(this)), FStyleScrollBar(New<TNUXStyleScrollBar>(this)),
       FStyleSlider(New<TNUXStyleSlider>(this)), FStyleTable(New<TNUXStyleTable>(this)),

@@ -582,6 +582,16 @@ protected:
     TNUXStyle* GetParentStyle() override;
 };
 
+// A published colour entry of a style: stored only where the style sets it.
+template <class C>
+void StyleColorProperty(TClassBuilder<C>& c, const char16_t* AName, Integer AIndex)
+{
+    c.Property(AName, &TNUXStyle::GetColor, &TNUXStyle::SetColor)
+        .Index(AIndex)
+        .Type(TColorTypeInfo())
+        .Stored(&TNUXStyle::IsColorStored);
+}
+
 // --- The style source ------------------------------------------------------------------------
 
 // One style of every kind, each inheriting from the same kind in StyleSource
@@ -648,6 +658,10 @@ public:
     }
 
 protected:
+    // A subclass's own kind of menu style, made in the place of the plain one.
+    using TNUXStyleMenuFactory = TNUXStyleMenu* (*)(TNUXStyleSource* AOwner);
+    TNUXStyleSource(TComponent* AOwner, TNUXStyleMenuFactory ACreateStylePopup);
+
     void Notification(TComponent* AComponent, TOperation AOperation) override;
 
 private:

@@ -149,6 +149,7 @@ public:
 
     TPYXSkinFiles* Files() const { return FFiles; }
     Byte ImageSaveMode() const { return FImageSaveMode; }
+    void SetImageSaveMode(Byte AValue) { FImageSaveMode = AValue; }
 
     // Names without extension; a missing file gives an empty target.
     void LoadBitmap(const UnicodeString& AName, TBitmap* ABitmap);
