@@ -73,7 +73,13 @@ const char16_t* ModernPlaylistHeaderKey(Integer AIndex) { return HeaderKeys.at(s
 
 void TORVOModernPlaylistFormatReader::LoadFromStream(TStream* AStream)
 {
-    const UnicodeString text = ReadText(AStream, ReadContent ? 0 : HeaderBytes);
+    const bool cut = !ReadContent && AStream->Size() - AStream->Position() > HeaderBytes;
+    UnicodeString text = ReadText(AStream, ReadContent ? 0 : HeaderBytes);
+    // The last line may be cut: a shortened value is no value.
+    if (cut) {
+        const size_t end = text.find_last_of(u"\r\n");
+        text.resize(end == UnicodeString::npos ? 0 : end + 1);
+    }
     ParseText(text);
 }
 
