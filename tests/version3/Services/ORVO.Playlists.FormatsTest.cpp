@@ -8,6 +8,8 @@
 #include <map>
 
 #include "platform/rtl/NumberText.h"
+#include "tests/data/version3/playlists/PlaylistFixtures.h"
+#include "tests/support/TestData.h"
 #include "tests/version3/Services/FileManagerTestSupport.h"
 #include "version3/Services/ORVO.Playlists.Formats.M3U.h"
 #include "version3/Services/ORVO.Playlists.Formats.ORVOPL.h"
@@ -277,6 +279,43 @@ TEST_F(V3PlaylistFormatsTest, TenThousandOrvoplEntriesSurviveARoundTrip)
         ASSERT_EQ(read->StreamInfo.Duration, items[i]->StreamInfo.Duration) << i;
     }
     EXPECT_TRUE(Receiver->Reports.back().ends_with(u" 0"));
+}
+
+// The committed files are what the writer makes of the tables today; the
+// later generation's tests read the same files.
+TEST_F(V3PlaylistFormatsTest, OrvoplFixturesMatchTheWriter)
+{
+    const std::string folder = SourceFolder() + "/tests/data/version3/playlists/";
+    const bool regenerate = std::getenv("ORVO_REGENERATE_FIXTURES") != nullptr;
+    for (const TPlaylistFixture& f : PlaylistFixtures) {
+        const UnicodeString name = Folder.Path(f.FileName);
+        TORVOPlaylistFormatWriterPtr writer;
+        ASSERT_TRUE(PlaylistFormats()->CreateWriter(name, f.AbsolutePaths, writer));
+        writer->WriteCustomData(pcdID, f.ID);
+        writer->WriteCustomData(pcdName, f.Name);
+        writer->WriteCustomData(pcdCursor, f.Cursor);
+        if (f.SortBy)
+            writer->WriteCustomData(pcdSortBy, f.SortBy);
+        for (Integer i = 0; i < f.Count; ++i) {
+            const TPlaylistFixtureTrack& t = f.Tracks[i];
+            if (t.Group)
+                writer->WriteGroup(t.Group, t.Expanded);
+            const UnicodeString file = t.FileName[0] == u'/' ? UnicodeString(t.FileName) : Folder.Dir() + t.FileName;
+            TItemPtr item = MakeItem(file, t.Title, t.Duration);
+            item->SetFlag(pifSwitch, t.Switch);
+            item->SetArtist(t.Artist);
+            item->SetAlbum(t.Album);
+            item->SetGenre(t.Genre);
+            item->SetFileSize(t.FileSize);
+            writer->WriteItem(item.get(), t.PlaybackIndex);
+        }
+        ASSERT_TRUE(writer->Save());
+        const std::string made = ReadFile(name);
+        if (regenerate)
+            std::ofstream(folder + f.FileName, std::ios::binary) << made;
+        EXPECT_TRUE(made == ReadFile(Utf8ToString(folder + f.FileName)))
+            << f.FileName << ": run with ORVO_REGENERATE_FIXTURES=1 to rewrite";
+    }
 }
 
 // --- PLS --------------------------------------------------------------------------------------
