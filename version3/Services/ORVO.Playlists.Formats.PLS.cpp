@@ -24,6 +24,16 @@ UnicodeString SingleLine(UnicodeString AText)
     return AText;
 }
 
+// The INI store over a text decoded as the other text playlists are.
+class TPLSIniFile : public TNUXIniFile {
+public:
+    void LoadFromText(const UnicodeString& AText)
+    {
+        Clear();
+        ParseText(AText.data(), Integer(AText.size()));
+    }
+};
+
 // The keys of the first "playlist" section, found by name in one pass (a
 // list of many entries asks for every key once). The first line of a key
 // counts, as in the INI store.
@@ -74,9 +84,8 @@ private:
 
 void TORVOPLSPlaylistReader::LoadFromStream(TStream* AStream)
 {
-    CheckPlaylistSize(AStream);
-    std::unique_ptr<TNUXIniFile, TORVOPlaylistFormatFree> ini(New<TNUXIniFile>());
-    ini->LoadFromStream(AStream);
+    std::unique_ptr<TPLSIniFile, TORVOPlaylistFormatFree> ini(New<TPLSIniFile>());
+    ini->LoadFromText(ReadText(AStream));
     const TPLSKeys keys(ini.get());
     const Int64 count = std::clamp<Int64>(keys.Number(u"numberofentries"), 0, keys.Count());
     for (Int64 i = 1; i <= count; ++i) {

@@ -96,9 +96,9 @@ public:
     virtual void WriteCustomData(Integer AIndex, const UnicodeString& AValue) {}
     void WriteCustomData(Integer AIndex, Integer AValue);
 
-    // Ends the text (WriteTrailer) and writes the file through a temporary
-    // file in its folder renamed over it. False when it cannot be opened or
-    // written; the old file is then untouched. Once only.
+    // Ends the text (WriteTrailer, once) and writes the file through a
+    // temporary file in its folder renamed over it. False when it cannot be
+    // opened or written; the old file is then untouched.
     bool Save();
     // The file's bytes: the signature of the encoding, then the text.
     AnsiString GetBytes();

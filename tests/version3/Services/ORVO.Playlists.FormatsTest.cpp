@@ -346,6 +346,9 @@ TEST_F(V3PlaylistFormatsTest, PlsEntriesAreCountedButBoundedByTheSection)
         {"[playlist]\nFile1=/m/a.mp3\nLength1=9223372036854775807\nNumberOfEntries=1\n",
          {u"/m/a.mp3 [] -1"}, {4294967295u}},
         {"[playlist]\nFile1=/m/a.mp3\nNumberOfEntries=x\n", {}, {}},
+        // UTF-8 without a signature; bytes that are no UTF-8 read as ANSI.
+        {"[playlist]\nFile1=/m/\xc3\xa9.mp3\nNumberOfEntries=1\n", {u"/m/\u00e9.mp3 [] -1"}, {0}},
+        {"[playlist]\nFile1=/m/\xe9.mp3\nNumberOfEntries=1\n", {u"/m/\u00e9.mp3 [] -1"}, {0}},
         {"[other]\nFile1=/m/a.mp3\nNumberOfEntries=1\n", {}, {}},
     });
 }
