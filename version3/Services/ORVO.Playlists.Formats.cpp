@@ -84,7 +84,7 @@ void TORVOCustomPlaylistFormatReader::LoadFromStream(TStream* AStream)
 
 void TORVOCustomPlaylistFormatReader::Load()
 {
-    if (!ReadContent && !(ReadCustomData && SupportsCustomData()))
+    if (!HasSomethingToRead())
         return;
     // A FIFO or device would block the open or the read.
     TORVOFileFindData data;
@@ -288,7 +288,7 @@ bool TORVOPlaylistFormatsManager::LoadFromStream(TStream* AStream, const Unicode
     if (!CreateReader(AFileName, reader))
         return false;
     PrepareReader(reader.get(), AFileName, AReceiver, AFlags);
-    if (reader->ReadContent || (reader->ReadCustomData && reader->SupportsCustomData()))
+    if (reader->HasSomethingToRead())
         reader->LoadFromStream(AStream);
     return true;
 }

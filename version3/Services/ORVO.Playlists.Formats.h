@@ -67,6 +67,8 @@ public:
     // The rest of the stream as text, then ParseText. A stream of more than
     // MaxPlaylistFileSize bytes raises EReadError.
     virtual void LoadFromStream(TStream* AStream);
+    // Content is asked for, or properties that the format holds.
+    bool HasSomethingToRead() { return ReadContent || (ReadCustomData && SupportsCustomData()); }
     // Opens FileName when there is something to read; a file that cannot be
     // opened, or that is no regular file, reads as nothing.
     virtual void Load();
