@@ -24,7 +24,8 @@ TBenchClock::duration BestTime(F round, int runs)
 // Our best round and the reference's, timed alternately in the same run; the
 // counter ACounter is the reference's time over ours (above 1: we are faster).
 template <class Ours, class Reference>
-void MeasureBeside(benchmark::State& AState, std::int64_t ABytes, const char* ACounter, Ours AOurs, Reference AReference)
+void MeasureBeside(benchmark::State& AState, std::int64_t ABytes, const char* ACounter, Ours AOurs,
+                   Reference AReference)
 {
     TBenchClock::duration ours = TBenchClock::duration::max(), reference = TBenchClock::duration::max();
     for (auto _ : AState) {

@@ -116,8 +116,9 @@ void TORVOModernPlaylistFormatReader::ParseText(std::u16string_view AText)
         } else if (WideSameText(key, u"#Group")) {
             if (ReadContent) {
                 const size_t bar = value.rfind(u'|');
-                const std::u16string_view name = bar == std::u16string_view::npos ? std::u16string_view() : value.substr(0, bar);
-                const std::u16string_view flag = bar == std::u16string_view::npos ? value : value.substr(bar + 1);
+                const bool split = bar != std::u16string_view::npos;
+                const std::u16string_view name = split ? value.substr(0, bar) : std::u16string_view();
+                const std::u16string_view flag = split ? value.substr(bar + 1) : value;
                 if (Receiver)
                     Receiver->OnGroup(UnicodeString(name), NumberField<Integer>(flag) != 0);
             }
@@ -220,7 +221,8 @@ void TORVOModernPlaylistFormatWriter::WriteItem(TKUBCustomFileInfo* AItem, Integ
 const TUnit ORVOPlaylistsFormatsORVOPLUnit = {
     "ORVO.Playlists.Formats.ORVOPL",
     [] {
-        PlaylistFormats()->Register(u"*.orvopl;", u"ORVO3 Playlist", PlaylistWriterClass<TORVOModernPlaylistFormatWriter>,
+        PlaylistFormats()->Register(u"*.orvopl;", u"ORVO3 Playlist",
+                                    PlaylistWriterClass<TORVOModernPlaylistFormatWriter>,
                                     PlaylistReaderClass<TORVOModernPlaylistFormatReader>);
     },
     nullptr,

@@ -236,7 +236,8 @@ TEST_F(V3PlaylistFormatsTest, OrvoplLinesAreReadUpToTheFirstEmptyLine)
         EXPECT_EQ(Load(name), c.Expected) << StringToUtf8(c.Text);
     }
     // A bare line: switch clear, empty tags, no numbers.
-    const UnicodeString bareName = WriteFile("bare.orvopl", Utf16File(u"#Track:0|/m/a.mp3||||x|-|||-5|1.5|99999999999\r\n"));
+    const UnicodeString bareName =
+        WriteFile("bare.orvopl", Utf16File(u"#Track:0|/m/a.mp3||||x|-|||-5|1.5|99999999999\r\n"));
     Load(bareName);
     const auto* bare = dynamic_cast<TORVOPlaylistCustomItem*>(Receiver->Info(0));
     ASSERT_TRUE(bare);
@@ -478,7 +479,8 @@ TEST_F(V3PlaylistFormatsTest, APlaylistAboveTheCapIsRefusedUnread)
     }
     // The header alone is read from a file of any size.
     std::unique_ptr<TLargeStream, TORVOPlaylistFormatFree> stream(New<TLargeStream>(MaxPlaylistFileSize + 1));
-    EXPECT_TRUE(PlaylistFormats()->LoadFromStream(stream.get(), u"/m/a.orvopl", Receiver.Get(), PlaylistLoadCustomData));
+    EXPECT_TRUE(
+        PlaylistFormats()->LoadFromStream(stream.get(), u"/m/a.orvopl", Receiver.Get(), PlaylistLoadCustomData));
     EXPECT_TRUE(Receiver->Reports.empty());
 }
 
@@ -502,7 +504,7 @@ TEST_F(V3PlaylistFormatsTest, APlaylistAddedToAnotherAddsItsEntriesInItsPlace)
     Manager->AddObject(outer, nullptr, terminated, &attributes, receiver.Get());
     // Playlists that list each other end; a missing list is passed over.
     EXPECT_EQ(receiver->Files, (std::vector<std::string>{Folder.Native("a.mp3"), Folder.Native("c.mp3"),
-                                                         Folder.Native("b.mp3"), StringToUtf8(Folder.Path("missing.m3u"))}));
+                                                         Folder.Native("b.mp3"), Folder.Native("missing.m3u")}));
     // A folder named like a playlist is walked as a folder; a FIFO is never
     // opened, so it cannot block.
     receiver->Files.clear();
