@@ -14,6 +14,17 @@
 
 namespace v2 {
 
+// A texture of one colour.
+inline void FillTexture(TORVOTexture* ATexture, Integer AWidth, Integer AHeight, TColor AColor)
+{
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(pf24bit);
+    bitmap.SetSize(AWidth, AHeight);
+    bitmap.Canvas()->Brush()->SetColor(AColor);
+    bitmap.Canvas()->FillRect({0, 0, AWidth, AHeight});
+    ATexture->Assign(&bitmap);
+}
+
 class TElementsTest : public TSkinElementsTest {
 protected:
     void SetUp() override

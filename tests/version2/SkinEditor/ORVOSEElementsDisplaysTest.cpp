@@ -10,16 +10,6 @@ namespace {
 
 class V2DisplaysTest : public TElementsTest {};
 
-void SetTexture(TORVOTexture* ATexture, Integer AWidth, Integer AHeight, TColor AColor)
-{
-    TBitmap bitmap;
-    bitmap.SetPixelFormat(pf24bit);
-    bitmap.SetSize(AWidth, AHeight);
-    bitmap.Canvas()->Brush()->SetColor(AColor);
-    bitmap.Canvas()->FillRect({0, 0, AWidth, AHeight});
-    ATexture->Assign(&bitmap);
-}
-
 // What the element paints into a bitmap of its size.
 TBitmap* Painted(TWinControl* AElement)
 {
@@ -44,11 +34,11 @@ TEST_F(V2DisplaysTest, RowsAndSavedKeysOfEachDisplay)
     auto* visual = Make<TORVOSEMultiDisplay>(u"MultiDisplay");
     visual->SetBounds(10, 10, 60, 20);
     auto* eq = Make<TORVOSEEqualizerDisplay>(u"EquaDisplay");
-    SetTexture(eq->Texture(), 90, 30, TColor(0x202020));
+    FillTexture(eq->Texture(), 90, 30, TColor(0x202020));
     eq->CurveColor = TColor(255);
     eq->LineColor = TColor(0xFF00);
     auto* spectrum = Make<TORVOSESpectrum>(u"Spectrum");
-    SetTexture(spectrum->Background(), 70, 20, TColor(0));
+    FillTexture(spectrum->Background(), 70, 20, TColor(0));
     spectrum->SizeToBackground();
     spectrum->ColumnColor = TColor(0xFF);
     spectrum->PeakCount = 7;
@@ -88,7 +78,7 @@ TEST_F(V2DisplaysTest, RowsAndSavedKeysOfEachDisplay)
 TEST_F(V2DisplaysTest, SpectrumColumnsFollowThePeakCount)
 {
     auto* spectrum = Make<TORVOSESpectrum>(u"Spectrum");
-    SetTexture(spectrum->Background(), 100, 20, TColor(0xFFFFFF));
+    FillTexture(spectrum->Background(), 100, 20, TColor(0xFFFFFF));
     spectrum->SizeToBackground();
     spectrum->ColumnColor = TColor(0x0000FF);
     spectrum->PeakColor = TColor(0x00FF00);
@@ -127,7 +117,7 @@ TEST_F(V2DisplaysTest, TheSpectrumLoadsItselfBack)
                                             {sacNone, sacNone}};
     for (auto [saved, loaded] : aligns) {
         auto* spectrum = Make<TORVOSESpectrum>(u"Spectrum");
-        SetTexture(spectrum->Background(), 40, 10, TColor(0x123456));
+        FillTexture(spectrum->Background(), 40, 10, TColor(0x123456));
         spectrum->SetBounds(5, 6, 0, 0);
         spectrum->SizeToBackground();
         spectrum->SetAlignCode(saved);
@@ -178,7 +168,7 @@ TEST_F(V2DisplaysTest, AnUnsetQuickInfoCoverBorderComesFromTheFonts)
 TEST_F(V2DisplaysTest, HidingDisplays)
 {
     auto* eq = Make<TORVOSEEqualizerDisplay>(u"EquaDisplay");
-    SetTexture(eq->Texture(), 90, 30, TColor(0x202020));
+    FillTexture(eq->Texture(), 90, 30, TColor(0x202020));
     eq->SetBounds(4, 4, 90, 30);
     auto* cover = Make<TORVOSECoverArtDisplay>(u"Cover");
     SetPicture(cover->Image(), 30, 30);
