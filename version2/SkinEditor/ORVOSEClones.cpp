@@ -45,8 +45,7 @@ constexpr std::array<TChoice, 6> NumLabelChoices = {{
     {u"Track Short Position [-mm:ss]", nlsTimer},
 }};
 
-// Message 6 of the language files.
-constexpr Integer NoContainerMessage = 6;
+// The English text of message 6, for a program without a language.
 constexpr std::u16string_view NoContainerText = u"Can't find destination container";
 
 TControl* RememberedSource = nullptr;
@@ -193,7 +192,7 @@ TWinControl* GetDestinationContainer()
         if (auto* windowed = dynamic_cast<TWinControl*>(control);
             windowed && windowed->ControlStyle().Contains(csAcceptsControls))
             return windowed;
-    UnicodeString text = GetLangMessage(NoContainerMessage);
+    UnicodeString text = GetLangMessage(6);
     throw Exception(text.empty() ? UnicodeString(NoContainerText) : text);
 }
 

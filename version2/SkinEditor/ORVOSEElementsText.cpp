@@ -1,5 +1,7 @@
 #include "version2/SkinEditor/ORVOSEElementsText.h"
 
+#include <algorithm>
+
 #include "platform/rtl/StringUtils.h"
 #include "version2/SkinEditor/ORVOSEDesignHelper.h"
 #include "version2/SkinEditor/ORVOSEDesktop.h"
@@ -21,6 +23,8 @@ IMPLEMENT_CLASS(TORVOSENumLabel, DESIGNABLE(TORVOSENumLabel))
 #undef DESIGNABLE
 
 namespace {
+
+constexpr Integer MaxDigits = 255;
 
 void AddFontProperty(IORVOSEPropertySink* ASink, const UnicodeString& AName, TFont* AFont, IORVOSESkinObject* AElement)
 {
@@ -277,8 +281,10 @@ void TORVOSENumLabel::ApplyProperty(TORVOSEProperty* AProperty)
 {
     if (ApplyCommonProperty(this, AProperty))
         return;
+    // Beyond any window's width a typed count would only make the caption
+    // and the label's size overflow.
     if (SameText(AProperty->Name(), u"Digits"))
-        SetFramesVisible(AProperty->Value());
+        SetFramesVisible(std::clamp(AProperty->Value(), 0, MaxDigits));
     else if (SameText(AProperty->Name(), u"Reverse"))
         Reverse = AProperty->Value() != 0;
     else if (SameText(AProperty->Name(), u"Static"))

@@ -5,6 +5,7 @@
 
 #include "platform/vcl/Menus.h"
 #include "tests/version2/SkinEditor/ElementsTestSupport.h"
+#include "version2/SkinEditor/ORVOSEElementsButtons.h"
 #include "version2/SkinEditor/ORVOSEElementsDisplays.h"
 #include "version2/SkinEditor/ORVOSEElementsText.h"
 
@@ -172,12 +173,22 @@ TEST_F(V2ClonesTest, HiddenCustomElementsAreDroppedBeforeSaving)
     TControl* shown = Create(Item(u"Create TextLabel Element", u"Genre Label"));
     TControl* hidden = Create(Item(u"Create TextLabel Element", u"Year Label"));
     ASSERT_TRUE(shown && hidden);
-    dynamic_cast<IORVOSEHideable*>(hidden)->Hide();
+    auto* play = Make<TORVOSEBtnEx>(u"PlayBtn", Panel);
+    SetPicture(play->Image(), 40, 10);
+    play->SetBounds(5, 5, 10, 10);
+    TControl* kept = play->MakeClone(MakeUniqueCloneName(u"PlayBtn"), nullptr);
+    TControl* gone = play->MakeClone(MakeUniqueCloneName(u"PlayBtn"), nullptr);
+    for (TControl* element : {hidden, gone})
+        dynamic_cast<IORVOSEHideable*>(element)->Hide();
     RemoveEmptyVirtualObjects();
     EXPECT_EQ(VirtualObjects()->IndexOf(hidden), -1);
+    EXPECT_EQ(VirtualObjects()->Count(), 2);
+    EXPECT_EQ(Host->FindComponent(u"PlayBtnClone2"), nullptr);
     TORVOSEOVK3SaveHelper* helper = New<TORVOSEOVK3SaveHelper>(u"");
     SaveVirtualObjects(helper->GetIni());
     EXPECT_EQ(WideToUtf8(helper->GetIni()->ReadSectionText(u"CustomObjects")), "TextLabelClone1=ClassTextLabel;3\r\n");
+    EXPECT_EQ(WideToUtf8(helper->GetIni()->ReadSectionText(u"Clones")), "PlayBtnClone1=PlayBtn\r\n");
+    EXPECT_EQ(kept->Name(), u"PlayBtnClone1");
     Free(helper);
 }
 

@@ -117,6 +117,9 @@ TEST_F(V2TextElementsTest, NumberLabelPropertiesAndCopying)
     EXPECT_EQ(timer->FramesVisible(), 4);
     EXPECT_TRUE(timer->Static);
     EXPECT_EQ(timer->Width(), 4 * 8);
+    List->SetValue(Row(u"Digits"), 2147483647);
+    EXPECT_EQ(timer->FramesVisible(), 255);
+    List->SetValue(Row(u"Digits"), 4);
 
     // The flags come along only onto a track timer.
     auto* other = Make<TORVOSENumLabel>(u"Other", Panel);
