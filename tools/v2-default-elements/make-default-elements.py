@@ -3,6 +3,9 @@
 
     python3 tools/v2-default-elements/make-default-elements.py programs/ORVO2SE/bitmap
 
+With --check first it writes nothing and fails when a committed picture
+differs from what it would write.
+
 DEFAULT_TIME_DISPLAY: 13 glyphs of 8 x 12 side by side, "0123456789:- ",
 segment digits; DEFAULT_STATUS_DISPLAY: 3 glyphs of 11 x 11 (stop, play,
 pause); DEFAULT_FORMAT_DISPLAY: 3 glyphs of 11 x 11 (none, one and two
@@ -110,15 +113,25 @@ def bmp(rows):
 
 
 def main():
+    check = sys.argv[1] == "--check"
+    folder = sys.argv[-1]
     pictures = {
         "DEFAULT_TIME_DISPLAY": side_by_side(time_glyphs()),
         "DEFAULT_STATUS_DISPLAY": side_by_side(status_glyphs()),
         "DEFAULT_FORMAT_DISPLAY": side_by_side(format_glyphs()),
         "DEFAULT_COVERART_ELEMENT": cover(),
     }
+    stale = []
     for name, rows in pictures.items():
-        with open(os.path.join(sys.argv[1], name + ".bmp"), "wb") as out:
-            out.write(bmp(rows))
+        path = os.path.join(folder, name + ".bmp")
+        if not check:
+            with open(path, "wb") as out:
+                out.write(bmp(rows))
+        elif not os.path.exists(path) or open(path, "rb").read() != bmp(rows):
+            stale.append(path)
+    for path in stale:
+        print("differs from the generator:", path)
+    sys.exit(1 if stale else 0)
 
 
 if __name__ == "__main__":
