@@ -107,6 +107,12 @@ void HideElement(TControl* AElement, TDrelvoBitmap32* APicture, bool AKeepOrigin
         AElement->SetBounds(0, 0, 0, 0);
 }
 
+void HideElement(TControl* AElement, TORVOTexture* ATexture)
+{
+    ATexture->Clear();
+    AElement->SetBounds(0, 0, 0, 0);
+}
+
 bool IsElementHidden(TControl* AElement) { return AElement->Width() <= 0 || AElement->Height() <= 0; }
 
 void SelectElement(TControl* AElement)

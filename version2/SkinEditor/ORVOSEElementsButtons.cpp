@@ -2,7 +2,6 @@
 
 #include "platform/rtl/Geometry.h"
 #include "platform/rtl/StringUtils.h"
-#include "version2/SkinEditor/ORVOSEDesignHelper.h"
 
 namespace v2 {
 
@@ -67,25 +66,13 @@ bool TORVOSEBtnEx::ShowInTree() { return !FrameButton || PlaylistUndocked(); }
 
 TControl* TORVOSEBtnEx::MakeClone(const UnicodeString& AName, TWinControl* AParent)
 {
-    auto* clone = static_cast<TORVOSEBtnEx*>(TORVOBtnEx::MakeClone(AName, AParent));
+    auto* clone = static_cast<TORVOSEBtnEx*>(TORVOSEElement::MakeClone(AName, AParent));
     if (clone) {
         clone->Image()->Assign(Image());
         clone->SetGroupCount(GroupCount());
         PlaceClone(clone, this);
     }
     return clone;
-}
-
-void TORVOSEBtnEx::Paint()
-{
-    TORVOBtnEx::Paint();
-    TORVOSEDesignHelper::DrawSelection(Canvas(), ClientRect(), this);
-}
-
-void TORVOSEBtnEx::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-    TORVOBtnEx::MouseDown(Button, Shift, X, Y);
-    SelectElement(this);
 }
 
 // --- Switch --------------------------------------------------------------------------------
@@ -121,24 +108,12 @@ void TORVOSESwitch::Save(IORVOSESaveHelper* AHelper)
 
 TControl* TORVOSESwitch::MakeClone(const UnicodeString& AName, TWinControl* AParent)
 {
-    TControl* clone = TORVOSwitch::MakeClone(AName, AParent);
+    TControl* clone = TORVOSEElement::MakeClone(AName, AParent);
     if (clone) {
         static_cast<TORVOSESwitch*>(clone)->Image()->Assign(Image());
         PlaceClone(clone, this);
     }
     return clone;
-}
-
-void TORVOSESwitch::Paint()
-{
-    TORVOSwitch::Paint();
-    TORVOSEDesignHelper::DrawSelection(Canvas(), ClientRect(), this);
-}
-
-void TORVOSESwitch::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-    TORVOSwitch::MouseDown(Button, Shift, X, Y);
-    SelectElement(this);
 }
 
 } // namespace v2

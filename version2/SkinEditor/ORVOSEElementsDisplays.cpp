@@ -73,27 +73,9 @@ void TORVOSEMultiDisplay::Save(IORVOSESaveHelper* AHelper)
     AHelper->SaveTexture(Name(), Texture(), false);
 }
 
-void TORVOSEMultiDisplay::Hide()
-{
-    Texture()->Clear();
-    SetBounds(0, 0, 0, 0);
-}
-
-void TORVOSEMultiDisplay::Paint()
-{
-    TORVOVisualDisplay::Paint();
-    TORVOSEDesignHelper::DrawSelection(Canvas(), ClientRect(), this);
-}
-
-void TORVOSEMultiDisplay::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-    TORVOCustomDragControl::MouseDown(Button, Shift, X, Y);
-    SelectElement(this);
-}
-
 // --- Equalizer display ---------------------------------------------------------------------
 
-TORVOSEEqualizerDisplay::TORVOSEEqualizerDisplay(TComponent* AOwner) : TORVOEqualizerDisplay(AOwner)
+TORVOSEEqualizerDisplay::TORVOSEEqualizerDisplay(TComponent* AOwner) : TORVOSEElement(AOwner)
 {
     for (Integer band = 1; band <= EqualizerBandCount; ++band)
         SetBand(band, Byte(Round((std::sin(band * std::numbers::pi / 9) + 1) * 50)));
@@ -122,24 +104,6 @@ void TORVOSEEqualizerDisplay::Save(IORVOSESaveHelper* AHelper)
     WriteCommonPlacement(this, AHelper);
     AHelper->WriteColor(Name(), u"EQVISE", CurveColor);
     AHelper->WriteColor(Name(), u"EQVISL", LineColor);
-}
-
-void TORVOSEEqualizerDisplay::Hide()
-{
-    Texture()->Clear();
-    SetBounds(0, 0, 0, 0);
-}
-
-void TORVOSEEqualizerDisplay::Paint()
-{
-    TORVOEqualizerDisplay::Paint();
-    TORVOSEDesignHelper::DrawSelection(Canvas(), ClientRect(), this);
-}
-
-void TORVOSEEqualizerDisplay::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-    TORVOEqualizerDisplay::MouseDown(Button, Shift, X, Y);
-    SelectElement(this);
 }
 
 // --- Spectrum ------------------------------------------------------------------------------
@@ -256,7 +220,7 @@ void TORVOSESpectrum::Paint()
 
 // --- Rating --------------------------------------------------------------------------------
 
-TORVOSERatingElement::TORVOSERatingElement(TComponent* AOwner) : TORVO2SkinRatingElement(AOwner)
+TORVOSERatingElement::TORVOSERatingElement(TComponent* AOwner) : TORVOSEElement(AOwner)
 {
     SetController(DemoStatusController());
 }
@@ -302,21 +266,9 @@ void TORVOSERatingElement::Hide()
     TControl::SetBounds(Left(), Top(), 0, 0);
 }
 
-void TORVOSERatingElement::Paint()
-{
-    TORVO2SkinRatingElement::Paint();
-    TORVOSEDesignHelper::DrawSelection(Canvas(), ClientRect(), this);
-}
-
-void TORVOSERatingElement::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-    TControl::MouseDown(Button, Shift, X, Y);
-    SelectElement(this);
-}
-
 // --- Cover art -----------------------------------------------------------------------------
 
-TORVOSECoverArtDisplay::TORVOSECoverArtDisplay(TComponent* AOwner) : TORVO2SkinCoverArtDisplay(AOwner)
+TORVOSECoverArtDisplay::TORVOSECoverArtDisplay(TComponent* AOwner) : TORVOSEElement(AOwner)
 {
     SetController(DemoStatusController());
 }
@@ -373,7 +325,7 @@ void TORVOSECoverArtDisplay::Save(IORVOSESaveHelper* AHelper)
 
 void TORVOSECoverArtDisplay::LoadFromSkin(IORVOSkinPackageInfo* ASettings)
 {
-    TORVO2SkinCoverArtDisplay::LoadFromSkin(ASettings);
+    TORVOSEElement::LoadFromSkin(ASettings);
     if (BorderColor == NoColor && SameText(Name(), u"QFICover"))
         BorderColor = ASettings->ReadColor(u"Fonts", u"QFICover", TColor(8421504));
 }
@@ -388,16 +340,10 @@ void TORVOSECoverArtDisplay::Paint()
     TORVOSEDesignHelper::DrawSelection(Canvas(), ClientRect(), this);
 }
 
-void TORVOSECoverArtDisplay::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-    TControl::MouseDown(Button, Shift, X, Y);
-    SelectElement(this);
-}
-
 void TORVOSECoverArtDisplay::MouseMove(TShiftState Shift, Integer X, Integer Y)
 {
     if (!TORVOSEDesignHelper::IsSelected(this))
-        TORVO2SkinCoverArtDisplay::MouseMove(Shift, X, Y);
+        TORVOSEElement::MouseMove(Shift, X, Y);
 }
 
 } // namespace v2

@@ -12,49 +12,29 @@
 
 namespace v2 {
 
-class TORVOSEMultiDisplay : public TORVOVisualDisplay,
-                            public virtual IORVOSESkinObject,
-                            public virtual IORVOSESaveable,
-                            public virtual IORVOSEHideable {
+class TORVOSEMultiDisplay : public TORVOSEElement<TORVOVisualDisplay> {
     DECLARE_CLASS(TORVOSEMultiDisplay, TORVOVisualDisplay)
 public:
-    using TORVOVisualDisplay::TORVOVisualDisplay;
+    using TORVOSEElement::TORVOSEElement;
 
-    TControl* GetControl() override { return this; }
     void AssignParameters(TControl* ASource) override;
-    void Invalidate() override { TORVOVisualDisplay::Invalidate(); }
     void GetProperties(IORVOSEPropertySink* ASink) override;
     void ApplyProperty(TORVOSEProperty* AProperty) override { ApplyCommonProperty(this, AProperty); }
     void Save(IORVOSESaveHelper* AHelper) override;
-    bool IsHidden() override { return IsElementHidden(this); }
-    void Hide() override;
-
-protected:
-    void Paint() override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void Hide() override { HideElement(this, Texture()); }
 };
 
 // Shows a demo curve: band i is round((sin(i * pi / 9) + 1) * 50), level 50.
-class TORVOSEEqualizerDisplay : public TORVOEqualizerDisplay,
-                                public virtual IORVOSESkinObject,
-                                public virtual IORVOSESaveable,
-                                public virtual IORVOSEHideable {
+class TORVOSEEqualizerDisplay : public TORVOSEElement<TORVOEqualizerDisplay> {
     DECLARE_CLASS(TORVOSEEqualizerDisplay, TORVOEqualizerDisplay)
 public:
     explicit TORVOSEEqualizerDisplay(TComponent* AOwner);
 
-    TControl* GetControl() override { return this; }
     void AssignParameters(TControl*) override {}
-    void Invalidate() override { TORVOEqualizerDisplay::Invalidate(); }
     void GetProperties(IORVOSEPropertySink* ASink) override;
     void ApplyProperty(TORVOSEProperty* AProperty) override;
     void Save(IORVOSESaveHelper* AHelper) override;
-    bool IsHidden() override { return IsElementHidden(this); }
-    void Hide() override;
-
-protected:
-    void Paint() override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void Hide() override { HideElement(this, Texture()); }
 
 private:
     TORVOSEColorHolder FCurveHolder, FMiddleHolder;
@@ -111,57 +91,41 @@ private:
     TORVOSEColorHolder FColumnHolder, FPeakHolder;
 };
 
-class TORVOSERatingElement : public TORVO2SkinRatingElement,
-                             public virtual IORVOSESkinObject,
-                             public virtual IORVOSESaveable,
-                             public virtual IORVOSEHideable {
+class TORVOSERatingElement : public TORVOSEElement<TORVO2SkinRatingElement> {
     DECLARE_CLASS(TORVOSERatingElement, TORVO2SkinRatingElement)
 public:
     explicit TORVOSERatingElement(TComponent* AOwner);
 
-    TControl* GetControl() override { return this; }
     void AssignParameters(TControl* ASource) override;
-    void Invalidate() override { TORVO2SkinRatingElement::Invalidate(); }
     void GetProperties(IORVOSEPropertySink* ASink) override;
     // An emptied "Skin" brings the built-in stars back.
     void ApplyProperty(TORVOSEProperty* AProperty) override;
     void Save(IORVOSESaveHelper* AHelper) override;
-    bool IsHidden() override { return IsElementHidden(this); }
     void Hide() override;
-
-protected:
-    void Paint() override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
 
 private:
     // The stars' picture as the texture editor changes it.
     TORVOSkinBmp32 FStarsPicture;
 };
 
-class TORVOSECoverArtDisplay : public TORVO2SkinCoverArtDisplay,
-                               public virtual IORVOSESkinObject,
-                               public virtual IORVOSESaveable,
-                               public virtual IORVOSEHideable,
-                               public virtual IORVOSEResizable {
+class TORVOSECoverArtDisplay : public TORVOSEElement<TORVO2SkinCoverArtDisplay>, public virtual IORVOSEResizable {
     DECLARE_CLASS(TORVOSECoverArtDisplay, TORVO2SkinCoverArtDisplay)
 public:
     explicit TORVOSECoverArtDisplay(TComponent* AOwner);
 
-    TControl* GetControl() override { return this; }
     void AssignParameters(TControl* ASource) override;
-    void Invalidate() override { TORVO2SkinCoverArtDisplay::Invalidate(); }
     void GetProperties(IORVOSEPropertySink* ASink) override;
     void ApplyProperty(TORVOSEProperty* AProperty) override;
     void Save(IORVOSESaveHelper* AHelper) override;
-    bool IsHidden() override { return IsElementHidden(this); }
     void Hide() override { HideElement(this, Image(), true); }
     bool IsResizable() override { return Image()->Empty(); }
     // An unset border of "QFICover" comes from [Fonts].
     void LoadFromSkin(IORVOSkinPackageInfo* ASettings) override;
 
 protected:
+    // The offsets as a red frame while selected, under the selection frame.
     void Paint() override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    // A selected cover keeps the moves from its runtime part.
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
 
 private:

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/rtl/StringUtils.h"
-#include "version2/SkinEditor/ORVOSEDesignHelper.h"
 #include "version2/SkinEditor/ORVOSEDesktop.h"
 
 namespace v2 {
@@ -41,7 +40,7 @@ void AddBooleanProperty(IORVOSEPropertySink* ASink, const UnicodeString& AName, 
 
 // --- Text label ----------------------------------------------------------------------------
 
-TORVOSETextLabel::TORVOSETextLabel(TComponent* AOwner) : TORVOTextLabel(AOwner)
+TORVOSETextLabel::TORVOSETextLabel(TComponent* AOwner) : TORVOSEElement(AOwner)
 {
     SetController(DemoStatusController());
 }
@@ -82,19 +81,7 @@ void TORVOSETextLabel::Save(IORVOSESaveHelper* AHelper)
 void TORVOSETextLabel::StatusChanged(Byte AFlags)
 {
     if (Source() != tlsNone)
-        TORVOTextLabel::StatusChanged(AFlags);
-}
-
-void TORVOSETextLabel::Paint()
-{
-    TORVOTextLabel::Paint();
-    TORVOSEDesignHelper::DrawSelection(Canvas(), ClientRect(), this);
-}
-
-void TORVOSETextLabel::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-    TControl::MouseDown(Button, Shift, X, Y);
-    SelectElement(this);
+        TORVOSEElement::StatusChanged(AFlags);
 }
 
 // --- Drop-down box -------------------------------------------------------------------------
@@ -206,11 +193,6 @@ void TORVOSERunStr::GetProperties(IORVOSEPropertySink* ASink)
     AddFontProperty(ASink, u"Font", Font(), this);
 }
 
-void TORVOSERunStr::ApplyProperty(TORVOSEProperty* AProperty)
-{
-    ApplyCommonProperty(this, AProperty);
-}
-
 void TORVOSERunStr::Save(IORVOSESaveHelper* AHelper)
 {
     WriteCommonPlacement(this, AHelper);
@@ -218,33 +200,15 @@ void TORVOSERunStr::Save(IORVOSESaveHelper* AHelper)
     AHelper->SaveTexture(Name(), Texture(), false);
 }
 
-void TORVOSERunStr::Hide()
-{
-    Texture()->Clear();
-    SetBounds(0, 0, 0, 0);
-}
-
-void TORVOSERunStr::Paint()
-{
-    TORVORunStr::Paint();
-    TORVOSEDesignHelper::DrawSelection(Canvas(), ClientRect(), this);
-}
-
-void TORVOSERunStr::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-    TORVORunStr::MouseDown(Button, Shift, X, Y);
-    SelectElement(this);
-}
-
 void TORVOSERunStr::Resize()
 {
-    TORVORunStr::Resize();
+    TORVOSEElement::Resize();
     SetText(UnicodeString(DemoRunningText));
 }
 
 // --- Number label --------------------------------------------------------------------------
 
-TORVOSENumLabel::TORVOSENumLabel(TComponent* AOwner) : TORVONumLabel(AOwner)
+TORVOSENumLabel::TORVOSENumLabel(TComponent* AOwner) : TORVOSEElement(AOwner)
 {
     SetController(DemoStatusController());
 }
@@ -299,18 +263,6 @@ void TORVOSENumLabel::Save(IORVOSESaveHelper* AHelper)
     AHelper->WriteInteger(Name(), u"Digits", FramesVisible());
     AHelper->WriteInteger(Name(), u"Reverse", Reverse ? 1 : 0);
     AHelper->WriteInteger(Name(), u"Static", Static ? 1 : 0);
-}
-
-void TORVOSENumLabel::Paint()
-{
-    TORVONumLabel::Paint();
-    TORVOSEDesignHelper::DrawSelection(Canvas(), ClientRect(), this);
-}
-
-void TORVOSENumLabel::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-    TControl::MouseDown(Button, Shift, X, Y);
-    SelectElement(this);
 }
 
 } // namespace v2

@@ -13,31 +13,20 @@ namespace v2 {
 // What the running line shows on the desktop.
 inline constexpr std::u16string_view DemoRunningText = u"*** Artist - Title, 44.1 Khz, 256 kbps, Stereo";
 
-class TORVOSETextLabel : public TORVOTextLabel,
-                         public virtual IORVOSESkinObject,
-                         public virtual IORVOSESaveable,
-                         public virtual IORVOSEHideable,
-                         public virtual IORVOSEResizable {
+class TORVOSETextLabel : public TORVOSEElement<TORVOTextLabel>, public virtual IORVOSEResizable {
     DECLARE_CLASS(TORVOSETextLabel, TORVOTextLabel)
 public:
     explicit TORVOSETextLabel(TComponent* AOwner);
 
-    TControl* GetControl() override { return this; }
     void AssignParameters(TControl* ASource) override;
-    void Invalidate() override { TORVOTextLabel::Invalidate(); }
     void GetProperties(IORVOSEPropertySink* ASink) override;
     void ApplyProperty(TORVOSEProperty* AProperty) override;
     void Save(IORVOSESaveHelper* AHelper) override;
-    bool IsHidden() override { return IsElementHidden(this); }
     // The picture stays; left and top too.
     void Hide() override { HideElement(this, nullptr, true); }
     bool IsResizable() override { return Image()->Empty(); }
     // A label without a source keeps the caption it was given.
     void StatusChanged(Byte AFlags) override;
-
-protected:
-    void Paint() override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
 };
 
 // The playlist's drop-down box.
@@ -80,51 +69,33 @@ private:
     TORVOSEColorHolder FColorHolder;
 };
 
-class TORVOSERunStr : public TORVORunStr,
-                      public virtual IORVOSESkinObject,
-                      public virtual IORVOSESaveable,
-                      public virtual IORVOSEHideable {
+class TORVOSERunStr : public TORVOSEElement<TORVORunStr> {
     DECLARE_CLASS(TORVOSERunStr, TORVORunStr)
 public:
-    using TORVORunStr::TORVORunStr;
+    using TORVOSEElement::TORVOSEElement;
 
-    TControl* GetControl() override { return this; }
     void AssignParameters(TControl* ASource) override;
-    void Invalidate() override { TORVORunStr::Invalidate(); }
     void GetProperties(IORVOSEPropertySink* ASink) override;
-    void ApplyProperty(TORVOSEProperty* AProperty) override;
+    void ApplyProperty(TORVOSEProperty* AProperty) override { ApplyCommonProperty(this, AProperty); }
     void Save(IORVOSESaveHelper* AHelper) override;
-    bool IsHidden() override { return IsElementHidden(this); }
-    void Hide() override;
+    void Hide() override { HideElement(this, Texture()); }
 
 protected:
-    void Paint() override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void Resize() override;
 };
 
-class TORVOSENumLabel : public TORVONumLabel,
-                        public virtual IORVOSESkinObject,
-                        public virtual IORVOSESaveable,
-                        public virtual IORVOSEHideable {
+class TORVOSENumLabel : public TORVOSEElement<TORVONumLabel> {
     DECLARE_CLASS(TORVOSENumLabel, TORVONumLabel)
 public:
     explicit TORVOSENumLabel(TComponent* AOwner);
 
-    TControl* GetControl() override { return this; }
     void AssignParameters(TControl* ASource) override;
-    void Invalidate() override { TORVONumLabel::Invalidate(); }
     // Reverse and Static only for the track timer.
     void GetProperties(IORVOSEPropertySink* ASink) override;
     void ApplyProperty(TORVOSEProperty* AProperty) override;
     // Reverse and Static are written whatever the source.
     void Save(IORVOSESaveHelper* AHelper) override;
-    bool IsHidden() override { return IsElementHidden(this); }
     void Hide() override { HideElement(this, Image(), false); }
-
-protected:
-    void Paint() override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
 };
 
 } // namespace v2
