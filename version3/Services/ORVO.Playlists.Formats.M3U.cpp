@@ -68,7 +68,7 @@ void TORVOM3UPlaylistReader::ParseText(std::u16string_view AText)
             item->SetTitle(title);
             item->StreamInfo.Duration = duration;
             pending = false;
-            DoItem(name, keeper.Get(), -1);
+            DoItem(item->FileName(), keeper.Get(), -1);
         } else
             DoItem(name, nullptr, -1);
     }

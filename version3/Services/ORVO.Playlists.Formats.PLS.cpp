@@ -91,7 +91,7 @@ void TORVOPLSPlaylistReader::LoadFromStream(TStream* AStream)
         item->SetFileName(name);
         item->SetTitle(keys.Value(u"title" + n));
         item->StreamInfo.Duration = PlaylistSecondsToDuration(keys.Number(u"length" + n));
-        DoItem(name, keeper.Get(), -1);
+        DoItem(item->FileName(), keeper.Get(), -1);
     }
 }
 

@@ -135,11 +135,13 @@ AnsiString TORVOCustomPlaylistFormatWriter::GetBytes()
     }
     switch (GetEncoding()) {
     case teUnicode: {
-        AnsiString bytes = "\xFF\xFE";
-        bytes.reserve(2 + FText.size() * 2);
+        AnsiString bytes(2 + FText.size() * 2, '\0');
+        bytes[0] = '\xFF';
+        bytes[1] = '\xFE';
+        char* out = bytes.data() + 2;
         for (char16_t c : FText) {
-            bytes.push_back(char(c & 0xFF));
-            bytes.push_back(char(c >> 8));
+            *out++ = char(c & 0xFF);
+            *out++ = char(c >> 8);
         }
         return bytes;
     }
