@@ -13,13 +13,6 @@ IMPLEMENT_CLASS(TORVOM3U8PlaylistWriter)
 
 namespace {
 
-// A line break would make the rest of the title an entry.
-UnicodeString SingleLine(UnicodeString AText)
-{
-    std::replace_if(AText.begin(), AText.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
-    return AText;
-}
-
 std::u16string_view TrimBlanks(std::u16string_view AText)
 {
     while (!AText.empty() && (AText.front() == u' ' || AText.front() == u'\t'))
@@ -84,8 +77,8 @@ void TORVOM3UPlaylistWriter::WriteItem(TKUBCustomFileInfo* AItem, Integer)
 {
     const Cardinal duration = AItem->StreamInfo.Duration;
     const UnicodeString seconds = duration != 0 ? UIntToStr(duration / 1000) : UnicodeString(u"-1");
-    WriteLine(u"#EXTINF:" + seconds + u"," + SingleLine(TKUBFileInfoUtils::GetFileTitle(AItem)));
-    WriteLine(SingleLine(MakeFileName(AItem->FileName())));
+    WriteLine(u"#EXTINF:" + seconds + u"," + PlaylistSingleLine(TKUBFileInfoUtils::GetFileTitle(AItem)));
+    WriteLine(PlaylistSingleLine(MakeFileName(AItem->FileName())));
 }
 
 const TUnit ORVOPlaylistsFormatsM3UUnit = {

@@ -17,13 +17,6 @@ namespace {
 
 constexpr const char16_t* Section = u"playlist";
 
-// A line break would end the value early.
-UnicodeString SingleLine(UnicodeString AText)
-{
-    std::replace_if(AText.begin(), AText.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
-    return AText;
-}
-
 // The keys of the first "playlist" section, found by name in one pass (a
 // list of many entries asks for every key once). The first line of a key
 // counts, as in the INI store.
@@ -104,9 +97,9 @@ TORVOPLSPlaylistWriter::TORVOPLSPlaylistWriter(const UnicodeString& AFileName, b
 void TORVOPLSPlaylistWriter::WriteItem(TKUBCustomFileInfo* AItem, Integer)
 {
     const UnicodeString n = IntToStr(++FCount);
-    WriteLine(u"File" + n + u"=" + SingleLine(MakeFileName(AItem->FileName())));
+    WriteLine(u"File" + n + u"=" + PlaylistSingleLine(MakeFileName(AItem->FileName())));
     WriteLine(u"Length" + n + u"=" + UIntToStr(AItem->StreamInfo.Duration / 1000));
-    WriteLine(u"Title" + n + u"=" + SingleLine(TKUBFileInfoUtils::GetFileTitle(AItem)));
+    WriteLine(u"Title" + n + u"=" + PlaylistSingleLine(TKUBFileInfoUtils::GetFileTitle(AItem)));
 }
 
 void TORVOPLSPlaylistWriter::WriteTrailer()

@@ -44,6 +44,12 @@ bool TryParsePlaylistInteger(std::u16string_view AText, Int64& AValue)
     return true;
 }
 
+UnicodeString PlaylistSingleLine(UnicodeString AText)
+{
+    std::replace_if(AText.begin(), AText.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+    return AText;
+}
+
 Cardinal PlaylistSecondsToDuration(Int64 ASeconds)
 {
     constexpr Int64 maxSeconds = std::numeric_limits<Cardinal>::max() / 1000;

@@ -124,6 +124,8 @@ private:
 
 // An optional "-" and decimal digits within 64 bits; anything else is false.
 bool TryParsePlaylistInteger(std::u16string_view AText, Int64& AValue);
+// CR and LF as blanks, so that a value keeps to its line.
+UnicodeString PlaylistSingleLine(UnicodeString AText);
 // Durations of the text formats: seconds to milliseconds, kept within the
 // record's range (a negative count is 0).
 Cardinal PlaylistSecondsToDuration(Int64 ASeconds);
