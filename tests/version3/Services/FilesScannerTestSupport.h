@@ -4,12 +4,15 @@
 // it is asked for (from the worker), and that can hold the scan at a file
 // until the test lets it go; a receiver that records every report. Their
 // classes are implemented in ORVO.FilesScannerTest.cpp.
+#include <unistd.h>
+
 #include <atomic>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/classes/Threads.h"
+#include "platform/vcl/Forms.h"
 #include "platform/win/Timers.h"
 #include "tests/support/TestFolder.h"
 #include "version3/Bridge/Bridge.Core.h"
@@ -108,6 +111,19 @@ private:
         Log.push_back(AText);
     }
 };
+
+// Serves the scan's calls into the main thread and the messages until
+// ADone answers true, for at most 5 s.
+template <class F>
+bool ServeUntil(F ADone)
+{
+    for (int i = 0; i < 1000 && !ADone(); ++i) {
+        CheckSynchronize();
+        Application->ProcessMessages();
+        usleep(5000);
+    }
+    return ADone();
+}
 
 // Starts the file manager's units on top of whatever the fixture started,
 // with the stepping provider and "*.mp3" known.

@@ -61,16 +61,6 @@ protected:
                 return Screen->Forms(i);
         return nullptr;
     }
-    template <class F>
-    static bool ServeUntil(F ADone)
-    {
-        for (int i = 0; i < 1000 && !ADone(); ++i) {
-            CheckSynchronize();
-            Application->ProcessMessages();
-            usleep(5000);
-        }
-        return ADone();
-    }
 
     std::optional<TFilesScannerEnvironment> Env;
 };
