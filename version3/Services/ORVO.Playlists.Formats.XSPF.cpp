@@ -6,6 +6,7 @@
 #include "platform/rtl/NumberText.h"
 #include "platform/rtl/StringUtils.h"
 #include "version3/NUX/NUX.FileUtils.h"
+#include "version3/NUX/NUX.StringsUtils.Encoding.h"
 #include "version3/NUX/NUX.StringsUtils.h"
 
 namespace v3 {
@@ -13,17 +14,6 @@ namespace v3 {
 IMPLEMENT_CLASS(TORVOXSPFPlaylistReader)
 
 namespace {
-
-int HexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
 
 // Each "%XX" as that byte of UTF-8 text; empty without one, with a broken
 // one, or when the bytes are no UTF-8.
@@ -37,11 +27,10 @@ UnicodeString PercentDecoded(std::u16string_view AName)
             bytes += EncodeUTF8(AName.substr(i, 1));
             continue;
         }
-        const int high = i + 2 < AName.size() ? HexDigit(AName[i + 1]) : -1;
-        const int low = high < 0 ? -1 : HexDigit(AName[i + 2]);
-        if (low < 0 || (high == 0 && low == 0))
+        Byte byte = 0;
+        if (i + 2 >= AName.size() || !TNUXHexcode::Decode(AName[i + 1], AName[i + 2], byte) || byte == 0)
             return {};
-        bytes += char(high * 16 + low);
+        bytes += char(byte);
         i += 2;
     }
     return DecodeUTF8(bytes);

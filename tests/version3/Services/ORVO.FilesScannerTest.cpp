@@ -101,6 +101,20 @@ TEST_F(V3FilesScannerTest, FoldersAreWalkedFirstThenEachEntryIsExpandedAndReport
     }
 }
 
+TEST_F(V3FilesScannerTest, AnExcludedFolderIsLeftOutWithItsSubfolders)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(Env->Folder.Native("Music/Podcasts/Old"));
+    Env->Write("Music/a.mp3", "A");
+    Env->Write("Music/Podcasts/p.mp3", "P");
+    Env->Write("Music/Podcasts/Old/o.mp3", "O");
+    TComPtr<TScanRecorder> recorder(New<TScanRecorder>());
+    TORVOFilesScanner* scanner = NewScanner(recorder.Get(), {"Music"});
+    scanner->ExcludedPaths()->Add(Env->Folder.Path("Music/Podcasts/"));
+    Env->Run(scanner, recorder.Get());
+    EXPECT_EQ(recorder->Files, (std::vector<std::string>{"a.mp3 A 4"}));
+}
+
 TEST_F(V3FilesScannerTest, FiltersPassOnlyFilesAboveTheirMinimum)
 {
     Env->Write("100k.mp3", "", 0, 100 * 1024);
@@ -213,6 +227,7 @@ TEST_F(V3FilesScannerTest, AScanShorterThanASecondShowsNoWindow)
     TaskDispatcher()->Run(NewScanner(helper.Get(), {"Fast"}));
     ASSERT_TRUE(helper->Finished.WaitFor(10000));
     EXPECT_FALSE(helper->Canceled);
+    EXPECT_EQ(helper->Task(), nullptr) << "the finished task is forgotten: the dispatcher frees it";
     EXPECT_EQ(Env->Provider->Calls, 3);
     Application->ProcessMessages();
     EXPECT_EQ(helper->Dialog(), nullptr);
