@@ -53,12 +53,8 @@ UnicodeString TORVOXSPFPlaylistReader::ExpandFileName(const UnicodeString& AName
         name.erase(0, 7);
     else if (WideIsURL(name))
         return name;
-    if (!WideFileExists(name)) {
-        const UnicodeString decoded = PercentDecoded(name);
-        if (!decoded.empty() && WideFileExists(decoded))
-            return decoded;
-    }
-    return name;
+    const UnicodeString decoded = PercentDecoded(name);
+    return !decoded.empty() && !WideFileExists(name) && WideFileExists(decoded) ? decoded : name;
 }
 
 void TORVOXSPFPlaylistReader::LoadFromStream(TStream* AStream)
