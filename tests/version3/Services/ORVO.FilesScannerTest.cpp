@@ -221,14 +221,15 @@ TEST_F(V3FilesScannerTest, AScanLongerThanASecondShowsItsProgressAndClosingTheWi
 TEST_F(V3FilesScannerTest, AScanShorterThanASecondShowsNoWindow)
 {
     std::filesystem::create_directory(Env->Folder.Native("Fast"));
-    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+    // Six files of 150 ms each end at 900 ms.
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3"})
         Env->Write(std::string("Fast/") + name, "T");
     TComPtr<TTestDialogHelper> helper(New<TTestDialogHelper>(u"Adding files"));
     TaskDispatcher()->Run(NewScanner(helper.Get(), {"Fast"}));
     ASSERT_TRUE(helper->Finished.WaitFor(10000));
     EXPECT_FALSE(helper->Canceled);
     EXPECT_EQ(helper->Task(), nullptr) << "the finished task is forgotten: the dispatcher frees it";
-    EXPECT_EQ(Env->Provider->Calls, 3);
+    EXPECT_EQ(Env->Provider->Calls, 6);
     Application->ProcessMessages();
     EXPECT_EQ(helper->Dialog(), nullptr);
     EXPECT_EQ(ScannerWindow(), nullptr);
