@@ -25,6 +25,9 @@ void WriteCommonPlacement(TControl* AElement, IORVOSESaveHelper* AHelper);
 // alpha channel is kept only when it carries information.
 void SaveSkinBitmap(IORVOSESaveHelper* AHelper, const UnicodeString& AName, TORVOSkinBmp32* APicture);
 
+// Pixels with their sizing: margins, drawing mode and frames.
+void AssignSkinBitmap(TDrelvoBitmap32* ATarget, const TDrelvoBitmap32* ASource);
+
 // Empties the picture and the bounds; AKeepOrigin keeps left and top.
 void HideElement(TControl* AElement, TDrelvoBitmap32* APicture, bool AKeepOrigin);
 bool IsElementHidden(TControl* AElement);

@@ -23,6 +23,14 @@ extern const TUnit ORVOSEDesignerUnit;
 const std::vector<TORVOSECustomDesktopFrame*>& DesktopFrames();
 // Owned; the object menu offers one item per info.
 TORVOObjectList* ComponentInfos();
+// The skin modes the main window sets and the frames and dialogs follow.
+struct TORVOSEModes {
+    bool AllInOneMode = false;
+    bool DisableResizing = false;
+    // The playlist shown as a window of its own (never in all-in-one mode).
+    bool PlaylistUndocked = false;
+};
+TORVOSEModes& DesignerModes();
 // Shows a demo track on every status element of the designer.
 TORVO2SkinStatusController* DemoStatusController();
 

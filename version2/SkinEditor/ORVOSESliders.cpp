@@ -43,9 +43,9 @@ void TORVOSESlider::AssignParameters(TControl* ASource)
     if (!source)
         return;
     SetAlignCode(source->GetAlignCode());
-    Image()->Assign(source->Image());
-    Thumb()->Assign(source->Thumb());
-    Selection()->Assign(source->Selection());
+    AssignSkinBitmap(Image(), source->Image());
+    AssignSkinBitmap(Thumb(), source->Thumb());
+    AssignSkinBitmap(Selection(), source->Selection());
     SetHorizontal(source->Horizontal());
     Invalidate();
 }
@@ -89,9 +89,9 @@ TControl* TORVOSESlider::MakeClone(const UnicodeString& AName, TWinControl* APar
     auto* clone = static_cast<TORVOSlider*>(TORVOSlider::MakeClone(AName, AParent));
     if (!clone)
         return nullptr;
-    clone->Image()->Assign(Image());
-    clone->Thumb()->Assign(Thumb());
-    clone->Selection()->Assign(Selection());
+    AssignSkinBitmap(clone->Image(), Image());
+    AssignSkinBitmap(clone->Thumb(), Thumb());
+    AssignSkinBitmap(clone->Selection(), Selection());
     clone->SetBounds(Left() + 4, Top() + 4, Width(), Height());
     return clone;
 }
@@ -135,10 +135,10 @@ void TORVOSEScroll::AssignParameters(TControl* ASource)
     auto* source = dynamic_cast<TORVOScroll*>(ASource);
     if (!source)
         return;
-    Image()->Assign(source->Image());
-    TopButton()->Assign(source->TopButton());
-    BottomButton()->Assign(source->BottomButton());
-    Thumb()->Assign(source->Thumb());
+    AssignSkinBitmap(Image(), source->Image());
+    AssignSkinBitmap(TopButton(), source->TopButton());
+    AssignSkinBitmap(BottomButton(), source->BottomButton());
+    AssignSkinBitmap(Thumb(), source->Thumb());
     Invalidate();
 }
 
