@@ -68,7 +68,7 @@ void WriteCommonPlacement(TControl* AElement, IORVOSESaveHelper* AHelper)
         AHelper->WriteParent(AElement->Name(), AElement->Parent()->Name());
 }
 
-void SaveSkinBitmap(IORVOSESaveHelper* AHelper, const UnicodeString& AName, TORVOSkinBmp32* APicture)
+void SaveSkinBitmap(IORVOSESaveHelper* AHelper, const UnicodeString& AName, TDrelvoBitmap32* APicture)
 {
     TORVOTexture texture;
     APicture->AssignToBitmap(&texture);
@@ -85,6 +85,26 @@ void AssignSkinBitmap(TDrelvoBitmap32* ATarget, const TDrelvoBitmap32* ASource)
     ATarget->FrameDirection = ASource->FrameDirection;
     ATarget->SetFrameCount(ASource->FrameCount());
 }
+
+void AddColorProperty(IORVOSEPropertySink* ASink, const UnicodeString& AName, TORVOSEColorHolder* AHolder,
+                      TColor AColor, IORVOSESkinObject* AElement)
+{
+    AHolder->Color = AColor;
+    ASink->AddProperty(New<TORVOSEProperty>(AName, pkColor, AHolder, AElement));
+}
+
+TColor PropertyColor(TORVOSEProperty* AProperty)
+{
+    auto* holder = dynamic_cast<TORVOSEColorHolder*>(AProperty->Object());
+    return holder ? holder->Color : TColor(0);
+}
+
+namespace {
+bool Undocked = false;
+} // namespace
+
+bool PlaylistUndocked() { return Undocked; }
+void SetPlaylistUndocked(bool AValue) { Undocked = AValue; }
 
 void HideElement(TControl* AElement, TDrelvoBitmap32* APicture, bool AKeepOrigin)
 {

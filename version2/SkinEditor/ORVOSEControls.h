@@ -23,7 +23,19 @@ bool ApplyCommonProperty(TControl* AElement, TORVOSEProperty* AProperty);
 void WriteCommonPlacement(TControl* AElement, IORVOSESaveHelper* AHelper);
 // Through a texture of the picture's pixels, margins and stretch mode; the
 // alpha channel is kept only when it carries information.
-void SaveSkinBitmap(IORVOSESaveHelper* AHelper, const UnicodeString& AName, TORVOSkinBmp32* APicture);
+void SaveSkinBitmap(IORVOSESaveHelper* AHelper, const UnicodeString& AName, TDrelvoBitmap32* APicture);
+
+// A colour property edited in AHolder, which the element keeps; the holder
+// starts from AColor.
+void AddColorProperty(IORVOSEPropertySink* ASink, const UnicodeString& AName, TORVOSEColorHolder* AHolder,
+                      TColor AColor, IORVOSESkinObject* AElement);
+// The edited colour of a colour property.
+TColor PropertyColor(TORVOSEProperty* AProperty);
+
+// The editor's Undock Playlist view option: the playlist frame's own
+// buttons show in the tree only while it is on.
+bool PlaylistUndocked();
+void SetPlaylistUndocked(bool AValue);
 
 // Pixels with their sizing: margins, drawing mode and frames.
 void AssignSkinBitmap(TDrelvoBitmap32* ATarget, const TDrelvoBitmap32* ASource);

@@ -27,8 +27,6 @@ TORVOObjectList* ComponentInfos();
 struct TORVOSEModes {
     bool AllInOneMode = false;
     bool DisableResizing = false;
-    // The playlist shown as a window of its own (never in all-in-one mode).
-    bool PlaylistUndocked = false;
 };
 TORVOSEModes& DesignerModes();
 // Shows a demo track on every status element of the designer.

@@ -119,7 +119,7 @@ void TORVOSEMainFrame::Paint()
     TCanvas* canvas = Canvas();
     DrawTexture(canvas, FClient, {0, 0, Width(), FClient->Height()});
     if (const Integer h = FDock->Height() / 2; h > 0) {
-        const Integer top = DesignerModes().PlaylistUndocked ? 0 : h;
+        const Integer top = PlaylistUndocked() ? 0 : h;
         FDock->DrawRect(canvas, {0, Height() - h, Width(), Height()}, {0, top, Width(), top + h});
     }
     TORVOSEDesignHelper::DrawSelection(canvas, ClientRect(), this);
@@ -379,9 +379,10 @@ TORVOSEPlaylistFrame::TORVOSEPlaylistFrame(TComponent* AOwner)
     if (ComponentState().Contains(csDesigning))
         return;
     auto button = [this](const UnicodeString& AName, const UnicodeString& AHint) {
-        auto* made = new TORVOBtnEx(this);
+        auto* made = new TORVOSEBtnEx(this);
         made->SetName(AName);
         made->SetHint(AHint);
+        made->FrameButton = true;
         made->SetParent(this);
         return made;
     };
@@ -397,7 +398,7 @@ TORVOSEPlaylistFrame::~TORVOSEPlaylistFrame()
 
 Integer TORVOSEPlaylistFrame::TopDockHeight() const
 {
-    return DesignerModes().PlaylistUndocked ? FTopDock->Height() : 0;
+    return PlaylistUndocked() ? FTopDock->Height() : 0;
 }
 
 void TORVOSEPlaylistFrame::GetPadding(TRect& APadding)
@@ -415,7 +416,7 @@ void TORVOSEPlaylistFrame::AdjustClientRect(TRect& ARect)
         return;
     for (TControl* button : {static_cast<TControl*>(FClose), static_cast<TControl*>(FMenu)})
         if (button)
-            button->SetVisible(DesignerModes().PlaylistUndocked);
+            button->SetVisible(PlaylistUndocked());
 }
 
 void TORVOSEPlaylistFrame::GetProperties(IORVOSEPropertySink* ASink)

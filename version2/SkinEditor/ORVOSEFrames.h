@@ -3,8 +3,8 @@
 // window's frame, the equalizer's, the playlist window's (itself a layout
 // box), the panels holding buttons, the playlist tab strip and the container
 // around the playlist view with its borders and scroll bar.
-#include "version2/SkinEditor/ORVO2SkinButtons.h"
 #include "version2/SkinEditor/ORVOSEControls.h"
+#include "version2/SkinEditor/ORVOSEElementsButtons.h"
 #include "version2/SkinEditor/ORVOSELayoutBox.h"
 #include "version2/SkinEditor/ORVOSESliders.h"
 
@@ -160,8 +160,8 @@ public:
     TORVOTexture* LeftBar() const { return FLeftBar; }
     TORVOTexture* RightBar() const { return FRightBar; }
     TORVOTexture* TopDock() const { return FTopDock; }
-    TORVOBtnEx* CloseButton() const { return FClose; }
-    TORVOBtnEx* MenuButton() const { return FMenu; }
+    TORVOSEBtnEx* CloseButton() const { return FClose; }
+    TORVOSEBtnEx* MenuButton() const { return FMenu; }
     // The top dock's height while undocked, else 0.
     Integer TopDockHeight() const;
 
@@ -190,8 +190,8 @@ private:
     TORVOTexture* FLeftBar;
     TORVOTexture* FRightBar;
     TORVOTexture* FTopDock;
-    TORVOBtnEx* FClose = nullptr;
-    TORVOBtnEx* FMenu = nullptr;
+    TORVOSEBtnEx* FClose = nullptr;
+    TORVOSEBtnEx* FMenu = nullptr;
 };
 
 // Holds the playlist view between its two borders, with the scroll bar at

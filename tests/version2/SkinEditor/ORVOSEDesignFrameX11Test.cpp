@@ -120,8 +120,8 @@ TEST_F(V2DesignFrameX11Test, AFrameEditedWithThePointerShowsSelectionLensAndLayo
     tabs->FontSelected()->SetStyle({fsBold});
     Desktop->Show();
     tabs->SetActiveFrame(frame);
-    TDesignButton* play = frame->PlayBtn;
-    TDesignTextLabel* title = frame->Title;
+    TORVOSEBtnEx* play = frame->PlayBtn;
+    TORVOSETextLabel* title = frame->Title;
     ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(play->ClientToScreen({5, 5}).X, play->ClientToScreen({5, 5}).Y) ==
                                        0xD03030u; }))
         << "the button's picture shows";

@@ -3,8 +3,8 @@
 // its fixed picture names, the playlist container's client area.
 #include <gtest/gtest.h>
 
-#include "tests/version2/SkinEditor/DesignElementsTestSupport.h"
 #include "tests/version2/SkinEditor/DesignFrameTestSupport.h"
+#include "tests/version2/SkinEditor/ElementsTestSupport.h"
 #include "version2/SkinEditor/ORVOSEFrames.h"
 
 namespace v2 {
@@ -23,27 +23,17 @@ std::string TwoHalvesPicture(Integer AWidth, Integer AHeight, TColor AUpper, TCo
     return TextureFileImage(&bitmap);
 }
 
-class V2DesignFramesTest : public TSkinElementsTest {
+class V2DesignFramesTest : public TElementsTest {
 protected:
     void SetUp() override
     {
-        TSkinElementsTest::SetUp();
-        StartUnits({&ORVOSEDesignerUnit});
-        MakeHost(640, 480);
+        TElementsTest::SetUp();
+        Host->SetBounds(0, 0, 640, 480);
     }
     void TearDown() override
     {
-        DesignerModes() = {};
-        TSkinElementsTest::TearDown();
-    }
-
-    template <class T>
-    T* Make(const UnicodeString& AName)
-    {
-        auto* element = new T(Host);
-        element->SetName(AName);
-        element->SetParent(Host);
-        return element;
+        SetPlaylistUndocked(false);
+        TElementsTest::TearDown();
     }
     Cardinal PixelAt(TWinControl* AControl, Integer X, Integer Y)
     {
@@ -52,8 +42,6 @@ protected:
         const TImageData image = Headless().WindowImage(HWND(AControl->Handle()));
         return image.Pixels[size_t(Y * image.Width + X)] & 0xFFFFFFu;
     }
-
-    TTestDesigner Designer;
 };
 
 TEST_F(V2DesignFramesTest, TheMainFrameIsItsClientPictureAndHalfTheDockAndCannotBeResized)
@@ -73,11 +61,11 @@ TEST_F(V2DesignFramesTest, TheMainFrameIsItsClientPictureAndHalfTheDockAndCannot
 
     Host->Show();
     EXPECT_EQ(PixelAt(frame, 10, 165), 0x0000FFu) << "docked: the dock's lower half (blue)";
-    DesignerModes().PlaylistUndocked = true;
+    SetPlaylistUndocked(true);
     EXPECT_EQ(PixelAt(frame, 10, 165), 0xFF0000u) << "undocked: the upper half (red)";
     EXPECT_EQ(PixelAt(frame, 10, 100), 0x808080u);
 
-    TSavedSkin saved(frame);
+    TSavedSkin saved({frame});
     EXPECT_EQ(saved.Files(), (std::vector<std::string>{"BottomDock.bmp", "MainClient.bmp"}));
 }
 
@@ -97,7 +85,7 @@ TEST_F(V2DesignFramesTest, UndockingMovesThePlaylistsClientAreaBelowTheTopDockAn
     EXPECT_EQ(frame->CloseButton()->Hint(), u"Button: Hide Playlist Frame");
     EXPECT_EQ(frame->MenuButton()->Hint(), u"Button: Playlist Main Menu");
 
-    DesignerModes().PlaylistUndocked = true;
+    SetPlaylistUndocked(true);
     client = {0, 0, 200, 100};
     frame->AdjustClientRect(client);
     EXPECT_EQ(client, (TRect{5, 20, 194, 90}));
@@ -107,7 +95,7 @@ TEST_F(V2DesignFramesTest, UndockingMovesThePlaylistsClientAreaBelowTheTopDockAn
     frame->GetPadding(padding);
     EXPECT_EQ(padding, (TRect{5, 20, 6, 10}));
 
-    TSavedSkin saved(frame);
+    TSavedSkin saved({frame});
     EXPECT_EQ(saved.Files(), (std::vector<std::string>{"PlsBottomBar.bmp", "PlsLeftBar.bmp", "PlsRightBar.bmp",
                                                        "PlsTopDock.bmp", "PlaylistLayout.xml"}));
 }
@@ -132,13 +120,11 @@ TEST_F(V2DesignFramesTest, TheEqualizerFrameWritesItsBorderOffsetsAsExtends)
         frame->LoadFromSkin(package->Info());
         EXPECT_EQ(frame->BoundsRect(), (TRect{0, 0, 300, 120}));
         EXPECT_EQ(updates.Count, 1);
-        TProperties properties(frame);
-        EXPECT_EQ(properties.Names(), (std::vector<UnicodeString>{u"Skin", u"BorderOffsetTop", u"BorderOffsetLeft",
-                                                                  u"BorderOffsetRight"}));
-        properties.Set(u"BorderOffsetLeft", c.Left);
-        properties.Set(u"BorderOffsetTop", c.Top);
-        properties.Set(u"BorderOffsetRight", c.Right);
-        TSavedSkin saved(frame);
+        EXPECT_EQ(Rows(frame), "Skin,BorderOffsetTop,BorderOffsetLeft,BorderOffsetRight");
+        SetRow(u"BorderOffsetLeft", c.Left);
+        SetRow(u"BorderOffsetTop", c.Top);
+        SetRow(u"BorderOffsetRight", c.Right);
+        TSavedSkin saved({frame});
         EXPECT_EQ(saved.Value(u"EquaForm", u"Extends"), c.Saved) << StringToUtf8(c.Loaded);
         EXPECT_TRUE(saved.HasFile("MainEquaFrame.bmp"));
         Free(frame);
@@ -161,7 +147,8 @@ TEST_F(V2DesignFramesTest, TheTabStripsSampleStartsAfterThePreviousButtonOnlyFor
         Integer FirstTab, PrevButton;
     } cases[] = {{0, 3, 300 - 16 - 12}, {1, 3 + 12, 0}};
     for (const auto& c : cases) {
-        TProperties(tabs).Set(u"ScrollButtonPlacement", c.Placement);
+        Rows(tabs);
+        SetRow(u"ScrollButtonPlacement", c.Placement);
         const TORVOSETabSample sample = tabs->Sample();
         EXPECT_EQ(sample.Tabs[0].Left, c.FirstTab) << c.Placement;
         EXPECT_EQ(sample.Tabs[1].Left, c.FirstTab + 70);
@@ -170,14 +157,14 @@ TEST_F(V2DesignFramesTest, TheTabStripsSampleStartsAfterThePreviousButtonOnlyFor
         EXPECT_EQ(sample.PrevButton.Left, c.PrevButton);
     }
 
-    TSavedSkin saved(tabs);
+    TSavedSkin saved({tabs});
     EXPECT_EQ(saved.Files(), (std::vector<std::string>{"Tabs.bmp", "TCN.bmp", "TCP.bmp", "ActiveTab.bmp",
                                                        "CustomTab.bmp"}));
     EXPECT_EQ(saved.Value(u"Tabs", u"ScrollBtnPlacement"), u"1");
     EXPECT_EQ(saved.Value(u"Tabs", u"Offset"), u"3");
     EXPECT_EQ(saved.Value(u"Tabs", u"ActiveTab"), u"Tahoma,255,11,2");
     EXPECT_EQ(saved.Value(u"Tabs", u"CustomTabMargineOffset"), u"0");
-    EXPECT_FALSE(saved.Ini()->ValueExists(u"Tabs", u"Bounds")) << "the layout places panels";
+    EXPECT_EQ(saved.Value(u"Tabs", u"Bounds"), u"<none>") << "the layout places panels";
 }
 
 TEST_F(V2DesignFramesTest, ThePlaylistContainerKeepsItsBordersAndScrollBarOutOfTheClientArea)
@@ -198,7 +185,7 @@ TEST_F(V2DesignFramesTest, ThePlaylistContainerKeepsItsBordersAndScrollBarOutOfT
     Integer w = 0, h = 0;
     container->GetMinSize(w, h);
     EXPECT_EQ((TSize{w, h}), (TSize{32, 130}));
-    TSavedSkin saved(container);
+    TSavedSkin saved({container});
     EXPECT_EQ(saved.Files(), (std::vector<std::string>{"PlsLBrdr.bmp", "PlsRBrdr.bmp"}));
 }
 

@@ -3,8 +3,8 @@
 // wallpaper, and the built-in stars for an empty rating picture.
 #include <gtest/gtest.h>
 
-#include "tests/version2/SkinEditor/DesignElementsTestSupport.h"
 #include "tests/version2/SkinEditor/DesignFrameTestSupport.h"
+#include "tests/version2/SkinEditor/ElementsTestSupport.h"
 #include "version2/SkinEditor/ORVOSEPlaylist.h"
 
 namespace v2 {
@@ -26,16 +26,15 @@ std::u16string PlaylistSection(std::initializer_list<std::pair<const char16_t*, 
     return text;
 }
 
-class V2DesignPlaylistTest : public TSkinElementsTest {
+class V2DesignPlaylistTest : public TElementsTest {
 protected:
     void SetUp() override
     {
-        TSkinElementsTest::SetUp();
-        StartUnits({&ORVOSEDesignerUnit});
-        MakeHost(300, 200);
-        Playlist = new TORVOSEPlaylist(Host);
-        Playlist->SetName(u"Playlist");
-        Playlist->SetParent(Host);
+        TElementsTest::SetUp();
+        Host->SetBounds(0, 0, 300, 500);
+        Playlist = Make<TORVOSEPlaylist>(u"Playlist");
+        Playlist->SetAlign(alNone);
+        Playlist->SetBounds(0, 0, 300, 200);
     }
 
     // Whether the row's edges, beside its text and stars, are AColor.
@@ -52,7 +51,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    TTestDesigner Designer;
     TORVOSEPlaylist* Playlist = nullptr;
 };
 
@@ -67,9 +65,9 @@ TEST_F(V2DesignPlaylistTest, TheSectionIsWrittenBackWithTheSameFourteenKeysWhate
     EXPECT_TRUE(Playlist->Font(pfHeader)->Style().Contains(fsBold));
     Playlist->SetName(u"PlaylistClone1");
 
-    TSavedSkin saved(Playlist);
+    TSavedSkin saved({Playlist});
     TORVOStringListW keys;
-    saved.Ini()->ReadSection(u"Playlist", &keys);
+    saved.Package->Info()->Ini()->ReadSection(u"Playlist", &keys);
     EXPECT_EQ(keys.Count(), 14);
     for (auto [key, value] : TemplateKeys)
         EXPECT_EQ(saved.Value(u"Playlist", key), value) << StringToUtf8(key);
@@ -120,19 +118,19 @@ TEST_F(V2DesignPlaylistTest, RowBackgroundsOverAColourAndOverAWallpaper)
 
 TEST_F(V2DesignPlaylistTest, EmptyingTheRatingPictureShowsTheBuiltInStars)
 {
-    TProperties properties(Playlist);
-    ASSERT_EQ(properties.Names().size(), 18u);
-    EXPECT_EQ(properties.Names()[9], u"SkinRatingStars");
-    EXPECT_EQ(properties.Names()[17], u"FontHeader");
+    EXPECT_EQ(Rows(Playlist), "ColorBkg,ColorSelected,ColorPlayed,ColorDeadLink,OverlayAlpha,OverlayColor,"
+                              "SelectionAlpha,SkinSwitchOn,SkinSwitchOff,SkinRatingStars,SkinWallpaper,"
+                              "FontMainNormal,FontMainSelected,FontMainPlayed,FontSubNormal,FontSubSelected,"
+                              "FontSubPlayed,FontHeader");
     SetPicture(Playlist->RatingStars(), 40, 10);
-    properties.Find(u"SkinRatingStars")->Apply();
+    Row(u"SkinRatingStars")->Apply();
     EXPECT_EQ(Playlist->SampleStars()->GetWidth(), 50);
 
     Playlist->RatingStars()->Clear();
-    properties.Find(u"SkinRatingStars")->Apply();
+    Row(u"SkinRatingStars")->Apply();
     EXPECT_EQ(Playlist->RatingStars()->Width(), 64) << "the built-in stars, at once";
     EXPECT_EQ(Playlist->RatingStars()->Height(), 16);
-    TSavedSkin saved(Playlist);
+    TSavedSkin saved({Playlist});
     EXPECT_TRUE(saved.HasFile("PlaylistRating.bmp"));
     EXPECT_EQ(saved.Value(u"PlaylistRating", u"StretchMode"), u"0");
 }

@@ -3,39 +3,25 @@
 // the design desktop.
 #include <gtest/gtest.h>
 
-#include "tests/version2/SkinEditor/DesignElementsTestSupport.h"
 #include "tests/version2/SkinEditor/DesignFrameTestSupport.h"
+#include "tests/version2/SkinEditor/ElementsTestSupport.h"
 #include "version2/SkinEditor/ORVOSESliders.h"
 
 namespace v2 {
 namespace {
 
-class V2DesignSlidersTest : public TSkinElementsTest {
+class V2DesignSlidersTest : public TElementsTest {
 protected:
-    void SetUp() override
-    {
-        TSkinElementsTest::SetUp();
-        MakeHost(400, 300);
-    }
     void TearDown() override
     {
-        Designer.SetSelected(nullptr);
-        TSkinElementsTest::TearDown();
+        Hooking.SetSelected(nullptr);
+        TElementsTest::TearDown();
     }
-
-    template <class T>
-    T* Make(const UnicodeString& AName)
-    {
-        auto* element = new T(Host);
-        element->SetName(AName);
-        element->SetParent(Host);
-        return element;
-    }
-    // 100 x 10 at (10, 10), thumb 10 x 10.
+    // 100 x 10 at (10, 220), below the property list; thumb 10 x 10.
     TORVOSESlider* MakeSeekbar()
     {
         auto* slider = Make<TORVOSESlider>(u"seekbar");
-        slider->SetBounds(10, 10, 0, 0);
+        slider->SetBounds(10, 220, 0, 0);
         SetPicture(slider->Image(), 100, 10);
         SetPicture(slider->Thumb(), 10, 10);
         slider->SetHorizontal(true);
@@ -54,24 +40,25 @@ protected:
         Pump();
     }
 
-    THookingDesigner Designer;
+    // Published after the fixture's designer, so it is the one in use.
+    THookingDesigner Hooking;
 };
 
 TEST_F(V2DesignSlidersTest, ASliderSavesItsThreePicturesAndOrientation)
 {
     TORVOSESlider* slider = MakeSeekbar();
     {
-        TSavedSkin saved(slider);
+        TSavedSkin saved({slider});
         EXPECT_EQ(saved.Files(), (std::vector<std::string>{"seekbar.bmp", "seekbar_thumb.bmp"}))
             << "an empty progress picture writes no file";
         EXPECT_FALSE(saved.HasSection(u"seekbar_sel"));
         EXPECT_EQ(saved.Value(u"seekbar", u"Orientation"), u"1");
-        EXPECT_EQ(saved.Value(u"seekbar", u"Bounds"), u"10,10,110,20");
+        EXPECT_EQ(saved.Value(u"seekbar", u"Bounds"), u"10,220,110,230");
         EXPECT_EQ(saved.Value(u"seekbar_thumb", u"StretchMode"), u"0");
     }
     SetPicture(slider->Selection(), 100, 10, [](Integer, Integer) { return 0xFF00FF00u; });
     slider->SetHorizontal(false);
-    TSavedSkin saved(slider);
+    TSavedSkin saved({slider});
     EXPECT_EQ(saved.Files(),
               (std::vector<std::string>{"seekbar.bmp", "seekbar_thumb.bmp", "seekbar_sel.bmp"}));
     EXPECT_EQ(saved.Value(u"seekbar", u"Orientation"), u"0");
@@ -86,19 +73,15 @@ TEST_F(V2DesignSlidersTest, TheScrollBarsButtonFilesAreTheOppositeOfTheirPropert
     SetPicture(scroll->Thumb(), 12, 20, [](Integer, Integer) { return 0xFF00FF00u; });
     scroll->SetBounds(0, 0, 30, 80);
 
-    TProperties properties(scroll);
-    EXPECT_EQ(properties.Names(), (std::vector<UnicodeString>{u"Skin", u"SkinButtonDown", u"SkinButtonUp",
-                                                              u"SkinThumb"}));
-    EXPECT_EQ(static_cast<TORVOSETextureProperty*>(properties.Find(u"SkinButtonUp"))->Bitmap(),
-              scroll->TopButton());
-    properties.Find(u"Skin")->Apply();
+    EXPECT_EQ(Rows(scroll), "Skin,SkinButtonDown,SkinButtonUp,SkinThumb");
+    EXPECT_EQ(static_cast<TORVOSETextureProperty*>(Row(u"SkinButtonUp"))->Bitmap(), scroll->TopButton());
+    Row(u"Skin")->Apply();
     EXPECT_EQ(scroll->Width(), 12) << "any change takes the track's width";
 
-    TSavedSkin saved(scroll);
+    TSavedSkin saved({scroll});
     EXPECT_EQ(saved.Files(), (std::vector<std::string>{"PlaylistScroll.bmp", "PlaylistScroll_down.bmp",
                                                        "PlaylistScroll_up.bmp", "PlaylistScroll_thumb.bmp"}));
-    EXPECT_FALSE(saved.HasSection(u"PlaylistScroll") && saved.Ini()->ValueExists(u"PlaylistScroll", u"Bounds"))
-        << "the container places the scroll bar";
+    EXPECT_EQ(saved.Value(u"PlaylistScroll", u"Bounds"), u"<none>") << "the container places the scroll bar";
 }
 
 TEST_F(V2DesignSlidersTest, TheGaugeSavesItsStyleAndPicture)
@@ -108,13 +91,11 @@ TEST_F(V2DesignSlidersTest, TheGaugeSavesItsStyleAndPicture)
     picture.SetPixelFormat(pf24bit);
     picture.SetSize(20, 40);
     gauge->Texture()->Assign(&picture);
-    TProperties properties(gauge);
-    EXPECT_EQ(properties.Names(), (std::vector<UnicodeString>{u"Skin", u"Parent", u"Style"}));
-    properties.Find(u"Style")->SetValue(2);
-    properties.Find(u"Style")->Apply();
+    EXPECT_EQ(Rows(gauge), "Skin,Parent,Style");
+    SetRow(u"Style", 2);
     EXPECT_EQ(gauge->Style(), 2);
 
-    TSavedSkin saved(gauge);
+    TSavedSkin saved({gauge});
     EXPECT_EQ(saved.Value(u"TrayLC", u"Style"), u"2");
     EXPECT_EQ(saved.Files(), std::vector<std::string>{"TrayLC.bmp"});
     EXPECT_EQ(saved.Value(u"TrayLC", u"Bounds"), u"0,0,20,20");
@@ -140,7 +121,7 @@ TEST_F(V2DesignSlidersTest, HidingEmptiesEveryPictureAndTheBounds)
     EXPECT_TRUE(slider->Image()->Empty() && slider->Thumb()->Empty() && slider->Selection()->Empty());
     EXPECT_TRUE(scroll->Image()->Empty() && scroll->TopButton()->Empty() && scroll->Thumb()->Empty());
     EXPECT_TRUE(gauge->Texture()->Empty());
-    EXPECT_TRUE(TSavedSkin(slider).Files().empty());
+    EXPECT_TRUE(TSavedSkin({slider}).Files().empty());
 }
 
 TEST_F(V2DesignSlidersTest, CopiedParametersAndClonesTakeTheLookNotThePlace)
@@ -162,7 +143,7 @@ TEST_F(V2DesignSlidersTest, CopiedParametersAndClonesTakeTheLookNotThePlace)
     auto* clone = static_cast<TORVOSlider*>(source->MakeClone(u"seekbarClone1", nullptr));
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->ClassType(), TORVOSESlider::StaticClass());
-    EXPECT_EQ(clone->BoundsRect(), (TRect{14, 14, 114, 24}));
+    EXPECT_EQ(clone->BoundsRect(), (TRect{14, 224, 114, 234}));
     EXPECT_EQ(clone->Image()->Width(), 100);
     EXPECT_EQ(clone->Thumb()->Width(), 10);
     EXPECT_EQ(static_cast<TORVOSESlider*>(clone)->MakeClone(u"seekbarClone2", nullptr), nullptr)
