@@ -77,13 +77,13 @@ protected:
 class TSavedSkin {
 public:
     explicit TSavedSkin(std::initializer_list<TControl*> AElements)
+        : TSavedSkin(std::vector<TObject*>(AElements.begin(), AElements.end()))
+    {
+    }
+    explicit TSavedSkin(const std::vector<TObject*>& AObjects)
     {
         TORVOSEOVK3SaveHelper* helper = New<TORVOSEOVK3SaveHelper>(u"");
-        for (TControl* element : AElements) {
-            TComPtr<IORVOSESaveable> saveable;
-            if (Supports(element, saveable))
-                saveable->Save(helper);
-        }
+        helper->SaveObjects(AObjects);
         const std::string bytes = Saved(helper->Package());
         Free(helper);
         Package.reset(New<TORVOSkinPackage>(false));
