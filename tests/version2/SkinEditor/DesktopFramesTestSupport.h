@@ -10,7 +10,8 @@
 
 namespace v2 {
 
-inline std::string DesktopFramesPackage(std::u16string_view AExtraIni = {})
+// All in one, the equalizer is laid out below the main window.
+inline std::string DesktopFramesPackage(std::u16string_view AExtraIni = {}, bool AAllInOne = false)
 {
     const std::u16string ini = u"[EquaForm]\r\nExtends=8,-1,8,0\r\n"
                                u"[Parents]\r\nPlayBtn=MAIN\r\nORVOSlider1=EQ\r\nTrayPlay=TCCTRL\r\nQFITitle=QFIClient\r\n"
@@ -20,7 +21,8 @@ inline std::string DesktopFramesPackage(std::u16string_view AExtraIni = {})
                                u"[QFITitle]\r\nBounds=10,10,200,25\r\nParentBounds=0,0,250,120\r\n"
                                u"Font=DejaVu Sans,16777215,13,0\r\n" +
                                std::u16string(AExtraIni);
-    const std::string mainLayout = R"(<layout><item Align="top" Control="MainFrame"/>)"
+    const std::string mainLayout = std::string(R"(<layout><item Align="top" Control="MainFrame"/>)") +
+                                   (AAllInOne ? R"(<item Align="top" Control="EqualizerFrame"/>)" : "") +
                                    R"(<item Align="client" Control="PlaylistFrame" ResizeW="1" ResizeH="1"/></layout>)";
     const std::string playlistLayout = R"(<layout><item Align="top" Control="TopPanel" ResizeW="1"/>)"
                                        R"(<item Align="top" Control="TabCtrl" ResizeW="1"/>)"

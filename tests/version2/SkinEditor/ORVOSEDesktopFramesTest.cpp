@@ -172,7 +172,7 @@ TEST_F(V2DesktopFramesTest, AllInOneModePutsTheEqualizerInTheLayoutAndKeepsTheMi
     } cases[] = {{u"[File]\r\nFormMinW=1\r\nFormMinH=560\r\n", true, u"560"},
                  {u"[File]\r\nFormMinW=0\r\nFormMinH=560\r\n", false, u"<none>"}};
     for (const auto& c : cases) {
-        Apply(DesktopFramesPackage(c.Keys), true);
+        Apply(DesktopFramesPackage(c.Keys, true), true);
         TORVOSEMainDesktopFrame* main = Frames.Main;
         EXPECT_EQ(main->EqualizerFrame->Parent(), main->MainLayoutBox);
         EXPECT_EQ(main->MinimalSize()->Enabled(), c.Enabled);
