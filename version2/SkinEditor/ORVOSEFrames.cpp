@@ -483,7 +483,7 @@ TORVOSEPlaylistContainer::TORVOSEPlaylistContainer(TComponent* AOwner)
     FScroll = new TORVOSEScroll(AOwner ? AOwner : this);
     FScroll->SetName(u"PlaylistScroll");
     FScroll->SetParent(this);
-    FreeNotification(FScroll);
+    FScroll->FreeNotification(this);
 }
 
 TORVOSEPlaylistContainer::~TORVOSEPlaylistContainer()
