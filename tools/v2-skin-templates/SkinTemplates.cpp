@@ -165,7 +165,7 @@ void FillPlaylist(TORVOSEMainDesktopFrame* AFrame)
 
 void FillTray(TORVOSETCDesktopFrame* AFrame)
 {
-    Fill(AFrame->TrayCtrl->Texture(), 220, 30, TColor(0x403020));
+    Fill(AFrame->TrayCtrl->Texture(), 220, 30, TColor(0x483020));
     Fill(AFrame->TrayInfo->Texture(), 220, 40, TColor(0x302010));
     const char16_t* buttons[] = {u"TrayPrev", u"TrayPlay", u"TrayPause", u"TrayStop", u"TrayNext", u"TrayOpen"};
     for (Integer i = 0; i < Integer(std::size(buttons)); ++i)
@@ -177,11 +177,13 @@ void FillTray(TORVOSETCDesktopFrame* AFrame)
 
 void FillQuickFileInfo(TORVOSEQFIDesktopFrame* AFrame)
 {
-    Fill(AFrame->QFIClient->Texture(), 260, 120, TColor(0x403020));
+    Fill(AFrame->QFIClient->Texture(), 260, 120, TColor(0x403028));
     PlaceLabel(AFrame, u"QFITitle", {10, 10, 230, 26}, 13);
     PlaceLabel(AFrame, u"QFIArtist", {10, 30, 230, 46}, 13);
     PlaceLabel(AFrame, u"QFIFileInfo", {10, 90, 250, 106}, 11);
     PlaceButton(AFrame, u"QFIClose", 242, 6, 12, 12, TColor(0x4040A0));
+    TControl* rating = Element(AFrame, u"QFIRating");
+    rating->SetBounds(10, 66, rating->Width(), rating->Height());
     // The cover's frame colour of the skin's fonts section, as a loaded skin has it.
     Element<TORVOSECoverArtDisplay>(AFrame, u"QFICover")->BorderColor = TColor(0x808080);
     AFrame->Realign();

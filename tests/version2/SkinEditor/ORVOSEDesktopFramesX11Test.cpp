@@ -6,6 +6,7 @@
 // (one command line). Elsewhere it skips.
 #include <gtest/gtest.h>
 
+#include "platform/classes/Resources.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/version2/SkinEditor/DesktopFramesTestSupport.h"
 #include "tests/version2/Toolkit/DrelvoX11TestSupport.h"
@@ -103,6 +104,30 @@ TEST_F(V2DesktopFramesX11Test, AllInOneModeShowsTheEqualizerInsideTheLayout)
     EXPECT_EQ(PixelOf(main->EqualizerFrame, 290, 110), 0x406020u);
     EXPECT_GE(main->Height(), 560);
     X11Screenshot("v2-desktop-main-all-in-one");
+}
+
+TEST_F(V2DesktopFramesX11Test, EachTemplateShowsItsThreeWindows)
+{
+    for (auto [name, allInOne] : {std::pair{"DEFAULT", false}, std::pair{"DEFAULT2", true}}) {
+        const auto data = FindResourceData(HInstance, Utf8ToString(name), u"DATA");
+        ASSERT_TRUE(data.has_value()) << name;
+        Apply(std::string(reinterpret_cast<const char*>(data->data()), data->size()), allInOne);
+        TORVOSEMainDesktopFrame* main = Frames.Main;
+        ShowOnly(main);
+        // The equalizer's picture, 0x204030 written blue first, where the mode puts it (the main
+        // window looks the same in both).
+        EXPECT_TRUE(PumpUntil([&] { return PixelOf(main->EqualizerFrame, 150, 110) == 0x304020u; })) << name;
+        EXPECT_EQ(PixelOf(main->MainFrame, 200, 80), 0x203040u) << name;
+        const std::string shot = std::string("v2-template-") + name;
+        X11Screenshot((shot + "-main").c_str());
+        ShowOnly(Frames.Tray);
+        EXPECT_TRUE(PumpUntil([&] { return PixelOf(Frames.Tray->TrayCtrl, 200, 25) == 0x203048u; })) << name;
+        X11Screenshot((shot + "-tray").c_str());
+        ShowOnly(Frames.QuickFileInfo);
+        EXPECT_TRUE(PumpUntil([&] { return PixelOf(Frames.QuickFileInfo->QFIClient, 200, 60) == 0x283040u; }))
+            << name;
+        X11Screenshot((shot + "-qfi").c_str());
+    }
 }
 
 } // namespace
