@@ -107,8 +107,9 @@ TEST_F(V2DisplaysTest, SpectrumColumnsFollowThePeakCount)
         for (Integer dx = 0; dx < 3; ++dx)
             EXPECT_EQ(GetPixel(dc, x + dx, 19), bottom);
         EXPECT_EQ(GetPixel(dc, x + 3, 19), TColor(0xFFFFFF));
-        if (peak > 0)
+        if (peak > 0) {
             EXPECT_EQ(GetPixel(dc, x + 1, 20 - peak), TColor(0x00FF00));
+        }
         drawn += column > 0;
     }
     EXPECT_GT(drawn, 0);
