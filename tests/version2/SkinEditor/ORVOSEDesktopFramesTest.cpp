@@ -5,6 +5,7 @@
 
 #include "tests/support/TestData.h"
 #include "tests/version2/SkinEditor/DesktopFramesTestSupport.h"
+#include "version2/Toolkit/ORVOVirtualTreeView.h"
 
 namespace v2 {
 namespace {
@@ -94,6 +95,27 @@ TEST_F(V2DesktopFramesTest, EveryElementTheLanguageNamesIsAComponentOfItsFrame)
             EXPECT_TRUE(found) << StringToUtf8(frame->Name()) << " has no " << StringToUtf8(name);
         }
     }
+}
+
+// The top nodes of a frame's tree and the first children of the first.
+std::vector<UnicodeString> TopNodes(TORVOSECustomDesktopFrame* AFrame, TWinControl* AHost)
+{
+    TOwned<TORVOVirtualTreeView> tree(New<TORVOVirtualTreeView>(AHost));
+    AFrame->FillTree(tree.get());
+    std::vector<UnicodeString> texts;
+    for (Integer i = 0; i < tree->Root()->ChildCount(); ++i)
+        texts.push_back(tree->Root()->Children(i)->Text());
+    return texts;
+}
+
+TEST_F(V2DesktopFramesTest, EachFrameFillsTheTreeInItsOwnOrder)
+{
+    EXPECT_EQ(TopNodes(Frames.Main, Host),
+              (std::vector<UnicodeString>{u"Frame: Main", u"Frame: Playlist", u"Frame: Equalizer"}))
+        << "no node for the frame";
+    EXPECT_EQ(TopNodes(Frames.Tray, Host), std::vector<UnicodeString>{u"TrayControl Window"});
+    EXPECT_EQ(TopNodes(Frames.QuickFileInfo, Host), std::vector<UnicodeString>{u"QuickFileInfo Window"});
+    EXPECT_FALSE(Frames.QuickFileInfo->AllowsParentChange());
 }
 
 TEST_F(V2DesktopFramesTest, TheContainersAreRegisteredUnderTheirShortNames)
