@@ -1,6 +1,7 @@
 #include "version3/Services/ORVOErrorDialog.h"
 
 #include "Common/Common.FormRules.h"
+#include "platform/classes/Resources.h"
 #include "platform/win/DesktopServices.h"
 #include "platform/win/MessageBoxFlags.h"
 #include "version3/Controls/NUX.Buttons.h"
