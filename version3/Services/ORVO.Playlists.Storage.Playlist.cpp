@@ -397,6 +397,54 @@ TORVOPlaylistItem* TORVOPlaylistStorage::AddItem(const UnicodeString& AFileName,
     return item;
 }
 
+namespace {
+// Collects what the file manager expands, with the information it read.
+class TFileAddingReceiver : public TNUXInterfacedObject, public virtual IORVOFileManagerFilesReceiver {
+    DECLARE_CLASS(TFileAddingReceiver, TNUXInterfacedObject)
+public:
+    explicit TFileAddingReceiver(TNUXStringList* AList) : FList(AList) { FList->SetCapacity(10000); }
+    void Add(const UnicodeString& AFileName, IUnknown* AFileInfo, bool&) override
+    {
+        FList->Add(AFileName, nullptr, AFileInfo);
+    }
+
+private:
+    TNUXStringList* FList;
+};
+IMPLEMENT_CLASS(TFileAddingReceiver, [](TClassBuilder<TFileAddingReceiver>& c) {
+    c.Implements<IORVOFileManagerFilesReceiver>();
+})
+} // namespace
+
+bool TORVOPlaylistStorage::Add(TNUXStringList* AFiles, Integer AOptions, Integer AInsertIndex)
+{
+    TORVOFileManagerExpandAttributes attributes;
+    attributes.Add(u"ScanForExts", FileManagerInstance()->KnownFormats()->GetExts({ffcAudio, ffcCompactDisk}));
+    attributes.Add(u"SortChildren", (AOptions & psaoSortItems) != 0);
+    attributes.Add(u"Recursive", (AOptions & psaoRecursiveScan) != 0);
+    return Add(AFiles, AOptions, AInsertIndex, &attributes);
+}
+
+bool TORVOPlaylistStorage::Add(TNUXStringList* AFiles, Integer AOptions, Integer AInsertIndex,
+                               TORVOFileManagerExpandAttributes* AAttributes)
+{
+    if (FReadOnly || !(AOptions & psaoNoThreading))
+        return false;
+    if (AOptions & psaoSortItems)
+        AFiles->SortLogical();
+    TNUXStringList found;
+    BeginUpdate();
+    try {
+        TComPtr<IORVOFileManagerFilesReceiver> receiver(New<TFileAddingReceiver>(&found));
+        FileManagerInstance()->AddObjects(AFiles, receiver.Get(), AAttributes);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+    return found.Count() == 0 || AddNoExpand(&found, AOptions, AInsertIndex);
+}
+
 bool TORVOPlaylistStorage::AddNoExpand(TNUXStringList* AFiles, Integer AOptions, Integer AInsertIndex)
 {
     if (FReadOnly || AFiles->Count() == 0)

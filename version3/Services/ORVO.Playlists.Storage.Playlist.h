@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/rtl/Set.h"
+#include "version3/Bridge/Bridge.FileManager.h"
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/Services/ORVO.Playlists.Settings.h"
 #include "version3/Services/ORVO.Playlists.Storage.h"
@@ -131,6 +132,13 @@ public:
     void ClearContent();
     UnicodeString GetDefaultFileName();
 
+    // Expands folders, playlists and containers through the file manager,
+    // then adds what they hold. Only with psaoNoThreading for now: the
+    // background adding needs the files scanner, which this program does
+    // not have yet, and anything else adds nothing and answers False.
+    bool Add(TNUXStringList* AFiles, Integer AOptions, Integer AInsertIndex);
+    bool Add(TNUXStringList* AFiles, Integer AOptions, Integer AInsertIndex,
+             TORVOFileManagerExpandAttributes* AAttributes);
     // AFiles' entries may carry an IKUBFileInfo.
     bool AddNoExpand(TNUXStringList* AFiles, Integer AOptions, Integer AInsertIndex);
     // AIndex -1 appends, below -1 a random position, else within 0..count.
@@ -152,6 +160,8 @@ public:
     TORVOPlaylistItem* GetPlayingItem() const;
     Integer PlaybackCursor() const override { return FPlaybackCursor; }
     void SetPlaybackCursor(Integer AIndex);
+    // The cursor becomes the item's playback index (-1 for none).
+    void SetPlayingItem(TORVOPlaylistItem* AItem) { SetPlaybackCursor(AItem ? AItem->PlaybackIndex : -1); }
     // Loading: the cursor without a report.
     void LoadPlaybackCursor(Integer AIndex) { FPlaybackCursor = AIndex; }
     void GetStatistics(TORVOPlaylistStorageStatistics& AStatistics);
