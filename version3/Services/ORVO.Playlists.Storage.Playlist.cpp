@@ -488,6 +488,22 @@ bool TORVOPlaylistStorage::AddNoExpand(TNUXStringList* AFiles, Integer AOptions,
     return true;
 }
 
+void TORVOPlaylistStorage::Sort(TORVOPlaylistItemCompare ACompare, void* AData)
+{
+    if (FReadOnly)
+        return;
+    ContentNeeded();
+    SaveFocus();
+    // In place: the order changes, the members do not, so no item is told.
+    void** items = Items()->List();
+    std::stable_sort(items, items + GetCount(), [&](void* A, void* B) {
+        return ACompare(static_cast<TORVOPlaylistItem*>(A), static_cast<TORVOPlaylistItem*>(B), AData) < 0;
+    });
+    ItemListChanged();
+    FState.Include(pssRegroupNeeded);
+    RestoreFocus();
+}
+
 void TORVOPlaylistStorage::DeleteSelected(bool APhysicallyDelete)
 {
     if (FReadOnly)

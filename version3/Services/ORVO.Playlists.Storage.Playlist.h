@@ -143,6 +143,10 @@ public:
     bool AddNoExpand(TNUXStringList* AFiles, Integer AOptions, Integer AInsertIndex);
     // AIndex -1 appends, below -1 a random position, else within 0..count.
     TORVOPlaylistItem* AddItem(const UnicodeString& AFileName, IKUBFileInfo* AFileInfo, Integer AIndex);
+    // Stable: items that compare equal keep their order. Nothing when
+    // read-only.
+    using TORVOPlaylistItemCompare = Integer (*)(TORVOPlaylistItem* AItem1, TORVOPlaylistItem* AItem2, void* AData);
+    void Sort(TORVOPlaylistItemCompare ACompare, void* AData);
     void DeleteSelected(bool APhysicallyDelete = false);
     void DeleteList(const std::vector<TORVOPlaylistItem*>& AItems, bool APhysicallyDelete = false);
     void ItemRemoving(TORVOPlaylistItem* AItem) override;

@@ -167,6 +167,26 @@ TEST_F(V3PlaylistStorageFileTest, FilesAddedAtAnIndexKeepTheirOrder)
     EXPECT_EQ(playlist->GetCount(), 7);
 }
 
+TEST_F(V3PlaylistStorageFileTest, SortingIsStableAndForgetsTheTemplate)
+{
+    TORVOPlaylistStorage* playlist = Open(u"Mix");
+    for (const char* name : {"b1", "a1", "b2", "a2"})
+        playlist->AddItem(Utf8ToString(name), nullptr, -1);
+    playlist->SetSortingTemplate(u"%F");
+    playlist->SetFocused(playlist->GetItem(2));
+    // By the first letter only: the numbers keep their order.
+    auto byLetter = [](TORVOPlaylistItem* A, TORVOPlaylistItem* B, void*) {
+        return Integer(A->FileName()[0]) - Integer(B->FileName()[0]);
+    };
+    playlist->Sort(byLetter, nullptr);
+    EXPECT_EQ(Names(playlist), u"a1 a2 b1 b2");
+    EXPECT_EQ(playlist->SortingTemplate(), u"");
+    EXPECT_EQ(playlist->Focused(), playlist->GetItem(3)) << "the focus stays on its item";
+    playlist->SetReadOnly(true);
+    playlist->Sort([](TORVOPlaylistItem*, TORVOPlaylistItem*, void*) { return Integer(1); }, nullptr);
+    EXPECT_EQ(Names(playlist), u"a1 a2 b1 b2");
+}
+
 TEST_F(V3PlaylistStorageFileTest, FocusAfterDeletions)
 {
     TORVOPlaylistStorage* playlist = Open(u"Mix");
