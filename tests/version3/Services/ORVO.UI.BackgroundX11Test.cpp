@@ -40,7 +40,15 @@ TEST_F(V3DialogBackgroundX11Test, ADialogOnTheBackground)
     content->SetCaption(u"A control in the content");
     form->Show();
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(form->Handle()); }));
-    usleep(300000);
+    // The window manager may still place it: read where it is each time, and
+    // wait until the footer shows.
+    const Integer height = background->ClientHeight();
+    auto at = [&](Integer X, Integer Y) {
+        const TPoint origin = background->ClientToScreen({0, 0});
+        return ScreenPixel(origin.X + X, origin.Y + Y);
+    };
+    ASSERT_TRUE(PumpUntil([&] { return at(60, height - 10) == 0xB9B9B9u; })) << "the footer painted";
+    usleep(200000);
     Application->ProcessMessages();
     X11Screenshot("v3-dialog-background");
 
@@ -48,9 +56,6 @@ TEST_F(V3DialogBackgroundX11Test, ADialogOnTheBackground)
     EXPECT_EQ(content->BoundsRect().Left, 10);
     EXPECT_EQ(content->BoundsRect().Top, 60);
     EXPECT_EQ(content->Width(), background->ClientWidth() - 20);
-    const TPoint origin = background->ClientToScreen({0, 0});
-    const Integer height = background->ClientHeight();
-    auto at = [&](Integer X, Integer Y) { return ScreenPixel(origin.X + X, origin.Y + Y); };
     EXPECT_EQ(at(60, height - 42), 0x808080u) << "the footer's separator";
     EXPECT_EQ(at(60, height - 41), 0xFFFFFFu);
     EXPECT_EQ(at(60, height - 10), 0xB9B9B9u) << "the footer";
