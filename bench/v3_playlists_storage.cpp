@@ -46,7 +46,7 @@ struct TPlaylistSamples {
     {
         StartUnits({&NUXThreadingUnit, &ORVOCoreMessagesUnit, &ORVOCoreUnit, &ORVOCoreAdaptersUnit,
                     &ORVOCoreAdaptersImagesUnit, &QEMCoreUnit, &ORVOTagLibraryServiceUnit, &ORVOFileManagerBridgeUnit,
-                    &ORVOFileManagerUnit, &ORVOPlaylistsSettingsUnit, &ORVOPlaylistsFormatsUnit,
+                    &ORVOFileManagerUnit, &NUXThreadingTasksUnit, &ORVOPlaylistsSettingsUnit, &ORVOPlaylistsFormatsUnit,
                     &ORVOPlaylistsStorageUnit});
         FileManagerInstance()->KnownFormats()->Add(u"Demo MP3", u"*.mp3;", ffcAudio);
         Folder = (fs::temp_directory_path() / "orvobenchv3plXXXXXX").string();

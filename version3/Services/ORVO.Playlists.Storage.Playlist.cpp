@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/os/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/NumberText.h"
 #include "version3/Bridge/Bridge.Shell.h"
@@ -372,6 +373,7 @@ void TORVOPlaylistStorage::ContentNeeded()
 void TORVOPlaylistStorage::ClearContent()
 {
     SaveFocus();
+    ScanStop();
     if (TORVOPlaylistItem* playing = GetPlayingItem(); playing && FEventsHandler) {
         bool restart = false;
         FEventsHandler->PlayingItemDeleting(0, playing, restart);
@@ -454,6 +456,7 @@ bool TORVOPlaylistStorage::AddNoExpand(TNUXStringList* AFiles, Integer AOptions,
     BeginUpdate();
     try {
         ContentNeeded();
+        ScanStop();
         if (AOptions & psaoSortItems)
             AFiles->SortLogical();
         SaveFocus();
@@ -494,6 +497,7 @@ void TORVOPlaylistStorage::Sort(TORVOPlaylistItemCompare ACompare, void* AData)
         return;
     ContentNeeded();
     SaveFocus();
+    ScanStop();
     // In place: the order changes, the members do not, so no item is told.
     void** items = Items()->List();
     std::stable_sort(items, items + GetCount(), [&](void* A, void* B) {
@@ -523,6 +527,7 @@ void TORVOPlaylistStorage::DeleteList(const std::vector<TORVOPlaylistItem*>& AIt
     if (FReadOnly || (FEventsHandler && !FEventsHandler->CanDeleteFiles(this, AItems, APhysicallyDelete ? 1 : 0)))
         return;
     SaveFocus();
+    ScanStop();
     bool restart = false;
     TORVOPlaylistItem* playing = GetPlayingItem();
     if (playing && FEventsHandler && std::find(AItems.begin(), AItems.end(), playing) != AItems.end())
@@ -716,9 +721,11 @@ void TORVOPlaylistStorage::EndUpdate()
         Validate(true);
     EndChanges();
     if (--FUpdateCount == 0) {
-        // The re-scan of tags runs on a background task, which this program
-        // does not start yet: the request is dropped.
-        FState.Exclude(pssRescanNeeded);
+        if (FState.Contains(pssRescanNeeded)) {
+            FState.Exclude(pssRescanNeeded);
+            if (PlaylistCommonSettings()->AutoScanPlaylists && !FScanTask)
+                Scan(0, true);
+        }
         if (FViewer)
             FViewer->UpdateLockChanged();
     }
@@ -808,6 +815,141 @@ UnicodeString TORVOPlaylistStorage::FormatItem(const UnicodeString& ATemplate, T
     UnicodeString text;
     PlaylistItemFormatter()->Format(ATemplate, AItem, text, ADisplayOptions);
     return text;
+}
+
+// --- Re-scan ----------------------------------------------------------------------------------
+
+// Reads on the worker only the file; the playlist and its items are read and
+// written in waiting main-thread calls, as the main thread changes them.
+class TORVOPlaylistStorageTagsScanTask : public TNUXTask {
+    DECLARE_CLASS(TORVOPlaylistStorageTagsScanTask, TNUXTask)
+public:
+    TORVOPlaylistStorageTagsScanTask(TORVOPlaylistStorage* AStorage, bool AOnlyIncomplete, Integer AStartIndex)
+        : FStorage(AStorage), FOnlyIncomplete(AOnlyIncomplete), FStartIndex(AStartIndex)
+    {
+    }
+
+protected:
+    void Execute() override
+    {
+        RunInMainThread([this] { FStorage->ScanStateChanged(true); }, true);
+        try {
+            ScanItems();
+        } catch (...) {
+            // The end step below clears the scanning state in every case.
+        }
+        RunInMainThread([this] { FStorage->ScanFinished(this, FChanged); }, true);
+    }
+
+private:
+    void ScanItems()
+    {
+        DWORD lastReport = GetTickCount();
+        for (Integer index = FStartIndex; !IsCanceled(); ++index) {
+            TORVOPlaylistItem* item = nullptr;
+            UnicodeString name;
+            Integer count = 0;
+            RunInMainThread(
+                [&] {
+                    count = FStorage->GetCount();
+                    item = FStorage->GetItem(index);
+                    if (item && (!FOnlyIncomplete || item->StreamInfo.Duration == 0 || item->FileSize() == 0))
+                        name = item->FileName();
+                },
+                true);
+            if (!item)
+                break;
+            if (!name.empty()) {
+                TKUBFileInfo buffer;
+                const bool read = FileManagerInstance()->FileGetInfo(name, &buffer);
+                RunInMainThread([&] { FStorage->ApplyScannedInfo(index, item, read ? &buffer : nullptr); }, true);
+                FChanged = true;
+            }
+            if (GetTickCount() - lastReport >= 200) {
+                lastReport = GetTickCount();
+                const Single progress = Single(index) * 100 / Single(std::max(count, 1));
+                RunInMainThread([&] { FStorage->ScanProgressChanged(progress); }, true);
+            }
+        }
+    }
+
+    TORVOPlaylistStorage* FStorage;
+    bool FOnlyIncomplete;
+    Integer FStartIndex;
+    bool FChanged = false;
+};
+
+IMPLEMENT_CLASS(TORVOPlaylistStorageTagsScanTask)
+
+void TORVOPlaylistStorage::Scan(Integer AStartIndex, bool AOnlyIncomplete)
+{
+    if (FState.Contains(pssRemoving) || IsUpdating())
+        return;
+    ScanStop();
+    FScanTask = TaskDispatcher()->Run(New<TORVOPlaylistStorageTagsScanTask>(this, AOnlyIncomplete,
+                                                                            std::max(AStartIndex, 0)));
+}
+
+void TORVOPlaylistStorage::ScanStop()
+{
+    if (!FScanTask)
+        return;
+    FState.Include(pssRescanNeeded);
+    TNUXTask* task = std::exchange(FScanTask, nullptr);
+    TaskDispatcher()->Cancel(task, true);
+}
+
+void TORVOPlaylistStorage::ScanStateChanged(bool AScanning)
+{
+    if (AScanning)
+        FState.Include(pssScanning);
+    else
+        FState.Exclude(pssScanning);
+    if (FViewer)
+        FViewer->ScanningStateChanged();
+}
+
+void TORVOPlaylistStorage::ScanProgressChanged(Single AProgress)
+{
+    FScanProgress = AProgress;
+    if (FViewer)
+        FViewer->ScanningStateChanged();
+}
+
+void TORVOPlaylistStorage::ApplyScannedInfo(Integer AIndex, TORVOPlaylistItem* AItem, TKUBCustomFileInfo* AInfo)
+{
+    // The item read may have gone meanwhile.
+    if (GetItem(AIndex) != AItem)
+        return;
+    // One report for the item, whatever of it changed.
+    BeginChanges();
+    AItem->SetFlag(pifDead, false);
+    if (AInfo) {
+        const UnicodeString name = AItem->FileName();
+        AItem->Assign(AInfo);
+        AItem->SetFileName(name);
+    } else if (!AItem->HasFlag(pifURL)) {
+        AItem->StreamInfo.Clear();
+        AItem->SetFlag(pifDead, !WideFileExists(AItem->FileName()));
+    }
+    EndChanges();
+}
+
+void TORVOPlaylistStorage::ScanFinished(TNUXTask* ATask, bool AChanged)
+{
+    // The new statistics and the regrouped rows in one report.
+    BeginChanges();
+    FState.Exclude(pssScanning);
+    if (AChanged) {
+        FState.Include(pssRegroupNeeded);
+        Changed(TORVOPlaylistChanges(ChangeBit(pscTrackInfo) | ChangeBit(pscStatistic)));
+    }
+    if (FViewer)
+        FViewer->ScanningStateChanged();
+    Validate(false);
+    EndChanges();
+    if (FScanTask == ATask)
+        FScanTask = nullptr;
 }
 
 IMPLEMENT_CLASS(TORVOPlaylistStorage, [](TClassBuilder<TORVOPlaylistStorage>& c) {

@@ -10,6 +10,7 @@
 #include "platform/rtl/Set.h"
 #include "version3/Bridge/Bridge.FileManager.h"
 #include "version3/NUX/NUX.Classes.Links.h"
+#include "version3/NUX/NUX.Threading.Tasks.h"
 #include "version3/Services/ORVO.Playlists.Settings.h"
 #include "version3/Services/ORVO.Playlists.Storage.h"
 
@@ -187,6 +188,19 @@ public:
     void UpdatePlaybackQueue(bool AReset, bool AKeepCurrent);
     void RegroupItems();
 
+    // Re-reads the tags of the items from AStartIndex on (only those without
+    // a duration or a size with AOnlyIncomplete) on a background task; every
+    // item is read and written in waiting main-thread calls. Nothing while
+    // updating or being destroyed.
+    void Scan(Integer AStartIndex, bool AOnlyIncomplete);
+    // Cancels the running re-scan and waits for it, serving its main-thread
+    // calls meanwhile.
+    void ScanStop();
+    bool IsScanning() const { return FState.Contains(pssScanning); }
+    // Nil when no re-scan was started or it ended.
+    TNUXTask* ScanTask() const { return FScanTask; }
+    Single ScanProgress() const { return FScanProgress; }
+
     TORVOPlaylistSettings* Settings() const override { return FSettings; }
     void SettingsChanged(TORVOPlaylistSettingsChanges AChanges) override;
     UnicodeString FormatItem(const UnicodeString& ATemplate, TORVOPlaylistItem* AItem, Byte ADisplayOptions) override;
@@ -210,6 +224,11 @@ private:
     bool InPlaylistsFolder(const UnicodeString& AFileName);
     UnicodeString PlaylistsFolder();
     bool TrashFile(const UnicodeString& AFileName);
+    // The re-scan's steps, on the main thread.
+    void ScanStateChanged(bool AScanning);
+    void ScanProgressChanged(Single AProgress);
+    void ApplyScannedInfo(Integer AIndex, TORVOPlaylistItem* AItem, TKUBCustomFileInfo* AInfo);
+    void ScanFinished(TNUXTask* ATask, bool AChanged);
 
     IORVOPlaylistStorageContainer* FEventsHandler;
     UnicodeString FName, FFileName, FID, FPreimage, FSortingTemplate;
@@ -229,6 +248,10 @@ private:
     Integer FChangesLockCount = 0;
     TSet<TORVOPlaylistState> FState;
     std::vector<TFocusState> FSavedFocus;
+    TNUXTask* FScanTask = nullptr;
+    Single FScanProgress = 0;
+
+    friend class TORVOPlaylistStorageTagsScanTask;
 };
 
 } // namespace v3

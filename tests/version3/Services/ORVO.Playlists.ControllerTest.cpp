@@ -44,7 +44,7 @@ protected:
         V3FileManagerTest::SetUp();
         const Integer pls[] = {1};
         CoreConfigInitialize(Folder.Dir(), pls, 0);
-        StartUnits({&ORVOPlaylistsSettingsUnit, &ORVOPlaylistsFormatsUnit, &ORVOPlaylistsFormatsORVOPLUnit,
+        StartUnits({&NUXThreadingTasksUnit, &ORVOPlaylistsSettingsUnit, &ORVOPlaylistsFormatsUnit, &ORVOPlaylistsFormatsORVOPLUnit,
                     &ORVOPlaylistsStorageUnit, &ORVOPlaylistsControllerUnit});
         Controller = PlaylistController();
         Controller->ListenerAdd(static_cast<IORVOPlaylistControllerListener*>(Recorder.Get()));

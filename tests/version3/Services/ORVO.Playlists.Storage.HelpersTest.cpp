@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         V3FileManagerTest::SetUp();
-        StartUnits({&ORVOPlaylistsSettingsUnit, &ORVOPlaylistsFormatsUnit, &ORVOPlaylistsFormatsORVOPLUnit,
+        StartUnits({&NUXThreadingTasksUnit, &ORVOPlaylistsSettingsUnit, &ORVOPlaylistsFormatsUnit, &ORVOPlaylistsFormatsORVOPLUnit,
                     &ORVOPlaylistsStorageUnit});
         Playlist = New<TORVOPlaylistStorage>(nullptr);
         Playlist->Initialize(u"Mix", u"");

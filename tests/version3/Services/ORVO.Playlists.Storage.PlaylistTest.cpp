@@ -84,7 +84,7 @@ protected:
     void SetUp() override
     {
         V3FileManagerTest::SetUp();
-        StartUnits({&ORVOPlaylistsSettingsUnit, &ORVOPlaylistsFormatsUnit, &ORVOPlaylistsFormatsORVOPLUnit,
+        StartUnits({&NUXThreadingTasksUnit, &ORVOPlaylistsSettingsUnit, &ORVOPlaylistsFormatsUnit, &ORVOPlaylistsFormatsORVOPLUnit,
                     &ORVOPlaylistsFormatsPLSUnit, &ORVOPlaylistsFormatsM3UUnit, &ORVOPlaylistsStorageUnit});
         std::filesystem::create_directories(Folder.Native("PLS"));
         std::filesystem::create_directories(Folder.Native("music/Blue Album"));
@@ -331,6 +331,48 @@ TEST_F(V3PlaylistStorageFileTest, DeletingTheOwnFileTrashesIt)
     playlist->DeleteStorageFile();
     EXPECT_FALSE(std::filesystem::exists(Folder.Native("PLS/Old.orvopl")));
     EXPECT_TRUE(std::filesystem::exists(Trash.Root + "/data/Trash/files/Old.orvopl"));
+}
+
+// Serves the re-scan's main-thread calls until ADone, for at most 3 s.
+template <class F>
+bool ServeUntil(F ADone)
+{
+    TNUXEvent never(true, false);
+    for (int i = 0; i < 300 && !ADone(); ++i)
+        WaitForHandle(never.Handle(), 10);
+    return ADone();
+}
+
+TEST_F(V3PlaylistStorageFileTest, AddedFilesAreRescannedOnlyWithAutoScan)
+{
+    auto provider = RegisterProvider();
+    Manager->KnownFormats()->Add(u"Demo MP3", u"*.mp3;", ffcAudio);
+    const UnicodeString song = Song("Blue Album", "1.mp3");
+    std::ofstream(StringToUtf8(song)) << "Morning\n";
+    for (bool autoScan : {false, true}) {
+        PlaylistCommonSettings()->AutoScanPlaylists = autoScan;
+        TORVOPlaylistStorage* playlist = Open(u"Mix");
+        TComPtr<TStorageRecorder> recorder(New<TStorageRecorder>());
+        playlist->ListenerAdd(static_cast<IORVOPlaylistStorageListener*>(recorder.Get()));
+        TNUXStringList files;
+        files.Add(song);
+        playlist->AddNoExpand(&files, 0, -1);
+        EXPECT_EQ(playlist->ScanTask() != nullptr, autoScan);
+        if (!autoScan)
+            continue;
+        ASSERT_TRUE(ServeUntil([&] { return playlist->ScanTask() == nullptr; }));
+        EXPECT_EQ(playlist->GetItem(0)->Title(), u"Morning");
+        // The adding, the item read, the end of the re-scan.
+        ASSERT_EQ(recorder->Heard.size(), 3u);
+        EXPECT_TRUE(recorder->Heard[1] & ChangeBit(pscTrackInfo));
+        EXPECT_TRUE(recorder->Heard[2] & ChangeBit(pscStatistic));
+        EXPECT_FALSE(playlist->IsScanning());
+        // Inside an update nothing starts.
+        playlist->BeginUpdate();
+        playlist->Scan(0, false);
+        EXPECT_EQ(playlist->ScanTask(), nullptr);
+        playlist->EndUpdate();
+    }
 }
 
 TEST(V3PlaylistStorageTextTest, FolderRuleAndSummaryTexts)
