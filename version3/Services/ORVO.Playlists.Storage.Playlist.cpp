@@ -508,6 +508,48 @@ void TORVOPlaylistStorage::Sort(TORVOPlaylistItemCompare ACompare, void* AData)
     RestoreFocus();
 }
 
+void TORVOPlaylistStorage::MoveItems(Integer AIndex, const std::vector<TORVOPlaylistItem*>& AItems)
+{
+    if (FReadOnly || AIndex < 0 || AIndex > GetCount())
+        return;
+    ScanStop();
+    SaveFocus();
+    // Empty the moved items' slots, insert them together, then pack the gaps.
+    std::vector<TORVOPlaylistItem*> moved;
+    void** slots = Items()->List();
+    for (TORVOPlaylistItem* item : AItems) {
+        const Integer index = Items()->IndexOf(item);
+        if (index >= 0) {
+            slots[index] = nullptr;
+            moved.push_back(item);
+        }
+    }
+    std::vector<void*> order(slots, slots + GetCount());
+    order.insert(order.begin() + AIndex, moved.begin(), moved.end());
+    order.erase(std::remove(order.begin(), order.end(), nullptr), order.end());
+    std::copy(order.begin(), order.end(), Items()->List());
+    FState.Include(pssUpdateVisibleItemsNeeded);
+    Changed(pscVisibleItems);
+    RestoreFocus();
+}
+
+void TORVOPlaylistStorage::ChangeSelection(Integer AMode)
+{
+    BeginChanges();
+    Items()->ChangeSelection(AMode);
+    EndChanges();
+}
+
+std::vector<TORVOPlaylistItem*> TORVOPlaylistStorage::GetSelection() const
+{
+    std::vector<TORVOPlaylistItem*> selection;
+    selection.reserve(FVisibleItems.size());
+    for (Integer i = 0; i < GetCount(); ++i)
+        if (GetItem(i)->Selected())
+            selection.push_back(GetItem(i));
+    return selection;
+}
+
 void TORVOPlaylistStorage::DeleteSelected(bool APhysicallyDelete)
 {
     if (FReadOnly)

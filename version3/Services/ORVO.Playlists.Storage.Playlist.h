@@ -148,9 +148,24 @@ public:
     // read-only.
     using TORVOPlaylistItemCompare = Integer (*)(TORVOPlaylistItem* AItem1, TORVOPlaylistItem* AItem2, void* AData);
     void Sort(TORVOPlaylistItemCompare ACompare, void* AData);
+    // The items go to AIndex in their given order; nothing when read-only or
+    // AIndex is outside 0..count.
+    void MoveItems(Integer AIndex, const std::vector<TORVOPlaylistItem*>& AItems);
     void DeleteSelected(bool APhysicallyDelete = false);
     void DeleteList(const std::vector<TORVOPlaylistItem*>& AItems, bool APhysicallyDelete = false);
     void ItemRemoving(TORVOPlaylistItem* AItem) override;
+
+    // 0 deselects, 1 selects, 2 inverts every item; reported once.
+    void ChangeSelection(Integer AMode);
+    // The selected items in display order.
+    std::vector<TORVOPlaylistItem*> GetSelection() const;
+    // The position among the controller's playlists, -1 without one.
+    Integer GetIndex() const { return FEventsHandler ? FEventsHandler->IndexOf(const_cast<TORVOPlaylistStorage*>(this)) : -1; }
+    void SetIndex(Integer AIndex)
+    {
+        if (FEventsHandler)
+            FEventsHandler->SetStorageIndex(this, AIndex);
+    }
 
     TObject* Focused() const { return FFocused; }
     void SetFocused(TObject* ATarget);

@@ -187,6 +187,30 @@ TEST_F(V3PlaylistStorageFileTest, SortingIsStableAndForgetsTheTemplate)
     EXPECT_EQ(Names(playlist), u"a1 a2 b1 b2");
 }
 
+TEST_F(V3PlaylistStorageFileTest, MovedItemsGoTogetherInTheirGivenOrder)
+{
+    TORVOPlaylistStorage* playlist = Open(u"Mix");
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        playlist->AddItem(Utf8ToString(name), nullptr, -1);
+    TORVOPlaylistItem *a = playlist->GetItem(0), *d = playlist->GetItem(3);
+    const struct {
+        Integer index;
+        std::vector<TORVOPlaylistItem*> items;
+        const char16_t* names;
+    } cases[] = {
+        // The index counts the old slots, the moved items' among them.
+        {5, {a}, u"b c d e a"}, {0, {d, a}, u"d a b c e"}, {2, {a, d}, u"a d b c e"}, {6, {a}, u"a d b c e"},
+    };
+    for (const auto& c : cases) {
+        playlist->MoveItems(c.index, c.items);
+        EXPECT_EQ(Names(playlist), c.names) << c.index;
+    }
+    playlist->ChangeSelection(1);
+    EXPECT_EQ(playlist->GetSelection().size(), 5u);
+    playlist->ChangeSelection(2);
+    EXPECT_TRUE(playlist->GetSelection().empty());
+}
+
 TEST_F(V3PlaylistStorageFileTest, FocusAfterDeletions)
 {
     TORVOPlaylistStorage* playlist = Open(u"Mix");
