@@ -1,7 +1,5 @@
 #include "version3/Services/ORVO.Playlists.Formats.M3U.h"
 
-#include <algorithm>
-
 #include "platform/rtl/NumberText.h"
 #include "version3/Services/ORVO.Playlists.Types.h"
 
@@ -12,13 +10,6 @@ IMPLEMENT_CLASS(TORVOM3UPlaylistWriter)
 IMPLEMENT_CLASS(TORVOM3U8PlaylistWriter)
 
 namespace {
-
-// A line break would make the rest of the title an entry.
-UnicodeString SingleLine(UnicodeString AText)
-{
-    std::replace_if(AText.begin(), AText.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
-    return AText;
-}
 
 std::u16string_view TrimBlanks(std::u16string_view AText)
 {
@@ -68,7 +59,7 @@ void TORVOM3UPlaylistReader::ParseText(std::u16string_view AText)
             item->SetTitle(title);
             item->StreamInfo.Duration = duration;
             pending = false;
-            DoItem(name, keeper.Get(), -1);
+            DoItem(item->FileName(), keeper.Get(), -1);
         } else
             DoItem(name, nullptr, -1);
     }
@@ -84,8 +75,8 @@ void TORVOM3UPlaylistWriter::WriteItem(TKUBCustomFileInfo* AItem, Integer)
 {
     const Cardinal duration = AItem->StreamInfo.Duration;
     const UnicodeString seconds = duration != 0 ? UIntToStr(duration / 1000) : UnicodeString(u"-1");
-    WriteLine(u"#EXTINF:" + seconds + u"," + SingleLine(TKUBFileInfoUtils::GetFileTitle(AItem)));
-    WriteLine(SingleLine(MakeFileName(AItem->FileName())));
+    WriteLine(u"#EXTINF:" + seconds + u"," + PlaylistSingleLine(TKUBFileInfoUtils::GetFileTitle(AItem)));
+    WriteLine(PlaylistSingleLine(MakeFileName(AItem->FileName())));
 }
 
 const TUnit ORVOPlaylistsFormatsM3UUnit = {

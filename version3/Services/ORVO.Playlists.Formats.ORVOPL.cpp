@@ -54,16 +54,29 @@ T NumberField(std::u16string_view AText)
     return T(value);
 }
 
-UnicodeString Escaped(std::u16string_view AText, std::u16string_view AChars, char16_t AReplacement)
+// AText with every character of AChars as AReplacement, appended to ALine.
+void AppendEscaped(UnicodeString& ALine, std::u16string_view AText, std::u16string_view AChars,
+                   char16_t AReplacement)
 {
-    UnicodeString result(AText);
-    for (char16_t& c : result)
-        if (AChars.find(c) != std::u16string_view::npos)
-            c = AReplacement;
-    return result;
+    const size_t start = ALine.size();
+    ALine.append(AText);
+    for (size_t i = start; i < ALine.size(); ++i)
+        if (AChars.find(ALine[i]) != std::u16string_view::npos)
+            ALine[i] = AReplacement;
 }
 
-UnicodeString TextField(std::u16string_view AText) { return Escaped(AText, u"\r\n|", u'_'); }
+// A text field of a track: what would end the line or the field becomes "_".
+void AppendField(UnicodeString& ALine, std::u16string_view AText)
+{
+    ALine += u'|';
+    AppendEscaped(ALine, AText, u"\r\n|", u'_');
+}
+
+void AppendField(UnicodeString& ALine, Int64 AValue)
+{
+    ALine += u'|';
+    ALine += IntToStr(AValue);
+}
 
 } // namespace
 
@@ -103,8 +116,9 @@ void TORVOModernPlaylistFormatReader::ParseText(std::u16string_view AText)
         } else if (WideSameText(key, u"#Group")) {
             if (ReadContent) {
                 const size_t bar = value.rfind(u'|');
-                const std::u16string_view name = bar == std::u16string_view::npos ? std::u16string_view() : value.substr(0, bar);
-                const std::u16string_view flag = bar == std::u16string_view::npos ? value : value.substr(bar + 1);
+                const bool split = bar != std::u16string_view::npos;
+                const std::u16string_view name = split ? value.substr(0, bar) : std::u16string_view();
+                const std::u16string_view flag = split ? value.substr(bar + 1) : value;
                 if (Receiver)
                     Receiver->OnGroup(UnicodeString(name), NumberField<Integer>(flag) != 0);
             }
@@ -168,36 +182,47 @@ void TORVOModernPlaylistFormatReader::ParseCustomData(std::u16string_view AKey, 
 
 void TORVOModernPlaylistFormatWriter::WriteCustomData(Integer AIndex, const UnicodeString& AValue)
 {
-    if (AIndex >= 0 && AIndex < PlaylistCustomDataCount)
-        WriteLine(UnicodeString(HeaderKeys[size_t(AIndex)]) + u":" + Escaped(AValue, u"\r\n", u' '));
+    if (AIndex < 0 || AIndex >= PlaylistCustomDataCount)
+        return;
+    UnicodeString line = UnicodeString(HeaderKeys[size_t(AIndex)]) + u":";
+    AppendEscaped(line, AValue, u"\r\n", u' ');
+    WriteLine(line);
 }
 
 void TORVOModernPlaylistFormatWriter::WriteGroup(const UnicodeString& AName, bool AExpanded)
 {
-    WriteLine(u"#Group:" + Escaped(AName, u"\r\n", u'_') + (AExpanded ? u"|1" : u"|0"));
+    UnicodeString line = u"#Group:";
+    AppendEscaped(line, AName, u"\r\n", u'_');
+    WriteLine(line + (AExpanded ? u"|1" : u"|0"));
 }
 
 void TORVOModernPlaylistFormatWriter::WriteItem(TKUBCustomFileInfo* AItem, Integer APlaybackIndex)
 {
     const auto* item = dynamic_cast<const TORVOPlaylistCustomItem*>(AItem);
     const TKUBStreamInfo& stream = AItem->StreamInfo;
-    UnicodeString line = u"#Track:";
-    line += item && !item->HasFlag(pifSwitch) ? u"0" : u"1";
-    for (const UnicodeString& field :
-         {TextField(MakeFileName(AItem->FileName())), TextField(AItem->Artist()), TextField(AItem->Album()),
-          TextField(AItem->Genre()), TextField(AItem->Title()), UIntToStr(stream.Duration), IntToStr(AItem->FileSize()),
-          TextField(AItem->Track()), TextField(AItem->Date()), UIntToStr(stream.SampleRate), UIntToStr(stream.BitRate),
-          UIntToStr(stream.Channels), TextField(AItem->Disk()), IntToStr(APlaybackIndex)}) {
-        line += u'|';
-        line += field;
-    }
-    WriteLine(line);
+    FLine.assign(item && !item->HasFlag(pifSwitch) ? u"#Track:0" : u"#Track:1");
+    AppendField(FLine, MakeFileName(AItem->FileName()));
+    AppendField(FLine, AItem->Artist());
+    AppendField(FLine, AItem->Album());
+    AppendField(FLine, AItem->Genre());
+    AppendField(FLine, AItem->Title());
+    AppendField(FLine, Int64(stream.Duration));
+    AppendField(FLine, AItem->FileSize());
+    AppendField(FLine, AItem->Track());
+    AppendField(FLine, AItem->Date());
+    AppendField(FLine, Int64(stream.SampleRate));
+    AppendField(FLine, Int64(stream.BitRate));
+    AppendField(FLine, Int64(stream.Channels));
+    AppendField(FLine, AItem->Disk());
+    AppendField(FLine, Int64(APlaybackIndex));
+    WriteLine(FLine);
 }
 
 const TUnit ORVOPlaylistsFormatsORVOPLUnit = {
     "ORVO.Playlists.Formats.ORVOPL",
     [] {
-        PlaylistFormats()->Register(u"*.orvopl;", u"ORVO3 Playlist", PlaylistWriterClass<TORVOModernPlaylistFormatWriter>,
+        PlaylistFormats()->Register(u"*.orvopl;", u"ORVO3 Playlist",
+                                    PlaylistWriterClass<TORVOModernPlaylistFormatWriter>,
                                     PlaylistReaderClass<TORVOModernPlaylistFormatReader>);
     },
     nullptr,

@@ -17,12 +17,15 @@ namespace {
 
 constexpr const char16_t* Section = u"playlist";
 
-// A line break would end the value early.
-UnicodeString SingleLine(UnicodeString AText)
-{
-    std::replace_if(AText.begin(), AText.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
-    return AText;
-}
+// The INI store over a text decoded as the other text playlists are.
+class TPLSIniFile : public TNUXIniFile {
+public:
+    void LoadFromText(const UnicodeString& AText)
+    {
+        Clear();
+        ParseText(AText.data(), Integer(AText.size()));
+    }
+};
 
 // The keys of the first "playlist" section, found by name in one pass (a
 // list of many entries asks for every key once). The first line of a key
@@ -74,9 +77,8 @@ private:
 
 void TORVOPLSPlaylistReader::LoadFromStream(TStream* AStream)
 {
-    CheckPlaylistSize(AStream);
-    std::unique_ptr<TNUXIniFile, TORVOPlaylistFormatFree> ini(New<TNUXIniFile>());
-    ini->LoadFromStream(AStream);
+    std::unique_ptr<TPLSIniFile, TORVOPlaylistFormatFree> ini(New<TPLSIniFile>());
+    ini->LoadFromText(ReadText(AStream));
     const TPLSKeys keys(ini.get());
     const Int64 count = std::clamp<Int64>(keys.Number(u"numberofentries"), 0, keys.Count());
     for (Int64 i = 1; i <= count; ++i) {
@@ -91,7 +93,7 @@ void TORVOPLSPlaylistReader::LoadFromStream(TStream* AStream)
         item->SetFileName(name);
         item->SetTitle(keys.Value(u"title" + n));
         item->StreamInfo.Duration = PlaylistSecondsToDuration(keys.Number(u"length" + n));
-        DoItem(name, keeper.Get(), -1);
+        DoItem(item->FileName(), keeper.Get(), -1);
     }
 }
 
@@ -104,9 +106,9 @@ TORVOPLSPlaylistWriter::TORVOPLSPlaylistWriter(const UnicodeString& AFileName, b
 void TORVOPLSPlaylistWriter::WriteItem(TKUBCustomFileInfo* AItem, Integer)
 {
     const UnicodeString n = IntToStr(++FCount);
-    WriteLine(u"File" + n + u"=" + SingleLine(MakeFileName(AItem->FileName())));
+    WriteLine(u"File" + n + u"=" + PlaylistSingleLine(MakeFileName(AItem->FileName())));
     WriteLine(u"Length" + n + u"=" + UIntToStr(AItem->StreamInfo.Duration / 1000));
-    WriteLine(u"Title" + n + u"=" + SingleLine(TKUBFileInfoUtils::GetFileTitle(AItem)));
+    WriteLine(u"Title" + n + u"=" + PlaylistSingleLine(TKUBFileInfoUtils::GetFileTitle(AItem)));
 }
 
 void TORVOPLSPlaylistWriter::WriteTrailer()

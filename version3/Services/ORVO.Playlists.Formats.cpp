@@ -44,6 +44,12 @@ bool TryParsePlaylistInteger(std::u16string_view AText, Int64& AValue)
     return true;
 }
 
+UnicodeString PlaylistSingleLine(UnicodeString AText)
+{
+    std::replace_if(AText.begin(), AText.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+    return AText;
+}
+
 Cardinal PlaylistSecondsToDuration(Int64 ASeconds)
 {
     constexpr Int64 maxSeconds = std::numeric_limits<Cardinal>::max() / 1000;
@@ -84,7 +90,7 @@ void TORVOCustomPlaylistFormatReader::LoadFromStream(TStream* AStream)
 
 void TORVOCustomPlaylistFormatReader::Load()
 {
-    if (!ReadContent && !(ReadCustomData && SupportsCustomData()))
+    if (!HasSomethingToRead())
         return;
     // A FIFO or device would block the open or the read.
     TORVOFileFindData data;
@@ -135,11 +141,13 @@ AnsiString TORVOCustomPlaylistFormatWriter::GetBytes()
     }
     switch (GetEncoding()) {
     case teUnicode: {
-        AnsiString bytes = "\xFF\xFE";
-        bytes.reserve(2 + FText.size() * 2);
+        AnsiString bytes(2 + FText.size() * 2, '\0');
+        bytes[0] = '\xFF';
+        bytes[1] = '\xFE';
+        char* out = bytes.data() + 2;
         for (char16_t c : FText) {
-            bytes.push_back(char(c & 0xFF));
-            bytes.push_back(char(c >> 8));
+            *out++ = char(c & 0xFF);
+            *out++ = char(c >> 8);
         }
         return bytes;
     }
@@ -286,7 +294,7 @@ bool TORVOPlaylistFormatsManager::LoadFromStream(TStream* AStream, const Unicode
     if (!CreateReader(AFileName, reader))
         return false;
     PrepareReader(reader.get(), AFileName, AReceiver, AFlags);
-    if (reader->ReadContent || (reader->ReadCustomData && reader->SupportsCustomData()))
+    if (reader->HasSomethingToRead())
         reader->LoadFromStream(AStream);
     return true;
 }

@@ -67,6 +67,8 @@ public:
     // The rest of the stream as text, then ParseText. A stream of more than
     // MaxPlaylistFileSize bytes raises EReadError.
     virtual void LoadFromStream(TStream* AStream);
+    // Content is asked for, or properties that the format holds.
+    bool HasSomethingToRead() { return ReadContent || (ReadCustomData && SupportsCustomData()); }
     // Opens FileName when there is something to read; a file that cannot be
     // opened, or that is no regular file, reads as nothing.
     virtual void Load();
@@ -96,9 +98,9 @@ public:
     virtual void WriteCustomData(Integer AIndex, const UnicodeString& AValue) {}
     void WriteCustomData(Integer AIndex, Integer AValue);
 
-    // Ends the text (WriteTrailer) and writes the file through a temporary
-    // file in its folder renamed over it. False when it cannot be opened or
-    // written; the old file is then untouched. Once only.
+    // Ends the text (WriteTrailer, once) and writes the file through a
+    // temporary file in its folder renamed over it. False when it cannot be
+    // opened or written; the old file is then untouched.
     bool Save();
     // The file's bytes: the signature of the encoding, then the text.
     AnsiString GetBytes();
@@ -124,6 +126,8 @@ private:
 
 // An optional "-" and decimal digits within 64 bits; anything else is false.
 bool TryParsePlaylistInteger(std::u16string_view AText, Int64& AValue);
+// CR and LF as blanks, for a text on a line of its own.
+UnicodeString PlaylistSingleLine(UnicodeString AText);
 // Durations of the text formats: seconds to milliseconds, kept within the
 // record's range (a negative count is 0).
 Cardinal PlaylistSecondsToDuration(Int64 ASeconds);

@@ -104,6 +104,22 @@ protected:
         return writer->Save();
     }
 
+    // Each text as a file of the name, its reports and the durations of its
+    // first entries.
+    struct TTextCase {
+        const char* Text;
+        TReports Expected;
+        std::vector<Cardinal> Durations;
+    };
+    void CheckTexts(const std::string& AFileName, const std::vector<TTextCase>& ACases)
+    {
+        for (const TTextCase& c : ACases) {
+            EXPECT_EQ(Load(WriteFile(AFileName, c.Text)), c.Expected) << c.Text;
+            for (size_t i = 0; i < c.Durations.size() && i < Receiver->Infos.size(); ++i)
+                EXPECT_EQ(Receiver->Info(i)->StreamInfo.Duration, c.Durations[i]) << c.Text;
+        }
+    }
+
     TTestFolder Folder{"orvo-v3-playlists"};
     TComPtr<TTestPlaylistReceiver> Receiver;
 };
@@ -220,7 +236,8 @@ TEST_F(V3PlaylistFormatsTest, OrvoplLinesAreReadUpToTheFirstEmptyLine)
         EXPECT_EQ(Load(name), c.Expected) << StringToUtf8(c.Text);
     }
     // A bare line: switch clear, empty tags, no numbers.
-    const UnicodeString bareName = WriteFile("bare.orvopl", Utf16File(u"#Track:0|/m/a.mp3||||x|-|||-5|1.5|99999999999\r\n"));
+    const UnicodeString bareName =
+        WriteFile("bare.orvopl", Utf16File(u"#Track:0|/m/a.mp3||||x|-|||-5|1.5|99999999999\r\n"));
     Load(bareName);
     const auto* bare = dynamic_cast<TORVOPlaylistCustomItem*>(Receiver->Info(0));
     ASSERT_TRUE(bare);
@@ -322,11 +339,7 @@ TEST_F(V3PlaylistFormatsTest, OrvoplFixturesMatchTheWriter)
 
 TEST_F(V3PlaylistFormatsTest, PlsEntriesAreCountedButBoundedByTheSection)
 {
-    struct TCase {
-        const char* Text;
-        TReports Expected;
-        std::vector<Cardinal> Durations;
-    } cases[] = {
+    CheckTexts("case.pls", {
         {"[playlist]\r\nFile1=/m/a.mp3\r\nTitle1=A\r\nLength1=61\r\nNumberOfEntries=2\r\nVersion=2\r\n",
          {u"/m/a.mp3 [A] -1", u" [] -1"}, {61000, 0}},
         {"[Playlist]\nNumberOfEntries=2000000000\nFile1=sub\\a.mp3\nLength1=-1\n",
@@ -334,14 +347,11 @@ TEST_F(V3PlaylistFormatsTest, PlsEntriesAreCountedButBoundedByTheSection)
         {"[playlist]\nFile1=/m/a.mp3\nLength1=9223372036854775807\nNumberOfEntries=1\n",
          {u"/m/a.mp3 [] -1"}, {4294967295u}},
         {"[playlist]\nFile1=/m/a.mp3\nNumberOfEntries=x\n", {}, {}},
+        // UTF-8 without a signature; bytes that are no UTF-8 read as ANSI.
+        {"[playlist]\nFile1=/m/\xc3\xa9.mp3\nNumberOfEntries=1\n", {u"/m/\u00e9.mp3 [] -1"}, {0}},
+        {"[playlist]\nFile1=/m/\xe9.mp3\nNumberOfEntries=1\n", {u"/m/\u00e9.mp3 [] -1"}, {0}},
         {"[other]\nFile1=/m/a.mp3\nNumberOfEntries=1\n", {}, {}},
-    };
-    for (const TCase& c : cases) {
-        const UnicodeString name = WriteFile("case.pls", c.Text);
-        EXPECT_EQ(Load(name), c.Expected) << c.Text;
-        for (size_t i = 0; i < c.Durations.size() && i < Receiver->Infos.size(); ++i)
-            EXPECT_EQ(Receiver->Info(i)->StreamInfo.Duration, c.Durations[i]) << c.Text;
-    }
+    });
 }
 
 TEST_F(V3PlaylistFormatsTest, PlsWrittenReadsBackAlsoWithNamesOutsideTheAnsiPage)
@@ -369,35 +379,20 @@ TEST_F(V3PlaylistFormatsTest, PlsWrittenReadsBackAlsoWithNamesOutsideTheAnsiPage
 
 TEST_F(V3PlaylistFormatsTest, M3uLinesAreInfoLinesOrEntries)
 {
-    struct TCase {
-        const char* Text;
-        TReports Expected;
-        std::vector<Cardinal> Durations;
-    } cases[] = {
+    CheckTexts("case.m3u", {
         {"#EXTM3U\r\n#EXTINF:-5,Neg, ative\r\n/m/a.mp3\r\n", {u"/m/a.mp3 [Neg, ative] -1"}, {0}},
         {"#extm3u\n#EXTINF:12,T\n\n  \t/m/a.mp3\n/m/b.mp3\n", {u"/m/a.mp3 [T] -1", u"/m/b.mp3 -1"}, {12000}},
         {"#EXTINF:9999999999999,Long\n/m/a.mp3\n", {u"/m/a.mp3 [Long] -1"}, {4294967295u}},
         {"#EXTINF:x,T\n/m/a.mp3\n#EXTINF:7\n/m/b.mp3\n", {u"/m/a.mp3 [T] -1", u"/m/b.mp3 [T] -1"}, {0, 0}},
         {"#EXTINF: 7 ,T\nsub\\a.mp3\n", {Folder.Dir() + u"sub/a.mp3 [T] -1"}, {7000}},
+        // An entry with information is reported under its record's name.
+        {"#EXTINF:1,T\n./sub/../a.mp3\n", {Folder.Dir() + u"a.mp3 [T] -1"}, {1000}},
         // A "#" line that is no info line is an entry named after it.
         {"#EXTM3U\n#PLAYLIST:Mine\n/m/a.mp3\n", {Folder.Dir() + u"#PLAYLIST:Mine -1", u"/m/a.mp3 -1"}, {}},
-        // UTF-8 without a signature, and bytes that are no UTF-8 read as ANSI.
-        {"/m/\xc3\xa9.mp3\n/m/\xe9.mp3\n", {u"/m/\u00e9.mp3 -1", u"/m/\u00e9.mp3 -1"}, {}},
-    };
-    for (const TCase& c : cases) {
-        const UnicodeString name = WriteFile("case.m3u", c.Text);
-        const TReports reports = Load(name);
-        if (std::string_view(c.Text).find("\xc3\xa9") != std::string_view::npos) {
-            // Each line is its own file here: the whole text decides the encoding.
-            EXPECT_EQ(reports.size(), 2u);
-            EXPECT_EQ(Load(WriteFile("utf8.m3u", "/m/\xc3\xa9.mp3\n")), (TReports{u"/m/\u00e9.mp3 -1"}));
-            EXPECT_EQ(Load(WriteFile("ansi.m3u", "/m/\xe9.mp3\n")), (TReports{u"/m/\u00e9.mp3 -1"}));
-            continue;
-        }
-        EXPECT_EQ(reports, c.Expected) << c.Text;
-        for (size_t i = 0; i < c.Durations.size(); ++i)
-            EXPECT_EQ(Receiver->Info(i)->StreamInfo.Duration, c.Durations[i]) << c.Text;
-    }
+    });
+    // UTF-8 without a signature, and bytes that are no UTF-8 read as ANSI.
+    EXPECT_EQ(Load(WriteFile("utf8.m3u", "/m/\xc3\xa9.mp3\n")), (TReports{u"/m/\u00e9.mp3 -1"}));
+    EXPECT_EQ(Load(WriteFile("ansi.m3u", "/m/\xe9.mp3\n")), (TReports{u"/m/\u00e9.mp3 -1"}));
 }
 
 TEST_F(V3PlaylistFormatsTest, M3uAndM3u8WrittenReadBack)
@@ -484,7 +479,8 @@ TEST_F(V3PlaylistFormatsTest, APlaylistAboveTheCapIsRefusedUnread)
     }
     // The header alone is read from a file of any size.
     std::unique_ptr<TLargeStream, TORVOPlaylistFormatFree> stream(New<TLargeStream>(MaxPlaylistFileSize + 1));
-    EXPECT_TRUE(PlaylistFormats()->LoadFromStream(stream.get(), u"/m/a.orvopl", Receiver.Get(), PlaylistLoadCustomData));
+    EXPECT_TRUE(
+        PlaylistFormats()->LoadFromStream(stream.get(), u"/m/a.orvopl", Receiver.Get(), PlaylistLoadCustomData));
     EXPECT_TRUE(Receiver->Reports.empty());
 }
 
@@ -508,7 +504,7 @@ TEST_F(V3PlaylistFormatsTest, APlaylistAddedToAnotherAddsItsEntriesInItsPlace)
     Manager->AddObject(outer, nullptr, terminated, &attributes, receiver.Get());
     // Playlists that list each other end; a missing list is passed over.
     EXPECT_EQ(receiver->Files, (std::vector<std::string>{Folder.Native("a.mp3"), Folder.Native("c.mp3"),
-                                                         Folder.Native("b.mp3"), StringToUtf8(Folder.Path("missing.m3u"))}));
+                                                         Folder.Native("b.mp3"), Folder.Native("missing.m3u")}));
     // A folder named like a playlist is walked as a folder; a FIFO is never
     // opened, so it cannot block.
     receiver->Files.clear();
