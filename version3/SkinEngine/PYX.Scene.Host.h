@@ -6,6 +6,7 @@
 #include "platform/rtl/Event.h"
 #include "platform/rtl/System.h"
 #include "platform/rtl/WinTypes.h"
+#include "version3/SkinEngine/PYX.Skins.Utils.h"
 
 class TWinControl;
 
@@ -59,6 +60,10 @@ public:
     Byte BlurMaskSensitivity() const { return FBlurMaskSensitivity; }
     void SetBlurMaskSensitivity(Byte AValue) { FBlurMaskSensitivity = AValue; }
     bool IsBlurActive() const { return false; }
+
+    // The version of the loaded skin; forms pinned to their master stretch
+    // along it from 350.0 on.
+    virtual TPYXSkinVersion SkinVersion() { return TPYXSkinVersion::Make(350, 1); }
 
     // The skin theme the manager owns; none without a manager.
     virtual TPYXSkinTheme* Theme() { return nullptr; }
