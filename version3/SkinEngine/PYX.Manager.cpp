@@ -18,8 +18,10 @@
 #include "version3/SkinEngine/PYX.Controls.h"
 #include "version3/SkinEngine/PYX.Layout.h"
 #include "version3/SkinEngine/PYX.Manager.Theme.h"
+#include "version3/SkinEngine/PYX.Providers.h"
 #include "version3/SkinEngine/PYX.Scene.FloatArrow.h"
 #include "version3/SkinEngine/PYX.Scene.Forms.h"
+#include "version3/SkinEngine/PYX.Scene.FormsDragging.h"
 #include "version3/SkinEngine/PYX.Scene.FormsUtils.h"
 #include "version3/SkinEngine/PYX.Scene.h"
 #include "version3/SkinEngine/PYX.Skins.h"
@@ -116,6 +118,7 @@ private:
     void LoadProvider(TNUXXMLNode* ANode, TPYXSchema* ASchema);
 
     TPYXManager* FManager;
+    TPYXGluedForms FGluedForms;
     bool FSavedPinnedToMasterAnimation = true;
     bool FSavedToolBarAnimation = true;
 };
@@ -126,6 +129,9 @@ void TPYXSkinLoader::Begin()
     FSavedToolBarAnimation = DockEngineToolBarAnimation;
     DockEnginePinnedToMasterAnimation = false;
     DockEngineToolBarAnimation = false;
+    FGluedForms.Clear();
+    if (TPYXForm* main = FManager->GetMainForm())
+        FGluedForms.Initialize(main);
     if (FManager->SkinLoaded() && !TPYXDesignHelper::IsDesigning())
         FManager->ConfigSaveLayout(FManager->LayoutStore());
     if (Application && Application->MainFormOnTaskBar() && Application->MainForm() &&
@@ -164,6 +170,9 @@ void TPYXSkinLoader::End()
 {
     FManager->SendMessageToAll(PYX_WM_NOTIFY, PYXNotifyAfterLoad, 0, true);
     FManager->ConfigLoadLayout(FManager->LayoutStore());
+    FGluedForms.FixupReferences([this](const UnicodeString& AName) { return FManager->FindForm(AName); });
+    FGluedForms.FixupBounds();
+    FGluedForms.Clear();
     FManager->FSkinLoaded = true;
     for (WPARAM code : {PYXNotifyAfterLoad, PYXNotifyRedraw, PYXNotifyLoaded})
         FManager->SendMessageToAll(PYX_WM_NOTIFY, code, 0, true);
@@ -228,8 +237,7 @@ void TPYXSkinLoader::PlaceForm(TNUXXMLNode* ANode, TPYXForm* AMaster, TPYXSchema
 void TPYXSkinLoader::LoadProvider(TNUXXMLNode* ANode, TPYXSchema* ASchema)
 {
     TClass providerClass;
-    if (!SchemaFindClass(ANode, TComponent::StaticClass(), providerClass) ||
-        !Supports(providerClass, IPYXBindingProvider::IID))
+    if (!SchemaFindClass(ANode, TPYXCustomProvider::StaticClass(), providerClass))
         return;
     TComponent* provider = FManager->AddCustomProvider(ANode->Attributes()->GetValue("name"), providerClass);
     ASchema->LoadObject(provider, ANode);
@@ -305,7 +313,8 @@ TComponent* TPYXManager::AddCustomProvider(const UnicodeString& AName, TClass AP
     auto* provider = static_cast<TComponent*>(CreateObject(AProviderClass));
     try {
         provider->SetName(AName);
-        if (!Supports(provider, IPYXBindingProvider::IID, nullptr))
+        TComPtr<IPYXBindingProvider> binding;
+        if (!Supports(provider, binding))
             throw EPYXException(Format(u"%s should support IPYXBindingProvider interface",
                                        {AProviderClass->ClassName()}));
     } catch (...) {

@@ -11,6 +11,8 @@ namespace v3 {
 
 IMPLEMENT_CLASS(TPYXSceneBindings)
 IMPLEMENT_CLASS(TPYXSceneLayout)
+IMPLEMENT_CLASS(TPYXScenePlacement,
+                [](TClassBuilder<TPYXScenePlacement>& c) { c.Implements<IPYXSchemaComplexProperty>(); })
 IMPLEMENT_CLASS(TPYXSceneBindingCustomService, [](TClassBuilder<TPYXSceneBindingCustomService>& c) {
     c.Implements<IPYXBindingServiceHint, IPYXBindingServiceDataBoolean, IPYXBindingServiceActionAccessibility,
                  IPYXBindingServiceAction>();
@@ -123,6 +125,28 @@ void TPYXSceneLayout::DrawContent(TCanvas* ACanvas, Integer APass)
     FLayer->DrawAlphaBlend(ACanvas->Handle(), bounds, 255);
 }
 
+// --- placement ------------------------------------------------------------------------------
+
+bool TPYXScenePlacement::IsStored() { return PinnedToMaster()->IsActive(); }
+
+void TPYXScenePlacement::Load(TNUXXMLNode* ANode, TPYXSchema*)
+{
+    const Integer side = ANode->Attributes()->GetValueAsInteger("value", -1);
+    if (side < psLeft || side > psBottom)
+        return;
+    PinnedToMaster()->SetSide(Byte(side));
+    TRect margins{0, 0, 0, 0};
+    ANode->Attributes()->GetValueAsRect("margins", margins);
+    PinnedToMaster()->SetOffsets(margins);
+    PinnedToMaster()->SetPinned(true);
+}
+
+void TPYXScenePlacement::Save(TNUXXMLNode* ANode, TPYXSchema*)
+{
+    ANode->Attributes()->SetValueAsInteger("value", PinnedToMaster()->Side());
+    ANode->Attributes()->SetValueAsRect("margins", PinnedToMaster()->Offsets());
+}
+
 // --- services -------------------------------------------------------------------------------
 
 UnicodeString TPYXSceneBindingCustomService::GetHintTemplate() { return ReadActionTextEx(u"Form", FPin); }
@@ -142,13 +166,7 @@ UnicodeString TPYXSceneBindingCustomService::GetHint()
     return FormatHint(ExtractTextVariant(GetHintTemplate(), DataGetAsBoolean() ? 1 : 0));
 }
 
-void TPYXSceneBindingMaximizeService::Execute()
-{
-    if (Scene()->Placement()->GetState() == PYXPlacementMaximized)
-        Scene()->Placement()->Restore();
-    else
-        Scene()->Placement()->Maximize();
-}
+void TPYXSceneBindingMaximizeService::Execute() { Scene()->GetPlacement()->ToggleMaximize(); }
 
 bool TPYXSceneBindingMaximizeService::IsAccessible() { return Scene()->Placement()->CanBeMaximized(); }
 
@@ -166,7 +184,7 @@ UnicodeString TPYXSceneBindingStayOnTopService::GetHint()
     return FormatHint(GetHintTemplate()) + GetStateHintSuffix(DataGetAsBoolean() ? 1 : 0);
 }
 
-void TPYXSceneBindingToolBarPinService::Execute() {}
+void TPYXSceneBindingToolBarPinService::Execute() { Scene()->GetPlacement()->ToggleToolbarPin(); }
 
 bool TPYXSceneBindingToolBarPinService::IsAccessible()
 {
@@ -330,7 +348,7 @@ void TPYXScene::StayOnTopChanged()
     NotifyPin(SPinStayOnTop);
 }
 
-TPYXCustomFormPlacement* TPYXScene::CreatePlacement() { return TPYXForm::CreatePlacement(); }
+TPYXCustomFormPlacement* TPYXScene::CreatePlacement() { return New<TPYXScenePlacement>(this); }
 
 bool TPYXScene::IsShortCut(TMessage& Message)
 {
@@ -339,7 +357,8 @@ bool TPYXScene::IsShortCut(TMessage& Message)
         return TPYXForm::IsShortCut(Message);
     TWinControl* control = FindControl(focus);
     TCustomForm* form = control ? GetParentForm(control) : nullptr;
-    if (form && Supports(form, IPYXForm::IID, nullptr))
+    TComPtr<IPYXForm> skinned;
+    if (form && Supports(form, skinned))
         return TPYXForm::IsShortCut(Message);
     return false;
 }

@@ -7,6 +7,7 @@
 #include "version3/SkinEngine/PYX.Binding.h"
 #include "version3/SkinEngine/PYX.Layout.h"
 #include "version3/SkinEngine/PYX.Scene.Forms.h"
+#include "version3/SkinEngine/PYX.Scene.FormsPlacement.h"
 
 namespace v3 {
 
@@ -46,6 +47,19 @@ private:
     TPYXScene* Scene() const;
 
     TNUXCacheLayer* FLayer;
+};
+
+// The placement as the skin stores it: only the pin to the master, as
+// "value" (the side, 0..3) and "margins".
+class TPYXScenePlacement : public TPYXFormPlacement, public virtual IPYXSchemaComplexProperty {
+    DECLARE_CLASS(TPYXScenePlacement, TPYXFormPlacement)
+public:
+    using TPYXFormPlacement::TPYXFormPlacement;
+
+    bool IsStored() override;
+    // A side outside 0..3, or none, leaves the scene unpinned.
+    void Load(TNUXXMLNode* ANode, TPYXSchema* ASchema) override;
+    void Save(TNUXXMLNode* ANode, TPYXSchema* ASchema) override;
 };
 
 // The base of the scene's services: a hint from the language file's
@@ -141,8 +155,8 @@ public:
     void SetBindings(TPYXSceneBindings*) {}
     TPYXBindingProvider* Provider() const { return FProvider; }
     TPYXSceneLayout* Layout() const { return FLayout; }
-    TPYXCustomFormPlacement* GetPlacement() const { return Placement(); }
-    void SetPlacement(TPYXCustomFormPlacement*) {}
+    TPYXScenePlacement* GetPlacement() const { return static_cast<TPYXScenePlacement*>(Placement()); }
+    void SetPlacement(TPYXScenePlacement*) {}
     Integer AdjustSizeLock() const { return FAdjustSizeLock; }
 
     // The manager's section, ".", ASection, ".Layout".
