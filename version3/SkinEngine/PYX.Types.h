@@ -13,6 +13,7 @@
 namespace v3 {
 
 class TNUXSkinImage;
+struct TPYXConstraints;
 
 DECLARE_EXCEPTION(EPYXException, Exception);
 
@@ -33,6 +34,7 @@ struct IPYXConfigurableObject : virtual IUnknown {
 struct IPYXSceneItem : virtual IUnknown {
     DECLARE_INTERFACE(IPYXSceneItem, IUnknown, "{CC13E82E-BAB4-4194-BA68-C0D113A0830B}")
     virtual void Paint(TCanvas* ACanvas) = 0;
+    virtual void GetConstraints(TPYXConstraints& AConstraints) = 0;
 };
 struct IPYXSceneDragHelper : virtual IUnknown {
     DECLARE_INTERFACE(IPYXSceneDragHelper, IUnknown, "{8D535CD5-F39A-460F-A641-7F038DB18C7B}")
