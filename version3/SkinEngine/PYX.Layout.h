@@ -219,6 +219,12 @@ private:
     Integer FUpdateCount = 0;
 };
 
+// A window whose content is a layout (a scene).
+struct IPYXLayout : virtual IUnknown {
+    DECLARE_INTERFACE(IPYXLayout, IUnknown, "{3D733A11-D942-4A07-B42D-548A2163AE9B}")
+    virtual TPYXLayout* GetLayout() = 0;
+};
+
 // The order of siblings that share an alignment.
 class TPYXLayoutAlignHelper {
 public:
