@@ -48,11 +48,9 @@ extern bool DockEngineShowFloatArrow;
 extern bool DockEngineToolBarAnimation;
 
 // The skin-engine window messages: 0x1401 with a code in wParam, 0x1400
-// with the application's activation, 0x1402 from a scene whose layout
-// changed.
+// with the application's activation.
 inline constexpr UINT PYX_WM_APPACTIVATE = 0x1400;
 inline constexpr UINT PYX_WM_NOTIFY = 0x1401;
-inline constexpr UINT PYX_WM_LAYOUTCHANGED = 0x1402;
 inline constexpr WPARAM PYXNotifyRedraw = 1;
 inline constexpr WPARAM PYXNotifySettingsChanged = 2;
 inline constexpr WPARAM PYXNotifyResizeFinished = 3;

@@ -5,7 +5,9 @@
 #include "platform/win/Window.h"
 #include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.MUI.h"
+#include "version3/SkinEngine/PYX.Layout.DockSite.h"
 #include "version3/SkinEngine/PYX.Manager.h"
+#include "version3/SkinEngine/PYX.Scene.Controller.h"
 
 namespace v3 {
 
@@ -25,7 +27,7 @@ IMPLEMENT_CLASS(TPYXSceneBindingDockedService,
                 [](TClassBuilder<TPYXSceneBindingDockedService>& c) { c.Implements<IPYXBindingServiceDataBoolean>(); })
 IMPLEMENT_CLASS(TPYXScene, [](TClassBuilder<TPYXScene>& c) {
     using S = TPYXScene;
-    c.Implements<IPYXSchemaNotify, IPYXBindingProvider, IPYXSceneDragHelper, IPYXSceneItem, IPYXForm>();
+    c.Implements<IPYXSchemaNotify, IPYXBindingProvider, IPYXSceneDragHelper, IPYXSceneItem, IPYXLayout, IPYXForm>();
     c.Property(u"Bindings", &S::Bindings, &S::SetBindings);
     c.Property(u"InitialVisible", &S::InitialVisible, &S::SetInitialVisible).Default(true);
     c.Property(u"MagnetRectOffsets", &S::MagnetRectOffsets, &S::SetMagnetRectOffsets);
@@ -41,6 +43,17 @@ const UnicodeString SPinPin = u"Pin";
 const UnicodeString SPinStayOnTop = u"StayOnTop";
 const UnicodeString SPinVisible = u"Visible";
 const UnicodeString SPinVisibility = u"Visibility";
+
+// Depth first, each item before its children.
+TPYXLayoutDockSite* FindDockSiteItem(TPYXLayoutCustomItem* AItem, TPYXForm* AForm)
+{
+    if (auto* site = dynamic_cast<TPYXLayoutDockSite*>(AItem); site && site->Form() == AForm)
+        return site;
+    for (Integer i = 0; i < AItem->Count(); ++i)
+        if (TPYXLayoutDockSite* site = FindDockSiteItem(AItem->GetItem(i), AForm))
+            return site;
+    return nullptr;
+}
 
 } // namespace
 
@@ -209,6 +222,7 @@ void TPYXScene::Initialize()
     CreateBindingsAndProvider();
     FLayout = New<TPYXSceneLayout>(this);
     FLayout->OnChanged = [this](TPYXLayout* ALayout) { LayoutChanged(ALayout); };
+    FController = New<TPYXSceneController>(this, FLayout);
     SetBounds(Left(), Top(), 0, 0);
     SetShowHint(true);
 }
@@ -238,6 +252,7 @@ void TPYXScene::BeforeDestruction()
 TPYXScene::~TPYXScene()
 {
     FreeAndNil(FLayout);
+    FreeAndNil(FController);
     FreeAndNil(FProvider);
     FreeAndNil(FBindings);
 }
@@ -324,10 +339,12 @@ void TPYXScene::ConfigSave(TNUXIniFile* AIni, const UnicodeString& ASection)
     FLayout->ConfigSaveTree(AIni, LayoutSection(ASection));
 }
 
+// A form docks into the scene window, where the layout's site for it shows
+// it.
 bool TPYXScene::GetDockSite(TPYXForm* AForm, TWinControl*& ADockSite)
 {
-    ADockSite = nullptr;
-    return false;
+    ADockSite = FindDockSiteItem(FLayout, AForm) ? this : nullptr;
+    return ADockSite != nullptr;
 }
 
 void TPYXScene::UpdateBorderIcons()
@@ -352,6 +369,8 @@ TPYXCustomFormPlacement* TPYXScene::CreatePlacement() { return New<TPYXScenePlac
 
 bool TPYXScene::IsShortCut(TMessage& Message)
 {
+    if (InputController()->WantsKey(Message))
+        return false;
     HWND focus = GetFocus();
     if (!focus)
         return TPYXForm::IsShortCut(Message);
@@ -371,6 +390,8 @@ void TPYXScene::SetFocus()
 
 void TPYXScene::DoGetGestureOptions(TInteractiveGestures& Gestures, TInteractiveGestureOptions& Options)
 {
+    if (FController && FController->GetGestureOptions(Gestures, Options))
+        return;
     Gestures = {};
     Options = {};
 }
@@ -385,6 +406,8 @@ void TPYXScene::CreateWnd()
 void TPYXScene::WndProc(TMessage& Message)
 {
     if (TPYXDesignHelper::ProcessMessage(Message, this))
+        return;
+    if (FController && FController->WindowProcHook(Message))
         return;
     TPYXForm::WndProc(Message);
     switch (Message.Msg) {
@@ -455,6 +478,8 @@ void TPYXScene::ListenerRemove(IPYXBindingClient* AClient) { FProvider->Listener
 
 void TPYXScene::StartDrag(const TPoint& AScreenPoint)
 {
+    InputController()->SetCaptureControl(nullptr);
+    InputController()->SetHoverControl(nullptr);
     SetMouseCapture(true);
     const TPoint p = ScreenToClient(AScreenPoint);
     MouseDown(mbLeft, TShiftState{ssLeft}, p.X, p.Y);

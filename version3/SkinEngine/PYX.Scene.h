@@ -13,6 +13,7 @@ namespace v3 {
 
 class TNUXCacheLayer;
 class TPYXScene;
+class TPYXSceneController;
 
 // One pin, "Visibility": the scene's user visibility.
 class TPYXSceneBindings : public TPYXBindings {
@@ -140,6 +141,7 @@ class TPYXScene : public TPYXForm,
                   public virtual IPYXBindingProvider,
                   public virtual IPYXSceneDragHelper,
                   public virtual IPYXSceneItem,
+                  public virtual IPYXLayout,
                   public virtual IPYXForm {
     DECLARE_CLASS(TPYXScene, TPYXForm)
 public:
@@ -155,6 +157,7 @@ public:
     void SetBindings(TPYXSceneBindings*) {}
     TPYXBindingProvider* Provider() const { return FProvider; }
     TPYXSceneLayout* Layout() const { return FLayout; }
+    TPYXSceneController* Controller() const { return FController; }
     TPYXScenePlacement* GetPlacement() const { return static_cast<TPYXScenePlacement*>(Placement()); }
     void SetPlacement(TPYXScenePlacement*) {}
     Integer AdjustSizeLock() const { return FAdjustSizeLock; }
@@ -190,6 +193,8 @@ public:
     // IPYXSceneItem
     void Paint(TCanvas* ACanvas) override;
     void GetConstraints(TPYXConstraints& AConstraints) override;
+    // IPYXLayout
+    TPYXLayout* GetLayout() override { return FLayout; }
 
 protected:
     void Initialize() override;
@@ -204,6 +209,7 @@ private:
     TPYXSceneBindings* FBindings = nullptr;
     TPYXBindingProvider* FProvider = nullptr;
     TPYXSceneLayout* FLayout = nullptr;
+    TPYXSceneController* FController = nullptr;
     Integer FAdjustSizeLock = 0;
 };
 
