@@ -14,6 +14,7 @@
 #include "platform/classes/Units.h"
 #include "tests/platform/vcl/FormTestSupport.h"
 #include "tests/version3/SkinEngine/PYX.ControlsTestSupport.h"
+#include "tests/version3/SkinEngine/PYX.SceneTestSupport.h"
 #include "tests/version3/SkinEngine/PYX.SkinsTestSupport.h"
 #include "version3/Controls/NUX.Controls.h"
 #include "version3/NUX/NUX.Classes.Links.h"
@@ -90,92 +91,19 @@ protected:
         THostFormTest::TearDown();
     }
 
-    template <class T>
-    static T* AddItem(TPYXLayoutCustomItem* AParent, const UnicodeString& AName, TPYXLayoutAlignment AAlignment,
-                      TSize AMinimal)
-    {
-        T* item = New<T>(nullptr);
-        item->SetName(AName);
-        item->SetAlignment(AAlignment);
-        item->SetSizeMinimal(AMinimal);
-        item->SetParent(AParent);
-        return item;
-    }
-    template <class T>
-    static T* AddControl(TPYXLayoutContainer* AContainer, const UnicodeString& AName, const TRect& R)
-    {
-        auto* control = static_cast<T*>(AContainer->CreateControl(T::StaticClass()));
-        control->SetName(AName);
-        control->PlaceInfo()->SetAnchors(TAnchors{akLeft, akTop});
-        control->PlaceInfo()->SetMargins({R.Left, R.Top, 0, 0});
-        control->PlaceInfo()->SetSize({R.Width(), R.Height()});
-        // One opaque frame per state group, told apart by their blue.
-        TNUXSkinImage* skin = control->Skin();
-        skin->BeginUpdate();
-        skin->SetSize(3 * R.Width(), R.Height());
-        for (Integer i = 0; i < 3 * R.Width() * R.Height(); ++i)
-            skin->Bits()[i] = {Byte(40 + 60 * (i % (3 * R.Width()) / R.Width())), 90, 30, 255};
-        skin->SetFrameCount(3);
-        skin->EndUpdate();
-        return control;
-    }
-
-    // Main (a container of a button and a slider, a tabbed group, a dock
-    // site for Eq), List pinned to Main's right, Eq docked.
-    void BuildSkin()
-    {
-        TPYXScene* main = Manager->AddCustomForm(u"Main");
-        TPYXScene* list = Manager->AddCustomForm(u"List");
-        TPYXScene* eq = Manager->AddCustomForm(u"Eq");
-        for (TPYXScene* scene : {main, list, eq})
-            scene->HandleNeeded();
-        list->SetMasterForm(main);
-        list->GetPlacement()->PinnedToMaster()->SetSide(psRight);
-        list->GetPlacement()->PinnedToMaster()->SetPinned(true);
-
-        auto* body = AddItem<TPYXLayoutContainer>(main->Layout(), u"Body", laClient, {200, 80});
-        AddControl<TPYXButton>(body, u"Play", {10, 10, 50, 40})->Bindings()->LinkAdd(Player, u"Action", u"Action");
-        AddControl<TPYXSliderHorizontal>(body, u"Seek", {60, 10, 180, 30});
-        auto* tabs = AddItem<TPYXLayoutTabbedGroup>(main->Layout(), u"Tabs", laBottom, {0, 40});
-        AddItem<TPYXLayoutContainer>(tabs, u"PageA", laClient, {0, 0});
-        AddItem<TPYXLayoutContainer>(tabs, u"PageB", laClient, {0, 0});
-        AddItem<TPYXLayoutDockSite>(main->Layout(), u"EqSite", laRight, {60, 0})->SetControlName(u"Eq");
-        auto* listBody = AddItem<TPYXLayoutContainer>(list->Layout(), u"Items", laClient, {100, 120});
-        AddControl<TPYXButton>(listBody, u"Add", {5, 5, 25, 25});
-        auto* eqBody = AddItem<TPYXLayoutContainer>(eq->Layout(), u"Bands", laClient, {60, 60});
-        AddControl<TPYXSliderHorizontal>(eqBody, u"Preamp", {0, 0, 50, 12});
-    }
-
-    // The running skin written into a version 6 package and read back.
-    std::string Package()
-    {
-        TPYXSkin skin;
-        Manager->SaveSkin(&skin);
-        TMemoryStream stream;
-        FormatClass<TPYXSkinFormatOVK3v6>()->Save(&stream, &skin);
-        return StreamBytes(stream);
-    }
-    bool LoadPackage(const std::string& ABytes, TPYXSkin& ASkin)
-    {
-        TMemoryStream stream;
-        stream.WriteBuffer(ABytes.data(), Int64(ABytes.size()));
-        stream.SetPosition(0);
-        return SkinManager()->LoadSkin(&stream, &ASkin);
-    }
-
     TPYXManager* Manager = nullptr;
     TFakeProvider* Player = nullptr;
 };
 
 TEST_F(PYXSceneTest, ASkinRunsFromItsPackageAndSavesTheSame)
 {
-    BuildSkin();
-    const std::string package = Package();
+    BuildTestSkin(Player);
+    const std::string package = SaveTestPackage();
     Manager->UnloadSkin();
     ASSERT_EQ(Manager->CustomForms()->Count(), 0);
 
     TPYXSkin skin;
-    ASSERT_TRUE(LoadPackage(package, skin));
+    ASSERT_TRUE(ReadTestPackage(package, skin));
     Manager->LoadSkin(&skin);
     PumpPending();
 
@@ -217,11 +145,11 @@ TEST_F(PYXSceneTest, ASkinRunsFromItsPackageAndSavesTheSame)
 
     // What the running skin saves reads back into a skin that saves the same.
     TPYXSkin saved, reloaded;
-    ASSERT_TRUE(LoadPackage(Package(), saved));
+    ASSERT_TRUE(ReadTestPackage(SaveTestPackage(), saved));
     Manager->UnloadSkin();
     Manager->LoadSkin(&saved);
     PumpPending();
-    ASSERT_TRUE(LoadPackage(Package(), reloaded));
+    ASSERT_TRUE(ReadTestPackage(SaveTestPackage(), reloaded));
     const auto before = Contents(saved), after = Contents(reloaded);
     std::vector<std::string> names, differing;
     for (const auto& [name, content] : before) {
