@@ -107,6 +107,7 @@ protected:
     // Pointer input at a person's pace: each step a separate move.
     static void DragBy(const TPoint& AFrom, const TPoint& ATo, Integer ASteps = 4)
     {
+        FakeNow += 1000; // never a double click with the press before
         Headless().MoveMouse(ToPOINT(AFrom));
         Pump();
         Headless().PressButton();
