@@ -12,6 +12,7 @@
 #include "version3/Bridge/Bridge.Desktop.h"
 #include "version3/SkinEngine/PYX.Scene.DragImage.h"
 #include "version3/SkinEngine/PYX.Scene.FormsPlacement.h"
+#include "version3/SkinEngine/PYX.Scene.FormsPopup.h"
 
 namespace v3 {
 
@@ -426,12 +427,14 @@ void PYXInstallDraggingServices(TPYXFormServices& AServices)
             GResizeHelper->SizingFinish(AForm);
     };
     AServices.IsAnyFormSizing = [] { return GResizeHelper && GResizeHelper->Active(); };
+    AServices.ShowToolbarMenu = [](TPYXForm* AForm, const TPoint& P) { FormToolBarPopup()->PopupForForm(AForm, P); };
 }
 
 void PYXFreeDraggingServices()
 {
     Free(GResizeHelper);
     GResizeHelper = nullptr;
+    FreeFormToolBarPopup();
 }
 
 } // namespace v3

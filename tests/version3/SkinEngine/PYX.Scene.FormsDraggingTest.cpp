@@ -2,13 +2,15 @@
 // snapping to other forms, the glued forms that move with the main form, a
 // move that ends as a toolbar at a screen edge, a maximized form dragged
 // out under the cursor, the resize outline at the minimum and at the work
-// area's edge, and gluing put back after a reload.
+// area's edge, gluing put back after a reload, and the toolbar menu.
 #include <gtest/gtest.h>
 
 #include "platform/rtl/RtlMath.h"
 #include "tests/version3/SkinEngine/PYX.Scene.FormsTestSupport.h"
 #include "version3/SkinEngine/PYX.Scene.DragImage.h"
+#include "version3/NUX/NUX.MUI.h"
 #include "version3/SkinEngine/PYX.Scene.FormsDragging.h"
+#include "version3/SkinEngine/PYX.Scene.FormsPopup.h"
 
 namespace v3 {
 namespace {
@@ -180,6 +182,57 @@ TEST_F(PYXFormDraggingTest, GluedFormsArePutBackAgainstTheirPartnersAfterAReload
     glued.FixupBounds();
     EXPECT_EQ(newRight->BoundsRect(), Rect(300, 900, 400, 1000)) << "against the main form's right edge";
     EXPECT_TRUE(glued.Contains(newMain));
+}
+
+TEST_F(PYXFormDraggingTest, TheToolbarMenuOffersWhatThePlacementAllows)
+{
+    StartUnits({&NUXMUIUnit});
+    CurrentLocalization()->WriteString(u"Actions", u"Form.DockTo", u"Dock to");
+    CurrentLocalization()->WriteString(u"Actions", u"Form.DockToEdges", u"Left|Right|Top|Bottom");
+    CurrentLocalization()->WriteString(u"Actions", u"Form.Pin", u"Pin");
+    CurrentLocalization()->WriteString(u"Actions", u"Form.DoMaximize", u"Maximize");
+    CurrentLocalization()->WriteString(u"Actions", u"Form.Undock", u"Undock");
+    TPYXForm* form = MakeForm(u"Main", {400, 400, 600, 500});
+    form->Constraints()->SetMaxHeight(300);
+    TPYXFormToolBarPopup* popup = FormToolBarPopup();
+    popup->SetForm(form);
+    popup->BuildMenu();
+    // No left and right sides, no maximize with a maximum height.
+    TMenuItem* root = popup->Items();
+    ASSERT_EQ(root->Count(), 2);
+    TMenuItem* dockTo = root->Items(0);
+    EXPECT_EQ(dockTo->Caption(), u"Dock to");
+    ASSERT_EQ(dockTo->Count(), 4);
+    EXPECT_EQ(dockTo->Items(0)->Caption(), u"Top");
+    EXPECT_EQ(dockTo->Items(0)->Tag(), tsTop);
+    EXPECT_EQ(dockTo->Items(1)->Caption(), u"Bottom");
+    EXPECT_TRUE(dockTo->Items(1)->RadioItem());
+    EXPECT_FALSE(dockTo->Items(3)->Enabled()) << "no pin outside toolbar mode";
+    EXPECT_EQ(root->Items(1)->Caption(), u"Undock");
+    EXPECT_TRUE(root->Items(1)->Checked());
+
+    dockTo->Items(1)->Click(); // bottom of the monitor holding the form
+    TPYXFormPlacement* placement = PlacementOf(form);
+    ASSERT_TRUE(placement->IsToolbar());
+    EXPECT_EQ(placement->ToolBar()->Zone(), (TPYXToolbarZone{0, tsBottom}));
+    popup->BuildMenu(); // built again for the new state
+    dockTo = popup->Items()->Items(0);
+    EXPECT_TRUE(dockTo->Items(1)->Checked());
+    EXPECT_TRUE(dockTo->Items(3)->Enabled());
+    dockTo->Items(3)->Click();
+    EXPECT_TRUE(placement->ToolBar()->Pinned());
+    popup->Items()->Items(1)->Click();
+    EXPECT_FALSE(placement->IsToolbar());
+    EXPECT_EQ(form->BoundsRect(), Rect(400, 400, 600, 500));
+
+    // A locked form has no menu at all.
+    form->Constraints()->SetMaxHeight(0);
+    TPYXForm* master = MakeForm(u"Master", {800, 400, 1000, 500});
+    form->SetMasterForm(master);
+    placement->PinnedToMaster()->SetPinned(true);
+    popup->BuildMenu();
+    EXPECT_EQ(popup->Items()->Count(), 0);
+    CurrentLocalization()->Clear();
 }
 
 } // namespace
