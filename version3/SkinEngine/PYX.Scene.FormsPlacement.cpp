@@ -744,7 +744,8 @@ void TPYXFormPlacement::ConfigLoad(TNUXIniFile* AConfig, const UnicodeString& AS
         if (!form->IsDocked())
             form->SetBoundsRect(FNormalBounds);
     }
-    FPinnedToMaster->SetDefaultPort(Byte(std::clamp<Integer>(AConfig->ReadInteger(ASection, u"DefaultPort", 0), 0, 2)));
+    const Integer port = AConfig->ReadInteger(ASection, u"DefaultPort", dpAsSkin);
+    FPinnedToMaster->SetDefaultPort(port >= dpAsSkin && port <= dpLeft ? Byte(port) : dpAsSkin);
     form->SetStayOnTop(AConfig->ReadBool(ASection, u"StayOnTop", false));
     form->SetUserVisible(AConfig->ReadBool(ASection, u"Visible", form->InitialVisible()));
 }

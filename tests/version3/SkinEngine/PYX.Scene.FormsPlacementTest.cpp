@@ -347,5 +347,29 @@ TEST_F(PYXFormPlacementTest, WithoutAPositionTheFormIsCentredOnThePrimaryMonitor
     }
 }
 
+TEST_F(PYXFormPlacementTest, APinnedFormWithoutAMinimumKeepsItsSize)
+{
+    TPYXForm* master = MakeForm(u"Main", {400, 300, 800, 600});
+    TPYXForm* pinned = MakeForm(u"Pinned", {0, 0, 120, 70});
+    PlacementOf(pinned)->PinnedToMaster()->SetSide(psTop);
+    pinned->SetMasterForm(master);
+    PlacementOf(pinned)->PinnedToMaster()->SetPinned(true);
+    EXPECT_EQ(pinned->BoundsRect(), Rect(400, 230, 800, 300)) << "stretched along, its own height above";
+}
+
+TEST_F(PYXFormPlacementTest, ADamagedToolbarModeLeavesTheFormNormal)
+{
+    TNUXIniFile config;
+    config.WriteString(u"Main", u"Position", u"300,300,500,400");
+    config.WriteInteger(u"Main", u"WindowState", PYXPlacementToolbar);
+    config.WriteString(u"Main", u"ToolbarMode", u"0,7,1,100");
+    config.WriteInteger(u"Main", u"DefaultPort", 9);
+    TPYXForm* form = MakeForm(u"Main", {0, 0, 200, 100}, false);
+    form->ConfigLoad(&config, u"Main");
+    EXPECT_FALSE(PlacementOf(form)->IsToolbar());
+    EXPECT_EQ(form->BoundsRect(), Rect(300, 300, 500, 400));
+    EXPECT_EQ(PlacementOf(form)->PinnedToMaster()->DefaultPort(), dpAsSkin) << "no such port: as the skin says";
+}
+
 } // namespace
 } // namespace v3
