@@ -160,6 +160,17 @@ TEST_F(PYXFormDraggingTest, ResizingStopsAtTheMinimumAndSnapsToTheWorkArea)
     }
 }
 
+TEST_F(PYXFormDraggingTest, AFormMovedNearAnEdgeStaysThereWhenTheMonitorShrinks)
+{
+    TPYXForm* form = MakeForm(u"Main", {1500, 400, 1700, 500});
+    DragBy({1600, 450}, {1810, 450}); // 10 pixels from the work area's right edge
+    ASSERT_EQ(form->BoundsRect(), Rect(1710, 400, 1910, 500));
+
+    SetMonitors({HeadlessMonitor(1, RECT{0, 0, 960, 1080}, true), SmallMonitor});
+    SendMessage(form->WindowHandle(), PYX_WM_NOTIFY, PYXNotifyReanchor, 0);
+    EXPECT_EQ(form->BoundsRect(), Rect(755, 400, 955, 500)) << "5 pixels from the right of half the width";
+}
+
 TEST_F(PYXFormDraggingTest, GluedFormsArePutBackAgainstTheirPartnersAfterAReload)
 {
     TPYXForm* main = MakeForm(u"Main", {500, 300, 700, 400});
