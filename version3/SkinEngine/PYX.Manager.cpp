@@ -22,6 +22,7 @@
 #include "version3/SkinEngine/PYX.Scene.FloatArrow.h"
 #include "version3/SkinEngine/PYX.Scene.Forms.h"
 #include "version3/SkinEngine/PYX.Scene.FormsDragging.h"
+#include "version3/SkinEngine/PYX.Scene.FormsPlacement.h"
 #include "version3/SkinEngine/PYX.Scene.FormsUtils.h"
 #include "version3/SkinEngine/PYX.Scene.h"
 #include "version3/SkinEngine/PYX.Skins.h"
@@ -57,11 +58,14 @@ void ClearLayout(TPYXLayout* ALayout)
     ALayout->EndUpdate();
 }
 
-// The monitor a hidden toolbar form sits on, by the middle of its bounds.
-Integer ToolbarMonitor(TPYXForm* AForm)
+// The zone of a form's toolbar; none for a placement without one.
+bool ToolbarZoneOf(TPYXForm* AForm, TPYXToolbarZone& AZone)
 {
-    const TRect r = AForm->BoundsRect();
-    return TPYXScreenHelper::MonitorIndexAt({r.Left + r.Width() / 2, r.Top + r.Height() / 2});
+    auto* placement = dynamic_cast<TPYXFormPlacement*>(AForm->Placement());
+    if (!placement || !placement->IsToolbar())
+        return false;
+    AZone = placement->ToolBar()->Zone();
+    return true;
 }
 
 } // namespace
@@ -569,15 +573,13 @@ void TPYXManager::FloatArrowTick(TObject*)
     }
     for (Integer i = 0; i < FToolbarForms->Count(); ++i) {
         TPYXForm* form = FToolbarForms->GetItem(i);
-        if (form->Visible() || form->Placement()->ToolbarSide() != zone.Side ||
-            ToolbarMonitor(form) != zone.Monitor)
+        TPYXToolbarZone formZone;
+        if (form->Visible() || !ToolbarZoneOf(form, formZone) || !(formZone == zone))
             continue;
         if (!FFloatArrow)
             FFloatArrow = New<TPYXFloatArrow>(nullptr);
         if (FFloatArrow->Form() != form)
-            FFloatArrow->ShowAt(form, zone,
-                                IsVerticalToolbarSide(zone.Side) ? FTheme->FloatArrow() : FTheme->FloatArrowVert(),
-                                DockEngineShowFloatArrow);
+            FFloatArrow->ShowAtForm(form);
         return;
     }
     FreeAndNil(FFloatArrow);

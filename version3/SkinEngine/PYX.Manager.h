@@ -103,7 +103,9 @@ public:
     const TPYXColorationParams& ColorSchema() const { return FColorSchema; }
     void SetColorSchema(const TPYXColorationParams& AValue) { FColorSchema = AValue; }
 
+    // Of the running skin: set by loading, 0 without a skin.
     TPYXSkinVersion SkinVersion() const { return FSkinVersion; }
+    void SetSkinVersion(TPYXSkinVersion AValue) { FSkinVersion = AValue; }
     bool SkinLoaded() const { return FSkinLoaded; }
     const UnicodeString& SkinFileName() const { return FSkinFileName; }
     void SetSkinFileName(const UnicodeString& AValue) { FSkinFileName = AValue; }

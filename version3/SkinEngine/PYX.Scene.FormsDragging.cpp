@@ -12,6 +12,7 @@
 #include "version3/Bridge/Bridge.Desktop.h"
 #include "version3/SkinEngine/PYX.Scene.DragImage.h"
 #include "version3/SkinEngine/PYX.Scene.FormsPlacement.h"
+#include "version3/SkinEngine/PYX.Scene.FormsPopup.h"
 
 namespace v3 {
 
@@ -245,6 +246,9 @@ void TPYXFormDragger::DragStarted()
         const double sx = double(w) / FForm->Width(), sy = double(h) / FForm->Height();
         placement->Restore({cursor.X - grab.X, cursor.Y - grab.Y}, nullptr);
         FGrabOffset = {Integer(std::lround(FGrabOffset.X * sx)), Integer(std::lround(FGrabOffset.Y * sy))};
+        // The form now lies under the cursor: the way from the press is
+        // spent, or the form would start off by it.
+        FCursorPoint = cursor;
     }
     if (FForm == SkinEngineManager()->GetMainForm())
         FGluedForms->Initialize(FForm);
@@ -423,12 +427,14 @@ void PYXInstallDraggingServices(TPYXFormServices& AServices)
             GResizeHelper->SizingFinish(AForm);
     };
     AServices.IsAnyFormSizing = [] { return GResizeHelper && GResizeHelper->Active(); };
+    AServices.ShowToolbarMenu = [](TPYXForm* AForm, const TPoint& P) { FormToolBarPopup()->PopupForForm(AForm, P); };
 }
 
 void PYXFreeDraggingServices()
 {
     Free(GResizeHelper);
     GResizeHelper = nullptr;
+    FreeFormToolBarPopup();
 }
 
 } // namespace v3

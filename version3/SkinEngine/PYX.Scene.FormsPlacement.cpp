@@ -392,6 +392,10 @@ void TPYXFormPlacementToolBar::SetPinned(bool AValue)
         return;
     FPinned = value;
     UpdateAppBar();
+    // Pinned or not, the strip is measured on another area.
+    if (FActive && !FAppBarRegistered)
+        if (TPYXCustomFormPlacement* placement = GetPlacement())
+            placement->ApplyFixedBounds();
 }
 
 TRect TPYXFormPlacementToolBar::CalculateBoundsForSize(TSize ASize)
@@ -724,6 +728,8 @@ void TPYXFormPlacement::ConfigLoad(TNUXIniFile* AConfig, const UnicodeString& AS
     } else if (state == PYXPlacementToolbar && GetSupportedToolbarPositions(true) != 0 && mode.Top >= tsLeft &&
                mode.Top <= tsBottom) {
         const TPYXToolbarZone zone{mode.Left, Byte(mode.Top)};
+        // The toolbar keeps these as the bounds to come back to.
+        form->SetBoundsRect(FNormalBounds);
         MakeToolbar(zone);
         if (IsToolbar()) {
             if (IsVerticalToolbarSide(zone.Side))
@@ -738,7 +744,8 @@ void TPYXFormPlacement::ConfigLoad(TNUXIniFile* AConfig, const UnicodeString& AS
         if (!form->IsDocked())
             form->SetBoundsRect(FNormalBounds);
     }
-    FPinnedToMaster->SetDefaultPort(Byte(std::clamp<Integer>(AConfig->ReadInteger(ASection, u"DefaultPort", 0), 0, 2)));
+    const Integer port = AConfig->ReadInteger(ASection, u"DefaultPort", dpAsSkin);
+    FPinnedToMaster->SetDefaultPort(port >= dpAsSkin && port <= dpLeft ? Byte(port) : dpAsSkin);
     form->SetStayOnTop(AConfig->ReadBool(ASection, u"StayOnTop", false));
     form->SetUserVisible(AConfig->ReadBool(ASection, u"Visible", form->InitialVisible()));
 }
