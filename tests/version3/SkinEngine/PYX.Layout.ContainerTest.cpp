@@ -11,6 +11,7 @@
 #include "tests/platform/vcl/FormTestSupport.h"
 #include "tests/support/TestOwned.h"
 #include "tests/version3/SkinEngine/PYX.ControlsTestSupport.h"
+#include "tests/version3/SkinEngine/PYX.LayoutItemsTestSupport.h"
 #include "version3/Controls/NUX.Controls.h"
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.Graphics.h"
@@ -22,60 +23,6 @@
 #include "version3/SkinEngine/PYX.Scene.Forms.h"
 
 namespace v3 {
-
-// A control a skin names by class; shared when made so.
-class TPYXItemsTestControl : public TPYXControl {
-    DECLARE_CLASS(TPYXItemsTestControl, TPYXControl)
-public:
-    explicit TPYXItemsTestControl(TComponent* AOwner) : TPYXControl(AOwner) {}
-    ~TPYXItemsTestControl() override
-    {
-        if (Freed)
-            *Freed = true;
-    }
-    void MakeShared() { SetStyle({csSingleton}); }
-    bool* Freed = nullptr;
-};
-IMPLEMENT_CLASS(TPYXItemsTestControl)
-
-// A skinned form with a layout of its own (one container, one control),
-// as a scene is: it offers the layout and paints itself red.
-class TPYXDockableTestForm : public TPYXForm, public virtual IPYXLayout, public virtual IPYXSceneItem {
-    DECLARE_CLASS(TPYXDockableTestForm, TPYXForm)
-public:
-    explicit TPYXDockableTestForm(TComponent* AOwner) : TPYXForm(AOwner)
-    {
-        FLayout = New<TPYXLayout>(this);
-        Content = New<TPYXLayoutContainer>();
-        Content->SetAlignment(laClient);
-        Content->SetSizeMinimal({60, 40});
-        Content->SetParent(FLayout);
-        Button = New<TPYXItemsTestControl>(nullptr);
-        Button->PlaceInfo()->SetAnchors(TAnchors{akLeft, akTop});
-        Button->PlaceInfo()->SetMargins({5, 5, 0, 0});
-        Button->PlaceInfo()->SetSize({20, 10});
-        Button->SetContainer(Content);
-    }
-    ~TPYXDockableTestForm() override { Free(FLayout); }
-
-    TPYXLayout* GetLayout() override { return FLayout; }
-    void Paint(TCanvas* ACanvas) override
-    {
-        ++Paints;
-        ACanvas->Brush()->SetColor(clRed);
-        ACanvas->FillRect({0, 0, Width(), Height()});
-    }
-    void GetConstraints(TPYXConstraints& AConstraints) override { AConstraints = FLayout->GetConstraints(); }
-
-    TPYXLayoutContainer* Content;
-    TPYXItemsTestControl* Button;
-    Integer Paints = 0;
-
-private:
-    TPYXLayout* FLayout;
-};
-IMPLEMENT_CLASS(TPYXDockableTestForm,
-                [](TClassBuilder<TPYXDockableTestForm>& c) { c.Implements<IPYXLayout, IPYXSceneItem>(); })
 
 // Enough of a design desktop for the skin engine to know it is designing.
 class TPYXTestDesignDesktop : public TNUXUnknownObject, public virtual IPYXDesignDesktop {
