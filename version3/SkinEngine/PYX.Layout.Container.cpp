@@ -194,14 +194,16 @@ void TPYXLayoutContainer::VisibleChanged()
 
 void TPYXLayoutContainer::ConfigLoad(TNUXIniFile* AIni, const UnicodeString& ASection)
 {
+    // The visibility first: hiding stores the current size, which would
+    // take the place of the size read.
+    if (!IsVisibilityAutomatic(true))
+        SetVisible(AIni->ReadBool(ASection, KeyVisible, FInitialVisible));
     UnicodeString size;
     if (AIni->ReadStringEx(ASection, KeySizeStored, size)) {
         Integer values[2] = {};
         WideExplodeStringAsIntegerArray(size, u',', values, 2);
         SetStoredSize({values[0], values[1]});
     }
-    if (!IsVisibilityAutomatic(true))
-        SetVisible(AIni->ReadBool(ASection, KeyVisible, FInitialVisible));
 }
 
 void TPYXLayoutContainer::ConfigSave(TNUXIniFile* AIni, const UnicodeString& ASection)
