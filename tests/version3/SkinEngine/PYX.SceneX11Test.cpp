@@ -27,7 +27,7 @@ using namespace v3;
 
 namespace {
 
-void Settle()
+void SettleSkinWindows()
 {
     for (int i = 0; i < 30; ++i) {
         Application->ProcessMessages();
@@ -61,9 +61,9 @@ TEST(PYXSceneX11Test, ASkinFromItsPackageOnARealDisplay)
     main->SetBounds(300, 300, 320, 160);
     main->Show();
     list->Show();
-    Settle();
+    SettleSkinWindows();
     main->SwitchToForm();
-    Settle();
+    SettleSkinWindows();
     X11Screenshot("v3-skin-running");
     EXPECT_EQ(ScreenPixel(300 + 25, 300 + 25), Rgb(TestButtonColor)) << "the button's normal frame";
     EXPECT_EQ(ScreenPixel(300 + 150, 300 + 70), Rgb(TestBodyColor)) << "the body's texture";
@@ -72,7 +72,7 @@ TEST(PYXSceneX11Test, ASkinFromItsPackageOnARealDisplay)
 
     const std::string click = "xdotool mousemove 330 330 sleep 0.2 click 1";
     ASSERT_EQ(std::system(click.c_str()), 0);
-    Settle();
+    SettleSkinWindows();
     EXPECT_EQ(player->Action->Executed, 1) << "the click reached the button's action";
     X11Screenshot("v3-skin-clicked");
 
