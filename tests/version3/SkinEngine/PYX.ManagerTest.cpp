@@ -12,6 +12,7 @@
 #include "tests/platform/vcl/FormTestSupport.h"
 #include "tests/support/TestOwned.h"
 #include "tests/version3/SkinEngine/PYX.ControlsTestSupport.h"
+#include "tests/version3/SkinEngine/PYX.Scene.FormsTestSupport.h"
 #include "tests/version3/SkinEngine/PYX.SkinsTestSupport.h"
 #include "version3/Controls/NUX.Controls.h"
 #include "version3/NUX/NUX.Classes.Links.h"
@@ -21,7 +22,9 @@
 #include "version3/NUX/NUX.Threading.h"
 #include "version3/NUX/NUX.Threading.Timers.h"
 #include "version3/SkinEngine/PYX.Manager.h"
+#include "version3/SkinEngine/PYX.Manager.Theme.h"
 #include "version3/SkinEngine/PYX.Providers.h"
+#include "version3/SkinEngine/PYX.Scene.FloatArrow.h"
 #include "version3/SkinEngine/PYX.Scene.h"
 #include "version3/SkinEngine/PYX.Skins.h"
 
@@ -398,6 +401,42 @@ TEST_F(PYXManagerTest, OnlyATopLevelScenePaintsItsTexturesThroughTheCacheLayer)
         scene->Paint(&canvas);
         canvas.SetHandle(0);
         EXPECT_EQ(scene->Layout()->Layer()->Width(), docked ? 0 : 60);
+    }
+}
+
+// The manager's poll: the arrow comes at the hidden toolbar whose screen
+// edge the cursor touches, and goes when the cursor leaves the edge.
+class PYXManagerFloatArrowTest : public TPlacedFormsTest {};
+
+TEST_F(PYXManagerFloatArrowTest, ThePollShowsTheArrowAtTheToolbarOfTheEdgeUnderTheCursor)
+{
+    // The arrow images set the width of the edge that counts.
+    for (TNUXSkinImage* image : {SkinEngineManager()->Theme()->FloatArrow(), SkinEngineManager()->Theme()->FloatArrowVert()}) {
+        image->SetSize(24, 20);
+        image->SetFrameCount(2);
+    }
+    TPYXForm* left = MakeForm(u"Left", {0, 0, 60, 1040});
+    PlacementOf(left)->MakeToolbar({0, tsLeft});
+    TPYXForm* top = MakeForm(u"Top", {1920, 0, 2880, 60});
+    PlacementOf(top)->MakeToolbar({1, tsTop});
+    ASSERT_TRUE(PlacementOf(left)->IsToolbar() && PlacementOf(top)->IsToolbar());
+    left->Hide();
+    Pump();
+
+    struct TCase {
+        TPoint Cursor;
+        TPYXForm* Expected;
+        const char* Why;
+    };
+    for (const TCase& c : {TCase{{5, 400}, left, "left edge of the big monitor, its toolbar hidden"},
+                           TCase{{900, 500}, nullptr, "the middle of the screen"},
+                           TCase{{2400, 3}, nullptr, "the small monitor's top: its toolbar is shown"},
+                           TCase{{1000, 3}, nullptr, "an edge without a toolbar"},
+                           TCase{{3, 600}, left, "back at the left edge"}}) {
+        Headless().MoveMouse(ToPOINT(c.Cursor));
+        Advance(100);
+        TPYXFloatArrow* arrow = SkinEngineManager()->FloatArrow();
+        EXPECT_EQ(arrow ? arrow->Form() : nullptr, c.Expected) << c.Why;
     }
 }
 
