@@ -121,7 +121,8 @@ TPYXFormCustomDragger::TPYXFormCustomDragger(TPYXForm* AForm, Integer X, Integer
 TPYXFormCustomDragger::~TPYXFormCustomDragger()
 {
     Free(FDragImage);
-    if (!FStarted)
+    // A form going away mid-move (a skin reload) is not placed any more.
+    if (!FStarted || FForm->GetIsDestroying())
         FCancelled = true;
     try {
         if (FStarted && !FCancelled)

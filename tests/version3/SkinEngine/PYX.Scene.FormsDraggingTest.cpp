@@ -93,6 +93,26 @@ TEST_F(PYXFormDraggingTest, AMoveToAScreenEdgePreviewsAndMakesAToolbar)
     EXPECT_EQ(form->Height(), 100);
 }
 
+TEST_F(PYXFormDraggingTest, AFormFreedDuringTheMoveIsNotPlaced)
+{
+    TPYXForm* form = MakeForm(u"Bar", {400, 400, 600, 500});
+    Headless().MoveMouse({500, 450});
+    Pump();
+    Headless().PressButton();
+    Pump();
+    Headless().MoveMouse({300, 450});
+    Pump();
+    Headless().MoveMouse({3, 450});
+    Pump();
+    ASSERT_NE(form->Dragger(), nullptr);
+    std::erase(Forms, form);
+    Free(form); // a skin reload while the button is held
+    Headless().ReleaseButton();
+    Pump();
+    EXPECT_EQ(PYXFormsHost().ToolbarForms()->Count(), 0);
+    EXPECT_EQ(PYXFormsHost().Forms()->Count(), 0);
+}
+
 TEST_F(PYXFormDraggingTest, AMaximizedFormIsRestoredUnderTheCursorAtTheSameRelativePoint)
 {
     TPYXForm* form = MakeForm(u"Main", {300, 300, 700, 600});
