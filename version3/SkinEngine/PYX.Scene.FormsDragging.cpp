@@ -247,9 +247,6 @@ void TPYXFormDragger::DragStarted()
         const double sx = double(w) / FForm->Width(), sy = double(h) / FForm->Height();
         placement->Restore({cursor.X - grab.X, cursor.Y - grab.Y}, nullptr);
         FGrabOffset = {Integer(std::lround(FGrabOffset.X * sx)), Integer(std::lround(FGrabOffset.Y * sy))};
-        // The form now lies under the cursor: the way from the press is
-        // spent, or the form would start off by it.
-        FCursorPoint = cursor;
     }
     if (FForm == PYXFormsHost().GetMainForm())
         FGluedForms->Initialize(FForm);
