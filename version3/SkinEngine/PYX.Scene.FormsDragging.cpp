@@ -121,7 +121,8 @@ TPYXFormCustomDragger::TPYXFormCustomDragger(TPYXForm* AForm, Integer X, Integer
 TPYXFormCustomDragger::~TPYXFormCustomDragger()
 {
     Free(FDragImage);
-    if (!FStarted)
+    // A form going away mid-move (a skin reload) is not placed any more.
+    if (!FStarted || FForm->GetIsDestroying())
         FCancelled = true;
     try {
         if (FStarted && !FCancelled)
@@ -246,9 +247,6 @@ void TPYXFormDragger::DragStarted()
         const double sx = double(w) / FForm->Width(), sy = double(h) / FForm->Height();
         placement->Restore({cursor.X - grab.X, cursor.Y - grab.Y}, nullptr);
         FGrabOffset = {Integer(std::lround(FGrabOffset.X * sx)), Integer(std::lround(FGrabOffset.Y * sy))};
-        // The form now lies under the cursor: the way from the press is
-        // spent, or the form would start off by it.
-        FCursorPoint = cursor;
     }
     if (FForm == SkinEngineManager()->GetMainForm())
         FGluedForms->Initialize(FForm);

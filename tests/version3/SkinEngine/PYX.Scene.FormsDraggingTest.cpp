@@ -93,6 +93,26 @@ TEST_F(PYXFormDraggingTest, AMoveToAScreenEdgePreviewsAndMakesAToolbar)
     EXPECT_EQ(form->Height(), 100);
 }
 
+TEST_F(PYXFormDraggingTest, AFormFreedDuringTheMoveIsNotPlaced)
+{
+    TPYXForm* form = MakeForm(u"Bar", {400, 400, 600, 500});
+    Headless().MoveMouse({500, 450});
+    Pump();
+    Headless().PressButton();
+    Pump();
+    Headless().MoveMouse({300, 450});
+    Pump();
+    Headless().MoveMouse({3, 450});
+    Pump();
+    ASSERT_NE(form->Dragger(), nullptr);
+    std::erase(Forms, form);
+    Free(form); // a skin reload while the button is held
+    Headless().ReleaseButton();
+    Pump();
+    EXPECT_EQ(PYXFormsHost().ToolbarForms()->Count(), 0);
+    EXPECT_EQ(PYXFormsHost().Forms()->Count(), 0);
+}
+
 TEST_F(PYXFormDraggingTest, AMaximizedFormIsRestoredUnderTheCursorAtTheSameRelativePoint)
 {
     TPYXForm* form = MakeForm(u"Main", {300, 300, 700, 600});
@@ -158,6 +178,21 @@ TEST_F(PYXFormDraggingTest, ResizingStopsAtTheMinimumAndSnapsToTheWorkArea)
         DragBy({599, 478}, {599 + 30, c.CursorY}); // the bottom-right corner
         EXPECT_EQ(form->BoundsRect(), Rect(400, 400, 630, c.Bottom)) << c.CursorY;
     }
+    // Held at the maximum, a snap past it is not taken.
+    form->Constraints()->SetMaxHeight(635);
+    form->SetBoundsRect(Rect(400, 400, 600, 480));
+    Pump();
+    FakeNow += 1000;
+    Headless().MoveMouse({599, 478});
+    Pump();
+    Headless().PressButton();
+    Pump();
+    Headless().MoveMouse({629, 1034});
+    Pump();
+    EXPECT_EQ(resize->Bounds(), Rect(400, 400, 630, 1035)) << "the outline too";
+    Headless().ReleaseButton();
+    Pump();
+    EXPECT_EQ(form->BoundsRect(), Rect(400, 400, 630, 1035));
 }
 
 TEST_F(PYXFormDraggingTest, AFormMovedNearAnEdgeStaysThereWhenTheMonitorShrinks)
