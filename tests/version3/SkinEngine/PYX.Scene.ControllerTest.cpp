@@ -18,6 +18,7 @@
 #include "tests/support/TestOwned.h"
 #include "tests/version3/SkinEngine/PYX.ControlsTestSupport.h"
 #include "tests/version3/SkinEngine/PYX.LayoutItemsTestSupport.h"
+#include "version3/Bridge/Bridge.Desktop.h"
 #include "version3/Controls/NUX.Controls.h"
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.Graphics.h"
@@ -171,6 +172,9 @@ protected:
         TFormsTest::SetUp();
         FakeNow = 100000;
         SetTimerClock(FakeClock);
+        // Hints place themselves through the screen helper: with its units
+        // started, the monitors it reads are freed with them.
+        StartBridgeUnits();
         StartUnits({&NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGraphicsUnit, &NUXControlsUnit, &NUXDropTargetUnit,
                     &PYXBindingUnit, &PYXLayoutUnit, &PYXSceneControllerUnit});
         Scene = New<TPYXControllerTestScene>(TRect{SceneOrigin.X, SceneOrigin.Y, SceneOrigin.X + 300, SceneOrigin.Y + 200});
