@@ -5,7 +5,7 @@
 #include "platform/rtl/NumberText.h"
 #include "version3/NUX/NUX.StringsUtils.h"
 #include "version3/SkinEngine/PYX.Scene.Forms.h"
-#include "version3/SkinEngine/PYX.Scene.Host.h"
+#include "version3/SkinEngine/PYX.Manager.h"
 
 namespace v3 {
 
@@ -71,7 +71,7 @@ TPYXControl* PYXFindControlSingleton(TPYXLayoutCustomItem* AItem, const UnicodeS
         return PYXLayoutServices().FindControlSingleton(AItem, AName);
     if (TPYXControl* control = FindSingletonIn(AItem->GetScene(), AName))
         return control;
-    return FindSingletonIn(PYXFormsHost().GetMainForm(), AName);
+    return FindSingletonIn(SkinEngineManager()->GetMainForm(), AName);
 }
 
 // --- Visibility service ---------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include "version3/NUX/NUX.Threading.h"
 #include "version3/SkinEngine/PYX.Controls.h"
 #include "version3/SkinEngine/PYX.Scene.Forms.h"
-#include "version3/SkinEngine/PYX.Scene.Host.h"
+#include "version3/SkinEngine/PYX.Manager.h"
 
 namespace v3 {
 
@@ -103,7 +103,7 @@ UnicodeString TPYXLayoutDockSite::ControlName() const { return FForm ? FForm->Na
 
 void TPYXLayoutDockSite::SetControlName(const UnicodeString& AValue)
 {
-    SetForm(AValue.empty() ? nullptr : PYXFormsHost().Forms()->Find(AValue));
+    SetForm(AValue.empty() ? nullptr : SkinEngineManager()->Forms()->Find(AValue));
 }
 
 void TPYXLayoutDockSite::UpdateVisibility()

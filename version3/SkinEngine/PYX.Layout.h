@@ -195,8 +195,8 @@ public:
     // The root writes neither a class nor its own properties.
     void SchemaSaveProperties(TNUXXMLNode* ANode, TPYXSchema* ASchema) override {}
 
-    void BeginUpdate() { ++FUpdateCount; }
-    void EndUpdate();
+    virtual void BeginUpdate() { ++FUpdateCount; }
+    virtual void EndUpdate();
     Integer UpdateCount() const { return FUpdateCount; }
 
     // Kept within the root's minimal and maximal size, top-left fixed;
