@@ -109,8 +109,8 @@ TEST_F(PYXFormDraggingTest, AFormFreedDuringTheMoveIsNotPlaced)
     Free(form); // a skin reload while the button is held
     Headless().ReleaseButton();
     Pump();
-    EXPECT_EQ(PYXFormsHost().ToolbarForms()->Count(), 0);
-    EXPECT_EQ(PYXFormsHost().Forms()->Count(), 0);
+    EXPECT_EQ(SkinEngineManager()->ToolbarForms()->Count(), 0);
+    EXPECT_EQ(SkinEngineManager()->Forms()->Count(), 0);
 }
 
 TEST_F(PYXFormDraggingTest, AMaximizedFormIsRestoredUnderTheCursorAtTheSameRelativePoint)
