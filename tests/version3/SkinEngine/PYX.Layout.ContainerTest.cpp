@@ -288,6 +288,37 @@ TEST_F(PYXLayoutItemsTest, ControlsBindToAContainersVisibilityAndHover)
     EXPECT_TRUE(visibility->DataGetAsBoolean());
 }
 
+TEST_F(PYXLayoutItemsTest, AGrowingSceneLaysTheClientContainerAndItsControlsOutAgain)
+{
+    auto* body = AddItem<TPYXLayoutContainer>(u"Body");
+    body->SetSizeMinimal({200, 80});
+    auto* tabs = AddItem<TPYXLayoutTabbedGroup>(u"Tabs", laBottom);
+    tabs->SetSizeMinimal({0, 40});
+    AddItem<TPYXLayoutContainer>(u"PageA", laClient, tabs);
+    AddItem<TPYXLayoutContainer>(u"PageB", laClient, tabs);
+    AddItem<TPYXLayoutContainer>(u"Side", laRight)->SetSizeMinimal({60, 0});
+    TPYXItemsTestControl* corner = AddControl(body, u"Corner");
+    corner->PlaceInfo()->SetAnchors(TAnchors{akRight, akBottom});
+    corner->PlaceInfo()->SetMargins({0, 0, 5, 5});
+
+    struct {
+        TRect Client;
+        TRect Body;
+    } cases[] = {
+        {{0, 0, 100, 50}, {0, 0, 200, 80}},
+        {{0, 0, 320, 160}, {0, 0, 260, 120}},
+        {{0, 0, 400, 300}, {0, 0, 340, 260}},
+        {{0, 0, 320, 160}, {0, 0, 260, 120}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Client.Width());
+        Host->Layout()->Realign(c.Client);
+        EXPECT_EQ(body->Bounds(), c.Body);
+        EXPECT_EQ(tabs->Bounds().Top, c.Body.Bottom);
+        EXPECT_EQ(corner->Bounds(), (TRect{c.Body.Right - 15, c.Body.Bottom - 15, c.Body.Right - 5, c.Body.Bottom - 5}));
+    }
+}
+
 // --- Tabbed groups --------------------------------------------------------------------------
 
 class PYXTabbedGroupTest : public PYXLayoutItemsTest {

@@ -18,6 +18,7 @@
 #include "tests/support/TestOwned.h"
 #include "tests/version3/SkinEngine/PYX.ControlsTestSupport.h"
 #include "tests/version3/SkinEngine/PYX.LayoutItemsTestSupport.h"
+#include "version3/Bridge/Bridge.Desktop.h"
 #include "version3/Controls/NUX.Controls.h"
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.Graphics.h"
@@ -150,6 +151,18 @@ IMPLEMENT_CLASS(TPYXControllerTestScene, [](TClassBuilder<TPYXControllerTestScen
 
 namespace {
 
+// A context menu whose command frees the control it came from.
+class TFreeingMenuService : public TNUXUnknownObject, public virtual IPYXBindingServiceMenu {
+    DECLARE_CLASS(TFreeingMenuService, TNUXUnknownObject)
+public:
+    TPYXControl* Control = nullptr;
+    bool MenuCanShow(TMouseButton AButton) override { return AButton == mbRight; }
+    void MenuShow(TMouseButton, const TPoint&, const TRect&) override { FreeAndNil(Control); }
+};
+IMPLEMENT_CLASS(TFreeingMenuService, [](TClassBuilder<TFreeingMenuService>& c) {
+    c.Implements<IPYXBindingServiceMenu>();
+})
+
 constexpr TPoint SceneOrigin{100, 100};
 
 class PYXSceneControllerTest : public TFormsTest {
@@ -159,6 +172,9 @@ protected:
         TFormsTest::SetUp();
         FakeNow = 100000;
         SetTimerClock(FakeClock);
+        // Hints place themselves through the screen helper: with its units
+        // started, the monitors it reads are freed with them.
+        StartBridgeUnits();
         StartUnits({&NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGraphicsUnit, &NUXControlsUnit, &NUXDropTargetUnit,
                     &PYXBindingUnit, &PYXLayoutUnit, &PYXSceneControllerUnit});
         Scene = New<TPYXControllerTestScene>(TRect{SceneOrigin.X, SceneOrigin.Y, SceneOrigin.X + 300, SceneOrigin.Y + 200});
@@ -310,6 +326,22 @@ TEST_F(PYXSceneControllerTest, AReleaseOutsideStillReachesThePressedControlButSh
     // After the release hover follows the pointer.
     EXPECT_EQ(InputController()->HoverControl(), other);
     EXPECT_EQ(other->Log, (TLog{"enter"}));
+}
+
+TEST_F(PYXSceneControllerTest, AMenuCommandMayFreeTheControlItCameFrom)
+{
+    TOwned<TFakeProvider> provider(New<TFakeProvider>(nullptr));
+    auto* menu = New<TFreeingMenuService>();
+    provider->Provider()->RegisterService(u"Menu", menu);
+    TPYXInputTestControl* control = Add(Left, {10, 10, 40, 30});
+    control->Bindings()->LinkAdd(provider.get(), u"Menu", u"ContextMenu");
+    control->Menu = true;
+    menu->Control = control;
+    ClickAt(15, 15, TPointerButton::Right);
+    EXPECT_EQ(menu->Control, nullptr);
+    EXPECT_EQ(InputController()->PopupControl(), nullptr);
+    EXPECT_EQ(InputController()->CaptureControl(), nullptr);
+    EXPECT_EQ(InputController()->HoverControl(), nullptr);
 }
 
 TEST_F(PYXSceneControllerTest, KeysGoToTheFocusedControlAndWithoutOneToTheScene)

@@ -135,6 +135,8 @@ TEST_F(PYXSceneTest, ASkinRunsFromItsPackageAndSavesTheSame)
     eq->DockToDockSite(site);
     Pump();
     EXPECT_TRUE(eq->IsDocked());
+    // Grown past the layout's minimum, the body takes what the sides leave.
+    EXPECT_EQ(body->Bounds(), (TRect{0, 0, main->ClientWidth() - 60, main->ClientHeight() - 40}));
     const TPoint at = main->ClientToScreen(TPoint{body->Bounds().Left + 20, body->Bounds().Top + 20});
     const POINT play{at.X, at.Y};
     Headless().MoveMouse(play);

@@ -67,6 +67,11 @@ TEST(PYXSceneX11Test, ASkinFromItsPackageOnARealDisplay)
     X11Screenshot("v3-skin-running");
     EXPECT_EQ(ScreenPixel(300 + 25, 300 + 25), Rgb(TestButtonColor)) << "the button's normal frame";
     EXPECT_EQ(ScreenPixel(300 + 150, 300 + 70), Rgb(TestBodyColor)) << "the body's texture";
+    // Grown past the layout's minimum, the body takes what the tabs and the
+    // docked equalizer's site leave.
+    TPYXLayoutCustomItem* body;
+    ASSERT_TRUE(manager->FindLayoutItem(u"Body", body));
+    EXPECT_EQ(body->Bounds(), (TRect{0, 0, main->ClientWidth() - 60, main->ClientHeight() - 40}));
     EXPECT_EQ(list->Left(), main->Left() + main->Width()) << "List is pinned to Main's right";
     EXPECT_EQ(ScreenPixel(list->Left() + 60, list->Top() + 60), Rgb(TestListColor)) << "List's texture";
 
