@@ -17,6 +17,7 @@ MESSAGES = [
     ("3", "Element: ", "Элемент: "),
     ("4", "Skin was changed. Do you want to save changes?", "Скин изменён. Сохранить изменения?"),
     ("5", "Data Size:", "Размер данных:"),
+    ("6", "Can't find destination container", "Не найден контейнер для нового элемента"),
 ]
 
 SECTIONS = [

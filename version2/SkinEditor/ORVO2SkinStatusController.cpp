@@ -48,6 +48,8 @@ UnicodeString TwoDigits(Int64 AValue)
     return (AValue < 10 ? u"0" : u"") + IntToStr(AValue);
 }
 
+} // namespace
+
 Integer DefaultDigits(TORVO2NumLabelSource ASource)
 {
     switch (ASource) {
@@ -66,8 +68,6 @@ Integer DefaultDigits(TORVO2NumLabelSource ASource)
         return 3;
     }
 }
-
-} // namespace
 
 UnicodeString FormatTime(Integer ASeconds, bool AAsDateTime, bool AWithSign, Integer AFormat)
 {

@@ -27,6 +27,8 @@ using TORVO2SkinHintMoveEvent = TEvent<void(TObject* Sender, Integer ANewPos, TM
 // Seconds as "mm:ss" (minutes unbounded), or as a time of day with "hh:mm:ss"
 // (format 1) or "hh mm ss" (format 0); with a sign a blank or "-" first.
 UnicodeString FormatTime(Integer ASeconds, bool AAsDateTime, bool AWithSign, Integer AFormat);
+// The digits a number label of that source shows unless its skin says.
+Integer DefaultDigits(TORVO2NumLabelSource ASource);
 
 class TORVO2SkinStatusController : public TComponent, public IORVO2SkinSeekController {
     DECLARE_CLASS(TORVO2SkinStatusController, TComponent)

@@ -68,7 +68,7 @@ void WriteCommonPlacement(TControl* AElement, IORVOSESaveHelper* AHelper)
         AHelper->WriteParent(AElement->Name(), AElement->Parent()->Name());
 }
 
-void SaveSkinBitmap(IORVOSESaveHelper* AHelper, const UnicodeString& AName, TORVOSkinBmp32* APicture)
+void SaveSkinBitmap(IORVOSESaveHelper* AHelper, const UnicodeString& AName, TDrelvoBitmap32* APicture)
 {
     TORVOTexture texture;
     APicture->AssignToBitmap(&texture);
@@ -76,6 +76,26 @@ void SaveSkinBitmap(IORVOSESaveHelper* AHelper, const UnicodeString& AName, TORV
     texture.StretchMode = StretchModeOfDrawingMode(APicture->StretchMode);
     AHelper->SaveTexture(AName, &texture, APicture->HasAlpha());
 }
+
+void AddColorProperty(IORVOSEPropertySink* ASink, const UnicodeString& AName, TORVOSEColorHolder* AHolder,
+                      TColor AColor, IORVOSESkinObject* AElement)
+{
+    AHolder->Color = AColor;
+    ASink->AddProperty(New<TORVOSEProperty>(AName, pkColor, AHolder, AElement));
+}
+
+TColor PropertyColor(TORVOSEProperty* AProperty)
+{
+    auto* holder = dynamic_cast<TORVOSEColorHolder*>(AProperty->Object());
+    return holder ? holder->Color : TColor(0);
+}
+
+namespace {
+bool Undocked = false;
+} // namespace
+
+bool PlaylistUndocked() { return Undocked; }
+void SetPlaylistUndocked(bool AValue) { Undocked = AValue; }
 
 void HideElement(TControl* AElement, TDrelvoBitmap32* APicture, bool AKeepOrigin)
 {
@@ -85,6 +105,12 @@ void HideElement(TControl* AElement, TDrelvoBitmap32* APicture, bool AKeepOrigin
         AElement->SetBounds(AElement->Left(), AElement->Top(), 0, 0);
     else
         AElement->SetBounds(0, 0, 0, 0);
+}
+
+void HideElement(TControl* AElement, TORVOTexture* ATexture)
+{
+    ATexture->Clear();
+    AElement->SetBounds(0, 0, 0, 0);
 }
 
 bool IsElementHidden(TControl* AElement) { return AElement->Width() <= 0 || AElement->Height() <= 0; }

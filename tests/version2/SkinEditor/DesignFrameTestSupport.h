@@ -2,64 +2,18 @@
 // A desktop frame as the editor shows a player window: a layout box that
 // places a top and a client panel and keeps one empty leaf, a text label in
 // the top panel and a button in the client panel, all loaded from a package
-// fixture. The two elements are the runtime's classes with the designable
-// base's contract; the designer attaches the hook to what it selects, as
-// the main window does.
+// fixture; the designer attaches the hook to what it selects, as the main
+// window does.
 #include "tests/version2/SkinEditor/DesignerTestSupport.h"
 #include "tests/version2/SkinEditor/SkinElementsTestSupport.h"
-#include "version2/SkinEditor/ORVO2SkinButtons.h"
 #include "version2/SkinEditor/ORVO2SkinDisplays.h"
-#include "version2/SkinEditor/ORVOSEControls.h"
+#include "version2/SkinEditor/ORVOSEElementsButtons.h"
+#include "version2/SkinEditor/ORVOSEElementsText.h"
 #include "version2/SkinEditor/ORVOSEDesignHelper.h"
 #include "version2/SkinEditor/ORVOSEDesktop.h"
 #include "version2/SkinEditor/ORVOSELayoutBox.h"
 
 namespace v2 {
-
-template <class TBase>
-class TDesignable : public TBase,
-                    public virtual IORVOSESkinObject,
-                    public virtual IORVOSESaveable,
-                    public virtual IORVOSEResizable {
-public:
-    using TBase::TBase;
-
-    TControl* GetControl() override { return this; }
-    void AssignParameters(TControl*) override {}
-    void Invalidate() override { TBase::Invalidate(); }
-    void GetProperties(IORVOSEPropertySink* ASink) override
-    {
-        AddAlignmentProperty(ASink, this);
-        AddParentProperty(ASink, this);
-    }
-    void ApplyProperty(TORVOSEProperty* AProperty) override { ApplyCommonProperty(this, AProperty); }
-    void Save(IORVOSESaveHelper* AHelper) override { WriteCommonPlacement(this, AHelper); }
-    bool IsResizable() override { return true; }
-
-protected:
-    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override
-    {
-        TBase::MouseDown(Button, Shift, X, Y);
-        SelectElement(this);
-    }
-    void Paint() override
-    {
-        TBase::Paint();
-        TORVOSEDesignHelper::DrawSelection(this->Canvas(), this->ClientRect(), this);
-    }
-};
-
-class TDesignTextLabel : public TDesignable<TORVOTextLabel> {
-    DECLARE_CLASS(TDesignTextLabel, TORVOTextLabel)
-public:
-    using TDesignable::TDesignable;
-};
-
-class TDesignButton : public TDesignable<TORVOBtnEx> {
-    DECLARE_CLASS(TDesignButton, TORVOBtnEx)
-public:
-    using TDesignable::TDesignable;
-};
 
 // The main window's part: what is selected gets the hook, and repaints.
 class THookingDesigner : public TTestDesigner {
@@ -102,8 +56,8 @@ public:
     TORVOSELayoutBox* Box = nullptr;
     TORVOPanel* TopPanel = nullptr;
     TORVOPanel* ClientPanel = nullptr;
-    TDesignTextLabel* Title = nullptr;
-    TDesignButton* PlayBtn = nullptr;
+    TORVOSETextLabel* Title = nullptr;
+    TORVOSEBtnEx* PlayBtn = nullptr;
 };
 
 inline std::string PlainPicture(Integer AWidth, Integer AHeight, TColor AColor)
@@ -156,11 +110,10 @@ inline TTestDesktopFrame* MakeDesignFrame(TWinControl* ADesktop)
     };
     frame->TopPanel = container(u"TopPanel");
     frame->ClientPanel = container(u"ClientPanel");
-    frame->Title = New<TDesignTextLabel>(frame);
+    frame->Title = New<TORVOSETextLabel>(frame);
     frame->Title->SetName(u"Title");
     frame->Title->SetSource(tlsTitle);
-    frame->Title->SetController(DemoStatusController());
-    frame->PlayBtn = New<TDesignButton>(frame);
+    frame->PlayBtn = New<TORVOSEBtnEx>(frame);
     frame->PlayBtn->SetName(u"PlayBtn");
     return frame;
 }

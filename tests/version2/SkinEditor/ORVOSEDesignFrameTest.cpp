@@ -9,15 +9,6 @@
 
 namespace v2 {
 
-#define DESIGNABLE_INTERFACES(Class)                      \
-    [](TClassBuilder<Class>& c) {                         \
-        c.Implements<IORVOSESkinObject>();                \
-        c.Implements<IORVOSESaveable>();                  \
-        c.Implements<IORVOSEResizable>();                 \
-    }
-IMPLEMENT_CLASS(TDesignTextLabel, DESIGNABLE_INTERFACES(TDesignTextLabel))
-IMPLEMENT_CLASS(TDesignButton, DESIGNABLE_INTERFACES(TDesignButton))
-#undef DESIGNABLE_INTERFACES
 IMPLEMENT_CLASS(TTestDesktopFrame)
 
 namespace {
@@ -84,7 +75,7 @@ TEST_F(V2DesignFrameTest, ThePackagePutsEachElementIntoItsContainer)
 
 TEST_F(V2DesignFrameTest, ADragMovesTheSelectedButtonAndItsSavedBounds)
 {
-    TDesignButton* play = Frame->PlayBtn;
+    TORVOSEBtnEx* play = Frame->PlayBtn;
     EXPECT_EQ(Saved(play, u"PlayBtn", u"Bounds"), u"20,20,60,50");
     ClickOn(play, 20, 15);
     ASSERT_EQ(Designer.GetSelected(), static_cast<IORVOSESkinObject*>(play));
@@ -102,7 +93,7 @@ TEST_F(V2DesignFrameTest, ADragMovesTheSelectedButtonAndItsSavedBounds)
 
 TEST_F(V2DesignFrameTest, ADragOnTheRightBandResizesTheTextLabel)
 {
-    TDesignTextLabel* title = Frame->Title;
+    TORVOSETextLabel* title = Frame->Title;
     ClickOn(title, 40, 9);
     ASSERT_EQ(Designer.Hook->Attached(), title);
     const Integer right = title->Width() - 2;
@@ -162,17 +153,17 @@ protected:
 
 TEST_F(V2DesignFramePropertiesTest, TheListSetsAlignmentAndParentThroughItsDropDowns)
 {
-    TDesignTextLabel* title = Frame->Title;
+    TORVOSETextLabel* title = Frame->Title;
     ClickOn(title, 40, 9);
     List->LoadObject(Designer.GetSelected());
-    ASSERT_EQ(List->ItemCount(), 2);
+    ASSERT_EQ(List->ItemCount(), 4); // Parent, Alignment, Font, TextAlign
 
     TDrelvoComboBox* align = OpenDropDown(u"Alignment");
     ASSERT_TRUE(align);
     EXPECT_EQ(align->Items()->Count(), 4);
     Choose(align, 2);
     EXPECT_EQ(title->GetAlignCode(), sacRight);
-    EXPECT_EQ(List->GetItem(0)->GetText(1), u"ByRight");
+    EXPECT_EQ(List->GetItem(1)->GetText(1), u"ByRight");
     EXPECT_EQ(Saved(title, u"Title", u"Align"), u"1") << "ByRight is stored as 1";
 
     TDrelvoComboBox* parent = OpenDropDown(u"Parent");
@@ -181,7 +172,7 @@ TEST_F(V2DesignFramePropertiesTest, TheListSetsAlignmentAndParentThroughItsDropD
     EXPECT_EQ(parent->Items()->Strings(parent->ItemIndex()), u"TopPanel");
     Choose(parent, 1);
     EXPECT_EQ(title->Parent(), Frame->ClientPanel);
-    EXPECT_EQ(List->GetItem(1)->GetText(1), u"ClientPanel");
+    EXPECT_EQ(List->GetItem(0)->GetText(1), u"ClientPanel");
     EXPECT_EQ(Saved(title, u"Parents", u"Title"), u"ClientPanel");
 }
 

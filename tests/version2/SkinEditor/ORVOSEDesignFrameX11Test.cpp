@@ -120,8 +120,8 @@ TEST_F(V2DesignFrameX11Test, AFrameEditedWithThePointerShowsSelectionLensAndLayo
     tabs->FontSelected()->SetStyle({fsBold});
     Desktop->Show();
     tabs->SetActiveFrame(frame);
-    TDesignButton* play = frame->PlayBtn;
-    TDesignTextLabel* title = frame->Title;
+    TORVOSEBtnEx* play = frame->PlayBtn;
+    TORVOSETextLabel* title = frame->Title;
     ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(play->ClientToScreen({5, 5}).X, play->ClientToScreen({5, 5}).Y) ==
                                        0xD03030u; }))
         << "the button's picture shows";
@@ -140,7 +140,7 @@ TEST_F(V2DesignFrameX11Test, AFrameEditedWithThePointerShowsSelectionLensAndLayo
     ASSERT_EQ(Designer->GetSelected(), static_cast<IORVOSESkinObject*>(title));
     list->LoadObject(title);
     Settle(100);
-    const TRect parentRow = list->ViewInfo()->GetItemRect(1);
+    const TRect parentRow = list->ViewInfo()->GetItemRect(0);
     const TPoint cell = list->ClientToScreen({180, (parentRow.Top + parentRow.Bottom) / 2});
     X11TestClickAt(cell.X, cell.Y);
     X11TestClickAt(cell.X, cell.Y);
@@ -153,7 +153,7 @@ TEST_F(V2DesignFrameX11Test, AFrameEditedWithThePointerShowsSelectionLensAndLayo
     const Integer row = popup->List()->ItemHeight();
     ClickOnScreen(popup->List()->ClientToScreen({20, row + row / 2}));
     ASSERT_TRUE(PumpUntil([&] { return title->Parent() == frame->ClientPanel; }));
-    EXPECT_EQ(list->GetItem(1)->GetText(1), u"ClientPanel");
+    EXPECT_EQ(list->GetItem(0)->GetText(1), u"ClientPanel");
 
     // The label selected in its new panel, the pointer over it for the lens.
     ClickOnScreen(title->ClientToScreen({30, 9}));
