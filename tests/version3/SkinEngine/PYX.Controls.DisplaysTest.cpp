@@ -1,0 +1,221 @@
+// The displays: digits fitted to their cells and drawn glyph by glyph, the
+// time text and its blinking separator, the text display's template and hit
+// rules, and the rating's partial stars and clicks.
+#include <gtest/gtest.h>
+
+#include "tests/version3/SkinEngine/PYX.AnimatedControlsTestSupport.h"
+#include "version3/SkinEngine/PYX.Controls.Displays.h"
+
+namespace v3 {
+namespace {
+
+class TFakeRatingService : public TNUXUnknownObject, public virtual IPYXBindingServiceRating {
+    DECLARE_CLASS(TFakeRatingService, TNUXUnknownObject)
+public:
+    Single Value = 0;
+    bool UserSet = false;
+    std::vector<Single> Sets;
+    Single RatingGet(bool& AUserSet) override
+    {
+        AUserSet = UserSet;
+        return Value;
+    }
+    void RatingSet(Single AValue) override { Sets.push_back(AValue); }
+};
+
+// The value formatted by the format line: "<format>|<value>".
+class TFakeFormattedText : public TNUXUnknownObject,
+                           public virtual IPYXBindingServiceDataText,
+                           public virtual IPYXBindingServiceDataTextEx {
+    DECLARE_CLASS(TFakeFormattedText, TNUXUnknownObject)
+public:
+    void DataGetAsText(UnicodeString& AText) override { AText = u"title"; }
+    void DataGetAsTextEx(const UnicodeString& AFormat, UnicodeString& AText) override { AText = AFormat + u"|title"; }
+};
+
+IMPLEMENT_CLASS(TFakeRatingService, [](TClassBuilder<TFakeRatingService>& c) {
+    c.Implements<IPYXBindingServiceRating>();
+})
+IMPLEMENT_CLASS(TFakeFormattedText, [](TClassBuilder<TFakeFormattedText>& c) {
+    c.Implements<IPYXBindingServiceDataText>();
+    c.Implements<IPYXBindingServiceDataTextEx>();
+})
+
+class PYXDisplaysTest : public TPYXAnimatedControlsTest {
+protected:
+    void Show(Integer AValue)
+    {
+        Provider->State->Value = AValue;
+        Provider->Notify(u"State");
+    }
+    // The glyph frames drawn cell after cell, read back from the picture.
+    static std::vector<Integer> DrawnFrames(TPYXDigitsDisplay* ADisplay)
+    {
+        const TPicture picture(ADisplay);
+        const Integer cell = ADisplay->Skin()->GetFrameWidth() + ADisplay->IndentBetweenDigits();
+        std::vector<Integer> frames;
+        for (Integer i = 0; i < ADisplay->Digits(); ++i) {
+            const Byte blue = picture.Blue(i * cell + 1, 1);
+            frames.push_back(blue == 0 ? -1 : blue / 10 - 1);
+        }
+        return frames;
+    }
+};
+
+TEST_F(PYXDisplaysTest, DigitsAreFittedToTheirCells)
+{
+    struct TCase {
+        const char16_t* Text;
+        Integer Digits;
+        const char16_t* Shown;
+    };
+    const TCase cases[] = {
+        {u"1234", 3, u"12-"}, {u"-12", 2, u"12"}, {u"+12", 2, u"12"}, {u"5", 3, u"  5"},
+        {u"-5", 3, u" -5"},   {u"123", 3, u"123"}, {u"-123", 2, u"--"}, {u"", 2, u"  "},
+        {u"12", 1, u"-"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TPYXDigitsDisplay::FitText(c.Text, c.Digits), c.Shown) << StringToUtf8(c.Text) << " in " << c.Digits;
+
+    const std::pair<char16_t, Integer> glyphs[] = {{u'0', 0}, {u'7', 7},  {u':', 10},
+                                                   {u'-', 11}, {u' ', 12}, {u'x', 0}};
+    for (auto [glyph, frame] : glyphs)
+        EXPECT_EQ(TPYXDigitsDisplay::GlyphFrame(glyph), frame) << char(glyph);
+}
+
+TEST_F(PYXDisplaysTest, DigitsDrawTheirGlyphFramesAndSizeToThem)
+{
+    auto* digits = Add<TPYXDigitsDisplay>({0, 0, 12, 6});
+    FillStrip(digits->Skin(), 13, 4, 6);
+    Link(digits, u"State", u"DisplayValue");
+    Show(1234);
+    EXPECT_EQ(DrawnFrames(digits), (std::vector<Integer>{1, 2, 11}));
+    Show(7);
+    EXPECT_EQ(DrawnFrames(digits), (std::vector<Integer>{12, 12, 7})) << "blanks are the blank glyph";
+
+    digits->SetIndentBetweenDigits(2);
+    TPYXConstraints constraints;
+    digits->GetConstraints(constraints);
+    EXPECT_EQ(constraints.MinWidth, 3 * 4 + 2 * 2);
+    EXPECT_EQ(constraints.MaxWidth, constraints.MinWidth);
+    EXPECT_EQ(constraints.MaxHeight, 6);
+
+    digits->SetDigits(0);
+    EXPECT_EQ(digits->Digits(), 1);
+    digits->GetConstraints(constraints);
+    EXPECT_EQ(constraints.MinWidth, 4) << "no indent after a single cell";
+    digits->SetIndentBetweenDigits(-10);
+    EXPECT_EQ(digits->IndentBetweenDigits(), -3) << "cells never run backwards";
+
+    auto* unbound = Add<TPYXDigitsDisplay>({20, 0, 32, 6});
+    FillStrip(unbound->Skin(), 13, 4, 6);
+    EXPECT_EQ(DrawnFrames(unbound), (std::vector<Integer>{-1, -1, -1})) << "no value draws nothing";
+}
+
+TEST_F(PYXDisplaysTest, TimeTextHasHoursOnlyWithCellsEnough)
+{
+    auto* time = Add<TPYXTimeDisplay>({0, 0, 60, 6});
+    EXPECT_EQ(time->Digits(), 6);
+    Link(time, u"State", u"DisplayValue");
+    Link(time, u"Flashing", u"Flashing");
+    struct TCase {
+        Integer Seconds, Digits;
+        const char16_t* Shown;
+    };
+    const TCase cases[] = {
+        {125, 6, u" 02:05"},  {-125, 6, u"-02:05"},   {125, 8, u"00:02:05"},   {-125, 8, u"  -02:05"},
+        {-125, 9, u"-00:02:05"}, {3725, 6, u" 62:05"}, {0, 6, u" 00:00"},
+    };
+    for (const TCase& c : cases) {
+        time->SetDigits(c.Digits);
+        Show(c.Seconds);
+        UnicodeString text;
+        time->GetDisplayText(text);
+        EXPECT_EQ(TPYXDigitsDisplay::FitText(text, c.Digits), c.Shown) << c.Seconds << " in " << c.Digits;
+    }
+
+    time->SetDigits(6);
+    Show(125);
+    Provider->Flashing->Value = true;
+    Provider->Notify(u"Flashing");
+    EXPECT_TRUE(time->FlashState());
+    UnicodeString text;
+    time->GetDisplayText(text);
+    EXPECT_EQ(text, u"02 05") << "the separator blinks";
+}
+
+TEST_F(PYXDisplaysTest, TextDisplayShowsItsTemplateOrTheFormattedValue)
+{
+    auto* display = Add<TPYXTextDisplay>({0, 0, 100, 20});
+    display->SetTemplate(u"Plain words");
+    EXPECT_TRUE(display->StaticText());
+    EXPECT_EQ(display->GetText(), u"Plain words") << "without any binding";
+
+    auto* formatted = New<TFakeFormattedText>();
+    Provider->Provider()->RegisterService(u"Title", formatted);
+    Link(display, u"Title", u"DisplayValue");
+    display->SetTemplate(u"%t - %a");
+    EXPECT_FALSE(display->StaticText());
+    EXPECT_EQ(display->GetText(), u"%t - %a|title");
+    display->SetTemplate(u"");
+    EXPECT_FALSE(display->StaticText());
+}
+
+TEST_F(PYXDisplaysTest, TextDisplayWithoutSkinPixelsIsHitOnlyWhereItDoesSomething)
+{
+    auto* display = Add<TPYXTextDisplay>({0, 0, 100, 20});
+    EXPECT_EQ(display->Skin()->HitTestMaskMode(), htmTransparent);
+    TPYXHitTestInfo click;
+    TPYXHitTestInfo hint;
+    hint.ForHint = 1;
+    EXPECT_FALSE(display->HitTestContent(click)) << "clicks go through";
+    EXPECT_TRUE(display->HitTestContent(hint)) << "the hint still shows";
+    Link(display, u"Action", u"Action");
+    EXPECT_TRUE(display->HitTestContent(click));
+
+    auto* skinned = Add<TPYXTextDisplay>({0, 30, 100, 50});
+    FillStrip(skinned->Skin(), 1, 100, 20);
+    skinned->Skin()->SetHitTestMaskMode(htmOpaque);
+    click.Point = {50, 40};
+    EXPECT_TRUE(skinned->HitTestContent(click)) << "the skin's pixels decide";
+}
+
+TEST_F(PYXDisplaysTest, RatingDrawsPartialStarsAndAClickRates)
+{
+    auto* rating = Add<TPYXRating>({0, 0, 50, 10});
+    FillStrip(rating->Skin(), 4, 10, 10);
+    auto* service = New<TFakeRatingService>();
+    Provider->Provider()->RegisterService(u"Rating", service);
+    Link(rating, u"Rating", u"DisplayValue");
+    service->Value = 2.5f;
+    {
+        const TPicture picture(rating);
+        const Byte expected[] = {1, 1, 1, 1, 1, 0, 0, 0, 0, 0};
+        for (Integer star = 0; star < 5; ++star)
+            for (Integer half = 0; half < 2; ++half)
+                EXPECT_EQ(picture.Blue(star * 10 + half * 5 + 2, 5), FrameLabel(expected[star * 2 + half]))
+                    << "star " << star << " half " << half;
+    }
+    service->UserSet = true;
+    EXPECT_EQ(TPicture(rating).Blue(2, 5), FrameLabel(2)) << "a rating the user gave";
+    rating->SetEnabled(false);
+    EXPECT_EQ(TPicture(rating).Blue(45, 5), FrameLabel(3)) << "disabled";
+    rating->SetEnabled(true);
+
+    const std::pair<Integer, Integer> clicks[] = {{0, 0}, {4, 0}, {5, 1}, {13, 1}, {14, 2}, {22, 2},
+                                                  {23, 3}, {40, 4}, {45, 5}, {50, 5}};
+    for (auto [x, stars] : clicks)
+        EXPECT_EQ(TPYXRating::RatingAt(x, 50), stars) << x;
+    EXPECT_EQ(TPYXRating::RatingAt(10, 110), 0) << "0.5 halves to even";
+    EXPECT_EQ(TPYXRating::RatingAt(30, 110), 2) << "1.5 halves to even";
+
+    Host->Click({35, 5});
+    EXPECT_EQ(service->Sets, (std::vector<Single>{4})) << "X 35 of 50";
+    Link(rating, u"Action", u"Action");
+    Host->Click({35, 5});
+    EXPECT_EQ(service->Sets.size(), 1u) << "an action takes the click";
+    EXPECT_EQ(Provider->Action->Executed, 1);
+}
+
+} // namespace
+} // namespace v3

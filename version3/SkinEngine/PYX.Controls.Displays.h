@@ -1,0 +1,152 @@
+#pragma once
+// The read-mostly skin controls: their value comes from the "DisplayValue"
+// pin. Text, digits and time from strips of glyph frames, and the rating's
+// stars.
+#include "platform/classes/Units.h"
+#include "version3/SkinEngine/PYX.Controls.Buttons.h"
+#include "version3/SkinEngine/PYX.Controls.Gauge.h"
+#include "version3/SkinEngine/PYX.Controls.h"
+
+namespace v3 {
+
+// Registers the displays for creation by class name.
+extern const TUnit PYXDisplaysUnit;
+
+class TPYXCustomDisplayBindings : public TPYXControlBindings {
+    DECLARE_CLASS(TPYXCustomDisplayBindings, TPYXControlBindings)
+public:
+    using TPYXControlBindings::TPYXControlBindings;
+    // Without an action of its own, a display runs the one of its value
+    // source.
+    bool GetServiceAction(const UnicodeString& APin, TPYXBindingLink*& ALink, TComPtr<IUnknown>& AService) override;
+
+    bool InvalidateOnValue() const { return FInvalidateOnValue; }
+    void SetInvalidateOnValue(bool AValue) { FInvalidateOnValue = AValue; }
+
+protected:
+    void TargetPinChanged(const UnicodeString& ATargetPin) override;
+    void EnumPins(TNUXStringList* APins) override;
+
+private:
+    bool FInvalidateOnValue = true;
+};
+
+class TPYXCustomDisplay : public TPYXControl {
+    DECLARE_CLASS(TPYXCustomDisplay, TPYXControl)
+public:
+    using TPYXControl::TPYXControl;
+    // Falls back to the hint of the value source.
+    void GetHint(UnicodeString& AText) override;
+
+protected:
+    TPYXBindings* CreateBindings() override;
+    // The hand over a display that runs an action.
+    void UpdateActionCursor();
+};
+
+class TPYXTextDisplay : public TPYXCustomDisplay {
+    DECLARE_CLASS(TPYXTextDisplay, TPYXCustomDisplay)
+public:
+    explicit TPYXTextDisplay(TComponent* AOwner);
+    void GetHint(UnicodeString& AText) override;
+    void DrawContent(TCanvas* ACanvas) override;
+    // Newer skins hit by the skin's pixels; older ones only where the
+    // display does something.
+    bool HitTestContent(TPYXHitTestInfo& AInfo) override;
+    void MouseEnter() override { UpdateActionCursor(); }
+
+    // The template itself when static; else the value formatted by it.
+    UnicodeString GetText();
+
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment AValue);
+    const UnicodeString& Template() const { return FTemplate; }
+    // Plain text without "%" is shown as it is.
+    void SetTemplate(const UnicodeString& AValue);
+    bool StaticText() const { return FStaticText; }
+
+private:
+    TAlignment FAlignment = taLeftJustify;
+    UnicodeString FTemplate;
+    bool FStaticText = false;
+};
+
+// Each character a frame of the skin: "0123456789:- " in frame order.
+class TPYXDigitsDisplay : public TPYXCustomDisplay {
+    DECLARE_CLASS(TPYXDigitsDisplay, TPYXCustomDisplay)
+public:
+    explicit TPYXDigitsDisplay(TComponent* AOwner);
+    void GetConstraints(TPYXConstraints& AConstraints) override;
+    void DrawContent(TCanvas* ACanvas) override;
+    void MouseEnter() override { UpdateActionCursor(); }
+    virtual void GetDisplayText(UnicodeString& AText);
+
+    // Blanks on the left when shorter; a sign dropped when exactly one too
+    // long; else the first ADigits - 1 characters and "-".
+    static UnicodeString FitText(const UnicodeString& AText, Integer ADigits);
+    // The frame showing the character; frame 0 for one not in the strip.
+    static Integer GlyphFrame(char16_t AChar);
+
+    Integer Digits() const { return FDigits; }
+    // At least 1.
+    void SetDigits(Integer AValue);
+    Integer IndentBetweenDigits() const { return FIndentBetweenDigits; }
+    // No less than 1 - the frame width: cells never run backwards.
+    void SetIndentBetweenDigits(Integer AValue);
+
+private:
+    Integer FDigits = 3;
+    Integer FIndentBetweenDigits = 0;
+};
+
+class TPYXTimeDisplayBindings : public TPYXCustomDisplayBindings {
+    DECLARE_CLASS(TPYXTimeDisplayBindings, TPYXCustomDisplayBindings)
+public:
+    using TPYXCustomDisplayBindings::TPYXCustomDisplayBindings;
+
+protected:
+    void TargetPinChanged(const UnicodeString& ATargetPin) override;
+    void EnumPins(TNUXStringList* APins) override;
+};
+
+// Seconds as minutes and seconds, with hours when there are cells enough;
+// the separator blinks with the "Flashing" pin.
+class TPYXTimeDisplay : public TPYXDigitsDisplay {
+    DECLARE_CLASS(TPYXTimeDisplay, TPYXDigitsDisplay)
+public:
+    explicit TPYXTimeDisplay(TComponent* AOwner);
+    void GetDisplayText(UnicodeString& AText) override;
+
+    bool FlashState() const { return FFlashState; }
+    void SetFlashState(bool AValue);
+
+protected:
+    TPYXBindings* CreateBindings() override;
+
+private:
+    bool FFlashState = false;
+};
+
+// Five stars, the last one partly filled for a fraction; a click rates.
+class TPYXRating : public TPYXCustomDisplay {
+    DECLARE_CLASS(TPYXRating, TPYXCustomDisplay)
+public:
+    explicit TPYXRating(TComponent* AOwner);
+    void GetConstraints(TPYXConstraints& AConstraints) override;
+    void DrawContent(TCanvas* ACanvas) override;
+    bool HitTestContent(TPYXHitTestInfo&) override { return true; }
+    void MouseUp(TMouseButton AButton, TShiftState AShift, Integer X, Integer Y) override;
+
+    // 0..5 from the rating service, else the pin's integer.
+    Single GetValue(bool& AUserSet);
+    // The rating a click at X gives.
+    static Integer RatingAt(Integer X, Integer AWidth);
+
+    Integer IndentBetweenFrames() const { return FIndentBetweenFrames; }
+    void SetIndentBetweenFrames(Integer AValue);
+
+private:
+    Integer FIndentBetweenFrames = 0;
+};
+
+} // namespace v3
