@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.StringsUtils.h"
 #include "version3/SkinEngine/PYX.Scene.Graphics.h"
 
@@ -29,7 +30,6 @@ IMPLEMENT_CLASS(TPYXRating, [](TClassBuilder<TPYXRating>& c) {
 })
 
 namespace {
-constexpr TCursor HandPointCursor = -21;
 constexpr char16_t Glyphs[] = u"0123456789:- ";
 constexpr Integer StarCount = 5;
 
@@ -37,13 +37,6 @@ constexpr Integer StarCount = 5;
 bool SkinHasPixelRules(const TPYXControl* AControl)
 {
     return AControl->GetSkinVersion().IsAtLeast(350, 0);
-}
-
-Integer TextWidthIn(TPYXFont* AFont, const UnicodeString& AText)
-{
-    TBitmap bitmap;
-    bitmap.Canvas()->Font()->Assign(AFont);
-    return bitmap.Canvas()->TextWidth(AText);
 }
 } // namespace
 
@@ -86,7 +79,7 @@ void TPYXCustomDisplay::GetHint(UnicodeString& AText)
         AText = hint->GetHint();
 }
 
-void TPYXCustomDisplay::UpdateActionCursor() { SetCursor(Bindings()->ActionIsAssigned() ? HandPointCursor : 0); }
+void TPYXCustomDisplay::UpdateActionCursor() { SetCursor(Bindings()->ActionIsAssigned() ? crHandPoint : 0); }
 
 // --- text ----------------------------------------------------------------------------
 
@@ -138,7 +131,9 @@ void TPYXTextDisplay::GetHint(UnicodeString& AText)
     if (!AText.empty())
         return;
     const UnicodeString text = GetText();
-    if (TextWidthIn(Font(), text) > Width())
+    TSize size;
+    MeasureTextWithFont(Font(), text, size);
+    if (size.cx > Width())
         AText = text;
 }
 
@@ -267,7 +262,7 @@ void TPYXTimeDisplay::GetDisplayText(UnicodeString& AText)
 TPYXRating::TPYXRating(TComponent* AOwner) : TPYXCustomDisplay(AOwner)
 {
     SetStyle({csFixedSize});
-    SetCursor(HandPointCursor);
+    SetCursor(crHandPoint);
 }
 
 Single TPYXRating::GetValue(bool& AUserSet)
