@@ -112,8 +112,14 @@ struct IPYXBindingServiceRating : virtual IUnknown {
 struct IPYXBindingServiceImage : virtual IUnknown {
     DECLARE_INTERFACE(IPYXBindingServiceImage, IUnknown, "{00F72C07-0A37-4051-B648-4C67C2710928}")
 };
+// Gains in decibels, -15..+15. BandChanging: State 0 press, 1 change, 2
+// release; Band -1 for press and release; the display's screen rectangle.
 struct IPYXBindingServiceActionEqCurve : virtual IUnknown {
     DECLARE_INTERFACE(IPYXBindingServiceActionEqCurve, IUnknown, "{86273C9D-1FC8-49AA-8B63-E3026B39B72D}")
+    virtual Single GetBand(Integer AIndex) = 0;
+    virtual Single GetPreamp() = 0;
+    virtual void BandChanging(Integer AState, Integer ABand, const TRect& AScreenRect, Single AValue) = 0;
+    virtual void SetBand(Integer AIndex, Single AValue) = 0;
 };
 struct IPYXBindingClientDisplay : virtual IUnknown {
     DECLARE_INTERFACE(IPYXBindingClientDisplay, IUnknown, "{E77BE78C-A978-4B62-BB73-0C5D091DAB05}")

@@ -5,6 +5,7 @@
 
 #include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.StringsUtils.h"
+#include "version3/Bridge/Bridge.Equalizer.h"
 #include "version3/SkinEngine/PYX.Scene.Graphics.h"
 
 namespace v3 {
@@ -27,6 +28,13 @@ IMPLEMENT_CLASS(TPYXTimeDisplay)
 IMPLEMENT_CLASS(TPYXRating, [](TClassBuilder<TPYXRating>& c) {
     using S = TPYXRating;
     c.Property(u"IndentBetweenFrames", &S::IndentBetweenFrames, &S::SetIndentBetweenFrames).Default(0);
+})
+IMPLEMENT_CLASS(TPYXEqualizerDisplayBindings)
+IMPLEMENT_CLASS(TPYXEqualizerDisplay, [](TClassBuilder<TPYXEqualizerDisplay>& c) {
+    using S = TPYXEqualizerDisplay;
+    c.Implements<IKUBEqualizerDisplayDataProvider>();
+    c.Property(u"ColorCurve", &S::ColorCurve, &S::SetColorCurve);
+    c.Property(u"ColorPreamp", &S::ColorPreamp, &S::SetColorPreamp);
 })
 
 namespace {
@@ -330,18 +338,117 @@ void TPYXRating::SetIndentBetweenFrames(Integer AValue)
     Changed({ccPlace});
 }
 
+// --- equalizer ---------------------------------------------------------------------
+
+void TPYXEqualizerDisplayBindings::TargetPinChanged(const UnicodeString& ATargetPin)
+{
+    TPYXCustomDisplayBindings::TargetPinChanged(ATargetPin);
+    if (SameTextASCII(ATargetPin, PYXPinAction))
+        Control()->Invalidate();
+}
+
+void TPYXEqualizerDisplayBindings::CacheServices()
+{
+    TPYXCustomDisplayBindings::CacheServices();
+    if (!GetService(PYXPinAction, FEqService))
+        FEqService = nullptr;
+}
+
+TPYXEqualizerDisplay::TPYXEqualizerDisplay(TComponent* AOwner)
+    : TPYXCustomDisplay(AOwner), FSubClass(New<TORVOEqualizerDisplaySubClass>(this))
+{
+    SetStyle({csFixedSize});
+}
+
+TPYXEqualizerDisplay::~TPYXEqualizerDisplay() { Free(FSubClass); }
+
+TPYXBindings* TPYXEqualizerDisplay::CreateBindings() { return New<TPYXEqualizerDisplayBindings>(this); }
+
+IPYXBindingServiceActionEqCurve* TPYXEqualizerDisplay::EqService() const
+{
+    return static_cast<TPYXEqualizerDisplayBindings*>(Bindings())->EqService();
+}
+
+Single TPYXEqualizerDisplay::GetBandValue(Integer AIndex)
+{
+    IPYXBindingServiceActionEqCurve* service = EqService();
+    return service ? EqDecibelsToPercent(service->GetBand(AIndex)) / 100 : 0;
+}
+
+void TPYXEqualizerDisplay::SetBandValue(Integer AIndex, Single AValue)
+{
+    if (IPYXBindingServiceActionEqCurve* service = EqService(); service && AIndex >= 0)
+        service->SetBand(AIndex, EqPercentToDecibels(AValue * 100));
+}
+
+Single TPYXEqualizerDisplay::GetPreampValue()
+{
+    IPYXBindingServiceActionEqCurve* service = EqService();
+    return service ? EqDecibelsToPercent(service->GetPreamp()) / 100 : 0;
+}
+
+void TPYXEqualizerDisplay::NotifyTracking(Integer AState, Integer ABand, Single AValue)
+{
+    if (IPYXBindingServiceActionEqCurve* service = EqService())
+        service->BandChanging(AState, ABand, GetScreenRect(), EqPercentToDecibels(AValue * 100));
+}
+
+void TPYXEqualizerDisplay::SetColorCurve(TColor AValue)
+{
+    if (AValue == FSubClass->ColorCurve())
+        return;
+    FSubClass->SetColorCurve(AValue);
+    Invalidate();
+}
+
+void TPYXEqualizerDisplay::SetColorPreamp(TColor AValue)
+{
+    if (AValue == FSubClass->ColorPreamp())
+        return;
+    FSubClass->SetColorPreamp(AValue);
+    Invalidate();
+}
+
+void TPYXEqualizerDisplay::DrawContent(TCanvas* ACanvas)
+{
+    TPYXCustomDisplay::DrawContent(ACanvas);
+    FSubClass->SetSize(Width(), Height());
+    FSubClass->Draw(ACanvas->Handle());
+}
+
+void TPYXEqualizerDisplay::MouseDown(TMouseButton AButton, TShiftState AShift, Integer X, Integer Y)
+{
+    TPYXCustomDisplay::MouseDown(AButton, AShift, X, Y);
+    FSubClass->SetSize(Width(), Height());
+    FSubClass->MouseDown(AButton, AShift, X, Y);
+}
+
+void TPYXEqualizerDisplay::MouseMove(TShiftState AShift, Integer X, Integer Y)
+{
+    TPYXCustomDisplay::MouseMove(AShift, X, Y);
+    FSubClass->MouseMove(AShift, X, Y);
+}
+
+void TPYXEqualizerDisplay::MouseUp(TMouseButton AButton, TShiftState AShift, Integer X, Integer Y)
+{
+    FSubClass->MouseUp(AButton, AShift, X, Y);
+    TPYXCustomDisplay::MouseUp(AButton, AShift, X, Y);
+}
+
 const TUnit PYXDisplaysUnit{"PYX.Controls.Displays",
                             [] {
                                 RegisterClass(TPYXTextDisplay::StaticClass());
                                 RegisterClass(TPYXDigitsDisplay::StaticClass());
                                 RegisterClass(TPYXTimeDisplay::StaticClass());
                                 RegisterClass(TPYXRating::StaticClass());
+                                RegisterClass(TPYXEqualizerDisplay::StaticClass());
                             },
                             [] {
                                 UnRegisterClass(TPYXTextDisplay::StaticClass());
                                 UnRegisterClass(TPYXDigitsDisplay::StaticClass());
                                 UnRegisterClass(TPYXTimeDisplay::StaticClass());
                                 UnRegisterClass(TPYXRating::StaticClass());
+                                UnRegisterClass(TPYXEqualizerDisplay::StaticClass());
                             }};
 
 } // namespace v3

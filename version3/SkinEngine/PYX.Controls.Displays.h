@@ -5,6 +5,7 @@
 #include "platform/classes/Units.h"
 #include "version3/SkinEngine/PYX.Controls.Buttons.h"
 #include "version3/SkinEngine/PYX.Controls.Gauge.h"
+#include "version3/SkinEngine/ORVO.UI.EqualizerDisplay.h"
 #include "version3/SkinEngine/PYX.Controls.h"
 
 namespace v3 {
@@ -147,6 +148,54 @@ public:
 
 private:
     Integer FIndentBetweenFrames = 0;
+};
+
+class TPYXEqualizerDisplayBindings : public TPYXCustomDisplayBindings {
+    DECLARE_CLASS(TPYXEqualizerDisplayBindings, TPYXCustomDisplayBindings)
+public:
+    using TPYXCustomDisplayBindings::TPYXCustomDisplayBindings;
+    IPYXBindingServiceActionEqCurve* EqService() const { return FEqService.Get(); }
+
+protected:
+    void TargetPinChanged(const UnicodeString& ATargetPin) override;
+    void CacheServices() override;
+    void FreeCachedServices() override { FEqService = nullptr; }
+
+private:
+    TComPtr<IPYXBindingServiceActionEqCurve> FEqService;
+};
+
+// The equalizer curve of the "Action" pin's equalizer; the user drags the
+// bands.
+class TPYXEqualizerDisplay : public TPYXCustomDisplay, public virtual IKUBEqualizerDisplayDataProvider {
+    DECLARE_CLASS(TPYXEqualizerDisplay, TPYXCustomDisplay)
+public:
+    explicit TPYXEqualizerDisplay(TComponent* AOwner);
+    ~TPYXEqualizerDisplay() override;
+    void DrawContent(TCanvas* ACanvas) override;
+    void MouseDown(TMouseButton AButton, TShiftState AShift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState AShift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton AButton, TShiftState AShift, Integer X, Integer Y) override;
+
+    // -15..+15 dB as 0..1; 0 without an equalizer.
+    Single GetBandValue(Integer AIndex) override;
+    void SetBandValue(Integer AIndex, Single AValue) override;
+    Single GetPreampValue() override;
+    void NotifyTracking(Integer AState, Integer ABand, Single AValue) override;
+
+    TORVOEqualizerDisplaySubClass* SubClass() const { return FSubClass; }
+    TColor ColorCurve() const { return FSubClass->ColorCurve(); }
+    void SetColorCurve(TColor AValue);
+    TColor ColorPreamp() const { return FSubClass->ColorPreamp(); }
+    void SetColorPreamp(TColor AValue);
+
+protected:
+    TPYXBindings* CreateBindings() override;
+
+private:
+    IPYXBindingServiceActionEqCurve* EqService() const;
+
+    TORVOEqualizerDisplaySubClass* FSubClass;
 };
 
 } // namespace v3

@@ -219,3 +219,117 @@ TEST_F(PYXDisplaysTest, RatingDrawsPartialStarsAndAClickRates)
 
 } // namespace
 } // namespace v3
+
+namespace v3 {
+namespace {
+
+// Gains in dB; every call kept.
+class TFakeEqualizer : public TNUXUnknownObject, public virtual IPYXBindingServiceActionEqCurve {
+    DECLARE_CLASS(TFakeEqualizer, TNUXUnknownObject)
+public:
+    struct TTrack {
+        Integer State, Band;
+        Single Value;
+    };
+    Single Bands[EqualizerBandCount] = {};
+    Single Preamp = 0;
+    std::vector<TTrack> Tracks;
+    Single GetBand(Integer AIndex) override { return Bands[AIndex]; }
+    Single GetPreamp() override { return Preamp; }
+    void BandChanging(Integer AState, Integer ABand, const TRect&, Single AValue) override
+    {
+        Tracks.push_back({AState, ABand, AValue});
+    }
+    void SetBand(Integer AIndex, Single AValue) override { Bands[AIndex] = AValue; }
+};
+IMPLEMENT_CLASS(TFakeEqualizer, [](TClassBuilder<TFakeEqualizer>& c) {
+    c.Implements<IPYXBindingServiceActionEqCurve>();
+})
+
+class PYXEqualizerDisplayTest : public TPYXAnimatedControlsTest {
+protected:
+    TPYXEqualizerDisplay* AddDisplay(const TRect& R)
+    {
+        auto* display = Add<TPYXEqualizerDisplay>(R);
+        Provider->Provider()->RegisterService(u"Equalizer", Equalizer);
+        Link(display, u"Equalizer", u"Action");
+        display->SubClass()->SetSize(R.Width(), R.Height());
+        return display;
+    }
+    TFakeEqualizer* Equalizer = New<TFakeEqualizer>();
+};
+
+TEST_F(PYXEqualizerDisplayTest, TheCurvePassesThroughTheBands)
+{
+    TPYXEqualizerDisplay* display = AddDisplay({0, 0, 170, 100});
+    Equalizer->Bands[0] = 15;
+    Equalizer->Bands[1] = -15;
+    Equalizer->Bands[17] = 0;
+    EXPECT_EQ(display->GetBandValue(0), 1.0f);
+    EXPECT_EQ(display->GetBandValue(1), 0.0f);
+    EXPECT_EQ(display->GetBandValue(17), 0.5f);
+    TORVOEqualizerDisplaySubClass* curve = display->SubClass();
+    EXPECT_EQ(curve->VertMargin(), 6);
+    EXPECT_EQ(curve->InnerHeight(), 87);
+    const auto points = curve->CurvePoints();
+    EXPECT_EQ(points[0], (TPoint{0, 6}));
+    EXPECT_EQ(points[1], (TPoint{10, 93}));
+    EXPECT_EQ(points[17], (TPoint{169, 49})) << "the last point one pixel in";
+    EXPECT_EQ(curve->BandAt(-5), 0);
+    EXPECT_EQ(curve->BandAt(85), 9) << "8.5 rounds up";
+    EXPECT_EQ(curve->BandAt(500), 17);
+
+    display->SetColorCurve(TColor(0x00FF00));
+    display->SetColorPreamp(TColor(0x0000FF));
+    Equalizer->Preamp = 15;
+    for (Single& band : Equalizer->Bands)
+        band = 0;
+    TPicture picture(display);
+    EXPECT_GT(picture.At(85, 49).rgbGreen, 128) << "a flat curve at 0 dB";
+    EXPECT_EQ(picture.At(85, 30).rgbGreen, 0);
+    EXPECT_GT(picture.At(80, 93).rgbRed, 128) << "the preamp line at its value";
+}
+
+TEST_F(PYXEqualizerDisplayTest, DraggingSetsTheBandsThePointerPasses)
+{
+    TPYXEqualizerDisplay* display = AddDisplay({0, 0, 170, 100});
+    Host->MouseDown(mbLeft, {2, 50});
+    Host->MouseMove({2, 6});
+    Host->MouseMove({12, 93});
+    Host->MouseMove({12, 200});
+    Host->MouseUp(mbLeft, {12, 200});
+    EXPECT_FLOAT_EQ(Equalizer->Bands[0], 15);
+    EXPECT_FLOAT_EQ(Equalizer->Bands[1], -15);
+    ASSERT_EQ(Equalizer->Tracks.size(), 4u) << "press, two changes, release; the clamped one changes nothing";
+    EXPECT_EQ(Equalizer->Tracks[0].State, 0);
+    EXPECT_EQ(Equalizer->Tracks[0].Band, -1);
+    EXPECT_EQ(Equalizer->Tracks[1].State, 1);
+    EXPECT_EQ(Equalizer->Tracks[1].Band, 0);
+    EXPECT_EQ(Equalizer->Tracks[3].State, 2);
+
+    Equalizer->Tracks.clear();
+    display->MouseDown(mbLeft, {ssDouble}, 40, 50);
+    EXPECT_FALSE(display->SubClass()->Tracking()) << "a double click does not track";
+    display->MouseMove({}, 40, 10);
+    EXPECT_FLOAT_EQ(Equalizer->Bands[4], 0);
+}
+
+// Too low for values to span: nothing drawn, nothing divided by zero.
+TEST_F(PYXEqualizerDisplayTest, ATooLowDisplayDrawsAndTracksNothing)
+{
+    TPYXEqualizerDisplay* display = AddDisplay({0, 0, 170, 1});
+    display->SetColorCurve(TColor(0x00FF00));
+    EXPECT_LE(display->SubClass()->InnerHeight(), 0);
+    TPicture picture(display);
+    for (Integer x = 0; x < 170; ++x)
+        EXPECT_EQ(picture.At(x, 0).rgbGreen, 0) << x;
+    Host->MouseDown(mbLeft, {5, 0});
+    Host->MouseMove({50, 0});
+    Host->MouseUp(mbLeft, {50, 0});
+    EXPECT_FALSE(display->SubClass()->Tracking());
+    for (Single band : Equalizer->Bands)
+        EXPECT_EQ(band, 0);
+}
+
+} // namespace
+} // namespace v3
