@@ -29,6 +29,13 @@ IMPLEMENT_CLASS(TPYXRating, [](TClassBuilder<TPYXRating>& c) {
     using S = TPYXRating;
     c.Property(u"IndentBetweenFrames", &S::IndentBetweenFrames, &S::SetIndentBetweenFrames).Default(0);
 })
+IMPLEMENT_CLASS(TPYXCoverArtDisplayBindings)
+IMPLEMENT_CLASS(TPYXCoverArtDisplay, [](TClassBuilder<TPYXCoverArtDisplay>& c) {
+    using S = TPYXCoverArtDisplay;
+    c.Implements<IPYXBindingClientDisplay>();
+    c.Property(u"BorderColor", &S::BorderColor, &S::SetBorderColor).Default(0);
+    c.Property(u"ContentOffsets", &S::ContentOffsets, &S::SetContentOffsets);
+})
 IMPLEMENT_CLASS(TPYXEqualizerDisplayBindings)
 IMPLEMENT_CLASS(TPYXEqualizerDisplay, [](TClassBuilder<TPYXEqualizerDisplay>& c) {
     using S = TPYXEqualizerDisplay;
@@ -338,6 +345,99 @@ void TPYXRating::SetIndentBetweenFrames(Integer AValue)
     Changed({ccPlace});
 }
 
+// --- cover art ---------------------------------------------------------------------
+
+void TPYXCoverArtDisplayBindings::CacheServices()
+{
+    TPYXCustomDisplayBindings::CacheServices();
+    if (!GetService(PYXPinDisplayValue, FImageService))
+        FImageService = nullptr;
+}
+
+TPYXBindings* TPYXCoverArtDisplay::CreateBindings() { return New<TPYXCoverArtDisplayBindings>(this); }
+
+IPYXBindingServiceImage* TPYXCoverArtDisplay::ImageService() const
+{
+    return static_cast<TPYXCoverArtDisplayBindings*>(Bindings())->ImageService();
+}
+
+bool TPYXCoverArtDisplay::ImageIsAvailable() const
+{
+    IPYXBindingServiceImage* image = ImageService();
+    return image && image->ImageIsAvailable();
+}
+
+TRect TPYXCoverArtDisplay::ContentRect() const
+{
+    return {FContentOffsets.Left, FContentOffsets.Top, Width() - FContentOffsets.Right,
+            Height() - FContentOffsets.Bottom};
+}
+
+TSize TPYXCoverArtDisplay::GetDisplaySize()
+{
+    const TRect r = ContentRect();
+    return {std::max(r.Width(), 0), std::max(r.Height(), 0)};
+}
+
+void TPYXCoverArtDisplay::BoundsChanged()
+{
+    TPYXCustomDisplay::BoundsChanged();
+    if (IPYXBindingServiceImage* image = ImageService())
+        image->ImageDisplaySizeChanged();
+}
+
+void TPYXCoverArtDisplay::SetBorderColor(TColor AValue)
+{
+    if (AValue == FBorderColor)
+        return;
+    FBorderColor = AValue;
+    Invalidate();
+}
+
+void TPYXCoverArtDisplay::SetContentOffsets(const TRect& AValue)
+{
+    if (AValue == FContentOffsets)
+        return;
+    FContentOffsets = AValue;
+    Invalidate();
+}
+
+// Frame 3's alpha is the cover's shape: the picture is drawn over the frame,
+// then takes the frame's alpha back.
+void TPYXCoverArtDisplay::DrawMaskedImage(HDC DC, IPYXBindingServiceImage* AImage)
+{
+    TNUXAlphaLayer layer(GetClientRect());
+    Skin()->Draw(layer.Handle(), GetClientRect(), 3, 255);
+    std::vector<Byte> shape = layer.ExtractAlphaMask();
+    AImage->ImageDraw(layer.Handle(), ContentRect());
+    layer.ApplyAlphaMask(shape);
+    layer.Premultiply();
+    layer.DrawAlphaBlend(DC, GetClientRect(), 255);
+}
+
+void TPYXCoverArtDisplay::DrawContent(TCanvas* ACanvas)
+{
+    HDC dc = ACanvas->Handle();
+    const TRect client = GetClientRect();
+    const bool available = ImageIsAvailable();
+    Skin()->Draw(dc, client, available && Skin()->FrameCount() > 1 ? 1 : 0, 255);
+    const TRect content = ContentRect();
+    if (available && content.Width() > 0 && content.Height() > 0) {
+        if (Skin()->FrameCount() > 3 && SkinHasPixelRules(this))
+            DrawMaskedImage(dc, ImageService());
+        else
+            ImageService()->ImageDraw(dc, content);
+    }
+    if (Skin()->FrameCount() >= 3) {
+        Skin()->Draw(dc, client, 2, 255);
+    } else if (FBorderColor != clNone) {
+        HBRUSH brush = CreateSolidBrush(ColorToRGB(FBorderColor));
+        const RECT r{client.Left, client.Top, client.Right, client.Bottom};
+        FrameRect(dc, &r, brush);
+        DeleteObject(brush);
+    }
+}
+
 // --- equalizer ---------------------------------------------------------------------
 
 void TPYXEqualizerDisplayBindings::TargetPinChanged(const UnicodeString& ATargetPin)
@@ -437,6 +537,7 @@ void TPYXEqualizerDisplay::MouseUp(TMouseButton AButton, TShiftState AShift, Int
 
 const TUnit PYXDisplaysUnit{"PYX.Controls.Displays",
                             [] {
+                                RegisterClass(TPYXCoverArtDisplay::StaticClass());
                                 RegisterClass(TPYXTextDisplay::StaticClass());
                                 RegisterClass(TPYXDigitsDisplay::StaticClass());
                                 RegisterClass(TPYXTimeDisplay::StaticClass());
@@ -444,6 +545,7 @@ const TUnit PYXDisplaysUnit{"PYX.Controls.Displays",
                                 RegisterClass(TPYXEqualizerDisplay::StaticClass());
                             },
                             [] {
+                                UnRegisterClass(TPYXCoverArtDisplay::StaticClass());
                                 UnRegisterClass(TPYXTextDisplay::StaticClass());
                                 UnRegisterClass(TPYXDigitsDisplay::StaticClass());
                                 UnRegisterClass(TPYXTimeDisplay::StaticClass());

@@ -150,6 +150,50 @@ private:
     Integer FIndentBetweenFrames = 0;
 };
 
+class TPYXCoverArtDisplayBindings : public TPYXCustomDisplayBindings {
+    DECLARE_CLASS(TPYXCoverArtDisplayBindings, TPYXCustomDisplayBindings)
+public:
+    using TPYXCustomDisplayBindings::TPYXCustomDisplayBindings;
+    IPYXBindingServiceImage* ImageService() const { return FImageService.Get(); }
+
+protected:
+    void CacheServices() override;
+    void FreeCachedServices() override { FImageService = nullptr; }
+
+private:
+    TComPtr<IPYXBindingServiceImage> FImageService;
+};
+
+// The album art over frame 0 (frame 1 while there is a picture), clipped to
+// frame 3's shape when the skin has one; frame 2 or a plain line borders it.
+class TPYXCoverArtDisplay : public TPYXCustomDisplay, public virtual IPYXBindingClientDisplay {
+    DECLARE_CLASS(TPYXCoverArtDisplay, TPYXCustomDisplay)
+public:
+    using TPYXCustomDisplay::TPYXCustomDisplay;
+    void BoundsChanged() override;
+    void DrawContent(TCanvas* ACanvas) override;
+    void MouseEnter() override { UpdateActionCursor(); }
+    TSize GetDisplaySize() override;
+
+    // The client rectangle less ContentOffsets.
+    TRect ContentRect() const;
+    TColor BorderColor() const { return FBorderColor; }
+    void SetBorderColor(TColor AValue);
+    const TRect& ContentOffsets() const { return FContentOffsets; }
+    void SetContentOffsets(const TRect& AValue);
+
+protected:
+    TPYXBindings* CreateBindings() override;
+
+private:
+    IPYXBindingServiceImage* ImageService() const;
+    bool ImageIsAvailable() const;
+    void DrawMaskedImage(HDC DC, IPYXBindingServiceImage* AImage);
+
+    TColor FBorderColor = 0;
+    TRect FContentOffsets{};
+};
+
 class TPYXEqualizerDisplayBindings : public TPYXCustomDisplayBindings {
     DECLARE_CLASS(TPYXEqualizerDisplayBindings, TPYXCustomDisplayBindings)
 public:

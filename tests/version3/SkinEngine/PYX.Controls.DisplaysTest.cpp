@@ -333,3 +333,87 @@ TEST_F(PYXEqualizerDisplayTest, ATooLowDisplayDrawsAndTracksNothing)
 
 } // namespace
 } // namespace v3
+
+namespace v3 {
+namespace {
+
+// Fills what it is asked to draw with one colour, as GDI does: alpha 0.
+class TFakeCover : public TNUXUnknownObject, public virtual IPYXBindingServiceImage {
+    DECLARE_CLASS(TFakeCover, TNUXUnknownObject)
+public:
+    bool Available = true;
+    Integer SizeChanges = 0;
+    bool ImageIsAvailable() override { return Available; }
+    void ImageDisplaySizeChanged() override { ++SizeChanges; }
+    void ImageDraw(HDC DC, const TRect& R) override
+    {
+        HBRUSH brush = CreateSolidBrush(RGB(0, 0, 200));
+        const RECT r{R.Left, R.Top, R.Right, R.Bottom};
+        FillRect(DC, &r, brush);
+        DeleteObject(brush);
+    }
+};
+IMPLEMENT_CLASS(TFakeCover, [](TClassBuilder<TFakeCover>& c) { c.Implements<IPYXBindingServiceImage>(); })
+
+constexpr Byte CoverBlue = 200;
+
+class PYXCoverArtDisplayTest : public TPYXAnimatedControlsTest {
+protected:
+    // Opaque frames, except that frame 2 (the border) shows only its top
+    // row and frame 3 (the shape) only its left half.
+    static void FillCoverStrip(TNUXSkinImage* AImage, Integer AFrames)
+    {
+        FillStrip(AImage, AFrames, 20, 10);
+        AImage->BeginUpdate();
+        for (Integer y = 0; y < 10; ++y)
+            for (Integer x = 0; x < 20; ++x) {
+                if (AFrames > 2 && y > 0)
+                    AImage->Bits()[y * AFrames * 20 + 40 + x] = {};
+                if (AFrames > 3 && x >= 10)
+                    AImage->Bits()[y * AFrames * 20 + 60 + x] = {};
+            }
+        AImage->EndUpdate();
+    }
+};
+
+TEST_F(PYXCoverArtDisplayTest, TheCoverTakesFrameThreesShapeOrABorder)
+{
+    auto* cover = New<TFakeCover>();
+    Provider->Provider()->RegisterService(u"Cover", cover);
+    struct TCase {
+        Integer Frames;
+        Byte Left, Right, Top; // blue at (5, 5), (15, 5) and (5, 0)
+    };
+    const TCase cases[] = {
+        {7, CoverBlue, FrameLabel(1), FrameLabel(2)},
+        {3, CoverBlue, CoverBlue, FrameLabel(2)},
+        {1, CoverBlue, CoverBlue, 0xFF},
+    };
+    for (const TCase& c : cases) {
+        auto* display = Add<TPYXCoverArtDisplay>({0, 0, 20, 10});
+        FillCoverStrip(display->Skin(), c.Frames);
+        display->SetBorderColor(TColor(0xFF0000));
+        Link(display, u"Cover", u"DisplayValue");
+        const TPicture picture(display);
+        EXPECT_EQ(picture.Blue(5, 5), c.Left) << c.Frames << " frames";
+        EXPECT_EQ(picture.Blue(15, 5), c.Right) << c.Frames << " frames";
+        EXPECT_EQ(picture.Blue(5, 0), c.Top) << c.Frames << " frames";
+        Free(display);
+    }
+
+    cover->Available = false;
+    auto* display = Add<TPYXCoverArtDisplay>({0, 0, 20, 10});
+    FillCoverStrip(display->Skin(), 7);
+    Link(display, u"Cover", u"DisplayValue");
+    EXPECT_EQ(TPicture(display).Blue(5, 5), FrameLabel(0)) << "no cover: frame 0";
+
+    display->SetContentOffsets({2, 2, 2, 2});
+    EXPECT_EQ(display->GetDisplaySize(), (TSize{16, 6}));
+    const Integer before = cover->SizeChanges;
+    Host->Place(display, Container, {0, 0, 30, 10});
+    Host->Realign();
+    EXPECT_GT(cover->SizeChanges, before) << "the provider hears of the new size";
+}
+
+} // namespace
+} // namespace v3
