@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/StringUtils.h"
 #include "version3/NUX/NUX.Graphics.h"
 #include "version3/Services/ORVO.Core.Messages.h"
 #include "version3/SkinEngine/PYX.Scene.Graphics.h"
