@@ -14,7 +14,15 @@ constexpr int MaxSurfaceSide = 16384;
 
 RECT ClientArea(const TWnd& wnd) { return RECT{0, 0, Width(wnd.Client), Height(wnd.Client)}; }
 
-bool NeedsPaint(const TWnd& wnd) { return !wnd.Update.IsEmpty() || wnd.FrameNeeded || wnd.InternalPaint; }
+// A window showing pixels given by UpdateLayeredWindow is painted only
+// where it was invalidated on purpose: its frame and exposures are kept by
+// the pixels it was given.
+bool NeedsPaint(TWnd& wnd)
+{
+    if (RootOf(wnd).LayeredContent)
+        return !wnd.Update.IsEmpty();
+    return !wnd.Update.IsEmpty() || wnd.FrameNeeded || wnd.InternalPaint;
+}
 
 bool HasFrame(const TWnd& wnd)
 {
@@ -134,13 +142,42 @@ TPixRegion ClientRegion(TWnd& wnd, const RECT* rect)
     return TPixRegion(rect ? detail::NormalizedRect(*rect) : ClientArea(wnd));
 }
 
+// Adds to the update regions of the window and, with all children, of its
+// descendants; region in client coordinates.
+void AddToUpdate(TWnd& wnd, const TPixRegion& rgn, bool erase, bool allChildren)
+{
+    if (!IsOnScreen(wnd))
+        return;
+    TPixRegion area(rgn);
+    area.Intersect(ClientArea(wnd));
+    if (!area.IsEmpty()) {
+        wnd.Update.Union(area);
+        wnd.EraseNeeded = wnd.EraseNeeded || erase;
+        UpdatePaintState(wnd);
+    }
+    if (!allChildren)
+        return;
+    for (TWnd* child : wnd.Children) {
+        if (!(StyleOf(*child) & WS_VISIBLE))
+            continue;
+        TPixRegion part(rgn);
+        part.Offset(-(child->Rect.left + child->Client.left), -(child->Rect.top + child->Client.top));
+        AddToUpdate(*child, part, erase, true);
+        if (TPixRegion(rgn).Overlaps(child->Rect)) {
+            child->FrameNeeded = child->FrameNeeded || HasFrame(*child);
+            UpdatePaintState(*child);
+        }
+    }
+}
+
 // Invalidation or validation of windows under the lock, for RedrawWindow and
-// friends; region in client coordinates.
+// friends; region in client coordinates. An invalidation asked for reaches a
+// window showing layered pixels too: its paint gives it new ones.
 void Redraw(TWnd& wnd, const TPixRegion& region, UINT flags)
 {
     const bool children = WithChildren(wnd, flags);
     if (flags & RDW_INVALIDATE)
-        InvalidateLocked(wnd, region, flags & RDW_ERASE, children);
+        AddToUpdate(wnd, region, flags & RDW_ERASE, children);
     if (flags & RDW_VALIDATE)
         ValidateLocked(wnd, &region, children);
     if (flags & RDW_NOERASE)
@@ -166,7 +203,7 @@ void PaintNow(HWND handle, bool children, bool eraseOnly)
     std::vector<HWND> kids;
     {
         TWindowGuard lock(WindowLock());
-        paint = NeedsPaint(*wnd) && !RootOf(*wnd).LayeredContent;
+        paint = NeedsPaint(*wnd);
         erase = wnd->EraseNeeded;
         if (children)
             for (TWnd* child : wnd->Children)
@@ -190,7 +227,7 @@ void PaintNow(HWND handle, bool children, bool eraseOnly)
 
 void UpdatePaintState(TWnd& wnd)
 {
-    const bool needs = NeedsPaint(wnd) && !RootOf(wnd).LayeredContent;
+    const bool needs = NeedsPaint(wnd);
     if (needs == wnd.PaintCounted)
         return;
     wnd.PaintCounted = needs;
@@ -202,30 +239,11 @@ void UpdatePaintState(TWnd& wnd)
     }
 }
 
+// Exposures: a window showing layered pixels keeps them.
 void InvalidateLocked(TWnd& wnd, const TPixRegion& rgn, bool erase, bool allChildren)
 {
-    if (!IsOnScreen(wnd) || RootOf(wnd).LayeredContent)
-        return;
-    TPixRegion area(rgn);
-    area.Intersect(ClientArea(wnd));
-    if (!area.IsEmpty()) {
-        wnd.Update.Union(area);
-        wnd.EraseNeeded = wnd.EraseNeeded || erase;
-        UpdatePaintState(wnd);
-    }
-    if (!allChildren)
-        return;
-    for (TWnd* child : wnd.Children) {
-        if (!(StyleOf(*child) & WS_VISIBLE))
-            continue;
-        TPixRegion part(rgn);
-        part.Offset(-(child->Rect.left + child->Client.left), -(child->Rect.top + child->Client.top));
-        InvalidateLocked(*child, part, erase, true);
-        if (TPixRegion(rgn).Overlaps(child->Rect)) {
-            child->FrameNeeded = child->FrameNeeded || HasFrame(*child);
-            UpdatePaintState(*child);
-        }
-    }
+    if (!RootOf(wnd).LayeredContent)
+        AddToUpdate(wnd, rgn, erase, allChildren);
 }
 
 void InvalidateExposed(TWnd* parent, const TPixRegion& rgn)
@@ -411,6 +429,8 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint)
         const POINT origin = OriginInRoot(*wnd);
         const POINT clientOrigin{origin.x + wnd->Client.left, origin.y + wnd->Client.top};
         TPixRegion visible = VisibleRegion(*wnd, true, StyleOf(*wnd) & WS_CLIPCHILDREN);
+        if (root.LayeredContent)
+            visible.Clear(); // drawing would not show: the layered pixels stay
         TPixRegion clip(update);
         clip.Offset(clientOrigin.x, clientOrigin.y);
         visible.Intersect(clip);

@@ -109,14 +109,27 @@ struct IPYXBindingServiceRating : virtual IUnknown {
 
 // Declared for the controls and providers that implement them, which fix
 // their operations.
+// A picture a display draws: whether there is one, the news that a client
+// display changed its size, and drawing it scaled into a rectangle.
 struct IPYXBindingServiceImage : virtual IUnknown {
     DECLARE_INTERFACE(IPYXBindingServiceImage, IUnknown, "{00F72C07-0A37-4051-B648-4C67C2710928}")
+    virtual bool ImageIsAvailable() = 0;
+    virtual void ImageDisplaySizeChanged() = 0;
+    virtual void ImageDraw(HDC DC, const TRect& R) = 0;
 };
+// Gains in decibels, -15..+15. BandChanging: State 0 press, 1 change, 2
+// release; Band -1 for press and release; the display's screen rectangle.
 struct IPYXBindingServiceActionEqCurve : virtual IUnknown {
     DECLARE_INTERFACE(IPYXBindingServiceActionEqCurve, IUnknown, "{86273C9D-1FC8-49AA-8B63-E3026B39B72D}")
+    virtual Single GetBand(Integer AIndex) = 0;
+    virtual Single GetPreamp() = 0;
+    virtual void BandChanging(Integer AState, Integer ABand, const TRect& AScreenRect, Single AValue) = 0;
+    virtual void SetBand(Integer AIndex, Single AValue) = 0;
 };
+// The content size a display offers its image provider for scaling.
 struct IPYXBindingClientDisplay : virtual IUnknown {
     DECLARE_INTERFACE(IPYXBindingClientDisplay, IUnknown, "{E77BE78C-A978-4B62-BB73-0C5D091DAB05}")
+    virtual TSize GetDisplaySize() = 0;
 };
 struct IPYXBindingVisualClient : virtual IUnknown {
     DECLARE_INTERFACE(IPYXBindingVisualClient, IUnknown, "{725006DC-0CE7-49B9-826C-0F7E9884AB2C}")

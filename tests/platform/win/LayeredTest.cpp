@@ -41,6 +41,50 @@ TEST_F(LayeredTest, ALayeredWindowShowsThePixelsItIsGiven)
     EXPECT_EQ(state.Look.Alpha, 128);
 }
 
+// Its pixels stay through moves and showing; an invalidation asked for
+// brings a paint, whose drawing does not show, so the window hands in new
+// pixels from it.
+TEST_F(LayeredTest, AnInvalidatedLayeredWindowIsPaintedAgain)
+{
+    TProbe beneath(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 20, 20), 0, Blue);
+    TProbe layered(WS_POPUP, WinRect(0, 0, 1, 1), 0, Red, WS_EX_LAYERED | WS_EX_NOACTIVATE);
+    TPicture first({0xFF00FF00u}, 1);
+    TPicture second({0xFFFFFF00u}, 1);
+    const POINT origin{0, 0};
+    const SIZE size{1, 1};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    layered.Handler = [&](TMessage& m) {
+        if (m.Msg != WM_PAINT)
+            return false;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(layered.Handle, &ps);
+        layered.PaintInto(dc, ps.rcPaint);
+        EndPaint(layered.Handle, &ps);
+        UpdateLayeredWindow(layered.Handle, 0, nullptr, nullptr, second.DC, &origin, 0, &blend, ULW_ALPHA);
+        return true;
+    };
+    const POINT at{5, 5};
+    ASSERT_TRUE(UpdateLayeredWindow(layered.Handle, 0, &at, &size, first.DC, &origin, 0, &blend, ULW_ALPHA));
+    ShowWindow(layered.Handle, SW_SHOWNA);
+    SetWindowPos(layered.Handle, 0, 6, 6, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpPending();
+    EXPECT_EQ(layered.Count(WM_PAINT), 0);
+    EXPECT_EQ(ScreenPixel(6, 6), 0xFF00FF00u);
+
+    InvalidateRect(layered.Handle, nullptr, 0);
+    PumpPending();
+    EXPECT_EQ(layered.Count(WM_PAINT), 1);
+    EXPECT_EQ(ScreenPixel(6, 6), 0xFFFFFF00u) << "the new pixels, not the drawing of the paint";
+    PumpPending();
+    EXPECT_EQ(layered.Count(WM_PAINT), 1) << "the new pixels leave nothing to paint";
+
+    UpdateLayeredWindow(layered.Handle, 0, nullptr, nullptr, first.DC, &origin, 0, &blend, ULW_ALPHA);
+    InvalidateRect(layered.Handle, nullptr, 1);
+    UpdateWindow(layered.Handle);
+    EXPECT_EQ(layered.Count(WM_PAINT), 2) << "painted now";
+    EXPECT_EQ(ScreenPixel(6, 6), 0xFFFFFF00u);
+}
+
 TEST_F(LayeredTest, AConstantAlphaOverWhatTheWindowPaints)
 {
     TProbe beneath(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 20, 20), 0, Blue);

@@ -12,6 +12,7 @@
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/X11TestSupport.h"
 #include "tests/version3/SkinEngine/PYX.AnimatedControlsTestSupport.h"
+#include "tests/version3/SkinEngine/PYX.ControlsX11Support.h"
 #include "tests/version3/X11LayeredSample.h"
 #include "version3/SkinEngine/PYX.Controls.Buttons.h"
 #include "version3/SkinEngine/PYX.Controls.Gauge.h"
@@ -23,27 +24,6 @@ using namespace v3;
 namespace {
 
 constexpr uint32_t Panel = 0x283040;
-
-// Frames side by side, each a colour (0xRRGGBB) with a darker one-pixel rim.
-void PaintFrames(TNUXSkinImage* AImage, Integer AFrameWidth, Integer AFrameHeight, std::initializer_list<uint32_t> AColours)
-{
-    const Integer frames = Integer(AColours.size());
-    AImage->BeginUpdate();
-    AImage->SetSize(AFrameWidth * frames, AFrameHeight);
-    Integer index = 0;
-    for (uint32_t colour : AColours) {
-        for (Integer y = 0; y < AFrameHeight; ++y)
-            for (Integer x = 0; x < AFrameWidth; ++x) {
-                const bool rim = x == 0 || y == 0 || x == AFrameWidth - 1 || y == AFrameHeight - 1;
-                const Byte r = Byte(colour >> 16), g = Byte(colour >> 8), b = Byte(colour);
-                AImage->Bits()[y * AFrameWidth * frames + index * AFrameWidth + x] =
-                    rim ? TRGBQuad{Byte(b / 2), Byte(g / 2), Byte(r / 2), 255} : TRGBQuad{b, g, r, 255};
-            }
-        ++index;
-    }
-    AImage->SetFrameCount(frames);
-    AImage->EndUpdate();
-}
 
 class PYXControlsX11Test : public testing::Test {
 protected:

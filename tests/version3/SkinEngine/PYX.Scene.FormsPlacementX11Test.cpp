@@ -57,7 +57,7 @@ public:
     {
         TPYXForm::WndProc(Message);
         if (Message.Msg == PYX_WM_NOTIFY && Message.WParam == PYXNotifySettingsChanged)
-            InvalidateRect(ClientRect(), true);
+            Invalidate();
     }
 
 protected:
