@@ -44,6 +44,8 @@ TORVOPlaylistController::~TORVOPlaylistController()
         TORVOPlaylistStorage* storage = FStorages.back();
         FStorages.pop_back();
         storage->ListenerRemove(static_cast<IORVOPlaylistStorageListener*>(this));
+        // A background adding for it must not reach it afterwards.
+        EnumContainerListeners([&](IORVOPlaylistStorageContainerListener* l) { l->StorageRemoved(storage); });
         Free(storage);
     }
     FreeAndNil(FListeners);
@@ -75,8 +77,7 @@ Integer TORVOPlaylistController::AddFiles(TNUXStringList* AFiles, bool AStartPla
     TORVOPlaylistStorage* storage = AStorage ? AStorage : FActiveStorage;
     if (!storage)
         return 0;
-    // Without the files scanner the adding runs here, not on a task.
-    Integer options = psaoRecursiveScan | psaoSetFocus | psaoNoThreading;
+    Integer options = psaoRecursiveScan | psaoSetFocus;
     if (AStartPlayback)
         options |= psaoStartPlayback;
     if (PlaylistCommonSettings()->SortDroppedList)

@@ -46,8 +46,8 @@ public:
         return AddStorage(AFileName, UnicodeString(AName));
     }
     TORVOPlaylistStorage* AddStorage(const UnicodeString& AName, bool AActivate);
-    // Adds to AStorage (the active playlist by default): 1 when it took the
-    // files, 0 without a playlist or when it refused.
+    // Adds to AStorage (the active playlist by default) on a background task:
+    // 1 when it took the files, 0 without a playlist or when it refused.
     Integer AddFiles(TNUXStringList* AFiles, bool AStartPlayback, bool AActivate, Integer AInsertIndex,
                      TORVOPlaylistStorage* AStorage = nullptr);
     // AMode 1 deletes the playlist's file, any other non-zero mode saves it,

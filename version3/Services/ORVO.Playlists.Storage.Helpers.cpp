@@ -7,6 +7,10 @@
 #include <unordered_map>
 
 #include "version3/NUX/NUX.FileUtils.h"
+#include "version3/NUX/NUX.MUI.h"
+#include "version3/NUX/NUX.Threading.h"
+#include "version3/Services/ORVO.FileManager.h"
+#include "version3/Services/ORVO.FilesScanner.Dialog.h"
 #include "version3/Services/ORVO.Playlists.Storage.Playlist.h"
 
 namespace v3 {
@@ -281,6 +285,84 @@ void TORVOPlaylistStoragePlaylistLoadingHelper::OnCustomData(Integer AIndex, con
 IMPLEMENT_CLASS(TORVOPlaylistStoragePlaylistLoadingHelper,
                 [](TClassBuilder<TORVOPlaylistStoragePlaylistLoadingHelper>& c) {
                     c.Implements<IORVOPlaylistReceiver>();
+                })
+
+// --- Background adding ------------------------------------------------------------------------
+
+namespace {
+constexpr Integer FoundCapacity = 10000;
+
+IORVOFilesScannerReceiver* NewAddingProgressWindow(TORVOPlaylistStorage* AStorage)
+{
+    return New<TfrmFilesScannerDialogHelper>(AStorage->Name() + u" - " + ReadLocalizedMessage(93));
+}
+} // namespace
+
+TORVOPlaylistStorageAsyncFileAddingTask::TORVOPlaylistStorageAsyncFileAddingTask(
+    TORVOPlaylistStorage* AStorage, Integer AOptions, const TORVOFileManagerExpandAttributes& AAttributes,
+    Integer AInsertIndex, const TNUXStringList* AFiles)
+    : TORVOFilesScanner(NewAddingProgressWindow(AStorage), AAttributes, AFiles), FStorage(AStorage),
+      FOptions(AOptions), FInsertIndex(AInsertIndex)
+{
+    FFound.SetCapacity(FoundCapacity);
+    if (auto* controller = dynamic_cast<TORVOPlaylistController*>(AStorage->EventsHandler())) {
+        FController = controller;
+        controller->ListenerAdd(static_cast<IORVOPlaylistStorageContainerListener*>(this));
+    }
+}
+
+TORVOPlaylistStorageAsyncFileAddingTask::~TORVOPlaylistStorageAsyncFileAddingTask() { StopListening(); }
+
+void TORVOPlaylistStorageAsyncFileAddingTask::StopListening()
+{
+    // The worker's end and the main thread's closing may both get here.
+    if (TORVOPlaylistController* controller = FController.exchange(nullptr))
+        controller->ListenerRemove(static_cast<IORVOPlaylistStorageContainerListener*>(this));
+}
+
+void TORVOPlaylistStorageAsyncFileAddingTask::Complete()
+{
+    TORVOFilesScanner::Complete();
+    if (IsCanceled())
+        return;
+    // Tested and added in one call: the playlist cannot go in between.
+    RunInMainThread(
+        [this] {
+            if (!IsCanceled() && FStorage)
+                FStorage->AddNoExpand(&FFound, FOptions & ~psaoSortItems, FInsertIndex);
+        },
+        true);
+}
+
+void TORVOPlaylistStorageAsyncFileAddingTask::StorageRemoved(TORVOPlaylistStorage* AStorage)
+{
+    if (AStorage != FStorage)
+        return;
+    FStorage = nullptr;
+    StopListening();
+    // May free this task when it has not started yet.
+    TaskDispatcher()->Cancel(this, false);
+}
+
+void TORVOPlaylistStorageAsyncFileAddingTask::DoFileFound(const UnicodeString& AName, IKUBFileInfo* AFileInfo)
+{
+    FFound.Add(AName, nullptr, AFileInfo);
+}
+
+bool TORVOPlaylistStorageAsyncFileAddingTask::ReadFileInfo(const UnicodeString& AName,
+                                                           TComPtr<IKUBFileInfo>& AFileInfo)
+{
+    auto* record = new TKUBFileInfo();
+    AFileInfo = TComPtr<IKUBFileInfo>(New<TKUBFileInfoKeeper>(record));
+    if (FileManagerInstance()->FileGetInfo(AName, record, {fgioAskCache}))
+        return true;
+    AFileInfo.Reset();
+    return false;
+}
+
+IMPLEMENT_CLASS(TORVOPlaylistStorageAsyncFileAddingTask,
+                [](TClassBuilder<TORVOPlaylistStorageAsyncFileAddingTask>& c) {
+                    c.Implements<IORVOPlaylistStorageContainerListener>();
                 })
 
 } // namespace v3

@@ -22,7 +22,12 @@ class TControllerRecorder : public TNUXInterfacedObject,
 public:
     void ControllerChanged(Integer AChanges) override { Heard += u"changed " + IntToStr(AChanges) + u"; "; }
     void StorageAdded(TORVOPlaylistStorage* AStorage) override { Heard += u"added " + AStorage->Name() + u"; "; }
-    void StorageChanged(TORVOPlaylistStorage*, TORVOPlaylistChanges AChanges, Integer) override { ++StorageReports; }
+    void StorageChanged(TORVOPlaylistStorage*, TORVOPlaylistChanges AChanges, Integer) override
+    {
+        ++StorageReports;
+        Reports.push_back(AChanges);
+        OffMainThread |= GetCurrentThreadId() != MainThreadID();
+    }
     void StoragePositionChanged(TORVOPlaylistStorage* AStorage, Integer AIndex) override
     {
         Heard += u"moved " + AStorage->Name() + u" " + IntToStr(AIndex) + u"; ";
@@ -31,6 +36,8 @@ public:
     UnicodeString Take() { return std::exchange(Heard, UnicodeString()); }
     UnicodeString Heard;
     Integer StorageReports = 0;
+    std::vector<TORVOPlaylistChanges> Reports;
+    bool OffMainThread = false;
 };
 IMPLEMENT_CLASS(TControllerRecorder, [](TClassBuilder<TControllerRecorder>& c) {
     c.Implements<IORVOPlaylistControllerListener>();
@@ -125,6 +132,25 @@ TEST_F(V3PlaylistControllerTest, ThePlayingItemGetsTheFocusInItsOwnPlaylist)
     EXPECT_EQ(Controller->ActiveStorage(), shown);
 }
 
+TEST_F(V3PlaylistControllerTest, APlaylistClosedBeforeItsAddingEndsGetsNothing)
+{
+    const std::string music = Folder.Native("music");
+    std::filesystem::create_directories(music);
+    std::filesystem::copy_file(TestDataFolder() + "/media/cbr.mp3", music + "/cbr.mp3");
+    Manager->KnownFormats()->Add(u"Demo MP3", u"*.mp3;", ffcAudio);
+    TORVOPlaylistStorage* closed = Controller->AddStorage(u"closed", true);
+    TORVOPlaylistStorage* kept = Controller->AddStorage(u"kept", false);
+    TNUXStringList files;
+    files.Add(Utf8ToString(music));
+    ASSERT_EQ(Controller->AddFiles(&files, false, false, -1, closed), 1);
+    ASSERT_EQ(Controller->AddFiles(&files, false, false, -1, kept), 1);
+    Controller->CloseStorage(closed, 2);
+    ASSERT_TRUE(ServeTasksUntil([&] { return kept->GetCount() == 1; }));
+    ASSERT_TRUE(ServeTasksUntil([&] { return kept->ScanTask() == nullptr; }));
+    EXPECT_EQ(Names(), u"kept");
+    EXPECT_EQ(kept->GetCount(), 1) << "the closed playlist's files went nowhere";
+}
+
 // Files dropped on the playlist, saved into the profile's playlists folder
 // and opened again.
 TEST_F(V3PlaylistControllerTest, DroppedFolderSavedAndReopened)
@@ -135,13 +161,22 @@ TEST_F(V3PlaylistControllerTest, DroppedFolderSavedAndReopened)
         std::filesystem::copy_file(TestDataFolder() + "/media/" + name, music + "/" + name);
     // As the preview registers it at its start.
     Manager->KnownFormats()->Add(u"Demo MP3", u"*.mp3;", ffcAudio);
+    auto provider = RegisterProvider();
     TORVOPlaylistStorage* playlist = Controller->AddStorage(u"", true);
-    Recorder->StorageReports = 0;
+    Recorder->Reports.clear();
     TNUXStringList files;
     files.Add(Utf8ToString(music));
     EXPECT_EQ(Controller->AddFiles(&files, false, false, -1), 1);
-    ASSERT_EQ(playlist->GetCount(), 3);
-    EXPECT_EQ(Recorder->StorageReports, 1) << "one report for the whole adding";
+    EXPECT_EQ(playlist->GetCount(), 0) << "the adding runs on a task";
+    ASSERT_TRUE(ServeTasksUntil([&] { return playlist->GetCount() == 3 && playlist->ScanTask() == nullptr; }));
+    // The files arrive in one report, the re-scan's reads come in one more.
+    ASSERT_EQ(Recorder->Reports.size(), 2u);
+    EXPECT_TRUE(Recorder->Reports[0] & ChangeBit(pscVisibleItems));
+    EXPECT_TRUE(Recorder->Reports[1] & ChangeBit(pscTrackInfo));
+    EXPECT_TRUE(Recorder->Reports[1] & ChangeBit(pscStatistic));
+    EXPECT_FALSE(Recorder->OffMainThread);
+    for (Integer i = 0; i < 3; ++i)
+        EXPECT_EQ(provider->AskedFor(StringToUtf8(playlist->GetItem(i)->FileName())), 1) << "read once, by the re-scan";
     EXPECT_EQ(playlist->Name(), u"music");
     EXPECT_EQ(WideExtractFileName(playlist->GetItem(0)->FileName()), u"ape.mp3") << "sorted";
     const UnicodeString saved = CoreGetPath(1) + u"music.orvopl";
