@@ -9,6 +9,7 @@
 #include "version3/NUX/NUX.FileUtils.h"
 #include "version3/NUX/NUX.StringsUtils.h"
 #include "version3/NUX/NUX.SysUtils.h"
+#include "version3/Services/ORVO.FileInfo.Formatter.h"
 #include "version3/Services/ORVO.FileManager.FileNames.h"
 #include "version3/Services/ORVO.FileManager.h"
 #include "version3/Services/ORVO.Playlists.Formats.h"
@@ -627,8 +628,9 @@ void TORVOPlaylistStorage::DeleteList(const std::vector<TORVOPlaylistItem*>& AIt
         Items()->Extract(item);
         Free(item);
     }
+    // The files go to the trash on a background task.
     if (APhysicallyDelete && !names.empty())
-        ShellDeleteToRecycleBin(names);
+        AsyncPhysicallyRemoveFiles(names);
     RestoreFocus();
     if (restart && FEventsHandler)
         FEventsHandler->StartPlayback(this);
@@ -685,9 +687,9 @@ void TORVOPlaylistStorage::RestoreFocus()
     FSavedFocus.pop_back();
     TObject* target = nullptr;
     TORVOPlaylistItem* item = nullptr;
-    if (saved.Group && Groups()->IndexOf(saved.Group) >= 0 && saved.Group->Items()->Count() > 0)
+    if (IsValid(saved.Group) && saved.Group->Items()->Count() > 0)
         target = saved.Group;
-    else if (saved.FirstItem && Items()->IndexOf(saved.FirstItem) >= 0)
+    else if (IsValid(saved.FirstItem))
         item = saved.FirstItem;
     else if ((item = GetItem(saved.FirstItemIndex)) == nullptr && GetCount() > 0 && saved.FirstItemIndex != -1)
         item = GetItem(GetCount() - 1);
@@ -700,6 +702,16 @@ void TORVOPlaylistStorage::RestoreFocus()
 }
 
 // --- Queries --------------------------------------------------------------------------------------
+
+bool TORVOPlaylistStorage::IsValid(const TORVOPlaylistGroup* AGroup) const
+{
+    return AGroup && Groups()->IndexOf(const_cast<TORVOPlaylistGroup*>(AGroup)) >= 0;
+}
+
+bool TORVOPlaylistStorage::IsValid(const TORVOPlaylistItem* AItem) const
+{
+    return AItem && Items()->IndexOf(const_cast<TORVOPlaylistItem*>(AItem)) >= 0;
+}
 
 Integer TORVOPlaylistStorage::VisibleIndexOf(const TORVOPlaylistItem* AItem) const
 {
@@ -966,6 +978,9 @@ void TORVOPlaylistStorage::Scan(Integer AStartIndex, bool AOnlyIncomplete)
     if (FState.Contains(pssRemoving) || IsUpdating())
         return;
     ScanStop();
+    // A full re-scan reads containers anew.
+    if (!AOnlyIncomplete)
+        FileManagerInstance()->VirtualFiles()->Flush();
     FScanTask = TaskDispatcher()->Run(New<TORVOPlaylistStorageTagsScanTask>(this, AOnlyIncomplete,
                                                                             std::max(AStartIndex, 0)));
 }

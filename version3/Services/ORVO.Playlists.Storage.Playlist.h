@@ -191,6 +191,11 @@ public:
 
     TORVOPlaylistItem* GetItem(Integer AIndex) const { return Items()->GetItem(AIndex); }
     Integer GetCount() const { return Items()->Count(); }
+    Integer GetVisibleCount() const { return Integer(FVisibleItems.size()); }
+    // Whether the group, the item or the index belongs to this playlist.
+    bool IsValid(const TORVOPlaylistGroup* AGroup) const;
+    bool IsValid(const TORVOPlaylistItem* AItem) const;
+    bool IsValid(Integer AIndex) const { return AIndex >= 0 && AIndex < GetCount(); }
     const std::vector<TORVOPlaylistItem*>& VisibleItems() const { return FVisibleItems; }
     Integer VisibleIndexOf(const TORVOPlaylistItem* AItem) const override;
     TORVOPlaylistItem* GetPlayingItem() const;

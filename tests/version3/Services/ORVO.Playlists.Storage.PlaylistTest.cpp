@@ -473,21 +473,28 @@ TEST_F(V3PlaylistStorageFileTest, GetFilesFiltersAndResolves)
         EXPECT_EQ(names(c.options), c.expected) << c.options;
 }
 
-TEST_F(V3PlaylistStorageFileTest, DeleteByAFilterKeepsTheSortingTemplate)
+TEST_F(V3PlaylistStorageFileTest, DeleteByAFilterKeepsTheSortingTemplateAndTrashesPhysically)
 {
     TORVOPlaylistStorage* playlist = Open(u"Mix");
     for (const char* name : {"1.mp3", "2.mp3", "3.mp3", "4.mp3"})
         playlist->AddItem(Song("Blue Album", name), nullptr, -1);
     playlist->SetSortingTemplate(u"%T");
-    const UnicodeString odd = u"3";
+    UnicodeString third = u"3";
     playlist->Delete(
         [](void* AData, TORVOPlaylistItem* AItem) {
             const UnicodeString name = WideExtractFileName(AItem->FileName());
-            return name == u"1.mp3" || name.substr(0, 1) == *static_cast<const UnicodeString*>(AData);
+            return name == u"1.mp3" || name.substr(0, 1) == *static_cast<UnicodeString*>(AData);
         },
-        const_cast<UnicodeString*>(&odd));
+        &third);
     EXPECT_EQ(Names(playlist), u"2.mp3 4.mp3");
     EXPECT_EQ(playlist->SortingTemplate(), u"%T");
+    EXPECT_TRUE(std::filesystem::exists(Folder.Native("music/Blue Album/1.mp3"))) << "only the entry went";
+
+    playlist->GetItem(1)->SetSelected(1);
+    playlist->DeleteSelected(true);
+    EXPECT_EQ(Names(playlist), u"2.mp3");
+    ASSERT_TRUE(ServeTasksUntil([&] { return std::filesystem::exists(Trash.Root + "/data/Trash/files/4.mp3"); }));
+    EXPECT_FALSE(std::filesystem::exists(Folder.Native("music/Blue Album/4.mp3")));
 }
 
 TEST(V3PlaylistStorageTextTest, FolderRuleAndSummaryTexts)
