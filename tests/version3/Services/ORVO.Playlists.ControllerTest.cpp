@@ -44,6 +44,34 @@ IMPLEMENT_CLASS(TControllerRecorder, [](TClassBuilder<TControllerRecorder>& c) {
     c.Implements<IORVOPlaylistStorageContainerListener>();
 })
 
+// What the program hears of the controller, as text.
+class THandlerRecorder : public TNUXInterfacedObject, public virtual IORVOPlaylistControllerEventsHandler {
+    DECLARE_CLASS(THandlerRecorder, TNUXInterfacedObject)
+public:
+    void SinglePlaylistReadOnly() override { Heard += u"read-only; "; }
+    void CanDeleteFiles(const std::vector<TORVOPlaylistItem*>& AItems, bool& AAllow) override
+    {
+        Heard += u"delete " + IntToStr(Integer(AItems.size())) + u"?; ";
+        AAllow = Allow;
+    }
+    void PlaylistChanged(TORVOPlaylistStorage* AStorage) override { Heard += u"changed " + AStorage->Name() + u"; "; }
+    void StartPlayback(TORVOPlaylistStorage* AStorage, Integer AIndex) override
+    {
+        Heard += u"play " + AStorage->Name() + u" " + IntToStr(AIndex) + u"; ";
+    }
+    void PlayingItemDeleting(TORVOPlaylistStorage* AStorage, Integer AFlags, bool&, TORVOPlaylistItem*) override
+    {
+        Heard += u"playing goes " + AStorage->Name() + u"; ";
+    }
+    void SummaryChanged() override { Heard += u"summary; "; }
+    UnicodeString Take() { return std::exchange(Heard, UnicodeString()); }
+    UnicodeString Heard;
+    bool Allow = false;
+};
+IMPLEMENT_CLASS(THandlerRecorder, [](TClassBuilder<THandlerRecorder>& c) {
+    c.Implements<IORVOPlaylistControllerEventsHandler>();
+})
+
 class V3PlaylistControllerTest : public V3FileManagerTest {
 protected:
     void SetUp() override
@@ -108,6 +136,50 @@ TEST_F(V3PlaylistControllerTest, AReadOnlyPlaylistStaysOpenAndMovesAreReported)
     Controller->SetStorageIndex(first, 1);
     EXPECT_EQ(Recorder->Take(), u"moved a 1; ");
     EXPECT_EQ(Names(), u"b a");
+}
+
+TEST_F(V3PlaylistControllerTest, TheEventsHandlerDecidesDeletionsAndHearsPlaybackAndChanges)
+{
+    TComPtr<THandlerRecorder> handler(New<THandlerRecorder>());
+    Controller->SetEventsHandler(handler.Get());
+    TORVOPlaylistStorage* playlist = Controller->AddStorage(u"mix", true);
+    EXPECT_EQ(handler->Take(), u"changed mix; summary; summary; ") << "its name, the active playlist, the list";
+    TNUXStringList files;
+    files.Add(u"/m/a.mp3");
+    files.Add(u"/m/b.mp3");
+    playlist->AddNoExpand(&files, 0, -1);
+    EXPECT_EQ(handler->Take(), u"changed mix; ");
+    playlist->ChangeSelection(1);
+    EXPECT_EQ(handler->Take(), u"") << "a selection alone is not a change for it";
+
+    playlist->DeleteSelected(true);
+    EXPECT_EQ(handler->Take(), u"delete 2?; ") << "a physical deletion asks";
+    EXPECT_EQ(playlist->GetCount(), 2) << "and the refusal keeps the items";
+    playlist->SetPlayingItem(playlist->GetItem(0));
+    handler->Take();
+    playlist->DeleteSelected(false);
+    EXPECT_EQ(handler->Take(), u"playing goes mix; changed mix; ") << "removing from the list does not ask";
+    EXPECT_EQ(playlist->GetCount(), 0);
+
+    playlist->AddNoExpand(&files, psaoStartPlayback, -1);
+    EXPECT_EQ(handler->Take(), u"changed mix; play mix -1; ") << "an empty playlist plays as a whole";
+    playlist->AddNoExpand(&files, psaoStartPlayback, 1);
+    EXPECT_EQ(handler->Take(), u"changed mix; play mix 1; ") << "else the first added item";
+}
+
+TEST_F(V3PlaylistControllerTest, SinglePlaylistModeReusesTheFirstUnlessItIsReadOnly)
+{
+    TComPtr<THandlerRecorder> handler(New<THandlerRecorder>());
+    TORVOPlaylistStorage* first = Controller->AddStorage(u"first", true);
+    Controller->SetEventsHandler(handler.Get());
+    Controller->SetSinglePlaylistMode(true);
+    EXPECT_EQ(Controller->AddStorage(u"", u"second"), first);
+    EXPECT_EQ(Names(), u"second");
+    first->SetReadOnly(true);
+    handler->Take();
+    EXPECT_EQ(Controller->AddStorage(u"", u"third"), nullptr);
+    EXPECT_EQ(handler->Take(), u"read-only; ");
+    EXPECT_EQ(Names(), u"second");
 }
 
 TEST_F(V3PlaylistControllerTest, AddingFilesNeedsAPlaylist)
