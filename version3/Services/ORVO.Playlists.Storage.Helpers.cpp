@@ -298,27 +298,82 @@ IORVOFilesScannerReceiver* NewAddingProgressWindow(TORVOPlaylistStorage* AStorag
 }
 } // namespace
 
+// Forgets the playlist and cancels the task when the controller removes it.
+class TORVOPlaylistStorageAsyncFileAddingLink : public TNUXInterfacedObject,
+                                                public virtual IORVOPlaylistStorageContainerListener {
+    DECLARE_CLASS(TORVOPlaylistStorageAsyncFileAddingLink, TNUXInterfacedObject)
+public:
+    TORVOPlaylistStorageAsyncFileAddingLink(TORVOPlaylistStorageAsyncFileAddingTask* ATask,
+                                            TORVOPlaylistStorage* AStorage)
+        : FTask(ATask), FStorage(AStorage), FController(dynamic_cast<TORVOPlaylistController*>(AStorage->EventsHandler()))
+    {
+    }
+    // Main thread, after construction.
+    void Listen()
+    {
+        if (FController)
+            FController->ListenerAdd(static_cast<IORVOPlaylistStorageContainerListener*>(this));
+    }
+    // The task's end, on any thread.
+    void Detach()
+    {
+        TORVOPlaylistController* controller;
+        {
+            std::lock_guard lock(FLock);
+            FTask = nullptr;
+            controller = std::exchange(FController, nullptr);
+        }
+        // Outside the lock: the controller calls in holding its list's lock.
+        if (controller)
+            controller->ListenerRemove(static_cast<IORVOPlaylistStorageContainerListener*>(this));
+    }
+    // Main thread: nil once the playlist went.
+    TORVOPlaylistStorage* Storage()
+    {
+        std::lock_guard lock(FLock);
+        return FStorage;
+    }
+
+    void StorageAdded(TORVOPlaylistStorage*) override {}
+    void StorageChanged(TORVOPlaylistStorage*, TORVOPlaylistChanges, Integer) override {}
+    void StoragePositionChanged(TORVOPlaylistStorage*, Integer) override {}
+    void StorageRemoved(TORVOPlaylistStorage* AStorage) override
+    {
+        std::lock_guard lock(FLock);
+        if (AStorage != FStorage)
+            return;
+        FStorage = nullptr;
+        if (TORVOPlaylistController* controller = std::exchange(FController, nullptr))
+            controller->ListenerRemove(static_cast<IORVOPlaylistStorageContainerListener*>(this));
+        // A task not started yet is freed here, and detaches on this thread.
+        if (FTask)
+            TaskDispatcher()->Cancel(FTask, false);
+    }
+
+private:
+    std::recursive_mutex FLock;
+    TORVOPlaylistStorageAsyncFileAddingTask* FTask;
+    TORVOPlaylistStorage* FStorage;
+    TORVOPlaylistController* FController;
+};
+
+IMPLEMENT_CLASS(TORVOPlaylistStorageAsyncFileAddingLink,
+                [](TClassBuilder<TORVOPlaylistStorageAsyncFileAddingLink>& c) {
+                    c.Implements<IORVOPlaylistStorageContainerListener>();
+                })
+
 TORVOPlaylistStorageAsyncFileAddingTask::TORVOPlaylistStorageAsyncFileAddingTask(
     TORVOPlaylistStorage* AStorage, Integer AOptions, const TORVOFileManagerExpandAttributes& AAttributes,
     Integer AInsertIndex, const TNUXStringList* AFiles)
-    : TORVOFilesScanner(NewAddingProgressWindow(AStorage), AAttributes, AFiles), FStorage(AStorage),
-      FOptions(AOptions), FInsertIndex(AInsertIndex)
+    : TORVOFilesScanner(NewAddingProgressWindow(AStorage), AAttributes, AFiles),
+      FLink(New<TORVOPlaylistStorageAsyncFileAddingLink>(this, AStorage)), FOptions(AOptions),
+      FInsertIndex(AInsertIndex)
 {
     FFound.SetCapacity(FoundCapacity);
-    if (auto* controller = dynamic_cast<TORVOPlaylistController*>(AStorage->EventsHandler())) {
-        FController = controller;
-        controller->ListenerAdd(static_cast<IORVOPlaylistStorageContainerListener*>(this));
-    }
+    FLink->Listen();
 }
 
-TORVOPlaylistStorageAsyncFileAddingTask::~TORVOPlaylistStorageAsyncFileAddingTask() { StopListening(); }
-
-void TORVOPlaylistStorageAsyncFileAddingTask::StopListening()
-{
-    // The worker's end and the main thread's closing may both get here.
-    if (TORVOPlaylistController* controller = FController.exchange(nullptr))
-        controller->ListenerRemove(static_cast<IORVOPlaylistStorageContainerListener*>(this));
-}
+TORVOPlaylistStorageAsyncFileAddingTask::~TORVOPlaylistStorageAsyncFileAddingTask() { FLink->Detach(); }
 
 void TORVOPlaylistStorageAsyncFileAddingTask::Complete()
 {
@@ -328,20 +383,10 @@ void TORVOPlaylistStorageAsyncFileAddingTask::Complete()
     // Tested and added in one call: the playlist cannot go in between.
     RunInMainThread(
         [this] {
-            if (!IsCanceled() && FStorage)
-                FStorage->AddNoExpand(&FFound, FOptions & ~psaoSortItems, FInsertIndex);
+            if (TORVOPlaylistStorage* storage = FLink->Storage(); storage && !IsCanceled())
+                storage->AddNoExpand(&FFound, FOptions & ~psaoSortItems, FInsertIndex);
         },
         true);
-}
-
-void TORVOPlaylistStorageAsyncFileAddingTask::StorageRemoved(TORVOPlaylistStorage* AStorage)
-{
-    if (AStorage != FStorage)
-        return;
-    FStorage = nullptr;
-    StopListening();
-    // May free this task when it has not started yet.
-    TaskDispatcher()->Cancel(this, false);
 }
 
 void TORVOPlaylistStorageAsyncFileAddingTask::DoFileFound(const UnicodeString& AName, IKUBFileInfo* AFileInfo)
@@ -360,9 +405,6 @@ bool TORVOPlaylistStorageAsyncFileAddingTask::ReadFileInfo(const UnicodeString& 
     return false;
 }
 
-IMPLEMENT_CLASS(TORVOPlaylistStorageAsyncFileAddingTask,
-                [](TClassBuilder<TORVOPlaylistStorageAsyncFileAddingTask>& c) {
-                    c.Implements<IORVOPlaylistStorageContainerListener>();
-                })
+IMPLEMENT_CLASS(TORVOPlaylistStorageAsyncFileAddingTask)
 
 } // namespace v3

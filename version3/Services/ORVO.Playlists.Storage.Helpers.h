@@ -4,7 +4,6 @@
 // positions draw from, the receivers that take a playlist file's header or
 // its whole content while the formats manager reads it, and the background
 // task that expands and reads files before they are added.
-#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -102,15 +101,16 @@ private:
     UnicodeString FSortingTemplate;
 };
 
+class TORVOPlaylistStorageAsyncFileAddingLink;
+
 // Expands and reads the files on a worker; the playlist gets them at the
 // end, in one waiting main-thread call that first checks that the task was
 // not cancelled and the playlist is still there (closing it cancels the
 // task). The progress window opens when the scan takes longer than a second.
-class TORVOPlaylistStorageAsyncFileAddingTask : public TORVOFilesScanner,
-                                                public virtual IORVOPlaylistStorageContainerListener {
+class TORVOPlaylistStorageAsyncFileAddingTask : public TORVOFilesScanner {
     DECLARE_CLASS(TORVOPlaylistStorageAsyncFileAddingTask, TORVOFilesScanner)
 public:
-    // Main thread. Listens to the playlist's controller, when it has one.
+    // Main thread. Hears the playlist's controller, when it has one.
     TORVOPlaylistStorageAsyncFileAddingTask(TORVOPlaylistStorage* AStorage, Integer AOptions,
                                             const TORVOFileManagerExpandAttributes& AAttributes, Integer AInsertIndex,
                                             const TNUXStringList* AFiles);
@@ -118,21 +118,15 @@ public:
 
     void Complete() override;
 
-    void StorageAdded(TORVOPlaylistStorage*) override {}
-    void StorageChanged(TORVOPlaylistStorage*, TORVOPlaylistChanges, Integer) override {}
-    void StoragePositionChanged(TORVOPlaylistStorage*, Integer) override {}
-    void StorageRemoved(TORVOPlaylistStorage* AStorage) override;
-
 protected:
     void DoFileFound(const UnicodeString& AName, IKUBFileInfo* AFileInfo) override;
     // Only the cache of file information is asked.
     bool ReadFileInfo(const UnicodeString& AName, TComPtr<IKUBFileInfo>& AFileInfo) override;
 
 private:
-    void StopListening();
-
-    TORVOPlaylistStorage* FStorage; // main thread only
-    std::atomic<TORVOPlaylistController*> FController{nullptr};
+    // The controller's listener for the task: counted, as the dispatcher may
+    // free the task while the controller is telling its listeners.
+    TComPtr<TORVOPlaylistStorageAsyncFileAddingLink> FLink;
     Integer FOptions;
     Integer FInsertIndex;
     TNUXStringList FFound; // the worker's until the end step
