@@ -44,6 +44,8 @@ TORVOPlaylistController::~TORVOPlaylistController()
         TORVOPlaylistStorage* storage = FStorages.back();
         FStorages.pop_back();
         storage->ListenerRemove(static_cast<IORVOPlaylistStorageListener*>(this));
+        // A background adding for it must not reach it afterwards.
+        EnumContainerListeners([&](IORVOPlaylistStorageContainerListener* l) { l->StorageRemoved(storage); });
         Free(storage);
     }
     FreeAndNil(FListeners);
@@ -52,6 +54,16 @@ TORVOPlaylistController::~TORVOPlaylistController()
 
 TORVOPlaylistStorage* TORVOPlaylistController::AddStorage(const UnicodeString& AFileName, const UnicodeString& AName)
 {
+    if (FSinglePlaylistMode && !FStorages.empty()) {
+        TORVOPlaylistStorage* first = FStorages.front();
+        if (first->ReadOnly()) {
+            if (FEventsHandler)
+                FEventsHandler->SinglePlaylistReadOnly();
+            return nullptr;
+        }
+        first->Initialize(AName, AFileName);
+        return first;
+    }
     auto* storage = New<TORVOPlaylistStorage>(this);
     storage->ListenerAdd(static_cast<IORVOPlaylistStorageListener*>(this));
     storage->Initialize(AName, AFileName);
@@ -75,8 +87,7 @@ Integer TORVOPlaylistController::AddFiles(TNUXStringList* AFiles, bool AStartPla
     TORVOPlaylistStorage* storage = AStorage ? AStorage : FActiveStorage;
     if (!storage)
         return 0;
-    // Without the files scanner the adding runs here, not on a task.
-    Integer options = psaoRecursiveScan | psaoSetFocus | psaoNoThreading;
+    Integer options = psaoRecursiveScan | psaoSetFocus;
     if (AStartPlayback)
         options |= psaoStartPlayback;
     if (PlaylistCommonSettings()->SortDroppedList)
@@ -113,6 +124,7 @@ void TORVOPlaylistController::CloseStorage(TORVOPlaylistStorage* AStorage, Integ
             FPlayingStorage = nullptr;
         if (!FDestroying && FStorages.empty())
             AddStorage(u"Default", true);
+        DoSummaryChanged();
     } catch (...) {
         FStorages.erase(std::remove(FStorages.begin(), FStorages.end(), AStorage), FStorages.end());
         Free(AStorage);
@@ -228,6 +240,13 @@ void TORVOPlaylistController::DoChanged(Integer AChanges)
     if ((AChanges & pccPlayingItem) && FPlayingStorage && FPlayingStorage != FActiveStorage)
         if (TORVOPlaylistItem* playing = GetPlayingItem())
             playing->SetFocus();
+    DoSummaryChanged();
+}
+
+void TORVOPlaylistController::DoSummaryChanged()
+{
+    if (FEventsHandler)
+        FEventsHandler->SummaryChanged();
 }
 
 void TORVOPlaylistController::DoStorageAdded(TORVOPlaylistStorage* AStorage)
@@ -235,6 +254,7 @@ void TORVOPlaylistController::DoStorageAdded(TORVOPlaylistStorage* AStorage)
     EnumContainerListeners([&](IORVOPlaylistStorageContainerListener* l) { l->StorageAdded(AStorage); });
     if (!FActiveStorage)
         SetActiveStorage(AStorage);
+    DoSummaryChanged();
 }
 
 void TORVOPlaylistController::StorageChanged(TORVOPlaylistStorage* AStorage, TORVOPlaylistChanges AChanges,
@@ -242,6 +262,38 @@ void TORVOPlaylistController::StorageChanged(TORVOPlaylistStorage* AStorage, TOR
 {
     EnumContainerListeners(
         [&](IORVOPlaylistStorageContainerListener* l) { l->StorageChanged(AStorage, AChanges, AReserved); });
+    if (AChanges & (ChangeBit(pscReadOnly) | ChangeBit(pscPreimage)))
+        DoSummaryChanged();
+    if ((AChanges & ~ChangeBit(pscSelection)) && FEventsHandler)
+        FEventsHandler->PlaylistChanged(AStorage);
+}
+
+bool TORVOPlaylistController::CanDeleteFiles(TORVOPlaylistStorage*, const std::vector<TORVOPlaylistItem*>& AItems,
+                                             Integer AFlags)
+{
+    bool allow = true;
+    if ((AFlags & FDeleteConfirmationMask) && FEventsHandler)
+        FEventsHandler->CanDeleteFiles(AItems, allow);
+    return allow;
+}
+
+void TORVOPlaylistController::PlayingItemDeleting(Integer AFlags, TORVOPlaylistItem* AItem, bool& ARestart)
+{
+    if (FEventsHandler)
+        FEventsHandler->PlayingItemDeleting(static_cast<TORVOPlaylistStorage*>(AItem->Storage()), AFlags, ARestart,
+                                            AItem);
+}
+
+void TORVOPlaylistController::StartPlayback(TORVOPlaylistStorage* AStorage)
+{
+    if (FEventsHandler)
+        FEventsHandler->StartPlayback(AStorage, -1);
+}
+
+void TORVOPlaylistController::StartPlayback(TORVOPlaylistItem* AItem)
+{
+    if (FEventsHandler)
+        FEventsHandler->StartPlayback(static_cast<TORVOPlaylistStorage*>(AItem->Storage()), AItem->GetIndex());
 }
 
 IMPLEMENT_CLASS(TORVOPlaylistController, [](TClassBuilder<TORVOPlaylistController>& c) {

@@ -29,6 +29,25 @@ struct IORVOPlaylistStorageContainerListener : virtual IUnknown {
     virtual void StorageRemoved(TORVOPlaylistStorage* AStorage) = 0;
 };
 
+// The program's answer to what the controller cannot decide alone; without
+// one, deleting is allowed and nothing else happens.
+struct IORVOPlaylistControllerEventsHandler : virtual IUnknown {
+    DECLARE_INTERFACE(IORVOPlaylistControllerEventsHandler, IUnknown, "{EC78C649-E030-4C22-9FF8-A58ADCF6CB64}")
+    // A playlist was to be added in single-playlist mode while the first one
+    // is read-only.
+    virtual void SinglePlaylistReadOnly() = 0;
+    virtual void CanDeleteFiles(const std::vector<TORVOPlaylistItem*>& AItems, bool& AAllow) = 0;
+    // A change other than of the selection.
+    virtual void PlaylistChanged(TORVOPlaylistStorage* AStorage) = 0;
+    // AIndex -1 plays the playlist as a whole.
+    virtual void StartPlayback(TORVOPlaylistStorage* AStorage, Integer AIndex) = 0;
+    virtual void PlayingItemDeleting(TORVOPlaylistStorage* AStorage, Integer AFlags, bool& ARestart,
+                                     TORVOPlaylistItem* AItem) = 0;
+    // The active playlist, the list of playlists, a read-only state or a
+    // picture changed.
+    virtual void SummaryChanged() = 0;
+};
+
 class TORVOPlaylistController : public TNUXUnknownObject,
                                 public virtual IORVOPlaylistQueueListener,
                                 public virtual IORVOPlaylistStorageContainer,
@@ -46,8 +65,8 @@ public:
         return AddStorage(AFileName, UnicodeString(AName));
     }
     TORVOPlaylistStorage* AddStorage(const UnicodeString& AName, bool AActivate);
-    // Adds to AStorage (the active playlist by default): 1 when it took the
-    // files, 0 without a playlist or when it refused.
+    // Adds to AStorage (the active playlist by default) on a background task:
+    // 1 when it took the files, 0 without a playlist or when it refused.
     Integer AddFiles(TNUXStringList* AFiles, bool AStartPlayback, bool AActivate, Integer AInsertIndex,
                      TORVOPlaylistStorage* AStorage = nullptr);
     // AMode 1 deletes the playlist's file, any other non-zero mode saves it,
@@ -70,6 +89,16 @@ public:
     void SetFocusToPlayingItem() { SetFocus(GetPlayingItem()); }
     TORVOPlaylistQueue* Queue() const { return FQueue; }
     bool ShuffleMode() const { return FShuffleMode; }
+    // Adding a playlist reuses the first one.
+    bool SinglePlaylistMode() const { return FSinglePlaylistMode; }
+    void SetSinglePlaylistMode(bool AValue) { FSinglePlaylistMode = AValue; }
+    Byte DeleteConfirmationMask() const { return FDeleteConfirmationMask; }
+    void SetDeleteConfirmationMask(Byte AValue) { FDeleteConfirmationMask = AValue; }
+    IORVOPlaylistControllerEventsHandler* EventsHandler() const { return FEventsHandler.Get(); }
+    void SetEventsHandler(IORVOPlaylistControllerEventsHandler* AHandler) { FEventsHandler = AHandler; }
+    // Held for the playlist view while it drags items; not read here.
+    IUnknown* DragSource() const { return FDragSource.Get(); }
+    void SetDragSource(IUnknown* ASource) { FDragSource = ASource; }
 
     void ListenerAdd(IUnknown* AListener);
     void ListenerRemove(IUnknown* AListener);
@@ -80,12 +109,14 @@ public:
     void QueueStateChanged() override { DoChanged(pccQueue); }
     // IORVOPlaylistStorageEventsHandler.
     void AddToPlaybackQueue(const std::vector<TORVOPlaylistItem*>& AItems) override { FQueue->Add(AItems); }
-    bool CanDeleteFiles(TORVOPlaylistStorage*, const std::vector<TORVOPlaylistItem*>&, Integer) override { return true; }
+    // The events handler decides when AFlags has a bit of the mask.
+    bool CanDeleteFiles(TORVOPlaylistStorage* AStorage, const std::vector<TORVOPlaylistItem*>& AItems,
+                        Integer AFlags) override;
     void RemoveFromPlaybackQueue(TORVOPlaylistStorage* AStorage) override { FQueue->DeleteStorage(AStorage); }
     void RemoveFromPlaybackQueue(TORVOPlaylistItem* AItem) override { FQueue->Delete(AItem, false); }
-    void PlayingItemDeleting(Integer, TORVOPlaylistItem*, bool&) override {}
-    void StartPlayback(TORVOPlaylistStorage*) override {}
-    void StartPlayback(TORVOPlaylistItem*) override {}
+    void PlayingItemDeleting(Integer AFlags, TORVOPlaylistItem* AItem, bool& ARestart) override;
+    void StartPlayback(TORVOPlaylistStorage* AStorage) override;
+    void StartPlayback(TORVOPlaylistItem* AItem) override;
     // IORVOPlaylistStorageContainer.
     bool FindStorageByID(const UnicodeString& AID, TORVOPlaylistStorage*& AStorage) override;
     Integer IndexOf(TORVOPlaylistStorage* AStorage) override;
@@ -99,6 +130,7 @@ private:
     template <class F>
     void EnumContainerListeners(F AProc);
     void DoStorageAdded(TORVOPlaylistStorage* AStorage);
+    void DoSummaryChanged();
 
     TORVOPlaylistStorage* FActiveStorage = nullptr;
     TORVOPlaylistStorage* FPlayingStorage = nullptr;
@@ -106,7 +138,11 @@ private:
     std::vector<TORVOPlaylistStorage*> FStorages;
     TNUXListenerList* FListeners;
     bool FShuffleMode = false;
+    bool FSinglePlaylistMode = false;
     bool FDestroying = false;
+    Byte FDeleteConfirmationMask = 1;
+    TComPtr<IORVOPlaylistControllerEventsHandler> FEventsHandler;
+    TComPtr<IUnknown> FDragSource;
 };
 
 // Made on first use; the unit's shutdown frees it.

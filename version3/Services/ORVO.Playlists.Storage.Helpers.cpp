@@ -7,6 +7,10 @@
 #include <unordered_map>
 
 #include "version3/NUX/NUX.FileUtils.h"
+#include "version3/NUX/NUX.MUI.h"
+#include "version3/NUX/NUX.Threading.h"
+#include "version3/Services/ORVO.FileManager.h"
+#include "version3/Services/ORVO.FilesScanner.Dialog.h"
 #include "version3/Services/ORVO.Playlists.Storage.Playlist.h"
 
 namespace v3 {
@@ -282,5 +286,125 @@ IMPLEMENT_CLASS(TORVOPlaylistStoragePlaylistLoadingHelper,
                 [](TClassBuilder<TORVOPlaylistStoragePlaylistLoadingHelper>& c) {
                     c.Implements<IORVOPlaylistReceiver>();
                 })
+
+// --- Background adding ------------------------------------------------------------------------
+
+namespace {
+constexpr Integer FoundCapacity = 10000;
+
+IORVOFilesScannerReceiver* NewAddingProgressWindow(TORVOPlaylistStorage* AStorage)
+{
+    return New<TfrmFilesScannerDialogHelper>(AStorage->Name() + u" - " + ReadLocalizedMessage(93));
+}
+} // namespace
+
+// Forgets the playlist and cancels the task when the controller removes it.
+class TORVOPlaylistStorageAsyncFileAddingLink : public TNUXInterfacedObject,
+                                                public virtual IORVOPlaylistStorageContainerListener {
+    DECLARE_CLASS(TORVOPlaylistStorageAsyncFileAddingLink, TNUXInterfacedObject)
+public:
+    TORVOPlaylistStorageAsyncFileAddingLink(TORVOPlaylistStorageAsyncFileAddingTask* ATask,
+                                            TORVOPlaylistStorage* AStorage)
+        : FTask(ATask), FStorage(AStorage), FController(dynamic_cast<TORVOPlaylistController*>(AStorage->EventsHandler()))
+    {
+    }
+    // Main thread, after construction.
+    void Listen()
+    {
+        if (FController)
+            FController->ListenerAdd(static_cast<IORVOPlaylistStorageContainerListener*>(this));
+    }
+    // The task's end, on any thread.
+    void Detach()
+    {
+        TORVOPlaylistController* controller;
+        {
+            std::lock_guard lock(FLock);
+            FTask = nullptr;
+            controller = std::exchange(FController, nullptr);
+        }
+        // Outside the lock: the controller calls in holding its list's lock.
+        if (controller)
+            controller->ListenerRemove(static_cast<IORVOPlaylistStorageContainerListener*>(this));
+    }
+    // Main thread: nil once the playlist went.
+    TORVOPlaylistStorage* Storage()
+    {
+        std::lock_guard lock(FLock);
+        return FStorage;
+    }
+
+    void StorageAdded(TORVOPlaylistStorage*) override {}
+    void StorageChanged(TORVOPlaylistStorage*, TORVOPlaylistChanges, Integer) override {}
+    void StoragePositionChanged(TORVOPlaylistStorage*, Integer) override {}
+    void StorageRemoved(TORVOPlaylistStorage* AStorage) override
+    {
+        std::lock_guard lock(FLock);
+        if (AStorage != FStorage)
+            return;
+        FStorage = nullptr;
+        if (TORVOPlaylistController* controller = std::exchange(FController, nullptr))
+            controller->ListenerRemove(static_cast<IORVOPlaylistStorageContainerListener*>(this));
+        // A task not started yet is freed here, and detaches on this thread.
+        if (FTask)
+            TaskDispatcher()->Cancel(FTask, false);
+    }
+
+private:
+    std::recursive_mutex FLock;
+    TORVOPlaylistStorageAsyncFileAddingTask* FTask;
+    TORVOPlaylistStorage* FStorage;
+    TORVOPlaylistController* FController;
+};
+
+IMPLEMENT_CLASS(TORVOPlaylistStorageAsyncFileAddingLink,
+                [](TClassBuilder<TORVOPlaylistStorageAsyncFileAddingLink>& c) {
+                    c.Implements<IORVOPlaylistStorageContainerListener>();
+                })
+
+TORVOPlaylistStorageAsyncFileAddingTask::TORVOPlaylistStorageAsyncFileAddingTask(
+    TORVOPlaylistStorage* AStorage, Integer AOptions, const TORVOFileManagerExpandAttributes& AAttributes,
+    Integer AInsertIndex, const TNUXStringList* AFiles)
+    : TORVOFilesScanner(NewAddingProgressWindow(AStorage), AAttributes, AFiles),
+      FLink(New<TORVOPlaylistStorageAsyncFileAddingLink>(this, AStorage)), FOptions(AOptions),
+      FInsertIndex(AInsertIndex)
+{
+    FFound.SetCapacity(FoundCapacity);
+    FLink->Listen();
+}
+
+TORVOPlaylistStorageAsyncFileAddingTask::~TORVOPlaylistStorageAsyncFileAddingTask() { FLink->Detach(); }
+
+void TORVOPlaylistStorageAsyncFileAddingTask::Complete()
+{
+    TORVOFilesScanner::Complete();
+    if (IsCanceled())
+        return;
+    // Tested and added in one call: the playlist cannot go in between.
+    RunInMainThread(
+        [this] {
+            if (TORVOPlaylistStorage* storage = FLink->Storage(); storage && !IsCanceled())
+                storage->AddNoExpand(&FFound, FOptions & ~psaoSortItems, FInsertIndex);
+        },
+        true);
+}
+
+void TORVOPlaylistStorageAsyncFileAddingTask::DoFileFound(const UnicodeString& AName, IKUBFileInfo* AFileInfo)
+{
+    FFound.Add(AName, nullptr, AFileInfo);
+}
+
+bool TORVOPlaylistStorageAsyncFileAddingTask::ReadFileInfo(const UnicodeString& AName,
+                                                           TComPtr<IKUBFileInfo>& AFileInfo)
+{
+    auto* record = new TKUBFileInfo();
+    AFileInfo = TComPtr<IKUBFileInfo>(New<TKUBFileInfoKeeper>(record));
+    if (FileManagerInstance()->FileGetInfo(AName, record, {fgioAskCache}))
+        return true;
+    AFileInfo.Reset();
+    return false;
+}
+
+IMPLEMENT_CLASS(TORVOPlaylistStorageAsyncFileAddingTask)
 
 } // namespace v3

@@ -1,12 +1,15 @@
 #pragma once
 // What a playlist hands its work to: the playback order for normal and
 // shuffled playback, the random source that shuffling and random insert
-// positions draw from, and the receivers that take a playlist file's header
-// or its whole content while the formats manager reads it.
+// positions draw from, the receivers that take a playlist file's header or
+// its whole content while the formats manager reads it, and the background
+// task that expands and reads files before they are added.
 #include <functional>
 #include <mutex>
 
 #include "version3/Services/ORVO.FileInfo.Formatter.h"
+#include "version3/Services/ORVO.FilesScanner.h"
+#include "version3/Services/ORVO.Playlists.Controller.h"
 #include "version3/Services/ORVO.Playlists.Formats.h"
 #include "version3/Services/ORVO.Playlists.Storage.h"
 
@@ -96,6 +99,37 @@ public:
 private:
     TORVOPlaylistStorage* FStorage;
     UnicodeString FSortingTemplate;
+};
+
+class TORVOPlaylistStorageAsyncFileAddingLink;
+
+// Expands and reads the files on a worker; the playlist gets them at the
+// end, in one waiting main-thread call that first checks that the task was
+// not cancelled and the playlist is still there (closing it cancels the
+// task). The progress window opens when the scan takes longer than a second.
+class TORVOPlaylistStorageAsyncFileAddingTask : public TORVOFilesScanner {
+    DECLARE_CLASS(TORVOPlaylistStorageAsyncFileAddingTask, TORVOFilesScanner)
+public:
+    // Main thread. Hears the playlist's controller, when it has one.
+    TORVOPlaylistStorageAsyncFileAddingTask(TORVOPlaylistStorage* AStorage, Integer AOptions,
+                                            const TORVOFileManagerExpandAttributes& AAttributes, Integer AInsertIndex,
+                                            const TNUXStringList* AFiles);
+    ~TORVOPlaylistStorageAsyncFileAddingTask() override;
+
+    void Complete() override;
+
+protected:
+    void DoFileFound(const UnicodeString& AName, IKUBFileInfo* AFileInfo) override;
+    // Only the cache of file information is asked.
+    bool ReadFileInfo(const UnicodeString& AName, TComPtr<IKUBFileInfo>& AFileInfo) override;
+
+private:
+    // The controller's listener for the task: counted, as the dispatcher may
+    // free the task while the controller is telling its listeners.
+    TComPtr<TORVOPlaylistStorageAsyncFileAddingLink> FLink;
+    Integer FOptions;
+    Integer FInsertIndex;
+    TNUXStringList FFound; // the worker's until the end step
 };
 
 } // namespace v3

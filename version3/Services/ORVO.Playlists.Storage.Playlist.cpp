@@ -9,6 +9,7 @@
 #include "version3/NUX/NUX.FileUtils.h"
 #include "version3/NUX/NUX.StringsUtils.h"
 #include "version3/NUX/NUX.SysUtils.h"
+#include "version3/Services/ORVO.FileInfo.Formatter.h"
 #include "version3/Services/ORVO.FileManager.FileNames.h"
 #include "version3/Services/ORVO.FileManager.h"
 #include "version3/Services/ORVO.Playlists.Formats.h"
@@ -430,10 +431,16 @@ bool TORVOPlaylistStorage::Add(TNUXStringList* AFiles, Integer AOptions, Integer
 bool TORVOPlaylistStorage::Add(TNUXStringList* AFiles, Integer AOptions, Integer AInsertIndex,
                                TORVOFileManagerExpandAttributes* AAttributes)
 {
-    if (FReadOnly || !(AOptions & psaoNoThreading))
+    if (FReadOnly)
         return false;
     if (AOptions & psaoSortItems)
         AFiles->SortLogical();
+    if (!(AOptions & psaoNoThreading)) {
+        const TORVOFileManagerExpandAttributes none;
+        TaskDispatcher()->Run(New<TORVOPlaylistStorageAsyncFileAddingTask>(this, AOptions, AAttributes ? *AAttributes : none,
+                                                                           AInsertIndex, AFiles));
+        return true;
+    }
     TNUXStringList found;
     BeginUpdate();
     try {
@@ -550,18 +557,50 @@ std::vector<TORVOPlaylistItem*> TORVOPlaylistStorage::GetSelection() const
     return selection;
 }
 
-void TORVOPlaylistStorage::DeleteSelected(bool APhysicallyDelete)
+void TORVOPlaylistStorage::GetFiles(TNUXStringList* AList, Integer AOptions)
+{
+    for (Integer i = 0; i < GetCount(); ++i) {
+        TORVOPlaylistItem* item = GetItem(i);
+        const bool url = item->HasFlag(pifURL);
+        if ((url && (AOptions & gfoExcludeURL)) || (!item->Selected() && (AOptions & gfoSelected)) ||
+            (!item->HasFlag(pifVisible) && (AOptions & gfoVisible)))
+            continue;
+        UnicodeString name = item->FileName();
+        if (!url && (AOptions & gfoCollapseVirtualFiles) && IsVirtualFileOnDisk(name)) {
+            name = GetContainerFileName(name);
+            if (AList->IndexOf(name) >= 0)
+                continue;
+        }
+        if (!url && (AOptions & gfoCheckExists) &&
+            !((AOptions & gfoCollapseVirtualFiles) ? WideFileExists(name) : FileManagerInstance()->IsFileExists(name)))
+            continue;
+        TComPtr<IKUBFileInfo> info;
+        if (AOptions & gfoFileInfo) {
+            auto* copy = new TKUBFileInfo();
+            copy->Assign(item);
+            info = TComPtr<IKUBFileInfo>(New<TKUBFileInfoKeeper>(copy));
+        }
+        AList->Add(name, nullptr, info.Get());
+    }
+}
+
+void TORVOPlaylistStorage::Delete(TORVOPlaylistItemFilter AFilter, void* AData, bool APhysicallyDelete)
 {
     if (FReadOnly)
         return;
     ContentNeeded();
-    std::vector<TORVOPlaylistItem*> selected;
+    std::vector<TORVOPlaylistItem*> matching;
     for (Integer i = 0; i < GetCount(); ++i)
-        if (GetItem(i)->Selected())
-            selected.push_back(GetItem(i));
+        if (AFilter(AData, GetItem(i)))
+            matching.push_back(GetItem(i));
     const UnicodeString sortingTemplate = FSortingTemplate;
-    DeleteList(selected, APhysicallyDelete);
+    DeleteList(matching, APhysicallyDelete);
     FSortingTemplate = sortingTemplate;
+}
+
+void TORVOPlaylistStorage::DeleteSelected(bool APhysicallyDelete)
+{
+    Delete([](void*, TORVOPlaylistItem* AItem) { return AItem->Selected(); }, nullptr, APhysicallyDelete);
 }
 
 void TORVOPlaylistStorage::DeleteList(const std::vector<TORVOPlaylistItem*>& AItems, bool APhysicallyDelete)
@@ -589,8 +628,9 @@ void TORVOPlaylistStorage::DeleteList(const std::vector<TORVOPlaylistItem*>& AIt
         Items()->Extract(item);
         Free(item);
     }
+    // The files go to the trash on a background task.
     if (APhysicallyDelete && !names.empty())
-        ShellDeleteToRecycleBin(names);
+        AsyncPhysicallyRemoveFiles(names);
     RestoreFocus();
     if (restart && FEventsHandler)
         FEventsHandler->StartPlayback(this);
@@ -647,9 +687,9 @@ void TORVOPlaylistStorage::RestoreFocus()
     FSavedFocus.pop_back();
     TObject* target = nullptr;
     TORVOPlaylistItem* item = nullptr;
-    if (saved.Group && Groups()->IndexOf(saved.Group) >= 0 && saved.Group->Items()->Count() > 0)
+    if (IsValid(saved.Group) && saved.Group->Items()->Count() > 0)
         target = saved.Group;
-    else if (saved.FirstItem && Items()->IndexOf(saved.FirstItem) >= 0)
+    else if (IsValid(saved.FirstItem))
         item = saved.FirstItem;
     else if ((item = GetItem(saved.FirstItemIndex)) == nullptr && GetCount() > 0 && saved.FirstItemIndex != -1)
         item = GetItem(GetCount() - 1);
@@ -662,6 +702,16 @@ void TORVOPlaylistStorage::RestoreFocus()
 }
 
 // --- Queries --------------------------------------------------------------------------------------
+
+bool TORVOPlaylistStorage::IsValid(const TORVOPlaylistGroup* AGroup) const
+{
+    return AGroup && Groups()->IndexOf(const_cast<TORVOPlaylistGroup*>(AGroup)) >= 0;
+}
+
+bool TORVOPlaylistStorage::IsValid(const TORVOPlaylistItem* AItem) const
+{
+    return AItem && Items()->IndexOf(const_cast<TORVOPlaylistItem*>(AItem)) >= 0;
+}
 
 Integer TORVOPlaylistStorage::VisibleIndexOf(const TORVOPlaylistItem* AItem) const
 {
@@ -928,6 +978,9 @@ void TORVOPlaylistStorage::Scan(Integer AStartIndex, bool AOnlyIncomplete)
     if (FState.Contains(pssRemoving) || IsUpdating())
         return;
     ScanStop();
+    // A full re-scan reads containers anew.
+    if (!AOnlyIncomplete)
+        FileManagerInstance()->VirtualFiles()->Flush();
     FScanTask = TaskDispatcher()->Run(New<TORVOPlaylistStorageTagsScanTask>(this, AOnlyIncomplete,
                                                                             std::max(AStartIndex, 0)));
 }
@@ -963,28 +1016,39 @@ void TORVOPlaylistStorage::ApplyScannedInfo(Integer AIndex, TORVOPlaylistItem* A
     // The item read may have gone meanwhile.
     if (GetItem(AIndex) != AItem)
         return;
-    // One report for the item, whatever of it changed.
-    BeginChanges();
-    AItem->SetFlag(pifDead, false);
-    if (AInfo) {
-        const UnicodeString name = AItem->FileName();
-        AItem->Assign(AInfo);
-        AItem->SetFileName(name);
-    } else if (!AItem->HasFlag(pifURL)) {
-        AItem->StreamInfo.Clear();
-        AItem->SetFlag(pifDead, !WideFileExists(AItem->FileName()));
+    // The re-scan's own changes wait for its end, to be reported together;
+    // what others changed meanwhile stays pending as it was.
+    const TORVOPlaylistChanges pending = std::exchange(FPendingChanges, TORVOPlaylistChanges(0));
+    ++FChangesLockCount;
+    try {
+        AItem->SetFlag(pifDead, false);
+        if (AInfo) {
+            const UnicodeString name = AItem->FileName();
+            AItem->Assign(AInfo);
+            AItem->SetFileName(name);
+        } else if (!AItem->HasFlag(pifURL)) {
+            AItem->StreamInfo.Clear();
+            AItem->SetFlag(pifDead, !WideFileExists(AItem->FileName()));
+        }
+    } catch (...) {
+        --FChangesLockCount;
+        FScanChanges |= std::exchange(FPendingChanges, pending);
+        throw;
     }
-    EndChanges();
+    --FChangesLockCount;
+    FScanChanges |= std::exchange(FPendingChanges, pending);
 }
 
 void TORVOPlaylistStorage::ScanFinished(TNUXTask* ATask, bool AChanged)
 {
-    // The new statistics and the regrouped rows in one report.
+    // What the re-scan changed, the new statistics and the regrouped rows in
+    // one report.
     BeginChanges();
     FState.Exclude(pssScanning);
-    if (AChanged) {
+    if (AChanged || FScanChanges) {
         FState.Include(pssRegroupNeeded);
-        Changed(TORVOPlaylistChanges(ChangeBit(pscTrackInfo) | ChangeBit(pscStatistic)));
+        Changed(TORVOPlaylistChanges(std::exchange(FScanChanges, TORVOPlaylistChanges(0)) | ChangeBit(pscTrackInfo) |
+                                     ChangeBit(pscStatistic)));
     }
     if (FViewer)
         FViewer->ScanningStateChanged();

@@ -67,6 +67,14 @@ inline constexpr Integer psaoSetFocus = 8;
 inline constexpr Integer psaoSortItems = 16;
 inline constexpr Integer psaoStartPlayback = 32;
 
+// GetFiles options.
+inline constexpr Integer gfoCheckExists = 1;
+inline constexpr Integer gfoCollapseVirtualFiles = 2;
+inline constexpr Integer gfoExcludeURL = 4;
+inline constexpr Integer gfoFileInfo = 8;
+inline constexpr Integer gfoSelected = 16;
+inline constexpr Integer gfoVisible = 32;
+
 struct TORVOPlaylistStorageStatistics {
     Int64 LongestDuration = 0;
     Integer SelectedCount = 0;
@@ -116,6 +124,7 @@ public:
     bool OwnFile() const { return FOwnFile; }
     bool Shuffled() const { return FShuffled; }
     void SetShuffled(bool AValue);
+    IORVOPlaylistStorageContainer* EventsHandler() const { return FEventsHandler; }
     TSet<TORVOPlaylistState> State() const { return FState; }
     void AddState(TORVOPlaylistState AState) override { FState.Include(AState); }
 
@@ -134,9 +143,9 @@ public:
     UnicodeString GetDefaultFileName();
 
     // Expands folders, playlists and containers through the file manager,
-    // then adds what they hold. Only with psaoNoThreading for now: the
-    // background adding needs the files scanner, which this program does
-    // not have yet, and anything else adds nothing and answers False.
+    // then adds what they hold: here with psaoNoThreading, else on a
+    // background task that adds at its end (True at once). False when
+    // read-only.
     bool Add(TNUXStringList* AFiles, Integer AOptions, Integer AInsertIndex);
     bool Add(TNUXStringList* AFiles, Integer AOptions, Integer AInsertIndex,
              TORVOFileManagerExpandAttributes* AAttributes);
@@ -151,12 +160,19 @@ public:
     // The items go to AIndex in their given order; nothing when read-only or
     // AIndex is outside 0..count.
     void MoveItems(Integer AIndex, const std::vector<TORVOPlaylistItem*>& AItems);
+    // The items AFilter answers true for (with AData) go; the sorting
+    // template stays.
+    using TORVOPlaylistItemFilter = bool (*)(void* AData, TORVOPlaylistItem* AItem);
+    void Delete(TORVOPlaylistItemFilter AFilter, void* AData, bool APhysicallyDelete = false);
     void DeleteSelected(bool APhysicallyDelete = false);
     void DeleteList(const std::vector<TORVOPlaylistItem*>& AItems, bool APhysicallyDelete = false);
     void ItemRemoving(TORVOPlaylistItem* AItem) override;
 
     // 0 deselects, 1 selects, 2 inverts every item; reported once.
     void ChangeSelection(Integer AMode);
+    // Appends the items' names in display order, filtered and resolved by
+    // the gfo options.
+    void GetFiles(TNUXStringList* AList, Integer AOptions);
     // The selected items in display order.
     std::vector<TORVOPlaylistItem*> GetSelection() const;
     // The position among the controller's playlists, -1 without one.
@@ -175,6 +191,11 @@ public:
 
     TORVOPlaylistItem* GetItem(Integer AIndex) const { return Items()->GetItem(AIndex); }
     Integer GetCount() const { return Items()->Count(); }
+    Integer GetVisibleCount() const { return Integer(FVisibleItems.size()); }
+    // Whether the group, the item or the index belongs to this playlist.
+    bool IsValid(const TORVOPlaylistGroup* AGroup) const;
+    bool IsValid(const TORVOPlaylistItem* AItem) const;
+    bool IsValid(Integer AIndex) const { return AIndex >= 0 && AIndex < GetCount(); }
     const std::vector<TORVOPlaylistItem*>& VisibleItems() const { return FVisibleItems; }
     Integer VisibleIndexOf(const TORVOPlaylistItem* AItem) const override;
     TORVOPlaylistItem* GetPlayingItem() const;
@@ -205,7 +226,8 @@ public:
 
     // Re-reads the tags of the items from AStartIndex on (only those without
     // a duration or a size with AOnlyIncomplete) on a background task; every
-    // item is read and written in waiting main-thread calls. Nothing while
+    // item is read and written in waiting main-thread calls, and what it
+    // changes is reported once, when it ends or is stopped. Nothing while
     // updating or being destroyed.
     void Scan(Integer AStartIndex, bool AOnlyIncomplete);
     // Cancels the running re-scan and waits for it, serving its main-thread
@@ -265,6 +287,7 @@ private:
     std::vector<TFocusState> FSavedFocus;
     TNUXTask* FScanTask = nullptr;
     Single FScanProgress = 0;
+    TORVOPlaylistChanges FScanChanges = 0; // reported when the re-scan ends
 
     friend class TORVOPlaylistStorageTagsScanTask;
 };

@@ -15,6 +15,7 @@
 #include "platform/win/MessageCore.h"
 #include "tests/support/TestFolder.h"
 #include "version3/Bridge/Bridge.Core.h"
+#include "version3/NUX/NUX.Threading.h"
 #include "version3/Services/ORVO.Core.Adapters.Images.h"
 #include "version3/Services/ORVO.Core.Messages.h"
 #include "version3/Services/ORVO.FileInfo.Adapter.h"
@@ -214,5 +215,16 @@ protected:
     TORVOFileManager* Manager = nullptr;
     TQEMTagsContainerClass TagsClass{u"TTestTags", nullptr, {tcaCanCheckByContent}, u"*.mp3;"};
 };
+
+// Serves the background tasks' waiting main-thread calls until ADone, for at
+// most 5 s.
+template <class F>
+bool ServeTasksUntil(F ADone)
+{
+    TNUXEvent never(true, false);
+    for (int i = 0; i < 500 && !ADone(); ++i)
+        WaitForHandle(never.Handle(), 10);
+    return ADone();
+}
 
 } // namespace v3

@@ -22,7 +22,12 @@ class TControllerRecorder : public TNUXInterfacedObject,
 public:
     void ControllerChanged(Integer AChanges) override { Heard += u"changed " + IntToStr(AChanges) + u"; "; }
     void StorageAdded(TORVOPlaylistStorage* AStorage) override { Heard += u"added " + AStorage->Name() + u"; "; }
-    void StorageChanged(TORVOPlaylistStorage*, TORVOPlaylistChanges AChanges, Integer) override { ++StorageReports; }
+    void StorageChanged(TORVOPlaylistStorage*, TORVOPlaylistChanges AChanges, Integer) override
+    {
+        ++StorageReports;
+        Reports.push_back(AChanges);
+        OffMainThread |= GetCurrentThreadId() != MainThreadID();
+    }
     void StoragePositionChanged(TORVOPlaylistStorage* AStorage, Integer AIndex) override
     {
         Heard += u"moved " + AStorage->Name() + u" " + IntToStr(AIndex) + u"; ";
@@ -31,10 +36,40 @@ public:
     UnicodeString Take() { return std::exchange(Heard, UnicodeString()); }
     UnicodeString Heard;
     Integer StorageReports = 0;
+    std::vector<TORVOPlaylistChanges> Reports;
+    bool OffMainThread = false;
 };
 IMPLEMENT_CLASS(TControllerRecorder, [](TClassBuilder<TControllerRecorder>& c) {
     c.Implements<IORVOPlaylistControllerListener>();
     c.Implements<IORVOPlaylistStorageContainerListener>();
+})
+
+// What the program hears of the controller, as text.
+class THandlerRecorder : public TNUXInterfacedObject, public virtual IORVOPlaylistControllerEventsHandler {
+    DECLARE_CLASS(THandlerRecorder, TNUXInterfacedObject)
+public:
+    void SinglePlaylistReadOnly() override { Heard += u"read-only; "; }
+    void CanDeleteFiles(const std::vector<TORVOPlaylistItem*>& AItems, bool& AAllow) override
+    {
+        Heard += u"delete " + IntToStr(Integer(AItems.size())) + u"?; ";
+        AAllow = Allow;
+    }
+    void PlaylistChanged(TORVOPlaylistStorage* AStorage) override { Heard += u"changed " + AStorage->Name() + u"; "; }
+    void StartPlayback(TORVOPlaylistStorage* AStorage, Integer AIndex) override
+    {
+        Heard += u"play " + AStorage->Name() + u" " + IntToStr(AIndex) + u"; ";
+    }
+    void PlayingItemDeleting(TORVOPlaylistStorage* AStorage, Integer AFlags, bool&, TORVOPlaylistItem*) override
+    {
+        Heard += u"playing goes " + AStorage->Name() + u"; ";
+    }
+    void SummaryChanged() override { Heard += u"summary; "; }
+    UnicodeString Take() { return std::exchange(Heard, UnicodeString()); }
+    UnicodeString Heard;
+    bool Allow = false;
+};
+IMPLEMENT_CLASS(THandlerRecorder, [](TClassBuilder<THandlerRecorder>& c) {
+    c.Implements<IORVOPlaylistControllerEventsHandler>();
 })
 
 class V3PlaylistControllerTest : public V3FileManagerTest {
@@ -103,6 +138,50 @@ TEST_F(V3PlaylistControllerTest, AReadOnlyPlaylistStaysOpenAndMovesAreReported)
     EXPECT_EQ(Names(), u"b a");
 }
 
+TEST_F(V3PlaylistControllerTest, TheEventsHandlerDecidesDeletionsAndHearsPlaybackAndChanges)
+{
+    TComPtr<THandlerRecorder> handler(New<THandlerRecorder>());
+    Controller->SetEventsHandler(handler.Get());
+    TORVOPlaylistStorage* playlist = Controller->AddStorage(u"mix", true);
+    EXPECT_EQ(handler->Take(), u"changed mix; summary; summary; ") << "its name, the active playlist, the list";
+    TNUXStringList files;
+    files.Add(u"/m/a.mp3");
+    files.Add(u"/m/b.mp3");
+    playlist->AddNoExpand(&files, 0, -1);
+    EXPECT_EQ(handler->Take(), u"changed mix; ");
+    playlist->ChangeSelection(1);
+    EXPECT_EQ(handler->Take(), u"") << "a selection alone is not a change for it";
+
+    playlist->DeleteSelected(true);
+    EXPECT_EQ(handler->Take(), u"delete 2?; ") << "a physical deletion asks";
+    EXPECT_EQ(playlist->GetCount(), 2) << "and the refusal keeps the items";
+    playlist->SetPlayingItem(playlist->GetItem(0));
+    handler->Take();
+    playlist->DeleteSelected(false);
+    EXPECT_EQ(handler->Take(), u"playing goes mix; changed mix; ") << "removing from the list does not ask";
+    EXPECT_EQ(playlist->GetCount(), 0);
+
+    playlist->AddNoExpand(&files, psaoStartPlayback, -1);
+    EXPECT_EQ(handler->Take(), u"changed mix; play mix -1; ") << "an empty playlist plays as a whole";
+    playlist->AddNoExpand(&files, psaoStartPlayback, 1);
+    EXPECT_EQ(handler->Take(), u"changed mix; play mix 1; ") << "else the first added item";
+}
+
+TEST_F(V3PlaylistControllerTest, SinglePlaylistModeReusesTheFirstUnlessItIsReadOnly)
+{
+    TComPtr<THandlerRecorder> handler(New<THandlerRecorder>());
+    TORVOPlaylistStorage* first = Controller->AddStorage(u"first", true);
+    Controller->SetEventsHandler(handler.Get());
+    Controller->SetSinglePlaylistMode(true);
+    EXPECT_EQ(Controller->AddStorage(u"", u"second"), first);
+    EXPECT_EQ(Names(), u"second");
+    first->SetReadOnly(true);
+    handler->Take();
+    EXPECT_EQ(Controller->AddStorage(u"", u"third"), nullptr);
+    EXPECT_EQ(handler->Take(), u"read-only; ");
+    EXPECT_EQ(Names(), u"second");
+}
+
 TEST_F(V3PlaylistControllerTest, AddingFilesNeedsAPlaylist)
 {
     TNUXStringList files;
@@ -125,6 +204,25 @@ TEST_F(V3PlaylistControllerTest, ThePlayingItemGetsTheFocusInItsOwnPlaylist)
     EXPECT_EQ(Controller->ActiveStorage(), shown);
 }
 
+TEST_F(V3PlaylistControllerTest, APlaylistClosedBeforeItsAddingEndsGetsNothing)
+{
+    const std::string music = Folder.Native("music");
+    std::filesystem::create_directories(music);
+    std::filesystem::copy_file(TestDataFolder() + "/media/cbr.mp3", music + "/cbr.mp3");
+    Manager->KnownFormats()->Add(u"Demo MP3", u"*.mp3;", ffcAudio);
+    TORVOPlaylistStorage* closed = Controller->AddStorage(u"closed", true);
+    TORVOPlaylistStorage* kept = Controller->AddStorage(u"kept", false);
+    TNUXStringList files;
+    files.Add(Utf8ToString(music));
+    ASSERT_EQ(Controller->AddFiles(&files, false, false, -1, closed), 1);
+    ASSERT_EQ(Controller->AddFiles(&files, false, false, -1, kept), 1);
+    Controller->CloseStorage(closed, 2);
+    ASSERT_TRUE(ServeTasksUntil([&] { return kept->GetCount() == 1; }));
+    ASSERT_TRUE(ServeTasksUntil([&] { return kept->ScanTask() == nullptr; }));
+    EXPECT_EQ(Names(), u"kept");
+    EXPECT_EQ(kept->GetCount(), 1) << "the closed playlist's files went nowhere";
+}
+
 // Files dropped on the playlist, saved into the profile's playlists folder
 // and opened again.
 TEST_F(V3PlaylistControllerTest, DroppedFolderSavedAndReopened)
@@ -135,13 +233,22 @@ TEST_F(V3PlaylistControllerTest, DroppedFolderSavedAndReopened)
         std::filesystem::copy_file(TestDataFolder() + "/media/" + name, music + "/" + name);
     // As the preview registers it at its start.
     Manager->KnownFormats()->Add(u"Demo MP3", u"*.mp3;", ffcAudio);
+    auto provider = RegisterProvider();
     TORVOPlaylistStorage* playlist = Controller->AddStorage(u"", true);
-    Recorder->StorageReports = 0;
+    Recorder->Reports.clear();
     TNUXStringList files;
     files.Add(Utf8ToString(music));
     EXPECT_EQ(Controller->AddFiles(&files, false, false, -1), 1);
-    ASSERT_EQ(playlist->GetCount(), 3);
-    EXPECT_EQ(Recorder->StorageReports, 1) << "one report for the whole adding";
+    EXPECT_EQ(playlist->GetCount(), 0) << "the adding runs on a task";
+    ASSERT_TRUE(ServeTasksUntil([&] { return playlist->GetCount() == 3 && playlist->ScanTask() == nullptr; }));
+    // The files arrive in one report, the re-scan's reads come in one more.
+    ASSERT_EQ(Recorder->Reports.size(), 2u);
+    EXPECT_TRUE(Recorder->Reports[0] & ChangeBit(pscVisibleItems));
+    EXPECT_TRUE(Recorder->Reports[1] & ChangeBit(pscTrackInfo));
+    EXPECT_TRUE(Recorder->Reports[1] & ChangeBit(pscStatistic));
+    EXPECT_FALSE(Recorder->OffMainThread);
+    for (Integer i = 0; i < 3; ++i)
+        EXPECT_EQ(provider->AskedFor(StringToUtf8(playlist->GetItem(i)->FileName())), 1) << "read once, by the re-scan";
     EXPECT_EQ(playlist->Name(), u"music");
     EXPECT_EQ(WideExtractFileName(playlist->GetItem(0)->FileName()), u"ape.mp3") << "sorted";
     const UnicodeString saved = CoreGetPath(1) + u"music.orvopl";

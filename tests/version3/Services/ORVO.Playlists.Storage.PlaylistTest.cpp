@@ -357,16 +357,6 @@ TEST_F(V3PlaylistStorageFileTest, DeletingTheOwnFileTrashesIt)
     EXPECT_TRUE(std::filesystem::exists(Trash.Root + "/data/Trash/files/Old.orvopl"));
 }
 
-// Serves the re-scan's main-thread calls until ADone, for at most 3 s.
-template <class F>
-bool ServeUntil(F ADone)
-{
-    TNUXEvent never(true, false);
-    for (int i = 0; i < 300 && !ADone(); ++i)
-        WaitForHandle(never.Handle(), 10);
-    return ADone();
-}
-
 TEST_F(V3PlaylistStorageFileTest, AddedFilesAreRescannedOnlyWithAutoScan)
 {
     auto provider = RegisterProvider();
@@ -384,12 +374,12 @@ TEST_F(V3PlaylistStorageFileTest, AddedFilesAreRescannedOnlyWithAutoScan)
         EXPECT_EQ(playlist->ScanTask() != nullptr, autoScan);
         if (!autoScan)
             continue;
-        ASSERT_TRUE(ServeUntil([&] { return playlist->ScanTask() == nullptr; }));
+        ASSERT_TRUE(ServeTasksUntil([&] { return playlist->ScanTask() == nullptr; }));
         EXPECT_EQ(playlist->GetItem(0)->Title(), u"Morning");
-        // The adding, the item read, the end of the re-scan.
-        ASSERT_EQ(recorder->Heard.size(), 3u);
-        EXPECT_TRUE(recorder->Heard[1] & ChangeBit(pscTrackInfo));
-        EXPECT_TRUE(recorder->Heard[2] & ChangeBit(pscStatistic));
+        // The adding, then the re-scan's item read and its end in one.
+        ASSERT_EQ(recorder->Heard.size(), 2u);
+        EXPECT_EQ(recorder->Heard[1] & (ChangeBit(pscTrackInfo) | ChangeBit(pscStatistic)),
+                  ChangeBit(pscTrackInfo) | ChangeBit(pscStatistic));
         EXPECT_FALSE(playlist->IsScanning());
         // Inside an update nothing starts.
         playlist->BeginUpdate();
@@ -397,6 +387,114 @@ TEST_F(V3PlaylistStorageFileTest, AddedFilesAreRescannedOnlyWithAutoScan)
         EXPECT_EQ(playlist->ScanTask(), nullptr);
         playlist->EndUpdate();
     }
+}
+
+// Holds the read of a file named "hold.mp3" until released.
+class THoldingInfoProvider : public TTestInfoProvider {
+    DECLARE_CLASS(THoldingInfoProvider, TTestInfoProvider)
+public:
+    HRESULT GetFileInfo(IORVOString* AFileName, IUnknown* AInfo) override
+    {
+        if (WideExtractFileName(TORVOStringHelper::ToString(AFileName)) == u"hold.mp3") {
+            Held.SetEvent();
+            Released.WaitFor(5000);
+        }
+        return TTestInfoProvider::GetFileInfo(AFileName, AInfo);
+    }
+    TNUXEvent Held{true, false};
+    TNUXEvent Released{true, false};
+};
+IMPLEMENT_CLASS(THoldingInfoProvider)
+
+TEST_F(V3PlaylistStorageFileTest, TheRescanReportsItsChangesOnceWhileOthersReportAtOnce)
+{
+    TComPtr<THoldingInfoProvider> provider(New<THoldingInfoProvider>());
+    Manager->RegisterExtension(static_cast<IORVOExtensionFileInfoProvider*>(provider.Get()));
+    PlaylistCommonSettings()->AutoScanPlaylists = true;
+    const UnicodeString first = Song("Blue Album", "1.mp3"), held = Song("Blue Album", "hold.mp3");
+    std::ofstream(StringToUtf8(first)) << "Morning\n";
+    std::ofstream(StringToUtf8(held)) << "Evening\n";
+    TORVOPlaylistStorage* playlist = Open(u"Mix");
+    TComPtr<TStorageRecorder> recorder(New<TStorageRecorder>());
+    playlist->ListenerAdd(static_cast<IORVOPlaylistStorageListener*>(recorder.Get()));
+    TNUXStringList files;
+    files.Add(first);
+    files.Add(held);
+    playlist->AddNoExpand(&files, 0, -1);
+    ASSERT_EQ(recorder->Heard.size(), 1u) << "the adding";
+    ASSERT_TRUE(ServeTasksUntil([&] { return provider->Held.WaitFor(0); }));
+    ASSERT_TRUE(ServeTasksUntil([&] { return playlist->GetItem(0)->Title() == u"Morning"; }));
+    EXPECT_EQ(recorder->Heard.size(), 1u) << "the first item's read waits for the end";
+    playlist->ChangeSelection(1);
+    ASSERT_EQ(recorder->Heard.size(), 2u) << "a selection reports at once";
+    EXPECT_TRUE(recorder->Heard[1] & ChangeBit(pscSelection));
+    EXPECT_FALSE(recorder->Heard[1] & ChangeBit(pscTrackInfo)) << "the re-scan's change is not in it";
+    provider->Released.SetEvent();
+    ASSERT_TRUE(ServeTasksUntil([&] { return playlist->ScanTask() == nullptr; }));
+    EXPECT_EQ(playlist->GetItem(1)->Title(), u"Evening");
+    ASSERT_EQ(recorder->Heard.size(), 3u) << "both reads and the end in one report";
+    EXPECT_TRUE(recorder->Heard[2] & ChangeBit(pscTrackInfo));
+    EXPECT_TRUE(recorder->Heard[2] & ChangeBit(pscStatistic));
+}
+
+TEST_F(V3PlaylistStorageFileTest, GetFilesFiltersAndResolves)
+{
+    const UnicodeString a = Song("Blue Album", "a.mp3"), cue = Song("Blue Album", "disc.cue");
+    const UnicodeString track1 = cue + u":1", track2 = cue + u":2";
+    TORVOPlaylistStorage* playlist = Open(u"Mix");
+    for (const UnicodeString& name : {a, track1, track2, UnicodeString(u"http://radio/1"), Folder.Path("gone.mp3")})
+        playlist->AddItem(name, nullptr, -1);
+    playlist->GetItem(0)->SetFlag(pifURL, false);
+    playlist->GetItem(3)->SetFlag(pifURL, true);
+    playlist->GetItem(1)->SetSelected(1);
+    playlist->GetItem(3)->SetSelected(1);
+    auto names = [&](Integer AOptions) {
+        TNUXStringList list;
+        playlist->GetFiles(&list, AOptions);
+        UnicodeString text;
+        for (Integer i = 0; i < list.Count(); ++i)
+            text += (i ? u" " : u"") + WideExtractFileName(list.GetString(i)) +
+                    (list.GetInterface(i) ? u"+" : u"");
+        return text;
+    };
+    const struct {
+        Integer options;
+        const char16_t* expected;
+    } cases[] = {
+        {0, u"a.mp3 disc.cue:1 disc.cue:2 1 gone.mp3"},
+        {gfoExcludeURL, u"a.mp3 disc.cue:1 disc.cue:2 gone.mp3"},
+        {gfoSelected, u"disc.cue:1 1"},
+        {gfoCollapseVirtualFiles, u"a.mp3 disc.cue 1 gone.mp3"},
+        {gfoCheckExists | gfoCollapseVirtualFiles | gfoExcludeURL, u"a.mp3 disc.cue"},
+        {gfoCheckExists, u"a.mp3 disc.cue:1 disc.cue:2 1"},
+        {gfoSelected | gfoFileInfo, u"disc.cue:1+ 1+"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(names(c.options), c.expected) << c.options;
+}
+
+TEST_F(V3PlaylistStorageFileTest, DeleteByAFilterKeepsTheSortingTemplateAndTrashesPhysically)
+{
+    TORVOPlaylistStorage* playlist = Open(u"Mix");
+    for (const char* name : {"1.mp3", "2.mp3", "3.mp3", "4.mp3"})
+        playlist->AddItem(Song("Blue Album", name), nullptr, -1);
+    playlist->SetSortingTemplate(u"%T");
+    UnicodeString third = u"3";
+    playlist->Delete(
+        [](void* AData, TORVOPlaylistItem* AItem) {
+            const UnicodeString name = WideExtractFileName(AItem->FileName());
+            return name == u"1.mp3" || name.substr(0, 1) == *static_cast<UnicodeString*>(AData);
+        },
+        &third);
+    EXPECT_EQ(Names(playlist), u"2.mp3 4.mp3");
+    EXPECT_EQ(playlist->SortingTemplate(), u"%T");
+    EXPECT_TRUE(std::filesystem::exists(Folder.Native("music/Blue Album/1.mp3"))) << "only the entry went";
+
+    playlist->GetItem(1)->SetSelected(1);
+    playlist->DeleteSelected(true);
+    EXPECT_EQ(Names(playlist), u"2.mp3");
+    ASSERT_TRUE(ServeTasksUntil([&] { return std::filesystem::exists(Trash.Root + "/data/Trash/files/4.mp3"); }));
+    EXPECT_FALSE(std::filesystem::exists(Folder.Native("music/Blue Album/4.mp3")));
 }
 
 TEST(V3PlaylistStorageTextTest, FolderRuleAndSummaryTexts)
