@@ -129,9 +129,8 @@ void FillDetailsFromLegacyFiles(const TBridgeSkinFiles& AFiles, TBridgeSkinDetai
             if (SameText(file.Name, name))
                 skin->Files()->Add(file.Name)->Data()->Stream()->WriteBuffer(file.Bytes.data(),
                                                                               Int64(file.Bytes.size()));
-    bool hasPreview = false;
-    for (::TPYXSkinFile* file : *skin->Files())
-        hasPreview = hasPreview || SameText(file->Name(), u"Preview.bmp");
+    TMemoryStream* preview;
+    const bool hasPreview = skin->Files()->Find(u"Preview.bmp", preview);
     TPYXSkinFormatOVK3v2::LoadSkinDetailsFromContent(skin.get());
     ADetails.Name = details->Name();
     ADetails.Author = details->Author();

@@ -1,11 +1,13 @@
 #include "version3/SkinEditor/ORVOSE.ExportImport.h"
 
 #include "platform/classes/Stream.h"
+#include "platform/gfx/Codecs.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/rtl/StringUtils.h"
+#include "version3/Controls/NUX.Dialogs.h"
 #include "version3/NUX/NUX.FileUtils.h"
 #include "version3/NUX/NUX.StreamUtils.h"
 #include "version3/NUX/NUX.XML.h"
@@ -34,6 +36,27 @@ const char16_t SPreviewName[] = u"Preview.bmp";
 const char16_t SNotesName[] = u"Notes.txt";
 const char16_t SSidecarExt[] = u".xml";
 const char16_t SPngExt[] = u".png";
+const char16_t STextureFilter[] = u"All Textures (*.bmp;*.png;*.jpg;*.gif)|*.bmp;*.png;*.jpg;*.gif;";
+const char16_t SPngFilter[] = u"Portable Network Graphics (*.png)|*.png;";
+const char16_t SNotAPicture[] = u"\"%s\" is not a picture that can be read";
+
+// The chosen file's name, or false when the dialog is cancelled.
+bool ChooseFile(const char16_t* AFilter, bool ASave, HWND AOwner, UnicodeString& AFileName)
+{
+    TNUXFileDialog dialog(nullptr);
+    dialog.SetFilter(AFilter);
+    if (ASave) {
+        dialog.SetSaveDialogAutoExt(true);
+    } else {
+        TNUXFileDialogOptions options = dialog.Options();
+        options.Include(ofFileMustExist);
+        dialog.SetOptions(options);
+    }
+    if (!dialog.Execute(ASave, AOwner))
+        return false;
+    AFileName = dialog.FileName();
+    return true;
+}
 
 // The folders an import reads, each with its masks; subfolders are not
 // searched.
@@ -210,6 +233,57 @@ void TORVOSEImportHelper::ImportFromFolder(TPYXSkin* ASkin, const UnicodeString&
     if (FileExists(AFolder + SNotesName))
         ReadNotes(AFolder + SNotesName, details);
     ReadSchemaVersion(ASkin);
+}
+
+// --- Picture files ----------------------------------------------------------------
+
+void LoadBitmapFromImageFile(const UnicodeString& AFileName, TBitmap* ABitmap)
+{
+    if (!TPYXSkinHelper::ImportBitmap(AFileName, ABitmap))
+        throw EInvalidGraphic(Format(SNotAPicture, {AFileName}));
+}
+
+void SaveBitmapAsPng(const UnicodeString& AFileName, TBitmap* ABitmap, bool AWithAlpha)
+{
+    if (!TPYXSkinHelper::ExportBitmap(AFileName, ABitmap, AWithAlpha))
+        throw EFCreateError(Format(SFCreateErrorEx, {AFileName, u""}));
+}
+
+bool OpenTextureFileDialog(TBitmap* ABitmap, HWND AOwner)
+{
+    UnicodeString fileName;
+    if (!ChooseFile(STextureFilter, false, AOwner, fileName))
+        return false;
+    LoadBitmapFromImageFile(fileName, ABitmap);
+    return true;
+}
+
+bool LoadSkinImageFromFileDialog(TNUXSkinImage* AImage, HWND AOwner)
+{
+    TBitmap bitmap;
+    if (!OpenTextureFileDialog(&bitmap, AOwner))
+        return false;
+    AImage->LoadFromBitmap(&bitmap);
+    return true;
+}
+
+bool SaveBitmapAsPngDialog(TBitmap* ABitmap, bool AWithAlpha, HWND AOwner)
+{
+    UnicodeString fileName;
+    if (!ChooseFile(SPngFilter, true, AOwner, fileName))
+        return false;
+    SaveBitmapAsPng(fileName, ABitmap, AWithAlpha);
+    return true;
+}
+
+bool SaveSkinImageAsPngDialog(TNUXSkinImage* AImage, HWND AOwner)
+{
+    UnicodeString fileName;
+    if (!ChooseFile(SPngFilter, true, AOwner, fileName))
+        return false;
+    if (!TPYXSkinHelper::ExportImage(fileName, AImage))
+        throw EFCreateError(Format(SFCreateErrorEx, {fileName, u""}));
+    return true;
 }
 
 } // namespace v3

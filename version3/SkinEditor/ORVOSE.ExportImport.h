@@ -49,4 +49,16 @@ public:
     static void ImportFromFolder(TPYXSkin* ASkin, const UnicodeString& AFolder);
 };
 
+// The picture files of the image editors. The dialogs answer false when
+// cancelled; a chosen file that can't be read or written raises naming it.
+// Any picture the image codecs decode, as a 32-bit bitmap.
+void LoadBitmapFromImageFile(const UnicodeString& AFileName, TBitmap* ABitmap);
+// PNG, with the alpha channel when AWithAlpha.
+void SaveBitmapAsPng(const UnicodeString& AFileName, TBitmap* ABitmap, bool AWithAlpha);
+bool OpenTextureFileDialog(TBitmap* ABitmap, HWND AOwner);
+bool LoadSkinImageFromFileDialog(TNUXSkinImage* AImage, HWND AOwner);
+bool SaveBitmapAsPngDialog(TBitmap* ABitmap, bool AWithAlpha, HWND AOwner);
+// With alpha when the image has any.
+bool SaveSkinImageAsPngDialog(TNUXSkinImage* AImage, HWND AOwner);
+
 } // namespace v3

@@ -148,11 +148,10 @@ void TORVOSEProjectFormatOVK3v1::LoadContent(TStream* AStream, TPYXSkin* ASkin) 
 {
     TORVOSEProjectFormatOVK3::LoadContent(AStream, ASkin);
     TBridgeSkinFiles files;
-    TPYXSkinFiles* skinFiles = ASkin->GetFiles();
-    for (Integer i = 0; i < skinFiles->Count(); ++i) {
-        const TPYXSkinFile* file = skinFiles->GetItem(i);
-        TMemoryStream* data = file->GetData();
-        files.push_back({file->Name(), std::string(static_cast<const char*>(data->Memory()), size_t(data->Size()))});
+    for (const char16_t* name : {u"Info.txt", u"Preview.bmp", u"Main.ini"}) {
+        TMemoryStream* data;
+        if (ASkin->GetFiles()->Find(name, data))
+            files.push_back({name, std::string(static_cast<const char*>(data->Memory()), size_t(data->Size()))});
     }
     TPYXSkinDetails* details = ASkin->Details();
     TBridgeSkinDetails legacy{details->Name, details->Author, details->Description, details->Preview()};

@@ -3,27 +3,19 @@
 // names that would leave the folder.
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/os/Files.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/TestErrors.h"
 #include "tests/support/TestFolder.h"
 #include "tests/version3/SkinEngine/PYX.SkinsTestSupport.h"
+#include "platform/gfx/Codecs.h"
 #include "version3/NUX/NUX.GdiPlus.h"
 #include "version3/SkinEditor/ORVOSE.ExportImport.h"
 
 using namespace v3test;
 
 namespace {
-
-std::string ReadNative(const std::string& AFileName)
-{
-    std::ifstream file(AFileName, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 void WriteNative(const std::string& AFileName, const std::string& ABytes)
 {
@@ -131,10 +123,10 @@ TEST_F(ORVOSEExportImportTest, ASkinGoesThroughAFolderAndComesBack)
     EXPECT_EQ(written, (std::vector<std::string>{"Fonts/Face.ttf", "Images/Button.png", "Images/Button.xml",
                                                  "Logo.bmp", "Notes.txt", "Other.dat", "Preview.bmp",
                                                  "Schema.xml"}));
-    EXPECT_EQ(ReadNative(Folder.Native("Notes.txt")),
+    EXPECT_EQ(ReadFileBytes(Folder.Native("Notes.txt")),
               "\xFF\xFE" + Utf16(u"Folder Author\r\nFolder Skin\r\nLine one\r\nLine two\r\n"));
-    EXPECT_EQ(ReadNative(Folder.Native("Fonts/Face.ttf")), "not really a font");
-    const std::string sidecar = ReadNative(Folder.Native("Images/Button.xml"));
+    EXPECT_EQ(ReadFileBytes(Folder.Native("Fonts/Face.ttf")), "not really a font");
+    const std::string sidecar = ReadFileBytes(Folder.Native("Images/Button.xml"));
     for (const char* setting : {"FrameCount", "Margins", "StretchMode", "TilePoint\"", "TilePointMode",
                                 "HitTestMaskMode", "HitTestMaskFrameIndex"})
         EXPECT_NE(sidecar.find(setting), std::string::npos) << setting;
@@ -212,6 +204,34 @@ TEST_F(ORVOSEExportImportTest, NamesThatLeaveTheFolderAreRefusedBeforeWriting)
     SetFile(skin, u"Face.ttf", "font");
     EXPECT_EQ(ErrorOf<EFCreateError>([&] { TORVOSEExportHelper::ExportToFolder(&skin, Folder.Dir() + u"Blocked/", true); }),
               u"TORVOSEExportHelper: can't create path for \"" + Folder.Dir() + u"Blocked/Fonts/Face.ttf\"");
+}
+
+// The image editors' picture files: PNG keeps the alpha channel when asked
+// to, and a file that is no picture fails naming it.
+TEST_F(ORVOSEExportImportTest, PicturesSaveAsPngAndLoadAs32BitBitmaps)
+{
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(pf32bit);
+    bitmap.SetSize(2, 1);
+    static_cast<Cardinal*>(bitmap.ScanLine(0))[0] = 0x80402010;
+    static_cast<Cardinal*>(bitmap.ScanLine(0))[1] = 0xFF0000FF;
+    for (bool withAlpha : {true, false}) {
+        SCOPED_TRACE(withAlpha);
+        SaveBitmapAsPng(Folder.Path("picture.png"), &bitmap, withAlpha);
+        EXPECT_EQ(ReadFileBytes(Folder.Native("picture.png")).substr(1, 3), "PNG");
+        TBitmap loaded;
+        LoadBitmapFromImageFile(Folder.Path("picture.png"), &loaded);
+        ASSERT_EQ(loaded.PixelFormat(), pf32bit);
+        ASSERT_EQ(loaded.Width(), 2);
+        EXPECT_EQ(static_cast<Cardinal*>(loaded.ScanLine(0))[0], withAlpha ? 0x80402010 : 0xFF402010);
+        EXPECT_EQ(static_cast<Cardinal*>(loaded.ScanLine(0))[1], 0xFF0000FF);
+    }
+    WriteNative(Folder.Native("notes.png"), "just text");
+    TBitmap target;
+    EXPECT_EQ(ErrorOf<EInvalidGraphic>([&] { LoadBitmapFromImageFile(Folder.Path("notes.png"), &target); }),
+              u"\"" + Folder.Path("notes.png") + u"\" is not a picture that can be read");
+    EXPECT_EQ(ErrorOf<EFCreateError>([&] { SaveBitmapAsPng(Folder.Path("missing/a.png"), &bitmap, true); }),
+              u"Cannot create file \"" + Folder.Path("missing/a.png") + u"\". ");
 }
 
 } // namespace

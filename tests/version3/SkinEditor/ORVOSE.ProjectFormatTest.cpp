@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/TestErrors.h"
@@ -17,22 +16,6 @@
 using namespace v3test;
 
 namespace {
-
-std::string ReadFileBytes(const std::string& AFileName)
-{
-    std::ifstream file(AFileName, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-std::unique_ptr<TMemoryStream> StreamOf(const std::string& ABytes)
-{
-    auto stream = std::make_unique<TMemoryStream>();
-    stream->WriteBuffer(ABytes.data(), Int64(ABytes.size()));
-    stream->SetPosition(0);
-    return stream;
-}
 
 Word U16At(const std::string& ABytes, size_t AOffset)
 {
@@ -85,26 +68,6 @@ void FillSample(TPYXSkin& ASkin)
     SetFile(ASkin, u"SkinEditor.xml", "<guidelines/>");
     SetFile(ASkin, u"b.raviv", std::string(5000, '\x7F'));
     SetFile(ASkin, u"Empty.dat", "");
-}
-
-void ExpectSameSkin(TPYXSkin& AActual, TPYXSkin& AExpected)
-{
-    TPYXSkinDetails* a = AActual.Details();
-    TPYXSkinDetails* e = AExpected.Details();
-    EXPECT_EQ(a->Name, e->Name);
-    EXPECT_EQ(a->Author, e->Author);
-    EXPECT_EQ(a->Description, e->Description);
-    EXPECT_EQ(a->Version, e->Version);
-    ASSERT_EQ(a->Preview()->Width(), e->Preview()->Width());
-    ASSERT_EQ(a->Preview()->Height(), e->Preview()->Height());
-    for (Integer y = 0; y < e->Preview()->Height(); ++y)
-        EXPECT_EQ(std::memcmp(a->Preview()->ScanLine(y), e->Preview()->ScanLine(y), size_t(3 * e->Preview()->Width())),
-                  0);
-    ASSERT_EQ(AActual.GetFiles()->Count(), AExpected.GetFiles()->Count());
-    for (Integer i = 0; i < AExpected.GetFiles()->Count(); ++i) {
-        EXPECT_EQ(AActual.GetFiles()->GetItem(i)->Name(), AExpected.GetFiles()->GetItem(i)->Name());
-        EXPECT_TRUE(AActual.GetFiles()->GetItem(i)->CompareByData(AExpected.GetFiles()->GetItem(i)));
-    }
 }
 
 std::string Saved(TPYXSkin& ASkin)
