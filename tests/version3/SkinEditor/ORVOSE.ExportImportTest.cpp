@@ -202,7 +202,8 @@ TEST_F(ORVOSEExportImportTest, NamesThatLeaveTheFolderAreRefusedBeforeWriting)
     WriteNative(Folder.Native("Blocked/Fonts"), "a file");
     TPYXSkin skin;
     SetFile(skin, u"Face.ttf", "font");
-    EXPECT_EQ(ErrorOf<EFCreateError>([&] { TORVOSEExportHelper::ExportToFolder(&skin, Folder.Dir() + u"Blocked/", true); }),
+    const UnicodeString blocked = Folder.Dir() + u"Blocked/";
+    EXPECT_EQ(ErrorOf<EFCreateError>([&] { TORVOSEExportHelper::ExportToFolder(&skin, blocked, true); }),
               u"TORVOSEExportHelper: can't create path for \"" + Folder.Dir() + u"Blocked/Fonts/Face.ttf\"");
 }
 
