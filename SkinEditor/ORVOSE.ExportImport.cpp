@@ -144,18 +144,12 @@ UnicodeString TORVOSEExportHelper::SubFolder(TPYXSkinFileType AType)
     }
 }
 
-bool TORVOSEExportHelper::IsSafeFileName(const UnicodeString& AName)
-{
-    return !AName.empty() && AName != u"." && AName != u".." && AName.find_first_of(u"/\\") == UnicodeString::npos &&
-           !(AName.size() >= 2 && AName[1] == u':');
-}
-
 void TORVOSEExportHelper::ExportDir(TPYXSkin* ASkin, const UnicodeString& APath, TPYXSkinExportOptions AOptions,
                                     const TNUXProgressEvent& AProgressEvent)
 {
     TPYXSkinFiles* files = ASkin->Files();
     for (Integer i = 0; i < files->Count(); ++i)
-        if (!IsSafeFileName(files->GetItem(i)->Name()))
+        if (!IsPlainFileName(files->GetItem(i)->Name()))
             throw EORVOSEExportError(Format(SExportUnsafeFileName, {u"TORVOSEExportHelper", files->GetItem(i)->Name()}));
     for (Integer i = 0; i < files->Count(); ++i) {
         TPYXSkinFile* file = files->GetItem(i);

@@ -62,8 +62,6 @@ public:
     static void ExportFile(TPYXSkinFile* AFile, const UnicodeString& AFileName, TPYXSkinExportOptions AOptions);
     // "Images/", "Fonts/", "Langs/", "Scripts/" or "" by the file's kind.
     static UnicodeString SubFolder(TPYXSkinFileType AType);
-    // Whether the skin file name can be used as a file name in one folder.
-    static bool IsSafeFileName(const UnicodeString& AName);
 };
 
 class TORVOSEImportHelper {

@@ -118,6 +118,12 @@ UnicodeString ExcludeTrailingPathDelimiter(const UnicodeString& path)
     return path;
 }
 
+bool IsPlainFileName(const UnicodeString& name)
+{
+    return !name.empty() && name != u"." && name != u".." && name.find_first_of(u"/\\") == UnicodeString::npos &&
+           !(name.size() >= 2 && name[1] == u':');
+}
+
 UnicodeString NativePath(const UnicodeString& text)
 {
     UnicodeString result = text;

@@ -135,6 +135,10 @@ UnicodeString ChangeFileExt(const UnicodeString& fileName, const UnicodeString& 
 UnicodeString IncludeTrailingPathDelimiter(const UnicodeString& path); // "" stays ""
 UnicodeString ExcludeTrailingPathDelimiter(const UnicodeString& path);
 UnicodeString NativePath(const UnicodeString& text); // "\" becomes "/"
+// Whether a name taken from a file (a skin's, an archive's) names a file
+// directly inside the folder it is joined to: not empty, not "." or "..",
+// without "/" or "\" and without a drive ("C:"), so it never escapes.
+bool IsPlainFileName(const UnicodeString& name);
 
 // Saving that never loses the old file: a temporary file in the same folder
 // is written, flushed to disk and renamed over `fileName`, and the folder is

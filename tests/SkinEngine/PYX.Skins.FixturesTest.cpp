@@ -174,6 +174,32 @@ TEST_F(TPYXSkinFixturesTest, AVersion3PackageWrittenByTheOlderEditorReads)
     EXPECT_EQ(std::string(static_cast<const char*>(same->Data()->Memory()), 10), "same bytes");
 }
 
+// A project that ORVO3SE saved (tests/data/version3/projects, made by
+// test_v3_SkinEditor) reads here to the same details, version and files.
+TEST_F(TPYXSkinFixturesTest, AVersion3ProjectSavedByTheOlderEditorReads)
+{
+    std::string bytes =
+        ReadBytes(std::filesystem::path(TestDataFolder()) / "version3" / "projects" / "sample.ovk3proj");
+    TBytesStream stream(TBytes(bytes.begin(), bytes.end()));
+    stream.SetPosition(5);
+    FormatClass<TORVOSEProjectFormatOVK3v3>()->Load(&stream, Skin, {});
+    EXPECT_EQ(Skin->Details()->Name(), u"Sample Project");
+    EXPECT_EQ(Skin->Details()->Author(), u"Sample Author");
+    EXPECT_EQ(Skin->Details()->Description(), u"Two lines\r\nof description.");
+    EXPECT_TRUE(Skin->Details()->Version().IsEqual(350, 1));
+    EXPECT_EQ(Skin->Details()->Preview()->Width(), 3);
+    EXPECT_EQ(Skin->Details()->Preview()->Height(), 2);
+    std::vector<std::pair<UnicodeString, std::string>> files;
+    for (TPYXSkinFile* file : *Skin->Files())
+        files.push_back({file->Name(), std::string(static_cast<const char*>(file->Data()->Memory()),
+                                                   size_t(file->Size()))});
+    EXPECT_EQ(files, (std::vector<std::pair<UnicodeString, std::string>>{
+                         {u"b.raviv", std::string(5000, '\x7F')},
+                         {u"Empty.dat", ""},
+                         {u"Schema.xml", "<skin><forms/></skin>"},
+                         {u"SkinEditor.xml", "<guidelines/>"}}));
+}
+
 namespace {
 
 // ORVO2SE's save helper wrote this package (test_v2_SkinEditor keeps it up

@@ -6,6 +6,7 @@
 #include "NUX/Graphics/NUX.Graphics.SkinImage.h"
 #include "SkinEngine/PYX.Skins.h"
 #include "SkinEngine/PYX.Skins.v211.h"
+#include "SkinEngine/PYX.Skins.v300.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberText.h"
@@ -113,6 +114,29 @@ std::string HandedOverImage(const std::string& ABytes)
 void SaveFittedPreviewToStream(TBitmap* ABitmap, TStream* AStream)
 {
     ::PYXSaveFittedPreviewToStream(ABitmap, AStream);
+}
+
+void FillDetailsFromLegacyFiles(const TBridgeSkinFiles& AFiles, TBridgeSkinDetails& ADetails)
+{
+    const char16_t* const legacyFiles[] = {u"Info.txt", u"Preview.bmp", u"Main.ini"};
+    TPYXObjectPtr<::TPYXSkin> skin(New<::TPYXSkin>());
+    ::TPYXSkinDetails* details = skin->Details();
+    details->SetName(ADetails.Name);
+    details->SetAuthor(ADetails.Author);
+    details->SetDescription(ADetails.Description);
+    for (const TBridgeSkinFile& file : AFiles)
+        for (const char16_t* name : legacyFiles)
+            if (SameText(file.Name, name))
+                skin->Files()->Add(file.Name)->Data()->Stream()->WriteBuffer(file.Bytes.data(),
+                                                                              Int64(file.Bytes.size()));
+    TMemoryStream* preview;
+    const bool hasPreview = skin->Files()->Find(u"Preview.bmp", preview);
+    TPYXSkinFormatOVK3v2::LoadSkinDetailsFromContent(skin.get());
+    ADetails.Name = details->Name();
+    ADetails.Author = details->Author();
+    ADetails.Description = details->Description();
+    if (hasPreview)
+        ADetails.Preview->Assign(details->Preview());
 }
 
 TBridgeSkinContent LoadOlderSkin(const char (&AID)[4], Byte AVersion, TStream* AStream)

@@ -37,6 +37,21 @@ struct TBridgeSkinContent {
     TBridgeSkinFiles Files;
 };
 
+// The details a skin document keeps beside its files.
+struct TBridgeSkinDetails {
+    UnicodeString Name;
+    UnicodeString Author;
+    UnicodeString Description;
+    // Never nil.
+    TBitmap* Preview = nullptr;
+};
+
+// What ORVOSE's readers of the oldest packages take from a skin's own files:
+// Description from "Info.txt", Preview from "Preview.bmp" (empty when it does
+// not decode), Author and Name from "Main.ini" ("FILE": "Author",
+// "SkinName"), each only when that file is among AFiles; the rest stays.
+void FillDetailsFromLegacyFiles(const TBridgeSkinFiles& AFiles, TBridgeSkinDetails& ADetails);
+
 // Reads the package after its 5-byte header with ORVOSE's format of that
 // header ("OVK3" 1 and 2, "OVKP" 30, 32, 33, 3 and 2). Another header raises
 // EInvalidOperation, a damaged package what the reader raises.

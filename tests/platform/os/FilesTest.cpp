@@ -305,4 +305,15 @@ TEST(FilePathsTest, PathText)
     EXPECT_TRUE(FileNameMatchesMask(u"noext", u"*.*"));
 }
 
+// Names from a file's contents must not reach outside the folder they are
+// written into.
+TEST(FilePathsTest, PlainFileNamesStayInTheirFolder)
+{
+    for (const char16_t* name : {u"Schema.xml", u"a b.png", u"..hidden", u"x..y", u".config"})
+        EXPECT_TRUE(IsPlainFileName(name)) << StringToUtf8(name);
+    for (const char16_t* name : {u"", u".", u"..", u"../up.png", u"a/b.png", u"/etc/passwd", u"a\\b.png",
+                                 u"..\\up.png", u"C:x.png", u"Images/"})
+        EXPECT_FALSE(IsPlainFileName(name)) << StringToUtf8(name);
+}
+
 } // namespace

@@ -227,4 +227,27 @@ TEST_F(V3BridgeSkinsTest, AnUnknownHeaderOrVersionAndADamagedPackageRaise)
     EXPECT_ANY_THROW(v3::LoadOlderSkin(cut.ID(), cut.Version(), &cut.Stream));
 }
 
+// Each detail comes from its file only when the file is there; the others
+// stay as they were, and a preview that does not decode is dropped.
+TEST_F(V3BridgeSkinsTest, LegacyFilesFillOnlyTheDetailsTheyHold)
+{
+    TBitmap preview;
+    preview.SetSize(5, 5);
+    v3::TBridgeSkinDetails details{u"Kept Name", u"Kept Author", u"Kept", &preview};
+    v3::FillDetailsFromLegacyFiles({{u"info.TXT", "From the text."}, {u"Other.ini", "[FILE]\r\nAuthor=No\r\n"}},
+                                   details);
+    EXPECT_EQ(details.Description, u"From the text.");
+    EXPECT_EQ(details.Name, u"Kept Name");
+    EXPECT_EQ(details.Author, u"Kept Author");
+    EXPECT_EQ(preview.Width(), 5);
+
+    v3::FillDetailsFromLegacyFiles(
+        {{u"Main.ini", "[FILE]\r\nAuthor=Ini Author\r\nSkinName=Ini Name\r\n"}, {u"Preview.bmp", "BM broken"}},
+        details);
+    EXPECT_EQ(details.Name, u"Ini Name");
+    EXPECT_EQ(details.Author, u"Ini Author");
+    EXPECT_EQ(details.Description, u"From the text.");
+    EXPECT_TRUE(preview.Empty());
+}
+
 } // namespace

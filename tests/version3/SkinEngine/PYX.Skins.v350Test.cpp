@@ -2,7 +2,6 @@
 // from 350.0 to 350.1.
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/TestErrors.h"
@@ -15,22 +14,6 @@
 using namespace v3test;
 
 namespace {
-
-std::string ReadFileBytes(const std::string& AFileName)
-{
-    std::ifstream file(AFileName, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-std::unique_ptr<TMemoryStream> StreamOf(const std::string& ABytes)
-{
-    auto stream = std::make_unique<TMemoryStream>();
-    stream->WriteBuffer(ABytes.data(), Int64(ABytes.size()));
-    stream->SetPosition(0);
-    return stream;
-}
 
 // A skin with a preview, files of several sizes and two of the same bytes.
 void FillSample(TPYXSkin& ASkin)
@@ -82,26 +65,6 @@ TPackage Parse(const std::string& ABytes)
     stream->SetPosition(17 + length);
     package.Content = StreamBytes(*TPYXSkinHelper::Unpack(stream.get(), &package.Seed));
     return package;
-}
-
-void ExpectSameSkin(TPYXSkin& AActual, TPYXSkin& AExpected)
-{
-    TPYXSkinDetails* a = AActual.Details();
-    TPYXSkinDetails* e = AExpected.Details();
-    EXPECT_EQ(a->Name, e->Name);
-    EXPECT_EQ(a->Author, e->Author);
-    EXPECT_EQ(a->Description, e->Description);
-    EXPECT_EQ(a->Version, e->Version);
-    ASSERT_EQ(a->Preview()->Width(), e->Preview()->Width());
-    ASSERT_EQ(a->Preview()->Height(), e->Preview()->Height());
-    for (Integer y = 0; y < e->Preview()->Height(); ++y)
-        EXPECT_EQ(std::memcmp(a->Preview()->ScanLine(y), e->Preview()->ScanLine(y), size_t(3 * e->Preview()->Width())),
-                  0);
-    ASSERT_EQ(AActual.GetFiles()->Count(), AExpected.GetFiles()->Count());
-    for (Integer i = 0; i < AExpected.GetFiles()->Count(); ++i) {
-        EXPECT_EQ(AActual.GetFiles()->GetItem(i)->Name(), AExpected.GetFiles()->GetItem(i)->Name());
-        EXPECT_TRUE(AActual.GetFiles()->GetItem(i)->CompareByData(AExpected.GetFiles()->GetItem(i)));
-    }
 }
 
 // A version 6 package with this content block.

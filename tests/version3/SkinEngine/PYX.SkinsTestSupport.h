@@ -3,6 +3,10 @@
 // writer for hand-made packages and a small sample skin.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "Common/Common.Packing.h"
@@ -38,6 +42,23 @@ public:
 private:
     std::string FBytes;
 };
+
+inline std::string ReadFileBytes(const std::string& AFileName)
+{
+    std::ifstream file(AFileName, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// At position 0.
+inline std::unique_ptr<TMemoryStream> StreamOf(const std::string& ABytes)
+{
+    auto stream = std::make_unique<TMemoryStream>();
+    stream->WriteBuffer(ABytes.data(), Int64(ABytes.size()));
+    stream->SetPosition(0);
+    return stream;
+}
 
 inline std::string StreamBytes(TMemoryStream& AStream)
 {
@@ -78,6 +99,27 @@ inline std::string PlainDetails(Cardinal ASeed)
 {
     std::string body = TByteWriter().Wide(u"").Wide(u"").Wide(u"").U8(0).U8(0).Str();
     return TByteWriter().U32(Cardinal(body.size())).Raw(Masked(body, ASeed)).Str();
+}
+
+// The same details, preview pixels (24-bit) and files.
+inline void ExpectSameSkin(TPYXSkin& AActual, TPYXSkin& AExpected)
+{
+    TPYXSkinDetails* a = AActual.Details();
+    TPYXSkinDetails* e = AExpected.Details();
+    EXPECT_EQ(a->Name, e->Name);
+    EXPECT_EQ(a->Author, e->Author);
+    EXPECT_EQ(a->Description, e->Description);
+    EXPECT_EQ(a->Version, e->Version);
+    ASSERT_EQ(a->Preview()->Width(), e->Preview()->Width());
+    ASSERT_EQ(a->Preview()->Height(), e->Preview()->Height());
+    for (Integer y = 0; y < e->Preview()->Height(); ++y)
+        EXPECT_EQ(std::memcmp(a->Preview()->ScanLine(y), e->Preview()->ScanLine(y), size_t(3 * e->Preview()->Width())),
+                  0);
+    ASSERT_EQ(AActual.GetFiles()->Count(), AExpected.GetFiles()->Count());
+    for (Integer i = 0; i < AExpected.GetFiles()->Count(); ++i) {
+        EXPECT_EQ(AActual.GetFiles()->GetItem(i)->Name(), AExpected.GetFiles()->GetItem(i)->Name());
+        EXPECT_TRUE(AActual.GetFiles()->GetItem(i)->CompareByData(AExpected.GetFiles()->GetItem(i)));
+    }
 }
 
 class PYXSkinsTest : public testing::Test {

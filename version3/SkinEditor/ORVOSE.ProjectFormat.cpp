@@ -1,0 +1,200 @@
+#include "version3/SkinEditor/ORVOSE.ProjectFormat.h"
+
+#include <utility>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
+#include "version3/Bridge/Bridge.Skins.h"
+#include "version3/NUX/NUX.StreamUtils.h"
+#include "version3/NUX/NUX.StringsUtils.Encoding.h"
+
+namespace v3 {
+
+IMPLEMENT_CLASS(TORVOSEProjectFormatOVK3)
+IMPLEMENT_CLASS(TORVOSEProjectFormatOVK3v1)
+IMPLEMENT_CLASS(TORVOSEProjectFormatOVK3v2)
+IMPLEMENT_CLASS(TORVOSEProjectFormatOVK3v3)
+IMPLEMENT_CLASS(TORVOSEProjectFormat)
+
+namespace {
+
+const char16_t SStreamReadError[] = u"Stream read error";
+const char16_t SDetailsTooLong[] = u"The skin's details are too long to be saved: shorten the %s";
+const char16_t SPreviewTooLarge[] = u"The skin's details are too long to be saved: the Preview is too large";
+
+Cardinal ReadCardinal(TStream* AStream)
+{
+    Cardinal value;
+    StreamReadBuffer(AStream, &value, sizeof value);
+    return value;
+}
+
+// Projects read texts that the data ends inside as far as they go: no
+// count is an empty text, a short one keeps the whole code units there are.
+UnicodeString ReadProjectString(TStream* AStream)
+{
+    if (StreamBytesLeft(AStream) < 2)
+        return {};
+    Word count;
+    StreamReadBuffer(AStream, &count, sizeof count);
+    UnicodeString text(size_t(std::min<Int64>(count, StreamBytesLeft(AStream) / 2)), u'\0');
+    StreamReadBuffer(AStream, text.data(), Int64(text.size()) * 2);
+    return text;
+}
+
+} // namespace
+
+// --- All versions --------------------------------------------------------------
+
+void TORVOSEProjectFormatOVK3::Load(TStream* AStream, TPYXSkin* ASkin) const
+{
+    if (AStream->Size() > MaxFileSize)
+        throw EReadError(Format(u"%s.Load fails: the project is larger than 1 GiB", {ClassName()}));
+    ASkin->Details()->Version = ReadSkinVersion(AStream);
+    const Cardinal storedCrc = ReadCardinal(AStream);
+    const Int64 start = AStream->Position();
+    if (Crc32OfStream(AStream) != storedCrc)
+        throw Exception(u"CRC32 not matchs");
+    AStream->SetPosition(start);
+    LoadDetailsBlock(AStream, ASkin->Details(), 0);
+    LoadContent(AStream, ASkin);
+}
+
+void TORVOSEProjectFormatOVK3::LoadDetails(TStream* AStream, TPYXSkinDetails* ADetails) const
+{
+    throw ENotSupportedException(ClassName() + u".LoadDetails");
+}
+
+void TORVOSEProjectFormatOVK3::LoadContent(TStream* AStream, TPYXSkin* ASkin) const
+{
+    const Cardinal count = ReadCardinal(AStream);
+    // Each entry holds at least its name's count and its size.
+    if (Int64(count) * 6 > StreamBytesLeft(AStream))
+        throw EReadError(SStreamReadError);
+    for (Cardinal i = 0; i < count; ++i) {
+        UnicodeString name = ReadProjectString(AStream);
+        const Cardinal size = ReadCardinal(AStream);
+        if (size > StreamBytesLeft(AStream))
+            throw EReadError(SStreamReadError);
+        ASkin->GetFiles()->Add(name, size, AStream);
+    }
+}
+
+void TORVOSEProjectFormatOVK3::SaveContent(TStream* AStream, TPYXSkin* ASkin) const
+{
+    ASkin->GetFiles()->SaveToStream(AStream);
+}
+
+void TORVOSEProjectFormatOVK3::LoadDetailsBlock(TStream* AStream, TPYXSkinDetails* ADetails, Cardinal) const
+{
+    const Integer length = Integer(ReadCardinal(AStream));
+    if (length < MinDetailsSize || length > MaxDetailsSize)
+        throw Exception(ClassName() + u".DetailsLoad fails");
+    if (length > StreamBytesLeft(AStream))
+        throw EReadError(SStreamReadError);
+    TMemoryStream block;
+    block.SetSize(length);
+    StreamReadBuffer(AStream, block.Memory(), length);
+    ADetails->Name = ReadProjectString(&block);
+    ADetails->Author = ReadProjectString(&block);
+    ADetails->Description = ReadProjectString(&block);
+    Byte hasPreview;
+    StreamReadBuffer(&block, &hasPreview, 1);
+    if (!hasPreview)
+        return;
+    try {
+        ADetails->Preview()->LoadFromStream(&block);
+    } catch (const Exception&) {
+        ADetails->Preview()->SetSize(0, 0);
+    }
+}
+
+void TORVOSEProjectFormatOVK3::SaveDetailsBlock(TStream* AStream, TPYXSkinDetails* ADetails, Cardinal) const
+{
+    const std::pair<const char16_t*, const UnicodeString*> texts[] = {
+        {u"Name", &ADetails->Name}, {u"Author", &ADetails->Author}, {u"Description", &ADetails->Description}};
+    // The longest text is the one to shorten; each takes its count, the flag
+    // one byte and the padding at least one.
+    Int64 textsSize = 1 + 1;
+    const std::pair<const char16_t*, const UnicodeString*>* longest = &texts[0];
+    for (const auto& text : texts) {
+        textsSize += 2 + 2 * Int64(text.second->size());
+        if (text.second->size() > longest->second->size())
+            longest = &text;
+    }
+    if (textsSize > MaxDetailsSize)
+        throw EWriteError(Format(SDetailsTooLong, {longest->first}));
+
+    TMemoryStream block;
+    for (const auto& text : texts)
+        StreamWriteWideStringWithLength(&block, *text.second);
+    const bool hasPreview = !ADetails->Preview()->Empty();
+    const Byte flag = hasPreview ? 1 : 0;
+    StreamWriteBuffer(&block, &flag, 1);
+    if (hasPreview)
+        ADetails->Preview()->SaveToStream(&block);
+    StreamWriteZeros(&block, Integer(4 - block.Size() % 4));
+    if (block.Size() > MaxDetailsSize)
+        throw EWriteError(SPreviewTooLarge);
+
+    const Cardinal length = Cardinal(block.Size());
+    StreamWriteBuffer(AStream, &length, sizeof length);
+    StreamWriteBuffer(AStream, block.Memory(), block.Size());
+}
+
+// --- Version 1 -------------------------------------------------------------------
+
+void TORVOSEProjectFormatOVK3v1::LoadContent(TStream* AStream, TPYXSkin* ASkin) const
+{
+    TORVOSEProjectFormatOVK3::LoadContent(AStream, ASkin);
+    TBridgeSkinFiles files;
+    for (const char16_t* name : {u"Info.txt", u"Preview.bmp", u"Main.ini"}) {
+        TMemoryStream* data;
+        if (ASkin->GetFiles()->Find(name, data))
+            files.push_back({name, std::string(static_cast<const char*>(data->Memory()), size_t(data->Size()))});
+    }
+    TPYXSkinDetails* details = ASkin->Details();
+    TBridgeSkinDetails legacy{details->Name, details->Author, details->Description, details->Preview()};
+    FillDetailsFromLegacyFiles(files, legacy);
+    details->Name = legacy.Name;
+    details->Author = legacy.Author;
+    details->Description = legacy.Description;
+}
+
+// --- Version 3 -------------------------------------------------------------------
+
+TPYXSkinVersion TORVOSEProjectFormatOVK3v3::ReadSkinVersion(TStream* AStream) const
+{
+    return TPYXSkinVersion::FromCardinal(ReadCardinal(AStream));
+}
+
+void TORVOSEProjectFormatOVK3v3::Save(TStream* AStream, TPYXSkin* ASkin) const
+{
+    // Details the reader would refuse fail here, before the stream is touched.
+    TMemoryStream details;
+    SaveDetailsBlock(&details, ASkin->Details(), 0);
+    const TPYXSkinHeader header = Header();
+    StreamWriteBuffer(AStream, &header, sizeof header);
+    const Cardinal version = ASkin->Details()->Version.ToCardinal();
+    StreamWriteBuffer(AStream, &version, sizeof version);
+    const Cardinal placeholder = 0;
+    StreamWriteBuffer(AStream, &placeholder, sizeof placeholder);
+    const Int64 start = AStream->Position();
+    StreamWriteBuffer(AStream, details.Memory(), details.Size());
+    SaveContent(AStream, ASkin);
+
+    AStream->SetPosition(start);
+    const Cardinal crc = Crc32OfStream(AStream);
+    AStream->SetPosition(start - 4);
+    StreamWriteBuffer(AStream, &crc, sizeof crc);
+    AStream->Seek(0, soEnd);
+}
+
+void RegisterProjectFormats(TPYXSkinFormatList& AFormats)
+{
+    AFormats.Add(FormatClass<TORVOSEProjectFormatOVK3v1>());
+    AFormats.Add(FormatClass<TORVOSEProjectFormatOVK3v2>());
+    AFormats.Add(FormatClass<TORVOSEProjectFormatOVK3v3>());
+}
+
+} // namespace v3
