@@ -342,7 +342,8 @@ void TNUXCustomPopupForm::Deactivate()
 void TNUXCustomPopupForm::Dispatch(TMessage& Message)
 {
     TNUXForm::Dispatch(Message);
-    if (!FPopuped || GetIsDestroying())
+    // The base frees a released form: nothing of it may be read then.
+    if (Message.Msg == CM_RELEASE || !FPopuped || GetIsDestroying())
         return;
     switch (Message.Msg) {
     case WM_ACTIVATE:

@@ -406,4 +406,15 @@ TEST_F(V3PopupFormTest, EscapeAndDeactivationCloseItOnce)
     EXPECT_EQ(Closed.Count, 2);
 }
 
+TEST_F(V3PopupFormTest, AClosedDropDownMayReleaseItself)
+{
+    MakePopup()->PopupUnderControl(Rect(0, 0, 100, 20), Point(300, 300), taLeftJustify);
+    Pump();
+    Popup->PopupClose();
+    Popup->Release();
+    Popup = nullptr; // freed by the queued release
+    Pump();
+    EXPECT_EQ(Closed.Count, 1);
+}
+
 } // namespace v3
