@@ -134,6 +134,9 @@ TORVOSEModeForm::TORVOSEModeForm(TComponent* AOwner, TORVOSEModeActions AActions
         FPreviews[i] = Place<TDrelvoPanel>(this, this, previewNames[i], 26 + i * 166, 10, 142, 114);
         FPreviews[i]->SetTag(i);
         FPreviews[i]->SetCursor(crHandPoint);
+        TControlStyle style = FPreviews[i]->ControlStyle();
+        style.Include(csClickEvents);
+        FPreviews[i]->SetControlStyle(style);
         FPreviews[i]->OnPaint = TNotifyEvent(this, &TORVOSEModeForm::PaintPreview);
         FPreviews[i]->SetOnClick(TNotifyEvent(this, &TORVOSEModeForm::PreviewClick));
     }
@@ -145,7 +148,8 @@ TORVOSEModeForm::TORVOSEModeForm(TComponent* AOwner, TORVOSEModeActions AActions
 
     FHistoryMenu = New<TPopupMenu>(this);
     for (const UnicodeString& name : FActions.History) {
-        auto* item = New<TMenuItem>(this);
+        // Owned by the menu: the form's translation would clear the hint.
+        auto* item = New<TMenuItem>(FHistoryMenu);
         item->SetCaption(ExtractFileName(name));
         item->SetHint(name);
         item->SetOnClick(TNotifyEvent(this, &TORVOSEModeForm::HistoryClick));
@@ -256,7 +260,11 @@ void TORVOSESkinInfoForm::LoadComments(TORVOSkinComments* AComments)
 
 void TORVOSESkinInfoForm::StoreComments(TORVOSkinComments* AComments)
 {
-    AComments->Details = WideToAnsi(FDetailsMemo->Text());
+    // The memo's lines end with a line break the details never had.
+    UnicodeString details = FDetailsMemo->Text();
+    if (details.ends_with(u"\r\n"))
+        details.resize(details.size() - 2);
+    AComments->Details = WideToAnsi(details);
     AComments->SkinName = FNameEdit->Text();
     AComments->Author = FAuthorEdit->Text();
     AComments->Preview()->Assign(&FPreview);

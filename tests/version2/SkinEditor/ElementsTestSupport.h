@@ -2,6 +2,7 @@
 // The designable elements on a host form with the designer's units started,
 // their property rows as the property list shows them, and a skin saved
 // through the save helper and read back from its bytes.
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -79,13 +80,20 @@ protected:
 class TSavedSkin {
 public:
     explicit TSavedSkin(std::initializer_list<TControl*> AElements)
+        : TSavedSkin([AElements](IORVOSESaveHelper* AHelper) {
+              for (TControl* element : AElements) {
+                  TComPtr<IORVOSESaveable> saveable;
+                  if (Supports(element, saveable))
+                      saveable->Save(AHelper);
+              }
+          })
+    {
+    }
+    // What the writer puts through the helper.
+    explicit TSavedSkin(const std::function<void(IORVOSESaveHelper*)>& AWrite)
     {
         TORVOSEOVK3SaveHelper* helper = New<TORVOSEOVK3SaveHelper>(u"");
-        for (TControl* element : AElements) {
-            TComPtr<IORVOSESaveable> saveable;
-            if (Supports(element, saveable))
-                saveable->Save(helper);
-        }
+        AWrite(helper);
         const std::string bytes = Saved(helper->Package());
         Free(helper);
         Package.reset(New<TORVOSkinPackage>(false));
