@@ -57,6 +57,7 @@ TORVOFontPropertyEditor::TORVOFontPropertyEditor(TComponent* AOwner) : TORVOSEDi
     };
     FFontBox = New<TDrelvoGroupBox>(this);
     place(FFontBox, this, u"FontBox", {8, 8, 733, 322});
+    FFontBox->SetCaption(u"");
     FFontPanel = New<TDrelvoPanel>(this);
     place(FFontPanel, FFontBox, u"FontPanel", {2, 2, 373, 312});
 
@@ -89,6 +90,7 @@ TORVOFontPropertyEditor::TORVOFontPropertyEditor(TComponent* AOwner) : TORVOSEDi
 
     auto* styles = New<TDrelvoGroupBox>(this);
     place(styles, FFontPanel, u"gbFontSettings", {255, 214, 366, 306});
+    styles->SetCaption(u"");
     auto styleBox = [&](const char16_t* AName, const char16_t* ACaption, Integer ATop, TFontStyle AStyle) {
         auto* box = New<TDrelvoCheckBox>(this);
         place(box, styles, AName, {8, ATop, 108, ATop + 17});

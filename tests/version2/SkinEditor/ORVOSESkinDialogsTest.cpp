@@ -8,6 +8,7 @@
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestFolder.h"
 #include "tests/version2/SkinEditor/ElementsTestSupport.h"
+#include "tests/version2/Toolkit/LangCompletenessSupport.h"
 #include "version2/SkinEditor/ORVOSEElementsDisplays.h"
 #include "version2/SkinEditor/ORVOSEElementsText.h"
 #include "version2/SkinEditor/ORVOSEFontEditor.h"
@@ -433,6 +434,24 @@ TEST_F(V2SkinDialogsTest, TheAboutBoxShowsVersionBuildAndDate)
     }});
     ShowAbout();
     EXPECT_FALSE(Script.RanOut);
+}
+
+// --- Languages -------------------------------------------------------------------
+
+TEST_F(V2SkinDialogsTest, EveryFormOfTheEditorHasItsTextsInBothLanguages)
+{
+    std::vector<UnicodeString> forms;
+    for (const auto& language : {LoadLanguage(u"ENG"), LoadLanguage(u"RUS")})
+        for (TClass cls : ProgramFormClasses()) {
+            auto* form = static_cast<TComponent*>(CreateObject(cls, Application));
+            forms.push_back(form->Name());
+            for (const UnicodeString& key : MissingTexts(form, language.get()))
+                ADD_FAILURE() << "no text for " << WideToUtf8(key);
+            Free(form);
+        }
+    for (const char16_t* name : {u"ORVOFontPropertyEditor", u"ORVOSESkinColors", u"ORVOSESkinFontsForm",
+                                 u"ORVOSEModeForm", u"ORVOSESkinInfoForm", u"ORVOSEAllInOneSettingsForm", u"ORVOSEAbout"})
+        EXPECT_NE(std::find(forms.begin(), forms.end(), name), forms.end()) << WideToUtf8(name);
 }
 
 } // namespace
