@@ -63,6 +63,7 @@ TORVOFontPropertyEditor::TORVOFontPropertyEditor(TComponent* AOwner) : TORVOSEDi
 
     FNameEdit = New<TDrelvoEdit>(this);
     place(FNameEdit, FFontPanel, u"edFontName", {5, 5, 302, 26});
+    FNameEdit->SetText(u"");
     FNameEdit->SetColor(clWhite);
     FNameEdit->SetOnChange(TNotifyEvent(this, &TORVOFontPropertyEditor::NameChanged));
 
@@ -76,6 +77,7 @@ TORVOFontPropertyEditor::TORVOFontPropertyEditor(TComponent* AOwner) : TORVOSEDi
     FFaceList = New<TORVOVirtualListView>(this);
     place(FFaceList, FFontPanel, u"lvFontList", {5, 29, 366, 211});
     FFaceList->ColumnOptions()->SetHideColumn(true);
+    FFaceList->ViewStyle()->Cells = vlcHoriz;
     FFaceList->Columns()->Add()->SetWidth(150);
     FFaceList->SetShowHint(true);
     FFaceList->SetDoubleBuffered(true);
@@ -159,7 +161,9 @@ void TORVOFontPropertyEditor::LoadFont(TFont* AFont)
     FLoading = true;
     FColorEditor->SetColorValue(AFont->Color());
     EditedFont()->Assign(AFont);
-    FFaceList->SetItemIndex(FindFontItem(AFont->Name()));
+    const Integer face = FindFontItem(AFont->Name());
+    FFaceList->SetItemIndex(face);
+    FNameEdit->SetText(face >= 0 ? FFaceList->GetItem(face)->GetText(0) : AFont->Name());
     for (TFontStyle style : {fsBold, fsItalic, fsStrikeOut, fsUnderline})
         StyleBox(style)->SetChecked(AFont->Style().Contains(style));
     const UnicodeString size = IntToStr(std::abs(AFont->Size()));

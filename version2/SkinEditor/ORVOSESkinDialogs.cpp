@@ -1,6 +1,7 @@
 #include "version2/SkinEditor/ORVOSESkinDialogs.h"
 
 #include <cstdio>
+#include <type_traits>
 
 #include "platform/classes/Resources.h"
 #include "platform/os/Files.h"
@@ -43,6 +44,8 @@ T* Place(TComponent* AOwner, TWinControl* AParent, const char16_t* AName, Intege
 {
     auto* control = New<T>(AOwner);
     control->SetName(AName);
+    if constexpr (std::is_base_of_v<TDrelvoCustomEdit, T>)
+        control->SetText(u""); // not the name
     control->SetParent(AParent);
     control->SetBounds(ALeft, ATop, AWidth, AHeight);
     return control;
@@ -122,6 +125,7 @@ TORVOSEModeForm::TORVOSEModeForm(TComponent* AOwner, TORVOSEModeActions AActions
 {
     SetName(u"ORVOSEModeForm");
     SetCaption(u"ORVO2: Skin Mode");
+    SetColor(EditorTheme()->GetColor(0));
     SetBorderStyle(bsDialog);
     SetPosition(poMainFormCenter);
     SetClientWidth(360);
@@ -223,6 +227,7 @@ TORVOSESkinInfoForm::TORVOSESkinInfoForm(TComponent* AOwner) : TORVOSEDialogForm
 {
     SetName(u"ORVOSESkinInfoForm");
     SetCaption(u"ORVO2: Information about skin");
+    SetColor(EditorTheme()->GetColor(0));
     SetBorderStyle(bsDialog);
     SetPosition(poMainFormCenter);
     SetClientWidth(420);
@@ -233,12 +238,13 @@ TORVOSESkinInfoForm::TORVOSESkinInfoForm(TComponent* AOwner) : TORVOSEDialogForm
     PlaceLabel(this, this, u"lbAuthor", u"Author", 8, 54, 260);
     FAuthorEdit = Place<TDrelvoEdit>(this, this, u"edAuthor", 8, 72, 260, 21);
     PlaceLabel(this, this, u"lbDetails", u"Details", 8, 100, 260);
-    FDetailsMemo = Place<TDrelvoMemo>(this, this, u"mmDetails", 8, 118, 404, 140);
+    FDetailsMemo = Place<TDrelvoMemo>(this, this, u"mmDetails", 8, 118, 260, 140);
 
     FPreviewBox = Place<TDrelvoPanel>(this, this, u"plPreview", 282, 8, PreviewWidth + 10, PreviewHeight + 10);
     FPreviewBox->OnPaint = TNotifyEvent(this, &TORVOSESkinInfoForm::PaintPreview);
-    auto* note = PlaceLabel(this, this, u"lbPreviewNote", u"Preview Image must be 120 x 90", 276, 104, 142, 17);
+    auto* note = PlaceLabel(this, this, u"lbPreviewNote", u"Preview Image must be 120 x 90", 276, 112, 142, 34);
     note->SetAlignment(taCenter);
+    note->SetWordWrap(true);
 
     FOpenButton = PlaceButton(this, this, u"bOpenPreview", u"Open", 8, 268, 80);
     FOpenButton->SetOnClick(TNotifyEvent(this, &TORVOSESkinInfoForm::OpenClick));
@@ -337,6 +343,7 @@ TORVOSEAllInOneSettingsForm::TORVOSEAllInOneSettingsForm(TComponent* AOwner) : T
 {
     SetName(u"ORVOSEAllInOneSettingsForm");
     SetCaption(u"ORVO2: All-In-One Settings");
+    SetColor(EditorTheme()->GetColor(0));
     SetBorderStyle(bsDialog);
     SetPosition(poMainFormCenter);
     SetClientWidth(285);
@@ -395,6 +402,7 @@ TORVOSEAbout::TORVOSEAbout(TComponent* AOwner) : TORVOSEDialogForm(AOwner, 0)
 {
     SetName(u"ORVOSEAbout");
     SetCaption(u"About");
+    SetColor(EditorTheme()->GetColor(0));
     SetBorderStyle(bsDialog);
     SetPosition(poMainFormCenter);
     SetClientWidth(340);

@@ -4,6 +4,7 @@
 #include "platform/rtl/StringUtils.h"
 #include "version2/SkinEditor/ORVOSkinPackage.h"
 #include "version2/Toolkit/DrelvoButtons.h"
+#include "version2/Toolkit/DrelvoEngine.h"
 #include "version2/Toolkit/MyDialogs.h"
 #include "version2/Toolkit/ORVOUtils.h"
 #include "version2/Toolkit/ORVOVirtualListView.h"
@@ -83,12 +84,14 @@ TORVOSESkinFontsForm::TORVOSESkinFontsForm(TComponent* AOwner, TORVOSESkinEmbede
     SetPosition(poMainFormCenter);
     SetClientWidth(405);
     SetClientHeight(350);
+    SetColor(EditorTheme()->GetColor(0));
 
     FFontList = New<TORVOVirtualListView>(this);
     FFontList->SetName(u"lvFonts");
     FFontList->SetParent(this);
     FFontList->SetBounds(8, 8, 389, 301);
     FFontList->ColumnOptions()->SetHideColumn(true);
+    FFontList->ViewStyle()->Cells = vlcNone;
     FFontList->Columns()->Add()->SetWidth(350);
     FFontList->OnSelectItem = TORVOOnSelectItem(this, &TORVOSESkinFontsForm::ListSelected);
 
