@@ -1,6 +1,8 @@
 #pragma once
 // The dialog that edits every font and colour property of the skin
 // elements: face, size, style and colour of a font, or a colour alone.
+#include <vector>
+
 #include "version2/SkinEditor/ORVOSEDesktop.h"
 
 namespace v2 {

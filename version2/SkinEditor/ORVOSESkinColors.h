@@ -112,7 +112,6 @@ private:
     TDrelvoPanel* FMenuPreview;
     TDrelvoPanel* FHintPreview;
     TDrelvoPanel* FImageStrip;
-    class TScrollBar* FImageScroll;
     TDrelvoButton* FImageListSave;
     TDrelvoButton* FImageListRemove;
     TDrelvoButton* FApplyButton;

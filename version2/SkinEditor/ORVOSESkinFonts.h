@@ -11,6 +11,7 @@ namespace v2 {
 
 class TORVOSkinCustomPackage;
 class TORVOVirtualListView;
+class TORVOVirtualLVItem;
 class TDrelvoButton;
 
 class TORVOSESkinEmbededFont : public TObject {
@@ -64,7 +65,7 @@ private:
     void AddClick(TObject*);
     void RemoveClick(TObject*);
     void ClearClick(TObject*);
-    void ListSelected(TObject*, class TORVOVirtualLVItem*) { UpdateButtons(); }
+    void ListSelected(TObject*, TORVOVirtualLVItem*) { UpdateButtons(); }
 
     TORVOSESkinEmbededFontList* FFonts;
     TORVOVirtualListView* FFontList;
