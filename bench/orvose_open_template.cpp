@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "bench/ScratchProfile.h"
 #include "Core/ORVO.Core.Config.h"
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
@@ -40,8 +41,7 @@ namespace {
 void StartTemplateUnits()
 {
     static const bool started = [] {
-        const auto profile = std::filesystem::temp_directory_path() / ("bench-open-template-" + std::to_string(getpid()));
-        std::filesystem::create_directories(profile);
+        const auto& profile = ScratchProfile("bench-open-template");
         CoreConfigInitialize(profile.u16string());
         StartUnits({&HeadlessUnit, &FormsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit,
                     &NUXClassesTimerUnit, &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUIResourcesUnit,

@@ -130,26 +130,11 @@ void ParsePugixml(const std::string& AData)
     benchmark::DoNotOptimize(document.load_buffer(AData.data(), AData.size()).status);
 }
 
-template <class Ours, class Reference>
-void MeasureBeside(benchmark::State& AState, const std::string& AData, const char* ACounter, Ours AOurs,
-                   Reference AReference)
-{
-    TBenchClock::duration ours = TBenchClock::duration::max(), reference = TBenchClock::duration::max();
-    for (auto _ : AState) {
-        reference = std::min(reference, BestTime(AReference, 1));
-        const TBenchClock::duration run = BestTime(AOurs, 1);
-        ours = std::min(ours, run);
-        AState.SetIterationTime(std::chrono::duration<double>(run).count());
-    }
-    AState.SetBytesProcessed(Int64(AState.iterations()) * Int64(AData.size()));
-    AState.counters[ACounter] = double(reference.count()) / double(ours.count());
-}
-
 void BM_PL4Read(benchmark::State& state)
 {
     const std::string& data = Bench().PL4;
     MeasureBeside(
-        state, data, "vs_split", [&] { ReadThroughManager(data, u".orvopl4", 100000); },
+        state, Int64(data.size()), "vs_split", [&] { ReadThroughManager(data, u".orvopl4", 100000); },
         [&] { SplitLinesAndFields(data); });
 }
 
@@ -157,7 +142,7 @@ void BM_XSPFRead(benchmark::State& state)
 {
     const std::string& data = Bench().XSPF;
     MeasureBeside(
-        state, data, "vs_pugixml", [&] { ReadThroughManager(data, u".xspf", 10000); }, [&] { ParsePugixml(data); });
+        state, Int64(data.size()), "vs_pugixml", [&] { ReadThroughManager(data, u".xspf", 10000); }, [&] { ParsePugixml(data); });
 }
 
 BENCHMARK(BM_PL4Read)->UseManualTime()->Unit(benchmark::kMillisecond);

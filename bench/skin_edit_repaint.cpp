@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "bench/ScratchProfile.h"
 #include "Core/ORVO.Core.Config.h"
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
@@ -42,8 +43,7 @@ struct TRepaintSample {
 TRepaintSample& RepaintSample()
 {
     static TRepaintSample sample = [] {
-        const auto profile = std::filesystem::temp_directory_path() / ("bench-repaint-" + std::to_string(getpid()));
-        std::filesystem::create_directories(profile);
+        const auto& profile = ScratchProfile("bench-repaint");
         CoreConfigInitialize(profile.u16string());
         StartUnits({&HeadlessUnit, &FormsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit,
                     &NUXClassesTimerUnit, &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUIResourcesUnit,

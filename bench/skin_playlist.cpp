@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "bench/ScratchProfile.h"
 #include "Core/ORVO.Core.Config.h"
 #include "Media/ORVO.FileManager.Services.Adapters.h"
 #include "Media/ORVO.FileManager.h"
@@ -44,8 +45,7 @@ struct TPlaylistBenchSample {
 TPlaylistBenchSample& PlaylistBenchSample()
 {
     static TPlaylistBenchSample* sample = [] {
-        const auto profile = std::filesystem::temp_directory_path() / ("bench-playlist-" + std::to_string(getpid()));
-        std::filesystem::create_directories(profile);
+        const auto& profile = ScratchProfile("bench-playlist");
         setenv("XDG_RUNTIME_DIR", profile.c_str(), 1);
         CoreConfigInitialize(profile.u16string());
         StartUnits({&HeadlessUnit, &FormsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit,

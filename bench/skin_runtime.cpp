@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "bench/ScratchProfile.h"
 #include "Core/ORVO.Core.Config.h"
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
@@ -46,8 +47,7 @@ struct TRuntimeSample {
 TRuntimeSample& RuntimeSample()
 {
     static TRuntimeSample sample = [] {
-        const auto profile = std::filesystem::temp_directory_path() / ("bench-skin-runtime-" + std::to_string(getpid()));
-        std::filesystem::create_directories(profile);
+        const auto& profile = ScratchProfile("bench-skin-runtime");
         CoreConfigInitialize(profile.u16string());
         StartUnits({&HeadlessUnit, &FormsUnit, &NUXUtilsCommonUnit, &NUXClassesMessageWindowUnit,
                     &NUXClassesTimerUnit, &NUXThreadingUnit, &NUXObjectLinksUnit, &NUXUIResourcesUnit,

@@ -72,6 +72,15 @@ protected:
         return nullptr;
     }
 
+    // A row of the element the list shows, set and applied as its editor does.
+    void SetRow(const UnicodeString& AName, Integer AValue)
+    {
+        TORVOSEProperty* property = Row(AName);
+        ASSERT_NE(property, nullptr) << WideToUtf8(AName);
+        property->SetValue(AValue);
+        property->Apply();
+    }
+
     TORVOSEPropertyListView* List = nullptr;
     TTestDesigner Designer;
 };
@@ -80,17 +89,15 @@ protected:
 class TSavedSkin {
 public:
     explicit TSavedSkin(std::initializer_list<TControl*> AElements)
-        : TSavedSkin([AElements](IORVOSESaveHelper* AHelper) {
-              for (TControl* element : AElements) {
-                  TComPtr<IORVOSESaveable> saveable;
-                  if (Supports(element, saveable))
-                      saveable->Save(AHelper);
-              }
-          })
+        : TSavedSkin(std::vector<TObject*>(AElements.begin(), AElements.end()))
+    {
+    }
+    explicit TSavedSkin(const std::vector<TObject*>& AObjects)
+        : TSavedSkin([&AObjects](TORVOSEOVK3SaveHelper* AHelper) { AHelper->SaveObjects(AObjects); })
     {
     }
     // What the writer puts through the helper.
-    explicit TSavedSkin(const std::function<void(IORVOSESaveHelper*)>& AWrite)
+    explicit TSavedSkin(const std::function<void(TORVOSEOVK3SaveHelper*)>& AWrite)
     {
         TORVOSEOVK3SaveHelper* helper = New<TORVOSEOVK3SaveHelper>(u"");
         AWrite(helper);
@@ -112,6 +119,29 @@ public:
     {
         TORVOSkinPackageFileEntry* entry;
         return Package->Files()->Find(AName, entry);
+    }
+    UnicodeString Value(std::u16string_view ASection, std::u16string_view AKey) const
+    {
+        UnicodeString value;
+        Package->Info()->Ini()->ReadString(ASection, AKey, value, false, u"<none>");
+        return value;
+    }
+    bool HasSection(std::u16string_view AName) const
+    {
+        TORVOIniFileWSection* section = nullptr;
+        return Package->Info()->Ini()->FindSection(AName, section) >= 0;
+    }
+    // The pictures and layouts in the order they were written, aliases last.
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> names;
+        TORVOSkinPackageFiles* files = Package->Files();
+        for (Integer i = 0; i < files->Count(); ++i)
+            if (const AnsiString& name = files->Items(i)->Name(); name != "main.ini" && name != "links.system")
+                names.emplace_back(name);
+        for (const TORVOSkinPackageAlias& alias : files->Aliases())
+            names.emplace_back(alias.Alias);
+        return names;
     }
     void Load(TObject* AElement, Integer APass = 2) const { Package->Info()->LoadObject(AElement, APass); }
 

@@ -213,7 +213,8 @@ TEST(V2SaveHelperTest, DeduplicatesReducesAlphaAndMapsParents)
 
 TEST(V2SaveHelperTest, SavesTheModeOnlyWhenAsked)
 {
-    const std::string folder = TempFolder("v2-save-helper");
+    const TTestFolder scratch("v2-save-helper");
+    const std::string& folder = scratch.Native();
     const UnicodeString file = Utf8ToWide(folder + "/skin.ovk2");
     {
         TOwned<TORVOSEOVK3SaveHelper> helper(New<TORVOSEOVK3SaveHelper>(file));

@@ -151,7 +151,8 @@ TEST(V2SkinPackageTest, ANameOverItsLengthByteIsRefusedBeforeWriting)
 
 TEST(V2SkinPackageTest, AFailedSaveKeepsTheOldFile)
 {
-    const std::string folder = TempFolder("v2-package-save");
+    const TTestFolder scratch("v2-package-save");
+    const std::string& folder = scratch.Native();
     const UnicodeString file = Utf8ToWide(folder + "/skin.ovk2");
     SaveFileAtomically(file, std::string("old"));
     TOwned<TORVOSkinCustomPackage> package(New<TORVOSkinCustomPackage>());

@@ -7,6 +7,7 @@
 
 #include "Common/Common.Packing.h"
 #include "platform/os/Files.h"
+#include "tests/support/TestFolder.h"
 #include "version2/SkinEditor/ORVOSkinPackageInfo.h"
 
 namespace v2 {
@@ -80,13 +81,6 @@ inline std::vector<std::string> NamesOf(TORVOSkinCustomPackage* APackage)
     for (Integer i = 0; i < APackage->Files()->Count(); ++i)
         names.push_back(APackage->Files()->Items(i)->Name());
     return names;
-}
-
-inline std::string TempFolder(const std::string& AName)
-{
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / (AName + "-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    return folder.string();
 }
 
 inline std::string ReadFileBytes(const std::string& APath)

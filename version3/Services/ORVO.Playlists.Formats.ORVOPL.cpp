@@ -1,0 +1,231 @@
+#include "version3/Services/ORVO.Playlists.Formats.ORVOPL.h"
+
+#include <array>
+#include <limits>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/NumberText.h"
+#include "version3/Services/ORVO.Playlists.Types.h"
+
+namespace v3 {
+
+IMPLEMENT_CLASS(TORVOModernPlaylistFormatReader)
+IMPLEMENT_CLASS(TORVOModernPlaylistFormatWriter)
+
+namespace {
+
+constexpr std::array<const char16_t*, PlaylistCustomDataCount> HeaderKeys = {
+    u"#Name", u"#Cursor", u"#ReadOnly", u"#Summary", u"#Flags", u"#Preimage",
+    u"#FormatGroup", u"#FormatLine1", u"#FormatLine2", u"#SortBy", u"#ID"};
+
+// The fields of a "#Track" value, in file order.
+enum TTrackField {
+    tfSwitch, tfFileName, tfArtist, tfAlbum, tfGenre, tfTitle, tfDuration, tfFileSize, tfTrack, tfDate,
+    tfSampleRate, tfBitRate, tfChannels, tfDisk, tfPlaybackIndex, tfCount
+};
+
+// The next line from APosition, which moves past its end (CR, LF or CR LF);
+// false at the end of the text.
+bool NextLine(std::u16string_view AText, size_t& APosition, std::u16string_view& ALine)
+{
+    if (APosition >= AText.size())
+        return false;
+    size_t end = AText.find_first_of(u"\r\n", APosition);
+    if (end == std::u16string_view::npos)
+        end = AText.size();
+    ALine = AText.substr(APosition, end - APosition);
+    APosition = end;
+    if (APosition < AText.size() && AText[APosition] == u'\r')
+        ++APosition;
+    if (APosition < AText.size() && AText[APosition] == u'\n')
+        ++APosition;
+    return true;
+}
+
+// A decimal field kept within T's range; anything else gives 0.
+template <class T>
+T NumberField(std::u16string_view AText)
+{
+    Int64 value = 0;
+    if (!TryParsePlaylistInteger(AText, value))
+        return 0;
+    if (value < Int64(std::numeric_limits<T>::min()) || UInt64(value) > UInt64(std::numeric_limits<T>::max()))
+        return 0;
+    return T(value);
+}
+
+// AText with every character of AChars as AReplacement, appended to ALine.
+void AppendEscaped(UnicodeString& ALine, std::u16string_view AText, std::u16string_view AChars,
+                   char16_t AReplacement)
+{
+    const size_t start = ALine.size();
+    ALine.append(AText);
+    for (size_t i = start; i < ALine.size(); ++i)
+        if (AChars.find(ALine[i]) != std::u16string_view::npos)
+            ALine[i] = AReplacement;
+}
+
+// A text field of a track: what would end the line or the field becomes "_".
+void AppendField(UnicodeString& ALine, std::u16string_view AText)
+{
+    ALine += u'|';
+    AppendEscaped(ALine, AText, u"\r\n|", u'_');
+}
+
+void AppendField(UnicodeString& ALine, Int64 AValue)
+{
+    ALine += u'|';
+    ALine += IntToStr(AValue);
+}
+
+} // namespace
+
+const char16_t* ModernPlaylistHeaderKey(Integer AIndex) { return HeaderKeys.at(size_t(AIndex)); }
+
+// --- Reader ---------------------------------------------------------------------------------
+
+void TORVOModernPlaylistFormatReader::LoadFromStream(TStream* AStream)
+{
+    const bool cut = !ReadContent && AStream->Size() - AStream->Position() > HeaderBytes;
+    UnicodeString text = ReadText(AStream, ReadContent ? 0 : HeaderBytes);
+    // The last line may be cut: a shortened value is no value.
+    if (cut) {
+        const size_t end = text.find_last_of(u"\r\n");
+        text.resize(end == UnicodeString::npos ? 0 : end + 1);
+    }
+    ParseText(text);
+}
+
+void TORVOModernPlaylistFormatReader::ParseText(std::u16string_view AText)
+{
+    size_t position = 0;
+    std::u16string_view line;
+    while (NextLine(AText, position, line) && !line.empty()) {
+        const size_t colon = line.find(u':');
+        if (colon == 0 || colon == std::u16string_view::npos)
+            continue;
+        const std::u16string_view key = line.substr(0, colon);
+        const std::u16string_view value = line.substr(colon + 1);
+        if (WideSameText(key, u"#Track")) {
+            if (ReadContent && !value.empty())
+                try {
+                    ParseTrack(value);
+                } catch (const Exception&) {
+                    // A line that cannot become an item is skipped.
+                }
+        } else if (WideSameText(key, u"#Group")) {
+            if (ReadContent) {
+                const size_t bar = value.rfind(u'|');
+                const bool split = bar != std::u16string_view::npos;
+                const std::u16string_view name = split ? value.substr(0, bar) : std::u16string_view();
+                const std::u16string_view flag = split ? value.substr(bar + 1) : value;
+                if (Receiver)
+                    Receiver->OnGroup(UnicodeString(name), NumberField<Integer>(flag) != 0);
+            }
+        } else if (ReadCustomData)
+            ParseCustomData(key, value);
+    }
+}
+
+void TORVOModernPlaylistFormatReader::ParseTrack(std::u16string_view AValue)
+{
+    std::array<std::u16string_view, tfCount> fields{};
+    size_t start = 0;
+    for (size_t i = 0; i < fields.size() && start <= AValue.size(); ++i) {
+        size_t end = AValue.find(u'|', start);
+        if (end == std::u16string_view::npos)
+            end = AValue.size();
+        fields[i] = AValue.substr(start, end - start);
+        start = end + 1;
+    }
+    if (!ReadFileInfo) {
+        DoItem(ExpandFileName(UnicodeString(fields[tfFileName])), nullptr, -1);
+        return;
+    }
+    auto* item = new TORVOPlaylistCustomItem();
+    TComPtr<IKUBFileInfo> keeper(New<TKUBFileInfoKeeper>(item));
+    item->SetFlag(pifSwitch, fields[tfSwitch] != u"0");
+    item->SetFileName(ExpandFileName(UnicodeString(fields[tfFileName])));
+    item->SetArtist(UnicodeString(fields[tfArtist]));
+    item->SetAlbum(UnicodeString(fields[tfAlbum]));
+    item->SetGenre(UnicodeString(fields[tfGenre]));
+    item->SetTitle(UnicodeString(fields[tfTitle]));
+    item->SetTrack(UnicodeString(fields[tfTrack]));
+    item->SetDate(UnicodeString(fields[tfDate]));
+    item->SetDisk(UnicodeString(fields[tfDisk]));
+    item->StreamInfo.Duration = NumberField<Cardinal>(fields[tfDuration]);
+    item->SetFileSize(NumberField<Int64>(fields[tfFileSize]));
+    item->StreamInfo.Size = item->FileSize();
+    item->StreamInfo.SampleRate = NumberField<Cardinal>(fields[tfSampleRate]);
+    item->StreamInfo.BitRate = NumberField<Cardinal>(fields[tfBitRate]);
+    item->StreamInfo.Channels = NumberField<Cardinal>(fields[tfChannels]);
+    Int64 index = 0;
+    const bool hasIndex = TryParsePlaylistInteger(fields[tfPlaybackIndex], index) &&
+                          index >= std::numeric_limits<Integer>::min() && index <= std::numeric_limits<Integer>::max();
+    DoItem(item->FileName(), keeper.Get(), hasIndex ? Integer(index) : FItemCount);
+    ++FItemCount;
+}
+
+void TORVOModernPlaylistFormatReader::ParseCustomData(std::u16string_view AKey, std::u16string_view AValue)
+{
+    for (Integer i = -1; i < PlaylistCustomDataCount; ++i) {
+        const Integer index = i < 0 ? FLastHeaderKey : i;
+        if (WideSameText(AKey, HeaderKeys[size_t(index)])) {
+            FLastHeaderKey = index;
+            DoCustomData(index, UnicodeString(AValue));
+            return;
+        }
+    }
+}
+
+// --- Writer ---------------------------------------------------------------------------------
+
+void TORVOModernPlaylistFormatWriter::WriteCustomData(Integer AIndex, const UnicodeString& AValue)
+{
+    if (AIndex < 0 || AIndex >= PlaylistCustomDataCount)
+        return;
+    UnicodeString line = UnicodeString(HeaderKeys[size_t(AIndex)]) + u":";
+    AppendEscaped(line, AValue, u"\r\n", u' ');
+    WriteLine(line);
+}
+
+void TORVOModernPlaylistFormatWriter::WriteGroup(const UnicodeString& AName, bool AExpanded)
+{
+    UnicodeString line = u"#Group:";
+    AppendEscaped(line, AName, u"\r\n", u'_');
+    WriteLine(line + (AExpanded ? u"|1" : u"|0"));
+}
+
+void TORVOModernPlaylistFormatWriter::WriteItem(TKUBCustomFileInfo* AItem, Integer APlaybackIndex)
+{
+    const auto* item = dynamic_cast<const TORVOPlaylistCustomItem*>(AItem);
+    const TKUBStreamInfo& stream = AItem->StreamInfo;
+    FLine.assign(item && !item->HasFlag(pifSwitch) ? u"#Track:0" : u"#Track:1");
+    AppendField(FLine, MakeFileName(AItem->FileName()));
+    AppendField(FLine, AItem->Artist());
+    AppendField(FLine, AItem->Album());
+    AppendField(FLine, AItem->Genre());
+    AppendField(FLine, AItem->Title());
+    AppendField(FLine, Int64(stream.Duration));
+    AppendField(FLine, AItem->FileSize());
+    AppendField(FLine, AItem->Track());
+    AppendField(FLine, AItem->Date());
+    AppendField(FLine, Int64(stream.SampleRate));
+    AppendField(FLine, Int64(stream.BitRate));
+    AppendField(FLine, Int64(stream.Channels));
+    AppendField(FLine, AItem->Disk());
+    AppendField(FLine, Int64(APlaybackIndex));
+    WriteLine(FLine);
+}
+
+const TUnit ORVOPlaylistsFormatsORVOPLUnit = {
+    "ORVO.Playlists.Formats.ORVOPL",
+    [] {
+        PlaylistFormats()->Register(u"*.orvopl;", u"ORVO3 Playlist",
+                                    PlaylistWriterClass<TORVOModernPlaylistFormatWriter>,
+                                    PlaylistReaderClass<TORVOModernPlaylistFormatReader>);
+    },
+    nullptr,
+};
+
+} // namespace v3
