@@ -313,12 +313,19 @@ SECTIONS_AFTER_FRAMES = [
             ["8", "9", "10", "11", "12", "13", "14", "16", "18", "20", "24", "32", "36"])
     ]),
     ("ORVOSELayoutEditForm", [
-        ("lbWarning", "Containers lay out their elements in rows or columns.",
-         "Контейнеры располагают свои элементы строками или столбцами."),
-        ("gpItemAlignment", "Item alignment", "Выравнивание элементов"),
-        ("bAddContainer.h", "Add a container", "Добавить контейнер"),
-        ("bRemoveContainer.h", "Remove the container", "Удалить контейнер"),
-        ("bOk", "OK", "ОК"),
+        ("bAddContainer.h", "Add Container", "Добавить контейнер"),
+        ("bRemoveContainer.h", "Remove Container", "Удалить контейнер"),
+        ("gpItemAlignment", "Container Alignment", "Выравнивание контейнера"),
+        ("lbWarning", "Minimal sizes of each layout item depends from selected texture",
+         "Минимальные размеры элементов раскладки зависят от выбранной текстуры"),
+        ("bOk", "Close", "Закрыть"),
+    ]),
+    ("ORVOSELayoutEditForm.cbAlignment", [
+        ("i[0]", "Bottom", "Снизу"),
+        ("i[1]", "Client", "Всё оставшееся"),
+        ("i[2]", "Left", "Слева"),
+        ("i[3]", "Right", "Справа"),
+        ("i[4]", "Top", "Сверху"),
     ]),
 ]
 

@@ -1,12 +1,12 @@
 #include "version2/SkinEditor/ORVOSESkinDialogs.h"
 
 #include <cstdio>
-#include <type_traits>
 
 #include "platform/classes/Resources.h"
 #include "platform/os/Files.h"
 #include "platform/os/Shell.h"
 #include "platform/vcl/Menus.h"
+#include "version2/SkinEditor/ORVOSEDialogControls.h"
 #include "version2/SkinEditor/ORVOSkinPackageInfo.h"
 #include "version2/Toolkit/DrelvoButtons.h"
 #include "version2/Toolkit/DrelvoContainers.h"
@@ -37,36 +37,6 @@ constexpr Integer PreviewWidth = 120, PreviewHeight = 90;
 // Our own placeholders for the about box.
 constexpr const char16_t* AuthorText = u"The ORVO2 skin editor team";
 constexpr const char16_t* AddressText = u"https://orvo.example/skins";
-
-template <class T>
-T* Place(TComponent* AOwner, TWinControl* AParent, const char16_t* AName, Integer ALeft, Integer ATop,
-         Integer AWidth, Integer AHeight)
-{
-    auto* control = New<T>(AOwner);
-    control->SetName(AName);
-    if constexpr (std::is_base_of_v<TDrelvoCustomEdit, T>)
-        control->SetText(u""); // not the name
-    control->SetParent(AParent);
-    control->SetBounds(ALeft, ATop, AWidth, AHeight);
-    return control;
-}
-
-TDrelvoButton* PlaceButton(TComponent* AOwner, TWinControl* AParent, const char16_t* AName,
-                           const char16_t* ACaption, Integer ALeft, Integer ATop, Integer AWidth = 100)
-{
-    auto* button = Place<TDrelvoButton>(AOwner, AParent, AName, ALeft, ATop, AWidth, 25);
-    button->SetCaption(ACaption);
-    button->SetCursor(crHandPoint);
-    return button;
-}
-
-TDrelvoLabel* PlaceLabel(TComponent* AOwner, TWinControl* AParent, const char16_t* AName, const UnicodeString& ACaption,
-                         Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight = 17)
-{
-    auto* label = Place<TDrelvoLabel>(AOwner, AParent, AName, ALeft, ATop, AWidth, AHeight);
-    label->SetCaption(ACaption);
-    return label;
-}
 
 template <class TForm>
 TModalResult RunModal(TForm* AForm, const std::function<void(TForm*, TModalResult)>& AAfter)
@@ -130,8 +100,7 @@ TORVOSEModeForm::TORVOSEModeForm(TComponent* AOwner, TORVOSEModeActions AActions
     SetPosition(poMainFormCenter);
     SetClientWidth(360);
     SetClientHeight(214);
-    if (FindResourceData(HInstance, u"DEFAULT_SKIN_MODE_PREVIEW", RT_BITMAP))
-        FPictures.LoadFromResourceName(HInstance, u"DEFAULT_SKIN_MODE_PREVIEW");
+    FPictures.LoadFromResourceName(HInstance, u"DEFAULT_SKIN_MODE_PREVIEW");
 
     const char16_t* previewNames[] = {u"imCustomSkin", u"imAllInOneMode"};
     for (Integer i = 0; i < 2; ++i) {

@@ -337,6 +337,26 @@ TEST_F(V2SkinDialogsTest, TheSkinModeMakesANewSkinOrOpensOneOrEndsWithFalse)
     EXPECT_EQ(calls, (std::vector<std::string>{"new custom", "new all-in-one", "open /skins/gone.ovk2"}));
 }
 
+TEST_F(V2SkinDialogsTest, TheModePreviewsShowSeparateWindowsAndOneWindow)
+{
+    TOwned<TORVOSEModeForm> form(New<TORVOSEModeForm>(nullptr));
+    auto painted = [&](Integer AIndex, Integer X, Integer Y) {
+        TDrelvoPanel* preview = form->Preview(AIndex);
+        TOwned<TBitmap> bitmap(New<TBitmap>());
+        bitmap->SetPixelFormat(pf24bit);
+        bitmap->SetSize(preview->Width(), preview->Height());
+        preview->Perform(WM_PAINT, WPARAM(bitmap->Canvas()->Handle()), 0);
+        return GetPixel(bitmap->Canvas()->Handle(), X, Y);
+    };
+    // Both show a title bar at the top; between the custom mode's windows
+    // lies white, where the all-in-one window goes on.
+    const TColor title = TColor(0xBE6E3C);
+    EXPECT_EQ(painted(0, 71, 11), title);
+    EXPECT_EQ(painted(1, 71, 11), title);
+    EXPECT_EQ(painted(0, 71, 47), TColor(0xFFFFFF));
+    EXPECT_EQ(painted(1, 71, 47), TColor(0x464646));
+}
+
 TEST_F(V2SkinDialogsTest, SkinInformationIsCopiedBackOnlyOnClose)
 {
     TTestFolder folder{"v2info"};
@@ -450,7 +470,8 @@ TEST_F(V2SkinDialogsTest, EveryFormOfTheEditorHasItsTextsInBothLanguages)
             Free(form);
         }
     for (const char16_t* name : {u"ORVOFontPropertyEditor", u"ORVOSESkinColors", u"ORVOSESkinFontsForm",
-                                 u"ORVOSEModeForm", u"ORVOSESkinInfoForm", u"ORVOSEAllInOneSettingsForm", u"ORVOSEAbout"})
+                                 u"ORVOSEModeForm", u"ORVOSESkinInfoForm", u"ORVOSEAllInOneSettingsForm", u"ORVOSEAbout",
+                                 u"ORVOSELayoutEditForm"})
         EXPECT_NE(std::find(forms.begin(), forms.end(), name), forms.end()) << WideToUtf8(name);
 }
 

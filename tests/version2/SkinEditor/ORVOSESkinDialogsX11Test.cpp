@@ -6,12 +6,16 @@
 #include "tests/version2/SkinEditor/ElementsTestSupport.h"
 #include "tests/version2/Toolkit/DrelvoX11TestSupport.h"
 #include "version2/SkinEditor/ORVOSEFontEditor.h"
+#include "version2/SkinEditor/ORVOSEFrames.h"
+#include "version2/SkinEditor/ORVOSELayoutBox.h"
+#include "version2/SkinEditor/ORVOSELayoutEditor.h"
 #include "version2/SkinEditor/ORVOSESkinColors.h"
 #include "version2/SkinEditor/ORVOSESkinDialogs.h"
 #include "version2/SkinEditor/ORVOSESkinFonts.h"
 #include "version2/Toolkit/DrelvoContainers.h"
 #include "version2/Toolkit/DrelvoCtrlsEx.h"
 #include "version2/Toolkit/DrelvoEngine.h"
+#include "version2/Toolkit/ORVOVirtualTreeView.h"
 
 namespace v2 {
 namespace {
@@ -93,6 +97,32 @@ TEST_F(V2SkinDialogsX11Test, EachDialogIsShownWhole)
     auto* about = New<TORVOSEAbout>(Application);
     Look(about, "v2-about");
     Free(about);
+}
+
+TEST_F(V2SkinDialogsX11Test, TheLayoutEditorShowsTheTreeAndTheCopy)
+{
+    auto* host = New<TForm>(nullptr);
+    auto* box = New<TORVOSELayoutBox>(host);
+    box->SetName(u"MainLayoutBox");
+    box->SetParent(host);
+    box->FriendlyTitle = u"Main Window";
+    for (const char16_t* name : {u"TopPanel", u"LeftPanel", u"MainFrame"}) {
+        auto* panel = New<TORVOSEPanel>(box);
+        panel->SetName(name);
+        panel->SetParent(box);
+    }
+    box->LoadLayout(R"(<layout><item Align="top" Control="TopPanel"/><item Align="left" Control="LeftPanel"/>)"
+                    R"(<item Align="client" Control="MainFrame"/></layout>)");
+    auto* editor = New<TORVOSELayoutEditForm>(Application);
+    editor->Edit(box);
+    TORVOVirtualTreeViewNode* left = editor->TreeView()->Root()->Children(0)->Children(0)->Children(1);
+    editor->TreeView()->Select(left);
+    Look(editor, "v2-layout-editor");
+    EXPECT_EQ(left->Text(), u"LeftPanel");
+    EXPECT_TRUE(editor->AddContainerButton()->Enabled());
+    EXPECT_FALSE(editor->RemoveContainerButton()->Enabled());
+    Free(editor);
+    Free(host);
 }
 
 } // namespace

@@ -104,6 +104,22 @@ TEST_F(V2SkinSettingsTest, MenuSettingsComeBackAsTheyWereSaved)
     EXPECT_TRUE(without.HasFile("menu.bmp"));
 }
 
+TEST_F(V2SkinSettingsTest, ResetGivesTheProgramsTwelveMenuIconsWithAlpha)
+{
+    TORVOTexture* list = PopupMenuInfo()->ImageList();
+    list->Clear();
+    PopupMenuInfo()->ResetImageList();
+    EXPECT_EQ(list->Width(), 12 * 16);
+    EXPECT_EQ(list->Height(), 16);
+    ASSERT_EQ(list->PixelFormat(), pf32bit);
+    TMyPixels pixels;
+    ASSERT_TRUE(TMyBitmapBits(list->Handle()).GetPixels(pixels));
+    auto at = [&](Integer x, Integer y) { return pixels[size_t(y * list->Width() + x)]; };
+    EXPECT_EQ(at(0, 0).rgbReserved, 0) << "around the icons is transparent";
+    EXPECT_EQ(at(2 * 16 + 8, 8).rgbReserved, 255) << "the stop icon's square is opaque";
+    list->Clear();
+}
+
 TEST_F(V2SkinSettingsTest, FontEntriesLoseTheirFolderAndTheLaterOfTwoEqualNamesWins)
 {
     for (const auto& [name, entry] : {std::pair{u"a.ttf", u"a.ttf"}, {u"fonts\\Sub\\B.TTF", u"B.TTF"},
