@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the pictures ORVO2SE gives new custom elements (type BITMAP):
+"""Writes ORVO2SE's own pictures (type BITMAP): those it gives new custom
+elements, the popup menu's default icons and the skin mode previews:
 
     python3 tools/v2-default-elements/make-default-elements.py programs/ORVO2SE/bitmap
 
@@ -11,6 +12,11 @@ segment digits; DEFAULT_STATUS_DISPLAY: 3 glyphs of 11 x 11 (stop, play,
 pause); DEFAULT_FORMAT_DISPLAY: 3 glyphs of 11 x 11 (none, one and two
 channels); DEFAULT_COVERART_ELEMENT: 64 x 64, a disc in a frame. All
 24-bit, magenta where nothing is drawn.
+
+DEFAULT_IMAGE_LIST: the popup menu's icons, 16 x 16 side by side in the
+order of MENU_ICONS, 32-bit with alpha (transparent where nothing is drawn).
+DEFAULT_SKIN_MODE_PREVIEW: two 140 x 112 pictures side by side, 24-bit: the
+custom mode's three separate windows, then the all-in-one window.
 """
 import math
 import os
@@ -96,18 +102,109 @@ def cover():
     return rows
 
 
+MENU_INK = (40, 40, 40, 255)
+MENU_ACCENT = (40, 120, 220, 255)
+CLEAR = (0, 0, 0, 0)
+
+
+def icon():
+    return canvas(16, 16, CLEAR)
+
+
+def triangle(rows, x0, x1, colour, right=True):
+    # A play-like arrow over columns x0..x1-1, centred on the icon.
+    for x in range(x0, x1):
+        step = (x - x0) if right else (x1 - 1 - x)
+        half = (x1 - x0 - 1 - step) * 6 // (x1 - x0)
+        fill(rows, x, 8 - 1 - half, x + 1, 8 + 1 + half, colour)
+
+
+def menu_icon(name):
+    rows = icon()
+    if name == "play":
+        triangle(rows, 4, 13, MENU_ACCENT, right=False)
+    elif name == "pause":
+        fill(rows, 4, 3, 7, 13, MENU_ACCENT)
+        fill(rows, 9, 3, 12, 13, MENU_ACCENT)
+    elif name == "stop":
+        fill(rows, 4, 4, 12, 12, MENU_ACCENT)
+    elif name == "previous":
+        fill(rows, 3, 4, 5, 12, MENU_INK)
+        triangle(rows, 5, 13, MENU_INK, right=True)
+    elif name == "next":
+        triangle(rows, 3, 11, MENU_INK, right=False)
+        fill(rows, 11, 4, 13, 12, MENU_INK)
+    elif name == "open":
+        fill(rows, 2, 4, 7, 6, MENU_INK)
+        fill(rows, 2, 6, 14, 13, MENU_INK)
+        fill(rows, 3, 7, 13, 12, (240, 200, 80, 255))
+    elif name == "playlist":
+        for y in (3, 7, 11):
+            fill(rows, 2, y, 4, y + 2, MENU_ACCENT)
+            fill(rows, 6, y, 14, y + 2, MENU_INK)
+    elif name == "equalizer":
+        for i, h in enumerate((6, 10, 4, 8, 11)):
+            fill(rows, 2 + i * 2 + i // 2, 14 - h, 3 + i * 2 + i // 2 + 1, 14, MENU_ACCENT)
+    elif name == "settings":
+        for y in range(16):
+            for x in range(16):
+                r = math.hypot(x - 7.5, y - 7.5)
+                spoke = abs(math.cos(4 * math.atan2(y - 7.5, x - 7.5))) > 0.6
+                if 2.5 < r < 5 or (5 <= r < 7 and spoke):
+                    rows[y][x] = MENU_INK
+    elif name == "information":
+        for y in range(16):
+            for x in range(16):
+                if math.hypot(x - 7.5, y - 7.5) < 7:
+                    rows[y][x] = MENU_ACCENT
+        fill(rows, 7, 4, 9, 6, (255, 255, 255, 255))
+        fill(rows, 7, 7, 9, 12, (255, 255, 255, 255))
+    elif name == "minimize":
+        fill(rows, 3, 11, 13, 13, MENU_INK)
+    elif name == "exit":
+        for i in range(3, 13):
+            fill(rows, i, i, i + 1, i + 2, (200, 40, 40, 255))
+            fill(rows, 15 - i, i, 16 - i, i + 2, (200, 40, 40, 255))
+    return rows
+
+
+MENU_ICONS = ["play", "pause", "stop", "previous", "next", "open", "playlist",
+              "equalizer", "settings", "information", "minimize", "exit"]
+
+
+def window(rows, x0, y0, x1, y1):
+    fill(rows, x0, y0, x1, y1, FRAME)
+    fill(rows, x0 + 1, y0 + 1, x1 - 1, y0 + 6, (60, 110, 190))
+    fill(rows, x0 + 1, y0 + 7, x1 - 1, y1 - 1, FACE)
+
+
+def mode_previews():
+    custom = canvas(140, 112, (255, 255, 255))
+    window(custom, 6, 8, 134, 44)     # main window
+    window(custom, 6, 48, 134, 72)    # equalizer
+    window(custom, 6, 76, 134, 106)   # playlist
+    all_in_one = canvas(140, 112, (255, 255, 255))
+    window(all_in_one, 6, 8, 134, 106)
+    fill(all_in_one, 10, 18, 130, 40, (70, 70, 70))
+    fill(all_in_one, 10, 44, 130, 58, (70, 70, 70))
+    fill(all_in_one, 10, 62, 130, 102, (70, 70, 70))
+    return side_by_side([custom, all_in_one])
+
+
 def side_by_side(glyphs):
     return [sum((g[y] for g in glyphs), []) for y in range(len(glyphs[0]))]
 
 
 def bmp(rows):
+    # Pixels with an alpha byte make a 32-bit picture.
     width, height = len(rows[0]), len(rows)
-    stride = (width * 3 + 3) // 4 * 4
+    bits = 8 * len(rows[0][0])
+    stride = (width * bits // 8 + 3) // 4 * 4
     data = b""
     for row in reversed(rows):
-        line = b"".join(bytes((b, g, r)) for (r, g, b) in row)
+        line = b"".join(bytes((p[2], p[1], p[0]) + tuple(p[3:])) for p in row)
         data += line + b"\0" * (stride - len(line))
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, len(data), 2835, 2835, 0, 0)
     header = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(data), 0, 0, 14 + len(info))
     return header + info + data
 
@@ -120,6 +217,8 @@ def main():
         "DEFAULT_STATUS_DISPLAY": side_by_side(status_glyphs()),
         "DEFAULT_FORMAT_DISPLAY": side_by_side(format_glyphs()),
         "DEFAULT_COVERART_ELEMENT": cover(),
+        "DEFAULT_IMAGE_LIST": side_by_side([menu_icon(name) for name in MENU_ICONS]),
+        "DEFAULT_SKIN_MODE_PREVIEW": mode_previews(),
     }
     stale = []
     for name, rows in pictures.items():
