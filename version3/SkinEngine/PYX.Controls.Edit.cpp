@@ -507,26 +507,10 @@ void TPYXEdit::MouseUp(TMouseButton AButton, TShiftState AShift, Integer X, Inte
 
 // --- Properties -----------------------------------------------------------------------------
 
-void TPYXEdit::SetColor(TColor AValue)
+void TPYXEdit::SetColorOf(TColor& AField, TColor AValue)
 {
-    if (AValue != FColor) {
-        FColor = AValue;
-        Invalidate();
-    }
-}
-
-void TPYXEdit::SetSelectionColor(TColor AValue)
-{
-    if (AValue != FSelectionColor) {
-        FSelectionColor = AValue;
-        Invalidate();
-    }
-}
-
-void TPYXEdit::SetSelectionTextColor(TColor AValue)
-{
-    if (AValue != FSelectionTextColor) {
-        FSelectionTextColor = AValue;
+    if (AValue != AField) {
+        AField = AValue;
         Invalidate();
     }
 }

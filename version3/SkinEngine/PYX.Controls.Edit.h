@@ -76,15 +76,16 @@ public:
     const TRect& SelTextRect() const { return FSelTextRect; }
 
     TColor Color() const { return FColor; }
-    void SetColor(TColor AValue);
+    void SetColor(TColor AValue) { SetColorOf(FColor, AValue); }
     TColor SelectionColor() const { return FSelectionColor; }
-    void SetSelectionColor(TColor AValue);
+    void SetSelectionColor(TColor AValue) { SetColorOf(FSelectionColor, AValue); }
     TColor SelectionTextColor() const { return FSelectionTextColor; }
-    void SetSelectionTextColor(TColor AValue);
+    void SetSelectionTextColor(TColor AValue) { SetColorOf(FSelectionTextColor, AValue); }
     TAlignment TextAlign() const { return FTextAlign; }
     void SetTextAlign(TAlignment AValue);
 
 private:
+    void SetColorOf(TColor& AField, TColor AValue);
     void UpdateLayout();
     void CaretTimerEvent(TObject*);
     Integer TextWidth(std::u16string_view AText) const;
