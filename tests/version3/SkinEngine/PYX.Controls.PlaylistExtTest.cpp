@@ -155,5 +155,29 @@ TEST_F(PYXSearchEditTest, EscapeHandsBackAndFocusClears)
     EXPECT_EQ(FocusedIndex(), 3);
 }
 
+// Before a skin loads into it, the shared box drops what the last skin set.
+TEST_F(PYXSearchEditTest, SchemaLoadResetsTheLastSkinsSettings)
+{
+    auto* menu = New<TPopupMenu>(nullptr);
+    Edit->SetVisible(false);
+    Edit->SetColor(0x102030);
+    Edit->SetSelectionColor(0x405060);
+    Edit->SetSelectionTextColor(0x708090);
+    Edit->SetTextAlign(taCenter);
+    Edit->SetPopupMenu(menu);
+    Edit->Bindings()->LinkAdd(Provider, u"Visible", u"Visibility");
+    ASSERT_EQ(Edit->Bindings()->GetLinkCount(), 1);
+
+    static_cast<IPYXSchemaNotify*>(Edit)->BeforeSchemaLoad();
+    EXPECT_TRUE(Edit->Visible());
+    EXPECT_EQ(Edit->Color(), clBtnFace);
+    EXPECT_EQ(Edit->SelectionColor(), clHighlight);
+    EXPECT_EQ(Edit->SelectionTextColor(), clHighlightText);
+    EXPECT_EQ(Edit->TextAlign(), taLeftJustify);
+    EXPECT_EQ(Edit->PopupMenu(), nullptr);
+    EXPECT_EQ(Edit->Bindings()->GetLinkCount(), 0);
+    Free(menu);
+}
+
 } // namespace
 } // namespace v3
