@@ -79,10 +79,7 @@ TEST_F(PYXEditX11Test, TypedTextWithSelectionAndCaret)
 
     TTestSurface sample(320, 100);
     sample.Fill(Argb(0xFF, 0x28, 0x30, 0x28));
-    TCanvas canvas;
-    canvas.SetHandle(sample.DC);
-    host->Layout()->Paint(&canvas);
-    canvas.SetHandle(0);
+    host->PaintLayout(sample.DC);
 
     TLayeredSample window(sample, 100, 100);
     ASSERT_TRUE(window.Updated);

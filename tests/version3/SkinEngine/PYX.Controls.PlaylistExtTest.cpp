@@ -1,26 +1,15 @@
 // The playlist's quick search over the real playlist controller, typed and
 // stepped through the host's keys: words in any order and case, the wrap
 // past the end, the focus going back to the playlist on Escape, and the box
-// emptied when the focus moves.
+// emptied when the focus moves; the playlist box and its drop-down.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/win/Input.h"
-#include "tests/support/TestFolder.h"
 #include "tests/version3/SkinEngine/PYX.AnimatedControlsTestSupport.h"
-#include "version3/Bridge/Bridge.Core.h"
-#include "version3/Bridge/Bridge.FileManager.h"
-#include "version3/Services/ORVO.Core.Adapters.Images.h"
-#include "version3/Services/ORVO.Core.Config.h"
-#include "version3/Services/ORVO.Core.Messages.h"
-#include "version3/Services/ORVO.FileManager.h"
-#include "version3/Services/ORVO.Playlists.Controller.h"
-#include "version3/Services/ORVO.Playlists.Formats.ORVOPL.h"
-#include "version3/Services/ORVO.Playlists.Storage.Helpers.h"
-#include "version3/Services/ORVO.Playlists.Storage.Playlist.h"
-#include "version3/Services/ORVO.TagLibraryService.h"
-#include "version3/Services/QEM.Core.h"
+#include "tests/version3/SkinEngine/PYX.PlaylistControlsTestSupport.h"
 #include "version3/SkinEngine/PYX.Controls.PlaylistExt.h"
 
 namespace v3 {
@@ -42,17 +31,12 @@ IMPLEMENT_CLASS(TMessageRecorder, [](TClassBuilder<TMessageRecorder>& c) { c.Imp
 
 namespace {
 
-class PYXSearchEditTest : public TPYXAnimatedControlsTest {
+class PYXPlaylistControlsTest : public TPYXAnimatedControlsTest {
 protected:
     void SetUp() override
     {
         TPYXAnimatedControlsTest::SetUp();
-        StartUnits({&NUXThreadingUnit, &ORVOCoreMessagesUnit, &ORVOCoreUnit, &ORVOCoreAdaptersImagesUnit, &QEMCoreUnit, &ORVOTagLibraryServiceUnit, &ORVOFileManagerBridgeUnit,
-                    &ORVOFileManagerUnit});
-        const Integer pls[] = {1};
-        CoreConfigInitialize(Folder.Dir(), pls, 0);
-        StartUnits({&NUXThreadingTasksUnit, &ORVOPlaylistsSettingsUnit, &ORVOPlaylistsFormatsUnit,
-                    &ORVOPlaylistsFormatsORVOPLUnit, &ORVOPlaylistsStorageUnit, &ORVOPlaylistsControllerUnit});
+        Playlists = std::make_unique<TPYXPlaylistControllerStage>();
         CoreDispatcher()->Hook(Messages.Get());
         Playlist = PlaylistController()->AddStorage(u"search", true);
         // Titles and artists make the first display line, "artist - title".
@@ -75,7 +59,7 @@ protected:
     {
         // Shared, so no container frees it.
         Free(Edit);
-        ORVOPlaylistsControllerUnit.Finalize();
+        Playlists->Finish();
         TPYXAnimatedControlsTest::TearDown();
         CoreFinalize();
     }
@@ -90,14 +74,14 @@ protected:
         return item ? item->GetIndex() : -1;
     }
 
-    TTestFolder Folder;
+    std::unique_ptr<TPYXPlaylistControllerStage> Playlists;
     TComPtr<TMessageRecorder> Messages{New<TMessageRecorder>()};
     TORVOPlaylistStorage* Playlist = nullptr;
     TPYXSearchEdit* Edit = nullptr;
     TPYXEdit* Other = nullptr;
 };
 
-TEST_F(PYXSearchEditTest, WordsInAnyOrderAndCaseStepWithWrap)
+TEST_F(PYXPlaylistControlsTest, WordsInAnyOrderAndCaseStepWithWrap)
 {
     Host->Click({30, 30});
     ASSERT_EQ(Host->FocusedControl(), Edit);
@@ -125,7 +109,7 @@ TEST_F(PYXSearchEditTest, WordsInAnyOrderAndCaseStepWithWrap)
     EXPECT_TRUE(Edit->Wrapped());
 }
 
-TEST_F(PYXSearchEditTest, EscapeHandsBackAndFocusClears)
+TEST_F(PYXPlaylistControlsTest, EscapeHandsBackAndFocusClears)
 {
     Host->Click({30, 30});
     Type(u"solo");
@@ -155,8 +139,59 @@ TEST_F(PYXSearchEditTest, EscapeHandsBackAndFocusClears)
     EXPECT_EQ(FocusedIndex(), 3);
 }
 
+// The box names the active playlist and drops down all of them, eight rows
+// high whatever their number; a click on one activates it and closes the list.
+TEST_F(PYXPlaylistControlsTest, PlaylistBoxDropsDownThePlaylists)
+{
+    StartUnits({&PYXControlsPlaylistExtUnit});
+    EXPECT_EQ(GetClass(u"TPYXPlaylistBox"), TPYXPlaylistBox::StaticClass());
+    auto* box = Add<TPYXPlaylistBox>({20, 100, 120, 124});
+    Host->Realign();
+    TORVOPlaylistStorage* second = PlaylistController()->AddStorage(u"second", false);
+
+    // A rename of the active playlist and a change of the active one repaint it.
+    Host->Scene()->Invalidated.clear();
+    Playlist->SetName(u"renamed");
+    PlaylistController()->SetActiveStorage(second);
+    PlaylistController()->SetActiveStorage(Playlist);
+    Integer repaints = 0;
+    for (const TRect& r : Host->Scene()->Invalidated)
+        repaints += r == box->Bounds();
+    EXPECT_GE(repaints, 3);
+
+    for (Integer extra : {0, 12}) {
+        for (Integer i = 0; i < extra; ++i)
+            PlaylistController()->AddStorage(u"more", false);
+        Host->Click({30, 110});
+        TPYXPlaylistBoxDropDownForm* form = box->PopupForm();
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->Popuped());
+        TNUXListView* list = form->ListView();
+        EXPECT_EQ(form->Height(), 8 * list->OptionsContent()->ItemHeight() + 4) << extra;
+        EXPECT_GE(form->Width(), 200);
+        ASSERT_EQ(list->Items()->Count(), PlaylistController()->GetStorageCount());
+        EXPECT_EQ(list->FocusedItem()->Data(), Playlist);
+        EXPECT_TRUE(list->FocusedItem()->IsSelected());
+        // A second press while it is open opens nothing new.
+        Host->Click({30, 110});
+        EXPECT_EQ(box->PopupForm(), form);
+        form->PopupClose();
+        Pump();
+        EXPECT_EQ(box->PopupForm(), nullptr);
+    }
+
+    // Pick the second playlist with the pointer.
+    Host->Click({30, 110});
+    TNUXListView* list = box->PopupForm()->ListView();
+    const TRect row = list->Items()->GetItem(1)->GetRowRect();
+    ClickAt(list->ClientToScreen(TPoint{row.Left + 10, (row.Top + row.Bottom) / 2}));
+    Pump();
+    EXPECT_EQ(PlaylistController()->ActiveStorage(), second);
+    EXPECT_EQ(box->PopupForm(), nullptr);
+}
+
 // Before a skin loads into it, the shared box drops what the last skin set.
-TEST_F(PYXSearchEditTest, SchemaLoadResetsTheLastSkinsSettings)
+TEST_F(PYXPlaylistControlsTest, SchemaLoadResetsTheLastSkinsSettings)
 {
     auto* menu = New<TPopupMenu>(nullptr);
     Edit->SetVisible(false);
