@@ -37,9 +37,10 @@ protected:
     }
     void TearDown() override
     {
+        // The box leaves the controller's listeners before it goes.
+        Stage.reset();
         if (Playlists)
             Playlists->Finish();
-        Stage.reset();
         StopUnits();
         if (Playlists)
             CoreFinalize();

@@ -59,6 +59,8 @@ protected:
     {
         // Shared, so no container frees it.
         Free(Edit);
+        // The controls leave the controller's listeners before it goes.
+        Stage.reset();
         Playlists->Finish();
         TPYXAnimatedControlsTest::TearDown();
         CoreFinalize();
