@@ -77,6 +77,14 @@ void TPYXTestHost::Place(TPYXControl* AControl, TPYXLayoutContainer* AContainer,
 
 void TPYXTestHost::Realign() { FLayout->Realign(FScene->ClientRect()); }
 
+void TPYXTestHost::PaintLayout(HDC ADC)
+{
+    TCanvas canvas;
+    canvas.SetHandle(ADC);
+    FLayout->Paint(&canvas);
+    canvas.SetHandle(0);
+}
+
 bool TPYXTestHost::CanUse(TPYXControl* AControl)
 {
     return AControl && AControl->Enabled() && AControl->IsReallyVisible();

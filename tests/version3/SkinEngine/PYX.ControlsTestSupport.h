@@ -178,6 +178,8 @@ public:
     void Place(TPYXControl* AControl, TPYXLayoutContainer* AContainer, const TRect& R);
     // The layout on the scene's client rectangle.
     void Realign();
+    // The layout painted onto a device context, as the scene paints it.
+    void PaintLayout(HDC ADC);
 
     void MouseMove(const TPoint& P, TShiftState AShift = {});
     void MouseDown(TMouseButton AButton, const TPoint& P, TShiftState AShift = {});
