@@ -7,6 +7,7 @@
 #include "platform/rtl/Geometry.h"
 #include "platform/vcl/Forms.h"
 #include "version3/Bridge/Bridge.Playlists.h"
+#include "version3/NUX/NUX.GdiPlus.h"
 #include "version3/NUX/NUX.StringsUtils.h"
 #include "version3/Services/ORVO.Playlists.Types.h"
 
@@ -80,6 +81,27 @@ void TORVOPlaylistViewItem::MakeFocused()
 Integer TORVOPlaylistViewItem::HitTest(const TPoint& APoint) const
 {
     return FViewInfo->HitTest({APoint.X - FLeft, APoint.Y - FTop}, FData);
+}
+
+void TORVOPlaylistViewItem::Draw(TCanvas* ACanvas) const
+{
+    HDC dc = ACanvas->Handle();
+    const int saved = SaveDC(dc);
+    POINT origin{};
+    GetWindowOrgEx(dc, &origin);
+    SetWindowOrgEx(dc, origin.x - FLeft, origin.y - FTop, nullptr);
+    try {
+        const RECT bounds = ToRECT(FViewInfo->GetBounds());
+        if (RectVisible(dc, &bounds)) {
+            FViewInfo->Draw(ACanvas, FData, State());
+            if (FViewInfo->View()->FocusedRow() == this)
+                FViewInfo->Painter()->DrawFocusRect(ACanvas->Handle(), FViewInfo->GetFocusRect());
+        }
+    } catch (...) {
+        RestoreDC(dc, saved);
+        throw;
+    }
+    RestoreDC(dc, saved);
 }
 
 TORVOPlaylistViewItem* TORVOPlaylistViewItemList::Add(const TRect& ARect, TObject* AData,
@@ -201,6 +223,62 @@ void TORVOPlaylistViewItemGroupViewInfo::Calculate(Integer AChanges)
     }
 }
 
+void TORVOPlaylistViewItemGroupViewInfo::Draw(TCanvas* ACanvas, TObject* AData, Integer AState)
+{
+    auto* group = static_cast<TORVOPlaylistGroup*>(AData);
+    TORVOPlaylistPainter* painter = Painter();
+    HDC dc = ACanvas->Handle();
+    painter->HeaderDrawBackground(dc, GetBounds(), group->Expanded());
+    painter->HeaderDrawSelection(dc, GetFocusRect(), AState & prsSelected);
+    painter->HeaderInitializeCanvas(ACanvas, AState);
+    dc = ACanvas->Handle();
+    TRect text = TextRect;
+    const Int64 duration = group->GetDuration();
+    if (duration > 0) {
+        const UnicodeString statistics =
+            IntToStr(group->Items()->Count()) + u" / " +
+            TNUXTimeFormat::Format(2 | 4 | 8, u":", std::max(1.0, double(duration) / 1000.0), false);
+        TSize size;
+        WideTextExtent(dc, statistics, size);
+        WideTextOut(dc, statistics, {text.Right - size.cx - 3, text.Top, text.Right, text.Bottom}, taRightJustify,
+                    taVerticalCenter);
+        text.Right -= size.cx + 3;
+    }
+    if (!IsEmptyRect(text))
+        WideTextOut(dc, group->GetCaption(), text, taLeftJustify, taVerticalCenter, true);
+    if (Resources()->HeaderExpandButtons()->FrameCount() > 0)
+        Resources()->HeaderExpandButtons()->Draw(dc, ExpandButtonRect, group->Expanded() ? 1 : 0);
+    if (!IsEmptyRect(SwitchRect))
+        Resources()->HeaderSwitches()->Draw(dc, SwitchRect, Integer(group->GetSwitchState()));
+}
+
+void TORVOPlaylistViewItemViewInfo::Draw(TCanvas* ACanvas, TObject* AData, Integer AState)
+{
+    auto* item = static_cast<TORVOPlaylistItem*>(AData);
+    TORVOPlaylistPainter* painter = Painter();
+    const bool dead = item->HasFlag(pifDead);
+    painter->ItemDrawBackground(ACanvas->Handle(), FocusRect, item, AState);
+    if (!IsEmptyRect(SwitchRect))
+        Resources()->SkinSwitches()->Draw(ACanvas->Handle(), SwitchRect, item->HasFlag(pifSwitch) ? 1 : 0);
+
+    painter->ItemInitializeCanvas(ACanvas, AState, true, dead);
+    HDC dc = ACanvas->Handle();
+    if (!IsEmptyRect(NumberRect))
+        WideTextOut(dc, IntToStr(item->GetDisplayIndex() + 1) + u".", NumberRect, taRightJustify, taVerticalCenter);
+    if (!IsEmptyRect(DurationRect))
+        WideTextOut(dc, item->GetDurationText(), DurationRect, taRightJustify, taVerticalCenter);
+    if (!IsEmptyRect(QueueRect))
+        if (TORVOPlaylistQueue* queue = View()->GetQueue())
+            WideTextOut(dc, queue->FormatMarker(item), QueueRect, taLeftJustify, taVerticalCenter);
+    if (!IsEmptyRect(TextRect))
+        WideTextOut(dc, item->GetLine1Text(), TextRect, taLeftJustify, taVerticalCenter, true);
+
+    if (IsEmptyRect(SecondLineTextRect))
+        return;
+    painter->ItemInitializeCanvas(ACanvas, AState, false, dead);
+    WideTextOut(ACanvas->Handle(), item->GetLine2Text(), SecondLineTextRect, taLeftJustify, taVerticalCenter, true);
+}
+
 Integer TORVOPlaylistViewItemViewInfo::HitTest(const TPoint& APoint, TObject* AData) const
 {
     if (!PtInRect(GetBounds(), APoint))
@@ -317,6 +395,18 @@ void TORVOPlaylistContentViewInfo::Calculate()
     for (Integer i = LastVisible->Index(), first = FirstVisible->Index(); i >= first; --i)
         if (TORVOPlaylistItem* item = View()->ViewItems()->GetItem(i)->Item())
             MaxVisibleNumber = std::max(MaxVisibleNumber, item->GetDisplayIndex());
+}
+
+TRect TORVOPlaylistContentViewInfo::GetOverlayRect() const
+{
+    const Integer inset = PlaylistContentMargin - 2;
+    TRect r = View()->ClientToContent(
+        Deflated(View()->GetClientRect(), {inset, inset, inset, inset}));
+    if (TORVOPlaylistViewItem* last = View()->ViewItems()->Last()) {
+        r.Bottom = std::max(r.Bottom, last->Bounds().Bottom);
+        r.Top = std::min(r.Top, View()->ViewItems()->GetItem(0)->Top());
+    }
+    return r;
 }
 
 Integer TORVOPlaylistContentViewInfo::VisibleRowCount() const
@@ -487,6 +577,79 @@ Integer TORVOPlaylistPainter::MeasureText(std::u16string_view AText) const
         width += size.cx;
     }
     return width;
+}
+
+void TORVOPlaylistPainter::DrawBackground(HDC DC, const TRect& R) const
+{
+    if (Resources()->BackgroundColor() != clNone)
+        FillRectWithColor(DC, R, Resources()->BackgroundColor());
+    if (!Resources()->Skin()->GetEmpty())
+        Resources()->Skin()->Draw(DC, R, 0);
+}
+
+void TORVOPlaylistPainter::DrawCoverGlass(HDC DC, const TRect& R) const
+{
+    if (Resources()->Skin()->FrameCount() > 1 && !Resources()->Skin()->GetEmpty())
+        Resources()->Skin()->Draw(DC, R, 1);
+}
+
+void TORVOPlaylistPainter::DrawOverlay(HDC DC, const TRect& R) const
+{
+    if (!Resources()->Skin()->GetEmpty() && Resources()->OverlayColor())
+        GpFillRectARGB(DC, R, Resources()->OverlayColor());
+}
+
+void TORVOPlaylistPainter::DrawFocusRect(HDC DC, const TRect& R) const
+{
+    if (Resources()->FocusRectColor())
+        GpDrawFocusRect(DC, R, Resources()->FocusRectColor());
+}
+
+void TORVOPlaylistPainter::HeaderDrawBackground(HDC DC, const TRect& R, bool AExpanded) const
+{
+    TNUXSkinImage* background = Resources()->HeaderBackground();
+    if (!background->GetEmpty()) {
+        background->Draw(DC, R, AExpanded ? 1 : 0);
+        return;
+    }
+    // The middle row of the separator strip at the bottom.
+    if (AExpanded) {
+        const Integer y = R.Bottom - HeaderGetSeparatorSize() / 2 - 1;
+        FillRectWithColor(DC, {R.Left, y, R.Right, y + 1}, Resources()->HeaderFont()->Color());
+    }
+}
+
+void TORVOPlaylistPainter::HeaderDrawSelection(HDC DC, const TRect& R, bool ASelected) const
+{
+    if (ASelected && Resources()->HeaderHighlightColorSelected())
+        GpFillRectARGB(DC, R, Resources()->HeaderHighlightColorSelected());
+}
+
+void TORVOPlaylistPainter::HeaderInitializeCanvas(TCanvas* ACanvas, Integer AState) const
+{
+    ACanvas->Font()->Assign(AState & prsSelected ? Resources()->HeaderFontSelected() : Resources()->HeaderFont());
+    ScaleFont(ACanvas->Font());
+    ACanvas->Brush()->SetStyle(bsClear);
+}
+
+void TORVOPlaylistPainter::ItemDrawBackground(HDC DC, const TRect& R, TORVOPlaylistItem* AItem, Integer AState) const
+{
+    TGpColor color;
+    if (AState != prsNormal)
+        color = Resources()->ItemHighlightColor(AState);
+    else
+        color = AItem->GetVisibleIndex() % 2 ? Resources()->ItemBackgroundColor2() : Resources()->ItemBackgroundColor();
+    if (color)
+        GpFillRectARGB(DC, R, color);
+}
+
+void TORVOPlaylistPainter::ItemInitializeCanvas(TCanvas* ACanvas, Integer AState, bool AFirstLine, bool ADead) const
+{
+    ACanvas->Font()->Assign(AFirstLine ? Resources()->ItemLine1Font(AState) : Resources()->ItemLine2Font(AState));
+    if (ADead)
+        ACanvas->Font()->SetColor(Resources()->ItemTextColorDead());
+    ScaleFont(ACanvas->Font());
+    ACanvas->Brush()->SetStyle(bsClear);
 }
 
 Integer TORVOPlaylistPainter::HeaderGetSeparatorSize() const
@@ -736,6 +899,50 @@ void TORVOPlaylistView::BoundsChanged()
 {
     TPYXControl::BoundsChanged();
     Rebuild(false);
+}
+
+void TORVOPlaylistView::DrawContent(TCanvas* ACanvas)
+{
+    const TRect client = GetClientRect();
+    if (!IsEmpty()) {
+        if (FCacheLayer->CheckNeedUpdate(client)) {
+            TCanvas* canvas = FCacheLayer->BeginPaint();
+            try {
+                DrawToLayer(canvas);
+            } catch (...) {
+                FCacheLayer->EndPaint(canvas);
+                throw;
+            }
+            FCacheLayer->EndPaint(canvas);
+            FCacheLayer->MakeOpaque();
+            FCacheLayer->IsDirty = false;
+        }
+        FCacheLayer->DrawCopy(ACanvas->Handle(), {client.Left, client.Top});
+    }
+    FPainter->DrawCoverGlass(ACanvas->Handle(), client);
+}
+
+void TORVOPlaylistView::DrawToLayer(TCanvas* ACanvas)
+{
+    const TRect client = GetClientRect();
+    HDC dc = ACanvas->Handle();
+    FPainter->DrawBackground(dc, client);
+    if (IsEmpty())
+        return;
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, client.Left, client.Top, client.Right, client.Bottom);
+    POINT origin{};
+    GetWindowOrgEx(dc, &origin);
+    SetWindowOrgEx(dc, origin.x + FViewport.X, origin.y + FViewport.Y, nullptr);
+    try {
+        FPainter->DrawOverlay(dc, FContentViewInfo->GetOverlayRect());
+        for (Integer i = 0; i < FViewItems->Count(); ++i)
+            FViewItems->GetItem(i)->Draw(ACanvas);
+    } catch (...) {
+        RestoreDC(dc, saved);
+        throw;
+    }
+    RestoreDC(dc, saved);
 }
 
 void TORVOPlaylistView::InvalidateRect(const TRect& R, bool AUpdateNow)

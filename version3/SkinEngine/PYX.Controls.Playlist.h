@@ -77,6 +77,8 @@ public:
     void MakeFocused();
     // In content coordinates; the view info's code for the row, or -1.
     Integer HitTest(const TPoint& APoint) const;
+    // Nothing outside the clip region.
+    void Draw(TCanvas* ACanvas) const;
 
 private:
     TORVOPlaylistViewItemList* FOwner;
@@ -117,6 +119,8 @@ public:
     virtual Integer HitTest(const TPoint& APoint, TObject* AData) const = 0;
     // 1: the rows' size; 2: the layout inside a row.
     virtual void Calculate(Integer AChanges) = 0;
+    // In row coordinates.
+    virtual void Draw(TCanvas* ACanvas, TObject* AData, Integer AState) = 0;
     TRect GetBounds() const { return {0, 0, Width, Height}; }
 };
 
@@ -130,6 +134,7 @@ public:
     TRect GetFocusRect() const override;
     Integer HitTest(const TPoint& APoint, TObject* AData) const override;
     void Calculate(Integer AChanges) override;
+    void Draw(TCanvas* ACanvas, TObject* AData, Integer AState) override;
 };
 
 class TORVOPlaylistViewItemViewInfo : public TORVOPlaylistViewItemCustomViewInfo {
@@ -142,6 +147,7 @@ public:
     TRect GetFocusRect() const override { return FocusRect; }
     Integer HitTest(const TPoint& APoint, TObject* AData) const override;
     void Calculate(Integer AChanges) override;
+    void Draw(TCanvas* ACanvas, TObject* AData, Integer AState) override;
 
 protected:
     virtual void CalculateLine(const TRect& ALine, bool AWithMarks);
@@ -166,6 +172,8 @@ public:
 
     void Calculate();
     Integer VisibleRowCount() const;
+    // The content area and 2 pixels more, at least over every row.
+    TRect GetOverlayRect() const;
 };
 
 // The appearance the schema stores: colours as alpha colours but for the
@@ -269,6 +277,16 @@ public:
     // column while they change.
     Integer MeasureText(std::u16string_view AText) const;
 
+    void DrawBackground(HDC DC, const TRect& R) const;
+    void DrawCoverGlass(HDC DC, const TRect& R) const;
+    void DrawOverlay(HDC DC, const TRect& R) const;
+    void DrawFocusRect(HDC DC, const TRect& R) const;
+    void HeaderDrawBackground(HDC DC, const TRect& R, bool AExpanded) const;
+    void HeaderDrawSelection(HDC DC, const TRect& R, bool ASelected) const;
+    void HeaderInitializeCanvas(TCanvas* ACanvas, Integer AState) const;
+    void ItemDrawBackground(HDC DC, const TRect& R, TORVOPlaylistItem* AItem, Integer AState) const;
+    void ItemInitializeCanvas(TCanvas* ACanvas, Integer AState, bool AFirstLine, bool ADead) const;
+
 private:
     void PrepareMeasureFont();
     void CalculateMetrics();
@@ -342,6 +360,9 @@ public:
 
 protected:
     void BoundsChanged() override;
+    // The rows come from the cache layer, redrawn only after an
+    // invalidation or a new size.
+    void DrawContent(TCanvas* ACanvas) override;
     void InvalidateRect(const TRect& R, bool AUpdateNow) override;
     bool CanShowContextMenu(TMouseButton AButton) override { return AButton == mbRight; }
 
@@ -351,6 +372,7 @@ protected:
     virtual void StorageChanged(TORVOPlaylistChanges AChanges);
 
 private:
+    void DrawToLayer(TCanvas* ACanvas);
     void AttachStorage();
     void DetachStorage();
     void FollowPlayingItem();

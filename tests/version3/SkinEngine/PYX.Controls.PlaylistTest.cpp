@@ -9,6 +9,7 @@
 #include "platform/classes/Units.h"
 #include "tests/platform/vcl/FormTestSupport.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/TestOwned.h"
 #include "tests/version3/SkinEngine/PYX.ControlsTestSupport.h"
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.Graphics.h"
@@ -245,6 +246,48 @@ TEST_F(PYXPlaylistViewTest, ColumnsTakeTheirWidthsFromTheSettingsTheNumbersAndTh
     Controller->Queue()->Add({storage->GetItem(3), storage->GetItem(3)});
     EXPECT_EQ(info->QueueRect.Width(), view->Painter()->MeasureText(u"[2+]") + 3) << "its highest first entry";
     EXPECT_EQ(info->TextRect.Right, info->QueueRect.Left);
+}
+
+TEST_F(PYXPlaylistViewTest, RowsPaintTheColoursOfTheirStates)
+{
+    TORVOPlaylistStorage* storage = AddPlaylist(u"a", {u"A", u"A", u"A", u"A", u"A"});
+    storage->GetItem(1)->SetSelected(1);
+    storage->GetItem(3)->SetSelected(1);
+    storage->UpdatePlaybackQueue(true, false);
+    Controller->SetActiveStorage(storage);
+    TORVOPlaylistView* view = MakeView();
+    storage->SetPlayingItem(storage->GetItem(3));
+    ASSERT_TRUE(storage->GetItem(3)->IsPlaying());
+
+    TOwned<TBitmap> canvas(New<TBitmap>());
+    canvas->SetPixelFormat(pf32bit);
+    canvas->SetSize(300, 300);
+    Host->Layout()->Paint(canvas->Canvas());
+    const auto pixel = [&](Integer X, Integer Y) {
+        const TRGBQuad q = static_cast<TRGBQuad*>(canvas->ScanLine(Y))[X];
+        return Cardinal(q.rgbRed) << 16 | Cardinal(q.rgbGreen) << 8 | q.rgbBlue;
+    };
+    // Near the right end of each row, clear of the texts.
+    const auto rowColour = [&](Integer ARow) {
+        const TRect r = view->ViewItems()->GetItem(ARow)->Bounds();
+        return pixel(r.Right - 2, (r.Top + r.Bottom) / 2);
+    };
+    struct TCase {
+        Integer Row;
+        Cardinal Colour;
+        const char* State;
+    };
+    for (const TCase& c : {TCase{1, 0xAAAAAA, "plain: the background"}, TCase{2, 0xA6CAF0, "selected"},
+                           TCase{4, 0xC0C0C0, "selected and playing"}, TCase{5, 0xAAAAAA, "plain"}})
+        EXPECT_EQ(rowColour(c.Row), c.Colour) << c.State;
+    // An expanded header draws its separator line in the header font's colour.
+    const TRect header = view->ViewItems()->GetItem(0)->Bounds();
+    EXPECT_EQ(pixel(header.Left + 10, header.Bottom - 2), 0x800000u);
+    EXPECT_EQ(pixel(header.Left + 10, header.Bottom - 1), 0xAAAAAAu);
+
+    storage->SetPlayingItem(storage->GetItem(2));
+    Host->Layout()->Paint(canvas->Canvas());
+    EXPECT_EQ(rowColour(3), 0x808080u) << "playing: the cache was redrawn after the change";
 }
 
 TEST_F(PYXPlaylistViewTest, TallSwitchesRaiseItemRowsFromVersion300_5On)
