@@ -7,6 +7,7 @@
 #include "version3/Bridge/Bridge.Desktop.h"
 #include "version3/Controls/NUX.PopupMenu.h"
 #include "version3/SkinEngine/PYX.Layout.Container.h"
+#include "version3/SkinEngine/PYX.Manager.h"
 
 namespace v3 {
 
@@ -278,6 +279,8 @@ TPoint TPYXControl::ScreenToClient(const TPoint& P)
 }
 
 TPoint TPYXControl::GetMouseClientPos() { return ScreenToClient(GetMouseCursorPos()); }
+
+TPYXSkinVersion TPYXControl::GetSkinVersion() const { return SkinEngineManager()->SkinVersion(); }
 
 bool TPYXControl::IsReallyVisible() const { return FVisible && FContainer && FContainer->IsReallyVisible(); }
 

@@ -159,7 +159,8 @@ public:
     bool GetPressed() const;
     // Only true acts, on an enabled, really visible, focusable control.
     void SetFocused(bool AValue);
-    TPYXSkinVersion GetSkinVersion() const { return PYXCurrentSkinVersion; }
+    // The running skin's, as the skin-engine manager holds it.
+    TPYXSkinVersion GetSkinVersion() const;
 
     void Paint(TCanvas* ACanvas);
     // Visible, the point inside Bounds, and the content hit.

@@ -21,12 +21,17 @@
 #include "version3/NUX/NUX.MUI.h"
 #include "version3/NUX/NUX.Threading.h"
 #include "version3/NUX/NUX.Threading.Timers.h"
+#include "version3/SkinEngine/PYX.Controls.Buttons.h"
 #include "version3/SkinEngine/PYX.Manager.h"
 #include "version3/SkinEngine/PYX.Manager.Theme.h"
 #include "version3/SkinEngine/PYX.Providers.h"
 #include "version3/SkinEngine/PYX.Scene.FloatArrow.h"
 #include "version3/SkinEngine/PYX.Scene.h"
 #include "version3/SkinEngine/PYX.Skins.h"
+#include "version3/SkinEngine/PYX.Skins.v211.h"
+#include "version3/SkinEngine/PYX.Skins.v260.h"
+#include "version3/SkinEngine/PYX.Skins.v300.h"
+#include "version3/SkinEngine/PYX.Skins.v350.h"
 
 namespace v3 {
 namespace {
@@ -402,6 +407,33 @@ TEST_F(PYXManagerTest, OnlyATopLevelScenePaintsItsTexturesThroughTheCacheLayer)
         canvas.SetHandle(0);
         EXPECT_EQ(scene->Layout()->Layer()->Width(), docked ? 0 : 60);
     }
+}
+
+// Skins of the older generations come converted from the skin manager and
+// open here with their main form laid out; controls then answer the version
+// the skin was made for, unless the manager is told to run it as current.
+TEST_F(PYXManagerTest, AnOlderSkinOpensWithItsMainFormAndItsVersion)
+{
+    StartUnits({&PYXSkinsUnit, &PYXSkinsV350Unit, &PYXSkinsV300Unit, &PYXSkinsV260Unit, &PYXSkinsV211Unit});
+    TOwned<TPYXButton> control(New<TPYXButton>(nullptr));
+    for (const char* file : {"skin-v1-bitmaps.ovk3", "skin-p2.ovk2"}) {
+        SCOPED_TRACE(file);
+        TPYXSkin skin;
+        ASSERT_TRUE(SkinManager()->LoadSkin(Utf8ToString(TestDataFolder() + "/skins/" + file), &skin));
+        for (bool keep : {true, false}) {
+            Manager->SetKeepSkinVersion(keep);
+            Manager->LoadSkin(&skin);
+            PumpPending();
+            TPYXScene* main = Scene(u"ORVOMainForm");
+            ASSERT_TRUE(main);
+            TPYXLayoutCustomItem* item;
+            ASSERT_TRUE(main->Layout()->FindItem(u"Main", item)) << "the old layout's container";
+            EXPECT_EQ(item->Parent(), main->Layout());
+            EXPECT_EQ(control->GetSkinVersion(), keep ? skin.Details()->Version : PYXCurrentSkinVersion);
+            Manager->UnloadSkin();
+        }
+    }
+    Manager->SetKeepSkinVersion(true);
 }
 
 // The manager's poll: the arrow comes at the hidden toolbar whose screen

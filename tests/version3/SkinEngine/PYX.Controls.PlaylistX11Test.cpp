@@ -1,0 +1,118 @@
+// The playlist view with two groups, a queued, a playing, a selected, a
+// dead and an address row, shown on a layered window of a real X display:
+// the sample a person looks at (ORVO_SCREENSHOT_DIR keeps it) and the
+// screen showing the rows' colours. Runs with ORVO_BACKEND=x11 on the
+// display ORVO_TEST_DISPLAY names.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/vcl/Forms.h"
+#include "platform/win/x11/X11Backend.h"
+#include "tests/support/ScreenPixel.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/X11TestSupport.h"
+#include "tests/version3/SkinEngine/PYX.AnimatedControlsTestSupport.h"
+#include "tests/version3/X11LayeredSample.h"
+#include "version3/NUX/NUX.Threading.Tasks.h"
+#include "version3/Services/ORVO.Core.Config.h"
+#include "version3/Services/ORVO.Playlists.Storage.Helpers.h"
+#include "version3/Services/ORVO.Playlists.Types.h"
+#include "version3/SkinEngine/PYX.Controls.Playlist.h"
+#include "version3/SkinEngine/PYX.Manager.h"
+
+using namespace v3;
+
+namespace {
+
+class PYXPlaylistViewX11Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ORVO_SKIP_WITHOUT_X11();
+        StartUnits({&X11Unit, &FormsUnit});
+        const Integer kinds[] = {1};
+        CoreConfigInitialize(Folder.Dir(), kinds, 0);
+        Stage = std::make_unique<TPYXControlsStage>(TRect{100, 100, 420, 400});
+        StartUnits({&NUXThreadingTasksUnit, &ORVOPlaylistsSettingsUnit, &ORVOPlaylistsStorageUnit,
+                    &ORVOPlaylistsControllerUnit, &PYXManagerUnit});
+    }
+    void TearDown() override
+    {
+        Stage.reset();
+        StopUnits();
+        CoreFinalize();
+    }
+
+    TTestFolder Folder;
+    std::unique_ptr<TPYXControlsStage> Stage;
+};
+
+TEST_F(PYXPlaylistViewX11Test, GroupsAndEveryKindOfRowOnALayeredWindow)
+{
+    TORVOPlaylistController* controller = PlaylistController();
+    TORVOPlaylistStorage* storage = controller->AddStorage(u"Evening", true);
+    TORVOPlaylistSettings* settings = storage->Settings();
+    settings->SetFlag(psfDefaultGrouping, false);
+    settings->SetFlag(psfDefaultView, false);
+    settings->SetFlag(psfGroupItems, true);
+    settings->GroupFormatLine = u"%A";
+    struct TRow {
+        const char16_t* File;
+        const char16_t* Album;
+        const char16_t* Title;
+        Cardinal Duration;
+    };
+    const TRow rows[] = {
+        {u"/music/a1.mp3", u"Blue Album", u"Opening", 185000},  {u"/music/a2.mp3", u"Blue Album", u"Queued", 242000},
+        {u"/music/a3.mp3", u"Blue Album", u"Playing", 3605000}, {u"/music/b1.mp3", u"Red Album", u"Selected", 61000},
+        {u"/music/b2.mp3", u"Red Album", u"Gone", 90000},       {u"http://stream.local/live", u"Red Album", u"Live", 0},
+    };
+    for (const TRow& row : rows) {
+        TORVOPlaylistItem* item = storage->AddItem(row.File, nullptr, -1);
+        item->SetAlbum(row.Album);
+        item->SetTitle(row.Title);
+        item->StreamInfo.Duration = row.Duration;
+    }
+    storage->GetItem(4)->SetFlag(pifDead, true);
+    storage->GetItem(5)->SetFlag(pifURL, true);
+    storage->GetItem(3)->SetSelected(1);
+    storage->RegroupItems();
+    storage->UpdatePlaybackQueue(true, false);
+    controller->SetActiveStorage(storage);
+
+    TPYXTestHost* host = Stage->Host.get();
+    auto* view = host->AddControl<TORVOPlaylistView>(Stage->Container, {0, 0, 320, 300});
+    view->Resources()->SetItemBackgroundColor(0xFFE8E8E8);
+    view->Resources()->SetItemBackgroundColor2(0xFFD8D8E0);
+    view->Resources()->SetItemTextColorDead(TColor(0x0000C0));
+    storage->SetPlayingItem(storage->GetItem(2));
+    controller->Queue()->Add({storage->GetItem(1)});
+    host->Realign();
+
+    TTestSurface sample(320, 300);
+    sample.Fill(Argb(0xFF, 0x28, 0x30, 0x40));
+    TCanvas canvas;
+    canvas.SetHandle(sample.DC);
+    host->Layout()->Paint(&canvas);
+    canvas.SetHandle(0);
+
+    TLayeredSample window(sample, 100, 100);
+    ASSERT_TRUE(window.Updated);
+    X11Screenshot("v3-skin-playlist");
+
+    // Near the right end of a row, clear of its texts.
+    auto rowColour = [&](Integer ARow) {
+        const TRect r = view->ViewItems()->GetItem(ARow)->Bounds();
+        return ScreenPixel(100 + r.Right - 2, 100 + (r.Top + r.Bottom) / 2);
+    };
+    EXPECT_EQ(view->ViewItems()->Count(), 8) << "two headers, six items";
+    EXPECT_EQ(rowColour(1), 0xE8E8E8u) << "an even row";
+    EXPECT_EQ(rowColour(2), 0xD8D8E0u) << "an odd row";
+    EXPECT_EQ(rowColour(3), 0x808080u) << "playing";
+    EXPECT_EQ(rowColour(5), 0xA6CAF0u) << "selected";
+    EXPECT_GT(view->ItemViewInfo()->QueueRect.Width(), 0) << "the queue column";
+    EXPECT_EQ(ScreenPixel(100 + 318, 100 + 298), 0xAAAAAAu) << "the background below the rows";
+}
+
+} // namespace
