@@ -2,6 +2,7 @@
 // the skin manager, and every older fixture opened to 350.1.
 #include "tests/version3/SkinEngine/PYX.SkinsTestSupport.h"
 #include "platform/os/Files.h"
+#include "tests/support/TestData.h"
 #include "version3/SkinEngine/PYX.Skins.v211.h"
 
 using namespace v3test;
@@ -115,6 +116,32 @@ TEST_F(PYXOlderSkinsTest, EveryOlderSkinOpensAtTheCurrentVersionWithItsMainForm)
         std::unique_ptr<TStream> stream = SkinManager()->OpenSkinStream(Utf8ToString(Fixture(fixture.File)));
         EXPECT_TRUE(SkinManager()->LoadSkin(stream.get(), nullptr, &details)) << "the details alone";
         EXPECT_EQ(details.Version, fixture.Version);
+    }
+}
+
+// The version 2 editor's templates are 2.60 packages: they open here at the
+// current version with their main form laid out, their pictures as skin
+// images.
+TEST_F(PYXOlderSkinsTest, TheVersion2EditorsTemplatesOpenWithTheirMainForm)
+{
+    for (const char* name : {"DEFAULT.ovk2", "DEFAULT2.ovk2"}) {
+        SCOPED_TRACE(name);
+        const std::string path = SourceFolder() + "/programs/ORVO2SE/data/" + name;
+        TPYXSkin skin;
+        ASSERT_TRUE(SkinManager()->LoadSkin(Utf8ToString(path), &skin));
+        EXPECT_EQ(skin.Details()->Version, (TPYXSkinVersion{260, 0}));
+
+        TPYXSkinFile* file;
+        EXPECT_FALSE(skin.GetFiles()->Find(u"Main.ini", file)) << "the INI skin is converted";
+        EXPECT_TRUE(skin.GetFiles()->Find(u"MainClient.raviv", file)) << "its pictures are skin images";
+        std::unique_ptr<TNUXXMLDocument> schema = skin.Resources()->LoadSchema(u"Schema");
+        TNUXXMLNode* form;
+        ASSERT_TRUE(schema->FindNode({"skin", "forms", "form"}, false, form));
+        EXPECT_EQ(form->Attributes()->GetValue("name"), u"ORVOMainForm");
+        std::unique_ptr<TNUXXMLDocument> main = skin.Resources()->LoadSchema(u"ORVOMainForm");
+        ASSERT_TRUE(main);
+        TNUXXMLNode* item;
+        ASSERT_TRUE(main->FindNode({"item", "items", "item"}, false, item)) << "the old layout's items";
     }
 }
 
