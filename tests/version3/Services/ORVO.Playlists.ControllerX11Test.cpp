@@ -7,6 +7,7 @@
 // (one command line). Elsewhere it skips.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "tests/support/ScreenPixel.h"
@@ -15,6 +16,7 @@
 #include "version3/Services/ORVO.Core.Config.h"
 #include "version3/Services/ORVO.Playlists.Controller.h"
 #include "version3/Services/ORVO.Playlists.Formats.ORVOPL.h"
+#include "version3/Services/ORVO.Playlists.Storage.Helpers.h"
 
 namespace v3 {
 namespace {

@@ -37,6 +37,21 @@ const TOlderFixture OlderFixtures[] = {
     {"skin-p3.ovk2", {260, 0}, true, false},  {"skin-p2.ovk2", {211, 0}, true, true},
 };
 
+// The schema lists the main form first; true when the old layout's items
+// stand in the form's top item.
+bool MainFormLaidOut(TPYXSkin& ASkin)
+{
+    std::unique_ptr<TNUXXMLDocument> schema = ASkin.Resources()->LoadSchema(u"Schema");
+    TNUXXMLNode* node = nullptr;
+    if (!schema->FindNode({"skin", "forms", "form"}, false, node) ||
+        node->Attributes()->GetValue("name") != u"ORVOMainForm") {
+        ADD_FAILURE() << "the main form is not listed first";
+        return false;
+    }
+    std::unique_ptr<TNUXXMLDocument> main = ASkin.Resources()->LoadSchema(u"ORVOMainForm");
+    return main->FindNode({"item", "items", "item"}, false, node);
+}
+
 TEST_F(PYXOlderSkinsTest, FormatsAndConvertersAreRegisteredInTheTablesOrder)
 {
     struct TFormatRow {
@@ -101,14 +116,7 @@ TEST_F(PYXOlderSkinsTest, EveryOlderSkinOpensAtTheCurrentVersionWithItsMainForm)
         TPYXSkinFile* file;
         EXPECT_FALSE(skin.GetFiles()->Find(u"Main.ini", file)) << "the INI skin is converted";
         EXPECT_FALSE(skin.GetFiles()->Find(u"MainFrame.xml", file)) << "so is its old layout";
-        std::unique_ptr<TNUXXMLDocument> schema = skin.Resources()->LoadSchema(u"Schema");
-        TNUXXMLNode* form;
-        ASSERT_TRUE(schema->FindNode({"skin", "forms", "form"}, false, form));
-        EXPECT_EQ(form->Attributes()->GetValue("name"), u"ORVOMainForm");
-        std::unique_ptr<TNUXXMLDocument> main = skin.Resources()->LoadSchema(u"ORVOMainForm");
-        TNUXXMLNode* item;
-        // The old layout's items in the form's top item.
-        EXPECT_EQ(main->FindNode({"item", "items", "item"}, false, item), fixture.MainFormLayout);
+        EXPECT_EQ(MainFormLaidOut(skin), fixture.MainFormLayout);
         for (Integer i = 0; i < skin.GetFiles()->Count(); ++i)
             EXPECT_NE(ExtractFileExt(skin.GetFiles()->GetItem(i)->Name()), u".img");
 
@@ -134,14 +142,7 @@ TEST_F(PYXOlderSkinsTest, TheVersion2EditorsTemplatesOpenWithTheirMainForm)
         TPYXSkinFile* file;
         EXPECT_FALSE(skin.GetFiles()->Find(u"Main.ini", file)) << "the INI skin is converted";
         EXPECT_TRUE(skin.GetFiles()->Find(u"MainClient.raviv", file)) << "its pictures are skin images";
-        std::unique_ptr<TNUXXMLDocument> schema = skin.Resources()->LoadSchema(u"Schema");
-        TNUXXMLNode* form;
-        ASSERT_TRUE(schema->FindNode({"skin", "forms", "form"}, false, form));
-        EXPECT_EQ(form->Attributes()->GetValue("name"), u"ORVOMainForm");
-        std::unique_ptr<TNUXXMLDocument> main = skin.Resources()->LoadSchema(u"ORVOMainForm");
-        ASSERT_TRUE(main);
-        TNUXXMLNode* item;
-        ASSERT_TRUE(main->FindNode({"item", "items", "item"}, false, item)) << "the old layout's items";
+        EXPECT_TRUE(MainFormLaidOut(skin));
     }
 }
 
