@@ -148,9 +148,9 @@ bool CoreCanExecuteCommand(Integer ACommand)
     return CoreSendMessage(CoreCommandCanExecute, ACommand, nullptr) == S_OK;
 }
 
-bool CoreShowText(const UnicodeString& AText, bool AKeep)
+bool CoreShowText(const UnicodeString& AText, bool AAutoHide)
 {
-    return CoreSendMessage(CoreCommandShowText, AKeep ? 0 : 1, const_cast<char16_t*>(AText.c_str())) == S_OK;
+    return CoreSendMessage(CoreCommandShowText, AAutoHide ? 0 : 1, const_cast<char16_t*>(AText.c_str())) == S_OK;
 }
 
 } // namespace v3

@@ -77,7 +77,8 @@ Single CoreEqualizerGetBand(Integer ABand);
 bool CoreEqualizerSetBand(Integer ABand, Single AValue);
 // The hooks answer S_OK for the commands that are available.
 bool CoreCanExecuteCommand(Integer ACommand);
-// Message 3: Param1 1 for a text shown for a while, 0 for one kept.
-bool CoreShowText(const UnicodeString& AText, bool AKeep);
+// Message 3: Param1 0 asks the running line to hide the text again after a
+// while, 1 keeps it until the next text.
+bool CoreShowText(const UnicodeString& AText, bool AAutoHide);
 
 } // namespace v3

@@ -147,10 +147,11 @@ TEST_F(V3CoreMessagesTest, PropertyHelpers)
     EXPECT_TRUE(CoreEqualizerSetBand(3, 1.0f));
     EXPECT_TRUE(CoreCanExecuteCommand(42));
     EXPECT_FALSE(CoreCanExecuteCommand(43));
-    EXPECT_TRUE(CoreShowText(u"Volume 50%", false));
-    EXPECT_TRUE(CoreShowText(u"kept", true));
-    EXPECT_EQ(shown, u"kept");
-    EXPECT_EQ(params, (std::vector<Integer>{3 << 16, 4 << 16, (3 << 16) + 1, 42, 43, 1, 0}));
+    EXPECT_TRUE(CoreShowText(u"kept", false));
+    EXPECT_TRUE(CoreShowText(u"Volume 50%", true));
+    EXPECT_EQ(shown, u"Volume 50%");
+    EXPECT_EQ(params, (std::vector<Integer>{3 << 16, 4 << 16, (3 << 16) + 1, 42, 43, 1, 0}))
+        << "the running line hides a text after 2 s when Param1 is 0";
 }
 
 TEST_F(V3CoreMessagesTest, AHookMayUnhookItselfWhileItIsCalled)

@@ -2,6 +2,7 @@
 // the skin manager, and every older fixture opened to 350.1.
 #include "tests/version3/SkinEngine/PYX.SkinsTestSupport.h"
 #include "platform/os/Files.h"
+#include "tests/support/TestData.h"
 #include "version3/SkinEngine/PYX.Skins.v211.h"
 
 using namespace v3test;
@@ -35,6 +36,21 @@ const TOlderFixture OlderFixtures[] = {
     {"skin-p32.ovk3", {300, 2}, false, true}, {"skin-p30.ovk2", {300, 0}, true, false},
     {"skin-p3.ovk2", {260, 0}, true, false},  {"skin-p2.ovk2", {211, 0}, true, true},
 };
+
+// The schema lists the main form first; true when the old layout's items
+// stand in the form's top item.
+bool MainFormLaidOut(TPYXSkin& ASkin)
+{
+    std::unique_ptr<TNUXXMLDocument> schema = ASkin.Resources()->LoadSchema(u"Schema");
+    TNUXXMLNode* node = nullptr;
+    if (!schema->FindNode({"skin", "forms", "form"}, false, node) ||
+        node->Attributes()->GetValue("name") != u"ORVOMainForm") {
+        ADD_FAILURE() << "the main form is not listed first";
+        return false;
+    }
+    std::unique_ptr<TNUXXMLDocument> main = ASkin.Resources()->LoadSchema(u"ORVOMainForm");
+    return main->FindNode({"item", "items", "item"}, false, node);
+}
 
 TEST_F(PYXOlderSkinsTest, FormatsAndConvertersAreRegisteredInTheTablesOrder)
 {
@@ -100,14 +116,7 @@ TEST_F(PYXOlderSkinsTest, EveryOlderSkinOpensAtTheCurrentVersionWithItsMainForm)
         TPYXSkinFile* file;
         EXPECT_FALSE(skin.GetFiles()->Find(u"Main.ini", file)) << "the INI skin is converted";
         EXPECT_FALSE(skin.GetFiles()->Find(u"MainFrame.xml", file)) << "so is its old layout";
-        std::unique_ptr<TNUXXMLDocument> schema = skin.Resources()->LoadSchema(u"Schema");
-        TNUXXMLNode* form;
-        ASSERT_TRUE(schema->FindNode({"skin", "forms", "form"}, false, form));
-        EXPECT_EQ(form->Attributes()->GetValue("name"), u"ORVOMainForm");
-        std::unique_ptr<TNUXXMLDocument> main = skin.Resources()->LoadSchema(u"ORVOMainForm");
-        TNUXXMLNode* item;
-        // The old layout's items in the form's top item.
-        EXPECT_EQ(main->FindNode({"item", "items", "item"}, false, item), fixture.MainFormLayout);
+        EXPECT_EQ(MainFormLaidOut(skin), fixture.MainFormLayout);
         for (Integer i = 0; i < skin.GetFiles()->Count(); ++i)
             EXPECT_NE(ExtractFileExt(skin.GetFiles()->GetItem(i)->Name()), u".img");
 
@@ -115,6 +124,25 @@ TEST_F(PYXOlderSkinsTest, EveryOlderSkinOpensAtTheCurrentVersionWithItsMainForm)
         std::unique_ptr<TStream> stream = SkinManager()->OpenSkinStream(Utf8ToString(Fixture(fixture.File)));
         EXPECT_TRUE(SkinManager()->LoadSkin(stream.get(), nullptr, &details)) << "the details alone";
         EXPECT_EQ(details.Version, fixture.Version);
+    }
+}
+
+// The version 2 editor's templates are 2.60 packages: they open here at the
+// current version with their main form laid out, their pictures as skin
+// images.
+TEST_F(PYXOlderSkinsTest, TheVersion2EditorsTemplatesOpenWithTheirMainForm)
+{
+    for (const char* name : {"DEFAULT.ovk2", "DEFAULT2.ovk2"}) {
+        SCOPED_TRACE(name);
+        const std::string path = SourceFolder() + "/programs/ORVO2SE/data/" + name;
+        TPYXSkin skin;
+        ASSERT_TRUE(SkinManager()->LoadSkin(Utf8ToString(path), &skin));
+        EXPECT_EQ(skin.Details()->Version, (TPYXSkinVersion{260, 0}));
+
+        TPYXSkinFile* file;
+        EXPECT_FALSE(skin.GetFiles()->Find(u"Main.ini", file)) << "the INI skin is converted";
+        EXPECT_TRUE(skin.GetFiles()->Find(u"MainClient.raviv", file)) << "its pictures are skin images";
+        EXPECT_TRUE(MainFormLaidOut(skin));
     }
 }
 
