@@ -1,5 +1,7 @@
 #include "tests/version3/SkinEngine/PYX.ControlsTestSupport.h"
 
+#include "version3/SkinEngine/PYX.Manager.h"
+
 namespace v3 {
 
 IMPLEMENT_CLASS(TFakeActionService, [](TClassBuilder<TFakeActionService>& c) {
@@ -41,8 +43,11 @@ TFakeProvider::TFakeProvider(TComponent* AOwner)
 
 // --- Host -----------------------------------------------------------------------------------
 
-TPYXTestHost::TPYXTestHost(const TRect& AScreenBounds) : FFormerInput(ControlInput())
+TPYXTestHost::TPYXTestHost(const TRect& AScreenBounds)
+    : FFormerInput(ControlInput()), FFormerSkinVersion(SkinEngineManager()->SkinVersion())
 {
+    // The controls stand in a skin of the current version, as a loaded one.
+    SkinEngineManager()->SetSkinVersion(PYXCurrentSkinVersion);
     FScene = New<TFakeScene>(nullptr);
     FScene->SetBorderStyle(bsNone);
     FScene->SetPosition(poDesigned);
@@ -55,6 +60,7 @@ TPYXTestHost::TPYXTestHost(const TRect& AScreenBounds) : FFormerInput(ControlInp
 TPYXTestHost::~TPYXTestHost()
 {
     SetControlInput(FFormerInput);
+    SkinEngineManager()->SetSkinVersion(FFormerSkinVersion);
     Free(FLayout);
     Free(FScene);
 }

@@ -210,6 +210,7 @@ private:
     TPYXControl* FHover = nullptr;
     TPYXControl* FCapture = nullptr;
     TPYXControlInput* FFormerInput;
+    TPYXSkinVersion FFormerSkinVersion;
 };
 
 } // namespace v3
