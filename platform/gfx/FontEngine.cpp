@@ -121,32 +121,41 @@ TCatalogEntry EntryOf(FT_Face face, TFontSource source, uintptr_t owner)
     return e;
 }
 
-// Windows families named by the system's code, and what draws them.
+// Windows families named by the system's code, in their own spelling, and
+// what draws them.
+constexpr std::pair<const char*, const char*> kSubstitutes[] = {
+    {"MS Shell Dlg", "dejavu sans"},
+    {"MS Shell Dlg 2", "dejavu sans"},
+    {"MS Sans Serif", "dejavu sans"},
+    {"Microsoft Sans Serif", "dejavu sans"},
+    {"Tahoma", "dejavu sans"},
+    {"Segoe UI", "dejavu sans"},
+    {"Arial", "dejavu sans"},
+    {"Verdana", "dejavu sans"},
+    {"System", "dejavu sans"},
+    {"Calibri", "dejavu sans"},
+    {"Trebuchet MS", "dejavu sans"},
+    {"Helvetica", "dejavu sans"},
+    {"Courier New", "dejavu sans mono"},
+    {"Courier", "dejavu sans mono"},
+    {"Consolas", "dejavu sans mono"},
+    {"Lucida Console", "dejavu sans mono"},
+    {"Fixedsys", "dejavu sans mono"},
+    {"Times New Roman", "dejavu serif"},
+    {"Times", "dejavu serif"},
+    {"Georgia", "dejavu serif"},
+    {"MS Serif", "dejavu serif"},
+};
+
+// By lower-case name.
 const std::map<std::string, std::string>& Substitutes()
 {
-    static const std::map<std::string, std::string> table = {
-        {"ms shell dlg", "dejavu sans"},
-        {"ms shell dlg 2", "dejavu sans"},
-        {"ms sans serif", "dejavu sans"},
-        {"microsoft sans serif", "dejavu sans"},
-        {"tahoma", "dejavu sans"},
-        {"segoe ui", "dejavu sans"},
-        {"arial", "dejavu sans"},
-        {"verdana", "dejavu sans"},
-        {"system", "dejavu sans"},
-        {"calibri", "dejavu sans"},
-        {"trebuchet ms", "dejavu sans"},
-        {"helvetica", "dejavu sans"},
-        {"courier new", "dejavu sans mono"},
-        {"courier", "dejavu sans mono"},
-        {"consolas", "dejavu sans mono"},
-        {"lucida console", "dejavu sans mono"},
-        {"fixedsys", "dejavu sans mono"},
-        {"times new roman", "dejavu serif"},
-        {"times", "dejavu serif"},
-        {"georgia", "dejavu serif"},
-        {"ms serif", "dejavu serif"},
-    };
+    static const std::map<std::string, std::string> table = [] {
+        std::map<std::string, std::string> t;
+        for (const auto& [windows, family] : kSubstitutes)
+            t.emplace(Lower(windows), family);
+        return t;
+    }();
     return table;
 }
 
@@ -558,6 +567,14 @@ bool RemovePrivateFont(uintptr_t id)
     if (found)
         Engine().Resolved.clear();
     return found;
+}
+
+std::vector<std::string> SubstitutedFamilies()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : kSubstitutes)
+        names.emplace_back(entry.first);
+    return names;
 }
 
 } // namespace detail

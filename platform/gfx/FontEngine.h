@@ -70,4 +70,9 @@ TEXTMETRICW FontMetrics(const TFontFace& face, const LOGFONTW& font);
 int AddPrivateFont(std::vector<Byte> data, uintptr_t& id);
 bool RemovePrivateFont(uintptr_t id);
 
+// The Windows families the substitution table draws with a face of its
+// own, in their own spelling ("Tahoma"): font lists offer them, since skins
+// name them.
+std::vector<std::string> SubstitutedFamilies();
+
 } // namespace detail

@@ -3,6 +3,7 @@
 // kinds of change the controller reports, the element's side, and what the
 // seek bar asks of its controller.
 #include "platform/vcl/Menus.h"
+#include "version2/Toolkit/DrelvoThumbSlider.h"
 
 namespace v2 {
 
@@ -10,7 +11,7 @@ namespace v2 {
 // duration, remaining), rating.
 enum : Byte { scInfo = 1, scStates = 2, scTime = 4, scRating = 8, scAll = 15 };
 
-DECLARE_ENUM(TMoveType, mtStart, mtMove, mtStop)
+// TMoveType is the track bar's.
 
 struct IORVO2SkinStatusElement {
     virtual TSize GetPreferredCoverSize() = 0;

@@ -505,7 +505,9 @@ void TDrelvoSpin::ButtonClick(TDrelvoSpinBtn*, Integer AStep)
 void TDrelvoSpin::SkinChanged()
 {
     TDrelvoCustomSpinBox::SkinChanged();
-    SpinEdit()->SetColor(GetTheme()->GetColor(tcWindowContent));
+    // The theme may first be made while the box is still being built.
+    if (TDrelvoSpinEdit* edit = SpinEdit())
+        edit->SetColor(GetTheme()->GetColor(tcWindowContent));
 }
 
 bool TDrelvoSpin::DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos)

@@ -2,6 +2,7 @@
 // The designable elements on a host form with the designer's units started,
 // their property rows as the property list shows them, and a skin saved
 // through the save helper and read back from its bytes.
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -92,9 +93,20 @@ public:
     {
     }
     explicit TSavedSkin(const std::vector<TObject*>& AObjects)
+        : TSavedSkin([&AObjects](IORVOSESaveHelper* AHelper) {
+              for (TObject* object : AObjects) {
+                  TComPtr<IORVOSESaveable> saveable;
+                  if (Supports(object, saveable))
+                      saveable->Save(AHelper);
+              }
+          })
+    {
+    }
+    // What the writer puts through the helper.
+    explicit TSavedSkin(const std::function<void(IORVOSESaveHelper*)>& AWrite)
     {
         TORVOSEOVK3SaveHelper* helper = New<TORVOSEOVK3SaveHelper>(u"");
-        helper->SaveObjects(AObjects);
+        AWrite(helper);
         const std::string bytes = Saved(helper->Package());
         Free(helper);
         Package.reset(New<TORVOSkinPackage>(false));

@@ -14,6 +14,7 @@
 #include "platform/vcl/Menus.h"
 #include "tests/support/TestData.h"
 #include "tests/version2/Toolkit/DrelvoToolkitTestSupport.h"
+#include "tests/version2/Toolkit/LangCompletenessSupport.h"
 #include "version2/Toolkit/DrelvoBaseCtrls.h"
 #include "version2/Toolkit/DrelvoButtons.h"
 #include "version2/Toolkit/DrelvoContainers.h"
@@ -195,12 +196,12 @@ TEST_F(V2LangFileTest, TheToolkitsCaptionedControlsFollowTheLanguage)
         const char16_t* Russian;
     };
     const Case cases[] = {
-        {u"ORVOSESkinColors", TDrelvoButton::StaticClass(), u"bOk", u"OK", u"ОК"},
-        {u"ORVOSESkinColors", TDrelvoCheckBox::StaticClass(), u"Checked1", u"Checked", u"Отмеченный"},
-        {u"ORVOSESkinColors", TDrelvoRadioBox::StaticClass(), u"RadioChecked1", u"Radio checked",
-         u"Выбранный переключатель"},
-        {u"ORVOSESkinColors", TDrelvoGroupBox::StaticClass(), u"gbHints", u"Hints", u"Подсказки"},
-        {u"ORVOSESkinInfoForm", TDrelvoLabel::StaticClass(), u"lbAuthorName", u"Author:", u"Автор:"},
+        {u"ORVOSESkinColors", TDrelvoButton::StaticClass(), u"bApply", u"Apply", u"Применить"},
+        {u"ORVOFontPropertyEditor", TDrelvoCheckBox::StaticClass(), u"cbBold", u"Bold", u"Жирный"},
+        {u"ORVOSEModeForm", TDrelvoRadioBox::StaticClass(), u"rbAllInOneMode", u"All In One Mode",
+         u"Режим «всё в одном»"},
+        {u"ORVOSESkinColors", TDrelvoGroupBox::StaticClass(), u"gbHintsColors", u"Hints Colors", u"Цвета подсказок"},
+        {u"ORVOSESkinInfoForm", TDrelvoLabel::StaticClass(), u"lbAuthor", u"Author", u"Автор"},
     };
     std::map<std::u16string_view, TSelfTranslatingForm*> forms;
     std::vector<TControl*> controls;
@@ -323,69 +324,6 @@ TEST_F(V2LangFileTest, AnIconThatCannotBeDecodedIsLeftEmpty)
 
 
 // --- Completeness of the built-in languages ----------------------------------
-
-std::unique_ptr<TORVOLangFileW> LoadLanguage(std::u16string_view AName)
-{
-    TResourceStream data(HInstance, AName, u"DATA");
-    std::unique_ptr<TORVOLangFileW> language(New<TORVOLangFileW>());
-    language->LoadFromStream(&data);
-    return language;
-}
-
-bool HasText(TORVOLangFileW* ALanguage, std::u16string_view ASection, std::u16string_view AKey)
-{
-    UnicodeString value;
-    ALanguage->ReadString(ASection, AKey, value, false, u"");
-    return !Trim(value).empty();
-}
-
-// The keys a form's components need: a caption or a hint they have would
-// otherwise be kept in English or blanked.
-std::vector<UnicodeString> MissingTexts(TComponent* AForm, TORVOLangFileW* ALanguage)
-{
-    std::vector<UnicodeString> missing;
-    auto need = [&](const UnicodeString& AKey) {
-        if (!HasText(ALanguage, AForm->Name(), AKey))
-            missing.push_back(AForm->Name() + u"." + AKey);
-    };
-    auto hasText = [](TComponent* AComponent, std::u16string_view AProperty) {
-        const TPropInfo* prop = GetPropInfo(AComponent, AProperty);
-        return prop && prop->PropType->Kind == tkUString && !GetStrProp(AComponent, prop).empty();
-    };
-    for (Integer i = 0; i < AForm->ComponentCount(); ++i) {
-        TComponent* component = AForm->Components(i);
-        if (component->Name().empty())
-            continue;
-        const UnicodeString key = LangComponentKey(component->Name());
-        if (hasText(component, u"Caption"))
-            need(key);
-        if (hasText(component, u"Hint"))
-            need(key + u".h");
-        const UnicodeString list = AForm->Name() + u"." + component->Name();
-        auto needInList = [&](const char16_t* APrefix, Integer ACount) {
-            for (Integer n = 0; n < ACount; ++n)
-                if (const UnicodeString k = APrefix + IntToStr(n) + u"]"; !HasText(ALanguage, list, k))
-                    missing.push_back(list + u"." + k);
-        };
-        if (auto* view = dynamic_cast<TORVOVirtualCustomListView*>(component))
-            needInList(u"c[", view->Columns()->Count());
-        if (auto* combo = dynamic_cast<TDrelvoComboBox*>(component))
-            needInList(u"i[", combo->Items()->Count());
-    }
-    return missing;
-}
-
-// The program's translated forms: every form class of ORVO2SE that this
-// executable links, whatever issue added it.
-std::vector<TClass> ProgramFormClasses()
-{
-    std::vector<TClass> forms;
-    for (TClass cls : DeclaredClasses())
-        if (cls->InheritsFrom(TMyForm::StaticClass()) && cls != TMyForm::StaticClass() &&
-            !cls->InheritsFrom(TDrelvoCustomPopupForm::StaticClass()) && cls->Construct)
-            forms.push_back(cls);
-    return forms;
-}
 
 // Every message number the program's sources ask for.
 std::set<Integer> UsedMessageNumbers()
