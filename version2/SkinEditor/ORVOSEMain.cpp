@@ -158,8 +158,10 @@ TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner, const UnicodeString& ASetti
     SetBounds(0, 0, 1024, 700);
     SetKeyPreview(true);
     SetOnCloseQuery(TCloseQueryEvent(this, &TORVOSEMainForm::CloseQuery));
-    FDesigner = TComPtr<IORVOSEDesigner>(new TMainDesigner(this));
-    PublishDesigner(FDesigner.Get());
+    auto* designer = New<TMainDesigner>(this);
+    FDesignerObject = designer;
+    FDesigner = designer;
+    PublishDesigner(FDesigner);
     InstallPlayerSystemTypes();
     // Made before the first themed control: loading it repaints them all.
     EditorTheme();
@@ -193,7 +195,8 @@ TORVOSEMainForm::~TORVOSEMainForm()
     FSettings.Save(FSettingsFile);
     FSelected = nullptr;
     ClearDesign();
-    WithdrawDesigner(FDesigner.Get());
+    WithdrawDesigner(FDesigner);
+    Free(FDesignerObject);
 }
 
 TORVOSkinComments* TORVOSEMainForm::Comments() const { return FComments.get(); }
@@ -201,7 +204,7 @@ TORVOSkinComments* TORVOSEMainForm::Comments() const { return FComments.get(); }
 void TORVOSEMainForm::Dispatch(TMessage& Message)
 {
     if (Message.Msg == WM_ORVOSE_STARTUP) {
-        if (!StartUp())
+        if (!FStarted && !StartUp())
             Application->Terminate();
         return;
     }
@@ -210,6 +213,7 @@ void TORVOSEMainForm::Dispatch(TMessage& Message)
 
 bool TORVOSEMainForm::StartUp()
 {
+    FStarted = true;
     TOwned<TORVOIniFileW> ini(New<TORVOIniFileW>(FSettingsFile, false));
     UnicodeString last;
     ini->ReadString(SectionEditor, u"SkinFileName", last, false, u"");

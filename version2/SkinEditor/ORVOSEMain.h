@@ -67,7 +67,7 @@ public:
     TORVOSEDesktopTabs* Tabs() const { return FTabs; }
     TORVOSEEditorSettings& Settings() { return FSettings; }
     TORVOSkinComments* Comments() const;
-    IORVOSEDesigner* Designer() const { return FDesigner.Get(); }
+    IORVOSEDesigner* Designer() const { return FDesigner; }
     IORVOSESkinObject* Selected() const { return FSelected; }
     void SetSelected(IORVOSESkinObject* AObject);
     // "(left,top,right,bottom)\r\nwidth x height", empty without a selection.
@@ -107,10 +107,13 @@ private:
     TWinControl* FDesktop;
     TORVOSEDesktopFrames FFrames{};
     std::unique_ptr<TORVOSkinComments> FComments;
-    TComPtr<IORVOSEDesigner> FDesigner;
+    // Answers the designer interface for the window; freed with it.
+    TObject* FDesignerObject = nullptr;
+    IORVOSEDesigner* FDesigner = nullptr;
     IORVOSESkinObject* FSelected = nullptr;
     UnicodeString FFileName;
     bool FModified = false;
+    bool FStarted = false;
     TORVOSEHistory FHistory;
 };
 
