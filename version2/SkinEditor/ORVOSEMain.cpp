@@ -20,7 +20,6 @@
 #include "version2/SkinEditor/ORVOSESkinFonts.h"
 #include "version2/SkinEditor/ORVOSkinPackage.h"
 #include "version2/Toolkit/DrelvoBaseCtrls.h"
-#include "version2/Toolkit/DrelvoContainers.h"
 #include "version2/Toolkit/DrelvoEngine.h"
 #include "version2/Toolkit/ORVOLangFile.h"
 
@@ -50,6 +49,19 @@ bool FolderWritable(const UnicodeString& AFolder)
     const std::string native = StringToUtf8(AFolder.empty() ? UnicodeString(u".") : AFolder);
     return access(native.c_str(), W_OK) == 0;
 }
+
+// The design desktop, in the colour the user chose for it.
+class TDesktopArea : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+
+protected:
+    void Paint() override
+    {
+        Canvas()->Brush()->SetColor(Color());
+        Canvas()->FillRect(ClientRect());
+    }
+};
 
 // The selection as the main window answers it to the frames and elements.
 class TMainDesigner : public TORVOUnknownObject, public IORVOSEDesigner {
@@ -169,7 +181,7 @@ TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner, const UnicodeString& ASetti
     FTabs->SetParent(this);
     FTabs->SetAlign(alTop);
     FTabs->SetHeight(24);
-    FDesktop = New<TDrelvoPanel>(this);
+    FDesktop = New<TDesktopArea>(this);
     FDesktop->SetParent(this);
     FDesktop->SetAlign(alClient);
     FFrames = CreateDesktopFrames(this, FDesktop);
