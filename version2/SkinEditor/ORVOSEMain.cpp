@@ -163,6 +163,7 @@ TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner)
 TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner, const UnicodeString& ASettingsFile)
     : TMyForm(AOwner, 0), FSettingsFile(ASettingsFile)
 {
+    SetName(u"ORVOSEMainForm");
     InstallMyHintWindow();
     // Transparent pixels of the elements are clicked in the designer too.
     SetAlphaHitTest(false);
@@ -184,7 +185,8 @@ TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner, const UnicodeString& ASetti
     FDesktop = New<TDesktopArea>(this);
     FDesktop->SetParent(this);
     FDesktop->SetAlign(alClient);
-    FFrames = CreateDesktopFrames(this, FDesktop);
+    // Forms of their own, which translate themselves; freed with the window.
+    FFrames = CreateDesktopFrames(nullptr, FDesktop);
     RegisterComponentInfos();
     FSettings.Load(FSettingsFile);
     FHistory.Assign(FSettings.History);
@@ -198,7 +200,7 @@ TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner, const UnicodeString& ASetti
     PostMessage(Handle(), WM_ORVOSE_STARTUP, 0, 0);
 }
 
-TORVOSEMainForm::~TORVOSEMainForm()
+void TORVOSEMainForm::BeforeDestruction()
 {
     FSettings.HasWndPos = true;
     FSettings.WndPos = BoundsRect();
@@ -207,6 +209,16 @@ TORVOSEMainForm::~TORVOSEMainForm()
     FSettings.Save(FSettingsFile);
     FSelected = nullptr;
     ClearDesign();
+    // Before the desktop, which would free them as its children.
+    Free(FFrames.QuickFileInfo);
+    Free(FFrames.Tray);
+    Free(FFrames.Main);
+    FFrames = {};
+    TMyForm::BeforeDestruction();
+}
+
+TORVOSEMainForm::~TORVOSEMainForm()
+{
     WithdrawDesigner(FDesigner);
     Free(FDesignerObject);
 }

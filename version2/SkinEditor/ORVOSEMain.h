@@ -58,6 +58,8 @@ public:
     TORVOSEMainForm(TComponent* AOwner, const UnicodeString& ASettingsFile);
     explicit TORVOSEMainForm(TComponent* AOwner);
     ~TORVOSEMainForm() override;
+    // Writes the settings and frees the frames.
+    void BeforeDestruction() override;
 
     const UnicodeString& FileName() const { return FFileName; }
     bool Modified() const { return FModified; }

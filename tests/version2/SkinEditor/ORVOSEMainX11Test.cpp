@@ -40,8 +40,10 @@ protected:
     }
     void TearDown() override
     {
-        Free(Form);
-        Application->SetOnIdle({});
+        if (!IsSkipped()) {
+            Free(Form);
+            Application->SetOnIdle({});
+        }
         DesignerModes() = {};
         TDrelvoX11Test::TearDown();
     }
