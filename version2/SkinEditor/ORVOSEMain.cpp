@@ -7,7 +7,9 @@
 #include "platform/rtl/Format.h"
 #include "platform/win/MessageBoxFlags.h"
 #include "platform/win/MessageCore.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Menus.h"
 #include "version2/SkinEditor/ORVO2SkinElements.h"
 #include "version2/SkinEditor/ORVOLayout.h"
 #include "version2/SkinEditor/ORVOPlayerTypes.h"
@@ -170,6 +172,15 @@ TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner, const UnicodeString& ASetti
     Application->SetTitle(EditorTitle());
     SetBounds(0, 0, 1024, 700);
     SetKeyPreview(true);
+    // Shortcuts, so that they come before the arrows' focus moves.
+    auto* actions = New<TActionList>(this);
+    for (Word key : {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN})
+        for (TShiftState shift : {TShiftState{}, TShiftState{ssCtrl}, TShiftState{ssShift}}) {
+            auto* action = New<TAction>(this);
+            action->SetActionList(actions);
+            action->SetShortCut(ShortCut(key, shift));
+            action->SetOnExecute(TNotifyEvent(this, &TORVOSEMainForm::ArrowExecute));
+        }
     SetOnCloseQuery(TCloseQueryEvent(this, &TORVOSEMainForm::CloseQuery));
     auto* designer = New<TMainDesigner>(this);
     FDesignerObject = designer;
@@ -412,12 +423,21 @@ bool TORVOSEMainForm::MoveSelection(Word AKey, TShiftState AShift)
     return true;
 }
 
+void TORVOSEMainForm::ArrowExecute(TObject* Sender)
+{
+    Word key = 0;
+    TShiftState shift;
+    ShortCutToKey(static_cast<TAction*>(Sender)->ShortCut(), key, shift);
+    MoveSelection(key, shift);
+}
+
 void TORVOSEMainForm::KeyDown(Word& Key, TShiftState Shift)
 {
     if (Key == VK_ESCAPE && Shift == TShiftState{}) {
         SetSelected(nullptr);
         Key = 0;
     } else if (MoveSelection(Key, Shift)) {
+        // No control had the focus, so no shortcut was looked for.
         Key = 0;
     }
     TMyForm::KeyDown(Key, Shift);

@@ -91,7 +91,8 @@ public:
     bool QuerySave();
 
     // The arrow keys alone move by 1, with Ctrl by 5, with Shift they size a
-    // resizable element; any other combination is no command.
+    // resizable element; any other combination is no command. The window's
+    // arrow shortcuts call it.
     bool MoveSelection(Word AKey, TShiftState AShift);
 
 protected:
@@ -102,6 +103,7 @@ private:
     void Apply(TORVOSkinPackage* APackage);
     void UpdateCaption();
     void CloseQuery(TObject*, bool& ACanClose);
+    void ArrowExecute(TObject* Sender);
 
     UnicodeString FSettingsFile;
     TORVOSEEditorSettings FSettings;

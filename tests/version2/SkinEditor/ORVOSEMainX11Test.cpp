@@ -1,11 +1,13 @@
 // The editor's main window on a real display: the first start's skin mode
 // dialog answered with a click on Ok, then the custom template on the black
-// design desktop.
+// design desktop, where Ctrl+Right moves the selected element.
 // ctest runs it as the entry V2SkinEditorX11; by hand:
 //   ORVO_BACKEND=x11 DISPLAY=:99 ORVO_SCREENSHOT_DIR=/tmp/shots
 //   test_v2_SkinEditor --gtest_filter='V2MainX11Test.*'
 // (one command line). Elsewhere it skips.
 #include <gtest/gtest.h>
+
+#include <X11/keysym.h>
 
 #include <chrono>
 
@@ -99,6 +101,24 @@ TEST_F(V2MainX11Test, FirstStartShowsTheCustomTemplateOnTheBlackDesktop)
     ASSERT_TRUE(PumpUntil([] { return !TDialogScript::Modal<TORVOSEModeForm>(); })) << "the mode dialog closes";
     EXPECT_EQ(PixelOf(main, main->Width() + 40, 40), 0u) << "the design desktop is black";
     X11Screenshot("v2-main-window");
+
+    // Ctrl+Right on the keyboard, with the tab strip clicked last, as a hand
+    // that changed the tab would leave it.
+    auto* reverb = dynamic_cast<TControl*>(main->FindComponent(u"Reverb"));
+    ASSERT_NE(reverb, nullptr);
+    TComPtr<IORVOSESkinObject> object;
+    ASSERT_TRUE(Supports(reverb, object));
+    TORVOSEDesktopTabs* tabs = Form->Tabs();
+    const TPoint tab = tabs->ClientToScreen({tabs->TabRect(0).Left + 10, tabs->Height() / 2});
+    X11TestClickAt(tab.X, tab.Y);
+    ASSERT_TRUE(PumpUntil([&] { return Form->Active(); }));
+    Form->SetSelected(object.Get());
+    const Integer left = reverb->Left();
+    X11TestKey(XK_Control_L, true);
+    X11TestKey(XK_Right, true);
+    X11TestKey(XK_Right, false);
+    X11TestKey(XK_Control_L, false);
+    EXPECT_TRUE(PumpUntil([&] { return reverb->Left() == left + 5; })) << reverb->Left() - left;
 }
 
 } // namespace
