@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # ./build.sh test   install what is missing, build with sanitizers, run the tests
-# ./build.sh run    install what is missing, release build, start ORVOSE
+# ./build.sh run [PROGRAM]  install what is missing, release build, start PROGRAM (ORVOSE)
 # ./build.sh bench  install what is missing, release build, run the benchmarks
 # ./build.sh fuzz [SECONDS]  build the fuzz targets, run each for SECONDS (300)
 set -euo pipefail
@@ -167,10 +167,12 @@ case "${1:-}" in
     install_packages "${BUILD_PACKAGES[@]}"
     configure build/release "${RELEASE[@]}" -DORVO_TESTS=OFF -DORVO_BENCH=OFF
     cmake --build build/release -j "$(jobs)"
-    if [ -x build/release/ORVOSE ]; then
-      exec build/release/ORVOSE "${@:2}"
+    program=ORVOSE
+    case ${2:-} in ORVOSE|ORVO2SE) program=$2; shift ;; esac
+    if [ -x "build/release/$program" ]; then
+      exec "build/release/$program" "${@:2}"
     fi
-    echo "ORVOSE is not built yet. What exists so far: the platform layer libraries:"
+    echo "$program is not built yet. What exists so far: the platform layer libraries:"
     find build/release -name 'lib*.a' -printf '  %f\n' | sort
     ;;
   bench)

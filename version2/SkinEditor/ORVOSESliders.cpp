@@ -96,12 +96,6 @@ TControl* TORVOSESlider::MakeClone(const UnicodeString& AName, TWinControl* APar
     return clone;
 }
 
-void TORVOSESlider::Paint()
-{
-    TORVOSlider::Paint();
-    TORVOSEDesignHelper::DrawSelection(Canvas(), ClientRect(), this);
-}
-
 bool TORVOSESlider::PassesMouse(TShiftState AShift)
 {
     // A drag the runtime started ends in the runtime, whatever is held then.
@@ -168,17 +162,6 @@ void TORVOSEScroll::Hide()
     HideElement(this, Image(), false);
 }
 
-void TORVOSEScroll::Paint()
-{
-    TORVOScroll::Paint();
-    TORVOSEDesignHelper::DrawSelection(Canvas(), ClientRect(), this);
-}
-
-void TORVOSEScroll::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-    TORVOScroll::MouseDown(Button, Shift, X, Y);
-    SelectElement(this);
-}
 
 // --- Gauge -------------------------------------------------------------------------------
 
@@ -218,18 +201,6 @@ void TORVOSEGauge::Hide()
 {
     Texture()->Clear();
     HideElement(this, nullptr, false);
-}
-
-void TORVOSEGauge::Paint()
-{
-    TORVOGaugeV::Paint();
-    TORVOSEDesignHelper::DrawSelection(Canvas(), ClientRect(), this);
-}
-
-void TORVOSEGauge::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-    TORVOGaugeV::MouseDown(Button, Shift, X, Y);
-    SelectElement(this);
 }
 
 } // namespace v2

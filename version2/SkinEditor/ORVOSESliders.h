@@ -10,29 +10,22 @@ namespace v2 {
 
 // A selected slider is moved by a plain drag; its thumb follows the mouse
 // only with Shift, Alt or Ctrl held.
-class TORVOSESlider : public TORVOSlider,
-                      public virtual IORVOSESkinObject,
-                      public virtual IORVOSESaveable,
-                      public virtual IORVOSEHideable {
+class TORVOSESlider : public TORVOSEElement<TORVOSlider> {
     DECLARE_CLASS(TORVOSESlider, TORVOSlider)
 public:
-    using TORVOSlider::TORVOSlider;
+    using TORVOSEElement::TORVOSEElement;
 
     void AssignParameters(TControl* ASource) override;
-    TControl* GetControl() override { return this; }
-    void Invalidate() override { TORVOSlider::Invalidate(); }
     void GetProperties(IORVOSEPropertySink* ASink) override;
     void ApplyProperty(TORVOSEProperty* AProperty) override;
     // Placement, background, thumb ("_thumb"), progress ("_sel"), Orientation.
     void Save(IORVOSESaveHelper* AHelper) override;
-    bool IsHidden() override { return IsElementHidden(this); }
     void Hide() override;
 
     // A clone carries the source's pictures, 4 pixels right and down of it.
     TControl* MakeClone(const UnicodeString& AName, TWinControl* AParent) override;
 
 protected:
-    void Paint() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
@@ -44,49 +37,29 @@ private:
 // Its pictures are stored under the runtime's names: the top button (edited
 // as SkinButtonUp) as "_down", the bottom one as "_up". The playlist
 // container places it, so no position is written.
-class TORVOSEScroll : public TORVOScroll,
-                      public virtual IORVOSESkinObject,
-                      public virtual IORVOSESaveable,
-                      public virtual IORVOSEHideable {
+class TORVOSEScroll : public TORVOSEElement<TORVOScroll> {
     DECLARE_CLASS(TORVOSEScroll, TORVOScroll)
 public:
-    using TORVOScroll::TORVOScroll;
+    using TORVOSEElement::TORVOSEElement;
 
     void AssignParameters(TControl* ASource) override;
-    TControl* GetControl() override { return this; }
-    void Invalidate() override { TORVOScroll::Invalidate(); }
     void GetProperties(IORVOSEPropertySink* ASink) override;
     // Any change gives the scroll bar its track's width.
     void ApplyProperty(TORVOSEProperty* AProperty) override;
     void Save(IORVOSESaveHelper* AHelper) override;
-    bool IsHidden() override { return IsElementHidden(this); }
     void Hide() override;
-
-protected:
-    void Paint() override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
 };
 
-class TORVOSEGauge : public TORVOGaugeV,
-                     public virtual IORVOSESkinObject,
-                     public virtual IORVOSESaveable,
-                     public virtual IORVOSEHideable {
+class TORVOSEGauge : public TORVOSEElement<TORVOGaugeV> {
     DECLARE_CLASS(TORVOSEGauge, TORVOGaugeV)
 public:
-    using TORVOGaugeV::TORVOGaugeV;
+    using TORVOSEElement::TORVOSEElement;
 
     void AssignParameters(TControl* ASource) override;
-    TControl* GetControl() override { return this; }
-    void Invalidate() override { TORVOGaugeV::Invalidate(); }
     void GetProperties(IORVOSEPropertySink* ASink) override;
     void ApplyProperty(TORVOSEProperty* AProperty) override;
     void Save(IORVOSESaveHelper* AHelper) override;
-    bool IsHidden() override { return IsElementHidden(this); }
     void Hide() override;
-
-protected:
-    void Paint() override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
 };
 
 } // namespace v2
