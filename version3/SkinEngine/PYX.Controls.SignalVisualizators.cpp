@@ -124,8 +124,11 @@ void TPYXSpectrumDisplay::BoundsChanged()
 void TPYXSpectrumDisplay::UpdateColumns()
 {
     Integer count = FColumnsCount;
-    if (count <= 0)
+    if (count <= 0) {
+        FColumns.clear();
+        FPeaks.clear();
         return;
+    }
     FColumnStep = Width() / count;
     FColumnWidth = FColumnStep - FColumnsIndent;
     // The columns widen to fill the control and the count follows.

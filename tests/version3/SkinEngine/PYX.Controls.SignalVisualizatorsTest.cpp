@@ -104,6 +104,7 @@ TEST_F(PYXSignalDisplaysTest, SpectrumColumnsAreFittedToTheWidth)
     EXPECT_EQ(spectrum->ColumnsIndent(), 10);
     spectrum->SetColumnsCount(-3);
     EXPECT_EQ(spectrum->ColumnsCount(), 0);
+    EXPECT_TRUE(spectrum->Columns().empty()) << "no columns left to draw";
     spectrum->SetPeakSegmentation(300);
     EXPECT_EQ(spectrum->PeakSegmentation(), 100);
 }
