@@ -131,11 +131,30 @@ struct IPYXBindingClientDisplay : virtual IUnknown {
     DECLARE_INTERFACE(IPYXBindingClientDisplay, IUnknown, "{E77BE78C-A978-4B62-BB73-0C5D091DAB05}")
     virtual TSize GetDisplaySize() = 0;
 };
+// One block of analysed audio as the visualization provider hands it out:
+// spectra from the lowest band up, then the waveform samples.
+struct TPYXVisualData {
+    Cardinal Header[2];
+    Single SpectrumLeft[256];
+    Single SpectrumRight[256];
+    Single SpectrumCommon[256];
+    Single WaveFormLeft[512];
+    Single WaveFormRight[512];
+};
+static_assert(sizeof(TPYXVisualData) == 7176, "the record plug-ins fill");
+
 struct IPYXBindingVisualClient : virtual IUnknown {
     DECLARE_INTERFACE(IPYXBindingVisualClient, IUnknown, "{725006DC-0CE7-49B9-826C-0F7E9884AB2C}")
+    virtual void VisualDataChanged(const TPYXVisualData& AData) = 0;
+    virtual void VisualizationChanged() = 0;
+    virtual void VisualActiveChanged(bool AActive) = 0;
 };
+// The running visualization: its mode switched, a click at a position
+// relative to the display (0..1).
 struct IPYXBindingVisualService : virtual IPYXBindingServiceImage {
     DECLARE_INTERFACE(IPYXBindingVisualService, IPYXBindingServiceImage, "{28B91420-00EB-4FA1-8C04-D54096DB0189}")
+    virtual void VisualToggleMode() = 0;
+    virtual void VisualClick(TMouseButton AButton, Single X, Single Y) = 0;
 };
 
 // Pins the bindings use themselves.
