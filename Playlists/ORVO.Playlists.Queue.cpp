@@ -1,86 +1,13 @@
 #include "Playlists/ORVO.Playlists.Queue.h"
 
-#include <algorithm>
-
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "Playlists/ORVO.Playlists.Formats.h"
 #include "Playlists/ORVO.Playlists.Settings.h"
 #include "platform/os/Files.h"
-#include "platform/rtl/NumberText.h"
 
 IMPLEMENT_CLASS(TORVOPlaylistQueue)
 
-void TORVOPlaylistQueue::EndUpdate()
-{
-    if (--FUpdateCount == 0 && FHasChanges)
-        Changed(true);
-}
-
-void TORVOPlaylistQueue::Changed(bool AContent)
-{
-    FHasChanges = true;
-    if (FUpdateCount > 0)
-        return;
-    FHasChanges = false;
-    if (AContent)
-        FListeners.Enum<IORVOPlaylistQueueListener>([](IORVOPlaylistQueueListener* l) { l->QueueContentChanged(); });
-    FListeners.Enum<IORVOPlaylistQueueListener>([](IORVOPlaylistQueueListener* l) { l->QueueStateChanged(); });
-}
-
-void TORVOPlaylistQueue::Add(TORVOPlaylistItem* AItem, bool AInsertAtQueueBegining)
-{
-    FList.insert(AInsertAtQueueBegining ? FList.begin() : FList.end(), AItem);
-    Changed(true);
-}
-
-void TORVOPlaylistQueue::Add(const std::vector<TORVOPlaylistItem*>& AList, bool AInsertAtQueueBegining)
-{
-    if (AInsertAtQueueBegining)
-        for (auto it = AList.rbegin(); it != AList.rend(); ++it)
-            Add(*it, true);
-    else
-        for (TORVOPlaylistItem* item : AList)
-            Add(item, false);
-}
-
-void TORVOPlaylistQueue::Clear()
-{
-    FList.clear();
-    Changed(true);
-}
-
-void TORVOPlaylistQueue::Delete(Integer AIndex)
-{
-    if (!IsValid(AIndex))
-        return;
-    FList.erase(FList.begin() + AIndex);
-    Changed(true);
-}
-
-void TORVOPlaylistQueue::Delete(TORVOPlaylistItem* AItem, bool AFirstOnly)
-{
-    BeginUpdate();
-    for (Integer index = IndexOf(AItem); index >= 0; index = AFirstOnly ? -1 : IndexOf(AItem))
-        Delete(index);
-    EndUpdate();
-}
-
-void TORVOPlaylistQueue::Delete(const std::vector<TORVOPlaylistItem*>& AList, bool AFirstOnly)
-{
-    BeginUpdate();
-    for (TORVOPlaylistItem* item : AList)
-        Delete(item, AFirstOnly);
-    EndUpdate();
-}
-
-void TORVOPlaylistQueue::Delete(TORVOPlaylistStorage* AStorage)
-{
-    BeginUpdate();
-    for (Integer i = Count() - 1; i >= 0; --i)
-        if (FList[size_t(i)]->Storage() == AStorage)
-            Delete(i);
-    EndUpdate();
-}
+TORVOPlaylistQueue::TORVOPlaylistQueue() : TList([](TORVOPlaylistItem* AItem) { return AItem->Storage(); }) {}
 
 bool TORVOPlaylistQueue::ChangePlace(Integer AOldIndex, Integer ANewIndex)
 {
@@ -91,34 +18,6 @@ bool TORVOPlaylistQueue::ChangePlace(Integer AOldIndex, Integer ANewIndex)
     FList.insert(FList.begin() + ANewIndex, item);
     Changed(true);
     return true;
-}
-
-Integer TORVOPlaylistQueue::IndexOf(TORVOPlaylistItem* AItem) const
-{
-    auto it = std::find(FList.begin(), FList.end(), AItem);
-    return it == FList.end() ? -1 : Integer(it - FList.begin());
-}
-
-void TORVOPlaylistQueue::SetEnabled(bool AValue)
-{
-    if (FEnabled == AValue)
-        return;
-    FEnabled = AValue;
-    Changed(false);
-}
-
-UnicodeString TORVOPlaylistQueue::FormatMarker(Integer AIndex, bool ASingleEntry)
-{
-    return u"[" + IntToStr(AIndex + 1) + (ASingleEntry ? u"" : u"+") + u"]";
-}
-
-UnicodeString TORVOPlaylistQueue::FormatMarker(TORVOPlaylistItem* AItem) const
-{
-    Integer index = IndexOf(AItem);
-    if (index < 0)
-        return {};
-    const bool single = std::find(FList.begin() + index + 1, FList.end(), AItem) == FList.end();
-    return FormatMarker(index, single);
 }
 
 void TORVOPlaylistQueue::SaveAsPlaylist(const UnicodeString& AFileName)
@@ -154,7 +53,7 @@ void TORVOPlaylistQueue::ConfigSave(TNUXIniFile* AConfig, const UnicodeString& A
 {
     AConfig->DeleteSection(ASection);
     AConfig->DeleteSection(ASection + u"_Storage");
-    AConfig->WriteBool(ASection, u"Enabled", FEnabled);
+    AConfig->WriteBool(ASection, u"Enabled", Enabled());
     AConfig->WriteBool(ASection, u"SaveQueue", FSaveQueueAtClose);
     if (!FSaveQueueAtClose)
         return;

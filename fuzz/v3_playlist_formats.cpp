@@ -2,7 +2,8 @@
 // over any bytes: reading never crashes, every entry's information names the
 // entry, and what fails fails with an exception of the hierarchy. The
 // formats are chosen when the target is built: the own format with
-// ORVO_FUZZ_ORVOPL, else M3U, M3U8 and PLS, the first byte picking.
+// ORVO_FUZZ_ORVOPL, ASX and XSPF with ORVO_FUZZ_XML, else M3U, M3U8 and PLS,
+// the first byte picking.
 #include <cstdlib>
 
 #include "version3/Services/ORVO.Core.Adapters.Images.h"
@@ -11,6 +12,8 @@
 #include "version3/Services/ORVO.Playlists.Formats.M3U.h"
 #include "version3/Services/ORVO.Playlists.Formats.ORVOPL.h"
 #include "version3/Services/ORVO.Playlists.Formats.PLS.h"
+#include "version3/Services/ORVO.Playlists.Formats.WMP.h"
+#include "version3/Services/ORVO.Playlists.Formats.XSPF.h"
 #include "version3/Services/ORVO.TagLibraryService.h"
 #include "version3/Services/QEM.Core.h"
 
@@ -49,12 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         StartUnits({&NUXThreadingUnit, &ORVOCoreMessagesUnit, &ORVOCoreUnit, &ORVOCoreAdaptersUnit,
                     &ORVOCoreAdaptersImagesUnit, &QEMCoreUnit, &ORVOTagLibraryServiceUnit, &ORVOFileManagerBridgeUnit,
                     &ORVOFileManagerUnit, &ORVOPlaylistsFormatsUnit, &ORVOPlaylistsFormatsORVOPLUnit,
-                    &ORVOPlaylistsFormatsPLSUnit, &ORVOPlaylistsFormatsM3UUnit});
+                    &ORVOPlaylistsFormatsPLSUnit, &ORVOPlaylistsFormatsM3UUnit, &ORVOPlaylistsFormatsWMPUnit,
+                    &ORVOPlaylistsFormatsXSPFUnit});
         return true;
     }();
     (void)started;
-#ifdef ORVO_FUZZ_ORVOPL
+#if defined(ORVO_FUZZ_ORVOPL)
     static const char16_t* const names[] = {u"/fuzz/list.orvopl"};
+#elif defined(ORVO_FUZZ_XML)
+    static const char16_t* const names[] = {u"/fuzz/list.asx", u"/fuzz/list.xspf"};
 #else
     static const char16_t* const names[] = {u"/fuzz/list.m3u", u"/fuzz/list.m3u8", u"/fuzz/list.pls"};
 #endif

@@ -1,7 +1,9 @@
 #pragma once
 // The class library's own control messages (CM_*) and the notifications it
 // reflects back to the control that caused them (CN_* = CN_BASE + WM_*). The
-// numbers are ours; nothing outside the program sees them. They stay below
+// numbers are ours; nothing outside the program sees them, but where the
+// system's design states one (CM_DIALOGKEY 0xB005, CM_VISIBLECHANGED 0xB00B,
+// CM_HINTSHOW 0xB030, CM_GESTURE 0xB052) it is that one. They stay below
 // 0xBF00, which the UI toolkit uses for its own messages.
 #include "platform/win/Messages.h"
 
@@ -44,7 +46,7 @@ inline constexpr UINT CM_TABSTOPCHANGED = CM_BASE + 34;
 inline constexpr UINT CM_CONTROLLISTCHANGE = CM_BASE + 35;
 inline constexpr UINT CM_CHILDKEY = CM_BASE + 36;
 inline constexpr UINT CM_DRAG = CM_BASE + 37;
-inline constexpr UINT CM_HINTSHOW = CM_BASE + 38;
+inline constexpr UINT CM_ACTIONEXECUTE = CM_BASE + 38;
 inline constexpr UINT CM_RECREATEWND = CM_BASE + 39;
 inline constexpr UINT CM_INVALIDATE = CM_BASE + 40;
 inline constexpr UINT CM_SYSFONTCHANGED = CM_BASE + 41;
@@ -54,15 +56,15 @@ inline constexpr UINT CM_BORDERCHANGED = CM_BASE + 44;
 inline constexpr UINT CM_BIDIMODECHANGED = CM_BASE + 45;
 inline constexpr UINT CM_PARENTBIDIMODECHANGED = CM_BASE + 46;
 inline constexpr UINT CM_ACTIONUPDATE = CM_BASE + 47;
-inline constexpr UINT CM_ACTIONEXECUTE = CM_BASE + 48;
+inline constexpr UINT CM_HINTSHOW = CM_BASE + 48;
 inline constexpr UINT CM_HINTSHOWPAUSE = CM_BASE + 49;
 inline constexpr UINT CM_MOUSEWHEEL = CM_BASE + 50;
 inline constexpr UINT CM_ISSHORTCUT = CM_BASE + 51;
 inline constexpr UINT CM_UPDATEACTIONS = CM_BASE + 52;
 inline constexpr UINT CM_PARENTDOUBLEBUFFEREDCHANGED = CM_BASE + 53;
 inline constexpr UINT CM_MOUSEACTIVATE = CM_BASE + 54;
-inline constexpr UINT CM_GESTURE = CM_BASE + 55;
 inline constexpr UINT CM_POPUPHWNDDESTROY = CM_BASE + 56;
+inline constexpr UINT CM_GESTURE = CM_BASE + 82;
 
 // Notifications reflected to the control that caused them.
 inline constexpr UINT CN_BASE = 0xBC00;

@@ -9,6 +9,9 @@ IMPLEMENT_CLASS(TTimer, [](TClassBuilder<TTimer>& c) {
     c.Property(u"Interval", &TTimer::Interval, &TTimer::SetInterval).Default(1000);
     c.Property(u"OnTimer", &TTimer::OnTimer, &TTimer::SetOnTimer);
 })
+IMPLEMENT_CLASS(TPaintBox, [](TClassBuilder<TPaintBox>& c) {
+    c.Property(u"OnPaint", &TPaintBox::OnPaint, &TPaintBox::SetOnPaint);
+})
 
 namespace {
 
@@ -148,4 +151,19 @@ void TTimer::WndProc(TMessage& Message)
     } catch (...) {
         ApplicationHandleException(this);
     }
+}
+
+// --- Paint box -------------------------------------------------------------------
+
+TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner)
+{
+    SetBounds(Left(), Top(), 105, 105);
+}
+
+void TPaintBox::Paint()
+{
+    Canvas()->Font()->Assign(Font());
+    Canvas()->Brush()->SetColor(Color());
+    if (FOnPaint)
+        FOnPaint(this);
 }

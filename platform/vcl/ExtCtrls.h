@@ -1,8 +1,9 @@
 #pragma once
-// The class library's timer, and the hidden windows that non-visual
-// components receive messages through.
+// The class library's timer, the paint box, and the hidden windows that
+// non-visual components receive messages through.
 #include "platform/classes/Component.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Controls.h"
 #include "platform/win/Window.h"
 
 // A hidden (message-only) window whose messages go to Method; the method
@@ -62,4 +63,21 @@ private:
     Cardinal FInterval = 1000;
     TNotifyEvent FOnTimer;
     HWND FWindowHandle = 0;
+};
+
+// A windowless area that its OnPaint draws, on a canvas with the box's font
+// and colour.
+class TPaintBox : public TGraphicControl {
+    DECLARE_CLASS(TPaintBox, TGraphicControl)
+public:
+    explicit TPaintBox(TComponent* AOwner);
+
+    const TNotifyEvent& OnPaint() const { return FOnPaint; }
+    void SetOnPaint(const TNotifyEvent& Value) { FOnPaint = Value; }
+
+protected:
+    void Paint() override;
+
+private:
+    TNotifyEvent FOnPaint;
 };

@@ -1,4 +1,6 @@
 // The fixtures of every generation, made by tools/skin-fixtures.
+#include "SkinEngine/PYX.Skins.v260.h"
+#include "tests/SkinEngine/PYX.SkinConvertTestSupport.h"
 #include "tests/SkinEngine/PYX.SkinsTestSupport.h"
 #include "tools/skin-fixtures/SkinFixtures.h"
 
@@ -218,6 +220,39 @@ TEST_F(TPYXSkinFixturesTest, AVersion2EditorsPackageReads)
     EXPECT_EQ(FileBytes(same2), "same bytes");
     EXPECT_EQ(skin->Details()->Name(), u"Header Name");
     Free(skin);
+}
+
+// ORVO2SE's built-in templates (test_v2_SkinEditor keeps them up to date)
+// read as the version 2 packages they are and convert to a skin whose main
+// form has the main window, the equalizer and the playlist.
+TEST_F(TPYXSkinFixturesTest, TheVersion2EditorsTemplatesConvert)
+{
+    for (const char* name : {"DEFAULT.ovk2", "DEFAULT2.ovk2"}) {
+        SCOPED_TRACE(name);
+        TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+        LoadWithFormat(ReadBytes(std::filesystem::path(SourceFolder()) / "programs" / "ORVO2SE" / "data" / name),
+                       skin.get());
+        EXPECT_EQ(skin->Details()->Version(), (TPYXSkinVersion{260, 0}));
+        TPYXSkinFile* found = nullptr;
+        for (const char16_t* file : {u"main.ini", u"MainClient.bmp", u"MainEquaFrame.bmp", u"TrayCtrl.bmp"})
+            EXPECT_TRUE(skin->Files()->Find(file, found)) << StringToUtf8(file);
+        TPYXSkinFormatOVKPv3Converter converter(skin.get());
+        converter.Convert();
+        auto main = ConvertTestDocument(skin.get(), u"ORVOMainForm");
+        TNUXXMLNode* items = main->FindNode({"item", "items"}, false);
+        ASSERT_TRUE(items) << "the main form loads";
+        // Every item's name, nested ones too (all in one, the window is one layout).
+        std::vector<UnicodeString> names;
+        auto collect = [&](auto& ASelf, TNUXXMLNode* AItems) -> void {
+            for (Integer i = 0; i < AItems->Count(); ++i) {
+                names.push_back(SchemaPropertyValue(AItems->Nodes(i)->FindNode("properties"), u"name"));
+                if (TNUXXMLNode* inner = AItems->Nodes(i)->FindNode("items"))
+                    ASelf(ASelf, inner);
+            }
+        };
+        collect(collect, items);
+        EXPECT_NE(std::find(names.begin(), names.end(), u"Main"), names.end()) << "the main window's container";
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
-// Writes the dialogs' pictures into the resources folder given: the toolkit's
-// as 32-bit BMP files under bitmap/, the core's strips as PNG files under png/.
+// Writes the dialogs' pictures into the resources folders given: into the
+// shared one the toolkit's as 32-bit BMP files under bitmap/ and the core's
+// strips as PNG files under png/; into ORVO3SE's its header picture under
+// data/ and the error dialog's warning icon under bitmap/.
 #include <cstdio>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "platform/os/Files.h"
 #include "tools/dialog-pictures/DialogIcons.h"
 #include "tools/dialog-pictures/DialogImages.h"
+#include "tools/dialog-pictures/V3DialogPictures.h"
 
 namespace {
 
@@ -16,7 +19,7 @@ struct TPictureFile {
     TImageData Image;
 };
 
-std::vector<TPictureFile> PictureFiles()
+std::vector<TPictureFile> SharedPictureFiles()
 {
     std::vector<TPictureFile> files{
         {UnicodeString(u"bitmap/") + MessageIconsResourceName + u".bmp", u"image/bmp", DrawMessageIcons()},
@@ -26,23 +29,36 @@ std::vector<TPictureFile> PictureFiles()
     return files;
 }
 
+std::vector<TPictureFile> V3PictureFiles()
+{
+    std::vector<TPictureFile> files;
+    files.push_back({UnicodeString(u"data/") + V3DialogHeaderResourceName + u".bmp", u"image/bmp", DrawV3DialogHeader()});
+    files.push_back({UnicodeString(u"bitmap/") + V3WarningIconResourceName + u".bmp", u"image/bmp", DrawV3WarningIcon()});
+    return files;
+}
+
+void WritePictures(const UnicodeString& AFolder, const std::vector<TPictureFile>& AFiles)
+{
+    for (const TPictureFile& file : AFiles) {
+        TMemoryStream stream;
+        EncodeImage(file.Image, file.MimeType, &stream);
+        const UnicodeString fileName = AFolder + u"/" + file.FileName;
+        SaveFileAtomically(fileName, {static_cast<const char*>(stream.Memory()), size_t(stream.Size())});
+        std::printf("%s: %lld bytes\n", StringToUtf8(fileName).c_str(), static_cast<long long>(stream.Size()));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <resources folder> <ORVO3SE resources folder>\n", argv[0]);
         return 2;
     }
-    const UnicodeString folder = Utf8ToString(argv[1]);
     try {
-        for (const TPictureFile& file : PictureFiles()) {
-            TMemoryStream stream;
-            EncodeImage(file.Image, file.MimeType, &stream);
-            const UnicodeString fileName = folder + u"/" + file.FileName;
-            SaveFileAtomically(fileName, {static_cast<const char*>(stream.Memory()), size_t(stream.Size())});
-            std::printf("%s: %lld bytes\n", StringToUtf8(fileName).c_str(), static_cast<long long>(stream.Size()));
-        }
+        WritePictures(Utf8ToString(argv[1]), SharedPictureFiles());
+        WritePictures(Utf8ToString(argv[2]), V3PictureFiles());
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", StringToUtf8(e.Message()).c_str());
         return 1;

@@ -9,6 +9,7 @@
 #include "version2/SkinEditor/ORVOSEDesktop.h"
 #include "version2/SkinEditor/ORVOSEElementsDisplays.h"
 #include "version2/SkinEditor/ORVOSEElementsText.h"
+#include "version2/SkinEditor/ORVOSEFrames.h"
 #include "version2/Toolkit/ORVOLangFile.h"
 
 namespace v2 {
@@ -156,6 +157,8 @@ void StartElements()
     SetCustomObjectClass(coStatusLabel, TORVOSENumLabel::StaticClass());
     SetCustomObjectClass(coTextLabel, TORVOSETextLabel::StaticClass());
     SetCustomObjectClass(coRating, TORVOSERatingElement::StaticClass());
+    SetCustomObjectClass(coSeekBar, TORVOSESlider::StaticClass());
+    SetCustomObjectClass(coContainer, TORVOSEPanel::StaticClass());
     SharedOptions()->FadeTextEdges = true;
     TextTimer()->SetInterval(25);
 }
@@ -168,6 +171,8 @@ void StopElements()
     SetCustomObjectClass(coStatusLabel, TORVOStatus::StaticClass());
     SetCustomObjectClass(coTextLabel, TORVOTextLabel::StaticClass());
     SetCustomObjectClass(coRating, TORVO2SkinRatingElement::StaticClass());
+    SetCustomObjectClass(coSeekBar, TORVOSeekBar::StaticClass());
+    SetCustomObjectClass(coContainer, TORVOPanel::StaticClass());
 }
 
 } // namespace

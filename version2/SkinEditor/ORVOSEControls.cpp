@@ -77,6 +77,15 @@ void SaveSkinBitmap(IORVOSESaveHelper* AHelper, const UnicodeString& AName, TDre
     AHelper->SaveTexture(AName, &texture, APicture->HasAlpha());
 }
 
+void AssignSkinBitmap(TDrelvoBitmap32* ATarget, const TDrelvoBitmap32* ASource)
+{
+    ATarget->Assign(ASource);
+    ATarget->Margins = ASource->Margins;
+    ATarget->StretchMode = ASource->StretchMode;
+    ATarget->FrameDirection = ASource->FrameDirection;
+    ATarget->SetFrameCount(ASource->FrameCount());
+}
+
 void AddColorProperty(IORVOSEPropertySink* ASink, const UnicodeString& AName, TORVOSEColorHolder* AHolder,
                       TColor AColor, IORVOSESkinObject* AElement)
 {

@@ -38,6 +38,9 @@ TColor PropertyColor(TORVOSEProperty* AProperty);
 bool PlaylistUndocked();
 void SetPlaylistUndocked(bool AValue);
 
+// Pixels with their sizing: margins, drawing mode and frames.
+void AssignSkinBitmap(TDrelvoBitmap32* ATarget, const TDrelvoBitmap32* ASource);
+
 // Empties the picture and the bounds; AKeepOrigin keeps left and top.
 void HideElement(TControl* AElement, TDrelvoBitmap32* APicture, bool AKeepOrigin);
 // Empties the texture and the bounds.

@@ -23,6 +23,7 @@ struct TComponentInfoList : TORVOObjectList {
 TUnitGlobal<TComponentInfoList> ComponentInfosGlobal;
 
 TORVO2SkinStatusController* DemoController = nullptr;
+TORVOSEModes Modes;
 std::vector<TORVOSECustomDesktopFrame*> Frames;
 
 void StopDesigner()
@@ -31,6 +32,7 @@ void StopDesigner()
     DemoController = nullptr;
     ComponentInfosGlobal.Free();
     PropertyEditorsGlobal.Free();
+    Modes = {};
 }
 
 bool IsLayoutBox(TWinControl* AControl)
@@ -49,6 +51,7 @@ const TUnit ORVOSEDesignerUnit = {"ORVOSEDesigner", nullptr, StopDesigner};
 TORVOSEPropertyEditors* PropertyEditors() { return PropertyEditorsGlobal.Get(); }
 TORVOObjectList* ComponentInfos() { return ComponentInfosGlobal.Get(); }
 const std::vector<TORVOSECustomDesktopFrame*>& DesktopFrames() { return Frames; }
+TORVOSEModes& DesignerModes() { return Modes; }
 
 TORVO2SkinStatusController* DemoStatusController()
 {

@@ -23,6 +23,12 @@ extern const TUnit ORVOSEDesignerUnit;
 const std::vector<TORVOSECustomDesktopFrame*>& DesktopFrames();
 // Owned; the object menu offers one item per info.
 TORVOObjectList* ComponentInfos();
+// The skin modes the main window sets and the frames and dialogs follow.
+struct TORVOSEModes {
+    bool AllInOneMode = false;
+    bool DisableResizing = false;
+};
+TORVOSEModes& DesignerModes();
 // Shows a demo track on every status element of the designer.
 TORVO2SkinStatusController* DemoStatusController();
 

@@ -71,6 +71,8 @@ public:
     // Reports the bit's kind of change when its state changes; nothing for
     // a value that is not one bit of the table.
     void SetFlag(Cardinal AFlag, bool AValue);
+    // As a playlist file stores them, without a report.
+    void LoadFlags(Cardinal AFlags) { FFlags = AFlags; }
     // Replaces the pending changes and reports them.
     void Changed(TORVOPlaylistSettingsChanges AChanges);
     // The defaults changed: passes on what this object takes from them.

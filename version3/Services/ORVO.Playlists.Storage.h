@@ -19,10 +19,12 @@ class TORVOPlaylistGroups;
 // What changed in a playlist, as its listeners hear it.
 enum TORVOPlaylistChange : Byte {
     pscName, pscSelection, pscPlaybackCursor, pscVisibleItems, pscTrackInfo, pscReadOnly, pscSwitch,
-    pscDeadState, pscFocus, pscStatistic, pscModified
+    pscDeadState, pscFocus, pscStatistic, pscPreimage
 };
 // What a playlist has left to do when it validates.
-enum TORVOPlaylistState : Byte { pssRegroupNeeded, pssUpdateVisibleItemsNeeded };
+enum TORVOPlaylistState : Byte {
+    pssRegroupNeeded, pssUpdateVisibleItemsNeeded, pssDestroying, pssValidating, pssRemoving, pssScanning, pssRescanNeeded
+};
 
 enum TORVOPlaylistSwitchState : Byte { pssUnchecked, pssChecked, pssMixed };
 

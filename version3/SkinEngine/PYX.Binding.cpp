@@ -568,15 +568,16 @@ bool TPYXBindings::GetServiceAction(const UnicodeString& APin, TPYXBindingLink*&
     AService = nullptr;
     if (!LinkFind(APin, ALink))
         return false;
-    for (const TGUID* iid : {&IPYXBindingServiceAction::IID, &IPYXBindingServiceActionScroll::IID,
-                             &IPYXBindingServiceActionSlider::IID}) {
-        void* service = nullptr;
-        if (ALink->GetService(APin, *iid, &service)) {
-            AService.Attach(static_cast<IUnknown*>(service));
-            return true;
-        }
-    }
-    return false;
+    // Each interface pointer goes to IUnknown through its own type: the
+    // interfaces share their IUnknown virtually, at another address.
+    const auto found = [&]<Interface I>(TComPtr<I> AFound) {
+        if (!ALink->GetService(APin, AFound))
+            return false;
+        AService = TComPtr<IUnknown>(AFound.Get());
+        return true;
+    };
+    return found(TComPtr<IPYXBindingServiceAction>()) || found(TComPtr<IPYXBindingServiceActionScroll>()) ||
+           found(TComPtr<IPYXBindingServiceActionSlider>());
 }
 
 bool TPYXBindings::HasServiceAction(const UnicodeString& APin)

@@ -10,7 +10,6 @@
 namespace v3 {
 
 inline constexpr char16_t PYXPinFlashing[] = u"Flashing";
-inline constexpr char16_t PYXPinState[] = u"State";
 
 // The hand-point cursor of the class library.
 inline constexpr TCursor PYXHandPointCursor = -21;

@@ -30,6 +30,7 @@ DECLARE_ENUM(TPYXControlStyleFlag, csFocusable, csFixedSize, csSingleton)
 using TPYXControlStyle = TSet<TPYXControlStyleFlag>;
 
 inline constexpr char16_t PYXPinHint[] = u"Hint";
+inline constexpr char16_t PYXPinState[] = u"State";
 inline constexpr char16_t PYXPinVisibility[] = u"Visibility";
 
 // Which control has the focus, the mouse and the capture, for the whole
@@ -117,6 +118,8 @@ public:
     virtual void GetGestureOptions(TInteractiveGestures& AGestures, TInteractiveGestureOptions& AOptions);
     virtual void AdjustToSkin();
     virtual void InvalidateRect(const TRect& R, bool AUpdateNow);
+    // Window messages routed to the control (scroll requests).
+    virtual void Dispatch(TMessage& AMessage) {}
 
     void SetContainer(TPYXLayoutContainer* AContainer);
     TPYXLayoutContainer* Container() const { return FContainer; }

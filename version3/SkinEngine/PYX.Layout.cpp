@@ -9,6 +9,7 @@
 #include "platform/win/WindowTree.h"
 #include "version3/NUX/NUX.Geometry.h"
 #include "version3/SkinEngine/PYX.Layout.Container.h"
+#include "version3/SkinEngine/PYX.Layout.DockSite.h"
 #include "version3/SkinEngine/PYX.Skins.h"
 
 namespace v3 {
@@ -859,10 +860,16 @@ void TPYXLayoutCalculator::Calculate(TPYXLayoutCustomItem* AItem, const TRect& A
 const TUnit PYXLayoutUnit{"PYX.Layout",
                           [] {
                               RegisterClass(TPYXLayoutItem::StaticClass());
+                              RegisterClass(TPYXLayoutTexture::StaticClass());
                               RegisterClass(TPYXLayoutContainer::StaticClass());
+                              RegisterClass(TPYXLayoutTabbedGroup::StaticClass());
+                              RegisterClass(TPYXLayoutDockSite::StaticClass());
                           },
                           [] {
+                              UnRegisterClass(TPYXLayoutDockSite::StaticClass());
+                              UnRegisterClass(TPYXLayoutTabbedGroup::StaticClass());
                               UnRegisterClass(TPYXLayoutContainer::StaticClass());
+                              UnRegisterClass(TPYXLayoutTexture::StaticClass());
                               UnRegisterClass(TPYXLayoutItem::StaticClass());
                           }};
 

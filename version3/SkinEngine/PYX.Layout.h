@@ -195,8 +195,8 @@ public:
     // The root writes neither a class nor its own properties.
     void SchemaSaveProperties(TNUXXMLNode* ANode, TPYXSchema* ASchema) override {}
 
-    void BeginUpdate() { ++FUpdateCount; }
-    void EndUpdate();
+    virtual void BeginUpdate() { ++FUpdateCount; }
+    virtual void EndUpdate();
     Integer UpdateCount() const { return FUpdateCount; }
 
     // Kept within the root's minimal and maximal size, top-left fixed;
@@ -217,6 +217,12 @@ private:
     TWinControl* FScene;
     bool FChangedPending = false;
     Integer FUpdateCount = 0;
+};
+
+// A window whose content is a layout (a scene).
+struct IPYXLayout : virtual IUnknown {
+    DECLARE_INTERFACE(IPYXLayout, IUnknown, "{3D733A11-D942-4A07-B42D-548A2163AE9B}")
+    virtual TPYXLayout* GetLayout() = 0;
 };
 
 // The order of siblings that share an alignment.

@@ -1,6 +1,6 @@
 #include "version3/SkinEngine/PYX.Manager.Theme.h"
 
-#include "version3/SkinEngine/PYX.Scene.Host.h"
+#include "version3/SkinEngine/PYX.Manager.h"
 #include "version3/SkinEngine/PYX.Skins.h"
 
 namespace v3 {
@@ -197,7 +197,7 @@ void TPYXSkinTheme::SaveSkin(TPYXSchema* ASchema, TNUXXMLDocument* ADocument)
 
 TNUXStyleHint* TPYXSkinHint::GetStyle()
 {
-    if (TPYXSkinTheme* theme = PYXFormsHost().Theme())
+    if (TPYXSkinTheme* theme = SkinEngineManager()->Theme())
         return theme->StyleHint();
     return TNUXHintWindow::GetStyle();
 }

@@ -11,6 +11,8 @@
 #include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.SkinImage.h"
 #include "version3/NUX/NUX.Threading.Timers.h"
+#include "version3/SkinEngine/PYX.Manager.Theme.h"
+#include "version3/SkinEngine/PYX.Scene.FormsPlacement.h"
 
 namespace v3 {
 
@@ -59,7 +61,7 @@ void TPYXFloatArrow::CreateParams(TCreateParams& Params)
     Params.WndParent = GetDesktopWindow();
 }
 
-void TPYXFloatArrow::SetForm(TCustomForm* AForm)
+void TPYXFloatArrow::SetForm(TPYXForm* AForm)
 {
     if (FForm == AForm)
         return;
@@ -88,7 +90,21 @@ void TPYXFloatArrow::HideArrow()
         ShowWindow(WindowHandle(), SW_HIDE);
 }
 
-void TPYXFloatArrow::ShowAt(TCustomForm* AForm, const TPYXToolbarZone& AZone, TNUXSkinImage* AImage, bool AShowArrow)
+void TPYXFloatArrow::ShowAtForm(TPYXForm* AForm)
+{
+    auto* placement = AForm ? dynamic_cast<TPYXFormPlacement*>(AForm->Placement()) : nullptr;
+    if (!placement) {
+        ShowAt(nullptr, {}, nullptr, false);
+        return;
+    }
+    const TPYXToolbarZone& zone = placement->ToolBar()->Zone();
+    TNUXSkinImage* image = nullptr;
+    if (TPYXSkinTheme* theme = SkinEngineManager()->Theme())
+        image = IsVerticalToolbarSide(zone.Side) ? theme->FloatArrow() : theme->FloatArrowVert();
+    ShowAt(AForm, zone, image, DockEngineShowFloatArrow);
+}
+
+void TPYXFloatArrow::ShowAt(TPYXForm* AForm, const TPYXToolbarZone& AZone, TNUXSkinImage* AImage, bool AShowArrow)
 {
     FTimer->SetEnabled(false);
     HideArrow();
@@ -96,7 +112,10 @@ void TPYXFloatArrow::ShowAt(TCustomForm* AForm, const TPYXToolbarZone& AZone, TN
     FZone = AZone;
     if (!FForm || FullScreenInForeground(TPYXScreenHelper::MonitorOrPrimary(AZone.Monitor)))
         return;
-    FImage->Assign(AImage);
+    if (AImage)
+        FImage->Assign(AImage);
+    else
+        FImage->Clear();
     const TSize size = FImage->GetEmpty() ? TSize{} : FImage->GetFrameSize();
     SetBoundsRect(TPYXToolbarHelper::CalculateFloatArrowBounds(GetMouseCursorPos(), AZone, size));
     if (AShowArrow) {
@@ -110,7 +129,7 @@ void TPYXFloatArrow::ShowAt(TCustomForm* AForm, const TPYXToolbarZone& AZone, TN
 
 void TPYXFloatArrow::TimerTick(TObject*)
 {
-    if (FForm && !FForm->Visible() && TimerClock() - FShowTick >= AutoShowDelay) {
+    if (FForm && !FForm->UserVisible() && TimerClock() - FShowTick >= AutoShowDelay) {
         FTimer->SetEnabled(false);
         Click();
     }
@@ -120,7 +139,7 @@ void TPYXFloatArrow::Click()
 {
     TCustomForm::Click();
     if (FForm)
-        FForm->Show();
+        FForm->SwitchToForm();
 }
 
 void TPYXFloatArrow::DropTargetEnter(TObject*) { Click(); }

@@ -11,6 +11,7 @@ namespace v3 {
 class TNUXDropTarget;
 class TNUXSkinImage;
 class TNUXTimer;
+class TPYXForm;
 
 class TPYXFloatArrow : public TCustomForm {
     DECLARE_CLASS(TPYXFloatArrow, TCustomForm)
@@ -21,14 +22,18 @@ public:
     explicit TPYXFloatArrow(TComponent* AOwner);
     ~TPYXFloatArrow() override;
 
+    // Serves the toolbar form AForm: its zone, the theme's arrow for the
+    // zone's direction and the dock engine's arrow option.
+    void ShowAtForm(TPYXForm* AForm);
     // Serves AForm, hidden at AZone: the arrow takes AImage's frame size
     // beside the cursor and is shown when AShowArrow, else it waits for the
     // cursor to stay. Nothing shows while a full-screen window in the
     // foreground covers the zone's monitor.
-    void ShowAt(TCustomForm* AForm, const TPYXToolbarZone& AZone, TNUXSkinImage* AImage, bool AShowArrow);
+    void ShowAt(TPYXForm* AForm, const TPYXToolbarZone& AZone, TNUXSkinImage* AImage, bool AShowArrow);
+    // Switches to the form.
     void Click() override;
 
-    TCustomForm* Form() const { return FForm; }
+    TPYXForm* Form() const { return FForm; }
     const TPYXToolbarZone& Zone() const { return FZone; }
     TNUXSkinImage* Image() const { return FImage; }
     TNUXTimer* Timer() const { return FTimer; }
@@ -41,13 +46,13 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    void SetForm(TCustomForm* AForm);
+    void SetForm(TPYXForm* AForm);
     void HideArrow();
     void PaintLayer();
     void TimerTick(TObject* Sender);
     void DropTargetEnter(TObject* Sender);
 
-    TCustomForm* FForm = nullptr;
+    TPYXForm* FForm = nullptr;
     TPYXToolbarZone FZone;
     TNUXSkinImage* FImage;
     TNUXDropTarget* FDropTarget;

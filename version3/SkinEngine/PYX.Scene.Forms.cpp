@@ -222,11 +222,11 @@ TPYXFormAnimation::~TPYXFormAnimation()
 
 Byte TPYXFormAnimation::GetTargetValue()
 {
-    TPYXFormsHost& host = PYXFormsHost();
-    const TPYXAlphaBlendBehavior behavior = host.AlphaBlendBehavior();
+    TPYXManager* manager = SkinEngineManager();
+    const TPYXAlphaBlendBehavior behavior = manager->AlphaBlendBehavior();
     if ((behavior.Contains(aboDisableIfActive) && FAppActive) || (behavior.Contains(aboDisableIfHover) && FMouseAtControl))
         return 255;
-    return Byte(240 * Integer(std::min<Byte>(host.AlphaBlendPercent(), 100)) / 100 + 15);
+    return Byte(240 * Integer(std::min<Byte>(manager->AlphaBlendPercent(), 100)) / 100 + 15);
 }
 
 void TPYXFormAnimation::Update() { AnimateTo(GetTargetValue()); }
@@ -241,7 +241,7 @@ void TPYXFormAnimation::AnimateTo(Byte ATarget)
     FStartValue = Form()->AlphaBlendValue();
     FTargetValue = ATarget;
     FStep = 0.1;
-    if (!PYXFormsHost().AlphaBlendBehavior().Contains(aboAnimation)) {
+    if (!SkinEngineManager()->AlphaBlendBehavior().Contains(aboAnimation)) {
         Form()->SetAlphaBlendValue(ATarget);
         return;
     }
@@ -306,15 +306,15 @@ TPYXForm::TPYXForm(TComponent* AOwner, Integer Dummy) : TNUXForm(AOwner, Dummy)
     SetAutoScroll(false);
     SetBorderIcons(TBorderIcons{biSystemMenu, biMinimize});
     SetDefaultMonitor(dmDesktop);
-    PYXFormsHost().Forms()->Add(this);
+    SkinEngineManager()->Forms()->Add(this);
 }
 
 TPYXForm::~TPYXForm()
 {
     SetMasterForm(nullptr);
     ReleaseDragger();
-    PYXFormsHost().Forms()->Remove(this);
-    PYXFormsHost().ToolbarForms()->Remove(this);
+    SkinEngineManager()->Forms()->Remove(this);
+    SkinEngineManager()->ToolbarForms()->Remove(this);
     Free(FAnimation);
     FAnimation = nullptr;
     for (Integer i = FChildForms->Count() - 1; i >= 0; --i)
@@ -398,7 +398,7 @@ void TPYXForm::SetVisible(bool AValue)
     if (AValue == Visible())
         return;
     auto finish = [this, AValue] {
-        PYXFormsHost().SendMessageToAll(PYX_WM_NOTIFY, PYXNotifyVisibilityChanged, LPARAM(this), false);
+        SkinEngineManager()->SendMessageToAll(PYX_WM_NOTIFY, PYXNotifyVisibilityChanged, LPARAM(this), false);
         if (AValue && FPlacement->IsToolbar() && HandleAllocated())
             SetForegroundWindow(WindowHandle());
         FChildForms->UpdateVisibilityState();
@@ -555,7 +555,7 @@ void TPYXForm::ManualFloat()
 void TPYXForm::DockToMasterDockSite()
 {
     TWinControl* site = nullptr;
-    if (PYXFormsHost().FindDockSite(this, site) && site)
+    if (SkinEngineManager()->FindDockSite(this, site) && site)
         DockToDockSite(site);
 }
 
@@ -730,7 +730,7 @@ void TPYXForm::UpdateBlurBehind()
 {
     DWM_BLURBEHIND blur;
     blur.dwFlags = DWM_BB_ENABLE;
-    blur.fEnable = PYXFormsHost().IsBlurActive();
+    blur.fEnable = SkinEngineManager()->IsBlurActive();
     DwmEnableBlurBehindWindow(WindowHandle(), &blur);
 }
 
@@ -849,7 +849,7 @@ void TPYXForm::SetParent(TWinControl* AParent)
     FPlacement->ToolbarRelease();
     TNUXForm::SetParent(AParent);
     if (!GetIsDestroying()) {
-        PYXFormsHost().SendMessageToAll(PYX_WM_NOTIFY, PYXNotifyAfterLoad, 0, false);
+        SkinEngineManager()->SendMessageToAll(PYX_WM_NOTIFY, PYXNotifyAfterLoad, 0, false);
         FLayer->Resize(0, 0);
         Invalidate();
     }
@@ -1143,7 +1143,7 @@ void TPYXForm::WndProc(TMessage& Message)
     case CM_VISIBLECHANGED:
         TNUXForm::WndProc(Message);
         if (IsDocked())
-            PYXFormsHost().SendMessageToAll(PYX_WM_NOTIFY, PYXNotifyAfterLoad, 0, false);
+            SkinEngineManager()->SendMessageToAll(PYX_WM_NOTIFY, PYXNotifyAfterLoad, 0, false);
         if (Message.WParam)
             UpdateLayer(true);
         if (FDragger)

@@ -14,7 +14,7 @@
 #include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.INI.h"
 #include "version3/NUX/NUX.Threading.Timers.h"
-#include "version3/SkinEngine/PYX.Scene.Host.h"
+#include "version3/SkinEngine/PYX.Manager.h"
 #include "version3/SkinEngine/PYX.Types.h"
 
 namespace v3 {
@@ -238,7 +238,7 @@ public:
     bool CanMagnetToUs();
     bool IsDocked();
     bool IsInDesignContainer();
-    bool IsCustomForm() { return PYXFormsHost().IsCustomForm(this); }
+    bool IsCustomForm() { return SkinEngineManager()->IsCustomForm(this); }
     TRect GetContentRect();
     TRect GetMagnetRect();
     void ManualFloat();
@@ -258,7 +258,7 @@ public:
     void LockLayer() { ++FLayerLockCount; }
     void UnlockLayer();
     // Layered windows are on (the manager's per-pixel semitransparency).
-    static bool IsLayered() { return PYXFormsHost().PerPixelSemitransparency(); }
+    static bool IsLayered() { return SkinEngineManager()->PerPixelSemitransparency(); }
 
     // Slides the content in (AShow) or out over ADuration ms, in ADirection
     // as GetShowHideAnimation gives it, on the timer clock.

@@ -3,6 +3,7 @@
 // scene is a TPYXComponent; a skin control sits in its layout container at
 // a place info (the anchored edges, the distances to the container's edges,
 // the size), which TPYXPlaceHelper turns into bounds and back.
+#include "Common/Common.DropTargets.h"
 #include "platform/classes/Component.h"
 #include "platform/rtl/Geometry.h"
 #include "platform/vcl/Controls.h"
@@ -12,6 +13,19 @@
 #include "version3/SkinEngine/PYX.Types.h"
 
 namespace v3 {
+
+class TNUXDropTarget;
+
+// Objects that accept drops. ADropTarget reads the dragged data; APoint is
+// in scene client coordinates, AScreenPoint in screen coordinates.
+struct IPYXDropTarget : virtual IUnknown {
+    DECLARE_INTERFACE(IPYXDropTarget, IUnknown, "{DFD34D42-F706-4FC7-8C85-2229EEE0223F}")
+    virtual void Drop(TNUXDropTarget* ADropTarget, const TPoint& APoint) = 0;
+    virtual void DragEnter(TNUXDropTarget* ADropTarget) = 0;
+    virtual void DragLeave(TNUXDropTarget* ADropTarget) = 0;
+    virtual void DragOver(TNUXDropTarget* ADropTarget, TShiftState AShift, bool& AAccept, TNUXDropAction& AEffect,
+                          const TPoint& AScreenPoint) = 0;
+};
 
 class TPYXComponent : public TPYXBindingClient {
     DECLARE_CLASS(TPYXComponent, TPYXBindingClient)

@@ -12,7 +12,9 @@
 
 namespace v3 {
 
+class TNUXIniFile;
 class TNUXSkinImage;
+struct TPYXConstraints;
 
 DECLARE_EXCEPTION(EPYXException, Exception);
 
@@ -27,15 +29,23 @@ struct IPYXScene : virtual IUnknown {
     DECLARE_INTERFACE(IPYXScene, IUnknown, "{18933742-44E3-492D-A018-1B1D19998692}")
     virtual void Invalidate(const TRect& R, bool AImmediate) = 0;
 };
+// An object that keeps settings of its own in the layout store.
 struct IPYXConfigurableObject : virtual IUnknown {
     DECLARE_INTERFACE(IPYXConfigurableObject, IUnknown, "{AC6E7E9F-6C40-4EE7-83FE-07D3261D02D3}")
+    virtual void ConfigLoad(TNUXIniFile* AConfig, const UnicodeString& ASection) = 0;
+    virtual void ConfigSave(TNUXIniFile* AConfig, const UnicodeString& ASection) = 0;
 };
+// A scene as a dock site hosts it: painted into the site's canvas, sized
+// by its layout's constraints.
 struct IPYXSceneItem : virtual IUnknown {
     DECLARE_INTERFACE(IPYXSceneItem, IUnknown, "{CC13E82E-BAB4-4194-BA68-C0D113A0830B}")
     virtual void Paint(TCanvas* ACanvas) = 0;
+    virtual void GetConstraints(TPYXConstraints& AConstraints) = 0;
 };
+// Moves the scene window as a press on its body would.
 struct IPYXSceneDragHelper : virtual IUnknown {
     DECLARE_INTERFACE(IPYXSceneDragHelper, IUnknown, "{8D535CD5-F39A-460F-A641-7F038DB18C7B}")
+    virtual void StartDrag(const TPoint& AScreenPoint) = 0;
 };
 
 // The editor while it designs a skin.

@@ -71,6 +71,15 @@ protected:
         return nullptr;
     }
 
+    // A row of the element the list shows, set and applied as its editor does.
+    void SetRow(const UnicodeString& AName, Integer AValue)
+    {
+        TORVOSEProperty* property = Row(AName);
+        ASSERT_NE(property, nullptr) << WideToUtf8(AName);
+        property->SetValue(AValue);
+        property->Apply();
+    }
+
     TORVOSEPropertyListView* List = nullptr;
     TTestDesigner Designer;
 };
@@ -79,13 +88,13 @@ protected:
 class TSavedSkin {
 public:
     explicit TSavedSkin(std::initializer_list<TControl*> AElements)
+        : TSavedSkin(std::vector<TObject*>(AElements.begin(), AElements.end()))
+    {
+    }
+    explicit TSavedSkin(const std::vector<TObject*>& AObjects)
     {
         TORVOSEOVK3SaveHelper* helper = New<TORVOSEOVK3SaveHelper>(u"");
-        for (TControl* element : AElements) {
-            TComPtr<IORVOSESaveable> saveable;
-            if (Supports(element, saveable))
-                saveable->Save(helper);
-        }
+        helper->SaveObjects(AObjects);
         const std::string bytes = Saved(helper->Package());
         Free(helper);
         Package.reset(New<TORVOSkinPackage>(false));
@@ -104,6 +113,29 @@ public:
     {
         TORVOSkinPackageFileEntry* entry;
         return Package->Files()->Find(AName, entry);
+    }
+    UnicodeString Value(std::u16string_view ASection, std::u16string_view AKey) const
+    {
+        UnicodeString value;
+        Package->Info()->Ini()->ReadString(ASection, AKey, value, false, u"<none>");
+        return value;
+    }
+    bool HasSection(std::u16string_view AName) const
+    {
+        TORVOIniFileWSection* section = nullptr;
+        return Package->Info()->Ini()->FindSection(AName, section) >= 0;
+    }
+    // The pictures and layouts in the order they were written, aliases last.
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> names;
+        TORVOSkinPackageFiles* files = Package->Files();
+        for (Integer i = 0; i < files->Count(); ++i)
+            if (const AnsiString& name = files->Items(i)->Name(); name != "main.ini" && name != "links.system")
+                names.emplace_back(name);
+        for (const TORVOSkinPackageAlias& alias : files->Aliases())
+            names.emplace_back(alias.Alias);
+        return names;
     }
     void Load(TObject* AElement, Integer APass = 2) const { Package->Info()->LoadObject(AElement, APass); }
 

@@ -30,8 +30,8 @@ namespace v3 {
 namespace {
 
 // The statistics the preview would keep: a mark and a rating per name.
-class TTestStatistics : public TNUXInterfacedObject, public virtual IORVOFileStatisticsLibrary {
-    DECLARE_CLASS(TTestStatistics, TNUXInterfacedObject)
+class TTestMarkStatistics : public TNUXInterfacedObject, public virtual IORVOFileStatisticsLibrary {
+    DECLARE_CLASS(TTestMarkStatistics, TNUXInterfacedObject)
 public:
     bool FileGetMark(const UnicodeString& AFileName, Single& AMark, bool& AIsSetByUser) override
     {
@@ -52,7 +52,7 @@ public:
     void FileSetMark(const UnicodeString& AFileName, Single AMark) override { Marks[AFileName] = AMark; }
     std::map<UnicodeString, Single> Marks;
 };
-IMPLEMENT_CLASS(TTestStatistics, [](TClassBuilder<TTestStatistics>& c) { c.Implements<IORVOFileStatisticsLibrary>(); })
+IMPLEMENT_CLASS(TTestMarkStatistics, [](TClassBuilder<TTestMarkStatistics>& c) { c.Implements<IORVOFileStatisticsLibrary>(); })
 
 class V3FileInfoFormatterTest : public testing::Test {
 protected:
@@ -79,7 +79,7 @@ protected:
         return text;
     }
 
-    TComPtr<TTestStatistics> Statistics{New<TTestStatistics>()};
+    TComPtr<TTestMarkStatistics> Statistics{New<TTestMarkStatistics>()};
     TTestFolder Folder;
 };
 

@@ -10,7 +10,7 @@
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.Graphics.h"
 #include "version3/SkinEngine/PYX.Manager.Theme.h"
-#include "version3/SkinEngine/PYX.Scene.Host.h"
+#include "version3/SkinEngine/PYX.Manager.h"
 #include "version3/SkinEngine/PYX.Skins.h"
 
 namespace v3 {
@@ -18,7 +18,7 @@ namespace {
 
 class PYXSkinThemeTest : public testing::Test {
 protected:
-    void SetUp() override { StartUnits({&FormsUnit, &NUXClassesLinksUnit, &NUXGraphicsUnit}); }
+    void SetUp() override { StartUnits({&FormsUnit, &NUXClassesLinksUnit, &NUXGraphicsUnit, &PYXManagerUnit}); }
     void TearDown() override
     {
         Theme.reset();
@@ -177,21 +177,13 @@ TEST_F(PYXSkinThemeTest, PopupsAndHintsTakeTheTheme)
     EXPECT_EQ(popup->Images(), Theme->MenuImageList());
     EXPECT_EQ(popup->Style()->StyleSource(), Theme.get());
 
-    class TThemeHost : public TPYXFormsHost {
-    public:
-        TPYXSkinTheme* Owned = nullptr;
-        TPYXSkinTheme* Theme() override { return Owned; }
-    } host;
-    host.Owned = Theme.get();
     class TProbe : public TPYXSkinHint {
     public:
         using TPYXSkinHint::TPYXSkinHint;
         TNUXStyleHint* Style() { return GetStyle(); }
     };
     TOwned<TProbe> hint{New<TProbe>(nullptr)};
-    TPYXFormsHost* before = PYXSetFormsHost(&host);
-    EXPECT_EQ(hint->Style(), Theme->StyleHint());
-    PYXSetFormsHost(before);
+    EXPECT_EQ(hint->Style(), SkinEngineManager()->Theme()->StyleHint());
 }
 
 } // namespace

@@ -12,9 +12,14 @@
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TestOwned.h"
 #include "tests/support/X11TestSupport.h"
+#include "version3/Controls/NUX.Controls.h"
+#include "version3/NUX/NUX.Classes.Links.h"
+#include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.SkinImage.h"
+#include "version3/NUX/NUX.Threading.h"
 #include "version3/SkinEngine/PYX.Scene.DragImage.h"
 #include "version3/SkinEngine/PYX.Scene.FloatArrow.h"
+#include "version3/SkinEngine/PYX.Scene.Forms.h"
 
 namespace v3 {
 namespace {
@@ -64,7 +69,7 @@ TEST(PYXDragImageX11Test, TheFrameAndTheFilledPreviewOverAWindow)
 TEST(PYXFloatArrowX11Test, TheStartSidesFrameAtTheLeftEdge)
 {
     ORVO_SKIP_WITHOUT_X11();
-    StartUnits({&X11Unit, &FormsUnit});
+    StartUnits({&X11Unit, &FormsUnit, &NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGraphicsUnit, &NUXControlsUnit});
     {
         // Frame 0 orange, frame 1 green, 16 x 24 each.
         TOwned<TBitmap> picture(New<TBitmap>());
@@ -78,7 +83,7 @@ TEST(PYXFloatArrowX11Test, TheStartSidesFrameAtTheLeftEdge)
         TOwned<TNUXSkinImage> image(New<TNUXSkinImage>());
         image->LoadFromBitmap(picture.get());
         image->SetFrameCount(2);
-        TOwned<TTestForm> toolbar(New<TTestForm>(nullptr));
+        TOwned<TPYXForm> toolbar(New<TPYXForm>(nullptr, 0));
         toolbar->SetBoundsRect({0, 0, 60, 600});
         SetCursorPos(1, 300);
         TOwned<TPYXFloatArrow> arrow(New<TPYXFloatArrow>(nullptr));

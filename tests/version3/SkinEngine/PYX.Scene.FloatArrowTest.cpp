@@ -6,6 +6,7 @@
 #include "platform/win/Timers.h"
 #include "tests/support/TestOwned.h"
 #include "tests/version3/SkinEngine/PYX.Scene.FormsTestSupport.h"
+#include "platform/win/Window.h"
 #include "version3/NUX/NUX.SkinImage.h"
 #include "version3/NUX/NUX.Threading.h"
 #include "version3/NUX/NUX.Threading.Timers.h"
@@ -14,20 +15,19 @@
 namespace v3 {
 namespace {
 
-class PYXFloatArrowTest : public TTwoMonitorsTest {
+class PYXFloatArrowTest : public TPlacedFormsTest {
 protected:
     void SetUp() override
     {
-        TTwoMonitorsTest::SetUp();
-        StartUnits({&NUXThreadingUnit}); // the timers' message window
-        FakeNow = 0;
-        SetTimerClock(FakeClock);
+        TPlacedFormsTest::SetUp();
         // Two frames of 12 x 20: the start side's arrow, then the end side's.
         Image.reset(New<TNUXSkinImage>());
         Image->SetSize(24, 20);
         Image->SetFrameCount(2);
-        Toolbar.reset(New<TTestForm>(nullptr));
-        Toolbar->SetBoundsRect({0, 0, 60, 1040});
+        // A toolbar at the left edge, hidden as when the program was left.
+        Toolbar = MakeForm(u"Bar", {0, 0, 60, 1040});
+        PlacementOf(Toolbar)->MakeToolbar(LeftOfBig);
+        Toolbar->Hide();
         User.reset(New<TTestForm>(nullptr));
         User->SetBoundsRect({300, 300, 600, 500});
         User->Show();
@@ -38,34 +38,33 @@ protected:
     {
         Arrow.reset();
         User.reset();
-        Toolbar.reset();
         Image.reset();
-        SetTimerClock(nullptr);
-        TTwoMonitorsTest::TearDown();
-    }
-    static void Advance(UInt64 AMs)
-    {
-        FakeNow += AMs;
-        Pump();
+        DockEngineShowFloatArrow = true;
+        TPlacedFormsTest::TearDown();
     }
     void HoverLeftEdge(Integer Y)
     {
         Headless().MoveMouse({1, Y});
         Pump();
     }
+    void FreeToolbar()
+    {
+        std::erase(Forms, Toolbar);
+        Free(Toolbar);
+        Toolbar = nullptr;
+    }
 
+    static constexpr TPYXToolbarZone LeftOfBig{0, tsLeft};
     TOwned<TNUXSkinImage> Image;
-    TOwned<TTestForm> Toolbar;
+    TPYXForm* Toolbar = nullptr;
     TOwned<TTestForm> User;
     TOwned<TPYXFloatArrow> Arrow;
 };
 
-const TPYXToolbarZone LeftOfBig{0, tsLeft};
-
 TEST_F(PYXFloatArrowTest, ShownBesideTheCursorWithoutTakingTheFocusAndAClickShowsTheForm)
 {
     HoverLeftEdge(400);
-    Arrow->ShowAt(Toolbar.get(), LeftOfBig, Image.get(), true);
+    Arrow->ShowAt(Toolbar, LeftOfBig, Image.get(), true);
     Pump();
     ASSERT_TRUE(Arrow->ArrowShown());
     EXPECT_EQ(Arrow->BoundsRect(), TPYXToolbarHelper::CalculateFloatArrowBounds({1, 400}, LeftOfBig, {12, 20}));
@@ -76,24 +75,27 @@ TEST_F(PYXFloatArrowTest, ShownBesideTheCursorWithoutTakingTheFocusAndAClickShow
     const TRect r = Arrow->BoundsRect();
     Headless().Click({r.Left + 4, r.Top + 4});
     Pump();
-    EXPECT_TRUE(Toolbar->Visible()) << "the click brings the toolbar back";
+    EXPECT_TRUE(Toolbar->UserVisible()) << "the click brings the toolbar back";
     EXPECT_NE(GetActiveWindow(), Arrow->Handle()) << "the press did not activate the arrow";
 }
 
 TEST_F(PYXFloatArrowTest, SwitchedOffTheFormComesBackAfterTheCursorStayedASecond)
 {
     HoverLeftEdge(400);
-    Arrow->ShowAt(Toolbar.get(), LeftOfBig, Image.get(), false);
+    DockEngineShowFloatArrow = false;
+    Arrow->ShowAtForm(Toolbar); // its zone, the dock engine's switch
+    EXPECT_EQ(Arrow->Zone(), LeftOfBig);
     Pump();
     EXPECT_FALSE(Arrow->ArrowShown());
     ASSERT_TRUE(Arrow->Timer()->Enabled());
     EXPECT_EQ(Arrow->Timer()->Interval(), 100u);
     for (int tick = 0; tick < 9; ++tick)
         Advance(100);
-    EXPECT_FALSE(Toolbar->Visible()) << "0.9 s";
+    EXPECT_FALSE(Toolbar->UserVisible()) << "0.9 s";
     Advance(100);
     Advance(100);
-    EXPECT_TRUE(Toolbar->Visible()) << "1 s";
+    EXPECT_TRUE(Toolbar->UserVisible()) << "1 s";
+    EXPECT_EQ(GetForegroundWindow(), Toolbar->WindowHandle()) << "switched to";
     EXPECT_FALSE(Arrow->Timer()->Enabled());
     EXPECT_FALSE(Arrow->ArrowShown());
 }
@@ -108,7 +110,7 @@ TEST_F(PYXFloatArrowTest, NothingWhileAFullScreenWindowCoversTheMonitorOrOnceThe
     ASSERT_EQ(GetForegroundWindow(), player->Handle());
     HoverLeftEdge(400);
     for (bool show : {true, false}) {
-        Arrow->ShowAt(Toolbar.get(), LeftOfBig, Image.get(), show);
+        Arrow->ShowAt(Toolbar, LeftOfBig, Image.get(), show);
         Pump();
         EXPECT_FALSE(Arrow->ArrowShown()) << show;
         EXPECT_FALSE(Arrow->Timer()->Enabled()) << show;
@@ -116,12 +118,12 @@ TEST_F(PYXFloatArrowTest, NothingWhileAFullScreenWindowCoversTheMonitorOrOnceThe
     // The other monitor's edge is free of it.
     Headless().MoveMouse({2878, 200});
     Pump();
-    Arrow->ShowAt(Toolbar.get(), {1, tsRight}, Image.get(), true);
+    Arrow->ShowAt(Toolbar, {1, tsRight}, Image.get(), true);
     Pump();
     EXPECT_TRUE(Arrow->ArrowShown());
 
-    Arrow->ShowAt(Toolbar.get(), {1, tsRight}, Image.get(), false);
-    Toolbar.reset();
+    Arrow->ShowAt(Toolbar, {1, tsRight}, Image.get(), false);
+    FreeToolbar();
     EXPECT_EQ(Arrow->Form(), nullptr);
     EXPECT_FALSE(Arrow->Timer()->Enabled());
     Advance(1100); // the tick finds no form to show

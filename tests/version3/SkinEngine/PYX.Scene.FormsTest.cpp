@@ -80,9 +80,9 @@ protected:
             return New<TScriptedPlacement>(AForm);
         };
         HeadlessBackend().SetComposited(true);
-        PYXFormsHost().SetPerPixelSemitransparency(true);
-        PYXFormsHost().SetAlphaBlendBehavior({});
-        PYXFormsHost().SetAlphaBlendPercent(100);
+        SkinEngineManager()->SetPerPixelSemitransparency(true);
+        SkinEngineManager()->SetAlphaBlendBehavior({});
+        SkinEngineManager()->SetAlphaBlendPercent(100);
     }
     void TearDown() override
     {
@@ -90,7 +90,7 @@ protected:
             Free(form);
         Forms.clear();
         PYXFormServices() = {};
-        PYXFormsHost().SetPerPixelSemitransparency(true);
+        SkinEngineManager()->SetPerPixelSemitransparency(true);
         THostFormTest::TearDown();
     }
 
@@ -147,7 +147,7 @@ TEST_F(PYXFormsTest, LayeredFormPushesItsLayerOncePerOutermostUnlock)
 
 TEST_F(PYXFormsTest, WithoutLayeringTheWindowIsClippedToTheLayersAlpha)
 {
-    PYXFormsHost().SetPerPixelSemitransparency(false);
+    SkinEngineManager()->SetPerPixelSemitransparency(false);
     TTestForm* form = MakeForm({200, 150, 400, 250});
     form->UpdateLayer(true);
     Pump();
@@ -227,8 +227,8 @@ TEST_F(PYXFormsTest, FadingTargetsByActivityAndPercent)
     };
     TTestForm* form = MakeForm({200, 150, 400, 250});
     for (const TCase& c : cases) {
-        PYXFormsHost().SetAlphaBlendPercent(c.Percent);
-        PYXFormsHost().SetAlphaBlendBehavior(c.Behavior);
+        SkinEngineManager()->SetAlphaBlendPercent(c.Percent);
+        SkinEngineManager()->SetAlphaBlendBehavior(c.Behavior);
         SendMessage(form->WindowHandle(), PYX_WM_APPACTIVATE, c.Active, 0);
         EXPECT_EQ(form->AlphaBlendValue(), c.Alpha) << int(c.Percent) << " active " << c.Active;
     }
@@ -239,8 +239,8 @@ TEST_F(PYXFormsTest, FadingStepsATenthPerTenMilliseconds)
     TTestForm* form = MakeForm({200, 150, 400, 250});
     TTestForm* child = MakeForm({400, 150, 500, 250});
     child->SetMasterForm(form);
-    PYXFormsHost().SetAlphaBlendPercent(50);
-    PYXFormsHost().SetAlphaBlendBehavior({aboAnimation, aboDisableIfActive});
+    SkinEngineManager()->SetAlphaBlendPercent(50);
+    SkinEngineManager()->SetAlphaBlendBehavior({aboAnimation, aboDisableIfActive});
     SendMessage(form->WindowHandle(), PYX_WM_APPACTIVATE, 0, 0);
     EXPECT_EQ(form->AlphaBlendValue(), 255) << "nothing moves before the first tick";
     Advance(10);
@@ -370,8 +370,8 @@ TEST_F(PYXFormsTest, HoverKeepsTheFormOpaqueOverItAndItsChildren)
     TTestForm* form = MakeForm({200, 150, 400, 250});
     TTestForm* child = MakeForm({400, 150, 500, 250});
     child->SetMasterForm(form);
-    PYXFormsHost().SetAlphaBlendPercent(50);
-    PYXFormsHost().SetAlphaBlendBehavior({aboDisableIfHover});
+    SkinEngineManager()->SetAlphaBlendPercent(50);
+    SkinEngineManager()->SetAlphaBlendBehavior({aboDisableIfHover});
     MoveTo({10, 10});
     SendMessage(form->WindowHandle(), PYX_WM_APPACTIVATE, 0, 0);
     ASSERT_EQ(form->AlphaBlendValue(), 135);

@@ -62,7 +62,7 @@ TEST(PYXSkinnedFormsX11Test, ALayeredAndARegionClippedForm)
 {
     ORVO_SKIP_WITHOUT_X11();
     StartUnits({&X11Unit, &FormsUnit, &NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGraphicsUnit, &NUXControlsUnit});
-    PYXFormsHost().SetPerPixelSemitransparency(true);
+    SkinEngineManager()->SetPerPixelSemitransparency(true);
     // A green window behind, to tell a cut-away part from a black one.
     auto* backdrop = New<TForm>(nullptr, 0);
     backdrop->SetBorderStyle(bsNone);
@@ -83,7 +83,7 @@ TEST(PYXSkinnedFormsX11Test, ALayeredAndARegionClippedForm)
     EXPECT_EQ(ScreenPixel(200 + 10, 200 + 100), 0xE0E0E0u) << "the rim";
 
     // Layering off: the same form, an ordinary window cut to its alpha.
-    PYXFormsHost().SetPerPixelSemitransparency(false);
+    SkinEngineManager()->SetPerPixelSemitransparency(false);
     SendMessage(form->WindowHandle(), PYX_WM_NOTIFY, PYXNotifyRedraw, 0);
     Settle();
     EXPECT_FALSE(GetWindowLongPtr(form->WindowHandle(), GWL_EXSTYLE) & WS_EX_LAYERED);
@@ -94,6 +94,6 @@ TEST(PYXSkinnedFormsX11Test, ALayeredAndARegionClippedForm)
 
     Free(form);
     Free(backdrop);
-    PYXFormsHost().SetPerPixelSemitransparency(true);
+    SkinEngineManager()->SetPerPixelSemitransparency(true);
     StopUnits();
 }

@@ -1,0 +1,166 @@
+// A whole skin on the headless desktop: two scenes beside the main one (one
+// pinned to it, one docked into its dock site), a container of a button and
+// a slider, a tabbed group of two pages. Built, saved into a version 6
+// package, read back and loaded into live windows, where a click on the
+// button reaches its action; saving again gives the same documents and
+// images.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/classes/Units.h"
+#include "tests/platform/vcl/FormTestSupport.h"
+#include "tests/version3/SkinEngine/PYX.ControlsTestSupport.h"
+#include "tests/version3/SkinEngine/PYX.SceneTestSupport.h"
+#include "tests/version3/SkinEngine/PYX.SkinsTestSupport.h"
+#include "version3/Controls/NUX.Controls.h"
+#include "version3/NUX/NUX.Classes.Links.h"
+#include "version3/NUX/NUX.Graphics.h"
+#include "version3/NUX/NUX.Threading.h"
+#include "version3/SkinEngine/PYX.Controls.Animation.h"
+#include "version3/SkinEngine/PYX.Controls.Buttons.h"
+#include "version3/SkinEngine/PYX.Controls.Sliders.h"
+#include "version3/SkinEngine/PYX.Layout.Container.h"
+#include "version3/SkinEngine/PYX.Layout.DockSite.h"
+#include "version3/SkinEngine/PYX.Manager.h"
+#include "version3/SkinEngine/PYX.Scene.Controller.h"
+#include "version3/SkinEngine/PYX.Scene.h"
+#include "version3/SkinEngine/PYX.Skins.h"
+#include "version3/SkinEngine/PYX.Skins.v350.h"
+
+namespace v3 {
+namespace {
+
+using v3test::StreamBytes;
+
+// A node with its attributes in name order, then its text and children.
+std::string Normalized(TNUXXMLNode* ANode)
+{
+    std::map<std::string, std::string> attributes;
+    for (Integer i = 0; i < ANode->Attributes()->Count(); ++i) {
+        TNUXXMLAttribute* a = ANode->Attributes()->Items(i);
+        attributes[std::string(a->Name)] = StringToUtf8(a->Value);
+    }
+    std::string text = "<" + std::string(ANode->Name);
+    for (const auto& [name, value] : attributes)
+        text += " " + name + "=\"" + value + "\"";
+    text += ">" + StringToUtf8(ANode->Text());
+    for (Integer i = 0; i < ANode->Count(); ++i)
+        text += Normalized(ANode->Nodes(i));
+    return text + "</>";
+}
+
+// Every ".xml" file normalized, every other file's bytes, by name.
+std::map<std::string, std::string> Contents(TPYXSkin& ASkin)
+{
+    std::map<std::string, std::string> contents;
+    for (Integer i = 0; i < ASkin.GetFiles()->Count(); ++i) {
+        TPYXSkinFile* file = ASkin.GetFiles()->GetItem(i);
+        const std::string name = StringToUtf8(file->Name());
+        if (name.ends_with(".xml")) {
+            TNUXXMLDocument document;
+            file->GetData()->SetPosition(0);
+            document.LoadFromStream(file->GetData());
+            contents[name] = Normalized(&document);
+        } else {
+            contents[name] = StreamBytes(*file->GetData());
+        }
+    }
+    return contents;
+}
+
+class PYXSceneTest : public THostFormTest {
+protected:
+    void SetUp() override
+    {
+        THostFormTest::SetUp();
+        StartUnits({&NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGraphicsUnit, &NUXControlsUnit, &PYXSkinsUnit,
+                    &PYXSkinsV350Unit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXFormsPlacementUnit,
+                    &PYXSceneControllerUnit, &PYXManagerUnit});
+        Manager = SkinEngineManager();
+        Player = New<TFakeProvider>(nullptr);
+        Player->SetName(u"Player");
+    }
+    void TearDown() override
+    {
+        Manager->UnloadSkin();
+        Free(Player);
+        THostFormTest::TearDown();
+    }
+
+    TPYXManager* Manager = nullptr;
+    TFakeProvider* Player = nullptr;
+};
+
+TEST_F(PYXSceneTest, ASkinRunsFromItsPackageAndSavesTheSame)
+{
+    BuildTestSkin(Player);
+    const std::string package = SaveTestPackage();
+    Manager->UnloadSkin();
+    ASSERT_EQ(Manager->CustomForms()->Count(), 0);
+
+    TPYXSkin skin;
+    ASSERT_TRUE(ReadTestPackage(package, skin));
+    Manager->LoadSkin(&skin);
+    PumpPending();
+
+    TPYXScene* main = dynamic_cast<TPYXScene*>(Manager->FindForm(u"Main"));
+    TPYXScene* list = dynamic_cast<TPYXScene*>(Manager->FindForm(u"List"));
+    TPYXScene* eq = dynamic_cast<TPYXScene*>(Manager->FindForm(u"Eq"));
+    ASSERT_TRUE(main && list && eq);
+    EXPECT_EQ(list->MasterForm(), main);
+    EXPECT_TRUE(list->GetPlacement()->PinnedToMaster()->Pinned());
+
+    TPYXLayoutCustomItem* item;
+    ASSERT_TRUE(Manager->FindLayoutItem(u"EqSite", item));
+    EXPECT_EQ(static_cast<TPYXLayoutDockSite*>(item)->Form(), eq);
+    ASSERT_TRUE(Manager->FindLayoutItem(u"Tabs", item));
+    EXPECT_EQ(static_cast<TPYXLayoutTabbedGroup*>(item)->PageCount(), 2);
+    ASSERT_TRUE(Manager->FindLayoutItem(u"Body", item));
+    auto* body = static_cast<TPYXLayoutContainer*>(item);
+    ASSERT_EQ(body->ControlCount(), 2);
+    EXPECT_TRUE(dynamic_cast<TPYXButton*>(body->GetControl(0)));
+    EXPECT_TRUE(dynamic_cast<TPYXSliderHorizontal*>(body->GetControl(1)));
+
+    // A click on the button, as a person makes it.
+    main->SetBounds(100, 100, 400, 200);
+    main->Show();
+    Pump();
+    TWinControl* site;
+    ASSERT_TRUE(Manager->FindDockSite(eq, site));
+    EXPECT_EQ(site, main);
+    eq->DockToDockSite(site);
+    Pump();
+    EXPECT_TRUE(eq->IsDocked());
+    const TPoint at = main->ClientToScreen(TPoint{body->Bounds().Left + 20, body->Bounds().Top + 20});
+    const POINT play{at.X, at.Y};
+    Headless().MoveMouse(play);
+    Pump();
+    Headless().Click(play);
+    Pump();
+    EXPECT_EQ(Player->Action->Executed, 1);
+
+    // What the running skin saves reads back into a skin that saves the same.
+    TPYXSkin saved, reloaded;
+    ASSERT_TRUE(ReadTestPackage(SaveTestPackage(), saved));
+    Manager->UnloadSkin();
+    Manager->LoadSkin(&saved);
+    PumpPending();
+    ASSERT_TRUE(ReadTestPackage(SaveTestPackage(), reloaded));
+    const auto before = Contents(saved), after = Contents(reloaded);
+    std::vector<std::string> names, differing;
+    for (const auto& [name, content] : before) {
+        names.push_back(name);
+        if (!after.contains(name) || after.at(name) != content)
+            differing.push_back(name);
+    }
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_TRUE(differing.empty()) << testing::PrintToString(differing);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Play.Skin.raviv"), names.end()) << "the button's image is kept";
+}
+
+} // namespace
+} // namespace v3
