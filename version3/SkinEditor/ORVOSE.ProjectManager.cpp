@@ -134,7 +134,9 @@ Cardinal TORVOSEProjectManager::CalculateCheckSum(TPYXSkin* ASkin)
     WriteLengthString(&buffer, details->Author);
     WriteLengthString(&buffer, details->Description);
     WriteLengthString(&buffer, details->Name);
-    details->Preview()->SaveToStream(&buffer);
+    // An empty preview has no picture to write.
+    if (!details->Preview()->Empty())
+        details->Preview()->SaveToStream(&buffer);
     Cardinal crc = UpdateCRC32(0, buffer.Memory(), size_t(buffer.Size()));
 
     // The files in exact name order; their names are not fed.
@@ -189,10 +191,14 @@ void TORVOSEProjectManager::ApplySkin(TPYXSkin* ASkin)
 {
     FMessages.Clear();
     FModified = false;
-    FCheckSum = CalculateCheckSum(ASkin);
     TPYXManager* engine = SkinEngineManager();
     engine->SetKeepSkinVersion(false);
     engine->LoadSkin(ASkin);
+    // Compared with later snapshots, so taken from one: the engine writes a
+    // skin back in its own form (the schema as it writes it, version 350.1),
+    // and a file's own bytes would count every project as modified.
+    std::unique_ptr<TPYXSkin> snapshot(CreateSkinSnapshot(1));
+    FCheckSum = CalculateCheckSum(snapshot.get());
     if (FOwner)
         FOwner->EndProjectLoading(ASkin->Resources());
     ShowMessages();

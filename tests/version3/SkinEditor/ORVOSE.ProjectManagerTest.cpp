@@ -285,6 +285,7 @@ TEST_F(ORVOSEProjectManagerTest, TheSaveQuestionAnswers)
         {false, true, IDYES, u"Named.ovk3proj", true, true, true},
     };
     const UnicodeString project = WriteProject("A.ovk3proj", u"A");
+    Integer edits = 0;
     for (const Case& c : cases) {
         Manager = std::make_unique<TTestProjectManager>(&Owner);
         Manager->TemplateFile = project;
@@ -292,8 +293,9 @@ TEST_F(ORVOSEProjectManagerTest, TheSaveQuestionAnswers)
             Manager->Load(project);
         else
             Manager->New(0);
+        // A name no earlier case saved.
         if (c.Modify)
-            Edit(u"Changed");
+            Edit(u"Changed" + IntToStr(++edits));
         Manager->BoxAnswer = c.Answer;
         Manager->DialogAnswer = c.Dialog.empty() ? UnicodeString() : InDir(StringToUtf8(c.Dialog));
         EXPECT_EQ(Manager->SaveQuery(), c.Result) << c.Answer << " " << c.Named;
