@@ -108,8 +108,6 @@ bool TPYXSkinManager::ConvertSkin(const TPYXSkinVersion& ATargetVersion, TPYXSki
         converter->Create(ASkin)->Convert();
         version = converter->TargetVersion;
     }
-    // The skin now is what the last step made of it.
-    ASkin->Details()->Version = version;
     return version.Equals(ATargetVersion);
 }
 

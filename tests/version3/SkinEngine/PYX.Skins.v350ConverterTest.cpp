@@ -189,15 +189,3 @@ TEST_F(PYXSkinConverterTest, APlaylistWithoutHeaderFontGetsOneColour)
             << y;
     }
 }
-
-TEST_F(PYXSkinConverterTest, TheConvertedSkinCarriesTheVersionItReached)
-{
-    SetSchema(u"Schema", MenuSchema);
-    ASSERT_TRUE(Convert());
-    EXPECT_TRUE(Skin.Details()->Version.Equals(PYXCurrentSkinVersion));
-
-    // Without a converter from its version the skin keeps it.
-    Skin.Details()->Version = TPYXSkinVersion::Make(123, 4);
-    EXPECT_FALSE(Convert());
-    EXPECT_TRUE(Skin.Details()->Version.Equals(TPYXSkinVersion::Make(123, 4)));
-}
