@@ -1,6 +1,4 @@
 // Build, Build and Run, folder export and import of the project manager.
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "NUX/Graphics/NUX.MUI.h"
 #include "SkinEditor/ORVOSE.ExportImport.h"
@@ -53,21 +51,6 @@ UnicodeString FindInstalledPlayer()
     return folder.empty() ? UnicodeString() : IncludeTrailingPathDelimiter(folder) + u"ORVO.exe";
 }
 
-// The user's own folder for the temporary package: made 0700, and refused
-// when it is a link or belongs to someone else.
-UnicodeString PrivateBuildFolder(bool ACreate)
-{
-    const UnicodeString folder = GetTempPath() + u"orvose-" + IntToStr(Int64(getuid())) + u"/";
-    if (!ACreate)
-        return folder;
-    const std::string native = StringToUtf8(ExcludeTrailingPathDelimiter(folder));
-    mkdir(native.c_str(), 0700);
-    struct stat info;
-    if (lstat(native.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-        (info.st_mode & 077) != 0)
-        throw EInOutError(Format(u"The temporary folder \"%s\" is not private", {folder}));
-    return folder;
-}
 
 } // namespace
 
@@ -102,7 +85,7 @@ UnicodeString TORVOSEProjectManager::GetBuildFileName()
 
 UnicodeString TORVOSEProjectManager::GetTemporaryBuildFileName()
 {
-    return PrivateBuildFolder(false) + SDefaultName + FormatClass<TPYXSkinFormatOVK4>()->GetExt();
+    return GetPrivateTempPath(u"orvose") + SDefaultName + FormatClass<TPYXSkinFormatOVK4>()->GetExt();
 }
 
 void TORVOSEProjectManager::Build()
@@ -164,7 +147,7 @@ void TORVOSEProjectManager::BuildAndRun()
     }
     UnicodeString output = GetBuildFileName();
     if (output.empty())
-        output = PrivateBuildFolder(true) + SDefaultName + PackageFormat()->GetExt();
+        output = GetPrivateTempPath(u"orvose") + SDefaultName + PackageFormat()->GetExt();
     Build(output);
     if (!StartPlayer(player, u"/SKIN_APPLY=\"" + output + u"\""))
         ShowError(Format(u"Cannot start the player \"%s\".", {player}));

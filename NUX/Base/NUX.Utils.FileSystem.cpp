@@ -300,17 +300,7 @@ bool WideSetCurrentDir(const UnicodeString& path) { return SetCurrentDir(path); 
 
 UnicodeString WideGetTempPath() { return GetTempPath(); }
 
-UnicodeString WideGetPrivateTempPath(const UnicodeString& name)
-{
-    const UnicodeString folder = GetTempPath() + name + u"-" + IntToStr(Int64(geteuid()));
-    const std::string native = StringToUtf8(folder);
-    mkdir(native.c_str(), 0700);
-    struct stat info;
-    if (lstat(native.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
-        (info.st_mode & 077) != 0)
-        throw EInOutError(Format(u"The temporary folder \"%s\" is not private", {folder}));
-    return folder + u"/";
-}
+UnicodeString WideGetPrivateTempPath(const UnicodeString& name) { return GetPrivateTempPath(name); }
 
 int WideCreateFileExclusive(const UnicodeString& fileName)
 {

@@ -13,6 +13,7 @@
 #include "platform/os/Files.h"
 #include "platform/os/Interrupted.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/NumberText.h"
 
 namespace {
 
@@ -197,6 +198,18 @@ UnicodeString GetTempFileName(const UnicodeString& directory, const UnicodeStrin
         RaiseLastOSError(errno, u"Creating a temporary file in " + directory);
     close(fd);
     return name;
+}
+
+UnicodeString GetPrivateTempPath(const UnicodeString& name)
+{
+    const UnicodeString folder = GetTempPath() + name + u"-" + IntToStr(Int64(geteuid()));
+    const std::string native = StringToUtf8(folder);
+    mkdir(native.c_str(), 0700);
+    struct stat info;
+    if (lstat(native.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+        (info.st_mode & 077) != 0)
+        throw EInOutError(u"The temporary folder \"" + folder + u"\" is not private");
+    return folder + u"/";
 }
 
 namespace {

@@ -118,6 +118,11 @@ UnicodeString GetTempPath();
 // the first 3 characters of `prefix` + a unique part + ".tmp", and returns its
 // name; raises EOSError when none can be created.
 UnicodeString GetTempFileName(const UnicodeString& directory, const UnicodeString& prefix);
+// The user's own folder under GetTempPath() for `name` (name + "-" + the
+// user id, with a trailing "/"), made mode 0700 when missing. Raises
+// EInOutError when it is not a folder of this user that only they can reach
+// (a link, someone else's, open to others): another user could swap files.
+UnicodeString GetPrivateTempPath(const UnicodeString& name);
 
 UnicodeString GetCurrentDir(); // without trailing "/"
 bool SetCurrentDir(const UnicodeString& directory);

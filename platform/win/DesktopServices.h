@@ -33,8 +33,9 @@ BOOL MessageBeep(UINT type);
 // FindWindow finds this process's windows only. This finds another program's
 // top-level window on the display by its class (the class part of WM_CLASS)
 // and answers its process (_NET_WM_PID): the windows of the window manager's
-// client list, or the root's children without one. 0 when there is none or
-// without a display.
+// client list, or the root's children without one. Only a window of this
+// host (WM_CLIENT_MACHINE) whose process belongs to this user counts. 0 when
+// there is none or without a display.
 DWORD FindForeignWindowProcess(const UnicodeString& className);
 BOOL Beep(DWORD frequency, DWORD durationMs);
 

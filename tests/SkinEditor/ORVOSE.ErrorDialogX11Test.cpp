@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "NUX/Base/NUX.Classes.MessageWindow.h"
 #include "NUX/Base/NUX.Classes.Timer.h"
@@ -82,33 +83,47 @@ TEST_F(ORVOSEErrorDialogX11Test, TheReportShowsBesideTheWarningAndOkCloses)
     EXPECT_FALSE(Script.RanOut);
 }
 
-TEST_F(ORVOSEErrorDialogX11Test, ARunningPlayerIsFoundByItsWindowClass)
+TEST_F(ORVOSEErrorDialogX11Test, ARunningPlayerIsFoundByItsWindowClassOnThisHostOnly)
 {
     EXPECT_EQ(ORVOSEFindRunningPlayer(), u"");
 
-    // Another program's window with the player's class.
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    pid_t peer = 0;
-    // Built beside the test executable.
-    std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "orvose_foreign_window");
-    char arg1[] = "TORVOMainForm";
-    char* args[] = {program.data(), arg1, nullptr};
-    ASSERT_EQ(posix_spawn(&peer, program.c_str(), &actions, nullptr, args, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    char ready[6] = {};
-    EXPECT_EQ(read(out[0], ready, 5), 5);
-    close(out[0]);
+    // Another program's window with the player's class, on this host, then
+    // one that says it runs elsewhere: its process id means nothing here.
+    const std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "orvose_foreign_window");
+    const auto start = [&](std::vector<std::string> AArgs) {
+        int out[2];
+        EXPECT_EQ(pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        AArgs.insert(AArgs.begin(), program);
+        std::vector<char*> args;
+        for (std::string& a : AArgs)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        pid_t peer = 0;
+        EXPECT_EQ(posix_spawn(&peer, program.c_str(), &actions, nullptr, args.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        char ready[6] = {};
+        EXPECT_EQ(read(out[0], ready, 5), 5);
+        close(out[0]);
+        return peer;
+    };
+    const auto stop = [](pid_t APeer) {
+        kill(APeer, SIGTERM);
+        waitpid(APeer, nullptr, 0);
+    };
 
+    const pid_t peer = start({"TORVOMainForm"});
     EXPECT_EQ(FindForeignWindowProcess(u"TORVOMainForm"), DWORD(peer));
     EXPECT_EQ(ORVOSEFindRunningPlayer(), Utf8ToString(program));
     EXPECT_EQ(FindForeignWindowProcess(u"TORVOOther"), 0u);
-    kill(peer, SIGTERM);
-    waitpid(peer, nullptr, 0);
+    stop(peer);
+
+    const pid_t remote = start({"TORVOMainForm", "elsewhere.invalid"});
+    EXPECT_EQ(FindForeignWindowProcess(u"TORVOMainForm"), 0u);
+    stop(remote);
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/gfx/Bitmap.h"
@@ -96,6 +98,33 @@ bool TX11Backend::Bell(DWORD frequency, DWORD durationMs)
     return true;
 }
 
+namespace {
+
+// A process id means something only on the machine that the window says it
+// runs on (WM_CLIENT_MACHINE); a window without one may come from anywhere.
+bool WindowOnThisHost(Display* display, Window w)
+{
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0)
+        return false;
+    XTextProperty machine{};
+    if (!XGetWMClientMachine(display, w, &machine) || !machine.value)
+        return false;
+    const bool same = machine.format == 8 && std::string_view(reinterpret_cast<const char*>(machine.value),
+                                                              machine.nitems) == std::string_view(host);
+    XFree(machine.value);
+    return same;
+}
+
+// Another user's program is never taken for ours.
+bool ProcessOfThisUser(DWORD pid)
+{
+    struct stat info;
+    return stat(("/proc/" + std::to_string(pid)).c_str(), &info) == 0 && info.st_uid == geteuid();
+}
+
+} // namespace
+
 DWORD TX11Backend::ForeignWindowProcess(const UnicodeString& className)
 {
     TGuard guard(*this);
@@ -124,7 +153,8 @@ DWORD TX11Backend::ForeignWindowProcess(const UnicodeString& className)
         if (!match)
             continue;
         const TX11Property pid = GetProperty(w, A._NET_WM_PID);
-        if (pid.Format == 32 && pid.Count() == 1 && pid.Long(0) > 0 && DWORD(pid.Long(0)) != self)
+        if (pid.Format == 32 && pid.Count() == 1 && pid.Long(0) > 0 && DWORD(pid.Long(0)) != self &&
+            WindowOnThisHost(Dpy, w) && ProcessOfThisUser(DWORD(pid.Long(0))))
             return DWORD(pid.Long(0));
     }
     return 0;

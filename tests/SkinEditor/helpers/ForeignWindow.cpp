@@ -1,6 +1,7 @@
 // Another program's top-level window for the player lookup's test: maps a
 // window whose WM_CLASS class is argv[1] and whose _NET_WM_PID is this
-// process, prints "ready" and waits to be ended.
+// process, on the machine argv[2] (default: this host), prints "ready" and
+// waits to be ended.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -35,7 +36,7 @@ bool ListedByWindowManager(Display* display, Window w)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
         return 2;
     Display* display = XOpenDisplay(nullptr);
     if (!display)
@@ -44,6 +45,13 @@ int main(int argc, char** argv)
     char name[] = "player";
     XClassHint hint{name, argv[1]};
     XSetClassHint(display, w, &hint);
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    char* machine = argc == 3 ? argv[2] : host;
+    XTextProperty text{};
+    XStringListToTextProperty(&machine, 1, &text);
+    XSetWMClientMachine(display, w, &text);
+    XFree(text.value);
     const long pid = getpid();
     XChangeProperty(display, w, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +12,7 @@
 
 #include "platform/os/Files.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/NumberText.h"
 
 namespace {
 
@@ -203,6 +205,33 @@ TEST_F(FilesTest, CopyMoveRenameDelete)
 
     // No temporary files are left behind.
     EXPECT_EQ(Find(u"*.tmp", faAnyFile), std::set<UnicodeString>());
+}
+
+TEST_F(FilesTest, ThePrivateTemporaryFolderIsTheUsersOwnOrRefused)
+{
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    setenv("TMPDIR", StringToUtf8(FRoot).c_str(), 1);
+    const UnicodeString own = Path(u"app-" + IntToStr(Int64(geteuid())));
+    EXPECT_EQ(GetPrivateTempPath(u"app"), own + u"/");
+    struct stat info;
+    ASSERT_EQ(lstat(StringToUtf8(own).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(GetPrivateTempPath(u"app"), own + u"/"); // again: the same folder
+
+    // Open to others, or a link planted under the name: never used.
+    ASSERT_EQ(chmod(StringToUtf8(own).c_str(), 0755), 0);
+    EXPECT_THROW(GetPrivateTempPath(u"app"), EInOutError);
+    ASSERT_TRUE(CreateDir(Path(u"elsewhere")));
+    ASSERT_EQ(chmod(StringToUtf8(Path(u"elsewhere")).c_str(), 0700), 0);
+    const UnicodeString linked = Path(u"link-" + IntToStr(Int64(geteuid())));
+    ASSERT_EQ(symlink("elsewhere", StringToUtf8(linked).c_str()), 0);
+    EXPECT_THROW(GetPrivateTempPath(u"link"), EInOutError);
+
+    if (old)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 TEST_F(FilesTest, TemporaryNamesAreUniqueAndCreated)

@@ -1,0 +1,491 @@
+// The project manager over the real skin engine: opening and the recent
+// list, saving with its backup and failed saves, the save question, builds,
+// Build and Run starting a recorder program, and the settings.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/classes/Units.h"
+#include "platform/os/Files.h"
+#include "platform/win/MessageBoxFlags.h"
+#include "tests/platform/vcl/FormTestSupport.h"
+#include "version3/Controls/NUX.Controls.h"
+#include "version3/NUX/NUX.Classes.Links.h"
+#include "version3/NUX/NUX.Graphics.h"
+#include "version3/NUX/NUX.MUI.h"
+#include "version3/NUX/NUX.Threading.h"
+#include "version3/NUX/NUX.XML.h"
+#include "version3/SkinEditor/ORVOSE.ProjectFormat.h"
+#include "version3/SkinEditor/ORVOSE.ProjectManager.h"
+#include "version3/SkinEngine/PYX.Binding.h"
+#include "version3/SkinEngine/PYX.Layout.h"
+#include "version3/SkinEngine/PYX.Manager.h"
+#include "version3/SkinEngine/PYX.Scene.FormsPlacement.h"
+#include "version3/SkinEngine/PYX.Skins.v300.h"
+#include "version3/SkinEngine/PYX.Skins.v350.h"
+
+namespace v3 {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TTestOwner : public TNUXUnknownObject, public virtual IORVOSEProjectOwner {
+public:
+    void StoreEditorData(TPYXSkinResources* AResources, Byte AStorageMode) override { Modes.push_back(AStorageMode); }
+    void EndProjectLoading(TPYXSkinResources*) override { ++Loads; }
+    void UpdateCaption() override { ++Captions; }
+    std::vector<Byte> Modes;
+    Integer Loads = 0, Captions = 0;
+};
+
+// Answers what a user would and keeps what the user would have seen.
+class TTestProjectManager : public TORVOSEProjectManager {
+public:
+    using TORVOSEProjectManager::TORVOSEProjectManager;
+
+    std::vector<UnicodeString> Errors, Boxes, Filters;
+    Integer BoxAnswer = IDNO;
+    UnicodeString DialogAnswer; // "" cancels
+    UnicodeString RunningPlayer;
+    UnicodeString TemplateFile; // stands in for the built-in templates
+
+protected:
+    std::unique_ptr<TStream> OpenTemplate(Integer) override
+    {
+        if (TemplateFile.empty())
+            return nullptr;
+        auto stream = std::make_unique<TMemoryStream>();
+        stream->LoadFromFile(TemplateFile);
+        return stream;
+    }
+    bool ExecuteFileDialog(bool, const UnicodeString& AFilter, UnicodeString& AFileName) override
+    {
+        Filters.push_back(AFilter);
+        if (DialogAnswer.empty())
+            return false;
+        AFileName = DialogAnswer;
+        return true;
+    }
+    Integer MessageBox(const UnicodeString& AText, UINT) override
+    {
+        Boxes.push_back(AText);
+        return BoxAnswer;
+    }
+    void ShowError(const UnicodeString& AText) override { Errors.push_back(AText); }
+    UnicodeString FindRunningPlayer() override { return RunningPlayer; }
+};
+
+std::string ReadAll(const fs::path& APath)
+{
+    std::ifstream in(APath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ORVOSEProjectManagerTest : public THostFormTest {
+protected:
+    void SetUp() override
+    {
+        THostFormTest::SetUp();
+        StartUnits({&NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGraphicsUnit, &NUXControlsUnit, &NUXMUIUnit,
+                    &PYXBindingUnit, &PYXLayoutUnit, &PYXFormsPlacementUnit, &PYXManagerUnit, &PYXSkinsUnit,
+                    &PYXSkinsV350Unit, &PYXSkinsV300Unit});
+        RegisterProjectFormats(SkinManager()->Formats());
+        Dir = fs::temp_directory_path() / ("orvo3se-projects-" + std::to_string(getpid()));
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+        Manager = std::make_unique<TTestProjectManager>(&Owner);
+    }
+    void TearDown() override
+    {
+        Manager.reset();
+        SkinEngineManager()->UnloadSkin();
+        fs::remove_all(Dir);
+        THostFormTest::TearDown();
+    }
+
+    // A project of one form, named ASkinName.
+    UnicodeString WriteProject(const std::string& AFile, const UnicodeString& ASkinName)
+    {
+        TPYXSkin skin;
+        skin.Details()->Name = ASkinName;
+        skin.Details()->Version = PYXCurrentSkinVersion;
+        TNUXXMLDocument schema;
+        schema.LoadFromString("<skin><forms><form name=\"Main\"><properties/></form></forms><providers/></skin>");
+        skin.Resources()->SaveSchema(u"Schema", &schema);
+        TMemoryStream stream;
+        FormatClass<TORVOSEProjectFormat>()->Save(&stream, &skin);
+        const fs::path path = Dir / AFile;
+        std::ofstream(path, std::ios::binary)
+            .write(static_cast<const char*>(stream.Memory()), std::streamsize(stream.Size()));
+        return Utf8ToString(path.string());
+    }
+
+    // An edit the next snapshot shows.
+    void Edit(const UnicodeString& AName) { SkinEngineManager()->Details()->Name = AName; }
+
+    UnicodeString InDir(const std::string& AName) const { return Utf8ToString((Dir / AName).string()); }
+
+    std::vector<UnicodeString> Recents()
+    {
+        std::vector<UnicodeString> names;
+        for (Integer i = 0; i < Manager->Recents()->Count(); ++i)
+            names.push_back(Manager->Recents()->GetString(i));
+        return names;
+    }
+
+    fs::path Dir;
+    TTestOwner Owner;
+    std::unique_ptr<TTestProjectManager> Manager;
+};
+
+TEST(ORVOSEProjectRecentsTest, NewestFirstAtMostTenComparedExactly)
+{
+    TORVOSEProjectRecents recents;
+    for (int i = 1; i <= 11; ++i)
+        recents.AddName(u"/p/" + IntToStr(i));
+    ASSERT_EQ(recents.Count(), 10);
+    EXPECT_EQ(recents.GetString(0), u"/p/11");
+    EXPECT_EQ(recents.GetString(9), u"/p/2"); // the oldest went out
+
+    recents.AddName(u"/p/5"); // listed: keeps its place
+    EXPECT_EQ(recents.GetString(0), u"/p/11");
+    recents.AddName(u"");
+    EXPECT_EQ(recents.Count(), 10);
+
+    recents.Clear();
+    recents.AddName(u"/p/A");
+    recents.AddName(u"/p/a"); // another file on this system
+    EXPECT_EQ(recents.Count(), 2);
+    recents.RemoveName(u"/P/A");
+    EXPECT_EQ(recents.Count(), 2);
+    recents.RemoveName(u"/p/A");
+    ASSERT_EQ(recents.Count(), 1);
+    EXPECT_EQ(recents.GetString(0), u"/p/a");
+}
+
+TEST_F(ORVOSEProjectManagerTest, OpeningProjectsKeepsTheOnesLeftNewestFirstButNeverTheOpenOne)
+{
+    const UnicodeString a = WriteProject("A.ovk3proj", u"A"), b = WriteProject("B.ovk3proj", u"B"),
+                        c = WriteProject("C.ovk3proj", u"C");
+    Manager->Load(a);
+    Manager->Load(b);
+    Manager->Load(c);
+    EXPECT_EQ(Manager->FileName(), c);
+    EXPECT_EQ(Recents(), (std::vector<UnicodeString>{b, a}));
+    EXPECT_EQ(Manager->GetDisplayName(), u"C.ovk3proj");
+    EXPECT_EQ(SkinEngineManager()->Details()->Name, u"C");
+
+    Manager->Load(a);
+    EXPECT_EQ(Recents(), (std::vector<UnicodeString>{c, b}));
+    EXPECT_EQ(Owner.Loads, 4);
+    EXPECT_TRUE(Manager->Errors.empty());
+    EXPECT_FALSE(Manager->GetModified());
+}
+
+TEST_F(ORVOSEProjectManagerTest, AFileThatDoesNotLoadKeepsTheOpenProjectAndNamesTheFile)
+{
+    const UnicodeString a = WriteProject("A.ovk3proj", u"A");
+    Manager->Load(a);
+    std::string damaged = ReadAll(Dir / "A.ovk3proj");
+    damaged.back() ^= 1; // the CRC no longer matches
+    std::ofstream(Dir / "Bad.ovk3proj", std::ios::binary) << damaged;
+
+    for (const UnicodeString& bad : {InDir("Bad.ovk3proj"), InDir("Missing.ovk3proj")}) {
+        Manager->Errors.clear();
+        Manager->Load(bad);
+        ASSERT_EQ(Manager->Errors.size(), 1u);
+        EXPECT_NE(Manager->Errors[0].find(bad), UnicodeString::npos) << StringToUtf8(Manager->Errors[0]);
+        EXPECT_EQ(Manager->FileName(), a);
+        EXPECT_EQ(SkinEngineManager()->Details()->Name, u"A");
+    }
+}
+
+TEST_F(ORVOSEProjectManagerTest, SavingKeepsThePreviousFileAsBackupAndClearsTheModifiedState)
+{
+    const UnicodeString a = WriteProject("A.ovk3proj", u"First");
+    Manager->Load(a);
+    EXPECT_FALSE(Manager->GetModified());
+    Edit(u"Second");
+    EXPECT_TRUE(Manager->GetModified());
+    const std::string first = ReadAll(Dir / "A.ovk3proj");
+    ASSERT_TRUE(Manager->Save());
+    EXPECT_FALSE(Manager->GetModified());
+    EXPECT_EQ(ReadAll(Dir / "A.ovk3proj.bak"), first);
+
+    Edit(u"Third");
+    const std::string second = ReadAll(Dir / "A.ovk3proj");
+    ASSERT_TRUE(Manager->Save());
+    EXPECT_EQ(ReadAll(Dir / "A.ovk3proj.bak"), second); // the older backup replaced
+
+    // What was saved reads back as the skin that was running.
+    Manager->Load(a);
+    EXPECT_EQ(SkinEngineManager()->Details()->Name, u"Third");
+    EXPECT_EQ(Owner.Modes.back(), 1);
+
+    // Without the backup setting no copy is made.
+    fs::remove(Dir / "A.ovk3proj.bak");
+    Manager->SetBackupBeforeSave(false);
+    Edit(u"Fourth");
+    ASSERT_TRUE(Manager->Save());
+    EXPECT_FALSE(fs::exists(Dir / "A.ovk3proj.bak"));
+}
+
+TEST_F(ORVOSEProjectManagerTest, AFailedSaveLeavesTheFileAndBackupAsTheyWereAndTheProjectModified)
+{
+    const UnicodeString a = WriteProject("A.ovk3proj", u"First");
+    Manager->Load(a);
+    Edit(u"Second");
+    ASSERT_TRUE(Manager->Save());
+    const std::string saved = ReadAll(Dir / "A.ovk3proj");
+
+    // A description the reader would refuse fails the save before writing.
+    SkinEngineManager()->Details()->Description = UnicodeString(70000, u'x');
+    EXPECT_FALSE(Manager->Save());
+    ASSERT_EQ(Manager->Errors.size(), 1u);
+    EXPECT_NE(Manager->Errors[0].find(u"Description"), UnicodeString::npos) << StringToUtf8(Manager->Errors[0]);
+    EXPECT_EQ(ReadAll(Dir / "A.ovk3proj"), saved);
+    EXPECT_EQ(ReadAll(Dir / "A.ovk3proj.bak"), saved); // the copy of what was there
+    EXPECT_TRUE(Manager->GetModified());
+
+    // A folder that does not exist: nothing is made, the name stays.
+    SkinEngineManager()->Details()->Description = u"";
+    const UnicodeString nowhere = InDir("missing/B.ovk3proj");
+    EXPECT_FALSE(Manager->SaveTo(nowhere));
+    EXPECT_EQ(Manager->Errors.size(), 2u);
+    EXPECT_EQ(Manager->FileName(), a);
+    EXPECT_TRUE(Manager->GetModified());
+
+    // So closing still asks.
+    Manager->BoxAnswer = IDCANCEL;
+    EXPECT_FALSE(Manager->SaveQuery());
+    EXPECT_EQ(Manager->Boxes.size(), 1u);
+}
+
+TEST_F(ORVOSEProjectManagerTest, TheSaveQuestionAnswers)
+{
+    struct Case {
+        bool Named, Modify;
+        Integer Answer;
+        UnicodeString Dialog; // "" cancels the save dialog
+        bool Result, Asked, Saved;
+    };
+    const Case cases[] = {
+        {true, false, IDYES, u"", true, false, false},
+        {true, true, IDNO, u"", true, true, false},
+        {true, true, IDCANCEL, u"", false, true, false},
+        {true, true, IDYES, u"", true, true, true},
+        {false, true, IDYES, u"", false, true, false}, // unnamed: the dialog cancelled
+        {false, true, IDYES, u"Named.ovk3proj", true, true, true},
+    };
+    const UnicodeString project = WriteProject("A.ovk3proj", u"A");
+    Integer edits = 0;
+    for (const Case& c : cases) {
+        Manager = std::make_unique<TTestProjectManager>(&Owner);
+        Manager->TemplateFile = project;
+        if (c.Named)
+            Manager->Load(project);
+        else
+            Manager->New(0);
+        // A name no earlier case saved.
+        if (c.Modify)
+            Edit(u"Changed" + IntToStr(++edits));
+        Manager->BoxAnswer = c.Answer;
+        Manager->DialogAnswer = c.Dialog.empty() ? UnicodeString() : InDir(StringToUtf8(c.Dialog));
+        EXPECT_EQ(Manager->SaveQuery(), c.Result) << c.Answer << " " << c.Named;
+        EXPECT_EQ(Manager->Boxes.size(), c.Asked ? 1u : 0u);
+        EXPECT_EQ(!Manager->GetModified(), c.Saved || !c.Modify);
+    }
+    EXPECT_EQ(Manager->Filters.back(), u"Skin Project (*.ovk3proj;)|*.ovk3proj;");
+    EXPECT_EQ(Manager->FileName(), InDir("Named.ovk3proj"));
+}
+
+TEST_F(ORVOSEProjectManagerTest, ANewProjectComesFromItsTemplateOrFailsPlainly)
+{
+    const UnicodeString a = WriteProject("A.ovk3proj", u"Template");
+    Manager->Load(a);
+    Manager->TemplateFile = a;
+    Manager->New(1);
+    EXPECT_EQ(Manager->FileName(), u"");
+    EXPECT_EQ(Manager->GetDisplayName(), u"NewSkinProject.ovk3proj");
+    EXPECT_EQ(Recents(), std::vector<UnicodeString>{a});
+    EXPECT_FALSE(Manager->GetModified());
+
+    Manager->TemplateFile = u"";
+    EXPECT_THROW(
+        {
+            try {
+                Manager->New(0);
+            } catch (const Exception& E) {
+                EXPECT_EQ(E.Message(), u"Cannot create new project");
+                throw;
+            }
+        },
+        Exception);
+}
+
+TEST_F(ORVOSEProjectManagerTest, TheBuildFileNameFollowsTheOutputFolderOrTheProject)
+{
+    struct Case {
+        UnicodeString OutputPath;
+        bool Named;
+        UnicodeString Expected; // "<dir>" is the project's folder
+    };
+    const Case cases[] = {
+        {u"", false, u""},
+        {u"/builds/", false, u"/builds/NewSkinProject.ovk3"},
+        {u"", true, u"<dir>My Skin.ovk3"},
+        {u"/builds/", true, u"/builds/My Skin.ovk3"},
+    };
+    const UnicodeString project = WriteProject("My Skin.ovk3proj", u"A");
+    for (const Case& c : cases) {
+        Manager = std::make_unique<TTestProjectManager>(&Owner);
+        Manager->TemplateFile = project;
+        Manager->SetBuildOutputPath(c.OutputPath);
+        if (c.Named)
+            Manager->Load(project);
+        else
+            Manager->New(0);
+        UnicodeString expected = c.Expected;
+        if (expected.starts_with(u"<dir>"))
+            expected = ExtractFilePath(project) + expected.substr(5);
+        EXPECT_EQ(Manager->GetBuildFileName(), expected) << StringToUtf8(c.OutputPath) << c.Named;
+    }
+    // Unnamed without an output folder: Build asks for the file.
+    Manager->New(0);
+    Manager->SetBuildOutputPath(u"");
+    Manager->Build();
+    EXPECT_EQ(Manager->Filters.back(), u"Skin (*.ovk3;)|*.ovk3;");
+}
+
+TEST_F(ORVOSEProjectManagerTest, ABuildIsAPackageThatLoadsAndAFailedOneKeepsThePrevious)
+{
+    Manager->Load(WriteProject("A.ovk3proj", u"Built"));
+    const UnicodeString target = InDir("A.ovk3");
+    ASSERT_TRUE(Manager->BuildTo(target));
+    EXPECT_EQ(Owner.Modes.back(), 0);
+    TPYXSkin skin;
+    ASSERT_TRUE(SkinManager()->LoadSkin(target, &skin));
+    EXPECT_EQ(skin.Details()->Name, u"Built");
+
+    const std::string previous = ReadAll(Dir / "A.ovk3");
+    SkinEngineManager()->Details()->Description = UnicodeString(70000, u'x');
+    EXPECT_FALSE(Manager->BuildTo(target));
+    EXPECT_EQ(Manager->Errors.size(), 1u);
+    EXPECT_EQ(ReadAll(Dir / "A.ovk3"), previous);
+}
+
+// A player that writes its arguments, one a line, beside itself.
+class ORVOSEBuildAndRunTest : public ORVOSEProjectManagerTest {
+protected:
+    void SetUp() override
+    {
+        ORVOSEProjectManagerTest::SetUp();
+        Player = Dir / "player";
+        std::ofstream(Player) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n";
+        fs::permissions(Player, fs::perms::owner_all);
+    }
+    std::string WaitForArguments()
+    {
+        const fs::path args = Dir / "player.args";
+        for (int i = 0; i < 500 && !fs::exists(args); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return ReadAll(args);
+    }
+    fs::path Player;
+};
+
+TEST_F(ORVOSEBuildAndRunTest, ThePlayerGetsTheBuildAsOneArgumentAlsoWithASpace)
+{
+    const UnicodeString project = WriteProject("My Skin.ovk3proj", u"Run");
+    Manager->Load(project);
+    Manager->SetPlayerFileName(Utf8ToString(Player.string()));
+    Manager->BuildAndRun();
+    EXPECT_TRUE(Manager->Errors.empty());
+    EXPECT_EQ(WaitForArguments(), "/SKIN_APPLY=" + (Dir / "My Skin.ovk3").string() + "\n");
+}
+
+TEST_F(ORVOSEBuildAndRunTest, AnUnsavedProjectIsBuiltIntoThePrivateFolderAndTheRunningPlayerIsKept)
+{
+    Manager->TemplateFile = WriteProject("A.ovk3proj", u"Run");
+    Manager->New(0);
+    Manager->RunningPlayer = Utf8ToString(Player.string());
+    const UnicodeString temporary = TORVOSEProjectManager::GetTemporaryBuildFileName();
+    EXPECT_EQ(ExtractFileName(temporary), u"Skin.ovk3");
+    struct stat info;
+    ASSERT_EQ(lstat(StringToUtf8(ExtractFileDir(temporary)).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    Manager->BuildAndRun();
+    EXPECT_EQ(Manager->PlayerFileName(), Utf8ToString(Player.string()));
+    EXPECT_TRUE(Manager->Errors.empty());
+    EXPECT_FALSE(WaitForArguments().empty());
+}
+
+TEST_F(ORVOSEBuildAndRunTest, WithoutAPlayerOrWhenItDoesNotStartTheUserIsTold)
+{
+    Manager->Load(WriteProject("A.ovk3proj", u"Run"));
+    struct Case {
+        UnicodeString Player, Running;
+        size_t Boxes, Errors;
+    };
+    const UnicodeString missing = InDir("no-player");
+    const UnicodeString notAProgram = InDir("A.ovk3proj");
+    const Case cases[] = {
+        {u"", u"", 1, 0},             // none set, none running
+        {missing, u"", 1, 0},         // set but gone
+        {notAProgram, u"", 0, 1},     // there, but it does not start
+    };
+    for (const Case& c : cases) {
+        Manager->Boxes.clear();
+        Manager->Errors.clear();
+        Manager->SetPlayerFileName(c.Player);
+        Manager->RunningPlayer = c.Running;
+        Manager->BuildAndRun();
+        EXPECT_EQ(Manager->Boxes.size(), c.Boxes) << StringToUtf8(c.Player);
+        EXPECT_EQ(Manager->Errors.size(), c.Errors) << StringToUtf8(c.Player);
+    }
+}
+
+TEST_F(ORVOSEProjectManagerTest, TheSettingsAndTheRecentSectionRoundTrip)
+{
+    const UnicodeString a = WriteProject("A.ovk3proj", u"A"), b = WriteProject("B.ovk3proj", u"B");
+    TNUXIniFile config;
+    config.WriteBool(TORVOSEProjectManager::SConfigSection, u"BackupBeforeSave", false);
+    config.WriteString(TORVOSEProjectManager::SConfigSection, u"BuildOutputPath", u"/builds/");
+    config.WriteString(TORVOSEProjectManager::SConfigSection, u"PlayerFileName", u"/opt/player");
+    config.WriteString(TORVOSEProjectManager::SConfigSection, u"LastProject", b);
+    config.SetSectionData(TORVOSEProjectManager::SConfigRecentsSection, a + u"\r\n" + InDir("gone.ovk3proj") + u"\r\n");
+    Manager->ConfigLoad(&config);
+    EXPECT_FALSE(Manager->BackupBeforeSave());
+    EXPECT_EQ(Manager->BuildOutputPath(), u"/builds/");
+    EXPECT_EQ(Manager->PlayerFileName(), u"/opt/player");
+    EXPECT_EQ(Manager->FileName(), b);
+    EXPECT_EQ(Recents(), std::vector<UnicodeString>{a});
+
+    TNUXIniFile saved;
+    Manager->ConfigSave(&saved);
+    EXPECT_FALSE(saved.ReadBool(TORVOSEProjectManager::SConfigSection, u"BackupBeforeSave", true));
+    EXPECT_EQ(saved.ReadString(TORVOSEProjectManager::SConfigSection, u"LastProject", {}), b);
+    EXPECT_EQ(saved.GetSectionData(TORVOSEProjectManager::SConfigRecentsSection), a + u"\r\n");
+
+    // The defaults, and a last project that is gone opens nothing.
+    TNUXIniFile fresh;
+    fresh.WriteString(TORVOSEProjectManager::SConfigSection, u"LastProject", InDir("gone.ovk3proj"));
+    Manager = std::make_unique<TTestProjectManager>(&Owner);
+    SkinEngineManager()->UnloadSkin();
+    Manager->ConfigLoad(&fresh);
+    EXPECT_TRUE(Manager->BackupBeforeSave());
+    EXPECT_FALSE(Manager->IsLoaded());
+    EXPECT_TRUE(Manager->Errors.empty());
+}
+
+} // namespace
+} // namespace v3

@@ -1,0 +1,412 @@
+#include "version3/SkinEditor/ORVOSE.ProjectManager.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Common/Common.Hashes.h"
+#include "platform/classes/Resources.h"
+#include "platform/classes/Stream.h"
+#include "platform/os/Files.h"
+#include "platform/os/Modules.h"
+#include "platform/os/Shell.h"
+#include "platform/rtl/Format.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/DesktopServices.h"
+#include "platform/win/MessageBoxFlags.h"
+#include "platform/win/WindowTree.h"
+#include "version3/Controls/NUX.Dialogs.h"
+#include "version3/NUX/NUX.MUI.h"
+#include "version3/NUX/NUX.StreamUtils.h"
+#include "version3/NUX/NUX.SysUtils.h"
+#include "version3/Services/ORVOErrorDialog.h"
+#include "version3/SkinEditor/ORVOSE.ProjectFormat.h"
+#include "version3/SkinEngine/PYX.Manager.h"
+#include "version3/SkinEngine/PYX.Skins.v350.h"
+
+namespace v3 {
+
+IMPLEMENT_CLASS(TORVOSEProjectRecents)
+IMPLEMENT_CLASS(TORVOSEProjectManager)
+
+namespace {
+
+constexpr const char16_t* STemplateNames[] = {u"DEFAULT", u"DEFAULT2"};
+
+// Builds are the version 6 package, unchanged.
+const TPYXSkinFormat* BuildFormat() { return FormatClass<TPYXSkinFormatOVK3v6>(); }
+const TPYXSkinFormat* ProjectFormat() { return FormatClass<TORVOSEProjectFormat>(); }
+
+// Written completely before the old file is replaced.
+void WriteSkinFile(const UnicodeString& AFileName, const TPYXSkinFormat* AFormat, TPYXSkin* ASkin)
+{
+    TMemoryStream stream;
+    AFormat->Save(&stream, ASkin);
+    SaveFileAtomically(AFileName, std::string_view(static_cast<const char*>(stream.Memory()), size_t(stream.Size())));
+}
+
+void WriteLengthString(TStream* AStream, const UnicodeString& AText)
+{
+    const Word count = Word(AText.size());
+    AStream->WriteBuffer(&count, sizeof count);
+    AStream->WriteBuffer(AText.data(), Int64(count) * 2);
+}
+
+} // namespace
+
+// --- Recents -------------------------------------------------------------------------
+
+void TORVOSEProjectRecents::AddName(const UnicodeString& AFileName)
+{
+    if (AFileName.empty())
+        return;
+    if (IndexOf(AFileName) < 0)
+        Insert(0, AFileName, nullptr, nullptr);
+    while (Count() > MaxCount)
+        Delete(Count() - 1);
+}
+
+void TORVOSEProjectRecents::RemoveName(const UnicodeString& AFileName)
+{
+    const Integer index = IndexOf(AFileName);
+    if (index >= 0)
+        Delete(index);
+}
+
+void TORVOSEProjectRecents::RemoveMissing()
+{
+    for (Integer i = Count() - 1; i >= 0; --i)
+        if (!FileExists(GetString(i)))
+            Delete(i);
+}
+
+// --- Manager -------------------------------------------------------------------------
+
+TORVOSEProjectManager::TORVOSEProjectManager(IORVOSEProjectOwner* AOwner) : FOwner(AOwner)
+{
+    FMessages.IgnoryCase = false;
+}
+
+TORVOSEProjectManager::~TORVOSEProjectManager() = default;
+
+void TORVOSEProjectManager::ConfigLoad(TNUXIniFile* AConfig)
+{
+    FBackupBeforeSave = AConfig->ReadBool(SConfigSection, u"BackupBeforeSave", true);
+    FBuildOutputPath = AConfig->ReadString(SConfigSection, u"BuildOutputPath", {});
+    FPlayerFileName = AConfig->ReadString(SConfigSection, u"PlayerFileName", {});
+    FRecents.SetText(AConfig->GetSectionData(SConfigRecentsSection));
+    // A blank line is no project.
+    FRecents.RemoveMissing();
+    const UnicodeString last = AConfig->ReadString(SConfigSection, u"LastProject", {});
+    if (!last.empty() && FileExists(last))
+        Load(last);
+}
+
+void TORVOSEProjectManager::ConfigSave(TNUXIniFile* AConfig)
+{
+    AConfig->WriteBool(SConfigSection, u"BackupBeforeSave", FBackupBeforeSave);
+    AConfig->WriteString(SConfigSection, u"PlayerFileName", FPlayerFileName);
+    AConfig->WriteString(SConfigSection, u"BuildOutputPath", FBuildOutputPath);
+    AConfig->WriteString(SConfigSection, u"LastProject", FFileName);
+    AConfig->SetSectionData(SConfigRecentsSection, FRecents.GetText());
+}
+
+// --- Snapshots and the modified state ------------------------------------------------
+
+TPYXSkin* TORVOSEProjectManager::CreateSkinSnapshot(Byte AStorageMode)
+{
+    auto* skin = ::New<TPYXSkin>();
+    try {
+        skin->Resources()->SetImageSaveMode(AStorageMode);
+        SkinEngineManager()->SaveSkin(skin);
+        if (FOwner)
+            FOwner->StoreEditorData(skin->Resources(), AStorageMode);
+    } catch (...) {
+        Free(skin);
+        throw;
+    }
+    return skin;
+}
+
+Cardinal TORVOSEProjectManager::CalculateCheckSum(TPYXSkin* ASkin)
+{
+    TMemoryStream buffer;
+    TPYXSkinDetails* details = ASkin->Details();
+    WriteLengthString(&buffer, details->Author);
+    WriteLengthString(&buffer, details->Description);
+    WriteLengthString(&buffer, details->Name);
+    // An empty preview has no picture to write.
+    if (!details->Preview()->Empty())
+        details->Preview()->SaveToStream(&buffer);
+    Cardinal crc = UpdateCRC32(0, buffer.Memory(), size_t(buffer.Size()));
+
+    // The files in exact name order; their names are not fed.
+    TPYXSkinFiles* files = ASkin->GetFiles();
+    std::vector<TPYXSkinFile*> sorted;
+    for (Integer i = 0; i < files->Count(); ++i)
+        sorted.push_back(files->GetItem(i));
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TPYXSkinFile* A, const TPYXSkinFile* B) { return A->Name() < B->Name(); });
+    for (const TPYXSkinFile* file : sorted) {
+        TMemoryStream* data = file->GetData();
+        crc = UpdateCRC32(crc, data->Memory(), size_t(data->Size()));
+    }
+    return crc;
+}
+
+bool TORVOSEProjectManager::IsLoaded() const { return SkinEngineManager()->SkinLoaded(); }
+
+bool TORVOSEProjectManager::GetModified()
+{
+    if (!IsLoaded())
+        return false;
+    if (!FModified) {
+        std::unique_ptr<TPYXSkin> snapshot(CreateSkinSnapshot(1));
+        FModified = CalculateCheckSum(snapshot.get()) != FCheckSum;
+    }
+    return FModified;
+}
+
+UnicodeString TORVOSEProjectManager::GetDisplayName() const
+{
+    return FFileName.empty() ? UnicodeString(SUnsavedName) : ExtractFileName(FFileName);
+}
+
+void TORVOSEProjectManager::SetFileName(const UnicodeString& AValue)
+{
+    if (AValue == FFileName)
+        return;
+    FFileName = AValue;
+    if (FOwner)
+        FOwner->UpdateCaption();
+}
+
+UnicodeString TORVOSEProjectManager::MainCaption() const
+{
+    return Application->MainForm() ? Application->MainForm()->Caption() : Application->Title();
+}
+
+// --- Loading -------------------------------------------------------------------------
+
+void TORVOSEProjectManager::ApplySkin(TPYXSkin* ASkin)
+{
+    FMessages.Clear();
+    FModified = false;
+    TPYXManager* engine = SkinEngineManager();
+    engine->SetKeepSkinVersion(false);
+    engine->LoadSkin(ASkin);
+    // Compared with later snapshots, so taken from one: the engine writes a
+    // skin back in its own form (the schema as it writes it, version 350.1),
+    // and a file's own bytes would count every project as modified.
+    std::unique_ptr<TPYXSkin> snapshot(CreateSkinSnapshot(1));
+    FCheckSum = CalculateCheckSum(snapshot.get());
+    if (FOwner)
+        FOwner->EndProjectLoading(ASkin->Resources());
+    ShowMessages();
+}
+
+void TORVOSEProjectManager::ShowMessages()
+{
+    if (FMessages.Count() > 0)
+        ShowErrorDialog(FMessages.GetText(), MainCaption(), Application->MainForm());
+}
+
+void TORVOSEProjectManager::New(Integer ATemplateIndex)
+{
+    TPYXSkin skin;
+    std::unique_ptr<TStream> stream = OpenTemplate(ATemplateIndex);
+    if (!stream || !SkinManager()->LoadSkin(stream.get(), &skin))
+        throw Exception(u"Cannot create new project");
+    FRecents.AddName(FFileName);
+    ApplySkin(&skin);
+    SetFileName({});
+}
+
+std::unique_ptr<TStream> TORVOSEProjectManager::OpenTemplate(Integer ATemplateIndex)
+{
+    if (ATemplateIndex < 0 || ATemplateIndex >= Integer(std::size(STemplateNames)) ||
+        !FindResourceData(HInstance, STemplateNames[ATemplateIndex], u"DATA"))
+        return nullptr;
+    return std::make_unique<TResourceStream>(HInstance, STemplateNames[ATemplateIndex], u"DATA");
+}
+
+void TORVOSEProjectManager::Open()
+{
+    if (!SaveQuery())
+        return;
+    const UnicodeString masks = SkinManager()->GetSupportsExts();
+    UnicodeString fileName;
+    if (ExecuteFileDialog(false, Format(u"All Supports (%s)|%s", {masks, masks}), fileName))
+        Load(fileName);
+}
+
+void TORVOSEProjectManager::Load(const UnicodeString& AFileName)
+{
+    TPYXSkin skin;
+    if (SkinManager()->LoadSkin(AFileName, &skin)) {
+        FRecents.AddName(FFileName);
+        ApplySkin(&skin);
+        SetFileName(AFileName);
+        FRecents.RemoveName(AFileName);
+        return;
+    }
+    ShowError(Format(ReadLocalizedString(u"MSG", u"10", u"Cannot load the skin \"%s\"."), {AFileName}));
+    if (!IsLoaded())
+        New(0);
+}
+
+void TORVOSEProjectManager::Unload()
+{
+    FRecents.AddName(FFileName);
+    SkinEngineManager()->UnloadSkin();
+    SetFileName({});
+}
+
+// --- Saving --------------------------------------------------------------------------
+
+bool TORVOSEProjectManager::Save()
+{
+    if (FFileName.empty())
+        return SaveAs();
+    // A copy: the project stays under its name whatever the save does.
+    if (FBackupBeforeSave && FileExists(FFileName) && !BackupFile(FFileName, FFileName + u".bak")) {
+        ShowError(Format(u"Cannot back up \"%s\".", {FFileName}));
+        return false;
+    }
+    return SaveTo(FFileName);
+}
+
+bool TORVOSEProjectManager::SaveAs()
+{
+    const UnicodeString mask = u"*" + ProjectFormat()->GetExt() + u";";
+    UnicodeString fileName = FFileName;
+    return ExecuteFileDialog(true, Format(u"Skin Project (%s)|%s", {mask, mask}), fileName) && SaveTo(fileName);
+}
+
+bool TORVOSEProjectManager::SaveTo(const UnicodeString& AFileName)
+{
+    try {
+        std::unique_ptr<TPYXSkin> snapshot(CreateSkinSnapshot(1));
+        WriteSkinFile(AFileName, ProjectFormat(), snapshot.get());
+        // Only what is on disk counts as saved.
+        FCheckSum = CalculateCheckSum(snapshot.get());
+        FModified = false;
+    } catch (const Exception& E) {
+        ShowError(E.Message());
+        return false;
+    }
+    SetFileName(AFileName);
+    FRecents.RemoveName(AFileName);
+    return true;
+}
+
+bool TORVOSEProjectManager::SaveQuery()
+{
+    if (!GetModified())
+        return true;
+    switch (MessageBox(ReadLocalizedString(u"MSG", u"4", u"The project was modified. Save it?"), MB_ICONQUESTION | MB_YESNOCANCEL)) {
+    case IDYES:
+        return Save();
+    case IDNO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// --- Building ------------------------------------------------------------------------
+
+UnicodeString TORVOSEProjectManager::GetBuildFileName() const
+{
+    const UnicodeString folder = !FBuildOutputPath.empty() ? FBuildOutputPath : ExtractFilePath(FFileName);
+    return folder.empty() ? UnicodeString() : folder + ChangeFileExt(GetDisplayName(), BuildFormat()->GetExt());
+}
+
+UnicodeString TORVOSEProjectManager::GetTemporaryBuildFileName()
+{
+    return GetPrivateTempPath(u"orvo3se") + u"Skin" + BuildFormat()->GetExt();
+}
+
+void TORVOSEProjectManager::Build()
+{
+    const UnicodeString fileName = GetBuildFileName();
+    if (fileName.empty())
+        BuildAs();
+    else
+        BuildTo(fileName);
+}
+
+void TORVOSEProjectManager::BuildAs()
+{
+    const UnicodeString mask = u"*" + BuildFormat()->GetExt() + u";";
+    UnicodeString fileName;
+    if (ExecuteFileDialog(true, Format(u"Skin (%s)|%s", {mask, mask}), fileName))
+        BuildTo(fileName);
+}
+
+bool TORVOSEProjectManager::BuildTo(const UnicodeString& AFileName)
+{
+    try {
+        std::unique_ptr<TPYXSkin> snapshot(CreateSkinSnapshot(0));
+        WriteSkinFile(AFileName, BuildFormat(), snapshot.get());
+    } catch (const Exception& E) {
+        ShowError(E.Message());
+        return false;
+    }
+    return true;
+}
+
+UnicodeString TORVOSEProjectManager::FindRunningPlayer()
+{
+    const DWORD pid = FindForeignWindowProcess(SPlayerWindowClass);
+    return pid ? GetProcessImageFileName(pid) : UnicodeString();
+}
+
+void TORVOSEProjectManager::BuildAndRun()
+{
+    if (FPlayerFileName.empty())
+        FPlayerFileName = FindRunningPlayer();
+    if (FPlayerFileName.empty() || !FileExists(FPlayerFileName)) {
+        MessageBox(ReadLocalizedString(u"MSG", u"20", u"The player was not found."), MB_ICONERROR | MB_OK);
+        return;
+    }
+    UnicodeString target = GetBuildFileName();
+    try {
+        if (target.empty())
+            target = GetTemporaryBuildFileName();
+    } catch (const Exception& E) {
+        ShowError(E.Message());
+        return;
+    }
+    if (BuildTo(target) && !StartPlayer(FPlayerFileName, u"/SKIN_APPLY=\"" + target + u"\""))
+        ShowError(Format(u"Cannot start the player \"%s\".", {FPlayerFileName}));
+}
+
+// --- What the user is asked ----------------------------------------------------------
+
+bool TORVOSEProjectManager::ExecuteFileDialog(bool ASave, const UnicodeString& AFilter, UnicodeString& AFileName)
+{
+    TNUXFileDialog dialog(nullptr);
+    dialog.SetFilter(AFilter);
+    dialog.SetFileName(AFileName);
+    if (!dialog.Execute(ASave, Application->MainForm() ? Application->MainForm()->Handle() : 0))
+        return false;
+    AFileName = dialog.FileName();
+    return true;
+}
+
+Integer TORVOSEProjectManager::MessageBox(const UnicodeString& AText, UINT AFlags)
+{
+    return ShowMessageBox(Application->MainForm() ? Application->MainForm()->Handle() : 0, AText, MainCaption(), AFlags);
+}
+
+void TORVOSEProjectManager::ShowError(const UnicodeString& AText)
+{
+    ShowErrorDialog(AText, MainCaption(), Application->MainForm());
+}
+
+bool TORVOSEProjectManager::StartPlayer(const UnicodeString& APlayer, const UnicodeString& AParameters)
+{
+    return ShellExecute(0, u"open", APlayer.c_str(), AParameters.c_str(), nullptr, SW_SHOW) > HINSTANCE(32);
+}
+
+} // namespace v3
