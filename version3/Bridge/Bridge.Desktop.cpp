@@ -16,6 +16,7 @@
 #include "NUX/UI/NUX.UI.Resources.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
 #include "platform/classes/Units.h"
+#include "platform/win/SystemSettings.h"
 
 namespace v3 {
 
@@ -26,11 +27,16 @@ TNUXMonitor ValueOf(const ::TNUXMonitor* AMonitor)
         return {};
     return TNUXMonitor{AMonitor->Handle(), AMonitor->BoundsRect(), AMonitor->WorkareaRect(), AMonitor->Primary()};
 }
-// The helper fills its list on first need only.
+// The helper reads its list once and again only on a lookup by handle that
+// misses, so a list read before the units started or before a display
+// change may be stale: one that no longer matches the display is read again.
 ::TNUXScreenHelper* FilledScreenHelper()
 {
     ::TNUXScreenHelper* helper = ::ScreenHelper();
-    if (helper->MonitorCount() == 0)
+    bool current = helper->MonitorCount() > 0 && helper->MonitorCount() == GetSystemMetrics(SM_CMONITORS);
+    for (Integer i = 0; current && i < helper->MonitorCount(); ++i)
+        current = helper->GetMonitor(i)->HandleIsValid();
+    if (!current)
         helper->Refresh();
     return helper;
 }

@@ -834,7 +834,7 @@ void TORVOPlaylistStorage::Validate(bool AForce)
         FState.Exclude(pssRegroupNeeded);
         RegroupItems();
     }
-    UpdateVisibleItems();
+    RebuildVisibleItems();
     FState.Exclude(pssRegroupNeeded);
     FState.Exclude(pssUpdateVisibleItemsNeeded);
     Changed(pscVisibleItems);
@@ -843,6 +843,13 @@ void TORVOPlaylistStorage::Validate(bool AForce)
 }
 
 void TORVOPlaylistStorage::UpdateVisibleItems()
+{
+    if (!FState.Contains(pssValidating))
+        FState.Include(pssUpdateVisibleItemsNeeded);
+    Validate(false);
+}
+
+void TORVOPlaylistStorage::RebuildVisibleItems()
 {
     FVisibleItems.clear();
     FVisibleItems.reserve(size_t(GetCount()));

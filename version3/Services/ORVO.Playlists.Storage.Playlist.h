@@ -219,7 +219,11 @@ public:
     void ListenerAdd(IUnknown* AListener) { FListeners.Add(AListener); }
     void ListenerRemove(IUnknown* AListener) { FListeners.Remove(AListener); }
     void SetViewer(IORVOPlaylistStorageViewer* AViewer) { FViewer = AViewer; }
+    // The view's scroll position when it last let go of this playlist.
+    TPoint Viewport{};
+    bool ViewportRemembered = false;
     void Validate(bool AForce);
+    // Through a validation, deferred while updating.
     void UpdateVisibleItems() override;
     void UpdatePlaybackQueue(bool AReset, bool AKeepCurrent);
     void RegroupItems();
@@ -254,6 +258,7 @@ private:
         bool Selected = false;
     };
     TFocusState GetFocusState() const;
+    void RebuildVisibleItems();
     void ValidateFileName();
     void RenameOwnFile();
     void CheckAutoName();

@@ -301,6 +301,8 @@ void TORVOPlaylistGroup::SetExpanded(bool AValue)
 {
     if (FExpanded == AValue)
         return;
+    // The deselection and the new rows reach the view as one change.
+    TChangesBatch batch(GetStorage());
     FExpanded = AValue;
     if (!FExpanded && !IsAllSelected())
         SetSelected(false);

@@ -206,6 +206,7 @@ public:
     virtual void SetFocusedItem(TORVOPlaylistItem* AItem) = 0;
     // -1 for an item that is not shown.
     virtual Integer VisibleIndexOf(const TORVOPlaylistItem* AItem) const = 0;
+    // A group's expansion changed: the visible rows are rebuilt and reported.
     virtual void UpdateVisibleItems() = 0;
     // An item is about to be freed (also while the playlist is).
     virtual void ItemRemoving(TORVOPlaylistItem* AItem) {}

@@ -739,9 +739,8 @@ void TORVOPlaylistView::AttachStorage()
     if (!FStorage->Focused())
         FStorage->SetFocused(FStorage->GetPlayingItem());
     UpdateFocusedRow();
-    auto remembered = FViewports.find(FStorage->ID());
-    if (remembered != FViewports.end())
-        SetViewport(remembered->second);
+    if (FStorage->ViewportRemembered)
+        SetViewport(FStorage->Viewport);
     else if (TORVOPlaylistViewItem* playing = FViewItems->FindViewItem(FStorage->GetPlayingItem()))
         MakeVisible(playing);
     else
@@ -752,7 +751,8 @@ void TORVOPlaylistView::DetachStorage()
 {
     if (!FStorage)
         return;
-    FViewports[FStorage->ID()] = FViewport;
+    FStorage->Viewport = FViewport;
+    FStorage->ViewportRemembered = true;
     FStorage->SetViewer(nullptr);
     FStorage->Settings()->ListenerRemove(this);
     FStorage->ListenerRemove(static_cast<IORVOPlaylistStorageListener*>(this));

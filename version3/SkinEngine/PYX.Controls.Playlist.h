@@ -3,7 +3,6 @@
 // header row per group and a row per visible item. The rows mirror the
 // playlist storage, which keeps items, groups, selection, focus and
 // expansion; the view keeps only the rows' places and its scroll position.
-#include <map>
 #include <vector>
 
 #include "version3/NUX/NUX.Classes.h"
@@ -394,9 +393,6 @@ private:
     TORVOPlaylistViewItemViewInfo* FItemViewInfo;
     TORVOPlaylistViewItem* FFocusedRow = nullptr;
     TORVOPlaylistViewItem* FAnchorRow = nullptr;
-    // Each playlist's scroll position while another one is shown, by its
-    // identifier.
-    std::map<UnicodeString, TPoint> FViewports;
 };
 
 } // namespace v3

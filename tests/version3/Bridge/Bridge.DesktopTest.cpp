@@ -25,7 +25,32 @@ protected:
         StopUnits();
     }
 };
+
+// The units start inside the test.
+class V3BridgeDesktopLateUnitsTest : public TFormsTest {
+protected:
+    void TearDown() override
+    {
+        TFormsTest::TearDown();
+        StopUnits();
+    }
+};
 } // namespace
+
+TEST_F(V3BridgeDesktopLateUnitsTest, AMonitorListFilledBeforeTheUnitsStartFollowsTheDisplay)
+{
+    Headless().SetMonitors({Left});
+    PumpPending();
+    ASSERT_EQ(MonitorCount(), 1) << "filled with no message window to hear changes";
+    Headless().SetMonitors({Left, Right});
+    PumpPending();
+    StartBridgeUnits();
+    EXPECT_EQ(MonitorCount(), 2) << "as the units start";
+    Headless().SetMonitors({HeadlessMonitor(3, RECT{0, 0, 800, 600}, true)});
+    PumpPending();
+    ASSERT_EQ(MonitorCount(), 1) << "after a display change";
+    EXPECT_EQ(GetMonitor(0).Bounds, Rect(0, 0, 800, 600));
+}
 
 TEST_F(V3BridgeDesktopTest, PointsOnAMonitorAnswerItAndPointsOffEveryMonitorThePrimary)
 {

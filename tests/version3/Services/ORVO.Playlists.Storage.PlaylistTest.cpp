@@ -262,6 +262,30 @@ TEST_F(V3PlaylistStorageFileTest, ChangesAreReportedOnceAndAListenersOwnChangeIs
     EXPECT_EQ(recorder->Heard[1] & ChangeBit(pscSwitch), 0) << "the listener's own change went";
 }
 
+TEST_F(V3PlaylistStorageFileTest, CollapsingAndExpandingGroupsReachTheListenersOnce)
+{
+    TORVOPlaylistStorage* playlist = Open(u"Mix");
+    playlist->AddItem(Song("Blue Album", "1.mp3"), nullptr, -1);
+    playlist->AddItem(Song("Blue Album", "2.mp3"), nullptr, -1);
+    playlist->AddItem(Song("Red Album", "3.mp3"), nullptr, -1);
+    ASSERT_EQ(playlist->Groups()->Count(), 2);
+    playlist->GetItem(0)->SetSelected(1);
+    TComPtr<TStorageRecorder> recorder(New<TStorageRecorder>());
+    playlist->ListenerAdd(static_cast<IORVOPlaylistStorageListener*>(recorder.Get()));
+
+    playlist->Groups()->GetItem(0)->SetExpanded(false);
+    ASSERT_EQ(recorder->Heard.size(), 1u);
+    EXPECT_TRUE(recorder->Heard[0] & ChangeBit(pscVisibleItems));
+    EXPECT_TRUE(recorder->Heard[0] & ChangeBit(pscSelection)) << "a partly selected group is deselected";
+    EXPECT_EQ(playlist->GetVisibleCount(), 1);
+    EXPECT_FALSE(playlist->GetItem(0)->Selected());
+
+    playlist->Groups()->CollapseExpandAll(true);
+    ASSERT_EQ(recorder->Heard.size(), 2u);
+    EXPECT_TRUE(recorder->Heard[1] & ChangeBit(pscVisibleItems));
+    EXPECT_EQ(playlist->GetVisibleCount(), 3);
+}
+
 TEST_F(V3PlaylistStorageFileTest, AutomaticNamesFollowTheCommonFolderUntilTheUserNamesIt)
 {
     TORVOPlaylistStorage* playlist = Open(u"");

@@ -119,6 +119,9 @@ TEST_F(PYXPlaylistViewTest, RowsMirrorGroupsAndVisibleItems)
     EXPECT_EQ(hit->Item(), storage->GetItem(0));
     EXPECT_EQ(view->HitTest({10, 299}, hit), -1) << "below the rows";
     EXPECT_EQ(view->HitTest({10, 301}, hit), -1) << "outside the client rectangle";
+
+    storage->Groups()->GetItem(0)->SetExpanded(false);
+    EXPECT_EQ(Rows(view), u"G:A G:B I:2 I:3 G:C I:4") << "a group collapsed while shown";
 }
 
 TEST_F(PYXPlaylistViewTest, TheViewportIsClampedAndKeptPerPlaylist)
@@ -148,8 +151,13 @@ TEST_F(PYXPlaylistViewTest, TheViewportIsClampedAndKeptPerPlaylist)
         view->SetViewport({0, asked});
         EXPECT_EQ(view->Viewport().Y, 0) << "a short list sits at 0, asked " << asked;
     }
+    // The playlist keeps its place, so a view made later finds it too.
+    TORVOPlaylistView* later = MakeView(100);
+    ASSERT_EQ(later->Storage(), shortList);
     Controller->SetActiveStorage(longList);
     EXPECT_EQ(view->Viewport().Y, 40) << "the long list's position came back";
+    EXPECT_EQ(later->Viewport().Y, 40);
+    EXPECT_TRUE(longList->ViewportRemembered);
 }
 
 TEST_F(PYXPlaylistViewTest, AFocusedRowKeepsOneRowOfContext)
