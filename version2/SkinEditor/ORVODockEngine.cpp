@@ -4,6 +4,7 @@
 
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/win/Input.h"
+#include "platform/win/MessageCore.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Timers.h"
 #include "platform/win/WindowAnimation.h"
