@@ -235,6 +235,21 @@ void TORVODockFloatArrow::WndProc(TMessage& Message)
     TForm::WndProc(Message);
 }
 
+void TORVODockFloatArrow::WMPaint(TMessage& Message)
+{
+    // The arrow has no controls: without this the window would only be erased.
+    const TControlState before = ControlState();
+    TControlState painting = before;
+    SetControlState(painting.Include(csCustomPaint));
+    try {
+        TForm::WMPaint(Message);
+    } catch (...) {
+        SetControlState(before);
+        throw;
+    }
+    SetControlState(before);
+}
+
 void TORVODockFloatArrow::PaintWindow(HDC DC)
 {
     TCanvas canvas;

@@ -74,6 +74,7 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     void WndProc(TMessage& Message) override;
     void PaintWindow(HDC DC) override;
+    void WMPaint(TMessage& Message) override;
 
 private:
     void SetPulsing(bool AOn);

@@ -204,6 +204,34 @@ protected:
     }
 };
 
+TEST_F(V2DockEngineDropTest, TheArrowIsAGreyGlyphOnAGradientAndATickWhileFilesHover)
+{
+    DockedForm(1, true);
+    PointAt({2, 400});
+    ASSERT_TRUE(ArrowShown());
+    Advance(100); // a grey darker than the frame's
+    const TRect r = Arrow()->BoundsRect();
+    // One letter a pixel: F frame, G glyph, anything else '.'.
+    auto row = [&](int y) {
+        std::string map;
+        const TImageData image = Headless().ScreenImage(RECT{r.Left, r.Top + y, r.Right, r.Top + y + 1});
+        for (int x = 0; x < image.Width; ++x)
+            map += image.Row(0)[x] == Shown(Arrow()->Colour()) ? 'G' : image.Row(0)[x] == Shown(0x808080) ? 'F' : '.';
+        return map;
+    };
+    // Pointing right: the shaft from x 6 to 14, the head from 15 to 22 (rows 6..19 at its base).
+    EXPECT_EQ(row(12), "F.....GGGGGGGGGGGGGGGG...F");
+    EXPECT_EQ(row(7), "F..............GG........F");
+    EXPECT_EQ(row(0), std::string(26, 'F'));
+    EXPECT_EQ(row(25), "..........................") << "the last row is left out of the frame";
+
+    HoldFilesOverArrow(0);
+    Pump();
+    // The tick's short stroke starts at (6, 12).
+    EXPECT_EQ(row(12).substr(0, 10), "F.....GGG.");
+    Arrow()->DropTarget()->DragLeave();
+}
+
 TEST_F(V2DockEngineDropTest, FilesHeldOverTheArrowForTwoSecondsRevealTheForm)
 {
     TTestDockForm* form = DockedForm(1, true);
