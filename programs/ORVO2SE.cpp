@@ -4,6 +4,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/win/x11/X11Backend.h"
 #include "version2/SkinEditor/ORVO2SkinElements.h"
+#include "version2/SkinEditor/ORVODockEngine.h"
 #include "version2/SkinEditor/ORVOSEClones.h"
 #include "version2/SkinEditor/ORVOSEDesktop.h"
 #include "version2/SkinEditor/ORVOSEMain.h"
@@ -20,7 +21,7 @@ int main()
 {
     using namespace v2;
     StartUnits({&X11Unit, &MenusUnit, &FormsUnit, &DrelvoEngineUnit, &DrelvoMenusUnit, &DrelvoDialogsUnit, &ORVOLangFileUnit,
-                &ORVODropTargetUnit, &ORVOSkinRuntimeUnit, &ORVO2SkinElementsUnit, &ORVOSEDesignerUnit,
+                &ORVODropTargetUnit, &ORVODockEngineUnit, &ORVOSkinRuntimeUnit, &ORVO2SkinElementsUnit, &ORVOSEDesignerUnit,
                 &ORVOSEElementsUnit});
     int result = 0;
     try {

@@ -437,9 +437,26 @@ void TApplication::BringToFront()
     }
 }
 
+void TApplication::HookMainWindow(const TWindowHook& Hook)
+{
+    FWindowHooks.push_back(Hook);
+}
+
+void TApplication::UnhookMainWindow(const TWindowHook& Hook)
+{
+    auto found = std::find(FWindowHooks.rbegin(), FWindowHooks.rend(), Hook);
+    if (found != FWindowHooks.rend())
+        FWindowHooks.erase(std::next(found).base());
+}
+
 void TApplication::WndProc(TMessage& Message)
 {
     try {
+        // A copy: a hook may unhook itself or another while it runs.
+        const std::vector<TWindowHook> hooks = FWindowHooks;
+        for (auto hook = hooks.rbegin(); hook != hooks.rend(); ++hook)
+            if ((*hook)(Message))
+                return;
         switch (Message.Msg) {
         case WM_ACTIVATEAPP:
             SetActive(Message.WParam != 0);

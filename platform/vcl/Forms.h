@@ -409,6 +409,13 @@ public:
     TIcon* Icon() const { return FIcon; }
     void SetIcon(TIcon* value) { FIcon->Assign(value); }
 
+    // Hooks see every message of the application's window, the last hooked
+    // first, before its own handling; one answering true ends the message
+    // there. A hook is removed with the method it was hooked with.
+    using TWindowHook = TEvent<bool(TMessage& Message)>;
+    void HookMainWindow(const TWindowHook& Hook);
+    void UnhookMainWindow(const TWindowHook& Hook);
+
     // The message loop. Posts WM_QUIT; loops end when they see it.
     void Terminate();
     bool Terminated() const { return FTerminated; }
@@ -535,6 +542,7 @@ private:
     WNDPROC FObjectInstance = nullptr;
     TIcon* FIcon;
     std::vector<TApplicationEvents*> FEvents;
+    std::vector<TWindowHook> FWindowHooks;
     TForm* FMainForm = nullptr;
     bool FMainFormOnTaskBar = false;
     UnicodeString FTitle;

@@ -187,8 +187,6 @@ TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner, const UnicodeString& ASetti
     FDesigner = designer;
     PublishDesigner(FDesigner);
     InstallPlayerSystemTypes();
-    // Made before the first themed control: loading it repaints them all.
-    EditorTheme();
     FTabs = New<TORVOSEDesktopTabs>(this);
     FTabs->SetParent(this);
     FTabs->SetAlign(alTop);

@@ -60,6 +60,7 @@ TDrelvoCustomTheme* MakePlainTheme() { return New<TDrelvoCustomTheme>(nullptr); 
 
 TDrelvoCustomTheme* GEditorTheme = nullptr;
 TDrelvoThemeMaker GEditorThemeMaker = MakePlainTheme;
+bool GMakingEditorTheme = false;
 TDrelvoMouseTracking* GMouseTracker = nullptr;
 TDrelvoAnimationManager* GAnimationManager = nullptr;
 
@@ -632,7 +633,16 @@ void TDrelvoSource::PrepareCanvas(TCanvas* ACanvas, TFont* AFont, TMyButtonState
 TDrelvoCustomTheme* EditorTheme()
 {
     if (!GEditorTheme) {
-        GEditorTheme = GEditorThemeMaker();
+        // Loading the new theme would repaint the sources, which ask for it
+        // again: they repaint once, when it is in place.
+        GMakingEditorTheme = true;
+        try {
+            GEditorTheme = GEditorThemeMaker();
+        } catch (...) {
+            GMakingEditorTheme = false;
+            throw;
+        }
+        GMakingEditorTheme = false;
         NotifyAllSources();
     }
     return GEditorTheme;
@@ -646,6 +656,8 @@ void SetEditorThemeClass(TDrelvoThemeMaker AMaker)
 
 void NotifyAllSources()
 {
+    if (GMakingEditorTheme)
+        return;
     // A listener may make or free sources while it repaints.
     const std::vector<TDrelvoSource*> sources = Sources();
     for (TDrelvoSource* source : sources)

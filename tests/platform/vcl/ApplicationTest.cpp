@@ -380,3 +380,50 @@ TEST_F(TApplicationTest, StoppingTheFormsUnitFreesFormsWithAFocusedControl)
     EXPECT_EQ(Application, nullptr);
     StartUnits({&FormsUnit});
 }
+
+namespace {
+
+// Records what reaches the application's window through a hook.
+struct TWindowHookProbe {
+    std::vector<UINT> Seen;
+    bool Handles = false;
+    TApplication::TWindowHook Hook() { return TApplication::TWindowHook(this, &TWindowHookProbe::Message); }
+    bool Message(TMessage& Message)
+    {
+        Seen.push_back(Message.Msg);
+        if (Handles)
+            Message.Result = 7;
+        return Handles;
+    }
+};
+
+TEST_F(TApplicationTest, WindowHooksSeeTheApplicationsMessagesLastHookedFirst)
+{
+    TWindowHookProbe first, second;
+    Application->HookMainWindow(first.Hook());
+    Application->HookMainWindow(second.Hook());
+
+    // Not handled: both hooks see it and the application still becomes active.
+    SendMessage(Application->Handle(), WM_ACTIVATEAPP, 1, 0);
+    EXPECT_EQ(first.Seen, std::vector<UINT>{WM_ACTIVATEAPP});
+    EXPECT_EQ(second.Seen, std::vector<UINT>{WM_ACTIVATEAPP});
+    EXPECT_TRUE(Application->Active());
+
+    // Handled by the later hook: the earlier one and the application never see it.
+    second.Handles = true;
+    EXPECT_EQ(SendMessage(Application->Handle(), WM_ACTIVATEAPP, 0, 0), 7);
+    EXPECT_EQ(first.Seen.size(), 1u);
+    EXPECT_EQ(second.Seen.size(), 2u);
+    EXPECT_TRUE(Application->Active());
+
+    // Unhooked: gone for good, the other hook stays.
+    Application->UnhookMainWindow(second.Hook());
+    Application->UnhookMainWindow(second.Hook());
+    SendMessage(Application->Handle(), WM_ACTIVATEAPP, 0, 0);
+    EXPECT_EQ(second.Seen.size(), 2u);
+    EXPECT_EQ(first.Seen.size(), 2u);
+    EXPECT_FALSE(Application->Active());
+    Application->UnhookMainWindow(first.Hook());
+}
+
+} // namespace

@@ -218,6 +218,32 @@ TEST_F(V2DrelvoEngineTest, ASourceFallsBackToTheEditorThemeWhenItsThemeIsFreed)
     EXPECT_NE(dynamic_cast<TDrelvoTheme*>(source.GetTheme()), nullptr);
 }
 
+// Asks its source for the theme whenever the skin changes, as painting does.
+class TThemeAskingControl : public TComponent, public virtual IDrelvoSkinDataListener {
+public:
+    TThemeAskingControl() : TComponent(nullptr) {}
+    void SkinChanged() override { Seen.push_back(Source->GetTheme()); }
+    TDrelvoSource* Source = nullptr;
+    std::vector<TDrelvoCustomTheme*> Seen;
+};
+
+TEST_F(V2DrelvoEngineTest, AControlAskingForTheThemeWhileItIsMadeGetsItOnceInPlace)
+{
+    TThemeAskingControl control;
+    TDrelvoSource source(&control);
+    control.Source = &source;
+    // Loading the built-in theme repaints every source while the theme is made.
+    SetEditorThemeClass([]() -> TDrelvoCustomTheme* {
+        auto* theme = New<TDrelvoTheme>(nullptr);
+        LoadBuiltIn(theme);
+        return theme;
+    });
+    TDrelvoCustomTheme* theme = source.GetTheme();
+    ASSERT_NE(dynamic_cast<TDrelvoTheme*>(theme), nullptr);
+    EXPECT_EQ(control.Seen, std::vector<TDrelvoCustomTheme*>{theme});
+    SetEditorThemeClass(nullptr);
+}
+
 TEST_F(V2DrelvoEngineTest, DrawElementShowsOnlyTheBordersAskedFor)
 {
     const TColor edge = 0x0000FF, centre = 0x00FF00;
