@@ -255,7 +255,7 @@ void TORVODockFloatArrow::PaintWindow(HDC DC)
     TCanvas canvas;
     canvas.SetHandle(DC);
     const TRect client = ClientRect();
-    const TRect frame(client.Left, client.Top, client.Right, client.Bottom - 1);
+    const TRect frame = Rect(client.Left, client.Top, client.Right, client.Bottom - 1);
     FrameRectSolid(DC, frame, TColor(0x808080));
     FillGradientV(&canvas, Rect(frame.Left + 1, frame.Top + 1, frame.Right - 1, frame.Bottom - 1), TColor(0xFFFFFF),
                   TColor(0xDBDBDB));
@@ -342,7 +342,7 @@ void TORVODockFormsManager::PollCursor(TMessage& Message)
         POINT p;
         if (!GetCursorPos(&p))
             p = {-1, -1};
-        SetHotForm(FormAtPoint(TPoint(p.x, p.y)));
+        SetHotForm(FormAtPoint(Point(p.x, p.y)));
     }
     Message.Result = DefWindowProc(FUtilWindow, Message.Msg, Message.WParam, Message.LParam);
 }
