@@ -28,7 +28,7 @@ T* AddElement(TComponent* AOwner, TWinControl* AParent, const UnicodeString& ANa
     return element;
 }
 
-struct TButtonSpec {
+struct TButtonRow {
     const char16_t* Name;
     const char16_t* Hint;
     Integer Tag = 0;
@@ -36,16 +36,16 @@ struct TButtonSpec {
 };
 
 template <class T>
-void AddButtons(TComponent* AOwner, TWinControl* AParent, std::initializer_list<TButtonSpec> ASpecs)
+void AddButtons(TComponent* AOwner, TWinControl* AParent, std::initializer_list<TButtonRow> ARows)
 {
-    for (const TButtonSpec& spec : ASpecs) {
-        auto* button = AddElement<T>(AOwner, AParent, spec.Name, spec.Hint);
-        button->SetTag(spec.Tag);
-        button->SetPopupAtRightBtn(spec.Popup);
+    for (const TButtonRow& row : ARows) {
+        auto* button = AddElement<T>(AOwner, AParent, row.Name, row.Hint);
+        button->SetTag(row.Tag);
+        button->SetPopupAtRightBtn(row.Popup);
     }
 }
 
-struct TSliderSpec {
+struct TSliderRow {
     const char16_t* Name;
     const char16_t* Hint;
     Integer Tag;
@@ -53,13 +53,13 @@ struct TSliderSpec {
     Integer WheelDeadZone = 0;
 };
 
-void AddSliders(TComponent* AOwner, TWinControl* AParent, std::initializer_list<TSliderSpec> ASpecs)
+void AddSliders(TComponent* AOwner, TWinControl* AParent, std::initializer_list<TSliderRow> ARows)
 {
-    for (const TSliderSpec& spec : ASpecs) {
-        auto* slider = AddElement<TORVOSESlider>(AOwner, AParent, spec.Name, spec.Hint);
-        slider->SetTag(spec.Tag);
-        slider->SetDefValue(spec.DefValue);
-        slider->SetWheelDeadZone(spec.WheelDeadZone);
+    for (const TSliderRow& row : ARows) {
+        auto* slider = AddElement<TORVOSESlider>(AOwner, AParent, row.Name, row.Hint);
+        slider->SetTag(row.Tag);
+        slider->SetDefValue(row.DefValue);
+        slider->SetWheelDeadZone(row.WheelDeadZone);
     }
 }
 

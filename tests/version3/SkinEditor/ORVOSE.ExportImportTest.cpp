@@ -187,7 +187,7 @@ TEST_F(ORVOSEExportImportTest, ImportTakesOnlyItsMasksInEachFolderIgnoringCase)
 // out of the chosen folder, and a refused one writes nothing at all.
 TEST_F(ORVOSEExportImportTest, NamesThatLeaveTheFolderAreRefusedBeforeWriting)
 {
-    for (const char16_t* name : {u"../Outside.xml", u"Sub/Inside.xml", u"/tmp/Absolute.xml", u"..", u"C:Drive.xml"}) {
+    for (const char16_t* name : {u"../Outside.xml", u"Sub/Inside.xml", u"/Absolute.xml", u"..", u"C:Drive.xml"}) {
         SCOPED_TRACE(StringToUtf8(name));
         TPYXSkin skin;
         SetFile(skin, u"A.xml", "first");
