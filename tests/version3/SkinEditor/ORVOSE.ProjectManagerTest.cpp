@@ -12,138 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/classes/Units.h"
-#include "platform/os/Files.h"
-#include "platform/win/MessageBoxFlags.h"
-#include "tests/platform/vcl/FormTestSupport.h"
-#include "version3/Controls/NUX.Controls.h"
-#include "version3/NUX/NUX.Classes.Links.h"
-#include "version3/NUX/NUX.Graphics.h"
-#include "version3/NUX/NUX.MUI.h"
-#include "version3/NUX/NUX.Threading.h"
-#include "version3/NUX/NUX.XML.h"
-#include "version3/SkinEditor/ORVOSE.ProjectFormat.h"
-#include "version3/SkinEditor/ORVOSE.ProjectManager.h"
-#include "version3/SkinEngine/PYX.Binding.h"
-#include "version3/SkinEngine/PYX.Layout.h"
-#include "version3/SkinEngine/PYX.Manager.h"
-#include "version3/SkinEngine/PYX.Scene.FormsPlacement.h"
-#include "version3/SkinEngine/PYX.Skins.v300.h"
-#include "version3/SkinEngine/PYX.Skins.v350.h"
+#include "tests/version3/SkinEditor/ORVOSE.ProjectManagerTestSupport.h"
 
 namespace v3 {
 namespace {
-
-namespace fs = std::filesystem;
-
-class TTestOwner : public TNUXUnknownObject, public virtual IORVOSEProjectOwner {
-public:
-    void StoreEditorData(TPYXSkinResources* AResources, Byte AStorageMode) override { Modes.push_back(AStorageMode); }
-    void EndProjectLoading(TPYXSkinResources*) override { ++Loads; }
-    void UpdateCaption() override { ++Captions; }
-    std::vector<Byte> Modes;
-    Integer Loads = 0, Captions = 0;
-};
-
-// Answers what a user would and keeps what the user would have seen.
-class TTestProjectManager : public TORVOSEProjectManager {
-public:
-    using TORVOSEProjectManager::TORVOSEProjectManager;
-
-    std::vector<UnicodeString> Errors, Boxes, Filters;
-    Integer BoxAnswer = IDNO;
-    UnicodeString DialogAnswer; // "" cancels
-    UnicodeString RunningPlayer;
-    UnicodeString TemplateFile; // stands in for the built-in templates
-
-protected:
-    std::unique_ptr<TStream> OpenTemplate(Integer) override
-    {
-        if (TemplateFile.empty())
-            return nullptr;
-        auto stream = std::make_unique<TMemoryStream>();
-        stream->LoadFromFile(TemplateFile);
-        return stream;
-    }
-    bool ExecuteFileDialog(bool, const UnicodeString& AFilter, UnicodeString& AFileName) override
-    {
-        Filters.push_back(AFilter);
-        if (DialogAnswer.empty())
-            return false;
-        AFileName = DialogAnswer;
-        return true;
-    }
-    Integer MessageBox(const UnicodeString& AText, UINT) override
-    {
-        Boxes.push_back(AText);
-        return BoxAnswer;
-    }
-    void ShowError(const UnicodeString& AText) override { Errors.push_back(AText); }
-    UnicodeString FindRunningPlayer() override { return RunningPlayer; }
-};
-
-std::string ReadAll(const fs::path& APath)
-{
-    std::ifstream in(APath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class ORVOSEProjectManagerTest : public THostFormTest {
-protected:
-    void SetUp() override
-    {
-        THostFormTest::SetUp();
-        StartUnits({&NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGraphicsUnit, &NUXControlsUnit, &NUXMUIUnit,
-                    &PYXBindingUnit, &PYXLayoutUnit, &PYXFormsPlacementUnit, &PYXManagerUnit, &PYXSkinsUnit,
-                    &PYXSkinsV350Unit, &PYXSkinsV300Unit});
-        RegisterProjectFormats(SkinManager()->Formats());
-        Dir = fs::temp_directory_path() / ("orvo3se-projects-" + std::to_string(getpid()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-        Manager = std::make_unique<TTestProjectManager>(&Owner);
-    }
-    void TearDown() override
-    {
-        Manager.reset();
-        SkinEngineManager()->UnloadSkin();
-        fs::remove_all(Dir);
-        THostFormTest::TearDown();
-    }
-
-    // A project of one form, named ASkinName.
-    UnicodeString WriteProject(const std::string& AFile, const UnicodeString& ASkinName)
-    {
-        TPYXSkin skin;
-        skin.Details()->Name = ASkinName;
-        skin.Details()->Version = PYXCurrentSkinVersion;
-        TNUXXMLDocument schema;
-        schema.LoadFromString("<skin><forms><form name=\"Main\"><properties/></form></forms><providers/></skin>");
-        skin.Resources()->SaveSchema(u"Schema", &schema);
-        TMemoryStream stream;
-        FormatClass<TORVOSEProjectFormat>()->Save(&stream, &skin);
-        const fs::path path = Dir / AFile;
-        std::ofstream(path, std::ios::binary)
-            .write(static_cast<const char*>(stream.Memory()), std::streamsize(stream.Size()));
-        return Utf8ToString(path.string());
-    }
-
-    // An edit the next snapshot shows.
-    void Edit(const UnicodeString& AName) { SkinEngineManager()->Details()->Name = AName; }
-
-    UnicodeString InDir(const std::string& AName) const { return Utf8ToString((Dir / AName).string()); }
-
-    std::vector<UnicodeString> Recents()
-    {
-        std::vector<UnicodeString> names;
-        for (Integer i = 0; i < Manager->Recents()->Count(); ++i)
-            names.push_back(Manager->Recents()->GetString(i));
-        return names;
-    }
-
-    fs::path Dir;
-    TTestOwner Owner;
-    std::unique_ptr<TTestProjectManager> Manager;
-};
 
 TEST(ORVOSEProjectRecentsTest, NewestFirstAtMostTenComparedExactly)
 {
@@ -318,16 +190,14 @@ TEST_F(ORVOSEProjectManagerTest, ANewProjectComesFromItsTemplateOrFailsPlainly)
     EXPECT_FALSE(Manager->GetModified());
 
     Manager->TemplateFile = u"";
-    EXPECT_THROW(
-        {
-            try {
-                Manager->New(0);
-            } catch (const Exception& E) {
-                EXPECT_EQ(E.Message(), u"Cannot create new project");
-                throw;
-            }
-        },
-        Exception);
+    for (Integer index : {-1, 2}) {
+        try {
+            Manager->New(index);
+            ADD_FAILURE() << index;
+        } catch (const Exception& E) {
+            EXPECT_EQ(E.Message(), u"Cannot create new project");
+        }
+    }
 }
 
 TEST_F(ORVOSEProjectManagerTest, TheBuildFileNameFollowsTheOutputFolderOrTheProject)
