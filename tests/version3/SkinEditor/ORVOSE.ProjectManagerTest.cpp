@@ -251,6 +251,116 @@ TEST_F(ORVOSEProjectManagerTest, ABuildIsAPackageThatLoadsAndAFailedOneKeepsTheP
     EXPECT_EQ(ReadAll(Dir / "A.ovk3"), previous);
 }
 
+TEST_F(ORVOSEProjectManagerTest, WriteFailuresKeepWhatWasThereAndSayWhy)
+{
+    struct Case {
+        const char* What;
+        std::string Target; // under the test folder
+        bool LongDescription;
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", "missing/Out", false},
+        {"a folder in the way", "Folder", false},
+        {"details the reader would refuse", "Out", true},
+    };
+    Manager->Load(WriteProject("A.ovk3proj", u"A"));
+    fs::create_directories(Dir / "Folder.ovk3proj");
+    fs::create_directories(Dir / "Folder.ovk3");
+    for (const Case& c : cases)
+        for (bool build : {false, true}) {
+            SCOPED_TRACE(std::string(c.What) + (build ? " (build)" : " (save)"));
+            const fs::path target = Dir / (c.Target + (build ? ".ovk3" : ".ovk3proj"));
+            const bool existed = fs::is_regular_file(target);
+            const std::string before = existed ? ReadAll(target) : std::string();
+            Edit(u"Changed");
+            SkinEngineManager()->Details()->Description = c.LongDescription ? UnicodeString(70000, u'x') : u"";
+            Manager->Errors.clear();
+            const UnicodeString name = Utf8ToString(target.string());
+            EXPECT_FALSE(build ? Manager->BuildTo(name) : Manager->SaveTo(name));
+            EXPECT_EQ(Manager->Errors.size(), 1u);
+            EXPECT_EQ(fs::is_regular_file(target), existed);
+            if (existed) {
+                EXPECT_EQ(ReadAll(target), before);
+            }
+            EXPECT_TRUE(Manager->GetModified());
+            EXPECT_EQ(Manager->FileName(), InDir("A.ovk3proj"));
+        }
+}
+
+TEST_F(ORVOSEProjectManagerTest, AnExportedProjectImportsAsAnUnnamedProjectOfTheSameSkin)
+{
+    const UnicodeString a = WriteProject("A.ovk3proj", u"A");
+    Manager->Load(a);
+    Manager->New(0); // the template has images, a preview and notes
+    Manager->FolderAnswer = InDir("export/here");
+    Manager->ExportToFolder();
+    const UnicodeString folder = InDir("export/here/");
+    EXPECT_EQ(Manager->OpenedFolders, std::vector<UnicodeString>{folder});
+    for (const char* file : {"Schema.xml", "Main.xml", "Images/MainBody.Texture.png", "Images/MainBody.Texture.xml",
+                             "Preview.bmp", "Notes.txt"})
+        EXPECT_TRUE(fs::is_regular_file(Dir / "export/here" / file)) << file;
+    std::unique_ptr<TPYXSkin> exported(Manager->CreateSkinSnapshot(1));
+
+    Manager->DialogAnswer = folder + u"Schema.xml";
+    const std::vector<UnicodeString> recents = Recents();
+    Manager->ImportFromFolder();
+    EXPECT_EQ(Manager->Filters.back(), u"Schema.xml|Schema.xml");
+    EXPECT_TRUE(Manager->Errors.empty());
+    EXPECT_EQ(Manager->FileName(), u"");
+    EXPECT_EQ(Recents(), recents); // an import names no project it left
+    EXPECT_FALSE(Manager->GetModified());
+
+    // The same files, images equal in pixels and settings.
+    std::unique_ptr<TPYXSkin> imported(Manager->CreateSkinSnapshot(1));
+    EXPECT_EQ(imported->Details()->Name, exported->Details()->Name);
+    EXPECT_EQ(imported->Details()->Author, exported->Details()->Author);
+    EXPECT_EQ(imported->Details()->Description, exported->Details()->Description + u"\r\n");
+    TPYXSkinFiles* files = imported->GetFiles();
+    EXPECT_EQ(files->Count(), exported->GetFiles()->Count());
+    for (Integer i = 0; i < exported->GetFiles()->Count(); ++i) {
+        TPYXSkinFile* original = exported->GetFiles()->GetItem(i);
+        TPYXSkinFile* back;
+        ASSERT_TRUE(files->Find(original->Name(), back)) << StringToUtf8(original->Name());
+        EXPECT_TRUE(back->CompareByData(original)) << StringToUtf8(original->Name());
+    }
+    ASSERT_EQ(imported->Details()->Preview()->Width(), exported->Details()->Preview()->Width());
+    EXPECT_EQ(imported->Details()->Preview()->Height(), exported->Details()->Preview()->Height());
+}
+
+TEST_F(ORVOSEProjectManagerTest, AFolderThatDoesNotImportOrExportKeepsTheOpenProject)
+{
+    const UnicodeString a = WriteProject("A.ovk3proj", u"A");
+    Manager->Load(a);
+    // No "skin" node: no version to convert from.
+    fs::create_directories(Dir / "odd");
+    std::ofstream(Dir / "odd" / "Schema.xml") << "<other/>";
+    Manager->DialogAnswer = InDir("odd/Schema.xml");
+    Manager->ImportFromFolder();
+    EXPECT_EQ(Manager->Boxes, std::vector<UnicodeString>{u"Cannot load the skin. Unknown version."});
+    EXPECT_EQ(Manager->FileName(), a);
+    EXPECT_EQ(SkinEngineManager()->Details()->Name, u"A");
+
+    // A modified project whose question is cancelled asks for no folder.
+    Edit(u"Changed");
+    Manager->Boxes.clear();
+    Manager->Filters.clear();
+    Manager->BoxAnswer = IDCANCEL;
+    Manager->ImportFromFolder();
+    EXPECT_EQ(Manager->Boxes.size(), 1u);
+    EXPECT_TRUE(Manager->Filters.empty());
+
+    // A folder that can't be made under a file: the error, and nothing opened.
+    Manager->FolderAnswer = a + u"/inside";
+    Manager->ExportToFolder();
+    ASSERT_EQ(Manager->Errors.size(), 1u);
+    EXPECT_NE(Manager->Errors[0].find(u"can't create path"), UnicodeString::npos) << StringToUtf8(Manager->Errors[0]);
+    EXPECT_TRUE(Manager->OpenedFolders.empty());
+    // Cancelled: nothing at all.
+    Manager->FolderAnswer = u"";
+    Manager->ExportToFolder();
+    EXPECT_EQ(Manager->Errors.size(), 1u);
+}
+
 // A player that writes its arguments, one a line, beside itself.
 class ORVOSEBuildAndRunTest : public ORVOSEProjectManagerTest {
 protected:
