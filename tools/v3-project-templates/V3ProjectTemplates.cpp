@@ -1,6 +1,6 @@
 #include "tools/v3-project-templates/V3ProjectTemplates.h"
 
-#include <cstring>
+#include <vector>
 
 #include "platform/classes/Stream.h"
 #include "platform/classes/Units.h"
@@ -126,15 +126,24 @@ void BuildTemplate(TPYXManager* AEngine, const TV3ProjectTemplate& ATemplate)
                                               : u"The player with its playlist and equalizer windows.";
     PaintPreview(details->Preview(), ATemplate.AllInOne);
 
+    // From the top: the title, the buttons and, all in one, the docked
+    // playlist and equalizer.
     TPYXScene* main = AEngine->AddCustomForm(u"Main");
     TPYXLayoutContainer* title = AddPanel(main->Layout(), u"MainTitle", laTop, 32, 0x4A3A2B);
     AddTitle(title, details->Name);
     TPYXLayoutContainer* body = AddPanel(main->Layout(), u"MainBody", laTop, 40, 0x2C231B);
+    std::vector<TPYXLayoutCustomItem*> fromTop{title, body};
     TPYXScene* playlist = AddWindow(AEngine, u"Playlist", u"Playlist", 160, 0x1F1F1F);
     TPYXScene* equalizer = AddWindow(AEngine, u"Equalizer", u"Equalizer", 80, 0x24201C);
     AddToggle(body, u"PlaylistButton", SPadding, playlist, 0x508050);
     AddToggle(body, u"EqualizerButton", SPadding + SButtonSize + SPadding, equalizer, 0x505080);
-    for (TPYXScene* window : {playlist, equalizer}) {
+    // Separate, the playlist hangs under the main window and the equalizer
+    // beside it.
+    const struct {
+        TPYXScene* Window;
+        Byte Side;
+    } windows[] = {{playlist, psBottom}, {equalizer, psRight}};
+    for (const auto& [window, side] : windows) {
         window->SetMasterForm(main);
         if (ATemplate.AllInOne) {
             auto* site = New<TPYXLayoutDockSite>(nullptr);
@@ -142,12 +151,16 @@ void BuildTemplate(TPYXManager* AEngine, const TV3ProjectTemplate& ATemplate)
             site->SetAlignment(laTop);
             site->SetParent(main->Layout());
             site->SetForm(window);
+            fromTop.push_back(site);
         } else {
             TPYXFormPlacementPinnedToMaster* pin = window->GetPlacement()->PinnedToMaster();
-            pin->SetSide(psBottom);
+            pin->SetSide(side);
             pin->SetPinned(true);
         }
     }
+    // A level places an item among its parent's items as they are.
+    for (size_t i = 0; i < fromTop.size(); ++i)
+        fromTop[i]->SetAlignmentLevel(Integer(i));
 }
 
 } // namespace

@@ -53,6 +53,7 @@ public:
     Integer BoxAnswer = IDNO;
     UnicodeString DialogAnswer; // "" cancels
     UnicodeString RunningPlayer;
+    bool LookUpRunningPlayer = false; // the real lookup instead of RunningPlayer
     UnicodeString TemplateFile; // stands in for the built-in templates when set
     UnicodeString FolderAnswer; // "" cancels
     std::vector<UnicodeString> OpenedFolders;
@@ -88,7 +89,10 @@ protected:
     }
     void OpenFolder(const UnicodeString& AFolder) override { OpenedFolders.push_back(AFolder); }
     void ShowError(const UnicodeString& AText) override { Errors.push_back(AText); }
-    UnicodeString FindRunningPlayer() override { return RunningPlayer; }
+    UnicodeString FindRunningPlayer() override
+    {
+        return LookUpRunningPlayer ? TORVOSEProjectManager::FindRunningPlayer() : RunningPlayer;
+    }
 };
 
 inline std::string ReadAll(const fs::path& APath)
