@@ -19,7 +19,6 @@
 #include "version3/NUX/NUX.MUI.h"
 #include "version3/NUX/NUX.SkinImage.h"
 #include "version3/NUX/NUX.Threading.h"
-#include "version3/NUX/NUX.XML.h"
 #include "version3/SkinEditor/ORVOSE.ProjectFormat.h"
 #include "version3/SkinEditor/ORVOSE.ProjectManager.h"
 #include "version3/SkinEngine/PYX.Binding.h"
@@ -129,25 +128,18 @@ protected:
     // A project of one form, named ASkinName.
     UnicodeString WriteProject(const std::string& AFile, const UnicodeString& ASkinName)
     {
-        TPYXSkin skin;
-        skin.Details()->Name = ASkinName;
-        skin.Details()->Version = PYXCurrentSkinVersion;
-        TNUXXMLDocument schema;
-        schema.LoadFromString("<skin><forms><form name=\"Main\"><properties/></form></forms><providers/></skin>");
-        skin.Resources()->SaveSchema(u"Schema", &schema);
-        TMemoryStream stream;
-        FormatClass<TORVOSEProjectFormat>()->Save(&stream, &skin);
-        const fs::path path = Dir / AFile;
-        std::ofstream(path, std::ios::binary)
-            .write(static_cast<const char*>(stream.Memory()), std::streamsize(stream.Size()));
-        return Utf8ToString(path.string());
+        return WriteProjectFiles(
+            AFile, {{u"Schema.xml", "<skin><forms><form name=\"Main\"><properties/></form></forms><providers/></skin>"}},
+            ASkinName);
     }
 
     // A project of the files given (name, bytes).
     UnicodeString WriteProjectFiles(const std::string& AFile,
-                                    const std::vector<std::pair<UnicodeString, std::string>>& AFiles)
+                                    const std::vector<std::pair<UnicodeString, std::string>>& AFiles,
+                                    const UnicodeString& ASkinName = {})
     {
         TPYXSkin skin;
+        skin.Details()->Name = ASkinName;
         skin.Details()->Version = PYXCurrentSkinVersion;
         for (const auto& [name, bytes] : AFiles) {
             TPYXSkinFile* file = skin.GetFiles()->Add(name);

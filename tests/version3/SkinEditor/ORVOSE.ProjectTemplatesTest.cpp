@@ -93,7 +93,7 @@ TEST_F(ORVOSEProjectManagerTest, TheCommittedBuildIsWhatTheManagerBuildsOfTheFir
     ASSERT_TRUE(SkinManager()->LoadSkin(built, &fresh));
     ASSERT_TRUE(SkinManager()->LoadSkin(Utf8ToString(committed.string()), &stored))
         << "run with ORVO_REGENERATE_FIXTURES=1 to rewrite";
-    ExpectSameSkin(stored, fresh);
+    v3test::ExpectSameSkin(stored, fresh);
     EXPECT_EQ(stored.Details()->Version, PYXCurrentSkinVersion);
 }
 
