@@ -78,6 +78,18 @@ TEST_F(ORVOSEProjectManagerTest, ANewProjectFromEachTemplateLoadsSilentlyAndSave
     }
 }
 
+// With nothing open, a file that does not load leaves the first template
+// open as a new project.
+TEST_F(ORVOSEProjectManagerTest, AFailedLoadWithNothingOpenStartsFromTheFirstTemplate)
+{
+    ASSERT_FALSE(Manager->IsLoaded());
+    Manager->Load(InDir("Missing.ovk3proj"));
+    EXPECT_EQ(Manager->Errors.size(), 1u);
+    EXPECT_TRUE(Manager->IsLoaded());
+    EXPECT_EQ(Manager->GetDisplayName(), u"NewSkinProject.ovk3proj");
+    EXPECT_EQ(SkinEngineManager()->Details()->Name, u"New Skin");
+}
+
 // The build is compared by what it holds: the package's compression is its
 // own business.
 TEST_F(ORVOSEProjectManagerTest, TheCommittedBuildIsWhatTheManagerBuildsOfTheFirstTemplate)

@@ -162,6 +162,10 @@ TEST_F(ORVOSEProjectX11Test, BuildAndRunStartsTheRunningPlayerOnTheBuildWithOneA
     pid_t running = 0;
     ASSERT_EQ(posix_spawn(&running, program.c_str(), &actions, nullptr, args, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
+    struct TStopRunning {
+        pid_t Pid;
+        ~TStopRunning() { Stop(Pid); }
+    } stopRunning{running};
     close(out[1]);
     char ready[6] = {};
     EXPECT_EQ(read(out[0], ready, 5), 5);
@@ -185,7 +189,6 @@ TEST_F(ORVOSEProjectX11Test, BuildAndRunStartsTheRunningPlayerOnTheBuildWithOneA
     EXPECT_EQ(CommandLine(pid_t(started)), (std::vector<std::string>{program, argument}));
     EXPECT_TRUE(fs::is_regular_file(Dir / "My Skin.ovk3"));
     kill(pid_t(started), SIGTERM);
-    Stop(running);
 }
 
 } // namespace
