@@ -86,6 +86,7 @@ public:
     bool GetModified();
     bool IsLoaded() const;
     UnicodeString GetDisplayName() const;
+    // The formatted text, appended to the messages shown after the check.
     void AddMessage(std::u16string_view AFormat, std::initializer_list<TVarRec> AArgs);
     const TNUXStringList& Messages() const { return FMessages; }
 

@@ -100,7 +100,33 @@ inline std::string ReadAll(const fs::path& APath)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class ORVOSEProjectManagerTest : public THostFormTest {
+// What every project manager test sets up once its units run: the formats
+// the editor registers, images that keep their source pixels as in the
+// editor, a folder of its own and the manager.
+struct TTestProject {
+    void StartProject(const std::string& AFolderName)
+    {
+        RegisterProjectFormats(SkinManager()->Formats());
+        SetDefaultSkinImageAlphaFormat(iafOriginal);
+        Dir = fs::temp_directory_path() / (AFolderName + std::to_string(getpid()));
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+        Manager = std::make_unique<TTestProjectManager>(&Owner);
+    }
+    void StopProject()
+    {
+        Manager.reset();
+        SkinEngineManager()->UnloadSkin();
+        SetDefaultSkinImageAlphaFormat(iafPremultiplied);
+        fs::remove_all(Dir);
+    }
+
+    fs::path Dir;
+    TTestOwner Owner;
+    std::unique_ptr<TTestProjectManager> Manager;
+};
+
+class ORVOSEProjectManagerTest : public THostFormTest, public TTestProject {
 protected:
     void SetUp() override
     {
@@ -108,20 +134,11 @@ protected:
         StartUnits({&NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGraphicsUnit, &NUXControlsUnit, &NUXMUIUnit,
                     &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXDisplaysUnit, &PYXFormsPlacementUnit,
                     &PYXManagerUnit, &PYXSkinsUnit, &PYXSkinsV350Unit, &PYXSkinsV300Unit});
-        RegisterProjectFormats(SkinManager()->Formats());
-        // As the editor runs: images keep their source pixels.
-        SetDefaultSkinImageAlphaFormat(iafOriginal);
-        Dir = fs::temp_directory_path() / ("orvo3se-projects-" + std::to_string(getpid()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-        Manager = std::make_unique<TTestProjectManager>(&Owner);
+        StartProject("orvo3se-projects-");
     }
     void TearDown() override
     {
-        Manager.reset();
-        SkinEngineManager()->UnloadSkin();
-        SetDefaultSkinImageAlphaFormat(iafPremultiplied);
-        fs::remove_all(Dir);
+        StopProject();
         THostFormTest::TearDown();
     }
 
@@ -166,9 +183,6 @@ protected:
         return names;
     }
 
-    fs::path Dir;
-    TTestOwner Owner;
-    std::unique_ptr<TTestProjectManager> Manager;
 };
 
 } // namespace v3

@@ -40,7 +40,7 @@ void Settle()
     }
 }
 
-class ORVOSEProjectX11Test : public testing::Test {
+class ORVOSEProjectX11Test : public testing::Test, public TTestProject {
 protected:
     void SetUp() override
     {
@@ -49,22 +49,14 @@ protected:
                     &NUXControlsUnit, &NUXMUIUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit,
                     &PYXDisplaysUnit, &PYXFormsPlacementUnit, &PYXSceneControllerUnit, &PYXManagerUnit, &PYXSkinsUnit,
                     &PYXSkinsV350Unit, &PYXSkinsV300Unit});
-        RegisterProjectFormats(SkinManager()->Formats());
-        SetDefaultSkinImageAlphaFormat(iafOriginal);
-        Dir = fs::temp_directory_path() / ("orvo3se x11 " + std::to_string(getpid()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-        Manager = std::make_unique<TTestProjectManager>(&Owner);
+        StartProject("orvo3se x11 ");
         Started = true;
     }
     void TearDown() override
     {
         if (!Started)
             return;
-        Manager.reset();
-        SkinEngineManager()->UnloadSkin();
-        SetDefaultSkinImageAlphaFormat(iafPremultiplied);
-        fs::remove_all(Dir);
+        StopProject();
         StopUnits();
     }
     TPYXScene* Scene(const UnicodeString& AName)
@@ -73,9 +65,6 @@ protected:
     }
 
     bool Started = false;
-    fs::path Dir;
-    TTestOwner Owner;
-    std::unique_ptr<TTestProjectManager> Manager;
 };
 
 // The templates' colours, as the screen shows them.
