@@ -327,6 +327,29 @@ TEST_F(ORVOSEProjectManagerTest, AnExportedProjectImportsAsAnUnnamedProjectOfThe
     EXPECT_EQ(imported->Details()->Preview()->Height(), exported->Details()->Preview()->Height());
 }
 
+// The import takes a folder's preview as it is; one too large for a
+// project's details fails the save, naming it, before anything is written.
+TEST_F(ORVOSEProjectManagerTest, AnImportedPreviewTooLargeForAProjectFailsTheSaveNamingIt)
+{
+    Manager->New(0);
+    Manager->FolderAnswer = InDir("big");
+    Manager->ExportToFolder();
+    TBitmap large;
+    large.SetPixelFormat(pf24bit);
+    large.SetSize(300, 300);
+    large.SaveToFile(InDir("big/Preview.bmp"));
+    Manager->DialogAnswer = InDir("big/Schema.xml");
+    Manager->ImportFromFolder();
+    ASSERT_TRUE(Manager->Errors.empty());
+    EXPECT_EQ(SkinEngineManager()->Details()->Preview()->Width(), 300);
+
+    EXPECT_FALSE(Manager->SaveTo(InDir("Big.ovk3proj")));
+    ASSERT_EQ(Manager->Errors.size(), 1u);
+    EXPECT_NE(Manager->Errors[0].find(u"Preview"), UnicodeString::npos) << StringToUtf8(Manager->Errors[0]);
+    EXPECT_FALSE(fs::exists(Dir / "Big.ovk3proj"));
+    EXPECT_EQ(Manager->FileName(), u"");
+}
+
 TEST_F(ORVOSEProjectManagerTest, AFolderThatDoesNotImportOrExportKeepsTheOpenProject)
 {
     const UnicodeString a = WriteProject("A.ovk3proj", u"A");
