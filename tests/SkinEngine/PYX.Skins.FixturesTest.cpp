@@ -200,6 +200,45 @@ TEST_F(TPYXSkinFixturesTest, AVersion3ProjectSavedByTheOlderEditorReads)
                          {u"SkinEditor.xml", "<guidelines/>"}}));
 }
 
+// ORVO3SE's first project template and the build its project manager made
+// of it (test_v3_SkinEditor keeps both up to date) read here to the same
+// details, version 350.1 and files: the documents byte for byte, the images
+// under the same names (a build stores them prepared, a project as drawn).
+TEST_F(TPYXSkinFixturesTest, AVersion3BuildReadsAsTheProjectItWasBuiltFrom)
+{
+    const auto load = [](const std::filesystem::path& APath, const TPYXSkinFormat* AFormat, TPYXSkin* ASkin) {
+        std::string bytes = ReadBytes(APath);
+        TBytesStream stream(TBytes(bytes.begin(), bytes.end()));
+        stream.SetPosition(5);
+        AFormat->Load(&stream, ASkin, {});
+    };
+    TPYXObjectPtr<TPYXSkin> project(New<TPYXSkin>());
+    load(std::filesystem::path(SourceFolder()) / "programs" / "ORVO3SE" / "data" / "DEFAULT.ovk3proj",
+         FormatClass<TORVOSEProjectFormatOVK3v3>(), project.get());
+    load(std::filesystem::path(TestDataFolder()) / "version3" / "projects" / "default.ovk3",
+         FormatClass<TPYXSkinFormatOVK3v6>(), Skin);
+    for (TPYXSkin* skin : {project.get(), Skin}) {
+        EXPECT_EQ(skin->Details()->Name(), u"New Skin");
+        EXPECT_EQ(skin->Details()->Author(), u"ORVO3SE");
+        EXPECT_EQ(skin->Details()->Description(), u"The player with its playlist and equalizer windows.");
+        EXPECT_TRUE(skin->Details()->Version().IsEqual(350, 1));
+        EXPECT_EQ(skin->Details()->Preview()->Width(), 120);
+        EXPECT_EQ(skin->Details()->Preview()->Height(), 90);
+    }
+    std::vector<UnicodeString> names;
+    for (TPYXSkinFile* file : *Skin->Files()) {
+        names.push_back(file->Name());
+        TPYXSkinFile* source;
+        ASSERT_TRUE(project->Files()->Find(file->Name(), source)) << StringToUtf8(file->Name());
+        if (file->Name().ends_with(u".xml")) {
+            EXPECT_EQ(FileBytes(file), FileBytes(source)) << StringToUtf8(file->Name());
+        }
+    }
+    EXPECT_EQ(Integer(names.size()), project->Files()->Count());
+    for (const char16_t* name : {u"Schema.xml", u"Main.xml", u"Playlist.xml", u"Equalizer.xml"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << StringToUtf8(name);
+}
+
 namespace {
 
 // ORVO2SE's save helper wrote this package (test_v2_SkinEditor keeps it up

@@ -15,11 +15,14 @@
 #include "platform/win/MessageBoxFlags.h"
 #include "platform/win/WindowTree.h"
 #include "version3/Controls/NUX.Dialogs.h"
+#include "version3/Controls/NUX.ShellBrowseDialog.h"
 #include "version3/NUX/NUX.MUI.h"
 #include "version3/NUX/NUX.StreamUtils.h"
 #include "version3/NUX/NUX.SysUtils.h"
 #include "version3/Services/ORVOErrorDialog.h"
+#include "version3/SkinEditor/ORVOSE.ExportImport.h"
 #include "version3/SkinEditor/ORVOSE.ProjectFormat.h"
+#include "version3/SkinEditor/ORVOSE.Validator.h"
 #include "version3/SkinEngine/PYX.Manager.h"
 #include "version3/SkinEngine/PYX.Skins.v350.h"
 
@@ -199,15 +202,23 @@ void TORVOSEProjectManager::ApplySkin(TPYXSkin* ASkin)
     // and a file's own bytes would count every project as modified.
     std::unique_ptr<TPYXSkin> snapshot(CreateSkinSnapshot(1));
     FCheckSum = CalculateCheckSum(snapshot.get());
+    Validate();
     if (FOwner)
         FOwner->EndProjectLoading(ASkin->Resources());
     ShowMessages();
 }
 
+void TORVOSEProjectManager::AddMessage(std::u16string_view AFormat, std::initializer_list<TVarRec> AArgs)
+{
+    FMessages.Add(Format(AFormat, AArgs));
+}
+
+void TORVOSEProjectManager::Validate() { TORVOSEValidator(this).Execute(); }
+
 void TORVOSEProjectManager::ShowMessages()
 {
     if (FMessages.Count() > 0)
-        ShowErrorDialog(FMessages.GetText(), MainCaption(), Application->MainForm());
+        ShowError(FMessages.GetAsText(u"\r\n", false));
 }
 
 void TORVOSEProjectManager::New(Integer ATemplateIndex)
@@ -345,6 +356,10 @@ void TORVOSEProjectManager::BuildAs()
 
 bool TORVOSEProjectManager::BuildTo(const UnicodeString& AFileName)
 {
+    // The findings are shown; the build goes on regardless.
+    FMessages.Clear();
+    Validate();
+    ShowMessages();
     try {
         std::unique_ptr<TPYXSkin> snapshot(CreateSkinSnapshot(0));
         WriteSkinFile(AFileName, BuildFormat(), snapshot.get());
@@ -381,6 +396,47 @@ void TORVOSEProjectManager::BuildAndRun()
         ShowError(Format(u"Cannot start the player \"%s\".", {FPlayerFileName}));
 }
 
+// --- Folders -------------------------------------------------------------------------
+
+void TORVOSEProjectManager::ImportFromFolder()
+{
+    if (!SaveQuery())
+        return;
+    UnicodeString fileName;
+    if (!ExecuteFileDialog(false, u"Schema.xml|Schema.xml", fileName))
+        return;
+    TPYXSkin skin;
+    skin.Resources()->SetImageSaveMode(1);
+    try {
+        TORVOSEImportHelper::ImportFromFolder(&skin, ExtractFilePath(fileName));
+    } catch (const Exception& E) {
+        ShowError(E.Message());
+        return;
+    }
+    if (!SkinManager()->ConvertSkin(PYXCurrentSkinVersion, &skin)) {
+        MessageBox(u"Cannot load the skin. Unknown version.", MB_ICONWARNING | MB_OK);
+        return;
+    }
+    ApplySkin(&skin);
+    SetFileName({});
+}
+
+void TORVOSEProjectManager::ExportToFolder()
+{
+    UnicodeString folder = ExtractFilePath(FFileName);
+    if (!ExecuteFolderDialog(folder))
+        return;
+    folder = IncludeTrailingPathDelimiter(folder);
+    try {
+        std::unique_ptr<TPYXSkin> snapshot(CreateSkinSnapshot(1));
+        TORVOSEExportHelper::ExportToFolder(snapshot.get(), folder, true);
+    } catch (const Exception& E) {
+        ShowError(E.Message());
+        return;
+    }
+    OpenFolder(folder);
+}
+
 // --- What the user is asked ----------------------------------------------------------
 
 bool TORVOSEProjectManager::ExecuteFileDialog(bool ASave, const UnicodeString& AFilter, UnicodeString& AFileName)
@@ -392,6 +448,16 @@ bool TORVOSEProjectManager::ExecuteFileDialog(bool ASave, const UnicodeString& A
         return false;
     AFileName = dialog.FileName();
     return true;
+}
+
+bool TORVOSEProjectManager::ExecuteFolderDialog(UnicodeString& AFolder)
+{
+    return BrowseForFolder(AFolder, Application->MainForm() ? Application->MainForm()->Handle() : 0);
+}
+
+void TORVOSEProjectManager::OpenFolder(const UnicodeString& AFolder)
+{
+    ShellExecute(0, u"open", AFolder.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
 Integer TORVOSEProjectManager::MessageBox(const UnicodeString& AText, UINT AFlags)

@@ -4,6 +4,7 @@
 // file, a template or a snapshot of the running skin) and frees it again.
 // The main window owns the one project manager and is called back through
 // IORVOSEProjectOwner.
+#include "platform/rtl/Format.h"
 #include "version3/NUX/NUX.Classes.h"
 #include "version3/NUX/NUX.INI.h"
 #include "version3/SkinEngine/PYX.Skins.h"
@@ -68,6 +69,11 @@ public:
     bool BuildTo(const UnicodeString& AFileName);
     void BuildAndRun();
     UnicodeString GetBuildFileName() const;
+
+    // An exported folder as an unnamed project.
+    void ImportFromFolder();
+    // The project into a folder, images as PNG, then the folder shown.
+    void ExportToFolder();
     // The one target of Build and Run without a build file name, in the
     // user's private temporary folder.
     static UnicodeString GetTemporaryBuildFileName();
@@ -80,7 +86,8 @@ public:
     bool GetModified();
     bool IsLoaded() const;
     UnicodeString GetDisplayName() const;
-    void AddMessage(const UnicodeString& AText) { FMessages.Add(AText); }
+    // The formatted text, appended to the messages shown after the check.
+    void AddMessage(std::u16string_view AFormat, std::initializer_list<TVarRec> AArgs);
     const TNUXStringList& Messages() const { return FMessages; }
 
     const UnicodeString& FileName() const { return FFileName; }
@@ -95,6 +102,8 @@ public:
 protected:
     // What the user is asked and shown; overridden where no one answers.
     virtual bool ExecuteFileDialog(bool ASave, const UnicodeString& AFilter, UnicodeString& AFileName);
+    virtual bool ExecuteFolderDialog(UnicodeString& AFolder);
+    virtual void OpenFolder(const UnicodeString& AFolder);
     virtual Integer MessageBox(const UnicodeString& AText, UINT AFlags);
     virtual void ShowError(const UnicodeString& AText);
     // The player started with its parameters; false when it did not start.
@@ -106,6 +115,7 @@ protected:
 
 private:
     void ApplySkin(TPYXSkin* ASkin);
+    void Validate();
     void ShowMessages();
     void SetFileName(const UnicodeString& AValue);
     UnicodeString MainCaption() const;

@@ -378,6 +378,8 @@ public:
 
     TComponent* Owner() const { return FOwner; }
     Integer UpdateCount() const { return FUpdateCount; }
+    // The owner's pins, each with its pin kind as object.
+    void GetPins(TNUXStringList* APins) { EnumPins(APins); }
 
 protected:
     friend class TPYXBindingLink;

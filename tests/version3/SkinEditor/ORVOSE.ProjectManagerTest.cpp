@@ -12,138 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/classes/Units.h"
-#include "platform/os/Files.h"
-#include "platform/win/MessageBoxFlags.h"
-#include "tests/platform/vcl/FormTestSupport.h"
-#include "version3/Controls/NUX.Controls.h"
-#include "version3/NUX/NUX.Classes.Links.h"
-#include "version3/NUX/NUX.Graphics.h"
-#include "version3/NUX/NUX.MUI.h"
-#include "version3/NUX/NUX.Threading.h"
-#include "version3/NUX/NUX.XML.h"
-#include "version3/SkinEditor/ORVOSE.ProjectFormat.h"
-#include "version3/SkinEditor/ORVOSE.ProjectManager.h"
-#include "version3/SkinEngine/PYX.Binding.h"
-#include "version3/SkinEngine/PYX.Layout.h"
-#include "version3/SkinEngine/PYX.Manager.h"
-#include "version3/SkinEngine/PYX.Scene.FormsPlacement.h"
-#include "version3/SkinEngine/PYX.Skins.v300.h"
-#include "version3/SkinEngine/PYX.Skins.v350.h"
+#include "tests/version3/SkinEditor/ORVOSE.ProjectManagerTestSupport.h"
 
 namespace v3 {
 namespace {
-
-namespace fs = std::filesystem;
-
-class TTestOwner : public TNUXUnknownObject, public virtual IORVOSEProjectOwner {
-public:
-    void StoreEditorData(TPYXSkinResources* AResources, Byte AStorageMode) override { Modes.push_back(AStorageMode); }
-    void EndProjectLoading(TPYXSkinResources*) override { ++Loads; }
-    void UpdateCaption() override { ++Captions; }
-    std::vector<Byte> Modes;
-    Integer Loads = 0, Captions = 0;
-};
-
-// Answers what a user would and keeps what the user would have seen.
-class TTestProjectManager : public TORVOSEProjectManager {
-public:
-    using TORVOSEProjectManager::TORVOSEProjectManager;
-
-    std::vector<UnicodeString> Errors, Boxes, Filters;
-    Integer BoxAnswer = IDNO;
-    UnicodeString DialogAnswer; // "" cancels
-    UnicodeString RunningPlayer;
-    UnicodeString TemplateFile; // stands in for the built-in templates
-
-protected:
-    std::unique_ptr<TStream> OpenTemplate(Integer) override
-    {
-        if (TemplateFile.empty())
-            return nullptr;
-        auto stream = std::make_unique<TMemoryStream>();
-        stream->LoadFromFile(TemplateFile);
-        return stream;
-    }
-    bool ExecuteFileDialog(bool, const UnicodeString& AFilter, UnicodeString& AFileName) override
-    {
-        Filters.push_back(AFilter);
-        if (DialogAnswer.empty())
-            return false;
-        AFileName = DialogAnswer;
-        return true;
-    }
-    Integer MessageBox(const UnicodeString& AText, UINT) override
-    {
-        Boxes.push_back(AText);
-        return BoxAnswer;
-    }
-    void ShowError(const UnicodeString& AText) override { Errors.push_back(AText); }
-    UnicodeString FindRunningPlayer() override { return RunningPlayer; }
-};
-
-std::string ReadAll(const fs::path& APath)
-{
-    std::ifstream in(APath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class ORVOSEProjectManagerTest : public THostFormTest {
-protected:
-    void SetUp() override
-    {
-        THostFormTest::SetUp();
-        StartUnits({&NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGraphicsUnit, &NUXControlsUnit, &NUXMUIUnit,
-                    &PYXBindingUnit, &PYXLayoutUnit, &PYXFormsPlacementUnit, &PYXManagerUnit, &PYXSkinsUnit,
-                    &PYXSkinsV350Unit, &PYXSkinsV300Unit});
-        RegisterProjectFormats(SkinManager()->Formats());
-        Dir = fs::temp_directory_path() / ("orvo3se-projects-" + std::to_string(getpid()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-        Manager = std::make_unique<TTestProjectManager>(&Owner);
-    }
-    void TearDown() override
-    {
-        Manager.reset();
-        SkinEngineManager()->UnloadSkin();
-        fs::remove_all(Dir);
-        THostFormTest::TearDown();
-    }
-
-    // A project of one form, named ASkinName.
-    UnicodeString WriteProject(const std::string& AFile, const UnicodeString& ASkinName)
-    {
-        TPYXSkin skin;
-        skin.Details()->Name = ASkinName;
-        skin.Details()->Version = PYXCurrentSkinVersion;
-        TNUXXMLDocument schema;
-        schema.LoadFromString("<skin><forms><form name=\"Main\"><properties/></form></forms><providers/></skin>");
-        skin.Resources()->SaveSchema(u"Schema", &schema);
-        TMemoryStream stream;
-        FormatClass<TORVOSEProjectFormat>()->Save(&stream, &skin);
-        const fs::path path = Dir / AFile;
-        std::ofstream(path, std::ios::binary)
-            .write(static_cast<const char*>(stream.Memory()), std::streamsize(stream.Size()));
-        return Utf8ToString(path.string());
-    }
-
-    // An edit the next snapshot shows.
-    void Edit(const UnicodeString& AName) { SkinEngineManager()->Details()->Name = AName; }
-
-    UnicodeString InDir(const std::string& AName) const { return Utf8ToString((Dir / AName).string()); }
-
-    std::vector<UnicodeString> Recents()
-    {
-        std::vector<UnicodeString> names;
-        for (Integer i = 0; i < Manager->Recents()->Count(); ++i)
-            names.push_back(Manager->Recents()->GetString(i));
-        return names;
-    }
-
-    fs::path Dir;
-    TTestOwner Owner;
-    std::unique_ptr<TTestProjectManager> Manager;
-};
 
 TEST(ORVOSEProjectRecentsTest, NewestFirstAtMostTenComparedExactly)
 {
@@ -318,16 +190,14 @@ TEST_F(ORVOSEProjectManagerTest, ANewProjectComesFromItsTemplateOrFailsPlainly)
     EXPECT_FALSE(Manager->GetModified());
 
     Manager->TemplateFile = u"";
-    EXPECT_THROW(
-        {
-            try {
-                Manager->New(0);
-            } catch (const Exception& E) {
-                EXPECT_EQ(E.Message(), u"Cannot create new project");
-                throw;
-            }
-        },
-        Exception);
+    for (Integer index : {-1, 2}) {
+        try {
+            Manager->New(index);
+            ADD_FAILURE() << index;
+        } catch (const Exception& E) {
+            EXPECT_EQ(E.Message(), u"Cannot create new project");
+        }
+    }
 }
 
 TEST_F(ORVOSEProjectManagerTest, TheBuildFileNameFollowsTheOutputFolderOrTheProject)
@@ -379,6 +249,139 @@ TEST_F(ORVOSEProjectManagerTest, ABuildIsAPackageThatLoadsAndAFailedOneKeepsTheP
     EXPECT_FALSE(Manager->BuildTo(target));
     EXPECT_EQ(Manager->Errors.size(), 1u);
     EXPECT_EQ(ReadAll(Dir / "A.ovk3"), previous);
+}
+
+TEST_F(ORVOSEProjectManagerTest, WriteFailuresKeepWhatWasThereAndSayWhy)
+{
+    struct Case {
+        const char* What;
+        std::string Target; // under the test folder
+        bool LongDescription;
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", "missing/Out", false},
+        {"a folder in the way", "Folder", false},
+        {"details the reader would refuse", "Out", true},
+    };
+    Manager->Load(WriteProject("A.ovk3proj", u"A"));
+    fs::create_directories(Dir / "Folder.ovk3proj");
+    fs::create_directories(Dir / "Folder.ovk3");
+    for (const Case& c : cases)
+        for (bool build : {false, true}) {
+            SCOPED_TRACE(std::string(c.What) + (build ? " (build)" : " (save)"));
+            const fs::path target = Dir / (c.Target + (build ? ".ovk3" : ".ovk3proj"));
+            const bool existed = fs::is_regular_file(target);
+            const std::string before = existed ? ReadAll(target) : std::string();
+            Edit(u"Changed");
+            SkinEngineManager()->Details()->Description = c.LongDescription ? UnicodeString(70000, u'x') : u"";
+            Manager->Errors.clear();
+            const UnicodeString name = Utf8ToString(target.string());
+            EXPECT_FALSE(build ? Manager->BuildTo(name) : Manager->SaveTo(name));
+            EXPECT_EQ(Manager->Errors.size(), 1u);
+            EXPECT_EQ(fs::is_regular_file(target), existed);
+            if (existed) {
+                EXPECT_EQ(ReadAll(target), before);
+            }
+            EXPECT_TRUE(Manager->GetModified());
+            EXPECT_EQ(Manager->FileName(), InDir("A.ovk3proj"));
+        }
+}
+
+TEST_F(ORVOSEProjectManagerTest, AnExportedProjectImportsAsAnUnnamedProjectOfTheSameSkin)
+{
+    const UnicodeString a = WriteProject("A.ovk3proj", u"A");
+    Manager->Load(a);
+    Manager->New(0); // the template has images, a preview and notes
+    Manager->FolderAnswer = InDir("export/here");
+    Manager->ExportToFolder();
+    const UnicodeString folder = InDir("export/here/");
+    EXPECT_EQ(Manager->OpenedFolders, std::vector<UnicodeString>{folder});
+    for (const char* file : {"Schema.xml", "Main.xml", "Images/MainBody.Texture.png", "Images/MainBody.Texture.xml",
+                             "Preview.bmp", "Notes.txt"})
+        EXPECT_TRUE(fs::is_regular_file(Dir / "export/here" / file)) << file;
+    std::unique_ptr<TPYXSkin> exported(Manager->CreateSkinSnapshot(1));
+
+    Manager->DialogAnswer = folder + u"Schema.xml";
+    const std::vector<UnicodeString> recents = Recents();
+    Manager->ImportFromFolder();
+    EXPECT_EQ(Manager->Filters.back(), u"Schema.xml|Schema.xml");
+    EXPECT_TRUE(Manager->Errors.empty());
+    EXPECT_EQ(Manager->FileName(), u"");
+    EXPECT_EQ(Recents(), recents); // an import names no project it left
+    EXPECT_FALSE(Manager->GetModified());
+
+    // The same files, images equal in pixels and settings.
+    std::unique_ptr<TPYXSkin> imported(Manager->CreateSkinSnapshot(1));
+    EXPECT_EQ(imported->Details()->Name, exported->Details()->Name);
+    EXPECT_EQ(imported->Details()->Author, exported->Details()->Author);
+    EXPECT_EQ(imported->Details()->Description, exported->Details()->Description + u"\r\n");
+    TPYXSkinFiles* files = imported->GetFiles();
+    EXPECT_EQ(files->Count(), exported->GetFiles()->Count());
+    for (Integer i = 0; i < exported->GetFiles()->Count(); ++i) {
+        TPYXSkinFile* original = exported->GetFiles()->GetItem(i);
+        TPYXSkinFile* back;
+        ASSERT_TRUE(files->Find(original->Name(), back)) << StringToUtf8(original->Name());
+        EXPECT_TRUE(back->CompareByData(original)) << StringToUtf8(original->Name());
+    }
+    ASSERT_EQ(imported->Details()->Preview()->Width(), exported->Details()->Preview()->Width());
+    EXPECT_EQ(imported->Details()->Preview()->Height(), exported->Details()->Preview()->Height());
+}
+
+// The import takes a folder's preview as it is; one too large for a
+// project's details fails the save, naming it, before anything is written.
+TEST_F(ORVOSEProjectManagerTest, AnImportedPreviewTooLargeForAProjectFailsTheSaveNamingIt)
+{
+    Manager->New(0);
+    Manager->FolderAnswer = InDir("big");
+    Manager->ExportToFolder();
+    TBitmap large;
+    large.SetPixelFormat(pf24bit);
+    large.SetSize(300, 300);
+    large.SaveToFile(InDir("big/Preview.bmp"));
+    Manager->DialogAnswer = InDir("big/Schema.xml");
+    Manager->ImportFromFolder();
+    ASSERT_TRUE(Manager->Errors.empty());
+    EXPECT_EQ(SkinEngineManager()->Details()->Preview()->Width(), 300);
+
+    EXPECT_FALSE(Manager->SaveTo(InDir("Big.ovk3proj")));
+    ASSERT_EQ(Manager->Errors.size(), 1u);
+    EXPECT_NE(Manager->Errors[0].find(u"Preview"), UnicodeString::npos) << StringToUtf8(Manager->Errors[0]);
+    EXPECT_FALSE(fs::exists(Dir / "Big.ovk3proj"));
+    EXPECT_EQ(Manager->FileName(), u"");
+}
+
+TEST_F(ORVOSEProjectManagerTest, AFolderThatDoesNotImportOrExportKeepsTheOpenProject)
+{
+    const UnicodeString a = WriteProject("A.ovk3proj", u"A");
+    Manager->Load(a);
+    // No "skin" node: no version to convert from.
+    fs::create_directories(Dir / "odd");
+    std::ofstream(Dir / "odd" / "Schema.xml") << "<other/>";
+    Manager->DialogAnswer = InDir("odd/Schema.xml");
+    Manager->ImportFromFolder();
+    EXPECT_EQ(Manager->Boxes, std::vector<UnicodeString>{u"Cannot load the skin. Unknown version."});
+    EXPECT_EQ(Manager->FileName(), a);
+    EXPECT_EQ(SkinEngineManager()->Details()->Name, u"A");
+
+    // A modified project whose question is cancelled asks for no folder.
+    Edit(u"Changed");
+    Manager->Boxes.clear();
+    Manager->Filters.clear();
+    Manager->BoxAnswer = IDCANCEL;
+    Manager->ImportFromFolder();
+    EXPECT_EQ(Manager->Boxes.size(), 1u);
+    EXPECT_TRUE(Manager->Filters.empty());
+
+    // A folder that can't be made under a file: the error, and nothing opened.
+    Manager->FolderAnswer = a + u"/inside";
+    Manager->ExportToFolder();
+    ASSERT_EQ(Manager->Errors.size(), 1u);
+    EXPECT_NE(Manager->Errors[0].find(u"can't create path"), UnicodeString::npos) << StringToUtf8(Manager->Errors[0]);
+    EXPECT_TRUE(Manager->OpenedFolders.empty());
+    // Cancelled: nothing at all.
+    Manager->FolderAnswer = u"";
+    Manager->ExportToFolder();
+    EXPECT_EQ(Manager->Errors.size(), 1u);
 }
 
 // A player that writes its arguments, one a line, beside itself.
