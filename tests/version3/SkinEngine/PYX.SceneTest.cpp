@@ -3,7 +3,8 @@
 // a slider, a tabbed group of two pages. Built, saved into a version 6
 // package, read back and loaded into live windows, where a click on the
 // button reaches its action; saving again gives the same documents and
-// images.
+// images. Dragging the floating scene over the main one previews its dock
+// site.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +28,8 @@
 #include "version3/SkinEngine/PYX.Layout.DockSite.h"
 #include "version3/SkinEngine/PYX.Manager.h"
 #include "version3/SkinEngine/PYX.Scene.Controller.h"
+#include "version3/SkinEngine/PYX.Scene.DragImage.h"
+#include "version3/SkinEngine/PYX.Scene.FormsDragging.h"
 #include "version3/SkinEngine/PYX.Scene.h"
 #include "version3/SkinEngine/PYX.Skins.h"
 #include "version3/SkinEngine/PYX.Skins.v350.h"
@@ -162,6 +165,60 @@ TEST_F(PYXSceneTest, ASkinRunsFromItsPackageAndSavesTheSame)
     EXPECT_EQ(after.size(), before.size());
     EXPECT_TRUE(differing.empty()) << testing::PrintToString(differing);
     EXPECT_NE(std::find(names.begin(), names.end(), "Play.Skin.raviv"), names.end()) << "the button's image is kept";
+}
+
+// Eq dragged by its body over Main: Main's site for it shows its preview
+// where Eq would go, the preview ends when the pointer leaves Main and
+// again at the drop, which docks Eq into the site.
+TEST_F(PYXSceneTest, AFormDraggedOverADockSitePreviewsItUntilItLeavesOrDrops)
+{
+    BuildTestSkin(Player);
+    TPYXScene* main = dynamic_cast<TPYXScene*>(Manager->FindForm(u"Main"));
+    TPYXScene* eq = dynamic_cast<TPYXScene*>(Manager->FindForm(u"Eq"));
+    TPYXLayoutCustomItem* item;
+    ASSERT_TRUE(Manager->FindLayoutItem(u"EqSite", item));
+    auto* site = static_cast<TPYXLayoutDockSite*>(item);
+    main->SetBounds(100, 100, 400, 200);
+    main->Show();
+    eq->SetBounds(900, 500, 120, 80);
+    eq->Show();
+    Pump();
+    ASSERT_FALSE(site->Visible());
+
+    const auto moveTo = [](const TPoint& P) {
+        Headless().MoveMouse(ToPOINT(P));
+        Pump();
+    };
+    moveTo({960, 560}); // on Eq's body, clear of its slider
+    Headless().PressButton();
+    Pump();
+    for (const TPoint& P : {TPoint{900, 500}, TPoint{600, 300}, TPoint{300, 200}})
+        moveTo(P);
+    auto* dragger = dynamic_cast<TPYXFormCustomDragger*>(eq->Dragger());
+    ASSERT_NE(dragger, nullptr);
+    EXPECT_EQ(dragger->DockSite(), site);
+    EXPECT_TRUE(site->DockPreview());
+    EXPECT_TRUE(site->Visible()) << "the preview gives the site its place";
+    TRect expected;
+    site->GetScreenBounds(expected);
+    EXPECT_EQ(expected, Rect(440, 100, 500, 260)) << "Main's right 60 pixels";
+    ASSERT_TRUE(dragger->DragImage()->ImageShown());
+    EXPECT_EQ(dragger->DragImage()->BoundsRect(), expected);
+
+    moveTo({800, 700}); // off Main
+    EXPECT_EQ(dragger->DockSite(), nullptr);
+    EXPECT_FALSE(site->DockPreview());
+    EXPECT_FALSE(site->Visible());
+    EXPECT_FALSE(dragger->DragImage()->ImageShown());
+
+    moveTo({300, 200});
+    EXPECT_TRUE(site->DockPreview());
+    Headless().ReleaseButton();
+    Pump();
+    EXPECT_EQ(eq->Dragger(), nullptr);
+    EXPECT_FALSE(site->DockPreview());
+    EXPECT_TRUE(eq->IsDocked());
+    EXPECT_TRUE(site->Visible()) << "now for the docked form";
 }
 
 } // namespace
