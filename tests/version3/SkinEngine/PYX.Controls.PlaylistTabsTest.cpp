@@ -42,7 +42,8 @@ protected:
     void SetUp() override
     {
         THostFormTest::SetUp();
-        StartUnits({&NUXClassesLinksUnit, &NUXGraphicsUnit, &NUXControlsUnit, &NUXDropTargetUnit, &PYXSkinsUnit, &PYXBindingUnit,
+        StartUnits({&NUXClassesLinksUnit, &NUXGraphicsUnit, &NUXControlsUnit, &NUXDropTargetUnit, &PYXSkinsUnit,
+                    &PYXSkinsV350Unit, &PYXBindingUnit,
                     &PYXLayoutUnit, &PYXControlsUnit, &PYXFormsPlacementUnit, &PYXSceneControllerUnit,
                     &PYXManagerUnit});
         Playlists = std::make_unique<TPYXPlaylistControllerStage>();
@@ -210,6 +211,52 @@ TEST_F(PYXPlaylistTabsTest, OneTabPerPlaylistWithItsStateFrameAndCaption)
     Controller->GetStorage(3)->SetIndex(0);
     EXPECT_EQ(Button(0)->Storage()->Name(), u"P3");
     EXPECT_EQ(Button(0)->Bounds.Left, 0);
+
+    // Stacked downwards, with the background tiled the same way.
+    Tabs->SetVerticalLayout(true);
+    EXPECT_EQ(Button(1)->Bounds, Rect(0, TabHeight, TabWidth, 2 * TabHeight));
+    EXPECT_EQ(Tabs->Skin()->TilePointMode(), tpmVertical);
+}
+
+TEST_F(PYXPlaylistTabsTest, TheTabsAreStoredWithTheSkinAndMadeAgainByClassName)
+{
+    Make(2);
+    Tabs->SetName(u"Tabs");
+    Tabs->SetDragDropIndicator(0x00FF00);
+    Tabs->SetDragDropIndicatorBorder(0x102030);
+    Tabs->SetVerticalLayout(true);
+    TPYXPlaylistTabsOptions* options = Tabs->TabsOptions();
+    options->SetIndentBetweenTabs(-10);
+    options->SetTextAlignment(taLeftJustify);
+    options->SetTextOffsets({4, 1, 4, 1});
+    options->SetZOrderSorting(tctzFromRightToLeft);
+    options->FontActive()->SetColor(0x0000FF);
+    const std::string package = SaveTestPackage();
+    SkinEngineManager()->UnloadSkin();
+    TPYXSkin skin;
+    ASSERT_TRUE(ReadTestPackage(package, skin));
+    SkinEngineManager()->LoadSkin(&skin);
+    PumpPending();
+
+    TPYXLayoutCustomItem* item;
+    ASSERT_TRUE(SkinEngineManager()->FindLayoutItem(u"Body", item));
+    auto* body = static_cast<TPYXLayoutContainer*>(item);
+    ASSERT_EQ(body->ControlCount(), 1);
+    auto* tabs = dynamic_cast<TPYXPlaylistTabs*>(body->GetControl(0));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->DragDropIndicator(), 0x00FF00);
+    EXPECT_EQ(tabs->DragDropIndicatorBorder(), 0x102030);
+    EXPECT_EQ(tabs->TabsOffset(), Offset);
+    EXPECT_TRUE(tabs->VerticalLayout());
+    options = tabs->TabsOptions();
+    EXPECT_EQ(options->IndentBetweenTabs(), -10);
+    EXPECT_EQ(options->TextAlignment(), taLeftJustify);
+    EXPECT_EQ(options->TextOffsets(), Rect(4, 1, 4, 1));
+    EXPECT_EQ(options->ZOrderSorting(), tctzFromRightToLeft);
+    EXPECT_EQ(options->FontActive()->Color(), 0x0000FF);
+    EXPECT_EQ(options->Skin()->GetFrameSize(), (TSize{TabWidth, TabHeight}));
+    ASSERT_EQ(tabs->ViewInfo()->Buttons()->Count(), 2) << "the controller's playlists";
+    EXPECT_EQ(tabs->ViewInfo()->Buttons()->GetItem(1)->Bounds, Rect(0, TabHeight - 10, TabWidth, 2 * TabHeight - 10));
 }
 
 TEST_F(PYXPlaylistTabsTest, TheStackingOrderPutsTheActiveTabOnTopAndCornersFallThrough)
