@@ -5,16 +5,10 @@
 // ORVO_BACKEND=x11 on the display ORVO_TEST_DISPLAY names.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "platform/vcl/Forms.h"
-#include "platform/win/x11/X11Backend.h"
 #include "tests/support/ScreenPixel.h"
-#include "tests/support/X11TestSupport.h"
-#include "tests/version3/SkinEngine/PYX.AnimatedControlsTestSupport.h"
-#include "tests/version3/SkinEngine/PYX.PlaylistControlsTestSupport.h"
+#include "tests/version3/SkinEngine/PYX.ControlsX11Support.h"
+#include "tests/version3/SkinEngine/PYX.PlaylistControlsX11Support.h"
 #include "tests/version3/X11LayeredSample.h"
-#include "version3/NUX/NUX.Graphics.Text32.h"
 #include "version3/SkinEngine/PYX.Controls.PlaylistTabs.h"
 
 using namespace v3;
@@ -25,47 +19,9 @@ constexpr Integer TabWidth = 110, TabHeight = 28;
 // Red and blue bytes alike, so TColor and the screen's 0xRRGGBB agree.
 constexpr uint32_t Border = 0xF0F0F0, Strip = 0x303848;
 
-// Frames: normal grey, active light, hot bluish, hot and active lighter;
-// every frame with a darker one-pixel edge.
-void FillTabFrames(TNUXSkinImage* AImage)
-{
-    const TRGBQuad faces[] = {{0x70, 0x70, 0x70, 255}, {0xD0, 0xD0, 0xD0, 255}, {0xA0, 0x80, 0x70, 255},
-                              {0xF0, 0xE0, 0xD8, 255}};
-    AImage->BeginUpdate();
-    AImage->SetSize(4 * TabWidth, TabHeight);
-    for (Integer y = 0; y < TabHeight; ++y)
-        for (Integer x = 0; x < 4 * TabWidth; ++x) {
-            const Integer fx = x % TabWidth;
-            const bool edge = fx == 0 || fx == TabWidth - 1 || y == 0 || y == TabHeight - 1;
-            AImage->Bits()[y * 4 * TabWidth + x] = edge ? TRGBQuad{0x20, 0x20, 0x20, 255} : faces[x / TabWidth];
-        }
-    AImage->SetFrameCount(4);
-    AImage->EndUpdate();
-}
-
-class PYXPlaylistTabsX11Test : public testing::Test {
+class PYXPlaylistTabsX11Test : public TPYXPlaylistControlsX11Test {
 protected:
-    void SetUp() override
-    {
-        ORVO_SKIP_WITHOUT_X11();
-        StartUnits({&X11Unit, &FormsUnit});
-        Stage = std::make_unique<TPYXControlsStage>(TRect{100, 100, 560, 150});
-        StartUnits({&NUXGraphicsText32Unit});
-        Playlists = std::make_unique<TPYXPlaylistControllerStage>();
-    }
-    void TearDown() override
-    {
-        // The tabs leave the controller's listeners before it goes.
-        Stage.reset();
-        if (Playlists)
-            Playlists->Finish();
-        StopUnits();
-        if (Playlists)
-            CoreFinalize();
-    }
-
-    std::unique_ptr<TPYXControlsStage> Stage;
-    std::unique_ptr<TPYXPlaylistControllerStage> Playlists;
+    PYXPlaylistTabsX11Test() : TPYXPlaylistControlsX11Test({100, 100, 560, 150}) {}
 };
 
 TEST_F(PYXPlaylistTabsX11Test, AStripWithEveryKindOfTabAndTheDropIndicator)
@@ -80,7 +36,8 @@ TEST_F(PYXPlaylistTabsX11Test, AStripWithEveryKindOfTabAndTheDropIndicator)
 
     TPYXTestHost* host = Stage->Host.get();
     auto* tabs = host->AddControl<TPYXPlaylistTabs>(Stage->Container, {0, 0, 460, 40});
-    FillTabFrames(tabs->TabsOptions()->Skin());
+    // Normal grey, active light, hot bluish, hot and active lighter.
+    PaintFrames(tabs->TabsOptions()->Skin(), TabWidth, TabHeight, {0x707070, 0xD0D0D0, 0x7080A0, 0xD8E0F0});
     tabs->SetTabsOffset({6, 6, 6, 6});
     tabs->TabsOptions()->SetIndentBetweenTabs(2);
     TPYXPlaylistTabsOptions* options = tabs->TabsOptions();
