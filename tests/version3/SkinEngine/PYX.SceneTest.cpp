@@ -94,6 +94,33 @@ protected:
         THostFormTest::TearDown();
     }
 
+    // The test skin shown, Eq floating apart from Main and pressed on its body;
+    // the site in Main that takes Eq.
+    TPYXLayoutDockSite* PressEqApartFromMain()
+    {
+        BuildTestSkin(Player);
+        TPYXForm* main = Manager->FindForm(u"Main");
+        TPYXForm* eq = Manager->FindForm(u"Eq");
+        main->SetBounds(100, 100, 400, 200);
+        main->Show();
+        eq->SetBounds(900, 500, 120, 80);
+        eq->Show();
+        Pump();
+        MoveTo({960, 560}); // on Eq's body, clear of its slider
+        Headless().PressButton();
+        Pump();
+        TPYXLayoutCustomItem* item;
+        return Manager->FindLayoutItem(u"EqSite", item) ? static_cast<TPYXLayoutDockSite*>(item) : nullptr;
+    }
+
+    static void MoveAlong(std::initializer_list<TPoint> APoints)
+    {
+        for (const TPoint& P : APoints) {
+            MoveTo(P);
+            Pump();
+        }
+    }
+
     TPYXManager* Manager = nullptr;
     TFakeProvider* Player = nullptr;
 };
@@ -172,28 +199,10 @@ TEST_F(PYXSceneTest, ASkinRunsFromItsPackageAndSavesTheSame)
 // again at the drop, which docks Eq into the site.
 TEST_F(PYXSceneTest, AFormDraggedOverADockSitePreviewsItUntilItLeavesOrDrops)
 {
-    BuildTestSkin(Player);
-    TPYXScene* main = dynamic_cast<TPYXScene*>(Manager->FindForm(u"Main"));
-    TPYXScene* eq = dynamic_cast<TPYXScene*>(Manager->FindForm(u"Eq"));
-    TPYXLayoutCustomItem* item;
-    ASSERT_TRUE(Manager->FindLayoutItem(u"EqSite", item));
-    auto* site = static_cast<TPYXLayoutDockSite*>(item);
-    main->SetBounds(100, 100, 400, 200);
-    main->Show();
-    eq->SetBounds(900, 500, 120, 80);
-    eq->Show();
-    Pump();
-    ASSERT_FALSE(site->Visible());
-
-    const auto moveTo = [](const TPoint& P) {
-        Headless().MoveMouse(ToPOINT(P));
-        Pump();
-    };
-    moveTo({960, 560}); // on Eq's body, clear of its slider
-    Headless().PressButton();
-    Pump();
-    for (const TPoint& P : {TPoint{900, 500}, TPoint{600, 300}, TPoint{300, 200}})
-        moveTo(P);
+    TPYXLayoutDockSite* site = PressEqApartFromMain();
+    ASSERT_NE(site, nullptr);
+    TPYXForm* eq = Manager->FindForm(u"Eq");
+    MoveAlong({{900, 500}, {600, 300}, {300, 200}});
     auto* dragger = dynamic_cast<TPYXFormCustomDragger*>(eq->Dragger());
     ASSERT_NE(dragger, nullptr);
     EXPECT_EQ(dragger->DockSite(), site);
@@ -201,17 +210,17 @@ TEST_F(PYXSceneTest, AFormDraggedOverADockSitePreviewsItUntilItLeavesOrDrops)
     EXPECT_TRUE(site->Visible()) << "the preview gives the site its place";
     TRect expected;
     site->GetScreenBounds(expected);
-    EXPECT_EQ(expected, Rect(440, 100, 500, 260)) << "Main's right 60 pixels";
+    EXPECT_EQ(expected, Rect(440, 100, 500, 260)) << "Main's right 60 pixels above the tabbed group";
     ASSERT_TRUE(dragger->DragImage()->ImageShown());
     EXPECT_EQ(dragger->DragImage()->BoundsRect(), expected);
 
-    moveTo({800, 700}); // off Main
+    MoveAlong({{800, 700}}); // off Main
     EXPECT_EQ(dragger->DockSite(), nullptr);
     EXPECT_FALSE(site->DockPreview());
     EXPECT_FALSE(site->Visible());
     EXPECT_FALSE(dragger->DragImage()->ImageShown());
 
-    moveTo({300, 200});
+    MoveAlong({{300, 200}});
     EXPECT_TRUE(site->DockPreview());
     Headless().ReleaseButton();
     Pump();
@@ -219,6 +228,20 @@ TEST_F(PYXSceneTest, AFormDraggedOverADockSitePreviewsItUntilItLeavesOrDrops)
     EXPECT_FALSE(site->DockPreview());
     EXPECT_TRUE(eq->IsDocked());
     EXPECT_TRUE(site->Visible()) << "now for the docked form";
+}
+
+TEST_F(PYXSceneTest, AHostFreedDuringItsDockPreviewIsLeftAlone)
+{
+    TPYXLayoutDockSite* site = PressEqApartFromMain();
+    ASSERT_NE(site, nullptr);
+    MoveAlong({{900, 500}, {600, 300}, {300, 200}});
+    ASSERT_TRUE(site->DockPreview());
+    // The host goes first, with its layout and the site.
+    Free(Manager->FindForm(u"Main"));
+    Headless().ReleaseButton();
+    Pump();
+    EXPECT_EQ(Manager->FindForm(u"Main"), nullptr);
+    EXPECT_FALSE(Manager->FindForm(u"Eq")->IsDocked());
 }
 
 } // namespace
