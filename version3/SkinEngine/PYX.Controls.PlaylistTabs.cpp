@@ -8,8 +8,10 @@
 #include "version3/Controls/NUX.Dialogs.h"
 #include "version3/Controls/NUX.DropTarget.h"
 #include "version3/NUX/NUX.GdiPlus.h"
+#include "version3/NUX/NUX.Geometry.h"
 #include "version3/NUX/NUX.MUI.h"
 #include "version3/NUX/NUX.Threading.Timers.h"
+#include "version3/SkinEngine/PYX.Controls.Playlist.DragState.h"
 #include "version3/SkinEngine/PYX.Layout.Container.h"
 #include "version3/SkinEngine/PYX.Manager.h"
 #include "version3/SkinEngine/PYX.Types.h"
@@ -69,9 +71,10 @@ constexpr Integer DropBarHalf = 3;
 constexpr Integer DropMargin = 4;
 constexpr char16_t AllowVirtualFilesFormat[] = u"ORVO:AllowVirtualFiles";
 
-TRect Deflated(const TRect& R, const TRect& AOffsets)
+// R with every side moved in by its offset.
+TRect InsideOffsets(const TRect& R, const TRect& AOffsets)
 {
-    return {R.Left + AOffsets.Left, R.Top + AOffsets.Top, R.Right - AOffsets.Right, R.Bottom - AOffsets.Bottom};
+    return RectAdjustByBorders(R, AOffsets, TNUXBorders{mLeft, mTop, mRight, mBottom}, true);
 }
 
 // Within ALow .. AHigh, AHigh winning when the range is empty.
@@ -186,7 +189,7 @@ void TPYXPlaylistTabsTabButton::Draw(TCanvas* ACanvas)
     options->Skin()->Draw(dc, Bounds, options->GetSkinFrame(state));
     TPYXFont* font = options->GetFont(state);
     const TRect offsets = (state & ptsActive) ? options->TextOffsetsActive() : options->TextOffsets();
-    DrawTextWithShadow(dc, Deflated(Bounds, offsets), Caption(), font, options->TextAlignment(), taVerticalCenter, true,
+    DrawTextWithShadow(dc, InsideOffsets(Bounds, offsets), Caption(), font, options->TextAlignment(), taVerticalCenter, true,
                        font->Color());
 }
 
@@ -238,7 +241,7 @@ TPYXPlaylistTabsViewInfo::~TPYXPlaylistTabsViewInfo()
     Free(FButtons);
 }
 
-void TPYXPlaylistTabsViewInfo::SetClientRect(const TRect& ARect) { FClientRect = Deflated(ARect, Tabs()->TabsOffset()); }
+void TPYXPlaylistTabsViewInfo::SetClientRect(const TRect& ARect) { FClientRect = InsideOffsets(ARect, Tabs()->TabsOffset()); }
 
 void TPYXPlaylistTabsViewInfo::CalculateLayout()
 {
@@ -1089,7 +1092,8 @@ void TPYXPlaylistTabs::Drop(TNUXDropTarget* ADropTarget, const TPoint&)
                     created->SetIndex(target.Button->Index() + 1);
                 storage = created;
             }
-            controller->AddFiles(files, false, true, -1, storage);
+            // Items dragged out of a playlist view leave the active playlist as it is.
+            controller->AddFiles(files, false, !PlaylistDragInProgress(), -1, storage);
         }
     } catch (...) {
         Free(files);

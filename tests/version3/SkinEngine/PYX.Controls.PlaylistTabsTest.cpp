@@ -26,6 +26,7 @@
 #include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.MUI.h"
 #include "version3/SkinEngine/PYX.Controls.Animation.h"
+#include "version3/SkinEngine/PYX.Controls.Playlist.DragState.h"
 #include "version3/SkinEngine/PYX.Manager.h"
 #include "version3/SkinEngine/PYX.Scene.Controller.h"
 
@@ -590,8 +591,15 @@ TEST_F(PYXPlaylistTabsTest, FilesDroppedByFifthsGoBeforeIntoOrAfterATab)
         EXPECT_EQ(ActiveIndex(), c.Active);
         EXPECT_TRUE(IsEmptyRect(Tabs->DropInfo().Rect)) << "the indicator goes with the drop";
     }
-    // A read-only playlist refuses files dropped into it.
+    // What a playlist view drags goes in without activating.
     FinishAnimation();
+    PlaylistDragBegin(Controller->GetStorage(2), nullptr);
+    EXPECT_NE(DropFiles(TabAt(2, 40), {u"/music/Road Songs"}), 0u);
+    PlaylistDragEnd();
+    EXPECT_EQ(ActiveIndex(), 4);
+    EXPECT_EQ(Controller->GetStorageCount(), 5);
+
+    // A read-only playlist refuses files dropped into it.
     Controller->GetStorage(4)->SetReadOnly(true);
     EXPECT_EQ(DropFiles(TabAt(4, 40), {u"/music/Road Songs"}), 0u);
     EXPECT_EQ(Controller->GetStorageCount(), 5);
