@@ -545,8 +545,9 @@ TEST_F(PYXPlaylistTabsTest, HeldInTheEndBandADraggedTabScrollsTheStripEvery200Ms
 // leave the release with a freed tab.
 TEST_F(PYXPlaylistTabsTest, APlaylistClosedDuringATabDragEndsTheDrag)
 {
+    // The pressed tab and the target; the active playlist, 3, stays.
     for (const Integer closed : {0, 2}) {
-        Make(4);
+        Make(4, 3);
         MoveTo(TabAt(0));
         Press();
         MoveTo(TabAt(2));
