@@ -5,6 +5,8 @@
 // When the tabs do not fit, the strip scrolls by whole tabs with a short
 // animation. Tabs are clicked, wheeled and panned, dragged to new places,
 // and take files dropped onto or between them.
+#include <array>
+
 #include "version3/Bridge/Bridge.Core.h"
 #include "version3/NUX/NUX.Classes.h"
 #include "version3/NUX/NUX.SkinImage.h"
