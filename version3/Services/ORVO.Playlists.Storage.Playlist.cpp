@@ -192,17 +192,24 @@ UnicodeString TORVOPlaylistStorage::GenerateAutoName()
     UnicodeString source;
     if (!Items()->CalcCommonPath(source))
         source = GetItem(0)->FileName();
+    return PlaylistAutoName(source);
+}
+
+UnicodeString PlaylistDefaultName() { return TimeName(); }
+
+UnicodeString PlaylistAutoName(const UnicodeString& ASource)
+{
     UnicodeString candidate;
-    const UnicodeString ext = WideExtractFileExt(source);
+    const UnicodeString ext = WideExtractFileExt(ASource);
     const TORVOPlaylistFormatInfo* format = nullptr;
-    if (!ext.empty() && PlaylistFormats()->FindFormat(source, format))
-        candidate = WideExtractFileNameWithoutExt(source);
-    else if (IsVirtualFile(source))
+    if (!ext.empty() && PlaylistFormats()->FindFormat(ASource, format))
+        candidate = WideExtractFileNameWithoutExt(ASource);
+    else if (IsVirtualFile(ASource))
         candidate = TimeName();
     else {
-        const bool folderLike = source.empty() || IsDelimiter(source.back()) || ext.empty() ||
-                                !FileManagerInstance()->KnownFormats()->IsSupported(source, {ffcAudio});
-        UnicodeString folder = folderLike ? source : WideExtractFilePath(source);
+        const bool folderLike = ASource.empty() || IsDelimiter(ASource.back()) || ext.empty() ||
+                                !FileManagerInstance()->KnownFormats()->IsSupported(ASource, {ffcAudio});
+        UnicodeString folder = folderLike ? ASource : WideExtractFilePath(ASource);
         while (!folder.empty() && IsDelimiter(folder.back()))
             folder.pop_back();
         candidate = WideExtractFileName(folder);

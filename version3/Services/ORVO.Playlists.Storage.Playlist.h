@@ -94,6 +94,12 @@ UnicodeString MakeFreeFileName(const UnicodeString& AFileName);
 // parts (at least one second when not zero), and sizes up to megabytes.
 UnicodeString PlaylistDurationText(Int64 AMilliseconds);
 UnicodeString PlaylistSizeText(Int64 ABytes);
+// "Pls at " and the time as "hh-mm-ss".
+UnicodeString PlaylistDefaultName();
+// The name a playlist takes from a file or folder name: a playlist file's
+// name, the folder of an audio file, the last folder of any other name,
+// else the default name.
+UnicodeString PlaylistAutoName(const UnicodeString& ASource);
 
 class TORVOPlaylistStorage : public TORVOCustomPlaylistStorage, public virtual IORVOPlaylistSettingsListener {
     DECLARE_CLASS(TORVOPlaylistStorage, TORVOCustomPlaylistStorage)

@@ -117,6 +117,10 @@ void TPYXLayoutDockSite::SetDockPreview(bool AValue)
         return;
     FDockPreview = AValue;
     UpdateVisibility();
+    // The mover asks for the site's screen bounds next: the site takes its
+    // place now rather than at the scene's posted relayout.
+    if (FDockPreview && GetScene() && GetLayout())
+        GetLayout()->Realign(GetScene()->ClientRect());
 }
 
 TPYXLayout* TPYXLayoutDockSite::FormLayout() const
@@ -163,6 +167,16 @@ TSize TPYXLayoutDockSite::GetSizeMinimal()
     if (FSceneItem)
         FSceneItem->GetConstraints(constraints);
     return {constraints.MinWidth, constraints.MinHeight};
+}
+
+TPYXLayoutDockSite* PYXFindDockSite(TPYXLayoutCustomItem* AItem, TPYXForm* AForm)
+{
+    if (auto* site = dynamic_cast<TPYXLayoutDockSite*>(AItem); site && site->Form() == AForm)
+        return site;
+    for (Integer i = 0; i < AItem->Count(); ++i)
+        if (TPYXLayoutDockSite* site = PYXFindDockSite(AItem->GetItem(i), AForm))
+            return site;
+    return nullptr;
 }
 
 void TPYXLayoutDockSite::BoundsChanged()

@@ -91,4 +91,8 @@ private:
     TPYXBindingProvider* FProvider;
 };
 
+// The site in AItem's tree that hosts AForm, each item before its children;
+// none when no site names the form.
+TPYXLayoutDockSite* PYXFindDockSite(TPYXLayoutCustomItem* AItem, TPYXForm* AForm);
+
 } // namespace v3

@@ -10,6 +10,7 @@
 #include "platform/win/MessageCore.h"
 #include "platform/win/Messages.h"
 #include "version3/Bridge/Bridge.Desktop.h"
+#include "version3/SkinEngine/PYX.Layout.DockSite.h"
 #include "version3/SkinEngine/PYX.Scene.DragImage.h"
 #include "version3/SkinEngine/PYX.Scene.FormsPlacement.h"
 #include "version3/SkinEngine/PYX.Scene.FormsPopup.h"
@@ -32,6 +33,13 @@ void MoveForm(TPYXForm* AForm, Integer DX, Integer DY)
 }
 
 TPYXFormPlacement* FullPlacement(TPYXForm* AForm) { return dynamic_cast<TPYXFormPlacement*>(AForm->Placement()); }
+
+// The site for AForm in the layout of the window GetDockSite answered.
+TPYXLayoutDockSite* DockSiteItem(TWinControl* AHost, TPYXForm* AForm)
+{
+    TComPtr<IPYXLayout> layout;
+    return SupportsObjectEx(AHost, layout) ? PYXFindDockSite(layout->GetLayout(), AForm) : nullptr;
+}
 } // namespace
 
 // --- glued forms ---------------------------------------------------------------------
@@ -133,8 +141,29 @@ TPYXFormCustomDragger::~TPYXFormCustomDragger()
         if (Application)
             Application->HandleException(nullptr);
     }
+    SetDockSite(nullptr);
     if (FMoving && Screen)
         Screen->SetCursor(crDefault);
+}
+
+void TPYXFormCustomDragger::SetDockSite(TPYXLayoutDockSite* ASite)
+{
+    if (ASite == FDockSite)
+        return;
+    if (FDockSite && DockSiteAlive())
+        FDockSite->EndDockPreview();
+    FDockSite = ASite;
+    if (FDockSite)
+        FDockSite->BeginDockPreview();
+}
+
+bool TPYXFormCustomDragger::DockSiteAlive() const
+{
+    TPYXFormList* forms = SkinEngineManager()->Forms();
+    for (Integer i = 0; i < forms->Count(); ++i)
+        if (DockSiteItem(forms->GetItem(i), FForm) == FDockSite)
+            return true;
+    return false;
 }
 
 void TPYXFormCustomDragger::DragCancel()
@@ -194,14 +223,17 @@ TRect TPYXFormCustomDragger::CalculatePreviewBounds(const TPoint& AP)
 {
     TPYXToolbarZone zone;
     if (SupportedZoneAt(AP, zone)) {
+        SetDockSite(nullptr);
         const bool pinned = FForm->Placement()->IsToolbarPinned();
         return TPYXToolbarHelper::CalculateBounds(zone, FMargins, {FForm->Width(), FForm->Height()}, pinned);
     }
-    if (TWinControl* site = DockSiteAt(AP)) {
-        const TPoint origin = site->ClientToScreen(TPoint{0, 0});
-        return {origin.X, origin.Y, origin.X + site->Width(), origin.Y + site->Height()};
-    }
-    return {0, 0, 0, 0};
+    TWinControl* host = DockSiteAt(AP);
+    SetDockSite(host ? DockSiteItem(host, FForm) : nullptr);
+    TRect R{0, 0, 0, 0};
+    // Shown, the site has its place in the host's layout.
+    if (FDockSite)
+        FDockSite->GetScreenBounds(R);
+    return R;
 }
 
 TPoint TPYXFormCustomDragger::DragMove(const TPoint& ANewPoint, const TPoint&)

@@ -14,6 +14,7 @@
 namespace v3 {
 
 class TPYXDragImage;
+class TPYXLayoutDockSite;
 
 // One form touching another: Kind (gkLeftOf .. gkBelow) tells where Form
 // lies against Partner.
@@ -69,6 +70,8 @@ public:
     const TPoint& CursorPoint() const { return FCursorPoint; }
     bool Started() const { return FStarted; }
     bool Cancelled() const { return FCancelled; }
+    // The dock site showing its preview of the form, or none.
+    TPYXLayoutDockSite* DockSite() const { return FDockSite; }
 
 protected:
     // Screen rectangle of the toolbar or dock site the form would take at
@@ -92,6 +95,15 @@ protected:
     bool FStarted = false;
     bool FMoving = false;
     bool FCancelled = false;
+
+private:
+    // The previous site ends its preview (unless it went meanwhile, as in a
+    // skin reload), ASite begins its own.
+    void SetDockSite(TPYXLayoutDockSite* ASite);
+    // Still in a running form's layout and still the site of the form.
+    bool DockSiteAlive() const;
+
+    TPYXLayoutDockSite* FDockSite = nullptr;
 };
 
 // Moves a floating form.

@@ -44,17 +44,6 @@ const UnicodeString SPinStayOnTop = u"StayOnTop";
 const UnicodeString SPinVisible = u"Visible";
 const UnicodeString SPinVisibility = u"Visibility";
 
-// Depth first, each item before its children.
-TPYXLayoutDockSite* FindDockSiteItem(TPYXLayoutCustomItem* AItem, TPYXForm* AForm)
-{
-    if (auto* site = dynamic_cast<TPYXLayoutDockSite*>(AItem); site && site->Form() == AForm)
-        return site;
-    for (Integer i = 0; i < AItem->Count(); ++i)
-        if (TPYXLayoutDockSite* site = FindDockSiteItem(AItem->GetItem(i), AForm))
-            return site;
-    return nullptr;
-}
-
 } // namespace
 
 // --- bindings -------------------------------------------------------------------------------
@@ -343,7 +332,7 @@ void TPYXScene::ConfigSave(TNUXIniFile* AIni, const UnicodeString& ASection)
 // it.
 bool TPYXScene::GetDockSite(TPYXForm* AForm, TWinControl*& ADockSite)
 {
-    ADockSite = FindDockSiteItem(FLayout, AForm) ? this : nullptr;
+    ADockSite = PYXFindDockSite(FLayout, AForm) ? this : nullptr;
     return ADockSite != nullptr;
 }
 

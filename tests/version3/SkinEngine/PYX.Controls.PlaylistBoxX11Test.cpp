@@ -6,16 +6,9 @@
 // display ORVO_TEST_DISPLAY names.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "platform/vcl/Forms.h"
-#include "platform/win/x11/X11Backend.h"
 #include "tests/support/ScreenPixel.h"
-#include "tests/support/X11TestSupport.h"
-#include "tests/version3/SkinEngine/PYX.AnimatedControlsTestSupport.h"
-#include "tests/version3/SkinEngine/PYX.PlaylistControlsTestSupport.h"
+#include "tests/version3/SkinEngine/PYX.PlaylistControlsX11Support.h"
 #include "tests/version3/X11LayeredSample.h"
-#include "version3/NUX/NUX.Graphics.Text32.h"
 #include "version3/SkinEngine/PYX.Controls.PlaylistExt.h"
 
 using namespace v3;
@@ -25,29 +18,9 @@ namespace {
 // Red and blue bytes alike, so TColor and the screen's 0xRRGGBB agree.
 constexpr uint32_t DropDownBackground = 0xF0E8F0, DropDownSelection = 0x90C090;
 
-class PYXPlaylistBoxX11Test : public testing::Test {
+class PYXPlaylistBoxX11Test : public TPYXPlaylistControlsX11Test {
 protected:
-    void SetUp() override
-    {
-        ORVO_SKIP_WITHOUT_X11();
-        StartUnits({&X11Unit, &FormsUnit});
-        Stage = std::make_unique<TPYXControlsStage>(TRect{100, 100, 420, 200});
-        StartUnits({&NUXGraphicsText32Unit});
-        Playlists = std::make_unique<TPYXPlaylistControllerStage>();
-    }
-    void TearDown() override
-    {
-        // The box leaves the controller's listeners before it goes.
-        Stage.reset();
-        if (Playlists)
-            Playlists->Finish();
-        StopUnits();
-        if (Playlists)
-            CoreFinalize();
-    }
-
-    std::unique_ptr<TPYXControlsStage> Stage;
-    std::unique_ptr<TPYXPlaylistControllerStage> Playlists;
+    PYXPlaylistBoxX11Test() : TPYXPlaylistControlsX11Test({100, 100, 420, 200}) {}
 };
 
 TEST_F(PYXPlaylistBoxX11Test, TheBoxAndItsDropDown)

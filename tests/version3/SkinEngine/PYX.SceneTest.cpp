@@ -3,7 +3,8 @@
 // a slider, a tabbed group of two pages. Built, saved into a version 6
 // package, read back and loaded into live windows, where a click on the
 // button reaches its action; saving again gives the same documents and
-// images.
+// images. Dragging the floating scene over the main one previews its dock
+// site.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +28,8 @@
 #include "version3/SkinEngine/PYX.Layout.DockSite.h"
 #include "version3/SkinEngine/PYX.Manager.h"
 #include "version3/SkinEngine/PYX.Scene.Controller.h"
+#include "version3/SkinEngine/PYX.Scene.DragImage.h"
+#include "version3/SkinEngine/PYX.Scene.FormsDragging.h"
 #include "version3/SkinEngine/PYX.Scene.h"
 #include "version3/SkinEngine/PYX.Skins.h"
 #include "version3/SkinEngine/PYX.Skins.v350.h"
@@ -89,6 +92,33 @@ protected:
         Manager->UnloadSkin();
         Free(Player);
         THostFormTest::TearDown();
+    }
+
+    // The test skin shown, Eq floating apart from Main and pressed on its body;
+    // the site in Main that takes Eq.
+    TPYXLayoutDockSite* PressEqApartFromMain()
+    {
+        BuildTestSkin(Player);
+        TPYXForm* main = Manager->FindForm(u"Main");
+        TPYXForm* eq = Manager->FindForm(u"Eq");
+        main->SetBounds(100, 100, 400, 200);
+        main->Show();
+        eq->SetBounds(900, 500, 120, 80);
+        eq->Show();
+        Pump();
+        MoveTo({960, 560}); // on Eq's body, clear of its slider
+        Headless().PressButton();
+        Pump();
+        TPYXLayoutCustomItem* item;
+        return Manager->FindLayoutItem(u"EqSite", item) ? static_cast<TPYXLayoutDockSite*>(item) : nullptr;
+    }
+
+    static void MoveAlong(std::initializer_list<TPoint> APoints)
+    {
+        for (const TPoint& P : APoints) {
+            MoveTo(P);
+            Pump();
+        }
     }
 
     TPYXManager* Manager = nullptr;
@@ -162,6 +192,56 @@ TEST_F(PYXSceneTest, ASkinRunsFromItsPackageAndSavesTheSame)
     EXPECT_EQ(after.size(), before.size());
     EXPECT_TRUE(differing.empty()) << testing::PrintToString(differing);
     EXPECT_NE(std::find(names.begin(), names.end(), "Play.Skin.raviv"), names.end()) << "the button's image is kept";
+}
+
+// Eq dragged by its body over Main: Main's site for it shows its preview
+// where Eq would go, the preview ends when the pointer leaves Main and
+// again at the drop, which docks Eq into the site.
+TEST_F(PYXSceneTest, AFormDraggedOverADockSitePreviewsItUntilItLeavesOrDrops)
+{
+    TPYXLayoutDockSite* site = PressEqApartFromMain();
+    ASSERT_NE(site, nullptr);
+    TPYXForm* eq = Manager->FindForm(u"Eq");
+    MoveAlong({{900, 500}, {600, 300}, {300, 200}});
+    auto* dragger = dynamic_cast<TPYXFormCustomDragger*>(eq->Dragger());
+    ASSERT_NE(dragger, nullptr);
+    EXPECT_EQ(dragger->DockSite(), site);
+    EXPECT_TRUE(site->DockPreview());
+    EXPECT_TRUE(site->Visible()) << "the preview gives the site its place";
+    TRect expected;
+    site->GetScreenBounds(expected);
+    EXPECT_EQ(expected, Rect(440, 100, 500, 260)) << "Main's right 60 pixels above the tabbed group";
+    ASSERT_TRUE(dragger->DragImage()->ImageShown());
+    EXPECT_EQ(dragger->DragImage()->BoundsRect(), expected);
+
+    MoveAlong({{800, 700}}); // off Main
+    EXPECT_EQ(dragger->DockSite(), nullptr);
+    EXPECT_FALSE(site->DockPreview());
+    EXPECT_FALSE(site->Visible());
+    EXPECT_FALSE(dragger->DragImage()->ImageShown());
+
+    MoveAlong({{300, 200}});
+    EXPECT_TRUE(site->DockPreview());
+    Headless().ReleaseButton();
+    Pump();
+    EXPECT_EQ(eq->Dragger(), nullptr);
+    EXPECT_FALSE(site->DockPreview());
+    EXPECT_TRUE(eq->IsDocked());
+    EXPECT_TRUE(site->Visible()) << "now for the docked form";
+}
+
+TEST_F(PYXSceneTest, AHostFreedDuringItsDockPreviewIsLeftAlone)
+{
+    TPYXLayoutDockSite* site = PressEqApartFromMain();
+    ASSERT_NE(site, nullptr);
+    MoveAlong({{900, 500}, {600, 300}, {300, 200}});
+    ASSERT_TRUE(site->DockPreview());
+    // The host goes first, with its layout and the site.
+    Free(Manager->FindForm(u"Main"));
+    Headless().ReleaseButton();
+    Pump();
+    EXPECT_EQ(Manager->FindForm(u"Main"), nullptr);
+    EXPECT_FALSE(Manager->FindForm(u"Eq")->IsDocked());
 }
 
 } // namespace
