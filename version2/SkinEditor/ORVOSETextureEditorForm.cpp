@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/ole/Clipboard.h"
+#include "Common/Common.ClipboardBitmap.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/Format.h"
 #include "platform/vcl/Dialogs.h"
@@ -77,25 +77,6 @@ TDrelvoSpin* PlaceSpin(TComponent* AOwner, TWinControl* AParent, const char16_t*
     auto* spin = Place<TDrelvoSpin>(AOwner, AParent, AName, ALeft, ATop, 60, 21);
     spin->SetMaxValue(AMax);
     return spin;
-}
-
-// A bitmap handle's picture into the texture, 32 bits a pixel; false (the
-// texture untouched) for no readable picture.
-bool TakeBitmapHandle(TORVOTexture* ATexture, HBITMAP ABitmap)
-{
-    BITMAP info{};
-    if (!ABitmap || !GetObject(ABitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight == 0)
-        return false;
-    const Integer width = info.bmWidth, height = std::abs(info.bmHeight);
-    BITMAPINFOHEADER header;
-    TMyPixels pixels;
-    if (!GetBitmapPixels(ABitmap, width, height, header, pixels))
-        return false;
-    ATexture->SetPixelFormat(pf32bit);
-    ATexture->SetSize(width, height);
-    TMyBitmapBits(ATexture->Handle()).SetPixels(pixels);
-    ATexture->SetModified(true);
-    return true;
 }
 
 TCursor GuideCursor(TORVOTextureGuide AGuide)
@@ -395,7 +376,7 @@ void TORVOBitmapProperty::LoadPicture()
         return;
     TDrelvoGDIPlusImage image(fileName);
     const HBITMAP bitmap = image.ToBitmapHandle();
-    const bool taken = TakeBitmapHandle(FTexture, bitmap);
+    const bool taken = AssignBitmapHandle(FTexture, bitmap);
     if (bitmap)
         DeleteObject(bitmap);
     if (!taken) {
@@ -446,22 +427,12 @@ void TORVOBitmapProperty::SavePicture()
 
 void TORVOBitmapProperty::CopyPicture()
 {
-    if (FTexture->Empty() || !OpenClipboard(Handle()))
-        return;
-    EmptyClipboard();
-    if (const HBITMAP bitmap = TDrelvoGDIPlusImage(FTexture, false).ToBitmapHandle();
-        bitmap && !SetClipboardData(CF_BITMAP, bitmap))
-        DeleteObject(bitmap);
-    CloseClipboard();
+    CopyBitmapToClipboard(FTexture, Handle());
 }
 
 void TORVOBitmapProperty::PastePicture()
 {
-    if (!IsClipboardFormatAvailable(CF_BITMAP) || !OpenClipboard(Handle()))
-        return;
-    const bool taken = TakeBitmapHandle(FTexture, HBITMAP(GetClipboardData(CF_BITMAP)));
-    CloseClipboard();
-    if (taken)
+    if (PasteBitmapFromClipboard(FTexture, Handle()))
         RefreshPicture();
 }
 
