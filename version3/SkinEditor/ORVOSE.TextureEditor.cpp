@@ -160,7 +160,7 @@ TORVOSESkinImagePropertyEditor::TORVOSESkinImagePropertyEditor(TComponent* AOwne
     SetBorderIcons({biSystemMenu, biMaximize});
     SetKeyPreview(true);
     SetClientWidth(640);
-    SetClientHeight(520);
+    SetClientHeight(540);
     if (const std::optional<TRect>& bounds = TextureEditorSettings().Bounds) {
         SetPosition(poDesigned);
         SetBoundsRect(*bounds);
@@ -168,9 +168,9 @@ TORVOSESkinImagePropertyEditor::TORVOSESkinImagePropertyEditor(TComponent* AOwne
         SetPosition(poMainFormCenter);
     }
 
-    auto* params = Place<TNUXPanel>(this, this, u"plParams", {440, 0, 640, 520});
+    auto* params = Place<TNUXPanel>(this, this, u"plParams", {430, 0, 640, 540});
     params->SetAlign(alRight);
-    FOk = Place<TNUXButton>(this, params, u"bOk", {100, 488, 190, 513});
+    FOk = Place<TNUXButton>(this, params, u"bOk", {115, 508, 205, 533});
     FOk->SetCaption(u"OK");
     FOk->SetAnchors({akRight, akBottom});
     FOk->SetOnClick(TNotifyEvent(this, &TORVOSESkinImagePropertyEditor::ButtonClick));
@@ -196,7 +196,7 @@ void TORVOSESkinImagePropertyEditor::BeforeDestruction()
 
 void TORVOSESkinImagePropertyEditor::BuildPreview()
 {
-    auto* bottom = Place<TNUXPanel>(this, this, u"plBottom", {0, 490, 440, 520});
+    auto* bottom = Place<TNUXPanel>(this, this, u"plBottom", {0, 510, 430, 540});
     bottom->SetAlign(alBottom);
     FShowGrid = Place<TNUXCheckBox>(this, bottom, u"cbShowGrid", {8, 6, 120, 24});
     FShowGrid->SetCaption(u"Show Grid");
@@ -222,7 +222,7 @@ void TORVOSESkinImagePropertyEditor::BuildPreview()
 
 void TORVOSESkinImagePropertyEditor::BuildFrames(TWinControl* AParent)
 {
-    auto* box = Place<TNUXGroupBox>(this, AParent, u"gbTexture", {5, 5, 195, 160});
+    auto* box = Place<TNUXGroupBox>(this, AParent, u"gbTexture", {5, 5, 205, 160});
     box->SetCaption(u"Frames");
     const TNotifyEvent click(this, &TORVOSESkinImagePropertyEditor::ButtonClick);
     const struct {
@@ -232,7 +232,7 @@ void TORVOSESkinImagePropertyEditor::BuildFrames(TWinControl* AParent)
                    {u"bPaste", u"Paste"}, {u"bDelete", u"Delete"}, {u"bOptimize", u"Optimize"}};
     for (Integer i = 0; i < 6; ++i) {
         auto* button = Place<TNUXButton>(this, box, buttons[i].Name,
-                                         {8 + (i % 3) * 59, 22 + (i / 3) * 28, 63 + (i % 3) * 59, 46 + (i / 3) * 28});
+                                         {8 + (i % 3) * 63, 22 + (i / 3) * 28, 68 + (i % 3) * 63, 46 + (i / 3) * 28});
         button->SetCaption(buttons[i].Caption);
         button->SetOnClick(click);
     }
@@ -255,7 +255,7 @@ void TORVOSESkinImagePropertyEditor::BuildFrames(TWinControl* AParent)
 
 void TORVOSESkinImagePropertyEditor::BuildHitTest(TWinControl* AParent)
 {
-    auto* box = Place<TNUXGroupBox>(this, AParent, u"cHitTest", {5, 165, 195, 255});
+    auto* box = Place<TNUXGroupBox>(this, AParent, u"cHitTest", {5, 165, 205, 275});
     box->SetCaption(u"Hit Test");
     const struct {
         const char16_t* Name;
@@ -263,20 +263,20 @@ void TORVOSESkinImagePropertyEditor::BuildHitTest(TWinControl* AParent)
     } radios[] = {{u"rbHitTestOpaque", u"Opaque"}, {u"rbHitTestMask", u"By Mask"},
                   {u"rbHitTestTransparent", u"Transparent"}};
     for (Integer i = 0; i < 3; ++i) {
-        FHitTestRadios[i] = Place<TNUXRadioBox>(this, box, radios[i].Name, {8, 20 + i * 20, 120, 38 + i * 20});
+        FHitTestRadios[i] = Place<TNUXRadioBox>(this, box, radios[i].Name, {8, 20 + i * 19, 120, 38 + i * 19});
         FHitTestRadios[i]->SetCaption(radios[i].Caption);
         FHitTestRadios[i]->SetTag(i);
         FHitTestRadios[i]->SetOnClick(TNotifyEvent(this, &TORVOSESkinImagePropertyEditor::HitTestClick));
     }
-    FMaskLabel = Place<TNUXLabel>(this, box, u"lbMask", {8, 64, 96, 82});
+    FMaskLabel = Place<TNUXLabel>(this, box, u"lbMask", {8, 82, 96, 100});
     FMaskLabel->SetCaption(u"HitTest Mask:");
-    FHitTestMask = PlaceSpin(this, box, u"seHitTestMask", {100, 62, 180, 84}, 1, 1,
+    FHitTestMask = PlaceSpin(this, box, u"seHitTestMask", {100, 80, 190, 102}, 1, 1,
                              TNotifyEvent(this, &TORVOSESkinImagePropertyEditor::HitTestMaskChanged));
 }
 
 void TORVOSESkinImagePropertyEditor::BuildSizeParams(TWinControl* AParent)
 {
-    auto* stretch = Place<TNUXGroupBox>(this, AParent, u"gbStretchMode", {5, 260, 195, 310});
+    auto* stretch = Place<TNUXGroupBox>(this, AParent, u"gbStretchMode", {5, 280, 205, 330});
     stretch->SetCaption(u"Stretch Mode");
     FStretchMode = Place<TNUXComboBox>(this, stretch, u"cbStretchMode", {8, 20, 180, 42});
     for (const char16_t* mode : {u"Stretch", u"Tile", u"Center"})
@@ -284,7 +284,7 @@ void TORVOSESkinImagePropertyEditor::BuildSizeParams(TWinControl* AParent)
     FStretchMode->SetItemIndex(0);
     FStretchMode->SetOnSelect(TNotifyEvent(this, &TORVOSESkinImagePropertyEditor::RepaintClick));
 
-    auto* size = Place<TNUXGroupBox>(this, AParent, u"gpSizeParams", {5, 315, 195, 480});
+    auto* size = Place<TNUXGroupBox>(this, AParent, u"gpSizeParams", {5, 335, 205, 500});
     size->SetCaption(u"Size Params");
     FSizeMode = Place<TNUXComboBox>(this, size, u"cbSizeMode", {8, 20, 180, 42});
     for (const char16_t* mode : {u"Margins", u"Tile Params"})
