@@ -185,7 +185,10 @@ TEST_F(V2TextureDialogTest, WithoutOptionBitsThereIsNoGripAndNoGuideToTake)
         Headless().TypeKey(VK_ESCAPE);
         Pump();
     }});
-    EXPECT_FALSE(EditTextureProperty(property.get()));
+    RegisterTexturePropertyEditor();
+    EXPECT_FALSE(PropertyEditors()->Edit(property.get())) << "kind 7 opens the dialog";
+    PropertyEditors()->Unregister(pkTexture);
+    EXPECT_EQ(Script.Next, 1u) << "the dialog ran";
     EXPECT_FALSE(Script.RanOut) << "Esc cancels";
 }
 

@@ -16,6 +16,7 @@
 #include "version3/Controls/NUX.Groups.h"
 #include "version3/Controls/NUX.Labels.h"
 #include "version3/NUX/NUX.GdiPlus.h"
+#include "version3/NUX/NUX.Graphics.h"
 
 namespace v3 {
 namespace {
