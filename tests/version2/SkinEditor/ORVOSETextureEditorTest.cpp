@@ -310,7 +310,7 @@ TEST_F(V2TextureDialogTest, AJpegLoadsAs32BitsAndTheSaveFilterDecidesTheExtensio
     EXPECT_EQ(std::string(signature + 1, 3), "PNG") << "the PNG filter under a .bmp name writes a .png";
 }
 
-TEST_F(V2TextureDialogTest, AnUnreadableFileIsReportedAndThePictureKept)
+TEST_F(V2TextureDialogTest, AnUnreadableFileOrAFailedWriteIsReportedAndThePictureKept)
 {
     std::ofstream(Folder.Native("broken.png"), std::ios::binary) << "not a picture";
     std::vector<UnicodeString> messages;
@@ -324,13 +324,16 @@ TEST_F(V2TextureDialogTest, AnUnreadableFileIsReportedAndThePictureKept)
         ChooseFile(Folder.Path("broken.png"));
         Dialog()->LoadButton()->Click();
         EXPECT_EQ(Dialog()->Texture()->Width(), 100);
+        ChooseFile(Folder.Path("missing/copy.bmp"), 2);
+        Dialog()->SaveButton()->Click();
         Headless().TypeKey(VK_ESCAPE);
         Pump();
     }});
     EXPECT_FALSE(EditTextureProperty(property.get()));
     TCustomTaskDialog::SetPresenter({});
-    ASSERT_EQ(messages.size(), 1u);
+    ASSERT_EQ(messages.size(), 2u);
     EXPECT_NE(messages[0].find(u"broken.png"), UnicodeString::npos);
+    EXPECT_NE(messages[1].find(u"copy.bmp"), UnicodeString::npos) << "a failed write is reported too";
 }
 
 TEST_F(V2TextureDialogTest, CopyDeleteAndPasteGoThroughTheClipboardsBitmap)

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/ole/Clipboard.h"
+#include "platform/vcl/Dialogs.h"
+#include "tests/platform/os/XdgTestSupport.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "tests/platform/vcl/FormTestSupport.h"
 #include "tests/support/DialogScript.h"
@@ -154,6 +159,7 @@ protected:
     }
     static Integer Value(TNUXSpinEdit* AEdit) { return AEdit->Value().AsInteger(); }
 
+    TXdgSandbox Sandbox;
     TDialogScript Script;
 };
 
@@ -311,6 +317,37 @@ TEST_F(ORVOSETextureEditorTest, ADraggedSectionStopsAtTheEndAndWaitsForThePointe
         Pump();
     }});
     EXPECT_FALSE(TORVOSESkinImagePropertyEditor::Execute(&image));
+}
+
+TEST_F(ORVOSETextureEditorTest, AnUnreadablePictureIsReportedAndTheImageKept)
+{
+    const std::string work = Sandbox.Root + "/home/work";
+    std::filesystem::create_directories(work);
+    std::ofstream(work + "/broken.png") << "not a picture";
+    std::vector<UnicodeString> messages;
+    TCustomTaskDialog::SetPresenter([&](TCustomTaskDialog* ADialog, HWND) {
+        messages.push_back(ADialog->Text());
+        ADialog->SetModalResult(mrOk);
+        return true;
+    });
+    TNUXSkinImage image(iafOriginal);
+    FillFrames(&image, 20, 10, 1);
+    bool opened = true;
+    Run({[&] { opened = Dialog()->OpenPicture(); },
+         [&] {
+             Headless().CommitText(Utf8ToString(work + "/broken.png"));
+             Headless().TypeKey(VK_RETURN);
+         },
+         [&] {
+             EXPECT_EQ(Dialog()->WorkingImage()->Width(), 20);
+             Headless().TypeKey(VK_ESCAPE);
+         }});
+    EXPECT_FALSE(TORVOSESkinImagePropertyEditor::Execute(&image));
+    TCustomTaskDialog::SetPresenter({});
+    EXPECT_FALSE(Script.RanOut);
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(u"broken.png"), UnicodeString::npos) << "the message names the file";
 }
 
 TEST_F(ORVOSETextureEditorTest, CheckBoxesAndBoundsAreKeptForTheProgramRun)
