@@ -1018,6 +1018,84 @@ private:
     TControlScrollBar* FVertScrollBar;
 };
 
+class TScrollBox;
+
+// One scroll bar of a scroll box: a track with a thumb whose length shows
+// how much of the range is in view. Dragging the thumb scrolls with it, a
+// press on the track pages towards the press.
+class TScrollBoxBar : public TGraphicControl {
+    DECLARE_CLASS(TScrollBoxBar, TGraphicControl)
+public:
+    TScrollBoxBar(TScrollBox* ABox, TScrollBarKind AKind);
+    TScrollBarKind Kind() const { return FKind; }
+    // In the bar's own coordinates; empty while nothing can scroll.
+    TRect ThumbRect() const;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
+private:
+    Integer Along(Integer X, Integer Y) const { return FKind == sbHorizontal ? X : Y; }
+    Integer TrackLength() const { return FKind == sbHorizontal ? Width() : Height(); }
+
+    TScrollBox* FBox;
+    TScrollBarKind FKind;
+    // The thumb is held this far from its start; -1 while not dragged.
+    Integer FGrab = -1;
+};
+
+// A container whose children may reach past its client area. With
+// AutoScroll (on by default) the ranges follow the children's extent; a bar
+// along the right or the bottom edge is shown while its range is larger
+// than the view, and scrolling moves the children. The platform's windows
+// have no non-client scroll bars, so the bars are child controls of the box
+// that never scroll. The wheel scrolls (with Shift sideways), and so do
+// WM_HSCROLL and WM_VSCROLL with their SB_* codes.
+class TScrollBox : public TScrollingWinControl {
+    DECLARE_CLASS(TScrollBox, TScrollingWinControl)
+public:
+    explicit TScrollBox(TComponent* AOwner);
+
+    TScrollBoxBar* Bar(TScrollBarKind AKind) const { return FBars[AKind]; }
+    // The client area less the bars shown: what the children are seen in.
+    TRect ViewRect() const;
+    // The farthest a bar can scroll (0 when everything is in view).
+    Integer MaxPosition(TScrollBarKind AKind) const;
+    TPoint ScrollPosition() const;
+    // Clamped to 0 .. MaxPosition; the children move by the change.
+    void ScrollTo(const TPoint& APosition);
+    // The ranges again from the children (AutoScroll), the bars shown or
+    // hidden and the position kept inside the new ranges.
+    void UpdateScrollBars();
+
+protected:
+    void AlignControls(TControl* AControl, TRect& Rect) override;
+    void AdjustClientRect(TRect& Rect) override;
+    void Resize() override;
+    bool DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
+    void Dispatch(TMessage& Message) override;
+
+private:
+    TControlScrollBar* ScrollBar(TScrollBarKind AKind) const
+    {
+        return AKind == sbHorizontal ? HorzScrollBar() : VertScrollBar();
+    }
+    bool IsBar(TControl* AControl) const { return AControl == FBars[0] || AControl == FBars[1]; }
+    // The children's extent in scrolled coordinates.
+    TSize ContentExtent() const;
+    void Scroll(TScrollBarKind AKind, WORD ACode, Integer ATrackPos);
+    // Three lines a notch, down or right for ADirection 1.
+    void WheelScroll(TShiftState AShift, Integer ADirection);
+    void LayoutBars();
+
+    TScrollBoxBar* FBars[2];
+    bool FUpdating = false;
+};
+
 // The control of a window, or nil.
 TWinControl* FindControl(HWND Handle);
 // The control whose window lies under a screen point.

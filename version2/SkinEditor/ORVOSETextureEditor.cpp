@@ -1,27 +1,12 @@
 #include "version2/SkinEditor/ORVOSETextureEditor.h"
 
-#include <algorithm>
+#include "Common/Common.TextureGuides.h"
 
 namespace v2 {
 
-namespace {
-
-// A bound above the upper one gives way to it.
-Integer ClampDown(Integer AValue, Integer ALow, Integer AHigh)
-{
-    return std::clamp(AValue, std::min(ALow, AHigh), AHigh);
-}
-
-} // namespace
-
 TRect ClampMargins(const TRect& AMargins, Integer AWidth, Integer AHeight)
 {
-    TRect m;
-    m.Top = ClampDown(AMargins.Top, 0, AHeight);
-    m.Left = ClampDown(AMargins.Left, 0, AWidth);
-    m.Right = ClampDown(AMargins.Right, 0, AWidth - m.Left);
-    m.Bottom = ClampDown(AMargins.Bottom, 0, AHeight - m.Top);
-    return m;
+    return ClampTextureMargins(AMargins, AWidth, AHeight);
 }
 
 TRect MarginLineRect(TORVOTextureGuide AGuide, const TRect& AMargins, const TSize& ASize)

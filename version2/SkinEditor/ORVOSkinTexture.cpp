@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Common/Common.TextureGuides.h"
 #include "platform/gfx/Gdi.h"
 
 namespace v2 {
@@ -68,13 +69,9 @@ void TORVOSkinBmp32::LoadFromStream(TStream* AStream, const TORVOTextureLoadPara
 
 TORVOTileSpans ClampTileSpans(const TORVOTileSpans& ASpans, Integer APictureWidth)
 {
-    const Integer w = std::max(APictureWidth, 0);
-    TORVOTileSpans spans;
-    spans.TileLeft = std::clamp(ASpans.TileLeft, 0, w);
-    spans.TileLeftWidth = std::clamp(ASpans.TileLeftWidth, 0, w - spans.TileLeft);
-    spans.TileRight = std::clamp(ASpans.TileRight, spans.TileLeft + spans.TileLeftWidth, w);
-    spans.TileRightWidth = std::clamp(ASpans.TileRightWidth, 0, w - spans.TileRight);
-    return spans;
+    const TTextureTileSections s = ClampTextureTileSections(
+        {ASpans.TileLeft, ASpans.TileLeftWidth, ASpans.TileRight, ASpans.TileRightWidth}, APictureWidth);
+    return {s.Start1, s.Length1, s.Start2, s.Length2};
 }
 
 TORVOTileRow SplitTileRow(const TRect& R, const TORVOTileSpans& ASpans, Integer APictureWidth)

@@ -12,6 +12,9 @@
 #include "version2/SkinEditor/ORVOSESkinColors.h"
 #include "version2/SkinEditor/ORVOSESkinDialogs.h"
 #include "version2/SkinEditor/ORVOSESkinFonts.h"
+#include "version2/SkinEditor/ORVOSETextureEditor.h"
+#include "version2/SkinEditor/ORVOSEProperties.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "version2/Toolkit/DrelvoContainers.h"
 #include "version2/Toolkit/DrelvoCtrlsEx.h"
 #include "version2/Toolkit/DrelvoEngine.h"
@@ -78,6 +81,21 @@ TEST_F(V2SkinDialogsX11Test, EachDialogIsShownWhole)
     colorOnly->SetColorOnly();
     Look(colorOnly, "v2-color-editor");
     Free(colorOnly);
+
+    TORVOTexture picture;
+    FillTexture(&picture, 120, 60, TColor(0x00C000));
+    TORVOSETextureProperty texture(u"Skin", &picture, tpoViewParams | tpoTileParams | tpoMargins, nullptr);
+    texture.Margins = {20, 10, 20, 10};
+    texture.TileSpans = {40, 20, 0, 0};
+    auto* bitmapEditor = New<TORVOBitmapProperty>(nullptr);
+    bitmapEditor->LoadTextureProperty(&texture);
+    Look(bitmapEditor, "v2-texture-editor");
+    const TPoint origin = bitmapEditor->Image()->ClientToScreen(TPoint{0, 0});
+    EXPECT_EQ(ScreenPixel(origin.X + 20, origin.Y + 30), 0xFF0000u) << "the left margin guide";
+    EXPECT_EQ(ScreenPixel(origin.X + 30, origin.Y + 10), 0xFF0000u) << "the top margin guide";
+    EXPECT_EQ(ScreenPixel(origin.X + 40, origin.Y + 30), 0xFF0000u) << "the tile span's frame";
+    EXPECT_EQ(ScreenPixel(origin.X + 10, origin.Y + 30), 0x00C000u) << "the picture";
+    Free(bitmapEditor);
 
     TORVOSEModeActions actions;
     actions.History = {u"/skins/one.ovk2"};
