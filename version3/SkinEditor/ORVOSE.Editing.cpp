@@ -212,10 +212,12 @@ TPYXLayoutCustomItem* TORVOSELayoutHelper::AddItem(TObject* ATarget, TORVOSELayo
     TPYXLayoutCustomItem* place = ResolveLayoutItem(ATarget);
     if (!AInside) {
         TPYXLayoutCustomItem* target = place;
+        const Integer level = target->AlignmentLevel();
         place = NewLayoutItem<TPYXLayoutItem>(target->Parent(), target->Alignment());
-        place->SetAlignmentLevel(target->AlignmentLevel());
         target->SetParent(place);
         target->SetAlignment(laClient);
+        // Among the siblings the target leaves.
+        place->SetAlignmentLevel(level);
     }
     return NewItemOfKind(place, AKind);
 }
