@@ -3,12 +3,16 @@
 // bounds on outside data, and unreadable data leaving the target alone.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "platform/ole/Clipboard.h"
 #include "platform/ole/GlobalMemory.h"
+#include "tests/support/TestData.h"
 #include "tests/version3/SkinEditor/ORVOSE.EditorTestSupport.h"
 #include "tests/version3/SkinEngine/PYX.SceneTestSupport.h"
+#include "tests/version3/SkinEngine/PYX.SkinsTestSupport.h"
 #include "version3/SkinEditor/ORVOSE.CopyPaste.h"
 
 namespace v3 {
@@ -126,6 +130,28 @@ TEST_F(ORVOSECopyPasteTest, TheBlockReaderBoundsEveryCountAndSize)
     TPYXSkinFiles files;
     EXPECT_THROW(ReadClipboardObjects(good.data(), ORVOSEClipboardMaxSize + 1, &files), Exception);
     EXPECT_EQ(files.Count(), 0);
+}
+
+// The fuzz target's seeds are copies as the editor makes them today: a
+// button with an empty picture and one whose picture has pixels, each
+// stored as a resource file beside "Clipboard.xml".
+TEST_F(ORVOSECopyPasteTest, TheCommittedClipboardSeedsAreCopiesOfButtons)
+{
+    auto* plain = FindControl<TPYXButton>(u"Body", u"Play");
+    auto* pictured = Add;
+    plain->Skin()->Clear();
+    const std::pair<const char*, TPYXButton*> seeds[] = {{"button.bin", plain}, {"button-with-image.bin", pictured}};
+    for (const auto& [name, button] : seeds) {
+        TPYXSkinResources resources(1);
+        SaveObjectProperties(button, &resources);
+        TMemoryStream block;
+        resources.Files()->SaveToStream(&block);
+        const std::string bytes(static_cast<const char*>(block.Memory()), size_t(block.Size()));
+        const std::string fileName = SourceFolder() + "/fuzz/corpus/v3_clipboard_objects/" + name;
+        if (std::getenv("ORVO_REGENERATE_FIXTURES"))
+            std::ofstream(fileName, std::ios::binary) << bytes;
+        EXPECT_EQ(v3test::ReadFileBytes(fileName), bytes) << "run with ORVO_REGENERATE_FIXTURES=1 to rewrite";
+    }
 }
 
 } // namespace
