@@ -67,7 +67,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/WindowTree.h"
 #include "platform/win/x11/X11Backend.h"
-#include "tests/SkinEditor/ORVOSE.EndToEndInput.h"
+#include "tests/support/EndToEndInput.h"
 #include "tests/support/TestData.h"
 #include "tests/support/X11TestSupport.h"
 

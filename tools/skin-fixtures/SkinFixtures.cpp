@@ -64,6 +64,15 @@ std::string PreviewBitmap()
     return w.Bytes();
 }
 
+// A 24-bit BMP whose header claims 40000 x 40000 pixels over 16 bytes.
+std::string LyingBitmap()
+{
+    TWriter w;
+    w.Raw("BM").U32(70).U32(0).U32(54);
+    w.U32(40).U32(40000).U32(40000).U16(1).U16(24).U32(0).U32(16).U32(3780).U32(3780).U32(0).U32(0);
+    return w.Raw(std::string(16, '\x40')).Bytes();
+}
+
 // The main form's layout before 350.0: one container the converters turn
 // into the form's content, so that the form has a size.
 const char* const IniMainFrame =
@@ -346,6 +355,14 @@ std::vector<TSkinFixture> BuildDamagedPackageFixtures()
     };
     // Clones of two equalizer bands: one name hash.
     const TEntries sameHash = {{"ORVOSlider12Clone1.bmp", "one"}, {"ORVOSlider13Clone2.bmp", "two"}};
+    // Packages that read well over contents that lie: the main window's
+    // picture about its size, its layout nested a million items deep.
+    const std::string ini = "[FILE]\r\nAuthor=Fixture Author\r\nSkinName=Damaged Contents\r\n";
+    std::string deep = "<layout>";
+    for (int i = 0; i < 1000000; ++i)
+        deep += "<item Align=\"top\">";
+    const TEntries lyingTexture = {{"main.ini", ini}, {"MainClient.bmp", LyingBitmap()}};
+    const TEntries deepLayout = {{"main.ini", ini}, {"MainLayout.xml", deep}};
     return {
         {u"truncated-body.ovk2", good.substr(0, good.size() - 6)},
         {u"wrong-magic.ovk2", wrongMagic},
@@ -353,6 +370,8 @@ std::vector<TSkinFixture> BuildDamagedPackageFixtures()
         {u"size-past-end.ovk2", sizePastEnd},
         {u"alias-cycle.ovk2", HeaderPackageOf(3, false, cycle)},
         {u"same-hash.ovk2", HeaderPackageOf(3, false, sameHash)},
+        {u"lying-texture.ovk2", HeaderPackageOf(3, false, lyingTexture)},
+        {u"deep-layout.ovk2", HeaderPackageOf(3, false, deepLayout)},
         // 1040 MiB of zeros, past the 1 GiB that a body may inflate to.
         {u"inflation-bomb.ovk2", PackageHeader(3, 1) + ZerosStream(65)},
     };

@@ -11,13 +11,13 @@ IMPLEMENT_CLASS(TNUXRemoveNotificator)
 
 namespace {
 
-TNUXObjectLinks* ObjectLinksInstance = nullptr;
+std::atomic<TNUXObjectLinks*> ObjectLinksInstance = nullptr;
 TNUXRemoveNotificator* RemoveNotificatorInstance = nullptr;
 
 void FinalizeLinks()
 {
     FreeAndNil(RemoveNotificatorInstance);
-    FreeAndNil(ObjectLinksInstance);
+    Free(ObjectLinksInstance.exchange(nullptr));
 }
 
 // Holds a critical section for a scope.
@@ -84,10 +84,11 @@ bool UpdateComponentReference(TComponent*& ARef, TComponent* AOwner, TComponent*
 
 // --- Object links -------------------------------------------------------------------------------
 
-TNUXObjectLink* TNUXObjectLinks::Add(TComponent* AComponent)
+TNUXObjectLink* TNUXObjectLinks::Add(TObject* AObject)
 {
     TLockScope lock(FLock);
-    FLinks.push_back(std::make_unique<TNUXObjectLink>(AComponent));
+    FLinks.push_back(std::make_unique<TNUXObjectLink>(AObject));
+    FCount = FLinks.size();
     return FLinks.back().get();
 }
 
@@ -95,15 +96,18 @@ void TNUXObjectLinks::Remove(TNUXObjectLink*& ALink)
 {
     TLockScope lock(FLock);
     std::erase_if(FLinks, [&](const auto& link) { return link.get() == ALink; });
+    FCount = FLinks.size();
     ALink = nullptr;
 }
 
 void TNUXObjectLinks::Release(TObject* AObject)
 {
+    if (FCount == 0)
+        return;
     TLockScope lock(FLock);
     for (const auto& link : FLinks)
-        if (link->FComponent == AObject)
-            link->FComponent = nullptr;
+        if (link->FObject == AObject)
+            link->FObject = nullptr;
 }
 
 TNUXObjectLinks* ObjectLinks()
@@ -111,6 +115,12 @@ TNUXObjectLinks* ObjectLinks()
     if (!ObjectLinksInstance)
         ObjectLinksInstance = New<TNUXObjectLinks>();
     return ObjectLinksInstance;
+}
+
+void ReleaseObjectLinks(TObject* AObject)
+{
+    if (TNUXObjectLinks* links = ObjectLinksInstance)
+        links->Release(AObject);
 }
 
 // --- Remove notificator -----------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // ORVO3SE's links to objects it does not own: the listener list that lets a
 // listener remove itself while it is called, component references kept up
 // with free notifications, weak object links and the remove notificator.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -34,33 +35,39 @@ private:
 // notification from the old one to the new; true when ARef changed.
 bool UpdateComponentReference(TComponent*& ARef, TComponent* AOwner, TComponent* AComponent);
 
-// One reference to a component that Release clears.
+// One reference to an object that Release clears.
 class TNUXObjectLink : public TObject {
     DECLARE_CLASS(TNUXObjectLink, TObject)
 public:
-    explicit TNUXObjectLink(TComponent* AComponent) : FComponent(AComponent) {}
-    TComponent* Component() const { return FComponent; }
+    explicit TNUXObjectLink(TObject* AObject) : FObject(AObject) {}
+    TObject* Object() const { return FObject; }
+    TComponent* Component() const { return dynamic_cast<TComponent*>(FObject); }
 
 private:
     friend class TNUXObjectLinks;
-    TComponent* FComponent;
+    TObject* FObject;
 };
 
 class TNUXObjectLinks : public TObject {
     DECLARE_CLASS(TNUXObjectLinks, TObject)
 public:
-    TNUXObjectLink* Add(TComponent* AComponent);
+    TNUXObjectLink* Add(TObject* AObject);
     // Removes and frees the link and sets the variable to nil.
     void Remove(TNUXObjectLink*& ALink);
-    // Every link to AObject becomes nil; destructors of linked controls call it.
+    // Every link to AObject becomes nil; destructors of linked objects call it.
     void Release(TObject* AObject);
 
 private:
     TNUXCriticalSection FLock;
     std::vector<std::unique_ptr<TNUXObjectLink>> FLinks;
+    // Read without the lock, so that objects freed in bulk pass quickly.
+    std::atomic<size_t> FCount{0};
 };
 // Created on first use, freed by the unit's shutdown.
 TNUXObjectLinks* ObjectLinks();
+// ObjectLinks()->Release, for destructors that may run on any thread, also
+// before the links exist or after they are gone.
+void ReleaseObjectLinks(TObject* AObject);
 
 struct INUXRemoveNotificationListener : virtual IUnknown {
     DECLARE_INTERFACE(INUXRemoveNotificationListener, IUnknown, "{06B4A6EF-0665-471F-971C-AB22333900C0}")

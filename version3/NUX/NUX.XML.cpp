@@ -583,7 +583,9 @@ void TNUXXMLDocument::SaveToStream(TStream* AStream)
             if (!attr->Name.empty())
                 out += " " + attr->Name + "=\"" + Escape(encode(attr->Value)) + "\"";
         }
-        if (node->Text().empty() && node->Count() == 0) {
+        // A nameless node the tolerant reader made would write "</>", an end
+        // tag: it keeps both tags so that the text reads back the same.
+        if (node->Text().empty() && node->Count() == 0 && !node->Name.empty()) {
             out += "/>\r\n";
             return;
         }

@@ -314,18 +314,28 @@ public:
         if (FController)
             FController->ListenerAdd(static_cast<IORVOPlaylistStorageContainerListener*>(this));
     }
-    // The task's end, on any thread.
+    // The task's end, on any thread. The controller is freed on the main
+    // thread, so the link leaves it there: a worker's removal could reach a
+    // controller that is being freed.
     void Detach()
     {
-        TORVOPlaylistController* controller;
         {
             std::lock_guard lock(FLock);
             FTask = nullptr;
-            controller = std::exchange(FController, nullptr);
         }
-        // Outside the lock: the controller calls in holding its list's lock.
-        if (controller)
-            controller->ListenerRemove(static_cast<IORVOPlaylistStorageContainerListener*>(this));
+        TComPtr<TORVOPlaylistStorageAsyncFileAddingLink> self(this);
+        RunInMainThread(
+            [self] {
+                TORVOPlaylistController* controller;
+                {
+                    std::lock_guard lock(self->FLock);
+                    controller = std::exchange(self->FController, nullptr);
+                }
+                // Outside the lock: the controller calls in holding its list's lock.
+                if (controller)
+                    controller->ListenerRemove(static_cast<IORVOPlaylistStorageContainerListener*>(self.Get()));
+            },
+            false);
     }
     // Main thread: nil once the playlist went.
     TORVOPlaylistStorage* Storage()

@@ -6,6 +6,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/NumberText.h"
 #include "version3/Bridge/Bridge.Shell.h"
+#include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.FileUtils.h"
 #include "version3/NUX/NUX.StringsUtils.h"
 #include "version3/NUX/NUX.SysUtils.h"
@@ -91,6 +92,7 @@ void TORVOPlaylistStorage::BeforeDestruction()
 
 TORVOPlaylistStorage::~TORVOPlaylistStorage()
 {
+    ReleaseObjectLinks(this);
     ClearContent();
     Free(FSettings);
 }

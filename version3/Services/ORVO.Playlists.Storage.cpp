@@ -1,6 +1,7 @@
 #include "version3/Services/ORVO.Playlists.Storage.h"
 
 #include "platform/classes/Threads.h"
+#include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.FileUtils.h"
 #include "version3/NUX/NUX.StringsUtils.Encoding.h"
 #include "version3/NUX/NUX.StringsUtils.h"
@@ -48,6 +49,7 @@ TORVOPlaylistItem::TORVOPlaylistItem(TORVOCustomPlaylistStorage* AStorage) : FSt
 
 TORVOPlaylistItem::~TORVOPlaylistItem()
 {
+    ReleaseObjectLinks(this);
     Free(ViewData);
     FStorage->ItemRemoving(this);
     SetGroup(nullptr);
@@ -270,6 +272,7 @@ TORVOPlaylistGroup::TORVOPlaylistGroup(TORVOPlaylistGroups* AGroups)
 
 TORVOPlaylistGroup::~TORVOPlaylistGroup()
 {
+    ReleaseObjectLinks(this);
     Free(ViewData);
     Free(FItems);
 }

@@ -51,6 +51,24 @@ TEST(V3NUXXMLTest, ReadsTolerantly)
     EXPECT_EQ(skin->Nodes(3), nullptr);
 }
 
+TEST(V3NUXXMLTest, WhatItReadsTolerantlyItWritesSoThatItReadsBack)
+{
+    // "<=" opens a nameless node that nothing closes; written as "</>" it
+    // would close the root and leave the second child outside it.
+    TNUXXMLDocument doc;
+    LoadXML(doc, "<skin><=forms><form name=\"Main\"/></forms></skin>");
+    ASSERT_EQ(doc.Count(), 1);
+    ASSERT_EQ(doc.Nodes(0)->Count(), 2);
+    EXPECT_EQ(doc.Nodes(0)->Nodes(0)->Name, "");
+    TNUXXMLDocument again;
+    ASSERT_NO_THROW(LoadXML(again, SavedXML(doc)));
+    ASSERT_EQ(again.Count(), 1);
+    ASSERT_EQ(again.Nodes(0)->Count(), 2);
+    EXPECT_EQ(again.Nodes(0)->Nodes(0)->Name, "");
+    EXPECT_EQ(again.Nodes(0)->Nodes(1)->Attributes()->GetValue("name"), u"Main");
+    EXPECT_EQ(again.Nodes(0)->Text(), doc.Nodes(0)->Text());
+}
+
 TEST(V3NUXXMLTest, DecodesEntitiesOnceAndKeepsCData)
 {
     struct TCase {

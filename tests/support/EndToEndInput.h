@@ -1,8 +1,8 @@
 #pragma once
-// The designer's hand and eyes on a real X display: the pointer, its left
-// button and the keys through XTest, and the screen read back, by a
-// connection of its own as another program would. Kept out of the test units: Xlib's names collide
-// with the class library's.
+// The designer's hand and eyes on a real X display, for the editors' walks:
+// the pointer, its left button and the keys through XTest, and the screen
+// read back, by a connection of its own as another program would. Kept out
+// of the test units: Xlib's names collide with the class library's.
 #include <cstdint>
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "tests/SkinEditor/ORVOSE.EndToEndInput.h"
+#include "tests/support/EndToEndInput.h"
 
 #include "tests/support/X11TestInput.h"
 
