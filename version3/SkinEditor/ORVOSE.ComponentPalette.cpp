@@ -129,6 +129,11 @@ void TORVOSEComponentBar::SetPending(TORVOSEComponentBarItem* AItem)
         OnPendingChanged(this);
 }
 
+TPYXControl* TORVOSEComponentBar::CreatePendingComponent(TPYXLayoutContainer* AContainer, const TPoint& P)
+{
+    return FPending && AContainer ? CreateComponentFromInfo(FPending->Info(), AContainer, P) : nullptr;
+}
+
 TORVOSEComponentBarItem* TORVOSEComponentBar::ItemAt(const TPoint& P) const
 {
     if (!PtInRect(InsetRect(), P))

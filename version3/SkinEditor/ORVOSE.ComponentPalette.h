@@ -8,6 +8,7 @@
 #include "version3/Controls/NUX.Controls.h"
 #include "version3/NUX/NUX.SkinImage.h"
 #include "version3/SkinEditor/ORVOSE.ComponentInfos.h"
+#include "version3/SkinEditor/ORVOSE.DesignDesktop.h"
 
 namespace v3 {
 
@@ -41,12 +42,18 @@ private:
     TRect FSeparatorRect{};
 };
 
-class TORVOSEComponentBar : public TNUXCustomControl {
+class TORVOSEComponentBar : public TNUXCustomControl, public IORVOSEDesignDesktopPalette {
     DECLARE_CLASS(TORVOSEComponentBar, TNUXCustomControl)
 public:
     explicit TORVOSEComponentBar(TComponent* AOwner);
     ~TORVOSEComponentBar() override;
     void BeforeDestruction() override;
+
+    // IORVOSEDesignDesktopPalette: the desktop places the pending kind.
+    TComponent* PaletteComponent() override { return this; }
+    bool HasPendingComponent() override { return FPending != nullptr; }
+    TPYXControl* CreatePendingComponent(TPYXLayoutContainer* AContainer, const TPoint& P) override;
+    void ClearPending() override { SetPending(nullptr); }
 
     void AddComponentInfo(TORVOSEComponentInfoClass AInfo, Integer AGroup);
     // The first button whose info creates exactly AClass, or nil.

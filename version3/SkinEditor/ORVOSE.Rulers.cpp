@@ -78,6 +78,17 @@ void TORVOSERuler::SetSelection(Integer AStart, Integer ALength)
     Invalidate();
 }
 
+void TORVOSERuler::SetRulerState(const TORVOSERulerState& AState)
+{
+    FOrigin = AState.Origin;
+    FLength = AState.Length;
+    FCursorPosition = AState.Cursor;
+    FSelectionStart = AState.SelectionStart;
+    FSelectionLength = AState.SelectionLength;
+    UpdateHint();
+    Invalidate();
+}
+
 void TORVOSERuler::UpdateHint()
 {
     SetHint(FSelectionLength > 0 ? Format(u"%d - %d", {FSelectionStart, FSelectionLength}) : UnicodeString());

@@ -5,6 +5,7 @@
 // distance at every 100 and the mouse position in a label at the far end.
 #include "Common/Common.Geometry.h"
 #include "version3/Controls/NUX.Controls.h"
+#include "version3/SkinEditor/ORVOSE.DesignDesktop.h"
 
 namespace v3 {
 
@@ -55,11 +56,15 @@ private:
     TColor FColorCursorLabel = TColor(0xE1FFFF);
 };
 
-class TORVOSERuler : public TNUXCustomControl {
+class TORVOSERuler : public TNUXCustomControl, public IORVOSEDesignDesktopRuler {
     DECLARE_CLASS(TORVOSERuler, TNUXCustomControl)
 public:
     explicit TORVOSERuler(TComponent* AOwner);
     ~TORVOSERuler() override;
+
+    // IORVOSEDesignDesktopRuler: the desktop's feed.
+    TWinControl* RulerControl() override { return this; }
+    void SetRulerState(const TORVOSERulerState& AState) override;
 
     TORVOSERulerOrientation Orientation() const { return FOrientation; }
     void SetOrientation(TORVOSERulerOrientation AValue);

@@ -14,6 +14,7 @@
 #include "tools/editor-pictures/EditorPictures.h"
 #include "version3/SkinEditor/ORVOSE.ComponentPalette.h"
 #include "version3/SkinEngine/PYX.Controls.Displays.h"
+#include "version3/SkinEngine/PYX.Controls.Gauge.h"
 #include "version3/SkinEngine/PYX.Controls.ScrollBar.h"
 
 namespace v3 {
@@ -170,6 +171,27 @@ TEST_F(ORVOSEComponentPaletteTest, ClicksMakeAButtonPendingAndTheCursorButtonCan
     Headless().Click({empty.X, empty.Y});
     Pump();
     EXPECT_EQ(bar->Pending(), nullptr);
+}
+
+// The desktop's next left click places the pending kind through the palette.
+TEST_F(ORVOSEComponentPaletteTest, TheDesktopPlacesThePendingKind)
+{
+    TORVOSEComponentBar* bar = MakeBar();
+    IORVOSEDesignDesktopPalette* palette = bar;
+    TPYXScene* scene = SkinEngineManager()->AddCustomForm(u"Main");
+    auto* body = AddTestItem<TPYXLayoutContainer>(scene->Layout(), u"Body", laClient, {300, 300});
+    EXPECT_FALSE(palette->HasPendingComponent());
+    EXPECT_EQ(palette->CreatePendingComponent(body, {5, 6}), nullptr);
+    Headless().Click(Centre(bar, bar->FindItemForClass(TPYXGauge::StaticClass())));
+    Pump();
+    ASSERT_TRUE(palette->HasPendingComponent());
+    TPYXControl* control = palette->CreatePendingComponent(body, {5, 6});
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->ClassType(), TPYXGauge::StaticClass());
+    EXPECT_EQ(control->PlaceInfo()->Margins(), (TRect{5, 6, 0, 0}));
+    palette->ClearPending();
+    EXPECT_EQ(bar->Pending(), nullptr);
+    EXPECT_EQ(palette->PaletteComponent(), bar);
 }
 
 TEST_F(ORVOSEComponentPaletteTest, FindsTheButtonOfTheExactClass)

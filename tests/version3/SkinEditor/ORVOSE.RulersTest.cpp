@@ -133,6 +133,19 @@ TEST_F(ORVOSERulersTest, TheSelectionBandShowsAndNamesItselfInTheHint)
     EXPECT_EQ(ruler->Hint(), u"");
 }
 
+TEST_F(ORVOSERulersTest, TheDesktopFeedsTheRulerAsAWhole)
+{
+    TORVOSERuler* ruler = MakeRuler(mroHorizontal, 400, 21);
+    IORVOSEDesignDesktopRuler* fed = ruler;
+    EXPECT_EQ(fed->RulerControl(), ruler);
+    fed->SetRulerState({30, 200, 5, 20, 40});
+    Look(ruler);
+    EXPECT_EQ(ruler->Hint(), u"5 - 20");
+    EXPECT_EQ(At(70, 0), Cursor);
+    EXPECT_EQ(CountInColumn(30 + 100, Separator), 21);
+    EXPECT_EQ(At(20, 2), ruler->OptionsStyle()->ColorBackground());
+}
+
 TEST_F(ORVOSERulersTest, TheVerticalRulerIsTurned)
 {
     TORVOSERuler* ruler = MakeRuler(mroVertical, 21, 400);
