@@ -80,8 +80,9 @@ TEST_F(ORVOSEMagnifierTest, EveryTenthGridLineIsWider)
         Zoom->SetZoom(c.Zoom);
         Show();
         EXPECT_EQ(LineWidthAt(c.Zoom), c.Plain) << c.Zoom;
-        if (10 * c.Zoom < Zoom->Layer()->Width())
+        if (10 * c.Zoom < Zoom->Layer()->Width()) {
             EXPECT_EQ(LineWidthAt(10 * c.Zoom), c.Tenth) << c.Zoom;
+        }
         EXPECT_EQ(LineWidthAt(c.Zoom + 2), 0) << c.Zoom;
     }
     Zoom->SetZoom(2);
