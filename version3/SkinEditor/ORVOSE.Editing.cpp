@@ -1,5 +1,7 @@
 #include "version3/SkinEditor/ORVOSE.Editing.h"
 
+#include <algorithm>
+
 #include "platform/rtl/StringUtils.h"
 #include "platform/vcl/Menus.h"
 #include "version3/NUX/NUX.SkinImage.h"
@@ -230,6 +232,33 @@ TPYXLayoutDockSite* TORVOSELayoutHelper::AddDockSite(TObject* ATarget, TPYXForm*
     auto* site = NewLayoutItem<TPYXLayoutDockSite>(item, laClient);
     site->SetForm(AForm);
     return site;
+}
+
+// --- Custom providers ------------------------------------------------------------
+
+void TORVOSECustomProvidersRepository::Register(TORVOSECustomProviderInfoClass AInfo)
+{
+    if (AInfo && std::find(FItems.begin(), FItems.end(), AInfo) == FItems.end())
+        FItems.push_back(AInfo);
+}
+
+TORVOSECustomProviderInfoClass TORVOSECustomProvidersRepository::Find(TClass AProviderClass) const
+{
+    for (TORVOSECustomProviderInfoClass info : FItems)
+        if (info->ProviderClass() == AProviderClass)
+            return info;
+    return nullptr;
+}
+
+TORVOSECustomProvidersRepository& CustomProvidersRepository()
+{
+    static TORVOSECustomProvidersRepository repository;
+    return repository;
+}
+
+TORVOSECustomProviderInfoClass FindCustomProviderInfo(TClass AProviderClass)
+{
+    return CustomProvidersRepository().Find(AProviderClass);
 }
 
 // --- Engine set-up and desktop tabs ------------------------------------------------

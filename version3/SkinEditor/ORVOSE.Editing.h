@@ -4,6 +4,8 @@
 // sites, the engine's editing set-up and the desktop tabs' contents. Every
 // operation answers false or nil when its preconditions fail; none raises
 // for them.
+#include <vector>
+
 #include "version3/Controls/NUX.TabControl.h"
 #include "version3/SkinEngine/PYX.Layout.Container.h"
 #include "version3/SkinEngine/PYX.Layout.DockSite.h"
@@ -75,6 +77,36 @@ public:
     static TPYXLayoutCustomItem* AddItem(TObject* ATarget, TORVOSELayoutItemKind AKind, bool AInside);
     static TPYXLayoutDockSite* AddDockSite(TObject* ATarget, TPYXForm* AForm);
 };
+
+// What the custom providers' dialogs know of one kind of provider.
+class TORVOSECustomProviderInfo {
+public:
+    virtual ~TORVOSECustomProviderInfo() = default;
+
+    // True when the user confirmed the edit.
+    virtual bool Edit(TComponent* AProvider) const = 0;
+    virtual TClass ProviderClass() const = 0;
+};
+
+// Held by reference, one instance per info class.
+using TORVOSECustomProviderInfoClass = const TORVOSECustomProviderInfo*;
+
+// The kinds of custom provider, in registration order; units register
+// theirs at start-up.
+class TORVOSECustomProvidersRepository {
+public:
+    void Register(TORVOSECustomProviderInfoClass AInfo);
+    const std::vector<TORVOSECustomProviderInfoClass>& Items() const { return FItems; }
+    // The first info for exactly that class, or nil.
+    TORVOSECustomProviderInfoClass Find(TClass AProviderClass) const;
+
+private:
+    std::vector<TORVOSECustomProviderInfoClass> FItems;
+};
+
+// Made on first use, it lasts until the program ends.
+TORVOSECustomProvidersRepository& CustomProvidersRepository();
+TORVOSECustomProviderInfoClass FindCustomProviderInfo(TClass AProviderClass);
 
 // The engine set up for editing: pictures keep their source pixels, fonts
 // their files, and only projects and the older packages open.

@@ -247,5 +247,30 @@ TEST_F(ORVOSEEditingTest, DesktopTabsShowTheMasterFormsOnly)
     Free(player);
 }
 
+template <class P>
+class TFakeProviderInfo : public TORVOSECustomProviderInfo {
+public:
+    bool Edit(TComponent*) const override { return false; }
+    TClass ProviderClass() const override { return P::StaticClass(); }
+};
+
+TEST_F(ORVOSEEditingTest, TheRepositoryFindsAnInfoByItsExactProviderClass)
+{
+    static const TFakeProviderInfo<TPYXLayoutContainer> containers;
+    static const TFakeProviderInfo<TPYXLayoutTexture> textures;
+    TORVOSECustomProvidersRepository repository;
+    repository.Register(&containers);
+    repository.Register(&textures);
+    repository.Register(&containers);
+    EXPECT_EQ(repository.Items().size(), 2u);
+    EXPECT_EQ(repository.Find(TPYXLayoutTexture::StaticClass()), &textures);
+    EXPECT_EQ(repository.Find(TPYXLayoutContainer::StaticClass()), &containers);
+    EXPECT_EQ(repository.Find(TPYXLayoutItem::StaticClass()), nullptr);
+    // A container is a texture, but no match for the textures' info.
+    TORVOSECustomProvidersRepository only;
+    only.Register(&textures);
+    EXPECT_EQ(only.Find(TPYXLayoutContainer::StaticClass()), nullptr);
+}
+
 } // namespace
 } // namespace v3
