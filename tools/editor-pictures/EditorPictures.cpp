@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "tools/builtin-styles/BuiltinStyles.Canvas.h"
 
@@ -417,5 +418,53 @@ std::vector<TEditorPicture> DrawEditorPictures()
     for (std::vector<TEditorPicture> part : {TexturePictures(), DesktopTabPictures()})
         for (TEditorPicture& picture : part)
             pictures.push_back(std::move(picture));
+    return pictures;
+}
+
+std::vector<TEditorPicture> DrawV3EditorPictures()
+{
+    // The other generation's palette shows the same pictures under its own
+    // names, or with another frame layout than the shared ones.
+    static const std::pair<const char16_t*, const char16_t*> renamed[] = {
+        {u"PALETTE_COMPONENT_ANIMATOR", u"COMPONENT_ANIMATOR_GLYPH"},
+        {u"PALETTE_COMPONENT_BUTTON", u"COMPONENT_BUTTON_GLYPH"},
+        {u"PALETTE_COMPONENT_COVERART", u"COMPONENT_COVERART_GLYPH"},
+        {u"PALETTE_COMPONENT_DIGITS", u"COMPONENT_DIGITS_GLYPH"},
+        {u"PALETTE_COMPONENT_EQDISPLAY", u"COMPONENT_EQDISPLAY_GLYPH"},
+        {u"PALETTE_COMPONENT_GAUGE", u"COMPONENT_GAUGE_GLYPH"},
+        {u"PALETTE_COMPONENT_PLAYLISTTABS", u"COMPONENT_TABS_GLYPH"},
+        {u"PALETTE_COMPONENT_RATING", u"COMPONENT_RATING_GLYPH"},
+        {u"PALETTE_COMPONENT_RUNNINGLINE", u"COMPONENT_RUNNINGLINE_GLYPH"},
+        {u"PALETTE_COMPONENT_SCROLL", u"COMPONENT_SCROLL_V_GLYPH"},
+        {u"PALETTE_COMPONENT_SCROLL_H", u"COMPONENT_SCROLL_H_GLYPH"},
+        {u"PALETTE_COMPONENT_SLIDER_H", u"COMPONENT_SLIDER_H_GLYPH"},
+        {u"PALETTE_COMPONENT_SLIDER_M", u"COMPONENT_SLIDER_M_GLYPH"},
+        {u"PALETTE_COMPONENT_SLIDER_V", u"COMPONENT_SLIDER_V_GLYPH"},
+        {u"PALETTE_COMPONENT_SPECTRUM", u"COMPONENT_SPECTRUM_GLYPH"},
+        {u"PALETTE_COMPONENTBAR_SPECTROGRAM", u"COMPONENT_SPECTROGRAMM_GLYPH"},
+        {u"PALETTE_COMPONENT_SWITCH", u"COMPONENT_SWITCH_GLYPH"},
+        {u"PALETTE_COMPONENT_TEXT", u"COMPONENT_TEXT_GLYPH"},
+        {u"PALETTE_COMPONENT_TIME", u"COMPONENT_TIME_GLYPH"},
+        {u"PALETTE_COMPONENT_VISUAL", u"COMPONENT_VISUAL_GLYPH"},
+        {u"PALETTE_COMPONENT_WAVEFORM", u"COMPONENT_WAVEFORM_GLYPH"},
+        {u"PALETTEBAR_NOICON", u"PALETTEBAR_GLYPH_DEFAULT"},
+        {u"COMPONENT_SCROLL_BK", u"COMPONENT_SCROLL_V_BK"},
+        {u"COMPONENT_SCROLL_DOWN", u"COMPONENT_SCROLL_V_DOWN"},
+        {u"COMPONENT_SCROLL_UP", u"COMPONENT_SCROLL_V_UP"},
+        {u"COMPONENT_SCROLL_THUMB", u"COMPONENT_SCROLL_V_THUMB"},
+        {u"COMPONENT_PLAYLISTTABS", u"COMPONENT_TABS"},
+    };
+    const std::vector<TEditorPicture> shared = DrawEditorPictures();
+    std::vector<TEditorPicture> pictures;
+    for (const auto& [name, source] : renamed)
+        for (const TEditorPicture& picture : shared)
+            if (picture.ResourceName == source)
+                pictures.push_back({name, picture.Image});
+    // A list box: the name field and its drop-down arrow.
+    pictures.push_back({u"PALETTE_COMPONENT_PLAYLISTBOX", OneFrame(16, 16, [](TTextureCanvas& c) {
+                            c.FillRoundRect({1, 4, 15, 12}, 1, 0xFF808080);
+                            c.FillRoundRect({2, 5, 14, 11}, 0.5, White);
+                            c.FillPolygon({{9.5, 7}, {13, 7}, {11.25, 9.5}}, Ink);
+                        })});
     return pictures;
 }

@@ -22,3 +22,7 @@ std::vector<TEditorPicture> DrawEditorIcons();
 // side, one per standard menu command. The program carries it in its own
 // table, as another program has a resource of the same name.
 TEditorPicture DrawDefaultMenuIcons();
+// The pictures that only the version 3 editor carries, in its own table: its
+// palette icons (16 x 16) and the sample textures whose names or frame
+// layouts differ from the shared ones.
+std::vector<TEditorPicture> DrawV3EditorPictures();

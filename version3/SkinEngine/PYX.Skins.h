@@ -133,6 +133,8 @@ public:
     void Save(class TPYXSkin* ASkin) const;
 
     bool KeepData() const { return FKeepData; }
+    // For the fonts added from then on.
+    void SetKeepData(bool AValue) { FKeepData = AValue; }
     TPYXSkinFont* GetItem(Integer AIndex) const { return static_cast<TPYXSkinFont*>(Items(AIndex)); }
 
 private:
