@@ -13,7 +13,10 @@
 #include "version3/Bridge/Bridge.Desktop.h"
 #include "version3/SkinEditor/ORVOSE.DesignDesktop.Layout.h"
 #include "version3/SkinEditor/ORVOSE.DesignDesktop.Selection.h"
+#include "version3/SkinEditor/ORVOSE.ProjectFormat.h"
 #include "version3/SkinEngine/PYX.Manager.h"
+#include "version3/SkinEngine/PYX.Skins.v211.h"
+#include "version3/SkinEngine/PYX.Skins.v260.h"
 
 namespace v3 {
 
@@ -93,6 +96,15 @@ TPYXLayout* LayoutOf(TObject* AForm)
 bool IsMouseMessage(UINT AMsg) { return AMsg >= WM_MOUSEMOVE && AMsg <= WM_MBUTTONDBLCLK; }
 
 } // namespace
+
+void ConfigureSkinEngine()
+{
+    TPYXSkinFormatList& formats = SkinManager()->Formats();
+    formats = {};
+    RegisterProjectFormats(formats);
+    formats.Add(FormatClass<TPYXSkinFormatOVKPv3>());
+    formats.Add(FormatClass<TPYXSkinFormatOVKPv2>());
+}
 
 // --- life -------------------------------------------------------------------------------
 

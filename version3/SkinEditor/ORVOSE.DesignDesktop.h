@@ -79,6 +79,10 @@ using TORVOSEDesignDesktopComponentEvent = TEvent<void(TObject* Sender, TCompone
 using TORVOSEDesignDesktopReferenceEvent = TEvent<void(
     TObject* Sender, TObject* AObject, const UnicodeString& AReference, const UnicodeString& APropertyName)>;
 
+// The skin manager reads what the editor opens: the project formats, then
+// the ORVO2 packages; a built .ovk3 package is no project to edit.
+void ConfigureSkinEngine();
+
 class TORVOSEDesignDesktop : public TScrollingWinControl,
                              public virtual IPYXScene,
                              public virtual IPYXDesignDesktop,

@@ -8,9 +8,24 @@
 #include "platform/win/Input.h"
 #include "platform/win/MessageCore.h"
 #include "platform/win/SystemSettings.h"
+#include "platform/classes/Stream.h"
+#include "platform/classes/Units.h"
+#include "tests/support/TestData.h"
 #include "tests/support/TestEvents.h"
 #include "tests/version3/SkinEditor/ORVOSE.DesignDesktopTestSupport.h"
+#include "version3/Bridge/Bridge.Desktop.h"
+#include "version3/Controls/NUX.Controls.h"
+#include "version3/NUX/NUX.Classes.Links.h"
+#include "version3/NUX/NUX.Graphics.h"
+#include "version3/NUX/NUX.MUI.h"
+#include "version3/NUX/NUX.Threading.h"
 #include "version3/SkinEditor/ORVOSE.DesignDesktop.Layout.h"
+#include "version3/SkinEditor/ORVOSE.ProjectFormat.h"
+#include "version3/SkinEngine/PYX.Binding.h"
+#include "version3/SkinEngine/PYX.Skins.v211.h"
+#include "version3/SkinEngine/PYX.Skins.v260.h"
+#include "version3/SkinEngine/PYX.Skins.v300.h"
+#include "version3/SkinEngine/PYX.Skins.v350.h"
 #include "version3/SkinEngine/PYX.Layout.DockSite.h"
 #include "version3/SkinEngine/PYX.Manager.h"
 #include "version3/SkinEngine/PYX.Scene.FormsPlacement.h"
@@ -429,6 +444,60 @@ TEST_F(ORVOSEDesignDesktopTest, ASelectedMasterSceneShowsRedEdgeLinesAcrossTheDe
     EXPECT_EQ(ScreenColour(Shifted(origin, 700, 100)), 0x000000u) << "the desktop colour elsewhere";
 }
 
+// A ruler window that keeps what the desktop tells it.
+class TTestRuler : public TCustomControl, public IORVOSEDesignDesktopRuler {
+public:
+    using TCustomControl::TCustomControl;
+    TWinControl* RulerControl() override { return this; }
+    void SetRulerState(const TORVOSERulerState& AState) override { State = AState; }
+    TORVOSERulerState State;
+};
+
+TEST_F(ORVOSEDesignDesktopTest, RulersCountFromTheSelectionsContainerAndAPressDrawsOutAGuideline)
+{
+    // The desktop lies 20 pixels right of and below the rulers' corner.
+    Desktop->SetBounds(20, 20, 700, 500);
+    auto* horz = New<TTestRuler>(Host);
+    horz->SetBounds(20, 0, 700, 20);
+    horz->SetParent(Host);
+    auto* vert = New<TTestRuler>(Host);
+    vert->SetBounds(0, 20, 20, 500);
+    vert->SetParent(Host);
+    Desktop->SetRulerHorz(horz);
+    Desktop->SetRulerVert(vert);
+    Desktop->RecalculateLayout();
+    Pump();
+
+    Desktop->Select(Button);
+    MoveTo(ScreenOf(Scene, {50, 40}));
+    Pump();
+    Desktop->UpdateRulers();
+    EXPECT_EQ(Desktop->RulersOrigin(), (TPoint{8, 8})) << "the container fills the scene";
+    EXPECT_EQ(horz->State, (TORVOSERulerState{8, 700 - 8, 20, 80, 50}));
+    EXPECT_EQ(vert->State, (TORVOSERulerState{8, 500 - 8, 30, 24, 40}));
+    MoveTo(ScreenOf(Scene, {-4, 40}));
+    Pump();
+    Desktop->UpdateRulers();
+    EXPECT_EQ(horz->State.Cursor, -1) << "off the form";
+
+    // Out of the horizontal ruler comes a vertical guideline at the press.
+    const TPoint press = horz->ClientToScreen(TPoint{8 + 60, 10});
+    MoveTo(press);
+    Pump();
+    Headless().PressButton();
+    Pump();
+    MoveTo({press.X + 6, press.Y + 40});
+    Pump();
+    Headless().ReleaseButton();
+    Pump();
+    EXPECT_EQ(Desktop->Guidelines()->FormGuidelines(u"Main"), (std::vector<TORVOSEGuideline>{{false, 66}}));
+    Desktop->SetRulerHorz(nullptr);
+    Free(horz);
+    EXPECT_EQ(Desktop->RulerHorz(), nullptr);
+    Free(vert);
+    EXPECT_EQ(Desktop->RulerVert(), nullptr) << "a freed ruler is let go";
+}
+
 TEST_F(ORVOSEDesignDesktopTest, FormsLieAtTheMarginWithPinnedAndDockedChildrenAndFreeOnesInAColumn)
 {
     TPYXScene* pinned = MakeScene(u"Pinned", {40, 100});
@@ -453,6 +522,49 @@ TEST_F(ORVOSEDesignDesktopTest, FormsLieAtTheMarginWithPinnedAndDockedChildrenAn
     Free(second);
     Free(first);
     Free(pinned);
+}
+
+} // namespace
+} // namespace v3
+
+namespace v3 {
+namespace {
+
+class ORVOSEConfigureSkinEngineTest : public THostFormTest {
+protected:
+    void SetUp() override
+    {
+        THostFormTest::SetUp();
+        StartBridgeUnits();
+        StartUnits({&NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGraphicsUnit, &NUXControlsUnit, &NUXMUIUnit,
+                    &PYXBindingUnit, &PYXLayoutUnit, &PYXFormsPlacementUnit, &PYXManagerUnit, &PYXSkinsUnit,
+                    &PYXSkinsV350Unit, &PYXSkinsV300Unit, &PYXSkinsV260Unit, &PYXSkinsV211Unit});
+    }
+};
+
+TEST_F(ORVOSEConfigureSkinEngineTest, TheEditorOpensProjectsAndOrvo2PackagesButNoBuiltPackage)
+{
+    ConfigureSkinEngine();
+    EXPECT_EQ(SkinManager()->Formats().Items(),
+              (std::vector<TPYXSkinFormatClass>{FormatClass<TORVOSEProjectFormatOVK3v1>(),
+                                                FormatClass<TORVOSEProjectFormatOVK3v2>(),
+                                                FormatClass<TORVOSEProjectFormatOVK3v3>(),
+                                                FormatClass<TPYXSkinFormatOVKPv3>(), FormatClass<TPYXSkinFormatOVKPv2>()}));
+    struct TCase {
+        const char* File;
+        bool Opens;
+    };
+    const TCase cases[] = {
+        {"project-g3.ovk3proj", true}, {"project-g1.ovk3proj", true}, {"skin-p3.ovk2", true},
+        {"skin-p2.ovk2", true},        {"skin-v6.ovk3", false},       {"skin-p30.ovk2", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        TMemoryStream stream;
+        stream.LoadFromFile(Utf8ToString(SourceFolder() + "/tests/data/skins/" + c.File));
+        TPYXSkin skin;
+        EXPECT_EQ(SkinManager()->LoadSkin(&stream, &skin), c.Opens);
+    }
 }
 
 } // namespace
