@@ -8,7 +8,6 @@
 #include "platform/win/Input.h"
 #include "platform/win/Layered.h"
 #include "platform/win/SystemSettings.h"
-#include "version3/Bridge/Bridge.Desktop.h"
 #include "version3/SkinEditor/ORVOSE.DesignDesktop.h"
 
 namespace v3 {
@@ -302,14 +301,15 @@ void TORVOSEDesignDesktopSelection::MouseDown(TMouseButton Button, TShiftState S
     if (Button != mbLeft || handle < 0)
         return;
     SetMouseCapture(true);
-    FDragHelper->BeginDrag(MouseCursorPos(), HandleKind(handle), true, dynamic_cast<TPYXControl*>(FElement));
+    // Where the message says: the pointer may be elsewhere by now.
+    FDragHelper->BeginDrag(ClientToScreen({X, Y}), HandleKind(handle), true, dynamic_cast<TPYXControl*>(FElement));
 }
 
 void TORVOSEDesignDesktopSelection::MouseMove(TShiftState Shift, Integer X, Integer Y)
 {
     TCustomControl::MouseMove(Shift, X, Y);
     if (FDragHelper->State() != dsIdle) {
-        FDragHelper->DragTo(MouseCursorPos());
+        FDragHelper->DragTo(ClientToScreen({X, Y}));
         return;
     }
     const Integer handle = HandleAt({X, Y});

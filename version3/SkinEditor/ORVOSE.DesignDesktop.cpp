@@ -536,6 +536,10 @@ bool TORVOSEDesignDesktop::ProcessMessage(TMessage& AMessage, TObject* AForm)
         return false;
     if (IsMouseMessage(AMessage.Msg) && FLiveMode && GetKeyState(VK_MENU) >= 0)
         SetLiveMode(false);
+    if (AMessage.Msg == WM_PAINT && TPYXForm::IsLayered() && !form->IsDocked()) {
+        PaintForm(form);
+        return true;
+    }
     if (AMessage.Msg == WM_NCHITTEST) {
         // A guideline lies above the skin: the mouse goes through to it.
         if (!FGuidelines->HitTestAny(ScreenToClient(MessagePoint(AMessage))))
@@ -546,6 +550,23 @@ bool TORVOSEDesignDesktop::ProcessMessage(TMessage& AMessage, TObject* AForm)
     if (!IsMouseMessage(AMessage.Msg) || AMessage.Msg == WM_MOUSEWHEEL)
         return false;
     return ProcessMouseMessage(AMessage, form);
+}
+
+void TORVOSEDesignDesktop::PaintForm(TPYXForm* AForm)
+{
+    // A child window cannot show a layer pushed to it: the desktop draws
+    // the form's layer over its own colour in the form's window.
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(AForm->WindowHandle(), &ps);
+    AForm->UpdateLayer(false);
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    canvas.Brush()->SetStyle(bsSolid);
+    canvas.Brush()->SetColor(Color());
+    canvas.FillRect({ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom});
+    canvas.SetHandle(0);
+    AForm->Layer()->DrawAlphaBlend(dc, AForm->ClientRect(), AForm->AlphaBlendValue());
+    EndPaint(AForm->WindowHandle(), &ps);
 }
 
 bool TORVOSEDesignDesktop::ProcessMouseMessage(TMessage& AMessage, TPYXForm* AForm)
@@ -716,7 +737,7 @@ void TORVOSEDesignDesktop::RulerWndProc(TRulerLink& ALink, bool AHorizontal, TMe
 {
     if (Message.Msg == WM_LBUTTONDOWN && FCurrentForm) {
         // Out of the horizontal ruler comes a vertical line, and back.
-        const TPoint screen = MouseCursorPos();
+        const TPoint screen = ALink.Ruler->RulerControl()->ClientToScreen(MessagePoint(Message));
         const TPoint p = ScreenToClient(screen);
         const Integer offset = AHorizontal ? p.X - (ORVOSEDesignDesktopMargin - FScrollPosition.X)
                                            : p.Y - (ORVOSEDesignDesktopMargin - FScrollPosition.Y);

@@ -214,6 +214,7 @@ private:
     void UpdateFormVisibility();
     void PaintMasterSceneLines(TCanvas* ACanvas);
     void ApplicationShortCut(TMessage& Msg, bool& Handled);
+    void PaintForm(TPYXForm* AForm);
     // Left, right and middle button messages of a skin form.
     bool ProcessMouseMessage(TMessage& AMessage, TPYXForm* AForm);
 
