@@ -395,7 +395,7 @@ void TORVOSEDesignDesktop::Select(TComponent* AObject)
     if (OnSelectionChanged && !ComponentState().Contains(csDestroying))
         OnSelectionChanged(this);
     UpdateSelection();
-    Invalidate();
+    RedrawAll();
 }
 
 TPYXForm* TORVOSEDesignDesktop::GetSelectedForm() const
@@ -536,7 +536,7 @@ bool TORVOSEDesignDesktop::ProcessMessage(TMessage& AMessage, TObject* AForm)
         return false;
     if (IsMouseMessage(AMessage.Msg) && FLiveMode && GetKeyState(VK_MENU) >= 0)
         SetLiveMode(false);
-    if (AMessage.Msg == WM_PAINT && TPYXForm::IsLayered() && !form->IsDocked()) {
+    if (AMessage.Msg == WM_PAINT && !form->IsDocked()) {
         PaintForm(form);
         return true;
     }
@@ -555,7 +555,8 @@ bool TORVOSEDesignDesktop::ProcessMessage(TMessage& AMessage, TObject* AForm)
 void TORVOSEDesignDesktop::PaintForm(TPYXForm* AForm)
 {
     // A child window cannot show a layer pushed to it: the desktop draws
-    // the form's layer over its own colour in the form's window.
+    // the form's layer over its own colour in the form's window, and marks a
+    // selected master scene inside its sizing border.
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(AForm->WindowHandle(), &ps);
     AForm->UpdateLayer(false);
@@ -566,6 +567,13 @@ void TORVOSEDesignDesktop::PaintForm(TPYXForm* AForm)
     canvas.FillRect({ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom});
     canvas.SetHandle(0);
     AForm->Layer()->DrawAlphaBlend(dc, AForm->ClientRect(), AForm->AlphaBlendValue());
+    if (AForm == FSelection && IsMasterScene(AForm)) {
+        const Integer inset = AForm->SizingHitTestAreaWidth();
+        canvas.SetHandle(dc);
+        canvas.Brush()->SetColor(MasterSceneLineColor);
+        canvas.FrameRect(RectInflate(AForm->ClientRect(), -inset, -inset));
+        canvas.SetHandle(0);
+    }
     EndPaint(AForm->WindowHandle(), &ps);
 }
 

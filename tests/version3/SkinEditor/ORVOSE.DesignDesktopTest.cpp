@@ -429,8 +429,9 @@ TEST_F(ORVOSEDesignDesktopTest, APendingPaletteComponentLandsAtTheClickNamedAndS
     Desktop->OnStructureChanged = {};
 }
 
-TEST_F(ORVOSEDesignDesktopTest, ASelectedMasterSceneShowsRedEdgeLinesAcrossTheDesktop)
+TEST_F(ORVOSEDesignDesktopTest, ASelectedMasterSceneShowsRedEdgeLinesAcrossTheDesktopAndAFrameInsideItsBorder)
 {
+    Scene->SetSizingHitTestAreaWidth(4);
     Desktop->Select(Scene);
     EXPECT_FALSE(Desktop->SelectionFrame()->Visible()) << "a master scene has no place information";
     TORVOSEDesignDesktopPlaceInfo info;
@@ -442,6 +443,12 @@ TEST_F(ORVOSEDesignDesktopTest, ASelectedMasterSceneShowsRedEdgeLinesAcrossTheDe
     EXPECT_EQ(ScreenColour(Shifted(origin, 700, bottom)), 0xFF0000u);
     EXPECT_EQ(ScreenColour(Shifted(origin, 8, 500)), 0xFF0000u);
     EXPECT_EQ(ScreenColour(Shifted(origin, 700, 100)), 0x000000u) << "the desktop colour elsewhere";
+    EXPECT_EQ(ScreenColour(Shifted(origin, 8 + 4, 8 + 100)), 0xFF0000u) << "the frame inset by the border";
+    EXPECT_EQ(ScreenColour(Shifted(origin, 8 + 5, 8 + 100)), 0x000000u);
+    Desktop->Select(Button);
+    Pump();
+    EXPECT_EQ(ScreenColour(Shifted(origin, 700, 8)), 0x000000u) << "gone with the selection";
+    EXPECT_EQ(ScreenColour(Shifted(origin, 8 + 4, 8 + 100)), 0x000000u);
 }
 
 // A ruler window that keeps what the desktop tells it.

@@ -172,6 +172,14 @@ TEST(ORVOSEDesignDesktopX11Test, ATemplateProjectTakesAClickAndAHandleDragSnapsT
     EXPECT_EQ(control->Bounds().Left, before.Left);
     X11Screenshot("v3-desktop-snapped");
 
+    // The master scene selected: red lines along its edges across the desktop.
+    desktop->Select(main);
+    Settle();
+    const TPoint mainOnScreen = main->ClientToScreen(TPoint{0, 0});
+    EXPECT_EQ(ScreenPixel(desktop->ClientToScreen(TPoint{desktop->ClientWidth() - 5, 0}).X, mainOnScreen.Y), 0xFF0000u);
+    EXPECT_FALSE(frame->Visible());
+    X11Screenshot("v3-desktop-scene");
+
     desktop->SetCurrentForm(nullptr);
     manager->UnloadSkin();
     SetDesignDesktop(nullptr);
