@@ -547,7 +547,7 @@ bool TORVOSEDesignDesktop::ProcessMessage(TMessage& AMessage, TObject* AForm)
         AMessage.Result = HTTRANSPARENT;
         return true;
     }
-    if (!IsMouseMessage(AMessage.Msg) || AMessage.Msg == WM_MOUSEWHEEL)
+    if (!IsMouseMessage(AMessage.Msg))
         return false;
     return ProcessMouseMessage(AMessage, form);
 }

@@ -517,18 +517,45 @@ TEST_F(ORVOSEDesignDesktopTest, FormsLieAtTheMarginWithPinnedAndDockedChildrenAn
     first->SetMasterForm(Scene);
     TPYXScene* second = MakeScene(u"Second", {70, 30});
     second->SetMasterForm(Scene);
+    TPYXScene* dockable = MakeScene(u"Dockable", {50, 40});
+    dockable->SetMasterForm(Scene);
+    auto* site = New<TPYXLayoutDockSite>();
+    site->SetName(u"Site");
+    site->SetAlignment(laBottom);
+    site->SetParent(Container);
+    site->SetForm(dockable);
     Desktop->SetCurrentForm(nullptr);
     Desktop->SetCurrentForm(Scene);
     Pump();
-    // The pinned form reaches 40 - 5 pixels out of the master's left side.
+    // The pinned form reaches 40 - 5 pixels out of the master's left side;
+    // the form with a dock site stands below the master.
     EXPECT_EQ((TPoint{Scene->Left(), Scene->Top()}), (TPoint{8 + 35, 8}));
+    EXPECT_EQ(Scene->BoundsRect().Width(), 300);
+    EXPECT_EQ(dockable->BoundsRect(), (TRect{43, 208, 93, 248}));
     const Integer column = 8 + 300 + 35 + 10;
     EXPECT_EQ(first->BoundsRect(), (TRect{column, 8, column + 60, 58}));
     EXPECT_EQ(second->BoundsRect(), (TRect{column, 58, column + 70, 88}));
-    EXPECT_TRUE(pinned->Visible() && first->Visible() && second->Visible());
-    Free(second);
-    Free(first);
-    Free(pinned);
+    EXPECT_TRUE(pinned->Visible() && first->Visible() && second->Visible() && dockable->Visible());
+
+    Desktop->SetDockChildren(true);
+    EXPECT_TRUE(dockable->IsDocked());
+    EXPECT_EQ(dockable->Parent(), Scene);
+    Desktop->SetDockChildren(false);
+    EXPECT_FALSE(dockable->IsDocked());
+    EXPECT_EQ(dockable->BoundsRect(), (TRect{43, 208, 93, 248})) << "below the master again";
+
+    // Another master form hides this one's tree. The pinned form's slide
+    // follows the clock, which stands still here.
+    TPYXScene* other = MakeScene(u"Other", {100, 100});
+    DockEnginePinnedToMasterAnimation = false;
+    Desktop->SetCurrentForm(other);
+    DockEnginePinnedToMasterAnimation = true;
+    Pump();
+    EXPECT_TRUE(other->Visible());
+    EXPECT_FALSE(Scene->Visible() || first->Visible() || dockable->Visible());
+    Desktop->SetCurrentForm(nullptr);
+    for (TPYXScene* form : {other, dockable, second, first, pinned})
+        Free(form);
 }
 
 } // namespace
