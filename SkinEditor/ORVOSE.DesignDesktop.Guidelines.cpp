@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "SkinEditor/ORVOSE.DesignDesktop.h"
 #include "platform/gfx/Region.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/vcl/Menus.h"
@@ -41,7 +40,7 @@ Integer TORVOSEDesignDesktopFormGuideline::LineCoordinate() const
 
 void TORVOSEDesignDesktopFormGuideline::AdjustSize()
 {
-    TORVOSEDesignDesktop* desktop = FOwner->Owner()->DesignDesktop();
+    TWinControl* desktop = FOwner->Owner()->DesignDesktop()->GuidelinesParent();
     const Integer at = LineCoordinate() - 1;
     if (FKind == sbHorizontal)
         SetBounds(0, at, desktop->ClientWidth(), GuidelineThickness);
@@ -191,7 +190,7 @@ TORVOSEDesignDesktopFormGuideline* TORVOSEDesignDesktopFormGuidelines::Add(Integ
 {
     auto* guideline = New<TORVOSEDesignDesktopFormGuideline>(this, AKind);
     guideline->SetVisible(false);
-    guideline->SetParent(FOwner->DesignDesktop());
+    guideline->SetParent(FOwner->DesignDesktop()->GuidelinesParent());
     guideline->SetPosition(AOffset);
     guideline->AdjustSize();
     guideline->BringToFront();
@@ -277,7 +276,7 @@ void TORVOSEDesignDesktopFormGuidelines::SetVisible(bool AValue)
 
 // --- TORVOSEDesignDesktopGuidelines -------------------------------------------------
 
-TORVOSEDesignDesktopGuidelines::TORVOSEDesignDesktopGuidelines(TORVOSEDesignDesktop* ADesignDesktop)
+TORVOSEDesignDesktopGuidelines::TORVOSEDesignDesktopGuidelines(IORVOSEDesignDesktopGuidelinesHost* ADesignDesktop)
     : FDesignDesktop(ADesignDesktop)
 {
 }
@@ -332,7 +331,7 @@ void TORVOSEDesignDesktopGuidelines::Save(TNUXXMLNode* ADoc)
 
 void TORVOSEDesignDesktopGuidelines::UpdateCurrentFormGuidelines()
 {
-    TComponent* form = FDesignDesktop->CurrentForm();
+    TComponent* form = FDesignDesktop->CurrentFormComponent();
     FCurrentFormGuidelines = form ? FormGuidelines(form->Name()) : nullptr;
     UpdateVisibility();
 }
@@ -362,8 +361,9 @@ void TORVOSEDesignDesktopGuidelines::SetVisible(bool AValue)
 
 void TORVOSEDesignDesktopGuidelines::QueueDelete(TORVOSEDesignDesktopFormGuideline* AGuideline)
 {
-    if (FDesignDesktop->HandleAllocated())
-        PostMessage(FDesignDesktop->WindowHandle(), ORVOSE_WM_DELETEGUIDELINE, WPARAM(AGuideline), 0);
+    TWinControl* desktop = FDesignDesktop->GuidelinesParent();
+    if (desktop->HandleAllocated())
+        PostMessage(desktop->WindowHandle(), ORVOSE_WM_DELETEGUIDELINE, WPARAM(AGuideline), 0);
 }
 
 void TORVOSEDesignDesktopGuidelines::Delete(TORVOSEDesignDesktopFormGuideline* AGuideline)

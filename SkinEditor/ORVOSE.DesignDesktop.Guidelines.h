@@ -10,10 +10,29 @@
 #include "SkinEngine/PYX.Skins.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/HintWindow.h"
+#include "platform/vcl/Menus.h"
 
-class TORVOSEDesignDesktop;
 class TORVOSEDesignDesktopFormGuidelines;
 class TORVOSEDesignDesktopGuidelines;
+
+// wParam: a guideline to free once its own message handling is over; the
+// guidelines' parent passes it to TORVOSEDesignDesktopGuidelines::Delete.
+inline constexpr UINT ORVOSE_WM_DELETEGUIDELINE = 0x2410;
+
+// What the guidelines use of the desktop they lie on.
+class IORVOSEDesignDesktopGuidelinesHost {
+public:
+    // The desktop window, the guidelines' parent.
+    virtual TWinControl* GuidelinesParent() = 0;
+    virtual TPoint ScrollPosition() const = 0;
+    virtual const TPoint& RulersOrigin() const = 0;
+    // Its name picks the set shown; nil shows none.
+    virtual TComponent* CurrentFormComponent() const = 0;
+    virtual TPopupMenu* PopupMenuForGuideline() const = 0;
+
+protected:
+    ~IORVOSEDesignDesktopGuidelinesHost() = default;
+};
 
 
 // The desktop's margin at which the current form lies.
@@ -105,7 +124,7 @@ private:
 class TORVOSEDesignDesktopGuidelines : public TObject {
     DECLARE_CLASS(TORVOSEDesignDesktopGuidelines, TObject)
 public:
-    explicit TORVOSEDesignDesktopGuidelines(TORVOSEDesignDesktop* ADesignDesktop);
+    explicit TORVOSEDesignDesktopGuidelines(IORVOSEDesignDesktopGuidelinesHost* ADesignDesktop);
     ~TORVOSEDesignDesktopGuidelines() override;
 
     void Clear();
@@ -125,7 +144,7 @@ public:
     TColor Color() const { return FColor; }
     void SetColor(TColor AValue);
     TORVOSEDesignDesktopFormGuidelines* CurrentFormGuidelines() const { return FCurrentFormGuidelines; }
-    TORVOSEDesignDesktop* DesignDesktop() const { return FDesignDesktop; }
+    IORVOSEDesignDesktopGuidelinesHost* DesignDesktop() const { return FDesignDesktop; }
     bool Visible() const { return FVisible; }
     void SetVisible(bool AValue);
 
@@ -133,6 +152,6 @@ private:
     std::map<UnicodeString, TPYXObjectPtr<TORVOSEDesignDesktopFormGuidelines>> FSets;
     TORVOSEDesignDesktopFormGuidelines* FCurrentFormGuidelines = nullptr;
     TColor FColor = ORVOSEDefaultGuidelinesColor;
-    TORVOSEDesignDesktop* FDesignDesktop;
+    IORVOSEDesignDesktopGuidelinesHost* FDesignDesktop;
     bool FVisible = true;
 };

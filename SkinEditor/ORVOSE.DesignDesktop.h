@@ -18,9 +18,6 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 
-// wParam: a guideline to free once its own message handling is over.
-inline constexpr UINT ORVOSE_WM_DELETEGUIDELINE = 0x2410;
-
 DECLARE_ENUM(TORVOSEDesignDesktopState, ddsChangingVisibility, ddsChangingStructure)
 using TORVOSEDesignDesktopStates = TSet<TORVOSEDesignDesktopState>;
 DECLARE_ENUM(TORVOSEDesignDestkopChangeVisibilityMode, cvmShow, cvmHide, cvmToggle)
@@ -39,7 +36,8 @@ struct TORVOSEDesignDesktopSelectionInfo {
 class TORVOSEDesignDesktop : public TScrollingWinControl,
                              public virtual IPYXDesignDesktop,
                              public virtual IPYXDesignDesktopHook,
-                             public virtual IPYXDesignDesktopNotifications {
+                             public virtual IPYXDesignDesktopNotifications,
+                             public IORVOSEDesignDesktopGuidelinesHost {
     DECLARE_CLASS(TORVOSEDesignDesktop, TScrollingWinControl)
 public:
     explicit TORVOSEDesignDesktop(TComponent* AOwner);
@@ -64,7 +62,7 @@ public:
     TRect ContentToDesktop(TWinControl* AWindow, const TRect& R) const;
     // Scrolls within the area the forms take.
     void SetScrollPosition(const TPoint& P);
-    TPoint ScrollPosition() const;
+    TPoint ScrollPosition() const override;
 
     // IPYXDesignDesktop.
     void Invalidate(const TRect& R, bool AUpdateNow) override;
@@ -98,7 +96,7 @@ public:
     void SetDockAllChildrenToMastersDockSite(bool AValue);
     TORVOSEDesignDesktopDragHelper* DragHelper() const { return FDragDropHelper; }
     TORVOSEDesignDesktopGuidelines* Guidelines() const { return FGuidelines; }
-    TPopupMenu* PopupMenuForGuideline() const { return FPopupMenuForGuideline; }
+    TPopupMenu* PopupMenuForGuideline() const override { return FPopupMenuForGuideline; }
     void SetPopupMenuForGuideline(TPopupMenu* AValue);
     TORVOSEDesignDesktopQuickAccessToolbar* QuickAccessToolbar() const { return FQuickAccessToolbar; }
     TCustomImageList* QuickAccessToolbarImages() const { return FQuickAccessToolbar->Images(); }
@@ -112,7 +110,10 @@ public:
     void SetRulerHorz(TORVOSERuler* AValue) { SetRuler(FRulerHorz, FRulerHorzWndProc, AValue); }
     TORVOSERuler* RulerVert() const { return FRulerVert; }
     void SetRulerVert(TORVOSERuler* AValue) { SetRuler(FRulerVert, FRulerVertWndProc, AValue); }
-    const TPoint& RulersOrigin() const { return FRulersOrigin; }
+    const TPoint& RulersOrigin() const override { return FRulersOrigin; }
+    // IORVOSEDesignDesktopGuidelinesHost
+    TWinControl* GuidelinesParent() override { return this; }
+    TComponent* CurrentFormComponent() const override { return FCurrentForm; }
     // The form of the selected object.
     TPYXForm* SelectedForm() const;
     TComponent* SelectedObject() const { return FSelectedObject; }

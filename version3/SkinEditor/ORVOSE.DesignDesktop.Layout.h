@@ -12,6 +12,8 @@ public:
     static constexpr Integer ColumnGap = 10;
 
     void Calculate(TPYXForm* AMaster);
+    // The desktop area the forms take.
+    const TRect& Area() const { return FArea; }
     // Its own minimum, grown by pinned and dock-site children.
     static TSize MinimumSize(TPYXForm* AForm);
 

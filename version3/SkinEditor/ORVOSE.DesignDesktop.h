@@ -151,8 +151,6 @@ public:
     void SetRulerVert(IORVOSEDesignDesktopRuler* AValue) { SetRuler(FRulerVert, AValue); }
     TPopupMenu* PopupMenuForGuideline() const override { return FPopupMenuForGuideline; }
     void SetPopupMenuForGuideline(TPopupMenu* AValue);
-    TPopupMenu* ContextMenu() const { return FContextMenu; }
-    void SetContextMenu(TPopupMenu* AValue);
 
     TORVOSEDesignDesktopDragHelper* DragHelper() const { return FDragHelper; }
     TORVOSEDesignDesktopSelection* SelectionFrame() const { return FSelectionFrame; }
@@ -191,6 +189,7 @@ public:
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void PaintWindow(HDC DC) override;
+    void WMPaint(TMessage& Message) override;
     void WndProc(TMessage& Message) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyUp(Word& Key, TShiftState Shift) override;
@@ -211,6 +210,7 @@ private:
     void UpdateFormVisibility();
     void PaintMasterSceneLines(TCanvas* ACanvas);
     void ApplicationShortCut(TMessage& Msg, bool& Handled);
+    void PaintForm(TPYXForm* AForm);
     // Left, right and middle button messages of a skin form.
     bool ProcessMouseMessage(TMessage& AMessage, TPYXForm* AForm);
 
@@ -219,7 +219,6 @@ private:
     bool FAllowUseSizingPoints = true;
     TApplicationEvents* FApplicationEvents = nullptr;
     IORVOSEDesignDesktopPalette* FComponentBar = nullptr;
-    TPopupMenu* FContextMenu = nullptr;
     TPYXForm* FCurrentForm = nullptr;
     bool FDockChildren = false;
     TORVOSEDesignDesktopDragHelper* FDragHelper = nullptr;

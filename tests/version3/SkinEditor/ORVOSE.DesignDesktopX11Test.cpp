@@ -1,0 +1,189 @@
+// The design desktop on a real X display with a template project: a click
+// made with xdotool selects a control (the frame and the quick-access
+// toolbar show), and a handle dragged toward a guideline snaps onto it.
+// The screenshots that ORVO_SCREENSHOT_DIR keeps are for a person to look
+// at. Runs with ORVO_BACKEND=x11 on the display ORVO_TEST_DISPLAY names.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "platform/classes/Stream.h"
+#include "platform/classes/Units.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/WindowTree.h"
+#include "platform/win/x11/X11Backend.h"
+#include "tests/support/ScreenPixel.h"
+#include "tests/support/TestData.h"
+#include "tests/support/X11TestSupport.h"
+#include "version3/Bridge/Bridge.Desktop.h"
+#include "version3/Controls/NUX.Controls.h"
+#include "version3/NUX/NUX.Classes.Links.h"
+#include "version3/NUX/NUX.Graphics.h"
+#include "version3/NUX/NUX.MUI.h"
+#include "version3/NUX/NUX.Threading.h"
+#include "version3/SkinEditor/ORVOSE.DesignDesktop.h"
+#include "version3/SkinEditor/ORVOSE.DesignDesktop.Selection.h"
+#include "version3/SkinEditor/ORVOSE.Editing.h"
+#include "version3/SkinEngine/PYX.Binding.h"
+#include "version3/SkinEngine/PYX.Controls.Animation.h"
+#include "version3/SkinEngine/PYX.Controls.Displays.h"
+#include "version3/SkinEngine/PYX.Manager.h"
+#include "version3/SkinEngine/PYX.Scene.Controller.h"
+#include "version3/SkinEngine/PYX.Scene.FormsPlacement.h"
+#include "version3/SkinEngine/PYX.Skins.v211.h"
+#include "version3/SkinEngine/PYX.Skins.v260.h"
+#include "version3/SkinEngine/PYX.Skins.v300.h"
+#include "version3/SkinEngine/PYX.Skins.v350.h"
+
+using namespace v3;
+
+namespace {
+
+void Settle()
+{
+    for (int i = 0; i < 40; ++i) {
+        Application->ProcessMessages();
+        Sleep(10);
+    }
+}
+
+void Xdotool(const std::string& AArguments)
+{
+    const std::string command = "xdotool " + AArguments;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    Settle();
+}
+
+std::string At(const TPoint& P) { return std::to_string(P.X) + " " + std::to_string(P.Y); }
+
+// A control of one colour placed in the container, as the palette drops one.
+TPYXControl* AddControl(TPYXLayoutContainer* AContainer, const TRect& R, Cardinal AColor)
+{
+    TBitmap* picture = New<TBitmap>();
+    picture->SetPixelFormat(pf32bit);
+    picture->SetSize(R.Width(), R.Height());
+    for (Integer y = 0; y < R.Height(); ++y) {
+        auto* row = static_cast<Cardinal*>(picture->ScanLine(y));
+        for (Integer x = 0; x < R.Width(); ++x)
+            row[x] = AColor;
+    }
+    auto* control = New<TPYXControl>(nullptr);
+    control->SetName(u"Placed");
+    control->Skin()->LoadFromBitmap(picture);
+    Free(picture);
+    control->PlaceInfo()->SetAnchors(TAnchors{akLeft, akTop});
+    control->PlaceInfo()->SetMargins({R.Left, R.Top, 0, 0});
+    control->PlaceInfo()->SetSize({R.Width(), R.Height()});
+    control->SetContainer(AContainer);
+    return control;
+}
+
+TPoint CentreOf(TPYXForm* AForm, const TRect& R)
+{
+    return AForm->ClientToScreen(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+}
+
+} // namespace
+
+TEST(ORVOSEDesignDesktopX11Test, ATemplateProjectTakesAClickAndAHandleDragSnapsToAGuideline)
+{
+    ORVO_SKIP_WITHOUT_X11();
+    StartUnits({&X11Unit, &FormsUnit});
+    StartBridgeUnits();
+    StartUnits({&NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGraphicsUnit, &NUXControlsUnit, &NUXMUIUnit,
+                &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXDisplaysUnit, &PYXFormsPlacementUnit,
+                &PYXSceneControllerUnit, &PYXManagerUnit, &PYXSkinsUnit, &PYXSkinsV350Unit, &PYXSkinsV300Unit,
+                &PYXSkinsV260Unit, &PYXSkinsV211Unit});
+    ConfigureSkinEngine();
+
+    auto* host = New<TForm>(nullptr, 0);
+    host->SetBorderStyle(bsNone);
+    host->SetPosition(poDesigned);
+    host->SetBounds(40, 40, 1000, 700);
+    auto* desktop = New<TORVOSEDesignDesktop>(host);
+    desktop->SetBounds(0, 0, 1000, 700);
+    desktop->SetColor(TColor(0x515151));
+    desktop->SetParent(host);
+    auto* place = New<TAction>(host);
+    auto* bindings = New<TAction>(host);
+    desktop->QuickAccessToolbar()->AddItem(place, -1);
+    desktop->QuickAccessToolbar()->AddItem(bindings, -1);
+    SetDesignDesktop(desktop);
+    host->Show();
+    Settle();
+
+    TMemoryStream stream;
+    stream.LoadFromFile(Utf8ToString(SourceFolder() + "/tests/data/skins/project-g3.ovk3proj"));
+    TPYXSkin skin;
+    ASSERT_TRUE(SkinManager()->LoadSkin(&stream, &skin));
+    TPYXManager* manager = SkinEngineManager();
+    manager->LoadSkin(&skin);
+    ASSERT_GT(manager->Forms()->Count(), 0);
+    auto* main = dynamic_cast<TPYXScene*>(manager->Forms()->GetItem(0));
+    ASSERT_TRUE(main);
+    desktop->SetCurrentForm(main);
+    Settle();
+    EXPECT_EQ(main->Parent(), desktop);
+    TPYXLayoutCustomItem* content = main->Layout()->GetItem(0);
+    auto* container = dynamic_cast<TPYXLayoutContainer*>(content);
+    ASSERT_TRUE(container);
+
+    // A click on the form's empty container selects it: the frame (no
+    // handles on a layout item) and the toolbar beside it.
+    Xdotool("mousemove " + At(CentreOf(main, container->Bounds())) + " sleep 0.2 click 1");
+    ASSERT_EQ(desktop->Selection(), container);
+    TORVOSEDesignDesktopSelection* frame = desktop->SelectionFrame();
+    EXPECT_TRUE(frame->Visible());
+    EXPECT_EQ(frame->HandleGroups(), 0);
+    EXPECT_TRUE(desktop->QuickAccessToolbar()->Visible());
+    const TWinControl* toolbar = desktop->QuickAccessToolbar()->Control();
+    EXPECT_EQ(toolbar->Left(), frame->Left() + frame->Width() + 1);
+    X11Screenshot("v3-desktop-container");
+
+    // A placed control takes the next click, with its handles.
+    TPYXControl* control = AddControl(container, {40, 30, 140, 70}, 0xFF20A0F0);
+    Settle();
+    const TRect before = control->Bounds();
+    Xdotool("mousemove " + At(CentreOf(main, before)) + " sleep 0.2 click 1");
+    ASSERT_EQ(desktop->Selection(), control);
+    EXPECT_EQ(frame->HandleGroups(), 3);
+    const TPoint frameOnScreen = desktop->ClientToScreen(TPoint{frame->Left(), frame->Top()});
+    EXPECT_EQ(ScreenPixel(frameOnScreen.X + 3, frameOnScreen.Y + 3), 0xFFFFFFu) << "the top-left handle";
+
+    // A vertical guideline 5 pixels right of the control's right edge; the
+    // right handle dragged 3 pixels lands the edge on it.
+    desktop->Guidelines()->Add(main->Name(), {false, before.Right + 5});
+    desktop->Guidelines()->UpdateCurrentForm();
+    Settle();
+    X11Screenshot("v3-desktop-selected");
+    const TRect handle = frame->HandleRect(4);
+    const TPoint grip = desktop->ClientToScreen(
+        TPoint{frame->Left() + (handle.Left + handle.Right) / 2, frame->Top() + (handle.Top + handle.Bottom) / 2});
+    if (std::getenv("DESK_DEBUG")) {
+        const HWND w = WindowFromPoint(POINT{grip.X, grip.Y});
+        printf("grip %d,%d wnd=%lx frame=%lx scene=%lx desk=%lx pixel=%06x\n", grip.X, grip.Y, (unsigned long)w, (unsigned long)frame->WindowHandle(), (unsigned long)main->WindowHandle(), (unsigned long)desktop->WindowHandle(), ScreenPixel(CentreOf(main, before).X, CentreOf(main, before).Y));
+    }
+    Xdotool("mousemove " + At(grip) + " sleep 0.2 mousedown 1 sleep 0.1 mousemove " + At({grip.X + 1, grip.Y}) +
+            " sleep 0.1 mousemove " + At({grip.X + 2, grip.Y}) + " sleep 0.1 mousemove " + At({grip.X + 3, grip.Y}) +
+            " sleep 0.1 mouseup 1");
+    EXPECT_EQ(control->Bounds().Right, before.Right + 5) << "snapped onto the guideline";
+    EXPECT_EQ(control->Bounds().Left, before.Left);
+    X11Screenshot("v3-desktop-snapped");
+
+    // The master scene selected: red lines along its edges across the desktop.
+    desktop->Select(main);
+    Settle();
+    const TPoint mainOnScreen = main->ClientToScreen(TPoint{0, 0});
+    EXPECT_EQ(ScreenPixel(desktop->ClientToScreen(TPoint{desktop->ClientWidth() - 5, 0}).X, mainOnScreen.Y), 0xFF0000u);
+    EXPECT_FALSE(frame->Visible());
+    X11Screenshot("v3-desktop-scene");
+
+    desktop->SetCurrentForm(nullptr);
+    manager->UnloadSkin();
+    SetDesignDesktop(nullptr);
+    Free(host);
+    StopUnits();
+}
