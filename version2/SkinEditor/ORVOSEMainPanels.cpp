@@ -1,0 +1,137 @@
+#include "version2/SkinEditor/ORVOSEMainPanels.h"
+
+#include "platform/rtl/Format.h"
+#include "version2/SkinEditor/ORVOSEDialogControls.h"
+#include "version2/SkinEditor/ORVOSEZoom.h"
+#include "version2/Toolkit/DrelvoButtons.h"
+#include "version2/Toolkit/DrelvoEditors.h"
+#include "version2/Toolkit/DrelvoLabel.h"
+#include "version2/Toolkit/ORVOLangFile.h"
+#include "version2/Toolkit/ORVOUtils.h"
+
+namespace v2 {
+
+IMPLEMENT_CLASS(TORVOSEZoomPanel)
+IMPLEMENT_CLASS(TORVOSEStatusPanel)
+
+namespace {
+
+constexpr Integer PickerWidth = 92;
+
+} // namespace
+
+UnicodeString ColorRGBText(TColor AColor)
+{
+    const Cardinal c = Cardinal(ColorToRGB(AColor));
+    return Format(u"RGB: %d, %d, %d", {Integer(GetRValue(c)), Integer(GetGValue(c)), Integer(GetBValue(c))});
+}
+
+UnicodeString ColorHexText(TColor AColor)
+{
+    const Cardinal c = Cardinal(ColorToRGB(AColor));
+    return Format(u"HEX: %.2X%.2X%.2X", {Integer(GetRValue(c)), Integer(GetGValue(c)), Integer(GetBValue(c))});
+}
+
+// --- Zoom panel ----------------------------------------------------------------------
+
+TORVOSEZoomPanel::TORVOSEZoomPanel(TComponent* AOwner, TComponent* AForm) : TDrelvoPanel(AOwner)
+{
+    FLens = New<TORVOSEZoom>(this);
+    FLens->SetParent(this);
+    FLens->OnUpdate = TNotifyEvent(this, &TORVOSEZoomPanel::LensUpdate);
+    FZoomLabel = PlaceLabel(AForm, this, u"lbZoom", u"Zoom:", 4, 4, 40);
+    FZoomEdit = Place<TDrelvoSpin>(AForm, this, u"seZoom", 44, 2, 50, 21);
+    FZoomEdit->SetMinValue(2);
+    FZoomEdit->SetMaxValue(10);
+    FZoomEdit->SetValue(2);
+    FZoomEdit->SetOnChange(TNotifyEvent(this, &TORVOSEZoomPanel::ZoomChange));
+    FShowCells = Place<TDrelvoCheckBox>(AForm, this, u"cbShowCells", 100, 4, 100, 17);
+    FShowCells->SetCaption(u"Show Cells");
+    FShowCells->SetOnClick(TNotifyEvent(this, &TORVOSEZoomPanel::ShowCellsClick));
+    FRGB = New<TDrelvoLabel>(this);
+    FRGB->SetParent(this);
+    FHex = New<TDrelvoLabel>(this);
+    FHex->SetParent(this);
+    FSample = New<TDrelvoPanel>(this);
+    FSample->SetParent(this);
+    SetPickerVisible(false);
+    SetZoom(2);
+}
+
+void TORVOSEZoomPanel::Resize()
+{
+    TDrelvoPanel::Resize();
+    const Integer top = 26;
+    const Integer picker = FPickerVisible ? PickerWidth : 0;
+    FLens->SetBounds(2, top, std::max(0, Width() - 4 - picker), std::max(0, Height() - top - 2));
+    const Integer x = Width() - PickerWidth;
+    FRGB->SetBounds(x, top, PickerWidth - 2, 17);
+    FHex->SetBounds(x, top + 18, PickerWidth - 2, 17);
+    FSample->SetBounds(x, top + 38, PickerWidth - 4, std::max(0, Height() - top - 40));
+}
+
+void TORVOSEZoomPanel::SetZoom(Integer AValue)
+{
+    FLens->SetZoom(AValue);
+    if (FZoomEdit->Value() != FLens->Zoom())
+        FZoomEdit->SetValue(FLens->Zoom());
+    FShowCells->SetEnabled(FLens->Zoom() > 2);
+    FLens->SetShowCells(FShowCells->Enabled() && FShowCells->Checked());
+}
+
+void TORVOSEZoomPanel::SetPickerVisible(bool AValue)
+{
+    FPickerVisible = AValue;
+    for (TControl* control : {static_cast<TControl*>(FRGB), static_cast<TControl*>(FHex),
+                              static_cast<TControl*>(FSample)})
+        control->SetVisible(AValue);
+    Resize();
+}
+
+void TORVOSEZoomPanel::ShowColor(TColor AColor)
+{
+    FRGB->SetCaption(ColorRGBText(AColor));
+    FHex->SetCaption(ColorHexText(AColor));
+    FSample->SetColor(AColor);
+}
+
+void TORVOSEZoomPanel::ZoomChange(TObject*) { SetZoom(FZoomEdit->Value()); }
+
+void TORVOSEZoomPanel::ShowCellsClick(TObject*) { SetZoom(FLens->Zoom()); }
+
+void TORVOSEZoomPanel::LensUpdate(TObject*)
+{
+    if (FPickerVisible)
+        ShowColor(FLens->GetColorAtCursor());
+}
+
+// --- Status panel --------------------------------------------------------------------
+
+TORVOSEStatusPanel::TORVOSEStatusPanel(TComponent* AOwner) : TDrelvoPanel(AOwner)
+{
+    FNames = New<TDrelvoLabel>(this);
+    FNames->SetParent(this);
+    FNames->SetWordWrap(true);
+    FNames->SetBounds(8, 4, 110, 48);
+    FSizes = New<TDrelvoLabel>(this);
+    FSizes->SetParent(this);
+    FSizes->SetWordWrap(true);
+    FSizes->SetBounds(120, 4, 100, 48);
+    SetHeight(56);
+    SetVisible(false);
+}
+
+const UnicodeString& TORVOSEStatusPanel::Names() const { return FNames->Caption(); }
+
+const UnicodeString& TORVOSEStatusPanel::Sizes() const { return FSizes->Caption(); }
+
+void TORVOSEStatusPanel::ShowStatistics(const TORVOSESaveStatistics& AStatistics)
+{
+    FNames->SetCaption(GetLangMessage(5) + u"\r\n" + GetLangMessage(1) + u"\r\n" + GetLangMessage(2));
+    FSizes->SetCaption(FormatFileSize(AStatistics.DataSize + AStatistics.SavedBytes, true) + u"\r\n" +
+                       FormatFileSize(AStatistics.SavedBytes, true) + u"\r\n" +
+                       FormatFileSize(AStatistics.PackedSize, true));
+    SetVisible(true);
+}
+
+} // namespace v2

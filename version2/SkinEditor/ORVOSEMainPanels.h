@@ -1,0 +1,71 @@
+#pragma once
+// The main window's side panels: the zoom lens with its zoom, cell grid and
+// colour picker, and the status panel with the sizes of the last save.
+#include "version2/SkinEditor/ORVOSESaveHelper.h"
+#include "version2/Toolkit/DrelvoContainers.h"
+
+namespace v2 {
+
+class TDrelvoCheckBox;
+class TDrelvoLabel;
+class TDrelvoSpin;
+class TORVOSEZoom;
+
+// "RGB: r, g, b" and "HEX: RRGGBB" of a colour.
+UnicodeString ColorRGBText(TColor AColor);
+UnicodeString ColorHexText(TColor AColor);
+
+class TORVOSEZoomPanel : public TDrelvoPanel {
+    DECLARE_CLASS(TORVOSEZoomPanel, TDrelvoPanel)
+public:
+    // The form owns the named controls, so that its language reaches them.
+    TORVOSEZoomPanel(TComponent* AOwner, TComponent* AForm);
+
+    TORVOSEZoom* Lens() const { return FLens; }
+    TDrelvoSpin* ZoomEdit() const { return FZoomEdit; }
+    TDrelvoCheckBox* ShowCells() const { return FShowCells; }
+    TDrelvoLabel* RGBLabel() const { return FRGB; }
+    TDrelvoLabel* HexLabel() const { return FHex; }
+    TDrelvoPanel* Sample() const { return FSample; }
+
+    // 2..10; "Show Cells" only above 2.
+    void SetZoom(Integer AValue);
+    bool PickerVisible() const { return FPickerVisible; }
+    void SetPickerVisible(bool AValue);
+    // What the picker shows for a colour.
+    void ShowColor(TColor AColor);
+
+protected:
+    void Resize() override;
+
+private:
+    void ZoomChange(TObject*);
+    void ShowCellsClick(TObject*);
+    void LensUpdate(TObject*);
+
+    TORVOSEZoom* FLens;
+    TDrelvoLabel* FZoomLabel;
+    TDrelvoSpin* FZoomEdit;
+    TDrelvoCheckBox* FShowCells;
+    TDrelvoLabel* FRGB;
+    TDrelvoLabel* FHex;
+    TDrelvoPanel* FSample;
+    bool FPickerVisible = false;
+};
+
+class TORVOSEStatusPanel : public TDrelvoPanel {
+    DECLARE_CLASS(TORVOSEStatusPanel, TDrelvoPanel)
+public:
+    explicit TORVOSEStatusPanel(TComponent* AOwner);
+
+    // The three lines of names and of byte sizes.
+    const UnicodeString& Names() const;
+    const UnicodeString& Sizes() const;
+    void ShowStatistics(const TORVOSESaveStatistics& AStatistics);
+
+private:
+    TDrelvoLabel* FNames;
+    TDrelvoLabel* FSizes;
+};
+
+} // namespace v2
