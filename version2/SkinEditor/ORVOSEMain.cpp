@@ -5,6 +5,7 @@
 #include "platform/os/Modules.h"
 #include "platform/os/XdgDirs.h"
 #include "platform/rtl/Format.h"
+#include "platform/win/Input.h"
 #include "platform/win/MessageBoxFlags.h"
 #include "platform/win/MessageCore.h"
 #include "platform/vcl/ActnList.h"
@@ -217,12 +218,10 @@ TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner, const UnicodeString& ASetti
     ModeChanged();
 }
 
+// Each side is a panel of its own, so that its parts stack in the order
+// they are made in.
 void TORVOSEMainForm::CreatePanels()
 {
-    FAllInOneWarning = PlaceLabel(this, this, u"lbAllInOnModeWarning", u"", 0, 0, 100, 20);
-    FAllInOneWarning->SetAlign(alTop);
-    FAllInOneWarning->SetVisible(false);
-
     FObjectPanel = New<TDrelvoPanel>(this);
     FObjectPanel->SetParent(this);
     FObjectPanel->SetAlign(alRight);
@@ -234,7 +233,7 @@ void TORVOSEMainForm::CreatePanels()
     FTree->SetPopupMenu(FTreeMenu);
     FTree->OnSelect = TORVOVirtualTreeViewItemState(this, &TORVOSEMainForm::TreeSelect);
     FTree->OnNodeDblClick = TORVOVirtualTreeViewNodeDblClick(this, &TORVOSEMainForm::TreeDblClick);
-    FPropertiesCaption = PlaceLabel(this, FObjectPanel, u"lbProperties", u"Properties", 0, 0, 100, 20);
+    FPropertiesCaption = PlaceLabel(this, FObjectPanel, u"lbProperties", u"Properties", 0, FTree->Height(), 100, 20);
     FPropertiesCaption->SetAlign(alTop);
     FZoomPanel = New<TORVOSEZoomPanel>(this, this);
     FZoomPanel->SetParent(FObjectPanel);
@@ -242,8 +241,8 @@ void TORVOSEMainForm::CreatePanels()
     FZoomPanel->SetHeight(128);
     FElementInfo = New<TDrelvoLabel>(this);
     FElementInfo->SetParent(FObjectPanel);
+    FElementInfo->SetBounds(0, 0, 100, 34);
     FElementInfo->SetAlign(alBottom);
-    FElementInfo->SetHeight(34);
     FElementInfo->SetWordWrap(true);
     FProperties = New<TORVOSEPropertyListView>(this);
     FProperties->SetName(u"PropertiesView");
@@ -251,17 +250,22 @@ void TORVOSEMainForm::CreatePanels()
     FProperties->SetAlign(alClient);
     FProperties->OnPropertyChanged = TORVOSEPropertyChangedEvent(this, &TORVOSEMainForm::PropertyChanged);
 
-    FStatusPanel = New<TORVOSEStatusPanel>(this);
-    FStatusPanel->SetParent(this);
-    FStatusPanel->SetAlign(alBottom);
-
+    auto* design = New<TDrelvoPanel>(this);
+    design->SetParent(this);
+    design->SetAlign(alClient);
+    FAllInOneWarning = PlaceLabel(this, design, u"lbAllInOnModeWarning", u"", 0, 0, 100, 20);
+    FAllInOneWarning->SetAlign(alTop);
+    FAllInOneWarning->SetVisible(false);
     FTabs = New<TORVOSEDesktopTabs>(this);
-    FTabs->SetParent(this);
+    FTabs->SetParent(design);
+    FTabs->SetBounds(0, 20, 100, 24);
     FTabs->SetAlign(alTop);
-    FTabs->SetHeight(24);
     FTabs->OnPageChanged = TNotifyEvent(this, &TORVOSEMainForm::TabChanged);
+    FStatusPanel = New<TORVOSEStatusPanel>(this);
+    FStatusPanel->SetParent(design);
+    FStatusPanel->SetAlign(alBottom);
     FDesktop = New<TDesktopArea>(this);
-    FDesktop->SetParent(this);
+    FDesktop->SetParent(design);
     FDesktop->SetAlign(alClient);
     FDesktop->SetDoubleBuffered(true);
 }
@@ -398,6 +402,12 @@ void TORVOSEMainForm::SetSelected(IORVOSESkinObject* AObject)
         TORVOSECustomDesktopFrame* frame = FTabs->ActiveFrame();
         if (frame && !frame->AllowsParentChange())
             FProperties->DeleteProperty(u"Parent");
+    }
+    // The arrows move what was picked on the desktop, not the caret of the
+    // edit that had the focus.
+    if (AObject && EditingText()) {
+        SetActiveControl(nullptr);
+        ::SetFocus(Handle());
     }
     FHook->Attach(AObject ? AObject->GetControl() : nullptr);
     FTree->SelectControl(AObject ? AObject->GetControl() : nullptr);

@@ -36,38 +36,39 @@ UnicodeString ColorHexText(TColor AColor)
 
 TORVOSEZoomPanel::TORVOSEZoomPanel(TComponent* AOwner, TComponent* AForm) : TDrelvoPanel(AOwner)
 {
-    FLens = New<TORVOSEZoom>(this);
-    FLens->SetParent(this);
-    FLens->OnUpdate = TNotifyEvent(this, &TORVOSEZoomPanel::LensUpdate);
-    FZoomLabel = PlaceLabel(AForm, this, u"lbZoom", u"Zoom:", 4, 4, 40);
-    FZoomEdit = Place<TDrelvoSpin>(AForm, this, u"seZoom", 44, 2, 50, 21);
+    auto* top = New<TDrelvoPanel>(this);
+    top->SetParent(this);
+    top->SetAlign(alTop);
+    top->SetHeight(26);
+    FZoomLabel = PlaceLabel(AForm, top, u"lbZoom", u"Zoom:", 4, 4, 40);
+    FZoomEdit = Place<TDrelvoSpin>(AForm, top, u"seZoom", 44, 2, 50, 21);
     FZoomEdit->SetMinValue(2);
     FZoomEdit->SetMaxValue(10);
     FZoomEdit->SetValue(2);
     FZoomEdit->SetOnChange(TNotifyEvent(this, &TORVOSEZoomPanel::ZoomChange));
-    FShowCells = Place<TDrelvoCheckBox>(AForm, this, u"cbShowCells", 100, 4, 100, 17);
+    FShowCells = Place<TDrelvoCheckBox>(AForm, top, u"cbShowCells", 100, 4, 100, 17);
     FShowCells->SetCaption(u"Show Cells");
     FShowCells->SetOnClick(TNotifyEvent(this, &TORVOSEZoomPanel::ShowCellsClick));
+    FPicker = New<TDrelvoPanel>(this);
+    FPicker->SetParent(this);
+    FPicker->SetAlign(alRight);
+    FPicker->SetWidth(PickerWidth);
+    // Unnamed: no language sets their texts.
     FRGB = New<TDrelvoLabel>(this);
-    FRGB->SetParent(this);
+    FRGB->SetParent(FPicker);
+    FRGB->SetBounds(2, 2, PickerWidth - 4, 17);
     FHex = New<TDrelvoLabel>(this);
-    FHex->SetParent(this);
+    FHex->SetParent(FPicker);
+    FHex->SetBounds(2, 20, PickerWidth - 4, 17);
     FSample = New<TDrelvoPanel>(this);
-    FSample->SetParent(this);
+    FSample->SetParent(FPicker);
+    FSample->SetBounds(2, 40, PickerWidth - 4, 48);
+    FLens = New<TORVOSEZoom>(this);
+    FLens->SetParent(this);
+    FLens->SetAlign(alClient);
+    FLens->OnUpdate = TNotifyEvent(this, &TORVOSEZoomPanel::LensUpdate);
     SetPickerVisible(false);
     SetZoom(2);
-}
-
-void TORVOSEZoomPanel::Resize()
-{
-    TDrelvoPanel::Resize();
-    const Integer top = 26;
-    const Integer picker = FPickerVisible ? PickerWidth : 0;
-    FLens->SetBounds(2, top, std::max(0, Width() - 4 - picker), std::max(0, Height() - top - 2));
-    const Integer x = Width() - PickerWidth;
-    FRGB->SetBounds(x, top, PickerWidth - 2, 17);
-    FHex->SetBounds(x, top + 18, PickerWidth - 2, 17);
-    FSample->SetBounds(x, top + 38, PickerWidth - 4, std::max(0, Height() - top - 40));
 }
 
 void TORVOSEZoomPanel::SetZoom(Integer AValue)
@@ -82,10 +83,7 @@ void TORVOSEZoomPanel::SetZoom(Integer AValue)
 void TORVOSEZoomPanel::SetPickerVisible(bool AValue)
 {
     FPickerVisible = AValue;
-    for (TControl* control : {static_cast<TControl*>(FRGB), static_cast<TControl*>(FHex),
-                              static_cast<TControl*>(FSample)})
-        control->SetVisible(AValue);
-    Resize();
+    FPicker->SetVisible(AValue);
 }
 
 void TORVOSEZoomPanel::ShowColor(TColor AColor)

@@ -35,9 +35,6 @@ public:
     // What the picker shows for a colour.
     void ShowColor(TColor AColor);
 
-protected:
-    void Resize() override;
-
 private:
     void ZoomChange(TObject*);
     void ShowCellsClick(TObject*);
@@ -47,6 +44,7 @@ private:
     TDrelvoLabel* FZoomLabel;
     TDrelvoSpin* FZoomEdit;
     TDrelvoCheckBox* FShowCells;
+    TDrelvoPanel* FPicker;
     TDrelvoLabel* FRGB;
     TDrelvoLabel* FHex;
     TDrelvoPanel* FSample;
