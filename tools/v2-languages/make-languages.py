@@ -73,7 +73,7 @@ SECTIONS = [
         ("lbAllInOnModeWarning", "The skin is in all-in-one mode: the playlist and the equalizer are parts of the main window.",
          "Скин в режиме «всё в одном»: плейлист и эквалайзер входят в главное окно."),
         ("lbProperties", "Properties", "Свойства"),
-        ("lbZoom", "Zoom:", "Масштаб:"),
+        ("LZoom", "Zoom:", "Масштаб:"),
         ("cbShowCells", "Show Cells", "Показать сетку"),
     ]),
     ("ORVOSEMainForm.PropertiesView", [

@@ -233,6 +233,7 @@ void TORVOSEMainForm::CreateMenus()
     for (const char16_t* name : {u"actCopy", u"actPaste"})
         AddActionItem(this, FObjectMenu->Items(), Action(name));
     AddSeparator(this, FObjectMenu->Items());
+    FObjectMenu->SetOnPopup(TNotifyEvent(this, &TORVOSEMainForm::ObjectMenuPopup));
 
     FTreeMenu = New<TPopupMenu>(this);
     FTreeMenu->SetName(u"pmTree");
@@ -437,8 +438,12 @@ void TORVOSEMainForm::HomePageClick(TObject*) { OpenURL(HomePage); }
 
 // --- Object commands -----------------------------------------------------------------
 
-void TORVOSEMainForm::ObjectMenuPopup(TObject*)
+// The commands' enabling as the menu opens.
+void TORVOSEMainForm::ObjectMenuPopup(TObject* Sender)
 {
+    TMenuItem* items = static_cast<TPopupMenu*>(Sender)->Items();
+    for (Integer i = 0; i < items->Count(); ++i)
+        items->Items(i)->InitiateAction();
     MenuItem(u"miMakeVisible")->SetVisible(IsLost(ControlOf(FSelected)));
 }
 

@@ -40,7 +40,7 @@ TORVOSEZoomPanel::TORVOSEZoomPanel(TComponent* AOwner, TComponent* AForm) : TDre
     top->SetParent(this);
     top->SetAlign(alTop);
     top->SetHeight(26);
-    FZoomLabel = PlaceLabel(AForm, top, u"lbZoom", u"Zoom:", 4, 4, 40);
+    FZoomLabel = PlaceLabel(AForm, top, u"LabelZoom", u"Zoom:", 4, 4, 40);
     FZoomEdit = Place<TDrelvoSpin>(AForm, top, u"seZoom", 44, 2, 50, 21);
     FZoomEdit->SetMinValue(2);
     FZoomEdit->SetMaxValue(10);

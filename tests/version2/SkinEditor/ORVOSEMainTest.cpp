@@ -490,6 +490,14 @@ TEST_F(V2MainFormTest, ObjectCommandsAreEnabledByTheSelection)
     const bool onFixed[] = {true, false, true, true, false};
     for (size_t i = 0; i < std::size(commands); ++i)
         EXPECT_EQ(enabled(commands[i]), onFixed[i]) << StringToUtf8(commands[i]);
+    Form->SetSelected(nullptr);
+    for (const char16_t* name : commands)
+        enabled(name);
+    Select(u"HideBtn");
+    Form->ObjectMenu()->OnPopup()(Form->ObjectMenu());
+    const Integer rows[] = {0, 1, 2, 4, 5};
+    for (size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(Form->ObjectMenu()->Items()->Items(rows[i])->Enabled(), onFixed[i]) << "the open menu, row " << rows[i];
     Select(u"LiB");
     EXPECT_FALSE(enabled(u"actHideElement")) << "hidden already";
 
