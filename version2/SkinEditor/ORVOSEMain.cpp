@@ -23,6 +23,7 @@
 #include "version2/SkinEditor/ORVOSECustomObjects.h"
 #include "version2/SkinEditor/ORVOSEControls.h"
 #include "version2/SkinEditor/ORVOSEDesignHelper.h"
+#include "version2/SkinEditor/ORVOSEDialogControls.h"
 #include "version2/SkinEditor/ORVOSESaveHelper.h"
 #include "version2/SkinEditor/ORVOSESkinColors.h"
 #include "version2/SkinEditor/ORVOSESkinDialogs.h"

@@ -1,4 +1,7 @@
 // The main window's menus, tool bar and commands.
+#include <memory>
+
+#include "platform/classes/Resources.h"
 #include "platform/dock/DockBars.h"
 #include "platform/os/Files.h"
 #include "platform/os/Modules.h"
@@ -10,6 +13,7 @@
 #include "version2/SkinEditor/ORVOSECustomObjects.h"
 #include "version2/SkinEditor/ORVOSEDesktop.h"
 #include "version2/SkinEditor/ORVOSEDesktopFrames.h"
+#include "version2/SkinEditor/ORVOSEDesktopTabs.h"
 #include "version2/SkinEditor/ORVOSELayoutChooser.h"
 #include "version2/SkinEditor/ORVOSELayoutEditor.h"
 #include "version2/SkinEditor/ORVOSEMain.h"
@@ -264,7 +268,7 @@ void TORVOSEMainForm::BuildLanguageMenu()
 {
     for (Integer i = 0; i < Integer(std::size(Languages)); ++i) {
         TResourceStream data(HInstance, Languages[i], u"DATA");
-        TOwned<TORVOLangInfo> info(New<TORVOLangInfo>(u""));
+        std::unique_ptr<TORVOLangInfo> info(New<TORVOLangInfo>(u""));
         info->LoadFromStream(&data);
         TORVOLangInfoRecord record;
         TIcon icon;
@@ -274,7 +278,7 @@ void TORVOSEMainForm::BuildLanguageMenu()
         item->SetTag(i);
         item->SetRadioItem(true);
         if (!icon.Empty()) {
-            TOwned<TBitmap> picture(New<TBitmap>());
+            std::unique_ptr<TBitmap> picture(New<TBitmap>());
             picture->SetSize(icon.Width(), icon.Height());
             picture->Canvas()->Draw(0, 0, &icon);
             item->SetBitmap(picture.get());
@@ -322,7 +326,7 @@ void TORVOSEMainForm::OpenSkinExecute(TObject*)
 {
     if (!QuerySave())
         return;
-    TOwned<TOpenDialog> dialog(New<TOpenDialog>(this));
+    std::unique_ptr<TOpenDialog> dialog(New<TOpenDialog>(this));
     dialog->SetFilter(u"ORVO Skins  (*.ovk2;*.ovkp;)|*.ovk2;*.ovkp;");
     if (dialog->Execute(Handle()))
         Open(dialog->FileName());
@@ -391,7 +395,7 @@ void TORVOSEMainForm::SkinInfoExecute(TObject*)
 
 void TORVOSEMainForm::DesktopColorClick(TObject*)
 {
-    TOwned<TColorDialog> dialog(New<TColorDialog>(this));
+    std::unique_ptr<TColorDialog> dialog(New<TColorDialog>(this));
     dialog->SetColor(FSettings.DesktopColor);
     if (!dialog->Execute(Handle()))
         return;

@@ -1,5 +1,8 @@
 #include "version2/SkinEditor/ORVOSEObjectTree.h"
 
+#include "platform/classes/Resources.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/ImgList.h"
 #include "version2/SkinEditor/ORVOSEDesktop.h"
 #include "version2/SkinEditor/ORVOSkinRuntime.h"
 
@@ -26,7 +29,14 @@ Integer ObjectTreeImage(TControl* AControl)
     return AControl->Visible() && !IsEmptyRect(AControl->BoundsRect()) ? 1 : 2;
 }
 
-TORVOSEObjectTree::TORVOSEObjectTree(TComponent* AOwner) : TORVOVirtualTreeView(AOwner) {}
+TORVOSEObjectTree::TORVOSEObjectTree(TComponent* AOwner) : TORVOVirtualTreeView(AOwner)
+{
+    auto* images = New<TImageList>(this);
+    TBitmap strip;
+    strip.LoadFromResourceName(HInstance, u"ORVOSE_TREE_IMAGES");
+    images->Add(&strip);
+    SetImageList(images);
+}
 
 void TORVOSEObjectTree::Rebuild(TControl* ASelected)
 {

@@ -10,6 +10,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/dock/DockBars.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ImgList.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/TestOwned.h"
@@ -451,6 +452,10 @@ TEST_F(V2MainFormTest, SelectingFillsThePropertiesTheCaptionAndTheElementInfo)
     EXPECT_EQ(Form->PropertiesCaption()->Caption(), u"Element: Reverb");
     EXPECT_TRUE(HasRow(Form->Properties(), u"Parent"));
     EXPECT_EQ(Form->ObjectTree()->SelectedControl(), reverb);
+    EXPECT_EQ(Form->ObjectTree()->ImageList()->Count(), 3);
+    EXPECT_EQ(Form->ObjectTree()->Selected()->ImageIndex, 2) << "the template hides it";
+    EXPECT_EQ(Form->ObjectTree()->FindNode(Form->Frames().Main->FindComponent(u"HideBtn"))->ImageIndex, 1);
+    EXPECT_EQ(ObjectTreeImage(Form->Frames().Main->MainLayoutBox), 0) << "it takes child controls";
     EXPECT_EQ(Form->HookHelper()->Attached(), reverb);
     Key(VK_RIGHT, {VK_CONTROL});
     const TRect r = reverb->BoundsRect();
