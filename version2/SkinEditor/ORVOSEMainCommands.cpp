@@ -339,8 +339,12 @@ void TORVOSEMainForm::SaveAsExecute(TObject*) { SaveAs(); }
 void TORVOSEMainForm::HistoryClick(TObject* Sender)
 {
     const auto index = size_t(static_cast<TMenuItem*>(Sender)->Tag());
-    if (index < FHistory.Names().size() && QuerySave())
-        Open(UnicodeString(FHistory.Names()[index]));
+    if (index >= FHistory.Names().size())
+        return;
+    // Saving first may put another name in front.
+    const UnicodeString name = FHistory.Names()[index];
+    if (QuerySave())
+        Open(name);
 }
 
 void TORVOSEMainForm::ExitClick(TObject*) { Close(); }

@@ -165,11 +165,15 @@ TEST_F(V2MainFormTest, CancellingTheFirstModeDialogEndsTheStart)
 TEST_F(V2MainFormTest, SaveAsOvkpWritesOvk2AndASecondStartReopensItWithTheMove)
 {
     Start();
-    TControl* element = Select(u"Reverb");
+    TControl* element = Select(u"HideBtn");
     ASSERT_NE(element, nullptr);
     const Integer left = element->Left();
+    const UnicodeString info = Form->ElementInfoLabel()->Caption();
     Key(VK_RIGHT, {VK_CONTROL});
     EXPECT_EQ(element->Left(), left + 5);
+    EXPECT_EQ(info.substr(0, info.find(u',')), u"(" + IntToStr(left));
+    const UnicodeString moved = Form->ElementInfoLabel()->Caption();
+    EXPECT_EQ(moved.substr(0, moved.find(u',')), u"(" + IntToStr(left + 5)) << "the element information follows";
     EXPECT_TRUE(Form->Modified());
 
     ChooseFile(Folder.Path("x.ovkp"));
@@ -185,7 +189,7 @@ TEST_F(V2MainFormTest, SaveAsOvkpWritesOvk2AndASecondStartReopensItWithTheMove)
     Restart();
     EXPECT_EQ(ModeDialogs, 0) << "the last skin is opened at once";
     EXPECT_EQ(Form->FileName(), saved);
-    element = Select(u"Reverb");
+    element = Select(u"HideBtn");
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->Left(), left + 5);
 }
@@ -306,6 +310,19 @@ TEST_F(V2MainFormTest, AHistoryItemOpensItsSkin)
     ASSERT_TRUE(Form->HistoryItem(1)->Visible());
     Form->HistoryItem(1)->Click();
     EXPECT_EQ(Form->FileName(), Folder.Path("first.ovk2"));
+
+    // A new skin saved under a third name on the question: the item still
+    // opens the file it showed.
+    Form->NewSkin(false);
+    Form->MarkModified();
+    OpenSkinMenu();
+    ASSERT_TRUE(Form->HistoryItem(0)->Visible());
+    const UnicodeString shown = Form->HistoryItem(0)->Hint();
+    AnswerMessageBoxes(mrYes);
+    ChooseFile(Folder.Path("third.ovk2"));
+    Form->HistoryItem(0)->Click();
+    EXPECT_EQ(Form->FileName(), shown);
+    EXPECT_EQ(Form->History().Names().front(), Folder.Path("third.ovk2"));
 }
 
 TEST_F(V2MainFormTest, CancelOnTheUnsavedQuestionKeepsTheWindowOpen)
