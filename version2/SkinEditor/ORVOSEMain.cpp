@@ -64,19 +64,6 @@ bool FolderWritable(const UnicodeString& AFolder)
     return access(native.c_str(), W_OK) == 0;
 }
 
-// The design desktop, in the colour the user chose for it.
-class TDesktopArea : public TCustomControl {
-public:
-    using TCustomControl::TCustomControl;
-
-protected:
-    void Paint() override
-    {
-        Canvas()->Brush()->SetColor(Color());
-        Canvas()->FillRect(ClientRect());
-    }
-};
-
 // The selection as the main window answers it to the frames and elements.
 class TMainDesigner : public TORVOUnknownObject, public IORVOSEDesigner {
 public:
@@ -265,7 +252,8 @@ void TORVOSEMainForm::CreatePanels()
     FStatusPanel = New<TORVOSEStatusPanel>(this);
     FStatusPanel->SetParent(design);
     FStatusPanel->SetAlign(alBottom);
-    FDesktop = New<TDesktopArea>(this);
+    // In the colour the user chose for it.
+    FDesktop = New<TORVOSEColorArea>(this);
     FDesktop->SetParent(design);
     FDesktop->SetAlign(alClient);
     FDesktop->SetDoubleBuffered(true);

@@ -11,12 +11,13 @@
 
 namespace v2 {
 
+IMPLEMENT_CLASS(TORVOSEColorArea)
 IMPLEMENT_CLASS(TORVOSEZoomPanel)
 IMPLEMENT_CLASS(TORVOSEStatusPanel)
 
 namespace {
 
-constexpr Integer PickerWidth = 92;
+constexpr Integer PickerWidth = 124;
 
 } // namespace
 
@@ -30,6 +31,12 @@ UnicodeString ColorHexText(TColor AColor)
 {
     const Cardinal c = Cardinal(ColorToRGB(AColor));
     return Format(u"HEX: %.2X%.2X%.2X", {Integer(GetRValue(c)), Integer(GetGValue(c)), Integer(GetBValue(c))});
+}
+
+void TORVOSEColorArea::Paint()
+{
+    Canvas()->Brush()->SetColor(Color());
+    Canvas()->FillRect(ClientRect());
 }
 
 // --- Zoom panel ----------------------------------------------------------------------
@@ -60,7 +67,7 @@ TORVOSEZoomPanel::TORVOSEZoomPanel(TComponent* AOwner, TComponent* AForm) : TDre
     FHex = New<TDrelvoLabel>(this);
     FHex->SetParent(FPicker);
     FHex->SetBounds(2, 20, PickerWidth - 4, 17);
-    FSample = New<TDrelvoPanel>(this);
+    FSample = New<TORVOSEColorArea>(this);
     FSample->SetParent(FPicker);
     FSample->SetBounds(2, 40, PickerWidth - 4, 48);
     FLens = New<TORVOSEZoom>(this);
@@ -91,6 +98,7 @@ void TORVOSEZoomPanel::ShowColor(TColor AColor)
     FRGB->SetCaption(ColorRGBText(AColor));
     FHex->SetCaption(ColorHexText(AColor));
     FSample->SetColor(AColor);
+    FSample->Invalidate();
 }
 
 void TORVOSEZoomPanel::ZoomChange(TObject*) { SetZoom(FZoomEdit->Value()); }

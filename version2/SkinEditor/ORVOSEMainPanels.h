@@ -15,6 +15,16 @@ class TORVOSEZoom;
 UnicodeString ColorRGBText(TColor AColor);
 UnicodeString ColorHexText(TColor AColor);
 
+// A plain area in its colour: the design desktop, the picker's sample.
+class TORVOSEColorArea : public TCustomControl {
+    DECLARE_CLASS(TORVOSEColorArea, TCustomControl)
+public:
+    using TCustomControl::TCustomControl;
+
+protected:
+    void Paint() override;
+};
+
 class TORVOSEZoomPanel : public TDrelvoPanel {
     DECLARE_CLASS(TORVOSEZoomPanel, TDrelvoPanel)
 public:
@@ -26,7 +36,7 @@ public:
     TDrelvoCheckBox* ShowCells() const { return FShowCells; }
     TDrelvoLabel* RGBLabel() const { return FRGB; }
     TDrelvoLabel* HexLabel() const { return FHex; }
-    TDrelvoPanel* Sample() const { return FSample; }
+    TORVOSEColorArea* Sample() const { return FSample; }
 
     // 2..10; "Show Cells" only above 2.
     void SetZoom(Integer AValue);
@@ -47,7 +57,7 @@ private:
     TDrelvoPanel* FPicker;
     TDrelvoLabel* FRGB;
     TDrelvoLabel* FHex;
-    TDrelvoPanel* FSample;
+    TORVOSEColorArea* FSample;
     bool FPickerVisible = false;
 };
 

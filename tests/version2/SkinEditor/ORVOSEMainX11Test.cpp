@@ -25,6 +25,8 @@
 #include "version2/SkinEditor/ORVOSEDesktop.h"
 #include "version2/SkinEditor/ORVOSEDesktopTabs.h"
 #include "version2/SkinEditor/ORVOSEMain.h"
+#include "version2/SkinEditor/ORVOSEMainPanels.h"
+#include "version2/Toolkit/DrelvoLabel.h"
 #include "version2/SkinEditor/ORVOSESkinDialogs.h"
 #include "version2/SkinEditor/ORVOSkinRuntime.h"
 #include "version2/Toolkit/DrelvoDialogs.h"
@@ -170,6 +172,18 @@ TEST_F(V2MainX11Test, TheMenusAndTheDialogsTheyOpenShowOnTheScreen)
         EXPECT_TRUE(shown);
         EXPECT_FALSE(Script.RanOut);
     }
+
+    // The colour under the pointer beside the lens, read from the screen.
+    Form->MenuItem(u"miShowColorFromCursor")->Click();
+    TORVOSEMainDesktopFrame* main = Form->Frames().Main;
+    const TPoint inside = main->MainFrame->ClientToScreen({200, 80});
+    X11TestMoveTo(inside.X, inside.Y);
+    EXPECT_TRUE(PumpUntil([&] { return Form->ZoomPanel()->HexLabel()->Caption() == u"HEX: 203040"; }))
+        << StringToUtf8(Form->ZoomPanel()->HexLabel()->Caption());
+    EXPECT_EQ(Form->ZoomPanel()->RGBLabel()->Caption(), u"RGB: 32, 48, 64");
+    EXPECT_TRUE(PumpUntil([&] { return PixelOf(Form->ZoomPanel()->Sample(), 10, 10) == 0x203040u; }))
+        << "the sample shows the colour";
+    X11Screenshot("v2-main-color-picker");
 
     // The menu runs its own loop, where a timer still ticks.
     struct TTick {
