@@ -212,8 +212,9 @@ void TORVOSEMainForm::CreatePanels()
 {
     FObjectPanel = New<TDrelvoPanel>(this);
     FObjectPanel->SetParent(this);
+    // Its full height first, so that the parts at its bottom stack from there.
+    FObjectPanel->SetBounds(ClientWidth() - 220, 0, 220, ClientHeight());
     FObjectPanel->SetAlign(alRight);
-    FObjectPanel->SetWidth(220);
     FTree = New<TORVOSEObjectTree>(this);
     FTree->SetParent(FObjectPanel);
     FTree->SetAlign(alTop);
@@ -221,15 +222,17 @@ void TORVOSEMainForm::CreatePanels()
     FTree->SetPopupMenu(FTreeMenu);
     FTree->OnSelect = TORVOVirtualTreeViewItemState(this, &TORVOSEMainForm::TreeSelect);
     FTree->OnNodeDblClick = TORVOVirtualTreeViewNodeDblClick(this, &TORVOSEMainForm::TreeDblClick);
-    FPropertiesCaption = PlaceLabel(this, FObjectPanel, u"lbProperties", u"Properties", 0, FTree->Height(), 100, 20);
+    New<TORVOSESplitter>(this, FTree);
+    FPropertiesCaption = PlaceLabel(this, FObjectPanel, u"lbProperties", u"Properties", 0, FTree->Height() + 4, 100, 20);
     FPropertiesCaption->SetAlign(alTop);
     FZoomPanel = New<TORVOSEZoomPanel>(this, this);
     FZoomPanel->SetParent(FObjectPanel);
     FZoomPanel->SetAlign(alBottom);
     FZoomPanel->SetHeight(128);
+    New<TORVOSESplitter>(this, FZoomPanel);
     FElementInfo = New<TDrelvoLabel>(this);
     FElementInfo->SetParent(FObjectPanel);
-    FElementInfo->SetBounds(0, 0, 100, 34);
+    FElementInfo->SetBounds(0, FZoomPanel->Top() - 38, 100, 34);
     FElementInfo->SetAlign(alBottom);
     FElementInfo->SetWordWrap(true);
     FProperties = New<TORVOSEPropertyListView>(this);
@@ -238,6 +241,7 @@ void TORVOSEMainForm::CreatePanels()
     FProperties->SetAlign(alClient);
     FProperties->OnPropertyChanged = TORVOSEPropertyChangedEvent(this, &TORVOSEMainForm::PropertyChanged);
 
+    New<TORVOSESplitter>(this, FObjectPanel);
     auto* design = New<TDrelvoPanel>(this);
     design->SetParent(this);
     design->SetAlign(alClient);

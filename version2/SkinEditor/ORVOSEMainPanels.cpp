@@ -1,5 +1,7 @@
 #include "version2/SkinEditor/ORVOSEMainPanels.h"
 
+#include <algorithm>
+
 #include "platform/rtl/Format.h"
 #include "version2/SkinEditor/ORVOSEDialogControls.h"
 #include "version2/SkinEditor/ORVOSEZoom.h"
@@ -12,12 +14,16 @@
 namespace v2 {
 
 IMPLEMENT_CLASS(TORVOSEColorArea)
+IMPLEMENT_CLASS(TORVOSESplitter)
 IMPLEMENT_CLASS(TORVOSEZoomPanel)
 IMPLEMENT_CLASS(TORVOSEStatusPanel)
 
 namespace {
 
 constexpr Integer PickerWidth = 124;
+constexpr Integer SplitterSize = 4;
+// What a dragged panel keeps at least.
+constexpr Integer MinPanelSize = 24;
 
 } // namespace
 
@@ -37,6 +43,71 @@ void TORVOSEColorArea::Paint()
 {
     Canvas()->Brush()->SetColor(Color());
     Canvas()->FillRect(ClientRect());
+}
+
+// --- Splitter ------------------------------------------------------------------------
+
+TORVOSESplitter::TORVOSESplitter(TComponent* AOwner, TControl* APanel) : TCustomControl(AOwner), FPanel(APanel)
+{
+    const TRect r = APanel->BoundsRect();
+    const bool vertical = APanel->Align() == alLeft || APanel->Align() == alRight;
+    SetCursor(vertical ? crHSplit : crVSplit);
+    // Where the panel ends, so that the alignment puts the bar beside it.
+    switch (APanel->Align()) {
+    case alTop: SetBounds(r.Left, r.Bottom, r.Width(), SplitterSize); break;
+    case alBottom: SetBounds(r.Left, r.Top - SplitterSize, r.Width(), SplitterSize); break;
+    case alLeft: SetBounds(r.Right, r.Top, SplitterSize, r.Height()); break;
+    default: SetBounds(r.Left - SplitterSize, r.Top, SplitterSize, r.Height()); break;
+    }
+    SetParent(APanel->Parent());
+    SetAlign(APanel->Align());
+}
+
+void TORVOSESplitter::Paint()
+{
+    Canvas()->Brush()->SetColor(clBtnFace);
+    Canvas()->FillRect(ClientRect());
+}
+
+void TORVOSESplitter::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    TCustomControl::MouseDown(Button, Shift, X, Y);
+    if (Button != mbLeft)
+        return;
+    FDragging = true;
+    FStart = ClientToScreen({X, Y});
+    const bool vertical = FPanel->Align() == alLeft || FPanel->Align() == alRight;
+    FStartSize = vertical ? FPanel->Width() : FPanel->Height();
+}
+
+void TORVOSESplitter::MouseMove(TShiftState Shift, Integer X, Integer Y)
+{
+    TCustomControl::MouseMove(Shift, X, Y);
+    if (!FDragging)
+        return;
+    const TPoint p = ClientToScreen({X, Y});
+    // The room the other side keeps.
+    const TWinControl* parent = FPanel->Parent();
+    switch (FPanel->Align()) {
+    case alTop:
+        FPanel->SetHeight(std::clamp(FStartSize + p.Y - FStart.Y, MinPanelSize, parent->ClientHeight() - MinPanelSize));
+        break;
+    case alBottom:
+        FPanel->SetHeight(std::clamp(FStartSize - (p.Y - FStart.Y), MinPanelSize, parent->ClientHeight() - MinPanelSize));
+        break;
+    case alLeft:
+        FPanel->SetWidth(std::clamp(FStartSize + p.X - FStart.X, MinPanelSize, parent->ClientWidth() - MinPanelSize));
+        break;
+    default:
+        FPanel->SetWidth(std::clamp(FStartSize - (p.X - FStart.X), MinPanelSize, parent->ClientWidth() - MinPanelSize));
+        break;
+    }
+}
+
+void TORVOSESplitter::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    TCustomControl::MouseUp(Button, Shift, X, Y);
+    FDragging = false;
 }
 
 // --- Zoom panel ----------------------------------------------------------------------

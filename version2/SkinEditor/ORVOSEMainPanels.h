@@ -25,6 +25,26 @@ protected:
     void Paint() override;
 };
 
+// A bar beside a panel aligned to a side: dragging it sizes the panel.
+class TORVOSESplitter : public TCustomControl {
+    DECLARE_CLASS(TORVOSESplitter, TCustomControl)
+public:
+    // Placed at the panel's inner edge, in the panel's parent.
+    TORVOSESplitter(TComponent* AOwner, TControl* APanel);
+
+protected:
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void Paint() override;
+
+private:
+    TControl* FPanel;
+    bool FDragging = false;
+    TPoint FStart{};
+    Integer FStartSize = 0;
+};
+
 class TORVOSEZoomPanel : public TDrelvoPanel {
     DECLARE_CLASS(TORVOSEZoomPanel, TDrelvoPanel)
 public:

@@ -629,5 +629,39 @@ TEST_F(V2MainFormTest, TheZoomPanelShowsTheColourAndCellsAboveZoomTwo)
     EXPECT_EQ(Form->ZoomPanel()->Lens()->Zoom(), 4) << "the zoom is a setting";
 }
 
+// The bars between the panels, dragged by the mouse; the sizes are settings.
+TEST_F(V2MainFormTest, DraggingTheBarsSizesThePanelsForTheNextStartToo)
+{
+    Start();
+    auto drag = [](TControl* AControl, TPoint AFrom, TPoint ADelta) {
+        const TPoint from = AControl->ClientToScreen(AFrom);
+        Headless().MoveMouse({from.X, from.Y});
+        Headless().PressButton();
+        Headless().MoveMouse({from.X + ADelta.X / 2, from.Y + ADelta.Y / 2});
+        Headless().MoveMouse({from.X + ADelta.X, from.Y + ADelta.Y});
+        Headless().ReleaseButton();
+        Pump();
+    };
+    TControl* tree = Form->ObjectTree();
+    const Integer treeHeight = tree->Height();
+    drag(tree, {tree->Width() / 2, tree->Height() + 2}, {0, 30});
+    EXPECT_EQ(tree->Height(), treeHeight + 30);
+    TControl* zoom = Form->ZoomPanel();
+    const Integer zoomHeight = zoom->Height();
+    drag(zoom, {zoom->Width() / 2, -2}, {0, -20});
+    EXPECT_EQ(zoom->Height(), zoomHeight + 20);
+    TControl* panel = Form->ObjectTree()->Parent();
+    const Integer width = panel->Width();
+    drag(panel, {-2, panel->Height() / 2}, {-40, 0});
+    EXPECT_EQ(panel->Width(), width + 40);
+    drag(tree, {tree->Width() / 2, tree->Height() + 2}, {0, -1000});
+    EXPECT_EQ(tree->Height(), 24) << "a panel keeps some room";
+
+    Restart();
+    EXPECT_EQ(Form->ObjectTree()->Height(), 24);
+    EXPECT_EQ(Form->ZoomPanel()->Height(), zoomHeight + 20);
+    EXPECT_EQ(Form->ObjectTree()->Parent()->Width(), width + 40);
+}
+
 } // namespace
 } // namespace v2
