@@ -74,7 +74,7 @@ SECTIONS = [
          "Скин в режиме «всё в одном»: плейлист и эквалайзер входят в главное окно."),
         ("lbProperties", "Properties", "Свойства"),
         ("LZoom", "Zoom:", "Масштаб:"),
-        ("cbShowCells", "Show Cells", "Показать сетку"),
+        ("cbShowCells", "Show Cells", "Сетка"),
     ]),
     ("ORVOSEMainForm.PropertiesView", [
         ("c[0]", "Name", "Имя"),

@@ -355,6 +355,8 @@ void TORVOSEMainForm::Dispatch(TMessage& Message)
     if (Message.Msg == WM_TRANSLATE_FORM) {
         TranslateForm(this);
         TranslateMenuBar();
+        // The frames, told first, have their elements' new names.
+        RefreshTree();
         if (FSelected)
             FPropertiesCaption->SetCaption(GetLangMessage(3) + FSelected->GetControl()->Name());
     }

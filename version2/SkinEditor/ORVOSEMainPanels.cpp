@@ -118,13 +118,13 @@ TORVOSEZoomPanel::TORVOSEZoomPanel(TComponent* AOwner, TComponent* AForm) : TDre
     top->SetParent(this);
     top->SetAlign(alTop);
     top->SetHeight(26);
-    FZoomLabel = PlaceLabel(AForm, top, u"LabelZoom", u"Zoom:", 4, 4, 40);
-    FZoomEdit = Place<TDrelvoSpin>(AForm, top, u"seZoom", 44, 2, 50, 21);
+    FZoomLabel = PlaceLabel(AForm, top, u"LabelZoom", u"Zoom:", 4, 4, 56);
+    FZoomEdit = Place<TDrelvoSpin>(AForm, top, u"seZoom", 62, 2, 46, 21);
     FZoomEdit->SetMinValue(2);
     FZoomEdit->SetMaxValue(10);
     FZoomEdit->SetValue(2);
     FZoomEdit->SetOnChange(TNotifyEvent(this, &TORVOSEZoomPanel::ZoomChange));
-    FShowCells = Place<TDrelvoCheckBox>(AForm, top, u"cbShowCells", 100, 4, 100, 17);
+    FShowCells = Place<TDrelvoCheckBox>(AForm, top, u"cbShowCells", 114, 4, 104, 17);
     FShowCells->SetCaption(u"Show Cells");
     FShowCells->SetOnClick(TNotifyEvent(this, &TORVOSEZoomPanel::ShowCellsClick));
     FPicker = New<TDrelvoPanel>(this);

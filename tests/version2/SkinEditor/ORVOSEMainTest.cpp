@@ -393,8 +393,12 @@ TEST_F(V2MainFormTest, TheMenuBarHoldsTheFiveMenusAndTheLanguagesWithTheirNames)
     EXPECT_FALSE(Form->AllInOneWarning()->Visible());
     EXPECT_EQ(Form->Action(u"actSaveAs")->Caption(), u"Save Skin As...");
 
+    TControl* mainWindow = Form->Frames().Main->MainFrame;
+    EXPECT_EQ(Form->ObjectTree()->FindNode(mainWindow)->Text(), u"Main window");
     languages->Items(0)->Click();
     EXPECT_EQ(bar->MenuCaption(0), u"Скин");
+    EXPECT_NE(Form->ObjectTree()->FindNode(mainWindow)->Text(), u"Main window") << "the tree takes the new names";
+    EXPECT_EQ(Form->ObjectTree()->FindNode(mainWindow)->Text(), DisplayName(mainWindow));
     EXPECT_EQ(Form->Action(u"actOpenSkin")->Caption(), u"Открыть скин");
     EXPECT_TRUE(languages->Items(0)->Checked());
     EXPECT_EQ(Form->Settings().Language, u"RUS");
