@@ -26,6 +26,8 @@ int main()
     int result = 0;
     try {
         Application->Initialize();
+        // Dialogs are owned by the main window, so they stay above it.
+        Application->SetMainFormOnTaskBar(true);
         TORVOSEMainForm* mainForm = nullptr;
         Application->CreateForm(mainForm);
         Application->Run();

@@ -15,6 +15,8 @@ channels); DEFAULT_COVERART_ELEMENT: 64 x 64, a disc in a frame. All
 
 DEFAULT_IMAGE_LIST: the popup menu's icons, 16 x 16 side by side in the
 order of MENU_ICONS, 32-bit with alpha (transparent where nothing is drawn).
+ORVOSE_TREE_IMAGES: the object tree's three 16 x 16 images side by side,
+32-bit with alpha: a container, a shown element, a hidden element.
 DEFAULT_SKIN_MODE_PREVIEW: two 140 x 112 pictures side by side, 24-bit: the
 custom mode's three separate windows, then the all-in-one window.
 """
@@ -172,6 +174,25 @@ MENU_ICONS = ["play", "pause", "stop", "previous", "next", "open", "playlist",
               "equalizer", "settings", "information", "minimize", "exit"]
 
 
+def tree_icon(kind):
+    rows = icon()
+    if kind == "container":
+        fill(rows, 1, 2, 15, 14, MENU_INK)
+        fill(rows, 2, 3, 14, 13, (255, 255, 255, 255))
+        fill(rows, 4, 5, 8, 11, MENU_ACCENT)
+        fill(rows, 9, 5, 12, 8, MENU_ACCENT)
+    elif kind == "shown":
+        fill(rows, 3, 3, 13, 13, MENU_INK)
+        fill(rows, 4, 4, 12, 12, MENU_ACCENT)
+    else:
+        # Every other pixel of the outline: nothing is shown.
+        grey = (150, 150, 150, 255)
+        for i in range(3, 13, 2):
+            for x, y in ((i, 3), (i, 12), (3, i), (12, i)):
+                rows[y][x] = grey
+    return rows
+
+
 def window(rows, x0, y0, x1, y1):
     fill(rows, x0, y0, x1, y1, FRAME)
     fill(rows, x0 + 1, y0 + 1, x1 - 1, y0 + 6, (60, 110, 190))
@@ -219,6 +240,7 @@ def main():
         "DEFAULT_COVERART_ELEMENT": cover(),
         "DEFAULT_IMAGE_LIST": side_by_side([menu_icon(name) for name in MENU_ICONS]),
         "DEFAULT_SKIN_MODE_PREVIEW": mode_previews(),
+        "ORVOSE_TREE_IMAGES": side_by_side([tree_icon(kind) for kind in ("container", "shown", "hidden")]),
     }
     stale = []
     for name, rows in pictures.items():

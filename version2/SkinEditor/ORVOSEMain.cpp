@@ -5,6 +5,7 @@
 #include "platform/os/Modules.h"
 #include "platform/os/XdgDirs.h"
 #include "platform/rtl/Format.h"
+#include "platform/win/Input.h"
 #include "platform/win/MessageBoxFlags.h"
 #include "platform/win/MessageCore.h"
 #include "platform/vcl/ActnList.h"
@@ -15,7 +16,14 @@
 #include "version2/SkinEditor/ORVOPlayerTypes.h"
 #include "version2/SkinEditor/ORVOSEClones.h"
 #include "version2/SkinEditor/ORVOSEDesktopTabs.h"
+#include "version2/SkinEditor/ORVOSEMainPanels.h"
+#include "version2/SkinEditor/ORVOSEZoom.h"
+#include "version2/SkinEditor/ORVOSEObjectTree.h"
+#include "version2/SkinEditor/ORVOSEPropertyList.h"
 #include "version2/SkinEditor/ORVOSECustomObjects.h"
+#include "version2/SkinEditor/ORVOSEControls.h"
+#include "version2/SkinEditor/ORVOSEDesignHelper.h"
+#include "version2/SkinEditor/ORVOSEDialogControls.h"
 #include "version2/SkinEditor/ORVOSESaveHelper.h"
 #include "version2/SkinEditor/ORVOSESkinColors.h"
 #include "version2/SkinEditor/ORVOSESkinDialogs.h"
@@ -23,6 +31,10 @@
 #include "version2/SkinEditor/ORVOSkinPackage.h"
 #include "version2/Toolkit/DrelvoBaseCtrls.h"
 #include "version2/Toolkit/DrelvoEngine.h"
+#include "version2/Toolkit/DrelvoEditors.h"
+#include "version2/Toolkit/DrelvoLabel.h"
+#include "version2/Toolkit/ORVOUtils.h"
+#include "platform/dock/DockBars.h"
 #include "version2/Toolkit/ORVOLangFile.h"
 
 #include <memory>
@@ -52,19 +64,6 @@ bool FolderWritable(const UnicodeString& AFolder)
     return access(native.c_str(), W_OK) == 0;
 }
 
-// The design desktop, in the colour the user chose for it.
-class TDesktopArea : public TCustomControl {
-public:
-    using TCustomControl::TCustomControl;
-
-protected:
-    void Paint() override
-    {
-        Canvas()->Brush()->SetColor(Color());
-        Canvas()->FillRect(ClientRect());
-    }
-};
-
 // The selection as the main window answers it to the frames and elements.
 class TMainDesigner : public TORVOUnknownObject, public IORVOSEDesigner {
 public:
@@ -72,7 +71,7 @@ public:
     TColor GetDesktopColor() override { return FForm->Settings().DesktopColor; }
     IORVOSESkinObject* GetSelected() override { return FForm->Selected(); }
     void SetSelected(IORVOSESkinObject* AObject) override { FForm->SetSelected(AObject); }
-    void RefreshTree() override {}
+    void RefreshTree() override { FForm->RefreshTree(); }
 
 private:
     TORVOSEMainForm* FForm;
@@ -104,16 +103,6 @@ void TORVOSEHistory::Prune()
         FNames.resize(size_t(HistoryItems));
 }
 
-std::vector<UnicodeString> TORVOSEHistory::MenuItems(const UnicodeString& ACurrent)
-{
-    Prune();
-    std::vector<UnicodeString> items;
-    for (const UnicodeString& name : FNames)
-        if (name != ACurrent)
-            items.push_back(name);
-    return items;
-}
-
 // --- Settings ------------------------------------------------------------------------
 
 void TORVOSEEditorSettings::Load(const UnicodeString& AFileName)
@@ -126,6 +115,10 @@ void TORVOSEEditorSettings::Load(const UnicodeString& AFileName)
         ini->ReadRect(SectionEditor, u"WndPos", WndPos);
     Maximized = ini->ReadBool(SectionEditor, u"WndState", false, false);
     Zoom = std::clamp(ini->ReadInteger(SectionEditor, u"Zoom", false, 2), 2, 10);
+    ZoomPanelHeight = ini->ReadInteger(SectionEditor, u"ZoomPanelHeight", false, ZoomPanelHeight);
+    PanelObjects = ini->ReadInteger(SectionEditor, u"PanelObjects", false, PanelObjects);
+    ObjectsTreeHeight = ini->ReadInteger(SectionEditor, u"ObjectsTreeHeight", false, ObjectsTreeHeight);
+    ini->ReadString(SectionEditor, u"PropertiesView", PropertiesView, false, u"");
     ini->ReadString(SectionEditor, u"Language", Language, false, u"ENG");
     ini->ReadString(SectionEditor, u"SkinFileName", SkinFileName, false, u"");
     History.clear();
@@ -146,6 +139,11 @@ bool TORVOSEEditorSettings::Save(const UnicodeString& AFileName) const
         ini->WriteRect(SectionEditor, u"WndPos", WndPos);
     ini->WriteBool(SectionEditor, u"WndState", Maximized);
     ini->WriteInteger(SectionEditor, u"Zoom", Zoom);
+    ini->WriteInteger(SectionEditor, u"ZoomPanelHeight", ZoomPanelHeight);
+    ini->WriteInteger(SectionEditor, u"PanelObjects", PanelObjects);
+    ini->WriteInteger(SectionEditor, u"ObjectsTreeHeight", ObjectsTreeHeight);
+    if (!PropertiesView.empty())
+        ini->WriteString(SectionEditor, u"PropertiesView", PropertiesView);
     ini->WriteString(SectionEditor, u"Language", Language);
     ini->WriteString(SectionEditor, u"SkinFileName", SkinFileName);
     UnicodeString lines;
@@ -172,51 +170,163 @@ TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner, const UnicodeString& ASetti
     Application->SetTitle(EditorTitle());
     SetBounds(0, 0, 1024, 700);
     SetKeyPreview(true);
-    // Shortcuts, so that they come before the arrows' focus moves.
-    auto* actions = New<TActionList>(this);
-    for (Word key : {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN})
-        for (TShiftState shift : {TShiftState{}, TShiftState{ssCtrl}, TShiftState{ssShift}}) {
-            auto* action = New<TAction>(this);
-            action->SetActionList(actions);
-            action->SetShortCut(ShortCut(key, shift));
-            action->SetOnExecute(TNotifyEvent(this, &TORVOSEMainForm::ArrowExecute));
-        }
     SetOnCloseQuery(TCloseQueryEvent(this, &TORVOSEMainForm::CloseQuery));
     auto* designer = New<TMainDesigner>(this);
     FDesignerObject = designer;
     FDesigner = designer;
     PublishDesigner(FDesigner);
     InstallPlayerSystemTypes();
-    FTabs = New<TORVOSEDesktopTabs>(this);
-    FTabs->SetParent(this);
-    FTabs->SetAlign(alTop);
-    FTabs->SetHeight(24);
-    FDesktop = New<TDesktopArea>(this);
-    FDesktop->SetParent(this);
-    FDesktop->SetAlign(alClient);
+    CreateCommands();
+    CreateMenus();
+    CreatePanels();
+    FComments = std::make_unique<TORVOSkinComments>(nullptr);
+    FHook = std::make_unique<TORVOSEHookHelper>();
+    FHook->OnContextPopup = [this](TControl*) {
+        const TPoint p = Mouse.CursorPos();
+        FObjectMenu->Popup(p.X, p.Y);
+    };
+    FHook->OnDoubleClick = [this](TControl*) { EditSkinTexture(); };
+    FHook->OnCanMove = [](TControl* AControl) { return CanMove(AControl); };
+    FHook->OnPositionChanged = [this](TControl*) {
+        RefreshElementInfo();
+        FModified = true;
+    };
+    // Below Vista the screen is read cheaply enough to show its colour.
+    MenuItem(u"miShowColorFromCursor")->SetChecked(GetWindowsVersion() < wvVista);
+    FZoomPanel->SetPickerVisible(MenuItem(u"miShowColorFromCursor")->Checked());
     // Forms of their own, which translate themselves; freed with the window.
     FFrames = CreateDesktopFrames(nullptr, FDesktop);
+    FTabs->SetActiveFrame(FFrames.Main);
     RegisterComponentInfos();
+    AddComponentInfoItems(FObjectMenu->Items());
+    BuildLanguageMenu();
+    UpdateCaption();
+    PostMessage(Handle(), WM_ORVOSE_STARTUP, 0, 0);
+    ApplySettings();
+    ModeChanged();
+}
+
+// Each side is a panel of its own, so that its parts stack in the order
+// they are made in.
+void TORVOSEMainForm::CreatePanels()
+{
+    FObjectPanel = New<TDrelvoPanel>(this);
+    FObjectPanel->SetParent(this);
+    // Its full height first, so that the parts at its bottom stack from there.
+    FObjectPanel->SetBounds(ClientWidth() - 220, 0, 220, ClientHeight());
+    FObjectPanel->SetAlign(alRight);
+    FTree = New<TORVOSEObjectTree>(this);
+    FTree->SetParent(FObjectPanel);
+    FTree->SetAlign(alTop);
+    FTree->SetHeight(182);
+    FTree->SetPopupMenu(FTreeMenu);
+    FTree->OnSelect = TORVOVirtualTreeViewItemState(this, &TORVOSEMainForm::TreeSelect);
+    FTree->OnNodeDblClick = TORVOVirtualTreeViewNodeDblClick(this, &TORVOSEMainForm::TreeDblClick);
+    New<TORVOSESplitter>(this, FTree);
+    FPropertiesCaption = PlaceLabel(this, FObjectPanel, u"lbProperties", u"Properties", 0, FTree->Height() + 4, 100, 20);
+    FPropertiesCaption->SetAlign(alTop);
+    FZoomPanel = New<TORVOSEZoomPanel>(this, this);
+    FZoomPanel->SetParent(FObjectPanel);
+    FZoomPanel->SetAlign(alBottom);
+    FZoomPanel->SetHeight(128);
+    New<TORVOSESplitter>(this, FZoomPanel);
+    FElementInfo = New<TDrelvoLabel>(this);
+    FElementInfo->SetParent(FObjectPanel);
+    FElementInfo->SetBounds(0, FZoomPanel->Top() - 38, 100, 34);
+    FElementInfo->SetAlign(alBottom);
+    FElementInfo->SetWordWrap(true);
+    FProperties = New<TORVOSEPropertyListView>(this);
+    FProperties->SetName(u"PropertiesView");
+    FProperties->SetParent(FObjectPanel);
+    FProperties->SetAlign(alClient);
+    FProperties->OnPropertyChanged = TORVOSEPropertyChangedEvent(this, &TORVOSEMainForm::PropertyChanged);
+
+    New<TORVOSESplitter>(this, FObjectPanel);
+    auto* design = New<TDrelvoPanel>(this);
+    design->SetParent(this);
+    design->SetAlign(alClient);
+    FAllInOneWarning = PlaceLabel(this, design, u"lbAllInOnModeWarning", u"", 0, 0, 100, 20);
+    FAllInOneWarning->SetAlign(alTop);
+    FAllInOneWarning->SetVisible(false);
+    FTabs = New<TORVOSEDesktopTabs>(this);
+    FTabs->SetParent(design);
+    FTabs->SetBounds(0, 20, 100, 24);
+    FTabs->SetAlign(alTop);
+    FTabs->OnPageChanged = TNotifyEvent(this, &TORVOSEMainForm::TabChanged);
+    FStatusPanel = New<TORVOSEStatusPanel>(this);
+    FStatusPanel->SetParent(design);
+    FStatusPanel->SetAlign(alBottom);
+    // In the colour the user chose for it.
+    FDesktop = New<TORVOSEColorArea>(this);
+    FDesktop->SetParent(design);
+    FDesktop->SetAlign(alClient);
+    FDesktop->SetDoubleBuffered(true);
+}
+
+namespace {
+
+// The column state travels as the text its key holds.
+UnicodeString ColumnState(TORVOSEPropertyListView* AView)
+{
+    TOwned<TORVOIniFileW> ini(New<TORVOIniFileW>(u"", false));
+    AView->Columns()->SaveToIni(ini.get(), SectionEditor, u"PropertiesView");
+    UnicodeString text;
+    ini->ReadString(SectionEditor, u"PropertiesView", text, false, u"");
+    return text;
+}
+
+void SetColumnState(TORVOSEPropertyListView* AView, const UnicodeString& AState)
+{
+    if (AState.empty())
+        return;
+    TOwned<TORVOIniFileW> ini(New<TORVOIniFileW>(u"", false));
+    ini->WriteString(SectionEditor, u"PropertiesView", AState);
+    AView->Columns()->LoadFromIni(ini.get(), SectionEditor, u"PropertiesView");
+}
+
+} // namespace
+
+void TORVOSEMainForm::ApplySettings()
+{
     FSettings.Load(FSettingsFile);
     FHistory.Assign(FSettings.History);
     FDesktop->SetColor(FSettings.DesktopColor);
-    SelectLanguage(FSettings.Language);
+    FZoomPanel->SetZoom(FSettings.Zoom);
+    FZoomPanel->SetHeight(FSettings.ZoomPanelHeight);
+    FObjectPanel->SetWidth(FSettings.PanelObjects);
+    FTree->SetHeight(FSettings.ObjectsTreeHeight);
+    SetColumnState(FProperties, FSettings.PropertiesView);
     if (FSettings.HasWndPos) {
         SetBoundsRect(FSettings.WndPos);
         FitFormToDesktop(this, false);
     }
-    UpdateCaption();
-    PostMessage(Handle(), WM_ORVOSE_STARTUP, 0, 0);
+    if (FSettings.Maximized)
+        SetWindowState(wsMaximized);
+    SelectLanguage(FSettings.Language);
+    // Also when that language was in place already and nothing was told.
+    TranslateMenuBar();
+}
+
+void TORVOSEMainForm::StoreSettings()
+{
+    FSettings.Maximized = WindowState() == wsMaximized;
+    FSettings.HasWndPos = true;
+    FSettings.WndPos = BoundsRect();
+    FSettings.Zoom = FZoomPanel->Lens()->Zoom();
+    FSettings.ZoomPanelHeight = FZoomPanel->Height();
+    FSettings.PanelObjects = FObjectPanel->Width();
+    FSettings.ObjectsTreeHeight = FTree->Height();
+    FSettings.PropertiesView = ColumnState(FProperties);
+    FSettings.SkinFileName = FFileName;
+    FSettings.History = FHistory.Names();
+    FSettings.Save(FSettingsFile);
 }
 
 void TORVOSEMainForm::BeforeDestruction()
 {
-    FSettings.HasWndPos = true;
-    FSettings.WndPos = BoundsRect();
-    FSettings.SkinFileName = FFileName;
-    FSettings.History = FHistory.Names();
-    FSettings.Save(FSettingsFile);
-    FSelected = nullptr;
+    StoreSettings();
+    SetSelected(nullptr);
+    FHook->Attach(nullptr);
     ClearDesign();
     // Before the desktop, which would free them as its children.
     Free(FFrames.QuickFileInfo);
@@ -242,6 +352,14 @@ void TORVOSEMainForm::Dispatch(TMessage& Message)
         return;
     }
     TMyForm::Dispatch(Message);
+    if (Message.Msg == WM_TRANSLATE_FORM) {
+        TranslateForm(this);
+        TranslateMenuBar();
+        // The frames, told first, have their elements' new names.
+        RefreshTree();
+        if (FSelected)
+            FPropertiesCaption->SetCaption(GetLangMessage(3) + FSelected->GetControl()->Name());
+    }
 }
 
 bool TORVOSEMainForm::StartUp()
@@ -252,6 +370,11 @@ bool TORVOSEMainForm::StartUp()
     ini->ReadString(SectionEditor, u"SkinFileName", last, false, u"");
     if (!last.empty() && FileExists(last) && Open(last))
         return true;
+    return AskForMode();
+}
+
+bool TORVOSEMainForm::AskForMode()
+{
     TORVOSEModeActions actions;
     actions.NewSkin = [this](bool AAllInOne) { NewSkin(AAllInOne); };
     actions.OpenSkin = [this](const UnicodeString& AFileName) { Open(AFileName); };
@@ -259,17 +382,78 @@ bool TORVOSEMainForm::StartUp()
     return ShowSkinMode(actions);
 }
 
+// --- Selection -----------------------------------------------------------------------
+
 void TORVOSEMainForm::SetSelected(IORVOSESkinObject* AObject)
 {
     if (AObject == FSelected)
         return;
     IORVOSESkinObject* old = FSelected;
     FSelected = AObject;
+    FProperties->Clear();
+    FPropertiesCaption->SetCaption(AObject ? GetLangMessage(3) + AObject->GetControl()->Name() : UnicodeString());
+    if (AObject) {
+        FProperties->LoadObject(AObject);
+        TORVOSECustomDesktopFrame* frame = FTabs->ActiveFrame();
+        if (frame && !frame->AllowsParentChange())
+            FProperties->DeleteProperty(u"Parent");
+    }
+    // The arrows move what was picked on the desktop, not the caret of the
+    // edit that had the focus.
+    if (AObject && EditingText()) {
+        SetActiveControl(nullptr);
+        ::SetFocus(Handle());
+    }
+    FHook->Attach(AObject ? AObject->GetControl() : nullptr);
+    FTree->SelectControl(AObject ? AObject->GetControl() : nullptr);
+    RefreshElementInfo();
     if (old)
         old->Invalidate();
     if (AObject)
         AObject->Invalidate();
 }
+
+void TORVOSEMainForm::RefreshTree()
+{
+    FTree->Rebuild(FSelected ? FSelected->GetControl() : nullptr);
+}
+
+void TORVOSEMainForm::TreeSelect(TObject*, TORVOVirtualTreeViewNode* ANode)
+{
+    TComPtr<IORVOSESkinObject> object;
+    TControl* control = ANode ? dynamic_cast<TControl*>(ANode->Data) : nullptr;
+    SetSelected(control && Supports(control, object) ? object.Get() : nullptr);
+}
+
+void TORVOSEMainForm::TreeDblClick(TObject*, TORVOVirtualTreeViewNode*, bool& AHandled)
+{
+    EditSkinTexture();
+    AHandled = true;
+}
+
+void TORVOSEMainForm::EditSkinTexture()
+{
+    for (Integer row = 0; row < FProperties->ItemCount(); ++row)
+        if (TORVOSEProperty* property = FProperties->Property(row); WideSameText(property->Name(), u"Skin")) {
+            FProperties->EditProperty(property);
+            return;
+        }
+}
+
+void TORVOSEMainForm::PropertyChanged(TObject*, TORVOSEProperty* AProperty)
+{
+    if (AProperty->Kind() == pkTexture) {
+        if (TORVOSECustomDesktopFrame* frame = FTabs->ActiveFrame())
+            frame->Realign();
+    } else if (AProperty->Kind() == pkParent) {
+        RefreshTree();
+        MakeVisible();
+    }
+    RefreshElementInfo();
+    FModified = true;
+}
+
+void TORVOSEMainForm::TabChanged(TObject*) { SetSelected(nullptr); }
 
 UnicodeString TORVOSEMainForm::ElementInfo() const
 {
@@ -278,6 +462,10 @@ UnicodeString TORVOSEMainForm::ElementInfo() const
     const TRect r = FSelected->GetControl()->BoundsRect();
     return Format(u"(%d,%d,%d,%d)\r\n%d x %d", {r.Left, r.Top, r.Right, r.Bottom, r.Width(), r.Height()});
 }
+
+void TORVOSEMainForm::RefreshElementInfo() { FElementInfo->SetCaption(ElementInfo()); }
+
+// --- Skins ---------------------------------------------------------------------------
 
 void TORVOSEMainForm::NewSkin(bool AAllInOne)
 {
@@ -313,7 +501,9 @@ bool TORVOSEMainForm::Open(const UnicodeString& AFileName)
 
 void TORVOSEMainForm::Apply(TORVOSkinPackage* APackage)
 {
+    FStatusPanel->SetVisible(false);
     SetSelected(nullptr);
+    FTabs->SetActiveFrame(nullptr);
     ClearDesign();
     IORVOSkinPackageInfo* settings = APackage->Info();
     TORVOSEModes& modes = DesignerModes();
@@ -321,8 +511,10 @@ void TORVOSEMainForm::Apply(TORVOSkinPackage* APackage)
     const bool changed = modes.AllInOneMode != allInOne;
     modes.AllInOneMode = allInOne;
     modes.DisableResizing = settings->ReadInteger(u"FILE", u"FormDisableResizing", 0) != 0;
-    if (changed)
+    if (changed) {
         SetPlaylistUndocked(false);
+        ModeChanged();
+    }
     SkinColors().Read(settings);
     TOwned<TORVOStringListW> list(New<TORVOStringListW>());
     settings->ReadCustomObjects(list.get());
@@ -332,10 +524,21 @@ void TORVOSEMainForm::Apply(TORVOSkinPackage* APackage)
     LoadClones(list.get(), FFrames.Main);
     PopupMenuInfo()->LoadMenuSettings(settings);
     ApplyPackage(FFrames, settings, changed);
-    FTabs->SetActiveFrame(FFrames.Main);
-    FComments = std::make_unique<TORVOSkinComments>(nullptr);
     FComments->Assign(APackage->Comments());
     EmbeddedFonts()->LoadFonts(APackage);
+    FTabs->SetActiveFrame(FFrames.Main);
+    RefreshTree();
+}
+
+// The all-in-one items and the warning show in that mode, Undock Playlist
+// outside it, unchecked.
+void TORVOSEMainForm::ModeChanged()
+{
+    const bool allInOne = DesignerModes().AllInOneMode;
+    MenuItem(u"miAIOSettings")->SetVisible(allInOne);
+    FAllInOneWarning->SetVisible(allInOne);
+    MenuItem(u"miUndockPlaylist")->SetVisible(!allInOne);
+    MenuItem(u"miUndockPlaylist")->SetChecked(false);
 }
 
 bool TORVOSEMainForm::SaveTo(const UnicodeString& AFileName)
@@ -343,27 +546,28 @@ bool TORVOSEMainForm::SaveTo(const UnicodeString& AFileName)
     SetSelected(nullptr);
     RemoveEmptyVirtualObjects();
     const UnicodeString name = ChangeFileExt(AFileName, u".ovk2");
-    auto* helper = New<TORVOSEOVK3SaveHelper>(name);
+    TOwned<TORVOSEOVK3SaveHelper> helper(New<TORVOSEOVK3SaveHelper>(name));
+    TORVOSESaveStatistics statistics;
     try {
         helper->SaveObjects(CollectSkinObjects(FFrames));
         SaveVirtualObjects(helper->GetIni());
-        SkinColors().Write(helper);
-        if (FComments)
-            helper->Package()->Comments()->Assign(FComments.get());
-        PopupMenuInfo()->SaveMenuSettings(helper);
+        SkinColors().Write(helper.get());
+        helper->Package()->Comments()->Assign(FComments.get());
+        PopupMenuInfo()->SaveMenuSettings(helper.get());
         EmbeddedFonts()->SaveFonts(helper->Package());
         helper->Save(DesignerModes().AllInOneMode, DesignerModes().DisableResizing);
+        helper->GetStatistics(statistics);
     } catch (const Exception& e) {
-        Free(helper);
         MessageBoxW(Handle(), u"The skin \"" + name + u"\" was not saved: " + e.Message(), EditorTitle(),
                     MB_OK | MB_ICONERROR);
         return false;
     }
-    Free(helper);
+    FStatusPanel->ShowStatistics(statistics);
     FFileName = name;
     FHistory.Add(name);
     FModified = false;
     UpdateCaption();
+    RefreshTree();
     return true;
 }
 
@@ -396,21 +600,25 @@ void TORVOSEMainForm::UpdateCaption()
     SetCaption(EditorTitle() + u" [" + (FFileName.empty() ? UnicodeString(u"NewSkin.ovk2") : FFileName) + u"]");
 }
 
+// --- Keyboard ------------------------------------------------------------------------
+
+bool TORVOSEMainForm::EditingText()
+{
+    TWinControl* focused = ActiveControl();
+    return focused && (dynamic_cast<TDrelvoCustomEdit*>(focused) || FProperties->ContainsControl(focused));
+}
+
 bool TORVOSEMainForm::MoveSelection(Word AKey, TShiftState AShift)
 {
     const TShiftState mods = AShift & TShiftState{ssShift, ssCtrl, ssAlt};
     if (AKey < VK_LEFT || AKey > VK_DOWN || (mods != TShiftState{} && mods != TShiftState{ssShift} &&
                                              mods != TShiftState{ssCtrl}))
         return false;
-    if (!FSelected)
+    if (!FSelected || !CanMove(FSelected->GetControl()))
         return false;
     TControl* control = FSelected->GetControl();
-    // A windowed control inside a layout is placed by the layout.
-    if (dynamic_cast<TWinControl*>(control) && dynamic_cast<TORVOLayoutBox*>(control->Parent()))
-        return false;
     const Integer step = mods.Contains(ssCtrl) ? 5 : 1;
-    TComPtr<IORVOSEResizable> resizable;
-    const bool sizes = mods.Contains(ssShift) && Supports(control, resizable) && resizable->IsResizable();
+    const bool sizes = mods.Contains(ssShift) && v2::CanResize(FSelected);
     const Integer dx = AKey == VK_LEFT ? -step : AKey == VK_RIGHT ? step : 0;
     const Integer dy = AKey == VK_UP ? -step : AKey == VK_DOWN ? step : 0;
     if (sizes)
@@ -418,6 +626,7 @@ bool TORVOSEMainForm::MoveSelection(Word AKey, TShiftState AShift)
     else
         control->SetBounds(control->Left() + dx, control->Top() + dy, control->Width(), control->Height());
     FModified = true;
+    RefreshElementInfo();
     return true;
 }
 
@@ -431,12 +640,14 @@ void TORVOSEMainForm::ArrowExecute(TObject* Sender)
 
 void TORVOSEMainForm::KeyDown(Word& Key, TShiftState Shift)
 {
-    if (Key == VK_ESCAPE && Shift == TShiftState{}) {
-        SetSelected(nullptr);
-        Key = 0;
-    } else if (MoveSelection(Key, Shift)) {
-        // No control had the focus, so no shortcut was looked for.
-        Key = 0;
+    if (!EditingText()) {
+        if (Key == VK_ESCAPE && Shift == TShiftState{}) {
+            SetSelected(nullptr);
+            Key = 0;
+        } else if (MoveSelection(Key, Shift)) {
+            // No control had the focus, so no shortcut was looked for.
+            Key = 0;
+        }
     }
     TMyForm::KeyDown(Key, Shift);
 }

@@ -7,11 +7,26 @@
 #include <memory>
 #include <vector>
 
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/Menus.h"
+
+class TDockMenuBar;
+class TDockToolBar;
+
 namespace v2 {
 
+class TDrelvoLabel;
+class TDrelvoPanel;
 class TORVOSkinComments;
 class TORVOSkinPackage;
 class TORVOSEDesktopTabs;
+class TORVOSEHookHelper;
+class TORVOSEObjectTree;
+class TORVOSEPropertyListView;
+class TORVOSEProperty;
+class TORVOSEStatusPanel;
+class TORVOSEZoomPanel;
+class TORVOVirtualTreeViewNode;
 
 // Beside the program as "<program>.ini"; when its folder cannot be written,
 // the user's configuration folder.
@@ -29,8 +44,6 @@ public:
     void Assign(std::vector<UnicodeString> ANames) { FNames = std::move(ANames); }
     // Drops the names of files that are gone and keeps the first five.
     void Prune();
-    // The menu's items: the pruned list without the current file.
-    std::vector<UnicodeString> MenuItems(const UnicodeString& ACurrent);
 
 private:
     std::vector<UnicodeString> FNames;
@@ -43,6 +56,11 @@ struct TORVOSEEditorSettings {
     TRect WndPos{};
     bool Maximized = false;
     Integer Zoom = 2;
+    Integer ZoomPanelHeight = 128;
+    Integer PanelObjects = 220;
+    Integer ObjectsTreeHeight = 182;
+    // The property list's column state.
+    UnicodeString PropertiesView;
     UnicodeString Language = u"ENG";
     UnicodeString SkinFileName;
     std::vector<UnicodeString> History;
@@ -72,12 +90,16 @@ public:
     IORVOSEDesigner* Designer() const { return FDesigner; }
     IORVOSESkinObject* Selected() const { return FSelected; }
     void SetSelected(IORVOSESkinObject* AObject);
+    // The object tree again, the selection kept.
+    void RefreshTree();
     // "(left,top,right,bottom)\r\nwidth x height", empty without a selection.
     UnicodeString ElementInfo() const;
 
     // The open skin's file, or a new skin from the template of a mode; the
     // mode dialog when there is no file. False when that dialog was cancelled.
     bool StartUp();
+    // The skin mode dialog; false when it was cancelled.
+    bool AskForMode();
     void NewSkin(bool AAllInOne);
     // A file that cannot be read is named in an error; the skin, its name and
     // the history stay as they were.
@@ -95,20 +117,109 @@ public:
     // arrow shortcuts call it.
     bool MoveSelection(Word AKey, TShiftState AShift);
 
+    // The object commands, as their menu items run them.
+    void RemoveClone();
+    void MakeClone();
+    void HideElement();
+    void CopyParameters();
+    void PasteParameters();
+    void MakeVisible();
+
+    TDockMenuBar* MenuBar() const { return FMenuBar; }
+    TDockToolBar* ToolBar() const { return FToolBar; }
+    // By its component name ("actSaveSkin").
+    TAction* Action(const UnicodeString& AName) const;
+    // By its component name ("miUndockPlaylist").
+    TMenuItem* MenuItem(const UnicodeString& AName) const;
+    // The Skin menu's history items 1 to 5.
+    TMenuItem* HistoryItem(Integer AIndex) const { return FHistoryItems[size_t(AIndex)]; }
+    TPopupMenu* ObjectMenu() const { return FObjectMenu; }
+    TPopupMenu* TreeMenu() const { return FTreeMenu; }
+    TORVOSEObjectTree* ObjectTree() const { return FTree; }
+    TORVOSEPropertyListView* Properties() const { return FProperties; }
+    TDrelvoLabel* PropertiesCaption() const { return FPropertiesCaption; }
+    TDrelvoLabel* ElementInfoLabel() const { return FElementInfo; }
+    TORVOSEZoomPanel* ZoomPanel() const { return FZoomPanel; }
+    TORVOSEStatusPanel* StatusPanel() const { return FStatusPanel; }
+    TDrelvoLabel* AllInOneWarning() const { return FAllInOneWarning; }
+    TORVOSEHookHelper* HookHelper() const { return FHook.get(); }
+
 protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     void Dispatch(TMessage& Message) override;
 
 private:
+    // ORVOSEMainCommands.cpp: the menus, the tool bar and their commands.
+    void CreateCommands();
+    void CreateMenus();
+    void BuildLanguageMenu();
+    void TranslateMenuBar();
+    TAction* NewAction(const char16_t* AName, const char16_t* ACaption, TShortCut AShortCut,
+                       void (TORVOSEMainForm::*AExecute)(TObject*));
+    void SkinMenuPopup(TObject*);
+    void ObjectMenuPopup(TObject*);
+    void UpdateObjectAction(TObject* Sender);
+    void UpdateArrowAction(TObject* Sender);
+    void NewSkinClick(TObject*);
+    void OpenSkinExecute(TObject*);
+    void SaveSkinExecute(TObject*);
+    void SaveAsExecute(TObject*);
+    void HistoryClick(TObject* Sender);
+    void ExitClick(TObject*);
+    void AllInOneClick(TObject*);
+    void LayoutClick(TObject*);
+    void SkinColorsExecute(TObject*);
+    void SkinFontsExecute(TObject*);
+    void SkinInfoExecute(TObject*);
+    void DesktopColorClick(TObject*);
+    void ColorPickerClick(TObject*);
+    void UndockPlaylistClick(TObject*);
+    void LanguageClick(TObject* Sender);
+    void AboutClick(TObject*);
+    void ManualExecute(TObject*);
+    void HomePageClick(TObject*);
+    void ObjectCommandExecute(TObject* Sender);
+    void MakeVisibleClick(TObject*);
+
+    // ORVOSEMain.cpp: the panels and the selection.
+    void CreatePanels();
     void Apply(TORVOSkinPackage* APackage);
+    void ModeChanged();
     void UpdateCaption();
     void CloseQuery(TObject*, bool& ACanClose);
     void ArrowExecute(TObject* Sender);
+    // An edit with the focus keeps its keys: the arrows, Esc, Del, Ctrl+C
+    // and Ctrl+V.
+    bool EditingText();
+    void RefreshElementInfo();
+    void TreeSelect(TObject*, TORVOVirtualTreeViewNode* ANode);
+    void TreeDblClick(TObject*, TORVOVirtualTreeViewNode* ANode, bool& AHandled);
+    void PropertyChanged(TObject*, TORVOSEProperty* AProperty);
+    void TabChanged(TObject*);
+    void EditSkinTexture();
+    void ApplySettings();
+    void StoreSettings();
 
     UnicodeString FSettingsFile;
     TORVOSEEditorSettings FSettings;
     TORVOSEDesktopTabs* FTabs;
     TWinControl* FDesktop;
+    TDockMenuBar* FMenuBar = nullptr;
+    TDockToolBar* FToolBar = nullptr;
+    TActionList* FActions = nullptr;
+    std::vector<TMenuItem*> FHistoryItems;
+    TMenuItem* FLanguageMenu = nullptr;
+    TPopupMenu* FObjectMenu = nullptr;
+    TPopupMenu* FTreeMenu = nullptr;
+    TDrelvoPanel* FObjectPanel = nullptr;
+    TORVOSEObjectTree* FTree = nullptr;
+    TDrelvoLabel* FPropertiesCaption = nullptr;
+    TORVOSEPropertyListView* FProperties = nullptr;
+    TDrelvoLabel* FElementInfo = nullptr;
+    TORVOSEZoomPanel* FZoomPanel = nullptr;
+    TORVOSEStatusPanel* FStatusPanel = nullptr;
+    TDrelvoLabel* FAllInOneWarning = nullptr;
+    std::unique_ptr<TORVOSEHookHelper> FHook;
     TORVOSEDesktopFrames FFrames{};
     std::unique_ptr<TORVOSkinComments> FComments;
     // Answers the designer interface for the window; freed with it.

@@ -8,14 +8,27 @@
 #include "platform/os/Files.h"
 #include "platform/os/XdgDirs.h"
 #include "platform/rtl/Format.h"
+#include "platform/dock/DockBars.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ImgList.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/TestOwned.h"
 #include "tests/version2/SkinEditor/SkinElementsTestSupport.h"
 #include "version2/SkinEditor/ORVOSEClones.h"
 #include "version2/SkinEditor/ORVOSEDesktop.h"
+#include "version2/SkinEditor/ORVOSEDesignHelper.h"
+#include "version2/SkinEditor/ORVOSEDesktopFrames.h"
+#include "version2/SkinEditor/ORVOSEDesktopTabs.h"
 #include "version2/SkinEditor/ORVOSEMain.h"
+#include "version2/SkinEditor/ORVOSEMainPanels.h"
+#include "version2/SkinEditor/ORVOSEObjectTree.h"
+#include "version2/SkinEditor/ORVOSEPropertyList.h"
+#include "version2/SkinEditor/ORVOSEZoom.h"
+#include "version2/Toolkit/DrelvoButtons.h"
+#include "version2/Toolkit/DrelvoEditors.h"
+#include "version2/Toolkit/DrelvoLabel.h"
+#include "version2/Toolkit/ORVOUtils.h"
 #include "version2/SkinEditor/ORVOSESkinDialogs.h"
 #include "version2/Toolkit/DrelvoDialogs.h"
 #include "version2/Toolkit/ORVOClasses.h"
@@ -46,6 +59,11 @@ protected:
         TSkinElementsTest::TearDown();
     }
 
+    void OpenSkinMenu()
+    {
+        TPopupMenu* menu = Form->MenuBar()->Menus(0);
+        menu->OnPopup()(menu);
+    }
     UnicodeString SettingsFile() const { return Folder.Path("ORVO2SE.ini"); }
     // The window as the program makes it; the start-up message then shows the
     // skin mode dialog, confirmed with Ok or cancelled.
@@ -92,14 +110,15 @@ protected:
         std::ofstream(Folder.Native(AName), std::ios::binary) << ABytes;
         return Folder.Path(AName);
     }
+    // Through the application's loop, which offers keys to the shortcuts.
     static void Key(UINT AKey, std::initializer_list<UINT> AHeld = {})
     {
         for (UINT held : AHeld)
             Headless().PressKey(held);
-        Headless().PressKey(AKey);
-        Headless().ReleaseKey(AKey);
+        Headless().TypeKey(AKey);
         for (UINT held : AHeld)
             Headless().ReleaseKey(held);
+        Application->ProcessMessages();
         Pump();
     }
     // A fixed element of the player's windows, selected as a click would.
@@ -146,11 +165,15 @@ TEST_F(V2MainFormTest, CancellingTheFirstModeDialogEndsTheStart)
 TEST_F(V2MainFormTest, SaveAsOvkpWritesOvk2AndASecondStartReopensItWithTheMove)
 {
     Start();
-    TControl* element = Select(u"Reverb");
+    TControl* element = Select(u"HideBtn");
     ASSERT_NE(element, nullptr);
     const Integer left = element->Left();
+    const UnicodeString info = Form->ElementInfoLabel()->Caption();
     Key(VK_RIGHT, {VK_CONTROL});
     EXPECT_EQ(element->Left(), left + 5);
+    EXPECT_EQ(info.substr(0, info.find(u',')), u"(" + IntToStr(left));
+    const UnicodeString moved = Form->ElementInfoLabel()->Caption();
+    EXPECT_EQ(moved.substr(0, moved.find(u',')), u"(" + IntToStr(left + 5)) << "the element information follows";
     EXPECT_TRUE(Form->Modified());
 
     ChooseFile(Folder.Path("x.ovkp"));
@@ -166,7 +189,7 @@ TEST_F(V2MainFormTest, SaveAsOvkpWritesOvk2AndASecondStartReopensItWithTheMove)
     Restart();
     EXPECT_EQ(ModeDialogs, 0) << "the last skin is opened at once";
     EXPECT_EQ(Form->FileName(), saved);
-    element = Select(u"Reverb");
+    element = Select(u"HideBtn");
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->Left(), left + 5);
 }
@@ -242,24 +265,64 @@ TEST_F(V2MainFormTest, ADamagedPackageIsNamedInAnErrorAndTheSkinStays)
 
 TEST_F(V2MainFormTest, HistoryOfSevenIsCutToFiveAndTheCurrentIsHidden)
 {
-    TORVOSEHistory history;
+    Start();
     std::vector<UnicodeString> names;
     for (int i = 0; i < 7; ++i)
         names.push_back(WriteFile("s" + std::to_string(i) + ".ovk2", "x"));
+    TORVOSEHistory& history = Form->History();
     for (auto it = names.rbegin(); it != names.rend(); ++it)
         history.Add(*it);
     history.Add(names[3]);
     EXPECT_EQ(history.Names().size(), 7u) << "a name already there is not added twice";
-    const std::vector<UnicodeString> items = history.MenuItems(names[1]);
+    ChooseFile(names[1]);
+    ASSERT_TRUE(Form->SaveAs()) << "s1.ovk2 becomes the current file";
+    OpenSkinMenu();
     EXPECT_EQ(history.Names(), std::vector<UnicodeString>(names.begin(), names.begin() + 5));
-    EXPECT_EQ(items, (std::vector<UnicodeString>{names[0], names[2], names[3], names[4]}));
+    const bool shown[] = {true, false, true, true, true};
+    for (Integer i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Form->HistoryItem(i)->Visible(), shown[i]);
+        if (shown[i]) {
+            EXPECT_EQ(Form->HistoryItem(i)->Caption(), ExtractFileName(names[size_t(i)]));
+            EXPECT_EQ(Form->HistoryItem(i)->Hint(), names[size_t(i)]);
+        }
+    }
 
     history.Add(Folder.Path("S0.ovk2"));
     EXPECT_EQ(history.Names().front(), Folder.Path("S0.ovk2")) << "names that differ in case are two files";
 
     for (const UnicodeString& name : names)
         DeleteFile(name);
-    EXPECT_TRUE(history.MenuItems(u"").empty()) << "every file is gone";
+    OpenSkinMenu();
+    for (Integer i = 0; i < 5; ++i)
+        EXPECT_FALSE(Form->HistoryItem(i)->Visible()) << "every file is gone";
+}
+
+TEST_F(V2MainFormTest, AHistoryItemOpensItsSkin)
+{
+    Start();
+    ChooseFile(Folder.Path("first.ovk2"));
+    ASSERT_TRUE(Form->SaveAs());
+    ChooseFile(Folder.Path("second.ovk2"));
+    ASSERT_TRUE(Form->SaveAs());
+    OpenSkinMenu();
+    ASSERT_FALSE(Form->HistoryItem(0)->Visible()) << "the current file";
+    ASSERT_TRUE(Form->HistoryItem(1)->Visible());
+    Form->HistoryItem(1)->Click();
+    EXPECT_EQ(Form->FileName(), Folder.Path("first.ovk2"));
+
+    // A new skin saved under a third name on the question: the item still
+    // opens the file it showed.
+    Form->NewSkin(false);
+    Form->MarkModified();
+    OpenSkinMenu();
+    ASSERT_TRUE(Form->HistoryItem(0)->Visible());
+    const UnicodeString shown = Form->HistoryItem(0)->Hint();
+    AnswerMessageBoxes(mrYes);
+    ChooseFile(Folder.Path("third.ovk2"));
+    Form->HistoryItem(0)->Click();
+    EXPECT_EQ(Form->FileName(), shown);
+    EXPECT_EQ(Form->History().Names().front(), Folder.Path("third.ovk2"));
 }
 
 TEST_F(V2MainFormTest, CancelOnTheUnsavedQuestionKeepsTheWindowOpen)
@@ -280,7 +343,7 @@ TEST_F(V2MainFormTest, CancelOnTheUnsavedQuestionKeepsTheWindowOpen)
 TEST_F(V2MainFormTest, SettingsAreWrittenAtCloseAndReadBack)
 {
     Start();
-    Form->Settings().Zoom = 7;
+    Form->ZoomPanel()->ZoomEdit()->SetValue(7);
     Form->Settings().DesktopColor = TColor(0x123456);
     Form->SetBounds(40, 50, 900, 640);
     Restart();
@@ -300,6 +363,308 @@ TEST(V2MainSettingsTest, AnUnwritableProgramFolderKeepsTheSettingsInTheConfigFol
     EXPECT_EQ(EditorSettingsFileName(folder.Path("ORVO2SE")), folder.Path("ORVO2SE.ini"));
     EXPECT_EQ(EditorSettingsFileName(folder.Path("gone/ORVO2SE")),
               IncludeTrailingPathDelimiter(XdgConfigHome()) + u"orvo/ORVO2SE.ini");
+}
+
+// --- Menus, commands and panels ------------------------------------------------------
+
+bool HasRow(TORVOSEPropertyListView* AView, const UnicodeString& AName)
+{
+    for (Integer row = 0; row < AView->ItemCount(); ++row)
+        if (AView->Property(row)->Name() == AName)
+            return true;
+    return false;
+}
+
+TEST_F(V2MainFormTest, TheMenuBarHoldsTheFiveMenusAndTheLanguagesWithTheirNames)
+{
+    Start();
+    TDockMenuBar* bar = Form->MenuBar();
+    ASSERT_EQ(bar->MenuCount(), 5);
+    const char16_t* captions[] = {u"Skin", u"Edit", u"View", u"Language", u"?"};
+    for (Integer i = 0; i < 5; ++i)
+        EXPECT_EQ(bar->MenuCaption(i), captions[i]);
+    TMenuItem* languages = bar->Menus(3)->Items();
+    ASSERT_EQ(languages->Count(), 2);
+    EXPECT_EQ(languages->Items(0)->Caption(), u"Русский");
+    EXPECT_EQ(languages->Items(1)->Caption(), u"English");
+    EXPECT_TRUE(languages->Items(1)->Checked());
+    EXPECT_FALSE(Form->MenuItem(u"miAIOSettings")->Visible()) << "custom skin mode";
+    EXPECT_TRUE(Form->MenuItem(u"miUndockPlaylist")->Visible());
+    EXPECT_FALSE(Form->AllInOneWarning()->Visible());
+    EXPECT_EQ(Form->Action(u"actSaveAs")->Caption(), u"Save Skin As...");
+
+    TControl* mainWindow = Form->Frames().Main->MainFrame;
+    EXPECT_EQ(Form->ObjectTree()->FindNode(mainWindow)->Text(), u"Main window");
+    languages->Items(0)->Click();
+    EXPECT_EQ(bar->MenuCaption(0), u"Скин");
+    EXPECT_NE(Form->ObjectTree()->FindNode(mainWindow)->Text(), u"Main window") << "the tree takes the new names";
+    EXPECT_EQ(Form->ObjectTree()->FindNode(mainWindow)->Text(), DisplayName(mainWindow));
+    EXPECT_EQ(Form->Action(u"actOpenSkin")->Caption(), u"Открыть скин");
+    EXPECT_TRUE(languages->Items(0)->Checked());
+    EXPECT_EQ(Form->Settings().Language, u"RUS");
+    languages->Items(1)->Click();
+    EXPECT_EQ(bar->MenuCaption(0), u"Skin");
+}
+
+TEST_F(V2MainFormTest, AllInOneTemplateShowsItsSettingsItemAndWarning)
+{
+    Start();
+    Form->NewSkin(true);
+    EXPECT_TRUE(Form->MenuItem(u"miAIOSettings")->Visible());
+    EXPECT_TRUE(Form->AllInOneWarning()->Visible());
+    EXPECT_FALSE(Form->MenuItem(u"miUndockPlaylist")->Visible());
+    Form->NewSkin(false);
+    EXPECT_FALSE(Form->MenuItem(u"miAIOSettings")->Visible());
+}
+
+TEST_F(V2MainFormTest, ShortcutsOpenAndSaveThroughTheDialogsWithTheirFilters)
+{
+    Start();
+    std::vector<TFileNameRequest> requests;
+    const UnicodeString target = Folder.Path("keys.ovk2");
+    SetFileNamePresenter([&](const TFileNameRequest& ARequest, std::vector<UnicodeString>& APaths, Integer&) {
+        requests.push_back(ARequest);
+        APaths = {target};
+        return true;
+    });
+    Key('S', {VK_CONTROL});
+    ASSERT_EQ(requests.size(), 1u) << "a new skin has no name, so Save asks";
+    EXPECT_TRUE(requests[0].Save);
+    EXPECT_EQ(requests[0].Filter, u"ORVO Skins v2 (*.ovk2)|*.ovk2;");
+    EXPECT_NE(requests[0].Flags & OFN_OVERWRITEPROMPT, 0u);
+    EXPECT_EQ(Form->FileName(), target);
+
+    Select(u"Reverb");
+    Key(VK_RIGHT);
+    Key('S', {VK_CONTROL});
+    EXPECT_EQ(requests.size(), 1u) << "a named skin is saved to its name";
+    EXPECT_FALSE(Form->Modified());
+
+    Form->NewSkin(false);
+    Key('O', {VK_CONTROL});
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_FALSE(requests[1].Save);
+    EXPECT_EQ(requests[1].Filter, u"ORVO Skins  (*.ovk2;*.ovkp;)|*.ovk2;*.ovkp;");
+    EXPECT_EQ(Form->FileName(), target);
+}
+
+TEST_F(V2MainFormTest, TheStatusPanelShowsTheSizesOfTheLastSave)
+{
+    Start();
+    EXPECT_FALSE(Form->StatusPanel()->Visible());
+    ChooseFile(Folder.Path("sizes.ovk2"));
+    ASSERT_TRUE(Form->SaveAs());
+    EXPECT_TRUE(Form->StatusPanel()->Visible());
+    EXPECT_EQ(Form->StatusPanel()->Names(), u"Data Size:\r\nOptimized: \r\nFile Size: ");
+    const UnicodeString sizes = Form->StatusPanel()->Sizes();
+    ASSERT_EQ(std::count(sizes.begin(), sizes.end(), u'\n'), 2) << StringToUtf8(sizes);
+    const UnicodeString packed = sizes.substr(sizes.rfind(u'\n') + 1);
+    std::ifstream file(Folder.Native("sizes.ovk2"), std::ios::binary | std::ios::ate);
+    EXPECT_EQ(packed, FormatFileSize(Int64(file.tellg()), true));
+    Form->NewSkin(false);
+    EXPECT_FALSE(Form->StatusPanel()->Visible()) << "a new skin hides it";
+}
+
+TEST_F(V2MainFormTest, SelectingFillsThePropertiesTheCaptionAndTheElementInfo)
+{
+    Start();
+    TControl* reverb = Select(u"Reverb");
+    ASSERT_NE(reverb, nullptr);
+    EXPECT_EQ(Form->PropertiesCaption()->Caption(), u"Element: Reverb");
+    EXPECT_TRUE(HasRow(Form->Properties(), u"Parent"));
+    EXPECT_EQ(Form->ObjectTree()->SelectedControl(), reverb);
+    EXPECT_EQ(Form->ObjectTree()->ImageList()->Count(), 3);
+    EXPECT_EQ(Form->ObjectTree()->Selected()->ImageIndex, 2) << "the template hides it";
+    EXPECT_EQ(Form->ObjectTree()->FindNode(Form->Frames().Main->FindComponent(u"HideBtn"))->ImageIndex, 1);
+    EXPECT_EQ(ObjectTreeImage(Form->Frames().Main->MainLayoutBox), 0) << "it takes child controls";
+    EXPECT_EQ(Form->HookHelper()->Attached(), reverb);
+    Key(VK_RIGHT, {VK_CONTROL});
+    const TRect r = reverb->BoundsRect();
+    EXPECT_EQ(Form->ElementInfoLabel()->Caption(),
+              Format(u"(%d,%d,%d,%d)\r\n%d x %d", {r.Left, r.Top, r.Right, r.Bottom, r.Width(), r.Height()}));
+
+    // The quick-file-info window's elements keep their parent.
+    Form->Tabs()->SetActiveFrame(Form->Frames().QuickFileInfo);
+    auto* title = dynamic_cast<TControl*>(Form->Frames().QuickFileInfo->FindComponent(u"QFITitle"));
+    TComPtr<IORVOSESkinObject> object;
+    ASSERT_TRUE(title && Supports(title, object));
+    Form->SetSelected(object.Get());
+    EXPECT_FALSE(HasRow(Form->Properties(), u"Parent"));
+    EXPECT_TRUE(HasRow(Form->Properties(), u"Alignment"));
+
+    Form->ObjectTree()->SelectControl(reverb);
+    EXPECT_EQ(Form->Selected()->GetControl(), reverb) << "a tree row selects its element";
+    Key(VK_ESCAPE);
+    EXPECT_EQ(Form->PropertiesCaption()->Caption(), u"");
+    EXPECT_EQ(Form->ElementInfoLabel()->Caption(), u"");
+    EXPECT_EQ(Form->Properties()->ItemCount(), 0);
+}
+
+TEST_F(V2MainFormTest, ObjectCommandsAreEnabledByTheSelection)
+{
+    Start();
+    auto enabled = [this](const char16_t* AName) {
+        TAction* action = Form->Action(AName);
+        action->Update();
+        return action->Enabled();
+    };
+    const char16_t* commands[] = {u"actMakeClone", u"actRemoveClone", u"actHideElement", u"actCopy", u"actPaste"};
+    for (const char16_t* name : commands)
+        EXPECT_FALSE(enabled(name)) << StringToUtf8(name) << " without a selection";
+
+    Select(u"HideBtn");
+    const bool onFixed[] = {true, false, true, true, false};
+    for (size_t i = 0; i < std::size(commands); ++i)
+        EXPECT_EQ(enabled(commands[i]), onFixed[i]) << StringToUtf8(commands[i]);
+    Form->SetSelected(nullptr);
+    for (const char16_t* name : commands)
+        enabled(name);
+    Select(u"HideBtn");
+    Form->ObjectMenu()->OnPopup()(Form->ObjectMenu());
+    const Integer rows[] = {0, 1, 2, 4, 5};
+    for (size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(Form->ObjectMenu()->Items()->Items(rows[i])->Enabled(), onFixed[i]) << "the open menu, row " << rows[i];
+    Select(u"LiB");
+    EXPECT_FALSE(enabled(u"actHideElement")) << "hidden already";
+
+    Select(u"HideBtn");
+    Key('C', {VK_CONTROL});
+    EXPECT_TRUE(enabled(u"actPaste")) << "onto itself";
+    Select(u"LiB");
+    EXPECT_TRUE(enabled(u"actPaste")) << "the same class";
+    Select(u"PreAmp");
+    EXPECT_FALSE(enabled(u"actPaste")) << "a slider is no button";
+
+    // The object menu: the commands, then one item per component info.
+    TMenuItem* menu = Form->ObjectMenu()->Items();
+    ASSERT_EQ(menu->Count(), 11);
+    EXPECT_EQ(menu->Items(0)->Caption(), u"Make Clone");
+    EXPECT_EQ(menu->Items(7)->Caption(), u"Create CoverArt Display");
+    EXPECT_EQ(menu->Items(9)->Caption(), u"Create TextLabel Element");
+    EXPECT_EQ(menu->Items(9)->Count(), 5);
+    EXPECT_EQ(menu->Items(10)->Count(), 6);
+}
+
+TEST_F(V2MainFormTest, MakeCloneThenDelRemovesItAndSelectsTheNextRow)
+{
+    Start();
+    TControl* button = Select(u"HideBtn");
+    ASSERT_NE(button, nullptr);
+    Form->Action(u"actMakeClone")->Execute();
+    ASSERT_NE(Form->Selected(), nullptr);
+    TControl* clone = Form->Selected()->GetControl();
+    EXPECT_EQ(clone->Name(), u"HideBtnClone1");
+    EXPECT_EQ(clone->BoundsRect(), (TRect{button->Left() + 4, button->Top() + 4, button->Left() + 4 + button->Width(), button->Top() + 4 + button->Height()}));
+    EXPECT_NE(Form->ObjectTree()->SelectedControl(), nullptr) << "the clone is in the tree";
+    EXPECT_TRUE(Form->Modified());
+    TControl* next = Form->ObjectTree()->ControlAfter(clone);
+
+    Form->Action(u"actMakeClone")->Update();
+    EXPECT_FALSE(Form->Action(u"actMakeClone")->Enabled()) << "a clone is not cloned";
+    Key(VK_DELETE);
+    EXPECT_EQ(Form->Frames().Main->FindComponent(u"HideBtnClone1"), nullptr);
+    ASSERT_NE(Form->Selected(), nullptr);
+    EXPECT_EQ(Form->Selected()->GetControl(), next);
+}
+
+TEST_F(V2MainFormTest, CtrlHHidesTheElementAndMakeVisibleBringsBackALostOne)
+{
+    Start();
+    TControl* button = Select(u"HideBtn");
+    ASSERT_NE(button, nullptr);
+    Key('H', {VK_CONTROL});
+    EXPECT_TRUE(IsEmptyRect(button->BoundsRect()));
+    EXPECT_TRUE(Form->Modified()) << "hiding changes the skin";
+
+    TControl* label = Select(u"DSPBox");
+    ASSERT_TRUE(label && IsEmptyRect(label->BoundsRect())) << "the template hides it";
+    Form->TreeMenu()->OnPopup()(Form->TreeMenu());
+    ASSERT_TRUE(Form->MenuItem(u"miMakeVisible")->Visible());
+    Form->MenuItem(u"miMakeVisible")->Click();
+    EXPECT_EQ(label->BoundsRect(), (TRect{0, 0, 100, 21}));
+    Form->TreeMenu()->OnPopup()(Form->TreeMenu());
+    EXPECT_FALSE(Form->MenuItem(u"miMakeVisible")->Visible());
+}
+
+TEST_F(V2MainFormTest, DelInAnEditKeepsTheClone)
+{
+    Start();
+    Select(u"HideBtn");
+    Form->Action(u"actMakeClone")->Execute();
+    TControl* clone = Form->Selected()->GetControl();
+    auto* edit = New<TDrelvoEdit>(Form);
+    edit->SetParent(Form->Properties());
+    edit->SetFocus();
+    Pump();
+    Key(VK_DELETE);
+    EXPECT_EQ(Form->Frames().Main->FindComponent(u"HideBtnClone1"), clone);
+    Free(edit);
+}
+
+TEST_F(V2MainFormTest, TheZoomPanelShowsTheColourAndCellsAboveZoomTwo)
+{
+    const struct {
+        TColor Color;
+        const char16_t* RGB;
+        const char16_t* Hex;
+    } colours[] = {{TColor(0x00332211), u"RGB: 17, 34, 51", u"HEX: 112233"},
+                   {TColor(0), u"RGB: 0, 0, 0", u"HEX: 000000"},
+                   {TColor(0x00FFFFFF), u"RGB: 255, 255, 255", u"HEX: FFFFFF"},
+                   {TColor(0x000A0BFE), u"RGB: 254, 11, 10", u"HEX: FE0B0A"}};
+    for (const auto& c : colours) {
+        EXPECT_EQ(ColorRGBText(c.Color), c.RGB);
+        EXPECT_EQ(ColorHexText(c.Color), c.Hex);
+    }
+    Start();
+    TORVOSEZoomPanel* zoom = Form->ZoomPanel();
+    EXPECT_EQ(zoom->Lens()->Zoom(), 2);
+    EXPECT_FALSE(zoom->ShowCells()->Enabled());
+    zoom->ZoomEdit()->SetValue(4);
+    EXPECT_EQ(zoom->Lens()->Zoom(), 4);
+    EXPECT_TRUE(zoom->ShowCells()->Enabled());
+    EXPECT_FALSE(zoom->PickerVisible()) << "Windows 7 answers, so the picker starts hidden";
+    Form->MenuItem(u"miShowColorFromCursor")->Click();
+    EXPECT_TRUE(zoom->PickerVisible());
+    EXPECT_TRUE(Form->MenuItem(u"miShowColorFromCursor")->Checked());
+    zoom->ShowColor(TColor(0x00332211));
+    EXPECT_EQ(zoom->RGBLabel()->Caption(), u"RGB: 17, 34, 51");
+    EXPECT_EQ(zoom->Sample()->Color(), TColor(0x00332211));
+    Restart();
+    EXPECT_EQ(Form->ZoomPanel()->Lens()->Zoom(), 4) << "the zoom is a setting";
+}
+
+// The bars between the panels, dragged by the mouse; the sizes are settings.
+TEST_F(V2MainFormTest, DraggingTheBarsSizesThePanelsForTheNextStartToo)
+{
+    Start();
+    auto drag = [](TControl* AControl, TPoint AFrom, TPoint ADelta) {
+        const TPoint from = AControl->ClientToScreen(AFrom);
+        Headless().MoveMouse({from.X, from.Y});
+        Headless().PressButton();
+        Headless().MoveMouse({from.X + ADelta.X / 2, from.Y + ADelta.Y / 2});
+        Headless().MoveMouse({from.X + ADelta.X, from.Y + ADelta.Y});
+        Headless().ReleaseButton();
+        Pump();
+    };
+    TControl* tree = Form->ObjectTree();
+    const Integer treeHeight = tree->Height();
+    drag(tree, {tree->Width() / 2, tree->Height() + 2}, {0, 30});
+    EXPECT_EQ(tree->Height(), treeHeight + 30);
+    TControl* zoom = Form->ZoomPanel();
+    const Integer zoomHeight = zoom->Height();
+    drag(zoom, {zoom->Width() / 2, -2}, {0, -20});
+    EXPECT_EQ(zoom->Height(), zoomHeight + 20);
+    TControl* panel = Form->ObjectTree()->Parent();
+    const Integer width = panel->Width();
+    drag(panel, {-2, panel->Height() / 2}, {-40, 0});
+    EXPECT_EQ(panel->Width(), width + 40);
+    drag(tree, {tree->Width() / 2, tree->Height() + 2}, {0, -1000});
+    EXPECT_EQ(tree->Height(), 24) << "a panel keeps some room";
+
+    Restart();
+    EXPECT_EQ(Form->ObjectTree()->Height(), 24);
+    EXPECT_EQ(Form->ZoomPanel()->Height(), zoomHeight + 20);
+    EXPECT_EQ(Form->ObjectTree()->Parent()->Width(), width + 40);
 }
 
 } // namespace

@@ -10,7 +10,11 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <functional>
 
+#include "platform/dock/DockBars.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/rtl/Format.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TestFolder.h"
@@ -21,6 +25,8 @@
 #include "version2/SkinEditor/ORVOSEDesktop.h"
 #include "version2/SkinEditor/ORVOSEDesktopTabs.h"
 #include "version2/SkinEditor/ORVOSEMain.h"
+#include "version2/SkinEditor/ORVOSEMainPanels.h"
+#include "version2/Toolkit/DrelvoLabel.h"
 #include "version2/SkinEditor/ORVOSESkinDialogs.h"
 #include "version2/SkinEditor/ORVOSkinRuntime.h"
 #include "version2/Toolkit/DrelvoDialogs.h"
@@ -102,23 +108,106 @@ TEST_F(V2MainX11Test, FirstStartShowsTheCustomTemplateOnTheBlackDesktop)
     EXPECT_EQ(PixelOf(main, main->Width() + 40, 40), 0u) << "the design desktop is black";
     X11Screenshot("v2-main-window");
 
-    // Ctrl+Right on the keyboard, with the tab strip clicked last, as a hand
-    // that changed the tab would leave it.
-    auto* reverb = dynamic_cast<TControl*>(main->FindComponent(u"Reverb"));
-    ASSERT_NE(reverb, nullptr);
-    TComPtr<IORVOSESkinObject> object;
-    ASSERT_TRUE(Supports(reverb, object));
-    TORVOSEDesktopTabs* tabs = Form->Tabs();
-    const TPoint tab = tabs->ClientToScreen({tabs->TabRect(0).Left + 10, tabs->Height() / 2});
-    X11TestClickAt(tab.X, tab.Y);
-    ASSERT_TRUE(PumpUntil([&] { return Form->Active(); }));
-    Form->SetSelected(object.Get());
-    const Integer left = reverb->Left();
+    // A click on the element selects it; then Ctrl+Right on the keyboard.
+    auto* button = dynamic_cast<TControl*>(main->FindComponent(u"HideBtn"));
+    ASSERT_NE(button, nullptr);
+    const TPoint centre = button->ClientToScreen({button->Width() / 2, button->Height() / 2});
+    X11TestClickAt(centre.X, centre.Y);
+    ASSERT_TRUE(PumpUntil([&] { return Form->Selected() && Form->Selected()->GetControl() == button; }));
+    const Integer left = button->Left();
     X11TestKey(XK_Control_L, true);
     X11TestKey(XK_Right, true);
     X11TestKey(XK_Right, false);
     X11TestKey(XK_Control_L, false);
-    EXPECT_TRUE(PumpUntil([&] { return reverb->Left() == left + 5; })) << reverb->Left() - left;
+    EXPECT_TRUE(PumpUntil([&] { return button->Left() == left + 5; })) << button->Left() - left;
+    const TRect r = button->BoundsRect();
+    EXPECT_EQ(Form->ElementInfo(), Format(u"(%d,%d,%d,%d)\r\n%d x %d", {r.Left, r.Top, r.Right, r.Bottom, r.Width(), r.Height()}));
+    X11Screenshot("v2-main-selected-moved");
+}
+
+// Each dialog the menus open, looked at on the screen and closed with Esc;
+// then the Skin menu, open below its bar entry.
+TEST_F(V2MainX11Test, TheMenusAndTheDialogsTheyOpenShowOnTheScreen)
+{
+    Form = New<TORVOSEMainForm>(nullptr, Folder.Path("ORVO2SE.ini"));
+    Form->SetPosition(poDesigned);
+    Form->SetBounds(20, 20, 1000, 680);
+    Script.Steps = {[] { TDialogScript::Modal<TORVOSEModeForm>()->OkButton()->Click(); }};
+    Form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return Script.Next == 1 && !TDialogScript::Modal<TORVOSEModeForm>(); }));
+    PumpUntil([] { return false; }); // the template painted
+
+    const struct {
+        const char* Shot;
+        std::function<void()> Open;
+    } dialogs[] = {
+        {"v2-main-skin-colors", [this] { Form->Action(u"actSkinColors")->Execute(); }},
+        {"v2-main-skin-fonts", [this] { Form->Action(u"actSkinFonts")->Execute(); }},
+        {"v2-main-skin-info", [this] { Form->Action(u"actSkinInfo")->Execute(); }},
+        {"v2-main-layout", [this] { Form->MenuItem(u"miEditLayout")->Click(); }},
+        {"v2-main-about", [this] { Form->MenuItem(u"miAbout")->Click(); }},
+        {"v2-main-new-skin", [this] { Form->MenuItem(u"miNewSkin")->Click(); }},
+    };
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog.Shot);
+        bool shown = false;
+        std::chrono::steady_clock::time_point since;
+        // Once the dialog has been on the screen for a moment: a picture, Esc.
+        Script.Steps = {[&] {
+            --Script.Next;
+            TForm* modal = Screen->ActiveForm();
+            if (!modal || modal == Form || !modal->FormState().Contains(fsModal))
+                return;
+            if (!shown) {
+                shown = true;
+                since = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - since > std::chrono::milliseconds(700)) {
+                X11Screenshot(dialog.Shot);
+                ++Script.Next;
+                modal->SetModalResult(mrCancel);
+            }
+        }};
+        Script.Next = 0;
+        dialog.Open();
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(Script.RanOut);
+    }
+
+    // The colour under the pointer beside the lens, read from the screen.
+    Form->MenuItem(u"miShowColorFromCursor")->Click();
+    TORVOSEMainDesktopFrame* main = Form->Frames().Main;
+    const TPoint inside = main->MainFrame->ClientToScreen({200, 80});
+    X11TestMoveTo(inside.X, inside.Y);
+    EXPECT_TRUE(PumpUntil([&] { return Form->ZoomPanel()->HexLabel()->Caption() == u"HEX: 203040"; }))
+        << StringToUtf8(Form->ZoomPanel()->HexLabel()->Caption());
+    EXPECT_EQ(Form->ZoomPanel()->RGBLabel()->Caption(), u"RGB: 32, 48, 64");
+    EXPECT_TRUE(PumpUntil([&] { return PixelOf(Form->ZoomPanel()->Sample(), 10, 10) == 0x203040u; }))
+        << "the sample shows the colour";
+    X11Screenshot("v2-main-color-picker");
+
+    // The menu runs its own loop, where a timer still ticks.
+    struct TTick {
+        std::function<void()> Run;
+        void Timer(TObject*) { Run(); }
+    } tick;
+    auto* timer = New<TTimer>(nullptr);
+    timer->SetInterval(700);
+    bool menuShown = false;
+    tick.Run = [&] {
+        timer->SetEnabled(false);
+        const RECT shown = ShownMenuRect();
+        menuShown = shown.right > shown.left;
+        X11Screenshot("v2-main-skin-menu");
+        X11TestKey(XK_Escape, true);
+        X11TestKey(XK_Escape, false);
+    };
+    timer->SetOnTimer(TNotifyEvent(&tick, &TTick::Timer));
+    const TRect entry = Form->MenuBar()->EntryRect(0);
+    const TPoint at = Form->MenuBar()->ClientToScreen({(entry.Left + entry.Right) / 2, (entry.Top + entry.Bottom) / 2});
+    X11TestClickAt(at.X, at.Y);
+    EXPECT_TRUE(PumpUntil([&] { return !timer->Enabled(); }));
+    EXPECT_TRUE(menuShown);
+    Free(timer);
 }
 
 } // namespace

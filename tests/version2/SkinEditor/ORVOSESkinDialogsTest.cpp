@@ -5,6 +5,9 @@
 
 #include <fstream>
 
+#include "platform/os/Files.h"
+#include "platform/os/Modules.h"
+
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestFolder.h"
 #include "tests/version2/SkinEditor/ElementsTestSupport.h"
@@ -12,6 +15,7 @@
 #include "version2/SkinEditor/ORVOSEElementsDisplays.h"
 #include "version2/SkinEditor/ORVOSEElementsText.h"
 #include "version2/SkinEditor/ORVOSEFontEditor.h"
+#include "version2/SkinEditor/ORVOSEMain.h"
 #include "version2/SkinEditor/ORVOSESkinColors.h"
 #include "version2/SkinEditor/ORVOSESkinDialogs.h"
 #include "version2/SkinEditor/ORVOSESkinFonts.h"
@@ -461,9 +465,13 @@ TEST_F(V2SkinDialogsTest, TheAboutBoxShowsVersionBuildAndDate)
 TEST_F(V2SkinDialogsTest, EveryFormOfTheEditorHasItsTextsInBothLanguages)
 {
     std::vector<UnicodeString> forms;
+    TTestFolder settings{"orvo2se-languages"};
     for (const auto& language : {LoadLanguage(u"ENG"), LoadLanguage(u"RUS")})
         for (TClass cls : ProgramFormClasses()) {
-            auto* form = static_cast<TComponent*>(CreateObject(cls, Application));
+            // The main window keeps its settings in the test's folder.
+            auto* form = cls == TORVOSEMainForm::StaticClass()
+                             ? New<TORVOSEMainForm>(Application, settings.Path("ORVO2SE.ini"))
+                             : static_cast<TComponent*>(CreateObject(cls, Application));
             forms.push_back(form->Name());
             for (const UnicodeString& key : MissingTexts(form, language.get()))
                 ADD_FAILURE() << "no text for " << WideToUtf8(key);
@@ -471,8 +479,9 @@ TEST_F(V2SkinDialogsTest, EveryFormOfTheEditorHasItsTextsInBothLanguages)
         }
     for (const char16_t* name : {u"ORVOFontPropertyEditor", u"ORVOSESkinColors", u"ORVOSESkinFontsForm",
                                  u"ORVOSEModeForm", u"ORVOSESkinInfoForm", u"ORVOSEAllInOneSettingsForm", u"ORVOSEAbout",
-                                 u"ORVOSELayoutEditForm"})
+                                 u"ORVOSELayoutEditForm", u"ORVOSEMainForm"})
         EXPECT_NE(std::find(forms.begin(), forms.end(), name), forms.end()) << WideToUtf8(name);
+    EXPECT_FALSE(FileExists(ChangeFileExt(GetModuleFileName(0), u".ini"))) << "no settings beside the program";
 }
 
 } // namespace

@@ -109,17 +109,18 @@ TEST(V2LangKeyTest, LeadingClassNamesAreShortened)
 TEST_F(V2LangFileTest, ComponentsTakeTheirTextsByShortenedKey)
 {
     ASSERT_TRUE(SelectLanguage(u"ENG"));
-    TLangTestControl* zoom = Control(u"Label2", u"old", u"old hint");
+    TLangTestControl* zoom = Control(u"LabelZoom", u"old", u"old hint");
     TLangTestControl* unknown = Control(u"Nothing", u"Keep", u"Gone");
-    TLangTestControl* info = Control(u"bSkinInfo", u"", u"old");
-    for (TComponent* c : {static_cast<TComponent*>(zoom), static_cast<TComponent*>(unknown), static_cast<TComponent*>(info)})
+    for (TComponent* c : {static_cast<TComponent*>(zoom), static_cast<TComponent*>(unknown)})
         TranslateComponent(u"ORVOSEMainForm", c, true);
     EXPECT_EQ(zoom->Caption(), u"Zoom:");
     EXPECT_EQ(zoom->Hint(), u"");
     EXPECT_EQ(unknown->Caption(), u"Keep"); // a missing caption stays
     EXPECT_EQ(unknown->Hint(), u"");        // hints are always rewritten
-    EXPECT_EQ(info->Caption(), u"");
-    EXPECT_EQ(info->Hint(), u"Skin information");
+    TLangTestControl* add = Control(u"bAddContainer", u"", u"old");
+    TranslateComponent(u"ORVOSELayoutEditForm", add, true);
+    EXPECT_EQ(add->Caption(), u"");
+    EXPECT_EQ(add->Hint(), u"Add Container");
 
     ASSERT_TRUE(SelectLanguage(u"RUS"));
     TranslateComponent(u"ORVOSEMainForm", zoom, true);
@@ -139,14 +140,14 @@ TEST_F(V2LangFileTest, ActionsAndTheirControlsAndSeparators)
     TLangTestControl* bound = Control(u"bOpen", u"", u"");
     bound->SetAction(open);
     auto* separator = New<TMenuItem>(Host);
-    separator->SetName(u"miFile");
+    separator->SetName(u"miSkin");
     separator->SetCaption(u"-");
 
     for (TComponent* c : {static_cast<TComponent*>(open), static_cast<TComponent*>(saveAs), static_cast<TComponent*>(separator)})
         TranslateComponent(u"ORVOSEMainForm", c, true);
-    EXPECT_EQ(open->Caption(), u"Open skin...");
-    EXPECT_EQ(open->Hint(), u"Open a skin");
-    EXPECT_EQ(saveAs->Hint(), u"Save as..."); // no hint key: the caption
+    EXPECT_EQ(open->Caption(), u"Open Skin");
+    EXPECT_EQ(open->Hint(), u"Open Skin");
+    EXPECT_EQ(saveAs->Hint(), u"Save Skin As..."); // no hint key: the caption
     EXPECT_EQ(separator->Caption(), u"-");
 
     bound->SetCaption(u"mine");
