@@ -9,6 +9,8 @@
 #include "version3/SkinEngine/PYX.Layout.Container.h"
 #include "version3/SkinEngine/PYX.Scene.h"
 
+using namespace v3;
+
 namespace v3 {
 
 // A control whose constraints the test sets.

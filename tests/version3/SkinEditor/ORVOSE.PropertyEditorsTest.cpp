@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/vcl/Menus.h"
+#include "tests/support/TestEvents.h"
 #include "tests/version3/SkinEditor/ORVOSE.EditorTestSupport.h"
 #include "version3/NUX/NUX.Styles.h"
 #include "version3/SkinEngine/PYX.Controls.Buttons.h"
 #include "version3/SkinEngine/PYX.Layout.Container.h"
 #include "version3/SkinEngine/PYX.Scene.h"
+
+using namespace v3;
 
 namespace v3 {
 
