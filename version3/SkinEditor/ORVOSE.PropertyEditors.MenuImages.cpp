@@ -23,7 +23,8 @@ TNUXStyleMenu* MenuStyle() { return SkinEngineManager()->Theme()->GetMenuStyle()
 Integer MenuImageCount(Integer AWidth, Integer AHeight) { return AHeight > 0 ? AWidth / AHeight : 0; }
 
 TORVOSEPropertyEditorMenuImagesForm::TORVOSEPropertyEditorMenuImagesForm(TComponent* AOwner)
-    : TORVOSEPropertyDialog(AOwner, u"Context Menu", 300, 320), FImage(New<TNUXSkinImage>())
+    // Original bits, so that OK can write the strip back as it was loaded.
+    : TORVOSEPropertyDialog(AOwner, u"Context Menu", 300, 320), FImage(New<TNUXSkinImage>(iafOriginal))
 {
     pnlPreview = New<TNUXPanel>(this);
     pnlPreview->SetParent(this);
