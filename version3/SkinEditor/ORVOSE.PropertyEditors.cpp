@@ -26,6 +26,7 @@ IMPLEMENT_CLASS(TORVOSEMarginsPropertyInfo)
 IMPLEMENT_CLASS(TORVOSERectPropertyInfo)
 IMPLEMENT_CLASS(TORVOSESizePropertyInfo)
 IMPLEMENT_CLASS(TORVOSEPopupMenuPropertyInfo)
+IMPLEMENT_CLASS(TORVOSEGuidelineEditorDialog)
 
 namespace {
 
@@ -416,6 +417,41 @@ void TORVOSEPopupMenuPropertyInfo::EnumComponents(TStrings* AList)
     for (Integer i = 0; i < mainForm->ComponentCount(); ++i)
         if (auto* menu = dynamic_cast<TPopupMenu*>(mainForm->Components(i)))
             AList->AddObject(menu->Name(), menu);
+}
+
+// --- Guideline -----------------------------------------------------------------------------------
+
+TORVOSEGuidelineEditorDialog::TORVOSEGuidelineEditorDialog(TComponent* AOwner)
+    : TORVOSEPropertyDialog(AOwner, u"Guideline", 236, 150)
+{
+    G2 = MakeOn<TNUXGroupBox>(this, this, 8, 8, 220, 52);
+    G2->SetCaption(u"Offset");
+    seOffset = MakeSpin(this, G2, 10, 22);
+    L1 = MakeOn<TNUXLabel>(this, G2, 78, 25, 130, 15);
+    L1->SetCaption(u"pixels");
+    G1 = MakeOn<TNUXGroupBox>(this, this, 8, 66, 220, 46);
+    G1->SetCaption(u"Orientation");
+    R1 = MakeOn<TNUXRadioBox>(this, G1, 10, 20, 95, 19);
+    R1->SetCaption(u"Horizontal");
+    R2 = MakeOn<TNUXRadioBox>(this, G1, 112, 20, 95, 19);
+    R2->SetCaption(u"Vertical");
+    btnOk = AddButton(u"OK", mrOk, 152, 118);
+    SetDefaultButton(btnOk);
+    SetActiveControl(seOffset);
+}
+
+bool GuidelineDialogExecute(TComponent* AOwner, Integer& AOffset, bool AOrientationLocked, Integer& AOrientation)
+{
+    TDialogRun<TORVOSEGuidelineEditorDialog> run{New<TORVOSEGuidelineEditorDialog>(AOwner)};
+    run.Dialog->G1->SetEnabled(!AOrientationLocked);
+    run.Dialog->R1->SetChecked(AOrientation == 0);
+    run.Dialog->R2->SetChecked(AOrientation == 1);
+    run.Dialog->seOffset->SetValue(AOffset);
+    if (!run.ShowModal())
+        return false;
+    AOffset = SpinValue(run.Dialog->seOffset);
+    AOrientation = run.Dialog->R1->Checked() ? 0 : 1;
+    return true;
 }
 
 const TUnit ORVOSEPropertyEditorsUnit{"ORVOSE.PropertyEditors", InitializePropertyEditors, nullptr};

@@ -185,6 +185,27 @@ public:
     void EnumComponents(TStrings* AList) override;
 };
 
+// --- Guideline -----------------------------------------------------------------------------------
+
+// Where a guideline of the design desktop goes: its offset and, unless
+// locked, its orientation (0 for R1, 1 for R2).
+class TORVOSEGuidelineEditorDialog : public TORVOSEPropertyDialog {
+    DECLARE_CLASS(TORVOSEGuidelineEditorDialog, TORVOSEPropertyDialog)
+public:
+    explicit TORVOSEGuidelineEditorDialog(TComponent* AOwner);
+
+    TNUXGroupBox* G1;
+    TNUXGroupBox* G2;
+    TNUXSpinEdit* seOffset;
+    TNUXLabel* L1;
+    TNUXRadioBox* R1;
+    TNUXRadioBox* R2;
+    TNUXButton* btnOk;
+};
+
+// True when closed with OK; AOffset and AOrientation then hold the choice.
+bool GuidelineDialogExecute(TComponent* AOwner, Integer& AOffset, bool AOrientationLocked, Integer& AOrientation);
+
 // The inspector's editors register in the order their units start:
 // ORVOSEObjectInspectorUnit, ORVOSEPropertyEditorsUnit (menu image list,
 // name, placement), the binding unit, the font editor's (font, colour),

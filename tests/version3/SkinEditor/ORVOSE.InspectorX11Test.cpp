@@ -1,7 +1,8 @@
 // The object inspector on a real display, in a test host holding the
 // template project: a control picked from the host's list fills the
 // inspector, its name is changed through the row's dialog, and its content
-// offsets through the rect dialog, once cancelled and once confirmed. ctest
+// offsets through the rect dialog, once cancelled and once confirmed; the
+// guideline dialog of a moved guideline. ctest
 // runs it as the entry v3SkinEditorX11; by hand:
 //   ORVO_BACKEND=x11 DISPLAY=:99 ORVO_SCREENSHOT_DIR=/tmp/shots
 //   test_v3_SkinEditor --gtest_filter='ORVOSEInspectorX11Test.*'
@@ -200,9 +201,12 @@ TEST_F(ORVOSEInspectorX11Test, APickedControlFillsTheInspectorAndItsDialogsChang
         TX11TestScript script;
         script.Steps = {[] {
                             auto* dialog = Shown<TORVOSENamePropertyEditor>();
-                            if (!dialog || !IsWindowVisible(dialog->Handle()))
+                            if (!dialog || !IsWindowVisible(dialog->Handle()) || Screen->ActiveForm() != dialog)
                                 return false;
                             ClickCentre(dialog->edName);
+                            return true;
+                        },
+                        [] {
                             ClearTyped(9);
                             TypeText("PlayCover");
                             return true;
@@ -225,9 +229,12 @@ TEST_F(ORVOSEInspectorX11Test, APickedControlFillsTheInspectorAndItsDialogsChang
         return std::vector<std::function<bool()>>{
             [AValue] {
                 auto* dialog = Shown<TORVORectPropertyEditor>();
-                if (!dialog || !IsWindowVisible(dialog->Handle()))
+                if (!dialog || !IsWindowVisible(dialog->Handle()) || Screen->ActiveForm() != dialog)
                     return false;
-                ClickCentre(dialog->seLeft);
+                ClickCentre(dialog->seLeft->InnerSpinEdit());
+                return true;
+            },
+            [AValue] {
                 ClearTyped(3);
                 TypeText(AValue);
                 return true;
@@ -265,6 +272,39 @@ TEST_F(ORVOSEInspectorX11Test, APickedControlFillsTheInspectorAndItsDialogsChang
     EXPECT_EQ(changes, 2);
     Settle();
     X11Screenshot("v3-inspector-after");
+}
+
+// The guideline dialog as the main window opens it to move a guideline.
+TEST_F(ORVOSEInspectorX11Test, TheGuidelineDialogOfAMovedGuideline)
+{
+    TX11TestScript script;
+    script.Steps = {[] {
+                        auto* dialog = Shown<TORVOSEGuidelineEditorDialog>();
+                        if (!dialog || !IsWindowVisible(dialog->Handle()) || Screen->ActiveForm() != dialog)
+                            return false;
+                        ClickCentre(dialog->seOffset->InnerSpinEdit());
+                        return true;
+                    },
+                    // Typed once the click has placed the caret.
+                    [] {
+                        ClearTyped(3);
+                        TypeText("64");
+                        return true;
+                    },
+                    [] { return Shown<TORVOSEGuidelineEditorDialog>()->seOffset->InnerSpinEdit()->Text() == u"64"; },
+                    [] {
+                        Settle();
+                        X11Screenshot("v3-guideline-dialog");
+                        PressKey(KeyReturn);
+                        return true;
+                    }};
+    script.Install();
+    Integer offset = 120, orientation = 1;
+    EXPECT_TRUE(GuidelineDialogExecute(nullptr, offset, true, orientation));
+    Application->SetOnIdle({});
+    EXPECT_FALSE(script.RanOut);
+    EXPECT_EQ(offset, 64);
+    EXPECT_EQ(orientation, 1);
 }
 
 } // namespace

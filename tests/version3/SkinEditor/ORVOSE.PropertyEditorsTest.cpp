@@ -273,5 +273,41 @@ TEST_F(ORVOSEPropertyEditorsTest, PopupMenusAreTheMainFormsOwnSorted)
     Free(mainForm);
 }
 
+// Adding takes a typed offset and a chosen orientation; moving locks the
+// orientation, and Esc keeps both values.
+TEST_F(ORVOSEPropertyEditorsTest, TheGuidelineDialogReturnsTheOffsetAndTheUnlockedOrientation)
+{
+    Integer offset = 0, orientation = 0;
+    Answer({[] {
+                auto* dialog = TDialogScript::Modal<TORVOSEGuidelineEditorDialog>();
+                ASSERT_NE(dialog, nullptr);
+                EXPECT_TRUE(dialog->G1->Enabled());
+                EXPECT_TRUE(dialog->R1->Checked());
+                EXPECT_TRUE(dialog->seOffset->ContainsControl(dialog->ActiveControl())) << "the offset has the focus";
+                Headless().TypeKey(VK_BACK);
+                Type(u"25");
+            },
+            [] { Click(TDialogScript::Modal<TORVOSEGuidelineEditorDialog>()->R2); },
+            [] { Headless().TypeKey(VK_RETURN); }});
+    EXPECT_TRUE(GuidelineDialogExecute(Host, offset, false, orientation));
+    EXPECT_FALSE(Script.RanOut);
+    EXPECT_EQ(offset, 25);
+    EXPECT_EQ(orientation, 1);
+
+    offset = 40;
+    Answer({[] {
+                auto* dialog = TDialogScript::Modal<TORVOSEGuidelineEditorDialog>();
+                EXPECT_FALSE(dialog->G1->Enabled()) << "a moved guideline keeps its orientation";
+                EXPECT_TRUE(dialog->R2->Checked());
+                EXPECT_FALSE(dialog->R1->Checked());
+                EXPECT_EQ(SpinValue(dialog->seOffset), 40);
+                Headless().TypeKey(VK_BACK);
+            },
+            [] { Headless().TypeKey(VK_ESCAPE); }});
+    EXPECT_FALSE(GuidelineDialogExecute(Host, offset, true, orientation));
+    EXPECT_EQ(offset, 40);
+    EXPECT_EQ(orientation, 1);
+}
+
 } // namespace
 } // namespace v3
