@@ -1,5 +1,5 @@
-// Writes the editor's pictures as 32-bit BMP files into the three folders
-// given: the shared resources', ORVOSE's own and ORVO3SE's own.
+// Writes the editors' pictures as 32-bit BMP files into the folders given:
+// the shared resources', ORVOSE's own and ORVO3SE's own.
 #include <cstdio>
 
 #include "platform/classes/Stream.h"
@@ -28,6 +28,7 @@ int main(int argc, char** argv)
         save(Utf8ToString(argv[2]), DrawDefaultMenuIcons());
         for (const TEditorPicture& picture : DrawV3EditorPictures())
             save(Utf8ToString(argv[3]), picture);
+        save(Utf8ToString(argv[3]), DrawV3DefaultMenuIcons());
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", StringToUtf8(e.Message()).c_str());
         return 1;
