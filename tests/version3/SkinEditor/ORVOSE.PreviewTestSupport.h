@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/classes/Units.h"
+#include "platform/os/AddressProbe.h"
 #include "version3/Bridge/Bridge.Core.h"
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.Threading.h"
@@ -29,8 +30,11 @@ class TCoreRecorder : public TNUXUnknownObject, public virtual IORVOMessageHook 
 public:
     void CoreMessage(Cardinal AMessage, Integer AParam1, void* AParam2, HRESULT&) override
     {
-        if (IsCoreEventMessage(AMessage))
-            Events.push_back({AMessage, AParam1, AParam2, AParam2 ? *static_cast<Single*>(AParam2) : 0});
+        if (IsCoreEventMessage(AMessage)) {
+            Single value = 0;
+            CopyFromAddress(AParam2, &value, sizeof(value));
+            Events.push_back({AMessage, AParam1, AParam2, value});
+        }
         else if (AMessage == CoreCommandShowText)
             Texts.push_back(static_cast<const char16_t*>(AParam2));
     }
