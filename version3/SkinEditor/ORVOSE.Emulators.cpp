@@ -8,7 +8,10 @@
 #include "platform/rtl/RtlMath.h"
 #include "platform/vcl/Graphics.h"
 #include "version3/NUX/NUX.GdiPlus.h"
+#include "version3/Services/KUB.FileInfo.Formatter.h"
 #include "version3/Services/ORVO.Core.Messages.h"
+#include "version3/Services/ORVO.FileManager.h"
+#include "version3/Services/ORVO.Playlists.Controller.h"
 
 namespace v3 {
 
@@ -18,6 +21,9 @@ IMPLEMENT_CLASS(TORVOSEFileLibraryEmulator,
 IMPLEMENT_CLASS(TORVOSEVisualPlugin)
 
 namespace {
+
+constexpr Integer DemoPlaylistCount = 5;
+constexpr Integer DemoTrackCount = 10;
 
 // E_INVALIDARG without a pointer, E_POINTER for one that cannot be read.
 HRESULT ReadSingle(const void* APointer, Single& AValue)
@@ -161,6 +167,45 @@ void TORVOSEDemoFrames::ReadFrame(TORVOVisualData& AData)
         return;
     FStream->SetPosition(0);
     FStream->Read(&AData, sizeof(AData));
+}
+
+// --- Set-up ---------------------------------------------------------------------------
+
+void TORVOSEProviders::InitializeEmulators()
+{
+    CoreDispatcher()->Hook(TComPtr<IORVOMessageHook>(New<TORVOSEPlayerEmulator>()).Get());
+    FileManagerInstance()->SetStatisticsLibrary(TComPtr<IORVOFileStatisticsLibrary>(New<TORVOSEFileLibraryEmulator>()).Get());
+}
+
+void TORVOSEProviders::InitializeDemoData()
+{
+    FileManagerInstance()->KnownFormats()->Add(u"Demo MP3", u"*.mp3;", ffcAudio);
+    CreateDemoPlaylists();
+}
+
+void TORVOSEProviders::CreateDemoPlaylists()
+{
+    for (Integer i = 1; i <= DemoPlaylistCount; ++i)
+        FillDemoPlaylist(PlaylistController()->AddStorage(u"Playlist " + IntToStr(i), true));
+}
+
+void TORVOSEProviders::FillDemoPlaylist(TORVOPlaylistStorage* AStorage)
+{
+    TNUXStringList files;
+    for (Integer i = 0; i < DemoTrackCount; ++i) {
+        auto* info = new TKUBFileInfoPreview();
+        const UnicodeString fileName = info->FileName();
+        TComPtr<IKUBFileInfo> keeper(New<TKUBFileInfoKeeper>(info));
+        files.Add(fileName, nullptr, keeper.Get());
+    }
+    // The records carry everything: nothing is looked up on disk.
+    AStorage->AddNoExpand(&files, 0, -1);
+    AStorage->SetPlayingItem(AStorage->GetItem(2));
+    for (Integer i = 0; i < AStorage->GetCount(); ++i)
+        AStorage->GetItem(i)->SetMarkState(2.5f, false);
+    AStorage->GetItem(1)->SetMarkState(5.0f, true);
+    AStorage->GetItem(3)->SetMarkState(0.0f, true);
+    AStorage->GetItem(3)->SetFlag(pifDead, true);
 }
 
 } // namespace v3

@@ -15,6 +15,8 @@
 
 namespace v3 {
 
+class TORVOPlaylistStorage;
+
 inline constexpr Integer EmulatorBandCount = 18;
 inline constexpr Single EmulatorTrackDuration = 320.0f;
 
@@ -82,6 +84,24 @@ public:
 
 private:
     std::unique_ptr<TStream> FStream;
+};
+
+// The emulation's part of the preview's set-up.
+class TORVOSEProviders {
+public:
+    TORVOSEProviders() = delete;
+
+    // Hooks the player into the core and gives the file manager its
+    // statistics library; once, before the master scenes.
+    static void InitializeEmulators();
+    // "Demo MP3" among the known formats and the demo playlists; once,
+    // after the master scenes.
+    static void InitializeDemoData();
+    // "Playlist 1" to "Playlist 5", each active as it is made.
+    static void CreateDemoPlaylists();
+    // Ten demo tracks, the third playing, marks 2.5 (automatic) but for the
+    // second (5, the user's) and the fourth (0, the user's, its file missing).
+    static void FillDemoPlaylist(TORVOPlaylistStorage* AStorage);
 };
 
 } // namespace v3

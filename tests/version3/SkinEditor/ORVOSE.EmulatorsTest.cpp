@@ -7,8 +7,19 @@
 #include "platform/classes/Resources.h"
 #include "platform/rtl/DateTime.h"
 #include "tests/version3/SkinEditor/ORVOSE.PreviewTestSupport.h"
+#include "tests/support/TestFolder.h"
 #include "tools/preview-resources/PreviewResources.h"
+#include "version3/Bridge/Bridge.FileManager.h"
+#include "version3/Bridge/Bridge.Shell.h"
 #include "version3/NUX/NUX.Graphics.h"
+#include "version3/NUX/NUX.Threading.Tasks.h"
+#include "version3/Services/ORVO.Core.Config.h"
+#include "version3/Services/ORVO.FileManager.h"
+#include "version3/Services/ORVO.Playlists.Controller.h"
+#include "version3/Services/ORVO.Playlists.Formats.ORVOPL.h"
+#include "version3/Services/ORVO.Playlists.Formats.h"
+#include "version3/Services/ORVO.Playlists.Settings.h"
+#include "version3/Services/ORVO.Playlists.Storage.Helpers.h"
 
 namespace v3 {
 
@@ -108,6 +119,66 @@ TEST(ORVOSEFileLibraryEmulatorTest, EveryFileHasTheSameMarkAndHistory)
     EXPECT_EQ(stats.PlayCount, 80);
     EXPECT_DOUBLE_EQ(stats.Rating, 0.8);
     EXPECT_EQ(stats.Mark, 0);
+}
+
+// --- Demo data ------------------------------------------------------------------------------
+
+class ORVOSEDemoDataTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const Integer kinds[] = {1};
+        CoreConfigInitialize(Folder.Dir(), kinds, 0);
+        StartUnits({&NUXThreadingUnit, &NUXThreadingTasksUnit, &ORVOCoreMessagesUnit, &ORVOCoreUnit,
+                    &ORVOFileManagerBridgeUnit, &ORVOFileManagerUnit, &ORVOPlaylistsSettingsUnit,
+                    &ORVOPlaylistsFormatsUnit, &ORVOPlaylistsFormatsORVOPLUnit, &ORVOPlaylistsStorageUnit,
+                    &ORVOPlaylistsControllerUnit});
+    }
+    void TearDown() override
+    {
+        ORVOPlaylistsControllerUnit.Finalize();
+        StopUnits();
+        CoreFinalize();
+    }
+    TTestFolder Folder;
+};
+
+TEST_F(ORVOSEDemoDataTest, FivePlaylistsOfTheDemoTrackTheLastActive)
+{
+    TORVOSEProviders::InitializeEmulators();
+    TORVOSEProviders::InitializeDemoData();
+    EXPECT_TRUE(FileManagerInstance()->KnownFormats()->IsSupported(u"/music/a.mp3", {ffcAudio}));
+    EXPECT_EQ(CorePropertyGetFloat(CorePropertyTrackDuration, -1), 320) << "the player is hooked";
+
+    TORVOPlaylistController* controller = PlaylistController();
+    ASSERT_EQ(controller->GetStorageCount(), 5);
+    for (Integer i = 0; i < 5; ++i)
+        EXPECT_EQ(controller->GetStorage(i)->Name(), u"Playlist " + IntToStr(i + 1));
+    EXPECT_EQ(controller->ActiveStorage(), controller->GetStorage(4));
+
+    TORVOPlaylistStorage* list = controller->GetStorage(0);
+    ASSERT_EQ(list->GetCount(), 10);
+    EXPECT_EQ(list->GetPlayingItem(), list->GetItem(2));
+    struct TCase {
+        Integer Index;
+        Single Mark;
+        bool ByUser, Missing;
+    };
+    for (const TCase& c : {TCase{0, 2.5f, false, false}, TCase{1, 5, true, false}, TCase{3, 0, true, true},
+                           TCase{9, 2.5f, false, false}}) {
+        TORVOPlaylistItem* item = list->GetItem(c.Index);
+        EXPECT_EQ(item->GetMark(), c.Mark) << c.Index;
+        EXPECT_EQ(item->IsMarkSetByUser(), c.ByUser) << c.Index;
+        EXPECT_EQ(item->HasFlag(pifDead), c.Missing) << c.Index;
+    }
+    EXPECT_EQ(list->GetItem(0)->FileName(), ShellGetMyMusic() + u"DemoTrack.mp3");
+    EXPECT_EQ(list->GetItem(0)->Title(), u"Title");
+
+    // Marks the playlist has not set come from the emulated library.
+    Single mark = 0;
+    bool byUser = true;
+    EXPECT_TRUE(FileManagerInstance()->FileGetMark(u"/music/b.mp3", mark, byUser));
+    EXPECT_EQ(mark, 4.5f);
 }
 
 // --- Oscilloscope ---------------------------------------------------------------------------
