@@ -8,6 +8,7 @@
 #include "platform/rtl/StringUtils.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/MessageBoxFlags.h"
+#include "version3/Bridge/Bridge.Plugins.h"
 #include "version3/NUX/NUX.INI.h"
 #include "version3/Services/ORVO.Core.Messages.h"
 #include "version3/Services/ORVO.Core.Version.h"
@@ -331,6 +332,12 @@ TORVOPluginManager* PluginManager()
     if (!GPluginManager)
         GPluginManager = new TORVOPluginManager();
     return GPluginManager;
+}
+
+void RegisterOldVisualPluginClasses()
+{
+    for (const TBridgePluginClass& pluginClass : OldVisualPluginClasses())
+        PluginManager()->RegisterPluginClass({pluginClass.Name, pluginClass.InterfaceVersion});
 }
 
 void SetPluginManager(TORVOPluginManager* AManager)

@@ -212,6 +212,9 @@ private:
 
 // The process's manager: created on first use, freed by ORVOPluginsUnit.
 TORVOPluginManager* PluginManager();
+// At program start: the older interfaces' visual plug-in classes after
+// TORVOPlugin.
+void RegisterOldVisualPluginClasses();
 // For tests: a manager of a subclass in place of the process's; nil frees it.
 void SetPluginManager(TORVOPluginManager* AManager);
 extern const TUnit ORVOPluginsUnit;

@@ -195,6 +195,26 @@ TEST_F(ORVOPluginsTest, ManagerKnowsThePluginClassAndPassesNotificationsOn)
     EXPECT_EQ(Header->Finalized, 1) << "the manager finalizes what it holds";
 }
 
+TEST_F(ORVOPluginsTest, OldVisualPluginClassesComeAfterThePluginClass)
+{
+    RegisterOldVisualPluginClasses();
+    const std::vector<TORVOPluginType>& classes = PluginManager()->PluginClasses();
+    struct TCase {
+        const char16_t* Name;
+        Integer Version;
+    };
+    const TCase expected[] = {{u"TORVOPlugin", 3600},
+                              {u"TORVOSoniqueVisualPlugin", 0},
+                              {u"TORVOVisualPlugin2", 2600},
+                              {u"TORVOVisualPlugin3", 3500}};
+    ASSERT_EQ(classes.size(), std::size(expected));
+    for (size_t i = 0; i < classes.size(); ++i) {
+        EXPECT_EQ(UnicodeString(classes[i].Name), expected[i].Name) << i;
+        EXPECT_EQ(classes[i].InterfaceVersion, expected[i].Version) << i;
+    }
+    EXPECT_TRUE(PluginManager()->Plugins().empty());
+}
+
 TEST_F(ORVOPluginsTest, UnstablePluginIsUnloadedAndItsFileSetAside)
 {
     TTestFolder folder;
