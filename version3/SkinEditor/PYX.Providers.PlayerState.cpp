@@ -127,12 +127,13 @@ IMPLEMENT_CLASS(TPYXProviderSlider, [](TClassBuilder<TPYXProviderSlider>& c) {
     c.Implements<IPYXBindingServiceActionSlider>();
     c.Implements<IPYXBindingServiceActionAccessibility>();
     c.Property(u"Position", &S::Position, &S::SetPosition).Stored(false);
-    c.Property(u"PositionDefault", &S::PositionDefault, &S::SetPositionDefault).Default(0);
+    c.Property(u"PositionDefault", &S::PositionDefault, &S::SetPositionDefault).Stored(&S::IsPositionDefaultStored);
     c.Property(u"PositionImmediateChanging", &S::PositionImmediateChanging, &S::SetPositionImmediateChanging)
         .Default(true);
-    c.Property(u"PositionMax", &S::PositionMax, &S::SetPositionMax).Default(100);
-    c.Property(u"PositionMin", &S::PositionMin, &S::SetPositionMin).Default(0);
-    c.Property(u"PositionSmallChange", &S::PositionSmallChange, &S::SetPositionSmallChange).Default(3);
+    c.Property(u"PositionMax", &S::PositionMax, &S::SetPositionMax).Stored(&S::IsPositionMaxStored);
+    c.Property(u"PositionMin", &S::PositionMin, &S::SetPositionMin).Stored(&S::IsPositionMinStored);
+    c.Property(u"PositionSmallChange", &S::PositionSmallChange, &S::SetPositionSmallChange)
+        .Stored(&S::IsPositionSmallChangeStored);
     c.Property(u"OnGetFormattedValue", &S::OnGetFormattedValue);
     c.Property(u"OnGetHint", &S::OnGetHint);
 })
@@ -141,7 +142,7 @@ IMPLEMENT_CLASS(TPYXProviderVolume, [](TClassBuilder<TPYXProviderVolume>& c) {
     c.Property(u"PositionMin").Stored(false);
 })
 IMPLEMENT_CLASS(TPYXProviderPlayerState, [](TClassBuilder<TPYXProviderPlayerState>& c) {
-    c.Property(u"PositionDefault").Stored(&TPYXProviderPlayerState::IsPositionDefaultStored);
+    c.Property(u"PositionDefault").Stored(&TPYXProviderPlayerState::IsPlayerStatePositionDefaultStored);
 })
 IMPLEMENT_CLASS(TPYXProviderSliderDataService, [](TClassBuilder<TPYXProviderSliderDataService>& c) {
     c.Implements<IPYXBindingServiceDataText>();

@@ -63,6 +63,12 @@ public:
     void SetPropertyID(Cardinal AValue);
     void SetAccessible(bool AValue);
 
+    // Single values are stored when they differ from their start.
+    bool IsPositionDefaultStored() const { return FPositionDefault != 0; }
+    bool IsPositionMaxStored() const { return FPositionMax != 100; }
+    bool IsPositionMinStored() const { return FPositionMin != 0; }
+    bool IsPositionSmallChangeStored() const { return FPositionSmallChange != 3; }
+
     TPYXProviderSliderTextEvent OnGetFormattedValue;
     TPYXProviderSliderTextEvent OnGetHint;
 
@@ -138,7 +144,7 @@ public:
     Single CachedPosition() const { return FCachedPosition; }
     // Whole seconds: elapsed, or the (negative) remaining time.
     Integer TrackSeconds(bool ARemaining) const;
-    bool IsPositionDefaultStored() const { return PositionDefault() != -1; }
+    bool IsPlayerStatePositionDefaultStored() const { return PositionDefault() != -1; }
 
 protected:
     void PositionChanged() override;

@@ -1,13 +1,16 @@
 // The slider providers: their range and conversions, a slider bound to a
 // player property, the volume's mute switch, and the player state over the
-// preview's emulated player.
+// preview's emulated player, also under a skin's slider dragged with the
+// pointer.
 #include <algorithm>
 #include <cstdint>
 
 #include "platform/classes/Component.h"
 #include "tests/version3/SkinEditor/ORVOSE.PreviewTestSupport.h"
+#include "tests/version3/SkinEngine/PYX.AnimatedControlsTestSupport.h"
 #include "version3/NUX/NUX.MUI.h"
 #include "version3/SkinEditor/PYX.Providers.PlayerState.h"
+#include "version3/SkinEngine/PYX.Controls.Sliders.h"
 
 namespace v3 {
 namespace {
@@ -234,6 +237,34 @@ TEST_F(PYXProviderSliderTest, VolumeWithoutAPlayerReadsItsMinimum)
     EXPECT_FLOAT_EQ(volume->Position(), 1);
 }
 
+// What a skin stores of each provider: the values that differ from where
+// the class starts.
+TEST_F(PYXProviderSliderTest, StoredPropertiesAreThoseThatDiffer)
+{
+    auto stored = [](TObject* AProvider) {
+        std::vector<std::u16string> names;
+        for (const char16_t* name :
+             {u"Position", u"PositionDefault", u"PositionMax", u"PositionMin", u"PositionSmallChange"})
+            if (IsStoredProp(AProvider, GetPropInfo(AProvider, name)))
+                names.push_back(name);
+        return names;
+    };
+    auto* slider = Make<TPYXProviderSlider>();
+    EXPECT_TRUE(stored(slider).empty());
+    slider->SetPositionMax(50);
+    slider->SetPosition(20);
+    slider->SetPositionDefault(-1);
+    EXPECT_EQ(stored(slider), (std::vector<std::u16string>{u"PositionDefault", u"PositionMax"}));
+
+    auto* volume = Make<TPYXProviderVolume>();
+    EXPECT_EQ(stored(volume), (std::vector<std::u16string>{u"PositionDefault", u"PositionSmallChange"}));
+    CoreDispatcher()->Unhook(Emulator);
+    auto* state = Make<TPYXProviderPlayerState>();
+    EXPECT_EQ(stored(state), (std::vector<std::u16string>{u"PositionMax"}));
+    state->SetPositionDefault(0);
+    EXPECT_EQ(stored(state), (std::vector<std::u16string>{u"PositionDefault", u"PositionMax"}));
+}
+
 // --- Player state ---------------------------------------------------------------------------
 
 TEST_F(PYXProviderSliderTest, PlayerStateFollowsTheEmulatedTrack)
@@ -307,6 +338,54 @@ TEST_F(PYXProviderSliderTest, PlayerStateWithoutADurationIsNotAccessible)
     EXPECT_EQ(Service<IPYXBindingServiceDataInteger>(state, u"TrackPositionRemaining")->DataGetAsInteger(), 0);
     state->SetProgress(100);
     EXPECT_EQ(CorePropertyGetFloat(CorePropertyTrackPosition, -1), -1) << "nothing is written";
+}
+
+} // namespace
+} // namespace v3
+
+// --- The seek slider -------------------------------------------------------------------------
+
+namespace v3 {
+namespace {
+
+// A skin's seek slider bound by name to "prvPlayerState", dragged with the
+// pointer: the player's position follows.
+class PYXSeekSliderTest : public TPYXAnimatedControlsTest {
+protected:
+    void SetUp() override
+    {
+        TPYXAnimatedControlsTest::SetUp();
+        StartUnits({&ORVOCoreMessagesUnit, &ORVOCoreUnit});
+        Emulator = New<TORVOSEPlayerEmulator>();
+        CoreDispatcher()->Hook(Emulator);
+        State = New<TPYXProviderPlayerState>(nullptr);
+        State->SetName(u"prvPlayerState");
+    }
+    void TearDown() override
+    {
+        Free(State);
+        TPYXAnimatedControlsTest::TearDown();
+    }
+    TORVOSEPlayerEmulator* Emulator = nullptr;
+    TPYXProviderPlayerState* State = nullptr;
+};
+
+TEST_F(PYXSeekSliderTest, DraggingMovesThePlayersPosition)
+{
+    auto* slider = Add<TPYXSliderHorizontal>({10, 10, 110, 20});
+    FillStrip(slider->Skin(), 4, 100, 10);
+    FillStrip(slider->SkinThumb(), 4, 10, 10, 100);
+    ASSERT_NE(slider->Bindings()->AddByName(u"prvPlayerState", u"Action", u"Action"), nullptr);
+    EXPECT_FLOAT_EQ(slider->GetProgress(), 0);
+
+    Host->MouseMove({60, 15});
+    Host->MouseDown(mbLeft, {60, 15});
+    EXPECT_FLOAT_EQ(State->Position(), 160) << "half of 320 seconds";
+    EXPECT_FLOAT_EQ(Emulator->Position(), 160);
+    Host->MouseMove({87, 15});
+    Host->MouseUp(mbLeft, {87, 15});
+    EXPECT_FLOAT_EQ(Emulator->Position(), 256) << "80 %";
+    EXPECT_FLOAT_EQ(slider->GetProgress(), 80);
 }
 
 } // namespace
