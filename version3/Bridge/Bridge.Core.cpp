@@ -149,6 +149,16 @@ HRESULT CoreRegisterService(IUnknown* AService) { return Core()->RegisterService
 
 HRESULT CoreUnregisterService(IUnknown* AService) { return Core()->UnregisterService(AService); }
 
+HRESULT CoreRegisterExtension(const TGUID& AServiceIID, IUnknown* AExtension)
+{
+    return Core()->RegisterExtension(AServiceIID, AExtension);
+}
+
+HRESULT CoreUnregisterExtension(const TGUID& AServiceIID, IUnknown* AExtension)
+{
+    return Core()->UnregisterExtension(AServiceIID, AExtension);
+}
+
 HRESULT CoreGetFolder(Integer AKind, UnicodeString& AFolder)
 {
     AFolder.clear();

@@ -45,6 +45,9 @@ void CoreRegisterObject(const TGUID& IID, TCoreCreateObjectProc AProc);
 HRESULT CoreRegisterService(IUnknown* AService);
 // E_HANDLE when it is not registered.
 HRESULT CoreUnregisterService(IUnknown* AService);
+// To the service that answers AServiceIID.
+HRESULT CoreRegisterExtension(const TGUID& AServiceIID, IUnknown* AExtension);
+HRESULT CoreUnregisterExtension(const TGUID& AServiceIID, IUnknown* AExtension);
 // The folder the core's GetPath answers for a kind, through its string
 // object; an error HRESULT leaves AFolder empty.
 HRESULT CoreGetFolder(Integer AKind, UnicodeString& AFolder);

@@ -10,6 +10,8 @@ bool ShellOpenURL(const UnicodeString& AText) { return ::ShellOpenURL(AText); }
 
 bool ShellOpen(const UnicodeString& APath) { return ::ShellOpen(APath); }
 
+UnicodeString ShellGetMyMusic() { return ::ShellGetMyMusic(); }
+
 bool ShellDelete(const UnicodeString& APath, Integer AFlags)
 {
     // ORVOSE's bits 1 and 2 are silent and no confirmation, ours the other way round.

@@ -16,6 +16,8 @@ namespace v3 {
 bool ShellOpenURL(const UnicodeString& AText);
 // A file, folder or address with the program the desktop associates.
 bool ShellOpen(const UnicodeString& APath);
+// The user's music folder, with a trailing delimiter.
+UnicodeString ShellGetMyMusic();
 
 // Flags of ShellDelete.
 inline constexpr Integer sdAllowUndo = 1, sdNoConfirmation = 2, sdSilent = 4;

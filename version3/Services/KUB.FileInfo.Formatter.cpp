@@ -4,6 +4,7 @@
 
 #include "platform/os/Files.h"
 #include "platform/rtl/Format.h"
+#include "version3/Bridge/Bridge.Shell.h"
 #include "version3/NUX/NUX.FileUtils.h"
 #include "version3/NUX/NUX.SysUtils.h"
 #include "version3/Services/KUB.AudioTypes.h"
@@ -195,7 +196,7 @@ TKUBFileInfoPreview::TKUBFileInfoPreview()
     SetPublisher(u"Publisher");
     SetBPM(90);
     SetFileSize(10244096);
-    SetFileName(WideGetApplicationPath() + u"DemoTrack.mp3");
+    SetFileName(ShellGetMyMusic() + u"DemoTrack.mp3");
     StreamInfo.Channels = 2;
     StreamInfo.BitRate = 256;
     StreamInfo.Duration = 320000;

@@ -190,6 +190,12 @@ bool TORVOPlaylistItem::IsMarkSetByUser()
     return FMarkSetByUser;
 }
 
+void TORVOPlaylistItem::SetMarkState(Single AValue, bool ASetByUser)
+{
+    FMark = AValue;
+    FMarkSetByUser = ASetByUser;
+}
+
 bool TORVOPlaylistItem::SetMark(Single AValue)
 {
     if (!FileManagerAssigned() || !FileManagerInstance()->FileSetMark(FileName(), AValue))

@@ -64,6 +64,8 @@ public:
     bool IsMarkSetByUser();
     // False without a mark store.
     bool SetMark(Single AValue);
+    // The mark as shown, without asking the file manager to store it.
+    void SetMarkState(Single AValue, bool ASetByUser);
 
     Integer PlaybackIndex = -1; // -1: not placed
     // An object the view attaches; freed with the item.
