@@ -1,20 +1,22 @@
-// The startup dialog with its two template pictures and the about box on a
-// real display, looked at in screenshots. ctest runs it in the entry
+// The startup dialog with its two template pictures, the about box and the
+// editor's panel captions on a real display, looked at in screenshots. ctest runs it in the entry
 // V3SkinEditorX11; elsewhere it skips.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include "tests/platform/dock/DockTestSupport.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/version3/Controls/ControlsX11Support.h"
 #include "version3/Controls/NUX.Buttons.h"
 #include "version3/SkinEditor/ORVOSE.About.h"
+#include "version3/SkinEditor/ORVOSE.DockHelpers.h"
 #include "version3/SkinEditor/ORVOSE.NewProjectDialog.h"
 
 namespace v3 {
 namespace {
 
-class ORVOSEStartupDialogsX11Test : public TV3ControlsX11Test {};
+class ORVOSEDialogsX11Test : public TV3ControlsX11Test {};
 
 // Whether the colour shows anywhere inside the control.
 bool Shows(TControl* AControl, uint32_t ARgb)
@@ -27,7 +29,7 @@ bool Shows(TControl* AControl, uint32_t ARgb)
     return false;
 }
 
-TEST_F(ORVOSEStartupDialogsX11Test, TheStartupDialogShowsBothTemplates)
+TEST_F(ORVOSEDialogsX11Test, TheStartupDialogShowsBothTemplates)
 {
     auto* dialog = New<TORVOSENewProjectDialog>(nullptr);
     dialog->SetPosition(poDesigned);
@@ -45,7 +47,7 @@ TEST_F(ORVOSEStartupDialogsX11Test, TheStartupDialogShowsBothTemplates)
     Free(dialog);
 }
 
-TEST_F(ORVOSEStartupDialogsX11Test, TheAboutBoxShowsItsVersionOnItsGrey)
+TEST_F(ORVOSEDialogsX11Test, TheAboutBoxShowsItsVersionOnItsGrey)
 {
     auto* about = New<TORVOSEAbout>(nullptr);
     about->SetPosition(poDesigned);
@@ -59,6 +61,31 @@ TEST_F(ORVOSEStartupDialogsX11Test, TheAboutBoxShowsItsVersionOnItsGrey)
     Application->ProcessMessages();
     X11Screenshot("v3-about");
     Free(about);
+}
+
+TEST_F(ORVOSEDialogsX11Test, PanelCaptionsShowTheirImageAndBoldText)
+{
+    TDockWindow window;
+    auto* images = New<TImageList>(window.Form);
+    images->SetSize(16, 16);
+    TBitmap picture(16, 16);
+    picture.Canvas()->Brush()->SetColor(clRed);
+    picture.Canvas()->FillRect({0, 0, 16, 16});
+    images->Add(&picture);
+    TORVOSEDockControlPainter painter;
+    window.Site->SetImages(images);
+    window.Site->SetCaptionPainter(&painter);
+    window.Structure->SetImageIndex(0);
+    window.Inspector->SetImageIndex(0);
+    window.Site->Invalidate();
+    // The image centred at the caption's left, two button spacings in.
+    const TPoint caption = window.Structure->ClientToScreen(TPoint{0, 0});
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(caption.X + 2 * painter.ButtonSpacing() + 8, caption.Y + 10) == 0xFF0000u; }))
+        << "the image in the caption";
+    usleep(300000);
+    Application->ProcessMessages();
+    X11Screenshot("v3-dock-captions");
+    window.Site->SetCaptionPainter(nullptr);
 }
 
 } // namespace
