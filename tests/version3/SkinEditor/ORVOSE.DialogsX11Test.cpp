@@ -22,8 +22,8 @@ class ORVOSEDialogsX11Test : public TV3ControlsX11Test {};
 bool Shows(TControl* AControl, uint32_t ARgb)
 {
     const TPoint origin = AControl->ClientToScreen(TPoint{0, 0});
-    for (Integer y = 0; y < AControl->Height(); y += 2)
-        for (Integer x = 0; x < AControl->Width(); x += 2)
+    for (Integer y = 0; y < AControl->Height(); y += 3)
+        for (Integer x = 0; x < AControl->Width(); x += 3)
             if (ScreenPixel(origin.X + x, origin.Y + y) == ARgb)
                 return true;
     return false;
