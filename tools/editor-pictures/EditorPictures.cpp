@@ -466,5 +466,19 @@ std::vector<TEditorPicture> DrawV3EditorPictures()
                             c.FillRoundRect({2, 5, 14, 11}, 0.5, White);
                             c.FillPolygon({{9.5, 7}, {13, 7}, {11.25, 9.5}}, Ink);
                         })});
+    // The startup dialog's two ways to begin: a skin of one small window, and
+    // the all-in-one skin with its playlist below the player.
+    pictures.push_back({u"DEFAULT_SKINMODE_IMGLIST", Frames(2, false, 140, 113, [](TTextureCanvas& c, Integer i) {
+                            c.FillRoundRect({20, 14, 120, 50}, 5, 0xFF505050);
+                            c.FillRoundRect({24, 18, 116, 32}, 2, 0xFF8AB4E0);
+                            for (Integer b = 0; b < 4; ++b)
+                                c.FillCircle({34.0 + 14 * b, 41}, 4.5, i == 0 ? Accent : White);
+                            if (i == 0)
+                                return;
+                            c.FillRoundRect({20, 54, 120, 100}, 5, 0xFF505050);
+                            for (Integer row = 0; row < 5; ++row)
+                                c.FillRoundRect({26, 59.0 + 8 * row, 114, 64.0 + 8 * row}, 1,
+                                                row == 1 ? Accent : 0xFFB0B0B0);
+                        })});
     return pictures;
 }

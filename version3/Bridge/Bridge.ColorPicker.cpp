@@ -2,23 +2,28 @@
 
 #include "NUX/Controls/NUX.UI.Editors.ColorPicker.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
-#include "version3/NUX/NUX.MUI.h"
 
 namespace v3 {
 
 namespace {
 
-constexpr Integer ButtonTextsMessage = 18;
-
-// An empty field leaves the dialog's own text.
-void SetButtonText(::TNUXButton* AButton, Integer AField)
+TBridgeColorDialogTexts& Texts()
 {
-    const UnicodeString text = ReadLocalizedMessagePart(ButtonTextsMessage, AField);
-    if (!text.empty())
-        AButton->SetCaption(text);
+    static TBridgeColorDialogTexts texts;
+    return texts;
+}
+
+void SetButtonText(::TNUXButton* AButton, const UnicodeString& AText)
+{
+    if (!AText.empty())
+        AButton->SetCaption(AText);
 }
 
 } // namespace
+
+void SetColorDialogTexts(const TBridgeColorDialogTexts& ATexts) { Texts() = ATexts; }
+
+const TBridgeColorDialogTexts& ColorDialogTexts() { return Texts(); }
 
 TBridgeColorPicker::TBridgeColorPicker(TComponent* AOwner, TWinControl* AParent)
     : FPicker(New<::TNUXColorPicker>(AOwner))
@@ -43,9 +48,11 @@ bool ExecuteColorDialog(Cardinal& AColor, bool AAllowEditAlpha, HWND AOwner, con
     auto* dialog = New<::TNUXColorPickerDialog>(AOwner, AAllowEditAlpha);
     bool ok = false;
     try {
-        dialog->SetCaption(ACaption.empty() ? UnicodeString(u"Color") : ACaption);
-        SetButtonText(dialog->ButtonOK(), 0);
-        SetButtonText(dialog->ButtonCancel(), 1);
+        const TBridgeColorDialogTexts& texts = Texts();
+        const UnicodeString& caption = ACaption.empty() ? texts.Caption : ACaption;
+        dialog->SetCaption(caption.empty() ? UnicodeString(u"Color") : caption);
+        SetButtonText(dialog->ButtonOK(), texts.OK);
+        SetButtonText(dialog->ButtonCancel(), texts.Cancel);
         dialog->Picker()->SetColor(AColor);
         ok = dialog->ShowModal() == mrOk;
         if (ok)

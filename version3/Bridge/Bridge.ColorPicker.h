@@ -26,9 +26,19 @@ private:
     ::TNUXColorPicker* FPicker;
 };
 
-// The modal colour dialog over AOwner, its buttons captioned by the two
-// fields of message 18. True on OK, with AColor the chosen colour; AColor is
-// kept on Cancel.
+// The colour dialog's texts in this generation's language, set on every
+// language change. An empty text leaves the dialog's own.
+struct TBridgeColorDialogTexts {
+    UnicodeString OK;
+    UnicodeString Cancel;
+    UnicodeString Caption;
+};
+void SetColorDialogTexts(const TBridgeColorDialogTexts& ATexts);
+const TBridgeColorDialogTexts& ColorDialogTexts();
+
+// The modal colour dialog over AOwner, captioned ACaption (when empty, the
+// texts' caption). True on OK, with AColor the chosen colour; AColor is kept
+// on Cancel.
 bool ExecuteColorDialog(Cardinal& AColor, bool AAllowEditAlpha, HWND AOwner, const UnicodeString& ACaption);
 
 } // namespace v3

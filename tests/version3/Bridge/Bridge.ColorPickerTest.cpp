@@ -1,5 +1,5 @@
 // ORVOSE's colour picker on a form of this generation, and its dialog with
-// the buttons' texts of this generation's language.
+// the texts this generation's language gives it.
 #include "version3/Bridge/Bridge.ColorPicker.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include "tests/platform/vcl/FormTestSupport.h"
 #include "tests/support/DialogScript.h"
 #include "version3/Bridge/Bridge.Desktop.h"
-#include "version3/NUX/NUX.MUI.h"
 
 namespace v3 {
 namespace {
@@ -20,14 +19,13 @@ protected:
     {
         THostFormTest::SetUp();
         StartBridgeUnits();
-        StartUnits({&NUXMUIUnit});
         MakeHost(600, 400);
         Application->SetOnIdle(TIdleEvent(&Script, &TDialogScript::Idle));
     }
     void TearDown() override
     {
         Application->SetOnIdle({});
-        CurrentLocalization()->DeleteKey(u"MSG", u"18");
+        SetColorDialogTexts({});
         THostFormTest::TearDown();
     }
     static ::TNUXColorPickerDialog* Dialog() { return TDialogScript::Modal<::TNUXColorPickerDialog>(); }
@@ -59,7 +57,7 @@ TEST_F(V3BridgeColorPickerTest, ThePickerTakesAndGivesARGBWithOrWithoutAlpha)
 
 TEST_F(V3BridgeColorPickerTest, TheDialogsButtonsSpeakTheLanguageAndOkGivesThePickedColour)
 {
-    CurrentLocalization()->WriteString(u"MSG", u"18", u"Apply|Discard");
+    SetColorDialogTexts({u"Apply", u"Discard", u"Colour Editor"});
     Cardinal color = 0x80336699;
     bool alpha = false;
     Script.Steps = {[&] {
@@ -78,6 +76,7 @@ TEST_F(V3BridgeColorPickerTest, TheDialogsButtonsSpeakTheLanguageAndOkGivesThePi
     EXPECT_EQ(color, 0x40112233u);
 
     Script.Steps = {[&] {
+        EXPECT_EQ(Dialog()->Caption(), u"Colour Editor") << "without the caller's caption";
         EXPECT_FALSE(Dialog()->Picker()->Options()->AllowEditAlpha());
         Dialog()->Picker()->SetColor(0xFF000000);
         Dialog()->ButtonCancel()->Click();
@@ -87,7 +86,7 @@ TEST_F(V3BridgeColorPickerTest, TheDialogsButtonsSpeakTheLanguageAndOkGivesThePi
     EXPECT_EQ(color, 0x40112233u) << "Cancel keeps the colour";
 }
 
-TEST_F(V3BridgeColorPickerTest, WithoutTheMessageTheButtonsKeepTheirOwnTexts)
+TEST_F(V3BridgeColorPickerTest, WithoutTextsTheButtonsKeepTheirOwn)
 {
     Cardinal color = 0xFF000000;
     UnicodeString ok;
