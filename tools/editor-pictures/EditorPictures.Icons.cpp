@@ -511,7 +511,7 @@ std::vector<TIcon> StructureIcons()
 
 // --- The player's standard menu commands' default icons --------------------------------
 
-std::vector<TIcon> MenuIcons()
+std::vector<TIcon> MenuIcons(size_t ACount)
 {
     const TAlphaColor colors[] = {Blue, Green, Red, Amber};
     std::vector<TIcon> icons = {
@@ -587,8 +587,9 @@ std::vector<TIcon> MenuIcons()
         [](TTextureCanvas& c) { Tree(c); },
     };
     // The last commands: numbered flags, one colour each.
-    for (size_t i = 0; icons.size() < 54; ++i)
+    for (size_t i = 0; icons.size() < ACount; ++i)
         icons.push_back([color = colors[i % 4]](TTextureCanvas& c) { Flag(c, color); });
+    icons.resize(ACount);
     return icons;
 }
 
@@ -609,4 +610,6 @@ std::vector<TEditorPicture> DrawEditorIcons()
     return {{u"ORVOSE_ACTIONS", Strip(ActionIcons())}, {u"ORVOSE_STRUCTURE", Strip(StructureIcons())}};
 }
 
-TEditorPicture DrawDefaultMenuIcons() { return {u"DEFAULT_IMAGE_LIST", Strip(MenuIcons())}; }
+TEditorPicture DrawDefaultMenuIcons() { return {u"DEFAULT_IMAGE_LIST", Strip(MenuIcons(54))}; }
+
+TEditorPicture DrawV3DefaultMenuIcons() { return {u"DEFAULT_IMAGE_LIST", Strip(MenuIcons(52))}; }

@@ -22,3 +22,6 @@ std::vector<TEditorPicture> DrawEditorIcons();
 // side, one per standard menu command. The program carries it in its own
 // table, as another program has a resource of the same name.
 TEditorPicture DrawDefaultMenuIcons();
+// The version 3 editor's strip of that name: the same icons, 52 of them, in
+// ORVO3SE's own table.
+TEditorPicture DrawV3DefaultMenuIcons();

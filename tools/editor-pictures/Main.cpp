@@ -1,5 +1,5 @@
-// Writes the editor's pictures as 32-bit BMP files into the two folders given:
-// the shared resources' and the program's own.
+// Writes the editors' pictures as 32-bit BMP files into the folders given:
+// the shared resources', ORVOSE's own and ORVO3SE's own.
 #include <cstdio>
 
 #include "platform/classes/Stream.h"
@@ -8,8 +8,10 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <bitmap resources folder> <program's bitmap resources folder>\n", argv[0]);
+    if (argc != 4) {
+        std::fprintf(stderr,
+                     "usage: %s <bitmap resources folder> <ORVOSE's bitmap folder> <ORVO3SE's bitmap folder>\n",
+                     argv[0]);
         return 2;
     }
     const auto save = [](const UnicodeString& AFolder, const TEditorPicture& APicture) {
@@ -25,6 +27,7 @@ int main(int argc, char** argv)
         for (const TEditorPicture& picture : DrawEditorIcons())
             save(shared, picture);
         save(Utf8ToString(argv[2]), DrawDefaultMenuIcons());
+        save(Utf8ToString(argv[3]), DrawV3DefaultMenuIcons());
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", StringToUtf8(e.Message()).c_str());
         return 1;

@@ -82,13 +82,15 @@ private:
 };
 IMPLEMENT_CLASS(TORVOSEInplaceEdit)
 
-// Choosing an entry applies at once.
+// A list of choices; choosing an entry applies at once. It never makes an
+// inner edit, which would take the focus and then go.
 class TORVOSEInplaceComboBox : public TNUXComboBox {
     DECLARE_CLASS(TORVOSEInplaceComboBox, TNUXComboBox)
 public:
     using TNUXComboBox::TNUXComboBox;
     void Setup(const TNUXInplaceInfo& AParams)
     {
+        SetMode(cbmList);
         FCloser.Attach(AParams);
         SetOnSelect(TNotifyEvent(this, &TORVOSEInplaceComboBox::Selected));
         SetOnExit(TNotifyEvent(this, &TORVOSEInplaceComboBox::EditorExit));
@@ -97,6 +99,7 @@ public:
     void InplaceSetValue(const UnicodeString&) override {}
 
 protected:
+    bool CanCreateInnerEdit() override { return false; }
     void KeyDown(Word& Key, TShiftState Shift) override
     {
         if (Key == VK_ESCAPE || Key == VK_RETURN)
@@ -300,7 +303,6 @@ bool TORVOSEIntegerPropertyInfo::IsSupported(const TPropInfo* APropInfo, TObject
 TWinControl* TORVOSEComboPropertyInfo::CreateEditor(const TNUXInplaceInfo& AParams)
 {
     auto* editor = MakeInplaceEditor<TORVOSEInplaceComboBox>(AParams);
-    editor->SetMode(cbmList);
     PopulateItems(editor);
     return editor;
 }
