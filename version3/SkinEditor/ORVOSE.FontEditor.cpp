@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "platform/gfx/FontEngine.h"
 #include "platform/rtl/Format.h"
@@ -366,38 +367,36 @@ void TORVOFontPropertyEditor::DrawFontRow(TCanvas* ACanvas, TRect& R, Integer AI
     R = {};
 }
 
+namespace {
+
+// Made, loaded, shown modally and freed, whatever happens in between.
+bool RunFontDialog(const std::function<void(TORVOFontPropertyEditor*)>& ALoad,
+                   const std::function<void(TORVOFontPropertyEditor*)>& AOnOk)
+{
+    struct TRun {
+        TORVOFontPropertyEditor* Dialog = New<TORVOFontPropertyEditor>(nullptr);
+        ~TRun() { Free(Dialog); }
+    } run;
+    ALoad(run.Dialog);
+    if (run.Dialog->ShowModal() != mrOk)
+        return false;
+    AOnOk(run.Dialog);
+    return true;
+}
+
+} // namespace
+
 bool EditFontDialog(TFont* AFont)
 {
-    auto* dialog = New<TORVOFontPropertyEditor>(nullptr);
-    bool ok = false;
-    try {
-        dialog->Load(AFont, MakeGpColor(AFont->Color(), 255), false);
-        ok = dialog->ShowModal() == mrOk;
-        if (ok)
-            dialog->ApplyTo(AFont);
-    } catch (...) {
-        Free(dialog);
-        throw;
-    }
-    Free(dialog);
-    return ok;
+    return RunFontDialog(
+        [AFont](TORVOFontPropertyEditor* ADialog) { ADialog->Load(AFont, MakeGpColor(AFont->Color(), 255), false); },
+        [AFont](TORVOFontPropertyEditor* ADialog) { ADialog->ApplyTo(AFont); });
 }
 
 bool EditAlphaColorDialog(TGpColor& AColor, bool AAllowEditAlpha)
 {
-    auto* dialog = New<TORVOFontPropertyEditor>(nullptr);
-    bool ok = false;
-    try {
-        dialog->Load(nullptr, AColor, AAllowEditAlpha);
-        ok = dialog->ShowModal() == mrOk;
-        if (ok)
-            AColor = dialog->Color();
-    } catch (...) {
-        Free(dialog);
-        throw;
-    }
-    Free(dialog);
-    return ok;
+    return RunFontDialog([&](TORVOFontPropertyEditor* ADialog) { ADialog->Load(nullptr, AColor, AAllowEditAlpha); },
+                         [&](TORVOFontPropertyEditor* ADialog) { AColor = ADialog->Color(); });
 }
 
 bool EditColorDialog(TColor& AColor)

@@ -199,7 +199,10 @@ void TORVOSESkinImagePropertyEditor::BeforeDestruction()
 
 void TORVOSESkinImagePropertyEditor::BuildPreview()
 {
-    auto* bottom = Place<TNUXPanel>(this, this, u"plBottom", {0, 510, 430, 540});
+    // The bar stands under the picture only, beside the parameters.
+    auto* area = Place<TNUXPanel>(this, this, u"plPreview", {0, 0, 430, 540});
+    area->SetAlign(alClient);
+    auto* bottom = Place<TNUXPanel>(this, area, u"plBottom", {0, 510, 430, 540});
     bottom->SetAlign(alBottom);
     FShowGrid = Place<TNUXCheckBox>(this, bottom, u"cbShowGrid", {8, 6, 120, 24});
     FShowGrid->SetCaption(u"Show Grid");
@@ -209,7 +212,7 @@ void TORVOSESkinImagePropertyEditor::BuildPreview()
 
     FScrollBox = New<TScrollBox>(this);
     FScrollBox->SetName(u"ScrollBox");
-    FScrollBox->SetParent(this);
+    FScrollBox->SetParent(area);
     FScrollBox->SetAlign(alClient);
     FScrollBox->SetColor(TextureEditorSettings().DesktopColor);
     FPreview = New<TPaintBox>(this);

@@ -150,7 +150,9 @@ TEST_F(ORVOSEFontEditorTest, TheValueCellShowsOneSwatchOrTheShadowBehindTheColou
         FillRectWithColor(ABitmap.Canvas()->Handle(), {0, 0, 100, 22}, clWhite);
         EXPECT_TRUE(Inspector->FindItem(ARow)->Info()->DrawValue(ABitmap.Canvas(), {0, 0, 100, 22}));
     };
-    auto pixel = [](TBitmap& ABitmap, Integer X, Integer Y) { return TColor(GetPixel(ABitmap.Canvas()->Handle(), X, Y)); };
+    auto pixel = [](TBitmap& ABitmap, Integer X, Integer Y) {
+        return TColor(GetPixel(ABitmap.Canvas()->Handle(), X, Y));
+    };
 
     // The swatch area is (2, 2)-(19, 19): a grey frame, white inside it.
     TBitmap single;
