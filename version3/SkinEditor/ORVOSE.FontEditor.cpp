@@ -12,6 +12,7 @@
 #include "platform/vcl/Forms.h"
 #include "version3/Controls/NUX.ListView.h"
 #include "version3/NUX/NUX.GdiPlus.h"
+#include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.Styles.h"
 #include "version3/SkinEditor/ORVOSE.ColorPalette.h"
 #include "version3/SkinEngine/PYX.Manager.h"

@@ -289,6 +289,29 @@ TEST_F(ORVOSEFontEditorTest, ASkinFontsShadowNeedsItsBoxAndApplyWritesAtOnce)
     EXPECT_EQ(font->ShadowColor(), TColor(0x123456));
 }
 
+TEST_F(ORVOSEFontEditorTest, AColourChosenForTheShadowChecksItsBox)
+{
+    TPYXFont* font = Object->FSkin;
+    bool checked = false;
+    Answer({[] { Press(TDialogScript::Modal<TORVOFontPropertyEditor>()->pbShadowColor); },
+            // The colour dialog over it, on its first colour.
+            [] {
+                EXPECT_EQ(TDialogScript::Modal<TORVOFontPropertyEditor>(), nullptr);
+                Headless().TypeKey(VK_RETURN);
+            },
+            [&] {
+                auto* dialog = TDialogScript::Modal<TORVOFontPropertyEditor>();
+                ASSERT_NE(dialog, nullptr);
+                checked = dialog->cbShadow->Checked();
+                EXPECT_EQ(dialog->ShadowColor(), clBlack);
+                Press(dialog->bOk);
+            }});
+    Inspector->ExecuteEditor(u"Skin");
+    EXPECT_FALSE(Script.RanOut);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(font->ShadowColor(), clBlack);
+}
+
 TEST_F(ORVOSEFontEditorTest, ThePlainEntryPointConvertsAnOpaqueColour)
 {
     TColor color = TColor(0x332211);

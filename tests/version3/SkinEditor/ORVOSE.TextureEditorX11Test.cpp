@@ -13,6 +13,7 @@
 #include "tests/support/X11TestInput.h"
 #include "tests/version3/Controls/ControlsX11Support.h"
 #include "version3/NUX/NUX.MUI.h"
+#include "version3/SkinEngine/PYX.Controls.Animation.h"
 #include "version3/SkinEditor/ORVOSE.ColorPalette.h"
 #include "version3/SkinEditor/ORVOSE.FontEditor.h"
 #include "version3/SkinEditor/ORVOSE.TextureEditor.h"
