@@ -189,6 +189,21 @@ protected:
     TDialogScript Script;
 };
 
+TEST_F(ORVOSETextureEditorTest, AtItsFirstSizeTheBarLeavesTheParametersAndOKWhole)
+{
+    TNUXSkinImage image(iafOriginal);
+    FillFrames(&image, 40, 20, 1);
+    auto* dialog = Loaded(&image);
+    dialog->Show();
+    Pump();
+    TControl* ok = dialog->OkButton();
+    EXPECT_EQ(ok->Parent()->Height(), dialog->ClientHeight()) << "the parameters run the full height";
+    EXPECT_LE(ok->Top() + ok->Height(), ok->Parent()->ClientHeight());
+    auto* bar = static_cast<TControl*>(dialog->FindComponent(u"plBottom"));
+    EXPECT_LE(bar->ClientToScreen({bar->Width(), 0}).X, ok->Parent()->ClientToScreen({0, 0}).X);
+    Free(dialog);
+}
+
 TEST_F(ORVOSETextureEditorTest, AOneFrameImageHasNoFrameChoiceLayoutOrOptimize)
 {
     TNUXSkinImage image(iafOriginal);
