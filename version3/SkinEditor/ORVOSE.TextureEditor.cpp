@@ -16,11 +16,14 @@
 #include "version3/Controls/NUX.Groups.h"
 #include "version3/Controls/NUX.Labels.h"
 #include "version3/NUX/NUX.MUI.h"
+#include "version3/NUX/NUX.Styles.h"
 #include "version3/SkinEditor/ORVOSE.ExportImport.h"
 
 namespace v3 {
 
 IMPLEMENT_CLASS(TORVOSESkinImagePropertyEditor)
+IMPLEMENT_CLASS(TORVOSESkinImagePropertyInfo)
+IMPLEMENT_CLASS(TORVOSEacTexturePropertyInfo)
 
 namespace {
 
@@ -196,7 +199,10 @@ void TORVOSESkinImagePropertyEditor::BeforeDestruction()
 
 void TORVOSESkinImagePropertyEditor::BuildPreview()
 {
-    auto* bottom = Place<TNUXPanel>(this, this, u"plBottom", {0, 510, 430, 540});
+    // The bar stands under the picture only, beside the parameters.
+    auto* area = Place<TNUXPanel>(this, this, u"plPreview", {0, 0, 430, 540});
+    area->SetAlign(alClient);
+    auto* bottom = Place<TNUXPanel>(this, area, u"plBottom", {0, 510, 430, 540});
     bottom->SetAlign(alBottom);
     FShowGrid = Place<TNUXCheckBox>(this, bottom, u"cbShowGrid", {8, 6, 120, 24});
     FShowGrid->SetCaption(u"Show Grid");
@@ -206,7 +212,7 @@ void TORVOSESkinImagePropertyEditor::BuildPreview()
 
     FScrollBox = New<TScrollBox>(this);
     FScrollBox->SetName(u"ScrollBox");
-    FScrollBox->SetParent(this);
+    FScrollBox->SetParent(area);
     FScrollBox->SetAlign(alClient);
     FScrollBox->SetColor(TextureEditorSettings().DesktopColor);
     FPreview = New<TPaintBox>(this);
@@ -787,4 +793,78 @@ void TORVOSESkinImagePropertyEditor::PreviewMouseUp(TObject*, TMouseButton, TShi
     FPreview->Invalidate();
 }
 
+// --- Inspector rows ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr TColor EmptyImageTextColor = TColor(0x808080);
+
+template <class T>
+T* PropertyObjectOf(const TPropInfo* APropInfo, TObject* AInstance)
+{
+    return APropInfo->PropType->Kind == tkClass ? dynamic_cast<T*>(GetObjectProp(AInstance, APropInfo)) : nullptr;
+}
+
+// The default painting, in grey for an empty image.
+bool DrawImageValue(TCanvas* ACanvas, const TNUXSkinImage* AImage)
+{
+    if (!AImage || AImage->GetEmpty())
+        ACanvas->Font()->SetColor(EmptyImageTextColor);
+    return false;
+}
+
+void InitializeTextureEditor()
+{
+    TORVOSEPropertyInfoManager* registry = PropertyInfoRegistry();
+    registry->Register(TORVOSEPropertyInfoClass::Of<TORVOSESkinImagePropertyInfo>());
+    registry->Register(TORVOSEPropertyInfoClass::Of<TORVOSEacTexturePropertyInfo>());
+}
+
+} // namespace
+
+bool TORVOSESkinImagePropertyInfo::IsSupported(const TPropInfo* APropInfo, TObject* AInstance)
+{
+    return PropertyObjectOf<TNUXSkinImage>(APropInfo, AInstance) != nullptr;
+}
+
+TNUXSkinImage* TORVOSESkinImagePropertyInfo::Image()
+{
+    return PropertyObjectOf<TNUXSkinImage>(PropInfo(), Instance());
+}
+
+bool TORVOSESkinImagePropertyInfo::DrawValue(TCanvas* ACanvas, const TRect&)
+{
+    return DrawImageValue(ACanvas, Image());
+}
+
+bool TORVOSESkinImagePropertyInfo::Execute()
+{
+    TNUXSkinImage* image = Image();
+    return image && TORVOSESkinImagePropertyEditor::Execute(image);
+}
+
+bool TORVOSEacTexturePropertyInfo::IsSupported(const TPropInfo* APropInfo, TObject* AInstance)
+{
+    return PropertyObjectOf<TNUXTexture>(APropInfo, AInstance) != nullptr;
+}
+
+TNUXSkinImage* TORVOSEacTexturePropertyInfo::Image()
+{
+    auto* texture = PropertyObjectOf<TNUXTexture>(PropInfo(), Instance());
+    if (!texture)
+        return nullptr;
+    texture->SetAssigned(true);
+    return texture->Image();
+}
+
+bool TORVOSEacTexturePropertyInfo::DrawValue(TCanvas* ACanvas, const TRect&)
+{
+    // Painting leaves an inherited texture as it is.
+    auto* texture = PropertyObjectOf<TNUXTexture>(PropInfo(), Instance());
+    return DrawImageValue(ACanvas, texture ? texture->GetActualImage() : nullptr);
+}
+
+const TUnit ORVOSETextureEditorUnit{"ORVOSE.TextureEditor", InitializeTextureEditor, nullptr};
+
 } // namespace v3
+

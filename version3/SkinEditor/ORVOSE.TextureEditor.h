@@ -7,6 +7,7 @@
 
 #include "Common/Common.TextureGuides.h"
 #include "version3/Controls/NUX.Forms.h"
+#include "version3/SkinEditor/ORVOSE.ObjectInspector.h"
 #include "version3/NUX/NUX.SkinImage.h"
 
 class TPaintBox;
@@ -184,5 +185,38 @@ private:
     TNUXSpinEdit* FTileEdits[4];
     TNUXButton* FOk;
 };
+
+// Skin-image properties: "(TPYXSkinImage)", grey while the image is empty;
+// writing from text does nothing.
+class TORVOSESkinImagePropertyInfo : public TORVOSEDialogPropertyInfo {
+    DECLARE_CLASS(TORVOSESkinImagePropertyInfo, TORVOSEDialogPropertyInfo)
+public:
+    using TORVOSEDialogPropertyInfo::TORVOSEDialogPropertyInfo;
+    static bool IsSupported(const TPropInfo* APropInfo, TObject* AInstance);
+    UnicodeString GetValue() override { return u"(TPYXSkinImage)"; }
+    void SetValue(const UnicodeString&) override {}
+    bool DrawValue(TCanvas* ACanvas, const TRect& R) override;
+    bool Execute() override;
+
+protected:
+    // The image the dialog edits.
+    virtual TNUXSkinImage* Image();
+};
+
+// A style's texture: opening it gives an inherited texture an image of its
+// own (empty, stretched) first.
+class TORVOSEacTexturePropertyInfo : public TORVOSESkinImagePropertyInfo {
+    DECLARE_CLASS(TORVOSEacTexturePropertyInfo, TORVOSESkinImagePropertyInfo)
+public:
+    using TORVOSESkinImagePropertyInfo::TORVOSESkinImagePropertyInfo;
+    static bool IsSupported(const TPropInfo* APropInfo, TObject* AInstance);
+    bool DrawValue(TCanvas* ACanvas, const TRect& R) override;
+
+protected:
+    TNUXSkinImage* Image() override;
+};
+
+// Registers the skin-image row, then the texture row.
+extern const TUnit ORVOSETextureEditorUnit;
 
 } // namespace v3

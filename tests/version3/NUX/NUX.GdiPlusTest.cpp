@@ -54,11 +54,25 @@ TEST(V3NUXGdiPlusTest, StartupIsCounted)
 
 TEST(V3NUXGdiPlusTest, ColoursConvertBetweenPlatformAndARGB)
 {
-    EXPECT_EQ(MakeGpColor(TColor(0x00332211), 0x80), 0x80112233u);
-    EXPECT_EQ(MakeGpColor(clNone, 255), 0u);
+    // A system colour goes through its current RGB.
+    const COLORREF window = ColorToRGB(clWindow);
+    const ARGB windowArgb = 0xFF000000u | (window & 0xFF) << 16 | (window & 0xFF00) | (window >> 16 & 0xFF);
+    struct TCase {
+        TColor Color;
+        Byte Alpha;
+        ARGB Argb;
+    };
+    for (const TCase& c : {TCase{TColor(0x00332211), 0x80, 0x80112233u}, {TColor(0x0000FF), 255, 0xFFFF0000u},
+                           {clNone, 255, 0u}, {clWindow, 255, windowArgb}})
+        EXPECT_EQ(MakeGpColor(c.Color, c.Alpha), c.Argb) << std::hex << c.Color;
+    struct TBack {
+        ARGB Argb;
+        TColor Color;
+    };
+    for (const TBack& c : {TBack{0x80112233u, TColor(0x00332211)}, {0x80FF0000u, TColor(0x0000FF)}, {0u, clNone},
+                           {0x00000001u, TColor(0x010000)}}) // only ARGB 0 is no colour
+        EXPECT_EQ(RGBToColorOrNone(c.Argb), c.Color) << std::hex << c.Argb;
     EXPECT_EQ(GetAlphaValue(0x80112233), 0x80);
-    EXPECT_EQ(RGBToColorOrNone(0x80112233), TColor(0x00332211));
-    EXPECT_EQ(RGBToColorOrNone(0), clNone);
     EXPECT_EQ(GpColorFromARGB(0x80112233), 0x80112233u);
     EXPECT_EQ(GpColorFromARGB(0), 0u);
 }

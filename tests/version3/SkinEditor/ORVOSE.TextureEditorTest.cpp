@@ -14,6 +14,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "tests/platform/vcl/FormTestSupport.h"
 #include "tests/support/DialogScript.h"
+#include "tests/version3/Controls/ControlsTestSupport.h"
 #include "version3/Bridge/Bridge.Desktop.h"
 #include "version3/Controls/NUX.Buttons.h"
 #include "version3/Controls/NUX.Editors.DropDown.h"
@@ -22,6 +23,31 @@
 #include "version3/Controls/NUX.Labels.h"
 #include "version3/NUX/NUX.GdiPlus.h"
 #include "version3/NUX/NUX.Graphics.h"
+#include "version3/NUX/NUX.Styles.h"
+
+namespace v3 {
+
+// A skin image and a style's texture, as the skin engine's objects publish them.
+class TTextureRowsTestObject : public TComponent {
+    DECLARE_CLASS(TTextureRowsTestObject, TComponent)
+public:
+    using TComponent::TComponent;
+    ~TTextureRowsTestObject() override
+    {
+        Free(FPicture);
+        Free(FStyle);
+    }
+    TNUXSkinImage* FPicture = New<TNUXSkinImage>();
+    TNUXStyleContent* FStyle = New<TNUXStyleContent>(nullptr);
+    TNUXTexture* FTexture = FStyle->GetTexture(0);
+};
+
+} // namespace v3
+
+IMPLEMENT_CLASS(v3::TTextureRowsTestObject, [](TClassBuilder<v3::TTextureRowsTestObject>& c) {
+    c.Property(u"Picture", &v3::TTextureRowsTestObject::FPicture);
+    c.Property(u"Texture", &v3::TTextureRowsTestObject::FTexture);
+})
 
 namespace v3 {
 namespace {
@@ -162,6 +188,21 @@ protected:
     TXdgSandbox Sandbox;
     TDialogScript Script;
 };
+
+TEST_F(ORVOSETextureEditorTest, AtItsFirstSizeTheBarLeavesTheParametersAndOKWhole)
+{
+    TNUXSkinImage image(iafOriginal);
+    FillFrames(&image, 40, 20, 1);
+    auto* dialog = Loaded(&image);
+    dialog->Show();
+    Pump();
+    TControl* ok = dialog->OkButton();
+    EXPECT_EQ(ok->Parent()->Height(), dialog->ClientHeight()) << "the parameters run the full height";
+    EXPECT_LE(ok->Top() + ok->Height(), ok->Parent()->ClientHeight());
+    auto* bar = static_cast<TControl*>(dialog->FindComponent(u"plBottom"));
+    EXPECT_LE(bar->ClientToScreen({bar->Width(), 0}).X, ok->Parent()->ClientToScreen({0, 0}).X);
+    Free(dialog);
+}
 
 TEST_F(ORVOSETextureEditorTest, AOneFrameImageHasNoFrameChoiceLayoutOrOptimize)
 {
@@ -370,6 +411,79 @@ TEST_F(ORVOSETextureEditorTest, CheckBoxesAndBoundsAreKeptForTheProgramRun)
     EXPECT_EQ(second->BoundsRect(), (TRect{50, 60, 750, 620}));
     EXPECT_EQ(second->Preview()->Width(), 40) << "all frames in the preview";
     Free(second);
+}
+
+class ORVOSETextureRowsTest : public TV3ControlsTest {
+protected:
+    void SetUp() override
+    {
+        TV3ControlsTest::SetUp();
+        StartUnits({&ORVOSEObjectInspectorUnit, &ORVOSETextureEditorUnit});
+        MakeHost(400, 300);
+        Application->SetOnIdle(TIdleEvent(&Script, &TDialogScript::Idle));
+        Object = New<TTextureRowsTestObject>(Host);
+        Inspector = New<TORVOSEObjectInspector>(Host);
+        Inspector->SetParent(Host);
+        Inspector->SetBounds(0, 0, 300, 300);
+        Inspector->SetInspectedObject(Object);
+        Pump();
+    }
+    void TearDown() override
+    {
+        Application->SetOnIdle({});
+        TV3ControlsTest::TearDown();
+    }
+    // The colour the default painting writes the value in.
+    TColor ValueColor(const char16_t* ARow)
+    {
+        TBitmap bitmap;
+        bitmap.SetSize(100, 22);
+        bitmap.Canvas()->Font()->SetColor(clBlack);
+        EXPECT_FALSE(Inspector->FindItem(ARow)->Info()->DrawValue(bitmap.Canvas(), {0, 0, 100, 22}));
+        return bitmap.Canvas()->Font()->Color();
+    }
+
+    TDialogScript Script;
+    TTextureRowsTestObject* Object = nullptr;
+    TORVOSEObjectInspector* Inspector = nullptr;
+};
+
+TEST_F(ORVOSETextureRowsTest, ImagesAndTexturesShowTheirClassGreyWhileEmpty)
+{
+    ASSERT_FALSE(Object->FTexture->GetAssigned()) << "the texture inherits its image";
+    struct TCase {
+        const char16_t* Row;
+        TClass Info;
+    };
+    for (const TCase& c : {TCase{u"Picture", TORVOSESkinImagePropertyInfo::StaticClass()},
+                           {u"Texture", TORVOSEacTexturePropertyInfo::StaticClass()}}) {
+        TORVOSEObjectInspectorItem* row = Inspector->FindItem(c.Row);
+        ASSERT_NE(row, nullptr) << StringToUtf8(c.Row);
+        EXPECT_EQ(row->Info()->ClassType(), c.Info) << StringToUtf8(c.Row);
+        EXPECT_EQ(row->Info()->GetValue(), u"(TPYXSkinImage)") << StringToUtf8(c.Row);
+        EXPECT_EQ(ValueColor(c.Row), TColor(0x808080)) << StringToUtf8(c.Row);
+    }
+    EXPECT_FALSE(Object->FTexture->GetAssigned()) << "painting leaves the texture inherited";
+    FillFrames(Object->FPicture, 4, 4, 1);
+    EXPECT_EQ(ValueColor(u"Picture"), clBlack);
+    Inspector->FindItem(u"Picture")->SetText(1, u"x");
+    EXPECT_FALSE(Object->FPicture->GetEmpty()) << "text writes nothing";
+}
+
+TEST_F(ORVOSETextureRowsTest, OpeningAnInheritedTextureGivesItAStretchedImageOfItsOwn)
+{
+    Script.Steps = {[] {
+                        auto* dialog = TDialogScript::Modal<TORVOSESkinImagePropertyEditor>();
+                        ASSERT_NE(dialog, nullptr);
+                        FillFrames(dialog->WorkingImage(), 6, 3, 2);
+                        dialog->OkButton()->Click();
+                    }};
+    Inspector->ExecuteEditor(u"Texture");
+    EXPECT_FALSE(Script.RanOut);
+    ASSERT_TRUE(Object->FTexture->GetAssigned());
+    EXPECT_EQ(Object->FTexture->Image()->StretchMode(), mbsStretch);
+    EXPECT_EQ(Object->FTexture->Image()->FrameCount(), 2);
+    EXPECT_EQ(Object->FTexture->Image()->Width(), 12);
 }
 
 } // namespace
