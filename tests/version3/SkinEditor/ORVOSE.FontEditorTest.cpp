@@ -8,7 +8,7 @@
 
 #include "platform/os/Locale.h"
 #include "platform/vcl/ExtCtrls.h"
-#include "tests/version3/SkinEditor/ORVOSE.EditorTestSupport.h"
+#include "tests/version3/SkinEditor/ORVOSE.DialogsTestSupport.h"
 #include "version3/Controls/NUX.ListView.h"
 #include "version3/NUX/NUX.GdiPlus.h"
 #include "version3/NUX/NUX.RTTI.h"
@@ -44,11 +44,11 @@ IMPLEMENT_CLASS(v3::TFontEditorTestObject, [](TClassBuilder<v3::TFontEditorTestO
 namespace v3 {
 namespace {
 
-class ORVOSEFontEditorTest : public TORVOSEEditorTest {
+class ORVOSEFontEditorTest : public TORVOSEDialogsTest {
 protected:
     void SetUp() override
     {
-        TORVOSEEditorTest::SetUp();
+        TORVOSEDialogsTest::SetUp();
         StartUnits({&ORVOSEFontEditorUnit});
         LoadTemplateProject();
         MakeHost(400, 400);
