@@ -10,6 +10,7 @@
 #include "version3/NUX/NUX.GdiPlus.h"
 #include "version3/NUX/NUX.StringsUtils.h"
 #include "version3/Services/ORVO.Playlists.Types.h"
+#include "version3/SkinEngine/PYX.Controls.Playlist.Navigator.h"
 
 namespace v3 {
 
@@ -24,6 +25,8 @@ IMPLEMENT_CLASS(TORVOPlaylistResources)
 IMPLEMENT_CLASS(TORVOPlaylistPainter)
 IMPLEMENT_CLASS(TORVOPlaylistView, [](TClassBuilder<TORVOPlaylistView>& c) {
     c.Implements<IORVOPlaylistStorageViewer>();
+    c.Implements<IORVOPlaylistStorageData>();
+    c.Implements<IPYXDropTarget>();
     c.Implements<IORVOPlaylistStorageListener>();
     c.Implements<IORVOPlaylistSettingsListener>();
     c.Implements<IORVOPlaylistControllerListener>();
@@ -71,6 +74,18 @@ bool TORVOPlaylistViewItem::IsPlaying() const { return FIsItem && Item()->IsPlay
 
 Integer TORVOPlaylistViewItem::State() const { return (IsPlaying() ? prsPlaying : 0) | (IsSelected() ? prsSelected : 0); }
 
+bool TORVOPlaylistViewItem::IsDropTarget() const
+{
+    const TORVOPlaylistDragDropHelper* helper = FViewInfo->View()->Navigator()->DragDropHelper();
+    TObject* target = helper->DropItem();
+    if (!target || helper->DropPosition() == pdpNone)
+        return false;
+    if (target == FData)
+        return true;
+    // A collapsed group shows it for any of its items.
+    return !FIsItem && !Group()->Expanded() && Group()->Items()->IndexOf(target) >= 0;
+}
+
 void TORVOPlaylistViewItem::MakeFocused()
 {
     TORVOPlaylistView* view = FViewInfo->View();
@@ -94,6 +109,9 @@ void TORVOPlaylistViewItem::Draw(TCanvas* ACanvas) const
         const RECT bounds = ToRECT(FViewInfo->GetBounds());
         if (RectVisible(dc, &bounds)) {
             FViewInfo->Draw(ACanvas, FData, State());
+            if (IsDropTarget())
+                FViewInfo->Painter()->DrawDropLine(ACanvas->Handle(), FViewInfo->GetBounds(),
+                                                   FViewInfo->View()->Navigator()->DragDropHelper()->DropPosition());
             if (FViewInfo->View()->FocusedRow() == this)
                 FViewInfo->Painter()->DrawFocusRect(ACanvas->Handle(), FViewInfo->GetFocusRect());
         }
@@ -414,6 +432,17 @@ Integer TORVOPlaylistContentViewInfo::VisibleRowCount() const
     return FirstVisible && LastVisible ? LastVisible->Index() - FirstVisible->Index() + 1 : 0;
 }
 
+Integer TORVOPlaylistContentViewInfo::ScrollDownDelta() const
+{
+    return FirstVisible ? std::max(0, FirstVisible->Bounds().Bottom - VisibleRect.Top) : 0;
+}
+
+Integer TORVOPlaylistContentViewInfo::ScrollUpDelta() const
+{
+    const Integer hidden = FirstVisible ? std::max(0, VisibleRect.Top - FirstVisible->Top()) : 0;
+    return hidden ? hidden : ScrollDownDelta();
+}
+
 // --- Resources -----------------------------------------------------------------
 
 TORVOPlaylistResources::TORVOPlaylistResources(TORVOPlaylistView* AView) : TORVOPlaylistPersistent(AView)
@@ -605,6 +634,15 @@ void TORVOPlaylistPainter::DrawFocusRect(HDC DC, const TRect& R) const
         GpDrawFocusRect(DC, R, Resources()->FocusRectColor());
 }
 
+void TORVOPlaylistPainter::DrawDropLine(HDC DC, const TRect& R, Byte APosition) const
+{
+    const TColor color = Resources()->ItemLine1Font(prsNormal)->Color();
+    if (APosition == pdpAbove)
+        FillRectWithColor(DC, {R.Left, R.Top, R.Right, R.Top + 2}, color);
+    else if (APosition == pdpBelow)
+        FillRectWithColor(DC, {R.Left, R.Bottom - 2, R.Right, R.Bottom}, color);
+}
+
 void TORVOPlaylistPainter::HeaderDrawBackground(HDC DC, const TRect& R, bool AExpanded) const
 {
     TNUXSkinImage* background = Resources()->HeaderBackground();
@@ -683,6 +721,7 @@ TORVOPlaylistView::TORVOPlaylistView(TComponent* AOwner) : TPYXControl(AOwner)
     FPainter = New<TORVOPlaylistPainter>(this);
     FPainter->Changed();
     FCacheLayer = New<TNUXCacheLayer>(0, 0);
+    FNavigator = New<TORVOPlaylistViewNavigator>(this);
     PlaylistController()->ListenerAdd(static_cast<IORVOPlaylistControllerListener*>(this));
 }
 
@@ -697,6 +736,9 @@ void TORVOPlaylistView::AfterConstruction()
 void TORVOPlaylistView::BeforeDestruction()
 {
     PlaylistController()->ListenerRemove(static_cast<IORVOPlaylistControllerListener*>(this));
+    // A drag from here outlives the view: nobody may ask it for items then.
+    if (FNavigator->DragDropHelper()->DragRunning())
+        PlaylistController()->SetDragSource(nullptr);
     SetStorage(nullptr);
     TPYXControl::BeforeDestruction();
 }
@@ -711,6 +753,7 @@ TORVOPlaylistView::~TORVOPlaylistView()
     Free(FResources);
     Free(FPainter);
     Free(FViewItems);
+    Free(FNavigator);
 }
 
 TORVOPlaylistQueue* TORVOPlaylistView::GetQueue() const { return PlaylistController()->Queue(); }
@@ -738,7 +781,7 @@ void TORVOPlaylistView::AttachStorage()
     Rebuild(true);
     if (!FStorage->Focused())
         FStorage->SetFocused(FStorage->GetPlayingItem());
-    UpdateFocusedRow();
+    FNavigator->SyncFocusFromStorage();
     if (FStorage->ViewportRemembered)
         SetViewport(FStorage->Viewport);
     else if (TORVOPlaylistViewItem* playing = FViewItems->FindViewItem(FStorage->GetPlayingItem()))
@@ -756,7 +799,8 @@ void TORVOPlaylistView::DetachStorage()
     FStorage->SetViewer(nullptr);
     FStorage->Settings()->ListenerRemove(this);
     FStorage->ListenerRemove(static_cast<IORVOPlaylistStorageListener*>(this));
-    FFocusedRow = FAnchorRow = nullptr;
+    FNavigator->ForgetRows();
+    FNavigator->DragDropHelper()->ResetDropInfo();
     FViewItems->Clear();
 }
 
@@ -765,9 +809,15 @@ void TORVOPlaylistView::Rebuild(bool AFull)
     if (!FConstructed || IsDestroying())
         return;
     if (AFull) {
+        // The rows may show freed items: they go before anything reads them.
+        const TORVOPlaylistViewNavigator::TState state = FNavigator->SaveState();
+        FNavigator->ForgetRows();
+        // The indicator's row may be gone; the next drag step places it again.
+        FNavigator->DragDropHelper()->ResetDropInfo();
         FViewItems->Clear();
         Recalculate(1);
         PopulateViewItems();
+        FNavigator->RestoreState(state);
     }
     Recalculate(3);
     ViewportChanged();
@@ -789,9 +839,6 @@ void TORVOPlaylistView::ViewportChanged()
 
 void TORVOPlaylistView::PopulateViewItems()
 {
-    TObject* focused = FFocusedRow ? FFocusedRow->Data() : nullptr;
-    TObject* anchor = FAnchorRow ? FAnchorRow->Data() : nullptr;
-    FFocusedRow = FAnchorRow = nullptr;
     FViewItems->Clear();
     if (FStorage) {
         const TRect content = Deflated(GetClientRect(), {PlaylistContentMargin, PlaylistContentMargin,
@@ -809,16 +856,9 @@ void TORVOPlaylistView::PopulateViewItems()
             }
         }
     }
-    FAnchorRow = FViewItems->FindViewItem(anchor);
-    FFocusedRow = FViewItems->FindViewItem(focused);
-    if (!FFocusedRow && FStorage)
-        FFocusedRow = FViewItems->FindViewItem(FStorage->Focused());
 }
 
-void TORVOPlaylistView::UpdateFocusedRow()
-{
-    FFocusedRow = FStorage ? FViewItems->FindViewItem(FStorage->Focused()) : nullptr;
-}
+TORVOPlaylistViewItem* TORVOPlaylistView::FocusedRow() const { return FNavigator->FocusedRow(); }
 
 void TORVOPlaylistView::UpdateStatistics()
 {
@@ -968,9 +1008,9 @@ void TORVOPlaylistView::StorageChanged(TORVOPlaylistChanges AChanges)
     else if (has({pscReadOnly, pscSwitch, pscFocus}))
         DoUpdateStatistics();
     if (has({pscFocus})) {
-        UpdateFocusedRow();
+        FNavigator->SyncFocusFromStorage();
         if (has({pscVisibleItems}))
-            MakeVisible(FFocusedRow);
+            MakeVisible(FocusedRow());
     }
     if (has({pscPlaybackCursor, pscSwitch, pscDeadState, pscFocus}))
         Invalidate();
@@ -1010,6 +1050,93 @@ void TORVOPlaylistView::ViewerSettingsChanged(TObject*)
     DoUpdateStatistics();
     FPainter->Changed();
     Rebuild(true);
+}
+
+// --- Input ---------------------------------------------------------------------
+
+void TORVOPlaylistView::KeyDown(Word& AKey, TShiftState AShift) { FNavigator->KeyDown(AKey, AShift); }
+
+void TORVOPlaylistView::KeyUp(Word& AKey, TShiftState AShift) { FNavigator->KeyUp(AKey, AShift); }
+
+bool TORVOPlaylistView::MouseWheel(TShiftState AShift, Integer AWheelDelta, Integer, Integer)
+{
+    FNavigator->MouseWheel(AWheelDelta < 0, AShift);
+    return true;
+}
+
+void TORVOPlaylistView::MouseDown(TMouseButton AButton, TShiftState AShift, Integer X, Integer Y)
+{
+    TPYXControl::MouseDown(AButton, AShift, X, Y);
+    FNavigator->MouseDown(AButton, AShift, X, Y);
+}
+
+void TORVOPlaylistView::MouseMove(TShiftState AShift, Integer X, Integer Y)
+{
+    TPYXControl::MouseMove(AShift, X, Y);
+    FNavigator->MouseMove(AShift, X, Y);
+}
+
+void TORVOPlaylistView::MouseUp(TMouseButton AButton, TShiftState AShift, Integer X, Integer Y)
+{
+    TPYXControl::MouseUp(AButton, AShift, X, Y);
+    FNavigator->MouseUp(AButton, AShift, X, Y);
+}
+
+void TORVOPlaylistView::Gesture(const TGestureEventInfo& AEventInfo) { FNavigator->Gesture(AEventInfo); }
+
+void TORVOPlaylistView::GetGestureOptions(TInteractiveGestures& AGestures, TInteractiveGestureOptions& AOptions)
+{
+    AGestures = {igZoom, igPan};
+    AOptions = {igoPanSingleFingerVertical, igoPanInertia};
+}
+
+void TORVOPlaylistView::Dispatch(TMessage& AMessage)
+{
+    if (AMessage.Msg != WM_VSCROLL)
+        return;
+    const WORD code = LOWORD(AMessage.WParam);
+    if (code == SB_LINEUP || code == SB_LINEDOWN)
+        FNavigator->MouseWheel(code == SB_LINEDOWN, {});
+    AMessage.Result = 0;
+}
+
+void TORVOPlaylistView::DoItemDblClick()
+{
+    if (OnItemDblClick)
+        OnItemDblClick(this);
+}
+
+void TORVOPlaylistView::DoShowInfo(TORVOPlaylistItem* AItem)
+{
+    if (OnShowInfo)
+        OnShowInfo(this, AItem);
+}
+
+void TORVOPlaylistView::DoGetDropToIndex(TNUXDropTarget* ASender, const TPoint& APoint,
+                                         TORVOPlaylistViewDropToPosition& APosition, bool& AAllow)
+{
+    if (OnGetDropToIndex)
+        OnGetDropToIndex(ASender, APoint, APosition, AAllow);
+}
+
+bool TORVOPlaylistView::GetSelectedItems(std::vector<TORVOPlaylistItem*>& AList)
+{
+    if (!FStorage)
+        return false;
+    AList = FStorage->GetSelection();
+    return true;
+}
+
+void TORVOPlaylistView::Drop(TNUXDropTarget* ADropTarget, const TPoint& APoint) { FNavigator->Drop(ADropTarget, APoint); }
+
+void TORVOPlaylistView::DragEnter(TNUXDropTarget* ADropTarget) { FNavigator->DragEnter(ADropTarget); }
+
+void TORVOPlaylistView::DragLeave(TNUXDropTarget* ADropTarget) { FNavigator->DragLeave(ADropTarget); }
+
+void TORVOPlaylistView::DragOver(TNUXDropTarget* ADropTarget, TShiftState AShift, bool& AAccept,
+                                 TNUXDropAction& AEffect, const TPoint& AScreenPoint)
+{
+    FNavigator->DragOver(ADropTarget, AShift, AAccept, AEffect, AScreenPoint);
 }
 
 } // namespace v3
