@@ -18,6 +18,7 @@
 #include "version3/Services/ORVO.Core.Config.h"
 #include "version3/Services/ORVO.Playlists.Storage.Helpers.h"
 #include "version3/Services/ORVO.Playlists.Types.h"
+#include "version3/SkinEngine/PYX.Controls.Playlist.Navigator.h"
 #include "version3/SkinEngine/PYX.Controls.Playlist.h"
 #include "version3/SkinEngine/PYX.Manager.h"
 
@@ -113,6 +114,59 @@ TEST_F(PYXPlaylistViewX11Test, GroupsAndEveryKindOfRowOnALayeredWindow)
     EXPECT_EQ(rowColour(5), 0xA6CAF0u) << "selected";
     EXPECT_GT(view->ItemViewInfo()->QueueRect.Width(), 0) << "the queue column";
     EXPECT_EQ(ScreenPixel(100 + 318, 100 + 298), 0xAAAAAAu) << "the background below the rows";
+}
+
+TEST_F(PYXPlaylistViewX11Test, TheFocusAndTheDropIndicatorShowOnTheirRows)
+{
+    TORVOPlaylistController* controller = PlaylistController();
+    TORVOPlaylistStorage* storage = controller->AddStorage(u"Night", true);
+    storage->Settings()->SetFlag(psfDefaultGrouping, false);
+    storage->Settings()->SetFlag(psfGroupItems, false);
+    storage->Settings()->SetFlag(psfDefaultView, false);
+    storage->Settings()->SetFlag(psfShowSecondLine, false);
+    for (const char16_t* title : {u"One", u"Two", u"Three", u"Four"}) {
+        TORVOPlaylistItem* item = storage->AddItem(u"/music/" + UnicodeString(title) + u".mp3", nullptr, -1);
+        item->SetTitle(title);
+    }
+    controller->SetActiveStorage(storage);
+    TPYXTestHost* host = Stage->Host.get();
+    auto* view = host->AddControl<TORVOPlaylistView>(Stage->Container, {0, 0, 320, 300});
+    view->Resources()->SetItemBackgroundColor(0xFFE8E8E8);
+    view->Resources()->SetFocusRectColor(0xFF000000);
+    view->Resources()->ItemLine1Font(prsNormal)->SetColor(TColor(0x0000C0)); // red
+    host->Realign();
+    TORVOPlaylistViewNavigator* navigator = view->Navigator();
+    navigator->SelectOnly(view->ViewItems()->GetItem(0), 3);
+    // Item 3 dragged below item 1.
+    TORVOPlaylistDragDropHelper* helper = navigator->DragDropHelper();
+    helper->PrepareDrag(view->ViewItems()->GetItem(3));
+    helper->SetState(pdsDragging);
+    const TRect second = view->ViewItems()->GetItem(1)->Bounds();
+    helper->CalculateDropInfo({100, second.Bottom - 2});
+    ASSERT_EQ(helper->DropPosition(), pdpBelow);
+
+    TTestSurface sample(320, 300);
+    sample.Fill(Argb(0xFF, 0x28, 0x30, 0x40));
+    TCanvas canvas;
+    canvas.SetHandle(sample.DC);
+    host->Layout()->Paint(&canvas);
+    canvas.SetHandle(0);
+    TLayeredSample window(sample, 100, 100);
+    ASSERT_TRUE(window.Updated);
+    X11Screenshot("v3-skin-playlist-drop");
+
+    EXPECT_EQ(ScreenPixel(100 + second.Right - 3, 100 + second.Bottom - 1), 0xC00000u) << "the drop line below";
+    // An odd row has no fill of its own here: the view's background.
+    EXPECT_EQ(ScreenPixel(100 + second.Right - 3, 100 + second.Bottom - 3), 0xAAAAAAu) << "two pixels high";
+    // The focus rectangle's dots along the focused row's top.
+    const TRect first = view->ViewItems()->GetItem(0)->Bounds();
+    const TRect focus = view->ItemViewInfo()->FocusRect;
+    Integer dots = 0;
+    for (Integer x = first.Left + focus.Left + 4; x < first.Left + focus.Left + 14; ++x)
+        dots += ScreenPixel(100 + x, 100 + first.Top + focus.Top) == 0 ? 1 : 0;
+    EXPECT_GE(dots, 4) << "the focused row";
+    EXPECT_EQ(ScreenPixel(100 + first.Right - 3, 100 + first.Top + 3), 0xA6CAF0u) << "and selected";
+    helper->SetState(pdsIdle);
 }
 
 } // namespace
