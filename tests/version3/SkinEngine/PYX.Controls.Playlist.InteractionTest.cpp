@@ -377,6 +377,37 @@ TEST_F(PYXPlaylistInteractionTest, TheWheelScrollsByItsSpeedsForCtrlAndAlt)
     EXPECT_EQ(View->Viewport().Y, top + 3 * row) << "up, a row";
 }
 
+TEST_F(PYXPlaylistInteractionTest, FingersPanTheListAndSpreadingThemZooms)
+{
+    Fill({{u"A", 60}});
+    const POINT start = ItemPoint(10);
+    Headless().TouchDown(1, start);
+    Pump();
+    for (Integer step = 1; step <= 5; ++step) {
+        Headless().TouchMove(1, POINT{start.x, start.y - 20 * step});
+        Pump();
+    }
+    Headless().TouchUp(1, POINT{start.x, start.y - 100});
+    Pump();
+    EXPECT_GE(View->Viewport().Y, 80) << "the list follows the finger up";
+
+    const Single zoom = View->ViewerSettings()->Zoom();
+    const Integer rowHeight = View->GetRowHeight(false);
+    Headless().TouchDown(1, POINT{start.x, start.y - 20});
+    Headless().TouchDown(2, POINT{start.x, start.y + 20});
+    Pump();
+    for (Integer step = 1; step <= 5; ++step) {
+        Headless().TouchMove(1, POINT{start.x, start.y - 20 - 15 * step});
+        Headless().TouchMove(2, POINT{start.x, start.y + 20 + 15 * step});
+        Pump();
+    }
+    Headless().TouchUp(1, POINT{start.x, start.y - 95});
+    Headless().TouchUp(2, POINT{start.x, start.y + 95});
+    Pump();
+    EXPECT_GT(View->ViewerSettings()->Zoom(), zoom);
+    EXPECT_GT(View->GetRowHeight(false), rowHeight) << "the rows grow with the zoom";
+}
+
 TEST_F(PYXPlaylistInteractionTest, DraggingTheSelectionMovesItAfterTheLoop)
 {
     Fill({{u"A", 8}});
@@ -627,6 +658,16 @@ TEST_F(PYXPlaylistInteractionTest, TheServicesTellTheSelectionOrThePlaylist)
     EXPECT_EQ(integer(PYXPinPlaylistSize), 0) << "under one mebibyte";
     EXPECT_EQ(text(PYXPinPlaylistSize), FormatFileSize(600000, true));
 
+    // While the tags are read again, the progress.
+    for (Integer i = 0; i < 2000; ++i)
+        Storage->AddItem(u"/gone/" + IntToStr(i) + u".mp3", nullptr, -1);
+    Storage->Scan(0, false);
+    ASSERT_TRUE(ServeUntil([&] { return Storage->IsScanning(); }));
+    EXPECT_EQ(text(PYXPinPlaylistDuration), u"00% Ready");
+    Storage->ScanStop();
+    ASSERT_TRUE(ServeUntil([&] { return !Storage->IsScanning(); }));
+    EXPECT_NE(text(PYXPinPlaylistDuration), u"00% Ready");
+
     TComPtr<IPYXBindingServiceActionScroll> scroll;
     ASSERT_TRUE(View->GetService(PYXPinPlaylistScrolling, IPYXBindingServiceActionScroll::IID,
                                  reinterpret_cast<void**>(&scroll)));
@@ -634,8 +675,9 @@ TEST_F(PYXPlaylistInteractionTest, TheServicesTellTheSelectionOrThePlaylist)
     scroll->ScrollInfoGet(max, min, page, line, position);
     EXPECT_EQ(line, View->Painter()->ItemLineHeight);
     EXPECT_EQ(page, std::min(max, 400));
-    scroll->ScrollInfoSet(5);
-    EXPECT_EQ(View->Viewport().Y, 0) << "a short list stays at 0";
+    EXPECT_GT(max, 400);
+    scroll->ScrollInfoSet(max);
+    EXPECT_EQ(View->Viewport().Y, max - page) << "kept to the last page";
 }
 
 } // namespace
