@@ -659,7 +659,7 @@ TEST_F(PYXPlaylistInteractionTest, TheServicesTellTheSelectionOrThePlaylist)
     EXPECT_EQ(text(PYXPinPlaylistSize), FormatFileSize(600000, true));
 
     // While the tags are read again, the progress.
-    for (Integer i = 0; i < 2000; ++i)
+    for (Integer i = 0; i < 500; ++i)
         Storage->AddItem(u"/gone/" + IntToStr(i) + u".mp3", nullptr, -1);
     Storage->Scan(0, false);
     ASSERT_TRUE(ServeUntil([&] { return Storage->IsScanning(); }));

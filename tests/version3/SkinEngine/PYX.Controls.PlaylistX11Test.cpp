@@ -40,13 +40,30 @@ protected:
     }
     void TearDown() override
     {
+        Window.reset();
         Stage.reset();
         StopUnits();
         CoreFinalize();
     }
 
+    // The host's controls painted and shown at (100, 100) until the next
+    // Show, and kept in a screenshot.
+    void Show(const char* AShot)
+    {
+        TTestSurface sample(320, 300);
+        sample.Fill(Argb(0xFF, 0x28, 0x30, 0x40));
+        TCanvas canvas;
+        canvas.SetHandle(sample.DC);
+        Stage->Host->Layout()->Paint(&canvas);
+        canvas.SetHandle(0);
+        Window = std::make_unique<TLayeredSample>(sample, 100, 100);
+        ASSERT_TRUE(Window->Updated);
+        X11Screenshot(AShot);
+    }
+
     TTestFolder Folder;
     std::unique_ptr<TPYXControlsStage> Stage;
+    std::unique_ptr<TLayeredSample> Window;
 };
 
 TEST_F(PYXPlaylistViewX11Test, GroupsAndEveryKindOfRowOnALayeredWindow)
@@ -91,16 +108,7 @@ TEST_F(PYXPlaylistViewX11Test, GroupsAndEveryKindOfRowOnALayeredWindow)
     controller->Queue()->Add({storage->GetItem(1)});
     host->Realign();
 
-    TTestSurface sample(320, 300);
-    sample.Fill(Argb(0xFF, 0x28, 0x30, 0x40));
-    TCanvas canvas;
-    canvas.SetHandle(sample.DC);
-    host->Layout()->Paint(&canvas);
-    canvas.SetHandle(0);
-
-    TLayeredSample window(sample, 100, 100);
-    ASSERT_TRUE(window.Updated);
-    X11Screenshot("v3-skin-playlist");
+    Show("v3-skin-playlist");
 
     // Near the right end of a row, clear of its texts.
     auto rowColour = [&](Integer ARow) {
@@ -145,15 +153,7 @@ TEST_F(PYXPlaylistViewX11Test, TheFocusAndTheDropIndicatorShowOnTheirRows)
     helper->CalculateDropInfo({100, second.Bottom - 2});
     ASSERT_EQ(helper->DropPosition(), pdpBelow);
 
-    TTestSurface sample(320, 300);
-    sample.Fill(Argb(0xFF, 0x28, 0x30, 0x40));
-    TCanvas canvas;
-    canvas.SetHandle(sample.DC);
-    host->Layout()->Paint(&canvas);
-    canvas.SetHandle(0);
-    TLayeredSample window(sample, 100, 100);
-    ASSERT_TRUE(window.Updated);
-    X11Screenshot("v3-skin-playlist-drop");
+    Show("v3-skin-playlist-drop");
 
     EXPECT_EQ(ScreenPixel(100 + second.Right - 3, 100 + second.Bottom - 1), 0xC00000u) << "the drop line below";
     // An odd row has no fill of its own here: the view's background.
