@@ -9,6 +9,7 @@
 #include "version3/Bridge/Bridge.Playlists.h"
 #include "version3/NUX/NUX.GdiPlus.h"
 #include "version3/NUX/NUX.StringsUtils.h"
+#include "version3/Services/ORVO.FileManager.h"
 #include "version3/Services/ORVO.Playlists.Types.h"
 #include "version3/SkinEngine/PYX.Controls.Playlist.Navigator.h"
 
@@ -290,6 +291,8 @@ void TORVOPlaylistViewItemViewInfo::Draw(TCanvas* ACanvas, TObject* AData, Integ
             WideTextOut(dc, queue->FormatMarker(item), QueueRect, taLeftJustify, taVerticalCenter);
     if (!IsEmptyRect(TextRect))
         WideTextOut(dc, item->GetLine1Text(), TextRect, taLeftJustify, taVerticalCenter, true);
+    if (!IsEmptyRect(MarksRect) && !item->HasFlag(pifURL))
+        painter->ItemDrawMark(dc, MarksRect, item->IsMarkSetByUser(), item->GetMark());
 
     if (IsEmptyRect(SecondLineTextRect))
         return;
@@ -328,9 +331,9 @@ Integer TORVOPlaylistViewItemViewInfo::DurationWidth() const
 
 Integer TORVOPlaylistViewItemViewInfo::MarksWidth() const
 {
-    // The file manager keeps marks only with a statistics library, which
-    // the preview does not set.
-    return 0;
+    if (!Settings()->GetEffectiveFlag(psfShowMarks) || !FileManagerAssigned() || !FileManagerInstance()->KeepsMarks())
+        return 0;
+    return 5 * Resources()->SkinMarks()->GetFrameWidth();
 }
 
 Integer TORVOPlaylistViewItemViewInfo::QueueWidth() const
@@ -540,10 +543,15 @@ TORVOPlaylistPainter::TORVOPlaylistPainter(TORVOPlaylistView* AView)
 {
 }
 
-TORVOPlaylistPainter::~TORVOPlaylistPainter() { Free(FMeasureFont); }
+TORVOPlaylistPainter::~TORVOPlaylistPainter()
+{
+    DropMarkStrips();
+    Free(FMeasureFont);
+}
 
 void TORVOPlaylistPainter::Changed()
 {
+    DropMarkStrips();
     PrepareMeasureFont();
     CalculateMetrics();
     View()->Rebuild(false);
@@ -632,6 +640,44 @@ void TORVOPlaylistPainter::DrawFocusRect(HDC DC, const TRect& R) const
 {
     if (Resources()->FocusRectColor())
         GpDrawFocusRect(DC, R, Resources()->FocusRectColor());
+}
+
+void TORVOPlaylistPainter::DropMarkStrips()
+{
+    for (TNUXAlphaLayer*& strip : FMarkStrips)
+        FreeAndNil(strip);
+}
+
+TNUXAlphaLayer* TORVOPlaylistPainter::MarkStrip(Integer AKind)
+{
+    TNUXAlphaLayer*& strip = FMarkStrips.at(size_t(AKind));
+    if (strip)
+        return strip;
+    TNUXSkinImage* marks = Resources()->SkinMarks();
+    const Integer width = marks->GetFrameWidth(), height = marks->GetFrameHeight();
+    // Marks set by the user have a frame of their own from version 350.0 on.
+    const Integer frame = AKind == 2 && !View()->GetSkinVersion().IsAtLeast(350, 0) ? 1 : AKind;
+    strip = New<TNUXAlphaLayer>(5 * width, height);
+    strip->Reset();
+    TCanvas* canvas = strip->BeginPaint();
+    for (Integer i = 0; i < 5; ++i)
+        marks->Draw(canvas->Handle(), {i * width, 0, (i + 1) * width, height}, frame);
+    strip->EndPaint(canvas);
+    return strip;
+}
+
+void TORVOPlaylistPainter::ItemDrawMark(HDC DC, const TRect& R, bool ASetByUser, Single AValue)
+{
+    const TRect band = CentreVertically(R, Resources()->SkinMarks()->GetFrameHeight());
+    const Integer split = band.Left + Integer(std::clamp(AValue / 5.0, 0.0, 1.0) * band.Width());
+    auto drawPart = [&](TNUXAlphaLayer* AStrip, Integer ALeft, Integer ARight) {
+        const int saved = SaveDC(DC);
+        IntersectClipRect(DC, ALeft, band.Top, ARight, band.Bottom);
+        AStrip->DrawTo(DC, {band.Left, band.Top});
+        RestoreDC(DC, saved);
+    };
+    drawPart(MarkStrip(0), split, band.Right);
+    drawPart(MarkStrip(ASetByUser ? 2 : 1), band.Left, split);
 }
 
 void TORVOPlaylistPainter::DrawDropLine(HDC DC, const TRect& R, Byte APosition) const

@@ -289,6 +289,8 @@ public:
     void DrawCoverGlass(HDC DC, const TRect& R) const;
     void DrawOverlay(HDC DC, const TRect& R) const;
     void DrawFocusRect(HDC DC, const TRect& R) const;
+    // Five stars in R's middle, AValue (0 ... 5) of them filled.
+    void ItemDrawMark(HDC DC, const TRect& R, bool ASetByUser, Single AValue);
     // A 2-pixel band at the top (above) or the bottom (below) of R.
     void DrawDropLine(HDC DC, const TRect& R, Byte APosition) const;
     void HeaderDrawBackground(HDC DC, const TRect& R, bool AExpanded) const;
@@ -300,8 +302,13 @@ public:
 private:
     void PrepareMeasureFont();
     void CalculateMetrics();
+    // Five marks frames side by side: empty, filled, set by the user; made
+    // once per metrics change.
+    TNUXAlphaLayer* MarkStrip(Integer AKind);
+    void DropMarkStrips();
 
     TFont* FMeasureFont;
+    std::array<TNUXAlphaLayer*, 3> FMarkStrips{};
 };
 
 DECLARE_ENUM(TORVOPlaylistViewDropToPosition, dtpTop, dtpCurrent, dtpBottom, dtpRandomize)

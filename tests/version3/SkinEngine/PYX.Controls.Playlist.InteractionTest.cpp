@@ -5,9 +5,10 @@
 // another program, and the skin's services.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <atomic>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "version3/NUX/NUX.FileUtils.h"
 #include "version3/NUX/NUX.SysUtils.h"
 #include "version3/Services/ORVO.Core.Adapters.h"
+#include "version3/Services/ORVO.FileManager.StatisticsLib.h"
 #include "version3/NUX/NUX.Graphics.h"
 #include "version3/SkinEngine/PYX.Binding.h"
 #include "version3/SkinEngine/PYX.Controls.Playlist.Navigator.h"
@@ -39,6 +41,23 @@ namespace v3 {
 namespace {
 
 constexpr TPoint SceneOrigin{100, 100};
+
+// Keeps the marks set; every file starts with 2.5.
+class TMarksLibrary : public TNUXInterfacedObject, public virtual IORVOFileStatisticsLibrary {
+    DECLARE_CLASS(TMarksLibrary, TNUXInterfacedObject)
+public:
+    bool FileGetMark(const UnicodeString& AFileName, Single& AMark, bool& AIsSetByUser) override
+    {
+        const auto it = Marks.find(AFileName);
+        AMark = it == Marks.end() ? 2.5f : it->second;
+        AIsSetByUser = it != Marks.end();
+        return true;
+    }
+    bool FileGetStats(const UnicodeString&, TORVOFileStatistics&) override { return false; }
+    void FileSetMark(const UnicodeString& AFileName, Single AMark) override { Marks[AFileName] = AMark; }
+    std::map<UnicodeString, Single> Marks;
+};
+IMPLEMENT_CLASS(TMarksLibrary, [](TClassBuilder<TMarksLibrary>& c) { c.Implements<IORVOFileStatisticsLibrary>(); })
 
 class PYXPlaylistInteractionTest : public TFormsTest {
 protected:
@@ -375,6 +394,36 @@ TEST_F(PYXPlaylistInteractionTest, TheWheelScrollsByItsSpeedsForCtrlAndAlt)
     Headless().TurnWheel(120);
     Pump();
     EXPECT_EQ(View->Viewport().Y, top + 3 * row) << "up, a row";
+}
+
+TEST_F(PYXPlaylistInteractionTest, MarksShowWhenTheFileManagerKeepsThemAndAClickSetsThem)
+{
+    // Three 12-pixel frames side by side.
+    View->Resources()->SkinMarks()->SetSize(36, 12);
+    View->Resources()->SkinMarks()->SetFrameCount(3);
+    Fill({{u"A", 3}});
+    TORVOPlaylistViewItemViewInfo* info = View->ItemViewInfo();
+    EXPECT_EQ(info->MarksRect.Width(), 0) << "no statistics library: no marks";
+
+    TComPtr<TMarksLibrary> library(New<TMarksLibrary>());
+    FileManagerInstance()->SetStatisticsLibrary(library.Get());
+    View->Rebuild(true);
+    EXPECT_EQ(info->MarksRect.Width(), 5 * 12) << "five frames";
+    EXPECT_EQ(info->MarksRect.Right, info->DurationRect.Left - 3);
+    EXPECT_EQ(Storage->GetItem(1)->GetMark(), 2.5f);
+
+    // Three fifths along the stars.
+    const TRect row = View->ViewItems()->GetItem(RowOfItem(1))->Bounds();
+    const TRect marks = info->MarksRect;
+    ClickAt({SceneOrigin.X + row.Left + marks.Left + 36,
+             SceneOrigin.Y + row.Top + (marks.Top + marks.Bottom) / 2 - View->Viewport().Y});
+    ASSERT_EQ(library->Marks.size(), 1u);
+    EXPECT_FLOAT_EQ(library->Marks[Storage->GetItem(1)->FileName()], 36 * 5.4f / 60);
+    EXPECT_TRUE(Storage->GetItem(1)->IsMarkSetByUser()) << "read back from the library";
+
+    Storage->Settings()->SetFlag(psfShowMarks, false);
+    EXPECT_EQ(info->MarksRect.Width(), 0);
+    FileManagerInstance()->SetStatisticsLibrary(nullptr);
 }
 
 TEST_F(PYXPlaylistInteractionTest, FingersPanTheListAndSpreadingThemZooms)

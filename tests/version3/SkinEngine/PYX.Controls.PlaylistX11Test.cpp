@@ -12,10 +12,12 @@
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/X11TestSupport.h"
+#include "tests/version3/SkinEngine/PYX.PlaylistControlsTestSupport.h"
 #include "tests/version3/SkinEngine/PYX.AnimatedControlsTestSupport.h"
 #include "tests/version3/X11LayeredSample.h"
 #include "version3/NUX/NUX.Threading.Tasks.h"
 #include "version3/Services/ORVO.Core.Config.h"
+#include "version3/Services/ORVO.FileManager.StatisticsLib.h"
 #include "version3/Services/ORVO.Playlists.Storage.Helpers.h"
 #include "version3/Services/ORVO.Playlists.Types.h"
 #include "version3/SkinEngine/PYX.Controls.Playlist.Navigator.h"
@@ -32,6 +34,9 @@ protected:
     {
         ORVO_SKIP_WITHOUT_X11();
         StartUnits({&X11Unit, &FormsUnit});
+        // The file manager, which keeps marks with a statistics library.
+        StartUnits({&NUXThreadingUnit, &ORVOCoreMessagesUnit, &ORVOCoreUnit, &ORVOCoreAdaptersImagesUnit, &QEMCoreUnit,
+                    &ORVOTagLibraryServiceUnit, &ORVOFileManagerBridgeUnit, &ORVOFileManagerUnit});
         const Integer kinds[] = {1};
         CoreConfigInitialize(Folder.Dir(), kinds, 0);
         Stage = std::make_unique<TPYXControlsStage>(TRect{100, 100, 420, 400});
@@ -122,6 +127,63 @@ TEST_F(PYXPlaylistViewX11Test, GroupsAndEveryKindOfRowOnALayeredWindow)
     EXPECT_EQ(rowColour(5), 0xA6CAF0u) << "selected";
     EXPECT_GT(view->ItemViewInfo()->QueueRect.Width(), 0) << "the queue column";
     EXPECT_EQ(ScreenPixel(100 + 318, 100 + 298), 0xAAAAAAu) << "the background below the rows";
+}
+
+// Every file has 2.5, those a user marked 4.
+class TFixedMarks : public TNUXInterfacedObject, public virtual IORVOFileStatisticsLibrary {
+    DECLARE_CLASS(TFixedMarks, TNUXInterfacedObject)
+public:
+    bool FileGetMark(const UnicodeString& AFileName, Single& AMark, bool& AIsSetByUser) override
+    {
+        AIsSetByUser = AFileName.find(u"User") != UnicodeString::npos;
+        AMark = AIsSetByUser ? 4.0f : 2.5f;
+        return true;
+    }
+    bool FileGetStats(const UnicodeString&, TORVOFileStatistics&) override { return false; }
+    void FileSetMark(const UnicodeString&, Single) override {}
+};
+IMPLEMENT_CLASS(TFixedMarks, [](TClassBuilder<TFixedMarks>& c) { c.Implements<IORVOFileStatisticsLibrary>(); })
+
+TEST_F(PYXPlaylistViewX11Test, MarksShowAsStarsFilledToTheMark)
+{
+    TComPtr<TFixedMarks> marks(New<TFixedMarks>());
+    FileManagerInstance()->SetStatisticsLibrary(marks.Get());
+    TORVOPlaylistStorage* storage = PlaylistController()->AddStorage(u"Stars", true);
+    storage->Settings()->SetFlag(psfDefaultGrouping, false);
+    storage->Settings()->SetFlag(psfGroupItems, false);
+    storage->Settings()->SetFlag(psfDefaultView, false);
+    storage->Settings()->SetFlag(psfShowSecondLine, false);
+    for (const char16_t* title : {u"Half", u"User"})
+        storage->AddItem(u"/music/" + UnicodeString(title) + u".mp3", nullptr, -1)->SetTitle(title);
+    // 12-pixel stars: grey empty, yellow filled, green set by the user.
+    TBitmap picture;
+    picture.SetPixelFormat(pf32bit);
+    picture.SetSize(36, 12);
+    const Cardinal colours[] = {0xFF808080, 0xFFFFD000, 0xFF00B000};
+    for (Integer y = 0; y < 12; ++y)
+        for (Integer x = 0; x < 36; ++x)
+            static_cast<Cardinal*>(picture.ScanLine(y))[x] = x % 12 == 11 ? 0 : colours[x / 12];
+    TPYXTestHost* host = Stage->Host.get();
+    auto* view = host->AddControl<TORVOPlaylistView>(Stage->Container, {0, 0, 320, 300});
+    view->Resources()->SkinMarks()->LoadFromBitmap(&picture);
+    view->Resources()->SkinMarks()->SetFrameCount(3);
+    view->Resources()->SetItemBackgroundColor(0xFFE8E8E8);
+    SkinEngineManager()->SetSkinVersion({350, 0});
+    host->Realign();
+    Show("v3-skin-playlist-marks");
+
+    const TRect band = view->ItemViewInfo()->MarksRect;
+    ASSERT_EQ(band.Width(), 60);
+    auto star = [&](Integer ARow, Integer AX) {
+        const TRect row = view->ViewItems()->GetItem(ARow)->Bounds();
+        return ScreenPixel(100 + row.Left + band.Left + AX, 100 + row.Top + (band.Top + band.Bottom) / 2);
+    };
+    EXPECT_EQ(star(0, 5), 0xFFD000u) << "the first star filled";
+    EXPECT_EQ(star(0, 2 * 12 + 3), 0xFFD000u) << "half of the third";
+    EXPECT_EQ(star(0, 2 * 12 + 9), 0x808080u) << "and its other half empty";
+    EXPECT_EQ(star(1, 3 * 12 + 5), 0x00B000u) << "a user's mark in its own frame";
+    EXPECT_EQ(star(1, 4 * 12 + 5), 0x808080u);
+    FileManagerInstance()->SetStatisticsLibrary(nullptr);
 }
 
 TEST_F(PYXPlaylistViewX11Test, TheFocusAndTheDropIndicatorShowOnTheirRows)
