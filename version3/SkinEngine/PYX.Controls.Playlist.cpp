@@ -22,9 +22,47 @@ IMPLEMENT_CLASS(TORVOPlaylistViewItemCustomViewInfo)
 IMPLEMENT_CLASS(TORVOPlaylistViewItemGroupViewInfo)
 IMPLEMENT_CLASS(TORVOPlaylistViewItemViewInfo)
 IMPLEMENT_CLASS(TORVOPlaylistContentViewInfo)
-IMPLEMENT_CLASS(TORVOPlaylistResources)
+// What the schema stores of a skin's playlist: the view's sub-object
+// "Resources".
+IMPLEMENT_CLASS(TORVOPlaylistResources, [](TClassBuilder<TORVOPlaylistResources>& c) {
+    using S = TORVOPlaylistResources;
+    c.Property(u"BackgroundColor", &S::BackgroundColor, &S::SetBackgroundColor).Default(TColor(0xAAAAAA));
+    c.Property(u"FocusRectColor", &S::FocusRectColor, &S::SetFocusRectColor).Default(0);
+    c.Property(u"HeaderBackground", &S::HeaderBackground);
+    c.Property(u"HeaderExpandButtons", &S::HeaderExpandButtons);
+    c.Property(u"HeaderFont", &S::HeaderFont);
+    c.Property(u"HeaderFontSelected", &S::HeaderFontSelected);
+    c.Property(u"HeaderHighlightColorSelected", &S::HeaderHighlightColorSelected, &S::SetHeaderHighlightColorSelected)
+        .Default(0);
+    c.Property(u"HeaderSwitches", &S::HeaderSwitches);
+    c.Property(u"ItemBackgroundColor", &S::ItemBackgroundColor, &S::SetItemBackgroundColor).Default(0);
+    c.Property(u"ItemBackgroundColor2", &S::ItemBackgroundColor2, &S::SetItemBackgroundColor2).Default(0);
+    c.Property(u"ItemHighlightColorPlaying", &S::ItemHighlightColor, &S::SetItemHighlightColor)
+        .Index(prsPlaying)
+        .Default(TGpColor(0xFF808080));
+    c.Property(u"ItemHighlightColorSelected", &S::ItemHighlightColor, &S::SetItemHighlightColor)
+        .Index(prsSelected)
+        .Default(TGpColor(0xFFA6CAF0));
+    c.Property(u"ItemHighlightColorSelectedPlaying", &S::ItemHighlightColor, &S::SetItemHighlightColor)
+        .Index(prsSelectedPlaying)
+        .Default(TGpColor(0xFFC0C0C0));
+    c.Property(u"ItemLine1Font", &S::ItemLine1Font).Index(prsNormal);
+    c.Property(u"ItemLine1FontPlaying", &S::ItemLine1Font).Index(prsPlaying);
+    c.Property(u"ItemLine1FontSelected", &S::ItemLine1Font).Index(prsSelected);
+    c.Property(u"ItemLine1FontSelectedPlaying", &S::ItemLine1Font).Index(prsSelectedPlaying);
+    c.Property(u"ItemLine2Font", &S::ItemLine2Font).Index(prsNormal);
+    c.Property(u"ItemLine2FontPlaying", &S::ItemLine2Font).Index(prsPlaying);
+    c.Property(u"ItemLine2FontSelected", &S::ItemLine2Font).Index(prsSelected);
+    c.Property(u"ItemLine2FontSelectedPlaying", &S::ItemLine2Font).Index(prsSelectedPlaying);
+    c.Property(u"ItemTextColorDead", &S::ItemTextColorDead, &S::SetItemTextColorDead).Default(0);
+    c.Property(u"OverlayColor", &S::OverlayColor, &S::SetOverlayColor).Default(TGpColor(0xA0FFFFFF));
+    c.Property(u"Skin", &S::Skin);
+    c.Property(u"SkinMarks", &S::SkinMarks);
+    c.Property(u"SkinSwitches", &S::SkinSwitches);
+})
 IMPLEMENT_CLASS(TORVOPlaylistPainter)
 IMPLEMENT_CLASS(TORVOPlaylistView, [](TClassBuilder<TORVOPlaylistView>& c) {
+    c.Property(u"Resources", &TORVOPlaylistView::Resources, &TORVOPlaylistView::SetResources);
     c.Implements<IORVOPlaylistStorageViewer>();
     c.Implements<IORVOPlaylistStorageData>();
     c.Implements<IPYXDropTarget>();

@@ -36,6 +36,7 @@
 #include "version3/SkinEngine/PYX.Controls.Playlist.Services.h"
 #include "version3/SkinEngine/PYX.Layout.Container.h"
 #include "version3/SkinEngine/PYX.Manager.h"
+#include "version3/SkinEngine/PYX.Schema.h"
 
 namespace v3 {
 namespace {
@@ -424,6 +425,36 @@ TEST_F(PYXPlaylistInteractionTest, MarksShowWhenTheFileManagerKeepsThemAndAClick
     Storage->Settings()->SetFlag(psfShowMarks, false);
     EXPECT_EQ(info->MarksRect.Width(), 0);
     FileManagerInstance()->SetStatisticsLibrary(nullptr);
+}
+
+TEST_F(PYXPlaylistInteractionTest, TheSchemaKeepsTheResourcesAndALoadStartsFromTheDefaults)
+{
+    TORVOPlaylistResources* resources = View->Resources();
+    resources->SetBackgroundColor(TColor(0x102030));
+    resources->SetItemHighlightColor(prsSelected, 0xFF112233);
+    resources->ItemLine1Font(prsPlaying)->SetColor(TColor(0x0000FF));
+    resources->ItemLine2Font(prsSelectedPlaying)->SetColor(TColor(0x00FF00));
+    TPYXSchema schema;
+    TNUXXMLDocument document;
+    TNUXXMLNode* node = document.Add("control");
+    schema.SaveObject(View, node);
+
+    auto* other = New<TPYXPlaylist>(nullptr);
+    static_cast<IPYXSchemaNotify*>(other)->BeforeSchemaLoad();
+    schema.LoadObject(other, node);
+    EXPECT_EQ(other->Resources()->BackgroundColor(), TColor(0x102030));
+    EXPECT_EQ(other->Resources()->ItemHighlightColor(prsSelected), 0xFF112233u);
+    EXPECT_EQ(other->Resources()->ItemHighlightColor(prsPlaying), 0xFF808080u) << "a default";
+    EXPECT_EQ(other->Resources()->ItemLine1Font(prsPlaying)->Color(), TColor(0x0000FF));
+    EXPECT_EQ(other->Resources()->ItemLine2Font(prsSelectedPlaying)->Color(), TColor(0x00FF00));
+    Free(other);
+
+    // What the last skin set goes before the next one loads.
+    View->SetVisible(false);
+    static_cast<IPYXSchemaNotify*>(View)->BeforeSchemaLoad();
+    EXPECT_TRUE(View->Visible());
+    EXPECT_EQ(resources->BackgroundColor(), TColor(0xAAAAAA));
+    EXPECT_EQ(resources->ItemHighlightColor(prsSelected), 0xFFA6CAF0u);
 }
 
 TEST_F(PYXPlaylistInteractionTest, FingersPanTheListAndSpreadingThemZooms)
