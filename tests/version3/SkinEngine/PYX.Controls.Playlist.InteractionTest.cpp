@@ -90,7 +90,7 @@ protected:
         Headless().ReleaseButton(TPointerButton::Left);
         PumpPending();
         // Shared: no container frees it.
-        Free(View);
+        FreeAndNil(View);
         Free(Scene);
         Playlists->Finish();
         TFormsTest::TearDown();
@@ -642,6 +642,50 @@ TEST_F(PYXPlaylistInteractionTest, ARegroupDuringTheDragEndsIt)
     EXPECT_EQ(Helper()->DragItem(), nullptr);
     EXPECT_EQ(Helper()->DropPosition(), pdpNone);
     EXPECT_EQ(Order(), (std::vector<Integer>{0, 1, 2, 3, 4, 5})) << "nothing moves";
+}
+
+TEST_F(PYXPlaylistInteractionTest, AViewFreedDuringItsDragLeavesTheDragSafe)
+{
+    Fill({{u"A", 4}});
+    Headless().MoveMouse(ItemPoint(1));
+    Headless().PressButton();
+    Pump();
+    const POINT over = ItemPoint(3, 3);
+    Headless().MoveMouse(ItemPoint(2));
+    Pump();
+    ASSERT_EQ(Helper()->State(), pdsDragging);
+    // A queued call frees the view while the drag loop runs.
+    std::atomic<bool> freed{false};
+    std::thread task([this, over, &freed] {
+        RunInMainThread(
+            [this, over] {
+                FreeAndNil(View);
+                Headless().MoveMouse(over);
+                Headless().ReleaseButton();
+            },
+            true);
+        freed = true;
+    });
+    const bool ended = ServeUntil([&] { return freed && !PlaylistDragInProgress(); });
+    task.join();
+    ASSERT_TRUE(ended);
+    Pump();
+    EXPECT_EQ(PlaylistController()->DragSource(), nullptr);
+    EXPECT_EQ(Order(), (std::vector<Integer>{0, 1, 2, 3}));
+}
+
+TEST_F(PYXPlaylistInteractionTest, APlaylistClosedDuringADragIsNoLongerItsSource)
+{
+    TORVOPlaylistStorage* other = PlaylistController()->AddStorage(u"Other", false);
+    PlaylistDragBegin(other, View);
+    EXPECT_TRUE(PlaylistDragInProgress());
+    EXPECT_EQ(PlaylistDragSourceStorage(), other);
+    EXPECT_EQ(PlaylistDragSourceData().Get(), static_cast<IORVOPlaylistStorageData*>(View));
+    PlaylistController()->CloseStorage(other, 1);
+    EXPECT_EQ(PlaylistDragSourceStorage(), nullptr) << "so that the drag's end takes nothing from it";
+    PlaylistDragEnd();
+    EXPECT_FALSE(PlaylistDragInProgress());
+    EXPECT_EQ(PlaylistDragSourceData().Get(), nullptr);
 }
 
 TEST_F(PYXPlaylistInteractionTest, FilesDroppedFromOutsideGoThroughTheController)
