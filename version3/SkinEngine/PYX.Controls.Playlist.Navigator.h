@@ -13,9 +13,6 @@
 
 namespace v3 {
 
-// The name under which a drop target tells the drag source that it takes
-// files as stored (virtual files, addresses): "1" or "0".
-inline constexpr char16_t PlaylistAllowVirtualFilesFormat[] = u"ORVO:AllowVirtualFiles";
 // Storage GetFiles options of a drag: what a file target can open, or
 // every selected name for a target that takes virtual files.
 inline constexpr Integer PlaylistDragExportFiles = 23, PlaylistDragExportNames = 16;
