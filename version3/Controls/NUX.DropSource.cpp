@@ -75,6 +75,10 @@ bool TNUXDropSource::Execute()
     const auto notifyEnd = [this] {
         RunInMainThread(
             [this] {
+                // A drop in another program is never asked about here: the
+                // keys held then are those held now.
+                if (!FDropAsked)
+                    FShift = KeyboardStateToShiftState();
                 if (auto operation = OwnerAs<INUXDropSourceOperation>())
                     operation->DropSourceEnd(FDropEffect, FShift);
                 // The owner may be gone once it heard the end: the thread
@@ -178,6 +182,7 @@ HRESULT TNUXDropSource::QueryContinueDrag(BOOL AEscapePressed, DWORD AKeyState)
         return S_OK;
     FInput.Detach();
     FShift = KeyboardStateToShiftState();
+    FDropAsked = true;
     bool allow = true;
     RunInMainThread(
         [this, &allow] {

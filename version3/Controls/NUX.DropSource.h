@@ -90,6 +90,7 @@ private:
     TNUXStringList* FFiles;
     DWORD FDropEffect = DROPEFFECT_NONE;
     TShiftState FShift;
+    bool FDropAsked = false;
     TDragInputAttachment FInput;
 };
 

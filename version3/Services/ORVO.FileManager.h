@@ -133,6 +133,8 @@ public:
     Single FileGetMark(const UnicodeString& AFileName);
     bool FileGetStats(const UnicodeString& AFileName, TORVOFileStatistics& AStatistics);
     bool FileSetMark(const UnicodeString& AFileName, Single AMark);
+    // A statistics library is set, so files have marks.
+    bool KeepsMarks() { return StatisticsLibrary() != nullptr; }
 
     TORVOFileInfoCache* Cache() const { return FCache; }
     TORVOFileManagerKnownFormats* KnownFormats() const { return FKnownFormats; }

@@ -11,6 +11,10 @@ namespace v3 {
 class TORVOPlaylistItem;
 class TORVOPlaylistStorage;
 
+// The name under which a drop target tells a playlist drag that it takes
+// files as stored (virtual files, addresses): "1" or "0".
+inline constexpr char16_t PlaylistAllowVirtualFilesFormat[] = u"ORVO:AllowVirtualFiles";
+
 // A dragging view hands out its playlist's selected items through this;
 // the playlist controller holds it as its DragSource while the drag runs.
 struct IORVOPlaylistStorageData : virtual IUnknown {

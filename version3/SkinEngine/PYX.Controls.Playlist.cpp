@@ -9,7 +9,9 @@
 #include "version3/Bridge/Bridge.Playlists.h"
 #include "version3/NUX/NUX.GdiPlus.h"
 #include "version3/NUX/NUX.StringsUtils.h"
+#include "version3/Services/ORVO.FileManager.h"
 #include "version3/Services/ORVO.Playlists.Types.h"
+#include "version3/SkinEngine/PYX.Controls.Playlist.Navigator.h"
 
 namespace v3 {
 
@@ -20,10 +22,50 @@ IMPLEMENT_CLASS(TORVOPlaylistViewItemCustomViewInfo)
 IMPLEMENT_CLASS(TORVOPlaylistViewItemGroupViewInfo)
 IMPLEMENT_CLASS(TORVOPlaylistViewItemViewInfo)
 IMPLEMENT_CLASS(TORVOPlaylistContentViewInfo)
-IMPLEMENT_CLASS(TORVOPlaylistResources)
+// What the schema stores of a skin's playlist: the view's sub-object
+// "Resources".
+IMPLEMENT_CLASS(TORVOPlaylistResources, [](TClassBuilder<TORVOPlaylistResources>& c) {
+    using S = TORVOPlaylistResources;
+    c.Property(u"BackgroundColor", &S::BackgroundColor, &S::SetBackgroundColor).Default(TColor(0xAAAAAA));
+    c.Property(u"FocusRectColor", &S::FocusRectColor, &S::SetFocusRectColor).Default(0);
+    c.Property(u"HeaderBackground", &S::HeaderBackground);
+    c.Property(u"HeaderExpandButtons", &S::HeaderExpandButtons);
+    c.Property(u"HeaderFont", &S::HeaderFont);
+    c.Property(u"HeaderFontSelected", &S::HeaderFontSelected);
+    c.Property(u"HeaderHighlightColorSelected", &S::HeaderHighlightColorSelected, &S::SetHeaderHighlightColorSelected)
+        .Default(0);
+    c.Property(u"HeaderSwitches", &S::HeaderSwitches);
+    c.Property(u"ItemBackgroundColor", &S::ItemBackgroundColor, &S::SetItemBackgroundColor).Default(0);
+    c.Property(u"ItemBackgroundColor2", &S::ItemBackgroundColor2, &S::SetItemBackgroundColor2).Default(0);
+    c.Property(u"ItemHighlightColorPlaying", &S::ItemHighlightColor, &S::SetItemHighlightColor)
+        .Index(prsPlaying)
+        .Default(TGpColor(0xFF808080));
+    c.Property(u"ItemHighlightColorSelected", &S::ItemHighlightColor, &S::SetItemHighlightColor)
+        .Index(prsSelected)
+        .Default(TGpColor(0xFFA6CAF0));
+    c.Property(u"ItemHighlightColorSelectedPlaying", &S::ItemHighlightColor, &S::SetItemHighlightColor)
+        .Index(prsSelectedPlaying)
+        .Default(TGpColor(0xFFC0C0C0));
+    c.Property(u"ItemLine1Font", &S::ItemLine1Font).Index(prsNormal);
+    c.Property(u"ItemLine1FontPlaying", &S::ItemLine1Font).Index(prsPlaying);
+    c.Property(u"ItemLine1FontSelected", &S::ItemLine1Font).Index(prsSelected);
+    c.Property(u"ItemLine1FontSelectedPlaying", &S::ItemLine1Font).Index(prsSelectedPlaying);
+    c.Property(u"ItemLine2Font", &S::ItemLine2Font).Index(prsNormal);
+    c.Property(u"ItemLine2FontPlaying", &S::ItemLine2Font).Index(prsPlaying);
+    c.Property(u"ItemLine2FontSelected", &S::ItemLine2Font).Index(prsSelected);
+    c.Property(u"ItemLine2FontSelectedPlaying", &S::ItemLine2Font).Index(prsSelectedPlaying);
+    c.Property(u"ItemTextColorDead", &S::ItemTextColorDead, &S::SetItemTextColorDead).Default(0);
+    c.Property(u"OverlayColor", &S::OverlayColor, &S::SetOverlayColor).Default(TGpColor(0xA0FFFFFF));
+    c.Property(u"Skin", &S::Skin);
+    c.Property(u"SkinMarks", &S::SkinMarks);
+    c.Property(u"SkinSwitches", &S::SkinSwitches);
+})
 IMPLEMENT_CLASS(TORVOPlaylistPainter)
 IMPLEMENT_CLASS(TORVOPlaylistView, [](TClassBuilder<TORVOPlaylistView>& c) {
+    c.Property(u"Resources", &TORVOPlaylistView::Resources, &TORVOPlaylistView::SetResources);
     c.Implements<IORVOPlaylistStorageViewer>();
+    c.Implements<IORVOPlaylistStorageData>();
+    c.Implements<IPYXDropTarget>();
     c.Implements<IORVOPlaylistStorageListener>();
     c.Implements<IORVOPlaylistSettingsListener>();
     c.Implements<IORVOPlaylistControllerListener>();
@@ -71,6 +113,18 @@ bool TORVOPlaylistViewItem::IsPlaying() const { return FIsItem && Item()->IsPlay
 
 Integer TORVOPlaylistViewItem::State() const { return (IsPlaying() ? prsPlaying : 0) | (IsSelected() ? prsSelected : 0); }
 
+bool TORVOPlaylistViewItem::IsDropTarget() const
+{
+    const TORVOPlaylistDragDropHelper* helper = FViewInfo->View()->Navigator()->DragDropHelper();
+    TObject* target = helper->DropItem();
+    if (!target || helper->DropPosition() == pdpNone)
+        return false;
+    if (target == FData)
+        return true;
+    // A collapsed group shows it for any of its items.
+    return !FIsItem && !Group()->Expanded() && Group()->Items()->IndexOf(target) >= 0;
+}
+
 void TORVOPlaylistViewItem::MakeFocused()
 {
     TORVOPlaylistView* view = FViewInfo->View();
@@ -94,6 +148,9 @@ void TORVOPlaylistViewItem::Draw(TCanvas* ACanvas) const
         const RECT bounds = ToRECT(FViewInfo->GetBounds());
         if (RectVisible(dc, &bounds)) {
             FViewInfo->Draw(ACanvas, FData, State());
+            if (IsDropTarget())
+                FViewInfo->Painter()->DrawDropLine(ACanvas->Handle(), FViewInfo->GetBounds(),
+                                                   FViewInfo->View()->Navigator()->DragDropHelper()->DropPosition());
             if (FViewInfo->View()->FocusedRow() == this)
                 FViewInfo->Painter()->DrawFocusRect(ACanvas->Handle(), FViewInfo->GetFocusRect());
         }
@@ -272,6 +329,8 @@ void TORVOPlaylistViewItemViewInfo::Draw(TCanvas* ACanvas, TObject* AData, Integ
             WideTextOut(dc, queue->FormatMarker(item), QueueRect, taLeftJustify, taVerticalCenter);
     if (!IsEmptyRect(TextRect))
         WideTextOut(dc, item->GetLine1Text(), TextRect, taLeftJustify, taVerticalCenter, true);
+    if (!IsEmptyRect(MarksRect) && !item->HasFlag(pifURL))
+        painter->ItemDrawMark(dc, MarksRect, item->IsMarkSetByUser(), item->GetMark());
 
     if (IsEmptyRect(SecondLineTextRect))
         return;
@@ -310,9 +369,9 @@ Integer TORVOPlaylistViewItemViewInfo::DurationWidth() const
 
 Integer TORVOPlaylistViewItemViewInfo::MarksWidth() const
 {
-    // The file manager keeps marks only with a statistics library, which
-    // the preview does not set.
-    return 0;
+    if (!Settings()->GetEffectiveFlag(psfShowMarks) || !FileManagerAssigned() || !FileManagerInstance()->KeepsMarks())
+        return 0;
+    return 5 * Resources()->SkinMarks()->GetFrameWidth();
 }
 
 Integer TORVOPlaylistViewItemViewInfo::QueueWidth() const
@@ -414,6 +473,17 @@ Integer TORVOPlaylistContentViewInfo::VisibleRowCount() const
     return FirstVisible && LastVisible ? LastVisible->Index() - FirstVisible->Index() + 1 : 0;
 }
 
+Integer TORVOPlaylistContentViewInfo::ScrollDownDelta() const
+{
+    return FirstVisible ? std::max(0, FirstVisible->Bounds().Bottom - VisibleRect.Top) : 0;
+}
+
+Integer TORVOPlaylistContentViewInfo::ScrollUpDelta() const
+{
+    const Integer hidden = FirstVisible ? std::max(0, VisibleRect.Top - FirstVisible->Top()) : 0;
+    return hidden ? hidden : ScrollDownDelta();
+}
+
 // --- Resources -----------------------------------------------------------------
 
 TORVOPlaylistResources::TORVOPlaylistResources(TORVOPlaylistView* AView) : TORVOPlaylistPersistent(AView)
@@ -511,10 +581,15 @@ TORVOPlaylistPainter::TORVOPlaylistPainter(TORVOPlaylistView* AView)
 {
 }
 
-TORVOPlaylistPainter::~TORVOPlaylistPainter() { Free(FMeasureFont); }
+TORVOPlaylistPainter::~TORVOPlaylistPainter()
+{
+    DropMarkStrips();
+    Free(FMeasureFont);
+}
 
 void TORVOPlaylistPainter::Changed()
 {
+    DropMarkStrips();
     PrepareMeasureFont();
     CalculateMetrics();
     View()->Rebuild(false);
@@ -605,6 +680,53 @@ void TORVOPlaylistPainter::DrawFocusRect(HDC DC, const TRect& R) const
         GpDrawFocusRect(DC, R, Resources()->FocusRectColor());
 }
 
+void TORVOPlaylistPainter::DropMarkStrips()
+{
+    for (TNUXAlphaLayer*& strip : FMarkStrips)
+        FreeAndNil(strip);
+}
+
+TNUXAlphaLayer* TORVOPlaylistPainter::MarkStrip(Integer AKind)
+{
+    TNUXAlphaLayer*& strip = FMarkStrips.at(size_t(AKind));
+    if (strip)
+        return strip;
+    TNUXSkinImage* marks = Resources()->SkinMarks();
+    const Integer width = marks->GetFrameWidth(), height = marks->GetFrameHeight();
+    // Marks set by the user have a frame of their own from version 350.0 on.
+    const Integer frame = AKind == 2 && !View()->GetSkinVersion().IsAtLeast(350, 0) ? 1 : AKind;
+    strip = New<TNUXAlphaLayer>(5 * width, height);
+    strip->Reset();
+    TCanvas* canvas = strip->BeginPaint();
+    for (Integer i = 0; i < 5; ++i)
+        marks->Draw(canvas->Handle(), {i * width, 0, (i + 1) * width, height}, frame);
+    strip->EndPaint(canvas);
+    return strip;
+}
+
+void TORVOPlaylistPainter::ItemDrawMark(HDC DC, const TRect& R, bool ASetByUser, Single AValue)
+{
+    const TRect band = CentreVertically(R, Resources()->SkinMarks()->GetFrameHeight());
+    const Integer split = band.Left + Integer(std::clamp(AValue / 5.0, 0.0, 1.0) * band.Width());
+    auto drawPart = [&](TNUXAlphaLayer* AStrip, Integer ALeft, Integer ARight) {
+        const int saved = SaveDC(DC);
+        IntersectClipRect(DC, ALeft, band.Top, ARight, band.Bottom);
+        AStrip->DrawTo(DC, {band.Left, band.Top});
+        RestoreDC(DC, saved);
+    };
+    drawPart(MarkStrip(0), split, band.Right);
+    drawPart(MarkStrip(ASetByUser ? 2 : 1), band.Left, split);
+}
+
+void TORVOPlaylistPainter::DrawDropLine(HDC DC, const TRect& R, Byte APosition) const
+{
+    const TColor color = Resources()->ItemLine1Font(prsNormal)->Color();
+    if (APosition == pdpAbove)
+        FillRectWithColor(DC, {R.Left, R.Top, R.Right, R.Top + 2}, color);
+    else if (APosition == pdpBelow)
+        FillRectWithColor(DC, {R.Left, R.Bottom - 2, R.Right, R.Bottom}, color);
+}
+
 void TORVOPlaylistPainter::HeaderDrawBackground(HDC DC, const TRect& R, bool AExpanded) const
 {
     TNUXSkinImage* background = Resources()->HeaderBackground();
@@ -683,6 +805,7 @@ TORVOPlaylistView::TORVOPlaylistView(TComponent* AOwner) : TPYXControl(AOwner)
     FPainter = New<TORVOPlaylistPainter>(this);
     FPainter->Changed();
     FCacheLayer = New<TNUXCacheLayer>(0, 0);
+    FNavigator = New<TORVOPlaylistViewNavigator>(this);
     PlaylistController()->ListenerAdd(static_cast<IORVOPlaylistControllerListener*>(this));
 }
 
@@ -697,6 +820,9 @@ void TORVOPlaylistView::AfterConstruction()
 void TORVOPlaylistView::BeforeDestruction()
 {
     PlaylistController()->ListenerRemove(static_cast<IORVOPlaylistControllerListener*>(this));
+    // A drag from here outlives the view: nobody may ask it for items then.
+    if (FNavigator->DragDropHelper()->DragRunning())
+        PlaylistController()->SetDragSource(nullptr);
     SetStorage(nullptr);
     TPYXControl::BeforeDestruction();
 }
@@ -711,6 +837,7 @@ TORVOPlaylistView::~TORVOPlaylistView()
     Free(FResources);
     Free(FPainter);
     Free(FViewItems);
+    Free(FNavigator);
 }
 
 TORVOPlaylistQueue* TORVOPlaylistView::GetQueue() const { return PlaylistController()->Queue(); }
@@ -738,7 +865,7 @@ void TORVOPlaylistView::AttachStorage()
     Rebuild(true);
     if (!FStorage->Focused())
         FStorage->SetFocused(FStorage->GetPlayingItem());
-    UpdateFocusedRow();
+    FNavigator->SyncFocusFromStorage();
     if (FStorage->ViewportRemembered)
         SetViewport(FStorage->Viewport);
     else if (TORVOPlaylistViewItem* playing = FViewItems->FindViewItem(FStorage->GetPlayingItem()))
@@ -756,7 +883,8 @@ void TORVOPlaylistView::DetachStorage()
     FStorage->SetViewer(nullptr);
     FStorage->Settings()->ListenerRemove(this);
     FStorage->ListenerRemove(static_cast<IORVOPlaylistStorageListener*>(this));
-    FFocusedRow = FAnchorRow = nullptr;
+    FNavigator->ForgetRows();
+    FNavigator->DragDropHelper()->ResetDropInfo();
     FViewItems->Clear();
 }
 
@@ -765,9 +893,15 @@ void TORVOPlaylistView::Rebuild(bool AFull)
     if (!FConstructed || IsDestroying())
         return;
     if (AFull) {
+        // The rows may show freed items: they go before anything reads them.
+        const TORVOPlaylistViewNavigator::TState state = FNavigator->SaveState();
+        FNavigator->ForgetRows();
+        // The indicator's row may be gone; the next drag step places it again.
+        FNavigator->DragDropHelper()->ResetDropInfo();
         FViewItems->Clear();
         Recalculate(1);
         PopulateViewItems();
+        FNavigator->RestoreState(state);
     }
     Recalculate(3);
     ViewportChanged();
@@ -789,9 +923,6 @@ void TORVOPlaylistView::ViewportChanged()
 
 void TORVOPlaylistView::PopulateViewItems()
 {
-    TObject* focused = FFocusedRow ? FFocusedRow->Data() : nullptr;
-    TObject* anchor = FAnchorRow ? FAnchorRow->Data() : nullptr;
-    FFocusedRow = FAnchorRow = nullptr;
     FViewItems->Clear();
     if (FStorage) {
         const TRect content = Deflated(GetClientRect(), {PlaylistContentMargin, PlaylistContentMargin,
@@ -809,16 +940,9 @@ void TORVOPlaylistView::PopulateViewItems()
             }
         }
     }
-    FAnchorRow = FViewItems->FindViewItem(anchor);
-    FFocusedRow = FViewItems->FindViewItem(focused);
-    if (!FFocusedRow && FStorage)
-        FFocusedRow = FViewItems->FindViewItem(FStorage->Focused());
 }
 
-void TORVOPlaylistView::UpdateFocusedRow()
-{
-    FFocusedRow = FStorage ? FViewItems->FindViewItem(FStorage->Focused()) : nullptr;
-}
+TORVOPlaylistViewItem* TORVOPlaylistView::FocusedRow() const { return FNavigator->FocusedRow(); }
 
 void TORVOPlaylistView::UpdateStatistics()
 {
@@ -968,9 +1092,9 @@ void TORVOPlaylistView::StorageChanged(TORVOPlaylistChanges AChanges)
     else if (has({pscReadOnly, pscSwitch, pscFocus}))
         DoUpdateStatistics();
     if (has({pscFocus})) {
-        UpdateFocusedRow();
+        FNavigator->SyncFocusFromStorage();
         if (has({pscVisibleItems}))
-            MakeVisible(FFocusedRow);
+            MakeVisible(FocusedRow());
     }
     if (has({pscPlaybackCursor, pscSwitch, pscDeadState, pscFocus}))
         Invalidate();
@@ -1010,6 +1134,93 @@ void TORVOPlaylistView::ViewerSettingsChanged(TObject*)
     DoUpdateStatistics();
     FPainter->Changed();
     Rebuild(true);
+}
+
+// --- Input ---------------------------------------------------------------------
+
+void TORVOPlaylistView::KeyDown(Word& AKey, TShiftState AShift) { FNavigator->KeyDown(AKey, AShift); }
+
+void TORVOPlaylistView::KeyUp(Word& AKey, TShiftState AShift) { FNavigator->KeyUp(AKey, AShift); }
+
+bool TORVOPlaylistView::MouseWheel(TShiftState AShift, Integer AWheelDelta, Integer, Integer)
+{
+    FNavigator->MouseWheel(AWheelDelta < 0, AShift);
+    return true;
+}
+
+void TORVOPlaylistView::MouseDown(TMouseButton AButton, TShiftState AShift, Integer X, Integer Y)
+{
+    TPYXControl::MouseDown(AButton, AShift, X, Y);
+    FNavigator->MouseDown(AButton, AShift, X, Y);
+}
+
+void TORVOPlaylistView::MouseMove(TShiftState AShift, Integer X, Integer Y)
+{
+    TPYXControl::MouseMove(AShift, X, Y);
+    FNavigator->MouseMove(AShift, X, Y);
+}
+
+void TORVOPlaylistView::MouseUp(TMouseButton AButton, TShiftState AShift, Integer X, Integer Y)
+{
+    TPYXControl::MouseUp(AButton, AShift, X, Y);
+    FNavigator->MouseUp(AButton, AShift, X, Y);
+}
+
+void TORVOPlaylistView::Gesture(const TGestureEventInfo& AEventInfo) { FNavigator->Gesture(AEventInfo); }
+
+void TORVOPlaylistView::GetGestureOptions(TInteractiveGestures& AGestures, TInteractiveGestureOptions& AOptions)
+{
+    AGestures = {igZoom, igPan};
+    AOptions = {igoPanSingleFingerVertical, igoPanInertia};
+}
+
+void TORVOPlaylistView::Dispatch(TMessage& AMessage)
+{
+    if (AMessage.Msg != WM_VSCROLL)
+        return;
+    const WORD code = LOWORD(AMessage.WParam);
+    if (code == SB_LINEUP || code == SB_LINEDOWN)
+        FNavigator->MouseWheel(code == SB_LINEDOWN, {});
+    AMessage.Result = 0;
+}
+
+void TORVOPlaylistView::DoItemDblClick()
+{
+    if (OnItemDblClick)
+        OnItemDblClick(this);
+}
+
+void TORVOPlaylistView::DoShowInfo(TORVOPlaylistItem* AItem)
+{
+    if (OnShowInfo)
+        OnShowInfo(this, AItem);
+}
+
+void TORVOPlaylistView::DoGetDropToIndex(TNUXDropTarget* ASender, const TPoint& APoint,
+                                         TORVOPlaylistViewDropToPosition& APosition, bool& AAllow)
+{
+    if (OnGetDropToIndex)
+        OnGetDropToIndex(ASender, APoint, APosition, AAllow);
+}
+
+bool TORVOPlaylistView::GetSelectedItems(std::vector<TORVOPlaylistItem*>& AList)
+{
+    if (!FStorage)
+        return false;
+    AList = FStorage->GetSelection();
+    return true;
+}
+
+void TORVOPlaylistView::Drop(TNUXDropTarget* ADropTarget, const TPoint& APoint) { FNavigator->Drop(ADropTarget, APoint); }
+
+void TORVOPlaylistView::DragEnter(TNUXDropTarget* ADropTarget) { FNavigator->DragEnter(ADropTarget); }
+
+void TORVOPlaylistView::DragLeave(TNUXDropTarget* ADropTarget) { FNavigator->DragLeave(ADropTarget); }
+
+void TORVOPlaylistView::DragOver(TNUXDropTarget* ADropTarget, TShiftState AShift, bool& AAccept,
+                                 TNUXDropAction& AEffect, const TPoint& AScreenPoint)
+{
+    FNavigator->DragOver(ADropTarget, AShift, AAccept, AEffect, AScreenPoint);
 }
 
 } // namespace v3

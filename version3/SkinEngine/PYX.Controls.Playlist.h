@@ -11,8 +11,10 @@
 #include "version3/Services/ORVO.Playlists.Controller.h"
 #include "version3/Services/ORVO.Playlists.Settings.h"
 #include "version3/Services/ORVO.Playlists.Storage.Playlist.h"
+#include "version3/SkinEngine/PYX.Controls.Playlist.DragState.h"
 #include "version3/SkinEngine/PYX.Controls.h"
 #include "version3/SkinEngine/PYX.Scene.Graphics.h"
+#include "version3/SkinEngine/PYX.Scene.Surface.h"
 
 namespace v3 {
 
@@ -21,6 +23,7 @@ class TORVOPlaylistViewItemList;
 class TORVOPlaylistViewItemCustomViewInfo;
 class TORVOPlaylistResources;
 class TORVOPlaylistPainter;
+class TORVOPlaylistViewNavigator;
 
 // Around the rows on every side.
 inline constexpr Integer PlaylistContentMargin = 4;
@@ -73,6 +76,8 @@ public:
     bool IsPlaying() const;
     // prsNormal ... prsSelectedPlaying; only item rows play.
     Integer State() const;
+    // The drop indicator is drawn on this row.
+    bool IsDropTarget() const;
     void MakeFocused();
     // In content coordinates; the view info's code for the row, or -1.
     Integer HitTest(const TPoint& APoint) const;
@@ -171,6 +176,10 @@ public:
 
     void Calculate();
     Integer VisibleRowCount() const;
+    // What of the first visible row is shown, and what is hidden (that
+    // shown part when nothing is): one wheel step to the next row boundary.
+    Integer ScrollDownDelta() const;
+    Integer ScrollUpDelta() const;
     // The content area and 2 pixels more, at least over every row.
     TRect GetOverlayRect() const;
 };
@@ -280,6 +289,10 @@ public:
     void DrawCoverGlass(HDC DC, const TRect& R) const;
     void DrawOverlay(HDC DC, const TRect& R) const;
     void DrawFocusRect(HDC DC, const TRect& R) const;
+    // Five stars in R's middle, AValue (0 ... 5) of them filled.
+    void ItemDrawMark(HDC DC, const TRect& R, bool ASetByUser, Single AValue);
+    // A 2-pixel band at the top (above) or the bottom (below) of R.
+    void DrawDropLine(HDC DC, const TRect& R, Byte APosition) const;
     void HeaderDrawBackground(HDC DC, const TRect& R, bool AExpanded) const;
     void HeaderDrawSelection(HDC DC, const TRect& R, bool ASelected) const;
     void HeaderInitializeCanvas(TCanvas* ACanvas, Integer AState) const;
@@ -289,15 +302,24 @@ public:
 private:
     void PrepareMeasureFont();
     void CalculateMetrics();
+    // Five marks frames side by side: empty, filled, set by the user; made
+    // once per metrics change.
+    TNUXAlphaLayer* MarkStrip(Integer AKind);
+    void DropMarkStrips();
 
     TFont* FMeasureFont;
+    std::array<TNUXAlphaLayer*, 3> FMarkStrips{};
 };
 
 DECLARE_ENUM(TORVOPlaylistViewDropToPosition, dtpTop, dtpCurrent, dtpBottom, dtpRandomize)
 using TORVOPlaylistViewShowInfoEvent = TEvent<void(TObject* Sender, TORVOPlaylistItem* AItem)>;
+using TORVOPlaylistViewDropToPositionEvent = TEvent<void(TNUXDropTarget* Sender, const TPoint& P,
+                                                         TORVOPlaylistViewDropToPosition& APosition, bool& AAllow)>;
 
 class TORVOPlaylistView : public TPYXControl,
                           public virtual IORVOPlaylistStorageViewer,
+                          public virtual IORVOPlaylistStorageData,
+                          public virtual IPYXDropTarget,
                           public virtual IORVOPlaylistStorageListener,
                           public virtual IORVOPlaylistSettingsListener,
                           public virtual IORVOPlaylistControllerListener {
@@ -319,8 +341,9 @@ public:
     TORVOPlaylistContentViewInfo* ContentViewInfo() const { return FContentViewInfo; }
     TORVOPlaylistViewerSettings* ViewerSettings() const { return FViewerSettings; }
     const TORVOPlaylistStorageStatistics& Statistics() const { return FStatistics; }
+    TORVOPlaylistViewNavigator* Navigator() const { return FNavigator; }
     // The focused row, or nil.
-    TORVOPlaylistViewItem* FocusedRow() const { return FFocusedRow; }
+    TORVOPlaylistViewItem* FocusedRow() const;
     TORVOPlaylistQueue* GetQueue() const;
 
     // AFull lays the rows out anew.
@@ -346,10 +369,25 @@ public:
     TNotifyEvent OnItemDblClick;
     TORVOPlaylistViewShowInfoEvent OnShowInfo;
     TNotifyEvent OnUpdateStatistics;
+    // Asked where files dropped on a filled playlist go.
+    TORVOPlaylistViewDropToPositionEvent OnGetDropToIndex;
+
+    void DoItemDblClick();
+    void DoShowInfo(TORVOPlaylistItem* AItem);
+    virtual void DoGetDropToIndex(TNUXDropTarget* ASender, const TPoint& APoint,
+                                  TORVOPlaylistViewDropToPosition& APosition, bool& AAllow);
 
     // IORVOPlaylistStorageViewer
     void UpdateLockChanged() override { UpdateEnabled(); }
     void ScanningStateChanged() override {}
+    // IORVOPlaylistStorageData
+    bool GetSelectedItems(std::vector<TORVOPlaylistItem*>& AList) override;
+    // IPYXDropTarget, the navigator's.
+    void Drop(TNUXDropTarget* ADropTarget, const TPoint& APoint) override;
+    void DragEnter(TNUXDropTarget* ADropTarget) override;
+    void DragLeave(TNUXDropTarget* ADropTarget) override;
+    void DragOver(TNUXDropTarget* ADropTarget, TShiftState AShift, bool& AAccept, TNUXDropAction& AEffect,
+                  const TPoint& AScreenPoint) override;
     // IORVOPlaylistStorageListener
     void StorageChanged(TORVOPlaylistStorage* AStorage, TORVOPlaylistChanges AChanges, Integer AReserved) override;
     // IORVOPlaylistSettingsListener
@@ -364,6 +402,18 @@ protected:
     void DrawContent(TCanvas* ACanvas) override;
     void InvalidateRect(const TRect& R, bool AUpdateNow) override;
     bool CanShowContextMenu(TMouseButton AButton) override { return AButton == mbRight; }
+    // Input goes to the navigator.
+    void KeyDown(Word& AKey, TShiftState AShift) override;
+    void KeyUp(Word& AKey, TShiftState AShift) override;
+    bool MouseWheel(TShiftState AShift, Integer AWheelDelta, Integer X, Integer Y) override;
+    void MouseDown(TMouseButton AButton, TShiftState AShift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState AShift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton AButton, TShiftState AShift, Integer X, Integer Y) override;
+    void Gesture(const TGestureEventInfo& AEventInfo) override;
+    // Zoom and single-finger vertical panning with inertia.
+    void GetGestureOptions(TInteractiveGestures& AGestures, TInteractiveGestureOptions& AOptions) override;
+    // Line up and line down of the vertical scroll message.
+    void Dispatch(TMessage& AMessage) override;
 
     virtual void PopulateViewItems();
     virtual void ViewportChanged();
@@ -376,8 +426,6 @@ private:
     void DetachStorage();
     void FollowPlayingItem();
     void ViewerSettingsChanged(TObject*);
-    // The focused row again from the storage's focused object.
-    void UpdateFocusedRow();
 
     TNUXCacheLayer* FCacheLayer;
     TORVOPlaylistStorageStatistics FStatistics;
@@ -391,8 +439,7 @@ private:
     TORVOPlaylistViewerSettings* FViewerSettings;
     TORVOPlaylistViewItemGroupViewInfo* FGroupViewInfo;
     TORVOPlaylistViewItemViewInfo* FItemViewInfo;
-    TORVOPlaylistViewItem* FFocusedRow = nullptr;
-    TORVOPlaylistViewItem* FAnchorRow = nullptr;
+    TORVOPlaylistViewNavigator* FNavigator;
 };
 
 } // namespace v3

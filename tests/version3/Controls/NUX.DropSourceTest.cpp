@@ -28,16 +28,18 @@ public:
         Log.push_back("drop");
         AAllowDrop = AllowDrop;
     }
-    void DropSourceEnd(DWORD AEffect, TShiftState) override
+    void DropSourceEnd(DWORD AEffect, TShiftState AShift) override
     {
         Log.push_back("end");
         Effect = AEffect;
+        Shift = AShift;
     }
     void DropSourceGetFiles(TNUXStringList* AFiles) override { AFiles->Add(u"/data/song.mp3"); }
 
     TLog Log;
     bool AllowDrop = true;
     DWORD Effect = 0xFF;
+    TShiftState Shift;
 };
 
 // Neither tells nor supplies anything.
@@ -127,6 +129,27 @@ TEST_F(V3DropSourceTest, EscapeOrARefusedDropEndsTheDragWithoutEffect)
         EXPECT_EQ(Owner->Effect, DROPEFFECT_NONE) << c.Escape;
         EXPECT_TRUE(DroppedFiles.empty());
     }
+}
+
+TEST_F(V3DropSourceTest, ADropInAnotherProgramTellsTheKeysHeld)
+{
+    Headless().SetDragOutResult(DROPEFFECT_COPY);
+    Headless().PressKey(VK_SHIFT);
+    Pump();
+    MoveTo(SourcePanel->ClientToScreen({50, 50}));
+    Headless().PressButton();
+    Pump();
+    MoveTo({1500, 900});
+    StartDragDrop(static_cast<INUXDropSourceOperation*>(Owner));
+    for (int i = 0; i < 2000 && (Owner->Log.empty() || Owner->Log.back() != "end"); ++i)
+        CheckSynchronize(5);
+    Headless().ReleaseButton();
+    Headless().ReleaseKey(VK_SHIFT);
+    Headless().SetDragOutResult(0);
+    Pump();
+    EXPECT_EQ(Owner->Log, (TLog{"begin", "end"})) << "the other program took it";
+    EXPECT_EQ(Owner->Effect, DROPEFFECT_COPY);
+    EXPECT_TRUE(Owner->Shift.Contains(ssShift));
 }
 
 TEST_F(V3DropSourceTest, NoActionsStartNoDrag)
