@@ -150,25 +150,25 @@ TImageData DrawDefaultAlbumArt()
                          {0.93, 0.93, 0.95}, {0.60, 0.60, 0.64}});
 }
 
-std::vector<TORVOVisualData> SynthesizeVisualData()
+std::vector<TORVOVisualData> SynthesizeVisualData(int ACount)
 {
-    const int frames = GUVVisualizerWindow + (PreviewVisualFrameCount - 1) * Hop;
+    const int frames = GUVVisualizerWindow + (ACount - 1) * Hop;
     std::vector<Single> stereo;
     Synthesize(frames, stereo);
 
     TGUVVisualizer visualizer;
     std::vector<TORVOVisualData> records;
     int fed = 0;
-    while (int(records.size()) < PreviewVisualFrameCount) {
+    while (int(records.size()) < ACount) {
         Integer count = frames - fed;
         visualizer.Feed(stereo.data() + size_t(fed) * 2, count);
         fed += count;
         TORVOVisualData data{};
-        while (int(records.size()) < PreviewVisualFrameCount && visualizer.Calculate(&data)) {
+        while (int(records.size()) < ACount && visualizer.Calculate(&data)) {
             data.Reserved = 1;
             records.push_back(data);
         }
-        if (count == 0 && fed == frames && int(records.size()) < PreviewVisualFrameCount)
+        if (count == 0 && fed == frames && int(records.size()) < ACount)
             throw Exception(u"The synthesized piece is too short for the visual data");
     }
     return records;
@@ -227,4 +227,14 @@ std::vector<TPreviewResourceFile> PreviewResourceFiles()
             {u"bitmap/DEFAULT-ALBUMART.bmp", Encoded(albumArt, u"image/bmp")},
             {u"rcdata/DEFAULTVISUALDATA.bin", visual},
             {u"cursor/NOCURSOR.cur", MakeInvisibleCursor()}};
+}
+
+std::vector<TPreviewResourceFile> PreviewV3ResourceFiles()
+{
+    const std::vector<TORVOVisualData> records = SynthesizeVisualData(PreviewV3VisualFrameCount);
+    std::string visual;
+    visual.reserve(records.size() * PreviewV3VisualFrameSize);
+    for (const TORVOVisualData& record : records)
+        visual.append(reinterpret_cast<const char*>(&record), PreviewV3VisualFrameSize);
+    return {{u"rcdata/DEFAULTVISUALDATA.bin", visual}};
 }

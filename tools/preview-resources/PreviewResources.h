@@ -12,13 +12,16 @@
 #include "platform/gfx/Codecs.h"
 
 inline constexpr int PreviewVisualFrameCount = 128;
+// ORVO3SE's frames: 1794 values each, without the trailing signal flag.
+inline constexpr int PreviewV3VisualFrameCount = 133;
+inline constexpr size_t PreviewV3VisualFrameSize = sizeof(TORVOVisualData) - sizeof(Integer);
 
 // "DEFAULTCOVERART": a 256 x 256 picture, stored as PNG.
 TImageData DrawDefaultCoverArt();
 // "DEFAULT-ALBUMART": a 96 x 96 picture, stored as a 32-bit BMP.
 TImageData DrawDefaultAlbumArt();
-// "DEFAULTVISUALDATA": 128 records, each carrying data (Reserved 1).
-std::vector<TORVOVisualData> SynthesizeVisualData();
+// "DEFAULTVISUALDATA": ACount records, each carrying data (Reserved 1).
+std::vector<TORVOVisualData> SynthesizeVisualData(int ACount = PreviewVisualFrameCount);
 
 // "NOCURSOR": a cursor file of one 32 x 32 monochrome picture whose masks
 // leave the screen as it is, so the cursor shows nothing.
@@ -30,3 +33,5 @@ struct TPreviewResourceFile {
 };
 // The files as they are committed.
 std::vector<TPreviewResourceFile> PreviewResourceFiles();
+// ORVO3SE's own, under programs/ORVO3SE/: its "DEFAULTVISUALDATA".
+std::vector<TPreviewResourceFile> PreviewV3ResourceFiles();

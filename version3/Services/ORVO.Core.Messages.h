@@ -21,6 +21,8 @@ namespace v3 {
 inline constexpr Cardinal CoreCommandCanExecute = 1;
 inline constexpr Cardinal CoreCommandShowText = 3;
 inline constexpr Cardinal CorePropertyEqualizerBand = 4111;
+inline constexpr Cardinal CorePropertyTrackPosition = 4113; // seconds
+inline constexpr Cardinal CorePropertyTrackDuration = 4114; // seconds
 inline constexpr Cardinal CoreEventPropertyChanged = 8199;
 inline constexpr Cardinal CoreFirstNamedMessage = 0x10000;
 
