@@ -149,6 +149,8 @@ HRESULT CoreRegisterService(IUnknown* AService) { return Core()->RegisterService
 
 HRESULT CoreUnregisterService(IUnknown* AService) { return Core()->UnregisterService(AService); }
 
+HRESULT CoreQueryService(const TGUID& IID, void** AService) { return Core()->QueryInterface(IID, AService); }
+
 HRESULT CoreGetFolder(Integer AKind, UnicodeString& AFolder)
 {
     AFolder.clear();

@@ -45,6 +45,10 @@ void CoreRegisterObject(const TGUID& IID, TCoreCreateObjectProc AProc);
 HRESULT CoreRegisterService(IUnknown* AService);
 // E_HANDLE when it is not registered.
 HRESULT CoreUnregisterService(IUnknown* AService);
+// The first registered service that answers IID (a counted reference), or
+// E_NOINTERFACE; not for the identifiers the core answers itself (its own
+// interface and the message hook's).
+HRESULT CoreQueryService(const TGUID& IID, void** AService);
 // The folder the core's GetPath answers for a kind, through its string
 // object; an error HRESULT leaves AFolder empty.
 HRESULT CoreGetFolder(Integer AKind, UnicodeString& AFolder);
