@@ -4,75 +4,19 @@
 
 #include <vector>
 
-#include "version3/Services/ORVO.Core.Adapters.h"
 #include "version3/SkinEditor/ORVO.Visualization.Service.h"
 
+#include "ORVO.VisualizationTestSupport.h"
 #include "ORVOSE.PreviewTestSupport.h"
 
 namespace v3 {
 
-namespace {
-
-class TFakeVisualization : public TNUXInterfacedObject,
-                           public virtual IORVOExtensionEmbeddedVisualization,
-                           public virtual IORVOExtensionCustomVisualization {
-    DECLARE_CLASS(TFakeVisualization, TNUXInterfacedObject)
-public:
-    TFakeVisualization(const UnicodeString& AName, bool AEmbedded, bool AExternal)
-        : Name(AName), Embedded(AEmbedded), External(AExternal)
-    {
-    }
-    HRESULT QueryInterface(const TGUID& AIID, void** AObject) override
-    {
-        if ((AIID == IORVOExtensionEmbeddedVisualization::IID && !Embedded) ||
-            (AIID == IORVOExtensionCustomVisualization::IID && !External)) {
-            *AObject = nullptr;
-            return E_NOINTERFACE;
-        }
-        return TNUXInterfacedObject::QueryInterface(AIID, AObject);
-    }
-    Integer GetFlags() override { return 4; }
-    HRESULT GetMaxDisplaySize(Integer& AWidth, Integer& AHeight) override
-    {
-        AWidth = 800;
-        AHeight = 600;
-        return S_OK;
-    }
-    HRESULT GetName(IORVOString** AName) override
-    {
-        if (Name.empty())
-            return E_FAIL;
-        *AName = TComPtr<IORVOString>(New<TORVOStringAdapter>(Name)).Detach();
-        return S_OK;
-    }
-    HRESULT Initialize(Integer AWidth, Integer AHeight) override
-    {
-        Calls.push_back(u"Initialize " + IntToStr(AWidth) + u"x" + IntToStr(AHeight));
-        return InitializeFails ? E_FAIL : S_OK;
-    }
-    void Finalize() override { Calls.push_back(u"Finalize"); }
-    void Click(Integer X, Integer Y, Integer AButton) override
-    {
-        Calls.push_back(u"Click " + IntToStr(X) + u"," + IntToStr(Y) + u" " + IntToStr(AButton));
-    }
-    void Draw(HDC, const TORVOVisualData*) override { Calls.push_back(u"Draw"); }
-    void Resize(Integer AWidth, Integer AHeight) override
-    {
-        Calls.push_back(u"Resize " + IntToStr(AWidth) + u"x" + IntToStr(AHeight));
-    }
-    void Reserved() override {}
-    void Draw(const TORVOVisualData*) override { Frames.push_back(Name); }
-
-    UnicodeString Name;
-    bool Embedded, External;
-    bool InitializeFails = false;
-    std::vector<UnicodeString> Calls;
-    static inline std::vector<UnicodeString> Frames;
-};
 IMPLEMENT_CLASS(TFakeVisualization, [](TClassBuilder<TFakeVisualization>& c) {
     c.Implements<IORVOExtensionEmbeddedVisualization>();
     c.Implements<IORVOExtensionCustomVisualization>();
 })
+
+namespace {
 
 class ORVOVisualizationServiceTest : public PreviewCoreTest {
 protected:
