@@ -5,6 +5,7 @@
 // the running line; and "prvQFI", which follows it and adds actions.
 #include <memory>
 
+#include "version3/Bridge/Bridge.Core.h"
 #include "version3/NUX/NUX.Threading.h"
 #include "version3/Services/KUB.FileInfo.h"
 #include "version3/Services/ORVO.Core.Adapters.Images.h"

@@ -6,6 +6,7 @@
 // visualization commands too.
 #include <vector>
 
+#include "version3/Bridge/Bridge.Core.h"
 #include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.Threading.h"
 #include "version3/NUX/NUX.Threading.Timers.h"
