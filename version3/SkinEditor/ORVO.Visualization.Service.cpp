@@ -1,9 +1,9 @@
 #include "version3/SkinEditor/ORVO.Visualization.Service.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "platform/os/Locale.h"
-#include "platform/rtl/Exceptions.h"
 #include "version3/Bridge/Bridge.Core.h"
 
 namespace v3 {
@@ -27,22 +27,22 @@ bool TORVOEmbeddedVisualization::GetMaxSize(Integer& AWidth, Integer& AHeight)
 
 const UnicodeString& TORVOEmbeddedVisualization::GetName()
 {
-    if (!FName.empty())
+    if (FNameRead)
         return FName;
-    IORVOString* received = nullptr;
-    const HRESULT answer = FExtension->GetName(&received);
-    TComPtr<IORVOString> name;
-    name.Attach(received);
-    if (!Succeeded(answer) || !name)
-        return FName = SNoname;
+    FNameRead = true;
     try {
-        TComPtr<IORVOStringAdapter> adapter;
-        if (Supports(name.Get(), adapter))
+        IORVOString* received = nullptr;
+        const HRESULT answer = FExtension->GetName(&received);
+        TComPtr<IORVOString> name;
+        name.Attach(received);
+        if (!Succeeded(answer) || !name)
+            FName = SNoname;
+        else if (TComPtr<IORVOStringAdapter> adapter; Supports(name.Get(), adapter))
             FName = adapter->GetText();
         else if (const char16_t* data = name->GetData())
             FName.assign(data, size_t(std::max<Integer>(name->GetLength(), 0)));
     }
-    catch (const Exception&) {
+    catch (const std::exception&) {
         FName.clear();
     }
     return FName;

@@ -72,6 +72,7 @@ private:
     bool FStarted = false;
     bool FReady = false;
     UnicodeString FName;
+    bool FNameRead = false;
 };
 
 // Registered with the core as a service while it exists.

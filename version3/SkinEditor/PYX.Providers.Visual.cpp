@@ -293,7 +293,7 @@ void TPYXProviderVisual::Render()
     const int saved = SaveDC(FLayer->Handle());
     try {
         visual->Draw(FLayer->Handle(), FData);
-    } catch (const Exception&) {
+    } catch (const std::exception&) {
         RestoreDC(FLayer->Handle(), saved);
         FDrawPending = false;
         // A failing visualization is dropped like one its plug-in took away.

@@ -151,10 +151,18 @@ TEST_F(ORVOVisualizationServiceTest, AFailedInitializationIsNeverDrawnResizedOrC
     EXPECT_FALSE(visual->Started());
 }
 
-TEST_F(ORVOVisualizationServiceTest, ANameThatCannotBeAskedIsNoname)
+TEST_F(ORVOVisualizationServiceTest, ANameIsAskedOnceAndAFailureHasAName)
 {
-    Register(u"");
+    // A refused name is "Noname"; one that raises while read is empty.
+    auto refused = Register(u"");
+    TComPtr<TFakeVisualization> raising(New<TFakeVisualization>(u"x", true, false));
+    raising->NameRaises = true;
+    TORVOEmbeddedVisualization wrapper(raising.Get());
+    EXPECT_EQ(wrapper.GetName(), u"");
+    EXPECT_EQ(wrapper.GetName(), u"");
+    EXPECT_EQ(raising->NameAsked, 1);
     EXPECT_EQ(Service->GetEmbeddedVisual(0)->GetName(), u"Noname");
+    EXPECT_EQ(refused->NameAsked, 1);
 }
 
 } // namespace v3

@@ -36,6 +36,9 @@ public:
     }
     HRESULT GetName(IORVOString** AName) override
     {
+        ++NameAsked;
+        if (NameRaises)
+            throw Exception(u"no name");
         if (Name.empty())
             return E_FAIL;
         *AName = TComPtr<IORVOString>(New<TORVOStringAdapter>(Name)).Detach();
@@ -68,6 +71,8 @@ public:
     bool Embedded, External;
     bool InitializeFails = false;
     bool DrawFails = false;
+    bool NameRaises = false;
+    Integer NameAsked = 0;
     Integer Flags = 4;
     std::vector<UnicodeString> Calls;
     static inline std::vector<UnicodeString> Frames;
