@@ -10,6 +10,7 @@
 #include "version3/NUX/NUX.GdiPlus.h"
 #include "version3/NUX/NUX.MUI.h"
 #include "version3/Services/ORVO.Core.Messages.h"
+#include "version3/SkinEditor/PYX.Providers.Visual.FullScreen.h"
 
 namespace v3 {
 
@@ -137,6 +138,8 @@ TPYXProviderVisual::~TPYXProviderVisual()
         if (IORVOServiceMessageDispatcher* dispatcher = CoreDispatcher())
             dispatcher->Unhook(this);
     SetVisualization(nullptr);
+    if (FFullScreenWindow)
+        Free(std::exchange(FFullScreenWindow, nullptr));
     FClients.clear();
     FService->OnRemove = {};
     FService->OnListChanged = {};
@@ -271,8 +274,6 @@ void TPYXProviderVisual::SetVisualization(TORVOEmbeddedVisualization* AValue)
     if (old)
         old->Stop();
     DropLayer();
-    if (!FVisualization)
-        SetFullScreen(false);
 }
 
 void TPYXProviderVisual::SetFullScreen(bool AValue)
@@ -281,6 +282,12 @@ void TPYXProviderVisual::SetFullScreen(bool AValue)
     if (value == FFullScreen)
         return;
     FFullScreen = value;
+    if (TPYXFullScreenVisualDisplay* window = std::exchange(FFullScreenWindow, nullptr))
+        window->Release();
+    if (value) {
+        FFullScreenWindow = New<TPYXFullScreenVisualDisplay>(this, FFullScreenMonitor);
+        FFullScreenWindow->Show();
+    }
     CoreNotifyPropertyChanged(PropertyFullScreen, value ? -1 : 0);
 }
 

@@ -15,6 +15,8 @@
 
 namespace v3 {
 
+class TPYXFullScreenVisualDisplay;
+
 using TPYXProviderVisualGetDataEvent = TEvent<void(TObject* ASender, TORVOVisualData& AData)>;
 
 class TPYXProviderVisual : public TPYXCustomProvider,
@@ -42,7 +44,8 @@ public:
     // While full screen, an unforced draw only fills black.
     void Draw(HDC DC, const TRect& R, bool AForced);
     void SetVisualization(TORVOEmbeddedVisualization* AValue);
-    // On only while a visualization is current; event 8199 for 4127 after.
+    // On only while a visualization is current: the full-screen window is
+    // made and shown; event 8199 for 4127 after.
     void SetFullScreen(bool AValue);
     // One frame: data, rendering (when drawn on every frame), the external
     // visualizations and the clients, then the levels.
@@ -55,6 +58,10 @@ public:
     TSize DisplaySize() const { return FDisplaySize; }
     TNUXTimer* Timer() const { return FTimer; }
     bool FullScreen() const { return FFullScreen; }
+    TPYXFullScreenVisualDisplay* FullScreenWindow() const { return FFullScreenWindow; }
+    // -1: the main form's monitor.
+    Integer FullScreenMonitor() const { return FFullScreenMonitor; }
+    void SetFullScreenMonitor(Integer AValue) { FFullScreenMonitor = AValue; }
 
     TPYXProviderVisualGetDataEvent OnGetData;
 
@@ -82,6 +89,8 @@ private:
     std::vector<TComPtr<IPYXBindingVisualClient>> FClients;
     TNUXTimer* FTimer;
     bool FFullScreen = false;
+    TPYXFullScreenVisualDisplay* FFullScreenWindow = nullptr;
+    Integer FFullScreenMonitor = -1;
     TNUXCriticalSection FLock;
     bool FHooked = false;
 };

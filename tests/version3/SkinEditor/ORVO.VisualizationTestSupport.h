@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
+#include "version3/NUX/NUX.GdiPlus.h"
 #include "version3/Services/ORVO.Core.Adapters.h"
 #include "version3/SkinEditor/ORVO.Visualization.Service.h"
 
@@ -47,6 +48,8 @@ public:
     HRESULT Initialize(Integer AWidth, Integer AHeight) override
     {
         Calls.push_back(u"Initialize " + IntToStr(AWidth) + u"x" + IntToStr(AHeight));
+        FWidth = AWidth;
+        FHeight = AHeight;
         return InitializeFails ? E_FAIL : S_OK;
     }
     void Finalize() override { Calls.push_back(u"Finalize"); }
@@ -54,14 +57,18 @@ public:
     {
         Calls.push_back(u"Click " + IntToStr(X) + u"," + IntToStr(Y) + u" " + IntToStr(AButton));
     }
-    void Draw(HDC, const TORVOVisualData*) override
+    void Draw(HDC DC, const TORVOVisualData*) override
     {
         if (DrawFails)
             throw Exception(u"broken");
         Calls.push_back(u"Draw");
+        if (Colour != clNone)
+            GpFillRect(DC, TRect{0, 0, FWidth, FHeight}, Colour, 255);
     }
     void Resize(Integer AWidth, Integer AHeight) override
     {
+        FWidth = AWidth;
+        FHeight = AHeight;
         Calls.push_back(u"Resize " + IntToStr(AWidth) + u"x" + IntToStr(AHeight));
     }
     void Reserved() override {}
@@ -74,6 +81,9 @@ public:
     bool NameRaises = false;
     Integer NameAsked = 0;
     Integer Flags = 4;
+    // Fills the display when drawn.
+    TColor Colour = clNone;
+    Integer FWidth = 0, FHeight = 0;
     std::vector<UnicodeString> Calls;
     static inline std::vector<UnicodeString> Frames;
 };
