@@ -119,9 +119,23 @@ TEST_F(ORVOSEFullScreenVisualX11Test, TheCursorHidesAfterTwoSecondsStillAndAMove
     SetTimerClock(nullptr);
 }
 
-TEST_F(ORVOSEFullScreenVisualX11Test, StoppingTheVisualizationClosesTheWindow)
+TEST_F(ORVOSEFullScreenVisualX11Test, FullScreenNeedsAVisualizationAndClosesWhenItStops)
 {
+    CoreSendMessage(58, 0, nullptr);
+    Integer value = -1;
+    CoreSendMessage(4127, 1, &value);
+    EXPECT_FALSE(Provider->FullScreen());
+    EXPECT_EQ(Provider->FullScreenWindow(), nullptr);
+    EXPECT_TRUE(EventsOf(8199).empty());
+    EXPECT_EQ(CoreSendMessage(4127, 0, nullptr), E_INVALIDARG);
+
+    CoreSendMessage(57, 0, nullptr);
     EnterFullScreen();
+    value = 0;
+    CoreSendMessage(4127, 0, &value);
+    EXPECT_EQ(value, -1);
+    ASSERT_EQ(EventsOf(8199).size(), 1u);
+    EXPECT_EQ(EventsOf(8199)[0].Param1, 4127);
     CoreSendMessage(58, 0, nullptr);
     SettleFullScreen();
     EXPECT_FALSE(Provider->FullScreen());

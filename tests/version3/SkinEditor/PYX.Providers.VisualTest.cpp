@@ -147,28 +147,6 @@ TEST_F(PYXProvidersVisualTest, TheCoresCommandsStepThroughTheVisualizations)
     EXPECT_EQ(B->Calls.front(), u"Initialize 133x100");
 }
 
-TEST_F(PYXProvidersVisualTest, FullScreenNeedsAVisualizationAndLeavesWithIt)
-{
-    Integer value = -1;
-    CoreSendMessage(4127, 1, &value);
-    EXPECT_FALSE(Provider->FullScreen());
-    EXPECT_TRUE(EventsOf(8199).empty());
-
-    Listen();
-    CoreSendMessage(57, 0, nullptr);
-    CoreSendMessage(4127, 1, &value);
-    EXPECT_TRUE(Provider->FullScreen());
-    value = 0;
-    CoreSendMessage(4127, 0, &value);
-    EXPECT_EQ(value, -1);
-    ASSERT_EQ(EventsOf(8199).size(), 1u);
-    EXPECT_EQ(EventsOf(8199)[0].Param1, 4127);
-
-    CoreSendMessage(58, 0, nullptr);
-    EXPECT_FALSE(Provider->FullScreen());
-    EXPECT_EQ(CoreSendMessage(4127, 0, nullptr), E_INVALIDARG);
-}
-
 TEST_F(PYXProvidersVisualTest, AnEmptyDisplayGetsNoLayerAndDrawsNothing)
 {
     Display->Size = {0, 0};
