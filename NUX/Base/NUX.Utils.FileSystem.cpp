@@ -2,7 +2,6 @@
 // of NUX.Utils.FileSystem.h; the streams are in NUX.Utils.FileSystem.Streams.cpp.
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -302,15 +301,7 @@ UnicodeString WideGetTempPath() { return GetTempPath(); }
 
 UnicodeString WideGetPrivateTempPath(const UnicodeString& name) { return GetPrivateTempPath(name); }
 
-int WideCreateFileExclusive(const UnicodeString& fileName)
-{
-    const std::string native = StringToUtf8(fileName);
-    unlink(native.c_str());
-    const int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        RaiseLastOSError(errno, u"Creating " + fileName);
-    return fd;
-}
+int WideCreateFileExclusive(const UnicodeString& fileName) { return CreateFileExclusive(fileName); }
 
 UnicodeString WideGetTempFileName(const UnicodeString& prefix) { return GetTempFileName(GetTempPath(), prefix); }
 

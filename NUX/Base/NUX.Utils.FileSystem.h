@@ -88,9 +88,7 @@ UnicodeString WideGetTempPath(); // with trailing delimiter
 // not a folder, someone else's or open to others: files written there by
 // name cannot be redirected by another local user.
 UnicodeString WideGetPrivateTempPath(const UnicodeString& name);
-// Creates `fileName` anew for writing, mode 0600, removing a file of that
-// name first; never follows a link. Raises EOSError on failure. The
-// caller closes the descriptor.
+// CreateFileExclusive of platform/os/Files.h.
 int WideCreateFileExclusive(const UnicodeString& fileName);
 // Creates an empty file in the temporary folder named after the first three
 // chars of `prefix`, ending in ".tmp", and returns its full name.

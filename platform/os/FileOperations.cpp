@@ -212,6 +212,18 @@ UnicodeString GetPrivateTempPath(const UnicodeString& name)
     return folder + u"/";
 }
 
+int CreateFileExclusive(const UnicodeString& fileName)
+{
+    std::string native;
+    if (!ToNative(fileName, native))
+        RaiseLastOSError(errno, u"Creating " + fileName);
+    unlink(native.c_str());
+    const int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        RaiseLastOSError(errno, u"Creating " + fileName);
+    return fd;
+}
+
 namespace {
 
 // The file that saving replaces: the target of a link, else the name itself.

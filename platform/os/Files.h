@@ -123,6 +123,11 @@ UnicodeString GetTempFileName(const UnicodeString& directory, const UnicodeStrin
 // EInOutError when it is not a folder of this user that only they can reach
 // (a link, someone else's, open to others): another user could swap files.
 UnicodeString GetPrivateTempPath(const UnicodeString& name);
+// Creates `fileName` anew for writing, mode 0600, removing what had that
+// name first (a link itself, never its target); the create never follows a
+// link, so one planted between the two steps fails it. Raises EOSError on
+// failure; the caller closes the descriptor.
+int CreateFileExclusive(const UnicodeString& fileName);
 
 UnicodeString GetCurrentDir(); // without trailing "/"
 bool SetCurrentDir(const UnicodeString& directory);

@@ -158,6 +158,7 @@ HRESULT CoreUnregisterExtension(const TGUID& AServiceIID, IUnknown* AExtension)
 {
     return Core()->UnregisterExtension(AServiceIID, AExtension);
 }
+HRESULT CoreQueryService(const TGUID& IID, void** AService) { return Core()->QueryInterface(IID, AService); }
 
 HRESULT CoreGetFolder(Integer AKind, UnicodeString& AFolder)
 {

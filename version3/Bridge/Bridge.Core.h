@@ -48,6 +48,10 @@ HRESULT CoreUnregisterService(IUnknown* AService);
 // To the service that answers AServiceIID.
 HRESULT CoreRegisterExtension(const TGUID& AServiceIID, IUnknown* AExtension);
 HRESULT CoreUnregisterExtension(const TGUID& AServiceIID, IUnknown* AExtension);
+// The first registered service that answers IID (a counted reference), or
+// E_NOINTERFACE; not for the identifiers the core answers itself (its own
+// interface and the message hook's).
+HRESULT CoreQueryService(const TGUID& IID, void** AService);
 // The folder the core's GetPath answers for a kind, through its string
 // object; an error HRESULT leaves AFolder empty.
 HRESULT CoreGetFolder(Integer AKind, UnicodeString& AFolder);

@@ -129,6 +129,7 @@ public:
 
     // Statistics, through the library the preview sets (none: false).
     void SetStatisticsLibrary(IORVOFileStatisticsLibrary* ALibrary);
+    bool HasStatisticsLibrary() { return bool(StatisticsLibrary()); }
     bool FileGetMark(const UnicodeString& AFileName, Single& AMark, bool& AIsSetByUser);
     Single FileGetMark(const UnicodeString& AFileName);
     bool FileGetStats(const UnicodeString& AFileName, TORVOFileStatistics& AStatistics);

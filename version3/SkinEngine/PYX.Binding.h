@@ -204,6 +204,7 @@ public:
     // One occurrence.
     void Remove(IPYXBindingClient* AClient);
     Integer Count() const { return Integer(FItems.size()); }
+    IPYXBindingClient* Item(Integer AIndex) const { return FItems.at(size_t(AIndex)); }
     void NotifyPinChanged(TComponent* AProvider, const UnicodeString& APin);
 
 private:

@@ -234,6 +234,33 @@ TEST_F(FilesTest, ThePrivateTemporaryFolderIsTheUsersOwnOrRefused)
         unsetenv("TMPDIR");
 }
 
+TEST_F(FilesTest, AnExclusiveCreateReplacesTheNameAndWritesThroughNoLink)
+{
+    // A file, a link to a missing target and a link to a file at the name:
+    // each gives way to a new private file, and no target is touched.
+    Write(u"victim", "old");
+    Write(u"taken", "old");
+    ASSERT_EQ(symlink(StringToUtf8(Path(u"missing")).c_str(), StringToUtf8(Path(u"dangling")).c_str()), 0);
+    ASSERT_EQ(symlink(StringToUtf8(Path(u"victim")).c_str(), StringToUtf8(Path(u"linked")).c_str()), 0);
+    for (const char16_t* name : {u"new", u"taken", u"dangling", u"linked"}) {
+        SCOPED_TRACE(StringToUtf8(name));
+        const int fd = CreateFileExclusive(Path(name));
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(write(fd, "new", 3), 3);
+        close(fd);
+        struct stat info;
+        ASSERT_EQ(lstat(StringToUtf8(Path(name)).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(Read(name), "new");
+    }
+    EXPECT_FALSE(FileExists(Path(u"missing")));
+    EXPECT_EQ(Read(u"victim"), "old");
+
+    EXPECT_THROW(CreateFileExclusive(Path(u"no/such/folder")), EOSError);
+    EXPECT_THROW(CreateFileExclusive(u""), EOSError);
+}
+
 TEST_F(FilesTest, TemporaryNamesAreUniqueAndCreated)
 {
     std::set<UnicodeString> names;
