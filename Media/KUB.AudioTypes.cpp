@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "platform/rtl/Exceptions.h"
@@ -135,13 +136,18 @@ UnicodeString ReplayGainPeakToString(Single AValue)
 
 namespace {
 std::atomic<Int64> GSampleBufferBytes{0};
+constexpr size_t SampleBufferAlignment = 64;
 } // namespace
 
 void* AllocSampleBuffer(Integer ASize)
 {
-    void* p = std::calloc(ASize > 0 ? static_cast<size_t>(ASize) : 1, 1);
+    // Cache-line aligned: two buffers a few bytes apart modulo a page make
+    // the copies between them (the visualizer's window) many times slower.
+    const size_t bytes = (size_t(std::max(ASize, 1)) + SampleBufferAlignment - 1) & ~(SampleBufferAlignment - 1);
+    void* p = std::aligned_alloc(SampleBufferAlignment, bytes);
     if (!p)
         throw EAbort(u"Operation aborted");
+    std::memset(p, 0, bytes);
     GSampleBufferBytes += std::max(ASize, 0);
     return p;
 }

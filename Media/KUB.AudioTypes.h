@@ -56,8 +56,8 @@ Single ReplayGainFromString(const UnicodeString& S);
 UnicodeString ReplayGainToString(Single AValue);      // "-6.50 dB"
 UnicodeString ReplayGainPeakToString(Single AValue);  // "" for 0 or below
 
-// Sample buffers of the audio output: zero-filled and counted; EAbort when
-// memory is out.
+// Sample buffers of the audio output: zero-filled, aligned to 64 bytes and
+// counted; EAbort when memory is out.
 void* AllocSampleBuffer(Integer ASize);
 // Subtracts ASize (the size it was made with) when P is set.
 void FreeSampleBuffer(Integer ASize, void*& P);

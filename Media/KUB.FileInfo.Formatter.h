@@ -47,7 +47,7 @@ public:
     void SetInfo(TKUBCustomFileInfo* AInfo, Integer AFileNumber, const UnicodeString& AFileFormat);
 
     const UnicodeString& FileName() { return Info()->FileName(); }
-    UnicodeString RealFileName() { return GetRealFileName(); }
+    const UnicodeString& RealFileName() { return GetRealFileName(); }
     TKUBFileInfoFormatterSettings Settings() const { return FSettings; }
     void SetSettings(TKUBFileInfoFormatterSettings AValue) { FSettings = AValue; }
 
@@ -57,7 +57,8 @@ protected:
     virtual UnicodeString GetFileFormat();
     virtual Integer GetFileNumber() { return FFileNumber; }
     virtual UnicodeString GetFileParentDir();
-    virtual UnicodeString GetRealFileName() { return FileName(); }
+    // Valid while the record and the evaluation last.
+    virtual const UnicodeString& GetRealFileName() { return FileName(); }
     virtual UnicodeString GetTitle() { return Info()->Title(); }
     virtual void DoRandom(TNUXExpressionElements* P, Variant& R);
     virtual void BeforeEvaluate() {}

@@ -82,7 +82,7 @@ void TORVOFileInfoFormatter::BeforeEvaluate()
     FRealFileName.clear();
 }
 
-UnicodeString TORVOFileInfoFormatter::GetRealFileName()
+const UnicodeString& TORVOFileInfoFormatter::GetRealFileName()
 {
     if (FRealFileName.empty())
         FRealFileName = ORVOFileInfoFormatterFiles()->GetAudioSource(FileName());

@@ -32,7 +32,7 @@ protected:
     UnicodeString GetFileDir() override;
     UnicodeString GetFileFormat() override;
     UnicodeString GetFileParentDir() override;
-    UnicodeString GetRealFileName() override;
+    const UnicodeString& GetRealFileName() override;
     void BeforeEvaluate() override;
     virtual bool GetFileStatistics(TORVOFileStatistics& AStatistics);
     virtual Single GetFileMark();

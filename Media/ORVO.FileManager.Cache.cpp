@@ -42,9 +42,8 @@ bool TORVOFileInfoCache::Get(const UnicodeString& AFileName, IORVOFileInfo* AInf
     const TItems::iterator it = named->second.front();
     CheckFileData(AFileName, AData);
     TItem& item = *it;
-    TKUBCustomFileInfo* cached = FileInfoRecord(item.FileInfo.Get());
     TKUBCustomFileInfo* wanted = FileInfoRecord(AInfo);
-    if (item.FindData == AData && cached && wanted && cached->InheritsFrom(wanted->ClassType()))
+    if (item.FindData == AData && item.Record && wanted && item.Record->InheritsFrom(wanted->ClassType()))
         return AInfo->Assign(item.FileInfo.Get()) == S_OK;
     Erase(it);
     return false;
@@ -63,6 +62,7 @@ void TORVOFileInfoCache::Add(const UnicodeString& AFileName, IORVOFileInfo* AInf
     TItem item;
     item.Date = Now();
     item.FileInfo.Attach(copy);
+    item.Record = FileInfoRecord(copy);
     item.FileName = AFileName;
     item.FindData = AData;
     std::lock_guard lock(FLock);

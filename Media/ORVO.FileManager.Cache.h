@@ -40,6 +40,7 @@ private:
         TDateTime Date;
         TORVOFileFindData FindData;
         TComPtr<IORVOFileInfo> FileInfo;
+        TKUBCustomFileInfo* Record = nullptr; // FileInfo's record, looked up once
         UnicodeString FileName;
     };
     using TItems = std::list<TItem>;

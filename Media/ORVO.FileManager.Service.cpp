@@ -253,9 +253,11 @@ HRESULT TORVOFileManager::FileGetInfoFromURI(const UnicodeString& AFileURI, IORV
                     result = S_OK;
             }
         }
+        // The cache stores the record with its name set, so a hit carries it already.
+        if (!cacheHit)
+            AInfo->SetValueAsObject(18, ORVOString(AFileURI).Get());
         if (Succeeded(result) && !isVirtual && !cacheHit)
             FFileInfoCache->Add(AFileURI, AInfo, findData);
-        AInfo->SetValueAsObject(18, ORVOString(AFileURI).Get());
     } catch (...) {
         result = E_UNEXPECTED;
     }

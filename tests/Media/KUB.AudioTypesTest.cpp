@@ -71,6 +71,7 @@ TEST(KUBAudioTypes, SampleBuffersAreZeroedAndFreed)
     void* p = AllocSampleBuffer(64);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(static_cast<unsigned char*>(p)[63], 0);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u);
     FreeSampleBuffer(64, p);
     EXPECT_EQ(p, nullptr);
     FreeSampleBuffer(64, p);

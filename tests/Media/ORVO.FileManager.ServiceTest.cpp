@@ -121,6 +121,7 @@ TEST_F(FileManagerTest, LocalFileFromTheTagsThenFromTheCache)
     TComPtr<IKUBFileInfo> second = Manager->FileGetInfo(file, fgioAll);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->GetData()->Title(), expected->Title());
+    EXPECT_EQ(second->GetData()->FileName(), file); // a hit carries the name it was asked by
     EXPECT_EQ(counter->AskedFor(file), 1);
 
     SetWriteTime(file, 2000);
