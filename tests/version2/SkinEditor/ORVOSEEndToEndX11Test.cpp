@@ -19,6 +19,9 @@
 #include <map>
 
 #include "platform/os/Modules.h"
+#include "platform/dock/DockBars.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/x11/X11Backend.h"
 #include "tests/support/TestData.h"
@@ -29,9 +32,11 @@
 #include "version2/SkinEditor/ORVOSEClones.h"
 #include "version2/SkinEditor/ORVOSEDesktop.h"
 #include "version2/SkinEditor/ORVOSEDesktopFrames.h"
+#include "version2/SkinEditor/ORVOSEDesktopTabs.h"
 #include "version2/SkinEditor/ORVOSEMain.h"
 #include "version2/SkinEditor/ORVOSEObjectTree.h"
 #include "version2/SkinEditor/ORVOSESkinDialogs.h"
+#include "version2/SkinEditor/ORVOSETextureEditor.h"
 #include "version2/SkinEditor/ORVOSkinPackage.h"
 #include "version2/SkinEditor/ORVOSkinRuntime.h"
 #include "version2/Toolkit/DrelvoButtons.h"
@@ -47,7 +52,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr unsigned KeyRight = 0xFF53, KeyDown = 0xFF54, KeyReturn = 0xFF0D, KeyControl = 0xFFE3, KeyShift = 0xFFE1,
+constexpr unsigned KeyRight = 0xFF53, KeyDown = 0xFF54, KeyReturn = 0xFF0D, KeyControl = 0xFFE3, KeyEscape = 0xFF1B, KeyShift = 0xFFE1,
                    KeyS = 0x73;
 
 std::string ReadBytes(const fs::path& APath)
@@ -157,8 +162,11 @@ protected:
     std::string StepName(size_t AIndex) const { return AIndex < Names.size() ? Names[AIndex] : "the end"; }
     void Click(const std::string& AName, std::function<TPoint()> APoint)
     {
+        // Waits while the point is off the screen (its window not shown yet).
         Step(AName + ": pointer there", [APoint] {
             const TPoint p = APoint();
+            if (p.X < 0 || p.Y < 0)
+                return false;
             X11TestMoveTo(p.X, p.Y);
             return true;
         });
@@ -216,7 +224,13 @@ TEST_F(V2EndToEndX11Test, TheDesignersWalk)
         return mode ? CenterOf(mode->OkButton()) : TPoint{-1, -1};
     });
     Step("the template shown", [this] {
-        if (Shown<TORVOSEModeForm>() || !SkinShown())
+        // Clicked again should the window manager have moved the dialog since.
+        if (auto* mode = Shown<TORVOSEModeForm>()) {
+            const TPoint p = CenterOf(mode->OkButton());
+            X11TestClickAt(p.X, p.Y);
+            return false;
+        }
+        if (!SkinShown())
             return false;
         X11Screenshot("orvo2se-e2e-template");
         return true;
@@ -282,6 +296,68 @@ TEST_F(V2EndToEndX11Test, TheDesignersWalk)
     });
     Press("Shift+Down", KeyDown, {KeyShift});
     Step("iTitle taller", [this, height] { return Element(u"iTitle")->Height() == *height + 1; });
+
+    // --- A double click on an element opens its texture; Esc changes nothing.
+    auto texture = std::make_shared<UnicodeString>();
+    Step("a double click on HideBtn", [this, texture] {
+        if (SelectedControl() != Element(u"iTitle"))
+            return false;
+        const TPoint p = CenterOf(Element(u"HideBtn"));
+        X11TestMoveTo(p.X, p.Y);
+        for (int i = 0; i < 2; ++i) {
+            X11TestLeftButton(true);
+            X11TestLeftButton(false);
+        }
+        return true;
+    });
+    Step("the texture dialog", [] {
+        auto* dialog = Shown<TORVOBitmapProperty>();
+        if (!dialog || GetActiveWindow() != dialog->Handle())
+            return false;
+        EXPECT_EQ(dialog->ScrollBox()->Color(), TexturePreviewColor()) << "the program's canvas colour";
+        EXPECT_GT(dialog->Texture()->Width(), 0);
+        X11Screenshot("orvo2se-e2e-texture-editor");
+        return true;
+    });
+    Press("Esc", KeyEscape);
+    Step("the texture dialog closed", [this] {
+        if (Shown<TORVOBitmapProperty>())
+            return false;
+        EXPECT_EQ(SelectedControl(), Element(u"HideBtn"));
+        return true;
+    });
+
+    // --- Each of the three frames by a click on its tab.
+    for (Integer tab : {1, 2, 0}) {
+        Click("tab " + std::to_string(tab), [this, tab] {
+            const TRect r = Main->Tabs()->TabRect(tab);
+            return Main->Tabs()->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+        });
+        Step("frame " + std::to_string(tab) + " shown", [this, tab] {
+            TORVOSECustomDesktopFrame* frames[] = {Main->Frames().Main, Main->Frames().Tray, Main->Frames().QuickFileInfo};
+            if (Main->Tabs()->ActiveFrame() != frames[tab])
+                return false;
+            EXPECT_TRUE(frames[tab]->Visible());
+            X11Screenshot(("orvo2se-e2e-frame-" + std::to_string(tab)).c_str());
+            return true;
+        });
+    }
+
+    // --- Russian from the Language menu, then English again.
+    for (const auto& [item, caption] : {std::pair{0, u"Открыть скин"}, std::pair{1, u"Open Skin"}}) {
+        const std::string name = item == 0 ? "Russian" : "English";
+        // The item as its menu runs it: the menu's own loop takes no script steps.
+        Step(name + " from the Language menu", [this, item] {
+            Main->MenuBar()->Menus(3)->Items()->Items(item)->Click();
+            return true;
+        });
+        Step(name + " shown", [this, name, caption] {
+            if (Main->Action(u"actOpenSkin")->Caption() != caption)
+                return false;
+            X11Screenshot(("orvo2se-e2e-" + name).c_str());
+            return true;
+        });
+    }
 
     // --- Ctrl+S on a new skin asks for a name: "x.ovkp" is saved as "x.ovk2".
     const fs::path typed = Folder / "x.ovkp";
