@@ -25,6 +25,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/win/x11/X11Backend.h"
 #include "tests/support/TestData.h"
+#include "tests/support/TestOwned.h"
 #include "tests/support/X11TestInput.h"
 #include "tests/support/X11TestSupport.h"
 #include "version2/SkinEditor/ORVO2SkinElements.h"
