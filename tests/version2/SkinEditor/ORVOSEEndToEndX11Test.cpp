@@ -287,6 +287,48 @@ TEST_F(V2EndToEndX11Test, TheDesignersWalk)
         EXPECT_TRUE(Main->Modified());
         return true;
     });
+    // --- A drag moves it by the pointer's way; past the parent's edge it stops
+    // there. The last drag takes it back where it was.
+    auto start = std::make_shared<TRect>();
+    auto original = std::make_shared<TPoint>();
+    const struct {
+        Integer DX, DY;
+        bool Back;
+    } drags[] = {{-20, 4, false}, {600, 4, false}, {0, 0, true}};
+    for (const auto& drag : drags) {
+        const std::string name = drag.Back ? "a drag back" : "a drag by " + std::to_string(drag.DX);
+        auto from = std::make_shared<TPoint>();
+        auto way = std::make_shared<TPoint>();
+        Step(name + ": press", [this, start, original, from, way, drag] {
+            *start = Element(u"HideBtn")->BoundsRect();
+            if (!drag.Back && drag.DX < 0)
+                *original = {start->Left, start->Top};
+            *way = drag.Back ? TPoint{original->X - start->Left, original->Y - start->Top} : TPoint{drag.DX, drag.DY};
+            *from = CenterOf(Element(u"HideBtn"));
+            X11TestMoveTo(from->X, from->Y);
+            X11TestLeftButton(true);
+            return true;
+        });
+        for (Integer part : {1, 2, 3, 4})
+            Step(name + ": moving", [from, way, part] {
+                X11TestMoveTo(from->X + way->X * part / 4, from->Y + way->Y * part / 4);
+                return true;
+            });
+        Step(name + ": release", [] {
+            X11TestLeftButton(false);
+            return true;
+        });
+        Step(name + ": moved", [this, start, way] {
+            TControl* button = Element(u"HideBtn");
+            const Integer right = button->Parent()->ClientWidth() - button->Width();
+            if (button->Left() != std::min(start->Left + way->X, right))
+                return false;
+            EXPECT_EQ(button->Top(), start->Top + way->Y);
+            EXPECT_EQ(button->Width(), start->Width()) << "moved, not sized";
+            return true;
+        });
+    }
+
     auto height = std::make_shared<Integer>();
     Click("select iTitle", [this] { return CenterOf(Element(u"iTitle")); });
     Step("note iTitle's height", [this, height] {
