@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/fsuid.h>
 #include <unistd.h>
 
 #include "platform/os/Files.h"
@@ -325,20 +326,26 @@ TEST_F(V2MainFormTest, TheDamagedFixturesAreRefusedByNameAndChangeNothing)
 
 TEST_F(V2MainFormTest, ASaveIntoAReadOnlyFolderLeavesTheOldFileAndTheSkinModified)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not bind root";
     Start();
     std::filesystem::create_directory(Folder.Native("locked"));
     ChooseFile(Folder.Path("locked/x.ovk2"));
     ASSERT_TRUE(Form->SaveAs());
     const std::string old = ReadBytes(Folder.Native("locked/x.ovk2"));
-    std::filesystem::permissions(Folder.Native("locked"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    Key(VK_RIGHT, {VK_CONTROL});
+    using std::filesystem::perms;
+    std::filesystem::permissions(Folder.Native("locked"), perms::owner_read | perms::owner_exec | perms::group_read |
+                                                              perms::group_exec | perms::others_read | perms::others_exec);
     Select(u"HideBtn");
     Key(VK_RIGHT, {VK_CONTROL});
     ASSERT_TRUE(Form->Modified());
     Messages.clear();
-    EXPECT_FALSE(Form->Save());
+    // Root passes every folder's permissions: the save runs as nobody then.
+    const bool asRoot = geteuid() == 0;
+    if (asRoot)
+        setfsuid(65534);
+    const bool saved = Form->Save();
+    if (asRoot)
+        setfsuid(0);
+    EXPECT_FALSE(saved);
     std::filesystem::permissions(Folder.Native("locked"), std::filesystem::perms::owner_all);
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_NE(Messages[0].find(u"x.ovk2"), UnicodeString::npos);
