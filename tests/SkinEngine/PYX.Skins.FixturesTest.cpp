@@ -1,4 +1,7 @@
 // The fixtures of every generation, made by tools/skin-fixtures.
+#include <cstdlib>
+#include <filesystem>
+
 #include "SkinEngine/PYX.Skins.v260.h"
 #include "tests/SkinEngine/PYX.SkinConvertTestSupport.h"
 #include "tests/SkinEngine/PYX.SkinsTestSupport.h"
@@ -259,6 +262,26 @@ TEST_F(TPYXSkinFixturesTest, AVersion2EditorsPackageReads)
     EXPECT_EQ(FileBytes(same2), "same bytes");
     EXPECT_EQ(skin->Details()->Name(), u"Header Name");
     Free(skin);
+}
+
+// The skin the version 2 editor's walk saved (ctest's V2SkinEditorEndToEndX11
+// leaves it in ORVO_V2_WALK_OUTPUT) converts with its main window.
+TEST_F(TPYXSkinFixturesTest, TheVersion2EditorsWalkReads)
+{
+    const char* folder = std::getenv("ORVO_V2_WALK_OUTPUT");
+    const std::filesystem::path file = folder ? std::filesystem::path(folder) / "x.ovk2" : std::filesystem::path();
+    if (!folder || !std::filesystem::exists(file))
+        GTEST_SKIP() << "the walk has not run";
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    LoadWithFormat(ReadBytes(file), skin.get());
+    EXPECT_EQ(skin->Details()->Version(), (TPYXSkinVersion{260, 0}));
+    TPYXSkinFile* found = nullptr;
+    for (const char16_t* name : {u"main.ini", u"MainClient.bmp", u"TrayCtrl.bmp"})
+        EXPECT_TRUE(skin->Files()->Find(name, found)) << StringToUtf8(name);
+    TPYXSkinFormatOVKPv3Converter converter(skin.get());
+    converter.Convert();
+    auto main = ConvertTestDocument(skin.get(), u"ORVOMainForm");
+    EXPECT_TRUE(main->FindNode({"item", "items"}, false)) << "the main form loads";
 }
 
 // ORVO2SE's built-in templates (test_v2_SkinEditor keeps them up to date)

@@ -28,6 +28,8 @@
 #include "version2/SkinEditor/ORVOSESkinColors.h"
 #include "version2/SkinEditor/ORVOSESkinDialogs.h"
 #include "version2/SkinEditor/ORVOSESkinFonts.h"
+#include "version2/SkinEditor/ORVOSEFontEditor.h"
+#include "version2/SkinEditor/ORVOSETextureEditor.h"
 #include "version2/SkinEditor/ORVOSkinPackage.h"
 #include "version2/Toolkit/DrelvoBaseCtrls.h"
 #include "version2/Toolkit/DrelvoEngine.h"
@@ -198,6 +200,8 @@ TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner, const UnicodeString& ASetti
     FFrames = CreateDesktopFrames(nullptr, FDesktop);
     FTabs->SetActiveFrame(FFrames.Main);
     RegisterComponentInfos();
+    RegisterTexturePropertyEditor();
+    RegisterFontPropertyEditors();
     AddComponentInfoItems(FObjectMenu->Items());
     BuildLanguageMenu();
     UpdateCaption();
@@ -291,6 +295,7 @@ void TORVOSEMainForm::ApplySettings()
     FSettings.Load(FSettingsFile);
     FHistory.Assign(FSettings.History);
     FDesktop->SetColor(FSettings.DesktopColor);
+    TexturePreviewColor() = FSettings.BmpEditorDesktopColor;
     FZoomPanel->SetZoom(FSettings.Zoom);
     FZoomPanel->SetHeight(FSettings.ZoomPanelHeight);
     FObjectPanel->SetWidth(FSettings.PanelObjects);
@@ -317,6 +322,7 @@ void TORVOSEMainForm::StoreSettings()
     FSettings.PanelObjects = FObjectPanel->Width();
     FSettings.ObjectsTreeHeight = FTree->Height();
     FSettings.PropertiesView = ColumnState(FProperties);
+    FSettings.BmpEditorDesktopColor = TexturePreviewColor();
     FSettings.SkinFileName = FFileName;
     FSettings.History = FHistory.Names();
     FSettings.Save(FSettingsFile);

@@ -3,7 +3,13 @@
 // arrow-key commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
+
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 #include "platform/os/Files.h"
 #include "platform/os/XdgDirs.h"
@@ -12,6 +18,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ImgList.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/TestData.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/TestOwned.h"
 #include "tests/version2/SkinEditor/SkinElementsTestSupport.h"
@@ -24,6 +31,7 @@
 #include "version2/SkinEditor/ORVOSEMainPanels.h"
 #include "version2/SkinEditor/ORVOSEObjectTree.h"
 #include "version2/SkinEditor/ORVOSEPropertyList.h"
+#include "version2/SkinEditor/ORVOSETextureEditor.h"
 #include "version2/SkinEditor/ORVOSEZoom.h"
 #include "version2/Toolkit/DrelvoButtons.h"
 #include "version2/Toolkit/DrelvoEditors.h"
@@ -263,6 +271,88 @@ TEST_F(V2MainFormTest, ADamagedPackageIsNamedInAnErrorAndTheSkinStays)
     EXPECT_NE(Messages[0].find(u"gone.ovk2"), UnicodeString::npos);
 }
 
+std::string ReadBytes(const std::string& APath)
+{
+    std::ifstream in(APath, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::string> FolderListing(const std::string& APath)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(APath))
+        names.push_back(entry.path().string() + ":" + std::to_string(entry.is_regular_file() ? entry.file_size() : 0));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(V2MainFormTest, TheDamagedFixturesAreRefusedByNameAndChangeNothing)
+{
+    Start();
+    ChooseFile(Folder.Path("a.ovk2"));
+    ASSERT_TRUE(Form->SaveAs());
+    Form->MarkModified();
+    const std::string data = TestDataFolder();
+    const std::string refused[] = {"version2/truncated-body.ovk2", "version2/wrong-magic.ovk2",
+                                   "version2/count-over-body.ovk2", "version2/size-past-end.ovk2",
+                                   "version2/inflation-bomb.ovk2", "skins/skin-p30.ovk2"};
+    const auto before = FolderListing(Folder.Native());
+    const auto fixturesBefore = FolderListing(data);
+    for (const std::string& name : refused) {
+        SCOPED_TRACE(name);
+        Messages.clear();
+        EXPECT_FALSE(Form->Open(Utf8ToString(data + "/" + name)));
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_NE(Messages[0].find(Utf8ToString(name.substr(name.find('/') + 1))), UnicodeString::npos);
+        EXPECT_NE(Messages[0].find(u"damaged"), UnicodeString::npos) << "says what is wrong";
+        EXPECT_EQ(Form->FileName(), Folder.Path("a.ovk2"));
+        EXPECT_EQ(Form->History().Names(), std::vector<UnicodeString>{Folder.Path("a.ovk2")});
+        EXPECT_TRUE(Form->Modified()) << "the skin in the window stays";
+        EXPECT_NE(Form->Frames().Main->FindComponent(u"HideBtn"), nullptr);
+    }
+    // Opened with what can be read: the picture dropped, the nesting cut.
+    for (const char* name : {"version2/lying-texture.ovk2", "version2/deep-layout.ovk2"}) {
+        SCOPED_TRACE(name);
+        Messages.clear();
+        EXPECT_TRUE(Form->Open(Utf8ToString(data + "/" + name)));
+        EXPECT_TRUE(Messages.empty());
+        EXPECT_GT(Form->ObjectTree()->VisibleRowCount(), 0);
+    }
+    EXPECT_EQ(FolderListing(Folder.Native()), before) << "nothing written";
+    EXPECT_EQ(FolderListing(data), fixturesBefore);
+}
+
+TEST_F(V2MainFormTest, ASaveIntoAReadOnlyFolderLeavesTheOldFileAndTheSkinModified)
+{
+    Start();
+    std::filesystem::create_directory(Folder.Native("locked"));
+    ChooseFile(Folder.Path("locked/x.ovk2"));
+    ASSERT_TRUE(Form->SaveAs());
+    const std::string old = ReadBytes(Folder.Native("locked/x.ovk2"));
+    using std::filesystem::perms;
+    std::filesystem::permissions(Folder.Native("locked"), perms::owner_read | perms::owner_exec | perms::group_read |
+                                                              perms::group_exec | perms::others_read | perms::others_exec);
+    Select(u"HideBtn");
+    Key(VK_RIGHT, {VK_CONTROL});
+    ASSERT_TRUE(Form->Modified());
+    Messages.clear();
+    // Root passes every folder's permissions: the save runs as nobody then.
+    const bool asRoot = geteuid() == 0;
+    if (asRoot)
+        setfsuid(65534);
+    const bool saved = Form->Save();
+    if (asRoot)
+        setfsuid(0);
+    EXPECT_FALSE(saved);
+    std::filesystem::permissions(Folder.Native("locked"), std::filesystem::perms::owner_all);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_NE(Messages[0].find(u"x.ovk2"), UnicodeString::npos);
+    EXPECT_TRUE(Form->Modified());
+    EXPECT_EQ(ReadBytes(Folder.Native("locked/x.ovk2")), old);
+}
+
 TEST_F(V2MainFormTest, HistoryOfSevenIsCutToFiveAndTheCurrentIsHidden)
 {
     Start();
@@ -363,6 +453,50 @@ TEST(V2MainSettingsTest, AnUnwritableProgramFolderKeepsTheSettingsInTheConfigFol
     EXPECT_EQ(EditorSettingsFileName(folder.Path("ORVO2SE")), folder.Path("ORVO2SE.ini"));
     EXPECT_EQ(EditorSettingsFileName(folder.Path("gone/ORVO2SE")),
               IncludeTrailingPathDelimiter(XdgConfigHome()) + u"orvo/ORVO2SE.ini");
+}
+
+TEST_F(V2MainFormTest, ADoubleClickOnTheSkinRowOpensTheTextureDialogOnTheStoredCanvasColour)
+{
+    Start();
+    Free(Form);
+    Form = nullptr;
+    {
+        // Written when freed.
+        TOwned<TORVOIniFileW> ini(New<TORVOIniFileW>(SettingsFile(), true));
+        ini->WriteInteger(u"Editor", u"BmpEditorDesktopColor", 0x224466);
+    }
+    Start();
+    EXPECT_EQ(TexturePreviewColor(), TColor(0x224466)) << "read at start";
+    ASSERT_NE(Select(u"HideBtn"), nullptr);
+    TORVOSEPropertyListView* list = Form->Properties();
+    Integer row = 0;
+    while (row < list->ItemCount() && list->Property(row)->Name() != u"Skin")
+        ++row;
+    ASSERT_LT(row, list->ItemCount());
+    const TRect r = list->ViewInfo()->GetItemRect(row);
+    const TPoint cell = list->ClientToScreen({list->Columns()->Items(0)->Width() + 10, r.Top + r.Height() / 2});
+
+    const UnicodeString shown = list->Property(row)->GetDisplayText();
+    TColor canvas = clNone;
+    Script.Steps = {[&] {
+        auto* dialog = TDialogScript::Modal<TORVOBitmapProperty>();
+        ASSERT_NE(dialog, nullptr);
+        canvas = dialog->ScrollBox()->Color();
+        dialog->SetModalResult(mrCancel);
+    }};
+    Script.Next = 0;
+    Headless().MoveMouse({cell.X, cell.Y});
+    Headless().Click({cell.X, cell.Y});
+    Headless().Click({cell.X, cell.Y});
+    Pump();
+    EXPECT_EQ(Script.Next, 1u) << "the dialog ran";
+    EXPECT_EQ(canvas, TColor(0x224466));
+    EXPECT_EQ(list->Property(row)->GetDisplayText(), shown) << "Cancel keeps the texture";
+
+    TexturePreviewColor() = TColor(0x113355);
+    Restart();
+    EXPECT_EQ(Form->Settings().BmpEditorDesktopColor, TColor(0x113355)) << "written at close";
+    TexturePreviewColor() = TColor(0x808080);
 }
 
 // --- Menus, commands and panels ------------------------------------------------------

@@ -1,5 +1,7 @@
 // The skins before the version 3 layouts: their formats and converters in
 // the skin manager, and every older fixture opened to 350.1.
+#include <cstdlib>
+
 #include "tests/version3/SkinEngine/PYX.SkinsTestSupport.h"
 #include "platform/os/Files.h"
 #include "tests/support/TestData.h"
@@ -144,6 +146,21 @@ TEST_F(PYXOlderSkinsTest, TheVersion2EditorsTemplatesOpenWithTheirMainForm)
         EXPECT_TRUE(skin.GetFiles()->Find(u"MainClient.raviv", file)) << "its pictures are skin images";
         EXPECT_TRUE(MainFormLaidOut(skin));
     }
+}
+
+// The skin the version 2 editor's walk saved (ctest's V2SkinEditorEndToEndX11
+// leaves it in ORVO_V2_WALK_OUTPUT) opens here with its main form.
+TEST_F(PYXOlderSkinsTest, TheVersion2EditorsWalkReads)
+{
+    const char* folder = std::getenv("ORVO_V2_WALK_OUTPUT");
+    if (!folder || !FileExists(Utf8ToString(std::string(folder) + "/x.ovk2")))
+        GTEST_SKIP() << "the walk has not run";
+    TPYXSkin skin;
+    ASSERT_TRUE(SkinManager()->LoadSkin(Utf8ToString(std::string(folder) + "/x.ovk2"), &skin));
+    EXPECT_EQ(skin.Details()->Version, (TPYXSkinVersion{260, 0}));
+    TPYXSkinFile* file;
+    EXPECT_TRUE(skin.GetFiles()->Find(u"MainClient.raviv", file));
+    EXPECT_TRUE(MainFormLaidOut(skin));
 }
 
 TEST_F(PYXOlderSkinsTest, ObjectBitmapsBecomeSkinImagesThatDrawHere)
