@@ -1,11 +1,13 @@
 #include "version3/SkinEditor/ORVOSE.CustomOperatorProviders.h"
 
 #include <cmath>
+#include <memory>
 
 #include "platform/vcl/Forms.h"
 #include "version3/Controls/NUX.Dialogs.h"
 #include "version3/NUX/NUX.INI.h"
 #include "version3/NUX/NUX.MUI.h"
+#include "version3/SkinEditor/ORVOSE.BindingLinkEditor.h"
 
 namespace v3 {
 
@@ -184,6 +186,31 @@ void TPYXLogicalOperatorCounter::SetPosition(Integer AValue)
 
 // --- Editor infos ---------------------------------------------------------------------------
 
+TORVOSECustomProviderInfoClass TORVOSELogicalOperatorComutatorInfo::Class()
+{
+    static const TORVOSELogicalOperatorComutatorInfo info;
+    return &info;
+}
+
+TORVOSEBindingLinkPresenter* TORVOSELogicalOperatorComutatorInfo::CreatePresenter() const
+{
+    auto* presenter = New<TORVOSEBindingLinkMathPresenter>();
+    for (const UnicodeString& name : ExpressionVariables())
+        presenter->Variables().Add(TORVOSEExpVariable(name));
+    return presenter;
+}
+
+bool TORVOSELogicalOperatorComutatorInfo::Edit(TComponent* AProvider) const
+{
+    auto* commutator = static_cast<TPYXLogicalOperatorCommutator*>(AProvider);
+    std::unique_ptr<TORVOSEBindingLinkPresenter> presenter(CreatePresenter());
+    UnicodeString expression = commutator->Expression();
+    if (!TORVOSEBindingLinkEditorForm::Execute(Application->MainForm(), presenter.get(), nullptr, expression))
+        return false;
+    commutator->SetExpression(expression);
+    return true;
+}
+
 TORVOSECustomProviderInfoClass TORVOSELogicalOperatorCounterInfo::Class()
 {
     static const TORVOSELogicalOperatorCounterInfo info;
@@ -209,6 +236,7 @@ const TUnit ORVOSECustomOperatorProvidersUnit{
     [] {
         RegisterClass(TPYXLogicalOperatorCommutator::StaticClass());
         RegisterClass(TPYXLogicalOperatorCounter::StaticClass());
+        CustomProvidersRepository().Register(TORVOSELogicalOperatorComutatorInfo::Class());
         CustomProvidersRepository().Register(TORVOSELogicalOperatorCounterInfo::Class());
     },
     [] {

@@ -6,6 +6,7 @@
 // scroll position. Each kind has an editor info for the custom providers'
 // dialog.
 #include <functional>
+#include <vector>
 
 #include "platform/classes/Units.h"
 #include "platform/rtl/Variant.h"
@@ -108,6 +109,19 @@ private:
 // nothing is told while none is set.
 using TPYXOperatorErrorSink = std::function<void(const UnicodeString& AMessage)>;
 void SetOperatorErrorSink(TPYXOperatorErrorSink ASink);
+
+class TORVOSEBindingLinkPresenter;
+
+class TORVOSELogicalOperatorComutatorInfo : public TORVOSECustomProviderInfo {
+public:
+    static TORVOSECustomProviderInfoClass Class();
+    // The expression in the link editor over the main form.
+    bool Edit(TComponent* AProvider) const override;
+    TClass ProviderClass() const override { return TPYXLogicalOperatorCommutator::StaticClass(); }
+    // A math presenter over ExpressionVariables; the caller frees it.
+    TORVOSEBindingLinkPresenter* CreatePresenter() const;
+    std::vector<UnicodeString> ExpressionVariables() const { return {u"Value1", u"Value2"}; }
+};
 
 class TORVOSELogicalOperatorCounterInfo : public TORVOSECustomProviderInfo {
 public:

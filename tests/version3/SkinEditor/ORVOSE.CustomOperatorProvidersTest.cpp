@@ -1,14 +1,19 @@
 // The skin's own operator providers through the binding engine: counters
 // as the commutator's sources, a client listening to its Result, the
 // counter's steps, module and stored position, the failing expression told
-// once, and the start-up registrations.
+// once, the start-up registrations, and the editor infos' dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/classes/Units.h"
+#include "tests/support/TestOwned.h"
+#include "tests/version3/Controls/ControlsTestSupport.h"
+#include "version3/Controls/NUX.Editors.h"
 #include "version3/NUX/NUX.Classes.Links.h"
 #include "version3/NUX/NUX.INI.h"
+#include "version3/SkinEditor/ORVOSE.BindingLinkEditor.h"
 #include "version3/SkinEditor/ORVOSE.CustomOperatorProviders.h"
 
 namespace v3 {
@@ -198,9 +203,85 @@ TEST_F(ORVOSECustomOperatorProvidersTest, StartUpRegistersTheClassesAndTheEditor
 {
     EXPECT_EQ(FindClass(u"TPYXLogicalOperatorCommutator"), TPYXLogicalOperatorCommutator::StaticClass());
     EXPECT_EQ(FindClass(u"TPYXLogicalOperatorCounter"), TPYXLogicalOperatorCounter::StaticClass());
-    EXPECT_EQ(FindCustomProviderInfo(TPYXLogicalOperatorCounter::StaticClass()),
-              TORVOSELogicalOperatorCounterInfo::Class());
+    // The repository lists kinds in their registration order.
+    const std::vector<TORVOSECustomProviderInfoClass>& infos = CustomProvidersRepository().Items();
+    const auto commutator = std::find(infos.begin(), infos.end(), TORVOSELogicalOperatorComutatorInfo::Class());
+    ASSERT_NE(commutator, infos.end());
+    ASSERT_NE(commutator + 1, infos.end());
+    EXPECT_EQ(commutator[1], TORVOSELogicalOperatorCounterInfo::Class());
+    EXPECT_EQ(FindCustomProviderInfo(TPYXLogicalOperatorCommutator::StaticClass()),
+              TORVOSELogicalOperatorComutatorInfo::Class());
     EXPECT_EQ(TORVOSELogicalOperatorCounterInfo::Class()->ProviderClass(), TPYXLogicalOperatorCounter::StaticClass());
+}
+
+// The editor infos' dialogs, answered from the modal loops.
+class ORVOSECustomOperatorInfosTest : public TV3ControlsTest {
+protected:
+    void SetUp() override
+    {
+        TV3ControlsTest::SetUp();
+        StartUnits({&PYXBindingUnit, &ORVOSECustomOperatorProvidersUnit});
+        MakeHost();
+        Application->SetOnIdle(TIdleEvent(&Script, &TDialogScript::Idle));
+    }
+    void TearDown() override
+    {
+        Application->SetOnIdle({});
+        TV3ControlsTest::TearDown();
+    }
+    void Run(std::vector<std::function<void()>> ASteps)
+    {
+        Script.Steps = std::move(ASteps);
+        Script.Next = 0;
+        Script.RanOut = false;
+    }
+
+    TDialogScript Script;
+};
+
+TEST_F(ORVOSECustomOperatorInfosTest, CommutatorInfoEditsTheExpressionOverBothValues)
+{
+    TOwned<TPYXLogicalOperatorCommutator> commutator(New<TPYXLogicalOperatorCommutator>(nullptr));
+    commutator->SetExpression(u"Value1");
+    Run({[] {
+        auto* dialog = TDialogScript::Modal<TORVOSEBindingLinkEditorForm>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(dialog->TemplateGroup()->Visible());
+        EXPECT_NE(dialog->FindComponent(u"edVariable1"), nullptr) << "Value2's editor";
+        dialog->ExpressionEdit()->SetText(u"Value1 + Value2");
+        dialog->OkButton()->Click();
+    }});
+    EXPECT_TRUE(TORVOSELogicalOperatorComutatorInfo::Class()->Edit(commutator.get()));
+    EXPECT_FALSE(Script.RanOut);
+    EXPECT_EQ(commutator->Expression(), u"Value1 + Value2");
+    Run({[] { Headless().TypeKey(VK_ESCAPE); }});
+    EXPECT_FALSE(TORVOSELogicalOperatorComutatorInfo::Class()->Edit(commutator.get()));
+    EXPECT_EQ(commutator->Expression(), u"Value1 + Value2");
+}
+
+TEST_F(ORVOSECustomOperatorInfosTest, CounterInfoAsksTheModuleInDigits)
+{
+    TOwned<TPYXLogicalOperatorCounter> counter(New<TPYXLogicalOperatorCounter>(nullptr));
+    counter->SetModule(4);
+    struct TCase {
+        const char* Typed;
+        Integer Module;
+    };
+    for (const TCase& c : {TCase{"12", 12}, TCase{"0", 1}, TCase{"x", 1}}) {
+        counter->SetModule(4);
+        Run({[&c] {
+            auto* dialog = TDialogScript::Modal<TNUXInputQueryDialog>();
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->Caption(), u"LogicalOperatorCounter Settings");
+            EXPECT_EQ(dialog->Edit()->Text(), u"4");
+            Headless().TypeKey(VK_BACK);
+            Headless().CommitText(Utf8ToString(c.Typed));
+            Headless().TypeKey(VK_RETURN);
+        }});
+        EXPECT_TRUE(TORVOSELogicalOperatorCounterInfo::Class()->Edit(counter.get())) << c.Typed;
+        EXPECT_FALSE(Script.RanOut);
+        EXPECT_EQ(counter->Module(), c.Module) << c.Typed;
+    }
 }
 
 } // namespace
