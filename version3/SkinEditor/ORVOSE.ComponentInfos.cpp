@@ -5,6 +5,7 @@
 #include "version3/SkinEngine/PYX.Controls.Displays.h"
 #include "version3/SkinEngine/PYX.Controls.Gauge.h"
 #include "version3/SkinEngine/PYX.Controls.PlaylistExt.h"
+#include "version3/SkinEngine/PYX.Controls.PlaylistTabs.h"
 #include "version3/SkinEngine/PYX.Controls.RunningLine.h"
 #include "version3/SkinEngine/PYX.Controls.ScrollBar.h"
 #include "version3/SkinEngine/PYX.Controls.SignalVisualizators.h"
@@ -126,6 +127,16 @@ void TORVOSEComponentPlaylistBoxInfo::Initialize(TPYXControl* AControl) const
 {
     SetSampleSize(AControl, 100, 21);
     AControl->Font()->SetColor(clWhite);
+}
+
+ORVOSE_COMPONENT_CLASS(TORVOSEComponentPlaylistTabsInfo, TPYXPlaylistTabs, u"PALETTE_COMPONENT_PLAYLISTTABS")
+void TORVOSEComponentPlaylistTabsInfo::Initialize(TPYXControl* AControl) const
+{
+    TPYXPlaylistTabsOptions* options = As<TPYXPlaylistTabs>(AControl)->TabsOptions();
+    LoadSample(options->Skin(), {u"COMPONENT_PLAYLISTTABS", 2, true});
+    options->Font()->SetColor(TColor(0x808080));
+    options->FontActive()->SetColor(TColor(0x366CC7));
+    SetSampleSize(AControl, 250, 23);
 }
 
 ORVOSE_COMPONENT_CLASS(TORVOSEComponentRatingInfo, TPYXRating, u"PALETTE_COMPONENT_RATING")
@@ -254,6 +265,7 @@ const std::vector<TORVOSEComponentPaletteEntry>& ORVOSEComponentPaletteEntries()
         {TORVOSEComponentSliderHInfo::Class(), 3},
         {TORVOSEComponentSliderVInfo::Class(), 3},
         {TORVOSEComponentSliderMInfo::Class(), 3},
+        {TORVOSEComponentPlaylistTabsInfo::Class(), 4},
         {TORVOSEComponentPlaylistBoxInfo::Class(), 4},
     };
     return entries;

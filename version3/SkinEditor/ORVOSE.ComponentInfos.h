@@ -58,6 +58,9 @@ class TORVOSEComponentGaugeInfo : public TORVOSEComponentInfo {
 class TORVOSEComponentPlaylistBoxInfo : public TORVOSEComponentInfo {
     ORVOSE_COMPONENT_INFO_WITH_DEFAULTS(TORVOSEComponentPlaylistBoxInfo)
 };
+class TORVOSEComponentPlaylistTabsInfo : public TORVOSEComponentInfo {
+    ORVOSE_COMPONENT_INFO_WITH_DEFAULTS(TORVOSEComponentPlaylistTabsInfo)
+};
 class TORVOSEComponentRatingInfo : public TORVOSEComponentInfo {
     ORVOSE_COMPONENT_INFO_WITH_DEFAULTS(TORVOSEComponentRatingInfo)
 };

@@ -15,6 +15,7 @@
 #include "version3/SkinEditor/ORVOSE.ComponentPalette.h"
 #include "version3/SkinEngine/PYX.Controls.Displays.h"
 #include "version3/SkinEngine/PYX.Controls.Gauge.h"
+#include "version3/SkinEngine/PYX.Controls.PlaylistTabs.h"
 #include "version3/SkinEngine/PYX.Controls.ScrollBar.h"
 
 namespace v3 {
@@ -64,6 +65,7 @@ TEST_F(ORVOSEComponentPaletteTest, InfosGiveTheirDefaults)
         {TORVOSEComponentEQDisplayInfo::Class(), {}, 1, false, {}, {u"prvEqualizer.Curve>Action"}},
         {TORVOSEComponentGaugeInfo::Class(), {}, 2, true, {}, {}},
         {TORVOSEComponentPlaylistBoxInfo::Class(), {100, 21}, 0, false, {}, {}},
+        {TORVOSEComponentPlaylistTabsInfo::Class(), {250, 23}, 0, false, {}, {}}, // its picture: below
         {TORVOSEComponentRatingInfo::Class(), {}, 4, false, {},
          {u"prvPlayingFileInfo.Mark>DisplayValue", u"prvPlayingFileInfo.MarkAvailable>Visibility"}},
         {TORVOSEComponentRunningLineInfo::Class(), {}, 2, true, {}, {}},
@@ -120,6 +122,15 @@ TEST_F(ORVOSEComponentPaletteTest, InfosGiveTheirDefaults)
         CreateComponentFromInfo(TORVOSEComponentScrollBarHorzInfo::Class(), body, {}));
     EXPECT_EQ(horz->SkinThumb()->Margins(), (TRect{4, 0, 4, 0}));
     EXPECT_EQ(CreateComponentFromInfo(TORVOSEComponentRunningLineInfo::Class(), body, {})->Font()->Color(), clWhite);
+    TPYXPlaylistTabsOptions* tabs =
+        static_cast<TPYXPlaylistTabs*>(CreateComponentFromInfo(TORVOSEComponentPlaylistTabsInfo::Class(), body, {}))
+            ->TabsOptions();
+    ASSERT_FALSE(tabs->Skin()->GetEmpty());
+    EXPECT_EQ(tabs->Skin()->FrameCount(), 2);
+    EXPECT_EQ(tabs->Skin()->Layout(), mbslVertical);
+    EXPECT_EQ(tabs->Skin()->Height() % 2, 0);
+    EXPECT_EQ(tabs->Font()->Color(), TColor(0x808080));
+    EXPECT_EQ(tabs->FontActive()->Color(), TColor(0x366CC7));
 }
 
 TEST_F(ORVOSEComponentPaletteTest, GroupsArePartedBySeparatorsAndButtonsFollowWithoutGaps)

@@ -33,7 +33,7 @@ uint32_t Rgb(TRGBQuad AColor)
     return uint32_t(AColor.rgbRed) << 16 | uint32_t(AColor.rgbGreen) << 8 | AColor.rgbBlue;
 }
 
-void Settle()
+void SettleEditor()
 {
     for (int i = 0; i < 30; ++i) {
         Application->ProcessMessages();
@@ -81,7 +81,7 @@ protected:
         Main->SetBounds(300, 300, 320, 160);
         Main->Show();
         SkinEngineManager()->FindForm(u"List")->Show();
-        Settle();
+        SettleEditor();
     }
     void TearDown() override
     {
@@ -122,7 +122,7 @@ TEST_F(ORVOSEEditorX11Test, ALookCopiedThroughTheX11ClipboardShowsOnAnotherContr
     ASSERT_TRUE(TORVOSEClipboardHelper::CanPaste(add));
     ASSERT_TRUE(TORVOSEClipboardHelper::Paste(add));
     add->Invalidate();
-    Settle();
+    SettleEditor();
     X11Screenshot("v3-editor-pasted-look");
     TPYXForm* list = SkinEngineManager()->FindForm(u"List");
     EXPECT_EQ(ScreenPixel(list->Left() + 15, list->Top() + 15), Rgb(CopiedColor)) << "Add shows Play's look";
@@ -138,7 +138,7 @@ TEST_F(ORVOSEEditorX11Test, ACloneLandsEightPixelsRightAndDown)
     TPYXControl* clone = TORVOSECloneHelper::Clone(play, palette, true);
     ASSERT_NE(clone, nullptr);
     clone->Invalidate();
-    Settle();
+    SettleEditor();
     X11Screenshot("v3-editor-clone");
     // The clone is painted over Play, 8 pixels on: its far corner shows
     // where Play's area ends.
@@ -176,18 +176,18 @@ TEST_F(ORVOSEEditorX11Test, ThePaletteRulersTabsAndMagnifierOnAForm)
     zoom->SetShowCells(true);
     zoom->SetCellColor(TColor(0x404040));
     form->Show();
-    Settle();
+    SettleEditor();
     // Hovering the button, pressed and released: it stays pending.
     const TRect button = palette->Item(1)->ButtonRect();
     const TPoint p = palette->ClientToScreen(TPoint{(button.Left + button.Right) / 2, 20});
     const std::string click =
         "xdotool mousemove " + std::to_string(p.X) + " " + std::to_string(p.Y) + " sleep 0.2 click 1";
     ASSERT_EQ(std::system(click.c_str()), 0);
-    Settle();
+    SettleEditor();
     EXPECT_EQ(palette->Pending(), palette->Item(1));
     // The magnifier around the pointer: over the palette now.
     Sleep(100);
-    Settle();
+    SettleEditor();
     X11Screenshot("v3-editor-pieces");
     Free(form);
 }
