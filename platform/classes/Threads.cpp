@@ -43,14 +43,24 @@ void Enqueue(const std::shared_ptr<TSyncCall>& call)
     SetEvent(SyncEvent());
 }
 
+// With calls left behind the one taken, the event is set again: a wait that
+// serves calls from inside this one's method (a worker it waits for may be
+// waiting on one of them) sees them.
 std::shared_ptr<TSyncCall> TakeCall()
 {
-    std::lock_guard guard(SyncQueue().Lock);
-    auto& calls = SyncQueue().Calls;
-    if (calls.empty())
-        return nullptr;
-    auto call = std::move(calls.front());
-    calls.pop_front();
+    std::shared_ptr<TSyncCall> call;
+    bool more = false;
+    {
+        std::lock_guard guard(SyncQueue().Lock);
+        auto& calls = SyncQueue().Calls;
+        if (calls.empty())
+            return nullptr;
+        call = std::move(calls.front());
+        calls.pop_front();
+        more = !calls.empty();
+    }
+    if (more)
+        SetEvent(SyncEvent());
     return call;
 }
 } // namespace

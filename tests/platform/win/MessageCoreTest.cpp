@@ -249,6 +249,23 @@ TEST_F(MessageCoreTest, TheMainMessageLoopServesSynchronizedCalls)
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
+// A call that waits, serving calls, for what a call queued behind it does:
+// the nested wait serves that one rather than leaving it to the round that
+// is busy running the first.
+TEST_F(MessageCoreTest, AWaitInsideASynchronizedCallServesTheCallsQueuedBehindIt)
+{
+    const HANDLE second = CreateEvent(true, false);
+    DWORD waited = WAIT_FAILED;
+    std::thread worker([&] {
+        TThread::Queue(nullptr, [&] { waited = WaitForHandleServingCalls(second, 2000); });
+        TThread::Queue(nullptr, [&] { SetEvent(second); });
+    });
+    worker.join();
+    CheckSynchronize();
+    EXPECT_EQ(waited, DWORD(WAIT_OBJECT_0));
+    CloseHandle(second);
+}
+
 TEST_F(MessageCoreTest, RegisteredMessagesShareNumbersByName)
 {
     const UINT hello = RegisterWindowMessage(u"OrvoTest:Hello");
