@@ -1,6 +1,7 @@
 #include "version3/SkinEditor/PYX.Providers.Visual.h"
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "Common/Common.Geometry.h"
@@ -329,9 +330,13 @@ void TPYXProviderVisual::Tick()
         if (!FRenderOnPaint)
             Render();
         FService->DrawExternalVisuals(FData);
+        // The displays read the same 7176 bytes through the engine's record.
+        static_assert(sizeof(TPYXVisualData) == sizeof(FData));
+        TPYXVisualData frame;
+        std::memcpy(&frame, &FData, sizeof frame);
         const std::vector<TComPtr<IPYXBindingVisualClient>> clients = FClients;
         for (const auto& client : clients)
-            client->VisualDataChanged(reinterpret_cast<const TPYXVisualData&>(FData));
+            client->VisualDataChanged(frame);
     }
     Provider()->NotifyPinChanged(SVisualPinLevelL);
     Provider()->NotifyPinChanged(SVisualPinLevelR);

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/platform/os/XdgTestSupport.h"
 #include "tests/version3/SkinEditor/ORVOSE.ProjectManagerTestSupport.h"
 
 namespace v3 {
@@ -434,6 +435,10 @@ TEST_F(ORVOSEBuildAndRunTest, AnUnsavedProjectIsBuiltIntoThePrivateFolderAndTheR
 
 TEST_F(ORVOSEBuildAndRunTest, WithoutAPlayerOrWhenItDoesNotStartTheUserIsTold)
 {
+    // A file that is no program is opened as a document, by whatever the
+    // desktop associates with it: without an opener, nothing starts.
+    TXdgSandbox sandbox;
+    sandbox.Set("ORVO_OPEN_COMMAND", sandbox.Root + "/no-such-opener");
     Manager->Load(WriteProject("A.ovk3proj", u"Run"));
     struct Case {
         UnicodeString Player, Running;
