@@ -68,6 +68,7 @@ public:
     UnicodeString Hint;
     bool Checked = false;
     int Draws = 0;
+    bool Marked = false;
 
 protected:
     void DoDraw(TCanvas* ACanvas) override
@@ -565,11 +566,11 @@ TEST_F(CompoundControlTest, StructureChangeForgetsHoveredObjectWithoutLeave)
     MakeControl();
     Headless().MoveMouse(At(20, 20));
     Pump();
-    TCompoundTestCell* old = Cell(0);
+    Cell(0)->Marked = true; // a new cell may take a freed one's address
     Engine()->ClearLog();
     Engine()->Changed(sccStruct);
     // The hit test at the cursor after the calculation finds the new cell.
-    EXPECT_NE(Cell(0), old);
+    EXPECT_FALSE(Cell(0)->Marked);
     EXPECT_EQ(Engine()->Controller()->HitTest()->HitObject(), Cell(0));
     EXPECT_EQ(Engine()->Log, (std::vector<std::string>{"process 8", "calc 8"}));
     Headless().MoveMouse(At(21, 20));

@@ -377,11 +377,12 @@ TEST_F(V3ListViewTest, ScrollBarsExistOnlyWhileNeeded)
     EXPECT_EQ(list->Table()->HorzScrollBar()->Width(), list->Table()->ContentRect().Width());
     list->Columns()->Items(1)->SetWidth(50);
     EXPECT_EQ(list->Table()->HorzScrollBar(), nullptr);
-    // New style resources bring new bars.
-    TNUXScrollBar* old = list->Table()->VertScrollBar();
+    // New style resources bring new bars (marked, since a new one may take
+    // the freed one's address).
+    list->Table()->VertScrollBar()->SetTag(1);
     list->ResourceChanged();
-    EXPECT_NE(list->Table()->VertScrollBar(), nullptr);
-    EXPECT_NE(list->Table()->VertScrollBar(), old);
+    ASSERT_NE(list->Table()->VertScrollBar(), nullptr);
+    EXPECT_EQ(list->Table()->VertScrollBar()->Tag(), 0);
 }
 
 TEST_F(V3ListViewTest, AutoWidthSharesTheViewAndNeverGoesBelowTwoPixels)

@@ -152,10 +152,11 @@ TEST_F(V3ShellTreeViewTest, HiddenFoldersFollowTheOptionOrTheUsersSetting)
 
     // Switching the option reloads the tree and keeps the selected folder.
     tree->Options()->SetShowHidden(bvDefault);
-    TNUXTreeViewNode* before = tree->Selected();
+    // Marked, since a new node may take a freed one's address.
+    tree->Selected()->SetCaption(u"before");
     tree->Options()->SetShowHidden(bvTrue);
     ASSERT_NE(tree->Selected(), nullptr);
-    EXPECT_NE(tree->Selected(), before) << "rebuilt";
+    EXPECT_NE(tree->Selected()->Caption(), u"before") << "rebuilt";
     EXPECT_EQ(tree->SelectedPath(), Path("/skins/light"));
     EXPECT_NE(tree->Selected()->Parent()->Parent()->FindChild(u".cache", false), nullptr);
 }
