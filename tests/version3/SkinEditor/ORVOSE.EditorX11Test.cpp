@@ -4,14 +4,13 @@
 // rulers and magnifier on a form for a person to look at.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "tests/support/ScreenPixel.h"
+#include "tests/support/TestFolder.h"
 #include "tests/version3/Controls/ControlsX11Support.h"
 #include "tests/version3/SkinEngine/PYX.SceneTestSupport.h"
 #include "version3/SkinEditor/ORVOSE.ComponentPalette.h"
@@ -45,8 +44,8 @@ void SettleEditor()
 // answers it, so it pumps meanwhile.
 std::string ClipboardTargets()
 {
-    const std::string file = "/tmp/orvo3se-clipboard-targets-" + std::to_string(getpid());
-    std::remove(file.c_str());
+    const TTestFolder folder("orvo3se-clipboard");
+    const std::string file = folder.Native("targets");
     const std::string command = "(timeout 5 xclip -selection clipboard -t TARGETS -o > '" + file + ".part' 2>/dev/null; mv '" +
                                 file + ".part' '" + file + "') &";
     if (std::system(command.c_str()) != 0)
@@ -59,7 +58,6 @@ std::string ClipboardTargets()
         out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return true;
     });
-    std::remove(file.c_str());
     return out;
 }
 
