@@ -213,7 +213,7 @@ void TPYXProviderVisual::ActiveChanged(bool)
             for (Integer i = 0; i < listeners->Count(); ++i) {
                 TComPtr<IPYXBindingVisualClient> client;
                 if (Supports(listeners->Item(i), client))
-                    FClients.push_back(client);
+                    FClients.push_back(client.Get());
             }
     }
     UpdateDisplaySize();
@@ -253,8 +253,8 @@ void TPYXProviderVisual::DropLayer() { Free(std::exchange(FLayer, nullptr)); }
 
 void TPYXProviderVisual::NotifyClients(TORVOEmbeddedVisualization* AOld, TORVOEmbeddedVisualization* ANew)
 {
-    const std::vector<TComPtr<IPYXBindingVisualClient>> clients = FClients;
-    for (const auto& client : clients)
+    const std::vector<IPYXBindingVisualClient*> clients = FClients;
+    for (IPYXBindingVisualClient* client : clients)
         if (!AOld && ANew)
             client->VisualActiveChanged(true);
         else if (AOld && !ANew)
@@ -339,8 +339,8 @@ void TPYXProviderVisual::Tick()
         static_assert(sizeof(TPYXVisualData) == sizeof(FData));
         TPYXVisualData frame;
         std::memcpy(&frame, &FData, sizeof frame);
-        const std::vector<TComPtr<IPYXBindingVisualClient>> clients = FClients;
-        for (const auto& client : clients)
+        const std::vector<IPYXBindingVisualClient*> clients = FClients;
+        for (IPYXBindingVisualClient* client : clients)
             client->VisualDataChanged(frame);
     }
     Provider()->NotifyPinChanged(SVisualPinLevelL);

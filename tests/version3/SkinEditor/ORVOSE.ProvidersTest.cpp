@@ -18,6 +18,7 @@
 #include "version3/SkinEditor/PYX.Providers.Equalizer.h"
 #include "version3/SkinEngine/PYX.Controls.Playlist.Services.h"
 #include "version3/SkinEngine/PYX.Controls.PlaylistExt.h"
+#include "version3/SkinEngine/PYX.Controls.SignalVisualizators.h"
 
 namespace v3 {
 namespace {
@@ -352,6 +353,22 @@ TEST_F(ORVOSEProvidersTest, TheVisualizationSwitchPlaysTheFramesThroughOneBuiltI
         TORVOSEProviders::SwitchPlaybackMode(false);
     }
     EXPECT_EQ(TORVOSEVisualPlugin::InstanceCount(), before);
+}
+
+// A display goes with its skin while the provider still feeds it.
+TEST_F(ORVOSEProvidersTest, AVisualDisplayFreedWhileListeningLeavesTheProviderRunning)
+{
+    TORVOSEVisualProvider* visual = TORVOSEVisualProvider::Instance();
+    auto* display = New<TPYXVisualDisplay>(nullptr);
+    display->PlaceInfo()->SetSize({120, 60});
+    display->Bindings()->LinkAdd(visual, u"DisplayValue", u"DisplayValue");
+    ASSERT_NE(visual->Provider()->Listeners(), nullptr);
+    TORVOSEProviders::SwitchPlaybackMode(true);
+    visual->Tick();
+    Free(display);
+    EXPECT_EQ(visual->Provider()->Listeners(), nullptr);
+    visual->Tick();
+    TORVOSEProviders::SwitchPlaybackMode(false);
 }
 
 TEST_F(ORVOSEProvidersTest, TheEqualizerReadsAndWritesTheEmulatorsBandsThroughTheCore)
