@@ -105,8 +105,9 @@ TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner) : TNUXLocalizableForm(AOwne
     UpdateMenuState();
 }
 
-TORVOSEMainForm::~TORVOSEMainForm()
+void TORVOSEMainForm::BeforeDestruction()
 {
+    // Before the controls go.
     DesignDesktop->SetCurrentForm(nullptr);
     ConfigSave(CoreConfigFile());
     FProjectManager->Unload();
@@ -116,6 +117,11 @@ TORVOSEMainForm::~TORVOSEMainForm()
     FDefaultLayout.reset();
     FreeAndNil(FProjectManager);
     FDockSite->SetCaptionPainter(nullptr);
+    TNUXLocalizableForm::BeforeDestruction();
+}
+
+TORVOSEMainForm::~TORVOSEMainForm()
+{
     Free(FCaptionPainter);
     Free(FStructureWatch);
 }

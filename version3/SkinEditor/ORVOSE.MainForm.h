@@ -57,6 +57,8 @@ public:
     // Built in the editor's order: configured, it may already hold a
     // project (the last one or the command line's).
     explicit TORVOSEMainForm(TComponent* AOwner);
+    // Saves the settings and lets the project go, then the controls go.
+    void BeforeDestruction() override;
     ~TORVOSEMainForm() override;
 
     // IORVOSEProjectOwner
