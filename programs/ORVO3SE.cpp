@@ -19,8 +19,10 @@ int RunMainWindow()
         v3::TORVOSEMainForm* mainForm = nullptr;
         Application->CreateForm(mainForm);
         Application->Run();
-        // Its settings go to the file before the main unit writes it.
+        // Its settings go to the file before the main unit writes it; what
+        // the skin's last forms posted runs before the units stop.
         Free(mainForm);
+        Application->ProcessMessages();
     } catch (const Exception& e) {
         std::fprintf(stderr, "ORVO3SE: %s\n", StringToUtf8(e.Message()).c_str());
         return 1;
