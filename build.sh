@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ./build.sh test   install what is missing, build with sanitizers, run the tests
 # ./build.sh run [PROGRAM]  install what is missing, release build, start PROGRAM (ORVOSE)
+# ./build.sh run3   the same, starting ORVO3SE
 # ./build.sh bench  install what is missing, release build, run the benchmarks
 # ./build.sh fuzz [SECONDS]  build the fuzz targets, run each for SECONDS (300)
 set -euo pipefail
@@ -164,14 +165,21 @@ case "${1:-}" in
     stop_xvfb
     run_fuzzers
     ;;
-  run)
+  run|run3)
     install_packages "${BUILD_PACKAGES[@]}"
     configure build/release "${RELEASE[@]}" -DORVO_TESTS=OFF -DORVO_BENCH=OFF
     cmake --build build/release -j "$(jobs)"
     program=ORVOSE
-    case ${2:-} in ORVOSE|ORVO2SE) program=$2; shift ;; esac
-    if [ -x "build/release/$program" ]; then
-      exec "build/release/$program" "${@:2}"
+    if [ "$1" = run3 ]; then
+      program=ORVO3SE
+    else
+      case ${2:-} in ORVOSE|ORVO2SE|ORVO3SE) program=$2; shift ;; esac
+    fi
+    # ORVO3SE lies in a folder of its own, with its Langs/, Help/ and Profile/.
+    binary=build/release/$program
+    [ "$program" = ORVO3SE ] && binary=build/release/ORVO3SE/ORVO3SE
+    if [ -x "$binary" ]; then
+      exec "$binary" "${@:2}"
     fi
     echo "$program is not built yet. What exists so far: the platform layer libraries:"
     find build/release -name 'lib*.a' -printf '  %f\n' | sort
@@ -189,7 +197,7 @@ case "${1:-}" in
     ORVO_FUZZ_SECONDS=${2:-300} ORVO_FUZZ_CORPUS=build/fuzz-corpus run_fuzzers
     ;;
   *)
-    echo "usage: $0 test|run|bench|fuzz [SECONDS]" >&2
+    echo "usage: $0 test|run [PROGRAM]|run3|bench|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

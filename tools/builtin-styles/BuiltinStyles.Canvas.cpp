@@ -47,8 +47,8 @@ Byte ToByte(double v)
 
 } // namespace
 
-TTextureCanvas::TTextureCanvas(Integer width, Integer height)
-    : FWidth(width), FHeight(height), FPixels(size_t(width) * size_t(height))
+TTextureCanvas::TTextureCanvas(Integer width, Integer height, double scale)
+    : FWidth(width), FHeight(height), FScale(scale), FPixels(size_t(width) * size_t(height))
 {
 }
 
@@ -59,13 +59,15 @@ void TTextureCanvas::Fill(const TRectD& area, TAlphaColor color, TDistance dista
     const double r = ((color >> 16) & 0xFF) / 255.0 * a;
     const double g = ((color >> 8) & 0xFF) / 255.0 * a;
     const double b = (color & 0xFF) / 255.0 * a;
-    const Integer x0 = std::max(0, Integer(std::floor(area.Left - 1)));
-    const Integer y0 = std::max(0, Integer(std::floor(area.Top - 1)));
-    const Integer x1 = std::min(FWidth, Integer(std::ceil(area.Right + 1)));
-    const Integer y1 = std::min(FHeight, Integer(std::ceil(area.Bottom + 1)));
+    const double s = FScale;
+    const Integer x0 = std::max(0, Integer(std::floor(area.Left * s - 1)));
+    const Integer y0 = std::max(0, Integer(std::floor(area.Top * s - 1)));
+    const Integer x1 = std::min(FWidth, Integer(std::ceil(area.Right * s + 1)));
+    const Integer y1 = std::min(FHeight, Integer(std::ceil(area.Bottom * s + 1)));
     for (Integer y = y0; y < y1; ++y)
         for (Integer x = x0; x < x1; ++x) {
-            const double coverage = std::clamp(0.5 - distance(x + 0.5, y + 0.5), 0.0, 1.0);
+            // The distance in pixels, measured in drawing coordinates.
+            const double coverage = std::clamp(0.5 - distance((x + 0.5) / s, (y + 0.5) / s) * s, 0.0, 1.0);
             if (coverage <= 0)
                 continue;
             TPixel& p = FPixels[size_t(y) * size_t(FWidth) + size_t(x)];

@@ -27,11 +27,15 @@ struct TRectD {
 
 class TTextureCanvas {
 public:
-    TTextureCanvas(Integer width, Integer height);
+    // Drawing coordinates are scaled by `scale` into pixels: a picture drawn
+    // for 16 pixels fills 32 at scale 2.
+    TTextureCanvas(Integer width, Integer height, double scale = 1);
 
+    // In pixels.
     Integer Width() const { return FWidth; }
     Integer Height() const { return FHeight; }
-    TRectD Bounds() const { return {0, 0, double(FWidth), double(FHeight)}; }
+    // In drawing coordinates.
+    TRectD Bounds() const { return {0, 0, FWidth / FScale, FHeight / FScale}; }
 
     void FillRoundRect(const TRectD& r, double radius, TAlphaColor color);
     // A line of that width just inside the outline of the rounded rectangle.
@@ -58,6 +62,7 @@ private:
 
     Integer FWidth;
     Integer FHeight;
+    double FScale;
     std::vector<TPixel> FPixels;
 };
 

@@ -603,7 +603,37 @@ TImageData Strip(const std::vector<TIcon>& AIcons)
     return CanvasStrip(frames);
 }
 
+// The same icons at twice the size.
+TImageData LargeStrip(const std::vector<TIcon>& AIcons)
+{
+    std::vector<TTextureCanvas> frames;
+    for (const TIcon& icon : AIcons) {
+        frames.emplace_back(32, 32, 2.0);
+        icon(frames.back());
+    }
+    return CanvasStrip(frames);
+}
+
 } // namespace
+
+std::vector<TEditorPicture> DrawV3MainWindowIcons()
+{
+    const auto actions = ActionIcons();
+    const auto structure = StructureIcons();
+    // Open, Save, Options, Forms, Custom Providers, Build, Build and Run.
+    decltype(ActionIcons()) toolBar;
+    for (size_t i : {0, 1, 2, 3, 6, 8, 9})
+        toolBar.push_back(actions[i]);
+    // Form, contained control, layout item, texture, container, free
+    // control, dock site.
+    decltype(ActionIcons()) kinds{structure[0], structure[1], structure[2], structure[3], structure[4],
+                             [](TTextureCanvas& c) {
+                                 Box(c, {1, 4, 15, 12}, 0xFFF5E6C8);
+                                 c.StrokeRoundRect({1, 4, 15, 12}, 0.5, 1, Amber);
+                             },
+                             structure[6]};
+    return {{u"ORVO3SE_TOOLBAR", LargeStrip(toolBar)}, {u"ORVO3SE_STRUCTURE", Strip(kinds)}};
+}
 
 std::vector<TEditorPicture> DrawEditorIcons()
 {

@@ -480,5 +480,7 @@ std::vector<TEditorPicture> DrawV3EditorPictures()
                                 c.FillRoundRect({26, 59.0 + 8 * row, 114, 64.0 + 8 * row}, 1,
                                                 row == 1 ? Accent : 0xFFB0B0B0);
                         })});
+    for (TEditorPicture& picture : DrawV3MainWindowIcons())
+        pictures.push_back(std::move(picture));
     return pictures;
 }

@@ -26,6 +26,9 @@ TEditorPicture DrawDefaultMenuIcons();
 // palette icons (16 x 16) and the sample textures whose names or frame
 // layouts differ from the shared ones.
 std::vector<TEditorPicture> DrawV3EditorPictures();
+// The version 3 main window's tool bar pictures ("ORVO3SE_TOOLBAR", 32 x 32
+// frames) and structure kinds ("ORVO3SE_STRUCTURE", 16 x 16), side by side.
+std::vector<TEditorPicture> DrawV3MainWindowIcons();
 // The version 3 editor's strip of that name: the same icons, 52 of them, in
 // ORVO3SE's own table.
 TEditorPicture DrawV3DefaultMenuIcons();

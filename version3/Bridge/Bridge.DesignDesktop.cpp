@@ -131,6 +131,84 @@ std::string TORVOSEDesignDesktopGuidelines::Save(const std::string& AXml) const
     return DocumentText(doc);
 }
 
+namespace {
+
+// A guideline set at a negative place is queued for deletion.
+void PlaceRelative(::TORVOSEDesignDesktopFormGuideline* AGuideline, Integer AOffset)
+{
+    AGuideline->SetPositionRelative(AOffset);
+    if (AGuideline->Position() < 0)
+        AGuideline->Owner()->Owner()->QueueDelete(AGuideline);
+}
+
+::TORVOSEDesignDesktopFormGuideline* GuidelineAt(::TORVOSEDesignDesktopFormGuidelines* ASet, Integer AIndex)
+{
+    return ASet && AIndex >= 0 && AIndex < ASet->Count() ? ASet->Items(AIndex) : nullptr;
+}
+
+} // namespace
+
+bool TORVOSEDesignDesktopGuidelines::CurrentFormVisible() const
+{
+    ::TORVOSEDesignDesktopFormGuidelines* set = FImpl->Guidelines.CurrentFormGuidelines();
+    return set && set->Visible();
+}
+
+void TORVOSEDesignDesktopGuidelines::SetCurrentFormVisible(bool AValue)
+{
+    if (::TORVOSEDesignDesktopFormGuidelines* set = FImpl->Guidelines.CurrentFormGuidelines())
+        set->SetVisible(AValue);
+}
+
+Integer TORVOSEDesignDesktopGuidelines::CurrentFormCount() const
+{
+    ::TORVOSEDesignDesktopFormGuidelines* set = FImpl->Guidelines.CurrentFormGuidelines();
+    return set ? set->Count() : 0;
+}
+
+void TORVOSEDesignDesktopGuidelines::ClearCurrentForm()
+{
+    ::TORVOSEDesignDesktopFormGuidelines* set = FImpl->Guidelines.CurrentFormGuidelines();
+    while (set && set->Count() > 0)
+        set->Delete(set->Items(set->Count() - 1));
+}
+
+void TORVOSEDesignDesktopGuidelines::AddToCurrentForm(bool AHorizontal, Integer AOffset)
+{
+    if (::TORVOSEDesignDesktopFormGuidelines* set = FImpl->Guidelines.CurrentFormGuidelines())
+        PlaceRelative(set->Add(0, KindOf(AHorizontal)), AOffset);
+}
+
+Integer TORVOSEDesignDesktopGuidelines::PopupGuideline(TPopupMenu* AMenu) const
+{
+    ::TORVOSEDesignDesktopFormGuidelines* set = FImpl->Guidelines.CurrentFormGuidelines();
+    for (Integer i = 0; AMenu && set && i < set->Count(); ++i)
+        if (set->Items(i) == AMenu->PopupComponent())
+            return i;
+    return -1;
+}
+
+TORVOSEGuideline TORVOSEDesignDesktopGuidelines::CurrentFormGuideline(Integer AIndex) const
+{
+    ::TORVOSEDesignDesktopFormGuideline* guideline = GuidelineAt(FImpl->Guidelines.CurrentFormGuidelines(), AIndex);
+    return guideline ? TORVOSEGuideline{guideline->Kind() == sbHorizontal, guideline->PositionRelative()}
+                     : TORVOSEGuideline{};
+}
+
+void TORVOSEDesignDesktopGuidelines::MoveCurrentFormGuideline(Integer AIndex, Integer AOffset)
+{
+    if (::TORVOSEDesignDesktopFormGuideline* guideline =
+            GuidelineAt(FImpl->Guidelines.CurrentFormGuidelines(), AIndex))
+        PlaceRelative(guideline, AOffset);
+}
+
+void TORVOSEDesignDesktopGuidelines::DeleteCurrentFormGuideline(Integer AIndex)
+{
+    if (::TORVOSEDesignDesktopFormGuideline* guideline =
+            GuidelineAt(FImpl->Guidelines.CurrentFormGuidelines(), AIndex))
+        FImpl->Guidelines.QueueDelete(guideline);
+}
+
 bool TORVOSEDesignDesktopGuidelines::Visible() const { return FImpl->Guidelines.Visible(); }
 
 void TORVOSEDesignDesktopGuidelines::SetVisible(bool AValue) { FImpl->Guidelines.SetVisible(AValue); }

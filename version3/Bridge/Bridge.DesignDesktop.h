@@ -59,6 +59,21 @@ public:
     // True for the desktop's message that frees a guideline dragged off.
     bool HandleMessage(TMessage& AMessage);
 
+    // The current form's set; nothing without a current form. Offsets here
+    // are relative to the rulers' origin, and a guideline placed at a
+    // negative position goes.
+    bool CurrentFormVisible() const;
+    void SetCurrentFormVisible(bool AValue);
+    Integer CurrentFormCount() const;
+    void ClearCurrentForm();
+    void AddToCurrentForm(bool AHorizontal, Integer AOffset);
+    // The current form's guideline AMenu was opened on, or -1.
+    Integer PopupGuideline(TPopupMenu* AMenu) const;
+    TORVOSEGuideline CurrentFormGuideline(Integer AIndex) const;
+    void MoveCurrentFormGuideline(Integer AIndex, Integer AOffset);
+    // Once the menu's handling has returned.
+    void DeleteCurrentFormGuideline(Integer AIndex);
+
     // The "SkinEditor" document as XML text: loading replaces every set
     // (none when the text is empty or has no guidelines); saving gives the
     // document back with the guidelines of now.

@@ -149,7 +149,7 @@ UnicodeString CoreProfileRootFor(const UnicodeString& AProgramFolder)
     const UnicodeString config = XdgConfigHome();
     if (config.empty() || FolderWritable(beside))
         return beside;
-    return WideIncludeTrailingPathDelimiter(config) + u"ORVO3SE/Profile/";
+    return WideIncludeTrailingPathDelimiter(config) + u"orvo/ORVO3SE/";
 }
 
 } // namespace v3

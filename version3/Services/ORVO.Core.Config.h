@@ -59,7 +59,7 @@ void CoreCreateFolders(std::span<const Integer> AKinds, Integer ALastIndex);
 void CoreFinalize();
 
 // The profile root the program starts with: AProgramFolder + "Profile" while
-// that can be written, else "ORVO3SE/Profile" in the user's configuration
+// that can be written, else "orvo/ORVO3SE" in the user's configuration
 // folder. The folders of the program's own kinds stay beside the program.
 UnicodeString CoreProfileRootFor(const UnicodeString& AProgramFolder);
 

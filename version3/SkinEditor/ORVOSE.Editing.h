@@ -22,6 +22,8 @@ public:
     TORVOSECloneHelper() = delete;
     // Clones move this far right and down when the setting asks for it.
     static constexpr Integer CloneOffset = 8;
+    // The editor's setting for the program run: whether clones are offset.
+    static inline bool OffsetClonnedElements = true;
 
     // A control outside any template whose class has a palette button.
     static bool CanClone(TObject* AObject, TORVOSEComponentBar* APalette);

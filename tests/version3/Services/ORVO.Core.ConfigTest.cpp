@@ -228,7 +228,7 @@ TEST(V3CoreProfile, TheProfileStaysBesideAWritableProgramFolder)
     std::filesystem::permissions(program.Native(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const UnicodeString root = CoreProfileRootFor(program.Dir());
     std::filesystem::permissions(program.Native(), std::filesystem::perms::owner_all);
-    EXPECT_TRUE(root.ends_with(u"/ORVO3SE/Profile/")) << StringToUtf8(root);
+    EXPECT_TRUE(root.ends_with(u"/orvo/ORVO3SE/")) << StringToUtf8(root);
 }
 
 TEST(V3CoreVersion, TheTextsOfThisBuild)
