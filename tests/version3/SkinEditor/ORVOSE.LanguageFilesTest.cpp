@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "tests/version3/SkinEditor/ORVOSE.DialogsTestSupport.h"
 #include "tools/v3-language-files/V3LanguageFiles.h"
 
