@@ -12,6 +12,8 @@
 #include "version3/Services/ORVO.Core.Messages.h"
 #include "version3/Services/ORVO.FileManager.h"
 #include "version3/Services/ORVO.Playlists.Controller.h"
+#include "platform/vcl/Forms.h"
+#include "version3/SkinEditor/ORVOSE.Providers.h"
 #include "version3/SkinEditor/PYX.Providers.FileInfo.h"
 #include "version3/SkinEngine/PYX.Controls.RunningLine.h"
 
@@ -284,6 +286,13 @@ void TORVOSEVisualProvider::ReadDemoFrame(TObject*, TORVOVisualData& AData)
 }
 
 // --- Set-up ---------------------------------------------------------------------------
+
+const TUnit ORVOSEProvidersUnit{"ORVOSE.Providers", nullptr, [] {
+    if (Application)
+        for (auto name = std::rbegin(ORVOSEMasterFormNames); name != std::rend(ORVOSEMasterFormNames); ++name)
+            Free(Application->FindComponent(*name));
+    GShowCoverArt = false;
+}};
 
 void TORVOSEProviders::InitializeEmulators()
 {

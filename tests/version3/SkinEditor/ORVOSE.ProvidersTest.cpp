@@ -92,6 +92,14 @@ TEST_F(ORVOSEProvidersTest, TheFiveMasterScenesBelongToTheApplicationInOrder)
     // Skins reach the scenes' components by name through the providers' list.
     for (const char16_t* name : {u"acPlayerPlay", u"prvVisual", u"prvEqualizer", u"DropWheel", u"TrayControl"})
         EXPECT_NE(SkinEngineManager()->FindComponent(name), nullptr) << StringToUtf8(name);
+    // The main form's floating arrows are the running skin's theme's.
+    auto* main = static_cast<TPYXMainFormScene*>(Application->FindComponent(u"ORVOMainForm"));
+    EXPECT_EQ(main->FloatArrow(), SkinEngineManager()->Theme()->FloatArrow());
+    EXPECT_EQ(main->FloatArrowVert(), SkinEngineManager()->Theme()->FloatArrowVert());
+    TNUXSkinImage arrow;
+    arrow.SetSize(8, 4);
+    main->SetFloatArrowVert(&arrow);
+    EXPECT_EQ(SkinEngineManager()->Theme()->FloatArrowVert()->Width(), 8);
     // The playing file's provider has no owner.
     ASSERT_NE(SkinEngineManager()->FindComponent(u"prvPlayingFileInfo"), nullptr);
     EXPECT_EQ(SkinEngineManager()->FindComponent(u"prvPlayingFileInfo")->Owner(), nullptr);
