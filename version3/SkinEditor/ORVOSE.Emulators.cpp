@@ -1,5 +1,7 @@
 #include "version3/SkinEditor/ORVOSE.Emulators.h"
 
+#include <iterator>
+
 #include "platform/classes/Resources.h"
 #include "platform/gfx/GdiTypes.h"
 #include "platform/gfx/Paint.h"

@@ -37,7 +37,7 @@ TPoint GMenuAt;
 TRect GSample;
 uint32_t GMenuPixel = 0, GSamplePixel = 0;
 
-void Settle(Integer ATimes = 30)
+void SettlePreview(Integer ATimes = 30)
 {
     for (Integer i = 0; i < ATimes; ++i) {
         Application->ProcessMessages();
@@ -45,9 +45,9 @@ void Settle(Integer ATimes = 30)
     }
 }
 
-void RunCommand(const std::string& ACommand) { EXPECT_EQ(std::system(ACommand.c_str()), 0) << ACommand; }
+void RunPreviewCommand(const std::string& ACommand) { EXPECT_EQ(std::system(ACommand.c_str()), 0) << ACommand; }
 
-std::string At(const TPoint& P) { return std::to_string(P.X) + " " + std::to_string(P.Y); }
+std::string ScreenPoint(const TPoint& P) { return std::to_string(P.X) + " " + std::to_string(P.Y); }
 
 // A grey of the oscilloscope's silver trace, faded or not.
 bool IsTrace(uint32_t APixel)
@@ -81,9 +81,9 @@ protected:
         Main->Show();
         Scene(u"Playlist")->Show();
         Scene(u"Equalizer")->Show();
-        Settle();
+        SettlePreview();
         Main->SwitchToForm();
-        Settle();
+        SettlePreview();
     }
     void TearDown() override
     {
@@ -159,13 +159,13 @@ protected:
     // Pressed at AFrom, moved there step by step, released at ATo.
     static void Drag(const TPoint& AFrom, const TPoint& ATo)
     {
-        std::string command = "xdotool mousemove " + At(AFrom) + " sleep 0.2 mousedown 1 sleep 0.1";
+        std::string command = "xdotool mousemove " + ScreenPoint(AFrom) + " sleep 0.2 mousedown 1 sleep 0.1";
         for (Integer step = 1; step <= 8; ++step) {
             const TPoint p{AFrom.X + (ATo.X - AFrom.X) * step / 8, AFrom.Y + (ATo.Y - AFrom.Y) * step / 8};
-            command += " mousemove " + At(p) + " sleep 0.05";
+            command += " mousemove " + ScreenPoint(p) + " sleep 0.05";
         }
-        RunCommand(command + " sleep 0.1 mouseup 1");
-        Settle();
+        RunPreviewCommand(command + " sleep 0.1 mouseup 1");
+        SettlePreview();
     }
 
     TPreviewSetup Preview;
@@ -184,7 +184,7 @@ TEST_F(ORVOSEPreviewX11Test, TheSwitchesBringTheOscilloscopeAndTheDemoCover)
 
     TORVOSEProviders::SwitchPlaybackMode(true);
     TORVOSEProviders::SetShowCoverArt(true);
-    Settle(60);
+    SettlePreview(60);
     X11Screenshot("v3-preview-switches-on");
     EXPECT_GT(TraceInVisualColumn(), 0) << "the oscilloscope's trace";
     EXPECT_NE(CoverCentre(), SPlaylistBody) << "the demo cover";
@@ -201,17 +201,17 @@ TEST_F(ORVOSEPreviewX11Test, TheSwitchesBringTheOscilloscopeAndTheDemoCover)
         X11Screenshot("v3-preview-visual-menu");
         GMenuPixel = ScreenPixel(GMenuAt.X + 60, GMenuAt.Y + 6);
         GSamplePixel = ScreenPixel(GSample.Left + 100, GSample.Top + 12);
-        RunCommand("xdotool key Escape");
+        RunPreviewCommand("xdotool key Escape");
     });
-    RunCommand("xdotool mousemove " + At(GMenuAt) + " sleep 0.2 click 3");
-    Settle(150);
+    RunPreviewCommand("xdotool mousemove " + ScreenPoint(GMenuAt) + " sleep 0.2 click 3");
+    SettlePreview(150);
     KillTimer(0, timer);
     ASSERT_NE(GMenuPixel, 0u) << "the menu loop ran";
     EXPECT_EQ(GMenuPixel, GSamplePixel);
 
     TORVOSEProviders::SwitchPlaybackMode(false);
     TORVOSEProviders::SetShowCoverArt(false);
-    Settle(60);
+    SettlePreview(60);
     X11Screenshot("v3-preview-switches-off-again");
     EXPECT_EQ(TraceInVisualColumn(), 0);
     EXPECT_EQ(CoverCentre(), SPlaylistBody);
