@@ -171,6 +171,9 @@ TEST_F(ORVOSEProvidersTest, TheMainFormHoldsActionsMenusProvidersThenItsTwoContr
     }
     EXPECT_EQ(index, main.size());
     EXPECT_EQ(Main<TPYXPlaylist>(u"Playlist")->PopupMenu(), Main(u"pmPlaylistMain"));
+    // A skin's load sets it again, through the engine's lookup.
+    Main<TPYXPlaylist>(u"Playlist")->BeforeSchemaLoad();
+    EXPECT_EQ(Main<TPYXPlaylist>(u"Playlist")->PopupMenu(), Main(u"pmPlaylistMain"));
     EXPECT_EQ(Main<TPYXProviderPlayerState>(u"prvPlayerState")->PositionMax(), 320);
     EXPECT_EQ(Main<TPYXProviderVolume>(u"prvVolume")->Position(), 1);
     EXPECT_NEAR(Main<TPYXProviderTime>(u"prvSleepTime")->Time(), Now(), 1.0 / 24);
