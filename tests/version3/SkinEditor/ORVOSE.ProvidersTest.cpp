@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/rtl/NumberText.h"
+#include "tests/version3/SkinEditor/ORVO.VisualizationTestSupport.h"
 #include "tests/version3/SkinEditor/ORVOSE.PreviewTestSupport.h"
 #include "version3/Bridge/Bridge.Shell.h"
 #include "version3/NUX/NUX.MUI.h"
@@ -364,6 +365,20 @@ TEST_F(ORVOSEProvidersTest, TheVisualizationSwitchPlaysTheFramesThroughOneBuiltI
         TORVOSEProviders::SwitchPlaybackMode(false);
     }
     EXPECT_EQ(TORVOSEVisualPlugin::InstanceCount(), before);
+
+    // A plug-in's visualization chosen in the menu is its service's: off
+    // takes it away without freeing it, on keeps it.
+    TComPtr<TFakeVisualization> plugin(New<TFakeVisualization>(u"Plug-in", true, false));
+    visual->Service()->RegisterExtension(static_cast<IORVOExtensionEmbeddedVisualization*>(plugin.Get()));
+    TORVOEmbeddedVisualization* chosen = visual->Service()->GetEmbeddedVisual(0);
+    visual->SetVisualization(chosen);
+    TORVOSEProviders::SwitchPlaybackMode(true);
+    EXPECT_EQ(visual->Visualization(), chosen);
+    TORVOSEProviders::SwitchPlaybackMode(false);
+    EXPECT_EQ(visual->Visualization(), nullptr);
+    ASSERT_EQ(visual->Service()->Count(), 1);
+    EXPECT_EQ(visual->Service()->GetEmbeddedVisual(0)->GetName(), u"Plug-in");
+    visual->Service()->UnregisterExtension(static_cast<IORVOExtensionEmbeddedVisualization*>(plugin.Get()));
 }
 
 // A display goes with its skin while the provider still feeds it.
