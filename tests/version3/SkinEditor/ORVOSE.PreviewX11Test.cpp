@@ -71,15 +71,12 @@ protected:
         Preview.Start();
         StartProject("orvo3se-preview-");
         Manager->New(0);
-        // The template's window "Playlist" shares its name with the master
-        // playlist control, which its buttons' links find first.
-        for (const UnicodeString& error : Manager->Errors)
-            EXPECT_NE(error.find(u"in \"Playlist\" provider"), UnicodeString::npos) << StringToUtf8(error);
+        EXPECT_TRUE(Manager->Errors.empty());
         BindPreviewControls();
         Main = Scene(u"Main");
         Main->SetBounds(300, 200, Main->Width(), Main->Height());
         Main->Show();
-        Scene(u"Playlist")->Show();
+        Scene(u"PlaylistWindow")->Show();
         Scene(u"Equalizer")->Show();
         SettlePreview();
         Main->SwitchToForm();
@@ -119,10 +116,10 @@ protected:
     }
     void BindPreviewControls()
     {
-        Visual = AddControl<TPYXVisualDisplay>(u"PlaylistBody", u"Visual", SVisualBounds, u"prvVisual", u"DisplayValue",
+        Visual = AddControl<TPYXVisualDisplay>(u"PlaylistWindowBody", u"Visual", SVisualBounds, u"prvVisual", u"DisplayValue",
                                                u"DisplayValue");
         Visual->Bindings()->AddByName(u"prvVisual", u"ContextMenu", u"ContextMenu");
-        Cover = AddControl<TPYXCoverArtDisplay>(u"PlaylistBody", u"Cover", SCoverBounds, u"prvPlayingFileInfo",
+        Cover = AddControl<TPYXCoverArtDisplay>(u"PlaylistWindowBody", u"Cover", SCoverBounds, u"prvPlayingFileInfo",
                                                 u"CoverArt", u"DisplayValue");
         Seek = AddControl<TPYXSliderHorizontal>(u"MainBody", u"Seek", SSeekBounds, u"prvPlayerState", u"Action",
                                                 u"Action");
@@ -132,7 +129,7 @@ protected:
                                               u"Action");
         PaintFrames(Band->Skin(), SBandBounds.Width(), SBandBounds.Height(), {0x505860, 0x30A0E0});
         PaintFrames(Band->SkinThumb(), 12, 12, {0xF0F0F0});
-        for (const char16_t* scene : {u"Main", u"Playlist", u"Equalizer"})
+        for (const char16_t* scene : {u"Main", u"PlaylistWindow", u"Equalizer"})
             Scene(scene)->Realign();
     }
     // A point of a control on the screen.
