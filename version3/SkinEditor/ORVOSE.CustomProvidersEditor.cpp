@@ -234,6 +234,8 @@ void TORVOSECustomProvidersEditorDialog::DeleteExecute(TObject*)
     std::vector<TComponent*> selected;
     for (Integer i = 0; i < lvTable->Selection()->Count(); ++i)
         selected.push_back(static_cast<TComponent*>(lvTable->Selection()->GetItem(i)->Data()));
+    // No row may hold a freed provider.
+    lvTable->Clear();
     for (auto it = selected.rbegin(); it != selected.rend(); ++it)
         Free(*it);
     Refill();
