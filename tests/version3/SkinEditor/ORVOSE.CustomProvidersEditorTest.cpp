@@ -8,6 +8,7 @@
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Menus.h"
+#include "tests/version3/SkinEditor/ORVOSE.BindingsTestSupport.h"
 #include "tests/version3/SkinEditor/ORVOSE.DialogsTestSupport.h"
 #include "tests/version3/SkinEditor/ORVOSE.ProjectManagerTestSupport.h"
 #include "version3/Controls/NUX.Buttons.h"
@@ -22,25 +23,6 @@
 #include "version3/SkinEngine/PYX.Controls.h"
 
 namespace v3 {
-
-// A binding provider that is no binding client: it has no "Bindings".
-class TPinlessProvider : public TComponent, public virtual IPYXBindingProvider {
-    DECLARE_CLASS(TPinlessProvider, TComponent)
-public:
-    explicit TPinlessProvider(TComponent* AOwner) : TComponent(AOwner), FProvider(New<TPYXBindingProvider>(this)) {}
-    ~TPinlessProvider() override { Free(FProvider); }
-    bool GetService(const UnicodeString& APin, const TGUID& AIID, void** AService) override
-    {
-        return FProvider->GetService(APin, AIID, AService);
-    }
-    void GetPins(TNUXStringList* APins) override { FProvider->GetPins(APins); }
-    void ListenerAdd(IPYXBindingClient* AClient) override { FProvider->ListenerAdd(AClient); }
-    void ListenerRemove(IPYXBindingClient* AClient) override { FProvider->ListenerRemove(AClient); }
-
-private:
-    TPYXBindingProvider* FProvider;
-};
-IMPLEMENT_CLASS(TPinlessProvider, [](TClassBuilder<TPinlessProvider>& c) { c.Implements<IPYXBindingProvider>(); })
 
 namespace {
 
@@ -275,7 +257,7 @@ TEST_F(ORVOSECustomProvidersEditorTest, RenameParametersAndLinksWorkOnTheFocused
 
 TEST_F(ORVOSECustomProvidersEditorTest, LinksOfAProviderWithoutBindingsDoNothing)
 {
-    TComponent* provider = SkinEngineManager()->AddCustomProvider(u"Pinless", TPinlessProvider::StaticClass());
+    TComponent* provider = SkinEngineManager()->AddCustomProvider(u"Pinless", TStubProvider::StaticClass());
     Dialog->Refill();
     Select({provider});
     Answer({[] { FAIL() << "no dialog opens"; }});
