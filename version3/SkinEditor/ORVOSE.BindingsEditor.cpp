@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/rtl/StringUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Input.h"
