@@ -18,6 +18,7 @@
 #include "version3/Controls/NUX.Groups.h"
 #include "version3/Controls/NUX.ListView.h"
 #include "version3/SkinEditor/ORVOSE.BindingLinkEditor.h"
+#include "version3/SkinEditor/ORVOSE.BindingsEditor.AddProvider.h"
 #include "version3/SkinEditor/ORVOSE.BindingsEditor.h"
 #include "version3/SkinEditor/ORVOSE.CustomOperatorProviders.h"
 #include "version3/SkinEditor/ORVOSE.CustomProvidersEditor.h"
@@ -336,6 +337,53 @@ TEST_F(ORVOSEBindingsEditorX11Test, CancelAfterADeletionLeavesTheBindingsAsTheyW
     EXPECT_EQ(left, 0) << "the diagram lost its link";
     EXPECT_EQ(LinksOf(Button->Bindings()), before);
     EXPECT_EQ(Button->Bindings()->UpdateCount(), 0);
+}
+
+TEST_F(ORVOSEBindingsEditorX11Test, InsertOpensAddProviderWhoseSearchNarrowsAsTyped)
+{
+    MakeInspector();
+    std::vector<UnicodeString> rows, sources;
+    TX11TestScript script;
+    script.Steps = {[] {
+                        if (!ActiveDialog<TORVOSEBindingPropertyEditor>())
+                            return false;
+                        PressKey(0xFF63); // Insert
+                        return true;
+                    },
+                    [] {
+                        if (!ActiveDialog<TORVOSEBindingPropertyEditorAdd>())
+                            return false;
+                        TypeText("EQUAL");
+                        return true;
+                    },
+                    [&] {
+                        auto* add = ActiveDialog<TORVOSEBindingPropertyEditorAdd>();
+                        if (!add || add->lvProviders->GetItemCount() == 0 ||
+                            add->lvProviders->GetItemCount() > 3)
+                            return false;
+                        for (Integer i = 0; i < add->lvProviders->GetItemCount(); ++i)
+                            rows.push_back(add->lvProviders->Items()->GetItem(i)->Text(0));
+                        Settle();
+                        X11Screenshot("v3-add-provider");
+                        PressKey(KeyReturn);
+                        return true;
+                    },
+                    [&] {
+                        auto* editor = ActiveDialog<TORVOSEBindingPropertyEditor>();
+                        if (!editor || editor->vbDisplay->Sources()->Count() < 2)
+                            return false;
+                        for (Integer i = 0; i < editor->vbDisplay->Sources()->Count(); ++i)
+                            sources.push_back(editor->vbDisplay->Sources()->GetItem(i)->Caption());
+                        Settle();
+                        X11Screenshot("v3-bindings-editor-added");
+                        PressKey(KeyEscape);
+                        return true;
+                    }};
+    ASSERT_TRUE(RunBindingsRow(script));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), u"Equalizer") << "the exact name first of its group";
+    EXPECT_EQ(sources, (std::vector<UnicodeString>{u"Playlist", u"Equalizer"}));
+    EXPECT_EQ(LinksOf(Button->Bindings()), (TLinks{{u"Playlist", u"Visible", u"Action"}})) << "cancelled";
 }
 
 TEST_F(ORVOSEBindingsEditorX11Test, ACommutatorMadeInTheDialogSurvivesSavingAndOpening)
