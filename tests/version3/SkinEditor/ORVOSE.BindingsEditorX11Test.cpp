@@ -291,9 +291,10 @@ TEST_F(ORVOSEBindingsEditorX11Test, ADraggedProviderRowBecomesALinkThatCtrlEnter
         }};
     ASSERT_TRUE(RunBindingsRow(script));
     EXPECT_EQ(targetCaption, u"PlaylistButton");
-    EXPECT_EQ(sourceCaption, u"Playlist") << "the action's provider";
+    EXPECT_EQ(sourceCaption, u"PlaylistWindow") << "the action's provider";
     EXPECT_EQ(tested, u"Result = 1") << "Value 0 in the test";
-    EXPECT_EQ(shown, (TLinks{{u"Playlist", u"Visible", u"Action"}, {u"Playlist", u"Visible", u"Visibility"}}));
+    EXPECT_EQ(shown, (TLinks{{u"PlaylistWindow", u"Visible", u"Action"},
+                             {u"PlaylistWindow", u"Visible", u"Visibility"}}));
     EXPECT_EQ(LinksOf(Button->Bindings()), shown) << "the diagram's links exactly";
     EXPECT_EQ(Button->Bindings()->UpdateCount(), 0);
 }
@@ -382,8 +383,8 @@ TEST_F(ORVOSEBindingsEditorX11Test, InsertOpensAddProviderWhoseSearchNarrowsAsTy
     ASSERT_TRUE(RunBindingsRow(script));
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.front(), u"Equalizer") << "the exact name first of its group";
-    EXPECT_EQ(sources, (std::vector<UnicodeString>{u"Playlist", u"Equalizer"}));
-    EXPECT_EQ(LinksOf(Button->Bindings()), (TLinks{{u"Playlist", u"Visible", u"Action"}})) << "cancelled";
+    EXPECT_EQ(sources, (std::vector<UnicodeString>{u"PlaylistWindow", u"Equalizer"}));
+    EXPECT_EQ(LinksOf(Button->Bindings()), (TLinks{{u"PlaylistWindow", u"Visible", u"Action"}})) << "cancelled";
 }
 
 TEST_F(ORVOSEBindingsEditorX11Test, ACommutatorMadeInTheDialogSurvivesSavingAndOpening)
