@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "tests/platform/vcl/FormTestSupport.h"
+#include "tests/support/LanguageCodeReads.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestFolder.h"
 #include "tools/v3-language-files/V3LanguageFiles.h"
@@ -25,6 +26,9 @@
 
 namespace v3 {
 namespace {
+
+using language_code_reads::ScanLanguageCodeReads;
+using language_code_reads::TCodeReads;
 
 std::string ReadFileBytes(const std::filesystem::path& AFile)
 {
@@ -141,107 +145,9 @@ TEST_F(ORVOSELanguageFilesTest, ChoosingAShippedLanguageEmptiesNoTextOfAnyForm)
     }
 }
 
-// What the program's code reads from a language file: the numbers of
-// section "MSG" (given as literals or as a named constant of the same file)
-// and the keys of other sections named literally.
-struct TCodeReads {
-    std::map<std::string, std::string> Messages; // number -> first place read
-    std::map<std::string, std::string> Keys;     // "section/key" -> first place read
-    std::set<std::string> Unresolved;
-};
-
-// A tiny reader of C++ text: blanks, a word, a literal u"...".
-struct TCodeCursor {
-    const std::string& Text;
-    size_t At;
-    void SkipBlanks()
-    {
-        while (At < Text.size() && std::isspace(static_cast<unsigned char>(Text[At])))
-            ++At;
-    }
-    bool Take(const char* AToken)
-    {
-        SkipBlanks();
-        if (Text.compare(At, std::strlen(AToken), AToken) != 0)
-            return false;
-        At += std::strlen(AToken);
-        return true;
-    }
-    std::string Word()
-    {
-        SkipBlanks();
-        const size_t from = At;
-        while (At < Text.size() && (std::isalnum(static_cast<unsigned char>(Text[At])) || Text[At] == '_'))
-            ++At;
-        return Text.substr(from, At - from);
-    }
-    bool Literal(std::string& AValue)
-    {
-        if (!Take("u\""))
-            return false;
-        const size_t close = Text.find('"', At);
-        if (close == std::string::npos)
-            return false;
-        AValue = Text.substr(At, close - At);
-        At = close + 1;
-        return true;
-    }
-};
-
-// Each place where AToken starts in AText, with a cursor after it.
-template <class F>
-void ForEachAfter(const std::string& AText, const char* AToken, F&& AProc)
-{
-    for (size_t at = AText.find(AToken); at != std::string::npos; at = AText.find(AToken, at + 1)) {
-        TCodeCursor cursor{AText, at + std::strlen(AToken)};
-        AProc(cursor);
-    }
-}
-
-TCodeReads ScanCodeReads()
-{
-    TCodeReads reads;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(SourceFolder()) / "version3")) {
-        if (entry.path().extension() != ".cpp" || entry.path().filename() == "NUX.MUI.cpp")
-            continue;
-        const std::string text = ReadFileBytes(entry.path());
-        const std::string file = entry.path().filename().string();
-        std::map<std::string, std::string> constants;
-        ForEachAfter(text, "constexpr Integer ", [&](TCodeCursor& c) {
-            const std::string name = c.Word();
-            if (c.Take("="))
-                if (const std::string value = c.Word(); !value.empty() && std::isdigit(static_cast<unsigned char>(value[0])))
-                    constants[name] = value;
-        });
-        auto message = [&](TCodeCursor& c) {
-            std::string number = c.Word();
-            if (number.empty() || std::isdigit(static_cast<unsigned char>(number[0]))) {
-            } else if (const auto found = constants.find(number); found != constants.end())
-                number = found->second;
-            else {
-                reads.Unresolved.insert(file + ": " + number);
-                return;
-            }
-            reads.Messages.emplace(number, file);
-        };
-        ForEachAfter(text, "ReadLocalizedMessage(", message);
-        ForEachAfter(text, "ReadLocalizedMessagePart(", message);
-        ForEachAfter(text, "ReadLocalizedString(", [&](TCodeCursor& c) {
-            std::string section, key;
-            if (!c.Literal(section) || !c.Take(",") || !c.Literal(key))
-                return;
-            if (section == "MSG")
-                reads.Messages.emplace(key, file);
-            else
-                reads.Keys.emplace(section + "/" + key, file);
-        });
-    }
-    return reads;
-}
-
 TEST_F(ORVOSELanguageFilesTest, EveryMessageAndKeyTheCodeReadsIsInBothFiles)
 {
-    const TCodeReads reads = ScanCodeReads();
+    const TCodeReads reads = ScanLanguageCodeReads({std::filesystem::path(SourceFolder()) / "version3"});
     EXPECT_EQ(reads.Unresolved, std::set<std::string>{}) << "a message number the scan cannot read";
     // The forms editor's question among them.
     EXPECT_EQ(reads.Messages.count("13"), 1u);
