@@ -7,6 +7,8 @@
 
 #include "platform/classes/Strings.h"
 #include "platform/classes/TypeInfo.h"
+#include "platform/dock/DockBars.h"
+#include "platform/dock/DockControls.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/rtl/StringUtils.h"
@@ -181,6 +183,13 @@ void CollectComponentTexts(const UnicodeString& ASection, TComponent* AComponent
 {
     const UnicodeString& name = AComponent->Name();
     auto* menuItem = dynamic_cast<TMenuItem*>(AComponent);
+    // The main window reads its menu bar's entries under their menus' names
+    // and its panels' captions under the panels' names.
+    if (auto* bar = dynamic_cast<TDockMenuBar*>(AComponent))
+        for (Integer i = 0; i < bar->MenuCount(); ++i)
+            WriteText(ATarget, ASection, bar->Menus(i)->Name(), bar->MenuCaption(i));
+    if (auto* panel = dynamic_cast<TDockPanel*>(AComponent); panel && !name.empty())
+        WriteText(ATarget, ASection, name, panel->Caption());
     if (name.empty() || (GData && GData->count(name))) {
         // Keyed by nothing, or no language's.
     } else if (auto* action = dynamic_cast<TCustomAction*>(AComponent)) {
