@@ -29,6 +29,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev clang
   xvfb xcompmgr xdotool xclip x11-apps imagemagick libxtst-dev openbox libtag1-dev libmuparser-dev libsqlite3-dev
   liblua5.4-dev libinih-dev libfftw3-dev ffmpeg atomicparsley flac vorbis-tools opus-tools wavpack
+  xdg-utils desktop-file-utils
 )
 
 install_packages() {

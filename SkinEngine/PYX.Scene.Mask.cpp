@@ -6,7 +6,34 @@
 #include "NUX/Graphics/NUX.Graphics.Layers.h"
 #include "platform/gfx/Region.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+// The first pixel of the row from x on whose alpha is at least (Opaque) or
+// below (!Opaque) the sensitivity; w when there is none. A layer is mostly
+// long runs of one kind, looked at four pixels at a time.
+template <bool Opaque>
+Integer RunEnd(const TRGBQuad* ARow, Integer x, Integer w, Byte ASensitivity)
+{
+#if defined(__SSE2__)
+    const __m128i sensitivity = _mm_set1_epi8(char(ASensitivity));
+    constexpr unsigned AlphaBits = 0x8888; // the alpha byte of each of the four pixels
+    for (; w - x >= 4; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ARow + x));
+        // A byte is at least the sensitivity where it is the larger of the two.
+        unsigned atLeast = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(pixels, sensitivity), pixels)));
+        atLeast = (Opaque ? atLeast : ~atLeast) & AlphaBits;
+        if (atLeast)
+            return x + Integer(__builtin_ctz(atLeast) / 4);
+    }
+#endif
+    while (x < w && (ARow[x].rgbReserved >= ASensitivity) != Opaque)
+        ++x;
+    return x;
+}
 
 // One region of many rectangles in a single region data block.
 HRGN MaskRegionOfRects(const std::vector<RECT>& ARects, Integer W, Integer H)
@@ -37,11 +64,8 @@ HRGN TPYXMaskHelper::CreateLayerMask(const TRGBQuad* APixels, Integer AWidth, In
         const TRGBQuad* row = pixels + size_t(y) * size_t(w);
         Integer x = 0;
         while (x < w) {
-            while (x < w && row[x].rgbReserved < ASensitivity)
-                ++x;
-            const Integer start = x;
-            while (x < w && row[x].rgbReserved >= ASensitivity)
-                ++x;
+            const Integer start = RunEnd<true>(row, x, w, ASensitivity);
+            x = RunEnd<false>(row, start, w, ASensitivity);
             if (x > start)
                 runs.push_back({start, y, x, y + 1});
         }

@@ -113,9 +113,57 @@ Integer TPYXSkinFiles::CompareNames(TPYXSkinFile* const& a, TPYXSkinFile* const&
     return WideCompare(a->FSortName, b->FSortName, false);
 }
 
+void TPYXSkinFiles::Notify(TPYXSkinFile* const& item, TListNotification action)
+{
+    if (action == lnAdded)
+        IndexName(item);
+    else
+        UnindexName(item);
+    inherited::Notify(item, action);
+}
+
+void TPYXSkinFiles::IndexName(TPYXSkinFile* file) const
+{
+    if (FIndexed.load(std::memory_order_relaxed))
+        FByName.emplace(file->FSortName, file);
+}
+
+void TPYXSkinFiles::UnindexName(TPYXSkinFile* file) const
+{
+    if (!FIndexed.load(std::memory_order_relaxed))
+        return;
+    // Another file of the same name (only a list filled past Add holds one)
+    // stays out of the index and is found by collating.
+    auto it = FByName.find(file->FSortName);
+    if (it != FByName.end() && it->second == file)
+        FByName.erase(it);
+}
+
+void TPYXSkinFiles::MakeIndex() const
+{
+    std::lock_guard lock(FIndexLock);
+    if (FIndexed.load(std::memory_order_relaxed))
+        return;
+    FByName.reserve(size_t(Count()));
+    for (TPYXSkinFile* file : *this)
+        FByName.emplace(file->FSortName, file);
+    FIndexed.store(true, std::memory_order_release);
+}
+
+void TPYXSkinFiles::SetFileName(TPYXSkinFile* file, UnicodeString name)
+{
+    UnindexName(file);
+    file->SetName(std::move(name));
+    IndexName(file);
+}
+
 bool TPYXSkinFiles::Find(const UnicodeString& name, Integer& index) const
 {
-    const UnicodeString key = AnsiUpperCase(name);
+    return FindSorted(AnsiUpperCase(name), index);
+}
+
+bool TPYXSkinFiles::FindSorted(const UnicodeString& key, Integer& index) const
+{
     Integer lo = 0, hi = Count() - 1;
     bool found = false;
     while (lo <= hi) {
@@ -134,8 +182,15 @@ bool TPYXSkinFiles::Find(const UnicodeString& name, Integer& index) const
 
 bool TPYXSkinFiles::Find(const UnicodeString& name, TPYXSkinFile*& file) const
 {
+    if (!FIndexed.load(std::memory_order_acquire))
+        MakeIndex();
+    const UnicodeString key = AnsiUpperCase(name);
+    if (auto it = FByName.find(key); it != FByName.end()) {
+        file = it->second;
+        return true;
+    }
     Integer index;
-    file = Find(name, index) ? Items(index) : nullptr;
+    file = FindSorted(key, index) ? Items(index) : nullptr;
     return file != nullptr;
 }
 
@@ -198,7 +253,7 @@ bool TPYXSkinFiles::Rename(const UnicodeString& oldName, const UnicodeString& ne
     TPYXSkinFile* taken;
     if (Find(newName, taken) && taken != file)
         return false;
-    file->SetName(newName);
+    SetFileName(file, newName);
     Sort();
     return true;
 }
@@ -211,7 +266,7 @@ void TPYXSkinFiles::ReplaceExt(const UnicodeString& oldExt, const UnicodeString&
     for (TPYXSkinFile* file : *this) {
         UnicodeString ext = WideExtractFileExt(file->Name());
         if (WideSameText(ext, oldExt)) {
-            file->SetName(WideChangeFileExt(file->Name(), newExt));
+            SetFileName(file, WideChangeFileExt(file->Name(), newExt));
             renamed.push_back(file);
         }
     }

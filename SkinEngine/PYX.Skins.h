@@ -3,8 +3,12 @@
 // that read and write them, the converters between skin versions and the
 // skin manager that ties them together. Also the compression and word-mask
 // scrambling that the packages share (layouts in docs/skins.md).
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "Common/Common.Packing.h"
 #include "Common/Common.SkinClasses.h"
@@ -155,8 +159,28 @@ public:
     // Only the entries; the list is not emptied first.
     void ReadEntries(TStream* stream);
 
+protected:
+    void Notify(TPYXSkinFile* const& item, TListNotification action) override;
+    // The index of names follows every change of the list.
+    void UpdateNotificationFlag() override { FNotifications = true; }
+
 private:
     static Integer CompareNames(TPYXSkinFile* const& a, TPYXSkinFile* const& b);
+    // True with the index of the first file that collates as the upper-cased
+    // `key`, or false with the insertion index.
+    bool FindSorted(const UnicodeString& key, Integer& index) const;
+    void SetFileName(TPYXSkinFile* file, UnicodeString name);
+    void IndexName(TPYXSkinFile* file) const;
+    void UnindexName(TPYXSkinFile* file) const;
+    void MakeIndex() const;
+
+    // The files by their upper-cased names, so that a search for a file that
+    // is there, spelt in any case, needs no collating; a search for any other
+    // name collates as before. Made by the first such search (filling the
+    // list by Add searches only for the insertion place), then kept.
+    mutable std::unordered_map<std::u16string_view, TPYXSkinFile*> FByName;
+    mutable std::atomic<bool> FIndexed{false};
+    mutable std::mutex FIndexLock;
 };
 
 // --- Details and resources -----------------------------------------------------

@@ -2,6 +2,7 @@
 // and typing in them change the shared colour.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "NUX/Controls/NUX.UI.Editors.ColorPicker.h"
 #include "NUX/Controls/NUX.UI.Editors.Spin.h"
@@ -335,9 +336,23 @@ void TNUXColorPickerSubClassCustomEditCell::AfterConstruction()
     RefreshFromColor();
 }
 
+// Only the edit the colour comes from keeps its text: a colour set from
+// elsewhere (a palette, the gamut) shows in the focused edit too.
 bool TNUXColorPickerSubClassCustomEditCell::IsActive()
 {
-    return TNUXColorPickerSubClassColorModifierCell::IsActive() || FEdit->Focused();
+    return TNUXColorPickerSubClassColorModifierCell::IsActive() || FApplying;
+}
+
+void TNUXColorPickerSubClassCustomEditCell::ApplyEdit(const std::function<void()>& AApply)
+{
+    FApplying = true;
+    try {
+        AApply();
+    } catch (...) {
+        FApplying = false;
+        throw;
+    }
+    FApplying = false;
 }
 
 Integer TNUXColorPickerSubClassCustomEditCell::DigitWidth() const
@@ -417,7 +432,7 @@ void TNUXColorPickerSubClassCustomSpinEditCell::UpdateEdit()
 void TNUXColorPickerSubClassCustomSpinEditCell::EditChanged(TObject*)
 {
     if (!FUpdateLocked)
-        SetValue(std::clamp(SpinEdit()->Value().AsInteger(), 0, 255));
+        ApplyEdit([this] { SetValue(std::clamp(SpinEdit()->Value().AsInteger(), 0, 255)); });
 }
 
 TNUXColorPickerSubClassSpinEditCell::TNUXColorPickerSubClassSpinEditCell(TNUXColorPickerSubClass* ASubClass,
@@ -495,7 +510,7 @@ void TNUXColorPickerSubClassHexCodeEditCell::UpdateEdit()
 void TNUXColorPickerSubClassHexCodeEditCell::EditChanged(TObject*)
 {
     if (!FUpdateLocked)
-        ColorInfo()->SetAlphaColor(AlphaColorFromString(HexEdit()->Text()));
+        ApplyEdit([this] { ColorInfo()->SetAlphaColor(AlphaColorFromString(HexEdit()->Text())); });
 }
 
 void TNUXColorPickerSubClassHexCodeEditCell::EditKeyPress(TObject*, char16_t& Key)

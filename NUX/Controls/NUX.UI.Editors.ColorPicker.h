@@ -4,6 +4,7 @@
 // edit, all showing one shared colour and changing it; and the dialog that
 // puts a picker above a colour palette.
 #include <array>
+#include <functional>
 
 #include "NUX/Controls/NUX.UI.Editors.h"
 #include "NUX/Graphics/NUX.Graphics.h"
@@ -226,6 +227,9 @@ protected:
     virtual Integer EditWidth() = 0;
     // Shows the colour; FUpdateLocked is set around it.
     virtual void UpdateEdit() = 0;
+    // The edit's value into the colour; meanwhile this cell is active, so
+    // that what is being typed stays as it is.
+    void ApplyEdit(const std::function<void()>& AApply);
     // The widest hex digit in the sub-class font.
     Integer DigitWidth() const;
 
@@ -233,6 +237,7 @@ protected:
     void DoDraw(TCanvas* ACanvas) override;
 
 private:
+    bool FApplying = false;
     TNUXCustomEdit* FEdit = nullptr;
     TWinControl* FEditParent = nullptr;
     UnicodeString FLabel;

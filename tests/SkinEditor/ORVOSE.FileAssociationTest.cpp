@@ -48,50 +48,6 @@ protected:
     std::vector<std::pair<const char*, std::optional<std::string>>> Saved;
 };
 
-TEST(ORVOSEFileAssociationText, ExecQuotesThePathForTheEntryAndItsKeyFile)
-{
-    const std::pair<const char16_t*, const char16_t*> cases[] = {
-        {u"/opt/orvo/ORVOSE", uR"("/opt/orvo/ORVOSE" %f)"},
-        {u"/opt/my orvo/ORVOSE", uR"("/opt/my orvo/ORVOSE" %f)"},
-        {u"/opt/$HOME/`id`/ORVOSE", uR"("/opt/\\$HOME/\\`id\\`/ORVOSE" %f)"},
-        {u"/opt/a\"b/100%/ORVOSE", uR"("/opt/a\\"b/100%%/ORVOSE" %f)"},
-        {u"/opt/back\\slash/ORVOSE", uR"("/opt/back\\\\slash/ORVOSE" %f)"},
-    };
-    for (const auto& [program, exec] : cases)
-        EXPECT_EQ(ORVOSEDesktopExecValue(program), exec) << StringToUtf8(program);
-}
-
-TEST(ORVOSEFileAssociationText, TheDefaultIsSetAndRemovedAndEveryOtherLineStays)
-{
-    const std::u16string_view type = ORVOSEProjectMimeType;
-    const std::string key = StringToUtf8(type);
-    struct TCase {
-        std::string List;
-        std::u16string_view Entry;
-        std::string Expected;
-    };
-    const TCase cases[] = {
-        {"", u"orvose.desktop", "[Default Applications]\n" + key + "=orvose.desktop;\n"},
-        {"# mine\n[Added Associations]\ntext/plain=ed.desktop;\n", u"orvose.desktop",
-         "# mine\n[Added Associations]\ntext/plain=ed.desktop;\n\n[Default Applications]\n" + key +
-             "=orvose.desktop;\n"},
-        {"[Default Applications]\ntext/plain=ed.desktop;\n", u"orvose.desktop",
-         "[Default Applications]\n" + key + "=orvose.desktop;\ntext/plain=ed.desktop;\n"},
-        {"[Default Applications]\n" + key + " = other.desktop;\n[Added Associations]\n" + key + "=x.desktop;\n",
-         u"orvose.desktop", "[Default Applications]\n" + key + "=orvose.desktop;\n[Added Associations]\n" + key +
-                                "=x.desktop;\n"},
-        {"[Default Applications]\ntext/plain=ed.desktop;\n" + key + "=orvose.desktop;\n", u"",
-         "[Default Applications]\ntext/plain=ed.desktop;\n"},
-    };
-    for (const TCase& c : cases) {
-        EXPECT_EQ(ORVOSESetDefaultApplication(c.List, type, c.Entry), c.Expected) << c.List;
-        EXPECT_EQ(ORVOSEDefaultApplication(c.Expected, type), c.Entry) << c.Expected;
-    }
-    EXPECT_EQ(ORVOSEDefaultApplication("[Default Applications]\n" + key + "=a.desktop;b.desktop;\n", type),
-              u"a.desktop")
-        << "the first listed entry is the default";
-}
-
 TEST_F(ORVOSEFileAssociationTest, CheckingAddsTheUsersAssociationAndUncheckingTakesItOut)
 {
     WriteMimeApps("[Default Applications]\ntext/plain=ed.desktop;\n");

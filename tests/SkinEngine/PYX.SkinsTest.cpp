@@ -80,6 +80,32 @@ TEST_F(TPYXSkinFilesTest, ReplaceExtKeepsNamesUniqueWithTheRenamedFileWinning)
     EXPECT_EQ(FileBytes(file), "renamed");
 }
 
+TEST_F(TPYXSkinFilesTest, SearchesFollowEveryChangeMadeAfterTheFirstSearch)
+{
+    AddFile(Skin, u"a.img", "a");
+    AddFile(Skin, u"b.img", "b");
+    TPYXSkinFiles* files = Skin->Files();
+    TPYXSkinFile* file;
+    ASSERT_TRUE(files->Find(u"A.IMG", file));
+    ASSERT_TRUE(files->Rename(u"a.img", u"c.img"));
+    EXPECT_FALSE(files->Find(u"a.img", file));
+    ASSERT_TRUE(files->Find(u"C.img", file));
+    EXPECT_EQ(FileBytes(file), "a");
+    files->Remove(u"B.IMG");
+    EXPECT_FALSE(files->Find(u"b.img", file));
+    AddFile(Skin, u"d.img", "replaced");
+    AddFile(Skin, u"d.raviv", "renamed");
+    files->ReplaceExt(u".raviv", u".img");
+    EXPECT_FALSE(files->Find(u"d.raviv", file));
+    ASSERT_TRUE(files->Find(u"D.IMG", file));
+    EXPECT_EQ(FileBytes(file), "renamed");
+    files->Clear();
+    EXPECT_FALSE(files->Find(u"c.img", file));
+    AddFile(Skin, u"C.IMG", "again");
+    ASSERT_TRUE(files->Find(u"c.img", file));
+    EXPECT_EQ(FileBytes(file), "again");
+}
+
 TEST_F(TPYXSkinFilesTest, ResetDataLeavesAFileThatSharedTheDataAlone)
 {
     TPYXSkinFile* a = AddFile(Skin, u"a", "shared");

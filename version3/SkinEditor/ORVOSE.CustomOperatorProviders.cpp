@@ -220,9 +220,7 @@ TORVOSECustomProviderInfoClass TORVOSELogicalOperatorCounterInfo::Class()
 bool TORVOSELogicalOperatorCounterInfo::Edit(TComponent* AProvider) const
 {
     auto* counter = static_cast<TPYXLogicalOperatorCounter*>(AProvider);
-    UnicodeString caption = counter->ClassName();
-    if (caption.starts_with(u"TPYX"))
-        caption.erase(0, 4);
+    const UnicodeString caption = ClassDisplayName(counter->ClassType());
     Integer module = counter->Module();
     if (!InputQueryInteger(caption + u" Settings", ReadLocalizedString(u"MSG", u"19", u"Module:"), module,
                            Application->MainForm()))

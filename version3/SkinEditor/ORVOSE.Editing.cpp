@@ -261,6 +261,14 @@ TORVOSECustomProviderInfoClass FindCustomProviderInfo(TClass AProviderClass)
     return CustomProvidersRepository().Find(AProviderClass);
 }
 
+UnicodeString ClassDisplayName(TClass AClass)
+{
+    UnicodeString name = AClass->ClassName();
+    if (name.starts_with(u"TPYX"))
+        name.erase(0, 4);
+    return name;
+}
+
 // --- Engine set-up and desktop tabs ------------------------------------------------
 
 void ConfigureSkinEngine()

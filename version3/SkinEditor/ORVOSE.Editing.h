@@ -109,6 +109,8 @@ private:
 // Made on first use, it lasts until the program ends.
 TORVOSECustomProvidersRepository& CustomProvidersRepository();
 TORVOSECustomProviderInfoClass FindCustomProviderInfo(TClass AProviderClass);
+// The class name without the skin engine's "TPYX".
+UnicodeString ClassDisplayName(TClass AClass);
 
 // The engine set up for editing: pictures keep their source pixels, fonts
 // their files, and only projects and the older packages open.

@@ -12,18 +12,28 @@
 #include "version3/Services/ORVO.Core.Messages.h"
 #include "version3/Services/ORVO.FileManager.h"
 #include "version3/Services/ORVO.Playlists.Controller.h"
+#include "version3/SkinEditor/PYX.Providers.FileInfo.h"
+#include "version3/SkinEngine/PYX.Controls.RunningLine.h"
 
 namespace v3 {
 
 IMPLEMENT_CLASS(TORVOSEPlayerEmulator, [](TClassBuilder<TORVOSEPlayerEmulator>& c) { c.Implements<IORVOMessageHook>(); })
 IMPLEMENT_CLASS(TORVOSEFileLibraryEmulator,
                 [](TClassBuilder<TORVOSEFileLibraryEmulator>& c) { c.Implements<IORVOFileStatisticsLibrary>(); })
-IMPLEMENT_CLASS(TORVOSEVisualPlugin)
+IMPLEMENT_CLASS(TORVOSEAlbumArtManagerEmulator,
+                [](TClassBuilder<TORVOSEAlbumArtManagerEmulator>& c) { c.Implements<IORVOAlbumArtManager>(); })
+IMPLEMENT_CLASS(TORVOSEVisualPlugin,
+                [](TClassBuilder<TORVOSEVisualPlugin>& c) { c.Implements<IORVOExtensionEmbeddedVisualization>(); })
+IMPLEMENT_CLASS(TORVOSEVisualProvider)
 
 namespace {
 
 constexpr Integer DemoPlaylistCount = 5;
 constexpr Integer DemoTrackCount = 10;
+
+bool GShowCoverArt = false;
+Integer GVisualPluginCount = 0;
+TORVOSEVisualProvider* GVisualProvider = nullptr;
 
 // E_INVALIDARG without a pointer, E_POINTER for one that cannot be read.
 HRESULT ReadSingle(const void* APointer, Single& AValue)
@@ -31,6 +41,14 @@ HRESULT ReadSingle(const void* APointer, Single& AValue)
     if (!APointer)
         return E_INVALIDARG;
     return CopyFromAddress(APointer, &AValue, sizeof(AValue)) ? S_OK : E_POINTER;
+}
+
+bool IsServiceVisualization(TORVOServiceVisual* AService, TORVOEmbeddedVisualization* AVisualization)
+{
+    for (Integer i = 0; i < AService->Count(); ++i)
+        if (AService->GetEmbeddedVisual(i) == AVisualization)
+            return true;
+    return false;
 }
 
 HRESULT WriteSingle(void* APointer, Single AValue)
@@ -122,7 +140,57 @@ bool TORVOSEFileLibraryEmulator::FileGetStats(const UnicodeString&, TORVOFileSta
     return true;
 }
 
+// --- Album art ----------------------------------------------------------------------------
+
+TORVOAlbumArtRequest TORVOSEAlbumArtManagerEmulator::RequestAlbumArt(TKUBCustomFileInfo*,
+                                                                     IORVOAlbumArtReceiver* AReceiver, Byte)
+{
+    if (!AReceiver)
+        return 0;
+    if (!GShowCoverArt) {
+        AReceiver->ReceiveAlbumArt(nullptr, nullptr);
+        return 0;
+    }
+    TResourceStream stream(HInstance, u"DEFAULTCOVERART", RT_RCDATA);
+    const TComPtr<IORVOImageContainer> cover(New<TORVOImageContainerAdapter>(&stream));
+    AReceiver->ReceiveAlbumArt(nullptr, cover.Get());
+    return 0;
+}
+
 // --- Built-in visualization -------------------------------------------------------------
+
+Integer TORVOSEVisualPlugin::InstanceCount() { return GVisualPluginCount; }
+
+TORVOSEVisualPlugin::TORVOSEVisualPlugin() { ++GVisualPluginCount; }
+
+TORVOSEVisualPlugin::~TORVOSEVisualPlugin() { --GVisualPluginCount; }
+
+HRESULT TORVOSEVisualPlugin::GetMaxDisplaySize(Integer& AWidth, Integer& AHeight)
+{
+    AWidth = MaxWidth;
+    AHeight = MaxHeight;
+    return S_OK;
+}
+
+// No module to name it.
+HRESULT TORVOSEVisualPlugin::GetName(IORVOString** AName)
+{
+    if (AName)
+        *AName = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT TORVOSEVisualPlugin::Initialize(Integer AWidth, Integer AHeight)
+{
+    Resize(AWidth, AHeight);
+    return S_OK;
+}
+
+void TORVOSEVisualPlugin::Draw(HDC DC, const TORVOVisualData* AData)
+{
+    if (AData)
+        Draw(DC, *AData);
+}
 
 void TORVOSEVisualPlugin::Resize(Integer AWidth, Integer AHeight)
 {
@@ -169,11 +237,58 @@ void TORVOSEDemoFrames::ReadFrame(TORVOVisualData& AData)
     FStream->Read(&AData, sizeof(AData));
 }
 
+// --- Visual provider --------------------------------------------------------------------
+
+TORVOSEVisualProvider::TORVOSEVisualProvider(TComponent* AOwner) : TPYXProviderVisual(AOwner)
+{
+    FFrames.ReadFrame(Data());
+    GVisualProvider = this;
+    OnGetData = TPYXProviderVisualGetDataEvent(this, &TORVOSEVisualProvider::ReadDemoFrame);
+}
+
+TORVOSEVisualProvider::~TORVOSEVisualProvider()
+{
+    // The running line may be gone already at exit: only the visual part of
+    // switching off.
+    SwitchVisualization(false);
+    if (GVisualProvider == this)
+        GVisualProvider = nullptr;
+}
+
+TORVOSEVisualProvider* TORVOSEVisualProvider::Instance() { return GVisualProvider; }
+
+void TORVOSEVisualProvider::SwitchVisualization(bool AActive)
+{
+    FSuspended = !AActive;
+    if (AActive) {
+        if (!Visualization()) {
+            TComPtr<IORVOExtensionEmbeddedVisualization> plugin(New<TORVOSEVisualPlugin>());
+            SetVisualization(New<TORVOEmbeddedVisualization>(plugin.Get()));
+        }
+        return;
+    }
+    TORVOEmbeddedVisualization* visualization = Visualization();
+    if (!visualization)
+        return;
+    SetVisualization(nullptr);
+    // A plug-in's wrapper is its service's; the built-in one's holds the
+    // plug-in's only reference.
+    if (!IsServiceVisualization(Service(), visualization))
+        Free(visualization);
+}
+
+void TORVOSEVisualProvider::ReadDemoFrame(TObject*, TORVOVisualData& AData)
+{
+    if (!FSuspended)
+        FFrames.ReadFrame(AData);
+}
+
 // --- Set-up ---------------------------------------------------------------------------
 
 void TORVOSEProviders::InitializeEmulators()
 {
     CoreDispatcher()->Hook(TComPtr<IORVOMessageHook>(New<TORVOSEPlayerEmulator>()).Get());
+    CoreRegisterService(TComPtr<IORVOAlbumArtManager>(New<TORVOSEAlbumArtManagerEmulator>()).Get());
     FileManagerInstance()->SetStatisticsLibrary(TComPtr<IORVOFileStatisticsLibrary>(New<TORVOSEFileLibraryEmulator>()).Get());
 }
 
@@ -181,6 +296,40 @@ void TORVOSEProviders::InitializeDemoData()
 {
     FileManagerInstance()->KnownFormats()->Add(u"Demo MP3", u"*.mp3;", ffcAudio);
     CreateDemoPlaylists();
+    InitializePlayingFileInfo();
+}
+
+void TORVOSEProviders::InitializePlayingFileInfo()
+{
+    if (TPYXProviderPlayingFileInfo* playing = PlayingFileInfo()) {
+        TKUBFileInfoPreview demo;
+        playing->LoadFileInfoFromTag(&demo);
+    }
+}
+
+void TORVOSEProviders::SetShowCoverArt(bool AValue)
+{
+    if (AValue == GShowCoverArt)
+        return;
+    GShowCoverArt = AValue;
+    InitializePlayingFileInfo();
+}
+
+bool TORVOSEProviders::GetShowCoverArt() { return GShowCoverArt; }
+
+void TORVOSEProviders::SwitchPlaybackMode(bool AActive)
+{
+    TPYXRunningLineAnimation* animation = RunningLineController()->Animation();
+    animation->BeginUpdate();
+    animation->SetRunning(AActive ? rraLeft : rraNone);
+    animation->SetCyclic(true);
+    animation->SetShowing(rsaTop);
+    animation->EndUpdate();
+    if (TPYXProviderPlayingFileInfo* playing = PlayingFileInfo())
+        playing->UpdateRunningLine();
+
+    if (TORVOSEVisualProvider* visual = TORVOSEVisualProvider::Instance())
+        visual->SwitchVisualization(AActive);
 }
 
 void TORVOSEProviders::CreateDemoPlaylists()

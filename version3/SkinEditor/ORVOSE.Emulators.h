@@ -1,9 +1,10 @@
 #pragma once
 // The player the preview pretends to have: it answers the equalizer bands,
 // the track position and the fixed track duration through core messages,
-// marks and play statistics for the file manager, and draws the built-in
-// oscilloscope from recorded frames. Nothing plays: the position moves only
-// when something sets it.
+// marks and play statistics for the file manager, the demo cover while the
+// cover switch is on, and draws the built-in oscilloscope from recorded
+// frames while the visualization switch is on. Nothing plays: the position
+// moves only when something sets it.
 #include <memory>
 
 #include "platform/classes/Stream.h"
@@ -11,7 +12,10 @@
 #include "version3/Bridge/Bridge.Core.h"
 #include "version3/NUX/NUX.Classes.h"
 #include "version3/Services/ORVO.FileManager.StatisticsLib.h"
+#include "version3/SkinEditor/ORVO.AlbumArt.h"
+#include "version3/SkinEditor/ORVO.Visualization.Service.h"
 #include "version3/SkinEditor/ORVOSE.VisualData.h"
+#include "version3/SkinEditor/PYX.Providers.Visual.h"
 
 namespace v3 {
 
@@ -49,17 +53,42 @@ public:
     void FileSetMark(const UnicodeString& AFileName, Single AMark) override {}
 };
 
+// The core's album-art manager in the preview: the demo cover
+// ("DEFAULTCOVERART") while the cover switch is on, none otherwise; the
+// receiver is answered before the request returns.
+class TORVOSEAlbumArtManagerEmulator : public TInterfacedObject, public virtual IORVOAlbumArtManager {
+    DECLARE_CLASS(TORVOSEAlbumArtManagerEmulator, TInterfacedObject)
+public:
+    TORVOAlbumArtRequest RequestAlbumArt(TKUBCustomFileInfo* AFileInfo, IORVOAlbumArtReceiver* AReceiver,
+                                         Byte AFlags) override;
+    void CancelRequest(TORVOAlbumArtRequest) override {}
+};
+
 // The built-in visualization: a fading oscilloscope of the left channel.
 // It has no module, so its initialization, finalization and clicks do
 // nothing.
-class TORVOSEVisualPlugin : public TInterfacedObject {
+class TORVOSEVisualPlugin : public TInterfacedObject, public virtual IORVOExtensionEmbeddedVisualization {
     DECLARE_CLASS(TORVOSEVisualPlugin, TInterfacedObject)
 public:
     // Waveform only, drawn when the display paints.
     static constexpr Integer Flags = 1;
     static constexpr Integer MaxWidth = 800, MaxHeight = 600;
+    // Those alive, so that switching the visualization on and off shows
+    // whether each one went.
+    static Integer InstanceCount();
 
-    void Resize(Integer AWidth, Integer AHeight);
+    TORVOSEVisualPlugin();
+    ~TORVOSEVisualPlugin() override;
+
+    Integer GetFlags() override { return Flags; }
+    HRESULT GetMaxDisplaySize(Integer& AWidth, Integer& AHeight) override;
+    HRESULT GetName(IORVOString** AName) override;
+    // Straight to the size: there is no library to start.
+    HRESULT Initialize(Integer AWidth, Integer AHeight) override;
+    void Finalize() override {}
+    void Click(Integer, Integer, Integer) override {}
+    void Draw(HDC DC, const TORVOVisualData* AData) override;
+    void Resize(Integer AWidth, Integer AHeight) override;
     // Nothing while the width is 0.
     void Draw(HDC DC, const TORVOVisualData& AData);
 
@@ -86,17 +115,55 @@ private:
     std::unique_ptr<TStream> FStream;
 };
 
-// The emulation's part of the preview's set-up.
+// "prvVisual": the visual provider fed with the recorded frames, which
+// stand still while suspended.
+class TORVOSEVisualProvider : public TPYXProviderVisual {
+    DECLARE_CLASS(TORVOSEVisualProvider, TPYXProviderVisual)
+public:
+    // Suspended, with the first frame read. Raises the resource error
+    // without the recorded frames.
+    explicit TORVOSEVisualProvider(TComponent* AOwner);
+    // Switches the visualization off first.
+    ~TORVOSEVisualProvider() override;
+
+    // The one that exists, or nil.
+    static TORVOSEVisualProvider* Instance();
+    bool Suspended() const { return FSuspended; }
+    // On: the frames run, with the built-in oscilloscope unless a
+    // visualization is there. Off: they stand still and the visualization
+    // goes.
+    void SwitchVisualization(bool AActive);
+
+private:
+    void ReadDemoFrame(TObject*, TORVOVisualData& AData);
+
+    TORVOSEDemoFrames FFrames;
+    bool FSuspended = true;
+};
+
+// The preview's set-up; the master scenes' part is ORVOSE.Providers.
 class TORVOSEProviders {
 public:
     TORVOSEProviders() = delete;
 
-    // Hooks the player into the core and gives the file manager its
-    // statistics library; once, before the master scenes.
+    // Hooks the player into the core, registers the album-art manager and
+    // gives the file manager its statistics library; once, before the
+    // master scenes.
     static void InitializeEmulators();
-    // "Demo MP3" among the known formats and the demo playlists; once,
-    // after the master scenes.
+    // The five master scenes, owned by the application object; once,
+    // between the emulators and the demo data.
+    static void RegisterMasterForms();
+    // "Demo MP3" among the known formats, the demo playlists and the
+    // playing file; once, after the master scenes.
     static void InitializeDemoData();
+    // The demo track as "prvPlayingFileInfo"'s file, its cover asked anew.
+    static void InitializePlayingFileInfo();
+    // The cover switch: a change reloads the playing file.
+    static void SetShowCoverArt(bool AValue);
+    static bool GetShowCoverArt();
+    // The visualization switch: the running line runs, and the built-in
+    // oscilloscope plays the recorded frames in "prvVisual", or both stop.
+    static void SwitchPlaybackMode(bool AActive);
     // "Playlist 1" to "Playlist 5", each active as it is made.
     static void CreateDemoPlaylists();
     // Ten demo tracks, the third playing, marks 2.5 (automatic) but for the

@@ -20,6 +20,7 @@
 #include "version3/NUX/NUX.StreamUtils.h"
 #include "version3/NUX/NUX.SysUtils.h"
 #include "version3/Services/ORVOErrorDialog.h"
+#include "version3/SkinEditor/ORVOSE.CustomOperatorProviders.h"
 #include "version3/SkinEditor/ORVOSE.ExportImport.h"
 #include "version3/SkinEditor/ORVOSE.ProjectFormat.h"
 #include "version3/SkinEditor/ORVOSE.Validator.h"
@@ -87,9 +88,12 @@ void TORVOSEProjectRecents::RemoveMissing()
 TORVOSEProjectManager::TORVOSEProjectManager(IORVOSEProjectOwner* AOwner) : FOwner(AOwner)
 {
     FMessages.IgnoryCase = false;
+    // A skin's failing operator tells the project's messages, shown after
+    // the next check.
+    SetOperatorErrorSink([this](const UnicodeString& AMessage) { FMessages.Add(AMessage); });
 }
 
-TORVOSEProjectManager::~TORVOSEProjectManager() = default;
+TORVOSEProjectManager::~TORVOSEProjectManager() { SetOperatorErrorSink({}); }
 
 void TORVOSEProjectManager::ConfigLoad(TNUXIniFile* AConfig)
 {

@@ -89,7 +89,6 @@ TORVOSEPropertyDialog::TORVOSEPropertyDialog(TComponent* AOwner, const UnicodeSt
                                              Integer AClientHeight)
     : TNUXLocalizableForm(AOwner, 0)
 {
-    SetName(UnicodeString(ClassName()).substr(1));
     SetCaption(ACaption);
     SetBorderStyle(bsDialog);
     SetPosition(poMainFormCenter);
@@ -97,6 +96,14 @@ TORVOSEPropertyDialog::TORVOSEPropertyDialog(TComponent* AOwner, const UnicodeSt
     Font()->SetHeight(-11);
     SetClientWidth(AClientWidth);
     SetClientHeight(AClientHeight);
+}
+
+void TORVOSEPropertyDialog::AfterConstruction()
+{
+    // The constructor knows only this base class; the section is the
+    // dialog's own, named before the first localization.
+    SetName(UnicodeString(ClassName()).substr(1));
+    TNUXLocalizableForm::AfterConstruction();
 }
 
 TNUXButton* TORVOSEPropertyDialog::AddButton(const UnicodeString& ACaption, TModalResult AResult, Integer ALeft,

@@ -24,9 +24,11 @@ Integer SpinValue(TNUXSpinEdit* AEdit);
 class TORVOSEPropertyDialog : public TNUXLocalizableForm {
     DECLARE_CLASS(TORVOSEPropertyDialog, TNUXLocalizableForm)
 public:
-    // Named after its class without the "T": its language section.
+    // Named after its class without the "T" (its language section).
     TORVOSEPropertyDialog(TComponent* AOwner, const UnicodeString& ACaption, Integer AClientWidth,
                           Integer AClientHeight);
+    // Names the dialog, then localizes it.
+    void AfterConstruction() override;
 
     // A button on the form with its modal result.
     TNUXButton* AddButton(const UnicodeString& ACaption, TModalResult AResult, Integer ALeft, Integer ATop,

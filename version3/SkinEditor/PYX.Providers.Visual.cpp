@@ -8,10 +8,13 @@
 #include "platform/gfx/DC.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Menus.h"
+#include "version3/Controls/NUX.PopupMenu.h"
 #include "version3/NUX/NUX.GdiPlus.h"
 #include "version3/NUX/NUX.MUI.h"
 #include "version3/Services/ORVO.Core.Messages.h"
 #include "version3/SkinEditor/PYX.Providers.Visual.FullScreen.h"
+#include "version3/SkinEngine/PYX.Manager.Theme.h"
+#include "version3/SkinEngine/PYX.Manager.h"
 
 namespace v3 {
 
@@ -34,7 +37,8 @@ TPYXProviderVisual* VisualOf(TComponent* AOwner) { return static_cast<TPYXProvid
 
 } // namespace
 
-// "ContextMenu": the visualizations to choose from, "none" first.
+// "ContextMenu": the visualizations to choose from, "none" first, in the
+// running skin's menu style.
 class TPYXProviderVisualServiceMenu : public TPYXBindingProviderCustomService,
                                       public virtual IPYXBindingServiceHint,
                                       public virtual IPYXBindingServiceMenu {
@@ -51,10 +55,11 @@ public:
         ShowContextMenu(FMenu, true, APoint, Owner(), AControlRect);
     }
 
-    TPopupMenu* BuildMenu()
+    TNUXPopup* BuildMenu()
     {
         if (!FMenu)
-            FMenu = New<TPopupMenu>(nullptr);
+            FMenu = New<TNUXPopup>(nullptr);
+        SkinEngineManager()->Theme()->ApplyTo(FMenu);
         FMenu->Items()->Clear();
         TORVOServiceVisual* service = VisualOf(Owner())->Service();
         AddItem(ReadLocalizedMessage(MessageNoVisualization), -1, !VisualOf(Owner())->Visualization());
@@ -85,7 +90,7 @@ private:
                                                                                 : nullptr);
     }
 
-    TPopupMenu* FMenu = nullptr;
+    TNUXPopup* FMenu = nullptr;
 };
 
 // "LevelL", "LevelR": the frame's peak of the channel, in percent.
@@ -208,7 +213,7 @@ void TPYXProviderVisual::ActiveChanged(bool)
             for (Integer i = 0; i < listeners->Count(); ++i) {
                 TComPtr<IPYXBindingVisualClient> client;
                 if (Supports(listeners->Item(i), client))
-                    FClients.push_back(client);
+                    FClients.push_back(client.Get());
             }
     }
     UpdateDisplaySize();
@@ -248,8 +253,8 @@ void TPYXProviderVisual::DropLayer() { Free(std::exchange(FLayer, nullptr)); }
 
 void TPYXProviderVisual::NotifyClients(TORVOEmbeddedVisualization* AOld, TORVOEmbeddedVisualization* ANew)
 {
-    const std::vector<TComPtr<IPYXBindingVisualClient>> clients = FClients;
-    for (const auto& client : clients)
+    const std::vector<IPYXBindingVisualClient*> clients = FClients;
+    for (IPYXBindingVisualClient* client : clients)
         if (!AOld && ANew)
             client->VisualActiveChanged(true);
         else if (AOld && !ANew)
@@ -334,8 +339,8 @@ void TPYXProviderVisual::Tick()
         static_assert(sizeof(TPYXVisualData) == sizeof(FData));
         TPYXVisualData frame;
         std::memcpy(&frame, &FData, sizeof frame);
-        const std::vector<TComPtr<IPYXBindingVisualClient>> clients = FClients;
-        for (const auto& client : clients)
+        const std::vector<IPYXBindingVisualClient*> clients = FClients;
+        for (IPYXBindingVisualClient* client : clients)
             client->VisualDataChanged(frame);
     }
     Provider()->NotifyPinChanged(SVisualPinLevelL);

@@ -86,7 +86,9 @@ private:
     TNUXAlphaLayer* FLayer = nullptr;
     bool FRenderOnPaint = true;
     bool FDrawPending = false;
-    std::vector<TComPtr<IPYXBindingVisualClient>> FClients;
+    // Not counted: a display leaves the list as its links go, also while it
+    // is being destroyed, when a release would reach a half-freed object.
+    std::vector<IPYXBindingVisualClient*> FClients;
     TNUXTimer* FTimer;
     bool FFullScreen = false;
     TPYXFullScreenVisualDisplay* FFullScreenWindow = nullptr;

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/vcl/Graphics.h"
+#include "version3/Bridge/Bridge.Equalizer.h"
 #include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.StringsUtils.h"
-#include "version3/Bridge/Bridge.Equalizer.h"
 #include "version3/SkinEngine/PYX.Scene.Graphics.h"
 
 namespace v3 {
@@ -33,15 +34,15 @@ IMPLEMENT_CLASS(TPYXCoverArtDisplayBindings)
 IMPLEMENT_CLASS(TPYXCoverArtDisplay, [](TClassBuilder<TPYXCoverArtDisplay>& c) {
     using S = TPYXCoverArtDisplay;
     c.Implements<IPYXBindingClientDisplay>();
-    c.Property(u"BorderColor", &S::BorderColor, &S::SetBorderColor).Default(0);
+    c.Property(u"BorderColor", &S::BorderColor, &S::SetBorderColor).Type(TColorTypeInfo()).Default(0);
     c.Property(u"ContentOffsets", &S::ContentOffsets, &S::SetContentOffsets);
 })
 IMPLEMENT_CLASS(TPYXEqualizerDisplayBindings)
 IMPLEMENT_CLASS(TPYXEqualizerDisplay, [](TClassBuilder<TPYXEqualizerDisplay>& c) {
     using S = TPYXEqualizerDisplay;
     c.Implements<IKUBEqualizerDisplayDataProvider>();
-    c.Property(u"ColorCurve", &S::ColorCurve, &S::SetColorCurve);
-    c.Property(u"ColorPreamp", &S::ColorPreamp, &S::SetColorPreamp);
+    c.Property(u"ColorCurve", &S::ColorCurve, &S::SetColorCurve).Type(TColorTypeInfo());
+    c.Property(u"ColorPreamp", &S::ColorPreamp, &S::SetColorPreamp).Type(TColorTypeInfo());
 })
 
 namespace {

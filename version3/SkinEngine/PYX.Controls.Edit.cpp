@@ -6,6 +6,7 @@
 #include "platform/gfx/DC.h"
 #include "platform/gfx/Text.h"
 #include "platform/ole/Clipboard.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/win/Cursors.h"
 #include "platform/win/Input.h"
 #include "version3/NUX/NUX.Graphics.h"
@@ -15,10 +16,14 @@ namespace v3 {
 
 IMPLEMENT_CLASS(TPYXEdit, [](TClassBuilder<TPYXEdit>& c) {
     using S = TPYXEdit;
-    c.Property(u"Color", &S::Color, &S::SetColor).Default(clBtnFace);
+    c.Property(u"Color", &S::Color, &S::SetColor).Type(TColorTypeInfo()).Default(clBtnFace);
     c.Property(u"Font", &S::Font, &S::SetFont);
-    c.Property(u"SelectionColor", &S::SelectionColor, &S::SetSelectionColor).Default(clHighlight);
-    c.Property(u"SelectionTextColor", &S::SelectionTextColor, &S::SetSelectionTextColor).Default(clHighlightText);
+    c.Property(u"SelectionColor", &S::SelectionColor, &S::SetSelectionColor)
+        .Type(TColorTypeInfo())
+        .Default(clHighlight);
+    c.Property(u"SelectionTextColor", &S::SelectionTextColor, &S::SetSelectionTextColor)
+        .Type(TColorTypeInfo())
+        .Default(clHighlightText);
     c.Property(u"TextAlign", &S::TextAlign, &S::SetTextAlign).Default(taLeftJustify);
 })
 

@@ -6,8 +6,10 @@
 
 #include "platform/rtl/Geometry.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
 #include "version3/Bridge/Bridge.Playlists.h"
 #include "version3/NUX/NUX.GdiPlus.h"
+#include "version3/NUX/NUX.RTTI.h"
 #include "version3/NUX/NUX.StringsUtils.h"
 #include "version3/Services/ORVO.FileManager.h"
 #include "version3/Services/ORVO.Playlists.Types.h"
@@ -26,24 +28,34 @@ IMPLEMENT_CLASS(TORVOPlaylistContentViewInfo)
 // "Resources".
 IMPLEMENT_CLASS(TORVOPlaylistResources, [](TClassBuilder<TORVOPlaylistResources>& c) {
     using S = TORVOPlaylistResources;
-    c.Property(u"BackgroundColor", &S::BackgroundColor, &S::SetBackgroundColor).Default(TColor(0xAAAAAA));
-    c.Property(u"FocusRectColor", &S::FocusRectColor, &S::SetFocusRectColor).Default(0);
+    c.Property(u"BackgroundColor", &S::BackgroundColor, &S::SetBackgroundColor)
+        .Type(TColorTypeInfo())
+        .Default(TColor(0xAAAAAA));
+    c.Property(u"FocusRectColor", &S::FocusRectColor, &S::SetFocusRectColor).Type(TGpColorTypeInfo()).Default(0);
     c.Property(u"HeaderBackground", &S::HeaderBackground);
     c.Property(u"HeaderExpandButtons", &S::HeaderExpandButtons);
     c.Property(u"HeaderFont", &S::HeaderFont);
     c.Property(u"HeaderFontSelected", &S::HeaderFontSelected);
     c.Property(u"HeaderHighlightColorSelected", &S::HeaderHighlightColorSelected, &S::SetHeaderHighlightColorSelected)
+        .Type(TGpColorTypeInfo())
         .Default(0);
     c.Property(u"HeaderSwitches", &S::HeaderSwitches);
-    c.Property(u"ItemBackgroundColor", &S::ItemBackgroundColor, &S::SetItemBackgroundColor).Default(0);
-    c.Property(u"ItemBackgroundColor2", &S::ItemBackgroundColor2, &S::SetItemBackgroundColor2).Default(0);
+    c.Property(u"ItemBackgroundColor", &S::ItemBackgroundColor, &S::SetItemBackgroundColor)
+        .Type(TGpColorTypeInfo())
+        .Default(0);
+    c.Property(u"ItemBackgroundColor2", &S::ItemBackgroundColor2, &S::SetItemBackgroundColor2)
+        .Type(TGpColorTypeInfo())
+        .Default(0);
     c.Property(u"ItemHighlightColorPlaying", &S::ItemHighlightColor, &S::SetItemHighlightColor)
+        .Type(TGpColorTypeInfo())
         .Index(prsPlaying)
         .Default(TGpColor(0xFF808080));
     c.Property(u"ItemHighlightColorSelected", &S::ItemHighlightColor, &S::SetItemHighlightColor)
+        .Type(TGpColorTypeInfo())
         .Index(prsSelected)
         .Default(TGpColor(0xFFA6CAF0));
     c.Property(u"ItemHighlightColorSelectedPlaying", &S::ItemHighlightColor, &S::SetItemHighlightColor)
+        .Type(TGpColorTypeInfo())
         .Index(prsSelectedPlaying)
         .Default(TGpColor(0xFFC0C0C0));
     c.Property(u"ItemLine1Font", &S::ItemLine1Font).Index(prsNormal);
@@ -54,8 +66,10 @@ IMPLEMENT_CLASS(TORVOPlaylistResources, [](TClassBuilder<TORVOPlaylistResources>
     c.Property(u"ItemLine2FontPlaying", &S::ItemLine2Font).Index(prsPlaying);
     c.Property(u"ItemLine2FontSelected", &S::ItemLine2Font).Index(prsSelected);
     c.Property(u"ItemLine2FontSelectedPlaying", &S::ItemLine2Font).Index(prsSelectedPlaying);
-    c.Property(u"ItemTextColorDead", &S::ItemTextColorDead, &S::SetItemTextColorDead).Default(0);
-    c.Property(u"OverlayColor", &S::OverlayColor, &S::SetOverlayColor).Default(TGpColor(0xA0FFFFFF));
+    c.Property(u"ItemTextColorDead", &S::ItemTextColorDead, &S::SetItemTextColorDead).Type(TColorTypeInfo()).Default(0);
+    c.Property(u"OverlayColor", &S::OverlayColor, &S::SetOverlayColor)
+        .Type(TGpColorTypeInfo())
+        .Default(TGpColor(0xA0FFFFFF));
     c.Property(u"Skin", &S::Skin);
     c.Property(u"SkinMarks", &S::SkinMarks);
     c.Property(u"SkinSwitches", &S::SkinSwitches);

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/vcl/Graphics.h"
 #include "platform/win/Input.h"
-#include "version3/SkinEngine/PYX.Scene.Graphics.h"
 #include "version3/Bridge/Bridge.Core.h"
 #include "version3/NUX/NUX.MUI.h"
 #include "version3/Services/ORVO.Core.Messages.h"
 #include "version3/Services/ORVO.Playlists.Storage.Playlist.h"
+#include "version3/SkinEngine/PYX.Scene.Graphics.h"
 
 namespace v3 {
 
@@ -16,10 +17,14 @@ IMPLEMENT_CLASS(TPYXSearchEdit, [](TClassBuilder<TPYXSearchEdit>& c) { c.Impleme
 IMPLEMENT_CLASS(TPYXPlaylistBoxPopupResources, [](TClassBuilder<TPYXPlaylistBoxPopupResources>& c) {
     using S = TPYXPlaylistBoxPopupResources;
     c.Property(u"Font", &S::Font, &S::SetFont);
-    c.Property(u"ColorBackground", &S::ColorBackground, &S::SetColorBackground).Default(16777215);
-    c.Property(u"ColorBorder", &S::ColorBorder, &S::SetColorBorder).Default(0);
-    c.Property(u"ColorSelection", &S::ColorSelection, &S::SetColorSelection).Default(10475007);
-    c.Property(u"ColorSelectionHot", &S::ColorSelectionHot, &S::SetColorSelectionHot).Default(16767428);
+    c.Property(u"ColorBackground", &S::ColorBackground, &S::SetColorBackground)
+        .Type(TColorTypeInfo())
+        .Default(16777215);
+    c.Property(u"ColorBorder", &S::ColorBorder, &S::SetColorBorder).Type(TColorTypeInfo()).Default(0);
+    c.Property(u"ColorSelection", &S::ColorSelection, &S::SetColorSelection).Type(TColorTypeInfo()).Default(10475007);
+    c.Property(u"ColorSelectionHot", &S::ColorSelectionHot, &S::SetColorSelectionHot)
+        .Type(TColorTypeInfo())
+        .Default(16767428);
 })
 IMPLEMENT_CLASS(TPYXPlaylistBoxDropDownForm)
 IMPLEMENT_CLASS(TPYXPlaylistBox, [](TClassBuilder<TPYXPlaylistBox>& c) {

@@ -6,6 +6,8 @@
 
 #include "platform/gfx/GdiPlus.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/vcl/Graphics.h"
+#include "version3/NUX/NUX.RTTI.h"
 
 namespace v3 {
 
@@ -13,12 +15,12 @@ IMPLEMENT_CLASS(TPYXSpectrumDisplayBindings)
 IMPLEMENT_CLASS(TPYXSpectrumDisplay, [](TClassBuilder<TPYXSpectrumDisplay>& c) {
     using S = TPYXSpectrumDisplay;
     c.Implements<IPYXBindingVisualClient>();
-    c.Property(u"Color", &S::Color, &S::SetColor).Default(TColor(16777215));
+    c.Property(u"Color", &S::Color, &S::SetColor).Type(TColorTypeInfo()).Default(TColor(16777215));
     c.Property(u"ColumnsCount", &S::ColumnsCount, &S::SetColumnsCount).Default(20);
     c.Property(u"ColumnsIndent", &S::ColumnsIndent, &S::SetColumnsIndent).Default(1);
     c.Property(u"DisablePeaks", &S::DisablePeaks, &S::SetDisablePeaks).Default(false);
     c.Property(u"Orientation", &S::Orientation, &S::SetOrientation).Default(guvTop);
-    c.Property(u"PeakColor", &S::PeakColor, &S::SetPeakColor).Default(TColor(65535));
+    c.Property(u"PeakColor", &S::PeakColor, &S::SetPeakColor).Type(TColorTypeInfo()).Default(TColor(65535));
     c.Property(u"PeakColumns", &S::PeakColumns);
     c.Property(u"PeakLimits", &S::PeakLimits);
     c.Property(u"PeakSegmentation", &S::PeakSegmentation, &S::SetPeakSegmentation).Default(0);
@@ -27,8 +29,12 @@ IMPLEMENT_CLASS(TPYXSpectrumDisplay, [](TClassBuilder<TPYXSpectrumDisplay>& c) {
 IMPLEMENT_CLASS(TPYXCustomSignalDisplay, [](TClassBuilder<TPYXCustomSignalDisplay>& c) {
     using S = TPYXCustomSignalDisplay;
     c.Implements<IPYXBindingVisualClient>();
-    c.Property(u"ColorBackground", &S::ColorBackground, &S::SetColorBackground).Default(TGpColor(0xFF000000));
-    c.Property(u"ColorContent", &S::ColorContent, &S::SetColorContent).Default(TGpColor(0xFFFFFFFF));
+    c.Property(u"ColorBackground", &S::ColorBackground, &S::SetColorBackground)
+        .Type(TGpColorTypeInfo())
+        .Default(TGpColor(0xFF000000));
+    c.Property(u"ColorContent", &S::ColorContent, &S::SetColorContent)
+        .Type(TGpColorTypeInfo())
+        .Default(TGpColor(0xFFFFFFFF));
     c.Property(u"ContentOffsets", &S::ContentOffsets, &S::SetContentOffsets);
     c.Property(u"Source", &S::Source, &S::SetSource).Default(ssCommon);
 })

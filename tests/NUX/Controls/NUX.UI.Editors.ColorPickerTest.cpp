@@ -159,6 +159,27 @@ TEST_F(NUXColorPickerTest, TypingAndDraggingChangeTheColour)
     EXPECT_EQ(Info()->R(), 10);
 }
 
+// A palette beside the picker sets the colour while an edit keeps the
+// focus: the edit shows the new colour too, but not while it is the one
+// being typed into.
+TEST_F(NUXColorPickerTest, AColourFromElsewhereShowsInTheFocusedEditButTypingIsLeftAlone)
+{
+    Picker->SetColor(0xFF102030);
+    TNUXSpinEdit* red = View()->Edits[cpccR]->SpinEdit();
+    red->SetFocus();
+    ASSERT_TRUE(red->Focused());
+    Picker->SetColor(0xFFFF0000);
+    EXPECT_EQ(red->Value().AsInteger(), 255);
+
+    TNUXEdit* hex = View()->HexCode->HexEdit();
+    hex->SetFocus();
+    hex->SetText(u"F8");
+    EXPECT_EQ(Picker->Color(), 0xFFF80000u);
+    EXPECT_EQ(hex->Text(), u"F8") << "what is typed stays";
+    Picker->SetColor(0xFF00FF00);
+    EXPECT_EQ(hex->Text(), u"FF00FF00");
+}
+
 TEST_F(NUXColorPickerTest, AColourSetWhileDraggingLeavesTheGamutCursor)
 {
     TNUXColorPickerSubClassGamutCell* gamut = View()->Gamut;

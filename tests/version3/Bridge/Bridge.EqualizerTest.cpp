@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "version3/Bridge/Bridge.Core.h"
+
 namespace v3 {
+namespace {
 
 // The captions and scale the equalizer display and its provider share.
 TEST(V3BridgeEqualizerTest, BandCaptionsAndTheDecibelScale)
@@ -14,6 +21,123 @@ TEST(V3BridgeEqualizerTest, BandCaptionsAndTheDecibelScale)
     EXPECT_FLOAT_EQ(EqDecibelsToPercent(-15), 0);
     EXPECT_FLOAT_EQ(EqDecibelsToPercent(15), 100);
     EXPECT_FLOAT_EQ(EqPercentToDecibels(50), 0);
+    EXPECT_EQ(EqGainText(9, true, 3), u"1.0 k [+3.00 dB]");
+    EXPECT_EQ(EqGainText(0, false, -1.25f), u"-1.25 dB");
 }
 
+// This generation's dispatcher as the core keeps it: hooks asked newest
+// first, names numbered from 65536.
+class TTestDispatcher : public TInterfacedObject, public virtual IORVOServiceMessageDispatcher {
+    DECLARE_CLASS(TTestDispatcher, TInterfacedObject)
+public:
+    HRESULT Send(Cardinal AMessage, Integer AParam1, void* AParam2) override
+    {
+        HRESULT result = E_NOTIMPL;
+        for (auto it = FHooks.rbegin(); it != FHooks.rend(); ++it)
+            (*it)->CoreMessage(AMessage, AParam1, AParam2, result);
+        return result;
+    }
+    Cardinal New(const char16_t* AName) override
+    {
+        auto found = std::find(FNames.begin(), FNames.end(), AName);
+        if (found == FNames.end())
+            found = FNames.insert(found, AName);
+        return 65536 + Cardinal(found - FNames.begin());
+    }
+    HRESULT Hook(IORVOMessageHook* AHook) override
+    {
+        FHooks.emplace_back(AHook);
+        return S_OK;
+    }
+    HRESULT Unhook(IORVOMessageHook* AHook) override
+    {
+        std::erase_if(FHooks, [&](const TComPtr<IORVOMessageHook>& h) { return h.Get() == AHook; });
+        return S_OK;
+    }
+
+private:
+    std::vector<TComPtr<IORVOMessageHook>> FHooks;
+    std::vector<UnicodeString> FNames;
+};
+
+// A player with the 18 bands on property 4111 (band in the high word, low
+// word 0 get / 1 set), announcing a set as event 8199.
+class TTestPlayer : public TInterfacedObject, public virtual IORVOMessageHook {
+    DECLARE_CLASS(TTestPlayer, TInterfacedObject)
+public:
+    void CoreMessage(Cardinal AMessage, Integer AParam1, void* AParam2, HRESULT& AResult) override
+    {
+        const Cardinal band = Cardinal(AParam1) >> 16;
+        if (AMessage != 4111 || band >= 18 || !AParam2)
+            return;
+        if ((AParam1 & 0xFFFF) == 0) {
+            std::memcpy(AParam2, &Bands[band], sizeof(Single));
+        } else {
+            std::memcpy(&Bands[band], AParam2, sizeof(Single));
+            CoreDispatcher()->Send(8199, 4111, nullptr);
+        }
+        AResult = S_OK;
+    }
+    Single Bands[18] = {};
+};
+
+} // namespace
+
+IMPLEMENT_CLASS(TTestDispatcher, [](TClassBuilder<TTestDispatcher>& c) { c.Implements<IORVOServiceMessageDispatcher>(); })
+IMPLEMENT_CLASS(TTestPlayer, [](TClassBuilder<TTestPlayer>& c) { c.Implements<IORVOMessageHook>(); })
+
+namespace {
+
+class V3BridgeEqualizerProviderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Dispatcher = New<TTestDispatcher>();
+        CoreInstallGeneration(Dispatcher.Get(), [](Integer) { return UnicodeString(); });
+        StartUnits({&ORVOCoreUnit});
+        Player = New<TTestPlayer>();
+        Player->Bands[4] = 2.5f;
+        CoreDispatcher()->Hook(Player.Get());
+    }
+    void TearDown() override
+    {
+        StopUnits();
+        CoreInstallGeneration(nullptr, nullptr);
+    }
+    TComPtr<TTestDispatcher> Dispatcher;
+    TComPtr<TTestPlayer> Player;
+};
+
+TEST_F(V3BridgeEqualizerProviderTest, ORVOSEsProviderKeepsTheCoresBandsAndTellsOfChanges)
+{
+    std::vector<UnicodeString> pins;
+    {
+        TBridgeEqualizer equalizer([&](const UnicodeString& APin) { pins.push_back(APin); });
+        EXPECT_FLOAT_EQ(equalizer.Band(4), 2.5f) << "read as it is made";
+        equalizer.SetBand(17, -6);
+        EXPECT_FLOAT_EQ(Player->Bands[17], -6);
+        EXPECT_FLOAT_EQ(equalizer.Band(17), -6);
+        EXPECT_EQ(pins, (std::vector<UnicodeString>{u"Band18", u"Curve"}));
+        // Outside 0..17 nothing is sent or read.
+        equalizer.SetBand(18, 1);
+        equalizer.SetBand(-1, 1);
+        EXPECT_EQ(equalizer.Band(18), 0);
+        EXPECT_EQ(pins.size(), 2u);
+
+        // The preset's name arrives by its registered message.
+        EXPECT_EQ(equalizer.PresetName(), u"");
+        const Cardinal message = CoreDispatcher()->New(SEqPresetNameMessage);
+        EXPECT_EQ(equalizer.PresetNameMessage(), message);
+        char16_t name[] = u"Jazz";
+        CoreDispatcher()->Send(message, 0, name);
+        EXPECT_EQ(equalizer.PresetName(), u"Jazz");
+        EXPECT_EQ(pins.back(), u"Preset");
+    }
+    // Gone, it hears nothing more.
+    pins.clear();
+    CoreDispatcher()->Send(8199, 4111, nullptr);
+    EXPECT_TRUE(pins.empty());
+}
+
+} // namespace
 } // namespace v3

@@ -8,6 +8,7 @@
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestData.h"
 #include "tests/version3/Controls/ControlsTestSupport.h"
+#include "version3/SkinEditor/ORVOSE.BindingsEditor.h"
 #include "version3/SkinEditor/ORVOSE.ObjectInspector.h"
 #include "version3/SkinEditor/ORVOSE.PlaceEditors.h"
 #include "version3/SkinEditor/ORVOSE.ProjectFormat.h"
@@ -31,8 +32,8 @@ protected:
         TV3ControlsTest::SetUp();
         StartUnits({&NUXMUIUnit, &NUXFormsUnit, &PYXTypesUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit,
                     &PYXFormsPlacementUnit, &PYXManagerUnit, &PYXSkinsUnit, &PYXSkinsV350Unit, &PYXSkinsV300Unit,
-                    &ORVOSEObjectInspectorUnit, &ORVOSEPropertyEditorsUnit, &ORVOSERectPropertyEditorsUnit,
-                    &ORVOSEPlaceEditorsUnit, &ORVOSEPopupMenuPropertyEditorUnit});
+                    &ORVOSEObjectInspectorUnit, &ORVOSEPropertyEditorsUnit, &ORVOSEBindingsEditorUnit,
+                    &ORVOSERectPropertyEditorsUnit, &ORVOSEPlaceEditorsUnit, &ORVOSEPopupMenuPropertyEditorUnit});
         RegisterProjectFormats(SkinManager()->Formats());
         Application->SetOnIdle(TIdleEvent(&Script, &TDialogScript::Idle));
     }

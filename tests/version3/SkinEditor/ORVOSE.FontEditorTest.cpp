@@ -13,6 +13,11 @@
 #include "version3/NUX/NUX.GdiPlus.h"
 #include "version3/NUX/NUX.RTTI.h"
 #include "version3/SkinEditor/ORVOSE.ColorPalette.h"
+#include "version3/SkinEngine/PYX.Controls.Displays.h"
+#include "version3/SkinEngine/PYX.Controls.Edit.h"
+#include "version3/SkinEngine/PYX.Controls.Playlist.h"
+#include "version3/SkinEngine/PYX.Controls.PlaylistExt.h"
+#include "version3/SkinEngine/PYX.Controls.SignalVisualizators.h"
 #include "version3/SkinEngine/PYX.Scene.Graphics.h"
 
 namespace v3 {
@@ -139,6 +144,21 @@ TEST_F(ORVOSEFontEditorTest, RowsOfColourIntegersAndFontsTakeTheirInfos)
     // Text never changes a colour.
     Inspector->FindItem(u"Tint")->SetText(1, u"#FF000000");
     EXPECT_EQ(Object->FTint, 0xFF112233u);
+}
+
+// The skin engine's classes declare their colours as colours: each gets the
+// colour row, never the integer one.
+TEST_F(ORVOSEFontEditorTest, EveryColourTheSkinControlsPublishTakesTheColourRow)
+{
+    for (TClass cls : {TPYXCoverArtDisplay::StaticClass(), TPYXEqualizerDisplay::StaticClass(), TPYXEdit::StaticClass(),
+                       TORVOPlaylistResources::StaticClass(), TPYXPlaylistBoxPopupResources::StaticClass(),
+                       TPYXSpectrumDisplay::StaticClass(), TPYXWaveFormDisplay::StaticClass()})
+        for (const TPropInfo* prop : GetPropList(cls)) {
+            if (prop->PropType->Kind != tkInteger || prop->Name.find(u"Color") == std::u16string_view::npos)
+                continue;
+            EXPECT_EQ(PropertyInfoRegistry()->FindClass(prop, nullptr).Class, TORVOSEColorPropertyInfo::StaticClass())
+                << StringToUtf8(cls->ClassName()) << "." << StringToUtf8(UnicodeString(prop->Name));
+        }
 }
 
 TEST_F(ORVOSEFontEditorTest, TheValueCellShowsOneSwatchOrTheShadowBehindTheColour)

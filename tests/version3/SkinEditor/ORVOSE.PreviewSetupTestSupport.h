@@ -1,0 +1,87 @@
+#pragma once
+// The preview as the main window sets it up, on the editor's test host: the
+// player services it needs, the emulators, the master scenes and the demo
+// data, in the main window's order; the master scenes go before the units
+// stop, since the application object that owns them outlives every unit.
+#include <gtest/gtest.h>
+
+#include "platform/vcl/Forms.h"
+#include "tests/platform/os/XdgTestSupport.h"
+#include "tests/support/TestFolder.h"
+#include "version3/Bridge/Bridge.FileManager.h"
+#include "version3/NUX/NUX.Threading.Tasks.h"
+#include "version3/Services/ORVO.Core.Adapters.Images.h"
+#include "version3/Services/ORVO.Core.Adapters.h"
+#include "version3/Services/ORVO.Core.Config.h"
+#include "version3/Services/ORVO.Core.Messages.h"
+#include "version3/Services/ORVO.FileInfo.Formatter.h"
+#include "version3/Services/ORVO.FileManager.h"
+#include "version3/Services/ORVO.Playlists.Controller.h"
+#include "version3/Services/ORVO.Playlists.Formats.ORVOPL.h"
+#include "version3/Services/ORVO.Playlists.Formats.h"
+#include "version3/Services/ORVO.Playlists.Settings.h"
+#include "version3/Services/ORVO.Playlists.Storage.Helpers.h"
+#include "version3/Services/ORVO.TagLibraryService.h"
+#include "version3/Services/QEM.Core.h"
+#include "version3/SkinEditor/ORVOSE.Emulators.h"
+#include "version3/SkinEditor/ORVOSE.Providers.h"
+#include "version3/SkinEditor/PYX.Providers.Actions.h"
+#include "version3/SkinEditor/PYX.Providers.FileInfo.h"
+#include "version3/SkinEngine/PYX.Controls.RunningLine.h"
+
+namespace v3 {
+
+class TPreviewSetup {
+public:
+    // After the editor's units; TMPDIR and the XDG folders in a sandbox.
+    void Start()
+    {
+        Sandbox.Set("TMPDIR", Sandbox.Root);
+        const Integer kinds[] = {1};
+        CoreConfigInitialize(Folder.Dir(), kinds, 0);
+        StartUnits({&NUXThreadingTasksUnit, &ORVOCoreMessagesUnit, &ORVOCoreUnit, &ORVOCoreAdaptersUnit,
+                    &ORVOCoreAdaptersImagesUnit, &QEMCoreUnit, &ORVOTagLibraryServiceUnit, &ORVOFileManagerBridgeUnit,
+                    &ORVOFileManagerUnit, &ORVOFileInfoFormatterUnit, &ORVOPlaylistsSettingsUnit,
+                    &ORVOPlaylistsFormatsUnit, &ORVOPlaylistsFormatsORVOPLUnit, &ORVOPlaylistsStorageUnit,
+                    &ORVOPlaylistsControllerUnit, &PYXRunningLineUnit, &PYXProvidersFileInfoUnit,
+                    &PYXProvidersActionsUnit});
+        TORVOSEProviders::InitializeEmulators();
+        TORVOSEProviders::RegisterMasterForms();
+        TORVOSEProviders::InitializeDemoData();
+        Started = true;
+    }
+    // Before the units stop.
+    void Stop()
+    {
+        if (!Started)
+            return;
+        TORVOSEProviders::SetShowCoverArt(false);
+        for (const char16_t* name : ORVOSEMasterFormNames)
+            Free(Application->FindComponent(name));
+        ORVOPlaylistsControllerUnit.Finalize();
+        Started = false;
+    }
+    ~TPreviewSetup() { CoreFinalize(); }
+
+    static TComponent* MainFormComponent(const UnicodeString& AName)
+    {
+        TComponent* main = Application->FindComponent(u"ORVOMainForm");
+        return main ? main->FindComponent(AName) : nullptr;
+    }
+    template <Interface I>
+    static TComPtr<I> Service(TComponent* AProvider, const UnicodeString& APin)
+    {
+        TComPtr<IPYXBindingProvider> provider;
+        TComPtr<I> result;
+        void* service = nullptr;
+        if (Supports(AProvider, provider) && provider->GetService(APin, I::IID, &service))
+            result.Attach(static_cast<I*>(service));
+        return result;
+    }
+
+    TXdgSandbox Sandbox;
+    TTestFolder Folder;
+    bool Started = false;
+};
+
+} // namespace v3

@@ -1,0 +1,38 @@
+// Writes ORVO3SE's language files from the sources beside this file and the
+// editor's forms.
+//   orvo_v3_language_files <tools/v3-language-files> <programs/ORVO3SE/Langs>
+#include <cstdio>
+
+#include "platform/classes/Units.h"
+#include "platform/rtl/StringUtils.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/headless/HeadlessBackend.h"
+#include "tools/v3-language-files/V3LanguageFiles.h"
+
+// fontconfig loses a few bytes while it parses its configuration files, once
+// per process; the leak checker is told to ignore them.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <source folder> <target folder>\n", argv[0]);
+        return 2;
+    }
+    // The forms live on no screen.
+    StartUnits({&HeadlessUnit, &FormsUnit});
+    v3::StartV3LanguageFileUnits();
+    int result = 0;
+    try {
+        Application->Initialize();
+        v3::WriteV3LanguageFiles(Utf8ToString(argv[1]), Utf8ToString(argv[2]));
+    } catch (const Exception& E) {
+        std::fprintf(stderr, "%s\n", StringToUtf8(E.Message()).c_str());
+        result = 1;
+    }
+    StopUnits();
+    return result;
+}
