@@ -35,8 +35,8 @@ TNUXLabel* EditorPageLabel(TWinControl* AParent, const char16_t* AName, const Un
     auto* label = New<TNUXLabel>(AParent);
     label->SetName(AName);
     label->SetParent(AParent);
-    label->SetLeft(ALeft);
-    label->SetTop(ATop);
+    label->SetAutoSize(false);
+    label->SetBounds(ALeft, ATop, 400, 16);
     label->SetCaption(ACaption);
     return label;
 }
