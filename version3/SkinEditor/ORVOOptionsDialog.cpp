@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/os/Locale.h"
-#include "platform/win/Input.h"
 #include "platform/gfx/DC.h"
 #include "platform/gfx/DrawText.h"
+#include "platform/os/Locale.h"
 #include "platform/vcl/ControlMessages.h"
+#include "platform/win/Input.h"
 #include "platform/win/MessageCore.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowTree.h"
@@ -14,6 +14,7 @@
 #include "version3/Controls/NUX.Labels.h"
 #include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.MUI.h"
+#include "version3/Services/ORVO.Core.Messages.h"
 
 namespace v3 {
 
