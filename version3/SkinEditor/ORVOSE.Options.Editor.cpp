@@ -71,8 +71,11 @@ TORVOSEOptionsContext& ORVOSEOptionsContext() { return FOptionsContext; }
 
 TFileAssociationType ORVOSEProjectAssociationType()
 {
-    return {u"application/x-orvo3se-project", u"*.ovk3proj", u"ORVO3: Skin Project", u"orvo3se.desktop",
-            ReadLocalizedMessage(0)};
+    // A desktop entry needs a name, also while no language is loaded.
+    UnicodeString name = ReadLocalizedMessage(0);
+    if (name.empty())
+        name = u"ORVO3SE";
+    return {u"application/x-orvo3se-project", u"*.ovk3proj", u"ORVO3: Skin Project", u"orvo3se.desktop", name};
 }
 
 void ORVOSERegisterOptionFrames()

@@ -102,7 +102,8 @@ TEST_F(ORVOSEOptionsDialogTest, ApplySavesTheChangedPagesReloadsThemAndTellsTheP
         std::ifstream in(StringToUtf8(association.DesktopEntryFile()));
         return std::string(std::istreambuf_iterator<char>(in), {});
     }();
-    EXPECT_NE(entry.find("Exec=\"" + StringToUtf8(GetModuleFileName(0)) + "\" %f"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Name=ORVO3SE\nExec=\"" + StringToUtf8(GetModuleFileName(0)) + "\" %f"), std::string::npos)
+        << "no language: the program's name; " << entry;
 
     // Off, with an empty output folder, which stays empty.
     Click(page->AssociationCheckBox());
