@@ -275,6 +275,9 @@ void TORVOOptionsMenu::ClearRows()
     BeginUpdate();
     Clear();
     EndUpdate();
+    // A dialog freed after the registry (at program end) has no windows to free.
+    if (IsUnitStarted(&ORVOOptionsDialogFramesUnit))
+        OptionsFramesDestroyHandles();
 }
 
 void TORVOOptionsMenu::SetContainer(TORVOOptionsDialogFrameContainer* AContainer)
@@ -284,7 +287,6 @@ void TORVOOptionsMenu::SetContainer(TORVOOptionsDialogFrameContainer* AContainer
     if (FContainer) {
         FContainer->RemoveFreeNotification(this);
         ClearRows();
-        OptionsFramesDestroyHandles();
     }
     FContainer = AContainer;
     if (FContainer)
@@ -297,7 +299,6 @@ void TORVOOptionsMenu::Notification(TComponent* AComponent, TOperation Operation
     if (Operation == opRemove && AComponent == FContainer) {
         FContainer = nullptr;
         ClearRows();
-        OptionsFramesDestroyHandles();
     }
 }
 
