@@ -133,7 +133,9 @@ void BuildTemplate(TPYXManager* AEngine, const TV3ProjectTemplate& ATemplate)
     AddTitle(title, details->Name);
     TPYXLayoutContainer* body = AddPanel(main->Layout(), u"MainBody", laTop, 40, 0x2C231B);
     std::vector<TPYXLayoutCustomItem*> fromTop{title, body};
-    TPYXScene* playlist = AddWindow(AEngine, u"Playlist", u"Playlist", 160, 0x1F1F1F);
+    // Not "Playlist": a skin's names share one lookup with the player's own
+    // components, and its main form has a playlist control of that name.
+    TPYXScene* playlist = AddWindow(AEngine, u"PlaylistWindow", u"Playlist", 160, 0x1F1F1F);
     TPYXScene* equalizer = AddWindow(AEngine, u"Equalizer", u"Equalizer", 80, 0x24201C);
     AddToggle(body, u"PlaylistButton", SPadding, playlist, 0x508050);
     AddToggle(body, u"EqualizerButton", SPadding + SButtonSize + SPadding, equalizer, 0x505080);

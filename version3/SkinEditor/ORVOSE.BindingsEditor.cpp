@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/rtl/StringUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Input.h"
@@ -167,6 +168,18 @@ bool TORVOSEBindingPropertyEditorHelper::ActionSliderGetScrollDelta(TORVOSEVisua
 
 // --- Dialog --------------------------------------------------------------------------------------
 
+TAction* AddDialogAction(TActionList* AList, const UnicodeString& AName, const UnicodeString& ACaption,
+                         TShortCut AShortCut, const TNotifyEvent& AExecute)
+{
+    auto* action = New<TAction>(AList->Owner());
+    action->SetName(AName);
+    action->SetCaption(ACaption);
+    action->SetShortCut(AShortCut);
+    action->SetOnExecute(AExecute);
+    action->SetActionList(AList);
+    return action;
+}
+
 TORVOSEBindingPropertyEditor::TORVOSEBindingPropertyEditor(TComponent* AOwner) : TNUXLocalizableForm(AOwner, 0)
 {
     SetName(u"ORVOSEBindingPropertyEditor");
@@ -185,13 +198,7 @@ TORVOSEBindingPropertyEditor::TORVOSEBindingPropertyEditor(TComponent* AOwner) :
     alActions = New<TActionList>(this);
     const auto action = [this](const char16_t* AName, const char16_t* ACaption, TShortCut AShortCut,
                                void (TORVOSEBindingPropertyEditor::*AExecute)(TObject*)) {
-        auto* result = New<TAction>(this);
-        result->SetName(AName);
-        result->SetCaption(ACaption);
-        result->SetShortCut(AShortCut);
-        result->SetOnExecute(TNotifyEvent(this, AExecute));
-        result->SetActionList(alActions);
-        return result;
+        return AddDialogAction(alActions, AName, ACaption, AShortCut, TNotifyEvent(this, AExecute));
     };
     acAdd = action(u"acAdd", u"Add", ShortCut(VK_INSERT, {}), &TORVOSEBindingPropertyEditor::AddExecute);
     acEdit = action(u"acEdit", u"Edit", ShortCut(VK_F4, {}), &TORVOSEBindingPropertyEditor::EditExecute);

@@ -29,6 +29,10 @@ using TORVOSEBindingServices = TSet<TORVOSEBindingService>;
 // The pin kind of an action pin in a pin list.
 inline constexpr Integer ORVOSEActionPinType = 1;
 
+// An action of a dialog's list, owned by the dialog.
+TAction* AddDialogAction(TActionList* AList, const UnicodeString& AName, const UnicodeString& ACaption,
+                         TShortCut AShortCut, const TNotifyEvent& AExecute);
+
 class TORVOSEBindingPropertyEditorHelper {
 public:
     TORVOSEBindingPropertyEditorHelper() = delete;

@@ -8,6 +8,7 @@
 #include "version3/NUX/NUX.INI.h"
 #include "version3/NUX/NUX.MUI.h"
 #include "version3/SkinEditor/ORVOSE.BindingLinkEditor.h"
+#include "version3/SkinEngine/PYX.Manager.h"
 
 namespace v3 {
 
@@ -234,10 +235,16 @@ const TUnit ORVOSECustomOperatorProvidersUnit{
     [] {
         RegisterClass(TPYXLogicalOperatorCommutator::StaticClass());
         RegisterClass(TPYXLogicalOperatorCounter::StaticClass());
+        // Binding clients, not the engine's provider components: named for
+        // the skin loader.
+        RegisterSkinProviderClass(TPYXLogicalOperatorCommutator::StaticClass());
+        RegisterSkinProviderClass(TPYXLogicalOperatorCounter::StaticClass());
         CustomProvidersRepository().Register(TORVOSELogicalOperatorComutatorInfo::Class());
         CustomProvidersRepository().Register(TORVOSELogicalOperatorCounterInfo::Class());
     },
     [] {
+        UnRegisterSkinProviderClass(TPYXLogicalOperatorCounter::StaticClass());
+        UnRegisterSkinProviderClass(TPYXLogicalOperatorCommutator::StaticClass());
         UnRegisterClass(TPYXLogicalOperatorCounter::StaticClass());
         UnRegisterClass(TPYXLogicalOperatorCommutator::StaticClass());
     }};

@@ -39,13 +39,7 @@ TORVOSECustomProvidersEditorDialog::TORVOSECustomProvidersEditorDialog(TComponen
     alActions = New<TActionList>(this);
     const auto action = [this](const char16_t* AName, const char16_t* ACaption, TShortCut AShortCut,
                                void (TORVOSECustomProvidersEditorDialog::*AExecute)(TObject*)) {
-        auto* result = New<TAction>(this);
-        result->SetName(AName);
-        result->SetCaption(ACaption);
-        result->SetShortCut(AShortCut);
-        result->SetOnExecute(TNotifyEvent(this, AExecute));
-        result->SetActionList(alActions);
-        return result;
+        return AddDialogAction(alActions, AName, ACaption, AShortCut, TNotifyEvent(this, AExecute));
     };
     acRename = action(u"acRename", u"Rename...", ShortCut(Word(VK_F1 + 1), {}), &TORVOSECustomProvidersEditorDialog::RenameExecute);
     acParameters = action(u"acParameters", u"Parameters...", ShortCut(VK_F4, {}),
@@ -234,6 +228,8 @@ void TORVOSECustomProvidersEditorDialog::DeleteExecute(TObject*)
     std::vector<TComponent*> selected;
     for (Integer i = 0; i < lvTable->Selection()->Count(); ++i)
         selected.push_back(static_cast<TComponent*>(lvTable->Selection()->GetItem(i)->Data()));
+    // No row may hold a freed provider.
+    lvTable->Clear();
     for (auto it = selected.rbegin(); it != selected.rend(); ++it)
         Free(*it);
     Refill();

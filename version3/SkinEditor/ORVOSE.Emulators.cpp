@@ -1,5 +1,7 @@
 #include "version3/SkinEditor/ORVOSE.Emulators.h"
 
+#include <iterator>
+
 #include "platform/classes/Resources.h"
 #include "platform/gfx/GdiTypes.h"
 #include "platform/gfx/Paint.h"
@@ -12,6 +14,8 @@
 #include "version3/Services/ORVO.Core.Messages.h"
 #include "version3/Services/ORVO.FileManager.h"
 #include "version3/Services/ORVO.Playlists.Controller.h"
+#include "platform/vcl/Forms.h"
+#include "version3/SkinEditor/ORVOSE.Providers.h"
 #include "version3/SkinEditor/PYX.Providers.FileInfo.h"
 #include "version3/SkinEngine/PYX.Controls.RunningLine.h"
 
@@ -284,6 +288,13 @@ void TORVOSEVisualProvider::ReadDemoFrame(TObject*, TORVOVisualData& AData)
 }
 
 // --- Set-up ---------------------------------------------------------------------------
+
+const TUnit ORVOSEProvidersUnit{"ORVOSE.Providers", nullptr, [] {
+    if (Application)
+        for (auto name = std::rbegin(ORVOSEMasterFormNames); name != std::rend(ORVOSEMasterFormNames); ++name)
+            Free(Application->FindComponent(*name));
+    GShowCoverArt = false;
+}};
 
 void TORVOSEProviders::InitializeEmulators()
 {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/classes/Stream.h"
+#include "platform/classes/Units.h"
 #include "platform/gfx/DC.h"
 #include "version3/Bridge/Bridge.Core.h"
 #include "version3/NUX/NUX.Classes.h"
@@ -140,6 +141,11 @@ private:
     TORVOSEDemoFrames FFrames;
     bool FSuspended = true;
 };
+
+// Its shutdown frees the master scenes (which the application object would
+// free only after every unit stopped) and turns the cover switch off; listed
+// after every unit whose objects the scenes use.
+extern const TUnit ORVOSEProvidersUnit;
 
 // The preview's set-up; the master scenes' part is ORVOSE.Providers.
 class TORVOSEProviders {

@@ -200,6 +200,7 @@ TORVOFontPropertyEditor::TORVOFontPropertyEditor(TComponent* AOwner)
     bCancel = AddButton(u"Cancel", mrCancel, 594, 504);
     btnApply = AddButton(u"Apply", mrNone, 680, 504);
     btnApply->SetOnClick(TNotifyEvent(this, &TORVOFontPropertyEditor::ApplyClick));
+    NameComponents({{bOk, u"bOk"}, {bCancel, u"bCancel"}, {btnApply, u"btnApply"}});
 }
 
 void TORVOFontPropertyEditor::Load(TFont* AFont, TGpColor AColor, bool AAllowEditAlpha)

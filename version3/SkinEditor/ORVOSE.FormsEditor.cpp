@@ -4,11 +4,13 @@
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/win/Input.h"
 #include "platform/win/MessageBoxFlags.h"
 #include "version3/NUX/NUX.MUI.h"
 #include "version3/NUX/NUX.SysUtils.h"
 #include "version3/SkinEditor/ORVOSE.Editing.h"
 #include "version3/SkinEngine/PYX.Manager.h"
+#include "version3/SkinEngine/PYX.Scene.Forms.h"
 #include "version3/SkinEngine/PYX.Scene.h"
 
 namespace v3 {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/vcl/ActnList.h"
+#include "platform/vcl/Menus.h"
 #include "version3/Controls/NUX.ListView.h"
 #include "version3/Controls/NUX.PopupMenu.h"
 #include "version3/SkinEditor/ORVOSE.PropertyEditors.h"

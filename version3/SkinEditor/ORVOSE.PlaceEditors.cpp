@@ -127,6 +127,9 @@ TORVOSEPlaceInfoPropertyEditor::TORVOSEPlaceInfoPropertyEditor(TComponent* AOwne
     btnOk = AddButton(u"Apply", mrOk, 206, 266);
     SetDefaultButton(btnOk);
     btnCancel = AddButton(u"Cancel", mrCancel, 292, 266);
+    NameComponents({{cbAnchorLeft, u"cbAnchorLeft"}, {cbAnchorTop, u"cbAnchorTop"}, {cbAnchorRight, u"cbAnchorRight"},
+                    {cbAnchorBottom, u"cbAnchorBottom"}, {W1, u"W1"}, {btnReset, u"btnReset"}, {btnOk, u"btnOk"},
+                    {btnCancel, u"btnCancel"}});
 }
 
 TORVOSEPlaceInfoPropertyEditor::~TORVOSEPlaceInfoPropertyEditor() { Free(FPreviewPlaceInfo); }
@@ -332,6 +335,7 @@ TORVOSEParentPropertyEditor::TORVOSEParentPropertyEditor(TComponent* AOwner)
     btnOk = AddButton(u"OK", mrOk, 126, 326);
     SetDefaultButton(btnOk);
     btnCancel = AddButton(u"Cancel", mrCancel, 212, 326);
+    NameComponents({{btnOk, u"btnOk"}, {btnCancel, u"btnCancel"}});
 }
 
 void TORVOSEParentPropertyEditor::Fill(IORVOSEParentPropertyCustomAdapter* AAdapter)

@@ -51,6 +51,8 @@ TORVOSEPropertyEditorMenuImagesForm::TORVOSEPropertyEditorMenuImagesForm(TCompon
     SetDefaultButton(btnOk);
     btnCancel = AddButton(u"Cancel", mrNone, 216, 287, 76);
     btnCancel->SetModalResult(mrCancel);
+    NameComponents({{bImlLoad, u"bImlLoad"}, {bImlSave, u"bImlSave"}, {bImlRemove, u"bImlRemove"},
+                    {bImlReset, u"bImlReset"}, {btnOk, u"btnOk"}, {btnCancel, u"btnCancel"}});
 }
 
 TORVOSEPropertyEditorMenuImagesForm::~TORVOSEPropertyEditorMenuImagesForm() { Free(FImage); }

@@ -83,6 +83,12 @@ void InitializePopupMenuPropertyEditor()
 
 Integer SpinValue(TNUXSpinEdit* AEdit) { return Integer(AEdit->Value().AsInt64(InvariantFormatSettings())); }
 
+void NameComponents(std::initializer_list<std::pair<TComponent*, const char16_t*>> AComponents)
+{
+    for (const auto& [component, name] : AComponents)
+        component->SetName(name);
+}
+
 // --- Dialog base ---------------------------------------------------------------------------------
 
 TORVOSEPropertyDialog::TORVOSEPropertyDialog(TComponent* AOwner, const UnicodeString& ACaption, Integer AClientWidth,
@@ -149,6 +155,7 @@ TORVOSENamePropertyEditor::TORVOSENamePropertyEditor(TComponent* AOwner)
     bOk = AddButton(u"OK", mrOk, 126, 78);
     SetDefaultButton(bOk);
     bCancel = AddButton(u"Cancel", mrCancel, 212, 78);
+    NameComponents({{bOk, u"bOk"}, {bCancel, u"bCancel"}});
     SetActiveControl(edName);
 }
 
@@ -235,6 +242,9 @@ TORVOSEPlacementPropertyEditor::TORVOSEPlacementPropertyEditor(TComponent* AOwne
     btnOk = AddButton(u"Apply", mrOk, 126, 236);
     SetDefaultButton(btnOk);
     btnCancel = AddButton(u"Cancel", mrCancel, 212, 236);
+    NameComponents({{gbMaster, u"gbMaster"}, {gbPinToMaster, u"gbPinToMaster"}, {lbPosition, u"lbPosition"},
+                    {cbPosition, u"cbPosition"}, {gbIndents, u"gbIndents"}, {btnReset, u"btnReset"},
+                    {btnOk, u"btnOk"}, {btnCancel, u"btnCancel"}});
 }
 
 bool TORVOSEPlacementPropertyEditor::Execute(TPYXScenePlacement* APlacement)
@@ -320,6 +330,7 @@ TORVORectPropertyEditor::TORVORectPropertyEditor(TComponent* AOwner, bool ASizeM
     bOk = AddButton(u"Apply", mrOk, 92, 152);
     SetDefaultButton(bOk);
     bCancel = AddButton(u"Cancel", mrCancel, 176, 152);
+    NameComponents({{bReset, u"bReset"}, {bOk, u"bOk"}, {bCancel, u"bCancel"}});
 }
 
 bool TORVORectPropertyEditor::Execute(TRect& ARect)
@@ -444,6 +455,7 @@ TORVOSEGuidelineEditorDialog::TORVOSEGuidelineEditorDialog(TComponent* AOwner)
     R2->SetCaption(u"Vertical");
     btnOk = AddButton(u"OK", mrOk, 152, 118);
     SetDefaultButton(btnOk);
+    NameComponents({{G1, u"G1"}, {G2, u"G2"}, {L1, u"L1"}, {R1, u"R1"}, {R2, u"R2"}, {btnOk, u"btnOk"}});
     SetActiveControl(seOffset);
 }
 

@@ -3,6 +3,9 @@
 // placement beside its master, rectangles, margins and sizes, and the
 // popup-menu reference. Each dialog is made, filled, shown modally and
 // freed by one Execute, and writes back only when closed with OK.
+#include <initializer_list>
+#include <utility>
+
 #include "platform/classes/Units.h"
 #include "version3/Controls/NUX.Buttons.h"
 #include "version3/Controls/NUX.Editors.DropDown.h"
@@ -18,6 +21,8 @@ class TPYXScenePlacement;
 
 // The spin edit's value as an integer.
 Integer SpinValue(TNUXSpinEdit* AEdit);
+// Each component takes its name: the key of its texts in the language files.
+void NameComponents(std::initializer_list<std::pair<TComponent*, const char16_t*>> AComponents);
 
 // The editor's dialogs: made without a form resource; Enter clicks the
 // default button while it is enabled, Ctrl+Enter gives OK, Escape cancels.

@@ -1,6 +1,8 @@
 #include "version3/SkinEditor/ORVOSE.Providers.h"
 
 #include <cmath>
+#include <iterator>
+#include <string_view>
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/NumberText.h"
@@ -138,10 +140,10 @@ struct TPreviewHandlers {
         FormatEffectSliderValue(ASender, AText, AValue);
     }
 };
-constinit TPreviewHandlers GHandlers;
+constinit TPreviewHandlers GPreviewHandlers;
 
 template <class T>
-T* AddNamed(TComponent* AOwner, const UnicodeString& AName)
+T* AddPreviewComponent(TComponent* AOwner, const UnicodeString& AName)
 {
     T* component = New<T>(AOwner);
     component->SetName(AName);
@@ -151,14 +153,14 @@ T* AddNamed(TComponent* AOwner, const UnicodeString& AName)
 template <class T>
 T* AddMasterForm(const UnicodeString& AName)
 {
-    return AddNamed<T>(Application, AName);
+    return AddPreviewComponent<T>(Application, AName);
 }
 
 TPYXAction* AddPreviewAction(TComponent* AScene, const UnicodeString& AName, bool AFlashing)
 {
     TPYXAction* action =
-        AFlashing ? AddNamed<TPYXFlashingAction>(AScene, AName) : AddNamed<TPYXAction>(AScene, AName);
-    action->SetOnExecute(TNotifyEvent(&GHandlers, &TPreviewHandlers::ActionExecute));
+        AFlashing ? AddPreviewComponent<TPYXFlashingAction>(AScene, AName) : AddPreviewComponent<TPYXAction>(AScene, AName);
+    action->SetOnExecute(TNotifyEvent(&GPreviewHandlers, &TPreviewHandlers::ActionExecute));
     return action;
 }
 
@@ -169,15 +171,15 @@ void AddPreviewCheckAction(TComponent* AScene, const UnicodeString& AName, bool 
 
 void AddPreviewSlider(TComponent* AScene, const UnicodeString& AName, NativeInt ATag)
 {
-    auto* slider = AddNamed<TPYXProviderSlider>(AScene, AName);
+    auto* slider = AddPreviewComponent<TPYXProviderSlider>(AScene, AName);
     slider->SetTag(ATag);
-    slider->OnGetFormattedValue = TPYXProviderSliderTextEvent(&GHandlers, &TPreviewHandlers::SliderValue);
+    slider->OnGetFormattedValue = TPYXProviderSliderTextEvent(&GPreviewHandlers, &TPreviewHandlers::SliderValue);
 }
 
 template <class T>
 void AddPreviewTimeProvider(TComponent* AScene, const UnicodeString& AName)
 {
-    AddNamed<T>(AScene, AName)->SetTime(Now());
+    AddPreviewComponent<T>(AScene, AName)->SetTime(Now());
 }
 
 // The components of "ORVOMainForm", in the order skins expect them.
@@ -188,17 +190,17 @@ void AddMainFormComponents(TPYXScene* AScene)
     for (const char16_t* name : PreviewCheckActionNames)
         AddPreviewCheckAction(AScene, name, std::u16string_view(name) == u"acPlayerRadioCapture");
     for (const char16_t* name : PreviewPopupMenuNames)
-        AddNamed<TNUXPopup>(AScene, name);
+        AddPreviewComponent<TNUXPopup>(AScene, name);
 
-    AddNamed<TORVOSEDSPPluginInfoProvider>(AScene, u"DSPPluginInfo");
-    AddNamed<TORVOSEBookmarkMenuProvider>(AScene, u"prvBookmarks");
-    AddNamed<TPYXProviderEqualizer>(AScene, u"prvEqualizer");
-    AddNamed<TORVOSEQuickFileInfoProvider>(AScene, u"prvQFI");
-    AddNamed<TORVOSEVisualProvider>(AScene, u"prvVisual");
+    AddPreviewComponent<TORVOSEDSPPluginInfoProvider>(AScene, u"DSPPluginInfo");
+    AddPreviewComponent<TORVOSEBookmarkMenuProvider>(AScene, u"prvBookmarks");
+    AddPreviewComponent<TPYXProviderEqualizer>(AScene, u"prvEqualizer");
+    AddPreviewComponent<TORVOSEQuickFileInfoProvider>(AScene, u"prvQFI");
+    AddPreviewComponent<TORVOSEVisualProvider>(AScene, u"prvVisual");
     for (const TPreviewSlider& slider : PreviewEffectSliders)
         AddPreviewSlider(AScene, slider.Name, slider.Tag);
-    AddNamed<TPYXProviderPlayerState>(AScene, u"prvPlayerState")->SetPositionMax(320);
-    AddNamed<TPYXProviderVolume>(AScene, u"prvVolume")->SetPosition(1);
+    AddPreviewComponent<TPYXProviderPlayerState>(AScene, u"prvPlayerState")->SetPositionMax(320);
+    AddPreviewComponent<TPYXProviderVolume>(AScene, u"prvVolume")->SetPosition(1);
     AddPreviewTimeProvider<TPYXProviderSystemTime>(AScene, u"prvSystemTime");
     AddPreviewTimeProvider<TPYXProviderTime>(AScene, u"prvSleepTime");
 }
@@ -239,13 +241,13 @@ void TORVOSEProviders::RegisterMasterForms()
     auto* main = AddMasterForm<TPYXMainFormScene>(u"ORVOMainForm");
     main->Provider()->RegisterService(u"Minimize", New<TORVOSESceneServiceActionMinimize>(main, u"Minimize"));
     AddMainFormComponents(main);
-    AddNamed<TPYXSearchEdit>(main, u"PlaylistSearch");
-    AddNamed<TPYXPlaylist>(main, u"Playlist")
+    AddPreviewComponent<TPYXSearchEdit>(main, u"PlaylistSearch");
+    AddPreviewComponent<TPYXPlaylist>(main, u"Playlist")
         ->SetPopupMenu(static_cast<TPopupMenu*>(main->FindComponent(u"pmPlaylistMain")));
 
     auto* dropWheel = AddMasterForm<TPYXScene>(u"DropWheel");
     for (const char16_t* name : DropWheelButtonNames)
-        AddNamed<TORVODropWheelButton>(dropWheel, name);
+        AddPreviewComponent<TORVODropWheelButton>(dropWheel, name);
 
     auto* tray = AddMasterForm<TPYXScene>(u"TrayControl");
     tray->Provider()->RegisterService(u"RestoreFromTray", New<TORVOSETrayControlServiceRestore>(tray));

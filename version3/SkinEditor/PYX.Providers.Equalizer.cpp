@@ -9,9 +9,8 @@ namespace v3 {
 namespace {
 
 constexpr Integer MessageNoPreset = 15;
-constexpr Single GainRange = 15;
 
-// A gain of -15..+15 dB as a slider's progress 0..100.
+// A gain of -15..+15 dB as a slider's progress 0..100, on the Bridge's scale.
 class TPYXProviderEqualizerServiceSlider : public TPYXBindingProviderCustomService,
                                            public virtual IPYXBindingServiceDataInteger,
                                            public virtual IPYXBindingServiceDataText,
@@ -27,7 +26,6 @@ public:
 
     TPYXProviderEqualizer* Equalizer() const { return static_cast<TPYXProviderEqualizer*>(Owner()); }
     Single Gain() const { return FBand < 0 ? Equalizer()->GetPreamp() : Equalizer()->GetBand(FBand); }
-    static Single ToProgress(Single AGain) { return (AGain + GainRange) * 100 / (2 * GainRange); }
 
     // Hundredths of a decibel.
     Integer DataGetAsInteger() override { return Integer(Round(double(Gain()) * 100)); }
@@ -39,13 +37,14 @@ public:
         return ReadLocalizedString(u"DSPDialog", u"lbPreamp", {}) + u" [" + EqGainText(0, false, Gain()) + u"]";
     }
     bool GetImmediatePositionChanging() override { return true; }
-    Single GetProgress() override { return ToProgress(Gain()); }
+    Single GetProgress() override { return EqDecibelsToPercent(Gain()); }
     bool GetProgressDefault(Single& AValue) override
     {
-        AValue = ToProgress(0);
+        AValue = EqDecibelsToPercent(0);
         return true;
     }
-    Single GetProgressSmallChange() override { return ToProgress(0.25f) - ToProgress(0); }
+    // A quarter of a decibel.
+    Single GetProgressSmallChange() override { return EqDecibelsToPercent(0.25f) - EqDecibelsToPercent(0); }
     void Moving(Integer AState, const TRect& AScreenRect, Single) override
     {
         if (AState == 2)
@@ -55,7 +54,7 @@ public:
     }
     void SetProgress(Single AValue) override
     {
-        const Single gain = AValue * 2 * GainRange / 100 - GainRange;
+        const Single gain = EqPercentToDecibels(AValue);
         if (FBand < 0)
             Equalizer()->SetPreamp(gain);
         else

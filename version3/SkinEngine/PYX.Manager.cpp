@@ -1,6 +1,7 @@
 #include "version3/SkinEngine/PYX.Manager.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/classes/Units.h"
 #include "platform/rtl/Format.h"
@@ -236,12 +237,32 @@ void TPYXSkinLoader::PlaceForm(TNUXXMLNode* ANode, TPYXForm* AMaster, TPYXSchema
     ASchema->LoadObject(form, ANode);
 }
 
+namespace {
+std::vector<TClass>& SkinProviderClasses()
+{
+    static std::vector<TClass> classes;
+    return classes;
+}
+} // namespace
+
+void RegisterSkinProviderClass(TClass AClass)
+{
+    if (std::find(SkinProviderClasses().begin(), SkinProviderClasses().end(), AClass) == SkinProviderClasses().end())
+        SkinProviderClasses().push_back(AClass);
+}
+
+void UnRegisterSkinProviderClass(TClass AClass) { std::erase(SkinProviderClasses(), AClass); }
+
 // Only a class that serves bindings is made: a skin must not be able to
 // construct any registered component (windows, timers, start-up work).
 void TPYXSkinLoader::LoadProvider(TNUXXMLNode* ANode, TPYXSchema* ASchema)
 {
     TClass providerClass;
-    if (!SchemaFindClass(ANode, TPYXCustomProvider::StaticClass(), providerClass))
+    if (!SchemaFindClass(ANode, TComponent::StaticClass(), providerClass))
+        return;
+    const std::vector<TClass>& others = SkinProviderClasses();
+    if (!providerClass->InheritsFrom(TPYXCustomProvider::StaticClass()) &&
+        std::find(others.begin(), others.end(), providerClass) == others.end())
         return;
     TComponent* provider = FManager->AddCustomProvider(ANode->Attributes()->GetValue("name"), providerClass);
     ASchema->LoadObject(provider, ANode);

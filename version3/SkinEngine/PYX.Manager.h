@@ -207,6 +207,11 @@ private:
 // Made on first use; PYXManagerUnit frees it.
 TPYXManager* SkinEngineManager();
 
+// Provider classes besides TPYXCustomProvider's descendants that a skin's
+// provider node may make (providers that are binding clients as well).
+void RegisterSkinProviderClass(TClass AClass);
+void UnRegisterSkinProviderClass(TClass AClass);
+
 extern const TUnit PYXManagerUnit;
 
 } // namespace v3

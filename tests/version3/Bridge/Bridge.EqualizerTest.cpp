@@ -27,8 +27,8 @@ TEST(V3BridgeEqualizerTest, BandCaptionsAndTheDecibelScale)
 
 // This generation's dispatcher as the core keeps it: hooks asked newest
 // first, names numbered from 65536.
-class TTestDispatcher : public TInterfacedObject, public virtual IORVOServiceMessageDispatcher {
-    DECLARE_CLASS(TTestDispatcher, TInterfacedObject)
+class TEqualizerTestDispatcher : public TInterfacedObject, public virtual IORVOServiceMessageDispatcher {
+    DECLARE_CLASS(TEqualizerTestDispatcher, TInterfacedObject)
 public:
     HRESULT Send(Cardinal AMessage, Integer AParam1, void* AParam2) override
     {
@@ -62,8 +62,8 @@ private:
 
 // A player with the 18 bands on property 4111 (band in the high word, low
 // word 0 get / 1 set), announcing a set as event 8199.
-class TTestPlayer : public TInterfacedObject, public virtual IORVOMessageHook {
-    DECLARE_CLASS(TTestPlayer, TInterfacedObject)
+class TEqualizerTestPlayer : public TInterfacedObject, public virtual IORVOMessageHook {
+    DECLARE_CLASS(TEqualizerTestPlayer, TInterfacedObject)
 public:
     void CoreMessage(Cardinal AMessage, Integer AParam1, void* AParam2, HRESULT& AResult) override
     {
@@ -83,8 +83,8 @@ public:
 
 } // namespace
 
-IMPLEMENT_CLASS(TTestDispatcher, [](TClassBuilder<TTestDispatcher>& c) { c.Implements<IORVOServiceMessageDispatcher>(); })
-IMPLEMENT_CLASS(TTestPlayer, [](TClassBuilder<TTestPlayer>& c) { c.Implements<IORVOMessageHook>(); })
+IMPLEMENT_CLASS(TEqualizerTestDispatcher, [](TClassBuilder<TEqualizerTestDispatcher>& c) { c.Implements<IORVOServiceMessageDispatcher>(); })
+IMPLEMENT_CLASS(TEqualizerTestPlayer, [](TClassBuilder<TEqualizerTestPlayer>& c) { c.Implements<IORVOMessageHook>(); })
 
 namespace {
 
@@ -92,10 +92,10 @@ class V3BridgeEqualizerProviderTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        Dispatcher = New<TTestDispatcher>();
+        Dispatcher = New<TEqualizerTestDispatcher>();
         CoreInstallGeneration(Dispatcher.Get(), [](Integer) { return UnicodeString(); });
         StartUnits({&ORVOCoreUnit});
-        Player = New<TTestPlayer>();
+        Player = New<TEqualizerTestPlayer>();
         Player->Bands[4] = 2.5f;
         CoreDispatcher()->Hook(Player.Get());
     }
@@ -104,8 +104,8 @@ protected:
         StopUnits();
         CoreInstallGeneration(nullptr, nullptr);
     }
-    TComPtr<TTestDispatcher> Dispatcher;
-    TComPtr<TTestPlayer> Player;
+    TComPtr<TEqualizerTestDispatcher> Dispatcher;
+    TComPtr<TEqualizerTestPlayer> Player;
 };
 
 TEST_F(V3BridgeEqualizerProviderTest, ORVOSEsProviderKeepsTheCoresBandsAndTellsOfChanges)

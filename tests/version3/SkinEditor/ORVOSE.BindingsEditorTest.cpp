@@ -8,6 +8,7 @@
 
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Menus.h"
+#include "tests/version3/SkinEditor/ORVOSE.BindingsTestSupport.h"
 #include "tests/version3/SkinEditor/ORVOSE.DialogsTestSupport.h"
 #include "version3/Controls/NUX.Buttons.h"
 #include "version3/Controls/NUX.Editors.h"
@@ -23,56 +24,6 @@
 #include "version3/SkinEngine/PYX.Layout.Container.h"
 
 namespace v3 {
-
-// Services of one kind each: formatted text, a slider and a plain action.
-class TStubTextService : public TNUXUnknownObject,
-                         public virtual IPYXBindingServiceDataText,
-                         public virtual IPYXBindingServiceDataTextEx {
-    DECLARE_CLASS(TStubTextService, TNUXUnknownObject)
-public:
-    void DataGetAsText(UnicodeString& AText) override { AText = u"text"; }
-    void DataGetAsTextEx(const UnicodeString&, UnicodeString& AText) override { AText = u"text"; }
-};
-
-class TStubSliderService : public TNUXUnknownObject, public virtual IPYXBindingServiceActionSlider {
-    DECLARE_CLASS(TStubSliderService, TNUXUnknownObject)
-public:
-    bool GetImmediatePositionChanging() override { return true; }
-    Single GetProgress() override { return 0; }
-    bool GetProgressDefault(Single&) override { return false; }
-    Single GetProgressSmallChange() override { return 0.25f; }
-    void Moving(Integer, const TRect&, Single) override {}
-    void SetProgress(Single) override {}
-};
-
-class TStubActionService : public TNUXUnknownObject, public virtual IPYXBindingServiceAction {
-    DECLARE_CLASS(TStubActionService, TNUXUnknownObject)
-public:
-    void Execute() override {}
-};
-
-// A provider that is no binding client: it has no "Bindings".
-class TStubProvider : public TComponent, public virtual IPYXBindingProvider {
-    DECLARE_CLASS(TStubProvider, TComponent)
-public:
-    explicit TStubProvider(TComponent* AOwner) : TComponent(AOwner), FProvider(New<TPYXBindingProvider>(this))
-    {
-        FProvider->RegisterService(u"Text", New<TStubTextService>());
-        FProvider->RegisterService(u"Slider", New<TStubSliderService>());
-        FProvider->RegisterService(u"Press", New<TStubActionService>());
-    }
-    ~TStubProvider() override { Free(FProvider); }
-    bool GetService(const UnicodeString& APin, const TGUID& AIID, void** AService) override
-    {
-        return FProvider->GetService(APin, AIID, AService);
-    }
-    void GetPins(TNUXStringList* APins) override { FProvider->GetPins(APins); }
-    void ListenerAdd(IPYXBindingClient* AClient) override { FProvider->ListenerAdd(AClient); }
-    void ListenerRemove(IPYXBindingClient* AClient) override { FProvider->ListenerRemove(AClient); }
-
-private:
-    TPYXBindingProvider* FProvider;
-};
 
 IMPLEMENT_CLASS(TStubTextService, [](TClassBuilder<TStubTextService>& c) {
     c.Implements<IPYXBindingServiceDataText>();
@@ -439,6 +390,16 @@ TEST_F(ORVOSEBindingsEditorTest, TheInspectorsBindingsRowOpensTheEditor)
     EXPECT_EQ(row->Text(1), u"(TPYXBindings)");
     EXPECT_NE(dynamic_cast<TORVOSEBindingPropertyInfo*>(row->Info()), nullptr);
     row->Info()->SetValue(u"anything");
+    // The default painting, grey while the collection is empty.
+    TBitmap canvas;
+    canvas.SetSize(40, 20);
+    for (const bool linked : {false, true}) {
+        if (linked)
+            Link(Counter, u"Position", u"Action");
+        canvas.Canvas()->Font()->SetColor(clBlack);
+        EXPECT_FALSE(row->Info()->DrawValue(canvas.Canvas(), {0, 0, 40, 20}));
+        EXPECT_EQ(canvas.Canvas()->Font()->Color(), linked ? clBlack : TColor(0x808080)) << linked;
+    }
     UnicodeString caption;
     Answer({[&] {
         auto* dialog = TDialogScript::Modal<TORVOSEBindingPropertyEditor>();

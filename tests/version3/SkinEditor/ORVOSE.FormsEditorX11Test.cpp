@@ -1,6 +1,7 @@
 // The forms editor on a real display, looked at in screenshots: the skin's
-// forms with their masters, a row selected by a real click, and the create
-// menu opened from its button with the taken frame's item greyed.
+// forms with their masters, a row selected by a real click, the create
+// menu opened from its button with the taken frame's item greyed, and the
+// question that Del asks, answered by its default, Cancel.
 // ctest runs it in the entry V3SkinEditorX11; elsewhere it skips.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 #include "tests/support/DialogScript.h"
 #include "tests/support/ScreenPixel.h"
+#include "tests/support/TestData.h"
 #include "tests/support/X11TestInput.h"
 #include "tests/version3/Controls/ControlsX11Support.h"
 #include "version3/Controls/NUX.Forms.h"
@@ -25,6 +27,8 @@ namespace v3 {
 namespace {
 
 constexpr unsigned EscapeKeySym = 0xFF1B;
+constexpr unsigned DeleteKeySym = 0xFFFF;
+constexpr unsigned ReturnKeySym = 0xFF0D;
 
 class ORVOSEFormsEditorX11Test : public TV3ControlsX11Test {
 protected:
@@ -36,6 +40,10 @@ protected:
         StartUnits({&NUXMUIUnit, &NUXFormsUnit, &PYXTypesUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit,
                     &PYXFormsPlacementUnit, &PYXManagerUnit});
         Application->SetOnIdle(TIdleEvent(&Script, &TDialogScript::Idle));
+        // As the program runs: in the shipped English, whose message 13 the
+        // question shows.
+        LangFilesFolder = Utf8ToString(SourceFolder() + "/programs/ORVO3SE/Langs/");
+        CurrentLocalization()->LoadFromFile(u"English.lng");
         TPYXScene* main = SkinEngineManager()->AddCustomForm(u"Main");
         main->HandleNeeded();
         TORVOSEFormsHelper::CreatePlaylist();
@@ -45,6 +53,7 @@ protected:
     {
         if (Application) {
             Application->SetOnIdle({});
+            CurrentLocalization()->Clear();
             SkinEngineManager()->UnloadSkin();
         }
         TV3ControlsX11Test::TearDown();
@@ -69,7 +78,8 @@ protected:
 TEST_F(ORVOSEFormsEditorX11Test, TheListShowsTheFormsAndTheCreateMenuGreysTheTakenFrame)
 {
     uint32_t unselected = 0, selected = 0;
-    bool editEnabled = false, menuOpen = false, playlistOffered = true;
+    bool editEnabled = false, menuOpen = false, playlistOffered = true, questionShown = false;
+    Integer rowsAfterCancel = 0;
     Script.Steps = {
         [&] {
             ASSERT_NE(Dialog(), nullptr);
@@ -100,8 +110,24 @@ TEST_F(ORVOSEFormsEditorX11Test, TheListShowsTheFormsAndTheCreateMenuGreysTheTak
             X11TestKey(EscapeKeySym, true);
             X11TestKey(EscapeKeySym, false);
         },
+        // Del asks; Enter takes the default answer, Cancel.
         [&] {
             PumpUntil([] { return !IsPopupMenuActive(); });
+            usleep(200000);
+            X11TestKey(DeleteKeySym, true);
+            X11TestKey(DeleteKeySym, false);
+        },
+        [&] {
+            questionShown = PumpUntil([] { return Screen->ActiveForm() && !Dialog(); });
+            usleep(300000);
+            Application->ProcessMessages();
+            X11Screenshot("v3-forms-editor-delete-question");
+            X11TestKey(ReturnKeySym, true);
+            X11TestKey(ReturnKeySym, false);
+        },
+        [&] {
+            PumpUntil([] { return Dialog() != nullptr; });
+            rowsAfterCancel = Dialog()->lvTable->GetItemCount();
             TNUXButton* close = Dialog()->btnClose;
             RealClick(close->ClientToScreen(TPoint{close->Width() / 2, close->Height() / 2}));
         }};
@@ -111,6 +137,9 @@ TEST_F(ORVOSEFormsEditorX11Test, TheListShowsTheFormsAndTheCreateMenuGreysTheTak
     EXPECT_TRUE(editEnabled);
     EXPECT_TRUE(menuOpen);
     EXPECT_FALSE(playlistOffered) << "the skin has its playlist frame";
+    EXPECT_TRUE(questionShown);
+    EXPECT_EQ(rowsAfterCancel, 3) << "Cancel is the question's default";
+    EXPECT_NE(SkinEngineManager()->FindForm(u"Extra"), nullptr);
 }
 
 } // namespace

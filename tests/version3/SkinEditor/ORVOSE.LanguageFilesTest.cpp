@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "tests/version3/SkinEditor/ORVOSE.DialogsTestSupport.h"
 #include "tools/v3-language-files/V3LanguageFiles.h"
 
@@ -94,9 +96,12 @@ TEST_F(ORVOSELanguageFilesTest, ChoosingAShippedLanguageEmptiesNoTextOfAnyForm)
     for (const char* file : {"English.lng", "Russian.lng"}) {
         SCOPED_TRACE(file);
         const std::unique_ptr<TNUXIniFile> shipped = ShippedFile(file);
-        Integer forms = 0;
+        std::set<UnicodeString> sections;
         ForEachORVO3SEForm([&](TCustomForm* AForm) {
-            ++forms;
+            auto* localizable = dynamic_cast<TNUXLocalizableForm*>(AForm);
+            ASSERT_NE(localizable, nullptr) << StringToUtf8(UnicodeString(AForm->ClassName()));
+            EXPECT_TRUE(sections.insert(localizable->GetLangSection()).second)
+                << StringToUtf8(localizable->GetLangSection()) << ": a section of another form too";
             AForm->HandleNeeded(); // so that the announcement reaches it
             std::unique_ptr<TNUXIniFile> designed{New<TNUXIniFile>()}, shown{New<TNUXIniFile>()};
             CollectFormTexts(AForm, designed.get());
@@ -118,7 +123,7 @@ TEST_F(ORVOSELanguageFilesTest, ChoosingAShippedLanguageEmptiesNoTextOfAnyForm)
             // The next form is made with no language.
             CurrentLocalization()->Clear();
         });
-        EXPECT_GE(forms, 13);
+        EXPECT_GE(sections.size(), 13u);
     }
 }
 

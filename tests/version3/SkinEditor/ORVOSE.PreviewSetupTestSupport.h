@@ -1,8 +1,8 @@
 #pragma once
 // The preview as the main window sets it up, on the editor's test host: the
 // player services it needs, the emulators, the master scenes and the demo
-// data, in the main window's order; the master scenes go before the units
-// stop, since the application object that owns them outlives every unit.
+// data, in the main window's order; the master scenes go before the skin
+// engine's and the host's own clean-up.
 #include <gtest/gtest.h>
 
 #include "platform/vcl/Forms.h"
@@ -44,7 +44,7 @@ public:
                     &ORVOFileManagerUnit, &ORVOFileInfoFormatterUnit, &ORVOPlaylistsSettingsUnit,
                     &ORVOPlaylistsFormatsUnit, &ORVOPlaylistsFormatsORVOPLUnit, &ORVOPlaylistsStorageUnit,
                     &ORVOPlaylistsControllerUnit, &PYXRunningLineUnit, &PYXProvidersFileInfoUnit,
-                    &PYXProvidersActionsUnit});
+                    &PYXProvidersActionsUnit, &ORVOSEProvidersUnit});
         TORVOSEProviders::InitializeEmulators();
         TORVOSEProviders::RegisterMasterForms();
         TORVOSEProviders::InitializeDemoData();
@@ -55,9 +55,7 @@ public:
     {
         if (!Started)
             return;
-        TORVOSEProviders::SetShowCoverArt(false);
-        for (const char16_t* name : ORVOSEMasterFormNames)
-            Free(Application->FindComponent(name));
+        ORVOSEProvidersUnit.Finalize();
         ORVOPlaylistsControllerUnit.Finalize();
         Started = false;
     }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/win/Timers.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/version3/Controls/ControlsX11Support.h"
 #include "tests/version3/SkinEditor/ORVOSE.PreviewSetupTestSupport.h"
@@ -31,7 +32,12 @@ constexpr TRect SCoverBounds{160, 6, 260, 106};
 constexpr TRect SSeekBounds{60, 14, 260, 26};
 constexpr TRect SBandBounds{10, 4, 22, 76};
 
-void Settle(Integer ATimes = 30)
+// What a timer reads of the screen while a menu's loop runs.
+TPoint GMenuAt;
+TRect GSample;
+uint32_t GMenuPixel = 0, GSamplePixel = 0;
+
+void SettlePreview(Integer ATimes = 30)
 {
     for (Integer i = 0; i < ATimes; ++i) {
         Application->ProcessMessages();
@@ -39,9 +45,9 @@ void Settle(Integer ATimes = 30)
     }
 }
 
-void RunCommand(const std::string& ACommand) { ASSERT_EQ(std::system(ACommand.c_str()), 0) << ACommand; }
+void RunPreviewCommand(const std::string& ACommand) { EXPECT_EQ(std::system(ACommand.c_str()), 0) << ACommand; }
 
-std::string At(const TPoint& P) { return std::to_string(P.X) + " " + std::to_string(P.Y); }
+std::string ScreenPoint(const TPoint& P) { return std::to_string(P.X) + " " + std::to_string(P.Y); }
 
 // A grey of the oscilloscope's silver trace, faded or not.
 bool IsTrace(uint32_t APixel)
@@ -65,19 +71,16 @@ protected:
         Preview.Start();
         StartProject("orvo3se-preview-");
         Manager->New(0);
-        // The template's window "Playlist" shares its name with the master
-        // playlist control, which its buttons' links find first.
-        for (const UnicodeString& error : Manager->Errors)
-            EXPECT_NE(error.find(u"in \"Playlist\" provider"), UnicodeString::npos) << StringToUtf8(error);
+        EXPECT_TRUE(Manager->Errors.empty());
         BindPreviewControls();
         Main = Scene(u"Main");
         Main->SetBounds(300, 200, Main->Width(), Main->Height());
         Main->Show();
-        Scene(u"Playlist")->Show();
+        Scene(u"PlaylistWindow")->Show();
         Scene(u"Equalizer")->Show();
-        Settle();
+        SettlePreview();
         Main->SwitchToForm();
-        Settle();
+        SettlePreview();
     }
     void TearDown() override
     {
@@ -113,9 +116,10 @@ protected:
     }
     void BindPreviewControls()
     {
-        Visual = AddControl<TPYXVisualDisplay>(u"PlaylistBody", u"Visual", SVisualBounds, u"prvVisual", u"DisplayValue",
+        Visual = AddControl<TPYXVisualDisplay>(u"PlaylistWindowBody", u"Visual", SVisualBounds, u"prvVisual", u"DisplayValue",
                                                u"DisplayValue");
-        Cover = AddControl<TPYXCoverArtDisplay>(u"PlaylistBody", u"Cover", SCoverBounds, u"prvPlayingFileInfo",
+        Visual->Bindings()->AddByName(u"prvVisual", u"ContextMenu", u"ContextMenu");
+        Cover = AddControl<TPYXCoverArtDisplay>(u"PlaylistWindowBody", u"Cover", SCoverBounds, u"prvPlayingFileInfo",
                                                 u"CoverArt", u"DisplayValue");
         Seek = AddControl<TPYXSliderHorizontal>(u"MainBody", u"Seek", SSeekBounds, u"prvPlayerState", u"Action",
                                                 u"Action");
@@ -125,7 +129,7 @@ protected:
                                               u"Action");
         PaintFrames(Band->Skin(), SBandBounds.Width(), SBandBounds.Height(), {0x505860, 0x30A0E0});
         PaintFrames(Band->SkinThumb(), 12, 12, {0xF0F0F0});
-        for (const char16_t* scene : {u"Main", u"Playlist", u"Equalizer"})
+        for (const char16_t* scene : {u"Main", u"PlaylistWindow", u"Equalizer"})
             Scene(scene)->Realign();
     }
     // A point of a control on the screen.
@@ -152,13 +156,13 @@ protected:
     // Pressed at AFrom, moved there step by step, released at ATo.
     static void Drag(const TPoint& AFrom, const TPoint& ATo)
     {
-        std::string command = "xdotool mousemove " + At(AFrom) + " sleep 0.2 mousedown 1 sleep 0.1";
+        std::string command = "xdotool mousemove " + ScreenPoint(AFrom) + " sleep 0.2 mousedown 1 sleep 0.1";
         for (Integer step = 1; step <= 8; ++step) {
             const TPoint p{AFrom.X + (ATo.X - AFrom.X) * step / 8, AFrom.Y + (ATo.Y - AFrom.Y) * step / 8};
-            command += " mousemove " + At(p) + " sleep 0.05";
+            command += " mousemove " + ScreenPoint(p) + " sleep 0.05";
         }
-        RunCommand(command + " sleep 0.1 mouseup 1");
-        Settle();
+        RunPreviewCommand(command + " sleep 0.1 mouseup 1");
+        SettlePreview();
     }
 
     TPreviewSetup Preview;
@@ -177,14 +181,34 @@ TEST_F(ORVOSEPreviewX11Test, TheSwitchesBringTheOscilloscopeAndTheDemoCover)
 
     TORVOSEProviders::SwitchPlaybackMode(true);
     TORVOSEProviders::SetShowCoverArt(true);
-    Settle(60);
+    SettlePreview(60);
     X11Screenshot("v3-preview-switches-on");
     EXPECT_GT(TraceInVisualColumn(), 0) << "the oscilloscope's trace";
     EXPECT_NE(CoverCentre(), SPlaylistBody) << "the demo cover";
 
+    // The visualizations' menu, in the skin's menu style as the menu-style
+    // form shows it; read while its loop runs, then closed with Escape.
+    const TRect visual = Visual->GetScreenRect();
+    GMenuAt = {visual.Left + 20, visual.Top + 20};
+    GSample = static_cast<TControl*>(Application->FindComponent(u"ContextMenu"))->BoundsRect();
+    GMenuPixel = GSamplePixel = 0;
+    const UINT_PTR timer = SetTimer(0, 0, 700, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (GMenuPixel)
+            return;
+        X11Screenshot("v3-preview-visual-menu");
+        GMenuPixel = ScreenPixel(GMenuAt.X + 60, GMenuAt.Y + 6);
+        GSamplePixel = ScreenPixel(GSample.Left + 100, GSample.Top + 12);
+        RunPreviewCommand("xdotool key Escape");
+    });
+    RunPreviewCommand("xdotool mousemove " + ScreenPoint(GMenuAt) + " sleep 0.2 click 3");
+    SettlePreview(150);
+    KillTimer(0, timer);
+    ASSERT_NE(GMenuPixel, 0u) << "the menu loop ran";
+    EXPECT_EQ(GMenuPixel, GSamplePixel);
+
     TORVOSEProviders::SwitchPlaybackMode(false);
     TORVOSEProviders::SetShowCoverArt(false);
-    Settle(60);
+    SettlePreview(60);
     X11Screenshot("v3-preview-switches-off-again");
     EXPECT_EQ(TraceInVisualColumn(), 0);
     EXPECT_EQ(CoverCentre(), SPlaylistBody);

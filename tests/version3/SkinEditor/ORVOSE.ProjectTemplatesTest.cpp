@@ -58,7 +58,7 @@ TEST_F(ORVOSEProjectManagerTest, ANewProjectFromEachTemplateLoadsSilentlyAndSave
         TPYXManager* engine = SkinEngineManager();
         auto* main = dynamic_cast<TPYXScene*>(engine->FindForm(u"Main"));
         ASSERT_TRUE(main);
-        for (const char16_t* name : {u"Playlist", u"Equalizer"}) {
+        for (const char16_t* name : {u"PlaylistWindow", u"Equalizer"}) {
             auto* window = dynamic_cast<TPYXScene*>(engine->FindForm(name));
             ASSERT_TRUE(window) << StringToUtf8(name);
             EXPECT_EQ(window->MasterForm(), main);

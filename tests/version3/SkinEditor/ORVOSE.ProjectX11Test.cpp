@@ -79,7 +79,7 @@ TEST_F(ORVOSEProjectX11Test, EachTemplateRunsAsANewProjectAndItsPlaylistButtonHi
         Manager->New(index);
         ASSERT_TRUE(Manager->Errors.empty());
         TPYXScene* main = Scene(u"Main");
-        TPYXScene* playlist = Scene(u"Playlist");
+        TPYXScene* playlist = Scene(u"PlaylistWindow");
         ASSERT_TRUE(main && playlist);
         main->SetBounds(300, 200, main->Width(), main->Height());
         main->Show();
@@ -96,7 +96,7 @@ TEST_F(ORVOSEProjectX11Test, EachTemplateRunsAsANewProjectAndItsPlaylistButtonHi
         TPoint body;
         if (allInOne) {
             TPYXLayoutCustomItem* site = nullptr;
-            ASSERT_TRUE(main->Layout()->FindItem(u"PlaylistSite", site));
+            ASSERT_TRUE(main->Layout()->FindItem(u"PlaylistWindowSite", site));
             body = {main->Left() + site->Bounds().Left + 150, main->Top() + site->Bounds().Top + 100};
         } else {
             EXPECT_EQ(playlist->Top(), main->Top() + main->Height()) << "pinned under the main window";

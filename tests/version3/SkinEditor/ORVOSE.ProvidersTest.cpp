@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/rtl/NumberText.h"
+#include "tests/version3/SkinEditor/ORVO.VisualizationTestSupport.h"
 #include "tests/version3/SkinEditor/ORVOSE.PreviewTestSupport.h"
 #include "version3/Bridge/Bridge.Shell.h"
 #include "version3/NUX/NUX.MUI.h"
@@ -92,6 +93,14 @@ TEST_F(ORVOSEProvidersTest, TheFiveMasterScenesBelongToTheApplicationInOrder)
     // Skins reach the scenes' components by name through the providers' list.
     for (const char16_t* name : {u"acPlayerPlay", u"prvVisual", u"prvEqualizer", u"DropWheel", u"TrayControl"})
         EXPECT_NE(SkinEngineManager()->FindComponent(name), nullptr) << StringToUtf8(name);
+    // The main form's floating arrows are the running skin's theme's.
+    auto* main = static_cast<TPYXMainFormScene*>(Application->FindComponent(u"ORVOMainForm"));
+    EXPECT_EQ(main->FloatArrow(), SkinEngineManager()->Theme()->FloatArrow());
+    EXPECT_EQ(main->FloatArrowVert(), SkinEngineManager()->Theme()->FloatArrowVert());
+    TNUXSkinImage arrow;
+    arrow.SetSize(8, 4);
+    main->SetFloatArrowVert(&arrow);
+    EXPECT_EQ(SkinEngineManager()->Theme()->FloatArrowVert()->Width(), 8);
     // The playing file's provider has no owner.
     ASSERT_NE(SkinEngineManager()->FindComponent(u"prvPlayingFileInfo"), nullptr);
     EXPECT_EQ(SkinEngineManager()->FindComponent(u"prvPlayingFileInfo")->Owner(), nullptr);
@@ -162,6 +171,9 @@ TEST_F(ORVOSEProvidersTest, TheMainFormHoldsActionsMenusProvidersThenItsTwoContr
         EXPECT_EQ(component->Tag(), c.Tag) << StringToUtf8(c.Name);
     }
     EXPECT_EQ(index, main.size());
+    EXPECT_EQ(Main<TPYXPlaylist>(u"Playlist")->PopupMenu(), Main(u"pmPlaylistMain"));
+    // A skin's load sets it again, through the engine's lookup.
+    Main<TPYXPlaylist>(u"Playlist")->BeforeSchemaLoad();
     EXPECT_EQ(Main<TPYXPlaylist>(u"Playlist")->PopupMenu(), Main(u"pmPlaylistMain"));
     EXPECT_EQ(Main<TPYXProviderPlayerState>(u"prvPlayerState")->PositionMax(), 320);
     EXPECT_EQ(Main<TPYXProviderVolume>(u"prvVolume")->Position(), 1);
@@ -353,6 +365,20 @@ TEST_F(ORVOSEProvidersTest, TheVisualizationSwitchPlaysTheFramesThroughOneBuiltI
         TORVOSEProviders::SwitchPlaybackMode(false);
     }
     EXPECT_EQ(TORVOSEVisualPlugin::InstanceCount(), before);
+
+    // A plug-in's visualization chosen in the menu is its service's: off
+    // takes it away without freeing it, on keeps it.
+    TComPtr<TFakeVisualization> plugin(New<TFakeVisualization>(u"Plug-in", true, false));
+    visual->Service()->RegisterExtension(static_cast<IORVOExtensionEmbeddedVisualization*>(plugin.Get()));
+    TORVOEmbeddedVisualization* chosen = visual->Service()->GetEmbeddedVisual(0);
+    visual->SetVisualization(chosen);
+    TORVOSEProviders::SwitchPlaybackMode(true);
+    EXPECT_EQ(visual->Visualization(), chosen);
+    TORVOSEProviders::SwitchPlaybackMode(false);
+    EXPECT_EQ(visual->Visualization(), nullptr);
+    ASSERT_EQ(visual->Service()->Count(), 1);
+    EXPECT_EQ(visual->Service()->GetEmbeddedVisual(0)->GetName(), u"Plug-in");
+    visual->Service()->UnregisterExtension(static_cast<IORVOExtensionEmbeddedVisualization*>(plugin.Get()));
 }
 
 // A display goes with its skin while the provider still feeds it.
