@@ -35,7 +35,8 @@ struct TX11Atoms {
         ORVO_TRANSFER, ORVO_TIME, XdndAware, XdndProxy, XdndEnter, XdndPosition, XdndStatus,
         XdndLeave, XdndDrop, XdndFinished, XdndSelection, XdndTypeList, XdndActionCopy, XdndActionMove,
         XdndActionLink, XdndActionAsk, _NET_WM_ICON, _NET_SYSTEM_TRAY_OPCODE, _XEMBED_INFO, MANAGER,
-        WM_STATE, _NET_WM_STRUT, _NET_WM_STRUT_PARTIAL, _NET_WM_WINDOW_TYPE_DOCK, _NET_CLIENT_LIST;
+        WM_STATE, _NET_WM_STRUT, _NET_WM_STRUT_PARTIAL, _NET_WM_WINDOW_TYPE_DOCK, _NET_CLIENT_LIST,
+        _MOTIF_WM_HINTS;
 };
 
 class TX11TrayIcon;
@@ -89,6 +90,7 @@ private:
     void Build();
     void Unbuild();
     void ApplyHints();
+    void ApplyFunctions();
     void ApplyNetState();
     void ApplyLook();
     void ApplyShape();
