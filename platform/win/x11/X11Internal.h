@@ -106,6 +106,8 @@ private:
     bool ShownState(TNativeState& state);
     bool PlacedByWindowManager() const;
     void SendBounds();
+    // A Moved event to the window layer.
+    void ReportBounds(const RECT& r);
     bool ShouldMap() const;
     void SyncMap();
 
@@ -134,6 +136,11 @@ private:
     bool FBoundsDeferred = false; // FBounds wait until the window manager restores the window
     TNativeLook FLook;
     unsigned long FConfigureSerial = 0; // of our last move or size: older reports are stale
+    // The last place reported to the window layer, and the serial it came
+    // with: the window layer hands it back, and by then a request of ours
+    // may have gone out after it.
+    RECT FReported{};
+    unsigned long FReportedSerial = 0;
     RECT FExposed{};
     std::vector<XRectangle> FKeyShape; // colour key: what shows, from the last Present
     std::vector<long> FIcons;          // _NET_WM_ICON's items

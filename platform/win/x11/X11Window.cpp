@@ -300,8 +300,18 @@ void TX11Window::SyncMap()
 void TX11Window::SetBounds(const RECT& bounds)
 {
     TX11Backend::TGuard guard(B);
+    // A reported place coming back after a later request of ours is stale:
+    // sent out, it would undo the request (a restore sized back to the
+    // maximized size). The window layer is told the requested place again.
+    const bool echo = bounds == FReported;
+    if (echo)
+        FReported = RECT{};
     if (bounds == FBounds)
         return;
+    if (echo && FReportedSerial < FConfigureSerial) {
+        ReportBounds(FBounds);
+        return;
+    }
     const bool resized =
         bounds.right - bounds.left != FBounds.right - FBounds.left || bounds.bottom - bounds.top != FBounds.bottom - FBounds.top;
     FBounds = bounds;
@@ -600,6 +610,13 @@ void TX11Window::Configured(const XConfigureEvent& e)
     if (r == shown)
         return;
     FBounds = r;
+    FReported = r;
+    FReportedSerial = e.serial;
+    ReportBounds(r);
+}
+
+void TX11Window::ReportBounds(const RECT& r)
+{
     TBackendEvent out;
     out.Kind = TBackendEventKind::Moved;
     out.Wnd = FInfo.Wnd;

@@ -395,6 +395,8 @@ TEST_P(X11WindowManagerTest, AWindowShownMaximizedFirstRestoresToItsOwnPlace)
             {0 /* remove */, long(Intern("_NET_WM_STATE_MAXIMIZED_VERT")), long(Intern("_NET_WM_STATE_MAXIMIZED_HORZ")),
              2});
     EXPECT_TRUE(PumpUntil([&] { return !IsZoomed(window.Handle) && width() == 300; }));
+    // The server follows once the window manager has passed our place on.
+    PumpUntil([&] { return Geometry(xid) == RECT{200, 150, 500, 350}; });
     EXPECT_EQ(Geometry(xid), (RECT{200, 150, 500, 350}));
 }
 
