@@ -196,7 +196,7 @@ bool TNUXBinaryXMLParser::LeaveAttributes(TNUXXMLNode* node, Integer count)
 // `note`: the count of attributes.
 void TNUXBinaryXMLParser::MakeAttributes(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count)
 {
-    TNUXBinaryXMLParser parser(nullptr);
+    TNUXBinaryXMLParser parser(nullptr, detail::XMLLateNames());
     parser.FData = reinterpret_cast<const Byte*>(bytes);
     parser.FEnd = parser.FData + count;
     parser.ReadAttributes(node, Integer(note));

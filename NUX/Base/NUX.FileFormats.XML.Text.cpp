@@ -683,7 +683,11 @@ bool TNUXTextXMLParser::LeaveAttributes(TNUXXMLNode* node, const char* first, co
 // `note`: the code page.
 void TNUXTextXMLParser::MakeAttributes(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count)
 {
-    TNUXTextXMLParser parser(nullptr);
+    // Nodes make their attributes one after the other: the list of a tag's
+    // attributes keeps its room for the next.
+    thread_local std::vector<TNUXXMLAttribute*> room;
+    TNUXTextXMLParser parser(nullptr, detail::XMLLateNames());
+    parser.FTagAttributes.swap(room);
     parser.FCodePage = note;
     parser.FUTF8 = note == CP_UTF8;
     parser.FData = bytes;
@@ -691,6 +695,7 @@ void TNUXTextXMLParser::MakeAttributes(TNUXXMLNode* node, Cardinal note, const c
     TToken token;
     parser.ReadAttributes<true>(token);
     parser.AddTagAttributes(node);
+    parser.FTagAttributes.swap(room);
 }
 
 void TNUXTextXMLParser::AddTagAttributes(TNUXXMLNode* node)

@@ -362,6 +362,7 @@ public:
     void MarkChanged() { FChanged.store(true, std::memory_order_relaxed); }
     bool Changed() const { return FChanged.load(std::memory_order_relaxed); }
     void ReleaseAll() { Release(FUsers.load(std::memory_order_acquire)); }
+    TXMLNameCache& LateNames() { return FLateNames; }
 
 private:
     using TBlock = TXMLBlockPool::TBlock;
@@ -442,6 +443,7 @@ private:
     // In blocks of many strings, whose places stay as more are added.
     std::deque<AnsiString> FHeldNames;
     std::deque<UnicodeString> FHeldTexts;
+    TXMLNameCache FLateNames;
 };
 
 namespace {
@@ -482,6 +484,8 @@ const AnsiString* XMLInternName(const void* owner, std::string_view name)
     TXMLArena* arena = CurrentArena;
     return arena && ArenaOf(const_cast<void*>(owner)) == arena ? arena->Intern(name) : nullptr;
 }
+
+TXMLNameCache& XMLLateNames() { return CurrentArena->LateNames(); }
 
 UnicodeString* XMLHoldText(const void* owner, UnicodeString value)
 {

@@ -205,7 +205,7 @@ void TORVOSEMainForm::CreateMenus()
     AddMenuSeparator(pmDesktop->Items());
     for (TAction* action : {acGuidelinesToggle, acGuidelinesAdd, acGuidelinesRemoveAll})
         AddItem(pmDesktop->Items(), action);
-    pmDesktop->SetOnPopup(TNotifyEvent(this, &TORVOSEMainForm::pmDesktopPopup));
+    pmDesktop->SetOnPopup(TNotifyEvent(this, &TORVOSEMainForm::MenuPopup));
 
     pmWindows = NewMenu(u"pmWindows", u"&Windows");
     for (TAction* action : {acShowStructure, acShowZoom, acShowInspector})
@@ -218,6 +218,8 @@ void TORVOSEMainForm::CreateMenus()
     AddItem(pmHelp->Items(), acHelp);
     AddMenuSeparator(pmHelp->Items());
     AddItem(pmHelp->Items(), acAbout);
+    // The help file may have come or gone since.
+    pmHelp->SetOnPopup(TNotifyEvent(this, &TORVOSEMainForm::MenuPopup));
 
     pmMain = New<TNUXPopup>(this);
     pmMain->SetName(u"pmMain");
@@ -284,7 +286,7 @@ void TORVOSEMainForm::RecentClick(TObject* Sender)
         FProjectManager->Load(recents->GetString(index));
 }
 
-void TORVOSEMainForm::pmDesktopPopup(TObject*) { UpdateMenuState(); }
+void TORVOSEMainForm::MenuPopup(TObject*) { UpdateMenuState(); }
 
 void TORVOSEMainForm::acRulersExecute(TObject*)
 {

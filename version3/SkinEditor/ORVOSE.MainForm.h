@@ -193,7 +193,7 @@ private:
     void GuidelineMoveClick(TObject*);
     void GuidelineRemoveClick(TObject*);
     void pmFilePopup(TObject*);
-    void pmDesktopPopup(TObject*);
+    void MenuPopup(TObject*);
     void pmWindowsPopup(TObject*);
     void pmMainPopup(TObject*);
     TDockPanel* PanelOf(TObject* AAction) const;

@@ -351,6 +351,37 @@ TEST_F(ORVOSEMainFormTest, TheInspectorFilterByWhatIsInspected)
         Free(c);
 }
 
+TEST_F(ORVOSEMainFormTest, HelpOpensTheLanguagesHelpFileAndIsHiddenWhileItIsMissing)
+{
+    TRecordingOpener opener;
+    Open();
+    EXPECT_EQ(TORVOSEMainForm::GetHelpFileName(), CoreGetPath(9) + u"ORVO3-en.chm") << "without a name in the language";
+    Close();
+
+    const std::string name = "orvo3se help " + std::to_string(getpid()) + ".chm";
+    std::ofstream(Folder.Native("Langs/English.lng")) << "[File]\nName=English\nHelp=" << name << "\n";
+    CurrentLocalization()->Clear();
+    Open();
+    const UnicodeString help = CoreGetPath(9) + Utf8ToString(name);
+    EXPECT_EQ(TORVOSEMainForm::GetHelpFileName(), help);
+    EXPECT_FALSE(Form->acHelp->Visible());
+    EXPECT_FALSE(Form->acHelp->Enabled());
+
+    std::filesystem::create_directories(StringToUtf8(CoreGetPath(9)));
+    std::ofstream(StringToUtf8(help)) << "help";
+    Form->UpdateMenuState();
+    EXPECT_TRUE(Form->acHelp->Visible());
+    Form->ProjectManager()->New(0);
+    Form->Show();
+    Pump();
+    ClickAt(Centre(Form->tvStructure));
+    Headless().TypeKey(VK_F1);
+    // The application's loop, which gives the form's commands their keys.
+    Application->ProcessMessages();
+    EXPECT_EQ(opener.Opened(StringToUtf8(help)), std::vector<std::string>{StringToUtf8(help)});
+    std::filesystem::remove(StringToUtf8(help));
+}
+
 TEST_F(ORVOSEMainFormTest, GuidelinesSavedWithAProjectComeBackAfterReopeningIt)
 {
     Open();
