@@ -111,20 +111,27 @@ TEST_F(ORVOSELanguageFilesTest, AnEnglishTextWithoutTranslationFailsTheGenerator
 // show, and the file must hold it.
 TEST_F(ORVOSELanguageFilesTest, ChoosingAShippedLanguageEmptiesNoTextOfAnyForm)
 {
-    for (const char* file : {"English.lng", "Russian.lng"}) {
-        SCOPED_TRACE(file);
-        const std::unique_ptr<TNUXIniFile> shipped = ShippedFile(file);
-        std::set<UnicodeString> sections;
-        ForEachORVO3SEForm([&](TCustomForm* AForm) {
-            auto* localizable = dynamic_cast<TNUXLocalizableForm*>(AForm);
-            ASSERT_NE(localizable, nullptr) << StringToUtf8(UnicodeString(AForm->ClassName()));
-            EXPECT_TRUE(sections.insert(localizable->GetLangSection()).second)
-                << StringToUtf8(localizable->GetLangSection()) << ": a section of another form too";
-            AForm->HandleNeeded(); // so that the announcement reaches it
-            std::unique_ptr<TNUXIniFile> designed{New<TNUXIniFile>()}, shown{New<TNUXIniFile>()};
-            CollectFormTexts(AForm, designed.get());
+    const char* files[] = {"English.lng", "Russian.lng"};
+    std::map<std::string, std::unique_ptr<TNUXIniFile>> shipped;
+    for (const char* file : files)
+        shipped[file] = ShippedFile(file);
+    std::set<UnicodeString> sections;
+    // Each form is made once (the main window's preview scenes are the
+    // process's) and shows its designed texts again before each file.
+    ForEachORVO3SEForm([&](TCustomForm* AForm) {
+        auto* localizable = dynamic_cast<TNUXLocalizableForm*>(AForm);
+        ASSERT_NE(localizable, nullptr) << StringToUtf8(UnicodeString(AForm->ClassName()));
+        EXPECT_TRUE(sections.insert(localizable->GetLangSection()).second)
+            << StringToUtf8(localizable->GetLangSection()) << ": a section of another form too";
+        AForm->HandleNeeded(); // so that the announcement reaches it
+        std::unique_ptr<TNUXIniFile> designed{New<TNUXIniFile>()};
+        CollectFormTexts(AForm, designed.get());
+        for (const char* file : files) {
+            SCOPED_TRACE(file);
+            ShowFormTexts(AForm, designed.get());
             CurrentLocalization()->LoadFromFile(Utf8ToString(file));
             ASSERT_GT(CurrentLocalization()->GetSectionCount(), 0);
+            std::unique_ptr<TNUXIniFile> shown{New<TNUXIniFile>()};
             CollectShownTexts(AForm, shown.get());
             for (Integer s = 0; s < designed->GetSectionCount(); ++s) {
                 const UnicodeString section = designed->GetName(s);
@@ -132,7 +139,7 @@ TEST_F(ORVOSELanguageFilesTest, ChoosingAShippedLanguageEmptiesNoTextOfAnyForm)
                 designed->ReadKeys(section, &keys);
                 for (Integer k = 0; k < keys.Count(); ++k) {
                     const std::string where = StringToUtf8(section + u"/" + keys.Strings(k));
-                    EXPECT_TRUE(shipped->ExistsKey(section, keys.Strings(k))) << where << " is not in the file";
+                    EXPECT_TRUE(shipped[file]->ExistsKey(section, keys.Strings(k))) << where << " is not in the file";
                     EXPECT_TRUE(shown->ExistsKey(section, keys.Strings(k)))
                         << where << " (" << StringToUtf8(designed->ReadString(section, keys.Strings(k), {}))
                         << ") shows empty";
@@ -140,9 +147,19 @@ TEST_F(ORVOSELanguageFilesTest, ChoosingAShippedLanguageEmptiesNoTextOfAnyForm)
             }
             // The next form is made with no language.
             CurrentLocalization()->Clear();
-        });
-        EXPECT_GE(sections.size(), 26u);
-    }
+        }
+    });
+    EXPECT_GE(sections.size(), 26u);
+}
+
+// A named text inside a control that localizes itself is out of the
+// language's reach: it would show as designed in every language.
+TEST_F(ORVOSELanguageFilesTest, EveryNamedTextOfAFormIsReachedByTheLanguage)
+{
+    ForEachORVO3SEForm([](TCustomForm* AForm) {
+        for (const UnicodeString& text : UnreachedTexts(AForm))
+            ADD_FAILURE() << StringToUtf8(UnicodeString(AForm->ClassName()) + u": " + text);
+    });
 }
 
 TEST_F(ORVOSELanguageFilesTest, EveryMessageAndKeyTheCodeReadsIsInBothFiles)
