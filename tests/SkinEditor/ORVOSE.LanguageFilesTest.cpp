@@ -98,6 +98,16 @@ TEST_F(ORVOSELanguageFilesTest, ChoosingAShippedLanguageEmptiesNoTextOfAnyForm)
     }
 }
 
+// A named text inside a control that localizes itself is out of the
+// language's reach: it would show as designed in every language.
+TEST_F(ORVOSELanguageFilesTest, EveryNamedTextOfAFormIsReachedByTheLanguage)
+{
+    ForEachORVOSEForm([](TCustomForm* AForm) {
+        for (const UnicodeString& text : UnreachedTexts(AForm))
+            ADD_FAILURE() << StringToUtf8(UnicodeString(AForm->ClassName()) + u": " + text);
+    });
+}
+
 // The language names the window ("Caption"); its title keeps naming the
 // open project when the language changes.
 TEST_F(ORVOSELanguageFilesTest, TheMainWindowsTitleKeepsTheProjectWhenTheLanguageChanges)
