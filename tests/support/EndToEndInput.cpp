@@ -30,6 +30,14 @@ void E2EPointerButton(bool ADown)
     }
 }
 
+void E2EPointerRightButton(bool ADown)
+{
+    if (Display* d = InputDisplay()) {
+        XTestFakeButtonEvent(d, Button3, ADown ? True : False, CurrentTime);
+        XSync(d, False);
+    }
+}
+
 void E2EKey(unsigned AKeySym, bool ADown) { X11TestKey(AKeySym, ADown); }
 
 std::vector<uint32_t> E2EScreenRegion(int AX, int AY, int AWidth, int AHeight)

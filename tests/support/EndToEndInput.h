@@ -10,6 +10,8 @@
 bool E2EInputAvailable();
 void E2EPointerMoveTo(int AX, int AY);
 void E2EPointerButton(bool ADown);
+// The right button: a context menu.
+void E2EPointerRightButton(bool ADown);
 // A key by its X keysym, pressed or released.
 void E2EKey(unsigned AKeySym, bool ADown);
 inline constexpr unsigned E2EKeyRight = 0xFF53, E2EKeyEscape = 0xFF1B, E2EKeyControl = 0xFFE3, E2EKeyAlt = 0xFFE9,
