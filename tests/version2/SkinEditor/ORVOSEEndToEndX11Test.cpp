@@ -697,10 +697,6 @@ TEST_F(V2EndToEndX11Test, TheDesignersWalk)
         EXPECT_TRUE(Main->SaveTo(Utf8ToString(third.string())));
         EXPECT_EQ(EntriesOf(third), EntriesOf(saved)) << "opened again, the same entries and bytes";
         EXPECT_TRUE(Main->Open(Utf8ToString(saved.string())));
-        if (const char* output = std::getenv("ORVO_V2_WALK_OUTPUT")) {
-            fs::create_directories(output);
-            fs::copy_file(saved, fs::path(output) / "x.ovk2", fs::copy_options::overwrite_existing);
-        }
         return true;
     });
 
@@ -1198,6 +1194,11 @@ TEST_F(V2EndToEndX11Test, TheDesignersWalk)
         EXPECT_TRUE(Main->Save());
         EXPECT_EQ(EntriesOf(saved).count("walk.ttf"), 1u);
         EXPECT_EQ(EntriesOf(saved)["walk.ttf"], std::string("\0\1\0\0walk", 8));
+        // The skin of the whole walk, for the other generations' readers.
+        if (const char* output = std::getenv("ORVO_V2_WALK_OUTPUT")) {
+            fs::create_directories(output);
+            fs::copy_file(saved, fs::path(output) / "x.ovk2", fs::copy_options::overwrite_existing);
+        }
         Main->Close();
         return true;
     });
