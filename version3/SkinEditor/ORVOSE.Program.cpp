@@ -2,6 +2,7 @@
 
 #include "version3/Bridge/Bridge.Core.h"
 #include "version3/Bridge/Bridge.FileManager.h"
+#include "version3/Bridge/Bridge.Options.h"
 #include "version3/Controls/NUX.Animation.h"
 #include "version3/Controls/NUX.Buttons.h"
 #include "version3/Controls/NUX.Controls.h"
@@ -56,6 +57,8 @@
 #include "version3/Services/QEM.Tags.ID3v2.h"
 #include "version3/Services/QEM.Tags.VorbisComments.h"
 #include "version3/SkinEditor/ORVO.Plugins.h"
+#include "version3/SkinEditor/ORVOOptionsDialog.h"
+#include "version3/SkinEditor/ORVOSE.BindingsEditor.h"
 #include "version3/SkinEditor/ORVOSE.CustomOperatorProviders.h"
 #include "version3/SkinEditor/ORVOSE.DockHelpers.h"
 #include "version3/SkinEditor/ORVOSE.FontEditor.h"
@@ -124,9 +127,9 @@ void StartORVO3SEProgramUnits(const TUnit& AProfileUnit)
                 &ORVOPlaylistsStorageUnit, &ORVOPlaylistsControllerUnit, &PYXControlsPlaylistExtUnit,
                 &PYXControlsPlaylistTabsUnit, &PYXProvidersActionsUnit, &PYXProvidersFileInfoUnit,
                 &ORVOUIBackgroundUnit, &PYXManagerUnit, &ORVOSEObjectInspectorUnit, &ORVOSEPropertyEditorsUnit,
-                &ORVOSEFontEditorUnit, &ORVOSERectPropertyEditorsUnit, &ORVOSETextureEditorUnit,
+                &ORVOSEBindingsEditorUnit, &ORVOSEFontEditorUnit, &ORVOSERectPropertyEditorsUnit, &ORVOSETextureEditorUnit,
                 &ORVOSEPlaceEditorsUnit, &ORVOSEPopupMenuPropertyEditorUnit, &ORVOSECustomOperatorProvidersUnit,
-                &ORVOSEDockHelpersUnit, &ORVOPluginsUnit});
+                &ORVOSEDockHelpersUnit, &ORVOOptionsDialogFramesUnit, &ORVOOptionsDialogUnit, &ORVOPluginsUnit});
 }
 
 } // namespace v3
