@@ -23,9 +23,6 @@ int RunMainWindow()
         // the skin's last forms posted runs before the units stop.
         Free(mainForm);
         Application->ProcessMessages();
-        // The application ends before the units do: what it owns (the
-        // preview's master scenes) goes while their units still run.
-        Application->DestroyComponents();
     } catch (const Exception& e) {
         std::fprintf(stderr, "ORVO3SE: %s\n", StringToUtf8(e.Message()).c_str());
         return 1;

@@ -13,6 +13,7 @@
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Menus.h"
 #include "version3/Bridge/Bridge.Desktop.h"
+#include "version3/Bridge/Bridge.Options.h"
 #include "version3/Controls/NUX.Animation.h"
 #include "version3/Controls/NUX.Buttons.h"
 #include "version3/Controls/NUX.Controls.h"
@@ -27,13 +28,23 @@
 #include "version3/NUX/NUX.Styles.h"
 #include "version3/NUX/NUX.SysUtils.h"
 #include "version3/NUX/NUX.Threading.h"
+#include "version3/Services/ORVO.Core.Config.h"
+#include "version3/SkinEditor/ORVOOptionsDialog.h"
+#include "version3/SkinEditor/ORVOOptionsFrameLang.h"
 #include "version3/SkinEditor/ORVOSE.About.h"
 #include "version3/SkinEditor/ORVOSE.BindingLinkEditor.h"
+#include "version3/SkinEditor/ORVOSE.BindingsEditor.AddProvider.h"
+#include "version3/SkinEditor/ORVOSE.BindingsEditor.h"
+#include "version3/SkinEditor/ORVOSE.CustomProvidersEditor.h"
 #include "version3/SkinEditor/ORVOSE.FontEditor.h"
 #include "version3/SkinEditor/ORVOSE.FormsEditor.h"
+#include "version3/SkinEditor/ORVOSE.MainForm.h"
 #include "version3/SkinEditor/ORVOSE.NewProjectDialog.h"
 #include "version3/SkinEditor/ORVOSE.ObjectInspector.h"
+#include "version3/SkinEditor/ORVOSE.Options.Editor.h"
+#include "version3/SkinEditor/ORVOSE.Options.Skin.h"
 #include "version3/SkinEditor/ORVOSE.PlaceEditors.h"
+#include "version3/SkinEditor/ORVOSE.Program.h"
 #include "version3/SkinEditor/ORVOSE.PropertyEditors.MenuImages.h"
 #include "version3/SkinEditor/ORVOSE.PropertyEditors.h"
 #include "version3/SkinEditor/ORVOSE.TextureEditor.h"
@@ -64,6 +75,24 @@ TLocalizedForm Form(std::set<UnicodeString> AData = {})
     return {[] { return static_cast<TCustomForm*>(New<T>(nullptr)); }, std::move(AData)};
 }
 
+// The main window of a user who chose a language before, built where no
+// language file is found: no first-run dialog, only its designed texts.
+TCustomForm* MakeMainForm()
+{
+    CoreConfigFile()->WriteString(TORVOSEMainForm::SConfigSection, u"Language", u"English.lng");
+    const UnicodeString languages = LangFilesFolder;
+    LangFilesFolder = ExtractFilePath(CoreConfigFile()->FileName()) + u"NoLanguages/";
+    TCustomForm* form = nullptr;
+    try {
+        form = New<TORVOSEMainForm>(nullptr);
+    } catch (...) {
+        LangFilesFolder = languages;
+        throw;
+    }
+    LangFilesFolder = languages;
+    return form;
+}
+
 // Every form the program localizes, one line each, in the order of the
 // file's sections.
 const std::vector<TLocalizedForm>& ORVO3SEForms()
@@ -82,6 +111,19 @@ const std::vector<TLocalizedForm>& ORVO3SEForms()
         Form<TORVOSEPlaceInfoPropertyEditor>(),
         Form<TORVOSEParentPropertyEditor>(),
         Form<TORVOSEBindingLinkEditorForm>(),
+        {MakeMainForm, {}},
+        Form<TORVOOptionsForm>(),
+        Form<TORVOOptionsFrameLang>(),
+        Form<TORVOSESkinEditorOptions>(),
+        Form<TORVOSEOptionsEditingFrame>(),
+        Form<TORVOSESkinInfoForm>(),
+        Form<TORVOSESkinFontsForm>(),
+        Form<TORVOSESkinHintsForm>(),
+        Form<TORVOSESkinTray>(),
+        Form<TORVOSESkinBlurBehind>(),
+        Form<TORVOSEBindingPropertyEditor>(),
+        Form<TORVOSEBindingPropertyEditorAdd>(),
+        Form<TORVOSECustomProvidersEditorDialog>(),
     };
     return forms;
 }
@@ -232,15 +274,12 @@ void SaveUtf8(TNUXIniFile* AFile, const UnicodeString& AFileName)
 
 } // namespace
 
-void StartV3LanguageFileUnits()
+void StartV3LanguageFileUnits(const TUnit& AProfileUnit)
 {
     StartBridgeUnits();
-    StartUnits({&NUXSysUtilsUnit, &NUXStringsUtilsUnit, &NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGdiPlusUnit,
-                &NUXGraphicsUnit, &NUXMUIUnit, &NUXStylesUnit, &NUXAnimationUnit, &NUXControlsUnit, &NUXFormsUnit,
-                &NUXButtonsUnit, &NUXDialogsUnit, &PYXTypesUnit, &PYXSkinsUnit, &PYXBindingUnit, &PYXLayoutUnit,
-                &PYXControlsUnit, &PYXFormsPlacementUnit, &PYXManagerUnit, &ORVOSEObjectInspectorUnit,
-                &ORVOSEPropertyEditorsUnit, &ORVOSERectPropertyEditorsUnit, &ORVOSEPlaceEditorsUnit,
-                &ORVOSEPopupMenuPropertyEditorUnit});
+    StartORVO3SEProgramUnits(AProfileUnit);
+    // The options dialog with its registry of pages, and the bindings editor.
+    StartUnits({&ORVOOptionsDialogFramesUnit, &ORVOOptionsDialogUnit, &ORVOSEBindingsEditorUnit});
 }
 
 void ForEachORVO3SEForm(const std::function<void(TCustomForm*)>& AProc)
@@ -285,8 +324,11 @@ void CollectFormTexts(TCustomForm* AForm, TNUXIniFile* ATarget)
 
 void MakeEnglishFile(const UnicodeString& ASourceFile, TNUXIniFile* ATarget)
 {
-    ATarget->Assign(LoadSource(ASourceFile).get());
+    const std::unique_ptr<TNUXIniFile> source = LoadSource(ASourceFile);
+    ATarget->Assign(source.get());
     ForEachORVO3SEForm([ATarget](TCustomForm* AForm) { CollectFormTexts(AForm, ATarget); });
+    // A form whose designed text is no English one takes the source's.
+    ATarget->Merge(source.get(), true);
 }
 
 void MakeTranslatedFile(TNUXIniFile* AEnglish, const UnicodeString& AHeaderFile, const UnicodeString& ATableFile,

@@ -9,13 +9,15 @@
 // English text through the translation table Russian.txt.
 #include <functional>
 
+#include "platform/classes/Units.h"
 #include "platform/vcl/Forms.h"
 #include "version3/NUX/NUX.INI.h"
 
 namespace v3 {
 
-// The units the forms need, on the application a caller has started.
-void StartV3LanguageFileUnits();
+// The program's units with AProfileUnit's settings (a profile of the
+// caller's own), on the application a caller has started.
+void StartV3LanguageFileUnits(const TUnit& AProfileUnit);
 
 // Builds each form of the program's table, one at a time, hands it to AProc
 // and frees it.

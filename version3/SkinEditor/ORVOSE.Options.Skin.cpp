@@ -381,6 +381,9 @@ TORVOSESkinTray::TORVOSESkinTray(TComponent* AOwner)
     lbFrame->SetWidth(60);
     seFrame = SkinPageSpin(btnTest, u"seFrame", 72, 24, 0, 3);
     seFrame->SetOnChange(TNotifyEvent(this, &TORVOSESkinTray::FrameChanged));
+    // The page owns the frame label, so that the language reaches it inside the group.
+    btnTest->RemoveComponent(lbFrame);
+    InsertComponent(lbFrame);
     tiIcon = New<TNUXTrayIcon>(this);
     tiIcon->SetName(u"tiIcon");
     tiIcon->SetHint(u"ORVO Skin Editor - Test");

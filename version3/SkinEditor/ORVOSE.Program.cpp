@@ -61,6 +61,7 @@
 #include "version3/SkinEditor/ORVOSE.BindingsEditor.h"
 #include "version3/SkinEditor/ORVOSE.CustomOperatorProviders.h"
 #include "version3/SkinEditor/ORVOSE.DockHelpers.h"
+#include "version3/SkinEditor/ORVOSE.Emulators.h"
 #include "version3/SkinEditor/ORVOSE.FontEditor.h"
 #include "version3/SkinEditor/ORVOSE.ObjectInspector.h"
 #include "version3/SkinEditor/ORVOSE.PlaceEditors.h"
@@ -129,7 +130,9 @@ void StartORVO3SEProgramUnits(const TUnit& AProfileUnit)
                 &ORVOUIBackgroundUnit, &PYXManagerUnit, &ORVOSEObjectInspectorUnit, &ORVOSEPropertyEditorsUnit,
                 &ORVOSEBindingsEditorUnit, &ORVOSEFontEditorUnit, &ORVOSERectPropertyEditorsUnit, &ORVOSETextureEditorUnit,
                 &ORVOSEPlaceEditorsUnit, &ORVOSEPopupMenuPropertyEditorUnit, &ORVOSECustomOperatorProvidersUnit,
-                &ORVOSEDockHelpersUnit, &ORVOOptionsDialogFramesUnit, &ORVOOptionsDialogUnit, &ORVOPluginsUnit});
+                &ORVOSEDockHelpersUnit, &ORVOOptionsDialogFramesUnit, &ORVOOptionsDialogUnit, &ORVOPluginsUnit,
+                // Frees the preview's scenes before the units their objects use stop.
+                &ORVOSEProvidersUnit});
 }
 
 } // namespace v3

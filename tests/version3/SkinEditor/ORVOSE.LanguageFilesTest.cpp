@@ -16,8 +16,12 @@
 
 #include <unistd.h>
 
-#include "tests/version3/SkinEditor/ORVOSE.DialogsTestSupport.h"
+#include "tests/platform/vcl/FormTestSupport.h"
+#include "tests/support/TestData.h"
+#include "tests/support/TestFolder.h"
 #include "tools/v3-language-files/V3LanguageFiles.h"
+#include "version3/NUX/NUX.MUI.h"
+#include "version3/Services/ORVO.Core.Config.h"
 
 namespace v3 {
 namespace {
@@ -30,11 +34,19 @@ std::string ReadFileBytes(const std::filesystem::path& AFile)
     return bytes.str();
 }
 
-class ORVOSELanguageFilesTest : public TORVOSEDialogsTest {
+TTestFolder* LanguagesProfile = nullptr;
+
+// The program's units, with the test's profile in place of the program's.
+const TUnit LanguagesProfileUnit = {"language files' test profile", [] { CoreConfigInitialize(LanguagesProfile->Dir(), {}, -1); },
+                               [] { CoreFinalize(); }};
+
+class ORVOSELanguageFilesTest : public THostFormTest {
 protected:
     void SetUp() override
     {
-        TORVOSEDialogsTest::SetUp();
+        THostFormTest::SetUp();
+        LanguagesProfile = &Folder;
+        StartV3LanguageFileUnits(LanguagesProfileUnit);
         SavedFolder = LangFilesFolder;
         LangFilesFolder = Utf8ToString(Shipped().string()) + u"/";
     }
@@ -42,7 +54,8 @@ protected:
     {
         CurrentLocalization()->Clear();
         LangFilesFolder = SavedFolder;
-        TORVOSEDialogsTest::TearDown();
+        THostFormTest::TearDown();
+        LanguagesProfile = nullptr;
     }
     static std::filesystem::path Shipped() { return std::filesystem::path(SourceFolder()) / "programs/ORVO3SE/Langs"; }
     static std::unique_ptr<TNUXIniFile> ShippedFile(const char* AName)
@@ -50,6 +63,7 @@ protected:
         return std::unique_ptr<TNUXIniFile>(New<TNUXIniFile>(Utf8ToString((Shipped() / AName).string()), false));
     }
 
+    TTestFolder Folder{"orvo3se-languages"};
     UnicodeString SavedFolder;
 };
 
@@ -123,7 +137,7 @@ TEST_F(ORVOSELanguageFilesTest, ChoosingAShippedLanguageEmptiesNoTextOfAnyForm)
             // The next form is made with no language.
             CurrentLocalization()->Clear();
         });
-        EXPECT_GE(sections.size(), 13u);
+        EXPECT_GE(sections.size(), 26u);
     }
 }
 

@@ -66,13 +66,11 @@ protected:
                 << "[File]\nName=" << name << "\n[ORVOSEMainForm]\nCaption=" << name << " caption\n";
         Start();
     }
-    // As the program ends: the window, what its last forms posted, what
-    // the application owns (the preview's master scenes).
+    // As the program ends: the window, then what its last forms posted.
     void End()
     {
         FreeAndNil(Form);
         Application->ProcessMessages();
-        Application->DestroyComponents();
     }
     // The program's start, up to its window.
     void Start()

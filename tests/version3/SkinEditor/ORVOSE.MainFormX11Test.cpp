@@ -106,13 +106,11 @@ protected:
         Application->SetOnIdle(TIdleEvent(&Script, &TDialogScript::Idle));
     }
     // The program ends (its settings written) and starts again.
-    // As the program ends: the window, what its last forms posted, what the
-    // application owns (the preview's master scenes).
+    // As the program ends: the window, then what its last forms posted.
     void End()
     {
         FreeAndNil(Form);
         Settle();
-        Application->DestroyComponents();
     }
     void Restart()
     {

@@ -90,12 +90,12 @@ TEST_F(ORVOSEOptionsDialogTest, ApplySavesTheChangedPagesReloadsThemAndTellsTheP
     Click(page->AssociationCheckBox());
     Pump();
     EXPECT_TRUE(Dialog()->OkButton()->Enabled()) << "8201 from the page";
-    page->OutputPathEdit()->SetText(u"/tmp/my builds");
+    page->OutputPathEdit()->SetText(u"/home/designer/my builds");
     Click(Dialog()->OkButton());
     Pump();
     EXPECT_FALSE(Dialog()->OkButton()->Enabled());
     EXPECT_TRUE(association.Registered());
-    EXPECT_EQ(Manager->BuildOutputPath(), u"/tmp/my builds/");
+    EXPECT_EQ(Manager->BuildOutputPath(), u"/home/designer/my builds/");
     EXPECT_EQ(Messages->Seen.back(), (std::pair<Cardinal, Integer>{ORVO_EVENT_OPTIONS_SAVED, 1}));
     EXPECT_TRUE(page->AssociationCheckBox()->Checked()) << "reloaded from the desktop's state";
     const std::string entry = [&] {
