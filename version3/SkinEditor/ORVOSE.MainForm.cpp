@@ -2,6 +2,7 @@
 // life from shown to freed, its settings and the project owner's part.
 #include "version3/SkinEditor/ORVOSE.MainForm.h"
 
+#include "platform/classes/Resources.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/win/MessageCore.h"
