@@ -24,6 +24,14 @@ void E2EPointerMoveTo(int AX, int AY)
 
 void E2EPointerButton(bool ADown) { X11TestLeftButton(ADown); }
 
+void E2EPointerRightButton(bool ADown)
+{
+    if (Display* d = InputDisplay()) {
+        XTestFakeButtonEvent(d, Button3, ADown ? True : False, CurrentTime);
+        XSync(d, False);
+    }
+}
+
 void E2EKey(unsigned AKeySym, bool ADown) { X11TestKey(AKeySym, ADown); }
 
 void E2EReleaseHeld() { X11TestReleaseHeld(); }

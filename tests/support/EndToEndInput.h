@@ -10,6 +10,8 @@
 bool E2EInputAvailable();
 void E2EPointerMoveTo(int AX, int AY);
 void E2EPointerButton(bool ADown);
+// The right button: a context menu.
+void E2EPointerRightButton(bool ADown);
 // A key by its X keysym, pressed or released.
 void E2EKey(unsigned AKeySym, bool ADown);
 // Lets go of every key and the button still held here: a walk that ends

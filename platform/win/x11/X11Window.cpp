@@ -168,10 +168,10 @@ void TX11Window::ApplyHints()
     XFree(wm);
 }
 
-// The frame and the operations the window manager offers, as the style
-// asks for them: a dialog with only a system menu gets a close button and no
-// minimize or maximize. _NET_WM_ALLOWED_ACTIONS is the window manager's
-// answer; the request is the Motif hints, which window managers read.
+// The frame and the operations the style asks for, in the Motif hints that
+// window managers read: a dialog with only a system menu asks for a close
+// button and no minimize or maximize. What a window manager grants it shows
+// in _NET_WM_ALLOWED_ACTIONS (openbox takes only moving and resizing).
 void TX11Window::ApplyFunctions()
 {
     enum : long {

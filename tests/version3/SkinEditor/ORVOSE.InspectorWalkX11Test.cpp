@@ -14,7 +14,9 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -30,7 +32,6 @@
 #include "version3/SkinEditor/ORVOSE.FontEditor.h"
 #include "version3/SkinEditor/ORVOSE.ObjectInspector.h"
 #include "version3/SkinEditor/ORVOSE.PlaceEditors.h"
-#include "version3/SkinEditor/ORVOSE.ProjectFormat.h"
 #include "version3/SkinEditor/ORVOSE.PropertyEditors.h"
 #include "version3/SkinEditor/ORVOSE.TextureEditor.h"
 #include "version3/SkinEngine/PYX.Binding.h"
