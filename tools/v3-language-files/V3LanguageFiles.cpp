@@ -7,6 +7,8 @@
 
 #include "platform/classes/Strings.h"
 #include "platform/classes/TypeInfo.h"
+#include "platform/dock/DockBars.h"
+#include "platform/dock/DockControls.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/rtl/StringUtils.h"
@@ -181,6 +183,13 @@ void CollectComponentTexts(const UnicodeString& ASection, TComponent* AComponent
 {
     const UnicodeString& name = AComponent->Name();
     auto* menuItem = dynamic_cast<TMenuItem*>(AComponent);
+    // The main window reads its menu bar's entries under their menus' names
+    // and its panels' captions under the panels' names.
+    if (auto* bar = dynamic_cast<TDockMenuBar*>(AComponent))
+        for (Integer i = 0; i < bar->MenuCount(); ++i)
+            WriteText(ATarget, ASection, bar->Menus(i)->Name(), bar->MenuCaption(i));
+    if (auto* panel = dynamic_cast<TDockPanel*>(AComponent); panel && !name.empty())
+        WriteText(ATarget, ASection, name, panel->Caption());
     if (name.empty() || (GData && GData->count(name))) {
         // Keyed by nothing, or no language's.
     } else if (auto* action = dynamic_cast<TCustomAction*>(AComponent)) {
@@ -199,6 +208,21 @@ void CollectComponentTexts(const UnicodeString& ASection, TComponent* AComponent
     }
     for (Integer i = 0; i < AComponent->ComponentCount(); ++i)
         CollectComponentTexts(ASection, AComponent->Components(i), ATarget);
+}
+
+// Below a control that localizes itself the language's walk stops: a named
+// text there stays as designed in every language.
+void CollectUnreachedTexts(TComponent* AComponent, bool AReached, std::vector<UnicodeString>& ATexts)
+{
+    const UnicodeString& name = AComponent->Name();
+    if (!AReached && !name.empty() && !(GData && GData->count(name)))
+        for (const char16_t* property : {u"Caption", u"Hint"})
+            if (const UnicodeString text = StringProperty(AComponent, property); HasLetter(text) && text != name)
+                ATexts.push_back(name + u"." + property + u" \"" + text + u"\"");
+    TComPtr<INUXLocalizableComponent> self;
+    const bool reached = AReached && !Supports(static_cast<TObject*>(AComponent), self);
+    for (Integer i = 0; i < AComponent->ComponentCount(); ++i)
+        CollectUnreachedTexts(AComponent->Components(i), reached, ATexts);
 }
 
 UnicodeString LanguageSection(TCustomForm* AForm)
@@ -303,6 +327,16 @@ void CollectShownTexts(TCustomForm* AForm, TNUXIniFile* ATarget)
     WriteText(ATarget, section, u"Caption", AForm->Caption());
     for (Integer i = 0; i < AForm->ComponentCount(); ++i)
         CollectComponentTexts(section, AForm->Components(i), ATarget);
+}
+
+void ShowFormTexts(TCustomForm* AForm, TNUXIniFile* ATexts) { ShowAsLanguage(AForm, ATexts, false); }
+
+std::vector<UnicodeString> UnreachedTexts(TCustomForm* AForm)
+{
+    std::vector<UnicodeString> texts;
+    for (Integer i = 0; i < AForm->ComponentCount(); ++i)
+        CollectUnreachedTexts(AForm->Components(i), true, texts);
+    return texts;
 }
 
 void CollectFormTexts(TCustomForm* AForm, TNUXIniFile* ATarget)

@@ -3,6 +3,7 @@
 #include "version3/SkinEditor/ORVOSE.MainForm.h"
 
 #include "platform/classes/Resources.h"
+#include "platform/dock/DockControls.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/win/MessageCore.h"
@@ -397,6 +398,13 @@ void TORVOSEMainForm::Localize()
     if (!tabs.empty())
         for (Integer i = 0; i < 3; ++i)
             tcTree->Tabs()->Items(i)->SetCaption(ExtractTextVariant(tabs, i));
+    // The menu bar's entries and the panels' captions are no component's
+    // texts: each is read under its menu's or panel's name.
+    for (Integer i = 0; i < FMenuBar->MenuCount(); ++i)
+        FMenuBar->SetMenuCaption(
+            i, ReadLocalizedString(GetLangSection(), FMenuBar->Menus(i)->Name(), FMenuBar->MenuCaption(i)));
+    for (TDockPanel* panel : {dpStructure, dpZoom})
+        panel->SetCaption(ReadLocalizedString(GetLangSection(), panel->Name(), panel->Caption()));
     if (FProjectManager && FProjectManager->IsLoaded())
         UpdateCaption();
     UpdateInspectorCaption();
