@@ -263,7 +263,21 @@ inline const char* SkipSpaces(const char* p, const char* end) { return FindByte<
 // The end of a name or unquoted text: a space or one of "/<=>".
 inline const char* FindWordEnd(const char* p, const char* end)
 {
-    return FindByte<true, 16, ' ', '\t', '\n', '\r', '/', '<', '=', '>'>(p, end);
+#if defined(__SSE2__)
+    // Each of those bytes is at most '>', and of a name's bytes only digits
+    // and a few signs are: one compare finds the few bytes to look at.
+    const __m128i top = _mm_set1_epi8('>');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = Load16(p);
+        for (unsigned low = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v))); low;
+             low &= low - 1)
+            if (InSet<' ', '\t', '\n', '\r', '/', '<', '=', '>'>(p[__builtin_ctz(low)]))
+                return p + __builtin_ctz(low);
+    }
+#endif
+    while (p < end && !InSet<' ', '\t', '\n', '\r', '/', '<', '=', '>'>(*p))
+        ++p;
+    return p;
 }
 
 // The closing quote or a "<" from `p` on (else `end`), and when Look whether
@@ -345,6 +359,9 @@ char16_t* Utf8Into(const Byte* p, const Byte* end, char16_t* out)
 const char* SkipBlock(const char* p, const char* end)
 {
     static constexpr std::string_view blocks[][2] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}};
+    // Both open with "<!": a tag's "<" is told from them by its next byte.
+    if (end - p < 2 || p[1] != '!')
+        return nullptr;
     std::string_view rest(p, size_t(end - p));
     for (const auto& [open, close] : blocks) {
         if (rest.size() <= open.size() + close.size() || !rest.starts_with(open))
