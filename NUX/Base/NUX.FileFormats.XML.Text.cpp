@@ -259,7 +259,15 @@ template <bool Stop, NativeInt Near, char... Set>
     return p;
 }
 
-inline const char* SkipSpaces(const char* p, const char* end) { return FindByte<false, 8, ' ', '\t', '\n', '\r'>(p, end); }
+[[gnu::noinline]] const char* SkipSpaceRun(const char* p, const char* end)
+{
+    return FindByte<false, 8, ' ', '\t', '\n', '\r'>(p, end);
+}
+// Most tokens start right where the last ended.
+[[gnu::always_inline]] inline const char* SkipSpaces(const char* p, const char* end)
+{
+    return p < end && !InSet<' ', '\t', '\n', '\r'>(*p) ? p : SkipSpaceRun(p, end);
+}
 // The end of a name or unquoted text: a space or one of "/<=>".
 inline const char* FindWordEnd(const char* p, const char* end)
 {
