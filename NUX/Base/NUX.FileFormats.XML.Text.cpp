@@ -287,6 +287,13 @@ inline const char* FindWordEnd(const char* p, const char* end)
         ++p;
     return p;
 }
+// The same for an attribute's name, byte by byte: the next pair's look
+// waits on the end of this one, which a predicted loop gives sooner than a
+// 16-byte look for names this short.
+inline const char* FindNameEnd(const char* p, const char* end)
+{
+    return FindByte<true, 16, ' ', '\t', '\n', '\r', '/', '<', '=', '>'>(p, end);
+}
 
 // The closing quote or a "<" from `p` on (else `end`), and when Look whether
 // the bytes before it hold one that needs DecodeInto, and any beyond ASCII.
@@ -675,7 +682,7 @@ bool TNUXTextXMLParser::SkimAttributes(TToken& token, Integer& end)
         if (InSet<'"', '\'', '/', '<', '=', '>', '?'>(*p))
             return false;
         const char* name = p;
-        p = FindWordEnd(p + 1, last);
+        p = FindNameEnd(p + 1, last);
         if (last - p < 2 || p[0] != '=' || (p[1] != '"' && p[1] != '\''))
             return false;
         const size_t length = size_t(p - name);
