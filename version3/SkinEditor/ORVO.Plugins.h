@@ -29,6 +29,7 @@ inline constexpr const char16_t* SORVOPluginsManager = u"Plugins Manager";
 
 inline constexpr Integer ORVOPluginInterfaceVersion = 3600;
 inline constexpr const char* ORVOPluginGetHeaderExport = "ORVOPluginGetHeader";
+inline constexpr Integer ORVOPluginCategoryVisual = 4;
 // System notifications: a service or an extension left the core.
 inline constexpr Integer ORVOSystemNotificationServiceUnregistered = 2;
 inline constexpr Integer ORVOSystemNotificationExtensionUnregistered = 3;
