@@ -136,6 +136,7 @@ public:
 protected:
     // The library's export; raises EORVOPluginError.
     virtual TComPtr<IORVOPlugin> GetHeader();
+    void ReleaseMainInterface() { FMainInterface = nullptr; }
     virtual void* FindExport(const char* AName) const { return GetProcAddress(FModule, AName); }
 
 private:
@@ -152,6 +153,8 @@ class TORVOCustomWrappedPlugin : public TORVOPlugin, public virtual IORVOPlugin 
     DECLARE_CLASS(TORVOCustomWrappedPlugin, TORVOPlugin)
 public:
     explicit TORVOCustomWrappedPlugin(HMODULE AModule = 0) : TORVOPlugin(AModule) {}
+    // Its main interface is itself: released while that part still exists.
+    ~TORVOCustomWrappedPlugin() override { ReleaseMainInterface(); }
 
     const char16_t* GetInfo(Integer AIndex) override;
     Integer GetCategories() override = 0;

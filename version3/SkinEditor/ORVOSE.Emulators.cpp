@@ -201,7 +201,11 @@ IMPLEMENT_CLASS(TORVOSEVisualPlugin::TEmbedded, [](TClassBuilder<TORVOSEVisualPl
 
 Integer TORVOSEVisualPlugin::InstanceCount() { return GVisualPluginCount; }
 
-TORVOSEVisualPlugin::TORVOSEVisualPlugin() : FEmbedded(New<TEmbedded>(*this)) { ++GVisualPluginCount; }
+TORVOSEVisualPlugin::TORVOSEVisualPlugin()
+    : FEmbedded(New<TEmbedded>(static_cast<IBridgeNativeVisualHooks&>(*this)))
+{
+    ++GVisualPluginCount;
+}
 
 // The native plug-in's finalization still reaches this object.
 TORVOSEVisualPlugin::~TORVOSEVisualPlugin()

@@ -94,9 +94,10 @@ public:
     // The left channel as the plug-in sees it: times 127, truncated.
     const signed char* WaveForm() const { return FWaveForm; }
 
-private:
+    // What answers the interface.
     class TEmbedded;
 
+private:
     Integer NativeFlags() override { return Flags; }
     void NativeInitialize() override {}
     void NativeFinalize() override {}
