@@ -7,6 +7,7 @@
 
 #include "platform/gfx/GdiTypes.h"
 #include "platform/rtl/System.h"
+#include "platform/rtl/Unknown.h"
 
 struct TORVOVisualData;
 
