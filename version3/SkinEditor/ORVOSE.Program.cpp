@@ -68,6 +68,7 @@
 #include "version3/SkinEditor/ORVOSE.PropertyEditors.h"
 #include "version3/SkinEditor/ORVOSE.TextureEditor.h"
 #include "version3/SkinEditor/PYX.Providers.Actions.h"
+#include "version3/SkinEditor/PYX.Providers.Equalizer.h"
 #include "version3/SkinEditor/PYX.Providers.FileInfo.h"
 #include "version3/SkinEngine/PYX.Binding.h"
 #include "version3/SkinEngine/PYX.Controls.Animation.h"
@@ -109,7 +110,7 @@ const TUnit ORVOSEMainUnit = {"ORVOSE.MainForm", StartORVOSEMain, StopORVOSEMain
 void StartORVO3SEProgramUnits(const TUnit& AProfileUnit)
 {
     StartUnits({&AProfileUnit, &NUXSysUtilsUnit, &NUXStringsUtilsUnit, &NUXClassesLinksUnit, &NUXThreadingUnit,
-                &NUXThreadingTasksUnit, &NUXGdiPlusUnit, &NUXGraphicsUnit, &NUXMUIUnit, &NUXGraphicsText32Unit,
+                &NUXThreadingTasksUnit, &NUXGdiPlusUnit, &NUXGraphicsUnit, &NUXMUIUnit, &PYXProvidersEqualizerUnit, &NUXGraphicsText32Unit,
                 &NUXStylesUnit, &NUXAnimationUnit, &NUXControlsUnit, &NUXFormsUnit, &NUXButtonsUnit,
                 &NUXDropTargetUnit, &NUXTabControlUnit, &NUXDialogsUnit, &ORVOCoreMessagesUnit, &ORVOCoreUnit,
                 &ORVOCoreAdaptersUnit, &ORVOCoreAdaptersImagesUnit, &PYXTypesUnit, &PYXSkinsUnit, &PYXSkinsV350Unit,
