@@ -1030,8 +1030,9 @@ TNUXXMLNode* TNUXXMLNode::AddRead()
     }
     if (!FSubNodes)
         FSubNodes = New<TNodeList>(true);
+    // Room for a few children at first: most nodes that have any have few.
     if (FSubNodes->Count() == FSubNodes->Capacity())
-        FSubNodes->SetCapacity(std::max(1, FSubNodes->Count() * 2));
+        FSubNodes->SetCapacity(std::max(4, FSubNodes->Count() * 2));
     auto* child = new TNUXXMLNode(this);
     child->FNodeName.MarkRead();
     child->FAttributes.FReadArena = reading;

@@ -21,6 +21,7 @@
 #include "tests/support/TestData.h"
 #include "tests/support/TestFolder.h"
 #include "tools/v3-language-files/V3LanguageFiles.h"
+#include "version3/Controls/NUX.Forms.h"
 #include "version3/NUX/NUX.MUI.h"
 #include "version3/Services/ORVO.Core.Config.h"
 

@@ -57,19 +57,32 @@ protected:
     void SetUp() override
     {
         THostFormTest::SetUp();
+        // The real clock: the skin's forms slide in step with it.
+        SetTimerClock(nullptr);
         Profile = &Folder;
-        StartBridgeUnits();
-        StartORVO3SEProgramUnits(TestProfileUnit);
-        LangFilesFolder = Folder.Dir() + u"Langs/";
         std::filesystem::create_directories(Folder.Native("Langs"));
         for (const char* name : {"English", "Russian"})
             std::ofstream(Folder.Native("Langs/" + std::string(name) + ".lng"))
                 << "[File]\nName=" << name << "\n[ORVOSEMainForm]\nCaption=" << name << " caption\n";
+        Start();
+    }
+    // As the program ends: the window, then what its last forms posted.
+    void End()
+    {
+        FreeAndNil(Form);
+        Application->ProcessMessages();
+    }
+    // The program's start, up to its window.
+    void Start()
+    {
+        StartBridgeUnits();
+        StartORVO3SEProgramUnits(TestProfileUnit);
+        LangFilesFolder = Folder.Dir() + u"Langs/";
         Application->SetOnIdle(TIdleEvent(&Script, &TDialogScript::Idle));
     }
     void TearDown() override
     {
-        FreeAndNil(Form);
+        End();
         Application->SetOnIdle({});
         THostFormTest::TearDown();
         Profile = nullptr;
@@ -84,7 +97,16 @@ protected:
         Form = New<TORVOSEMainForm>(nullptr);
         return Form;
     }
-    void Close() { FreeAndNil(Form); }
+    // The program's end: the window goes, the units stop (the settings are
+    // written), and the next program starts.
+    void Close()
+    {
+        End();
+        Application->SetOnIdle({});
+        StopUnits();
+        StartUnits({&FormsUnit});
+        Start();
+    }
     void Steps(std::vector<std::function<void()>> ASteps)
     {
         Script.Steps = std::move(ASteps);
@@ -157,7 +179,6 @@ TEST_F(ORVOSEMainFormTest, AMissingLanguageFileFallsBackToEnglishThenRussian)
     EXPECT_EQ(CurrentLocalization()->GetShortFileName(), u"English.lng");
     Close();
     std::filesystem::remove(Folder.Native("Langs/English.lng"));
-    CurrentLocalization()->Clear();
     Open();
     EXPECT_EQ(CurrentLocalization()->GetShortFileName(), u"Russian.lng");
 }
@@ -183,15 +204,19 @@ TEST_F(ORVOSEMainFormTest, TheCommandLineOpensOnlyASkinManagersFileAfterTheLastP
     for (const auto& c : cases) {
         Config()->WriteString(u"SkinEditor", u"LastProject", last);
         SetORVOSECommandLine(c.Line);
-        bool error = false;
-        Steps({[&] {
-            error = TDialogScript::Modal<TORVOErrorDialog>() != nullptr;
-            if (error)
-                Screen->ActiveForm()->SetModalResult(mrOk);
-        }});
+        // Every report the user is shown, the project's findings among them.
+        UnicodeString reports;
+        const auto report = [&] {
+            if (auto* dialog = TDialogScript::Modal<TORVOErrorDialog>()) {
+                reports += dialog->Report();
+                dialog->SetModalResult(mrOk);
+            }
+        };
+        Steps({report, report, report});
         Open();
         Steps({});
         SetORVOSECommandLine({});
+        const bool error = reports.find(u"Cannot load") != UnicodeString::npos;
         EXPECT_EQ(Form->ProjectManager()->FileName(), c.Loaded) << c.What;
         EXPECT_EQ(error, c.Error) << c.What;
         if (c.Loaded == other) {
@@ -360,7 +385,6 @@ TEST_F(ORVOSEMainFormTest, HelpOpensTheLanguagesHelpFileAndIsHiddenWhileItIsMiss
 
     const std::string name = "orvo3se help " + std::to_string(getpid()) + ".chm";
     std::ofstream(Folder.Native("Langs/English.lng")) << "[File]\nName=English\nHelp=" << name << "\n";
-    CurrentLocalization()->Clear();
     Open();
     const UnicodeString help = CoreGetPath(9) + Utf8ToString(name);
     EXPECT_EQ(TORVOSEMainForm::GetHelpFileName(), help);
