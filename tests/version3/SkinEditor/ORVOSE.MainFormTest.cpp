@@ -32,6 +32,7 @@
 #include "version3/SkinEngine/PYX.Controls.PlaylistExt.h"
 #include "version3/SkinEngine/PYX.Layout.h"
 #include "version3/SkinEngine/PYX.Manager.h"
+#include "version3/SkinEngine/PYX.Scene.h"
 
 namespace v3 {
 namespace {
@@ -278,7 +279,7 @@ TEST_F(ORVOSEMainFormTest, TheStartupDialogsChoicesAndClosingItWithoutOne)
 TEST_F(ORVOSEMainFormTest, ANewProjectFromEachTemplateShowsItsMainWindowOnTheDesktop)
 {
     Open();
-    TPYXForm* main = SkinEngineManager()->FindForm(u"ORVOMainForm");
+    auto* main = dynamic_cast<TPYXScene*>(SkinEngineManager()->FindForm(u"ORVOMainForm"));
     ASSERT_TRUE(main);
     for (Integer index : {0, 1}) {
         SCOPED_TRACE(index);
@@ -292,7 +293,7 @@ TEST_F(ORVOSEMainFormTest, ANewProjectFromEachTemplateShowsItsMainWindowOnTheDes
         EXPECT_EQ(tabs->Items(active)->Control(), main);
         EXPECT_EQ(Form->DesignDesktop->CurrentForm(), main);
         TPYXLayoutCustomItem* item = nullptr;
-        EXPECT_TRUE(SkinEngineManager()->FindLayoutItem(u"MainBody", item));
+        EXPECT_TRUE(main->Layout()->FindItem(u"MainBody", item)) << "the template's panels are the main window's";
         for (const char16_t* window : {u"PlaylistWindow", u"Equalizer"}) {
             TPYXForm* form = SkinEngineManager()->FindForm(window);
             ASSERT_TRUE(form) << StringToUtf8(window);
