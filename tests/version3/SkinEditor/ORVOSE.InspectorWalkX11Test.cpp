@@ -145,7 +145,7 @@ protected:
         ASSERT_TRUE(SkinManager()->LoadSkin(Utf8ToString(SourceFolder() + "/programs/ORVO3SE/data/DEFAULT.ovk3proj"),
                                             &skin));
         SkinEngineManager()->LoadSkin(&skin);
-        Main = SkinEngineManager()->FindForm(u"Main");
+        Main = SkinEngineManager()->FindForm(u"ORVOMainForm");
         ASSERT_NE(Main, nullptr);
         Desktop->SetCurrentForm(Main);
         Settle(30);

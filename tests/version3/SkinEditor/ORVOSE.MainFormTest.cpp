@@ -17,10 +17,12 @@
 #include "version3/Controls/NUX.Dialogs.MUI.h"
 #include "version3/Controls/NUX.Editors.DropDown.h"
 #include "version3/Controls/NUX.Editors.Spin.h"
+#include "version3/Controls/NUX.TabControl.h"
 #include "version3/Services/ORVO.Core.Config.h"
 #include "version3/Services/ORVOErrorDialog.h"
 #include "version3/SkinEditor/ORVOSE.ContextMenuPreview.h"
 #include "version3/SkinEditor/ORVOSE.DesignDesktop.h"
+#include "version3/SkinEditor/ORVOSE.DesktopTabs.h"
 #include "version3/SkinEditor/ORVOSE.MainForm.h"
 #include "version3/SkinEditor/ORVOSE.Magnifier.h"
 #include "version3/SkinEditor/ORVOSE.NewProjectDialog.h"
@@ -28,7 +30,9 @@
 #include "version3/SkinEditor/ORVOSE.Program.h"
 #include "version3/SkinEngine/PYX.Controls.Buttons.h"
 #include "version3/SkinEngine/PYX.Controls.PlaylistExt.h"
+#include "version3/SkinEngine/PYX.Layout.h"
 #include "version3/SkinEngine/PYX.Manager.h"
+#include "version3/SkinEngine/PYX.Scene.h"
 
 namespace v3 {
 namespace {
@@ -270,6 +274,34 @@ TEST_F(ORVOSEMainFormTest, TheStartupDialogsChoicesAndClosingItWithoutOne)
     EXPECT_TRUE(Form->Visible());
 }
 
+// Each template's main window is the player's main scene: the desktop
+// shows it under its tab, with the template's panels to edit.
+TEST_F(ORVOSEMainFormTest, ANewProjectFromEachTemplateShowsItsMainWindowOnTheDesktop)
+{
+    Open();
+    auto* main = dynamic_cast<TPYXScene*>(SkinEngineManager()->FindForm(u"ORVOMainForm"));
+    ASSERT_TRUE(main);
+    for (Integer index : {0, 1}) {
+        SCOPED_TRACE(index);
+        Form->ProjectManager()->New(index);
+        Pump();
+        EXPECT_EQ(SkinEngineManager()->FindForm(u"ORVOMainForm"), main) << "the master, not a custom form";
+        EXPECT_FALSE(SkinEngineManager()->IsCustomForm(main));
+        TNUXTabsList* tabs = Form->DesktopTabs->Tabs();
+        const Integer active = Form->DesktopTabs->ActiveIndex();
+        ASSERT_TRUE(active >= 0 && active < tabs->Count());
+        EXPECT_EQ(tabs->Items(active)->Control(), main);
+        EXPECT_EQ(Form->DesignDesktop->CurrentForm(), main);
+        TPYXLayoutCustomItem* item = nullptr;
+        EXPECT_TRUE(main->Layout()->FindItem(u"MainBody", item)) << "the template's panels are the main window's";
+        for (const char16_t* window : {u"PlaylistWindow", u"Equalizer"}) {
+            TPYXForm* form = SkinEngineManager()->FindForm(window);
+            ASSERT_TRUE(form) << StringToUtf8(window);
+            EXPECT_EQ(form->MasterForm(), main);
+        }
+    }
+}
+
 TEST_F(ORVOSEMainFormTest, ResetLayoutBringsBackTheDesignedLayoutAfterTheSavedOneWasRead)
 {
     Open();
@@ -411,8 +443,8 @@ TEST_F(ORVOSEMainFormTest, GuidelinesSavedWithAProjectComeBackAfterReopeningIt)
     Open();
     Form->ProjectManager()->New(0);
     TORVOSEDesignDesktopGuidelines* guidelines = Form->DesignDesktop->Guidelines();
-    guidelines->Add(u"Main", {true, 40});
-    guidelines->Add(u"Main", {false, 120});
+    guidelines->Add(u"ORVOMainForm", {true, 40});
+    guidelines->Add(u"ORVOMainForm", {false, 120});
     const UnicodeString path = Folder.Dir() + u"With Guidelines.ovk3proj";
     ASSERT_TRUE(Form->ProjectManager()->SaveTo(path));
     Close();
@@ -422,14 +454,14 @@ TEST_F(ORVOSEMainFormTest, GuidelinesSavedWithAProjectComeBackAfterReopeningIt)
     const std::vector<TORVOSEGuideline> expected{{true, 40}, {false, 120}};
     Open();
     EXPECT_EQ(Form->ProjectManager()->FileName(), path);
-    EXPECT_EQ(Form->DesignDesktop->Guidelines()->FormGuidelines(u"Main"), expected);
+    EXPECT_EQ(Form->DesignDesktop->Guidelines()->FormGuidelines(u"ORVOMainForm"), expected);
     Form->ProjectManager()->New(1);
-    EXPECT_TRUE(Form->DesignDesktop->Guidelines()->FormGuidelines(u"Main").empty());
+    EXPECT_TRUE(Form->DesignDesktop->Guidelines()->FormGuidelines(u"ORVOMainForm").empty());
     Form->ProjectManager()->Load(path);
-    EXPECT_EQ(Form->DesignDesktop->Guidelines()->FormGuidelines(u"Main"), expected);
+    EXPECT_EQ(Form->DesignDesktop->Guidelines()->FormGuidelines(u"ORVOMainForm"), expected);
 
     // A build carries no editor document.
-    Form->DesignDesktop->Guidelines()->Add(u"Main", {true, 5});
+    Form->DesignDesktop->Guidelines()->Add(u"ORVOMainForm", {true, 5});
     std::unique_ptr<TPYXSkin> build(Form->ProjectManager()->CreateSkinSnapshot(0));
     TPYXSkinFile* file = nullptr;
     EXPECT_FALSE(build->GetFiles()->Find(u"SkinEditor.xml", file));
