@@ -129,11 +129,18 @@ HWND OpenMenuWindow()
     return wnd && IsWindowVisible(wnd) ? wnd : 0;
 }
 
-// Where a visible item of the open menu lies: the menu painter makes items 20
-// pixels tall and separators 5, inside the window's 1-pixel frame.
-TPoint MenuItemPoint(TMenuItem* AItems, TMenuItem* AItem)
+// The submenu that the open menu opened beside an item.
+HWND OpenSubmenuWindow()
 {
-    HWND wnd = OpenMenuWindow();
+    HWND menu = OpenMenuWindow();
+    HWND wnd = menu ? FindWindowEx(0, menu, PopupMenuWindowClass, nullptr) : 0;
+    return wnd && IsWindowVisible(wnd) ? wnd : 0;
+}
+
+// Where a visible item of an open menu lies: the menu painter makes items 20
+// pixels tall and separators 5, inside the window's 1-pixel frame.
+TPoint MenuItemPoint(TMenuItem* AItems, TMenuItem* AItem, HWND wnd = OpenMenuWindow())
+{
     RECT r;
     if (!wnd || !GetWindowRect(wnd, &r))
         return Nowhere;
@@ -368,6 +375,37 @@ protected:
         Step(AName + ": the menu shown", [seen] { return OpenMenuWindow() && ++*seen == 2; });
         Click(AName + ": the item", [AItems, AItem] { return MenuItemPoint(AItems(), AItem()); });
         Step(AName + ": the menu closed", [] { return !OpenMenuWindow(); });
+    }
+    // The menu that the pointer opens, the pointer resting on an item until
+    // its submenu opens beside it, then the submenu's item by a click.
+    void SubmenuCommand(const std::string& AName, std::function<void()> AOpen, std::function<TMenuItem*()> AItems,
+                        std::function<TMenuItem*()> AParent, std::function<TMenuItem*()> AItem)
+    {
+        Step(AName + ": the menu opened", [AOpen] {
+            AOpen();
+            return true;
+        });
+        auto seen = std::make_shared<int>(0);
+        Step(AName + ": the menu shown", [seen] { return OpenMenuWindow() && ++*seen == 2; });
+        Step(AName + ": the pointer on the item", [AItems, AParent] {
+            const TPoint p = MenuItemPoint(AItems(), AParent());
+            if (p.X < 0)
+                return false;
+            X11TestMoveTo(p.X, p.Y);
+            return true;
+        });
+        Step(AName + ": the submenu shown", [AName] {
+            HWND submenu = OpenSubmenuWindow();
+            RECT menu, sub;
+            if (!submenu || !GetWindowRect(OpenMenuWindow(), &menu) || !GetWindowRect(submenu, &sub))
+                return false;
+            EXPECT_TRUE(sub.left == menu.right || sub.right == menu.left) << "beside the menu";
+            X11Screenshot("orvo2se-e2e-submenu");
+            return true;
+        });
+        Click(AName + ": the submenu's item",
+              [AParent, AItem] { return MenuItemPoint(AParent(), AItem(), OpenSubmenuWindow()); });
+        Step(AName + ": the menu closed", [] { return !OpenMenuWindow() && !OpenSubmenuWindow(); });
     }
     // An item of a menu of the bar.
     void BarCommand(const std::string& AName, Integer AMenu, std::function<TMenuItem*()> AItem)
@@ -1140,6 +1178,50 @@ TEST_F(V2EndToEndX11Test, TheDesignersWalk)
         return true;
     });
 
+    Chapter("a new custom text label");
+    // --- A title label from the object menu's submenu, in the clone's container.
+    auto labels = std::make_shared<Integer>();
+    auto labelName = std::make_shared<UnicodeString>();
+    auto createLabel = [this] { return Main->ObjectMenu()->Items()->Find(u"Create TextLabel Element"); };
+    SubmenuCommand(
+        "Create TextLabel Element",
+        [this, labels] {
+            *labels = VirtualObjects()->Count();
+            const TPoint p = CenterOf(SelectedControl());
+            X11TestMoveTo(p.X, p.Y);
+            E2EPointerRightButton(true);
+            E2EPointerRightButton(false);
+        },
+        [this] { return Main->ObjectMenu()->Items(); }, createLabel,
+        [createLabel] { return createLabel()->Find(u"Title Label"); });
+    Step("the label made and selected", [this, labels, labelName] {
+        if (VirtualObjects()->Count() != *labels + 1)
+            return false;
+        auto* label = dynamic_cast<TORVOSETextLabel*>(SelectedControl());
+        if (!label)
+            return false;
+        *labelName = label->Name();
+        EXPECT_EQ(label->Source(), tlsTitle);
+        EXPECT_EQ(label->Hint(), u"Clone: Title Label");
+        EXPECT_NE(Main->ObjectTree()->FindNode(label), nullptr) << "the tree shows the label";
+        EXPECT_TRUE(Main->Modified());
+        return true;
+    });
+    Step("the label on the canvas", [this] {
+        TControl* label = SelectedControl();
+        if (!label || !label->Visible() || !label->Parent()->Showing())
+            return false;
+        EXPECT_EQ(label->BoundsRect(), (TRect{0, 0, 100, 15})) << "at the container's corner";
+        EXPECT_GE(label->Parent()->ClientWidth(), 100);
+        EXPECT_GE(label->Parent()->ClientHeight(), 15);
+        TControl* frame = label->Parent();
+        while (frame && frame != Main->Frames().Main)
+            frame = frame->Parent();
+        EXPECT_EQ(frame, Main->Frames().Main) << "in the main window's frame";
+        X11Screenshot("orvo2se-e2e-text-label");
+        return true;
+    });
+
     Chapter("an embedded font");
     // --- An embedded font: added, kept through Close and saved.
     const fs::path fontFile = Folder / "walk.ttf";
@@ -1205,7 +1287,7 @@ TEST_F(V2EndToEndX11Test, TheDesignersWalk)
     RunProgram();
 
     // --- A fourth start: the third session's changes are in the file.
-    Step("the third session's changes kept", [this, face, boxName, cloneName, containerName] {
+    Step("the third session's changes kept", [this, face, boxName, cloneName, containerName, labelName] {
         if (!SkinShown())
             return false;
         TFont* font = dynamic_cast<TORVOSETextLabel*>(Element(u"iTitle"))->Font();
@@ -1213,6 +1295,8 @@ TEST_F(V2EndToEndX11Test, TheDesignersWalk)
         EXPECT_EQ(std::abs(font->Size()), 12) << "a positive pixel height";
         EXPECT_EQ(font->Color(), TColor(RGB(0xCC, 0x33, 0x00)));
         EXPECT_NE(VirtualObjects()->FindByName(*cloneName), nullptr) << "the clone " << StringToUtf8(*cloneName);
+        auto* label = dynamic_cast<TORVOSETextLabel*>(VirtualObjects()->FindByName(*labelName));
+        EXPECT_TRUE(label && label->Source() == tlsTitle) << "the text label " << StringToUtf8(*labelName);
         // The box of the last start is gone; this start's has its name. (The
         // container itself, left empty, is not saved.)
         auto* layoutBox = dynamic_cast<TORVOSELayoutBox*>(Main->Frames().Main->FindComponent(*boxName));
