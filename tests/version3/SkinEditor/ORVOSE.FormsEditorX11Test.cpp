@@ -126,7 +126,13 @@ TEST_F(ORVOSEFormsEditorX11Test, TheListShowsTheFormsAndTheCreateMenuGreysTheTak
             X11TestKey(ReturnKeySym, false);
         },
         [&] {
-            PumpUntil([] { return Dialog() != nullptr; });
+            // A busy machine may draw the question after the key went out:
+            // Enter again once it surely has the focus.
+            if (!PumpUntil([] { return Dialog() != nullptr; })) {
+                X11TestKey(ReturnKeySym, true);
+                X11TestKey(ReturnKeySym, false);
+            }
+            ASSERT_TRUE(PumpUntil([] { return Dialog() != nullptr; })) << "the question closed";
             rowsAfterCancel = Dialog()->lvTable->GetItemCount();
             TNUXButton* close = Dialog()->btnClose;
             RealClick(close->ClientToScreen(TPoint{close->Width() / 2, close->Height() / 2}));
