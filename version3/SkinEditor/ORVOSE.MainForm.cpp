@@ -97,8 +97,6 @@ TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner) : TNUXLocalizableForm(AOwne
     FDefaultLayout = std::make_unique<TMemoryStream>();
     FDockSite->SaveLayoutToStream(FDefaultLayout.get());
     TORVOSEProviders::InitializeEmulators();
-    // The preview's scenes, which the desktop tabs list and a skin fills.
-    TORVOSEProviders::RegisterMasterForms();
     TORVOSEProviders::InitializeDemoData();
     FillDesktopTabs(DesktopTabs->Tabs());
     FillPalette();

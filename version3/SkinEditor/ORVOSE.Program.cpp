@@ -58,7 +58,6 @@
 #include "version3/SkinEditor/ORVO.Plugins.h"
 #include "version3/SkinEditor/ORVOSE.CustomOperatorProviders.h"
 #include "version3/SkinEditor/ORVOSE.DockHelpers.h"
-#include "version3/SkinEditor/ORVOSE.Emulators.h"
 #include "version3/SkinEditor/ORVOSE.FontEditor.h"
 #include "version3/SkinEditor/ORVOSE.ObjectInspector.h"
 #include "version3/SkinEditor/ORVOSE.PlaceEditors.h"
@@ -127,9 +126,7 @@ void StartORVO3SEProgramUnits(const TUnit& AProfileUnit)
                 &ORVOUIBackgroundUnit, &PYXManagerUnit, &ORVOSEObjectInspectorUnit, &ORVOSEPropertyEditorsUnit,
                 &ORVOSEFontEditorUnit, &ORVOSERectPropertyEditorsUnit, &ORVOSETextureEditorUnit,
                 &ORVOSEPlaceEditorsUnit, &ORVOSEPopupMenuPropertyEditorUnit, &ORVOSECustomOperatorProvidersUnit,
-                &ORVOSEDockHelpersUnit, &ORVOPluginsUnit,
-                // Frees the preview's scenes before the units their objects use stop.
-                &ORVOSEProvidersUnit});
+                &ORVOSEDockHelpersUnit, &ORVOPluginsUnit});
 }
 
 } // namespace v3
