@@ -14,6 +14,10 @@ constexpr Cardinal EqualizerPropPreamp = 4109;
 constexpr Cardinal EqualizerEventPresetChanged = 8209;
 constexpr Cardinal EqualizerEventPresetName = 8214;
 constexpr Single EqualizerGainRange = 15;
+constexpr Integer MessageNoPreset = 15;
+
+TPYXEqualizerTextSource GTextSource;
+IPYXEqualizerHintPresenter* GHintPresenter = nullptr;
 
 constexpr Single EqualizerFrequencies[PYXEqualizerBandCount] = {31.5f, 63,   87,   125,  175,  250,
                                                                 350,   500,  700,  1000, 1400, 2000,
@@ -84,7 +88,7 @@ public:
     void SetValue(Single AGain) override { Owner()->SetPreampValue(AGain); }
     UnicodeString HintText() override
     {
-        return ReadLocalizedString(u"DSPDialog", u"lbPreamp", {}) + u" [" +
+        return TPYXProviderEqualizer::PreampCaption() + u" [" +
                TPYXProviderEqualizer::GainText(0, false, GetValue()) + u"]";
     }
 };
@@ -98,7 +102,7 @@ public:
     {
         AText = static_cast<TPYXProviderEqualizer*>(FOwner)->PresetName();
         if (AText.empty())
-            AText = ReadLocalizedMessage(15);
+            AText = TPYXProviderEqualizer::NoPresetText();
     }
 };
 } // namespace
@@ -216,8 +220,26 @@ UnicodeString TPYXProviderEqualizer::GainText(Integer ABandIndex, bool AWithFreq
     return frequency + u" [" + gain + u"]";
 }
 
+void TPYXProviderEqualizer::SetTextSource(TPYXEqualizerTextSource ASource) { GTextSource = std::move(ASource); }
+
+void TPYXProviderEqualizer::SetHintPresenter(IPYXEqualizerHintPresenter* APresenter) { GHintPresenter = APresenter; }
+
+UnicodeString TPYXProviderEqualizer::NoPresetText()
+{
+    return GTextSource.NoPresetText ? GTextSource.NoPresetText() : ReadLocalizedMessage(MessageNoPreset);
+}
+
+UnicodeString TPYXProviderEqualizer::PreampCaption()
+{
+    return GTextSource.PreampCaption ? GTextSource.PreampCaption() : ReadLocalizedString(u"DSPDialog", u"lbPreamp", {});
+}
+
 void TPYXProviderEqualizer::ShowHint(const UnicodeString& AText, const TRect& AScreenRect)
 {
+    if (GHintPresenter) {
+        GHintPresenter->ShowHint(AText, AScreenRect);
+        return;
+    }
     if (TPYXDesignHelper::IsDesigning())
         return;
     if (!FHintWindow)
@@ -226,4 +248,9 @@ void TPYXProviderEqualizer::ShowHint(const UnicodeString& AText, const TRect& AS
         FHintWindow->ShowFloatHint(AText, AScreenRect, hwvaAbove, hwhaCenter);
 }
 
-void TPYXProviderEqualizer::HideHint() { FreeAndNil(FHintWindow); }
+void TPYXProviderEqualizer::HideHint()
+{
+    if (GHintPresenter)
+        GHintPresenter->HideHint();
+    FreeAndNil(FHintWindow);
+}

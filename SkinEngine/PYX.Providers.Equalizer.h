@@ -3,6 +3,7 @@
 // pins and as the curve service, read from and written through the core; a
 // floating hint shows frequency and gain while a slider is dragged.
 #include <array>
+#include <functional>
 
 #include "Core/ORVO.Core.Messages.h"
 #include "SkinEngine/PYX.Providers.h"
@@ -13,6 +14,25 @@ inline constexpr Integer PYXEqualizerBandCount = 18;
 using TGUVEquaBands = std::array<Double, PYXEqualizerBandCount>;
 // Longest preset name taken from a sender.
 inline constexpr Integer PYXEqualizerPresetNameMaxLength = 1024;
+
+// The provider's two texts: the preset's text while none is named (message
+// 15) and the preamplifier's caption ("DSPDialog", "lbPreamp"). An empty
+// function reads the language file.
+struct TPYXEqualizerTextSource {
+    std::function<UnicodeString()> NoPresetText;
+    std::function<UnicodeString()> PreampCaption;
+};
+
+// Shows and hides the value hint in place of the provider's own skin hint
+// window.
+class IPYXEqualizerHintPresenter {
+public:
+    virtual void ShowHint(const UnicodeString& AText, const TRect& AScreenRect) = 0;
+    virtual void HideHint() = 0;
+
+protected:
+    ~IPYXEqualizerHintPresenter() = default;
+};
 
 class TPYXProviderEqualizer : public TPYXCustomProvider,
                               public virtual IPYXBindingServiceActionEqCurve,
@@ -42,6 +62,13 @@ public:
 
     void ShowHint(const UnicodeString& AText, const TRect& AScreenRect);
     void HideHint();
+
+    // For every provider, set at start-up by a program with its own
+    // language file and hint; the default source and nil restore these.
+    static void SetTextSource(TPYXEqualizerTextSource ASource);
+    static void SetHintPresenter(IPYXEqualizerHintPresenter* APresenter);
+    static UnicodeString NoPresetText();
+    static UnicodeString PreampCaption();
 
 private:
     Single GetBandValueConst(Integer AIndex) const;

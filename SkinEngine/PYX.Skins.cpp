@@ -1,5 +1,6 @@
 #include "SkinEngine/PYX.Skins.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "NUX/Base/NUX.Utils.FileSystem.h"
@@ -150,6 +151,21 @@ void TPYXSkinFiles::MakeIndex() const
     FIndexed.store(true, std::memory_order_release);
 }
 
+Integer TPYXSkinFiles::PlaceOf(const UnicodeString& key) const
+{
+    auto it = FByName.find(key);
+    if (it == FByName.end())
+        return -1;
+    const TPYXSkinFile* file = it->second;
+    const Integer place = file->FPlace.load(std::memory_order_relaxed);
+    if (place >= 0 && place < Count() && Items(place) == file)
+        return place;
+    // The list changed since the places were taken: one walk renews them all.
+    for (Integer i = 0; i < Count(); ++i)
+        Items(i)->FPlace.store(i, std::memory_order_relaxed);
+    return file->FPlace.load(std::memory_order_relaxed);
+}
+
 void TPYXSkinFiles::SetFileName(TPYXSkinFile* file, UnicodeString name)
 {
     UnindexName(file);
@@ -180,24 +196,61 @@ bool TPYXSkinFiles::FindSorted(const UnicodeString& key, Integer& index) const
     return found;
 }
 
-bool TPYXSkinFiles::Find(const UnicodeString& name, TPYXSkinFile*& file) const
+bool TPYXSkinFiles::FindSortedAfter(const UnicodeString& key, Integer before, Integer& index) const
+{
+    if (before < 0 || before >= Count() || WideCompare(Items(before)->FSortName, key, false) >= 0)
+        return FindSorted(key, index);
+    // Every file up to `before` sorts before the key: steps of growing
+    // length find a file that does not, then halving finds the first one.
+    Integer lo = before + 1, next = lo, step = 1, atNext = -1;
+    while (next < Count() && (atNext = WideCompare(Items(next)->FSortName, key, false)) < 0) {
+        lo = next + 1;
+        next = lo + step;
+        step *= 2;
+    }
+    Integer hi = std::min(next, Count()) - 1;
+    while (lo <= hi) {
+        const Integer mid = lo + (hi - lo) / 2;
+        if (WideCompare(Items(mid)->FSortName, key, false) < 0)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    index = lo;
+    if (lo == next) // the file the steps stopped at, compared already
+        return next < Count() && atNext == 0;
+    return lo < Count() && WideCompare(Items(lo)->FSortName, key, false) == 0;
+}
+
+TPYXSkinFile* TPYXSkinFiles::FindFile(const UnicodeString& key, const UnicodeString* near) const
 {
     if (!FIndexed.load(std::memory_order_acquire))
         MakeIndex();
-    const UnicodeString key = AnsiUpperCase(name);
-    if (auto it = FByName.find(key); it != FByName.end()) {
-        file = it->second;
-        return true;
-    }
+    if (auto it = FByName.find(key); it != FByName.end())
+        return it->second;
     Integer index;
-    file = FindSorted(key, index) ? Items(index) : nullptr;
+    const bool found =
+        near ? FindSortedAfter(key, PlaceOf(AnsiUpperCase(*near)), index) : FindSorted(key, index);
+    return found ? Items(index) : nullptr;
+}
+
+bool TPYXSkinFiles::Find(const UnicodeString& name, TPYXSkinFile*& file) const
+{
+    file = FindFile(AnsiUpperCase(name), nullptr);
     return file != nullptr;
 }
 
 bool TPYXSkinFiles::Find(const UnicodeString& name, TMemoryStream*& stream) const
 {
-    TPYXSkinFile* file;
-    stream = Find(name, file) ? file->Data()->Stream() : nullptr;
+    TPYXSkinFile* file = FindFile(AnsiUpperCase(name), nullptr);
+    stream = file ? file->Data()->Stream() : nullptr;
+    return stream != nullptr;
+}
+
+bool TPYXSkinFiles::Find(const UnicodeString& name, TMemoryStream*& stream, const UnicodeString& near) const
+{
+    TPYXSkinFile* file = FindFile(AnsiUpperCase(name), &near);
+    stream = file ? file->Data()->Stream() : nullptr;
     return stream != nullptr;
 }
 
@@ -455,8 +508,10 @@ void TPYXSkinResources::LoadImage(const UnicodeString& name, TNUXSkinImageSet* s
     set->BeginUpdate();
     try {
         set->Clear();
+        // A texture's set is mostly its image alone, whose file sorts just
+        // before where the set's would be.
         TMemoryStream* descriptor;
-        if (FFiles->Find(name + u".imgset", descriptor)) {
+        if (FFiles->Find(name + u".imgset", descriptor, name + u".img")) {
             TNUXXMLDocument document;
             document.LoadFromStream(descriptor);
             if (TNUXXMLNode* root = document.FindNode("imageSet"))

@@ -119,6 +119,8 @@ private:
     // The name upper-cased: the files compare by collating these, so a
     // search folds the case of its own name only, once.
     UnicodeString FSortName;
+    // Where the file was in its list when last asked; checked before use.
+    mutable std::atomic<Integer> FPlace{-1};
     TComPtr<IPYXSkinFileData> FData;
 };
 
@@ -143,6 +145,9 @@ public:
     bool Find(const UnicodeString& name, TPYXSkinFile*& file) const;
     // The data stream, at 0.
     bool Find(const UnicodeString& name, TMemoryStream*& stream) const;
+    // The same for a name that sorts soon after the file named `near`, when
+    // there is one: the search starts at that file.
+    bool Find(const UnicodeString& name, TMemoryStream*& stream, const UnicodeString& near) const;
     void Remove(TPYXSkinFile* file);
     void Remove(const UnicodeString& name);
     // False when the new name belongs to another file (two entries of one
@@ -169,6 +174,13 @@ private:
     // True with the index of the first file that collates as the upper-cased
     // `key`, or false with the insertion index.
     bool FindSorted(const UnicodeString& key, Integer& index) const;
+    // The same, knowing that the file at `before` sorts before the key.
+    bool FindSortedAfter(const UnicodeString& key, Integer before, Integer& index) const;
+    // The file of the upper-cased `key` by the index or else by collating;
+    // the collating starts behind the file of `near` when it is indexed.
+    TPYXSkinFile* FindFile(const UnicodeString& key, const UnicodeString* near) const;
+    // The place of the indexed file of the upper-cased `key`, else -1.
+    Integer PlaceOf(const UnicodeString& key) const;
     void SetFileName(TPYXSkinFile* file, UnicodeString name);
     void IndexName(TPYXSkinFile* file) const;
     void UnindexName(TPYXSkinFile* file) const;

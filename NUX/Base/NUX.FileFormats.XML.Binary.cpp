@@ -171,20 +171,26 @@ void TNUXBinaryXMLParser::ReadAttributes(TNUXXMLNode* node, Integer count)
 // them are there and none is xml:space; false, with nothing read, otherwise.
 bool TNUXBinaryXMLParser::LeaveAttributes(TNUXXMLNode* node, Integer count)
 {
+    auto countAt = [](const Byte* at) {
+        Word count;
+        std::memcpy(&count, at, sizeof count);
+        return NativeInt(count);
+    };
     const Byte* p = FData;
     for (Integer i = 0; i < count; ++i) {
-        for (Integer part = 0; part < 2; ++part) {
-            if (FEnd - p < 2)
-                return false;
-            Word length;
-            std::memcpy(&length, p, sizeof length);
-            const NativeInt bytes = part == 0 ? length : NativeInt(length) * 2;
-            if (FEnd - p - 2 < bytes ||
-                (part == 0 && length == detail::XMLSpaceName.size() &&
-                 SameAsciiText(std::string_view(reinterpret_cast<const char*>(p + 2), length), detail::XMLSpaceName)))
-                return false;
-            p += 2 + bytes;
-        }
+        // The name's count, its bytes and the value's count, then its units.
+        if (FEnd - p < 2)
+            return false;
+        const NativeInt name = countAt(p);
+        if (FEnd - p < 4 + name ||
+            (name == NativeInt(detail::XMLSpaceName.size()) &&
+             SameAsciiText(std::string_view(reinterpret_cast<const char*>(p + 2), size_t(name)), detail::XMLSpaceName)))
+            return false;
+        const NativeInt units = countAt(p + 2 + name);
+        p += 4 + name;
+        if (FEnd - p < units * 2)
+            return false;
+        p += units * 2;
     }
     if (!node->LeaveAttributes(MakeAttributes, Cardinal(count),
                                std::string_view(reinterpret_cast<const char*>(FData), size_t(p - FData))))
@@ -196,7 +202,7 @@ bool TNUXBinaryXMLParser::LeaveAttributes(TNUXXMLNode* node, Integer count)
 // `note`: the count of attributes.
 void TNUXBinaryXMLParser::MakeAttributes(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count)
 {
-    TNUXBinaryXMLParser parser(nullptr);
+    TNUXBinaryXMLParser parser(nullptr, detail::XMLLateNames());
     parser.FData = reinterpret_cast<const Byte*>(bytes);
     parser.FEnd = parser.FData + count;
     parser.ReadAttributes(node, Integer(note));

@@ -259,9 +259,38 @@ template <bool Stop, NativeInt Near, char... Set>
     return p;
 }
 
-inline const char* SkipSpaces(const char* p, const char* end) { return FindByte<false, 8, ' ', '\t', '\n', '\r'>(p, end); }
+[[gnu::noinline]] const char* SkipSpaceRun(const char* p, const char* end)
+{
+    return FindByte<false, 8, ' ', '\t', '\n', '\r'>(p, end);
+}
+// Most tokens start right where the last ended.
+[[gnu::always_inline]] inline const char* SkipSpaces(const char* p, const char* end)
+{
+    return p < end && !InSet<' ', '\t', '\n', '\r'>(*p) ? p : SkipSpaceRun(p, end);
+}
 // The end of a name or unquoted text: a space or one of "/<=>".
 inline const char* FindWordEnd(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    // Each of those bytes is at most '>', and of a name's bytes only digits
+    // and a few signs are: one compare finds the few bytes to look at.
+    const __m128i top = _mm_set1_epi8('>');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = Load16(p);
+        for (unsigned low = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v))); low;
+             low &= low - 1)
+            if (InSet<' ', '\t', '\n', '\r', '/', '<', '=', '>'>(p[__builtin_ctz(low)]))
+                return p + __builtin_ctz(low);
+    }
+#endif
+    while (p < end && !InSet<' ', '\t', '\n', '\r', '/', '<', '=', '>'>(*p))
+        ++p;
+    return p;
+}
+// The same for an attribute's name, byte by byte: the next pair's look
+// waits on the end of this one, which a predicted loop gives sooner than a
+// 16-byte look for names this short.
+inline const char* FindNameEnd(const char* p, const char* end)
 {
     return FindByte<true, 16, ' ', '\t', '\n', '\r', '/', '<', '=', '>'>(p, end);
 }
@@ -345,6 +374,9 @@ char16_t* Utf8Into(const Byte* p, const Byte* end, char16_t* out)
 const char* SkipBlock(const char* p, const char* end)
 {
     static constexpr std::string_view blocks[][2] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}};
+    // Both open with "<!": a tag's "<" is told from them by its next byte.
+    if (end - p < 2 || p[1] != '!')
+        return nullptr;
     std::string_view rest(p, size_t(end - p));
     for (const auto& [open, close] : blocks) {
         if (rest.size() <= open.size() + close.size() || !rest.starts_with(open))
@@ -650,7 +682,7 @@ bool TNUXTextXMLParser::SkimAttributes(TToken& token, Integer& end)
         if (InSet<'"', '\'', '/', '<', '=', '>', '?'>(*p))
             return false;
         const char* name = p;
-        p = FindWordEnd(p + 1, last);
+        p = FindNameEnd(p + 1, last);
         if (last - p < 2 || p[0] != '=' || (p[1] != '"' && p[1] != '\''))
             return false;
         const size_t length = size_t(p - name);
@@ -683,7 +715,11 @@ bool TNUXTextXMLParser::LeaveAttributes(TNUXXMLNode* node, const char* first, co
 // `note`: the code page.
 void TNUXTextXMLParser::MakeAttributes(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count)
 {
-    TNUXTextXMLParser parser(nullptr);
+    // Nodes make their attributes one after the other: the list of a tag's
+    // attributes keeps its room for the next.
+    thread_local std::vector<TNUXXMLAttribute*> room;
+    TNUXTextXMLParser parser(nullptr, detail::XMLLateNames());
+    parser.FTagAttributes.swap(room);
     parser.FCodePage = note;
     parser.FUTF8 = note == CP_UTF8;
     parser.FData = bytes;
@@ -691,6 +727,7 @@ void TNUXTextXMLParser::MakeAttributes(TNUXXMLNode* node, Cardinal note, const c
     TToken token;
     parser.ReadAttributes<true>(token);
     parser.AddTagAttributes(node);
+    parser.FTagAttributes.swap(room);
 }
 
 void TNUXTextXMLParser::AddTagAttributes(TNUXXMLNode* node)

@@ -362,6 +362,7 @@ public:
     void MarkChanged() { FChanged.store(true, std::memory_order_relaxed); }
     bool Changed() const { return FChanged.load(std::memory_order_relaxed); }
     void ReleaseAll() { Release(FUsers.load(std::memory_order_acquire)); }
+    TXMLNameCache& LateNames() { return FLateNames; }
 
 private:
     using TBlock = TXMLBlockPool::TBlock;
@@ -442,6 +443,7 @@ private:
     // In blocks of many strings, whose places stay as more are added.
     std::deque<AnsiString> FHeldNames;
     std::deque<UnicodeString> FHeldTexts;
+    TXMLNameCache FLateNames;
 };
 
 namespace {
@@ -482,6 +484,8 @@ const AnsiString* XMLInternName(const void* owner, std::string_view name)
     TXMLArena* arena = CurrentArena;
     return arena && ArenaOf(const_cast<void*>(owner)) == arena ? arena->Intern(name) : nullptr;
 }
+
+TXMLNameCache& XMLLateNames() { return CurrentArena->LateNames(); }
 
 UnicodeString* XMLHoldText(const void* owner, UnicodeString value)
 {
@@ -1026,8 +1030,9 @@ TNUXXMLNode* TNUXXMLNode::AddRead()
     }
     if (!FSubNodes)
         FSubNodes = New<TNodeList>(true);
+    // Room for a few children at first: most nodes that have any have few.
     if (FSubNodes->Count() == FSubNodes->Capacity())
-        FSubNodes->SetCapacity(std::max(1, FSubNodes->Count() * 2));
+        FSubNodes->SetCapacity(std::max(4, FSubNodes->Count() * 2));
     auto* child = new TNUXXMLNode(this);
     child->FNodeName.MarkRead();
     child->FAttributes.FReadArena = reading;

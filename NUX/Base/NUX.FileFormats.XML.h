@@ -214,6 +214,10 @@ private:
     TPlace FAttributes[Places] = {};
     TPlace FElements[Places] = {};
 };
+// The names that the attributes made late for nodes of the current arena
+// take, kept by that arena from one node to the next. Only while attributes
+// are made late, which happens one node at a time.
+TXMLNameCache& XMLLateNames();
 
 // A value of the model, which a reader may leave as its bytes in its arena:
 // it is converted on the first Get, as most values read are never asked for.
@@ -723,12 +727,13 @@ public:
 class TNUXTextXMLParser : public TObject {
     DECLARE_CLASS(TNUXTextXMLParser, TObject)
 public:
-    explicit TNUXTextXMLParser(TNUXXMLDocument* document) : FDocument(document) {}
+    explicit TNUXTextXMLParser(TNUXXMLDocument* document) : FDocument(document), FNames(FOwnNames) {}
     ~TNUXTextXMLParser() override;
     // Replaces the document's children by the tree of the `count` bytes.
     void Parse(const char* scan, NativeInt count);
 
 private:
+    TNUXTextXMLParser(TNUXXMLDocument* document, detail::TXMLNameCache& names) : FDocument(document), FNames(names) {}
     struct TToken;
     bool NextToken(TToken& token);
     bool NextTagToken(TToken& token);
@@ -755,7 +760,9 @@ private:
     TNUXXMLDocument* FDocument;
     // The attributes of the tag being read, added at its end in one go.
     std::vector<TNUXXMLAttribute*> FTagAttributes;
-    detail::TXMLNameCache FNames;
+    detail::TXMLNameCache FOwnNames;
+    // Its own names while it reads, the arena's when it makes attributes late.
+    detail::TXMLNameCache& FNames;
     Cardinal FCodePage = 0;
     bool FUTF8 = false;
     // What a look at a tag's attributes saw.
@@ -769,13 +776,14 @@ private:
 class TNUXBinaryXMLParser : public TObject {
     DECLARE_CLASS(TNUXBinaryXMLParser, TObject)
 public:
-    explicit TNUXBinaryXMLParser(TNUXXMLDocument* document) : FDocument(document) {}
+    explicit TNUXBinaryXMLParser(TNUXXMLDocument* document) : FDocument(document), FNames(FOwnNames) {}
     // From the magic at the position; the stream ends behind the data read.
     void Parse(TStream* stream);
     // From the magic at `data`; returns the bytes read.
     NativeInt Parse(const Byte* data, NativeInt count);
 
 private:
+    TNUXBinaryXMLParser(TNUXXMLDocument* document, detail::TXMLNameCache& names) : FDocument(document), FNames(names) {}
     void Need(NativeInt count) const;
     template <class T>
     T Get();
@@ -792,5 +800,7 @@ private:
     TNUXXMLDocument* FDocument;
     const Byte* FData = nullptr;
     const Byte* FEnd = nullptr;
-    detail::TXMLNameCache FNames;
+    detail::TXMLNameCache FOwnNames;
+    // Its own names while it reads, the arena's when it makes attributes late.
+    detail::TXMLNameCache& FNames;
 };

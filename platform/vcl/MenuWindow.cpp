@@ -1,7 +1,10 @@
-// The platform's own popup menu (TrackPopupMenuItems of Menus.h): one
-// undecorated topmost window that lists one level of items and runs a modal
-// loop with the mouse captured until an item is chosen or the menu is closed.
+// The platform's own popup menu (TrackPopupMenuItems of Menus.h): a chain of
+// undecorated topmost windows, one per open level, the first of which runs the
+// one modal loop with the mouse captured until an item is chosen or the chain
+// is closed. The loop hands the mouse to the level under the pointer and the
+// keys to the last level.
 #include <algorithm>
+#include <memory>
 
 #include "platform/gfx/Gdi.h"
 #include "platform/rtl/StringUtils.h"
@@ -16,11 +19,14 @@ constexpr Integer ShortCutGap = 24;   // text to shortcut
 constexpr Integer ArrowWidth = 16;    // the submenu arrow's column
 constexpr Integer SeparatorHeight = 9;
 constexpr Integer ItemPadding = 8;    // added to the font's cell height
+constexpr UINT_PTR SubmenuTimer = 1;  // the pointer rests on an item with children
 
 class TMenuWindow {
 public:
-    TMenuWindow(TMenuItem* items, TCustomImageList* images);
+    // A level: the children of items; parent is the level it opened from.
+    TMenuWindow(TMenuItem* items, TCustomImageList* images, TMenuWindow* parent = nullptr);
     ~TMenuWindow();
+    // The first level: shows it and runs the loop.
     Word Track(Integer x, Integer y, TPopupAlignment alignment);
 
 private:
@@ -39,22 +45,42 @@ private:
     {
         return GutterWidth + TextGap + textWidth + (shortCutWidth ? ShortCutGap + shortCutWidth : 0) + ArrowWidth;
     }
+    // The measured window, frame (WS_BORDER: a pixel each side) included.
+    Integer OuterWidth() const { return FWidth + 2; }
+    Integer OuterHeight() const { return FHeight + 2; }
+    static RECT WorkAreaAt(POINT point);
+    bool Show(Integer x, Integer y);
     void Paint(HDC dc);
     // Owner-drawn entries draw through their items' events.
     void PaintEntry(HDC dc, const TEntry& entry, bool selected);
     void PaintSubmenuArrow(HDC dc, const TEntry& entry, COLORREF color);
     static COLORREF MenuTextColour(const TMenuItem* item, bool selected);
     Integer EntryAt(POINT client) const;
+    // Selecting another entry closes the submenu of the one before.
     void Select(Integer index);
     // The next selectable entry from the selection in direction step (+1, -1),
     // wrapping around; -1 when there is none.
     Integer NextSelectable(Integer from, Integer step) const;
-    void Choose(Integer index);
-    void Close() { FDone = true; }
+    bool HasSubmenu(Integer index) const;
+    // A command closes the chain; an item with children opens them.
+    void Choose(Integer index, bool selectFirst);
+    // Beside the selected entry: right of this level, left where the work
+    // area ends.
+    void OpenSubmenu(bool selectFirst);
+    void CloseSubmenu();
+    TMenuWindow* Root() { return FParent ? FParent->Root() : this; }
+    TMenuWindow* Deepest() { return FChild ? FChild->Deepest() : this; }
+    void Close() { Root()->FDone = true; }
+    // A mouse message of the loop: to the level under the pointer; a press
+    // outside every level closes the chain.
+    void RouteMouse(const MSG& msg);
+    void Mouse(UINT msg, POINT client);
     void KeyDown(WPARAM key);
     void Hotkey(char16_t ch);
 
     TCustomImageList* FImages;
+    TMenuWindow* FParent;
+    std::unique_ptr<TMenuWindow> FChild;
     std::vector<TEntry> FEntries;
     HWND FWnd = 0;
     HFONT FFont = 0;
@@ -63,6 +89,7 @@ private:
     Integer FHeight = 0;
     Integer FShortCutWidth = 0;
     Integer FSelected = -1;
+    // The first level's: a press inside the chain, the loop's end, the command.
     bool FPressed = false;
     bool FDone = false;
     Word FResult = 0;
@@ -73,7 +100,8 @@ bool Selectable(const TMenuItem* item)
     return !item->IsLine();
 }
 
-TMenuWindow::TMenuWindow(TMenuItem* items, TCustomImageList* images) : FImages(images)
+TMenuWindow::TMenuWindow(TMenuItem* items, TCustomImageList* images, TMenuWindow* parent)
+    : FImages(images), FParent(parent)
 {
     NONCLIENTMETRICSW metrics;
     SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
@@ -88,6 +116,7 @@ TMenuWindow::TMenuWindow(TMenuItem* items, TCustomImageList* images) : FImages(i
 
 TMenuWindow::~TMenuWindow()
 {
+    FChild.reset();
     if (FWnd)
         DestroyWindow(FWnd);
     DeleteObject(FFont);
@@ -139,11 +168,15 @@ void TMenuWindow::Measure()
     FHeight = top;
 }
 
-Word TMenuWindow::Track(Integer x, Integer y, TPopupAlignment alignment)
+RECT TMenuWindow::WorkAreaAt(POINT point)
 {
-    if (FEntries.empty())
-        return 0;
-    Measure();
+    MONITORINFO mi;
+    GetMonitorInfo(MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST), &mi);
+    return mi.rcWork;
+}
+
+bool TMenuWindow::Show(Integer x, Integer y)
+{
     static const bool registered = [] {
         WNDCLASS wc;
         wc.style = CS_SAVEBITS | CS_DROPSHADOW;
@@ -153,17 +186,26 @@ Word TMenuWindow::Track(Integer x, Integer y, TPopupAlignment alignment)
         return RegisterClass(&wc) != 0;
     }();
     if (!registered)
-        return 0;
+        return false;
+    FWnd = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, PopupMenuWindowClass, u"", WS_POPUP | WS_BORDER, x, y,
+                          OuterWidth(), OuterHeight(), GetActiveWindow(), 0, 0, this);
+    if (!FWnd)
+        return false;
+    SetWindowPos(FWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    return true;
+}
 
-    // The frame (WS_BORDER) adds a pixel on each side.
-    const Integer width = FWidth + 2, height = FHeight + 2;
+Word TMenuWindow::Track(Integer x, Integer y, TPopupAlignment alignment)
+{
+    if (FEntries.empty())
+        return 0;
+    Measure();
+    const Integer width = OuterWidth(), height = OuterHeight();
     if (alignment == paRight)
         x -= width;
     else if (alignment == paCenter)
         x -= width / 2;
-    MONITORINFO mi;
-    GetMonitorInfo(MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONEAREST), &mi);
-    const RECT& area = mi.rcWork;
+    const RECT area = WorkAreaAt(POINT{x, y});
     // Open to the other side of the point where this side has no room.
     if (x + width > area.right)
         x = alignment == paLeft ? x - width : area.right - width;
@@ -171,12 +213,8 @@ Word TMenuWindow::Track(Integer x, Integer y, TPopupAlignment alignment)
         y -= height;
     x = std::max<Integer>(area.left, std::min<Integer>(x, area.right - width));
     y = std::max<Integer>(area.top, std::min<Integer>(y, area.bottom - height));
-
-    FWnd = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, PopupMenuWindowClass, u"", WS_POPUP | WS_BORDER, x, y,
-                          width, height, GetActiveWindow(), 0, 0, this);
-    if (!FWnd)
+    if (!Show(x, y))
         return 0;
-    SetWindowPos(FWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     SetCapture(FWnd);
 
     while (!FDone) {
@@ -197,12 +235,12 @@ Word TMenuWindow::Track(Integer x, Integer y, TPopupAlignment alignment)
                 Close();
                 break;
             }
-            KeyDown(msg.wParam);
+            Deepest()->KeyDown(msg.wParam);
             TranslateMessage(&msg);
             break;
         case WM_CHAR:
         case WM_SYSCHAR:
-            Hotkey(char16_t(msg.wParam));
+            Deepest()->Hotkey(char16_t(msg.wParam));
             break;
         case WM_KEYUP:
         case WM_SYSKEYUP:
@@ -210,8 +248,10 @@ Word TMenuWindow::Track(Integer x, Integer y, TPopupAlignment alignment)
         case WM_SYSDEADCHAR:
             break; // the menu has the keyboard
         default:
-            if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST && msg.hwnd != FWnd)
-                break; // windows below do not hear the mouse while the menu is open
+            if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) {
+                RouteMouse(msg); // windows below do not hear the mouse while the menu is open
+                break;
+            }
             if (msg.message == WM_NCLBUTTONDOWN || msg.message == WM_NCRBUTTONDOWN || msg.message == WM_NCMBUTTONDOWN) {
                 Close();
                 break;
@@ -220,10 +260,89 @@ Word TMenuWindow::Track(Integer x, Integer y, TPopupAlignment alignment)
             DispatchMessage(&msg);
         }
     }
+    CloseSubmenu();
     if (GetCapture() == FWnd)
         ReleaseCapture();
     ShowWindow(FWnd, SW_HIDE);
     return FResult;
+}
+
+void TMenuWindow::RouteMouse(const MSG& msg)
+{
+    if (msg.message == WM_MOUSEWHEEL || msg.message == WM_MOUSEHWHEEL)
+        return;
+    bool ours = false;
+    for (TMenuWindow* level = this; level; level = level->FChild.get())
+        ours = ours || level->FWnd == msg.hwnd;
+    if (!ours)
+        return;
+    POINT screen{Integer(int16_t(msg.lParam & 0xFFFF)), Integer(int16_t((msg.lParam >> 16) & 0xFFFF))};
+    ClientToScreen(msg.hwnd, &screen);
+    // The last level lies on top of the ones it opened from.
+    std::vector<TMenuWindow*> levels;
+    for (TMenuWindow* level = this; level; level = level->FChild.get())
+        levels.insert(levels.begin(), level);
+    for (TMenuWindow* level : levels) {
+        RECT r;
+        GetWindowRect(level->FWnd, &r);
+        if (screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom) {
+            POINT client = screen;
+            ScreenToClient(level->FWnd, &client);
+            level->Mouse(msg.message, client);
+            return;
+        }
+    }
+    switch (msg.message) {
+    case WM_MOUSEMOVE:
+        levels.front()->Select(-1);
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+        Close();
+        break;
+    default:
+        FPressed = false;
+    }
+}
+
+void TMenuWindow::Mouse(UINT msg, POINT client)
+{
+    const bool inside = client.x >= 0 && client.y >= 0 && client.x < FWidth && client.y < FHeight;
+    const Integer at = inside ? EntryAt(client) : -1;
+    switch (msg) {
+    case WM_MOUSEMOVE:
+        if (at == FSelected)
+            return;
+        Select(at);
+        if (HasSubmenu(at)) {
+            UINT delay = 400;
+            SystemParametersInfo(SPI_GETMENUSHOWDELAY, 0, &delay, 0);
+            SetTimer(FWnd, SubmenuTimer, delay, nullptr);
+        }
+        return;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+        Root()->FPressed = true;
+        return;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+        if (Root()->FPressed) {
+            Select(at);
+            Choose(at, false);
+        }
+        Root()->FPressed = false;
+        return;
+    default:
+        return;
+    }
 }
 
 LRESULT TMenuWindow::StaticWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -240,8 +359,6 @@ LRESULT TMenuWindow::StaticWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPa
 
 LRESULT TMenuWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    const POINT pt{Integer(int16_t(lParam & 0xFFFF)), Integer(int16_t((lParam >> 16) & 0xFFFF))};
-    const bool inside = pt.x >= 0 && pt.y >= 0 && pt.x < FWidth && pt.y < FHeight;
     switch (msg) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -254,24 +371,11 @@ LRESULT TMenuWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
-    case WM_MOUSEMOVE:
-        Select(inside ? EntryAt(pt) : -1);
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDBLCLK:
-        if (!inside)
-            Close();
-        FPressed = inside;
-        return 0;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-        if (inside && FPressed)
-            Choose(EntryAt(pt));
-        FPressed = false;
+    case WM_TIMER:
+        if (wParam == SubmenuTimer) {
+            KillTimer(FWnd, SubmenuTimer);
+            OpenSubmenu(false);
+        }
         return 0;
     case WM_CAPTURECHANGED:
     case WM_CANCELMODE:
@@ -294,6 +398,8 @@ void TMenuWindow::Select(Integer index)
 {
     if (index == FSelected)
         return;
+    KillTimer(FWnd, SubmenuTimer);
+    CloseSubmenu();
     auto invalidate = [this](Integer i) {
         if (i < 0)
             return;
@@ -317,27 +423,85 @@ Integer TMenuWindow::NextSelectable(Integer from, Integer step) const
     return -1;
 }
 
-void TMenuWindow::Choose(Integer index)
+bool TMenuWindow::HasSubmenu(Integer index) const
+{
+    if (index < 0)
+        return false;
+    const TMenuItem* item = FEntries[size_t(index)].Item;
+    return item->Enabled() && item->Count() > 0;
+}
+
+void TMenuWindow::Choose(Integer index, bool selectFirst)
 {
     if (index < 0)
         return;
     TMenuItem* item = FEntries[size_t(index)].Item;
-    // Disabled items and submenu entries are not commands.
-    if (!item->Enabled() || item->Count() > 0)
+    if (!item->Enabled())
         return;
-    FResult = item->Command();
+    if (item->Count() > 0) {
+        OpenSubmenu(selectFirst);
+        return;
+    }
+    Root()->FResult = item->Command();
     Close();
+}
+
+void TMenuWindow::OpenSubmenu(bool selectFirst)
+{
+    if (!HasSubmenu(FSelected))
+        return;
+    KillTimer(FWnd, SubmenuTimer);
+    if (!FChild) {
+        const TEntry& entry = FEntries[size_t(FSelected)];
+        entry.Item->RethinkLines();
+        auto child = std::make_unique<TMenuWindow>(entry.Item, FImages, this);
+        if (child->FEntries.empty())
+            return;
+        child->Measure();
+        RECT own;
+        GetWindowRect(FWnd, &own);
+        const Integer width = child->OuterWidth(), height = child->OuterHeight();
+        // The child's first item beside the entry.
+        const Integer top = own.top + 1 + entry.Top - 1;
+        const RECT area = WorkAreaAt(POINT{own.right, top});
+        Integer x = own.right;
+        if (x + width > area.right)
+            x = own.left - width;
+        Integer y = std::min<Integer>(top, area.bottom - height);
+        x = std::max<Integer>(area.left, std::min<Integer>(x, area.right - width));
+        y = std::max<Integer>(area.top, y);
+        if (!child->Show(x, y))
+            return;
+        FChild = std::move(child);
+    }
+    if (selectFirst && FChild->FSelected < 0)
+        FChild->Select(FChild->NextSelectable(-1, 1));
+}
+
+void TMenuWindow::CloseSubmenu()
+{
+    FChild.reset();
 }
 
 void TMenuWindow::KeyDown(WPARAM key)
 {
     switch (key) {
-    case VK_ESCAPE: Close(); break;
+    case VK_ESCAPE:
+        if (FParent)
+            FParent->CloseSubmenu();
+        else
+            Close();
+        break;
+    case VK_LEFT:
+        if (FParent)
+            FParent->CloseSubmenu();
+        break;
+    case VK_RIGHT: OpenSubmenu(true); break;
     case VK_UP: Select(NextSelectable(FSelected, -1)); break;
     case VK_DOWN: Select(NextSelectable(FSelected, 1)); break;
     case VK_HOME: Select(NextSelectable(-1, 1)); break;
     case VK_END: Select(NextSelectable(-1, -1)); break;
-    case VK_RETURN: Choose(FSelected); break;
+    case VK_RETURN: Choose(FSelected, true); break;
     default: break;
     }
 }
@@ -355,7 +519,7 @@ void TMenuWindow::Hotkey(char16_t ch)
     }
     if (matches.size() == 1) {
         Select(matches[0]);
-        Choose(matches[0]);
+        Choose(matches[0], true);
     } else if (!matches.empty()) {
         auto next = std::upper_bound(matches.begin(), matches.end(), FSelected);
         Select(next == matches.end() ? matches[0] : *next);

@@ -5,9 +5,10 @@
 //
 // Every item has a command number unique among the living items. A popup
 // menu shown by the platform (TPopupMenu::Popup) is a plain undecorated
-// window that lists one level of items; choosing one posts WM_COMMAND with its
-// command to the popup list's window, so the click runs from the message loop
-// after Popup has returned.
+// window that lists one level of items and opens the children of an item in a
+// window beside it; choosing a command posts WM_COMMAND with it to the popup
+// list's window, so the click runs from the message loop after Popup has
+// returned.
 #include <vector>
 
 #include "platform/vcl/ActnList.h"
@@ -377,7 +378,10 @@ inline constexpr const char16_t* PopupMenuWindowClass = u"TPopupMenuWindow";
 // Shows the platform's popup menu of the visible children of Items at (X, Y)
 // (Alignment moves it left of or around X) and runs its loop until it closes;
 // answers the command of the chosen item, or 0. Mouse clicks outside it and
-// Escape close it; Up, Down, Home, End, Enter and hotkeys choose.
+// Escape close it; Up, Down, Home, End, Enter and hotkeys choose. An item with
+// children opens them beside it (right, else left) when the pointer rests on
+// it for the menu show delay, on a click, Right, Enter or its hotkey; Left and
+// Escape close that level only. All levels run in the one loop.
 Word TrackPopupMenuItems(TMenuItem* Items, Integer X, Integer Y, TPopupAlignment Alignment,
                          TCustomImageList* Images);
 

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
+#include <string>
 
 #include "Core/ORVO.Dialogs.Data.h"
 #include "NUX/Graphics/NUX.MUI.h"
@@ -11,6 +14,7 @@
 #include "SkinEditor/ORVOSE.SkinRuntime.Manager.h"
 #include "SkinEngine/PYX.Manager.h"
 #include "tests/SkinEditor/ORVOSE.MainTestSupport.h"
+#include "tests/support/LanguageCodeReads.h"
 #include "tests/support/TestData.h"
 #include "tools/language-files/LanguageFiles.h"
 
@@ -50,7 +54,8 @@ TEST_F(ORVOSELanguageFilesTest, TheShippedEnglishFileIsWhatTheGeneratorMakes)
 }
 
 // Each form is made with no language loaded, then the language is chosen
-// while it is open: every caption, hint and text it had must still show.
+// while it is open: every caption, hint and text it had must still show,
+// and the file must hold it.
 TEST_F(ORVOSELanguageFilesTest, ChoosingAShippedLanguageEmptiesNoTextOfAnyForm)
 {
     std::vector<std::string> files;
@@ -67,7 +72,6 @@ TEST_F(ORVOSELanguageFilesTest, ChoosingAShippedLanguageEmptiesNoTextOfAnyForm)
             ++forms;
             // Open, so that the language reaches it.
             AForm->HandleNeeded();
-            CurrentLocalization()->Clear();
             TNUXIniFile* designed = New<TNUXIniFile>();
             TNUXIniFile* shown = New<TNUXIniFile>();
             CollectFormTexts(AForm, designed);
@@ -77,6 +81,8 @@ TEST_F(ORVOSELanguageFilesTest, ChoosingAShippedLanguageEmptiesNoTextOfAnyForm)
             for (Integer s = 0; s < designed->SectionCount(); ++s) {
                 const UnicodeString section = designed->Sections(s);
                 designed->ReadKeys(section, [&](const UnicodeString& AKey) {
+                    EXPECT_TRUE(CurrentLocalization()->ExistsKey(section, AKey))
+                        << StringToUtf8(section) << "/" << StringToUtf8(AKey) << " is not in the file";
                     EXPECT_TRUE(shown->ExistsKey(section, AKey))
                         << StringToUtf8(section) << "/" << StringToUtf8(AKey) << " ("
                         << StringToUtf8(designed->ReadString(section, AKey, {})) << ") shows empty";
@@ -84,9 +90,22 @@ TEST_F(ORVOSELanguageFilesTest, ChoosingAShippedLanguageEmptiesNoTextOfAnyForm)
             }
             Free(shown);
             Free(designed);
+            // The next form is made with no language, so that no text of
+            // this file hides a gap of its own.
+            CurrentLocalization()->Clear();
         });
         EXPECT_GE(forms, 30);
     }
+}
+
+// A named text inside a control that localizes itself is out of the
+// language's reach: it would show as designed in every language.
+TEST_F(ORVOSELanguageFilesTest, EveryNamedTextOfAFormIsReachedByTheLanguage)
+{
+    ForEachORVOSEForm([](TCustomForm* AForm) {
+        for (const UnicodeString& text : UnreachedTexts(AForm))
+            ADD_FAILURE() << StringToUtf8(UnicodeString(AForm->ClassName()) + u": " + text);
+    });
 }
 
 // The language names the window ("Caption"); its title keeps naming the
@@ -100,6 +119,39 @@ TEST_F(ORVOSELanguageFilesTest, TheMainWindowsTitleKeepsTheProjectWhenTheLanguag
     ASSERT_EQ(Form->Caption(), u"ORVO Skin Editor - Mine.ovk4proj");
     CurrentLocalization()->LoadFromFile(u"English.lng");
     EXPECT_EQ(Form->Caption(), u"ORVO Skin Editor - Mine.ovk4proj");
+}
+
+// Every message number and literal key that the editor's code and its
+// preview's skin engine read is in the file: a missing message is an empty
+// text.
+TEST_F(ORVOSELanguageFilesTest, EveryMessageAndKeyTheCodeReadsIsInTheFile)
+{
+    const std::filesystem::path source = SourceFolder();
+    const language_code_reads::TCodeReads reads =
+        language_code_reads::ScanLanguageCodeReads({source / "SkinEditor", source / "SkinEngine"});
+    // The name dialog reads its messages through a helper with a default
+    // text; the skin edit's menu reads Cut, Copy and Paste from a table.
+    EXPECT_EQ(reads.Unresolved,
+              (std::set<std::string>{"ORVOSE.Dialogs.EditName.cpp: AIndex", "PYX.Controls.Edit.cpp: key"}));
+    std::map<std::string, std::string> messages = reads.Messages;
+    for (const char* number : {"86", "87", "88"})
+        messages.emplace(number, "PYX.Controls.Edit.cpp");
+    // 22 has two readers with texts of their own (the resource manager's and
+    // the name dialog's), each kept while the file lacks it.
+    messages.erase("22");
+    // The forms editor's question among them.
+    EXPECT_EQ(messages.count("13"), 1u);
+    TNUXIniFile* file = New<TNUXIniFile>(Utf8ToString((ShippedLanguages() / "English.lng").string()), false);
+    for (const auto& [number, where] : messages)
+        EXPECT_FALSE(file->ReadString(u"MSG", Utf8ToString(number), {}).empty())
+            << "message " << number << " (" << where << ")";
+    for (const auto& [key, where] : reads.Keys) {
+        const size_t slash = key.find('/');
+        EXPECT_FALSE(
+            file->ReadString(Utf8ToString(key.substr(0, slash)), Utf8ToString(key.substr(slash + 1)), {}).empty())
+            << key << " (" << where << ")";
+    }
+    Free(file);
 }
 
 } // namespace

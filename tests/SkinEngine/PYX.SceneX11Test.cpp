@@ -38,6 +38,7 @@
 #include "platform/win/MessageCore.h"
 #include "platform/win/x11/X11Backend.h"
 #include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
+#include "tests/support/X11TestInput.h"
 #include "tests/support/X11TestSupport.h"
 
 namespace {
@@ -55,6 +56,9 @@ protected:
                     &NUXUIBaseControlsUnit, &NUXUIFormsUnit, &NUXUtilsDesktopUnit, &PYXBindingUnit, &PYXLayoutUnit,
                     &PYXControlsUnit, &PYXLayoutContainerUnit, &PYXSceneUnit, &PYXSceneControllerUnit,
                     &PYXManagerUnit});
+        // A pointer that an earlier test left over the window would show its
+        // controls hovered.
+        X11TestMoveTo(0, 0);
     }
     void TearDown() override
     {

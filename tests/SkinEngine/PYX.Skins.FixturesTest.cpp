@@ -238,7 +238,7 @@ TEST_F(TPYXSkinFixturesTest, AVersion3BuildReadsAsTheProjectItWasBuiltFrom)
         }
     }
     EXPECT_EQ(Integer(names.size()), project->Files()->Count());
-    for (const char16_t* name : {u"Schema.xml", u"Main.xml", u"Playlist.xml", u"Equalizer.xml"})
+    for (const char16_t* name : {u"Schema.xml", u"ORVOMainForm.xml", u"PlaylistWindow.xml", u"Equalizer.xml"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << StringToUtf8(name);
 }
 

@@ -106,6 +106,36 @@ TEST_F(TPYXSkinFilesTest, SearchesFollowEveryChangeMadeAfterTheFirstSearch)
     EXPECT_EQ(FileBytes(file), "again");
 }
 
+TEST_F(TPYXSkinFilesTest, ASearchStartingAtANearFileFindsWhatAWholeSearchFinds)
+{
+    const std::vector<UnicodeString> names{u"a.img", u"a.imgset", u"b.img", u"b.img2", u"b.imgset", u"c.bmp",
+                                           u"d.img",  u"e.img",   u"f.img", u"g.img",  u"h.img",   u"i.imgset"};
+    for (const UnicodeString& name : names)
+        AddFile(Skin, name, StringToUtf8(name));
+    const std::vector<UnicodeString> probes{u"A.IMGSET", u"b.imgset", u"c.imgset", u"d.imgset", u"0.img",
+                                            u"z.imgset", u"I.imgSet", u"b.img3"};
+    std::vector<UnicodeString> nears = names;
+    nears.push_back(u"missing.img");
+    TPYXSkinFiles* files = Skin->Files();
+    auto check = [&] {
+        for (const UnicodeString& probe : probes) {
+            TMemoryStream* whole;
+            const bool found = files->Find(probe, whole);
+            for (const UnicodeString& near : nears) {
+                TMemoryStream* stream;
+                EXPECT_EQ(files->Find(probe, stream, near), found) << StringToUtf8(probe + u" " + near);
+                EXPECT_EQ(stream, whole) << StringToUtf8(probe + u" " + near);
+            }
+        }
+    };
+    check();
+    // The places the search starts from are renewed after the list changes.
+    AddFile(Skin, u"0.img", "0");
+    AddFile(Skin, u"c.imgset", "c");
+    files->Remove(u"b.img2");
+    check();
+}
+
 TEST_F(TPYXSkinFilesTest, ResetDataLeavesAFileThatSharedTheDataAlone)
 {
     TPYXSkinFile* a = AddFile(Skin, u"a", "shared");

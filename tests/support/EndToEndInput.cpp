@@ -22,15 +22,57 @@ void E2EPointerMoveTo(int AX, int AY)
     }
 }
 
-void E2EPointerButton(bool ADown)
+void E2EPointerButton(bool ADown) { X11TestLeftButton(ADown); }
+
+void E2EPointerRightButton(bool ADown)
 {
     if (Display* d = InputDisplay()) {
-        XTestFakeButtonEvent(d, Button1, ADown ? True : False, CurrentTime);
+        XTestFakeButtonEvent(d, Button3, ADown ? True : False, CurrentTime);
         XSync(d, False);
     }
 }
 
 void E2EKey(unsigned AKeySym, bool ADown) { X11TestKey(AKeySym, ADown); }
+
+void E2EReleaseHeld() { X11TestReleaseHeld(); }
+
+bool E2EWindowManagerTakesAltClick(unsigned long AWindow)
+{
+    Display* d = InputDisplay();
+    if (!d || !AWindow)
+        return false;
+    // The same grab made here is refused (BadAccess) where another client
+    // holds it.
+    static bool refused;
+    refused = false;
+    XSync(d, False);
+    XErrorHandler old = XSetErrorHandler([](Display*, XErrorEvent* e) {
+        refused |= e->error_code == BadAccess;
+        return 0;
+    });
+    std::vector<Window> windows{Window(AWindow)};
+    Window root, parent;
+    Window* children = nullptr;
+    unsigned count = 0;
+    for (Window w = Window(AWindow); XQueryTree(d, w, &root, &parent, &children, &count) && parent != root; w = parent) {
+        if (children)
+            XFree(children);
+        children = nullptr;
+        windows.push_back(parent);
+    }
+    if (children)
+        XFree(children);
+    for (Window w : windows) {
+        XGrabButton(d, Button1, Mod1Mask, w, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None);
+        XSync(d, False);
+        if (refused)
+            break;
+        XUngrabButton(d, Button1, Mod1Mask, w);
+    }
+    XSync(d, False);
+    XSetErrorHandler(old);
+    return refused;
+}
 
 std::vector<uint32_t> E2EScreenRegion(int AX, int AY, int AWidth, int AHeight)
 {

@@ -1,5 +1,7 @@
 #include "tests/support/X11TestInput.h"
 
+#include <set>
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -10,9 +12,28 @@ namespace {
 
 Display* InputDisplay() { return static_cast<Display*>(X11TestInputDisplay()); }
 
+// What is pressed here and not released yet.
+std::set<KeyCode> GHeldKeys;
+bool GButtonHeld = false;
+
 void FakeKey(Display* ADisplay, KeyCode ACode, bool ADown)
 {
     XTestFakeKeyEvent(ADisplay, ACode, ADown ? True : False, CurrentTime);
+    XSync(ADisplay, False);
+    if (ADown)
+        GHeldKeys.insert(ACode);
+    else
+        GHeldKeys.erase(ACode);
+}
+
+// Every key the server shows down, released.
+void ReleaseKeysDown(Display* ADisplay)
+{
+    char keys[32];
+    XQueryKeymap(ADisplay, keys);
+    for (int code = 8; code < 256; ++code)
+        if (keys[code / 8] & (1 << (code % 8)))
+            XTestFakeKeyEvent(ADisplay, unsigned(code), False, CurrentTime);
     XSync(ADisplay, False);
 }
 
@@ -30,8 +51,10 @@ void* X11TestInputDisplay()
         // Tests press and release every key themselves; on a busy machine a
         // release can come late, and the server's auto-repeat would add
         // presses of its own.
-        if (d)
+        if (d) {
             XAutoRepeatOff(d);
+            ReleaseKeysDown(d);
+        }
         return d;
     }();
     return display;
@@ -90,4 +113,16 @@ void X11TestLeftButton(bool ADown)
         return;
     XTestFakeButtonEvent(d, Button1, ADown ? True : False, CurrentTime);
     XSync(d, False);
+    GButtonHeld = ADown;
+}
+
+void X11TestReleaseHeld()
+{
+    Display* d = InputDisplay();
+    if (!d)
+        return;
+    if (GButtonHeld)
+        X11TestLeftButton(false);
+    while (!GHeldKeys.empty())
+        FakeKey(d, *GHeldKeys.begin(), false);
 }

@@ -4,9 +4,14 @@
 // units: Xlib's names collide with the class library's.
 
 // The connection to the display DISPLAY names (an Xlib Display*), opened on
-// first use with the server's auto-repeat off; nil when the display does not
-// answer or has no XTest.
+// first use with the server's auto-repeat off and every key the server holds
+// down released (a run killed mid-step leaves its keys down, and a held Alt
+// turns every later click into the window manager's); nil when the display
+// does not answer or has no XTest.
 void* X11TestInputDisplay();
+// Releases the keys and the left button pressed here and not released yet,
+// as a test that ends early must.
+void X11TestReleaseHeld();
 // A key by its X keysym, pressed or released.
 void X11TestKey(unsigned AKeySym, bool ADown);
 // One printable ASCII character pressed and released, with Shift around it

@@ -141,7 +141,30 @@ void CollectComponentTexts(const UnicodeString& ASection, TComponent* AComponent
         CollectComponentTexts(ASection, AComponent->Components(i), ATarget);
 }
 
+// Below a control that localizes itself the language's walk stops: a named
+// text there stays as designed in every language.
+void CollectUnreachedTexts(TComponent* AComponent, bool AReached, std::vector<UnicodeString>& ATexts)
+{
+    const UnicodeString& name = AComponent->Name();
+    if (!AReached && !name.empty())
+        for (const char16_t* property : {u"Caption", u"Hint"})
+            if (const UnicodeString text = StringProperty(AComponent, property); !text.empty() && text != name)
+                ATexts.push_back(name + u"." + property + u" \"" + text + u"\"");
+    TComPtr<INUXLocalizableComponent> self;
+    const bool reached = AReached && !Supports(static_cast<TObject*>(AComponent), self);
+    for (Integer i = 0; i < AComponent->ComponentCount(); ++i)
+        CollectUnreachedTexts(AComponent->Components(i), reached, ATexts);
+}
+
 } // namespace
+
+std::vector<UnicodeString> UnreachedTexts(TCustomForm* AForm)
+{
+    std::vector<UnicodeString> texts;
+    for (Integer i = 0; i < AForm->ComponentCount(); ++i)
+        CollectUnreachedTexts(AForm->Components(i), true, texts);
+    return texts;
+}
 
 void ForEachORVOSEForm(const std::function<void(TCustomForm*)>& AProc)
 {

@@ -6,6 +6,7 @@
 // caption and hint, text hints and columns). The numbered
 // messages and the texts that code reads by key come from a source file.
 #include <functional>
+#include <vector>
 
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "platform/vcl/Forms.h"
@@ -18,6 +19,9 @@ void ForEachORVOSEForm(const std::function<void(TCustomForm*)>& AProc);
 // The texts the form shows now, under the sections and keys from which its
 // localization reads them.
 void CollectShownTexts(TCustomForm* AForm, TNUXIniFile* ATarget);
+// The named components' captions and hints that no language reaches
+// (owned by a control that localizes itself), as "name.property "text"".
+std::vector<UnicodeString> UnreachedTexts(TCustomForm* AForm);
 // Of those, the texts the form takes from a language, with no language
 // loaded; the form shows them again afterwards.
 void CollectFormTexts(TCustomForm* AForm, TNUXIniFile* ATarget);

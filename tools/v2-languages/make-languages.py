@@ -340,13 +340,22 @@ def frame_keys(elements, captions):
     return keys
 
 
+# A frame's own caption is its desktop tab's text, which is 150 pixels wide.
+FRAME_CAPTIONS = {
+    "ORVOSEMainDesktopFrame": ("Main & EQ Windows", "Плеер и эквалайзер"),
+    "ORVOSETCDesktopFrame": ("Tray Control Window", "Управление из трея"),
+    "ORVOSEQFIDesktopFrame": ("Quick File Info Window", "Информация о файле"),
+}
+
+
 def all_sections():
     qfi = [(n, e, r) for n, e, r, _ in QFI_FRAME]
     qfi_captions = {n: c for n, _, _, c in QFI_FRAME if c}
+    frames = [("ORVOSEMainDesktopFrame", frame_keys(MAIN_FRAME, MAIN_FRAME_CAPTIONS)),
+              ("ORVOSETCDesktopFrame", frame_keys(TRAY_FRAME, {})),
+              ("ORVOSEQFIDesktopFrame", frame_keys(qfi, qfi_captions))]
     return ([("MSG", MESSAGES)] + SECTIONS
-            + [("ORVOSEMainDesktopFrame", frame_keys(MAIN_FRAME, MAIN_FRAME_CAPTIONS)),
-               ("ORVOSETCDesktopFrame", frame_keys(TRAY_FRAME, {})),
-               ("ORVOSEQFIDesktopFrame", frame_keys(qfi, qfi_captions))]
+            + [(name, [("Caption", *FRAME_CAPTIONS[name])] + keys) for name, keys in frames]
             + SECTIONS_AFTER_FRAMES)
 
 

@@ -2,12 +2,27 @@
 // editor's forms.
 //   orvo_v3_language_files <tools/v3-language-files> <programs/ORVO3SE/Langs>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <stdlib.h>
 
 #include "platform/classes/Units.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/headless/HeadlessBackend.h"
 #include "tools/v3-language-files/V3LanguageFiles.h"
+#include "version3/Services/ORVO.Core.Config.h"
+
+namespace {
+
+// The forms' settings go to a profile of the run's own, never a user's.
+std::string Profile;
+const TUnit ProfileUnit = {"language files' profile",
+                           [] { v3::CoreConfigInitialize(Utf8ToString(Profile) + u"/", {}, -1); },
+                           [] { v3::CoreFinalize(); }};
+
+} // namespace
 
 // fontconfig loses a few bytes while it parses its configuration files, once
 // per process; the leak checker is told to ignore them.
@@ -22,9 +37,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <source folder> <target folder>\n", argv[0]);
         return 2;
     }
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvo-v3-language-files-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror("orvo_v3_language_files: a temporary profile");
+        return 1;
+    }
+    Profile = pattern;
     // The forms live on no screen.
     StartUnits({&HeadlessUnit, &FormsUnit});
-    v3::StartV3LanguageFileUnits();
+    v3::StartV3LanguageFileUnits(ProfileUnit);
     int result = 0;
     try {
         Application->Initialize();
@@ -34,5 +55,7 @@ int main(int argc, char** argv)
         result = 1;
     }
     StopUnits();
+    std::error_code ignored;
+    std::filesystem::remove_all(Profile, ignored);
     return result;
 }

@@ -7,43 +7,40 @@
 
 #include "platform/classes/Strings.h"
 #include "platform/classes/TypeInfo.h"
+#include "platform/dock/DockBars.h"
+#include "platform/dock/DockControls.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Menus.h"
 #include "version3/Bridge/Bridge.Desktop.h"
-#include "version3/Controls/NUX.Animation.h"
-#include "version3/Controls/NUX.Buttons.h"
+#include "version3/Bridge/Bridge.Options.h"
 #include "version3/Controls/NUX.Controls.h"
-#include "version3/Controls/NUX.Dialogs.h"
 #include "version3/Controls/NUX.Editors.DropDown.h"
 #include "version3/Controls/NUX.Forms.h"
 #include "version3/Controls/NUX.ListView.h"
-#include "version3/NUX/NUX.Classes.Links.h"
-#include "version3/NUX/NUX.GdiPlus.h"
-#include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.MUI.h"
-#include "version3/NUX/NUX.Styles.h"
-#include "version3/NUX/NUX.SysUtils.h"
-#include "version3/NUX/NUX.Threading.h"
+#include "version3/Services/ORVO.Core.Config.h"
+#include "version3/SkinEditor/ORVOOptionsDialog.h"
+#include "version3/SkinEditor/ORVOOptionsFrameLang.h"
 #include "version3/SkinEditor/ORVOSE.About.h"
 #include "version3/SkinEditor/ORVOSE.BindingLinkEditor.h"
+#include "version3/SkinEditor/ORVOSE.BindingsEditor.AddProvider.h"
+#include "version3/SkinEditor/ORVOSE.BindingsEditor.h"
+#include "version3/SkinEditor/ORVOSE.CustomProvidersEditor.h"
 #include "version3/SkinEditor/ORVOSE.FontEditor.h"
 #include "version3/SkinEditor/ORVOSE.FormsEditor.h"
+#include "version3/SkinEditor/ORVOSE.MainForm.h"
 #include "version3/SkinEditor/ORVOSE.NewProjectDialog.h"
 #include "version3/SkinEditor/ORVOSE.ObjectInspector.h"
+#include "version3/SkinEditor/ORVOSE.Options.Editor.h"
+#include "version3/SkinEditor/ORVOSE.Options.Skin.h"
 #include "version3/SkinEditor/ORVOSE.PlaceEditors.h"
+#include "version3/SkinEditor/ORVOSE.Program.h"
 #include "version3/SkinEditor/ORVOSE.PropertyEditors.MenuImages.h"
 #include "version3/SkinEditor/ORVOSE.PropertyEditors.h"
 #include "version3/SkinEditor/ORVOSE.TextureEditor.h"
-#include "version3/SkinEngine/PYX.Binding.h"
-#include "version3/SkinEngine/PYX.Controls.Animation.h"
-#include "version3/SkinEngine/PYX.Layout.h"
-#include "version3/SkinEngine/PYX.Manager.h"
-#include "version3/SkinEngine/PYX.Scene.FormsPlacement.h"
-#include "version3/SkinEngine/PYX.Skins.h"
-#include "version3/SkinEngine/PYX.Types.h"
 
 namespace v3 {
 
@@ -64,6 +61,24 @@ TLocalizedForm Form(std::set<UnicodeString> AData = {})
     return {[] { return static_cast<TCustomForm*>(New<T>(nullptr)); }, std::move(AData)};
 }
 
+// The main window of a user who chose a language before, built where no
+// language file is found: no first-run dialog, only its designed texts.
+TCustomForm* MakeMainForm()
+{
+    CoreConfigFile()->WriteString(TORVOSEMainForm::SConfigSection, u"Language", u"English.lng");
+    const UnicodeString languages = LangFilesFolder;
+    LangFilesFolder = ExtractFilePath(CoreConfigFile()->FileName()) + u"NoLanguages/";
+    TCustomForm* form = nullptr;
+    try {
+        form = New<TORVOSEMainForm>(nullptr);
+    } catch (...) {
+        LangFilesFolder = languages;
+        throw;
+    }
+    LangFilesFolder = languages;
+    return form;
+}
+
 // Every form the program localizes, one line each, in the order of the
 // file's sections.
 const std::vector<TLocalizedForm>& ORVO3SEForms()
@@ -82,6 +97,19 @@ const std::vector<TLocalizedForm>& ORVO3SEForms()
         Form<TORVOSEPlaceInfoPropertyEditor>(),
         Form<TORVOSEParentPropertyEditor>(),
         Form<TORVOSEBindingLinkEditorForm>(),
+        {MakeMainForm, {}},
+        Form<TORVOOptionsForm>(),
+        Form<TORVOOptionsFrameLang>(),
+        Form<TORVOSESkinEditorOptions>(),
+        Form<TORVOSEOptionsEditingFrame>(),
+        Form<TORVOSESkinInfoForm>(),
+        Form<TORVOSESkinFontsForm>(),
+        Form<TORVOSESkinHintsForm>(),
+        Form<TORVOSESkinTray>(),
+        Form<TORVOSESkinBlurBehind>(),
+        Form<TORVOSEBindingPropertyEditor>(),
+        Form<TORVOSEBindingPropertyEditorAdd>(),
+        Form<TORVOSECustomProvidersEditorDialog>(),
     };
     return forms;
 }
@@ -139,6 +167,13 @@ void CollectComponentTexts(const UnicodeString& ASection, TComponent* AComponent
 {
     const UnicodeString& name = AComponent->Name();
     auto* menuItem = dynamic_cast<TMenuItem*>(AComponent);
+    // The main window reads its menu bar's entries under their menus' names
+    // and its panels' captions under the panels' names.
+    if (auto* bar = dynamic_cast<TDockMenuBar*>(AComponent))
+        for (Integer i = 0; i < bar->MenuCount(); ++i)
+            WriteText(ATarget, ASection, bar->Menus(i)->Name(), bar->MenuCaption(i));
+    if (auto* panel = dynamic_cast<TDockPanel*>(AComponent); panel && !name.empty())
+        WriteText(ATarget, ASection, name, panel->Caption());
     if (name.empty() || (GData && GData->count(name))) {
         // Keyed by nothing, or no language's.
     } else if (auto* action = dynamic_cast<TCustomAction*>(AComponent)) {
@@ -157,6 +192,21 @@ void CollectComponentTexts(const UnicodeString& ASection, TComponent* AComponent
     }
     for (Integer i = 0; i < AComponent->ComponentCount(); ++i)
         CollectComponentTexts(ASection, AComponent->Components(i), ATarget);
+}
+
+// Below a control that localizes itself the language's walk stops: a named
+// text there stays as designed in every language.
+void CollectUnreachedTexts(TComponent* AComponent, bool AReached, std::vector<UnicodeString>& ATexts)
+{
+    const UnicodeString& name = AComponent->Name();
+    if (!AReached && !name.empty() && !(GData && GData->count(name)))
+        for (const char16_t* property : {u"Caption", u"Hint"})
+            if (const UnicodeString text = StringProperty(AComponent, property); HasLetter(text) && text != name)
+                ATexts.push_back(name + u"." + property + u" \"" + text + u"\"");
+    TComPtr<INUXLocalizableComponent> self;
+    const bool reached = AReached && !Supports(static_cast<TObject*>(AComponent), self);
+    for (Integer i = 0; i < AComponent->ComponentCount(); ++i)
+        CollectUnreachedTexts(AComponent->Components(i), reached, ATexts);
 }
 
 UnicodeString LanguageSection(TCustomForm* AForm)
@@ -232,15 +282,12 @@ void SaveUtf8(TNUXIniFile* AFile, const UnicodeString& AFileName)
 
 } // namespace
 
-void StartV3LanguageFileUnits()
+void StartV3LanguageFileUnits(const TUnit& AProfileUnit)
 {
     StartBridgeUnits();
-    StartUnits({&NUXSysUtilsUnit, &NUXStringsUtilsUnit, &NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGdiPlusUnit,
-                &NUXGraphicsUnit, &NUXMUIUnit, &NUXStylesUnit, &NUXAnimationUnit, &NUXControlsUnit, &NUXFormsUnit,
-                &NUXButtonsUnit, &NUXDialogsUnit, &PYXTypesUnit, &PYXSkinsUnit, &PYXBindingUnit, &PYXLayoutUnit,
-                &PYXControlsUnit, &PYXFormsPlacementUnit, &PYXManagerUnit, &ORVOSEObjectInspectorUnit,
-                &ORVOSEPropertyEditorsUnit, &ORVOSERectPropertyEditorsUnit, &ORVOSEPlaceEditorsUnit,
-                &ORVOSEPopupMenuPropertyEditorUnit});
+    StartORVO3SEProgramUnits(AProfileUnit);
+    // The options dialog with its registry of pages, and the bindings editor.
+    StartUnits({&ORVOOptionsDialogFramesUnit, &ORVOOptionsDialogUnit, &ORVOSEBindingsEditorUnit});
 }
 
 void ForEachORVO3SEForm(const std::function<void(TCustomForm*)>& AProc)
@@ -266,6 +313,16 @@ void CollectShownTexts(TCustomForm* AForm, TNUXIniFile* ATarget)
         CollectComponentTexts(section, AForm->Components(i), ATarget);
 }
 
+void ShowFormTexts(TCustomForm* AForm, TNUXIniFile* ATexts) { ShowAsLanguage(AForm, ATexts, false); }
+
+std::vector<UnicodeString> UnreachedTexts(TCustomForm* AForm)
+{
+    std::vector<UnicodeString> texts;
+    for (Integer i = 0; i < AForm->ComponentCount(); ++i)
+        CollectUnreachedTexts(AForm->Components(i), true, texts);
+    return texts;
+}
+
 void CollectFormTexts(TCustomForm* AForm, TNUXIniFile* ATarget)
 {
     std::unique_ptr<TNUXIniFile> designed{New<TNUXIniFile>()}, marked{New<TNUXIniFile>()}, taken{New<TNUXIniFile>()};
@@ -285,8 +342,11 @@ void CollectFormTexts(TCustomForm* AForm, TNUXIniFile* ATarget)
 
 void MakeEnglishFile(const UnicodeString& ASourceFile, TNUXIniFile* ATarget)
 {
-    ATarget->Assign(LoadSource(ASourceFile).get());
+    const std::unique_ptr<TNUXIniFile> source = LoadSource(ASourceFile);
+    ATarget->Assign(source.get());
     ForEachORVO3SEForm([ATarget](TCustomForm* AForm) { CollectFormTexts(AForm, ATarget); });
+    // A form whose designed text is no English one takes the source's.
+    ATarget->Merge(source.get(), true);
 }
 
 void MakeTranslatedFile(TNUXIniFile* AEnglish, const UnicodeString& AHeaderFile, const UnicodeString& ATableFile,

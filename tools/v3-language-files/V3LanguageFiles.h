@@ -8,14 +8,17 @@
 // source file English.lng beside this file; the Russian file takes each
 // English text through the translation table Russian.txt.
 #include <functional>
+#include <vector>
 
+#include "platform/classes/Units.h"
 #include "platform/vcl/Forms.h"
 #include "version3/NUX/NUX.INI.h"
 
 namespace v3 {
 
-// The units the forms need, on the application a caller has started.
-void StartV3LanguageFileUnits();
+// The program's units with AProfileUnit's settings (a profile of the
+// caller's own), on the application a caller has started.
+void StartV3LanguageFileUnits(const TUnit& AProfileUnit);
 
 // Builds each form of the program's table, one at a time, hands it to AProc
 // and frees it.
@@ -24,6 +27,12 @@ void ForEachORVO3SEForm(const std::function<void(TCustomForm*)>& AProc);
 // The texts the form shows now, under the sections and keys from which its
 // localization reads them.
 void CollectShownTexts(TCustomForm* AForm, TNUXIniFile* ATarget);
+// The form relocalized from ATexts alone (as CollectFormTexts gave them);
+// no language is loaded afterwards.
+void ShowFormTexts(TCustomForm* AForm, TNUXIniFile* ATexts);
+// The named components' captions and hints that no language reaches
+// (owned by a control that localizes itself), as "name.property "text"".
+std::vector<UnicodeString> UnreachedTexts(TCustomForm* AForm);
 // Of those, the texts the form takes from a language, with no language
 // loaded; the form shows them again afterwards.
 void CollectFormTexts(TCustomForm* AForm, TNUXIniFile* ATarget);

@@ -12,6 +12,7 @@
 #include "version3/NUX/NUX.SkinImage.h"
 #include "version3/NUX/NUX.Threading.h"
 #include "version3/SkinEditor/ORVOSE.ProjectFormat.h"
+#include "version3/SkinEditor/ORVOSE.Providers.h"
 #include "version3/SkinEngine/PYX.Binding.h"
 #include "version3/SkinEngine/PYX.Controls.Animation.h"
 #include "version3/SkinEngine/PYX.Controls.Buttons.h"
@@ -27,6 +28,7 @@ using namespace v3;
 
 namespace {
 
+constexpr const char16_t* SV3MainFormName = u"ORVOMainForm";
 constexpr Integer SButtonSize = 20;
 constexpr Integer SPadding = 6;
 constexpr Integer SWidth = 300;
@@ -117,7 +119,7 @@ void PaintPreview(TBitmap* APreview, bool AAllInOne)
         canvas->FillRect({10, 60, 110, 80});
 }
 
-void BuildTemplate(TPYXManager* AEngine, const TV3ProjectTemplate& ATemplate)
+void BuildTemplate(TPYXManager* AEngine, TPYXScene* AMain, const TV3ProjectTemplate& ATemplate)
 {
     TPYXSkinDetails* details = AEngine->Details();
     details->Name = ATemplate.AllInOne ? u"New Skin (all in one)" : u"New Skin";
@@ -128,7 +130,7 @@ void BuildTemplate(TPYXManager* AEngine, const TV3ProjectTemplate& ATemplate)
 
     // From the top: the title, the buttons and, all in one, the docked
     // playlist and equalizer.
-    TPYXScene* main = AEngine->AddCustomForm(u"Main");
+    TPYXScene* main = AMain;
     TPYXLayoutContainer* title = AddPanel(main->Layout(), u"MainTitle", laTop, 32, 0x4A3A2B);
     AddTitle(title, details->Name);
     TPYXLayoutContainer* body = AddPanel(main->Layout(), u"MainBody", laTop, 40, 0x2C231B);
@@ -187,9 +189,18 @@ std::string MakeV3ProjectTemplate(const TV3ProjectTemplate& ATemplate)
     TPYXManager* engine = SkinEngineManager();
     if (engine->SkinLoaded() || engine->CustomForms()->Count() > 0)
         throw EInvalidOperation(u"MakeV3ProjectTemplate: the skin engine holds a skin");
+    // The main window is the player's own scene, which the editor registers
+    // at start; a skin's form of that name fills it.
+    TPYXScene* ownMain = nullptr;
+    auto* main = dynamic_cast<TPYXScene*>(engine->FindForm(SV3MainFormName));
+    if (!main) {
+        ownMain = New<TPYXMainFormScene>(nullptr);
+        ownMain->SetName(SV3MainFormName);
+        main = ownMain;
+    }
     TMemoryStream stream;
     try {
-        BuildTemplate(engine, ATemplate);
+        BuildTemplate(engine, main, ATemplate);
         // Loaded once, the skin settles into what the engine writes of every
         // loaded skin (the theme's defaults among it).
         TPYXSkin built;
@@ -203,8 +214,10 @@ std::string MakeV3ProjectTemplate(const TV3ProjectTemplate& ATemplate)
         FormatClass<TORVOSEProjectFormat>()->Save(&stream, &project);
     } catch (...) {
         engine->UnloadSkin();
+        Free(ownMain);
         throw;
     }
     engine->UnloadSkin();
+    Free(ownMain);
     return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
 }

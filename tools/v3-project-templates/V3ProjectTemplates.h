@@ -22,5 +22,7 @@ const std::vector<TV3ProjectTemplate>& V3ProjectTemplates();
 // skin images keep their source pixels as the editor does.
 void StartV3ProjectTemplateUnits();
 // The template's project file. The skin engine must hold no skin; it holds
-// none again afterwards. Skin images must keep their source pixels.
+// none again afterwards. The main window is the master scene
+// "ORVOMainForm": the editor's when registered, else one made for the
+// while. Skin images must keep their source pixels.
 std::string MakeV3ProjectTemplate(const TV3ProjectTemplate& ATemplate);

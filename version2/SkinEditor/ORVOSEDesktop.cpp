@@ -146,8 +146,15 @@ void TORVOSECustomDesktopFrame::MouseDown(TMouseButton Button, TShiftState Shift
 
 void TORVOSECustomDesktopFrame::Dispatch(TMessage& Message)
 {
-    if (Message.Msg == WM_TRANSLATE_FORM)
+    if (Message.Msg == WM_TRANSLATE_FORM) {
         TranslateForm(this);
+        // The frame's caption is its desktop tab's text.
+        UnicodeString caption;
+        if (LangFile())
+            LangFile()->ReadString(Name(), u"Caption", caption, false, u"");
+        if (!caption.empty())
+            SetCaption(caption);
+    }
     // The background is the desktop's, whatever the form resource says.
     if (IORVOSEDesigner* designer = ORVOSEDesigner();
         designer && Message.Msg == WM_ERASEBKGND && Color() != designer->GetDesktopColor())

@@ -255,7 +255,9 @@ TControl* TORVOSELayoutBox::FindControl(const UnicodeString& AName)
     for (Integer i = 0; i < ControlCount(); ++i)
         if (WideSameText(Controls(i)->Name(), AName))
             return Controls(i);
-    TComponent* owner = Owner();
+    // A design-time box is an editor's copy: its owner's components are the
+    // editor's own controls, never the skin's, whatever their names.
+    TComponent* owner = FDesignTimeMode ? nullptr : Owner();
     return owner ? dynamic_cast<TControl*>(owner->FindComponent(AName)) : nullptr;
 }
 

@@ -29,6 +29,7 @@
 #include "version2/SkinEditor/ORVOSESkinDialogs.h"
 #include "version2/SkinEditor/ORVOSESkinFonts.h"
 #include "version2/SkinEditor/ORVOSEFontEditor.h"
+#include "version2/Toolkit/DrelvoMenuPainter.h"
 #include "version2/SkinEditor/ORVOSETextureEditor.h"
 #include "version2/SkinEditor/ORVOSkinPackage.h"
 #include "version2/Toolkit/DrelvoBaseCtrls.h"
@@ -203,6 +204,8 @@ TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner, const UnicodeString& ASetti
     RegisterTexturePropertyEditor();
     RegisterFontPropertyEditors();
     AddComponentInfoItems(FObjectMenu->Items());
+    // Its items just added are painted as the menu's others.
+    MenuPainter()->Attach(FObjectMenu, nullptr);
     BuildLanguageMenu();
     UpdateCaption();
     PostMessage(Handle(), WM_ORVOSE_STARTUP, 0, 0);
@@ -361,6 +364,10 @@ void TORVOSEMainForm::Dispatch(TMessage& Message)
     if (Message.Msg == WM_TRANSLATE_FORM) {
         TranslateForm(this);
         TranslateMenuBar();
+        // The tool bar draws its actions' captions and the tabs their
+        // frames' captions, which the language just changed.
+        FToolBar->Invalidate();
+        FTabs->Invalidate();
         // The frames, told first, have their elements' new names.
         RefreshTree();
         if (FSelected)

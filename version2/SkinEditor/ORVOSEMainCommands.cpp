@@ -422,6 +422,9 @@ void TORVOSEMainForm::UndockPlaylistClick(TObject*)
     TMenuItem* item = MenuItem(u"miUndockPlaylist");
     item->SetChecked(!item->Checked());
     SetPlaylistUndocked(item->Checked());
+    // The playlist's frame lays out its top dock and its buttons anew: its
+    // size stays, so the window's realigning would not reach it.
+    FFrames.Main->PlaylistFrame->Realign();
     FFrames.Main->Realign();
     RefreshTree();
 }

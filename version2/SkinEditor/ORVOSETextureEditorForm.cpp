@@ -493,7 +493,8 @@ void TORVOBitmapProperty::PaintImage(TObject*)
             layer.SetPixelFormat(pf32bit);
             layer.SetSize(size.cx, size.cy);
             FTexture->Draw(layer.Canvas(), client);
-            DrawBitmapOnDC(canvas->Handle(), 0, 0, &layer, false);
+            // In its colours, blended by its alpha (not greyed as a disabled image).
+            DrawBitmapOnDC(canvas->Handle(), 0, 0, &layer, true);
         } else {
             FTexture->Draw(canvas, client);
         }

@@ -57,7 +57,36 @@ private:
     Cardinal FMessage;
 };
 
+// The program's hint functions as ORVOSE's presenter.
+class TEqualizerHintPresenter final : public ::IPYXEqualizerHintPresenter {
+public:
+    void ShowHint(const UnicodeString& AText, const TRect& AScreenRect) override
+    {
+        if (Show)
+            Show(AText, AScreenRect);
+    }
+    void HideHint() override
+    {
+        if (Hide)
+            Hide();
+    }
+
+    std::function<void(const UnicodeString&, const TRect&)> Show;
+    std::function<void()> Hide;
+};
+
+TEqualizerHintPresenter GHintPresenter;
+
 } // namespace
+
+void SetEqualizerSeams(TBridgeEqualizerSeams ASeams)
+{
+    ::TPYXProviderEqualizer::SetTextSource({std::move(ASeams.NoPresetText), std::move(ASeams.PreampCaption)});
+    const bool presenting = ASeams.ShowHint || ASeams.HideHint;
+    GHintPresenter.Show = std::move(ASeams.ShowHint);
+    GHintPresenter.Hide = std::move(ASeams.HideHint);
+    ::TPYXProviderEqualizer::SetHintPresenter(presenting ? &GHintPresenter : nullptr);
+}
 
 IMPLEMENT_CLASS(TEqualizerClient, [](TClassBuilder<TEqualizerClient>& c) { c.Implements<::IPYXBindingClient>(); })
 IMPLEMENT_CLASS(TEqualizerPresetHook,

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/rtl/System.h"
+#include "platform/rtl/Types.h"
 
 namespace v3 {
 
@@ -21,6 +22,18 @@ Single EqDecibelsToPercent(Single AValue);
 Single EqPercentToDecibels(Single AValue);
 // "+0.00 dB", with the frequency "1.0 k [+3.00 dB]"; always a point.
 UnicodeString EqGainText(Integer ABandIndex, bool AWithFrequency, Single AGain);
+
+// What this program gives ORVOSE's equalizer provider at start-up: the
+// preset's text while none is named, the preamplifier's caption, and its
+// value hint. An empty function leaves ORVOSE's own.
+struct TBridgeEqualizerSeams {
+    std::function<UnicodeString()> NoPresetText;
+    std::function<UnicodeString()> PreampCaption;
+    std::function<void(const UnicodeString& AText, const TRect& AScreenRect)> ShowHint;
+    std::function<void()> HideHint;
+};
+// For every provider made after; empty seams restore ORVOSE's.
+void SetEqualizerSeams(TBridgeEqualizerSeams ASeams);
 
 class TBridgeEqualizerLink;
 

@@ -176,6 +176,8 @@ void TORVOPlugin::AfterConstruction()
 
 TORVOPlugin::~TORVOPlugin()
 {
+    // The library's objects go before its code.
+    FMainInterface = nullptr;
     FPresenter.reset();
     if (FModule) {
         try {

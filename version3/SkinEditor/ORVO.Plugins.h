@@ -29,6 +29,7 @@ inline constexpr const char16_t* SORVOPluginsManager = u"Plugins Manager";
 
 inline constexpr Integer ORVOPluginInterfaceVersion = 3600;
 inline constexpr const char* ORVOPluginGetHeaderExport = "ORVOPluginGetHeader";
+inline constexpr Integer ORVOPluginCategoryVisual = 4;
 // System notifications: a service or an extension left the core.
 inline constexpr Integer ORVOSystemNotificationServiceUnregistered = 2;
 inline constexpr Integer ORVOSystemNotificationExtensionUnregistered = 3;
@@ -135,6 +136,7 @@ public:
 protected:
     // The library's export; raises EORVOPluginError.
     virtual TComPtr<IORVOPlugin> GetHeader();
+    void ReleaseMainInterface() { FMainInterface = nullptr; }
     virtual void* FindExport(const char* AName) const { return GetProcAddress(FModule, AName); }
 
 private:
@@ -151,6 +153,8 @@ class TORVOCustomWrappedPlugin : public TORVOPlugin, public virtual IORVOPlugin 
     DECLARE_CLASS(TORVOCustomWrappedPlugin, TORVOPlugin)
 public:
     explicit TORVOCustomWrappedPlugin(HMODULE AModule = 0) : TORVOPlugin(AModule) {}
+    // Its main interface is itself: released while that part still exists.
+    ~TORVOCustomWrappedPlugin() override { ReleaseMainInterface(); }
 
     const char16_t* GetInfo(Integer AIndex) override;
     Integer GetCategories() override = 0;

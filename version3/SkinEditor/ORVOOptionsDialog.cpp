@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/os/Locale.h"
-#include "platform/win/Input.h"
 #include "platform/gfx/DC.h"
 #include "platform/gfx/DrawText.h"
+#include "platform/os/Locale.h"
 #include "platform/vcl/ControlMessages.h"
+#include "platform/win/Input.h"
 #include "platform/win/MessageCore.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowTree.h"
@@ -14,6 +14,7 @@
 #include "version3/Controls/NUX.Labels.h"
 #include "version3/NUX/NUX.Graphics.h"
 #include "version3/NUX/NUX.MUI.h"
+#include "version3/Services/ORVO.Core.Messages.h"
 
 namespace v3 {
 
@@ -274,6 +275,9 @@ void TORVOOptionsMenu::ClearRows()
     BeginUpdate();
     Clear();
     EndUpdate();
+    // A dialog freed after the registry (at program end) has no windows to free.
+    if (IsUnitStarted(&ORVOOptionsDialogFramesUnit))
+        OptionsFramesDestroyHandles();
 }
 
 void TORVOOptionsMenu::SetContainer(TORVOOptionsDialogFrameContainer* AContainer)
@@ -283,7 +287,6 @@ void TORVOOptionsMenu::SetContainer(TORVOOptionsDialogFrameContainer* AContainer
     if (FContainer) {
         FContainer->RemoveFreeNotification(this);
         ClearRows();
-        OptionsFramesDestroyHandles();
     }
     FContainer = AContainer;
     if (FContainer)
@@ -296,7 +299,6 @@ void TORVOOptionsMenu::Notification(TComponent* AComponent, TOperation Operation
     if (Operation == opRemove && AComponent == FContainer) {
         FContainer = nullptr;
         ClearRows();
-        OptionsFramesDestroyHandles();
     }
 }
 

@@ -16,7 +16,7 @@ public:
     // program declares its own.
     static Integer ClassFrameID(TClass AClass);
     UnicodeString GetLangSection() override { return GetLanguageSection(); }
-    virtual UnicodeString GetLanguageSection() { return ClassName(); }
+    virtual UnicodeString GetLanguageSection() { return Name(); }
     virtual Cardinal Attributes() { return 0; }
     virtual void ConfigLoad() {}
     virtual void ConfigSave() {}

@@ -2,6 +2,7 @@
 
 #include "platform/gfx/DC.h"
 #include "platform/gfx/DrawText.h"
+#include "platform/os/Files.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Input.h"

@@ -1,5 +1,6 @@
 #include "version3/SkinEditor/ORVOSE.Emulators.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "platform/classes/Resources.h"
@@ -26,8 +27,7 @@ IMPLEMENT_CLASS(TORVOSEFileLibraryEmulator,
                 [](TClassBuilder<TORVOSEFileLibraryEmulator>& c) { c.Implements<IORVOFileStatisticsLibrary>(); })
 IMPLEMENT_CLASS(TORVOSEAlbumArtManagerEmulator,
                 [](TClassBuilder<TORVOSEAlbumArtManagerEmulator>& c) { c.Implements<IORVOAlbumArtManager>(); })
-IMPLEMENT_CLASS(TORVOSEVisualPlugin,
-                [](TClassBuilder<TORVOSEVisualPlugin>& c) { c.Implements<IORVOExtensionEmbeddedVisualization>(); })
+IMPLEMENT_CLASS(TORVOSEVisualPlugin)
 IMPLEMENT_CLASS(TORVOSEVisualProvider)
 
 namespace {
@@ -163,51 +163,77 @@ TORVOAlbumArtRequest TORVOSEAlbumArtManagerEmulator::RequestAlbumArt(TKUBCustomF
 
 // --- Built-in visualization -------------------------------------------------------------
 
+// The embedded-visualization interface over the plug-in's native one.
+class TORVOSEVisualPlugin::TEmbedded : public TNUXUnknownObject, public virtual IORVOExtensionEmbeddedVisualization {
+    DECLARE_CLASS(TEmbedded, TNUXUnknownObject)
+public:
+    explicit TEmbedded(IBridgeNativeVisualHooks& AHooks) : FNative(AHooks) {}
+
+    Integer GetFlags() override { return FNative.GetFlags(); }
+    HRESULT GetMaxDisplaySize(Integer& AWidth, Integer& AHeight) override
+    {
+        return FNative.GetMaxDisplaySize(AWidth, AHeight);
+    }
+    // No module to name it.
+    HRESULT GetName(IORVOString** AName) override
+    {
+        if (AName)
+            *AName = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT Initialize(Integer AWidth, Integer AHeight) override { return FNative.Initialize(AWidth, AHeight); }
+    void Finalize() override { FNative.Finalize(); }
+    void Click(Integer X, Integer Y, Integer AButton) override { FNative.Click(X, Y, AButton); }
+    void Draw(HDC DC, const TORVOVisualData* AData) override
+    {
+        if (AData)
+            FNative.Draw(DC, AData->Peaks, AData->Spectrum, AData->Waveform);
+    }
+    void Resize(Integer AWidth, Integer AHeight) override { FNative.Resize(AWidth, AHeight); }
+
+private:
+    TBridgeNativeVisualPlugin FNative;
+};
+
+IMPLEMENT_CLASS(TORVOSEVisualPlugin::TEmbedded, [](TClassBuilder<TORVOSEVisualPlugin::TEmbedded>& c) {
+    c.Implements<IORVOExtensionEmbeddedVisualization>();
+})
+
 Integer TORVOSEVisualPlugin::InstanceCount() { return GVisualPluginCount; }
 
-TORVOSEVisualPlugin::TORVOSEVisualPlugin() { ++GVisualPluginCount; }
-
-TORVOSEVisualPlugin::~TORVOSEVisualPlugin() { --GVisualPluginCount; }
-
-HRESULT TORVOSEVisualPlugin::GetMaxDisplaySize(Integer& AWidth, Integer& AHeight)
+TORVOSEVisualPlugin::TORVOSEVisualPlugin()
+    : FEmbedded(New<TEmbedded>(static_cast<IBridgeNativeVisualHooks&>(*this)))
 {
-    AWidth = MaxWidth;
-    AHeight = MaxHeight;
-    return S_OK;
+    ++GVisualPluginCount;
 }
 
-// No module to name it.
-HRESULT TORVOSEVisualPlugin::GetName(IORVOString** AName)
+// The native plug-in's finalization still reaches this object.
+TORVOSEVisualPlugin::~TORVOSEVisualPlugin()
 {
-    if (AName)
-        *AName = nullptr;
-    return E_NOTIMPL;
+    Free(FEmbedded);
+    --GVisualPluginCount;
 }
 
-HRESULT TORVOSEVisualPlugin::Initialize(Integer AWidth, Integer AHeight)
+HRESULT TORVOSEVisualPlugin::QueryInterface(const TGUID& AIID, void** AObject)
 {
-    Resize(AWidth, AHeight);
-    return S_OK;
+    if (GetInterface(AIID, AObject))
+        return S_OK;
+    return FEmbedded->QueryInterface(AIID, AObject);
 }
 
-void TORVOSEVisualPlugin::Draw(HDC DC, const TORVOVisualData* AData)
-{
-    if (AData)
-        Draw(DC, *AData);
-}
+IORVOExtensionEmbeddedVisualization* TORVOSEVisualPlugin::Visualization() const { return FEmbedded; }
 
-void TORVOSEVisualPlugin::Resize(Integer AWidth, Integer AHeight)
+void TORVOSEVisualPlugin::NativeResize(Integer AWidth, Integer AHeight)
 {
     FWidth = AWidth;
     FHeight = AHeight;
 }
 
-void TORVOSEVisualPlugin::Draw(HDC DC, const TORVOVisualData& AData)
+void TORVOSEVisualPlugin::NativeRender(HDC DC, const TBridgeNativeVisualData& AData)
 {
     if (FWidth <= 0)
         return;
-    for (Integer i = 0; i < 512; ++i)
-        FWaveForm[i] = static_cast<signed char>(Integer(AData.Waveform[0][i] * 127));
+    std::copy_n(AData.WaveForm[0], 512, FWaveForm);
 
     // Translucent black: the earlier traces fade rather than vanish.
     GpFillRect(DC, TRect{0, 0, FWidth, FHeight}, clBlack, 100);
@@ -266,19 +292,20 @@ void TORVOSEVisualProvider::SwitchVisualization(bool AActive)
     FSuspended = !AActive;
     if (AActive) {
         if (!Visualization()) {
-            TComPtr<IORVOExtensionEmbeddedVisualization> plugin(New<TORVOSEVisualPlugin>());
-            SetVisualization(New<TORVOEmbeddedVisualization>(plugin.Get()));
+            FBuiltIn = New<TORVOSEVisualPlugin>();
+            SetVisualization(New<TORVOEmbeddedVisualization>(FBuiltIn->Visualization()));
         }
         return;
     }
     TORVOEmbeddedVisualization* visualization = Visualization();
-    if (!visualization)
-        return;
-    SetVisualization(nullptr);
-    // A plug-in's wrapper is its service's; the built-in one's holds the
-    // plug-in's only reference.
-    if (!IsServiceVisualization(Service(), visualization))
-        Free(visualization);
+    if (visualization) {
+        SetVisualization(nullptr);
+        // A plug-in's wrapper is its service's; the built-in one's is the
+        // provider's, and goes before the plug-in it stops.
+        if (!IsServiceVisualization(Service(), visualization))
+            Free(visualization);
+    }
+    FreeAndNil(FBuiltIn);
 }
 
 void TORVOSEVisualProvider::ReadDemoFrame(TObject*, TORVOVisualData& AData)

@@ -11,9 +11,11 @@
 #include "platform/classes/Units.h"
 #include "platform/gfx/DC.h"
 #include "version3/Bridge/Bridge.Core.h"
+#include "version3/Bridge/Bridge.Plugins.h"
 #include "version3/NUX/NUX.Classes.h"
 #include "version3/Services/ORVO.FileManager.StatisticsLib.h"
 #include "version3/SkinEditor/ORVO.AlbumArt.h"
+#include "version3/SkinEditor/ORVO.Plugins.h"
 #include "version3/SkinEditor/ORVO.Visualization.Service.h"
 #include "version3/SkinEditor/ORVOSE.VisualData.h"
 #include "version3/SkinEditor/PYX.Providers.Visual.h"
@@ -65,15 +67,16 @@ public:
     void CancelRequest(TORVOAlbumArtRequest) override {}
 };
 
-// The built-in visualization: a fading oscilloscope of the left channel.
-// It has no module, so its initialization, finalization and clicks do
-// nothing.
-class TORVOSEVisualPlugin : public TInterfacedObject, public virtual IORVOExtensionEmbeddedVisualization {
-    DECLARE_CLASS(TORVOSEVisualPlugin, TInterfacedObject)
+// The built-in visualization: a plug-in of the program's own, without a
+// library, that draws through ORVOSE's native visual plug-in (which converts
+// each frame) a fading oscilloscope of the left channel. It answers the
+// embedded-visualization interface through an object it owns; its
+// initialization, finalization and clicks do nothing.
+class TORVOSEVisualPlugin : public TORVOCustomWrappedPlugin, private IBridgeNativeVisualHooks {
+    DECLARE_CLASS(TORVOSEVisualPlugin, TORVOCustomWrappedPlugin)
 public:
     // Waveform only, drawn when the display paints.
     static constexpr Integer Flags = 1;
-    static constexpr Integer MaxWidth = 800, MaxHeight = 600;
     // Those alive, so that switching the visualization on and off shows
     // whether each one went.
     static Integer InstanceCount();
@@ -81,27 +84,32 @@ public:
     TORVOSEVisualPlugin();
     ~TORVOSEVisualPlugin() override;
 
-    Integer GetFlags() override { return Flags; }
-    HRESULT GetMaxDisplaySize(Integer& AWidth, Integer& AHeight) override;
-    HRESULT GetName(IORVOString** AName) override;
-    // Straight to the size: there is no library to start.
-    HRESULT Initialize(Integer AWidth, Integer AHeight) override;
-    void Finalize() override {}
-    void Click(Integer, Integer, Integer) override {}
-    void Draw(HDC DC, const TORVOVisualData* AData) override;
-    void Resize(Integer AWidth, Integer AHeight) override;
-    // Nothing while the width is 0.
-    void Draw(HDC DC, const TORVOVisualData& AData);
+    // Its own interfaces, then the embedded visualization's.
+    HRESULT QueryInterface(const TGUID& AIID, void** AObject) override;
+    Integer GetCategories() override { return ORVOPluginCategoryVisual; }
+    IORVOExtensionEmbeddedVisualization* Visualization() const;
 
     Integer Width() const { return FWidth; }
     Integer Height() const { return FHeight; }
     // The left channel as the plug-in sees it: times 127, truncated.
     const signed char* WaveForm() const { return FWaveForm; }
 
+    // What answers the interface.
+    class TEmbedded;
+
 private:
+    Integer NativeFlags() override { return Flags; }
+    void NativeInitialize() override {}
+    void NativeFinalize() override {}
+    void NativeClick(Integer, Integer, Integer) override {}
+    void NativeResize(Integer AWidth, Integer AHeight) override;
+    // Nothing while the width is 0.
+    void NativeRender(HDC DC, const TBridgeNativeVisualData& AData) override;
+
     Integer FWidth = 0;
     Integer FHeight = 0;
     signed char FWaveForm[512] = {};
+    TEmbedded* FEmbedded = nullptr;
 };
 
 // The recorded frames of "DEFAULTVISUALDATA", in a loop: after the last
@@ -139,6 +147,9 @@ private:
     void ReadDemoFrame(TObject*, TORVOVisualData& AData);
 
     TORVOSEDemoFrames FFrames;
+    // The built-in one while it shows; the visualization's wrapper only
+    // refers to it.
+    TORVOSEVisualPlugin* FBuiltIn = nullptr;
     bool FSuspended = true;
 };
 

@@ -17,13 +17,17 @@
 #include "version3/Controls/NUX.TabControl.h"
 #include "version3/Controls/NUX.TreeView.h"
 #include "version3/NUX/NUX.MUI.h"
+#include "version3/SkinEditor/ORVOOptionsDialog.h"
 #include "version3/SkinEditor/ORVOSE.About.h"
 #include "version3/SkinEditor/ORVOSE.ComponentPalette.h"
 #include "version3/SkinEditor/ORVOSE.ContextMenuPreview.h"
 #include "version3/SkinEditor/ORVOSE.CopyPaste.h"
+#include "version3/SkinEditor/ORVOSE.CustomProvidersEditor.h"
 #include "version3/SkinEditor/ORVOSE.DesignDesktop.h"
 #include "version3/SkinEditor/ORVOSE.DesktopTabs.h"
 #include "version3/SkinEditor/ORVOSE.Editing.h"
+#include "version3/SkinEditor/ORVOSE.Emulators.h"
+#include "version3/SkinEditor/ORVOSE.FormsEditor.h"
 #include "version3/SkinEditor/ORVOSE.Magnifier.h"
 #include "version3/SkinEditor/ORVOSE.ObjectInspector.h"
 #include "version3/SkinEditor/ORVOSE.PlaceEditors.h"
@@ -104,15 +108,12 @@ void TORVOSEMainForm::CreateActions()
     acBuild = NewAction(u"acBuild", u"Build", ShortCut(f(9), none), &M::acBuildExecute);
     acBuildAndRun = NewAction(u"acBuildAndRun", u"Build and Run...", ShortCut(f(9), ctrl), &M::acBuildAndRunExecute);
     acBuildAs = NewAction(u"acBuildAs", u"Build As", ShortCut(f(9), ctrlShift), &M::acBuildAsExecute);
-    // The options dialog, the custom providers and the forms editor take
-    // these once their dialogs are there; until then they stay disabled.
-    acEmbededFonts = NewAction(u"acEmbededFonts", u"Embeded Fonts", 0, nullptr);
-    acDescription = NewAction(u"acDescription", u"Description", ShortCut(f(4), none), nullptr);
-    acCustomProviders = NewAction(u"acCustomProviders", u"Custom Providers...", ShortCut(f(3), none), nullptr);
-    acForms = NewAction(u"acForms", u"Forms...", 0, nullptr);
-    acOptions = NewAction(u"acOptions", u"Options", ShortCut(u'P', ctrl), nullptr);
-    for (TAction* action : {acEmbededFonts, acDescription, acCustomProviders, acForms, acOptions})
-        action->SetEnabled(false);
+    acEmbededFonts = NewAction(u"acEmbededFonts", u"Embeded Fonts", 0, &M::acEmbededFontsExecute);
+    acDescription = NewAction(u"acDescription", u"Description", ShortCut(f(4), none), &M::acDescriptionExecute);
+    acCustomProviders =
+        NewAction(u"acCustomProviders", u"Custom Providers...", ShortCut(f(3), none), &M::acCustomProvidersExecute);
+    acForms = NewAction(u"acForms", u"Forms...", 0, &M::acFormsExecute);
+    acOptions = NewAction(u"acOptions", u"Options", ShortCut(u'P', ctrl), &M::acOptionsExecute);
     acRulers = NewAction(u"acRulers", u"Rulers", 0, &M::acRulersExecute);
     acGuidelinesToggle =
         NewAction(u"acGuidelinesToggle", u"Show Guidlines", ShortCut(u'L', ctrl), &M::acGuidelinesToggleExecute);
@@ -205,7 +206,7 @@ void TORVOSEMainForm::CreateMenus()
     AddMenuSeparator(pmDesktop->Items());
     for (TAction* action : {acGuidelinesToggle, acGuidelinesAdd, acGuidelinesRemoveAll})
         AddItem(pmDesktop->Items(), action);
-    pmDesktop->SetOnPopup(TNotifyEvent(this, &TORVOSEMainForm::pmDesktopPopup));
+    pmDesktop->SetOnPopup(TNotifyEvent(this, &TORVOSEMainForm::MenuPopup));
 
     pmWindows = NewMenu(u"pmWindows", u"&Windows");
     for (TAction* action : {acShowStructure, acShowZoom, acShowInspector})
@@ -218,6 +219,8 @@ void TORVOSEMainForm::CreateMenus()
     AddItem(pmHelp->Items(), acHelp);
     AddMenuSeparator(pmHelp->Items());
     AddItem(pmHelp->Items(), acAbout);
+    // The help file may have come or gone since.
+    pmHelp->SetOnPopup(TNotifyEvent(this, &TORVOSEMainForm::MenuPopup));
 
     pmMain = New<TNUXPopup>(this);
     pmMain->SetName(u"pmMain");
@@ -259,6 +262,18 @@ void TORVOSEMainForm::acBuildExecute(TObject*) { FProjectManager->Build(); }
 void TORVOSEMainForm::acBuildAndRunExecute(TObject*) { FProjectManager->BuildAndRun(); }
 void TORVOSEMainForm::acBuildAsExecute(TObject*) { FProjectManager->BuildAs(); }
 void TORVOSEMainForm::acAboutExecute(TObject*) { TORVOSEAbout::Execute(); }
+void TORVOSEMainForm::acEmbededFontsExecute(TObject*) { TORVOOptionsForm::ShowPage(11); }
+void TORVOSEMainForm::acDescriptionExecute(TObject*) { TORVOOptionsForm::ShowPage(10); }
+void TORVOSEMainForm::acOptionsExecute(TObject*) { TORVOOptionsForm::ShowPage(-1); }
+void TORVOSEMainForm::acCustomProvidersExecute(TObject*) { TORVOSECustomProvidersEditorDialog::Execute(this); }
+
+void TORVOSEMainForm::acFormsExecute(TObject*)
+{
+    TORVOSEFormsEditorDialog::Execute(this, [this] {
+        FillDesktopTabs(DesktopTabs->Tabs());
+        DesktopTabsTabChanged(DesktopTabs, DesktopTabs->ActiveIndex());
+    });
+}
 
 void TORVOSEMainForm::pmFilePopup(TObject*)
 {
@@ -284,7 +299,7 @@ void TORVOSEMainForm::RecentClick(TObject* Sender)
         FProjectManager->Load(recents->GetString(index));
 }
 
-void TORVOSEMainForm::pmDesktopPopup(TObject*) { UpdateMenuState(); }
+void TORVOSEMainForm::MenuPopup(TObject*) { UpdateMenuState(); }
 
 void TORVOSEMainForm::acRulersExecute(TObject*)
 {
@@ -736,5 +751,11 @@ void TORVOSEMainForm::btnDesktopColorClick(TObject*)
 void TORVOSEMainForm::DesignDesktopColorChanged(TObject*) { btnDesktopColor->SetColor(DesignDesktop->Color()); }
 
 void TORVOSEMainForm::cbDockChildrenClick(TObject*) { DesignDesktop->SetDockChildren(cbDockChildren->Checked()); }
+void TORVOSEMainForm::cbShowCoverClick(TObject*) { TORVOSEProviders::SetShowCoverArt(cbShowCover->Checked()); }
+
+void TORVOSEMainForm::cbShowVisualizationClick(TObject*)
+{
+    TORVOSEProviders::SwitchPlaybackMode(cbShowVisualization->Checked());
+}
 
 } // namespace v3

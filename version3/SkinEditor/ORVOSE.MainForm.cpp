@@ -2,6 +2,8 @@
 // life from shown to freed, its settings and the project owner's part.
 #include "version3/SkinEditor/ORVOSE.MainForm.h"
 
+#include "platform/classes/Resources.h"
+#include "platform/dock/DockControls.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/win/MessageCore.h"
@@ -16,6 +18,8 @@
 #include "version3/Controls/NUX.TreeView.h"
 #include "version3/Services/ORVO.Core.Config.h"
 #include "version3/Services/ORVO.FileInfo.Formatter.h"
+#include "version3/SkinEditor/ORVOOptionsDialog.h"
+#include "version3/SkinEditor/ORVOSE.About.h"
 #include "version3/SkinEditor/ORVOSE.ComponentPalette.h"
 #include "version3/SkinEditor/ORVOSE.DesignDesktop.h"
 #include "version3/SkinEditor/ORVOSE.DesktopTabs.h"
@@ -25,6 +29,8 @@
 #include "version3/SkinEditor/ORVOSE.Magnifier.h"
 #include "version3/SkinEditor/ORVOSE.NewProjectDialog.h"
 #include "version3/SkinEditor/ORVOSE.ObjectInspector.h"
+#include "version3/SkinEditor/ORVOSE.Options.Editor.h"
+#include "version3/SkinEditor/ORVOSE.Providers.h"
 #include "version3/SkinEditor/ORVOSE.Rulers.h"
 #include "version3/SkinEditor/ORVOSE.TextureEditor.h"
 #include "version3/SkinEngine/PYX.Manager.h"
@@ -87,22 +93,44 @@ TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner) : TNUXLocalizableForm(AOwne
     CreateDockSite();
 
     SetCaption(SORVOSEMainCaption);
-    SetDesignDesktop(DesignDesktop);
-    ConfigureSkinEngine();
-    TORVOSEProjectManager* manager = New<TORVOSEProjectManager>(this);
-    FProjectManager = manager;
     FStructureWatch = New<TORVOSEStructureWatch>();
     FStructureWatch->OnRemoved = [this](TComponent* AComponent) { StructureObjectRemoved(AComponent); };
-    // The designed layout, before the user's is read.
-    FDefaultLayout = std::make_unique<TMemoryStream>();
-    FDockSite->SaveLayoutToStream(FDefaultLayout.get());
-    TORVOSEProviders::InitializeEmulators();
-    TORVOSEProviders::InitializeDemoData();
-    FillDesktopTabs(DesktopTabs->Tabs());
-    FillPalette();
-    ConfigLoad(CoreConfigFile());
-    OpenCommandLineFile(ORVOSECommandLine());
-    UpdateMenuState();
+    SetDesignDesktop(DesignDesktop);
+    try {
+        ConfigureSkinEngine();
+        TORVOOptionsForm::SetAboutHandler([] { TORVOSEAbout::Execute(); });
+        FProjectManager = New<TORVOSEProjectManager>(this);
+        // The designed layout, before the user's is read.
+        FDefaultLayout = std::make_unique<TMemoryStream>();
+        FDockSite->SaveLayoutToStream(FDefaultLayout.get());
+        TORVOSEProviders::InitializeEmulators();
+        // The preview's scenes, which the desktop tabs list and a skin fills.
+        TORVOSEProviders::RegisterMasterForms();
+        TORVOSEProviders::InitializeDemoData();
+        FillDesktopTabs(DesktopTabs->Tabs());
+        FillPalette();
+        RegisterOptionFrames();
+        ConfigLoad(CoreConfigFile());
+        OpenCommandLineFile(ORVOSECommandLine());
+        UpdateMenuState();
+    } catch (...) {
+        // A window that could not start leaves nothing of it published.
+        ReleaseShared();
+        Free(FCaptionPainter);
+        Free(FStructureWatch);
+        throw;
+    }
+}
+
+void TORVOSEMainForm::ReleaseShared()
+{
+    ORVOSEOptionsContext() = {};
+    TORVOOptionsForm::SetAboutHandler({});
+    SetDesignDesktop(nullptr);
+    tvStructure->Clear();
+    FStructureWatch->Clear();
+    FreeAndNil(FProjectManager);
+    FDockSite->SetCaptionPainter(nullptr);
 }
 
 void TORVOSEMainForm::BeforeDestruction()
@@ -111,12 +139,8 @@ void TORVOSEMainForm::BeforeDestruction()
     DesignDesktop->SetCurrentForm(nullptr);
     ConfigSave(CoreConfigFile());
     FProjectManager->Unload();
-    SetDesignDesktop(nullptr);
-    tvStructure->Clear();
-    FStructureWatch->Clear();
     FDefaultLayout.reset();
-    FreeAndNil(FProjectManager);
-    FDockSite->SetCaptionPainter(nullptr);
+    ReleaseShared();
     TNUXLocalizableForm::BeforeDestruction();
 }
 
@@ -243,11 +267,9 @@ void TORVOSEMainForm::CreateDesktopPanel()
     btnDesktopColor->SetOnClick(TNotifyEvent(this, &TORVOSEMainForm::btnDesktopColorClick));
     cbDockChildren =
         NewCheckBox(pnlTools, u"cbDockChildren", u"Dock Children", 110, &TORVOSEMainForm::cbDockChildrenClick);
-    // The preview's cover art and playback switches come with its providers.
-    cbShowVisualization = NewCheckBox(pnlTools, u"cbShowVisualization", u"Show Visualization", 130, nullptr);
-    cbShowCover = NewCheckBox(pnlTools, u"cbShowCover", u"Show Cover", 100, nullptr);
-    cbShowVisualization->SetEnabled(false);
-    cbShowCover->SetEnabled(false);
+    cbShowVisualization = NewCheckBox(pnlTools, u"cbShowVisualization", u"Show Visualization", 130,
+                                      &TORVOSEMainForm::cbShowVisualizationClick);
+    cbShowCover = NewCheckBox(pnlTools, u"cbShowCover", u"Show Cover", 100, &TORVOSEMainForm::cbShowCoverClick);
 
     ruHorizontal = New<TORVOSERuler>(this);
     ruHorizontal->SetName(u"ruHorizontal");
@@ -360,6 +382,12 @@ void TORVOSEMainForm::CreateZoomPanel()
     seZoom->OnUpdate = TNotifyEvent(this, &TORVOSEMainForm::seZoomUpdate);
 }
 
+void TORVOSEMainForm::RegisterOptionFrames()
+{
+    ORVOSEOptionsContext() = {FProjectManager, DesignDesktop, seZoom, &TORVOSECloneHelper::OffsetClonnedElements};
+    ORVOSERegisterOptionFrames();
+}
+
 // --- Window life ---------------------------------------------------------------------------
 
 void TORVOSEMainForm::Localize()
@@ -370,6 +398,13 @@ void TORVOSEMainForm::Localize()
     if (!tabs.empty())
         for (Integer i = 0; i < 3; ++i)
             tcTree->Tabs()->Items(i)->SetCaption(ExtractTextVariant(tabs, i));
+    // The menu bar's entries and the panels' captions are no component's
+    // texts: each is read under its menu's or panel's name.
+    for (Integer i = 0; i < FMenuBar->MenuCount(); ++i)
+        FMenuBar->SetMenuCaption(
+            i, ReadLocalizedString(GetLangSection(), FMenuBar->Menus(i)->Name(), FMenuBar->MenuCaption(i)));
+    for (TDockPanel* panel : {dpStructure, dpZoom})
+        panel->SetCaption(ReadLocalizedString(GetLangSection(), panel->Name(), panel->Caption()));
     if (FProjectManager && FProjectManager->IsLoaded())
         UpdateCaption();
     UpdateInspectorCaption();

@@ -149,6 +149,8 @@ private:
     void CreateInspectorPanel();
     void CreateZoomPanel();
     void FillPalette();
+    // The editor's option pages, over this window's objects.
+    void RegisterOptionFrames();
     TAction* NewAction(const char16_t* AName, const char16_t* ACaption, TShortCut AShortCut,
                        void (TORVOSEMainForm::*AExecute)(TObject*));
     TNUXPopup* NewMenu(const char16_t* AName, const char16_t* ACaption);
@@ -158,6 +160,9 @@ private:
     TNUXCheckBox* NewCheckBox(TWinControl* AParent, const char16_t* AName, const char16_t* ACaption, Integer AWidth,
                               void (TORVOSEMainForm::*AClick)(TObject*));
     void OpenCommandLineFile(const UnicodeString& AFileName);
+    // What the window gave the engine and the options dialog, and the
+    // project manager.
+    void ReleaseShared();
 
     // The commands.
     void acNewExecute(TObject*);
@@ -178,6 +183,11 @@ private:
     void acResetLayoutExecute(TObject*);
     void acHelpExecute(TObject*);
     void acAboutExecute(TObject*);
+    void acEmbededFontsExecute(TObject*);
+    void acDescriptionExecute(TObject*);
+    void acOptionsExecute(TObject*);
+    void acCustomProvidersExecute(TObject*);
+    void acFormsExecute(TObject*);
     void acCopyExecute(TObject*);
     void acPasteExecute(TObject*);
     void acCloneExecute(TObject*);
@@ -193,7 +203,7 @@ private:
     void GuidelineMoveClick(TObject*);
     void GuidelineRemoveClick(TObject*);
     void pmFilePopup(TObject*);
-    void pmDesktopPopup(TObject*);
+    void MenuPopup(TObject*);
     void pmWindowsPopup(TObject*);
     void pmMainPopup(TObject*);
     TDockPanel* PanelOf(TObject* AAction) const;
@@ -225,6 +235,8 @@ private:
     void imShowGridClick(TObject*);
     void btnDesktopColorClick(TObject*);
     void cbDockChildrenClick(TObject*);
+    void cbShowCoverClick(TObject*);
+    void cbShowVisualizationClick(TObject*);
     void StructureObjectRemoved(TComponent* AComponent);
 
     // Tab 0: layout items and controls, 1 layout items, 2 controls.

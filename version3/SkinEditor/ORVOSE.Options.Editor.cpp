@@ -35,8 +35,8 @@ TNUXLabel* EditorPageLabel(TWinControl* AParent, const char16_t* AName, const Un
     auto* label = New<TNUXLabel>(AParent);
     label->SetName(AName);
     label->SetParent(AParent);
-    label->SetLeft(ALeft);
-    label->SetTop(ATop);
+    label->SetAutoSize(false);
+    label->SetBounds(ALeft, ATop, 400, 16);
     label->SetCaption(ACaption);
     return label;
 }
@@ -71,8 +71,11 @@ TORVOSEOptionsContext& ORVOSEOptionsContext() { return FOptionsContext; }
 
 TFileAssociationType ORVOSEProjectAssociationType()
 {
-    return {u"application/x-orvo3se-project", u"*.ovk3proj", u"ORVO3: Skin Project", u"orvo3se.desktop",
-            ReadLocalizedMessage(0)};
+    // A desktop entry needs a name, also while no language is loaded.
+    UnicodeString name = ReadLocalizedMessage(0);
+    if (name.empty())
+        name = u"ORVO3SE";
+    return {u"application/x-orvo3se-project", u"*.ovk3proj", u"ORVO3: Skin Project", u"orvo3se.desktop", name};
 }
 
 void ORVOSERegisterOptionFrames()

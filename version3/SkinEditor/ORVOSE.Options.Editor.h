@@ -31,7 +31,8 @@ TORVOSEOptionsContext& ORVOSEOptionsContext();
 // editing, language.
 void ORVOSERegisterOptionFrames();
 
-// "*.ovk3proj" in the user's desktop, the entry's name from message 0.
+// "*.ovk3proj" in the user's desktop, the entry's name from message 0
+// ("ORVO3SE" without one).
 TFileAssociationType ORVOSEProjectAssociationType();
 
 class TORVOSESkinEditorOptions : public TORVOOptionsDialogCustomFrameWindow {

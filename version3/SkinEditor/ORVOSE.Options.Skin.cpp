@@ -71,6 +71,7 @@ TNUXLabel* SkinPageLabel(TWinControl* AParent, const char16_t* AName, const Unic
                      Integer ATop)
 {
     auto* label = SkinPageControl<TNUXLabel>(AParent, AName, ALeft, ATop, 300, 16);
+    label->SetAutoSize(false);
     label->SetCaption(ACaption);
     return label;
 }
@@ -374,11 +375,15 @@ TORVOSESkinTray::TORVOSESkinTray(TComponent* AOwner)
     btnTest = SkinPageControl<TNUXGroupBox>(this, u"btnTest", 8, 80, 260, 60);
     btnTest->SetCaption(u"Тест");
     btnTest->SetCheckBoxMode(msgcbToggleEnableState);
+    btnTest->SetCheckBoxState(false);
     btnTest->SetOnCheckBoxStateChanged(TNotifyEvent(this, &TORVOSESkinTray::TestChanged));
     lbFrame = SkinPageLabel(btnTest, u"lbFrame", u"Кадр:", 8, 28);
     lbFrame->SetWidth(60);
     seFrame = SkinPageSpin(btnTest, u"seFrame", 72, 24, 0, 3);
     seFrame->SetOnChange(TNotifyEvent(this, &TORVOSESkinTray::FrameChanged));
+    // The page owns the frame label, so that the language reaches it inside the group.
+    btnTest->RemoveComponent(lbFrame);
+    InsertComponent(lbFrame);
     tiIcon = New<TNUXTrayIcon>(this);
     tiIcon->SetName(u"tiIcon");
     tiIcon->SetHint(u"ORVO Skin Editor - Test");

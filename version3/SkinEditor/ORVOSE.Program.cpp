@@ -2,6 +2,7 @@
 
 #include "version3/Bridge/Bridge.Core.h"
 #include "version3/Bridge/Bridge.FileManager.h"
+#include "version3/Bridge/Bridge.Options.h"
 #include "version3/Controls/NUX.Animation.h"
 #include "version3/Controls/NUX.Buttons.h"
 #include "version3/Controls/NUX.Controls.h"
@@ -56,14 +57,18 @@
 #include "version3/Services/QEM.Tags.ID3v2.h"
 #include "version3/Services/QEM.Tags.VorbisComments.h"
 #include "version3/SkinEditor/ORVO.Plugins.h"
+#include "version3/SkinEditor/ORVOOptionsDialog.h"
+#include "version3/SkinEditor/ORVOSE.BindingsEditor.h"
 #include "version3/SkinEditor/ORVOSE.CustomOperatorProviders.h"
 #include "version3/SkinEditor/ORVOSE.DockHelpers.h"
+#include "version3/SkinEditor/ORVOSE.Emulators.h"
 #include "version3/SkinEditor/ORVOSE.FontEditor.h"
 #include "version3/SkinEditor/ORVOSE.ObjectInspector.h"
 #include "version3/SkinEditor/ORVOSE.PlaceEditors.h"
 #include "version3/SkinEditor/ORVOSE.PropertyEditors.h"
 #include "version3/SkinEditor/ORVOSE.TextureEditor.h"
 #include "version3/SkinEditor/PYX.Providers.Actions.h"
+#include "version3/SkinEditor/PYX.Providers.Equalizer.h"
 #include "version3/SkinEditor/PYX.Providers.FileInfo.h"
 #include "version3/SkinEngine/PYX.Binding.h"
 #include "version3/SkinEngine/PYX.Controls.Animation.h"
@@ -105,7 +110,7 @@ const TUnit ORVOSEMainUnit = {"ORVOSE.MainForm", StartORVOSEMain, StopORVOSEMain
 void StartORVO3SEProgramUnits(const TUnit& AProfileUnit)
 {
     StartUnits({&AProfileUnit, &NUXSysUtilsUnit, &NUXStringsUtilsUnit, &NUXClassesLinksUnit, &NUXThreadingUnit,
-                &NUXThreadingTasksUnit, &NUXGdiPlusUnit, &NUXGraphicsUnit, &NUXMUIUnit, &NUXGraphicsText32Unit,
+                &NUXThreadingTasksUnit, &NUXGdiPlusUnit, &NUXGraphicsUnit, &NUXMUIUnit, &PYXProvidersEqualizerUnit, &NUXGraphicsText32Unit,
                 &NUXStylesUnit, &NUXAnimationUnit, &NUXControlsUnit, &NUXFormsUnit, &NUXButtonsUnit,
                 &NUXDropTargetUnit, &NUXTabControlUnit, &NUXDialogsUnit, &ORVOCoreMessagesUnit, &ORVOCoreUnit,
                 &ORVOCoreAdaptersUnit, &ORVOCoreAdaptersImagesUnit, &PYXTypesUnit, &PYXSkinsUnit, &PYXSkinsV350Unit,
@@ -124,9 +129,11 @@ void StartORVO3SEProgramUnits(const TUnit& AProfileUnit)
                 &ORVOPlaylistsStorageUnit, &ORVOPlaylistsControllerUnit, &PYXControlsPlaylistExtUnit,
                 &PYXControlsPlaylistTabsUnit, &PYXProvidersActionsUnit, &PYXProvidersFileInfoUnit,
                 &ORVOUIBackgroundUnit, &PYXManagerUnit, &ORVOSEObjectInspectorUnit, &ORVOSEPropertyEditorsUnit,
-                &ORVOSEFontEditorUnit, &ORVOSERectPropertyEditorsUnit, &ORVOSETextureEditorUnit,
+                &ORVOSEBindingsEditorUnit, &ORVOSEFontEditorUnit, &ORVOSERectPropertyEditorsUnit, &ORVOSETextureEditorUnit,
                 &ORVOSEPlaceEditorsUnit, &ORVOSEPopupMenuPropertyEditorUnit, &ORVOSECustomOperatorProvidersUnit,
-                &ORVOSEDockHelpersUnit, &ORVOPluginsUnit});
+                &ORVOSEDockHelpersUnit, &ORVOOptionsDialogFramesUnit, &ORVOOptionsDialogUnit, &ORVOPluginsUnit,
+                // Frees the preview's scenes before the units their objects use stop.
+                &ORVOSEProvidersUnit});
 }
 
 } // namespace v3

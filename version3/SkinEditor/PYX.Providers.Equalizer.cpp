@@ -10,6 +10,23 @@ namespace {
 
 constexpr Integer MessageNoPreset = 15;
 
+UnicodeString NoPresetText() { return ReadLocalizedMessage(MessageNoPreset); }
+
+UnicodeString PreampCaption() { return ReadLocalizedString(u"DSPDialog", u"lbPreamp", {}); }
+
+// Nothing while designing.
+void ShowEqualizerHint(TPYXSkinHint*& AWindow, const UnicodeString& AText, const TRect& AScreenRect)
+{
+    if (TPYXDesignHelper::IsDesigning())
+        return;
+    if (!AWindow)
+        AWindow = New<TPYXSkinHint>(nullptr);
+    AWindow->ShowFloatHint(AText, AScreenRect, hwhaCenter, hwvaAbove);
+}
+
+// The hint ORVOSE's provider shows through the Bridge.
+TPYXSkinHint* GBridgeHint = nullptr;
+
 // A gain of -15..+15 dB as a slider's progress 0..100, on the Bridge's scale.
 class TPYXProviderEqualizerServiceSlider : public TPYXBindingProviderCustomService,
                                            public virtual IPYXBindingServiceDataInteger,
@@ -34,7 +51,7 @@ public:
     {
         if (FBand >= 0)
             return EqGainText(FBand, true, Gain());
-        return ReadLocalizedString(u"DSPDialog", u"lbPreamp", {}) + u" [" + EqGainText(0, false, Gain()) + u"]";
+        return PreampCaption() + u" [" + EqGainText(0, false, Gain()) + u"]";
     }
     bool GetImmediatePositionChanging() override { return true; }
     Single GetProgress() override { return EqDecibelsToPercent(Gain()); }
@@ -118,18 +135,27 @@ void TPYXProviderEqualizer::BandChanging(Integer AState, Integer ABand, const TR
 UnicodeString TPYXProviderEqualizer::PresetText() const
 {
     const UnicodeString name = FEqualizer->PresetName();
-    return name.empty() ? ReadLocalizedMessage(MessageNoPreset) : name;
+    return name.empty() ? NoPresetText() : name;
 }
 
 void TPYXProviderEqualizer::ShowHint(const UnicodeString& AText, const TRect& AScreenRect)
 {
-    if (TPYXDesignHelper::IsDesigning())
-        return;
-    if (!FHintWindow)
-        FHintWindow = New<TPYXSkinHint>(nullptr);
-    FHintWindow->ShowFloatHint(AText, AScreenRect, hwhaCenter, hwvaAbove);
+    ShowEqualizerHint(FHintWindow, AText, AScreenRect);
 }
 
 void TPYXProviderEqualizer::HideHint() { FreeAndNil(FHintWindow); }
+
+const TUnit PYXProvidersEqualizerUnit{"PYX.Providers.Equalizer",
+                                      [] {
+                                          SetEqualizerSeams({NoPresetText, PreampCaption,
+                                                             [](const UnicodeString& AText, const TRect& ARect) {
+                                                                 ShowEqualizerHint(GBridgeHint, AText, ARect);
+                                                             },
+                                                             [] { FreeAndNil(GBridgeHint); }});
+                                      },
+                                      [] {
+                                          SetEqualizerSeams({});
+                                          FreeAndNil(GBridgeHint);
+                                      }};
 
 } // namespace v3

@@ -6,6 +6,7 @@
 // except while designing.
 #include <memory>
 
+#include "platform/classes/Units.h"
 #include "version3/Bridge/Bridge.Equalizer.h"
 #include "version3/SkinEngine/PYX.Manager.Theme.h"
 #include "version3/SkinEngine/PYX.Providers.h"
@@ -38,5 +39,10 @@ private:
     std::unique_ptr<TBridgeEqualizer> FEqualizer;
     TPYXSkinHint* FHintWindow = nullptr;
 };
+
+// Gives ORVOSE's equalizer provider this program's two texts (message 15
+// and "DSPDialog"/"lbPreamp" of its language file) and its skin hint (none
+// while designing); its shutdown gives ORVOSE's own back.
+extern const TUnit PYXProvidersEqualizerUnit;
 
 } // namespace v3

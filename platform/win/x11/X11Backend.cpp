@@ -47,6 +47,7 @@ constexpr const char* AtomNames[] = {
     "XdndDrop", "XdndFinished", "XdndSelection", "XdndTypeList", "XdndActionCopy", "XdndActionMove",
     "XdndActionLink", "XdndActionAsk", "_NET_WM_ICON", "_NET_SYSTEM_TRAY_OPCODE", "_XEMBED_INFO", "MANAGER",
     "WM_STATE", "_NET_WM_STRUT", "_NET_WM_STRUT_PARTIAL", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_CLIENT_LIST",
+    "_MOTIF_WM_HINTS",
 };
 static_assert(sizeof(TX11Atoms) == std::size(AtomNames) * sizeof(Atom));
 

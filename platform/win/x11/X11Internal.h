@@ -35,7 +35,8 @@ struct TX11Atoms {
         ORVO_TRANSFER, ORVO_TIME, XdndAware, XdndProxy, XdndEnter, XdndPosition, XdndStatus,
         XdndLeave, XdndDrop, XdndFinished, XdndSelection, XdndTypeList, XdndActionCopy, XdndActionMove,
         XdndActionLink, XdndActionAsk, _NET_WM_ICON, _NET_SYSTEM_TRAY_OPCODE, _XEMBED_INFO, MANAGER,
-        WM_STATE, _NET_WM_STRUT, _NET_WM_STRUT_PARTIAL, _NET_WM_WINDOW_TYPE_DOCK, _NET_CLIENT_LIST;
+        WM_STATE, _NET_WM_STRUT, _NET_WM_STRUT_PARTIAL, _NET_WM_WINDOW_TYPE_DOCK, _NET_CLIENT_LIST,
+        _MOTIF_WM_HINTS;
 };
 
 class TX11TrayIcon;
@@ -89,6 +90,7 @@ private:
     void Build();
     void Unbuild();
     void ApplyHints();
+    void ApplyFunctions();
     void ApplyNetState();
     void ApplyLook();
     void ApplyShape();
@@ -104,6 +106,8 @@ private:
     bool ShownState(TNativeState& state);
     bool PlacedByWindowManager() const;
     void SendBounds();
+    // A Moved event to the window layer.
+    void ReportBounds(const RECT& r);
     bool ShouldMap() const;
     void SyncMap();
 
@@ -132,6 +136,11 @@ private:
     bool FBoundsDeferred = false; // FBounds wait until the window manager restores the window
     TNativeLook FLook;
     unsigned long FConfigureSerial = 0; // of our last move or size: older reports are stale
+    // The last place reported to the window layer, and the serial it came
+    // with: the window layer hands it back, and by then a request of ours
+    // may have gone out after it.
+    RECT FReported{};
+    unsigned long FReportedSerial = 0;
     RECT FExposed{};
     std::vector<XRectangle> FKeyShape; // colour key: what shows, from the last Present
     std::vector<long> FIcons;          // _NET_WM_ICON's items

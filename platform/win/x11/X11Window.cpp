@@ -103,6 +103,7 @@ void TX11Window::Build()
     SetTitle(FInfo.Title);
     ApplyIcons();
     ApplyHints();
+    ApplyFunctions();
     ApplyNetState();
     ApplyLook();
     ApplyStrut();
@@ -165,6 +166,46 @@ void TX11Window::ApplyHints()
     wm->initial_state = FState == TNativeState::Minimized ? IconicState : NormalState;
     XSetWMHints(B.Dpy, FXid, wm);
     XFree(wm);
+}
+
+// The frame and the operations the style asks for, in the Motif hints that
+// window managers read: a dialog with only a system menu asks for a close
+// button and no minimize or maximize. What a window manager grants it shows
+// in _NET_WM_ALLOWED_ACTIONS (openbox takes only moving and resizing).
+void TX11Window::ApplyFunctions()
+{
+    enum : long {
+        FunctionsFlag = 1, DecorationsFlag = 2,
+        FuncResize = 2, FuncMove = 4, FuncMinimize = 8, FuncMaximize = 16, FuncClose = 32,
+        DecorBorder = 2, DecorResizeHandle = 4, DecorTitle = 8, DecorMenu = 16, DecorMinimize = 32, DecorMaximize = 64,
+    };
+    const DWORD style = FInfo.Style;
+    // As on Windows, an overlapped window always has a caption.
+    const bool caption = !(style & WS_POPUP) || (style & WS_CAPTION) == WS_CAPTION;
+    long functions = FuncMove, decorations = 0;
+    if (caption)
+        decorations |= DecorBorder | DecorTitle;
+    else if (style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME))
+        decorations |= DecorBorder;
+    if (style & WS_THICKFRAME) {
+        functions |= FuncResize;
+        decorations |= DecorResizeHandle;
+    }
+    if (caption && (style & WS_SYSMENU)) {
+        functions |= FuncClose;
+        decorations |= DecorMenu;
+    }
+    if (caption && (style & WS_MINIMIZEBOX)) {
+        functions |= FuncMinimize;
+        decorations |= DecorMinimize;
+    }
+    if (caption && (style & WS_MAXIMIZEBOX)) {
+        functions |= FuncMaximize;
+        decorations |= DecorMaximize;
+    }
+    const long hints[5] = {FunctionsFlag | DecorationsFlag, functions, decorations, 0, 0};
+    XChangeProperty(B.Dpy, FXid, B.A._MOTIF_WM_HINTS, B.A._MOTIF_WM_HINTS, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(hints), 5);
 }
 
 void TX11Window::ApplyNetState()
@@ -259,8 +300,18 @@ void TX11Window::SyncMap()
 void TX11Window::SetBounds(const RECT& bounds)
 {
     TX11Backend::TGuard guard(B);
+    // A reported place coming back after a later request of ours is stale:
+    // sent out, it would undo the request (a restore sized back to the
+    // maximized size). The window layer is told the requested place again.
+    const bool echo = bounds == FReported;
+    if (echo)
+        FReported = RECT{};
     if (bounds == FBounds)
         return;
+    if (echo && FReportedSerial < FConfigureSerial) {
+        ReportBounds(FBounds);
+        return;
+    }
     const bool resized =
         bounds.right - bounds.left != FBounds.right - FBounds.left || bounds.bottom - bounds.top != FBounds.bottom - FBounds.top;
     FBounds = bounds;
@@ -559,6 +610,13 @@ void TX11Window::Configured(const XConfigureEvent& e)
     if (r == shown)
         return;
     FBounds = r;
+    FReported = r;
+    FReportedSerial = e.serial;
+    ReportBounds(r);
+}
+
+void TX11Window::ReportBounds(const RECT& r)
+{
     TBackendEvent out;
     out.Kind = TBackendEventKind::Moved;
     out.Wnd = FInfo.Wnd;

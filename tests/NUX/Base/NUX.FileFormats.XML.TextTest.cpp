@@ -162,6 +162,30 @@ TEST(NUXTextXMLParserTest, ReadsTextsOfEveryLengthWithAMarkAnywhere)
                 }
 }
 
+// Names of every length up to a few 16-byte scans, of the bytes below '>'
+// that a name may hold, ending at each byte that ends one, with the input
+// ending right behind the tag or further on.
+TEST(NUXTextXMLParserTest, ReadsNamesOfEveryLengthToEachEnd)
+{
+    constexpr std::string_view nameBytes = "a1-.:_9Z";
+    for (size_t length = 1; length <= 40; ++length) {
+        std::string name;
+        for (size_t i = 0; i < length; ++i)
+            name += nameBytes[i % nameBytes.size()];
+        for (std::string_view behind : {"", "                    "}) {
+            const std::pair<std::string, std::string> cases[] = {
+                {"<" + name + " x=\"1\"/>", name + "[x=1]"},   {"<" + name + "\tx=\"1\"/>", name + "[x=1]"},
+                {"<" + name + "\nx=\"1\"/>", name + "[x=1]"}, {"<" + name + "\rx=\"1\"/>", name + "[x=1]"},
+                {"<" + name + "/>", name},                      {"<" + name + "></" + name + ">", name},
+                {"<a " + name + "=\"1\"/>", "a[" + name + "=1]"},
+                {"<a " + name + " = \"1\" " + name + "x=\"2\"/>", "a[" + name + "=1," + name + "x=2]"},
+            };
+            for (const auto& [text, tree] : cases)
+                ASSERT_EQ(Read(text + std::string(behind)), tree) << text;
+        }
+    }
+}
+
 TEST(NUXTextXMLParserTest, FollowsTheDeclaredEncoding)
 {
     struct TCase {

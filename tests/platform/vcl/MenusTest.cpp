@@ -472,6 +472,254 @@ TEST_F(MenusPopupTest, OwnerDrawnItemsMeasureAndDrawThemselvesSeparatorsToo)
     EXPECT_EQ(shownRows, rows + "?\n");
 }
 
+// --- Submenus ------------------------------------------------------------------
+
+namespace {
+
+// The clock of the timers: the real one plus what a test skips ahead.
+UInt64 gSkipped = 0;
+UInt64 SkippingClock() { return GetTickCount64() + gSkipped; }
+
+// The script's steps run one a tick from a timer inside the menu's loop; a
+// step that answers false runs again at the next tick.
+std::vector<std::function<bool()>> gSteps;
+size_t gNextStep = 0;
+int gTries = 0;
+void RunSteps(HWND, UINT, UINT_PTR id, DWORD)
+{
+    if (gNextStep < gSteps.size() && gSteps[gNextStep]()) {
+        ++gNextStep;
+        gTries = 0;
+    } else if (gNextStep < gSteps.size() && ++gTries > 200) {
+        ADD_FAILURE() << "stuck at step " << gNextStep;
+        gNextStep = gSteps.size();
+        if (HWND wnd = FindWindow(PopupMenuWindowClass, nullptr))
+            SendMessage(wnd, WM_CANCELMODE, 0, 0);
+    }
+    if (gNextStep >= gSteps.size())
+        KillTimer(0, id);
+}
+
+// The shown menu windows, first level first.
+std::vector<HWND> OpenLevels()
+{
+    std::vector<HWND> levels;
+    for (HWND wnd = FindWindowEx(0, 0, PopupMenuWindowClass, nullptr); wnd;
+         wnd = FindWindowEx(0, wnd, PopupMenuWindowClass, nullptr))
+        if (IsWindowVisible(wnd))
+            levels.push_back(wnd);
+    return levels;
+}
+
+RECT LevelRect(size_t level)
+{
+    RECT r{0, 0, 0, 0};
+    if (const std::vector<HWND> levels = OpenLevels(); level < levels.size())
+        GetWindowRect(levels[level], &r);
+    return r;
+}
+
+// The centre of item i of a submenu level, whose items are alike.
+POINT SubItemCentre(size_t level, int i, int count)
+{
+    const RECT r = LevelRect(level);
+    const int itemHeight = (r.bottom - r.top - 2) / count;
+    return POINT{(r.left + r.right) / 2, r.top + 1 + i * itemHeight + itemHeight / 2};
+}
+
+class MenusSubmenuTest : public MenusPopupTest {
+protected:
+    void SetUp() override
+    {
+        MenusPopupTest::SetUp();
+        // T&hree > &Alpha, &Beta > &Deep, &Gamma
+        TMenuItem* three = Menu->Items()->Items(3);
+        AddItem(three, u"&Alpha", &Clicks);
+        TMenuItem* beta = AddItem(three, u"&Beta", &Clicks);
+        AddItem(beta, u"&Deep", &Clicks);
+        AddItem(beta, u"&Gamma", &Clicks);
+        gSkipped = 0;
+        SetTimerClock(SkippingClock);
+    }
+    void TearDown() override
+    {
+        gSteps.clear();
+        MenusPopupTest::TearDown();
+    }
+    // Pops the menu up at (x, y) and runs the steps; answers what was clicked
+    // once the posted command has run.
+    std::string Run(Integer x, Integer y, std::vector<std::function<bool()>> steps)
+    {
+        gSteps = std::move(steps);
+        gNextStep = 0;
+        gTries = 0;
+        const UINT_PTR timer = SetTimer(0, 0, 10, RunSteps);
+        Menu->Popup(x, y);
+        KillTimer(0, timer);
+        EXPECT_EQ(gNextStep, gSteps.size()) << "the menu closed before the script ended";
+        EXPECT_TRUE(OpenLevels().empty());
+        Clicks.Log.clear();
+        Pump();
+        return Clicks.Log;
+    }
+    static std::function<bool()> Levels(size_t count)
+    {
+        return [count] { return OpenLevels().size() == count; };
+    }
+    static std::function<bool()> Act(std::function<void()> act)
+    {
+        return [act] {
+            act();
+            return true;
+        };
+    }
+};
+
+} // namespace
+
+TEST_F(MenusSubmenuTest, RestingOnAnItemOpensItsChildrenAfterTheDelayBesideIt)
+{
+    UINT delay = 0;
+    SystemParametersInfo(SPI_GETMENUSHOWDELAY, 0, &delay, 0);
+    ASSERT_GT(delay, 100u);
+    static RECT root, child;
+    static POINT three, first;
+    const std::string clicked = Run(
+        300, 200,
+        {
+            Levels(1),
+            Act([] { Headless().MoveMouse(ItemCentre(3)); }),
+            Act([delay] { gSkipped += delay - 100; }),
+            [] {
+                EXPECT_EQ(OpenLevels().size(), 1u) << "not before the delay";
+                return true;
+            },
+            Act([] { gSkipped += 120; }),
+            [] {
+                if (OpenLevels().size() != 2)
+                    return false;
+                root = LevelRect(0);
+                child = LevelRect(1);
+                three = ItemCentre(3);
+                first = SubItemCentre(1, 0, 2);
+                return true;
+            },
+            // Another item of the parent closes it at once; back on the item it
+            // opens again.
+            Act([] { Headless().MoveMouse(ItemCentre(2)); }),
+            Levels(1),
+            Act([] { Headless().MoveMouse(ItemCentre(3)); }),
+            Act([delay] { gSkipped += delay + 20; }),
+            Levels(2),
+            // On Beta in the child: its own child opens; Deep runs and closes all.
+            Act([] { Headless().MoveMouse(SubItemCentre(1, 1, 2)); }),
+            Act([delay] { gSkipped += delay + 20; }),
+            Levels(3),
+            Act([] { Headless().Click(SubItemCentre(2, 0, 2)); }),
+        });
+    EXPECT_EQ(clicked, "&Deep;");
+    EXPECT_EQ(child.left, root.right) << "to the right of the menu";
+    EXPECT_EQ(first.y, three.y) << "its first item beside the item";
+}
+
+TEST_F(MenusSubmenuTest, KeysOpenAndCloseOneLevelAtATime)
+{
+    const std::string clicked = Run(
+        300, 200,
+        {
+            Levels(1),
+            Act([] {
+                Headless().TypeKey(VK_END); // Three
+                Headless().TypeKey(VK_RIGHT);
+            }),
+            Levels(2),
+            Act([] {
+                Headless().TypeKey(VK_DOWN); // Beta: Alpha was selected
+                Headless().TypeKey(VK_RETURN);
+            }),
+            Levels(3),
+            Act([] { Headless().TypeKey(VK_LEFT); }),
+            Levels(2),
+            Act([] { Headless().TypeKey(VK_ESCAPE); }),
+            Levels(1),
+            Act([] { Headless().TypeKey(VK_LEFT); }),
+            [] {
+                EXPECT_EQ(OpenLevels().size(), 1u) << "Left on the first level closes nothing";
+                return true;
+            },
+            Act([] {
+                Headless().TypeKey('H'); // Three's hotkey opens it
+                Headless().TypeKey('B');
+            }),
+            Levels(3),
+            Act([] {
+                Headless().TypeKey(VK_DOWN); // Gamma: Deep was selected
+                Headless().TypeKey(VK_RETURN);
+            }),
+        });
+    EXPECT_EQ(clicked, "&Gamma;");
+}
+
+TEST_F(MenusSubmenuTest, ClicksOpenLevelsAndAClickOutsideClosesTheChain)
+{
+    // The child is drawn by the events that draw its parent's items.
+    static TOwnerDrawing drawing;
+    drawing.Log.clear();
+    for (TMenuItem* item : {Menu->Items()->Items(3), Menu->Items()->Items(3)->Items(0)}) {
+        item->SetOnMeasureItem(TMenuMeasureItemEvent(&drawing, &TOwnerDrawing::Measure));
+        item->SetOnDrawItem(TMenuDrawItemEvent(&drawing, &TOwnerDrawing::Draw));
+    }
+    auto threeCentre = [] {
+        const RECT r = LevelRect(0);
+        return POINT{(r.left + r.right) / 2, r.bottom - 1 - 15}; // owner-drawn: 30 high
+    };
+    const std::string none = Run(300, 200,
+                                 {
+                                     Levels(1),
+                                     Act([threeCentre] { Headless().Click(threeCentre()); }),
+                                     Levels(2),
+                                     [] {
+                                         UpdateWindow(OpenLevels()[1]);
+                                         return true;
+                                     },
+                                     // Alpha is 30 high, Beta the menu's own.
+                                     Act([] {
+                                         const RECT r = LevelRect(1);
+                                         Headless().Click(POINT{r.left + 20, r.top + 1 + 30 + 5});
+                                     }),
+                                     Levels(3),
+                                     Act([] { Headless().Click(POINT{550, 450}); }),
+                                 });
+    EXPECT_EQ(none, "");
+    EXPECT_EQ(Host->Count(WM_LBUTTONDOWN), 0) << "the closing click goes nowhere";
+    EXPECT_NE(drawing.Log.find("draw &Alpha 0-30 w200;"), std::string::npos) << drawing.Log;
+}
+
+TEST_F(MenusSubmenuTest, AtTheScreensEdgeTheChildOpensToTheLeftAndStaysOnIt)
+{
+    static RECT root, child;
+    Run(1915, 1035,
+        {
+            Levels(1),
+            Act([] {
+                Headless().TypeKey(VK_END);
+                Headless().TypeKey(VK_RIGHT);
+            }),
+            Levels(2),
+            [] {
+                root = LevelRect(0);
+                child = LevelRect(1);
+                return true;
+            },
+            Act([] { Headless().TypeKey(VK_ESCAPE); }),
+            Levels(1),
+            Act([] { Headless().TypeKey(VK_ESCAPE); }),
+        });
+    EXPECT_EQ(root.right, 1915);
+    EXPECT_EQ(child.right, root.left) << "to the left of the menu";
+    EXPECT_EQ(child.bottom, 1040) << "moved up onto the work area";
+}
+
 // --- Streams --------------------------------------------------------------------
 
 namespace {

@@ -88,6 +88,8 @@ TEST_F(V2DesktopFramesTest, EveryElementTheLanguageNamesIsAComponentOfItsFrame)
         ASSERT_GT(keys.Count(), 10) << StringToUtf8(frame->Name());
         for (Integer i = 0; i < keys.Count(); ++i) {
             UnicodeString name = keys.GetString(i);
+            if (name == u"Caption")
+                continue; // the frame's own, its tab's text
             if (name.size() > 2 && name.ends_with(u".h"))
                 name.resize(name.size() - 2);
             const bool found = frame->FindComponent(name) ||

@@ -20,33 +20,54 @@
 
 #include "platform/os/Modules.h"
 #include "platform/dock/DockBars.h"
+#include "platform/win/Timers.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowTree.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/x11/X11Backend.h"
+#include "tests/support/EndToEndInput.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestOwned.h"
 #include "tests/support/X11TestInput.h"
 #include "tests/support/X11TestSupport.h"
 #include "version2/SkinEditor/ORVO2SkinElements.h"
+#include "version2/SkinEditor/ORVO2SkinStatusController.h"
 #include "version2/SkinEditor/ORVODockEngine.h"
 #include "version2/SkinEditor/ORVOSEClones.h"
 #include "version2/SkinEditor/ORVOSEDesktop.h"
 #include "version2/SkinEditor/ORVOSEDesktopFrames.h"
 #include "version2/SkinEditor/ORVOSEDesktopTabs.h"
+#include "version2/SkinEditor/ORVOSEElementsButtons.h"
+#include "version2/SkinEditor/ORVOSEElementsText.h"
+#include "version2/SkinEditor/ORVOSEFrames.h"
+#include "version2/SkinEditor/ORVOSEFontEditor.h"
+#include "version2/SkinEditor/ORVOSELayoutBox.h"
+#include "version2/SkinEditor/ORVOSELayoutChooser.h"
+#include "version2/SkinEditor/ORVOSELayoutEditor.h"
+#include "version2/SkinEditor/ORVOSEMainPanels.h"
 #include "version2/SkinEditor/ORVOSEMain.h"
 #include "version2/SkinEditor/ORVOSEObjectTree.h"
+#include "version2/SkinEditor/ORVOSEPropertyList.h"
+#include "version2/SkinEditor/ORVOSESkinFonts.h"
+#include "version2/SkinEditor/ORVOSESliders.h"
 #include "version2/SkinEditor/ORVOSESkinDialogs.h"
 #include "version2/SkinEditor/ORVOSETextureEditor.h"
 #include "version2/SkinEditor/ORVOSkinPackage.h"
 #include "version2/SkinEditor/ORVOSkinRuntime.h"
 #include "version2/Toolkit/DrelvoButtons.h"
+#include "version2/Toolkit/DrelvoColorCtrls.h"
+#include "version2/Toolkit/DrelvoCtrlsEx.h"
 #include "version2/Toolkit/DrelvoDialogs.h"
 #include "version2/Toolkit/DrelvoEditors.h"
 #include "version2/Toolkit/DrelvoEngine.h"
+#include "version2/Toolkit/DrelvoLabel.h"
 #include "version2/Toolkit/DrelvoMenuPainter.h"
 #include "version2/Toolkit/ORVODropTarget.h"
 #include "version2/Toolkit/ORVOLangFile.h"
+#include "version2/Toolkit/ORVOVirtualListView.h"
+#include "version2/Toolkit/ORVOVirtualTreeView.h"
 
 namespace v2 {
 namespace {
@@ -54,7 +75,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr unsigned KeyRight = 0xFF53, KeyDown = 0xFF54, KeyReturn = 0xFF0D, KeyControl = 0xFFE3, KeyEscape = 0xFF1B, KeyShift = 0xFFE1,
-                   KeyS = 0x73;
+                   KeyS = 0x73, KeyA = 0x61;
 
 std::string ReadBytes(const fs::path& APath)
 {
@@ -94,6 +115,79 @@ TDrelvoButton* ButtonOf(TWinControl* AForm, const UnicodeString& ACaption)
 
 TPoint CenterOf(TControl* AControl) { return AControl->ClientToScreen({AControl->Width() / 2, AControl->Height() / 2}); }
 
+TPoint CenterOf(TControl* AControl, const TRect& ARect)
+{
+    return AControl->ClientToScreen({(ARect.Left + ARect.Right) / 2, (ARect.Top + ARect.Bottom) / 2});
+}
+
+constexpr TPoint Nowhere{-1, -1};
+
+// The platform's popup menu while one is open.
+HWND OpenMenuWindow()
+{
+    HWND wnd = FindWindow(PopupMenuWindowClass, nullptr);
+    return wnd && IsWindowVisible(wnd) ? wnd : 0;
+}
+
+// The submenu that the open menu opened beside an item.
+HWND OpenSubmenuWindow()
+{
+    HWND menu = OpenMenuWindow();
+    HWND wnd = menu ? FindWindowEx(0, menu, PopupMenuWindowClass, nullptr) : 0;
+    return wnd && IsWindowVisible(wnd) ? wnd : 0;
+}
+
+// Where a visible item of an open menu lies: the menu painter makes items 20
+// pixels tall and separators 5, inside the window's 1-pixel frame.
+TPoint MenuItemPoint(TMenuItem* AItems, TMenuItem* AItem, HWND wnd = OpenMenuWindow())
+{
+    RECT r;
+    if (!wnd || !GetWindowRect(wnd, &r))
+        return Nowhere;
+    Integer y = r.top + 1, at = -1;
+    for (Integer i = 0; i < AItems->Count(); ++i) {
+        TMenuItem* item = AItems->Items(i);
+        if (!item->Visible())
+            continue;
+        const Integer height = item->Caption() == u"-" ? 5 : 20;
+        if (item == AItem)
+            at = y + height / 2;
+        y += height;
+    }
+    EXPECT_EQ(y + 1, r.bottom) << "the menu's items are measured otherwise";
+    return at < 0 ? Nowhere : TPoint{(r.left + r.right) / 2, at};
+}
+
+// The drop-down list of a combo box while it is open.
+TDrelvoComboDropDownForm* OpenDropDown()
+{
+    for (Integer i = 0; i < Screen->CustomFormCount(); ++i)
+        if (auto* form = dynamic_cast<TDrelvoComboDropDownForm*>(Screen->CustomForms(i)); form && form->Visible())
+            return form;
+    return nullptr;
+}
+
+// A row of a list view, when it lies in view.
+TPoint RowPoint(TORVOVirtualListView* AList, Integer ARow, Integer AColumn = 0)
+{
+    if (ARow < 0 || ARow >= AList->ItemCount())
+        return Nowhere;
+    const TRect r = AList->ViewInfo()->GetCellRect(ARow, AList->Columns()->Items(AColumn));
+    if (r.Top < 0 || r.Bottom > AList->ClientHeight() || r.Height() <= 0)
+        return Nowhere;
+    return CenterOf(AList, r);
+}
+
+// The script runs from a timer too while a menu is open: a menu's loop
+// dispatches timers but has no idle time.
+TX11TestScript* MenuScript = nullptr;
+void RunScriptInMenu(HWND, UINT, UINT_PTR, DWORD)
+{
+    bool done = false;
+    if (MenuScript && OpenMenuWindow())
+        MenuScript->Idle(nullptr, done);
+}
+
 class V2EndToEndX11Test : public testing::Test {
 protected:
     void SetUp() override
@@ -122,6 +216,14 @@ protected:
         Application->Initialize();
         Application->SetMainFormOnTaskBar(true);
         Script.Install();
+        MenuScript = &Script;
+        MenuTimer = SetTimer(0, 0, 5, RunScriptInMenu);
+    }
+    void StopProgram()
+    {
+        KillTimer(0, MenuTimer);
+        MenuScript = nullptr;
+        StopUnits();
     }
     void TearDown() override
     {
@@ -130,7 +232,7 @@ protected:
         Application->SetOnIdle({});
         Free(Main);
         Main = nullptr;
-        StopUnits();
+        StopProgram();
         fs::remove(SettingsFile);
         fs::remove_all(Folder);
     }
@@ -140,7 +242,12 @@ protected:
     {
         Script.Next = 0;
         Script.Passes = 0;
-        Script.OnRanOut = [] { Application->Terminate(); };
+        Script.OnRanOut = [this] {
+            X11Screenshot(("orvo2se-e2e-stuck-" + std::to_string(Script.Next)).c_str());
+            if (HWND menu = OpenMenuWindow())
+                SendMessage(menu, WM_CANCELMODE, 0, 0);
+            Application->Terminate();
+        };
         Application->CreateForm(Main);
         Application->Run();
         EXPECT_FALSE(Script.RanOut) << "stuck before the step \"" << StepName(Script.Next) << "\"";
@@ -149,7 +256,7 @@ protected:
         Main = nullptr;
         Script.Steps.clear();
         Names.clear();
-        StopUnits();
+        StopProgram();
         StartProgram();
     }
     void Step(const std::string& AName, std::function<bool()> AStep)
@@ -196,6 +303,186 @@ protected:
             return true;
         });
     }
+    // Double clicks at the point until what it opens is there. A window
+    // manager may take the first click of the two for the window's focus;
+    // the user then clicks twice again.
+    void DoubleClick(const std::string& AName, std::function<TPoint()> APoint, std::function<bool()> AOpened)
+    {
+        auto waited = std::make_shared<int>(0);
+        Step(AName, [APoint, AOpened, waited] {
+            if (AOpened())
+                return true;
+            if ((*waited)++ % 10 == 0) {
+                const TPoint p = APoint();
+                if (p.X < 0 || p.Y < 0)
+                    return false;
+                X11TestMoveTo(p.X, p.Y);
+                for (int i = 0; i < 2; ++i) {
+                    X11TestLeftButton(true);
+                    X11TestLeftButton(false);
+                }
+            }
+            return false;
+        });
+    }
+    // Pressed at the point, moved by the way in four steps, released.
+    void Drag(const std::string& AName, std::function<TPoint()> AFrom, TPoint AWay)
+    {
+        auto from = std::make_shared<TPoint>();
+        Step(AName + ": press", [AFrom, from] {
+            *from = AFrom();
+            if (from->X < 0 || from->Y < 0)
+                return false;
+            X11TestMoveTo(from->X, from->Y);
+            X11TestLeftButton(true);
+            return true;
+        });
+        for (Integer part : {1, 2, 3, 4})
+            Step(AName + ": moving", [from, AWay, part] {
+                X11TestMoveTo(from->X + AWay.X * part / 4, from->Y + AWay.Y * part / 4);
+                return true;
+            });
+        Step(AName + ": release", [] {
+            X11TestLeftButton(false);
+            return true;
+        });
+    }
+    // Typed over what the edit holds, once it has the focus.
+    void TypeInto(const std::string& AName, std::function<TWinControl*()> AEdit, const std::string& AText)
+    {
+        Click(AName + ": into the edit", [AEdit] {
+            TWinControl* edit = AEdit();
+            return edit && edit->Visible() ? CenterOf(edit) : Nowhere;
+        });
+        Step(AName + ": the edit focused", [AEdit] { return AEdit() && AEdit()->Focused(); });
+        Press(AName + ": Ctrl+A", KeyA, {KeyControl});
+        Step(AName + ": typed", [AText] {
+            for (char c : AText)
+                X11TestTypeCharacter(c);
+            return true;
+        });
+    }
+    // The menu that the pointer opens, then its item by a click.
+    void MenuCommand(const std::string& AName, std::function<void()> AOpen, std::function<TMenuItem*()> AItems,
+                     std::function<TMenuItem*()> AItem)
+    {
+        Step(AName + ": the menu opened", [AOpen] {
+            AOpen();
+            return true;
+        });
+        // Clicked once our side has seen it shown for a tick (and grabbed the pointer).
+        auto seen = std::make_shared<int>(0);
+        Step(AName + ": the menu shown", [seen] { return OpenMenuWindow() && ++*seen == 2; });
+        Click(AName + ": the item", [AItems, AItem] { return MenuItemPoint(AItems(), AItem()); });
+        Step(AName + ": the menu closed", [] { return !OpenMenuWindow(); });
+    }
+    // The menu that the pointer opens, the pointer resting on an item until
+    // its submenu opens beside it, then the submenu's item by a click.
+    void SubmenuCommand(const std::string& AName, std::function<void()> AOpen, std::function<TMenuItem*()> AItems,
+                        std::function<TMenuItem*()> AParent, std::function<TMenuItem*()> AItem)
+    {
+        Step(AName + ": the menu opened", [AOpen] {
+            AOpen();
+            return true;
+        });
+        auto seen = std::make_shared<int>(0);
+        Step(AName + ": the menu shown", [seen] { return OpenMenuWindow() && ++*seen == 2; });
+        Step(AName + ": the pointer on the item", [AItems, AParent] {
+            const TPoint p = MenuItemPoint(AItems(), AParent());
+            if (p.X < 0)
+                return false;
+            X11TestMoveTo(p.X, p.Y);
+            return true;
+        });
+        Step(AName + ": the submenu shown", [AName] {
+            HWND submenu = OpenSubmenuWindow();
+            RECT menu, sub;
+            if (!submenu || !GetWindowRect(OpenMenuWindow(), &menu) || !GetWindowRect(submenu, &sub))
+                return false;
+            EXPECT_TRUE(sub.left == menu.right || sub.right == menu.left) << "beside the menu";
+            X11Screenshot("orvo2se-e2e-submenu");
+            return true;
+        });
+        Click(AName + ": the submenu's item",
+              [AParent, AItem] { return MenuItemPoint(AParent(), AItem(), OpenSubmenuWindow()); });
+        Step(AName + ": the menu closed", [] { return !OpenMenuWindow() && !OpenSubmenuWindow(); });
+    }
+    // An item of a menu of the bar.
+    void BarCommand(const std::string& AName, Integer AMenu, std::function<TMenuItem*()> AItem)
+    {
+        MenuCommand(
+            AName,
+            [this, AMenu] {
+                const TPoint p = CenterOf(Main->MenuBar(), Main->MenuBar()->EntryRect(AMenu));
+                X11TestClickAt(p.X, p.Y);
+            },
+            [this, AMenu] { return Main->MenuBar()->Menus(AMenu)->Items(); }, std::move(AItem));
+    }
+    void BarCommand(const std::string& AName, Integer AMenu, const UnicodeString& AItem)
+    {
+        BarCommand(AName, AMenu, [this, AItem] { return Main->MenuItem(AItem); });
+    }
+    // A row of the drop-down list of the combo box that a click opens.
+    void ChooseFromList(const std::string& AName, std::function<TDrelvoComboBox*()> ACombo,
+                        std::function<Integer(TDrelvoComboDropDownForm*)> ARow)
+    {
+        Click(AName + ": the combo box", [ACombo] {
+            TDrelvoComboBox* combo = ACombo();
+            return combo && combo->Visible() ? CenterOf(combo) : Nowhere;
+        });
+        Click(AName + ": the row", [ARow] {
+            TDrelvoComboDropDownForm* list = OpenDropDown();
+            return list ? RowPoint(list->List(), ARow(list)) : Nowhere;
+        });
+        Step(AName + ": the list closed", [] { return !OpenDropDown(); });
+    }
+    // The property list's row of that name, -1 without one.
+    Integer PropertyRow(const UnicodeString& AName) const
+    {
+        for (Integer row = 0; row < Main->Properties()->ItemCount(); ++row)
+            if (Main->Properties()->Property(row)->Name() == AName)
+                return row;
+        return -1;
+    }
+    UnicodeString PropertyText(const UnicodeString& AName) const
+    {
+        const Integer row = PropertyRow(AName);
+        return row < 0 ? UnicodeString() : Main->Properties()->GetItem(row)->GetText(1);
+    }
+    // A double click on the row's value opens its editor, or its dialog.
+    void EditProperty(const std::string& AName, const UnicodeString& AProperty, std::function<bool()> AOpened = {})
+    {
+        if (!AOpened)
+            AOpened = [this] { return PropertyEditor<TWinControl>() != nullptr; };
+        DoubleClick(
+            AName + ": a double click on its value",
+            [this, AProperty] { return RowPoint(Main->Properties(), PropertyRow(AProperty), 1); }, AOpened);
+    }
+    template <class T>
+    T* PropertyEditor() const
+    {
+        return dynamic_cast<T*>(Main->Properties()->EditOptions()->Editor());
+    }
+    // A part of the walk of its own: the guard against a stuck step counts
+    // its idle passes from here.
+    void Chapter(const std::string& AName)
+    {
+        Step(AName, [this] {
+            Script.Passes = 0;
+            return true;
+        });
+    }
+    // Ctrl+S on a skin with a name, then the window closed.
+    void SaveAndQuit(const std::string& AName)
+    {
+        Press(AName + ": Ctrl+S", KeyS, {KeyControl});
+        Step(AName + ": saved, quit", [this] {
+            if (Main->Modified())
+                return false;
+            Main->Close();
+            return true;
+        });
+    }
     // A fixed element of the player's main window.
     TControl* Element(const UnicodeString& AName) const
     {
@@ -213,6 +500,7 @@ protected:
     fs::path Folder;
     std::string SettingsFile;
     TX11TestScript Script;
+    UINT_PTR MenuTimer = 0;
     std::vector<std::string> Names;
     TORVOSEMainForm* Main = nullptr;
 };
@@ -341,18 +629,10 @@ TEST_F(V2EndToEndX11Test, TheDesignersWalk)
     Step("iTitle taller", [this, height] { return Element(u"iTitle")->Height() == *height + 1; });
 
     // --- A double click on an element opens its texture; Esc changes nothing.
-    auto texture = std::make_shared<UnicodeString>();
-    Step("a double click on HideBtn", [this, texture] {
-        if (SelectedControl() != Element(u"iTitle"))
-            return false;
-        const TPoint p = CenterOf(Element(u"HideBtn"));
-        X11TestMoveTo(p.X, p.Y);
-        for (int i = 0; i < 2; ++i) {
-            X11TestLeftButton(true);
-            X11TestLeftButton(false);
-        }
-        return true;
-    });
+    Step("iTitle still selected", [this] { return SelectedControl() == Element(u"iTitle"); });
+    DoubleClick(
+        "a double click on HideBtn", [this] { return CenterOf(Element(u"HideBtn")); },
+        [] { return Shown<TORVOBitmapProperty>() != nullptr; });
     Step("the texture dialog", [] {
         auto* dialog = Shown<TORVOBitmapProperty>();
         if (!dialog || GetActiveWindow() != dialog->Handle())
@@ -386,18 +666,39 @@ TEST_F(V2EndToEndX11Test, TheDesignersWalk)
         });
     }
 
-    // --- Russian from the Language menu, then English again.
-    for (const auto& [item, caption] : {std::pair{0, u"Открыть скин"}, std::pair{1, u"Open Skin"}}) {
-        const std::string name = item == 0 ? "Russian" : "English";
-        // The item as its menu runs it: the menu's own loop takes no script steps.
-        Step(name + " from the Language menu", [this, item] {
-            Main->MenuBar()->Menus(3)->Items()->Items(item)->Click();
-            return true;
-        });
-        Step(name + " shown", [this, name, caption] {
-            if (Main->Action(u"actOpenSkin")->Caption() != caption)
+    // --- Russian from the Language menu, then English again: the menus, the
+    // tool bar and the tabs take the language's captions.
+    const struct {
+        Integer Item;
+        const char* Name;
+        const char16_t *Action, *Tab;
+    } languages[] = {{0, "Russian", u"Открыть скин", u"Плеер и эквалайзер"}, {1, "English", u"Open Skin", u"Main & EQ Windows"}};
+    // What the tool bar and the tabs showed before.
+    auto bars = std::make_shared<std::vector<uint32_t>>();
+    auto barPixels = [this] {
+        const TPoint toolBar = Main->ToolBar()->ClientToScreen({0, 0});
+        const TPoint tabs = Main->Tabs()->ClientToScreen({0, 0});
+        std::vector<uint32_t> pixels = E2EScreenRegion(toolBar.X, toolBar.Y, 200, Main->ToolBar()->Height());
+        const std::vector<uint32_t> tab = E2EScreenRegion(tabs.X, tabs.Y, Main->Tabs()->TabWidth(), Main->Tabs()->Height());
+        pixels.insert(pixels.end(), tab.begin(), tab.end());
+        return pixels;
+    };
+    Step("the bars in English", [bars, barPixels] {
+        *bars = barPixels();
+        return !bars->empty();
+    });
+    for (const auto& language : languages) {
+        BarCommand(std::string(language.Name) + " from the Language menu", 3,
+                   [this, language] { return Main->MenuBar()->Menus(3)->Items()->Items(language.Item); });
+        Step(std::string(language.Name) + " shown", [this, language, bars, barPixels] {
+            if (Main->Action(u"actOpenSkin")->Caption() != language.Action || Main->Frames().Main->Caption() != language.Tab)
                 return false;
-            X11Screenshot(("orvo2se-e2e-" + name).c_str());
+            // Painted anew in the other language.
+            const std::vector<uint32_t> now = barPixels();
+            if (now == *bars)
+                return false;
+            *bars = now;
+            X11Screenshot((std::string("orvo2se-e2e-") + language.Name).c_str());
             return true;
         });
     }
@@ -434,10 +735,6 @@ TEST_F(V2EndToEndX11Test, TheDesignersWalk)
         EXPECT_TRUE(Main->SaveTo(Utf8ToString(third.string())));
         EXPECT_EQ(EntriesOf(third), EntriesOf(saved)) << "opened again, the same entries and bytes";
         EXPECT_TRUE(Main->Open(Utf8ToString(saved.string())));
-        if (const char* output = std::getenv("ORVO_V2_WALK_OUTPUT")) {
-            fs::create_directories(output);
-            fs::copy_file(saved, fs::path(output) / "x.ovk2", fs::copy_options::overwrite_existing);
-        }
         return true;
     });
 
@@ -491,6 +788,520 @@ TEST_F(V2EndToEndX11Test, TheDesignersWalk)
         EXPECT_NE(std::find(history.begin(), history.end(), Utf8ToString(saved.string())), history.end());
         EXPECT_EQ(Element(u"HideBtn")->Left(), *left + 10);
         X11Screenshot("orvo2se-e2e-reopened");
+        return true;
+    });
+
+    // --- A text label sized by its right band: only its width follows.
+    auto bounds = std::make_shared<TRect>();
+    Click("select iTitle once more", [this] { return CenterOf(Element(u"iTitle")); });
+    Step("iTitle's bounds noted", [this, bounds] {
+        if (SelectedControl() != Element(u"iTitle"))
+            return false;
+        *bounds = Element(u"iTitle")->BoundsRect();
+        return true;
+    });
+    Drag(
+        "iTitle's right band",
+        [this] {
+            TControl* title = Element(u"iTitle");
+            return title->ClientToScreen({title->Width() - 2, title->Height() / 2});
+        },
+        {12, 0});
+    Step("iTitle wider by its band", [this, bounds] {
+        TControl* title = Element(u"iTitle");
+        if (title->Width() != bounds->Width() + 12)
+            return false;
+        EXPECT_EQ(title->Left(), bounds->Left);
+        EXPECT_EQ(title->Top(), bounds->Top);
+        EXPECT_EQ(title->Height(), bounds->Height());
+        EXPECT_EQ(Main->ElementInfoLabel()->Caption(), Main->ElementInfo());
+        EXPECT_NE(Main->ElementInfo().find(IntToStr(bounds->Width() + 12) + u" x "), UnicodeString::npos);
+        return true;
+    });
+
+    Chapter("the property list");
+    // --- The property list: a number typed, an alignment and a parent chosen.
+    auto playButton = [this] { return dynamic_cast<TORVOSEBtnEx*>(Element(u"PlayBtn")); };
+    Click("select PlayBtn", [this] { return CenterOf(Element(u"PlayBtn")); });
+    Step("PlayBtn's properties", [this, playButton] {
+        if (SelectedControl() != playButton() || PropertyRow(u"ElementCount") < 0)
+            return false;
+        EXPECT_GE(PropertyRow(u"Alignment"), 0);
+        EXPECT_GE(PropertyRow(u"Parent"), 0);
+        EXPECT_EQ(PropertyText(u"ElementCount"), IntToStr(playButton()->GroupCount()));
+        return true;
+    });
+    EditProperty("ElementCount", u"ElementCount");
+    Step("the number's edit", [this] { return PropertyEditor<TDrelvoEdit>() && PropertyEditor<TDrelvoEdit>()->Focused(); });
+    Press("ElementCount: Ctrl+A", KeyA, {KeyControl});
+    Step("ElementCount: 2 typed", [] {
+        X11TestTypeCharacter('2');
+        return true;
+    });
+    Press("ElementCount: Return", KeyReturn);
+    Step("two elements", [this, playButton] {
+        if (playButton()->GroupCount() != 2 || PropertyEditor<TWinControl>())
+            return false;
+        EXPECT_EQ(PropertyText(u"ElementCount"), u"2");
+        EXPECT_TRUE(Main->Modified());
+        return true;
+    });
+    auto alignment = std::make_shared<Integer>();
+    Step("PlayBtn's alignment noted", [this, playButton, alignment] {
+        *alignment = playButton()->GetAlignCode() == 2 ? 1 : 2;
+        return true;
+    });
+    EditProperty("Alignment", u"Alignment");
+    ChooseFromList("Alignment", [this] { return PropertyEditor<TDrelvoComboBox>(); },
+                   [alignment](TDrelvoComboDropDownForm*) { return *alignment; });
+    Step("the alignment chosen", [this, playButton, alignment] {
+        if (playButton()->GetAlignCode() != *alignment)
+            return false;
+        EXPECT_EQ(PropertyText(u"Alignment"), PropertyKindTexts(pkAlignment)[size_t(*alignment)]);
+        return true;
+    });
+    // A neighbour of the current parent in the list, which then shows it.
+    auto parent = std::make_shared<UnicodeString>();
+    EditProperty("Parent", u"Parent");
+    ChooseFromList("Parent", [this] { return PropertyEditor<TDrelvoComboBox>(); },
+                   [parent](TDrelvoComboDropDownForm* AList) {
+                       TORVOVirtualListView* list = AList->List();
+                       for (Integer row : {list->ItemIndex() + 1, list->ItemIndex() - 1})
+                           if (RowPoint(list, row).X >= 0) {
+                               *parent = list->GetItem(row)->GetText(0);
+                               return row;
+                           }
+                       return -1;
+                   });
+    Step("the parent chosen", [this, playButton, parent] {
+        if (!playButton()->Parent() || playButton()->Parent()->Name() != *parent)
+            return false;
+        EXPECT_EQ(PropertyText(u"Parent"), *parent);
+        TORVOVirtualTreeViewNode* node = Main->ObjectTree()->FindNode(static_cast<TObject*>(playButton()));
+        EXPECT_TRUE(node && node->Parent() && node->Parent()->Data == static_cast<TObject*>(playButton()->Parent()))
+            << "the tree shows it in its new container";
+        return true;
+    });
+
+    Chapter("the texture editor");
+    // --- The texture editor: a PNG loaded and cancelled changes nothing; loaded
+    // again, a margin guide dragged and Ok, the slider takes both.
+    const fs::path png = Folder / "blue.png";
+    auto volume = [this] { return dynamic_cast<TORVOSESlider*>(Element(u"VolumeBar"))->Image(); };
+    auto before = std::make_shared<std::tuple<Integer, Integer, TRect>>();
+    auto pictureOf = [](TORVOSkinBmp32* AImage) { return std::tuple{AImage->Width(), AImage->Height(), AImage->Margins}; };
+    Step("a picture of one colour", [png] {
+        const std::string command = "convert -size 40x30 xc:'#3366CC' '" + png.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return true;
+    });
+    Click("select VolumeBar", [this] { return CenterOf(Element(u"VolumeBar")); });
+    Step("VolumeBar's picture noted", [this, volume, before, pictureOf] {
+        if (SelectedControl() != Element(u"VolumeBar"))
+            return false;
+        *before = pictureOf(volume());
+        return true;
+    });
+    auto loadPicture = [this, png](const std::string& AName) {
+        DoubleClick(
+            AName + ": a double click on VolumeBar", [this] { return CenterOf(Element(u"VolumeBar")); },
+            [] { return Shown<TORVOBitmapProperty>() != nullptr; });
+        Click(AName + ": Load", [] {
+            auto* dialog = Shown<TORVOBitmapProperty>();
+            return dialog && GetActiveWindow() == dialog->Handle() ? CenterOf(dialog->LoadButton()) : Nowhere;
+        });
+        Step(AName + ": the open dialog", [] {
+            auto* dialog = Shown<TMyFileDialogForm>();
+            return dialog && dialog->NameEdit()->Focused() && GetActiveWindow() == dialog->Handle();
+        });
+        Step(AName + ": the name typed", [png] {
+            for (char c : png.string())
+                X11TestTypeCharacter(c);
+            return true;
+        });
+        Press(AName + ": Return", KeyReturn);
+        Step(AName + ": the picture loaded", [] {
+            auto* dialog = Shown<TORVOBitmapProperty>();
+            if (!dialog || dialog->Texture()->Width() != 40)
+                return false;
+            EXPECT_EQ(dialog->Texture()->Height(), 30);
+            EXPECT_EQ(dialog->SizeLabel()->Caption(), u"Size (40 x 30)");
+            EXPECT_TRUE(dialog->MarginsBox()->Visible());
+            return true;
+        });
+    };
+    loadPicture("load and cancel");
+    Press("Esc after the load", KeyEscape);
+    Step("cancelled: the slider's picture as it was", [this, volume, before, pictureOf] {
+        if (Shown<TORVOBitmapProperty>())
+            return false;
+        EXPECT_EQ(pictureOf(volume()), *before);
+        return true;
+    });
+    loadPicture("load and apply");
+    auto margins = std::make_shared<TRect>();
+    Step("the margins noted", [margins] {
+        *margins = Shown<TORVOBitmapProperty>()->Margins();
+        return true;
+    });
+    Drag(
+        "the left margin guide",
+        [margins] {
+            auto* dialog = Shown<TORVOBitmapProperty>();
+            const TRect line = MarginLineRect(tgLeftMargin, *margins, {dialog->Image()->Width(), dialog->Image()->Height()});
+            return dialog->Image()->ClientToScreen({line.Left, dialog->Image()->Height() / 2});
+        },
+        {6, 0});
+    Step("the guide moved", [margins] {
+        auto* dialog = Shown<TORVOBitmapProperty>();
+        if (dialog->Margins().Left != margins->Left + 6)
+            return false;
+        EXPECT_EQ(dialog->MarginSpin(0)->Value(), margins->Left + 6);
+        EXPECT_EQ(dialog->Margins().Right, margins->Right);
+        // The canvas shows the picture loaded.
+        const TPoint origin = dialog->Image()->ClientToScreen({0, 0});
+        const std::vector<uint32_t> pixels = E2EScreenRegion(origin.X, origin.Y, 40, 30);
+        if (std::count(pixels.begin(), pixels.end(), 0x3366CCu) < 40 * 30 / 2)
+            return false;
+        X11Screenshot("orvo2se-e2e-texture-loaded");
+        return true;
+    });
+    Click("Ok", [] {
+        auto* dialog = Shown<TORVOBitmapProperty>();
+        return dialog ? CenterOf(dialog->OkButton()) : Nowhere;
+    });
+    Step("the slider takes the picture and its margins", [this, volume, margins] {
+        if (Shown<TORVOBitmapProperty>())
+            return false;
+        EXPECT_EQ(volume()->Width(), 40);
+        EXPECT_EQ(volume()->Height(), 30);
+        EXPECT_EQ(volume()->Margins.Left, margins->Left + 6);
+        EXPECT_TRUE(Main->Modified());
+        return true;
+    });
+
+    Chapter("the zoom lens");
+    // --- The zoom lens reads the colour under the pointer: the new picture's.
+    BarCommand("Show color from cursor", 2, u"miShowColorFromCursor");
+    auto blue = std::make_shared<TPoint>(Nowhere);
+    Step("a pixel of the picture on the screen", [this, blue] {
+        if (!Main->ZoomPanel()->PickerVisible())
+            return false;
+        TControl* bar = Element(u"VolumeBar");
+        const TPoint origin = bar->ClientToScreen({0, 0});
+        const std::vector<uint32_t> pixels = E2EScreenRegion(origin.X, origin.Y, bar->Width(), bar->Height());
+        const auto at = std::find(pixels.begin(), pixels.end(), 0x3366CCu);
+        if (at == pixels.end())
+            return false; // not painted yet
+        const auto index = Integer(at - pixels.begin());
+        *blue = {origin.X + index % bar->Width(), origin.Y + index / bar->Width()};
+        X11TestMoveTo(blue->X, blue->Y);
+        return true;
+    });
+    Step("the lens shows its colour", [this] {
+        if (Main->ZoomPanel()->RGBLabel()->Caption() != u"RGB: 51, 102, 204")
+            return false;
+        EXPECT_EQ(Main->ZoomPanel()->HexLabel()->Caption(), u"HEX: 3366CC");
+        X11Screenshot("orvo2se-e2e-zoom");
+        return true;
+    });
+
+    Chapter("the playlist");
+    // --- The playlist undocked shows its frame's buttons; docked again it hides them.
+    for (const bool undocked : {true, false}) {
+        const std::string name = undocked ? "undock the playlist" : "dock the playlist";
+        BarCommand(name, 2, u"miUndockPlaylist");
+        Step(name + ": done", [this, undocked] {
+            TControl* close = Main->Frames().Main->PlaylistFrame->CloseButton();
+            if (PlaylistUndocked() != undocked || close->Visible() != undocked)
+                return false;
+            EXPECT_EQ(Main->MenuItem(u"miUndockPlaylist")->Checked(), undocked);
+            EXPECT_EQ(Main->ObjectTree()->FindNode(close) != nullptr, undocked) << "the tree lists the frame's buttons";
+            if (undocked)
+                X11Screenshot("orvo2se-e2e-undocked");
+            return true;
+        });
+    }
+    SaveAndQuit("the second session");
+    RunProgram();
+
+    // --- A third start: what the second session changed came back from the file.
+    Step("the second session's changes kept", [this, bounds, playButton, alignment, parent, volume, margins] {
+        if (!SkinShown())
+            return false;
+        EXPECT_EQ(Element(u"iTitle")->Width(), bounds->Width() + 12);
+        EXPECT_EQ(playButton()->GroupCount(), 2);
+        EXPECT_EQ(playButton()->GetAlignCode(), *alignment);
+        EXPECT_EQ(playButton()->Parent()->Name(), *parent);
+        EXPECT_EQ(volume()->Width(), 40);
+        EXPECT_EQ(volume()->Margins.Left, margins->Left + 6);
+        return true;
+    });
+
+    Chapter("the font editor");
+    // --- The font editor: a face typed, a size chosen and a colour typed.
+    const UnicodeString face = [] {
+        const std::vector<UnicodeString> faces = FontFaceNames();
+        const auto dejaVu = std::find(faces.begin(), faces.end(), u"DejaVu Sans");
+        return dejaVu != faces.end() ? *dejaVu : faces.front();
+    }();
+    auto fontDialog = [] { return Shown<TORVOFontPropertyEditor>(); };
+    Click("select iTitle for its font", [this] { return CenterOf(Element(u"iTitle")); });
+    Step("iTitle's font row", [this] { return SelectedControl() == Element(u"iTitle") && PropertyRow(u"Font") >= 0; });
+    EditProperty("Font", u"Font", [fontDialog] { return fontDialog() != nullptr; });
+    Step("the font editor", [fontDialog] { return fontDialog() && GetActiveWindow() == fontDialog()->Handle(); });
+    TypeInto("the face", [fontDialog] { return fontDialog() ? fontDialog()->NameEdit() : nullptr; }, StringToUtf8(face));
+    Step("the face chosen", [fontDialog, face] { return fontDialog()->EditedFont()->Name() == face; });
+    ChooseFromList("the size", [fontDialog] { return fontDialog() ? fontDialog()->SizeBox() : nullptr; },
+                   [](TDrelvoComboDropDownForm* AList) {
+                       for (Integer row = 0; row < AList->List()->ItemCount(); ++row)
+                           if (AList->List()->GetItem(row)->GetText(0) == u"12")
+                               return row;
+                       return -1;
+                   });
+    Step("the size chosen", [fontDialog] { return std::abs(fontDialog()->EditedFont()->Size()) == 12; });
+    TypeInto("the colour", [fontDialog] { return fontDialog() ? fontDialog()->ColorEditor()->HexEdit() : nullptr; }, "CC3300");
+    Step("the colour taken", [fontDialog] { return fontDialog()->EditedFont()->Color() == TColor(RGB(0xCC, 0x33, 0x00)); });
+    Click("the font's Ok", [fontDialog] { return fontDialog() ? CenterOf(fontDialog()->OkButton()) : Nowhere; });
+    Step("iTitle's new font", [this, fontDialog, face] {
+        if (fontDialog())
+            return false;
+        TFont* font = dynamic_cast<TORVOSETextLabel*>(Element(u"iTitle"))->Font();
+        EXPECT_EQ(font->Name(), face);
+        EXPECT_EQ(std::abs(font->Size()), 12) << "a positive pixel height";
+        EXPECT_EQ(font->Color(), TColor(RGB(0xCC, 0x33, 0x00)));
+        EXPECT_TRUE(Main->Modified());
+        return true;
+    });
+
+    Chapter("the layout editor");
+    // --- The layout editor: a container wraps an item, whose alignment changes.
+    auto box = std::make_shared<TORVOSELayoutBox*>(nullptr);
+    auto layout = std::make_shared<AnsiString>();
+    auto containers = std::make_shared<Integer>();
+    auto layoutDialog = [] { return Shown<TORVOSELayoutEditForm>(); };
+    BarCommand("Layout", 1, u"miEditLayout");
+    // With more than one box to edit, a dialog asks which.
+    auto boxName = std::make_shared<UnicodeString>();
+    Step("the layout box chosen", [box, containers, boxName] {
+        if (auto* chooser = Shown<TORVOSELayoutBoxChooser>()) {
+            if (GetActiveWindow() == chooser->Handle() && chooser->Chosen()) {
+                *box = chooser->Chosen();
+                const TPoint p = CenterOf(chooser->OkButton());
+                X11TestClickAt(p.X, p.Y);
+            }
+            return false;
+        }
+        if (!Shown<TORVOSELayoutEditForm>())
+            return false;
+        if (!*box) {
+            const std::vector<TORVOSELayoutBox*> boxes = EditableLayoutBoxes();
+            EXPECT_EQ(boxes.size(), 1u);
+            *box = boxes.front();
+        }
+        *containers = SkinContainers()->Count();
+        *boxName = (*box)->Name();
+        return true;
+    });
+    auto layoutItem = [layoutDialog] {
+        TORVOSELayoutEditForm* dialog = layoutDialog();
+        if (!dialog || dialog->TreeView()->Root()->ChildCount() == 0)
+            return Nowhere;
+        TORVOVirtualTreeViewNode* node = dialog->TreeView()->Root()->Children(0);
+        if (node->ChildCount() > 0)
+            node = node->Children(0);
+        dialog->TreeView()->MakeVisible(node);
+        return CenterOf(dialog->TreeView(), node->Rect());
+    };
+    Click("an item of the layout", layoutItem);
+    Click("Add Container", [layoutDialog] {
+        TORVOSELayoutEditForm* dialog = layoutDialog();
+        return dialog && dialog->SelectedItem() ? CenterOf(dialog->AddContainerButton()) : Nowhere;
+    });
+    Step("a container added", [layoutDialog, containers, layout] {
+        if (SkinContainers()->Count() != *containers + 1)
+            return false;
+        *layout = layoutDialog()->LayoutBox()->SaveLayout();
+        return true;
+    });
+    // The tree is built anew: an item is selected again.
+    Click("an item of the new layout", layoutItem);
+    auto align = std::make_shared<Integer>();
+    ChooseFromList("the item's alignment", [layoutDialog] { return layoutDialog() ? layoutDialog()->AlignmentList() : nullptr; },
+                   [align](TDrelvoComboDropDownForm* AList) {
+                       *align = AList->List()->ItemIndex() == 0 ? 1 : 0;
+                       return *align;
+                   });
+    Step("the alignment changed", [layoutDialog, layout] {
+        if (layoutDialog()->LayoutBox()->SaveLayout() == *layout)
+            return false;
+        *layout = layoutDialog()->LayoutBox()->SaveLayout();
+        X11Screenshot("orvo2se-e2e-layout-editor");
+        return true;
+    });
+    Click("the layout editor's Close", [layoutDialog] { return layoutDialog() ? CenterOf(layoutDialog()->OkButton()) : Nowhere; });
+    auto containerName = std::make_shared<UnicodeString>();
+    Step("the layout written back", [this, layoutDialog, box, layout, containerName] {
+        if (layoutDialog())
+            return false;
+        EXPECT_EQ((*box)->SaveLayout(), *layout);
+        TWinControl* container = SkinContainers()->Items(SkinContainers()->Count() - 1);
+        *containerName = container->Name();
+        EXPECT_NE(layout->find(StringToUtf8(*containerName)), std::string::npos);
+        EXPECT_NE(Main->ObjectTree()->FindNode(container), nullptr) << "the tree shows the new container";
+        EXPECT_TRUE(Main->Modified());
+        return true;
+    });
+
+    Chapter("make clone");
+    // --- Make Clone from the element's menu.
+    auto clones = std::make_shared<Integer>();
+    MenuCommand(
+        "Make Clone",
+        [this, clones] {
+            *clones = VirtualObjects()->Count();
+            const TPoint p = CenterOf(Element(u"PrevBtn"));
+            X11TestMoveTo(p.X, p.Y);
+            E2EPointerRightButton(true);
+            E2EPointerRightButton(false);
+        },
+        [this] { return Main->ObjectMenu()->Items(); }, [this] { return Main->ObjectMenu()->Items()->Items(0); });
+    auto cloneName = std::make_shared<UnicodeString>();
+    Step("the clone made and selected", [this, clones, cloneName] {
+        if (VirtualObjects()->Count() != *clones + 1)
+            return false;
+        TControl* clone = SelectedControl();
+        *cloneName = clone ? clone->Name() : UnicodeString();
+        EXPECT_NE(clone, Element(u"PrevBtn"));
+        EXPECT_TRUE(clone && (GetVirtualKind(clone) & vkVirtual) != 0);
+        EXPECT_TRUE(clone && Main->ObjectTree()->FindNode(clone) != nullptr);
+        return true;
+    });
+
+    Chapter("a new custom text label");
+    // --- A title label from the object menu's submenu, in the clone's container.
+    auto labels = std::make_shared<Integer>();
+    auto labelName = std::make_shared<UnicodeString>();
+    auto createLabel = [this] { return Main->ObjectMenu()->Items()->Find(u"Create TextLabel Element"); };
+    SubmenuCommand(
+        "Create TextLabel Element",
+        [this, labels] {
+            *labels = VirtualObjects()->Count();
+            const TPoint p = CenterOf(SelectedControl());
+            X11TestMoveTo(p.X, p.Y);
+            E2EPointerRightButton(true);
+            E2EPointerRightButton(false);
+        },
+        [this] { return Main->ObjectMenu()->Items(); }, createLabel,
+        [createLabel] { return createLabel()->Find(u"Title Label"); });
+    Step("the label made and selected", [this, labels, labelName] {
+        if (VirtualObjects()->Count() != *labels + 1)
+            return false;
+        auto* label = dynamic_cast<TORVOSETextLabel*>(SelectedControl());
+        if (!label)
+            return false;
+        *labelName = label->Name();
+        EXPECT_EQ(label->Source(), tlsTitle);
+        EXPECT_EQ(label->Hint(), u"Clone: Title Label");
+        EXPECT_NE(Main->ObjectTree()->FindNode(label), nullptr) << "the tree shows the label";
+        EXPECT_TRUE(Main->Modified());
+        return true;
+    });
+    Step("the label on the canvas", [this] {
+        TControl* label = SelectedControl();
+        if (!label || !label->Visible() || !label->Parent()->Showing())
+            return false;
+        EXPECT_EQ(label->BoundsRect(), (TRect{0, 0, 100, 15})) << "at the container's corner";
+        EXPECT_GE(label->Parent()->ClientWidth(), 100);
+        EXPECT_GE(label->Parent()->ClientHeight(), 15);
+        TControl* frame = label->Parent();
+        while (frame && frame != Main->Frames().Main)
+            frame = frame->Parent();
+        EXPECT_EQ(frame, Main->Frames().Main) << "in the main window's frame";
+        X11Screenshot("orvo2se-e2e-text-label");
+        return true;
+    });
+
+    Chapter("an embedded font");
+    // --- An embedded font: added, kept through Close and saved.
+    const fs::path fontFile = Folder / "walk.ttf";
+    auto fontsDialog = [] { return Shown<TORVOSESkinFontsForm>(); };
+    Step("a font file", [fontFile] {
+        std::ofstream(fontFile, std::ios::binary) << std::string("\0\1\0\0walk", 8);
+        return true;
+    });
+    BarCommand("Skin Fonts", 1, [this] { return Main->MenuBar()->Menus(1)->Items()->Find(Main->Action(u"actSkinFonts")->Caption()); });
+    Click("Add", [fontsDialog] {
+        return fontsDialog() && GetActiveWindow() == fontsDialog()->Handle() ? CenterOf(fontsDialog()->AddButton()) : Nowhere;
+    });
+    Step("the font's open dialog", [] {
+        auto* dialog = Shown<TMyFileDialogForm>();
+        return dialog && dialog->NameEdit()->Focused() && GetActiveWindow() == dialog->Handle();
+    });
+    Step("the font's name typed", [fontFile] {
+        for (char c : fontFile.string())
+            X11TestTypeCharacter(c);
+        return true;
+    });
+    Press("the font's Return", KeyReturn);
+    Step("the font listed", [fontsDialog] {
+        if (!fontsDialog() || Shown<TMyFileDialogForm>() || fontsDialog()->FontList()->ItemCount() != 1)
+            return false;
+        EXPECT_EQ(fontsDialog()->FontList()->GetItem(0)->GetText(0), u"walk.ttf");
+        return true;
+    });
+    Click("Close", [fontsDialog] { return fontsDialog() ? CenterOf(fontsDialog()->CloseButton()) : Nowhere; });
+    Step("the font kept", [fontsDialog] {
+        if (fontsDialog())
+            return false;
+        EXPECT_EQ(EmbeddedFonts()->Count(), 1);
+        return true;
+    });
+    // Again, from the tool bar's button.
+    Click("the tool bar's Skin Fonts", [this] {
+        for (Integer i = 0; i < Main->ToolBar()->ButtonCount(); ++i)
+            if (Main->ToolBar()->ButtonAction(i) == Main->Action(u"actSkinFonts"))
+                return CenterOf(Main->ToolBar(), Main->ToolBar()->ButtonRect(i));
+        return Nowhere;
+    });
+    Step("the font still listed", [fontsDialog] {
+        if (!fontsDialog() || GetActiveWindow() != fontsDialog()->Handle())
+            return false;
+        EXPECT_EQ(fontsDialog()->FontList()->ItemCount(), 1);
+        return true;
+    });
+    Press("Esc closes the fonts", KeyEscape);
+    Step("the fonts closed", [fontsDialog] { return !fontsDialog(); });
+    Step("the font saved with the skin", [this, saved] {
+        EXPECT_TRUE(Main->Save());
+        EXPECT_EQ(EntriesOf(saved).count("walk.ttf"), 1u);
+        EXPECT_EQ(EntriesOf(saved)["walk.ttf"], std::string("\0\1\0\0walk", 8));
+        // The skin of the whole walk, for the other generations' readers.
+        if (const char* output = std::getenv("ORVO_V2_WALK_OUTPUT")) {
+            fs::create_directories(output);
+            fs::copy_file(saved, fs::path(output) / "x.ovk2", fs::copy_options::overwrite_existing);
+        }
+        Main->Close();
+        return true;
+    });
+    RunProgram();
+
+    // --- A fourth start: the third session's changes are in the file.
+    Step("the third session's changes kept", [this, face, boxName, cloneName, containerName, labelName] {
+        if (!SkinShown())
+            return false;
+        TFont* font = dynamic_cast<TORVOSETextLabel*>(Element(u"iTitle"))->Font();
+        EXPECT_EQ(font->Name(), face);
+        EXPECT_EQ(std::abs(font->Size()), 12) << "a positive pixel height";
+        EXPECT_EQ(font->Color(), TColor(RGB(0xCC, 0x33, 0x00)));
+        EXPECT_NE(VirtualObjects()->FindByName(*cloneName), nullptr) << "the clone " << StringToUtf8(*cloneName);
+        auto* label = dynamic_cast<TORVOSETextLabel*>(VirtualObjects()->FindByName(*labelName));
+        EXPECT_TRUE(label && label->Source() == tlsTitle) << "the text label " << StringToUtf8(*labelName);
+        // The box of the last start is gone; this start's has its name. (The
+        // container itself, left empty, is not saved.)
+        auto* layoutBox = dynamic_cast<TORVOSELayoutBox*>(Main->Frames().Main->FindComponent(*boxName));
+        EXPECT_TRUE(layoutBox && layoutBox->SaveLayout().find(StringToUtf8(*containerName)) != std::string::npos);
+        EXPECT_EQ(EmbeddedFonts()->Count(), 1);
         Main->Close();
         return true;
     });

@@ -133,6 +133,27 @@ TEST_F(V2LayoutEditorTest, TheEditorShowsTheBoxsItemsAndStartsWithNothingSelecte
     }});
 }
 
+TEST_F(V2LayoutEditorTest, ItemsNamedLikeTheEditorsOwnControlsLeaveThemInPlace)
+{
+    // The playlist's container is "Container", as is the editor's panel
+    // around its layout; the copy places neither.
+    for (const char16_t* name : {u"Container", u"TreeView"}) {
+        auto* panel = New<TORVOSEPanel>(Box);
+        panel->SetName(name);
+        panel->SetParent(Box);
+    }
+    Box->LoadLayout(R"(<layout><item Align="top" Control="TreeView"/><item Align="client" Control="Container"/></layout>)");
+    Edit({[this](TORVOSELayoutEditForm* AForm) {
+        TControl* container = AForm->LayoutBox()->Parent();
+        EXPECT_EQ(container->Name(), u"Container");
+        EXPECT_EQ(container->BoundsRect(), (TRect{225, 56, 659, 488}));
+        EXPECT_EQ(AForm->TreeView()->BoundsRect(), (TRect{8, 56, 217, 433}));
+        EXPECT_EQ(AForm->TreeView()->Parent(), AForm);
+        EXPECT_EQ(AForm->LayoutBox()->SaveLayout(), Box->SaveLayout()) << "the copy still names them";
+        Close(AForm);
+    }});
+}
+
 TEST_F(V2LayoutEditorTest, AddContainerWrapsTheSelectedItemOrAppendsToTheRoot)
 {
     struct TCase {

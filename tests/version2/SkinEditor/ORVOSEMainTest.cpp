@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <sys/fsuid.h>
@@ -17,12 +18,14 @@
 #include "platform/dock/DockBars.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/win/Painting.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/TestOwned.h"
 #include "tests/version2/SkinEditor/SkinElementsTestSupport.h"
 #include "version2/SkinEditor/ORVOSEClones.h"
+#include "version2/SkinEditor/ORVOSEControls.h"
 #include "version2/SkinEditor/ORVOSEDesktop.h"
 #include "version2/SkinEditor/ORVOSEDesignHelper.h"
 #include "version2/SkinEditor/ORVOSEDesktopFrames.h"
@@ -529,8 +532,27 @@ TEST_F(V2MainFormTest, TheMenuBarHoldsTheFiveMenusAndTheLanguagesWithTheirNames)
 
     TControl* mainWindow = Form->Frames().Main->MainFrame;
     EXPECT_EQ(Form->ObjectTree()->FindNode(mainWindow)->Text(), u"Main window");
+    TORVOSECustomDesktopFrame* frames[] = {Form->Frames().Main, Form->Frames().Tray, Form->Frames().QuickFileInfo};
+    auto tabCaptions = [&] {
+        std::vector<UnicodeString> texts;
+        for (TORVOSECustomDesktopFrame* frame : frames)
+            texts.push_back(frame->Caption());
+        return texts;
+    };
+    EXPECT_EQ(tabCaptions(), (std::vector<UnicodeString>{u"Main & EQ Windows", u"Tray Control Window", u"Quick File Info Window"}));
+    Pump();
+    RECT update;
+    HWND tabsWindow = Form->Tabs()->Parent()->Handle();
+    ASSERT_FALSE(GetUpdateRect(Form->ToolBar()->Handle(), &update, false)) << "painted before the language changes";
+    ASSERT_FALSE(GetUpdateRect(tabsWindow, &update, false));
     languages->Items(0)->Click();
     EXPECT_EQ(bar->MenuCaption(0), u"Скин");
+    EXPECT_EQ(tabCaptions(), (std::vector<UnicodeString>{u"Плеер и эквалайзер", u"Управление из трея", u"Информация о файле"}));
+    // The tool bar shows its actions' new captions and the tabs their frames'.
+    EXPECT_TRUE(GetUpdateRect(Form->ToolBar()->Handle(), &update, false));
+    const TRect tabs = Form->Tabs()->BoundsRect();
+    EXPECT_TRUE(GetUpdateRect(tabsWindow, &update, false) && update.left <= tabs.Left && update.top <= tabs.Top &&
+                update.right >= tabs.Right && update.bottom >= tabs.Bottom);
     EXPECT_NE(Form->ObjectTree()->FindNode(mainWindow)->Text(), u"Main window") << "the tree takes the new names";
     EXPECT_EQ(Form->ObjectTree()->FindNode(mainWindow)->Text(), DisplayName(mainWindow));
     EXPECT_EQ(Form->Action(u"actOpenSkin")->Caption(), u"Открыть скин");
@@ -538,6 +560,35 @@ TEST_F(V2MainFormTest, TheMenuBarHoldsTheFiveMenusAndTheLanguagesWithTheirNames)
     EXPECT_EQ(Form->Settings().Language, u"RUS");
     languages->Items(1)->Click();
     EXPECT_EQ(bar->MenuCaption(0), u"Skin");
+    EXPECT_EQ(tabCaptions()[0], u"Main & EQ Windows");
+}
+
+TEST_F(V2MainFormTest, TheObjectMenusItemsToCreateElementsArePaintedAsItsOthers)
+{
+    Start();
+    std::function<void(TMenuItem*)> check = [&](TMenuItem* AItems) {
+        for (Integer i = 0; i < AItems->Count(); ++i) {
+            TMenuItem* item = AItems->Items(i);
+            EXPECT_TRUE(item->OnMeasureItem() && item->OnDrawItem()) << WideToUtf8(item->Caption());
+            check(item);
+        }
+    };
+    TMenuItem* items = Form->ObjectMenu()->Items();
+    EXPECT_EQ(items->Items(items->Count() - 1)->Caption(), u"Create Numeric Label Element");
+    check(items);
+}
+
+TEST_F(V2MainFormTest, UndockingThePlaylistShowsItsFrameButtonsAndDockingHidesThem)
+{
+    Start();
+    TORVOSEPlaylistFrame* frame = Form->Frames().Main->PlaylistFrame;
+    for (const bool undocked : {true, false}) {
+        Form->MenuItem(u"miUndockPlaylist")->Click();
+        EXPECT_EQ(PlaylistUndocked(), undocked);
+        EXPECT_EQ(frame->CloseButton()->Visible(), undocked);
+        EXPECT_EQ(frame->MenuButton()->Visible(), undocked);
+        EXPECT_EQ(Form->ObjectTree()->FindNode(frame->CloseButton()) != nullptr, undocked);
+    }
 }
 
 TEST_F(V2MainFormTest, AllInOneTemplateShowsItsSettingsItemAndWarning)

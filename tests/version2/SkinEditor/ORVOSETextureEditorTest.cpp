@@ -10,6 +10,7 @@
 #include "platform/ole/Clipboard.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/win/Backend.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestFolder.h"
 #include "tests/version2/SkinEditor/ElementsTestSupport.h"
@@ -308,6 +309,36 @@ TEST_F(V2TextureDialogTest, AJpegLoadsAs32BitsAndTheSaveFilterDecidesTheExtensio
     char signature[4] = {};
     png.read(signature, 4);
     EXPECT_EQ(std::string(signature + 1, 3), "PNG") << "the PNG filter under a .bmp name writes a .png";
+}
+
+TEST_F(V2TextureDialogTest, AnElementsPictureLoadedShowsInItsColours)
+{
+    TBitmap source;
+    source.SetPixelFormat(pf24bit);
+    source.SetSize(30, 20);
+    source.Canvas()->Brush()->SetColor(TColor(0xCC6633));
+    source.Canvas()->FillRect({0, 0, 30, 20});
+    ASSERT_TRUE(TDrelvoGDIPlusImage(&source, true).SaveToFile(Folder.Path("blue.png"), gfPNG));
+
+    // An element's 32-bit picture: the dialog draws it by its alpha.
+    TORVOSkinBmp32 picture;
+    TOwned<TORVOSETextureProperty> property(New<TORVOSETextureProperty>(u"Skin", &picture, tpoMargins, nullptr));
+    Run({[&] {
+        ChooseFile(Folder.Path("blue.png"));
+        Dialog()->LoadButton()->Click();
+        TORVOTexture* texture = Dialog()->Texture();
+        ASSERT_EQ(texture->Width(), 30);
+        Pump();
+        // The canvas shows it as it is, not greyed.
+        const TPoint at = Dialog()->Image()->ClientToScreen({15, 10});
+        std::vector<uint32_t> shown;
+        ASSERT_TRUE(WindowBackend().CaptureScreen(RECT{at.X, at.Y, at.X + 1, at.Y + 1}, shown));
+        EXPECT_EQ(shown.at(0) & 0xFFFFFF, 0x3366CCu);
+        Headless().TypeKey(VK_RETURN);
+        Pump();
+    }});
+    EXPECT_TRUE(EditTextureProperty(property.get()));
+    EXPECT_EQ(picture.Width(), 30);
 }
 
 TEST_F(V2TextureDialogTest, AnUnreadableFileOrAFailedWriteIsReportedAndThePictureKept)

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "SkinEngine/PYX.Binding.Intf.h"
+#include "SkinEngine/PYX.Providers.Equalizer.h"
 #include "version3/Bridge/Bridge.Core.h"
 
 namespace v3 {
@@ -137,6 +139,52 @@ TEST_F(V3BridgeEqualizerProviderTest, ORVOSEsProviderKeepsTheCoresBandsAndTellsO
     pins.clear();
     CoreDispatcher()->Send(8199, 4111, nullptr);
     EXPECT_TRUE(pins.empty());
+}
+
+// ORVOSE's provider takes its two texts and shows its value hint through
+// what this program set; empty seams give it back its own.
+TEST_F(V3BridgeEqualizerProviderTest, ThisProgramsTextsAndHintReachORVOSEsProvider)
+{
+    std::vector<std::pair<UnicodeString, TRect>> shown;
+    Integer hidden = 0;
+    SetEqualizerSeams({[] { return UnicodeString(u"(no preset)"); }, [] { return UnicodeString(u"Gain"); },
+                       [&](const UnicodeString& AText, const TRect& ARect) { shown.emplace_back(AText, ARect); },
+                       [&] { ++hidden; }});
+    auto pinText = [](::TPYXProviderEqualizer& AProvider) {
+        TComPtr<::IPYXBindingServiceDataText> preset;
+        UnicodeString text;
+        if (AProvider.Helper()->GetService(u"Preset", preset))
+            preset->DataGetAsText(text);
+        return text;
+    };
+    {
+        ::TPYXProviderEqualizer provider(nullptr);
+        EXPECT_EQ(pinText(provider), u"(no preset)");
+        TComPtr<::IPYXBindingServiceHint> preamp;
+        ASSERT_TRUE(provider.Helper()->GetService(u"Preamp", preamp));
+        UnicodeString hint;
+        preamp->GetHint(hint);
+        EXPECT_EQ(hint, u"Gain [+0.00 dB]");
+
+        const TRect rect{10, 20, 30, 40};
+        provider.ShowValueHint(::smsMoving, 9, rect, 3);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].first, u"1.0 k [+3.00 dB]");
+        EXPECT_EQ(shown[0].second, rect);
+        EXPECT_EQ(provider.HintWindow(), nullptr) << "no window of ORVOSE's own";
+        provider.ShowValueHint(::smsStop, 9, rect, 3);
+        EXPECT_EQ(hidden, 1);
+    }
+
+    EXPECT_EQ(hidden, 2) << "freeing the provider hides its hint";
+
+    SetEqualizerSeams({});
+    shown.clear();
+    ::TPYXProviderEqualizer provider(nullptr);
+    EXPECT_NE(pinText(provider), u"(no preset)");
+    provider.ShowValueHint(::smsStop, 0, {}, 0);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(hidden, 2) << "the presenter is gone";
 }
 
 } // namespace

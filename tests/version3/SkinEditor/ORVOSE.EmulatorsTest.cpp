@@ -201,18 +201,48 @@ protected:
             sample = AValue;
         return data;
     }
+    static void Draw(TORVOSEVisualPlugin& APlugin, HDC DC, const TORVOVisualData& AData)
+    {
+        APlugin.Visualization()->Draw(DC, &AData);
+    }
 };
+
+// The visualization service reaches it by its interface, answered by the
+// plug-in object.
+TEST_F(ORVOSEVisualPluginTest, IsAVisualPluginAnsweringTheEmbeddedVisualization)
+{
+    TORVOSEVisualPlugin* plugin = New<TORVOSEVisualPlugin>();
+    EXPECT_EQ(plugin->GetCategories(), 4);
+    EXPECT_EQ(plugin->MainInterface(), static_cast<IORVOPlugin*>(plugin)) << "its own main interface";
+    TComPtr<IORVOExtensionEmbeddedVisualization> visual;
+    ASSERT_EQ(plugin->QueryInterface(IORVOExtensionEmbeddedVisualization::IID, reinterpret_cast<void**>(&visual)), S_OK);
+    EXPECT_EQ(visual.Get(), plugin->Visualization());
+    EXPECT_EQ(visual->GetFlags(), 1) << "the waveform only";
+    Integer width = 0, height = 0;
+    EXPECT_EQ(visual->GetMaxDisplaySize(width, height), S_OK);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+    IORVOString* name = reinterpret_cast<IORVOString*>(1);
+    EXPECT_EQ(visual->GetName(&name), E_NOTIMPL);
+    EXPECT_EQ(name, nullptr);
+    EXPECT_EQ(visual->Initialize(320, 200), S_OK);
+    EXPECT_EQ(plugin->Width(), 320);
+    visual->Resize(640, 480);
+    EXPECT_EQ(plugin->Height(), 480);
+    visual = nullptr;
+    Free(plugin);
+}
 
 TEST_F(ORVOSEVisualPluginTest, DrawsTheLeftChannelOverTheFadingLastFrame)
 {
     TNUXAlphaLayer layer(800, 600);
     layer.Reset();
     TORVOSEVisualPlugin plugin;
-    plugin.Draw(layer.Handle(), Constant(1));
-    EXPECT_EQ(Pixel(&layer, 400, 100).rgbReserved, 0) << "nothing before the first resize";
+    Draw(plugin, layer.Handle(), Constant(1));
+    EXPECT_EQ(Pixel(&layer, 400, 100).rgbReserved, 0) << "nothing before it is initialized";
 
-    plugin.Resize(800, 600);
-    plugin.Draw(layer.Handle(), Constant(1));
+    plugin.Visualization()->Initialize(800, 600);
+    Draw(plugin, layer.Handle(), Constant(1));
     EXPECT_EQ(plugin.WaveForm()[0], 127);
     // 300 + 127 x 300 / 255, rounded.
     const Integer high = 449;
@@ -221,7 +251,7 @@ TEST_F(ORVOSEVisualPluginTest, DrawsTheLeftChannelOverTheFadingLastFrame)
     EXPECT_EQ(Pixel(&layer, 400, 100).rgbReserved, 100) << "black at alpha 100";
     const Byte first = Pixel(&layer, 400, high).rgbRed;
 
-    plugin.Draw(layer.Handle(), Constant(-0.5f));
+    Draw(plugin, layer.Handle(), Constant(-0.5f));
     EXPECT_EQ(plugin.WaveForm()[0], -63) << "truncated toward zero";
     EXPECT_TRUE(IsTrace(Pixel(&layer, 400, 300 - 74)));
     const TRGBQuad faded = Pixel(&layer, 400, high);
@@ -236,11 +266,11 @@ TEST_F(ORVOSEVisualPluginTest, SamplesSharingAColumnAreSkipped)
     TNUXAlphaLayer layer(256, 100);
     layer.Reset();
     TORVOSEVisualPlugin plugin;
-    plugin.Resize(256, 100);
+    plugin.Visualization()->Initialize(256, 100);
     TORVOVisualData data{};
     for (Integer i = 0; i < 512; ++i)
         data.Waveform[0][i] = i % 2 == 0 ? 1.0f : -1.0f;
-    plugin.Draw(layer.Handle(), data);
+    Draw(plugin, layer.Handle(), data);
     EXPECT_GT(TracePixelsInRow(&layer, 75), 200);
     EXPECT_EQ(TracePixelsInRow(&layer, 25), 0);
 }

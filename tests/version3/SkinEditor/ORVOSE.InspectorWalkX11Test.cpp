@@ -14,7 +14,9 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -30,7 +32,6 @@
 #include "version3/SkinEditor/ORVOSE.FontEditor.h"
 #include "version3/SkinEditor/ORVOSE.ObjectInspector.h"
 #include "version3/SkinEditor/ORVOSE.PlaceEditors.h"
-#include "version3/SkinEditor/ORVOSE.ProjectFormat.h"
 #include "version3/SkinEditor/ORVOSE.PropertyEditors.h"
 #include "version3/SkinEditor/ORVOSE.TextureEditor.h"
 #include "version3/SkinEngine/PYX.Binding.h"
@@ -144,7 +145,7 @@ protected:
         ASSERT_TRUE(SkinManager()->LoadSkin(Utf8ToString(SourceFolder() + "/programs/ORVO3SE/data/DEFAULT.ovk3proj"),
                                             &skin));
         SkinEngineManager()->LoadSkin(&skin);
-        Main = SkinEngineManager()->FindForm(u"Main");
+        Main = SkinEngineManager()->FindForm(u"ORVOMainForm");
         ASSERT_NE(Main, nullptr);
         Desktop->SetCurrentForm(Main);
         Settle(30);

@@ -16,11 +16,20 @@
 
 #include <unistd.h>
 
-#include "tests/version3/SkinEditor/ORVOSE.DialogsTestSupport.h"
+#include "tests/platform/vcl/FormTestSupport.h"
+#include "tests/support/LanguageCodeReads.h"
+#include "tests/support/TestData.h"
+#include "tests/support/TestFolder.h"
 #include "tools/v3-language-files/V3LanguageFiles.h"
+#include "version3/Controls/NUX.Forms.h"
+#include "version3/NUX/NUX.MUI.h"
+#include "version3/Services/ORVO.Core.Config.h"
 
 namespace v3 {
 namespace {
+
+using language_code_reads::ScanLanguageCodeReads;
+using language_code_reads::TCodeReads;
 
 std::string ReadFileBytes(const std::filesystem::path& AFile)
 {
@@ -30,11 +39,19 @@ std::string ReadFileBytes(const std::filesystem::path& AFile)
     return bytes.str();
 }
 
-class ORVOSELanguageFilesTest : public TORVOSEDialogsTest {
+TTestFolder* LanguagesProfile = nullptr;
+
+// The program's units, with the test's profile in place of the program's.
+const TUnit LanguagesProfileUnit = {"language files' test profile", [] { CoreConfigInitialize(LanguagesProfile->Dir(), {}, -1); },
+                               [] { CoreFinalize(); }};
+
+class ORVOSELanguageFilesTest : public THostFormTest {
 protected:
     void SetUp() override
     {
-        TORVOSEDialogsTest::SetUp();
+        THostFormTest::SetUp();
+        LanguagesProfile = &Folder;
+        StartV3LanguageFileUnits(LanguagesProfileUnit);
         SavedFolder = LangFilesFolder;
         LangFilesFolder = Utf8ToString(Shipped().string()) + u"/";
     }
@@ -42,7 +59,8 @@ protected:
     {
         CurrentLocalization()->Clear();
         LangFilesFolder = SavedFolder;
-        TORVOSEDialogsTest::TearDown();
+        THostFormTest::TearDown();
+        LanguagesProfile = nullptr;
     }
     static std::filesystem::path Shipped() { return std::filesystem::path(SourceFolder()) / "programs/ORVO3SE/Langs"; }
     static std::unique_ptr<TNUXIniFile> ShippedFile(const char* AName)
@@ -50,6 +68,7 @@ protected:
         return std::unique_ptr<TNUXIniFile>(New<TNUXIniFile>(Utf8ToString((Shipped() / AName).string()), false));
     }
 
+    TTestFolder Folder{"orvo3se-languages"};
     UnicodeString SavedFolder;
 };
 
@@ -93,20 +112,27 @@ TEST_F(ORVOSELanguageFilesTest, AnEnglishTextWithoutTranslationFailsTheGenerator
 // show, and the file must hold it.
 TEST_F(ORVOSELanguageFilesTest, ChoosingAShippedLanguageEmptiesNoTextOfAnyForm)
 {
-    for (const char* file : {"English.lng", "Russian.lng"}) {
-        SCOPED_TRACE(file);
-        const std::unique_ptr<TNUXIniFile> shipped = ShippedFile(file);
-        std::set<UnicodeString> sections;
-        ForEachORVO3SEForm([&](TCustomForm* AForm) {
-            auto* localizable = dynamic_cast<TNUXLocalizableForm*>(AForm);
-            ASSERT_NE(localizable, nullptr) << StringToUtf8(UnicodeString(AForm->ClassName()));
-            EXPECT_TRUE(sections.insert(localizable->GetLangSection()).second)
-                << StringToUtf8(localizable->GetLangSection()) << ": a section of another form too";
-            AForm->HandleNeeded(); // so that the announcement reaches it
-            std::unique_ptr<TNUXIniFile> designed{New<TNUXIniFile>()}, shown{New<TNUXIniFile>()};
-            CollectFormTexts(AForm, designed.get());
+    const char* files[] = {"English.lng", "Russian.lng"};
+    std::map<std::string, std::unique_ptr<TNUXIniFile>> shipped;
+    for (const char* file : files)
+        shipped[file] = ShippedFile(file);
+    std::set<UnicodeString> sections;
+    // Each form is made once (the main window's preview scenes are the
+    // process's) and shows its designed texts again before each file.
+    ForEachORVO3SEForm([&](TCustomForm* AForm) {
+        auto* localizable = dynamic_cast<TNUXLocalizableForm*>(AForm);
+        ASSERT_NE(localizable, nullptr) << StringToUtf8(UnicodeString(AForm->ClassName()));
+        EXPECT_TRUE(sections.insert(localizable->GetLangSection()).second)
+            << StringToUtf8(localizable->GetLangSection()) << ": a section of another form too";
+        AForm->HandleNeeded(); // so that the announcement reaches it
+        std::unique_ptr<TNUXIniFile> designed{New<TNUXIniFile>()};
+        CollectFormTexts(AForm, designed.get());
+        for (const char* file : files) {
+            SCOPED_TRACE(file);
+            ShowFormTexts(AForm, designed.get());
             CurrentLocalization()->LoadFromFile(Utf8ToString(file));
             ASSERT_GT(CurrentLocalization()->GetSectionCount(), 0);
+            std::unique_ptr<TNUXIniFile> shown{New<TNUXIniFile>()};
             CollectShownTexts(AForm, shown.get());
             for (Integer s = 0; s < designed->GetSectionCount(); ++s) {
                 const UnicodeString section = designed->GetName(s);
@@ -114,7 +140,7 @@ TEST_F(ORVOSELanguageFilesTest, ChoosingAShippedLanguageEmptiesNoTextOfAnyForm)
                 designed->ReadKeys(section, &keys);
                 for (Integer k = 0; k < keys.Count(); ++k) {
                     const std::string where = StringToUtf8(section + u"/" + keys.Strings(k));
-                    EXPECT_TRUE(shipped->ExistsKey(section, keys.Strings(k))) << where << " is not in the file";
+                    EXPECT_TRUE(shipped[file]->ExistsKey(section, keys.Strings(k))) << where << " is not in the file";
                     EXPECT_TRUE(shown->ExistsKey(section, keys.Strings(k)))
                         << where << " (" << StringToUtf8(designed->ReadString(section, keys.Strings(k), {}))
                         << ") shows empty";
@@ -122,112 +148,24 @@ TEST_F(ORVOSELanguageFilesTest, ChoosingAShippedLanguageEmptiesNoTextOfAnyForm)
             }
             // The next form is made with no language.
             CurrentLocalization()->Clear();
-        });
-        EXPECT_GE(sections.size(), 13u);
-    }
+        }
+    });
+    EXPECT_GE(sections.size(), 26u);
 }
 
-// What the program's code reads from a language file: the numbers of
-// section "MSG" (given as literals or as a named constant of the same file)
-// and the keys of other sections named literally.
-struct TCodeReads {
-    std::map<std::string, std::string> Messages; // number -> first place read
-    std::map<std::string, std::string> Keys;     // "section/key" -> first place read
-    std::set<std::string> Unresolved;
-};
-
-// A tiny reader of C++ text: blanks, a word, a literal u"...".
-struct TCodeCursor {
-    const std::string& Text;
-    size_t At;
-    void SkipBlanks()
-    {
-        while (At < Text.size() && std::isspace(static_cast<unsigned char>(Text[At])))
-            ++At;
-    }
-    bool Take(const char* AToken)
-    {
-        SkipBlanks();
-        if (Text.compare(At, std::strlen(AToken), AToken) != 0)
-            return false;
-        At += std::strlen(AToken);
-        return true;
-    }
-    std::string Word()
-    {
-        SkipBlanks();
-        const size_t from = At;
-        while (At < Text.size() && (std::isalnum(static_cast<unsigned char>(Text[At])) || Text[At] == '_'))
-            ++At;
-        return Text.substr(from, At - from);
-    }
-    bool Literal(std::string& AValue)
-    {
-        if (!Take("u\""))
-            return false;
-        const size_t close = Text.find('"', At);
-        if (close == std::string::npos)
-            return false;
-        AValue = Text.substr(At, close - At);
-        At = close + 1;
-        return true;
-    }
-};
-
-// Each place where AToken starts in AText, with a cursor after it.
-template <class F>
-void ForEachAfter(const std::string& AText, const char* AToken, F&& AProc)
+// A named text inside a control that localizes itself is out of the
+// language's reach: it would show as designed in every language.
+TEST_F(ORVOSELanguageFilesTest, EveryNamedTextOfAFormIsReachedByTheLanguage)
 {
-    for (size_t at = AText.find(AToken); at != std::string::npos; at = AText.find(AToken, at + 1)) {
-        TCodeCursor cursor{AText, at + std::strlen(AToken)};
-        AProc(cursor);
-    }
-}
-
-TCodeReads ScanCodeReads()
-{
-    TCodeReads reads;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(SourceFolder()) / "version3")) {
-        if (entry.path().extension() != ".cpp" || entry.path().filename() == "NUX.MUI.cpp")
-            continue;
-        const std::string text = ReadFileBytes(entry.path());
-        const std::string file = entry.path().filename().string();
-        std::map<std::string, std::string> constants;
-        ForEachAfter(text, "constexpr Integer ", [&](TCodeCursor& c) {
-            const std::string name = c.Word();
-            if (c.Take("="))
-                if (const std::string value = c.Word(); !value.empty() && std::isdigit(static_cast<unsigned char>(value[0])))
-                    constants[name] = value;
-        });
-        auto message = [&](TCodeCursor& c) {
-            std::string number = c.Word();
-            if (number.empty() || std::isdigit(static_cast<unsigned char>(number[0]))) {
-            } else if (const auto found = constants.find(number); found != constants.end())
-                number = found->second;
-            else {
-                reads.Unresolved.insert(file + ": " + number);
-                return;
-            }
-            reads.Messages.emplace(number, file);
-        };
-        ForEachAfter(text, "ReadLocalizedMessage(", message);
-        ForEachAfter(text, "ReadLocalizedMessagePart(", message);
-        ForEachAfter(text, "ReadLocalizedString(", [&](TCodeCursor& c) {
-            std::string section, key;
-            if (!c.Literal(section) || !c.Take(",") || !c.Literal(key))
-                return;
-            if (section == "MSG")
-                reads.Messages.emplace(key, file);
-            else
-                reads.Keys.emplace(section + "/" + key, file);
-        });
-    }
-    return reads;
+    ForEachORVO3SEForm([](TCustomForm* AForm) {
+        for (const UnicodeString& text : UnreachedTexts(AForm))
+            ADD_FAILURE() << StringToUtf8(UnicodeString(AForm->ClassName()) + u": " + text);
+    });
 }
 
 TEST_F(ORVOSELanguageFilesTest, EveryMessageAndKeyTheCodeReadsIsInBothFiles)
 {
-    const TCodeReads reads = ScanCodeReads();
+    const TCodeReads reads = ScanLanguageCodeReads({std::filesystem::path(SourceFolder()) / "version3"});
     EXPECT_EQ(reads.Unresolved, std::set<std::string>{}) << "a message number the scan cannot read";
     // The forms editor's question among them.
     EXPECT_EQ(reads.Messages.count("13"), 1u);

@@ -17,10 +17,12 @@
 #include "version3/Controls/NUX.Dialogs.MUI.h"
 #include "version3/Controls/NUX.Editors.DropDown.h"
 #include "version3/Controls/NUX.Editors.Spin.h"
+#include "version3/Controls/NUX.TabControl.h"
 #include "version3/Services/ORVO.Core.Config.h"
 #include "version3/Services/ORVOErrorDialog.h"
 #include "version3/SkinEditor/ORVOSE.ContextMenuPreview.h"
 #include "version3/SkinEditor/ORVOSE.DesignDesktop.h"
+#include "version3/SkinEditor/ORVOSE.DesktopTabs.h"
 #include "version3/SkinEditor/ORVOSE.MainForm.h"
 #include "version3/SkinEditor/ORVOSE.Magnifier.h"
 #include "version3/SkinEditor/ORVOSE.NewProjectDialog.h"
@@ -28,7 +30,9 @@
 #include "version3/SkinEditor/ORVOSE.Program.h"
 #include "version3/SkinEngine/PYX.Controls.Buttons.h"
 #include "version3/SkinEngine/PYX.Controls.PlaylistExt.h"
+#include "version3/SkinEngine/PYX.Layout.h"
 #include "version3/SkinEngine/PYX.Manager.h"
+#include "version3/SkinEngine/PYX.Scene.h"
 
 namespace v3 {
 namespace {
@@ -57,19 +61,32 @@ protected:
     void SetUp() override
     {
         THostFormTest::SetUp();
+        // The real clock: the skin's forms slide in step with it.
+        SetTimerClock(nullptr);
         Profile = &Folder;
-        StartBridgeUnits();
-        StartORVO3SEProgramUnits(TestProfileUnit);
-        LangFilesFolder = Folder.Dir() + u"Langs/";
         std::filesystem::create_directories(Folder.Native("Langs"));
         for (const char* name : {"English", "Russian"})
             std::ofstream(Folder.Native("Langs/" + std::string(name) + ".lng"))
                 << "[File]\nName=" << name << "\n[ORVOSEMainForm]\nCaption=" << name << " caption\n";
+        Start();
+    }
+    // As the program ends: the window, then what its last forms posted.
+    void End()
+    {
+        FreeAndNil(Form);
+        Application->ProcessMessages();
+    }
+    // The program's start, up to its window.
+    void Start()
+    {
+        StartBridgeUnits();
+        StartORVO3SEProgramUnits(TestProfileUnit);
+        LangFilesFolder = Folder.Dir() + u"Langs/";
         Application->SetOnIdle(TIdleEvent(&Script, &TDialogScript::Idle));
     }
     void TearDown() override
     {
-        FreeAndNil(Form);
+        End();
         Application->SetOnIdle({});
         THostFormTest::TearDown();
         Profile = nullptr;
@@ -84,7 +101,16 @@ protected:
         Form = New<TORVOSEMainForm>(nullptr);
         return Form;
     }
-    void Close() { FreeAndNil(Form); }
+    // The program's end: the window goes, the units stop (the settings are
+    // written), and the next program starts.
+    void Close()
+    {
+        End();
+        Application->SetOnIdle({});
+        StopUnits();
+        StartUnits({&FormsUnit});
+        Start();
+    }
     void Steps(std::vector<std::function<void()>> ASteps)
     {
         Script.Steps = std::move(ASteps);
@@ -157,7 +183,6 @@ TEST_F(ORVOSEMainFormTest, AMissingLanguageFileFallsBackToEnglishThenRussian)
     EXPECT_EQ(CurrentLocalization()->GetShortFileName(), u"English.lng");
     Close();
     std::filesystem::remove(Folder.Native("Langs/English.lng"));
-    CurrentLocalization()->Clear();
     Open();
     EXPECT_EQ(CurrentLocalization()->GetShortFileName(), u"Russian.lng");
 }
@@ -183,15 +208,19 @@ TEST_F(ORVOSEMainFormTest, TheCommandLineOpensOnlyASkinManagersFileAfterTheLastP
     for (const auto& c : cases) {
         Config()->WriteString(u"SkinEditor", u"LastProject", last);
         SetORVOSECommandLine(c.Line);
-        bool error = false;
-        Steps({[&] {
-            error = TDialogScript::Modal<TORVOErrorDialog>() != nullptr;
-            if (error)
-                Screen->ActiveForm()->SetModalResult(mrOk);
-        }});
+        // Every report the user is shown, the project's findings among them.
+        UnicodeString reports;
+        const auto report = [&] {
+            if (auto* dialog = TDialogScript::Modal<TORVOErrorDialog>()) {
+                reports += dialog->Report();
+                dialog->SetModalResult(mrOk);
+            }
+        };
+        Steps({report, report, report});
         Open();
         Steps({});
         SetORVOSECommandLine({});
+        const bool error = reports.find(u"Cannot load") != UnicodeString::npos;
         EXPECT_EQ(Form->ProjectManager()->FileName(), c.Loaded) << c.What;
         EXPECT_EQ(error, c.Error) << c.What;
         if (c.Loaded == other) {
@@ -243,6 +272,34 @@ TEST_F(ORVOSEMainFormTest, TheStartupDialogsChoicesAndClosingItWithoutOne)
     Form->ShowStartupDialog();
     EXPECT_TRUE(Form->ProjectManager()->IsLoaded());
     EXPECT_TRUE(Form->Visible());
+}
+
+// Each template's main window is the player's main scene: the desktop
+// shows it under its tab, with the template's panels to edit.
+TEST_F(ORVOSEMainFormTest, ANewProjectFromEachTemplateShowsItsMainWindowOnTheDesktop)
+{
+    Open();
+    auto* main = dynamic_cast<TPYXScene*>(SkinEngineManager()->FindForm(u"ORVOMainForm"));
+    ASSERT_TRUE(main);
+    for (Integer index : {0, 1}) {
+        SCOPED_TRACE(index);
+        Form->ProjectManager()->New(index);
+        Pump();
+        EXPECT_EQ(SkinEngineManager()->FindForm(u"ORVOMainForm"), main) << "the master, not a custom form";
+        EXPECT_FALSE(SkinEngineManager()->IsCustomForm(main));
+        TNUXTabsList* tabs = Form->DesktopTabs->Tabs();
+        const Integer active = Form->DesktopTabs->ActiveIndex();
+        ASSERT_TRUE(active >= 0 && active < tabs->Count());
+        EXPECT_EQ(tabs->Items(active)->Control(), main);
+        EXPECT_EQ(Form->DesignDesktop->CurrentForm(), main);
+        TPYXLayoutCustomItem* item = nullptr;
+        EXPECT_TRUE(main->Layout()->FindItem(u"MainBody", item)) << "the template's panels are the main window's";
+        for (const char16_t* window : {u"PlaylistWindow", u"Equalizer"}) {
+            TPYXForm* form = SkinEngineManager()->FindForm(window);
+            ASSERT_TRUE(form) << StringToUtf8(window);
+            EXPECT_EQ(form->MasterForm(), main);
+        }
+    }
 }
 
 TEST_F(ORVOSEMainFormTest, ResetLayoutBringsBackTheDesignedLayoutAfterTheSavedOneWasRead)
@@ -351,13 +408,43 @@ TEST_F(ORVOSEMainFormTest, TheInspectorFilterByWhatIsInspected)
         Free(c);
 }
 
+TEST_F(ORVOSEMainFormTest, HelpOpensTheLanguagesHelpFileAndIsHiddenWhileItIsMissing)
+{
+    TRecordingOpener opener;
+    Open();
+    EXPECT_EQ(TORVOSEMainForm::GetHelpFileName(), CoreGetPath(9) + u"ORVO3-en.chm") << "without a name in the language";
+    Close();
+
+    const std::string name = "orvo3se help " + std::to_string(getpid()) + ".chm";
+    std::ofstream(Folder.Native("Langs/English.lng")) << "[File]\nName=English\nHelp=" << name << "\n";
+    Open();
+    const UnicodeString help = CoreGetPath(9) + Utf8ToString(name);
+    EXPECT_EQ(TORVOSEMainForm::GetHelpFileName(), help);
+    EXPECT_FALSE(Form->acHelp->Visible());
+    EXPECT_FALSE(Form->acHelp->Enabled());
+
+    std::filesystem::create_directories(StringToUtf8(CoreGetPath(9)));
+    std::ofstream(StringToUtf8(help)) << "help";
+    Form->UpdateMenuState();
+    EXPECT_TRUE(Form->acHelp->Visible());
+    Form->ProjectManager()->New(0);
+    Form->Show();
+    Pump();
+    ClickAt(Centre(Form->tvStructure));
+    Headless().TypeKey(VK_F1);
+    // The application's loop, which gives the form's commands their keys.
+    Application->ProcessMessages();
+    EXPECT_EQ(opener.Opened(StringToUtf8(help)), std::vector<std::string>{StringToUtf8(help)});
+    std::filesystem::remove(StringToUtf8(help));
+}
+
 TEST_F(ORVOSEMainFormTest, GuidelinesSavedWithAProjectComeBackAfterReopeningIt)
 {
     Open();
     Form->ProjectManager()->New(0);
     TORVOSEDesignDesktopGuidelines* guidelines = Form->DesignDesktop->Guidelines();
-    guidelines->Add(u"Main", {true, 40});
-    guidelines->Add(u"Main", {false, 120});
+    guidelines->Add(u"ORVOMainForm", {true, 40});
+    guidelines->Add(u"ORVOMainForm", {false, 120});
     const UnicodeString path = Folder.Dir() + u"With Guidelines.ovk3proj";
     ASSERT_TRUE(Form->ProjectManager()->SaveTo(path));
     Close();
@@ -367,16 +454,16 @@ TEST_F(ORVOSEMainFormTest, GuidelinesSavedWithAProjectComeBackAfterReopeningIt)
     const std::vector<TORVOSEGuideline> expected{{true, 40}, {false, 120}};
     Open();
     EXPECT_EQ(Form->ProjectManager()->FileName(), path);
-    EXPECT_EQ(Form->DesignDesktop->Guidelines()->FormGuidelines(u"Main"), expected);
+    EXPECT_EQ(Form->DesignDesktop->Guidelines()->FormGuidelines(u"ORVOMainForm"), expected);
     EXPECT_FALSE(Form->ProjectManager()->GetModified()) << "reopened as saved, guidelines and all";
     Form->ProjectManager()->New(1);
-    EXPECT_TRUE(Form->DesignDesktop->Guidelines()->FormGuidelines(u"Main").empty());
+    EXPECT_TRUE(Form->DesignDesktop->Guidelines()->FormGuidelines(u"ORVOMainForm").empty());
     Form->ProjectManager()->Load(path);
-    EXPECT_EQ(Form->DesignDesktop->Guidelines()->FormGuidelines(u"Main"), expected);
+    EXPECT_EQ(Form->DesignDesktop->Guidelines()->FormGuidelines(u"ORVOMainForm"), expected);
     EXPECT_FALSE(Form->ProjectManager()->GetModified());
 
     // A build carries no editor document.
-    Form->DesignDesktop->Guidelines()->Add(u"Main", {true, 5});
+    Form->DesignDesktop->Guidelines()->Add(u"ORVOMainForm", {true, 5});
     std::unique_ptr<TPYXSkin> build(Form->ProjectManager()->CreateSkinSnapshot(0));
     TPYXSkinFile* file = nullptr;
     EXPECT_FALSE(build->GetFiles()->Find(u"SkinEditor.xml", file));

@@ -9,7 +9,7 @@
 
 #include "platform/os/FileAssociation.h"
 #include "tests/platform/os/XdgTestSupport.h"
-#include "tests/version3/SkinEditor/ORVOSE.DialogsTestSupport.h"
+#include "tests/version3/SkinEditor/ORVOSE.OptionsDialogTestSupport.h"
 #include "version3/Bridge/Bridge.Core.h"
 #include "version3/Controls/NUX.Buttons.h"
 #include "version3/Controls/NUX.Editors.h"
@@ -25,61 +25,10 @@
 #include "version3/SkinEditor/ORVOSE.ProjectManager.h"
 
 namespace v3 {
-namespace {
 
-// The core messages of the options, as a plug-in hooked into the core sees them.
-class TOptionsMessages : public TInterfacedObject, public virtual IORVOMessageHook {
-    DECLARE_CLASS(TOptionsMessages, TInterfacedObject)
-public:
-    void CoreMessage(Cardinal AMessage, Integer AParam1, void*, HRESULT&) override
-    {
-        if (AMessage == ORVO_EVENT_OPTIONS_SAVED || AMessage == ORVO_EVENT_OPTIONS_FRAME_MODIFIED)
-            Seen.emplace_back(AMessage, AParam1);
-    }
-    std::vector<std::pair<Cardinal, Integer>> Seen;
-};
 IMPLEMENT_CLASS(TOptionsMessages, [](TClassBuilder<TOptionsMessages>& c) { c.Implements<IORVOMessageHook>(); })
 
-class TNoOwner : public TNUXUnknownObject, public virtual IORVOSEProjectOwner {
-public:
-    void StoreEditorData(TPYXSkinResources*, Byte) override {}
-    void EndProjectLoading(TPYXSkinResources*) override {}
-    void UpdateCaption() override {}
-};
-
-class ORVOSEOptionsDialogTest : public TORVOSEDialogsTest {
-protected:
-    void SetUp() override
-    {
-        TORVOSEDialogsTest::SetUp();
-        CoreConfigInitialize(Utf8ToString(Profile.Native()), {}, -1);
-        StartUnits({&ORVOCoreMessagesUnit, &ORVOCoreUnit, &ORVOOptionsDialogFramesUnit, &ORVOOptionsDialogUnit});
-        CoreDispatcher()->Hook(Messages.Get());
-        Manager = std::make_unique<TORVOSEProjectManager>(&Owner);
-        ORVOSEOptionsContext() = {Manager.get(), nullptr, nullptr, nullptr};
-        ORVOSERegisterOptionFrames();
-    }
-    void TearDown() override
-    {
-        ORVOSEOptionsContext() = {};
-        Manager.reset();
-        TORVOSEDialogsTest::TearDown();
-        CoreFinalize();
-    }
-    static TORVOOptionsForm* Dialog() { return TORVOOptionsForm::Instance(); }
-    template <class T>
-    static T* Page(Integer AID)
-    {
-        TORVOOptionsMenuItem* row = Dialog()->Menu()->FindID(AID);
-        return row ? dynamic_cast<T*>(FindControl(row->Handle())) : nullptr;
-    }
-
-    TXdgSandbox Sandbox;
-    TTestFolder Profile{"orvo-profile"};
-    TComPtr<TOptionsMessages> Messages{New<TOptionsMessages>()};
-    TNoOwner Owner;
-    std::unique_ptr<TORVOSEProjectManager> Manager;
-};
+namespace {
 
 TEST_F(ORVOSEOptionsDialogTest, TheMenuHoldsTheEditorsPagesWithEachRunOfChildrenSorted)
 {
@@ -141,19 +90,20 @@ TEST_F(ORVOSEOptionsDialogTest, ApplySavesTheChangedPagesReloadsThemAndTellsTheP
     Click(page->AssociationCheckBox());
     Pump();
     EXPECT_TRUE(Dialog()->OkButton()->Enabled()) << "8201 from the page";
-    page->OutputPathEdit()->SetText(u"/tmp/my builds");
+    page->OutputPathEdit()->SetText(u"/home/designer/my builds");
     Click(Dialog()->OkButton());
     Pump();
     EXPECT_FALSE(Dialog()->OkButton()->Enabled());
     EXPECT_TRUE(association.Registered());
-    EXPECT_EQ(Manager->BuildOutputPath(), u"/tmp/my builds/");
+    EXPECT_EQ(Manager->BuildOutputPath(), u"/home/designer/my builds/");
     EXPECT_EQ(Messages->Seen.back(), (std::pair<Cardinal, Integer>{ORVO_EVENT_OPTIONS_SAVED, 1}));
     EXPECT_TRUE(page->AssociationCheckBox()->Checked()) << "reloaded from the desktop's state";
     const std::string entry = [&] {
         std::ifstream in(StringToUtf8(association.DesktopEntryFile()));
         return std::string(std::istreambuf_iterator<char>(in), {});
     }();
-    EXPECT_NE(entry.find("Exec=\"" + StringToUtf8(GetModuleFileName(0)) + "\" %f"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Name=ORVO3SE\nExec=\"" + StringToUtf8(GetModuleFileName(0)) + "\" %f"), std::string::npos)
+        << "no language: the program's name; " << entry;
 
     // Off, with an empty output folder, which stays empty.
     Click(page->AssociationCheckBox());

@@ -73,7 +73,7 @@ protected:
         Manager->New(0);
         EXPECT_TRUE(Manager->Errors.empty());
         BindPreviewControls();
-        Main = Scene(u"Main");
+        Main = Scene(u"ORVOMainForm");
         Main->SetBounds(300, 200, Main->Width(), Main->Height());
         Main->Show();
         Scene(u"PlaylistWindow")->Show();
@@ -129,7 +129,7 @@ protected:
                                               u"Action");
         PaintFrames(Band->Skin(), SBandBounds.Width(), SBandBounds.Height(), {0x505860, 0x30A0E0});
         PaintFrames(Band->SkinThumb(), 12, 12, {0xF0F0F0});
-        for (const char16_t* scene : {u"Main", u"PlaylistWindow", u"Equalizer"})
+        for (const char16_t* scene : {u"ORVOMainForm", u"PlaylistWindow", u"Equalizer"})
             Scene(scene)->Realign();
     }
     // A point of a control on the screen.

@@ -297,8 +297,8 @@ TEST_F(ORVOSEProjectManagerTest, AnExportedProjectImportsAsAnUnnamedProjectOfThe
     Manager->ExportToFolder();
     const UnicodeString folder = InDir("export/here/");
     EXPECT_EQ(Manager->OpenedFolders, std::vector<UnicodeString>{folder});
-    for (const char* file : {"Schema.xml", "Main.xml", "Images/MainBody.Texture.png", "Images/MainBody.Texture.xml",
-                             "Preview.bmp", "Notes.txt"})
+    for (const char* file : {"Schema.xml", "ORVOMainForm.xml", "Images/MainBody.Texture.png",
+                             "Images/MainBody.Texture.xml", "Preview.bmp", "Notes.txt"})
         EXPECT_TRUE(fs::is_regular_file(Dir / "export/here" / file)) << file;
     std::unique_ptr<TPYXSkin> exported(Manager->CreateSkinSnapshot(1));
 

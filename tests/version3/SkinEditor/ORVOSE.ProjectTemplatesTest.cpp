@@ -56,7 +56,7 @@ TEST_F(ORVOSEProjectManagerTest, ANewProjectFromEachTemplateLoadsSilentlyAndSave
         EXPECT_FALSE(Manager->GetModified());
 
         TPYXManager* engine = SkinEngineManager();
-        auto* main = dynamic_cast<TPYXScene*>(engine->FindForm(u"Main"));
+        auto* main = dynamic_cast<TPYXScene*>(engine->FindForm(u"ORVOMainForm"));
         ASSERT_TRUE(main);
         for (const char16_t* name : {u"PlaylistWindow", u"Equalizer"}) {
             auto* window = dynamic_cast<TPYXScene*>(engine->FindForm(name));

@@ -78,7 +78,7 @@ TEST_F(ORVOSEProjectX11Test, EachTemplateRunsAsANewProjectAndItsPlaylistButtonHi
         SCOPED_TRACE(allInOne ? "DEFAULT2" : "DEFAULT");
         Manager->New(index);
         ASSERT_TRUE(Manager->Errors.empty());
-        TPYXScene* main = Scene(u"Main");
+        TPYXScene* main = Scene(u"ORVOMainForm");
         TPYXScene* playlist = Scene(u"PlaylistWindow");
         ASSERT_TRUE(main && playlist);
         main->SetBounds(300, 200, main->Width(), main->Height());

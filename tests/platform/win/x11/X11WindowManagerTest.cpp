@@ -395,6 +395,8 @@ TEST_P(X11WindowManagerTest, AWindowShownMaximizedFirstRestoresToItsOwnPlace)
             {0 /* remove */, long(Intern("_NET_WM_STATE_MAXIMIZED_VERT")), long(Intern("_NET_WM_STATE_MAXIMIZED_HORZ")),
              2});
     EXPECT_TRUE(PumpUntil([&] { return !IsZoomed(window.Handle) && width() == 300; }));
+    // The server follows once the window manager has passed our place on.
+    PumpUntil([&] { return Geometry(xid) == RECT{200, 150, 500, 350}; });
     EXPECT_EQ(Geometry(xid), (RECT{200, 150, 500, 350}));
 }
 
@@ -474,6 +476,53 @@ TEST_P(X11WindowManagerTest, AnApplicationBarIsADockWhoseStrutTheWorkAreaLeavesO
     EXPECT_TRUE(ReadItems(X11WindowOf(bar.Handle), Intern("_NET_WM_STRUT_PARTIAL")).empty());
     if (Managed()) {
         EXPECT_TRUE(PumpUntil([&] { return work() == before; })) << "the strip given back";
+    }
+}
+
+// The Motif hints ask for the frame and the operations the style has. The
+// window manager answers in the allowed actions: openbox takes moving and
+// resizing from them (and no maximizing without resizing), but keeps
+// minimize and close on every framed window whatever a client asks.
+TEST_P(X11WindowManagerTest, TheMotifHintsAskForTheFrameAndOperationsOfTheStyle)
+{
+    constexpr uint32_t Functions = 1, Decorations = 2;
+    constexpr uint32_t FuncResize = 2, FuncMove = 4, FuncMinimize = 8, FuncMaximize = 16, FuncClose = 32;
+    constexpr uint32_t Border = 2, ResizeHandle = 4, Title = 8, Menu = 16, MinimizeButton = 32, MaximizeButton = 64;
+    struct TCase {
+        const char* What;
+        DWORD Style, ExStyle;
+        uint32_t Functions, Decorations;
+    };
+    const TCase cases[] = {
+        {"a dialog with a system menu", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, FuncMove | FuncClose,
+         Border | Title | Menu},
+        {"a sizeable tool window", WS_CAPTION | WS_THICKFRAME | WS_SYSMENU, WS_EX_TOOLWINDOW,
+         FuncMove | FuncResize | FuncClose, Border | Title | ResizeHandle | Menu},
+        {"a main window", WS_OVERLAPPEDWINDOW, 0, FuncMove | FuncResize | FuncMinimize | FuncMaximize | FuncClose,
+         Border | Title | ResizeHandle | Menu | MinimizeButton | MaximizeButton},
+        {"a captioned pop-up without a system menu", WS_POPUP | WS_CAPTION, 0, FuncMove, Border | Title},
+    };
+    const Atom hintsAtom = Intern("_MOTIF_WM_HINTS"), allowedAtom = Intern("_NET_WM_ALLOWED_ACTIONS");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TProbe window(c.Style | WS_VISIBLE, RECT{200, 150, 500, 350}, 0, RGB(0, 128, 255), c.ExStyle);
+        const Window xid = Shown(window.Handle);
+        ASSERT_TRUE(Viewable(xid));
+        EXPECT_EQ(ReadItems(xid, hintsAtom),
+                  (std::vector<uint32_t>{Functions | Decorations, c.Functions, c.Decorations, 0, 0}));
+        if (!Managed())
+            continue;
+        auto allows = [&](const char* AAction) {
+            const auto actions = ReadItems(xid, allowedAtom);
+            return std::find(actions.begin(), actions.end(), uint32_t(Intern(AAction))) != actions.end();
+        };
+        ASSERT_TRUE(PumpUntil([&] { return allows("_NET_WM_ACTION_MOVE"); })) << "the window manager answered";
+        const bool resizes = c.Functions & FuncResize;
+        EXPECT_EQ(allows("_NET_WM_ACTION_RESIZE"), resizes);
+        // No maximizing without resizing; a maximize box asks for it.
+        if (!resizes || (c.Functions & FuncMaximize)) {
+            EXPECT_EQ(allows("_NET_WM_ACTION_MAXIMIZE_HORZ"), resizes);
+        }
     }
 }
 
