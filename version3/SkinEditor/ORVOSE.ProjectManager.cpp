@@ -201,14 +201,16 @@ void TORVOSEProjectManager::ApplySkin(TPYXSkin* ASkin)
     TPYXManager* engine = SkinEngineManager();
     engine->SetKeepSkinVersion(false);
     engine->LoadSkin(ASkin);
-    // Compared with later snapshots, so taken from one: the engine writes a
-    // skin back in its own form (the schema as it writes it, version 350.1),
-    // and a file's own bytes would count every project as modified.
-    std::unique_ptr<TPYXSkin> snapshot(CreateSkinSnapshot(1));
-    FCheckSum = CalculateCheckSum(snapshot.get());
     Validate();
     if (FOwner)
         FOwner->EndProjectLoading(ASkin->Resources());
+    // Compared with later snapshots, so taken from one: the engine writes a
+    // skin back in its own form (the schema as it writes it, version 350.1),
+    // and a file's own bytes would count every project as modified. Taken
+    // once the owner has read its own data back (the guidelines), which
+    // every snapshot holds.
+    std::unique_ptr<TPYXSkin> snapshot(CreateSkinSnapshot(1));
+    FCheckSum = CalculateCheckSum(snapshot.get());
     ShowMessages();
 }
 

@@ -455,10 +455,12 @@ TEST_F(ORVOSEMainFormTest, GuidelinesSavedWithAProjectComeBackAfterReopeningIt)
     Open();
     EXPECT_EQ(Form->ProjectManager()->FileName(), path);
     EXPECT_EQ(Form->DesignDesktop->Guidelines()->FormGuidelines(u"ORVOMainForm"), expected);
+    EXPECT_FALSE(Form->ProjectManager()->GetModified()) << "reopened as saved, guidelines and all";
     Form->ProjectManager()->New(1);
     EXPECT_TRUE(Form->DesignDesktop->Guidelines()->FormGuidelines(u"ORVOMainForm").empty());
     Form->ProjectManager()->Load(path);
     EXPECT_EQ(Form->DesignDesktop->Guidelines()->FormGuidelines(u"ORVOMainForm"), expected);
+    EXPECT_FALSE(Form->ProjectManager()->GetModified());
 
     // A build carries no editor document.
     Form->DesignDesktop->Guidelines()->Add(u"ORVOMainForm", {true, 5});
