@@ -319,7 +319,7 @@ protected:
         if (!AControl)
             return NoPoint;
         const TRect& r = AControl->Bounds();
-        return Scene(u"Main")->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+        return Scene(u"ORVOMainForm")->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
     }
 
     bool Started = false, FirstStart = false, KeepLastProject = false;
@@ -364,7 +364,7 @@ TEST_F(ORVOSEEndToEndX11Test, TheFirstStartAsksTheLanguageThenTheStartupDialogMa
             EXPECT_TRUE(Project()->FileName().empty()) << "a new project has no file yet";
             EXPECT_FALSE(Project()->GetModified());
             EXPECT_NE(Main->Caption().find(TORVOSEProjectManager::SUnsavedName), UnicodeString::npos);
-            TPYXScene* main = Scene(u"Main");
+            TPYXScene* main = Scene(u"ORVOMainForm");
             EXPECT_TRUE(main && main->Parent() == Main->DesignDesktop) << "the main form on the design desktop";
             TPYXLayoutCustomItem* site = nullptr;
             EXPECT_EQ(main && main->Layout()->FindItem(u"PlaylistWindowSite", site), t.AllInOne)
