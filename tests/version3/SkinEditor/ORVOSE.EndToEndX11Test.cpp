@@ -302,25 +302,6 @@ protected:
     }
     // The skin runs in the engine.
     bool SkinShown() const { return Main && Project()->IsLoaded() && SkinEngineManager()->Forms()->Count() > 0; }
-    // A control of the template's main body.
-    static TPYXControl* BodyControl(const UnicodeString& AName)
-    {
-        TPYXLayoutCustomItem* item = nullptr;
-        if (!SkinEngineManager()->FindLayoutItem(u"MainBody", item))
-            return nullptr;
-        auto* body = dynamic_cast<TPYXLayoutContainer*>(item);
-        for (Integer i = 0; body && i < body->ControlCount(); ++i)
-            if (body->GetControl(i)->Name() == AName)
-                return body->GetControl(i);
-        return nullptr;
-    }
-    TPoint OnScreen(TPYXControl* AControl) const
-    {
-        if (!AControl)
-            return NoPoint;
-        const TRect& r = AControl->Bounds();
-        return Scene(u"ORVOMainForm")->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
-    }
 
     bool Started = false, FirstStart = false, KeepLastProject = false;
     fs::path Folder, Work;
