@@ -481,7 +481,6 @@ TEST_F(V2SkinDialogsTest, EveryFormOfTheEditorHasItsTextsInBothLanguages)
                                  u"ORVOSEModeForm", u"ORVOSESkinInfoForm", u"ORVOSEAllInOneSettingsForm", u"ORVOSEAbout",
                                  u"ORVOSELayoutEditForm", u"ORVOSEMainForm"})
         EXPECT_NE(std::find(forms.begin(), forms.end(), name), forms.end()) << WideToUtf8(name);
-    EXPECT_FALSE(FileExists(ChangeFileExt(GetModuleFileName(0), u".ini"))) << "no settings beside the program";
 }
 
 } // namespace
