@@ -2,6 +2,8 @@
 // desktop, the structure tree, the inspector and the magnifier.
 #include "version3/SkinEditor/ORVOSE.MainForm.h"
 
+#include <utility>
+
 #include "platform/os/Files.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringUtils.h"
@@ -508,8 +510,13 @@ Integer TORVOSEMainForm::GetStructureMode() const
 
 void TORVOSEMainForm::RebuildStructure()
 {
+    // The tree's selection goes and comes back while it is built; the
+    // desktop keeps its own, so the inspector keeps its rows (an editor of
+    // one of them may be what changed the structure).
+    const bool selecting = std::exchange(FSelectingFromTree, true);
     FStructureWatch->Clear();
     TORVOSEStructureBuilder(tvStructure, GetStructureMode(), FStructureWatch).Build(DesignDesktop->CurrentForm());
+    FSelectingFromTree = selecting;
     DesignDesktop->UpdateSelection();
 }
 

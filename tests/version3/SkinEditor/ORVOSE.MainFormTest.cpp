@@ -18,6 +18,7 @@
 #include "version3/Controls/NUX.Editors.DropDown.h"
 #include "version3/Controls/NUX.Editors.Spin.h"
 #include "version3/Controls/NUX.TabControl.h"
+#include "version3/Controls/NUX.TreeView.h"
 #include "version3/Services/ORVO.Core.Config.h"
 #include "version3/Services/ORVOErrorDialog.h"
 #include "version3/SkinEditor/ORVOSE.ContextMenuPreview.h"
@@ -30,6 +31,7 @@
 #include "version3/SkinEditor/ORVOSE.Program.h"
 #include "version3/SkinEngine/PYX.Controls.Buttons.h"
 #include "version3/SkinEngine/PYX.Controls.PlaylistExt.h"
+#include "version3/SkinEngine/PYX.Layout.Container.h"
 #include "version3/SkinEngine/PYX.Layout.h"
 #include "version3/SkinEngine/PYX.Manager.h"
 #include "version3/SkinEngine/PYX.Scene.h"
@@ -469,6 +471,26 @@ TEST_F(ORVOSEMainFormTest, GuidelinesSavedWithAProjectComeBackAfterReopeningIt)
     EXPECT_FALSE(build->GetFiles()->Find(u"SkinEditor.xml", file));
     std::unique_ptr<TPYXSkin> project(Form->ProjectManager()->CreateSkinSnapshot(1));
     EXPECT_TRUE(project->GetFiles()->Find(u"SkinEditor.xml", file));
+}
+
+TEST_F(ORVOSEMainFormTest, TheStructureChangingUnderTheSelectionKeepsItAndTheInspectorsRows)
+{
+    Open();
+    Form->ProjectManager()->New(0);
+    TPYXLayoutCustomItem* body = nullptr;
+    ASSERT_TRUE(SkinEngineManager()->FindLayoutItem(u"MainBody", body));
+    TPYXControl* button = static_cast<TPYXLayoutContainer*>(body)->GetControl(0);
+    Form->DesignDesktop->Select(button);
+    TORVOSEObjectInspectorItem* row = Form->tvObjectInspector->FindItem(u"Bindings");
+    ASSERT_NE(row, nullptr);
+    // As a binding applied by the row's own editor hides the control: the
+    // tree is built again while the editor still runs.
+    button->SetVisible(false);
+    Pump();
+    EXPECT_EQ(Form->DesignDesktop->Selection(), button);
+    EXPECT_EQ(Form->tvObjectInspector->FindItem(u"Bindings"), row) << "the rows stay under the running editor";
+    ASSERT_NE(Form->tvStructure->Selected(), nullptr);
+    EXPECT_EQ(Form->tvStructure->Selected()->Data(), button);
 }
 
 } // namespace

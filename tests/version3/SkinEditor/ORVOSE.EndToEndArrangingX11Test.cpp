@@ -1,0 +1,266 @@
+// ORVO3SE's walk over a new project from the first template: a binding
+// added in the bindings editor shows in the running skin; a control
+// dragged, a handle snapped to a guideline drawn out of the ruler, a drag
+// cancelled with Esc; a control's look copied onto another and a control
+// cloned (the fixture says how to run it).
+#include "tests/version3/SkinEditor/ORVOSE.EndToEndX11TestSupport.h"
+
+#include <cstdint>
+#include <ostream>
+
+#include "version3/Controls/NUX.Editors.h"
+#include "version3/Controls/NUX.Groups.h"
+#include "version3/SkinEditor/ORVOSE.BindingLinkEditor.h"
+#include "version3/SkinEditor/ORVOSE.BindingsEditor.h"
+#include "version3/SkinEditor/ORVOSE.DesignDesktop.Selection.h"
+#include "version3/SkinEditor/ORVOSE.Editing.h"
+#include "version3/SkinEditor/ORVOSE.Rulers.h"
+#include "version3/SkinEditor/ORVOSE.VisualBindingSurface.h"
+#include "version3/SkinEngine/PYX.Binding.h"
+
+namespace v3 {
+namespace {
+
+constexpr unsigned KeyF4 = 0xFFC1, KeyF5 = 0xFFC2, KeyC = 0x63;
+// The template's colours as the screen shows them.
+constexpr uint32_t PlaylistGreen = 0x508050, EqualizerBlue = 0x505080, BodyColour = 0x2C231B;
+
+using TStepAdder = std::function<void(const std::string&, std::function<bool()>)>;
+
+TPYXControl* ControlOf(const UnicodeString& AContainer, const UnicodeString& AName)
+{
+    TPYXLayoutCustomItem* item = nullptr;
+    if (!SkinEngineManager() || !SkinEngineManager()->FindLayoutItem(AContainer, item))
+        return nullptr;
+    auto* container = dynamic_cast<TPYXLayoutContainer*>(item);
+    for (Integer i = 0; container && i < container->ControlCount(); ++i)
+        if (container->GetControl(i)->Name() == AName)
+            return container->GetControl(i);
+    return nullptr;
+}
+
+TPYXControl* PlaylistButton() { return ControlOf(u"MainBody", u"PlaylistButton"); }
+TPYXControl* EqualizerButton() { return ControlOf(u"MainBody", u"EqualizerButton"); }
+
+// A point of a control of the main form on the screen, off the screen while
+// the form shows no window.
+TPoint OnScreen(TPYXControl* AControl, const TPoint& AOffset)
+{
+    TPYXForm* form = SkinEngineManager() ? SkinEngineManager()->FindForm(u"ORVOMainForm") : nullptr;
+    if (!AControl || !form || !form->HandleAllocated() || !IsWindowVisible(form->WindowHandle()))
+        return NoPoint;
+    return form->ClientToScreen(TPoint{AControl->Bounds().Left + AOffset.X, AControl->Bounds().Top + AOffset.Y});
+}
+
+TPoint CentreOnScreen(TPYXControl* AControl)
+{
+    return AControl ? OnScreen(AControl, {AControl->Bounds().Width() / 2, AControl->Bounds().Height() / 2}) : NoPoint;
+}
+
+uint32_t PixelAt(const TPoint& P)
+{
+    const std::vector<uint32_t> pixel = P.X < 0 ? std::vector<uint32_t>{} : E2EScreenRegion(P.X, P.Y, 1, 1);
+    return pixel.empty() ? 0xFFFFFFFFu : pixel[0];
+}
+
+TPoint RectCentreOnScreen(TControl* AControl, const TRect& R)
+{
+    return AControl->ClientToScreen(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+}
+
+template <class T>
+T* ActiveDialog()
+{
+    auto* dialog = Shown<T>();
+    return dialog && IsWindowVisible(dialog->Handle()) && GetActiveWindow() == dialog->Handle() ? dialog : nullptr;
+}
+
+// The new project from the startup dialog's first template, its buttons
+// drawn on the design desktop.
+bool TemplateShown()
+{
+    return !AnyModalShown() && PixelAt(CentreOnScreen(PlaylistButton())) == PlaylistGreen &&
+           PixelAt(CentreOnScreen(EqualizerButton())) == EqualizerBlue;
+}
+
+TPoint FirstTemplateButton()
+{
+    auto* dialog = Shown<TORVOSENewProjectDialog>();
+    return dialog && dialog->SkinCustomButton()->Visible() ? CentreOf(dialog->SkinCustomButton()) : NoPoint;
+}
+
+// The left button held from a point toward another, a few pixels a step as a
+// hand moves; AHeld runs while the button is still down.
+void Drag(const TStepAdder& AStep, const std::string& AName, std::function<TPoint()> AFrom,
+          std::function<TPoint(TPoint)> ATo, int AMoves, std::function<void()> AHeld = {})
+{
+    auto from = std::make_shared<TPoint>(), to = std::make_shared<TPoint>();
+    AStep(AName + ": pointer there", [AFrom, ATo, from, to] {
+        *from = AFrom();
+        if (from->X < 0 || from->Y < 0)
+            return false;
+        *to = ATo(*from);
+        E2EPointerMoveTo(from->X, from->Y);
+        return true;
+    });
+    AStep(AName + ": press", [] {
+        E2EPointerButton(true);
+        return true;
+    });
+    for (int i = 1; i <= AMoves; ++i)
+        AStep(AName + ": move " + std::to_string(i), [from, to, i, AMoves] {
+            E2EPointerMoveTo(from->X + (to->X - from->X) * i / AMoves, from->Y + (to->Y - from->Y) * i / AMoves);
+            return true;
+        });
+    if (AHeld)
+        AStep(AName + ": held", [AHeld] {
+            AHeld();
+            return true;
+        });
+    AStep(AName + ": release", [] {
+        E2EPointerButton(false);
+        return true;
+    });
+}
+
+std::function<TPoint(TPoint)> By(Integer DX, Integer DY)
+{
+    return [DX, DY](TPoint P) { return TPoint{P.X + DX, P.Y + DY}; };
+}
+
+// What a drag may change and Esc must give back.
+struct TPlace {
+    TRect Bounds;
+    TRect Margins;
+    TSize Size;
+    TAnchors Anchors;
+    bool operator==(const TPlace& A) const
+    {
+        return Bounds == A.Bounds && Margins == A.Margins && Size.cx == A.Size.cx && Size.cy == A.Size.cy &&
+               Anchors == A.Anchors;
+    }
+};
+
+TPlace PlaceOf(TPYXControl* AControl)
+{
+    TPYXPlaceInfo* place = AControl->PlaceInfo();
+    return {AControl->Bounds(), place->Margins(), place->Size(), place->Anchors()};
+}
+
+std::ostream& operator<<(std::ostream& AOut, const TRect& R)
+{
+    return AOut << "(" << R.Left << "," << R.Top << ")-(" << R.Right << "," << R.Bottom << ")";
+}
+
+std::ostream& operator<<(std::ostream& AOut, const TPlace& APlace)
+{
+    return AOut << "bounds " << APlace.Bounds << " margins " << APlace.Margins << " size " << APlace.Size.cx << "x"
+                << APlace.Size.cy;
+}
+
+using TLinks = std::vector<std::vector<UnicodeString>>;
+
+TLinks LinksOf(TPYXBindings* ABindings)
+{
+    TLinks links;
+    for (Integer i = 0; i < ABindings->GetLinkCount(); ++i) {
+        TPYXBindingLink* link = ABindings->GetLink(i);
+        links.push_back({link->Source() ? link->Source()->Name() : u"", link->SourcePin(), link->TargetPin(),
+                         link->Expression()});
+    }
+    return links;
+}
+
+TEST_F(ORVOSEEndToEndX11Test, ABindingAddedInTheBindingsEditorShowsInTheRunningSkin)
+{
+    const TStepAdder step = [this](const std::string& AName, std::function<bool()> AStep) { Step(AName, AStep); };
+    Click("the first template", FirstTemplateButton);
+    Step("the new project", TemplateShown);
+    Click("the playlist button", [] { return CentreOnScreen(PlaylistButton()); });
+    Step("selected", [this] { return Main->DesignDesktop->Selection() == PlaylistButton(); });
+    // F5 is the selection's "Edit Bindings...".
+    Press("F5", KeyF5);
+    auto row = std::make_shared<TPoint>(), pin = std::make_shared<TPoint>();
+    Step("the bindings editor", [row, pin] {
+        auto* editor = ActiveDialog<TORVOSEBindingPropertyEditor>();
+        if (!editor || editor->vbDisplay->Sources()->Count() == 0)
+            return false;
+        TORVOSEVisualBindingSurface* surface = editor->vbDisplay;
+        EXPECT_EQ(surface->Target()->Caption(), u"PlaylistButton");
+        TORVOSEVisualBindingObject* source = surface->Sources()->GetItem(0);
+        EXPECT_EQ(source->Caption(), u"PlaylistWindow") << "the provider of the button's action";
+        *row = RectCentreOnScreen(surface, source->RowRect(source->FindRow(u"Visible")));
+        *pin = RectCentreOnScreen(surface, surface->Target()->RowRect(surface->Target()->FindRow(u"Visibility")));
+        return true;
+    });
+    // The window's "Visible" dragged onto the button's free pin.
+    Drag(step, "the new link", [row] { return *row; }, [pin](TPoint) { return *pin; }, 6);
+    auto line = std::make_shared<TPoint>();
+    Step("the link drawn", [line] {
+        auto* editor = ActiveDialog<TORVOSEBindingPropertyEditor>();
+        if (!editor || editor->vbDisplay->Links()->Count() < 2)
+            return false;
+        const TRect first = editor->vbDisplay->Links()->Items(1)->GetLines(0);
+        *line = RectCentreOnScreen(editor->vbDisplay, first);
+        return true;
+    });
+    Click("the new link", [line] { return *line; });
+    Step("the new link selected", [] {
+        auto* editor = ActiveDialog<TORVOSEBindingPropertyEditor>();
+        return editor && editor->vbDisplay->SelectedObject() == editor->vbDisplay->Links()->Items(1);
+    });
+    // F4 edits the link: the expression shows the button while the window
+    // is hidden, so hides it now.
+    Press("F4", KeyF4);
+    Click("the expression's check box", [] {
+        auto* link = ActiveDialog<TORVOSEBindingLinkEditorForm>();
+        return link ? RectCentreOnScreen(link->ExpressionGroup(), link->ExpressionGroup()->CaptionSubControl()->Bounds())
+                    : NoPoint;
+    });
+    Click("the expression", [] {
+        auto* link = ActiveDialog<TORVOSEBindingLinkEditorForm>();
+        return link && link->ExpressionGroup()->CheckBoxState() ? CentreOf(link->ExpressionEdit()) : NoPoint;
+    });
+    Step("typed", [] {
+        for (char c : std::string("1 - Value"))
+            X11TestTypeCharacter(c);
+        return true;
+    });
+    Click("the link editor's OK", [] {
+        auto* link = ActiveDialog<TORVOSEBindingLinkEditorForm>();
+        return link && link->ExpressionEdit()->Text() == u"1 - Value" ? CentreOf(link->OkButton()) : NoPoint;
+    });
+    Step("the bindings editor for the README", [] {
+        auto* editor = ActiveDialog<TORVOSEBindingPropertyEditor>();
+        if (!editor)
+            return false;
+        X11Screenshot("orvo3se-bindings");
+        return true;
+    });
+    Click("OK", [] {
+        auto* editor = ActiveDialog<TORVOSEBindingPropertyEditor>();
+        return editor ? CentreOf(editor->btnOk) : NoPoint;
+    });
+    auto centre = std::make_shared<TPoint>();
+    Step("applied", [this, centre] {
+        if (AnyModalShown())
+            return false;
+        TPYXControl* button = PlaylistButton();
+        EXPECT_EQ(LinksOf(button->Bindings()), (TLinks{{u"PlaylistWindow", u"Visible", u"Action", u""},
+                                                       {u"PlaylistWindow", u"Visible", u"Visibility", u"1 - Value"}}));
+        EXPECT_FALSE(button->Visible()) << "the window shows, so the button hides";
+        EXPECT_TRUE(Project()->GetModified());
+        *centre = CentreOnScreen(button);
+        return true;
+    });
+    Step("the button gone from the screen", [centre] { return PixelAt(*centre) == BodyColour; });
+    Step("the screen", [] {
+        X11Screenshot("orvo3se-e2e-bound");
+        return true;
+    });
+    AnswerQuestion("No", u"No");
+    RunProgram();
+}
+
+} // namespace
+} // namespace v3
