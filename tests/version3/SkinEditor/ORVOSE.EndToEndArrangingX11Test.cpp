@@ -262,5 +262,103 @@ TEST_F(ORVOSEEndToEndX11Test, ABindingAddedInTheBindingsEditorShowsInTheRunningS
     RunProgram();
 }
 
+TEST_F(ORVOSEEndToEndX11Test, ADraggedControlMovesByTheDragAHandleSnapsToAGuidelineAndEscPutsThePlaceBack)
+{
+    const TStepAdder step = [this](const std::string& AName, std::function<bool()> AStep) { Step(AName, AStep); };
+    Click("the first template", FirstTemplateButton);
+    Step("the new project", TemplateShown);
+    Click("the playlist button", [] { return CentreOnScreen(PlaylistButton()); });
+    Step("selected", [this] { return Main->DesignDesktop->Selection() == PlaylistButton(); });
+
+    // Moved by the pointer: the place follows the drag exactly.
+    auto before = std::make_shared<TPlace>();
+    Step("the place before", [before] {
+        *before = PlaceOf(PlaylistButton());
+        return true;
+    });
+    // Past the equalizer button, which would stand over it.
+    Drag(step, "the move", [] { return CentreOnScreen(PlaylistButton()); }, By(60, 4), 6);
+    Step("moved", [this, before] {
+        const TPlace moved = PlaceOf(PlaylistButton());
+        EXPECT_EQ(moved.Bounds, RectOffset(before->Bounds, 60, 4));
+        EXPECT_EQ(moved.Margins.Left, before->Margins.Left + 60);
+        EXPECT_EQ(moved.Margins.Top, before->Margins.Top + 4);
+        EXPECT_TRUE(Project()->GetModified());
+        return true;
+    });
+    Step("drawn there", [] { return PixelAt(CentreOnScreen(PlaylistButton())) == PlaylistGreen; });
+
+    // A vertical guideline drawn out of the top ruler, 5 pixels right of the
+    // button.
+    auto guideline = std::make_shared<Integer>();
+    Drag(
+        step, "the guideline",
+        [this, guideline] {
+            if (!Main->ruHorizontal->Visible() || !Main->DesignDesktop->GuidelinesShown())
+                return NoPoint;
+            *guideline = PlaylistButton()->Bounds().Right + 5;
+            const TPoint at = OnScreen(PlaylistButton(), {PlaylistButton()->Bounds().Width() + 5, 0});
+            const TPoint ruler = Main->ruHorizontal->ClientToScreen(TPoint{0, Main->ruHorizontal->Height() / 2});
+            return TPoint{at.X, ruler.Y};
+        },
+        [](TPoint P) { return TPoint{P.X, P.Y + 120}; }, 5);
+    Step("the guideline placed", [this, guideline] {
+        const std::vector<TORVOSEGuideline> placed = Main->DesignDesktop->Guidelines()->FormGuidelines(u"ORVOMainForm");
+        EXPECT_EQ(placed, (std::vector<TORVOSEGuideline>{{false, *guideline}}));
+        X11Screenshot("orvo3se-e2e-guideline");
+        return true;
+    });
+    // The right handle dragged 3 pixels toward it lands the edge on it.
+    auto place = std::make_shared<TPlace>();
+    Drag(step, "the right handle", [this, place] {
+        *place = PlaceOf(PlaylistButton());
+        TORVOSEDesignDesktopSelection* frame = Main->DesignDesktop->SelectionFrame();
+        if (!frame->Visible() || frame->Element() != PlaylistButton())
+            return NoPoint;
+        return RectCentreOnScreen(frame, frame->HandleRect(4));
+    }, By(3, 0), 3);
+    Step("snapped", [guideline, place] {
+        TPYXControl* button = PlaylistButton();
+        EXPECT_EQ(button->Bounds().Right, *guideline) << "the edge on the guideline";
+        EXPECT_EQ(button->Bounds().Left, place->Bounds.Left);
+        EXPECT_EQ(button->Bounds().Top, place->Bounds.Top);
+        EXPECT_EQ(button->Bounds().Bottom, place->Bounds.Bottom);
+        X11Screenshot("orvo3se-e2e-snapped");
+        return true;
+    });
+
+    // Esc while the button is still down: a move and a handle drag each
+    // leave the place exactly as it was.
+    const struct {
+        const char* Name;
+        Integer Handle;
+    } cancelled[] = {{"the cancelled move", -1}, {"the cancelled bottom-right handle", 5}};
+    for (const auto& c : cancelled) {
+        auto held = std::make_shared<TPlace>();
+        Drag(
+            step, c.Name,
+            [this, place, handle = c.Handle] {
+                *place = PlaceOf(PlaylistButton());
+                if (handle < 0)
+                    return CentreOnScreen(PlaylistButton());
+                TORVOSEDesignDesktopSelection* frame = Main->DesignDesktop->SelectionFrame();
+                return frame->Visible() ? RectCentreOnScreen(frame, frame->HandleRect(handle)) : NoPoint;
+            },
+            By(-17, 9), 5,
+            [held] {
+                *held = PlaceOf(PlaylistButton());
+                E2EKey(KeyEscape, true);
+                E2EKey(KeyEscape, false);
+            });
+        Step(std::string(c.Name) + ": back", [place, held] {
+            EXPECT_NE(*held, *place) << "the drag had changed the place";
+            EXPECT_EQ(PlaceOf(PlaylistButton()), *place);
+            return true;
+        });
+    }
+    AnswerQuestion("No", u"No");
+    RunProgram();
+}
+
 } // namespace
 } // namespace v3
