@@ -57,6 +57,21 @@ TPoint CentreOnScreen(TPYXControl* AControl)
     return AControl ? OnScreen(AControl, {AControl->Bounds().Width() / 2, AControl->Bounds().Height() / 2}) : NoPoint;
 }
 
+// Where a click reaches the control: its centre, or right of the
+// quick-access toolbar that the selection beside it may lay over it.
+TPoint ClickPoint(TORVOSEDesignDesktop* ADesktop, TPYXControl* AControl)
+{
+    TPoint p = CentreOnScreen(AControl);
+    const TWinControl* toolbar = ADesktop->QuickAccessToolbar()->Control();
+    if (p.X < 0 || !ADesktop->QuickAccessToolbar()->Visible())
+        return p;
+    const TPoint topLeft = toolbar->ClientToScreen(TPoint{0, 0});
+    const TRect covered{topLeft.X, topLeft.Y, topLeft.X + toolbar->Width(), topLeft.Y + toolbar->Height()};
+    if (PtInRect(covered, p))
+        p.X = covered.Right + 1;
+    return OnScreen(AControl, {0, 0}).X + AControl->Bounds().Width() > p.X ? p : NoPoint;
+}
+
 uint32_t PixelAt(const TPoint& P)
 {
     const std::vector<uint32_t> pixel = P.X < 0 ? std::vector<uint32_t>{} : E2EScreenRegion(P.X, P.Y, 1, 1);
@@ -356,6 +371,72 @@ TEST_F(ORVOSEEndToEndX11Test, ADraggedControlMovesByTheDragAHandleSnapsToAGuidel
             return true;
         });
     }
+    AnswerQuestion("No", u"No");
+    RunProgram();
+}
+
+TEST_F(ORVOSEEndToEndX11Test, ALookCopiedOntoAnotherControlAndACloneGoThroughTheEditorsCommands)
+{
+    Click("the first template", FirstTemplateButton);
+    Step("the new project", TemplateShown);
+    Click("the playlist button", [] { return CentreOnScreen(PlaylistButton()); });
+    Step("selected", [this] { return Main->DesignDesktop->Selection() == PlaylistButton(); });
+    Press("Ctrl+C", KeyC, {KeyControl});
+
+    // Pasted onto the equalizer button: its look and bindings become the
+    // playlist button's, its name and place stay its own.
+    auto place = std::make_shared<TPlace>();
+    Click("the equalizer button", [this] { return ClickPoint(Main->DesignDesktop, EqualizerButton()); });
+    Step("the equalizer button selected", [this, place] {
+        if (Main->DesignDesktop->Selection() != EqualizerButton())
+            return false;
+        *place = PlaceOf(EqualizerButton());
+        return true;
+    });
+    Press("Ctrl+V", KeyV, {KeyControl});
+    Step("the look pasted", [] { return PixelAt(CentreOnScreen(EqualizerButton())) == PlaylistGreen; });
+    Step("what the paste changed", [this, place] {
+        TPYXControl* target = EqualizerButton();
+        EXPECT_NE(target, nullptr) << "the name stays";
+        if (!target)
+            return true;
+        EXPECT_EQ(LinksOf(target->Bindings()), LinksOf(PlaylistButton()->Bindings()));
+        EXPECT_EQ(PlaceOf(target), *place);
+        EXPECT_TRUE(Project()->GetModified());
+        X11Screenshot("orvo3se-e2e-pasted");
+        return true;
+    });
+
+    // Ctrl+Shift+V clones the playlist button: a new name, the same look
+    // and bindings, 8 pixels right and down, in the tree and selected.
+    Click("the playlist button again", [this] { return ClickPoint(Main->DesignDesktop, PlaylistButton()); });
+    Step("selected again", [this] { return Main->DesignDesktop->Selection() == PlaylistButton(); });
+    Press("Ctrl+Shift+V", KeyV, {KeyControl, KeyShift});
+    auto clone = std::make_shared<TPYXControl*>();
+    Step("the clone", [this, clone] {
+        auto* made = dynamic_cast<TPYXControl*>(Main->DesignDesktop->Selection());
+        if (!made || made == PlaylistButton())
+            return false;
+        *clone = made;
+        TPYXControl* source = PlaylistButton();
+        EXPECT_EQ(made->ClassType(), source->ClassType());
+        EXPECT_EQ(made->Container(), source->Container());
+        EXPECT_FALSE(made->Name().empty());
+        TComponent* named = SkinEngineManager()->FindComponent(made->Name());
+        EXPECT_TRUE(!named || named == made) << "a name of its own: " << StringToUtf8(made->Name());
+        EXPECT_EQ(made->Bounds(), RectOffset(source->Bounds(), TORVOSECloneHelper::CloneOffset,
+                                             TORVOSECloneHelper::CloneOffset));
+        EXPECT_EQ(LinksOf(made->Bindings()), LinksOf(source->Bindings()));
+        TNUXTreeViewNode* node = Main->tvStructure->Root()->FindByData(made);
+        EXPECT_TRUE(node && node->Caption() == made->Name()) << "in the structure tree";
+        EXPECT_EQ(Main->tvStructure->Selected(), node);
+        return true;
+    });
+    Step("the clone drawn", [clone] { return PixelAt(CentreOnScreen(*clone)) == PlaylistGreen; });
+    Step("the screen", [] {
+        X11Screenshot("orvo3se-e2e-cloned");
+        return true;
+    });
     AnswerQuestion("No", u"No");
     RunProgram();
 }
