@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <ostream>
 
+#include "platform/rtl/Geometry.h"
+
 #include "version3/Controls/NUX.Editors.h"
 #include "version3/Controls/NUX.Groups.h"
+#include "version3/Controls/NUX.TreeView.h"
 #include "version3/SkinEditor/ORVOSE.BindingLinkEditor.h"
 #include "version3/SkinEditor/ORVOSE.BindingsEditor.h"
 #include "version3/SkinEditor/ORVOSE.DesignDesktop.Selection.h"
