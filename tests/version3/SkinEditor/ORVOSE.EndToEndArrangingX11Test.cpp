@@ -86,6 +86,15 @@ TPoint RectCentreOnScreen(TControl* AControl, const TRect& R)
     return AControl->ClientToScreen(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
 }
 
+// A sizing handle of the selection frame around the playlist button.
+TPoint HandleOnScreen(TORVOSEDesignDesktop* ADesktop, Integer AHandle)
+{
+    TORVOSEDesignDesktopSelection* frame = ADesktop->SelectionFrame();
+    return frame->Visible() && frame->Element() == PlaylistButton()
+               ? RectCentreOnScreen(frame, frame->HandleRect(AHandle))
+               : NoPoint;
+}
+
 template <class T>
 T* ActiveDialog()
 {
@@ -285,15 +294,22 @@ TEST_F(ORVOSEEndToEndX11Test, ADraggedControlMovesByTheDragAHandleSnapsToAGuidel
     const TStepAdder step = [this](const std::string& AName, std::function<bool()> AStep) { Step(AName, AStep); };
     Click("the first template", FirstTemplateButton);
     Step("the new project", TemplateShown);
-    Click("the playlist button", [] { return CentreOnScreen(PlaylistButton()); });
-    Step("selected", [this] { return Main->DesignDesktop->Selection() == PlaylistButton(); });
-
-    // Moved by the pointer: the place follows the drag exactly.
+    // A click that selects does not move.
     auto before = std::make_shared<TPlace>();
     Step("the place before", [before] {
         *before = PlaceOf(PlaylistButton());
         return true;
     });
+    Click("the playlist button", [] { return CentreOnScreen(PlaylistButton()); });
+    Step("selected", [this, before] {
+        if (Main->DesignDesktop->Selection() != PlaylistButton())
+            return false;
+        EXPECT_EQ(PlaceOf(PlaylistButton()), *before);
+        EXPECT_FALSE(Project()->GetModified());
+        return true;
+    });
+
+    // Moved by the pointer: the place follows the drag exactly.
     // Past the equalizer button, which would stand over it.
     Drag(step, "the move", [] { return CentreOnScreen(PlaylistButton()); }, By(60, 4), 6);
     Step("moved", [this, before] {
@@ -328,13 +344,13 @@ TEST_F(ORVOSEEndToEndX11Test, ADraggedControlMovesByTheDragAHandleSnapsToAGuidel
     });
     // The right handle dragged 3 pixels toward it lands the edge on it.
     auto place = std::make_shared<TPlace>();
-    Drag(step, "the right handle", [this, place] {
-        *place = PlaceOf(PlaylistButton());
-        TORVOSEDesignDesktopSelection* frame = Main->DesignDesktop->SelectionFrame();
-        if (!frame->Visible() || frame->Element() != PlaylistButton())
-            return NoPoint;
-        return RectCentreOnScreen(frame, frame->HandleRect(4));
-    }, By(3, 0), 3);
+    Drag(
+        step, "the right handle",
+        [this, place] {
+            *place = PlaceOf(PlaylistButton());
+            return HandleOnScreen(Main->DesignDesktop, 4);
+        },
+        By(3, 0), 3);
     Step("snapped", [guideline, place] {
         TPYXControl* button = PlaylistButton();
         EXPECT_EQ(button->Bounds().Right, *guideline) << "the edge on the guideline";
@@ -357,10 +373,7 @@ TEST_F(ORVOSEEndToEndX11Test, ADraggedControlMovesByTheDragAHandleSnapsToAGuidel
             step, c.Name,
             [this, place, handle = c.Handle] {
                 *place = PlaceOf(PlaylistButton());
-                if (handle < 0)
-                    return CentreOnScreen(PlaylistButton());
-                TORVOSEDesignDesktopSelection* frame = Main->DesignDesktop->SelectionFrame();
-                return frame->Visible() ? RectCentreOnScreen(frame, frame->HandleRect(handle)) : NoPoint;
+                return handle < 0 ? CentreOnScreen(PlaylistButton()) : HandleOnScreen(Main->DesignDesktop, handle);
             },
             By(-17, 9), 5,
             [held] {
