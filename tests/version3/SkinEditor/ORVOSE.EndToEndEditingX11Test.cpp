@@ -8,10 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/gfx/Gdi.h"
+#include "platform/vcl/Graphics.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TestSurface.h"
-#include "version3/Controls/NUX.Editors.Spin.h"
 #include "version3/SkinEditor/ORVOOptionsDialog.h"
 #include "version3/SkinEditor/ORVOSE.ColorPalette.h"
 #include "version3/SkinEditor/ORVOSE.DesignDesktop.Selection.h"
@@ -139,6 +138,7 @@ void ExpectSelected(TORVOSEMainForm* AMain, TPYXControl* AControl)
     EXPECT_EQ(AMain->DesignDesktop->Selection(), AControl);
     TORVOSEObjectInspector* inspector = AMain->tvObjectInspector;
     EXPECT_EQ(inspector->InspectedObject(), AControl);
+    EXPECT_EQ(AMain->dpInspector->Caption(), AControl->Name() + u": " + AControl->ClassName());
     ASSERT_NE(inspector->FindItem(u"Name"), nullptr);
     EXPECT_EQ(inspector->FindItem(u"Name")->Text(1), AControl->Name());
     TORVOSEDesignDesktopSelection* frame = AMain->DesignDesktop->SelectionFrame();
@@ -210,7 +210,8 @@ TEST_F(ORVOSEEndToEndX11Test, TheMainFormShowsLiveAndTheTreeAndTheCanvasSelectIt
 
     // The title's text takes no clicks on the canvas: the tree picks it,
     // its parents expanded on the way.
-    Click("the title's text in the tree", [this] { return TreePoint(Main, FindControl(u"MainTitle", u"MainTitleText")); });
+    Click("the title's text in the tree",
+          [this] { return TreePoint(Main, FindControl(u"MainTitle", u"MainTitleText")); });
     Step("the title's text selected", [this] {
         TPYXControl* title = FindControl(u"MainTitle", u"MainTitleText");
         if (Main->DesignDesktop->Selection() != title) {
@@ -267,14 +268,8 @@ TEST_F(ORVOSEEndToEndX11Test, TheInspectorChangesATextAColourAndATextureAndTheDe
     const std::string convert = "convert -size 20x20 xc:'#C000C0' PNG32:'" + picture.string() + "'";
     ASSERT_EQ(std::system(convert.c_str()), 0) << convert;
     auto title = [] { return static_cast<TPYXTextDisplay*>(FindControl(u"MainTitle", u"MainTitleText")); };
+    auto titleArea = [title] { return InsideTheFrame(title()->Bounds()); };
     auto titleOnScreen = std::make_shared<std::vector<uint32_t>>();
-    auto shownAsPainted = [title, titleOnScreen] {
-        E2EPointerMoveTo(1910, 1070);
-        if (DifferencesFromTheScene(InsideTheFrame(title()->Bounds())) > 0)
-            return false; // still being painted
-        *titleOnScreen = ScreenOf(OnScreen(InsideTheFrame(title()->Bounds())));
-        return true;
-    };
 
     // The row focused by a click on its value, then its "..." button.
     auto openRowDialog = [this](const std::string& AName, const UnicodeString& ACaption) {
@@ -290,17 +285,23 @@ TEST_F(ORVOSEEndToEndX11Test, TheInspectorChangesATextAColourAndATextureAndTheDe
             Script.Next -= 4; // an expand button was clicked: the next row down
         return true;
     });
-    Step("the title as painted", shownAsPainted);
+    Step("the title as painted", [titleArea, titleOnScreen] {
+        if (DifferencesFromTheScene(titleArea()) > 0)
+            return false; // still being painted
+        *titleOnScreen = ScreenOf(OnScreen(titleArea()));
+        return true;
+    });
 
     // The text, typed into the row's own editor and applied with Return.
     Click("the template's row", [this] { return ValueCell(Main, u"Template"); });
-    Step("its editor", [this] {
-        auto* editor = dynamic_cast<TWinControl*>(Screen->ActiveControl());
-        if (!Main->tvObjectInspector->IsEditing() || !editor)
+    Step("its editor", [this, title] {
+        TORVOSEObjectInspector* inspector = Main->tvObjectInspector;
+        TWinControl* typedInto = Screen->ActiveControl();
+        if (!inspector->IsEditing() || !typedInto || typedInto == inspector || !inspector->ContainsControl(typedInto))
             return false;
         E2EKey(KeyEnd, true);
         E2EKey(KeyEnd, false);
-        for (size_t i = 0; i < std::u16string_view(u"New Skin").size(); ++i) {
+        for (size_t i = 0; i < title()->Template().size(); ++i) {
             E2EKey(KeyBackSpace, true);
             E2EKey(KeyBackSpace, false);
         }
@@ -309,17 +310,16 @@ TEST_F(ORVOSEEndToEndX11Test, TheInspectorChangesATextAColourAndATextureAndTheDe
         return true;
     });
     Press("Return", KeyReturn);
-    Step("the text applied", [this, title, titleOnScreen] {
+    Step("the text applied", [this, title, titleArea, titleOnScreen] {
         if (title()->Template() != u"My Player")
             return false;
         EXPECT_EQ(Main->tvObjectInspector->FindItem(u"Template")->Text(1), u"My Player");
         EXPECT_TRUE(Project()->GetModified());
+        if (DifferencesFromTheScene(titleArea()) > 0)
+            return false; // still being painted
         const std::vector<uint32_t> before = *titleOnScreen;
-        E2EPointerMoveTo(1910, 1070);
-        if (DifferencesFromTheScene(InsideTheFrame(title()->Bounds())) > 0)
-            return false;
-        EXPECT_NE(ScreenOf(OnScreen(InsideTheFrame(title()->Bounds()))), before) << "the desktop shows the new text";
-        *titleOnScreen = ScreenOf(OnScreen(InsideTheFrame(title()->Bounds())));
+        *titleOnScreen = ScreenOf(OnScreen(titleArea()));
+        EXPECT_NE(*titleOnScreen, before) << "the desktop shows the new text";
         return true;
     });
 
@@ -335,15 +335,12 @@ TEST_F(ORVOSEEndToEndX11Test, TheInspectorChangesATextAColourAndATextureAndTheDe
         auto* dialog = Shown<TORVOFontPropertyEditor>();
         return dialog && dialog->Color() == TGpColor(0xFFFF0000) ? CentreOf(dialog->bOk) : NoPoint;
     });
-    Step("the colour applied", [this, title, titleOnScreen] {
-        if (AnyModalShown())
+    Step("the colour applied", [title, titleArea, titleOnScreen] {
+        if (AnyModalShown() || DifferencesFromTheScene(titleArea()) > 0)
             return false;
         EXPECT_EQ(title()->Font()->Color(), TColor(0x0000FF));
         EXPECT_EQ(ReddishPixels(*titleOnScreen), 0) << "white before";
-        E2EPointerMoveTo(1910, 1070);
-        if (DifferencesFromTheScene(InsideTheFrame(title()->Bounds())) > 0)
-            return false;
-        EXPECT_GT(ReddishPixels(ScreenOf(OnScreen(InsideTheFrame(title()->Bounds())))), 20) << "the desktop shows red letters";
+        EXPECT_GT(ReddishPixels(ScreenOf(OnScreen(titleArea()))), 20) << "the desktop shows red letters";
         return true;
     });
 
