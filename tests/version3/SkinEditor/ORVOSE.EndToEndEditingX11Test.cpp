@@ -5,12 +5,17 @@
 // run it).
 #include "tests/version3/SkinEditor/ORVOSE.EndToEndX11TestSupport.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/vcl/Graphics.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TestSurface.h"
+#include "version3/Controls/NUX.Editors.h"
 #include "version3/SkinEditor/ORVOOptionsDialog.h"
 #include "version3/SkinEditor/ORVOSE.ColorPalette.h"
 #include "version3/SkinEditor/ORVOSE.DesignDesktop.Selection.h"
@@ -23,7 +28,7 @@
 namespace v3 {
 namespace {
 
-inline constexpr unsigned KeyEnd = 0xFF57, KeyBackSpace = 0xFF08, KeyP = 0x70;
+constexpr unsigned KeyEnd = 0xFF57, KeyBackSpace = 0xFF08, KeyP = 0x70;
 
 TPYXControl* FindControl(const UnicodeString& AContainer, const UnicodeString& AName)
 {
@@ -292,23 +297,44 @@ TEST_F(ORVOSEEndToEndX11Test, TheInspectorChangesATextAColourAndATextureAndTheDe
         return true;
     });
 
-    // The text, typed into the row's own editor and applied with Return.
-    Click("the template's row", [this] { return ValueCell(Main, u"Template"); });
-    Step("its editor", [this, title] {
-        TORVOSEObjectInspector* inspector = Main->tvObjectInspector;
-        TWinControl* typedInto = Screen->ActiveControl();
-        if (!inspector->IsEditing() || !typedInto || typedInto == inspector || !inspector->ContainsControl(typedInto))
+    // The text, typed into the row's own editor over what it held: Esc
+    // leaves it as it was, Return applies it.
+    auto retypeTemplate = [this, title](const std::string& AName, const std::string& AText) {
+        Click(AName + ": the template's row", [this] { return ValueCell(Main, u"Template"); });
+        Step(AName + ": typed", [this, title, AText] {
+            TORVOSEObjectInspector* inspector = Main->tvObjectInspector;
+            TWinControl* typedInto = Screen->ActiveControl();
+            if (!inspector->IsEditing() || !typedInto || typedInto == inspector ||
+                !inspector->ContainsControl(typedInto))
+                return false;
+            E2EKey(KeyEnd, true);
+            E2EKey(KeyEnd, false);
+            for (size_t i = 0; i < title()->Template().size(); ++i) {
+                E2EKey(KeyBackSpace, true);
+                E2EKey(KeyBackSpace, false);
+            }
+            for (char c : AText)
+                X11TestTypeCharacter(c);
+            return true;
+        });
+        Step(AName + ": in the editor", [AText] {
+            // The key focus is in the edit's inner edit.
+            TWinControl* inner = Screen->ActiveControl();
+            auto* edit = inner ? dynamic_cast<TNUXEdit*>(inner->Parent()) : nullptr;
+            return edit && edit->Text() == Utf8ToString(AText);
+        });
+    };
+    retypeTemplate("a text discarded", "Discarded");
+    Press("Esc", KeyEscape);
+    Step("the text as it was", [this, title] {
+        if (Main->tvObjectInspector->IsEditing())
             return false;
-        E2EKey(KeyEnd, true);
-        E2EKey(KeyEnd, false);
-        for (size_t i = 0; i < title()->Template().size(); ++i) {
-            E2EKey(KeyBackSpace, true);
-            E2EKey(KeyBackSpace, false);
-        }
-        for (char c : std::string("My Player"))
-            X11TestTypeCharacter(c);
+        EXPECT_EQ(title()->Template(), u"New Skin");
+        EXPECT_EQ(Main->tvObjectInspector->FindItem(u"Template")->Text(1), u"New Skin");
+        EXPECT_FALSE(Project()->GetModified());
         return true;
     });
+    retypeTemplate("a text applied", "My Player");
     Press("Return", KeyReturn);
     Step("the text applied", [this, title, titleArea, titleOnScreen] {
         if (title()->Template() != u"My Player")
