@@ -334,17 +334,22 @@ void TYOXFieldFilterGroup::DeleteAll()
     Changed();
 }
 
-bool TYOXFieldFilterGroup::CanShow(const TYOXDataTableRow* row)
+bool TYOXFieldFilterGroup::CanShow(const TYOXDataTableRow* row) { return CanShow(row, nullptr, 0); }
+
+bool TYOXFieldFilterGroup::CanShow(const TYOXDataTableRow* row, const TYOXStepProc& before, Integer first)
 {
     if (FFilters.empty())
         return true;
     bool all = Operation == fgoAND || Operation == fgoNOTAND;
     bool result = all;
-    for (TYOXCustomFieldFilter* filter : FFilters)
-        if (filter->CanShow(row) != all) {
+    for (size_t i = 0; i < FFilters.size(); ++i) {
+        if (before)
+            before(first + Integer(i));
+        if (FFilters[i]->CanShow(row) != all) {
             result = !all;
             break;
         }
+    }
     return Operation == fgoNOTOR || Operation == fgoNOTAND ? !result : result;
 }
 
@@ -538,6 +543,20 @@ bool TYOXFilter::CanShow(const TYOXFields* fields, const TYOXDataTableRow* row)
 }
 
 bool TYOXFilter::CanShowByUsedFields(const TYOXDataTableRow* row) { return FAlphabeticIndex.CanShow(row) && CanShow(row); }
+
+bool TYOXFilter::CanShowByUsedFields(const TYOXDataTableRow* row, const TYOXStepProc& before)
+{
+    before(0);
+    return FAlphabeticIndex.CanShow(row) && CanShow(row, before, 1);
+}
+
+void TYOXFilter::EnumStepFields(Integer step, TYOXFields* fields)
+{
+    if (step == 0)
+        FAlphabeticIndex.EnumUsedFields(fields);
+    else
+        Filters(step - 1)->EnumUsedFields(fields);
+}
 
 bool TYOXFilter::CanShowBySearchString(const TYOXFields* fields, const TYOXDataTableRow* row)
 {

@@ -269,6 +269,8 @@ public:
 DECLARE_ENUM(TYOXFieldFilterOperation, ffoEquals, ffoNotEquals, ffoBetween, ffoLessThan, ffoLessThanOrEquals,
              ffoGreaterThan, ffoGreaterThanOrEquals, ffoContains, ffoBeginsWith, ffoEndsWith)
 DECLARE_ENUM(TYOXFieldFilterGroupOperation, fgoOR, fgoAND, fgoNOTOR, fgoNOTAND)
+// Called with a step's number before the step tests a row.
+using TYOXStepProc = std::function<void(Integer step)>;
 
 inline constexpr const char16_t* SYOXFieldNotFound = u"The %s field was not found in DataProvider";
 
@@ -398,6 +400,8 @@ public:
 
     TYOXCustomFieldFilter* CreateSame(TYOXDataProvider* provider) const override;
     bool CanShow(const TYOXDataTableRow* row) override;
+    // The same, calling before(first + i) ahead of the i-th condition's test.
+    bool CanShow(const TYOXDataTableRow* row, const TYOXStepProc& before, Integer first);
     void EnumUsedFields(TYOXFields* fields) override;
     bool HasField(TYOXField* field) override;
     bool IsEmpty() override;
@@ -488,6 +492,13 @@ public:
     bool CanShow(const TYOXFields* fields, const TYOXDataTableRow* row);
     // The letter and the conditions: they read only the cells of EnumUsedFields.
     bool CanShowByUsedFields(const TYOXDataTableRow* row);
+    // The same step by step: step 0 is the letter, step i + 1 the i-th
+    // condition; before(step) runs ahead of each, so the fetch loop can fetch
+    // a step's cells only when the steps before it passed.
+    bool CanShowByUsedFields(const TYOXDataTableRow* row, const TYOXStepProc& before);
+    Integer StepCount() const { return Count() + 1; }
+    // The fields the step reads (those of EnumUsedFields, by step).
+    void EnumStepFields(Integer step, TYOXFields* fields);
     // The search string over the texts of the given fields.
     bool CanShowBySearchString(const TYOXFields* fields, const TYOXDataTableRow* row);
     using TYOXFieldFilterRootGroup::CanShow;
