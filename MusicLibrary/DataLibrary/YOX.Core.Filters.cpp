@@ -334,23 +334,9 @@ void TYOXFieldFilterGroup::DeleteAll()
     Changed();
 }
 
-bool TYOXFieldFilterGroup::CanShow(const TYOXDataTableRow* row) { return CanShow(row, nullptr, 0); }
-
-bool TYOXFieldFilterGroup::CanShow(const TYOXDataTableRow* row, const TYOXStepProc& before, Integer first)
+bool TYOXFieldFilterGroup::CanShow(const TYOXDataTableRow* row)
 {
-    if (FFilters.empty())
-        return true;
-    bool all = Operation == fgoAND || Operation == fgoNOTAND;
-    bool result = all;
-    for (size_t i = 0; i < FFilters.size(); ++i) {
-        if (before)
-            before(first + Integer(i));
-        if (FFilters[i]->CanShow(row) != all) {
-            result = !all;
-            break;
-        }
-    }
-    return Operation == fgoNOTOR || Operation == fgoNOTAND ? !result : result;
+    return CanShow(row, [](Integer) {}, 0);
 }
 
 void TYOXFieldFilterGroup::EnumUsedFields(TYOXFields* fields)
@@ -543,12 +529,6 @@ bool TYOXFilter::CanShow(const TYOXFields* fields, const TYOXDataTableRow* row)
 }
 
 bool TYOXFilter::CanShowByUsedFields(const TYOXDataTableRow* row) { return FAlphabeticIndex.CanShow(row) && CanShow(row); }
-
-bool TYOXFilter::CanShowByUsedFields(const TYOXDataTableRow* row, const TYOXStepProc& before)
-{
-    before(0);
-    return FAlphabeticIndex.CanShow(row) && CanShow(row, before, 1);
-}
 
 void TYOXFilter::EnumStepFields(Integer step, TYOXFields* fields)
 {

@@ -182,7 +182,7 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
             row->Cells[size_t(c.Field->Index())] = c.Field->FetchValue(selection, c.Column);
     };
     size_t fetched = 0; // the steps whose cells this row holds
-    const TYOXStepProc fetchSteps = [&](Integer step) {
+    auto fetchSteps = [&](Integer step) {
         while (fetched <= size_t(step))
             fetch(steps[fetched++]);
     };

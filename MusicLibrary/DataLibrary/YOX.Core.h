@@ -269,8 +269,6 @@ public:
 DECLARE_ENUM(TYOXFieldFilterOperation, ffoEquals, ffoNotEquals, ffoBetween, ffoLessThan, ffoLessThanOrEquals,
              ffoGreaterThan, ffoGreaterThanOrEquals, ffoContains, ffoBeginsWith, ffoEndsWith)
 DECLARE_ENUM(TYOXFieldFilterGroupOperation, fgoOR, fgoAND, fgoNOTOR, fgoNOTAND)
-// Called with a step's number before the step tests a row.
-using TYOXStepProc = std::function<void(Integer step)>;
 
 inline constexpr const char16_t* SYOXFieldNotFound = u"The %s field was not found in DataProvider";
 
@@ -401,7 +399,8 @@ public:
     TYOXCustomFieldFilter* CreateSame(TYOXDataProvider* provider) const override;
     bool CanShow(const TYOXDataTableRow* row) override;
     // The same, calling before(first + i) ahead of the i-th condition's test.
-    bool CanShow(const TYOXDataTableRow* row, const TYOXStepProc& before, Integer first);
+    template <class Before>
+    bool CanShow(const TYOXDataTableRow* row, Before before, Integer first);
     void EnumUsedFields(TYOXFields* fields) override;
     bool HasField(TYOXField* field) override;
     bool IsEmpty() override;
@@ -442,6 +441,23 @@ private:
 
     std::vector<TYOXCustomFieldFilter*> FFilters; // owned
 };
+
+template <class Before>
+bool TYOXFieldFilterGroup::CanShow(const TYOXDataTableRow* row, Before before, Integer first)
+{
+    if (FFilters.empty())
+        return true;
+    bool all = Operation == fgoAND || Operation == fgoNOTAND;
+    bool result = all;
+    for (size_t i = 0; i < FFilters.size(); ++i) {
+        before(first + Integer(i));
+        if (FFilters[i]->CanShow(row) != all) {
+            result = !all;
+            break;
+        }
+    }
+    return Operation == fgoNOTOR || Operation == fgoNOTAND ? !result : result;
+}
 
 class TYOXFieldFilterRootGroup : public TYOXFieldFilterGroup {
     DECLARE_CLASS(TYOXFieldFilterRootGroup, TYOXFieldFilterGroup)
@@ -495,7 +511,12 @@ public:
     // The same step by step: step 0 is the letter, step i + 1 the i-th
     // condition; before(step) runs ahead of each, so the fetch loop can fetch
     // a step's cells only when the steps before it passed.
-    bool CanShowByUsedFields(const TYOXDataTableRow* row, const TYOXStepProc& before);
+    template <class Before>
+    bool CanShowByUsedFields(const TYOXDataTableRow* row, Before before)
+    {
+        before(0);
+        return FAlphabeticIndex.CanShow(row) && CanShow(row, before, 1);
+    }
     Integer StepCount() const { return Count() + 1; }
     // The fields the step reads (those of EnumUsedFields, by step).
     void EnumStepFields(Integer step, TYOXFields* fields);
