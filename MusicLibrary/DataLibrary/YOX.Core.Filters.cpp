@@ -336,16 +336,7 @@ void TYOXFieldFilterGroup::DeleteAll()
 
 bool TYOXFieldFilterGroup::CanShow(const TYOXDataTableRow* row)
 {
-    if (FFilters.empty())
-        return true;
-    bool all = Operation == fgoAND || Operation == fgoNOTAND;
-    bool result = all;
-    for (TYOXCustomFieldFilter* filter : FFilters)
-        if (filter->CanShow(row) != all) {
-            result = !all;
-            break;
-        }
-    return Operation == fgoNOTOR || Operation == fgoNOTAND ? !result : result;
+    return CanShow(row, [](Integer) {}, 0);
 }
 
 void TYOXFieldFilterGroup::EnumUsedFields(TYOXFields* fields)
@@ -538,6 +529,14 @@ bool TYOXFilter::CanShow(const TYOXFields* fields, const TYOXDataTableRow* row)
 }
 
 bool TYOXFilter::CanShowByUsedFields(const TYOXDataTableRow* row) { return FAlphabeticIndex.CanShow(row) && CanShow(row); }
+
+void TYOXFilter::EnumStepFields(Integer step, TYOXFields* fields)
+{
+    if (step == 0)
+        FAlphabeticIndex.EnumUsedFields(fields);
+    else
+        Filters(step - 1)->EnumUsedFields(fields);
+}
 
 bool TYOXFilter::CanShowBySearchString(const TYOXFields* fields, const TYOXDataTableRow* row)
 {

@@ -148,33 +148,54 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
                                 const TYOXFields* fields, Cardinal& rowsRead, const TYOXCancelCallback& cancel)
 {
     Cardinal remaining = limit != 0 ? limit : 2147483647;
-    // A row is tested on the cells its letter and conditions read before
-    // the other cells are fetched: a rejected row costs only those.
+    // A row is tested step by step (the letter, then each condition), each
+    // step's cells fetched just before the step reads them: a row the first
+    // condition rejects costs only that condition's cells. A shown row gets
+    // the cells of the steps not reached and then the others.
     struct TColumn {
         TYOXField* Field;
         Integer Column;
     };
-    std::vector<TColumn> tested, others;
-    TYOXFields testedFields;
+    TYOXFilter& filter = query->CustomFilter;
+    std::vector<std::vector<TColumn>> steps;
+    std::vector<TColumn> others;
+    TYOXFields stepFields;
     if (testRows)
-        query->CustomFilter.EnumUsedFields(&testedFields);
+        for (Integer step = 0; step < filter.StepCount(); ++step) {
+            TYOXFields read;
+            filter.EnumStepFields(step, &read);
+            std::vector<TColumn>& columns = steps.emplace_back();
+            for (TYOXField* field : read)
+                if (stepFields.IndexOf(field) < 0) {
+                    stepFields.Add(field);
+                    columns.push_back({field, query->UsedFields.IndexOf(field)});
+                }
+        }
     for (Integer i = 0; i < query->UsedFields.Count(); ++i) {
         TYOXField* field = query->UsedFields[i];
-        (testedFields.IndexOf(field) >= 0 ? tested : others).push_back({field, i});
+        if (stepFields.IndexOf(field) < 0)
+            others.push_back({field, i});
     }
     TYOXOwned<TYOXDataTableRow> row;
     auto fetch = [&](const std::vector<TColumn>& columns) {
         for (const TColumn& c : columns)
             row->Cells[size_t(c.Field->Index())] = c.Field->FetchValue(selection, c.Column);
     };
+    size_t fetched = 0; // the steps whose cells this row holds
+    auto fetchSteps = [&](Integer step) {
+        while (fetched <= size_t(step))
+            fetch(steps[fetched++]);
+    };
     do {
         if (!row)
             row.reset(New<TYOXDataTableRow>(FieldCount()));
-        fetch(tested);
-        bool show = !testRows || query->CustomFilter.CanShowByUsedFields(row.get());
+        fetched = 0;
+        bool show = !testRows || filter.CanShowByUsedFields(row.get(), fetchSteps);
         if (show) {
+            if (testRows)
+                fetchSteps(Integer(steps.size()) - 1);
             fetch(others);
-            show = !testRows || query->CustomFilter.CanShowBySearchString(fields, row.get());
+            show = !testRows || filter.CanShowBySearchString(fields, row.get());
         }
         if (show) {
             TYOXDataTableRow* handed = row.get();

@@ -398,6 +398,9 @@ public:
 
     TYOXCustomFieldFilter* CreateSame(TYOXDataProvider* provider) const override;
     bool CanShow(const TYOXDataTableRow* row) override;
+    // The same, calling before(first + i) ahead of the i-th condition's test.
+    template <class Before>
+    bool CanShow(const TYOXDataTableRow* row, Before before, Integer first);
     void EnumUsedFields(TYOXFields* fields) override;
     bool HasField(TYOXField* field) override;
     bool IsEmpty() override;
@@ -438,6 +441,23 @@ private:
 
     std::vector<TYOXCustomFieldFilter*> FFilters; // owned
 };
+
+template <class Before>
+bool TYOXFieldFilterGroup::CanShow(const TYOXDataTableRow* row, Before before, Integer first)
+{
+    if (FFilters.empty())
+        return true;
+    bool all = Operation == fgoAND || Operation == fgoNOTAND;
+    bool result = all;
+    for (size_t i = 0; i < FFilters.size(); ++i) {
+        before(first + Integer(i));
+        if (FFilters[i]->CanShow(row) != all) {
+            result = !all;
+            break;
+        }
+    }
+    return Operation == fgoNOTOR || Operation == fgoNOTAND ? !result : result;
+}
 
 class TYOXFieldFilterRootGroup : public TYOXFieldFilterGroup {
     DECLARE_CLASS(TYOXFieldFilterRootGroup, TYOXFieldFilterGroup)
@@ -488,6 +508,18 @@ public:
     bool CanShow(const TYOXFields* fields, const TYOXDataTableRow* row);
     // The letter and the conditions: they read only the cells of EnumUsedFields.
     bool CanShowByUsedFields(const TYOXDataTableRow* row);
+    // The same step by step: step 0 is the letter, step i + 1 the i-th
+    // condition; before(step) runs ahead of each, so the fetch loop can fetch
+    // a step's cells only when the steps before it passed.
+    template <class Before>
+    bool CanShowByUsedFields(const TYOXDataTableRow* row, Before before)
+    {
+        before(0);
+        return FAlphabeticIndex.CanShow(row) && CanShow(row, before, 1);
+    }
+    Integer StepCount() const { return Count() + 1; }
+    // The fields the step reads (those of EnumUsedFields, by step).
+    void EnumStepFields(Integer step, TYOXFields* fields);
     // The search string over the texts of the given fields.
     bool CanShowBySearchString(const TYOXFields* fields, const TYOXDataTableRow* row);
     using TYOXFieldFilterRootGroup::CanShow;

@@ -1,6 +1,7 @@
 #include "NUX/Base/NUX.Math.Complex.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/rtl/Exceptions.h"
@@ -98,31 +99,87 @@ void TFastFourierTransform::Initialize(Integer APowerOfTwo, Integer ABufferLengt
 void TFastFourierTransform::Flush() { std::fill(FBuffer.begin(), FBuffer.end(), TComplex{}); }
 
 namespace {
-// The reordering and the first two stages at once: their twiddles are 1
-// and i, so a block of four needs no multiplication. The conjugate of the
+// The first two stages of a block of four: their twiddles are 1 and i, so
+// they need no multiplication. V is one value (Single) or the same place of
+// four neighbouring blocks (TFFTLanes); the imaginary parts come signed.
+template <class V>
+struct TFFTBlock {
+    V Re[4], Im[4];
+};
+
+template <class V>
+TFFTBlock<V> FirstTwoStages(V re0, V im0, V re1, V im1, V re2, V im2, V re3, V im3)
+{
+    const V sumRe01 = re0 + re1, sumIm01 = im0 + im1;
+    const V difRe01 = re0 - re1, difIm01 = im0 - im1;
+    const V sumRe23 = re2 + re3, sumIm23 = im2 + im3;
+    // (x2 - x3) turned by i
+    const V turnRe = im3 - im2, turnIm = re2 - re3;
+    return {{sumRe01 + sumRe23, difRe01 + turnRe, sumRe01 - sumRe23, difRe01 - turnRe},
+            {sumIm01 + sumIm23, difIm01 + turnIm, sumIm01 - sumIm23, difIm01 - turnIm}};
+}
+
+using TFFTLanes = Single __attribute__((vector_size(16)));
+
+TFFTLanes LoadLanes(const Single* p)
+{
+    TFFTLanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The real and the imaginary parts of x[0..3].
+void LoadComplexLanes(const TComplex* x, TFFTLanes& re, TFFTLanes& im)
+{
+    const TFFTLanes a = LoadLanes(&x[0].Re), b = LoadLanes(&x[2].Re);
+    re = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+    im = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+}
+
+// Stores the places of four blocks, each at its own index.
+void StoreBlocks(const TFFTLanes (&v)[4], Single* to, const Integer* index)
+{
+    const TFFTLanes t0 = __builtin_shufflevector(v[0], v[1], 0, 4, 1, 5);
+    const TFFTLanes t1 = __builtin_shufflevector(v[2], v[3], 0, 4, 1, 5);
+    const TFFTLanes t2 = __builtin_shufflevector(v[0], v[1], 2, 6, 3, 7);
+    const TFFTLanes t3 = __builtin_shufflevector(v[2], v[3], 2, 6, 3, 7);
+    const TFFTLanes blocks[4] = {__builtin_shufflevector(t0, t1, 0, 1, 4, 5), __builtin_shufflevector(t0, t1, 2, 3, 6, 7),
+                                 __builtin_shufflevector(t2, t3, 0, 1, 4, 5), __builtin_shufflevector(t2, t3, 2, 3, 6, 7)};
+    for (int l = 0; l < 4; ++l)
+        std::memcpy(to + index[l], &blocks[l], sizeof blocks[l]);
+}
+
+// The reordering and the first two stages at once. The block at 4 * r(m),
+// r the bit reversal of a block's number (order[4 * m]), takes the inputs
+// m, m + n/2, m + n/4 and m + 3n/4: taken in the order of m, four blocks at
+// a time, the reads run through the buffer in vectors. The conjugate of the
 // input is taken for the inverse (ASign -1).
 void ReorderAndFirstTwoStages(const TComplex* x, const Integer* order, Single sign, Single* __restrict re,
                               Single* __restrict im, Integer n)
 {
-    for (Integer block = 0; block < n; block += 4) {
-        const TComplex& x0 = x[order[block]];
-        const TComplex& x1 = x[order[block + 1]];
-        const TComplex& x2 = x[order[block + 2]];
-        const TComplex& x3 = x[order[block + 3]];
-        const Single i0 = sign * x0.Im, i1 = sign * x1.Im, i2 = sign * x2.Im, i3 = sign * x3.Im;
-        const Single sumRe01 = x0.Re + x1.Re, sumIm01 = i0 + i1;
-        const Single difRe01 = x0.Re - x1.Re, difIm01 = i0 - i1;
-        const Single sumRe23 = x2.Re + x3.Re, sumIm23 = i2 + i3;
-        // (x2 - x3) turned by i
-        const Single turnRe = i3 - i2, turnIm = x2.Re - x3.Re;
-        re[block] = sumRe01 + sumRe23;
-        im[block] = sumIm01 + sumIm23;
-        re[block + 2] = sumRe01 - sumRe23;
-        im[block + 2] = sumIm01 - sumIm23;
-        re[block + 1] = difRe01 + turnRe;
-        im[block + 1] = difIm01 + turnIm;
-        re[block + 3] = difRe01 - turnRe;
-        im[block + 3] = difIm01 - turnIm;
+    const Integer quarter = n / 4;
+    Integer m = 0;
+    for (; m + 4 <= quarter; m += 4) {
+        TFFTLanes r[4], i[4];
+        const Integer at[4] = {m, m + 2 * quarter, m + quarter, m + 3 * quarter};
+        for (int q = 0; q < 4; ++q) {
+            LoadComplexLanes(x + at[q], r[q], i[q]);
+            i[q] = sign * i[q];
+        }
+        const TFFTBlock<TFFTLanes> b = FirstTwoStages(r[0], i[0], r[1], i[1], r[2], i[2], r[3], i[3]);
+        const Integer blocks[4] = {4 * order[4 * m], 4 * order[4 * m + 4], 4 * order[4 * m + 8], 4 * order[4 * m + 12]};
+        StoreBlocks(b.Re, re, blocks);
+        StoreBlocks(b.Im, im, blocks);
+    }
+    for (; m < quarter; ++m) {
+        const TComplex &x0 = x[m], &x1 = x[m + 2 * quarter], &x2 = x[m + quarter], &x3 = x[m + 3 * quarter];
+        const TFFTBlock<Single> b =
+            FirstTwoStages(x0.Re, sign * x0.Im, x1.Re, sign * x1.Im, x2.Re, sign * x2.Im, x3.Re, sign * x3.Im);
+        const Integer block = 4 * order[4 * m];
+        for (int k = 0; k < 4; ++k) {
+            re[block + k] = b.Re[k];
+            im[block + k] = b.Im[k];
+        }
     }
 }
 

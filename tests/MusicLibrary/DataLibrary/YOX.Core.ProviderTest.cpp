@@ -139,6 +139,38 @@ TEST_F(YOXProviderTest, ConditionsThenSearchStringOverAReusedRow)
     EXPECT_EQ(seen, (std::vector<UnicodeString>{u"love a 1", u"love d 4"}));
 }
 
+TEST_F(YOXProviderTest, AShownRowHoldsTheCellsOfConditionsNotTested)
+{
+    // Conditions fetch their cells as they are reached; a row shown before a
+    // later condition was tested must still hold that condition's cell, not
+    // the one the reused row kept from an earlier row.
+    AddYears({1, 2, 1, 3});
+    const Integer artists[] = {5, 5, 7, 8};
+    for (size_t i = 0; i < std::size(artists); ++i)
+        Lib.Provider->Rows[i][size_t(Lib.Artist->Index())] = artists[i];
+    struct TCase {
+        TYOXFieldFilterGroupOperation Operation;
+        std::vector<UnicodeString> Shown;
+    };
+    for (const TCase& c : {TCase{fgoOR, {u"1 5", u"2 5", u"1 7"}}, TCase{fgoNOTAND, {u"2 5", u"1 7", u"3 8"}},
+                           TCase{fgoAND, {u"1 5"}}, TCase{fgoNOTOR, {u"3 8"}}}) {
+        TYOXFilter filter(Lib.Provider);
+        filter.Operation = c.Operation;
+        filter.Add(Lib.Year, 1, ffoEquals);
+        filter.Add(Lib.Artist, 5, ffoEquals);
+        TYOXFields fields;
+        fields.Add(Lib.Year);
+        std::vector<UnicodeString> seen;
+        Lib.Provider->PopulateData(
+            [&](TYOXDataTableRow*& row) {
+                seen.push_back(row->Cells[size_t(Lib.Year->Index())].AsString() + u" " +
+                               row->Cells[size_t(Lib.Artist->Index())].AsString());
+            },
+            &filter, &fields);
+        EXPECT_EQ(seen, c.Shown) << c.Operation;
+    }
+}
+
 TEST_F(YOXProviderTest, ASourceIgnoringTheFilterStillYieldsFilteredRows)
 {
     AddYears({1970, 1985, 1975, 2001});
