@@ -4,16 +4,22 @@
 // holds no control bound to the player: the designer places them.
 #include "tests/version3/SkinEditor/ORVOSE.EndToEndX11TestSupport.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "version3/Services/ORVO.Core.Messages.h"
 #include "version3/Services/ORVO.Playlists.Controller.h"
 #include "version3/Services/ORVO.Playlists.Storage.Playlist.h"
 #include "version3/SkinEditor/ORVOSE.ComponentPalette.h"
 #include "version3/SkinEditor/ORVOSE.Emulators.h"
+#include "version3/SkinEditor/ORVOSE.VisualData.h"
 #include "version3/SkinEditor/PYX.Providers.PlayerState.h"
+#include "version3/SkinEditor/PYX.Providers.Visual.h"
 #include "version3/SkinEngine/PYX.Controls.Displays.h"
 #include "version3/SkinEngine/PYX.Controls.PlaylistExt.h"
 #include "version3/SkinEngine/PYX.Controls.PlaylistTabs.h"
