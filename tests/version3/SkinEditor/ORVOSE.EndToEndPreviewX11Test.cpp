@@ -1,7 +1,8 @@
 // ORVO3SE's walk through the preview: the DEFAULT template with displays,
-// tabs and sliders dropped from the palette, as the emulated player shows
-// and moves them (the fixture says how to run it). The template itself
-// holds no control bound to the player: the designer places them.
+// tabs and sliders dropped from the palette and the main scene's playlist
+// moved into its body, as the emulated player shows and moves them (the
+// fixture says how to run it). The template itself holds no control bound
+// to the player: the designer places them.
 #include "tests/version3/SkinEditor/ORVOSE.EndToEndX11TestSupport.h"
 
 #include <algorithm>
@@ -17,10 +18,12 @@
 #include "version3/Services/ORVO.Playlists.Storage.Playlist.h"
 #include "version3/SkinEditor/ORVOSE.ComponentPalette.h"
 #include "version3/SkinEditor/ORVOSE.Emulators.h"
+#include "version3/SkinEditor/ORVOSE.PlaceEditors.h"
 #include "version3/SkinEditor/ORVOSE.VisualData.h"
 #include "version3/SkinEditor/PYX.Providers.PlayerState.h"
 #include "version3/SkinEditor/PYX.Providers.Visual.h"
 #include "version3/SkinEngine/PYX.Controls.Displays.h"
+#include "version3/SkinEngine/PYX.Controls.Playlist.Services.h"
 #include "version3/SkinEngine/PYX.Controls.PlaylistExt.h"
 #include "version3/SkinEngine/PYX.Controls.PlaylistTabs.h"
 #include "version3/SkinEngine/PYX.Controls.SignalVisualizators.h"
@@ -51,6 +54,17 @@ TPoint InContainer(const UnicodeString& AName, const TPoint& P)
         return NoPoint;
     const TRect r = container->Bounds();
     return form->ClientToScreen(TPoint{r.Left + P.X, r.Top + P.Y});
+}
+
+// The centre of the tree's node for AData, scrolled into view.
+TPoint NodeCentre(TNUXTreeView* ATree, TObject* AData)
+{
+    TNUXTreeViewNode* node = ATree && ATree->Visible() ? ATree->FindNodeByData(AData) : nullptr;
+    if (!node)
+        return NoPoint;
+    ATree->MakeVisible(node);
+    const TRect r = ATree->NodeClientRect(node);
+    return ATree->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
 }
 
 TPoint InControl(TPYXControl* AControl, Integer X, Integer Y)
@@ -205,7 +219,7 @@ TEST_F(ORVOSEEndToEndX11Test, ThePreviewShowsTheDemoPlaylistsAndTrackAndDraggedS
     // The main window's body made room for the controls, as in the
     // inspector.
     Step("a taller body", [] {
-        Container(u"MainBody")->SetSizeMinimal({300, 120});
+        Container(u"MainBody")->SetSizeMinimal({300, 240});
         Scene(u"ORVOMainForm")->Realign();
         X11Screenshot("orvo3se-e2e-preview-default");
         return true;
@@ -216,6 +230,37 @@ TEST_F(ORVOSEEndToEndX11Test, ThePreviewShowsTheDemoPlaylistsAndTrackAndDraggedS
     walk.Drop({TPYXPlaylistBox::StaticClass(), u"MainBody", {6, 68, 160, 89}}, box);
     walk.Drop({TPYXTextDisplay::StaticClass(), u"MainBody", {6, 94, 180, 112}}, title);
     walk.Drop({TPYXSliderVertical::StaticClass(), u"MainBody", {200, 18, 212, 114}}, band);
+    // The main scene's playlist into the body, through the structure and
+    // the parent dialog.
+    TPYXControl* playlist = nullptr;
+    Click("the playlist in the structure", [this, &playlist] {
+        playlist = dynamic_cast<TPYXPlaylist*>(SkinEngineManager()->FindComponent(u"Playlist"));
+        return NodeCentre(Main->tvStructure, playlist);
+    });
+    Step("the playlist selected", [this, &playlist] {
+        if (!playlist || Main->DesignDesktop->Selection() != playlist)
+            return false;
+        Main->acChangeParent->Execute();
+        return true;
+    });
+    Click("the body in the parent dialog", [] {
+        auto* dialog = Shown<TORVOSEParentPropertyEditor>();
+        return dialog ? NodeCentre(dialog->tvParents, Container(u"MainBody")) : NoPoint;
+    });
+    Click("its OK", [] {
+        auto* dialog = Shown<TORVOSEParentPropertyEditor>();
+        return dialog && dialog->btnOk->Enabled() ? CentreOf(dialog->btnOk) : NoPoint;
+    });
+    Step("the playlist in the body", [&playlist] {
+        if (AnyModalShown())
+            return false;
+        EXPECT_EQ(playlist->Container(), Container(u"MainBody"));
+        // Placed as in the place dialog.
+        playlist->PlaceInfo()->SetAnchors({akLeft, akTop});
+        playlist->PlaceInfo()->SetMargins({6, 118, 0, 0});
+        playlist->PlaceInfo()->SetSize({288, 116});
+        return true;
+    });
     // What the bindings editor links: the track's texts, the seek slider
     // and its time, the first band.
     Step("bound", [&] {
@@ -239,7 +284,8 @@ TEST_F(ORVOSEEndToEndX11Test, ThePreviewShowsTheDemoPlaylistsAndTrackAndDraggedS
         EXPECT_EQ(PlaylistController()->ActiveStorage()->GetCount(), 10);
         EXPECT_EQ(static_cast<TPYXTextDisplay*>(title)->GetText(), u"Artist - Title");
         EXPECT_EQ(static_cast<TPYXTextDisplay*>(time)->GetText(), u"00:00:00");
-        for (TPYXControl* control : {tabs, box, title, time})
+        EXPECT_EQ(static_cast<TPYXPlaylist*>(playlist)->Storage(), PlaylistController()->ActiveStorage());
+        for (TPYXControl* control : {tabs, box, title, time, playlist})
             EXPECT_GT(Colours(control), 2u) << StringToUtf8(control->Name()) << " shows text";
         return true;
     });
