@@ -16,9 +16,12 @@
 #include "version3/Services/ORVO.Core.Messages.h"
 #include "version3/Services/ORVO.Playlists.Controller.h"
 #include "version3/Services/ORVO.Playlists.Storage.Playlist.h"
+#include "version3/SkinEditor/ORVOSE.BindingsEditor.AddProvider.h"
+#include "version3/SkinEditor/ORVOSE.BindingsEditor.h"
 #include "version3/SkinEditor/ORVOSE.ComponentPalette.h"
 #include "version3/SkinEditor/ORVOSE.Emulators.h"
 #include "version3/SkinEditor/ORVOSE.PlaceEditors.h"
+#include "version3/SkinEditor/ORVOSE.VisualBindingSurface.h"
 #include "version3/SkinEditor/ORVOSE.VisualData.h"
 #include "version3/SkinEditor/PYX.Providers.PlayerState.h"
 #include "version3/SkinEditor/PYX.Providers.Visual.h"
@@ -54,6 +57,23 @@ TPoint InContainer(const UnicodeString& AName, const TPoint& P)
         return NoPoint;
     const TRect r = container->Bounds();
     return form->ClientToScreen(TPoint{r.Left + P.X, r.Top + P.Y});
+}
+
+constexpr unsigned KeyInsert = 0xFF63;
+
+// The modal form shown and active, as T.
+template <class T>
+T* Active()
+{
+    auto* form = Shown<T>();
+    return form && Screen->ActiveForm() == form ? form : nullptr;
+}
+
+// The middle of a box's row of the bindings editor, on the screen.
+TPoint RowPoint(TORVOSEVisualBindingSurface* ASurface, TORVOSEVisualBindingObject* ABox, const UnicodeString& ARow)
+{
+    const TRect r = ABox->RowRect(ABox->FindRow(ARow));
+    return ASurface->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
 }
 
 // The centre of the tree's node for AData, scrolled into view.
@@ -166,6 +186,92 @@ struct TPreviewWalk {
             return true;
         });
     }
+    // The selected control's bindings editor: the provider added by its
+    // name, a link dragged from its pin to the control's, Ctrl+Enter.
+    void Bind(TPYXControl*& AControl, const char* AProvider, const UnicodeString& ASourcePin,
+              const UnicodeString& ATargetPin)
+    {
+        const std::string name = std::string("bound to ") + AProvider;
+        Step(name + ": the editor", [this, &AControl] {
+            EXPECT_EQ(Main()->DesignDesktop->Selection(), AControl);
+            Main()->acEditBindings->Execute();
+            return true;
+        });
+        Step(name + ": Insert", [] {
+            if (!Active<TORVOSEBindingPropertyEditor>())
+                return false;
+            E2EKey(KeyInsert, true);
+            E2EKey(KeyInsert, false);
+            return true;
+        });
+        Step(name + ": typed", [AProvider] {
+            if (!Active<TORVOSEBindingPropertyEditorAdd>())
+                return false;
+            for (const char* c = AProvider; *c; ++c)
+                X11TestTypeCharacter(*c);
+            return true;
+        });
+        Step(name + ": chosen", [AProvider] {
+            auto* add = Active<TORVOSEBindingPropertyEditorAdd>();
+            if (!add || add->lvProviders->GetItemCount() != 1)
+                return false;
+            EXPECT_EQ(add->lvProviders->Items()->GetItem(0)->Text(0), Utf8ToString(AProvider));
+            E2EKey(KeyReturn, true);
+            E2EKey(KeyReturn, false);
+            return true;
+        });
+        auto from = std::make_shared<TPoint>(NoPoint), to = std::make_shared<TPoint>();
+        Step(name + ": from its pin", [AProvider, ASourcePin, ATargetPin, from, to] {
+            auto* editor = Active<TORVOSEBindingPropertyEditor>();
+            TORVOSEVisualBindingSurface* surface = editor ? editor->vbDisplay : nullptr;
+            for (Integer i = 0; surface && i < surface->Sources()->Count(); ++i)
+                if (surface->Sources()->GetItem(i)->Component()->Name() == Utf8ToString(AProvider)) {
+                    *from = RowPoint(surface, surface->Sources()->GetItem(i), ASourcePin);
+                    *to = RowPoint(surface, surface->Target(), ATargetPin);
+                }
+            if (from->X < 0)
+                return false;
+            E2EPointerMoveTo(from->X, from->Y);
+            return true;
+        });
+        Step(name + ": press", [] {
+            E2EPointerButton(true);
+            return true;
+        });
+        for (Integer i = 1; i <= 4; ++i)
+            Step(name + ": drag " + std::to_string(i), [from, to, i] {
+                E2EPointerMoveTo(from->X + (to->X - from->X) * i / 4, from->Y + (to->Y - from->Y) * i / 4);
+                return true;
+            });
+        Step(name + ": release", [] {
+            E2EPointerButton(false);
+            return true;
+        });
+        Step(name + ": Ctrl+Enter", [] {
+            auto* editor = Active<TORVOSEBindingPropertyEditor>();
+            if (!editor || editor->vbDisplay->Links()->Count() == 0)
+                return false;
+            X11Screenshot("orvo3se-e2e-preview-bindings");
+            E2EKey(KeyControl, true);
+            E2EKey(KeyReturn, true);
+            E2EKey(KeyReturn, false);
+            E2EKey(KeyControl, false);
+            return true;
+        });
+        Step(name + ": linked", [AProvider, ASourcePin, ATargetPin, &AControl] {
+            if (AnyModalShown())
+                return false;
+            TPYXBindings* bindings = AControl->Bindings();
+            EXPECT_EQ(bindings->GetLinkCount(), 1);
+            if (bindings->GetLinkCount() == 1) {
+                TPYXBindingLink* link = bindings->GetLink(0);
+                EXPECT_EQ(link->Source() ? link->Source()->Name() : u"", Utf8ToString(AProvider));
+                EXPECT_EQ(link->SourcePin(), ASourcePin);
+                EXPECT_EQ(link->TargetPin(), ATargetPin);
+            }
+            return true;
+        });
+    }
     // Pressed at AFrom, moved there in eight steps, released at ATo, with
     // Alt held: the desktop's live mode, where the skin takes the pointer.
     // Where the window manager moves windows by Alt-dragging, the drag is
@@ -225,11 +331,13 @@ TEST_F(ORVOSEEndToEndX11Test, ThePreviewShowsTheDemoPlaylistsAndTrackAndDraggedS
         return true;
     });
     walk.Drop({TPYXSliderHorizontal::StaticClass(), u"MainBody", {60, 4, 260, 16}}, seek);
+    walk.Bind(seek, "prvPlayerState", u"Action", u"Action");
     walk.Drop({TPYXTextDisplay::StaticClass(), u"MainBody", {60, 18, 200, 34}}, time);
     walk.Drop({TPYXPlaylistTabs::StaticClass(), u"MainBody", {6, 40, 294, 63}}, tabs);
     walk.Drop({TPYXPlaylistBox::StaticClass(), u"MainBody", {6, 68, 160, 89}}, box);
     walk.Drop({TPYXTextDisplay::StaticClass(), u"MainBody", {6, 94, 180, 112}}, title);
     walk.Drop({TPYXSliderVertical::StaticClass(), u"MainBody", {200, 18, 212, 114}}, band);
+    walk.Bind(band, "prvEqualizer", u"Band1", u"Action");
     // The main scene's playlist into the body, through the structure and
     // the parent dialog.
     TPYXControl* playlist = nullptr;
@@ -261,16 +369,14 @@ TEST_F(ORVOSEEndToEndX11Test, ThePreviewShowsTheDemoPlaylistsAndTrackAndDraggedS
         playlist->PlaceInfo()->SetSize({288, 116});
         return true;
     });
-    // What the bindings editor links: the track's texts, the seek slider
-    // and its time, the first band.
+    // What the bindings editor links for the text displays, as it did for
+    // the sliders: the track's texts and the time.
     Step("bound", [&] {
         auto* text = static_cast<TPYXTextDisplay*>(title);
         text->SetTemplate(u"%R - %T");
         text->Bindings()->AddByName(u"prvPlayingFileInfo", u"FileInfo", u"DisplayValue");
         static_cast<TPYXTextDisplay*>(time)->SetTemplate(u"%v");
         time->Bindings()->AddByName(u"prvPlayerState", u"TrackPosition", u"DisplayValue");
-        seek->Bindings()->AddByName(u"prvPlayerState", u"Action", u"Action");
-        band->Bindings()->AddByName(u"prvEqualizer", u"Band1", u"Action");
         Scene(u"ORVOMainForm")->Realign();
         return true;
     });
