@@ -425,8 +425,13 @@ void TPYXProviderPlayerState::Apply(Single APosition, Single ADuration)
 
 void TPYXProviderPlayerState::PositionChanged()
 {
-    if (!Updating() && IsAccessible())
+    // The time pins read the cached position: a seek moves it at once, as
+    // a player that sends no position events (the preview) would leave the
+    // time standing.
+    if (!Updating() && IsAccessible()) {
         CorePropertySetFloat(CorePropertyTrackPosition, Position());
+        FCachedPosition = Position();
+    }
     TPYXProviderSlider::PositionChanged();
 }
 

@@ -281,6 +281,8 @@ TEST_F(PYXProviderSliderTest, PlayerStateFollowsTheEmulatedTrack)
     EXPECT_EQ(state->FormatValue(60), u"01:00 (-04:20) / 05:20");
     EXPECT_TRUE(Notified(u"TrackPosition"));
     EXPECT_TRUE(Notified(u"TrackPositionRemaining"));
+    EXPECT_EQ(Service<IPYXBindingServiceDataInteger>(state, u"TrackPosition")->DataGetAsInteger(), 60)
+        << "the time follows the seek before any position event";
 
     CoreSendMessage(8208, 0, nullptr);
     EXPECT_EQ(state->CachedPosition(), 60);
