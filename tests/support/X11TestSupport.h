@@ -58,20 +58,20 @@ inline void PostKey(Word AKey, HWND AWindow = 0)
 }
 
 // One step every 20 idle passes, each once the window it waits for is shown
-// (a step returns false when it is not ready and is tried again). After 4000
-// passes the script gives up: RanOut is set and every modal form cancelled,
-// so a test that waits in a modal loop ends.
+// (a step returns false when it is not ready and is tried again). After
+// MaxPasses the script gives up: RanOut is set and every modal form
+// cancelled, so a test that waits in a modal loop ends.
 struct TX11TestScript : TObject {
     std::vector<std::function<bool()>> Steps;
     std::function<void()> OnRanOut; // more to close when giving up (a menu)
     size_t Next = 0;
-    Integer Passes = 0;
+    Integer Passes = 0, MaxPasses = 4000;
     bool RanOut = false;
 
     void Idle(TObject*, bool& ADone)
     {
         ADone = false;
-        if (++Passes > 4000) {
+        if (++Passes > MaxPasses) {
             RanOut = true;
             if (OnRanOut)
                 OnRanOut();

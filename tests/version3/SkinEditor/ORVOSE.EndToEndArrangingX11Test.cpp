@@ -198,7 +198,10 @@ TLinks LinksOf(TPYXBindings* ABindings)
     return links;
 }
 
-TEST_F(ORVOSEEndToEndX11Test, ABindingAddedInTheBindingsEditorShowsInTheRunningSkin)
+// A ctest entry of its own (the walks share one display in turn).
+using ORVOSEEndToEndArrangingX11Test = ORVOSEEndToEndX11Test;
+
+TEST_F(ORVOSEEndToEndArrangingX11Test, ABindingAddedInTheBindingsEditorShowsInTheRunningSkin)
 {
     const TStepAdder step = [this](const std::string& AName, std::function<bool()> AStep) { Step(AName, AStep); };
     Click("the first template", FirstTemplateButton);
@@ -289,7 +292,7 @@ TEST_F(ORVOSEEndToEndX11Test, ABindingAddedInTheBindingsEditorShowsInTheRunningS
     RunProgram();
 }
 
-TEST_F(ORVOSEEndToEndX11Test, ADraggedControlMovesByTheDragAHandleSnapsToAGuidelineAndEscPutsThePlaceBack)
+TEST_F(ORVOSEEndToEndArrangingX11Test, ADraggedControlMovesByTheDragAHandleSnapsToAGuidelineAndEscPutsThePlaceBack)
 {
     const TStepAdder step = [this](const std::string& AName, std::function<bool()> AStep) { Step(AName, AStep); };
     Click("the first template", FirstTemplateButton);
@@ -391,7 +394,7 @@ TEST_F(ORVOSEEndToEndX11Test, ADraggedControlMovesByTheDragAHandleSnapsToAGuidel
     RunProgram();
 }
 
-TEST_F(ORVOSEEndToEndX11Test, ALookCopiedOntoAnotherControlAndACloneGoThroughTheEditorsCommands)
+TEST_F(ORVOSEEndToEndArrangingX11Test, ALookCopiedOntoAnotherControlAndACloneGoThroughTheEditorsCommands)
 {
     Click("the first template", FirstTemplateButton);
     Step("the new project", TemplateShown);

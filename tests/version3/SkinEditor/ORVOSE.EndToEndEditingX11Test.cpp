@@ -202,7 +202,10 @@ bool NewProjectShown(TORVOSEMainForm* AMain)
     return true;
 }
 
-TEST_F(ORVOSEEndToEndX11Test, TheMainFormShowsLiveAndTheTreeAndTheCanvasSelectItsControls)
+// A ctest entry of its own (the walks share one display in turn).
+using ORVOSEEndToEndEditingX11Test = ORVOSEEndToEndX11Test;
+
+TEST_F(ORVOSEEndToEndEditingX11Test, TheMainFormShowsLiveAndTheTreeAndTheCanvasSelectItsControls)
 {
     Click("the DEFAULT template", DefaultTemplateButton);
     Step("the new project", [this] { return NewProjectShown(Main); });
@@ -266,7 +269,7 @@ TEST_F(ORVOSEEndToEndX11Test, TheMainFormShowsLiveAndTheTreeAndTheCanvasSelectIt
     RunProgram();
 }
 
-TEST_F(ORVOSEEndToEndX11Test, TheInspectorChangesATextAColourAndATextureAndTheDesktopShowsEach)
+TEST_F(ORVOSEEndToEndEditingX11Test, TheInspectorChangesATextAColourAndATextureAndTheDesktopShowsEach)
 {
     // The button's new texture: one frame of a single colour.
     const fs::path picture = Folder / "violet.png";

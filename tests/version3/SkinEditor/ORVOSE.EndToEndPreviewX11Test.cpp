@@ -317,7 +317,10 @@ struct TPreviewWalk {
     }
 };
 
-TEST_F(ORVOSEEndToEndX11Test, ThePreviewShowsTheDemoPlaylistsAndTrackAndDraggedSlidersMoveTheEmulatedPlayer)
+// A ctest entry of its own (the walks share one display in turn).
+using ORVOSEEndToEndPreviewX11Test = ORVOSEEndToEndX11Test;
+
+TEST_F(ORVOSEEndToEndPreviewX11Test, ThePreviewShowsTheDemoPlaylistsAndTrackAndDraggedSlidersMoveTheEmulatedPlayer)
 {
     TPreviewWalk walk{[this](auto... a) { Step(a...); }, [this](auto... a) { Click(a...); }, [this] { return Main; }};
     TPYXControl *tabs = nullptr, *box = nullptr, *title = nullptr, *time = nullptr, *seek = nullptr, *band = nullptr;
@@ -437,7 +440,7 @@ TEST_F(ORVOSEEndToEndX11Test, ThePreviewShowsTheDemoPlaylistsAndTrackAndDraggedS
     RunProgram();
 }
 
-TEST_F(ORVOSEEndToEndX11Test, ThePreviewBarsSwitchesShowAndHideTheDemoCoverAndLoopTheRecordedFrames)
+TEST_F(ORVOSEEndToEndPreviewX11Test, ThePreviewBarsSwitchesShowAndHideTheDemoCoverAndLoopTheRecordedFrames)
 {
     TPreviewWalk walk{[this](auto... a) { Step(a...); }, [this](auto... a) { Click(a...); }, [this] { return Main; }};
     TPYXControl *visual = nullptr, *cover = nullptr;

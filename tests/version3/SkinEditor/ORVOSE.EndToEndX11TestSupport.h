@@ -3,9 +3,10 @@
 // window and message loop on a real display, with a profile of the test's
 // own and the program's language files; pointer and keys go through XTest
 // and each step checks what the window shows and what lies on disk. ctest
-// runs the tests of this fixture in the entry V3SkinEditorEndToEndX11; by hand:
+// runs each file's tests in an entry of its own (V3SkinEditorEndToEndX11,
+// V3SkinEditor<Part>WalkX11); by hand:
 //   ORVO_BACKEND=x11 DISPLAY=:99 ORVO_SCREENSHOT_DIR=/tmp/shots
-//   test_v3_SkinEditor --gtest_filter='ORVOSEEndToEndX11Test.*'
+//   test_v3_SkinEditor --gtest_filter='ORVOSEEndToEnd*X11Test.*'
 // (one command line). Elsewhere they skip.
 #include <gtest/gtest.h>
 
@@ -180,6 +181,8 @@ protected:
         Application->SetMainFormOnTaskBar(true);
         Script.Next = 0;
         Script.Passes = 0;
+        // A walk of many steps on a busy machine: a hundred seconds or more.
+        Script.MaxPasses = 20000;
         Script.RanOut = false;
         Script.OnRanOut = [this] {
             TCustomForm* active = Screen->ActiveForm();
