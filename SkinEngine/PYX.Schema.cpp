@@ -100,10 +100,10 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
         for (Integer i = 0; i < ANode->Count(); ++i) {
             TNUXXMLNode* child = ANode->Nodes(i);
             const TNUXXMLAttribute* name = child->Attributes()->Find(SName);
-            const std::u16string_view childName = name ? std::u16string_view(name->Value()) : std::u16string_view();
             for (size_t k = 0; k < properties.size(); ++k) {
                 const size_t p = (next + k) % properties.size();
-                if (SameText(properties[p]->Name, childName)) {
+                const std::u16string_view propertyName = properties[p]->Name;
+                if (name ? name->ValueSameText(propertyName) : propertyName.empty()) {
                     if (!nodes[p])
                         nodes[p] = child;
                     next = p + 1;
