@@ -468,7 +468,7 @@ const UnicodeString& detail::TXMLText::Convert(const void* owner) const
         value.resize(count / 2);
         std::memcpy(value.data(), bytes, count / 2 * 2);
     } else if (kind == pkAscii)
-        value.assign(bytes, bytes + count); // each byte a unit, without clearing the room first
+        value = UnicodeString(bytes, bytes + count); // each byte a unit: made in one go, its room not cleared first
     else {
         // No byte sequence gives more units than it has bytes.
         value.resize(count);

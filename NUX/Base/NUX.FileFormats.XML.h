@@ -112,7 +112,7 @@ char* XMLAllocateBytesFor(const void* owner, size_t size);
 // (and for long names, which are rarely repeated).
 const AnsiString* XMLInternName(const void* owner, std::string_view name);
 // A string of `owner`, an attribute a reader made, that its arena frees.
-UnicodeString* XMLHoldText(const void* owner, UnicodeString value);
+UnicodeString* XMLHoldText(const void* owner, UnicodeString&& value);
 
 // Frees made while it lives count down their arenas once it ends.
 class TXMLReleaseBatch {
