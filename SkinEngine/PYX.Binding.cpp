@@ -877,23 +877,29 @@ namespace {
 
 // Pin names are few and the same for every control of a class: each is kept
 // once for the whole program.
-const UnicodeString* SharedPinName(const UnicodeString& AName)
+struct TPinNameHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view AName) const { return std::hash<std::u16string_view>{}(AName); }
+};
+
+const UnicodeString* SharedPinName(std::u16string_view AName)
 {
     static std::mutex lock;
-    static auto* names = new std::unordered_set<UnicodeString>;
+    static auto* names = new std::unordered_set<UnicodeString, TPinNameHash, std::equal_to<>>;
     std::lock_guard guard(lock);
-    return &*names->insert(AName).first;
+    auto known = names->find(AName);
+    return &*(known != names->end() ? known : names->emplace(AName).first);
 }
 
 } // namespace
 
-std::vector<TPYXBindings::TPinInfo>::iterator TPYXBindings::FindPin(const UnicodeString& APinName)
+std::vector<TPYXBindings::TPinInfo>::iterator TPYXBindings::FindPin(std::u16string_view APinName)
 {
     return std::find_if(FPins.begin(), FPins.end(),
                         [&](const TPinInfo& pin) { return SameTextAscii(*pin.Name, APinName); });
 }
 
-void TPYXBindings::SetPin(const UnicodeString& APinName, TPinInfo AInfo)
+void TPYXBindings::SetPin(std::u16string_view APinName, TPinInfo AInfo)
 {
     auto it = FindPin(APinName);
     if (it != FPins.end()) {
@@ -902,17 +908,20 @@ void TPYXBindings::SetPin(const UnicodeString& APinName, TPinInfo AInfo)
         return;
     }
     AInfo.Name = SharedPinName(APinName);
+    // Room for a control's own pins at once: PinsRegistered gives back what is left.
+    if (FPins.empty())
+        FPins.reserve(16);
     FPins.push_back(AInfo);
 }
 
-void TPYXBindings::RegisterPin(const UnicodeString& APinName, Integer AFlags)
+void TPYXBindings::RegisterPin(std::u16string_view APinName, Integer AFlags)
 {
     TPinInfo info;
     info.Flags = AFlags;
     SetPin(APinName, info);
 }
 
-void TPYXBindings::RegisterPin(const UnicodeString& APinName, Integer AFlags, TPinMethod AMethod)
+void TPYXBindings::RegisterPin(std::u16string_view APinName, Integer AFlags, TPinMethod AMethod)
 {
     TPinInfo info;
     info.Flags = AFlags;
@@ -923,7 +932,7 @@ void TPYXBindings::RegisterPin(const UnicodeString& APinName, Integer AFlags, TP
     SetPin(APinName, info);
 }
 
-void TPYXBindings::RegisterPin(const UnicodeString& APinName, Integer AFlags, TNotifyEvent AEvent)
+void TPYXBindings::RegisterPin(std::u16string_view APinName, Integer AFlags, TNotifyEvent AEvent)
 {
     TPinInfo info;
     info.Flags = AFlags;
@@ -934,7 +943,7 @@ void TPYXBindings::RegisterPin(const UnicodeString& APinName, Integer AFlags, TN
     SetPin(APinName, info);
 }
 
-void TPYXBindings::RegisterPin(const UnicodeString& APinName, const UnicodeString& APropName, Integer AFlags)
+void TPYXBindings::RegisterPin(std::u16string_view APinName, const UnicodeString& APropName, Integer AFlags)
 {
     const TPropInfo* prop = Owner() ? GetPropInfo(Owner()->ClassType(), APropName, {mvPublic, mvPublished}) : nullptr;
     if (!prop)

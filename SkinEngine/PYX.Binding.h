@@ -315,11 +315,11 @@ public:
 
     explicit TPYXBindings(TObject* AOwner) : TPYXCustomBindings(AOwner) {}
 
-    void RegisterPin(const UnicodeString& APinName, Integer AFlags);
-    void RegisterPin(const UnicodeString& APinName, Integer AFlags, TPinMethod AMethod);
-    void RegisterPin(const UnicodeString& APinName, Integer AFlags, TNotifyEvent AEvent);
+    void RegisterPin(std::u16string_view APinName, Integer AFlags);
+    void RegisterPin(std::u16string_view APinName, Integer AFlags, TPinMethod AMethod);
+    void RegisterPin(std::u16string_view APinName, Integer AFlags, TNotifyEvent AEvent);
     // Bound to a public or published Boolean, integer or float property.
-    void RegisterPin(const UnicodeString& APinName, const UnicodeString& APropName, Integer AFlags);
+    void RegisterPin(std::u16string_view APinName, const UnicodeString& APropName, Integer AFlags);
     void UnregisterPin(const UnicodeString& APinName);
     // The client's own pins are in: the room left for more is given back.
     void PinsRegistered();
@@ -328,8 +328,8 @@ public:
     void EnumPins(const TPYXBindingsEnumProc& AProc) override;
 
 private:
-    void SetPin(const UnicodeString& APinName, TPinInfo AInfo);
-    std::vector<TPinInfo>::iterator FindPin(const UnicodeString& APinName);
+    void SetPin(std::u16string_view APinName, TPinInfo AInfo);
+    std::vector<TPinInfo>::iterator FindPin(std::u16string_view APinName);
     void HandleBoolean(const TPropInfo* APropInfo, TPYXBindingLink* ALink);
     void HandleInteger(const TPropInfo* APropInfo, TPYXBindingLink* ALink);
     void HandleIntegerWithCurrentValue(const TPropInfo* APropInfo, TPYXBindingLink* ALink);

@@ -10,7 +10,9 @@ TNUXFont* SharedFont = nullptr;
 TNUXFont* PrepareSharedFont(TPYXFont* AFont)
 {
     TNUXFont* font = SharedTextFont();
-    font->Assign(AFont);
+    // What the shared font's Assign ends in, without the two casts it tries
+    // first, which fail for a skin font (a resource, not a platform font).
+    AFont->AssignTo(font);
     return font;
 }
 } // namespace

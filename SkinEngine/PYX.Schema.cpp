@@ -92,14 +92,24 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
         // Each property takes the first child of its name in any case; the
         // properties load in their own order. An object stores a few of its
         // properties, so matching by scan costs less than a map of lowered names.
+        // A class's property names differ in any case, so a child names one
+        // property at most; children come mostly in the properties' order,
+        // so the scan starts behind the property the last child named.
         std::vector<TNUXXMLNode*> nodes(properties.size());
+        size_t next = 0;
         for (Integer i = 0; i < ANode->Count(); ++i) {
             TNUXXMLNode* child = ANode->Nodes(i);
             const TNUXXMLAttribute* name = child->Attributes()->Find(SName);
-            const std::u16string_view childName = name ? std::u16string_view(name->Value()) : std::u16string_view();
-            for (size_t p = 0; p < properties.size(); ++p)
-                if (!nodes[p] && SameText(properties[p]->Name, childName))
-                    nodes[p] = child;
+            for (size_t k = 0; k < properties.size(); ++k) {
+                const size_t p = (next + k) % properties.size();
+                const std::u16string_view propertyName = properties[p]->Name;
+                if (name ? name->ValueSameText(propertyName) : propertyName.empty()) {
+                    if (!nodes[p])
+                        nodes[p] = child;
+                    next = p + 1;
+                    break;
+                }
+            }
         }
         for (size_t p = 0; p < properties.size(); ++p)
             if (nodes[p] && !IsEvent(properties[p]))

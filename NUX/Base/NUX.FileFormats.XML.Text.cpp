@@ -439,6 +439,20 @@ bool detail::TXMLText::SetPending(const void* owner, const char* bytes, size_t c
     return true;
 }
 
+bool detail::TXMLText::SameText(std::u16string_view text, const void* owner) const
+{
+    const uintptr_t current = FValue.load(std::memory_order_acquire);
+    const char* head = reinterpret_cast<const char*>(current);
+    if (!current || (current & Made) || TPendingKind(head[0]) != pkAscii)
+        return ::SameText(Get(owner), text);
+    Cardinal count;
+    std::memcpy(&count, head + 1, sizeof count);
+    const char* bytes = head + PendingHead;
+    return count == text.size() && std::equal(text.begin(), text.end(), bytes, [](char16_t a, char b) {
+               return UpperAscii(a) == UpperAscii(char16_t(Byte(b)));
+           });
+}
+
 const UnicodeString& detail::TXMLText::Convert(const void* owner) const
 {
     uintptr_t current = FValue.load(std::memory_order_acquire);
@@ -454,7 +468,7 @@ const UnicodeString& detail::TXMLText::Convert(const void* owner) const
         value.resize(count / 2);
         std::memcpy(value.data(), bytes, count / 2 * 2);
     } else if (kind == pkAscii)
-        value.assign(bytes, bytes + count); // each byte a unit, without clearing the room first
+        value = UnicodeString(bytes, bytes + count); // each byte a unit: made in one go, its room not cleared first
     else {
         // No byte sequence gives more units than it has bytes.
         value.resize(count);

@@ -339,7 +339,7 @@ public:
         std::lock_guard lock(FHeldLock);
         return &FHeldNames.emplace_back(value);
     }
-    UnicodeString* HoldText(UnicodeString value)
+    UnicodeString* HoldText(UnicodeString&& value)
     {
         std::lock_guard lock(FHeldLock);
         return &FHeldTexts.emplace_back(std::move(value));
@@ -487,7 +487,7 @@ const AnsiString* XMLInternName(const void* owner, std::string_view name)
 
 TXMLNameCache& XMLLateNames() { return CurrentArena->LateNames(); }
 
-UnicodeString* XMLHoldText(const void* owner, UnicodeString value)
+UnicodeString* XMLHoldText(const void* owner, UnicodeString&& value)
 {
     return ArenaOf(const_cast<void*>(owner))->HoldText(std::move(value));
 }

@@ -112,7 +112,7 @@ char* XMLAllocateBytesFor(const void* owner, size_t size);
 // (and for long names, which are rarely repeated).
 const AnsiString* XMLInternName(const void* owner, std::string_view name);
 // A string of `owner`, an attribute a reader made, that its arena frees.
-UnicodeString* XMLHoldText(const void* owner, UnicodeString value);
+UnicodeString* XMLHoldText(const void* owner, UnicodeString&& value);
 
 // Frees made while it lives count down their arenas once it ends.
 class TXMLReleaseBatch {
@@ -251,6 +251,9 @@ public:
         return value ? Convert(owner) : None();
     }
     void Set(UnicodeString value, const void* owner = nullptr);
+    // Whether the value is `text` ignoring ASCII case (as SameText), looked
+    // at where it waits when it waits as ASCII, so that it is not made.
+    bool SameText(std::u16string_view text, const void* owner = nullptr) const;
     // False when `owner` is not of the arena that is reading, so that the
     // bytes could not live as long as it does.
     bool SetPending(const void* owner, const char* bytes, size_t count, TPendingKind kind);
@@ -293,6 +296,8 @@ public:
     const AnsiString& Name() const { return FName.Get(); }
     void SetName(std::string_view value) { FName.Set(value, this); }
     const UnicodeString& Value() const { return FValue.Get(FName.ArenaOwner(this)); }
+    // SameText(Value(), text), without making the value of a read when it can.
+    bool ValueSameText(std::u16string_view text) const { return FValue.SameText(text, FName.ArenaOwner(this)); }
     void SetValue(UnicodeString value) { FValue.Set(std::move(value), FName.ArenaOwner(this)); }
 
 private:

@@ -283,6 +283,7 @@ public:
     {
         FT_Set_Char_Size(face, 0, ppem, 72, 72);
         FFont = hb_ft_font_create_referenced(face);
+        FBuffer = hb_buffer_create();
         hb_ft_font_set_load_flags(FFont, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP);
         FEmbolden = bold ? std::max<FT_Pos>(64, ppem / 24) : 0;
         SetMetrics(ppem, cellHeight);
@@ -290,6 +291,7 @@ public:
 
     ~TFace() override
     {
+        hb_buffer_destroy(FBuffer);
         hb_font_destroy(FFont);
         FT_Done_Face(FFace);
     }
@@ -327,44 +329,49 @@ public:
 private:
     static constexpr size_t MaxKeptLines = 64;
 
+    // Under the engine's lock, which guards the face's one shaping buffer.
     TTextLine ShapeAnew(std::u16string_view text) const
     {
         TTextLine line;
         line.Extents.assign(text.size(), 0);
         if (text.empty())
             return line;
-        hb_buffer_t* buffer = hb_buffer_create();
-        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.data()), int(text.size()), 0,
+        hb_buffer_clear_contents(FBuffer);
+        hb_buffer_add_utf16(FBuffer, reinterpret_cast<const uint16_t*>(text.data()), int(text.size()), 0,
                             int(text.size()));
-        hb_buffer_guess_segment_properties(buffer);
+        hb_buffer_guess_segment_properties(FBuffer);
         static const hb_feature_t features[] = {
             {HB_TAG('k', 'e', 'r', 'n'), 0, 0, ~0u},
             {HB_TAG('l', 'i', 'g', 'a'), 0, 0, ~0u},
             {HB_TAG('c', 'l', 'i', 'g'), 0, 0, ~0u},
         };
-        hb_shape(FFont, buffer, features, 3);
+        hb_shape(FFont, FBuffer, features, 3);
         unsigned n = 0;
-        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &n);
-        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &n);
-        std::vector<int> clusterAdvance(text.size(), 0);
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(FBuffer, &n);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(FBuffer, &n);
+        line.Glyphs.reserve(n);
+        // The extents hold each cluster's advance until the sum below.
+        std::vector<int>& clusterAdvance = line.Extents;
         int pen = 0;
-        auto px = [](hb_position_t v) { return int(std::lround(v / 64.0)); };
+        const int embolden = FEmbolden ? int((FEmbolden + 32) >> 6) : 0;
         for (unsigned i = 0; i < n; ++i) {
             uint32_t cluster = std::min<uint32_t>(info[i].cluster, uint32_t(text.size() - 1));
             if (text[cluster] < 0x20) // control characters take no room and draw nothing
                 continue;
-            int advance = px(pos[i].x_advance) + (FEmbolden ? int((FEmbolden + 32) >> 6) : 0);
-            line.Glyphs.push_back({info[i].codepoint, pen + px(pos[i].x_offset), -px(pos[i].y_offset)});
+            int advance = Pixels(pos[i].x_advance) + embolden;
+            line.Glyphs.push_back({info[i].codepoint, pen + Pixels(pos[i].x_offset), -Pixels(pos[i].y_offset)});
             clusterAdvance[cluster] += advance;
             pen += advance;
         }
-        hb_buffer_destroy(buffer);
         int extent = 0;
-        for (size_t i = 0; i < text.size(); ++i)
-            line.Extents[i] = extent += clusterAdvance[i];
+        for (int& e : line.Extents)
+            e = extent += e;
         line.Width = pen;
         return line;
     }
+
+    // 26.6 fixed point to whole pixels, halves away from zero.
+    static int Pixels(hb_position_t v) { return v >= 0 ? (v + 32) >> 6 : -((32 - v) >> 6); }
 
     std::unique_ptr<TGlyphBitmap> Render(uint32_t id) const
     {
@@ -442,6 +449,7 @@ private:
     FT_Face FFace;
     TFontSource FSource; // keeps memory fonts alive
     hb_font_t* FFont = nullptr;
+    hb_buffer_t* FBuffer = nullptr;
     bool FBold, FItalic;
     FT_Pos FEmbolden = 0;
     TEXTMETRICW FMetrics;

@@ -264,8 +264,10 @@ TEST_F(TPYXSchemaTest, NamesMatchIgnoringCaseAndBooleansTakeNumbers)
     Load(control.get(), Item("<property name=\"caption\" value=\"Hi\"/><property name=\"VISIBLE\" value=\"0\"/>"
                              "<property name=\"Align\" value=\"2\"/><property name=\"Nonsense\" value=\"x\"/>"
                              "<property name=\"margins\" value=\"5,6,7,8\"/>"
-                             "<property name=\"CAPTION\" value=\"Later\"/>"));
+                             "<property name=\"CAPTION\" value=\"Later\"/>"
+                             "<property name=\"count\" value=\"3\"/>"));
     EXPECT_EQ(control->FCaption, u"Hi") << "the first of a name";
+    EXPECT_EQ(control->FCount, 3) << "a property declared before the one named last";
     EXPECT_FALSE(control->FVisible);
     EXPECT_EQ(control->FAlign, staRight);
     EXPECT_EQ(control->FMargins->Value(), Rect(5, 6, 7, 8));

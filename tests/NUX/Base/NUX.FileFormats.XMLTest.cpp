@@ -12,6 +12,7 @@
 
 #include "NUX/Base/NUX.FileFormats.XML.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/StringUtils.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
@@ -495,6 +496,34 @@ TEST(NUXXMLDocumentTest, ReadValuesConvertOnceWhateverAsksFirst)
             EXPECT_EQ(seen, strings[0]) << format;
     }
 }
+// A value compared where it waits gives what comparing the made value gives,
+// and leaves the value as it reads.
+TEST(NUXXMLDocumentTest, ReadValuesCompareIgnoringCaseAsTheirText)
+{
+    const std::vector<UnicodeString> values = {u"Caption", u"", u"a&b", u"caf\u00E9", u"Caption2", u"x y"};
+    const std::vector<std::u16string_view> texts = {u"CAPTION", u"caption", u"Captio", u"", u"A&B",
+                                                    u"CAF\u00C9", u"caf\u00E9", u"X Y", u"x  y"};
+    TNUXXMLDocument source;
+    TNUXXMLAttributes* written = source.Add("r")->Attributes();
+    for (size_t i = 0; i < values.size(); ++i)
+        written->Add(AnsiString("a") + std::to_string(i), values[i]);
+    for (TNUXXMLDocumentFormat format : {xdfText, xdfBinary}) {
+        TMemoryStream stream;
+        source.SaveToStream(&stream, format);
+        stream.SetPosition(0);
+        TNUXXMLDocument document(&stream);
+        const TNUXXMLAttributes* read = document.Nodes(0)->Attributes();
+        ASSERT_EQ(read->Count(), Integer(values.size())) << format;
+        for (size_t i = 0; i < values.size(); ++i) {
+            for (std::u16string_view text : texts)
+                EXPECT_EQ(read->Items(Integer(i))->ValueSameText(text), SameText(values[i], text))
+                    << format << " " << i << " " << StringToUtf8(UnicodeString(text));
+            EXPECT_EQ(read->Items(Integer(i))->Value(), values[i]) << format << " " << i;
+            EXPECT_TRUE(read->Items(Integer(i))->ValueSameText(values[i])) << "once made";
+        }
+    }
+}
+
 // Read attributes are made when first asked for, once, whichever thread asks.
 TEST(NUXXMLDocumentTest, ReadAttributesAreMadeOnceWhateverAsksFirst)
 {
