@@ -2,7 +2,16 @@
 // What decides whether a cached file's information is still good: its stat
 // record without the access time (reading the tags updates that), plus
 // whether it was read and found.
+#include <cstring>
+
 #include "platform/rtl/System.h"
+
+// File names match exactly: their code units decide at once, where the
+// string's own comparison goes unit by unit.
+inline bool SameFileName(const UnicodeString& A, const UnicodeString& B)
+{
+    return A.size() == B.size() && std::memcmp(A.data(), B.data(), A.size() * sizeof(char16_t)) == 0;
+}
 
 struct TORVOFileFindData {
     static constexpr Cardinal StateFound = 1;
@@ -17,7 +26,12 @@ struct TORVOFileFindData {
     Cardinal Mode = 0;
     UnicodeString FileName;
 
-    bool operator==(const TORVOFileFindData&) const = default;
+    bool operator==(const TORVOFileFindData& AOther) const
+    {
+        return State == AOther.State && Device == AOther.Device && Inode == AOther.Inode && Size == AOther.Size &&
+               ModificationTimeNs == AOther.ModificationTimeNs && ChangeTimeNs == AOther.ChangeTimeNs &&
+               Mode == AOther.Mode && SameFileName(FileName, AOther.FileName);
+    }
 };
 
 // Reads the record once: nothing happens when it was read already. Only a

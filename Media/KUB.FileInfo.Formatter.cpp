@@ -21,11 +21,11 @@ public:
     TKUBFileInfoFieldMacro(UnicodeString AName, Byte ACategory, TKUBFileInfoFormatter* AOwner, Integer AField)
         : TNUXFormatStringMacroEvalFunction(std::move(AName), ACategory, {}), FOwner(AOwner), FField(AField)
     {
-        FMacroProc = TNUXFormatStringMacroProc(this, &TKUBFileInfoFieldMacro::FieldText);
+        FMacroProc = TNUXFormatStringMacroProc(this, &TKUBFileInfoFieldMacro::AppendFieldText);
     }
 
 private:
-    UnicodeString FieldText() { return FOwner->Info()->GetFieldText(FField); }
+    void AppendFieldText(UnicodeString& AText) { AText += FOwner->Info()->GetFieldText(FField); }
 
     TKUBFileInfoFormatter* FOwner;
     Integer FField;
@@ -93,10 +93,10 @@ void TKUBFileInfoFormatter::RegisterFunctions()
     auto field = [this](const char16_t* AName, Integer AField) {
         AddFunction(New<TKUBFileInfoFieldMacro>(AName, FileInfoTrackCategory, this, AField));
     };
-    auto track = [this](const char16_t* AName, UnicodeString (TKUBFileInfoFormatter::*AMacro)()) {
+    auto track = [this](const char16_t* AName, void (TKUBFileInfoFormatter::*AMacro)(UnicodeString&)) {
         RegisterMacro(AName, FileInfoTrackCategory, TNUXFormatStringMacroProc(this, AMacro));
     };
-    auto file = [this](const char16_t* AName, UnicodeString (TKUBFileInfoFormatter::*AMacro)()) {
+    auto file = [this](const char16_t* AName, void (TKUBFileInfoFormatter::*AMacro)(UnicodeString&)) {
         RegisterMacro(AName, FileInfoFileCategory, TNUXFormatStringMacroProc(this, AMacro));
     };
     field(u"Album", fiAlbum);
@@ -331,75 +331,89 @@ void TKUBFileInfoFormatter::DoPrefixTrim(TNUXExpressionElements* P, Variant& R)
 
 // --- Macros -----------------------------------------------------------------
 
-UnicodeString TKUBFileInfoFormatter::MacroBitrate() { return UIntToStr(Info()->StreamInfo.BitRate) + u" kbps"; }
-UnicodeString TKUBFileInfoFormatter::MacroBitDepth() { return Info()->StreamInfo.BitDepth.ToString(); }
-UnicodeString TKUBFileInfoFormatter::MacroBPM() { return IntToStr(Info()->BPM()); }
-
-UnicodeString TKUBFileInfoFormatter::MacroChannels()
+void TKUBFileInfoFormatter::MacroBitrate(UnicodeString& AText)
 {
-    const Integer channels = Info()->StreamInfo.Channels;
-    return FSettings.Contains(fsFormatValues) ? ChannelsToString(channels) : IntToStr(channels);
+    AText += UIntToStr(Info()->StreamInfo.BitRate);
+    AText += u" kbps";
 }
 
-UnicodeString TKUBFileInfoFormatter::MacroDiskNumber() { return Info()->DiskNumber(); }
-UnicodeString TKUBFileInfoFormatter::MacroDiskTotal() { return Info()->DiskTotal(); }
+void TKUBFileInfoFormatter::MacroBitDepth(UnicodeString& AText)
+{
+    FormatStringAppend(AText, Info()->StreamInfo.BitDepth.ToString());
+}
 
-UnicodeString TKUBFileInfoFormatter::MacroDuration()
+void TKUBFileInfoFormatter::MacroBPM(UnicodeString& AText) { AText += IntToStr(Info()->BPM()); }
+
+void TKUBFileInfoFormatter::MacroChannels(UnicodeString& AText)
+{
+    const Integer channels = Info()->StreamInfo.Channels;
+    FormatStringAppend(AText, FSettings.Contains(fsFormatValues) ? ChannelsToString(channels) : IntToStr(channels));
+}
+
+void TKUBFileInfoFormatter::MacroDiskNumber(UnicodeString& AText) { FormatStringAppend(AText, Info()->DiskNumber()); }
+void TKUBFileInfoFormatter::MacroDiskTotal(UnicodeString& AText) { FormatStringAppend(AText, Info()->DiskTotal()); }
+
+void TKUBFileInfoFormatter::MacroDuration(UnicodeString& AText)
 {
     const Cardinal duration = Info()->StreamInfo.Duration;
     if (!FSettings.Contains(fsFormatValues))
-        return UIntToStr(duration);
-    return TNUXTimeFormat::Format(duration, {ftpSeconds, ftpMinutes, ftpHours}, true);
+        AText += UIntToStr(duration);
+    else
+        FormatStringAppend(AText, TNUXTimeFormat::Format(duration, {ftpSeconds, ftpMinutes, ftpHours}, true));
 }
 
-UnicodeString TKUBFileInfoFormatter::MacroIndex()
+void TKUBFileInfoFormatter::MacroIndex(UnicodeString& AText)
 {
     const Integer number = GetFileNumber();
-    return number < 1 ? UnicodeString() : IntToStrLeadingZero(number);
+    if (number >= 1)
+        AText += IntToStrLeadingZero(number);
 }
 
-UnicodeString TKUBFileInfoFormatter::MacroSampleRate()
+void TKUBFileInfoFormatter::MacroSampleRate(UnicodeString& AText)
 {
-    return UIntToStr(Info()->StreamInfo.SampleRate / 1000) + u" kHz";
+    AText += UIntToStr(Info()->StreamInfo.SampleRate / 1000);
+    AText += u" kHz";
 }
 
-UnicodeString TKUBFileInfoFormatter::MacroTitle() { return GetTitle(); }
-UnicodeString TKUBFileInfoFormatter::MacroTrackNumber() { return Info()->TrackNumber(); }
-UnicodeString TKUBFileInfoFormatter::MacroTrackTotal() { return Info()->TrackTotal(); }
+void TKUBFileInfoFormatter::MacroTitle(UnicodeString& AText) { FormatStringAppend(AText, GetTitle()); }
+void TKUBFileInfoFormatter::MacroTrackNumber(UnicodeString& AText) { FormatStringAppend(AText, Info()->TrackNumber()); }
+void TKUBFileInfoFormatter::MacroTrackTotal(UnicodeString& AText) { FormatStringAppend(AText, Info()->TrackTotal()); }
 
-UnicodeString TKUBFileInfoFormatter::FileDate(bool AModified, bool ATime)
+void TKUBFileInfoFormatter::AppendFileDate(bool AModified, bool ATime, UnicodeString& AText)
 {
     const TDateTime value = AModified ? Info()->FileDateOfModification() : Info()->FileDateOfCreation();
-    if (!ATime)
-        return FormatDateTimeValue(u"yyyy.MM.dd", value);
-    return FormatDateTimeValue(FSettings.Contains(fsFormatValues) ? u"hh:mm:ss" : u"hh:mm:ss:zzz", value);
+    const char16_t* format = u"yyyy.MM.dd";
+    if (ATime)
+        format = FSettings.Contains(fsFormatValues) ? u"hh:mm:ss" : u"hh:mm:ss:zzz";
+    FormatStringAppend(AText, FormatDateTimeValue(format, value));
 }
 
-UnicodeString TKUBFileInfoFormatter::MacroFileCreatedDate() { return FileDate(false, false); }
-UnicodeString TKUBFileInfoFormatter::MacroFileCreatedTime() { return FileDate(false, true); }
-UnicodeString TKUBFileInfoFormatter::MacroFileModifiedDate() { return FileDate(true, false); }
-UnicodeString TKUBFileInfoFormatter::MacroFileModifiedTime() { return FileDate(true, true); }
-UnicodeString TKUBFileInfoFormatter::MacroFileDir() { return GetFileDir(); }
-UnicodeString TKUBFileInfoFormatter::MacroFileParentDir() { return GetFileParentDir(); }
+void TKUBFileInfoFormatter::MacroFileCreatedDate(UnicodeString& AText) { AppendFileDate(false, false, AText); }
+void TKUBFileInfoFormatter::MacroFileCreatedTime(UnicodeString& AText) { AppendFileDate(false, true, AText); }
+void TKUBFileInfoFormatter::MacroFileModifiedDate(UnicodeString& AText) { AppendFileDate(true, false, AText); }
+void TKUBFileInfoFormatter::MacroFileModifiedTime(UnicodeString& AText) { AppendFileDate(true, true, AText); }
+void TKUBFileInfoFormatter::MacroFileDir(UnicodeString& AText) { FormatStringAppend(AText, GetFileDir()); }
+void TKUBFileInfoFormatter::MacroFileParentDir(UnicodeString& AText) { FormatStringAppend(AText, GetFileParentDir()); }
 
-UnicodeString TKUBFileInfoFormatter::MacroFileFormat()
+void TKUBFileInfoFormatter::MacroFileFormat(UnicodeString& AText)
 {
     if (FFileFormat.empty())
         FFileFormat = GetFileFormat();
-    return FFileFormat;
+    AText += FFileFormat;
 }
 
-UnicodeString TKUBFileInfoFormatter::MacroFileName()
+void TKUBFileInfoFormatter::MacroFileName(UnicodeString& AText)
 {
     if (WideIsURL(FileName()))
-        return FileName();
-    return WideExtractFileNameWithoutExt(RealFileName());
+        AText += FileName();
+    else
+        FormatStringAppend(AText, WideExtractFileNameWithoutExt(RealFileName()));
 }
 
-UnicodeString TKUBFileInfoFormatter::MacroFileSize()
+void TKUBFileInfoFormatter::MacroFileSize(UnicodeString& AText)
 {
     const Int64 size = Info()->FileSize();
-    return FSettings.Contains(fsFormatValues) ? FormatFileSize(size, true) : IntToStr(size);
+    FormatStringAppend(AText, FSettings.Contains(fsFormatValues) ? FormatFileSize(size, true) : IntToStr(size));
 }
 
 // --- Demo record ------------------------------------------------------------

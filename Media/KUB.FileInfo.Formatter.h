@@ -78,33 +78,33 @@ private:
     };
     // The macro parts of the template compiled last.
     std::vector<TSortPart> SortParts();
-    UnicodeString FileDate(bool AModified, bool ATime);
+    void AppendFileDate(bool AModified, bool ATime, UnicodeString& AText);
 
     void DoToday(TNUXExpressionElements* P, Variant& R);
     void DoPrefixToTail(TNUXExpressionElements* P, Variant& R);
     void DoPrefixTrim(TNUXExpressionElements* P, Variant& R);
 
-    UnicodeString MacroBitrate();
-    UnicodeString MacroBitDepth();
-    UnicodeString MacroBPM();
-    UnicodeString MacroChannels();
-    UnicodeString MacroDiskNumber();
-    UnicodeString MacroDiskTotal();
-    UnicodeString MacroDuration();
-    UnicodeString MacroIndex();
-    UnicodeString MacroSampleRate();
-    UnicodeString MacroTitle();
-    UnicodeString MacroTrackNumber();
-    UnicodeString MacroTrackTotal();
-    UnicodeString MacroFileCreatedDate();
-    UnicodeString MacroFileCreatedTime();
-    UnicodeString MacroFileDir();
-    UnicodeString MacroFileFormat();
-    UnicodeString MacroFileParentDir();
-    UnicodeString MacroFileModifiedDate();
-    UnicodeString MacroFileModifiedTime();
-    UnicodeString MacroFileName();
-    UnicodeString MacroFileSize();
+    void MacroBitrate(UnicodeString& AText);
+    void MacroBitDepth(UnicodeString& AText);
+    void MacroBPM(UnicodeString& AText);
+    void MacroChannels(UnicodeString& AText);
+    void MacroDiskNumber(UnicodeString& AText);
+    void MacroDiskTotal(UnicodeString& AText);
+    void MacroDuration(UnicodeString& AText);
+    void MacroIndex(UnicodeString& AText);
+    void MacroSampleRate(UnicodeString& AText);
+    void MacroTitle(UnicodeString& AText);
+    void MacroTrackNumber(UnicodeString& AText);
+    void MacroTrackTotal(UnicodeString& AText);
+    void MacroFileCreatedDate(UnicodeString& AText);
+    void MacroFileCreatedTime(UnicodeString& AText);
+    void MacroFileDir(UnicodeString& AText);
+    void MacroFileFormat(UnicodeString& AText);
+    void MacroFileParentDir(UnicodeString& AText);
+    void MacroFileModifiedDate(UnicodeString& AText);
+    void MacroFileModifiedTime(UnicodeString& AText);
+    void MacroFileName(UnicodeString& AText);
+    void MacroFileSize(UnicodeString& AText);
 
     TKUBFileInfoFormatterSettings FSettings{fsFormatValues};
     UnicodeString FFileFormat;

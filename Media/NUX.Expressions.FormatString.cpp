@@ -12,6 +12,7 @@
 IMPLEMENT_CLASS(TNUXFormatStringConcatenateFunction)
 IMPLEMENT_CLASS(TNUXFormatStringFunction)
 IMPLEMENT_CLASS(TNUXFormatStringMacroEvalFunction)
+IMPLEMENT_CLASS(TNUXFormatStringBranchEvalFunction)
 IMPLEMENT_CLASS(TNUXFormatStringCompiler)
 IMPLEMENT_CLASS(TNUXFormatString)
 
@@ -22,7 +23,6 @@ struct TFormatStringElementFree {
 using TFormatStringElementPtr = std::unique_ptr<TNUXExpressionElement, TFormatStringElementFree>;
 
 constexpr Integer FormatStringScanCursorLength = 16;
-constexpr Integer FormatStringBuilderCapacity = 256;
 constexpr Byte FormatStringCacheSize = 10;
 // Blanks are tokens of their own and quotes plain delimiters; the macro
 // delimiter is added per object.
@@ -57,41 +57,83 @@ bool FormatStringIsTrue(const Variant& AValue)
     switch (AValue.VarType()) {
     case varEmpty:
     case varNull: return false;
-    case varUString: return !FormatStringValueText(AValue).empty();
+    case varUString: return !AValue.StringIf()->empty();
     case varDouble: return AValue.AsDouble() != 0;
     default: return AValue.AsInt64() != 0;
     }
 }
 
+// The classes the part dispatch tells apart, read once: it runs for every
+// part of every text.
+const TClass FormatStringCallClass = TNUXFormatStringFunction::StaticClass();
+const TClass FormatStringConcatenationClass = TNUXFormatStringConcatenateFunction::StaticClass();
+const TClass FormatStringConstantClass = TNUXExpressionElementConstant::StaticClass();
+const TClass FormatStringMacroClass = TNUXFormatStringMacroEvalFunction::StaticClass();
+const TClass FormatStringBranchClass = TNUXFormatStringBranchEvalFunction::StaticClass();
+
+bool FormatStringIsMacro(TClass AEntryClass)
+{
+    return AEntryClass == FormatStringMacroClass || AEntryClass->InheritsFrom(FormatStringMacroClass);
+}
+
 // The macro a part calls; nullptr for any other part.
 TNUXFormatStringMacroEvalFunction* FormatStringMacroOf(TNUXExpressionElement* APart)
 {
-    if (APart->ClassType() != TNUXFormatStringFunction::StaticClass())
+    if (APart->ClassType() != FormatStringCallClass)
         return nullptr;
     TNUXExpressionEvalFunction* entry = static_cast<TNUXFormatStringFunction*>(APart)->FEvalFunc;
-    return entry->InheritsFrom(TNUXFormatStringMacroEvalFunction::StaticClass())
-               ? static_cast<TNUXFormatStringMacroEvalFunction*>(entry)
-               : nullptr;
+    return FormatStringIsMacro(entry->ClassType()) ? static_cast<TNUXFormatStringMacroEvalFunction*>(entry) : nullptr;
 }
 
-// The text of one part of a template. A macro's text and a constant's go
-// straight to the caller; anything else through its value.
-UnicodeString FormatStringPartText(TNUXExpressionElement* APart)
+// Appends the text of one part of a template, the text its value gives.
+// Macros, constants, joined parts and the chosen branch of IF and its kin
+// write into the caller's text; anything else goes through its value.
+void FormatStringAppendPart(TNUXExpressionElement* APart, UnicodeString& AText)
 {
-    if (TNUXFormatStringMacroEvalFunction* macro = FormatStringMacroOf(APart))
-        return macro->FMacroProc();
-    if (APart->ClassType() == TNUXExpressionElementConstant::StaticClass())
-        return FormatStringValueText(static_cast<TNUXExpressionElementConstant*>(APart)->FValue);
+    const TClass kind = APart->ClassType();
+    if (kind == FormatStringCallClass) {
+        auto* call = static_cast<TNUXFormatStringFunction*>(APart);
+        TNUXExpressionEvalFunction* entry = call->FEvalFunc;
+        const TClass entryKind = entry->ClassType();
+        if (entryKind == FormatStringBranchClass) {
+            const Integer chosen = static_cast<TNUXFormatStringBranchEvalFunction*>(entry)->FChoose(&call->FParams);
+            FormatStringAppendPart(call->FParams.Items(chosen), AText);
+            return;
+        }
+        if (FormatStringIsMacro(entryKind)) {
+            static_cast<TNUXFormatStringMacroEvalFunction*>(entry)->FMacroProc(AText);
+            return;
+        }
+    } else if (kind == FormatStringConcatenationClass) {
+        static_cast<TNUXFormatStringConcatenateFunction*>(APart)->AppendText(AText);
+        return;
+    } else if (kind == FormatStringConstantClass) {
+        const Variant& value = static_cast<TNUXExpressionElementConstant*>(APart)->FValue;
+        if (const UnicodeString* text = value.StringIf())
+            AText += *text;
+        else
+            FormatStringAppend(AText, FormatStringValueText(value));
+        return;
+    }
     Variant value;
     APart->Evaluate(value);
-    return FormatStringValueText(std::move(value));
+    FormatStringAppend(AText, FormatStringValueText(std::move(value)));
 }
 
-// A macro's value is its text: true when not empty.
+// A macro's value is its text: true when not empty. The text is written
+// into a buffer kept for the next test; a macro that evaluates a template
+// meanwhile finds the buffer taken and makes its own.
 bool FormatStringPartIsTrue(TNUXExpressionElement* APart)
 {
-    if (TNUXFormatStringMacroEvalFunction* macro = FormatStringMacroOf(APart))
-        return !macro->FMacroProc().empty();
+    if (TNUXFormatStringMacroEvalFunction* macro = FormatStringMacroOf(APart)) {
+        static thread_local UnicodeString spare;
+        UnicodeString text = std::move(spare);
+        text.clear();
+        macro->FMacroProc(text);
+        const bool isTrue = !text.empty();
+        spare = std::move(text);
+        return isTrue;
+    }
     Variant value;
     APart->Evaluate(value);
     return FormatStringIsTrue(value);
@@ -114,6 +156,14 @@ UnicodeString FormatStringCodePoint(Int64 ACode)
 }
 } // namespace
 
+void FormatStringAppend(UnicodeString& AText, UnicodeString&& APart)
+{
+    if (AText.empty() && AText.capacity() < APart.size())
+        AText = std::move(APart);
+    else
+        AText += APart;
+}
+
 // --- Elements ---------------------------------------------------------------
 
 void TNUXFormatStringConcatenateFunction::Optimize()
@@ -133,25 +183,20 @@ void TNUXFormatStringConcatenateFunction::Optimize()
 
 void TNUXFormatStringConcatenateFunction::Evaluate(Variant& AResult)
 {
-    if (FParams.Count() == 1) {
-        AResult = FormatStringValueText(FParams.Value(0));
-        return;
-    }
-    AResult = EvaluateText();
+    UnicodeString text;
+    AppendText(text);
+    AResult = std::move(text);
 }
 
-UnicodeString TNUXFormatStringConcatenateFunction::EvaluateText()
+void TNUXFormatStringConcatenateFunction::AppendText(UnicodeString& AText)
 {
-    if (FParams.Count() == 0)
-        return {};
-    TStringBuilder* builder = TNUXStringBuilderManager::Get(FormatStringBuilderCapacity);
-    struct TRelease {
-        TStringBuilder*& Builder;
-        ~TRelease() { TNUXStringBuilderManager::Release(Builder); }
-    } release{builder};
+    const bool alone = AText.empty();
+    if (alone)
+        AText.reserve(FLastLength);
     for (Integer i = 0; i < FParams.Count(); ++i)
-        builder->Append(FormatStringPartText(FParams.Items(i)));
-    return builder->ToString();
+        FormatStringAppendPart(FParams.Items(i), AText);
+    if (alone)
+        FLastLength = AText.size();
 }
 
 UnicodeString TNUXFormatStringConcatenateFunction::ToString(const TNUXCustomExpression* AOwner) const
@@ -198,7 +243,22 @@ TNUXFormatStringMacroEvalFunction::TNUXFormatStringMacroEvalFunction(UnicodeStri
 
 void TNUXFormatStringMacroEvalFunction::EvaluateMacro(TNUXExpressionElements*, Variant& AResult)
 {
-    AResult = FMacroProc();
+    UnicodeString text;
+    FMacroProc(text);
+    AResult = std::move(text);
+}
+
+TNUXFormatStringBranchEvalFunction::TNUXFormatStringBranchEvalFunction(UnicodeString AName, Integer AParamsCount,
+                                                                       Byte ACategory,
+                                                                       TNUXFormatStringBranchProc AChoose)
+    : TNUXExpressionEvalFunction(std::move(AName), {}, AParamsCount, true, ACategory), FChoose(AChoose)
+{
+    FProc = TNUXExpressionEvalProc(this, &TNUXFormatStringBranchEvalFunction::EvaluateBranch);
+}
+
+void TNUXFormatStringBranchEvalFunction::EvaluateBranch(TNUXExpressionElements* AParams, Variant& AResult)
+{
+    AParams->Items(FChoose(AParams))->Evaluate(AResult);
 }
 
 // --- Compiler ---------------------------------------------------------------
@@ -359,9 +419,9 @@ UnicodeString TNUXFormatString::EvaluateText()
     TNUXExpressionElement* tree = Compiled();
     if (!tree)
         return FTemplate;
-    if (tree->ClassType() == TNUXFormatStringConcatenateFunction::StaticClass())
-        return static_cast<TNUXFormatStringConcatenateFunction*>(tree)->EvaluateText();
-    return FormatStringPartText(tree);
+    UnicodeString text;
+    FormatStringAppendPart(tree, text);
+    return text;
 }
 
 Variant TNUXFormatString::Evaluate(const UnicodeString& S)
@@ -417,10 +477,15 @@ void TNUXFormatString::RegisterFunctions()
     RegisterFunction(u"Low", P(this, &TNUXFormatString::DoLow), 1, true, 1);
     RegisterFunction(u"Up", P(this, &TNUXFormatString::DoUp), 1, true, 1);
     RegisterFunction(u"Case", P(this, &TNUXFormatString::DoCase), -1, true, 2);
-    RegisterFunction(u"IF", P(this, &TNUXFormatString::DoIF), 3, true, 2);
-    RegisterFunction(u"IFEqual", P(this, &TNUXFormatString::DoIFEqual), 4, true, 2);
-    RegisterFunction(u"IFGreater", P(this, &TNUXFormatString::DoIFGreater), 4, true, 2);
-    RegisterFunction(u"IFGreaterOrEqual", P(this, &TNUXFormatString::DoIFGreaterOrEqual), 4, true, 2);
+    using TChoose = Integer (TNUXFormatString::*)(TNUXExpressionElements*);
+    auto branch = [this](const char16_t* AName, Integer AParamsCount, TChoose AChoose) {
+        AddFunction(
+            New<TNUXFormatStringBranchEvalFunction>(AName, AParamsCount, 2, TNUXFormatStringBranchProc(this, AChoose)));
+    };
+    branch(u"IF", 3, &TNUXFormatString::ChooseIF);
+    branch(u"IFEqual", 4, &TNUXFormatString::ChooseIFEqual);
+    branch(u"IFGreater", 4, &TNUXFormatString::ChooseIFGreater);
+    branch(u"IFGreaterOrEqual", 4, &TNUXFormatString::ChooseIFGreaterOrEqual);
     RegisterFunction(u"Char", P(this, &TNUXFormatString::DoChar), 1, true, 3);
     RegisterFunction(u"Format", P(this, &TNUXFormatString::DoFormat), 2, true, 3);
     RegisterFunction(u"Length", P(this, &TNUXFormatString::DoLength), 1, true, 3);
@@ -454,24 +519,13 @@ void TNUXFormatString::DoCase(TNUXExpressionElements* P, Variant& R)
     }
 }
 
-void TNUXFormatString::DoIF(TNUXExpressionElements* P, Variant& R)
-{
-    P->Items(FormatStringPartIsTrue(P->Items(0)) ? 1 : 2)->Evaluate(R);
-}
+Integer TNUXFormatString::ChooseIF(TNUXExpressionElements* P) { return FormatStringPartIsTrue(P->Items(0)) ? 1 : 2; }
+Integer TNUXFormatString::ChooseIFEqual(TNUXExpressionElements* P) { return FormatStringCompare(P) == 0 ? 2 : 3; }
+Integer TNUXFormatString::ChooseIFGreater(TNUXExpressionElements* P) { return FormatStringCompare(P) > 0 ? 2 : 3; }
 
-void TNUXFormatString::DoIFEqual(TNUXExpressionElements* P, Variant& R)
+Integer TNUXFormatString::ChooseIFGreaterOrEqual(TNUXExpressionElements* P)
 {
-    P->Items(FormatStringCompare(P) == 0 ? 2 : 3)->Evaluate(R);
-}
-
-void TNUXFormatString::DoIFGreater(TNUXExpressionElements* P, Variant& R)
-{
-    P->Items(FormatStringCompare(P) > 0 ? 2 : 3)->Evaluate(R);
-}
-
-void TNUXFormatString::DoIFGreaterOrEqual(TNUXExpressionElements* P, Variant& R)
-{
-    P->Items(FormatStringCompare(P) >= 0 ? 2 : 3)->Evaluate(R);
+    return FormatStringCompare(P) >= 0 ? 2 : 3;
 }
 
 void TNUXFormatString::DoChar(TNUXExpressionElements* P, Variant& R)

@@ -22,13 +22,17 @@ public:
     // Folds the parts and joins every run of constant ones into one.
     void Optimize() override;
     void Evaluate(Variant& AResult) override;
-    // The parts' texts joined.
-    UnicodeString EvaluateText();
+    // Appends the parts' texts.
+    void AppendText(UnicodeString& AText);
     UnicodeString ToString(const TNUXCustomExpression* AOwner) const override;
     bool Uses(const TNUXExpressionEvalFunction* AEntry) const override;
     Integer Depth() const override;
 
     TNUXExpressionElements FParams;
+
+private:
+    // The length of the last text joined alone: an empty text takes that much room at once.
+    size_t FLastLength = 0;
 };
 
 // A macro or function call; prints itself with the owner's delimiter.
@@ -39,7 +43,11 @@ public:
     UnicodeString ToString(const TNUXCustomExpression* AOwner) const override;
 };
 
-using TNUXFormatStringMacroProc = TEvent<UnicodeString()>;
+// Appends the macro's text for the current record.
+using TNUXFormatStringMacroProc = TEvent<void(UnicodeString& AText)>;
+
+// Appends APart to AText, taking APart's buffer when AText is empty and too small for it.
+void FormatStringAppend(UnicodeString& AText, UnicodeString&& APart);
 
 // A value of the current record: never folded.
 class TNUXFormatStringMacroEvalFunction : public TNUXExpressionEvalFunction {
@@ -51,6 +59,22 @@ public:
 
 private:
     void EvaluateMacro(TNUXExpressionElements* AParams, Variant& AResult);
+};
+
+// The branch functions (IF and its kin): the parameter AChoose names is the
+// value, and only that one is evaluated. A template's text appends it directly.
+using TNUXFormatStringBranchProc = TEvent<Integer(TNUXExpressionElements* AParams)>;
+
+class TNUXFormatStringBranchEvalFunction : public TNUXExpressionEvalFunction {
+    DECLARE_CLASS(TNUXFormatStringBranchEvalFunction, TNUXExpressionEvalFunction)
+public:
+    TNUXFormatStringBranchEvalFunction(UnicodeString AName, Integer AParamsCount, Byte ACategory,
+                                       TNUXFormatStringBranchProc AChoose);
+
+    TNUXFormatStringBranchProc FChoose;
+
+private:
+    void EvaluateBranch(TNUXExpressionElements* AParams, Variant& AResult);
 };
 
 class TNUXFormatStringCompiler : public TNUXCustomExpressionCompiler {
@@ -119,10 +143,10 @@ private:
     void DoLow(TNUXExpressionElements* P, Variant& R);
     void DoUp(TNUXExpressionElements* P, Variant& R);
     void DoCase(TNUXExpressionElements* P, Variant& R);
-    void DoIF(TNUXExpressionElements* P, Variant& R);
-    void DoIFEqual(TNUXExpressionElements* P, Variant& R);
-    void DoIFGreater(TNUXExpressionElements* P, Variant& R);
-    void DoIFGreaterOrEqual(TNUXExpressionElements* P, Variant& R);
+    Integer ChooseIF(TNUXExpressionElements* P);
+    Integer ChooseIFEqual(TNUXExpressionElements* P);
+    Integer ChooseIFGreater(TNUXExpressionElements* P);
+    Integer ChooseIFGreaterOrEqual(TNUXExpressionElements* P);
     void DoChar(TNUXExpressionElements* P, Variant& R);
     void DoFormat(TNUXExpressionElements* P, Variant& R);
     void DoLength(TNUXExpressionElements* P, Variant& R);

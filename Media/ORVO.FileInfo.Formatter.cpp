@@ -64,7 +64,7 @@ void TORVOFileInfoFormatter::RegisterFunctions()
     TKUBFileInfoFormatter::RegisterFunctions();
     RegisterFunction(u"ExtractFileExt", TNUXExpressionEvalProc(this, &TORVOFileInfoFormatter::DoExtractFileExt), 1,
                      true, PlayerFileCategory);
-    auto macro = [this](const char16_t* AName, UnicodeString (TORVOFileInfoFormatter::*AMacro)()) {
+    auto macro = [this](const char16_t* AName, void (TORVOFileInfoFormatter::*AMacro)(UnicodeString&)) {
         RegisterMacro(AName, PlayerFormatterCategory, TNUXFormatStringMacroProc(this, AMacro));
     };
     macro(u"Mark", &TORVOFileInfoFormatter::MacroMark);
@@ -134,37 +134,39 @@ void TORVOFileInfoFormatter::DoExtractFileExt(TNUXExpressionElements* P, Variant
     R = WideExtractFileExt(ORVOFileInfoFormatterFiles()->GetVirtualFileContainer(name, container) ? container : name);
 }
 
-UnicodeString TORVOFileInfoFormatter::MacroMark()
+void TORVOFileInfoFormatter::MacroMark(UnicodeString& AText)
 {
     const Single mark = GetFileMark();
     if (!Settings().Contains(fsFormatValues))
-        return FormatFloat(u"0.00", mark);
-    const Int64 stars = std::clamp<Int64>(Round(mark), 0, 5);
-    return UnicodeString(size_t(stars), u'*');
+        AText += FormatFloat(u"0.00", mark);
+    else
+        AText.append(size_t(std::clamp<Int64>(Round(mark), 0, 5)), u'*');
 }
 
-UnicodeString TORVOFileInfoFormatter::MacroRating()
+void TORVOFileInfoFormatter::MacroRating(UnicodeString& AText)
 {
-    return HasStatistics() ? FormatFloat(u"0.00", 5 * FFileStatistics.Rating) : UnicodeString(u"-");
+    AText += HasStatistics() ? FormatFloat(u"0.00", 5 * FFileStatistics.Rating) : UnicodeString(u"-");
 }
 
-UnicodeString TORVOFileInfoFormatter::MacroPlayCount()
+void TORVOFileInfoFormatter::MacroPlayCount(UnicodeString& AText)
 {
-    return HasStatistics() ? IntToStr(FFileStatistics.PlayCount) : UnicodeString(u"-");
+    AText += HasStatistics() ? IntToStr(FFileStatistics.PlayCount) : UnicodeString(u"-");
 }
 
-UnicodeString TORVOFileInfoFormatter::MacroLastPlayDate()
-{
-    if (!HasStatistics() || FFileStatistics.LastPlayTime <= 0)
-        return u"-";
-    return FormatDateTimeValue(u"yyyy.MM.dd", FFileStatistics.LastPlayTime);
-}
-
-UnicodeString TORVOFileInfoFormatter::MacroLastPlayTime()
+void TORVOFileInfoFormatter::MacroLastPlayDate(UnicodeString& AText)
 {
     if (!HasStatistics() || FFileStatistics.LastPlayTime <= 0)
-        return u"-";
-    return FormatDateTimeValue(u"hh:mm:ss", FFileStatistics.LastPlayTime);
+        AText += u"-";
+    else
+        AText += FormatDateTimeValue(u"yyyy.MM.dd", FFileStatistics.LastPlayTime);
+}
+
+void TORVOFileInfoFormatter::MacroLastPlayTime(UnicodeString& AText)
+{
+    if (!HasStatistics() || FFileStatistics.LastPlayTime <= 0)
+        AText += u"-";
+    else
+        AText += FormatDateTimeValue(u"hh:mm:ss", FFileStatistics.LastPlayTime);
 }
 
 UnicodeString TORVOFileInfoFormatterPreview::FormatDateTimeValue(const UnicodeString& AFormat, TDateTime)

@@ -43,11 +43,11 @@ protected:
 private:
     bool HasStatistics();
     void DoExtractFileExt(TNUXExpressionElements* P, Variant& R);
-    UnicodeString MacroMark();
-    UnicodeString MacroRating();
-    UnicodeString MacroPlayCount();
-    UnicodeString MacroLastPlayDate();
-    UnicodeString MacroLastPlayTime();
+    void MacroMark(UnicodeString& AText);
+    void MacroRating(UnicodeString& AText);
+    void MacroPlayCount(UnicodeString& AText);
+    void MacroLastPlayDate(UnicodeString& AText);
+    void MacroLastPlayTime(UnicodeString& AText);
 };
 
 // Every date shows now; fixed statistics (Rating 20.95, PlayCount 3).

@@ -52,7 +52,10 @@ private:
     TNUXTimer* FFlushTimer;
     TItems FItems; // oldest first
     // The entries of each name, oldest first, so that a hit costs no walk.
-    std::unordered_map<UnicodeString, std::vector<TItems::iterator>> FByName;
+    struct TSameFileName {
+        bool operator()(const UnicodeString& A, const UnicodeString& B) const { return SameFileName(A, B); }
+    };
+    std::unordered_map<UnicodeString, std::vector<TItems::iterator>, std::hash<UnicodeString>, TSameFileName> FByName;
     TNUXCriticalSection FLock{this, u"ORVO.FileInfoCache.Lock"};
     TDateTime FThresholdObsolete = 10.0 / (24 * 60);
 };

@@ -89,10 +89,10 @@ void TORVOPlaylistItemFormatter::RegisterFunctions()
 
 TORVOPlaylistItem* TORVOPlaylistItemFormatter::Item() const { return dynamic_cast<TORVOPlaylistItem*>(Info()); }
 
-UnicodeString TORVOPlaylistItemFormatter::MacroCustom()
+void TORVOPlaylistItemFormatter::MacroCustom(UnicodeString& AText)
 {
-    TORVOPlaylistItem* item = Item();
-    return item ? item->Custom() : UnicodeString();
+    if (TORVOPlaylistItem* item = Item())
+        AText += item->Custom();
 }
 
 Integer TORVOPlaylistItemFormatter::GetFileNumber()

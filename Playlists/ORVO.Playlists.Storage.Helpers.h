@@ -45,7 +45,7 @@ protected:
 
 private:
     TORVOPlaylistItem* Item() const;
-    UnicodeString MacroCustom();
+    void MacroCustom(UnicodeString& AText);
 
     TNUXCriticalSection FLock{this, u"TORVOPlaylistItemFormatter"};
 };

@@ -144,7 +144,7 @@ void TPYXProviderPlayingFileInfoFormatter::RegisterFunctions()
     TORVOFileInfoFormatter::RegisterFunctions();
     RegisterMacro(u"TimeCode", 0,
                   TNUXFormatStringMacroProc(this, &TPYXProviderPlayingFileInfoFormatter::MacroTimeCode));
-    static UnicodeString (TPYXProviderPlayingFileInfoFormatter::*const macros[5])() = {
+    static void (TPYXProviderPlayingFileInfoFormatter::*const macros[5])(UnicodeString&) = {
         &TPYXProviderPlayingFileInfoFormatter::MacroUserTemplate1, &TPYXProviderPlayingFileInfoFormatter::MacroUserTemplate2,
         &TPYXProviderPlayingFileInfoFormatter::MacroUserTemplate3, &TPYXProviderPlayingFileInfoFormatter::MacroUserTemplate4,
         &TPYXProviderPlayingFileInfoFormatter::MacroUserTemplate5};
@@ -152,18 +152,19 @@ void TPYXProviderPlayingFileInfoFormatter::RegisterFunctions()
         RegisterMacro(u"UserTemplate" + IntToStr(i + 1), 255, TNUXFormatStringMacroProc(this, macros[i]));
 }
 
-UnicodeString TPYXProviderPlayingFileInfoFormatter::MacroTimeCode()
+void TPYXProviderPlayingFileInfoFormatter::MacroTimeCode(UnicodeString& AText)
 {
     const Single position = CorePropertyGetFloat(PlayingFileInfoPropPosition, 0);
-    return TNUXTimeFormat::FormatEx(position, TNUXFormatTimeParts{ftpMilliSeconds, ftpSeconds, ftpMinutes, ftpHours},
-                                    u":", true);
+    AText += TNUXTimeFormat::FormatEx(position, TNUXFormatTimeParts{ftpMilliSeconds, ftpSeconds, ftpMinutes, ftpHours},
+                                      u":", true);
 }
 
-UnicodeString TPYXProviderPlayingFileInfoFormatter::MacroUserTemplate(Integer AIndex)
+void TPYXProviderPlayingFileInfoFormatter::MacroUserTemplate(Integer AIndex, UnicodeString& AText)
 {
     if (!FOwner)
-        return u"<null>";
-    return FormatFileInfo(FOwner->GetTemplateUserDefined(AIndex), Info(), GetFileNumber(), GetFileFormat());
+        AText += u"<null>";
+    else
+        AText += FormatFileInfo(FOwner->GetTemplateUserDefined(AIndex), Info(), GetFileNumber(), GetFileFormat());
 }
 
 // --- Provider ----------------------------------------------------------------------------

@@ -88,13 +88,13 @@ protected:
     void RegisterFunctions() override;
 
 private:
-    UnicodeString MacroTimeCode();
-    UnicodeString MacroUserTemplate(Integer AIndex);
-    UnicodeString MacroUserTemplate1() { return MacroUserTemplate(0); }
-    UnicodeString MacroUserTemplate2() { return MacroUserTemplate(1); }
-    UnicodeString MacroUserTemplate3() { return MacroUserTemplate(2); }
-    UnicodeString MacroUserTemplate4() { return MacroUserTemplate(3); }
-    UnicodeString MacroUserTemplate5() { return MacroUserTemplate(4); }
+    void MacroTimeCode(UnicodeString& AText);
+    void MacroUserTemplate(Integer AIndex, UnicodeString& AText);
+    void MacroUserTemplate1(UnicodeString& AText) { MacroUserTemplate(0, AText); }
+    void MacroUserTemplate2(UnicodeString& AText) { MacroUserTemplate(1, AText); }
+    void MacroUserTemplate3(UnicodeString& AText) { MacroUserTemplate(2, AText); }
+    void MacroUserTemplate4(UnicodeString& AText) { MacroUserTemplate(3, AText); }
+    void MacroUserTemplate5(UnicodeString& AText) { MacroUserTemplate(4, AText); }
 
     TPYXProviderPlayingFileInfo* FOwner = nullptr;
 };

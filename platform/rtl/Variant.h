@@ -143,6 +143,8 @@ public:
         UnicodeString* s = std::get_if<UnicodeString>(&FValue);
         return s ? std::move(*s) : AsString(DefaultFormatSettings());
     }
+    // The held text itself; nullptr for any other type.
+    const UnicodeString* StringIf() const noexcept { return std::get_if<UnicodeString>(&FValue); }
     // Empty and Null give nil.
     TObject* AsObject() const;
     TComPtr<IUnknown> AsInterface() const;

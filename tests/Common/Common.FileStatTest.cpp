@@ -4,6 +4,7 @@
 #include <fcntl.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "Common/Common.FileStat.h"
 #include "tests/support/TestFolder.h"
@@ -36,6 +37,36 @@ TEST(CommonFileStatTest, ReadingAFileKeepsItsRecordAndChangingItDoesNot)
 
     std::ofstream(name, std::ios::binary | std::ios::app) << "more";
     EXPECT_NE(StatOf(Utf8ToString(name)), before);
+}
+
+TEST(CommonFileStatTest, RecordsDifferInAnyFieldAndInTheNamesUnits)
+{
+    TORVOFileFindData base;
+    base.State = TORVOFileFindData::StateRead | TORVOFileFindData::StateFound;
+    base.Device = 1;
+    base.Inode = 2;
+    base.Size = 3;
+    base.ModificationTimeNs = 4;
+    base.ChangeTimeNs = 5;
+    base.Mode = 6;
+    base.FileName = u"/music/a.mp3";
+    void (*const changes[])(TORVOFileFindData&) = {
+        [](TORVOFileFindData& d) { d.State = TORVOFileFindData::StateRead; },
+        [](TORVOFileFindData& d) { d.Device = 7; },
+        [](TORVOFileFindData& d) { d.Inode = 7; },
+        [](TORVOFileFindData& d) { d.Size = 7; },
+        [](TORVOFileFindData& d) { d.ModificationTimeNs = 7; },
+        [](TORVOFileFindData& d) { d.ChangeTimeNs = 7; },
+        [](TORVOFileFindData& d) { d.Mode = 7; },
+        [](TORVOFileFindData& d) { d.FileName = u"/music/A.mp3"; },
+        [](TORVOFileFindData& d) { d.FileName = u"/music/a.mp"; },
+    };
+    EXPECT_EQ(TORVOFileFindData(base), base);
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        TORVOFileFindData changed = base;
+        changes[i](changed);
+        EXPECT_NE(changed, base) << "change " << i;
+    }
 }
 
 TEST(CommonFileStatTest, OnlyRegularFilesAreFoundAndARecordIsReadOnce)

@@ -14,6 +14,8 @@ class TTitleFormatString : public TNUXFormatString {
 public:
     UnicodeString Title = u"Song";
     Integer TitleReads = 0;
+    // %Inner: the text of this format string's template.
+    TNUXFormatString* Inner = nullptr;
 
 protected:
     void RegisterFunctions() override
@@ -21,14 +23,16 @@ protected:
         TNUXFormatString::RegisterFunctions();
         RegisterMacro(u"Title", 10, TNUXFormatStringMacroProc(this, &TTitleFormatString::GetTitle));
         RegisterFunctionRemap(u"T", u"Title");
+        RegisterMacro(u"Inner", 10, TNUXFormatStringMacroProc(this, &TTitleFormatString::GetInner));
     }
 
 private:
-    UnicodeString GetTitle()
+    void GetTitle(UnicodeString& AText)
     {
         ++TitleReads;
-        return Title;
+        AText += Title;
     }
+    void GetInner(UnicodeString& AText) { AText += Inner->EvaluateText(); }
 };
 
 struct FormatStringTest : testing::Test {
@@ -87,9 +91,24 @@ TEST_F(FormatStringTest, EvaluatesTheLanguagesExamples)
         {u"007 \"x\" «y» “z”", u"007 \"x\" «y» “z”"},
         {u"%IF(%Title,(%StrLeft(%Title,2)),-)", u"(So)"},
         {u"%T/%t", u"Song/Song"},
+        {u"%IF(%IF(%Title,%StrPos(z,%Title),b),yes,no)", u"no"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(Eval(c.Template), c.Expected) << StringToUtf8(c.Template);
+        EXPECT_EQ(F->EvaluateText(), c.Expected) << StringToUtf8(c.Template);
+    }
+}
+
+TEST_F(FormatStringTest, AConditionsMacroMayEvaluateATemplateItself)
+{
+    std::unique_ptr<TTitleFormatString, void (*)(TObject*)> inner{New<TTitleFormatString>(), &Free};
+    // The inner condition's text is not empty, the inner text is.
+    inner->Compile(u"%IF(%Title,,[%Title])");
+    F->Inner = inner.get();
+    F->Compile(u"%IF(%Inner,%Inner,none)");
+    EXPECT_EQ(F->EvaluateText(), u"none");
+    inner->Compile(u"%IF(%Title,[%Title],)");
+    EXPECT_EQ(F->EvaluateText(), u"[Song]");
 }
 
 TEST_F(FormatStringTest, CharGivesOnlyRealCharacters)
