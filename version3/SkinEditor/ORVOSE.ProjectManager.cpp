@@ -214,6 +214,58 @@ void TORVOSEProjectManager::ApplySkin(TPYXSkin* ASkin)
     ShowMessages();
 }
 
+bool TORVOSEProjectManager::CheckImages(TPYXSkin* ASkin, UnicodeString& AError)
+{
+    for (Integer i = 0; i < ASkin->GetFiles()->Count(); ++i) {
+        TPYXSkinFile* file = ASkin->GetFiles()->GetItem(i);
+        if (file->GetFileType() != sftImage)
+            continue;
+        try {
+            TNUXSkinImage image;
+            file->GetData()->SetPosition(0);
+            image.LoadFromStream(file->GetData());
+        } catch (const Exception& E) {
+            AError = file->Name() + u": " + E.Message();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TORVOSEProjectManager::TryApplySkin(TPYXSkin* ASkin, UnicodeString& AError)
+{
+    if (!CheckImages(ASkin, AError))
+        return false;
+    std::unique_ptr<TPYXSkin> previous(IsLoaded() ? CreateSkinSnapshot(1) : nullptr);
+    const Cardinal checkSum = FCheckSum;
+    const bool modified = previous && GetModified();
+    try {
+        ApplySkin(ASkin);
+        return true;
+    } catch (const Exception& E) {
+        AError = E.Message();
+    }
+    TPYXManager* engine = SkinEngineManager();
+    if (!previous) {
+        engine->UnloadSkin();
+        return false;
+    }
+    engine->LoadSkin(previous.get());
+    if (FOwner)
+        FOwner->EndProjectLoading(previous->Resources());
+    // The engine reads a snapshot back in its own form, which an unmodified
+    // project takes as its state; a modified one stays modified.
+    if (modified) {
+        FCheckSum = checkSum;
+        FModified = true;
+    } else {
+        std::unique_ptr<TPYXSkin> restored(CreateSkinSnapshot(1));
+        FCheckSum = CalculateCheckSum(restored.get());
+        FModified = false;
+    }
+    return false;
+}
+
 void TORVOSEProjectManager::AddMessage(std::u16string_view AFormat, std::initializer_list<TVarRec> AArgs)
 {
     FMessages.Add(Format(AFormat, AArgs));
@@ -259,14 +311,17 @@ void TORVOSEProjectManager::Open()
 void TORVOSEProjectManager::Load(const UnicodeString& AFileName)
 {
     TPYXSkin skin;
-    if (SkinManager()->LoadSkin(AFileName, &skin)) {
+    UnicodeString error;
+    if (!SkinManager()->LoadSkin(AFileName, &skin))
+        error = SkinManager()->LastError();
+    else if (TryApplySkin(&skin, error)) {
         FRecents.AddName(FFileName);
-        ApplySkin(&skin);
         SetFileName(AFileName);
         FRecents.RemoveName(AFileName);
         return;
     }
-    ShowError(Format(ReadLocalizedString(u"MSG", u"10", u"Cannot load the skin \"%s\"."), {AFileName}));
+    UnicodeString message = Format(ReadLocalizedString(u"MSG", u"10", u"Cannot load the skin \"%s\"."), {AFileName});
+    ShowError(error.empty() ? message : message + u"\r\n" + error);
     if (!IsLoaded())
         New(0);
 }
@@ -423,7 +478,11 @@ void TORVOSEProjectManager::ImportFromFolder()
         MessageBox(u"Cannot load the skin. Unknown version.", MB_ICONWARNING | MB_OK);
         return;
     }
-    ApplySkin(&skin);
+    UnicodeString error;
+    if (!TryApplySkin(&skin, error)) {
+        ShowError(error);
+        return;
+    }
     SetFileName({});
 }
 
