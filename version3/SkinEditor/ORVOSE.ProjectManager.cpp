@@ -453,6 +453,12 @@ void TORVOSEProjectManager::BuildAndRun()
         ShowError(E.Message());
         return;
     }
+    // The quotes keep the name one argument; one inside it would end it and
+    // hand the rest of the name to the player as arguments of their own.
+    if (target.find(u'"') != UnicodeString::npos) {
+        ShowError(Format(u"Cannot start the player with \"%s\": its name holds a double quote.", {target}));
+        return;
+    }
     if (BuildTo(target) && !StartPlayer(FPlayerFileName, u"/SKIN_APPLY=\"" + target + u"\""))
         ShowError(Format(u"Cannot start the player \"%s\".", {FPlayerFileName}));
 }
