@@ -320,7 +320,7 @@ void TORVOSEProjectManager::Load(const UnicodeString& AFileName)
         FRecents.RemoveName(AFileName);
         return;
     }
-    UnicodeString message = Format(ReadLocalizedString(u"MSG", u"10", u"Cannot load the skin \"%s\"."), {AFileName});
+    const UnicodeString message = Format(ReadLocalizedString(u"MSG", u"10", u"Cannot load the skin \"%s\"."), {AFileName});
     ShowError(error.empty() ? message : message + u"\r\n" + error);
     if (!IsLoaded())
         New(0);

@@ -94,12 +94,8 @@ TEST_F(ORVOSEProjectManagerTest, ASkinTheEngineCannotRunKeepsTheOpenProjectAndIt
         std::vector<std::pair<UnicodeString, std::string>> Files;
         const char16_t* What;
     } cases[] = {
-        {"Image.ovk3proj",
-         {{u"Schema.xml", schema}, {u"Big.raviv", image}},
-         u"Big.raviv: "},
-        {"Bitmap.ovk3proj",
-         {{u"Schema.xml", schema},
-          {u"MenuImages.bmp", "BM" + std::string(60, '\x7F')}},
+        {"Image.ovk3proj", {{u"Schema.xml", schema}, {u"Big.raviv", image}}, u"Big.raviv: "},
+        {"Bitmap.ovk3proj", {{u"Schema.xml", schema}, {u"MenuImages.bmp", "BM" + std::string(60, '\x7F')}},
          u"Invalid BMP image"},
     };
     for (bool edited : {false, true}) {
@@ -143,7 +139,8 @@ TEST_F(ORVOSEProjectManagerTest, AProjectOpenedAfterAnotherSavesTheSameAsOpenedF
     Manager->Load(themed);
     Manager->Load(plain);
     std::unique_ptr<TPYXSkin> again(Manager->CreateSkinSnapshot(1));
-    EXPECT_EQ(TORVOSEProjectManager::CalculateCheckSum(again.get()), TORVOSEProjectManager::CalculateCheckSum(first.get()));
+    EXPECT_EQ(TORVOSEProjectManager::CalculateCheckSum(again.get()),
+              TORVOSEProjectManager::CalculateCheckSum(first.get()));
     EXPECT_FALSE(Manager->GetModified());
 }
 
