@@ -1,6 +1,7 @@
 #include "version3/SkinEditor/ORVOSE.ProjectManager.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "Common/Common.Hashes.h"
@@ -17,6 +18,7 @@
 #include "version3/Controls/NUX.Dialogs.h"
 #include "version3/Controls/NUX.ShellBrowseDialog.h"
 #include "version3/NUX/NUX.MUI.h"
+#include "version3/NUX/NUX.SkinImage.h"
 #include "version3/NUX/NUX.StreamUtils.h"
 #include "version3/NUX/NUX.SysUtils.h"
 #include "version3/Services/ORVOErrorDialog.h"
@@ -25,6 +27,7 @@
 #include "version3/SkinEditor/ORVOSE.ProjectFormat.h"
 #include "version3/SkinEditor/ORVOSE.Validator.h"
 #include "version3/SkinEngine/PYX.Manager.h"
+#include "version3/SkinEngine/PYX.Skins.h"
 #include "version3/SkinEngine/PYX.Skins.v350.h"
 
 namespace v3 {
