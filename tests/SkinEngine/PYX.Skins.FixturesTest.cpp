@@ -1,6 +1,10 @@
 // The fixtures of every generation, made by tools/skin-fixtures.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "SkinEngine/PYX.Skins.v260.h"
 #include "tests/SkinEngine/PYX.SkinConvertTestSupport.h"
@@ -239,6 +243,51 @@ TEST_F(TPYXSkinFixturesTest, AVersion3BuildReadsAsTheProjectItWasBuiltFrom)
     }
     EXPECT_EQ(Integer(names.size()), project->Files()->Count());
     for (const char16_t* name : {u"Schema.xml", u"ORVOMainForm.xml", u"PlaylistWindow.xml", u"Equalizer.xml"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << StringToUtf8(name);
+}
+
+// What ORVO3SE's designer walk saved and built (test_v3_SkinEditor keeps
+// both up to date) reads here to the details it opened with, version 350.1
+// and the same files: the build holds the project's documents byte for byte
+// and its images, without the editor's own file.
+TEST_F(TPYXSkinFixturesTest, TheOlderEditorsWalkReadsAsItWasSavedAndBuilt)
+{
+    const std::filesystem::path folder = std::filesystem::path(TestDataFolder()) / "version3" / "projects";
+    TPYXObjectPtr<TPYXSkin> project(New<TPYXSkin>());
+    for (auto [file, format, skin] : {std::tuple{"walk.ovk3proj", static_cast<const TPYXSkinFormat*>(
+                                                                        FormatClass<TORVOSEProjectFormatOVK3v3>()),
+                                                 project.get()},
+                                      std::tuple{"walk.ovk3", static_cast<const TPYXSkinFormat*>(
+                                                                    FormatClass<TPYXSkinFormatOVK3v6>()),
+                                                 Skin}}) {
+        SCOPED_TRACE(file);
+        std::string bytes = ReadBytes(folder / file);
+        TBytesStream stream(TBytes(bytes.begin(), bytes.end()));
+        stream.SetPosition(5);
+        format->Load(&stream, skin, {});
+        EXPECT_EQ(skin->Details()->Name(), u"Fixture Skin");
+        EXPECT_EQ(skin->Details()->Author(), u"Fixture Author");
+        EXPECT_EQ(skin->Details()->Description(), u"A skin of every generation.");
+        EXPECT_TRUE(skin->Details()->Version().IsEqual(350, 1));
+        EXPECT_EQ(skin->Details()->Preview()->Width(), 2);
+        EXPECT_EQ(skin->Details()->Preview()->Height(), 2);
+    }
+    std::vector<UnicodeString> names;
+    for (TPYXSkinFile* file : *project->Files()) {
+        if (file->Name() == u"SkinEditor.xml") {
+            const std::string guideline = "<form name=\"ORVOMainForm\"><guideline horizontal=\"1\" offset=\"10\"/>";
+            EXPECT_NE(FileBytes(file).find(guideline), std::string::npos) << FileBytes(file);
+            continue;
+        }
+        names.push_back(file->Name());
+        TPYXSkinFile* built;
+        ASSERT_TRUE(Skin->Files()->Find(file->Name(), built)) << StringToUtf8(file->Name());
+        if (file->Name().ends_with(u".xml")) {
+            EXPECT_EQ(FileBytes(built), FileBytes(file)) << StringToUtf8(file->Name());
+        }
+    }
+    EXPECT_EQ(Integer(names.size()), Skin->Files()->Count());
+    for (const char16_t* name : {u"Schema.xml", u"ORVOMainForm.xml", u"Main.Texture.raviv"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << StringToUtf8(name);
 }
 

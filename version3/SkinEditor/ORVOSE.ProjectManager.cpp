@@ -1,6 +1,7 @@
 #include "version3/SkinEditor/ORVOSE.ProjectManager.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "Common/Common.Hashes.h"
@@ -17,6 +18,7 @@
 #include "version3/Controls/NUX.Dialogs.h"
 #include "version3/Controls/NUX.ShellBrowseDialog.h"
 #include "version3/NUX/NUX.MUI.h"
+#include "version3/NUX/NUX.SkinImage.h"
 #include "version3/NUX/NUX.StreamUtils.h"
 #include "version3/NUX/NUX.SysUtils.h"
 #include "version3/Services/ORVOErrorDialog.h"
@@ -25,6 +27,7 @@
 #include "version3/SkinEditor/ORVOSE.ProjectFormat.h"
 #include "version3/SkinEditor/ORVOSE.Validator.h"
 #include "version3/SkinEngine/PYX.Manager.h"
+#include "version3/SkinEngine/PYX.Skins.h"
 #include "version3/SkinEngine/PYX.Skins.v350.h"
 
 namespace v3 {
@@ -214,6 +217,58 @@ void TORVOSEProjectManager::ApplySkin(TPYXSkin* ASkin)
     ShowMessages();
 }
 
+bool TORVOSEProjectManager::CheckImages(TPYXSkin* ASkin, UnicodeString& AError)
+{
+    for (Integer i = 0; i < ASkin->GetFiles()->Count(); ++i) {
+        TPYXSkinFile* file = ASkin->GetFiles()->GetItem(i);
+        if (file->GetFileType() != sftImage)
+            continue;
+        try {
+            TNUXSkinImage image;
+            file->GetData()->SetPosition(0);
+            image.LoadFromStream(file->GetData());
+        } catch (const Exception& E) {
+            AError = file->Name() + u": " + E.Message();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TORVOSEProjectManager::TryApplySkin(TPYXSkin* ASkin, UnicodeString& AError)
+{
+    if (!CheckImages(ASkin, AError))
+        return false;
+    std::unique_ptr<TPYXSkin> previous(IsLoaded() ? CreateSkinSnapshot(1) : nullptr);
+    const Cardinal checkSum = FCheckSum;
+    const bool modified = previous && GetModified();
+    try {
+        ApplySkin(ASkin);
+        return true;
+    } catch (const Exception& E) {
+        AError = E.Message();
+    }
+    TPYXManager* engine = SkinEngineManager();
+    if (!previous) {
+        engine->UnloadSkin();
+        return false;
+    }
+    engine->LoadSkin(previous.get());
+    if (FOwner)
+        FOwner->EndProjectLoading(previous->Resources());
+    // The engine reads a snapshot back in its own form, which an unmodified
+    // project takes as its state; a modified one stays modified.
+    if (modified) {
+        FCheckSum = checkSum;
+        FModified = true;
+    } else {
+        std::unique_ptr<TPYXSkin> restored(CreateSkinSnapshot(1));
+        FCheckSum = CalculateCheckSum(restored.get());
+        FModified = false;
+    }
+    return false;
+}
+
 void TORVOSEProjectManager::AddMessage(std::u16string_view AFormat, std::initializer_list<TVarRec> AArgs)
 {
     FMessages.Add(Format(AFormat, AArgs));
@@ -259,14 +314,17 @@ void TORVOSEProjectManager::Open()
 void TORVOSEProjectManager::Load(const UnicodeString& AFileName)
 {
     TPYXSkin skin;
-    if (SkinManager()->LoadSkin(AFileName, &skin)) {
+    UnicodeString error;
+    if (!SkinManager()->LoadSkin(AFileName, &skin))
+        error = SkinManager()->LastError();
+    else if (TryApplySkin(&skin, error)) {
         FRecents.AddName(FFileName);
-        ApplySkin(&skin);
         SetFileName(AFileName);
         FRecents.RemoveName(AFileName);
         return;
     }
-    ShowError(Format(ReadLocalizedString(u"MSG", u"10", u"Cannot load the skin \"%s\"."), {AFileName}));
+    const UnicodeString message = Format(ReadLocalizedString(u"MSG", u"10", u"Cannot load the skin \"%s\"."), {AFileName});
+    ShowError(error.empty() ? message : message + u"\r\n" + error);
     if (!IsLoaded())
         New(0);
 }
@@ -398,6 +456,12 @@ void TORVOSEProjectManager::BuildAndRun()
         ShowError(E.Message());
         return;
     }
+    // The quotes keep the name one argument; one inside it would end it and
+    // hand the rest of the name to the player as arguments of their own.
+    if (target.find(u'"') != UnicodeString::npos) {
+        ShowError(Format(u"Cannot start the player with \"%s\": its name holds a double quote.", {target}));
+        return;
+    }
     if (BuildTo(target) && !StartPlayer(FPlayerFileName, u"/SKIN_APPLY=\"" + target + u"\""))
         ShowError(Format(u"Cannot start the player \"%s\".", {FPlayerFileName}));
 }
@@ -423,7 +487,11 @@ void TORVOSEProjectManager::ImportFromFolder()
         MessageBox(u"Cannot load the skin. Unknown version.", MB_ICONWARNING | MB_OK);
         return;
     }
-    ApplySkin(&skin);
+    UnicodeString error;
+    if (!TryApplySkin(&skin, error)) {
+        ShowError(error);
+        return;
+    }
     SetFileName({});
 }
 

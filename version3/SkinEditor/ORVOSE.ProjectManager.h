@@ -115,6 +115,11 @@ protected:
 
 private:
     void ApplySkin(TPYXSkin* ASkin);
+    // ApplySkin, or on a skin the engine can't run (an image that does not
+    // read), the project shown before back as it was; false with the error.
+    bool TryApplySkin(TPYXSkin* ASkin, UnicodeString& AError);
+    // Every skin image reads; else false with the image's name and error.
+    static bool CheckImages(TPYXSkin* ASkin, UnicodeString& AError);
     void Validate();
     void ShowMessages();
     void SetFileName(const UnicodeString& AValue);

@@ -50,27 +50,38 @@ bool TPYXSkinConverterList::Find(const TPYXSkinVersion& AVersion, TPYXSkinConver
 
 bool TPYXSkinManager::LoadSkin(TStream* AStream, TPYXSkin* ASkin, TPYXSkinDetails* ADetails)
 {
-    if (!AStream || (!ASkin && !ADetails))
+    FLastError.clear();
+    if (!AStream)
+        return Fail(u"The file cannot be opened");
+    if (!ASkin && !ADetails)
         return false;
     try {
         TPYXSkinHeader header;
         AStream->ReadBuffer(&header, sizeof header);
         TPYXSkinFormatClass format;
         if (!FFormats.Find(header, format))
-            return false;
+            return Fail(u"Unknown format");
         if (!ASkin) {
             format->LoadDetails(AStream, ADetails);
-            return CanConvert(PYXCurrentSkinVersion, ADetails->Version);
+            return CanConvert(PYXCurrentSkinVersion, ADetails->Version) || Fail(u"Unknown version");
         }
         format->Load(AStream, ASkin);
         if (!ConvertSkin(PYXCurrentSkinVersion, ASkin))
-            return false;
+            return Fail(u"Unknown version");
         if (ADetails)
             ADetails->Assign(ASkin->Details());
         return true;
+    } catch (const Exception& E) {
+        return Fail(E.Message());
     } catch (...) {
-        return false;
+        return Fail(u"Unknown error");
     }
+}
+
+bool TPYXSkinManager::Fail(const UnicodeString& AError)
+{
+    FLastError = AError;
+    return false;
 }
 
 bool TPYXSkinManager::LoadSkin(const UnicodeString& AFileName, TPYXSkin* ASkin)

@@ -279,7 +279,8 @@ public:
     TPYXSkinConverterList& Converters() { return FConverters; }
 
     // Never raises: any failure, and a skin that does not reach the current
-    // version, is false (the skin may then be partly filled).
+    // version, is false (the skin may then be partly filled), with what was
+    // wrong in LastError.
     bool LoadSkin(TStream* AStream, TPYXSkin* ASkin, TPYXSkinDetails* ADetails = nullptr);
     // The file OpenSkinStream opens.
     bool LoadSkin(const UnicodeString& AFileName, TPYXSkin* ASkin);
@@ -295,10 +296,15 @@ public:
     bool CanConvert(const TPYXSkinVersion& ATargetVersion, TPYXSkinVersion AVersion) const;
     // "*<ext>;" per format, each text once, in registration order.
     UnicodeString GetSupportsExts() const;
+    // Why the last LoadSkin failed; empty after one that succeeded.
+    const UnicodeString& LastError() const { return FLastError; }
 
 private:
+    bool Fail(const UnicodeString& AError);
+
     TPYXSkinFormatList FFormats;
     TPYXSkinConverterList FConverters;
+    UnicodeString FLastError;
 };
 
 // Made on first use; PYXSkinsUnit's shutdown frees it.

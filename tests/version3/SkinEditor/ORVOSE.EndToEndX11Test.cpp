@@ -2,8 +2,52 @@
 // closing and damaged projects (the fixture says how to run it).
 #include "tests/version3/SkinEditor/ORVOSE.EndToEndX11TestSupport.h"
 
+#include <string>
+#include "version3/NUX/NUX.StringsUtils.Encoding.h"
+
 namespace v3 {
 namespace {
+
+void Put32(std::string& ABytes, size_t AAt, Cardinal AValue)
+{
+    for (size_t i = 0; i < 4; ++i)
+        ABytes[AAt + i] = char(AValue >> (8 * i));
+}
+
+// Where the size of a version 3 project's entry of that name stands.
+size_t EntrySizeAt(const std::string& AProject, const std::u16string& AName)
+{
+    std::string name{char(AName.size() & 0xFF), char(AName.size() >> 8)};
+    for (char16_t c : AName) {
+        name += char(c & 0xFF);
+        name += char(c >> 8);
+    }
+    const size_t at = AProject.find(name);
+    return at == std::string::npos ? at : at + name.size();
+}
+
+// The CRC of a version 3 project made right again, as a forger would.
+std::string WithCrc(std::string AProject)
+{
+    Put32(AProject, 9, UpdateCrc32(AProject.data() + 13, Integer(AProject.size() - 13), 0));
+    return AProject;
+}
+
+// An entry that claims more bytes than the file holds.
+std::string ForgedEntrySize(std::string AProject)
+{
+    Put32(AProject, EntrySizeAt(AProject, u"Form.xml"), 0x7FFFFFF0);
+    return WithCrc(AProject);
+}
+
+// A skin image whose sides are far more than its pixels.
+std::string ImageLyingAboutItsSize(std::string AProject)
+{
+    const size_t image = EntrySizeAt(AProject, u"MainBody.Texture.raviv") + 4;
+    for (size_t side : {50, 54})
+        Put32(AProject, image + 12 + side, 30000);
+    return WithCrc(AProject);
+}
 
 TEST_F(ORVOSEEndToEndX11Test, TheFirstStartAsksTheLanguageThenTheStartupDialogMakesEachTemplate)
 {
@@ -57,25 +101,34 @@ TEST_F(ORVOSEEndToEndX11Test, TheFirstStartAsksTheLanguageThenTheStartupDialogMa
 TEST_F(ORVOSEEndToEndX11Test, EveryProjectAndPackageWithAReaderOpensFromTheCommandLineAndTheStartupDialog)
 {
     const fs::path data = TestDataFolder() + "/skins";
-    // skin-p2.ovk2 shows a load failure when the program opens it from the
-    // command line: left out until that is mended.
-    const char* readable[] = {"project-g1.ovk3proj", "project-g2.ovk3proj", "project-g3.ovk3proj", "skin-p3.ovk2"};
+    const char* readable[] = {"project-g1.ovk3proj", "project-g2.ovk3proj", "project-g3.ovk3proj", "skin-p3.ovk2",
+                              "skin-p2.ovk2"};
     for (const char* name : readable) {
         SCOPED_TRACE(name);
         // Copied under a folder with a blank in its name.
         const fs::path file = Work / name;
         fs::copy_file(data / name, file, fs::copy_options::overwrite_existing);
         const std::string before = ReadBytes(file);
-        Step("opened from the command line", [this, file] {
-            if (AnyModalShown() || !SkinShown())
-                return false;
-            EXPECT_EQ(Project()->FileName(), Utf8ToString(file.string()));
-            EXPECT_FALSE(Project()->GetModified());
-            X11Screenshot(("orvo3se-e2e-" + file.stem().string()).c_str());
-            return true;
-        });
-        Quit();
+        auto opened = [this, file](const std::string& AHow) {
+            Step("opened from " + AHow, [this, file] {
+                if (AnyModalShown() || !SkinShown())
+                    return false;
+                EXPECT_EQ(Project()->FileName(), Utf8ToString(file.string()));
+                EXPECT_FALSE(Project()->GetModified());
+                X11Screenshot(("orvo3se-e2e-" + file.stem().string()).c_str());
+                return true;
+            });
+            Quit();
+        };
+        opened("the command line");
         RunProgram(file);
+        Click("Load From File", [] {
+            auto* dialog = Shown<TORVOSENewProjectDialog>();
+            return dialog ? CentreOf(dialog->LoadFromFileButton()) : NoPoint;
+        });
+        AnswerFileDialog(name, file);
+        opened("the startup dialog");
+        RunProgram();
         EXPECT_EQ(ReadBytes(file), before) << "opening writes nothing";
     }
 }
@@ -200,14 +253,19 @@ TEST_F(ORVOSEEndToEndX11Test, SavingKeepsABackupAndReadsBackTheSameBuildingMakes
 TEST_F(ORVOSEEndToEndX11Test, ADamagedProjectIsNamedInTheMessageAndNothingIsWrittenOrLost)
 {
     const std::string good = ReadBytes(TestDataFolder() + "/skins/project-g3.ovk3proj");
+    const std::string withImages = ReadBytes(SourceFolder() + "/programs/ORVO3SE/data/DEFAULT.ovk3proj");
     const fs::path project = Work / "project-g3.ovk3proj";
     WriteBytes(project, good);
     const struct {
         const char* Name;
         std::string Bytes;
-    } damaged[] = {{"cut short.ovk3proj", good.substr(0, good.size() / 2)},
-                   {"wrong header.ovk3proj", "OVKX" + good.substr(4)},
-                   {"no bytes.ovk3proj", ""}};
+        const char* What;
+    } damaged[] = {{"cut short.ovk3proj", good.substr(0, good.size() / 2), "CRC32 not matchs"},
+                   {"wrong header.ovk3proj", "OVKX" + good.substr(4), "Unknown format"},
+                   {"no bytes.ovk3proj", "", "Stream Read Error"},
+                   {"forged size.ovk3proj", ForgedEntrySize(good), "Stream read error"},
+                   {"lying image.ovk3proj", ImageLyingAboutItsSize(withImages),
+                    "MainBody.Texture.raviv: "}};
     for (const auto& d : damaged)
         WriteBytes(Work / d.Name, d.Bytes);
     const std::vector<std::string> listing = Listing(Work);
@@ -216,7 +274,7 @@ TEST_F(ORVOSEEndToEndX11Test, ADamagedProjectIsNamedInTheMessageAndNothingIsWrit
         const fs::path file = Work / d.Name;
         Press(std::string("Ctrl+O for ") + d.Name, KeyO, {KeyControl});
         AnswerFileDialog(d.Name, file);
-        ExpectError(d.Name, file);
+        ExpectError(d.Name, file, d.What);
         Step(std::string("unchanged after ") + d.Name, [this, project, listing] {
             EXPECT_EQ(Project()->FileName(), Utf8ToString(project.string()));
             EXPECT_TRUE(SkinShown());

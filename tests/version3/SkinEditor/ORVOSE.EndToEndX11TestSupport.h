@@ -267,15 +267,18 @@ protected:
         });
         Press(AName + ": Return", KeyReturn);
     }
-    // The error dialog naming the file, answered with its button.
-    void ExpectError(const std::string& AName, const fs::path& AFile)
+    // The error dialog naming the file (and what is wrong, when given),
+    // answered with its button.
+    void ExpectError(const std::string& AName, const fs::path& AFile, const std::string& AWhat = {})
     {
-        Step(AName + ": the message", [AFile] {
+        Step(AName + ": the message", [AFile, AWhat] {
             auto* dialog = Shown<TORVOErrorDialog>();
             if (!dialog || !dialog->OkButton()->Visible())
                 return false;
-            EXPECT_NE(StringToUtf8(dialog->Report()).find(AFile.string()), std::string::npos)
-                << StringToUtf8(dialog->Report());
+            const std::string report = StringToUtf8(dialog->Report());
+            EXPECT_NE(report.find(AFile.string()), std::string::npos) << report;
+            EXPECT_NE(report.find(AWhat), std::string::npos) << report;
+            X11Screenshot(("orvo3se-e2e-error-" + AFile.stem().string()).c_str());
             return true;
         });
         Click(AName + ": OK", [] { return CentreOf(Shown<TORVOErrorDialog>() ? Shown<TORVOErrorDialog>()->OkButton() : nullptr); });

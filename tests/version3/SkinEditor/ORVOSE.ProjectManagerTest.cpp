@@ -80,6 +80,70 @@ TEST_F(ORVOSEProjectManagerTest, AFileThatDoesNotLoadKeepsTheOpenProjectAndNames
     }
 }
 
+// A file that reads but that the engine can't run: the open project stays,
+// with its edits, and the message says what is wrong.
+TEST_F(ORVOSEProjectManagerTest, ASkinTheEngineCannotRunKeepsTheOpenProjectAndItsEdits)
+{
+    // 100 x 100 pixels in 16 bytes.
+    std::string image = "ZADEZA32" + std::string("\x01\0\0\0", 4) + std::string(58 + 16, '\0');
+    image[12] = 16;
+    image[12 + 50] = image[12 + 54] = 100;
+    const std::string schema = "<skin><forms><form name=\"Bad\"><properties/></form></forms></skin>";
+    const struct {
+        const char* File;
+        std::vector<std::pair<UnicodeString, std::string>> Files;
+        const char16_t* What;
+    } cases[] = {
+        {"Image.ovk3proj", {{u"Schema.xml", schema}, {u"Big.raviv", image}}, u"Big.raviv: "},
+        {"Bitmap.ovk3proj", {{u"Schema.xml", schema}, {u"MenuImages.bmp", "BM" + std::string(60, '\x7F')}},
+         u"Invalid BMP image"},
+    };
+    for (bool edited : {false, true}) {
+        Manager->Load(WriteProject("A.ovk3proj", u"A"));
+        if (edited)
+            Edit(u"A, edited");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.File) + (edited ? ", edited" : ""));
+            const UnicodeString bad = WriteProjectFiles(c.File, c.Files, u"Bad");
+            Manager->Errors.clear();
+            Manager->Load(bad);
+            ASSERT_EQ(Manager->Errors.size(), 1u);
+            EXPECT_NE(Manager->Errors[0].find(bad), UnicodeString::npos) << StringToUtf8(Manager->Errors[0]);
+            EXPECT_NE(Manager->Errors[0].find(c.What), UnicodeString::npos) << StringToUtf8(Manager->Errors[0]);
+            EXPECT_EQ(Manager->FileName(), InDir("A.ovk3proj"));
+            EXPECT_EQ(SkinEngineManager()->Details()->Name, edited ? u"A, edited" : u"A");
+            EXPECT_TRUE(SkinEngineManager()->FindForm(u"Main"));
+            EXPECT_FALSE(SkinEngineManager()->FindForm(u"Bad"));
+            EXPECT_EQ(Manager->GetModified(), edited);
+        }
+    }
+    // With nothing open, the first template instead.
+    Manager->TemplateFile = WriteProject("T.ovk3proj", u"Template");
+    for (const auto& c : cases) {
+        Manager->Unload();
+        Manager->Load(InDir(c.File));
+        EXPECT_EQ(SkinEngineManager()->Details()->Name, u"Template");
+        EXPECT_FALSE(SkinEngineManager()->FindForm(u"Bad")) << "nothing of the skin that failed";
+        EXPECT_TRUE(Manager->FileName().empty());
+    }
+}
+
+// A skin's theme is its own: what it leaves out is the default, never what
+// the skin before it set.
+TEST_F(ORVOSEProjectManagerTest, AProjectOpenedAfterAnotherSavesTheSameAsOpenedFirst)
+{
+    const UnicodeString plain = Utf8ToString(TestDataFolder() + "/skins/project-g3.ovk3proj");
+    const UnicodeString themed = Utf8ToString(SourceFolder() + "/programs/ORVO3SE/data/DEFAULT.ovk3proj");
+    Manager->Load(plain);
+    std::unique_ptr<TPYXSkin> first(Manager->CreateSkinSnapshot(1));
+    Manager->Load(themed);
+    Manager->Load(plain);
+    std::unique_ptr<TPYXSkin> again(Manager->CreateSkinSnapshot(1));
+    EXPECT_EQ(TORVOSEProjectManager::CalculateCheckSum(again.get()),
+              TORVOSEProjectManager::CalculateCheckSum(first.get()));
+    EXPECT_FALSE(Manager->GetModified());
+}
+
 TEST_F(ORVOSEProjectManagerTest, SavingKeepsThePreviousFileAsBackupAndClearsTheModifiedState)
 {
     const UnicodeString a = WriteProject("A.ovk3proj", u"First");
