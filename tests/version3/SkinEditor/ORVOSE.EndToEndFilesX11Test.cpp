@@ -20,7 +20,10 @@ bool AddGuideline(TORVOSEMainForm* AMain)
     return true;
 }
 
-TEST_F(ORVOSEEndToEndX11Test, WhatTheDesignerSavesAndBuildsIsWhatTheCommittedFixturesHold)
+// A ctest entry of its own (the walks share one display in turn).
+using ORVOSEEndToEndFilesX11Test = ORVOSEEndToEndX11Test;
+
+TEST_F(ORVOSEEndToEndFilesX11Test, WhatTheDesignerSavesAndBuildsIsWhatTheCommittedFixturesHold)
 {
     const fs::path project = Work / "Walk Skin.ovk3proj";
     const fs::path build = Work / "Walk Skin.ovk3";
@@ -69,7 +72,7 @@ fs::path WritePlayer(const fs::path& AFolder)
     return player;
 }
 
-TEST_F(ORVOSEEndToEndX11Test, BuildAndRunStartsThePlayerWithThePackageAsItsOneArgument)
+TEST_F(ORVOSEEndToEndFilesX11Test, BuildAndRunStartsThePlayerWithThePackageAsItsOneArgument)
 {
     const fs::path player = WritePlayer(Work), arguments = Work / "player.args";
     const fs::path project = Work / "Walk Skin.ovk3proj";

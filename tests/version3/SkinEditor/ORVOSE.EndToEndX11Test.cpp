@@ -143,8 +143,10 @@ TEST_F(ORVOSEEndToEndX11Test, TheStartupDialogOpensAProjectAndAPackageWithoutARe
         return dialog ? CentreOf(dialog->LoadFromFileButton()) : NoPoint;
     });
     AnswerFileDialog("the project", project);
+    // Each Ctrl+O waits for the main window to have the focus back: the
+    // keys go to whichever window holds it.
     Step("opened from the startup dialog", [this, project] {
-        if (AnyModalShown() || !SkinShown())
+        if (AnyModalShown() || !SkinShown() || GetActiveWindow() != Main->Handle())
             return false;
         EXPECT_EQ(Project()->FileName(), Utf8ToString(project.string()));
         return true;
@@ -159,6 +161,8 @@ TEST_F(ORVOSEEndToEndX11Test, TheStartupDialogOpensAProjectAndAPackageWithoutARe
         AnswerFileDialog(name, file);
         ExpectError(name, file);
         Step(std::string("still open after ") + name, [this, project] {
+            if (GetActiveWindow() != Main->Handle())
+                return false;
             EXPECT_EQ(Project()->FileName(), Utf8ToString(project.string()));
             EXPECT_TRUE(SkinShown());
             EXPECT_FALSE(Project()->GetModified());
