@@ -10,6 +10,7 @@
 #include "version2/SkinEditor/ORVOSEElementsDisplays.h"
 #include "version2/SkinEditor/ORVOSEElementsText.h"
 #include "version2/SkinEditor/ORVOSEFrames.h"
+#include "version2/SkinEditor/ORVOSkinRuntime.h"
 #include "version2/Toolkit/ORVOLangFile.h"
 
 namespace v2 {

@@ -3,6 +3,7 @@
 // ones dropped before saving.
 #include <gtest/gtest.h>
 
+#include "platform/gfx/Paint.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Menus.h"
 #include "tests/support/TestOwned.h"

@@ -44,6 +44,7 @@
 #include "version2/Toolkit/ORVOUtils.h"
 #include "version2/Toolkit/ORVOVirtualTreeView.h"
 #include "version2/SkinEditor/ORVOSESkinDialogs.h"
+#include "version2/SkinEditor/ORVOSkinRuntime.h"
 #include "version2/Toolkit/DrelvoDialogs.h"
 #include "version2/Toolkit/ORVOClasses.h"
 #include "version2/Toolkit/ORVOLangFile.h"
