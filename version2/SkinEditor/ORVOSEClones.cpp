@@ -10,6 +10,7 @@
 #include "version2/SkinEditor/ORVOSEElementsDisplays.h"
 #include "version2/SkinEditor/ORVOSEElementsText.h"
 #include "version2/SkinEditor/ORVOSEFrames.h"
+#include "version2/SkinEditor/ORVOSkinRuntime.h"
 #include "version2/Toolkit/ORVOLangFile.h"
 
 namespace v2 {
@@ -268,11 +269,14 @@ void PasteParameters(TControl* ATarget)
         target->AssignParameters(RememberedSource);
 }
 
+// A container's bounds are its layout item's: one left empty is laid out to
+// nothing but is no hidden element, and the saved layout still names it.
 void RemoveEmptyVirtualObjects()
 {
     TORVOSkinVirtualObjectsList* list = VirtualObjects();
     for (Integer i = list->Count() - 1; i >= 0; --i)
-        if (auto* control = dynamic_cast<TControl*>(list->Items(i)); control && IsEmptyRect(control->BoundsRect()))
+        if (auto* control = dynamic_cast<TControl*>(list->Items(i));
+            control && IsEmptyRect(control->BoundsRect()) && GetVirtualKind(control) != vkVirtualContainer)
             list->Remove(control);
 }
 

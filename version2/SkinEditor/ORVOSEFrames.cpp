@@ -67,6 +67,13 @@ void SetFixedSize(TControl* AControl, Integer AWidth, Integer AHeight, bool AMax
     AControl->SetBounds(AControl->Left(), AControl->Top(), AWidth, AHeight);
 }
 
+// The frames hold elements: a custom one made beside a selected element lands
+// in its frame, not in the layout box under the frame's panels.
+void AcceptControls(TControl* AFrame)
+{
+    AFrame->SetControlStyle(AFrame->ControlStyle() | TControlStyle{csAcceptsControls});
+}
+
 } // namespace
 
 // --- Main frame ----------------------------------------------------------------------------
@@ -74,6 +81,7 @@ void SetFixedSize(TControl* AControl, Integer AWidth, Integer AHeight, bool AMax
 TORVOSEMainFrame::TORVOSEMainFrame(TComponent* AOwner)
     : TORVOSEControl(AOwner), FClient(New<TORVOTexture>()), FDock(New<TORVOTexture>())
 {
+    AcceptControls(this);
 }
 
 TORVOSEMainFrame::~TORVOSEMainFrame()
@@ -130,6 +138,7 @@ void TORVOSEMainFrame::Paint()
 TORVOSEEqualizerFrame::TORVOSEEqualizerFrame(TComponent* AOwner)
     : TORVOSEControl(AOwner), FPicture(New<TORVOTexture>())
 {
+    AcceptControls(this);
 }
 
 TORVOSEEqualizerFrame::~TORVOSEEqualizerFrame() { Free(FPicture); }
@@ -477,6 +486,7 @@ void TORVOSEPlaylistFrame::MouseDown(TMouseButton Button, TShiftState Shift, Int
 TORVOSEPlaylistContainer::TORVOSEPlaylistContainer(TComponent* AOwner)
     : TORVOSEControl(AOwner), FLeft(New<TORVOTexture>()), FRight(New<TORVOTexture>())
 {
+    AcceptControls(this);
     if (ComponentState().Contains(csDesigning))
         return;
     // Owned by the form, so that the frame loads it with the other elements.

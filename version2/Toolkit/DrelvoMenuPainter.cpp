@@ -16,6 +16,8 @@ constexpr Integer SeparatorHeight = 5;
 constexpr Integer TextMargin = 5;
 constexpr Integer CheckSize = 14;
 constexpr Integer MinItemHeight = 20;
+// Kept clear right of the text for the window's submenu arrow.
+constexpr Integer SubmenuArrowRoom = 16;
 // Caption and shortcut text: one line, vertically centred, end ellipsis, no
 // clipping, hotkey marks hidden.
 constexpr UINT CaptionFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOCLIP | DT_HIDEPREFIX;
@@ -86,7 +88,7 @@ void TDrelvoMenuPainter::MeasureItem(TObject* Sender, TCanvas* ACanvas, Integer&
         styles |= DisabledStyle;
     PrepareFont(ACanvas, styles);
     const TSize text = ACanvas->TextExtent(item->Caption() + ShortCutToText(item->ShortCut()));
-    AWidth = text.cx + 40;
+    AWidth = text.cx + 40 + (item->Count() > 0 ? SubmenuArrowRoom : 0);
     if (item->IsLine()) {
         AHeight = SeparatorHeight;
         return;

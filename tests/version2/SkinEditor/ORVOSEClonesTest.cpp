@@ -3,11 +3,16 @@
 // ones dropped before saving.
 #include <gtest/gtest.h>
 
+#include "platform/gfx/Paint.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/Menus.h"
+#include "tests/support/TestOwned.h"
 #include "tests/version2/SkinEditor/ElementsTestSupport.h"
 #include "version2/SkinEditor/ORVOSEElementsButtons.h"
 #include "version2/SkinEditor/ORVOSEElementsDisplays.h"
 #include "version2/SkinEditor/ORVOSEElementsText.h"
+#include "version2/SkinEditor/ORVOSEFrames.h"
+#include "version2/SkinEditor/ORVOSELayoutBox.h"
 
 namespace v2 {
 namespace {
@@ -190,6 +195,38 @@ TEST_F(V2ClonesTest, HiddenCustomElementsAreDroppedBeforeSaving)
     EXPECT_EQ(WideToUtf8(helper->GetIni()->ReadSectionText(u"Clones")), "PlayBtnClone1=PlayBtn\r\n");
     EXPECT_EQ(kept->Name(), u"PlayBtnClone1");
     Free(helper);
+}
+
+TEST_F(V2ClonesTest, ANewTitleLabelBesideAFramesButtonIsPaintedInThatFrame)
+{
+    // The frame's layout box below, covered by the frame as it is on the desktop.
+    auto* box = Make<TORVOSELayoutBox>(u"MainLayoutBox");
+    box->SetBounds(0, 0, 200, 60);
+    auto* frame = Make<TORVOSEMainFrame>(u"MainFrame", box);
+    frame->SetBounds(0, 0, 200, 60);
+    auto* prev = Make<TORVOSEBtnEx>(u"PrevBtn", frame);
+    prev->SetBounds(120, 30, 10, 10);
+    Designer.SetSelected(prev);
+    Item(u"Create TextLabel Element", u"Title Label")->Click();
+    auto* label = dynamic_cast<TORVOSETextLabel*>(Designer.GetSelected()->GetControl());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->Parent(), frame) << "the button's frame takes it";
+    EXPECT_EQ(label->Caption(), u"Title");
+    auto painted = [frame] {
+        auto* picture = New<TBitmap>();
+        picture->SetPixelFormat(pf24bit);
+        picture->SetSize(frame->Width(), frame->Height());
+        frame->Perform(WM_PAINT, WPARAM(picture->Canvas()->Handle()), 0);
+        return picture;
+    };
+    TOwned<TBitmap> shown(painted());
+    label->SetVisible(false);
+    TOwned<TBitmap> hidden(painted());
+    Integer drawn = 0;
+    for (Integer y = 0; y < 15; ++y)
+        for (Integer x = 0; x < 100; ++x)
+            drawn += GetPixel(shown->Canvas()->Handle(), x, y) != GetPixel(hidden->Canvas()->Handle(), x, y);
+    EXPECT_GT(drawn, 10) << "the caption's pixels at the label's place";
 }
 
 } // namespace

@@ -30,6 +30,8 @@
 #include "version2/SkinEditor/ORVOSEDesignHelper.h"
 #include "version2/SkinEditor/ORVOSEDesktopFrames.h"
 #include "version2/SkinEditor/ORVOSEDesktopTabs.h"
+#include "version2/SkinEditor/ORVOSELayoutBox.h"
+#include "version2/SkinEditor/ORVOSELayoutEditor.h"
 #include "version2/SkinEditor/ORVOSEMain.h"
 #include "version2/SkinEditor/ORVOSEMainPanels.h"
 #include "version2/SkinEditor/ORVOSEObjectTree.h"
@@ -40,7 +42,9 @@
 #include "version2/Toolkit/DrelvoEditors.h"
 #include "version2/Toolkit/DrelvoLabel.h"
 #include "version2/Toolkit/ORVOUtils.h"
+#include "version2/Toolkit/ORVOVirtualTreeView.h"
 #include "version2/SkinEditor/ORVOSESkinDialogs.h"
+#include "version2/SkinEditor/ORVOSkinRuntime.h"
 #include "version2/Toolkit/DrelvoDialogs.h"
 #include "version2/Toolkit/ORVOClasses.h"
 #include "version2/Toolkit/ORVOLangFile.h"
@@ -203,6 +207,38 @@ TEST_F(V2MainFormTest, SaveAsOvkpWritesOvk2AndASecondStartReopensItWithTheMove)
     element = Select(u"HideBtn");
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->Left(), left + 5);
+}
+
+TEST_F(V2MainFormTest, AContainerLeftEmptyInTheLayoutEditorIsSavedAndReadBack)
+{
+    Start();
+    TORVOSELayoutBox* box = Form->Frames().Main->MainLayoutBox;
+    Script.Steps = {[] {
+        auto* editor = TDialogScript::Modal<TORVOSELayoutEditForm>();
+        ASSERT_TRUE(editor);
+        editor->TreeView()->Select(editor->TreeView()->Root()->Children(0));
+        for (TControl* button : {static_cast<TControl*>(editor->AddContainerButton()), static_cast<TControl*>(editor->OkButton())}) {
+            Press(Centre(button));
+            Release(Centre(button));
+        }
+    }};
+    Script.Next = 0;
+    ASSERT_TRUE(EditLayout(box));
+    TWinControl* container = SkinContainers()->Find(u"Container1");
+    ASSERT_TRUE(container);
+    EXPECT_TRUE(IsEmptyRect(container->BoundsRect())) << "nothing in it, so nothing to lay out";
+    const AnsiString layout = box->SaveLayout();
+    ASSERT_NE(layout.find("Container1"), std::string::npos);
+
+    ASSERT_TRUE(Form->SaveTo(Folder.Path("x.ovk2")));
+    EXPECT_EQ(SkinContainers()->Find(u"Container1"), container) << "saving keeps it";
+    Restart();
+    box = Form->Frames().Main->MainLayoutBox;
+    container = SkinContainers()->Find(u"Container1");
+    ASSERT_TRUE(container) << "the saved layout's container is in the skin";
+    EXPECT_EQ(container->Parent(), box);
+    EXPECT_EQ(GetVirtualKind(container), vkVirtualContainer);
+    EXPECT_EQ(box->SaveLayout(), layout);
 }
 
 TEST_F(V2MainFormTest, ArrowKeysMoveAndShiftSizesButCtrlShiftDoesNothing)

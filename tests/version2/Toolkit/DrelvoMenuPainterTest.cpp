@@ -140,6 +140,26 @@ TEST_F(V2DrelvoMenuPainterTest, ItemsAreMeasuredFromTheirCaptionsAndShortCuts)
     Menu->SetImages(nullptr);
 }
 
+TEST_F(V2DrelvoMenuPainterTest, ASubmenuItemLeavesRoomForItsArrowAfterTheText)
+{
+    TMenuItem* sub = AddItem(Menu->Items(), u"A longer submenu caption");
+    AddItem(sub, u"inside");
+    MenuPainter()->Attach(Menu, nullptr);
+    TBitmap scratch(1, 1);
+    scratch.Canvas()->Font()->Assign(MenuPainter()->Font());
+    const Integer text = scratch.Canvas()->TextWidth(sub->Caption());
+    Integer width = 0, height = 0;
+    sub->OnMeasureItem()(sub, scratch.Canvas(), width, height);
+    EXPECT_GE(width, text + 40 + 16) << "the caption's room and the arrow's";
+    Integer plain = 0;
+    Open->OnMeasureItem()(Open, scratch.Canvas(), plain, height);
+    EXPECT_EQ(plain, scratch.Canvas()->TextWidth(u"&OpenCtrl+O") + 40) << "items without children keep their width";
+
+    RECT shown{};
+    WhileOpen({[&] { shown = OpenPopupRect(); }});
+    EXPECT_EQ(shown.right - shown.left, width + 2) << "the window takes the widest, the submenu item";
+}
+
 TEST_F(V2DrelvoMenuPainterTest, PlainColoursGutterSelectionSeparatorAndGlyphs)
 {
     TDrelvoMenuPainter* painter = MenuPainter();
