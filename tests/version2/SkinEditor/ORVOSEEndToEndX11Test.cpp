@@ -1297,10 +1297,11 @@ TEST_F(V2EndToEndX11Test, TheDesignersWalk)
         EXPECT_NE(VirtualObjects()->FindByName(*cloneName), nullptr) << "the clone " << StringToUtf8(*cloneName);
         auto* label = dynamic_cast<TORVOSETextLabel*>(VirtualObjects()->FindByName(*labelName));
         EXPECT_TRUE(label && label->Source() == tlsTitle) << "the text label " << StringToUtf8(*labelName);
-        // The box of the last start is gone; this start's has its name. (The
-        // container itself, left empty, is not saved.)
+        // The box of the last start is gone; this start's has its name, and
+        // the container, left empty, came back with it.
         auto* layoutBox = dynamic_cast<TORVOSELayoutBox*>(Main->Frames().Main->FindComponent(*boxName));
         EXPECT_TRUE(layoutBox && layoutBox->SaveLayout().find(StringToUtf8(*containerName)) != std::string::npos);
+        EXPECT_NE(SkinContainers()->Find(*containerName), nullptr) << StringToUtf8(*containerName);
         EXPECT_EQ(EmbeddedFonts()->Count(), 1);
         Main->Close();
         return true;
