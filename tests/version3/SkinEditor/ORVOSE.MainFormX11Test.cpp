@@ -170,10 +170,6 @@ protected:
 
 TEST_F(ORVOSEMainFormX11Test, AProjectIsEditedSavedReopenedAndBuilt)
 {
-    // Without a window manager the skin's form stays blank on the design
-    // desktop, so nothing there can be clicked yet.
-    if (std::system("xdotool getactivewindow >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "needs a window manager: without one the desktop shows no skin form";
     std::filesystem::create_directories(Folder.Native("My Skins"));
     const std::string file = Folder.Native("My Skins/Skin One.ovk3proj");
     std::filesystem::copy_file(SourceFolder() + "/tests/data/skins/project-g3.ovk3proj", file);
