@@ -210,8 +210,9 @@ TEST_F(ORVOSEDesignDesktopX11Test, ATemplateProjectTakesAClickAndAHandleDragSnap
 }
 
 // The all-in-one template's windows have dock sites in the main window:
-// undocked, each stands on the desktop below the main window, drawn there.
-TEST_F(ORVOSEDesignDesktopX11Test, TheAllInOneTemplatesWindowsShowOnTheDesktopBelowItsMainWindow)
+// undocked, each stands on the desktop below the main window; docked, in
+// it. Drawn either way.
+TEST_F(ORVOSEDesignDesktopX11Test, TheAllInOneTemplatesWindowsShowBelowItsMainWindowOrDockedInIt)
 {
     Show();
     TPYXScene* main = Load("/programs/ORVO3SE/data/DEFAULT2.ovk3proj");
@@ -230,6 +231,19 @@ TEST_F(ORVOSEDesignDesktopX11Test, TheAllInOneTemplatesWindowsShowOnTheDesktopBe
         EXPECT_EQ(form->Parent(), Desktop) << "on the desktop, not a window of its own";
         EXPECT_TRUE(form->Visible());
         EXPECT_EQ(form->Top(), main->Top() + main->Height()) << "below the main window";
+        const TPoint centre = form->ClientToScreen(TPoint{form->Width() / 2, form->Height() / 2});
+        EXPECT_NE(ScreenPixel(centre.X, centre.Y), DesktopColour) << "the window is drawn";
+    }
+
+    // Docked, they lie inside the main window, which grows to hold them.
+    Desktop->SetDockChildren(true);
+    Settle();
+    X11Screenshot("v3-desktop-all-in-one-docked");
+    for (const char16_t* name : {u"PlaylistWindow", u"Equalizer"}) {
+        SCOPED_TRACE(StringToUtf8(name));
+        TPYXForm* form = SkinEngineManager()->FindForm(name);
+        EXPECT_EQ(form->Parent(), main);
+        EXPECT_GE(main->ClientHeight(), form->Top() + form->Height());
         const TPoint centre = form->ClientToScreen(TPoint{form->Width() / 2, form->Height() / 2});
         EXPECT_NE(ScreenPixel(centre.X, centre.Y), DesktopColour) << "the window is drawn";
     }
