@@ -434,9 +434,20 @@ bool PeekWindowSystem(TThreadQueue& queue, MSG& msg, const TMessageFilter& filte
             }
             return true;
         }
+    // An event's handling sends messages (a click activates its window)
+    // whose handlers may peek: the next event waits, or its input would
+    // land ahead of this one's.
+    static bool handling = false;
     TBackendEvent event;
-    if (queue.ThreadId == MainThreadID() && TakeBackendEvent(event)) {
-        HandleBackendEvent(queue, event);
+    if (!handling && queue.ThreadId == MainThreadID() && TakeBackendEvent(event)) {
+        handling = true;
+        try {
+            HandleBackendEvent(queue, event);
+        } catch (...) {
+            handling = false;
+            throw;
+        }
+        handling = false;
         again = true; // its messages may be input or posted ones
         return false;
     }

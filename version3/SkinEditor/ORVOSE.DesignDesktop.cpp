@@ -524,7 +524,7 @@ bool TORVOSEDesignDesktop::ProcessMessage(TMessage& AMessage, TObject* AForm)
         return false;
     if (IsMouseMessage(AMessage.Msg) && FLiveMode && GetKeyState(VK_MENU) >= 0)
         SetLiveMode(false);
-    if (AMessage.Msg == WM_PAINT && !form->IsDocked()) {
+    if (AMessage.Msg == WM_PAINT && form->IsInDesignContainer()) {
         PaintForm(form);
         return true;
     }
@@ -544,17 +544,24 @@ void TORVOSEDesignDesktop::PaintForm(TPYXForm* AForm)
 {
     // A child window cannot show a layer pushed to it: the desktop draws
     // the form's layer over its own colour in the form's window, and marks a
-    // selected master scene inside its sizing border.
+    // selected master scene inside its sizing border. A docked form has no
+    // layer of its own: it shows its part of its host's.
+    TPYXForm* host = AForm;
+    TPoint offset{0, 0};
+    while (host->IsDocked()) {
+        offset = {offset.X + host->Left(), offset.Y + host->Top()};
+        host = dynamic_cast<TPYXForm*>(host->Parent());
+    }
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(AForm->WindowHandle(), &ps);
-    AForm->UpdateLayer(false);
+    host->UpdateLayer(false);
     TCanvas canvas;
     canvas.SetHandle(dc);
     canvas.Brush()->SetStyle(bsSolid);
     canvas.Brush()->SetColor(Color());
     canvas.FillRect({ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom});
     canvas.SetHandle(0);
-    AForm->Layer()->DrawAlphaBlend(dc, AForm->ClientRect(), AForm->AlphaBlendValue());
+    host->Layer()->DrawAlphaBlend(dc, RectOffset(host->ClientRect(), -offset.X, -offset.Y), host->AlphaBlendValue());
     if (AForm == FSelection && IsMasterScene(AForm)) {
         const Integer inset = AForm->SizingHitTestAreaWidth();
         canvas.SetHandle(dc);

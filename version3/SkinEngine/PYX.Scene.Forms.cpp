@@ -548,8 +548,12 @@ void TPYXForm::ManualFloat()
 {
     const TPoint cursor = MouseCursorPos();
     const TSize size{Width(), Height()};
-    SetParent(nullptr);
-    SetBounds(cursor.X, cursor.Y, size.cx, size.cy);
+    // Undocked while designing, a form goes back onto the design desktop:
+    // floating, it would stand outside the editor.
+    TWinControl* container = IsInDesignContainer() ? TPYXDesignHelper::ContainerGet() : nullptr;
+    SetParent(container);
+    const TPoint at = container ? container->ScreenToClient(cursor) : cursor;
+    SetBounds(at.X, at.Y, size.cx, size.cy);
 }
 
 void TPYXForm::DockToMasterDockSite()
@@ -824,9 +828,10 @@ void TPYXForm::CreateParams(TCreateParams& Params)
     Params.Style &= ~DWORD(WS_THICKFRAME);
     if (IsDocked())
         Params.Style &= ~DWORD(WS_CAPTION);
-    if (!Parent() && !ParentWindow())
-        Params.Style = (Params.Style & ~DWORD(WS_CHILD)) | WS_POPUP;
-    if (!IsDocked() && FMasterForm && FMasterForm->HandleAllocated())
+    if (Parent() || ParentWindow())
+        return; // a child window of its parent, as on the design desktop
+    Params.Style = (Params.Style & ~DWORD(WS_CHILD)) | WS_POPUP;
+    if (FMasterForm && FMasterForm->HandleAllocated())
         Params.WndParent = FMasterForm->WindowHandle();
 }
 

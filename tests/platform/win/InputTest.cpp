@@ -79,6 +79,26 @@ TEST_F(InputTest, MouseActivationAnswersDecideActivationAndTheClick)
     }
 }
 
+// An activation handler that looks at the queue (as a form's activation
+// may) takes no later input ahead of the press that activated it.
+TEST_F(InputTest, APeekWhileAClickActivatesLeavesThePressBeforeTheRelease)
+{
+    TProbe other(WS_POPUP | WS_CAPTION | WS_VISIBLE, WinRect(400, 100, 600, 300));
+    TProbe form(WS_POPUP | WS_CAPTION | WS_VISIBLE, WinRect(100, 100, 300, 300));
+    SetActiveWindow(other.Handle);
+    form.Handler = [](TMessage& m) {
+        if (m.Msg == WM_ACTIVATE && LOWORD(m.WParam) != WA_INACTIVE) {
+            MSG msg;
+            PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE);
+        }
+        return false;
+    };
+    form.Clear();
+    Headless().Click(POINT{150, 160});
+    PumpPending();
+    EXPECT_EQ(form.Seen({WM_LBUTTONDOWN, WM_LBUTTONUP}), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+}
+
 TEST_F(InputTest, APopupThatTakesNoFocus)
 {
     TProbe form(WS_POPUP | WS_CAPTION | WS_VISIBLE, WinRect(0, 0, 400, 400));

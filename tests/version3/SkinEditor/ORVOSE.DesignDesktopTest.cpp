@@ -543,6 +543,7 @@ TEST_F(ORVOSEDesignDesktopTest, FormsLieAtTheMarginWithPinnedAndDockedChildrenAn
     EXPECT_EQ(dockable->Parent(), Scene);
     Desktop->SetDockChildren(false);
     EXPECT_FALSE(dockable->IsDocked());
+    EXPECT_EQ(dockable->Parent(), Desktop) << "undocked onto the desktop, not floating outside the editor";
     EXPECT_EQ(dockable->BoundsRect(), (TRect{43, 208, 93, 248})) << "below the master again";
 
     // Another master form hides this one's tree. The pinned form's slide

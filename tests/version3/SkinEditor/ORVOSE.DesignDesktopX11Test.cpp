@@ -1,6 +1,7 @@
 // The design desktop on a real X display with a template project: a click
 // made with xdotool selects a control (the frame and the quick-access
-// toolbar show), and a handle dragged toward a guideline snaps onto it.
+// toolbar show), and a handle dragged toward a guideline snaps onto it;
+// the all-in-one template shows its every window on the desktop.
 // The screenshots that ORVO_SCREENSHOT_DIR keeps are for a person to look
 // at. Runs with ORVO_BACKEND=x11 on the display ORVO_TEST_DISPLAY names.
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include "platform/classes/Units.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
-#include "platform/win/WindowTree.h"
 #include "platform/win/x11/X11Backend.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TestData.h"
@@ -86,47 +86,78 @@ TPoint CentreOf(TPYXForm* AForm, const TRect& R)
     return AForm->ClientToScreen(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
 }
 
+// The skin engine in design mode on a desktop of 1000 by 700 in a borderless
+// host window at 40,40.
+class ORVOSEDesignDesktopX11Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ORVO_SKIP_WITHOUT_X11();
+        StartUnits({&X11Unit, &FormsUnit});
+        StartBridgeUnits();
+        StartUnits({&NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGraphicsUnit, &NUXControlsUnit, &NUXMUIUnit,
+                    &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXDisplaysUnit, &PYXFormsPlacementUnit,
+                    &PYXSceneControllerUnit, &PYXManagerUnit, &PYXSkinsUnit, &PYXSkinsV350Unit, &PYXSkinsV300Unit,
+                    &PYXSkinsV260Unit, &PYXSkinsV211Unit});
+        ConfigureSkinEngine();
+        Host = New<TForm>(nullptr, 0);
+        Host->SetBorderStyle(bsNone);
+        Host->SetPosition(poDesigned);
+        Host->SetBounds(40, 40, 1000, 700);
+        Desktop = New<TORVOSEDesignDesktop>(Host);
+        Desktop->SetBounds(0, 0, 1000, 700);
+        Desktop->SetColor(TColor(DesktopColour));
+        Desktop->SetParent(Host);
+    }
+    void TearDown() override
+    {
+        if (!Host)
+            return;
+        Desktop->SetCurrentForm(nullptr);
+        SkinEngineManager()->UnloadSkin();
+        Settle();
+        SetDesignDesktop(nullptr);
+        Free(Host);
+        StopUnits();
+    }
+    void Show()
+    {
+        SetDesignDesktop(Desktop);
+        Host->Show();
+        Settle();
+    }
+    // The project's skin in the engine, its first form returned.
+    TPYXScene* Load(const std::string& AProject)
+    {
+        TMemoryStream stream;
+        stream.LoadFromFile(Utf8ToString(SourceFolder() + AProject));
+        TPYXSkin skin;
+        EXPECT_TRUE(SkinManager()->LoadSkin(&stream, &skin));
+        SkinEngineManager()->LoadSkin(&skin);
+        TPYXFormList* forms = SkinEngineManager()->Forms();
+        return forms->Count() > 0 ? dynamic_cast<TPYXScene*>(forms->GetItem(0)) : nullptr;
+    }
+
+    static constexpr uint32_t DesktopColour = 0x515151;
+    TForm* Host = nullptr;
+    TORVOSEDesignDesktop* Desktop = nullptr;
+};
+
 } // namespace
 
-TEST(ORVOSEDesignDesktopX11Test, ATemplateProjectTakesAClickAndAHandleDragSnapsToAGuideline)
+TEST_F(ORVOSEDesignDesktopX11Test, ATemplateProjectTakesAClickAndAHandleDragSnapsToAGuideline)
 {
-    ORVO_SKIP_WITHOUT_X11();
-    StartUnits({&X11Unit, &FormsUnit});
-    StartBridgeUnits();
-    StartUnits({&NUXClassesLinksUnit, &NUXThreadingUnit, &NUXGraphicsUnit, &NUXControlsUnit, &NUXMUIUnit,
-                &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit, &PYXDisplaysUnit, &PYXFormsPlacementUnit,
-                &PYXSceneControllerUnit, &PYXManagerUnit, &PYXSkinsUnit, &PYXSkinsV350Unit, &PYXSkinsV300Unit,
-                &PYXSkinsV260Unit, &PYXSkinsV211Unit});
-    ConfigureSkinEngine();
+    auto* place = New<TAction>(Host);
+    auto* bindings = New<TAction>(Host);
+    Desktop->QuickAccessToolbar()->AddItem(place, -1);
+    Desktop->QuickAccessToolbar()->AddItem(bindings, -1);
+    Show();
 
-    auto* host = New<TForm>(nullptr, 0);
-    host->SetBorderStyle(bsNone);
-    host->SetPosition(poDesigned);
-    host->SetBounds(40, 40, 1000, 700);
-    auto* desktop = New<TORVOSEDesignDesktop>(host);
-    desktop->SetBounds(0, 0, 1000, 700);
-    desktop->SetColor(TColor(0x515151));
-    desktop->SetParent(host);
-    auto* place = New<TAction>(host);
-    auto* bindings = New<TAction>(host);
-    desktop->QuickAccessToolbar()->AddItem(place, -1);
-    desktop->QuickAccessToolbar()->AddItem(bindings, -1);
-    SetDesignDesktop(desktop);
-    host->Show();
-    Settle();
-
-    TMemoryStream stream;
-    stream.LoadFromFile(Utf8ToString(SourceFolder() + "/tests/data/skins/project-g3.ovk3proj"));
-    TPYXSkin skin;
-    ASSERT_TRUE(SkinManager()->LoadSkin(&stream, &skin));
-    TPYXManager* manager = SkinEngineManager();
-    manager->LoadSkin(&skin);
-    ASSERT_GT(manager->Forms()->Count(), 0);
-    auto* main = dynamic_cast<TPYXScene*>(manager->Forms()->GetItem(0));
+    TPYXScene* main = Load("/tests/data/skins/project-g3.ovk3proj");
     ASSERT_TRUE(main);
-    desktop->SetCurrentForm(main);
+    Desktop->SetCurrentForm(main);
     Settle();
-    EXPECT_EQ(main->Parent(), desktop);
+    EXPECT_EQ(main->Parent(), Desktop);
     TPYXLayoutCustomItem* content = main->Layout()->GetItem(0);
     auto* container = dynamic_cast<TPYXLayoutContainer*>(content);
     ASSERT_TRUE(container);
@@ -134,12 +165,12 @@ TEST(ORVOSEDesignDesktopX11Test, ATemplateProjectTakesAClickAndAHandleDragSnapsT
     // A click on the form's empty container selects it: the frame (no
     // handles on a layout item) and the toolbar beside it.
     Xdotool("mousemove " + At(CentreOf(main, container->Bounds())) + " sleep 0.2 click 1");
-    ASSERT_EQ(desktop->Selection(), container);
-    TORVOSEDesignDesktopSelection* frame = desktop->SelectionFrame();
+    ASSERT_EQ(Desktop->Selection(), container);
+    TORVOSEDesignDesktopSelection* frame = Desktop->SelectionFrame();
     EXPECT_TRUE(frame->Visible());
     EXPECT_EQ(frame->HandleGroups(), 0);
-    EXPECT_TRUE(desktop->QuickAccessToolbar()->Visible());
-    const TWinControl* toolbar = desktop->QuickAccessToolbar()->Control();
+    EXPECT_TRUE(Desktop->QuickAccessToolbar()->Visible());
+    const TWinControl* toolbar = Desktop->QuickAccessToolbar()->Control();
     EXPECT_EQ(toolbar->Left(), frame->Left() + frame->Width() + 1);
     X11Screenshot("v3-desktop-container");
 
@@ -148,24 +179,20 @@ TEST(ORVOSEDesignDesktopX11Test, ATemplateProjectTakesAClickAndAHandleDragSnapsT
     Settle();
     const TRect before = control->Bounds();
     Xdotool("mousemove " + At(CentreOf(main, before)) + " sleep 0.2 click 1");
-    ASSERT_EQ(desktop->Selection(), control);
+    ASSERT_EQ(Desktop->Selection(), control);
     EXPECT_EQ(frame->HandleGroups(), 3);
-    const TPoint frameOnScreen = desktop->ClientToScreen(TPoint{frame->Left(), frame->Top()});
+    const TPoint frameOnScreen = Desktop->ClientToScreen(TPoint{frame->Left(), frame->Top()});
     EXPECT_EQ(ScreenPixel(frameOnScreen.X + 3, frameOnScreen.Y + 3), 0xFFFFFFu) << "the top-left handle";
 
     // A vertical guideline 5 pixels right of the control's right edge; the
     // right handle dragged 3 pixels lands the edge on it.
-    desktop->Guidelines()->Add(main->Name(), {false, before.Right + 5});
-    desktop->Guidelines()->UpdateCurrentForm();
+    Desktop->Guidelines()->Add(main->Name(), {false, before.Right + 5});
+    Desktop->Guidelines()->UpdateCurrentForm();
     Settle();
     X11Screenshot("v3-desktop-selected");
     const TRect handle = frame->HandleRect(4);
-    const TPoint grip = desktop->ClientToScreen(
+    const TPoint grip = Desktop->ClientToScreen(
         TPoint{frame->Left() + (handle.Left + handle.Right) / 2, frame->Top() + (handle.Top + handle.Bottom) / 2});
-    if (std::getenv("DESK_DEBUG")) {
-        const HWND w = WindowFromPoint(POINT{grip.X, grip.Y});
-        printf("grip %d,%d wnd=%lx frame=%lx scene=%lx desk=%lx pixel=%06x\n", grip.X, grip.Y, (unsigned long)w, (unsigned long)frame->WindowHandle(), (unsigned long)main->WindowHandle(), (unsigned long)desktop->WindowHandle(), ScreenPixel(CentreOf(main, before).X, CentreOf(main, before).Y));
-    }
     Xdotool("mousemove " + At(grip) + " sleep 0.2 mousedown 1 sleep 0.1 mousemove " + At({grip.X + 1, grip.Y}) +
             " sleep 0.1 mousemove " + At({grip.X + 2, grip.Y}) + " sleep 0.1 mousemove " + At({grip.X + 3, grip.Y}) +
             " sleep 0.1 mouseup 1");
@@ -174,16 +201,50 @@ TEST(ORVOSEDesignDesktopX11Test, ATemplateProjectTakesAClickAndAHandleDragSnapsT
     X11Screenshot("v3-desktop-snapped");
 
     // The master scene selected: red lines along its edges across the desktop.
-    desktop->Select(main);
+    Desktop->Select(main);
     Settle();
     const TPoint mainOnScreen = main->ClientToScreen(TPoint{0, 0});
-    EXPECT_EQ(ScreenPixel(desktop->ClientToScreen(TPoint{desktop->ClientWidth() - 5, 0}).X, mainOnScreen.Y), 0xFF0000u);
+    EXPECT_EQ(ScreenPixel(Desktop->ClientToScreen(TPoint{Desktop->ClientWidth() - 5, 0}).X, mainOnScreen.Y), 0xFF0000u);
     EXPECT_FALSE(frame->Visible());
     X11Screenshot("v3-desktop-scene");
+}
 
-    desktop->SetCurrentForm(nullptr);
-    manager->UnloadSkin();
-    SetDesignDesktop(nullptr);
-    Free(host);
-    StopUnits();
+// The all-in-one template's windows have dock sites in the main window:
+// undocked, each stands on the desktop below the main window; docked, in
+// it. Drawn either way.
+TEST_F(ORVOSEDesignDesktopX11Test, TheAllInOneTemplatesWindowsShowBelowItsMainWindowOrDockedInIt)
+{
+    Show();
+    TPYXScene* main = Load("/programs/ORVO3SE/data/DEFAULT2.ovk3proj");
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->Name(), u"ORVOMainForm");
+    // Docked and undocked again, as the editor does after loading.
+    Desktop->SetDockChildren(true);
+    Desktop->SetDockChildren(false);
+    Desktop->SetCurrentForm(main);
+    Settle();
+    X11Screenshot("v3-desktop-all-in-one");
+    for (const char16_t* name : {u"PlaylistWindow", u"Equalizer"}) {
+        SCOPED_TRACE(StringToUtf8(name));
+        TPYXForm* form = SkinEngineManager()->FindForm(name);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->Parent(), Desktop) << "on the desktop, not a window of its own";
+        EXPECT_TRUE(form->Visible());
+        EXPECT_EQ(form->Top(), main->Top() + main->Height()) << "below the main window";
+        const TPoint centre = form->ClientToScreen(TPoint{form->Width() / 2, form->Height() / 2});
+        EXPECT_NE(ScreenPixel(centre.X, centre.Y), DesktopColour) << "the window is drawn";
+    }
+
+    // Docked, they lie inside the main window, which grows to hold them.
+    Desktop->SetDockChildren(true);
+    Settle();
+    X11Screenshot("v3-desktop-all-in-one-docked");
+    for (const char16_t* name : {u"PlaylistWindow", u"Equalizer"}) {
+        SCOPED_TRACE(StringToUtf8(name));
+        TPYXForm* form = SkinEngineManager()->FindForm(name);
+        EXPECT_EQ(form->Parent(), main);
+        EXPECT_GE(main->ClientHeight(), form->Top() + form->Height());
+        const TPoint centre = form->ClientToScreen(TPoint{form->Width() / 2, form->Height() / 2});
+        EXPECT_NE(ScreenPixel(centre.X, centre.Y), DesktopColour) << "the window is drawn";
+    }
 }

@@ -300,6 +300,8 @@ TEST_F(ORVOSEMainFormTest, ANewProjectFromEachTemplateShowsItsMainWindowOnTheDes
             TPYXForm* form = SkinEngineManager()->FindForm(window);
             ASSERT_TRUE(form) << StringToUtf8(window);
             EXPECT_EQ(form->MasterForm(), main);
+            EXPECT_EQ(form->Parent(), Form->DesignDesktop) << "on the desktop, not outside the editor";
+            EXPECT_TRUE(form->Visible());
         }
     }
 }
