@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/platform/os/XdgTestSupport.h"
+#include "tests/support/TestData.h"
 #include "tests/version3/SkinEditor/ORVOSE.ProjectManagerTestSupport.h"
 
 namespace v3 {
