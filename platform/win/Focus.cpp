@@ -138,6 +138,30 @@ void Leave(HWND handle, TLeave why)
     if (activate)
         Activate(next, WA_ACTIVE, false);
 }
+
+// Counts an activation of ours while its handlers run.
+class TActivating {
+public:
+    explicit TActivating(bool AOurs) : FOurs(AOurs)
+    {
+        if (FOurs) {
+            TWindowGuard lock(WindowLock());
+            ++InputState().Activating;
+        }
+    }
+    ~TActivating()
+    {
+        if (FOurs) {
+            TWindowGuard lock(WindowLock());
+            --InputState().Activating;
+        }
+    }
+    TActivating(const TActivating&) = delete;
+    TActivating& operator=(const TActivating&) = delete;
+
+private:
+    bool FOurs;
+};
 } // namespace
 
 void Activate(HWND handle, WORD how, bool fromBackend)
@@ -148,11 +172,17 @@ void Activate(HWND handle, WORD how, bool fromBackend)
             return;
         handle = GetAncestor(handle, GA_ROOT);
     }
+    TActivating activating(handle && !fromBackend);
     HWND old;
     bool appChange;
     {
         TWindowGuard lock(WindowLock());
         TInputState& s = InputState();
+        // The display's word that the program lost the keyboard, heard while
+        // an activation of ours runs its handlers, predates the focus that
+        // activation asks the display for at its end.
+        if (fromBackend && !handle && s.Activating > 0)
+            return;
         old = s.Active;
         if (old == handle && s.AppActive == (handle != 0))
             return;

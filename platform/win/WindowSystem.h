@@ -135,6 +135,8 @@ void TrayAppeared();
 struct TInputState {
     HWND Active = 0;
     bool AppActive = false;
+    // Activations of ours under way: the display hears of them at their end.
+    int Activating = 0;
     HWND Focus = 0;
     HWND Capture = 0;
     HWND Tracked = 0; // TrackMouseEvent(TME_LEAVE)

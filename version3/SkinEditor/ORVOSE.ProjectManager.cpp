@@ -26,6 +26,7 @@
 #include "version3/SkinEditor/ORVOSE.ExportImport.h"
 #include "version3/SkinEditor/ORVOSE.ProjectFormat.h"
 #include "version3/SkinEditor/ORVOSE.Validator.h"
+#include "version3/SkinEngine/PYX.Manager.Theme.h"
 #include "version3/SkinEngine/PYX.Manager.h"
 #include "version3/SkinEngine/PYX.Skins.h"
 #include "version3/SkinEngine/PYX.Skins.v350.h"
@@ -197,12 +198,24 @@ UnicodeString TORVOSEProjectManager::MainCaption() const
 
 // --- Loading -------------------------------------------------------------------------
 
+namespace {
+// A skin keeps the menu and hint styles it does not name: a project opened
+// after another starts from the defaults, never the last project's.
+void ResetThemeStyles(TPYXSkinTheme* ATheme)
+{
+    std::unique_ptr<TPYXSkinTheme> defaults(New<TPYXSkinTheme>(nullptr));
+    ATheme->GetMenuStyle()->Assign(defaults->GetMenuStyle());
+    ATheme->StyleHint()->Assign(defaults->StyleHint());
+}
+} // namespace
+
 void TORVOSEProjectManager::ApplySkin(TPYXSkin* ASkin)
 {
     FMessages.Clear();
     FModified = false;
     TPYXManager* engine = SkinEngineManager();
     engine->SetKeepSkinVersion(false);
+    ResetThemeStyles(engine->Theme());
     engine->LoadSkin(ASkin);
     Validate();
     if (FOwner)

@@ -1,7 +1,5 @@
 #include "version3/SkinEngine/PYX.Manager.Theme.h"
 
-#include <memory>
-
 #include "version3/SkinEngine/PYX.Manager.h"
 #include "version3/SkinEngine/PYX.Skins.h"
 
@@ -155,12 +153,6 @@ void TPYXSkinTheme::ApplyTo(TNUXPopup* APopup)
 
 void TPYXSkinTheme::LoadSkin(TPYXSchema* ASchema, TNUXXMLDocument* ADocument)
 {
-    // What this skin does not set is the default, never the last skin's.
-    {
-        std::unique_ptr<TPYXSkinTheme> defaults(New<TPYXSkinTheme>(nullptr));
-        GetMenuStyle()->Assign(defaults->GetMenuStyle());
-        StyleHint()->Assign(defaults->StyleHint());
-    }
     if (TNUXXMLNode* menu = PropertiesNode(ADocument, "Menu", false))
         ASchema->LoadObjectProperties(GetMenuStyle(), menu);
     if (TNUXXMLNode* hint = PropertiesNode(ADocument, "Hint", false))

@@ -99,6 +99,30 @@ TEST_F(InputTest, APeekWhileAClickActivatesLeavesThePressBeforeTheRelease)
     EXPECT_EQ(form.Seen({WM_LBUTTONDOWN, WM_LBUTTONUP}), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
 }
 
+// The display may report the keyboard gone (focus reverted as a dialog
+// closed) while an activation of ours runs its handlers, before it asks the
+// display for the focus: the activation still ends with the window active.
+TEST_F(InputTest, TheProgramLosingTheKeyboardDuringAnActivationOfOursLeavesItActive)
+{
+    TProbe other(WS_POPUP | WS_CAPTION | WS_VISIBLE, WinRect(400, 100, 600, 300));
+    TProbe form(WS_POPUP | WS_CAPTION | WS_VISIBLE, WinRect(100, 100, 300, 300));
+    SetActiveWindow(other.Handle);
+    Headless().DeactivateProgram();
+    PumpPending();
+    ASSERT_EQ(GetActiveWindow(), 0u);
+    form.Handler = [](TMessage& m) {
+        if (m.Msg == WM_ACTIVATEAPP && m.WParam) {
+            Headless().DeactivateProgram();
+            PumpPending();
+        }
+        return false;
+    };
+    SetActiveWindow(form.Handle);
+    PumpPending();
+    EXPECT_EQ(GetActiveWindow(), form.Handle);
+    EXPECT_EQ(GetForegroundWindow(), form.Handle);
+}
+
 TEST_F(InputTest, APopupThatTakesNoFocus)
 {
     TProbe form(WS_POPUP | WS_CAPTION | WS_VISIBLE, WinRect(0, 0, 400, 400));

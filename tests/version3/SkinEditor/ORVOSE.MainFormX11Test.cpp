@@ -170,10 +170,6 @@ protected:
 
 TEST_F(ORVOSEMainFormX11Test, AProjectIsEditedSavedReopenedAndBuilt)
 {
-    // Without a window manager the main window is often not active again
-    // once the name dialog has closed, so the keys after it go nowhere.
-    if (std::system("xdotool getactivewindow >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "needs a window manager: without one the window is not reactivated after a dialog";
     std::filesystem::create_directories(Folder.Native("My Skins"));
     const std::string file = Folder.Native("My Skins/Skin One.ovk3proj");
     std::filesystem::copy_file(SourceFolder() + "/tests/data/skins/project-g3.ovk3proj", file);
