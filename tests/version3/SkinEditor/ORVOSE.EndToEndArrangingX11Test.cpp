@@ -314,7 +314,8 @@ TEST_F(ORVOSEEndToEndArrangingX11Test, ADraggedControlMovesByTheDragAHandleSnaps
 
     // Moved by the pointer: the place follows the drag exactly.
     // Past the equalizer button, which would stand over it.
-    Drag(step, "the move", [] { return CentreOnScreen(PlaylistButton()); }, By(60, 4), 6);
+    // The quick-access toolbar beside the selection may lie over its centre.
+    Drag(step, "the move", [this] { return ClickPoint(Main->DesignDesktop, PlaylistButton()); }, By(60, 4), 6);
     Step("moved", [this, before] {
         const TPlace moved = PlaceOf(PlaylistButton());
         EXPECT_EQ(moved.Bounds, RectOffset(before->Bounds, 60, 4));
@@ -323,7 +324,7 @@ TEST_F(ORVOSEEndToEndArrangingX11Test, ADraggedControlMovesByTheDragAHandleSnaps
         EXPECT_TRUE(Project()->GetModified());
         return true;
     });
-    Step("drawn there", [] { return PixelAt(CentreOnScreen(PlaylistButton())) == PlaylistGreen; });
+    Step("drawn there", [this] { return PixelAt(ClickPoint(Main->DesignDesktop, PlaylistButton())) == PlaylistGreen; });
 
     // A vertical guideline drawn out of the top ruler, 5 pixels right of the
     // button.
@@ -376,7 +377,8 @@ TEST_F(ORVOSEEndToEndArrangingX11Test, ADraggedControlMovesByTheDragAHandleSnaps
             step, c.Name,
             [this, place, handle = c.Handle] {
                 *place = PlaceOf(PlaylistButton());
-                return handle < 0 ? CentreOnScreen(PlaylistButton()) : HandleOnScreen(Main->DesignDesktop, handle);
+                return handle < 0 ? ClickPoint(Main->DesignDesktop, PlaylistButton())
+                                  : HandleOnScreen(Main->DesignDesktop, handle);
             },
             By(-17, 9), 5,
             [held] {
