@@ -5,10 +5,13 @@
 // cloned (the fixture says how to run it).
 #include "tests/version3/SkinEditor/ORVOSE.EndToEndX11TestSupport.h"
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 
 #include "platform/rtl/Geometry.h"
+#include "platform/win/SystemSettings.h"
 
 #include "version3/Controls/NUX.Editors.h"
 #include "version3/Controls/NUX.Groups.h"
@@ -304,12 +307,19 @@ TEST_F(ORVOSEEndToEndArrangingX11Test, ADraggedControlMovesByTheDragAHandleSnaps
         return true;
     });
     Click("the playlist button", [] { return CentreOnScreen(PlaylistButton()); });
-    Step("selected", [this, before] {
+    auto clicked = std::make_shared<std::chrono::steady_clock::time_point>();
+    Step("selected", [this, before, clicked] {
         if (Main->DesignDesktop->Selection() != PlaylistButton())
             return false;
+        *clicked = std::chrono::steady_clock::now();
         EXPECT_EQ(PlaceOf(PlaylistButton()), *before);
         EXPECT_FALSE(Project()->GetModified());
         return true;
+    });
+    // A person pauses before dragging what they just clicked: a press there
+    // at once is a double click, which opens the control's editor.
+    Step("a pause", [clicked] {
+        return std::chrono::steady_clock::now() - *clicked > std::chrono::milliseconds(GetDoubleClickTime() + 100);
     });
 
     // Moved by the pointer: the place follows the drag exactly.
