@@ -66,6 +66,12 @@ void X11TestKey(unsigned AKeySym, bool ADown)
         FakeKey(d, XKeysymToKeycode(d, KeySym(AKeySym)), ADown);
 }
 
+void X11TestPressKey(unsigned AKeySym)
+{
+    X11TestKey(AKeySym, true);
+    X11TestKey(AKeySym, false);
+}
+
 void X11TestTypeCharacter(char ACharacter)
 {
     Display* d = InputDisplay();
@@ -84,6 +90,12 @@ void X11TestTypeCharacter(char ACharacter)
     FakeKey(d, code, false);
     if (shifted)
         FakeKey(d, shift, false);
+}
+
+void X11TestTypeText(std::string_view AText)
+{
+    for (char c : AText)
+        X11TestTypeCharacter(c);
 }
 
 void X11TestMoveTo(int AX, int AY)

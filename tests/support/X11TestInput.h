@@ -2,6 +2,7 @@
 // Keys and clicks as a person makes them on a real X display: through XTest, by a
 // connection of its own, as another program would. Kept out of the test
 // units: Xlib's names collide with the class library's.
+#include <string_view>
 
 // The connection to the display DISPLAY names (an Xlib Display*), opened on
 // first use with the server's auto-repeat off and every key the server holds
@@ -14,9 +15,13 @@ void* X11TestInputDisplay();
 void X11TestReleaseHeld();
 // A key by its X keysym, pressed or released.
 void X11TestKey(unsigned AKeySym, bool ADown);
+// A key by its X keysym, pressed and released.
+void X11TestPressKey(unsigned AKeySym);
 // One printable ASCII character pressed and released, with Shift around it
 // when the keyboard types it shifted.
 void X11TestTypeCharacter(char ACharacter);
+// Each character of a printable ASCII text typed in turn.
+void X11TestTypeText(std::string_view AText);
 // The pointer to the screen point.
 void X11TestMoveTo(int AX, int AY);
 // The pointer to the screen point, and a click of the left button there.

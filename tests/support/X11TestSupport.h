@@ -48,6 +48,14 @@ T* Shown()
     return nullptr;
 }
 
+inline bool AnyModalShown()
+{
+    for (Integer i = 0; i < Screen->FormCount(); ++i)
+        if (Screen->Forms(i)->FormState().Contains(fsModal))
+            return true;
+    return false;
+}
+
 // To the window, or the focused one; without a window manager nothing may
 // have the focus.
 inline void PostKey(Word AKey, HWND AWindow = 0)

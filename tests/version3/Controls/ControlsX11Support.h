@@ -1,7 +1,8 @@
 #pragma once
 // What the on-screen tests of the controls share: the units (the dialogs'
 // captions among them) on the X11 back end (skipped without a display),
-// waiting for the display and the screen value of a colour.
+// waiting for the display, a person's clicks and pauses, and the screen value
+// of a colour.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -36,6 +37,22 @@ bool PumpUntil(F ADone)
         usleep(10000);
     }
     return ADone();
+}
+
+// Pumps for a person's pause: APasses of 10 ms.
+inline void Settle(int APasses = 20)
+{
+    for (int i = 0; i < APasses; ++i) {
+        Application->ProcessMessages();
+        usleep(10000);
+    }
+}
+
+// A click in the middle of the control.
+inline void ClickCentre(TControl* AControl)
+{
+    const TPoint p = AControl->ClientToScreen({AControl->Width() / 2, AControl->Height() / 2});
+    X11TestClickAt(p.X, p.Y);
 }
 
 // As ScreenPixel answers it: 0xRRGGBB.

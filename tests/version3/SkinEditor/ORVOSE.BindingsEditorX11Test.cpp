@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "tests/version3/Controls/ControlsX11Support.h"
+#include "tests/version3/SkinEditor/ORVOSE.InspectorX11TestSupport.h"
 #include "tests/version3/SkinEditor/ORVOSE.ProjectManagerTestSupport.h"
 #include "version3/Controls/NUX.Editors.h"
 #include "version3/Controls/NUX.Groups.h"
@@ -33,41 +34,6 @@ namespace {
 
 // X key symbols of the keys the test presses.
 constexpr unsigned KeyReturn = 0xFF0D, KeyEscape = 0xFF1B, KeyDelete = 0xFFFF, KeyControl = 0xFFE3, KeyF4 = 0xFFC1;
-
-void PressKey(unsigned AKeySym)
-{
-    X11TestKey(AKeySym, true);
-    X11TestKey(AKeySym, false);
-}
-
-void TypeText(const char* AText)
-{
-    for (; *AText; ++AText)
-        X11TestTypeCharacter(*AText);
-}
-
-void Settle(int APasses = 20)
-{
-    for (int i = 0; i < APasses; ++i) {
-        Application->ProcessMessages();
-        usleep(10000);
-    }
-}
-
-TPoint Centre(TControl* AControl) { return AControl->ClientToScreen({AControl->Width() / 2, AControl->Height() / 2}); }
-
-void ClickCentre(TControl* AControl)
-{
-    const TPoint p = Centre(AControl);
-    X11TestClickAt(p.X, p.Y);
-}
-
-template <class T>
-T* ActiveDialog()
-{
-    auto* dialog = Shown<T>();
-    return dialog && IsWindowVisible(dialog->Handle()) && Screen->ActiveForm() == dialog ? dialog : nullptr;
-}
 
 // The middle of a box's row on the screen.
 TPoint RowPoint(TORVOSEVisualBindingSurface* ASurface, TORVOSEVisualBindingObject* ABox, Integer ARow)
@@ -156,35 +122,9 @@ protected:
         Settle(30);
     }
 
-    // The Bindings row focused by a click on its value, then its "…"
-    // button clicked; the script answers the editor.
     bool RunBindingsRow(TX11TestScript& AScript)
     {
-        TRect r;
-        Inspector->Table()->GetCellRect(Inspector->FindItem(u"Bindings")->Index(), 1, r);
-        const TPoint cell = Inspector->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
-        X11TestClickAt(cell.X, cell.Y);
-        const TNUXButtonSubControl* button = Inspector->ViewInfo()->Button();
-        if (!PumpUntil([&] { return !IsEmptyRect(button->Bounds()); }))
-            return false;
-        Settle(5);
-        AScript.Install();
-        const TRect& b = button->Bounds();
-        const TPoint at = Inspector->ClientToScreen({(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
-        X11TestClickAt(at.X, at.Y);
-        const bool finished = PumpUntil([&] { return AScript.Next >= AScript.Steps.size() && !ModalShown(); });
-        for (int i = 0; i < 20 && !finished && !AScript.RanOut; ++i)
-            if (PumpUntil([&] { return AScript.Next >= AScript.Steps.size() && !ModalShown(); }))
-                break;
-        Application->SetOnIdle({});
-        return AScript.Next >= AScript.Steps.size() && !ModalShown() && !AScript.RanOut;
-    }
-    static bool ModalShown()
-    {
-        for (Integer i = 0; i < Screen->FormCount(); ++i)
-            if (Screen->Forms(i)->FormState().Contains(fsModal))
-                return true;
-        return false;
+        return RunInspectorRowDialog(Inspector, Inspector->FindItem(u"Bindings"), AScript);
     }
 
     TPYXButton* Button = nullptr;
@@ -201,7 +141,7 @@ TEST_F(ORVOSEBindingsEditorX11Test, ADraggedProviderRowBecomesALinkThatCtrlEnter
     TX11TestScript script;
     script.Steps = {
         [&] {
-            auto* editor = ActiveDialog<TORVOSEBindingPropertyEditor>();
+            auto* editor = ShownActive<TORVOSEBindingPropertyEditor>();
             if (!editor)
                 return false;
             Settle();
@@ -239,7 +179,7 @@ TEST_F(ORVOSEBindingsEditorX11Test, ADraggedProviderRowBecomesALinkThatCtrlEnter
             return true;
         },
         [&] {
-            auto* editor = ActiveDialog<TORVOSEBindingPropertyEditor>();
+            auto* editor = ShownActive<TORVOSEBindingPropertyEditor>();
             if (!editor || editor->vbDisplay->Links()->Count() < 2)
                 return false;
             X11TestMoveTo(1900, 1060);
@@ -247,11 +187,11 @@ TEST_F(ORVOSEBindingsEditorX11Test, ADraggedProviderRowBecomesALinkThatCtrlEnter
             X11Screenshot("v3-bindings-editor-dragged");
             // The new link selected, its expression in the link editor.
             editor->vbDisplay->SetSelectedObject(editor->vbDisplay->Links()->Items(1));
-            PressKey(KeyF4);
+            X11TestPressKey(KeyF4);
             return true;
         },
         [&] {
-            auto* linkEditor = ActiveDialog<TORVOSEBindingLinkEditorForm>();
+            auto* linkEditor = ShownActive<TORVOSEBindingLinkEditorForm>();
             if (!linkEditor)
                 return false;
             linkEditor->ExpressionGroup()->SetCheckBoxState(true);
@@ -259,33 +199,33 @@ TEST_F(ORVOSEBindingsEditorX11Test, ADraggedProviderRowBecomesALinkThatCtrlEnter
             return true;
         },
         [] {
-            TypeText("Value + 1");
+            X11TestTypeText("Value + 1");
             return true;
         },
         [&] {
-            auto* linkEditor = ActiveDialog<TORVOSEBindingLinkEditorForm>();
+            auto* linkEditor = ShownActive<TORVOSEBindingLinkEditorForm>();
             if (!linkEditor || linkEditor->ExpressionEdit()->Text() != u"Value + 1")
                 return false;
             ClickCentre(linkEditor->TestButton());
             return true;
         },
         [&] {
-            auto* linkEditor = ActiveDialog<TORVOSEBindingLinkEditorForm>();
+            auto* linkEditor = ShownActive<TORVOSEBindingLinkEditorForm>();
             if (!linkEditor || linkEditor->ResultLabel()->Caption().find(u"Result = ") == UnicodeString::npos)
                 return false;
             tested = linkEditor->ResultLabel()->Caption();
             Settle();
             X11Screenshot("v3-bindings-link-editor");
-            PressKey(KeyEscape);
+            X11TestPressKey(KeyEscape);
             return true;
         },
         [&] {
-            auto* editor = ActiveDialog<TORVOSEBindingPropertyEditor>();
+            auto* editor = ShownActive<TORVOSEBindingPropertyEditor>();
             if (!editor)
                 return false;
             shown = LinksOf(editor->vbDisplay);
             X11TestKey(KeyControl, true);
-            PressKey(KeyReturn);
+            X11TestPressKey(KeyReturn);
             X11TestKey(KeyControl, false);
             return true;
         }};
@@ -307,7 +247,7 @@ TEST_F(ORVOSEBindingsEditorX11Test, CancelAfterADeletionLeavesTheBindingsAsTheyW
     Integer left = -1;
     TX11TestScript script;
     script.Steps = {[&] {
-                        auto* editor = ActiveDialog<TORVOSEBindingPropertyEditor>();
+                        auto* editor = ShownActive<TORVOSEBindingPropertyEditor>();
                         if (!editor)
                             return false;
                         Settle();
@@ -320,14 +260,14 @@ TEST_F(ORVOSEBindingsEditorX11Test, CancelAfterADeletionLeavesTheBindingsAsTheyW
                         return true;
                     },
                     [&] {
-                        auto* editor = ActiveDialog<TORVOSEBindingPropertyEditor>();
+                        auto* editor = ShownActive<TORVOSEBindingPropertyEditor>();
                         if (!editor || !editor->acDelete->Enabled())
                             return false;
-                        PressKey(KeyDelete);
+                        X11TestPressKey(KeyDelete);
                         return true;
                     },
                     [&] {
-                        auto* editor = ActiveDialog<TORVOSEBindingPropertyEditor>();
+                        auto* editor = ShownActive<TORVOSEBindingPropertyEditor>();
                         if (!editor || editor->vbDisplay->Links()->Count() != 0)
                             return false;
                         left = editor->vbDisplay->Links()->Count();
@@ -346,19 +286,19 @@ TEST_F(ORVOSEBindingsEditorX11Test, InsertOpensAddProviderWhoseSearchNarrowsAsTy
     std::vector<UnicodeString> rows, sources;
     TX11TestScript script;
     script.Steps = {[] {
-                        if (!ActiveDialog<TORVOSEBindingPropertyEditor>())
+                        if (!ShownActive<TORVOSEBindingPropertyEditor>())
                             return false;
-                        PressKey(0xFF63); // Insert
+                        X11TestPressKey(0xFF63); // Insert
                         return true;
                     },
                     [] {
-                        if (!ActiveDialog<TORVOSEBindingPropertyEditorAdd>())
+                        if (!ShownActive<TORVOSEBindingPropertyEditorAdd>())
                             return false;
-                        TypeText("EQUAL");
+                        X11TestTypeText("EQUAL");
                         return true;
                     },
                     [&] {
-                        auto* add = ActiveDialog<TORVOSEBindingPropertyEditorAdd>();
+                        auto* add = ShownActive<TORVOSEBindingPropertyEditorAdd>();
                         if (!add || add->lvProviders->GetItemCount() == 0 ||
                             add->lvProviders->GetItemCount() > 3)
                             return false;
@@ -366,18 +306,18 @@ TEST_F(ORVOSEBindingsEditorX11Test, InsertOpensAddProviderWhoseSearchNarrowsAsTy
                             rows.push_back(add->lvProviders->Items()->GetItem(i)->Text(0));
                         Settle();
                         X11Screenshot("v3-add-provider");
-                        PressKey(KeyReturn);
+                        X11TestPressKey(KeyReturn);
                         return true;
                     },
                     [&] {
-                        auto* editor = ActiveDialog<TORVOSEBindingPropertyEditor>();
+                        auto* editor = ShownActive<TORVOSEBindingPropertyEditor>();
                         if (!editor || editor->vbDisplay->Sources()->Count() < 2)
                             return false;
                         for (Integer i = 0; i < editor->vbDisplay->Sources()->Count(); ++i)
                             sources.push_back(editor->vbDisplay->Sources()->GetItem(i)->Caption());
                         Settle();
                         X11Screenshot("v3-bindings-editor-added");
-                        PressKey(KeyEscape);
+                        X11TestPressKey(KeyEscape);
                         return true;
                     }};
     ASSERT_TRUE(RunBindingsRow(script));
@@ -392,7 +332,7 @@ TEST_F(ORVOSEBindingsEditorX11Test, ACommutatorMadeInTheDialogSurvivesSavingAndO
     TX11TestScript script;
     script.Steps = {
         [] {
-            auto* dialog = ActiveDialog<TORVOSECustomProvidersEditorDialog>();
+            auto* dialog = ShownActive<TORVOSECustomProvidersEditorDialog>();
             if (!dialog)
                 return false;
             ClickCentre(dialog->btnCreate);
@@ -400,29 +340,29 @@ TEST_F(ORVOSEBindingsEditorX11Test, ACommutatorMadeInTheDialogSurvivesSavingAndO
         },
         [] {
             // The menu's first kind, the commutator, by the keyboard.
-            PressKey(0xFF54); // Down
-            PressKey(KeyReturn);
+            X11TestPressKey(0xFF54); // Down
+            X11TestPressKey(KeyReturn);
             return true;
         },
         [] {
-            auto* names = ActiveDialog<TORVOSENamePropertyEditor>();
+            auto* names = ShownActive<TORVOSENamePropertyEditor>();
             if (!names)
                 return false;
             EXPECT_EQ(names->edName->Text(), u"NewProvider");
-            PressKey(KeyReturn);
+            X11TestPressKey(KeyReturn);
             return true;
         },
         [] {
-            auto* dialog = ActiveDialog<TORVOSECustomProvidersEditorDialog>();
+            auto* dialog = ShownActive<TORVOSECustomProvidersEditorDialog>();
             if (!dialog || !dialog->FocusedProvider())
                 return false;
             Settle();
             X11Screenshot("v3-custom-providers");
-            PressKey(KeyF4);
+            X11TestPressKey(KeyF4);
             return true;
         },
         [] {
-            auto* linkEditor = ActiveDialog<TORVOSEBindingLinkEditorForm>();
+            auto* linkEditor = ShownActive<TORVOSEBindingLinkEditorForm>();
             if (!linkEditor)
                 return false;
             linkEditor->ExpressionGroup()->SetCheckBoxState(true);
@@ -430,11 +370,11 @@ TEST_F(ORVOSEBindingsEditorX11Test, ACommutatorMadeInTheDialogSurvivesSavingAndO
             return true;
         },
         [] {
-            TypeText("Value1 + Value2");
+            X11TestTypeText("Value1 + Value2");
             return true;
         },
         [] {
-            auto* linkEditor = ActiveDialog<TORVOSEBindingLinkEditorForm>();
+            auto* linkEditor = ShownActive<TORVOSEBindingLinkEditorForm>();
             if (!linkEditor || linkEditor->ExpressionEdit()->Text() != u"Value1 + Value2")
                 return false;
             Settle();
@@ -443,7 +383,7 @@ TEST_F(ORVOSEBindingsEditorX11Test, ACommutatorMadeInTheDialogSurvivesSavingAndO
             return true;
         },
         [] {
-            auto* dialog = ActiveDialog<TORVOSECustomProvidersEditorDialog>();
+            auto* dialog = ShownActive<TORVOSECustomProvidersEditorDialog>();
             if (!dialog)
                 return false;
             ClickCentre(dialog->btnClose);

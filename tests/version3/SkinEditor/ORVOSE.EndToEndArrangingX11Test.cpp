@@ -255,8 +255,7 @@ TEST_F(ORVOSEEndToEndArrangingX11Test, ABindingAddedInTheBindingsEditorShowsInTh
         return link && link->ExpressionGroup()->CheckBoxState() ? CentreOf(link->ExpressionEdit()) : NoPoint;
     });
     Step("typed", [] {
-        for (char c : std::string("1 - Value"))
-            X11TestTypeCharacter(c);
+        X11TestTypeText("1 - Value");
         return true;
     });
     Click("the link editor's OK", [] {

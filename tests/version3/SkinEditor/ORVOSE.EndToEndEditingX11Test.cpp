@@ -316,8 +316,7 @@ TEST_F(ORVOSEEndToEndEditingX11Test, TheInspectorChangesATextAColourAndATextureA
                 E2EKey(KeyBackSpace, true);
                 E2EKey(KeyBackSpace, false);
             }
-            for (char c : AText)
-                X11TestTypeCharacter(c);
+            X11TestTypeText(AText);
             return true;
         });
         Step(AName + ": in the editor", [AText] {

@@ -207,8 +207,7 @@ struct TPreviewWalk {
         Step(name + ": typed", [AProvider] {
             if (!Active<TORVOSEBindingPropertyEditorAdd>())
                 return false;
-            for (const char* c = AProvider; *c; ++c)
-                X11TestTypeCharacter(*c);
+            X11TestTypeText(AProvider);
             return true;
         });
         Step(name + ": chosen", [AProvider] {

@@ -103,14 +103,6 @@ inline T* Shown()
     return nullptr;
 }
 
-inline bool AnyModalShown()
-{
-    for (Integer i = 0; i < Screen->FormCount(); ++i)
-        if (Screen->Forms(i)->FormState().Contains(fsModal))
-            return true;
-    return false;
-}
-
 inline TPoint CentreOf(TControl* AControl)
 {
     return AControl && AControl->Visible() ? AControl->ClientToScreen({AControl->Width() / 2, AControl->Height() / 2})
@@ -261,8 +253,7 @@ protected:
             return true;
         });
         Step(AName + ": typed", [AFile] {
-            for (char c : AFile.string())
-                X11TestTypeCharacter(c);
+            X11TestTypeText(AFile.string());
             return true;
         });
         Press(AName + ": Return", KeyReturn);

@@ -25,6 +25,7 @@
 #include "tests/support/TestEvents.h"
 #include "tests/support/TestFolder.h"
 #include "tests/version3/Controls/ControlsX11Support.h"
+#include "tests/version3/SkinEditor/ORVOSE.InspectorX11TestSupport.h"
 #include "version3/NUX/NUX.MUI.h"
 #include "version3/SkinEditor/ORVOSE.ColorPalette.h"
 #include "version3/SkinEditor/ORVOSE.DesignDesktop.h"
@@ -57,39 +58,13 @@ constexpr unsigned KeyReturn = 0xFF0D, KeyEscape = 0xFF1B, KeyEnd = 0xFF57, KeyB
 constexpr uint32_t FrameFills[] = {0xC00000, 0x00C000, 0x0000C0, 0xC0C000};
 constexpr uint32_t FrameEdge = 0xFFFFFF;
 
-void PressKey(unsigned AKeySym)
-{
-    X11TestKey(AKeySym, true);
-    X11TestKey(AKeySym, false);
-}
-
-void TypeText(const std::string& AText)
-{
-    for (char c : AText)
-        X11TestTypeCharacter(c);
-}
-
 // Replaces what an edit the pointer clicked into holds.
 void Retype(const std::string& AText, Integer AOldLength)
 {
-    PressKey(KeyEnd);
+    X11TestPressKey(KeyEnd);
     for (Integer i = 0; i < AOldLength; ++i)
-        PressKey(KeyBackSpace);
-    TypeText(AText);
-}
-
-void Settle(int APasses = 20)
-{
-    for (int i = 0; i < APasses; ++i) {
-        Application->ProcessMessages();
-        usleep(10000);
-    }
-}
-
-void ClickCentre(TControl* AControl)
-{
-    const TPoint p = AControl->ClientToScreen({AControl->Width() / 2, AControl->Height() / 2});
-    X11TestClickAt(p.X, p.Y);
+        X11TestPressKey(KeyBackSpace);
+    X11TestTypeText(AText);
 }
 
 std::string Hex(uint32_t AColor)
@@ -97,14 +72,6 @@ std::string Hex(uint32_t AColor)
     char text[16];
     snprintf(text, sizeof text, "#%06X", AColor);
     return text;
-}
-
-// The dialog of that class once it is shown, active and on top.
-template <class T>
-T* ShownActive()
-{
-    auto* dialog = Shown<T>();
-    return dialog && IsWindowVisible(dialog->Handle()) && Screen->ActiveForm() == dialog ? dialog : nullptr;
 }
 
 class ORVOSEInspectorWalkX11Test : public TV3ControlsX11Test {
@@ -215,38 +182,9 @@ protected:
         return out;
     }
 
-    // The row focused by a click on its value, then its "…" button clicked;
-    // the script answers the dialog that opens, which has closed when it
-    // answers true.
     bool RunRowDialog(const UnicodeString& ACaption, TX11TestScript& AScript)
     {
-        TORVOSEObjectInspectorItem* row = Inspector->FindItem(ACaption);
-        if (!row)
-            return false;
-        TRect cell;
-        Inspector->Table()->GetCellRect(row->Index(), 1, cell);
-        const TPoint at = Inspector->ClientToScreen({(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
-        X11TestClickAt(at.X, at.Y);
-        const TNUXButtonSubControl* button = Inspector->ViewInfo()->Button();
-        if (!PumpUntil([&] {
-                return Inspector->FocusedItem() == static_cast<TNUXListViewItem*>(row) && !IsEmptyRect(button->Bounds());
-            }))
-            return false;
-        Settle(5);
-        AScript.Install();
-        const TRect& b = button->Bounds();
-        const TPoint p = Inspector->ClientToScreen({(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
-        X11TestClickAt(p.X, p.Y);
-        const bool finished = PumpUntil([&] { return AScript.Next >= AScript.Steps.size() && !ModalShown(); });
-        Application->SetOnIdle({});
-        return finished && !AScript.RanOut;
-    }
-    static bool ModalShown()
-    {
-        for (Integer i = 0; i < Screen->FormCount(); ++i)
-            if (Screen->Forms(i)->FormState().Contains(fsModal))
-                return true;
-        return false;
+        return RunInspectorRowDialog(Inspector, Inspector->FindItem(ACaption), AScript);
     }
 
     TForm* Host = nullptr;
@@ -300,7 +238,7 @@ TEST_F(ORVOSEInspectorWalkX11Test, ADesktopControlsRowsChangeOnlyWhatTheirDialog
                         },
                         [] { return Shown<TORVOSENamePropertyEditor>()->edName->Text() == u"Cover"; },
                         [] {
-                            PressKey(KeyReturn);
+                            X11TestPressKey(KeyReturn);
                             return true;
                         }};
         ASSERT_TRUE(RunRowDialog(u"Name", script));
@@ -410,8 +348,8 @@ TEST_F(ORVOSEInspectorWalkX11Test, APictureFromImageMagickGivesAButtonFourFrames
                         if (!active || active == editor || !active->FormState().Contains(fsModal))
                             return false;
                         Settle();
-                        TypeText(picture);
-                        PressKey(KeyReturn);
+                        X11TestTypeText(picture);
+                        X11TestPressKey(KeyReturn);
                         return true;
                     },
                     [&] { return Screen->ActiveForm() == editor && editor->WorkingImage()->Width() == 12; }};
@@ -481,7 +419,7 @@ TEST_F(ORVOSEInspectorWalkX11Test, TheTitlesFontOpensTheFontEditorWithItsPicker)
                     [] {
                         Settle();
                         X11Screenshot("v3-walk-font-editor");
-                        PressKey(KeyEscape);
+                        X11TestPressKey(KeyEscape);
                         return true;
                     }};
     ASSERT_TRUE(RunRowDialog(u"Font", script));

@@ -14,6 +14,7 @@
 #include "tests/support/TestData.h"
 #include "tests/support/TestEvents.h"
 #include "tests/version3/Controls/ControlsX11Support.h"
+#include "tests/version3/SkinEditor/ORVOSE.InspectorX11TestSupport.h"
 #include "version3/NUX/NUX.MUI.h"
 #include "version3/SkinEditor/ORVOSE.ObjectInspector.h"
 #include "version3/SkinEditor/ORVOSE.PlaceEditors.h"
@@ -36,40 +37,12 @@ namespace {
 // X key symbols of the keys the test presses.
 constexpr unsigned KeyReturn = 0xFF0D, KeyEscape = 0xFF1B, KeyEnd = 0xFF57, KeyBackSpace = 0xFF08;
 
-void PressKey(unsigned AKeySym)
-{
-    X11TestKey(AKeySym, true);
-    X11TestKey(AKeySym, false);
-}
-
-void TypeText(const char* AText)
-{
-    for (; *AText; ++AText)
-        X11TestTypeCharacter(*AText);
-}
-
 // Clears an edit the pointer clicked into, from its end.
 void ClearTyped(Integer ALength)
 {
-    PressKey(KeyEnd);
+    X11TestPressKey(KeyEnd);
     for (Integer i = 0; i < ALength; ++i)
-        PressKey(KeyBackSpace);
-}
-
-void Settle(int APasses = 20)
-{
-    for (int i = 0; i < APasses; ++i) {
-        Application->ProcessMessages();
-        usleep(10000);
-    }
-}
-
-TPoint Centre(TControl* AControl) { return AControl->ClientToScreen({AControl->Width() / 2, AControl->Height() / 2}); }
-
-void ClickCentre(TControl* AControl)
-{
-    const TPoint p = Centre(AControl);
-    X11TestClickAt(p.X, p.Y);
+        X11TestPressKey(KeyBackSpace);
 }
 
 class ORVOSEInspectorX11Test : public TV3ControlsX11Test {
@@ -102,40 +75,9 @@ protected:
         TV3ControlsX11Test::TearDown();
     }
 
-    // The value cell of the row on the screen.
-    TPoint ValueCell(const UnicodeString& ACaption) const
-    {
-        TRect r;
-        Inspector->Table()->GetCellRect(Inspector->FindItem(ACaption)->Index(), 1, r);
-        return Inspector->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
-    }
-    // The row focused by a click on its value, then its "…" button clicked;
-    // the script answers the dialog that opens.
     bool RunRowDialog(const UnicodeString& ACaption, TX11TestScript& AScript)
     {
-        const TPoint cell = ValueCell(ACaption);
-        X11TestClickAt(cell.X, cell.Y);
-        const TNUXButtonSubControl* button = Inspector->ViewInfo()->Button();
-        if (!PumpUntil([&] { return Inspector->FocusedItem() == static_cast<TNUXListViewItem*>(Inspector->FindItem(ACaption)) &&
-                                    !IsEmptyRect(button->Bounds()); }))
-            return false;
-        Settle(5);
-        AScript.Install();
-        const TRect& b = button->Bounds();
-        const TPoint at = Inspector->ClientToScreen({(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2});
-        X11TestClickAt(at.X, at.Y);
-        // The dialog runs inside one pump; it has closed once every step ran.
-        const bool finished = PumpUntil([&] { return AScript.Next >= AScript.Steps.size() && !ModalShown(); });
-        Application->SetOnIdle({});
-        return finished && !AScript.RanOut;
-    }
-
-    static bool ModalShown()
-    {
-        for (Integer i = 0; i < Screen->FormCount(); ++i)
-            if (Screen->Forms(i)->FormState().Contains(fsModal))
-                return true;
-        return false;
+        return RunInspectorRowDialog(Inspector, Inspector->FindItem(ACaption), AScript);
     }
 
     TForm* Host = nullptr;
@@ -208,14 +150,14 @@ TEST_F(ORVOSEInspectorX11Test, APickedControlFillsTheInspectorAndItsDialogsChang
                         },
                         [] {
                             ClearTyped(9);
-                            TypeText("PlayCover");
+                            X11TestTypeText("PlayCover");
                             return true;
                         },
                         [] { return Shown<TORVOSENamePropertyEditor>()->edName->Text() == u"PlayCover"; },
                         [] {
                             Settle();
                             X11Screenshot("v3-inspector-name-dialog");
-                            PressKey(KeyReturn);
+                            X11TestPressKey(KeyReturn);
                             return true;
                         }};
         ASSERT_TRUE(RunRowDialog(u"Name", script));
@@ -236,7 +178,7 @@ TEST_F(ORVOSEInspectorX11Test, APickedControlFillsTheInspectorAndItsDialogsChang
             },
             [AValue] {
                 ClearTyped(3);
-                TypeText(AValue);
+                X11TestTypeText(AValue);
                 return true;
             },
             [AValue] {
@@ -247,7 +189,7 @@ TEST_F(ORVOSEInspectorX11Test, APickedControlFillsTheInspectorAndItsDialogsChang
         TX11TestScript script;
         script.Steps = editLeft("9");
         script.Steps.push_back([] {
-            PressKey(KeyEscape);
+            X11TestPressKey(KeyEscape);
             return true;
         });
         ASSERT_TRUE(RunRowDialog(u"ContentOffsets", script));
@@ -288,14 +230,14 @@ TEST_F(ORVOSEInspectorX11Test, TheGuidelineDialogOfAMovedGuideline)
                     // Typed once the click has placed the caret.
                     [] {
                         ClearTyped(3);
-                        TypeText("64");
+                        X11TestTypeText("64");
                         return true;
                     },
                     [] { return Shown<TORVOSEGuidelineEditorDialog>()->seOffset->InnerSpinEdit()->Text() == u"64"; },
                     [] {
                         Settle();
                         X11Screenshot("v3-guideline-dialog");
-                        PressKey(KeyReturn);
+                        X11TestPressKey(KeyReturn);
                         return true;
                     }};
     script.Install();
