@@ -722,6 +722,15 @@ void TCustomForm::SetWindowFocus()
         ::SetFocus(focus);
 }
 
+void TCustomForm::SetFocus()
+{
+    if (FActive)
+        return;
+    if (!FVisible || !Enabled())
+        throw EInvalidOperation(SCannotFocus);
+    SetWindowFocus();
+}
+
 void TCustomForm::WMActivate(TMessage& Message)
 {
     SetActive(LOWORD(Message.WParam) != WA_INACTIVE);

@@ -144,6 +144,9 @@ public:
     // sends CM_EXIT and CM_ENTER along the way and tells the screen.
     virtual bool SetFocusedControl(TWinControl* Control);
     void FocusControl(TWinControl* Control);
+    // The focus to the active control, or the form itself; an inactive
+    // form must be visible and enabled.
+    void SetFocus() override;
     void DefocusControl(TWinControl* Control, bool Removing);
     // A key (WM_KEYDOWN or WM_SYSKEYDOWN) that a shortcut of the form's
     // action lists takes; the application asks before the focused control

@@ -665,10 +665,7 @@ void TORVOOptionsForm::ShowPage(Integer AID)
     if (!FOptionsForm)
         FOptionsForm = New<TORVOOptionsForm>(Application);
     FOptionsForm->FMenu->FocusID(AID < 0 ? FLastFocusedPage : AID);
-    // Activated with the menu focused (the form's own focus step would
-    // focus the form as a control of itself).
-    FOptionsForm->Show();
-    SetForegroundWindow(FOptionsForm->Handle());
+    FOptionsForm->ShowAndActivate();
     if (FOptionsForm->FMenu->CanFocus())
         FOptionsForm->FMenu->SetFocus();
 }

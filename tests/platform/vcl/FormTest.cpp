@@ -105,6 +105,29 @@ TEST_F(TFormTest, AHiddenFormTakesItsActiveControlAndFocusesItWhenShown)
     Free(form);
 }
 
+TEST_F(TFormTest, SetFocusOnAFormFocusesItsActiveControlAndRefusesAHiddenForm)
+{
+    TTestForm* back = NewForm({100, 100, 400, 300});
+    auto* edit = New<TTestButton>(back, TRect{10, 40, 60, 60});
+    New<TTestButton>(back, TRect{10, 10, 60, 30});
+    back->SetActiveControl(edit);
+    EXPECT_THROW(back->SetFocus(), EInvalidOperation);
+    back->Show();
+    TTestForm* front = NewForm({500, 100, 800, 300});
+    front->Show();
+    Application->ProcessMessages();
+    ASSERT_EQ(Screen->ActiveForm(), front);
+
+    back->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_EQ(Screen->ActiveForm(), back);
+    EXPECT_TRUE(edit->Focused());
+    back->SetFocus(); // already active: nothing to do
+    EXPECT_TRUE(edit->Focused());
+    Free(front);
+    Free(back);
+}
+
 TEST_F(TFormTest, ShortcutsOfTheFormsActionListsTakeTheKeyFirst)
 {
     TEventCounter counter;
