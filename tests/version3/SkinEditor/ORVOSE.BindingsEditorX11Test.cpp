@@ -15,6 +15,7 @@
 #include "tests/version3/Controls/ControlsX11Support.h"
 #include "tests/version3/SkinEditor/ORVOSE.InspectorX11TestSupport.h"
 #include "tests/version3/SkinEditor/ORVOSE.ProjectManagerTestSupport.h"
+#include "tests/version3/SkinEditor/ORVOSE.SkinControlTestSupport.h"
 #include "version3/Controls/NUX.Editors.h"
 #include "version3/Controls/NUX.Groups.h"
 #include "version3/Controls/NUX.ListView.h"
@@ -81,7 +82,7 @@ protected:
         // The skin's own windows would stand over the dialogs.
         for (Integer i = 0; i < SkinEngineManager()->Forms()->Count(); ++i)
             static_cast<TPYXForm*>(SkinEngineManager()->Forms()->Items(i))->Hide();
-        Button = FindButton(u"MainBody", u"PlaylistButton");
+        Button = FindSkinControl<TPYXButton>(u"MainBody", u"PlaylistButton");
         ASSERT_NE(Button, nullptr);
     }
     void TearDown() override
@@ -92,18 +93,6 @@ protected:
             StopProject();
         }
         TV3ControlsX11Test::TearDown();
-    }
-
-    static TPYXButton* FindButton(const UnicodeString& AContainer, const UnicodeString& AName)
-    {
-        TPYXLayoutCustomItem* item = nullptr;
-        if (!SkinEngineManager()->FindLayoutItem(AContainer, item))
-            return nullptr;
-        auto* container = dynamic_cast<TPYXLayoutContainer*>(item);
-        for (Integer i = 0; container && i < container->ControlCount(); ++i)
-            if (container->GetControl(i)->Name() == AName)
-                return dynamic_cast<TPYXButton*>(container->GetControl(i));
-        return nullptr;
     }
 
     // A host with the inspector on the button.

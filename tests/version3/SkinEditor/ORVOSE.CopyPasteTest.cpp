@@ -24,9 +24,9 @@ protected:
     {
         TV3EditorTest::SetUp();
         BuildTestSkin(nullptr);
-        Play = FindControl<TPYXButton>(u"Body", u"Play");
-        Add = FindControl<TPYXButton>(u"Items", u"Add");
-        Seek = FindControl<TPYXSliderHorizontal>(u"Body", u"Seek");
+        Play = FindSkinControl<TPYXButton>(u"Body", u"Play");
+        Add = FindSkinControl<TPYXButton>(u"Items", u"Add");
+        Seek = FindSkinControl<TPYXSliderHorizontal>(u"Body", u"Seek");
         ASSERT_TRUE(Play && Add && Seek);
     }
     // Puts raw bytes on the clipboard under the editor's format, as any
@@ -137,7 +137,7 @@ TEST_F(ORVOSECopyPasteTest, TheBlockReaderBoundsEveryCountAndSize)
 // stored as a resource file beside "Clipboard.xml".
 TEST_F(ORVOSECopyPasteTest, TheCommittedClipboardSeedsAreCopiesOfButtons)
 {
-    auto* plain = FindControl<TPYXButton>(u"Body", u"Play");
+    auto* plain = FindSkinControl<TPYXButton>(u"Body", u"Play");
     auto* pictured = Add;
     plain->Skin()->Clear();
     const std::pair<const char*, TPYXButton*> seeds[] = {{"button.bin", plain}, {"button-with-image.bin", pictured}};

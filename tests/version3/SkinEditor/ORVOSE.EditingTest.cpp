@@ -60,7 +60,7 @@ protected:
 
 TEST_F(ORVOSEEditingTest, AClonePlacedBesideItsSourceTakesItsSizeAndLook)
 {
-    auto* play = FindControl<TPYXButton>(u"Body", u"Play");
+    auto* play = FindSkinControl<TPYXButton>(u"Body", u"Play");
     play->Skin()->SetMargins({1, 2, 3, 4});
     for (const bool offset : {true, false}) {
         TPYXControl* clone = TORVOSECloneHelper::Clone(play, Palette, offset);
@@ -80,7 +80,7 @@ TEST_F(ORVOSEEditingTest, AClonePlacedBesideItsSourceTakesItsSizeAndLook)
 
 TEST_F(ORVOSEEditingTest, ClonesNeedAPaletteButtonOfTheExactClassAndAContainer)
 {
-    auto* play = FindControl(u"Body", u"Play");
+    auto* play = FindSkinControl(u"Body", u"Play");
     EXPECT_TRUE(TORVOSECloneHelper::CanClone(play, Palette));
     EXPECT_FALSE(TORVOSECloneHelper::CanClone(play, nullptr));
     EXPECT_FALSE(TORVOSECloneHelper::CanClone(Main, Palette));
@@ -91,7 +91,7 @@ TEST_F(ORVOSEEditingTest, ClonesNeedAPaletteButtonOfTheExactClassAndAContainer)
     EXPECT_FALSE(TORVOSECloneHelper::CanClone(play, small));
     EXPECT_EQ(TORVOSECloneHelper::Clone(play, small, true), nullptr);
     // A control at the right edge clones beyond its container.
-    auto* seek = FindControl(u"Body", u"Seek");
+    auto* seek = FindSkinControl(u"Body", u"Seek");
     seek->PlaceInfo()->SetMargins({seek->Container()->Bounds().Width() - seek->Width(), 10, 0, 0});
     Pump();
     TPYXControl* clone = TORVOSECloneHelper::Clone(seek, Palette, true);
@@ -103,7 +103,7 @@ TEST_F(ORVOSEEditingTest, ClonesNeedAPaletteButtonOfTheExactClassAndAContainer)
 TEST_F(ORVOSEEditingTest, DeletionTakesControlsAndItemsButNoLayoutRoot)
 {
     const std::pair<TObject*, bool> cases[] = {
-        {FindControl(u"Body", u"Play"), true},
+        {FindSkinControl(u"Body", u"Play"), true},
         {Item(u"Body"), true},
         {Main->Layout(), false},
         {Main, false},
@@ -175,7 +175,7 @@ TEST_F(ORVOSEEditingTest, LayoutItemsGoInsideOrWrapTheirTarget)
         {"the root, inside", Main, true, true},
         {"the root, beside", Main->Layout(), false, false},
         {"a dock site", Item(u"EqSite"), true, false},
-        {"a control", FindControl(u"Body", u"Play"), true, false},
+        {"a control", FindSkinControl(u"Body", u"Play"), true, false},
         {"nothing", nullptr, true, false},
     };
     for (const TCase& c : cases)

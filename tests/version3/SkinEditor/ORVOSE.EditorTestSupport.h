@@ -2,6 +2,7 @@
 // The editor's units and the skin engine on the headless desktop, with the
 // controls' fake clock and a host form at screen (100, 100).
 #include "tests/version3/Controls/ControlsTestSupport.h"
+#include "tests/version3/SkinEditor/ORVOSE.SkinControlTestSupport.h"
 #include "version3/SkinEditor/ORVOSE.Editing.h"
 #include "version3/SkinEngine/PYX.Binding.h"
 #include "version3/SkinEngine/PYX.Controls.Animation.h"
@@ -19,20 +20,6 @@ namespace v3 {
 
 class TV3EditorTest : public TV3ControlsTest {
 protected:
-    // A control of the running skin by its container's and its own name.
-    template <class T = TPYXControl>
-    static T* FindControl(const UnicodeString& AContainer, const UnicodeString& AName)
-    {
-        TPYXLayoutCustomItem* item;
-        if (!SkinEngineManager()->FindLayoutItem(AContainer, item))
-            return nullptr;
-        auto* container = dynamic_cast<TPYXLayoutContainer*>(item);
-        for (Integer i = 0; container && i < container->ControlCount(); ++i)
-            if (container->GetControl(i)->Name() == AName)
-                return dynamic_cast<T*>(container->GetControl(i));
-        return nullptr;
-    }
-
     void SetUp() override
     {
         TV3ControlsTest::SetUp();

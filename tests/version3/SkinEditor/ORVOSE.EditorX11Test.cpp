@@ -13,6 +13,7 @@
 #include "tests/support/TestFolder.h"
 #include "tests/version3/Controls/ControlsX11Support.h"
 #include "tests/version3/SkinEngine/PYX.SceneTestSupport.h"
+#include "tests/version3/SkinEditor/ORVOSE.SkinControlTestSupport.h"
 #include "version3/SkinEditor/ORVOSE.ComponentPalette.h"
 #include "version3/SkinEditor/ORVOSE.CopyPaste.h"
 #include "version3/SkinEditor/ORVOSE.DesktopTabs.h"
@@ -92,26 +93,14 @@ protected:
         }
         TV3ControlsX11Test::TearDown();
     }
-    static TPYXControl* Control(const UnicodeString& AContainer, const UnicodeString& AName)
-    {
-        TPYXLayoutCustomItem* item;
-        if (!SkinEngineManager()->FindLayoutItem(AContainer, item))
-            return nullptr;
-        auto* container = static_cast<TPYXLayoutContainer*>(item);
-        for (Integer i = 0; i < container->ControlCount(); ++i)
-            if (container->GetControl(i)->Name() == AName)
-                return container->GetControl(i);
-        return nullptr;
-    }
-
     TPYXForm* Main = nullptr;
     TPYXSkinFormatList SavedFormats;
 };
 
 TEST_F(ORVOSEEditorX11Test, ALookCopiedThroughTheX11ClipboardShowsOnAnotherControl)
 {
-    TPYXControl* play = Control(u"Body", u"Play");
-    TPYXControl* add = Control(u"Items", u"Add");
+    TPYXControl* play = FindSkinControl(u"Body", u"Play");
+    TPYXControl* add = FindSkinControl(u"Items", u"Add");
     ASSERT_TRUE(play && add);
     FillTestImage(play->Skin(), 3, {40, 30}, CopiedColor);
     ASSERT_TRUE(TORVOSEClipboardHelper::Copy(play));
@@ -131,7 +120,7 @@ TEST_F(ORVOSEEditorX11Test, ACloneLandsEightPixelsRightAndDown)
 {
     auto* palette = New<TORVOSEComponentBar>(nullptr);
     palette->AddComponentInfo(TORVOSEComponentButtonInfo::Class(), 0);
-    TPYXControl* play = Control(u"Body", u"Play");
+    TPYXControl* play = FindSkinControl(u"Body", u"Play");
     FillTestImage(play->Skin(), 3, {40, 30}, CopiedColor);
     TPYXControl* clone = TORVOSECloneHelper::Clone(play, palette, true);
     ASSERT_NE(clone, nullptr);

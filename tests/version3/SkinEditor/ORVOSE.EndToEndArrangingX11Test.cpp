@@ -4,6 +4,7 @@
 // cancelled with Esc; a control's look copied onto another and a control
 // cloned (the fixture says how to run it).
 #include "tests/version3/SkinEditor/ORVOSE.EndToEndX11TestSupport.h"
+#include "tests/version3/SkinEditor/ORVOSE.SkinControlTestSupport.h"
 
 #include <chrono>
 #include <cstdint>
@@ -33,20 +34,8 @@ constexpr uint32_t PlaylistGreen = 0x508050, EqualizerBlue = 0x505080, BodyColou
 
 using TStepAdder = std::function<void(const std::string&, std::function<bool()>)>;
 
-TPYXControl* ControlOf(const UnicodeString& AContainer, const UnicodeString& AName)
-{
-    TPYXLayoutCustomItem* item = nullptr;
-    if (!SkinEngineManager() || !SkinEngineManager()->FindLayoutItem(AContainer, item))
-        return nullptr;
-    auto* container = dynamic_cast<TPYXLayoutContainer*>(item);
-    for (Integer i = 0; container && i < container->ControlCount(); ++i)
-        if (container->GetControl(i)->Name() == AName)
-            return container->GetControl(i);
-    return nullptr;
-}
-
-TPYXControl* PlaylistButton() { return ControlOf(u"MainBody", u"PlaylistButton"); }
-TPYXControl* EqualizerButton() { return ControlOf(u"MainBody", u"EqualizerButton"); }
+TPYXControl* PlaylistButton() { return FindSkinControl(u"MainBody", u"PlaylistButton"); }
+TPYXControl* EqualizerButton() { return FindSkinControl(u"MainBody", u"EqualizerButton"); }
 
 // A point of a control of the main form on the screen, off the screen while
 // the form shows no window.

@@ -15,6 +15,7 @@
 #include "platform/vcl/Graphics.h"
 #include "tests/support/ScreenPixel.h"
 #include "tests/support/TestSurface.h"
+#include "tests/version3/SkinEditor/ORVOSE.SkinControlTestSupport.h"
 #include "version3/Controls/NUX.Editors.h"
 #include "version3/SkinEditor/ORVOOptionsDialog.h"
 #include "version3/SkinEditor/ORVOSE.ColorPalette.h"
@@ -29,18 +30,6 @@ namespace v3 {
 namespace {
 
 constexpr unsigned KeyEnd = 0xFF57, KeyBackSpace = 0xFF08, KeyP = 0x70;
-
-TPYXControl* FindControl(const UnicodeString& AContainer, const UnicodeString& AName)
-{
-    TPYXLayoutCustomItem* item = nullptr;
-    if (!SkinEngineManager()->FindLayoutItem(AContainer, item))
-        return nullptr;
-    auto* container = dynamic_cast<TPYXLayoutContainer*>(item);
-    for (Integer i = 0; container && i < container->ControlCount(); ++i)
-        if (container->GetControl(i)->Name() == AName)
-            return container->GetControl(i);
-    return nullptr;
-}
 
 TPYXScene* MainScene() { return dynamic_cast<TPYXScene*>(SkinEngineManager()->FindForm(u"ORVOMainForm")); }
 
@@ -219,9 +208,9 @@ TEST_F(ORVOSEEndToEndEditingX11Test, TheMainFormShowsLiveAndTheTreeAndTheCanvasS
     // The title's text takes no clicks on the canvas: the tree picks it,
     // its parents expanded on the way.
     Click("the title's text in the tree",
-          [this] { return TreePoint(Main, FindControl(u"MainTitle", u"MainTitleText")); });
+          [this] { return TreePoint(Main, FindSkinControl(u"MainTitle", u"MainTitleText")); });
     Step("the title's text selected", [this] {
-        TPYXControl* title = FindControl(u"MainTitle", u"MainTitleText");
+        TPYXControl* title = FindSkinControl(u"MainTitle", u"MainTitleText");
         if (Main->DesignDesktop->Selection() != title) {
             Script.Next -= 4; // an expand button was clicked: the next row down
             return true;
@@ -230,11 +219,11 @@ TEST_F(ORVOSEEndToEndEditingX11Test, TheMainFormShowsLiveAndTheTreeAndTheCanvasS
         return true;
     });
     Click("the equalizer's button", [] {
-        TPYXControl* button = FindControl(u"MainBody", u"EqualizerButton");
+        TPYXControl* button = FindSkinControl(u"MainBody", u"EqualizerButton");
         return button ? CentreOn(OnScreen(button->Bounds())) : NoPoint;
     });
     Step("the equalizer's button selected", [this] {
-        TPYXControl* button = FindControl(u"MainBody", u"EqualizerButton");
+        TPYXControl* button = FindSkinControl(u"MainBody", u"EqualizerButton");
         if (Main->DesignDesktop->Selection() != button)
             return false;
         ExpectSelected(Main, button);
@@ -275,7 +264,7 @@ TEST_F(ORVOSEEndToEndEditingX11Test, TheInspectorChangesATextAColourAndATextureA
     const fs::path picture = Folder / "violet.png";
     const std::string convert = "convert -size 20x20 xc:'#C000C0' PNG32:'" + picture.string() + "'";
     ASSERT_EQ(std::system(convert.c_str()), 0) << convert;
-    auto title = [] { return static_cast<TPYXTextDisplay*>(FindControl(u"MainTitle", u"MainTitleText")); };
+    auto title = [] { return static_cast<TPYXTextDisplay*>(FindSkinControl(u"MainTitle", u"MainTitleText")); };
     auto titleArea = [title] { return InsideTheFrame(title()->Bounds()); };
     auto titleOnScreen = std::make_shared<std::vector<uint32_t>>();
 
@@ -375,11 +364,11 @@ TEST_F(ORVOSEEndToEndEditingX11Test, TheInspectorChangesATextAColourAndATextureA
     // The texture of the playlist's button, a picture loaded in the texture
     // editor.
     Click("the playlist's button", [] {
-        TPYXControl* button = FindControl(u"MainBody", u"PlaylistButton");
+        TPYXControl* button = FindSkinControl(u"MainBody", u"PlaylistButton");
         return button ? CentreOn(OnScreen(button->Bounds())) : NoPoint;
     });
     Step("the playlist's button selected", [this] {
-        return Main->tvObjectInspector->InspectedObject() == FindControl(u"MainBody", u"PlaylistButton");
+        return Main->tvObjectInspector->InspectedObject() == FindSkinControl(u"MainBody", u"PlaylistButton");
     });
     openRowDialog("the texture", u"Skin");
     Click("Open in the texture editor", [] {
@@ -406,7 +395,7 @@ TEST_F(ORVOSEEndToEndEditingX11Test, TheInspectorChangesATextAColourAndATextureA
         return TPoint{area.Right - 40, (area.Top + area.Bottom) / 2};
     });
     Step("the texture on the desktop", [this] {
-        TPYXControl* button = FindControl(u"MainBody", u"PlaylistButton");
+        TPYXControl* button = FindSkinControl(u"MainBody", u"PlaylistButton");
         if (Main->DesignDesktop->Selection() == button)
             return false;
         EXPECT_EQ(static_cast<TPYXButton*>(button)->Skin()->Width(), 20);

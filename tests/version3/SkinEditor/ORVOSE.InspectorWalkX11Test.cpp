@@ -26,6 +26,7 @@
 #include "tests/support/TestFolder.h"
 #include "tests/version3/Controls/ControlsX11Support.h"
 #include "tests/version3/SkinEditor/ORVOSE.InspectorX11TestSupport.h"
+#include "tests/version3/SkinEditor/ORVOSE.SkinControlTestSupport.h"
 #include "version3/NUX/NUX.MUI.h"
 #include "version3/SkinEditor/ORVOSE.ColorPalette.h"
 #include "version3/SkinEditor/ORVOSE.DesignDesktop.h"
@@ -130,18 +131,6 @@ protected:
         TV3ControlsX11Test::TearDown();
     }
 
-    template <class T = TPYXControl>
-    T* Control(const UnicodeString& AContainer, const UnicodeString& AName) const
-    {
-        TPYXLayoutCustomItem* item = nullptr;
-        if (!SkinEngineManager()->FindLayoutItem(AContainer, item))
-            return nullptr;
-        auto* container = dynamic_cast<TPYXLayoutContainer*>(item);
-        for (Integer i = 0; container && i < container->ControlCount(); ++i)
-            if (container->GetControl(i)->Name() == AName)
-                return dynamic_cast<T*>(container->GetControl(i));
-        return nullptr;
-    }
     // The designer's click on a control of the edited form.
     TPoint OnScreen(TPYXControl* AControl, const TPoint& AAt) const
     {
@@ -315,7 +304,7 @@ TEST_F(ORVOSEInspectorWalkX11Test, APictureFromImageMagickGivesAButtonFourFrames
     const std::string convert = "convert -size 12x48 xc:'" + Hex(FrameEdge) + "'" + draw + " PNG32:'" + picture + "'";
     ASSERT_EQ(std::system(convert.c_str()), 0) << convert;
 
-    auto* button = Control<TPYXButton>(u"MainBody", u"PlaylistButton");
+    auto* button = FindSkinControl<TPYXButton>(u"MainBody", u"PlaylistButton");
     ASSERT_NE(button, nullptr);
     ASSERT_EQ(button->Bounds().Width(), 20);
     ASSERT_EQ(button->Bounds().Height(), 20);
@@ -405,7 +394,7 @@ TEST_F(ORVOSEInspectorWalkX11Test, TheTitlesFontOpensTheFontEditorWithItsPicker)
 {
     // A text display without an action lets clicks through to its container:
     // the structure tree selects it.
-    auto* title = Control<TPYXTextDisplay>(u"MainTitle", u"MainTitleText");
+    auto* title = FindSkinControl<TPYXTextDisplay>(u"MainTitle", u"MainTitleText");
     ASSERT_NE(title, nullptr);
     Desktop->Select(title);
     ASSERT_TRUE(PumpUntil([&] { return Inspector->InspectedObject() == title; }));

@@ -22,6 +22,7 @@
 #include "tests/support/TestData.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/X11TestSupport.h"
+#include "tests/version3/SkinEditor/ORVOSE.SkinControlTestSupport.h"
 #include "version3/Bridge/Bridge.Desktop.h"
 #include "version3/Controls/NUX.Buttons.h"
 #include "version3/Controls/NUX.Labels.h"
@@ -67,18 +68,6 @@ std::string At(const TPoint& P) { return std::to_string(P.X) + " " + std::to_str
 TPoint ScreenCentre(TControl* AControl)
 {
     return AControl->ClientToScreen(TPoint{AControl->Width() / 2, AControl->Height() / 2});
-}
-
-TPYXControl* FindControl(const UnicodeString& AContainer, const UnicodeString& AName)
-{
-    TPYXLayoutCustomItem* item;
-    if (!SkinEngineManager()->FindLayoutItem(AContainer, item))
-        return nullptr;
-    auto* container = dynamic_cast<TPYXLayoutContainer*>(item);
-    for (Integer i = 0; container && i < container->ControlCount(); ++i)
-        if (container->GetControl(i)->Name() == AName)
-            return container->GetControl(i);
-    return nullptr;
 }
 
 // "L,T,R,B" of the place label.
@@ -247,7 +236,7 @@ TEST_F(ORVOSEMainFormX11Test, AProjectIsEditedSavedReopenedAndBuilt)
     Form->Show();
     Settle();
     EXPECT_EQ(Form->ProjectManager()->FileName(), path);
-    TPYXControl* reopened = FindControl(containerName, u"ListToggle");
+    TPYXControl* reopened = FindSkinControl(containerName, u"ListToggle");
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->Bounds(), moved);
 

@@ -55,7 +55,7 @@ protected:
         TPYXLayoutCustomItem* item;
         if (SkinEngineManager()->FindLayoutItem(AName, item))
             return Tree->FindNodeByData(item);
-        TObject* control = FindControl(u"Body", AName);
+        TObject* control = FindSkinControl(u"Body", AName);
         return control ? Tree->FindNodeByData(control) : nullptr;
     }
 
@@ -125,7 +125,7 @@ TEST_F(ORVOSEStructureTreeTest, TheWatchHearsOfEachShownObjectThatGoes)
     std::vector<TComponent*> removed;
     Watch->OnRemoved = [&](TComponent* AComponent) { removed.push_back(AComponent); };
     Build(StructureModeAll);
-    TPYXControl* seek = FindControl(u"Body", u"Seek");
+    TPYXControl* seek = FindSkinControl(u"Body", u"Seek");
     EXPECT_TRUE(Watch->IsWatched(seek));
     Free(seek);
     ASSERT_EQ(removed.size(), 1u);
@@ -134,7 +134,7 @@ TEST_F(ORVOSEStructureTreeTest, TheWatchHearsOfEachShownObjectThatGoes)
     EXPECT_EQ(Node(u"Seek"), nullptr);
     // Rebuilding often does not tell twice.
     Build(StructureModeAll);
-    Free(FindControl(u"Body", u"Play"));
+    Free(FindSkinControl(u"Body", u"Play"));
     EXPECT_EQ(removed.size(), 2u);
 }
 
