@@ -304,13 +304,13 @@ void TNUXTextRenderer::Colorize(TRGBQuad* APixels, Integer ACount, const TRGBQua
         return {TNUXPixel::Multiply(AColor.rgbBlue, a), TNUXPixel::Multiply(AColor.rgbGreen, a),
                 TNUXPixel::Multiply(AColor.rgbRed, a), a};
     };
-    // Text written white is grey, of a few levels: each level's colour is
-    // worked out once. A level whose colour is all 0 is worked out each time.
     auto bits = [](const TRGBQuad& q) {
         Cardinal b;
         std::memcpy(&b, &q, sizeof b);
         return b;
     };
+    // Text written white is grey, of a few levels: each level's colour is
+    // worked out once. A level whose colour is all 0 is worked out each time.
     std::array<TRGBQuad, 256> grey{};
     for (Integer i = 0; i < ACount; ++i) {
         TRGBQuad& q = APixels[i];

@@ -21,7 +21,7 @@ struct TFoldedHash {
     }
 };
 
-// An IID as its two words: the project's own IIDs differ in their last
+// An IID as its two words: the program's own IIDs differ in their last
 // bytes only, so both words are mixed into every bit of the slot.
 struct TIIDWords {
     uint64_t Low, High;
