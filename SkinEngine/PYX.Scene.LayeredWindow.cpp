@@ -122,13 +122,14 @@ void TPYXLayeredWindow::Invalidate(const TRect& R, bool AUpdateNow)
         if (FLayer->Handle() && FLayer->ClientRect() == LayerRectForContent())
             FUpdateRegion->Combine(R, rcmOr);
         else {
-            TRect due = R;
-            if (!FUpdateRegion->Empty()) {
-                const TRect was = FUpdateRegion->Bounds();
-                due = {std::min(was.Left, R.Left), std::min(was.Top, R.Top), std::max(was.Right, R.Right),
-                       std::max(was.Bottom, R.Bottom)};
-            }
-            SetRectRgn(FUpdateRegion->Handle(), due.Left, due.Top, due.Right, due.Bottom);
+            // An empty region has empty bounds; a rectangle inside them
+            // changes nothing.
+            const TRect was = FUpdateRegion->Bounds();
+            if (IsEmptyRect(was))
+                SetRectRgn(FUpdateRegion->Handle(), R.Left, R.Top, R.Right, R.Bottom);
+            else if (R.Left < was.Left || R.Top < was.Top || R.Right > was.Right || R.Bottom > was.Bottom)
+                SetRectRgn(FUpdateRegion->Handle(), std::min(was.Left, R.Left), std::min(was.Top, R.Top),
+                           std::max(was.Right, R.Right), std::max(was.Bottom, R.Bottom));
         }
         const TRect zoomed = FZoom->Apply(R);
         const RECT r{zoomed.Left, zoomed.Top, zoomed.Right, zoomed.Bottom};

@@ -2,7 +2,9 @@
 #include "NUX/Graphics/NUX.Graphics.Text32.h"
 #include "platform/rtl/Geometry.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 IMPLEMENT_CLASS(TNUXFontShadow, [](TClassBuilder<TNUXFontShadow>& c) {
     static const TTypeInfo colorType = TypeInfo<Integer>()->WithName(u"TColor");
@@ -296,14 +298,34 @@ TNUXTextRenderer::~TNUXTextRenderer()
 void TNUXTextRenderer::Colorize(TRGBQuad* APixels, Integer ACount, const TRGBQuad& AColor) const
 {
     const Byte* g = FGammaTable.data();
+    auto colour = [&](Byte r, Byte gr, Byte b) -> TRGBQuad {
+        const Cardinal luma = 77u * g[r] + 151u * g[gr] + 28u * g[b] + 128u;
+        const Byte a = Byte((AColor.rgbReserved * luma) >> 16);
+        return {TNUXPixel::Multiply(AColor.rgbBlue, a), TNUXPixel::Multiply(AColor.rgbGreen, a),
+                TNUXPixel::Multiply(AColor.rgbRed, a), a};
+    };
+    auto bits = [](const TRGBQuad& q) {
+        Cardinal b;
+        std::memcpy(&b, &q, sizeof b);
+        return b;
+    };
+    // Text written white is grey, of a few levels: each level's colour is
+    // worked out once. A level whose colour is all 0 is worked out each time.
+    std::array<TRGBQuad, 256> grey{};
     for (Integer i = 0; i < ACount; ++i) {
         TRGBQuad& q = APixels[i];
-        if ((q.rgbBlue | q.rgbGreen | q.rgbRed) == 0)
+        const Cardinal rgb = bits(q) & 0xFFFFFFu;
+        if (rgb == 0)
             continue;
-        const Cardinal luma = 77u * g[q.rgbRed] + 151u * g[q.rgbGreen] + 28u * g[q.rgbBlue] + 128u;
-        const Byte a = Byte((AColor.rgbReserved * luma) >> 16);
-        q = {TNUXPixel::Multiply(AColor.rgbBlue, a), TNUXPixel::Multiply(AColor.rgbGreen, a),
-             TNUXPixel::Multiply(AColor.rgbRed, a), a};
+        const Byte level = q.rgbRed;
+        if (rgb != level * 0x010101u) {
+            q = colour(q.rgbRed, q.rgbGreen, q.rgbBlue);
+            continue;
+        }
+        TRGBQuad& known = grey[level];
+        if (bits(known) == 0)
+            known = colour(level, level, level);
+        q = known;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/classes/Object.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -20,15 +21,24 @@ struct TFoldedHash {
     }
 };
 
-// Any fixed order of IIDs serves the search; two words compare cheapest.
-bool IIDLess(const TGUID& a, const TGUID& b) noexcept
-{
-    static_assert(sizeof(TGUID) == 16);
-    uint64_t x[2], y[2];
-    std::memcpy(x, &a, sizeof x);
-    std::memcpy(y, &b, sizeof y);
-    return x[0] != y[0] ? x[0] < y[0] : x[1] < y[1];
-}
+// An IID as its two words: the program's own IIDs differ in their last
+// bytes only, so both words are mixed into every bit of the slot.
+struct TIIDWords {
+    uint64_t Low, High;
+    explicit TIIDWords(const TGUID& iid) noexcept
+    {
+        static_assert(sizeof(TGUID) == sizeof(TIIDWords));
+        std::memcpy(this, &iid, sizeof iid);
+    }
+    bool operator==(const TIIDWords&) const = default;
+    size_t Slot(size_t mask) const noexcept
+    {
+        uint64_t h = Low ^ (High * 0x9E3779B97F4A7C15ull);
+        h ^= h >> 32;
+        h *= 0xFF51AFD7ED558CCDull;
+        return size_t(h ^ (h >> 29)) & mask;
+    }
+};
 
 struct TFoldedEqual {
     bool operator()(std::u16string_view a, std::u16string_view b) const noexcept { return SameText(a, b); }
@@ -47,9 +57,16 @@ struct TClassTable {
     std::vector<const TMethodInfo*> Methods;
     std::unordered_map<std::u16string_view, const TMethodInfo*, TFoldedHash, TFoldedEqual> MethodsByName;
     // Each interface of the class and its ancestors once, the nearest
-    // class's entry, ordered by IID: a query, mostly for an interface the
-    // class lacks, is a binary search instead of a walk of every ancestor.
+    // class's entry.
     std::vector<const TInterfaceEntry*> AllInterfaces;
+    // The same by IID, open addressing in twice as many slots or more: a
+    // query, mostly for an interface the class lacks, mostly meets an empty
+    // slot at once, instead of a walk of every ancestor.
+    struct TInterfaceSlot {
+        TIIDWords IID{TGUID{}};
+        const TInterfaceEntry* Entry = nullptr;
+    };
+    std::vector<TInterfaceSlot> InterfaceSlots;
 };
 } // namespace detail
 
@@ -136,9 +153,15 @@ const detail::TClassTable& TMetaClass::Table() const
                 if (std::none_of(interfaces.begin(), interfaces.end(),
                                  [&](const TInterfaceEntry* e) { return *e->IID == *entry->IID; }))
                     interfaces.push_back(entry);
-        std::sort(interfaces.begin(), interfaces.end(), [](const TInterfaceEntry* a, const TInterfaceEntry* b) {
-            return IIDLess(*a->IID, *b->IID);
-        });
+        auto& slots = table->InterfaceSlots;
+        slots.resize(std::bit_ceil(2 * interfaces.size() + 1));
+        for (const TInterfaceEntry* entry : interfaces) {
+            const TIIDWords iid(*entry->IID);
+            size_t i = iid.Slot(slots.size() - 1);
+            while (slots[i].Entry)
+                i = (i + 1) & (slots.size() - 1);
+            slots[i] = {iid, entry};
+        }
         table->ByName.reserve(all.size());
         for (const TPropInfo* p : all) {
             table->ByName.emplace(p->Name, p);
@@ -182,10 +205,14 @@ std::span<const TInterfaceEntry> TMetaClass::Interfaces() const { return Table()
 
 const TInterfaceEntry* TMetaClass::FindInterface(const TGUID& iid) const
 {
-    const auto& interfaces = Table().AllInterfaces;
-    auto it = std::lower_bound(interfaces.begin(), interfaces.end(), iid,
-                               [](const TInterfaceEntry* e, const TGUID& key) { return IIDLess(*e->IID, key); });
-    return it != interfaces.end() && *(*it)->IID == iid ? *it : nullptr;
+    const auto& slots = Table().InterfaceSlots;
+    const size_t mask = slots.size() - 1;
+    const TIIDWords key(iid);
+    for (size_t i = key.Slot(mask);; i = (i + 1) & mask) {
+        const auto& slot = slots[i];
+        if (!slot.Entry || slot.IID == key)
+            return slot.Entry;
+    }
 }
 
 TMethod TObject::MethodAddress(std::u16string_view name)

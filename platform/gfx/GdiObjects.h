@@ -9,6 +9,7 @@
 // until the last DC lets it go.
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/GdiTypes.h"
@@ -43,7 +44,7 @@ std::shared_ptr<T> Find(HANDLE h)
     std::shared_ptr<TGdiObject> obj = FindGdiObject(h);
     if (!obj || obj->Kind != T::KindOf)
         return {};
-    return std::static_pointer_cast<T>(obj);
+    return std::static_pointer_cast<T>(std::move(obj)); // moved: no second count taken and dropped
 }
 
 // Pixels of 1, 24 or 32 bits; rows top-down. 32-bit rows are width x 4 bytes,

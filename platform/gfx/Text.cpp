@@ -1,6 +1,7 @@
 #include "platform/gfx/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "platform/gfx/Raster.h"
@@ -75,6 +76,10 @@ void BlendCoverage(TGdiDC& dc, const TCoverage& cov, int x, int baseline, COLORR
         return t >= d ? d + ((t - d) * c + 127) / 255 : d - ((d - t) * c + 127) / 255;
     };
     const uint32_t solid = tb | (tg << 8) | (tr << 16);
+    // Text goes mostly onto black (a text buffer cleared for it): the mix
+    // onto black of each coverage level is worked out once. A level mixing
+    // to 0 is worked out each time.
+    std::array<uint32_t, 256> onBlack{};
     TGdiBitmap& bmp = *dc.S.Bitmap;
     std::vector<uint32_t> row;
     ForEachDrawBox(dc, box, [&](const pixman_box32_t& b) {
@@ -94,6 +99,13 @@ void BlendCoverage(TGdiDC& dc, const TCoverage& cov, int x, int baseline, COLORR
                     continue;
                 }
                 uint32_t p = px[i];
+                if (p == 0) {
+                    uint32_t& known = onBlack[c];
+                    if (!known)
+                        known = mix(0, tb, c) | (mix(0, tg, c) << 8) | (mix(0, tr, c) << 16);
+                    px[i] = known;
+                    continue;
+                }
                 px[i] =
                     mix(p & 0xFF, tb, c) | (mix((p >> 8) & 0xFF, tg, c) << 8) | (mix((p >> 16) & 0xFF, tr, c) << 16);
             }

@@ -55,22 +55,30 @@ TEST(PYXMaskHelperTest, TheLayerMaskHoldsThePixelsAtOrAboveTheSensitivity)
 TEST(PYXMaskHelperTest, TheLayerMaskFindsRunsOfAnyLengthAnywhereInARow)
 {
     // Runs that start and end on either side of every fourth pixel, a row
-    // wholly opaque and one opaque only at its last pixel.
-    const std::initializer_list<const char*> rows = {
+    // wholly opaque and one opaque only at its last pixel; then rows long
+    // enough that runs start and end on either side of every sixteenth.
+    const std::initializer_list<const char*> shortRows = {
         "....####.........", "###.....#########", "#################", "................#",
         ".#.#.#.#.#.#.#.#.", "---#####-----####",
     };
-    std::unique_ptr<TNUXAlphaLayer, void (*)(TObject*)> layer(MaskTestLayer(rows), [](TObject* o) { Free(o); });
-    for (const Byte sensitivity : {Byte(128), Byte(100)}) {
-        std::string expected;
-        for (const char* row : rows) {
-            for (const char* c = row; *c; ++c)
-                expected += *c == '#' || (*c == '-' && sensitivity <= 100) ? '#' : '.';
-            expected += '\n';
+    const std::initializer_list<const char*> longRows = {
+        "...............##...............#.......", "################.###############.#######",
+        "...................................#####", "#######################################.",
+        "-----------------####-------------------", "................................#.......",
+    };
+    for (const auto& rows : {shortRows, longRows}) {
+        std::unique_ptr<TNUXAlphaLayer, void (*)(TObject*)> layer(MaskTestLayer(rows), [](TObject* o) { Free(o); });
+        for (const Byte sensitivity : {Byte(128), Byte(100)}) {
+            std::string expected;
+            for (const char* row : rows) {
+                for (const char* c = row; *c; ++c)
+                    expected += *c == '#' || (*c == '-' && sensitivity <= 100) ? '#' : '.';
+                expected += '\n';
+            }
+            HRGN region = TPYXMaskHelper::CreateLayerMask(layer.get(), sensitivity);
+            EXPECT_EQ(RegionMap(region, layer->Width(), layer->Height()), expected) << int(sensitivity);
+            DeleteObject(region);
         }
-        HRGN region = TPYXMaskHelper::CreateLayerMask(layer.get(), sensitivity);
-        EXPECT_EQ(RegionMap(region, layer->Width(), layer->Height()), expected) << int(sensitivity);
-        DeleteObject(region);
     }
 }
 

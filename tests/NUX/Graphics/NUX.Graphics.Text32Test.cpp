@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "NUX/Graphics/NUX.Graphics.Text32.h"
 
 namespace {
@@ -96,6 +99,35 @@ TEST_F(Text32Test, CoverageToAlpha)
     EXPECT_EQ(pixels[0].rgbBlue, 0);
     EXPECT_EQ(pixels[1].rgbReserved, 0);
     EXPECT_EQ(pixels[2].rgbReserved, 95);
+}
+
+TEST_F(Text32Test, ABufferColoursAsEachOfItsPixelsAlone)
+{
+    TNUXTextRenderer renderer;
+    // Every grey level twice, among pixels that are not grey but share a
+    // level's red, and in a faint colour whose lowest levels colour to 0.
+    std::vector<TRGBQuad> pixels;
+    for (Integer round = 0; round < 2; ++round)
+        for (Integer level = 0; level < 256; ++level) {
+            const Byte b = Byte(level);
+            pixels.push_back({Byte(255 - b), b, b, 0});
+            pixels.push_back({b, b, b, 0});
+            pixels.push_back({b, Byte(b / 2), b, 7});
+        }
+    for (const TRGBQuad colour : {TNUXPixel::ToQuad(clRed, 255), TNUXPixel::ToQuad(TColor(0x336699), 3)}) {
+        std::vector<TRGBQuad> whole = pixels;
+        renderer.Colorize(whole.data(), Integer(whole.size()), colour);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            TRGBQuad alone = pixels[i];
+            renderer.Colorize(&alone, 1, colour);
+            ASSERT_EQ(std::memcmp(&whole[i], &alone, sizeof alone), 0) << "pixel " << i;
+        }
+    }
+    // Channels weigh by their share of the luminance: red 77, blue 28 of 256.
+    TRGBQuad red[2] = {{0, 0, 255, 0}, {255, 0, 0, 0}};
+    renderer.Colorize(red, 2, TNUXPixel::ToQuad(clWhite, 255));
+    EXPECT_EQ(red[0].rgbReserved, 76);
+    EXPECT_EQ(red[1].rgbReserved, 28);
 }
 
 TEST_F(Text32Test, DrawsWithAlpha)

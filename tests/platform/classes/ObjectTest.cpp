@@ -63,6 +63,26 @@ public:
     int Corners() override { return 4; }
 };
 
+// IIDs that differ in their last byte only, as the program's own do.
+template <int N>
+struct ISeries : virtual IUnknown {
+    using InterfaceParent = IUnknown;
+    static constexpr const char16_t* InterfaceName() { return u"ISeries"; }
+    static constexpr TGUID IID = [] {
+        TGUID iid = TGUID::FromText("{4F52564F-0001-4A9E-8C3B-000000000000}");
+        iid.D4[7] = Byte(N);
+        return iid;
+    }();
+};
+
+class TSeries : public TInterfacedObject, public ISeries<1>, public ISeries<2>, public ISeries<3>, public ISeries<4> {
+    DECLARE_CLASS(TSeries, TInterfacedObject)
+};
+
+class TLongerSeries : public TSeries, public ISeries<5>, public ISeries<6> {
+    DECLARE_CLASS(TLongerSeries, TSeries)
+};
+
 class THolder : public TObject {
     DECLARE_CLASS(THolder, TObject)
 public:
@@ -81,6 +101,10 @@ IMPLEMENT_CLASS(TPolygon, [](TClassBuilder<TPolygon>& c) { c.Implements<ICorners
 IMPLEMENT_CLASS(TNamedPolygon, [](TClassBuilder<TNamedPolygon>& c) { c.Implements<INamed>(); })
 IMPLEMENT_CLASS(TNamedSquare, [](TClassBuilder<TNamedSquare>& c) { c.Implements<ICorners>(); })
 IMPLEMENT_CLASS(TEager)
+IMPLEMENT_CLASS(TSeries, [](TClassBuilder<TSeries>& c) {
+    c.Implements<ISeries<1>, ISeries<2>, ISeries<3>, ISeries<4>>();
+})
+IMPLEMENT_CLASS(TLongerSeries, [](TClassBuilder<TLongerSeries>& c) { c.Implements<ISeries<5>, ISeries<6>>(); })
 IMPLEMENT_CLASS(THolder, [](TClassBuilder<THolder>& c) { c.Property(u"Shape", &THolder::FShape); })
 
 TEST(ObjectTest, MetaclassKnowsNameParentAndAncestry)
@@ -132,6 +156,29 @@ TEST(ObjectTest, QueryInterfaceWalksTheAncestorsTables)
     EXPECT_EQ(square->FindInterface(INamed::IID), &TNamedPolygon::StaticClass()->Interfaces()[0]);
     EXPECT_NE(square->FindInterface(IUnknown::IID), nullptr);
     EXPECT_EQ(square->FindInterface(IColored::IID), nullptr);
+}
+
+TEST(ObjectTest, InterfacesOfNearlyTheSameIIDAreEachFound)
+{
+    TClass longer = TLongerSeries::StaticClass();
+    const TGUID own[] = {ISeries<5>::IID, ISeries<6>::IID};
+    const TGUID inherited[] = {ISeries<1>::IID, ISeries<2>::IID, ISeries<3>::IID, ISeries<4>::IID};
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(longer->FindInterface(own[i]), &longer->Interfaces()[i]);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(longer->FindInterface(inherited[i]), &TSeries::StaticClass()->Interfaces()[i]);
+        EXPECT_EQ(TSeries::StaticClass()->FindInterface(inherited[i]), &TSeries::StaticClass()->Interfaces()[i]);
+    }
+    EXPECT_EQ(TSeries::StaticClass()->FindInterface(ISeries<5>::IID), nullptr);
+    EXPECT_EQ(longer->FindInterface(ISeries<7>::IID), nullptr);
+    EXPECT_EQ(longer->FindInterface(ISeries<0>::IID), nullptr);
+    // A class without interfaces of its own or inherited answers none.
+    EXPECT_EQ(TSquare::StaticClass()->FindInterface(ISeries<1>::IID), nullptr);
+    EXPECT_EQ(TSquare::StaticClass()->FindInterface(IUnknown::IID), nullptr);
+
+    TComPtr<ISeries<6>> six(New<TLongerSeries>());
+    TComPtr<ISeries<2>> two;
+    EXPECT_TRUE(Supports(six, two));
 }
 
 TEST(ObjectTest, CountedObjectIsFreedOnTheLastRelease)

@@ -129,6 +129,28 @@ TEST(GdiText, TextIsWrittenWithAlphaZeroAndClipped)
     EXPECT_EQ(s.Ink(), (RECT{1, 1, 1 + s.Width16(u"i"), 1 + s.Metrics().tmHeight}));
 }
 
+TEST(GdiText, TextOntoBlackMixesAsOntoAnyOtherDarkPixel)
+{
+    // Onto pixels of 0 and onto pixels of black with alpha: the colours
+    // written are the same, each coverage level mixed alike.
+    for (COLORREF colour : {RGB(255, 255, 255), RGB(200, 100, 1)}) {
+        TTextSurface black(60, 24, MakeFont(u"DejaVu Sans", -16));
+        TTextSurface dark(60, 24, MakeFont(u"DejaVu Sans", -16));
+        black.Fill(0);
+        dark.Fill(0x01000000);
+        for (TTextSurface* s : {&black, &dark}) {
+            SetTextColor(s->DC, colour);
+            TextOutW(s->DC, 1, 1, u"Wavy", 4);
+        }
+        int inked = 0;
+        for (int i = 0; i < 60 * 24; ++i) {
+            ASSERT_EQ(black.Bits[i] & 0xFFFFFF, dark.Bits[i] & 0xFFFFFF) << "pixel " << i;
+            inked += (black.Bits[i] & 0xFFFFFF) != 0;
+        }
+        EXPECT_GT(inked, 40);
+    }
+}
+
 TEST(GdiText, UnderlineRunsUnderTheWholeText)
 {
     TTextSurface plain(60, 20, MakeFont(u"DejaVu Sans", -12));
