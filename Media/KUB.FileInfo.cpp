@@ -165,13 +165,16 @@ void TKUBCustomFileInfo::DoValidateFieldText(Integer AIndex, UnicodeString& AVal
     for (char16_t& c : AValue)
         if (c == 0 || c == 9)
             c = u' ';
-    // In place: the value is usually trimmed already.
+    // In place, and only when needed: the value is usually trimmed already.
     size_t first = 0, last = AValue.size();
     while (first < last && AValue[first] <= u' ')
         ++first;
     while (last > first && AValue[last - 1] <= u' ')
         --last;
-    AValue.erase(last).erase(0, first);
+    if (last < AValue.size())
+        AValue.resize(last);
+    if (first > 0)
+        AValue.erase(0, first);
     switch (AIndex) {
     case fiAlbumGain:
     case fiTrackGain:
@@ -200,11 +203,15 @@ void TKUBCustomFileInfo::SetBPM(Integer AValue)
 
 void TKUBCustomFileInfo::SetFileName(const UnicodeString& AValue)
 {
-    if (AValue != FFileName) {
-        FFileName = AValue;
-        FlushFileDateCache();
-        Changed();
-    }
+    if (AValue != FFileName)
+        StoreFileName(UnicodeString(AValue));
+}
+
+void TKUBCustomFileInfo::StoreFileName(UnicodeString&& AValue)
+{
+    FFileName = std::move(AValue);
+    FlushFileDateCache();
+    Changed();
 }
 
 void TKUBCustomFileInfo::SetFileSize(Int64 AValue)
@@ -246,38 +253,33 @@ void TKUBCustomFileInfo::DoGetFileDates(TDateTime& ACreation, TDateTime& AModifi
 
 namespace {
 
-UnicodeString PartOf(const UnicodeString& S, bool ATotal)
-{
-    UnicodeString number, total;
-    TKUBFileInfoTrackNumbersHelper::Decode(S, number, total);
-    return ATotal ? total : number;
-}
+using TNumbers = TKUBFileInfoTrackNumbersHelper;
 
 } // namespace
 
-UnicodeString TKUBCustomFileInfo::TrackNumber() const { return PartOf(Track(), false); }
-UnicodeString TKUBCustomFileInfo::TrackTotal() const { return PartOf(Track(), true); }
-UnicodeString TKUBCustomFileInfo::DiskNumber() const { return PartOf(Disk(), false); }
-UnicodeString TKUBCustomFileInfo::DiskTotal() const { return PartOf(Disk(), true); }
+UnicodeString TKUBCustomFileInfo::TrackNumber() const { return UnicodeString(TNumbers::NumberOf(Track())); }
+UnicodeString TKUBCustomFileInfo::TrackTotal() const { return UnicodeString(TNumbers::TotalOf(Track())); }
+UnicodeString TKUBCustomFileInfo::DiskNumber() const { return UnicodeString(TNumbers::NumberOf(Disk())); }
+UnicodeString TKUBCustomFileInfo::DiskTotal() const { return UnicodeString(TNumbers::TotalOf(Disk())); }
 
-void TKUBCustomFileInfo::SetTrackNumber(const UnicodeString& AValue)
+void TKUBCustomFileInfo::SetTrackNumber(std::u16string_view AValue)
 {
-    SetTrack(TKUBFileInfoTrackNumbersHelper::Encode(AValue, TrackTotal()));
+    SetTrack(TNumbers::Encode(AValue, TNumbers::TotalOf(Track())));
 }
 
-void TKUBCustomFileInfo::SetTrackTotal(const UnicodeString& AValue)
+void TKUBCustomFileInfo::SetTrackTotal(std::u16string_view AValue)
 {
-    SetTrack(TKUBFileInfoTrackNumbersHelper::Encode(TrackNumber(), AValue));
+    SetTrack(TNumbers::Encode(TNumbers::NumberOf(Track()), AValue));
 }
 
-void TKUBCustomFileInfo::SetDiskNumber(const UnicodeString& AValue)
+void TKUBCustomFileInfo::SetDiskNumber(std::u16string_view AValue)
 {
-    SetDisk(TKUBFileInfoTrackNumbersHelper::Encode(AValue, DiskTotal()));
+    SetDisk(TNumbers::Encode(AValue, TNumbers::TotalOf(Disk())));
 }
 
-void TKUBCustomFileInfo::SetDiskTotal(const UnicodeString& AValue)
+void TKUBCustomFileInfo::SetDiskTotal(std::u16string_view AValue)
 {
-    SetDisk(TKUBFileInfoTrackNumbersHelper::Encode(DiskNumber(), AValue));
+    SetDisk(TNumbers::Encode(TNumbers::NumberOf(Disk()), AValue));
 }
 
 void TKUBCustomFileInfo::DoAssign(const TKUBCustomFileInfo* ASource)

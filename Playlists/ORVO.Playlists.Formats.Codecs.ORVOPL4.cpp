@@ -17,8 +17,6 @@ namespace {
 
 constexpr std::u16string_view PL4HeaderOpen = u"#-----";
 constexpr std::u16string_view PL4HeaderClose = u"-----#";
-constexpr Integer PL4FieldCount = 23;
-
 // The fields of an item line, in file order.
 enum TPL4Field : Integer {
     pl4FileName, pl4Title, pl4Artist, pl4Album, pl4AlbumArtist, pl4Genre, pl4Date, pl4TrackNumber,
@@ -231,26 +229,26 @@ void TORVOPL4FormatReader::ReadContent(TORVOPlaylistSummary& ASummary, IORVOPlay
     }
     if (!AReceiver || !FindSection(u"CONTENT", body))
         return;
+    // Missing fields read as empty, which gives every field its default.
+    TPL4Fields fields;
     size_t position = 0;
     std::u16string_view line;
-    while (NextPlaylistLine(body, position, line) && !line.empty()) {
-        if ((line[0] == u'+' || line[0] == u'-') && line.find(u'|') == std::u16string_view::npos)
+    while (NextPlaylistLine(body, position, line, fields) && !line.empty()) {
+        // A group's line holds no "|": its first field is all of it.
+        if ((line[0] == u'+' || line[0] == u'-') && fields[0].size() == line.size())
             AReceiver->OnGroup(UnicodeString(line.substr(1)), line[0] == u'-');
         else
-            ReadItem(line, AReceiver);
+            ReadItem(fields, AReceiver);
     }
 }
 
-void TORVOPL4FormatReader::ReadItem(std::u16string_view ALine, IORVOPlaylistItemsReceiver* AReceiver)
+void TORVOPL4FormatReader::ReadItem(const TPL4Fields& AFields, IORVOPlaylistItemsReceiver* AReceiver)
 {
-    // Missing fields read as empty, which gives every field its default.
-    std::array<std::u16string_view, PL4FieldCount> fields;
-    SplitPlaylistFields(ALine, fields);
-    auto number = [&](TPL4Field AField, Int64 ADefault) { return ParsePlaylistInteger(fields[AField], ADefault); };
+    auto number = [&](TPL4Field AField, Int64 ADefault) { return ParsePlaylistInteger(AFields[AField], ADefault); };
 
     auto* item = New<TORVOPlaylistCustomItem>();
     TComPtr<IKUBFileInfo> holder(New<TKUBFileInfoKeeper>(item));
-    item->SetFileName(ExpandFileName(UnicodeString(fields[pl4FileName])));
+    item->SetFileName(ExpandFileName(AFields[pl4FileName]));
     static constexpr std::pair<TPL4Field, TKUBFileInfoField> texts[] = {
         {pl4Title, fiTitle},       {pl4Artist, fiArtist},       {pl4Album, fiAlbum},
         {pl4AlbumArtist, fiAlbumArtist}, {pl4Genre, fiGenre}, {pl4Date, fiDate},
@@ -259,12 +257,12 @@ void TORVOPL4FormatReader::ReadItem(std::u16string_view ALine, IORVOPlaylistItem
     // Each field holds a string of its own, so sharing equal texts would
     // save nothing: every text is copied once, straight from the file's.
     for (const auto& [field, target] : texts)
-        if (!fields[field].empty())
-            item->SetFieldText(target, fields[field]);
-    if (!fields[pl4TrackNumber].empty())
-        item->SetTrackNumber(UnicodeString(fields[pl4TrackNumber]));
-    if (!fields[pl4DiskNumber].empty())
-        item->SetDiskNumber(UnicodeString(fields[pl4DiskNumber]));
+        if (!AFields[field].empty())
+            item->SetFieldText(target, AFields[field]);
+    if (!AFields[pl4TrackNumber].empty())
+        item->SetTrackNumber(AFields[pl4TrackNumber]);
+    if (!AFields[pl4DiskNumber].empty())
+        item->SetDiskNumber(AFields[pl4DiskNumber]);
     item->StreamInfo.BitRate = Cardinal(number(pl4BitRate, 0));
     item->StreamInfo.Channels = Integer(number(pl4Channels, 0));
     item->StreamInfo.SampleRate = Cardinal(number(pl4SampleRate, 0));
@@ -273,8 +271,8 @@ void TORVOPL4FormatReader::ReadItem(std::u16string_view ALine, IORVOPlaylistItem
     item->SetFileSize(number(pl4FileSize, 0));
     item->SetBPM(SmallInt(number(pl4BPM, 0)));
     item->SetIsActive(number(pl4IsActive, 1) != 0);
-    if (!fields[pl4Custom].empty())
-        item->SetCustom(UnicodeString(fields[pl4Custom]));
+    if (!AFields[pl4Custom].empty())
+        item->SetCustom(UnicodeString(AFields[pl4Custom]));
     AReceiver->OnItem(item->FileName(), holder.Get(), Integer(number(pl4QueueIndex, -1)));
 }
 
