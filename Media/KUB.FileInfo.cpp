@@ -1,6 +1,7 @@
 #include "Media/KUB.FileInfo.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/os/CodePages.h"
 #include "platform/os/Files.h"
@@ -148,23 +149,21 @@ void TKUBCustomFileInfo::Merge(const TKUBCustomFileInfo* ASource, bool ACheckEnc
 
 void TKUBCustomFileInfo::SetFieldText(Integer AIndex, std::u16string_view AValue)
 {
-    if (FData[AIndex] == AValue)
+    UnicodeString& field = FData[AIndex];
+    if (field == AValue)
         return;
-    if (FAssigning) {
-        FData[AIndex] = AValue;
-    } else {
-        UnicodeString value(AValue);
-        DoValidateFieldText(AIndex, value);
-        FData[AIndex] = std::move(value);
-    }
+    // Checked where it is stored, as most texts pass unchanged.
+    field.assign(AValue);
+    if (!FAssigning)
+        DoValidateFieldText(AIndex, field);
     Changed();
 }
 
 void TKUBCustomFileInfo::DoValidateFieldText(Integer AIndex, UnicodeString& AValue)
 {
+    // Written back unconditionally, so that the loop needs no branch.
     for (char16_t& c : AValue)
-        if (c == 0 || c == 9)
-            c = u' ';
+        c = c == 0 || c == 9 ? u' ' : c;
     // In place, and only when needed: the value is usually trimmed already.
     size_t first = 0, last = AValue.size();
     while (first < last && AValue[first] <= u' ')
@@ -201,10 +200,10 @@ void TKUBCustomFileInfo::SetBPM(Integer AValue)
     }
 }
 
-void TKUBCustomFileInfo::SetFileName(const UnicodeString& AValue)
+void TKUBCustomFileInfo::SetFileName(UnicodeString AValue)
 {
     if (AValue != FFileName)
-        StoreFileName(UnicodeString(AValue));
+        StoreFileName(std::move(AValue));
 }
 
 void TKUBCustomFileInfo::StoreFileName(UnicodeString&& AValue)
@@ -262,25 +261,19 @@ UnicodeString TKUBCustomFileInfo::TrackTotal() const { return UnicodeString(TNum
 UnicodeString TKUBCustomFileInfo::DiskNumber() const { return UnicodeString(TNumbers::NumberOf(Disk())); }
 UnicodeString TKUBCustomFileInfo::DiskTotal() const { return UnicodeString(TNumbers::TotalOf(Disk())); }
 
-void TKUBCustomFileInfo::SetTrackNumber(std::u16string_view AValue)
+void TKUBCustomFileInfo::SetNumbers(Integer AIndex, std::u16string_view ANumber, std::u16string_view ATotal)
 {
-    SetTrack(TNumbers::Encode(AValue, TNumbers::TotalOf(Track())));
+    // Without a total the number is the whole field.
+    if (ATotal.empty())
+        SetFieldText(AIndex, ANumber);
+    else
+        SetFieldText(AIndex, TNumbers::Encode(ANumber, ATotal));
 }
 
-void TKUBCustomFileInfo::SetTrackTotal(std::u16string_view AValue)
-{
-    SetTrack(TNumbers::Encode(TNumbers::NumberOf(Track()), AValue));
-}
-
-void TKUBCustomFileInfo::SetDiskNumber(std::u16string_view AValue)
-{
-    SetDisk(TNumbers::Encode(AValue, TNumbers::TotalOf(Disk())));
-}
-
-void TKUBCustomFileInfo::SetDiskTotal(std::u16string_view AValue)
-{
-    SetDisk(TNumbers::Encode(TNumbers::NumberOf(Disk()), AValue));
-}
+void TKUBCustomFileInfo::SetTrackNumber(std::u16string_view AValue) { SetNumbers(fiTrack, AValue, TNumbers::TotalOf(Track())); }
+void TKUBCustomFileInfo::SetTrackTotal(std::u16string_view AValue) { SetNumbers(fiTrack, TNumbers::NumberOf(Track()), AValue); }
+void TKUBCustomFileInfo::SetDiskNumber(std::u16string_view AValue) { SetNumbers(fiDisk, AValue, TNumbers::TotalOf(Disk())); }
+void TKUBCustomFileInfo::SetDiskTotal(std::u16string_view AValue) { SetNumbers(fiDisk, TNumbers::NumberOf(Disk()), AValue); }
 
 void TKUBCustomFileInfo::DoAssign(const TKUBCustomFileInfo* ASource)
 {

@@ -60,7 +60,7 @@ public:
     Integer Rating() const { return FRating; }
     void SetRating(Integer AValue) { FRating = AValue; }
     const UnicodeString& FileName() const { return FFileName; }
-    virtual void SetFileName(const UnicodeString& AValue);
+    virtual void SetFileName(UnicodeString AValue);
     Int64 FileSize() const { return FFileSize; }
     void SetFileSize(Int64 AValue);
     TDateTime FileDateOfCreation();
@@ -101,6 +101,8 @@ protected:
 
 private:
     void ReadFileDates();
+    // The field "number/total" of the two parts.
+    void SetNumbers(Integer AIndex, std::u16string_view ANumber, std::u16string_view ATotal);
 
     SmallInt FBPM = 0;
     std::array<UnicodeString, KUBFileInfoFieldCount> FData;

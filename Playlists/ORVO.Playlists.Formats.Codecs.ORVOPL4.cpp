@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "platform/rtl/NumberText.h"
 
@@ -44,21 +40,6 @@ void AppendPL4Number(UnicodeString& ALine, Int64 AValue)
 {
     ALine.append(IntToStr(AValue));
     ALine.push_back(u'|');
-}
-
-// The next "#" from APosition on, 8 units at a time: item lines are long and
-// hold none, so the search for headers is a scan of nearly all the text.
-size_t FindPL4Hash(std::u16string_view AText, size_t APosition)
-{
-#if defined(__SSE2__)
-    const __m128i hash = _mm_set1_epi16(short(u'#'));
-    for (; APosition + 8 <= AText.size(); APosition += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AText.data() + APosition));
-        if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, hash))))
-            return APosition + size_t(__builtin_ctz(mask)) / 2;
-    }
-#endif
-    return AText.find(u'#', APosition);
 }
 
 bool IsPL4HeaderLine(std::u16string_view ALine)
@@ -154,11 +135,12 @@ void TORVOPL4FormatReader::AfterConstruction()
 {
     TORVOPlaylistFormatCustomTextReader::AfterConstruction();
     // Only a line that starts with the header's opening can be one, so the
-    // scan goes from one "#" to the next instead of line by line.
+    // scan goes from one "#" to the next instead of line by line: item lines
+    // are long and hold none.
     const std::u16string_view text = FData;
     size_t bodyStart = 0;
-    for (size_t lineStart = FindPL4Hash(text, 0); lineStart != std::u16string_view::npos;
-         lineStart = FindPL4Hash(text, lineStart + 1)) {
+    for (size_t lineStart = FindPlaylistUnit(text, u'#', 0); lineStart != std::u16string_view::npos;
+         lineStart = FindPlaylistUnit(text, u'#', lineStart + 1)) {
         if ((lineStart > 0 && text[lineStart - 1] != u'\r' && text[lineStart - 1] != u'\n') ||
             !text.substr(lineStart).starts_with(PL4HeaderOpen))
             continue;

@@ -33,7 +33,7 @@ IMPLEMENT_CLASS(TORVOPlaylistExpander, [](TClassBuilder<TORVOPlaylistExpander>& 
 UnicodeString TORVOPlaylistFormatCustomReader::ExpandFileName(std::u16string_view AText)
 {
     UnicodeString name(AText);
-    if (!WideIsURL(name))
+    if (FindPlaylistUnit(name, u'\\', 0) != std::u16string_view::npos && !WideIsURL(name))
         std::replace(name.begin(), name.end(), u'\\', u'/');
     if (FFileName.empty())
         return name;
@@ -87,6 +87,19 @@ void TORVOPlaylistFormatCustomTextReader::AfterConstruction()
         CheckPlaylistSize(stream);
         StreamReadText(stream, GetDefaultEncoding(), FData);
     }
+}
+
+size_t FindPlaylistUnit(std::u16string_view AText, char16_t AUnit, size_t APosition)
+{
+#if defined(__SSE2__)
+    const __m128i unit = _mm_set1_epi16(short(AUnit));
+    for (; APosition + 8 <= AText.size(); APosition += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AText.data() + APosition));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, unit))))
+            return APosition + size_t(__builtin_ctz(mask)) / 2;
+    }
+#endif
+    return AText.find(AUnit, APosition);
 }
 
 bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16string_view& ALine)
@@ -169,9 +182,10 @@ Int64 ParsePlaylistInteger(std::u16string_view AText, Int64 ADefault)
         return ADefault;
     UInt64 value = 0;
     for (char16_t c : AText) {
-        if (c < u'0' || c > u'9')
+        const unsigned digit = unsigned(c) - u'0'; // one compare for both bounds
+        if (digit > 9)
             return ADefault;
-        value = value * 10 + UInt64(c - u'0');
+        value = value * 10 + digit;
     }
     return Int64(negative ? 0 - value : value);
 }

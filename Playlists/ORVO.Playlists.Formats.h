@@ -89,6 +89,9 @@ protected:
     UnicodeString FData;
 };
 
+// The first AUnit from APosition on, npos when none; looks at 8 units at a
+// time, for long texts.
+size_t FindPlaylistUnit(std::u16string_view AText, char16_t AUnit, size_t APosition);
 // The next line of a text from APosition, which moves past its end (CR, LF
 // or CR LF); False at the end of the text.
 bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16string_view& ALine);

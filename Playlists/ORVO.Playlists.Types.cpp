@@ -38,9 +38,9 @@ bool TORVOPlaylistCustomItem::IsFileNameEqual(const UnicodeString& AFileName, Ca
     return FileNameHash() == AFileNameHash && FileName() == AFileName;
 }
 
-void TORVOPlaylistCustomItem::SetFileName(const UnicodeString& AValue)
+void TORVOPlaylistCustomItem::SetFileName(UnicodeString AValue)
 {
-    UnicodeString name = WideIsURL(AValue) ? AValue : WideExpandFileName(AValue);
+    UnicodeString name = WideIsURL(AValue) ? std::move(AValue) : WideExpandFileName(std::move(AValue));
     if (name == FileName())
         return;
     BeginUpdate();
