@@ -1,16 +1,19 @@
 #include "Common/Common.TrackNumbers.h"
 
+#include <utility>
+
 void TKUBFileInfoTrackNumbersHelper::Decode(const UnicodeString& AText, UnicodeString& ANumber,
                                             UnicodeString& ATotal)
 {
-    const size_t slash = AText.find(u'/');
-    ANumber = AText.substr(0, slash);
-    ATotal = slash == UnicodeString::npos ? UnicodeString() : AText.substr(slash + 1);
+    UnicodeString number(NumberOf(AText)), total(TotalOf(AText));
+    ANumber = std::move(number);
+    ATotal = std::move(total);
 }
 
-UnicodeString TKUBFileInfoTrackNumbersHelper::Encode(const UnicodeString& ANumber, const UnicodeString& ATotal)
+UnicodeString TKUBFileInfoTrackNumbersHelper::Encode(std::u16string_view ANumber, std::u16string_view ATotal)
 {
-    if (!ATotal.empty() && ANumber.find(u'/') == UnicodeString::npos)
-        return ANumber + u"/" + ATotal;
-    return ANumber;
+    UnicodeString result(ANumber);
+    if (!ATotal.empty() && ANumber.find(u'/') == std::u16string_view::npos)
+        result.append(u"/").append(ATotal);
+    return result;
 }

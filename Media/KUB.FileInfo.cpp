@@ -1,6 +1,7 @@
 #include "Media/KUB.FileInfo.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/os/CodePages.h"
 #include "platform/os/Files.h"
@@ -148,30 +149,31 @@ void TKUBCustomFileInfo::Merge(const TKUBCustomFileInfo* ASource, bool ACheckEnc
 
 void TKUBCustomFileInfo::SetFieldText(Integer AIndex, std::u16string_view AValue)
 {
-    if (FData[AIndex] == AValue)
+    UnicodeString& field = FData[AIndex];
+    if (field == AValue)
         return;
-    if (FAssigning) {
-        FData[AIndex] = AValue;
-    } else {
-        UnicodeString value(AValue);
-        DoValidateFieldText(AIndex, value);
-        FData[AIndex] = std::move(value);
-    }
+    // Checked where it is stored, as most texts pass unchanged.
+    field.assign(AValue);
+    if (!FAssigning)
+        DoValidateFieldText(AIndex, field);
     Changed();
 }
 
 void TKUBCustomFileInfo::DoValidateFieldText(Integer AIndex, UnicodeString& AValue)
 {
+    // Written back unconditionally, so that the loop needs no branch.
     for (char16_t& c : AValue)
-        if (c == 0 || c == 9)
-            c = u' ';
-    // In place: the value is usually trimmed already.
+        c = c == 0 || c == 9 ? u' ' : c;
+    // In place, and only when needed: the value is usually trimmed already.
     size_t first = 0, last = AValue.size();
     while (first < last && AValue[first] <= u' ')
         ++first;
     while (last > first && AValue[last - 1] <= u' ')
         --last;
-    AValue.erase(last).erase(0, first);
+    if (last < AValue.size())
+        AValue.resize(last);
+    if (first > 0)
+        AValue.erase(0, first);
     switch (AIndex) {
     case fiAlbumGain:
     case fiTrackGain:
@@ -198,13 +200,17 @@ void TKUBCustomFileInfo::SetBPM(Integer AValue)
     }
 }
 
-void TKUBCustomFileInfo::SetFileName(const UnicodeString& AValue)
+void TKUBCustomFileInfo::SetFileName(UnicodeString AValue)
 {
-    if (AValue != FFileName) {
-        FFileName = AValue;
-        FlushFileDateCache();
-        Changed();
-    }
+    if (AValue != FFileName)
+        StoreFileName(std::move(AValue));
+}
+
+void TKUBCustomFileInfo::StoreFileName(UnicodeString&& AValue)
+{
+    FFileName = std::move(AValue);
+    FlushFileDateCache();
+    Changed();
 }
 
 void TKUBCustomFileInfo::SetFileSize(Int64 AValue)
@@ -246,39 +252,28 @@ void TKUBCustomFileInfo::DoGetFileDates(TDateTime& ACreation, TDateTime& AModifi
 
 namespace {
 
-UnicodeString PartOf(const UnicodeString& S, bool ATotal)
-{
-    UnicodeString number, total;
-    TKUBFileInfoTrackNumbersHelper::Decode(S, number, total);
-    return ATotal ? total : number;
-}
+using TNumbers = TKUBFileInfoTrackNumbersHelper;
 
 } // namespace
 
-UnicodeString TKUBCustomFileInfo::TrackNumber() const { return PartOf(Track(), false); }
-UnicodeString TKUBCustomFileInfo::TrackTotal() const { return PartOf(Track(), true); }
-UnicodeString TKUBCustomFileInfo::DiskNumber() const { return PartOf(Disk(), false); }
-UnicodeString TKUBCustomFileInfo::DiskTotal() const { return PartOf(Disk(), true); }
+UnicodeString TKUBCustomFileInfo::TrackNumber() const { return UnicodeString(TNumbers::NumberOf(Track())); }
+UnicodeString TKUBCustomFileInfo::TrackTotal() const { return UnicodeString(TNumbers::TotalOf(Track())); }
+UnicodeString TKUBCustomFileInfo::DiskNumber() const { return UnicodeString(TNumbers::NumberOf(Disk())); }
+UnicodeString TKUBCustomFileInfo::DiskTotal() const { return UnicodeString(TNumbers::TotalOf(Disk())); }
 
-void TKUBCustomFileInfo::SetTrackNumber(const UnicodeString& AValue)
+void TKUBCustomFileInfo::SetNumbers(Integer AIndex, std::u16string_view ANumber, std::u16string_view ATotal)
 {
-    SetTrack(TKUBFileInfoTrackNumbersHelper::Encode(AValue, TrackTotal()));
+    // Without a total the number is the whole field.
+    if (ATotal.empty())
+        SetFieldText(AIndex, ANumber);
+    else
+        SetFieldText(AIndex, TNumbers::Encode(ANumber, ATotal));
 }
 
-void TKUBCustomFileInfo::SetTrackTotal(const UnicodeString& AValue)
-{
-    SetTrack(TKUBFileInfoTrackNumbersHelper::Encode(TrackNumber(), AValue));
-}
-
-void TKUBCustomFileInfo::SetDiskNumber(const UnicodeString& AValue)
-{
-    SetDisk(TKUBFileInfoTrackNumbersHelper::Encode(AValue, DiskTotal()));
-}
-
-void TKUBCustomFileInfo::SetDiskTotal(const UnicodeString& AValue)
-{
-    SetDisk(TKUBFileInfoTrackNumbersHelper::Encode(DiskNumber(), AValue));
-}
+void TKUBCustomFileInfo::SetTrackNumber(std::u16string_view AValue) { SetNumbers(fiTrack, AValue, TNumbers::TotalOf(Track())); }
+void TKUBCustomFileInfo::SetTrackTotal(std::u16string_view AValue) { SetNumbers(fiTrack, TNumbers::NumberOf(Track()), AValue); }
+void TKUBCustomFileInfo::SetDiskNumber(std::u16string_view AValue) { SetNumbers(fiDisk, AValue, TNumbers::TotalOf(Disk())); }
+void TKUBCustomFileInfo::SetDiskTotal(std::u16string_view AValue) { SetNumbers(fiDisk, TNumbers::NumberOf(Disk()), AValue); }
 
 void TKUBCustomFileInfo::DoAssign(const TKUBCustomFileInfo* ASource)
 {

@@ -60,7 +60,7 @@ public:
     Integer Rating() const { return FRating; }
     void SetRating(Integer AValue) { FRating = AValue; }
     const UnicodeString& FileName() const { return FFileName; }
-    virtual void SetFileName(const UnicodeString& AValue);
+    virtual void SetFileName(UnicodeString AValue);
     Int64 FileSize() const { return FFileSize; }
     void SetFileSize(Int64 AValue);
     TDateTime FileDateOfCreation();
@@ -70,10 +70,10 @@ public:
     UnicodeString TrackTotal() const;
     UnicodeString DiskNumber() const;
     UnicodeString DiskTotal() const;
-    void SetTrackNumber(const UnicodeString& AValue);
-    void SetTrackTotal(const UnicodeString& AValue);
-    void SetDiskNumber(const UnicodeString& AValue);
-    void SetDiskTotal(const UnicodeString& AValue);
+    void SetTrackNumber(std::u16string_view AValue);
+    void SetTrackTotal(std::u16string_view AValue);
+    void SetDiskNumber(std::u16string_view AValue);
+    void SetDiskTotal(std::u16string_view AValue);
 
     Single AlbumGainAsSingle() const { return ReplayGainFromString(FData[fiAlbumGain]); }
     Single AlbumPeakAsSingle() const { return ReplayGainFromString(FData[fiAlbumPeak]); }
@@ -96,9 +96,13 @@ protected:
     virtual void DoGetFileDates(TDateTime& ACreation, TDateTime& AModification);
     virtual void DoValidateFieldText(Integer AIndex, UnicodeString& AValue);
     void Changed();
+    // Takes the name as it is, for a SetFileName that has made it.
+    void StoreFileName(UnicodeString&& AValue);
 
 private:
     void ReadFileDates();
+    // The field "number/total" of the two parts.
+    void SetNumbers(Integer AIndex, std::u16string_view ANumber, std::u16string_view ATotal);
 
     SmallInt FBPM = 0;
     std::array<UnicodeString, KUBFileInfoFieldCount> FData;

@@ -46,7 +46,7 @@ void TORVOM3UPlaylistReader::ReadContent(TORVOPlaylistSummary&, IORVOPlaylistIte
         }
         if (token.empty() || token[0] == u'#')
             continue;
-        const UnicodeString name = ExpandFileName(UnicodeString(token));
+        const UnicodeString name = ExpandFileName(token);
         if (!std::exchange(hasInfo, false)) {
             AReceiver->OnItem(name, nullptr, -1);
             continue;

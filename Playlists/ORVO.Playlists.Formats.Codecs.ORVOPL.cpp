@@ -60,7 +60,7 @@ void TORVOModernPlaylistFormatReader::ReadTrack(std::u16string_view AValue, IORV
         item = New<TORVOPlaylistCustomItem>();
         holder = New<TKUBFileInfoKeeper>(item);
         item->SetIsActive(fields[oplActive] != u"0");
-        item->SetFileName(ExpandFileName(UnicodeString(fields[oplFileName])));
+        item->SetFileName(ExpandFileName(fields[oplFileName]));
         item->SetArtist(UnicodeString(fields[oplArtist]));
         item->SetAlbum(UnicodeString(fields[oplAlbum]));
         item->SetGenre(UnicodeString(fields[oplGenre]));

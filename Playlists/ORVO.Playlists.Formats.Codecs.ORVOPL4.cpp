@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "platform/rtl/NumberText.h"
 
@@ -17,8 +13,6 @@ namespace {
 
 constexpr std::u16string_view PL4HeaderOpen = u"#-----";
 constexpr std::u16string_view PL4HeaderClose = u"-----#";
-constexpr Integer PL4FieldCount = 23;
-
 // The fields of an item line, in file order.
 enum TPL4Field : Integer {
     pl4FileName, pl4Title, pl4Artist, pl4Album, pl4AlbumArtist, pl4Genre, pl4Date, pl4TrackNumber,
@@ -46,21 +40,6 @@ void AppendPL4Number(UnicodeString& ALine, Int64 AValue)
 {
     ALine.append(IntToStr(AValue));
     ALine.push_back(u'|');
-}
-
-// The next "#" from APosition on, 8 units at a time: item lines are long and
-// hold none, so the search for headers is a scan of nearly all the text.
-size_t FindPL4Hash(std::u16string_view AText, size_t APosition)
-{
-#if defined(__SSE2__)
-    const __m128i hash = _mm_set1_epi16(short(u'#'));
-    for (; APosition + 8 <= AText.size(); APosition += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AText.data() + APosition));
-        if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, hash))))
-            return APosition + size_t(__builtin_ctz(mask)) / 2;
-    }
-#endif
-    return AText.find(u'#', APosition);
 }
 
 bool IsPL4HeaderLine(std::u16string_view ALine)
@@ -156,11 +135,12 @@ void TORVOPL4FormatReader::AfterConstruction()
 {
     TORVOPlaylistFormatCustomTextReader::AfterConstruction();
     // Only a line that starts with the header's opening can be one, so the
-    // scan goes from one "#" to the next instead of line by line.
+    // scan goes from one "#" to the next instead of line by line: item lines
+    // are long and hold none.
     const std::u16string_view text = FData;
     size_t bodyStart = 0;
-    for (size_t lineStart = FindPL4Hash(text, 0); lineStart != std::u16string_view::npos;
-         lineStart = FindPL4Hash(text, lineStart + 1)) {
+    for (size_t lineStart = FindPlaylistUnit(text, u'#', 0); lineStart != std::u16string_view::npos;
+         lineStart = FindPlaylistUnit(text, u'#', lineStart + 1)) {
         if ((lineStart > 0 && text[lineStart - 1] != u'\r' && text[lineStart - 1] != u'\n') ||
             !text.substr(lineStart).starts_with(PL4HeaderOpen))
             continue;
@@ -231,26 +211,26 @@ void TORVOPL4FormatReader::ReadContent(TORVOPlaylistSummary& ASummary, IORVOPlay
     }
     if (!AReceiver || !FindSection(u"CONTENT", body))
         return;
+    // Missing fields read as empty, which gives every field its default.
+    TPL4Fields fields;
     size_t position = 0;
     std::u16string_view line;
-    while (NextPlaylistLine(body, position, line) && !line.empty()) {
-        if ((line[0] == u'+' || line[0] == u'-') && line.find(u'|') == std::u16string_view::npos)
+    while (NextPlaylistLine(body, position, line, fields) && !line.empty()) {
+        // A group's line holds no "|": its first field is all of it.
+        if ((line[0] == u'+' || line[0] == u'-') && fields[0].size() == line.size())
             AReceiver->OnGroup(UnicodeString(line.substr(1)), line[0] == u'-');
         else
-            ReadItem(line, AReceiver);
+            ReadItem(fields, AReceiver);
     }
 }
 
-void TORVOPL4FormatReader::ReadItem(std::u16string_view ALine, IORVOPlaylistItemsReceiver* AReceiver)
+void TORVOPL4FormatReader::ReadItem(const TPL4Fields& AFields, IORVOPlaylistItemsReceiver* AReceiver)
 {
-    // Missing fields read as empty, which gives every field its default.
-    std::array<std::u16string_view, PL4FieldCount> fields;
-    SplitPlaylistFields(ALine, fields);
-    auto number = [&](TPL4Field AField, Int64 ADefault) { return ParsePlaylistInteger(fields[AField], ADefault); };
+    auto number = [&](TPL4Field AField, Int64 ADefault) { return ParsePlaylistInteger(AFields[AField], ADefault); };
 
     auto* item = New<TORVOPlaylistCustomItem>();
     TComPtr<IKUBFileInfo> holder(New<TKUBFileInfoKeeper>(item));
-    item->SetFileName(ExpandFileName(UnicodeString(fields[pl4FileName])));
+    item->SetFileName(ExpandFileName(AFields[pl4FileName]));
     static constexpr std::pair<TPL4Field, TKUBFileInfoField> texts[] = {
         {pl4Title, fiTitle},       {pl4Artist, fiArtist},       {pl4Album, fiAlbum},
         {pl4AlbumArtist, fiAlbumArtist}, {pl4Genre, fiGenre}, {pl4Date, fiDate},
@@ -259,12 +239,12 @@ void TORVOPL4FormatReader::ReadItem(std::u16string_view ALine, IORVOPlaylistItem
     // Each field holds a string of its own, so sharing equal texts would
     // save nothing: every text is copied once, straight from the file's.
     for (const auto& [field, target] : texts)
-        if (!fields[field].empty())
-            item->SetFieldText(target, fields[field]);
-    if (!fields[pl4TrackNumber].empty())
-        item->SetTrackNumber(UnicodeString(fields[pl4TrackNumber]));
-    if (!fields[pl4DiskNumber].empty())
-        item->SetDiskNumber(UnicodeString(fields[pl4DiskNumber]));
+        if (!AFields[field].empty())
+            item->SetFieldText(target, AFields[field]);
+    if (!AFields[pl4TrackNumber].empty())
+        item->SetTrackNumber(AFields[pl4TrackNumber]);
+    if (!AFields[pl4DiskNumber].empty())
+        item->SetDiskNumber(AFields[pl4DiskNumber]);
     item->StreamInfo.BitRate = Cardinal(number(pl4BitRate, 0));
     item->StreamInfo.Channels = Integer(number(pl4Channels, 0));
     item->StreamInfo.SampleRate = Cardinal(number(pl4SampleRate, 0));
@@ -273,8 +253,8 @@ void TORVOPL4FormatReader::ReadItem(std::u16string_view ALine, IORVOPlaylistItem
     item->SetFileSize(number(pl4FileSize, 0));
     item->SetBPM(SmallInt(number(pl4BPM, 0)));
     item->SetIsActive(number(pl4IsActive, 1) != 0);
-    if (!fields[pl4Custom].empty())
-        item->SetCustom(UnicodeString(fields[pl4Custom]));
+    if (!AFields[pl4Custom].empty())
+        item->SetCustom(UnicodeString(AFields[pl4Custom]));
     AReceiver->OnItem(item->FileName(), holder.Get(), Integer(number(pl4QueueIndex, -1)));
 }
 

@@ -8,6 +8,8 @@
 //
 // A header is a whole line, so a text holding "#-----NAME-----#" (which
 // always stands inside an item line closed by "|") never opens a section.
+#include <array>
+#include <string_view>
 #include <vector>
 
 #include "Playlists/ORVO.Playlists.Formats.h"
@@ -55,8 +57,10 @@ private:
         std::u16string_view Name;
         std::u16string_view Body;
     };
+    static constexpr size_t FieldCount = 23;
+    using TPL4Fields = std::array<std::u16string_view, FieldCount>;
     bool FindSection(std::u16string_view AName, std::u16string_view& ABody) const;
-    void ReadItem(std::u16string_view ALine, IORVOPlaylistItemsReceiver* AReceiver);
+    void ReadItem(const TPL4Fields& AFields, IORVOPlaylistItemsReceiver* AReceiver);
 
     std::vector<TSection> FSections;
 };

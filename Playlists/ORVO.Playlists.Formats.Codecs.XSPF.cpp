@@ -26,6 +26,16 @@ std::u16string_view XSPFFileURIPath(std::u16string_view AText)
     return slash == std::u16string_view::npos ? std::u16string_view() : AText.substr(slash);
 }
 
+// WideTrim's text as a view of the value.
+std::u16string_view XSPFTrimmed(std::u16string_view AText)
+{
+    while (!AText.empty() && AText.front() < 33)
+        AText.remove_prefix(1);
+    while (!AText.empty() && AText.back() < 33)
+        AText.remove_suffix(1);
+    return AText;
+}
+
 } // namespace
 
 UnicodeString DecodePlaylistURIEscapes(std::u16string_view AText)
@@ -64,7 +74,7 @@ UnicodeString DecodePlaylistURIEscapes(std::u16string_view AText)
     return result;
 }
 
-UnicodeString TORVOXSPFPlaylistReader::ExpandFileName(const UnicodeString& AText)
+UnicodeString TORVOXSPFPlaylistReader::ExpandFileName(std::u16string_view AText)
 {
     const std::u16string_view text = AText;
     if (text.size() >= 5 && WideSameText(text.substr(0, 5), u"file:")) {
@@ -75,7 +85,7 @@ UnicodeString TORVOXSPFPlaylistReader::ExpandFileName(const UnicodeString& AText
         return path;
     }
     if (WideIsURL(text))
-        return AText;
+        return UnicodeString(text);
     return TORVOPlaylistFormatCustomReader::ExpandFileName(DecodePlaylistURIEscapes(text));
 }
 
@@ -100,7 +110,6 @@ void TORVOXSPFPlaylistReader::ReadTrack(TNUXXMLNode* ATrack, IORVOPlaylistItemsR
 {
     auto* info = new TKUBFileInfo();
     TComPtr<IKUBFileInfo> holder(New<TKUBFileInfoKeeper>(info));
-    info->Clear();
     for (Integer i = 0; i < ATrack->Count(); ++i) {
         TNUXXMLNode* node = ATrack->Nodes(i);
         const UnicodeString& value = node->NodeValue();
@@ -114,8 +123,9 @@ void TORVOXSPFPlaylistReader::ReadTrack(TNUXXMLNode* ATrack, IORVOPlaylistItemsR
             const bool relative = baseEnd != UnicodeString::npos && !value.starts_with(u'/') &&
                                   WideExtractURLScheme(value).empty() &&
                                   !WideSameText(std::u16string_view(value).substr(0, 5), u"file:");
-            info->SetFileName(ExpandFileName(relative ? FPlaylistBase.substr(0, baseEnd + 1) + WideTrim(value)
-                                                      : WideTrim(value)));
+            const std::u16string_view location = XSPFTrimmed(value);
+            info->SetFileName(relative ? ExpandFileName(FPlaylistBase.substr(0, baseEnd + 1).append(location))
+                                       : ExpandFileName(location));
         } else if (name == "title")
             info->SetTitle(value);
         else if (name == "creator")
@@ -129,10 +139,10 @@ void TORVOXSPFPlaylistReader::ReadTrack(TNUXXMLNode* ATrack, IORVOPlaylistItemsR
         else if (name == "trackNum")
             info->SetTrackNumber(value);
         else if (name == "duration")
-            info->StreamInfo.Duration = Cardinal(std::max<Int64>(ParsePlaylistInteger(WideTrim(value), 0), 0));
+            info->StreamInfo.Duration = Cardinal(std::max<Int64>(ParsePlaylistInteger(XSPFTrimmed(value), 0), 0));
     }
     // The n-th track of a cue sheet is its virtual file n - 1.
-    const Int64 track = ParsePlaylistInteger(info->TrackNumber(), 0);
+    const Int64 track = ParsePlaylistInteger(TKUBFileInfoTrackNumbersHelper::NumberOf(info->Track()), 0);
     if (track != 0 && WideSameText(PlaylistFileExt(info->FileName()), u".cue"))
         info->SetFileName(info->FileName() + u":" + IntToStr(track - 1));
     AReceiver->OnItem(info->FileName(), holder.Get(), -1);

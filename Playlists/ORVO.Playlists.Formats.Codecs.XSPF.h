@@ -15,7 +15,7 @@ public:
     using TORVOPlaylistFormatCustomReader::TORVOPlaylistFormatCustomReader;
     // A file URI becomes its path, another URL stays as it is, and a
     // relative reference is resolved as a name in the playlist.
-    UnicodeString ExpandFileName(const UnicodeString& AText) override;
+    UnicodeString ExpandFileName(std::u16string_view AText) override;
     // The summary's name even without a receiver.
     void ReadContent(TORVOPlaylistSummary& ASummary, IORVOPlaylistItemsReceiver* AReceiver) override;
 

@@ -30,10 +30,10 @@ IMPLEMENT_CLASS(TORVOPlaylistExpander, [](TClassBuilder<TORVOPlaylistExpander>& 
 
 // --- Readers -------------------------------------------------------------------
 
-UnicodeString TORVOPlaylistFormatCustomReader::ExpandFileName(const UnicodeString& AText)
+UnicodeString TORVOPlaylistFormatCustomReader::ExpandFileName(std::u16string_view AText)
 {
-    UnicodeString name = AText;
-    if (!WideIsURL(name))
+    UnicodeString name(AText);
+    if (FindPlaylistUnit(name, u'\\', 0) != std::u16string_view::npos && !WideIsURL(name))
         std::replace(name.begin(), name.end(), u'\\', u'/');
     if (FFileName.empty())
         return name;
@@ -89,6 +89,19 @@ void TORVOPlaylistFormatCustomTextReader::AfterConstruction()
     }
 }
 
+size_t FindPlaylistUnit(std::u16string_view AText, char16_t AUnit, size_t APosition)
+{
+#if defined(__SSE2__)
+    const __m128i unit = _mm_set1_epi16(short(AUnit));
+    for (; APosition + 8 <= AText.size(); APosition += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AText.data() + APosition));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, unit))))
+            return APosition + size_t(__builtin_ctz(mask)) / 2;
+    }
+#endif
+    return AText.find(AUnit, APosition);
+}
+
 bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16string_view& ALine)
 {
     if (APosition >= AText.size())
@@ -103,32 +116,61 @@ bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16stri
     return true;
 }
 
-void SplitPlaylistFields(std::u16string_view ALine, std::span<std::u16string_view> AFields)
+bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16string_view& ALine,
+                      std::span<std::u16string_view> AFields)
 {
-    // Each "|" in turn ends a field; the "|"s are found 8 units at a time.
-    const char16_t* const data = ALine.data();
-    const size_t size = ALine.size();
-    size_t count = 0, start = 0, scanned = 0;
+    if (APosition >= AText.size())
+        return false;
+    // Each "|" in turn ends a field and the first CR or LF the line; both
+    // are found 8 units at a time.
+    const char16_t* const data = AText.data() + APosition;
+    const size_t size = AText.size() - APosition;
+    size_t count = 0, start = 0, end = 0;
     auto endField = [&](size_t AAt) {
-        AFields[count++] = ALine.substr(start, AAt - start);
+        AFields[count++] = std::u16string_view(data + start, AAt - start);
         start = AAt + 1;
     };
+    bool ended = false;
 #if defined(__SSE2__)
     const __m128i bar = _mm_set1_epi16(short(u'|'));
-    for (; scanned + 8 <= size && count < AFields.size(); scanned += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + scanned));
+    const __m128i cr = _mm_set1_epi16(short(u'\r'));
+    const __m128i lf = _mm_set1_epi16(short(u'\n'));
+    for (; end + 8 <= size; end += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end));
         // One bit of each unit's two.
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, bar))) & 0x5555u;
-        for (; mask && count < AFields.size(); mask &= mask - 1)
-            endField(scanned + size_t(__builtin_ctz(mask)) / 2);
+        const unsigned breaks =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)))) & 0x5555u;
+        unsigned bars = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, bar))) & 0x5555u;
+        if (breaks)
+            bars &= (breaks & (0u - breaks)) - 1; // only those before the break
+        for (; bars && count < AFields.size(); bars &= bars - 1)
+            endField(end + size_t(__builtin_ctz(bars)) / 2);
+        if (breaks) {
+            end += size_t(__builtin_ctz(breaks)) / 2;
+            ended = true;
+            break;
+        }
     }
 #endif
-    for (; scanned < size && count < AFields.size(); ++scanned)
-        if (data[scanned] == u'|')
-            endField(scanned);
-    if (count < AFields.size() && start < size)
+    for (; !ended && end < size && data[end] != u'\r' && data[end] != u'\n'; ++end)
+        if (data[end] == u'|' && count < AFields.size())
+            endField(end);
+    ALine = std::u16string_view(data, end);
+    if (count < AFields.size() && start < end)
         AFields[count++] = ALine.substr(start);
     std::fill(AFields.begin() + std::ptrdiff_t(count), AFields.end(), std::u16string_view());
+    APosition += end;
+    if (APosition < AText.size())
+        APosition += AText.substr(APosition, 2) == u"\r\n" ? 2 : 1;
+    return true;
+}
+
+void SplitPlaylistFields(std::u16string_view ALine, std::span<std::u16string_view> AFields)
+{
+    size_t position = 0;
+    std::u16string_view line;
+    if (!NextPlaylistLine(ALine, position, line, AFields))
+        std::fill(AFields.begin(), AFields.end(), std::u16string_view());
 }
 
 Int64 ParsePlaylistInteger(std::u16string_view AText, Int64 ADefault)
@@ -140,9 +182,10 @@ Int64 ParsePlaylistInteger(std::u16string_view AText, Int64 ADefault)
         return ADefault;
     UInt64 value = 0;
     for (char16_t c : AText) {
-        if (c < u'0' || c > u'9')
+        const unsigned digit = unsigned(c) - u'0'; // one compare for both bounds
+        if (digit > 9)
             return ADefault;
-        value = value * 10 + UInt64(c - u'0');
+        value = value * 10 + digit;
     }
     return Int64(negative ? 0 - value : value);
 }

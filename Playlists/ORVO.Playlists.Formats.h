@@ -51,7 +51,7 @@ public:
 
     // "\" becomes "/" in a name that is no URL; a relative name is resolved
     // against the playlist's folder when the reader has a file name.
-    virtual UnicodeString ExpandFileName(const UnicodeString& AText);
+    virtual UnicodeString ExpandFileName(std::u16string_view AText);
     // Fills the summary; reports groups and items when AReceiver is not nil.
     virtual void ReadContent(TORVOPlaylistSummary& ASummary, IORVOPlaylistItemsReceiver* AReceiver) = 0;
     virtual bool ReadCustomData(const UnicodeString& AKeyName, std::unique_ptr<TMemoryStream>& AValue);
@@ -89,12 +89,18 @@ protected:
     UnicodeString FData;
 };
 
+// The first AUnit from APosition on, npos when none; looks at 8 units at a
+// time, for long texts.
+size_t FindPlaylistUnit(std::u16string_view AText, char16_t AUnit, size_t APosition);
 // The next line of a text from APosition, which moves past its end (CR, LF
 // or CR LF); False at the end of the text.
 bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16string_view& ALine);
 
-// Splits a line at "|" into the fields given; fields the line lacks stay
-// empty and surplus text is ignored.
+// The same, with the line split at "|" into the fields given in the one
+// walk: fields the line lacks stay empty and surplus text is ignored.
+bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16string_view& ALine,
+                      std::span<std::u16string_view> AFields);
+// The fields of a line (a text without line breaks) as above.
 void SplitPlaylistFields(std::u16string_view ALine, std::span<std::u16string_view> AFields);
 // An optional "-" and decimal digits only, kept to 64 bits (callers keep
 // their field's width); anything else gives the default.

@@ -1,5 +1,7 @@
 #include "Playlists/ORVO.Playlists.Types.h"
 
+#include <utility>
+
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "NUX/Base/NUX.Hashes.h"
 #include "NUX/Base/NUX.Utils.Common.h"
@@ -36,14 +38,14 @@ bool TORVOPlaylistCustomItem::IsFileNameEqual(const UnicodeString& AFileName, Ca
     return FileNameHash() == AFileNameHash && FileName() == AFileName;
 }
 
-void TORVOPlaylistCustomItem::SetFileName(const UnicodeString& AValue)
+void TORVOPlaylistCustomItem::SetFileName(UnicodeString AValue)
 {
-    const UnicodeString name = WideIsURL(AValue) ? AValue : WideExpandFileName(AValue);
+    UnicodeString name = WideIsURL(AValue) ? std::move(AValue) : WideExpandFileName(std::move(AValue));
     if (name == FileName())
         return;
     BeginUpdate();
     try {
-        TKUBCustomFileInfo::SetFileName(name);
+        StoreFileName(std::move(name));
         FileNameChanged();
     } catch (...) {
         EndUpdate();

@@ -24,7 +24,7 @@ public:
     // Hash first, then the exact name.
     bool IsFileNameEqual(const UnicodeString& AFileName, Cardinal AFileNameHash);
     // The same name does nothing; others are stored in their absolute form.
-    void SetFileName(const UnicodeString& AValue) override;
+    void SetFileName(UnicodeString AValue) override;
 
     const UnicodeString& Custom() const { return FCustom; }
     void SetCustom(const UnicodeString& AValue);

@@ -7,6 +7,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NUX/Base/NUX.Utils.Strings.h"
@@ -277,9 +278,11 @@ bool WideGetFileInfo(const UnicodeString& fileName, UnicodeString* realName, Int
     return found;
 }
 
-UnicodeString WideExpandFileName(const UnicodeString& fileName)
+UnicodeString WideExpandFileName(const UnicodeString& fileName) { return WideExpandFileName(UnicodeString(fileName)); }
+
+UnicodeString WideExpandFileName(UnicodeString&& fileName)
 {
-    return fileName.find(u"./") != UnicodeString::npos ? ExpandFileName(fileName) : fileName;
+    return fileName.find(u"./") != UnicodeString::npos ? ExpandFileName(fileName) : std::move(fileName);
 }
 
 bool WideDeleteFile(const UnicodeString& fileName) { return DeleteFile(fileName); }

@@ -75,6 +75,8 @@ Int64 WideFileSize(const UnicodeString& fileName); // 0 when unknown
 bool WideGetFileInfo(const UnicodeString& fileName, UnicodeString* realName, Int64* size = nullptr);
 // The absolute form of a name holding "./" or "../"; other names unchanged.
 UnicodeString WideExpandFileName(const UnicodeString& fileName);
+// The same, taking the name when it stays unchanged.
+UnicodeString WideExpandFileName(UnicodeString&& fileName);
 bool WideDeleteFile(const UnicodeString& fileName);
 // Moves a file or folder, across file systems too; never replaces `newName`.
 bool WideRenameFile(const UnicodeString& oldName, const UnicodeString& newName);

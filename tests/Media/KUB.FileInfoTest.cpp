@@ -28,6 +28,12 @@ TEST_F(FileInfoTest, SettingTextNormalisesAndNotifies)
     EXPECT_EQ(Counter.Count, 2);
     Info.SetTitle(u"Hello World");
     EXPECT_EQ(Counter.Count, 2);
+    // A text taken from the field itself.
+    Info.SetTitle(u" Hello World  ");
+    Info.SetFieldText(fiArtist, Info.Title());
+    Info.SetFieldText(fiTitle, std::u16string_view(Info.Title()).substr(6));
+    EXPECT_EQ(Info.Title(), u"World");
+    EXPECT_EQ(Info.Artist(), u"Hello World");
 }
 
 TEST_F(FileInfoTest, CapsAndReplayGainForms)
@@ -74,9 +80,18 @@ TEST_F(FileInfoTest, TrackAndDiskViews)
     EXPECT_EQ(Info.TrackTotal(), u"21");
     Info.SetTrackTotal(u"");
     EXPECT_EQ(Info.Track(), u"10");
+    Info.SetTrackNumber(u" 7 ");
+    EXPECT_EQ(Info.Track(), u"7");
+    Info.SetTrackTotal(u"9");
+    Info.SetTrackNumber(u"3");
+    EXPECT_EQ(Info.Track(), u"3/9");
+    Info.SetTrackNumber(u"4/5");
+    EXPECT_EQ(Info.Track(), u"4/5");
     Info.SetDisk(u"1/12");
     Info.SetDiskNumber(u"");
     EXPECT_EQ(Info.Disk(), u"/12");
+    Info.SetDiskTotal(u"");
+    EXPECT_EQ(Info.Disk(), u"");
     UnicodeString n, t;
     TKUBFileInfoTrackNumbersHelper::Decode(u"10/21/5", n, t);
     EXPECT_EQ(n, u"10");

@@ -96,6 +96,40 @@ TEST(PlaylistFieldsTest, SplitsAtEveryBarIntoTheFieldsGiven)
     }
 }
 
+// A line's fields end at its break, wherever it falls in the 8-unit look:
+// a "|" behind it belongs to the next line.
+TEST(PlaylistFieldsTest, SplitsALineOfATextAndStopsAtItsBreak)
+{
+    struct TCase {
+        std::u16string_view Text, Line;
+        std::vector<std::u16string_view> Fields;
+        size_t Next;
+    };
+    const TCase cases[] = {
+        {u"a|b\r\nc|d", u"a|b", {u"a", u"b", u""}, 5},
+        {u"ab\n|cd|ef", u"ab", {u"ab", u"", u""}, 3},
+        {u"abcdefg|\nhij|k", u"abcdefg|", {u"abcdefg", u"", u""}, 9},
+        {u"abcdefgh|ijk|lmno\rp|q|r", u"abcdefgh|ijk|lmno", {u"abcdefgh", u"ijk", u"lmno"}, 18},
+        {u"0123456|89abcdef|\r\n|x", u"0123456|89abcdef|", {u"0123456", u"89abcdef", u""}, 19},
+        {u"a|b|c|d|e\n", u"a|b|c|d|e", {u"a", u"b", u"c"}, 10},
+        {u"\r\nx|y", u"", {u"", u"", u""}, 2},
+        {u"0123456789abcdef0123", u"0123456789abcdef0123", {u"0123456789abcdef0123", u"", u""}, 20},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::u16string_view> fields(c.Fields.size(), u"stale");
+        size_t position = 0;
+        std::u16string_view line;
+        ASSERT_TRUE(NextPlaylistLine(c.Text, position, line, fields)) << StringToUtf8(c.Text);
+        EXPECT_EQ(line, c.Line) << StringToUtf8(c.Text);
+        EXPECT_EQ(fields, c.Fields) << StringToUtf8(c.Text);
+        EXPECT_EQ(position, c.Next) << StringToUtf8(c.Text);
+    }
+    size_t end = 3;
+    std::u16string_view line;
+    std::vector<std::u16string_view> fields(2);
+    EXPECT_FALSE(NextPlaylistLine(u"a|b", end, line, fields));
+}
+
 TEST_F(PlaylistFormatManagerTest, FindsTheFirstFormatListingTheExtensionIgnoringCase)
 {
     const TORVOPlaylistFormatInfo* info = nullptr;
@@ -159,9 +193,11 @@ TEST_F(PlaylistFormatManagerTest, AnswersFalseWithoutAReaderOrWriter)
 
 TEST_F(PlaylistFormatManagerTest, ReadsWindowsNamesAsLinuxNamesBesideThePlaylist)
 {
-    const UnicodeString list = WriteFile("a.lst", "sub\\x.mp3\n/abs/y.mp3\nhttp://host/a\\b\nC:\\m\\z.mp3\n");
+    // The last name's only "\\" lies behind its first eight units.
+    const UnicodeString list =
+        WriteFile("a.lst", "sub\\x.mp3\n/abs/y.mp3\nhttp://host/a\\b\nC:\\m\\z.mp3\nabcdefgh\\x.mp3\n");
     EXPECT_EQ(Load(list), (TPlaylistReports{Folder.Dir() + u"sub/x.mp3 -1", u"/abs/y.mp3 -1", u"http://host/a\\b -1",
-                                   u"C:/m/z.mp3 -1"}));
+                                   u"C:/m/z.mp3 -1", Folder.Dir() + u"abcdefgh/x.mp3 -1"}));
 
     // On a stream there is no folder to resolve against.
     TMemoryStream stream;
