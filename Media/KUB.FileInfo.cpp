@@ -1,5 +1,6 @@
 #include "Media/KUB.FileInfo.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "platform/os/CodePages.h"
@@ -60,7 +61,23 @@ private:
 
 // --- TKUBCustomFileInfo -------------------------------------------------
 
-TKUBCustomFileInfo::TKUBCustomFileInfo() = default;
+TKUBCustomFileInfo::TKUBCustomFileInfo() : FData(EmptyFieldTexts()) {}
+
+const std::shared_ptr<TKUBCustomFileInfo::TFieldTexts>& TKUBCustomFileInfo::EmptyFieldTexts()
+{
+    static const std::shared_ptr<TFieldTexts> empty = std::make_shared<TFieldTexts>();
+    return empty;
+}
+
+// The empty block is always shared (EmptyFieldTexts holds it), so it is never written.
+TKUBCustomFileInfo::TFieldTexts& TKUBCustomFileInfo::WritableData()
+{
+    if (FData.use_count() > 1)
+        FData = std::make_shared<TFieldTexts>(*FData);
+    else // the last other owner's reads happen before this record's writes
+        std::atomic_thread_fence(std::memory_order_acquire);
+    return *FData;
+}
 
 void TKUBCustomFileInfo::Assign(const TKUBCustomFileInfo* ASource)
 {
@@ -110,7 +127,7 @@ bool TKUBCustomFileInfo::IsEmpty() const
 {
     if (FBPM != 0 || FRating != 0)
         return false;
-    for (const UnicodeString& s : FData)
+    for (const UnicodeString& s : *FData)
         if (!s.empty())
             return false;
     return true;
@@ -128,8 +145,11 @@ void TKUBCustomFileInfo::ClearData()
 {
     FRating = 0;
     SetBPM(0);
-    for (UnicodeString& s : FData)
-        s.clear();
+    if (FData.use_count() > 1)
+        FData = EmptyFieldTexts();
+    else
+        for (UnicodeString& s : *FData)
+            s.clear();
 }
 
 void TKUBCustomFileInfo::Generalize(const TKUBCustomFileInfo* ASource)
@@ -148,14 +168,14 @@ void TKUBCustomFileInfo::Merge(const TKUBCustomFileInfo* ASource, bool ACheckEnc
 
 void TKUBCustomFileInfo::SetFieldText(Integer AIndex, std::u16string_view AValue)
 {
-    if (FData[AIndex] == AValue)
+    if ((*FData)[AIndex] == AValue)
         return;
     if (FAssigning) {
-        FData[AIndex] = AValue;
+        WritableData()[AIndex] = AValue;
     } else {
         UnicodeString value(AValue);
         DoValidateFieldText(AIndex, value);
-        FData[AIndex] = std::move(value);
+        WritableData()[AIndex] = std::move(value);
     }
     Changed();
 }
@@ -283,8 +303,11 @@ void TKUBCustomFileInfo::SetDiskTotal(const UnicodeString& AValue)
 void TKUBCustomFileInfo::DoAssign(const TKUBCustomFileInfo* ASource)
 {
     SetFileName(ASource->FFileName);
-    for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
-        SetFieldText(i, ASource->FData[i]);
+    if (FData != ASource->FData) {
+        if (*FData != *ASource->FData)
+            Changed();
+        FData = ASource->FData;
+    }
     FFileDate = ASource->FFileDate;
     SetFileSize(ASource->FFileSize);
     FRating = ASource->FRating;
@@ -298,8 +321,8 @@ void TKUBCustomFileInfo::DoAssign(const TKUBCustomFileInfo* ASource)
 void TKUBCustomFileInfo::DoGeneralize(const TKUBCustomFileInfo* ASource)
 {
     for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
-        if (!SameText(FData[i], ASource->FData[i]))
-            FData[i].clear();
+        if (!SameText((*FData)[i], (*ASource->FData)[i]))
+            WritableData()[i].clear();
     if (FBPM != ASource->FBPM)
         SetBPM(0);
     if (FRating != ASource->FRating)
@@ -310,18 +333,18 @@ void TKUBCustomFileInfo::DoMerge(const TKUBCustomFileInfo* ASource, bool ACheckE
 {
     const bool onlyEmpty = !ACheckEncodingAndLength || ASource->IsAnsiEncoding();
     for (Integer i = 0; i < KUBFileInfoFieldCount; ++i) {
-        const UnicodeString& S = ASource->FData[i];
-        UnicodeString& D = FData[i];
+        const UnicodeString& S = (*ASource->FData)[i];
+        const UnicodeString& D = (*FData)[i];
         if (S.empty())
             continue;
         if (onlyEmpty) {
             if (D.empty())
-                D = S;
+                WritableData()[i] = S;
             continue;
         }
         const bool uD = HasNonAnsiChars(D), uS = HasNonAnsiChars(S);
         if ((uS && !uD) || (uS == uD && D.size() < S.size()))
-            D = S;
+            WritableData()[i] = S;
     }
     if (FBPM == 0)
         SetBPM(ASource->FBPM);
