@@ -446,7 +446,8 @@ void TKUBFileInfo::SetPartOfCompilation(bool AValue)
 void TKUBFileInfo::DoAssign(const TKUBCustomFileInfo* ASource)
 {
     inherited::DoAssign(ASource);
-    if (auto* source = dynamic_cast<const TKUBFileInfo*>(ASource)) {
+    if (ASource->InheritsFrom(TKUBFileInfo::StaticClass())) {
+        const auto* source = static_cast<const TKUBFileInfo*>(ASource);
         SetAlbumArt(source->AlbumArt());
         FCustomFields.Assign(source->FCustomFields);
         SetPartOfCompilation(source->FPartOfCompilation);
