@@ -65,8 +65,9 @@ TKUBCustomFileInfo::TKUBCustomFileInfo() : FData(EmptyFieldTexts()) {}
 
 const std::shared_ptr<TKUBCustomFileInfo::TFieldTexts>& TKUBCustomFileInfo::EmptyFieldTexts()
 {
-    static const std::shared_ptr<TFieldTexts> empty = std::make_shared<TFieldTexts>();
-    return empty;
+    // Never destroyed: records may still be made while statics are destroyed.
+    static const auto* empty = new std::shared_ptr<TFieldTexts>(std::make_shared<TFieldTexts>());
+    return *empty;
 }
 
 // The empty block is always shared (EmptyFieldTexts holds it), so it is never written.
