@@ -19,13 +19,6 @@ void CopyRange(TStream* ASource, Int64 AFrom, Int64 ACount, TStream* ATarget)
     }
 }
 
-bool KeepsSizes(const TQEMFileEdits& AEdits)
-{
-    return std::all_of(AEdits.begin(), AEdits.end(), [](const TQEMFileEdit& e) {
-        return static_cast<Int64>(e.NewBytes.size()) == e.OldSize;
-    });
-}
-
 void WriteInPlace(TStream* ATarget, const TQEMFileEdits& AEdits)
 {
     for (const TQEMFileEdit& e : AEdits) {
@@ -47,6 +40,13 @@ void CheckEdits(TStream* ASource, const TQEMFileEdits& AEdits)
 
 } // namespace
 
+bool QEMEditsKeepSizes(const TQEMFileEdits& AEdits)
+{
+    return std::all_of(AEdits.begin(), AEdits.end(), [](const TQEMFileEdit& e) {
+        return static_cast<Int64>(e.NewBytes.size()) == e.OldSize;
+    });
+}
+
 void QEMWriteEdited(TStream* ASource, const TQEMFileEdits& AEdits, TStream* ATarget)
 {
     CheckEdits(ASource, AEdits);
@@ -63,7 +63,7 @@ void QEMApplyEditsToFile(const UnicodeString& AFileName, TStream* ASource, const
 {
     CheckEdits(ASource, AEdits);
     TFileStream file(AFileName, fmOpenReadWrite);
-    if (KeepsSizes(AEdits)) {
+    if (QEMEditsKeepSizes(AEdits)) {
         WriteInPlace(&file, AEdits);
         return;
     }
@@ -76,7 +76,7 @@ void QEMApplyEditsToFile(const UnicodeString& AFileName, TStream* ASource, const
 void QEMApplyEditsToStream(TStream* AStream, const TQEMFileEdits& AEdits)
 {
     CheckEdits(AStream, AEdits);
-    if (KeepsSizes(AEdits)) {
+    if (QEMEditsKeepSizes(AEdits)) {
         WriteInPlace(AStream, AEdits);
         return;
     }

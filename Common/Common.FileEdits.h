@@ -17,6 +17,8 @@ struct TQEMFileEdit {
 };
 using TQEMFileEdits = std::vector<TQEMFileEdit>;
 
+// Whether every edit keeps its range's size, so that the edits are written in place.
+bool QEMEditsKeepSizes(const TQEMFileEdits& AEdits);
 // The old bytes with the edits applied, streamed from `ASource` into `ATarget`.
 void QEMWriteEdited(TStream* ASource, const TQEMFileEdits& AEdits, TStream* ATarget);
 // Applies the edits to a file whose old bytes `ASource` reads (the same file

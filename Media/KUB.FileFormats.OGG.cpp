@@ -1,6 +1,7 @@
 #include "Media/KUB.FileFormats.OGG.h"
 
 #include <cstring>
+#include <memory>
 
 #include "Common/Common.Bytes.h"
 #include "NUX/Base/NUX.Hashes.h"
@@ -173,14 +174,18 @@ size_t OggPageEnding(std::string_view ATail)
 
 bool TKUBOggStream::ReadFinalPage(Int64 AFrom)
 {
-    std::string tail;
+    // Not cleared first: the read fills it or the search ends.
+    std::unique_ptr<char[]> bytes;
+    std::string_view tail;
     for (const Int64 probe : {OggFinalPageProbe, OggMaxPageSize}) {
         const Int64 start = std::max(AFrom, FStreamSize - probe);
         if (FStreamSize - start <= Int64(tail.size()))
             break;
-        tail.resize(static_cast<size_t>(FStreamSize - start));
+        const size_t size = static_cast<size_t>(FStreamSize - start);
+        bytes = std::make_unique_for_overwrite<char[]>(size);
+        tail = std::string_view(bytes.get(), size);
         FStream->SetPosition(start);
-        if (FStream->Read(tail.data(), Int64(tail.size())) != Int64(tail.size()))
+        if (FStream->Read(bytes.get(), Int64(size)) != Int64(size))
             return false;
         const size_t at = OggPageEnding(tail);
         if (at == std::string::npos)
@@ -192,8 +197,8 @@ bool TKUBOggStream::ReadFinalPage(Int64 AFrom)
         page.Header.Decode(reinterpret_cast<const Byte*>(tail.data() + at));
         std::memcpy(page.LacingValues, tail.data() + at + TOggPageHeader::Size, page.Header.Segments);
         page.Size = static_cast<Cardinal>(tail.size() - at - size_t(page.HeaderSize()));
-        std::memset(tail.data() + at + 22, 0, 4);
-        if (page.Header.Serial != FStreamSerial || OggChecksum(std::string_view(tail).substr(at)) != page.Header.Checksum)
+        std::memset(bytes.get() + at + 22, 0, 4);
+        if (page.Header.Serial != FStreamSerial || OggChecksum(tail.substr(at)) != page.Header.Checksum)
             return false;
         FPage = page;
         FStream->SetPosition(FStreamSize);

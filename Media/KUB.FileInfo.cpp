@@ -1,5 +1,6 @@
 #include "Media/KUB.FileInfo.h"
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -61,7 +62,24 @@ private:
 
 // --- TKUBCustomFileInfo -------------------------------------------------
 
-TKUBCustomFileInfo::TKUBCustomFileInfo() = default;
+TKUBCustomFileInfo::TKUBCustomFileInfo() : FData(EmptyFieldTexts()) {}
+
+const std::shared_ptr<TKUBCustomFileInfo::TFieldTexts>& TKUBCustomFileInfo::EmptyFieldTexts()
+{
+    // Never destroyed: records may still be made while statics are destroyed.
+    static const auto* empty = new std::shared_ptr<TFieldTexts>(std::make_shared<TFieldTexts>());
+    return *empty;
+}
+
+// The empty block is always shared (EmptyFieldTexts holds it), so it is never written.
+TKUBCustomFileInfo::TFieldTexts& TKUBCustomFileInfo::WritableData()
+{
+    if (FData.use_count() > 1)
+        FData = std::make_shared<TFieldTexts>(*FData);
+    else // the last other owner's reads happen before this record's writes
+        std::atomic_thread_fence(std::memory_order_acquire);
+    return *FData;
+}
 
 void TKUBCustomFileInfo::Assign(const TKUBCustomFileInfo* ASource)
 {
@@ -111,7 +129,7 @@ bool TKUBCustomFileInfo::IsEmpty() const
 {
     if (FBPM != 0 || FRating != 0)
         return false;
-    for (const UnicodeString& s : FData)
+    for (const UnicodeString& s : *FData)
         if (!s.empty())
             return false;
     return true;
@@ -129,8 +147,11 @@ void TKUBCustomFileInfo::ClearData()
 {
     FRating = 0;
     SetBPM(0);
-    for (UnicodeString& s : FData)
-        s.clear();
+    if (FData.use_count() > 1)
+        FData = EmptyFieldTexts();
+    else
+        for (UnicodeString& s : *FData)
+            s.clear();
 }
 
 void TKUBCustomFileInfo::Generalize(const TKUBCustomFileInfo* ASource)
@@ -149,10 +170,10 @@ void TKUBCustomFileInfo::Merge(const TKUBCustomFileInfo* ASource, bool ACheckEnc
 
 void TKUBCustomFileInfo::SetFieldText(Integer AIndex, std::u16string_view AValue)
 {
-    UnicodeString& field = FData[AIndex];
-    if (field == AValue)
+    if ((*FData)[AIndex] == AValue)
         return;
     // Checked where it is stored, as most texts pass unchanged.
+    UnicodeString& field = WritableData()[AIndex];
     field.assign(AValue);
     if (!FAssigning)
         DoValidateFieldText(AIndex, field);
@@ -278,8 +299,11 @@ void TKUBCustomFileInfo::SetDiskTotal(std::u16string_view AValue) { SetNumbers(f
 void TKUBCustomFileInfo::DoAssign(const TKUBCustomFileInfo* ASource)
 {
     SetFileName(ASource->FFileName);
-    for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
-        SetFieldText(i, ASource->FData[i]);
+    if (FData != ASource->FData) {
+        if (*FData != *ASource->FData)
+            Changed();
+        FData = ASource->FData;
+    }
     FFileDate = ASource->FFileDate;
     SetFileSize(ASource->FFileSize);
     FRating = ASource->FRating;
@@ -293,8 +317,8 @@ void TKUBCustomFileInfo::DoAssign(const TKUBCustomFileInfo* ASource)
 void TKUBCustomFileInfo::DoGeneralize(const TKUBCustomFileInfo* ASource)
 {
     for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
-        if (!SameText(FData[i], ASource->FData[i]))
-            FData[i].clear();
+        if (!SameText((*FData)[i], (*ASource->FData)[i]))
+            WritableData()[i].clear();
     if (FBPM != ASource->FBPM)
         SetBPM(0);
     if (FRating != ASource->FRating)
@@ -305,18 +329,18 @@ void TKUBCustomFileInfo::DoMerge(const TKUBCustomFileInfo* ASource, bool ACheckE
 {
     const bool onlyEmpty = !ACheckEncodingAndLength || ASource->IsAnsiEncoding();
     for (Integer i = 0; i < KUBFileInfoFieldCount; ++i) {
-        const UnicodeString& S = ASource->FData[i];
-        UnicodeString& D = FData[i];
+        const UnicodeString& S = (*ASource->FData)[i];
+        const UnicodeString& D = (*FData)[i];
         if (S.empty())
             continue;
         if (onlyEmpty) {
             if (D.empty())
-                D = S;
+                WritableData()[i] = S;
             continue;
         }
         const bool uD = HasNonAnsiChars(D), uS = HasNonAnsiChars(S);
         if ((uS && !uD) || (uS == uD && D.size() < S.size()))
-            D = S;
+            WritableData()[i] = S;
     }
     if (FBPM == 0)
         SetBPM(ASource->FBPM);
@@ -418,7 +442,8 @@ void TKUBFileInfo::SetPartOfCompilation(bool AValue)
 void TKUBFileInfo::DoAssign(const TKUBCustomFileInfo* ASource)
 {
     inherited::DoAssign(ASource);
-    if (auto* source = dynamic_cast<const TKUBFileInfo*>(ASource)) {
+    if (ASource->InheritsFrom(TKUBFileInfo::StaticClass())) {
+        const auto* source = static_cast<const TKUBFileInfo*>(ASource);
         SetAlbumArt(source->AlbumArt());
         FCustomFields.Assign(source->FCustomFields);
         SetPartOfCompilation(source->FPartOfCompilation);

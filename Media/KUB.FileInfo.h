@@ -42,11 +42,11 @@ public:
     // A tag whose format holds single-byte text only answers True.
     virtual bool IsAnsiEncoding() const { return false; }
 
-    const UnicodeString& GetFieldText(Integer AIndex) const { return FData[AIndex]; }
+    const UnicodeString& GetFieldText(Integer AIndex) const { return (*FData)[AIndex]; }
     void SetFieldText(Integer AIndex, std::u16string_view AValue);
 
 #define KUB_FIELD(Name)                                                         \
-    const UnicodeString& Name() const { return FData[fi##Name]; }              \
+    const UnicodeString& Name() const { return (*FData)[fi##Name]; }           \
     void Set##Name(const UnicodeString& AValue) { SetFieldText(fi##Name, AValue); }
     KUB_FIELD(Album) KUB_FIELD(AlbumArtist) KUB_FIELD(Artist) KUB_FIELD(Comment) KUB_FIELD(Composer)
     KUB_FIELD(Copyright) KUB_FIELD(Date) KUB_FIELD(EncodedBy) KUB_FIELD(Genre) KUB_FIELD(CueSheet)
@@ -75,10 +75,10 @@ public:
     void SetDiskNumber(std::u16string_view AValue);
     void SetDiskTotal(std::u16string_view AValue);
 
-    Single AlbumGainAsSingle() const { return ReplayGainFromString(FData[fiAlbumGain]); }
-    Single AlbumPeakAsSingle() const { return ReplayGainFromString(FData[fiAlbumPeak]); }
-    Single TrackGainAsSingle() const { return ReplayGainFromString(FData[fiTrackGain]); }
-    Single TrackPeakAsSingle() const { return ReplayGainFromString(FData[fiTrackPeak]); }
+    Single AlbumGainAsSingle() const { return ReplayGainFromString((*FData)[fiAlbumGain]); }
+    Single AlbumPeakAsSingle() const { return ReplayGainFromString((*FData)[fiAlbumPeak]); }
+    Single TrackGainAsSingle() const { return ReplayGainFromString((*FData)[fiTrackGain]); }
+    Single TrackPeakAsSingle() const { return ReplayGainFromString((*FData)[fiTrackPeak]); }
     void SetAlbumGainAsSingle(Single AValue) { SetFieldText(fiAlbumGain, ReplayGainToString(AValue)); }
     void SetAlbumPeakAsSingle(Single AValue) { SetFieldText(fiAlbumPeak, ReplayGainPeakToString(AValue)); }
     void SetTrackGainAsSingle(Single AValue) { SetFieldText(fiTrackGain, ReplayGainToString(AValue)); }
@@ -100,12 +100,17 @@ protected:
     void StoreFileName(UnicodeString&& AValue);
 
 private:
+    using TFieldTexts = std::array<UnicodeString, KUBFileInfoFieldCount>;
+    // Records share one block of field texts until one of them changes a
+    // text, so a copy (a cache hit, a playlist entry) allocates nothing.
+    static const std::shared_ptr<TFieldTexts>& EmptyFieldTexts();
+    TFieldTexts& WritableData();
     void ReadFileDates();
     // The field "number/total" of the two parts.
     void SetNumbers(Integer AIndex, std::u16string_view ANumber, std::u16string_view ATotal);
 
     SmallInt FBPM = 0;
-    std::array<UnicodeString, KUBFileInfoFieldCount> FData;
+    std::shared_ptr<TFieldTexts> FData;
     std::array<TDateTime, 2> FFileDate{-1.0, 0};
     Int64 FFileSize = 0;
     Integer FRating = 0;

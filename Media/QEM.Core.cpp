@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/Base/NUX.Utils.Stream.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/classes/Strings.h"
@@ -93,13 +94,22 @@ bool TQEMTagsContainer::Save()
     if (FClass->Attributes.Contains(tcaVirtual))
         return false;
     TQEMFileEdits edits;
-    {
-        std::unique_ptr<TNUXBufferedFileStream> source = OpenBufferedFileForReading(FFileName);
-        if (!DoSave(source.get(), edits))
-            return false;
-        QEMApplyEditsToFile(FFileName, source.get(), edits);
+    // Opened for writing too, so that a file that may not be written fails
+    // here and edits that keep every size go through the stream that read
+    // the old bytes: one open a save.
+    std::unique_ptr<TNUXBufferedFileStream> file(
+        New<TNUXBufferedFileStream>(FFileName, Word(fmOpenReadWrite | fmShareDenyNone), BufferedFileWindowSize));
+    if (!DoSave(file.get(), edits))
+        return false;
+    if (QEMEditsKeepSizes(edits)) {
+        FFileSize = file->Size();
+        QEMApplyEditsToStream(file.get(), edits);
+        file->Flush();
+    } else {
+        QEMApplyEditsToFile(FFileName, file.get(), edits);
+        file.reset();
+        FFileSize = GetFileSize(FFileName);
     }
-    FFileSize = GetFileSize(FFileName);
     return true;
 }
 

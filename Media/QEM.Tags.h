@@ -33,6 +33,8 @@ struct TQEMFieldMapItem {
 
 class TQEMFieldMap {
 public:
+    // Room for what a filer maps when it is made (30 to 50 fields), in one allocation.
+    TQEMFieldMap() { FItems.reserve(64); }
     // Names compared ignoring the case of A-Z.
     bool Find(std::string_view AName, const TQEMFieldMapItem*& AItem) const;
     bool Find(Integer ID, const TQEMFieldMapItem*& AItem) const;

@@ -10,11 +10,11 @@ IMPLEMENT_CLASS(TNUXByteBuffer)
 IMPLEMENT_CLASS(TNUXRemovableByteBuffer)
 
 namespace {
-Byte* AllocateZeroed(Integer size)
+Byte* Allocate(Integer size, bool zeroFill = true)
 {
     if (size == 0)
         return nullptr;
-    auto* data = static_cast<Byte*>(std::calloc(size_t(size), 1));
+    auto* data = static_cast<Byte*>(zeroFill ? std::calloc(size_t(size), 1) : std::malloc(size_t(size)));
     if (!data)
         throw EOutOfMemory(SOutOfMemory);
     return data;
@@ -25,7 +25,7 @@ TNUXByteBuffer::TNUXByteBuffer(Integer size)
 {
     if (size < 0)
         throw EInvalidArgument(ClassName());
-    FData = AllocateZeroed(size);
+    FData = Allocate(size);
     FSize = size;
 }
 
@@ -34,11 +34,11 @@ TNUXByteBuffer::~TNUXByteBuffer()
     std::free(FData);
 }
 
-void TNUXByteBuffer::SetSize(Integer value)
+void TNUXByteBuffer::SetSize(Integer value, bool zeroFill)
 {
     if (value == FSize || value < 0)
         return;
-    Byte* data = AllocateZeroed(value);
+    Byte* data = Allocate(value, zeroFill);
     FUsed = std::min(FUsed, value);
     FastMove(FData, data, FUsed);
     std::free(FData);

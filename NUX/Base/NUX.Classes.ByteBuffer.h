@@ -18,9 +18,10 @@ public:
     void* Data() const { return FData; }
     Byte* DataArr() const { return FData; }
     Integer Size() const { return FSize; }
-    // Negative sizes are ignored. New memory is zero-filled and keeps the
-    // used bytes that fit.
-    void SetSize(Integer value);
+    // Negative sizes are ignored. New memory keeps the used bytes that fit;
+    // the rest is zero-filled, or left as it comes with `zeroFill` false
+    // (for a buffer that reads only the bytes it was given).
+    void SetSize(Integer value, bool zeroFill = true);
     Integer Used() const { return FUsed; }
     // Clamped to 0..Size.
     void SetUsed(Integer value);

@@ -176,7 +176,7 @@ void TNUXBufferedFileStream::AllocateCache(Integer windowSize)
     // reach, as most streams read a few small fills.
     FWindowSize = std::max(MinWindowSize, windowSize);
     FCache.reset(New<TNUXByteBuffer>());
-    FCacheModified = false;
+    FChangedFrom = FChangedTo = 0;
     FCacheAllocationBase = FCachePosition;
 }
 
@@ -190,20 +190,22 @@ void TNUXBufferedFileStream::FreeCache()
 
 void TNUXBufferedFileStream::WriteBack()
 {
-    if (!FCacheModified)
+    if (FChangedTo <= FChangedFrom)
         return;
     FNativeSize = -1;
-    if (WriteAt(FHandle, FCache->Data(), FCache->Used(), FCacheAllocationBase) != FCache->Used())
+    const Integer count = FChangedTo - FChangedFrom;
+    if (WriteAt(FHandle, FCache->DataArr() + FChangedFrom, count, FCacheAllocationBase + FChangedFrom) != count)
         throw EWriteError(SWriteError);
-    FCacheModified = false;
+    FChangedFrom = FChangedTo = 0;
 }
 
 void TNUXBufferedFileStream::Flush() { WriteBack(); }
 
 void TNUXBufferedFileStream::ReserveCache(Integer size)
 {
+    // Not cleared: the window holds only bytes that fills and writes put there.
     if (size > FCache->Size())
-        FCache->SetSize(std::min(FWindowSize, std::max(size, 2 * FCache->Size())));
+        FCache->SetSize(std::min(FWindowSize, std::max(size, 2 * FCache->Size())), false);
 }
 
 void TNUXBufferedFileStream::FillCache()
@@ -216,7 +218,12 @@ void TNUXBufferedFileStream::FillCache()
     FCacheAllocationBase = FCachePosition;
     FCache->SetUsed(0);
     ReserveCache(FFillSize);
-    FCache->SetUsed(Integer(ReadAt(FHandle, FCache->Data(), FFillSize, FCacheAllocationBase)));
+    // Up to the end when the size is known: a short read there would be
+    // asked again and answer nothing.
+    Int64 count = FFillSize;
+    if (FNativeSize > FCacheAllocationBase)
+        count = std::min(count, FNativeSize - FCacheAllocationBase);
+    FCache->SetUsed(Integer(ReadAt(FHandle, FCache->Data(), count, FCacheAllocationBase)));
 }
 
 Int64 TNUXBufferedFileStream::DirectRead(void* buffer, Int64 count)
@@ -280,7 +287,9 @@ Int64 TNUXBufferedFileStream::Write(const void* buffer, Int64 count)
         std::memcpy(FCache->DataArr() + offset, in + done, size_t(n));
         if (offset + n > FCache->Used())
             FCache->SetUsed(Integer(offset + n));
-        FCacheModified = true;
+        const bool changed = FChangedTo > FChangedFrom;
+        FChangedFrom = Integer(changed ? std::min<Int64>(FChangedFrom, offset) : offset);
+        FChangedTo = Integer(changed ? std::max<Int64>(FChangedTo, offset + n) : offset + n);
         FCachePosition += n;
         done += n;
     }
@@ -291,7 +300,7 @@ Int64 TNUXBufferedFileStream::GetSize()
 {
     Int64 size = NativeSize();
     Int64 windowEnd = FCacheAllocationBase + FCache->Used();
-    return FCacheModified && windowEnd > size ? windowEnd : size;
+    return FChangedTo > FChangedFrom && windowEnd > size ? windowEnd : size;
 }
 
 void TNUXBufferedFileStream::SetSize(Int64 newSize)
@@ -299,6 +308,7 @@ void TNUXBufferedFileStream::SetSize(Int64 newSize)
     TNUXCustomBufferedFileStream::SetSize(newSize);
     // Window bytes behind the new end must not come back with a write-back.
     FCache->SetUsed(Integer(std::clamp<Int64>(newSize - FCacheAllocationBase, 0, FCache->Used())));
+    FChangedTo = std::min(FChangedTo, FCache->Used());
 }
 
 // TNUXClippedFileStream

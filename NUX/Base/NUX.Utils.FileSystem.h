@@ -288,7 +288,9 @@ private:
 
     std::unique_ptr<TNUXByteBuffer> FCache; // the part of the window in memory
     Integer FWindowSize = 0;
-    bool FCacheModified = false;
+    // The window's changed bytes, the only ones written back; none when equal.
+    Integer FChangedFrom = 0;
+    Integer FChangedTo = 0;
     Integer FFillSize = 0; // what the last fill asked for
 };
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 // Counts the record's change notifications.
@@ -123,6 +126,38 @@ TEST_F(FileInfoTest, AssignCopiesWithoutNormalising)
     EXPECT_EQ(clone->Title(), u"  padded  ");
     TComPtr<IKUBFileInfo> keeper(New<TKUBFileInfoKeeper>(clone.release()));
     EXPECT_EQ(keeper->GetData()->FileName(), u"/music/a.mp3");
+}
+
+TEST(FileInfo, CopiesChangeApart)
+{
+    // Each way of changing a copy's texts, applied to a copy of one source.
+    TKUBFileInfo other;
+    other.SetTitle(u"Other title");
+    other.SetGenre(u"Other genre");
+    const std::pair<const char*, std::function<void(TKUBFileInfo&)>> changes[] = {
+        {"set", [](TKUBFileInfo& A) { A.SetTitle(u"Changed title"); }},
+        {"clear", [](TKUBFileInfo& A) { A.Clear(); }},
+        {"merge", [&](TKUBFileInfo& A) { A.Merge(&other, true); }},
+        {"generalize", [&](TKUBFileInfo& A) { A.Generalize(&other); }},
+    };
+    for (const auto& [name, change] : changes) {
+        TKUBFileInfo source;
+        source.SetTitle(u"A title longer than a short string");
+        source.SetAlbum(u"An album");
+        TKUBFileInfo copy;
+        copy.Assign(&source);
+        std::unique_ptr<TKUBCustomFileInfo> clone(copy.Clone());
+        change(copy);
+        EXPECT_FALSE(copy.Title() == source.Title() && copy.Genre() == source.Genre()) << name;
+        for (const TKUBCustomFileInfo* unchanged : std::initializer_list<const TKUBCustomFileInfo*>{&source, clone.get()}) {
+            EXPECT_EQ(unchanged->Title(), u"A title longer than a short string") << name;
+            EXPECT_EQ(unchanged->Album(), u"An album") << name;
+            EXPECT_EQ(unchanged->Genre(), u"") << name;
+        }
+        // The source changes apart from its copies too.
+        source.SetAlbum(u"Another album");
+        EXPECT_EQ(clone->Album(), u"An album") << name;
+    }
 }
 
 TEST(FileInfo, MergeWeighsCharacterRangeThenLength)

@@ -84,6 +84,21 @@ TEST_F(NUXFileStreamsTest, BufferedStreamKeepsWritesUntilFreed)
     EXPECT_EQ(stream.Position(), 4);
     stream.Flush();
     EXPECT_EQ(Contents(u"f"), "0123") << "the window's bytes behind the end do not come back";
+
+    // A write-back writes the changed bytes only: another writer's change
+    // elsewhere in the window stays.
+    stream.SetPosition(0);
+    char first = 0;
+    ASSERT_EQ(stream.Read(&first, 1), 1);
+    {
+        TNUXFileStream other(Path(u"f"), fmOpenReadWrite);
+        other.SetPosition(3);
+        other.WriteBuffer("X", 1);
+    }
+    stream.SetPosition(1);
+    stream.WriteBuffer("y", 1);
+    stream.Flush();
+    EXPECT_EQ(Contents(u"f"), "0y2X");
 }
 
 // Random reads, writes and seeks of every size against a memory stream that
