@@ -30,6 +30,12 @@ Variant TYOXDoubleField::FetchValue(TYOXDataSelection* selection, Integer column
     return selection->GetValueAsFloat(column);
 }
 
+bool TYOXDoubleField::FetchNumber(TYOXDataSelection* selection, Integer column, Double& value)
+{
+    value = selection->GetValueAsFloat(column);
+    return true;
+}
+
 Cardinal TYOXDoubleField::GetValueHash(const Variant& value)
 {
     Double d = YOXFieldNumber(value);
@@ -68,6 +74,12 @@ TYOXIntegerField::TYOXIntegerField(const UnicodeString& name) : TYOXField(name) 
 Variant TYOXIntegerField::FetchValue(TYOXDataSelection* selection, Integer column)
 {
     return selection->GetValueAsInt32(column);
+}
+
+bool TYOXIntegerField::FetchNumber(TYOXDataSelection* selection, Integer column, Double& value)
+{
+    value = selection->GetValueAsInt32(column);
+    return true;
 }
 
 Cardinal TYOXIntegerField::GetValueHash(const Variant& value)
