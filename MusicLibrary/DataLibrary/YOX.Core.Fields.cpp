@@ -112,6 +112,12 @@ Variant TYOXIndexedStringField::FetchValue(TYOXDataSelection* selection, Integer
     return selection->GetValueAsInt32(column);
 }
 
+bool TYOXIndexedStringField::FetchNumber(TYOXDataSelection* selection, Integer column, Double& value)
+{
+    value = selection->GetValueAsInt32(column);
+    return true;
+}
+
 UnicodeString TYOXIndexedStringField::GetDisplayValue(const Variant& value)
 {
     if (value.IsArray()) { // a multi-value cell shown whole

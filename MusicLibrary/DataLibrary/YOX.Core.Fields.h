@@ -70,6 +70,8 @@ class TYOXIndexedStringField : public TYOXField {
 public:
     TYOXIndexedStringField(const UnicodeString& name, TYOXIndexedStrings* strings);
     Variant FetchValue(TYOXDataSelection* selection, Integer column) override;
+    // The text's index.
+    bool FetchNumber(TYOXDataSelection* selection, Integer column, Double& value) override;
     UnicodeString GetDisplayValue(const Variant& value) override;
     TYOXFieldType GetFieldType() override { return TYOXFieldType::ftTextIndexed; }
     TYOXIndexedStrings* Strings() const { return FStrings; }

@@ -179,7 +179,8 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
                 }
             auto* condition = step > 0 ? dynamic_cast<TYOXFieldFilter*>(filter.Filters(step - 1)) : nullptr;
             bool numbers = condition && condition->HasNumberTest() && columns.size() == begin + 1 &&
-                           columns[begin].Field == condition->Field();
+                           columns[begin].Field == condition->Field() &&
+                           !condition->Field()->Attributes().Contains(dfaMultiValues);
             steps.push_back({columns.size(), numbers ? condition : nullptr});
         }
     for (Integer i = 0; i < query->UsedFields.Count(); ++i) {

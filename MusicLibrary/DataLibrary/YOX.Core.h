@@ -74,8 +74,9 @@ public:
     // The value at `column` of the selection's current row.
     virtual Variant FetchValue(TYOXDataSelection* selection, Integer column) = 0;
     // The same cell as a number, without a Variant, for a field whose
-    // FetchValue gives an Integer or a Double; false for the other kinds. A
-    // field class that overrides FetchValue overrides this too.
+    // FetchValue gives an Integer or a Double; false for the other kinds
+    // (the fetch loop does not ask a field with several values). A field
+    // class that overrides FetchValue overrides this too.
     virtual bool FetchNumber(TYOXDataSelection* selection, Integer column, Double& value) { return false; }
     // True when equal.
     virtual bool CompareValues(const Variant& value1, const Variant& value2);

@@ -178,14 +178,15 @@ TEST_F(YOXProviderTest, NumberConditionsShowWhatTheFilterShows)
     // A comparison with numbers tests an Integer or Double field's number
     // before its cell is fetched; the rows shown, and their cells, are those
     // the filter shows over the whole rows, whatever the kinds of the cells.
-    const Variant cells[][5] = {
-        // Year, Duration, Size (Int64), Genre (several values), Score
-        {1975, 200.5, Int64(5000000000), Variant::IntegerArray({3, 8}), std::nan("")},
-        {1969, 180.0, Int64(7), 3, 2.5},
-        {Null(), 300.0, Null(), Variant(), -1.0},
-        {1979, Null(), Int64(5000000000), Variant::IntegerArray({8}), 0.0},
+    const Integer rock = Lib.Artists.GetIndex(u"Rock"), pop = Lib.Artists.GetIndex(u"Pop");
+    const Variant cells[][6] = {
+        // Year, Duration, Size (Int64), Genre (several values), Score, Artist (a text's index)
+        {1975, 200.5, Int64(5000000000), Variant::IntegerArray({3, 8}), std::nan(""), rock},
+        {1969, 180.0, Int64(7), 3, 2.5, pop},
+        {Null(), 300.0, Null(), Variant(), -1.0, Variant()},
+        {1979, Null(), Int64(5000000000), Variant::IntegerArray({8}), 0.0, rock},
     };
-    TYOXField* const columns[] = {Lib.Year, Lib.Duration, Lib.Size, Lib.Genre, Lib.Score};
+    TYOXField* const columns[] = {Lib.Year, Lib.Duration, Lib.Size, Lib.Genre, Lib.Score, Lib.Artist};
     TYOXFields fields;
     for (TYOXField* field : columns)
         fields.Add(field);
@@ -217,6 +218,8 @@ TEST_F(YOXProviderTest, NumberConditionsShowWhatTheFilterShows)
         {Lib.Genre, ffoEquals, 8, Null()},
         {Lib.Score, ffoLessThanOrEquals, 0.5, Null()},
         {Lib.Score, ffoEquals, u"2.5", Null()},
+        {Lib.Artist, ffoNotEquals, rock, Null()},
+        {Lib.Artist, ffoEquals, u"Pop", Null()},
     };
     for (TYOXFieldFilterGroupOperation op : {fgoAND, fgoOR, fgoNOTAND, fgoNOTOR})
         for (const TCondition& a : conditions)
