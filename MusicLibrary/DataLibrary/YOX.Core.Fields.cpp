@@ -30,6 +30,12 @@ Variant TYOXDoubleField::FetchValue(TYOXDataSelection* selection, Integer column
     return selection->GetValueAsFloat(column);
 }
 
+bool TYOXDoubleField::FetchNumber(TYOXDataSelection* selection, Integer column, Double& value)
+{
+    value = selection->GetValueAsFloat(column);
+    return true;
+}
+
 Cardinal TYOXDoubleField::GetValueHash(const Variant& value)
 {
     Double d = YOXFieldNumber(value);
@@ -70,6 +76,12 @@ Variant TYOXIntegerField::FetchValue(TYOXDataSelection* selection, Integer colum
     return selection->GetValueAsInt32(column);
 }
 
+bool TYOXIntegerField::FetchNumber(TYOXDataSelection* selection, Integer column, Double& value)
+{
+    value = selection->GetValueAsInt32(column);
+    return true;
+}
+
 Cardinal TYOXIntegerField::GetValueHash(const Variant& value)
 {
     return value.IsNull() ? 0 : Cardinal(UInt64(value.AsInt64()));
@@ -98,6 +110,12 @@ TYOXIndexedStringField::TYOXIndexedStringField(const UnicodeString& name, TYOXIn
 Variant TYOXIndexedStringField::FetchValue(TYOXDataSelection* selection, Integer column)
 {
     return selection->GetValueAsInt32(column);
+}
+
+bool TYOXIndexedStringField::FetchNumber(TYOXDataSelection* selection, Integer column, Double& value)
+{
+    value = selection->GetValueAsInt32(column);
+    return true;
 }
 
 UnicodeString TYOXIndexedStringField::GetDisplayValue(const Variant& value)

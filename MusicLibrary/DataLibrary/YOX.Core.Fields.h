@@ -6,7 +6,8 @@ class TYOXDoubleField : public TYOXField {
     DECLARE_CLASS(TYOXDoubleField, TYOXField)
 public:
     using TYOXField::TYOXField;
-    Variant FetchValue(TYOXDataSelection* selection, Integer column) override;
+    Variant FetchValue(TYOXDataSelection* selection, Integer column) final;
+    bool FetchNumber(TYOXDataSelection* selection, Integer column, Double& value) final;
     TYOXFieldType GetFieldType() override { return TYOXFieldType::ftDouble; }
     // Over the 8 bytes of the double; -0.0 hashes as 0.0, which it equals.
     Cardinal GetValueHash(const Variant& value) override;
@@ -34,6 +35,7 @@ class TYOXIntegerField : public TYOXField {
 public:
     explicit TYOXIntegerField(const UnicodeString& name);
     Variant FetchValue(TYOXDataSelection* selection, Integer column) override;
+    bool FetchNumber(TYOXDataSelection* selection, Integer column, Double& value) override;
     Cardinal GetValueHash(const Variant& value) override;
 };
 
@@ -41,7 +43,9 @@ class TYOXInt64Field : public TYOXIntegerField {
     DECLARE_CLASS(TYOXInt64Field, TYOXIntegerField)
 public:
     using TYOXIntegerField::TYOXIntegerField;
-    Variant FetchValue(TYOXDataSelection* selection, Integer column) override;
+    Variant FetchValue(TYOXDataSelection* selection, Integer column) final;
+    // An Int64 is not always a Double.
+    bool FetchNumber(TYOXDataSelection*, Integer, Double&) final { return false; }
 };
 
 // Bytes, shown as "3.50 MB".
@@ -66,6 +70,8 @@ class TYOXIndexedStringField : public TYOXField {
 public:
     TYOXIndexedStringField(const UnicodeString& name, TYOXIndexedStrings* strings);
     Variant FetchValue(TYOXDataSelection* selection, Integer column) override;
+    // The text's index.
+    bool FetchNumber(TYOXDataSelection* selection, Integer column, Double& value) override;
     UnicodeString GetDisplayValue(const Variant& value) override;
     TYOXFieldType GetFieldType() override { return TYOXFieldType::ftTextIndexed; }
     TYOXIndexedStrings* Strings() const { return FStrings; }

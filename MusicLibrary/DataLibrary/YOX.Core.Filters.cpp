@@ -17,6 +17,17 @@ namespace {
 UnicodeString FilterText(const Variant& v) { return VarToStr(v, DefaultFormatSettings()); }
 
 bool IsOneOf(TVariantRelationship r, TVariantRelationship a, TVariantRelationship b) { return r == a || r == b; }
+
+// An Integer or a Double as a Double: two of them compare as VarCompareValue
+// orders them (NaN, not comparable, fails every test but "not equal").
+[[gnu::always_inline]] inline bool AsNumber(const Variant& v, Double& number)
+{
+    switch (v.VarType()) {
+    case varInteger: number = v.AsInteger(); return true;
+    case varDouble: number = v.AsDouble(); return true;
+    default: return false;
+    }
+}
 } // namespace
 
 // --- TYOXAlphabeticIndexFilter ---------------------------------------------
@@ -108,10 +119,21 @@ void TYOXFieldFilter::UpdateCheck()
     FUseDisplayText = FField && FField->GetFieldType() == TYOXFieldType::ftTextIndexed && Value.VarType() == varUString;
     FFolderOnly = FOperation == ffoBeginsWith && fileName && !FValue2.IsNull() && !FValue2.IsEmpty() &&
                   FValue2.VarType() != varUString && FValue2 != Variant(0);
+    FNumbers = FOperation <= ffoGreaterThanOrEquals /* the comparisons */ && AsNumber(Value, FNumber1) &&
+               (FOperation != ffoBetween || AsNumber(FValue2, FNumber2));
     Changed();
 }
 
 bool TYOXFieldFilter::Check(const Variant& v) const
+{
+    // A number against numbers, most of what a library's conditions test.
+    Double x;
+    if (FNumbers && AsNumber(v, x))
+        return NumberTest(x);
+    return CheckValue(v);
+}
+
+bool TYOXFieldFilter::CheckValue(const Variant& v) const
 {
     switch (FOperation) {
     case ffoEquals: return VarCompareValue(v, Value) == vrEqual;
@@ -147,6 +169,11 @@ bool TYOXFieldFilter::CanShow(const TYOXDataTableRow* row)
     const Variant& cell = row->Cells[size_t(FField->Index())];
     if (!FUseDisplayText && !cell.IsArray()) // one value, the common case
         return Check(cell);
+    return CanShowValues(row);
+}
+
+bool TYOXFieldFilter::CanShowValues(const TYOXDataTableRow* row) const
+{
     return MultiValueCheckCell(row, FField, [this](const Variant& v) { return Check(v); }, FUseDisplayText);
 }
 
@@ -336,7 +363,7 @@ void TYOXFieldFilterGroup::DeleteAll()
 
 bool TYOXFieldFilterGroup::CanShow(const TYOXDataTableRow* row)
 {
-    return CanShow(row, [](Integer) {}, 0);
+    return CanShowSteps([&](Integer i) { return FFilters[size_t(i)]->CanShow(row); }, 0);
 }
 
 void TYOXFieldFilterGroup::EnumUsedFields(TYOXFields* fields)

@@ -150,62 +150,93 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
     Cardinal remaining = limit != 0 ? limit : 2147483647;
     // A row is tested step by step (the letter, then each condition), each
     // step's cells fetched just before the step reads them: a row the first
-    // condition rejects costs only that condition's cells. A shown row gets
-    // the cells of the steps not reached and then the others.
+    // condition rejects costs only that condition's cells. A comparison of one
+    // number field's cell with numbers reads the number without a Variant and
+    // fetches the cell only when it passes. A shown row gets the cells of the
+    // steps not reached and then the others.
     struct TColumn {
         TYOXField* Field;
-        Integer Column;
+        Integer Column; // in the selection
+        size_t Cell;    // in the row
+    };
+    struct TStep {
+        size_t End;               // of its columns
+        TYOXFieldFilter* Numbers; // the condition, when it tests its one column as a number
     };
     TYOXFilter& filter = query->CustomFilter;
-    std::vector<std::vector<TColumn>> steps;
-    std::vector<TColumn> others;
+    std::vector<TColumn> columns; // the steps' in step order, then the others
+    std::vector<TStep> steps;
     TYOXFields stepFields;
     if (testRows)
         for (Integer step = 0; step < filter.StepCount(); ++step) {
             TYOXFields read;
             filter.EnumStepFields(step, &read);
-            std::vector<TColumn>& columns = steps.emplace_back();
+            const size_t begin = columns.size();
             for (TYOXField* field : read)
                 if (stepFields.IndexOf(field) < 0) {
                     stepFields.Add(field);
-                    columns.push_back({field, query->UsedFields.IndexOf(field)});
+                    columns.push_back({field, query->UsedFields.IndexOf(field), size_t(field->Index())});
                 }
+            auto* condition = step > 0 ? dynamic_cast<TYOXFieldFilter*>(filter.Filters(step - 1)) : nullptr;
+            bool numbers = condition && condition->HasNumberTest() && columns.size() == begin + 1 &&
+                           columns[begin].Field == condition->Field() &&
+                           !condition->Field()->Attributes().Contains(dfaMultiValues);
+            steps.push_back({columns.size(), numbers ? condition : nullptr});
         }
     for (Integer i = 0; i < query->UsedFields.Count(); ++i) {
         TYOXField* field = query->UsedFields[i];
         if (stepFields.IndexOf(field) < 0)
-            others.push_back({field, i});
+            columns.push_back({field, i, size_t(field->Index())});
     }
     TYOXOwned<TYOXDataTableRow> row;
-    auto fetch = [&](const std::vector<TColumn>& columns) {
-        for (const TColumn& c : columns)
-            row->Cells[size_t(c.Field->Index())] = c.Field->FetchValue(selection, c.Column);
-    };
-    size_t fetched = 0; // the steps whose cells this row holds
-    auto fetchSteps = [&](Integer step) {
-        while (fetched <= size_t(step))
-            fetch(steps[fetched++]);
-    };
-    do {
-        if (!row)
-            row.reset(New<TYOXDataTableRow>(FieldCount()));
-        fetched = 0;
-        bool show = !testRows || filter.CanShowByUsedFields(row.get(), fetchSteps);
-        if (show) {
-            if (testRows)
-                fetchSteps(Integer(steps.size()) - 1);
-            fetch(others);
-            show = !testRows || filter.CanShowBySearchString(fields, row.get());
+    Variant* cells = nullptr; // the row's
+    size_t fetched = 0;       // the columns whose cells this row holds
+    auto fetchUpTo = [&](size_t end) {
+        for (; fetched < end; ++fetched) {
+            const TColumn& c = columns[fetched];
+            cells[c.Cell] = c.Field->FetchValue(selection, c.Column);
         }
-        if (show) {
-            TYOXDataTableRow* handed = row.get();
-            receive(handed);
-            if (!handed)
-                (void)row.release();
-            --remaining;
+    };
+    // False when the step's number test rejects the row; true when it passes
+    // or the cell is not read as a number.
+    auto numberPasses = [&](const TStep& step, const TColumn& c) {
+        Double number;
+        return !c.Field->FetchNumber(selection, c.Column, number) || step.Numbers->NumberTest(number);
+    };
+    auto testStep = [&](Integer i) {
+        const TStep& step = steps[size_t(i)];
+        if (step.Numbers && fetched + 1 == step.End && !numberPasses(step, columns[fetched]))
+            return false;
+        fetchUpTo(step.End);
+        return filter.StepCanShow(i, row.get());
+    };
+    // Under AND the first condition's number test rejects a row on its own,
+    // before the steps: most rows of a selective filter end there.
+    const TStep* lead =
+        testRows && filter.Operation == fgoAND && steps.size() > 1 && steps[1].Numbers ? &steps[1] : nullptr;
+    const bool cancellable = bool(cancel);
+    do {
+        if (!lead || numberPasses(*lead, columns[lead->End - 1])) {
+            if (!row) {
+                row.reset(New<TYOXDataTableRow>(FieldCount()));
+                cells = row->Cells.data();
+            }
+            fetched = 0;
+            bool show = !testRows || filter.CanShowBySteps(testStep);
+            if (show) {
+                fetchUpTo(columns.size());
+                show = !testRows || filter.CanShowBySearchString(fields, row.get());
+            }
+            if (show) {
+                TYOXDataTableRow* handed = row.get();
+                receive(handed);
+                if (!handed)
+                    (void)row.release();
+                --remaining;
+            }
         }
         ++rowsRead;
-        if (cancel && cancel())
+        if (cancellable && cancel())
             break;
     } while (remaining > 0 && selection->NextRow());
 }

@@ -305,9 +305,10 @@ void TYOXIndexedStrings::Enum(const TEnumProc& proc) const
 
 void TYOXIndexedStrings::Clear()
 {
-    for (TYOXIndexedString*& chain : FHashTable)
+    // By index: in the order the entries were made, neighbours in memory.
+    for (TYOXIndexedString*& chain : FIndexTable)
         for (TYOXIndexedString* e = std::exchange(chain, nullptr); e;)
-            delete std::exchange(e, e->NextByHash);
-    std::fill(FIndexTable.begin(), FIndexTable.end(), nullptr);
+            delete std::exchange(e, e->NextByIndex);
+    std::fill(FHashTable.begin(), FHashTable.end(), nullptr);
     FCount = 0;
 }

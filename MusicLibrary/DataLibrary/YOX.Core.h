@@ -73,6 +73,11 @@ public:
 
     // The value at `column` of the selection's current row.
     virtual Variant FetchValue(TYOXDataSelection* selection, Integer column) = 0;
+    // The same cell as a number, without a Variant, for a field whose
+    // FetchValue gives an Integer or a Double; false for the other kinds
+    // (the fetch loop does not ask a field with several values). A field
+    // class that overrides FetchValue overrides this too.
+    virtual bool FetchNumber(TYOXDataSelection* selection, Integer column, Double& value) { return false; }
     // True when equal.
     virtual bool CompareValues(const Variant& value1, const Variant& value2);
     virtual char16_t GetAlphabeticIndexChar(const Variant& value);
@@ -344,6 +349,22 @@ public:
     Variant Value;
     const Variant& Value2() const { return FValue2; }
     void SetValue2(const Variant& value);
+    // A comparison with Integer or Double values: CanShow of a row whose cell
+    // holds the Integer or Double x is NumberTest(x).
+    bool HasNumberTest() const { return FNumbers; }
+    bool NumberTest(Double x) const
+    {
+        switch (FOperation) {
+        case ffoEquals: return x == FNumber1;
+        case ffoNotEquals: return !(x == FNumber1);
+        case ffoLessThan: return x < FNumber1;
+        case ffoLessThanOrEquals: return x <= FNumber1;
+        case ffoGreaterThan: return x > FNumber1;
+        case ffoGreaterThanOrEquals: return x >= FNumber1;
+        case ffoBetween: return FNumber1 <= x && x <= FNumber2;
+        default: return false;
+        }
+    }
 
 protected:
     void DoAssign(TPersistent* source) override;
@@ -353,12 +374,19 @@ protected:
 private:
     void UpdateCheck();
     bool Check(const Variant& v) const;
+    // The general rules, for values that are not two numbers.
+    bool CheckValue(const Variant& v) const;
+    // A multi-value cell, or a text index shown as its text.
+    bool CanShowValues(const TYOXDataTableRow* row) const;
 
     TYOXField* FField = nullptr;
     TYOXFieldFilterOperation FOperation = ffoEquals;
     Variant FValue2;
     bool FUseDisplayText = false;
     bool FFolderOnly = false; // BEGINS on a file name: the file lies directly in the folder
+    // Settled with the check: Value and (for BETWEEN) Value2 as Doubles.
+    bool FNumbers = false;
+    Double FNumber1 = 0, FNumber2 = 0;
 };
 
 class TYOXFieldFilterByArray : public TYOXCustomFieldFilter {
@@ -398,9 +426,9 @@ public:
 
     TYOXCustomFieldFilter* CreateSame(TYOXDataProvider* provider) const override;
     bool CanShow(const TYOXDataTableRow* row) override;
-    // The same, calling before(first + i) ahead of the i-th condition's test.
-    template <class Before>
-    bool CanShow(const TYOXDataTableRow* row, Before before, Integer first);
+    // The same with step(first + i) as the i-th condition's answer.
+    template <class Step>
+    bool CanShowSteps(Step step, Integer first);
     void EnumUsedFields(TYOXFields* fields) override;
     bool HasField(TYOXField* field) override;
     bool IsEmpty() override;
@@ -442,16 +470,15 @@ private:
     std::vector<TYOXCustomFieldFilter*> FFilters; // owned
 };
 
-template <class Before>
-bool TYOXFieldFilterGroup::CanShow(const TYOXDataTableRow* row, Before before, Integer first)
+template <class Step>
+bool TYOXFieldFilterGroup::CanShowSteps(Step step, Integer first)
 {
     if (FFilters.empty())
         return true;
     bool all = Operation == fgoAND || Operation == fgoNOTAND;
     bool result = all;
     for (size_t i = 0; i < FFilters.size(); ++i) {
-        before(first + Integer(i));
-        if (FFilters[i]->CanShow(row) != all) {
+        if (step(first + Integer(i)) != all) {
             result = !all;
             break;
         }
@@ -509,13 +536,19 @@ public:
     // The letter and the conditions: they read only the cells of EnumUsedFields.
     bool CanShowByUsedFields(const TYOXDataTableRow* row);
     // The same step by step: step 0 is the letter, step i + 1 the i-th
-    // condition; before(step) runs ahead of each, so the fetch loop can fetch
-    // a step's cells only when the steps before it passed.
-    template <class Before>
-    bool CanShowByUsedFields(const TYOXDataTableRow* row, Before before)
+    // condition; step(i) answers each, as StepCanShow does, so the fetch loop
+    // can fetch a step's cells only when the steps before it passed.
+    template <class Step>
+    bool CanShowBySteps(Step step)
     {
-        before(0);
-        return FAlphabeticIndex.CanShow(row) && CanShow(row, before, 1);
+        return step(0) && CanShowSteps(step, 1);
+    }
+    // A step's answer for a row that holds the step's cells.
+    bool StepCanShow(Integer step, const TYOXDataTableRow* row)
+    {
+        if (step == 0)
+            return !FAlphabeticIndex.Active() || FAlphabeticIndex.CanShow(row);
+        return Filters(step - 1)->CanShow(row);
     }
     Integer StepCount() const { return Count() + 1; }
     // The fields the step reads (those of EnumUsedFields, by step).

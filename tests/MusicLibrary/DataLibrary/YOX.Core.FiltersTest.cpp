@@ -1,6 +1,8 @@
 // Field filters, groups, building and packing, and their XML form.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "MusicLibrary/DataLibrary/YOX.Core.h"
 #include "platform/os/Locale.h"
 #include "tests/MusicLibrary/DataLibrary/YOXMemorySource.h"
@@ -62,6 +64,17 @@ TEST_F(YOXFilterTest, Operations)
         {Lib.Year, 1970, ffoBetween, 1970, 1979, true},
         {Lib.Year, 1979, ffoBetween, 1970, 1979, true},
         {Lib.Year, 1980, ffoBetween, 1970, 1979, false},
+        {Lib.Year, 1975, ffoBetween, 1979, 1970, false},
+        {Lib.Year, 1975, ffoBetween, 1970, u"1979", true}, // a text bound reads as a number
+        {Lib.Year, 5, ffoLessThan, 5.5, Null(), true},
+        {Lib.Year, Variant(), ffoLessThan, 5, Null(), true}, // Empty reads as 0
+        {Lib.Duration, 180.5, ffoGreaterThan, 180, Null(), true},
+        {Lib.Duration, 180.0, ffoGreaterThan, 180, Null(), false},
+        {Lib.Duration, 180.0, ffoGreaterThanOrEquals, 180, Null(), true},
+        {Lib.Duration, std::nan(""), ffoNotEquals, 5, Null(), true}, // NaN is not comparable
+        {Lib.Duration, std::nan(""), ffoEquals, std::nan(""), Null(), false},
+        {Lib.Duration, std::nan(""), ffoLessThanOrEquals, 5, Null(), false},
+        {Lib.Duration, 5.0, ffoBetween, std::nan(""), 10, false},
         {Lib.Title, u"Hello World", ffoContains, u"WORLD", Null(), true},
         {Lib.Title, u"Hello World", ffoBeginsWith, u"hello", Null(), true},
         {Lib.Title, u"Hello World", ffoEndsWith, u"LD", Null(), true},

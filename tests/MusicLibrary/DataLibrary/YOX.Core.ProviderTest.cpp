@@ -1,6 +1,8 @@
 // The fetch loop of the data provider over a source in memory.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "MusicLibrary/DataLibrary/YOX.Core.h"
 #include "tests/MusicLibrary/DataLibrary/YOXMemorySource.h"
 #include "tests/support/TestErrors.h"
@@ -169,6 +171,72 @@ TEST_F(YOXProviderTest, AShownRowHoldsTheCellsOfConditionsNotTested)
             &filter, &fields);
         EXPECT_EQ(seen, c.Shown) << c.Operation;
     }
+}
+
+TEST_F(YOXProviderTest, NumberConditionsShowWhatTheFilterShows)
+{
+    // A comparison with numbers tests an Integer or Double field's number
+    // before its cell is fetched; the rows shown, and their cells, are those
+    // the filter shows over the whole rows, whatever the kinds of the cells.
+    const Integer rock = Lib.Artists.GetIndex(u"Rock"), pop = Lib.Artists.GetIndex(u"Pop");
+    const Variant cells[][6] = {
+        // Year, Duration, Size (Int64), Genre (several values), Score, Artist (a text's index)
+        {1975, 200.5, Int64(5000000000), Variant::IntegerArray({3, 8}), std::nan(""), rock},
+        {1969, 180.0, Int64(7), 3, 2.5, pop},
+        {Null(), 300.0, Null(), Variant(), -1.0, Variant()},
+        {1979, Null(), Int64(5000000000), Variant::IntegerArray({8}), 0.0, rock},
+    };
+    TYOXField* const columns[] = {Lib.Year, Lib.Duration, Lib.Size, Lib.Genre, Lib.Score, Lib.Artist};
+    TYOXFields fields;
+    for (TYOXField* field : columns)
+        fields.Add(field);
+    for (const auto& row : cells) {
+        Lib.Provider->AddRow({});
+        for (size_t i = 0; i < std::size(columns); ++i)
+            Lib.Provider->Rows.back()[size_t(columns[i]->Index())] = row[i];
+    }
+    auto text = [&](const TYOXDataTableRow* row) {
+        UnicodeString t;
+        for (TYOXField* field : columns)
+            t += VarToStr(row->Cells[size_t(field->Index())]) + u"|";
+        return t;
+    };
+    TYOXDataTable whole(Lib.Provider);
+    Lib.Provider->PopulateData(&whole, nullptr, &fields);
+    ASSERT_EQ(whole.RowCount(), Integer(std::size(cells)));
+
+    struct TCondition {
+        TYOXField* Field;
+        TYOXFieldFilterOperation Op;
+        Variant Value, Value2;
+    };
+    const TCondition conditions[] = {
+        {Lib.Year, ffoBetween, 1970, 1979},
+        {Lib.Year, ffoNotEquals, 1975.0, Null()},
+        {Lib.Duration, ffoGreaterThan, 180, Null()},
+        {Lib.Size, ffoGreaterThan, 100, Null()},
+        {Lib.Genre, ffoEquals, 8, Null()},
+        {Lib.Score, ffoLessThanOrEquals, 0.5, Null()},
+        {Lib.Score, ffoEquals, u"2.5", Null()},
+        {Lib.Artist, ffoNotEquals, rock, Null()},
+        {Lib.Artist, ffoEquals, u"Pop", Null()},
+    };
+    for (TYOXFieldFilterGroupOperation op : {fgoAND, fgoOR, fgoNOTAND, fgoNOTOR})
+        for (const TCondition& a : conditions)
+            for (const TCondition& b : conditions) {
+                TYOXFilter filter(Lib.Provider);
+                filter.Operation = op;
+                filter.Add(a.Field, a.Value, a.Op, a.Value2);
+                filter.Add(b.Field, b.Value, b.Op, b.Value2);
+                std::vector<UnicodeString> expected, shown;
+                for (Integer i = 0; i < whole.RowCount(); ++i)
+                    if (filter.CanShow(&fields, whole.Rows(i)))
+                        expected.push_back(text(whole.Rows(i)));
+                Lib.Provider->PopulateData([&](TYOXDataTableRow*& row) { shown.push_back(text(row)); }, &filter,
+                                           &fields);
+                EXPECT_EQ(shown, expected) << op << " " << StringToUtf8(a.Field->Name()) << " " << a.Op << " "
+                                           << StringToUtf8(b.Field->Name()) << " " << b.Op;
+            }
 }
 
 TEST_F(YOXProviderTest, ASourceIgnoringTheFilterStillYieldsFilteredRows)

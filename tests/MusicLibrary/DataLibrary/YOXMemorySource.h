@@ -20,6 +20,7 @@ public:
     {
         return selection->GetValueAsVariantArray(column);
     }
+    bool FetchNumber(TYOXDataSelection*, Integer, Double&) override { return false; }
 };
 
 // A mark the storage always needs.
