@@ -5,6 +5,7 @@
 #include "platform/classes/Stream.h"
 #include "platform/os/Files.h"
 #include "platform/vcl/Forms.h"
+#include "version2/SkinEditor/ORVOSEClones.h"
 #include "version2/SkinEditor/ORVOSECustomObjects.h"
 #include "version2/SkinEditor/ORVOSEDesktopFrames.h"
 
@@ -80,7 +81,7 @@ void PlaceLabel(TComponent* AFrame, const UnicodeString& AName, const TRect& R, 
     TControl* label = Element(AFrame, AName);
     label->Font()->SetName(u"Tahoma");
     label->Font()->SetHeight(AHeight);
-    label->Font()->SetColor(TColor(0xE0E0E0));
+    label->Font()->SetColor(TemplateTextColor);
     label->SetBoundsRect(R);
 }
 
@@ -130,7 +131,7 @@ void FillPlaylist(TORVOSEMainDesktopFrame* AFrame)
     for (TFont* font : {tabs->ActiveFont(), tabs->NormalFont()}) {
         font->SetName(u"Tahoma");
         font->SetHeight(11);
-        font->SetColor(TColor(0xE0E0E0));
+        font->SetColor(TemplateTextColor);
     }
     tabs->ActiveTextTop = tabs->NormalTextTop = 2;
     tabs->ActiveMargin = tabs->NormalMargin = 4;

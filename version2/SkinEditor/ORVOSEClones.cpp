@@ -227,6 +227,7 @@ IORVOSESkinObject* CreateTextLabelElement(const UnicodeString& AName, TWinContro
         CreateElement<TORVOTextLabel>(AName, u"ClassTextLabel;" + IntToStr(Integer(ASource)), AContainer);
     label->SetHint(u"Clone: " + UnicodeString(TextLabelSourceNames[size_t(ASource)]) + u" Label");
     label->SetBounds(0, 0, 100, 15);
+    label->Font()->SetColor(TemplateTextColor);
     label->SetController(DemoStatusController());
     label->StatusChanged(scAll);
     return AsSkinObject(label);

@@ -3,6 +3,7 @@
 // container a new element goes to, the object menu's component infos, the
 // copying of one element's parameters to another, and the designable
 // classes the class table makes.
+#include "platform/vcl/Graphics.h"
 #include "version2/SkinEditor/ORVO2SkinStatusController.h"
 #include "version2/SkinEditor/ORVOSECustomObjects.h"
 #include "version2/SkinEditor/ORVOSEInterfaces.h"
@@ -22,7 +23,12 @@ TWinControl* GetDestinationContainer();
 
 IORVOSESkinObject* CreateCoverArtElement(const UnicodeString& AName, TWinControl* AContainer);
 IORVOSESkinObject* CreateRatingElement(const UnicodeString& AName, TWinControl* AContainer);
-// 100 x 15 at the container's top-left.
+// The text colour of the skin templates' labels, which a new text label
+// takes too: the system's window-text colour is black, unreadable on the
+// templates' dark pictures.
+constexpr TColor TemplateTextColor = TColor(0xE0E0E0);
+
+// 100 x 15 at the container's top-left, in TemplateTextColor.
 IORVOSESkinObject* CreateTextLabelElement(const UnicodeString& AName, TWinControl* AContainer,
                                           TORVO2TextLabelSource ASource);
 // With the source's default digit picture and digit count.

@@ -275,6 +275,10 @@ void TORVOSEDesignDesktopSelection::Paint()
     canvas->Pen()->SetColor(clBlack);
     canvas->Brush()->SetColor(clWhite);
     canvas->Brush()->SetStyle(bsSolid);
+    // The dotted outline's gaps are the brush's white: black dots alone
+    // vanish on a dark skin. The window's region keeps the fill to the
+    // outline and the handles.
+    canvas->FillRect(ClientRect());
     canvas->Pen()->SetStyle(psDot);
     canvas->Rectangle(RectInflate(ClientRect(), -grow, -grow));
     canvas->Pen()->SetStyle(psSolid);

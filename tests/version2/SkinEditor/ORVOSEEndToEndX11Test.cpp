@@ -17,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <vector>
 
 #include "platform/os/Modules.h"
 #include "platform/dock/DockBars.h"
@@ -1218,6 +1219,15 @@ TEST_F(V2EndToEndX11Test, TheDesignersWalk)
         while (frame && frame != Main->Frames().Main)
             frame = frame->Parent();
         EXPECT_EQ(frame, Main->Frames().Main) << "in the main window's frame";
+        // Its text in the templates' light colour, readable on their dark
+        // pictures: light letters inside the selection frame.
+        EXPECT_EQ(label->Font()->Color(), TemplateTextColor);
+        const TPoint inside = label->ClientToScreen(TPoint{4, 4});
+        const std::vector<uint32_t> shown = E2EScreenRegion(inside.X, inside.Y, label->Width() - 8, label->Height() - 8);
+        const auto light = [](uint32_t APixel) {
+            return (APixel & 0xFF) >= 0xA0 && ((APixel >> 8) & 0xFF) >= 0xA0 && (APixel >> 16) >= 0xA0;
+        };
+        EXPECT_GT(std::count_if(shown.begin(), shown.end(), light), 10) << "the letters shown";
         X11Screenshot("orvo2se-e2e-text-label");
         return true;
     });

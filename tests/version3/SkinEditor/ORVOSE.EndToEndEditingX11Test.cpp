@@ -5,6 +5,7 @@
 // run it).
 #include "tests/version3/SkinEditor/ORVOSE.EndToEndX11TestSupport.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,15 @@ namespace {
 
 constexpr unsigned KeyEnd = 0xFF57, KeyBackSpace = 0xFF08, KeyP = 0x70;
 
+// The layout item of that name, or the control of that name in it.
+TComponent* FindPicked(const UnicodeString& AItem, const UnicodeString& AControl)
+{
+    if (!AControl.empty())
+        return FindSkinControl(AItem, AControl);
+    TPYXLayoutCustomItem* item = nullptr;
+    return SkinEngineManager()->FindLayoutItem(AItem, item) ? item : nullptr;
+}
+
 TPYXScene* MainScene() { return dynamic_cast<TPYXScene*>(SkinEngineManager()->FindForm(u"ORVOMainForm")); }
 
 // A rectangle of the main form (its client coordinates) on the screen.
@@ -38,6 +48,25 @@ TRect OnScreen(const TRect& AArea)
 {
     const TPoint p = MainScene()->ClientToScreen(TPoint{AArea.Left, AArea.Top});
     return {p.X, p.Y, p.X + AArea.Width(), p.Y + AArea.Height()};
+}
+
+// A control's or a layout item's bounds on the screen, from whichever
+// form it lies in.
+TRect BoundsOnScreen(TComponent* AObject)
+{
+    TRect bounds;
+    TWinControl* form = nullptr;
+    if (auto* control = dynamic_cast<TPYXControl*>(AObject); control && control->Container()) {
+        bounds = control->Bounds();
+        form = control->Container()->GetScene();
+    } else if (auto* item = dynamic_cast<TPYXLayoutCustomItem*>(AObject)) {
+        bounds = item->Bounds();
+        form = item->GetScene();
+    }
+    if (!form)
+        return {};
+    const TPoint p = form->ClientToScreen(TPoint{bounds.Left, bounds.Top});
+    return {p.X, p.Y, p.X + bounds.Width(), p.Y + bounds.Height()};
 }
 
 TPoint CentreOn(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
@@ -123,27 +152,32 @@ TPoint TreePoint(TORVOSEMainForm* AMain, TComponent* AObject)
     return tree->ClientToScreen(CentreOn(RectOffset(info->ExpandButtonRect(), 0, row.Top - shown->Bounds().Top)));
 }
 
-// The control is the selection everywhere: the tree's row, the inspector's
-// object and the desktop's frame around it.
-void ExpectSelected(TORVOSEMainForm* AMain, TPYXControl* AControl)
+// The object is the selection everywhere: the tree's row, the inspector's
+// object and the desktop's frame around it, its dotted outline black and
+// white so that it shows on any skin.
+void ExpectSelected(TORVOSEMainForm* AMain, TComponent* AObject)
 {
     TNUXTreeViewNode* node = AMain->tvStructure->Selected();
-    EXPECT_TRUE(node && node->Data() == AControl) << "the tree's row";
-    EXPECT_EQ(AMain->DesignDesktop->Selection(), AControl);
+    EXPECT_TRUE(node && node->Data() == AObject) << "the tree's row";
+    EXPECT_EQ(AMain->DesignDesktop->Selection(), AObject);
     TORVOSEObjectInspector* inspector = AMain->tvObjectInspector;
-    EXPECT_EQ(inspector->InspectedObject(), AControl);
-    EXPECT_EQ(AMain->dpInspector->Caption(), AControl->Name() + u": " + AControl->ClassName());
+    EXPECT_EQ(inspector->InspectedObject(), AObject);
+    EXPECT_EQ(AMain->dpInspector->Caption(), AObject->Name() + u": " + AObject->ClassName());
     ASSERT_NE(inspector->FindItem(u"Name"), nullptr);
-    EXPECT_EQ(inspector->FindItem(u"Name")->Text(1), AControl->Name());
+    EXPECT_EQ(inspector->FindItem(u"Name")->Text(1), AObject->Name());
     TORVOSEDesignDesktopSelection* frame = AMain->DesignDesktop->SelectionFrame();
     ASSERT_TRUE(frame->Visible());
-    EXPECT_EQ(frame->Element(), AControl);
+    EXPECT_EQ(frame->Element(), AObject);
     const TPoint topLeft = frame->ClientToScreen(TPoint{0, 0});
-    const TRect control = OnScreen(AControl->Bounds());
-    EXPECT_LE(topLeft.X, control.Left);
-    EXPECT_LE(topLeft.Y, control.Top);
-    EXPECT_GE(topLeft.X + frame->Width(), control.Right);
-    EXPECT_GE(topLeft.Y + frame->Height(), control.Bottom);
+    const TRect bounds = BoundsOnScreen(AObject);
+    const Integer grow = (TORVOSEDesignDesktopSelection::HandleSize - 1) / 2;
+    EXPECT_EQ(topLeft.X + grow, bounds.Left);
+    EXPECT_EQ(topLeft.Y + grow, bounds.Top);
+    EXPECT_EQ(frame->Width() - 2 * grow, bounds.Width());
+    EXPECT_EQ(frame->Height() - 2 * grow, bounds.Height());
+    const std::vector<uint32_t> outline = E2EScreenRegion(bounds.Left, bounds.Top, bounds.Width(), 1);
+    EXPECT_NE(std::count(outline.begin(), outline.end(), 0xFFFFFFu), 0) << "white in the outline";
+    EXPECT_NE(std::count(outline.begin(), outline.end(), 0x000000u), 0) << "black in the outline";
 }
 
 // The screen point of the row's value cell; off the screen while the row
@@ -206,30 +240,41 @@ TEST_F(ORVOSEEndToEndEditingX11Test, TheMainFormShowsLiveAndTheTreeAndTheCanvasS
     });
 
     // The title's text takes no clicks on the canvas: the tree picks it,
-    // its parents expanded on the way.
-    Click("the title's text in the tree",
-          [this] { return TreePoint(Main, FindSkinControl(u"MainTitle", u"MainTitleText")); });
-    Step("the title's text selected", [this] {
-        TPYXControl* title = FindSkinControl(u"MainTitle", u"MainTitleText");
-        if (Main->DesignDesktop->Selection() != title) {
-            Script.Next -= 4; // an expand button was clicked: the next row down
+    // its parents expanded on the way. Items of the windows pinned to the
+    // main form are framed as the main form's own.
+    const struct {
+        const char* Name;
+        bool InTree;
+        const char16_t* Item;
+        const char16_t* Control;
+    } picks[] = {
+        {"the title's text", true, u"MainTitle", u"MainTitleText"},
+        {"the playlist's title", true, u"PlaylistWindowTitle", u""},
+        {"the playlist's body", false, u"PlaylistWindowBody", u""},
+        {"the equalizer's button", false, u"MainBody", u"EqualizerButton"},
+    };
+    for (const auto& pick : picks) {
+        const std::string name = pick.Name;
+        Click(name + (pick.InTree ? " in the tree" : " on the canvas"), [this, pick] {
+            TComponent* picked = FindPicked(pick.Item, pick.Control);
+            if (pick.InTree)
+                return TreePoint(Main, picked);
+            return picked ? CentreOn(BoundsOnScreen(picked)) : NoPoint;
+        });
+        Step(name + " selected", [this, pick, name] {
+            TComponent* picked = FindPicked(pick.Item, pick.Control);
+            if (Main->DesignDesktop->Selection() != picked) {
+                if (!pick.InTree)
+                    return false;
+                Script.Next -= 4; // an expand button was clicked: the next row down
+                return true;
+            }
+            ExpectSelected(Main, picked);
+            X11Screenshot(("orvo3se-e2e-editing-" + StringToUtf8(picked->Name())).c_str());
+            E2EPointerMoveTo(1910, 1070);
             return true;
-        }
-        ExpectSelected(Main, title);
-        return true;
-    });
-    Click("the equalizer's button", [] {
-        TPYXControl* button = FindSkinControl(u"MainBody", u"EqualizerButton");
-        return button ? CentreOn(OnScreen(button->Bounds())) : NoPoint;
-    });
-    Step("the equalizer's button selected", [this] {
-        TPYXControl* button = FindSkinControl(u"MainBody", u"EqualizerButton");
-        if (Main->DesignDesktop->Selection() != button)
-            return false;
-        ExpectSelected(Main, button);
-        E2EPointerMoveTo(1910, 1070);
-        return true;
-    });
+        });
+    }
     Step("the pictures for the README", [this] {
         WindowShot("orvo3se-desktop-selection", Main);
         WindowShot("orvo3se-inspector", Main->dpInspector);
