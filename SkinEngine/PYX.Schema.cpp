@@ -97,13 +97,15 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
         // so the scan starts behind the property the last child named.
         std::vector<TNUXXMLNode*> nodes(properties.size());
         size_t next = 0;
+        // The node's "name" and "value" are looked at where they wait: its
+        // attributes are only made when asked for.
         for (Integer i = 0; i < ANode->Count(); ++i) {
             TNUXXMLNode* child = ANode->Nodes(i);
-            const TNUXXMLAttribute* name = child->Attributes()->Find(SName);
+            const TNUXXMLAttributeValue name = child->AttributeValue(SName);
             for (size_t k = 0; k < properties.size(); ++k) {
                 const size_t p = (next + k) % properties.size();
                 const std::u16string_view propertyName = properties[p]->Name;
-                if (name ? name->ValueSameText(propertyName) : propertyName.empty()) {
+                if (name ? name.SameText(propertyName) : propertyName.empty()) {
                     if (!nodes[p])
                         nodes[p] = child;
                     next = p + 1;
@@ -122,9 +124,8 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
 void TPYXSchema::LoadObjectProperty(TObject* AObject, TNUXXMLNode* ANode, const TPropInfo* AProperty)
 {
     if (!IsObject(AProperty)) {
-        static const UnicodeString none;
-        const TNUXXMLAttribute* value = ANode->Attributes()->Find(SPropertyValue);
-        TRTTI::SetPropValue(AObject, AProperty, value ? value->Value() : none);
+        UnicodeString room;
+        TRTTI::SetPropValue(AObject, AProperty, ANode->AttributeValue(SPropertyValue).Get(room));
         return;
     }
     TObject* value = GetObjectProp(AObject, AProperty);

@@ -192,7 +192,8 @@ bool TNUXBinaryXMLParser::LeaveAttributes(TNUXXMLNode* node, Integer count)
             return false;
         p += units * 2;
     }
-    if (!node->LeaveAttributes(MakeAttributes, Cardinal(count),
+    static constexpr detail::TXMLAttributeForm form{MakeAttributes, FindAttribute};
+    if (!node->LeaveAttributes(form, Cardinal(count),
                                std::string_view(reinterpret_cast<const char*>(FData), size_t(p - FData))))
         return false;
     FData = p;
@@ -206,6 +207,26 @@ void TNUXBinaryXMLParser::MakeAttributes(TNUXXMLNode* node, Cardinal note, const
     parser.FData = reinterpret_cast<const Byte*>(bytes);
     parser.FEnd = parser.FData + count;
     parser.ReadAttributes(node, Integer(note));
+}
+
+// The bytes LeaveAttributes checked: each name's count and bytes, its
+// value's count and units.
+detail::TXMLLook TNUXBinaryXMLParser::FindAttribute(Cardinal note, const char* bytes, size_t,
+                                                    std::string_view name, detail::TXMLWaitingValue& value)
+{
+    for (Cardinal i = 0; i < note; ++i) {
+        Word length, units;
+        std::memcpy(&length, bytes, sizeof length);
+        std::memcpy(&units, bytes + 2 + length, sizeof units);
+        const std::string_view attrName(bytes + 2, length);
+        bytes += 4 + length;
+        if (SameAsciiText(attrName, name)) {
+            value = {bytes, size_t(units) * 2, detail::TXMLText::pkUnits};
+            return detail::xlFound;
+        }
+        bytes += size_t(units) * 2;
+    }
+    return detail::xlMissing;
 }
 
 void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)

@@ -447,10 +447,32 @@ bool detail::TXMLText::SameText(std::u16string_view text, const void* owner) con
         return ::SameText(Get(owner), text);
     Cardinal count;
     std::memcpy(&count, head + 1, sizeof count);
-    const char* bytes = head + PendingHead;
+    return SameAsciiText(text, head + PendingHead, count);
+}
+
+bool detail::TXMLText::SameAsciiText(std::u16string_view text, const char* bytes, size_t count)
+{
     return count == text.size() && std::equal(text.begin(), text.end(), bytes, [](char16_t a, char b) {
                return UpperAscii(a) == UpperAscii(char16_t(Byte(b)));
            });
+}
+
+UnicodeString detail::TXMLText::Make(TPendingKind kind, const char* bytes, size_t count)
+{
+    const auto* first = reinterpret_cast<const Byte*>(bytes);
+    if (kind == pkAscii)
+        return UnicodeString(first, first + count); // each byte a unit: made in one go, its room not cleared first
+    UnicodeString value;
+    if (kind == pkUnits) {
+        value.resize(count / 2);
+        std::memcpy(value.data(), bytes, count / 2 * 2);
+        return value;
+    }
+    // No byte sequence gives more units than it has bytes.
+    value.resize(count);
+    size_t length = size_t(Utf8Into(first, first + count, value.data()) - value.data());
+    value.resize(DecodeInto(value.data(), length, value.data()));
+    return value;
 }
 
 const UnicodeString& detail::TXMLText::Convert(const void* owner) const
@@ -459,22 +481,9 @@ const UnicodeString& detail::TXMLText::Convert(const void* owner) const
     if (current & Made)
         return *reinterpret_cast<const UnicodeString*>(current & ~(Made | Held));
     const char* head = reinterpret_cast<const char*>(current);
-    const auto kind = TPendingKind(head[0]);
     Cardinal count;
     std::memcpy(&count, head + 1, sizeof count);
-    const auto* bytes = reinterpret_cast<const Byte*>(head + PendingHead);
-    UnicodeString value;
-    if (kind == pkUnits) {
-        value.resize(count / 2);
-        std::memcpy(value.data(), bytes, count / 2 * 2);
-    } else if (kind == pkAscii)
-        value = UnicodeString(bytes, bytes + count); // each byte a unit: made in one go, its room not cleared first
-    else {
-        // No byte sequence gives more units than it has bytes.
-        value.resize(count);
-        size_t length = size_t(Utf8Into(bytes, bytes + count, value.data()) - value.data());
-        value.resize(DecodeInto(value.data(), length, value.data()));
-    }
+    UnicodeString value = Make(TPendingKind(head[0]), head + PendingHead, count);
     UnicodeString* made = owner ? XMLHoldText(owner, std::move(value)) : new UnicodeString(std::move(value));
     // Readers of one document on several threads may convert a value at once:
     // the first string stays, and every reader gets it.
@@ -584,11 +593,12 @@ Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, Integer level, TToken& tok
         FSeenAttributes = false;
         FSeenSpace = false;
         Integer end;
-        if (!SkimAttributes(token, end))
+        const bool plain = SkimAttributes(token, end);
+        if (!plain)
             end = ReadAttributes<false>(token);
         if (!FSeenAttributes)
             return end;
-        if (!FSeenSpace && LeaveAttributes(node, attributes, end == tkNone ? FData : token.Start))
+        if (!FSeenSpace && LeaveAttributes(node, attributes, end == tkNone ? FData : token.Start, plain))
             return end;
         FData = attributes;
         FDataLength = dataEnd - attributes;
@@ -719,11 +729,19 @@ bool TNUXTextXMLParser::SkimAttributes(TToken& token, Integer& end)
     return true;
 }
 
+namespace {
+// Beside the code page in the note of waiting attributes: their bytes are
+// name="value" pairs alone. Code pages take 16 bits.
+constexpr Cardinal PlainPairs = Cardinal(1) << 31;
+} // namespace
+
 // The bytes of a tag's attributes wait in the read's arena with the code
 // page they are in.
-bool TNUXTextXMLParser::LeaveAttributes(TNUXXMLNode* node, const char* first, const char* last)
+bool TNUXTextXMLParser::LeaveAttributes(TNUXXMLNode* node, const char* first, const char* last, bool plain)
 {
-    return node->LeaveAttributes(MakeAttributes, FCodePage, std::string_view(first, size_t(last - first)));
+    static constexpr detail::TXMLAttributeForm form{MakeAttributes, FindAttribute};
+    return node->LeaveAttributes(form, FCodePage | (plain ? PlainPairs : 0),
+                                 std::string_view(first, size_t(last - first)));
 }
 
 // `note`: the code page.
@@ -734,14 +752,48 @@ void TNUXTextXMLParser::MakeAttributes(TNUXXMLNode* node, Cardinal note, const c
     thread_local std::vector<TNUXXMLAttribute*> room;
     TNUXTextXMLParser parser(nullptr, detail::XMLLateNames());
     parser.FTagAttributes.swap(room);
-    parser.FCodePage = note;
-    parser.FUTF8 = note == CP_UTF8;
+    parser.FCodePage = note & ~PlainPairs;
+    parser.FUTF8 = parser.FCodePage == CP_UTF8;
     parser.FData = bytes;
     parser.FDataLength = NativeInt(count);
     TToken token;
     parser.ReadAttributes<true>(token);
     parser.AddTagAttributes(node);
     parser.FTagAttributes.swap(room);
+}
+
+// The pairs as ReadQuotedAttribute reads them, and the value as
+// TakeAttributeValue leaves it; a value of another code page beyond ASCII
+// is converted as the attributes are made.
+detail::TXMLLook TNUXTextXMLParser::FindAttribute(Cardinal note, const char* bytes, size_t count,
+                                                  std::string_view name, detail::TXMLWaitingValue& value)
+{
+    if (!(note & PlainPairs))
+        return detail::xlUnknown;
+    const char* last = bytes + count;
+    const char* p = bytes;
+    for (;;) {
+        // Most often one blank parts the pairs.
+        if (last - p > 1 && p[0] == ' ' && !InSet<' ', '\t', '\n', '\r'>(p[1]))
+            ++p;
+        else if ((p = SkipSpaces(p, last)) == last)
+            return detail::xlMissing;
+        const char* nameEnd = FindNameEnd(p + 1, last);
+        const char quote = nameEnd[1];
+        const char* text = nameEnd + 2;
+        bool special, ascii;
+        if (size_t(nameEnd - p) != name.size() || !SameAsciiText(std::string_view(p, name.size()), name)) {
+            p = quote == '"' ? FindQuoteEnd<'"', false>(text, last, special, ascii)
+                             : FindQuoteEnd<'\'', false>(text, last, special, ascii);
+            ++p; // the closing quote
+            continue;
+        }
+        p = quote == '"' ? FindQuoteEnd<'"'>(text, last, special, ascii) : FindQuoteEnd<'\''>(text, last, special, ascii);
+        if (!ascii && (note & ~PlainPairs) != CP_UTF8)
+            return detail::xlUnknown;
+        value = {text, size_t(p - text), ascii && !special ? detail::TXMLText::pkAscii : detail::TXMLText::pkText};
+        return detail::xlFound;
+    }
 }
 
 void TNUXTextXMLParser::AddTagAttributes(TNUXXMLNode* node)

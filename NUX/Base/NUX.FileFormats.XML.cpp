@@ -581,7 +581,7 @@ private:
 
 // What heads the bytes of waiting attributes.
 struct TPendingAttributesHead {
-    TXMLAttributeMaker Make;
+    const TXMLAttributeForm* Form;
     size_t Count;
     Cardinal Note;
 };
@@ -730,6 +730,27 @@ void FreeItems(TNUXObjectList<T>& list, TPrepare prepare)
 }
 
 } // namespace
+
+// --- TNUXXMLAttributeValue ---
+
+const UnicodeString& TNUXXMLAttributeValue::Get(UnicodeString& room) const
+{
+    if (FAttribute)
+        return FAttribute->Value();
+    room = FWaits ? detail::TXMLText::Make(FWaiting.Kind, FWaiting.Bytes, FWaiting.Count) : UnicodeString();
+    return room;
+}
+
+bool TNUXXMLAttributeValue::SameText(std::u16string_view text) const
+{
+    if (FAttribute)
+        return FAttribute->ValueSameText(text);
+    if (!FWaits)
+        return false;
+    if (FWaiting.Kind == detail::TXMLText::pkAscii)
+        return detail::TXMLText::SameAsciiText(text, FWaiting.Bytes, FWaiting.Count);
+    return ::SameText(detail::TXMLText::Make(FWaiting.Kind, FWaiting.Bytes, FWaiting.Count), text);
+}
 
 // --- TNUXXMLAttributes ---
 
@@ -1040,7 +1061,7 @@ TNUXXMLNode* TNUXXMLNode::AddRead()
     return child;
 }
 
-bool TNUXXMLNode::LeaveAttributes(detail::TXMLAttributeMaker make, Cardinal note, std::string_view bytes)
+bool TNUXXMLNode::LeaveAttributes(const detail::TXMLAttributeForm& form, Cardinal note, std::string_view bytes)
 {
     constexpr size_t head = sizeof(detail::TPendingAttributesHead);
     char* record = detail::XMLAllocateBytesFor(this, head + bytes.size());
@@ -1048,7 +1069,8 @@ bool TNUXXMLNode::LeaveAttributes(detail::TXMLAttributeMaker make, Cardinal note
         return false;
     // Field by field: a head built whole on the stack first stalls the copy.
     const size_t count = bytes.size();
-    std::memcpy(record + offsetof(detail::TPendingAttributesHead, Make), &make, sizeof make);
+    const detail::TXMLAttributeForm* made = &form;
+    std::memcpy(record + offsetof(detail::TPendingAttributesHead, Form), &made, sizeof made);
     std::memcpy(record + offsetof(detail::TPendingAttributesHead, Count), &count, sizeof count);
     std::memcpy(record + offsetof(detail::TPendingAttributesHead, Note), &note, sizeof note);
     std::memcpy(record + head, bytes.data(), bytes.size());
@@ -1068,12 +1090,29 @@ void TNUXXMLNode::MakePendingAttributes() const
     std::memcpy(&head, record, sizeof head);
     detail::TXMLLateScope scope(detail::XMLArenaOf(this));
     try {
-        head.Make(const_cast<TNUXXMLNode*>(this), head.Note, record + sizeof head, head.Count);
+        head.Form->Make(const_cast<TNUXXMLNode*>(this), head.Note, record + sizeof head, head.Count);
     } catch (...) {
         FPendingAttributes.store(nullptr, std::memory_order_release); // keeps those made
         throw;
     }
     FPendingAttributes.store(nullptr, std::memory_order_release);
+}
+
+TNUXXMLAttributeValue TNUXXMLNode::AttributeValue(std::string_view name) const
+{
+    TNUXXMLAttributeValue value;
+    if (const char* record = FPendingAttributes.load(std::memory_order_acquire)) {
+        // The bytes stay with the arena once the attributes are made.
+        detail::TPendingAttributesHead head;
+        std::memcpy(&head, record, sizeof head);
+        switch (head.Form->Find(head.Note, record + sizeof head, head.Count, name, value.FWaiting)) {
+        case detail::xlFound: value.FWaits = true; return value;
+        case detail::xlMissing: return value;
+        case detail::xlUnknown: break;
+        }
+    }
+    value.FAttribute = Attributes()->Find(name);
+    return value;
 }
 
 void TNUXXMLNode::Append(TNUXXMLNode* child)

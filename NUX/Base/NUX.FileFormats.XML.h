@@ -137,10 +137,6 @@ private:
 
 class TXMLNameCache;
 
-// Makes the attributes of `node` that a reader left as `count` bytes, with
-// what it noted beside them.
-using TXMLAttributeMaker = void (*)(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count);
-
 // A name of the model: one string that the readers share among the objects
 // of a read, or (tagged) the object's own. A node or attribute a reader made
 // is marked: the strings it takes later belong to its arena, which frees them
@@ -169,9 +165,6 @@ public:
 private:
     friend class TXMLNameCache;
 
-// Makes the attributes of `node` that a reader left as `count` bytes, with
-// what it noted beside them.
-using TXMLAttributeMaker = void (*)(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count);
     static constexpr uintptr_t Owned = 1; // the object's own, freed with it
     static constexpr uintptr_t Held = 2;  // the object's own, freed with its arena
     static constexpr uintptr_t Read = 4;  // of an attribute a reader made
@@ -257,6 +250,10 @@ public:
     // False when `owner` is not of the arena that is reading, so that the
     // bytes could not live as long as it does.
     bool SetPending(const void* owner, const char* bytes, size_t count, TPendingKind kind);
+    // The value of `count` waiting bytes of the kind.
+    static UnicodeString Make(TPendingKind kind, const char* bytes, size_t count);
+    // SameText of `text` and the value of `count` waiting ASCII bytes.
+    static bool SameAsciiText(std::u16string_view text, const char* bytes, size_t count);
 
 private:
     // Pending bytes are at even addresses; a made string is tagged Made, and
@@ -272,6 +269,23 @@ private:
     void FreeMade() noexcept;
 
     mutable std::atomic<uintptr_t> FValue{0};
+};
+
+// Where the value of an attribute that waits among its tag's bytes is.
+struct TXMLWaitingValue {
+    const char* Bytes = nullptr;
+    size_t Count = 0;
+    TXMLText::TPendingKind Kind = TXMLText::pkAscii;
+};
+enum TXMLLook : Byte { xlFound, xlMissing, xlUnknown };
+
+// How a reader's form makes, or looks into, the attributes of a node that it
+// left as `count` bytes, with what it noted beside them.
+struct TXMLAttributeForm {
+    void (*Make)(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count);
+    // Where the first attribute of the name waits; xlUnknown when only making
+    // the attributes tells.
+    TXMLLook (*Find)(Cardinal note, const char* bytes, size_t count, std::string_view name, TXMLWaitingValue& value);
 };
 } // namespace detail
 
@@ -307,6 +321,26 @@ private:
     friend class TNUXTextXMLParser;
     detail::TXMLName FName;
     detail::TXMLText FValue;
+};
+
+// The value of a node's attribute as the node holds it: the attribute's own,
+// or the bytes its read left while the node's attributes wait as theirs.
+// Valid while the node's attributes stay as they are.
+class TNUXXMLAttributeValue {
+public:
+    // Whether the node has the attribute.
+    explicit operator bool() const { return FAttribute || FWaits; }
+    // The attribute's value, made into `room` when it waits; an empty `room`
+    // when there is none.
+    const UnicodeString& Get(UnicodeString& room) const;
+    // SameText(value, text); false when there is none.
+    bool SameText(std::u16string_view text) const;
+
+private:
+    friend class TNUXXMLNode;
+    const TNUXXMLAttribute* FAttribute = nullptr;
+    detail::TXMLWaitingValue FWaiting;
+    bool FWaits = false;
 };
 
 // The ordered attributes of one node. Typed values are stored as text:
@@ -482,6 +516,10 @@ public:
         MakeAttributes();
         return &FAttributes;
     }
+    // The first attribute of the name, looked for where the attributes wait
+    // when they do, so that asking for a value or two of a node read does
+    // not make all of its attributes.
+    TNUXXMLAttributeValue AttributeValue(std::string_view name) const;
     const TNUXXMLAttributes* Attributes() const
     {
         MakeAttributes();
@@ -567,7 +605,7 @@ private:
     void MakePendingAttributes() const;
     // Copies the bytes that `make` turns into the attributes; false when the
     // node is not of the arena that is reading.
-    bool LeaveAttributes(detail::TXMLAttributeMaker make, Cardinal note, std::string_view bytes);
+    bool LeaveAttributes(const detail::TXMLAttributeForm& form, Cardinal note, std::string_view bytes);
     // A node a reader has just made: it, its strings and its attributes are
     // the read's.
     void TakeRead();
@@ -753,8 +791,11 @@ private:
     // The look of ReadAttributes<false> at a tag of name="value" pairs alone,
     // in one pass; false, with nothing read, for any other tag.
     bool SkimAttributes(TToken& token, Integer& end);
-    bool LeaveAttributes(TNUXXMLNode* node, const char* first, const char* last);
+    // `plain`: the bytes are name="value" pairs alone, as SkimAttributes saw them.
+    bool LeaveAttributes(TNUXXMLNode* node, const char* first, const char* last, bool plain);
     static void MakeAttributes(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count);
+    static detail::TXMLLook FindAttribute(Cardinal note, const char* bytes, size_t count, std::string_view name,
+                                          detail::TXMLWaitingValue& value);
     void TakeValue(TNUXXMLNode* node, const char* first, const char* last);
     bool TakePlainValue(TNUXXMLNode* node, const char* first, const char* last);
     void DecodeValue(const char* first, const char* last, UnicodeString& value);
@@ -801,6 +842,8 @@ private:
     void ReadAttributes(TNUXXMLNode* node, Integer count);
     bool LeaveAttributes(TNUXXMLNode* node, Integer count);
     static void MakeAttributes(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count);
+    static detail::TXMLLook FindAttribute(Cardinal note, const char* bytes, size_t count, std::string_view name,
+                                          detail::TXMLWaitingValue& value);
 
     TNUXXMLDocument* FDocument;
     const Byte* FData = nullptr;
