@@ -45,6 +45,13 @@ bool IsComponentProperty(const TPropInfo* AProperty)
     return AProperty->IsWritable() && cls && cls->InheritsFrom(TComponent::StaticClass());
 }
 
+// `room`: where a waiting value is made, kept from one value to the next.
+void LoadValue(TObject* AObject, const TPropInfo* AProperty, const TNUXXMLAttributeValue& AValue,
+               UnicodeString& room)
+{
+    TRTTI::SetPropValue(AObject, AProperty, AValue.Get(room));
+}
+
 void ApplyColorSchemaTo(TObject* AObject, const TNUXColorSchema& ASchema)
 {
     TComPtr<INUXColorSchema> target;
@@ -95,27 +102,40 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
         // A class's property names differ in any case, so a child names one
         // property at most; children come mostly in the properties' order,
         // so the scan starts behind the property the last child named.
-        std::vector<TNUXXMLNode*> nodes(properties.size());
+        // A node's "name" and "value" are looked at where they wait, in one
+        // look: its attributes are only made when asked for.
+        struct TStored {
+            TNUXXMLNode* Node = nullptr;
+            TNUXXMLAttributeValue Value;
+        };
+        static constexpr std::string_view names[] = {SName, SPropertyValue};
+        std::vector<TStored> stored(properties.size());
         size_t next = 0;
-        // The node's "name" and "value" are looked at where they wait: its
-        // attributes are only made when asked for.
         for (Integer i = 0; i < ANode->Count(); ++i) {
             TNUXXMLNode* child = ANode->Nodes(i);
-            const TNUXXMLAttributeValue name = child->AttributeValue(SName);
-            for (size_t k = 0; k < properties.size(); ++k) {
-                const size_t p = (next + k) % properties.size();
+            TNUXXMLAttributeValue found[std::size(names)];
+            child->AttributeValues(names, found);
+            const TNUXXMLAttributeValue& name = found[0];
+            const size_t count = properties.size();
+            for (size_t k = 0, p = next; k < count; ++k, p = p + 1 < count ? p + 1 : 0) {
                 const std::u16string_view propertyName = properties[p]->Name;
                 if (name ? name.SameText(propertyName) : propertyName.empty()) {
-                    if (!nodes[p])
-                        nodes[p] = child;
-                    next = p + 1;
+                    if (!stored[p].Node)
+                        stored[p] = {child, found[1]};
+                    next = p + 1 < count ? p + 1 : 0;
                     break;
                 }
             }
         }
-        for (size_t p = 0; p < properties.size(); ++p)
-            if (nodes[p] && !IsEvent(properties[p]))
-                LoadObjectProperty(AObject, nodes[p], properties[p]);
+        UnicodeString room;
+        for (size_t p = 0; p < properties.size(); ++p) {
+            if (!stored[p].Node || IsEvent(properties[p]))
+                continue;
+            if (IsObject(properties[p]))
+                LoadObjectProperty(AObject, stored[p].Node, properties[p]);
+            else
+                LoadValue(AObject, properties[p], stored[p].Value, room);
+        }
     }
     if (notify)
         notify->SchemaNotify(1);
@@ -125,7 +145,7 @@ void TPYXSchema::LoadObjectProperty(TObject* AObject, TNUXXMLNode* ANode, const 
 {
     if (!IsObject(AProperty)) {
         UnicodeString room;
-        TRTTI::SetPropValue(AObject, AProperty, ANode->AttributeValue(SPropertyValue).Get(room));
+        LoadValue(AObject, AProperty, ANode->AttributeValue(SPropertyValue), room);
         return;
     }
     TObject* value = GetObjectProp(AObject, AProperty);

@@ -327,6 +327,17 @@ template <char Quote, bool Look = true>
     return p;
 }
 
+// SameAsciiText, inline for the short names of attributes.
+inline bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && UpperAscii(char16_t(Byte(a[i]))) != UpperAscii(char16_t(Byte(b[i]))))
+            return false;
+    return true;
+}
+
 // Converts UTF-8 into `out` as Utf8ToString does: each malformed sequence
 // (overlong, a surrogate, past U+10FFFF, cut short) gives one U+FFFD and its
 // continuation bytes are skipped. Returns the end of what it wrote.
@@ -457,22 +468,26 @@ bool detail::TXMLText::SameAsciiText(std::u16string_view text, const char* bytes
            });
 }
 
-UnicodeString detail::TXMLText::Make(TPendingKind kind, const char* bytes, size_t count)
+void detail::TXMLText::Make(TPendingKind kind, const char* bytes, size_t count, UnicodeString& value)
 {
     const auto* first = reinterpret_cast<const Byte*>(bytes);
-    if (kind == pkAscii)
-        return UnicodeString(first, first + count); // each byte a unit: made in one go, its room not cleared first
-    UnicodeString value;
+    if (kind == pkAscii) {
+        if (value.capacity() >= count) {
+            value.resize(count);
+            std::copy(first, first + count, value.begin());
+        } else
+            value = UnicodeString(first, first + count); // each byte a unit: made in one go, its room not cleared first
+        return;
+    }
     if (kind == pkUnits) {
         value.resize(count / 2);
         std::memcpy(value.data(), bytes, count / 2 * 2);
-        return value;
+        return;
     }
     // No byte sequence gives more units than it has bytes.
     value.resize(count);
     size_t length = size_t(Utf8Into(first, first + count, value.data()) - value.data());
     value.resize(DecodeInto(value.data(), length, value.data()));
-    return value;
 }
 
 const UnicodeString& detail::TXMLText::Convert(const void* owner) const
@@ -483,7 +498,8 @@ const UnicodeString& detail::TXMLText::Convert(const void* owner) const
     const char* head = reinterpret_cast<const char*>(current);
     Cardinal count;
     std::memcpy(&count, head + 1, sizeof count);
-    UnicodeString value = Make(TPendingKind(head[0]), head + PendingHead, count);
+    UnicodeString value;
+    Make(TPendingKind(head[0]), head + PendingHead, count, value);
     UnicodeString* made = owner ? XMLHoldText(owner, std::move(value)) : new UnicodeString(std::move(value));
     // Readers of one document on several threads may convert a value at once:
     // the first string stays, and every reader gets it.
@@ -739,7 +755,7 @@ constexpr Cardinal PlainPairs = Cardinal(1) << 31;
 // page they are in.
 bool TNUXTextXMLParser::LeaveAttributes(TNUXXMLNode* node, const char* first, const char* last, bool plain)
 {
-    static constexpr detail::TXMLAttributeForm form{MakeAttributes, FindAttribute};
+    static constexpr detail::TXMLAttributeForm form{MakeAttributes, FindAttributes};
     return node->LeaveAttributes(form, FCodePage | (plain ? PlainPairs : 0),
                                  std::string_view(first, size_t(last - first)));
 }
@@ -762,38 +778,40 @@ void TNUXTextXMLParser::MakeAttributes(TNUXXMLNode* node, Cardinal note, const c
     parser.FTagAttributes.swap(room);
 }
 
-// The pairs as ReadQuotedAttribute reads them, and the value as
-// TakeAttributeValue leaves it; a value of another code page beyond ASCII
+// The pairs as ReadQuotedAttribute reads them, and the values as
+// TakeAttributeValue leaves them; a value of another code page beyond ASCII
 // is converted as the attributes are made.
-detail::TXMLLook TNUXTextXMLParser::FindAttribute(Cardinal note, const char* bytes, size_t count,
-                                                  std::string_view name, detail::TXMLWaitingValue& value)
+bool TNUXTextXMLParser::FindAttributes(Cardinal note, const char* bytes, size_t count,
+                                       std::span<const std::string_view> names, std::span<TNUXXMLAttributeValue> values)
 {
     if (!(note & PlainPairs))
-        return detail::xlUnknown;
+        return false;
+    const bool utf8 = (note & ~PlainPairs) == CP_UTF8;
     const char* last = bytes + count;
     const char* p = bytes;
-    for (;;) {
+    for (size_t left = names.size(); left > 0;) {
         // Most often one blank parts the pairs.
         if (last - p > 1 && p[0] == ' ' && !InSet<' ', '\t', '\n', '\r'>(p[1]))
             ++p;
         else if ((p = SkipSpaces(p, last)) == last)
-            return detail::xlMissing;
+            break;
         const char* nameEnd = FindNameEnd(p + 1, last);
-        const char quote = nameEnd[1];
+        const std::string_view name(p, size_t(nameEnd - p));
         const char* text = nameEnd + 2;
         bool special, ascii;
-        if (size_t(nameEnd - p) != name.size() || !SameAsciiText(std::string_view(p, name.size()), name)) {
-            p = quote == '"' ? FindQuoteEnd<'"', false>(text, last, special, ascii)
-                             : FindQuoteEnd<'\'', false>(text, last, special, ascii);
-            ++p; // the closing quote
-            continue;
-        }
-        p = quote == '"' ? FindQuoteEnd<'"'>(text, last, special, ascii) : FindQuoteEnd<'\''>(text, last, special, ascii);
-        if (!ascii && (note & ~PlainPairs) != CP_UTF8)
-            return detail::xlUnknown;
-        value = {text, size_t(p - text), ascii && !special ? detail::TXMLText::pkAscii : detail::TXMLText::pkText};
-        return detail::xlFound;
+        p = nameEnd[1] == '"' ? FindQuoteEnd<'"'>(text, last, special, ascii)
+                              : FindQuoteEnd<'\''>(text, last, special, ascii);
+        for (size_t i = 0; i < names.size(); ++i)
+            if (!values[i] && SameName(name, names[i])) {
+                if (!ascii && !utf8)
+                    return false;
+                values[i].Wait(text, size_t(p - text),
+                               ascii && !special ? detail::TXMLText::pkAscii : detail::TXMLText::pkText);
+                --left;
+            }
+        ++p; // the closing quote
     }
+    return true;
 }
 
 void TNUXTextXMLParser::AddTagAttributes(TNUXXMLNode* node)

@@ -737,7 +737,10 @@ const UnicodeString& TNUXXMLAttributeValue::Get(UnicodeString& room) const
 {
     if (FAttribute)
         return FAttribute->Value();
-    room = FWaits ? detail::TXMLText::Make(FWaiting.Kind, FWaiting.Bytes, FWaiting.Count) : UnicodeString();
+    if (FWaits)
+        detail::TXMLText::Make(FKind, FBytes, FCount, room);
+    else
+        room.clear();
     return room;
 }
 
@@ -747,9 +750,11 @@ bool TNUXXMLAttributeValue::SameText(std::u16string_view text) const
         return FAttribute->ValueSameText(text);
     if (!FWaits)
         return false;
-    if (FWaiting.Kind == detail::TXMLText::pkAscii)
-        return detail::TXMLText::SameAsciiText(text, FWaiting.Bytes, FWaiting.Count);
-    return ::SameText(detail::TXMLText::Make(FWaiting.Kind, FWaiting.Bytes, FWaiting.Count), text);
+    if (FKind == detail::TXMLText::pkAscii)
+        return detail::TXMLText::SameAsciiText(text, FBytes, FCount);
+    UnicodeString value;
+    detail::TXMLText::Make(FKind, FBytes, FCount, value);
+    return ::SameText(value, text);
 }
 
 // --- TNUXXMLAttributes ---
@@ -1098,21 +1103,20 @@ void TNUXXMLNode::MakePendingAttributes() const
     FPendingAttributes.store(nullptr, std::memory_order_release);
 }
 
-TNUXXMLAttributeValue TNUXXMLNode::AttributeValue(std::string_view name) const
+void TNUXXMLNode::AttributeValues(std::span<const std::string_view> names, std::span<TNUXXMLAttributeValue> values) const
 {
-    TNUXXMLAttributeValue value;
+    std::fill(values.begin(), values.end(), TNUXXMLAttributeValue());
     if (const char* record = FPendingAttributes.load(std::memory_order_acquire)) {
         // The bytes stay with the arena once the attributes are made.
         detail::TPendingAttributesHead head;
         std::memcpy(&head, record, sizeof head);
-        switch (head.Form->Find(head.Note, record + sizeof head, head.Count, name, value.FWaiting)) {
-        case detail::xlFound: value.FWaits = true; return value;
-        case detail::xlMissing: return value;
-        case detail::xlUnknown: break;
-        }
+        if (head.Form->Find(head.Note, record + sizeof head, head.Count, names, values))
+            return;
+        std::fill(values.begin(), values.end(), TNUXXMLAttributeValue());
     }
-    value.FAttribute = Attributes()->Find(name);
-    return value;
+    const TNUXXMLAttributes* attributes = Attributes();
+    for (size_t i = 0; i < names.size(); ++i)
+        values[i].FAttribute = attributes->Find(names[i]);
 }
 
 void TNUXXMLNode::Append(TNUXXMLNode* child)

@@ -64,6 +64,7 @@ enum TNUXXMLCodeFormattingSetting : Byte { cfsLevelIndents, cfsEachNodeFromNewLi
 using TNUXXMLCodeFormattingSettings = TSet<TNUXXMLCodeFormattingSetting>;
 
 class TNUXXMLNode;
+class TNUXXMLAttributeValue;
 using TNUXXMLNodeEnumProc = std::function<void(TNUXXMLNode* node)>;
 using TNUXXMLNodeFindProc = std::function<bool(TNUXXMLNode* node)>;
 // <0, 0 or >0 as the first node sorts before, with or after the second.
@@ -250,8 +251,9 @@ public:
     // False when `owner` is not of the arena that is reading, so that the
     // bytes could not live as long as it does.
     bool SetPending(const void* owner, const char* bytes, size_t count, TPendingKind kind);
-    // The value of `count` waiting bytes of the kind.
-    static UnicodeString Make(TPendingKind kind, const char* bytes, size_t count);
+    // The value of `count` waiting bytes of the kind, made into `value`,
+    // whose room it keeps when it can.
+    static void Make(TPendingKind kind, const char* bytes, size_t count, UnicodeString& value);
     // SameText of `text` and the value of `count` waiting ASCII bytes.
     static bool SameAsciiText(std::u16string_view text, const char* bytes, size_t count);
 
@@ -271,21 +273,14 @@ private:
     mutable std::atomic<uintptr_t> FValue{0};
 };
 
-// Where the value of an attribute that waits among its tag's bytes is.
-struct TXMLWaitingValue {
-    const char* Bytes = nullptr;
-    size_t Count = 0;
-    TXMLText::TPendingKind Kind = TXMLText::pkAscii;
-};
-enum TXMLLook : Byte { xlFound, xlMissing, xlUnknown };
-
 // How a reader's form makes, or looks into, the attributes of a node that it
 // left as `count` bytes, with what it noted beside them.
 struct TXMLAttributeForm {
     void (*Make)(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count);
-    // Where the first attribute of the name waits; xlUnknown when only making
-    // the attributes tells.
-    TXMLLook (*Find)(Cardinal note, const char* bytes, size_t count, std::string_view name, TXMLWaitingValue& value);
+    // Where the first attribute of each name waits, in one look; false, with
+    // the values untouched, when only making the attributes tells.
+    bool (*Find)(Cardinal note, const char* bytes, size_t count, std::span<const std::string_view> names,
+                 std::span<TNUXXMLAttributeValue> values);
 };
 } // namespace detail
 
@@ -330,16 +325,27 @@ class TNUXXMLAttributeValue {
 public:
     // Whether the node has the attribute.
     explicit operator bool() const { return FAttribute || FWaits; }
-    // The attribute's value, made into `room` when it waits; an empty `room`
-    // when there is none.
+    // The attribute's value, made into `room` when it waits (in the room the
+    // string has); an empty `room` when there is none.
     const UnicodeString& Get(UnicodeString& room) const;
     // SameText(value, text); false when there is none.
     bool SameText(std::u16string_view text) const;
 
 private:
     friend class TNUXXMLNode;
+    friend class TNUXBinaryXMLParser;
+    friend class TNUXTextXMLParser;
+    void Wait(const char* bytes, size_t count, detail::TXMLText::TPendingKind kind)
+    {
+        FBytes = bytes;
+        FCount = count;
+        FKind = kind;
+        FWaits = true;
+    }
     const TNUXXMLAttribute* FAttribute = nullptr;
-    detail::TXMLWaitingValue FWaiting;
+    const char* FBytes = nullptr;
+    size_t FCount = 0;
+    detail::TXMLText::TPendingKind FKind = detail::TXMLText::pkAscii;
     bool FWaits = false;
 };
 
@@ -516,10 +522,16 @@ public:
         MakeAttributes();
         return &FAttributes;
     }
-    // The first attribute of the name, looked for where the attributes wait
-    // when they do, so that asking for a value or two of a node read does
-    // not make all of its attributes.
-    TNUXXMLAttributeValue AttributeValue(std::string_view name) const;
+    // The first attribute of each name, looked for where the attributes wait
+    // when they do, in one look, so that asking for a value or two of a node
+    // read does not make all of its attributes. As many values as names.
+    void AttributeValues(std::span<const std::string_view> names, std::span<TNUXXMLAttributeValue> values) const;
+    TNUXXMLAttributeValue AttributeValue(std::string_view name) const
+    {
+        TNUXXMLAttributeValue value;
+        AttributeValues({&name, 1}, {&value, 1});
+        return value;
+    }
     const TNUXXMLAttributes* Attributes() const
     {
         MakeAttributes();
@@ -794,8 +806,8 @@ private:
     // `plain`: the bytes are name="value" pairs alone, as SkimAttributes saw them.
     bool LeaveAttributes(TNUXXMLNode* node, const char* first, const char* last, bool plain);
     static void MakeAttributes(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count);
-    static detail::TXMLLook FindAttribute(Cardinal note, const char* bytes, size_t count, std::string_view name,
-                                          detail::TXMLWaitingValue& value);
+    static bool FindAttributes(Cardinal note, const char* bytes, size_t count, std::span<const std::string_view> names,
+                               std::span<TNUXXMLAttributeValue> values);
     void TakeValue(TNUXXMLNode* node, const char* first, const char* last);
     bool TakePlainValue(TNUXXMLNode* node, const char* first, const char* last);
     void DecodeValue(const char* first, const char* last, UnicodeString& value);
@@ -842,8 +854,8 @@ private:
     void ReadAttributes(TNUXXMLNode* node, Integer count);
     bool LeaveAttributes(TNUXXMLNode* node, Integer count);
     static void MakeAttributes(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count);
-    static detail::TXMLLook FindAttribute(Cardinal note, const char* bytes, size_t count, std::string_view name,
-                                          detail::TXMLWaitingValue& value);
+    static bool FindAttributes(Cardinal note, const char* bytes, size_t count, std::span<const std::string_view> names,
+                               std::span<TNUXXMLAttributeValue> values);
 
     TNUXXMLDocument* FDocument;
     const Byte* FData = nullptr;

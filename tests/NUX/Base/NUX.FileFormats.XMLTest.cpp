@@ -543,16 +543,19 @@ TEST(NUXXMLDocumentTest, AttributeValuesLookedForWhereTheyWaitAreThoseMade)
     const std::vector<std::string_view> names = {"name", "value", "Name", "other", "missing", ""};
     const std::vector<std::u16string_view> texts = {u"caption", u"X", u"", u"A<", u"caf\u00E9", u"CAF\u00C9", u"v"};
     auto check = [&](const TNUXXMLNode* looked, const TNUXXMLNode* made, const std::string& where) {
-        for (std::string_view name : names) {
-            const TNUXXMLAttributeValue value = looked->AttributeValue(name);
-            const TNUXXMLAttribute* attr = made->Attributes()->Find(name);
-            ASSERT_EQ(bool(value), attr != nullptr) << where << " " << name;
-            UnicodeString room;
-            EXPECT_EQ(value.Get(room), attr ? attr->Value() : UnicodeString()) << where << " " << name;
-            for (std::u16string_view text : texts)
-                EXPECT_EQ(value.SameText(text), attr && SameText(attr->Value(), text))
-                    << where << " " << name << " " << StringToUtf8(UnicodeString(text));
-        }
+        // One name at a time, and all of them in one look.
+        std::vector<TNUXXMLAttributeValue> all(names.size());
+        looked->AttributeValues(names, all);
+        for (size_t i = 0; i < names.size(); ++i)
+            for (const TNUXXMLAttributeValue& value : {looked->AttributeValue(names[i]), all[i]}) {
+                const TNUXXMLAttribute* attr = made->Attributes()->Find(names[i]);
+                ASSERT_EQ(bool(value), attr != nullptr) << where << " " << names[i];
+                UnicodeString room;
+                EXPECT_EQ(value.Get(room), attr ? attr->Value() : UnicodeString()) << where << " " << names[i];
+                for (std::u16string_view text : texts)
+                    EXPECT_EQ(value.SameText(text), attr && SameText(attr->Value(), text))
+                        << where << " " << names[i] << " " << StringToUtf8(UnicodeString(text));
+            }
     };
     for (const std::string& tag : tags) {
         TNUXXMLDocument looked, made;
