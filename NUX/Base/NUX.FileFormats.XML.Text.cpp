@@ -1,6 +1,7 @@
 // The text form: escaping, the tolerant byte-level reader and the writer.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -332,10 +333,59 @@ inline bool SameName(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
+    // Mostly the very bytes: two words that may overlap tell it at once.
+    if (a.size() >= 4 && a.size() <= 8) {
+        uint32_t a1, a2, b1, b2;
+        std::memcpy(&a1, a.data(), 4);
+        std::memcpy(&a2, a.data() + a.size() - 4, 4);
+        std::memcpy(&b1, b.data(), 4);
+        std::memcpy(&b2, b.data() + b.size() - 4, 4);
+        if (((a1 ^ b1) | (a2 ^ b2)) == 0)
+            return true;
+    }
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i] != b[i] && UpperAscii(char16_t(Byte(a[i]))) != UpperAscii(char16_t(Byte(b[i]))))
             return false;
     return true;
+}
+
+// The bytes of waiting attributes, whose record's head before them may be
+// read, are looked at 16 at a time to their end: fewer left are loaded with
+// the bytes before them, which the masks drop.
+#if defined(__SSE2__)
+// The 16 bytes from `p`, or the 16 that end at `end`, `skip` of them before `p`.
+inline __m128i LoadWaiting(const char* p, const char* end, unsigned& skip)
+{
+    skip = end - p < 16 ? unsigned(16 - (end - p)) : 0;
+    return Load16(p - skip);
+}
+#endif
+
+// In plain pairs a name ends at the "=" before its value.
+inline const char* FindWaitingNameEnd(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    unsigned skip;
+    if (const unsigned equals = MatchMask<'='>(LoadWaiting(p, end, skip)) >> skip)
+        return p + __builtin_ctz(equals);
+#endif
+    return FindNameEnd(p, end);
+}
+
+template <char Quote>
+inline const char* FindWaitingQuoteEnd(const char* p, const char* end, bool& special, bool& ascii)
+{
+#if defined(__SSE2__)
+    unsigned skip;
+    const __m128i v = LoadWaiting(p, end, skip);
+    if (const unsigned stop = MatchMask<Quote, '<'>(v) >> skip; stop || skip) {
+        const unsigned before = stop ? (stop & (0u - stop)) - 1 : 0xFFFFu >> skip;
+        special = ((MatchMask<'&', ']'>(v) >> skip) & before) != 0;
+        ascii = ((unsigned(_mm_movemask_epi8(v)) >> skip) & before) == 0;
+        return stop ? p + __builtin_ctz(stop) : end;
+    }
+#endif
+    return FindQuoteEnd<Quote>(p, end, special, ascii);
 }
 
 // Converts UTF-8 into `out` as Utf8ToString does: each malformed sequence
@@ -459,13 +509,6 @@ bool detail::TXMLText::SameText(std::u16string_view text, const void* owner) con
     Cardinal count;
     std::memcpy(&count, head + 1, sizeof count);
     return SameAsciiText(text, head + PendingHead, count);
-}
-
-bool detail::TXMLText::SameAsciiText(std::u16string_view text, const char* bytes, size_t count)
-{
-    return count == text.size() && std::equal(text.begin(), text.end(), bytes, [](char16_t a, char b) {
-               return UpperAscii(a) == UpperAscii(char16_t(Byte(b)));
-           });
 }
 
 void detail::TXMLText::Make(TPendingKind kind, const char* bytes, size_t count, UnicodeString& value)
@@ -795,12 +838,12 @@ bool TNUXTextXMLParser::FindAttributes(Cardinal note, const char* bytes, size_t 
             ++p;
         else if ((p = SkipSpaces(p, last)) == last)
             break;
-        const char* nameEnd = FindNameEnd(p + 1, last);
+        const char* nameEnd = FindWaitingNameEnd(p + 1, last);
         const std::string_view name(p, size_t(nameEnd - p));
         const char* text = nameEnd + 2;
         bool special, ascii;
-        p = nameEnd[1] == '"' ? FindQuoteEnd<'"'>(text, last, special, ascii)
-                              : FindQuoteEnd<'\''>(text, last, special, ascii);
+        p = nameEnd[1] == '"' ? FindWaitingQuoteEnd<'"'>(text, last, special, ascii)
+                              : FindWaitingQuoteEnd<'\''>(text, last, special, ascii);
         for (size_t i = 0; i < names.size(); ++i)
             if (!values[i] && SameName(name, names[i])) {
                 if (!ascii && !utf8)

@@ -585,6 +585,7 @@ struct TPendingAttributesHead {
     size_t Count;
     Cardinal Note;
 };
+static_assert(sizeof(TPendingAttributesHead) >= 16);
 } // namespace
 
 } // namespace detail

@@ -33,6 +33,7 @@
 #include "platform/classes/Stream.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Set.h"
+#include "platform/rtl/StringUtils.h"
 #include "platform/rtl/System.h"
 #include "platform/rtl/Types.h"
 #include "platform/rtl/Variant.h"
@@ -255,7 +256,15 @@ public:
     // whose room it keeps when it can.
     static void Make(TPendingKind kind, const char* bytes, size_t count, UnicodeString& value);
     // SameText of `text` and the value of `count` waiting ASCII bytes.
-    static bool SameAsciiText(std::u16string_view text, const char* bytes, size_t count);
+    static bool SameAsciiText(std::u16string_view text, const char* bytes, size_t count)
+    {
+        if (count != text.size())
+            return false;
+        for (size_t i = 0; i < count; ++i)
+            if (UpperAscii(text[i]) != UpperAscii(char16_t(Byte(bytes[i]))))
+                return false;
+        return true;
+    }
 
 private:
     // Pending bytes are at even addresses; a made string is tagged Made, and
@@ -274,7 +283,8 @@ private:
 };
 
 // How a reader's form makes, or looks into, the attributes of a node that it
-// left as `count` bytes, with what it noted beside them.
+// left as `count` bytes, with what it noted beside them. The 16 bytes before
+// them, their record's head, may be read.
 struct TXMLAttributeForm {
     void (*Make)(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count);
     // Where the first attribute of each name waits, in one look; false, with
