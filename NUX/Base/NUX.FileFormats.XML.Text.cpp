@@ -366,7 +366,8 @@ inline const char* FindWaitingNameEnd(const char* p, const char* end)
 {
 #if defined(__SSE2__)
     unsigned skip;
-    if (const unsigned equals = MatchMask<'='>(LoadWaiting(p, end, skip)) >> skip)
+    const __m128i v = LoadWaiting(p, end, skip);
+    if (const unsigned equals = MatchMask<'='>(v) >> skip)
         return p + __builtin_ctz(equals);
 #endif
     return FindNameEnd(p, end);
