@@ -361,14 +361,20 @@ inline __m128i LoadWaiting(const char* p, const char* end, unsigned& skip)
 }
 #endif
 
-// In plain pairs a name ends at the "=" before its value.
+// FindNameEnd: of a name's bytes only digits and a few signs are at most
+// '>', as every byte that ends one is.
 inline const char* FindWaitingNameEnd(const char* p, const char* end)
 {
 #if defined(__SSE2__)
     unsigned skip;
     const __m128i v = LoadWaiting(p, end, skip);
-    if (const unsigned equals = MatchMask<'='>(v) >> skip)
-        return p + __builtin_ctz(equals);
+    const __m128i top = _mm_set1_epi8('>');
+    for (unsigned low = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v))) >> skip; low;
+         low &= low - 1)
+        if (InSet<' ', '\t', '\n', '\r', '/', '<', '=', '>'>(p[__builtin_ctz(low)]))
+            return p + __builtin_ctz(low);
+    if (skip)
+        return end;
 #endif
     return FindNameEnd(p, end);
 }
@@ -653,12 +659,11 @@ Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, Integer level, TToken& tok
         FSeenAttributes = false;
         FSeenSpace = false;
         Integer end;
-        const bool plain = SkimAttributes(token, end);
-        if (!plain)
+        if (!SkimAttributes(token, end))
             end = ReadAttributes<false>(token);
         if (!FSeenAttributes)
             return end;
-        if (!FSeenSpace && LeaveAttributes(node, attributes, end == tkNone ? FData : token.Start, plain))
+        if (!FSeenSpace && LeaveAttributes(node, attributes, end == tkNone ? FData : token.Start))
             return end;
         FData = attributes;
         FDataLength = dataEnd - attributes;
@@ -789,19 +794,12 @@ bool TNUXTextXMLParser::SkimAttributes(TToken& token, Integer& end)
     return true;
 }
 
-namespace {
-// Beside the code page in the note of waiting attributes: their bytes are
-// name="value" pairs alone. Code pages take 16 bits.
-constexpr Cardinal PlainPairs = Cardinal(1) << 31;
-} // namespace
-
 // The bytes of a tag's attributes wait in the read's arena with the code
 // page they are in.
-bool TNUXTextXMLParser::LeaveAttributes(TNUXXMLNode* node, const char* first, const char* last, bool plain)
+bool TNUXTextXMLParser::LeaveAttributes(TNUXXMLNode* node, const char* first, const char* last)
 {
     static constexpr detail::TXMLAttributeForm form{MakeAttributes, FindAttributes};
-    return node->LeaveAttributes(form, FCodePage | (plain ? PlainPairs : 0),
-                                 std::string_view(first, size_t(last - first)));
+    return node->LeaveAttributes(form, FCodePage, std::string_view(first, size_t(last - first)));
 }
 
 // `note`: the code page.
@@ -812,8 +810,8 @@ void TNUXTextXMLParser::MakeAttributes(TNUXXMLNode* node, Cardinal note, const c
     thread_local std::vector<TNUXXMLAttribute*> room;
     TNUXTextXMLParser parser(nullptr, detail::XMLLateNames());
     parser.FTagAttributes.swap(room);
-    parser.FCodePage = note & ~PlainPairs;
-    parser.FUTF8 = parser.FCodePage == CP_UTF8;
+    parser.FCodePage = note;
+    parser.FUTF8 = note == CP_UTF8;
     parser.FData = bytes;
     parser.FDataLength = NativeInt(count);
     TToken token;
@@ -822,15 +820,14 @@ void TNUXTextXMLParser::MakeAttributes(TNUXXMLNode* node, Cardinal note, const c
     parser.FTagAttributes.swap(room);
 }
 
-// The pairs as ReadQuotedAttribute reads them, and the values as
-// TakeAttributeValue leaves them; a value of another code page beyond ASCII
-// is converted as the attributes are made.
+// The pairs as ReadQuotedAttribute reads them while they are name="value"
+// alone, and the values as TakeAttributeValue leaves them. Anything else
+// before all are found, or a value of another code page beyond ASCII, is
+// for making the attributes to tell.
 bool TNUXTextXMLParser::FindAttributes(Cardinal note, const char* bytes, size_t count,
                                        std::span<const std::string_view> names, std::span<TNUXXMLAttributeValue> values)
 {
-    if (!(note & PlainPairs))
-        return false;
-    const bool utf8 = (note & ~PlainPairs) == CP_UTF8;
+    const bool utf8 = note == CP_UTF8;
     const char* last = bytes + count;
     const char* p = bytes;
     for (size_t left = names.size(); left > 0;) {
@@ -839,12 +836,20 @@ bool TNUXTextXMLParser::FindAttributes(Cardinal note, const char* bytes, size_t 
             ++p;
         else if ((p = SkipSpaces(p, last)) == last)
             break;
+        // Bytes that start a token of their own, or may ("?>").
+        if (InSet<'"', '\'', '/', '<', '=', '>', '?'>(*p))
+            return false;
         const char* nameEnd = FindWaitingNameEnd(p + 1, last);
+        if (last - nameEnd < 2 || nameEnd[0] != '=' || (nameEnd[1] != '"' && nameEnd[1] != '\''))
+            return false;
         const std::string_view name(p, size_t(nameEnd - p));
+        const char quote = nameEnd[1];
         const char* text = nameEnd + 2;
         bool special, ascii;
-        p = nameEnd[1] == '"' ? FindWaitingQuoteEnd<'"'>(text, last, special, ascii)
-                              : FindWaitingQuoteEnd<'\''>(text, last, special, ascii);
+        p = quote == '"' ? FindWaitingQuoteEnd<'"'>(text, last, special, ascii)
+                         : FindWaitingQuoteEnd<'\''>(text, last, special, ascii);
+        if (p == last || *p != quote)
+            return false;
         for (size_t i = 0; i < names.size(); ++i)
             if (!values[i] && SameName(name, names[i])) {
                 if (!ascii && !utf8)

@@ -813,8 +813,7 @@ private:
     // The look of ReadAttributes<false> at a tag of name="value" pairs alone,
     // in one pass; false, with nothing read, for any other tag.
     bool SkimAttributes(TToken& token, Integer& end);
-    // `plain`: the bytes are name="value" pairs alone, as SkimAttributes saw them.
-    bool LeaveAttributes(TNUXXMLNode* node, const char* first, const char* last, bool plain);
+    bool LeaveAttributes(TNUXXMLNode* node, const char* first, const char* last);
     static void MakeAttributes(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count);
     static bool FindAttributes(Cardinal note, const char* bytes, size_t count, std::span<const std::string_view> names,
                                std::span<TNUXXMLAttributeValue> values);
