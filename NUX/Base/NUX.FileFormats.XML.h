@@ -287,8 +287,9 @@ private:
 // them, their record's head, may be read.
 struct TXMLAttributeForm {
     void (*Make)(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count);
-    // Where the first attribute of each name waits, in one look; false, with
-    // the values untouched, when only making the attributes tells.
+    // Where the first attribute of each name waits, in one look; false when
+    // only making the attributes tells (what it set of the values then
+    // counts for nothing).
     bool (*Find)(Cardinal note, const char* bytes, size_t count, std::span<const std::string_view> names,
                  std::span<TNUXXMLAttributeValue> values);
 };
