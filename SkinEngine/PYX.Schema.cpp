@@ -45,6 +45,13 @@ bool IsComponentProperty(const TPropInfo* AProperty)
     return AProperty->IsWritable() && cls && cls->InheritsFrom(TComponent::StaticClass());
 }
 
+// `room`: where a waiting value is made, kept from one value to the next.
+void LoadValue(TObject* AObject, const TPropInfo* AProperty, const TNUXXMLAttributeValue& AValue,
+               UnicodeString& room)
+{
+    TRTTI::SetPropValue(AObject, AProperty, AValue.Get(room));
+}
+
 void ApplyColorSchemaTo(TObject* AObject, const TNUXColorSchema& ASchema)
 {
     TComPtr<INUXColorSchema> target;
@@ -95,25 +102,40 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
         // A class's property names differ in any case, so a child names one
         // property at most; children come mostly in the properties' order,
         // so the scan starts behind the property the last child named.
-        std::vector<TNUXXMLNode*> nodes(properties.size());
+        // A node's "name" and "value" are looked at where they wait, in one
+        // look: its attributes are only made when asked for.
+        struct TStored {
+            TNUXXMLNode* Node = nullptr;
+            TNUXXMLAttributeValue Value;
+        };
+        static constexpr std::string_view names[] = {SName, SPropertyValue};
+        std::vector<TStored> stored(properties.size());
         size_t next = 0;
         for (Integer i = 0; i < ANode->Count(); ++i) {
             TNUXXMLNode* child = ANode->Nodes(i);
-            const TNUXXMLAttribute* name = child->Attributes()->Find(SName);
-            for (size_t k = 0; k < properties.size(); ++k) {
-                const size_t p = (next + k) % properties.size();
+            TNUXXMLAttributeValue found[std::size(names)];
+            child->AttributeValues(names, found);
+            const TNUXXMLAttributeValue& name = found[0];
+            const size_t count = properties.size();
+            for (size_t k = 0, p = next; k < count; ++k, p = p + 1 < count ? p + 1 : 0) {
                 const std::u16string_view propertyName = properties[p]->Name;
-                if (name ? name->ValueSameText(propertyName) : propertyName.empty()) {
-                    if (!nodes[p])
-                        nodes[p] = child;
-                    next = p + 1;
+                if (name ? name.SameText(propertyName) : propertyName.empty()) {
+                    if (!stored[p].Node)
+                        stored[p] = {child, found[1]};
+                    next = p + 1 < count ? p + 1 : 0;
                     break;
                 }
             }
         }
-        for (size_t p = 0; p < properties.size(); ++p)
-            if (nodes[p] && !IsEvent(properties[p]))
-                LoadObjectProperty(AObject, nodes[p], properties[p]);
+        UnicodeString room;
+        for (size_t p = 0; p < properties.size(); ++p) {
+            if (!stored[p].Node || IsEvent(properties[p]))
+                continue;
+            if (IsObject(properties[p]))
+                LoadObjectProperty(AObject, stored[p].Node, properties[p]);
+            else
+                LoadValue(AObject, properties[p], stored[p].Value, room);
+        }
     }
     if (notify)
         notify->SchemaNotify(1);
@@ -122,9 +144,8 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
 void TPYXSchema::LoadObjectProperty(TObject* AObject, TNUXXMLNode* ANode, const TPropInfo* AProperty)
 {
     if (!IsObject(AProperty)) {
-        static const UnicodeString none;
-        const TNUXXMLAttribute* value = ANode->Attributes()->Find(SPropertyValue);
-        TRTTI::SetPropValue(AObject, AProperty, value ? value->Value() : none);
+        UnicodeString room;
+        LoadValue(AObject, AProperty, ANode->AttributeValue(SPropertyValue), room);
         return;
     }
     TObject* value = GetObjectProp(AObject, AProperty);

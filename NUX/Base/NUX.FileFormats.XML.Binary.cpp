@@ -192,7 +192,8 @@ bool TNUXBinaryXMLParser::LeaveAttributes(TNUXXMLNode* node, Integer count)
             return false;
         p += units * 2;
     }
-    if (!node->LeaveAttributes(MakeAttributes, Cardinal(count),
+    static constexpr detail::TXMLAttributeForm form{MakeAttributes, FindAttributes};
+    if (!node->LeaveAttributes(form, Cardinal(count),
                                std::string_view(reinterpret_cast<const char*>(FData), size_t(p - FData))))
         return false;
     FData = p;
@@ -206,6 +207,28 @@ void TNUXBinaryXMLParser::MakeAttributes(TNUXXMLNode* node, Cardinal note, const
     parser.FData = reinterpret_cast<const Byte*>(bytes);
     parser.FEnd = parser.FData + count;
     parser.ReadAttributes(node, Integer(note));
+}
+
+// The bytes LeaveAttributes checked: each name's count and bytes, its
+// value's count and units.
+bool TNUXBinaryXMLParser::FindAttributes(Cardinal note, const char* bytes, size_t,
+                                         std::span<const std::string_view> names, std::span<TNUXXMLAttributeValue> values)
+{
+    size_t left = names.size();
+    for (Cardinal n = 0; n < note && left > 0; ++n) {
+        Word length, units;
+        std::memcpy(&length, bytes, sizeof length);
+        std::memcpy(&units, bytes + 2 + length, sizeof units);
+        const std::string_view name(bytes + 2, length);
+        bytes += 4 + length;
+        for (size_t i = 0; i < names.size(); ++i)
+            if (!values[i] && SameAsciiText(name, names[i])) {
+                values[i].Wait(bytes, size_t(units) * 2, detail::TXMLText::pkUnits);
+                --left;
+            }
+        bytes += size_t(units) * 2;
+    }
+    return true;
 }
 
 void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)

@@ -1,6 +1,7 @@
 // The text form: escaping, the tolerant byte-level reader and the writer.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -327,6 +328,73 @@ template <char Quote, bool Look = true>
     return p;
 }
 
+// SameAsciiText, inline for the short names of attributes.
+inline bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    // Mostly the very bytes: two words that may overlap tell it at once.
+    if (a.size() >= 4 && a.size() <= 8) {
+        uint32_t a1, a2, b1, b2;
+        std::memcpy(&a1, a.data(), 4);
+        std::memcpy(&a2, a.data() + a.size() - 4, 4);
+        std::memcpy(&b1, b.data(), 4);
+        std::memcpy(&b2, b.data() + b.size() - 4, 4);
+        if (((a1 ^ b1) | (a2 ^ b2)) == 0)
+            return true;
+    }
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && UpperAscii(char16_t(Byte(a[i]))) != UpperAscii(char16_t(Byte(b[i]))))
+            return false;
+    return true;
+}
+
+// The bytes of waiting attributes, whose record's head before them may be
+// read, are looked at 16 at a time to their end: fewer left are loaded with
+// the bytes before them, which the masks drop.
+#if defined(__SSE2__)
+// The 16 bytes from `p`, or the 16 that end at `end`, `skip` of them before `p`.
+inline __m128i LoadWaiting(const char* p, const char* end, unsigned& skip)
+{
+    skip = end - p < 16 ? unsigned(16 - (end - p)) : 0;
+    return Load16(p - skip);
+}
+#endif
+
+// FindNameEnd: of a name's bytes only digits and a few signs are at most
+// '>', as every byte that ends one is.
+inline const char* FindWaitingNameEnd(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    unsigned skip;
+    const __m128i v = LoadWaiting(p, end, skip);
+    const __m128i top = _mm_set1_epi8('>');
+    for (unsigned low = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v))) >> skip; low;
+         low &= low - 1)
+        if (InSet<' ', '\t', '\n', '\r', '/', '<', '=', '>'>(p[__builtin_ctz(low)]))
+            return p + __builtin_ctz(low);
+    if (skip)
+        return end;
+#endif
+    return FindNameEnd(p, end);
+}
+
+template <char Quote>
+inline const char* FindWaitingQuoteEnd(const char* p, const char* end, bool& special, bool& ascii)
+{
+#if defined(__SSE2__)
+    unsigned skip;
+    const __m128i v = LoadWaiting(p, end, skip);
+    if (const unsigned stop = MatchMask<Quote, '<'>(v) >> skip; stop || skip) {
+        const unsigned before = stop ? (stop & (0u - stop)) - 1 : 0xFFFFu >> skip;
+        special = ((MatchMask<'&', ']'>(v) >> skip) & before) != 0;
+        ascii = ((unsigned(_mm_movemask_epi8(v)) >> skip) & before) == 0;
+        return stop ? p + __builtin_ctz(stop) : end;
+    }
+#endif
+    return FindQuoteEnd<Quote>(p, end, special, ascii);
+}
+
 // Converts UTF-8 into `out` as Utf8ToString does: each malformed sequence
 // (overlong, a surrogate, past U+10FFFF, cut short) gives one U+FFFD and its
 // continuation bytes are skipped. Returns the end of what it wrote.
@@ -447,10 +515,29 @@ bool detail::TXMLText::SameText(std::u16string_view text, const void* owner) con
         return ::SameText(Get(owner), text);
     Cardinal count;
     std::memcpy(&count, head + 1, sizeof count);
-    const char* bytes = head + PendingHead;
-    return count == text.size() && std::equal(text.begin(), text.end(), bytes, [](char16_t a, char b) {
-               return UpperAscii(a) == UpperAscii(char16_t(Byte(b)));
-           });
+    return SameAsciiText(text, head + PendingHead, count);
+}
+
+void detail::TXMLText::Make(TPendingKind kind, const char* bytes, size_t count, UnicodeString& value)
+{
+    const auto* first = reinterpret_cast<const Byte*>(bytes);
+    if (kind == pkAscii) {
+        if (value.capacity() >= count) {
+            value.resize(count);
+            std::copy(first, first + count, value.begin());
+        } else
+            value = UnicodeString(first, first + count); // each byte a unit: made in one go, its room not cleared first
+        return;
+    }
+    if (kind == pkUnits) {
+        value.resize(count / 2);
+        std::memcpy(value.data(), bytes, count / 2 * 2);
+        return;
+    }
+    // No byte sequence gives more units than it has bytes.
+    value.resize(count);
+    size_t length = size_t(Utf8Into(first, first + count, value.data()) - value.data());
+    value.resize(DecodeInto(value.data(), length, value.data()));
 }
 
 const UnicodeString& detail::TXMLText::Convert(const void* owner) const
@@ -459,22 +546,10 @@ const UnicodeString& detail::TXMLText::Convert(const void* owner) const
     if (current & Made)
         return *reinterpret_cast<const UnicodeString*>(current & ~(Made | Held));
     const char* head = reinterpret_cast<const char*>(current);
-    const auto kind = TPendingKind(head[0]);
     Cardinal count;
     std::memcpy(&count, head + 1, sizeof count);
-    const auto* bytes = reinterpret_cast<const Byte*>(head + PendingHead);
     UnicodeString value;
-    if (kind == pkUnits) {
-        value.resize(count / 2);
-        std::memcpy(value.data(), bytes, count / 2 * 2);
-    } else if (kind == pkAscii)
-        value = UnicodeString(bytes, bytes + count); // each byte a unit: made in one go, its room not cleared first
-    else {
-        // No byte sequence gives more units than it has bytes.
-        value.resize(count);
-        size_t length = size_t(Utf8Into(bytes, bytes + count, value.data()) - value.data());
-        value.resize(DecodeInto(value.data(), length, value.data()));
-    }
+    Make(TPendingKind(head[0]), head + PendingHead, count, value);
     UnicodeString* made = owner ? XMLHoldText(owner, std::move(value)) : new UnicodeString(std::move(value));
     // Readers of one document on several threads may convert a value at once:
     // the first string stays, and every reader gets it.
@@ -723,7 +798,8 @@ bool TNUXTextXMLParser::SkimAttributes(TToken& token, Integer& end)
 // page they are in.
 bool TNUXTextXMLParser::LeaveAttributes(TNUXXMLNode* node, const char* first, const char* last)
 {
-    return node->LeaveAttributes(MakeAttributes, FCodePage, std::string_view(first, size_t(last - first)));
+    static constexpr detail::TXMLAttributeForm form{MakeAttributes, FindAttributes};
+    return node->LeaveAttributes(form, FCodePage, std::string_view(first, size_t(last - first)));
 }
 
 // `note`: the code page.
@@ -742,6 +818,49 @@ void TNUXTextXMLParser::MakeAttributes(TNUXXMLNode* node, Cardinal note, const c
     parser.ReadAttributes<true>(token);
     parser.AddTagAttributes(node);
     parser.FTagAttributes.swap(room);
+}
+
+// The pairs as ReadQuotedAttribute reads them while they are name="value"
+// alone, and the values as TakeAttributeValue leaves them. Anything else
+// before all are found, or a value of another code page beyond ASCII, is
+// for making the attributes to tell.
+bool TNUXTextXMLParser::FindAttributes(Cardinal note, const char* bytes, size_t count,
+                                       std::span<const std::string_view> names, std::span<TNUXXMLAttributeValue> values)
+{
+    const bool utf8 = note == CP_UTF8;
+    const char* last = bytes + count;
+    const char* p = bytes;
+    for (size_t left = names.size(); left > 0;) {
+        // Most often one blank parts the pairs.
+        if (last - p > 1 && p[0] == ' ' && !InSet<' ', '\t', '\n', '\r'>(p[1]))
+            ++p;
+        else if ((p = SkipSpaces(p, last)) == last)
+            break;
+        // Bytes that start a token of their own, or may ("?>").
+        if (InSet<'"', '\'', '/', '<', '=', '>', '?'>(*p))
+            return false;
+        const char* nameEnd = FindWaitingNameEnd(p + 1, last);
+        if (last - nameEnd < 2 || nameEnd[0] != '=' || (nameEnd[1] != '"' && nameEnd[1] != '\''))
+            return false;
+        const std::string_view name(p, size_t(nameEnd - p));
+        const char quote = nameEnd[1];
+        const char* text = nameEnd + 2;
+        bool special, ascii;
+        p = quote == '"' ? FindWaitingQuoteEnd<'"'>(text, last, special, ascii)
+                         : FindWaitingQuoteEnd<'\''>(text, last, special, ascii);
+        if (p == last || *p != quote)
+            return false;
+        for (size_t i = 0; i < names.size(); ++i)
+            if (!values[i] && SameName(name, names[i])) {
+                if (!ascii && !utf8)
+                    return false;
+                values[i].Wait(text, size_t(p - text),
+                               ascii && !special ? detail::TXMLText::pkAscii : detail::TXMLText::pkText);
+                --left;
+            }
+        ++p; // the closing quote
+    }
+    return true;
 }
 
 void TNUXTextXMLParser::AddTagAttributes(TNUXXMLNode* node)

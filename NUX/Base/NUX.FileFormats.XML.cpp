@@ -581,10 +581,11 @@ private:
 
 // What heads the bytes of waiting attributes.
 struct TPendingAttributesHead {
-    TXMLAttributeMaker Make;
+    const TXMLAttributeForm* Form;
     size_t Count;
     Cardinal Note;
 };
+static_assert(sizeof(TPendingAttributesHead) >= 16);
 } // namespace
 
 } // namespace detail
@@ -730,6 +731,32 @@ void FreeItems(TNUXObjectList<T>& list, TPrepare prepare)
 }
 
 } // namespace
+
+// --- TNUXXMLAttributeValue ---
+
+const UnicodeString& TNUXXMLAttributeValue::Get(UnicodeString& room) const
+{
+    if (FAttribute)
+        return FAttribute->Value();
+    if (FWaits)
+        detail::TXMLText::Make(FKind, FBytes, FCount, room);
+    else
+        room.clear();
+    return room;
+}
+
+bool TNUXXMLAttributeValue::SameText(std::u16string_view text) const
+{
+    if (FAttribute)
+        return FAttribute->ValueSameText(text);
+    if (!FWaits)
+        return false;
+    if (FKind == detail::TXMLText::pkAscii)
+        return detail::TXMLText::SameAsciiText(text, FBytes, FCount);
+    UnicodeString value;
+    detail::TXMLText::Make(FKind, FBytes, FCount, value);
+    return ::SameText(value, text);
+}
 
 // --- TNUXXMLAttributes ---
 
@@ -1040,7 +1067,7 @@ TNUXXMLNode* TNUXXMLNode::AddRead()
     return child;
 }
 
-bool TNUXXMLNode::LeaveAttributes(detail::TXMLAttributeMaker make, Cardinal note, std::string_view bytes)
+bool TNUXXMLNode::LeaveAttributes(const detail::TXMLAttributeForm& form, Cardinal note, std::string_view bytes)
 {
     constexpr size_t head = sizeof(detail::TPendingAttributesHead);
     char* record = detail::XMLAllocateBytesFor(this, head + bytes.size());
@@ -1048,7 +1075,8 @@ bool TNUXXMLNode::LeaveAttributes(detail::TXMLAttributeMaker make, Cardinal note
         return false;
     // Field by field: a head built whole on the stack first stalls the copy.
     const size_t count = bytes.size();
-    std::memcpy(record + offsetof(detail::TPendingAttributesHead, Make), &make, sizeof make);
+    const detail::TXMLAttributeForm* made = &form;
+    std::memcpy(record + offsetof(detail::TPendingAttributesHead, Form), &made, sizeof made);
     std::memcpy(record + offsetof(detail::TPendingAttributesHead, Count), &count, sizeof count);
     std::memcpy(record + offsetof(detail::TPendingAttributesHead, Note), &note, sizeof note);
     std::memcpy(record + head, bytes.data(), bytes.size());
@@ -1068,12 +1096,28 @@ void TNUXXMLNode::MakePendingAttributes() const
     std::memcpy(&head, record, sizeof head);
     detail::TXMLLateScope scope(detail::XMLArenaOf(this));
     try {
-        head.Make(const_cast<TNUXXMLNode*>(this), head.Note, record + sizeof head, head.Count);
+        head.Form->Make(const_cast<TNUXXMLNode*>(this), head.Note, record + sizeof head, head.Count);
     } catch (...) {
         FPendingAttributes.store(nullptr, std::memory_order_release); // keeps those made
         throw;
     }
     FPendingAttributes.store(nullptr, std::memory_order_release);
+}
+
+void TNUXXMLNode::AttributeValues(std::span<const std::string_view> names, std::span<TNUXXMLAttributeValue> values) const
+{
+    std::fill(values.begin(), values.end(), TNUXXMLAttributeValue());
+    if (const char* record = FPendingAttributes.load(std::memory_order_acquire)) {
+        // The bytes stay with the arena once the attributes are made.
+        detail::TPendingAttributesHead head;
+        std::memcpy(&head, record, sizeof head);
+        if (head.Form->Find(head.Note, record + sizeof head, head.Count, names, values))
+            return;
+        std::fill(values.begin(), values.end(), TNUXXMLAttributeValue());
+    }
+    const TNUXXMLAttributes* attributes = Attributes();
+    for (size_t i = 0; i < names.size(); ++i)
+        values[i].FAttribute = attributes->Find(names[i]);
 }
 
 void TNUXXMLNode::Append(TNUXXMLNode* child)

@@ -33,6 +33,7 @@
 #include "platform/classes/Stream.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Set.h"
+#include "platform/rtl/StringUtils.h"
 #include "platform/rtl/System.h"
 #include "platform/rtl/Types.h"
 #include "platform/rtl/Variant.h"
@@ -64,6 +65,7 @@ enum TNUXXMLCodeFormattingSetting : Byte { cfsLevelIndents, cfsEachNodeFromNewLi
 using TNUXXMLCodeFormattingSettings = TSet<TNUXXMLCodeFormattingSetting>;
 
 class TNUXXMLNode;
+class TNUXXMLAttributeValue;
 using TNUXXMLNodeEnumProc = std::function<void(TNUXXMLNode* node)>;
 using TNUXXMLNodeFindProc = std::function<bool(TNUXXMLNode* node)>;
 // <0, 0 or >0 as the first node sorts before, with or after the second.
@@ -137,10 +139,6 @@ private:
 
 class TXMLNameCache;
 
-// Makes the attributes of `node` that a reader left as `count` bytes, with
-// what it noted beside them.
-using TXMLAttributeMaker = void (*)(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count);
-
 // A name of the model: one string that the readers share among the objects
 // of a read, or (tagged) the object's own. A node or attribute a reader made
 // is marked: the strings it takes later belong to its arena, which frees them
@@ -169,9 +167,6 @@ public:
 private:
     friend class TXMLNameCache;
 
-// Makes the attributes of `node` that a reader left as `count` bytes, with
-// what it noted beside them.
-using TXMLAttributeMaker = void (*)(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count);
     static constexpr uintptr_t Owned = 1; // the object's own, freed with it
     static constexpr uintptr_t Held = 2;  // the object's own, freed with its arena
     static constexpr uintptr_t Read = 4;  // of an attribute a reader made
@@ -257,6 +252,19 @@ public:
     // False when `owner` is not of the arena that is reading, so that the
     // bytes could not live as long as it does.
     bool SetPending(const void* owner, const char* bytes, size_t count, TPendingKind kind);
+    // The value of `count` waiting bytes of the kind, made into `value`,
+    // whose room it keeps when it can.
+    static void Make(TPendingKind kind, const char* bytes, size_t count, UnicodeString& value);
+    // SameText of `text` and the value of `count` waiting ASCII bytes.
+    static bool SameAsciiText(std::u16string_view text, const char* bytes, size_t count)
+    {
+        if (count != text.size())
+            return false;
+        for (size_t i = 0; i < count; ++i)
+            if (UpperAscii(text[i]) != UpperAscii(char16_t(Byte(bytes[i]))))
+                return false;
+        return true;
+    }
 
 private:
     // Pending bytes are at even addresses; a made string is tagged Made, and
@@ -272,6 +280,18 @@ private:
     void FreeMade() noexcept;
 
     mutable std::atomic<uintptr_t> FValue{0};
+};
+
+// How a reader's form makes, or looks into, the attributes of a node that it
+// left as `count` bytes, with what it noted beside them. The 16 bytes before
+// them, their record's head, may be read.
+struct TXMLAttributeForm {
+    void (*Make)(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count);
+    // Where the first attribute of each name waits, in one look; false when
+    // only making the attributes tells (what it set of the values then
+    // counts for nothing).
+    bool (*Find)(Cardinal note, const char* bytes, size_t count, std::span<const std::string_view> names,
+                 std::span<TNUXXMLAttributeValue> values);
 };
 } // namespace detail
 
@@ -307,6 +327,37 @@ private:
     friend class TNUXTextXMLParser;
     detail::TXMLName FName;
     detail::TXMLText FValue;
+};
+
+// The value of a node's attribute as the node holds it: the attribute's own,
+// or the bytes its read left while the node's attributes wait as theirs.
+// Valid while the node's attributes stay as they are.
+class TNUXXMLAttributeValue {
+public:
+    // Whether the node has the attribute.
+    explicit operator bool() const { return FAttribute || FWaits; }
+    // The attribute's value, made into `room` when it waits (in the room the
+    // string has); an empty `room` when there is none.
+    const UnicodeString& Get(UnicodeString& room) const;
+    // SameText(value, text); false when there is none.
+    bool SameText(std::u16string_view text) const;
+
+private:
+    friend class TNUXXMLNode;
+    friend class TNUXBinaryXMLParser;
+    friend class TNUXTextXMLParser;
+    void Wait(const char* bytes, size_t count, detail::TXMLText::TPendingKind kind)
+    {
+        FBytes = bytes;
+        FCount = count;
+        FKind = kind;
+        FWaits = true;
+    }
+    const TNUXXMLAttribute* FAttribute = nullptr;
+    const char* FBytes = nullptr;
+    size_t FCount = 0;
+    detail::TXMLText::TPendingKind FKind = detail::TXMLText::pkAscii;
+    bool FWaits = false;
 };
 
 // The ordered attributes of one node. Typed values are stored as text:
@@ -482,6 +533,16 @@ public:
         MakeAttributes();
         return &FAttributes;
     }
+    // The first attribute of each name, looked for where the attributes wait
+    // when they do, in one look, so that asking for a value or two of a node
+    // read does not make all of its attributes. As many values as names.
+    void AttributeValues(std::span<const std::string_view> names, std::span<TNUXXMLAttributeValue> values) const;
+    TNUXXMLAttributeValue AttributeValue(std::string_view name) const
+    {
+        TNUXXMLAttributeValue value;
+        AttributeValues({&name, 1}, {&value, 1});
+        return value;
+    }
     const TNUXXMLAttributes* Attributes() const
     {
         MakeAttributes();
@@ -567,7 +628,7 @@ private:
     void MakePendingAttributes() const;
     // Copies the bytes that `make` turns into the attributes; false when the
     // node is not of the arena that is reading.
-    bool LeaveAttributes(detail::TXMLAttributeMaker make, Cardinal note, std::string_view bytes);
+    bool LeaveAttributes(const detail::TXMLAttributeForm& form, Cardinal note, std::string_view bytes);
     // A node a reader has just made: it, its strings and its attributes are
     // the read's.
     void TakeRead();
@@ -755,6 +816,8 @@ private:
     bool SkimAttributes(TToken& token, Integer& end);
     bool LeaveAttributes(TNUXXMLNode* node, const char* first, const char* last);
     static void MakeAttributes(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count);
+    static bool FindAttributes(Cardinal note, const char* bytes, size_t count, std::span<const std::string_view> names,
+                               std::span<TNUXXMLAttributeValue> values);
     void TakeValue(TNUXXMLNode* node, const char* first, const char* last);
     bool TakePlainValue(TNUXXMLNode* node, const char* first, const char* last);
     void DecodeValue(const char* first, const char* last, UnicodeString& value);
@@ -801,6 +864,8 @@ private:
     void ReadAttributes(TNUXXMLNode* node, Integer count);
     bool LeaveAttributes(TNUXXMLNode* node, Integer count);
     static void MakeAttributes(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count);
+    static bool FindAttributes(Cardinal note, const char* bytes, size_t count, std::span<const std::string_view> names,
+                               std::span<TNUXXMLAttributeValue> values);
 
     TNUXXMLDocument* FDocument;
     const Byte* FData = nullptr;

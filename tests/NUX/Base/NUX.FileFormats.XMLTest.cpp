@@ -524,6 +524,60 @@ TEST(NUXXMLDocumentTest, ReadValuesCompareIgnoringCaseAsTheirText)
     }
 }
 
+// An attribute looked for where it waits is the one Attributes() would find,
+// with the same value, whatever the tag's form: each document below is read
+// twice, once to look, once to make the attributes.
+TEST(NUXXMLDocumentTest, AttributeValuesLookedForWhereTheyWaitAreThoseMade)
+{
+    const std::vector<std::string> tags = {
+        "<n name=\"Caption\" value=\"a &amp; b\"/>",
+        "<n  NAME='x'\tValue=\"caf\xC3\xA9\"\n name=\"second\" >text</n>",
+        "<n value=\"\" name=\"&#65;&lt;\"></n>",
+        "<n name=unquoted value=\"v\"/>",
+        "<n name=\"a\" value=\"b\" other=x/>",
+        "<n other=x name=\"a\"/>",
+        "<n name=\"a<b\" value=\"c\"/>",
+        "<n name = \"spaced\" value=\"v\"/>",
+        "<n other=\"1\"/>",
+        "<n name=\"cut",
+        "<?xml version=\"1.0\" encoding=\"Windows-1252\"?><n name=\"caf\xE9\" value=\"plain\"/>",
+        "<?xml version=\"1.0\" encoding=\"Windows-1252\"?><n  name=\"caf\xE9\"/>",
+    };
+    const std::vector<std::string_view> names = {"name", "value", "Name", "other", "missing", ""};
+    const std::vector<std::u16string_view> texts = {u"caption", u"X", u"", u"A<", u"caf\u00E9", u"CAF\u00C9", u"v"};
+    auto check = [&](const TNUXXMLNode* looked, const TNUXXMLNode* made, const std::string& where) {
+        // One name at a time, and all of them in one look.
+        std::vector<TNUXXMLAttributeValue> all(names.size());
+        looked->AttributeValues(names, all);
+        for (size_t i = 0; i < names.size(); ++i)
+            for (const TNUXXMLAttributeValue& value : {looked->AttributeValue(names[i]), all[i]}) {
+                const TNUXXMLAttribute* attr = made->Attributes()->Find(names[i]);
+                ASSERT_EQ(bool(value), attr != nullptr) << where << " " << names[i];
+                UnicodeString room;
+                EXPECT_EQ(value.Get(room), attr ? attr->Value() : UnicodeString()) << where << " " << names[i];
+                for (std::u16string_view text : texts)
+                    EXPECT_EQ(value.SameText(text), attr && SameText(attr->Value(), text))
+                        << where << " " << names[i] << " " << StringToUtf8(UnicodeString(text));
+            }
+    };
+    for (const std::string& tag : tags) {
+        TNUXXMLDocument looked, made;
+        looked.LoadFromString(tag);
+        made.LoadFromString(tag);
+        ASSERT_EQ(looked.Count(), 1) << tag;
+        check(looked.Nodes(0), made.Nodes(0), tag);
+        // And once the attributes are made, from them.
+        looked.Nodes(0)->Attributes();
+        check(looked.Nodes(0), made.Nodes(0), tag + " made");
+        // The same attributes in BXML.
+        TMemoryStream stream;
+        made.SaveToStream(&stream, xdfBinary);
+        stream.SetPosition(0);
+        TNUXXMLDocument binary(&stream);
+        check(binary.Nodes(0), made.Nodes(0), tag + " BXML");
+    }
+}
+
 // Read attributes are made when first asked for, once, whichever thread asks.
 TEST(NUXXMLDocumentTest, ReadAttributesAreMadeOnceWhateverAsksFirst)
 {
