@@ -632,7 +632,12 @@ std::vector<TEditorPicture> DrawV3MainWindowIcons()
                                  c.StrokeRoundRect({1, 4, 15, 12}, 0.5, 1, Amber);
                              },
                              structure[6]};
-    return {{u"ORVO3SE_TOOLBAR", LargeStrip(toolBar)}, {u"ORVO3SE_STRUCTURE", Strip(kinds)}};
+    // The quick-access toolbar beside the selection: Edit Place Info, Edit
+    // Bindings.
+    const decltype(ActionIcons()) quickAccess{actions[15], actions[14]};
+    return {{u"ORVO3SE_TOOLBAR", LargeStrip(toolBar)},
+            {u"ORVO3SE_STRUCTURE", Strip(kinds)},
+            {u"ORVO3SE_QUICKACCESS", Strip(quickAccess)}};
 }
 
 std::vector<TEditorPicture> DrawEditorIcons()

@@ -164,6 +164,11 @@ void TORVOSEMainForm::CreateImages()
     ilStructure->SetWidth(16);
     ilStructure->SetHeight(16);
     ilStructure->LoadFromResource(HInstance, u"ORVO3SE_STRUCTURE");
+    ilQuickAccess = New<TNUXImageList>(this);
+    ilQuickAccess->SetName(u"ilQuickAccess");
+    ilQuickAccess->SetWidth(16);
+    ilQuickAccess->SetHeight(16);
+    ilQuickAccess->LoadFromResource(HInstance, u"ORVO3SE_QUICKACCESS");
 }
 
 void TORVOSEMainForm::CreateToolBar()
@@ -298,8 +303,9 @@ void TORVOSEMainForm::CreateDesktopPanel()
     DesignDesktop->SetRulerVert(ruVertical);
     DesignDesktop->SetPopupMenu(pmMain);
     DesignDesktop->SetPopupMenuForGuideline(pmGuidelines);
-    DesignDesktop->QuickAccessToolbar()->AddItem(acEditPlaceInfo, -1);
-    DesignDesktop->QuickAccessToolbar()->AddItem(acEditBindings, -1);
+    DesignDesktop->QuickAccessToolbar()->SetImages(ilQuickAccess);
+    DesignDesktop->QuickAccessToolbar()->AddItem(acEditPlaceInfo, 0);
+    DesignDesktop->QuickAccessToolbar()->AddItem(acEditBindings, 1);
     DesignDesktop->SetOnDblClick(TNotifyEvent(this, &TORVOSEMainForm::DesignDesktopDblClick));
     DesignDesktop->SetOnMouseWheel(TMouseWheelEvent(this, &TORVOSEMainForm::DesignDesktopMouseWheel));
     DesignDesktop->OnColorChanged = TNotifyEvent(this, &TORVOSEMainForm::DesignDesktopColorChanged);

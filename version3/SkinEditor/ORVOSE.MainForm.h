@@ -108,8 +108,9 @@ public:
     TNUXPanel *imShowGrid, *pnlColor;
     TNUXLabel *lbCursor, *lbColor;
     TORVOSEComponentBar* cbPalette;
-    // The commands' 32-pixel pictures (tool bar) and the structure's kinds.
-    TNUXImageList *ilToolBar, *ilStructure;
+    // The commands' 32-pixel pictures (tool bar), the structure's kinds and
+    // the quick-access toolbar's pictures.
+    TNUXImageList *ilToolBar, *ilStructure, *ilQuickAccess;
 
     TActionList* alActions;
     TAction *acNew, *acOpen, *acSave, *acSaveAs, *acImport, *acExport, *acExit, *acBuild, *acBuildAndRun, *acBuildAs,

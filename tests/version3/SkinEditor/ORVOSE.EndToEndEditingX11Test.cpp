@@ -178,6 +178,13 @@ void ExpectSelected(TORVOSEMainForm* AMain, TComponent* AObject)
     const std::vector<uint32_t> outline = E2EScreenRegion(bounds.Left, bounds.Top, bounds.Width(), 1);
     EXPECT_NE(std::count(outline.begin(), outline.end(), 0xFFFFFFu), 0) << "white in the outline";
     EXPECT_NE(std::count(outline.begin(), outline.end(), 0x000000u), 0) << "black in the outline";
+    // Beside a control's frame the quick-access toolbar's first button, Edit
+    // Place Info, shows its picture's blue arrows.
+    if (dynamic_cast<TPYXControl*>(AObject)) {
+        const TPoint bar = frame->ClientToScreen(TPoint{frame->Width() + 1, 0});
+        const std::vector<uint32_t> button = E2EScreenRegion(bar.X, bar.Y, 20, 20);
+        EXPECT_NE(std::count(button.begin(), button.end(), 0x2F6FC0u), 0) << "the quick-access toolbar's picture";
+    }
 }
 
 // The screen point of the row's value cell; off the screen while the row
