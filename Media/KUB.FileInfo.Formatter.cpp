@@ -157,7 +157,11 @@ void TKUBFileInfoFormatter::SetInfo(TKUBCustomFileInfo* AInfo, Integer AFileNumb
 {
     BeforeEvaluate();
     FInfo = AInfo;
-    FFileFormat = AFileFormat;
+    // Most callers give no format: clearing takes no call into the string's copy.
+    if (AFileFormat.empty())
+        FFileFormat.clear();
+    else
+        FFileFormat = AFileFormat;
     FFileNumber = AFileNumber;
 }
 
@@ -375,7 +379,7 @@ void TKUBFileInfoFormatter::MacroSampleRate(UnicodeString& AText)
     AText += u" kHz";
 }
 
-void TKUBFileInfoFormatter::MacroTitle(UnicodeString& AText) { FormatStringAppend(AText, GetTitle()); }
+void TKUBFileInfoFormatter::MacroTitle(UnicodeString& AText) { AppendTitle(AText); }
 void TKUBFileInfoFormatter::MacroTrackNumber(UnicodeString& AText) { FormatStringAppend(AText, Info()->TrackNumber()); }
 void TKUBFileInfoFormatter::MacroTrackTotal(UnicodeString& AText) { FormatStringAppend(AText, Info()->TrackTotal()); }
 

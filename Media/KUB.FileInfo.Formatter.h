@@ -59,7 +59,8 @@ protected:
     virtual UnicodeString GetFileParentDir();
     // Valid while the record and the evaluation last.
     virtual const UnicodeString& GetRealFileName() { return FileName(); }
-    virtual UnicodeString GetTitle() { return Info()->Title(); }
+    // Appends what %Title shows.
+    virtual void AppendTitle(UnicodeString& AText) { AText += Info()->Title(); }
     virtual void DoRandom(TNUXExpressionElements* P, Variant& R);
     virtual void BeforeEvaluate() {}
 

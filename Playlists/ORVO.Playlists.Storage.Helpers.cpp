@@ -107,10 +107,12 @@ Single TORVOPlaylistItemFormatter::GetFileMark()
     return item ? item->Mark() : TORVOFileInfoFormatter::GetFileMark();
 }
 
-UnicodeString TORVOPlaylistItemFormatter::GetTitle()
+void TORVOPlaylistItemFormatter::AppendTitle(UnicodeString& AText)
 {
-    UnicodeString title = TORVOFileInfoFormatter::GetTitle();
-    return title.empty() ? FileNameToTitle(FileName()) : title;
+    if (Info()->Title().empty())
+        FormatStringAppend(AText, FileNameToTitle(FileName()));
+    else
+        TORVOFileInfoFormatter::AppendTitle(AText);
 }
 
 UnicodeString TORVOPlaylistItemFormatter::Evaluate(const UnicodeString& ATemplate, TORVOPlaylistItem* AItem,

@@ -41,7 +41,7 @@ protected:
     void RegisterFunctions() override;
     Integer GetFileNumber() override;
     Single GetFileMark() override;
-    UnicodeString GetTitle() override;
+    void AppendTitle(UnicodeString& AText) override;
 
 private:
     TORVOPlaylistItem* Item() const;

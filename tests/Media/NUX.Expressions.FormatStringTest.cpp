@@ -177,6 +177,21 @@ TEST_F(FormatStringTest, HiddenErrorsCutTheTemplate)
     EXPECT_EQ(Eval(u""), u"");
 }
 
+TEST_F(FormatStringTest, TemplatesTakenInTurnEvaluateToTheirOwnTexts)
+{
+    // Cached trees and cached texts that compiled to nothing, switched between.
+    F->FShowCompileErrors = false;
+    const struct {
+        UnicodeString Template, Expected;
+    } cases[] = {{u"%Title(x)", u"%Title(x)"}, {u"Track %Title", u"Track Song"}, {u"", u""}, {u"%Title(y)", u"%Title(y)"}};
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases) {
+            F->Compile(c.Template);
+            EXPECT_EQ(F->EvaluateText(), c.Expected) << StringToUtf8(c.Template) << ", round " << round;
+            EXPECT_EQ(VarToStr(F->Evaluate()), c.Expected) << StringToUtf8(c.Template) << ", round " << round;
+        }
+}
+
 TEST_F(FormatStringTest, ClosingDelimiterMode)
 {
     F->MacroDelimiterOnBothSides = true;
