@@ -395,19 +395,16 @@ TNUXCustomExpressionCompiler* TNUXFormatString::CreateCompiler(Integer ADepth)
 
 void TNUXFormatString::Compile(const UnicodeString& S)
 {
-    // The cache finds the tree of a text compiled before; the text itself is
-    // kept only when there is no tree to evaluate.
+    if (FormatStringSameTemplate(S, FTemplate) && Compiled())
+        return;
+    FTemplate = S;
     try {
         TNUXCustomExpression::Compile(S);
     } catch (const ENUXExpressionCompiler&) {
-        FTemplate = S;
         // Only the length limit gets here with errors hidden.
         if (FShowCompileErrors)
             throw;
-        return;
     }
-    if (!Compiled())
-        FTemplate = S;
 }
 
 Variant TNUXFormatString::Evaluate()

@@ -110,7 +110,7 @@ public:
     void AfterConstruction() override;
 
     TNUXCustomExpressionCompiler* CreateCompiler(Integer ADepth = 0) override;
-    // A text compiled before takes its tree from the cache.
+    // Nothing happens for the text compiled last.
     void Compile(const UnicodeString& S);
     // The template itself when it compiled to nothing.
     Variant Evaluate();
@@ -126,7 +126,6 @@ public:
     UnicodeString MacroText(const TNUXExpressionEvalFunction* AFunction) const;
 
     bool FShowCompileErrors = true;
-    // The last text compiled to nothing (or not compiled), which evaluates to itself.
     UnicodeString FTemplate;
     char16_t MacroDelimiter = u'%';
     bool MacroDelimiterOnBothSides = false;
