@@ -73,8 +73,10 @@ void TList::SetCount(Integer count)
         std::fill(FList + FCount, FList + count, nullptr);
         FCount = count;
     } else {
-        for (Integer i = FCount - 1; i >= count; --i)
-            Delete(i);
+        // From the end, one at a time: an item's deletion may take others
+        // out of the list (an owned component freeing the ones it owns).
+        while (FCount > count)
+            Delete(FCount - 1);
     }
 }
 

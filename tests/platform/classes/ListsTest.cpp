@@ -76,6 +76,27 @@ TEST(ListsTest, NotificationsFollowEachChange)
     Free(list); // Free clears first, from the end
 }
 
+TEST(ListsTest, ClearingALeavesOutWhatADeletionTookAlong)
+{
+    // Deleting 'c' also takes 'a' out, as a freed component takes those it owns.
+    class TTakingList : public TLoggingList {
+    protected:
+        void Notify(void* item, TListNotification action) override
+        {
+            TLoggingList::Notify(item, action);
+            if (action == lnDeleted && item == P('c'))
+                Remove(P('a'));
+        }
+    };
+    auto* list = New<TTakingList>();
+    for (char c : {'a', 'b', 'c'})
+        list->Add(P(c));
+    list->Clear();
+    EXPECT_EQ(list->Count(), 0);
+    EXPECT_EQ(list->Log, "+a+b+c-c-a-b");
+    Free(list);
+}
+
 TEST(ListsTest, PackSortAndGrowth)
 {
     TLoggingList list;
