@@ -476,7 +476,8 @@ TEST(NUXXMLDocumentTest, ReadValuesConvertOnceWhateverAsksFirst)
         ASSERT_EQ(read->Count(), 64) << format;
         read->Items(1)->SetValue(u"set before it was read");
         std::vector<std::thread> threads;
-        std::vector<bool> same(4);
+        // One byte a thread: the bits of a vector<bool> share their words.
+        std::vector<char> same(4);
         // Each value is one string, whichever thread made it.
         std::vector<std::vector<const UnicodeString*>> strings(same.size());
         for (size_t t = 0; t < same.size(); ++t)
@@ -491,7 +492,7 @@ TEST(NUXXMLDocumentTest, ReadValuesConvertOnceWhateverAsksFirst)
             });
         for (std::thread& thread : threads)
             thread.join();
-        EXPECT_EQ(same, std::vector<bool>(4, true)) << format;
+        EXPECT_EQ(same, std::vector<char>(4, true)) << format;
         for (const auto& seen : strings)
             EXPECT_EQ(seen, strings[0]) << format;
     }
