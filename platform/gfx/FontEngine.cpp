@@ -304,15 +304,20 @@ public:
     std::shared_ptr<const TTextLine> Shape(std::u16string_view text) const override
     {
         std::lock_guard guard(EngineLock());
-        // A text is measured to place it and shaped again to draw it: the
-        // lines shaped lately are kept, all dropped once the store is full.
+        // A text is measured to place it and shaped again to draw it, and a
+        // skin's captions repeat across its forms and repaints: the lines
+        // shaped lately are kept, all dropped once they hold more text than
+        // the store's budget (their size grows with their text).
         auto known = FLines.find(text);
         if (known != FLines.end())
             return known->second;
-        if (FLines.size() >= MaxKeptLines)
+        if (FKeptUnits + text.size() > MaxKeptUnits) {
             FLines.clear();
+            FKeptUnits = 0;
+        }
         auto line = std::make_shared<const TTextLine>(ShapeAnew(text));
         FLines.emplace(std::u16string(text), line);
+        FKeptUnits += text.size();
         return line;
     }
 
@@ -327,7 +332,9 @@ public:
     }
 
 private:
-    static constexpr size_t MaxKeptLines = 64;
+    // Some 18 bytes a unit (the text, its extents and glyphs): 300 KB a face
+    // at most, a skin's captions several times over.
+    static constexpr size_t MaxKeptUnits = 16384;
 
     // Under the engine's lock, which guards the face's one shaping buffer.
     TTextLine ShapeAnew(std::u16string_view text) const
@@ -460,6 +467,7 @@ private:
         size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>{}(text); }
     };
     mutable std::unordered_map<std::u16string, std::shared_ptr<const TTextLine>, TTextHash, std::equal_to<>> FLines;
+    mutable size_t FKeptUnits = 0;
 };
 
 std::shared_ptr<const TFace> TEngine::Resolve(const LOGFONTW& lf)

@@ -78,10 +78,11 @@ TEST(GdiText, ATextMeasuresAsBeforeAfterManyOthers)
     TTextSurface small(4, 4, MakeFont(u"DejaVu Sans", -12));
     TTextSurface large(4, 4, MakeFont(u"DejaVu Sans", -24));
     TTextSurface bold(4, 4, MakeFont(u"DejaVu Sans", -12, FW_BOLD));
+    // Long texts among them, so the lines kept overrun what the face keeps.
     std::vector<std::u16string> texts;
     for (int i = 0; i < 300; ++i)
         texts.push_back(u"Caption " + std::u16string(size_t(i % 7 + 1), char16_t(u'a' + i % 26)) +
-                        std::u16string(1, char16_t(u'0' + i % 10)));
+                        std::u16string(1, char16_t(u'0' + i % 10)) + std::u16string(size_t(i % 5) * 40, u'x'));
     std::vector<int> widths;
     for (const std::u16string& text : texts)
         widths.push_back(small.Width16(text));
