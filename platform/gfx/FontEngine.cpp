@@ -346,8 +346,9 @@ private:
         auto known = FLines.find(text);
         if (known != FLines.end())
             return known->second;
-        const size_t bytes =
-            sizeof(TTextLine) + text.size() * (sizeof(char16_t) + sizeof(int) + sizeof(TTextLine::TGlyph));
+        // A line's own objects (its node, key, line and their blocks), then
+        // its text, extents and glyphs.
+        const size_t bytes = 256 + text.size() * (sizeof(char16_t) + sizeof(int) + sizeof(TTextLine::TGlyph));
         if (FKeptBytes + bytes > MaxKeptBytes) {
             FLines.clear();
             FKeptBytes = 0;
