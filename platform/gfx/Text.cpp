@@ -207,7 +207,8 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const Wi
     const auto known = face.Shape(s);
     const TTextLine* drawn = known.get();
     TTextLine line;
-    // The coverage the face keeps is its line's as shaped, without lines.
+    // The coverage the face keeps is its line's as shaped, with no underline
+    // or strike-out.
     std::shared_ptr<const TCoverage> plain;
     if (!dx) {
         if (!font.Log.lfUnderline && !font.Log.lfStrikeOut)
