@@ -21,6 +21,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/gfx/TextRender.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace detail {
@@ -304,16 +305,18 @@ public:
     std::shared_ptr<const TTextLine> Shape(std::u16string_view text) const override
     {
         std::lock_guard guard(EngineLock());
-        // A text is measured to place it and shaped again to draw it: the
-        // lines shaped lately are kept, all dropped once the store is full.
-        auto known = FLines.find(text);
-        if (known != FLines.end())
-            return known->second;
-        if (FLines.size() >= MaxKeptLines)
-            FLines.clear();
-        auto line = std::make_shared<const TTextLine>(ShapeAnew(text));
-        FLines.emplace(std::u16string(text), line);
-        return line;
+        return Kept(text).Line;
+    }
+
+    std::shared_ptr<const TCoverage> Coverage(std::u16string_view text) const override
+    {
+        std::lock_guard guard(EngineLock());
+        TKeptLine& kept = Kept(text);
+        if (!kept.Coverage) {
+            kept.Coverage = std::make_shared<const TCoverage>(RenderCoverage(*this, *kept.Line, false, false));
+            FKeptBytes += kept.Coverage->Alpha.size();
+        }
+        return kept.Coverage;
     }
 
     const TGlyphBitmap* Glyph(uint32_t id) const override
@@ -327,7 +330,33 @@ public:
     }
 
 private:
-    static constexpr size_t MaxKeptLines = 64;
+    struct TKeptLine {
+        std::shared_ptr<const TTextLine> Line;
+        std::shared_ptr<const TCoverage> Coverage; // made at the line's first plain draw
+    };
+    // A skin's captions several times over.
+    static constexpr size_t MaxKeptBytes = size_t(1) << 20;
+
+    // A text is measured to place it and shaped again to draw it, and a
+    // skin's captions repeat across its forms and repaints: the lines shaped
+    // lately are kept, all dropped once they and their coverage take more
+    // than the store's budget. Under the engine's lock.
+    TKeptLine& Kept(std::u16string_view text) const
+    {
+        auto known = FLines.find(text);
+        if (known != FLines.end())
+            return known->second;
+        // A line's own objects (its node, key, line and their blocks), then
+        // its text, extents and glyphs.
+        const size_t bytes = 256 + text.size() * (sizeof(char16_t) + sizeof(int) + sizeof(TTextLine::TGlyph));
+        if (FKeptBytes + bytes > MaxKeptBytes) {
+            FLines.clear();
+            FKeptBytes = 0;
+        }
+        FKeptBytes += bytes;
+        auto line = std::make_shared<const TTextLine>(ShapeAnew(text));
+        return FLines.emplace(std::u16string(text), TKeptLine{std::move(line), nullptr}).first->second;
+    }
 
     // Under the engine's lock, which guards the face's one shaping buffer.
     TTextLine ShapeAnew(std::u16string_view text) const
@@ -459,7 +488,8 @@ private:
         using is_transparent = void;
         size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>{}(text); }
     };
-    mutable std::unordered_map<std::u16string, std::shared_ptr<const TTextLine>, TTextHash, std::equal_to<>> FLines;
+    mutable std::unordered_map<std::u16string, TKeptLine, TTextHash, std::equal_to<>> FLines;
+    mutable size_t FKeptBytes = 0;
 };
 
 std::shared_ptr<const TFace> TEngine::Resolve(const LOGFONTW& lf)

@@ -33,6 +33,16 @@ struct TTextLine {
     int Width = 0;
 };
 
+// One byte of coverage per pixel; X and Y place its top-left relative to the
+// pen start on the baseline.
+struct TCoverage {
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+    std::vector<Byte> Alpha;
+};
+
 // A coverage bitmap of one glyph: Left and Top are the offsets of its top-left
 // pixel from the pen position on the baseline (Top upward positive).
 struct TGlyphBitmap {
@@ -51,6 +61,9 @@ public:
     // Shared with the face's store of lines shaped lately: measuring a text
     // and drawing it look at the same line without copying it.
     virtual std::shared_ptr<const TTextLine> Shape(std::u16string_view text) const = 0;
+    // The coverage of the text's line without underline or strike-out, kept
+    // with the line: a text drawn again is not covered anew.
+    virtual std::shared_ptr<const TCoverage> Coverage(std::u16string_view text) const = 0;
     // nullptr for an empty glyph.
     virtual const TGlyphBitmap* Glyph(uint32_t id) const = 0;
     // Underline and strike-out lines: offset of the top from the baseline

@@ -115,7 +115,7 @@ void BlendCoverage(TGdiDC& dc, const TCoverage& cov, int x, int baseline, COLORR
     });
 }
 
-void DrawTextLine(TGdiDC& dc, int x, int y, const TTextLine& line, const RECT* clipLogical)
+void DrawTextLine(TGdiDC& dc, int x, int y, const TTextLine& line, const RECT* clipLogical, const TCoverage* plain)
 {
     TGdiFont& font = *dc.S.Font;
     const TFontFace& face = font.Face();
@@ -127,8 +127,12 @@ void DrawTextLine(TGdiDC& dc, int x, int y, const TTextLine& line, const RECT* c
         RECT cell{sx, sy, sx + line.Width, sy + m.tmHeight};
         FillSolid(dc, clipPtr ? IntersectRects(cell, clip) : cell, dc.S.BkColor);
     }
-    TCoverage cov = RenderCoverage(face, line, font.Log.lfUnderline, font.Log.lfStrikeOut);
-    BlendCoverage(dc, cov, sx, sy + m.tmAscent, dc.S.TextColor, clipPtr);
+    const int baseline = sy + m.tmAscent;
+    if (plain)
+        BlendCoverage(dc, *plain, sx, baseline, dc.S.TextColor, clipPtr);
+    else
+        BlendCoverage(dc, RenderCoverage(face, line, font.Log.lfUnderline, font.Log.lfStrikeOut), sx, baseline,
+                      dc.S.TextColor, clipPtr);
 }
 
 } // namespace detail
@@ -198,10 +202,18 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const Wi
     if (count == 0)
         return true;
     std::u16string_view s(text, count);
-    const auto known = dc->S.Font->Face().Shape(s);
+    TGdiFont& font = *dc->S.Font;
+    const TFontFace& face = font.Face();
+    const auto known = face.Shape(s);
     const TTextLine* drawn = known.get();
     TTextLine line;
-    if (dx) {
+    // The coverage the face keeps is its line's as shaped, with no underline
+    // or strike-out.
+    std::shared_ptr<const TCoverage> plain;
+    if (!dx) {
+        if (!font.Log.lfUnderline && !font.Log.lfStrikeOut)
+            plain = face.Coverage(s);
+    } else {
         line = *known;
         drawn = &line;
         // Each character starts where the given advances put it; glyphs keep
@@ -222,7 +234,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const Wi
     int saved = dc->S.BkMode;
     if (options & ETO_OPAQUE)
         dc->S.BkMode = TRANSPARENT; // the rectangle is filled already
-    DrawTextLine(*dc, x, y, *drawn, rect && (options & ETO_CLIPPED) ? rect : nullptr);
+    DrawTextLine(*dc, x, y, *drawn, rect && (options & ETO_CLIPPED) ? rect : nullptr, plain.get());
     dc->S.BkMode = saved;
     return true;
 }

@@ -5,16 +5,6 @@
 
 namespace detail {
 
-// One byte of coverage per pixel; X and Y place its top-left relative to the
-// pen start on the baseline.
-struct TCoverage {
-    int X = 0;
-    int Y = 0;
-    int Width = 0;
-    int Height = 0;
-    std::vector<Byte> Alpha;
-};
-
 TCoverage RenderCoverage(const TFontFace& face, const TTextLine& line, bool underline, bool strikeOut);
 
 // Mixes color into the DC's bitmap by coverage placed with its pen start at
@@ -23,8 +13,11 @@ TCoverage RenderCoverage(const TFontFace& face, const TTextLine& line, bool unde
 void BlendCoverage(TGdiDC& dc, const TCoverage& cov, int x, int baseline, COLORREF color, const RECT* clip);
 
 // Writes a shaped line with the DC's font, colours and background mode;
-// (x, y) is the top-left of the text cell in logical coordinates.
-void DrawTextLine(TGdiDC& dc, int x, int y, const TTextLine& line, const RECT* clipLogical);
+// (x, y) is the top-left of the text cell in logical coordinates. plain is
+// the line's coverage when known (for a font without underline or
+// strike-out).
+void DrawTextLine(TGdiDC& dc, int x, int y, const TTextLine& line, const RECT* clipLogical,
+                  const TCoverage* plain = nullptr);
 
 // Text split at line breaks and, with wrap, broken into lines no wider than
 // maxWidth as DrawText's DT_WORDBREAK does.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "TextTestSupport.h"
@@ -78,10 +80,11 @@ TEST(GdiText, ATextMeasuresAsBeforeAfterManyOthers)
     TTextSurface small(4, 4, MakeFont(u"DejaVu Sans", -12));
     TTextSurface large(4, 4, MakeFont(u"DejaVu Sans", -24));
     TTextSurface bold(4, 4, MakeFont(u"DejaVu Sans", -12, FW_BOLD));
+    // Long texts among them, so the lines kept overrun what the face keeps.
     std::vector<std::u16string> texts;
     for (int i = 0; i < 300; ++i)
         texts.push_back(u"Caption " + std::u16string(size_t(i % 7 + 1), char16_t(u'a' + i % 26)) +
-                        std::u16string(1, char16_t(u'0' + i % 10)));
+                        std::u16string(1, char16_t(u'0' + i % 10)) + std::u16string(size_t(i % 5) * 200, u'x'));
     std::vector<int> widths;
     for (const std::u16string& text : texts)
         widths.push_back(small.Width16(text));
@@ -90,6 +93,36 @@ TEST(GdiText, ATextMeasuresAsBeforeAfterManyOthers)
         EXPECT_LT(small.Width16(texts[i]), bold.Width16(texts[i])) << i;
         EXPECT_EQ(small.Width16(texts[i]), widths[i]) << i;
     }
+}
+
+TEST(GdiText, ATextDrawnAgainWritesWhatItsFirstDrawWrote)
+{
+    // The face keeps the coverage of a text it drew: an underlined font of
+    // the same face, given advances and a store overrun in between each
+    // still draw as their own.
+    const std::u16string text = u"Wavy text";
+    auto draw = [&](HFONT font, const int* dx = nullptr) {
+        auto s = std::make_unique<TTextSurface>(120, 24, font);
+        ExtTextOutW(s->DC, 2, 2, 0, nullptr, text.data(), UINT(text.size()), dx);
+        return s;
+    };
+    auto pixels = [](const TTextSurface& s) { return std::vector<uint32_t>(s.Bits, s.Bits + 120 * 24); };
+    auto inked = [](const TTextSurface& s) {
+        return std::count_if(s.Bits, s.Bits + 120 * 24, [](uint32_t p) { return p != 0xFFFFFFFF; });
+    };
+    auto first = draw(MakeFont(u"DejaVu Sans", -14));
+    ASSERT_GT(first->Ink().right, 40);
+
+    auto lined = draw(MakeFont(u"DejaVu Sans", -14, FW_NORMAL, false, true));
+    EXPECT_GT(inked(*lined), inked(*first) + 40);
+    std::vector<int> wide(text.size(), 12);
+    auto spread = draw(MakeFont(u"DejaVu Sans", -14), wide.data());
+    EXPECT_GT(spread->Ink().right, first->Ink().right);
+    EXPECT_EQ(pixels(*draw(MakeFont(u"DejaVu Sans", -14))), pixels(*first));
+
+    for (int i = 0; i < 100; ++i)
+        first->Width16(std::u16string(size_t(1000 + i), u'x'));
+    EXPECT_EQ(pixels(*draw(MakeFont(u"DejaVu Sans", -14))), pixels(*first));
 }
 
 TEST(GdiText, TextIsWrittenWithAlphaZeroAndClipped)
