@@ -5,6 +5,7 @@
 #include "SkinEngine/PYX.Manager.Classes.h"
 #include "SkinEngine/PYX.Manager.Theme.h"
 #include "SkinEngine/PYX.Scene.Controller.h"
+#include "platform/gfx/DC.h"
 #include "platform/rtl/Format.h"
 #include "platform/win/MessageCore.h"
 
@@ -103,6 +104,15 @@ const TUnit PYXSceneUnit{"PYX.Scene",
 
 // --- scene layout -------------------------------------------------------------------
 
+namespace {
+// Whether the DC paints all of R and nothing else.
+bool PaintsExactly(HDC DC, const TRect& R)
+{
+    RECT box;
+    return GetClipBox(DC, &box) == SIMPLEREGION && box == RECT{R.Left, R.Top, R.Right, R.Bottom};
+}
+} // namespace
+
 TPYXSceneLayout::TPYXSceneLayout(TPYXScene* AScene)
     : TPYXLayout(AScene), FBackgroundCache(New<TNUXCacheLayer>(0, 0)), FScene(AScene)
 {
@@ -147,6 +157,15 @@ void TPYXSceneLayout::DrawItem(TCanvas* ACanvas, TPYXSurfaceDrawingPass APass)
         return;
     }
     const TRect& R = BoundsRect();
+    // The cache pays off once a part of the scene repaints alone. Until then
+    // the scene's own layer, cleared where it repaints, takes a paint of the
+    // whole background (the first frame, a forced repaint) in place, so the
+    // first frame makes and copies no cache.
+    HDC dc = ACanvas->Handle();
+    if (FBackgroundCache->IsDirty() && dc == FScene->Layer()->Handle() && PaintsExactly(dc, R)) {
+        TPYXLayout::DrawItem(ACanvas, APass);
+        return;
+    }
     if (FBackgroundCache->CheckNeedUpdate(R)) {
         TCanvas* cache = FBackgroundCache->Canvas();
         POINT origin;

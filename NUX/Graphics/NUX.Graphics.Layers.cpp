@@ -28,12 +28,14 @@ struct TWrappedPixels {
 };
 
 // Draws the whole layer stretched into R of the DC with the interpolation
-// and pixel offset given.
+// and pixel offset given, replacing what R held: the pixels of a blend onto
+// transparent black, without clearing R first.
 void DrawStretched(const TNUXAlphaLayer& layer, HDC DC, const TRect& R, InterpolationMode interpolation,
                    PixelOffsetMode offset)
 {
     TWrappedPixels image(layer);
     TNUXGdiplusCanvas canvas(DC);
+    GdipCheck(GdipSetCompositingMode(canvas.Handle(), CompositingModeSourceCopy));
     GdipCheck(GdipSetInterpolationMode(canvas.Handle(), interpolation));
     GdipCheck(GdipSetPixelOffsetMode(canvas.Handle(), offset));
     GdipCheck(GdipDrawImageRectRectI(canvas.Handle(), image.Bitmap, R.Left, R.Top, RectWidth(R), RectHeight(R), 0, 0,
@@ -242,7 +244,6 @@ void TNUXAlphaLayer::StretchTo(TNUXAlphaLayer* ATarget)
 {
     if (Empty() || ATarget->Empty())
         return;
-    ATarget->Reset(ATarget->ClientRect());
     DrawStretched(*this, ATarget->Handle(), ATarget->ClientRect(), InterpolationModeLowQuality,
                   PixelOffsetModeDefault);
 }

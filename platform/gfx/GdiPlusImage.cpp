@@ -1,5 +1,6 @@
 // GDI+ bitmaps: pixel formats, locking, codecs and drawing.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -240,6 +241,20 @@ GpStatus WithBitmap(GpImage* image, bool ready, F&& f)
     if (!bmp || !ready)
         return InvalidParameter;
     return f(*bmp);
+}
+
+// Whether a drawing scaled by the factor K (source pixels a destination
+// pixel), with source positions shifted by AShift as in the drawing below,
+// meets a source pixel's centre at each destination pixel's centre: the
+// centre of destination pixel x (x + 0.5) lands on K * x + K / 2 +
+// AShift * (1 - K), which is a centre when K is whole and that less 0.5
+// is whole.
+bool SamplesAtPixelCentres(double K, double AShift)
+{
+    if (K < 1 || K != std::floor(K))
+        return false;
+    const double offset = K / 2 + AShift * (1 - K) - 0.5;
+    return offset == std::floor(offset);
 }
 
 } // namespace
@@ -510,6 +525,10 @@ GpStatus GdipDrawImageRectRectI(GpGraphics* g, GpImage* image, Integer dstX, Int
             filter = CAIRO_FILTER_BEST;
         else if (g->Interpolation == InterpolationModeBicubic || g->Interpolation == InterpolationModeHighQualityBilinear)
             filter = CAIRO_FILTER_GOOD;
+        // Bilinear sampling that meets every source pixel it samples at its
+        // centre takes that pixel alone: nearest sampling gives the same.
+        if (filter == CAIRO_FILTER_BILINEAR && SamplesAtPixelCentres(kx, shift) && SamplesAtPixelCentres(ky, shift))
+            filter = CAIRO_FILTER_NEAREST;
         cairo_pattern_set_filter(pattern, filter);
         cairo_set_source(cr, pattern);
         cairo_pattern_destroy(pattern);

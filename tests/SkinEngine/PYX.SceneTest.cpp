@@ -73,6 +73,40 @@ TEST_F(PYXSceneTest, PaintsItsLayoutAndTakesItsSizeLimits)
     EXPECT_EQ(scene->Width(), 280) << "a larger minimum grows the window";
 }
 
+TEST_F(PYXSceneTest, TheBackgroundIsCachedOnlyOnceAPartRepaintsAndRepaintsAsTheWholeScenePainted)
+{
+    TPYXScene* scene = MakeScene(u"Main", {100, 100, 300, 250});
+    TPYXLayoutTexture* left = AddTexture(scene->Layout(), laLeft, {50, 80}, 0x80FF0000);
+    AddTexture(scene->Layout(), laClient, {30, 0}, 0xC00000FF);
+    scene->SetVisible(true);
+    Pump();
+    scene->UpdateLayer(true);
+    TNUXCacheLayer* cache = scene->Layout()->BackgroundCache();
+    EXPECT_TRUE(cache->Empty()) << "a paint of the whole scene needs no cache";
+    TRGBColors whole;
+    ASSERT_TRUE(scene->Layer()->Clone(whole));
+    const Integer width = scene->Layer()->Width();
+
+    // Parts on both textures and across their edge, each from the cache.
+    for (const TRect& part : {TRect{10, 10, 30, 30}, TRect{40, 20, 70, 60}, TRect{120, 5, 200, 150}}) {
+        scene->Invalidate(part, true);
+        EXPECT_FALSE(cache->Empty());
+        TRGBColors pixels;
+        ASSERT_TRUE(scene->Layer()->Clone(pixels));
+        EXPECT_EQ(pixels, whole) << "after the part " << part.Left << "," << part.Top;
+    }
+
+    // A change of the layout marks the cache: the next part shows it.
+    left->SizeMinimal()->SetValue(TSize{70, 80});
+    Pump();
+    scene->Invalidate(TRect{55, 5, 65, 15}, true);
+    TRGBColors changed;
+    ASSERT_TRUE(scene->Layer()->Clone(changed));
+    const TRGBQuad q = changed[size_t(10 * width + 60)];
+    EXPECT_EQ(q.rgbRed, 0x80) << "the left texture, half covering, reaches further";
+    EXPECT_EQ(q.rgbBlue, 0);
+}
+
 TEST_F(PYXSceneTest, DisplayNameFallsBackToTheName)
 {
     TPYXScene* scene = MakeScene(u"Playlist", {0, 0, 100, 100});

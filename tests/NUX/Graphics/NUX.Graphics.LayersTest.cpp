@@ -175,6 +175,28 @@ TEST(NUXAlphaLayer, StretchToClearsAndRedrawsTheTarget)
     EXPECT_EQ(dst.At(3, 0), 0x11111111u);
 }
 
+TEST(NUXAlphaLayer, StretchToGivesThePixelsOfAClearTargetWhateverTheTargetHeld)
+{
+    struct TCase {
+        TSize From, To;
+    };
+    for (const TCase& c : {TCase{{8, 6}, {4, 3}}, TCase{{3, 3}, {7, 5}}, TCase{{5, 4}, {3, 7}}}) {
+        TSurface src(c.From.cx, c.From.cy);
+        Cardinal* p = Pixels(src.Layer.get());
+        for (Integer i = 0; i < src.Layer->Pixels(); ++i) {
+            const Cardinal a = (i * 53) % 256; // premultiplied: no channel above the alpha
+            p[i] = (a << 24) | ((a * (i % 3) / 2) << 16) | ((a * (i % 5) / 4) << 8) | (a / 3);
+        }
+        TSurface clear(c.To.cx, c.To.cy), used(c.To.cx, c.To.cy);
+        used.Fill(0xFFC08040);
+        src.Layer->StretchTo(clear.Layer.get());
+        src.Layer->StretchTo(used.Layer.get());
+        for (Integer y = 0; y < c.To.cy; ++y)
+            for (Integer x = 0; x < c.To.cx; ++x)
+                ASSERT_EQ(used.At(x, y), clear.At(x, y)) << c.From.cx << "x" << c.From.cy << " at " << x << "," << y;
+    }
+}
+
 TEST(NUXAlphaLayer, CanvasAndParameters)
 {
     TSurface s(40, 20);

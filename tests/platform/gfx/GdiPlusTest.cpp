@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ImageTestData.h"
@@ -262,6 +263,51 @@ TEST(GdiPlus, DrawImageCopiesScalesAndFades)
         GdipSetImageAttributesColorMatrix(attr, ColorAdjustTypeBitmap, true, &m, nullptr, ColorMatrixFlagsDefault),
         NotImplemented);
     GdipDisposeImageAttributes(attr);
+}
+
+TEST(GdiPlus, BilinearShrinkingByWholeFactorsTakesThePixelsAtTheCentresItMeets)
+{
+    // Sampled at a source pixel's centre, the bilinear filter gives that
+    // pixel; elsewhere it mixes its neighbours.
+    TCanvas src(12, 9);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 12; ++x) {
+            TBrush b(0xFF000000u | uint32_t(x * 20) << 16 | uint32_t(y * 28) << 8 | uint32_t((x * y * 7) % 256));
+            GdipFillRectangleI(src.G, b.B, x, y, 1, 1);
+        }
+    struct TCase {
+        PixelOffsetMode Offset;
+        int Factor, First; // the source pixel of each block the centre meets
+        int DstX, SrcX;
+    };
+    for (const TCase& c : {TCase{PixelOffsetModeDefault, 2, 0, 0, 0}, TCase{PixelOffsetModeDefault, 3, 0, 1, 2},
+                           TCase{PixelOffsetModeHalf, 3, 1, 0, 0}, TCase{PixelOffsetModeHalf, 1, 0, 2, 1}}) {
+        const int w = (12 - c.SrcX) / c.Factor, h = 9 / c.Factor;
+        TCanvas dst(w + c.DstX, h);
+        GdipSetPixelOffsetMode(dst.G, c.Offset);
+        GdipSetInterpolationMode(dst.G, InterpolationModeBilinear);
+        GdipDrawImageRectRectI(dst.G, src.Bitmap, c.DstX, 0, w, h, c.SrcX, 0, w * c.Factor, h * c.Factor, UnitPixel,
+                               nullptr);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(dst.At(c.DstX + x, y), src.At(c.SrcX + x * c.Factor + c.First, y * c.Factor + c.First))
+                    << "factor " << c.Factor << " at " << x << "," << y;
+    }
+    // Shrunk by 3/2, or by 2 with half-pixel centres (which meet the corners
+    // of four pixels), the filter mixes: the pixel is none of its four.
+    struct TMix {
+        PixelOffsetMode Offset;
+        int W, H, Left, Top;
+    };
+    for (const TMix& m : {TMix{PixelOffsetModeDefault, 8, 6, 1, 1}, TMix{PixelOffsetModeHalf, 6, 4, 2, 2}}) {
+        TCanvas mixed(m.W, m.H);
+        GdipSetPixelOffsetMode(mixed.G, m.Offset);
+        GdipSetInterpolationMode(mixed.G, InterpolationModeBilinear);
+        GdipDrawImageRectRectI(mixed.G, src.Bitmap, 0, 0, m.W, m.H, 0, 0, 12, 9 - 9 % m.H, UnitPixel, nullptr);
+        for (const auto& [x, y] : {std::pair{m.Left, m.Top}, {m.Left + 1, m.Top}, {m.Left, m.Top + 1},
+                                   {m.Left + 1, m.Top + 1}})
+            EXPECT_NE(mixed.At(1, 1), src.At(x, y)) << m.W << "x" << m.H;
+    }
 }
 
 TEST(GdiPlus, TextureBrushTiles)
