@@ -43,6 +43,7 @@ IMPLEMENT_CLASS(TPYXLayoutTexture, [](TClassBuilder<TPYXLayoutTexture>& c) {
     c.Property(u"TextureDrawingState", &TPYXLayoutTexture::TextureDrawingState,
                &TPYXLayoutTexture::SetTextureDrawingState)
         .Public();
+    c.Implements<INUXResourceChangeListener>();
 })
 IMPLEMENT_CLASS(TPYXLayout)
 
@@ -883,6 +884,15 @@ void TPYXLayoutTexture::BoundsChanged()
     const TSize frame = FrameSize96();
     SizeMinimal()->SetValue(TSize{std::max(SizeMinimal()->Width(), frame.cx), std::max(SizeMinimal()->Height(), frame.cy)});
     TPYXLayoutItem::BoundsChanged();
+}
+
+void TPYXLayoutTexture::ResourceChanged(TNUXResource* AResource)
+{
+    // A colour changes what is drawn, never the layout.
+    if (AResource == FColor) {
+        Changed({lcContent});
+        Invalidate();
+    }
 }
 
 void TPYXLayoutTexture::ScaleFactorChanged()

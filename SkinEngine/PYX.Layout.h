@@ -285,13 +285,17 @@ public:
 
 // A layout item with a background colour and texture; its "State" pin picks
 // the texture's frame and "Visibility" shows and hides it.
-class TPYXLayoutTexture : public TPYXLayoutItem {
+class TPYXLayoutTexture : public TPYXLayoutItem, public virtual INUXResourceChangeListener {
     DECLARE_CLASS(TPYXLayoutTexture, TPYXLayoutItem)
 public:
     explicit TPYXLayoutTexture(TComponent* AOwner = nullptr);
     ~TPYXLayoutTexture() override;
 
     void BoundsChanged() override;
+    using TPYXLayoutItem::ResourceChanged;
+    // INUXResourceChangeListener: the colour tells the item of its changes
+    // (the texture through its own event).
+    void ResourceChanged(TNUXResource* AResource) override;
     void ScaleFactorChanged() override;
     void DrawItem(TCanvas* ACanvas, TPYXSurfaceDrawingPass APass) override;
     // A bound visibility wins over auto-hiding.

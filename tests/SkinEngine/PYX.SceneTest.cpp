@@ -107,6 +107,22 @@ TEST_F(PYXSceneTest, TheBackgroundIsCachedOnlyOnceAPartRepaintsAndRepaintsAsTheW
     EXPECT_EQ(q.rgbBlue, 0);
 }
 
+TEST_F(PYXSceneTest, ATextureItemsColourChangedShowsOnTheWindow)
+{
+    TPYXScene* scene = MakeScene(u"Main", {100, 100, 300, 250});
+    TPYXLayoutTexture* left = AddTexture(scene->Layout(), laLeft, {50, 80}, 0xFFFF0000);
+    AddTexture(scene->Layout(), laClient, {30, 0}, 0xFF0000FF);
+    scene->SetVisible(true);
+    Pump();
+    scene->Invalidate(TRect{10, 10, 30, 30}, true); // the background is cached from now on
+
+    left->Color()->SetValue(0xFF00FF00);
+    Pump();
+    const TImageData image = Headless().WindowImage(scene->Handle());
+    EXPECT_EQ(image.Row(10)[10] & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(image.Row(10)[150] & 0xFFFFFF, 0x0000FFu);
+}
+
 TEST_F(PYXSceneTest, DisplayNameFallsBackToTheName)
 {
     TPYXScene* scene = MakeScene(u"Playlist", {0, 0, 100, 100});
