@@ -1,5 +1,6 @@
 #include "Media/ORVO.FileManager.FileURI.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -40,9 +41,12 @@ bool ORVOIsRemoteFile(std::u16string_view AText)
 
 Integer LastColonPos(std::u16string_view AText, Integer ALength)
 {
-    size_t n = std::min(AText.size(), size_t(std::max(ALength, 0)));
-    size_t p = AText.substr(0, n).rfind(u':');
-    return p == std::u16string_view::npos ? 0 : Integer(p + 1);
+    const std::u16string_view text = AText.substr(0, std::min(AText.size(), size_t(std::max(ALength, 0))));
+    // Most names hold no colon: a count, which the compiler vectorises, tells
+    // so faster than the search from the end does.
+    if (std::count(text.begin(), text.end(), u':') == 0)
+        return 0;
+    return Integer(text.rfind(u':') + 1);
 }
 
 // --- TORVOFileURI ------------------------------------------------------------
