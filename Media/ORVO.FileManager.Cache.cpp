@@ -33,20 +33,37 @@ TORVOFileInfoCache::~TORVOFileInfoCache()
     FItems.clear();
 }
 
-bool TORVOFileInfoCache::Get(const UnicodeString& AFileName, IORVOFileInfo* AInfo, TORVOFileFindData& AData)
+const TORVOFileInfoCache::TItem* TORVOFileInfoCache::Fresh(const UnicodeString& AFileName,
+                                                           const TKUBCustomFileInfo* AWanted, TORVOFileFindData& AData)
 {
-    std::lock_guard lock(FLock);
     auto named = FByName.find(AFileName);
     if (named == FByName.end())
-        return false;
+        return nullptr;
     const TItems::iterator it = named->second.front();
     CheckFileData(AFileName, AData);
-    TItem& item = *it;
-    TKUBCustomFileInfo* wanted = FileInfoRecord(AInfo);
-    if (item.FindData == AData && item.Record && wanted && item.Record->InheritsFrom(wanted->ClassType()))
-        return AInfo->Assign(item.FileInfo.Get()) == S_OK;
+    if (it->FindData == AData && it->Record && AWanted && it->Record->InheritsFrom(AWanted->ClassType()))
+        return &*it;
     Erase(it);
-    return false;
+    return nullptr;
+}
+
+bool TORVOFileInfoCache::Get(const UnicodeString& AFileName, IORVOFileInfo* AInfo, TORVOFileFindData& AData)
+{
+    TKUBCustomFileInfo* wanted = FileInfoRecord(AInfo);
+    std::lock_guard lock(FLock);
+    const TItem* item = Fresh(AFileName, wanted, AData);
+    return item && AInfo->Assign(item->FileInfo.Get()) == S_OK;
+}
+
+bool TORVOFileInfoCache::Get(const UnicodeString& AFileName, TKUBCustomFileInfo* AInfo, TORVOFileFindData& AData)
+{
+    std::lock_guard lock(FLock);
+    const TItem* item = Fresh(AFileName, AInfo, AData);
+    if (!item)
+        return false;
+    AInfo->Clear();
+    AInfo->Assign(item->Record);
+    return true;
 }
 
 void TORVOFileInfoCache::Add(const UnicodeString& AFileName, IORVOFileInfo* AInfo, TORVOFileFindData& AData)

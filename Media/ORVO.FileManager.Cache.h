@@ -22,6 +22,9 @@ public:
     // Fills AInfo from the first entry of the name (exact, as file names are) while the
     // file is unchanged and the record classes fit; a stale entry is dropped.
     bool Get(const UnicodeString& AFileName, IORVOFileInfo* AInfo, TORVOFileFindData& AData);
+    // The same straight into a record: cleared, then given the entry's content,
+    // as a reset and an assignment through its adapter do.
+    bool Get(const UnicodeString& AFileName, TKUBCustomFileInfo* AInfo, TORVOFileFindData& AData);
     // Stores a copy for an existing local file; virtual-file URIs never.
     void Add(const UnicodeString& AFileName, IORVOFileInfo* AInfo, TORVOFileFindData& AData);
     // The flush timer's work: drops the entries older than the threshold.
@@ -45,6 +48,9 @@ private:
     };
     using TItems = std::list<TItem>;
     void FlushTimerHandler(TObject* ASender);
+    // Under the lock: the name's first entry while the file is unchanged and its
+    // record is of AWanted's class or a descendant; a stale entry is dropped.
+    const TItem* Fresh(const UnicodeString& AFileName, const TKUBCustomFileInfo* AWanted, TORVOFileFindData& AData);
     void Trim();
     void Erase(TItems::iterator AItem);
 

@@ -1,5 +1,6 @@
 #include "Media/ORVO.FileManager.FileURI.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -40,9 +41,16 @@ bool ORVOIsRemoteFile(std::u16string_view AText)
 
 Integer LastColonPos(std::u16string_view AText, Integer ALength)
 {
-    size_t n = std::min(AText.size(), size_t(std::max(ALength, 0)));
-    size_t p = AText.substr(0, n).rfind(u':');
-    return p == std::u16string_view::npos ? 0 : Integer(p + 1);
+    const std::u16string_view text = AText.substr(0, std::min(AText.size(), size_t(std::max(ALength, 0))));
+    // Most names hold no colon: a pass without early exit over flags as wide
+    // as the units, which the compiler turns into vector compares of eight
+    // units, tells so faster than the search from the end does.
+    char16_t found = 0;
+    for (char16_t c : text)
+        found |= char16_t(c == u':');
+    if (!found)
+        return 0;
+    return Integer(text.rfind(u':') + 1);
 }
 
 // --- TORVOFileURI ------------------------------------------------------------

@@ -212,13 +212,37 @@ HRESULT TORVOFileManager::UnregisterExtension(IUnknown* AExtension)
 
 // --- File info -------------------------------------------------------------------------
 
+bool TORVOFileManager::FileGetCachedInfo(const UnicodeString& AFileURI, TKUBCustomFileInfo* AInfo,
+                                         TORVOFileManagerFileGetInfoOptions AOptions, TORVOFileFindData& AFindData)
+{
+    if (AFileURI.empty() || !AOptions.Contains(fgioAskCache) || IsRemoteFile(AFileURI) ||
+        TORVOFileURI::IsURI(AFileURI))
+        return false;
+    if (AOptions.Contains(fgioAskProviders))
+        CheckFileData(AFileURI, AFindData);
+    struct TUpdate {
+        TKUBCustomFileInfo* Info;
+        ~TUpdate() { Info->EndUpdate(); }
+    };
+    AInfo->BeginUpdate();
+    const TUpdate update{AInfo};
+    return FFileInfoCache->Get(AFileURI, AInfo, AFindData);
+}
+
 HRESULT TORVOFileManager::FileGetInfoFromURI(const UnicodeString& AFileURI, IORVOFileInfo* AInfo,
                                              TORVOFileManagerFileGetInfoOptions AOptions)
+{
+    TORVOFileFindData findData;
+    return FileGetInfoFromURI(AFileURI, AInfo, AOptions, findData);
+}
+
+HRESULT TORVOFileManager::FileGetInfoFromURI(const UnicodeString& AFileURI, IORVOFileInfo* AInfo,
+                                             TORVOFileManagerFileGetInfoOptions AOptions,
+                                             TORVOFileFindData& AFindData)
 {
     if (AFileURI.empty() || !AInfo || IsRemoteFile(AFileURI))
         return E_INVALIDARG;
     HRESULT result = E_FAIL;
-    TORVOFileFindData findData;
     try {
         TFileInfoUpdate update(AInfo);
         AInfo->Reset();
@@ -226,8 +250,8 @@ HRESULT TORVOFileManager::FileGetInfoFromURI(const UnicodeString& AFileURI, IORV
         bool cacheHit = false;
         if (!isVirtual && AOptions.Contains(fgioAskCache)) {
             if (AOptions.Contains(fgioAskProviders))
-                CheckFileData(AFileURI, findData);
-            cacheHit = FFileInfoCache->Get(AFileURI, AInfo, findData);
+                CheckFileData(AFileURI, AFindData);
+            cacheHit = FFileInfoCache->Get(AFileURI, AInfo, AFindData);
             result = cacheHit ? S_OK : E_FAIL;
         }
         TComPtr<IORVOVirtualFile> virtualFile;
@@ -257,7 +281,7 @@ HRESULT TORVOFileManager::FileGetInfoFromURI(const UnicodeString& AFileURI, IORV
         if (!cacheHit)
             AInfo->SetValueAsObject(18, ORVOString(AFileURI).Get());
         if (Succeeded(result) && !isVirtual && !cacheHit)
-            FFileInfoCache->Add(AFileURI, AInfo, findData);
+            FFileInfoCache->Add(AFileURI, AInfo, AFindData);
     } catch (...) {
         result = E_UNEXPECTED;
     }
@@ -278,8 +302,18 @@ bool TORVOFileManager::FileGetInfo(const UnicodeString& AFileURI, TKUBCustomFile
 {
     if (!AInfo)
         return false;
+    // A cache hit fills the record itself: the adapter is made only for the others.
+    TORVOFileFindData findData;
+    try {
+        if (FileGetCachedInfo(AFileURI, AInfo, AOptions, findData))
+            return true;
+    } catch (...) {
+        return false;
+    }
     TComPtr<IORVOFileInfo> adapter(New<TORVOFileInfoAdapter>(AInfo, 0, soReference));
-    return Succeeded(FileGetInfoFromURI(AFileURI, adapter.Get(), AOptions));
+    // The cache was asked: what it answered stands.
+    AOptions.Exclude(fgioAskCache);
+    return Succeeded(FileGetInfoFromURI(AFileURI, adapter.Get(), AOptions, findData));
 }
 
 bool TORVOFileManager::FileGetInfo(const UnicodeString& AFileURI, IORVOFileInfo* AInfo,

@@ -236,6 +236,12 @@ private:
     TResolution ResolveVirtualFile(const UnicodeString& AFileURI, TComPtr<IORVOVirtualFile>& AVirtualFile);
     HRESULT FileGetInfoFromURI(const UnicodeString& AFileURI, IORVOFileInfo* AInfo,
                                TORVOFileManagerFileGetInfoOptions AOptions);
+    // AFindData: the file's stat record, when read already.
+    HRESULT FileGetInfoFromURI(const UnicodeString& AFileURI, IORVOFileInfo* AInfo,
+                               TORVOFileManagerFileGetInfoOptions AOptions, TORVOFileFindData& AFindData);
+    // A cache hit straight into the record, with no adapter; AFindData as read on the way.
+    bool FileGetCachedInfo(const UnicodeString& AFileURI, TKUBCustomFileInfo* AInfo,
+                           TORVOFileManagerFileGetInfoOptions AOptions, TORVOFileFindData& AFindData);
     bool AskFileSystemExists(const UnicodeString& AFileURI, bool ADefault);
     // Folders too: what the expanders need to tell them apart.
     Cardinal ReadFileAttrs(const UnicodeString& AFileName);

@@ -114,18 +114,14 @@ void BM_FileGetInfoCold(benchmark::State& state)
 void BM_FileGetInfoWarm(benchmark::State& state)
 {
     ReadAllInfo();
-    const auto statTime = BestTime(
-        [] {
-            for (const std::string& file : FileManagerSamples().TaggedNative) {
-                struct stat st {};
-                benchmark::DoNotOptimize(stat(file.c_str(), &st));
-            }
-        },
-        5);
-    auto best = TBenchClock::duration::max();
-    for (auto _ : state)
-        best = std::min(best, BestTime(ReadAllInfo, 1));
-    state.counters["vs_stat"] = double(statTime.count()) / double(best.count());
+    auto statAll = [] {
+        for (const std::string& file : FileManagerSamples().TaggedNative) {
+            struct stat st {};
+            benchmark::DoNotOptimize(stat(file.c_str(), &st));
+        }
+    };
+    // The rounds of both alternate, so a change of the machine's load meets both.
+    MeasureBeside(state, 0, "vs_stat", ReadAllInfo, statAll);
 }
 
 void BM_ExpandFolderTree(benchmark::State& state)
@@ -159,7 +155,7 @@ void BM_ExpandFolderTree(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_FileGetInfoCold)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FileGetInfoWarm)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FileGetInfoWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ExpandFolderTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -4,20 +4,17 @@
 // ours (1 would be as fast; below 1 is the price of the template language).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "Media/KUB.FileInfo.Formatter.h"
+#include "bench/BestTime.h"
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "platform/rtl/NumberText.h"
 
 namespace {
-using TClock = std::chrono::steady_clock;
-
 const UnicodeString Templates[] = {u"%IF(%Artist,%Artist - %Title,%Title)",
                                    u"%FileFormat :: %SampleRate, %BitRate, %FileSize", u"%FileDir"};
 constexpr int RecordCount = 1000;
@@ -52,18 +49,6 @@ void HandWritten(TKUBCustomFileInfo& r, UnicodeString (&out)[3])
     out[2] = WideExtractFileDir(r.FileName());
 }
 
-template <class F>
-TClock::duration BestOf(F round, int runs)
-{
-    TClock::duration best = TClock::duration::max();
-    for (int i = 0; i < runs; ++i) {
-        const TClock::time_point start = TClock::now();
-        round();
-        best = std::min(best, TClock::now() - start);
-    }
-    return best;
-}
-
 void FormatTemplates(benchmark::State& state)
 {
     TRecords records = MakeRecords();
@@ -88,14 +73,10 @@ void FormatTemplates(benchmark::State& state)
                 benchmark::DoNotOptimize(texts);
             }
     };
-    const TClock::duration reference = BestOf(hand, 3);
-    TClock::duration best = TClock::duration::max();
-    for (auto _ : state)
-        best = std::min(best, BestOf(ours, 1));
-    state.counters["vs_handwritten"] = std::chrono::duration<double>(reference).count() /
-                                       std::chrono::duration<double>(best).count();
+    // The rounds of both alternate, so a change of the machine's load meets both.
+    MeasureBeside(state, 0, "vs_handwritten", ours, hand);
 }
-BENCHMARK(FormatTemplates)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(FormatTemplates)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 BENCHMARK_MAIN();

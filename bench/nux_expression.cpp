@@ -6,15 +6,12 @@
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
-#include <algorithm>
-#include <chrono>
 #include <string>
 
 #include "NUX/Base/NUX.Expressions.Math.h"
 #include "bench/BestTime.h"
 
 namespace {
-using TClock = TBenchClock;
 
 // Written so that both dialects read them the same way.
 constexpr const char* Texts[] = {
@@ -30,41 +27,22 @@ UnicodeString Text(size_t i) { return Utf8ToString(Texts[i]); }
 constexpr int CallsPerRound = 1000;
 
 // One round: every text compiled and evaluated CallsPerRound times.
-TClock::duration MuparserCompileEvaluate()
+void MuparserCompileEvaluate()
 {
     double value = 42;
-    return BestTime(
-        [&] {
-            for (int n = 0; n < CallsPerRound; ++n)
-                for (const char* text : Texts) {
-                    mu::Parser parser;
-                    parser.DefineVar("Value", &value);
-                    parser.SetExpr(text);
-                    benchmark::DoNotOptimize(parser.Eval());
-                }
-        },
-        8);
+    for (int n = 0; n < CallsPerRound; ++n)
+        for (const char* text : Texts) {
+            mu::Parser parser;
+            parser.DefineVar("Value", &value);
+            parser.SetExpr(text);
+            benchmark::DoNotOptimize(parser.Eval());
+        }
 }
 
-TClock::duration MuparserEvaluate()
-{
-    double value = 42;
-    mu::Parser parsers[TextCount];
-    for (size_t i = 0; i < TextCount; ++i) {
-        parsers[i].DefineVar("Value", &value);
-        parsers[i].SetExpr(Texts[i]);
-        parsers[i].Eval();
-    }
-    return BestTime(
-        [&] {
-            for (int n = 0; n < CallsPerRound; ++n)
-                for (mu::Parser& parser : parsers)
-                    benchmark::DoNotOptimize(parser.Eval());
-        },
-        8);
-}
-
-void Measure(benchmark::State& state, Byte cacheSize, TClock::duration reference)
+// The rounds of ours and of the reference alternate, so a change of the
+// machine's load meets both.
+template <class Reference>
+void Measure(benchmark::State& state, Byte cacheSize, Reference reference)
 {
     UnicodeString texts[TextCount];
     for (size_t i = 0; i < TextCount; ++i)
@@ -73,24 +51,36 @@ void Measure(benchmark::State& state, Byte cacheSize, TClock::duration reference
     TNUXMathExpression* expression = New<TNUXMathExpression>();
     expression->RegisterVariable(u"Value", &value);
     expression->SetCacheSize(cacheSize);
-    TClock::duration ours = TClock::duration::max();
-    for (auto _ : state) {
-        TClock::time_point start = TClock::now();
+    auto ours = [&] {
         for (int n = 0; n < CallsPerRound; ++n)
             for (const UnicodeString& text : texts)
                 benchmark::DoNotOptimize(expression->Evaluate(text));
-        ours = std::min(ours, TClock::now() - start);
-    }
+    };
+    MeasureBeside(state, 0, "vs_muparser", ours, reference);
     Free(expression);
     state.SetItemsProcessed(state.iterations() * CallsPerRound * Int64(TextCount));
-    state.counters["vs_muparser"] = double(reference.count()) / double(ours.count());
 }
 
-void BM_CompileEvaluate(benchmark::State& state) { Measure(state, 0, MuparserCompileEvaluate()); }
-void BM_CachedEvaluate(benchmark::State& state) { Measure(state, 16, MuparserEvaluate()); }
+void BM_CompileEvaluate(benchmark::State& state) { Measure(state, 0, MuparserCompileEvaluate); }
+
+void BM_CachedEvaluate(benchmark::State& state)
+{
+    double value = 42;
+    mu::Parser parsers[TextCount];
+    for (size_t i = 0; i < TextCount; ++i) {
+        parsers[i].DefineVar("Value", &value);
+        parsers[i].SetExpr(Texts[i]);
+        parsers[i].Eval();
+    }
+    Measure(state, 16, [&] {
+        for (int n = 0; n < CallsPerRound; ++n)
+            for (mu::Parser& parser : parsers)
+                benchmark::DoNotOptimize(parser.Eval());
+    });
+}
 
 } // namespace
 
-BENCHMARK(BM_CompileEvaluate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CachedEvaluate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileEvaluate)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CachedEvaluate)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -42,15 +43,17 @@ TClock::duration BestOf(int runs, F run)
     return best;
 }
 
+// A round of the reference, then one of ours, each iteration: a change of the
+// machine's load meets both.
 template <class Ours, class Reference>
 void Measure(benchmark::State& state, const char* counter, Ours ours, Reference reference)
 {
-    const TClock::duration theirs = BestOf(3, reference);
-    TClock::duration best = TClock::duration::max();
+    TClock::duration theirs = TClock::duration::max(), best = TClock::duration::max();
     for (auto _ : state) {
-        const TClock::time_point start = TClock::now();
-        ours();
-        best = std::min(best, TClock::now() - start);
+        state.PauseTiming();
+        theirs = std::min(theirs, BestOf(1, reference));
+        state.ResumeTiming();
+        best = std::min(best, BestOf(1, ours));
     }
     state.counters[counter] = double(theirs.count()) / double(best.count());
     state.counters["rows_per_second"] = double(RowCount) / std::chrono::duration<double>(best).count();

@@ -33,28 +33,35 @@ bool FloatNumber(Double AValue, TNumber& AResult)
     return std::isfinite(AValue);
 }
 
-template <class Ints, class Floats>
-bool Numeric(const TNumber* P, TNumber& R, Ints AInts, Floats AFloats)
+// AOperation is a sum, difference or product: of two Integers it fits in an
+// Int64, of two Int64s in an Int128.
+template <class Operation>
+bool Numeric(const TNumber* P, TNumber& R, Operation AOperation)
 {
     if (P[0].Kind == TNumber::nkDouble || P[1].Kind == TNumber::nkDouble)
-        return FloatNumber(AFloats(P[0].AsDouble(), P[1].AsDouble()), R);
-    const bool narrow = P[0].Kind == TNumber::nkInteger && P[1].Kind == TNumber::nkInteger;
-    return IntegerNumber(AInts(Int128(P[0].Int), Int128(P[1].Int)), narrow, R);
+        return FloatNumber(AOperation(P[0].AsDouble(), P[1].AsDouble()), R);
+    if (P[0].Kind == TNumber::nkInteger && P[1].Kind == TNumber::nkInteger) {
+        const Int64 value = AOperation(P[0].Int, P[1].Int);
+        const bool fits = value >= std::numeric_limits<Integer>::min() && value <= std::numeric_limits<Integer>::max();
+        R = {fits ? TNumber::nkInteger : TNumber::nkInt64, value, 0};
+        return true;
+    }
+    return IntegerNumber(AOperation(Int128(P[0].Int), Int128(P[1].Int)), false, R);
 }
 
 bool NumericAdd(const TNumber* P, TNumber& R)
 {
-    return Numeric(P, R, std::plus<Int128>(), std::plus<Double>());
+    return Numeric(P, R, std::plus<>());
 }
 
 bool NumericSub(const TNumber* P, TNumber& R)
 {
-    return Numeric(P, R, std::minus<Int128>(), std::minus<Double>());
+    return Numeric(P, R, std::minus<>());
 }
 
 bool NumericMul(const TNumber* P, TNumber& R)
 {
-    return Numeric(P, R, std::multiplies<Int128>(), std::multiplies<Double>());
+    return Numeric(P, R, std::multiplies<>());
 }
 
 bool NumericDiv(const TNumber* P, TNumber& R)

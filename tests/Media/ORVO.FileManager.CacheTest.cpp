@@ -143,3 +143,30 @@ TEST(FileInfoCache, AFileAddedTwiceServesItsFirstEntryUntilThatLeaves)
     EXPECT_EQ(CachedTitle(cache.get(), file), u"Second");
     EXPECT_EQ(cache->Count(), 1);
 }
+
+TEST(FileInfoCache, ARecordTakesAHitWholeAndAMissLeavesItAlone)
+{
+    TTempDir dir;
+    const UnicodeString file = dir.File("a.mp3");
+    WriteBytes(file, "abc");
+    TFileInfoCachePtr cache = MakeFileInfoCache();
+    AddToFileInfoCache(cache.get(), file, u"Song");
+    TKUBFileInfo record;
+    record.SetArtist(u"Earlier");
+    record.StreamInfo.BitRate = 320;
+    TORVOFileFindData data;
+    ASSERT_TRUE(cache->Get(file, &record, data));
+    EXPECT_EQ(record.Title(), u"Song");
+    EXPECT_EQ(record.Artist(), u""); // what the entry lacks does not survive
+    EXPECT_EQ(record.StreamInfo.BitRate, 0u);
+
+    record.SetArtist(u"Kept");
+    TORVOFileFindData other;
+    EXPECT_FALSE(cache->Get(dir.File("b.mp3"), &record, other));
+    struct timespec times[2] = {{0, UTIME_OMIT}, {2000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, StringToUtf8(file).c_str(), times, 0), 0);
+    TORVOFileFindData changed;
+    EXPECT_FALSE(cache->Get(file, &record, changed));
+    EXPECT_EQ(cache->Count(), 0);
+    EXPECT_EQ(record.Artist(), u"Kept");
+}

@@ -84,6 +84,12 @@ TEST(FileURI, RecognisesContainerAndPart)
     }
     EXPECT_EQ(LastColonPos(u"a:b:c", 3), 2);
     EXPECT_EQ(LastColonPos(u"abc", 3), 0);
+    // Longer than a vector's units, the colon first, last, or past the length.
+    const std::u16string_view tail = u":/a/long/folder/name/and/more/text.mp3:";
+    EXPECT_EQ(LastColonPos(tail, Integer(tail.size())), Integer(tail.size()));
+    EXPECT_EQ(LastColonPos(tail, Integer(tail.size()) - 1), 1);
+    EXPECT_EQ(LastColonPos(tail.substr(1), Integer(tail.size()) - 2), 0);
+    EXPECT_EQ(LastColonPos(tail, -1), 0);
 }
 
 TEST(FileURI, ExistingFileWithColonIsNoURI)

@@ -129,6 +129,40 @@ TEST_F(FileManagerTest, LocalFileFromTheTagsThenFromTheCache)
     EXPECT_EQ(counter->AskedFor(file), 2);
 }
 
+// Counts a record's change notifications.
+struct TFMChangeCounter : TObject {
+    int Count = 0;
+    void Changed(TObject*) { ++Count; }
+};
+
+TEST_F(FileManagerTest, ACacheHitIntoARecordReplacesItAndNotifiesOnce)
+{
+    TTempDir dir;
+    const UnicodeString file = dir.File("song.mp3");
+    std::filesystem::copy_file(StringToUtf8(MediaDataFile("v24.mp3")), StringToUtf8(file));
+    TKUBFileInfo first;
+    ASSERT_TRUE(Manager->FileGetInfo(file, &first));
+
+    TKUBFileInfo record;
+    record.SetComment(u"left from before");
+    TFMChangeCounter counter;
+    record.OnChanged = TNotifyEvent(&counter, &TFMChangeCounter::Changed);
+    ASSERT_TRUE(Manager->FileGetInfo(file, &record));
+    EXPECT_EQ(counter.Count, 1);
+    EXPECT_EQ(record.Title(), first.Title());
+    EXPECT_EQ(record.Comment(), first.Comment());
+    EXPECT_EQ(record.StreamInfo, first.StreamInfo);
+    EXPECT_EQ(record.FileName(), file);
+
+    // Without the cache the tags are read again, into the same record.
+    TORVOFileManagerFileGetInfoOptions options = fgioAll;
+    options.Exclude(fgioAskCache);
+    record.SetComment(u"left from before");
+    ASSERT_TRUE(Manager->FileGetInfo(file, &record, options));
+    EXPECT_EQ(record.Comment(), first.Comment());
+    EXPECT_EQ(record.Title(), first.Title());
+}
+
 TEST_F(FileManagerTest, MissingAndRemoteFiles)
 {
     TKUBFileInfo record;
