@@ -1,6 +1,9 @@
 #include "SkinEngine/PYX.Binding.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <unordered_set>
 
@@ -882,21 +885,73 @@ struct TPinNameHash {
     size_t operator()(std::u16string_view AName) const { return std::hash<std::u16string_view>{}(AName); }
 };
 
+// Pins are registered by their literals: each thread keeps the shared name it
+// found for a text's address, so a control's registrations skip the lock and
+// the hash of the text. The texts are compared, so a view of any other text
+// at a known address is looked up as before.
+class TKnownPinTexts {
+public:
+    const UnicodeString* Find(std::u16string_view AName) const
+    {
+        for (size_t i = SlotOf(AName.data()); FSlots[i].Text; i = (i + 1) % FSlots.size())
+            if (FSlots[i].Text == AName.data() && FSlots[i].Name->size() == AName.size() &&
+                std::memcmp(FSlots[i].Name->data(), AName.data(), AName.size() * sizeof(char16_t)) == 0)
+                return FSlots[i].Name;
+        return nullptr;
+    }
+
+    void Add(std::u16string_view AName, const UnicodeString* AShared)
+    {
+        // Half full at most, so that a search meets an empty slot soon.
+        if (++FCount > FSlots.size() / 2) {
+            FSlots.fill({});
+            FCount = 1;
+        }
+        size_t i = SlotOf(AName.data());
+        while (FSlots[i].Text)
+            i = (i + 1) % FSlots.size();
+        FSlots[i] = {AName.data(), AShared};
+    }
+
+private:
+    static constexpr int SlotBits = 9;
+    static size_t SlotOf(const char16_t* AText)
+    {
+        return size_t(uint64_t(reinterpret_cast<uintptr_t>(AText)) * 0x9E3779B97F4A7C15u >> (64 - SlotBits));
+    }
+
+    struct TSlot {
+        const char16_t* Text = nullptr;
+        const UnicodeString* Name = nullptr;
+    };
+    std::array<TSlot, size_t(1) << SlotBits> FSlots;
+    size_t FCount = 0;
+};
+
 const UnicodeString* SharedPinName(std::u16string_view AName)
 {
+    thread_local TKnownPinTexts known;
+    if (const UnicodeString* name = known.Find(AName))
+        return name;
     static std::mutex lock;
     static auto* names = new std::unordered_set<UnicodeString, TPinNameHash, std::equal_to<>>;
-    std::lock_guard guard(lock);
-    auto known = names->find(AName);
-    return &*(known != names->end() ? known : names->emplace(AName).first);
+    const UnicodeString* name;
+    {
+        std::lock_guard guard(lock);
+        auto found = names->find(AName);
+        name = &*(found != names->end() ? found : names->emplace(AName).first);
+    }
+    known.Add(AName, name);
+    return name;
 }
 
 } // namespace
 
 std::vector<TPYXBindings::TPinInfo>::iterator TPYXBindings::FindPin(std::u16string_view APinName)
 {
-    return std::find_if(FPins.begin(), FPins.end(),
-                        [&](const TPinInfo& pin) { return SameTextAscii(*pin.Name, APinName); });
+    return std::find_if(FPins.begin(), FPins.end(), [&](const TPinInfo& pin) {
+        return pin.Name->size() == APinName.size() && SameTextAscii(*pin.Name, APinName);
+    });
 }
 
 void TPYXBindings::SetPin(std::u16string_view APinName, TPinInfo AInfo)

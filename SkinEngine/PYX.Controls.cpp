@@ -865,7 +865,8 @@ void TPYXControls::SchemaLoad(TNUXXMLNode* ANode, TPYXSchema* ASchema, TPYXCusto
         }
         auto* control = static_cast<TPYXControl*>(CreateObject(cls));
         try {
-            control->SetName(node->Attributes()->GetValue("name"));
+            UnicodeString room;
+            control->SetName(node->AttributeValue("name").Get(room));
             control->SetParent(AParent);
         } catch (...) {
             Free(control);

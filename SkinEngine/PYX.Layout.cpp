@@ -593,7 +593,8 @@ void TPYXLayoutCustomItem::LayoutLoad(TNUXXMLNode* ANode, TPYXSchema* ASchema)
             continue;
         auto* item = static_cast<TPYXLayoutCustomItem*>(CreateObject(cls));
         try {
-            item->SetName(node->Attributes()->GetValue("name"));
+            UnicodeString room;
+            item->SetName(node->AttributeValue("name").Get(room));
         } catch (...) {
             Free(item);
             throw;

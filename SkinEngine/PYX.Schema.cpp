@@ -263,7 +263,9 @@ UnicodeString SchemaClassName(TClass AClass)
 
 bool SchemaClassFromNode(TNUXXMLNode* ANode, TClass& AClass, TClass ABaseClass)
 {
-    const UnicodeString name = ANode->Attributes()->GetValue("class");
+    // Looked at where it waits: a node read keeps its attributes unmade.
+    UnicodeString room;
+    const UnicodeString& name = ANode->AttributeValue("class").Get(room);
     if (name.empty())
         return false;
     for (std::u16string_view prefix : ClassPrefixes) {

@@ -1,8 +1,10 @@
 #include "platform/gfx/GdiObjects.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/gfx/GdiLimits.h"
@@ -11,8 +13,25 @@ namespace detail {
 
 namespace {
 
+// Held for one hash lookup, insert or erase: every drawing call looks its
+// handles up, and a mutex's lock and unlock cost it more than the lookup.
+// A waiter yields its time slice between tries.
+class TTableLock {
+public:
+    void lock()
+    {
+        while (FHeld.exchange(true, std::memory_order_acquire))
+            while (FHeld.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+    }
+    void unlock() { FHeld.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> FHeld = false;
+};
+
 struct THandleTable {
-    std::mutex Lock;
+    TTableLock Lock;
     std::unordered_map<HANDLE, std::shared_ptr<TGdiObject>> Objects;
     HANDLE Next = 0x10000;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -8,6 +9,8 @@
 #include "NUX/Base/NUX.FileFormats.XML.h"
 #include "SkinEngine/PYX.Binding.h"
 #include "platform/classes/Strings.h"
+#include "platform/rtl/NumberText.h"
+#include "platform/rtl/StringUtils.h"
 #include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
 
 namespace {
@@ -414,6 +417,31 @@ TEST_F(BindingTest, PinRegistrationErrors)
     });
     EXPECT_EQ(count, 5); // the later record replaced the first
     EXPECT_EQ(flags, 8);
+}
+
+TEST_F(BindingTest, PinsKeepTheSpellingTheyWereRegisteredWith)
+{
+    // One buffer rewritten between registrations, then literals of the same
+    // names in other cases: each pin keeps the text it came with.
+    char16_t name[] = u"Alpha";
+    Bindings()->RegisterPin(name, 0);
+    std::copy_n(u"Gamma", 5, name);
+    Bindings()->RegisterPin(name, 0);
+    std::copy_n(u"GAMMA", 5, name);
+    Bindings()->RegisterPin(name, 4); // the same pin ignoring case, spelled as first registered
+    TOwned<TTestClient> other(New<TTestClient>(nullptr));
+    other->Bindings()->RegisterPin(u"alpha", 0);
+    other->Bindings()->RegisterPin(u"gamma", 0);
+    auto added = [](TPYXBindings* ABindings) {
+        std::vector<UnicodeString> names;
+        ABindings->EnumPins([&](const UnicodeString& pin, Integer flags) {
+            if (SameText(pin, u"alpha") || SameText(pin, u"gamma"))
+                names.push_back(pin + u"/" + IntToStr(flags));
+        });
+        return names;
+    };
+    EXPECT_EQ(added(Bindings()), (std::vector<UnicodeString>{u"Alpha/0", u"Gamma/4"}));
+    EXPECT_EQ(added(other->Bindings()), (std::vector<UnicodeString>{u"alpha/0", u"gamma/0"}));
 }
 
 TEST_F(BindingTest, APinRegisteredAgainCallsOnlyItsNewHandler)

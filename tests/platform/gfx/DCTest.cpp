@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "GfxTestSupport.h"
 
 TEST(GdiDC, NewDCHasDefaultsAndStockObjects)
@@ -31,6 +34,26 @@ TEST(GdiDC, DeletedSelectedObjectStaysUsableUntilDeselected)
     EXPECT_EQ(s.At(1, 0), Argb(0, 255, 0, 0));
     EXPECT_EQ(SelectObject(s.DC, old), red); // the stale handle comes back
     EXPECT_EQ(SelectObject(s.DC, red), 0u);
+}
+
+TEST(GdiDC, HandlesMadeAndDeletedOnSeveralThreadsEachFindTheirOwnObject)
+{
+    std::vector<int> faults(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &faults] {
+            const COLORREF colour = RGB(t, 2 * t, 3 * t);
+            for (int i = 0; i < 2000; ++i) {
+                HBRUSH brush = CreateSolidBrush(colour);
+                LOGBRUSH described{};
+                if (GetObject(brush, sizeof described, &described) != sizeof described ||
+                    described.lbColor != colour || !DeleteObject(brush) || GetObjectType(brush) != 0)
+                    ++faults[t];
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(faults, std::vector<int>(4, 0));
 }
 
 TEST(GdiDC, GetObjectDescribesTopDownDibSection)
