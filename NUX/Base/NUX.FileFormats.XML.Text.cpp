@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "NUX/Base/NUX.FileFormats.XML.h"
 #include "NUX/Base/NUX.Parsers.h"
@@ -871,7 +875,11 @@ void TNUXTextXMLParser::AddTagAttributes(TNUXXMLNode* node)
     FTagAttributes.clear();
 }
 
-TNUXTextXMLParser::~TNUXTextXMLParser() { FreeTagAttributes(); }
+TNUXTextXMLParser::~TNUXTextXMLParser()
+{
+    FreeTagAttributes();
+    Free(FWalkNode);
+}
 
 // Those a read that failed inside a tag left.
 void TNUXTextXMLParser::FreeTagAttributes()
@@ -1034,6 +1042,26 @@ TNUXXMLEncoding DeclaredEncoding(const UnicodeString& name)
 
 } // namespace
 
+// Declarations and processing instructions: only an encoding is of use.
+bool TNUXTextXMLParser::ReadInstruction(TToken& token, TNUXXMLEncoding& declared)
+{
+    const bool instruction = *FData == '?';
+    ++FData;
+    --FDataLength;
+    // Made like the tree's nodes, as the reader shares their names.
+    struct TScratch {
+        TNUXXMLNode* Node = New<TNUXXMLNode>();
+        ~TScratch() { Free(Node); }
+    } scratch;
+    ReadTag(scratch.Node, NUXXMLMaxDepth + 1, token, false);
+    UnicodeString encoding;
+    if (!instruction || !scratch.Node->Attributes()->GetValue("encoding", encoding))
+        return false;
+    declared = DeclaredEncoding(encoding);
+    ApplyEncoding(declared, FUTF8, FCodePage);
+    return true;
+}
+
 void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
 {
     FDocument->Clear();
@@ -1049,22 +1077,9 @@ void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
     while (NextTagToken(token)) {
         if (token.Kind == tkOpen) {
             if (FDataLength > 0 && (*FData == '?' || *FData == '!')) {
-                // Declarations and processing instructions: only an encoding
-                // is of use.
-                bool instruction = *FData == '?';
-                ++FData;
-                --FDataLength;
-                // Made like the tree's nodes, as the reader shares their names.
-                struct TScratch {
-                    TNUXXMLNode* Node = New<TNUXXMLNode>();
-                    ~TScratch() { Free(Node); }
-                } scratch;
-                ReadTag(scratch.Node, NUXXMLMaxDepth + 1, token, false);
-                UnicodeString encoding;
-                if (instruction && scratch.Node->Attributes()->GetValue("encoding", encoding)) {
-                    FDocument->SetEncoding(DeclaredEncoding(encoding));
-                    ApplyEncoding(FDocument->Encoding(), FUTF8, FCodePage);
-                }
+                TNUXXMLEncoding declared;
+                if (ReadInstruction(token, declared))
+                    FDocument->SetEncoding(declared);
                 continue;
             }
             TakeValue(current, textStart, token.Start);
@@ -1088,6 +1103,140 @@ void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
             textStart = nullptr;
         }
     }
+}
+
+// --- Walks of the text ---
+
+// An open element of a walk; Preserve is whether its value keeps its spaces,
+// as the xml:space that the tree's node would hold says.
+struct TNUXTextXMLParser::TWalkLevel {
+    TNUXXMLWalkElement Element;
+    bool Parent = false, Preserve = false;
+};
+
+// ReadTag's look at the tag, which leaves its attributes as their bytes.
+Integer TNUXTextXMLParser::ReadWalkTag(TWalkLevel& level, TToken& token)
+{
+    do {
+        if (!NextToken(token))
+            return tkNone;
+        if (IsTagEnd(token.Kind))
+            return token.Kind;
+    } while (token.Kind != tkText);
+    level.Element.FName = token.View();
+    const char* attributes = FData;
+    FSeenAttributes = false;
+    FSeenSpace = false;
+    Integer end;
+    if (!SkimAttributes(token, end))
+        end = ReadAttributes<false>(token);
+    if (FSeenAttributes)
+        level.Element.FAttributes = std::string_view(attributes, size_t((end == tkNone ? FData : token.Start) - attributes));
+    if (FSeenSpace) {
+        UnicodeString room;
+        level.Preserve = SameTextAscii(level.Element.AttributeValue(detail::XMLSpaceName).Get(room), u"preserve");
+    }
+    return end;
+}
+
+// TakeValue's choice of the bytes. A value that a tree's node took before
+// set its xml:space as its spaces needed.
+void TNUXTextXMLParser::TakeWalkValue(TWalkLevel& level, const char* first, const char* last)
+{
+    if (!first)
+        return;
+    if (const std::string_view taken = level.Element.FValue; !taken.empty()) {
+        auto isSpace = [](char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; };
+        level.Preserve = isSpace(taken.front()) || isSpace(taken.back()) ||
+                         std::any_of(taken.begin(), taken.end(), [](char c) { return c == '\n' || c == '\r'; });
+    }
+    if (!level.Preserve) {
+        while (first < last && Byte(*first) <= 32)
+            ++first;
+        while (last > first && Byte(last[-1]) <= 32)
+            --last;
+    }
+    if (first < last)
+        level.Element.FValue = std::string_view(first, size_t(last - first));
+}
+
+void TNUXTextXMLParser::WalkAttributeValues(std::string_view bytes, std::span<const std::string_view> names,
+                                            std::span<TNUXXMLAttributeValue> values)
+{
+    std::fill(values.begin(), values.end(), TNUXXMLAttributeValue());
+    if (bytes.empty())
+        return;
+    // The finder may read the 16 bytes before those it looks at.
+    constexpr size_t head = 16;
+    FWalkBytes.assign(head, '\0');
+    FWalkBytes.append(bytes);
+    if (FindAttributes(FCodePage, FWalkBytes.data() + head, bytes.size(), names, values))
+        return;
+    std::fill(values.begin(), values.end(), TNUXXMLAttributeValue());
+    if (!FWalkNode)
+        FWalkNode = New<TNUXXMLNode>();
+    FWalkNode->FAttributes.Clear();
+    TNUXTextXMLParser parser(nullptr);
+    parser.FCodePage = FCodePage;
+    parser.FUTF8 = FUTF8;
+    parser.FData = bytes.data();
+    parser.FDataLength = NativeInt(bytes.size());
+    TToken token;
+    parser.ReadAttributes<true>(token);
+    parser.AddTagAttributes(FWalkNode);
+    for (size_t i = 0; i < names.size(); ++i)
+        values[i].FAttribute = FWalkNode->FAttributes.Find(names[i]);
+}
+
+void TNUXTextXMLParser::Walk(const char* scan, NativeInt count, const TNUXXMLEncoding& encoding, TNUXXMLWalker& walker)
+{
+    FData = scan;
+    FDataLength = std::max<NativeInt>(count, 0);
+    ApplyEncoding(encoding, FUTF8, FCodePage);
+    std::vector<TWalkLevel> open;
+    auto leave = [&] {
+        walker.Leave(open.back().Element);
+        open.pop_back();
+    };
+    bool rooted = false;
+    const char* textStart = nullptr;
+    TToken token;
+    while (NextTagToken(token)) {
+        if (token.Kind == tkOpen) {
+            if (FDataLength > 0 && (*FData == '?' || *FData == '!')) {
+                TNUXXMLEncoding declared;
+                ReadInstruction(token, declared);
+                continue;
+            }
+            if (!open.empty()) {
+                TakeWalkValue(open.back(), textStart, token.Start);
+                open.back().Parent = true;
+            } else if (std::exchange(rooted, true))
+                throw ENUXXMLDocument(detail::XMLSecondRootMessage());
+            if (open.size() >= size_t(NUXXMLMaxDepth))
+                throw ENUXXMLDocument(detail::XMLNestingMessage());
+            TWalkLevel& level = open.emplace_back();
+            level.Element.FParser = this;
+            level.Element.FLevel = Integer(open.size() - 1);
+            const Integer end = ReadWalkTag(level, token);
+            walker.Enter(level.Element);
+            if (end != tkEnd) {
+                leave();
+                if (end != tkEmptyEnd)
+                    break;
+            }
+            textStart = FData;
+        } else if (token.Kind == tkClose) {
+            if (open.empty())
+                break;
+            if (!open.back().Parent)
+                TakeWalkValue(open.back(), textStart, token.Start);
+            leave();
+            textStart = nullptr;
+        }
+    }
+    while (!open.empty())
+        leave();
 }
 
 // --- TNUXTextXMLBuilder ---
