@@ -53,7 +53,8 @@ UnicodeString DecodePlaylistURIEscapes(std::u16string_view AText)
         bytes.clear();
     };
     size_t i = 0;
-    for (size_t escape = AText.find(u'%'); escape != std::u16string_view::npos; escape = AText.find(u'%', i)) {
+    for (size_t escape = FindPlaylistUnit(AText, u'%', 0); escape != std::u16string_view::npos;
+         escape = FindPlaylistUnit(AText, u'%', i)) {
         const Integer high = escape + 2 < AText.size() ? PlaylistHexDigit(AText[escape + 1]) : -1;
         const Integer low = high >= 0 ? PlaylistHexDigit(AText[escape + 2]) : -1;
         if (escape > i || low < 0)

@@ -892,13 +892,30 @@ void TNUXTextXMLParser::FreeTagAttributes()
 void TNUXTextXMLParser::DecodeValue(const char* first, const char* last, UnicodeString& value)
 {
     const size_t count = size_t(last - first);
-    // No byte sequence gives more units than it has bytes.
-    value.assign(count, u'\0');
+    // No byte sequence gives more units than it has bytes; a last scan may
+    // write 16 units.
+    value.resize(count + 16);
     char16_t* out = value.data();
     const auto* p = reinterpret_cast<const Byte*>(first);
     const auto* end = p + count;
     // Plain ASCII is the same in every supported encoding.
     bool special = false;
+#if defined(__SSE2__)
+    // 16 bytes at a time while they are the parser's to read, each widened to
+    // its unit; those past the value count for nothing.
+    for (const char* readable = FData + FDataLength; p < end && readable - reinterpret_cast<const char*>(p) >= 16;) {
+        const __m128i v = Load16(reinterpret_cast<const char*>(p));
+        const size_t left = std::min<size_t>(size_t(end - p), 16);
+        const unsigned inValue = 0xFFFFu >> (16 - left);
+        if (unsigned(_mm_movemask_epi8(v)) & inValue)
+            break;
+        special |= (MatchMask<'&', '<', ']'>(v) & inValue) != 0;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+        p += left;
+        out += left;
+    }
+#endif
     while (p < end && *p < 0x80) {
         special |= SpecialInValue[*p];
         *out++ = *p++;
