@@ -889,7 +889,7 @@ void TNUXTextXMLParser::FreeTagAttributes()
     FTagAttributes.clear();
 }
 
-void TNUXTextXMLParser::DecodeValue(const char* first, const char* last, UnicodeString& value)
+void TNUXTextXMLParser::DecodeValue(const char* first, const char* last, Cardinal codePage, UnicodeString& value)
 {
     const size_t count = size_t(last - first);
     // No byte sequence gives more units than it has bytes; a last scan may
@@ -921,10 +921,10 @@ void TNUXTextXMLParser::DecodeValue(const char* first, const char* last, Unicode
         *out++ = *p++;
     }
     if (p < end) {
-        if (FUTF8)
+        if (codePage == CP_UTF8)
             out = Utf8Into(p, end, out);
         else {
-            value = AnsiToUnicode(std::string_view(first, count), FCodePage);
+            value = AnsiToUnicode(std::string_view(first, count), codePage);
             out = value.data() + value.size();
         }
         special = true;
@@ -956,7 +956,7 @@ void TNUXTextXMLParser::TakeAttributeValue(TNUXXMLAttribute* attr, const TToken&
                                 ascii && !special ? detail::TXMLText::pkAscii : detail::TXMLText::pkText))
         return;
     UnicodeString value;
-    DecodeValue(first, last, value);
+    DecodeValue(first, last, FCodePage, value);
     attr->SetValue(std::move(value));
 }
 
@@ -976,16 +976,21 @@ void TNUXTextXMLParser::TakeValue(TNUXXMLNode* node, const char* first, const ch
     if (node != FDocument && TakePlainValue(node, first, last))
         return;
     UnicodeString value;
-    DecodeValue(first, last, value);
+    DecodeValue(first, last, FCodePage, value);
     node->SetNodeValue(std::move(value));
 }
 
-// A value in ASCII or UTF-8 without CDATA or character references waits as
-// its bytes, with the xml:space that its spaces need: a named reference
-// decodes to neither a space nor nothing, so the bytes still tell.
-bool TNUXTextXMLParser::TakePlainValue(TNUXXMLNode* node, const char* first, const char* last)
+namespace {
+
+// The look of TakePlainValue at a value's bytes: false for CDATA or a
+// character reference, which keep it from waiting as its bytes.
+[[gnu::always_inline]] inline bool LooksPlain(const char* first, const char* last, bool& ascii, bool& named,
+                                              bool& breaks)
 {
-    bool named = false, other = false, ascii = true, breaks = false;
+    bool other = false;
+    named = false;
+    ascii = true;
+    breaks = false;
     const char* scan = first;
 #if defined(__SSE2__)
     // 16 bytes at a time while the byte after them is the value's too: an
@@ -1016,11 +1021,27 @@ bool TNUXTextXMLParser::TakePlainValue(TNUXXMLNode* node, const char* first, con
         ascii &= *p < 0x80;
         breaks |= *p == '\n' || *p == '\r';
     }
-    if (other || !(ascii || FUTF8) || !node->NodeValue().empty())
-        return false;
-    // Multi-byte sequences hold no spaces: the bytes tell what the value needs.
+    return !other;
+}
+
+// TakePlainValue's spaces: multi-byte sequences hold none, so the bytes tell.
+inline bool PlainValueKeepsSpaces(const char* first, const char* last, bool breaks)
+{
     auto isSpace = [](char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; };
-    const bool preserve = breaks || isSpace(*first) || isSpace(last[-1]);
+    return breaks || isSpace(*first) || isSpace(last[-1]);
+}
+
+} // namespace
+
+// A value in ASCII or UTF-8 without CDATA or character references waits as
+// its bytes, with the xml:space that its spaces need: a named reference
+// decodes to neither a space nor nothing, so the bytes still tell.
+bool TNUXTextXMLParser::TakePlainValue(TNUXXMLNode* node, const char* first, const char* last)
+{
+    bool ascii, named, breaks;
+    if (!LooksPlain(first, last, ascii, named, breaks) || !(ascii || FUTF8) || !node->NodeValue().empty())
+        return false;
+    const bool preserve = PlainValueKeepsSpaces(first, last, breaks);
     const auto kind = ascii && !named ? detail::TXMLText::pkAscii : detail::TXMLText::pkText;
     if (!node->FNodeValue.SetPending(node, first, size_t(last - first), kind))
         return false;
@@ -1124,11 +1145,15 @@ void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
 
 // --- Walks of the text ---
 
-// An open element of a walk; Preserve is whether its value keeps its spaces,
-// as the xml:space that the tree's node would hold says.
+// An open element of a walk. Preserve is whether its next value keeps its
+// spaces, as the xml:space that the tree's node would hold says. Only text
+// between children gives more values than one, so the first waits to tell
+// what it does to the spaces until a second comes; from then on Current is
+// the value as the node holds it.
 struct TNUXTextXMLParser::TWalkLevel {
     TNUXXMLWalkElement Element;
-    bool Parent = false, Preserve = false;
+    bool Parent = false, Preserve = false, Waiting = false;
+    UnicodeString Current;
 };
 
 // ReadTag's look at the tag, which leaves its attributes as their bytes.
@@ -1147,6 +1172,7 @@ Integer TNUXTextXMLParser::ReadWalkTag(TWalkLevel& level, TToken& token)
     Integer end;
     if (!SkimAttributes(token, end))
         end = ReadAttributes<false>(token);
+    level.Element.FAttributesPage = FCodePage;
     if (FSeenAttributes)
         level.Element.FAttributes = std::string_view(attributes, size_t((end == tkNone ? FData : token.Start) - attributes));
     if (FSeenSpace) {
@@ -1156,28 +1182,50 @@ Integer TNUXTextXMLParser::ReadWalkTag(TWalkLevel& level, TToken& token)
     return end;
 }
 
-// TakeValue's choice of the bytes. A value that a tree's node took before
-// set its xml:space as its spaces needed.
+// TakeValue's choice of the bytes.
 void TNUXTextXMLParser::TakeWalkValue(TWalkLevel& level, const char* first, const char* last)
 {
     if (!first)
         return;
-    if (const std::string_view taken = level.Element.FValue; !taken.empty()) {
-        auto isSpace = [](char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; };
-        level.Preserve = isSpace(taken.front()) || isSpace(taken.back()) ||
-                         std::any_of(taken.begin(), taken.end(), [](char c) { return c == '\n' || c == '\r'; });
-    }
+    const std::string_view taken = level.Element.FValue;
+    if (std::exchange(level.Waiting, false))
+        HoldWalkValue(level, taken.data(), taken.data() + taken.size(), level.Element.FValuePage);
     if (!level.Preserve) {
         while (first < last && Byte(*first) <= 32)
             ++first;
         while (last > first && Byte(last[-1]) <= 32)
             --last;
     }
-    if (first < last)
-        level.Element.FValue = std::string_view(first, size_t(last - first));
+    if (first >= last)
+        return;
+    if (taken.empty())
+        level.Waiting = true;
+    else
+        HoldWalkValue(level, first, last, FCodePage);
+    level.Element.FValue = std::string_view(first, size_t(last - first));
+    level.Element.FValuePage = FCodePage;
 }
 
-void TNUXTextXMLParser::WalkAttributeValues(std::string_view bytes, std::span<const std::string_view> names,
+// What the tree's node does with a value it takes (TakePlainValue, else
+// SetNodeValue) to the spaces its next keeps.
+void TNUXTextXMLParser::HoldWalkValue(TWalkLevel& level, const char* first, const char* last, Cardinal codePage)
+{
+    bool ascii, named, breaks;
+    if (level.Current.empty() && LooksPlain(first, last, ascii, named, breaks) && (ascii || codePage == CP_UTF8)) {
+        level.Preserve = PlainValueKeepsSpaces(first, last, breaks);
+        DecodeValue(first, last, codePage, level.Current);
+        return;
+    }
+    UnicodeString value;
+    DecodeValue(first, last, codePage, value);
+    if (value == level.Current)
+        return;
+    level.Preserve = TNUXXMLHelper::IsPreserveSpacesNeeded(value);
+    level.Current = std::move(value);
+}
+
+void TNUXTextXMLParser::WalkAttributeValues(std::string_view bytes, Cardinal codePage,
+                                            std::span<const std::string_view> names,
                                             std::span<TNUXXMLAttributeValue> values)
 {
     std::fill(values.begin(), values.end(), TNUXXMLAttributeValue());
@@ -1187,15 +1235,15 @@ void TNUXTextXMLParser::WalkAttributeValues(std::string_view bytes, std::span<co
     constexpr size_t head = 16;
     FWalkBytes.assign(head, '\0');
     FWalkBytes.append(bytes);
-    if (FindAttributes(FCodePage, FWalkBytes.data() + head, bytes.size(), names, values))
+    if (FindAttributes(codePage, FWalkBytes.data() + head, bytes.size(), names, values))
         return;
     std::fill(values.begin(), values.end(), TNUXXMLAttributeValue());
     if (!FWalkNode)
         FWalkNode = New<TNUXXMLNode>();
     FWalkNode->FAttributes.Clear();
     TNUXTextXMLParser parser(nullptr);
-    parser.FCodePage = FCodePage;
-    parser.FUTF8 = FUTF8;
+    parser.FCodePage = codePage;
+    parser.FUTF8 = codePage == CP_UTF8;
     parser.FData = bytes.data();
     parser.FDataLength = NativeInt(bytes.size());
     TToken token;

@@ -770,7 +770,7 @@ void TNUXXMLWalkElement::AttributeValues(std::span<const std::string_view> names
     if (FNode)
         FNode->AttributeValues(names, values);
     else
-        FParser->WalkAttributeValues(FAttributes, names, values);
+        FParser->WalkAttributeValues(FAttributes, FAttributesPage, names, values);
 }
 
 const UnicodeString& TNUXXMLWalkElement::Value(UnicodeString& room) const
@@ -780,7 +780,7 @@ const UnicodeString& TNUXXMLWalkElement::Value(UnicodeString& room) const
     if (FValue.empty())
         room.clear();
     else
-        FParser->DecodeValue(FValue.data(), FValue.data() + FValue.size(), room);
+        FParser->DecodeValue(FValue.data(), FValue.data() + FValue.size(), FValuePage, room);
     return room;
 }
 

@@ -729,10 +729,12 @@ private:
     std::string_view FName;
     Integer FLevel = 0;
     // A walk of a tree gives its nodes; one of text, the bytes of the tag's
-    // attributes and of the value, which its parser reads.
+    // attributes and of the value, which its parser reads, each with the
+    // code page they were read in (a declaration may come between).
     const TNUXXMLNode* FNode = nullptr;
     TNUXTextXMLParser* FParser = nullptr;
     std::string_view FAttributes, FValue;
+    Cardinal FAttributesPage = 0, FValuePage = 0;
 };
 
 // What a walk tells of each element, in the order of the document.
@@ -870,7 +872,8 @@ private:
     struct TWalkLevel;
     Integer ReadWalkTag(TWalkLevel& level, TToken& token);
     void TakeWalkValue(TWalkLevel& level, const char* first, const char* last);
-    void WalkAttributeValues(std::string_view bytes, std::span<const std::string_view> names,
+    void HoldWalkValue(TWalkLevel& level, const char* first, const char* last, Cardinal codePage);
+    void WalkAttributeValues(std::string_view bytes, Cardinal codePage, std::span<const std::string_view> names,
                              std::span<TNUXXMLAttributeValue> values);
     template <bool Make>
     Integer ReadAttributes(TToken& token);
@@ -887,7 +890,8 @@ private:
                                std::span<TNUXXMLAttributeValue> values);
     void TakeValue(TNUXXMLNode* node, const char* first, const char* last);
     bool TakePlainValue(TNUXXMLNode* node, const char* first, const char* last);
-    void DecodeValue(const char* first, const char* last, UnicodeString& value);
+    // In `codePage`, the page of the bytes when they were read.
+    void DecodeValue(const char* first, const char* last, Cardinal codePage, UnicodeString& value);
     void TakeAttributeValue(TNUXXMLAttribute* attr, const TToken& token);
     void AddTagAttributes(TNUXXMLNode* node);
     void FreeTagAttributes();

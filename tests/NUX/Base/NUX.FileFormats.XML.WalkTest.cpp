@@ -1,7 +1,7 @@
 // Walks of a document tell what its tree holds, as the text is read.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -112,6 +112,10 @@ TEST(NUXXMLWalkTest, TellsWhatTheTreeHolds)
         // A value taken before sets the spaces the next one keeps.
         "<a>x\ny<b/> z <c/></a>",
         "<a xml:space=\"preserve\"> x <b/> y <c/></a>",
+        "<a>x&#32;<b/> y <c/></a>", // as the value decodes
+        "<a><![CDATA[]]><b/> y <c/></a>",
+        // A value keeps the code page it was read in.
+        "<a>\xC0<b><?xml encoding='windows-1251'?></b>\xC0</a>",
         "<a>x<!--c-->y</a>",
         "<?xml version=\"1.0\"?>\n<!DOCTYPE a SYSTEM \"a.dtd\">\n<!-- note --><a/>",
         "\xEF\xBB\xBF<a/>",
@@ -146,6 +150,36 @@ TEST(NUXXMLWalkTest, TellsWhatTheTreeHolds)
                              "<c xml:space=\"preserve\"> v </c><![CDATA[<d>]]><e f=\"g\"/>&#x41;</r>";
     for (size_t size = 0; size <= text.size(); ++size)
         ExpectWalkTellsTheTree(std::string_view(text).substr(0, size));
+}
+
+// Documents of pieces picked at random (the same each run), which mix what
+// the reader tells apart.
+TEST(NUXXMLWalkTest, TellsWhatTheTreeHoldsOfAnyMixOfPieces)
+{
+    const std::string_view pieces[] = {
+        "<a", "<b", ">", "/>", "</a>", "</b>", "?>", " x=\"1\"", " xml:space=\"preserve\"", " XML:SPACE='x'",
+        " y='&amp;'", "<c x=\"a\" x=\"b\">", "<d e=\"\xC3\xA9\xC0\">", "<x y z=1>", "=", "\"", "'", "text", " ",
+        "  v  ", "\n", "\t", "&lt;", "&#32;", "&#10;", "&foo;", "]]>", "<![CDATA[z]]>", "<![CDATA[ ]]>", "<!--c-->",
+        "<?pi x?>", "<!DOCTYPE x>", "<?xml encoding='windows-1251'?>", "<?xml encoding='utf-8'?>", "\xC3\xA9",
+        "\xC0", "\xE2\x82"};
+    unsigned seed = 12345;
+    auto next = [&](unsigned bound) {
+        seed = seed * 1103515245 + 12345;
+        return (seed >> 16) % bound;
+    };
+    for (int n = 0; n < 5000 && !HasFailure(); ++n) {
+        std::string text;
+        for (unsigned i = next(30); i > 0; --i)
+            text += pieces[next(std::size(pieces))];
+        TBytesStream stream = BytesOf(text);
+        TNUXXMLDocument document;
+        try {
+            document.LoadFromStream(&stream);
+        } catch (const ENUXXMLDocument&) {
+            continue; // a second root: RaisesAsTheTreeDoes
+        }
+        ExpectWalkTellsTheTree(text);
+    }
 }
 
 TEST(NUXXMLWalkTest, WalksTheTreeOfBXML)
