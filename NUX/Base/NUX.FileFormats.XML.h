@@ -677,10 +677,10 @@ public:
     // Text in the document's current encoding.
     virtual void LoadFromString(std::string_view text);
     // The elements of the rest of the stream as LoadFromStream reads them,
-    // told to `walker` as they are read: text XML builds no tree (the elements
-    // still open where the read stops end there, innermost first); BXML is
-    // read into a tree that is walked. Raises as a document with Validation
-    // on does, once the elements before the error are told.
+    // told to `walker` as they are read. Text XML builds no tree: the elements
+    // still open where the read stops end there, innermost first, and an error
+    // (as a document with Validation on raises) comes once the elements before
+    // it are told. BXML is read into a tree, then walked.
     static void Walk(TStream* stream, const TNUXXMLEncoding& defaultEncoding, TNUXXMLWalker& walker);
 
     // The formatting settings apply to the text form.
@@ -710,7 +710,8 @@ public:
     const std::string_view& Name() const { return FName; }
     // The root's is 0.
     Integer Level() const { return FLevel; }
-    // As TNUXXMLNode::AttributeValues.
+    // As TNUXXMLNode::AttributeValues; of a walk of text, the values are
+    // valid until the next look at an element's attributes.
     void AttributeValues(std::span<const std::string_view> names, std::span<TNUXXMLAttributeValue> values) const;
     TNUXXMLAttributeValue AttributeValue(std::string_view name) const
     {
