@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
@@ -51,7 +53,8 @@ UnicodeString DecodePlaylistURIEscapes(std::u16string_view AText)
         bytes.clear();
     };
     size_t i = 0;
-    for (size_t escape = AText.find(u'%'); escape != std::u16string_view::npos; escape = AText.find(u'%', i)) {
+    for (size_t escape = FindPlaylistUnit(AText, u'%', 0); escape != std::u16string_view::npos;
+         escape = FindPlaylistUnit(AText, u'%', i)) {
         const Integer high = escape + 2 < AText.size() ? PlaylistHexDigit(AText[escape + 1]) : -1;
         const Integer low = high >= 0 ? PlaylistHexDigit(AText[escape + 2]) : -1;
         if (escape > i || low < 0)
@@ -89,63 +92,108 @@ UnicodeString TORVOXSPFPlaylistReader::ExpandFileName(std::u16string_view AText)
     return TORVOPlaylistFormatCustomReader::ExpandFileName(DecodePlaylistURIEscapes(text));
 }
 
+// The elements as the document is read: the first "title" and "trackList"
+// of the root "playlist", and the tracks of that list, each told to the
+// receiver once the whole document is read, as a bad one raises first.
+class TORVOXSPFPlaylistReader::TWalker final : public TNUXXMLWalker {
+public:
+    TWalker(TORVOXSPFPlaylistReader& AReader, TORVOPlaylistSummary& ASummary, bool ATracks)
+        : FReader(AReader), FSummary(ASummary), FTracks(ATracks)
+    {
+    }
+    void Enter(const TNUXXMLWalkElement& AElement) override
+    {
+        const std::string_view name = AElement.Name();
+        if (AElement.Level() == 0) {
+            FPlaylist = SamePlaylistXMLName(name, "playlist");
+            if (FPlaylist)
+                FReader.FPlaylistBase = AElement.AttributeValue("xml:base").Get(FValue);
+        } else if (AElement.Level() == 1) {
+            FInTracks = FPlaylist && FTracks && !FTrackListSeen && SamePlaylistXMLName(name, "trackList");
+            FTrackListSeen |= FInTracks;
+        } else if (AElement.Level() == 2 && FInTracks) {
+            FInfo = new TKUBFileInfo();
+            FItems.emplace_back(FInfo, New<TKUBFileInfoKeeper>(FInfo));
+        }
+    }
+    void Leave(const TNUXXMLWalkElement& AElement) override
+    {
+        if (AElement.Level() == 1) {
+            if (FPlaylist && !FTitleSeen && SamePlaylistXMLName(AElement.Name(), "title")) {
+                FTitleSeen = true;
+                FSummary.Name = AElement.Value(FValue);
+            }
+            FInTracks = false;
+        } else if (AElement.Level() == 2 && FInTracks)
+            FReader.EndTrack(FInfo);
+        else if (AElement.Level() == 3 && FInTracks) {
+            AnsiString rel;
+            if (SamePlaylistXMLName(AElement.Name(), "meta"))
+                rel = StringToUtf8(AElement.AttributeValue("rel").Get(FValue));
+            FReader.ReadTrackField(FInfo, rel.empty() ? AElement.Name() : std::string_view(rel),
+                                   AElement.Value(FValue));
+        }
+    }
+    void TellItems(IORVOPlaylistItemsReceiver* AReceiver) const
+    {
+        for (const auto& [info, holder] : FItems)
+            AReceiver->OnItem(info->FileName(), holder.Get(), -1);
+    }
+
+private:
+    TORVOXSPFPlaylistReader& FReader;
+    TORVOPlaylistSummary& FSummary;
+    const bool FTracks;
+    bool FPlaylist = false, FTitleSeen = false, FTrackListSeen = false, FInTracks = false;
+    TKUBFileInfo* FInfo = nullptr;
+    std::vector<std::pair<TKUBFileInfo*, TComPtr<IKUBFileInfo>>> FItems;
+    UnicodeString FValue; // the room each value is made in
+};
+
 void TORVOXSPFPlaylistReader::ReadContent(TORVOPlaylistSummary& ASummary, IORVOPlaylistItemsReceiver* AReceiver)
 {
-    TNUXXMLDocument document;
-    LoadDocument(document);
-    TNUXXMLNode* playlist = document.FindNode("playlist");
-    if (!playlist)
-        return;
-    FPlaylistBase = playlist->Attributes()->GetValue("xml:base");
-    if (TNUXXMLNode* title = playlist->FindNode("title"))
-        ASummary.Name = title->NodeValue();
-    TNUXXMLNode* tracks = playlist->FindNode("trackList");
-    if (!tracks || !AReceiver)
-        return;
-    for (Integer i = 0; i < tracks->Count(); ++i)
-        ReadTrack(tracks->Nodes(i), AReceiver);
+    TWalker walker(*this, ASummary, AReceiver != nullptr);
+    WalkDocument(walker);
+    if (AReceiver)
+        walker.TellItems(AReceiver);
 }
 
-void TORVOXSPFPlaylistReader::ReadTrack(TNUXXMLNode* ATrack, IORVOPlaylistItemsReceiver* AReceiver)
+void TORVOXSPFPlaylistReader::ReadTrackField(TKUBFileInfo* AInfo, std::string_view AName, const UnicodeString& AValue)
 {
-    auto* info = new TKUBFileInfo();
-    TComPtr<IKUBFileInfo> holder(New<TKUBFileInfoKeeper>(info));
-    for (Integer i = 0; i < ATrack->Count(); ++i) {
-        TNUXXMLNode* node = ATrack->Nodes(i);
-        const UnicodeString& value = node->NodeValue();
-        AnsiString rel;
-        if (SamePlaylistXMLName(node->NodeName(), "meta"))
-            rel = StringToUtf8(node->Attributes()->GetValue("rel"));
-        const std::string_view name = rel.empty() ? std::string_view(node->NodeName()) : std::string_view(rel);
-        if (name == "location") {
-            // A relative reference continues the base's folder.
-            const size_t baseEnd = FPlaylistBase.rfind(u'/');
-            const bool relative = baseEnd != UnicodeString::npos && !value.starts_with(u'/') &&
-                                  WideExtractURLScheme(value).empty() &&
-                                  !WideSameText(std::u16string_view(value).substr(0, 5), u"file:");
-            const std::u16string_view location = XSPFTrimmed(value);
-            info->SetFileName(relative ? ExpandFileName(FPlaylistBase.substr(0, baseEnd + 1).append(location))
-                                       : ExpandFileName(location));
-        } else if (name == "title")
-            info->SetTitle(value);
-        else if (name == "creator")
-            info->SetArtist(value);
-        else if (name == "album")
-            info->SetAlbum(value);
-        else if (name == "genre")
-            info->SetGenre(value);
-        else if (name == "date")
-            info->SetDate(value);
-        else if (name == "trackNum")
-            info->SetTrackNumber(value);
-        else if (name == "duration")
-            info->StreamInfo.Duration = Cardinal(std::max<Int64>(ParsePlaylistInteger(XSPFTrimmed(value), 0), 0));
-    }
+    if (AName == "location") {
+        // A relative reference continues the base's folder.
+        const size_t baseEnd = FPlaylistBase.rfind(u'/');
+        const bool relative = baseEnd != UnicodeString::npos && !AValue.starts_with(u'/') &&
+                              WideExtractURLScheme(AValue).empty() &&
+                              !WideSameText(std::u16string_view(AValue).substr(0, 5), u"file:");
+        const std::u16string_view location = XSPFTrimmed(AValue);
+        AInfo->SetFileName(relative ? ExpandFileName(FPlaylistBase.substr(0, baseEnd + 1).append(location))
+                                    : ExpandFileName(location));
+    } else if (AName == "title")
+        AInfo->SetTitle(AValue);
+    else if (AName == "creator")
+        AInfo->SetArtist(AValue);
+    else if (AName == "album")
+        AInfo->SetAlbum(AValue);
+    else if (AName == "genre")
+        AInfo->SetGenre(AValue);
+    else if (AName == "date")
+        AInfo->SetDate(AValue);
+    else if (AName == "trackNum")
+        AInfo->SetTrackNumber(AValue);
+    else if (AName == "duration")
+        AInfo->StreamInfo.Duration = Cardinal(std::max<Int64>(ParsePlaylistInteger(XSPFTrimmed(AValue), 0), 0));
+}
+
+void TORVOXSPFPlaylistReader::EndTrack(TKUBFileInfo* AInfo)
+{
     // The n-th track of a cue sheet is its virtual file n - 1.
-    const Int64 track = ParsePlaylistInteger(TKUBFileInfoTrackNumbersHelper::NumberOf(info->Track()), 0);
-    if (track != 0 && WideSameText(PlaylistFileExt(info->FileName()), u".cue"))
-        info->SetFileName(info->FileName() + u":" + IntToStr(track - 1));
-    AReceiver->OnItem(info->FileName(), holder.Get(), -1);
+    const Int64 track = ParsePlaylistInteger(TKUBFileInfoTrackNumbersHelper::NumberOf(AInfo->Track()), 0);
+    const std::u16string_view name = AInfo->FileName();
+    // Names are collated: only an extension of four units can be ".cue".
+    if (track != 0 && name.size() >= 4 && name[name.size() - 4] == u'.' &&
+        WideSameText(name.substr(name.size() - 4), u".cue"))
+        AInfo->SetFileName(AInfo->FileName() + u":" + IntToStr(track - 1));
 }
 
 const TUnit ORVOPlaylistsFormatsCodecsXSPFUnit{"ORVO.Playlists.Formats.Codecs.XSPF",

@@ -20,7 +20,10 @@ public:
     void ReadContent(TORVOPlaylistSummary& ASummary, IORVOPlaylistItemsReceiver* AReceiver) override;
 
 private:
-    void ReadTrack(TNUXXMLNode* ATrack, IORVOPlaylistItemsReceiver* AReceiver);
+    class TWalker;
+    void ReadTrackField(TKUBFileInfo* AInfo, std::string_view AName, const UnicodeString& AValue);
+    // The cue sheet's virtual file of the track's number.
+    void EndTrack(TKUBFileInfo* AInfo);
 
     UnicodeString FPlaylistBase;
 };

@@ -72,6 +72,15 @@ void TORVOPlaylistFormatCustomReader::LoadDocument(TNUXXMLDocument& ADocument, c
     }
 }
 
+void TORVOPlaylistFormatCustomReader::WalkDocument(TNUXXMLWalker& AWalker, const TNUXXMLEncoding& ADefaultEncoding)
+{
+    std::unique_ptr<TNUXBufferedFileStream> file;
+    if (TStream* stream = OpenInput(file)) {
+        CheckPlaylistSize(stream);
+        TNUXXMLDocument::Walk(stream, ADefaultEncoding, AWalker);
+    }
+}
+
 void CheckPlaylistSize(TStream* AStream)
 {
     const Int64 size = AStream->Size() - AStream->Position();

@@ -67,6 +67,8 @@ protected:
     // A document from the input; an input that cannot be opened gives an
     // empty one (or raises as OpenInput), a bad document raises.
     void LoadDocument(TNUXXMLDocument& ADocument, const TNUXXMLEncoding& ADefaultEncoding = {});
+    // The same document told to AWalker as it is read (TNUXXMLDocument::Walk).
+    void WalkDocument(TNUXXMLWalker& AWalker, const TNUXXMLEncoding& ADefaultEncoding = {});
 
     UnicodeString FFileName;
     TStream* FStream = nullptr;

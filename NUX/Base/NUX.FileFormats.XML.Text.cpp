@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "NUX/Base/NUX.FileFormats.XML.h"
 #include "NUX/Base/NUX.Parsers.h"
@@ -871,7 +875,11 @@ void TNUXTextXMLParser::AddTagAttributes(TNUXXMLNode* node)
     FTagAttributes.clear();
 }
 
-TNUXTextXMLParser::~TNUXTextXMLParser() { FreeTagAttributes(); }
+TNUXTextXMLParser::~TNUXTextXMLParser()
+{
+    FreeTagAttributes();
+    Free(FWalkNode);
+}
 
 // Those a read that failed inside a tag left.
 void TNUXTextXMLParser::FreeTagAttributes()
@@ -881,25 +889,42 @@ void TNUXTextXMLParser::FreeTagAttributes()
     FTagAttributes.clear();
 }
 
-void TNUXTextXMLParser::DecodeValue(const char* first, const char* last, UnicodeString& value)
+void TNUXTextXMLParser::DecodeValue(const char* first, const char* last, Cardinal codePage, UnicodeString& value)
 {
     const size_t count = size_t(last - first);
-    // No byte sequence gives more units than it has bytes.
-    value.assign(count, u'\0');
+    // No byte sequence gives more units than it has bytes; a last scan may
+    // write 16 units.
+    value.resize(count + 16);
     char16_t* out = value.data();
     const auto* p = reinterpret_cast<const Byte*>(first);
     const auto* end = p + count;
     // Plain ASCII is the same in every supported encoding.
     bool special = false;
+#if defined(__SSE2__)
+    // 16 bytes at a time while they are the parser's to read, each widened to
+    // its unit; those past the value count for nothing.
+    for (const char* readable = FData + FDataLength; p < end && readable - reinterpret_cast<const char*>(p) >= 16;) {
+        const __m128i v = Load16(reinterpret_cast<const char*>(p));
+        const size_t left = std::min<size_t>(size_t(end - p), 16);
+        const unsigned inValue = 0xFFFFu >> (16 - left);
+        if (unsigned(_mm_movemask_epi8(v)) & inValue)
+            break;
+        special |= (MatchMask<'&', '<', ']'>(v) & inValue) != 0;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+        p += left;
+        out += left;
+    }
+#endif
     while (p < end && *p < 0x80) {
         special |= SpecialInValue[*p];
         *out++ = *p++;
     }
     if (p < end) {
-        if (FUTF8)
+        if (codePage == CP_UTF8)
             out = Utf8Into(p, end, out);
         else {
-            value = AnsiToUnicode(std::string_view(first, count), FCodePage);
+            value = AnsiToUnicode(std::string_view(first, count), codePage);
             out = value.data() + value.size();
         }
         special = true;
@@ -931,7 +956,7 @@ void TNUXTextXMLParser::TakeAttributeValue(TNUXXMLAttribute* attr, const TToken&
                                 ascii && !special ? detail::TXMLText::pkAscii : detail::TXMLText::pkText))
         return;
     UnicodeString value;
-    DecodeValue(first, last, value);
+    DecodeValue(first, last, FCodePage, value);
     attr->SetValue(std::move(value));
 }
 
@@ -951,16 +976,21 @@ void TNUXTextXMLParser::TakeValue(TNUXXMLNode* node, const char* first, const ch
     if (node != FDocument && TakePlainValue(node, first, last))
         return;
     UnicodeString value;
-    DecodeValue(first, last, value);
+    DecodeValue(first, last, FCodePage, value);
     node->SetNodeValue(std::move(value));
 }
 
-// A value in ASCII or UTF-8 without CDATA or character references waits as
-// its bytes, with the xml:space that its spaces need: a named reference
-// decodes to neither a space nor nothing, so the bytes still tell.
-bool TNUXTextXMLParser::TakePlainValue(TNUXXMLNode* node, const char* first, const char* last)
+namespace {
+
+// The look of TakePlainValue at a value's bytes: false for CDATA or a
+// character reference, which keep it from waiting as its bytes.
+[[gnu::always_inline]] inline bool LooksPlain(const char* first, const char* last, bool& ascii, bool& named,
+                                              bool& breaks)
 {
-    bool named = false, other = false, ascii = true, breaks = false;
+    bool other = false;
+    named = false;
+    ascii = true;
+    breaks = false;
     const char* scan = first;
 #if defined(__SSE2__)
     // 16 bytes at a time while the byte after them is the value's too: an
@@ -991,11 +1021,27 @@ bool TNUXTextXMLParser::TakePlainValue(TNUXXMLNode* node, const char* first, con
         ascii &= *p < 0x80;
         breaks |= *p == '\n' || *p == '\r';
     }
-    if (other || !(ascii || FUTF8) || !node->NodeValue().empty())
-        return false;
-    // Multi-byte sequences hold no spaces: the bytes tell what the value needs.
+    return !other;
+}
+
+// TakePlainValue's spaces: multi-byte sequences hold none, so the bytes tell.
+inline bool PlainValueKeepsSpaces(const char* first, const char* last, bool breaks)
+{
     auto isSpace = [](char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; };
-    const bool preserve = breaks || isSpace(*first) || isSpace(last[-1]);
+    return breaks || isSpace(*first) || isSpace(last[-1]);
+}
+
+} // namespace
+
+// A value in ASCII or UTF-8 without CDATA or character references waits as
+// its bytes, with the xml:space that its spaces need: a named reference
+// decodes to neither a space nor nothing, so the bytes still tell.
+bool TNUXTextXMLParser::TakePlainValue(TNUXXMLNode* node, const char* first, const char* last)
+{
+    bool ascii, named, breaks;
+    if (!LooksPlain(first, last, ascii, named, breaks) || !(ascii || FUTF8) || !node->NodeValue().empty())
+        return false;
+    const bool preserve = PlainValueKeepsSpaces(first, last, breaks);
     const auto kind = ascii && !named ? detail::TXMLText::pkAscii : detail::TXMLText::pkText;
     if (!node->FNodeValue.SetPending(node, first, size_t(last - first), kind))
         return false;
@@ -1034,6 +1080,26 @@ TNUXXMLEncoding DeclaredEncoding(const UnicodeString& name)
 
 } // namespace
 
+// Declarations and processing instructions: only an encoding is of use.
+bool TNUXTextXMLParser::ReadInstruction(TToken& token, TNUXXMLEncoding& declared)
+{
+    const bool instruction = *FData == '?';
+    ++FData;
+    --FDataLength;
+    // Made like the tree's nodes, as the reader shares their names.
+    struct TScratch {
+        TNUXXMLNode* Node = New<TNUXXMLNode>();
+        ~TScratch() { Free(Node); }
+    } scratch;
+    ReadTag(scratch.Node, NUXXMLMaxDepth + 1, token, false);
+    UnicodeString encoding;
+    if (!instruction || !scratch.Node->Attributes()->GetValue("encoding", encoding))
+        return false;
+    declared = DeclaredEncoding(encoding);
+    ApplyEncoding(declared, FUTF8, FCodePage);
+    return true;
+}
+
 void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
 {
     FDocument->Clear();
@@ -1049,22 +1115,9 @@ void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
     while (NextTagToken(token)) {
         if (token.Kind == tkOpen) {
             if (FDataLength > 0 && (*FData == '?' || *FData == '!')) {
-                // Declarations and processing instructions: only an encoding
-                // is of use.
-                bool instruction = *FData == '?';
-                ++FData;
-                --FDataLength;
-                // Made like the tree's nodes, as the reader shares their names.
-                struct TScratch {
-                    TNUXXMLNode* Node = New<TNUXXMLNode>();
-                    ~TScratch() { Free(Node); }
-                } scratch;
-                ReadTag(scratch.Node, NUXXMLMaxDepth + 1, token, false);
-                UnicodeString encoding;
-                if (instruction && scratch.Node->Attributes()->GetValue("encoding", encoding)) {
-                    FDocument->SetEncoding(DeclaredEncoding(encoding));
-                    ApplyEncoding(FDocument->Encoding(), FUTF8, FCodePage);
-                }
+                TNUXXMLEncoding declared;
+                if (ReadInstruction(token, declared))
+                    FDocument->SetEncoding(declared);
                 continue;
             }
             TakeValue(current, textStart, token.Start);
@@ -1088,6 +1141,167 @@ void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
             textStart = nullptr;
         }
     }
+}
+
+// --- Walks of the text ---
+
+// An open element of a walk. Preserve is whether its next value keeps its
+// spaces, as the xml:space that the tree's node would hold says. Only text
+// between children gives more values than one, so the first waits to tell
+// what it does to the spaces until a second comes; from then on Current is
+// the value as the node holds it.
+struct TNUXTextXMLParser::TWalkLevel {
+    TNUXXMLWalkElement Element;
+    bool Parent = false, Preserve = false, Waiting = false;
+    UnicodeString Current;
+};
+
+// ReadTag's look at the tag, which leaves its attributes as their bytes.
+Integer TNUXTextXMLParser::ReadWalkTag(TWalkLevel& level, TToken& token)
+{
+    do {
+        if (!NextToken(token))
+            return tkNone;
+        if (IsTagEnd(token.Kind))
+            return token.Kind;
+    } while (token.Kind != tkText);
+    level.Element.FName = token.View();
+    const char* attributes = FData;
+    FSeenAttributes = false;
+    FSeenSpace = false;
+    Integer end;
+    if (!SkimAttributes(token, end))
+        end = ReadAttributes<false>(token);
+    level.Element.FAttributesPage = FCodePage;
+    if (FSeenAttributes)
+        level.Element.FAttributes = std::string_view(attributes, size_t((end == tkNone ? FData : token.Start) - attributes));
+    if (FSeenSpace) {
+        UnicodeString room;
+        level.Preserve = SameTextAscii(level.Element.AttributeValue(detail::XMLSpaceName).Get(room), u"preserve");
+    }
+    return end;
+}
+
+// TakeValue's choice of the bytes.
+void TNUXTextXMLParser::TakeWalkValue(TWalkLevel& level, const char* first, const char* last)
+{
+    if (!first)
+        return;
+    const std::string_view taken = level.Element.FValue;
+    if (std::exchange(level.Waiting, false))
+        HoldWalkValue(level, taken.data(), taken.data() + taken.size(), level.Element.FValuePage);
+    if (!level.Preserve) {
+        while (first < last && Byte(*first) <= 32)
+            ++first;
+        while (last > first && Byte(last[-1]) <= 32)
+            --last;
+    }
+    if (first >= last)
+        return;
+    if (taken.empty())
+        level.Waiting = true;
+    else
+        HoldWalkValue(level, first, last, FCodePage);
+    level.Element.FValue = std::string_view(first, size_t(last - first));
+    level.Element.FValuePage = FCodePage;
+}
+
+// What the tree's node does with a value it takes (TakePlainValue, else
+// SetNodeValue) to the spaces its next keeps.
+void TNUXTextXMLParser::HoldWalkValue(TWalkLevel& level, const char* first, const char* last, Cardinal codePage)
+{
+    bool ascii, named, breaks;
+    if (level.Current.empty() && LooksPlain(first, last, ascii, named, breaks) && (ascii || codePage == CP_UTF8)) {
+        level.Preserve = PlainValueKeepsSpaces(first, last, breaks);
+        DecodeValue(first, last, codePage, level.Current);
+        return;
+    }
+    UnicodeString value;
+    DecodeValue(first, last, codePage, value);
+    if (value == level.Current)
+        return;
+    level.Preserve = TNUXXMLHelper::IsPreserveSpacesNeeded(value);
+    level.Current = std::move(value);
+}
+
+void TNUXTextXMLParser::WalkAttributeValues(std::string_view bytes, Cardinal codePage,
+                                            std::span<const std::string_view> names,
+                                            std::span<TNUXXMLAttributeValue> values)
+{
+    std::fill(values.begin(), values.end(), TNUXXMLAttributeValue());
+    if (bytes.empty())
+        return;
+    // The finder may read the 16 bytes before those it looks at.
+    constexpr size_t head = 16;
+    FWalkBytes.assign(head, '\0');
+    FWalkBytes.append(bytes);
+    if (FindAttributes(codePage, FWalkBytes.data() + head, bytes.size(), names, values))
+        return;
+    std::fill(values.begin(), values.end(), TNUXXMLAttributeValue());
+    if (!FWalkNode)
+        FWalkNode = New<TNUXXMLNode>();
+    FWalkNode->FAttributes.Clear();
+    TNUXTextXMLParser parser(nullptr);
+    parser.FCodePage = codePage;
+    parser.FUTF8 = codePage == CP_UTF8;
+    parser.FData = bytes.data();
+    parser.FDataLength = NativeInt(bytes.size());
+    TToken token;
+    parser.ReadAttributes<true>(token);
+    parser.AddTagAttributes(FWalkNode);
+    for (size_t i = 0; i < names.size(); ++i)
+        values[i].FAttribute = FWalkNode->FAttributes.Find(names[i]);
+}
+
+void TNUXTextXMLParser::Walk(const char* scan, NativeInt count, const TNUXXMLEncoding& encoding, TNUXXMLWalker& walker)
+{
+    FData = scan;
+    FDataLength = std::max<NativeInt>(count, 0);
+    ApplyEncoding(encoding, FUTF8, FCodePage);
+    std::vector<TWalkLevel> open;
+    auto leave = [&] {
+        walker.Leave(open.back().Element);
+        open.pop_back();
+    };
+    bool rooted = false;
+    const char* textStart = nullptr;
+    TToken token;
+    while (NextTagToken(token)) {
+        if (token.Kind == tkOpen) {
+            if (FDataLength > 0 && (*FData == '?' || *FData == '!')) {
+                TNUXXMLEncoding declared;
+                ReadInstruction(token, declared);
+                continue;
+            }
+            if (!open.empty()) {
+                TakeWalkValue(open.back(), textStart, token.Start);
+                open.back().Parent = true;
+            } else if (std::exchange(rooted, true))
+                throw ENUXXMLDocument(detail::XMLSecondRootMessage());
+            if (open.size() >= size_t(NUXXMLMaxDepth))
+                throw ENUXXMLDocument(detail::XMLNestingMessage());
+            TWalkLevel& level = open.emplace_back();
+            level.Element.FParser = this;
+            level.Element.FLevel = Integer(open.size() - 1);
+            const Integer end = ReadWalkTag(level, token);
+            walker.Enter(level.Element);
+            if (end != tkEnd) {
+                leave();
+                if (end != tkEmptyEnd)
+                    break;
+            }
+            textStart = FData;
+        } else if (token.Kind == tkClose) {
+            if (open.empty())
+                break;
+            if (!open.back().Parent)
+                TakeWalkValue(open.back(), textStart, token.Start);
+            leave();
+            textStart = nullptr;
+        }
+    }
+    while (!open.empty())
+        leave();
 }
 
 // --- TNUXTextXMLBuilder ---

@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <span>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -665,6 +667,8 @@ UnicodeString detail::XMLNestingMessage()
     return u"XML elements nest deeper than " + IntToStr(NUXXMLMaxDepth) + u" levels";
 }
 
+UnicodeString detail::XMLSecondRootMessage() { return u"Only one Root available"; }
+
 namespace {
 thread_local std::string SpareXMLOutput;
 } // namespace
@@ -756,6 +760,28 @@ bool TNUXXMLAttributeValue::SameText(std::u16string_view text) const
     UnicodeString value;
     detail::TXMLText::Make(FKind, FBytes, FCount, value);
     return ::SameText(value, text);
+}
+
+// --- TNUXXMLWalkElement ---
+
+void TNUXXMLWalkElement::AttributeValues(std::span<const std::string_view> names,
+                                         std::span<TNUXXMLAttributeValue> values) const
+{
+    if (FNode)
+        FNode->AttributeValues(names, values);
+    else
+        FParser->WalkAttributeValues(FAttributes, FAttributesPage, names, values);
+}
+
+const UnicodeString& TNUXXMLWalkElement::Value(UnicodeString& room) const
+{
+    if (FNode)
+        return FNode->NodeValue();
+    if (FValue.empty())
+        room.clear();
+    else
+        FParser->DecodeValue(FValue.data(), FValue.data() + FValue.size(), FValuePage, room);
+    return room;
 }
 
 // --- TNUXXMLAttributes ---
@@ -1340,7 +1366,7 @@ TNUXXMLNode* TNUXXMLDocument::CreateNode(TNUXXMLNode* parent) const { return New
 TNUXXMLNode* TNUXXMLDocument::Add(std::string_view name)
 {
     if (FValidation && Count() > 0)
-        throw ENUXXMLDocument(u"Only one Root available");
+        throw ENUXXMLDocument(detail::XMLSecondRootMessage());
     return inherited::Add(name);
 }
 
@@ -1362,6 +1388,43 @@ void TNUXXMLDocument::LoadFromBuffer(const Byte* data, NativeInt count, const TN
     }
     FEncoding = defaultEncoding;
     TNUXTextXMLParser(this).Parse(reinterpret_cast<const char*>(data), count);
+}
+
+void TNUXXMLDocument::Walk(TStream* stream, const TNUXXMLEncoding& defaultEncoding, TNUXXMLWalker& walker)
+{
+    std::unique_ptr<Byte[]> buffer;
+    std::span<const Byte> data = detail::ReadRest(stream, buffer);
+    if (data.size() < 5)
+        return;
+    if (std::memcmp(data.data(), "BXML", 4) == 0) {
+        TNUXXMLDocument document;
+        TNUXBinaryXMLParser(&document).Parse(data.data(), NativeInt(data.size()));
+        document.Walk(walker);
+        return;
+    }
+    TNUXTextXMLParser(nullptr).Walk(reinterpret_cast<const char*>(data.data()), NativeInt(data.size()),
+                                    defaultEncoding, walker);
+}
+
+void TNUXXMLDocument::Walk(TNUXXMLWalker& walker) const
+{
+    // The readers' cap on levels keeps the stack small.
+    struct TTreeWalk {
+        TNUXXMLWalker& Walker;
+        void Walk(const TNUXXMLNode* node, Integer level)
+        {
+            TNUXXMLWalkElement element;
+            element.FName = node->NodeName();
+            element.FLevel = level;
+            element.FNode = node;
+            Walker.Enter(element);
+            for (Integer i = 0; i < node->Count(); ++i)
+                Walk(node->Nodes(i), level + 1);
+            Walker.Leave(element);
+        }
+    } walk{walker};
+    for (Integer i = 0; i < Count(); ++i)
+        walk.Walk(Nodes(i), 0);
 }
 
 void TNUXXMLDocument::LoadFromFile(const UnicodeString& fileName, const TNUXXMLEncoding& defaultEncoding)

@@ -66,6 +66,8 @@ using TNUXXMLCodeFormattingSettings = TSet<TNUXXMLCodeFormattingSetting>;
 
 class TNUXXMLNode;
 class TNUXXMLAttributeValue;
+class TNUXTextXMLParser;
+class TNUXXMLWalker;
 using TNUXXMLNodeEnumProc = std::function<void(TNUXXMLNode* node)>;
 using TNUXXMLNodeFindProc = std::function<bool(TNUXXMLNode* node)>;
 // <0, 0 or >0 as the first node sorts before, with or after the second.
@@ -674,6 +676,12 @@ public:
     void LoadFromResource(HINSTANCE instance, std::u16string_view name, std::u16string_view type);
     // Text in the document's current encoding.
     virtual void LoadFromString(std::string_view text);
+    // The elements of the rest of the stream as LoadFromStream reads them,
+    // told to `walker` as they are read. Text XML builds no tree: the elements
+    // still open where the read stops end there, innermost first, and an error
+    // (as a document with Validation on raises) comes once the elements before
+    // it are told. BXML is read into a tree, then walked.
+    static void Walk(TStream* stream, const TNUXXMLEncoding& defaultEncoding, TNUXXMLWalker& walker);
 
     // The formatting settings apply to the text form.
     virtual void SaveToStream(TStream* stream, TNUXXMLDocumentFormat format = xdfText,
@@ -688,15 +696,64 @@ protected:
 
 private:
     void LoadFromBuffer(const Byte* data, NativeInt count, const TNUXXMLEncoding& defaultEncoding);
+    void Walk(TNUXXMLWalker& walker) const;
 
     TNUXXMLEncoding FEncoding{mxeUTF8, 0};
     bool FValidation = true;
+};
+
+// --- Walks ----------------------------------------------------------------
+
+// An element as a walk of a document meets it; valid during the walker's call.
+class TNUXXMLWalkElement {
+public:
+    const std::string_view& Name() const { return FName; }
+    // The root's is 0.
+    Integer Level() const { return FLevel; }
+    // As TNUXXMLNode::AttributeValues; of a walk of text, the values are
+    // valid until the next look at an element's attributes.
+    void AttributeValues(std::span<const std::string_view> names, std::span<TNUXXMLAttributeValue> values) const;
+    TNUXXMLAttributeValue AttributeValue(std::string_view name) const
+    {
+        TNUXXMLAttributeValue value;
+        AttributeValues({&name, 1}, {&value, 1});
+        return value;
+    }
+    // In TNUXXMLWalker::Leave: the value NodeValue() gives once the element
+    // is read, made into `room` (in the room the string has) unless a tree
+    // holds it.
+    const UnicodeString& Value(UnicodeString& room) const;
+
+private:
+    friend class TNUXXMLDocument;
+    friend class TNUXTextXMLParser;
+    std::string_view FName;
+    Integer FLevel = 0;
+    // A walk of a tree gives its nodes; one of text, the bytes of the tag's
+    // attributes and of the value, which its parser reads, each with the
+    // code page they were read in (a declaration may come between).
+    const TNUXXMLNode* FNode = nullptr;
+    TNUXTextXMLParser* FParser = nullptr;
+    std::string_view FAttributes, FValue;
+    Cardinal FAttributesPage = 0, FValuePage = 0;
+};
+
+// What a walk tells of each element, in the order of the document.
+class TNUXXMLWalker {
+public:
+    virtual void Enter(const TNUXXMLWalkElement& element) = 0;
+    // After its children.
+    virtual void Leave(const TNUXXMLWalkElement& element) = 0;
+
+protected:
+    ~TNUXXMLWalker() = default;
 };
 
 // --- Text and binary forms -------------------------------------------------
 
 namespace detail {
 UnicodeString XMLNestingMessage();
+UnicodeString XMLSecondRootMessage();
 // The bytes from the position to the end, where a memory stream holds them or
 // read into `buffer`; the position moves to the end.
 std::span<const Byte> ReadRest(TStream* stream, std::unique_ptr<Byte[]>& buffer);
@@ -797,14 +854,28 @@ public:
     ~TNUXTextXMLParser() override;
     // Replaces the document's children by the tree of the `count` bytes.
     void Parse(const char* scan, NativeInt count);
+    // Tells `walker` of the elements of the `count` bytes as Parse reads
+    // them, in `encoding` unless they declare their own; the parser needs no
+    // document for it.
+    void Walk(const char* scan, NativeInt count, const TNUXXMLEncoding& encoding, TNUXXMLWalker& walker);
 
 private:
+    friend class TNUXXMLWalkElement;
     TNUXTextXMLParser(TNUXXMLDocument* document, detail::TXMLNameCache& names) : FDocument(document), FNames(names) {}
     struct TToken;
     bool NextToken(TToken& token);
     bool NextTagToken(TToken& token);
     // `wait`: the attributes may wait as their bytes.
     Integer ReadTag(TNUXXMLNode* node, Integer level, TToken& token, bool wait);
+    // After the "<" of a declaration or processing instruction: whether it
+    // declares an encoding, which then applies.
+    bool ReadInstruction(TToken& token, TNUXXMLEncoding& declared);
+    struct TWalkLevel;
+    Integer ReadWalkTag(TWalkLevel& level, TToken& token);
+    void TakeWalkValue(TWalkLevel& level, const char* first, const char* last);
+    void HoldWalkValue(TWalkLevel& level, const char* first, const char* last, Cardinal codePage);
+    void WalkAttributeValues(std::string_view bytes, Cardinal codePage, std::span<const std::string_view> names,
+                             std::span<TNUXXMLAttributeValue> values);
     template <bool Make>
     Integer ReadAttributes(TToken& token);
     template <bool Make>
@@ -820,7 +891,8 @@ private:
                                std::span<TNUXXMLAttributeValue> values);
     void TakeValue(TNUXXMLNode* node, const char* first, const char* last);
     bool TakePlainValue(TNUXXMLNode* node, const char* first, const char* last);
-    void DecodeValue(const char* first, const char* last, UnicodeString& value);
+    // In `codePage`, the page of the bytes when they were read.
+    void DecodeValue(const char* first, const char* last, Cardinal codePage, UnicodeString& value);
     void TakeAttributeValue(TNUXXMLAttribute* attr, const TToken& token);
     void AddTagAttributes(TNUXXMLNode* node);
     void FreeTagAttributes();
@@ -837,6 +909,9 @@ private:
     bool FSeenAttributes = false, FSeenSpace = false;
     const char* FData = nullptr;
     NativeInt FDataLength = 0;
+    // A walk's room for the attributes of the element asked about.
+    std::string FWalkBytes;
+    TNUXXMLNode* FWalkNode = nullptr;
 };
 
 // The BXML reader. A stream or buffer that ends early, or a count or length

@@ -88,4 +88,35 @@ TEST_F(XSPFPlaylistTest, DocumentsWithoutAPlaylistReportNothing)
         EXPECT_TRUE(Load(WriteFile("a.xspf", text)).empty()) << text;
 }
 
+// The tracks are told once the whole document is read: a bad one raises
+// before any, as its form's rules make it no playlist.
+TEST_F(XSPFPlaylistTest, ABadDocumentRaisesBeforeAnyTrack)
+{
+    std::string deep;
+    for (Integer i = 0; i < NUXXMLMaxDepth; ++i)
+        deep += "<x>";
+    const std::string tracks = "<playlist><trackList><track><location>/m/a.mp3</location></track>";
+    for (const std::string& text : {tracks + "</trackList></playlist><playlist/>", tracks + deep}) {
+        TComPtr<TPlaylistItemsRecorder> recorder(New<TPlaylistItemsRecorder>());
+        EXPECT_THROW(PlaylistFormatManager()->LoadItems(WriteFile("a.xspf", text), recorder.Get()), ENUXXMLDocument);
+        EXPECT_TRUE(recorder->Reports.empty());
+    }
+}
+
+TEST_F(XSPFPlaylistTest, ReadsTheBinaryFormOfTheDocument)
+{
+    TNUXXMLDocument document;
+    TNUXXMLNode* playlist = document.Add("playlist");
+    playlist->Add("title")->SetNodeValue(u"List");
+    TNUXXMLNode* track = playlist->Add("trackList")->Add("track");
+    track->Add("location")->SetNodeValue(u"file:///m/a%20b.mp3");
+    track->Add("title")->SetNodeValue(u"T");
+    const UnicodeString name = Folder.Path("a.xspf");
+    document.SaveToFile(name, xdfBinary);
+    EXPECT_EQ(Load(name), (TPlaylistReports{u"/m/a b.mp3 [T] -1"}));
+    TORVOPlaylistSummary summary;
+    ASSERT_TRUE(PlaylistFormatManager()->LoadSummary(name, summary));
+    EXPECT_EQ(summary.Name, u"List");
+}
+
 } // namespace
