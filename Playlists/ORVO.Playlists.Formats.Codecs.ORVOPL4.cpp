@@ -4,6 +4,8 @@
 #include <array>
 
 #include "NUX/Base/NUX.FileFormats.INI.h"
+#include "NUX/Base/NUX.Utils.FileSystem.h"
+#include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/rtl/NumberText.h"
 
 IMPLEMENT_CLASS(TORVOPL4FormatWriter)
@@ -131,57 +133,93 @@ void TORVOPL4FormatWriter::WriteItem(TKUBCustomFileInfo* AItem, Integer APlaybac
 
 // --- Reader --------------------------------------------------------------------
 
+TORVOPL4FormatReader::~TORVOPL4FormatReader() = default;
+
+void TORVOPL4FormatReader::LoadText(TStream* AInput, std::unique_ptr<TNUXBufferedFileStream>& AFile)
+{
+    const Int64 start = AInput->Position();
+    if (DetectStreamEncoding(AInput, GetDefaultEncoding())->CodePage() != TEncoding::Unicode()->CodePage()) {
+        AInput->SetPosition(start);
+        TORVOPlaylistFormatCustomTextReader::LoadText(AInput, AFile);
+        return;
+    }
+    FInput = AInput;
+    FFile = std::move(AFile);
+    FTextStart = AInput->Position();
+    FTextEnd = AInput->Size();
+}
+
+size_t TORVOPL4FormatReader::TextSize() const
+{
+    return FInput ? size_t(FTextEnd - FTextStart) / 2 : FData.size();
+}
+
+TPlaylistTextPieces TORVOPL4FormatReader::Pieces(size_t AStart, size_t AEnd) const
+{
+    if (FInput)
+        return TPlaylistTextPieces(FInput, FTextStart + Int64(AStart) * 2, FTextStart + Int64(AEnd) * 2);
+    return TPlaylistTextPieces(std::u16string_view(FData).substr(AStart, AEnd - AStart));
+}
+
 void TORVOPL4FormatReader::AfterConstruction()
 {
     TORVOPlaylistFormatCustomTextReader::AfterConstruction();
     // Only a line that starts with the header's opening can be one, so the
     // scan goes from one "#" to the next instead of line by line: item lines
-    // are long and hold none.
-    const std::u16string_view text = FData;
-    size_t bodyStart = 0;
-    for (size_t lineStart = FindPlaylistUnit(text, u'#', 0); lineStart != std::u16string_view::npos;
-         lineStart = FindPlaylistUnit(text, u'#', lineStart + 1)) {
-        if ((lineStart > 0 && text[lineStart - 1] != u'\r' && text[lineStart - 1] != u'\n') ||
-            !text.substr(lineStart).starts_with(PL4HeaderOpen))
-            continue;
-        size_t position = lineStart;
-        std::u16string_view line;
-        NextPlaylistLine(text, position, line);
-        if (!IsPL4HeaderLine(line))
-            continue;
-        if (!FSections.empty())
-            FSections.back().Body = text.substr(bodyStart, lineStart - bodyStart);
-        FSections.push_back({line.substr(PL4HeaderOpen.size(), line.size() - PL4HeaderOpen.size() - PL4HeaderClose.size()), {}});
-        bodyStart = position;
-    }
-    if (!FSections.empty())
-        FSections.back().Body = text.substr(bodyStart);
+    // are long and hold none. A piece starts a line and holds whole lines.
+    TPlaylistTextPieces pieces = Pieces(0, TextSize());
+    std::u16string_view text;
+    while (pieces.Next(text))
+        for (size_t lineStart = FindPlaylistUnit(text, u'#', 0); lineStart != std::u16string_view::npos;
+             lineStart = FindPlaylistUnit(text, u'#', lineStart + 1)) {
+            if ((lineStart > 0 && text[lineStart - 1] != u'\r' && text[lineStart - 1] != u'\n') ||
+                !text.substr(lineStart).starts_with(PL4HeaderOpen))
+                continue;
+            size_t position = lineStart;
+            std::u16string_view line;
+            NextPlaylistLine(text, position, line);
+            if (!IsPL4HeaderLine(line))
+                continue;
+            if (!FSections.empty())
+                FSections.back().End = pieces.Offset() + lineStart;
+            FSections.push_back(
+                {UnicodeString(line.substr(PL4HeaderOpen.size(), line.size() - PL4HeaderOpen.size() - PL4HeaderClose.size())),
+                 pieces.Offset() + position, TextSize()});
+        }
 }
 
-bool TORVOPL4FormatReader::FindSection(std::u16string_view AName, std::u16string_view& ABody) const
+const TORVOPL4FormatReader::TSection* TORVOPL4FormatReader::FindSection(std::u16string_view AName) const
 {
     for (const TSection& section : FSections)
-        if (section.Name == AName) {
-            ABody = section.Body;
-            return true;
-        }
-    return false;
+        if (section.Name == AName)
+            return &section;
+    return nullptr;
+}
+
+UnicodeString TORVOPL4FormatReader::ReadBody(const TSection& ASection) const
+{
+    UnicodeString body;
+    TPlaylistTextPieces pieces = Pieces(ASection.Start, ASection.End);
+    for (std::u16string_view piece; pieces.Next(piece);)
+        body.append(piece);
+    return body;
 }
 
 bool TORVOPL4FormatReader::ReadCustomData(const UnicodeString& AKeyName, UnicodeString& AValue)
 {
-    std::u16string_view body;
-    const bool found = FindSection(AKeyName, body);
-    AValue = UnicodeString(body);
-    return found;
+    const TSection* section = FindSection(AKeyName);
+    AValue = section ? ReadBody(*section) : UnicodeString();
+    return section != nullptr;
 }
 
 bool TORVOPL4FormatReader::ReadCustomData(const UnicodeString& AKeyName, std::unique_ptr<TMemoryStream>& AValue)
 {
     AValue.reset();
-    std::u16string_view body;
-    if (!FindSection(AKeyName, body))
+    const TSection* section = FindSection(AKeyName);
+    if (!section)
         return false;
+    const UnicodeString text = ReadBody(*section);
+    std::u16string_view body = text;
     while (!body.empty() && body.back() <= u' ')
         body.remove_suffix(1);
     if (body.empty() || body.size() % 2 != 0)
@@ -203,25 +241,28 @@ bool TORVOPL4FormatReader::ReadCustomData(const UnicodeString& AKeyName, std::un
 
 void TORVOPL4FormatReader::ReadContent(TORVOPlaylistSummary& ASummary, IORVOPlaylistItemsReceiver* AReceiver)
 {
-    std::u16string_view body;
-    if (FindSection(u"SUMMARY", body)) {
+    if (const TSection* summary = FindSection(u"SUMMARY")) {
         std::unique_ptr<TNUXIniFile, TORVOPlaylistFormatFree> ini(New<TNUXIniFile>());
-        ini->SetSectionData(u"", body);
+        ini->SetSectionData(u"", ReadBody(*summary));
         ASummary.ConfigLoad(ini.get(), {});
     }
-    if (!AReceiver || !FindSection(u"CONTENT", body))
+    const TSection* content = AReceiver ? FindSection(u"CONTENT") : nullptr;
+    if (!content)
         return;
     // Missing fields read as empty, which gives every field its default.
     TPL4Fields fields;
-    size_t position = 0;
-    std::u16string_view line;
-    while (NextPlaylistLine(body, position, line, fields) && !line.empty()) {
-        // A group's line holds no "|": its first field is all of it.
-        if ((line[0] == u'+' || line[0] == u'-') && fields[0].size() == line.size())
-            AReceiver->OnGroup(UnicodeString(line.substr(1)), line[0] == u'-');
-        else
-            ReadItem(fields, AReceiver);
-    }
+    TPlaylistTextPieces pieces = Pieces(content->Start, content->End);
+    std::u16string_view piece, line;
+    while (pieces.Next(piece))
+        for (size_t position = 0; NextPlaylistLine(piece, position, line, fields);) {
+            if (line.empty()) // ends the items
+                return;
+            // A group's line holds no "|": its first field is all of it.
+            if ((line[0] == u'+' || line[0] == u'-') && fields[0].size() == line.size())
+                AReceiver->OnGroup(UnicodeString(line.substr(1)), line[0] == u'-');
+            else
+                ReadItem(fields, AReceiver);
+        }
 }
 
 void TORVOPL4FormatReader::ReadItem(const TPL4Fields& AFields, IORVOPlaylistItemsReceiver* AReceiver)

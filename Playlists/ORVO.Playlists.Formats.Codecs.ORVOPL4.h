@@ -38,11 +38,15 @@ private:
     UnicodeString FLine; // the item line being built, kept for its capacity
 };
 
+// Its UTF-16LE text is read in pieces where a section is used, never held
+// whole: the file stays open while the reader lives. A text of another
+// encoding (a file without its byte-order mark) is held whole.
 class TORVOPL4FormatReader : public TORVOPlaylistFormatCustomTextReader {
     DECLARE_CLASS(TORVOPL4FormatReader, TORVOPlaylistFormatCustomTextReader)
 public:
     using TORVOPlaylistFormatCustomTextReader::TORVOPlaylistFormatCustomTextReader;
-    // Loads the text and indexes its sections.
+    ~TORVOPL4FormatReader() override;
+    // Opens the text and indexes its sections.
     void AfterConstruction() override;
 
     void ReadContent(TORVOPlaylistSummary& ASummary, IORVOPlaylistItemsReceiver* AReceiver) override;
@@ -52,16 +56,30 @@ public:
     // or a body that is empty or no valid hex.
     bool ReadCustomData(const UnicodeString& AKeyName, std::unique_ptr<TMemoryStream>& AValue) override;
 
+protected:
+    void LoadText(TStream* AInput, std::unique_ptr<TNUXBufferedFileStream>& AFile) override;
+
 private:
+    // A body's units in the text.
     struct TSection {
-        std::u16string_view Name;
-        std::u16string_view Body;
+        UnicodeString Name;
+        size_t Start = 0;
+        size_t End = 0;
     };
     static constexpr size_t FieldCount = 23;
     using TPL4Fields = std::array<std::u16string_view, FieldCount>;
-    bool FindSection(std::u16string_view AName, std::u16string_view& ABody) const;
+    size_t TextSize() const;
+    TPlaylistTextPieces Pieces(size_t AStart, size_t AEnd) const;
+    const TSection* FindSection(std::u16string_view AName) const;
+    UnicodeString ReadBody(const TSection& ASection) const;
     void ReadItem(const TPL4Fields& AFields, IORVOPlaylistItemsReceiver* AReceiver);
 
+    std::unique_ptr<TNUXBufferedFileStream> FFile;
+    // The text's UTF-16LE bytes from FTextStart to FTextEnd; nil when FData
+    // holds the text.
+    TStream* FInput = nullptr;
+    Int64 FTextStart = 0;
+    Int64 FTextEnd = 0;
     std::vector<TSection> FSections;
 };
 

@@ -85,7 +85,69 @@ void TORVOPlaylistFormatCustomTextReader::AfterConstruction()
     std::unique_ptr<TNUXBufferedFileStream> file;
     if (TStream* stream = OpenInput(file)) {
         CheckPlaylistSize(stream);
-        StreamReadText(stream, GetDefaultEncoding(), FData);
+        LoadText(stream, file);
+    }
+}
+
+void TORVOPlaylistFormatCustomTextReader::LoadText(TStream* AInput, std::unique_ptr<TNUXBufferedFileStream>&)
+{
+    StreamReadText(AInput, GetDefaultEncoding(), FData);
+}
+
+TPlaylistTextPieces::TPlaylistTextPieces(TStream* AStream, Int64 AStart, Int64 AEnd)
+    : FStream(AStream), FPosition(AStart), FEnd(AStart + std::max<Int64>(AEnd - AStart, 0) / 2 * 2)
+{
+    static_assert(std::endian::native == std::endian::little, "UTF-16LE is read as it is held");
+    // Bytes in memory are the text already: one piece where they are.
+    auto* memory = dynamic_cast<TCustomMemoryStream*>(AStream);
+    if (memory && FEnd <= memory->Size() && AStart % 2 == 0) {
+        FText = std::u16string_view(static_cast<const char16_t*>(memory->Memory()) + AStart / 2, size_t(FEnd - AStart) / 2);
+        FStream = nullptr;
+    }
+}
+
+bool TPlaylistTextPieces::Next(std::u16string_view& APiece)
+{
+    const size_t given = std::exchange(FGiven, 0);
+    FOffset += given;
+    if (!FStream) {
+        APiece = FText.substr(std::min(FOffset, FText.size()));
+        FGiven = APiece.size();
+        return !APiece.empty();
+    }
+    // What followed the last piece's final break starts this one.
+    std::copy(FBuffer.get() + given, FBuffer.get() + FSize, FBuffer.get());
+    FSize -= given;
+    for (;;) {
+        if (FSize == FCapacity) { // one line fills the buffer
+            FCapacity = std::max(PlaylistTextPieceUnits, FCapacity * 2);
+            auto buffer = std::make_unique_for_overwrite<char16_t[]>(FCapacity);
+            std::copy(FBuffer.get(), FBuffer.get() + FSize, buffer.get());
+            FBuffer = std::move(buffer);
+        }
+        const Int64 bytes = std::min(Int64(FCapacity - FSize) * 2, FEnd - FPosition);
+        if (bytes > 0) {
+            FStream->SetPosition(FPosition);
+            FStream->ReadBuffer(FBuffer.get() + FSize, bytes);
+            FPosition += bytes;
+            FSize += size_t(bytes) / 2;
+        }
+        const bool atEnd = FPosition >= FEnd;
+        size_t cut = FSize;
+        if (!atEnd) {
+            // A CR at the end may be the first half of a CR LF.
+            if (cut > 0 && FBuffer[cut - 1] == u'\r')
+                --cut;
+            while (cut > 0 && FBuffer[cut - 1] != u'\r' && FBuffer[cut - 1] != u'\n')
+                --cut;
+        }
+        if (cut > 0) {
+            APiece = std::u16string_view(FBuffer.get(), cut);
+            FGiven = cut;
+            return true;
+        }
+        if (atEnd)
+            return false;
     }
 }
 

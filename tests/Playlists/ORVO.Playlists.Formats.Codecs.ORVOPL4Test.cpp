@@ -174,6 +174,34 @@ TEST_F(PL4FileTest, AnsiFilesAndBadPreimagesReadSafely)
     }
 }
 
+// The text is read a piece at a time: a CR LF that the end of a piece cuts,
+// and a line longer than a piece, read as from a text held whole, from a file
+// and from memory.
+TEST_F(PL4FileTest, LinesAcrossTheEndsOfPiecesReadWhole)
+{
+    const std::u16string_view header = u"#-----CONTENT-----#\r\n";
+    const UnicodeString longName = u"/m/" + UnicodeString(3 * PlaylistTextPieceUnits, u'c') + u".mp3";
+    for (const Integer shift : {-2, -1, 0, 1, 2}) {
+        // The first item's CR stands at the last unit of the section's first
+        // piece, moved by shift.
+        const size_t padding = PlaylistTextPieceUnits - 1 + size_t(shift) - std::u16string_view(u"/m/.mp3|T|").size();
+        const UnicodeString first = u"/m/" + UnicodeString(padding, u'a') + u".mp3";
+        const std::string bytes = Utf16File(UnicodeString(header) + first + u"|T|\r\n/m/b.mp3|U|\r\n" + longName +
+                                            u"|\r\n#-----PREIMAGE-----#\r\n01AB\r\n");
+        const TPlaylistReports expected = {first + u" [T] -1", u"/m/b.mp3 [U] -1", longName + u" [] -1"};
+        EXPECT_EQ(Load(WriteFile("pieces.orvopl4", bytes)), expected) << shift;
+
+        TBytesStream stream(TBytes(bytes.begin(), bytes.end()));
+        TComPtr<TPlaylistItemsRecorder> recorder(New<TPlaylistItemsRecorder>());
+        EXPECT_TRUE(PlaylistFormatManager()->LoadItems(&stream, u".orvopl4", recorder.Get()));
+        EXPECT_EQ(recorder->Reports, expected) << shift;
+
+        std::unique_ptr<TMemoryStream> preimage;
+        ASSERT_TRUE(OpenPL4(Folder.Path("pieces.orvopl4"))->ReadCustomData(u"PREIMAGE", preimage)) << shift;
+        EXPECT_EQ(preimage->Size(), 2);
+    }
+}
+
 TEST_F(PL4FileTest, RelativeNamesFollowThePlaylistWhenItMoves)
 {
     std::unique_ptr<TORVOPlaylistCustomItem> item(NewPL4Item(Folder.Dir() + u"one/sub/x.mp3"));
