@@ -164,36 +164,66 @@ TPlaylistTextPieces TORVOPL4FormatReader::Pieces(size_t AStart, size_t AEnd) con
 void TORVOPL4FormatReader::AfterConstruction()
 {
     TORVOPlaylistFormatCustomTextReader::AfterConstruction();
+    FScan = Pieces(0, TextSize());
+}
+
+bool TORVOPL4FormatReader::ScanToHeader()
+{
     // Only a line that starts with the header's opening can be one, so the
     // scan goes from one "#" to the next instead of line by line: item lines
     // are long and hold none. A piece starts a line and holds whole lines.
-    TPlaylistTextPieces pieces = Pieces(0, TextSize());
-    std::u16string_view text;
-    while (pieces.Next(text))
-        for (size_t lineStart = FindPlaylistUnit(text, u'#', 0); lineStart != std::u16string_view::npos;
-             lineStart = FindPlaylistUnit(text, u'#', lineStart + 1)) {
-            if ((lineStart > 0 && text[lineStart - 1] != u'\r' && text[lineStart - 1] != u'\n') ||
-                !text.substr(lineStart).starts_with(PL4HeaderOpen))
+    for (;;) {
+        for (size_t lineStart = FindPlaylistUnit(FScanPiece, u'#', FScanPosition); lineStart != std::u16string_view::npos;
+             lineStart = FindPlaylistUnit(FScanPiece, u'#', lineStart + 1)) {
+            if ((lineStart > 0 && FScanPiece[lineStart - 1] != u'\r' && FScanPiece[lineStart - 1] != u'\n') ||
+                !FScanPiece.substr(lineStart).starts_with(PL4HeaderOpen))
                 continue;
             size_t position = lineStart;
             std::u16string_view line;
-            NextPlaylistLine(text, position, line);
+            NextPlaylistLine(FScanPiece, position, line);
             if (!IsPL4HeaderLine(line))
                 continue;
-            if (!FSections.empty())
-                FSections.back().End = pieces.Offset() + lineStart;
-            FSections.push_back(
-                {UnicodeString(line.substr(PL4HeaderOpen.size(), line.size() - PL4HeaderOpen.size() - PL4HeaderClose.size())),
-                 pieces.Offset() + position, TextSize()});
+            AddSection(line, lineStart, position);
+            FScanPosition = position;
+            return true;
         }
+        if (!FScan.Next(FScanPiece)) {
+            if (!FSections.empty() && FSections.back().End == OpenEnd)
+                FSections.back().End = TextSize();
+            return false;
+        }
+        FScanPosition = 0;
+    }
 }
 
-const TORVOPL4FormatReader::TSection* TORVOPL4FormatReader::FindSection(std::u16string_view AName) const
+void TORVOPL4FormatReader::AddSection(std::u16string_view AHeader, size_t AHeaderStart, size_t ABodyStart)
 {
-    for (const TSection& section : FSections)
-        if (section.Name == AName)
-            return &section;
-    return nullptr;
+    if (!FSections.empty())
+        FSections.back().End = FScan.Offset() + AHeaderStart;
+    FSections.push_back(
+        {UnicodeString(AHeader.substr(PL4HeaderOpen.size(), AHeader.size() - PL4HeaderOpen.size() - PL4HeaderClose.size())),
+         FScan.Offset() + ABodyStart, OpenEnd});
+}
+
+size_t TORVOPL4FormatReader::FindSectionStart(std::u16string_view AName)
+{
+    for (size_t i = 0;; ++i) {
+        while (i == FSections.size())
+            if (!ScanToHeader())
+                return OpenEnd;
+        if (FSections[i].Name == AName)
+            return i;
+    }
+}
+
+const TORVOPL4FormatReader::TSection* TORVOPL4FormatReader::FindSection(std::u16string_view AName)
+{
+    const size_t i = FindSectionStart(AName);
+    if (i == OpenEnd)
+        return nullptr;
+    while (FSections[i].End == OpenEnd)
+        ScanToHeader();
+    return &FSections[i];
 }
 
 UnicodeString TORVOPL4FormatReader::ReadBody(const TSection& ASection) const
@@ -246,23 +276,46 @@ void TORVOPL4FormatReader::ReadContent(TORVOPlaylistSummary& ASummary, IORVOPlay
         ini->SetSectionData(u"", ReadBody(*summary));
         ASummary.ConfigLoad(ini.get(), {});
     }
-    const TSection* content = AReceiver ? FindSection(u"CONTENT") : nullptr;
-    if (!content)
+    const size_t content = AReceiver ? FindSectionStart(u"CONTENT") : OpenEnd;
+    if (content == OpenEnd)
         return;
+    // Where the index stands at the start of the items, they are read in
+    // its own walk, which finds the next header as it goes.
+    if (FSections[content].End == OpenEnd && FScan.Offset() + FScanPosition == FSections[content].Start) {
+        ReadItems(FScan, FScanPiece, FScanPosition, AReceiver);
+        return;
+    }
+    const TSection* section = FindSection(u"CONTENT");
+    TPlaylistTextPieces pieces = Pieces(section->Start, section->End);
+    std::u16string_view piece;
+    size_t position = 0;
+    ReadItems(pieces, piece, position, AReceiver);
+}
+
+void TORVOPL4FormatReader::ReadItems(TPlaylistTextPieces& APieces, std::u16string_view& APiece, size_t& APosition,
+                                     IORVOPlaylistItemsReceiver* AReceiver)
+{
     // Missing fields read as empty, which gives every field its default.
     TPL4Fields fields;
-    TPlaylistTextPieces pieces = Pieces(content->Start, content->End);
-    std::u16string_view piece, line;
-    while (pieces.Next(piece))
-        for (size_t position = 0; NextPlaylistLine(piece, position, line, fields);) {
+    std::u16string_view line;
+    for (;;) {
+        for (size_t lineStart = APosition; NextPlaylistLine(APiece, APosition, line, fields); lineStart = APosition) {
             if (line.empty()) // ends the items
                 return;
+            if (line[0] == u'#' && IsPL4HeaderLine(line)) { // ends the section: the index goes on from it
+                APosition = lineStart;
+                return;
+            }
             // A group's line holds no "|": its first field is all of it.
             if ((line[0] == u'+' || line[0] == u'-') && fields[0].size() == line.size())
                 AReceiver->OnGroup(UnicodeString(line.substr(1)), line[0] == u'-');
             else
                 ReadItem(fields, AReceiver);
         }
+        if (!APieces.Next(APiece))
+            return;
+        APosition = 0;
+    }
 }
 
 void TORVOPL4FormatReader::ReadItem(const TPL4Fields& AFields, IORVOPlaylistItemsReceiver* AReceiver)

@@ -146,8 +146,10 @@ bool TPlaylistTextPieces::Next(std::u16string_view& APiece)
             FGiven = cut;
             return true;
         }
-        if (atEnd)
+        if (atEnd) {
+            APiece = {};
             return false;
+        }
     }
 }
 

@@ -101,9 +101,11 @@ protected:
 // given as one piece where they are.
 class TPlaylistTextPieces {
 public:
+    TPlaylistTextPieces() = default;
     TPlaylistTextPieces(TStream* AStream, Int64 AStart, Int64 AEnd);
     explicit TPlaylistTextPieces(std::u16string_view AText) : FText(AText) {}
-    // The next piece, valid until the next call; False at the end.
+    // The next piece, valid until the next call; False (and an empty
+    // piece) at the end.
     bool Next(std::u16string_view& APiece);
     // The units of the text before the piece last given.
     size_t Offset() const { return FOffset; }

@@ -202,6 +202,41 @@ TEST_F(PL4FileTest, LinesAcrossTheEndsOfPiecesReadWhole)
     }
 }
 
+// Sections are found as they are asked for, the items in the same walk as
+// the header after them: any order of asking reads the same.
+TEST_F(PL4FileTest, SectionsAskedForInAnyOrderReadTheSame)
+{
+    const UnicodeString name = WriteFile(
+        "order.orvopl4", Utf16File(u"#-----SUMMARY-----#\r\nName=N\r\n#-----CONTENT-----#\r\n/m/a.mp3|T|\r\n\r\n"
+                                   u"/m/b.mp3|\r\n#-----PREIMAGE-----#\r\n01AB\r\n#-----SETTINGS-----#\r\nx\r\n"));
+    enum TAsk { askContent, askPreimage, askSettings };
+    const std::vector<std::vector<TAsk>> orders = {{askContent, askContent, askPreimage, askSettings},
+                                                   {askPreimage, askContent, askSettings},
+                                                   {askSettings, askPreimage, askContent, askContent}};
+    for (size_t o = 0; o < orders.size(); ++o) {
+        TORVOPlaylistFormatReaderPtr reader = OpenPL4(name);
+        for (const TAsk ask : orders[o])
+            if (ask == askContent) {
+                TORVOPlaylistSummary summary;
+                TComPtr<TPlaylistItemsRecorder> recorder(New<TPlaylistItemsRecorder>());
+                reader->ReadContent(summary, recorder.Get());
+                EXPECT_EQ(summary.Name, u"N");
+                EXPECT_EQ(recorder->Reports, (TPlaylistReports{u"/m/a.mp3 [T] -1"})) << o;
+            } else if (ask == askPreimage) {
+                std::unique_ptr<TMemoryStream> preimage;
+                ASSERT_TRUE(reader->ReadCustomData(u"PREIMAGE", preimage)) << o;
+                EXPECT_EQ(preimage->Size(), 2);
+            } else {
+                UnicodeString settings;
+                EXPECT_TRUE(reader->ReadCustomData(u"SETTINGS", settings)) << o;
+                EXPECT_EQ(settings, u"x\r\n");
+            }
+        UnicodeString missing = u"left";
+        EXPECT_FALSE(reader->ReadCustomData(u"NONE", missing));
+        EXPECT_TRUE(missing.empty());
+    }
+}
+
 TEST_F(PL4FileTest, RelativeNamesFollowThePlaylistWhenItMoves)
 {
     std::unique_ptr<TORVOPlaylistCustomItem> item(NewPL4Item(Folder.Dir() + u"one/sub/x.mp3"));
