@@ -186,7 +186,7 @@ bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16stri
     if (APosition >= AText.size())
         return false;
     // Each "|" in turn ends a field and the first CR or LF the line; both
-    // are found 8 units at a time.
+    // are found 16 units at a time.
     const char16_t* const data = AText.data() + APosition;
     const size_t size = AText.size() - APosition;
     size_t count = 0, start = 0, end = 0;
@@ -199,18 +199,20 @@ bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16stri
     const __m128i bar = _mm_set1_epi16(short(u'|'));
     const __m128i cr = _mm_set1_epi16(short(u'\r'));
     const __m128i lf = _mm_set1_epi16(short(u'\n'));
-    for (; end + 8 <= size; end += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end));
-        // One bit of each unit's two.
-        const unsigned breaks =
-            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)))) & 0x5555u;
-        unsigned bars = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, bar))) & 0x5555u;
+    for (; end + 16 <= size; end += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end + 8));
+        // A bit a unit: the two halves' compares packed into bytes.
+        const unsigned breaks = unsigned(_mm_movemask_epi8(
+            _mm_packs_epi16(_mm_or_si128(_mm_cmpeq_epi16(low, cr), _mm_cmpeq_epi16(low, lf)),
+                            _mm_or_si128(_mm_cmpeq_epi16(high, cr), _mm_cmpeq_epi16(high, lf)))));
+        unsigned bars = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(low, bar), _mm_cmpeq_epi16(high, bar))));
         if (breaks)
             bars &= (breaks & (0u - breaks)) - 1; // only those before the break
         for (; bars && count < AFields.size(); bars &= bars - 1)
-            endField(end + size_t(__builtin_ctz(bars)) / 2);
+            endField(end + size_t(__builtin_ctz(bars)));
         if (breaks) {
-            end += size_t(__builtin_ctz(breaks)) / 2;
+            end += size_t(__builtin_ctz(breaks));
             ended = true;
             break;
         }
