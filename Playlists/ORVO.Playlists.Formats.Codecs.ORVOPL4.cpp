@@ -322,8 +322,8 @@ void TORVOPL4FormatReader::ReadItem(const TPL4Fields& AFields, IORVOPlaylistItem
 {
     auto number = [&](TPL4Field AField, Int64 ADefault) { return ParsePlaylistInteger(AFields[AField], ADefault); };
 
-    auto* item = New<TORVOPlaylistCustomItem>();
-    TComPtr<IKUBFileInfo> holder(New<TKUBFileInfoKeeper>(item));
+    TComPtr<TORVOPlaylistItemKeeper> holder(New<TORVOPlaylistItemKeeper>());
+    TORVOPlaylistCustomItem* item = holder->Item();
     item->SetFileName(ExpandFileName(AFields[pl4FileName]));
     static constexpr std::pair<TPL4Field, TKUBFileInfoField> texts[] = {
         {pl4Title, fiTitle},       {pl4Artist, fiArtist},       {pl4Album, fiAlbum},
