@@ -74,10 +74,14 @@ const std::shared_ptr<TKUBCustomFileInfo::TFieldTexts>& TKUBCustomFileInfo::Empt
 // The empty block is always shared (EmptyFieldTexts holds it), so it is never written.
 TKUBCustomFileInfo::TFieldTexts& TKUBCustomFileInfo::WritableData()
 {
-    if (FData.use_count() > 1)
-        FData = std::make_shared<TFieldTexts>(*FData);
-    else // the last other owner's reads happen before this record's writes
+    if (FData.use_count() == 1) { // the last other owner's reads happen before this record's writes
         std::atomic_thread_fence(std::memory_order_acquire);
+        return *FData;
+    }
+    if (FData == EmptyFieldTexts()) // a fresh record: empty strings, made without zeroing first
+        FData = std::make_shared_for_overwrite<TFieldTexts>();
+    else
+        FData = std::make_shared<TFieldTexts>(*FData);
     return *FData;
 }
 

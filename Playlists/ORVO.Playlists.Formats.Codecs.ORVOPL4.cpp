@@ -4,6 +4,8 @@
 #include <array>
 
 #include "NUX/Base/NUX.FileFormats.INI.h"
+#include "NUX/Base/NUX.Utils.FileSystem.h"
+#include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/rtl/NumberText.h"
 
 IMPLEMENT_CLASS(TORVOPL4FormatWriter)
@@ -131,57 +133,123 @@ void TORVOPL4FormatWriter::WriteItem(TKUBCustomFileInfo* AItem, Integer APlaybac
 
 // --- Reader --------------------------------------------------------------------
 
+TORVOPL4FormatReader::~TORVOPL4FormatReader() = default;
+
+void TORVOPL4FormatReader::LoadText(TStream* AInput, std::unique_ptr<TNUXBufferedFileStream>& AFile)
+{
+    const Int64 start = AInput->Position();
+    if (DetectStreamEncoding(AInput, GetDefaultEncoding())->CodePage() != TEncoding::Unicode()->CodePage()) {
+        AInput->SetPosition(start);
+        TORVOPlaylistFormatCustomTextReader::LoadText(AInput, AFile);
+        return;
+    }
+    FInput = AInput;
+    FFile = std::move(AFile);
+    FTextStart = AInput->Position();
+    FTextEnd = AInput->Size();
+}
+
+size_t TORVOPL4FormatReader::TextSize() const
+{
+    return FInput ? size_t(FTextEnd - FTextStart) / 2 : FData.size();
+}
+
+TPlaylistTextPieces TORVOPL4FormatReader::Pieces(size_t AStart, size_t AEnd) const
+{
+    if (FInput)
+        return TPlaylistTextPieces(FInput, FTextStart + Int64(AStart) * 2, FTextStart + Int64(AEnd) * 2);
+    return TPlaylistTextPieces(std::u16string_view(FData).substr(AStart, AEnd - AStart));
+}
+
 void TORVOPL4FormatReader::AfterConstruction()
 {
     TORVOPlaylistFormatCustomTextReader::AfterConstruction();
-    // Only a line that starts with the header's opening can be one, so the
-    // scan goes from one "#" to the next instead of line by line: item lines
-    // are long and hold none.
-    const std::u16string_view text = FData;
-    size_t bodyStart = 0;
-    for (size_t lineStart = FindPlaylistUnit(text, u'#', 0); lineStart != std::u16string_view::npos;
-         lineStart = FindPlaylistUnit(text, u'#', lineStart + 1)) {
-        if ((lineStart > 0 && text[lineStart - 1] != u'\r' && text[lineStart - 1] != u'\n') ||
-            !text.substr(lineStart).starts_with(PL4HeaderOpen))
-            continue;
-        size_t position = lineStart;
-        std::u16string_view line;
-        NextPlaylistLine(text, position, line);
-        if (!IsPL4HeaderLine(line))
-            continue;
-        if (!FSections.empty())
-            FSections.back().Body = text.substr(bodyStart, lineStart - bodyStart);
-        FSections.push_back({line.substr(PL4HeaderOpen.size(), line.size() - PL4HeaderOpen.size() - PL4HeaderClose.size()), {}});
-        bodyStart = position;
-    }
-    if (!FSections.empty())
-        FSections.back().Body = text.substr(bodyStart);
+    FScan = Pieces(0, TextSize());
 }
 
-bool TORVOPL4FormatReader::FindSection(std::u16string_view AName, std::u16string_view& ABody) const
+bool TORVOPL4FormatReader::ScanToHeader()
 {
-    for (const TSection& section : FSections)
-        if (section.Name == AName) {
-            ABody = section.Body;
+    // Only a line that starts with the header's opening can be one, so the
+    // scan goes from one "#" to the next instead of line by line: item lines
+    // are long and hold none. A piece starts a line and holds whole lines.
+    for (;;) {
+        for (size_t lineStart = FindPlaylistUnit(FScanPiece, u'#', FScanPosition); lineStart != std::u16string_view::npos;
+             lineStart = FindPlaylistUnit(FScanPiece, u'#', lineStart + 1)) {
+            if ((lineStart > 0 && FScanPiece[lineStart - 1] != u'\r' && FScanPiece[lineStart - 1] != u'\n') ||
+                !FScanPiece.substr(lineStart).starts_with(PL4HeaderOpen))
+                continue;
+            size_t position = lineStart;
+            std::u16string_view line;
+            NextPlaylistLine(FScanPiece, position, line);
+            if (!IsPL4HeaderLine(line))
+                continue;
+            AddSection(line, lineStart, position);
+            FScanPosition = position;
             return true;
         }
-    return false;
+        if (!FScan.Next(FScanPiece)) {
+            if (!FSections.empty() && FSections.back().End == OpenEnd)
+                FSections.back().End = TextSize();
+            return false;
+        }
+        FScanPosition = 0;
+    }
+}
+
+void TORVOPL4FormatReader::AddSection(std::u16string_view AHeader, size_t AHeaderStart, size_t ABodyStart)
+{
+    if (!FSections.empty())
+        FSections.back().End = FScan.Offset() + AHeaderStart;
+    FSections.push_back(
+        {UnicodeString(AHeader.substr(PL4HeaderOpen.size(), AHeader.size() - PL4HeaderOpen.size() - PL4HeaderClose.size())),
+         FScan.Offset() + ABodyStart, OpenEnd});
+}
+
+size_t TORVOPL4FormatReader::FindSectionStart(std::u16string_view AName)
+{
+    for (size_t i = 0;; ++i) {
+        while (i == FSections.size())
+            if (!ScanToHeader())
+                return OpenEnd;
+        if (FSections[i].Name == AName)
+            return i;
+    }
+}
+
+const TORVOPL4FormatReader::TSection* TORVOPL4FormatReader::FindSection(std::u16string_view AName)
+{
+    const size_t i = FindSectionStart(AName);
+    if (i == OpenEnd)
+        return nullptr;
+    while (FSections[i].End == OpenEnd)
+        ScanToHeader();
+    return &FSections[i];
+}
+
+UnicodeString TORVOPL4FormatReader::ReadBody(const TSection& ASection) const
+{
+    UnicodeString body;
+    TPlaylistTextPieces pieces = Pieces(ASection.Start, ASection.End);
+    for (std::u16string_view piece; pieces.Next(piece);)
+        body.append(piece);
+    return body;
 }
 
 bool TORVOPL4FormatReader::ReadCustomData(const UnicodeString& AKeyName, UnicodeString& AValue)
 {
-    std::u16string_view body;
-    const bool found = FindSection(AKeyName, body);
-    AValue = UnicodeString(body);
-    return found;
+    const TSection* section = FindSection(AKeyName);
+    AValue = section ? ReadBody(*section) : UnicodeString();
+    return section != nullptr;
 }
 
 bool TORVOPL4FormatReader::ReadCustomData(const UnicodeString& AKeyName, std::unique_ptr<TMemoryStream>& AValue)
 {
     AValue.reset();
-    std::u16string_view body;
-    if (!FindSection(AKeyName, body))
+    const TSection* section = FindSection(AKeyName);
+    if (!section)
         return false;
+    const UnicodeString text = ReadBody(*section);
+    std::u16string_view body = text;
     while (!body.empty() && body.back() <= u' ')
         body.remove_suffix(1);
     if (body.empty() || body.size() % 2 != 0)
@@ -203,24 +271,50 @@ bool TORVOPL4FormatReader::ReadCustomData(const UnicodeString& AKeyName, std::un
 
 void TORVOPL4FormatReader::ReadContent(TORVOPlaylistSummary& ASummary, IORVOPlaylistItemsReceiver* AReceiver)
 {
-    std::u16string_view body;
-    if (FindSection(u"SUMMARY", body)) {
+    if (const TSection* summary = FindSection(u"SUMMARY")) {
         std::unique_ptr<TNUXIniFile, TORVOPlaylistFormatFree> ini(New<TNUXIniFile>());
-        ini->SetSectionData(u"", body);
+        ini->SetSectionData(u"", ReadBody(*summary));
         ASummary.ConfigLoad(ini.get(), {});
     }
-    if (!AReceiver || !FindSection(u"CONTENT", body))
+    const size_t content = AReceiver ? FindSectionStart(u"CONTENT") : OpenEnd;
+    if (content == OpenEnd)
         return;
+    // Where the index stands at the start of the items, they are read in
+    // its own walk, which finds the next header as it goes.
+    if (FSections[content].End == OpenEnd && FScan.Offset() + FScanPosition == FSections[content].Start) {
+        ReadItems(FScan, FScanPiece, FScanPosition, AReceiver);
+        return;
+    }
+    const TSection* section = FindSection(u"CONTENT");
+    TPlaylistTextPieces pieces = Pieces(section->Start, section->End);
+    std::u16string_view piece;
+    size_t position = 0;
+    ReadItems(pieces, piece, position, AReceiver);
+}
+
+void TORVOPL4FormatReader::ReadItems(TPlaylistTextPieces& APieces, std::u16string_view& APiece, size_t& APosition,
+                                     IORVOPlaylistItemsReceiver* AReceiver)
+{
     // Missing fields read as empty, which gives every field its default.
     TPL4Fields fields;
-    size_t position = 0;
     std::u16string_view line;
-    while (NextPlaylistLine(body, position, line, fields) && !line.empty()) {
-        // A group's line holds no "|": its first field is all of it.
-        if ((line[0] == u'+' || line[0] == u'-') && fields[0].size() == line.size())
-            AReceiver->OnGroup(UnicodeString(line.substr(1)), line[0] == u'-');
-        else
-            ReadItem(fields, AReceiver);
+    for (;;) {
+        for (size_t lineStart = APosition; NextPlaylistLine(APiece, APosition, line, fields); lineStart = APosition) {
+            if (line.empty()) // ends the items
+                return;
+            if (line[0] == u'#' && IsPL4HeaderLine(line)) { // ends the section: the index goes on from it
+                APosition = lineStart;
+                return;
+            }
+            // A group's line holds no "|": its first field is all of it.
+            if ((line[0] == u'+' || line[0] == u'-') && fields[0].size() == line.size())
+                AReceiver->OnGroup(UnicodeString(line.substr(1)), line[0] == u'-');
+            else
+                ReadItem(fields, AReceiver);
+        }
+        if (!APieces.Next(APiece))
+            return;
+        APosition = 0;
     }
 }
 
@@ -228,8 +322,8 @@ void TORVOPL4FormatReader::ReadItem(const TPL4Fields& AFields, IORVOPlaylistItem
 {
     auto number = [&](TPL4Field AField, Int64 ADefault) { return ParsePlaylistInteger(AFields[AField], ADefault); };
 
-    auto* item = New<TORVOPlaylistCustomItem>();
-    TComPtr<IKUBFileInfo> holder(New<TKUBFileInfoKeeper>(item));
+    TComPtr<TORVOPlaylistItemKeeper> holder(New<TORVOPlaylistItemKeeper>());
+    TORVOPlaylistCustomItem* item = holder->Item();
     item->SetFileName(ExpandFileName(AFields[pl4FileName]));
     static constexpr std::pair<TPL4Field, TKUBFileInfoField> texts[] = {
         {pl4Title, fiTitle},       {pl4Artist, fiArtist},       {pl4Album, fiAlbum},

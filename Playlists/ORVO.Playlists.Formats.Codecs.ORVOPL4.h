@@ -38,11 +38,16 @@ private:
     UnicodeString FLine; // the item line being built, kept for its capacity
 };
 
+// Its UTF-16LE text is read in pieces where a section is used, never held
+// whole: the file stays open while the reader lives. The items are read in
+// the same walk that finds the header after them. A text of another
+// encoding (a file without its byte-order mark) is held whole.
 class TORVOPL4FormatReader : public TORVOPlaylistFormatCustomTextReader {
     DECLARE_CLASS(TORVOPL4FormatReader, TORVOPlaylistFormatCustomTextReader)
 public:
     using TORVOPlaylistFormatCustomTextReader::TORVOPlaylistFormatCustomTextReader;
-    // Loads the text and indexes its sections.
+    ~TORVOPL4FormatReader() override;
+    // Opens the text; its sections are indexed as they are asked for.
     void AfterConstruction() override;
 
     void ReadContent(TORVOPlaylistSummary& ASummary, IORVOPlaylistItemsReceiver* AReceiver) override;
@@ -52,17 +57,48 @@ public:
     // or a body that is empty or no valid hex.
     bool ReadCustomData(const UnicodeString& AKeyName, std::unique_ptr<TMemoryStream>& AValue) override;
 
+protected:
+    void LoadText(TStream* AInput, std::unique_ptr<TNUXBufferedFileStream>& AFile) override;
+
 private:
+    // A body's units in the text; the last section found ends at OpenEnd
+    // until the index finds the next header or the end.
     struct TSection {
-        std::u16string_view Name;
-        std::u16string_view Body;
+        UnicodeString Name;
+        size_t Start = 0;
+        size_t End = 0;
     };
+    static constexpr size_t OpenEnd = size_t(-1);
     static constexpr size_t FieldCount = 23;
     using TPL4Fields = std::array<std::u16string_view, FieldCount>;
-    bool FindSection(std::u16string_view AName, std::u16string_view& ABody) const;
+    size_t TextSize() const;
+    TPlaylistTextPieces Pieces(size_t AStart, size_t AEnd) const;
+    // The index is made as sections are asked for: ScanToHeader finds the
+    // next header (False at the end of the text), FindSectionStart the first
+    // section of the name (OpenEnd when none), FindSection that section
+    // with its end.
+    bool ScanToHeader();
+    void AddSection(std::u16string_view AHeader, size_t AHeaderStart, size_t ABodyStart);
+    size_t FindSectionStart(std::u16string_view AName);
+    const TSection* FindSection(std::u16string_view AName);
+    UnicodeString ReadBody(const TSection& ASection) const;
+    // The items from APosition of APiece on, piece after piece, to the end,
+    // the empty line that ends them or a header line (left at APosition).
+    void ReadItems(TPlaylistTextPieces& APieces, std::u16string_view& APiece, size_t& APosition,
+                   IORVOPlaylistItemsReceiver* AReceiver);
     void ReadItem(const TPL4Fields& AFields, IORVOPlaylistItemsReceiver* AReceiver);
 
+    std::unique_ptr<TNUXBufferedFileStream> FFile;
+    // The text's UTF-16LE bytes from FTextStart to FTextEnd; nil when FData
+    // holds the text.
+    TStream* FInput = nullptr;
+    Int64 FTextStart = 0;
+    Int64 FTextEnd = 0;
     std::vector<TSection> FSections;
+    // The index's walk over the text, at FScanPosition of FScanPiece.
+    TPlaylistTextPieces FScan;
+    std::u16string_view FScanPiece;
+    size_t FScanPosition = 0;
 };
 
 // Registers ".orvopl4" ("ORVO Playlist") with the format manager.

@@ -94,7 +94,71 @@ void TORVOPlaylistFormatCustomTextReader::AfterConstruction()
     std::unique_ptr<TNUXBufferedFileStream> file;
     if (TStream* stream = OpenInput(file)) {
         CheckPlaylistSize(stream);
-        StreamReadText(stream, GetDefaultEncoding(), FData);
+        LoadText(stream, file);
+    }
+}
+
+void TORVOPlaylistFormatCustomTextReader::LoadText(TStream* AInput, std::unique_ptr<TNUXBufferedFileStream>&)
+{
+    StreamReadText(AInput, GetDefaultEncoding(), FData);
+}
+
+TPlaylistTextPieces::TPlaylistTextPieces(TStream* AStream, Int64 AStart, Int64 AEnd)
+    : FStream(AStream), FPosition(AStart), FEnd(AStart + std::max<Int64>(AEnd - AStart, 0) / 2 * 2)
+{
+    static_assert(std::endian::native == std::endian::little, "UTF-16LE is read as it is held");
+    // Bytes in memory are the text already: one piece where they are.
+    auto* memory = dynamic_cast<TCustomMemoryStream*>(AStream);
+    if (memory && FEnd <= memory->Size() && AStart % 2 == 0) {
+        FText = std::u16string_view(static_cast<const char16_t*>(memory->Memory()) + AStart / 2, size_t(FEnd - AStart) / 2);
+        FStream = nullptr;
+    }
+}
+
+bool TPlaylistTextPieces::Next(std::u16string_view& APiece)
+{
+    const size_t given = std::exchange(FGiven, 0);
+    FOffset += given;
+    if (!FStream) {
+        APiece = FText.substr(std::min(FOffset, FText.size()));
+        FGiven = APiece.size();
+        return !APiece.empty();
+    }
+    // What followed the last piece's final break starts this one.
+    std::copy(FBuffer.get() + given, FBuffer.get() + FSize, FBuffer.get());
+    FSize -= given;
+    for (;;) {
+        if (FSize == FCapacity) { // one line fills the buffer
+            FCapacity = std::max(PlaylistTextPieceUnits, FCapacity * 2);
+            auto buffer = std::make_unique_for_overwrite<char16_t[]>(FCapacity);
+            std::copy(FBuffer.get(), FBuffer.get() + FSize, buffer.get());
+            FBuffer = std::move(buffer);
+        }
+        const Int64 bytes = std::min(Int64(FCapacity - FSize) * 2, FEnd - FPosition);
+        if (bytes > 0) {
+            FStream->SetPosition(FPosition);
+            FStream->ReadBuffer(FBuffer.get() + FSize, bytes);
+            FPosition += bytes;
+            FSize += size_t(bytes) / 2;
+        }
+        const bool atEnd = FPosition >= FEnd;
+        size_t cut = FSize;
+        if (!atEnd) {
+            // A CR at the end may be the first half of a CR LF.
+            if (cut > 0 && FBuffer[cut - 1] == u'\r')
+                --cut;
+            while (cut > 0 && FBuffer[cut - 1] != u'\r' && FBuffer[cut - 1] != u'\n')
+                --cut;
+        }
+        if (cut > 0) {
+            APiece = std::u16string_view(FBuffer.get(), cut);
+            FGiven = cut;
+            return true;
+        }
+        if (atEnd) {
+            APiece = {};
+            return false;
+        }
     }
 }
 
@@ -131,7 +195,7 @@ bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16stri
     if (APosition >= AText.size())
         return false;
     // Each "|" in turn ends a field and the first CR or LF the line; both
-    // are found 8 units at a time.
+    // are found 16 units at a time.
     const char16_t* const data = AText.data() + APosition;
     const size_t size = AText.size() - APosition;
     size_t count = 0, start = 0, end = 0;
@@ -144,18 +208,20 @@ bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16stri
     const __m128i bar = _mm_set1_epi16(short(u'|'));
     const __m128i cr = _mm_set1_epi16(short(u'\r'));
     const __m128i lf = _mm_set1_epi16(short(u'\n'));
-    for (; end + 8 <= size; end += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end));
-        // One bit of each unit's two.
-        const unsigned breaks =
-            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)))) & 0x5555u;
-        unsigned bars = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, bar))) & 0x5555u;
+    for (; end + 16 <= size; end += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end + 8));
+        // A bit a unit: the two halves' compares packed into bytes.
+        const unsigned breaks = unsigned(_mm_movemask_epi8(
+            _mm_packs_epi16(_mm_or_si128(_mm_cmpeq_epi16(low, cr), _mm_cmpeq_epi16(low, lf)),
+                            _mm_or_si128(_mm_cmpeq_epi16(high, cr), _mm_cmpeq_epi16(high, lf)))));
+        unsigned bars = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(low, bar), _mm_cmpeq_epi16(high, bar))));
         if (breaks)
             bars &= (breaks & (0u - breaks)) - 1; // only those before the break
         for (; bars && count < AFields.size(); bars &= bars - 1)
-            endField(end + size_t(__builtin_ctz(bars)) / 2);
+            endField(end + size_t(__builtin_ctz(bars)));
         if (breaks) {
-            end += size_t(__builtin_ctz(breaks)) / 2;
+            end += size_t(__builtin_ctz(breaks));
             ended = true;
             break;
         }

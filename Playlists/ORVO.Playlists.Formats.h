@@ -87,9 +87,44 @@ public:
 
 protected:
     virtual TEncoding* GetDefaultEncoding() { return TEncoding::ANSI(); }
+    // Reads the rest of AInput into FData. A reader that reads its text in
+    // pieces where it uses it keeps AInput instead, and takes AFile over
+    // (the file it was opened from; nil for a stream given).
+    virtual void LoadText(TStream* AInput, std::unique_ptr<TNUXBufferedFileStream>& AFile);
 
     UnicodeString FData;
 };
+
+// A text in pieces that each end after a line break (the last one at the
+// text's end), so that a walk over the lines of a long file never holds all
+// of it: the UTF-16LE bytes of a stream from AStart to AEnd, read a piece at
+// a time (a line longer than a piece makes a longer one), or a text held
+// whole, given as one piece. A memory stream's bytes are that text: they are
+// given as one piece where they are.
+class TPlaylistTextPieces {
+public:
+    TPlaylistTextPieces() = default;
+    TPlaylistTextPieces(TStream* AStream, Int64 AStart, Int64 AEnd);
+    explicit TPlaylistTextPieces(std::u16string_view AText) : FText(AText) {}
+    // The next piece, valid until the next call; False (and an empty
+    // piece) at the end.
+    bool Next(std::u16string_view& APiece);
+    // The units of the text before the piece last given.
+    size_t Offset() const { return FOffset; }
+
+private:
+    TStream* FStream = nullptr;
+    Int64 FPosition = 0;
+    Int64 FEnd = 0;
+    std::u16string_view FText;
+    std::unique_ptr<char16_t[]> FBuffer;
+    size_t FCapacity = 0;
+    size_t FSize = 0;
+    size_t FGiven = 0;
+    size_t FOffset = 0;
+};
+// The units a stream's piece is read in.
+inline constexpr size_t PlaylistTextPieceUnits = 32768;
 
 // The first AUnit from APosition on, npos when none; looks at 8 units at a
 // time, for long texts.

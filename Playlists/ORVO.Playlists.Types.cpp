@@ -10,6 +10,9 @@
 #include "platform/rtl/NumberText.h"
 
 IMPLEMENT_CLASS(TORVOPlaylistCustomItem)
+IMPLEMENT_CLASS(TORVOPlaylistItemKeeper, [](TClassBuilder<TORVOPlaylistItemKeeper>& c) {
+    c.Implements<IKUBFileInfo>();
+})
 
 // --- Entry record ---------------------------------------------------------------
 
@@ -85,6 +88,13 @@ void TORVOPlaylistCustomItem::DoAssign(const TKUBCustomFileInfo* ASource)
         SetIsActive(source->IsActive());
         SetCustom(source->FCustom);
     }
+}
+
+void TORVOPlaylistItemKeeper::AfterConstruction()
+{
+    // The entry is made whole before the first reference can free it.
+    FItem.AfterConstruction();
+    TInterfacedObject::AfterConstruction();
 }
 
 // --- Summary --------------------------------------------------------------------

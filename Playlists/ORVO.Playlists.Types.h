@@ -51,6 +51,19 @@ private:
     Byte FFlags = 0;
 };
 
+// A fresh entry and the keeper that passes it through IKUBFileInfo, made in
+// one allocation: a reader hands one out for each entry it reads.
+class TORVOPlaylistItemKeeper : public TInterfacedObject, public virtual IKUBFileInfo {
+    DECLARE_CLASS(TORVOPlaylistItemKeeper, TInterfacedObject)
+public:
+    void AfterConstruction() override;
+    TKUBCustomFileInfo* GetData() override { return &FItem; }
+    TORVOPlaylistCustomItem* Item() { return &FItem; }
+
+private:
+    TORVOPlaylistCustomItem FItem;
+};
+
 struct TORVOPlaylistSummary {
     Int64 ContentDuration = 0; // ms
     Integer ContentFiles = 0;

@@ -280,9 +280,23 @@ bool WideGetFileInfo(const UnicodeString& fileName, UnicodeString* realName, Int
 
 UnicodeString WideExpandFileName(const UnicodeString& fileName) { return WideExpandFileName(UnicodeString(fileName)); }
 
+namespace {
+
+// Looks at every pair without a branch, so that the loop runs on many units
+// at once: names are long and seldom hold one.
+bool HoldsDotSlash(std::u16string_view fileName)
+{
+    unsigned found = 0;
+    for (size_t i = 1; i < fileName.size(); ++i)
+        found |= unsigned(fileName[i - 1] == u'.') & unsigned(fileName[i] == u'/');
+    return found != 0;
+}
+
+} // namespace
+
 UnicodeString WideExpandFileName(UnicodeString&& fileName)
 {
-    return fileName.find(u"./") != UnicodeString::npos ? ExpandFileName(fileName) : std::move(fileName);
+    return HoldsDotSlash(fileName) ? ExpandFileName(fileName) : std::move(fileName);
 }
 
 bool WideDeleteFile(const UnicodeString& fileName) { return DeleteFile(fileName); }

@@ -174,6 +174,69 @@ TEST_F(PL4FileTest, AnsiFilesAndBadPreimagesReadSafely)
     }
 }
 
+// The text is read a piece at a time: a CR LF that the end of a piece cuts,
+// and a line longer than a piece, read as from a text held whole, from a file
+// and from memory.
+TEST_F(PL4FileTest, LinesAcrossTheEndsOfPiecesReadWhole)
+{
+    const std::u16string_view header = u"#-----CONTENT-----#\r\n";
+    const UnicodeString longName = u"/m/" + UnicodeString(3 * PlaylistTextPieceUnits, u'c') + u".mp3";
+    for (const Integer shift : {-2, -1, 0, 1, 2}) {
+        // The first item's CR stands at the last unit of the section's first
+        // piece, moved by shift.
+        const size_t padding = PlaylistTextPieceUnits - 1 + size_t(shift) - std::u16string_view(u"/m/.mp3|T|").size();
+        const UnicodeString first = u"/m/" + UnicodeString(padding, u'a') + u".mp3";
+        const std::string bytes = Utf16File(UnicodeString(header) + first + u"|T|\r\n/m/b.mp3|U|\r\n" + longName +
+                                            u"|\r\n#-----PREIMAGE-----#\r\n01AB\r\n");
+        const TPlaylistReports expected = {first + u" [T] -1", u"/m/b.mp3 [U] -1", longName + u" [] -1"};
+        EXPECT_EQ(Load(WriteFile("pieces.orvopl4", bytes)), expected) << shift;
+
+        TBytesStream stream(TBytes(bytes.begin(), bytes.end()));
+        TComPtr<TPlaylistItemsRecorder> recorder(New<TPlaylistItemsRecorder>());
+        EXPECT_TRUE(PlaylistFormatManager()->LoadItems(&stream, u".orvopl4", recorder.Get()));
+        EXPECT_EQ(recorder->Reports, expected) << shift;
+
+        std::unique_ptr<TMemoryStream> preimage;
+        ASSERT_TRUE(OpenPL4(Folder.Path("pieces.orvopl4"))->ReadCustomData(u"PREIMAGE", preimage)) << shift;
+        EXPECT_EQ(preimage->Size(), 2);
+    }
+}
+
+// Sections are found as they are asked for, the items in the same walk as
+// the header after them: any order of asking reads the same.
+TEST_F(PL4FileTest, SectionsAskedForInAnyOrderReadTheSame)
+{
+    const UnicodeString name = WriteFile(
+        "order.orvopl4", Utf16File(u"#-----SUMMARY-----#\r\nName=N\r\n#-----CONTENT-----#\r\n/m/a.mp3|T|\r\n\r\n"
+                                   u"/m/b.mp3|\r\n#-----PREIMAGE-----#\r\n01AB\r\n#-----SETTINGS-----#\r\nx\r\n"));
+    enum TAsk { askContent, askPreimage, askSettings };
+    const std::vector<std::vector<TAsk>> orders = {{askContent, askContent, askPreimage, askSettings},
+                                                   {askPreimage, askContent, askSettings},
+                                                   {askSettings, askPreimage, askContent, askContent}};
+    for (size_t o = 0; o < orders.size(); ++o) {
+        TORVOPlaylistFormatReaderPtr reader = OpenPL4(name);
+        for (const TAsk ask : orders[o])
+            if (ask == askContent) {
+                TORVOPlaylistSummary summary;
+                TComPtr<TPlaylistItemsRecorder> recorder(New<TPlaylistItemsRecorder>());
+                reader->ReadContent(summary, recorder.Get());
+                EXPECT_EQ(summary.Name, u"N");
+                EXPECT_EQ(recorder->Reports, (TPlaylistReports{u"/m/a.mp3 [T] -1"})) << o;
+            } else if (ask == askPreimage) {
+                std::unique_ptr<TMemoryStream> preimage;
+                ASSERT_TRUE(reader->ReadCustomData(u"PREIMAGE", preimage)) << o;
+                EXPECT_EQ(preimage->Size(), 2);
+            } else {
+                UnicodeString settings;
+                EXPECT_TRUE(reader->ReadCustomData(u"SETTINGS", settings)) << o;
+                EXPECT_EQ(settings, u"x\r\n");
+            }
+        UnicodeString missing = u"left";
+        EXPECT_FALSE(reader->ReadCustomData(u"NONE", missing));
+        EXPECT_TRUE(missing.empty());
+    }
+}
+
 TEST_F(PL4FileTest, RelativeNamesFollowThePlaylistWhenItMoves)
 {
     std::unique_ptr<TORVOPlaylistCustomItem> item(NewPL4Item(Folder.Dir() + u"one/sub/x.mp3"));

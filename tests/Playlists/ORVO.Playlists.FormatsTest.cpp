@@ -74,8 +74,9 @@ TEST(PlaylistFileExtTest, TakesTheLastDotOnlyWhenNothingElseFollowsIt)
         EXPECT_EQ(PlaylistFileExt(name), ext) << StringToUtf8(name);
 }
 
-// Lines shorter and longer than the split's 8-unit look, with "|" on either
-// side of its steps: missing fields stay empty, surplus text is ignored.
+// Lines shorter and longer than the split's 16-unit look, with "|" on either
+// side of its steps and of their halves: missing fields stay empty, surplus
+// text is ignored.
 TEST(PlaylistFieldsTest, SplitsAtEveryBarIntoTheFieldsGiven)
 {
     const std::pair<std::u16string_view, std::vector<std::u16string_view>> cases[] = {
@@ -87,6 +88,8 @@ TEST(PlaylistFieldsTest, SplitsAtEveryBarIntoTheFieldsGiven)
         {u"abcdefgh|ijklmnop|", {u"abcdefgh", u"ijklmnop", u""}},
         {u"a|b|c|d|e|f|g|h|i", {u"a", u"b", u"c"}},
         {u"0123456789abcdef0123|x", {u"0123456789abcdef0123", u"x", u""}},
+        {u"0123456789abcde|ghijklmnopqrstu|w", {u"0123456789abcde", u"ghijklmnopqrstu", u"w"}},
+        {u"0123456789|bcdef|hijklmnopq", {u"0123456789", u"bcdef", u"hijklmnopq"}},
         {u"|||||||||", {u"", u"", u""}},
     };
     for (const auto& [line, expected] : cases) {
@@ -96,7 +99,7 @@ TEST(PlaylistFieldsTest, SplitsAtEveryBarIntoTheFieldsGiven)
     }
 }
 
-// A line's fields end at its break, wherever it falls in the 8-unit look:
+// A line's fields end at its break, wherever it falls in the 16-unit look:
 // a "|" behind it belongs to the next line.
 TEST(PlaylistFieldsTest, SplitsALineOfATextAndStopsAtItsBreak)
 {
@@ -114,6 +117,9 @@ TEST(PlaylistFieldsTest, SplitsALineOfATextAndStopsAtItsBreak)
         {u"a|b|c|d|e\n", u"a|b|c|d|e", {u"a", u"b", u"c"}, 10},
         {u"\r\nx|y", u"", {u"", u"", u""}, 2},
         {u"0123456789abcdef0123", u"0123456789abcdef0123", {u"0123456789abcdef0123", u"", u""}, 20},
+        {u"0123456789abcde\r\n|x", u"0123456789abcde", {u"0123456789abcde", u"", u""}, 17},
+        {u"0123456789|b\n|d|efghijkl", u"0123456789|b", {u"0123456789", u"b", u""}, 13},
+        {u"0123456789abcdef|12\rx|", u"0123456789abcdef|12", {u"0123456789abcdef", u"12", u""}, 20},
     };
     for (const TCase& c : cases) {
         std::vector<std::u16string_view> fields(c.Fields.size(), u"stale");
