@@ -950,7 +950,8 @@ void TPYXLayoutTexture::TextureChanged(TObject*)
     const TSize frame = FrameSize96();
     SizeMinimal()->SetDefaultValue(frame);
     SizeMinimal()->SetValue(TSize{std::max(SizeMinimal()->Width(), frame.cx), std::max(SizeMinimal()->Height(), frame.cy)});
-    ResourceChanged(FTexture);
+    // The item's resource change, not the listener's (which takes the colour).
+    ResourceChanged(static_cast<TObject*>(FTexture));
 }
 
 TSize TPYXLayoutTexture::FrameSize96() const
