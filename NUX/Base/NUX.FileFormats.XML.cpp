@@ -268,6 +268,54 @@ inline bool SameXMLNameBytes(const char* a, const char* b, size_t n)
     return std::memcmp(a, b, n) == 0;
 }
 
+// From the length and the first and last bytes, read as whole words.
+inline size_t NameHash(std::string_view name)
+{
+    const char* p = name.data();
+    const size_t n = name.size();
+    uint64_t head = 0, tail = 0;
+    if (n >= 8) {
+        std::memcpy(&head, p, 8);
+        std::memcpy(&tail, p + n - 8, 8);
+    } else if (n >= 4) {
+        uint32_t first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        head = first;
+        tail = last;
+    } else if (n > 0)
+        head = Byte(p[0]) | Byte(p[n / 2]) << 8 | Byte(p[n - 1]) << 16;
+    uint64_t hash = (head * 0x9E3779B97F4A7C15u) ^ (tail * 0xC2B2AE3D27D4EB4Fu) ^ n;
+    return size_t(hash ^ hash >> 32);
+}
+
+// The one string of a short name for the objects made outside a read, which
+// all threads share and nobody frees; nil once its slots are taken by others
+// (then the object keeps a string of its own). Programs build documents of a
+// few dozen names, each node and attribute repeating one of them.
+const AnsiString* SharedName(std::string_view name)
+{
+    constexpr size_t MaxSharedName = 32;
+    constexpr size_t Slots = 4096;
+    constexpr Integer MaxProbes = 16;
+    static std::atomic<const AnsiString*> slots[Slots];
+    if (name.size() > MaxSharedName)
+        return nullptr;
+    size_t slot = NameHash(name) & (Slots - 1);
+    for (Integer probe = 0; probe < MaxProbes; ++probe, slot = (slot + 1) & (Slots - 1)) {
+        const AnsiString* known = slots[slot].load(std::memory_order_acquire);
+        if (!known) {
+            auto made = std::make_unique<AnsiString>(name);
+            if (slots[slot].compare_exchange_strong(known, made.get(), std::memory_order_acq_rel))
+                return made.release();
+            // Another thread took the slot: `known` is its name.
+        }
+        if (known->size() == name.size() && SameXMLNameBytes(known->data(), name.data(), name.size()))
+            return known;
+    }
+    return nullptr;
+}
+
 class TXMLArena {
 public:
     TXMLArena() = default;
@@ -383,26 +431,6 @@ private:
             std::destroy_at(std::exchange(name, name->Next));
         TXMLBlockPool::Instance().Give(FBlocks);
     }
-    // From the length and the first and last bytes, read as whole words.
-    static size_t NameHash(std::string_view name)
-    {
-        const char* p = name.data();
-        const size_t n = name.size();
-        uint64_t head = 0, tail = 0;
-        if (n >= 8) {
-            std::memcpy(&head, p, 8);
-            std::memcpy(&tail, p + n - 8, 8);
-        } else if (n >= 4) {
-            uint32_t first, last;
-            std::memcpy(&first, p, 4);
-            std::memcpy(&last, p + n - 4, 4);
-            head = first;
-            tail = last;
-        } else if (n > 0)
-            head = Byte(p[0]) | Byte(p[n / 2]) << 8 | Byte(p[n - 1]) << 16;
-        uint64_t hash = (head * 0x9E3779B97F4A7C15u) ^ (tail * 0xC2B2AE3D27D4EB4Fu) ^ n;
-        return size_t(hash ^ hash >> 32);
-    }
     void GrowNameSlots()
     {
         std::vector<const AnsiString*> slots(FNameSlots.size() * 2, nullptr);
@@ -462,16 +490,77 @@ struct TReleaseBatch {
     }
 };
 thread_local TReleaseBatch ReleaseBatch;
+
+// The chunks of the model's objects made outside a read, kept by the thread
+// that freed them for its next objects of their size, up to a bound: a tree a
+// program builds and frees is tens of thousands of small objects, which the
+// heap otherwise sorts into its bins one by one. Under the address sanitizer
+// nothing is kept, so that it sees an object used after it went.
+class TXMLHeapCache {
+public:
+    // A chunk heads the object with its size and its arena (nil) before it.
+    static constexpr size_t Head = 2 * sizeof(size_t);
+
+    ~TXMLHeapCache()
+    {
+        FClosed = true; // objects freed after this go back to the heap
+        for (TChunk*& list : FFree)
+            while (list)
+                ::operator delete(std::exchange(list, list->Next));
+    }
+    void* Take(size_t size)
+    {
+        const size_t chunk = Rounded(size);
+        void* base = nullptr;
+        if (TChunk*& list = FFree[Class(chunk)]; chunk <= MaxChunk && list) {
+            base = std::exchange(list, list->Next);
+            FBytes -= chunk;
+        } else
+            base = ::operator new(chunk);
+        static_cast<size_t*>(base)[0] = chunk;
+        void* p = static_cast<char*>(base) + Head;
+        ArenaOf(p) = nullptr;
+        return p;
+    }
+    void Give(void* p) noexcept
+    {
+        void* base = static_cast<char*>(p) - Head;
+        const size_t chunk = static_cast<size_t*>(base)[0];
+        if (AddressSanitizer || FClosed || chunk > MaxChunk || FBytes + chunk > MaxBytes) {
+            ::operator delete(base);
+            return;
+        }
+        TChunk*& list = FFree[Class(chunk)];
+        list = new (base) TChunk{list};
+        FBytes += chunk;
+    }
+
+private:
+    struct TChunk {
+        TChunk* Next;
+    };
+    static constexpr size_t Step = 16;
+    static constexpr size_t MaxChunk = 512;
+    // About the objects of a tree of 50,000 nodes and 100,000 attributes.
+    static constexpr size_t MaxBytes = 32 << 20;
+    static size_t Rounded(size_t size) { return (Head + size + Step - 1) & ~(Step - 1); }
+    static size_t Class(size_t chunk) { return std::min(chunk, MaxChunk) / Step; }
+
+    TChunk* FFree[MaxChunk / Step + 1] = {};
+    size_t FBytes = 0;
+    bool FClosed = false;
+};
+thread_local TXMLHeapCache HeapCache;
 } // namespace
 
 void* XMLAllocate(size_t size)
 {
     if (TXMLArena* arena = CurrentArena)
         return arena->Allocate(size);
-    void* p = static_cast<char*>(::operator new(size + XMLAlignment)) + XMLAlignment;
-    ArenaOf(p) = nullptr;
-    return p;
+    return HeapCache.Take(size);
 }
+
+void* XMLAllocateHeap(size_t size) { return HeapCache.Take(size); }
 
 char* XMLAllocateBytesFor(const void* owner, size_t size)
 {
@@ -498,7 +587,7 @@ void XMLRelease(void* p) noexcept
         return;
     TXMLArena* arena = ArenaOf(p);
     if (!arena) {
-        ::operator delete(static_cast<char*>(p) - XMLAlignment);
+        HeapCache.Give(p);
         return;
     }
     TReleaseBatch& batch = ReleaseBatch;
@@ -604,6 +693,8 @@ void TXMLName::Set(std::string_view value, const void* owner)
         Point(&None());
     else if (const void* arenaOwner = ArenaOwner(owner))
         Point(ArenaOf(const_cast<void*>(arenaOwner))->HoldName(value), Held);
+    else if (const AnsiString* shared = SharedName(value))
+        Point(shared);
     else
         Point(new AnsiString(value), Owned);
 }
@@ -639,9 +730,20 @@ void TXMLNameCache::SetRead(TXMLName& name, const void* owner, TPlace last, std:
     }
 }
 
+UnicodeString* TXMLText::NewMade(UnicodeString&& value)
+{
+    return new (XMLAllocateHeap(sizeof(UnicodeString))) UnicodeString(std::move(value));
+}
+
+void TXMLText::DeleteMade(UnicodeString* made) noexcept
+{
+    std::destroy_at(made);
+    XMLRelease(made);
+}
+
 void TXMLText::FreeMade() noexcept
 {
-    delete reinterpret_cast<UnicodeString*>(FValue.load(std::memory_order_relaxed) & ~Made);
+    DeleteMade(reinterpret_cast<UnicodeString*>(FValue.load(std::memory_order_relaxed) & ~Made));
 }
 
 void TXMLText::Set(UnicodeString value, const void* owner)
@@ -655,7 +757,7 @@ void TXMLText::Set(UnicodeString value, const void* owner)
         FValue.store(reinterpret_cast<uintptr_t>(XMLHoldText(owner, std::move(value))) | Made | Held,
                      std::memory_order_release);
     else
-        FValue.store(reinterpret_cast<uintptr_t>(new UnicodeString(std::move(value))) | Made, std::memory_order_release);
+        FValue.store(reinterpret_cast<uintptr_t>(NewMade(std::move(value))) | Made, std::memory_order_release);
 }
 
 } // namespace detail
@@ -779,6 +881,10 @@ TNUXXMLAttribute* TNUXXMLAttributes::Add() { return Add({}, UnicodeString()); }
 TNUXXMLAttribute* TNUXXMLAttributes::Add(std::string_view name, UnicodeString value)
 {
     auto* attr = New<TNUXXMLAttribute>(name, std::move(value));
+    // Room for a few at first: most nodes have few, and each step of growth
+    // is an array made and freed.
+    if (Count() == Capacity())
+        SetCapacity(std::max(4, Count() * 2));
     TNUXObjectList::Add(attr);
     return attr;
 }
@@ -1125,6 +1231,8 @@ void TNUXXMLNode::Append(TNUXXMLNode* child)
     detail::XMLMarkChangedAfterRead(ReadArena());
     if (!FSubNodes)
         FSubNodes = New<TNodeList>(true);
+    if (FSubNodes->Count() == FSubNodes->Capacity())
+        FSubNodes->SetCapacity(std::max(4, FSubNodes->Count() * 2));
     FSubNodes->Add(child);
     child->FParent = this;
 }
