@@ -490,77 +490,16 @@ struct TReleaseBatch {
     }
 };
 thread_local TReleaseBatch ReleaseBatch;
-
-// The chunks of the model's objects made outside a read, kept by the thread
-// that freed them for its next objects of their size, up to a bound: a tree a
-// program builds and frees is tens of thousands of small objects, which the
-// heap otherwise sorts into its bins one by one. Under the address sanitizer
-// nothing is kept, so that it sees an object used after it went.
-class TXMLHeapCache {
-public:
-    // A chunk heads the object with its size and its arena (nil) before it.
-    static constexpr size_t Head = 2 * sizeof(size_t);
-
-    ~TXMLHeapCache()
-    {
-        FClosed = true; // objects freed after this go back to the heap
-        for (TChunk*& list : FFree)
-            while (list)
-                ::operator delete(std::exchange(list, list->Next));
-    }
-    void* Take(size_t size)
-    {
-        const size_t chunk = Rounded(size);
-        void* base = nullptr;
-        if (TChunk*& list = FFree[Class(chunk)]; chunk <= MaxChunk && list) {
-            base = std::exchange(list, list->Next);
-            FBytes -= chunk;
-        } else
-            base = ::operator new(chunk);
-        static_cast<size_t*>(base)[0] = chunk;
-        void* p = static_cast<char*>(base) + Head;
-        ArenaOf(p) = nullptr;
-        return p;
-    }
-    void Give(void* p) noexcept
-    {
-        void* base = static_cast<char*>(p) - Head;
-        const size_t chunk = static_cast<size_t*>(base)[0];
-        if (AddressSanitizer || FClosed || chunk > MaxChunk || FBytes + chunk > MaxBytes) {
-            ::operator delete(base);
-            return;
-        }
-        TChunk*& list = FFree[Class(chunk)];
-        list = new (base) TChunk{list};
-        FBytes += chunk;
-    }
-
-private:
-    struct TChunk {
-        TChunk* Next;
-    };
-    static constexpr size_t Step = 16;
-    static constexpr size_t MaxChunk = 512;
-    // About the objects of a tree of 50,000 nodes and 100,000 attributes.
-    static constexpr size_t MaxBytes = 32 << 20;
-    static size_t Rounded(size_t size) { return (Head + size + Step - 1) & ~(Step - 1); }
-    static size_t Class(size_t chunk) { return std::min(chunk, MaxChunk) / Step; }
-
-    TChunk* FFree[MaxChunk / Step + 1] = {};
-    size_t FBytes = 0;
-    bool FClosed = false;
-};
-thread_local TXMLHeapCache HeapCache;
 } // namespace
 
 void* XMLAllocate(size_t size)
 {
     if (TXMLArena* arena = CurrentArena)
         return arena->Allocate(size);
-    return HeapCache.Take(size);
+    void* p = static_cast<char*>(::operator new(size + XMLAlignment)) + XMLAlignment;
+    ArenaOf(p) = nullptr;
+    return p;
 }
-
-void* XMLAllocateHeap(size_t size) { return HeapCache.Take(size); }
 
 char* XMLAllocateBytesFor(const void* owner, size_t size)
 {
@@ -587,7 +526,7 @@ void XMLRelease(void* p) noexcept
         return;
     TXMLArena* arena = ArenaOf(p);
     if (!arena) {
-        HeapCache.Give(p);
+        ::operator delete(static_cast<char*>(p) - XMLAlignment);
         return;
     }
     TReleaseBatch& batch = ReleaseBatch;
@@ -730,20 +669,9 @@ void TXMLNameCache::SetRead(TXMLName& name, const void* owner, TPlace last, std:
     }
 }
 
-UnicodeString* TXMLText::NewMade(UnicodeString&& value)
-{
-    return new (XMLAllocateHeap(sizeof(UnicodeString))) UnicodeString(std::move(value));
-}
-
-void TXMLText::DeleteMade(UnicodeString* made) noexcept
-{
-    std::destroy_at(made);
-    XMLRelease(made);
-}
-
 void TXMLText::FreeMade() noexcept
 {
-    DeleteMade(reinterpret_cast<UnicodeString*>(FValue.load(std::memory_order_relaxed) & ~Made));
+    delete reinterpret_cast<UnicodeString*>(FValue.load(std::memory_order_relaxed) & ~Made);
 }
 
 void TXMLText::Set(UnicodeString value, const void* owner)
@@ -757,7 +685,7 @@ void TXMLText::Set(UnicodeString value, const void* owner)
         FValue.store(reinterpret_cast<uintptr_t>(XMLHoldText(owner, std::move(value))) | Made | Held,
                      std::memory_order_release);
     else
-        FValue.store(reinterpret_cast<uintptr_t>(NewMade(std::move(value))) | Made, std::memory_order_release);
+        FValue.store(reinterpret_cast<uintptr_t>(new UnicodeString(std::move(value))) | Made, std::memory_order_release);
 }
 
 } // namespace detail
@@ -880,11 +808,11 @@ TNUXXMLAttribute* TNUXXMLAttributes::Add() { return Add({}, UnicodeString()); }
 
 TNUXXMLAttribute* TNUXXMLAttributes::Add(std::string_view name, UnicodeString value)
 {
-    auto* attr = New<TNUXXMLAttribute>(name, std::move(value));
     // Room for a few at first: most nodes have few, and each step of growth
     // is an array made and freed.
     if (Count() == Capacity())
         SetCapacity(std::max(4, Count() * 2));
+    auto* attr = New<TNUXXMLAttribute>(name, std::move(value));
     TNUXObjectList::Add(attr);
     return attr;
 }

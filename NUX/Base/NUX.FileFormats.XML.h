@@ -81,8 +81,6 @@ inline constexpr std::string_view XMLSpaceName = "xml:space";
 // goes back in one piece once the last object carved from it is freed; all
 // else comes from the heap.
 void* XMLAllocate(size_t size);
-// From the heap whether a reader runs or not; XMLRelease frees it.
-void* XMLAllocateHeap(size_t size);
 void XMLRelease(void* p) noexcept;
 class TXMLArena;
 // The arena an object of the model made with new came from; nil for the heap.
@@ -280,9 +278,6 @@ private:
     }
     const UnicodeString& Convert(const void* owner) const;
     void FreeMade() noexcept;
-    // A made string of the value's own, kept with the model's objects.
-    static UnicodeString* NewMade(UnicodeString&& value);
-    static void DeleteMade(UnicodeString* made) noexcept;
 
     mutable std::atomic<uintptr_t> FValue{0};
 };
