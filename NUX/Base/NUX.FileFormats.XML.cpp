@@ -310,7 +310,7 @@ const AnsiString* SharedName(std::string_view name)
                 return made.release();
             // Another thread took the slot: `known` is its name.
         }
-        if (known->size() == name.size() && SameXMLNameBytes(known->data(), name.data(), name.size()))
+        if (*known == name)
             return known;
     }
     return nullptr;
@@ -632,7 +632,14 @@ void TXMLName::Set(std::string_view value, const void* owner)
         Point(&None());
     else if (const void* arenaOwner = ArenaOwner(owner))
         Point(ArenaOf(const_cast<void*>(arenaOwner))->HoldName(value), Held);
-    else if (const AnsiString* shared = SharedName(value))
+    else
+        SetBuilt(value);
+}
+
+// Apart, so that the readers' paths through Set stay as small as they were.
+[[gnu::noinline]] void TXMLName::SetBuilt(std::string_view value)
+{
+    if (const AnsiString* shared = SharedName(value))
         Point(shared);
     else
         Point(new AnsiString(value), Owned);
@@ -1159,8 +1166,6 @@ void TNUXXMLNode::Append(TNUXXMLNode* child)
     detail::XMLMarkChangedAfterRead(ReadArena());
     if (!FSubNodes)
         FSubNodes = New<TNodeList>(true);
-    if (FSubNodes->Count() == FSubNodes->Capacity())
-        FSubNodes->SetCapacity(std::max(4, FSubNodes->Count() * 2));
     FSubNodes->Add(child);
     child->FParent = this;
 }
