@@ -632,14 +632,7 @@ void TXMLName::Set(std::string_view value, const void* owner)
         Point(&None());
     else if (const void* arenaOwner = ArenaOwner(owner))
         Point(ArenaOf(const_cast<void*>(arenaOwner))->HoldName(value), Held);
-    else
-        SetBuilt(value);
-}
-
-// Apart, so that the readers' paths through Set stay as small as they were.
-[[gnu::noinline]] void TXMLName::SetBuilt(std::string_view value)
-{
-    if (const AnsiString* shared = SharedName(value))
+    else if (const AnsiString* shared = SharedName(value))
         Point(shared);
     else
         Point(new AnsiString(value), Owned);

@@ -178,8 +178,6 @@ private:
         return empty;
     }
     void FreeOwned() noexcept;
-    // A name of an object made outside a read.
-    void SetBuilt(std::string_view value);
     // Points at a string, keeping the mark.
     void Point(const AnsiString* name, uintptr_t own = 0)
     {
