@@ -46,8 +46,8 @@ bool IsComponentProperty(const TPropInfo* AProperty)
 }
 
 // `room`: where a waiting value is made, kept from one value to the next. A
-// string property takes the value made there over, and leaves its old string
-// as the room for the next.
+// string property takes the value made there over, and may leave the room of
+// its old string for the next.
 void LoadValue(TObject* AObject, const TPropInfo* AProperty, const TNUXXMLAttributeValue& AValue,
                UnicodeString& room)
 {

@@ -160,7 +160,8 @@ public:
     virtual void Get(const TPropInfo& prop, TObject* instance, void* value) const = 0;
     virtual void Set(const TPropInfo& prop, TObject* instance, const void* value) const = 0;
     // Set, with leave to move from the value (what is left of it is
-    // unspecified): a string field takes it over and leaves its old string there.
+    // unspecified): a string field takes it over, and may leave the room of
+    // its old string there.
     virtual void Take(const TPropInfo& prop, TObject* instance, void* value) const { Set(prop, instance, value); }
     bool Writable = false;
     bool Indexed = false;
@@ -890,8 +891,8 @@ Double GetFloatProp(TObject* instance, const TPropInfo* prop);
 void SetFloatProp(TObject* instance, const TPropInfo* prop, Double value);
 UnicodeString GetStrProp(TObject* instance, const TPropInfo* prop);
 void SetStrProp(TObject* instance, const TPropInfo* prop, const UnicodeString& value);
-// SetStrProp that may move from `value`: a string field takes it over and
-// leaves its old string (and that string's room) in `value`.
+// SetStrProp that may move from `value`: a string field takes it over, and
+// may leave the room of its old string in `value`.
 void TakeStrProp(TObject* instance, const TPropInfo* prop, UnicodeString& value);
 TObject* GetObjectProp(TObject* instance, const TPropInfo* prop);
 // An object that is not of the property's class is ignored, as the class
