@@ -45,11 +45,17 @@ bool IsComponentProperty(const TPropInfo* AProperty)
     return AProperty->IsWritable() && cls && cls->InheritsFrom(TComponent::StaticClass());
 }
 
-// `room`: where a waiting value is made, kept from one value to the next.
+// `room`: where a waiting value is made, kept from one value to the next. A
+// string property takes the value made there over, and may leave the room of
+// its old string for the next.
 void LoadValue(TObject* AObject, const TPropInfo* AProperty, const TNUXXMLAttributeValue& AValue,
                UnicodeString& room)
 {
-    TRTTI::SetPropValue(AObject, AProperty, AValue.Get(room));
+    const UnicodeString& value = AValue.Get(room);
+    if (&value == &room)
+        TRTTI::TakePropValue(AObject, AProperty, room);
+    else
+        TRTTI::SetPropValue(AObject, AProperty, value);
 }
 
 void ApplyColorSchemaTo(TObject* AObject, const TNUXColorSchema& ASchema)

@@ -270,6 +270,54 @@ inline bool SameXMLNameBytes(const char* a, const char* b, size_t n)
     return std::memcmp(a, b, n) == 0;
 }
 
+// From the length and the first and last bytes, read as whole words.
+inline size_t NameHash(std::string_view name)
+{
+    const char* p = name.data();
+    const size_t n = name.size();
+    uint64_t head = 0, tail = 0;
+    if (n >= 8) {
+        std::memcpy(&head, p, 8);
+        std::memcpy(&tail, p + n - 8, 8);
+    } else if (n >= 4) {
+        uint32_t first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        head = first;
+        tail = last;
+    } else if (n > 0)
+        head = Byte(p[0]) | Byte(p[n / 2]) << 8 | Byte(p[n - 1]) << 16;
+    uint64_t hash = (head * 0x9E3779B97F4A7C15u) ^ (tail * 0xC2B2AE3D27D4EB4Fu) ^ n;
+    return size_t(hash ^ hash >> 32);
+}
+
+// The one string of a short name for the objects made outside a read, which
+// all threads share and nobody frees; nil once its slots are taken by others
+// (then the object keeps a string of its own). Programs build documents of a
+// few dozen names, each node and attribute repeating one of them.
+const AnsiString* SharedName(std::string_view name)
+{
+    constexpr size_t MaxSharedName = 32;
+    constexpr size_t Slots = 4096;
+    constexpr Integer MaxProbes = 16;
+    static std::atomic<const AnsiString*> slots[Slots];
+    if (name.size() > MaxSharedName)
+        return nullptr;
+    size_t slot = NameHash(name) & (Slots - 1);
+    for (Integer probe = 0; probe < MaxProbes; ++probe, slot = (slot + 1) & (Slots - 1)) {
+        const AnsiString* known = slots[slot].load(std::memory_order_acquire);
+        if (!known) {
+            auto made = std::make_unique<AnsiString>(name);
+            if (slots[slot].compare_exchange_strong(known, made.get(), std::memory_order_acq_rel))
+                return made.release();
+            // Another thread took the slot: `known` is its name.
+        }
+        if (*known == name)
+            return known;
+    }
+    return nullptr;
+}
+
 class TXMLArena {
 public:
     TXMLArena() = default;
@@ -384,26 +432,6 @@ private:
         for (TName* name = FNames; name;)
             std::destroy_at(std::exchange(name, name->Next));
         TXMLBlockPool::Instance().Give(FBlocks);
-    }
-    // From the length and the first and last bytes, read as whole words.
-    static size_t NameHash(std::string_view name)
-    {
-        const char* p = name.data();
-        const size_t n = name.size();
-        uint64_t head = 0, tail = 0;
-        if (n >= 8) {
-            std::memcpy(&head, p, 8);
-            std::memcpy(&tail, p + n - 8, 8);
-        } else if (n >= 4) {
-            uint32_t first, last;
-            std::memcpy(&first, p, 4);
-            std::memcpy(&last, p + n - 4, 4);
-            head = first;
-            tail = last;
-        } else if (n > 0)
-            head = Byte(p[0]) | Byte(p[n / 2]) << 8 | Byte(p[n - 1]) << 16;
-        uint64_t hash = (head * 0x9E3779B97F4A7C15u) ^ (tail * 0xC2B2AE3D27D4EB4Fu) ^ n;
-        return size_t(hash ^ hash >> 32);
     }
     void GrowNameSlots()
     {
@@ -606,6 +634,8 @@ void TXMLName::Set(std::string_view value, const void* owner)
         Point(&None());
     else if (const void* arenaOwner = ArenaOwner(owner))
         Point(ArenaOf(const_cast<void*>(arenaOwner))->HoldName(value), Held);
+    else if (const AnsiString* shared = SharedName(value))
+        Point(shared);
     else
         Point(new AnsiString(value), Owned);
 }
@@ -804,6 +834,10 @@ TNUXXMLAttribute* TNUXXMLAttributes::Add() { return Add({}, UnicodeString()); }
 
 TNUXXMLAttribute* TNUXXMLAttributes::Add(std::string_view name, UnicodeString value)
 {
+    // Room for a few at first: most nodes have few, and each step of growth
+    // is an array made and freed.
+    if (Count() == Capacity())
+        SetCapacity(std::max(4, Count() * 2));
     auto* attr = New<TNUXXMLAttribute>(name, std::move(value));
     TNUXObjectList::Add(attr);
     return attr;

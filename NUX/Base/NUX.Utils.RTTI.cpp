@@ -167,6 +167,14 @@ void TRTTI::SetPropValue(TObject* AObject, const TPropInfo* APropInfo, const Uni
     SetVariantProp(AObject, APropInfo, Variant(AValue), InvariantFormatSettings());
 }
 
+void TRTTI::TakePropValue(TObject* AObject, const TPropInfo* APropInfo, UnicodeString& AValue)
+{
+    if (APropInfo && APropInfo->PropType->Kind == tkUString)
+        TakeStrProp(AObject, APropInfo, AValue);
+    else
+        SetPropValue(AObject, APropInfo, AValue);
+}
+
 void TRTTI::SetPropValue(TObject* AObject, std::u16string_view AName, const UnicodeString& AValue)
 {
     SetPropValue(AObject, ::GetPropInfo(AObject, AName), AValue);

@@ -61,6 +61,9 @@ public:
     // published property. Conversion errors of the platform pass on.
     static void SetPropValue(TObject* AObject, const TPropInfo* APropInfo, const UnicodeString& AValue);
     static void SetPropValue(TObject* AObject, std::u16string_view AName, const UnicodeString& AValue);
+    // SetPropValue that may move from `AValue` (what is left is unspecified),
+    // so that a string property takes the made text over instead of a copy.
+    static void TakePropValue(TObject* AObject, const TPropInfo* APropInfo, UnicodeString& AValue);
     // A value name, else a decimal number within the type's range; else
     // EPropertyConvertError "Can't set "<value>" to "<property>"".
     static void SetEnumPropValue(TObject* AObject, const TPropInfo* APropInfo, const UnicodeString& AValue);

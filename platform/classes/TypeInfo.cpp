@@ -394,6 +394,11 @@ void SetStrProp(TObject* instance, const TPropInfo* prop, const UnicodeString& v
     Write(instance, prop, TKindGroup::String, value);
 }
 
+void TakeStrProp(TObject* instance, const TPropInfo* prop, UnicodeString& value)
+{
+    detail::WritableAccess(instance, prop, TKindGroup::String).Take(*prop, instance, &value);
+}
+
 TObject* GetObjectProp(TObject* instance, const TPropInfo* prop)
 {
     return Read<TObject*>(instance, prop, TKindGroup::Object);

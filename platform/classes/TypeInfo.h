@@ -159,6 +159,10 @@ public:
     virtual ~TPropAccess() = default;
     virtual void Get(const TPropInfo& prop, TObject* instance, void* value) const = 0;
     virtual void Set(const TPropInfo& prop, TObject* instance, const void* value) const = 0;
+    // Set, with leave to move from the value (what is left of it is
+    // unspecified): a string field takes it over, and may leave the room of
+    // its old string there.
+    virtual void Take(const TPropInfo& prop, TObject* instance, void* value) const { Set(prop, instance, value); }
     bool Writable = false;
     bool Indexed = false;
 };
@@ -526,19 +530,29 @@ public:
     }
     void Set(const TPropInfo& prop, TObject* instance, const void* value) const override
     {
-        if constexpr (!std::is_null_pointer_v<S>) {
-            C& obj = *static_cast<C*>(instance);
-            V v = FromCanonical<V>(*static_cast<const Canonical<V>*>(value));
-            if constexpr (TMemberTraits<S>::IsField)
-                obj.*FSetter = std::move(v);
-            else if constexpr (TMemberTraits<S>::Indexed)
-                (obj.*FSetter)(prop.Index, std::move(v));
-            else
-                (obj.*FSetter)(std::move(v));
-        }
+        if constexpr (!std::is_null_pointer_v<S>)
+            Assign(prop, *static_cast<C*>(instance), FromCanonical<V>(*static_cast<const Canonical<V>*>(value)));
+    }
+    void Take(const TPropInfo& prop, TObject* instance, void* value) const override
+    {
+        if constexpr (std::is_null_pointer_v<S> || !std::is_same_v<Canonical<V>, V>)
+            Set(prop, instance, value);
+        else
+            Assign(prop, *static_cast<C*>(instance), std::move(*static_cast<V*>(value)));
     }
 
 private:
+    template <class T>
+    void Assign(const TPropInfo& prop, C& obj, T&& v) const
+    {
+        if constexpr (TMemberTraits<S>::IsField)
+            obj.*FSetter = std::forward<T>(v);
+        else if constexpr (TMemberTraits<S>::Indexed)
+            (obj.*FSetter)(prop.Index, std::forward<T>(v));
+        else
+            (obj.*FSetter)(std::forward<T>(v));
+    }
+
     G FGetter;
     S FSetter;
 };
@@ -877,6 +891,9 @@ Double GetFloatProp(TObject* instance, const TPropInfo* prop);
 void SetFloatProp(TObject* instance, const TPropInfo* prop, Double value);
 UnicodeString GetStrProp(TObject* instance, const TPropInfo* prop);
 void SetStrProp(TObject* instance, const TPropInfo* prop, const UnicodeString& value);
+// SetStrProp that may move from `value`: a string field takes it over, and
+// may leave the room of its old string in `value`.
+void TakeStrProp(TObject* instance, const TPropInfo* prop, UnicodeString& value);
 TObject* GetObjectProp(TObject* instance, const TPropInfo* prop);
 // An object that is not of the property's class is ignored, as the class
 // library does.

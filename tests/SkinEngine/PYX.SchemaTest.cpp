@@ -74,8 +74,22 @@ public:
     std::vector<Integer> Stages;
 };
 
+// Texts set through a field and through a setter.
+class TSchemaTestTexts : public TPersistent {
+    DECLARE_CLASS(TSchemaTestTexts, TPersistent)
+public:
+    const UnicodeString& Hint() const { return FHint; }
+    void SetHint(const UnicodeString& AValue) { FHint = AValue; }
+    UnicodeString FTitle, FHint, FPath;
+};
+
 } // namespace
 
+IMPLEMENT_CLASS(TSchemaTestTexts, [](TClassBuilder<TSchemaTestTexts>& c) {
+    c.Property(u"Title", &TSchemaTestTexts::FTitle);
+    c.Property(u"Hint", &TSchemaTestTexts::Hint, &TSchemaTestTexts::SetHint);
+    c.Property(u"Path", &TSchemaTestTexts::FPath);
+})
 IMPLEMENT_CLASS(TSchemaTestInner, [](TClassBuilder<TSchemaTestInner>& c) {
     c.Property(u"Depth", &TSchemaTestInner::FDepth).Default(0);
     c.Property(u"Bitmap", &TSchemaTestInner::FBitmap);
@@ -271,6 +285,29 @@ TEST_F(TPYXSchemaTest, NamesMatchIgnoringCaseAndBooleansTakeNumbers)
     EXPECT_FALSE(control->FVisible);
     EXPECT_EQ(control->FAlign, staRight);
     EXPECT_EQ(control->FMargins->Value(), Rect(5, 6, 7, 8));
+}
+
+// A string property takes the value made for it, and the next value is made
+// where the old string of the last was: each must come out whole, whatever
+// the lengths and forms before it.
+TEST_F(TPYXSchemaTest, TextsLoadWholeOverLongerAndShorterOldValues)
+{
+    TSchemaTestTexts first, second;
+    for (TSchemaTestTexts* texts : {&first, &second}) {
+        texts->FTitle = u"an old title far longer than any value loaded below";
+        texts->FHint = u"old";
+        texts->FPath = u"an old path, also longer than what replaces it";
+    }
+    Load(&first, Item("<property name=\"Title\" value=\"Short\"/>"
+                      "<property name=\"Hint\" value=\"A hint of some length &amp; an entity\"/>"
+                      "<property name=\"Path\" value=\"caf\xC3\xA9/\xE2\x82\xAC\"/>"));
+    Load(&second, Item("<property name=\"Title\" value=\"\"/><property name=\"Path\" value=\"p\"/>"));
+    EXPECT_EQ(first.FTitle, u"Short");
+    EXPECT_EQ(first.FHint, u"A hint of some length & an entity");
+    EXPECT_EQ(first.FPath, u"caf\u00E9/\u20AC");
+    EXPECT_EQ(second.FTitle, u"");
+    EXPECT_EQ(second.FHint, u"old") << "a property not stored stays";
+    EXPECT_EQ(second.FPath, u"p");
 }
 
 TEST_F(TPYXSchemaTest, ColourSchemaRecoloursLoadedResourcesAndBitmaps)

@@ -434,30 +434,46 @@ TEST(NUXXMLDocumentTest, LoadedNodesOutliveTheirDocument)
 }
 
 // A read shares one string of a name among its nodes and attributes.
-TEST(NUXXMLDocumentTest, ReadNamesChangeOneAtATime)
+// Read nodes share their names within the read, built ones among all
+// documents of every thread.
+TEST(NUXXMLDocumentTest, SharedNamesChangeOneAtATime)
 {
+    auto build = [](TNUXXMLDocument& document) {
+        TNUXXMLNode* root = document.Add("r");
+        for (Integer i = 0; i < 3; ++i)
+            root->Add("item")->Attributes()->Add("name", IntToStr(i));
+    };
+    auto renameAndCheck = [](TNUXXMLNode* tree, const char* what) {
+        ASSERT_EQ(tree->Count(), 3) << what;
+        tree->Nodes(1)->SetNodeName("renamed");
+        tree->Nodes(1)->Attributes()->Rename("name", "other");
+        tree->Nodes(2)->Attributes()->Items(0)->SetName("");
+        EXPECT_EQ(tree->Nodes(0)->NodeName(), "item") << what;
+        EXPECT_EQ(tree->Nodes(1)->NodeName(), "renamed") << what;
+        EXPECT_EQ(tree->Nodes(2)->NodeName(), "item") << what;
+        EXPECT_EQ(tree->Nodes(0)->Attributes()->GetValue("name"), u"0") << what;
+        EXPECT_EQ(tree->Nodes(1)->Attributes()->GetValue("other"), u"1") << what;
+        EXPECT_FALSE(tree->Nodes(1)->Attributes()->Contains("name")) << what;
+        EXPECT_EQ(tree->Nodes(2)->Attributes()->Items(0)->Name(), "") << what;
+    };
     TNUXXMLDocument source;
-    TNUXXMLNode* root = source.Add("r");
-    for (Integer i = 0; i < 3; ++i)
-        root->Add("item")->Attributes()->Add("name", IntToStr(i));
+    build(source);
     for (TNUXXMLDocumentFormat format : {xdfText, xdfBinary}) {
         TMemoryStream stream;
         source.SaveToStream(&stream, format);
         stream.SetPosition(0);
         TNUXXMLDocument document(&stream);
-        TNUXXMLNode* read = document.Nodes(0);
-        ASSERT_EQ(read->Count(), 3) << format;
-        read->Nodes(1)->SetNodeName("renamed");
-        read->Nodes(1)->Attributes()->Rename("name", "other");
-        read->Nodes(2)->Attributes()->Items(0)->SetName("");
-        EXPECT_EQ(read->Nodes(0)->NodeName(), "item") << format;
-        EXPECT_EQ(read->Nodes(1)->NodeName(), "renamed") << format;
-        EXPECT_EQ(read->Nodes(2)->NodeName(), "item") << format;
-        EXPECT_EQ(read->Nodes(0)->Attributes()->GetValue("name"), u"0") << format;
-        EXPECT_EQ(read->Nodes(1)->Attributes()->GetValue("other"), u"1") << format;
-        EXPECT_FALSE(read->Nodes(1)->Attributes()->Contains("name")) << format;
-        EXPECT_EQ(read->Nodes(2)->Attributes()->Items(0)->Name(), "") << format;
+        renameAndCheck(document.Nodes(0), format == xdfText ? "text" : "BXML");
     }
+    TNUXXMLDocument other;
+    std::thread([&] { build(other); }).join();
+    renameAndCheck(other.Nodes(0), "built on another thread");
+    TNUXXMLNode* kept = source.Nodes(0);
+    for (Integer i = 0; i < 3; ++i) {
+        EXPECT_EQ(kept->Nodes(i)->NodeName(), "item") << "the tree built first";
+        EXPECT_EQ(kept->Nodes(i)->Attributes()->Items(0)->Name(), "name") << "the tree built first";
+    }
+    renameAndCheck(kept, "built");
 }
 
 // Read values are converted when first asked for.
