@@ -34,22 +34,22 @@ void CheckInitialized()
         throw Exception(SCoreConfigNotInitialized);
 }
 
-// The folder of a path id relative to the given root.
+// The folder of a path id relative to the given root. The program's folder
+// is asked for only by the ids under it: finding it reads a link of /proc.
 UnicodeString PathOf(Integer id, const UnicodeString& root)
 {
-    const UnicodeString program = CoreProgramFolder();
     switch (id) {
     case ORVO_PATH_PLAYLISTS: return root + u"PLS/";
-    case ORVO_PATH_LANGS: return program + u"Langs/";
+    case ORVO_PATH_LANGS: return CoreProgramFolder() + u"Langs/";
     case ORVO_PATH_SKINS: return root + u"Skins/";
-    case ORVO_PATH_PLUGINS: return program + u"Plugins/";
-    case ORVO_PATH_ICONS: return program + u"Icons/";
+    case ORVO_PATH_PLUGINS: return CoreProgramFolder() + u"Plugins/";
+    case ORVO_PATH_ICONS: return CoreProgramFolder() + u"Icons/";
     case ORVO_PATH_AUDIOLIBRARY: return root + u"AudioLibrary/";
-    case ORVO_PATH_ENCODERS: return program + u"System/Encoders/";
-    case ORVO_PATH_HELP: return program + u"Help/";
-    case ORVO_PATH_PROGRAM_SKINS: return program + u"Skins/";
-    case ORVO_PATH_SYSTEM: return program + u"System/";
-    case ORVO_PATH_SYSTEM_DATA: return program + u"System/Data/";
+    case ORVO_PATH_ENCODERS: return CoreProgramFolder() + u"System/Encoders/";
+    case ORVO_PATH_HELP: return CoreProgramFolder() + u"Help/";
+    case ORVO_PATH_PROGRAM_SKINS: return CoreProgramFolder() + u"Skins/";
+    case ORVO_PATH_SYSTEM: return CoreProgramFolder() + u"System/";
+    case ORVO_PATH_SYSTEM_DATA: return CoreProgramFolder() + u"System/Data/";
     default: return root;
     }
 }

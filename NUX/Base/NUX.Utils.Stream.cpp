@@ -232,6 +232,12 @@ std::unique_ptr<TNUXBufferedFileStream> OpenBufferedFileForReading(const Unicode
 
 bool TryOpenBufferedFileForReading(const UnicodeString& fileName, std::unique_ptr<TNUXBufferedFileStream>& stream)
 {
+    // A missing file, the common case of an optional one, fails without the
+    // open's exception; any other failure is still the open's to find.
+    if (FileGetAttr(fileName) == faInvalid) {
+        stream.reset();
+        return false;
+    }
     try {
         stream = OpenBufferedFileForReading(fileName);
         return true;

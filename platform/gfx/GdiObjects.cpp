@@ -6,6 +6,9 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
+
+#include <sanitizer/asan_interface.h>
 
 #include "platform/gfx/GdiLimits.h"
 
@@ -78,9 +81,86 @@ bool UnregisterGdiObject(HANDLE h, TGdiKind kind)
     return true;
 }
 
+namespace {
+
+// The pixels of large bitmaps. glibc maps each such block anew and unmaps it
+// at its free, so a window's layers made again after a skin is reloaded
+// fault in every page at their first paint, which costs far more than
+// clearing warm memory. A few freed blocks are kept for the next bitmap of
+// their size; kept blocks are poisoned for the address sanitizer.
+class TPixelBlocks {
+public:
+    static constexpr size_t MinBytes = 128 * 1024; // glibc's least threshold for mapping a block
+    static constexpr size_t MaxKeptBytes = 16 * 1024 * 1024;
+
+    static bool Kept(size_t bytes) { return bytes >= MinBytes && bytes <= MaxKeptBytes; }
+
+    // A zero-filled block of the size.
+    Byte* Take(size_t bytes)
+    {
+        if (Kept(bytes)) {
+            std::unique_lock guard(FLock);
+            for (auto it = FBlocks.begin(); it != FBlocks.end(); ++it)
+                if (it->Bytes == bytes) {
+                    Byte* block = it->Block;
+                    FBlocks.erase(it);
+                    FKeptBytes -= bytes;
+                    guard.unlock();
+                    ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+                    std::memset(block, 0, bytes);
+                    return block;
+                }
+        }
+        return static_cast<Byte*>(std::calloc(bytes, 1));
+    }
+
+    // Keeps the block, dropping the longest kept ones to stay in budget.
+    void Give(Byte* block, size_t bytes)
+    {
+        if (!block || !Kept(bytes)) {
+            std::free(block);
+            return;
+        }
+        ASAN_POISON_MEMORY_REGION(block, bytes);
+        std::vector<TBlock> dropped; // freed outside the lock
+        {
+            std::lock_guard guard(FLock);
+            FBlocks.push_back({block, bytes});
+            FKeptBytes += bytes;
+            while (FKeptBytes > MaxKeptBytes) {
+                dropped.push_back(FBlocks.front());
+                FKeptBytes -= FBlocks.front().Bytes;
+                FBlocks.erase(FBlocks.begin());
+            }
+        }
+        for (const TBlock& b : dropped) {
+            ASAN_UNPOISON_MEMORY_REGION(b.Block, b.Bytes);
+            std::free(b.Block);
+        }
+    }
+
+private:
+    struct TBlock {
+        Byte* Block;
+        size_t Bytes;
+    };
+    std::mutex FLock;
+    std::vector<TBlock> FBlocks; // oldest first
+    size_t FKeptBytes = 0;
+};
+
+// Never destroyed: bitmaps held by statics are freed after any static's end.
+TPixelBlocks& PixelBlocks()
+{
+    static TPixelBlocks& blocks = *new TPixelBlocks;
+    return blocks;
+}
+
+} // namespace
+
 TGdiBitmap::~TGdiBitmap()
 {
-    std::free(Bits);
+    PixelBlocks().Give(Bits, size_t(Stride) * size_t(Height));
 }
 
 Integer DibStride(Integer width, Integer bitCount)
@@ -102,7 +182,7 @@ std::shared_ptr<TGdiBitmap> NewBitmap(Integer width, Integer height, Integer bit
     bmp->Stride = DibStride(width, bitCount);
     size_t bytes = size_t(bmp->Stride) * size_t(height);
     // 16-byte rows help the SIMD paths of pixman; calloc gives that on glibc.
-    bmp->Bits = static_cast<Byte*>(std::calloc(bytes, 1));
+    bmp->Bits = PixelBlocks().Take(bytes);
     if (!bmp->Bits)
         return nullptr;
     return bmp;

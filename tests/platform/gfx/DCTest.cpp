@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "GfxTestSupport.h"
@@ -72,6 +74,25 @@ TEST(GdiDC, GetObjectDescribesTopDownDibSection)
     LOGFONTW lf;
     EXPECT_EQ(GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf), int(sizeof lf));
     EXPECT_EQ(lf.lfHeight, -11);
+}
+
+// Large sections reuse the pixels of freed ones: each must still come clear,
+// and two alive at once must not share them.
+TEST(GdiDC, ALargeSectionComesClearWhateverTheFreedOnesBeforeItHeld)
+{
+    const auto allZero = [](const TTestSurface& s, size_t pixels) {
+        return std::all_of(s.Bits, s.Bits + pixels, [](uint32_t p) { return p == 0; });
+    };
+    for (const auto& [width, height] : {std::pair{400, 300}, std::pair{400, 300}, std::pair{300, 400},
+                                        std::pair{640, 264}}) {
+        TTestSurface first(width, height), second(width, height);
+        const size_t pixels = size_t(width) * size_t(height);
+        ASSERT_NE(first.Bits, second.Bits);
+        EXPECT_TRUE(allZero(first, pixels)) << width << "x" << height;
+        EXPECT_TRUE(allZero(second, pixels)) << width << "x" << height;
+        std::fill(first.Bits, first.Bits + pixels, 0xFFFFFFFFu);
+        std::fill(second.Bits, second.Bits + pixels, 0x80402010u);
+    }
 }
 
 TEST(GdiDC, SaveAndRestoreLevels)
