@@ -1,5 +1,6 @@
 #include "Media/KUB.FileInfo.h"
 
+#include <array>
 #include <cstring>
 #include <emmintrin.h>
 #include <utility>
@@ -47,9 +48,10 @@ void BlankTabsAndNulls(UnicodeString& AValue)
     if (size < 8) {
         // Four units from either end cover the text; the loads fill the
         // upper half with zeros, which the mask's low byte leaves out.
-        auto four = [](const char16_t* AAt) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(AAt)); };
-        if (size >= 4 &&
-            (_mm_movemask_epi8(_mm_or_si128(TabsAndNulls(four(units)), TabsAndNulls(four(units + size - 4)))) & 0xFF) == 0)
+        auto four = [](const char16_t* AAt) {
+            return TabsAndNulls(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(AAt)));
+        };
+        if (size >= 4 && (_mm_movemask_epi8(_mm_or_si128(four(units), four(units + size - 4))) & 0xFF) == 0)
             return;
         for (char16_t& c : AValue)
             c = c == 0 || c == 9 ? u' ' : c;
@@ -59,7 +61,8 @@ void BlankTabsAndNulls(UnicodeString& AValue)
         const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AAt));
         const __m128i hits = TabsAndNulls(at);
         if (_mm_movemask_epi8(hits))
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(AAt), _mm_or_si128(_mm_andnot_si128(hits, at), _mm_and_si128(hits, space)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(AAt),
+                             _mm_or_si128(_mm_andnot_si128(hits, at), _mm_and_si128(hits, space)));
     };
     for (size_t i = 0; i + 8 <= size; i += 8)
         step(units + i);
