@@ -1,7 +1,8 @@
 #include "Media/KUB.FileInfo.h"
 
-#include <atomic>
+#include <array>
 #include <cstring>
+#include <emmintrin.h>
 #include <utility>
 
 #include "platform/os/CodePages.h"
@@ -14,16 +15,14 @@ IMPLEMENT_CLASS(TKUBFileInfoKeeper, [](TClassBuilder<TKUBFileInfoKeeper>& c) { c
 
 namespace {
 
-size_t FieldCap(Integer AIndex)
-{
-    switch (AIndex) {
-    case fiComment:
-    case fiCueSheet:
-    case fiLyrics: return 262144;
-    case fiLink: return 2048;
-    default: return 256;
-    }
-}
+// The most units a field keeps; a table, as every text stored looks it up.
+constexpr auto FieldCaps = [] {
+    std::array<size_t, KUBFileInfoFieldCount> caps{};
+    caps.fill(256);
+    caps[fiComment] = caps[fiCueSheet] = caps[fiLyrics] = 262144;
+    caps[fiLink] = 2048;
+    return caps;
+}();
 
 // True when code page 1252 cannot carry the text unchanged.
 bool HasNonAnsiChars(const UnicodeString& S)
@@ -32,6 +31,43 @@ bool HasNonAnsiChars(const UnicodeString& S)
         if (c >= 0x80)
             return AnsiToUnicode(UnicodeToAnsi(S, 1252), 1252) != S;
     return false;
+}
+
+// The units of a step that are tabs or nulls, all bits set.
+__m128i TabsAndNulls(__m128i AUnits)
+{
+    return _mm_or_si128(_mm_cmpeq_epi16(AUnits, _mm_setzero_si128()), _mm_cmpeq_epi16(AUnits, _mm_set1_epi16(9)));
+}
+
+// Tabs and nulls become spaces. Most texts hold none: they are looked at
+// eight units a step (four for a shorter text) and not written.
+void BlankTabsAndNulls(UnicodeString& AValue)
+{
+    const size_t size = AValue.size();
+    char16_t* const units = AValue.data();
+    if (size < 8) {
+        // Four units from either end cover the text; the loads fill the
+        // upper half with zeros, which the mask's low byte leaves out.
+        auto four = [](const char16_t* AAt) {
+            return TabsAndNulls(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(AAt)));
+        };
+        if (size >= 4 && (_mm_movemask_epi8(_mm_or_si128(four(units), four(units + size - 4))) & 0xFF) == 0)
+            return;
+        for (char16_t& c : AValue)
+            c = c == 0 || c == 9 ? u' ' : c;
+        return;
+    }
+    auto step = [space = _mm_set1_epi16(u' ')](char16_t* AAt) {
+        const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AAt));
+        const __m128i hits = TabsAndNulls(at);
+        if (_mm_movemask_epi8(hits))
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(AAt),
+                             _mm_or_si128(_mm_andnot_si128(hits, at), _mm_and_si128(hits, space)));
+    };
+    for (size_t i = 0; i + 8 <= size; i += 8)
+        step(units + i);
+    // The last eight units again, over what the steps left.
+    step(units + size - 8);
 }
 
 bool SameAlbumArt(IKUBImageContainer* A, IKUBImageContainer* B)
@@ -72,12 +108,8 @@ const std::shared_ptr<TKUBCustomFileInfo::TFieldTexts>& TKUBCustomFileInfo::Empt
 }
 
 // The empty block is always shared (EmptyFieldTexts holds it), so it is never written.
-TKUBCustomFileInfo::TFieldTexts& TKUBCustomFileInfo::WritableData()
+TKUBCustomFileInfo::TFieldTexts& TKUBCustomFileInfo::UnsharedData()
 {
-    if (FData.use_count() == 1) { // the last other owner's reads happen before this record's writes
-        std::atomic_thread_fence(std::memory_order_acquire);
-        return *FData;
-    }
     if (FData == EmptyFieldTexts()) // a fresh record: empty strings, made without zeroing first
         FData = std::make_shared_for_overwrite<TFieldTexts>();
     else
@@ -186,9 +218,7 @@ void TKUBCustomFileInfo::SetFieldText(Integer AIndex, std::u16string_view AValue
 
 void TKUBCustomFileInfo::DoValidateFieldText(Integer AIndex, UnicodeString& AValue)
 {
-    // Written back unconditionally, so that the loop needs no branch.
-    for (char16_t& c : AValue)
-        c = c == 0 || c == 9 ? u' ' : c;
+    BlankTabsAndNulls(AValue);
     // In place, and only when needed: the value is usually trimmed already.
     size_t first = 0, last = AValue.size();
     while (first < last && AValue[first] <= u' ')
@@ -211,8 +241,8 @@ void TKUBCustomFileInfo::DoValidateFieldText(Integer AIndex, UnicodeString& AVal
             AValue = ReplayGainPeakToString(ReplayGainFromString(AValue));
         break;
     default:
-        if (AValue.size() > FieldCap(AIndex))
-            AValue.resize(FieldCap(AIndex));
+        if (AValue.size() > FieldCaps[AIndex])
+            AValue.resize(FieldCaps[AIndex]);
     }
 }
 

@@ -4,6 +4,7 @@
 // chapters, the keeper that passes it through an interface, the n/m coder of
 // track and disk numbers and a few title utilities.
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -104,7 +105,16 @@ private:
     // Records share one block of field texts until one of them changes a
     // text, so a copy (a cache hit, a playlist entry) allocates nothing.
     static const std::shared_ptr<TFieldTexts>& EmptyFieldTexts();
-    TFieldTexts& WritableData();
+    // Inline, as a record that owns its block (most writes) only checks.
+    TFieldTexts& WritableData()
+    {
+        if (FData.use_count() == 1) { // the last other owner's reads happen before this record's writes
+            std::atomic_thread_fence(std::memory_order_acquire);
+            return *FData;
+        }
+        return UnsharedData();
+    }
+    TFieldTexts& UnsharedData();
     void ReadFileDates();
     // The field "number/total" of the two parts.
     void SetNumbers(Integer AIndex, std::u16string_view ANumber, std::u16string_view ATotal);

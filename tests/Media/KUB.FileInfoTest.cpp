@@ -39,6 +39,27 @@ TEST_F(FileInfoTest, SettingTextNormalisesAndNotifies)
     EXPECT_EQ(Info.Artist(), u"Hello World");
 }
 
+TEST(FileInfo, TabsAndNullsBecomeSpacesAtAnyLengthAndPlace)
+{
+    // Texts of every length around the steps the check takes, with one unit
+    // at each place: tabs and nulls become spaces (trimmed at either end),
+    // units that only share a byte with them stay.
+    for (const char16_t unit : {u'\0', u'\t', u'\u0909', u'\u0900', u'\n'})
+        for (size_t size = 1; size <= 24; ++size)
+            for (size_t at = 0; at < size; ++at) {
+                UnicodeString text(size, u'a');
+                text[at] = unit;
+                UnicodeString expected = text;
+                if (unit == u'\0' || unit == u'\t')
+                    expected[at] = u' ';
+                if (expected[at] <= u' ' && (at == 0 || at == size - 1))
+                    expected.erase(at, 1);
+                TKUBFileInfo info;
+                info.SetArtist(text);
+                EXPECT_EQ(info.Artist(), expected) << "unit " << int(unit) << ", size " << size << ", at " << at;
+            }
+}
+
 TEST_F(FileInfoTest, CapsAndReplayGainForms)
 {
     Info.SetAlbum(UnicodeString(300, u'a'));
