@@ -287,6 +287,20 @@ void TNUXSkinImage::AssignFrom(TPersistent* source)
     }
 }
 
+void TNUXSkinImage::AssignClearedFrom(TNUXSkinImage* source)
+{
+    ClearData();
+    if (source->Empty()) { // clearing an empty picture changes nothing
+        AssignFrom(source);
+        return;
+    }
+    // The frame count is bounded by the source's size, as AssignFrom bounds it.
+    FWidth = source->FWidth;
+    FHeight = source->FHeight;
+    AssignParamsFrom(source);
+    FWidth = FHeight = 0;
+}
+
 void TNUXSkinImage::AssignParams(TNUXSkinImage* source)
 {
     BeginUpdate();
