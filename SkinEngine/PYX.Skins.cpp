@@ -151,19 +151,17 @@ void TPYXSkinFiles::MakeIndex() const
     FIndexed.store(true, std::memory_order_release);
 }
 
-Integer TPYXSkinFiles::PlaceOf(const UnicodeString& key) const
+Integer TPYXSkinFiles::PlaceOf(const TPYXSkinFile* file) const
 {
-    auto it = FByName.find(key);
-    if (it == FByName.end())
-        return -1;
-    const TPYXSkinFile* file = it->second;
-    const Integer place = file->FPlace.load(std::memory_order_relaxed);
-    if (place >= 0 && place < Count() && Items(place) == file)
+    auto at = [&](Integer place) { return place >= 0 && place < Count() && Items(place) == file; };
+    Integer place = file->FPlace.load(std::memory_order_relaxed);
+    if (at(place))
         return place;
     // The list changed since the places were taken: one walk renews them all.
     for (Integer i = 0; i < Count(); ++i)
         Items(i)->FPlace.store(i, std::memory_order_relaxed);
-    return file->FPlace.load(std::memory_order_relaxed);
+    place = file->FPlace.load(std::memory_order_relaxed);
+    return at(place) ? place : -1;
 }
 
 void TPYXSkinFiles::SetFileName(TPYXSkinFile* file, UnicodeString name)
@@ -222,7 +220,7 @@ bool TPYXSkinFiles::FindSortedAfter(const UnicodeString& key, Integer before, In
     return lo < Count() && WideCompare(Items(lo)->FSortName, key, false) == 0;
 }
 
-TPYXSkinFile* TPYXSkinFiles::FindFile(const UnicodeString& key, const UnicodeString* near) const
+TPYXSkinFile* TPYXSkinFiles::FindFile(const UnicodeString& key, const TPYXSkinFile* near) const
 {
     if (!FIndexed.load(std::memory_order_acquire))
         MakeIndex();
@@ -230,7 +228,7 @@ TPYXSkinFile* TPYXSkinFiles::FindFile(const UnicodeString& key, const UnicodeStr
         return it->second;
     Integer index;
     const bool found =
-        near ? FindSortedAfter(key, PlaceOf(AnsiUpperCase(*near)), index) : FindSorted(key, index);
+        near ? FindSortedAfter(key, PlaceOf(near), index) : FindSorted(key, index);
     return found ? Items(index) : nullptr;
 }
 
@@ -247,9 +245,9 @@ bool TPYXSkinFiles::Find(const UnicodeString& name, TMemoryStream*& stream) cons
     return stream != nullptr;
 }
 
-bool TPYXSkinFiles::Find(const UnicodeString& name, TMemoryStream*& stream, const UnicodeString& near) const
+bool TPYXSkinFiles::Find(const UnicodeString& name, TMemoryStream*& stream, const TPYXSkinFile* near) const
 {
-    TPYXSkinFile* file = FindFile(AnsiUpperCase(name), &near);
+    TPYXSkinFile* file = FindFile(AnsiUpperCase(name), near);
     stream = file ? file->Data()->Stream() : nullptr;
     return stream != nullptr;
 }
@@ -510,8 +508,10 @@ void TPYXSkinResources::LoadImage(const UnicodeString& name, TNUXSkinImageSet* s
         set->Clear();
         // A texture's set is mostly its image alone, whose file sorts just
         // before where the set's would be.
+        TPYXSkinFile* image = nullptr;
+        FindImageFile(name, image);
         TMemoryStream* descriptor;
-        if (FFiles->Find(name + u".imgset", descriptor, name + u".img")) {
+        if (FFiles->Find(name + u".imgset", descriptor, image)) {
             TNUXXMLDocument document;
             document.LoadFromStream(descriptor);
             if (TNUXXMLNode* root = document.FindNode("imageSet"))
@@ -521,11 +521,11 @@ void TPYXSkinResources::LoadImage(const UnicodeString& name, TNUXSkinImageSet* s
                         continue;
                     // A set image scales by its DPI: one without a usable DPI is left out.
                     Integer dpi = node->Attributes()->GetValueAsInteger("dpi", 0);
-                    if (dpi > 0)
-                        LoadSetImage(node->NodeValue(), set, dpi);
+                    if (TPYXSkinFile* file; dpi > 0 && FindImageFile(node->NodeValue(), file))
+                        LoadSetImage(file, set, dpi);
                 }
-        } else
-            LoadSetImage(name, set, 96);
+        } else if (image)
+            LoadSetImage(image, set, 96);
     } catch (...) {
         set->EndUpdate();
         throw;
@@ -533,11 +533,8 @@ void TPYXSkinResources::LoadImage(const UnicodeString& name, TNUXSkinImageSet* s
     set->EndUpdate();
 }
 
-void TPYXSkinResources::LoadSetImage(const UnicodeString& baseName, TNUXSkinImageSet* set, Integer dpi)
+void TPYXSkinResources::LoadSetImage(TPYXSkinFile* file, TNUXSkinImageSet* set, Integer dpi)
 {
-    TPYXSkinFile* file;
-    if (!FindImageFile(baseName, file))
-        return;
     TNUXSkinImageSetImage* shared = FSharedImages.Find(file->Data().Get());
     if (shared && shared->DPI() == dpi) {
         set->Add(shared);

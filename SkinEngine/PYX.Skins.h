@@ -145,9 +145,9 @@ public:
     bool Find(const UnicodeString& name, TPYXSkinFile*& file) const;
     // The data stream, at 0.
     bool Find(const UnicodeString& name, TMemoryStream*& stream) const;
-    // The same for a name that sorts soon after the file named `near`, when
-    // there is one: the search starts at that file.
-    bool Find(const UnicodeString& name, TMemoryStream*& stream, const UnicodeString& near) const;
+    // The same for a name that sorts soon after the file `near`, when there
+    // is one: the search starts at that file.
+    bool Find(const UnicodeString& name, TMemoryStream*& stream, const TPYXSkinFile* near) const;
     void Remove(TPYXSkinFile* file);
     void Remove(const UnicodeString& name);
     // False when the new name belongs to another file (two entries of one
@@ -177,10 +177,10 @@ private:
     // The same, knowing that the file at `before` sorts before the key.
     bool FindSortedAfter(const UnicodeString& key, Integer before, Integer& index) const;
     // The file of the upper-cased `key` by the index or else by collating;
-    // the collating starts behind the file of `near` when it is indexed.
-    TPYXSkinFile* FindFile(const UnicodeString& key, const UnicodeString* near) const;
-    // The place of the indexed file of the upper-cased `key`, else -1.
-    Integer PlaceOf(const UnicodeString& key) const;
+    // the collating starts behind `near` when it is in the list.
+    TPYXSkinFile* FindFile(const UnicodeString& key, const TPYXSkinFile* near) const;
+    // The place of the file in the list, else -1.
+    Integer PlaceOf(const TPYXSkinFile* file) const;
     void SetFileName(TPYXSkinFile* file, UnicodeString name);
     void IndexName(TPYXSkinFile* file) const;
     void UnindexName(TPYXSkinFile* file) const;
@@ -277,7 +277,7 @@ public:
 
 private:
     bool FindImageFile(const UnicodeString& baseName, TPYXSkinFile*& file) const;
-    void LoadSetImage(const UnicodeString& baseName, TNUXSkinImageSet* set, Integer dpi);
+    void LoadSetImage(TPYXSkinFile* file, TNUXSkinImageSet* set, Integer dpi);
 
     TPYXSkinFiles* FFiles;
     TPYXSkinSharedImages FSharedImages;

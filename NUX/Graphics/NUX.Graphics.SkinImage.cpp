@@ -287,6 +287,21 @@ void TNUXSkinImage::AssignFrom(TPersistent* source)
     }
 }
 
+void TNUXSkinImage::AssignClearedFrom(TNUXSkinImage* source)
+{
+    ClearData();
+    // The frame count is bounded by the source's size, as AssignFrom bounds it;
+    // no pixels are made for that size.
+    FWidth = source->FWidth;
+    FHeight = source->FHeight;
+    AssignParamsFrom(source);
+    if (source->Empty()) { // clearing an empty picture changes nothing
+        FBitsState = source->FBitsState;
+        FHasAlpha = source->FHasAlpha;
+    } else
+        FWidth = FHeight = 0;
+}
+
 void TNUXSkinImage::AssignParams(TNUXSkinImage* source)
 {
     BeginUpdate();

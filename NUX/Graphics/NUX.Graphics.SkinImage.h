@@ -162,6 +162,8 @@ protected:
     virtual void ClearData();
     virtual void AssignFrom(TPersistent* source);
     virtual void AssignParamsFrom(TNUXSkinImage* source);
+    // What AssignFrom then Clear leave, without copying the pixels.
+    void AssignClearedFrom(TNUXSkinImage* source);
     virtual void ReadChunk(TStream* stream, Cardinal identifier, Integer size);
     virtual void ReadChunks(TStream* stream);
     virtual void WriteChunks(TStream* stream, Integer& count);

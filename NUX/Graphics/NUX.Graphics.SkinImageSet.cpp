@@ -74,6 +74,13 @@ TNUXSkinImageSetImage* TNUXSkinImageSetImage::Clone()
     return clone;
 }
 
+TNUXSkinImageSetImage* TNUXSkinImageSetImage::ClearedClone()
+{
+    auto* clone = New<TNUXSkinImageSetImage>(FDPI);
+    clone->AssignClearedFrom(this);
+    return clone;
+}
+
 void TNUXSkinImageSetImage::AssignFrom(TPersistent* source)
 {
     TNUXSkinImage::AssignFrom(source);
@@ -231,8 +238,10 @@ void TNUXSkinImageSet::Clear()
                 FItems->Delete(i);
         if (Count() == 0)
             FItems->Add(New<TNUXSkinImageSetImage>(DefaultDPI));
+        else if (Items(0)->ReferenceCount() > 1)
+            FItems->SetItem(0, Items(0)->ClearedClone());
         else
-            UniqueForChange(0)->Clear();
+            Items(0)->Clear();
     });
 }
 

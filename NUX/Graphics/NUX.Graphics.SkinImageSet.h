@@ -17,6 +17,8 @@ public:
     void CopyFrom(TPersistent* source);
     // A new image of the same DPI assigned from this one; owned by the caller.
     TNUXSkinImageSetImage* Clone();
+    // What a clone then cleared would be, made without copying the pixels.
+    TNUXSkinImageSetImage* ClearedClone();
     bool Equals(TObject* obj) override;
     // "150% / 144 dpi - 32x32".
     UnicodeString ToString() const override;

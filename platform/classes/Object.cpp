@@ -1,6 +1,7 @@
 #include "platform/classes/Object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <map>
@@ -107,7 +108,12 @@ bool TMetaClass::InheritsFrom(TClass ancestor) const
 
 const detail::TClassTable& TMetaClass::Table() const
 {
-    std::call_once(FTableBuilt, [this] {
+    // Every interface query and property lookup comes here: a built table is
+    // read without passing the once-only guard.
+    const std::atomic_ref<const detail::TClassTable*> built(FTable);
+    if (const detail::TClassTable* table = built.load(std::memory_order_acquire))
+        return *table;
+    std::call_once(FTableBuilt, [this, &built] {
         auto table = std::make_unique<detail::TClassTable>();
         table->Own.Class = this;
         if (Parent)
@@ -169,9 +175,9 @@ const detail::TClassTable& TMetaClass::Table() const
                 table->Published.push_back(p);
         }
         // Tables live as long as their metaclass, to the end of the process.
-        FTable = table.release();
+        built.store(table.release(), std::memory_order_release);
     });
-    return *FTable;
+    return *built.load(std::memory_order_relaxed);
 }
 
 std::span<const TPropInfo* const> TMetaClass::Properties() const { return Table().All; }

@@ -122,8 +122,10 @@ TEST_F(TPYXSkinFilesTest, ASearchStartingAtANearFileFindsWhatAWholeSearchFinds)
             TMemoryStream* whole;
             const bool found = files->Find(probe, whole);
             for (const UnicodeString& near : nears) {
+                TPYXSkinFile* nearFile = nullptr;
+                files->Find(near, nearFile);
                 TMemoryStream* stream;
-                EXPECT_EQ(files->Find(probe, stream, near), found) << StringToUtf8(probe + u" " + near);
+                EXPECT_EQ(files->Find(probe, stream, nearFile), found) << StringToUtf8(probe + u" " + near);
                 EXPECT_EQ(stream, whole) << StringToUtf8(probe + u" " + near);
             }
         }

@@ -210,6 +210,38 @@ TEST(NUXSkinImageSetTest, ClonesShareImagesAndChangesLeaveTheSourceAlone)
     EXPECT_EQ(set->Items(1)->ReferenceCount(), 1);
 }
 
+TEST(NUXSkinImageSetTest, ClearingASharedImageGivesWhatClearingItsOwnCopyGives)
+{
+    for (Integer width : {4, 0}) {
+        SCOPED_TRACE(width);
+        TSetPtr set = NewSet();
+        set->Items(0)->LoadFromBits(std::vector<TRGBQuad>(4, TRGBQuad{200, 40, 40, 128}).data(), width, 1);
+        set->Items(0)->SetMargins({1, 0, 1, 0});
+        set->Items(0)->SetLayout(ilVertical);
+        set->Items(0)->SetFrameCount(2); // bounded by the picture's height
+        set->Add(NewImage(144));
+
+        TSetPtr own = NewSet();
+        own->Assign(set.get());
+        own->MakeUnique();
+        own->Clear();
+        TSetPtr clone(set->Clone());
+        clone->Clear();
+
+        EXPECT_EQ(DPIs(clone.get()), V{96});
+        EXPECT_NE(clone->Items(0), set->Items(0));
+        EXPECT_EQ(clone->Items(0)->ReferenceCount(), 1);
+        EXPECT_EQ(set->Items(0)->Width(), width) << "the source keeps its picture";
+        EXPECT_EQ(clone->Items(0)->FrameCount(), own->Items(0)->FrameCount());
+        EXPECT_TRUE(clone->Equals(own.get()));
+        TMemoryStream ofClone, ofOwn;
+        clone->SaveToStream(&ofClone);
+        own->SaveToStream(&ofOwn);
+        ASSERT_EQ(ofClone.Size(), ofOwn.Size());
+        EXPECT_EQ(std::memcmp(ofClone.Memory(), ofOwn.Memory(), size_t(ofOwn.Size())), 0);
+    }
+}
+
 TEST(NUXSkinImageSetTest, ChangesReachOnChangeOncePerLock)
 {
     struct TLog : TObject {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "platform/classes/Object.h"
 #include "platform/classes/Units.h"
 
@@ -105,6 +109,11 @@ IMPLEMENT_CLASS(TSeries, [](TClassBuilder<TSeries>& c) {
     c.Implements<ISeries<1>, ISeries<2>, ISeries<3>, ISeries<4>>();
 })
 IMPLEMENT_CLASS(TLongerSeries, [](TClassBuilder<TLongerSeries>& c) { c.Implements<ISeries<5>, ISeries<6>>(); })
+// Its tables are first asked for by several threads at once.
+class TRacedPolygon : public TNamedPolygon {
+    DECLARE_CLASS(TRacedPolygon, TNamedPolygon)
+};
+IMPLEMENT_CLASS(TRacedPolygon)
 IMPLEMENT_CLASS(THolder, [](TClassBuilder<THolder>& c) { c.Property(u"Shape", &THolder::FShape); })
 
 TEST(ObjectTest, MetaclassKnowsNameParentAndAncestry)
@@ -156,6 +165,25 @@ TEST(ObjectTest, QueryInterfaceWalksTheAncestorsTables)
     EXPECT_EQ(square->FindInterface(INamed::IID), &TNamedPolygon::StaticClass()->Interfaces()[0]);
     EXPECT_NE(square->FindInterface(IUnknown::IID), nullptr);
     EXPECT_EQ(square->FindInterface(IColored::IID), nullptr);
+}
+
+TEST(ObjectTest, ThreadsAskingFirstForAClassTableEachFindItsInterfaces)
+{
+    TClass raced = TRacedPolygon::StaticClass();
+    std::atomic<bool> go{false};
+    std::atomic<int> found{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            while (!go.load())
+                std::this_thread::yield();
+            found += raced->FindInterface(ICorners::IID) && raced->FindInterface(INamed::IID) &&
+                     !raced->FindInterface(IColored::IID);
+        });
+    go = true;
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(found.load(), 8);
 }
 
 TEST(ObjectTest, InterfacesOfNearlyTheSameIIDAreEachFound)
