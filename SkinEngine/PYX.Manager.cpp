@@ -639,6 +639,9 @@ void TPYXSkinLoader::LoadDocument(TPYXSkin* ASkin)
     ASkin->Resources()->LoadSchema(SManagerSchema, &document);
     FManager->SkinFonts()->Load(ASkin);
     FManager->SkinDetails()->Assign(ASkin->Details());
+    // Textures whose files hold the same bytes (a skin's empty ones, mostly)
+    // share one image rather than each decoding its own.
+    TPYXSkinImageSharingScope imageSharing(ASkin->Resources());
     TPYXSchema schema(ASkin->Resources());
     schema.SetSkinVersion(ASkin->Details()->Version());
     TNUXXMLNode* skinNode = document.FindNode({SManagerSkin}, true);

@@ -470,6 +470,38 @@ void TPYXSkinSharedImages::Clear()
         Remove(FItems.begin()->first);
 }
 
+void TPYXSkinDecodedImages::Add(IPYXSkinFileData* data, Integer dpi, TNUXSkinImageSetImage* image)
+{
+    image->ReferenceAdd();
+    FItems.emplace(HashOf(data), TDecoded{TComPtr<IPYXSkinFileData>(data), dpi, image});
+}
+
+TNUXSkinImageSetImage* TPYXSkinDecodedImages::Find(IPYXSkinFileData* data, Integer dpi) const
+{
+    const Int64 size = data->Size();
+    auto [first, last] = FItems.equal_range(HashOf(data));
+    for (auto it = first; it != last; ++it) {
+        const TDecoded& decoded = it->second;
+        if (decoded.DPI == dpi && decoded.Data->Size() == size &&
+            (decoded.Data.Get() == data || std::memcmp(decoded.Data->Memory(), data->Memory(), size_t(size)) == 0))
+            return decoded.Image;
+    }
+    return nullptr;
+}
+
+void TPYXSkinDecodedImages::Clear()
+{
+    for (auto& [hash, decoded] : FItems)
+        decoded.Image->ReferenceRemove();
+    FItems.clear();
+}
+
+size_t TPYXSkinDecodedImages::HashOf(IPYXSkinFileData* data)
+{
+    return std::hash<std::string_view>{}(
+        std::string_view(static_cast<const char*>(data->Memory()), size_t(data->Size())));
+}
+
 TPYXSkinResources::TPYXSkinResources() : FFiles(New<TPYXSkinFiles>()) {}
 
 TPYXSkinResources::~TPYXSkinResources()
@@ -535,12 +567,29 @@ void TPYXSkinResources::LoadImage(const UnicodeString& name, TNUXSkinImageSet* s
 
 void TPYXSkinResources::LoadSetImage(TPYXSkinFile* file, TNUXSkinImageSet* set, Integer dpi)
 {
-    TNUXSkinImageSetImage* shared = FSharedImages.Find(file->Data().Get());
+    IPYXSkinFileData* data = file->Data().Get();
+    TNUXSkinImageSetImage* shared = FSharedImages.Find(data);
     if (shared && shared->DPI() == dpi) {
         set->Add(shared);
         return;
     }
-    set->Add(file->Data()->Stream(), dpi);
+    if (!FDecodedImages) {
+        set->Add(data->Stream(), dpi);
+        return;
+    }
+    if (TNUXSkinImageSetImage* decoded = FDecodedImages->Find(data, dpi)) {
+        set->Add(decoded);
+        return;
+    }
+    FDecodedImages->Add(data, dpi, set->Add(data->Stream(), dpi));
+}
+
+void TPYXSkinResources::SetShareDecodedImages(bool value)
+{
+    if (!value)
+        FDecodedImages.reset();
+    else if (!FDecodedImages)
+        FDecodedImages = std::make_unique<TPYXSkinDecodedImages>();
 }
 
 TNUXXMLDocument* TPYXSkinResources::LoadSchema(const UnicodeString& name)

@@ -251,6 +251,30 @@ private:
     std::map<IPYXSkinFileData*, std::pair<TComPtr<IPYXSkinFileData>, TNUXSkinImageSetImage*>> FItems;
 };
 
+// The images a skin's load decoded, by the bytes of their files and the DPI
+// they were read for: a file of the same bytes gives the same image, which the
+// sets then share (a set copies a shared image before changing it). One
+// reference held on each.
+class TPYXSkinDecodedImages {
+public:
+    TPYXSkinDecodedImages() = default;
+    TPYXSkinDecodedImages(const TPYXSkinDecodedImages&) = delete;
+    ~TPYXSkinDecodedImages() { Clear(); }
+    void Add(IPYXSkinFileData* data, Integer dpi, TNUXSkinImageSetImage* image);
+    TNUXSkinImageSetImage* Find(IPYXSkinFileData* data, Integer dpi) const;
+    void Clear();
+
+private:
+    struct TDecoded {
+        TComPtr<IPYXSkinFileData> Data;
+        Integer DPI;
+        TNUXSkinImageSetImage* Image;
+    };
+    static size_t HashOf(IPYXSkinFileData* data);
+
+    std::unordered_multimap<size_t, TDecoded> FItems;
+};
+
 class TPYXSkinResources : public TNUXUnknownObject {
     DECLARE_CLASS(TPYXSkinResources, TNUXUnknownObject)
 public:
@@ -275,12 +299,31 @@ public:
     void SaveImage(const UnicodeString& name, TNUXSkinImageSet* set);
     void SaveSchema(const UnicodeString& name, TNUXXMLDocument* document, const UnicodeString& extension = u".xml");
 
+    // While on (a skin's load), image files of the same bytes load as one
+    // image that their sets share; turning it off lets go of that image.
+    void SetShareDecodedImages(bool value);
+
 private:
     bool FindImageFile(const UnicodeString& baseName, TPYXSkinFile*& file) const;
     void LoadSetImage(TPYXSkinFile* file, TNUXSkinImageSet* set, Integer dpi);
 
     TPYXSkinFiles* FFiles;
     TPYXSkinSharedImages FSharedImages;
+    std::unique_ptr<TPYXSkinDecodedImages> FDecodedImages; // while shared
+};
+
+// Image files of the same bytes share one image while the scope lives.
+class TPYXSkinImageSharingScope {
+public:
+    explicit TPYXSkinImageSharingScope(TPYXSkinResources* resources) : FResources(resources)
+    {
+        FResources->SetShareDecodedImages(true);
+    }
+    TPYXSkinImageSharingScope(const TPYXSkinImageSharingScope&) = delete;
+    ~TPYXSkinImageSharingScope() { FResources->SetShareDecodedImages(false); }
+
+private:
+    TPYXSkinResources* FResources;
 };
 
 class TPYXSkin : public TObject {

@@ -31,10 +31,7 @@ TNUXScaleFactor::TNUXScaleFactor(TPersistent* owner, const TNotifyEvent& changeE
     ListenerAdd(changeEvent);
 }
 
-TNUXScaleFactor::~TNUXScaleFactor()
-{
-    Free(FListeners);
-}
+TNUXScaleFactor::~TNUXScaleFactor() = default;
 
 void TNUXScaleFactor::Assign(Integer numerator, Integer denominator)
 {
@@ -43,9 +40,9 @@ void TNUXScaleFactor::Assign(Integer numerator, Integer denominator)
         return;
     FNumerator = numerator;
     FDenominator = denominator;
-    // A listener may remove listeners, even the last one, which frees the list.
-    for (Integer i = 0; FListeners && i < FListeners->Count(); ++i) {
-        TNotifyEvent listener = (*FListeners)[i];
+    // A listener may remove listeners, even itself, which moves those after it.
+    for (size_t i = 0; i < ListenerCount(); ++i) {
+        TNotifyEvent listener = ListenerAt(i);
         listener(this);
     }
 }
@@ -68,18 +65,25 @@ void TNUXScaleFactor::ListenerAdd(const TNotifyEvent& event)
 {
     if (!event)
         return;
-    if (!FListeners)
-        FListeners = New<TNUXList<TNotifyEvent>>();
-    FListeners->Add(event);
+    if (!FListener)
+        FListener = event;
+    else
+        FMoreListeners.push_back(event);
 }
 
 void TNUXScaleFactor::ListenerRemove(const TNotifyEvent& event)
 {
-    if (!FListeners)
+    if (!FListener)
         return;
-    FListeners->Remove(event);
-    if (FListeners->Count() == 0)
-        FreeAndNil(FListeners);
+    if (FListener == event) {
+        if (FMoreListeners.empty()) {
+            FListener = {};
+            return;
+        }
+        FListener = FMoreListeners.front();
+        FMoreListeners.erase(FMoreListeners.begin());
+    } else if (auto it = std::find(FMoreListeners.begin(), FMoreListeners.end(), event); it != FMoreListeners.end())
+        FMoreListeners.erase(it);
 }
 
 // --- TNUXAutoSizeCalculator ----------------------------------------------------

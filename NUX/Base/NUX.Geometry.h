@@ -8,6 +8,7 @@
 // Margins are rectangles whose fields are the widths of the left, top, right
 // and bottom borders.
 #include <array>
+#include <vector>
 
 #include "NUX/Base/NUX.Classes.Collections.h"
 #include "NUX/Base/NUX.Classes.h"
@@ -86,10 +87,19 @@ private:
                               MulDiv(r.Bottom, n, d)};
     }
 
+    size_t ListenerCount() const { return FListener ? 1 + FMoreListeners.size() : 0; }
+    const TNotifyEvent& ListenerAt(size_t index) const
+    {
+        return index == 0 ? FListener : FMoreListeners[index - 1];
+    }
+
     Integer FDenominator = 1;
-    TNUXList<TNotifyEvent>* FListeners = nullptr; // while there are any
     Integer FNumerator = 1;
     TPersistent* FOwner;
+    // Most factors have one listener: it is held in place, any later ones
+    // follow it in the vector.
+    TNotifyEvent FListener;
+    std::vector<TNotifyEvent> FMoreListeners;
 };
 
 // How controls, menus and forms give their scale factor to others.

@@ -194,9 +194,11 @@ void TNUXSkinImageSet::Add(TBitmap* bitmap, Integer dpi)
     Add(NewImage(dpi, [&](TNUXSkinImageSetImage* image) { image->LoadFromBitmap(bitmap); }));
 }
 
-void TNUXSkinImageSet::Add(TStream* stream, Integer dpi)
+TNUXSkinImageSetImage* TNUXSkinImageSet::Add(TStream* stream, Integer dpi)
 {
-    Add(NewImage(dpi, [&](TNUXSkinImageSetImage* image) { image->LoadFromStream(stream); }));
+    TNUXSkinImageSetImage* image = NewImage(dpi, [&](TNUXSkinImageSetImage* item) { item->LoadFromStream(stream); });
+    Add(image);
+    return image;
 }
 
 TNUXSkinImageSetImage* TNUXSkinImageSet::Add(Integer dpi)

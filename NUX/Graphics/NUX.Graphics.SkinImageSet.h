@@ -51,7 +51,8 @@ public:
     void Add(TNUXSkinImageSetImage* image);
     void Add(TBitmap* bitmap, Integer dpi);
     // Any skin image stream or image file; an "XDPI" chunk overrides the DPI.
-    void Add(TStream* stream, Integer dpi);
+    // Gives the image added.
+    TNUXSkinImageSetImage* Add(TStream* stream, Integer dpi);
     // A new empty image; raises when the DPI is taken.
     TNUXSkinImageSetImage* Add(Integer dpi);
     // The image with the highest DPI not above dpi, else the lowest one.

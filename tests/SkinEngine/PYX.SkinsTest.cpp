@@ -1,6 +1,7 @@
 #include "tests/SkinEngine/PYX.SkinsTestSupport.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/os/Locale.h"
@@ -241,6 +242,49 @@ TEST_F(TPYXSkinFilesTest, ImageSetsSaveOneFilePerDpiAndSkipEntriesWithoutAUsable
     Skin->Files()->Clear();
     Skin->Resources()->SaveImage(u"Knob", &single);
     EXPECT_EQ(Names(Skin), (std::vector<UnicodeString>{u"Knob.img"}));
+}
+
+TEST_F(TPYXSkinFilesTest, ImageFilesOfTheSameBytesShareOneImageWhileALoadSharesThem)
+{
+    TNUXBitmap picture(3, 2, pf32bit, true);
+    TNUXSkinImage drawn, empty;
+    drawn.LoadFromBitmap(&picture);
+    for (const char16_t* name : {u"A", u"B"})
+        Skin->Resources()->SaveImage(name, &drawn);
+    for (const char16_t* name : {u"E1", u"E2"})
+        Skin->Resources()->SaveImage(name, &empty);
+    AddFile(Skin, u"Hi.imgset", "<imageSet><image dpi=\"144\">A</image></imageSet>");
+    auto load = [&](const char16_t* name) {
+        auto set = std::make_unique<TNUXSkinImageSet>();
+        Skin->Resources()->LoadImage(name, set.get());
+        return set;
+    };
+
+    std::unique_ptr<TNUXSkinImageSet> a, b, e1, e2, hi;
+    {
+        TPYXSkinImageSharingScope sharing(Skin->Resources());
+        a = load(u"A");
+        b = load(u"B");
+        e1 = load(u"E1");
+        e2 = load(u"E2");
+        hi = load(u"Hi");
+    }
+    EXPECT_EQ(a->Items(0), b->Items(0)) << "the same bytes";
+    EXPECT_EQ(e1->Items(0), e2->Items(0)) << "the same empty image";
+    EXPECT_NE(a->Items(0), e1->Items(0));
+    ASSERT_EQ(hi->Count(), 2);
+    EXPECT_NE(hi->Items(1), a->Items(0)) << "the same file read for another DPI";
+    EXPECT_EQ(hi->Items(1)->DPI(), 144);
+    EXPECT_EQ(a->Items(0)->ReferenceCount(), 2) << "the load lets go of its own reference";
+    EXPECT_TRUE(a->Equals(load(u"A").get())) << "what each file decodes to on its own";
+    EXPECT_TRUE(e1->Equals(load(u"E1").get()));
+
+    b->MakeUnique();
+    b->Items(0)->SetMargins(TRect{1, 1, 1, 1});
+    EXPECT_EQ(a->Items(0)->Margins(), TRect{}) << "a change to one set leaves the other alone";
+    EXPECT_TRUE(a->Equals(load(u"A").get()));
+
+    EXPECT_NE(load(u"A")->Items(0), a->Items(0)) << "outside a load each decodes its own";
 }
 
 TEST_F(TPYXSkinFilesTest, MissingResourcesLoadEmptyAndImgWinsOverBmp)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "NUX/Base/NUX.Geometry.h"
@@ -53,6 +55,44 @@ TEST(NUXGeometryTest, ListenerMayRemoveItselfWhileTold)
     remover.Factor = &factor;
     factor.Assign(2, 1); // frees the list from inside the loop
     factor.Assign(3, 1);
+}
+
+TEST(NUXGeometryTest, ListenersAreToldInTheOrderAddedWhicheverIsRemoved)
+{
+    struct TNamedListener : TObject {
+        std::vector<char>* Heard = nullptr;
+        char Name = 0;
+        void Changed(TObject*) { Heard->push_back(Name); }
+        TNotifyEvent Event() { return TNotifyEvent(this, &TNamedListener::Changed); }
+    };
+    std::vector<char> heard;
+    TNamedListener a, b, c;
+    for (auto [listener, name] : {std::pair{&a, 'a'}, {&b, 'b'}, {&c, 'c'}}) {
+        listener->Heard = &heard;
+        listener->Name = name;
+    }
+    TNUXScaleFactor factor(a.Event());
+    factor.ListenerAdd(b.Event());
+    factor.ListenerAdd(c.Event());
+    factor.ListenerAdd(a.Event());
+    auto tell = [&] {
+        heard.clear();
+        factor.Change(2, 1);
+        return std::string(heard.begin(), heard.end());
+    };
+    EXPECT_EQ(tell(), "abca");
+    factor.ListenerRemove(a.Event());
+    EXPECT_EQ(tell(), "bca") << "the first of two equal ones";
+    factor.ListenerRemove(b.Event());
+    EXPECT_EQ(tell(), "ca") << "the first one, with others after it";
+    factor.ListenerRemove(a.Event());
+    factor.ListenerRemove(b.Event());
+    EXPECT_EQ(tell(), "c") << "one that is not there";
+    factor.ListenerRemove(c.Event());
+    EXPECT_EQ(tell(), "");
+    factor.ListenerAdd(b.Event());
+    factor.ListenerAdd(a.Event());
+    EXPECT_EQ(tell(), "ba") << "added after all were removed";
 }
 
 TEST(NUXGeometryTest, ApplyRoundsHalvesAwayFromZero)
