@@ -203,17 +203,22 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
         Double number;
         return !c.Field->FetchNumber(selection, c.Column, number) || step.Numbers->NumberTest(number);
     };
-    auto testStep = [&](Integer i) {
-        const TStep& step = steps[size_t(i)];
-        if (step.Numbers && fetched + 1 == step.End && !numberPasses(step, columns[fetched]))
-            return false;
-        fetchUpTo(step.End);
-        return filter.StepCanShow(i, row.get());
-    };
     // Under AND the first condition's number test rejects a row on its own,
     // before the steps: most rows of a selective filter end there.
     const TStep* lead =
         testRows && filter.Operation == fgoAND && steps.size() > 1 && steps[1].Numbers ? &steps[1] : nullptr;
+    auto testStep = [&](Integer i) {
+        const TStep& step = steps[size_t(i)];
+        if (!step.Numbers) {
+            fetchUpTo(step.End);
+            return filter.StepCanShow(i, row.get());
+        }
+        // The lead's number passed before the steps; the cell decides all the same.
+        if (&step != lead && fetched + 1 == step.End && !numberPasses(step, columns[fetched]))
+            return false;
+        fetchUpTo(step.End);
+        return step.Numbers->CanShow(row.get()); // the step's condition, as StepCanShow asks it
+    };
     const bool cancellable = bool(cancel);
     do {
         if (!lead || numberPasses(*lead, columns[lead->End - 1])) {

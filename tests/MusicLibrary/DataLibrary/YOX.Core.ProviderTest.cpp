@@ -9,6 +9,39 @@
 #include "tests/support/TestOwned.h"
 
 namespace {
+// A source of live values: each read of the year gives the next year of a
+// cycle, as a source whose values change meanwhile may.
+class TYOXLiveYearSelection : public TYOXMemorySelection {
+public:
+    TYOXLiveYearSelection(const std::vector<std::vector<Variant>>& rows, const TYOXFields& used, TYOXField* year)
+        : TYOXMemorySelection(rows, used, false), FUsed(used), FYear(year)
+    {
+    }
+    Integer GetValueAsInt32(Integer column) override
+    {
+        static constexpr Integer cycle[] = {1975, 1990, 1975};
+        return FUsed[column] == FYear ? cycle[FReads++ % std::size(cycle)] : TYOXMemorySelection::GetValueAsInt32(column);
+    }
+
+private:
+    const TYOXFields& FUsed;
+    TYOXField* FYear;
+    size_t FReads = 0;
+};
+
+class TYOXLiveYearProvider : public TYOXMemoryProvider {
+public:
+    using TYOXMemoryProvider::TYOXMemoryProvider;
+    TYOXField* Year = nullptr;
+
+protected:
+    bool CreateSelection(TYOXDataQuery* query, TYOXDataSelection*& selection) override
+    {
+        selection = New<TYOXLiveYearSelection>(Rows, query->UsedFields, Year);
+        return true;
+    }
+};
+
 struct YOXProviderTest : ::testing::Test {
     TYOXTestLibrary Lib;
 
@@ -237,6 +270,29 @@ TEST_F(YOXProviderTest, NumberConditionsShowWhatTheFilterShows)
                 EXPECT_EQ(shown, expected) << op << " " << StringToUtf8(a.Field->Name()) << " " << a.Op << " "
                                            << StringToUtf8(b.Field->Name()) << " " << b.Op;
             }
+}
+
+TEST_F(YOXProviderTest, AShownRowHoldsACellItsConditionAcceptsWhenReadsDiffer)
+{
+    // A number condition reads the cell's number before the cell is fetched;
+    // when the source answers differently on each read, the row handed on
+    // still holds a cell its condition accepts.
+    TYOXField* year = nullptr;
+    TOwned<TYOXLiveYearProvider> provider(New<TYOXLiveYearProvider>(
+        [&](TYOXMemoryProvider* p) { p->AddField(year = New<TYOXIntegerField>(u"Year")); }));
+    provider->Year = year;
+    for (int i = 0; i < 9; ++i)
+        provider->AddRow({});
+    for (TYOXFieldFilterGroupOperation op : {fgoAND, fgoOR}) {
+        TYOXFilter filter(provider.get());
+        filter.Operation = op;
+        filter.Add(year, 1970, ffoBetween, 1979);
+        std::vector<Integer> shown;
+        provider->PopulateData(
+            [&](TYOXDataTableRow*& row) { shown.push_back(row->Cells[size_t(year->Index())].AsInteger()); },
+            &filter, nullptr);
+        EXPECT_EQ(shown, std::vector<Integer>(shown.size(), 1975)) << op;
+    }
 }
 
 TEST_F(YOXProviderTest, ASourceIgnoringTheFilterStillYieldsFilteredRows)
