@@ -28,27 +28,28 @@ struct TTable {
 constexpr uint16_t NameFamily = 1, NameTypographicFamily = 16;
 constexpr uint16_t PlatformUnicode = 0, PlatformMacintosh = 1, PlatformWindows = 3, MacRoman = 0;
 
-std::vector<std::u16string> FamilyNames(const TBytes& b, const TTable& name)
+// The names of the table's records, each within the table.
+std::vector<std::u16string> FamilyNames(const TBytes& table)
 {
     std::vector<std::u16string> names;
-    if (!name.Found() || !b.Has(name.Offset, 6))
+    if (!table.Has(0, 6))
         return names;
-    const size_t count = b.U16(name.Offset + 2), strings = name.Offset + b.U16(name.Offset + 4);
+    const size_t count = table.U16(2), strings = table.U16(4);
     for (size_t i = 0; i < count; ++i) {
-        const size_t record = name.Offset + 6 + i * 12;
-        if (!b.Has(record, 12))
+        const size_t record = 6 + i * 12;
+        if (!table.Has(record, 12))
             break;
-        const uint16_t platform = b.U16(record), encoding = b.U16(record + 2), id = b.U16(record + 6);
-        const size_t length = b.U16(record + 8), at = strings + b.U16(record + 10);
-        if ((id != NameFamily && id != NameTypographicFamily) || !b.Has(at, length))
+        const uint16_t platform = table.U16(record), encoding = table.U16(record + 2), id = table.U16(record + 6);
+        const size_t length = table.U16(record + 8), at = strings + table.U16(record + 10);
+        if ((id != NameFamily && id != NameTypographicFamily) || !table.Has(at, length))
             continue;
         std::u16string text;
         if (platform == PlatformWindows || platform == PlatformUnicode) {
             for (size_t k = 0; k + 1 < length; k += 2)
-                text += char16_t(b.U16(at + k));
+                text += char16_t(table.U16(at + k));
         } else if (platform == PlatformMacintosh && encoding == MacRoman) {
             for (size_t k = 0; k < length; ++k)
-                text += char16_t(b.Data[at + k]);
+                text += char16_t(table.Data[at + k]);
         }
         if (!text.empty())
             names.push_back(std::move(text));
@@ -86,7 +87,7 @@ std::optional<TSfntFace> ReadFace(const TBytes& b, size_t offset)
     if (head.Length < 54 || !hhea.Found() || !maxp.Found())
         return std::nullopt;
     TSfntFace face;
-    face.Families = FamilyNames(b, name);
+    face.Families = FamilyNames(TBytes{b.Data + name.Offset, name.Length});
     bool bold;
     if (os2.Length >= 64) {
         const uint16_t selection = b.U16(os2.Offset + 62); // bits 0 italic, 5 bold, 9 oblique
