@@ -311,13 +311,15 @@ bool CopyWholePixels(cairo_t* cr, cairo_surface_t* source, const RECT& dst, cons
         const Integer right = std::min({dst.right, bounds.right, Integer(r.x + r.width)});
         const Integer top = std::max({dst.top, bounds.top, Integer(r.y)});
         const Integer bottom = std::min({dst.bottom, bounds.bottom, Integer(r.y + r.height)});
+        const Integer n = right - left;
+        if (n <= 0)
+            continue;
         for (Integer y = top; y < bottom; ++y) {
             const uint32_t* from = in + size_t(copy.SrcY + (y - dst.top) * fy + oy) * size_t(inStride) + copy.SrcX +
                                    (left - dst.left) * fx + ox;
             uint32_t* to = out + size_t(y + ty) * size_t(outStride) + (left + tx);
-            const Integer n = right - left;
             if (fx == 1)
-                std::memcpy(to, from, size_t(std::max<Integer>(n, 0)) * 4);
+                std::memcpy(to, from, size_t(n) * 4);
             else if (fx == 2) // the usual zoom; a constant step lets the loop vectorise
                 for (Integer x = 0; x < n; ++x)
                     to[x] = from[2 * x];
