@@ -283,10 +283,17 @@ TNUXTextBuffer::~TNUXTextBuffer()
 
 // --- TNUXTextRenderer ------------------------------------------------------------
 
-TNUXTextRenderer::TNUXTextRenderer() : FBlur(New<TNUXGaussianBlurFilter>())
+TNUXTextRenderer::TNUXTextRenderer() : FBlur(New<TNUXGaussianBlurFilter>()) {}
+
+const std::array<Byte, 256>& TNUXTextRenderer::GammaTable()
 {
-    for (Integer i = 0; i < 256; ++i)
-        FGammaTable[size_t(i)] = Byte(std::trunc(255 * std::pow(i / 255.0L, 1 / 0.7L)));
+    static const std::array<Byte, 256> table = [] {
+        std::array<Byte, 256> t{};
+        for (Integer i = 0; i < 256; ++i)
+            t[size_t(i)] = Byte(std::trunc(255 * std::pow(i / 255.0L, 1 / 0.7L)));
+        return t;
+    }();
+    return table;
 }
 
 TNUXTextRenderer::~TNUXTextRenderer()
@@ -297,7 +304,7 @@ TNUXTextRenderer::~TNUXTextRenderer()
 
 void TNUXTextRenderer::Colorize(TRGBQuad* APixels, Integer ACount, const TRGBQuad& AColor) const
 {
-    const Byte* g = FGammaTable.data();
+    const Byte* g = GammaTable().data();
     auto colour = [&](Byte r, Byte gr, Byte b) -> TRGBQuad {
         const Cardinal luma = 77u * g[r] + 151u * g[gr] + 28u * g[b] + 128u;
         const Byte a = Byte((AColor.rgbReserved * luma) >> 16);

@@ -139,8 +139,8 @@ public:
     // margins.
     void DrawAtMargins(HDC DC, const TRect& R, const UnicodeString& AText, TNUXFont* AFont);
 
-    // FGammaTable[i] = Trunc(255 x (i / 255) ^ (1 / 0.7)).
-    const std::array<Byte, 256>& GammaTable() const { return FGammaTable; }
+    // GammaTable()[i] = Trunc(255 x (i / 255) ^ (1 / 0.7)), one table for all renderers.
+    static const std::array<Byte, 256>& GammaTable();
     // Grey coverage into premultiplied AColor; black pixels stay 0.
     void Colorize(TRGBQuad* APixels, Integer ACount, const TRGBQuad& AColor) const;
 
@@ -150,7 +150,6 @@ private:
 
     TNUXGaussianBlurFilter* FBlur;
     TNUXTextBuffer* FBuffer = nullptr;
-    std::array<Byte, 256> FGammaTable{};
 };
 
 // Something to draw: text, a visible non-empty R, and a visible colour or an

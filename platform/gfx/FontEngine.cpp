@@ -11,16 +11,23 @@
 #include <hb-ft.h>
 #include <hb.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/gfx/SfntFaces.h"
 #include "platform/gfx/TextRender.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -73,6 +80,44 @@ struct TCatalogEntry {
     bool Italic = false;
     TFontSource Source;
     uintptr_t Owner = 0; // the private font that added it; 0 for system fonts
+};
+
+// A font's bytes: a file's mapped, so that only the pages read come in.
+struct TFontBytes {
+    const Byte* Data = nullptr;
+    size_t Size = 0;
+
+    explicit TFontBytes(const TFontSource& s)
+    {
+        if (s.Data) {
+            Data = s.Data->data();
+            Size = s.Data->size();
+            return;
+        }
+        const int fd = open(s.Path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && st.st_size > 0) {
+            void* map = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (map != MAP_FAILED) {
+                FMapped = map;
+                Data = static_cast<const Byte*>(map);
+                Size = size_t(st.st_size);
+            }
+        }
+        close(fd);
+    }
+    ~TFontBytes()
+    {
+        if (FMapped)
+            munmap(FMapped, Size);
+    }
+    TFontBytes(const TFontBytes&) = delete;
+    TFontBytes& operator=(const TFontBytes&) = delete;
+
+private:
+    void* FMapped = nullptr;
 };
 
 FT_Face OpenFace(const TFontSource& s)
@@ -195,22 +240,52 @@ struct TEngine {
     template <class MakeSource>
     int AddFaces(MakeSource make, uintptr_t owner)
     {
-        FT_Face first = OpenFace(make(0));
-        if (!first)
-            return 0;
-        int count = int(first->num_faces);
-        std::vector<TCatalogEntry> added;
-        for (int i = 0; i < count; ++i) {
-            FT_Face face = i == 0 ? first : OpenFace(make(i));
-            if (!face)
-                continue;
-            added.push_back(EntryOf(face, make(i), owner));
-            FT_Done_Face(face);
-        }
+        std::vector<TCatalogEntry> added = TableEntries(make, owner);
+        if (added.empty())
+            added = FreeTypeEntries(make, owner);
         auto at = owner ? Catalog.begin() : Catalog.end();
         Catalog.insert(at, added.begin(), added.end());
         Resolved.clear();
         return int(added.size());
+    }
+
+    // The faces of a TrueType or OpenType font, read from its tables: opening
+    // each with FreeType reads and checks far more than the catalog needs.
+    template <class MakeSource>
+    static std::vector<TCatalogEntry> TableEntries(MakeSource make, uintptr_t owner)
+    {
+        const TFontBytes bytes(make(0));
+        std::optional<std::vector<TSfntFace>> faces;
+        if (bytes.Data)
+            faces = ReadSfntFaces(bytes.Data, bytes.Size);
+        std::vector<TCatalogEntry> entries;
+        for (size_t i = 0; faces && i < faces->size(); ++i) {
+            const TSfntFace& face = (*faces)[i];
+            std::set<std::string> names;
+            for (const std::u16string& name : face.Families)
+                names.insert(Lower(StringToUtf8(name)));
+            entries.push_back({{names.begin(), names.end()}, face.Weight, face.Italic, make(int(i)), owner});
+        }
+        return entries;
+    }
+
+    // The faces of any other font FreeType opens.
+    template <class MakeSource>
+    static std::vector<TCatalogEntry> FreeTypeEntries(MakeSource make, uintptr_t owner)
+    {
+        std::vector<TCatalogEntry> entries;
+        FT_Face first = OpenFace(make(0));
+        if (!first)
+            return entries;
+        int count = int(first->num_faces);
+        for (int i = 0; i < count; ++i) {
+            FT_Face face = i == 0 ? first : OpenFace(make(i));
+            if (!face)
+                continue;
+            entries.push_back(EntryOf(face, make(i), owner));
+            FT_Done_Face(face);
+        }
+        return entries;
     }
 
     bool Has(const std::string& family) const

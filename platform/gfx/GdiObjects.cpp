@@ -1,6 +1,7 @@
 #include "platform/gfx/GdiObjects.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include <sanitizer/asan_interface.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "platform/gfx/GdiLimits.h"
 
@@ -111,7 +114,10 @@ public:
                     return block;
                 }
         }
-        return static_cast<Byte*>(std::calloc(bytes, 1));
+        Byte* block = static_cast<Byte*>(std::calloc(bytes, 1));
+        if (block && Kept(bytes))
+            Populate(block, bytes);
+        return block;
     }
 
     // Keeps the block, dropping the longest kept ones to stay in budget.
@@ -140,6 +146,18 @@ public:
     }
 
 private:
+    // A new block's pages are all written by its first paint: made present
+    // in one call rather than faulted in one by one (a kernel without the
+    // call faults them as before).
+    static void Populate(Byte* block, size_t bytes)
+    {
+        const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t first = (uintptr_t(block) + page - 1) & ~(page - 1);
+        const uintptr_t last = (uintptr_t(block) + bytes) & ~(page - 1);
+        if (last > first)
+            madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+    }
+
     struct TBlock {
         Byte* Block;
         size_t Bytes;

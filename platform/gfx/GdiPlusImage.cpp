@@ -257,6 +257,82 @@ bool SamplesAtPixelCentres(double K, double AShift)
     return offset == std::floor(offset);
 }
 
+// Source pixels taken whole: every Fx-th column and Fy-th row from (SrcX,
+// SrcY), each the one whose centre the destination pixel's centre meets.
+struct TWholePixels {
+    Integer SrcX, SrcY, Fx, Fy;
+    bool HalfPixelCentres; // the centre is then the middle one of each step
+};
+
+// A source copy of whole pixels into the destination rectangle (user
+// space), done by hand where the graphics' transform is a whole-pixel shift
+// and its clip whole-pixel rectangles: the general scaling path costs
+// several times as much. False, drawing nothing, where it is not.
+bool CopyWholePixels(cairo_t* cr, cairo_surface_t* source, const RECT& dst, const TWholePixels& copy)
+{
+    cairo_surface_t* target = cairo_get_target(cr);
+    for (cairo_surface_t* s : {source, target})
+        if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
+            cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32 || !cairo_image_surface_get_data(s))
+            return false;
+    if (cairo_image_surface_get_data(source) == cairo_image_surface_get_data(target))
+        return false;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    if (ctm.xx != 1 || ctm.yy != 1 || ctm.xy != 0 || ctm.yx != 0 || ctm.x0 != std::floor(ctm.x0) ||
+        ctm.y0 != std::floor(ctm.y0))
+        return false;
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    bool whole = clip->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; whole && i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clip->rectangles[i];
+        whole = r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
+                r.height == std::floor(r.height);
+    }
+    if (!whole) {
+        cairo_rectangle_list_destroy(clip);
+        return false;
+    }
+    cairo_surface_flush(source);
+    cairo_surface_flush(target);
+    const Integer tx = Integer(ctm.x0), ty = Integer(ctm.y0);
+    const Integer inStride = cairo_image_surface_get_stride(source) / 4;
+    const Integer outStride = cairo_image_surface_get_stride(target) / 4;
+    const auto* in = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(source));
+    auto* out = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target));
+    // The target's pixels in user space.
+    const RECT bounds{-tx, -ty, cairo_image_surface_get_width(target) - tx,
+                      cairo_image_surface_get_height(target) - ty};
+    const Integer fx = copy.Fx, fy = copy.Fy;
+    const Integer ox = copy.HalfPixelCentres ? (fx - 1) / 2 : 0, oy = copy.HalfPixelCentres ? (fy - 1) / 2 : 0;
+    for (int i = 0; i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clip->rectangles[i];
+        const Integer left = std::max({dst.left, bounds.left, Integer(r.x)});
+        const Integer right = std::min({dst.right, bounds.right, Integer(r.x + r.width)});
+        const Integer top = std::max({dst.top, bounds.top, Integer(r.y)});
+        const Integer bottom = std::min({dst.bottom, bounds.bottom, Integer(r.y + r.height)});
+        const Integer n = right - left;
+        if (n <= 0)
+            continue;
+        for (Integer y = top; y < bottom; ++y) {
+            const uint32_t* from = in + size_t(copy.SrcY + (y - dst.top) * fy + oy) * size_t(inStride) + copy.SrcX +
+                                   (left - dst.left) * fx + ox;
+            uint32_t* to = out + size_t(y + ty) * size_t(outStride) + (left + tx);
+            if (fx == 1)
+                std::memcpy(to, from, size_t(n) * 4);
+            else if (fx == 2) // the usual zoom; a constant step lets the loop vectorise
+                for (Integer x = 0; x < n; ++x)
+                    to[x] = from[2 * x];
+            else
+                for (Integer x = 0; x < n; ++x)
+                    to[x] = from[x * fx];
+        }
+    }
+    cairo_rectangle_list_destroy(clip);
+    cairo_surface_mark_dirty(target);
+    return true;
+}
+
 } // namespace
 
 GpStatus GdipGetImageWidth(GpImage* image, UINT* width)
@@ -512,10 +588,6 @@ GpStatus GdipDrawImageRectRectI(GpGraphics* g, GpImage* image, Integer dstX, Int
         // shifted so that pixel centres meet where the offset mode puts them.
         const double kx = double(srcWidth) / dstWidth, ky = double(srcHeight) / dstHeight;
         const double shift = g->HalfPixelCentres() ? 0 : 0.5;
-        cairo_matrix_t m;
-        cairo_matrix_init(&m, kx, 0, 0, ky, srcX - dstX * kx + shift * (1 - kx), srcY - dstY * ky + shift * (1 - ky));
-        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
-        cairo_pattern_set_matrix(pattern, &m);
         cairo_filter_t filter = CAIRO_FILTER_BILINEAR;
         if (kx == 1 && ky == 1)
             filter = CAIRO_FILTER_NEAREST;
@@ -527,15 +599,31 @@ GpStatus GdipDrawImageRectRectI(GpGraphics* g, GpImage* image, Integer dstX, Int
             filter = CAIRO_FILTER_GOOD;
         // Bilinear sampling that meets every source pixel it samples at its
         // centre takes that pixel alone: nearest sampling gives the same.
-        if (filter == CAIRO_FILTER_BILINEAR && SamplesAtPixelCentres(kx, shift) && SamplesAtPixelCentres(ky, shift))
+        const bool atCentres = SamplesAtPixelCentres(kx, shift) && SamplesAtPixelCentres(ky, shift);
+        if (filter == CAIRO_FILTER_BILINEAR && atCentres)
             filter = CAIRO_FILTER_NEAREST;
+        const double alpha = attributes ? attributes->Alpha : 1.0;
+        // Such pixels replacing the target's, all from inside the source:
+        // a copy.
+        if (filter == CAIRO_FILTER_NEAREST && atCentres && alpha == 1.0 &&
+            g->Compositing == CompositingModeSourceCopy && dstWidth > 0 && dstHeight > 0 && srcX >= 0 && srcY >= 0 &&
+            srcX + srcWidth <= bmp->Width() && srcY + srcHeight <= bmp->Height()) {
+            const TWholePixels copy{srcX, srcY, srcWidth / dstWidth, srcHeight / dstHeight, g->HalfPixelCentres()};
+            if (CopyWholePixels(cr, surface, RECT{dstX, dstY, dstX + dstWidth, dstY + dstHeight}, copy)) {
+                g->End();
+                return Ok;
+            }
+        }
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, kx, 0, 0, ky, srcX - dstX * kx + shift * (1 - kx), srcY - dstY * ky + shift * (1 - ky));
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+        cairo_pattern_set_matrix(pattern, &m);
         cairo_pattern_set_filter(pattern, filter);
         cairo_set_source(cr, pattern);
         cairo_pattern_destroy(pattern);
         cairo_rectangle(cr, std::min(dstX, dstX + dstWidth), std::min(dstY, dstY + dstHeight), std::abs(dstWidth),
                         std::abs(dstHeight));
         cairo_clip(cr);
-        double alpha = attributes ? attributes->Alpha : 1.0;
         if (alpha < 1.0)
             cairo_paint_with_alpha(cr, alpha);
         else

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "GfxTestSupport.h"
 #include "ImageTestData.h"
 #include "TextTestSupport.h"
 #include "platform/gfx/GdiPlus.h"
@@ -307,6 +308,61 @@ TEST(GdiPlus, BilinearShrinkingByWholeFactorsTakesThePixelsAtTheCentresItMeets)
         for (const auto& [x, y] : {std::pair{m.Left, m.Top}, {m.Left + 1, m.Top}, {m.Left, m.Top + 1},
                                    {m.Left + 1, m.Top + 1}})
             EXPECT_NE(mixed.At(1, 1), src.At(x, y)) << m.W << "x" << m.H;
+    }
+}
+
+TEST(GdiPlus, ACopyOfWholePixelsReplacesWhatTheGeneralPathWouldPaintOntoClearPixels)
+{
+    // Translucent pixels, so that a blend would show through a used target.
+    TCanvas src(12, 9);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 12; ++x)
+            GdipBitmapSetPixel(src.Bitmap, x, y, uint32_t(40 + x * 17) << 24 | uint32_t(x * 20) << 16 | uint32_t(y * 28) << 8 | 0x35);
+    struct TCase {
+        PixelOffsetMode Offset;
+        InterpolationMode Interpolation;
+        int DstX, DstY, DstW, DstH, SrcX, SrcY, SrcW, SrcH;
+        int OrgX, OrgY; // the DC's window origin
+        RECT Clip, Excluded; // device pixels; Excluded cuts the clip into several rectangles
+    };
+    const TCase cases[] = {
+        {PixelOffsetModeDefault, InterpolationModeLowQuality, 0, 0, 6, 4, 0, 0, 12, 8, 0, 0, {0, 0, 16, 12}, {}},
+        {PixelOffsetModeDefault, InterpolationModeNearestNeighbor, 3, 1, 4, 9, 0, 0, 12, 9, 0, 0, {0, 0, 16, 12}, {}},
+        {PixelOffsetModeHalf, InterpolationModeBilinear, 1, 2, 4, 3, 0, 0, 12, 9, 0, 0, {0, 0, 16, 12}, {2, 3, 4, 4}},
+        {PixelOffsetModeDefault, InterpolationModeBilinear, 5, 4, 10, 7, 1, 2, 10, 7, 3, 2, {1, 1, 9, 6}, {4, 2, 6, 3}},
+        {PixelOffsetModeHalf, InterpolationModeNearestNeighbor, 2, 2, 6, 4, 0, 0, 12, 8, 0, 0, {0, 0, 16, 12}, {}},
+    };
+    const uint32_t junk = 0xC0112233;
+    for (const TCase& c : cases) {
+        TTestSurface reference(16, 12), copy(16, 12);
+        copy.Fill(junk);
+        for (TTestSurface* s : {&reference, &copy}) {
+            SetWindowOrgEx(s->DC, c.OrgX, c.OrgY, nullptr);
+            HRGN clip = CreateRectRgn(c.Clip.left, c.Clip.top, c.Clip.right, c.Clip.bottom);
+            SelectClipRgn(s->DC, clip);
+            DeleteObject(clip);
+            if (c.Excluded.right > c.Excluded.left)
+                ExcludeClipRect(s->DC, c.Excluded.left + c.OrgX, c.Excluded.top + c.OrgY, c.Excluded.right + c.OrgX,
+                                c.Excluded.bottom + c.OrgY);
+            GpGraphics* g = nullptr;
+            ASSERT_EQ(GdipCreateFromHDC(s->DC, &g), Ok);
+            GdipSetPixelOffsetMode(g, c.Offset);
+            GdipSetInterpolationMode(g, c.Interpolation);
+            if (s == &copy)
+                GdipSetCompositingMode(g, CompositingModeSourceCopy);
+            ASSERT_EQ(GdipDrawImageRectRectI(g, src.Bitmap, c.DstX, c.DstY, c.DstW, c.DstH, c.SrcX, c.SrcY, c.SrcW,
+                                             c.SrcH, UnitPixel, nullptr),
+                      Ok);
+            GdipDeleteGraphics(g);
+        }
+        auto inside = [](int x, int y, const RECT& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
+        const RECT drawn{c.DstX - c.OrgX, c.DstY - c.OrgY, c.DstX - c.OrgX + c.DstW, c.DstY - c.OrgY + c.DstH};
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const bool replaced = inside(x, y, drawn) && inside(x, y, c.Clip) && !inside(x, y, c.Excluded);
+                ASSERT_EQ(copy.At(x, y), replaced ? reference.At(x, y) : junk)
+                    << "case " << (&c - cases) << " at " << x << "," << y;
+            }
     }
 }
 
