@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "bench/ScratchProfile.h"
@@ -99,14 +100,16 @@ void BM_OpenTemplateToFirstFrame(benchmark::State& state)
     StartTemplateUnits();
     TPYXManager* manager = SkinEngineManager();
     Integer images = 0;
-    TBenchClock::duration open{}, decode{};
+    // Each side's best round: the process's first open alone pays for its
+    // code's first run and fresh pages, which the decode after it never does.
+    TBenchClock::duration open = TBenchClock::duration::max(), decode = TBenchClock::duration::max();
     for (auto _ : state) {
-        open += BestTime(OpenTemplate, 1);
+        open = std::min(open, BestTime(OpenTemplate, 1));
         state.PauseTiming();
         benchmark::DoNotOptimize(manager->Forms().size());
         manager->UnloadSkin();
         state.ResumeTiming();
-        decode += BestTime([&] { images = DecodeTemplate(); }, 1);
+        decode = std::min(decode, BestTime([&] { images = DecodeTemplate(); }, 1));
     }
     state.counters["images"] = double(images);
     state.counters["vs_decode"] = double(open.count()) / double(decode.count());
