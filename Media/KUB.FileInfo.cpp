@@ -1,6 +1,7 @@
 #include "Media/KUB.FileInfo.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <emmintrin.h>
 #include <utility>
@@ -98,6 +99,54 @@ private:
 
 // --- TKUBCustomFileInfo -------------------------------------------------
 
+constinit const TKUBCustomFileInfo::TFieldTexts::TNoText TKUBCustomFileInfo::TFieldTexts::NoText;
+
+// Only the texts that hold something are copied.
+TKUBCustomFileInfo::TFieldTexts::TFieldTexts(const TFieldTexts& ASource)
+{
+    try {
+        for (Cardinal made = ASource.FMade; made != 0; made &= made - 1) {
+            const Integer i = std::countr_zero(made);
+            if (!ASource.Text(i).empty()) {
+                new (&Text(i)) UnicodeString(ASource.Text(i));
+                FMade |= 1u << i;
+            }
+        }
+    } catch (...) {
+        Clear();
+        throw;
+    }
+}
+
+TKUBCustomFileInfo::TFieldTexts::~TFieldTexts()
+{
+    Clear();
+}
+
+void TKUBCustomFileInfo::TFieldTexts::Clear()
+{
+    for (Cardinal made = FMade; made != 0; made &= made - 1)
+        Text(std::countr_zero(made)).~UnicodeString();
+    FMade = 0;
+}
+
+UnicodeString& TKUBCustomFileInfo::TFieldTexts::Writable(Integer AIndex)
+{
+    if (!(FMade & (1u << AIndex))) {
+        new (&Text(AIndex)) UnicodeString();
+        FMade |= 1u << AIndex;
+    }
+    return Text(AIndex);
+}
+
+bool TKUBCustomFileInfo::TFieldTexts::operator==(const TFieldTexts& AOther) const
+{
+    for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
+        if ((*this)[i] != AOther[i])
+            return false;
+    return true;
+}
+
 TKUBCustomFileInfo::TKUBCustomFileInfo() : FData(EmptyFieldTexts()) {}
 
 const std::shared_ptr<TKUBCustomFileInfo::TFieldTexts>& TKUBCustomFileInfo::EmptyFieldTexts()
@@ -107,13 +156,11 @@ const std::shared_ptr<TKUBCustomFileInfo::TFieldTexts>& TKUBCustomFileInfo::Empt
     return *empty;
 }
 
-// The empty block is always shared (EmptyFieldTexts holds it), so it is never written.
+// The empty block is always shared (EmptyFieldTexts holds it), so it is
+// never written; its copy, a fresh record's first, copies no text.
 TKUBCustomFileInfo::TFieldTexts& TKUBCustomFileInfo::UnsharedData()
 {
-    if (FData == EmptyFieldTexts()) // a fresh record: empty strings, made without zeroing first
-        FData = std::make_shared_for_overwrite<TFieldTexts>();
-    else
-        FData = std::make_shared<TFieldTexts>(*FData);
+    FData = std::make_shared<TFieldTexts>(*FData);
     return *FData;
 }
 
@@ -165,8 +212,8 @@ bool TKUBCustomFileInfo::IsEmpty() const
 {
     if (FBPM != 0 || FRating != 0)
         return false;
-    for (const UnicodeString& s : *FData)
-        if (!s.empty())
+    for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
+        if (!(*FData)[i].empty())
             return false;
     return true;
 }
@@ -186,8 +233,7 @@ void TKUBCustomFileInfo::ClearData()
     if (FData.use_count() > 1)
         FData = EmptyFieldTexts();
     else
-        for (UnicodeString& s : *FData)
-            s.clear();
+        FData->Clear();
 }
 
 void TKUBCustomFileInfo::Generalize(const TKUBCustomFileInfo* ASource)
@@ -209,7 +255,7 @@ void TKUBCustomFileInfo::SetFieldText(Integer AIndex, std::u16string_view AValue
     if ((*FData)[AIndex] == AValue)
         return;
     // Checked where it is stored, as most texts pass unchanged.
-    UnicodeString& field = WritableData()[AIndex];
+    UnicodeString& field = WritableData().Writable(AIndex);
     field.assign(AValue);
     if (!FAssigning)
         DoValidateFieldText(AIndex, field);
@@ -352,7 +398,7 @@ void TKUBCustomFileInfo::DoGeneralize(const TKUBCustomFileInfo* ASource)
 {
     for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
         if (!SameText((*FData)[i], (*ASource->FData)[i]))
-            WritableData()[i].clear();
+            WritableData().Writable(i).clear();
     if (FBPM != ASource->FBPM)
         SetBPM(0);
     if (FRating != ASource->FRating)
@@ -369,12 +415,12 @@ void TKUBCustomFileInfo::DoMerge(const TKUBCustomFileInfo* ASource, bool ACheckE
             continue;
         if (onlyEmpty) {
             if (D.empty())
-                WritableData()[i] = S;
+                WritableData().Writable(i) = S;
             continue;
         }
         const bool uD = HasNonAnsiChars(D), uS = HasNonAnsiChars(S);
         if ((uS && !uD) || (uS == uD && D.size() < S.size()))
-            WritableData()[i] = S;
+            WritableData().Writable(i) = S;
     }
     if (FBPM == 0)
         SetBPM(ASource->FBPM);
