@@ -139,6 +139,15 @@ UnicodeString& TKUBCustomFileInfo::TFieldTexts::Writable(Integer AIndex)
     return Text(AIndex);
 }
 
+UnicodeString& TKUBCustomFileInfo::TFieldTexts::Store(Integer AIndex, std::u16string_view AValue)
+{
+    if (FMade & (1u << AIndex))
+        return Text(AIndex).assign(AValue);
+    new (&Text(AIndex)) UnicodeString(AValue);
+    FMade |= 1u << AIndex;
+    return Text(AIndex);
+}
+
 bool TKUBCustomFileInfo::TFieldTexts::operator==(const TFieldTexts& AOther) const
 {
     for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
@@ -255,8 +264,7 @@ void TKUBCustomFileInfo::SetFieldText(Integer AIndex, std::u16string_view AValue
     if ((*FData)[AIndex] == AValue)
         return;
     // Checked where it is stored, as most texts pass unchanged.
-    UnicodeString& field = WritableData().Writable(AIndex);
-    field.assign(AValue);
+    UnicodeString& field = WritableData().Store(AIndex, AValue);
     if (!FAssigning)
         DoValidateFieldText(AIndex, field);
     Changed();

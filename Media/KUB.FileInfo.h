@@ -119,6 +119,8 @@ private:
         }
         // The field's own text, made empty when it was never written.
         UnicodeString& Writable(Integer AIndex);
+        // The field's text set to the value (made from it when never written).
+        UnicodeString& Store(Integer AIndex, std::u16string_view AValue);
         // Every text freed; all read as empty.
         void Clear();
         bool operator==(const TFieldTexts& AOther) const;
