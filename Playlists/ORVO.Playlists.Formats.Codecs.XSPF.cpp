@@ -1,9 +1,8 @@
 #include "Playlists/ORVO.Playlists.Formats.Codecs.XSPF.h"
 
 #include <algorithm>
+#include <deque>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
@@ -170,7 +169,8 @@ private:
     const bool FTracks;
     bool FPlaylist = false, FTitleSeen = false, FTrackListSeen = false, FInTracks = false;
     TKUBFileInfo* FInfo = nullptr;
-    std::vector<TComPtr<TXSPFTrackKeeper>> FItems;
+    // In blocks of a few: the tracks never move and no large block is freed.
+    std::deque<TComPtr<TXSPFTrackKeeper>> FItems;
     UnicodeString FValue; // the room each value is made in
 };
 
