@@ -161,11 +161,13 @@ TKUBCustomFileInfo::TKUBCustomFileInfo() : FData(EmptyFieldTexts()) {}
 const std::shared_ptr<TKUBCustomFileInfo::TFieldTexts>& TKUBCustomFileInfo::EmptyFieldTexts()
 {
     // Never destroyed: records may still be made while statics are destroyed.
-    static const auto* empty = new std::shared_ptr<TFieldTexts>(std::make_shared<TFieldTexts>());
+    // Held without a count (its owner is empty), so records made on many
+    // threads at once share it without all writing one counter.
+    static const auto* empty = new std::shared_ptr<TFieldTexts>(std::shared_ptr<void>(), new TFieldTexts());
     return *empty;
 }
 
-// The empty block is always shared (EmptyFieldTexts holds it), so it is
+// The empty block has no count, so it is never taken as a record's own and
 // never written; its copy, a fresh record's first, copies no text.
 TKUBCustomFileInfo::TFieldTexts& TKUBCustomFileInfo::UnsharedData()
 {
@@ -239,7 +241,7 @@ void TKUBCustomFileInfo::ClearData()
 {
     FRating = 0;
     SetBPM(0);
-    if (FData.use_count() > 1)
+    if (FData.use_count() != 1)
         FData = EmptyFieldTexts();
     else
         FData->Clear();
