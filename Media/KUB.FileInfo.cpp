@@ -1,6 +1,7 @@
 #include "Media/KUB.FileInfo.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <emmintrin.h>
 #include <utility>
@@ -98,22 +99,79 @@ private:
 
 // --- TKUBCustomFileInfo -------------------------------------------------
 
+constinit const TKUBCustomFileInfo::TFieldTexts::TNoText TKUBCustomFileInfo::TFieldTexts::NoText;
+
+// Only the texts that hold something are copied.
+TKUBCustomFileInfo::TFieldTexts::TFieldTexts(const TFieldTexts& ASource)
+{
+    try {
+        for (Cardinal made = ASource.FMade; made != 0; made &= made - 1) {
+            const Integer i = std::countr_zero(made);
+            if (!ASource.Text(i).empty()) {
+                new (&Text(i)) UnicodeString(ASource.Text(i));
+                FMade |= 1u << i;
+            }
+        }
+    } catch (...) {
+        Clear();
+        throw;
+    }
+}
+
+TKUBCustomFileInfo::TFieldTexts::~TFieldTexts()
+{
+    Clear();
+}
+
+void TKUBCustomFileInfo::TFieldTexts::Clear()
+{
+    for (Cardinal made = FMade; made != 0; made &= made - 1)
+        Text(std::countr_zero(made)).~UnicodeString();
+    FMade = 0;
+}
+
+UnicodeString& TKUBCustomFileInfo::TFieldTexts::Writable(Integer AIndex)
+{
+    if (!(FMade & (1u << AIndex))) {
+        new (&Text(AIndex)) UnicodeString();
+        FMade |= 1u << AIndex;
+    }
+    return Text(AIndex);
+}
+
+UnicodeString& TKUBCustomFileInfo::TFieldTexts::Store(Integer AIndex, std::u16string_view AValue)
+{
+    if (FMade & (1u << AIndex))
+        return Text(AIndex).assign(AValue);
+    new (&Text(AIndex)) UnicodeString(AValue);
+    FMade |= 1u << AIndex;
+    return Text(AIndex);
+}
+
+bool TKUBCustomFileInfo::TFieldTexts::operator==(const TFieldTexts& AOther) const
+{
+    for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
+        if ((*this)[i] != AOther[i])
+            return false;
+    return true;
+}
+
 TKUBCustomFileInfo::TKUBCustomFileInfo() : FData(EmptyFieldTexts()) {}
 
 const std::shared_ptr<TKUBCustomFileInfo::TFieldTexts>& TKUBCustomFileInfo::EmptyFieldTexts()
 {
     // Never destroyed: records may still be made while statics are destroyed.
-    static const auto* empty = new std::shared_ptr<TFieldTexts>(std::make_shared<TFieldTexts>());
+    // Held without a count (its owner is empty), so records made on many
+    // threads at once share it without all writing one counter.
+    static const auto* empty = new std::shared_ptr<TFieldTexts>(std::shared_ptr<void>(), new TFieldTexts());
     return *empty;
 }
 
-// The empty block is always shared (EmptyFieldTexts holds it), so it is never written.
+// The empty block has no count, so it is never taken as a record's own and
+// never written; its copy, a fresh record's first, copies no text.
 TKUBCustomFileInfo::TFieldTexts& TKUBCustomFileInfo::UnsharedData()
 {
-    if (FData == EmptyFieldTexts()) // a fresh record: empty strings, made without zeroing first
-        FData = std::make_shared_for_overwrite<TFieldTexts>();
-    else
-        FData = std::make_shared<TFieldTexts>(*FData);
+    FData = std::make_shared<TFieldTexts>(*FData);
     return *FData;
 }
 
@@ -165,8 +223,8 @@ bool TKUBCustomFileInfo::IsEmpty() const
 {
     if (FBPM != 0 || FRating != 0)
         return false;
-    for (const UnicodeString& s : *FData)
-        if (!s.empty())
+    for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
+        if (!(*FData)[i].empty())
             return false;
     return true;
 }
@@ -183,11 +241,10 @@ void TKUBCustomFileInfo::ClearData()
 {
     FRating = 0;
     SetBPM(0);
-    if (FData.use_count() > 1)
+    if (FData.use_count() != 1)
         FData = EmptyFieldTexts();
     else
-        for (UnicodeString& s : *FData)
-            s.clear();
+        FData->Clear();
 }
 
 void TKUBCustomFileInfo::Generalize(const TKUBCustomFileInfo* ASource)
@@ -209,8 +266,7 @@ void TKUBCustomFileInfo::SetFieldText(Integer AIndex, std::u16string_view AValue
     if ((*FData)[AIndex] == AValue)
         return;
     // Checked where it is stored, as most texts pass unchanged.
-    UnicodeString& field = WritableData()[AIndex];
-    field.assign(AValue);
+    UnicodeString& field = WritableData().Store(AIndex, AValue);
     if (!FAssigning)
         DoValidateFieldText(AIndex, field);
     Changed();
@@ -352,7 +408,7 @@ void TKUBCustomFileInfo::DoGeneralize(const TKUBCustomFileInfo* ASource)
 {
     for (Integer i = 0; i < KUBFileInfoFieldCount; ++i)
         if (!SameText((*FData)[i], (*ASource->FData)[i]))
-            WritableData()[i].clear();
+            WritableData().Writable(i).clear();
     if (FBPM != ASource->FBPM)
         SetBPM(0);
     if (FRating != ASource->FRating)
@@ -369,12 +425,12 @@ void TKUBCustomFileInfo::DoMerge(const TKUBCustomFileInfo* ASource, bool ACheckE
             continue;
         if (onlyEmpty) {
             if (D.empty())
-                WritableData()[i] = S;
+                WritableData().Writable(i) = S;
             continue;
         }
         const bool uD = HasNonAnsiChars(D), uS = HasNonAnsiChars(S);
         if ((uS && !uD) || (uS == uD && D.size() < S.size()))
-            WritableData()[i] = S;
+            WritableData().Writable(i) = S;
     }
     if (FBPM == 0)
         SetBPM(ASource->FBPM);

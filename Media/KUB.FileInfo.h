@@ -5,7 +5,9 @@
 // track and disk numbers and a few title utilities.
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -101,7 +103,52 @@ protected:
     void StoreFileName(UnicodeString&& AValue);
 
 private:
-    using TFieldTexts = std::array<UnicodeString, KUBFileInfoFieldCount>;
+    // The field texts. A record uses a few of the 25, so a text is made when
+    // its field is first written, and a block makes and frees only those;
+    // the others read as one empty text. Texts never move while the block
+    // lives.
+    class TFieldTexts {
+    public:
+        TFieldTexts() {} // user-provided: the texts' room is not zeroed first
+        TFieldTexts(const TFieldTexts& ASource);
+        TFieldTexts& operator=(const TFieldTexts&) = delete;
+        ~TFieldTexts();
+        const UnicodeString& operator[](Integer AIndex) const
+        {
+            return FMade & (1u << AIndex) ? Text(AIndex) : NoText.Text;
+        }
+        // The field's own text, made empty when it was never written.
+        UnicodeString& Writable(Integer AIndex);
+        // The field's text set to the value (made from it when never written).
+        UnicodeString& Store(Integer AIndex, std::u16string_view AValue);
+        // Every text freed; all read as empty.
+        void Clear();
+        bool operator==(const TFieldTexts& AOther) const;
+
+    private:
+        // Never destroyed, as records may still be read while statics are.
+        struct TNoText {
+            union {
+                UnicodeString Text;
+            };
+            constexpr TNoText() : Text() {}
+            ~TNoText() {}
+        };
+        static constinit const TNoText NoText;
+
+        const UnicodeString& Text(Integer AIndex) const
+        {
+            return *std::launder(reinterpret_cast<const UnicodeString*>(FRoom + AIndex * sizeof(UnicodeString)));
+        }
+        UnicodeString& Text(Integer AIndex)
+        {
+            return *std::launder(reinterpret_cast<UnicodeString*>(FRoom + AIndex * sizeof(UnicodeString)));
+        }
+
+        static_assert(KUBFileInfoFieldCount <= 32);
+        Cardinal FMade = 0; // a bit for each made text
+        alignas(UnicodeString) std::byte FRoom[KUBFileInfoFieldCount * sizeof(UnicodeString)];
+    };
     // Records share one block of field texts until one of them changes a
     // text, so a copy (a cache hit, a playlist entry) allocates nothing.
     static const std::shared_ptr<TFieldTexts>& EmptyFieldTexts();

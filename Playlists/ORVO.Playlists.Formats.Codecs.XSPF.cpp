@@ -1,15 +1,30 @@
 #include "Playlists/ORVO.Playlists.Formats.Codecs.XSPF.h"
 
 #include <algorithm>
+#include <deque>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/rtl/NumberText.h"
 
+namespace {
+
+// A track's record and the keeper that passes it on, made in one allocation.
+class TXSPFTrackKeeper : public TInterfacedObject, public virtual IKUBFileInfo {
+    DECLARE_CLASS(TXSPFTrackKeeper, TInterfacedObject)
+public:
+    TKUBCustomFileInfo* GetData() override { return &FInfo; }
+    TKUBFileInfo* Info() { return &FInfo; }
+
+private:
+    TKUBFileInfo FInfo;
+};
+
+} // namespace
+
 IMPLEMENT_CLASS(TORVOXSPFPlaylistReader)
+IMPLEMENT_CLASS(TXSPFTrackKeeper, [](TClassBuilder<TXSPFTrackKeeper>& c) { c.Implements<IKUBFileInfo>(); })
 
 namespace {
 
@@ -42,14 +57,21 @@ std::u16string_view XSPFTrimmed(std::u16string_view AText)
 
 UnicodeString DecodePlaylistURIEscapes(std::u16string_view AText)
 {
-    UnicodeString result;
-    result.reserve(AText.size());
+    // Decoding never lengthens the text (an escape's three units give at
+    // most one), so it is written into room of the text's size.
+    UnicodeString result(AText.size(), u'\0');
+    char16_t* const out = result.data();
+    size_t written = 0;
+    auto put = [&](std::u16string_view AUnits) {
+        std::copy(AUnits.begin(), AUnits.end(), out + written);
+        written += AUnits.size();
+    };
     // A run of escaped bytes is UTF-8. Most are single ASCII bytes ("%20"),
     // which start no sequence and so go straight in.
     std::string bytes;
     auto flush = [&] {
         if (!bytes.empty())
-            result += Utf8ToString(bytes);
+            put(Utf8ToString(bytes));
         bytes.clear();
     };
     size_t i = 0;
@@ -59,21 +81,22 @@ UnicodeString DecodePlaylistURIEscapes(std::u16string_view AText)
         const Integer low = high >= 0 ? PlaylistHexDigit(AText[escape + 2]) : -1;
         if (escape > i || low < 0)
             flush();
-        result.append(AText.substr(i, escape - i));
+        put(AText.substr(i, escape - i));
         if (low < 0) {
-            result.push_back(u'%');
+            out[written++] = u'%';
             i = escape + 1;
             continue;
         }
         const Byte byte = Byte(high << 4 | low);
         if (byte < 0x80 && bytes.empty())
-            result.push_back(char16_t(byte));
+            out[written++] = char16_t(byte);
         else
             bytes.push_back(char(byte));
         i = escape + 3;
     }
     flush();
-    result.append(AText.substr(i));
+    put(AText.substr(i));
+    result.resize(written);
     return result;
 }
 
@@ -112,8 +135,8 @@ public:
             FInTracks = FPlaylist && FTracks && !FTrackListSeen && SamePlaylistXMLName(name, "trackList");
             FTrackListSeen |= FInTracks;
         } else if (AElement.Level() == 2 && FInTracks) {
-            FInfo = new TKUBFileInfo();
-            FItems.emplace_back(FInfo, New<TKUBFileInfoKeeper>(FInfo));
+            FItems.emplace_back(New<TXSPFTrackKeeper>());
+            FInfo = FItems.back()->Info();
         }
     }
     void Leave(const TNUXXMLWalkElement& AElement) override
@@ -136,8 +159,8 @@ public:
     }
     void TellItems(IORVOPlaylistItemsReceiver* AReceiver) const
     {
-        for (const auto& [info, holder] : FItems)
-            AReceiver->OnItem(info->FileName(), holder.Get(), -1);
+        for (const TComPtr<TXSPFTrackKeeper>& keeper : FItems)
+            AReceiver->OnItem(keeper->Info()->FileName(), keeper.Get(), -1);
     }
 
 private:
@@ -146,7 +169,8 @@ private:
     const bool FTracks;
     bool FPlaylist = false, FTitleSeen = false, FTrackListSeen = false, FInTracks = false;
     TKUBFileInfo* FInfo = nullptr;
-    std::vector<std::pair<TKUBFileInfo*, TComPtr<IKUBFileInfo>>> FItems;
+    // In blocks of a few: the tracks never move and no large block is freed.
+    std::deque<TComPtr<TXSPFTrackKeeper>> FItems;
     UnicodeString FValue; // the room each value is made in
 };
 

@@ -97,12 +97,19 @@ const TPlaylistFilesBench& Bench()
     return *bench;
 }
 
-void ReadThroughManager(const std::string& AData, std::u16string_view AExt, Integer AExpected)
+// A memory stream of the bytes, made once: the split and pugixml read the
+// same bytes where they are, so no side times a copy of its input.
+TBytesStream StreamOf(const std::string& AData)
 {
-    TBytesStream stream(TBytes(reinterpret_cast<const Byte*>(AData.data()),
-                               reinterpret_cast<const Byte*>(AData.data()) + AData.size()));
+    return TBytesStream(
+        TBytes(reinterpret_cast<const Byte*>(AData.data()), reinterpret_cast<const Byte*>(AData.data()) + AData.size()));
+}
+
+void ReadThroughManager(TBytesStream& AStream, std::u16string_view AExt, Integer AExpected)
+{
+    AStream.SetPosition(0);
     TComPtr<TBenchItemsCounter> counter(New<TBenchItemsCounter>());
-    PlaylistFormatManager()->LoadItems(&stream, AExt, counter.Get());
+    PlaylistFormatManager()->LoadItems(&AStream, AExt, counter.Get());
     if (counter->Items != AExpected)
         std::abort();
 }
@@ -133,16 +140,19 @@ void ParsePugixml(const std::string& AData)
 void BM_PL4Read(benchmark::State& state)
 {
     const std::string& data = Bench().PL4;
+    TBytesStream stream = StreamOf(data);
     MeasureBeside(
-        state, Int64(data.size()), "vs_split", [&] { ReadThroughManager(data, u".orvopl4", 100000); },
+        state, Int64(data.size()), "vs_split", [&] { ReadThroughManager(stream, u".orvopl4", 100000); },
         [&] { SplitLinesAndFields(data); });
 }
 
 void BM_XSPFRead(benchmark::State& state)
 {
     const std::string& data = Bench().XSPF;
+    TBytesStream stream = StreamOf(data);
     MeasureBeside(
-        state, Int64(data.size()), "vs_pugixml", [&] { ReadThroughManager(data, u".xspf", 10000); }, [&] { ParsePugixml(data); });
+        state, Int64(data.size()), "vs_pugixml", [&] { ReadThroughManager(stream, u".xspf", 10000); },
+        [&] { ParsePugixml(data); });
 }
 
 BENCHMARK(BM_PL4Read)->UseManualTime()->Unit(benchmark::kMillisecond);

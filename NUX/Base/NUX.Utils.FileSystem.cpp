@@ -2,6 +2,7 @@
 // of NUX.Utils.FileSystem.h; the streams are in NUX.Utils.FileSystem.Streams.cpp.
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 
+#include <emmintrin.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,20 +165,27 @@ UnicodeString WideExtractFileDrive(std::u16string_view fileName)
     return HasDrivePrefix(fileName) ? UnicodeString(fileName.substr(0, 2)) : UnicodeString();
 }
 
-UnicodeString WideExtractURLScheme(std::u16string_view path)
+namespace {
+
+// The length of the scheme before "://" (or ":\\"), 0 when there is none.
+size_t URLSchemeLength(std::u16string_view path)
 {
     size_t i = 0;
     while (i < path.size() && IsAsciiAlnum(path[i]))
         ++i;
     if (i == 0 || i + 2 >= path.size() || path[i] != u':')
-        return {};
+        return 0;
     char16_t slash = path[i + 1];
     if ((slash != u'/' && slash != u'\\') || path[i + 2] != slash)
-        return {};
-    return UnicodeString(path.substr(0, i));
+        return 0;
+    return i;
 }
 
-bool WideIsURL(std::u16string_view path) { return !WideExtractURLScheme(path).empty(); }
+} // namespace
+
+UnicodeString WideExtractURLScheme(std::u16string_view path) { return UnicodeString(path.substr(0, URLSchemeLength(path))); }
+
+bool WideIsURL(std::u16string_view path) { return URLSchemeLength(path) != 0; }
 
 bool WideHasDoubleExt(std::u16string_view fileName)
 {
@@ -282,14 +290,23 @@ UnicodeString WideExpandFileName(const UnicodeString& fileName) { return WideExp
 
 namespace {
 
-// Looks at every pair without a branch, so that the loop runs on many units
-// at once: names are long and seldom hold one.
+// Names are long and seldom hold one: eight pairs are looked at a step, the
+// dots among the units before each place and the slashes at it.
 bool HoldsDotSlash(std::u16string_view fileName)
 {
-    unsigned found = 0;
-    for (size_t i = 1; i < fileName.size(); ++i)
-        found |= unsigned(fileName[i - 1] == u'.') & unsigned(fileName[i] == u'/');
-    return found != 0;
+    const char16_t* const units = fileName.data();
+    auto at = [units](size_t AFrom, char16_t AUnit) {
+        return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + AFrom)),
+                               _mm_set1_epi16(short(AUnit)));
+    };
+    size_t i = 1;
+    for (; i + 8 <= fileName.size(); i += 8)
+        if (_mm_movemask_epi8(_mm_and_si128(at(i - 1, u'.'), at(i, u'/'))))
+            return true;
+    for (; i < fileName.size(); ++i)
+        if (units[i - 1] == u'.' && units[i] == u'/')
+            return true;
+    return false;
 }
 
 } // namespace

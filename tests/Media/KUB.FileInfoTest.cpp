@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/rtl/NumberText.h"
+
 namespace {
 
 // Counts the record's change notifications.
@@ -147,6 +149,36 @@ TEST_F(FileInfoTest, AssignCopiesWithoutNormalising)
     EXPECT_EQ(clone->Title(), u"  padded  ");
     TComPtr<IKUBFileInfo> keeper(New<TKUBFileInfoKeeper>(clone.release()));
     EXPECT_EQ(keeper->GetData()->FileName(), u"/music/a.mp3");
+}
+
+// Fields hold their texts only once written: each reads as its own, the
+// others as empty, a text's reference lasts while the others are written,
+// and a field written empty is the same as one never written.
+TEST(FileInfo, FieldsReadTheSameWhetherWrittenOrNot)
+{
+    auto textOf = [](Integer AField) { return u"Text of field " + IntToStr(AField); };
+    for (Integer field = 0; field < KUBFileInfoFieldCount; ++field) {
+        if (field == fiAlbumGain || field == fiAlbumPeak || field == fiTrackGain || field == fiTrackPeak)
+            continue; // numbers, normalised
+        TKUBFileInfo info;
+        info.SetFieldText(field, textOf(field));
+        for (Integer other = 0; other < KUBFileInfoFieldCount; ++other)
+            EXPECT_EQ(info.GetFieldText(other), other == field ? textOf(field) : u"") << field << " " << other;
+        const UnicodeString& text = info.GetFieldText(field);
+        for (Integer other = 0; other < KUBFileInfoFieldCount; ++other)
+            if (other != field)
+                info.SetFieldText(other, u"1");
+        EXPECT_EQ(text, textOf(field)) << field;
+    }
+    struct TCountedInfo : TKUBCustomFileInfo {
+        int Changes = 0;
+        void DoChanged() override { ++Changes; }
+    } fresh, emptied;
+    emptied.SetTitle(u"A title longer than a short string");
+    emptied.SetTitle(u"");
+    EXPECT_TRUE(emptied.IsEmpty());
+    fresh.Assign(&emptied);
+    EXPECT_EQ(fresh.Changes, 0) << "the same texts";
 }
 
 TEST(FileInfo, CopiesChangeApart)

@@ -16,7 +16,11 @@ TEST(XSPFEscapesTest, DecodesPercentEscapesAsUtf8)
         // A run of escapes decodes as one: ASCII within it, and a sequence cut
         // by a plain char, each give what UTF-8 gives.
         {u"%41%C3", u"A\uFFFD"},  {u"%C3x%A9", u"\uFFFDx\uFFFD"},      {u"%41%42c", u"ABc"},
-        {u"%%41%", u"%A%"},        {u"a%41%C3%A9b%2", u"aA\u00E9b%2"},  {u"%C3%20", u"\uFFFD "}};
+        {u"%%41%", u"%A%"},        {u"a%41%C3%A9b%2", u"aA\u00E9b%2"},  {u"%C3%20", u"\uFFFD "},
+        // Long texts: runs and escapes on either side of the search's steps.
+        {u"%E2%82%AC%E2%82%AC%E2%82%AC", u"\u20AC\u20AC\u20AC"},
+        {u"/music/Artist%2083/x%F0%9F%98%80y.flac", u"/music/Artist 83/x\U0001F600y.flac"},
+        {u"0123456789abcdefg%41", u"0123456789abcdefgA"}};
     for (const auto& [text, decoded] : cases)
         EXPECT_EQ(DecodePlaylistURIEscapes(text), decoded) << StringToUtf8(text);
 }

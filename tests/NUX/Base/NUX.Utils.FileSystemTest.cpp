@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "NUX/Base/NUX.Utils.FileSystem.h"
+#include "platform/os/Files.h"
 #include "platform/os/Locale.h"
 #include "platform/rtl/DateTime.h"
 #include "tests/support/TestFolder.h"
@@ -94,6 +96,7 @@ TEST_F(NUXUtilsFileSystemTest, ChangesExtensions)
 TEST_F(NUXUtilsFileSystemTest, RecognisesURLsAndMaskLists)
 {
     EXPECT_EQ(WideExtractURLScheme(u"http://host/"), u"http");
+    EXPECT_EQ(WideExtractURLScheme(u"/http://host/"), u"");
     EXPECT_TRUE(WideIsURL(u"a1:\\\\share"));
     EXPECT_FALSE(WideIsURL(u"C:\\x"));
     EXPECT_FALSE(WideIsURL(u"ab:/\\x")) << "the slashes differ";
@@ -103,6 +106,28 @@ TEST_F(NUXUtilsFileSystemTest, RecognisesURLsAndMaskLists)
     EXPECT_FALSE(WideIsMaskListContainsExt(u"*.mp3;*.OGG", u".ogg")) << "every entry ends in ;";
     EXPECT_FALSE(WideIsMaskListContainsExt(u"*.tar.gz;", u".gz"));
     EXPECT_FALSE(WideIsMaskListContainsExt(u"*;", u""));
+}
+
+// A name is made absolute and normalised only where "./" stands in it; the
+// pair is looked for eight places a step, so it is put at every place of
+// names of up to three steps, beside the pair the other way round.
+TEST_F(NUXUtilsFileSystemTest, ExpandsANameOnlyWhereItHoldsADotSlash)
+{
+    for (size_t size = 2; size <= 26; ++size)
+        for (size_t at = 1; at < size; ++at) {
+            // "./" as a folder of its own ("/./"), or a leading one.
+            UnicodeString name(size, u'x');
+            name[0] = u'/';
+            if (at >= 2)
+                name[at - 2] = u'/';
+            name[at - 1] = u'.';
+            name[at] = u'/';
+            const UnicodeString expanded = ExpandFileName(name);
+            ASSERT_NE(expanded, name);
+            EXPECT_EQ(WideExpandFileName(UnicodeString(name)), expanded) << StringToUtf8(name);
+            std::swap(name[at - 1], name[at]);
+            EXPECT_EQ(WideExpandFileName(UnicodeString(name)), name) << StringToUtf8(name);
+        }
 }
 
 TEST_F(NUXUtilsFileSystemTest, ValidatesAndComparesNames)
