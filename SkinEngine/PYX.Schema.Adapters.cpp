@@ -1,10 +1,13 @@
 #include "SkinEngine/PYX.Schema.Adapters.h"
 
+#include <iterator>
+
 #include "NUX/Base/NUX.Geometry.h"
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Base/NUX.Utils.RTTI.h"
 #include "platform/classes/Stream.h"
 #include "platform/classes/TypeInfo.h"
+#include "platform/rtl/NumberText.h"
 
 namespace {
 
@@ -198,10 +201,24 @@ TClass TPYXSchemaResourceTextureAdapter::AdaptedClass() const
     return TNUXResourceTexture::StaticClass();
 }
 
+const UnicodeString& TPYXSchemaResourceTextureAdapter::ValueOr(const TNUXXMLAttributeValue& AValue,
+                                                               UnicodeString& ARoom, std::u16string_view ADefault)
+{
+    return AValue ? AValue.Get(ARoom) : ARoom.assign(ADefault);
+}
+
+Integer TPYXSchemaResourceTextureAdapter::IntegerOr(const TNUXXMLAttributeValue& AValue, UnicodeString& ARoom,
+                                                    Integer ADefault)
+{
+    Integer value;
+    return AValue && TryStrToInt(AValue.Get(ARoom), value) ? value : ADefault;
+}
+
 void TPYXSchemaResourceTextureAdapter::Load(TObject* AObject, TNUXXMLNode* ANode, TPYXSchema* ASchema) const
 {
     auto* texture = As<TNUXResourceTexture>(AObject);
-    texture->SetID(ANode->Attributes()->GetValue("link"));
+    UnicodeString room;
+    texture->SetID(ANode->AttributeValue("link").Get(room));
     if (texture->ID().empty()) {
         texture->SetOverriden(true);
         LoadTextureImage(texture, ANode, ASchema);
@@ -221,9 +238,13 @@ void TPYXSchemaResourceTextureAdapter::Save(TObject* AObject, TNUXXMLNode* ANode
 void TPYXSchemaResourceTextureAdapter::LoadTextureImage(TNUXResourceTexture* ATexture, TNUXXMLNode* ANode,
                                                         TPYXSchema* ASchema) const
 {
-    ASchema->Resources()->LoadImage(ANode->Attributes()->GetValue(SPropertyValue), ATexture->ImageSet());
+    static constexpr std::string_view names[] = {SPropertyValue, "Scalable"};
+    TNUXXMLAttributeValue found[std::size(names)];
+    ANode->AttributeValues(names, found);
+    UnicodeString room;
+    ASchema->Resources()->LoadImage(found[0].Get(room), ATexture->ImageSet());
     // Through the property, so a number out of range is refused by name.
-    TRTTI::SetPropValue(ATexture, u"Scalable", ANode->Attributes()->GetValueDef("Scalable", u"0"));
+    TRTTI::SetPropValue(ATexture, u"Scalable", ValueOr(found[1], room, u"0"));
 }
 
 void TPYXSchemaResourceTextureAdapter::SaveTextureImage(TNUXResourceTexture* ATexture, TNUXXMLNode* ANode,

@@ -66,4 +66,12 @@ public:
     virtual void LoadTextureImage(TNUXResourceTexture* ATexture, TNUXXMLNode* ANode, TPYXSchema* ASchema) const;
     virtual void SaveTextureImage(TNUXResourceTexture* ATexture, TNUXXMLNode* ANode, TPYXSchema* ASchema,
                                   const UnicodeString& APath) const;
+
+protected:
+    // A texture node's attributes are looked at where they wait, not made:
+    // a value found by AttributeValues, or ADefault without one, as the
+    // node's attributes would give it.
+    static const UnicodeString& ValueOr(const TNUXXMLAttributeValue& AValue, UnicodeString& ARoom,
+                                        std::u16string_view ADefault);
+    static Integer IntegerOr(const TNUXXMLAttributeValue& AValue, UnicodeString& ARoom, Integer ADefault);
 };

@@ -137,6 +137,7 @@ protected:
     void TearDown() override
     {
         SkinEngineManager()->Clear();
+        Headless().SetComposited(false);
         Free(Main);
         UnRegisterClass(TPYXTestPlayer::StaticClass());
         TNUXUITest::TearDown();
