@@ -123,8 +123,12 @@ void TPYXTextureSchemaAdapter::LoadTextureImage(TNUXResourceTexture* ATexture, T
     UnicodeString room;
     set->SetCoverFrameIndex(IntegerOr(found[0], room, -1));
     set->SetMaskFrameIndex(IntegerOr(found[1], room, -1));
-    // A mode out of range is refused by name, as the property would refuse it.
-    TRTTI::SetPropValue(set, u"MaskMode", ValueOr(found[2], room, u"0"));
+    // A mode out of range is refused by name, as the property would refuse
+    // it; without one, the setter takes the value "0" would give.
+    if (found[2])
+        TRTTI::SetPropValue(set, u"MaskMode", found[2].Get(room));
+    else
+        set->SetMaskMode(tmmApplyToAll);
 }
 
 void TPYXTextureSchemaAdapter::SaveTextureImage(TNUXResourceTexture* ATexture, TNUXXMLNode* ANode,

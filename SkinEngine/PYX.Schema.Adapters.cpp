@@ -201,12 +201,6 @@ TClass TPYXSchemaResourceTextureAdapter::AdaptedClass() const
     return TNUXResourceTexture::StaticClass();
 }
 
-const UnicodeString& TPYXSchemaResourceTextureAdapter::ValueOr(const TNUXXMLAttributeValue& AValue,
-                                                               UnicodeString& ARoom, std::u16string_view ADefault)
-{
-    return AValue ? AValue.Get(ARoom) : ARoom.assign(ADefault);
-}
-
 Integer TPYXSchemaResourceTextureAdapter::IntegerOr(const TNUXXMLAttributeValue& AValue, UnicodeString& ARoom,
                                                     Integer ADefault)
 {
@@ -243,8 +237,12 @@ void TPYXSchemaResourceTextureAdapter::LoadTextureImage(TNUXResourceTexture* ATe
     ANode->AttributeValues(names, found);
     UnicodeString room;
     ASchema->Resources()->LoadImage(found[0].Get(room), ATexture->ImageSet());
-    // Through the property, so a number out of range is refused by name.
-    TRTTI::SetPropValue(ATexture, u"Scalable", ValueOr(found[1], room, u"0"));
+    // Through the property, so a number out of range is refused by name;
+    // without one, the setter takes the value "0" would give.
+    if (found[1])
+        TRTTI::SetPropValue(ATexture, u"Scalable", found[1].Get(room));
+    else
+        ATexture->SetScalable(nuxDefault);
 }
 
 void TPYXSchemaResourceTextureAdapter::SaveTextureImage(TNUXResourceTexture* ATexture, TNUXXMLNode* ANode,

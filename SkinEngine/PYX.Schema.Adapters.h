@@ -69,9 +69,7 @@ public:
 
 protected:
     // A texture node's attributes are looked at where they wait, not made:
-    // a value found by AttributeValues, or ADefault without one, as the
-    // node's attributes would give it.
-    static const UnicodeString& ValueOr(const TNUXXMLAttributeValue& AValue, UnicodeString& ARoom,
-                                        std::u16string_view ADefault);
+    // the number a value found by AttributeValues holds, or ADefault without
+    // one or for one malformed, as the node's attributes would give it.
     static Integer IntegerOr(const TNUXXMLAttributeValue& AValue, UnicodeString& ARoom, Integer ADefault);
 };
