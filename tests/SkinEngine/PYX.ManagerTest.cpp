@@ -167,6 +167,25 @@ protected:
         return skin;
     }
 
+    // A panel of 0x204080 filling the form and on it "Box", 20 by 20 at
+    // 10, 10, of 0xC03010.
+    static void PlaceBox(TPYXScene* AScene)
+    {
+        auto* panel = New<TPYXLayoutContainer>(nullptr);
+        panel->SetAlignment(laClient);
+        panel->SetAutoSize(false);
+        panel->SizeMinimal()->SetValue(TSize{120, 80});
+        panel->Color()->SetValue(0xFF204080);
+        panel->SetParent(AScene->Layout());
+        auto* box = New<TPYXPanel>(nullptr);
+        box->SetName(u"Box");
+        box->PlaceInfo()->SetAnchors({akLeft, akTop});
+        box->PlaceInfo()->Margins()->SetValue(TRect{10, 10, 0, 0});
+        box->PlaceInfo()->Size()->SetValue(TSize{20, 20});
+        box->Color()->SetValue(0xFFC03010);
+        box->SetParent(panel);
+    }
+
     TPYXMainScene* Main = nullptr;
     std::filesystem::path Profile;
 };
@@ -261,19 +280,7 @@ TEST_F(PYXManagerTest, ALoadedFormShowsItsControlsAndAMovedOneRepaintsBothPlaces
                 scene->SetMasterForm(Main);
                 site->SetControlName(u"Docked");
             }
-            auto* panel = New<TPYXLayoutContainer>(nullptr);
-            panel->SetAlignment(laClient);
-            panel->SetAutoSize(false);
-            panel->SizeMinimal()->SetValue(TSize{120, 80});
-            panel->Color()->SetValue(0xFF204080);
-            panel->SetParent(scene->Layout());
-            auto* box = New<TPYXPanel>(nullptr);
-            box->SetName(u"Box");
-            box->PlaceInfo()->SetAnchors({akLeft, akTop});
-            box->PlaceInfo()->Margins()->SetValue(TRect{10, 10, 0, 0});
-            box->PlaceInfo()->Size()->SetValue(TSize{20, 20});
-            box->Color()->SetValue(0xFFC03010);
-            box->SetParent(panel);
+            PlaceBox(scene);
             TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
             SkinEngineManager()->SaveSkin(skin.get());
             Main->SetVisible(true);
@@ -309,17 +316,7 @@ TEST_F(PYXManagerTest, AFormOnAHostTellsItWhatTheLoadPlacedAndWhereAControlMoves
     Main->SetParent(host.get());
     Main->SetBounds(30, 20, 200, 150);
     Main->SetVisible(true);
-    auto* panel = New<TPYXLayoutContainer>(nullptr);
-    panel->SetAlignment(laClient);
-    panel->SetAutoSize(false);
-    panel->SizeMinimal()->SetValue(TSize{120, 80});
-    panel->SetParent(Main->Layout());
-    auto* box = New<TPYXPanel>(nullptr);
-    box->SetName(u"Box");
-    box->PlaceInfo()->SetAnchors({akLeft, akTop});
-    box->PlaceInfo()->Margins()->SetValue(TRect{10, 10, 0, 0});
-    box->PlaceInfo()->Size()->SetValue(TSize{20, 20});
-    box->SetParent(panel);
+    PlaceBox(Main);
     TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
     SkinEngineManager()->SaveSkin(skin.get());
     SkinEngineManager()->UnloadSkin();
