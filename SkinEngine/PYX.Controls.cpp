@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "NUX/Base/NUX.ObjectLinks.h"
+#include "NUX/Base/NUX.Utils.Strings.h"
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
 #include "SkinEngine/PYX.Binding.Popup.h"
 #include "SkinEngine/PYX.Manager.Classes.h"
@@ -129,17 +131,29 @@ void TPYXControlPlaceInfo::Changed() { FControl->SetChanges({sobPlace}); }
 void TPYXPlaceInfoSchemaAdapter::Load(TObject* AObject, TNUXXMLNode* ANode, TPYXSchema*) const
 {
     auto* info = static_cast<TPYXPlaceInfo*>(AObject);
-    const TNUXXMLAttributes* a = ANode->Attributes();
-    const TRect flags = a->GetValueAsRect("anchors");
+    // Every control has one: its attributes are looked at where they wait,
+    // not made. Numbers a value lacks are 0.
+    static constexpr std::string_view names[] = {"anchors", "margins", "Size"};
+    TNUXXMLAttributeValue found[std::size(names)];
+    ANode->AttributeValues(names, found);
+    UnicodeString room;
+    auto numbers = [&room](const TNUXXMLAttributeValue& AValue, Integer* AParts, Integer ACount) {
+        if (AValue)
+            WideExplodeStringAsIntegerArray(AValue.Get(room), u',', AParts, ACount);
+    };
+    Integer flags[4] = {}, margins[4] = {}, size[2] = {};
+    numbers(found[0], flags, 4);
+    numbers(found[1], margins, 4);
+    numbers(found[2], size, 2);
     TAnchors anchors;
     const std::pair<Integer, TAnchorKind> kinds[] = {
-        {flags.Left, akLeft}, {flags.Top, akTop}, {flags.Right, akRight}, {flags.Bottom, akBottom}};
+        {flags[0], akLeft}, {flags[1], akTop}, {flags[2], akRight}, {flags[3], akBottom}};
     for (auto [flag, kind] : kinds)
         if (flag != 0)
             anchors.Include(kind);
     info->SetAnchors(anchors);
-    info->Margins()->SetValue(a->GetValueAsRect("margins"));
-    info->Size()->SetValue(a->GetValueAsSize("Size"));
+    info->Margins()->SetValue(TRect{margins[0], margins[1], margins[2], margins[3]});
+    info->Size()->SetValue(TSize{size[0], size[1]});
 }
 
 void TPYXPlaceInfoSchemaAdapter::Save(TObject* AObject, TNUXXMLNode* ANode, TPYXSchema*, const UnicodeString&) const

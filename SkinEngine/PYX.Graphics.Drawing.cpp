@@ -2,6 +2,8 @@
 // adapters, and the unit that registers them.
 #include "SkinEngine/PYX.Graphics.h"
 
+#include <iterator>
+
 #include "NUX/Base/NUX.Utils.RTTI.h"
 
 namespace {
@@ -115,11 +117,18 @@ void TPYXTextureSchemaAdapter::LoadTextureImage(TNUXResourceTexture* ATexture, T
     auto* set = static_cast<TPYXTexture*>(ATexture)->ImageSetEx();
     if (!set)
         return;
-    const TNUXXMLAttributes* attributes = ANode->Attributes();
-    set->SetCoverFrameIndex(attributes->GetValueAsInteger("CoverFrame", -1));
-    set->SetMaskFrameIndex(attributes->GetValueAsInteger("MaskFrame", -1));
-    // A mode out of range is refused by name, as the property would refuse it.
-    TRTTI::SetPropValue(set, u"MaskMode", attributes->GetValueDef("MaskMode", u"0"));
+    static constexpr std::string_view names[] = {"CoverFrame", "MaskFrame", "MaskMode"};
+    TNUXXMLAttributeValue found[std::size(names)];
+    ANode->AttributeValues(names, found);
+    UnicodeString room;
+    set->SetCoverFrameIndex(IntegerOr(found[0], room, -1));
+    set->SetMaskFrameIndex(IntegerOr(found[1], room, -1));
+    // A mode out of range is refused by name, as the property would refuse
+    // it; without one, the setter takes the value "0" would give.
+    if (found[2])
+        TRTTI::SetPropValue(set, u"MaskMode", found[2].Get(room));
+    else
+        set->SetMaskMode(tmmApplyToAll);
 }
 
 void TPYXTextureSchemaAdapter::SaveTextureImage(TNUXResourceTexture* ATexture, TNUXXMLNode* ANode,

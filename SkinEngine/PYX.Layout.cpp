@@ -985,9 +985,13 @@ void TPYXLayout::InvalidateRect(const TRect& R, bool AUpdateNow)
 {
     if ((R.Bottom <= R.Top || R.Right <= R.Left) && !AUpdateNow)
         return;
-    TComPtr<IPYXRenderer> renderer;
-    if (FContainer && Supports(static_cast<TObject*>(FContainer), renderer))
-        renderer->Invalidate(R, AUpdateNow);
+    if (!FRenderer) {
+        TComPtr<IPYXRenderer> renderer;
+        if (!FContainer || !Supports(static_cast<TObject*>(FContainer), renderer))
+            return;
+        FRenderer = renderer.Get();
+    }
+    FRenderer->Invalidate(R, AUpdateNow);
 }
 
 void TPYXLayout::LayoutLoad(TNUXXMLNode* ANode, TPYXSchema* ASchema)

@@ -363,6 +363,8 @@ private:
 
     TPYXLayoutChanges FChanges;
     TWinControl* FContainer;
+    // The container's, once found: it outlives the layout it owns.
+    IPYXRenderer* FRenderer = nullptr;
     Integer FUpdateCount = 0;
 };
 

@@ -980,6 +980,15 @@ TRect TPYXForm::GetContentRect()
 
 bool TPYXForm::CanUpdateLayer() { return !FSkinLoading && TPYXLayeredWindow::CanUpdateLayer(); }
 
+void TPYXForm::Invalidate(const TRect& R, bool AUpdateNow)
+{
+    // A loading form paints nothing and its layer went at the unload; the
+    // rectangles of the controls placed meanwhile would only be merged into
+    // the whole one the load ends with.
+    if (!FSkinLoading)
+        TPYXLayeredWindow::Invalidate(R, AUpdateNow);
+}
+
 void TPYXForm::CreateParams(TCreateParams& Params)
 {
     TPYXLayeredWindow::CreateParams(Params);
@@ -1425,19 +1434,29 @@ void TPYXForm::EngineNotification(TMessage& Message)
             ScaleForCurrentDpi();
         FPlacement->ValidateState();
         break;
-    case PYX_NOTIFY_SKINUNLOADING:
+    case PYX_NOTIFY_SKINUNLOADING: {
+        // An unload before a load notifies twice: the output is held once,
+        // as the load's end lets it go once.
+        const bool holdOutput = !FSkinLoading;
         FSkinLoading = true;
         if (FPlacement->State() == afwsMaximized)
             FPlacement->Restore();
         UpdateVisibilityState();
-        BeginOutput();
+        if (holdOutput)
+            BeginOutput();
         ReleaseLayerMemory();
         break;
+    }
     case PYX_NOTIFY_SKINLOADINGFINISHED:
         FSkinLoading = false;
         FPlacement->ToolBar()->ReRegister();
         ScaleForCurrentDpi();
         UpdateBorderIcons();
+        // A form seen while it loaded, or the host that draws it, is told
+        // once, whole, what it was not told meanwhile; a window shown now is
+        // new to the screen.
+        if (Parent() || RealVisible())
+            Invalidate();
         UpdateVisibilityState();
         // A hidden form paints once it is shown, and one shown just now has
         // painted: its layer went at the unload, so only a form that has not

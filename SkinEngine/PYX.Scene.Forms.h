@@ -349,6 +349,10 @@ public:
     // Hooks run last added first.
     void HookAdd(const TPYXFormHook& AHook) { FWndProcHooks.insert(FWndProcHooks.begin(), AHook); }
 
+    // While a skin loads, what the form is told is dropped: the load ends
+    // with one invalidation of the whole content.
+    void Invalidate(const TRect& R, bool AUpdateNow) override;
+    using TPYXLayeredWindow::Invalidate;
     void WndProc(TMessage& Message) override;
     void SetParent(TWinControl* AParent) override;
     bool ShouldStayOnTop() override;

@@ -1,10 +1,13 @@
 #include "SkinEngine/PYX.Schema.Adapters.h"
 
+#include <iterator>
+
 #include "NUX/Base/NUX.Geometry.h"
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Base/NUX.Utils.RTTI.h"
 #include "platform/classes/Stream.h"
 #include "platform/classes/TypeInfo.h"
+#include "platform/rtl/NumberText.h"
 
 namespace {
 
@@ -198,10 +201,18 @@ TClass TPYXSchemaResourceTextureAdapter::AdaptedClass() const
     return TNUXResourceTexture::StaticClass();
 }
 
+Integer TPYXSchemaResourceTextureAdapter::IntegerOr(const TNUXXMLAttributeValue& AValue, UnicodeString& ARoom,
+                                                    Integer ADefault)
+{
+    Integer value;
+    return AValue && TryStrToInt(AValue.Get(ARoom), value) ? value : ADefault;
+}
+
 void TPYXSchemaResourceTextureAdapter::Load(TObject* AObject, TNUXXMLNode* ANode, TPYXSchema* ASchema) const
 {
     auto* texture = As<TNUXResourceTexture>(AObject);
-    texture->SetID(ANode->Attributes()->GetValue("link"));
+    UnicodeString room;
+    texture->SetID(ANode->AttributeValue("link").Get(room));
     if (texture->ID().empty()) {
         texture->SetOverriden(true);
         LoadTextureImage(texture, ANode, ASchema);
@@ -221,9 +232,17 @@ void TPYXSchemaResourceTextureAdapter::Save(TObject* AObject, TNUXXMLNode* ANode
 void TPYXSchemaResourceTextureAdapter::LoadTextureImage(TNUXResourceTexture* ATexture, TNUXXMLNode* ANode,
                                                         TPYXSchema* ASchema) const
 {
-    ASchema->Resources()->LoadImage(ANode->Attributes()->GetValue(SPropertyValue), ATexture->ImageSet());
-    // Through the property, so a number out of range is refused by name.
-    TRTTI::SetPropValue(ATexture, u"Scalable", ANode->Attributes()->GetValueDef("Scalable", u"0"));
+    static constexpr std::string_view names[] = {SPropertyValue, "Scalable"};
+    TNUXXMLAttributeValue found[std::size(names)];
+    ANode->AttributeValues(names, found);
+    UnicodeString room;
+    ASchema->Resources()->LoadImage(found[0].Get(room), ATexture->ImageSet());
+    // Through the property, so a number out of range is refused by name;
+    // without one, the setter takes the value "0" would give.
+    if (found[1])
+        TRTTI::SetPropValue(ATexture, u"Scalable", found[1].Get(room));
+    else
+        ATexture->SetScalable(nuxDefault);
 }
 
 void TPYXSchemaResourceTextureAdapter::SaveTextureImage(TNUXResourceTexture* ATexture, TNUXXMLNode* ANode,

@@ -66,4 +66,10 @@ public:
     virtual void LoadTextureImage(TNUXResourceTexture* ATexture, TNUXXMLNode* ANode, TPYXSchema* ASchema) const;
     virtual void SaveTextureImage(TNUXResourceTexture* ATexture, TNUXXMLNode* ANode, TPYXSchema* ASchema,
                                   const UnicodeString& APath) const;
+
+protected:
+    // A texture node's attributes are looked at where they wait, not made:
+    // the number a value found by AttributeValues holds, or ADefault without
+    // one or for one malformed, as the node's attributes would give it.
+    static Integer IntegerOr(const TNUXXMLAttributeValue& AValue, UnicodeString& ARoom, Integer ADefault);
 };

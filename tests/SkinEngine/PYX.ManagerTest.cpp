@@ -2,6 +2,7 @@
 // forms loaded after their masters, the skin ID, names and settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "NUX/UI/NUX.Utils.Desktop.h"
 #include "SkinEngine/PYX.Controls.Buttons.h"
+#include "SkinEngine/PYX.Controls.Standalone.h"
 #include "SkinEngine/PYX.Controls.Displays.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Layout.DockSite.h"
@@ -86,8 +88,24 @@ private:
     std::vector<std::string>& FLog;
 };
 
+// A window that draws the skin windows put on it, as the editor's desktop
+// does: it keeps what they tell it.
+class TPYXTestHost : public TNUXForm, public virtual IPYXRenderer {
+    DECLARE_CLASS(TPYXTestHost, TNUXForm)
+public:
+    using TNUXForm::TNUXForm;
+    using TNUXForm::Invalidate;
+    void Invalidate(const TRect& R, bool) override { Told.push_back(R); }
+    bool WasTold(const TRect& R) const
+    {
+        return std::any_of(Told.begin(), Told.end(), [&](const TRect& ATold) { return RectIntersect(ATold, R) == R; });
+    }
+    std::vector<TRect> Told;
+};
+
 } // namespace
 
+IMPLEMENT_CLASS(TPYXTestHost, [](TClassBuilder<TPYXTestHost>& c) { c.Implements<IPYXRenderer>(); })
 IMPLEMENT_CLASS(TPYXTestCoreHook, [](TClassBuilder<TPYXTestCoreHook>& c) { c.Implements<IORVOMessageHook>(); })
 IMPLEMENT_CLASS(TPYXTestDesktop, [](TClassBuilder<TPYXTestDesktop>& c) {
     c.Implements<IPYXRenderer>();
@@ -109,7 +127,7 @@ protected:
         std::filesystem::create_directories(Profile);
         CoreConfigInitialize(Profile.u16string());
         StartUnits({&NUXUtilsDesktopUnit, &NUXObjectLinksUnit, &PYXBindingUnit, &PYXLayoutUnit, &PYXControlsUnit,
-                    &PYXLayoutContainerUnit, &PYXControlsButtonsUnit, &PYXSceneUnit, &PYXLayoutDockSiteUnit,
+                    &PYXLayoutContainerUnit, &PYXControlsButtonsUnit, &PYXControlsPanelUnit, &PYXSceneUnit, &PYXLayoutDockSiteUnit,
                     &PYXSceneControllerUnit, &PYXManagerUnit});
         RegisterClass(TPYXTestPlayer::StaticClass());
         Main = New<TPYXMainScene>(SkinEngineManager(), 0);
@@ -119,6 +137,7 @@ protected:
     void TearDown() override
     {
         SkinEngineManager()->Clear();
+        Headless().SetComposited(false);
         Free(Main);
         UnRegisterClass(TPYXTestPlayer::StaticClass());
         TNUXUITest::TearDown();
@@ -146,6 +165,25 @@ protected:
         auto* skin = New<TPYXSkin>();
         SkinEngineManager()->SaveSkin(skin);
         return skin;
+    }
+
+    // A panel of 0x204080 filling the form and on it "Box", 20 by 20 at
+    // 10, 10, of 0xC03010.
+    static void PlaceBox(TPYXScene* AScene)
+    {
+        auto* panel = New<TPYXLayoutContainer>(nullptr);
+        panel->SetAlignment(laClient);
+        panel->SetAutoSize(false);
+        panel->SizeMinimal()->SetValue(TSize{120, 80});
+        panel->Color()->SetValue(0xFF204080);
+        panel->SetParent(AScene->Layout());
+        auto* box = New<TPYXPanel>(nullptr);
+        box->SetName(u"Box");
+        box->PlaceInfo()->SetAnchors({akLeft, akTop});
+        box->PlaceInfo()->Margins()->SetValue(TRect{10, 10, 0, 0});
+        box->PlaceInfo()->Size()->SetValue(TSize{20, 20});
+        box->Color()->SetValue(0xFFC03010);
+        box->SetParent(panel);
     }
 
     TPYXMainScene* Main = nullptr;
@@ -221,6 +259,79 @@ TEST_F(PYXManagerTest, AFormTheLoadShowsPaintsOnce)
     SkinEngineManager()->LoadSkin(skin.get());
     EXPECT_TRUE(Main->RealVisible());
     EXPECT_EQ(*paints, 1);
+}
+
+// A load tells each form what it shows; a control moved after it repaints
+// its old and its new place. In both window kinds, for a form docked into
+// the main one, which its host draws, and each load after an unload.
+TEST_F(PYXManagerTest, ALoadedFormShowsItsControlsAndAMovedOneRepaintsBothPlaces)
+{
+    for (const bool composited : {true, false})
+        for (const bool docked : {false, true}) {
+            SCOPED_TRACE(std::string(composited ? "per-pixel" : "region") + (docked ? ", docked" : ""));
+            Headless().SetComposited(composited);
+            TPYXScene* scene = Main;
+            if (docked) {
+                auto* site = New<TPYXLayoutDockSite>(nullptr);
+                site->SetName(u"Site");
+                site->SetAlignment(laClient);
+                site->SetParent(Main->Layout());
+                scene = SkinEngineManager()->AddCustomForm(u"Docked");
+                scene->SetMasterForm(Main);
+                site->SetControlName(u"Docked");
+            }
+            PlaceBox(scene);
+            TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+            SkinEngineManager()->SaveSkin(skin.get());
+            Main->SetVisible(true);
+            SkinEngineManager()->LoadSkin(skin.get());
+            Pump();
+            TPYXForm* loaded = SkinEngineManager()->FindForm(docked ? u"Docked" : u"Main");
+            ASSERT_NE(loaded, nullptr);
+            EXPECT_EQ(loaded->Docked(), docked);
+            // The box's place in the main window.
+            const TPoint origin = docked ? Main->ScreenToContent(loaded->ContentToScreen({0, 0})) : TPoint{0, 0};
+            auto colorAt = [&](Integer X, Integer Y) {
+                const TImageData image = Headless().WindowImage(Main->Handle());
+                return image.Row(origin.Y + Y)[origin.X + X] & 0xFFFFFF;
+            };
+            EXPECT_EQ(colorAt(15, 15), 0xC03010u) << "the box placed while the skin loaded";
+            EXPECT_EQ(colorAt(60, 15), 0x204080u);
+
+            auto* moved = dynamic_cast<TPYXPanel*>(SkinEngineManager()->FindComponent(u"Box"));
+            ASSERT_NE(moved, nullptr);
+            moved->PlaceInfo()->Margins()->SetValue(TRect{50, 10, 0, 0});
+            Pump();
+            EXPECT_EQ(colorAt(15, 15), 0x204080u) << "the old place";
+            EXPECT_EQ(colorAt(60, 15), 0xC03010u) << "the new place";
+            SkinEngineManager()->UnloadSkin();
+        }
+}
+
+TEST_F(PYXManagerTest, AFormOnAHostTellsItWhatTheLoadPlacedAndWhereAControlMoves)
+{
+    TPYXObjectPtr<TPYXTestHost> host(New<TPYXTestHost>(nullptr));
+    host->SetBoundsRect({0, 0, 600, 400});
+    host->Show();
+    Main->SetParent(host.get());
+    Main->SetBounds(30, 20, 200, 150);
+    Main->SetVisible(true);
+    PlaceBox(Main);
+    TPYXObjectPtr<TPYXSkin> skin(New<TPYXSkin>());
+    SkinEngineManager()->SaveSkin(skin.get());
+    SkinEngineManager()->UnloadSkin();
+    host->Told.clear();
+    SkinEngineManager()->LoadSkin(skin.get());
+    EXPECT_TRUE(host->WasTold(RectOffset(TRect{10, 10, 30, 30}, Main->Left(), Main->Top())));
+
+    host->Told.clear();
+    auto* moved = dynamic_cast<TPYXPanel*>(SkinEngineManager()->FindComponent(u"Box"));
+    ASSERT_NE(moved, nullptr);
+    moved->PlaceInfo()->Margins()->SetValue(TRect{50, 10, 0, 0});
+    EXPECT_TRUE(host->WasTold(RectOffset(TRect{10, 10, 30, 30}, Main->Left(), Main->Top()))) << "the old place";
+    EXPECT_TRUE(host->WasTold(RectOffset(TRect{50, 10, 70, 30}, Main->Left(), Main->Top()))) << "the new place";
+    SkinEngineManager()->Clear();
+    Main->SetParent(nullptr);
 }
 
 TEST_F(PYXManagerTest, LoadingNotifiesEveryFormFromTheLastAndEndsWithTheSkinChangedEvent)
