@@ -1454,7 +1454,9 @@ TNUXXMLDocument::~TNUXXMLDocument() { detail::XMLCloseBuildArena(FBuildArena); }
 
 TNUXXMLNode* TNUXXMLDocument::CreateNode(TNUXXMLNode* parent) const { return New<TNUXXMLNode>(parent); }
 
-TNUXXMLBuildScope::TNUXXMLBuildScope(TNUXXMLNode* node) : FOuter(detail::BuildArena)
+// What an outer scope made goes on coming from its arena only within it:
+// a scope that changes nothing makes from the heap.
+TNUXXMLBuildScope::TNUXXMLBuildScope(TNUXXMLNode* node) : FOuter(std::exchange(detail::BuildArena, nullptr))
 {
     while (node && node->Parent())
         node = node->Parent();

@@ -714,8 +714,9 @@ private:
 // of a heap chunk each: a tree built in one go is made in blocks and freed
 // with few visits to the heap. The blocks go once the last object made from
 // them is freed; a document whose arena is mostly freed objects starts a new
-// one. Nothing changes for a node outside a document, for a document that
-// another thread builds in, or while a read runs. The document outlives it.
+// one. For a node outside a document, or a document that another thread
+// builds in, objects are made as without a scope (not from an outer scope's
+// arena); a read makes its own as ever. The document outlives it.
 class TNUXXMLBuildScope {
 public:
     explicit TNUXXMLBuildScope(TNUXXMLNode* node);
