@@ -1,5 +1,7 @@
 #include "SkinEngine/PYX.Schema.h"
 
+#include <utility>
+
 #include "NUX/Base/NUX.Classes.Maps.h"
 #include "NUX/Base/NUX.Utils.Common.h"
 #include "NUX/Base/NUX.Utils.RTTI.h"
@@ -167,6 +169,8 @@ void TPYXSchema::LoadObjectProperty(TObject* AObject, TNUXXMLNode* ANode, const 
 
 void TPYXSchema::SaveObject(TObject* AObject, TNUXXMLNode* ANode)
 {
+    // An object's nodes are made in blocks of the document's own.
+    TNUXXMLBuildScope scope(ANode);
     TComPtr<IPYXSchemaStoringCustomHandler> handler;
     if (AObject && Supports(AObject, handler)) {
         if (FStoreAllProperties || handler->IsStored())
@@ -193,8 +197,10 @@ void TPYXSchema::SaveObjectProperty(TObject* AObject, TNUXXMLNode* ANode, const 
 {
     const UnicodeString name(AProperty->Name);
     if (!IsObject(AProperty)) {
-        if (FStoreAllProperties || TRTTI::IsStored(AObject, AProperty))
-            SchemaAddProperty(ANode, name, TRTTI::GetPropValue(AObject, AProperty));
+        UnicodeString value;
+        if (FStoreAllProperties ? TRTTI::GetPropValue(AObject, AProperty, value)
+                                : TRTTI::GetStoredPropValue(AObject, AProperty, value))
+            SchemaAddProperty(ANode, name, std::move(value));
         return;
     }
     TObject* value = GetObjectProp(AObject, AProperty);
@@ -291,10 +297,10 @@ TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName)
     return node;
 }
 
-TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName, const UnicodeString& AValue)
+TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName, UnicodeString AValue)
 {
     TNUXXMLNode* node = SchemaAddProperty(ANode, AName);
-    node->Attributes()->Add(SPropertyValue, AValue);
+    node->Attributes()->Add(SPropertyValue, std::move(AValue));
     return node;
 }
 

@@ -114,7 +114,7 @@ UnicodeString SchemaClassName(TClass AClass);
 bool SchemaClassFromNode(TNUXXMLNode* ANode, TClass& AClass, TClass ABaseClass = nullptr);
 
 TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName);
-TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName, const UnicodeString& AValue);
+TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName, UnicodeString AValue);
 TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName, bool AValue);
 TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName, Integer AValue);
 bool SchemaFindProperty(TNUXXMLNode* ANode, std::u16string_view AName, TNUXXMLNode*& AChild);

@@ -554,14 +554,14 @@ const UnicodeString& detail::TXMLText::Convert(const void* owner) const
     std::memcpy(&count, head + 1, sizeof count);
     UnicodeString value;
     Make(TPendingKind(head[0]), head + PendingHead, count, value);
-    UnicodeString* made = owner ? XMLHoldText(owner, std::move(value)) : new UnicodeString(std::move(value));
+    UnicodeString* made = owner ? XMLHoldText(owner, std::move(value)) : XMLMakeText(std::move(value));
     // Readers of one document on several threads may convert a value at once:
     // the first string stays, and every reader gets it.
     if (FValue.compare_exchange_strong(current, reinterpret_cast<uintptr_t>(made) | Made | (owner ? Held : 0),
                                        std::memory_order_acq_rel, std::memory_order_acquire))
         return *made;
     if (!owner)
-        delete made; // one held goes with its arena
+        XMLFreeText(made); // one held goes with its arena
     return *reinterpret_cast<const UnicodeString*>(current & ~(Made | Held));
 }
 

@@ -259,7 +259,8 @@ inline bool SameXMLNameWords(const char* a, const char* b, size_t n)
     std::memcpy(&b2, b + n - sizeof b2, sizeof b2);
     return ((a1 ^ b1) | (a2 ^ b2)) == 0;
 }
-inline bool SameXMLNameBytes(const char* a, const char* b, size_t n)
+// Inline wherever it is called: the readers' name caches call it per name.
+[[gnu::always_inline]] inline bool SameXMLNameBytes(const char* a, const char* b, size_t n)
 {
     if (n >= 8 && n <= 16)
         return SameXMLNameWords<uint64_t>(a, b, n);
@@ -312,7 +313,7 @@ const AnsiString* SharedName(std::string_view name)
                 return made.release();
             // Another thread took the slot: `known` is its name.
         }
-        if (*known == name)
+        if (known->size() == name.size() && SameXMLNameBytes(known->data(), name.data(), name.size()))
             return known;
     }
     return nullptr;
@@ -413,6 +414,27 @@ public:
     bool Changed() const { return FChanged.load(std::memory_order_relaxed); }
     void ReleaseAll() { Release(FUsers.load(std::memory_order_acquire)); }
     TXMLNameCache& LateNames() { return FLateNames; }
+    // An arena that a document builds in: its objects may hold strings of
+    // their own, so its trees are always freed object by object. Only the
+    // thread that made it makes objects from it.
+    static TXMLArena* NewBuild(const void* builder)
+    {
+        auto* arena = new TXMLArena;
+        arena->MarkChanged();
+        arena->FBuilder = builder;
+        return arena;
+    }
+    const void* Builder() const { return FBuilder; }
+    // A build arena whose objects are mostly freed, which its document leaves
+    // for a new one, so that a tree edited for long does not grow it forever.
+    bool MostlyFreed() const
+    {
+        constexpr size_t MinMade = 4096;
+        if (FMade < MinMade)
+            return false;
+        const Int64 freed = Open - FUsers.load(std::memory_order_relaxed);
+        return freed * 2 > Int64(FMade);
+    }
 
 private:
     using TBlock = TXMLBlockPool::TBlock;
@@ -463,6 +485,7 @@ private:
     std::atomic<bool> FChanged{false};
     size_t FMade = 0; // counted by the scope's thread alone
     bool FClosed = false;
+    const void* FBuilder = nullptr;
     TBlock* FBlocks = nullptr;
     char* FNext = nullptr;
     char* FEnd = nullptr;
@@ -478,6 +501,10 @@ private:
 
 namespace {
 thread_local TXMLArena* CurrentArena = nullptr;
+// The arena of the open build scope, used while no read runs.
+thread_local TXMLArena* BuildArena = nullptr;
+// Tells the threads apart by an address of each.
+thread_local const char ThreadMark = 0;
 
 // Objects of one arena freed while a tree is freed, counted down in one go
 // when the outermost freeing ends.
@@ -497,6 +524,8 @@ thread_local TReleaseBatch ReleaseBatch;
 void* XMLAllocate(size_t size)
 {
     if (TXMLArena* arena = CurrentArena)
+        return arena->Allocate(size);
+    if (TXMLArena* arena = BuildArena)
         return arena->Allocate(size);
     void* p = static_cast<char*>(::operator new(size + XMLAlignment)) + XMLAlignment;
     ArenaOf(p) = nullptr;
@@ -520,6 +549,26 @@ TXMLNameCache& XMLLateNames() { return CurrentArena->LateNames(); }
 UnicodeString* XMLHoldText(const void* owner, UnicodeString&& value)
 {
     return ArenaOf(const_cast<void*>(owner))->HoldText(std::move(value));
+}
+
+UnicodeString* XMLMakeText(UnicodeString&& value)
+{
+    // Not of a read's arena: a tree read goes without its objects visited.
+    TXMLArena* arena = CurrentArena ? nullptr : BuildArena;
+    void* p;
+    if (arena)
+        p = arena->Allocate(sizeof(UnicodeString));
+    else {
+        p = static_cast<char*>(::operator new(sizeof(UnicodeString) + XMLAlignment)) + XMLAlignment;
+        ArenaOf(p) = nullptr;
+    }
+    return new (p) UnicodeString(std::move(value));
+}
+
+void XMLFreeText(UnicodeString* text) noexcept
+{
+    std::destroy_at(text);
+    XMLRelease(text);
 }
 
 void XMLRelease(void* p) noexcept
@@ -587,6 +636,14 @@ TXMLReleaseBatch::~TXMLReleaseBatch()
 }
 
 TXMLArenaScope::TXMLArenaScope() : FArena(new TXMLArena), FOuter(std::exchange(CurrentArena, FArena)) {}
+
+// The document's build arena goes into counting its objects, as a read's does
+// once the read ends.
+static void XMLCloseBuildArena(TXMLArena*& arena)
+{
+    if (arena)
+        std::exchange(arena, nullptr)->Close();
+}
 
 TXMLArenaScope::~TXMLArenaScope()
 {
@@ -673,10 +730,10 @@ void TXMLNameCache::SetRead(TXMLName& name, const void* owner, TPlace last, std:
 
 void TXMLText::FreeMade() noexcept
 {
-    delete reinterpret_cast<UnicodeString*>(FValue.load(std::memory_order_relaxed) & ~Made);
+    XMLFreeText(reinterpret_cast<UnicodeString*>(FValue.load(std::memory_order_relaxed) & ~Made));
 }
 
-void TXMLText::Set(UnicodeString value, const void* owner)
+void TXMLText::Set(UnicodeString&& value, const void* owner)
 {
     uintptr_t current = FValue.load(std::memory_order_relaxed);
     if (current & Made)
@@ -687,7 +744,7 @@ void TXMLText::Set(UnicodeString value, const void* owner)
         FValue.store(reinterpret_cast<uintptr_t>(XMLHoldText(owner, std::move(value))) | Made | Held,
                      std::memory_order_release);
     else
-        FValue.store(reinterpret_cast<uintptr_t>(new UnicodeString(std::move(value))) | Made, std::memory_order_release);
+        FValue.store(reinterpret_cast<uintptr_t>(XMLMakeText(std::move(value))) | Made, std::memory_order_release);
 }
 
 } // namespace detail
@@ -1215,7 +1272,7 @@ void TNUXXMLNode::Assign(const TNUXXMLNode* node)
         Add(child->NodeName())->Assign(child);
     }
     FNodeName.Set(node->NodeName(), this);
-    FNodeValue.Set(node->NodeValue(), FNodeName.ArenaOwner(this));
+    FNodeValue.Set(UnicodeString(node->NodeValue()), FNodeName.ArenaOwner(this));
 }
 
 void TNUXXMLNode::Clear()
@@ -1393,9 +1450,29 @@ TNUXXMLDocument::TNUXXMLDocument(TStream* stream) : TNUXXMLDocument() { LoadFrom
 
 TNUXXMLDocument::TNUXXMLDocument(const UnicodeString& fileName) : TNUXXMLDocument() { LoadFromFile(fileName); }
 
-TNUXXMLDocument::~TNUXXMLDocument() = default;
+TNUXXMLDocument::~TNUXXMLDocument() { detail::XMLCloseBuildArena(FBuildArena); }
 
 TNUXXMLNode* TNUXXMLDocument::CreateNode(TNUXXMLNode* parent) const { return New<TNUXXMLNode>(parent); }
+
+// What an outer scope made goes on coming from its arena only within it:
+// a scope that changes nothing makes from the heap.
+TNUXXMLBuildScope::TNUXXMLBuildScope(TNUXXMLNode* node) : FOuter(std::exchange(detail::BuildArena, nullptr))
+{
+    while (node && node->Parent())
+        node = node->Parent();
+    auto* document = dynamic_cast<TNUXXMLDocument*>(node);
+    if (!document)
+        return;
+    detail::TXMLArena*& arena = document->FBuildArena;
+    if (arena && arena->Builder() == &detail::ThreadMark && arena->MostlyFreed())
+        detail::XMLCloseBuildArena(arena);
+    if (!arena)
+        arena = detail::TXMLArena::NewBuild(&detail::ThreadMark);
+    if (arena->Builder() == &detail::ThreadMark)
+        detail::BuildArena = arena;
+}
+
+TNUXXMLBuildScope::~TNUXXMLBuildScope() { detail::BuildArena = FOuter; }
 
 TNUXXMLNode* TNUXXMLDocument::Add(std::string_view name)
 {

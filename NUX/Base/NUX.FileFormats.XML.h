@@ -117,6 +117,10 @@ char* XMLAllocateBytesFor(const void* owner, size_t size);
 const AnsiString* XMLInternName(const void* owner, std::string_view name);
 // A string of `owner`, an attribute a reader made, that its arena frees.
 UnicodeString* XMLHoldText(const void* owner, UnicodeString&& value);
+// A value's own string, from the arena of a build scope when one is open and
+// no read runs; XMLFreeText frees it.
+UnicodeString* XMLMakeText(UnicodeString&& value);
+void XMLFreeText(UnicodeString* text) noexcept;
 
 // Frees made while it lives count down their arenas once it ends.
 class TXMLReleaseBatch {
@@ -247,7 +251,7 @@ public:
             return *reinterpret_cast<const UnicodeString*>(value & ~(Made | Held));
         return value ? Convert(owner) : None();
     }
-    void Set(UnicodeString value, const void* owner = nullptr);
+    void Set(UnicodeString&& value, const void* owner = nullptr);
     // Whether the value is `text` ignoring ASCII case (as SameText), looked
     // at where it waits when it waits as ASCII, so that it is not made.
     bool SameText(std::u16string_view text, const void* owner = nullptr) const;
@@ -695,11 +699,33 @@ protected:
     TNUXXMLNode* CreateNode(TNUXXMLNode* parent) const override;
 
 private:
+    friend class TNUXXMLBuildScope;
     void LoadFromBuffer(const Byte* data, NativeInt count, const TNUXXMLEncoding& defaultEncoding);
     void Walk(TNUXXMLWalker& walker) const;
 
     TNUXXMLEncoding FEncoding{mxeUTF8, 0};
     bool FValidation = true;
+    // Made by the first build scope; see TNUXXMLBuildScope.
+    detail::TXMLArena* FBuildArena = nullptr;
+};
+
+// While it lives, the nodes, attributes, lists and values that this thread
+// makes come from blocks of the arena of the document `node` is in, instead
+// of a heap chunk each: a tree built in one go is made in blocks and freed
+// with few visits to the heap. The blocks go once the last object made from
+// them is freed; a document whose arena is mostly freed objects starts a new
+// one. For a node outside a document, or a document that another thread
+// builds in, objects are made as without a scope (not from an outer scope's
+// arena); a read makes its own as ever. The document outlives it.
+class TNUXXMLBuildScope {
+public:
+    explicit TNUXXMLBuildScope(TNUXXMLNode* node);
+    ~TNUXXMLBuildScope();
+    TNUXXMLBuildScope(const TNUXXMLBuildScope&) = delete;
+    TNUXXMLBuildScope& operator=(const TNUXXMLBuildScope&) = delete;
+
+private:
+    detail::TXMLArena* FOuter;
 };
 
 // --- Walks ----------------------------------------------------------------

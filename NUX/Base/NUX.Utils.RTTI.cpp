@@ -116,6 +116,15 @@ Variant TRTTI::GetPropValueAsVariant(TObject* AObject, std::u16string_view AName
     return prop ? GetPropValueAsVariant(AObject, prop, PreferStrings) : Variant::Null();
 }
 
+namespace {
+// An integer property's value as text; unsigned over the full 32-bit range.
+UnicodeString IntegerText(const TTypeInfo& AType, Int64 AValue)
+{
+    return AType.MaxValue > std::numeric_limits<Integer>::max() ? IntToStr(Int64(Cardinal(AValue)))
+                                                                : IntToStr(Int64(Integer(AValue)));
+}
+} // namespace
+
 bool TRTTI::GetPropValue(TObject* AObject, const TPropInfo* APropInfo, UnicodeString& AValue)
 {
     AValue.clear();
@@ -125,13 +134,32 @@ bool TRTTI::GetPropValue(TObject* AObject, const TPropInfo* APropInfo, UnicodeSt
     const TTypeInfo& type = *APropInfo->PropType;
     if (AObject && type.Kind == tkUString)
         AValue = GetStrProp(AObject, APropInfo);
-    else if (AObject && type.Kind == tkInteger) {
-        const Int64 v = GetOrdProp(AObject, APropInfo);
-        AValue = type.MaxValue > std::numeric_limits<Integer>::max() ? IntToStr(Int64(Cardinal(v)))
-                                                                      : IntToStr(Int64(Integer(v)));
-    } else
+    else if (AObject && type.Kind == tkInteger)
+        AValue = IntegerText(type, GetOrdProp(AObject, APropInfo));
+    else
         AValue = VarToStr(GetPropValueAsVariant(AObject, APropInfo, true), InvariantFormatSettings());
     return true;
+}
+
+bool TRTTI::GetStoredPropValue(TObject* AObject, const TPropInfo* APropInfo, UnicodeString& AValue)
+{
+    if (!IsStoredProp(AObject, APropInfo) || APropInfo->PropType->Kind == tkMethod)
+        return false;
+    // A string or an integer is read once, its default told from the value
+    // read, as IsDefaultPropValue tells it.
+    const TTypeInfo& type = *APropInfo->PropType;
+    if (type.Kind == tkUString) {
+        AValue = GetStrProp(AObject, APropInfo);
+        return !AValue.empty();
+    }
+    if (type.Kind == tkInteger) {
+        const Int64 value = GetOrdProp(AObject, APropInfo);
+        if (APropInfo->HasDefault && value == APropInfo->Default)
+            return false;
+        AValue = IntegerText(type, value);
+        return true;
+    }
+    return !IsDefaultPropValue(AObject, APropInfo) && GetPropValue(AObject, APropInfo, AValue);
 }
 
 UnicodeString TRTTI::GetPropValue(TObject* AObject, const TPropInfo* APropInfo)

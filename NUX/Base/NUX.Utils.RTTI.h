@@ -54,6 +54,9 @@ public:
     // False for nil information.
     static bool GetPropValue(TObject* AObject, const TPropInfo* APropInfo, UnicodeString& AValue);
     static UnicodeString GetPropValue(TObject* AObject, const TPropInfo* APropInfo);
+    // IsStored, and then the value as GetPropValue gives it, reading the
+    // property once; False (and `AValue` unspecified) when not stored.
+    static bool GetStoredPropValue(TObject* AObject, const TPropInfo* APropInfo, UnicodeString& AValue);
     // Empty for a nil object or a missing published property.
     static UnicodeString GetPropValue(TObject* AObject, std::u16string_view AName);
 

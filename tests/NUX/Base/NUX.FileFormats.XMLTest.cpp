@@ -476,6 +476,84 @@ TEST(NUXXMLDocumentTest, SharedNamesChangeOneAtATime)
     renameAndCheck(kept, "built");
 }
 
+// A tree built in a scope is made in blocks of its document's own, which
+// stay as long as any object made from them; built again and again, the
+// document starts new blocks once most of its old ones' objects are gone.
+TEST(NUXXMLDocumentTest, TreesBuiltInAScopeLiveAsLongAsTheirObjects)
+{
+    const UnicodeString longValue(40, u'v');
+    auto build = [&](TNUXXMLNode* root) {
+        for (Integer i = 0; i < 3; ++i) {
+            TNUXXMLNode* item = root->Add("item");
+            item->Attributes()->Add("name", IntToStr(i));
+            item->Attributes()->Add("value", longValue + IntToStr(i));
+            item->Add("child")->SetNodeValue(longValue);
+        }
+    };
+    auto text = [](TNUXXMLNode* node) {
+        TNUXXMLDocument copy;
+        copy.Add("r")->Assign(node);
+        TMemoryStream stream;
+        copy.SaveToStream(&stream);
+        return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
+    };
+    TNUXXMLDocument plain;
+    build(plain.Add("r"));
+    auto document = std::make_unique<TNUXXMLDocument>();
+    TNUXXMLNode* root = document->Add("r");
+    TNUXXMLDocument reader, adopter;
+    {
+        TNUXXMLBuildScope scope(root);
+        build(root);
+        EXPECT_EQ(text(root), text(plain.Nodes(0)));
+        // A read within the scope reads as ever.
+        reader.LoadFromString(text(root));
+    }
+    EXPECT_EQ(text(reader.Nodes(0)), text(plain.Nodes(0)));
+    TNUXXMLNode* kept = root->Nodes(1);
+    kept->SetParent(nullptr);
+    root->Nodes(0)->SetParent(adopter.Add("r"));
+    document.reset();
+    EXPECT_EQ(kept->Attributes()->GetValue("value"), longValue + u"1");
+    kept->Attributes()->Items(1)->SetValue(u"changed");
+    kept->Add("later")->SetNodeValue(longValue);
+    std::thread([kept] { Free(kept); }).join();
+    EXPECT_EQ(adopter.Nodes(0)->Nodes(0)->Attributes()->GetValue("name"), u"0");
+
+    // Nothing changes outside a document, or on a thread that did not build
+    // in the document first.
+    TNUXXMLNode loose;
+    loose.SetNodeName("r");
+    {
+        TNUXXMLBuildScope scope(&loose);
+        build(&loose);
+    }
+    EXPECT_EQ(text(&loose), text(plain.Nodes(0)));
+    TNUXXMLDocument shared;
+    {
+        TNUXXMLBuildScope scope(shared.Add("r"));
+        shared.Nodes(0)->Add("first");
+    }
+    std::thread([&] {
+        TNUXXMLBuildScope scope(shared.Nodes(0));
+        build(shared.Nodes(0)->Add("r"));
+    }).join();
+    EXPECT_EQ(text(shared.Nodes(0)->Nodes(1)), text(plain.Nodes(0)));
+
+    // Built over and over, one node at a time.
+    TNUXXMLDocument edited;
+    TNUXXMLNode* list = edited.Add("r");
+    for (Integer i = 0; i < 20000; ++i) {
+        TNUXXMLBuildScope scope(list);
+        list->Add("item")->Attributes()->Add("value", longValue + IntToStr(i));
+        if (list->Count() > 2)
+            Free(list->Nodes(0));
+    }
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->Nodes(0)->Attributes()->GetValue("value"), longValue + u"19998");
+    EXPECT_EQ(list->Nodes(1)->Attributes()->GetValue("value"), longValue + u"19999");
+}
+
 // Read values are converted when first asked for.
 TEST(NUXXMLDocumentTest, ReadValuesConvertOnceWhateverAsksFirst)
 {

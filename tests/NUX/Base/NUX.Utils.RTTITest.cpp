@@ -4,6 +4,7 @@
 
 #include "NUX/Base/NUX.Utils.RTTI.h"
 #include "platform/classes/Persistent.h"
+#include "platform/rtl/System.h"
 
 DECLARE_ENUM(TRTTITestAlign, taNone, taLeft, taRight)
 DECLARE_ENUM(TRTTITestOption, toBold, toItalic)
@@ -265,4 +266,30 @@ TEST_F(RTTITest, TypeTestsAndStoring)
     EXPECT_FALSE(TRTTI::IsStored(&control, Prop(u"OnChange"))); // events never
     control.FCaption = u"x";
     EXPECT_TRUE(TRTTI::IsStored(&control, Prop(u"Caption")));
+}
+
+TEST_F(RTTITest, StoredValuesAreThoseIsStoredAndGetPropValueGive)
+{
+    auto check = [&](const char* state) {
+        for (const char16_t* name :
+             {u"Caption", u"Size", u"Scale", u"Visible", u"Align", u"Options", u"Color", u"Top", u"Height", u"OnChange"}) {
+            UnicodeString value = u"left over";
+            const bool stored = TRTTI::GetStoredPropValue(&control, Prop(name), value);
+            EXPECT_EQ(stored, TRTTI::IsStored(&control, Prop(name))) << state << " " << StringToUtf8(name);
+            if (stored) {
+                EXPECT_EQ(value, TRTTI::GetPropValue(&control, Prop(name))) << state;
+            }
+        }
+    };
+    check("at the defaults");
+    control.FCaption = u"a caption longer than a short string";
+    control.FSize = 9;
+    control.FScale = 2.5;
+    control.FVisible = false;
+    control.FAlign = taRight;
+    control.FOptions = {toBold};
+    control.FColor = 0xFFFFFFF0;
+    control.FTop = 5;
+    control.FOnChange = TNotifyEvent(&control, &TRTTITestControl::Changed);
+    check("changed");
 }
