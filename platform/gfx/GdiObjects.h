@@ -7,6 +7,7 @@
 // shared: a DC (and each of its saved states) holds what is selected into it,
 // so deleting a selected object only removes its handle and the object lives
 // until the last DC lets it go.
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -101,8 +102,11 @@ struct TGdiFont : TGdiObject {
     const TFontFace& Face();
 
 private:
-    std::once_flag FResolved;
+    // Not a once-only guard: its completion wakes waiters by a system call,
+    // which every font made would pay at its first text.
+    std::mutex FResolveLock;
     std::shared_ptr<const TFontFace> FFace;
+    std::atomic<const TFontFace*> FResolvedFace = nullptr;
 };
 
 struct TGdiRegion : TGdiObject {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <vector>
 
 #include "platform/gfx/Raster.h"
@@ -13,7 +14,13 @@ namespace detail {
 
 const TFontFace& TGdiFont::Face()
 {
-    std::call_once(FResolved, [this] { FFace = ResolveFont(Log); });
+    if (const TFontFace* face = FResolvedFace.load(std::memory_order_acquire))
+        return *face;
+    std::lock_guard guard(FResolveLock);
+    if (!FFace) {
+        FFace = ResolveFont(Log);
+        FResolvedFace.store(FFace.get(), std::memory_order_release);
+    }
     return *FFace;
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "TextTestSupport.h"
@@ -18,6 +19,33 @@ TEST(GdiText, HeightRules)
         EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, h) << "em size " << h;
         EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
         EXPECT_GT(tm.tmHeight, h);
+    }
+}
+
+// A font's face is resolved at its first text, whichever thread asks first.
+TEST(GdiText, ThreadsMeasuringWithAFontNoOneUsedYetEachFindItsFace)
+{
+    const std::u16string text = u"Faces";
+    const int alone = TTextSurface(4, 4, MakeFont(u"DejaVu Sans", -17)).Width16(text);
+    ASSERT_GT(alone, 0);
+    for (int round = 0; round < 20; ++round) {
+        HFONT font = MakeFont(u"DejaVu Sans", -17);
+        std::vector<int> widths(8);
+        std::vector<std::thread> threads;
+        for (int& width : widths)
+            threads.emplace_back([&] {
+                HDC dc = CreateCompatibleDC(0);
+                HGDIOBJ old = SelectObject(dc, font);
+                SIZE size{};
+                GetTextExtentPoint32W(dc, text.data(), int(text.size()), &size);
+                width = size.cx;
+                SelectObject(dc, old);
+                DeleteDC(dc);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        DeleteObject(font);
+        EXPECT_EQ(widths, std::vector<int>(8, alone)) << "round " << round;
     }
 }
 
