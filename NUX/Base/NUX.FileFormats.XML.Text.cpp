@@ -577,6 +577,23 @@ struct TNUXTextXMLParser::TToken {
     std::string_view View() const { return {Text, size_t(Length)}; }
 };
 
+namespace {
+// The kind of the token at the "<" at `p`; returns where it ends.
+[[gnu::always_inline]] inline const char* ReadAngle(const char* p, const char* end, Integer& kind)
+{
+    if (end - p > 1 && p[1] == '/') {
+        kind = tkClose;
+        return p + 2;
+    }
+    if (const char* behind = SkipBlock(p, end)) {
+        kind = tkSkipped;
+        return behind;
+    }
+    kind = tkOpen;
+    return p + 1;
+}
+} // namespace
+
 bool TNUXTextXMLParser::NextToken(TToken& token)
 {
     const char* end = FData + FDataLength;
@@ -605,16 +622,7 @@ bool TNUXTextXMLParser::NextToken(TToken& token)
         if (p < end && *p == c)
             ++p;
     } else if (c == '<') {
-        if (end - p > 1 && p[1] == '/') {
-            token.Kind = tkClose;
-            p += 2;
-        } else if (const char* behind = SkipBlock(p, end)) {
-            token.Kind = tkSkipped;
-            p = behind;
-        } else {
-            token.Kind = tkOpen;
-            ++p;
-        }
+        p = ReadAngle(p, end, token.Kind);
     } else if (c == '=' || c == '>') {
         token.Kind = c == '=' ? tkEquals : tkEnd;
         ++p;
@@ -635,11 +643,18 @@ bool TNUXTextXMLParser::NextToken(TToken& token)
 // ends before one.
 bool TNUXTextXMLParser::NextTagToken(TToken& token)
 {
-    const void* open = std::memchr(FData, '<', size_t(FDataLength));
-    const char* p = open ? static_cast<const char*>(open) : FData + FDataLength;
-    FDataLength -= p - FData;
-    FData = p;
-    return open && NextToken(token);
+    const char* end = FData + FDataLength;
+    const auto* open = static_cast<const char*>(std::memchr(FData, '<', size_t(FDataLength)));
+    if (!open) {
+        FData = end;
+        FDataLength = 0;
+        return false;
+    }
+    token.Start = open;
+    token.Quoted = false;
+    FData = ReadAngle(open, end, token.Kind);
+    FDataLength = end - FData;
+    return true;
 }
 
 namespace {
@@ -960,17 +975,24 @@ void TNUXTextXMLParser::TakeAttributeValue(TNUXXMLAttribute* attr, const TToken&
     attr->SetValue(std::move(value));
 }
 
+namespace {
+// A value's bytes without the codes up to the blank around them.
+inline void TrimBlanks(const char*& first, const char*& last)
+{
+    while (first < last && Byte(*first) <= 32)
+        ++first;
+    while (last > first && Byte(last[-1]) <= 32)
+        --last;
+}
+} // namespace
+
 void TNUXTextXMLParser::TakeValue(TNUXXMLNode* node, const char* first, const char* last)
 {
     if (!first)
         return;
     TNUXXMLAttribute* space = node->HasPendingAttributes() ? nullptr : node->Attributes()->Find(detail::XMLSpaceName);
-    if (!space || !SameTextAscii(space->Value(), u"preserve")) {
-        while (first < last && Byte(*first) <= 32)
-            ++first;
-        while (last > first && Byte(last[-1]) <= 32)
-            --last;
-    }
+    if (!space || !SameTextAscii(space->Value(), u"preserve"))
+        TrimBlanks(first, last);
     if (first >= last)
         return;
     if (node != FDocument && TakePlainValue(node, first, last))
@@ -1190,12 +1212,8 @@ void TNUXTextXMLParser::TakeWalkValue(TWalkLevel& level, const char* first, cons
     const std::string_view taken = level.Element.FValue;
     if (std::exchange(level.Waiting, false))
         HoldWalkValue(level, taken.data(), taken.data() + taken.size(), level.Element.FValuePage);
-    if (!level.Preserve) {
-        while (first < last && Byte(*first) <= 32)
-            ++first;
-        while (last > first && Byte(last[-1]) <= 32)
-            --last;
-    }
+    if (!level.Preserve)
+        TrimBlanks(first, last);
     if (first >= last)
         return;
     if (taken.empty())
