@@ -441,14 +441,11 @@ char16_t* Utf8Into(const Byte* p, const Byte* end, char16_t* out)
     return out;
 }
 
-// Behind a comment or CDATA section at `p`, or nil when there is none: both
-// need their end marker, and more bytes left than both markers hold.
+// Behind a comment or CDATA section at the "<!" at `p`, or nil when there is
+// none: both need their end marker, and more bytes left than both markers hold.
 const char* SkipBlock(const char* p, const char* end)
 {
     static constexpr std::string_view blocks[][2] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}};
-    // Both open with "<!": a tag's "<" is told from them by its next byte.
-    if (end - p < 2 || p[1] != '!')
-        return nullptr;
     std::string_view rest(p, size_t(end - p));
     for (const auto& [open, close] : blocks) {
         if (rest.size() <= open.size() + close.size() || !rest.starts_with(open))
@@ -585,10 +582,13 @@ namespace {
         kind = tkClose;
         return p + 2;
     }
-    if (const char* behind = SkipBlock(p, end)) {
-        kind = tkSkipped;
-        return behind;
-    }
+    // Comments and CDATA open with "<!": a tag's "<" is told from them by its
+    // next byte.
+    if (end - p > 1 && p[1] == '!')
+        if (const char* behind = SkipBlock(p, end)) {
+            kind = tkSkipped;
+            return behind;
+        }
     kind = tkOpen;
     return p + 1;
 }
@@ -659,18 +659,50 @@ bool TNUXTextXMLParser::NextTagToken(TToken& token)
 
 namespace {
 inline bool IsTagEnd(Integer kind) { return kind == tkEnd || kind == tkEmptyEnd || kind == tkOpen || kind == tkSkipped; }
+
+// Most tags are a name right behind the "<" and end right behind it or
+// their attributes: both are read here as NextToken would, without its look
+// at every other kind of token; false, with nothing read, for all else.
+template <class TToken>
+[[gnu::always_inline]] inline bool ReadNameHere(const char*& data, NativeInt& length, TToken& token)
+{
+    const char* end = data + length;
+    if (data == end || InSet<' ', '\t', '\n', '\r', '"', '\'', '/', '<', '=', '>', '?'>(*data))
+        return false;
+    token.Kind = tkText;
+    token.Start = token.Text = data;
+    token.Quoted = false;
+    const char* p = FindWordEnd(data + 1, end);
+    token.Length = p - data;
+    data = p;
+    length = end - p;
+    return true;
+}
+template <class TToken>
+[[gnu::always_inline]] inline bool ReadTagEndHere(const char*& data, NativeInt& length, TToken& token, Integer& kind)
+{
+    const NativeInt size = length > 0 && *data == '>' ? 1 : length > 1 && *data == '/' && data[1] == '>' ? 2 : 0;
+    if (size == 0)
+        return false;
+    kind = token.Kind = size == 1 ? tkEnd : tkEmptyEnd;
+    token.Start = data;
+    data += size;
+    length -= size;
+    return true;
+}
 } // namespace
 
 Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, Integer level, TToken& token, bool wait)
 {
     FreeTagAttributes();
     // The name is the first text; "=" and "</" before it count for nothing.
-    do {
-        if (!NextToken(token))
-            return tkNone;
-        if (IsTagEnd(token.Kind))
-            return token.Kind;
-    } while (token.Kind != tkText);
+    if (!ReadNameHere(FData, FDataLength, token))
+        do {
+            if (!NextToken(token))
+                return tkNone;
+            if (IsTagEnd(token.Kind))
+                return token.Kind;
+        } while (token.Kind != tkText);
     FNames.SetElementName(node->FNodeName, node, size_t(level), token.View());
     const char* attributes = FData;
     if (wait) {
@@ -678,7 +710,7 @@ Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, Integer level, TToken& tok
         FSeenAttributes = false;
         FSeenSpace = false;
         Integer end;
-        if (!SkimAttributes(token, end))
+        if (!ReadTagEndHere(FData, FDataLength, token, end) && !SkimAttributes(token, end))
             end = ReadAttributes<false>(token);
         if (!FSeenAttributes)
             return end;
@@ -1181,18 +1213,19 @@ struct TNUXTextXMLParser::TWalkLevel {
 // ReadTag's look at the tag, which leaves its attributes as their bytes.
 Integer TNUXTextXMLParser::ReadWalkTag(TWalkLevel& level, TToken& token)
 {
-    do {
-        if (!NextToken(token))
-            return tkNone;
-        if (IsTagEnd(token.Kind))
-            return token.Kind;
-    } while (token.Kind != tkText);
+    if (!ReadNameHere(FData, FDataLength, token))
+        do {
+            if (!NextToken(token))
+                return tkNone;
+            if (IsTagEnd(token.Kind))
+                return token.Kind;
+        } while (token.Kind != tkText);
     level.Element.FName = token.View();
     const char* attributes = FData;
     FSeenAttributes = false;
     FSeenSpace = false;
     Integer end;
-    if (!SkimAttributes(token, end))
+    if (!ReadTagEndHere(FData, FDataLength, token, end) && !SkimAttributes(token, end))
         end = ReadAttributes<false>(token);
     level.Element.FAttributesPage = FCodePage;
     if (FSeenAttributes)
