@@ -1208,6 +1208,15 @@ struct TNUXTextXMLParser::TWalkLevel {
     TNUXXMLWalkElement Element;
     bool Parent = false, Preserve = false, Waiting = false;
     UnicodeString Current;
+
+    void Restart(TNUXTextXMLParser* parser, Integer level)
+    {
+        Element = TNUXXMLWalkElement();
+        Element.FParser = parser;
+        Element.FLevel = level;
+        Parent = Preserve = Waiting = false;
+        Current.clear();
+    }
 };
 
 // ReadTag's look at the tag, which leaves its attributes as their bytes.
@@ -1237,8 +1246,9 @@ Integer TNUXTextXMLParser::ReadWalkTag(TWalkLevel& level, TToken& token)
     return end;
 }
 
-// TakeValue's choice of the bytes.
-void TNUXTextXMLParser::TakeWalkValue(TWalkLevel& level, const char* first, const char* last)
+// TakeValue's choice of the bytes; most elements have no text before their
+// first child, or none after the last.
+[[gnu::always_inline]] inline void TNUXTextXMLParser::TakeWalkValue(TWalkLevel& level, const char* first, const char* last)
 {
     if (!first)
         return;
@@ -1309,11 +1319,11 @@ void TNUXTextXMLParser::Walk(const char* scan, NativeInt count, const TNUXXMLEnc
     FData = scan;
     FDataLength = std::max<NativeInt>(count, 0);
     ApplyEncoding(encoding, FUTF8, FCodePage);
-    std::vector<TWalkLevel> open;
-    auto leave = [&] {
-        walker.Leave(open.back().Element);
-        open.pop_back();
-    };
+    // The open elements are the first `depth` levels; a level is kept for
+    // the next element at its depth, and the room of its value with it.
+    std::vector<TWalkLevel> levels;
+    size_t depth = 0;
+    auto leave = [&] { walker.Leave(levels[--depth].Element); };
     bool rooted = false;
     const char* textStart = nullptr;
     TToken token;
@@ -1324,16 +1334,17 @@ void TNUXTextXMLParser::Walk(const char* scan, NativeInt count, const TNUXXMLEnc
                 ReadInstruction(token, declared);
                 continue;
             }
-            if (!open.empty()) {
-                TakeWalkValue(open.back(), textStart, token.Start);
-                open.back().Parent = true;
+            if (depth > 0) {
+                TakeWalkValue(levels[depth - 1], textStart, token.Start);
+                levels[depth - 1].Parent = true;
             } else if (std::exchange(rooted, true))
                 throw ENUXXMLDocument(detail::XMLSecondRootMessage());
-            if (open.size() >= size_t(NUXXMLMaxDepth))
+            if (depth >= size_t(NUXXMLMaxDepth))
                 throw ENUXXMLDocument(detail::XMLNestingMessage());
-            TWalkLevel& level = open.emplace_back();
-            level.Element.FParser = this;
-            level.Element.FLevel = Integer(open.size() - 1);
+            if (depth == levels.size())
+                levels.emplace_back();
+            TWalkLevel& level = levels[depth];
+            level.Restart(this, Integer(depth++));
             const Integer end = ReadWalkTag(level, token);
             walker.Enter(level.Element);
             if (end != tkEnd) {
@@ -1343,15 +1354,15 @@ void TNUXTextXMLParser::Walk(const char* scan, NativeInt count, const TNUXXMLEnc
             }
             textStart = FData;
         } else if (token.Kind == tkClose) {
-            if (open.empty())
+            if (depth == 0)
                 break;
-            if (!open.back().Parent)
-                TakeWalkValue(open.back(), textStart, token.Start);
+            if (!levels[depth - 1].Parent)
+                TakeWalkValue(levels[depth - 1], textStart, token.Start);
             leave();
             textStart = nullptr;
         }
     }
-    while (!open.empty())
+    while (depth > 0)
         leave();
 }
 
