@@ -441,14 +441,11 @@ char16_t* Utf8Into(const Byte* p, const Byte* end, char16_t* out)
     return out;
 }
 
-// Behind a comment or CDATA section at `p`, or nil when there is none: both
-// need their end marker, and more bytes left than both markers hold.
+// Behind a comment or CDATA section at the "<!" at `p`, or nil when there is
+// none: both need their end marker, and more bytes left than both markers hold.
 const char* SkipBlock(const char* p, const char* end)
 {
     static constexpr std::string_view blocks[][2] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}};
-    // Both open with "<!": a tag's "<" is told from them by its next byte.
-    if (end - p < 2 || p[1] != '!')
-        return nullptr;
     std::string_view rest(p, size_t(end - p));
     for (const auto& [open, close] : blocks) {
         if (rest.size() <= open.size() + close.size() || !rest.starts_with(open))
@@ -577,6 +574,26 @@ struct TNUXTextXMLParser::TToken {
     std::string_view View() const { return {Text, size_t(Length)}; }
 };
 
+namespace {
+// The kind of the token at the "<" at `p`; returns where it ends.
+[[gnu::always_inline]] inline const char* ReadAngle(const char* p, const char* end, Integer& kind)
+{
+    if (end - p > 1 && p[1] == '/') {
+        kind = tkClose;
+        return p + 2;
+    }
+    // Comments and CDATA open with "<!": a tag's "<" is told from them by its
+    // next byte.
+    if (end - p > 1 && p[1] == '!')
+        if (const char* behind = SkipBlock(p, end)) {
+            kind = tkSkipped;
+            return behind;
+        }
+    kind = tkOpen;
+    return p + 1;
+}
+} // namespace
+
 bool TNUXTextXMLParser::NextToken(TToken& token)
 {
     const char* end = FData + FDataLength;
@@ -605,16 +622,7 @@ bool TNUXTextXMLParser::NextToken(TToken& token)
         if (p < end && *p == c)
             ++p;
     } else if (c == '<') {
-        if (end - p > 1 && p[1] == '/') {
-            token.Kind = tkClose;
-            p += 2;
-        } else if (const char* behind = SkipBlock(p, end)) {
-            token.Kind = tkSkipped;
-            p = behind;
-        } else {
-            token.Kind = tkOpen;
-            ++p;
-        }
+        p = ReadAngle(p, end, token.Kind);
     } else if (c == '=' || c == '>') {
         token.Kind = c == '=' ? tkEquals : tkEnd;
         ++p;
@@ -635,27 +643,66 @@ bool TNUXTextXMLParser::NextToken(TToken& token)
 // ends before one.
 bool TNUXTextXMLParser::NextTagToken(TToken& token)
 {
-    const void* open = std::memchr(FData, '<', size_t(FDataLength));
-    const char* p = open ? static_cast<const char*>(open) : FData + FDataLength;
-    FDataLength -= p - FData;
-    FData = p;
-    return open && NextToken(token);
+    const char* end = FData + FDataLength;
+    const auto* open = static_cast<const char*>(std::memchr(FData, '<', size_t(FDataLength)));
+    if (!open) {
+        FData = end;
+        FDataLength = 0;
+        return false;
+    }
+    token.Start = open;
+    token.Quoted = false;
+    FData = ReadAngle(open, end, token.Kind);
+    FDataLength = end - FData;
+    return true;
 }
 
 namespace {
 inline bool IsTagEnd(Integer kind) { return kind == tkEnd || kind == tkEmptyEnd || kind == tkOpen || kind == tkSkipped; }
+
+// Most tags are a name right behind the "<" and end right behind it or
+// their attributes: both are read here as NextToken would, without its look
+// at every other kind of token; false, with nothing read, for all else.
+template <class TToken>
+[[gnu::always_inline]] inline bool ReadNameHere(const char*& data, NativeInt& length, TToken& token)
+{
+    const char* end = data + length;
+    if (data == end || InSet<' ', '\t', '\n', '\r', '"', '\'', '/', '<', '=', '>', '?'>(*data))
+        return false;
+    token.Kind = tkText;
+    token.Start = token.Text = data;
+    token.Quoted = false;
+    const char* p = FindWordEnd(data + 1, end);
+    token.Length = p - data;
+    data = p;
+    length = end - p;
+    return true;
+}
+template <class TToken>
+[[gnu::always_inline]] inline bool ReadTagEndHere(const char*& data, NativeInt& length, TToken& token, Integer& kind)
+{
+    const NativeInt size = length > 0 && *data == '>' ? 1 : length > 1 && *data == '/' && data[1] == '>' ? 2 : 0;
+    if (size == 0)
+        return false;
+    kind = token.Kind = size == 1 ? tkEnd : tkEmptyEnd;
+    token.Start = data;
+    data += size;
+    length -= size;
+    return true;
+}
 } // namespace
 
 Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, Integer level, TToken& token, bool wait)
 {
     FreeTagAttributes();
     // The name is the first text; "=" and "</" before it count for nothing.
-    do {
-        if (!NextToken(token))
-            return tkNone;
-        if (IsTagEnd(token.Kind))
-            return token.Kind;
-    } while (token.Kind != tkText);
+    if (!ReadNameHere(FData, FDataLength, token))
+        do {
+            if (!NextToken(token))
+                return tkNone;
+            if (IsTagEnd(token.Kind))
+                return token.Kind;
+        } while (token.Kind != tkText);
     FNames.SetElementName(node->FNodeName, node, size_t(level), token.View());
     const char* attributes = FData;
     if (wait) {
@@ -663,7 +710,7 @@ Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, Integer level, TToken& tok
         FSeenAttributes = false;
         FSeenSpace = false;
         Integer end;
-        if (!SkimAttributes(token, end))
+        if (!ReadTagEndHere(FData, FDataLength, token, end) && !SkimAttributes(token, end))
             end = ReadAttributes<false>(token);
         if (!FSeenAttributes)
             return end;
@@ -960,17 +1007,24 @@ void TNUXTextXMLParser::TakeAttributeValue(TNUXXMLAttribute* attr, const TToken&
     attr->SetValue(std::move(value));
 }
 
+namespace {
+// A value's bytes without the codes up to the blank around them.
+inline void TrimBlanks(const char*& first, const char*& last)
+{
+    while (first < last && Byte(*first) <= 32)
+        ++first;
+    while (last > first && Byte(last[-1]) <= 32)
+        --last;
+}
+} // namespace
+
 void TNUXTextXMLParser::TakeValue(TNUXXMLNode* node, const char* first, const char* last)
 {
     if (!first)
         return;
     TNUXXMLAttribute* space = node->HasPendingAttributes() ? nullptr : node->Attributes()->Find(detail::XMLSpaceName);
-    if (!space || !SameTextAscii(space->Value(), u"preserve")) {
-        while (first < last && Byte(*first) <= 32)
-            ++first;
-        while (last > first && Byte(last[-1]) <= 32)
-            --last;
-    }
+    if (!space || !SameTextAscii(space->Value(), u"preserve"))
+        TrimBlanks(first, last);
     if (first >= last)
         return;
     if (node != FDocument && TakePlainValue(node, first, last))
@@ -1154,23 +1208,33 @@ struct TNUXTextXMLParser::TWalkLevel {
     TNUXXMLWalkElement Element;
     bool Parent = false, Preserve = false, Waiting = false;
     UnicodeString Current;
+
+    void Restart(TNUXTextXMLParser* parser, Integer level)
+    {
+        Element = TNUXXMLWalkElement();
+        Element.FParser = parser;
+        Element.FLevel = level;
+        Parent = Preserve = Waiting = false;
+        Current.clear();
+    }
 };
 
 // ReadTag's look at the tag, which leaves its attributes as their bytes.
 Integer TNUXTextXMLParser::ReadWalkTag(TWalkLevel& level, TToken& token)
 {
-    do {
-        if (!NextToken(token))
-            return tkNone;
-        if (IsTagEnd(token.Kind))
-            return token.Kind;
-    } while (token.Kind != tkText);
+    if (!ReadNameHere(FData, FDataLength, token))
+        do {
+            if (!NextToken(token))
+                return tkNone;
+            if (IsTagEnd(token.Kind))
+                return token.Kind;
+        } while (token.Kind != tkText);
     level.Element.FName = token.View();
     const char* attributes = FData;
     FSeenAttributes = false;
     FSeenSpace = false;
     Integer end;
-    if (!SkimAttributes(token, end))
+    if (!ReadTagEndHere(FData, FDataLength, token, end) && !SkimAttributes(token, end))
         end = ReadAttributes<false>(token);
     level.Element.FAttributesPage = FCodePage;
     if (FSeenAttributes)
@@ -1182,20 +1246,17 @@ Integer TNUXTextXMLParser::ReadWalkTag(TWalkLevel& level, TToken& token)
     return end;
 }
 
-// TakeValue's choice of the bytes.
-void TNUXTextXMLParser::TakeWalkValue(TWalkLevel& level, const char* first, const char* last)
+// TakeValue's choice of the bytes; most elements have no text before their
+// first child, or none after the last.
+[[gnu::always_inline]] inline void TNUXTextXMLParser::TakeWalkValue(TWalkLevel& level, const char* first, const char* last)
 {
     if (!first)
         return;
     const std::string_view taken = level.Element.FValue;
     if (std::exchange(level.Waiting, false))
         HoldWalkValue(level, taken.data(), taken.data() + taken.size(), level.Element.FValuePage);
-    if (!level.Preserve) {
-        while (first < last && Byte(*first) <= 32)
-            ++first;
-        while (last > first && Byte(last[-1]) <= 32)
-            --last;
-    }
+    if (!level.Preserve)
+        TrimBlanks(first, last);
     if (first >= last)
         return;
     if (taken.empty())
@@ -1258,11 +1319,11 @@ void TNUXTextXMLParser::Walk(const char* scan, NativeInt count, const TNUXXMLEnc
     FData = scan;
     FDataLength = std::max<NativeInt>(count, 0);
     ApplyEncoding(encoding, FUTF8, FCodePage);
-    std::vector<TWalkLevel> open;
-    auto leave = [&] {
-        walker.Leave(open.back().Element);
-        open.pop_back();
-    };
+    // The open elements are the first `depth` levels; a level is kept for
+    // the next element at its depth, and the room of its value with it.
+    std::vector<TWalkLevel> levels;
+    size_t depth = 0;
+    auto leave = [&] { walker.Leave(levels[--depth].Element); };
     bool rooted = false;
     const char* textStart = nullptr;
     TToken token;
@@ -1273,16 +1334,17 @@ void TNUXTextXMLParser::Walk(const char* scan, NativeInt count, const TNUXXMLEnc
                 ReadInstruction(token, declared);
                 continue;
             }
-            if (!open.empty()) {
-                TakeWalkValue(open.back(), textStart, token.Start);
-                open.back().Parent = true;
+            if (depth > 0) {
+                TakeWalkValue(levels[depth - 1], textStart, token.Start);
+                levels[depth - 1].Parent = true;
             } else if (std::exchange(rooted, true))
                 throw ENUXXMLDocument(detail::XMLSecondRootMessage());
-            if (open.size() >= size_t(NUXXMLMaxDepth))
+            if (depth >= size_t(NUXXMLMaxDepth))
                 throw ENUXXMLDocument(detail::XMLNestingMessage());
-            TWalkLevel& level = open.emplace_back();
-            level.Element.FParser = this;
-            level.Element.FLevel = Integer(open.size() - 1);
+            if (depth == levels.size())
+                levels.emplace_back();
+            TWalkLevel& level = levels[depth];
+            level.Restart(this, Integer(depth++));
             const Integer end = ReadWalkTag(level, token);
             walker.Enter(level.Element);
             if (end != tkEnd) {
@@ -1292,15 +1354,15 @@ void TNUXTextXMLParser::Walk(const char* scan, NativeInt count, const TNUXXMLEnc
             }
             textStart = FData;
         } else if (token.Kind == tkClose) {
-            if (open.empty())
+            if (depth == 0)
                 break;
-            if (!open.back().Parent)
-                TakeWalkValue(open.back(), textStart, token.Start);
+            if (!levels[depth - 1].Parent)
+                TakeWalkValue(levels[depth - 1], textStart, token.Start);
             leave();
             textStart = nullptr;
         }
     }
-    while (!open.empty())
+    while (depth > 0)
         leave();
 }
 
