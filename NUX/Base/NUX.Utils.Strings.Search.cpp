@@ -99,6 +99,23 @@ Integer ExplodeBuffer(const C* text, NativeInt length, Integer limit, IsDelimite
     return count;
 }
 
+// A part as StrToIntDef(part, 0) reads it. Placements and rectangles are
+// short signed decimals, read here in place; any other text (blanks, hex,
+// more digits than fit for sure, bad text) takes the full syntax.
+Integer PartAsInteger(const char16_t* first, const char16_t* last)
+{
+    const char16_t* digits = first < last && (*first == u'-' || *first == u'+') ? first + 1 : first;
+    if (digits == last || last - digits > 9)
+        return StrToIntDef(UnicodeString(first, last), 0);
+    Integer value = 0;
+    for (const char16_t* p = digits; p < last; ++p) {
+        if (*p < u'0' || *p > u'9')
+            return StrToIntDef(UnicodeString(first, last), 0);
+        value = value * 10 + (*p - u'0');
+    }
+    return *first == u'-' ? -value : value;
+}
+
 auto InSet(std::u16string_view chars)
 {
     return [chars](char16_t c) { return chars.find(c) != std::u16string_view::npos; };
@@ -350,9 +367,7 @@ Integer WideExplodeStringAsIntegerArray(std::u16string_view s, char16_t delimite
 {
     return ExplodeBuffer(s.data(), NativeInt(s.size()), values ? limit : 0,
                          [delimiter](char16_t c) { return c == delimiter; },
-                         [&](const char16_t* first, const char16_t* last) {
-                             *values++ = StrToIntDef(UnicodeString(first, last), 0);
-                         });
+                         [&](const char16_t* first, const char16_t* last) { *values++ = PartAsInteger(first, last); });
 }
 
 Integer ExplodeAnsiString(const char* bytes, NativeInt length, char delimiter, const TNUXAnsiExplodeReceiver& receiver,

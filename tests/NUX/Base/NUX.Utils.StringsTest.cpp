@@ -266,6 +266,33 @@ TEST_F(NUXUtilsStringsTest, Explodes)
     EXPECT_EQ(bytes, "k|v|w|");
 }
 
+TEST_F(NUXUtilsStringsTest, ExplodedIntegerPartsFollowTheIntegerSyntax)
+{
+    struct Case {
+        const char16_t* Part;
+        Integer Value;
+    };
+    const Case cases[] = {
+        {u"12", 12},          {u"-3", -3},          {u"+7", 7},
+        {u"", 0},             {u"-", 0},            {u"+", 0},
+        {u" 5", 5},           {u"5 ", 0},           {u"- 5", 0},
+        {u"--1", 0},          {u"1a", 0},           {u"\u0661", 0},
+        {u"$1F", 31},         {u"0x10", 16},        {u"x10", 16},
+        {u"-0", 0},           {u"999999999", 999999999},
+        {u"0000000001", 1},   {u"2147483647", 2147483647},
+        {u"2147483648", 0},   {u"-2147483648", INT32_MIN},
+        {u"-2147483649", 0},  {u"$FFFFFFFF", -1},
+    };
+    for (const Case& c : cases) {
+        // The part between others, so its bounds are the delimiters'.
+        UnicodeString text = u"1," + UnicodeString(c.Part) + u",2";
+        Integer values[3] = {9, 9, 9};
+        EXPECT_EQ(WideExplodeStringAsIntegerArray(text, u',', values, 3), 3);
+        EXPECT_EQ(values[1], c.Value) << "part \"" << StringToUtf8(c.Part) << '"';
+        EXPECT_EQ(values[2], 2);
+    }
+}
+
 TEST_F(NUXUtilsStringsTest, ParsesAndPacksIntegers)
 {
     struct Case {
