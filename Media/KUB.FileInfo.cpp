@@ -99,8 +99,6 @@ private:
 
 // --- TKUBCustomFileInfo -------------------------------------------------
 
-constinit const TKUBCustomFileInfo::TFieldTexts::TNoText TKUBCustomFileInfo::TFieldTexts::NoText;
-
 // Only the texts that hold something are copied.
 TKUBCustomFileInfo::TFieldTexts::TFieldTexts(const TFieldTexts& ASource)
 {

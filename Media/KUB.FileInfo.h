@@ -115,7 +115,7 @@ private:
         ~TFieldTexts();
         const UnicodeString& operator[](Integer AIndex) const
         {
-            return FMade & (1u << AIndex) ? Text(AIndex) : NoText.Text;
+            return FMade & (1u << AIndex) ? Text(AIndex) : NoText();
         }
         // The field's own text, made empty when it was never written.
         UnicodeString& Writable(Integer AIndex);
@@ -127,14 +127,11 @@ private:
 
     private:
         // Never destroyed, as records may still be read while statics are.
-        struct TNoText {
-            union {
-                UnicodeString Text;
-            };
-            constexpr TNoText() : Text() {}
-            ~TNoText() {}
-        };
-        static constinit const TNoText NoText;
+        static const UnicodeString& NoText()
+        {
+            static const UnicodeString* const text = new UnicodeString();
+            return *text;
+        }
 
         const UnicodeString& Text(Integer AIndex) const
         {
