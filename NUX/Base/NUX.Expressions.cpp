@@ -657,20 +657,30 @@ void TNUXCustomExpression::Compile(const UnicodeString& S)
     // The same text comes back most often: its bytes find it without asking
     // the dialect. No two entries are the same text to the dialect, so the
     // entry found is the one its own comparison would find.
-    auto sameBytes = [&S](const TCacheEntry& entry) {
-        return entry.Text.size() == S.size() &&
-               std::memcmp(entry.Text.data(), S.data(), S.size() * sizeof(char16_t)) == 0;
-    };
-    auto found = std::find_if(FCache.begin(), FCache.end(), sameBytes);
-    if (found == FCache.end())
-        found = std::find_if(FCache.begin(), FCache.end(),
-                             [&](const TCacheEntry& entry) { return IsSameCacheText(entry.Text, S); });
+    for (auto entry = FCache.begin(); entry != FCache.end(); ++entry)
+        if (entry->Text.size() == S.size() &&
+            std::memcmp(entry->Text.data(), S.data(), S.size() * sizeof(char16_t)) == 0) {
+            TakeCacheEntry(entry);
+            return;
+        }
+    CompileIntoCache(S);
+}
+
+void TNUXCustomExpression::TakeCacheEntry(std::vector<TCacheEntry>::iterator AEntry)
+{
+    FreeCompiled();
+    FTextEntry = Integer(AEntry - FCache.begin());
+    FCompiled = AEntry->Tree;
+    FCompiledCached = true;
+    FCompiledProgram = AEntry->Program.get();
+}
+
+void TNUXCustomExpression::CompileIntoCache(const UnicodeString& S)
+{
+    auto found = std::find_if(FCache.begin(), FCache.end(),
+                              [&](const TCacheEntry& entry) { return IsSameCacheText(entry.Text, S); });
     if (found != FCache.end()) {
-        FreeCompiled();
-        FTextEntry = Integer(found - FCache.begin());
-        FCompiled = found->Tree;
-        FCompiledCached = true;
-        FCompiledProgram = found->Program.get();
+        TakeCacheEntry(found);
         return;
     }
     TrimCache(size_t(FCacheSize) - 1);

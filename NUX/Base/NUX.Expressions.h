@@ -340,6 +340,9 @@ private:
         std::unique_ptr<TNUXExpressionProgram> Program;
     };
     TNUXExpressionElement* CompileText(const UnicodeString& S);
+    void TakeCacheEntry(std::vector<TCacheEntry>::iterator AEntry);
+    // S by the dialect's comparison, else a new entry: no entry holds its bytes.
+    void CompileIntoCache(const UnicodeString& S);
     void FreeCompiled();
     void TrimCache(size_t ACount);
     // Frees the entry's tree; the text compiled last stays when it is the entry's.
