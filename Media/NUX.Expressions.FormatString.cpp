@@ -415,11 +415,12 @@ Variant TNUXFormatString::Evaluate()
 
 UnicodeString TNUXFormatString::EvaluateText()
 {
-    TNUXExpressionElement* tree = Compiled();
-    if (!tree)
-        return CompiledText();
+    // One text returned on every path: it is built in the caller's place.
     UnicodeString text;
-    FormatStringAppendPart(tree, text);
+    if (TNUXExpressionElement* tree = Compiled())
+        FormatStringAppendPart(tree, text);
+    else
+        text = CompiledText();
     return text;
 }
 
