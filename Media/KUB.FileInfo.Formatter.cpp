@@ -48,6 +48,12 @@ std::u16string_view FileInfoPrefixOf(std::u16string_view X)
     return {};
 }
 
+// Leaves the formatter without a record when the call ends, however it ends.
+struct TFileInfoDetach {
+    TKUBCustomFileInfo*& Info;
+    ~TFileInfoDetach() { Info = nullptr; }
+};
+
 Integer FileInfoRandom(Integer ARange)
 {
     static std::mutex lock;
@@ -168,16 +174,15 @@ void TKUBFileInfoFormatter::SetInfo(TKUBCustomFileInfo* AInfo, Integer AFileNumb
 UnicodeString TKUBFileInfoFormatter::Evaluate(const UnicodeString& ATemplate, TKUBCustomFileInfo* AInfo,
                                               Integer AFileNumber, const UnicodeString& AFileFormat)
 {
+    const TFileInfoDetach detach{FInfo};
     SetInfo(AInfo, AFileNumber, AFileFormat);
-    UnicodeString result;
     try {
         Compile(ATemplate);
-        result = EvaluateText();
+        // The text itself is the result: no second string is filled on the way.
+        return EvaluateText();
     } catch (...) {
-        result.clear();
+        return {};
     }
-    FInfo = nullptr;
-    return result;
 }
 
 UnicodeString TKUBFileInfoFormatter::EvaluatePart(TNUXExpressionElement* APart)
@@ -216,10 +221,7 @@ std::vector<TKUBFileInfoFormatter::TSortPart> TKUBFileInfoFormatter::SortParts()
 Integer TKUBFileInfoFormatter::Compare(TKUBCustomFileInfo* AInfo1, TKUBCustomFileInfo* AInfo2, Integer AFileNumber1,
                                        Integer AFileNumber2)
 {
-    struct TDetach {
-        TKUBCustomFileInfo*& Info;
-        ~TDetach() { Info = nullptr; }
-    } detach{FInfo};
+    const TFileInfoDetach detach{FInfo};
     for (const TSortPart& part : SortParts()) {
         SetInfo(AInfo1, AFileNumber1, {});
         const UnicodeString s1 = EvaluatePart(part.Part);
@@ -233,10 +235,7 @@ Integer TKUBFileInfoFormatter::Compare(TKUBCustomFileInfo* AInfo1, TKUBCustomFil
 
 std::vector<UnicodeString> TKUBFileInfoFormatter::SortKey(TKUBCustomFileInfo* AInfo, Integer AFileNumber)
 {
-    struct TDetach {
-        TKUBCustomFileInfo*& Info;
-        ~TDetach() { Info = nullptr; }
-    } detach{FInfo};
+    const TFileInfoDetach detach{FInfo};
     std::vector<UnicodeString> key;
     for (const TSortPart& part : SortParts()) {
         SetInfo(AInfo, AFileNumber, {});

@@ -395,9 +395,8 @@ TNUXCustomExpressionCompiler* TNUXFormatString::CreateCompiler(Integer ADepth)
 
 void TNUXFormatString::Compile(const UnicodeString& S)
 {
-    if (FormatStringSameTemplate(S, FTemplate) && Compiled())
+    if (Compiled() && FormatStringSameTemplate(S, CompiledText()))
         return;
-    FTemplate = S;
     try {
         TNUXCustomExpression::Compile(S);
     } catch (const ENUXExpressionCompiler&) {
@@ -410,17 +409,18 @@ void TNUXFormatString::Compile(const UnicodeString& S)
 Variant TNUXFormatString::Evaluate()
 {
     if (!Compiled())
-        return FTemplate;
+        return CompiledText();
     return TNUXCustomExpression::Evaluate();
 }
 
 UnicodeString TNUXFormatString::EvaluateText()
 {
-    TNUXExpressionElement* tree = Compiled();
-    if (!tree)
-        return FTemplate;
+    // One text returned on every path: it is built in the caller's place.
     UnicodeString text;
-    FormatStringAppendPart(tree, text);
+    if (TNUXExpressionElement* tree = Compiled())
+        FormatStringAppendPart(tree, text);
+    else
+        text = CompiledText();
     return text;
 }
 
@@ -432,7 +432,7 @@ Variant TNUXFormatString::Evaluate(const UnicodeString& S)
 
 UnicodeString TNUXFormatString::ToString() const
 {
-    return Compiled() ? TNUXCustomExpression::ToString() : FTemplate;
+    return Compiled() ? TNUXCustomExpression::ToString() : CompiledText();
 }
 
 UnicodeString TNUXFormatString::MacroText(const TNUXExpressionEvalFunction* AFunction) const

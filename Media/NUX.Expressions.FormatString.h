@@ -112,7 +112,7 @@ public:
     TNUXCustomExpressionCompiler* CreateCompiler(Integer ADepth = 0) override;
     // Nothing happens for the text compiled last.
     void Compile(const UnicodeString& S);
-    // The template itself when it compiled to nothing.
+    // The template itself when it compiled to nothing or its tree was dropped.
     Variant Evaluate();
     Variant Evaluate(const UnicodeString& S);
     // Evaluate's text, with no Variant on the way where macros make it.
@@ -126,7 +126,6 @@ public:
     UnicodeString MacroText(const TNUXExpressionEvalFunction* AFunction) const;
 
     bool FShowCompileErrors = true;
-    UnicodeString FTemplate;
     char16_t MacroDelimiter = u'%';
     bool MacroDelimiterOnBothSides = false;
 

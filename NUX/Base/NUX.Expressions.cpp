@@ -631,16 +631,8 @@ void TNUXCustomExpression::UnregisterFunctionOrVariable(const UnicodeString& ANa
         return;
     if (FCompiled && !FCompiledCached && FCompiled->Uses(entry))
         FreeCompiled();
-    for (auto it = FCache.begin(); it != FCache.end();) {
-        if (!it->Tree || !it->Tree->Uses(entry)) {
-            ++it;
-            continue;
-        }
-        if (it->Tree == FCompiled)
-            FCompiled = nullptr, FCompiledProgram = nullptr;
-        Free(it->Tree);
-        it = FCache.erase(it);
-    }
+    for (auto it = FCache.begin(); it != FCache.end();)
+        it = it->Tree && it->Tree->Uses(entry) ? EraseCacheEntry(it) : it + 1;
     FKnownFunctions->RemoveRemaps(entry);
     FKnownFunctions->Remove(entry);
 }
@@ -656,6 +648,8 @@ void TNUXCustomExpression::Compile(const UnicodeString& S)
 {
     if (FCacheSize == 0) {
         FreeCompiled();
+        FText = S;
+        FTextEntry = -1;
         FCompiled = CompileText(S);
         FCompiledCached = false;
         return;
@@ -663,30 +657,45 @@ void TNUXCustomExpression::Compile(const UnicodeString& S)
     // The same text comes back most often: its bytes find it without asking
     // the dialect. No two entries are the same text to the dialect, so the
     // entry found is the one its own comparison would find.
-    auto sameBytes = [&S](const TCacheEntry& entry) {
-        return entry.Text.size() == S.size() &&
-               std::memcmp(entry.Text.data(), S.data(), S.size() * sizeof(char16_t)) == 0;
-    };
-    auto found = std::find_if(FCache.begin(), FCache.end(), sameBytes);
-    if (found == FCache.end())
-        found = std::find_if(FCache.begin(), FCache.end(),
-                             [&](const TCacheEntry& entry) { return IsSameCacheText(entry.Text, S); });
+    for (auto entry = FCache.begin(); entry != FCache.end(); ++entry)
+        if (entry->Text.size() == S.size() &&
+            std::memcmp(entry->Text.data(), S.data(), S.size() * sizeof(char16_t)) == 0) {
+            TakeCacheEntry(entry);
+            return;
+        }
+    CompileIntoCache(S);
+}
+
+void TNUXCustomExpression::TakeCacheEntry(std::vector<TCacheEntry>::iterator AEntry)
+{
+    FreeCompiled();
+    FTextEntry = Integer(AEntry - FCache.begin());
+    FCompiled = AEntry->Tree;
+    FCompiledCached = true;
+    FCompiledProgram = AEntry->Program.get();
+}
+
+void TNUXCustomExpression::CompileIntoCache(const UnicodeString& S)
+{
+    auto found = std::find_if(FCache.begin(), FCache.end(),
+                              [&](const TCacheEntry& entry) { return IsSameCacheText(entry.Text, S); });
     if (found != FCache.end()) {
-        FreeCompiled();
-        FCompiled = found->Tree;
-        FCompiledCached = true;
-        FCompiledProgram = found->Program.get();
+        TakeCacheEntry(found);
         return;
     }
     TrimCache(size_t(FCacheSize) - 1);
     FreeCompiled();
+    // A text that fails to compile is still the text compiled last.
+    FText = S;
+    FTextEntry = -1;
     TNUXExpressionElements root;
     root.Add(CompileText(S));
     if (root.Items(0))
         root.Fold();
     FCompiled = root.Items(0);
     root.FList.clear();
-    FCache.push_back({S, FCompiled, TNUXExpressionProgram::Build(FCompiled)});
+    FCache.push_back({std::move(FText), FCompiled, TNUXExpressionProgram::Build(FCompiled)});
+    FTextEntry = Integer(FCache.size() - 1);
     FCompiledCached = true;
     FCompiledProgram = FCache.back().Program.get();
 }
@@ -756,11 +765,22 @@ void TNUXCustomExpression::FreeCompiled()
 
 void TNUXCustomExpression::TrimCache(size_t ACount)
 {
-    while (FCache.size() > ACount) {
-        TNUXExpressionElement* oldest = FCache.front().Tree;
-        if (oldest == FCompiled)
-            FCompiled = nullptr, FCompiledCached = false, FCompiledProgram = nullptr;
-        Free(oldest);
-        FCache.erase(FCache.begin());
+    while (FCache.size() > ACount)
+        EraseCacheEntry(FCache.begin());
+}
+
+std::vector<TNUXCustomExpression::TCacheEntry>::iterator
+TNUXCustomExpression::EraseCacheEntry(std::vector<TCacheEntry>::iterator AEntry)
+{
+    if (AEntry->Tree == FCompiled)
+        FCompiled = nullptr, FCompiledCached = false, FCompiledProgram = nullptr;
+    const Integer index = Integer(AEntry - FCache.begin());
+    if (FTextEntry == index) {
+        FText = std::move(AEntry->Text);
+        FTextEntry = -1;
+    } else if (FTextEntry > index) {
+        --FTextEntry;
     }
+    Free(AEntry->Tree);
+    return FCache.erase(AEntry);
 }

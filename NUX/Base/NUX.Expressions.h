@@ -320,6 +320,8 @@ public:
     const TNUXExpressionEvalFunctionList* KnownFunctions() const { return FKnownFunctions; }
     // The current tree, or nullptr.
     TNUXExpressionElement* Compiled() const { return FCompiled; }
+    // The text compiled last, also when its tree failed or was dropped.
+    const UnicodeString& CompiledText() const { return FTextEntry < 0 ? FText : FCache[size_t(FTextEntry)].Text; }
     const TNUXExpressionEvalFunctionList* KnownOperators() const { return FKnownOperators; }
     // The longest operator name, for the dialects' scanners.
     Integer MaxOperatorLength() const { return FMaxOperatorLength; }
@@ -338,8 +340,13 @@ private:
         std::unique_ptr<TNUXExpressionProgram> Program;
     };
     TNUXExpressionElement* CompileText(const UnicodeString& S);
+    void TakeCacheEntry(std::vector<TCacheEntry>::iterator AEntry);
+    // S by the dialect's comparison, else a new entry: no entry holds its bytes.
+    void CompileIntoCache(const UnicodeString& S);
     void FreeCompiled();
     void TrimCache(size_t ACount);
+    // Frees the entry's tree; the text compiled last stays when it is the entry's.
+    std::vector<TCacheEntry>::iterator EraseCacheEntry(std::vector<TCacheEntry>::iterator AEntry);
 
     TNUXExpressionEvalFunctionList* FKnownFunctions = nullptr;
     TNUXExpressionEvalFunctionList* FKnownOperators = nullptr;
@@ -350,6 +357,10 @@ private:
     bool FCompiledCached = false;
     // The compiled form of a cached FCompiled, if it has one.
     TNUXExpressionProgram* FCompiledProgram = nullptr;
+    // The text compiled last: the entry FTextEntry's text, or FText when
+    // no entry holds it (-1). A switch between cached texts copies none.
+    UnicodeString FText;
+    Integer FTextEntry = -1;
     Byte FCacheSize = 0;
     Integer FMaxOperatorLength = 0;
 };

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "NUX/Base/NUX.Utils.FileSystem.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace {
 
@@ -27,7 +28,23 @@ TFormatterOwned<TKUBFileInfo> FormatterTrack(const char16_t* AFileName, const ch
     return info;
 }
 
+// A formatter whose folder lookup fails, as a file system's may.
+class TFailingFolderFormatter : public TKUBFileInfoFormatter {
+protected:
+    UnicodeString GetFileDir() override { throw Exception(u"no folder"); }
+};
+
 } // namespace
+
+TEST(FileInfoFormatterFailureTest, AFailingMacroGivesTheEmptyTextAndLetsTheRecordGo)
+{
+    TFormatterOwned<TFailingFolderFormatter> f(New<TFailingFolderFormatter>(), &Free);
+    auto info = FormatterTrack(u"/music/Album/01.mp3", u"Song", u"");
+    EXPECT_EQ(f->Evaluate(u"%Title in %FileDir", info.get(), 1, {}), u"");
+    EXPECT_EQ(f->FileName(), u"");
+    EXPECT_EQ(f->Evaluate(u"%Title", info.get(), 1, {}), u"Song");
+    EXPECT_EQ(f->FileName(), u"");
+}
 
 TEST_F(FileInfoFormatterTest, DemoRecordGivesTheListedTexts)
 {

@@ -192,6 +192,30 @@ TEST_F(FormatStringTest, TemplatesTakenInTurnEvaluateToTheirOwnTexts)
         }
 }
 
+TEST_F(FormatStringTest, ADroppedTreeLeavesItsOwnTemplate)
+{
+    // The current text's entry moves when an older one is dropped, and its
+    // text stays when its own tree goes.
+    F->Compile(u"x %Up(a)");
+    F->Compile(u"y %Title");
+    F->Compile(u"z %Up(b)");
+    F->UnregisterFunctionOrVariable(u"Title");
+    EXPECT_EQ(F->EvaluateText(), u"z B");
+    F->SetCacheSize(0);
+    EXPECT_EQ(F->Compiled(), nullptr);
+    EXPECT_EQ(F->EvaluateText(), u"z %Up(b)");
+    EXPECT_EQ(F->ToString(), u"z %Up(b)");
+    EXPECT_EQ(Eval(u"z %Up(b)"), u"z B");
+
+    F->SetCacheSize(10);
+    F->Compile(u"%Low(C) w");
+    F->Compile(u"%Inner w");
+    F->UnregisterFunctionOrVariable(u"Inner");
+    EXPECT_EQ(F->Compiled(), nullptr);
+    EXPECT_EQ(VarToStr(F->Evaluate()), u"%Inner w");
+    EXPECT_EQ(Eval(u"%Low(C) w"), u"c w");
+}
+
 TEST_F(FormatStringTest, ClosingDelimiterMode)
 {
     F->MacroDelimiterOnBothSides = true;
