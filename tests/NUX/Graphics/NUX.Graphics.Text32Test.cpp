@@ -202,6 +202,9 @@ TEST_F(Text32Test, ACaptionDrawnAfterAnotherWritesWhatItWritesAlone)
         {u"Stop", -17, {}, TColor(0x3366CC), 90, false, taRightJustify, taAlignBottom, false, {10, 3, 90, 33}, {0, 0, 70, 25}, Aligned, 0},
         {u"Previous track", -16, {}, clWhite, 255, false, taCenter, taVerticalCenter, true, box, none, Aligned, 0},
         {u"Previous track, longer", -16, {}, clWhite, 255, false, taCenter, taVerticalCenter, true, box, none, Aligned, 0},
+        {u"Previous track, longer", -16, {}, clWhite, 255, false, taCenter, taVerticalCenter, true, {4, 3, 64, 33}, none, Aligned, 0},
+        {u"Previous track, longer", -16, {fsBold}, clWhite, 255, false, taCenter, taVerticalCenter, true, {4, 3, 64, 33}, none, Aligned, 0},
+        {u"Previous track, longer", -16, {fsBold}, clWhite, 255, false, taCenter, taVerticalCenter, false, {4, 3, 64, 33}, none, Aligned, 0},
         {u"Scrolling", -16, {}, clWhite, 255, false, taCenter, taVerticalCenter, false, box, none, Duplicated, 0},
         {u"Scrolling", -16, {}, clWhite, 255, false, taCenter, taVerticalCenter, false, box, none, Duplicated, 30},
         {u"Scrolling", -16, {}, clWhite, 255, false, taCenter, taVerticalCenter, false, box, none, AtMargins, 0},
@@ -245,4 +248,6 @@ TEST_F(Text32Test, ACaptionDrawnAfterAnotherWritesWhatItWritesAlone)
     }
     EXPECT_NE(alone[0], alone[2]);   // the texts differ
     EXPECT_NE(alone[13], alone[12]); // the clip cuts
+    EXPECT_NE(alone[16], alone[15]); // a narrower box cuts sooner
+    EXPECT_NE(alone[18], alone[17]); // no ellipsis
 }
