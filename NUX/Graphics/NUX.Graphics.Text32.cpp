@@ -343,6 +343,7 @@ void TNUXTextRenderer::Render(HDC DC, HDC AMemDC, Integer ADuplicateOffset, cons
     if (W <= 0 || H <= 0)
         return;
     if (!FBuffer || !FBuffer->Compare(W, H)) {
+        FLine = {};
         FreeAndNil(FBuffer);
         FBuffer = New<TNUXTextBuffer>(W, H);
     }
@@ -356,12 +357,10 @@ void TNUXTextRenderer::Render(HDC DC, HDC AMemDC, Integer ADuplicateOffset, cons
         if (ADuplicateOffset > 0)
             TextOutAt(AMemDC, x + ADuplicateOffset, y, AText, ETO_NUMERICSLATIN);
     };
-    auto blend = [&](TColor AColor, Byte AAlpha) {
-        Colorize(FBuffer->Pixels(), FBuffer->PixelsCount(), TNUXPixel::ToQuad(AColor, AAlpha));
-        AlphaBlendDC(DC, AMemDC, ATarget, FBuffer->ClientRect(), 255, true);
-    };
+    auto blend = [&] { AlphaBlendDC(DC, AMemDC, ATarget, FBuffer->ClientRect(), 255, true); };
     TNUXFontShadow* shadow = AFont->Shadow();
     if (shadow->Assigned()) {
+        FLine = {};
         FillRectBlack(AMemDC, FBuffer->ClientRect());
         const Integer size = shadow->Size();
         if (shadow->Direction() == mzClient) {
@@ -382,11 +381,21 @@ void TNUXTextRenderer::Render(HDC DC, HDC AMemDC, Integer ADuplicateOffset, cons
             FBlur->SetRadius(shadow->Blur() / 10.0);
             FBlur->ApplyTo(FBuffer->Pixels(), W, H);
         }
-        blend(shadow->Color(), shadow->ColorAlpha());
+        Colorize(FBuffer->Pixels(), FBuffer->PixelsCount(), TNUXPixel::ToQuad(shadow->Color(), shadow->ColorAlpha()));
+        blend();
     }
-    FillRectBlack(AMemDC, FBuffer->ClientRect());
-    write(AOrigin.X, AOrigin.Y);
-    blend(AFont->Color(), AFont->ColorAlpha());
+    // A caption drawn again as it was last drawn (a skin's buttons often
+    // share one) finds its coloured line still in the buffer.
+    const TLine line{AFont->Handle(), AOrigin, ADuplicateOffset, TNUXPixel::ToQuad(AFont->Color(), AFont->ColorAlpha())};
+    if (!line.Font || line != FLine || AText != FLineText) {
+        FLine = {};
+        FillRectBlack(AMemDC, FBuffer->ClientRect());
+        write(AOrigin.X, AOrigin.Y);
+        Colorize(FBuffer->Pixels(), FBuffer->PixelsCount(), line.Color);
+        FLine = line;
+        FLineText = AText;
+    }
+    blend();
     SelectObject(AMemDC, oldBitmap);
 }
 

@@ -148,8 +148,21 @@ private:
     void Render(HDC DC, HDC AMemDC, Integer ADuplicateOffset, const TPoint& AOrigin, const TRect& ATarget,
                 TNUXFont* AFont, const UnicodeString& AText);
 
+    // What the buffer holds, coloured: FLineText in the font of the handle
+    // (a handle is never given to another font) written at Origin; Font 0:
+    // nothing known (after a shadow, or a new buffer).
+    struct TLine {
+        HFONT Font = 0;
+        TPoint Origin;
+        Integer DuplicateOffset = 0;
+        TRGBQuad Color{};
+        bool operator==(const TLine&) const = default;
+    };
+
     TNUXGaussianBlurFilter* FBlur;
     TNUXTextBuffer* FBuffer = nullptr;
+    TLine FLine;
+    UnicodeString FLineText;
 };
 
 // Something to draw: text, a visible non-empty R, and a visible colour or an

@@ -162,3 +162,92 @@ TEST_F(Text32Test, OutlineSkipsTheDiagonal)
     EXPECT_LT(Alpha(layer, r.Left, r.Top), Alpha(layer, r.Right - 1, r.Top));
     EXPECT_LT(Alpha(layer, r.Right - 1, r.Bottom - 1), Alpha(layer, r.Left, r.Bottom - 1));
 }
+
+// A caption drawn right after another that differs in one thing (text,
+// font, colour, shadow, place, clip, alignment, duplicate), and drawn again,
+// gives the pixels it gives when drawn after an unrelated caption.
+TEST_F(Text32Test, ACaptionDrawnAfterAnotherWritesWhatItWritesAlone)
+{
+    enum TWay { Aligned, Duplicated, AtMargins };
+    struct TCase {
+        const char16_t* Text;
+        Integer Height;
+        TFontStyles Style;
+        TColor Color;
+        Byte Alpha;
+        bool Shadow;
+        TAlignment Align;
+        TVerticalAlignment VertAlign;
+        bool Ellipsis;
+        TRect R;
+        TRect Clip; // empty: none
+        TWay Way;
+        Integer DuplicateOffset;
+    };
+    const TRect box{4, 3, 84, 33}, none;
+    const TCase cases[] = {
+        {u"Play", -16, {}, clWhite, 255, false, taCenter, taVerticalCenter, false, box, none, Aligned, 0},
+        {u"Play", -16, {}, clWhite, 255, false, taCenter, taVerticalCenter, false, box, none, Aligned, 0},
+        {u"Stop", -16, {}, clWhite, 255, false, taCenter, taVerticalCenter, false, box, none, Aligned, 0},
+        {u"Stop", -16, {}, TColor(0x3366CC), 255, false, taCenter, taVerticalCenter, false, box, none, Aligned, 0},
+        {u"Stop", -16, {}, TColor(0x3366CC), 90, false, taCenter, taVerticalCenter, false, box, none, Aligned, 0},
+        {u"Stop", -17, {}, TColor(0x3366CC), 90, false, taCenter, taVerticalCenter, false, box, none, Aligned, 0},
+        {u"Stop", -17, {fsBold}, TColor(0x3366CC), 90, false, taCenter, taVerticalCenter, false, box, none, Aligned, 0},
+        {u"Stop", -17, {fsUnderline}, TColor(0x3366CC), 90, false, taCenter, taVerticalCenter, false, box, none, Aligned, 0},
+        {u"Stop", -17, {}, TColor(0x3366CC), 90, true, taCenter, taVerticalCenter, false, box, none, Aligned, 0},
+        {u"Stop", -17, {}, TColor(0x3366CC), 90, false, taCenter, taVerticalCenter, false, box, none, Aligned, 0},
+        {u"Stop", -17, {}, TColor(0x3366CC), 90, false, taLeftJustify, taVerticalCenter, false, box, none, Aligned, 0},
+        {u"Stop", -17, {}, TColor(0x3366CC), 90, false, taRightJustify, taAlignBottom, false, box, none, Aligned, 0},
+        {u"Stop", -17, {}, TColor(0x3366CC), 90, false, taRightJustify, taAlignBottom, false, {10, 3, 90, 33}, none, Aligned, 0},
+        {u"Stop", -17, {}, TColor(0x3366CC), 90, false, taRightJustify, taAlignBottom, false, {10, 3, 90, 33}, {0, 0, 70, 25}, Aligned, 0},
+        {u"Previous track", -16, {}, clWhite, 255, false, taCenter, taVerticalCenter, true, box, none, Aligned, 0},
+        {u"Previous track, longer", -16, {}, clWhite, 255, false, taCenter, taVerticalCenter, true, box, none, Aligned, 0},
+        {u"Previous track, longer", -16, {}, clWhite, 255, false, taCenter, taVerticalCenter, true, {4, 3, 64, 33}, none, Aligned, 0},
+        {u"Previous track, longer", -16, {fsBold}, clWhite, 255, false, taCenter, taVerticalCenter, true, {4, 3, 64, 33}, none, Aligned, 0},
+        {u"Previous track, longer", -16, {fsBold}, clWhite, 255, false, taCenter, taVerticalCenter, false, {4, 3, 64, 33}, none, Aligned, 0},
+        {u"Scrolling", -16, {}, clWhite, 255, false, taCenter, taVerticalCenter, false, box, none, Duplicated, 0},
+        {u"Scrolling", -16, {}, clWhite, 255, false, taCenter, taVerticalCenter, false, box, none, Duplicated, 30},
+        {u"Scrolling", -16, {}, clWhite, 255, false, taCenter, taVerticalCenter, false, box, none, AtMargins, 0},
+        {u"Scrolling", -16, {}, clWhite, 255, true, taCenter, taVerticalCenter, false, box, none, AtMargins, 0},
+        {u"Scrolling", -16, {}, clWhite, 255, true, taCenter, taVerticalCenter, false, box, none, AtMargins, 0},
+    };
+    // One font, as a skin's captions share one: set to the same values, it
+    // keeps its handle. On a grey backdrop, so that the blend shows too.
+    auto draw = [this](const TCase& c) {
+        Font.SetHeight(c.Height);
+        Font.SetStyle(c.Style);
+        Font.SetColor(c.Color);
+        Font.SetColorAlpha(c.Alpha);
+        Font.Shadow()->SetColor(clRed);
+        Font.Shadow()->SetSize(2);
+        Font.Shadow()->SetBlur(10);
+        Font.Shadow()->SetColorAlpha(c.Shadow ? 200 : 0);
+        TNUXAlphaLayer layer(96, 40);
+        for (Integer i = 0; i < layer.Pixels(); ++i)
+            layer.Colors()[i] = {60, 60, 60, 128};
+        if (!IsEmptyRect(c.Clip))
+            IntersectClipRect(layer.Handle(), c.Clip.Left, c.Clip.Top, c.Clip.Right, c.Clip.Bottom);
+        if (c.Way == Aligned)
+            DrawText32(layer.Handle(), c.R, c.Text, &Font, c.Align, c.VertAlign, c.Ellipsis);
+        else if (c.Way == Duplicated)
+            DrawText32Duplicated(layer.Handle(), c.R, c.Text, {-3, 2}, c.DuplicateOffset, &Font);
+        else
+            DrawText32AtMargins(layer.Handle(), c.R, c.Text, &Font);
+        return std::vector<TRGBQuad>(layer.Colors(), layer.Colors() + layer.Pixels());
+    };
+    const TCase unrelated{u"#", -30, {fsItalic}, clYellow, 200, false, taLeftJustify, taAlignTop, false,
+                          {0, 0, 30, 30}, none, Aligned, 0};
+    std::vector<std::vector<TRGBQuad>> alone;
+    for (const TCase& c : cases) {
+        draw(unrelated);
+        alone.push_back(draw(c));
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(draw(cases[i]), alone[i]) << "case " << i << " after the one before";
+        EXPECT_EQ(draw(cases[i]), alone[i]) << "case " << i << " again";
+    }
+    EXPECT_NE(alone[0], alone[2]);   // the texts differ
+    EXPECT_NE(alone[13], alone[12]); // the clip cuts
+    EXPECT_NE(alone[16], alone[15]); // a narrower box cuts sooner
+    EXPECT_NE(alone[18], alone[17]); // no ellipsis
+}
