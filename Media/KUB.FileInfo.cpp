@@ -1,7 +1,6 @@
 #include "Media/KUB.FileInfo.h"
 
 #include <array>
-#include <bit>
 #include <cstring>
 #include <emmintrin.h>
 #include <utility>
@@ -99,17 +98,24 @@ private:
 
 // --- TKUBCustomFileInfo -------------------------------------------------
 
+template <class... Args>
+UnicodeString& TKUBCustomFileInfo::TFieldTexts::Make(Integer AIndex, Args&&... AArgs)
+{
+    if (FUsed == OwnSlots && !FMoreRoom)
+        FMoreRoom.reset(new TMoreRoom); // not value-initialized: the room is not zeroed first
+    UnicodeString* const text = new (&Slot(FUsed)) UnicodeString(std::forward<Args>(AArgs)...);
+    FSlotOf[AIndex] = ++FUsed;
+    return *text;
+}
+
 // Only the texts that hold something are copied.
 TKUBCustomFileInfo::TFieldTexts::TFieldTexts(const TFieldTexts& ASource)
 {
     try {
-        for (Cardinal made = ASource.FMade; made != 0; made &= made - 1) {
-            const Integer i = std::countr_zero(made);
-            if (!ASource.Text(i).empty()) {
-                new (&Text(i)) UnicodeString(ASource.Text(i));
-                FMade |= 1u << i;
-            }
-        }
+        // A fresh record's first copy is of the empty block.
+        for (Integer i = 0; ASource.FUsed != 0 && i < KUBFileInfoFieldCount; ++i)
+            if (const UnicodeString& text = ASource[i]; !text.empty())
+                Make(i, text);
     } catch (...) {
         Clear();
         throw;
@@ -123,27 +129,22 @@ TKUBCustomFileInfo::TFieldTexts::~TFieldTexts()
 
 void TKUBCustomFileInfo::TFieldTexts::Clear()
 {
-    for (Cardinal made = FMade; made != 0; made &= made - 1)
-        Text(std::countr_zero(made)).~UnicodeString();
-    FMade = 0;
+    for (Integer slot = 0; slot < FUsed; ++slot)
+        Slot(slot).~UnicodeString();
+    FSlotOf.fill(0);
+    FUsed = 0;
 }
 
 UnicodeString& TKUBCustomFileInfo::TFieldTexts::Writable(Integer AIndex)
 {
-    if (!(FMade & (1u << AIndex))) {
-        new (&Text(AIndex)) UnicodeString();
-        FMade |= 1u << AIndex;
-    }
-    return Text(AIndex);
+    const Byte slot = FSlotOf[AIndex];
+    return slot != 0 ? Slot(slot - 1) : Make(AIndex);
 }
 
 UnicodeString& TKUBCustomFileInfo::TFieldTexts::Store(Integer AIndex, std::u16string_view AValue)
 {
-    if (FMade & (1u << AIndex))
-        return Text(AIndex).assign(AValue);
-    new (&Text(AIndex)) UnicodeString(AValue);
-    FMade |= 1u << AIndex;
-    return Text(AIndex);
+    const Byte slot = FSlotOf[AIndex];
+    return slot != 0 ? Slot(slot - 1).assign(AValue) : Make(AIndex, AValue);
 }
 
 bool TKUBCustomFileInfo::TFieldTexts::operator==(const TFieldTexts& AOther) const

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Common/Common.TrackNumbers.h"
@@ -104,18 +105,21 @@ protected:
 
 private:
     // The field texts. A record uses a few of the 25, so a text is made when
-    // its field is first written, and a block makes and frees only those;
-    // the others read as one empty text. Texts never move while the block
-    // lives.
+    // its field is first written, in the next free slot: a block has room
+    // for the few that most records use and makes room for the rest only
+    // when a record writes more. The others read as one empty text. Texts
+    // never move while the block lives.
     class TFieldTexts {
     public:
         TFieldTexts() {} // user-provided: the texts' room is not zeroed first
         TFieldTexts(const TFieldTexts& ASource);
         TFieldTexts& operator=(const TFieldTexts&) = delete;
         ~TFieldTexts();
-        const UnicodeString& operator[](Integer AIndex) const
+        // Inline everywhere: every read of a field and every write's check.
+        [[gnu::always_inline]] const UnicodeString& operator[](Integer AIndex) const
         {
-            return FMade & (1u << AIndex) ? Text(AIndex) : NoText();
+            const Byte slot = FSlotOf[AIndex];
+            return slot != 0 ? Slot(slot - 1) : NoText();
         }
         // The field's own text, made empty when it was never written.
         UnicodeString& Writable(Integer AIndex);
@@ -126,6 +130,13 @@ private:
         bool operator==(const TFieldTexts& AOther) const;
 
     private:
+        // A playlist entry's six texts fit, and most tags' few: the block is
+        // some 300 bytes where room for all 25 took 816.
+        static constexpr Integer OwnSlots = 8;
+        struct TMoreRoom {
+            alignas(UnicodeString) std::byte Room[(KUBFileInfoFieldCount - OwnSlots) * sizeof(UnicodeString)];
+        };
+
         // Never destroyed, as records may still be read while statics are.
         static const UnicodeString& NoText()
         {
@@ -133,18 +144,23 @@ private:
             return *text;
         }
 
-        const UnicodeString& Text(Integer AIndex) const
+        [[gnu::always_inline]] const UnicodeString& Slot(Integer ASlot) const
         {
-            return *std::launder(reinterpret_cast<const UnicodeString*>(FRoom + AIndex * sizeof(UnicodeString)));
+            const std::byte* const room = ASlot < OwnSlots
+                                              ? FRoom + ASlot * sizeof(UnicodeString)
+                                              : FMoreRoom->Room + (ASlot - OwnSlots) * sizeof(UnicodeString);
+            return *std::launder(reinterpret_cast<const UnicodeString*>(room));
         }
-        UnicodeString& Text(Integer AIndex)
-        {
-            return *std::launder(reinterpret_cast<UnicodeString*>(FRoom + AIndex * sizeof(UnicodeString)));
-        }
+        UnicodeString& Slot(Integer ASlot) { return const_cast<UnicodeString&>(std::as_const(*this).Slot(ASlot)); }
+        // The next free slot's text made from the arguments, for the field.
+        template <class... Args>
+        UnicodeString& Make(Integer AIndex, Args&&... AArgs);
 
-        static_assert(KUBFileInfoFieldCount <= 32);
-        Cardinal FMade = 0; // a bit for each made text
-        alignas(UnicodeString) std::byte FRoom[KUBFileInfoFieldCount * sizeof(UnicodeString)];
+        // Each field's slot plus one; 0 while the field was never written.
+        std::array<Byte, KUBFileInfoFieldCount> FSlotOf{};
+        Byte FUsed = 0; // slots holding a text
+        alignas(UnicodeString) std::byte FRoom[OwnSlots * sizeof(UnicodeString)];
+        std::unique_ptr<TMoreRoom> FMoreRoom;
     };
     // Records share one block of field texts until one of them changes a
     // text, so a copy (a cache hit, a playlist entry) allocates nothing.

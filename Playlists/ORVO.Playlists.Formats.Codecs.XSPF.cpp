@@ -211,12 +211,14 @@ void TORVOXSPFPlaylistReader::ReadTrackField(TKUBFileInfo* AInfo, std::string_vi
 
 void TORVOXSPFPlaylistReader::EndTrack(TKUBFileInfo* AInfo)
 {
-    // The n-th track of a cue sheet is its virtual file n - 1.
-    const Int64 track = ParsePlaylistInteger(TKUBFileInfoTrackNumbersHelper::NumberOf(AInfo->Track()), 0);
+    // The n-th track of a cue sheet is its virtual file n - 1. Names are
+    // collated: only an extension of four units can be ".cue", and only
+    // then is the number read.
     const std::u16string_view name = AInfo->FileName();
-    // Names are collated: only an extension of four units can be ".cue".
-    if (track != 0 && name.size() >= 4 && name[name.size() - 4] == u'.' &&
-        WideSameText(name.substr(name.size() - 4), u".cue"))
+    if (name.size() < 4 || name[name.size() - 4] != u'.' || !WideSameText(name.substr(name.size() - 4), u".cue"))
+        return;
+    const Int64 track = ParsePlaylistInteger(TKUBFileInfoTrackNumbersHelper::NumberOf(AInfo->Track()), 0);
+    if (track != 0)
         AInfo->SetFileName(AInfo->FileName() + u":" + IntToStr(track - 1));
 }
 

@@ -181,6 +181,42 @@ TEST(FileInfo, FieldsReadTheSameWhetherWrittenOrNot)
     EXPECT_EQ(fresh.Changes, 0) << "the same texts";
 }
 
+// A record of every field, written in an order of its own: each field
+// reads its own text, in the record, a copy changed apart and a record
+// cleared and written again.
+TEST(FileInfo, EveryFieldWrittenReadsItsOwn)
+{
+    auto valueOf = [](Integer AField, std::u16string_view AMark) {
+        const bool number = AField == fiAlbumGain || AField == fiAlbumPeak || AField == fiTrackGain ||
+                            AField == fiTrackPeak;
+        TKUBCustomFileInfo alone;
+        alone.SetFieldText(AField, number ? u"1" : u"Field " + IntToStr(AField) + u" " + UnicodeString(AMark));
+        return alone.GetFieldText(AField);
+    };
+    auto expectAll = [&](const TKUBCustomFileInfo& AInfo, std::u16string_view AMark, const char* AWhat) {
+        for (Integer field = 0; field < KUBFileInfoFieldCount; ++field)
+            EXPECT_EQ(AInfo.GetFieldText(field), valueOf(field, AMark)) << AWhat << " " << field;
+    };
+    TKUBFileInfo info;
+    for (Integer step = 0; step < KUBFileInfoFieldCount; ++step) {
+        const Integer field = (step * 7 + 3) % KUBFileInfoFieldCount; // 7 is prime to 25: every field once
+        info.SetFieldText(field, valueOf(field, u"first"));
+    }
+    expectAll(info, u"first", "written");
+    TKUBFileInfo copy;
+    copy.Assign(&info);
+    copy.SetFieldText(fiTitle, valueOf(fiTitle, u"copy"));
+    EXPECT_EQ(copy.Title(), valueOf(fiTitle, u"copy"));
+    copy.SetTitle(valueOf(fiTitle, u"first"));
+    expectAll(copy, u"first", "copy");
+    expectAll(info, u"first", "source");
+    info.Clear();
+    EXPECT_TRUE(info.IsEmpty());
+    for (Integer field = KUBFileInfoFieldCount - 1; field >= 0; --field)
+        info.SetFieldText(field, valueOf(field, u"again"));
+    expectAll(info, u"again", "written again");
+}
+
 TEST(FileInfo, CopiesChangeApart)
 {
     // Each way of changing a copy's texts, applied to a copy of one source.
