@@ -30,10 +30,10 @@ Variant TYOXDoubleField::FetchValue(TYOXDataSelection* selection, Integer column
     return selection->GetValueAsFloat(column);
 }
 
-bool TYOXDoubleField::FetchNumber(TYOXDataSelection* selection, Integer column, Double& value)
+TYOXNumberCell TYOXDoubleField::FetchNumber(TYOXDataSelection* selection, Integer column, Double& value)
 {
     value = selection->GetValueAsFloat(column);
-    return true;
+    return TYOXNumberCell::ncDouble;
 }
 
 Cardinal TYOXDoubleField::GetValueHash(const Variant& value)
@@ -76,10 +76,10 @@ Variant TYOXIntegerField::FetchValue(TYOXDataSelection* selection, Integer colum
     return selection->GetValueAsInt32(column);
 }
 
-bool TYOXIntegerField::FetchNumber(TYOXDataSelection* selection, Integer column, Double& value)
+TYOXNumberCell TYOXIntegerField::FetchNumber(TYOXDataSelection* selection, Integer column, Double& value)
 {
     value = selection->GetValueAsInt32(column);
-    return true;
+    return TYOXNumberCell::ncInteger;
 }
 
 Cardinal TYOXIntegerField::GetValueHash(const Variant& value)
@@ -112,10 +112,10 @@ Variant TYOXIndexedStringField::FetchValue(TYOXDataSelection* selection, Integer
     return selection->GetValueAsInt32(column);
 }
 
-bool TYOXIndexedStringField::FetchNumber(TYOXDataSelection* selection, Integer column, Double& value)
+TYOXNumberCell TYOXIndexedStringField::FetchNumber(TYOXDataSelection* selection, Integer column, Double& value)
 {
     value = selection->GetValueAsInt32(column);
-    return true;
+    return TYOXNumberCell::ncInteger;
 }
 
 UnicodeString TYOXIndexedStringField::GetDisplayValue(const Variant& value)

@@ -7,7 +7,7 @@ class TYOXDoubleField : public TYOXField {
 public:
     using TYOXField::TYOXField;
     Variant FetchValue(TYOXDataSelection* selection, Integer column) final;
-    bool FetchNumber(TYOXDataSelection* selection, Integer column, Double& value) final;
+    TYOXNumberCell FetchNumber(TYOXDataSelection* selection, Integer column, Double& value) final;
     TYOXFieldType GetFieldType() override { return TYOXFieldType::ftDouble; }
     // Over the 8 bytes of the double; -0.0 hashes as 0.0, which it equals.
     Cardinal GetValueHash(const Variant& value) override;
@@ -35,7 +35,7 @@ class TYOXIntegerField : public TYOXField {
 public:
     explicit TYOXIntegerField(const UnicodeString& name);
     Variant FetchValue(TYOXDataSelection* selection, Integer column) override;
-    bool FetchNumber(TYOXDataSelection* selection, Integer column, Double& value) override;
+    TYOXNumberCell FetchNumber(TYOXDataSelection* selection, Integer column, Double& value) override;
     Cardinal GetValueHash(const Variant& value) override;
 };
 
@@ -45,7 +45,7 @@ public:
     using TYOXIntegerField::TYOXIntegerField;
     Variant FetchValue(TYOXDataSelection* selection, Integer column) final;
     // An Int64 is not always a Double.
-    bool FetchNumber(TYOXDataSelection*, Integer, Double&) final { return false; }
+    TYOXNumberCell FetchNumber(TYOXDataSelection*, Integer, Double&) final { return TYOXNumberCell::ncNone; }
 };
 
 // Bytes, shown as "3.50 MB".
@@ -71,7 +71,7 @@ public:
     TYOXIndexedStringField(const UnicodeString& name, TYOXIndexedStrings* strings);
     Variant FetchValue(TYOXDataSelection* selection, Integer column) override;
     // The text's index.
-    bool FetchNumber(TYOXDataSelection* selection, Integer column, Double& value) override;
+    TYOXNumberCell FetchNumber(TYOXDataSelection* selection, Integer column, Double& value) override;
     UnicodeString GetDisplayValue(const Variant& value) override;
     TYOXFieldType GetFieldType() override { return TYOXFieldType::ftTextIndexed; }
     TYOXIndexedStrings* Strings() const { return FStrings; }

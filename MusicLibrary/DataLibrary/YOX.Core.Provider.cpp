@@ -151,9 +151,10 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
     // A row is tested step by step (the letter, then each condition), each
     // step's cells fetched just before the step reads them: a row the first
     // condition rejects costs only that condition's cells. A comparison of one
-    // number field's cell with numbers reads the number without a Variant and
-    // fetches the cell only when it passes. A shown row gets the cells of the
-    // steps not reached and then the others.
+    // number field's cell with numbers reads the number without a Variant,
+    // tests it and makes the cell of that number: the cell is read once, so
+    // even a source whose reads differ hands on a cell its condition accepts.
+    // A shown row gets the cells of the steps not reached and then the others.
     struct TColumn {
         TYOXField* Field;
         Integer Column; // in the selection
@@ -197,31 +198,46 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
             cells[c.Cell] = c.Field->FetchValue(selection, c.Column);
         }
     };
-    // False when the step's number test rejects the row; true when it passes
-    // or the cell is not read as a number.
-    auto numberPasses = [&](const TStep& step, const TColumn& c) {
-        Double number;
-        return !c.Field->FetchNumber(selection, c.Column, number) || step.Numbers->NumberTest(number);
+    // A step's one cell read as a number, and what kind of cell it is.
+    struct TNumber {
+        TYOXNumberCell Kind;
+        Double Value;
+    };
+    auto readNumber = [&](const TColumn& c) {
+        TNumber n;
+        n.Kind = c.Field->FetchNumber(selection, c.Column, n.Value);
+        return n;
     };
     // Under AND the first condition's number test rejects a row on its own,
     // before the steps: most rows of a selective filter end there.
     const TStep* lead =
         testRows && filter.Operation == fgoAND && steps.size() > 1 && steps[1].Numbers ? &steps[1] : nullptr;
+    TNumber leadNumber{TYOXNumberCell::ncNone, 0};
+    auto leadPasses = [&] {
+        if (!lead)
+            return true;
+        leadNumber = readNumber(columns[lead->End - 1]);
+        return leadNumber.Kind == TYOXNumberCell::ncNone || lead->Numbers->NumberTest(leadNumber.Value);
+    };
     auto testStep = [&](Integer i) {
         const TStep& step = steps[size_t(i)];
-        if (!step.Numbers) {
-            fetchUpTo(step.End);
-            return filter.StepCanShow(i, row.get());
+        if (step.Numbers && fetched + 1 == step.End) {
+            const TNumber n = &step == lead ? leadNumber : readNumber(columns[fetched]); // the lead's passed
+            if (n.Kind != TYOXNumberCell::ncNone) {
+                if (&step != lead && !step.Numbers->NumberTest(n.Value))
+                    return false;
+                cells[columns[fetched++].Cell] =
+                    n.Kind == TYOXNumberCell::ncInteger ? Variant(Integer(n.Value)) : Variant(n.Value);
+                return true;
+            }
         }
-        // The lead's number passed before the steps; the cell decides all the same.
-        if (&step != lead && fetched + 1 == step.End && !numberPasses(step, columns[fetched]))
-            return false;
         fetchUpTo(step.End);
-        return step.Numbers->CanShow(row.get()); // the step's condition, as StepCanShow asks it
+        // The step's condition, as StepCanShow asks it.
+        return step.Numbers ? step.Numbers->CanShow(row.get()) : filter.StepCanShow(i, row.get());
     };
     const bool cancellable = bool(cancel);
     do {
-        if (!lead || numberPasses(*lead, columns[lead->End - 1])) {
+        if (leadPasses()) {
             if (!row) {
                 row.reset(New<TYOXDataTableRow>(FieldCount()));
                 cells = row->Cells.data();

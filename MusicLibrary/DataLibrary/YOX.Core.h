@@ -35,6 +35,8 @@ using TYOXFieldAttributes = TSet<TYOXFieldAttribute>;
 // Scoped: the class library's float types already name ftDouble.
 enum class TYOXFieldType { ftInteger, ftDouble, ftText, ftTextIndexed, ftFileName };
 DECLARE_ENUM(TYOXFieldGroupSummaryType, fstFirst, fstAverage, fstSum)
+// What a field's cell is as a number (TYOXField::FetchNumber).
+enum class TYOXNumberCell { ncNone, ncInteger, ncDouble };
 
 struct IYOXFieldDisplayTextProvider : virtual IUnknown {
     DECLARE_INTERFACE(IYOXFieldDisplayTextProvider, IUnknown, "{06DB671F-3A73-48E1-B53A-FBD9890C0D1A}")
@@ -74,10 +76,14 @@ public:
     // The value at `column` of the selection's current row.
     virtual Variant FetchValue(TYOXDataSelection* selection, Integer column) = 0;
     // The same cell as a number, without a Variant, for a field whose
-    // FetchValue gives an Integer or a Double; false for the other kinds
+    // FetchValue gives an Integer or a Double: which of the two, so that the
+    // number makes the very cell FetchValue gives; ncNone for the other kinds
     // (the fetch loop does not ask a field with several values). A field
     // class that overrides FetchValue overrides this too.
-    virtual bool FetchNumber(TYOXDataSelection* selection, Integer column, Double& value) { return false; }
+    virtual TYOXNumberCell FetchNumber(TYOXDataSelection* selection, Integer column, Double& value)
+    {
+        return TYOXNumberCell::ncNone;
+    }
     // True when equal.
     virtual bool CompareValues(const Variant& value1, const Variant& value2);
     virtual char16_t GetAlphabeticIndexChar(const Variant& value);

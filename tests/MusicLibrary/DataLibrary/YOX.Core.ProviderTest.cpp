@@ -209,8 +209,8 @@ TEST_F(YOXProviderTest, AShownRowHoldsTheCellsOfConditionsNotTested)
 TEST_F(YOXProviderTest, NumberConditionsShowWhatTheFilterShows)
 {
     // A comparison with numbers tests an Integer or Double field's number
-    // before its cell is fetched; the rows shown, and their cells, are those
-    // the filter shows over the whole rows, whatever the kinds of the cells.
+    // before its cell is made; the rows shown, and their cells with their
+    // kinds, are those the filter shows over the whole rows.
     const Integer rock = Lib.Artists.GetIndex(u"Rock"), pop = Lib.Artists.GetIndex(u"Pop");
     const Variant cells[][6] = {
         // Year, Duration, Size (Int64), Genre (several values), Score, Artist (a text's index)
@@ -228,10 +228,12 @@ TEST_F(YOXProviderTest, NumberConditionsShowWhatTheFilterShows)
         for (size_t i = 0; i < std::size(columns); ++i)
             Lib.Provider->Rows.back()[size_t(columns[i]->Index())] = row[i];
     }
-    auto text = [&](const TYOXDataTableRow* row) {
+    auto text = [&](const TYOXDataTableRow* row) { // each cell's text and kind
         UnicodeString t;
-        for (TYOXField* field : columns)
-            t += VarToStr(row->Cells[size_t(field->Index())]) + u"|";
+        for (TYOXField* field : columns) {
+            const Variant& cell = row->Cells[size_t(field->Index())];
+            t += VarToStr(cell) + u":" + IntToStr(Integer(cell.VarType())) + u"|";
+        }
         return t;
     };
     TYOXDataTable whole(Lib.Provider);

@@ -20,7 +20,7 @@ public:
     {
         return selection->GetValueAsVariantArray(column);
     }
-    bool FetchNumber(TYOXDataSelection*, Integer, Double&) override { return false; }
+    TYOXNumberCell FetchNumber(TYOXDataSelection*, Integer, Double&) override { return TYOXNumberCell::ncNone; }
 };
 
 // A mark the storage always needs.
