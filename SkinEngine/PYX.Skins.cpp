@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
@@ -496,10 +498,19 @@ void TPYXSkinDecodedImages::Clear()
     FItems.clear();
 }
 
+// The size and three samples of the bytes (the start, the middle, the end):
+// every look-up and insert hashes, and the full comparison in Find decides.
 size_t TPYXSkinDecodedImages::HashOf(IPYXSkinFileData* data)
 {
-    return std::hash<std::string_view>{}(
-        std::string_view(static_cast<const char*>(data->Memory()), size_t(data->Size())));
+    constexpr size_t sample = 64;
+    const std::string_view bytes(static_cast<const char*>(data->Memory()), size_t(data->Size()));
+    const std::hash<std::string_view> hash;
+    if (bytes.size() <= 3 * sample)
+        return hash(bytes);
+    size_t h = bytes.size();
+    for (size_t at : {size_t(0), bytes.size() / 2 - sample / 2, bytes.size() - sample})
+        h = h * 31 + hash(bytes.substr(at, sample));
+    return h;
 }
 
 TPYXSkinResources::TPYXSkinResources() : FFiles(New<TPYXSkinFiles>()) {}

@@ -287,6 +287,34 @@ TEST_F(TPYXSkinFilesTest, ImageFilesOfTheSameBytesShareOneImageWhileALoadSharesT
     EXPECT_NE(load(u"A")->Items(0), a->Items(0)) << "outside a load each decodes its own";
 }
 
+TEST_F(TPYXSkinFilesTest, ImageFilesOfTheSameSizeDifferingInOnePixelAreNotShared)
+{
+    TNUXBitmap picture(16, 16, pf32bit, true);
+    for (Integer y = 0; y < 16; ++y)
+        std::fill_n(static_cast<uint32_t*>(picture.ScanLine(y)), 16, 0xFF000000);
+    TNUXSkinImage image;
+    image.LoadFromBitmap(&picture);
+    Skin->Resources()->SaveImage(u"Plain", &image);
+    for (Integer y : {3, 8, 15}) { // near the start, in the middle and in the last row
+        static_cast<uint32_t*>(picture.ScanLine(y))[5] = 0xFF102030;
+        image.LoadFromBitmap(&picture);
+        Skin->Resources()->SaveImage(u"Dotted", &image);
+        static_cast<uint32_t*>(picture.ScanLine(y))[5] = 0xFF000000;
+
+        TNUXSkinImageSet plain, dotted;
+        {
+            TPYXSkinImageSharingScope sharing(Skin->Resources());
+            Skin->Resources()->LoadImage(u"Plain", &plain);
+            Skin->Resources()->LoadImage(u"Dotted", &dotted);
+        }
+        ASSERT_EQ(dotted.Count(), 1) << y;
+        EXPECT_NE(plain.Items(0), dotted.Items(0)) << y;
+        TNUXSkinImageSet alone;
+        Skin->Resources()->LoadImage(u"Dotted", &alone);
+        EXPECT_TRUE(dotted.Equals(&alone)) << y;
+    }
+}
+
 TEST_F(TPYXSkinFilesTest, MissingResourcesLoadEmptyAndImgWinsOverBmp)
 {
     TNUXBitmap bitmap(2, 2, pf32bit, true);
