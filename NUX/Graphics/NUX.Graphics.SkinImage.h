@@ -16,6 +16,7 @@
 // NUXSkinImageMaxPixels in all) and limit margins, offsets and tile points to
 // plus or minus the largest side.
 #include <array>
+#include <deque>
 #include <vector>
 
 #include "NUX/Base/NUX.Classes.h"
@@ -202,7 +203,9 @@ private:
     TNUXSkinImageTilePointMode FTilePointMode = tpmHorizontal;
     Integer FUpdateCount = 0;
     Integer FWidth = 0;
-    std::vector<TNotifyEvent> FChangeListeners;
+    // A shared image has a listener for every texture made from it, taken
+    // off in the order they came at an unload: the front goes cheaply.
+    std::deque<TNotifyEvent> FChangeListeners;
 };
 
 // Draws skin images for every image of the program, one at a time.

@@ -41,6 +41,20 @@ void FinalizeText32()
     FreeAndNil(SharedRenderer);
 }
 
+// The bounds of the buffer's pixels with alpha; empty when there are none.
+TRect InkBox(const TNUXTextBuffer& ABuffer)
+{
+    const Integer w = ABuffer.Width(), h = ABuffer.Height();
+    TRect box{w, h, 0, 0};
+    for (Integer y = 0; y < h; ++y) {
+        const TRGBQuad* row = ABuffer.Pixels() + y * w;
+        for (Integer x = 0; x < w; ++x)
+            if (row[x].rgbReserved)
+                box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1), y + 1};
+    }
+    return IsEmptyRect(box) ? TRect{} : box;
+}
+
 // (dx, dy) of each direction, in TNUXMarginZone order.
 constexpr TPoint ShadowOffsets[] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, 0}, {1, -1}, {1, 1}, {0, 0}};
 
@@ -357,7 +371,12 @@ void TNUXTextRenderer::Render(HDC DC, HDC AMemDC, Integer ADuplicateOffset, cons
         if (ADuplicateOffset > 0)
             TextOutAt(AMemDC, x + ADuplicateOffset, y, AText, ETO_NUMERICSLATIN);
     };
-    auto blend = [&] { AlphaBlendDC(DC, AMemDC, ATarget, FBuffer->ClientRect(), 255, true); };
+    // Only the pixels the text colours: a blank pixel leaves the DC as it is,
+    // and a caption's buffer is mostly blank around its letters.
+    auto blend = [&](const TRect& AInk) {
+        if (!IsEmptyRect(AInk))
+            AlphaBlendDC(DC, AMemDC, RectOffset(AInk, ATarget.Left, ATarget.Top), AInk, 255, true);
+    };
     TNUXFontShadow* shadow = AFont->Shadow();
     if (shadow->Assigned()) {
         FLine = {};
@@ -382,7 +401,7 @@ void TNUXTextRenderer::Render(HDC DC, HDC AMemDC, Integer ADuplicateOffset, cons
             FBlur->ApplyTo(FBuffer->Pixels(), W, H);
         }
         Colorize(FBuffer->Pixels(), FBuffer->PixelsCount(), TNUXPixel::ToQuad(shadow->Color(), shadow->ColorAlpha()));
-        blend();
+        blend(InkBox(*FBuffer));
     }
     // A caption drawn again as it was last drawn (a skin's buttons often
     // share one) finds its coloured line still in the buffer.
@@ -394,8 +413,9 @@ void TNUXTextRenderer::Render(HDC DC, HDC AMemDC, Integer ADuplicateOffset, cons
         Colorize(FBuffer->Pixels(), FBuffer->PixelsCount(), line.Color);
         FLine = line;
         FLineText = AText;
+        FLineInk = InkBox(*FBuffer);
     }
-    blend();
+    blend(FLineInk);
     SelectObject(AMemDC, oldBitmap);
 }
 

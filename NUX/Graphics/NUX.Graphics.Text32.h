@@ -163,6 +163,7 @@ private:
     TNUXTextBuffer* FBuffer = nullptr;
     TLine FLine;
     UnicodeString FLineText;
+    TRect FLineInk; // in the buffer: where the line has alpha
 };
 
 // Something to draw: text, a visible non-empty R, and a visible colour or an

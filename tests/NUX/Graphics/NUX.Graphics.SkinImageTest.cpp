@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -469,6 +470,23 @@ TEST(NUXSkinImageTest, ListenersHearRealChangesOncePerUpdate)
     image->ListenerRemove(log.Event());
     image->SetLayout(ilHorizontal);
     EXPECT_EQ(log.Calls, 2);
+}
+
+// As at an unload: listeners taken off from the front, and one from the
+// middle and one from the back; one added twice goes once.
+TEST(NUXSkinImageTest, ListenersTakenOffAnywhereLeaveTheOthersListening)
+{
+    std::array<TChangeLog, 6> logs;
+    TImagePtr image(New<TNUXSkinImage>());
+    for (TChangeLog& log : logs)
+        image->ListenerAdd(log.Event());
+    image->ListenerAdd(logs[4].Event());
+    for (Integer i : {0, 1, 3, 5, 4})
+        image->ListenerRemove(logs[size_t(i)].Event());
+    image->SetLayout(ilVertical);
+    const std::array<Integer, 6> heard{0, 0, 1, 0, 1, 0};
+    for (size_t i = 0; i < logs.size(); ++i)
+        EXPECT_EQ(logs[i].Calls, heard[i]) << "listener " << i;
 }
 
 TEST(NUXSkinImageTest, EqualsAndHashDoNotDependOnDrawing)
