@@ -362,10 +362,14 @@ void TNUXTextRenderer::Render(HDC DC, HDC AMemDC, Integer ADuplicateOffset, cons
         FBuffer = New<TNUXTextBuffer>(W, H);
     }
     HGDIOBJ oldBitmap = SelectObject(AMemDC, FBuffer->Handle());
-    SelectObject(AMemDC, AFont->Handle());
-    SetTextColor(AMemDC, 0xFFFFFF);
-    SetBkColor(AMemDC, 0);
-    SetBkMode(AMemDC, TRANSPARENT);
+    // White on black, from a clear buffer; a line found in the buffer needs
+    // none of it.
+    auto clear = [&] {
+        SetTextColor(AMemDC, 0xFFFFFF);
+        SetBkColor(AMemDC, 0);
+        SetBkMode(AMemDC, TRANSPARENT);
+        FillRectBlack(AMemDC, FBuffer->ClientRect());
+    };
     auto write = [&](Integer x, Integer y) {
         TextOutAt(AMemDC, x, y, AText, ETO_NUMERICSLATIN);
         if (ADuplicateOffset > 0)
@@ -380,7 +384,7 @@ void TNUXTextRenderer::Render(HDC DC, HDC AMemDC, Integer ADuplicateOffset, cons
     TNUXFontShadow* shadow = AFont->Shadow();
     if (shadow->Assigned()) {
         FLine = {};
-        FillRectBlack(AMemDC, FBuffer->ClientRect());
+        clear();
         const Integer size = shadow->Size();
         if (shadow->Direction() == mzClient) {
             // An outline; the diagonal dx = dy (the centre included) is left out.
@@ -408,7 +412,7 @@ void TNUXTextRenderer::Render(HDC DC, HDC AMemDC, Integer ADuplicateOffset, cons
     const TLine line{AFont->Handle(), AOrigin, ADuplicateOffset, TNUXPixel::ToQuad(AFont->Color(), AFont->ColorAlpha())};
     if (!line.Font || line != FLine || AText != FLineText) {
         FLine = {};
-        FillRectBlack(AMemDC, FBuffer->ClientRect());
+        clear();
         write(AOrigin.X, AOrigin.Y);
         Colorize(FBuffer->Pixels(), FBuffer->PixelsCount(), line.Color);
         FLine = line;
@@ -446,8 +450,10 @@ void TNUXTextRenderer::DrawDuplicated(HDC DC, const TRect& R, const UnicodeStrin
     const TRect margins = AFont->Shadow()->GetTextExtends();
     HDC memDC = CreateCompatibleDC(0);
     try {
+        HGDIOBJ oldFont = SelectObject(memDC, AFont->Handle());
         Render(DC, memDC, ADuplicateOffset, {ATextOffset.X + margins.Left, ATextOffset.Y + margins.Top}, R, AFont,
                AText);
+        SelectObject(memDC, oldFont);
     } catch (...) {
         DeleteDC(memDC);
         throw;

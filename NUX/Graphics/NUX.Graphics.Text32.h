@@ -145,6 +145,7 @@ public:
     void Colorize(TRGBQuad* APixels, Integer ACount, const TRGBQuad& AColor) const;
 
 private:
+    // AMemDC has AFont selected.
     void Render(HDC DC, HDC AMemDC, Integer ADuplicateOffset, const TPoint& AOrigin, const TRect& ATarget,
                 TNUXFont* AFont, const UnicodeString& AText);
 
