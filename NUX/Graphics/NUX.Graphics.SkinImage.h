@@ -16,7 +16,6 @@
 // NUXSkinImageMaxPixels in all) and limit margins, offsets and tile points to
 // plus or minus the largest side.
 #include <array>
-#include <deque>
 #include <vector>
 
 #include "NUX/Base/NUX.Classes.h"
@@ -203,9 +202,7 @@ private:
     TNUXSkinImageTilePointMode FTilePointMode = tpmHorizontal;
     Integer FUpdateCount = 0;
     Integer FWidth = 0;
-    // A shared image has a listener for every texture made from it, taken
-    // off in the order they came at an unload: the front goes cheaply.
-    std::deque<TNotifyEvent> FChangeListeners;
+    std::vector<TNotifyEvent> FChangeListeners;
 };
 
 // Draws skin images for every image of the program, one at a time.

@@ -199,16 +199,19 @@ bool TNUXFontShadow::Assigned()
 
 void TNUXFontShadow::Assign(TPersistent* ASource)
 {
-    auto* source = dynamic_cast<TNUXFontShadow*>(ASource);
-    if (!source) {
+    if (auto* source = dynamic_cast<TNUXFontShadow*>(ASource))
+        AssignValues(source);
+    else
         inherited::Assign(ASource);
-        return;
-    }
-    SetColor(source->Color());
-    SetColorAlpha(source->ColorAlpha());
-    SetDirection(source->Direction());
-    SetSize(source->Size());
-    SetBlur(source->Blur());
+}
+
+void TNUXFontShadow::AssignValues(TNUXFontShadow* ASource)
+{
+    SetColor(ASource->Color());
+    SetColorAlpha(ASource->ColorAlpha());
+    SetDirection(ASource->Direction());
+    SetSize(ASource->Size());
+    SetBlur(ASource->Blur());
 }
 
 TRect TNUXFontShadow::GetTextExtends()

@@ -22,6 +22,7 @@ public:
     explicit TNUXFontShadow(TNotifyEvent AChangeEvent = {});
 
     void Assign(TPersistent* ASource) override;
+    void AssignValues(TNUXFontShadow* ASource);
     void Reset();
     // The margins the shadow needs on each side; all 0 unless Assigned.
     TRect GetTextExtends();
