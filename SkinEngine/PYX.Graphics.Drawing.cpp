@@ -13,8 +13,9 @@ TNUXFont* PrepareSharedFont(TPYXFont* AFont)
 {
     TNUXFont* font = SharedTextFont();
     // What the shared font's Assign ends in, without the two casts it tries
-    // first, which fail for a skin font (a resource, not a platform font).
-    AFont->AssignTo(font);
+    // first, which fail for a skin font (a resource, not a platform font),
+    // nor the casts of the target AssignTo makes.
+    AFont->AssignToTextFont(font);
     return font;
 }
 } // namespace

@@ -86,13 +86,18 @@ void TPYXFont::DoInitialize()
 
 void TPYXFont::AssignTo(TPersistent* Dest)
 {
-    inherited::AssignTo(Dest);
-    auto* font = dynamic_cast<TNUXFont*>(Dest);
-    if (!font)
-        return;
-    font->SetAlphaColor(Color());
-    TNUXFontShadow* shadow = font->Shadow();
-    shadow->Assign(FShadow);
+    if (auto* font = dynamic_cast<TNUXFont*>(Dest))
+        AssignToTextFont(font);
+    else
+        inherited::AssignTo(Dest);
+}
+
+void TPYXFont::AssignToTextFont(TNUXFont* AFont)
+{
+    AssignToFont(AFont);
+    AFont->SetAlphaColor(Color());
+    TNUXFontShadow* shadow = AFont->Shadow();
+    shadow->AssignValues(FShadow);
     if (FTargetDPI != 96) {
         shadow->SetBlur(MulDiv(FShadow->Blur(), FTargetDPI, 96));
         shadow->SetSize(MulDiv(FShadow->Size(), FTargetDPI, 96));

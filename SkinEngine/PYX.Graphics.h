@@ -51,6 +51,7 @@ public:
     // A TNUXFont also gets the alpha colour and the shadow, scaled from 96
     // DPI to TargetDPI.
     void AssignTo(TPersistent* Dest) override;
+    void AssignToTextFont(TNUXFont* AFont);
     void DrawPreview(TCanvas* ACanvas, const TRect& R) override;
     UnicodeString TypeName() const override { return u"FontEx"; }
     // A shadow with values of its own counts as a value of the font.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -162,9 +163,11 @@ void TNUXSkinImage::ListenerAdd(const TNotifyEvent& event)
 
 void TNUXSkinImage::ListenerRemove(const TNotifyEvent& event)
 {
-    auto it = std::find(FChangeListeners.begin(), FChangeListeners.end(), event);
-    if (it != FChangeListeners.end())
-        FChangeListeners.erase(it);
+    // From the back: a shared image has a listener for every texture made
+    // from it, which an unload frees last made first.
+    const auto it = std::find(FChangeListeners.rbegin(), FChangeListeners.rend(), event);
+    if (it != FChangeListeners.rend())
+        FChangeListeners.erase(std::next(it).base());
 }
 
 void TNUXSkinImage::EndUpdate()

@@ -1,5 +1,7 @@
 // Measuring, placing and drawing text.
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 #include "Common/Common.Paths.h"
 #include "NUX/Graphics/NUX.Graphics.h"
@@ -15,11 +17,16 @@ Integer TextWidth(HDC DC, std::u16string_view text)
     return s.cx;
 }
 
-void AddItalicCorrection(HDC DC, TSize& ASize)
+// What an italic font adds to a text's width: half its average character.
+Integer ItalicCorrection(HDC DC)
 {
     TEXTMETRICW tm;
-    if (GetTextMetricsW(DC, &tm) && tm.tmItalic)
-        ASize.cx += tm.tmAveCharWidth / 2;
+    return GetTextMetricsW(DC, &tm) && tm.tmItalic ? tm.tmAveCharWidth / 2 : 0;
+}
+
+void AddItalicCorrection(HDC DC, TSize& ASize)
+{
+    ASize.cx += ItalicCorrection(DC);
 }
 
 // Runs fn(dc) with the font selected into the screen canvas.
@@ -91,18 +98,28 @@ Integer CalculateTextPosition(HDC DC, const TRect& R, bool AEndEllipsis, TAlignm
                               TVerticalAlignment AVertAlign, UnicodeString& AText, TSize& ASize, TPoint& APoint,
                               const TRect& AMargins)
 {
-    MeasureText(DC, AText, ASize);
+    // With the ellipsis, the text's extents come with its size, for the cut
+    // that a text too wide needs.
+    const Integer italic = ItalicCorrection(DC);
+    auto measure = [&](int* AExtents) {
+        SIZE s{};
+        GetTextExtentExPointW(DC, AText.data(), int(AText.size()), 0, nullptr, AExtents, &s);
+        ASize = {s.cx + italic, s.cy};
+    };
+    // Past any room until measured: a DC that measures nothing keeps nothing.
+    std::vector<int> extents(AEndEllipsis ? AText.size() : 0, std::numeric_limits<int>::max());
+    measure(extents.empty() ? nullptr : extents.data());
     Integer kept = Integer(AText.size());
     if (AEndEllipsis && ASize.cx > RectWidth(R)) {
         static constexpr char16_t ellipsis[] = u"\u2026";
         const Integer room = std::max(RectWidth(R) - TextWidth(DC, ellipsis), 0);
-        int fit = 0;
-        SIZE s;
-        GetTextExtentExPointW(DC, AText.data(), int(AText.size()), room, &fit, nullptr, &s);
+        Integer fit = 0;
+        while (fit < kept && extents[size_t(fit)] <= room)
+            ++fit;
         kept = fit;
         AText.resize(size_t(fit));
         AText += ellipsis;
-        MeasureText(DC, AText, ASize);
+        measure(nullptr);
     }
     ASize.cx += AMargins.Left + AMargins.Right;
     ASize.cy += AMargins.Top + AMargins.Bottom;

@@ -41,6 +41,20 @@ void FinalizeText32()
     FreeAndNil(SharedRenderer);
 }
 
+// The bounds of the buffer's pixels with alpha; empty when there are none.
+TRect InkBox(const TNUXTextBuffer& ABuffer)
+{
+    const Integer w = ABuffer.Width(), h = ABuffer.Height();
+    TRect box{w, h, 0, 0};
+    for (Integer y = 0; y < h; ++y) {
+        const TRGBQuad* row = ABuffer.Pixels() + y * w;
+        for (Integer x = 0; x < w; ++x)
+            if (row[x].rgbReserved)
+                box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1), y + 1};
+    }
+    return IsEmptyRect(box) ? TRect{} : box;
+}
+
 // (dx, dy) of each direction, in TNUXMarginZone order.
 constexpr TPoint ShadowOffsets[] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, 0}, {1, -1}, {1, 1}, {0, 0}};
 
@@ -185,16 +199,19 @@ bool TNUXFontShadow::Assigned()
 
 void TNUXFontShadow::Assign(TPersistent* ASource)
 {
-    auto* source = dynamic_cast<TNUXFontShadow*>(ASource);
-    if (!source) {
+    if (auto* source = dynamic_cast<TNUXFontShadow*>(ASource))
+        AssignValues(source);
+    else
         inherited::Assign(ASource);
-        return;
-    }
-    SetColor(source->Color());
-    SetColorAlpha(source->ColorAlpha());
-    SetDirection(source->Direction());
-    SetSize(source->Size());
-    SetBlur(source->Blur());
+}
+
+void TNUXFontShadow::AssignValues(TNUXFontShadow* ASource)
+{
+    SetColor(ASource->Color());
+    SetColorAlpha(ASource->ColorAlpha());
+    SetDirection(ASource->Direction());
+    SetSize(ASource->Size());
+    SetBlur(ASource->Blur());
 }
 
 TRect TNUXFontShadow::GetTextExtends()
@@ -348,20 +365,29 @@ void TNUXTextRenderer::Render(HDC DC, HDC AMemDC, Integer ADuplicateOffset, cons
         FBuffer = New<TNUXTextBuffer>(W, H);
     }
     HGDIOBJ oldBitmap = SelectObject(AMemDC, FBuffer->Handle());
-    SelectObject(AMemDC, AFont->Handle());
-    SetTextColor(AMemDC, 0xFFFFFF);
-    SetBkColor(AMemDC, 0);
-    SetBkMode(AMemDC, TRANSPARENT);
+    // White on black, from a clear buffer; a line found in the buffer needs
+    // none of it.
+    auto clear = [&] {
+        SetTextColor(AMemDC, 0xFFFFFF);
+        SetBkColor(AMemDC, 0);
+        SetBkMode(AMemDC, TRANSPARENT);
+        FillRectBlack(AMemDC, FBuffer->ClientRect());
+    };
     auto write = [&](Integer x, Integer y) {
         TextOutAt(AMemDC, x, y, AText, ETO_NUMERICSLATIN);
         if (ADuplicateOffset > 0)
             TextOutAt(AMemDC, x + ADuplicateOffset, y, AText, ETO_NUMERICSLATIN);
     };
-    auto blend = [&] { AlphaBlendDC(DC, AMemDC, ATarget, FBuffer->ClientRect(), 255, true); };
+    // Only the pixels the text colours: a blank pixel leaves the DC as it is,
+    // and a caption's buffer is mostly blank around its letters.
+    auto blend = [&](const TRect& AInk) {
+        if (!IsEmptyRect(AInk))
+            AlphaBlendDC(DC, AMemDC, RectOffset(AInk, ATarget.Left, ATarget.Top), AInk, 255, true);
+    };
     TNUXFontShadow* shadow = AFont->Shadow();
     if (shadow->Assigned()) {
         FLine = {};
-        FillRectBlack(AMemDC, FBuffer->ClientRect());
+        clear();
         const Integer size = shadow->Size();
         if (shadow->Direction() == mzClient) {
             // An outline; the diagonal dx = dy (the centre included) is left out.
@@ -382,20 +408,21 @@ void TNUXTextRenderer::Render(HDC DC, HDC AMemDC, Integer ADuplicateOffset, cons
             FBlur->ApplyTo(FBuffer->Pixels(), W, H);
         }
         Colorize(FBuffer->Pixels(), FBuffer->PixelsCount(), TNUXPixel::ToQuad(shadow->Color(), shadow->ColorAlpha()));
-        blend();
+        blend(InkBox(*FBuffer));
     }
     // A caption drawn again as it was last drawn (a skin's buttons often
     // share one) finds its coloured line still in the buffer.
     const TLine line{AFont->Handle(), AOrigin, ADuplicateOffset, TNUXPixel::ToQuad(AFont->Color(), AFont->ColorAlpha())};
     if (!line.Font || line != FLine || AText != FLineText) {
         FLine = {};
-        FillRectBlack(AMemDC, FBuffer->ClientRect());
+        clear();
         write(AOrigin.X, AOrigin.Y);
         Colorize(FBuffer->Pixels(), FBuffer->PixelsCount(), line.Color);
         FLine = line;
         FLineText = AText;
+        FLineInk = InkBox(*FBuffer);
     }
-    blend();
+    blend(FLineInk);
     SelectObject(AMemDC, oldBitmap);
 }
 
@@ -426,8 +453,10 @@ void TNUXTextRenderer::DrawDuplicated(HDC DC, const TRect& R, const UnicodeStrin
     const TRect margins = AFont->Shadow()->GetTextExtends();
     HDC memDC = CreateCompatibleDC(0);
     try {
+        HGDIOBJ oldFont = SelectObject(memDC, AFont->Handle());
         Render(DC, memDC, ADuplicateOffset, {ATextOffset.X + margins.Left, ATextOffset.Y + margins.Top}, R, AFont,
                AText);
+        SelectObject(memDC, oldFont);
     } catch (...) {
         DeleteDC(memDC);
         throw;

@@ -22,6 +22,7 @@ public:
     explicit TNUXFontShadow(TNotifyEvent AChangeEvent = {});
 
     void Assign(TPersistent* ASource) override;
+    void AssignValues(TNUXFontShadow* ASource);
     void Reset();
     // The margins the shadow needs on each side; all 0 unless Assigned.
     TRect GetTextExtends();
@@ -145,6 +146,7 @@ public:
     void Colorize(TRGBQuad* APixels, Integer ACount, const TRGBQuad& AColor) const;
 
 private:
+    // AMemDC has AFont selected.
     void Render(HDC DC, HDC AMemDC, Integer ADuplicateOffset, const TPoint& AOrigin, const TRect& ATarget,
                 TNUXFont* AFont, const UnicodeString& AText);
 
@@ -163,6 +165,7 @@ private:
     TNUXTextBuffer* FBuffer = nullptr;
     TLine FLine;
     UnicodeString FLineText;
+    TRect FLineInk; // in the buffer: where the line has alpha
 };
 
 // Something to draw: text, a visible non-empty R, and a visible colour or an

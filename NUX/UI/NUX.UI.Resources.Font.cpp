@@ -75,17 +75,20 @@ void TNUXResourceFont::Assign(TPersistent* Source)
 
 void TNUXResourceFont::AssignTo(TPersistent* Dest)
 {
-    auto* font = dynamic_cast<TFont*>(Dest);
-    if (!font) {
+    if (auto* font = dynamic_cast<TFont*>(Dest))
+        AssignToFont(font);
+    else
         inherited::AssignTo(Dest);
-        return;
-    }
-    font->SetName(Name());
-    font->SetStyle(Style());
-    font->SetColor(AsColor());
+}
+
+void TNUXResourceFont::AssignToFont(TFont* AFont)
+{
+    AFont->SetName(Name());
+    AFont->SetStyle(Style());
+    AFont->SetColor(AsColor());
     const TFontQuality quality = Quality();
-    font->SetQuality(quality == fqClearTypeNatural ? fqClearType : quality);
-    SetFontHeightScaled(font, Height(), FTargetDPI);
+    AFont->SetQuality(quality == fqClearTypeNatural ? fqClearType : quality);
+    SetFontHeightScaled(AFont, Height(), FTargetDPI);
 }
 
 void TNUXResourceFont::ApplyColorSchema(const TNUXColorSchema& AValue)

@@ -349,6 +349,7 @@ public:
     void Assign(TPersistent* Source) override;
     // Platform fonts only, at TargetDPI.
     void AssignTo(TPersistent* Dest) override;
+    void AssignToFont(TFont* AFont);
     void ApplyColorSchema(const TNUXColorSchema& AValue) override;
     void DrawPreview(TCanvas* ACanvas, const TRect& R) override;
     bool IsDefault() override;

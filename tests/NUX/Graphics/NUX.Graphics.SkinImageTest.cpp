@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -469,6 +470,27 @@ TEST(NUXSkinImageTest, ListenersHearRealChangesOncePerUpdate)
     image->ListenerRemove(log.Event());
     image->SetLayout(ilHorizontal);
     EXPECT_EQ(log.Calls, 2);
+}
+
+// As at an unload: listeners taken off from the back, and from the middle
+// and the front; one added twice goes once each time; one added after.
+TEST(NUXSkinImageTest, ListenersTakenOffAnywhereLeaveTheOthersListening)
+{
+    std::array<TChangeLog, 8> logs;
+    TImagePtr image(New<TNUXSkinImage>());
+    for (TChangeLog& log : logs)
+        image->ListenerAdd(log.Event());
+    image->ListenerAdd(logs[5].Event());
+    for (Integer i : {7, 6, 3, 0, 1})
+        image->ListenerRemove(logs[size_t(i)].Event());
+    image->ListenerAdd(logs[0].Event());
+    image->ListenerRemove(logs[3].Event()); // gone already
+    image->SetLayout(ilVertical);
+    image->ListenerRemove(logs[5].Event());
+    image->SetLayout(ilHorizontal);
+    const std::array<Integer, 8> heard{2, 0, 2, 0, 2, 3, 0, 0};
+    for (size_t i = 0; i < logs.size(); ++i)
+        EXPECT_EQ(logs[i].Calls, heard[i]) << "listener " << i;
 }
 
 TEST(NUXSkinImageTest, EqualsAndHashDoNotDependOnDrawing)

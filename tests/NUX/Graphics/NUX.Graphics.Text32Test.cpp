@@ -251,3 +251,66 @@ TEST_F(Text32Test, ACaptionDrawnAfterAnotherWritesWhatItWritesAlone)
     EXPECT_NE(alone[16], alone[15]); // a narrower box cuts sooner
     EXPECT_NE(alone[18], alone[17]); // no ellipsis
 }
+
+// A caption gives the pixels of its whole buffer blended onto the layer:
+// written white, coloured, and blended over the text's box, here by hand.
+TEST_F(Text32Test, ACaptionBlendsAsItsWholeBufferWould)
+{
+    struct TCase {
+        const char16_t* Text;
+        TColor Color;
+        Byte Alpha;
+        bool Ellipsis;
+        TRect R;
+        TRect Clip; // empty: none
+    };
+    const TRect box{4, 3, 84, 33}, none;
+    const TCase cases[] = {
+        {u"Play", clWhite, 255, false, box, none},
+        {u"gyp\u00c9", TColor(0x3366CC), 90, false, box, none},
+        {u"Previous track", clWhite, 255, true, box, none},
+        {u"Stop", clWhite, 255, false, box, {0, 0, 40, 20}},
+        {u"Stop", clWhite, 255, false, {-30, -12, 40, 20}, none}, // partly off the layer
+        {u"i", TColor(0x336699), 3, false, box, none},           // the faintest levels colour to 0
+    };
+    auto backdrop = [](TNUXAlphaLayer& layer, const TCase& c) {
+        for (Integer i = 0; i < layer.Pixels(); ++i)
+            layer.Colors()[i] = {60, 60, 60, 128};
+        if (!IsEmptyRect(c.Clip))
+            IntersectClipRect(layer.Handle(), c.Clip.Left, c.Clip.Top, c.Clip.Right, c.Clip.Bottom);
+    };
+    TNUXTextRenderer renderer;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        Font.SetColor(c.Color);
+        Font.SetColorAlpha(c.Alpha);
+        TNUXAlphaLayer drawn(96, 40), whole(96, 40);
+        backdrop(drawn, c);
+        DrawText32(drawn.Handle(), c.R, c.Text, &Font, taCenter, taVerticalCenter, c.Ellipsis);
+
+        backdrop(whole, c);
+        HDC memDC = CreateCompatibleDC(0);
+        HGDIOBJ oldFont = SelectObject(memDC, Font.Handle());
+        UnicodeString text = c.Text;
+        TSize size;
+        TPoint p;
+        CalculateTextPosition(memDC, c.R, c.Ellipsis, taCenter, taVerticalCenter, text, size, p);
+        TNUXTextBuffer buffer(size.cx, size.cy);
+        HGDIOBJ oldBitmap = SelectObject(memDC, buffer.Handle());
+        SetTextColor(memDC, 0xFFFFFF);
+        SetBkMode(memDC, TRANSPARENT);
+        TextOutAt(memDC, 0, 0, text, ETO_NUMERICSLATIN);
+        renderer.Colorize(buffer.Pixels(), buffer.PixelsCount(), TNUXPixel::ToQuad(c.Color, c.Alpha));
+        AlphaBlendDC(whole.Handle(), memDC, {p.X, p.Y, p.X + size.cx, p.Y + size.cy}, buffer.ClientRect(), 255, true);
+        SelectObject(memDC, oldBitmap);
+        SelectObject(memDC, oldFont);
+        DeleteDC(memDC);
+
+        EXPECT_EQ(std::memcmp(drawn.Colors(), whole.Colors(), size_t(drawn.Pixels()) * sizeof(TRGBQuad)), 0)
+            << "case " << i;
+        TNUXAlphaLayer untouched(96, 40);
+        backdrop(untouched, c);
+        EXPECT_NE(std::memcmp(drawn.Colors(), untouched.Colors(), size_t(drawn.Pixels()) * sizeof(TRGBQuad)), 0)
+            << "case " << i << " draws";
+    }
+}

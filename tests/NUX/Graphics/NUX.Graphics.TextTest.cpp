@@ -123,6 +123,31 @@ TEST(NUXText, EndEllipsisCutsToTheCharactersThatFit)
     EXPECT_EQ(text, u"\u2026");
 }
 
+// An italic text is as wide as its width and half an average character:
+// that decides the cut, and the cut text is measured the same way.
+TEST(NUXText, AnItalicTextIsCutByItsCorrectedWidth)
+{
+    TTextSurface s(200, 20, {fsItalic});
+    TEXTMETRICW tm;
+    ASSERT_TRUE(GetTextMetricsW(s.DC(), &tm));
+    ASSERT_TRUE(tm.tmItalic);
+    const Integer correction = tm.tmAveCharWidth / 2;
+    ASSERT_GT(correction, 0);
+    const Integer wide = s.Width(u"Italic text") + correction;
+    const struct {
+        Integer Room;
+        const char16_t* Kept;
+    } cases[] = {{wide, u"Italic text"}, {wide - 1, u"Italic te\u2026"}};
+    for (const auto& c : cases) {
+        UnicodeString text = u"Italic text";
+        TSize size;
+        TPoint p;
+        CalculateTextPosition(s.DC(), {0, 0, c.Room, 20}, true, taLeftJustify, taAlignTop, text, size, p);
+        EXPECT_EQ(text, c.Kept) << c.Room;
+        EXPECT_EQ(size.cx, s.Width(text) + correction) << c.Room;
+    }
+}
+
 TEST(NUXText, SingleLineDrawingStaysInItsRectangle)
 {
     TTextSurface a(120, 20), b(120, 20);
