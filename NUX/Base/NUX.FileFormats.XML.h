@@ -891,6 +891,7 @@ private:
     struct TToken;
     bool NextToken(TToken& token);
     bool NextTagToken(TToken& token);
+    Integer ReadTagName(TToken& token);
     // `wait`: the attributes may wait as their bytes.
     Integer ReadTag(TNUXXMLNode* node, Integer level, TToken& token, bool wait);
     // After the "<" of a declaration or processing instruction: whether it
