@@ -312,7 +312,7 @@ class TNUXXMLAttribute : public TObject {
 public:
     NUX_XML_STORAGE
     TNUXXMLAttribute() = default;
-    TNUXXMLAttribute(std::string_view name, UnicodeString value)
+    TNUXXMLAttribute(std::string_view name, UnicodeString&& value)
     {
         if (!name.empty())
             FName.Set(name, this);
