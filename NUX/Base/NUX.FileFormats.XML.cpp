@@ -468,7 +468,8 @@ private:
             }
         FNameSlots.swap(slots);
     }
-    void AddBlock(size_t size)
+    // Out of line, so that the allocations that fit save no registers.
+    [[gnu::noinline]] void AddBlock(size_t size)
     {
         TBlock* block = TXMLBlockPool::Instance().Take(sizeof(TBlock) + size);
         block->Next = FBlocks;
