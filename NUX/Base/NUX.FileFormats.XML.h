@@ -212,6 +212,9 @@ private:
     // The last two names of a place, as two kinds of tags often alternate.
     using TPlace = const AnsiString* [2];
     void SetRead(TXMLName& name, const void* owner, TPlace last, std::string_view value);
+    // A long name, or one not found at its place.
+    [[gnu::noinline]] static void SetOther(TXMLName& name, const void* owner, TPlace last, std::string_view value,
+                                           bool reading);
     TPlace FAttributes[Places] = {};
     TPlace FElements[Places] = {};
 };
