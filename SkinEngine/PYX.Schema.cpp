@@ -186,8 +186,9 @@ void TPYXSchema::SaveObjectProperties(TObject* AObject, TNUXXMLNode* ANode, cons
 {
     if (!AObject)
         return;
+    // A value's stored check is made where the value is read.
     for (const TPropInfo* property : GetPropList(AObject)) {
-        if (!IsEvent(property) && (FStoreAllProperties || IsStoredProp(AObject, property)))
+        if (!IsEvent(property) && (FStoreAllProperties || !IsObject(property) || IsStoredProp(AObject, property)))
             SaveObjectProperty(AObject, ANode, property, APropertyPath);
     }
 }

@@ -692,17 +692,27 @@ template <class TToken>
 }
 } // namespace
 
+// The tag's name, its first text ("=" and "</" before it count for nothing):
+// tkText with the name in `token`, else the tag's end that came first, or
+// tkNone when the bytes end.
+[[gnu::always_inline]] inline Integer TNUXTextXMLParser::ReadTagName(TToken& token)
+{
+    if (ReadNameHere(FData, FDataLength, token))
+        return tkText;
+    do {
+        if (!NextToken(token))
+            return tkNone;
+        if (IsTagEnd(token.Kind))
+            return token.Kind;
+    } while (token.Kind != tkText);
+    return tkText;
+}
+
 Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, Integer level, TToken& token, bool wait)
 {
     FreeTagAttributes();
-    // The name is the first text; "=" and "</" before it count for nothing.
-    if (!ReadNameHere(FData, FDataLength, token))
-        do {
-            if (!NextToken(token))
-                return tkNone;
-            if (IsTagEnd(token.Kind))
-                return token.Kind;
-        } while (token.Kind != tkText);
+    if (const Integer kind = ReadTagName(token); kind != tkText)
+        return kind;
     FNames.SetElementName(node->FNodeName, node, size_t(level), token.View());
     const char* attributes = FData;
     if (wait) {
@@ -1222,13 +1232,8 @@ struct TNUXTextXMLParser::TWalkLevel {
 // ReadTag's look at the tag, which leaves its attributes as their bytes.
 Integer TNUXTextXMLParser::ReadWalkTag(TWalkLevel& level, TToken& token)
 {
-    if (!ReadNameHere(FData, FDataLength, token))
-        do {
-            if (!NextToken(token))
-                return tkNone;
-            if (IsTagEnd(token.Kind))
-                return token.Kind;
-        } while (token.Kind != tkText);
+    if (const Integer kind = ReadTagName(token); kind != tkText)
+        return kind;
     level.Element.FName = token.View();
     const char* attributes = FData;
     FSeenAttributes = false;

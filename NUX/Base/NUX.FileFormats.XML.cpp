@@ -468,7 +468,8 @@ private:
             }
         FNameSlots.swap(slots);
     }
-    void AddBlock(size_t size)
+    // Out of line, so that the allocations that fit save no registers.
+    [[gnu::noinline]] void AddBlock(size_t size)
     {
         TBlock* block = TXMLBlockPool::Instance().Take(sizeof(TBlock) + size);
         block->Next = FBlocks;
@@ -709,18 +710,41 @@ void TXMLName::SetRead(const void* owner, std::string_view value)
     Point(shared);
 }
 
+namespace {
+// `value` if it is one of the last two names of a place.
+[[gnu::always_inline]] inline const AnsiString* FoundAt(const AnsiString* const* last, std::string_view value)
+{
+    for (const AnsiString* known : {last[0], last[1]})
+        if (known && known->size() == value.size() && SameXMLNameBytes(known->data(), value.data(), value.size()))
+            return known;
+    return nullptr;
+}
+} // namespace
+
 void TXMLNameCache::SetRead(TXMLName& name, const void* owner, TPlace last, std::string_view value)
 {
     constexpr uintptr_t own = TXMLName::Owned | TXMLName::Held;
     const bool reading = CurrentArena && ArenaOf(const_cast<void*>(owner)) == CurrentArena;
     if (reading)
         name.FName |= TXMLName::Read;
-    if (last && reading && !(name.FName & own))
-        for (const AnsiString* known : {last[0], last[1]})
-            if (known && known->size() == value.size() && SameXMLNameBytes(known->data(), value.data(), value.size())) {
-                name.Point(known);
-                return;
-            }
+    // A short name, as most are, compares without a call: one found at its
+    // place then costs no saved registers.
+    if (value.size() <= 16 && last && reading && !(name.FName & own))
+        if (const AnsiString* known = FoundAt(last, value)) {
+            name.Point(known);
+            return;
+        }
+    SetOther(name, owner, last, value, reading);
+}
+
+void TXMLNameCache::SetOther(TXMLName& name, const void* owner, TPlace last, std::string_view value, bool reading)
+{
+    constexpr uintptr_t own = TXMLName::Owned | TXMLName::Held;
+    if (value.size() > 16 && last && reading && !(name.FName & own))
+        if (const AnsiString* known = FoundAt(last, value)) {
+            name.Point(known);
+            return;
+        }
     name.SetRead(owner, value);
     if (last && !value.empty() && !(name.FName & own)) {
         last[1] = last[0];

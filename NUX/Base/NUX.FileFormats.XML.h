@@ -212,6 +212,9 @@ private:
     // The last two names of a place, as two kinds of tags often alternate.
     using TPlace = const AnsiString* [2];
     void SetRead(TXMLName& name, const void* owner, TPlace last, std::string_view value);
+    // A long name, or one not found at its place.
+    [[gnu::noinline]] static void SetOther(TXMLName& name, const void* owner, TPlace last, std::string_view value,
+                                           bool reading);
     TPlace FAttributes[Places] = {};
     TPlace FElements[Places] = {};
 };
@@ -312,7 +315,7 @@ class TNUXXMLAttribute : public TObject {
 public:
     NUX_XML_STORAGE
     TNUXXMLAttribute() = default;
-    TNUXXMLAttribute(std::string_view name, UnicodeString value)
+    TNUXXMLAttribute(std::string_view name, UnicodeString&& value)
     {
         if (!name.empty())
             FName.Set(name, this);
@@ -891,6 +894,7 @@ private:
     struct TToken;
     bool NextToken(TToken& token);
     bool NextTagToken(TToken& token);
+    Integer ReadTagName(TToken& token);
     // `wait`: the attributes may wait as their bytes.
     Integer ReadTag(TNUXXMLNode* node, Integer level, TToken& token, bool wait);
     // After the "<" of a declaration or processing instruction: whether it

@@ -476,6 +476,44 @@ TEST(NUXXMLDocumentTest, SharedNamesChangeOneAtATime)
     renameAndCheck(kept, "built");
 }
 
+// The readers keep the last names of each level and attribute place: names
+// of one length that differ in one byte, alternating there, each read back
+// as written, short ones and long ones alike.
+TEST(NUXXMLDocumentTest, AlikeNamesOfEveryLengthReadBackAsWritten)
+{
+    for (size_t length = 1; length <= 40; ++length) {
+        std::vector<std::string> names;
+        for (size_t at : {size_t(0), length / 2, length - 1}) {
+            std::string name(length, 'n');
+            name[at] = 'x';
+            names.push_back(name);
+        }
+        TNUXXMLDocument source;
+        TNUXXMLNode* root = source.Add("r");
+        for (Integer i = 0; i < 12; ++i) {
+            TNUXXMLNode* child = root->Add(names[size_t(i) % names.size()]);
+            for (size_t k = 0; k < names.size(); ++k)
+                child->Attributes()->Add(names[(size_t(i) + k) % names.size()], IntToStr(Integer(k)));
+        }
+        for (TNUXXMLDocumentFormat format : {xdfText, xdfBinary}) {
+            TMemoryStream stream;
+            source.SaveToStream(&stream, format);
+            stream.SetPosition(0);
+            TNUXXMLDocument document(&stream);
+            TNUXXMLNode* read = document.Nodes(0);
+            ASSERT_EQ(read->Count(), 12) << length;
+            for (Integer i = 0; i < 12; ++i) {
+                TNUXXMLNode* child = read->Nodes(i);
+                EXPECT_EQ(child->NodeName(), names[size_t(i) % names.size()]) << length << " " << i;
+                ASSERT_EQ(child->Attributes()->Count(), Integer(names.size())) << length << " " << i;
+                for (size_t k = 0; k < names.size(); ++k)
+                    EXPECT_EQ(child->Attributes()->Items(Integer(k))->Name(), names[(size_t(i) + k) % names.size()])
+                        << length << " " << i << " " << k;
+            }
+        }
+    }
+}
+
 // A tree built in a scope is made in blocks of its document's own, which
 // stay as long as any object made from them; built again and again, the
 // document starts new blocks once most of its old ones' objects are gone.
