@@ -147,7 +147,7 @@ void TNUXBinaryXMLParser::ReadList(TNUXXMLNode* node, Integer level)
     for (Integer i = 0; i < count; ++i) {
         std::string_view name = GetName();
         TNUXXMLNode* child = node->AddRead();
-        FNames.SetElementName(child->FNodeName, child, size_t(level), name);
+        FNames.SetNewElementName(child->FNodeName, child, size_t(level), name);
         ReadBody(child, level + 1);
     }
 }
