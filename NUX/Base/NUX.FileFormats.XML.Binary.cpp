@@ -144,9 +144,10 @@ void TNUXBinaryXMLParser::ReadList(TNUXXMLNode* node, Integer level)
     if (!node->FSubNodes)
         node->FSubNodes = New<TNUXXMLNode::TNodeList>(true);
     node->FSubNodes->SetCapacity(std::max(node->FSubNodes->Capacity(), node->Count() + count));
+    const bool plain = node->MakesPlainReadChildren();
     for (Integer i = 0; i < count; ++i) {
         std::string_view name = GetName();
-        TNUXXMLNode* child = node->AddRead();
+        TNUXXMLNode* child = plain ? node->AddPlainRead() : node->AddRead();
         FNames.SetNewElementName(child->FNodeName, child, size_t(level), name);
         ReadBody(child, level + 1);
     }

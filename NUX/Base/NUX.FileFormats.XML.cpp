@@ -1138,13 +1138,18 @@ void TNUXXMLNode::TakeRead()
     FAttributes.FReadArena = reading;
 }
 
-TNUXXMLNode* TNUXXMLNode::AddRead()
+// A plain node of this read makes plain children into a list nobody
+// watches: a child joins without the virtual calls and checks of Add.
+bool TNUXXMLNode::MakesPlainReadChildren() const
 {
     detail::TXMLArena* reading = detail::CurrentArena;
-    // A plain node of this read makes plain children into a list nobody
-    // watches: the child joins without the virtual calls and checks of Add.
-    if (!reading || typeid(*this) != typeid(TNUXXMLNode) || !FNodeName.ArenaOwner(this) ||
-        detail::XMLArenaOf(this) != reading) {
+    return reading && typeid(*this) == typeid(TNUXXMLNode) && FNodeName.ArenaOwner(this) &&
+           detail::XMLArenaOf(this) == reading;
+}
+
+TNUXXMLNode* TNUXXMLNode::AddRead()
+{
+    if (!MakesPlainReadChildren()) {
         TNUXXMLNode* child = Add({});
         child->TakeRead();
         return child;
@@ -1154,11 +1159,7 @@ TNUXXMLNode* TNUXXMLNode::AddRead()
     // Room for a few children at first: most nodes that have any have few.
     if (FSubNodes->Count() == FSubNodes->Capacity())
         FSubNodes->SetCapacity(std::max(4, FSubNodes->Count() * 2));
-    auto* child = new TNUXXMLNode(this);
-    child->FNodeName.MarkRead();
-    child->FAttributes.FReadArena = reading;
-    FSubNodes->AddRead(child);
-    return child;
+    return AddPlainRead();
 }
 
 bool TNUXXMLNode::LeaveAttributes(const detail::TXMLAttributeForm& form, Cardinal note, std::string_view bytes)

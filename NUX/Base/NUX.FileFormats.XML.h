@@ -676,6 +676,18 @@ private:
     void TakeRead();
     // A new last child that a reader makes, unnamed, taken as the read's.
     TNUXXMLNode* AddRead();
+    // Whether AddRead makes the children as plain nodes of the read that is
+    // on (AddPlainRead): the node is one itself. It stays so for the read.
+    bool MakesPlainReadChildren() const;
+    // AddRead of a node that MakesPlainReadChildren, room made in its list.
+    TNUXXMLNode* AddPlainRead()
+    {
+        auto* child = new TNUXXMLNode(this);
+        child->FNodeName.MarkRead();
+        child->FAttributes.FReadArena = detail::XMLArenaOf(this);
+        FSubNodes->AddRead(child);
+        return child;
+    }
     // The arena of the read that made the node or its children, if any.
     detail::TXMLArena* ReadArena() const;
 
