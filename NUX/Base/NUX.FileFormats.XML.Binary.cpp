@@ -232,7 +232,7 @@ bool TNUXBinaryXMLParser::FindAttributes(Cardinal note, const char* bytes, size_
     return true;
 }
 
-void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
+inline void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
 {
     Byte flags = Get<Byte>();
     if (flags & bxValue) {
