@@ -119,7 +119,7 @@ std::string_view TNUXBinaryXMLParser::GetName()
     return name;
 }
 
-void TNUXBinaryXMLParser::GetText(const void* owner, detail::TXMLText& text, Integer count, const void* arenaOwner)
+inline void TNUXBinaryXMLParser::GetText(const void* owner, detail::TXMLText& text, Integer count, const void* arenaOwner)
 {
     const NativeInt bytes = NativeInt(count) * 2;
     Need(bytes);
@@ -170,7 +170,7 @@ void TNUXBinaryXMLParser::ReadAttributes(TNUXXMLNode* node, Integer count)
 
 // The `count` attributes at the position wait as their bytes when all of
 // them are there and none is xml:space; false, with nothing read, otherwise.
-bool TNUXBinaryXMLParser::LeaveAttributes(TNUXXMLNode* node, Integer count)
+inline bool TNUXBinaryXMLParser::LeaveAttributes(TNUXXMLNode* node, Integer count)
 {
     auto countAt = [](const Byte* at) {
         Word count;
