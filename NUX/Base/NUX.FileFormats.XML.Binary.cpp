@@ -119,7 +119,7 @@ std::string_view TNUXBinaryXMLParser::GetName()
     return name;
 }
 
-void TNUXBinaryXMLParser::GetText(const void* owner, detail::TXMLText& text, Integer count, const void* arenaOwner)
+inline void TNUXBinaryXMLParser::GetText(const void* owner, detail::TXMLText& text, Integer count, const void* arenaOwner)
 {
     const NativeInt bytes = NativeInt(count) * 2;
     Need(bytes);
@@ -144,10 +144,11 @@ void TNUXBinaryXMLParser::ReadList(TNUXXMLNode* node, Integer level)
     if (!node->FSubNodes)
         node->FSubNodes = New<TNUXXMLNode::TNodeList>(true);
     node->FSubNodes->SetCapacity(std::max(node->FSubNodes->Capacity(), node->Count() + count));
+    const bool plain = node->MakesPlainReadChildren();
     for (Integer i = 0; i < count; ++i) {
         std::string_view name = GetName();
-        TNUXXMLNode* child = node->AddRead();
-        FNames.SetElementName(child->FNodeName, child, size_t(level), name);
+        TNUXXMLNode* child = plain ? node->AddPlainRead() : node->AddRead();
+        FNames.SetNewElementName(child->FNodeName, child, size_t(level), name);
         ReadBody(child, level + 1);
     }
 }
@@ -169,7 +170,7 @@ void TNUXBinaryXMLParser::ReadAttributes(TNUXXMLNode* node, Integer count)
 
 // The `count` attributes at the position wait as their bytes when all of
 // them are there and none is xml:space; false, with nothing read, otherwise.
-bool TNUXBinaryXMLParser::LeaveAttributes(TNUXXMLNode* node, Integer count)
+inline bool TNUXBinaryXMLParser::LeaveAttributes(TNUXXMLNode* node, Integer count)
 {
     auto countAt = [](const Byte* at) {
         Word count;
@@ -231,7 +232,7 @@ bool TNUXBinaryXMLParser::FindAttributes(Cardinal note, const char* bytes, size_
     return true;
 }
 
-void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
+inline void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
 {
     Byte flags = Get<Byte>();
     if (flags & bxValue) {

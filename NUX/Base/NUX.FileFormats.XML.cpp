@@ -248,29 +248,6 @@ private:
     size_t FSpareCount = 0;
 };
 
-// Short names compare as two words that may overlap.
-template <class TWord>
-inline bool SameXMLNameWords(const char* a, const char* b, size_t n)
-{
-    TWord a1, a2, b1, b2;
-    std::memcpy(&a1, a, sizeof a1);
-    std::memcpy(&a2, a + n - sizeof a2, sizeof a2);
-    std::memcpy(&b1, b, sizeof b1);
-    std::memcpy(&b2, b + n - sizeof b2, sizeof b2);
-    return ((a1 ^ b1) | (a2 ^ b2)) == 0;
-}
-// Inline wherever it is called: the readers' name caches call it per name.
-[[gnu::always_inline]] inline bool SameXMLNameBytes(const char* a, const char* b, size_t n)
-{
-    if (n >= 8 && n <= 16)
-        return SameXMLNameWords<uint64_t>(a, b, n);
-    if (n >= 4 && n < 8)
-        return SameXMLNameWords<uint32_t>(a, b, n);
-    if (n < 4) // the first, middle and last bytes cover them all
-        return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
-    return std::memcmp(a, b, n) == 0;
-}
-
 // From the length and the first and last bytes, read as whole words.
 inline size_t NameHash(std::string_view name)
 {
@@ -1185,13 +1162,18 @@ void TNUXXMLNode::TakeRead()
     FAttributes.FReadArena = reading;
 }
 
-TNUXXMLNode* TNUXXMLNode::AddRead()
+// A plain node of this read makes plain children into a list nobody
+// watches: a child joins without the virtual calls and checks of Add.
+bool TNUXXMLNode::MakesPlainReadChildren() const
 {
     detail::TXMLArena* reading = detail::CurrentArena;
-    // A plain node of this read makes plain children into a list nobody
-    // watches: the child joins without the virtual calls and checks of Add.
-    if (!reading || typeid(*this) != typeid(TNUXXMLNode) || !FNodeName.ArenaOwner(this) ||
-        detail::XMLArenaOf(this) != reading) {
+    return reading && typeid(*this) == typeid(TNUXXMLNode) && FNodeName.ArenaOwner(this) &&
+           detail::XMLArenaOf(this) == reading;
+}
+
+TNUXXMLNode* TNUXXMLNode::AddRead()
+{
+    if (!MakesPlainReadChildren()) {
         TNUXXMLNode* child = Add({});
         child->TakeRead();
         return child;
@@ -1201,11 +1183,7 @@ TNUXXMLNode* TNUXXMLNode::AddRead()
     // Room for a few children at first: most nodes that have any have few.
     if (FSubNodes->Count() == FSubNodes->Capacity())
         FSubNodes->SetCapacity(std::max(4, FSubNodes->Count() * 2));
-    auto* child = new TNUXXMLNode(this);
-    child->FNodeName.MarkRead();
-    child->FAttributes.FReadArena = reading;
-    FSubNodes->AddRead(child);
-    return child;
+    return AddPlainRead();
 }
 
 bool TNUXXMLNode::LeaveAttributes(const detail::TXMLAttributeForm& form, Cardinal note, std::string_view bytes)

@@ -143,6 +143,29 @@ private:
     TXMLArena* FOuter;
 };
 
+// Short names compare as two words that may overlap.
+template <class TWord>
+inline bool SameXMLNameWords(const char* a, const char* b, size_t n)
+{
+    TWord a1, a2, b1, b2;
+    std::memcpy(&a1, a, sizeof a1);
+    std::memcpy(&a2, a + n - sizeof a2, sizeof a2);
+    std::memcpy(&b1, b, sizeof b1);
+    std::memcpy(&b2, b + n - sizeof b2, sizeof b2);
+    return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+}
+// Inline wherever it is called: the readers' name caches call it per name.
+[[gnu::always_inline]] inline bool SameXMLNameBytes(const char* a, const char* b, size_t n)
+{
+    if (n >= 8 && n <= 16)
+        return SameXMLNameWords<uint64_t>(a, b, n);
+    if (n >= 4 && n < 8)
+        return SameXMLNameWords<uint32_t>(a, b, n);
+    if (n < 4) // the first, middle and last bytes cover them all
+        return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+    return std::memcmp(a, b, n) == 0;
+}
+
 class TXMLNameCache;
 
 // A name of the model: one string that the readers share among the objects
@@ -205,6 +228,19 @@ public:
     void SetElementName(TXMLName& name, const void* owner, size_t level, std::string_view value)
     {
         SetRead(name, owner, level < Places ? FElements[level] : nullptr, value);
+    }
+    // SetElementName of a node just made in the arena that is reading, its
+    // name marked read and not yet set: a name the level gave last is taken
+    // here, without asking whose the node is.
+    void SetNewElementName(TXMLName& name, const void* owner, size_t level, std::string_view value)
+    {
+        if (level < Places && (name.FName & TXMLName::Flags) == TXMLName::Read)
+            for (const AnsiString* known : FElements[level])
+                if (known && known->size() == value.size() && SameXMLNameBytes(known->data(), value.data(), value.size())) {
+                    name.Point(known);
+                    return;
+                }
+        SetElementName(name, owner, level, value);
     }
 
 private:
@@ -643,6 +679,18 @@ private:
     void TakeRead();
     // A new last child that a reader makes, unnamed, taken as the read's.
     TNUXXMLNode* AddRead();
+    // Whether AddRead makes the children as plain nodes of the read that is
+    // on (AddPlainRead): the node is one itself. It stays so for the read.
+    bool MakesPlainReadChildren() const;
+    // AddRead of a node that MakesPlainReadChildren, room made in its list.
+    TNUXXMLNode* AddPlainRead()
+    {
+        auto* child = new TNUXXMLNode(this);
+        child->FNodeName.MarkRead();
+        child->FAttributes.FReadArena = detail::XMLArenaOf(this);
+        FSubNodes->AddRead(child);
+        return child;
+    }
     // The arena of the read that made the node or its children, if any.
     detail::TXMLArena* ReadArena() const;
 

@@ -187,4 +187,29 @@ TEST(NUXBinaryXMLTest, RefusesDeepNestingAndSecondRoots)
     EXPECT_EQ(document.Count(), 2);
 }
 
+// Siblings and cousins of alike names, names of one length apart in a single
+// byte, at every word size: each node reads back its own name, and renaming
+// one leaves the others that share it.
+TEST(NUXBinaryXMLTest, NodesOfALevelKeepTheirOwnNames)
+{
+    const std::string names[] = {"Caption", "Binding", "ab", "ac", "a", "", "abcdXfgh", "abcdYfgh",
+                                 "Ab", std::string(20, 'n') + "x", std::string(20, 'n') + "y"};
+    TNUXXMLDocument document;
+    TNUXXMLNode* root = document.Add("r");
+    for (Integer i = 0; i < 3; ++i) {
+        TNUXXMLNode* row = root->Add(i % 2 ? "Row" : "Rox");
+        for (const std::string& name : names)
+            row->Add(name)->Add(names[(&name - names + i) % std::size(names)]);
+    }
+    TNUXXMLDocument loaded;
+    Load(loaded, Save(document));
+    EXPECT_TRUE(loaded.Equals(&document));
+
+    TNUXXMLNode* first = loaded.Nodes(0)->Nodes(0);
+    first->Nodes(0)->SetNodeName("Renamed");
+    EXPECT_EQ(first->Nodes(0)->NodeName(), "Renamed");
+    EXPECT_EQ(loaded.Nodes(0)->Nodes(2)->Nodes(0)->NodeName(), "Caption");
+    EXPECT_EQ(first->Nodes(1)->NodeName(), "Binding");
+}
+
 } // namespace
