@@ -687,17 +687,6 @@ void TXMLName::SetRead(const void* owner, std::string_view value)
     Point(shared);
 }
 
-namespace {
-// `value` if it is one of the last two names of a place.
-[[gnu::always_inline]] inline const AnsiString* FoundAt(const AnsiString* const* last, std::string_view value)
-{
-    for (const AnsiString* known : {last[0], last[1]})
-        if (known && known->size() == value.size() && SameXMLNameBytes(known->data(), value.data(), value.size()))
-            return known;
-    return nullptr;
-}
-} // namespace
-
 void TXMLNameCache::SetRead(TXMLName& name, const void* owner, TPlace last, std::string_view value)
 {
     constexpr uintptr_t own = TXMLName::Owned | TXMLName::Held;

@@ -235,11 +235,10 @@ public:
     void SetNewElementName(TXMLName& name, const void* owner, size_t level, std::string_view value)
     {
         if (level < Places && (name.FName & TXMLName::Flags) == TXMLName::Read)
-            for (const AnsiString* known : FElements[level])
-                if (known && known->size() == value.size() && SameXMLNameBytes(known->data(), value.data(), value.size())) {
-                    name.Point(known);
-                    return;
-                }
+            if (const AnsiString* known = FoundAt(FElements[level], value)) {
+                name.Point(known);
+                return;
+            }
         SetElementName(name, owner, level, value);
     }
 
@@ -247,6 +246,14 @@ private:
     static constexpr size_t Places = 16;
     // The last two names of a place, as two kinds of tags often alternate.
     using TPlace = const AnsiString* [2];
+    // `value` if it is one of the last two names of a place.
+    [[gnu::always_inline]] static const AnsiString* FoundAt(const AnsiString* const* last, std::string_view value)
+    {
+        for (const AnsiString* known : {last[0], last[1]})
+            if (known && known->size() == value.size() && SameXMLNameBytes(known->data(), value.data(), value.size()))
+                return known;
+        return nullptr;
+    }
     void SetRead(TXMLName& name, const void* owner, TPlace last, std::string_view value);
     // A long name, or one not found at its place.
     [[gnu::noinline]] static void SetOther(TXMLName& name, const void* owner, TPlace last, std::string_view value,
