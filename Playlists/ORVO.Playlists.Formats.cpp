@@ -198,9 +198,12 @@ bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16stri
     // are found 16 units at a time.
     const char16_t* const data = AText.data() + APosition;
     const size_t size = AText.size() - APosition;
-    size_t count = 0, start = 0, end = 0;
-    auto endField = [&](size_t AAt) {
-        AFields[count++] = std::u16string_view(data + start, AAt - start);
+    size_t end = 0;
+    std::u16string_view* field = AFields.data();
+    std::u16string_view* const fieldsEnd = field + AFields.size();
+    const char16_t* start = data;
+    auto endField = [&](const char16_t* AAt) {
+        *field++ = std::u16string_view(start, size_t(AAt - start));
         start = AAt + 1;
     };
     bool ended = false;
@@ -218,8 +221,8 @@ bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16stri
         unsigned bars = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(low, bar), _mm_cmpeq_epi16(high, bar))));
         if (breaks)
             bars &= (breaks & (0u - breaks)) - 1; // only those before the break
-        for (; bars && count < AFields.size(); bars &= bars - 1)
-            endField(end + size_t(__builtin_ctz(bars)));
+        for (const char16_t* const step = data + end; bars && field != fieldsEnd; bars &= bars - 1)
+            endField(step + __builtin_ctz(bars));
         if (breaks) {
             end += size_t(__builtin_ctz(breaks));
             ended = true;
@@ -228,12 +231,12 @@ bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16stri
     }
 #endif
     for (; !ended && end < size && data[end] != u'\r' && data[end] != u'\n'; ++end)
-        if (data[end] == u'|' && count < AFields.size())
-            endField(end);
+        if (data[end] == u'|' && field != fieldsEnd)
+            endField(data + end);
     ALine = std::u16string_view(data, end);
-    if (count < AFields.size() && start < end)
-        AFields[count++] = ALine.substr(start);
-    std::fill(AFields.begin() + std::ptrdiff_t(count), AFields.end(), std::u16string_view());
+    if (field != fieldsEnd && start < data + end)
+        endField(data + end);
+    std::fill(field, fieldsEnd, std::u16string_view());
     APosition += end;
     if (APosition < AText.size())
         APosition += AText.substr(APosition, 2) == u"\r\n" ? 2 : 1;
