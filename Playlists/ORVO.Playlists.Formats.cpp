@@ -208,17 +208,18 @@ bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16stri
     };
     bool ended = false;
 #if defined(__SSE2__)
-    const __m128i bar = _mm_set1_epi16(short(u'|'));
-    const __m128i cr = _mm_set1_epi16(short(u'\r'));
-    const __m128i lf = _mm_set1_epi16(short(u'\n'));
+    const __m128i bar = _mm_set1_epi8(char(u'|'));
+    const __m128i cr = _mm_set1_epi8(char(u'\r'));
+    const __m128i lf = _mm_set1_epi8(char(u'\n'));
     for (; end + 16 <= size; end += 16) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end + 8));
-        // A bit a unit: the two halves' compares packed into bytes.
-        const unsigned breaks = unsigned(_mm_movemask_epi8(
-            _mm_packs_epi16(_mm_or_si128(_mm_cmpeq_epi16(low, cr), _mm_cmpeq_epi16(low, lf)),
-                            _mm_or_si128(_mm_cmpeq_epi16(high, cr), _mm_cmpeq_epi16(high, lf)))));
-        unsigned bars = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(low, bar), _mm_cmpeq_epi16(high, bar))));
+        // The units packed into bytes with saturation: a unit outside
+        // -128..127 becomes one of those ends, so a byte is "|", CR or LF
+        // only where its unit is. A bit a unit.
+        const __m128i units = _mm_packs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end + 8)));
+        const unsigned breaks =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(units, cr), _mm_cmpeq_epi8(units, lf))));
+        unsigned bars = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(units, bar)));
         if (breaks)
             bars &= (breaks & (0u - breaks)) - 1; // only those before the break
         for (const char16_t* const step = data + end; bars && field != fieldsEnd; bars &= bars - 1)
