@@ -56,6 +56,9 @@ private:
 class TORVOPlaylistItemKeeper : public TInterfacedObject, public virtual IKUBFileInfo {
     DECLARE_CLASS(TORVOPlaylistItemKeeper, TInterfacedObject)
 public:
+    // User-provided: every member sets itself, so New does not zero the
+    // keeper's bytes first.
+    TORVOPlaylistItemKeeper() {}
     void AfterConstruction() override;
     TKUBCustomFileInfo* GetData() override { return &FItem; }
     TORVOPlaylistCustomItem* Item() { return &FItem; }
