@@ -41,7 +41,7 @@ public:
 protected:
     // The base copy; from another entry also IsActive and Custom.
     void DoAssign(const TKUBCustomFileInfo* ASource) override;
-    // After a new name is stored.
+    // After a new name is stored and its URL flag set.
     virtual void FileNameChanged();
     virtual void FlagChanged(TORVOPlaylistItemFlag AFlag) {}
 
