@@ -166,10 +166,20 @@ size_t FindPlaylistUnit(std::u16string_view AText, char16_t AUnit, size_t APosit
 {
 #if defined(__SSE2__)
     const __m128i unit = _mm_set1_epi16(short(AUnit));
-    for (; APosition + 8 <= AText.size(); APosition += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AText.data() + APosition));
-        if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, unit))))
+    auto look = [&](size_t AAt) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AText.data() + AAt));
+        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, unit)));
+    };
+    for (; APosition + 8 <= AText.size(); APosition += 8)
+        if (const unsigned mask = look(APosition))
             return APosition + size_t(__builtin_ctz(mask)) / 2;
+    // The last eight units again, without those before the position: the
+    // steps looked at them, or the search starts after them.
+    if (APosition < AText.size() && AText.size() >= 8) {
+        const size_t last = AText.size() - 8;
+        if (const unsigned mask = look(last) >> (2 * (APosition - last)))
+            return APosition + size_t(__builtin_ctz(mask)) / 2;
+        return std::u16string_view::npos;
     }
 #endif
     return AText.find(AUnit, APosition);

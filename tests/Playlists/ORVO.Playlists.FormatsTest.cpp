@@ -99,6 +99,23 @@ TEST(PlaylistFieldsTest, SplitsAtEveryBarIntoTheFieldsGiven)
     }
 }
 
+// The first unit at or after the position, wherever the two fall against
+// the eight-unit steps and the text's last eight, as the string's own find.
+TEST(PlaylistFieldsTest, FindsAUnitFromAnyPositionAsTheStringDoes)
+{
+    for (size_t size = 0; size <= 26; ++size)
+        for (size_t at = 0; at <= size; ++at) { // at == size: no unit in the text
+            std::u16string text(size, u'a');
+            if (at < size)
+                text[at] = u'#';
+            if (at + 3 < size)
+                text[at + 3] = u'#';
+            for (size_t position = 0; position <= size + 1; ++position)
+                EXPECT_EQ(FindPlaylistUnit(text, u'#', position), std::u16string_view(text).find(u'#', position))
+                    << size << " " << at << " " << position;
+        }
+}
+
 // A line's fields end at its break, wherever it falls in the 16-unit look:
 // a "|" behind it belongs to the next line.
 TEST(PlaylistFieldsTest, SplitsALineOfATextAndStopsAtItsBreak)
