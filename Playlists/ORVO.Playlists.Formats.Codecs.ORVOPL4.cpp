@@ -324,6 +324,9 @@ void TORVOPL4FormatReader::ReadItem(const TPL4Fields& AFields, IORVOPlaylistItem
 
     TComPtr<TORVOPlaylistItemKeeper> holder(New<TORVOPlaylistItemKeeper>());
     TORVOPlaylistCustomItem* item = holder->Item();
+    // One change for the whole entry; should a setter throw, the holder
+    // frees the entry, bracket and all.
+    item->BeginUpdate();
     item->SetFileName(ExpandFileName(AFields[pl4FileName]));
     static constexpr std::pair<TPL4Field, TKUBFileInfoField> texts[] = {
         {pl4Title, fiTitle},       {pl4Artist, fiArtist},       {pl4Album, fiAlbum},
@@ -349,6 +352,7 @@ void TORVOPL4FormatReader::ReadItem(const TPL4Fields& AFields, IORVOPlaylistItem
     item->SetIsActive(number(pl4IsActive, 1) != 0);
     if (!AFields[pl4Custom].empty())
         item->SetCustom(UnicodeString(AFields[pl4Custom]));
+    item->EndUpdate();
     AReceiver->OnItem(item->FileName(), holder.Get(), Integer(number(pl4QueueIndex, -1)));
 }
 

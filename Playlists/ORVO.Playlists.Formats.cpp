@@ -166,10 +166,20 @@ size_t FindPlaylistUnit(std::u16string_view AText, char16_t AUnit, size_t APosit
 {
 #if defined(__SSE2__)
     const __m128i unit = _mm_set1_epi16(short(AUnit));
-    for (; APosition + 8 <= AText.size(); APosition += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AText.data() + APosition));
-        if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, unit))))
+    auto look = [&](size_t AAt) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AText.data() + AAt));
+        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, unit)));
+    };
+    for (; APosition + 8 <= AText.size(); APosition += 8)
+        if (const unsigned mask = look(APosition))
             return APosition + size_t(__builtin_ctz(mask)) / 2;
+    // The last eight units again, without those before the position: the
+    // steps looked at them, or the search starts after them.
+    if (APosition < AText.size() && AText.size() >= 8) {
+        const size_t last = AText.size() - 8;
+        if (const unsigned mask = look(last) >> (2 * (APosition - last)))
+            return APosition + size_t(__builtin_ctz(mask)) / 2;
+        return std::u16string_view::npos;
     }
 #endif
     return AText.find(AUnit, APosition);
@@ -198,28 +208,32 @@ bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16stri
     // are found 16 units at a time.
     const char16_t* const data = AText.data() + APosition;
     const size_t size = AText.size() - APosition;
-    size_t count = 0, start = 0, end = 0;
-    auto endField = [&](size_t AAt) {
-        AFields[count++] = std::u16string_view(data + start, AAt - start);
+    size_t end = 0;
+    std::u16string_view* field = AFields.data();
+    std::u16string_view* const fieldsEnd = field + AFields.size();
+    const char16_t* start = data;
+    auto endField = [&](const char16_t* AAt) {
+        *field++ = std::u16string_view(start, size_t(AAt - start));
         start = AAt + 1;
     };
     bool ended = false;
 #if defined(__SSE2__)
-    const __m128i bar = _mm_set1_epi16(short(u'|'));
-    const __m128i cr = _mm_set1_epi16(short(u'\r'));
-    const __m128i lf = _mm_set1_epi16(short(u'\n'));
+    const __m128i bar = _mm_set1_epi8(char(u'|'));
+    const __m128i cr = _mm_set1_epi8(char(u'\r'));
+    const __m128i lf = _mm_set1_epi8(char(u'\n'));
     for (; end + 16 <= size; end += 16) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end + 8));
-        // A bit a unit: the two halves' compares packed into bytes.
-        const unsigned breaks = unsigned(_mm_movemask_epi8(
-            _mm_packs_epi16(_mm_or_si128(_mm_cmpeq_epi16(low, cr), _mm_cmpeq_epi16(low, lf)),
-                            _mm_or_si128(_mm_cmpeq_epi16(high, cr), _mm_cmpeq_epi16(high, lf)))));
-        unsigned bars = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(low, bar), _mm_cmpeq_epi16(high, bar))));
+        // The units packed into bytes with saturation: a unit outside
+        // -128..127 becomes one of those ends, so a byte is "|", CR or LF
+        // only where its unit is. A bit a unit.
+        const __m128i units = _mm_packs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end + 8)));
+        const unsigned breaks =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(units, cr), _mm_cmpeq_epi8(units, lf))));
+        unsigned bars = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(units, bar)));
         if (breaks)
             bars &= (breaks & (0u - breaks)) - 1; // only those before the break
-        for (; bars && count < AFields.size(); bars &= bars - 1)
-            endField(end + size_t(__builtin_ctz(bars)));
+        for (const char16_t* const step = data + end; bars && field != fieldsEnd; bars &= bars - 1)
+            endField(step + __builtin_ctz(bars));
         if (breaks) {
             end += size_t(__builtin_ctz(breaks));
             ended = true;
@@ -228,12 +242,12 @@ bool NextPlaylistLine(std::u16string_view AText, size_t& APosition, std::u16stri
     }
 #endif
     for (; !ended && end < size && data[end] != u'\r' && data[end] != u'\n'; ++end)
-        if (data[end] == u'|' && count < AFields.size())
-            endField(end);
+        if (data[end] == u'|' && field != fieldsEnd)
+            endField(data + end);
     ALine = std::u16string_view(data, end);
-    if (count < AFields.size() && start < end)
-        AFields[count++] = ALine.substr(start);
-    std::fill(AFields.begin() + std::ptrdiff_t(count), AFields.end(), std::u16string_view());
+    if (field != fieldsEnd && start < data + end)
+        endField(data + end);
+    std::fill(field, fieldsEnd, std::u16string_view());
     APosition += end;
     if (APosition < AText.size())
         APosition += AText.substr(APosition, 2) == u"\r\n" ? 2 : 1;

@@ -43,12 +43,16 @@ bool TORVOPlaylistCustomItem::IsFileNameEqual(const UnicodeString& AFileName, Ca
 
 void TORVOPlaylistCustomItem::SetFileName(UnicodeString AValue)
 {
-    UnicodeString name = WideIsURL(AValue) ? std::move(AValue) : WideExpandFileName(std::move(AValue));
+    // The expansion keeps a name that is no URL from becoming one: an
+    // expanded name starts with "/" or is the name as it was.
+    const bool isURL = WideIsURL(AValue);
+    UnicodeString name = isURL ? std::move(AValue) : WideExpandFileName(std::move(AValue));
     if (name == FileName())
         return;
     BeginUpdate();
     try {
         StoreFileName(std::move(name));
+        SetFlag(pifIsURL, isURL);
         FileNameChanged();
     } catch (...) {
         EndUpdate();
@@ -59,7 +63,6 @@ void TORVOPlaylistCustomItem::SetFileName(UnicodeString AValue)
 
 void TORVOPlaylistCustomItem::FileNameChanged()
 {
-    SetFlag(pifIsURL, WideIsURL(FileName()));
     FFileNameHash = 0;
     FlushFileDateCache();
     Changed();

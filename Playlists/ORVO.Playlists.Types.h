@@ -41,7 +41,7 @@ public:
 protected:
     // The base copy; from another entry also IsActive and Custom.
     void DoAssign(const TKUBCustomFileInfo* ASource) override;
-    // After a new name is stored.
+    // After a new name is stored and its URL flag set.
     virtual void FileNameChanged();
     virtual void FlagChanged(TORVOPlaylistItemFlag AFlag) {}
 
@@ -56,6 +56,9 @@ private:
 class TORVOPlaylistItemKeeper : public TInterfacedObject, public virtual IKUBFileInfo {
     DECLARE_CLASS(TORVOPlaylistItemKeeper, TInterfacedObject)
 public:
+    // User-provided: every member sets itself, so New does not zero the
+    // keeper's bytes first.
+    TORVOPlaylistItemKeeper() {}
     void AfterConstruction() override;
     TKUBCustomFileInfo* GetData() override { return &FItem; }
     TORVOPlaylistCustomItem* Item() { return &FItem; }

@@ -99,6 +99,23 @@ TEST(PlaylistFieldsTest, SplitsAtEveryBarIntoTheFieldsGiven)
     }
 }
 
+// The first unit at or after the position, wherever the two fall against
+// the eight-unit steps and the text's last eight, as the string's own find.
+TEST(PlaylistFieldsTest, FindsAUnitFromAnyPositionAsTheStringDoes)
+{
+    for (size_t size = 0; size <= 26; ++size)
+        for (size_t at = 0; at <= size; ++at) { // at == size: no unit in the text
+            std::u16string text(size, u'a');
+            if (at < size)
+                text[at] = u'#';
+            if (at + 3 < size)
+                text[at + 3] = u'#';
+            for (size_t position = 0; position <= size + 1; ++position)
+                EXPECT_EQ(FindPlaylistUnit(text, u'#', position), std::u16string_view(text).find(u'#', position))
+                    << size << " " << at << " " << position;
+        }
+}
+
 // A line's fields end at its break, wherever it falls in the 16-unit look:
 // a "|" behind it belongs to the next line.
 TEST(PlaylistFieldsTest, SplitsALineOfATextAndStopsAtItsBreak)
@@ -120,6 +137,15 @@ TEST(PlaylistFieldsTest, SplitsALineOfATextAndStopsAtItsBreak)
         {u"0123456789abcde\r\n|x", u"0123456789abcde", {u"0123456789abcde", u"", u""}, 17},
         {u"0123456789|b\n|d|efghijkl", u"0123456789|b", {u"0123456789", u"b", u""}, 13},
         {u"0123456789abcdef|12\rx|", u"0123456789abcdef|12", {u"0123456789abcdef", u"12", u""}, 20},
+        // Units that share a byte with "|", CR or LF, or that become one of
+        // the byte's ends when packed, are none of them.
+        {u"\u7C7C\u0D0D\u0A0A\uFF7C\uFF0D\uFF0A\u017C\u010D\u010A\u7C00\u0D00\u0A00\u807C\u800D\u800A\u7F7C|x\n",
+         u"\u7C7C\u0D0D\u0A0A\uFF7C\uFF0D\uFF0A\u017C\u010D\u010A\u7C00\u0D00\u0A00\u807C\u800D\u800A\u7F7C|x",
+         {u"\u7C7C\u0D0D\u0A0A\uFF7C\uFF0D\uFF0A\u017C\u010D\u010A\u7C00\u0D00\u0A00\u807C\u800D\u800A\u7F7C", u"x", u""},
+         19},
+        {u"\u017C\uFF7C\u0D0A\uFF0D\u010A\u7C7C\uFFFF\u00FF|b\u0A0D\u0D00|cdef\r\n|x",
+         u"\u017C\uFF7C\u0D0A\uFF0D\u010A\u7C7C\uFFFF\u00FF|b\u0A0D\u0D00|cdef",
+         {u"\u017C\uFF7C\u0D0A\uFF0D\u010A\u7C7C\uFFFF\u00FF", u"b\u0A0D\u0D00", u"cdef"}, 19},
     };
     for (const TCase& c : cases) {
         std::vector<std::u16string_view> fields(c.Fields.size(), u"stale");

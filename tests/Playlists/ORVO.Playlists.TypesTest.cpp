@@ -2,6 +2,7 @@
 
 #include "NUX/Base/NUX.FileFormats.INI.h"
 #include "NUX/Base/NUX.Utils.Common.h"
+#include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "Playlists/ORVO.Playlists.Types.h"
 
@@ -52,6 +53,22 @@ TEST(PlaylistEntryRecordTest, NamesCompareAndHashExactly)
     EXPECT_EQ(entry->FileName(), u"http://radio.example/./live");
     EXPECT_TRUE(entry->IsURL());
     EXPECT_EQ(entry->FlagsChanged, (std::vector<Byte>{pifIsURL}));
+}
+
+// The flag is taken from the name as given, before its expansion: the same
+// as the stored name's for every kind of name.
+TEST(PlaylistEntryRecordTest, TheURLFlagFollowsTheStoredName)
+{
+    const std::u16string_view names[] = {
+        u"/music/./a.mp3", u"./a.mp3", u"a/./b.mp3", u"../x/./y.mp3", u"http://radio.example/./live",
+        u"file:///./a.mp3", u"cd:\\./1", u"cd:\\\\./1", u"x:/./a", u"./http://h/a", u"http:/./a", u"a.mp3", u"1a://./b",
+        u"-a://./b", u"", u"./"};
+    auto entry = NewTypesTestEntry();
+    for (std::u16string_view name : names) {
+        entry->SetFileName(UnicodeString(name));
+        EXPECT_EQ(entry->IsURL(), WideIsURL(entry->FileName())) << StringToUtf8(UnicodeString(name));
+        EXPECT_EQ(entry->IsURL(), WideIsURL(name)) << StringToUtf8(UnicodeString(name));
+    }
 }
 
 TEST(PlaylistEntryRecordTest, AssigningCopiesTheSwitchAndTheFreeTextOnlyFromEntries)
