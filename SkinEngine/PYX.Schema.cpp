@@ -20,6 +20,21 @@ constexpr std::string_view SName = "name";
 constexpr std::string_view SProperty = "property";
 constexpr std::string_view SProperties = "properties";
 
+// A property's node; its name and value are taken over by their attributes.
+TNUXXMLNode* AddPropertyNode(TNUXXMLNode* ANode, UnicodeString&& AName)
+{
+    TNUXXMLNode* node = ANode->Add(SProperty);
+    node->Attributes()->Add(SName, std::move(AName));
+    return node;
+}
+
+TNUXXMLNode* AddValueProperty(TNUXXMLNode* ANode, UnicodeString&& AName, UnicodeString&& AValue)
+{
+    TNUXXMLNode* node = AddPropertyNode(ANode, std::move(AName));
+    node->Attributes()->Add(SPropertyValue, std::move(AValue));
+    return node;
+}
+
 TNUXClassMap<const TPYXSchemaClassAdapter*>& Adapters()
 {
     static TNUXClassMap<const TPYXSchemaClassAdapter*>& map = *[] {
@@ -196,14 +211,14 @@ void TPYXSchema::SaveObjectProperties(TObject* AObject, TNUXXMLNode* ANode, cons
 void TPYXSchema::SaveObjectProperty(TObject* AObject, TNUXXMLNode* ANode, const TPropInfo* AProperty,
                                     const UnicodeString& APropertyPath)
 {
-    const UnicodeString name(AProperty->Name);
     if (!IsObject(AProperty)) {
         UnicodeString value;
         if (FStoreAllProperties ? TRTTI::GetPropValue(AObject, AProperty, value)
                                 : TRTTI::GetStoredPropValue(AObject, AProperty, value))
-            SchemaAddProperty(ANode, name, std::move(value));
+            AddValueProperty(ANode, UnicodeString(AProperty->Name), std::move(value));
         return;
     }
+    const UnicodeString name(AProperty->Name);
     TObject* value = GetObjectProp(AObject, AProperty);
     if (!value)
         return;
@@ -293,16 +308,12 @@ bool SchemaClassFromNode(TNUXXMLNode* ANode, TClass& AClass, TClass ABaseClass)
 
 TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName)
 {
-    TNUXXMLNode* node = ANode->Add(SProperty);
-    node->Attributes()->Add(SName, AName);
-    return node;
+    return AddPropertyNode(ANode, UnicodeString(AName));
 }
 
 TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName, UnicodeString AValue)
 {
-    TNUXXMLNode* node = SchemaAddProperty(ANode, AName);
-    node->Attributes()->Add(SPropertyValue, std::move(AValue));
-    return node;
+    return AddValueProperty(ANode, UnicodeString(AName), std::move(AValue));
 }
 
 TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName, bool AValue)

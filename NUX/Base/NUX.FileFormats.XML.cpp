@@ -273,20 +273,19 @@ inline size_t NameHash(std::string_view name)
 // all threads share and nobody frees; nil once its slots are taken by others
 // (then the object keeps a string of its own). Programs build documents of a
 // few dozen names, each node and attribute repeating one of them.
-const AnsiString* SharedName(std::string_view name)
+constexpr size_t MaxSharedName = 32;
+constexpr size_t SharedNameSlots = 4096;
+std::atomic<const AnsiString*> SharedNames[SharedNameSlots];
+
+// The probe from `slot` on, the name made in the first free slot.
+[[gnu::noinline]] const AnsiString* ProbeSharedName(std::string_view name, size_t slot)
 {
-    constexpr size_t MaxSharedName = 32;
-    constexpr size_t Slots = 4096;
     constexpr Integer MaxProbes = 16;
-    static std::atomic<const AnsiString*> slots[Slots];
-    if (name.size() > MaxSharedName)
-        return nullptr;
-    size_t slot = NameHash(name) & (Slots - 1);
-    for (Integer probe = 0; probe < MaxProbes; ++probe, slot = (slot + 1) & (Slots - 1)) {
-        const AnsiString* known = slots[slot].load(std::memory_order_acquire);
+    for (Integer probe = 0; probe < MaxProbes; ++probe, slot = (slot + 1) & (SharedNameSlots - 1)) {
+        const AnsiString* known = SharedNames[slot].load(std::memory_order_acquire);
         if (!known) {
             auto made = std::make_unique<AnsiString>(name);
-            if (slots[slot].compare_exchange_strong(known, made.get(), std::memory_order_acq_rel))
+            if (SharedNames[slot].compare_exchange_strong(known, made.get(), std::memory_order_acq_rel))
                 return made.release();
             // Another thread took the slot: `known` is its name.
         }
@@ -294,6 +293,21 @@ const AnsiString* SharedName(std::string_view name)
             return known;
     }
     return nullptr;
+}
+
+const AnsiString* SharedName(std::string_view name)
+{
+    if (name.size() > MaxSharedName)
+        return nullptr;
+    const size_t slot = NameHash(name) & (SharedNameSlots - 1);
+    // A name of up to 16 bytes in its first slot is compared without a call,
+    // so that the lookup saves no registers.
+    if (name.size() <= 16) {
+        const AnsiString* known = SharedNames[slot].load(std::memory_order_acquire);
+        if (known && known->size() == name.size() && SameXMLNameBytes(known->data(), name.data(), name.size()))
+            return known;
+    }
+    return ProbeSharedName(name, slot);
 }
 
 class TXMLArena {
