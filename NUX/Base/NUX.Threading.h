@@ -31,7 +31,7 @@ class TNUXCriticalSection : public TObject {
     DECLARE_CLASS(TNUXCriticalSection, TObject)
 public:
     // Owner and name only label the lock for its creator; neither is kept.
-    explicit TNUXCriticalSection(TObject* owner = nullptr, std::u16string_view name = {}) {}
+    explicit TNUXCriticalSection(TObject* /*owner*/ = nullptr, std::u16string_view /*name*/ = {}) {}
 
     void Enter()
     {
