@@ -315,6 +315,8 @@ const std::array<Byte, 256>& TNUXTextRenderer::GammaTable()
 
 TNUXTextRenderer::~TNUXTextRenderer()
 {
+    if (FMemDC)
+        DeleteDC(FMemDC);
     Free(FBuffer);
     Free(FBlur);
 }
@@ -361,10 +363,10 @@ void TNUXTextRenderer::Render(HDC DC, HDC AMemDC, Integer ADuplicateOffset, cons
         return;
     if (!FBuffer || !FBuffer->Compare(W, H)) {
         FLine = {};
-        FreeAndNil(FBuffer);
+        FreeAndNil(FBuffer); // the DC holds its pixels until the new buffer is selected
         FBuffer = New<TNUXTextBuffer>(W, H);
+        SelectObject(AMemDC, FBuffer->Handle());
     }
-    HGDIOBJ oldBitmap = SelectObject(AMemDC, FBuffer->Handle());
     // White on black, from a clear buffer; a line found in the buffer needs
     // none of it.
     auto clear = [&] {
@@ -423,45 +425,42 @@ void TNUXTextRenderer::Render(HDC DC, HDC AMemDC, Integer ADuplicateOffset, cons
         FLineInk = InkBox(*FBuffer);
     }
     blend(FLineInk);
-    SelectObject(AMemDC, oldBitmap);
+}
+
+HDC TNUXTextRenderer::MemoryDC(TNUXFont* AFont)
+{
+    if (!FMemDC) {
+        FMemDC = CreateCompatibleDC(0);
+        if (!FMemDC)
+            throw EOutOfMemory(u"Out of memory");
+    }
+    const HFONT font = AFont->Handle();
+    if (font != FMemFont) {
+        SelectObject(FMemDC, font);
+        FMemFont = font;
+    }
+    return FMemDC;
 }
 
 void TNUXTextRenderer::Draw(HDC DC, const TRect& R, const UnicodeString& AText, TNUXFont* AFont,
                             TAlignment AAlignment, TVerticalAlignment AVertAlignment, bool AEndEllipsis)
 {
-    HDC memDC = CreateCompatibleDC(0);
-    try {
-        HGDIOBJ oldFont = SelectObject(memDC, AFont->Handle());
-        const TRect margins = AFont->Shadow()->GetTextExtends();
-        UnicodeString text = AText;
-        TSize size;
-        TPoint point;
-        CalculateTextPosition(memDC, R, AEndEllipsis, AAlignment, AVertAlignment, text, size, point, margins);
-        Render(DC, memDC, 0, {margins.Left, margins.Top}, {point.X, point.Y, point.X + size.cx, point.Y + size.cy},
-               AFont, text);
-        SelectObject(memDC, oldFont);
-    } catch (...) {
-        DeleteDC(memDC);
-        throw;
-    }
-    DeleteDC(memDC);
+    HDC memDC = MemoryDC(AFont);
+    const TRect margins = AFont->Shadow()->GetTextExtends();
+    UnicodeString text = AText;
+    TSize size;
+    TPoint point;
+    CalculateTextPosition(memDC, R, AEndEllipsis, AAlignment, AVertAlignment, text, size, point, margins);
+    Render(DC, memDC, 0, {margins.Left, margins.Top}, {point.X, point.Y, point.X + size.cx, point.Y + size.cy}, AFont,
+           text);
 }
 
 void TNUXTextRenderer::DrawDuplicated(HDC DC, const TRect& R, const UnicodeString& AText, const TPoint& ATextOffset,
                                       Integer ADuplicateOffset, TNUXFont* AFont)
 {
     const TRect margins = AFont->Shadow()->GetTextExtends();
-    HDC memDC = CreateCompatibleDC(0);
-    try {
-        HGDIOBJ oldFont = SelectObject(memDC, AFont->Handle());
-        Render(DC, memDC, ADuplicateOffset, {ATextOffset.X + margins.Left, ATextOffset.Y + margins.Top}, R, AFont,
-               AText);
-        SelectObject(memDC, oldFont);
-    } catch (...) {
-        DeleteDC(memDC);
-        throw;
-    }
-    DeleteDC(memDC);
+    Render(DC, MemoryDC(AFont), ADuplicateOffset, {ATextOffset.X + margins.Left, ATextOffset.Y + margins.Top}, R, AFont,
+           AText);
 }
 
 void TNUXTextRenderer::DrawAtMargins(HDC DC, const TRect& R, const UnicodeString& AText, TNUXFont* AFont)

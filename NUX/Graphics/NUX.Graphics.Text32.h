@@ -146,7 +146,10 @@ public:
     void Colorize(TRGBQuad* APixels, Integer ACount, const TRGBQuad& AColor) const;
 
 private:
-    // AMemDC has AFont selected.
+    // The memory DC the buffer is written through, with AFont selected: kept
+    // from caption to caption with the buffer and the last font in it.
+    HDC MemoryDC(TNUXFont* AFont);
+    // AMemDC has AFont selected, and the buffer once made.
     void Render(HDC DC, HDC AMemDC, Integer ADuplicateOffset, const TPoint& AOrigin, const TRect& ATarget,
                 TNUXFont* AFont, const UnicodeString& AText);
 
@@ -163,6 +166,8 @@ private:
 
     TNUXGaussianBlurFilter* FBlur;
     TNUXTextBuffer* FBuffer = nullptr;
+    HDC FMemDC = 0;
+    HFONT FMemFont = 0;
     TLine FLine;
     UnicodeString FLineText;
     TRect FLineInk; // in the buffer: where the line has alpha

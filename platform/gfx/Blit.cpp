@@ -30,14 +30,18 @@ struct TPixmanRef {
 
 // A 32-bit pixman image of a rectangle of a bitmap: the bitmap's own memory
 // when it has 32 bits and may be used in place, else a copy of the rectangle.
+// A view that is sampled gets an image of its own for its transform and
+// filter; otherwise the bitmap's kept image serves.
 // Pixel (x, y) of the bitmap is (x - Offset.x, y - Offset.y) of the image.
 class TView {
 public:
-    TView(const TGdiBitmap& bmp, const RECT& box, bool copy)
+    TView(const TGdiBitmap& bmp, const RECT& box, bool copy, bool sampled = false)
     {
         if (bmp.BitCount == 32 && !copy) {
-            FImage = TPixmanRef(pixman_image_create_bits(PIXMAN_a8r8g8b8, bmp.Width, bmp.Height,
-                                                         reinterpret_cast<uint32_t*>(bmp.Bits), bmp.Stride));
+            if (sampled)
+                FOwn = TPixmanRef(pixman_image_create_bits(PIXMAN_a8r8g8b8, bmp.Width, bmp.Height,
+                                                           reinterpret_cast<uint32_t*>(bmp.Bits), bmp.Stride));
+            FImage = sampled ? FOwn.P : bmp.PixmanImage();
             return;
         }
         FWidth = box.right - box.left;
@@ -46,10 +50,11 @@ public:
         FBuffer.resize(size_t(FWidth) * size_t(h));
         for (Integer y = 0; y < h; ++y)
             ReadRow32(bmp, box.left, box.top + y, FWidth, &FBuffer[size_t(y) * size_t(FWidth)]);
-        FImage = TPixmanRef(pixman_image_create_bits(PIXMAN_a8r8g8b8, FWidth, h, FBuffer.data(), FWidth * 4));
+        FOwn = TPixmanRef(pixman_image_create_bits(PIXMAN_a8r8g8b8, FWidth, h, FBuffer.data(), FWidth * 4));
+        FImage = FOwn.P;
     }
 
-    pixman_image_t* Image() const { return FImage.P; }
+    pixman_image_t* Image() const { return FImage; }
     bool IsCopy() const { return !FBuffer.empty(); }
     // Writes the copied pixels inside area (bitmap pixels) back.
     void CommitTo(TGdiBitmap& bmp, const TPixRegion& area) const
@@ -63,7 +68,8 @@ public:
     POINT Offset;
 
 private:
-    TPixmanRef FImage;
+    TPixmanRef FOwn;
+    pixman_image_t* FImage = nullptr;
     std::vector<uint32_t> FBuffer;
     Integer FWidth = 0;
 };
@@ -160,7 +166,7 @@ void Transfer(TGdiDC& dc, const TGdiBitmap& srcBmp, const TAxis& x, const TAxis&
     bool scaled = IsScaled(x, y);
     bool halftone = scaled && dc.S.StretchMode == HALFTONE;
     RECT s{x.S, y.S, x.S + x.SLen, y.S + y.SLen};
-    TView src(srcBmp, s, halftone || &srcBmp == &dstBmp);
+    TView src(srcBmp, s, halftone || &srcBmp == &dstBmp, scaled);
     if (scaled)
         SetSampling(src.Image(), src, x, y, halftone);
 

@@ -178,7 +178,32 @@ TPixelBlocks& PixelBlocks()
 
 TGdiBitmap::~TGdiBitmap()
 {
+    if (pixman_image_t* image = FImage.load(std::memory_order_relaxed))
+        pixman_image_unref(image);
     PixelBlocks().Give(Bits, size_t(Stride) * size_t(Height));
+}
+
+pixman_image_t* TGdiBitmap::PixmanImage() const
+{
+    if (BitCount != 32)
+        return nullptr;
+    pixman_image_t* image = FImage.load(std::memory_order_acquire);
+    if (image && pixman_image_get_data(image) == reinterpret_cast<uint32_t*>(Bits) &&
+        pixman_image_get_width(image) == Width && pixman_image_get_height(image) == Height &&
+        pixman_image_get_stride(image) == Stride)
+        return image;
+    // Made anew: first need, or the pixels moved or changed size.
+    pixman_image_t* made =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, Width, Height, reinterpret_cast<uint32_t*>(Bits), Stride);
+    if (!made)
+        return nullptr;
+    if (!FImage.compare_exchange_strong(image, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
+        pixman_image_unref(made); // another thread's is kept
+        return image;
+    }
+    if (image)
+        pixman_image_unref(image);
+    return made;
 }
 
 Integer DibStride(Integer width, Integer bitCount)

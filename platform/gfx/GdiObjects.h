@@ -65,6 +65,17 @@ struct TGdiBitmap : TGdiObject {
     Byte* Row(Integer y) const { return Bits + size_t(y) * size_t(Stride); }
     uint32_t* Row32(Integer y) const { return reinterpret_cast<uint32_t*>(Row(y)); }
     RECT Bounds() const { return RECT{0, 0, Width, Height}; }
+
+    // A pixman image over the 32-bit pixels in place, made at first need and
+    // kept while they stay where they are: a blit no longer makes and frees
+    // one. It reads the pixels live, so every path's changes are seen. Its
+    // clip is the last destination's (pixman ignores a source's clip); a
+    // transform or filter goes on an image of its own. nullptr for other bit
+    // counts.
+    pixman_image_t* PixmanImage() const;
+
+private:
+    mutable std::atomic<pixman_image_t*> FImage = nullptr;
 };
 
 // A zero-filled bitmap, or nullptr when the size is out of range or memory is

@@ -80,6 +80,38 @@ TEST(GdiBlit, OverlappingCopyWithinOneBitmap)
     EXPECT_EQ(s.At(4, 0), 4u);
 }
 
+// A bitmap keeps one pixman image from blit to blit: what one blit leaves on
+// it (a destination's clip, a source's mirroring) must not reach the next,
+// and pixels written by other paths in between must be seen.
+TEST(GdiBlit, ABitmapBlittedAgainKeepsNothingOfTheBlitBefore)
+{
+    TTestSurface src(4, 1), mid(4, 1), dst(4, 1);
+    for (int i = 0; i < 4; ++i)
+        src.At(i, 0) = uint32_t(i + 1);
+    HDC second = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(second, mid.Bitmap); // the same bitmap through another DC
+    IntersectClipRect(mid.DC, 0, 0, 1, 1);
+    BitBlt(mid.DC, 0, 0, 4, 1, src.DC, 0, 0, SRCCOPY);
+    EXPECT_EQ(mid.At(1, 0), 0u) << "the clip of the first DC";
+    BitBlt(second, 0, 0, 4, 1, src.DC, 0, 0, SRCCOPY);
+    EXPECT_EQ(mid.At(3, 0), 4u) << "the second DC has no clip";
+
+    mid.At(2, 0) = 7; // written directly
+    StretchBlt(dst.DC, 3, 0, -4, 1, mid.DC, 0, 0, 4, 1, SRCCOPY);
+    EXPECT_EQ(dst.At(0, 0), 4u);
+    EXPECT_EQ(dst.At(1, 0), 7u);
+    BitBlt(dst.DC, 0, 0, 4, 1, second, 0, 0, SRCCOPY);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(dst.At(i, 0), i == 2 ? 7u : uint32_t(i + 1)) << "unmirrored, unclipped, pixel " << i;
+
+    BLENDFUNCTION over{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    src.Fill(0xFF000009);
+    AlphaBlend(dst.DC, 0, 0, 4, 1, src.DC, 0, 0, 4, 1, over);
+    EXPECT_EQ(dst.At(3, 0), 0xFF000009u);
+    SelectObject(second, old);
+    DeleteDC(second);
+}
+
 TEST(GdiBlit, StretchNearestAndMirror)
 {
     TTestSurface src(2, 1), dst(4, 1);
