@@ -5,6 +5,7 @@
 // root screenshots.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,6 +107,10 @@ protected:
     {
         FCompositor = fork();
         if (FCompositor == 0) {
+            // It reports each window gone before it read it ("BadWindow",
+            // "BadPixmap"): the tests' windows come and go as they run.
+            if (const int null = open("/dev/null", O_WRONLY); null >= 0)
+                dup2(null, STDERR_FILENO);
             execlp("xcompmgr", "xcompmgr", static_cast<char*>(nullptr));
             _exit(127);
         }
