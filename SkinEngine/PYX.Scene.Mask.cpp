@@ -14,30 +14,29 @@ namespace {
 
 // The first pixel of the row from x on whose alpha is at least (Opaque) or
 // below (!Opaque) the sensitivity; w when there is none. A layer is mostly
-// long runs of one kind, passed over sixteen pixels at a time and looked at
-// four at a time where the run ends.
+// long runs of one kind, passed over thirty-two pixels at a time and looked
+// at four at a time where the run ends.
 template <bool Opaque>
 Integer RunEnd(const TRGBQuad* ARow, Integer x, Integer w, Byte ASensitivity)
 {
 #if defined(__SSE2__)
     const __m128i sensitivity = _mm_set1_epi8(char(ASensitivity));
     constexpr unsigned AlphaBits = 0x8888; // the alpha byte of each of the four pixels
-    // The bytes at least the sensitivity: where a byte is the larger of the two.
-    auto atLeast = [&](Integer at) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ARow + at));
-        return _mm_cmpeq_epi8(_mm_max_epu8(pixels, sensitivity), pixels);
-    };
-    for (; w - x >= 16; x += 16) {
-        const __m128i a = atLeast(x), b = atLeast(x + 4), c = atLeast(x + 8), d = atLeast(x + 12);
-        // Any pixel of the kind looked for: an alpha at least (Opaque) or one below.
-        const __m128i any = Opaque ? _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))
-                                   : _mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d));
-        const unsigned found = unsigned(_mm_movemask_epi8(any));
+    auto load = [&](Integer at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(ARow + at)); };
+    // Each pixel's bytes stay in their lanes: the largest (Opaque) or the
+    // smallest alpha of a step is in the alpha lanes of one vector.
+    auto extreme = [](__m128i a, __m128i b) { return Opaque ? _mm_max_epu8(a, b) : _mm_min_epu8(a, b); };
+    // The lanes at least the sensitivity: where a byte is the larger of the two.
+    auto atLeast = [&](__m128i bytes) { return _mm_cmpeq_epi8(_mm_max_epu8(bytes, sensitivity), bytes); };
+    for (; w - x >= 32; x += 32) {
+        const __m128i lo = extreme(extreme(load(x), load(x + 4)), extreme(load(x + 8), load(x + 12)));
+        const __m128i hi = extreme(extreme(load(x + 16), load(x + 20)), extreme(load(x + 24), load(x + 28)));
+        const unsigned found = unsigned(_mm_movemask_epi8(atLeast(extreme(lo, hi))));
         if ((Opaque ? found : ~found) & AlphaBits)
             break;
     }
     for (; w - x >= 4; x += 4) {
-        unsigned found = unsigned(_mm_movemask_epi8(atLeast(x)));
+        unsigned found = unsigned(_mm_movemask_epi8(atLeast(load(x))));
         found = (Opaque ? found : ~found) & AlphaBits;
         if (found)
             return x + Integer(__builtin_ctz(found) / 4);
