@@ -1,5 +1,7 @@
 #include "SkinEngine/PYX.Scene.Mask.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -67,13 +69,18 @@ HRGN MaskRegionOfRects(const std::vector<RECT>& ARects, Integer W, Integer H)
 
 HRGN TPYXMaskHelper::CreateLayerMask(const TRGBQuad* APixels, Integer AWidth, Integer AHeight, Byte ASensitivity)
 {
-    // The one-row runs go into one region data block: OR-ing them one by one
-    // costs a pass over the region per run.
+    // The runs go into one region data block: OR-ing them one by one costs a
+    // pass over the region per run. A row whose runs are those of the row
+    // above grows that row's rectangles instead, so a shape's straight sides
+    // give one rectangle a run and not one a row: the same region, with far
+    // fewer rectangles for the region to sort into bands.
     std::vector<RECT> runs;
     const Integer w = AWidth, h = AHeight;
     const TRGBQuad* pixels = APixels;
+    size_t bandStart = 0; // the first run of the row above, and of the rows above it with the same runs
     for (Integer y = 0; y < h && pixels; ++y) {
         const TRGBQuad* row = pixels + size_t(y) * size_t(w);
+        const size_t rowStart = runs.size();
         Integer x = 0;
         while (x < w) {
             const Integer start = RunEnd<true>(row, x, w, ASensitivity);
@@ -81,6 +88,18 @@ HRGN TPYXMaskHelper::CreateLayerMask(const TRGBQuad* APixels, Integer AWidth, In
             if (x > start)
                 runs.push_back({start, y, x, y + 1});
         }
+        const size_t count = runs.size() - rowStart;
+        const bool sameRuns = count > 0 && rowStart - bandStart == count &&
+                              std::equal(runs.begin() + ptrdiff_t(rowStart), runs.end(),
+                                         runs.begin() + ptrdiff_t(bandStart), [](const RECT& a, const RECT& b) {
+                                             return a.left == b.left && a.right == b.right;
+                                         });
+        if (sameRuns) {
+            for (size_t i = bandStart; i < rowStart; ++i)
+                runs[i].bottom = y + 1;
+            runs.resize(rowStart);
+        } else
+            bandStart = rowStart;
     }
     return runs.empty() ? CreateRectRgn(0, 0, 1, 1) : MaskRegionOfRects(runs, w, h);
 }

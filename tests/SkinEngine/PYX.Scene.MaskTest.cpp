@@ -89,7 +89,8 @@ TEST(PYXMaskHelperTest, TheLayerMaskHoldsEachPixelAsItsOwnAlphaSays)
     // thirty-two) in runs of 1 to 70, the alpha just below, at
     // and above the sensitivity and the colour bytes the opposite of the
     // alpha (white where transparent, black where opaque), so that only
-    // the alpha lanes may decide; compared pixel by pixel with the rule.
+    // the alpha lanes may decide; a third of the rows as the one above;
+    // compared pixel by pixel with the rule.
     unsigned seed = 12345;
     auto next = [&](unsigned n) { return (seed = seed * 1103515245u + 12345u) / 65536u % n; };
     for (const Byte sensitivity : {Byte(1), Byte(128), Byte(255)}) {
@@ -99,6 +100,12 @@ TEST(PYXMaskHelperTest, TheLayerMaskHoldsEachPixelAsItsOwnAlphaSays)
             std::unique_ptr<TNUXAlphaLayer, void (*)(TObject*)> owner(layer, [](TObject* o) { Free(o); });
             std::string expected;
             for (Integer y = 0; y < h; ++y) {
+                if (y > 0 && next(3) == 0) { // a row as the one above, which its rectangles may grow over
+                    for (Integer x = 0; x < w; ++x)
+                        layer->Colors()[y * w + x] = layer->Colors()[(y - 1) * w + x];
+                    expected += expected.substr(expected.size() - size_t(w) - 1);
+                    continue;
+                }
                 bool opaque = y == 0 || next(2) == 1; // never the empty mask's one pixel
                 for (Integer x = 0; x < w;) {
                     const Integer run = std::min<Integer>(w - x, Integer(1 + next(y % 3 == 0 ? 70 : 6)));
