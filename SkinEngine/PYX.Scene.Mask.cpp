@@ -1,5 +1,7 @@
 #include "SkinEngine/PYX.Scene.Mask.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -14,30 +16,29 @@ namespace {
 
 // The first pixel of the row from x on whose alpha is at least (Opaque) or
 // below (!Opaque) the sensitivity; w when there is none. A layer is mostly
-// long runs of one kind, passed over sixteen pixels at a time and looked at
-// four at a time where the run ends.
+// long runs of one kind, passed over thirty-two pixels at a time and looked
+// at four at a time where the run ends.
 template <bool Opaque>
 Integer RunEnd(const TRGBQuad* ARow, Integer x, Integer w, Byte ASensitivity)
 {
 #if defined(__SSE2__)
     const __m128i sensitivity = _mm_set1_epi8(char(ASensitivity));
     constexpr unsigned AlphaBits = 0x8888; // the alpha byte of each of the four pixels
-    // The bytes at least the sensitivity: where a byte is the larger of the two.
-    auto atLeast = [&](Integer at) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ARow + at));
-        return _mm_cmpeq_epi8(_mm_max_epu8(pixels, sensitivity), pixels);
-    };
-    for (; w - x >= 16; x += 16) {
-        const __m128i a = atLeast(x), b = atLeast(x + 4), c = atLeast(x + 8), d = atLeast(x + 12);
-        // Any pixel of the kind looked for: an alpha at least (Opaque) or one below.
-        const __m128i any = Opaque ? _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))
-                                   : _mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d));
-        const unsigned found = unsigned(_mm_movemask_epi8(any));
+    auto load = [&](Integer at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(ARow + at)); };
+    // Each pixel's bytes stay in their lanes: the largest (Opaque) or the
+    // smallest alpha of a step is in the alpha lanes of one vector.
+    auto extreme = [](__m128i a, __m128i b) { return Opaque ? _mm_max_epu8(a, b) : _mm_min_epu8(a, b); };
+    // The lanes at least the sensitivity: where a byte is the larger of the two.
+    auto atLeast = [&](__m128i bytes) { return _mm_cmpeq_epi8(_mm_max_epu8(bytes, sensitivity), bytes); };
+    for (; w - x >= 32; x += 32) {
+        const __m128i lo = extreme(extreme(load(x), load(x + 4)), extreme(load(x + 8), load(x + 12)));
+        const __m128i hi = extreme(extreme(load(x + 16), load(x + 20)), extreme(load(x + 24), load(x + 28)));
+        const unsigned found = unsigned(_mm_movemask_epi8(atLeast(extreme(lo, hi))));
         if ((Opaque ? found : ~found) & AlphaBits)
             break;
     }
     for (; w - x >= 4; x += 4) {
-        unsigned found = unsigned(_mm_movemask_epi8(atLeast(x)));
+        unsigned found = unsigned(_mm_movemask_epi8(atLeast(load(x))));
         found = (Opaque ? found : ~found) & AlphaBits;
         if (found)
             return x + Integer(__builtin_ctz(found) / 4);
@@ -68,13 +69,18 @@ HRGN MaskRegionOfRects(const std::vector<RECT>& ARects, Integer W, Integer H)
 
 HRGN TPYXMaskHelper::CreateLayerMask(const TRGBQuad* APixels, Integer AWidth, Integer AHeight, Byte ASensitivity)
 {
-    // The one-row runs go into one region data block: OR-ing them one by one
-    // costs a pass over the region per run.
+    // The runs go into one region data block: OR-ing them one by one costs a
+    // pass over the region per run. A row whose runs are those of the row
+    // above grows that row's rectangles instead, so a shape's straight sides
+    // give one rectangle a run and not one a row: the same region, with far
+    // fewer rectangles for the region to sort into bands.
     std::vector<RECT> runs;
     const Integer w = AWidth, h = AHeight;
     const TRGBQuad* pixels = APixels;
+    size_t bandStart = 0; // the first run of the row above, and of the rows above it with the same runs
     for (Integer y = 0; y < h && pixels; ++y) {
         const TRGBQuad* row = pixels + size_t(y) * size_t(w);
+        const size_t rowStart = runs.size();
         Integer x = 0;
         while (x < w) {
             const Integer start = RunEnd<true>(row, x, w, ASensitivity);
@@ -82,6 +88,18 @@ HRGN TPYXMaskHelper::CreateLayerMask(const TRGBQuad* APixels, Integer AWidth, In
             if (x > start)
                 runs.push_back({start, y, x, y + 1});
         }
+        const size_t count = runs.size() - rowStart;
+        const bool sameRuns = count > 0 && rowStart - bandStart == count &&
+                              std::equal(runs.begin() + ptrdiff_t(rowStart), runs.end(),
+                                         runs.begin() + ptrdiff_t(bandStart), [](const RECT& a, const RECT& b) {
+                                             return a.left == b.left && a.right == b.right;
+                                         });
+        if (sameRuns) {
+            for (size_t i = bandStart; i < rowStart; ++i)
+                runs[i].bottom = y + 1;
+            runs.resize(rowStart);
+        } else
+            bandStart = rowStart;
     }
     return runs.empty() ? CreateRectRgn(0, 0, 1, 1) : MaskRegionOfRects(runs, w, h);
 }

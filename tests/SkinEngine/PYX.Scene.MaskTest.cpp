@@ -2,6 +2,7 @@
 // pixels with no layer around them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -77,6 +78,50 @@ TEST(PYXMaskHelperTest, TheLayerMaskFindsRunsOfAnyLengthAnywhereInARow)
             }
             HRGN region = TPYXMaskHelper::CreateLayerMask(layer.get(), sensitivity);
             EXPECT_EQ(RegionMap(region, layer->Width(), layer->Height()), expected) << int(sensitivity);
+            DeleteObject(region);
+        }
+    }
+}
+
+TEST(PYXMaskHelperTest, TheLayerMaskHoldsEachPixelAsItsOwnAlphaSays)
+{
+    // Rows of 1 to 100 pixels (either side of every step of four and of
+    // thirty-two) in runs of 1 to 70, the alpha just below, at
+    // and above the sensitivity and the colour bytes the opposite of the
+    // alpha (white where transparent, black where opaque), so that only
+    // the alpha lanes may decide; a third of the rows as the one above;
+    // compared pixel by pixel with the rule.
+    unsigned seed = 12345;
+    auto next = [&](unsigned n) { return (seed = seed * 1103515245u + 12345u) / 65536u % n; };
+    for (const Byte sensitivity : {Byte(1), Byte(128), Byte(255)}) {
+        for (const Integer w : {1, 4, 17, 31, 32, 33, 63, 64, 65, 100}) {
+            const Integer h = 24;
+            auto* layer = New<TNUXAlphaLayer>(w, h);
+            std::unique_ptr<TNUXAlphaLayer, void (*)(TObject*)> owner(layer, [](TObject* o) { Free(o); });
+            std::string expected;
+            for (Integer y = 0; y < h; ++y) {
+                if (y > 0 && next(3) == 0) { // a row as the one above, which its rectangles may grow over
+                    for (Integer x = 0; x < w; ++x)
+                        layer->Colors()[y * w + x] = layer->Colors()[(y - 1) * w + x];
+                    expected += expected.substr(expected.size() - size_t(w) - 1);
+                    continue;
+                }
+                bool opaque = y == 0 || next(2) == 1; // never the empty mask's one pixel
+                for (Integer x = 0; x < w;) {
+                    const Integer run = std::min<Integer>(w - x, Integer(1 + next(y % 3 == 0 ? 70 : 6)));
+                    for (Integer i = 0; i < run; ++i, ++x) {
+                        const int offset = opaque ? int(next(2)) : -1 - int(next(2));
+                        const Byte a = Byte(std::clamp(int(sensitivity) + offset, 0, 255));
+                        const Byte c = a >= sensitivity ? 0 : 255;
+                        layer->Colors()[y * w + x] = TRGBQuad{c, c, c, a};
+                        expected += a >= sensitivity ? '#' : '.';
+                    }
+                    opaque = !opaque;
+                }
+                expected += '\n';
+            }
+            HRGN region = TPYXMaskHelper::CreateLayerMask(layer, sensitivity);
+            EXPECT_EQ(RegionMap(region, w, h), expected) << "width " << w << ", sensitivity " << int(sensitivity);
             DeleteObject(region);
         }
     }
