@@ -212,15 +212,17 @@ void TNUXResource::AfterConstruction()
     }
     CancelUpdate();
     TComPtr<INUXResourceChangeNotifier> notifier;
-    if (FOwner && Supports(FOwner, notifier))
+    if (FOwner && Supports(FOwner, notifier)) {
         notifier->ListenerAdd(this);
+        FListensToOwner = true;
+    }
 }
 
 void TNUXResource::BeforeDestruction()
 {
     BeginUpdate();
     TComPtr<INUXResourceChangeNotifier> notifier;
-    if (FOwner && Supports(FOwner, notifier))
+    if (FListensToOwner && Supports(FOwner, notifier))
         notifier->ListenerRemove(this);
     SetMaster(nullptr);
     TNUXObjectLinks::Release(this);

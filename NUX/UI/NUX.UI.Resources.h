@@ -186,6 +186,9 @@ protected:
     Integer FTargetDPI = 96;
     // Between construction and destruction, when listeners are taken.
     bool FListening = false;
+    // Joined the owner's listeners at construction: most owners (controls)
+    // have none, and asking again at destruction is a wasted query.
+    bool FListensToOwner = false;
 };
 
 // The value kinds: colour, margins and integer.

@@ -136,6 +136,20 @@ TEST_F(TCollectionTest, MasterChangesReachTheCollectionsListeners)
     Collection->ListenerRemove(listener.get());
 }
 
+TEST_F(TCollectionTest, AResourceOwnedByTheCollectionLeavesItsListenersWhenFreed)
+{
+    // Joined at its making, it must be gone from the list before the next
+    // notice: a freed listener left behind would be called.
+    auto listener = Make<TCountingOwner>();
+    Collection->ListenerAdd(listener.get());
+    TNUXResourceColor* owned = New<TNUXResourceColor>(Collection.get());
+    Free(owned);
+    listener->Notices = 0;
+    Master->Items()->AddColor(u"M", clRed);
+    EXPECT_GE(listener->Notices, 1);
+    Collection->ListenerRemove(listener.get());
+}
+
 TEST_F(TCollectionTest, MasterCollectionsMayNotFormALoop)
 {
     EXPECT_EQ(ErrorOf<EInvalidOperation>([&] { Master->SetMasterCollection(Collection.get()); }),
