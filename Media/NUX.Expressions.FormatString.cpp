@@ -115,17 +115,24 @@ void FormatStringAppendPart(TNUXExpressionElement* APart, UnicodeString& AText)
 
 // A macro's value is its text: true when not empty. The text is written
 // into a buffer kept for the next test; a macro that evaluates a template
-// meanwhile finds the buffer taken and makes its own.
+// meanwhile finds the buffer in use and makes its own.
 bool FormatStringPartIsTrue(TNUXExpressionElement* APart)
 {
     if (TNUXFormatStringMacroEvalFunction* macro = FormatStringMacroOf(APart)) {
         static thread_local UnicodeString spare;
-        UnicodeString text = std::move(spare);
-        text.clear();
-        macro->FMacroProc(text);
-        const bool isTrue = !text.empty();
-        spare = std::move(text);
-        return isTrue;
+        static thread_local bool spareInUse = false;
+        if (spareInUse) {
+            UnicodeString text;
+            macro->FMacroProc(text);
+            return !text.empty();
+        }
+        struct TSpareRelease {
+            ~TSpareRelease() { spareInUse = false; }
+        } release;
+        spareInUse = true;
+        spare.clear();
+        macro->FMacroProc(spare);
+        return !spare.empty();
     }
     Variant value;
     APart->Evaluate(value);
