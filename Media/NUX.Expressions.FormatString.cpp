@@ -30,11 +30,6 @@ constexpr char16_t FormatStringDelimiters[] = u"%=:+-\\/*;,|(){}<>[].@#$^&?!\"\u
 
 // A value's text as VarToStr gives it, a held text copied or moved out
 // without the general conversion.
-UnicodeString FormatStringValueText(const Variant& AValue)
-{
-    return AValue.IsNull() ? UnicodeString() : AValue.AsString();
-}
-
 UnicodeString FormatStringValueText(Variant&& AValue)
 {
     return AValue.IsNull() ? UnicodeString() : std::move(AValue).AsString();
@@ -63,76 +58,81 @@ bool FormatStringIsTrue(const Variant& AValue)
     }
 }
 
-// The classes the part dispatch tells apart, read once: it runs for every
-// part of every text.
-const TClass FormatStringCallClass = TNUXFormatStringFunction::StaticClass();
-const TClass FormatStringConcatenationClass = TNUXFormatStringConcatenateFunction::StaticClass();
-const TClass FormatStringConstantClass = TNUXExpressionElementConstant::StaticClass();
-const TClass FormatStringMacroClass = TNUXFormatStringMacroEvalFunction::StaticClass();
-const TClass FormatStringBranchClass = TNUXFormatStringBranchEvalFunction::StaticClass();
-
-bool FormatStringIsMacro(TClass AEntryClass)
-{
-    return AEntryClass == FormatStringMacroClass || AEntryClass->InheritsFrom(FormatStringMacroClass);
-}
-
 // The macro a part calls; nullptr for any other part.
 TNUXFormatStringMacroEvalFunction* FormatStringMacroOf(TNUXExpressionElement* APart)
 {
-    if (APart->ClassType() != FormatStringCallClass)
+    if (APart->Kind() != eekCall)
         return nullptr;
-    TNUXExpressionEvalFunction* entry = static_cast<TNUXFormatStringFunction*>(APart)->FEvalFunc;
-    return FormatStringIsMacro(entry->ClassType()) ? static_cast<TNUXFormatStringMacroEvalFunction*>(entry) : nullptr;
+    TNUXExpressionEvalFunction* entry = static_cast<TNUXExpressionElementFunction*>(APart)->FEvalFunc;
+    return entry->FKind == efkFormatStringMacro ? static_cast<TNUXFormatStringMacroEvalFunction*>(entry) : nullptr;
 }
 
-// Appends the text of one part of a template, the text its value gives.
-// Macros, constants, joined parts and the chosen branch of IF and its kin
-// write into the caller's text; anything else goes through its value.
-void FormatStringAppendPart(TNUXExpressionElement* APart, UnicodeString& AText)
+void FormatStringAppendPart(TNUXExpressionElement* APart, UnicodeString& AText);
+
+// A part that writes no text of its own: through its value. Out of line, so
+// that the dispatch below keeps no frame for the Variant.
+[[gnu::noinline]] void FormatStringAppendValue(TNUXExpressionElement* APart, UnicodeString& AText)
 {
-    const TClass kind = APart->ClassType();
-    if (kind == FormatStringCallClass) {
-        auto* call = static_cast<TNUXFormatStringFunction*>(APart);
-        TNUXExpressionEvalFunction* entry = call->FEvalFunc;
-        const TClass entryKind = entry->ClassType();
-        if (entryKind == FormatStringBranchClass) {
-            const Integer chosen = static_cast<TNUXFormatStringBranchEvalFunction*>(entry)->FChoose(&call->FParams);
-            FormatStringAppendPart(call->FParams.Items(chosen), AText);
-            return;
-        }
-        if (FormatStringIsMacro(entryKind)) {
-            static_cast<TNUXFormatStringMacroEvalFunction*>(entry)->FMacroProc(AText);
-            return;
-        }
-    } else if (kind == FormatStringConcatenationClass) {
-        static_cast<TNUXFormatStringConcatenateFunction*>(APart)->AppendText(AText);
-        return;
-    } else if (kind == FormatStringConstantClass) {
-        const Variant& value = static_cast<TNUXExpressionElementConstant*>(APart)->FValue;
-        if (const UnicodeString* text = value.StringIf())
-            AText += *text;
-        else
-            FormatStringAppend(AText, FormatStringValueText(value));
-        return;
-    }
     Variant value;
     APart->Evaluate(value);
     FormatStringAppend(AText, FormatStringValueText(std::move(value)));
 }
 
+// IF and its kin: only the chosen parameter is evaluated.
+[[gnu::noinline]] void FormatStringAppendChosen(TNUXExpressionElementFunction* ACall, UnicodeString& AText)
+{
+    auto* branch = static_cast<TNUXFormatStringBranchEvalFunction*>(ACall->FEvalFunc);
+    FormatStringAppendPart(ACall->FParams.Items(branch->FChoose(&ACall->FParams)), AText);
+}
+
+// Appends the text of one part of a template, the text its value gives.
+// Macros, text constants, joined parts and the chosen branch of IF and its
+// kin write into the caller's text; anything else goes through its value.
+// The kinds decide without a virtual call: this runs for every part of every text.
+void FormatStringAppendPart(TNUXExpressionElement* APart, UnicodeString& AText)
+{
+    switch (APart->Kind()) {
+    case eekCall: {
+        auto* call = static_cast<TNUXExpressionElementFunction*>(APart);
+        const Byte entryKind = call->FEvalFunc->FKind;
+        if (entryKind == efkFormatStringMacro)
+            return static_cast<TNUXFormatStringMacroEvalFunction*>(call->FEvalFunc)->FMacroProc(AText);
+        if (entryKind == efkFormatStringBranch)
+            return FormatStringAppendChosen(call, AText);
+        break;
+    }
+    case eekFormatStringConcatenation:
+        return static_cast<TNUXFormatStringConcatenateFunction*>(APart)->AppendText(AText);
+    case eekConstant:
+        if (const UnicodeString* text = static_cast<TNUXExpressionElementConstant*>(APart)->FValue.StringIf()) {
+            AText += *text;
+            return;
+        }
+        break;
+    }
+    FormatStringAppendValue(APart, AText);
+}
+
 // A macro's value is its text: true when not empty. The text is written
 // into a buffer kept for the next test; a macro that evaluates a template
-// meanwhile finds the buffer taken and makes its own.
+// meanwhile finds the buffer in use and makes its own.
 bool FormatStringPartIsTrue(TNUXExpressionElement* APart)
 {
     if (TNUXFormatStringMacroEvalFunction* macro = FormatStringMacroOf(APart)) {
         static thread_local UnicodeString spare;
-        UnicodeString text = std::move(spare);
-        text.clear();
-        macro->FMacroProc(text);
-        const bool isTrue = !text.empty();
-        spare = std::move(text);
-        return isTrue;
+        static thread_local bool spareInUse = false;
+        if (spareInUse) {
+            UnicodeString text;
+            macro->FMacroProc(text);
+            return !text.empty();
+        }
+        struct TSpareRelease {
+            ~TSpareRelease() { spareInUse = false; }
+        } release;
+        spareInUse = true;
+        spare.clear();
+        macro->FMacroProc(spare);
+        return !spare.empty();
     }
     Variant value;
     APart->Evaluate(value);
@@ -193,8 +193,8 @@ void TNUXFormatStringConcatenateFunction::AppendText(UnicodeString& AText)
     const bool alone = AText.empty();
     if (alone)
         AText.reserve(FLastLength);
-    for (Integer i = 0; i < FParams.Count(); ++i)
-        FormatStringAppendPart(FParams.Items(i), AText);
+    for (TNUXExpressionElement* part : FParams)
+        FormatStringAppendPart(part, AText);
     if (alone)
         FLastLength = AText.size();
 }
@@ -238,6 +238,7 @@ TNUXFormatStringMacroEvalFunction::TNUXFormatStringMacroEvalFunction(UnicodeStri
                                                                      TNUXFormatStringMacroProc AMacroProc)
     : TNUXExpressionEvalFunction(std::move(AName), {}, 0, false, ACategory), FMacroProc(AMacroProc)
 {
+    FKind = efkFormatStringMacro;
     FProc = TNUXExpressionEvalProc(this, &TNUXFormatStringMacroEvalFunction::EvaluateMacro);
 }
 
@@ -253,6 +254,7 @@ TNUXFormatStringBranchEvalFunction::TNUXFormatStringBranchEvalFunction(UnicodeSt
                                                                        TNUXFormatStringBranchProc AChoose)
     : TNUXExpressionEvalFunction(std::move(AName), {}, AParamsCount, true, ACategory), FChoose(AChoose)
 {
+    FKind = efkFormatStringBranch;
     FProc = TNUXExpressionEvalProc(this, &TNUXFormatStringBranchEvalFunction::EvaluateBranch);
 }
 

@@ -13,11 +13,17 @@
 
 class TNUXFormatString;
 
+// The kinds the part dispatch tells apart: concatenations, macros and branch functions.
+inline constexpr Byte eekFormatStringConcatenation = eekDialect;
+inline constexpr Byte efkFormatStringMacro = efkDialect;
+inline constexpr Byte efkFormatStringBranch = efkDialect + 1;
+
 // The parts of a template in order.
 class TNUXFormatStringConcatenateFunction : public TNUXExpressionElement {
     DECLARE_CLASS(TNUXFormatStringConcatenateFunction, TNUXExpressionElement)
 public:
     using TNUXExpressionElement::ToString;
+    TNUXFormatStringConcatenateFunction() : TNUXExpressionElement(eekFormatStringConcatenation) {}
     bool IsConstant() const override { return FParams.IsConstant(); }
     // Folds the parts and joins every run of constant ones into one.
     void Optimize() override;

@@ -196,7 +196,7 @@ UnicodeString TNUXExpressionElements::ToString(const TNUXCustomExpression* AOwne
 }
 
 TNUXExpressionElementFunction::TNUXExpressionElementFunction(TNUXExpressionEvalFunction* AEvalFunc)
-    : FEvalFunc(AEvalFunc)
+    : TNUXExpressionElement(eekCall), FEvalFunc(AEvalFunc)
 {
     if (!FEvalFunc)
         throw ENUXExpressionCompiler(u"EvalFunc not assigned");

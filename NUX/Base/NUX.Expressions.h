@@ -60,6 +60,18 @@ struct TNUXExpressionNumber {
 // have effects. AResult is AParams[0]: a kernel reads its parameters first.
 using TNUXExpressionNumericKernel = bool (*)(const TNUXExpressionNumber* AParams, TNUXExpressionNumber& AResult);
 
+// What an element or an entry is, for the loops that tell a tree's parts apart
+// once per part without a virtual call (a dialect's text of a template). A
+// class that such a loop knows gives its kind when constructed, and a
+// subclass is of its parent's kind. Dialects number their own classes from
+// eekDialect (elements) and efkDialect (entries) on.
+inline constexpr Byte eekOther = 0;
+inline constexpr Byte eekConstant = 1;
+inline constexpr Byte eekCall = 2; // evaluates as its entry: functions and operators
+inline constexpr Byte eekDialect = 3;
+inline constexpr Byte efkOther = 0;
+inline constexpr Byte efkDialect = 1;
+
 class TNUXExpressionEvalFunction : public TObject {
     DECLARE_CLASS(TNUXExpressionEvalFunction, TObject)
 public:
@@ -73,6 +85,7 @@ public:
     Byte FCategory;
     Integer FParamsCount; // negative: any number
     bool FDependsFromParametersOnly;
+    Byte FKind = efkOther;
     TNUXExpressionNumericKernel FNumeric = nullptr;
 };
 
@@ -124,6 +137,8 @@ class TNUXExpressionElement : public TObject {
     DECLARE_CLASS(TNUXExpressionElement, TObject)
 public:
     using TObject::ToString;
+    explicit TNUXExpressionElement(Byte AKind = eekOther) : FKind(AKind) {}
+    Byte Kind() const { return FKind; }
     virtual bool IsConstant() const = 0;
     // Folds the constant parts below this element.
     virtual void Optimize() {}
@@ -133,12 +148,17 @@ public:
     virtual bool Uses(const TNUXExpressionEvalFunction* AEntry) const { return false; }
     // 1 for a leaf.
     virtual Integer Depth() const { return 1; }
+
+private:
+    const Byte FKind;
 };
 
 class TNUXExpressionElementConstant : public TNUXExpressionElement {
     DECLARE_CLASS(TNUXExpressionElementConstant, TNUXExpressionElement)
 public:
-    explicit TNUXExpressionElementConstant(Variant AValue) : FValue(std::move(AValue)) {}
+    explicit TNUXExpressionElementConstant(Variant AValue) : TNUXExpressionElement(eekConstant), FValue(std::move(AValue))
+    {
+    }
     bool IsConstant() const override { return true; }
     void Evaluate(Variant& AResult) override { AResult = FValue; }
     UnicodeString ToString(const TNUXCustomExpression* AOwner) const override;
@@ -159,6 +179,9 @@ public:
     Integer Count() const { return Integer(FList.size()); }
     TNUXExpressionElement* Items(Integer AIndex) const { return FList.at(size_t(AIndex)); }
     TNUXExpressionElement* GetItem(Integer AIndex) const { return Items(AIndex); }
+    // The elements in order, for range loops.
+    auto begin() const { return FList.begin(); }
+    auto end() const { return FList.end(); }
     // Evaluates one parameter: the routines' shorthand.
     Variant Value(Integer AIndex) const;
     void Add(TNUXExpressionElement* AElement);
