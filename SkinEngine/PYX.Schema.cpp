@@ -20,18 +20,23 @@ constexpr std::string_view SName = "name";
 constexpr std::string_view SProperty = "property";
 constexpr std::string_view SProperties = "properties";
 
+// The names of every property node, looked up once.
+const TNUXXMLName PropertyName{SProperty};
+const TNUXXMLName NameName{SName};
+const TNUXXMLName ValueName{SPropertyValue};
+
 // A property's node; its name and value are taken over by their attributes.
 TNUXXMLNode* AddPropertyNode(TNUXXMLNode* ANode, UnicodeString&& AName)
 {
-    TNUXXMLNode* node = ANode->Add(SProperty);
-    node->Attributes()->Add(SName, std::move(AName));
+    TNUXXMLNode* node = ANode->Add(PropertyName);
+    node->Attributes()->Add(NameName, std::move(AName));
     return node;
 }
 
 TNUXXMLNode* AddValueProperty(TNUXXMLNode* ANode, UnicodeString&& AName, UnicodeString&& AValue)
 {
     TNUXXMLNode* node = AddPropertyNode(ANode, std::move(AName));
-    node->Attributes()->Add(SPropertyValue, std::move(AValue));
+    node->Attributes()->Add(ValueName, std::move(AValue));
     return node;
 }
 

@@ -895,6 +895,17 @@ TNUXXMLAttribute* TNUXXMLAttributes::Add() { return Add({}, UnicodeString()); }
 
 TNUXXMLAttribute* TNUXXMLAttributes::Add(std::string_view name, UnicodeString value)
 {
+    return Append(name, std::move(value));
+}
+
+TNUXXMLAttribute* TNUXXMLAttributes::Add(const TNUXXMLName& name, UnicodeString&& value)
+{
+    return Append(name, std::move(value));
+}
+
+template <class TName>
+TNUXXMLAttribute* TNUXXMLAttributes::Append(const TName& name, UnicodeString&& value)
+{
     // Room for a few at first: most nodes have few, and each step of growth
     // is an array made and freed.
     if (Count() == Capacity())
@@ -1263,6 +1274,13 @@ TNUXXMLNode* TNUXXMLNode::Add(std::string_view name)
     TNUXXMLNode* child = CreateNode(this);
     child->FNodeName.Set(name, child);
     Append(child);
+    return child;
+}
+
+TNUXXMLNode* TNUXXMLNode::Add(const TNUXXMLName& name)
+{
+    TNUXXMLNode* child = Add(std::string_view());
+    child->FNodeName.Set(name, child);
     return child;
 }
 

@@ -76,6 +76,27 @@ using TNUXXMLNodeCompareProc = std::function<Integer(TNUXXMLNode* node1, TNUXXML
 using TNUXXMLNodePath = std::initializer_list<std::string_view>;
 
 namespace detail {
+class TXMLName;
+// The one string of a short name that the objects made outside a read
+// share, which nobody frees; nil when its slots are taken by others.
+const AnsiString* SharedName(std::string_view name);
+} // namespace detail
+
+// A name that a builder gives to many nodes or attributes, looked up once
+// among the names that built objects share, so that each object it names
+// takes that string without a lookup. It refers to the bytes it was made of.
+class TNUXXMLName {
+public:
+    explicit TNUXXMLName(std::string_view name) : FText(name), FShared(detail::SharedName(name)) {}
+    std::string_view Text() const { return FText; }
+
+private:
+    friend class detail::TXMLName;
+    std::string_view FText;
+    const AnsiString* FShared;
+};
+
+namespace detail {
 inline constexpr std::string_view XMLSpaceName = "xml:space";
 
 // The memory of the model's nodes, attributes and child lists. While a reader
@@ -186,6 +207,14 @@ public:
     const AnsiString& Get() const { return *reinterpret_cast<const AnsiString*>(FName & ~Flags); }
     // `owner`: the object of the name.
     void Set(std::string_view value, const void* owner);
+    // The same, without the lookup once the name is shared.
+    void Set(const TNUXXMLName& value, const void* owner)
+    {
+        if (value.FShared && !(FName & (Owned | Held)) && !ArenaOwner(owner))
+            Point(value.FShared);
+        else
+            Set(value.FText, owner);
+    }
     // Shared when `owner` is of the arena that is reading.
     void SetRead(const void* owner, std::string_view value);
     // `owner` when its strings belong to its arena, else nil.
@@ -364,6 +393,11 @@ public:
             FName.Set(name, this);
         FValue.Set(std::move(value));
     }
+    TNUXXMLAttribute(const TNUXXMLName& name, UnicodeString&& value)
+    {
+        FName.Set(name, this);
+        FValue.Set(std::move(value));
+    }
 
     const AnsiString& Name() const { return FName.Get(); }
     void SetName(std::string_view value) { FName.Set(value, this); }
@@ -427,6 +461,7 @@ public:
     TNUXXMLAttribute* Add();
     TNUXXMLAttribute* Add(std::string_view name, UnicodeString value);
     TNUXXMLAttribute* Add(std::string_view name, Integer value);
+    TNUXXMLAttribute* Add(const TNUXXMLName& name, UnicodeString&& value);
 
     // Nil for a bad index.
     TNUXXMLAttribute* GetItem(Integer index) const;
@@ -516,6 +551,8 @@ private:
     friend class TNUXXMLNode;
     friend class TNUXBinaryXMLParser;
     friend class TNUXTextXMLParser;
+    template <class TName>
+    TNUXXMLAttribute* Append(const TName& name, UnicodeString&& value);
     // Appends attributes a reader made. Owned items are only ever told of
     // their removal: without a handler their addition is not announced.
     void AddRead(TNUXXMLAttribute* const* attrs, Integer count)
@@ -570,6 +607,8 @@ public:
 
     // A new last child named `name`, made by CreateNode.
     virtual TNUXXMLNode* Add(std::string_view name);
+    // The same through the virtual Add, the name set without a lookup.
+    TNUXXMLNode* Add(const TNUXXMLName& name);
     // Replaces the children, attributes, name and value by copies of the node's.
     virtual void Assign(const TNUXXMLNode* node);
     // Frees the children; name, value and attributes stay.
@@ -720,6 +759,7 @@ public:
 
     // With Validation on, a second root raises "Only one Root available".
     TNUXXMLNode* Add(std::string_view name) override;
+    using TNUXXMLNode::Add;
 
     const TNUXXMLEncoding& Encoding() const { return FEncoding; }
     void SetEncoding(const TNUXXMLEncoding& value) { FEncoding = value; }

@@ -476,6 +476,50 @@ TEST(NUXXMLDocumentTest, SharedNamesChangeOneAtATime)
     renameAndCheck(kept, "built");
 }
 
+// Names looked up once name nodes and attributes as their texts do: shared
+// ones, and those too long to share or empty, in a build scope and out of
+// one; renaming one object afterwards leaves the others.
+TEST(NUXXMLDocumentTest, NamesLookedUpOnceNameAsTheirTexts)
+{
+    const std::string longName(40, 'l');
+    for (std::string_view text : {std::string_view("item"), std::string_view(longName), std::string_view()}) {
+        const TNUXXMLName name(text);
+        EXPECT_EQ(name.Text(), text);
+        for (bool scoped : {false, true}) {
+            TNUXXMLDocument byText, byName;
+            for (TNUXXMLDocument* document : {&byText, &byName}) {
+                TNUXXMLNode* root = document->Add("r");
+                std::optional<TNUXXMLBuildScope> scope;
+                if (scoped)
+                    scope.emplace(root);
+                for (Integer i = 0; i < 3; ++i) {
+                    TNUXXMLNode* child = document == &byName ? root->Add(name) : root->Add(text);
+                    if (document == &byName)
+                        child->Attributes()->Add(name, IntToStr(i));
+                    else
+                        child->Attributes()->Add(text, IntToStr(i));
+                }
+            }
+            const std::string what = std::string(text.substr(0, 8)) + (scoped ? " in a scope" : "");
+            EXPECT_TRUE(byName.Equals(&byText)) << what;
+            TNUXXMLNode* tree = byName.Nodes(0);
+            tree->Nodes(1)->SetNodeName("renamed");
+            tree->Nodes(1)->Attributes()->Items(0)->SetName("other");
+            for (Integer i : {0, 2}) {
+                EXPECT_EQ(tree->Nodes(i)->NodeName(), text) << what;
+                EXPECT_EQ(tree->Nodes(i)->Attributes()->Items(0)->Name(), text) << what;
+            }
+            EXPECT_EQ(tree->Nodes(1)->NodeName(), "renamed") << what;
+            EXPECT_EQ(tree->Nodes(1)->Attributes()->Items(0)->Name(), "other") << what;
+        }
+    }
+    TNUXXMLDocument document;
+    const TNUXXMLName root("root");
+    document.Add(root);
+    EXPECT_THROW(document.Add(root), ENUXXMLDocument);
+    EXPECT_EQ(document.Count(), 1);
+}
+
 // The readers keep the last names of each level and attribute place: names
 // of one length that differ in one byte, alternating there, each read back
 // as written, short ones and long ones alike.
