@@ -530,6 +530,12 @@ char* XMLAllocateBytesFor(const void* owner, size_t size)
     return arena && ArenaOf(const_cast<void*>(owner)) == arena ? arena->AllocateBytes(size) : nullptr;
 }
 
+char* XMLAllocateBuildBytesFor(const void* owner, size_t size)
+{
+    TXMLArena* arena = BuildArena;
+    return arena && !CurrentArena && ArenaOf(const_cast<void*>(owner)) == arena ? arena->AllocateBytes(size) : nullptr;
+}
+
 const AnsiString* XMLInternName(const void* owner, std::string_view name)
 {
     TXMLArena* arena = CurrentArena;
@@ -910,7 +916,9 @@ TNUXXMLAttribute* TNUXXMLAttributes::Append(const TName& name, UnicodeString&& v
     // is an array made and freed.
     if (Count() == Capacity())
         SetCapacity(std::max(4, Count() * 2));
-    auto* attr = New<TNUXXMLAttribute>(name, std::move(value));
+    auto* attr = New<TNUXXMLAttribute>();
+    attr->FName.Set(name, attr);
+    attr->FValue.SetBuilt(std::move(value), attr);
     TNUXObjectList::Add(attr);
     return attr;
 }

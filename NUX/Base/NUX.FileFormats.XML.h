@@ -133,6 +133,9 @@ T** XMLAllocateItems(Integer capacity) noexcept
 // object of the model made with new, when it comes from the arena of this
 // thread's running reader; else nil.
 char* XMLAllocateBytesFor(const void* owner, size_t size);
+// The same for an object made from the arena of this thread's open build
+// scope while no read runs.
+char* XMLAllocateBuildBytesFor(const void* owner, size_t size);
 // One string of the name for all of that arena's objects, or nil as above
 // (and for long names, which are rarely repeated).
 const AnsiString* XMLInternName(const void* owner, std::string_view name);
@@ -327,6 +330,24 @@ public:
         return value ? Convert(owner) : None();
     }
     void Set(UnicodeString&& value, const void* owner = nullptr);
+    // Set for `object`, an object of the model made with new: from a build
+    // scope's arena, the value's units wait in that arena, so that the
+    // object frees no string of its own.
+    void SetBuilt(UnicodeString&& value, const void* object);
+    // The value, without making a string of one that waits as UTF-16 units.
+    std::u16string_view View(const void* owner = nullptr) const
+    {
+        const uintptr_t value = FValue.load(std::memory_order_acquire);
+        if (value & Made)
+            return *reinterpret_cast<const UnicodeString*>(value & ~(Made | Held));
+        const char* head = reinterpret_cast<const char*>(value);
+        if (value && TPendingKind(head[0]) == pkUnits) {
+            Cardinal count;
+            std::memcpy(&count, head + 1, sizeof count);
+            return {reinterpret_cast<const char16_t*>(head + PendingHead), count / 2};
+        }
+        return Get(owner);
+    }
     // Whether the value is `text` ignoring ASCII case (as SameText), looked
     // at where it waits when it waits as ASCII, so that it is not made.
     bool SameText(std::u16string_view text, const void* owner = nullptr) const;
@@ -347,6 +368,10 @@ public:
         return true;
     }
 
+    // The head of waiting bytes: their kind, their count, and a byte that
+    // keeps the bytes behind it at an even address, as UTF-16 units need.
+    static constexpr size_t PendingHead = 1 + sizeof(Cardinal) + 1;
+
 private:
     // Pending bytes are at even addresses; a made string is tagged Made, and
     // Held too when its arena frees it.
@@ -359,6 +384,9 @@ private:
     }
     const UnicodeString& Convert(const void* owner) const;
     void FreeMade() noexcept;
+    // Makes the value the `count` bytes of the kind, copied behind the head
+    // of `record`, room of PendingHead + count bytes at an even address.
+    void Wait(char* record, const char* bytes, size_t count, TPendingKind kind);
 
     mutable std::atomic<uintptr_t> FValue{0};
 };
@@ -393,15 +421,12 @@ public:
             FName.Set(name, this);
         FValue.Set(std::move(value));
     }
-    TNUXXMLAttribute(const TNUXXMLName& name, UnicodeString&& value)
-    {
-        FName.Set(name, this);
-        FValue.Set(std::move(value));
-    }
 
     const AnsiString& Name() const { return FName.Get(); }
     void SetName(std::string_view value) { FName.Set(value, this); }
     const UnicodeString& Value() const { return FValue.Get(FName.ArenaOwner(this)); }
+    // The same, without making a string of a value that waits as its units.
+    std::u16string_view ValueView() const { return FValue.View(FName.ArenaOwner(this)); }
     // SameText(Value(), text), without making the value of a read when it can.
     bool ValueSameText(std::u16string_view text) const { return FValue.SameText(text, FName.ArenaOwner(this)); }
     void SetValue(UnicodeString value) { FValue.Set(std::move(value), FName.ArenaOwner(this)); }
@@ -409,6 +434,7 @@ public:
 private:
     // The readers share the names of a read and leave the values pending: an
     // attribute read so costs three words.
+    friend class TNUXXMLAttributes;
     friend class TNUXBinaryXMLParser;
     friend class TNUXTextXMLParser;
     detail::TXMLName FName;
