@@ -919,7 +919,15 @@ TNUXXMLAttribute* TNUXXMLAttributes::Append(const TName& name, UnicodeString&& v
     auto* attr = New<TNUXXMLAttribute>();
     attr->FName.Set(name, attr);
     attr->FValue.SetBuilt(std::move(value), attr);
-    TNUXObjectList::Add(attr);
+    if (OnNotify().Assigned()) {
+        TNUXObjectList::Add(attr);
+        return attr;
+    }
+    // Unwatched, the item joins without the notification's calls.
+    Joined(attr);
+    const bool notifications = std::exchange(FNotifications, false);
+    TNUXObjectList::Add(attr); // with room made, it cannot fail
+    FNotifications = notifications;
     return attr;
 }
 
@@ -1266,7 +1274,10 @@ void TNUXXMLNode::Append(TNUXXMLNode* child)
     detail::XMLMarkChangedAfterRead(ReadArena());
     if (!FSubNodes)
         FSubNodes = New<TNodeList>(true);
-    FSubNodes->Add(child);
+    // Room for a few children at first, as the readers make.
+    if (FSubNodes->Count() == FSubNodes->Capacity())
+        FSubNodes->SetCapacity(std::max(4, FSubNodes->Count() * 2));
+    FSubNodes->AddUnwatched(child);
     child->FParent = this;
 }
 

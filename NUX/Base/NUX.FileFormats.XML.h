@@ -551,12 +551,9 @@ protected:
     // outside the tree.
     void Notify(TNUXXMLAttribute* const& item, TListNotification action) override
     {
-        if (action == lnAdded) {
-            if (detail::TXMLArena* arena = item ? detail::XMLArenaOf(item) : nullptr)
-                detail::XMLMarkChanged(arena);
-            if (FReadArena)
-                detail::XMLMarkChanged(std::exchange(FReadArena, nullptr));
-        } else if (action == lnExtracted && FReadArena)
+        if (action == lnAdded)
+            Joined(item);
+        else if (action == lnExtracted && FReadArena)
             detail::XMLMarkChanged(FReadArena);
         inherited::Notify(item, action);
     }
@@ -579,6 +576,14 @@ private:
     friend class TNUXTextXMLParser;
     template <class TName>
     TNUXXMLAttribute* Append(const TName& name, UnicodeString&& value);
+    // What an item joining tells the arenas.
+    void Joined(TNUXXMLAttribute* item)
+    {
+        if (detail::TXMLArena* arena = item ? detail::XMLArenaOf(item) : nullptr)
+            detail::XMLMarkChanged(arena);
+        if (FReadArena)
+            detail::XMLMarkChanged(std::exchange(FReadArena, nullptr));
+    }
     // Appends attributes a reader made. Owned items are only ever told of
     // their removal: without a handler their addition is not announced.
     void AddRead(TNUXXMLAttribute* const* attrs, Integer count)
@@ -722,9 +727,9 @@ private:
         void ReleaseItems(TNUXXMLNode** items) noexcept override { detail::XMLRelease(items); }
 
     public:
-        // Appends a reader's child without notifications: nobody can watch
-        // this list. Room for it must have been made.
-        void AddRead(TNUXXMLNode* child)
+        // Appends a child without notifications: nobody can watch this
+        // list. Room for it must have been made.
+        void AddUnwatched(TNUXXMLNode* child)
         {
             const bool notifications = std::exchange(FNotifications, false);
             Add(child);
@@ -760,7 +765,7 @@ private:
         auto* child = new TNUXXMLNode(this);
         child->FNodeName.MarkRead();
         child->FAttributes.FReadArena = detail::XMLArenaOf(this);
-        FSubNodes->AddRead(child);
+        FSubNodes->AddUnwatched(child);
         return child;
     }
     // The arena of the read that made the node or its children, if any.
