@@ -503,13 +503,23 @@ bool detail::TXMLText::SetPending(const void* owner, const char* bytes, size_t c
 
 void detail::TXMLText::SetBuilt(UnicodeString&& value, const void* object)
 {
+    if (!WaitBuilt(value, object))
+        Set(std::move(value));
+}
+
+void detail::TXMLText::SetBuilt(std::u16string_view value, const void* object)
+{
+    if (!WaitBuilt(value, object))
+        Set(UnicodeString(value));
+}
+
+bool detail::TXMLText::WaitBuilt(std::u16string_view value, const void* object)
+{
     const size_t count = value.size() * sizeof(char16_t);
     char* copy = count > 0 && count <= UINT32_MAX ? XMLAllocateBuildBytesFor(object, PendingHead + count) : nullptr;
-    if (!copy) {
-        Set(std::move(value));
-        return;
-    }
-    Wait(copy, reinterpret_cast<const char*>(value.data()), count, pkUnits);
+    if (copy)
+        Wait(copy, reinterpret_cast<const char*>(value.data()), count, pkUnits);
+    return copy != nullptr;
 }
 
 void detail::TXMLText::Wait(char* record, const char* bytes, size_t count, TPendingKind kind)

@@ -904,13 +904,13 @@ TNUXXMLAttribute* TNUXXMLAttributes::Add(std::string_view name, UnicodeString va
     return Append(name, std::move(value));
 }
 
-TNUXXMLAttribute* TNUXXMLAttributes::Add(const TNUXXMLName& name, UnicodeString&& value)
+TNUXXMLAttribute* TNUXXMLAttributes::Add(const TNUXXMLName& name, std::u16string_view value)
 {
-    return Append(name, std::move(value));
+    return Append(name, value);
 }
 
-template <class TName>
-TNUXXMLAttribute* TNUXXMLAttributes::Append(const TName& name, UnicodeString&& value)
+template <class TName, class TValue>
+TNUXXMLAttribute* TNUXXMLAttributes::Append(const TName& name, TValue&& value)
 {
     // Room for a few at first: most nodes have few, and each step of growth
     // is an array made and freed.
@@ -918,7 +918,7 @@ TNUXXMLAttribute* TNUXXMLAttributes::Append(const TName& name, UnicodeString&& v
         SetCapacity(std::max(4, Count() * 2));
     auto* attr = New<TNUXXMLAttribute>();
     attr->FName.Set(name, attr);
-    attr->FValue.SetBuilt(std::move(value), attr);
+    attr->FValue.SetBuilt(std::forward<TValue>(value), attr);
     if (OnNotify().Assigned()) {
         TNUXObjectList::Add(attr);
         return attr;

@@ -334,6 +334,7 @@ public:
     // scope's arena, the value's units wait in that arena, so that the
     // object frees no string of its own.
     void SetBuilt(UnicodeString&& value, const void* object);
+    void SetBuilt(std::u16string_view value, const void* object);
     // The value, without making a string of one that waits as UTF-16 units.
     std::u16string_view View(const void* owner = nullptr) const
     {
@@ -387,6 +388,8 @@ private:
     // Makes the value the `count` bytes of the kind, copied behind the head
     // of `record`, room of PendingHead + count bytes at an even address.
     void Wait(char* record, const char* bytes, size_t count, TPendingKind kind);
+    // Where SetBuilt leaves the units; false when they cannot wait there.
+    bool WaitBuilt(std::u16string_view value, const void* object);
 
     mutable std::atomic<uintptr_t> FValue{0};
 };
@@ -487,7 +490,7 @@ public:
     TNUXXMLAttribute* Add();
     TNUXXMLAttribute* Add(std::string_view name, UnicodeString value);
     TNUXXMLAttribute* Add(std::string_view name, Integer value);
-    TNUXXMLAttribute* Add(const TNUXXMLName& name, UnicodeString&& value);
+    TNUXXMLAttribute* Add(const TNUXXMLName& name, std::u16string_view value);
 
     // Nil for a bad index.
     TNUXXMLAttribute* GetItem(Integer index) const;
@@ -574,8 +577,8 @@ private:
     friend class TNUXXMLNode;
     friend class TNUXBinaryXMLParser;
     friend class TNUXTextXMLParser;
-    template <class TName>
-    TNUXXMLAttribute* Append(const TName& name, UnicodeString&& value);
+    template <class TName, class TValue>
+    TNUXXMLAttribute* Append(const TName& name, TValue&& value);
     // What an item joining tells the arenas.
     void Joined(TNUXXMLAttribute* item)
     {

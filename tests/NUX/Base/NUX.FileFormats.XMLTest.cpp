@@ -578,10 +578,10 @@ TEST(NUXXMLDocumentTest, ValuesBuiltInAScopeReadAsTheyWereSet)
         if (scoped)
             scope.emplace(root);
         for (const UnicodeString& value : values)
-            root->Add("p")->Attributes()->Add(TNUXXMLName("value"), UnicodeString(value));
+            root->Add("p")->Attributes()->Add(TNUXXMLName("value"), value);
         TNUXXMLNode* watched = root->Add("w");
         watched->Attributes()->SetOnNotify(TNUXXMLAttributes::TItemNotifyEvent(&watcher, &TTextWatcher::Changed));
-        watched->Attributes()->Add(TNUXXMLName("a"), UnicodeString(values[2]));
+        watched->Attributes()->Add(TNUXXMLName("a"), values[2]);
         watched->Attributes()->Add("b", values[3]);
     };
     auto text = [](TNUXXMLDocument& document, TNUXXMLDocumentFormat format) {
