@@ -488,10 +488,6 @@ bool TNUXXMLHelper::IsHTMLCode(const char16_t*& p, NativeInt& left)
 
 // --- Values left by the readers ---
 
-namespace {
-constexpr size_t PendingHead = detail::TXMLText::PendingHead;
-} // namespace
-
 bool detail::TXMLText::SetPending(const void* owner, const char* bytes, size_t count, TPendingKind kind)
 {
     char* copy = count <= UINT32_MAX ? XMLAllocateBytesFor(owner, PendingHead + count) : nullptr;
