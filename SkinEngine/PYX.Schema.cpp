@@ -20,18 +20,24 @@ constexpr std::string_view SName = "name";
 constexpr std::string_view SProperty = "property";
 constexpr std::string_view SProperties = "properties";
 
-// A property's node; its name and value are taken over by their attributes.
-TNUXXMLNode* AddPropertyNode(TNUXXMLNode* ANode, UnicodeString&& AName)
+// The names of every property node, looked up once.
+const TNUXXMLName PropertyName{SProperty};
+const TNUXXMLName NameName{SName};
+const TNUXXMLName ValueName{SPropertyValue};
+
+// A property's node; its name and value are copied where its attributes
+// keep them.
+TNUXXMLNode* AddPropertyNode(TNUXXMLNode* ANode, std::u16string_view AName)
 {
-    TNUXXMLNode* node = ANode->Add(SProperty);
-    node->Attributes()->Add(SName, std::move(AName));
+    TNUXXMLNode* node = ANode->Add(PropertyName);
+    node->Attributes()->Add(NameName, AName);
     return node;
 }
 
-TNUXXMLNode* AddValueProperty(TNUXXMLNode* ANode, UnicodeString&& AName, UnicodeString&& AValue)
+TNUXXMLNode* AddValueProperty(TNUXXMLNode* ANode, std::u16string_view AName, std::u16string_view AValue)
 {
-    TNUXXMLNode* node = AddPropertyNode(ANode, std::move(AName));
-    node->Attributes()->Add(SPropertyValue, std::move(AValue));
+    TNUXXMLNode* node = AddPropertyNode(ANode, AName);
+    node->Attributes()->Add(ValueName, AValue);
     return node;
 }
 
@@ -215,7 +221,7 @@ void TPYXSchema::SaveObjectProperty(TObject* AObject, TNUXXMLNode* ANode, const 
         UnicodeString value;
         if (FStoreAllProperties ? TRTTI::GetPropValue(AObject, AProperty, value)
                                 : TRTTI::GetStoredPropValue(AObject, AProperty, value))
-            AddValueProperty(ANode, UnicodeString(AProperty->Name), std::move(value));
+            AddValueProperty(ANode, AProperty->Name, value);
         return;
     }
     const UnicodeString name(AProperty->Name);
@@ -308,12 +314,12 @@ bool SchemaClassFromNode(TNUXXMLNode* ANode, TClass& AClass, TClass ABaseClass)
 
 TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName)
 {
-    return AddPropertyNode(ANode, UnicodeString(AName));
+    return AddPropertyNode(ANode, AName);
 }
 
 TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName, UnicodeString AValue)
 {
-    return AddValueProperty(ANode, UnicodeString(AName), std::move(AValue));
+    return AddValueProperty(ANode, AName, AValue);
 }
 
 TNUXXMLNode* SchemaAddProperty(TNUXXMLNode* ANode, const UnicodeString& AName, bool AValue)

@@ -70,10 +70,11 @@ private:
             Put(Integer(attributes->Count()));
             for (TNUXXMLAttribute* attr : *attributes) {
                 Name(attr->Name());
-                if (attr->Value().size() > MaxShortCount)
+                const std::u16string_view value = attr->ValueView();
+                if (value.size() > MaxShortCount)
                     throw EWriteError(u"BXML attribute values are limited to 65535 characters");
-                Put(Word(attr->Value().size()));
-                Units(attr->Value());
+                Put(Word(value.size()));
+                Units(value);
             }
         }
         if (node->Count() > 0)

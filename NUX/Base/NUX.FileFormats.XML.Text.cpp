@@ -488,24 +488,45 @@ bool TNUXXMLHelper::IsHTMLCode(const char16_t*& p, NativeInt& left)
 
 // --- Values left by the readers ---
 
-namespace {
-// The head of the bytes a value waits in: its kind, then its byte count.
-constexpr size_t PendingHead = 1 + sizeof(Cardinal);
-} // namespace
-
 bool detail::TXMLText::SetPending(const void* owner, const char* bytes, size_t count, TPendingKind kind)
 {
     char* copy = count <= UINT32_MAX ? XMLAllocateBytesFor(owner, PendingHead + count) : nullptr;
     if (!copy)
         return false;
+    Wait(copy, bytes, count, kind);
+    return true;
+}
+
+void detail::TXMLText::SetBuilt(UnicodeString&& value, const void* object)
+{
+    if (!WaitBuilt(value, object))
+        Set(std::move(value));
+}
+
+void detail::TXMLText::SetBuilt(std::u16string_view value, const void* object)
+{
+    if (!WaitBuilt(value, object))
+        Set(UnicodeString(value));
+}
+
+bool detail::TXMLText::WaitBuilt(std::u16string_view value, const void* object)
+{
+    const size_t count = value.size() * sizeof(char16_t);
+    char* copy = count > 0 && count <= UINT32_MAX ? XMLAllocateBuildBytesFor(object, PendingHead + count) : nullptr;
+    if (copy)
+        Wait(copy, reinterpret_cast<const char*>(value.data()), count, pkUnits);
+    return copy != nullptr;
+}
+
+void detail::TXMLText::Wait(char* record, const char* bytes, size_t count, TPendingKind kind)
+{
     const Cardinal length = Cardinal(count);
-    copy[0] = char(kind);
-    std::memcpy(copy + 1, &length, sizeof length);
-    std::memcpy(copy + PendingHead, bytes, count);
+    record[0] = char(kind);
+    std::memcpy(record + 1, &length, sizeof length);
+    std::memcpy(record + PendingHead, bytes, count);
     if ((FValue.load(std::memory_order_relaxed) & (Made | Held)) == Made)
         FreeMade();
-    FValue.store(reinterpret_cast<uintptr_t>(copy), std::memory_order_release);
-    return true;
+    FValue.store(reinterpret_cast<uintptr_t>(record), std::memory_order_release);
 }
 
 bool detail::TXMLText::SameText(std::u16string_view text, const void* owner) const
@@ -1440,7 +1461,7 @@ private:
                 out += ' ';
             out += attr->Name();
             out += "=\"";
-            Value(attr->Value());
+            Value(attr->ValueView());
             out += '"';
         }
         if (attributes->Count() > 0 && FIndents && FAttrLines) {

@@ -530,6 +530,12 @@ char* XMLAllocateBytesFor(const void* owner, size_t size)
     return arena && ArenaOf(const_cast<void*>(owner)) == arena ? arena->AllocateBytes(size) : nullptr;
 }
 
+char* XMLAllocateBuildBytesFor(const void* owner, size_t size)
+{
+    TXMLArena* arena = BuildArena;
+    return arena && !CurrentArena && ArenaOf(const_cast<void*>(owner)) == arena ? arena->AllocateBytes(size) : nullptr;
+}
+
 const AnsiString* XMLInternName(const void* owner, std::string_view name)
 {
     TXMLArena* arena = CurrentArena;
@@ -895,12 +901,33 @@ TNUXXMLAttribute* TNUXXMLAttributes::Add() { return Add({}, UnicodeString()); }
 
 TNUXXMLAttribute* TNUXXMLAttributes::Add(std::string_view name, UnicodeString value)
 {
+    return Append(name, std::move(value));
+}
+
+TNUXXMLAttribute* TNUXXMLAttributes::Add(const TNUXXMLName& name, std::u16string_view value)
+{
+    return Append(name, value);
+}
+
+template <class TName, class TValue>
+TNUXXMLAttribute* TNUXXMLAttributes::Append(const TName& name, TValue&& value)
+{
     // Room for a few at first: most nodes have few, and each step of growth
     // is an array made and freed.
     if (Count() == Capacity())
         SetCapacity(std::max(4, Count() * 2));
-    auto* attr = New<TNUXXMLAttribute>(name, std::move(value));
-    TNUXObjectList::Add(attr);
+    auto* attr = New<TNUXXMLAttribute>();
+    attr->FName.Set(name, attr);
+    attr->FValue.SetBuilt(std::forward<TValue>(value), attr);
+    if (OnNotify().Assigned()) {
+        TNUXObjectList::Add(attr);
+        return attr;
+    }
+    // Unwatched, the item joins without the notification's calls.
+    Joined(attr);
+    const bool notifications = std::exchange(FNotifications, false);
+    TNUXObjectList::Add(attr); // with room made, it cannot fail
+    FNotifications = notifications;
     return attr;
 }
 
@@ -1247,7 +1274,10 @@ void TNUXXMLNode::Append(TNUXXMLNode* child)
     detail::XMLMarkChangedAfterRead(ReadArena());
     if (!FSubNodes)
         FSubNodes = New<TNodeList>(true);
-    FSubNodes->Add(child);
+    // Room for a few children at first, as the readers make.
+    if (FSubNodes->Count() == FSubNodes->Capacity())
+        FSubNodes->SetCapacity(std::max(4, FSubNodes->Count() * 2));
+    FSubNodes->AddUnwatched(child);
     child->FParent = this;
 }
 
@@ -1263,6 +1293,13 @@ TNUXXMLNode* TNUXXMLNode::Add(std::string_view name)
     TNUXXMLNode* child = CreateNode(this);
     child->FNodeName.Set(name, child);
     Append(child);
+    return child;
+}
+
+TNUXXMLNode* TNUXXMLNode::Add(const TNUXXMLName& name)
+{
+    TNUXXMLNode* child = Add(std::string_view());
+    child->FNodeName.Set(name, child);
     return child;
 }
 

@@ -76,6 +76,27 @@ using TNUXXMLNodeCompareProc = std::function<Integer(TNUXXMLNode* node1, TNUXXML
 using TNUXXMLNodePath = std::initializer_list<std::string_view>;
 
 namespace detail {
+class TXMLName;
+// The one string of a short name that the objects made outside a read
+// share, which nobody frees; nil when its slots are taken by others.
+const AnsiString* SharedName(std::string_view name);
+} // namespace detail
+
+// A name that a builder gives to many nodes or attributes, looked up once
+// among the names that built objects share, so that each object it names
+// takes that string without a lookup. It refers to the bytes it was made of.
+class TNUXXMLName {
+public:
+    explicit TNUXXMLName(std::string_view name) : FText(name), FShared(detail::SharedName(name)) {}
+    std::string_view Text() const { return FText; }
+
+private:
+    friend class detail::TXMLName;
+    std::string_view FText;
+    const AnsiString* FShared;
+};
+
+namespace detail {
 inline constexpr std::string_view XMLSpaceName = "xml:space";
 
 // The memory of the model's nodes, attributes and child lists. While a reader
@@ -112,6 +133,9 @@ T** XMLAllocateItems(Integer capacity) noexcept
 // object of the model made with new, when it comes from the arena of this
 // thread's running reader; else nil.
 char* XMLAllocateBytesFor(const void* owner, size_t size);
+// The same for an object made from the arena of this thread's open build
+// scope while no read runs.
+char* XMLAllocateBuildBytesFor(const void* owner, size_t size);
 // One string of the name for all of that arena's objects, or nil as above
 // (and for long names, which are rarely repeated).
 const AnsiString* XMLInternName(const void* owner, std::string_view name);
@@ -186,6 +210,14 @@ public:
     const AnsiString& Get() const { return *reinterpret_cast<const AnsiString*>(FName & ~Flags); }
     // `owner`: the object of the name.
     void Set(std::string_view value, const void* owner);
+    // The same, without the lookup once the name is shared.
+    void Set(const TNUXXMLName& value, const void* owner)
+    {
+        if (value.FShared && !(FName & (Owned | Held)) && !ArenaOwner(owner))
+            Point(value.FShared);
+        else
+            Set(value.FText, owner);
+    }
     // Shared when `owner` is of the arena that is reading.
     void SetRead(const void* owner, std::string_view value);
     // `owner` when its strings belong to its arena, else nil.
@@ -298,6 +330,25 @@ public:
         return value ? Convert(owner) : None();
     }
     void Set(UnicodeString&& value, const void* owner = nullptr);
+    // Set for `object`, an object of the model made with new: from a build
+    // scope's arena, the value's units wait in that arena, so that the
+    // object frees no string of its own.
+    void SetBuilt(UnicodeString&& value, const void* object);
+    void SetBuilt(std::u16string_view value, const void* object);
+    // The value, without making a string of one that waits as UTF-16 units.
+    std::u16string_view View(const void* owner = nullptr) const
+    {
+        const uintptr_t value = FValue.load(std::memory_order_acquire);
+        if (value & Made)
+            return *reinterpret_cast<const UnicodeString*>(value & ~(Made | Held));
+        const char* head = reinterpret_cast<const char*>(value);
+        if (value && TPendingKind(head[0]) == pkUnits) {
+            Cardinal count;
+            std::memcpy(&count, head + 1, sizeof count);
+            return {reinterpret_cast<const char16_t*>(head + PendingHead), count / 2};
+        }
+        return Get(owner);
+    }
     // Whether the value is `text` ignoring ASCII case (as SameText), looked
     // at where it waits when it waits as ASCII, so that it is not made.
     bool SameText(std::u16string_view text, const void* owner = nullptr) const;
@@ -318,6 +369,10 @@ public:
         return true;
     }
 
+    // The head of waiting bytes: their kind, their count, and a byte that
+    // keeps the bytes behind it at an even address, as UTF-16 units need.
+    static constexpr size_t PendingHead = 1 + sizeof(Cardinal) + 1;
+
 private:
     // Pending bytes are at even addresses; a made string is tagged Made, and
     // Held too when its arena frees it.
@@ -330,6 +385,11 @@ private:
     }
     const UnicodeString& Convert(const void* owner) const;
     void FreeMade() noexcept;
+    // Makes the value the `count` bytes of the kind, copied behind the head
+    // of `record`, room of PendingHead + count bytes at an even address.
+    void Wait(char* record, const char* bytes, size_t count, TPendingKind kind);
+    // Where SetBuilt leaves the units; false when they cannot wait there.
+    bool WaitBuilt(std::u16string_view value, const void* object);
 
     mutable std::atomic<uintptr_t> FValue{0};
 };
@@ -368,6 +428,8 @@ public:
     const AnsiString& Name() const { return FName.Get(); }
     void SetName(std::string_view value) { FName.Set(value, this); }
     const UnicodeString& Value() const { return FValue.Get(FName.ArenaOwner(this)); }
+    // The same, without making a string of a value that waits as its units.
+    std::u16string_view ValueView() const { return FValue.View(FName.ArenaOwner(this)); }
     // SameText(Value(), text), without making the value of a read when it can.
     bool ValueSameText(std::u16string_view text) const { return FValue.SameText(text, FName.ArenaOwner(this)); }
     void SetValue(UnicodeString value) { FValue.Set(std::move(value), FName.ArenaOwner(this)); }
@@ -375,6 +437,7 @@ public:
 private:
     // The readers share the names of a read and leave the values pending: an
     // attribute read so costs three words.
+    friend class TNUXXMLAttributes;
     friend class TNUXBinaryXMLParser;
     friend class TNUXTextXMLParser;
     detail::TXMLName FName;
@@ -427,6 +490,7 @@ public:
     TNUXXMLAttribute* Add();
     TNUXXMLAttribute* Add(std::string_view name, UnicodeString value);
     TNUXXMLAttribute* Add(std::string_view name, Integer value);
+    TNUXXMLAttribute* Add(const TNUXXMLName& name, std::u16string_view value);
 
     // Nil for a bad index.
     TNUXXMLAttribute* GetItem(Integer index) const;
@@ -490,12 +554,9 @@ protected:
     // outside the tree.
     void Notify(TNUXXMLAttribute* const& item, TListNotification action) override
     {
-        if (action == lnAdded) {
-            if (detail::TXMLArena* arena = item ? detail::XMLArenaOf(item) : nullptr)
-                detail::XMLMarkChanged(arena);
-            if (FReadArena)
-                detail::XMLMarkChanged(std::exchange(FReadArena, nullptr));
-        } else if (action == lnExtracted && FReadArena)
+        if (action == lnAdded)
+            Joined(item);
+        else if (action == lnExtracted && FReadArena)
             detail::XMLMarkChanged(FReadArena);
         inherited::Notify(item, action);
     }
@@ -516,6 +577,16 @@ private:
     friend class TNUXXMLNode;
     friend class TNUXBinaryXMLParser;
     friend class TNUXTextXMLParser;
+    template <class TName, class TValue>
+    TNUXXMLAttribute* Append(const TName& name, TValue&& value);
+    // What an item joining tells the arenas.
+    void Joined(TNUXXMLAttribute* item)
+    {
+        if (detail::TXMLArena* arena = item ? detail::XMLArenaOf(item) : nullptr)
+            detail::XMLMarkChanged(arena);
+        if (FReadArena)
+            detail::XMLMarkChanged(std::exchange(FReadArena, nullptr));
+    }
     // Appends attributes a reader made. Owned items are only ever told of
     // their removal: without a handler their addition is not announced.
     void AddRead(TNUXXMLAttribute* const* attrs, Integer count)
@@ -570,6 +641,8 @@ public:
 
     // A new last child named `name`, made by CreateNode.
     virtual TNUXXMLNode* Add(std::string_view name);
+    // The same through the virtual Add, the name set without a lookup.
+    TNUXXMLNode* Add(const TNUXXMLName& name);
     // Replaces the children, attributes, name and value by copies of the node's.
     virtual void Assign(const TNUXXMLNode* node);
     // Frees the children; name, value and attributes stay.
@@ -657,9 +730,9 @@ private:
         void ReleaseItems(TNUXXMLNode** items) noexcept override { detail::XMLRelease(items); }
 
     public:
-        // Appends a reader's child without notifications: nobody can watch
-        // this list. Room for it must have been made.
-        void AddRead(TNUXXMLNode* child)
+        // Appends a child without notifications: nobody can watch this
+        // list. Room for it must have been made.
+        void AddUnwatched(TNUXXMLNode* child)
         {
             const bool notifications = std::exchange(FNotifications, false);
             Add(child);
@@ -695,7 +768,7 @@ private:
         auto* child = new TNUXXMLNode(this);
         child->FNodeName.MarkRead();
         child->FAttributes.FReadArena = detail::XMLArenaOf(this);
-        FSubNodes->AddRead(child);
+        FSubNodes->AddUnwatched(child);
         return child;
     }
     // The arena of the read that made the node or its children, if any.
@@ -720,6 +793,7 @@ public:
 
     // With Validation on, a second root raises "Only one Root available".
     TNUXXMLNode* Add(std::string_view name) override;
+    using TNUXXMLNode::Add;
 
     const TNUXXMLEncoding& Encoding() const { return FEncoding; }
     void SetEncoding(const TNUXXMLEncoding& value) { FEncoding = value; }

@@ -476,6 +476,50 @@ TEST(NUXXMLDocumentTest, SharedNamesChangeOneAtATime)
     renameAndCheck(kept, "built");
 }
 
+// Names looked up once name nodes and attributes as their texts do: shared
+// ones, and those too long to share or empty, in a build scope and out of
+// one; renaming one object afterwards leaves the others.
+TEST(NUXXMLDocumentTest, NamesLookedUpOnceNameAsTheirTexts)
+{
+    const std::string longName(40, 'l');
+    for (std::string_view text : {std::string_view("item"), std::string_view(longName), std::string_view()}) {
+        const TNUXXMLName name(text);
+        EXPECT_EQ(name.Text(), text);
+        for (bool scoped : {false, true}) {
+            TNUXXMLDocument byText, byName;
+            for (TNUXXMLDocument* document : {&byText, &byName}) {
+                TNUXXMLNode* root = document->Add("r");
+                std::optional<TNUXXMLBuildScope> scope;
+                if (scoped)
+                    scope.emplace(root);
+                for (Integer i = 0; i < 3; ++i) {
+                    TNUXXMLNode* child = document == &byName ? root->Add(name) : root->Add(text);
+                    if (document == &byName)
+                        child->Attributes()->Add(name, IntToStr(i));
+                    else
+                        child->Attributes()->Add(text, IntToStr(i));
+                }
+            }
+            const std::string what = std::string(text.substr(0, 8)) + (scoped ? " in a scope" : "");
+            EXPECT_TRUE(byName.Equals(&byText)) << what;
+            TNUXXMLNode* tree = byName.Nodes(0);
+            tree->Nodes(1)->SetNodeName("renamed");
+            tree->Nodes(1)->Attributes()->Items(0)->SetName("other");
+            for (Integer i : {0, 2}) {
+                EXPECT_EQ(tree->Nodes(i)->NodeName(), text) << what;
+                EXPECT_EQ(tree->Nodes(i)->Attributes()->Items(0)->Name(), text) << what;
+            }
+            EXPECT_EQ(tree->Nodes(1)->NodeName(), "renamed") << what;
+            EXPECT_EQ(tree->Nodes(1)->Attributes()->Items(0)->Name(), "other") << what;
+        }
+    }
+    TNUXXMLDocument document;
+    const TNUXXMLName root("root");
+    document.Add(root);
+    EXPECT_THROW(document.Add(root), ENUXXMLDocument);
+    EXPECT_EQ(document.Count(), 1);
+}
+
 // The readers keep the last names of each level and attribute place: names
 // of one length that differ in one byte, alternating there, each read back
 // as written, short ones and long ones alike.
@@ -517,6 +561,70 @@ TEST(NUXXMLDocumentTest, AlikeNamesOfEveryLengthReadBackAsWritten)
 // A tree built in a scope is made in blocks of its document's own, which
 // stay as long as any object made from them; built again and again, the
 // document starts new blocks once most of its old ones' objects are gone.
+// A value built in a scope waits as its units in the document's arena: it
+// reads, compares, changes and writes as one built outside a scope, on any
+// thread, and a watched list still hears of each attribute that joins.
+TEST(NUXXMLDocumentTest, ValuesBuiltInAScopeReadAsTheyWereSet)
+{
+    const std::vector<UnicodeString> values = {u"", u"1", u"text 1234", UnicodeString(300, u'v'),
+                                               u"\U0001F600 \u00E9 <&\"'>", u" spaced "};
+    struct TTextWatcher {
+        Integer Added = 0;
+        void Changed(TObject*, TNUXXMLAttribute* const&, TListNotification action) { Added += action == lnAdded; }
+    } watcher;
+    auto build = [&](TNUXXMLDocument& document, bool scoped) {
+        TNUXXMLNode* root = document.Add("r");
+        std::optional<TNUXXMLBuildScope> scope;
+        if (scoped)
+            scope.emplace(root);
+        for (const UnicodeString& value : values)
+            root->Add("p")->Attributes()->Add(TNUXXMLName("value"), value);
+        TNUXXMLNode* watched = root->Add("w");
+        watched->Attributes()->SetOnNotify(TNUXXMLAttributes::TItemNotifyEvent(&watcher, &TTextWatcher::Changed));
+        watched->Attributes()->Add(TNUXXMLName("a"), values[2]);
+        watched->Attributes()->Add("b", values[3]);
+    };
+    auto text = [](TNUXXMLDocument& document, TNUXXMLDocumentFormat format) {
+        TMemoryStream stream;
+        document.SaveToStream(&stream, format);
+        return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
+    };
+    TNUXXMLDocument plain, built;
+    build(plain, false);
+    build(built, true);
+    EXPECT_EQ(watcher.Added, 4);
+    for (TNUXXMLDocumentFormat format : {xdfText, xdfBinary})
+        EXPECT_EQ(text(built, format), text(plain, format)) << format;
+    TNUXXMLNode* root = built.Nodes(0);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const TNUXXMLAttribute* attr = root->Nodes(Integer(i))->Attributes()->Items(0);
+        EXPECT_EQ(attr->ValueView(), values[i]) << i;
+        UnicodeString upper = values[i];
+        for (char16_t& c : upper)
+            c = c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
+        EXPECT_TRUE(attr->ValueSameText(upper)) << i;
+    }
+    // Made into strings on another thread, then on this one: the same string.
+    const UnicodeString* made = nullptr;
+    std::thread([&] { made = &root->Nodes(3)->Attributes()->Items(0)->Value(); }).join();
+    EXPECT_EQ(&root->Nodes(3)->Attributes()->Items(0)->Value(), made);
+    EXPECT_EQ(*made, values[3]);
+    EXPECT_TRUE(built.Equals(&plain));
+    // Changed, longer, shorter and empty, in a scope and out of one.
+    for (TNUXXMLDocument* document : {&plain, &built}) {
+        TNUXXMLNode* r = document->Nodes(0);
+        TNUXXMLBuildScope scope(r);
+        r->Nodes(1)->Attributes()->Items(0)->SetValue(values[3]);
+        r->Nodes(3)->Attributes()->Items(0)->SetValue(u"short");
+        r->Nodes(4)->Attributes()->Items(0)->SetValue(u"");
+    }
+    for (TNUXXMLDocumentFormat format : {xdfText, xdfBinary})
+        EXPECT_EQ(text(built, format), text(plain, format)) << format;
+    EXPECT_EQ(root->Nodes(1)->Attributes()->Items(0)->Value(), values[3]);
+    EXPECT_EQ(root->Nodes(3)->Attributes()->Items(0)->ValueView(), u"short");
+    EXPECT_TRUE(root->Nodes(4)->Attributes()->Items(0)->ValueView().empty());
+}
+
 TEST(NUXXMLDocumentTest, TreesBuiltInAScopeLiveAsLongAsTheirObjects)
 {
     const UnicodeString longValue(40, u'v');
