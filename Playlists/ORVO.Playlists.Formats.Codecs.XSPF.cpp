@@ -154,7 +154,7 @@ public:
             if (SamePlaylistXMLName(AElement.Name(), "meta"))
                 rel = StringToUtf8(AElement.AttributeValue("rel").Get(FValue));
             FReader.ReadTrackField(FInfo, rel.empty() ? AElement.Name() : std::string_view(rel),
-                                   AElement.Value(FValue));
+                                   AElement.ValueView(FValue));
         }
     }
     void TellItems(IORVOPlaylistItemsReceiver* AReceiver) const
@@ -171,7 +171,7 @@ private:
     TKUBFileInfo* FInfo = nullptr;
     // In blocks of a few: the tracks never move and no large block is freed.
     std::deque<TComPtr<TXSPFTrackKeeper>> FItems;
-    UnicodeString FValue; // the room each value is made in
+    UnicodeString FValue; // the room each value is made in, kept at the size it grew to
 };
 
 void TORVOXSPFPlaylistReader::ReadContent(TORVOPlaylistSummary& ASummary, IORVOPlaylistItemsReceiver* AReceiver)
@@ -182,27 +182,27 @@ void TORVOXSPFPlaylistReader::ReadContent(TORVOPlaylistSummary& ASummary, IORVOP
         walker.TellItems(AReceiver);
 }
 
-void TORVOXSPFPlaylistReader::ReadTrackField(TKUBFileInfo* AInfo, std::string_view AName, const UnicodeString& AValue)
+void TORVOXSPFPlaylistReader::ReadTrackField(TKUBFileInfo* AInfo, std::string_view AName, std::u16string_view AValue)
 {
     if (AName == "location") {
         // A relative reference continues the base's folder.
         const size_t baseEnd = FPlaylistBase.rfind(u'/');
         const bool relative = baseEnd != UnicodeString::npos && !AValue.starts_with(u'/') &&
                               WideExtractURLScheme(AValue).empty() &&
-                              !WideSameText(std::u16string_view(AValue).substr(0, 5), u"file:");
+                              !WideSameText(AValue.substr(0, 5), u"file:");
         const std::u16string_view location = XSPFTrimmed(AValue);
         AInfo->SetFileName(relative ? ExpandFileName(FPlaylistBase.substr(0, baseEnd + 1).append(location))
                                     : ExpandFileName(location));
     } else if (AName == "title")
-        AInfo->SetTitle(AValue);
+        AInfo->SetFieldText(fiTitle, AValue);
     else if (AName == "creator")
-        AInfo->SetArtist(AValue);
+        AInfo->SetFieldText(fiArtist, AValue);
     else if (AName == "album")
-        AInfo->SetAlbum(AValue);
+        AInfo->SetFieldText(fiAlbum, AValue);
     else if (AName == "genre")
-        AInfo->SetGenre(AValue);
+        AInfo->SetFieldText(fiGenre, AValue);
     else if (AName == "date")
-        AInfo->SetDate(AValue);
+        AInfo->SetFieldText(fiDate, AValue);
     else if (AName == "trackNum")
         AInfo->SetTrackNumber(AValue);
     else if (AName == "duration")

@@ -948,10 +948,17 @@ void TNUXTextXMLParser::FreeTagAttributes()
 
 void TNUXTextXMLParser::DecodeValue(const char* first, const char* last, Cardinal codePage, UnicodeString& value)
 {
+    value.resize(DecodeValueInRoom(first, last, codePage, value).size());
+}
+
+std::u16string_view TNUXTextXMLParser::DecodeValueInRoom(const char* first, const char* last, Cardinal codePage,
+                                                         UnicodeString& value)
+{
     const size_t count = size_t(last - first);
     // No byte sequence gives more units than it has bytes; a last scan may
     // write 16 units.
-    value.resize(count + 16);
+    if (value.size() < count + 16)
+        value.resize(count + 16);
     char16_t* out = value.data();
     const auto* p = reinterpret_cast<const Byte*>(first);
     const auto* end = p + count;
@@ -989,7 +996,7 @@ void TNUXTextXMLParser::DecodeValue(const char* first, const char* last, Cardina
     size_t length = size_t(out - value.data());
     if (special)
         length = DecodeInto(value.data(), length, value.data());
-    value.resize(length);
+    return {value.data(), length};
 }
 
 void TNUXTextXMLParser::TakeAttributeValue(TNUXXMLAttribute* attr, const TToken& token)
