@@ -18,6 +18,7 @@ namespace {
 class TXSPFTrackKeeper : public TInterfacedObject, public virtual IKUBFileInfo {
     DECLARE_CLASS(TXSPFTrackKeeper, TInterfacedObject)
 public:
+    TXSPFTrackKeeper() {} // user-provided: New's value-initialization does not zero the object first
     TKUBCustomFileInfo* GetData() override { return &FInfo; }
     TKUBFileInfo* Info() { return &FInfo; }
 
