@@ -262,7 +262,7 @@ void TKUBCustomFileInfo::Merge(const TKUBCustomFileInfo* ASource, bool ACheckEnc
 
 void TKUBCustomFileInfo::SetFieldText(Integer AIndex, std::u16string_view AValue)
 {
-    if ((*FData)[AIndex] == AValue)
+    if (FData->Reads(AIndex, AValue))
         return;
     // Checked where it is stored, as most texts pass unchanged.
     UnicodeString& field = WritableData().Store(AIndex, AValue);

@@ -121,6 +121,13 @@ private:
             const Byte slot = FSlotOf[AIndex];
             return slot != 0 ? Slot(slot - 1) : NoText();
         }
+        // Whether the field reads as the value, without a look at the
+        // empty text for a field never written.
+        [[gnu::always_inline]] bool Reads(Integer AIndex, std::u16string_view AValue) const
+        {
+            const Byte slot = FSlotOf[AIndex];
+            return slot != 0 ? Slot(slot - 1) == AValue : AValue.empty();
+        }
         // The field's own text, made empty when it was never written.
         UnicodeString& Writable(Integer AIndex);
         // The field's text set to the value (made from it when never written).

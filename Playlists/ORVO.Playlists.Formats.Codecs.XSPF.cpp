@@ -8,12 +8,17 @@
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/rtl/NumberText.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // A track's record and the keeper that passes it on, made in one allocation.
 class TXSPFTrackKeeper : public TInterfacedObject, public virtual IKUBFileInfo {
     DECLARE_CLASS(TXSPFTrackKeeper, TInterfacedObject)
 public:
+    TXSPFTrackKeeper() {} // user-provided: New's value-initialization does not zero the object first
     TKUBCustomFileInfo* GetData() override { return &FInfo; }
     TKUBFileInfo* Info() { return &FInfo; }
 
@@ -58,33 +63,54 @@ std::u16string_view XSPFTrimmed(std::u16string_view AText)
 UnicodeString DecodePlaylistURIEscapes(std::u16string_view AText)
 {
     // Decoding never lengthens the text (an escape's three units give at
-    // most one), so it is written into room of the text's size.
-    UnicodeString result(AText.size(), u'\0');
+    // most one), so it is written into room of the text's size, and what is
+    // written stays behind what is read.
+    const size_t size = AText.size();
+    UnicodeString result(size, u'\0');
     char16_t* const out = result.data();
-    size_t written = 0;
-    auto put = [&](std::u16string_view AUnits) {
-        std::copy(AUnits.begin(), AUnits.end(), out + written);
-        written += AUnits.size();
+    size_t written = 0, i = 0;
+    // The plain units up to the next "%" or the end. Eight a step are copied
+    // as they are looked at: the step's room is within the text's.
+    auto copyPlain = [&] {
+#if defined(__SSE2__)
+        const __m128i percent = _mm_set1_epi16(short(u'%'));
+        for (; i + 8 <= size; i += 8, written += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AText.data() + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written), units);
+            if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, percent)))) {
+                const size_t plain = size_t(__builtin_ctz(mask)) / 2;
+                i += plain;
+                written += plain;
+                return;
+            }
+        }
+#endif
+        for (; i < size && AText[i] != u'%'; ++i)
+            out[written++] = AText[i];
     };
     // A run of escaped bytes is UTF-8. Most are single ASCII bytes ("%20"),
     // which start no sequence and so go straight in.
     std::string bytes;
     auto flush = [&] {
-        if (!bytes.empty())
-            put(Utf8ToString(bytes));
+        if (bytes.empty())
+            return;
+        const UnicodeString decoded = Utf8ToString(bytes);
+        std::copy(decoded.begin(), decoded.end(), out + written);
+        written += decoded.size();
         bytes.clear();
     };
-    size_t i = 0;
-    for (size_t escape = FindPlaylistUnit(AText, u'%', 0); escape != std::u16string_view::npos;
-         escape = FindPlaylistUnit(AText, u'%', i)) {
-        const Integer high = escape + 2 < AText.size() ? PlaylistHexDigit(AText[escape + 1]) : -1;
-        const Integer low = high >= 0 ? PlaylistHexDigit(AText[escape + 2]) : -1;
-        if (escape > i || low < 0)
+    while (i < size) {
+        if (AText[i] != u'%') {
             flush();
-        put(AText.substr(i, escape - i));
+            copyPlain();
+            continue;
+        }
+        const Integer high = i + 2 < size ? PlaylistHexDigit(AText[i + 1]) : -1;
+        const Integer low = high >= 0 ? PlaylistHexDigit(AText[i + 2]) : -1;
         if (low < 0) {
+            flush();
             out[written++] = u'%';
-            i = escape + 1;
+            ++i;
             continue;
         }
         const Byte byte = Byte(high << 4 | low);
@@ -92,10 +118,9 @@ UnicodeString DecodePlaylistURIEscapes(std::u16string_view AText)
             out[written++] = char16_t(byte);
         else
             bytes.push_back(char(byte));
-        i = escape + 3;
+        i += 3;
     }
     flush();
-    put(AText.substr(i));
     result.resize(written);
     return result;
 }
@@ -154,7 +179,7 @@ public:
             if (SamePlaylistXMLName(AElement.Name(), "meta"))
                 rel = StringToUtf8(AElement.AttributeValue("rel").Get(FValue));
             FReader.ReadTrackField(FInfo, rel.empty() ? AElement.Name() : std::string_view(rel),
-                                   AElement.Value(FValue));
+                                   AElement.ValueView(FValue));
         }
     }
     void TellItems(IORVOPlaylistItemsReceiver* AReceiver) const
@@ -171,7 +196,7 @@ private:
     TKUBFileInfo* FInfo = nullptr;
     // In blocks of a few: the tracks never move and no large block is freed.
     std::deque<TComPtr<TXSPFTrackKeeper>> FItems;
-    UnicodeString FValue; // the room each value is made in
+    UnicodeString FValue; // the room each value is made in, kept at the size it grew to
 };
 
 void TORVOXSPFPlaylistReader::ReadContent(TORVOPlaylistSummary& ASummary, IORVOPlaylistItemsReceiver* AReceiver)
@@ -182,27 +207,27 @@ void TORVOXSPFPlaylistReader::ReadContent(TORVOPlaylistSummary& ASummary, IORVOP
         walker.TellItems(AReceiver);
 }
 
-void TORVOXSPFPlaylistReader::ReadTrackField(TKUBFileInfo* AInfo, std::string_view AName, const UnicodeString& AValue)
+void TORVOXSPFPlaylistReader::ReadTrackField(TKUBFileInfo* AInfo, std::string_view AName, std::u16string_view AValue)
 {
     if (AName == "location") {
         // A relative reference continues the base's folder.
         const size_t baseEnd = FPlaylistBase.rfind(u'/');
         const bool relative = baseEnd != UnicodeString::npos && !AValue.starts_with(u'/') &&
                               WideExtractURLScheme(AValue).empty() &&
-                              !WideSameText(std::u16string_view(AValue).substr(0, 5), u"file:");
+                              !WideSameText(AValue.substr(0, 5), u"file:");
         const std::u16string_view location = XSPFTrimmed(AValue);
         AInfo->SetFileName(relative ? ExpandFileName(FPlaylistBase.substr(0, baseEnd + 1).append(location))
                                     : ExpandFileName(location));
     } else if (AName == "title")
-        AInfo->SetTitle(AValue);
+        AInfo->SetFieldText(fiTitle, AValue);
     else if (AName == "creator")
-        AInfo->SetArtist(AValue);
+        AInfo->SetFieldText(fiArtist, AValue);
     else if (AName == "album")
-        AInfo->SetAlbum(AValue);
+        AInfo->SetFieldText(fiAlbum, AValue);
     else if (AName == "genre")
-        AInfo->SetGenre(AValue);
+        AInfo->SetFieldText(fiGenre, AValue);
     else if (AName == "date")
-        AInfo->SetDate(AValue);
+        AInfo->SetFieldText(fiDate, AValue);
     else if (AName == "trackNum")
         AInfo->SetTrackNumber(AValue);
     else if (AName == "duration")

@@ -21,7 +21,7 @@ public:
 
 private:
     class TWalker;
-    void ReadTrackField(TKUBFileInfo* AInfo, std::string_view AName, const UnicodeString& AValue);
+    void ReadTrackField(TKUBFileInfo* AInfo, std::string_view AName, std::u16string_view AValue);
     // The cue sheet's virtual file of the track's number.
     void EndTrack(TKUBFileInfo* AInfo);
 

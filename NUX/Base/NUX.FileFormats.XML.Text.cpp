@@ -967,12 +967,18 @@ void TNUXTextXMLParser::FreeTagAttributes()
     FTagAttributes.clear();
 }
 
-void TNUXTextXMLParser::DecodeValue(const char* first, const char* last, Cardinal codePage, UnicodeString& value)
+namespace {
+// Both decodes of a value, inline in each: `readable` is the end of the
+// bytes the parser may read.
+[[gnu::always_inline]] inline std::u16string_view DecodeInRoom(const char* first, const char* last,
+                                                               [[maybe_unused]] const char* readable,
+                                                               Cardinal codePage, UnicodeString& value)
 {
     const size_t count = size_t(last - first);
     // No byte sequence gives more units than it has bytes; a last scan may
     // write 16 units.
-    value.resize(count + 16);
+    if (value.size() < count + 16)
+        value.resize(count + 16);
     char16_t* out = value.data();
     const auto* p = reinterpret_cast<const Byte*>(first);
     const auto* end = p + count;
@@ -981,7 +987,7 @@ void TNUXTextXMLParser::DecodeValue(const char* first, const char* last, Cardina
 #if defined(__SSE2__)
     // 16 bytes at a time while they are the parser's to read, each widened to
     // its unit; those past the value count for nothing.
-    for (const char* readable = FData + FDataLength; p < end && readable - reinterpret_cast<const char*>(p) >= 16;) {
+    while (p < end && readable - reinterpret_cast<const char*>(p) >= 16) {
         const __m128i v = Load16(reinterpret_cast<const char*>(p));
         const size_t left = std::min<size_t>(size_t(end - p), 16);
         const unsigned inValue = 0xFFFFu >> (16 - left);
@@ -1010,7 +1016,19 @@ void TNUXTextXMLParser::DecodeValue(const char* first, const char* last, Cardina
     size_t length = size_t(out - value.data());
     if (special)
         length = DecodeInto(value.data(), length, value.data());
-    value.resize(length);
+    return {value.data(), length};
+}
+} // namespace
+
+void TNUXTextXMLParser::DecodeValue(const char* first, const char* last, Cardinal codePage, UnicodeString& value)
+{
+    value.resize(DecodeInRoom(first, last, FData + FDataLength, codePage, value).size());
+}
+
+std::u16string_view TNUXTextXMLParser::DecodeValueInRoom(const char* first, const char* last, Cardinal codePage,
+                                                         UnicodeString& value)
+{
+    return DecodeInRoom(first, last, FData + FDataLength, codePage, value);
 }
 
 void TNUXTextXMLParser::TakeAttributeValue(TNUXXMLAttribute* attr, const TToken& token)

@@ -881,6 +881,15 @@ const UnicodeString& TNUXXMLWalkElement::Value(UnicodeString& room) const
     return room;
 }
 
+std::u16string_view TNUXXMLWalkElement::ValueView(UnicodeString& room) const
+{
+    if (FNode)
+        return FNode->NodeValue();
+    if (FValue.empty())
+        return {};
+    return FParser->DecodeValueInRoom(FValue.data(), FValue.data() + FValue.size(), FValuePage, room);
+}
+
 // --- TNUXXMLAttributes ---
 
 TNUXXMLAttributes::~TNUXXMLAttributes()

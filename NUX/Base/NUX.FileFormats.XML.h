@@ -881,6 +881,9 @@ public:
     // is read, made into `room` (in the room the string has) unless a tree
     // holds it.
     const UnicodeString& Value(UnicodeString& room) const;
+    // The same as a view, of `room` (valid until its next use) unless a tree
+    // holds it; the room keeps the size it grew to for the next value.
+    std::u16string_view ValueView(UnicodeString& room) const;
 
 private:
     friend class TNUXXMLDocument;
@@ -1052,6 +1055,9 @@ private:
     bool TakePlainValue(TNUXXMLNode* node, const char* first, const char* last);
     // In `codePage`, the page of the bytes when they were read.
     void DecodeValue(const char* first, const char* last, Cardinal codePage, UnicodeString& value);
+    // The same into `room`, which keeps the size it grew to (so the next
+    // value is not cleared first): the value is the view of its first units.
+    std::u16string_view DecodeValueInRoom(const char* first, const char* last, Cardinal codePage, UnicodeString& room);
     void TakeAttributeValue(TNUXXMLAttribute* attr, const TToken& token);
     void AddTagAttributes(TNUXXMLNode* node);
     void FreeTagAttributes();

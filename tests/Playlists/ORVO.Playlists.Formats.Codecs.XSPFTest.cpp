@@ -20,7 +20,11 @@ TEST(XSPFEscapesTest, DecodesPercentEscapesAsUtf8)
         // Long texts: runs and escapes on either side of the search's steps.
         {u"%E2%82%AC%E2%82%AC%E2%82%AC", u"\u20AC\u20AC\u20AC"},
         {u"/music/Artist%2083/x%F0%9F%98%80y.flac", u"/music/Artist 83/x\U0001F600y.flac"},
-        {u"0123456789abcdefg%41", u"0123456789abcdefgA"}};
+        {u"0123456789abcdefg%41", u"0123456789abcdefgA"},
+        // Plain text copied eight units a step: escapes at a step's last unit
+        // and just past it, a text of one step, a pending run before a step.
+        {u"abcdefg%41", u"abcdefgA"}, {u"abcdefgh%41abcdefgh", u"abcdefghAabcdefgh"}, {u"abcdefgh", u"abcdefgh"},
+        {u"%C3%A9abcdefghij%", u"\u00E9abcdefghij%"}, {u"%C3abcdefghij", u"\uFFFDabcdefghij"}};
     for (const auto& [text, decoded] : cases)
         EXPECT_EQ(DecodePlaylistURIEscapes(text), decoded) << StringToUtf8(text);
 }

@@ -42,12 +42,17 @@ public:
     void Leave(const TNUXXMLWalkElement& element) override
     {
         UnicodeString room;
-        Record += "</" + std::string(element.Name()) + "{" + StringToUtf8(element.Value(room)) + "}>";
+        const UnicodeString& value = element.Value(room);
+        Record += "</" + std::string(element.Name()) + "{" + StringToUtf8(value) + "}>";
+        // The view is made in a room that keeps what the longer values before left in it.
+        if (element.ValueView(FViewRoom) != value)
+            Record += "{view differs}";
     }
     std::string Record;
 
 private:
     const TNames& FNames;
+    UnicodeString FViewRoom;
 };
 
 void RecordTree(const TNUXXMLNode* node, Integer level, const TNames& names, std::string& out)
