@@ -1,8 +1,13 @@
 #include "platform/gfx/Blit.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gfx/Paint.h"
 #include "platform/gfx/Raster.h"
@@ -153,11 +158,78 @@ void SetSampling(pixman_image_t* src, const TView& view, const TAxis& x, const T
 
 enum class TBlend { Copy, PerPixel, Constant };
 
+// OVER of a premultiplied pixel, rounded as pixman rounds it: each byte of
+// the destination scaled by the source's inverse alpha (t = d * ia + 128,
+// (t + t / 256) / 256), then the source's byte added, saturating. The four
+// bytes are worked in the 16-bit lanes of one 64-bit word.
+uint32_t OverPixel(uint32_t s, uint32_t d)
+{
+    constexpr uint64_t lanes = 0x00FF00FF00FF00FFull;
+    auto spread = [](uint32_t v) { return (uint64_t(v) | (uint64_t(v) << 24)) & lanes; };
+    uint64_t t = spread(d) * (255 - (s >> 24)) + 0x0080008000800080ull;
+    t = ((t + ((t >> 8) & lanes)) >> 8) & lanes;
+    t += spread(s);
+    t = (t | (0x0100010001000100ull - ((t >> 8) & lanes))) & lanes; // a sum past 255 stays 255
+    return uint32_t(t | (t >> 24));
+}
+
+#if defined(__SSE2__)
+// Four pixels of OverPixel; (t * 257) / 65536 equals (t + t / 256) / 256 for
+// every t a product and its half can give.
+__m128i OverPixels(__m128i s, __m128i d)
+{
+    const __m128i zero = _mm_setzero_si128();
+    auto scaled = [&](__m128i d16, __m128i s16) {
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_xor_si128(a, _mm_set1_epi16(0xFF))), _mm_set1_epi16(0x80));
+        return _mm_mulhi_epu16(t, _mm_set1_epi16(0x0101));
+    };
+    const __m128i lo = scaled(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero));
+    const __m128i hi = scaled(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero));
+    return _mm_adds_epu8(_mm_packus_epi16(lo, hi), s);
+}
+#endif
+
+// A blank source pixel leaves the destination as it is (d * 255 / 255 is d).
+void OverRow(uint32_t* d, const uint32_t* s, Integer n)
+{
+    Integer i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sv, _mm_setzero_si128())) == 0xFFFF)
+            continue;
+        __m128i* at = reinterpret_cast<__m128i*>(d + i);
+        _mm_storeu_si128(at, OverPixels(sv, _mm_loadu_si128(at)));
+    }
+#endif
+    for (; i < n; ++i)
+        if (s[i])
+            d[i] = OverPixel(s[i], d[i]);
+}
+
+// A plain OVER of 32-bit pixels onto 32-bit pixels, one to one: small blends
+// (a caption's ink) are mostly pixman's setup, so the rows are blended here.
+void OverUnscaled(TGdiDC& dc, const TGdiBitmap& srcBmp, const TAxis& x, const TAxis& y)
+{
+    TGdiBitmap& dstBmp = *dc.S.Bitmap;
+    const RECT d{x.D, y.D, x.D + x.DLen, y.D + y.DLen};
+    ForEachDrawBox(dc, d, [&](const pixman_box32_t& b) {
+        for (Integer row = b.y1; row < b.y2; ++row)
+            OverRow(dstBmp.Row32(row) + b.x1, srcBmp.Row32(row - y.D + y.S) + (b.x1 - x.D + x.S), b.x2 - b.x1);
+    });
+}
+
 // The transfer of source rectangle onto destination rectangle (both bitmap
 // pixels, already normalized and clamped to the source bitmap).
 void Transfer(TGdiDC& dc, const TGdiBitmap& srcBmp, const TAxis& x, const TAxis& y, TBlend blend, Byte alpha)
 {
     TGdiBitmap& dstBmp = *dc.S.Bitmap;
+    if (blend == TBlend::PerPixel && alpha == 255 && !IsScaled(x, y) && srcBmp.BitCount == 32 &&
+        dstBmp.BitCount == 32 && &srcBmp != &dstBmp) {
+        OverUnscaled(dc, srcBmp, x, y);
+        return;
+    }
     RECT d{x.D, y.D, x.D + x.DLen, y.D + y.DLen};
     TPixRegion area(dc.DrawRegion());
     area.Intersect(d);
