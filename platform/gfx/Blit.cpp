@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/gfx/Paint.h"
 #include "platform/gfx/Raster.h"
@@ -208,15 +211,55 @@ void OverRow(uint32_t* d, const uint32_t* s, Integer n)
             d[i] = OverPixel(s[i], d[i]);
 }
 
+#if defined(__x86_64__)
+// Eight pixels a step where the processor has the instructions, the rest as
+// OverRow blends them; each 128-bit half is OverPixels.
+__attribute__((target("avx2"))) void OverRowWide(uint32_t* d, const uint32_t* s, Integer n)
+{
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(0xFF);
+    const __m256i half = _mm256_set1_epi16(0x80), unit = _mm256_set1_epi16(0x0101);
+    Integer i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        if (_mm256_testz_si256(sv, sv))
+            continue;
+        __m256i* at = reinterpret_cast<__m256i*>(d + i);
+        const __m256i dv = _mm256_loadu_si256(at);
+        const __m256i slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);
+        const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m256i lo = _mm256_mulhi_epu16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_xor_si256(alo, full)), half), unit);
+        const __m256i hi = _mm256_mulhi_epu16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_xor_si256(ahi, full)), half), unit);
+        _mm256_storeu_si256(at, _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), sv));
+    }
+    OverRow(d + i, s + i, n - i);
+}
+#endif
+
+using TOverRow = void (*)(uint32_t* d, const uint32_t* s, Integer n);
+
+TOverRow OverRowOfThisProcessor()
+{
+#if defined(__x86_64__)
+    static const TOverRow row = __builtin_cpu_supports("avx2") ? OverRowWide : OverRow;
+    return row;
+#else
+    return OverRow;
+#endif
+}
+
 // A plain OVER of 32-bit pixels onto 32-bit pixels, one to one: small blends
 // (a caption's ink) are mostly pixman's setup, so the rows are blended here.
 void OverUnscaled(TGdiDC& dc, const TGdiBitmap& srcBmp, const TAxis& x, const TAxis& y)
 {
     TGdiBitmap& dstBmp = *dc.S.Bitmap;
     const RECT d{x.D, y.D, x.D + x.DLen, y.D + y.DLen};
+    const TOverRow over = OverRowOfThisProcessor();
     ForEachDrawBox(dc, d, [&](const pixman_box32_t& b) {
         for (Integer row = b.y1; row < b.y2; ++row)
-            OverRow(dstBmp.Row32(row) + b.x1, srcBmp.Row32(row - y.D + y.S) + (b.x1 - x.D + x.S), b.x2 - b.x1);
+            over(dstBmp.Row32(row) + b.x1, srcBmp.Row32(row - y.D + y.S) + (b.x1 - x.D + x.S), b.x2 - b.x1);
     });
 }
 
