@@ -121,6 +121,27 @@ TEST(GdiDC, SaveAndRestoreLevels)
     EXPECT_FALSE(RestoreDC(s.DC, 0));
 }
 
+// A clip of several boxes comes back whole from under states saved after it,
+// however often the saved states moved.
+TEST(GdiDC, ARestoredStateBringsBackAClipOfSeveralBoxes)
+{
+    TTestSurface s(6, 4);
+    ExcludeClipRect(s.DC, 1, 1, 3, 3);
+    const int saved = SaveDC(s.DC);
+    for (int i = 0; i < 20; ++i) {
+        IntersectClipRect(s.DC, 0, 0, 5 - i % 3, 4);
+        SaveDC(s.DC);
+    }
+    EXPECT_TRUE(RestoreDC(s.DC, saved));
+    RECT box;
+    EXPECT_EQ(GetClipBox(s.DC, &box), COMPLEXREGION);
+    PatBlt(s.DC, 0, 0, 6, 4, WHITENESS);
+    EXPECT_EQ(s.Mask(), "######\n"
+                        "#..###\n"
+                        "#..###\n"
+                        "######\n");
+}
+
 TEST(GdiDC, ClipRectsTakeLogicalCoordinatesAndClipRegionsDeviceOnes)
 {
     TTestSurface s(20, 20);
