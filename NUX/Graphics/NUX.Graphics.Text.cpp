@@ -29,6 +29,24 @@ void AddItalicCorrection(HDC DC, TSize& ASize)
     ASize.cx += ItalicCorrection(DC);
 }
 
+// The italic correction and the end ellipsis's width of the DC's font, kept
+// for the font measured last on the thread: captions are placed one after
+// another in few fonts, and a font's handle is never given to another font.
+struct TFontMeasures {
+    HGDIOBJ Font = 0;
+    Integer Italic = 0;
+    Integer Ellipsis = -1; // measured at the first cut
+};
+
+TFontMeasures& MeasuresOf(HDC DC)
+{
+    thread_local TFontMeasures last;
+    const HGDIOBJ font = GetCurrentObject(DC, OBJ_FONT);
+    if (!font || font != last.Font)
+        last = TFontMeasures{font, ItalicCorrection(DC)};
+    return last;
+}
+
 // Runs fn(dc) with the font selected into the screen canvas.
 template <class F>
 void WithFontOnScreen(TFont* AFont, F&& fn)
@@ -100,19 +118,23 @@ Integer CalculateTextPosition(HDC DC, const TRect& R, bool AEndEllipsis, TAlignm
 {
     // With the ellipsis, the text's extents come with its size, for the cut
     // that a text too wide needs.
-    const Integer italic = ItalicCorrection(DC);
+    TFontMeasures& font = MeasuresOf(DC);
+    const Integer italic = font.Italic;
     auto measure = [&](int* AExtents) {
         SIZE s{};
         GetTextExtentExPointW(DC, AText.data(), int(AText.size()), 0, nullptr, AExtents, &s);
         ASize = {s.cx + italic, s.cy};
     };
     // Past any room until measured: a DC that measures nothing keeps nothing.
-    std::vector<int> extents(AEndEllipsis ? AText.size() : 0, std::numeric_limits<int>::max());
+    thread_local std::vector<int> extents;
+    extents.assign(AEndEllipsis ? AText.size() : 0, std::numeric_limits<int>::max());
     measure(extents.empty() ? nullptr : extents.data());
     Integer kept = Integer(AText.size());
     if (AEndEllipsis && ASize.cx > RectWidth(R)) {
         static constexpr char16_t ellipsis[] = u"\u2026";
-        const Integer room = std::max(RectWidth(R) - TextWidth(DC, ellipsis), 0);
+        if (font.Ellipsis < 0)
+            font.Ellipsis = TextWidth(DC, ellipsis);
+        const Integer room = std::max(RectWidth(R) - font.Ellipsis, 0);
         Integer fit = 0;
         while (fit < kept && extents[size_t(fit)] <= room)
             ++fit;

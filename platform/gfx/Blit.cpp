@@ -1,8 +1,16 @@
 #include "platform/gfx/Blit.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/gfx/Paint.h"
 #include "platform/gfx/Raster.h"
@@ -153,11 +161,118 @@ void SetSampling(pixman_image_t* src, const TView& view, const TAxis& x, const T
 
 enum class TBlend { Copy, PerPixel, Constant };
 
+// OVER of a premultiplied pixel, rounded as pixman rounds it: each byte of
+// the destination scaled by the source's inverse alpha (t = d * ia + 128,
+// (t + t / 256) / 256), then the source's byte added, saturating. The four
+// bytes are worked in the 16-bit lanes of one 64-bit word.
+uint32_t OverPixel(uint32_t s, uint32_t d)
+{
+    constexpr uint64_t lanes = 0x00FF00FF00FF00FFull;
+    auto spread = [](uint32_t v) { return (uint64_t(v) | (uint64_t(v) << 24)) & lanes; };
+    uint64_t t = spread(d) * (255 - (s >> 24)) + 0x0080008000800080ull;
+    t = ((t + ((t >> 8) & lanes)) >> 8) & lanes;
+    t += spread(s);
+    t = (t | (0x0100010001000100ull - ((t >> 8) & lanes))) & lanes; // a sum past 255 stays 255
+    return uint32_t(t | (t >> 24));
+}
+
+#if defined(__SSE2__)
+// Four pixels of OverPixel; (t * 257) / 65536 equals (t + t / 256) / 256 for
+// every t a product and its half can give.
+__m128i OverPixels(__m128i s, __m128i d)
+{
+    const __m128i zero = _mm_setzero_si128();
+    auto scaled = [&](__m128i d16, __m128i s16) {
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_xor_si128(a, _mm_set1_epi16(0xFF))), _mm_set1_epi16(0x80));
+        return _mm_mulhi_epu16(t, _mm_set1_epi16(0x0101));
+    };
+    const __m128i lo = scaled(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero));
+    const __m128i hi = scaled(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero));
+    return _mm_adds_epu8(_mm_packus_epi16(lo, hi), s);
+}
+#endif
+
+// A blank source pixel leaves the destination as it is (d * 255 / 255 is d).
+void OverRow(uint32_t* d, const uint32_t* s, Integer n)
+{
+    Integer i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sv, _mm_setzero_si128())) == 0xFFFF)
+            continue;
+        __m128i* at = reinterpret_cast<__m128i*>(d + i);
+        _mm_storeu_si128(at, OverPixels(sv, _mm_loadu_si128(at)));
+    }
+#endif
+    for (; i < n; ++i)
+        if (s[i])
+            d[i] = OverPixel(s[i], d[i]);
+}
+
+#if defined(__x86_64__)
+// Eight pixels a step where the processor has the instructions, the rest as
+// OverRow blends them; each 128-bit half is OverPixels.
+__attribute__((target("avx2"))) void OverRowWide(uint32_t* d, const uint32_t* s, Integer n)
+{
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(0xFF);
+    const __m256i half = _mm256_set1_epi16(0x80), unit = _mm256_set1_epi16(0x0101);
+    Integer i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        if (_mm256_testz_si256(sv, sv))
+            continue;
+        __m256i* at = reinterpret_cast<__m256i*>(d + i);
+        const __m256i dv = _mm256_loadu_si256(at);
+        const __m256i slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);
+        const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m256i lo = _mm256_mulhi_epu16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_xor_si256(alo, full)), half), unit);
+        const __m256i hi = _mm256_mulhi_epu16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_xor_si256(ahi, full)), half), unit);
+        _mm256_storeu_si256(at, _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), sv));
+    }
+    OverRow(d + i, s + i, n - i);
+}
+#endif
+
+using TOverRow = void (*)(uint32_t* d, const uint32_t* s, Integer n);
+
+TOverRow OverRowOfThisProcessor()
+{
+#if defined(__x86_64__)
+    static const TOverRow row = __builtin_cpu_supports("avx2") ? OverRowWide : OverRow;
+    return row;
+#else
+    return OverRow;
+#endif
+}
+
+// A plain OVER of 32-bit pixels onto 32-bit pixels, one to one: small blends
+// (a caption's ink) are mostly pixman's setup, so the rows are blended here.
+void OverUnscaled(TGdiDC& dc, const TGdiBitmap& srcBmp, const TAxis& x, const TAxis& y)
+{
+    TGdiBitmap& dstBmp = *dc.S.Bitmap;
+    const RECT d{x.D, y.D, x.D + x.DLen, y.D + y.DLen};
+    const TOverRow over = OverRowOfThisProcessor();
+    ForEachDrawBox(dc, d, [&](const pixman_box32_t& b) {
+        for (Integer row = b.y1; row < b.y2; ++row)
+            over(dstBmp.Row32(row) + b.x1, srcBmp.Row32(row - y.D + y.S) + (b.x1 - x.D + x.S), b.x2 - b.x1);
+    });
+}
+
 // The transfer of source rectangle onto destination rectangle (both bitmap
 // pixels, already normalized and clamped to the source bitmap).
 void Transfer(TGdiDC& dc, const TGdiBitmap& srcBmp, const TAxis& x, const TAxis& y, TBlend blend, Byte alpha)
 {
     TGdiBitmap& dstBmp = *dc.S.Bitmap;
+    if (blend == TBlend::PerPixel && alpha == 255 && !IsScaled(x, y) && srcBmp.BitCount == 32 &&
+        dstBmp.BitCount == 32 && &srcBmp != &dstBmp) {
+        OverUnscaled(dc, srcBmp, x, y);
+        return;
+    }
     RECT d{x.D, y.D, x.D + x.DLen, y.D + y.DLen};
     TPixRegion area(dc.DrawRegion());
     area.Intersect(d);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/gfx/GdiLimits.h"
+#include "platform/rtl/Geometry.h"
 
 namespace detail {
 
@@ -240,19 +241,29 @@ RECT TGdiDC::ToSurface(const RECT& r) const
 const TPixRegion& TGdiDC::DrawRegion()
 {
     if (!FDrawRegionValid) {
-        if (S.Bitmap)
-            FDrawRegion.SetRect(S.Bitmap->Bounds());
-        else
-            FDrawRegion.Clear();
+        // Regions of at most one box meet the bitmap's bounds as rectangles;
+        // only one of several boxes is intersected as a region.
+        RECT box = S.Bitmap ? S.Bitmap->Bounds() : RECT{};
+        const TPixRegion* shaped[2];
+        int shapedCount = 0;
         auto restrictTo = [&](const TPixRegion& deviceRegion) {
-            TPixRegion r(deviceRegion);
-            r.Offset(Origin.x, Origin.y);
-            FDrawRegion.Intersect(r);
+            if (deviceRegion.Type() == COMPLEXREGION) {
+                shaped[shapedCount++] = &deviceRegion;
+                return;
+            }
+            const RECT b = deviceRegion.Bounds();
+            box = IntersectRects(box, RECT{b.left + Origin.x, b.top + Origin.y, b.right + Origin.x, b.bottom + Origin.y});
         };
         if (HasVisible)
             restrictTo(Visible);
         if (S.HasClip)
             restrictTo(S.Clip);
+        FDrawRegion.SetRect(box);
+        for (int i = 0; i < shapedCount; ++i) {
+            TPixRegion r(*shaped[i]);
+            r.Offset(Origin.x, Origin.y);
+            FDrawRegion.Intersect(r);
+        }
         FDrawRegionValid = true;
     }
     return FDrawRegion;

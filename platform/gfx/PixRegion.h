@@ -4,6 +4,7 @@
 #include <pixman.h>
 
 #include <span>
+#include <utility>
 
 #include "platform/rtl/Geometry.h"
 #include "platform/rtl/WinTypes.h"
@@ -16,6 +17,18 @@ public:
     explicit TPixRegion(const RECT& r);
     TPixRegion(const TPixRegion& other);
     TPixRegion& operator=(const TPixRegion& other);
+    // Its extents and box data change hands (a saved DC state coming back);
+    // what is left is empty, or the other's before.
+    TPixRegion(TPixRegion&& other) noexcept
+    {
+        pixman_region32_init(&FRegion);
+        std::swap(FRegion, other.FRegion);
+    }
+    TPixRegion& operator=(TPixRegion&& other) noexcept
+    {
+        std::swap(FRegion, other.FRegion);
+        return *this;
+    }
     ~TPixRegion() { pixman_region32_fini(&FRegion); }
 
     pixman_region32_t* Raw() { return &FRegion; }

@@ -2,6 +2,8 @@
 // positions are checked against our own measurements.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "GraphicsTestSupport.h"
 
 namespace {
@@ -145,6 +147,40 @@ TEST(NUXText, AnItalicTextIsCutByItsCorrectedWidth)
         CalculateTextPosition(s.DC(), {0, 0, c.Room, 20}, true, taLeftJustify, taAlignTop, text, size, p);
         EXPECT_EQ(text, c.Kept) << c.Room;
         EXPECT_EQ(size.cx, s.Width(text) + correction) << c.Room;
+    }
+}
+
+// Fonts measured in turn each cut by their own ellipsis and italic
+// correction: what a text is placed by is what a thread that measured
+// nothing before finds.
+TEST(NUXText, FontsMeasuredInTurnCutAsEachAloneCuts)
+{
+    TTextSurface plain(200, 20), italic(200, 20, {fsItalic}), bold(200, 20, {fsBold, fsItalic});
+    TTextSurface large(200, 40);
+    large.Layer->Canvas()->Font()->SetHeight(-24);
+    large.Layer->Canvas()->Handle();
+    struct TPlaced {
+        UnicodeString Text;
+        Integer Kept;
+        TSize Size;
+        TPoint P;
+    };
+    auto place = [](HDC dc, Integer room) {
+        TPlaced r{u"Measured in turn", 0, {}, {}};
+        r.Kept = CalculateTextPosition(dc, {0, 0, room, 20}, true, taCenter, taVerticalCenter, r.Text, r.Size, r.P);
+        return r;
+    };
+    TTextSurface* surfaces[] = {&plain, &italic, &large, &plain, &bold, &italic, &large, &bold};
+    for (Integer room : {200, 60, 25, 3}) {
+        for (TTextSurface* s : surfaces) {
+            const TPlaced got = place(s->DC(), room);
+            TPlaced alone;
+            std::thread([&] { alone = place(s->DC(), room); }).join();
+            EXPECT_EQ(got.Text, alone.Text) << room;
+            EXPECT_EQ(got.Kept, alone.Kept) << room;
+            EXPECT_EQ(got.Size.cx, alone.Size.cx) << room;
+            EXPECT_EQ(got.P.X, alone.P.X) << room;
+        }
     }
 }
 

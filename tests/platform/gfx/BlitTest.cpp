@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <pixman.h>
 
 #include <random>
+#include <vector>
 
 #include "GfxTestSupport.h"
 
@@ -166,6 +168,58 @@ TEST(GdiBlit, AlphaBlendMatchesPerChannelFormula)
                 ASSERT_EQ(dst.At(i, 0), Blend(before[size_t(i)], src.At(i, 0), alpha, perPixel))
                     << "alpha " << int(alpha) << " perPixel " << perPixel << " pixel " << i;
         }
+    }
+}
+
+// Pixman's OVER is the blend's definition: every pixel, premultiplied or not
+// (colour above alpha saturates), blank ones amid the rest, rows of every
+// length a four-pixel step leaves a tail of, clipped and moved.
+TEST(GdiBlit, AnUnscaledPerPixelBlendGivesPixmansOver)
+{
+    std::mt19937 rng(11);
+    constexpr int sw = 37, sh = 6, dw = 41, dh = 8;
+    TTestSurface src(sw, sh), dst(dw, dh);
+    std::vector<uint32_t> srcPixels(size_t(sw) * sh), dstPixels(size_t(dw) * dh);
+    for (size_t i = 0; i < srcPixels.size(); ++i) {
+        const uint32_t kind = rng() % 6;
+        srcPixels[i] = kind < 2 ? 0 : kind == 2 ? RandomPremultiplied(rng) : kind == 3 ? (rng() & 0xFF) << 24 : uint32_t(rng());
+    }
+    srcPixels[5] = 0x00FFFFFF; // no alpha, but colour: still added
+    for (uint32_t& p : dstPixels)
+        p = rng();
+    struct TCase {
+        int X, Y, W, H, SX, SY;
+        RECT Hole; // left out of the clip
+    };
+    const TCase cases[] = {
+        {0, 0, sw, sh, 0, 0, {}},
+        {3, 1, 9, 4, 2, 1, {}},
+        {1, 2, 1, 3, 30, 0, {}},
+        {0, 0, 7, 6, 29, 0, {}},
+        {2, 1, 35, 5, 1, 0, {9, 2, 14, 4}},
+        {-3, -1, sw, sh, 0, 0, {0, 0, 3, 8}},
+        {dw - 5, dh - 3, 8, 6, 4, 0, {}},
+    };
+    for (const TCase& c : cases) {
+        std::copy(srcPixels.begin(), srcPixels.end(), src.Bits);
+        std::copy(dstPixels.begin(), dstPixels.end(), dst.Bits);
+        std::vector<uint32_t> want = dstPixels, from = srcPixels;
+        pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh, from.data(), sw * 4);
+        pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, dw, dh, want.data(), dw * 4);
+        pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, c.SX, c.SY, 0, 0, c.X, c.Y, c.W, c.H);
+        pixman_image_unref(s);
+        pixman_image_unref(d);
+        for (int y = c.Hole.top; y < c.Hole.bottom; ++y)
+            for (int x = c.Hole.left; x < c.Hole.right; ++x)
+                want[size_t(y) * dw + size_t(x)] = dstPixels[size_t(y) * dw + size_t(x)];
+        ExcludeClipRect(dst.DC, c.Hole.left, c.Hole.top, c.Hole.right, c.Hole.bottom);
+        const int sx = std::max(c.SX, c.SX - c.X), sy = std::max(c.SY, c.SY - c.Y); // the source stays in its bitmap
+        const int x = std::max(c.X, 0), y = std::max(c.Y, 0);
+        const int w = std::min({c.W - (x - c.X), sw - sx, dw - x}), h = std::min({c.H - (y - c.Y), sh - sy, dh - y});
+        ASSERT_TRUE(AlphaBlend(dst.DC, x, y, w, h, src.DC, sx, sy, w, h, BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
+        SelectClipRgn(dst.DC, 0);
+        for (int i = 0; i < dw * dh; ++i)
+            ASSERT_EQ(dst.Bits[i], want[size_t(i)]) << "case at " << c.X << "," << c.Y << " pixel " << i % dw << "," << i / dw;
     }
 }
 

@@ -121,6 +121,27 @@ TEST(GdiDC, SaveAndRestoreLevels)
     EXPECT_FALSE(RestoreDC(s.DC, 0));
 }
 
+// A clip of several boxes comes back whole from under states saved after it,
+// however often the saved states moved.
+TEST(GdiDC, ARestoredStateBringsBackAClipOfSeveralBoxes)
+{
+    TTestSurface s(6, 4);
+    ExcludeClipRect(s.DC, 1, 1, 3, 3);
+    const int saved = SaveDC(s.DC);
+    for (int i = 0; i < 20; ++i) {
+        IntersectClipRect(s.DC, 0, 0, 5 - i % 3, 4);
+        SaveDC(s.DC);
+    }
+    EXPECT_TRUE(RestoreDC(s.DC, saved));
+    RECT box;
+    EXPECT_EQ(GetClipBox(s.DC, &box), COMPLEXREGION);
+    PatBlt(s.DC, 0, 0, 6, 4, WHITENESS);
+    EXPECT_EQ(s.Mask(), "######\n"
+                        "#..###\n"
+                        "#..###\n"
+                        "######\n");
+}
+
 TEST(GdiDC, ClipRectsTakeLogicalCoordinatesAndClipRegionsDeviceOnes)
 {
     TTestSurface s(20, 20);
@@ -147,6 +168,60 @@ TEST(GdiDC, ClipRectsTakeLogicalCoordinatesAndClipRegionsDeviceOnes)
     EXPECT_TRUE(PtVisible(s.DC, 12, 2));
     EXPECT_FALSE(PtVisible(s.DC, 2, 2));
     DeleteObject(clip);
+}
+
+// Where a DC draws is its bitmap, its visible region and its clip at once,
+// whichever of them are single boxes, several, or empty.
+TEST(GdiDC, ADCDrawsWhereItsBitmapVisibleRegionAndClipMeet)
+{
+    struct TShape {
+        const char* Name;
+        std::vector<RECT> Boxes; // device coordinates; none: empty
+    };
+    const TShape visibles[] = {
+        {"box", {{0, 0, 6, 5}}}, {"two boxes", {{0, 0, 3, 6}, {3, 4, 9, 6}}}, {"past the bitmap", {{-2, -1, 20, 3}}}, {"empty", {}}};
+    const TShape clips[] = {{"none", {}}, {"box", {{1, 1, 8, 8}}}, {"two boxes", {{0, 1, 2, 9}, {4, 0, 7, 3}}}, {"empty", {{0, 0, 0, 0}}}};
+    const POINT origin{2, 1};
+    auto regionOf = [](const std::vector<RECT>& boxes) {
+        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+        for (const RECT& b : boxes) {
+            HRGN part = CreateRectRgnIndirect(&b);
+            CombineRgn(rgn, rgn, part, RGN_OR);
+            DeleteObject(part);
+        }
+        return rgn;
+    };
+    auto inside = [](const std::vector<RECT>& boxes, int x, int y) {
+        for (const RECT& b : boxes)
+            if (x >= b.left && x < b.right && y >= b.top && y < b.bottom)
+                return true;
+        return false;
+    };
+    for (const TShape& visible : visibles)
+        for (const TShape& clip : clips) {
+            TTestSurface surface(10, 8);
+            HRGN visibleRgn = regionOf(visible.Boxes);
+            HDC dc = CreateSurfaceDC(surface.Bitmap, origin, visibleRgn);
+            DeleteObject(visibleRgn);
+            if (std::string(clip.Name) != "none") {
+                HRGN clipRgn = regionOf(clip.Boxes);
+                SelectClipRgn(dc, clipRgn);
+                DeleteObject(clipRgn);
+            }
+            PatBlt(dc, -20, -20, 60, 60, WHITENESS);
+            DeleteDC(dc);
+            std::string want;
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 10; ++x) {
+                    const int dx = x - origin.x, dy = y - origin.y;
+                    const bool drawn = inside(visible.Boxes, dx, dy) &&
+                                       (std::string(clip.Name) == "none" || inside(clip.Boxes, dx, dy));
+                    want += drawn ? '#' : '.';
+                }
+                want += '\n';
+            }
+            EXPECT_EQ(surface.Mask(), want) << "visible " << visible.Name << ", clip " << clip.Name;
+        }
 }
 
 TEST(GdiDC, SurfaceDCDrawsIntoItsPartOfTheSurface)
