@@ -25,9 +25,9 @@ UnicodeString TwoDigits(Word value) { return (value < 10 ? u"0" : u"") + IntToSt
 
 // --- Doubles ---------------------------------------------------------------
 
-Variant TYOXDoubleField::FetchValue(TYOXDataSelection* selection, Integer column)
+void TYOXDoubleField::FetchValue(TYOXDataSelection* selection, Integer column, Variant& cell)
 {
-    return selection->GetValueAsFloat(column);
+    cell = selection->GetValueAsFloat(column);
 }
 
 TYOXNumberCell TYOXDoubleField::FetchNumber(TYOXDataSelection* selection, Integer column, Double& value)
@@ -71,9 +71,9 @@ UnicodeString TYOXDurationField::GetDisplayValue(const Variant& value)
 
 TYOXIntegerField::TYOXIntegerField(const UnicodeString& name) : TYOXField(name) { FAttributes.Include(dfaCanFilter); }
 
-Variant TYOXIntegerField::FetchValue(TYOXDataSelection* selection, Integer column)
+void TYOXIntegerField::FetchValue(TYOXDataSelection* selection, Integer column, Variant& cell)
 {
-    return selection->GetValueAsInt32(column);
+    cell = selection->GetValueAsInt32(column);
 }
 
 TYOXNumberCell TYOXIntegerField::FetchNumber(TYOXDataSelection* selection, Integer column, Double& value)
@@ -87,9 +87,9 @@ Cardinal TYOXIntegerField::GetValueHash(const Variant& value)
     return value.IsNull() ? 0 : Cardinal(UInt64(value.AsInt64()));
 }
 
-Variant TYOXInt64Field::FetchValue(TYOXDataSelection* selection, Integer column)
+void TYOXInt64Field::FetchValue(TYOXDataSelection* selection, Integer column, Variant& cell)
 {
-    return selection->GetValueAsInt64(column);
+    cell = selection->GetValueAsInt64(column);
 }
 
 UnicodeString TYOXFileSizeField::GetDisplayValue(const Variant& value)
@@ -107,9 +107,9 @@ TYOXIndexedStringField::TYOXIndexedStringField(const UnicodeString& name, TYOXIn
     FAttributes.Include(dfaCanFilter);
 }
 
-Variant TYOXIndexedStringField::FetchValue(TYOXDataSelection* selection, Integer column)
+void TYOXIndexedStringField::FetchValue(TYOXDataSelection* selection, Integer column, Variant& cell)
 {
-    return selection->GetValueAsInt32(column);
+    cell = selection->GetValueAsInt32(column);
 }
 
 TYOXNumberCell TYOXIndexedStringField::FetchNumber(TYOXDataSelection* selection, Integer column, Double& value)
@@ -133,9 +133,9 @@ UnicodeString TYOXIndexedStringField::GetDisplayValue(const Variant& value)
 
 TYOXStringField::TYOXStringField(const UnicodeString& name) : TYOXField(name) { FAttributes.Include(dfaCanFilter); }
 
-Variant TYOXStringField::FetchValue(TYOXDataSelection* selection, Integer column)
+void TYOXStringField::FetchValue(TYOXDataSelection* selection, Integer column, Variant& cell)
 {
-    return selection->GetValueAsString(column);
+    cell = selection->GetValueAsString(column);
 }
 
 TYOXFileNameField::TYOXFileNameField(const UnicodeString& name) : TYOXStringField(name)

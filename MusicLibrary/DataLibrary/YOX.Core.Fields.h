@@ -6,7 +6,7 @@ class TYOXDoubleField : public TYOXField {
     DECLARE_CLASS(TYOXDoubleField, TYOXField)
 public:
     using TYOXField::TYOXField;
-    Variant FetchValue(TYOXDataSelection* selection, Integer column) final;
+    void FetchValue(TYOXDataSelection* selection, Integer column, Variant& cell) final;
     TYOXNumberCell FetchNumber(TYOXDataSelection* selection, Integer column, Double& value) final;
     TYOXFieldType GetFieldType() override { return TYOXFieldType::ftDouble; }
     // Over the 8 bytes of the double; -0.0 hashes as 0.0, which it equals.
@@ -34,7 +34,7 @@ class TYOXIntegerField : public TYOXField {
     DECLARE_CLASS(TYOXIntegerField, TYOXField)
 public:
     explicit TYOXIntegerField(const UnicodeString& name);
-    Variant FetchValue(TYOXDataSelection* selection, Integer column) override;
+    void FetchValue(TYOXDataSelection* selection, Integer column, Variant& cell) override;
     TYOXNumberCell FetchNumber(TYOXDataSelection* selection, Integer column, Double& value) override;
     Cardinal GetValueHash(const Variant& value) override;
 };
@@ -43,7 +43,7 @@ class TYOXInt64Field : public TYOXIntegerField {
     DECLARE_CLASS(TYOXInt64Field, TYOXIntegerField)
 public:
     using TYOXIntegerField::TYOXIntegerField;
-    Variant FetchValue(TYOXDataSelection* selection, Integer column) final;
+    void FetchValue(TYOXDataSelection* selection, Integer column, Variant& cell) final;
     // An Int64 is not always a Double.
     TYOXNumberCell FetchNumber(TYOXDataSelection*, Integer, Double&) final { return TYOXNumberCell::ncNone; }
 };
@@ -69,7 +69,7 @@ class TYOXIndexedStringField : public TYOXField {
     DECLARE_CLASS(TYOXIndexedStringField, TYOXField)
 public:
     TYOXIndexedStringField(const UnicodeString& name, TYOXIndexedStrings* strings);
-    Variant FetchValue(TYOXDataSelection* selection, Integer column) override;
+    void FetchValue(TYOXDataSelection* selection, Integer column, Variant& cell) override;
     // The text's index.
     TYOXNumberCell FetchNumber(TYOXDataSelection* selection, Integer column, Double& value) override;
     UnicodeString GetDisplayValue(const Variant& value) override;
@@ -84,7 +84,7 @@ class TYOXStringField : public TYOXField {
     DECLARE_CLASS(TYOXStringField, TYOXField)
 public:
     explicit TYOXStringField(const UnicodeString& name);
-    Variant FetchValue(TYOXDataSelection* selection, Integer column) override;
+    void FetchValue(TYOXDataSelection* selection, Integer column, Variant& cell) override;
     TYOXFieldType GetFieldType() override { return TYOXFieldType::ftText; }
 };
 

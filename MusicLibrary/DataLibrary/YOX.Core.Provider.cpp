@@ -195,7 +195,7 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
     auto fetchUpTo = [&](size_t end) {
         for (; fetched < end; ++fetched) {
             const TColumn& c = columns[fetched];
-            cells[c.Cell] = c.Field->FetchValue(selection, c.Column);
+            c.Field->FetchValue(selection, c.Column, cells[c.Cell]);
         }
     };
     // A step's one cell read as a number, and what kind of cell it is.
@@ -219,22 +219,34 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
         leadNumber = readNumber(columns[lead->End - 1]);
         return leadNumber.Kind == TYOXNumberCell::ncNone || lead->Numbers->NumberTest(leadNumber.Value);
     };
-    auto testStep = [&](Integer i) {
+    // A step's condition on its cells fetched as Variants, as StepCanShow asks it.
+    auto testCells = [&](Integer i) {
+        const TStep& step = steps[size_t(i)];
+        fetchUpTo(step.End);
+        return step.Numbers ? step.Numbers->CanShow(row.get()) : filter.StepCanShow(i, row.get());
+    };
+    // Inline in the steps' loop: most steps are a number's read and test.
+    const bool letter = testRows && filter.AlphabeticIndex().Active();
+    auto testStep = [&](Integer i) __attribute__((always_inline)) {
+        if (i == 0 && !letter)
+            return true; // reads no cell
         const TStep& step = steps[size_t(i)];
         if (step.Numbers && fetched + 1 == step.End) {
             const TNumber n = &step == lead ? leadNumber : readNumber(columns[fetched]); // the lead's passed
             if (n.Kind != TYOXNumberCell::ncNone) {
                 if (&step != lead && !step.Numbers->NumberTest(n.Value))
                     return false;
-                cells[columns[fetched++].Cell] =
-                    n.Kind == TYOXNumberCell::ncInteger ? Variant(Integer(n.Value)) : Variant(n.Value);
+                Variant& cell = cells[columns[fetched++].Cell];
+                if (n.Kind == TYOXNumberCell::ncInteger)
+                    cell = Integer(n.Value);
+                else
+                    cell = n.Value;
                 return true;
             }
         }
-        fetchUpTo(step.End);
-        // The step's condition, as StepCanShow asks it.
-        return step.Numbers ? step.Numbers->CanShow(row.get()) : filter.StepCanShow(i, row.get());
+        return testCells(i);
     };
+    const bool searching = testRows && filter.HasSearchString();
     const bool cancellable = bool(cancel);
     do {
         if (leadPasses()) {
@@ -246,7 +258,7 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
             bool show = !testRows || filter.CanShowBySteps(testStep);
             if (show) {
                 fetchUpTo(columns.size());
-                show = !testRows || filter.CanShowBySearchString(fields, row.get());
+                show = !searching || filter.CanShowBySearchString(fields, row.get());
             }
             if (show) {
                 TYOXDataTableRow* handed = row.get();

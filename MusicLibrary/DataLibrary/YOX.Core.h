@@ -73,8 +73,9 @@ class TYOXField : public TNUXUnknownObject {
 public:
     explicit TYOXField(const UnicodeString& name);
 
-    // The value at `column` of the selection's current row.
-    virtual Variant FetchValue(TYOXDataSelection* selection, Integer column) = 0;
+    // The value at `column` of the selection's current row, stored into the
+    // row's cell (a number in place, without a Variant made of it).
+    virtual void FetchValue(TYOXDataSelection* selection, Integer column, Variant& cell) = 0;
     // The same cell as a number, without a Variant, for a field whose
     // FetchValue gives an Integer or a Double: which of the two, so that the
     // number makes the very cell FetchValue gives; ncNone for the other kinds
@@ -356,9 +357,10 @@ public:
     const Variant& Value2() const { return FValue2; }
     void SetValue2(const Variant& value);
     // A comparison with Integer or Double values: CanShow of a row whose cell
-    // holds the Integer or Double x is NumberTest(x).
+    // holds the Integer or Double x is NumberTest(x). Inline: the fetch loop
+    // asks it of most rows.
     bool HasNumberTest() const { return FNumbers; }
-    bool NumberTest(Double x) const
+    [[gnu::always_inline]] bool NumberTest(Double x) const
     {
         switch (FOperation) {
         case ffoEquals: return x == FNumber1;
@@ -434,7 +436,7 @@ public:
     bool CanShow(const TYOXDataTableRow* row) override;
     // The same with step(first + i) as the i-th condition's answer.
     template <class Step>
-    bool CanShowSteps(Step step, Integer first);
+    bool CanShowSteps(const Step& step, Integer first);
     void EnumUsedFields(TYOXFields* fields) override;
     bool HasField(TYOXField* field) override;
     bool IsEmpty() override;
@@ -477,7 +479,7 @@ private:
 };
 
 template <class Step>
-bool TYOXFieldFilterGroup::CanShowSteps(Step step, Integer first)
+bool TYOXFieldFilterGroup::CanShowSteps(const Step& step, Integer first)
 {
     if (FFilters.empty())
         return true;
@@ -545,7 +547,7 @@ public:
     // condition; step(i) answers each, as StepCanShow does, so the fetch loop
     // can fetch a step's cells only when the steps before it passed.
     template <class Step>
-    bool CanShowBySteps(Step step)
+    bool CanShowBySteps(const Step& step)
     {
         return step(0) && CanShowSteps(step, 1);
     }
@@ -561,6 +563,7 @@ public:
     void EnumStepFields(Integer step, TYOXFields* fields);
     // The search string over the texts of the given fields.
     bool CanShowBySearchString(const TYOXFields* fields, const TYOXDataTableRow* row);
+    bool HasSearchString() const { return !FSearchString.Empty(); }
     using TYOXFieldFilterRootGroup::CanShow;
     void EnumUsedFields(TYOXFields* fields) override;
     bool HasField(TYOXField* field) override;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "platform/rtl/StringUtils.h"
 
@@ -11,6 +12,8 @@ struct VariantAccess {
     enum Index { Empty, Null, Bool, Int8, Int32, Int64, UInt32, UInt64, Float, String, Object, Intf, Array };
     static const Variant::TValue& Value(const Variant& v) { return v.FValue; }
 };
+
+void Variant::Release() noexcept { std::destroy_at(&FValue); }
 
 namespace {
 using A = VariantAccess;

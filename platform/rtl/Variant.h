@@ -14,6 +14,7 @@
 // - A value outside the target's range raises EVariantOverflowError.
 // Objects and interfaces convert to nothing else. An array reads as the text
 // of its elements joined by ";" and converts to no number.
+#include <new>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -49,7 +50,8 @@ using TIntegerArray = std::vector<Integer>;
 
 class Variant {
 public:
-    Variant() noexcept = default;
+    Variant() noexcept : FValue() {}
+    ~Variant() { End(); }
     Variant(const Variant& other) : FValue(CopyOf(other.FValue)) {}
     Variant(Variant&& other) noexcept : FValue(MoveOf(std::move(other.FValue))) {}
     Variant& operator=(const Variant& other)
@@ -66,7 +68,23 @@ public:
     }
     template <class T>
         requires std::is_arithmetic_v<T>
-    Variant(T value);
+    Variant(T value) : FValue(std::in_place_type<decltype(Stored(value))>, Stored(value))
+    {
+    }
+    // A number or Boolean is stored in place, without a Variant made of it.
+    template <class T>
+        requires std::is_arithmetic_v<T>
+    Variant& operator=(T value)
+    {
+        using TStored = decltype(Stored(value));
+        if constexpr (std::is_trivially_copyable_v<TStored>) {
+            End();
+            ::new (static_cast<void*>(&FValue)) TValue(std::in_place_type<TStored>, Stored(value));
+        } else {
+            *this = Variant(value);
+        }
+        return *this;
+    }
     Variant(const UnicodeString& value) : FValue(value) {}
     Variant(UnicodeString&& value) noexcept : FValue(std::move(value)) {}
     Variant(const char16_t* value) : FValue(UnicodeString(value)) {}
@@ -108,8 +126,8 @@ public:
     UInt64 AsUInt64(const TFormatSettings& settings = DefaultFormatSettings()) const;
     Double AsDouble(const TFormatSettings& settings) const;
     UnicodeString AsString(const TFormatSettings& settings) const;
-    // The same with the default settings; a value of the asked type itself is
-    // read in place, as interpreters do on every step.
+    // The same with the default settings; a value of the asked type itself,
+    // and Empty for a number, is read in place, as interpreters do on every step.
     Boolean AsBoolean() const
     {
         const bool* b = std::get_if<bool>(&FValue);
@@ -117,20 +135,23 @@ public:
     }
     Integer AsInteger() const
     {
-        const Integer* i = std::get_if<Integer>(&FValue);
-        return i ? *i : AsInteger(DefaultFormatSettings());
+        if (const Integer* i = std::get_if<Integer>(&FValue))
+            return *i;
+        return IsEmpty() ? 0 : AsInteger(DefaultFormatSettings());
     }
     Int64 AsInt64() const
     {
         if (const ::Int64* i = std::get_if<::Int64>(&FValue))
             return *i;
-        const Integer* i = std::get_if<Integer>(&FValue);
-        return i ? *i : AsInt64(DefaultFormatSettings());
+        if (const Integer* i = std::get_if<Integer>(&FValue))
+            return *i;
+        return IsEmpty() ? 0 : AsInt64(DefaultFormatSettings());
     }
     Double AsDouble() const
     {
-        const Double* d = std::get_if<Double>(&FValue);
-        return d ? *d : AsDouble(DefaultFormatSettings());
+        if (const Double* d = std::get_if<Double>(&FValue))
+            return *d;
+        return IsEmpty() ? 0 : AsDouble(DefaultFormatSettings());
     }
     UnicodeString AsString() const&
     {
@@ -165,11 +186,22 @@ private:
     static constexpr TVarType TypeCodes[] = {varEmpty,  varNull,   varBoolean, varShortInt, varInteger, varInt64,
                                              varUInt32, varUInt64, varDouble,  varUString,  varObject,  varUnknown,
                                              TVarType(varArray | varInteger)};
-    TValue FValue;
+    // Ended by hand (End): a value that needs no destructor is dropped
+    // without the variant's dispatch.
+    union {
+        TValue FValue;
+    };
 
-    // Numbers, Booleans and objects, most of what interpreters copy and
-    // store, are copied here rather than through the variant's dispatch.
-    enum TScalar : size_t { sBool = 2, sInteger = 4, sInt64 = 5, sDouble = 8, sObject = 10 };
+    // Empty, numbers, Booleans and objects, most of what interpreters and
+    // fetches copy, store and drop, are copied here rather than through the
+    // variant's dispatch.
+    enum TScalar : size_t { sEmpty = 0, sBool = 2, sInteger = 4, sInt64 = 5, sDouble = 8, sObject = 10 };
+    // The kinds that need a destructor.
+    enum TOwning : size_t { sString = 9, sInterface = 11, sArray = 12 };
+    static_assert(std::is_same_v<std::variant_alternative_t<sString, TValue>, UnicodeString> &&
+                  std::is_same_v<std::variant_alternative_t<sInterface, TValue>, TComPtr<IUnknown>> &&
+                  std::is_same_v<std::variant_alternative_t<sArray, TValue>, TIntegerArray> &&
+                  std::variant_size_v<TValue> == sArray + 1);
     static_assert(std::is_same_v<std::variant_alternative_t<sBool, TValue>, bool> &&
                   std::is_same_v<std::variant_alternative_t<sInteger, TValue>, Integer> &&
                   std::is_same_v<std::variant_alternative_t<sInt64, TValue>, Int64> &&
@@ -183,6 +215,7 @@ private:
     static TValue CopyOf(const TValue& v)
     {
         switch (v.index()) {
+        case sEmpty: return TValue();
         case sBool: return Alternative<sBool>(v);
         case sInteger: return Alternative<sInteger>(v);
         case sInt64: return Alternative<sInt64>(v);
@@ -194,48 +227,49 @@ private:
     static bool IsScalar(const TValue& v)
     {
         const size_t i = v.index();
-        return i == sBool || i == sInteger || i == sInt64 || i == sDouble || i == sObject;
+        return i == sEmpty || i == sBool || i == sInteger || i == sInt64 || i == sDouble || i == sObject;
     }
+    // A variant left valueless by a failed store owns nothing either. Inline
+    // everywhere: a number's end is a test of its kind.
+    [[gnu::always_inline]] void End() noexcept
+    {
+        const size_t i = FValue.index();
+        if (i == sString || i == sInterface || i == sArray)
+            Release();
+    }
+    void Release() noexcept;
     static TValue MoveOf(TValue&& v) noexcept { return IsScalar(v) ? CopyOf(v) : TValue(std::move(v)); }
-    // False unless both hold the same of those.
-    template <size_t I>
-    bool AssignIf(const TValue& v)
+    // False unless v holds one of those; this holds a copy of it then.
+    bool AssignScalar(const TValue& v) noexcept
     {
-        auto* to = std::get_if<I>(&FValue);
-        if (to)
-            *to = *std::get_if<I>(&v);
-        return to != nullptr;
+        if (!IsScalar(v))
+            return false;
+        if (&v != &FValue) {
+            End();
+            ::new (static_cast<void*>(&FValue)) TValue(CopyOf(v));
+        }
+        return true;
     }
-    bool AssignScalar(const TValue& v)
+    // The alternative an arithmetic type is stored as.
+    template <class T>
+    static auto Stored(T value)
     {
-        return v.index() == FValue.index() && (AssignIf<sBool>(v) || AssignIf<sInteger>(v) || AssignIf<sInt64>(v) ||
-                                               AssignIf<sDouble>(v) || AssignIf<sObject>(v));
+        if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, ShortInt>)
+            return value;
+        else if constexpr (std::is_same_v<T, char16_t>)
+            return UnicodeString(1, value);
+        else if constexpr (std::is_floating_point_v<T>)
+            return Double(value);
+        else if constexpr ((std::is_signed_v<T> && sizeof(T) <= 4) || (std::is_unsigned_v<T> && sizeof(T) < 4))
+            return Integer(value);
+        else if constexpr (std::is_unsigned_v<T> && sizeof(T) == 4)
+            return Cardinal(value);
+        else if constexpr (std::is_signed_v<T>)
+            return Int64(value);
+        else
+            return UInt64(value);
     }
 };
-
-template <class T>
-    requires std::is_arithmetic_v<T>
-Variant::Variant(T value)
-{
-    if constexpr (std::is_same_v<T, bool>)
-        FValue = value;
-    else if constexpr (std::is_same_v<T, char16_t>)
-        FValue = UnicodeString(1, value);
-    else if constexpr (std::is_same_v<T, ShortInt>)
-        FValue = value;
-    else if constexpr (std::is_floating_point_v<T>)
-        FValue = Double(value);
-    else if constexpr (std::is_signed_v<T> && sizeof(T) <= 4)
-        FValue = Integer(value);
-    else if constexpr (std::is_unsigned_v<T> && sizeof(T) < 4)
-        FValue = Integer(value);
-    else if constexpr (std::is_unsigned_v<T> && sizeof(T) == 4)
-        FValue = Cardinal(value);
-    else if constexpr (std::is_signed_v<T>)
-        FValue = Int64(value);
-    else
-        FValue = UInt64(value);
-}
 
 // The process-wide rule for Null in conversions: strict (the default) raises
 // EVariantTypeCastError; lenient reads Null as 0, False or "". A unit that

@@ -16,9 +16,9 @@ public:
     {
         FAttributes.Include(dfaMultiValues);
     }
-    Variant FetchValue(TYOXDataSelection* selection, Integer column) override
+    void FetchValue(TYOXDataSelection* selection, Integer column, Variant& cell) override
     {
-        return selection->GetValueAsVariantArray(column);
+        cell = selection->GetValueAsVariantArray(column);
     }
     TYOXNumberCell FetchNumber(TYOXDataSelection*, Integer, Double&) override { return TYOXNumberCell::ncNone; }
 };

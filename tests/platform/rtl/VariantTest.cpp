@@ -147,3 +147,78 @@ TEST(VariantTest, CopiesMovesAndStoresKeepEveryKind)
     EXPECT_EQ(Variant(3).AsInt64(), 3);
     EXPECT_EQ(Variant(u"1.5").AsDouble(), 1.5);
 }
+
+namespace {
+// An interface that tells when its last reference went.
+class TCountedUnknown final : public IUnknown {
+public:
+    explicit TCountedUnknown(bool& freed) : FFreed(freed) {}
+    HRESULT QueryInterface(const TGUID&, void** obj) override
+    {
+        *obj = nullptr;
+        return E_NOINTERFACE;
+    }
+    Integer _AddRef() override { return ++FRefs; }
+    Integer _Release() override
+    {
+        if (--FRefs > 0)
+            return FRefs;
+        FFreed = true;
+        delete this;
+        return 0;
+    }
+
+private:
+    bool& FFreed;
+    Integer FRefs = 0;
+};
+
+template <class T>
+void ExpectStoresOverEveryKind(T number)
+{
+    bool freed = false;
+    const Variant values[] = {Variant(),  Null(),     true, ShortInt(-3), 7,   Int64(1) << 40, Cardinal(9),
+                              UInt64(10), 2.5,        u"text long enough for the heap", Variant::IntegerArray({1, 2}),
+                              Variant(TComPtr<IUnknown>(new TCountedUnknown(freed)))};
+    const Variant expected(number);
+    for (const Variant& to : values) {
+        Variant stored = to;
+        stored = number;
+        EXPECT_EQ(stored.VarType(), expected.VarType()) << int(to.VarType());
+        EXPECT_EQ(VarCompareValue(stored, expected), vrEqual) << int(to.VarType());
+    }
+    EXPECT_FALSE(freed); // the table still holds the interface
+}
+} // namespace
+
+TEST(VariantTest, NumbersStoreOverEveryKindAndReleaseWhatWasHeld)
+{
+    ExpectStoresOverEveryKind(true);
+    ExpectStoresOverEveryKind(ShortInt(-3));
+    ExpectStoresOverEveryKind(42);
+    ExpectStoresOverEveryKind(Int64(1) << 40);
+    ExpectStoresOverEveryKind(Cardinal(4000000000u));
+    ExpectStoresOverEveryKind(UInt64(1) << 63);
+    ExpectStoresOverEveryKind(-0.5);
+    ExpectStoresOverEveryKind(u'x'); // a one-character text
+
+    bool freed = false;
+    Variant held = TComPtr<IUnknown>(new TCountedUnknown(freed));
+    held = 5;
+    EXPECT_TRUE(freed);
+    freed = false;
+    {
+        Variant ends = TComPtr<IUnknown>(new TCountedUnknown(freed));
+    }
+    EXPECT_TRUE(freed);
+
+    Variant self = 7;
+    Variant& alias = self;
+    self = alias;
+    EXPECT_EQ(self.AsInteger(), 7);
+    self = std::move(alias);
+    EXPECT_EQ(self.AsInteger(), 7);
+    EXPECT_EQ(Variant().AsInteger(), 0); // Empty reads as 0 in place
+    EXPECT_EQ(Variant().AsInt64(), 0);
+    EXPECT_EQ(Variant().AsDouble(), 0.0);
+}
