@@ -1,5 +1,6 @@
 #include "SkinEngine/PYX.Schema.h"
 
+#include <string_view>
 #include <utility>
 
 #include "NUX/Base/NUX.Classes.Maps.h"
@@ -68,6 +69,12 @@ bool IsComponentProperty(const TPropInfo* AProperty)
 void LoadValue(TObject* AObject, const TPropInfo* AProperty, const TNUXXMLAttributeValue& AValue,
                UnicodeString& room)
 {
+    // A number is read from its bytes.
+    std::string_view ascii;
+    if (AProperty->PropType->Kind == tkInteger && AValue.WaitsAsAscii(ascii)) {
+        TRTTI::SetPropValueFromAscii(AObject, AProperty, ascii);
+        return;
+    }
     const UnicodeString& value = AValue.Get(room);
     if (&value == &room)
         TRTTI::TakePropValue(AObject, AProperty, room);

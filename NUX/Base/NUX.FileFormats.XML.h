@@ -392,7 +392,20 @@ public:
     // string has); an empty `room` when there is none.
     const UnicodeString& Get(UnicodeString& room) const;
     // SameText(value, text); false when there is none.
-    bool SameText(std::u16string_view text) const;
+    bool SameText(std::u16string_view text) const
+    {
+        return FWaits && FKind == detail::TXMLText::pkAscii
+                   ? detail::TXMLText::SameAsciiText(text, FBytes, FCount)
+                   : SameOtherText(text);
+    }
+    // The value's bytes, one unit a byte, when it waits as plain ASCII.
+    bool WaitsAsAscii(std::string_view& bytes) const
+    {
+        if (!FWaits || FKind != detail::TXMLText::pkAscii)
+            return false;
+        bytes = {FBytes, FCount};
+        return true;
+    }
 
 private:
     friend class TNUXXMLNode;
@@ -405,6 +418,7 @@ private:
         FKind = kind;
         FWaits = true;
     }
+    bool SameOtherText(std::u16string_view text) const;
     const TNUXXMLAttribute* FAttribute = nullptr;
     const char* FBytes = nullptr;
     size_t FCount = 0;
