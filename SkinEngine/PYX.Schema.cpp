@@ -1,5 +1,6 @@
 #include "SkinEngine/PYX.Schema.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -141,8 +142,20 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
         static constexpr std::string_view names[] = {SName, SPropertyValue};
         std::vector<TStored> stored(properties.size());
         size_t next = 0;
-        for (Integer i = 0; i < ANode->Count(); ++i) {
-            TNUXXMLNode* child = ANode->Nodes(i);
+        // The look stalls on each node's memory in turn, long out of the
+        // caches after the read: the nodes, then their bytes, are asked for
+        // a few children ahead, and the children kept from then.
+        constexpr Integer nodesAhead = 8, bytesAhead = 4;
+        TNUXXMLNode* coming[nodesAhead];
+        const Integer children = ANode->Count();
+        for (Integer i = 0; i < std::min(nodesAhead, children); ++i)
+            (coming[i] = ANode->Nodes(i))->PrefetchAttributeValues();
+        for (Integer i = 0; i < children; ++i) {
+            TNUXXMLNode* child = coming[i % nodesAhead];
+            if (i + bytesAhead < children)
+                coming[(i + bytesAhead) % nodesAhead]->PrefetchWaitingAttributes();
+            if (i + nodesAhead < children)
+                (coming[i % nodesAhead] = ANode->Nodes(i + nodesAhead))->PrefetchAttributeValues();
             TNUXXMLAttributeValue found[std::size(names)];
             child->AttributeValues(names, found);
             const TNUXXMLAttributeValue& name = found[0];

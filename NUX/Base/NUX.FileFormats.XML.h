@@ -603,6 +603,15 @@ public:
     // when they do, in one look, so that asking for a value or two of a node
     // read does not make all of its attributes. As many values as names.
     void AttributeValues(std::span<const std::string_view> names, std::span<TNUXXMLAttributeValue> values) const;
+    // For a walk over many nodes to ask the memory ahead of its looks: what
+    // AttributeValues reads of the node first, then, once that is near, the
+    // bytes that wait.
+    void PrefetchAttributeValues() const { __builtin_prefetch(&FPendingAttributes); }
+    void PrefetchWaitingAttributes() const
+    {
+        if (const char* record = FPendingAttributes.load(std::memory_order_relaxed))
+            __builtin_prefetch(record);
+    }
     TNUXXMLAttributeValue AttributeValue(std::string_view name) const
     {
         TNUXXMLAttributeValue value;

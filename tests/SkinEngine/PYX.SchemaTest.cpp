@@ -289,6 +289,23 @@ TEST_F(TPYXSchemaTest, NamesMatchIgnoringCaseAndBooleansTakeNumbers)
     EXPECT_EQ(control->FMargins->Value(), Rect(5, 6, 7, 8));
 }
 
+// The children are looked at a few ahead of their turn: each must be the
+// one of its place, however many there are. From `at` on every child names
+// Count, and the first of them holds.
+TEST_F(TPYXSchemaTest, EachChildIsLookedAtInItsPlace)
+{
+    for (int count = 1; count <= 20; ++count)
+        for (int at : {0, count / 2, count - 1}) {
+            std::string properties;
+            for (int i = 0; i < count; ++i)
+                properties += "<property name=\"" + (i < at ? "Other" + std::to_string(i) : std::string("Count")) +
+                              "\" value=\"" + std::to_string(i + 1) + "\"/>";
+            auto control = Control();
+            Load(control.get(), Item(properties));
+            EXPECT_EQ(control->FCount, at + 1) << count << " children, Count from " << at;
+        }
+}
+
 // A number is read from the bytes it waits in: it must end as its text set
 // through the type information ends, value or error, whatever its form.
 TEST_F(TPYXSchemaTest, NumbersLoadAsTheirTextsSet)
