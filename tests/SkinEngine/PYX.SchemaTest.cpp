@@ -313,7 +313,9 @@ TEST_F(TPYXSchemaTest, NumbersLoadAsTheirTextsSet)
     const std::pair<std::string, UnicodeString> texts[] = {
         {"12", u"12"}, {"-0", u"-0"},   {"&#49;2", u"12"}, {"+5", u"+5"},   {" 7", u" 7"},
         {"1e3", u"1e3"}, {"12a", u"12a"}, {"", u""},        {"99999999999", u"99999999999"}};
-    for (const auto& [xml, text] : texts) {
+    for (const auto& entry : texts) {
+        const std::string& xml = entry.first;
+        const UnicodeString& text = entry.second;
         auto loaded = Control(), set = Control();
         const UnicodeString loadError = ErrorOf<Exception>(
             [&] { Load(loaded.get(), Item("<property name=\"Count\" value=\"" + xml + "\"/>")); });
