@@ -205,13 +205,21 @@ void TRTTI::TakePropValue(TObject* AObject, const TPropInfo* APropInfo, UnicodeS
         SetPropValue(AObject, APropInfo, AValue);
 }
 
+namespace {
+// Out of line, so that a plain number's way saves no registers.
+[[gnu::noinline]] void SetPropValueOfAscii(TObject* AObject, const TPropInfo* APropInfo, std::string_view AValue)
+{
+    TRTTI::SetPropValue(AObject, APropInfo, UnicodeString(AValue.begin(), AValue.end()));
+}
+} // namespace
+
 void TRTTI::SetPropValueFromAscii(TObject* AObject, const TPropInfo* APropInfo, std::string_view AValue)
 {
     Int64 plain;
     if (APropInfo && APropInfo->PropType->Kind == tkInteger && IsPlainInteger(AValue, plain))
         SetOrdProp(AObject, APropInfo, plain);
     else
-        SetPropValue(AObject, APropInfo, UnicodeString(AValue.begin(), AValue.end()));
+        SetPropValueOfAscii(AObject, APropInfo, AValue);
 }
 
 void TRTTI::SetPropValue(TObject* AObject, std::u16string_view AName, const UnicodeString& AValue)
