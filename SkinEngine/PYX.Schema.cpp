@@ -1,5 +1,7 @@
 #include "SkinEngine/PYX.Schema.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "NUX/Base/NUX.Classes.Maps.h"
@@ -74,6 +76,12 @@ bool IsComponentProperty(const TPropInfo* AProperty)
 void LoadValue(TObject* AObject, const TPropInfo* AProperty, const TNUXXMLAttributeValue& AValue,
                UnicodeString& room)
 {
+    // A number is read from its bytes.
+    std::string_view ascii;
+    if (AProperty->PropType->Kind == tkInteger && AValue.WaitsAsAscii(ascii)) {
+        TRTTI::SetPropValueFromAscii(AObject, AProperty, ascii);
+        return;
+    }
     const UnicodeString& value = AValue.Get(room);
     if (&value == &room)
         TRTTI::TakePropValue(AObject, AProperty, room);
@@ -140,8 +148,20 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
         static constexpr std::string_view names[] = {SName, SPropertyValue};
         std::vector<TStored> stored(properties.size());
         size_t next = 0;
-        for (Integer i = 0; i < ANode->Count(); ++i) {
-            TNUXXMLNode* child = ANode->Nodes(i);
+        // The look stalls on each node's memory in turn, long out of the
+        // caches after the read: the nodes, then their bytes, are asked for
+        // a few children ahead, and the children kept from then.
+        constexpr Integer nodesAhead = 8, bytesAhead = 4;
+        TNUXXMLNode* coming[nodesAhead];
+        const Integer children = ANode->Count();
+        for (Integer i = 0; i < std::min(nodesAhead, children); ++i)
+            (coming[i] = ANode->Nodes(i))->PrefetchAttributeValues();
+        for (Integer i = 0; i < children; ++i) {
+            TNUXXMLNode* child = coming[i % nodesAhead];
+            if (i + bytesAhead < children)
+                coming[(i + bytesAhead) % nodesAhead]->PrefetchWaitingAttributes();
+            if (i + nodesAhead < children)
+                (coming[i % nodesAhead] = ANode->Nodes(i + nodesAhead))->PrefetchAttributeValues();
             TNUXXMLAttributeValue found[std::size(names)];
             child->AttributeValues(names, found);
             const TNUXXMLAttributeValue& name = found[0];

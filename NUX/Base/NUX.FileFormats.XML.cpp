@@ -846,14 +846,12 @@ const UnicodeString& TNUXXMLAttributeValue::Get(UnicodeString& room) const
     return room;
 }
 
-bool TNUXXMLAttributeValue::SameText(std::u16string_view text) const
+bool TNUXXMLAttributeValue::SameOtherText(std::u16string_view text) const
 {
     if (FAttribute)
         return FAttribute->ValueSameText(text);
     if (!FWaits)
         return false;
-    if (FKind == detail::TXMLText::pkAscii)
-        return detail::TXMLText::SameAsciiText(text, FBytes, FCount);
     UnicodeString value;
     detail::TXMLText::Make(FKind, FBytes, FCount, value);
     return ::SameText(value, text);

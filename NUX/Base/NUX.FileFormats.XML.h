@@ -455,7 +455,20 @@ public:
     // string has); an empty `room` when there is none.
     const UnicodeString& Get(UnicodeString& room) const;
     // SameText(value, text); false when there is none.
-    bool SameText(std::u16string_view text) const;
+    bool SameText(std::u16string_view text) const
+    {
+        return FWaits && FKind == detail::TXMLText::pkAscii
+                   ? detail::TXMLText::SameAsciiText(text, FBytes, FCount)
+                   : SameOtherText(text);
+    }
+    // The value's bytes, one unit a byte, when it waits as plain ASCII.
+    bool WaitsAsAscii(std::string_view& bytes) const
+    {
+        if (!FWaits || FKind != detail::TXMLText::pkAscii)
+            return false;
+        bytes = {FBytes, FCount};
+        return true;
+    }
 
 private:
     friend class TNUXXMLNode;
@@ -468,6 +481,7 @@ private:
         FKind = kind;
         FWaits = true;
     }
+    bool SameOtherText(std::u16string_view text) const;
     const TNUXXMLAttribute* FAttribute = nullptr;
     const char* FBytes = nullptr;
     size_t FCount = 0;
@@ -662,6 +676,15 @@ public:
     // when they do, in one look, so that asking for a value or two of a node
     // read does not make all of its attributes. As many values as names.
     void AttributeValues(std::span<const std::string_view> names, std::span<TNUXXMLAttributeValue> values) const;
+    // For a walk over many nodes to ask the memory ahead of its looks: what
+    // AttributeValues reads of the node first, then, once that is near, the
+    // bytes that wait.
+    void PrefetchAttributeValues() const { __builtin_prefetch(&FPendingAttributes); }
+    void PrefetchWaitingAttributes() const
+    {
+        if (const char* record = FPendingAttributes.load(std::memory_order_relaxed))
+            __builtin_prefetch(record);
+    }
     TNUXXMLAttributeValue AttributeValue(std::string_view name) const
     {
         TNUXXMLAttributeValue value;

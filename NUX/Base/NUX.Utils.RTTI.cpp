@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "platform/rtl/NumberText.h"
 
@@ -17,17 +18,18 @@ bool IsNumber(const Variant& value)
 }
 // An optional "-" and up to 15 digits: exact as a double, so read as the
 // variant's conversion reads it. Anything else takes that conversion.
-bool IsPlainInteger(std::u16string_view text, Int64& value)
+template <class TChar>
+bool IsPlainInteger(std::basic_string_view<TChar> text, Int64& value)
 {
-    const bool negative = !text.empty() && text[0] == u'-';
-    const std::u16string_view digits = text.substr(negative ? 1 : 0);
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::basic_string_view<TChar> digits = text.substr(negative ? 1 : 0);
     if (digits.empty() || digits.size() > 15)
         return false;
     Int64 v = 0;
-    for (char16_t c : digits) {
-        if (c < u'0' || c > u'9')
+    for (TChar c : digits) {
+        if (c < '0' || c > '9')
             return false;
-        v = v * 10 + (c - u'0');
+        v = v * 10 + (c - '0');
     }
     value = negative ? -v : v;
     return true;
@@ -185,7 +187,7 @@ void TRTTI::SetPropValue(TObject* AObject, const TPropInfo* APropInfo, const Uni
     // would read the same: no variant in between.
     case tkUString: SetStrProp(AObject, APropInfo, AValue); return;
     case tkInteger:
-        if (IsPlainInteger(AValue, plain)) {
+        if (IsPlainInteger(std::u16string_view(AValue), plain)) {
             SetOrdProp(AObject, APropInfo, plain);
             return;
         }
@@ -201,6 +203,23 @@ void TRTTI::TakePropValue(TObject* AObject, const TPropInfo* APropInfo, UnicodeS
         TakeStrProp(AObject, APropInfo, AValue);
     else
         SetPropValue(AObject, APropInfo, AValue);
+}
+
+namespace {
+// Out of line, so that a plain number's way saves no registers.
+[[gnu::noinline]] void SetPropValueOfAscii(TObject* AObject, const TPropInfo* APropInfo, std::string_view AValue)
+{
+    TRTTI::SetPropValue(AObject, APropInfo, UnicodeString(AValue.begin(), AValue.end()));
+}
+} // namespace
+
+void TRTTI::SetPropValueFromAscii(TObject* AObject, const TPropInfo* APropInfo, std::string_view AValue)
+{
+    Int64 plain;
+    if (APropInfo && APropInfo->PropType->Kind == tkInteger && IsPlainInteger(AValue, plain))
+        SetOrdProp(AObject, APropInfo, plain);
+    else
+        SetPropValueOfAscii(AObject, APropInfo, AValue);
 }
 
 void TRTTI::SetPropValue(TObject* AObject, std::u16string_view AName, const UnicodeString& AValue)

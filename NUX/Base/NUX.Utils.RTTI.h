@@ -4,6 +4,7 @@
 // name ignoring case, public ones by their exact name. Text always goes
 // through the invariant format settings ("." decimal separator), whatever
 // the user's locale.
+#include <string_view>
 #include <vector>
 
 #include "platform/classes/Object.h"
@@ -67,6 +68,9 @@ public:
     // SetPropValue that may move from `AValue` (what is left is unspecified),
     // so that a string property takes the made text over instead of a copy.
     static void TakePropValue(TObject* AObject, const TPropInfo* APropInfo, UnicodeString& AValue);
+    // SetPropValue of ASCII text, one unit a byte: a plain integer is set
+    // without a string made.
+    static void SetPropValueFromAscii(TObject* AObject, const TPropInfo* APropInfo, std::string_view AValue);
     // A value name, else a decimal number within the type's range; else
     // EPropertyConvertError "Can't set "<value>" to "<property>"".
     static void SetEnumPropValue(TObject* AObject, const TPropInfo* APropInfo, const UnicodeString& AValue);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <map>
+#include <string>
+#include <utility>
 
 #include "tests/SkinEngine/PYX.SkinClassesTestSupport.h"
 #include "tests/support/TestErrors.h"
@@ -285,6 +287,42 @@ TEST_F(TPYXSchemaTest, NamesMatchIgnoringCaseAndBooleansTakeNumbers)
     EXPECT_FALSE(control->FVisible);
     EXPECT_EQ(control->FAlign, staRight);
     EXPECT_EQ(control->FMargins->Value(), Rect(5, 6, 7, 8));
+}
+
+// The children are looked at a few ahead of their turn: each must be the
+// one of its place, however many there are. From `at` on every child names
+// Count, and the first of them holds.
+TEST_F(TPYXSchemaTest, EachChildIsLookedAtInItsPlace)
+{
+    for (int count = 1; count <= 20; ++count)
+        for (int at : {0, count / 2, count - 1}) {
+            std::string properties;
+            for (int i = 0; i < count; ++i)
+                properties += "<property name=\"" + (i < at ? "Other" + std::to_string(i) : std::string("Count")) +
+                              "\" value=\"" + std::to_string(i + 1) + "\"/>";
+            auto control = Control();
+            Load(control.get(), Item(properties));
+            EXPECT_EQ(control->FCount, at + 1) << count << " children, Count from " << at;
+        }
+}
+
+// A number is read from the bytes it waits in: it must end as its text set
+// through the type information ends, value or error, whatever its form.
+TEST_F(TPYXSchemaTest, NumbersLoadAsTheirTextsSet)
+{
+    const std::pair<std::string, UnicodeString> texts[] = {
+        {"12", u"12"}, {"-0", u"-0"},   {"&#49;2", u"12"}, {"+5", u"+5"},   {" 7", u" 7"},
+        {"1e3", u"1e3"}, {"12a", u"12a"}, {"", u""},        {"99999999999", u"99999999999"}};
+    for (const auto& entry : texts) {
+        const std::string& xml = entry.first;
+        const UnicodeString& text = entry.second;
+        auto loaded = Control(), set = Control();
+        const UnicodeString loadError = ErrorOf<Exception>(
+            [&] { Load(loaded.get(), Item("<property name=\"Count\" value=\"" + xml + "\"/>")); });
+        const UnicodeString setError = ErrorOf<Exception>([&] { TRTTI::SetPropValue(set.get(), u"Count", text); });
+        EXPECT_EQ(loadError, setError) << xml;
+        EXPECT_EQ(loaded->FCount, set->FCount) << xml;
+    }
 }
 
 // A string property takes the value made for it, and the next value is made

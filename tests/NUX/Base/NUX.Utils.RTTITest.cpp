@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <string>
 
 #include "tests/support/TestErrors.h"
 
@@ -175,7 +176,8 @@ TEST_F(RTTITest, TextRoundTripsAreInvariant)
 }
 
 // Integer and string texts take a shorter way than the variant's
-// conversion; they must end the same, value or error.
+// conversion, and ASCII bytes one shorter still; they must end the same,
+// value or error.
 TEST_F(RTTITest, IntegerTextsSetAsTheVariantSetsThem)
 {
     const char16_t* texts[] = {u"007",  u"-0",  u"2147483647", u"-2147483648", u"2147483648", u"4294967295",
@@ -192,8 +194,21 @@ TEST_F(RTTITest, IntegerTextsSetAsTheVariantSetsThem)
                 << StringToUtf8(name) << " " << StringToUtf8(text);
             EXPECT_EQ(TRTTI::GetPropValue(&viaText, name),
                       VarToStr(TRTTI::GetPropValueAsVariant(&viaText, name, true), InvariantFormatSettings()));
+            TRTTITestControl viaAscii;
+            const std::string ascii = StringToUtf8(text);
+            EXPECT_EQ(ErrorOf<Exception>([&] { TRTTI::SetPropValueFromAscii(&viaAscii, Prop(name), ascii); }),
+                      textError)
+                << StringToUtf8(name) << " " << ascii;
+            EXPECT_EQ(TRTTI::GetPropValue(&viaAscii, name), TRTTI::GetPropValue(&viaText, name))
+                << StringToUtf8(name) << " " << ascii;
         }
     }
+    // Other kinds take the text as it is.
+    TRTTITestControl control;
+    TRTTI::SetPropValueFromAscii(&control, Prop(u"Caption"), "007 & <b>");
+    TRTTI::SetPropValueFromAscii(&control, Prop(u"Align"), "taRight");
+    EXPECT_EQ(control.FCaption, u"007 & <b>");
+    EXPECT_EQ(control.FAlign, taRight);
 }
 
 TEST_F(RTTITest, EnumerationTextThatIsNoValueRaises)
