@@ -228,7 +228,12 @@ void TPYXLayeredWindow::EndOutput()
         OutputLayer();
 }
 
-void TPYXLayeredWindow::ReleaseLayerMemory() { FLayer->Resize(0, 0); }
+void TPYXLayeredWindow::ReleaseLayerMemory()
+{
+    if (GetOutputLayer() == FLayer)
+        FRegionOfLayer = 0;
+    FLayer->Resize(0, 0);
+}
 
 TRect TPYXLayeredWindow::LayerRectForContent()
 {
@@ -245,6 +250,7 @@ void TPYXLayeredWindow::UpdateLayer(bool AForce)
         bool wholeLayer = false;
         if (FLayerForZoom && (FLayerForZoom->Width() != Width() || FLayerForZoom->Height() != Height())) {
             FLayerForZoom->Resize(Width(), Height());
+            FRegionOfLayer = 0;
             wholeLayer = true;
             FLayerOutputted = false;
             AForce = true;
@@ -253,6 +259,7 @@ void TPYXLayeredWindow::UpdateLayer(bool AForce)
         bool cleared = false;
         if (FLayer->ClientRect() != LayerRectForContent()) {
             FLayer->Resize(FZoom->Revert(ClientRect()));
+            FRegionOfLayer = 0;
             AForce = true;
             cleared = true;
         }
@@ -267,6 +274,7 @@ void TPYXLayeredWindow::UpdateLayer(bool AForce)
                 FLayer->Reset(dirty);
             if (!FLayerForZoom)
                 SetWindowOrgEx(dc, -FContentOffset.X, -FContentOffset.Y, nullptr);
+            FRegionOfLayer = 0;
             SendMessage(WindowHandle(), PYX_WM_PAINTTODC, WPARAM(dc), 0);
             wholeLayer = dirty.Left <= 0 && dirty.Top <= 0 && dirty.Right >= FLayer->Width() &&
                          dirty.Bottom >= FLayer->Height();
@@ -274,6 +282,7 @@ void TPYXLayeredWindow::UpdateLayer(bool AForce)
             RestoreDC(dc, saved);
         }
         if (FLayerForZoom && !FLayerOutputted) {
+            FRegionOfLayer = 0;
             if (FContentOffset != TPoint{0, 0}) {
                 HDC zoomDC = FLayerForZoom->Handle();
                 POINT old;
@@ -362,9 +371,14 @@ void TPYXLayeredWindow::UpdateWindowRegion()
         if (FLayerState.Contains(lsMasked))
             SetWindowRgn(WindowHandle(), 0, true);
         FLayerState.Exclude(lsMasked);
+        FRegionOfLayer = 0;
         return;
     }
-    SetWindowRgn(WindowHandle(), TPYXMaskHelper::CreateLayerMask(GetOutputLayer(), 128), true);
+    // A resize before the layer repaints at the new size would make the same
+    // region again from the same pixels.
+    if (FRegionOfLayer != WindowHandle())
+        SetWindowRgn(WindowHandle(), TPYXMaskHelper::CreateLayerMask(GetOutputLayer(), 128), true);
+    FRegionOfLayer = WindowHandle();
     RedrawWindow(WindowHandle(), nullptr, 0, RDW_INVALIDATE | RDW_ALLCHILDREN);
     FLayerState.Include(lsMasked);
 }
@@ -431,6 +445,7 @@ void TPYXLayeredWindow::ScaleForPPI(Integer ADPI, const TRect* AWindowRect)
         }
         FZoom->Assign(numerator, denominator);
         FreeAndNil(FLayerForZoom);
+        FRegionOfLayer = 0;
         if (FZoom->Assigned())
             FLayerForZoom = New<TNUXAlphaLayer>(0, 0);
         TNUXForm::ScaleForPPI(target, AWindowRect);

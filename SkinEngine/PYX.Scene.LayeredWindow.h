@@ -105,6 +105,8 @@ private:
     TNUXAlphaLayer* FLayer = nullptr;
     TNUXAlphaLayer* FLayerForZoom = nullptr;
     bool FLayerOutputted = false;
+    // The window whose region was made from the output layer as it is now.
+    HWND FRegionOfLayer = 0;
     TPYXLayerStates FLayerState;
     Integer FOutputLockCount = 0;
     TNUXRegion* FUpdateRegion = nullptr;

@@ -4,18 +4,20 @@
 
 #include "SkinEngine/PYX.Scene.Host.h"
 #include "SkinEngine/PYX.Scene.LayeredWindow.h"
+#include "SkinEngine/PYX.Scene.Mask.h"
 #include "platform/gfx/Region.h"
 #include "platform/win/Layered.h"
 #include "tests/NUX/UI/UITestSupport.h"
 
 namespace {
 
-// Paints half-covered red over its content, counting the clip boxes.
+// Paints a half-covered red square over its content, counting the clip boxes.
 class TPYXPaintedLayeredWindow : public TPYXLayeredWindow {
 public:
     using TPYXLayeredWindow::TPYXLayeredWindow;
     std::vector<TRect> Painted;
     std::vector<TRect> Forwarded;
+    TRect Square{10, 10, 50, 50};
 
     void Invalidate(const TRect& R, bool AUpdateNow) override
     {
@@ -33,7 +35,7 @@ protected:
         TNUXAlphaLayer* layer = Layer();
         for (Integer y = std::max<Integer>(box.top, 0); y < std::min(box.bottom, layer->Height()); ++y)
             for (Integer x = std::max<Integer>(box.left, 0); x < std::min(box.right, layer->Width()); ++x)
-                if (x >= 10 && y >= 10 && x < 50 && y < 50)
+                if (PtInRect(Square, TPoint{x, y}))
                     layer->Colors()[y * layer->Width() + x] = TRGBQuad{0, 0, 128, 128};
     }
 };
@@ -209,6 +211,58 @@ TEST_F(PYXLayeredWindowTest, AZoomStretchesTheContentIntoAWindowSizedLayer)
     const TImageData image = Headless().WindowImage(Window->Handle());
     EXPECT_EQ(image.Row(70)[70] >> 24, 0x80u) << "content (46, 46) is inside the square";
     EXPECT_EQ(image.Row(80)[80] >> 24, 0u) << "content (53, 53) is not";
+}
+
+TEST_F(PYXLayeredWindowTest, TheWindowsShapeFollowsEachChangeOfItsLayerThroughResizesAndZooms)
+{
+    Headless().SetComposited(false);
+    ShowWindowAt({200, 100, 300, 180});
+    auto shapeBox = [&] {
+        HRGN shape = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_NE(GetWindowRgn(Window->Handle(), shape), ERROR);
+        RECT box{};
+        GetRgnBox(shape, &box);
+        DeleteObject(shape);
+        return ToRect(box);
+    };
+    ASSERT_EQ(shapeBox(), (TRect{10, 10, 50, 50}));
+    Window->SetBounds(200, 100, 120, 90);
+    EXPECT_EQ(shapeBox(), (TRect{10, 10, 50, 50})) << "resized before its repaint: the same layer";
+    Pump();
+    EXPECT_EQ(shapeBox(), (TRect{10, 10, 50, 50})) << "repainted at the new size";
+
+    Window->Square = TRect{20, 30, 70, 80};
+    Window->UpdateLayer(true);
+    EXPECT_EQ(shapeBox(), (TRect{20, 30, 70, 80})) << "a new layer, a new shape";
+    Window->SetBounds(200, 100, 110, 85);
+    EXPECT_EQ(shapeBox(), (TRect{20, 30, 70, 80})) << "a resize keeps the shape of the layer as it is";
+    Pump();
+
+    Window->Square = TRect{0, 0, 40, 40};
+    Window->Invalidate(TRect{0, 0, 70, 80}, true);
+    EXPECT_EQ(shapeBox(), (TRect{20, 30, 70, 80})) << "a part repainted leaves the shape as it was";
+    Window->SetBounds(200, 100, 100, 80);
+    EXPECT_EQ(shapeBox(), (TRect{0, 0, 40, 40})) << "a resize after a part's repaint takes the repainted layer";
+
+    TPYXZoomingSceneHost zooming;
+    TPYXSceneHost* previous = PYXSetSceneHost(&zooming);
+    Window->ScaleForPPI(96, nullptr);
+    PYXSetSceneHost(previous);
+    Window->UpdateLayer(true);
+    ASSERT_NE(Window->GetOutputLayer(), Window->Layer());
+    auto shapeIsTheOutputLayers = [&] {
+        HRGN shape = CreateRectRgn(0, 0, 0, 0);
+        GetWindowRgn(Window->Handle(), shape);
+        HRGN layer = TPYXMaskHelper::CreateLayerMask(Window->GetOutputLayer(), 128);
+        const bool same = EqualRgn(shape, layer);
+        DeleteObject(shape);
+        DeleteObject(layer);
+        return same;
+    };
+    EXPECT_GT(shapeBox().Width(), 55) << "the zoomed layer's shape, half as large again";
+    EXPECT_TRUE(shapeIsTheOutputLayers());
+    Window->SetBounds(200, 100, 90, 90);
+    EXPECT_TRUE(shapeIsTheOutputLayers()) << "resized before its repaint: the same zoomed layer";
 }
 
 } // namespace
