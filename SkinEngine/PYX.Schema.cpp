@@ -73,20 +73,20 @@ bool IsComponentProperty(const TPropInfo* AProperty)
 // `room`: where a waiting value is made, kept from one value to the next. A
 // string property takes the value made there over, and may leave the room of
 // its old string for the next.
-void LoadValue(TObject* AObject, const TPropInfo* AProperty, const TNUXXMLAttributeValue& AValue,
+void LoadValue(const TRTTIObjectWriter& AWriter, size_t AProperty, const TNUXXMLAttributeValue& AValue,
                UnicodeString& room)
 {
     // A number is read from its bytes.
     std::string_view ascii;
-    if (AProperty->PropType->Kind == tkInteger && AValue.WaitsAsAscii(ascii)) {
-        TRTTI::SetPropValueFromAscii(AObject, AProperty, ascii);
+    if (AWriter.Properties()[AProperty]->PropType->Kind == tkInteger && AValue.WaitsAsAscii(ascii)) {
+        AWriter.SetFromAscii(AProperty, ascii);
         return;
     }
     const UnicodeString& value = AValue.Get(room);
     if (&value == &room)
-        TRTTI::TakePropValue(AObject, AProperty, room);
+        AWriter.Take(AProperty, room);
     else
-        TRTTI::SetPropValue(AObject, AProperty, value);
+        TRTTI::SetPropValue(AWriter.Object(), AWriter.Properties()[AProperty], value);
 }
 
 void ApplyColorSchemaTo(TObject* AObject, const TNUXColorSchema& ASchema)
@@ -131,7 +131,8 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
         Supports(AObject, notify);
     if (notify)
         notify->SchemaNotify(0);
-    auto properties = AObject ? GetPropList(AObject) : std::span<const TPropInfo* const>{};
+    const TRTTIObjectWriter writer(AObject);
+    const auto properties = writer.Properties();
     if (!properties.empty()) {
         // Each property takes the first child of its name in any case; the
         // properties load in their own order. An object stores a few of its
@@ -183,7 +184,7 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
             if (IsObject(properties[p]))
                 LoadObjectProperty(AObject, stored[p].Node, properties[p]);
             else
-                LoadValue(AObject, properties[p], stored[p].Value, room);
+                LoadValue(writer, p, stored[p].Value, room);
         }
     }
     if (notify)
@@ -194,7 +195,7 @@ void TPYXSchema::LoadObjectProperty(TObject* AObject, TNUXXMLNode* ANode, const 
 {
     if (!IsObject(AProperty)) {
         UnicodeString room;
-        LoadValue(AObject, AProperty, ANode->AttributeValue(SPropertyValue), room);
+        TRTTI::SetPropValue(AObject, AProperty, ANode->AttributeValue(SPropertyValue).Get(room));
         return;
     }
     TObject* value = GetObjectProp(AObject, AProperty);

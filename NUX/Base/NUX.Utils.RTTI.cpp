@@ -21,15 +21,19 @@ bool IsNumber(const Variant& value)
 template <class TChar>
 bool IsPlainInteger(std::basic_string_view<TChar> text, Int64& value)
 {
-    const bool negative = !text.empty() && text[0] == '-';
-    const std::basic_string_view<TChar> digits = text.substr(negative ? 1 : 0);
-    if (digits.empty() || digits.size() > 15)
+    const TChar* p = text.data();
+    const TChar* end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    if (p == end || end - p > 15)
         return false;
     Int64 v = 0;
-    for (TChar c : digits) {
-        if (c < '0' || c > '9')
+    for (; p != end; ++p) {
+        // Below '0' wraps around, as a byte beyond ASCII does.
+        const unsigned digit = unsigned(*p) - '0';
+        if (digit > 9)
             return false;
-        v = v * 10 + (c - '0');
+        v = v * 10 + digit;
     }
     value = negative ? -v : v;
     return true;
@@ -253,4 +257,16 @@ void TRTTI::SetPropValueAsVariant(TObject* AObject, std::u16string_view AName, c
 {
     if (const TPropInfo* prop = ::GetPropInfo(AObject, AName))
         SetPropValueAsVariant(AObject, prop, AValue);
+}
+
+void TRTTIObjectWriter::SetFromAscii(size_t AIndex, std::string_view AValue) const
+{
+    const TPropInfo& property = *FProperties[AIndex];
+    const TTypeInfo& type = *property.PropType;
+    Int64 plain;
+    if (type.Kind == tkInteger && property.Access->Writable && IsPlainInteger(AValue, plain) &&
+        plain >= type.MinValue && plain <= type.MaxValue)
+        property.Access->Set(property, FObject, &plain);
+    else
+        TRTTI::SetPropValueFromAscii(FObject, &property, AValue);
 }

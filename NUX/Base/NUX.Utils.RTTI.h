@@ -4,6 +4,7 @@
 // name ignoring case, public ones by their exact name. Text always goes
 // through the invariant format settings ("." decimal separator), whatever
 // the user's locale.
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -79,4 +80,31 @@ public:
     // nothing happens for a missing published property.
     static void SetPropValueAsVariant(TObject* AObject, const TPropInfo* APropInfo, const Variant& AValue);
     static void SetPropValueAsVariant(TObject* AObject, std::u16string_view AName, const Variant& AValue);
+};
+
+// Sets the values of one object's published properties by their place in
+// GetPropList(object), as TRTTI::SetPropValueFromAscii and TakePropValue set
+// them. The object is of the class whose list it is, so a string or integer
+// property with a setter takes its value without the instance's class checked
+// again at each set; any other goes through TRTTI.
+class TRTTIObjectWriter {
+public:
+    explicit TRTTIObjectWriter(TObject* AObject) : FObject(AObject), FProperties(GetPropList(AObject)) {}
+    TObject* Object() const { return FObject; }
+    std::span<const TPropInfo* const> Properties() const { return FProperties; }
+
+    void SetFromAscii(size_t AIndex, std::string_view AValue) const;
+    // May move from `AValue`.
+    void Take(size_t AIndex, UnicodeString& AValue) const
+    {
+        const TPropInfo& property = *FProperties[AIndex];
+        if (property.PropType->Kind == tkUString && property.Access->Writable)
+            property.Access->Take(property, FObject, &AValue);
+        else
+            TRTTI::TakePropValue(FObject, &property, AValue);
+    }
+
+private:
+    TObject* FObject;
+    std::span<const TPropInfo* const> FProperties;
 };

@@ -265,12 +265,33 @@ const detail::TPropAccess& detail::CheckedAccess(TObject* instance, const TPropI
     return *prop->Access;
 }
 
+namespace {
+// The checks of WritableAccess in their order, each raising; out of line, so
+// that a set that passes them keeps no frame for the raises.
+[[noreturn, gnu::noinline, gnu::cold]] void RaiseUnwritable(TObject* instance, const TPropInfo* prop,
+                                                            detail::TKindGroup group)
+{
+    detail::CheckedAccess(instance, prop, group); // nil, another class, another kind
+    throw EPropReadOnly(u"The " + Str(prop->Name) + u" is read only");
+}
+
+// WritableAccess, inline for the setters here: a property of the instance's
+// own class, of the kind group, with a setter passes in a few compares.
+[[gnu::always_inline]] inline const detail::TPropAccess& SettableAccess(TObject* instance, const TPropInfo* prop,
+                                                                        detail::TKindGroup group)
+{
+    if (instance && prop && detail::KindGroup(prop->PropType->Kind) == group && prop->Access->Writable) {
+        const TClass cls = instance->ClassType();
+        if (cls == prop->Class || cls->InheritsFrom(prop->Class))
+            return *prop->Access;
+    }
+    RaiseUnwritable(instance, prop, group);
+}
+} // namespace
+
 const detail::TPropAccess& detail::WritableAccess(TObject* instance, const TPropInfo* prop, TKindGroup group)
 {
-    const TPropAccess& access = CheckedAccess(instance, prop, group);
-    if (!access.Writable)
-        throw EPropReadOnly(u"The " + Str(prop->Name) + u" is read only");
-    return access;
+    return SettableAccess(instance, prop, group);
 }
 
 const TPropInfo* GetPropInfo(TClass cls, std::u16string_view name)
@@ -372,7 +393,7 @@ Int64 GetOrdProp(TObject* instance, const TPropInfo* prop) { return Read<Int64>(
 
 void SetOrdProp(TObject* instance, const TPropInfo* prop, Int64 value)
 {
-    const auto& access = detail::WritableAccess(instance, prop, TKindGroup::Ordinal);
+    const auto& access = SettableAccess(instance, prop, TKindGroup::Ordinal);
     CheckOrdinalRange(*prop->PropType, value);
     access.Set(*prop, instance, &value);
 }
@@ -396,7 +417,7 @@ void SetStrProp(TObject* instance, const TPropInfo* prop, const UnicodeString& v
 
 void TakeStrProp(TObject* instance, const TPropInfo* prop, UnicodeString& value)
 {
-    detail::WritableAccess(instance, prop, TKindGroup::String).Take(*prop, instance, &value);
+    SettableAccess(instance, prop, TKindGroup::String).Take(*prop, instance, &value);
 }
 
 TObject* GetObjectProp(TObject* instance, const TPropInfo* prop)
@@ -406,7 +427,7 @@ TObject* GetObjectProp(TObject* instance, const TPropInfo* prop)
 
 void SetObjectProp(TObject* instance, const TPropInfo* prop, TObject* value)
 {
-    const auto& access = detail::WritableAccess(instance, prop, TKindGroup::Object);
+    const auto& access = SettableAccess(instance, prop, TKindGroup::Object);
     if (!value || value->InheritsFrom(prop->PropType->ClassType))
         access.Set(*prop, instance, &value);
 }
@@ -428,7 +449,7 @@ TComPtr<IUnknown> GetInterfaceProp(TObject* instance, const TPropInfo* prop)
 
 void SetInterfaceProp(TObject* instance, const TPropInfo* prop, const TComPtr<IUnknown>& value)
 {
-    const auto& access = detail::WritableAccess(instance, prop, TKindGroup::Interface);
+    const auto& access = SettableAccess(instance, prop, TKindGroup::Interface);
     CheckInterface(*prop->PropType, value);
     access.Set(*prop, instance, &value);
 }
@@ -440,7 +461,7 @@ UnicodeString GetEnumProp(TObject* instance, const TPropInfo* prop)
 
 void SetEnumProp(TObject* instance, const TPropInfo* prop, std::u16string_view name)
 {
-    const auto& access = detail::WritableAccess(instance, prop, TKindGroup::Ordinal);
+    const auto& access = SettableAccess(instance, prop, TKindGroup::Ordinal);
     Int64 value = GetEnumValue(prop->PropType, name);
     if (value < 0)
         RaiseInvalidElement(name);
@@ -458,7 +479,7 @@ void SetSetProp(TObject* instance, const TPropInfo* prop, std::u16string_view te
 {
     if (CheckInstance(instance, prop).Kind != tkSet)
         RaiseInvalidType(*prop);
-    const auto& access = detail::WritableAccess(instance, prop, TKindGroup::Ordinal);
+    const auto& access = SettableAccess(instance, prop, TKindGroup::Ordinal);
     Int64 bits = StringToSet(prop->PropType, text);
     access.Set(*prop, instance, &bits);
 }

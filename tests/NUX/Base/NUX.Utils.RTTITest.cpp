@@ -49,6 +49,11 @@ public:
 class TRTTITestBare : public TPersistent {
     DECLARE_CLASS(TRTTITestBare, TPersistent)
 };
+
+// Its properties are all its ancestor's.
+class TRTTITestPanel : public TRTTITestControl {
+    DECLARE_CLASS(TRTTITestPanel, TRTTITestControl)
+};
 } // namespace
 
 IMPLEMENT_CLASS(TRTTITestFont, [](TClassBuilder<TRTTITestFont>& c) { c.Property(u"Size", &TRTTITestFont::FSize); })
@@ -68,6 +73,7 @@ IMPLEMENT_CLASS(TRTTITestControl, [](TClassBuilder<TRTTITestControl>& c) {
     c.Property(u"Count", &TRTTITestControl::Count).Public();
 })
 IMPLEMENT_CLASS(TRTTITestBare)
+IMPLEMENT_CLASS(TRTTITestPanel)
 
 namespace {
 class RTTITest : public testing::Test {
@@ -209,6 +215,50 @@ TEST_F(RTTITest, IntegerTextsSetAsTheVariantSetsThem)
     TRTTI::SetPropValueFromAscii(&control, Prop(u"Align"), "taRight");
     EXPECT_EQ(control.FCaption, u"007 & <b>");
     EXPECT_EQ(control.FAlign, taRight);
+}
+
+// A writer sets the properties of its object's list, an ancestor's here, as
+// TRTTI sets them: the same values and the same errors, a read-only
+// property's and an out-of-range number's among them.
+TEST_F(RTTITest, WriterSetsItsListedPropertiesAsTRTTIDoes)
+{
+    TRTTITestPanel viaWriter, viaRTTI;
+    const TRTTIObjectWriter writer(&viaWriter);
+    const auto properties = writer.Properties();
+    auto index = [&](std::u16string_view name) {
+        size_t i = 0;
+        while (properties[i]->Name != name)
+            ++i;
+        return i;
+    };
+    const struct {
+        const char16_t* name;
+        const char* text;
+    } cases[] = {{u"Size", "12"},          {u"Size", "-2147483648"}, {u"Size", "2147483648"}, {u"Size", "1.5"},
+                 {u"Size", "-"},           {u"Color", "4294967295"}, {u"Color", "-1"},        {u"Height", "3"},
+                 {u"Caption", "a & b"},    {u"Caption", ""},         {u"Align", "taRight"},   {u"Align", "7"}};
+    for (const auto& c : cases) {
+        const size_t i = index(c.name);
+        const UnicodeString rttiError =
+            ErrorOf<Exception>([&] { TRTTI::SetPropValueFromAscii(&viaRTTI, properties[i], c.text); });
+        EXPECT_EQ(ErrorOf<Exception>([&] { writer.SetFromAscii(i, c.text); }), rttiError)
+            << StringToUtf8(c.name) << " " << c.text;
+        EXPECT_EQ(TRTTI::GetPropValue(&viaWriter, c.name), TRTTI::GetPropValue(&viaRTTI, c.name))
+            << StringToUtf8(c.name) << " " << c.text;
+    }
+    for (const char16_t* name : {u"Caption", u"Size", u"Height"})
+        for (const char16_t* text : {u"a text longer than a short string", u"7", u""}) {
+            const size_t i = index(name);
+            UnicodeString forWriter = text, forRTTI = text;
+            const UnicodeString rttiError =
+                ErrorOf<Exception>([&] { TRTTI::TakePropValue(&viaRTTI, properties[i], forRTTI); });
+            EXPECT_EQ(ErrorOf<Exception>([&] { writer.Take(i, forWriter); }), rttiError)
+                << StringToUtf8(name) << " " << StringToUtf8(text);
+            EXPECT_EQ(TRTTI::GetPropValue(&viaWriter, name), TRTTI::GetPropValue(&viaRTTI, name))
+                << StringToUtf8(name) << " " << StringToUtf8(text);
+        }
+    EXPECT_EQ(viaWriter.FCaption, u"");
+    EXPECT_EQ(viaWriter.FSize, 7);
 }
 
 TEST_F(RTTITest, EnumerationTextThatIsNoValueRaises)
