@@ -239,10 +239,9 @@ void TPYXSchema::SaveObjectProperty(TObject* AObject, TNUXXMLNode* ANode, const 
                                     const UnicodeString& APropertyPath)
 {
     if (!IsObject(AProperty)) {
-        UnicodeString value;
-        if (FStoreAllProperties ? TRTTI::GetPropValue(AObject, AProperty, value)
-                                : TRTTI::GetStoredPropValue(AObject, AProperty, value))
-            AddValueProperty(ANode, AProperty->Name, value);
+        if (FStoreAllProperties ? TRTTI::GetPropValue(AObject, AProperty, FValueText)
+                                : TRTTI::GetStoredPropValue(AObject, AProperty, FValueText))
+            AddValueProperty(ANode, AProperty->Name, FValueText);
         return;
     }
     const UnicodeString name(AProperty->Name);

@@ -105,6 +105,8 @@ private:
     TPYXSkinVersion FSkinVersion;
     bool FStoreAllProperties = false;
     std::map<TObject*, Integer> FUnnamed;
+    // A saved value's text, its room kept from one property to the next.
+    UnicodeString FValueText;
 };
 
 // The class name without a leading "TPYX" (ignoring case), else whole.

@@ -149,22 +149,22 @@ bool TRTTI::GetPropValue(TObject* AObject, const TPropInfo* APropInfo, UnicodeSt
 
 bool TRTTI::GetStoredPropValue(TObject* AObject, const TPropInfo* APropInfo, UnicodeString& AValue)
 {
-    if (!IsStoredProp(AObject, APropInfo) || APropInfo->PropType->Kind == tkMethod)
-        return false;
-    // A string or an integer is read once, its default told from the value
-    // read, as IsDefaultPropValue tells it.
-    const TTypeInfo& type = *APropInfo->PropType;
-    if (type.Kind == tkUString) {
-        AValue = GetStrProp(AObject, APropInfo);
-        return !AValue.empty();
-    }
-    if (type.Kind == tkInteger) {
-        const Int64 value = GetOrdProp(AObject, APropInfo);
-        if (APropInfo->HasDefault && value == APropInfo->Default)
+    // A string or an integer is read once with its stored rule, its default
+    // told from the value read, as IsDefaultPropValue tells it; the string
+    // goes straight into AValue's room. Nil information goes on to
+    // IsStoredProp, which refuses it.
+    const TTypeKind kind = APropInfo ? APropInfo->PropType->Kind : tkUnknown;
+    if (kind == tkUString)
+        return GetStoredStrProp(AObject, APropInfo, AValue) && !AValue.empty();
+    if (kind == tkInteger) {
+        Int64 value;
+        if (!GetStoredOrdProp(AObject, APropInfo, value) || (APropInfo->HasDefault && value == APropInfo->Default))
             return false;
-        AValue = IntegerText(type, value);
+        AValue = IntegerText(*APropInfo->PropType, value);
         return true;
     }
+    if (!IsStoredProp(AObject, APropInfo) || kind == tkMethod)
+        return false;
     return !IsDefaultPropValue(AObject, APropInfo) && GetPropValue(AObject, APropInfo, AValue);
 }
 

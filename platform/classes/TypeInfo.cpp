@@ -511,15 +511,43 @@ void SetVariantProp(TObject* instance, const TPropInfo* prop, const Variant& val
     prop->Access->Set(*prop, instance, slot);
 }
 
-bool IsStoredProp(TObject* instance, const TPropInfo* prop)
+namespace {
+// The stored rule of a property whose instance is checked.
+bool IsStoredChecked(TObject* instance, const TPropInfo& prop)
 {
-    CheckInstance(instance, prop);
-    switch (prop->Stored) {
+    switch (prop.Stored) {
     case TStoredKind::Always: return true;
     case TStoredKind::Never: return false;
     case TStoredKind::Conditional: break;
     }
-    return prop->StoredCheck->IsStored(*prop, instance);
+    return prop.StoredCheck->IsStored(prop, instance);
+}
+
+template <class T>
+bool ReadStored(TObject* instance, const TPropInfo* prop, TKindGroup group, T& value)
+{
+    const auto& access = detail::CheckedAccess(instance, prop, group);
+    if (!IsStoredChecked(instance, *prop))
+        return false;
+    access.Get(*prop, instance, &value);
+    return true;
+}
+} // namespace
+
+bool IsStoredProp(TObject* instance, const TPropInfo* prop)
+{
+    CheckInstance(instance, prop);
+    return IsStoredChecked(instance, *prop);
+}
+
+bool GetStoredOrdProp(TObject* instance, const TPropInfo* prop, Int64& value)
+{
+    return ReadStored(instance, prop, TKindGroup::Ordinal, value);
+}
+
+bool GetStoredStrProp(TObject* instance, const TPropInfo* prop, UnicodeString& value)
+{
+    return ReadStored(instance, prop, TKindGroup::String, value);
 }
 
 bool IsDefaultPropValue(TObject* instance, const TPropInfo* prop)

@@ -522,11 +522,11 @@ public:
     {
         C& obj = *static_cast<C*>(instance);
         if constexpr (TMemberTraits<G>::IsField)
-            *static_cast<Canonical<V>*>(value) = ToCanonical<V>(obj.*FGetter);
+            Store(value, obj.*FGetter);
         else if constexpr (TMemberTraits<G>::Indexed)
-            *static_cast<Canonical<V>*>(value) = ToCanonical<V>((obj.*FGetter)(prop.Index));
+            Store(value, (obj.*FGetter)(prop.Index));
         else
-            *static_cast<Canonical<V>*>(value) = ToCanonical<V>((obj.*FGetter)());
+            Store(value, (obj.*FGetter)());
     }
     void Set(const TPropInfo& prop, TObject* instance, const void* value) const override
     {
@@ -542,6 +542,17 @@ public:
     }
 
 private:
+    // A value of its canonical type is assigned as it is, so that a string
+    // read keeps the room of the one it replaces instead of making a copy.
+    template <class T>
+    static void Store(void* value, T&& v)
+    {
+        if constexpr (std::is_same_v<Canonical<V>, V>)
+            *static_cast<V*>(value) = std::forward<T>(v);
+        else
+            *static_cast<Canonical<V>*>(value) = ToCanonical<V>(v);
+    }
+
     template <class T>
     void Assign(const TPropInfo& prop, C& obj, T&& v) const
     {
@@ -928,6 +939,11 @@ void SetVariantProp(TObject* instance, const TPropInfo* prop, const Variant& val
 
 // Whether the property is stored by its stored rule.
 bool IsStoredProp(TObject* instance, const TPropInfo* prop);
+// IsStoredProp and GetOrdProp or GetStrProp in one, the instance checked once:
+// false, with `value` as it was, when the property is not stored. The string
+// is assigned to `value`, which keeps its room.
+bool GetStoredOrdProp(TObject* instance, const TPropInfo* prop, Int64& value);
+bool GetStoredStrProp(TObject* instance, const TPropInfo* prop, UnicodeString& value);
 // Whether the value is its default: the ordinal default when one is declared
 // (never otherwise; Int64 defaults to 0), 0.0, "", nil, unassigned.
 bool IsDefaultPropValue(TObject* instance, const TPropInfo* prop);

@@ -30,24 +30,44 @@ TFormatSettings& DefaultFormatSettings()
 
 // ---------------------------------------------------------------- integers
 
+namespace {
+// The digits of value, written two at a time backwards from end; answers
+// where they begin. The buffer has room for 20 digits and a sign.
+char16_t* WriteDecimal(char16_t* end, UInt64 value)
+{
+    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324"
+                                    "25262728293031323334353637383940414243444546474849"
+                                    "50515253545556575859606162636465666768697071727374"
+                                    "75767778798081828384858687888990919293949596979899";
+    while (value >= 100) {
+        const char* pair = pairs + value % 100 * 2;
+        value /= 100;
+        *--end = static_cast<char16_t>(pair[1]);
+        *--end = static_cast<char16_t>(pair[0]);
+    }
+    if (value >= 10) {
+        *--end = static_cast<char16_t>(pairs[value * 2 + 1]);
+        *--end = static_cast<char16_t>(pairs[value * 2]);
+    } else {
+        *--end = static_cast<char16_t>(u'0' + value);
+    }
+    return end;
+}
+} // namespace
+
 UnicodeString UIntToStr(UInt64 value)
 {
-    char16_t buffer[20];
-    char16_t* p = buffer + 20;
-    do {
-        *--p = static_cast<char16_t>(u'0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    return UnicodeString(p, buffer + 20);
+    char16_t buffer[21];
+    return UnicodeString(WriteDecimal(buffer + 21, value), buffer + 21);
 }
 
 UnicodeString IntToStr(Int64 value)
 {
-    if (value >= 0)
-        return UIntToStr(static_cast<UInt64>(value));
-    UnicodeString text = UIntToStr(0 - static_cast<UInt64>(value));
-    text.insert(text.begin(), u'-');
-    return text;
+    char16_t buffer[21];
+    char16_t* begin = WriteDecimal(buffer + 21, value < 0 ? 0 - static_cast<UInt64>(value) : static_cast<UInt64>(value));
+    if (value < 0)
+        *--begin = u'-';
+    return UnicodeString(begin, buffer + 21);
 }
 
 UnicodeString IntToHex(UInt64 value, Integer digits)

@@ -165,6 +165,35 @@ TEST_F(TypeInfoTest, DefaultsAndStoredRules)
     EXPECT_TRUE(IsStoredProp(&shape, Prop(u"Scale")));
 }
 
+TEST_F(TypeInfoTest, AStoredReadAnswersTheRuleAndTheValueTogether)
+{
+    Int64 number = -1;
+    shape.FSides[1] = 7;
+    EXPECT_FALSE(GetStoredOrdProp(&shape, Prop(u"Top"), number)); // never stored: the value untouched
+    EXPECT_EQ(number, -1);
+    shape.FSides[0] = 5;
+    EXPECT_TRUE(GetStoredOrdProp(&shape, Prop(u"Left"), number));
+    EXPECT_EQ(number, 5);
+    EXPECT_TRUE(GetStoredOrdProp(&shape, Prop(u"Align"), number));
+    EXPECT_EQ(number, tstLeft);
+
+    // A string read over a longer and a shorter one holds exactly the field.
+    UnicodeString text = u"a longer text than the caption";
+    shape.FCaption = u"Caption";
+    EXPECT_TRUE(GetStoredStrProp(&shape, Prop(u"Caption"), text));
+    EXPECT_EQ(text, u"Caption");
+    shape.FCaption = u"a caption of more than the room a short string has";
+    EXPECT_TRUE(GetStoredStrProp(&shape, Prop(u"Caption"), text));
+    EXPECT_EQ(text, shape.FCaption);
+
+    // The instance and the kind are checked whatever the rule says.
+    TTestBase base;
+    EXPECT_THROW(GetStoredOrdProp(&base, Prop(u"Align"), number), EInvalidCast);
+    EXPECT_THROW(GetStoredOrdProp(&shape, Prop(u"Caption"), number), EPropertyError);
+    EXPECT_THROW(GetStoredStrProp(&shape, Prop(u"Top"), text), EPropertyError);
+    EXPECT_THROW(GetStoredStrProp(nullptr, Prop(u"Caption"), text), EArgumentNilException);
+}
+
 TEST_F(TypeInfoTest, EnumerationsAndSetsByName)
 {
     const TTypeInfo* align = TypeInfo<TTestAlign>();

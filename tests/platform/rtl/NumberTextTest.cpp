@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberText.h"
@@ -14,6 +15,18 @@ TEST(NumberTextTest, IntegerText)
     EXPECT_EQ(IntToStr(-42), u"-42");
     EXPECT_EQ(IntToStr(std::numeric_limits<Int64>::min()), u"-9223372036854775808");
     EXPECT_EQ(UIntToStr(std::numeric_limits<UInt64>::max()), u"18446744073709551615");
+    EXPECT_EQ(IntToStr(std::numeric_limits<Int64>::max()), u"9223372036854775807");
+    EXPECT_EQ(UIntToStr(0), u"0");
+    // Either side of every power of ten, where a digit count changes, both signs.
+    for (UInt64 power = 1; power <= 1000000000000000000u; power *= 10)
+        for (const UInt64 magnitude : {power - 1, power, power + 1, power * 10 - 1}) {
+            const std::string digits = std::to_string(magnitude);
+            EXPECT_EQ(UIntToStr(magnitude), UnicodeString(digits.begin(), digits.end()));
+            const auto value = static_cast<Int64>(magnitude);
+            const std::string text = std::to_string(value), negative = std::to_string(-value);
+            EXPECT_EQ(IntToStr(value), UnicodeString(text.begin(), text.end()));
+            EXPECT_EQ(IntToStr(-value), UnicodeString(negative.begin(), negative.end()));
+        }
     EXPECT_EQ(IntToHex(255, 4), u"00FF");
     EXPECT_EQ(IntToHex(0, 0), u"0");
     EXPECT_EQ(IntToHex(0xABCDEFu, 2), u"ABCDEF");
