@@ -360,19 +360,7 @@ public:
     // holds the Integer or Double x is NumberTest(x). Inline: the fetch loop
     // asks it of most rows.
     bool HasNumberTest() const { return FNumbers; }
-    [[gnu::always_inline]] bool NumberTest(Double x) const
-    {
-        switch (FOperation) {
-        case ffoEquals: return x == FNumber1;
-        case ffoNotEquals: return !(x == FNumber1);
-        case ffoLessThan: return x < FNumber1;
-        case ffoLessThanOrEquals: return x <= FNumber1;
-        case ffoGreaterThan: return x > FNumber1;
-        case ffoGreaterThanOrEquals: return x >= FNumber1;
-        case ffoBetween: return FNumber1 <= x && x <= FNumber2;
-        default: return false;
-        }
-    }
+    [[gnu::always_inline]] bool NumberTest(Double x) const { return (FLow <= x && x <= FHigh) != FOutside; }
 
 protected:
     void DoAssign(TPersistent* source) override;
@@ -381,6 +369,8 @@ protected:
 
 private:
     void UpdateCheck();
+    // The comparison as the closed range of numbers it accepts.
+    void SettleNumberRange();
     bool Check(const Variant& v) const;
     // The general rules, for values that are not two numbers.
     bool CheckValue(const Variant& v) const;
@@ -392,9 +382,12 @@ private:
     Variant FValue2;
     bool FUseDisplayText = false;
     bool FFolderOnly = false; // BEGINS on a file name: the file lies directly in the folder
-    // Settled with the check: Value and (for BETWEEN) Value2 as Doubles.
+    // Settled with the check: the comparison with Value and (for BETWEEN)
+    // Value2 as the numbers from FLow to FHigh (NOT EQUALS: all others), so
+    // that its test is the same two comparisons whatever the operation.
     bool FNumbers = false;
-    Double FNumber1 = 0, FNumber2 = 0;
+    bool FOutside = false;
+    Double FLow = 0, FHigh = 0;
 };
 
 class TYOXFieldFilterByArray : public TYOXCustomFieldFilter {
