@@ -157,8 +157,9 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
     // A shown row gets the cells of the steps not reached and then the others.
     struct TColumn {
         TYOXField* Field;
-        Integer Column; // in the selection
-        size_t Cell;    // in the row
+        Integer Column;        // in the selection
+        size_t Cell;           // in the row
+        TYOXNumberCell Reader; // the field's, asked once
     };
     struct TStep {
         size_t End;               // of its columns
@@ -176,7 +177,8 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
             for (TYOXField* field : read)
                 if (stepFields.IndexOf(field) < 0) {
                     stepFields.Add(field);
-                    columns.push_back({field, query->UsedFields.IndexOf(field), size_t(field->Index())});
+                    columns.push_back(
+                        {field, query->UsedFields.IndexOf(field), size_t(field->Index()), field->NumberReader()});
                 }
             auto* condition = step > 0 ? dynamic_cast<TYOXFieldFilter*>(filter.Filters(step - 1)) : nullptr;
             bool numbers = condition && condition->HasNumberTest() && columns.size() == begin + 1 &&
@@ -187,7 +189,7 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
     for (Integer i = 0; i < query->UsedFields.Count(); ++i) {
         TYOXField* field = query->UsedFields[i];
         if (stepFields.IndexOf(field) < 0)
-            columns.push_back({field, i, size_t(field->Index())});
+            columns.push_back({field, i, size_t(field->Index()), field->NumberReader()});
     }
     TYOXOwned<TYOXDataTableRow> row;
     Variant* cells = nullptr; // the row's
@@ -203,9 +205,11 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
         TYOXNumberCell Kind;
         Double Value;
     };
-    auto readNumber = [&](const TColumn& c) {
+    // Through the field's reader when it has one: one call into the source.
+    auto readNumber = [&](const TColumn& c) __attribute__((always_inline)) {
         TNumber n;
-        n.Kind = c.Field->FetchNumber(selection, c.Column, n.Value);
+        n.Kind = c.Reader != TYOXNumberCell::ncNone ? selection->ReadNumber(c.Reader, c.Column, n.Value)
+                                                    : c.Field->FetchNumber(selection, c.Column, n.Value);
         return n;
     };
     // Under AND the leading conditions that each test one number are run
@@ -213,24 +217,20 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
     // a row ends at the first that fails (most rows of a selective filter end
     // at the first); the cells are made of the numbers only once all passed.
     struct TPlanned {
-        TYOXField* Field;
-        Integer Column;
-        size_t Cell;
+        TColumn Column;
         const TYOXFieldFilter* Test;
     };
     std::vector<TPlanned> plan;
     if (testRows && filter.Operation == fgoAND)
-        for (size_t i = 1; i < steps.size() && steps[i].Numbers && steps[i].End == steps[i - 1].End + 1; ++i) {
-            const TColumn& c = columns[steps[i].End - 1];
-            plan.push_back({c.Field, c.Column, c.Cell, steps[i].Numbers});
-        }
+        for (size_t i = 1; i < steps.size() && steps[i].Numbers && steps[i].End == steps[i - 1].End + 1; ++i)
+            plan.push_back({columns[steps[i].End - 1], steps[i].Numbers});
     std::vector<TNumber> planNumbers(plan.size());
     bool planRead = false; // every number of the plan read as one (none answered ncNone)
     auto planPasses = [&] {
         planRead = true;
         TNumber* n = planNumbers.data();
         for (const TPlanned& p : plan) {
-            n->Kind = p.Field->FetchNumber(selection, p.Column, n->Value);
+            *n = readNumber(p.Column);
             if (n->Kind == TYOXNumberCell::ncNone)
                 planRead = false; // its step tests the cell
             else if (!p.Test->NumberTest(n->Value))
@@ -283,7 +283,7 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
             bool show = true;
             if (planOnly && planRead) {
                 for (size_t i = 0; i < plan.size(); ++i)
-                    makeCell(cells[plan[i].Cell], planNumbers[i]);
+                    makeCell(cells[plan[i].Column.Cell], planNumbers[i]);
                 fetched = plan.size();
             } else
                 show = !testRows || filter.CanShowBySteps(testStep);

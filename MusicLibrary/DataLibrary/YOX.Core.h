@@ -79,12 +79,15 @@ public:
     // The same cell as a number, without a Variant, for a field whose
     // FetchValue gives an Integer or a Double: which of the two, so that the
     // number makes the very cell FetchValue gives; ncNone for the other kinds
-    // (the fetch loop does not ask a field with several values). A field
-    // class that overrides FetchValue overrides this too.
-    virtual TYOXNumberCell FetchNumber(TYOXDataSelection* selection, Integer column, Double& value)
-    {
-        return TYOXNumberCell::ncNone;
-    }
+    // (the fetch loop does not ask a field with several values). It reads
+    // the selection as NumberReader says.
+    virtual TYOXNumberCell FetchNumber(TYOXDataSelection* selection, Integer column, Double& value);
+    // The selection's read that gives FetchNumber's number: GetValueAsInt32
+    // for ncInteger, GetValueAsFloat for ncDouble, so that a fetch of many
+    // rows asks it once and reads the selection itself; ncNone for a field
+    // that gives no number or makes its own. A field class that overrides
+    // FetchValue overrides this too.
+    virtual TYOXNumberCell NumberReader() const { return TYOXNumberCell::ncNone; }
     // True when equal.
     virtual bool CompareValues(const Variant& value1, const Variant& value2);
     virtual char16_t GetAlphabeticIndexChar(const Variant& value);
@@ -272,6 +275,16 @@ public:
     virtual bool HasData() = 0;
     virtual bool HasNextPage() { return false; }
     virtual bool NextRow() = 0;
+    // The column read as a number by the read `reader` names (see
+    // TYOXField::NumberReader); ncNone reads nothing.
+    TYOXNumberCell ReadNumber(TYOXNumberCell reader, Integer column, Double& value)
+    {
+        if (reader == TYOXNumberCell::ncInteger)
+            value = GetValueAsInt32(column);
+        else if (reader == TYOXNumberCell::ncDouble)
+            value = GetValueAsFloat(column);
+        return reader;
+    }
 
     UnicodeString MessageText;
 };
