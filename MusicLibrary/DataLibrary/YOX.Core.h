@@ -35,7 +35,8 @@ using TYOXFieldAttributes = TSet<TYOXFieldAttribute>;
 // Scoped: the class library's float types already name ftDouble.
 enum class TYOXFieldType { ftInteger, ftDouble, ftText, ftTextIndexed, ftFileName };
 DECLARE_ENUM(TYOXFieldGroupSummaryType, fstFirst, fstAverage, fstSum)
-// What a field's cell is as a number (TYOXField::FetchNumber).
+// What a field's cell is as a number (TYOXField::FetchNumber), and so which
+// read of the selection gives that number (TYOXField::NumberReader).
 enum class TYOXNumberCell { ncNone, ncInteger, ncDouble };
 
 struct IYOXFieldDisplayTextProvider : virtual IUnknown {
