@@ -30,12 +30,6 @@ void TYOXDoubleField::FetchValue(TYOXDataSelection* selection, Integer column, V
     cell = selection->GetValueAsFloat(column);
 }
 
-TYOXNumberCell TYOXDoubleField::FetchNumber(TYOXDataSelection* selection, Integer column, Double& value)
-{
-    value = selection->GetValueAsFloat(column);
-    return TYOXNumberCell::ncDouble;
-}
-
 Cardinal TYOXDoubleField::GetValueHash(const Variant& value)
 {
     Double d = YOXFieldNumber(value);
@@ -76,12 +70,6 @@ void TYOXIntegerField::FetchValue(TYOXDataSelection* selection, Integer column, 
     cell = selection->GetValueAsInt32(column);
 }
 
-TYOXNumberCell TYOXIntegerField::FetchNumber(TYOXDataSelection* selection, Integer column, Double& value)
-{
-    value = selection->GetValueAsInt32(column);
-    return TYOXNumberCell::ncInteger;
-}
-
 Cardinal TYOXIntegerField::GetValueHash(const Variant& value)
 {
     return value.IsNull() ? 0 : Cardinal(UInt64(value.AsInt64()));
@@ -110,12 +98,6 @@ TYOXIndexedStringField::TYOXIndexedStringField(const UnicodeString& name, TYOXIn
 void TYOXIndexedStringField::FetchValue(TYOXDataSelection* selection, Integer column, Variant& cell)
 {
     cell = selection->GetValueAsInt32(column);
-}
-
-TYOXNumberCell TYOXIndexedStringField::FetchNumber(TYOXDataSelection* selection, Integer column, Double& value)
-{
-    value = selection->GetValueAsInt32(column);
-    return TYOXNumberCell::ncInteger;
 }
 
 UnicodeString TYOXIndexedStringField::GetDisplayValue(const Variant& value)

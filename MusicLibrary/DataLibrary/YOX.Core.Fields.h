@@ -7,7 +7,7 @@ class TYOXDoubleField : public TYOXField {
 public:
     using TYOXField::TYOXField;
     void FetchValue(TYOXDataSelection* selection, Integer column, Variant& cell) final;
-    TYOXNumberCell FetchNumber(TYOXDataSelection* selection, Integer column, Double& value) final;
+    TYOXNumberCell NumberReader() const final { return TYOXNumberCell::ncDouble; }
     TYOXFieldType GetFieldType() override { return TYOXFieldType::ftDouble; }
     // Over the 8 bytes of the double; -0.0 hashes as 0.0, which it equals.
     Cardinal GetValueHash(const Variant& value) override;
@@ -35,7 +35,7 @@ class TYOXIntegerField : public TYOXField {
 public:
     explicit TYOXIntegerField(const UnicodeString& name);
     void FetchValue(TYOXDataSelection* selection, Integer column, Variant& cell) override;
-    TYOXNumberCell FetchNumber(TYOXDataSelection* selection, Integer column, Double& value) override;
+    TYOXNumberCell NumberReader() const override { return TYOXNumberCell::ncInteger; }
     Cardinal GetValueHash(const Variant& value) override;
 };
 
@@ -45,7 +45,7 @@ public:
     using TYOXIntegerField::TYOXIntegerField;
     void FetchValue(TYOXDataSelection* selection, Integer column, Variant& cell) final;
     // An Int64 is not always a Double.
-    TYOXNumberCell FetchNumber(TYOXDataSelection*, Integer, Double&) final { return TYOXNumberCell::ncNone; }
+    TYOXNumberCell NumberReader() const final { return TYOXNumberCell::ncNone; }
 };
 
 // Bytes, shown as "3.50 MB".
@@ -70,8 +70,11 @@ class TYOXIndexedStringField : public TYOXField {
 public:
     TYOXIndexedStringField(const UnicodeString& name, TYOXIndexedStrings* strings);
     void FetchValue(TYOXDataSelection* selection, Integer column, Variant& cell) override;
-    // The text's index.
-    TYOXNumberCell FetchNumber(TYOXDataSelection* selection, Integer column, Double& value) override;
+    // The text's index; none for a cell of several.
+    TYOXNumberCell NumberReader() const override
+    {
+        return FAttributes.Contains(dfaMultiValues) ? TYOXNumberCell::ncNone : TYOXNumberCell::ncInteger;
+    }
     UnicodeString GetDisplayValue(const Variant& value) override;
     TYOXFieldType GetFieldType() override { return TYOXFieldType::ftTextIndexed; }
     TYOXIndexedStrings* Strings() const { return FStrings; }

@@ -1,6 +1,8 @@
 #include "MusicLibrary/DataLibrary/YOX.Core.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "NUX/Base/NUX.ObjectLinks.h"
 
@@ -119,9 +121,42 @@ void TYOXFieldFilter::UpdateCheck()
     FUseDisplayText = FField && FField->GetFieldType() == TYOXFieldType::ftTextIndexed && Value.VarType() == varUString;
     FFolderOnly = FOperation == ffoBeginsWith && fileName && !FValue2.IsNull() && !FValue2.IsEmpty() &&
                   FValue2.VarType() != varUString && FValue2 != Variant(0);
-    FNumbers = FOperation <= ffoGreaterThanOrEquals /* the comparisons */ && AsNumber(Value, FNumber1) &&
-               (FOperation != ffoBetween || AsNumber(FValue2, FNumber2));
+    SettleNumberRange();
     Changed();
+}
+
+void TYOXFieldFilter::SettleNumberRange()
+{
+    constexpr Double infinity = std::numeric_limits<Double>::infinity();
+    Double first = 0, second = 0;
+    FNumbers = FOperation <= ffoGreaterThanOrEquals /* the comparisons */ && AsNumber(Value, first) &&
+               (FOperation != ffoBetween || AsNumber(FValue2, second));
+    FOutside = FNumbers && FOperation == ffoNotEquals;
+    FLow = -infinity;
+    FHigh = infinity;
+    switch (FNumbers ? FOperation : ffoContains) {
+    case ffoEquals:
+    case ffoNotEquals: FLow = FHigh = first; break;
+    case ffoBetween:
+        FLow = first;
+        FHigh = second;
+        break;
+    case ffoLessThanOrEquals: FHigh = first; break;
+    case ffoGreaterThanOrEquals: FLow = first; break;
+    // An open end is the next Double inside it; nothing lies below -inf or
+    // above inf. A NaN bound stays NaN: no number is in its range.
+    case ffoLessThan:
+        FHigh = std::nextafter(first, -infinity);
+        if (first == -infinity)
+            FLow = infinity;
+        break;
+    case ffoGreaterThan:
+        FLow = std::nextafter(first, infinity);
+        if (first == infinity)
+            FHigh = -infinity;
+        break;
+    default: FLow = std::numeric_limits<Double>::quiet_NaN(); // no number passes
+    }
 }
 
 bool TYOXFieldFilter::Check(const Variant& v) const

@@ -157,8 +157,9 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
     // A shown row gets the cells of the steps not reached and then the others.
     struct TColumn {
         TYOXField* Field;
-        Integer Column; // in the selection
-        size_t Cell;    // in the row
+        Integer Column;        // in the selection
+        size_t Cell;           // in the row
+        TYOXNumberCell Reader; // the field's, asked once
     };
     struct TStep {
         size_t End;               // of its columns
@@ -176,7 +177,8 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
             for (TYOXField* field : read)
                 if (stepFields.IndexOf(field) < 0) {
                     stepFields.Add(field);
-                    columns.push_back({field, query->UsedFields.IndexOf(field), size_t(field->Index())});
+                    columns.push_back(
+                        {field, query->UsedFields.IndexOf(field), size_t(field->Index()), field->NumberReader()});
                 }
             auto* condition = step > 0 ? dynamic_cast<TYOXFieldFilter*>(filter.Filters(step - 1)) : nullptr;
             bool numbers = condition && condition->HasNumberTest() && columns.size() == begin + 1 &&
@@ -187,7 +189,7 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
     for (Integer i = 0; i < query->UsedFields.Count(); ++i) {
         TYOXField* field = query->UsedFields[i];
         if (stepFields.IndexOf(field) < 0)
-            columns.push_back({field, i, size_t(field->Index())});
+            columns.push_back({field, i, size_t(field->Index()), field->NumberReader()});
     }
     TYOXOwned<TYOXDataTableRow> row;
     Variant* cells = nullptr; // the row's
@@ -203,21 +205,45 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
         TYOXNumberCell Kind;
         Double Value;
     };
-    auto readNumber = [&](const TColumn& c) {
+    // Through the field's reader when it has one: one call into the source.
+    auto readNumber = [&](const TColumn& c) __attribute__((always_inline)) {
         TNumber n;
-        n.Kind = c.Field->FetchNumber(selection, c.Column, n.Value);
+        n.Kind = c.Reader != TYOXNumberCell::ncNone ? selection->ReadNumber(c.Reader, c.Column, n.Value)
+                                                    : c.Field->FetchNumber(selection, c.Column, n.Value);
         return n;
     };
-    // Under AND the first condition's number test rejects a row on its own,
-    // before the steps: most rows of a selective filter end there.
-    const TStep* lead =
-        testRows && filter.Operation == fgoAND && steps.size() > 1 && steps[1].Numbers ? &steps[1] : nullptr;
-    TNumber leadNumber{TYOXNumberCell::ncNone, 0};
-    auto leadPasses = [&] {
-        if (!lead)
-            return true;
-        leadNumber = readNumber(columns[lead->End - 1]);
-        return leadNumber.Kind == TYOXNumberCell::ncNone || lead->Numbers->NumberTest(leadNumber.Value);
+    // Under AND the leading conditions that each test one number are run
+    // first, as a plan made once: each number is read and tested in turn and
+    // a row ends at the first that fails (most rows of a selective filter end
+    // at the first); the cells are made of the numbers only once all passed.
+    struct TPlanned {
+        TColumn Column;
+        const TYOXFieldFilter* Test;
+    };
+    std::vector<TPlanned> plan;
+    if (testRows && filter.Operation == fgoAND)
+        for (size_t i = 1; i < steps.size() && steps[i].Numbers && steps[i].End == steps[i - 1].End + 1; ++i)
+            plan.push_back({columns[steps[i].End - 1], steps[i].Numbers});
+    std::vector<TNumber> planNumbers(plan.size());
+    bool planRead = false; // every number of the plan read as one (none answered ncNone)
+    auto planPasses = [&] {
+        planRead = true;
+        TNumber* n = planNumbers.data();
+        for (const TPlanned& p : plan) {
+            *n = readNumber(p.Column);
+            if (n->Kind == TYOXNumberCell::ncNone)
+                planRead = false; // its step tests the cell
+            else if (!p.Test->NumberTest(n->Value))
+                return false;
+            ++n;
+        }
+        return true;
+    };
+    auto makeCell = [](Variant& cell, const TNumber& n) {
+        if (n.Kind == TYOXNumberCell::ncInteger)
+            cell = Integer(n.Value);
+        else
+            cell = n.Value;
     };
     // A step's condition on its cells fetched as Variants, as StepCanShow asks it.
     auto testCells = [&](Integer i) {
@@ -232,30 +258,35 @@ void TYOXDataProvider::ReadRows(const TYOXReceiveRowProc& receive, TYOXDataQuery
             return true; // reads no cell
         const TStep& step = steps[size_t(i)];
         if (step.Numbers && fetched + 1 == step.End) {
-            const TNumber n = &step == lead ? leadNumber : readNumber(columns[fetched]); // the lead's passed
+            const bool planned = size_t(i) <= plan.size(); // its number read and passed
+            const TNumber n = planned ? planNumbers[size_t(i) - 1] : readNumber(columns[fetched]);
             if (n.Kind != TYOXNumberCell::ncNone) {
-                if (&step != lead && !step.Numbers->NumberTest(n.Value))
+                if (!planned && !step.Numbers->NumberTest(n.Value))
                     return false;
-                Variant& cell = cells[columns[fetched++].Cell];
-                if (n.Kind == TYOXNumberCell::ncInteger)
-                    cell = Integer(n.Value);
-                else
-                    cell = n.Value;
+                makeCell(cells[columns[fetched++].Cell], n);
                 return true;
             }
         }
         return testCells(i);
     };
+    // The plan covers the whole filter: a row it passes is shown.
+    const bool planOnly = testRows && !letter && plan.size() + 1 == steps.size();
     const bool searching = testRows && filter.HasSearchString();
     const bool cancellable = bool(cancel);
     do {
-        if (leadPasses()) {
+        if (planPasses()) {
             if (!row) {
                 row.reset(New<TYOXDataTableRow>(FieldCount()));
                 cells = row->Cells.data();
             }
             fetched = 0;
-            bool show = !testRows || filter.CanShowBySteps(testStep);
+            bool show = true;
+            if (planOnly && planRead) {
+                for (size_t i = 0; i < plan.size(); ++i)
+                    makeCell(cells[plan[i].Column.Cell], planNumbers[i]);
+                fetched = plan.size();
+            } else
+                show = !testRows || filter.CanShowBySteps(testStep);
             if (show) {
                 fetchUpTo(columns.size());
                 show = !searching || filter.CanShowBySearchString(fields, row.get());

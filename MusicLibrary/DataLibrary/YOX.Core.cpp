@@ -48,6 +48,11 @@ TYOXField::TYOXField(const UnicodeString& name)
 {
 }
 
+TYOXNumberCell TYOXField::FetchNumber(TYOXDataSelection* selection, Integer column, Double& value)
+{
+    return selection->ReadNumber(NumberReader(), column, value);
+}
+
 bool TYOXField::CompareValues(const Variant& value1, const Variant& value2) { return value1 == value2; }
 
 char16_t TYOXField::GetAlphabeticIndexChar(const Variant& value)

@@ -35,7 +35,8 @@ using TYOXFieldAttributes = TSet<TYOXFieldAttribute>;
 // Scoped: the class library's float types already name ftDouble.
 enum class TYOXFieldType { ftInteger, ftDouble, ftText, ftTextIndexed, ftFileName };
 DECLARE_ENUM(TYOXFieldGroupSummaryType, fstFirst, fstAverage, fstSum)
-// What a field's cell is as a number (TYOXField::FetchNumber).
+// What a field's cell is as a number (TYOXField::FetchNumber), and so which
+// read of the selection gives that number (TYOXField::NumberReader).
 enum class TYOXNumberCell { ncNone, ncInteger, ncDouble };
 
 struct IYOXFieldDisplayTextProvider : virtual IUnknown {
@@ -79,12 +80,15 @@ public:
     // The same cell as a number, without a Variant, for a field whose
     // FetchValue gives an Integer or a Double: which of the two, so that the
     // number makes the very cell FetchValue gives; ncNone for the other kinds
-    // (the fetch loop does not ask a field with several values). A field
-    // class that overrides FetchValue overrides this too.
-    virtual TYOXNumberCell FetchNumber(TYOXDataSelection* selection, Integer column, Double& value)
-    {
-        return TYOXNumberCell::ncNone;
-    }
+    // (the fetch loop does not ask a field with several values). It reads
+    // the selection as NumberReader says.
+    virtual TYOXNumberCell FetchNumber(TYOXDataSelection* selection, Integer column, Double& value);
+    // The selection's read that gives FetchNumber's number: GetValueAsInt32
+    // for ncInteger, GetValueAsFloat for ncDouble, so that a fetch of many
+    // rows asks it once and reads the selection itself; ncNone for a field
+    // that gives no number or makes its own. A field class that overrides
+    // FetchValue overrides this too.
+    virtual TYOXNumberCell NumberReader() const { return TYOXNumberCell::ncNone; }
     // True when equal.
     virtual bool CompareValues(const Variant& value1, const Variant& value2);
     virtual char16_t GetAlphabeticIndexChar(const Variant& value);
@@ -272,6 +276,16 @@ public:
     virtual bool HasData() = 0;
     virtual bool HasNextPage() { return false; }
     virtual bool NextRow() = 0;
+    // The column read as a number by the read `reader` names (see
+    // TYOXField::NumberReader); ncNone reads nothing.
+    TYOXNumberCell ReadNumber(TYOXNumberCell reader, Integer column, Double& value)
+    {
+        if (reader == TYOXNumberCell::ncInteger)
+            value = GetValueAsInt32(column);
+        else if (reader == TYOXNumberCell::ncDouble)
+            value = GetValueAsFloat(column);
+        return reader;
+    }
 
     UnicodeString MessageText;
 };
@@ -360,19 +374,7 @@ public:
     // holds the Integer or Double x is NumberTest(x). Inline: the fetch loop
     // asks it of most rows.
     bool HasNumberTest() const { return FNumbers; }
-    [[gnu::always_inline]] bool NumberTest(Double x) const
-    {
-        switch (FOperation) {
-        case ffoEquals: return x == FNumber1;
-        case ffoNotEquals: return !(x == FNumber1);
-        case ffoLessThan: return x < FNumber1;
-        case ffoLessThanOrEquals: return x <= FNumber1;
-        case ffoGreaterThan: return x > FNumber1;
-        case ffoGreaterThanOrEquals: return x >= FNumber1;
-        case ffoBetween: return FNumber1 <= x && x <= FNumber2;
-        default: return false;
-        }
-    }
+    [[gnu::always_inline]] bool NumberTest(Double x) const { return (FLow <= x && x <= FHigh) != FOutside; }
 
 protected:
     void DoAssign(TPersistent* source) override;
@@ -381,6 +383,8 @@ protected:
 
 private:
     void UpdateCheck();
+    // The comparison as the closed range of numbers it accepts.
+    void SettleNumberRange();
     bool Check(const Variant& v) const;
     // The general rules, for values that are not two numbers.
     bool CheckValue(const Variant& v) const;
@@ -392,9 +396,12 @@ private:
     Variant FValue2;
     bool FUseDisplayText = false;
     bool FFolderOnly = false; // BEGINS on a file name: the file lies directly in the folder
-    // Settled with the check: Value and (for BETWEEN) Value2 as Doubles.
+    // Settled with the check: the comparison with Value and (for BETWEEN)
+    // Value2 as the numbers from FLow to FHigh (NOT EQUALS: all others), so
+    // that its test is the same two comparisons whatever the operation.
     bool FNumbers = false;
-    Double FNumber1 = 0, FNumber2 = 0;
+    bool FOutside = false;
+    Double FLow = 0, FHigh = 0;
 };
 
 class TYOXFieldFilterByArray : public TYOXCustomFieldFilter {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "MusicLibrary/DataLibrary/YOX.Core.h"
 #include "platform/os/Locale.h"
@@ -94,6 +96,36 @@ TEST_F(YOXFilterTest, Operations)
     for (const TCase& c : cases)
         EXPECT_EQ(Passes(c.Field, c.Cell, c.Op, c.Value, c.Value2), c.Expected)
             << StringToUtf8(c.Field->Name()) << " " << int(c.Op) << " " << StringToUtf8(VarToStr(c.Value));
+}
+
+TEST_F(YOXFilterTest, NumberComparisonsAtTheEdgesOfDoubles)
+{
+    // A comparison of two numbers is exactly the comparison of the Doubles,
+    // also at the infinities, NaN, signed zero and the smallest steps.
+    constexpr Double inf = std::numeric_limits<Double>::infinity();
+    constexpr Double tiny = std::numeric_limits<Double>::denorm_min();
+    constexpr Double most = std::numeric_limits<Double>::max();
+    const Double numbers[] = {-inf, -most, -1, -tiny, -0.0, 0.0, tiny, 1, 1 + 1e-15, most, inf, std::nan("")};
+    auto plain = [](TYOXFieldFilterOperation op, Double x, Double a, Double b) {
+        switch (op) {
+        case ffoEquals: return x == a;
+        case ffoNotEquals: return x != a;
+        case ffoLessThan: return x < a;
+        case ffoLessThanOrEquals: return x <= a;
+        case ffoGreaterThan: return x > a;
+        case ffoGreaterThanOrEquals: return x >= a;
+        default: return a <= x && x <= b;
+        }
+    };
+    for (TYOXFieldFilterOperation op : {ffoEquals, ffoNotEquals, ffoLessThan, ffoLessThanOrEquals, ffoGreaterThan,
+                                        ffoGreaterThanOrEquals, ffoBetween})
+        for (Double a : numbers)
+            for (Double b : op == ffoBetween ? std::vector<Double>(std::begin(numbers), std::end(numbers))
+                                             : std::vector<Double>{0})
+                for (Double x : numbers)
+                    EXPECT_EQ(Passes(Lib.Duration, x, op, a, op == ffoBetween ? Variant(b) : Null()),
+                              plain(op, x, a, b))
+                        << int(op) << " " << x << " " << a << " " << b;
 }
 
 TEST_F(YOXFilterTest, ChangeReports)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "MusicLibrary/DataLibrary/YOX.Core.h"
 #include "tests/MusicLibrary/DataLibrary/YOXMemorySource.h"
@@ -256,6 +257,15 @@ TEST_F(YOXProviderTest, NumberConditionsShowWhatTheFilterShows)
         {Lib.Artist, ffoNotEquals, rock, Null()},
         {Lib.Artist, ffoEquals, u"Pop", Null()},
     };
+    auto check = [&](TYOXFilter& filter, const std::string& what) {
+        std::vector<UnicodeString> expected, shown;
+        for (Integer i = 0; i < whole.RowCount(); ++i)
+            if (filter.CanShow(&fields, whole.Rows(i)))
+                expected.push_back(text(whole.Rows(i)));
+        Lib.Provider->PopulateData([&](TYOXDataTableRow*& row) { shown.push_back(text(row)); }, &filter, &fields);
+        EXPECT_EQ(shown, expected) << what;
+    };
+    auto name = [](const TCondition& c) { return " " + StringToUtf8(c.Field->Name()) + " " + std::to_string(c.Op); };
     for (TYOXFieldFilterGroupOperation op : {fgoAND, fgoOR, fgoNOTAND, fgoNOTOR})
         for (const TCondition& a : conditions)
             for (const TCondition& b : conditions) {
@@ -263,15 +273,22 @@ TEST_F(YOXProviderTest, NumberConditionsShowWhatTheFilterShows)
                 filter.Operation = op;
                 filter.Add(a.Field, a.Value, a.Op, a.Value2);
                 filter.Add(b.Field, b.Value, b.Op, b.Value2);
-                std::vector<UnicodeString> expected, shown;
-                for (Integer i = 0; i < whole.RowCount(); ++i)
-                    if (filter.CanShow(&fields, whole.Rows(i)))
-                        expected.push_back(text(whole.Rows(i)));
-                Lib.Provider->PopulateData([&](TYOXDataTableRow*& row) { shown.push_back(text(row)); }, &filter,
-                                           &fields);
-                EXPECT_EQ(shown, expected) << op << " " << StringToUtf8(a.Field->Name()) << " " << a.Op << " "
-                                           << StringToUtf8(b.Field->Name()) << " " << b.Op;
+                check(filter, std::to_string(op) + name(a) + name(b));
             }
+    // Under AND the leading number conditions are tested first, together; a
+    // third condition, and a letter before them, end or break that run.
+    for (const char16_t letter : {u'\0', u'R'})
+        for (const TCondition& a : conditions)
+            for (const TCondition& b : conditions)
+                for (const TCondition& c : conditions) {
+                    TYOXFilter filter(Lib.Provider);
+                    filter.Operation = fgoAND;
+                    filter.AlphabeticIndex().SetField(Lib.Artist);
+                    filter.AlphabeticIndex().SetValue(letter);
+                    for (const TCondition* condition : {&a, &b, &c})
+                        filter.Add(condition->Field, condition->Value, condition->Op, condition->Value2);
+                    check(filter, "letter " + std::to_string(int(letter)) + name(a) + name(b) + name(c));
+                }
 }
 
 TEST_F(YOXProviderTest, AShownRowHoldsACellItsConditionAcceptsWhenReadsDiffer)
@@ -279,22 +296,34 @@ TEST_F(YOXProviderTest, AShownRowHoldsACellItsConditionAcceptsWhenReadsDiffer)
     // A number condition reads the cell's number before the cell is fetched;
     // when the source answers differently on each read, the row handed on
     // still holds a cell its condition accepts.
-    TYOXField* year = nullptr;
-    TOwned<TYOXLiveYearProvider> provider(New<TYOXLiveYearProvider>(
-        [&](TYOXMemoryProvider* p) { p->AddField(year = New<TYOXIntegerField>(u"Year")); }));
+    TYOXField *year = nullptr, *plays = nullptr;
+    TOwned<TYOXLiveYearProvider> provider(New<TYOXLiveYearProvider>([&](TYOXMemoryProvider* p) {
+        p->AddField(year = New<TYOXIntegerField>(u"Year"));
+        p->AddField(plays = New<TYOXIntegerField>(u"Plays"));
+    }));
     provider->Year = year;
     for (int i = 0; i < 9; ++i)
         provider->AddRow({});
-    for (TYOXFieldFilterGroupOperation op : {fgoAND, fgoOR}) {
-        TYOXFilter filter(provider.get());
-        filter.Operation = op;
-        filter.Add(year, 1970, ffoBetween, 1979);
-        std::vector<Integer> shown;
-        provider->PopulateData(
-            [&](TYOXDataTableRow*& row) { shown.push_back(row->Cells[size_t(year->Index())].AsInteger()); },
-            &filter, nullptr);
-        EXPECT_EQ(shown, std::vector<Integer>(shown.size(), 1975)) << op;
-    }
+    // The year alone, and under AND with another number condition before or
+    // after it (under OR that one shows the row with whatever year is read).
+    for (TYOXFieldFilterGroupOperation op : {fgoAND, fgoOR})
+        for (int playsAt : op == fgoAND ? std::vector<int>{-1, 0, 1} : std::vector<int>{-1}) {
+            TYOXFilter filter(provider.get());
+            filter.Operation = op;
+            if (playsAt == 0)
+                filter.Add(plays, 0, ffoGreaterThanOrEquals);
+            filter.Add(year, 1970, ffoBetween, 1979);
+            if (playsAt == 1)
+                filter.Add(plays, 0, ffoGreaterThanOrEquals);
+            std::vector<Integer> shown;
+            provider->PopulateData(
+                [&](TYOXDataTableRow*& row) { shown.push_back(row->Cells[size_t(year->Index())].AsInteger()); },
+                &filter, nullptr);
+            EXPECT_EQ(shown, std::vector<Integer>(shown.size(), 1975)) << op << " " << playsAt;
+            if (op == fgoAND) {
+                EXPECT_EQ(shown.size(), 6u) << playsAt; // one read a row: two in three give 1975
+            }
+        }
 }
 
 TEST_F(YOXProviderTest, ASourceIgnoringTheFilterStillYieldsFilteredRows)
