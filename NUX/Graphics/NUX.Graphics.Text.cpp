@@ -32,10 +32,13 @@ void AddItalicCorrection(HDC DC, TSize& ASize)
 // The italic correction and the end ellipsis's width of the DC's font, kept
 // for the font measured last on the thread: captions are placed one after
 // another in few fonts, and a font's handle is never given to another font.
+// So is the last cut text's size: captions of one style cut to a few texts.
 struct TFontMeasures {
     HGDIOBJ Font = 0;
     Integer Italic = 0;
     Integer Ellipsis = -1; // measured at the first cut
+    UnicodeString Cut;
+    TSize CutSize;
 };
 
 TFontMeasures& MeasuresOf(HDC DC)
@@ -43,7 +46,7 @@ TFontMeasures& MeasuresOf(HDC DC)
     thread_local TFontMeasures last;
     const HGDIOBJ font = GetCurrentObject(DC, OBJ_FONT);
     if (!font || font != last.Font)
-        last = TFontMeasures{font, ItalicCorrection(DC)};
+        last = TFontMeasures{font, ItalicCorrection(DC), -1, {}, {}};
     return last;
 }
 
@@ -141,7 +144,13 @@ Integer CalculateTextPosition(HDC DC, const TRect& R, bool AEndEllipsis, TAlignm
         kept = fit;
         AText.resize(size_t(fit));
         AText += ellipsis;
-        measure(nullptr);
+        if (AText == font.Cut) {
+            ASize = font.CutSize;
+        } else {
+            measure(nullptr);
+            font.Cut = AText;
+            font.CutSize = ASize;
+        }
     }
     ASize.cx += AMargins.Left + AMargins.Right;
     ASize.cy += AMargins.Top + AMargins.Bottom;

@@ -303,12 +303,13 @@ BOOL RestoreDC(HDC hdc, int saved)
     int target = saved > 0 ? saved : depth + saved + 1; // the depth whose state comes back
     if (saved == 0 || target < 1 || target > depth)
         return false;
-    TDCState state = std::move(dc->Saved[size_t(target - 1)]);
-    dc->Saved.resize(size_t(target - 1));
+    // Moved straight into place; what it replaces leaves with the states
+    // above it.
+    TDCState& state = dc->Saved[size_t(target - 1)];
     if (!dc->IsMemory)
         state.Bitmap = dc->S.Bitmap;
     dc->S = std::move(state);
-    dc->ClipChanged();
+    dc->Saved.resize(size_t(target - 1));
     return true;
 }
 
@@ -505,11 +506,11 @@ int GetClipBox(HDC hdc, RECT* box)
 
 namespace {
 
-TPixRegion LogicalRectToDevice(const TGdiDC& dc, int left, int top, int right, int bottom)
+RECT LogicalRectToDevice(const TGdiDC& dc, int left, int top, int right, int bottom)
 {
     RECT r = NormalizedRect(RECT{left, top, right, bottom});
-    return TPixRegion(RECT{r.left - dc.S.WindowOrg.x, r.top - dc.S.WindowOrg.y, r.right - dc.S.WindowOrg.x,
-                           r.bottom - dc.S.WindowOrg.y});
+    return RECT{r.left - dc.S.WindowOrg.x, r.top - dc.S.WindowOrg.y, r.right - dc.S.WindowOrg.x,
+                r.bottom - dc.S.WindowOrg.y};
 }
 
 } // namespace
@@ -519,13 +520,14 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom)
     auto dc = Find<TGdiDC>(hdc);
     if (!dc)
         return ERROR;
-    TPixRegion r = LogicalRectToDevice(*dc, left, top, right, bottom);
+    const RECT r = LogicalRectToDevice(*dc, left, top, right, bottom);
     if (dc->S.HasClip)
         dc->S.Clip.Intersect(r);
     else
-        dc->S.Clip = r;
+        dc->S.Clip.SetRect(r);
     dc->S.HasClip = true;
-    return ClipResult(*dc);
+    dc->ClipNarrowed(r);
+    return dc->DrawRegion().Type();
 }
 
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom)
@@ -535,7 +537,7 @@ int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom)
         return ERROR;
     if (!dc->S.HasClip)
         dc->S.Clip = DeviceArea(*dc);
-    dc->S.Clip.Subtract(LogicalRectToDevice(*dc, left, top, right, bottom));
+    dc->S.Clip.Subtract(TPixRegion(LogicalRectToDevice(*dc, left, top, right, bottom)));
     dc->S.HasClip = true;
     return ClipResult(*dc);
 }

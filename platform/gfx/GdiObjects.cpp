@@ -240,7 +240,7 @@ RECT TGdiDC::ToSurface(const RECT& r) const
 
 const TPixRegion& TGdiDC::DrawRegion()
 {
-    if (!FDrawRegionValid) {
+    if (!S.DrawRegionValid) {
         // Regions of at most one box meet the bitmap's bounds as rectangles;
         // only one of several boxes is intersected as a region.
         RECT box = S.Bitmap ? S.Bitmap->Bounds() : RECT{};
@@ -258,15 +258,22 @@ const TPixRegion& TGdiDC::DrawRegion()
             restrictTo(Visible);
         if (S.HasClip)
             restrictTo(S.Clip);
-        FDrawRegion.SetRect(box);
+        S.DrawRegion.SetRect(box);
         for (int i = 0; i < shapedCount; ++i) {
             TPixRegion r(*shaped[i]);
             r.Offset(Origin.x, Origin.y);
-            FDrawRegion.Intersect(r);
+            S.DrawRegion.Intersect(r);
         }
-        FDrawRegionValid = true;
+        S.DrawRegionValid = true;
     }
-    return FDrawRegion;
+    return S.DrawRegion;
+}
+
+void TGdiDC::ClipNarrowed(const RECT& device)
+{
+    if (S.DrawRegionValid)
+        S.DrawRegion.Intersect(RECT{device.left + Origin.x, device.top + Origin.y, device.right + Origin.x,
+                                    device.bottom + Origin.y});
 }
 
 std::shared_ptr<TGdiBitmap> StockBitmap()

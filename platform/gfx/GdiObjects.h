@@ -142,6 +142,11 @@ struct TDCState {
     POINT CurrentPos;
     bool HasClip = false;
     TPixRegion Clip; // device coordinates
+    // Where drawing may go, in bitmap pixels (see TGdiDC::DrawRegion). It
+    // follows from this state and the DC's fixed origin and visible region,
+    // so a state saved with it valid brings it back valid.
+    bool DrawRegionValid = false;
+    TPixRegion DrawRegion;
 };
 
 // Logical coordinates minus the window origin are device coordinates; device
@@ -159,18 +164,17 @@ struct TGdiDC : TGdiObject {
     TPixRegion Visible; // device coordinates
 
     // Where drawing may go, in bitmap pixels: bitmap bounds, visible region
-    // and clip region intersected. Kept until a clip, origin or bitmap change.
+    // and clip region intersected. Kept until a clip or bitmap change.
     const TPixRegion& DrawRegion();
-    void ClipChanged() { FDrawRegionValid = false; }
+    void ClipChanged() { S.DrawRegionValid = false; }
+    // The clip met a rectangle in device coordinates: a kept draw region
+    // meets it too, which is the region made anew.
+    void ClipNarrowed(const RECT& device);
 
     // Logical point or rectangle to bitmap pixels.
     int DevX(int x) const { return x - S.WindowOrg.x + Origin.x; }
     int DevY(int y) const { return y - S.WindowOrg.y + Origin.y; }
     RECT ToSurface(const RECT& r) const;
-
-private:
-    bool FDrawRegionValid = false;
-    TPixRegion FDrawRegion;
 };
 
 std::shared_ptr<TGdiBitmap> StockBitmap();

@@ -94,8 +94,15 @@ void TPixRegion::Intersect(const TPixRegion& other)
 void TPixRegion::Intersect(const RECT& r)
 {
     RECT n = NormalizedRect(r);
+    if (!RectIsEmpty(n) && !FRegion.data) {
+        // One box (pixman keeps it as the extents alone) meets the rectangle
+        // as a rectangle: what pixman would make of it.
+        n = IntersectRects(n, Bounds());
+    }
     if (RectIsEmpty(n))
         Clear();
+    else if (!FRegion.data)
+        FRegion.extents = pixman_box32_t{n.left, n.top, n.right, n.bottom};
     else
         pixman_region32_intersect_rect(&FRegion, &FRegion, n.left, n.top, unsigned(n.right - n.left),
                                        unsigned(n.bottom - n.top));

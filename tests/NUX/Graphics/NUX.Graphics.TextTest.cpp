@@ -150,9 +150,9 @@ TEST(NUXText, AnItalicTextIsCutByItsCorrectedWidth)
     }
 }
 
-// Fonts measured in turn each cut by their own ellipsis and italic
-// correction: what a text is placed by is what a thread that measured
-// nothing before finds.
+// Fonts and texts measured in turn each cut by their own ellipsis, italic
+// correction and cut text: what a text is placed by is what a thread that
+// measured nothing before finds.
 TEST(NUXText, FontsMeasuredInTurnCutAsEachAloneCuts)
 {
     TTextSurface plain(200, 20), italic(200, 20, {fsItalic}), bold(200, 20, {fsBold, fsItalic});
@@ -165,22 +165,27 @@ TEST(NUXText, FontsMeasuredInTurnCutAsEachAloneCuts)
         TSize Size;
         TPoint P;
     };
-    auto place = [](HDC dc, Integer room) {
-        TPlaced r{u"Measured in turn", 0, {}, {}};
+    auto place = [](HDC dc, Integer room, const char16_t* text) {
+        TPlaced r{text, 0, {}, {}};
         r.Kept = CalculateTextPosition(dc, {0, 0, room, 20}, true, taCenter, taVerticalCenter, r.Text, r.Size, r.P);
         return r;
     };
     TTextSurface* surfaces[] = {&plain, &italic, &large, &plain, &bold, &italic, &large, &bold};
+    // The first two cut alike in narrow rooms; the third cuts shorter.
+    const char16_t* texts[] = {u"Measured in turn", u"Measured again", u"Me in turn", u"Measured in turn"};
     for (Integer room : {200, 60, 25, 3}) {
-        for (TTextSurface* s : surfaces) {
-            const TPlaced got = place(s->DC(), room);
-            TPlaced alone;
-            std::thread([&] { alone = place(s->DC(), room); }).join();
-            EXPECT_EQ(got.Text, alone.Text) << room;
-            EXPECT_EQ(got.Kept, alone.Kept) << room;
-            EXPECT_EQ(got.Size.cx, alone.Size.cx) << room;
-            EXPECT_EQ(got.P.X, alone.P.X) << room;
-        }
+        for (TTextSurface* s : surfaces)
+            for (const char16_t* text : texts) {
+                const TPlaced got = place(s->DC(), room, text);
+                TPlaced alone;
+                std::thread([&] { alone = place(s->DC(), room, text); }).join();
+                EXPECT_EQ(got.Text, alone.Text) << room;
+                EXPECT_EQ(got.Kept, alone.Kept) << room;
+                EXPECT_EQ(got.Size.cx, alone.Size.cx) << room;
+                EXPECT_EQ(got.Size.cy, alone.Size.cy) << room;
+                EXPECT_EQ(got.P.X, alone.P.X) << room;
+                EXPECT_EQ(got.P.Y, alone.P.Y) << room;
+            }
     }
 }
 

@@ -171,7 +171,8 @@ TEST(GdiDC, ClipRectsTakeLogicalCoordinatesAndClipRegionsDeviceOnes)
 }
 
 // Where a DC draws is its bitmap, its visible region and its clip at once,
-// whichever of them are single boxes, several, or empty.
+// whichever of them are single boxes, several, or empty; a rectangle met
+// under a saved state narrows it, and the restore brings the state's back.
 TEST(GdiDC, ADCDrawsWhereItsBitmapVisibleRegionAndClipMeet)
 {
     struct TShape {
@@ -208,19 +209,33 @@ TEST(GdiDC, ADCDrawsWhereItsBitmapVisibleRegionAndClipMeet)
                 SelectClipRgn(dc, clipRgn);
                 DeleteObject(clipRgn);
             }
+            const std::vector<RECT> narrow{{1, 0, 6, 4}};
+            auto mask = [&](auto drawn) {
+                std::string m;
+                for (int y = 0; y < 8; ++y) {
+                    for (int x = 0; x < 10; ++x)
+                        m += drawn(x - origin.x, y - origin.y) ? '#' : '.';
+                    m += '\n';
+                }
+                return m;
+            };
+            auto want = [&](int dx, int dy) {
+                return inside(visible.Boxes, dx, dy) && (std::string(clip.Name) == "none" || inside(clip.Boxes, dx, dy));
+            };
+            const std::string where = std::string("visible ") + visible.Name + ", clip " + clip.Name;
+            RECT box;
+            GetClipBox(dc, &box);
+            const int saved = SaveDC(dc);
+            IntersectClipRect(dc, 8, 5, -1, -2); // reversed; the next lies within it
+            IntersectClipRect(dc, 1, 0, 6, 4);
+            EXPECT_EQ(mask([&](int dx, int dy) { return PtVisible(dc, dx, dy); }),
+                      mask([&](int dx, int dy) { return want(dx, dy) && inside(narrow, dx, dy); }))
+                << where << ", narrowed";
+            RestoreDC(dc, saved);
+            EXPECT_EQ(mask([&](int dx, int dy) { return PtVisible(dc, dx, dy); }), mask(want)) << where << ", restored";
             PatBlt(dc, -20, -20, 60, 60, WHITENESS);
             DeleteDC(dc);
-            std::string want;
-            for (int y = 0; y < 8; ++y) {
-                for (int x = 0; x < 10; ++x) {
-                    const int dx = x - origin.x, dy = y - origin.y;
-                    const bool drawn = inside(visible.Boxes, dx, dy) &&
-                                       (std::string(clip.Name) == "none" || inside(clip.Boxes, dx, dy));
-                    want += drawn ? '#' : '.';
-                }
-                want += '\n';
-            }
-            EXPECT_EQ(surface.Mask(), want) << "visible " << visible.Name << ", clip " << clip.Name;
+            EXPECT_EQ(surface.Mask(), mask(want)) << where;
         }
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gfx/PixRegion.h"
 #include "platform/gfx/Region.h"
 #include "platform/gfx/DC.h"
 
@@ -131,4 +132,50 @@ TEST(GdiRegion, DeletedHandlesAreUnknown)
     RECT box;
     EXPECT_EQ(GetRgnBox(r, &box), ERROR);
     EXPECT_EQ(GetObjectType(r), 0u);
+}
+
+// A region met by a rectangle is what pixman's own intersection makes of it,
+// from one box, several or none, whatever the rectangle's overlap.
+TEST(GdiRegion, ARegionMetByARectangleIsPixmansIntersection)
+{
+    using detail::TPixRegion;
+    const std::vector<std::vector<RECT>> regions = {
+        {}, {{2, 2, 8, 6}}, {{0, 0, 4, 4}, {6, 2, 10, 8}}};
+    const RECT rects[] = {
+        {3, 3, 5, 5},   // inside
+        {0, 0, 20, 20}, // around
+        {4, 1, 12, 4},  // across a corner
+        {8, 2, 10, 6},  // touching the right edge
+        {2, 6, 8, 9},   // touching the bottom
+        {11, 0, 14, 3}, // apart
+        {7, 5, 1, 1},   // reversed
+        {3, 3, 3, 9},   // empty
+    };
+    for (size_t i = 0; i < regions.size(); ++i)
+        for (const RECT& r : rects) {
+            TPixRegion region;
+            std::vector<pixman_box32_t> boxes;
+            for (const RECT& b : regions[i])
+                boxes.push_back({b.left, b.top, b.right, b.bottom});
+            ASSERT_TRUE(region.SetBoxes(boxes));
+            TPixRegion want = region;
+            const RECT n = detail::NormalizedRect(r);
+            if (detail::RectIsEmpty(n)) // pixman would keep a box of no width
+                want.Clear();
+            else
+                pixman_region32_intersect_rect(want.Raw(), want.Raw(), n.left, n.top, unsigned(n.right - n.left),
+                                               unsigned(n.bottom - n.top));
+            region.Intersect(r);
+            const auto got = region.Boxes(), expected = want.Boxes();
+            const std::vector<pixman_box32_t> gotBoxes(got.begin(), got.end()), wantBoxes(expected.begin(), expected.end());
+            ASSERT_EQ(gotBoxes.size(), wantBoxes.size()) << "region " << i << ", rect " << r.left << "," << r.top;
+            for (size_t k = 0; k < gotBoxes.size(); ++k) {
+                EXPECT_EQ(gotBoxes[k].x1, wantBoxes[k].x1);
+                EXPECT_EQ(gotBoxes[k].y1, wantBoxes[k].y1);
+                EXPECT_EQ(gotBoxes[k].x2, wantBoxes[k].x2);
+                EXPECT_EQ(gotBoxes[k].y2, wantBoxes[k].y2);
+            }
+            EXPECT_EQ(region.Bounds(), want.Bounds());
+            EXPECT_EQ(region.Type(), want.Type());
+        }
 }
