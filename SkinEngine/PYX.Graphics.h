@@ -46,7 +46,6 @@ class TPYXFont : public TNUXResourceFont {
     DECLARE_CLASS(TPYXFont, TNUXResourceFont)
 public:
     explicit TPYXFont(TPersistent* AOwner) : TNUXResourceFont(AOwner) {}
-    ~TPYXFont() override;
 
     // A TNUXFont also gets the alpha colour and the shadow, scaled from 96
     // DPI to TargetDPI.
@@ -71,8 +70,8 @@ public:
     // afavShadow while the shadow holds its own values.
     TPYXFontAssignedValues AssignedValuesEx() const;
     void SetAssignedValuesEx(TPYXFontAssignedValues AValue);
-    TPYXFontShadow* Shadow() const { return FShadow; }
-    void SetShadow(TPYXFontShadow* AValue) { FShadow->Assign(AValue); }
+    TPYXFontShadow* Shadow() { return &FShadow; }
+    void SetShadow(TPYXFontShadow* AValue) { FShadow.Assign(AValue); }
 
     TNotifyEvent OnChange;
 
@@ -88,7 +87,8 @@ protected:
 private:
     void ShadowChanged(TObject* Sender) { Changed({apcStruct}); }
 
-    TPYXFontShadow* FShadow = nullptr;
+    // Part of the font, made in the one allocation: every font has one.
+    TPYXFontShadow FShadow{this};
 };
 
 // Something owned that reports its changes to a handler; a change of a style
