@@ -71,9 +71,16 @@ bool TPYXFontShadow::GetMasterShadow(TNUXFontShadow*& AShadow)
 
 // --- TPYXFont ------------------------------------------------------------------------
 
+TPYXFont::~TPYXFont()
+{
+    Free(FShadow);
+}
+
 void TPYXFont::DoInitialize()
 {
-    FShadow.OnChange = TNotifyEvent(this, &TPYXFont::ShadowChanged);
+    if (!FShadow)
+        FShadow = New<TPYXFontShadow>(this);
+    FShadow->OnChange = TNotifyEvent(this, &TPYXFont::ShadowChanged);
     inherited::DoInitialize();
 }
 
@@ -90,20 +97,20 @@ void TPYXFont::AssignToTextFont(TNUXFont* AFont)
     AssignToFont(AFont);
     AFont->SetAlphaColor(Color());
     TNUXFontShadow* shadow = AFont->Shadow();
-    shadow->AssignValues(&FShadow);
+    shadow->AssignValues(FShadow);
     if (FTargetDPI != 96) {
-        shadow->SetBlur(MulDiv(FShadow.Blur(), FTargetDPI, 96));
-        shadow->SetSize(MulDiv(FShadow.Size(), FTargetDPI, 96));
+        shadow->SetBlur(MulDiv(FShadow->Blur(), FTargetDPI, 96));
+        shadow->SetSize(MulDiv(FShadow->Size(), FTargetDPI, 96));
     }
 }
 
 void TPYXFont::DoApplyColorSchema(const TNUXColorSchema& Schema)
 {
     inherited::DoApplyColorSchema(Schema);
-    if (!FMaster || FShadow.Overriden()) {
-        TAlphaColor color = FShadow.AlphaColor();
+    if (!FMaster || FShadow->Overriden()) {
+        TAlphaColor color = FShadow->AlphaColor();
         TNUXPixel::ApplyColorSchema(color, Schema);
-        FShadow.SetAlphaColor(color);
+        FShadow->SetAlphaColor(color);
     }
 }
 
@@ -112,23 +119,23 @@ void TPYXFont::DrawPreview(TCanvas* ACanvas, const TRect& R)
     const Integer side = RectHeight(R);
     const Integer half = side / 2;
     DrawColorSwatch(ACanvas, TRect{R.Left, R.Top, R.Left + half, R.Bottom}, Color());
-    DrawColorSwatch(ACanvas, TRect{R.Left + half, R.Top, R.Left + side, R.Bottom}, FShadow.AlphaColor());
+    DrawColorSwatch(ACanvas, TRect{R.Left + half, R.Top, R.Left + side, R.Bottom}, FShadow->AlphaColor());
     TNUXResource::DrawPreview(ACanvas, TRect{R.Left + side, R.Top, R.Right, R.Bottom});
 }
 
 bool TPYXFont::IsDefault()
 {
-    return inherited::IsDefault() && !FShadow.Overriden();
+    return inherited::IsDefault() && !FShadow->Overriden();
 }
 
 bool TPYXFont::IsValueStored()
 {
-    return inherited::IsValueStored() || FShadow.Overriden();
+    return inherited::IsValueStored() || FShadow->Overriden();
 }
 
 TRect TPYXFont::GetTextExtends()
 {
-    const TRect e = FShadow.GetTextExtends();
+    const TRect e = FShadow->GetTextExtends();
     return {MulDiv(e.Left, FTargetDPI, 96), MulDiv(e.Top, FTargetDPI, 96), MulDiv(e.Right, FTargetDPI, 96),
             MulDiv(e.Bottom, FTargetDPI, 96)};
 }
@@ -178,7 +185,7 @@ TNUXResourceFontAssignedValues TPYXFont::Convert(TPYXFontAssignedValues AValue)
 TPYXFontAssignedValues TPYXFont::AssignedValuesEx() const
 {
     TPYXFontAssignedValues result = Convert(AssignedValues());
-    if (FShadow.Overriden())
+    if (FShadow && FShadow->Overriden())
         result.Include(afavShadow);
     return result;
 }
@@ -186,7 +193,7 @@ TPYXFontAssignedValues TPYXFont::AssignedValuesEx() const
 void TPYXFont::SetAssignedValuesEx(TPYXFontAssignedValues AValue)
 {
     detail::InUpdate(this, [&] {
-        FShadow.SetOwnValues(AValue.Contains(afavShadow));
+        FShadow->SetOwnValues(AValue.Contains(afavShadow));
         SetAssignedValues(Convert(AValue));
     });
 }
@@ -196,8 +203,8 @@ void TPYXFont::DoAssignValue(TNUXResource* Source)
     detail::InUpdate(this, [&] {
         inherited::DoAssignValue(Source);
         if (auto* source = dynamic_cast<TPYXFont*>(Source)) {
-            FShadow.Assign(source->Shadow());
-            FShadow.SetOwnValues(source->Shadow()->Overriden());
+            FShadow->Assign(source->Shadow());
+            FShadow->SetOwnValues(source->Shadow()->Overriden());
         }
     });
 }
@@ -212,7 +219,7 @@ void TPYXFont::DoChanged(TNUXPersistentChanges changes)
 bool TPYXFont::DoEqualsValues(TNUXResource* Other)
 {
     auto* other = static_cast<TPYXFont*>(Other);
-    TPYXFontShadow* a = &FShadow;
+    TPYXFontShadow* a = FShadow;
     TPYXFontShadow* b = other->Shadow();
     return inherited::DoEqualsValues(Other) && a->AlphaColor() == b->AlphaColor() && a->Blur() == b->Blur() &&
            a->Direction() == b->Direction() && a->Size() == b->Size();
@@ -222,7 +229,8 @@ void TPYXFont::DoReset()
 {
     detail::InUpdate(this, [&] {
         inherited::DoReset();
-        FShadow.Reset();
+        if (FShadow)
+            FShadow->Reset();
     });
 }
 

@@ -46,6 +46,7 @@ class TPYXFont : public TNUXResourceFont {
     DECLARE_CLASS(TPYXFont, TNUXResourceFont)
 public:
     explicit TPYXFont(TPersistent* AOwner) : TNUXResourceFont(AOwner) {}
+    ~TPYXFont() override;
 
     // A TNUXFont also gets the alpha colour and the shadow, scaled from 96
     // DPI to TargetDPI.
@@ -70,8 +71,8 @@ public:
     // afavShadow while the shadow holds its own values.
     TPYXFontAssignedValues AssignedValuesEx() const;
     void SetAssignedValuesEx(TPYXFontAssignedValues AValue);
-    TPYXFontShadow* Shadow() { return &FShadow; }
-    void SetShadow(TPYXFontShadow* AValue) { FShadow.Assign(AValue); }
+    TPYXFontShadow* Shadow() const { return FShadow; }
+    void SetShadow(TPYXFontShadow* AValue) { FShadow->Assign(AValue); }
 
     TNotifyEvent OnChange;
 
@@ -87,8 +88,7 @@ protected:
 private:
     void ShadowChanged(TObject* Sender) { Changed({apcStruct}); }
 
-    // Part of the font, made in the one allocation: every font has one.
-    TPYXFontShadow FShadow{this};
+    TPYXFontShadow* FShadow = nullptr;
 };
 
 // Something owned that reports its changes to a handler; a change of a style
