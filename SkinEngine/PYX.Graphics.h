@@ -71,8 +71,11 @@ public:
     // afavShadow while the shadow holds its own values.
     TPYXFontAssignedValues AssignedValuesEx() const;
     void SetAssignedValuesEx(TPYXFontAssignedValues AValue);
-    TPYXFontShadow* Shadow() const { return FShadow; }
-    void SetShadow(TPYXFontShadow* AValue) { FShadow->Assign(AValue); }
+    // Made at first use: until then the font reads as one whose shadow has
+    // no values of its own.
+    TPYXFontShadow* Shadow() const;
+    bool ShadowOverriden() const;
+    void SetShadow(TPYXFontShadow* AValue) { Shadow()->Assign(AValue); }
 
     TNotifyEvent OnChange;
 
@@ -82,13 +85,14 @@ protected:
     void DoAssignValue(TNUXResource* Source) override;
     void DoChanged(TNUXPersistentChanges changes) override;
     bool DoEqualsValues(TNUXResource* Other) override;
-    void DoInitialize() override;
     void DoReset() override;
 
 private:
     void ShadowChanged(TObject* Sender) { Changed({apcStruct}); }
 
-    TPYXFontShadow* FShadow = nullptr;
+    // Most fonts of a skin (a control's own, where its text takes a state
+    // font) are never drawn with.
+    mutable TPYXFontShadow* FShadow = nullptr;
 };
 
 // Something owned that reports its changes to a handler; a change of a style
