@@ -93,6 +93,16 @@ bool TPYXFont::ShadowOverriden() const
     return FShadow && FShadow->Overriden();
 }
 
+TNUXFontShadow* TPYXFont::ShadowValues() const
+{
+    if (FShadow)
+        return FShadow;
+    if (auto* master = dynamic_cast<TPYXFont*>(FMaster))
+        return master->ShadowValues();
+    static TNUXFontShadow defaults;
+    return &defaults;
+}
+
 void TPYXFont::AssignTo(TPersistent* Dest)
 {
     if (auto* font = dynamic_cast<TNUXFont*>(Dest))
@@ -106,7 +116,7 @@ void TPYXFont::AssignToTextFont(TNUXFont* AFont)
     AssignToFont(AFont);
     AFont->SetAlphaColor(Color());
     TNUXFontShadow* shadow = AFont->Shadow();
-    TPYXFontShadow* own = Shadow();
+    TNUXFontShadow* own = ShadowValues();
     shadow->AssignValues(own);
     if (FTargetDPI != 96) {
         shadow->SetBlur(MulDiv(own->Blur(), FTargetDPI, 96));
@@ -129,7 +139,7 @@ void TPYXFont::DrawPreview(TCanvas* ACanvas, const TRect& R)
     const Integer side = RectHeight(R);
     const Integer half = side / 2;
     DrawColorSwatch(ACanvas, TRect{R.Left, R.Top, R.Left + half, R.Bottom}, Color());
-    DrawColorSwatch(ACanvas, TRect{R.Left + half, R.Top, R.Left + side, R.Bottom}, Shadow()->AlphaColor());
+    DrawColorSwatch(ACanvas, TRect{R.Left + half, R.Top, R.Left + side, R.Bottom}, ShadowValues()->AlphaColor());
     TNUXResource::DrawPreview(ACanvas, TRect{R.Left + side, R.Top, R.Right, R.Bottom});
 }
 
@@ -145,7 +155,7 @@ bool TPYXFont::IsValueStored()
 
 TRect TPYXFont::GetTextExtends()
 {
-    const TRect e = Shadow()->GetTextExtends();
+    const TRect e = ShadowValues()->GetTextExtends();
     return {MulDiv(e.Left, FTargetDPI, 96), MulDiv(e.Top, FTargetDPI, 96), MulDiv(e.Right, FTargetDPI, 96),
             MulDiv(e.Bottom, FTargetDPI, 96)};
 }
@@ -229,8 +239,8 @@ void TPYXFont::DoChanged(TNUXPersistentChanges changes)
 bool TPYXFont::DoEqualsValues(TNUXResource* Other)
 {
     auto* other = static_cast<TPYXFont*>(Other);
-    TPYXFontShadow* a = Shadow();
-    TPYXFontShadow* b = other->Shadow();
+    TNUXFontShadow* a = ShadowValues();
+    TNUXFontShadow* b = other->ShadowValues();
     return inherited::DoEqualsValues(Other) && a->AlphaColor() == b->AlphaColor() && a->Blur() == b->Blur() &&
            a->Direction() == b->Direction() && a->Size() == b->Size();
 }

@@ -75,6 +75,9 @@ public:
     // no values of its own.
     TPYXFontShadow* Shadow() const;
     bool ShadowOverriden() const;
+    // What the shadow reads as, without making it: until made, its
+    // master's or the defaults.
+    TNUXFontShadow* ShadowValues() const;
     void SetShadow(TPYXFontShadow* AValue) { Shadow()->Assign(AValue); }
 
     TNotifyEvent OnChange;
@@ -90,8 +93,7 @@ protected:
 private:
     void ShadowChanged(TObject* Sender) { Changed({apcStruct}); }
 
-    // Most fonts of a skin (a control's own, where its text takes a state
-    // font) are never drawn with.
+    // Most fonts of a skin never set a shadow of their own.
     mutable TPYXFontShadow* FShadow = nullptr;
 };
 
