@@ -76,12 +76,31 @@ TPYXFont::~TPYXFont()
     Free(FShadow);
 }
 
-void TPYXFont::DoInitialize()
+TPYXFontShadow* TPYXFont::Shadow() const
 {
-    if (!FShadow)
-        FShadow = New<TPYXFontShadow>(this);
-    FShadow->OnChange = TNotifyEvent(this, &TPYXFont::ShadowChanged);
-    inherited::DoInitialize();
+    // A new shadow holds the defaults and follows the master's, as one made
+    // with the font does after its reset.
+    if (!FShadow) {
+        auto* self = const_cast<TPYXFont*>(this);
+        FShadow = New<TPYXFontShadow>(self);
+        FShadow->OnChange = TNotifyEvent(self, &TPYXFont::ShadowChanged);
+    }
+    return FShadow;
+}
+
+bool TPYXFont::ShadowOverriden() const
+{
+    return FShadow && FShadow->Overriden();
+}
+
+TNUXFontShadow* TPYXFont::ShadowValues() const
+{
+    if (FShadow)
+        return FShadow;
+    if (auto* master = dynamic_cast<TPYXFont*>(FMaster))
+        return master->ShadowValues();
+    static TNUXFontShadow defaults;
+    return &defaults;
 }
 
 void TPYXFont::AssignTo(TPersistent* Dest)
@@ -97,18 +116,19 @@ void TPYXFont::AssignToTextFont(TNUXFont* AFont)
     AssignToFont(AFont);
     AFont->SetAlphaColor(Color());
     TNUXFontShadow* shadow = AFont->Shadow();
-    shadow->AssignValues(FShadow);
+    TNUXFontShadow* own = ShadowValues();
+    shadow->AssignValues(own);
     if (FTargetDPI != 96) {
-        shadow->SetBlur(MulDiv(FShadow->Blur(), FTargetDPI, 96));
-        shadow->SetSize(MulDiv(FShadow->Size(), FTargetDPI, 96));
+        shadow->SetBlur(MulDiv(own->Blur(), FTargetDPI, 96));
+        shadow->SetSize(MulDiv(own->Size(), FTargetDPI, 96));
     }
 }
 
 void TPYXFont::DoApplyColorSchema(const TNUXColorSchema& Schema)
 {
     inherited::DoApplyColorSchema(Schema);
-    if (!FMaster || FShadow->Overriden()) {
-        TAlphaColor color = FShadow->AlphaColor();
+    if (!FMaster || ShadowOverriden()) {
+        TAlphaColor color = Shadow()->AlphaColor();
         TNUXPixel::ApplyColorSchema(color, Schema);
         FShadow->SetAlphaColor(color);
     }
@@ -119,23 +139,23 @@ void TPYXFont::DrawPreview(TCanvas* ACanvas, const TRect& R)
     const Integer side = RectHeight(R);
     const Integer half = side / 2;
     DrawColorSwatch(ACanvas, TRect{R.Left, R.Top, R.Left + half, R.Bottom}, Color());
-    DrawColorSwatch(ACanvas, TRect{R.Left + half, R.Top, R.Left + side, R.Bottom}, FShadow->AlphaColor());
+    DrawColorSwatch(ACanvas, TRect{R.Left + half, R.Top, R.Left + side, R.Bottom}, ShadowValues()->AlphaColor());
     TNUXResource::DrawPreview(ACanvas, TRect{R.Left + side, R.Top, R.Right, R.Bottom});
 }
 
 bool TPYXFont::IsDefault()
 {
-    return inherited::IsDefault() && !FShadow->Overriden();
+    return inherited::IsDefault() && !ShadowOverriden();
 }
 
 bool TPYXFont::IsValueStored()
 {
-    return inherited::IsValueStored() || FShadow->Overriden();
+    return inherited::IsValueStored() || ShadowOverriden();
 }
 
 TRect TPYXFont::GetTextExtends()
 {
-    const TRect e = FShadow->GetTextExtends();
+    const TRect e = ShadowValues()->GetTextExtends();
     return {MulDiv(e.Left, FTargetDPI, 96), MulDiv(e.Top, FTargetDPI, 96), MulDiv(e.Right, FTargetDPI, 96),
             MulDiv(e.Bottom, FTargetDPI, 96)};
 }
@@ -185,7 +205,7 @@ TNUXResourceFontAssignedValues TPYXFont::Convert(TPYXFontAssignedValues AValue)
 TPYXFontAssignedValues TPYXFont::AssignedValuesEx() const
 {
     TPYXFontAssignedValues result = Convert(AssignedValues());
-    if (FShadow && FShadow->Overriden())
+    if (ShadowOverriden())
         result.Include(afavShadow);
     return result;
 }
@@ -193,7 +213,7 @@ TPYXFontAssignedValues TPYXFont::AssignedValuesEx() const
 void TPYXFont::SetAssignedValuesEx(TPYXFontAssignedValues AValue)
 {
     detail::InUpdate(this, [&] {
-        FShadow->SetOwnValues(AValue.Contains(afavShadow));
+        Shadow()->SetOwnValues(AValue.Contains(afavShadow));
         SetAssignedValues(Convert(AValue));
     });
 }
@@ -203,8 +223,8 @@ void TPYXFont::DoAssignValue(TNUXResource* Source)
     detail::InUpdate(this, [&] {
         inherited::DoAssignValue(Source);
         if (auto* source = dynamic_cast<TPYXFont*>(Source)) {
-            FShadow->Assign(source->Shadow());
-            FShadow->SetOwnValues(source->Shadow()->Overriden());
+            Shadow()->Assign(source->Shadow());
+            FShadow->SetOwnValues(source->ShadowOverriden());
         }
     });
 }
@@ -219,8 +239,8 @@ void TPYXFont::DoChanged(TNUXPersistentChanges changes)
 bool TPYXFont::DoEqualsValues(TNUXResource* Other)
 {
     auto* other = static_cast<TPYXFont*>(Other);
-    TPYXFontShadow* a = FShadow;
-    TPYXFontShadow* b = other->Shadow();
+    TNUXFontShadow* a = ShadowValues();
+    TNUXFontShadow* b = other->ShadowValues();
     return inherited::DoEqualsValues(Other) && a->AlphaColor() == b->AlphaColor() && a->Blur() == b->Blur() &&
            a->Direction() == b->Direction() && a->Size() == b->Size();
 }

@@ -71,8 +71,14 @@ public:
     // afavShadow while the shadow holds its own values.
     TPYXFontAssignedValues AssignedValuesEx() const;
     void SetAssignedValuesEx(TPYXFontAssignedValues AValue);
-    TPYXFontShadow* Shadow() const { return FShadow; }
-    void SetShadow(TPYXFontShadow* AValue) { FShadow->Assign(AValue); }
+    // Made at first use: until then the font reads as one whose shadow has
+    // no values of its own.
+    TPYXFontShadow* Shadow() const;
+    bool ShadowOverriden() const;
+    // What the shadow reads as, without making it: until made, its
+    // master's or the defaults.
+    TNUXFontShadow* ShadowValues() const;
+    void SetShadow(TPYXFontShadow* AValue) { Shadow()->Assign(AValue); }
 
     TNotifyEvent OnChange;
 
@@ -82,13 +88,13 @@ protected:
     void DoAssignValue(TNUXResource* Source) override;
     void DoChanged(TNUXPersistentChanges changes) override;
     bool DoEqualsValues(TNUXResource* Other) override;
-    void DoInitialize() override;
     void DoReset() override;
 
 private:
     void ShadowChanged(TObject* Sender) { Changed({apcStruct}); }
 
-    TPYXFontShadow* FShadow = nullptr;
+    // Most fonts of a skin never set a shadow of their own.
+    mutable TPYXFontShadow* FShadow = nullptr;
 };
 
 // Something owned that reports its changes to a handler; a change of a style

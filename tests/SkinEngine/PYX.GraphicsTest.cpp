@@ -96,6 +96,45 @@ TEST_F(TPYXGraphicsTest, ShadowFollowsTheMasterUntilTheFontKeepsItsOwn)
     EXPECT_EQ(master->Shadow()->Blur(), 5);
 }
 
+TEST_F(TPYXGraphicsTest, AFontWhoseShadowWasNeverAskedForDrawsAsOneThatFollowsTheMaster)
+{
+    TPYXFont* master = ThemeFont(u"Fonts.Main");
+    master->Shadow()->SetAlphaColor(TAlphaColor(0x80102030));
+    master->Shadow()->SetBlur(3);
+    master->Shadow()->SetSize(2);
+    master->Shadow()->SetDirection(mzClient);
+    // Linked to the master, and without one: the second font of each pair
+    // has its shadow asked for, the first is only drawn with and compared.
+    for (const bool toMaster : {true, false}) {
+        const UnicodeString id = toMaster ? u"Fonts.Main" : u"";
+        TPtr<TPYXFont> font(New<TPYXFont>(Owner.get()));
+        TPtr<TPYXFont> asked(New<TPYXFont>(Owner.get()));
+        font->SetID(id);
+        asked->SetID(id);
+        asked->Shadow();
+        font->SetTargetDPI(192);
+        asked->SetTargetDPI(192);
+
+        EXPECT_EQ(font->GetTextExtends(), asked->GetTextExtends()) << toMaster;
+        TPtr<TNUXFont> drawn(New<TNUXFont>());
+        TPtr<TNUXFont> drawnAsked(New<TNUXFont>());
+        drawn->Assign(font.get());
+        drawnAsked->Assign(asked.get());
+        EXPECT_EQ(drawn->Shadow()->AlphaColor(), drawnAsked->Shadow()->AlphaColor()) << toMaster;
+        EXPECT_EQ(drawn->Shadow()->Blur(), drawnAsked->Shadow()->Blur()) << toMaster;
+        EXPECT_EQ(drawn->Shadow()->Size(), drawnAsked->Shadow()->Size()) << toMaster;
+        EXPECT_EQ(drawn->Shadow()->Direction(), drawnAsked->Shadow()->Direction()) << toMaster;
+        EXPECT_TRUE(font->EqualsValues(asked.get())) << toMaster;
+        EXPECT_EQ(font->IsDefault(), asked->IsDefault()) << toMaster;
+        EXPECT_FALSE(font->AssignedValuesEx().Contains(afavShadow)) << toMaster;
+    }
+    TPtr<TPYXFont> linked(New<TPYXFont>(Owner.get()));
+    linked->SetID(u"Fonts.Main");
+    EXPECT_EQ(linked->GetTextExtends(), (TRect{5, 5, 5, 5})); // size, blur's size, size again, every side
+    master->Shadow()->SetBlur(0); // read live, as a made shadow reads its master
+    EXPECT_EQ(linked->GetTextExtends(), (TRect{2, 2, 2, 2}));
+}
+
 TEST_F(TPYXGraphicsTest, AssignedValuesConvertByTheLowFiveBits)
 {
     struct {
