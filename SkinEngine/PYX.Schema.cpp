@@ -151,18 +151,17 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
         size_t next = 0;
         // The look stalls on each node's memory in turn, long out of the
         // caches after the read: the nodes, then their bytes, are asked for
-        // a few children ahead, and the children kept from then.
-        constexpr Integer nodesAhead = 8, bytesAhead = 4;
-        TNUXXMLNode* coming[nodesAhead];
-        const Integer children = ANode->Count();
-        for (Integer i = 0; i < std::min(nodesAhead, children); ++i)
-            (coming[i] = ANode->Nodes(i))->PrefetchAttributeValues();
-        for (Integer i = 0; i < children; ++i) {
-            TNUXXMLNode* child = coming[i % nodesAhead];
-            if (i + bytesAhead < children)
-                coming[(i + bytesAhead) % nodesAhead]->PrefetchWaitingAttributes();
-            if (i + nodesAhead < children)
-                (coming[i % nodesAhead] = ANode->Nodes(i + nodesAhead))->PrefetchAttributeValues();
+        // a few children ahead.
+        constexpr size_t nodesAhead = 8, bytesAhead = 4;
+        const auto children = ANode->Children();
+        for (size_t i = 0; i < std::min(nodesAhead, children.size()); ++i)
+            children[i]->PrefetchAttributeValues();
+        for (size_t i = 0; i < children.size(); ++i) {
+            TNUXXMLNode* child = children[i];
+            if (i + bytesAhead < children.size())
+                children[i + bytesAhead]->PrefetchWaitingAttributes();
+            if (i + nodesAhead < children.size())
+                children[i + nodesAhead]->PrefetchAttributeValues();
             TNUXXMLAttributeValue found[std::size(names)];
             child->AttributeValues(names, found);
             const TNUXXMLAttributeValue& name = found[0];

@@ -363,9 +363,12 @@ public:
     {
         if (count != text.size())
             return false;
-        for (size_t i = 0; i < count; ++i)
-            if (UpperAscii(text[i]) != UpperAscii(char16_t(Byte(bytes[i]))))
+        // Names mostly come in their own case: the folds only where a unit differs.
+        for (size_t i = 0; i < count; ++i) {
+            const char16_t unit = text[i], byte = Byte(bytes[i]);
+            if (unit != byte && UpperAscii(unit) != UpperAscii(byte))
                 return false;
+        }
         return true;
     }
 
@@ -667,6 +670,14 @@ public:
     // Nil for a bad index.
     TNUXXMLNode* Nodes(Integer index) const;
     Integer Count() const { return FSubNodes ? FSubNodes->Count() : 0; }
+    // The children in order, for a walk over them all; valid while none is
+    // added or removed.
+    std::span<TNUXXMLNode* const> Children() const
+    {
+        if (!FSubNodes)
+            return {};
+        return {FSubNodes->begin(), FSubNodes->end()};
+    }
     TNUXXMLAttributes* Attributes()
     {
         MakeAttributes();

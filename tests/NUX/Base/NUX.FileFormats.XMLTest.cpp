@@ -741,9 +741,10 @@ TEST(NUXXMLDocumentTest, ReadValuesConvertOnceWhateverAsksFirst)
 // and leaves the value as it reads.
 TEST(NUXXMLDocumentTest, ReadValuesCompareIgnoringCaseAsTheirText)
 {
-    const std::vector<UnicodeString> values = {u"Caption", u"", u"a&b", u"caf\u00E9", u"Caption2", u"x y"};
-    const std::vector<std::u16string_view> texts = {u"CAPTION", u"caption", u"Captio", u"", u"A&B",
-                                                    u"CAF\u00C9", u"caf\u00E9", u"X Y", u"x  y"};
+    // "@[_" and "`{\x7F" differ by the letters' case bit alone, but are no letters.
+    const std::vector<UnicodeString> values = {u"Caption", u"", u"a&b", u"caf\u00E9", u"Caption2", u"x y", u"@[_"};
+    const std::vector<std::u16string_view> texts = {u"CAPTION", u"caption", u"Captio", u"", u"A&B", u"CAF\u00C9",
+                                                    u"caf\u00E9", u"X Y", u"x  y", u"`{\u007F", u"@[_"};
     TNUXXMLDocument source;
     TNUXXMLAttributes* written = source.Add("r")->Attributes();
     for (size_t i = 0; i < values.size(); ++i)
