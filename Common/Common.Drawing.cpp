@@ -7,12 +7,13 @@
 #include "platform/win/Layered.h"
 #include "platform/win/Window.h"
 
-HBITMAP CreateSection32(Integer AWidth, Integer AHeight, RGBQUAD*& ABits)
+HBITMAP CreateSection32(Integer AWidth, Integer AHeight, RGBQUAD*& ABits, bool AZeroed)
 {
     BITMAPINFO info{};
     InitBitmapInfoHeader32(info.bmiHeader, AWidth, AHeight);
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
+    HBITMAP bitmap = AZeroed ? CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits)
+                             : CreateDIBSectionForOverwrite(&info, &bits);
     if (!bitmap)
         throw EOutOfMemory(SOutOfMemory);
     ABits = static_cast<RGBQUAD*>(bits);

@@ -11,8 +11,9 @@
 #include "platform/vcl/Graphics.h"
 
 // A top-down 32-bit section bitmap and its pixels; EOutOfMemory when the
-// platform makes none.
-HBITMAP CreateSection32(Integer AWidth, Integer AHeight, RGBQUAD*& ABits);
+// platform makes none. Not zeroed, memory taken again keeps what it held: for
+// a caller that writes every pixel before it reads any.
+HBITMAP CreateSection32(Integer AWidth, Integer AHeight, RGBQUAD*& ABits, bool AZeroed = true);
 
 void FillRectSolid(HDC DC, const TRect& R, COLORREF AColor);
 // In platform colours, resolved with ColorToRGB; clNone draws nothing.

@@ -324,6 +324,12 @@ void TPYXLayoutTabbedGroup::DrawItem(TCanvas* ACanvas, TPYXSurfaceDrawingPass AP
     }
 }
 
+bool TPYXLayoutTabbedGroup::CoversOpaquely(const TRect& R)
+{
+    TNUXAnimation* animation = nullptr;
+    return !GetAnimationManager()->Find(this, animation) && TPYXLayoutItem::CoversOpaquely(R);
+}
+
 void TPYXLayoutTabbedGroup::DoConfigLoad(TNUXIniFile* AConfig, const UnicodeString& ASection)
 {
     UnicodeString name;

@@ -123,6 +123,8 @@ public:
     // A page that was shown becomes the active one.
     void ItemVisibleChanged(TPYXLayoutCustomItem* AItem) override;
     void DrawItem(TCanvas* ACanvas, TPYXSurfaceDrawingPass APass) override;
+    // Not while a page change animates: the active page has no background.
+    bool CoversOpaquely(const TRect& R) override;
     void DoConfigLoad(TNUXIniFile* AConfig, const UnicodeString& ASection) override;
     void DoConfigSave(TNUXIniFile* AConfig, const UnicodeString& ASection) override;
 

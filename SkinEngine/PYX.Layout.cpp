@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "NUX/Graphics/NUX.Graphics.Gdiplus.h"
+#include "NUX/Graphics/NUX.Graphics.h"
 #include "platform/gfx/DC.h"
 #include "platform/rtl/RtlMath.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
@@ -560,6 +561,30 @@ void TPYXLayoutCustomItem::DrawItem(TCanvas* ACanvas, TPYXSurfaceDrawingPass APa
             child->Draw(ACanvas, APass);
 }
 
+bool TPYXLayoutCustomItem::CoversOpaquely(const TRect& R)
+{
+    return FClipChildren && RectIntersect(R, FBoundsRect) == R && ChildrenCoverOpaquely(R);
+}
+
+bool TPYXLayoutCustomItem::ChildrenCoverOpaquely(const TRect& R)
+{
+    TNUXRegion uncovered(R);
+    for (TPYXLayoutCustomItem* child : FSubItems) {
+        if (uncovered.Empty())
+            break;
+        if (!child->Visible())
+            continue;
+        const TRect& bounds = child->BoundsRect();
+        // A child kept within its bounds draws there over coated pixels alone.
+        if (child->ClipChildren() && IsEmptyRect(RectIntersect(bounds, uncovered.Bounds())))
+            continue;
+        if (!child->CoversOpaquely(RectIntersect(bounds, R)))
+            return false;
+        uncovered.Combine(bounds, rcmDiff);
+    }
+    return uncovered.Empty();
+}
+
 bool TPYXLayoutCustomItem::HitTestPoint(const TPoint& P) { return FVisible && PtInRect(FBoundsRect, P); }
 
 bool TPYXLayoutCustomItem::HitTestChildren(TPYXHitTestInfo& AHitTest)
@@ -919,6 +944,15 @@ void TPYXLayoutTexture::DrawItem(TCanvas* ACanvas, TPYXSurfaceDrawingPass APass)
     }
 }
 
+bool TPYXLayoutTexture::CoversOpaquely(const TRect& R)
+{
+    if (!ClipChildren() || RectIntersect(R, FBoundsRect) != R)
+        return false;
+    if (FColor->Value() >> 24 == 0xFF) // neither the default nor none
+        return true;
+    return FTexture->Empty() && ChildrenCoverOpaquely(R);
+}
+
 bool TPYXLayoutTexture::CanAutoHide()
 {
     bool visible;
@@ -1019,6 +1053,11 @@ void TPYXLayout::Paint(TCanvas* ACanvas)
         return;
     Draw(ACanvas, dpBackground);
     Draw(ACanvas, dpContent);
+}
+
+bool TPYXLayout::CoversOpaquely(const TRect& R)
+{
+    return FState.Contains(lisCalculated) && TPYXLayoutCustomItem::CoversOpaquely(R);
 }
 
 void TPYXLayout::Resize(const TRect& R)

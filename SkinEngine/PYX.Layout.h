@@ -167,6 +167,10 @@ public:
     virtual void SkinLoaded();
     virtual void VisibleChanged();
     virtual void DrawItem(TCanvas* ACanvas, TPYXSurfaceDrawingPass APass);
+    // Whether the background pass gives each pixel of R an opaque first coat
+    // and paints nothing outside the item's bounds: what R held before cannot
+    // show. False when that is not known.
+    virtual bool CoversOpaquely(const TRect& R);
     virtual bool HitTestSelf() { return false; }
     virtual bool HitTestPoint(const TPoint& P);
     virtual bool HitTestChildren(TPYXHitTestInfo& AHitTest);
@@ -247,6 +251,10 @@ public:
 protected:
     // The renumbering after a subtree was loaded.
     void Loaded() override;
+    // Whether the visible children, in their drawing order, cover R opaquely:
+    // each child that draws where no sibling before it covered gives all of
+    // its part of R an opaque first coat, and together they leave none of R.
+    bool ChildrenCoverOpaquely(const TRect& R);
 
     TPYXLayoutItemState FState;
     TSize FSizeForced{};
@@ -298,6 +306,9 @@ public:
     void ResourceChanged(TNUXResource* AResource) override;
     void ScaleFactorChanged() override;
     void DrawItem(TCanvas* ACanvas, TPYXSurfaceDrawingPass APass) override;
+    // An opaque colour fills the bounds first; without a colour or texture
+    // the children decide.
+    bool CoversOpaquely(const TRect& R) override;
     // A bound visibility wins over auto-hiding.
     bool CanAutoHide() override;
     bool HitTestSelf() override { return FTexture->HitTestMask() != ihtmOpaque; }
@@ -348,6 +359,8 @@ public:
 
     // Nothing before the first placement: every background, then the content.
     void Paint(TCanvas* ACanvas);
+    // Nothing is painted before the first placement.
+    bool CoversOpaquely(const TRect& R) override;
     // Fitted into the root's constraints; ignored while locked.
     void Resize(const TRect& R);
     // The document named after the window, with ".xml".

@@ -1002,6 +1002,12 @@ void TPYXForm::CreateParams(TCreateParams& Params)
     }
 }
 
+bool TPYXForm::PaintsWholeLayer()
+{
+    TPYXFormPlacementPinnedToMaster* pinned = FPlacement->PinnedToMaster();
+    return !(pinned->Active() && !IsEmptyRect(pinned->IntersectionWithMaster())) && WindowState() != wsMaximized;
+}
+
 void TPYXForm::PaintWindow(HDC DC)
 {
     TPYXFormPlacementPinnedToMaster* pinned = FPlacement->PinnedToMaster();

@@ -371,6 +371,9 @@ protected:
     bool CanUpdateLayer() override;
     void CreateParams(TCreateParams& Params) override;
     void PaintWindow(HDC DC) override;
+    // False while the paint leaves a part of the layer alone: the part a
+    // master covers, what lies outside a maximized form's body.
+    bool PaintsWholeLayer();
     void DestroyWindowHandle() override;
     void ScaleForCurrentDpi() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;

@@ -255,10 +255,19 @@ void TPYXLayeredWindow::UpdateLayer(bool AForce)
             FLayerOutputted = false;
             AForce = true;
         }
-        // A new layer comes transparent black: it needs no clearing.
+        // Layer pixels under an opaque first coat need no clearing. The layer
+        // at 1/1 is painted moved by the content offset.
+        auto coveredOpaquely = [this](const TRect& ALayerRect) {
+            const TPoint shift = FLayerForZoom ? TPoint{0, 0} : FContentOffset;
+            return PaintCoversOpaquely(RectOffset(ALayerRect, -shift.X, -shift.Y));
+        };
+        // A new layer comes transparent black: it needs no clearing either.
         bool cleared = false;
-        if (FLayer->ClientRect() != LayerRectForContent()) {
-            FLayer->Resize(FZoom->Revert(ClientRect()));
+        if (const TRect layer = LayerRectForContent(); FLayer->ClientRect() != layer) {
+            if (coveredOpaquely(layer))
+                FLayer->ResizeForOverwrite(layer);
+            else
+                FLayer->Resize(layer);
             FRegionOfLayer = 0;
             AForce = true;
             cleared = true;
@@ -270,7 +279,7 @@ void TPYXLayeredWindow::UpdateLayer(bool AForce)
             HDC dc = FLayer->Handle();
             const int saved = SaveDC(dc);
             SelectClipRgn(dc, FUpdateRegion->Handle());
-            if (!cleared)
+            if (!cleared && !coveredOpaquely(RectIntersect(dirty, FLayer->ClientRect())))
                 FLayer->Reset(dirty);
             if (!FLayerForZoom)
                 SetWindowOrgEx(dc, -FContentOffset.X, -FContentOffset.Y, nullptr);

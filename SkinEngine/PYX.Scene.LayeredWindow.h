@@ -85,6 +85,10 @@ protected:
     virtual void AlphaBlendValueChanged() { InvalidateAndUpdate(); }
     virtual TRect GetContentRect();
     virtual bool CanUpdateLayer();
+    // Whether the paint gives each pixel of R (in paint coordinates) an
+    // opaque first coat, so that R needs no clearing before it; false when
+    // that is not known.
+    virtual bool PaintCoversOpaquely(const TRect&) { return false; }
     virtual void UpdateLayerState();
 
     void UpdateDockedStyle();

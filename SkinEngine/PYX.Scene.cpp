@@ -500,6 +500,11 @@ void TPYXScene::PaintWindow(HDC DC)
     FLayout->Paint(FCanvas);
 }
 
+bool TPYXScene::PaintCoversOpaquely(const TRect& R)
+{
+    return FLayout && PaintsWholeLayer() && FLayout->CoversOpaquely(R);
+}
+
 void TPYXScene::PaintTo(TCanvas* ACanvas)
 {
     ACanvas->Lock();

@@ -132,6 +132,7 @@ protected:
     void UpdateLayerState() override;
     void VisibleChanged() override;
     void PaintWindow(HDC DC) override;
+    bool PaintCoversOpaquely(const TRect& R) override;
 
     TPYXBindings* FBindingClient = nullptr;
     TPYXBindingProvider* FBindingProvider = nullptr;

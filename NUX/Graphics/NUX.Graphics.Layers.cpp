@@ -48,7 +48,7 @@ void DrawStretched(const TNUXAlphaLayer& layer, HDC DC, const TRect& R, Interpol
 
 TNUXAlphaLayer::TNUXAlphaLayer(Integer W, Integer H)
 {
-    TNUXAlphaLayer::CreateHandles(W, H);
+    TNUXAlphaLayer::CreateHandles(W, H, true);
 }
 
 TNUXAlphaLayer::~TNUXAlphaLayer()
@@ -56,11 +56,11 @@ TNUXAlphaLayer::~TNUXAlphaLayer()
     TNUXAlphaLayer::FreeHandles();
 }
 
-void TNUXAlphaLayer::CreateHandles(Integer W, Integer H)
+void TNUXAlphaLayer::CreateHandles(Integer W, Integer H, bool AZeroed)
 {
     if (W <= 0 || H <= 0)
         return;
-    FBitmap = CreateSection32(W, H, FColors);
+    FBitmap = CreateSection32(W, H, FColors, AZeroed);
     FWidth = W;
     FHeight = H;
     FHandle = CreateCompatibleDC(0);
@@ -84,10 +84,20 @@ void TNUXAlphaLayer::FreeHandles()
 
 void TNUXAlphaLayer::Resize(Integer ANewWidth, Integer ANewHeight)
 {
-    if (ANewWidth == FWidth && ANewHeight == FHeight)
+    Remake(ANewWidth, ANewHeight, true);
+}
+
+void TNUXAlphaLayer::ResizeForOverwrite(const TRect& R)
+{
+    Remake(RectWidth(R), RectHeight(R), false);
+}
+
+void TNUXAlphaLayer::Remake(Integer W, Integer H, bool AZeroed)
+{
+    if (W == FWidth && H == FHeight)
         return;
     FreeHandles();
-    CreateHandles(ANewWidth, ANewHeight);
+    CreateHandles(W, H, AZeroed);
 }
 
 void TNUXAlphaLayer::Reset()

@@ -21,6 +21,9 @@ public:
     // Another size gives new, zeroed pixels; the same size keeps them.
     void Resize(Integer ANewWidth, Integer ANewHeight);
     void Resize(const TRect& R) { Resize(RectWidth(R), RectHeight(R)); }
+    // As Resize, the new pixels left unset: for a caller that writes every
+    // one before it reads any.
+    void ResizeForOverwrite(const TRect& R);
     // All pixels 0.
     void Reset();
     // R filled with the black stock brush, within the DC's clip.
@@ -69,10 +72,11 @@ public:
     Integer Width() const { return FWidth; }
 
 protected:
-    virtual void CreateHandles(Integer W, Integer H);
+    virtual void CreateHandles(Integer W, Integer H, bool AZeroed);
     virtual void FreeHandles();
 
 private:
+    void Remake(Integer W, Integer H, bool AZeroed);
     template <class F>
     void ForEachPixel(F&& fn);
 

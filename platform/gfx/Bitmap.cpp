@@ -120,16 +120,14 @@ bool PrepareTransfer(const TGdiBitmap& bmp, const BITMAPINFO* info, UINT start, 
     return lines > 0;
 }
 
-} // namespace
-
-HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE section, DWORD)
+HBITMAP MakeDIBSection(const BITMAPINFO* info, void** bits, HANDLE section, bool zeroed)
 {
     if (bits)
         *bits = nullptr;
     if (!info || section || !IsSupportedFormat(info->bmiHeader))
         return 0;
     const BITMAPINFOHEADER& h = info->bmiHeader;
-    auto bmp = NewBitmap(h.biWidth, h.biHeight < 0 ? -h.biHeight : h.biHeight, h.biBitCount);
+    auto bmp = NewBitmap(h.biWidth, h.biHeight < 0 ? -h.biHeight : h.biHeight, h.biBitCount, zeroed);
     if (!bmp)
         return 0;
     if (bmp->BitCount == 1) {
@@ -139,6 +137,18 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE 
     if (bits)
         *bits = bmp->Bits;
     return RegisterGdiObject(bmp);
+}
+
+} // namespace
+
+HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE section, DWORD)
+{
+    return MakeDIBSection(info, bits, section, true);
+}
+
+HBITMAP CreateDIBSectionForOverwrite(const BITMAPINFO* info, void** bits)
+{
+    return MakeDIBSection(info, bits, 0, false);
 }
 
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height)

@@ -12,6 +12,9 @@
 // (section must be 0). 0 for an unsupported format or size.
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section = 0,
                          DWORD offset = 0);
+// As CreateDIBSection, but the pixels of memory taken again are left as they
+// were: for a caller that writes every pixel before it reads any.
+HBITMAP CreateDIBSectionForOverwrite(const BITMAPINFO* info, void** bits);
 // A zero-filled bitmap in the format of the DC's bitmap (32 bits for a DC that
 // has none of its own); 0 for a size of 0 or less.
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);

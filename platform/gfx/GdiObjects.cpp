@@ -99,8 +99,8 @@ public:
 
     static bool Kept(size_t bytes) { return bytes >= MinBytes && bytes <= MaxKeptBytes; }
 
-    // A zero-filled block of the size.
-    Byte* Take(size_t bytes)
+    // A block of the size, zero-filled unless the caller overwrites it all.
+    Byte* Take(size_t bytes, bool zeroed)
     {
         if (Kept(bytes)) {
             std::unique_lock guard(FLock);
@@ -111,7 +111,8 @@ public:
                     FKeptBytes -= bytes;
                     guard.unlock();
                     ASAN_UNPOISON_MEMORY_REGION(block, bytes);
-                    std::memset(block, 0, bytes);
+                    if (zeroed)
+                        std::memset(block, 0, bytes);
                     return block;
                 }
         }
@@ -212,7 +213,7 @@ Integer DibStride(Integer width, Integer bitCount)
     return Integer(((Int64(width) * bitCount + 31) / 32) * 4);
 }
 
-std::shared_ptr<TGdiBitmap> NewBitmap(Integer width, Integer height, Integer bitCount)
+std::shared_ptr<TGdiBitmap> NewBitmap(Integer width, Integer height, Integer bitCount, bool zeroed)
 {
     if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
         Int64(width) * height > kMaxSurfacePixels)
@@ -226,7 +227,7 @@ std::shared_ptr<TGdiBitmap> NewBitmap(Integer width, Integer height, Integer bit
     bmp->Stride = DibStride(width, bitCount);
     size_t bytes = size_t(bmp->Stride) * size_t(height);
     // 16-byte rows help the SIMD paths of pixman; calloc gives that on glibc.
-    bmp->Bits = PixelBlocks().Take(bytes);
+    bmp->Bits = PixelBlocks().Take(bytes, zeroed);
     if (!bmp->Bits)
         return nullptr;
     return bmp;

@@ -79,8 +79,9 @@ private:
 };
 
 // A zero-filled bitmap, or nullptr when the size is out of range or memory is
-// short. Sizes must be positive.
-std::shared_ptr<TGdiBitmap> NewBitmap(Integer width, Integer height, Integer bitCount);
+// short. Sizes must be positive. Not zeroed, a kept block's pixels are left as
+// they were: for a caller that writes every pixel before it reads any.
+std::shared_ptr<TGdiBitmap> NewBitmap(Integer width, Integer height, Integer bitCount, bool zeroed = true);
 // Row length in bytes of a DIB of that width and bit count.
 Integer DibStride(Integer width, Integer bitCount);
 // Pixels [x, x + n) of row y as 32-bit BGRA and back. 24- and 1-bit pixels read

@@ -3,12 +3,17 @@
 // placement in the schema and docking one scene into another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <ranges>
+
 #include "NUX/UI/NUX.Utils.Desktop.h"
 #include "SkinEngine/PYX.Layout.Container.h"
 #include "SkinEngine/PYX.Layout.DockSite.h"
 #include "SkinEngine/PYX.Scene.Controller.h"
 #include "SkinEngine/PYX.Scene.h"
 #include "SkinEngine/PYX.Scene.Host.h"
+#include "platform/vcl/Graphics.h"
 #include "tests/NUX/UI/UITestSupport.h"
 #include "tests/SkinEngine/PYX.SceneHostTestSupport.h"
 
@@ -121,6 +126,84 @@ TEST_F(PYXSceneTest, ATextureItemsColourChangedShowsOnTheWindow)
     const TImageData image = Headless().WindowImage(scene->Handle());
     EXPECT_EQ(image.Row(10)[10] & 0xFFFFFF, 0x00FF00u);
     EXPECT_EQ(image.Row(10)[150] & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST_F(PYXSceneTest, ARepaintOverOldPixelsGivesTheClearedLayersPixels)
+{
+    // Half-transparent over its left half: a background that lets through.
+    TBitmap halfClear;
+    halfClear.SetPixelFormat(pf32bit);
+    halfClear.SetSize(20, 20);
+    for (Integer y = 0; y < 20; ++y)
+        for (Integer x = 0; x < 20; ++x)
+            static_cast<uint32_t*>(halfClear.ScanLine(y))[x] = x < 10 ? 0x80400000u : 0xFF00FF00u;
+    struct TCase {
+        const char* Name;
+        std::function<void(TPYXLayout*)> Build;
+    };
+    const TCase cases[] = {
+        {"two opaque colours tiling the form",
+         [](TPYXLayout* L) {
+             AddTexture(L, laTop, {0, 48}, 0xFF2B3A4A);
+             AddTexture(L, laClient, {10, 10}, 0xFF1B232C);
+         }},
+        {"a half-transparent colour", [](TPYXLayout* L) { AddTexture(L, laClient, {10, 10}, 0x80FF0000); }},
+        {"an opaque colour over a part",
+         [](TPYXLayout* L) {
+             AddTexture(L, laLeft, {60, 0}, 0xFFFF0000);
+             AddTexture(L, laClient, {10, 10}, 0x00000000);
+         }},
+        {"an image with alpha and no colour",
+         [&](TPYXLayout* L) { AddTexture(L, laClient, {10, 10}, TAlphaColorDefault)->Texture()->ImportFromImage(&halfClear, 96); }},
+        {"a half-transparent colour under an opaque one",
+         [](TPYXLayout* L) {
+             AddTexture(L, laTop, {0, 30}, 0x80FF0000);
+             AddTexture(L, laClient, {10, 10}, 0xFF0000FF);
+         }},
+        {"an opaque item that does not clip, under a later fill",
+         [](TPYXLayout* L) {
+             AddTexture(L, laTop, {0, 30}, 0xFF00FF00)->SetClipChildren(false);
+             AddTexture(L, laClient, {10, 10}, 0x800000FF);
+         }},
+    };
+    Integer width = 340; // a size of its own: no other layer's memory
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPYXScene* scene = MakeScene(u"Main", {100, 100, 100 + ++width, 300});
+        c.Build(scene->Layout());
+        scene->SetVisible(true);
+        Pump();
+        TNUXAlphaLayer* layer = scene->Layer();
+        ASSERT_FALSE(layer->Empty());
+        auto oldPixels = [&] { std::fill(layer->Colors(), layer->Colors() + layer->Pixels(), TRGBQuad{9, 99, 199, 77}); };
+        auto pixels = [](const TNUXAlphaLayer& ALayer) {
+            TRGBColors colors;
+            EXPECT_TRUE(ALayer.Clone(colors));
+            return colors;
+        };
+        auto differing = [](const TRGBColors& A, const TRGBColors& B) {
+            if (A.size() != B.size())
+                return std::max(A.size(), B.size());
+            return size_t(std::ranges::count_if(std::views::iota(size_t(0), A.size()), [&](size_t i) { return !(A[i] == B[i]); }));
+        };
+        // A forced repaint of the layer, then a layer made again in memory
+        // that held another.
+        oldPixels();
+        scene->UpdateLayer(true);
+        const TRGBColors repainted = pixels(*layer);
+        oldPixels();
+        scene->ReleaseLayerMemory();
+        scene->UpdateLayer(true);
+        const TRGBColors remade = pixels(*scene->Layer());
+
+        TNUXAlphaLayer cleared(layer->ClientRect());
+        scene->PaintTo(cleared.Canvas());
+        const TRGBColors expected = pixels(cleared);
+        EXPECT_EQ(differing(repainted, expected), 0u) << "pixels differ after the forced repaint";
+        EXPECT_EQ(differing(remade, expected), 0u) << "pixels differ in the layer made again";
+        Free(scene);
+        Scenes.pop_back();
+    }
 }
 
 TEST_F(PYXSceneTest, DisplayNameFallsBackToTheName)
