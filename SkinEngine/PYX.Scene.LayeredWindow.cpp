@@ -246,10 +246,17 @@ void TPYXLayeredWindow::UpdateLayer(bool AForce)
     if (!CanUpdateLayer())
         return;
     BeginOutput();
+    // A new zoomed layer is wholly replaced by the stretch below, unless the
+    // content offset shifts it; until then its pixels are unwritten.
+    bool zoomUnwritten = false;
     try {
         bool wholeLayer = false;
         if (FLayerForZoom && (FLayerForZoom->Width() != Width() || FLayerForZoom->Height() != Height())) {
-            FLayerForZoom->Resize(Width(), Height());
+            zoomUnwritten = FContentOffset == TPoint{0, 0};
+            if (zoomUnwritten)
+                FLayerForZoom->ResizeForOverwrite(TRect{0, 0, Width(), Height()});
+            else
+                FLayerForZoom->Resize(Width(), Height());
             FRegionOfLayer = 0;
             wholeLayer = true;
             FLayerOutputted = false;
@@ -298,12 +305,18 @@ void TPYXLayeredWindow::UpdateLayer(bool AForce)
                 SetWindowOrgEx(zoomDC, -FContentOffset.X, -FContentOffset.Y, &old);
                 FLayer->StretchTo(FLayerForZoom);
                 SetWindowOrgEx(zoomDC, old.x, old.y, nullptr);
-            } else
+            } else if (!FLayer->Empty()) {
                 FLayer->StretchTo(FLayerForZoom, dirty);
+                zoomUnwritten = false;
+            }
         }
+        if (zoomUnwritten)
+            FLayerForZoom->Reset();
         if (wholeLayer)
             UpdateLayerState();
     } catch (...) {
+        if (zoomUnwritten)
+            FLayerForZoom->Reset();
         FUpdateRegion->Reset();
         EndOutput();
         throw;

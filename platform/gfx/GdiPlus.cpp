@@ -5,6 +5,9 @@
 #include <cstring>
 #include <new>
 
+#include <pixman.h>
+
+#include "platform/gfx/GdiLimits.h"
 #include "platform/gfx/GdiObjects.h"
 #include "platform/gfx/GdiPlusObjects.h"
 
@@ -111,6 +114,43 @@ void GpGraphics::End()
     cairo_surface_flush(cairo_get_target(Cr));
     if (AfterDraw)
         AfterDraw();
+}
+
+TWholePixelTarget::TWholePixelTarget(cairo_t* cr) : FSurface(cairo_get_target(cr))
+{
+    if (cairo_surface_get_type(FSurface) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(FSurface) != CAIRO_FORMAT_ARGB32 || !cairo_image_surface_get_data(FSurface))
+        return;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    if (ctm.xx != 1 || ctm.yy != 1 || ctm.xy != 0 || ctm.yx != 0 || ctm.x0 != std::floor(ctm.x0) ||
+        ctm.y0 != std::floor(ctm.y0))
+        return;
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    bool whole = clip->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; whole && i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clip->rectangles[i];
+        whole = r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
+                r.height == std::floor(r.height);
+    }
+    if (!whole) {
+        cairo_rectangle_list_destroy(clip);
+        return;
+    }
+    FClip = clip;
+    cairo_surface_flush(FSurface);
+    FPixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(FSurface));
+    FStride = cairo_image_surface_get_stride(FSurface) / 4;
+    FTx = Integer(ctm.x0);
+    FTy = Integer(ctm.y0);
+    FBounds = RECT{-FTx, -FTy, cairo_image_surface_get_width(FSurface) - FTx,
+                   cairo_image_surface_get_height(FSurface) - FTy};
+}
+
+TWholePixelTarget::~TWholePixelTarget()
+{
+    if (FClip)
+        cairo_rectangle_list_destroy(FClip);
 }
 
 cairo_pattern_t* TSolidFill::Pattern() const
@@ -538,8 +578,47 @@ GpStatus GdipDrawRectangleI(GpGraphics* g, GpPen* pen, Integer x, Integer y, Int
     return DrawShape(g, pen, nullptr, [&](cairo_t* cr) { cairo_rectangle(cr, x, y, width, height); });
 }
 
+namespace {
+
+// An opaque colour over a rectangle of whole pixels gives each pixel it
+// covers that colour, in either compositing mode: filled by hand where the
+// edges stay on pixel edges (without smoothing, the shape mode's half-pixel
+// shift falls back onto them). False, drawing nothing, where it is not so.
+bool FillWholePixels(GpGraphics& g, const GpBrush* brush, REAL x, REAL y, REAL width, REAL height)
+{
+    const auto* solid = dynamic_cast<const TSolidFill*>(brush);
+    if (!solid || solid->Color >> 24 != 0xFF)
+        return false;
+    const bool smooth = g.Smoothing == SmoothingModeAntiAlias || g.Smoothing == SmoothingModeHighQuality;
+    if (smooth && !g.HalfPixelCentres())
+        return false;
+    const double x0 = std::min(x, x + width), x1 = std::max(x, x + width);
+    const double y0 = std::min(y, y + height), y1 = std::max(y, y + height);
+    for (double edge : {x0, x1, y0, y1})
+        if (edge != std::floor(edge) || std::abs(edge) > kMaxSurfaceSide * 2.0)
+            return false;
+    TWholePixelTarget target(g.Cr);
+    if (!target.Valid())
+        return false;
+    g.Begin();
+    const uint32_t colour = solid->Color;
+    target.ForEachPart(RECT{Integer(x0), Integer(y0), Integer(x1), Integer(y1)},
+                       [&](Integer left, Integer top, Integer right, Integer bottom) {
+                           // Cairo's own fill ends here too: wide stores, 32-bit pixels in every build
+                           pixman_fill(target.At(left, top), target.Stride(), 32, 0, 0, right - left, bottom - top,
+                                       colour);
+                       });
+    target.Written();
+    g.End();
+    return true;
+}
+
+} // namespace
+
 GpStatus GdipFillRectangle(GpGraphics* g, GpBrush* brush, REAL x, REAL y, REAL width, REAL height)
 {
+    if (g && FillWholePixels(*g, brush, x, y, width, height))
+        return Ok;
     return DrawShape(g, nullptr, brush, [&](cairo_t* cr) { cairo_rectangle(cr, x, y, width, height); });
 }
 

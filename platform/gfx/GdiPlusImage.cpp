@@ -265,59 +265,28 @@ struct TWholePixels {
 };
 
 // A source copy of whole pixels into the destination rectangle (user
-// space), done by hand where the graphics' transform is a whole-pixel shift
-// and its clip whole-pixel rectangles: the general scaling path costs
-// several times as much. False, drawing nothing, where it is not.
+// space), done by hand where the target allows it. False, drawing nothing,
+// where it does not.
 bool CopyWholePixels(cairo_t* cr, cairo_surface_t* source, const RECT& dst, const TWholePixels& copy)
 {
-    cairo_surface_t* target = cairo_get_target(cr);
-    for (cairo_surface_t* s : {source, target})
-        if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
-            cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32 || !cairo_image_surface_get_data(s))
-            return false;
-    if (cairo_image_surface_get_data(source) == cairo_image_surface_get_data(target))
+    if (cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(source) != CAIRO_FORMAT_ARGB32 || !cairo_image_surface_get_data(source) ||
+        cairo_image_surface_get_data(source) == cairo_image_surface_get_data(cairo_get_target(cr)))
         return false;
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
-    if (ctm.xx != 1 || ctm.yy != 1 || ctm.xy != 0 || ctm.yx != 0 || ctm.x0 != std::floor(ctm.x0) ||
-        ctm.y0 != std::floor(ctm.y0))
+    const TWholePixelTarget target(cr);
+    if (!target.Valid())
         return false;
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-    bool whole = clip->status == CAIRO_STATUS_SUCCESS;
-    for (int i = 0; whole && i < clip->num_rectangles; ++i) {
-        const cairo_rectangle_t& r = clip->rectangles[i];
-        whole = r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
-                r.height == std::floor(r.height);
-    }
-    if (!whole) {
-        cairo_rectangle_list_destroy(clip);
-        return false;
-    }
     cairo_surface_flush(source);
-    cairo_surface_flush(target);
-    const Integer tx = Integer(ctm.x0), ty = Integer(ctm.y0);
     const Integer inStride = cairo_image_surface_get_stride(source) / 4;
-    const Integer outStride = cairo_image_surface_get_stride(target) / 4;
     const auto* in = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(source));
-    auto* out = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target));
-    // The target's pixels in user space.
-    const RECT bounds{-tx, -ty, cairo_image_surface_get_width(target) - tx,
-                      cairo_image_surface_get_height(target) - ty};
     const Integer fx = copy.Fx, fy = copy.Fy;
     const Integer ox = copy.HalfPixelCentres ? (fx - 1) / 2 : 0, oy = copy.HalfPixelCentres ? (fy - 1) / 2 : 0;
-    for (int i = 0; i < clip->num_rectangles; ++i) {
-        const cairo_rectangle_t& r = clip->rectangles[i];
-        const Integer left = std::max({dst.left, bounds.left, Integer(r.x)});
-        const Integer right = std::min({dst.right, bounds.right, Integer(r.x + r.width)});
-        const Integer top = std::max({dst.top, bounds.top, Integer(r.y)});
-        const Integer bottom = std::min({dst.bottom, bounds.bottom, Integer(r.y + r.height)});
+    target.ForEachPart(dst, [&](Integer left, Integer top, Integer right, Integer bottom) {
         const Integer n = right - left;
-        if (n <= 0)
-            continue;
         for (Integer y = top; y < bottom; ++y) {
             const uint32_t* from = in + size_t(copy.SrcY + (y - dst.top) * fy + oy) * size_t(inStride) + copy.SrcX +
                                    (left - dst.left) * fx + ox;
-            uint32_t* to = out + size_t(y + ty) * size_t(outStride) + (left + tx);
+            uint32_t* to = target.At(left, y);
             if (fx == 1)
                 std::memcpy(to, from, size_t(n) * 4);
             else if (fx == 2) // the usual zoom; a constant step lets the loop vectorise
@@ -327,9 +296,8 @@ bool CopyWholePixels(cairo_t* cr, cairo_surface_t* source, const RECT& dst, cons
                 for (Integer x = 0; x < n; ++x)
                     to[x] = from[x * fx];
         }
-    }
-    cairo_rectangle_list_destroy(clip);
-    cairo_surface_mark_dirty(target);
+    });
+    target.Written();
     return true;
 }
 

@@ -2,6 +2,8 @@
 // The objects behind the GDI+ calls. Internal to the graphics layer.
 #include <cairo.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -90,6 +92,52 @@ inline const TBrushSource* SourceOf(const GpBrush* brush)
 {
     return dynamic_cast<const TBrushSource*>(brush);
 }
+
+// The target of a drawing call as pixels written by hand: an ARGB32 image
+// under a transform that shifts by whole pixels, clipped to whole-pixel
+// rectangles. Not valid where it is anything else; the general paths of
+// Cairo cost several times as much where it is.
+class TWholePixelTarget {
+public:
+    explicit TWholePixelTarget(cairo_t* cr);
+    ~TWholePixelTarget();
+    TWholePixelTarget(const TWholePixelTarget&) = delete;
+    TWholePixelTarget& operator=(const TWholePixelTarget&) = delete;
+
+    bool Valid() const { return FClip != nullptr; }
+    cairo_surface_t* Surface() const { return FSurface; }
+    // The pixel at (x, y) of user space.
+    uint32_t* At(Integer x, Integer y) const
+    {
+        return FPixels + size_t(y + FTy) * size_t(FStride) + size_t(x + FTx);
+    }
+    // Pixels from one row to the next.
+    Integer Stride() const { return FStride; }
+    // Calls part(left, top, right, bottom) for each part of the user-space
+    // rectangle that lies inside the clip and the target's pixels.
+    template <class Part>
+    void ForEachPart(const RECT& r, Part&& part) const
+    {
+        for (int i = 0; i < FClip->num_rectangles; ++i) {
+            const cairo_rectangle_t& c = FClip->rectangles[i];
+            const Integer left = std::max({r.left, FBounds.left, Integer(c.x)});
+            const Integer right = std::min({r.right, FBounds.right, Integer(c.x + c.width)});
+            const Integer top = std::max({r.top, FBounds.top, Integer(c.y)});
+            const Integer bottom = std::min({r.bottom, FBounds.bottom, Integer(c.y + c.height)});
+            if (left < right && top < bottom)
+                part(left, top, right, bottom);
+        }
+    }
+    // Hands the written pixels back to Cairo.
+    void Written() const { cairo_surface_mark_dirty(FSurface); }
+
+private:
+    cairo_surface_t* FSurface;
+    cairo_rectangle_list_t* FClip = nullptr; // in user space
+    uint32_t* FPixels = nullptr;
+    Integer FStride = 0, FTx = 0, FTy = 0; // the stride in pixels
+    RECT FBounds{};                        // the target's pixels in user space
+};
 
 } // namespace detail
 

@@ -2,6 +2,10 @@
 // desktop, docking and the content zoom.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
 #include "SkinEngine/PYX.Scene.Host.h"
 #include "SkinEngine/PYX.Scene.LayeredWindow.h"
 #include "SkinEngine/PYX.Scene.Mask.h"
@@ -211,6 +215,30 @@ TEST_F(PYXLayeredWindowTest, AZoomStretchesTheContentIntoAWindowSizedLayer)
     const TImageData image = Headless().WindowImage(Window->Handle());
     EXPECT_EQ(image.Row(70)[70] >> 24, 0x80u) << "content (46, 46) is inside the square";
     EXPECT_EQ(image.Row(80)[80] >> 24, 0u) << "content (53, 53) is not";
+}
+
+TEST_F(PYXLayeredWindowTest, ANewZoomedLayerHoldsTheStretchOfTheContentWhateverItsMemoryHeldBefore)
+{
+    ShowWindowAt({200, 100, 440, 280});
+    // A block of the zoomed layer's size (large enough to be kept for the
+    // next bitmap of its size), left full of other pixels.
+    TNUXAlphaLayer* used = New<TNUXAlphaLayer>(240, 180);
+    std::fill(used->Colors(), used->Colors() + used->Pixels(), TRGBQuad{0x33, 0x22, 0x11, 0xC0});
+    Free(used);
+    TPYXZoomingSceneHost zooming;
+    TPYXSceneHost* previous = PYXSetSceneHost(&zooming);
+    Window->ScaleForPPI(96, nullptr);
+    PYXSetSceneHost(previous);
+    Window->UpdateLayer(true);
+    TNUXAlphaLayer* zoomed = Window->GetOutputLayer();
+    ASSERT_NE(zoomed, Window->Layer());
+    ASSERT_EQ(zoomed->Width(), 240);
+    TNUXAlphaLayer* expected = New<TNUXAlphaLayer>(240, 180);
+    Window->Layer()->StretchTo(expected);
+    for (Integer i = 0; i < expected->Pixels(); ++i)
+        ASSERT_EQ(std::bit_cast<uint32_t>(zoomed->Colors()[i]), std::bit_cast<uint32_t>(expected->Colors()[i]))
+            << "at " << i % 240 << "," << i / 240;
+    Free(expected);
 }
 
 TEST_F(PYXLayeredWindowTest, TheWindowsShapeFollowsEachChangeOfItsLayerThroughResizesAndZooms)

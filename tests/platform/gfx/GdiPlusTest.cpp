@@ -366,6 +366,89 @@ TEST(GdiPlus, ACopyOfWholePixelsReplacesWhatTheGeneralPathWouldPaintOntoClearPix
     }
 }
 
+TEST(GdiPlus, ASolidFillGivesThePixelsOfTheSameFillThroughATextureOfItsColour)
+{
+    // The texture takes Cairo's general path whatever the colour: every pixel
+    // of an opaque solid fill, where it is filled by hand, must be the same.
+    struct TCase {
+        SmoothingMode Smoothing;
+        PixelOffsetMode Offset;
+        CompositingMode Compositing;
+        ARGB Colour;
+        int X, Y, W, H;
+        int OrgX, OrgY; // the DC's window origin
+        RECT Clip, Excluded; // device pixels; Excluded cuts the clip into several rectangles
+    };
+    const TCase cases[] = {
+        {SmoothingModeNone, PixelOffsetModeDefault, CompositingModeSourceOver, 0xFF2B3A4A, 0, 0, 16, 12, 0, 0, {0, 0, 16, 12}, {}},
+        {SmoothingModeNone, PixelOffsetModeDefault, CompositingModeSourceOver, 0xFF1B232C, 2, 3, 9, 5, 0, 0, {0, 0, 16, 12}, {}},
+        {SmoothingModeNone, PixelOffsetModeHalf, CompositingModeSourceCopy, 0xFF00FF00, 2, 3, 9, 5, 0, 0, {0, 0, 16, 12}, {}},
+        {SmoothingModeAntiAlias, PixelOffsetModeHalf, CompositingModeSourceOver, 0xFF102030, 1, 1, 7, 8, 0, 0, {0, 0, 16, 12}, {}},
+        {SmoothingModeHighQuality, PixelOffsetModeHighQuality, CompositingModeSourceOver, 0xFF102030, 1, 1, 7, 8, 0, 0, {0, 0, 16, 12}, {}},
+        {SmoothingModeNone, PixelOffsetModeDefault, CompositingModeSourceOver, 0xFFABCDEF, -3, -2, 30, 30, 0, 0, {0, 0, 16, 12}, {}},
+        {SmoothingModeNone, PixelOffsetModeDefault, CompositingModeSourceOver, 0xFFABCDEF, 12, 9, -7, -5, 0, 0, {0, 0, 16, 12}, {}},
+        {SmoothingModeNone, PixelOffsetModeDefault, CompositingModeSourceOver, 0xFFABCDEF, 4, 4, 0, 5, 0, 0, {0, 0, 16, 12}, {}},
+        {SmoothingModeNone, PixelOffsetModeDefault, CompositingModeSourceCopy, 0xFF445566, 5, 4, 10, 7, 3, 2, {1, 1, 13, 10}, {4, 2, 8, 6}},
+        {SmoothingModeNone, PixelOffsetModeHalf, CompositingModeSourceOver, 0xFF445566, 0, 0, 16, 12, -2, 3, {2, 0, 16, 9}, {0, 4, 16, 5}},
+        {SmoothingModeAntiAlias, PixelOffsetModeHalf, CompositingModeSourceOver, 0xFF445566, 3, 3, 8, 8, 1, 1, {1, 1, 9, 6}, {4, 2, 6, 3}},
+        // Left to Cairo: a translucent colour, smoothing over half-pixel edges.
+        {SmoothingModeNone, PixelOffsetModeDefault, CompositingModeSourceOver, 0x80FF0000, 2, 3, 9, 5, 0, 0, {0, 0, 16, 12}, {}},
+        {SmoothingModeNone, PixelOffsetModeDefault, CompositingModeSourceCopy, 0x80FF0000, 2, 3, 9, 5, 0, 0, {0, 0, 16, 12}, {}},
+        {SmoothingModeAntiAlias, PixelOffsetModeDefault, CompositingModeSourceOver, 0xFF102030, 2, 3, 9, 5, 0, 0, {0, 0, 16, 12}, {}},
+    };
+    const uint32_t junk = 0xC0112233;
+    for (const TCase& c : cases) {
+        TCanvas tile(1, 1, PixelFormat32bppARGB);
+        GdipBitmapSetPixel(tile.Bitmap, 0, 0, c.Colour);
+        GpTexture* texture = nullptr;
+        ASSERT_EQ(GdipCreateTexture(tile.Bitmap, WrapModeTile, &texture), Ok);
+        TBrush solid(c.Colour);
+        TTestSurface reference(16, 12), filled(16, 12);
+        for (TTestSurface* s : {&reference, &filled}) {
+            s->Fill(junk);
+            SetWindowOrgEx(s->DC, c.OrgX, c.OrgY, nullptr);
+            HRGN clip = CreateRectRgn(c.Clip.left, c.Clip.top, c.Clip.right, c.Clip.bottom);
+            SelectClipRgn(s->DC, clip);
+            DeleteObject(clip);
+            if (c.Excluded.right > c.Excluded.left)
+                ExcludeClipRect(s->DC, c.Excluded.left + c.OrgX, c.Excluded.top + c.OrgY, c.Excluded.right + c.OrgX,
+                                c.Excluded.bottom + c.OrgY);
+            GpGraphics* g = nullptr;
+            ASSERT_EQ(GdipCreateFromHDC(s->DC, &g), Ok);
+            GdipSetSmoothingMode(g, c.Smoothing);
+            GdipSetPixelOffsetMode(g, c.Offset);
+            GdipSetCompositingMode(g, c.Compositing);
+            GpBrush* brush = s == &reference ? static_cast<GpBrush*>(texture) : solid.B;
+            ASSERT_EQ(GdipFillRectangleI(g, brush, c.X, c.Y, c.W, c.H), Ok);
+            GdipDeleteGraphics(g);
+        }
+        GdipDeleteBrush(texture);
+        int changed = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x) {
+                ASSERT_EQ(filled.At(x, y), reference.At(x, y)) << "case " << (&c - cases) << " at " << x << "," << y;
+                changed += filled.At(x, y) != junk;
+            }
+        EXPECT_EQ(changed > 0, c.W != 0 && c.H != 0) << "case " << (&c - cases);
+    }
+    // A bitmap's own graphics, in each format: the pixels stored as the format keeps them.
+    for (PixelFormat format : {PixelFormat32bppPARGB, PixelFormat32bppARGB, PixelFormat32bppRGB}) {
+        TCanvas reference(6, 5, format), filled(6, 5, format);
+        TCanvas tile(1, 1, PixelFormat32bppARGB);
+        GdipBitmapSetPixel(tile.Bitmap, 0, 0, 0xFF806040);
+        GpTexture* texture = nullptr;
+        ASSERT_EQ(GdipCreateTexture(tile.Bitmap, WrapModeTile, &texture), Ok);
+        TBrush solid(0xFF806040);
+        ASSERT_EQ(GdipFillRectangleI(reference.G, texture, 1, 2, 4, 2), Ok);
+        ASSERT_EQ(GdipFillRectangleI(filled.G, solid.B, 1, 2, 4, 2), Ok);
+        GdipDeleteBrush(texture);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 6; ++x)
+                ASSERT_EQ(filled.At(x, y), reference.At(x, y)) << "format " << format << " at " << x << "," << y;
+        EXPECT_EQ(filled.At(1, 2), 0xFF806040u);
+    }
+}
+
 TEST(GdiPlus, TextureBrushTiles)
 {
     TCanvas tile(2, 1);
