@@ -548,13 +548,13 @@ void TPYXSkinResources::LoadImage(const UnicodeString& name, TNUXSkinImageSet* s
 {
     set->BeginUpdate();
     try {
-        set->Clear();
         // A texture's set is mostly its image alone, whose file sorts just
         // before where the set's would be.
         TPYXSkinFile* image = nullptr;
         FindImageFile(name, image);
         TMemoryStream* descriptor;
         if (FFiles->Find(name + u".imgset", descriptor, image)) {
+            set->Clear();
             TNUXXMLDocument document;
             document.LoadFromStream(descriptor);
             if (TNUXXMLNode* root = document.FindNode("imageSet"))
@@ -568,7 +568,9 @@ void TPYXSkinResources::LoadImage(const UnicodeString& name, TNUXSkinImageSet* s
                         LoadSetImage(file, set, dpi);
                 }
         } else if (image)
-            LoadSetImage(image, set, 96);
+            LoadOnlySetImage(image, set);
+        else
+            set->Clear();
     } catch (...) {
         set->EndUpdate();
         throw;
@@ -593,6 +595,21 @@ void TPYXSkinResources::LoadSetImage(TPYXSkinFile* file, TNUXSkinImageSet* set, 
         return;
     }
     FDecodedImages->Add(data, dpi, set->Add(data->Stream(), dpi));
+}
+
+void TPYXSkinResources::LoadOnlySetImage(TPYXSkinFile* file, TNUXSkinImageSet* set)
+{
+    // What a clear and the add would leave, without the cleared copy of the
+    // set's image (held by its texture too) that the add would drop again.
+    try {
+        LoadSetImage(file, set, 96);
+    } catch (...) {
+        set->Clear(); // an image that does not decode leaves the set cleared
+        throw;
+    }
+    for (Integer i = set->Count() - 1; i >= 0; --i)
+        if (set->Items(i)->DPI() != 96)
+            set->Delete(i);
 }
 
 void TPYXSkinResources::SetShareDecodedImages(bool value)

@@ -306,6 +306,8 @@ public:
 private:
     bool FindImageFile(const UnicodeString& baseName, TPYXSkinFile*& file) const;
     void LoadSetImage(TPYXSkinFile* file, TNUXSkinImageSet* set, Integer dpi);
+    // The set becomes the file's image alone, at 96 dpi.
+    void LoadOnlySetImage(TPYXSkinFile* file, TNUXSkinImageSet* set);
 
     TPYXSkinFiles* FFiles;
     TPYXSkinSharedImages FSharedImages;
