@@ -327,6 +327,29 @@ TEST_F(TPYXSkinFilesTest, ASetOfSeveralImagesLoadsALoneFileAsAFreshSetDoes)
     }
 }
 
+TEST_F(TPYXSkinFilesTest, ImagesAndTheirSetsAreFoundByNamesInAnyCase)
+{
+    TNUXBitmap picture(3, 2, pf32bit, true);
+    TNUXSkinImage drawn;
+    drawn.LoadFromBitmap(&picture);
+    Skin->Resources()->SaveImage(u"Ärger", &drawn);
+    Skin->Resources()->SaveBitmap(u"Σκιά", &picture);
+    AddFile(Skin, u"Knopf.ImgSet", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><imageSet><image dpi=\"144\">äRGER</image></imageSet>");
+    TNUXSkinImage image;
+    Skin->Resources()->LoadImage(u"äRGER", &image);
+    EXPECT_EQ(image.Width(), 3);
+    struct Case {
+        const char16_t* Name;
+        Integer Count;
+    };
+    for (const Case& c : {Case{u"äRGER", 1}, Case{u"σΚΙΆ", 1}, Case{u"KNOPF", 2}}) {
+        TNUXSkinImageSet set;
+        Skin->Resources()->LoadImage(c.Name, &set);
+        ASSERT_EQ(set.Count(), c.Count) << StringToUtf8(c.Name);
+        EXPECT_EQ(set.Items(c.Count - 1)->Width(), 3) << StringToUtf8(c.Name);
+    }
+}
+
 TEST_F(TPYXSkinFilesTest, ImageFilesOfTheSameSizeDifferingInOnePixelAreNotShared)
 {
     TNUXBitmap picture(16, 16, pf32bit, true);
