@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
+#include <utility>
 
 #include "NUX/Base/NUX.Parsers.h"
 #include "NUX/Base/NUX.Threading.h"
@@ -947,8 +948,17 @@ const UnicodeString* SharedPinName(std::u16string_view AName)
 
 } // namespace
 
+void TPYXBindings::RegisterClientPins()
+{
+    TPYXBindingClient* client = std::exchange(FPinsClient, nullptr);
+    client->RegisterPins();
+    // The room left for more is given back.
+    FPins.shrink_to_fit();
+}
+
 std::vector<TPYXBindings::TPinInfo>::iterator TPYXBindings::FindPin(std::u16string_view APinName)
 {
+    PinsNeeded();
     return std::find_if(FPins.begin(), FPins.end(), [&](const TPinInfo& pin) {
         return pin.Name->size() == APinName.size() && SameTextAscii(*pin.Name, APinName);
     });
@@ -963,7 +973,7 @@ void TPYXBindings::SetPin(std::u16string_view APinName, TPinInfo AInfo)
         return;
     }
     AInfo.Name = SharedPinName(APinName);
-    // Room for a control's own pins at once: PinsRegistered gives back what is left.
+    // Room for a control's own pins at once: what is left is given back once they are in.
     if (FPins.empty())
         FPins.reserve(16);
     FPins.push_back(AInfo);
@@ -1020,13 +1030,9 @@ void TPYXBindings::RegisterPin(std::u16string_view APinName, const UnicodeString
     SetPin(APinName, info);
 }
 
-void TPYXBindings::PinsRegistered()
-{
-    FPins.shrink_to_fit();
-}
-
 void TPYXBindings::UnregisterPin(const UnicodeString& APinName)
 {
+    PinsNeeded();
     std::erase_if(FPins, [&](const TPinInfo& pin) { return SameTextAscii(*pin.Name, APinName); });
 }
 
@@ -1047,6 +1053,7 @@ void TPYXBindings::RefreshPin(const UnicodeString& APinName)
 
 void TPYXBindings::EnumPins(const TPYXBindingsEnumProc& AProc)
 {
+    PinsNeeded();
     const auto pins = FPins;
     for (const TPinInfo& pin : pins)
         AProc(*pin.Name, pin.Flags);
@@ -1095,8 +1102,7 @@ void TPYXBindingClient::AfterConstruction()
 {
     FBindings = CreateBindings();
     TNUXComponent::AfterConstruction();
-    RegisterPins();
-    FBindings->PinsRegistered();
+    FBindings->RegisterPinsOnNeed(this);
 }
 
 TPYXBindings* TPYXBindingClient::CreateBindings() { return New<TPYXBindings>(this); }

@@ -15,6 +15,7 @@
 #include "platform/classes/TypeInfo.h"
 #include "platform/classes/Units.h"
 
+class TPYXBindingClient;
 class TPYXCustomBindings;
 
 // Start-up creates the shared binding expression and its lock and registers
@@ -321,13 +322,21 @@ public:
     // Bound to a public or published Boolean, integer or float property.
     void RegisterPin(std::u16string_view APinName, const UnicodeString& APropName, Integer AFlags);
     void UnregisterPin(const UnicodeString& APinName);
-    // The client's own pins are in: the room left for more is given back.
-    void PinsRegistered();
+    // The client's own pins are registered when a pin is first looked at,
+    // registered or unregistered: most controls of a skin are never linked.
+    void RegisterPinsOnNeed(TPYXBindingClient* AClient) { FPinsClient = AClient; }
 
     void RefreshPin(const UnicodeString& APinName) override;
     void EnumPins(const TPYXBindingsEnumProc& AProc) override;
 
 private:
+    // The client's own pins come first, before any registered from outside.
+    void PinsNeeded()
+    {
+        if (FPinsClient)
+            RegisterClientPins();
+    }
+    void RegisterClientPins();
     void SetPin(std::u16string_view APinName, TPinInfo AInfo);
     std::vector<TPinInfo>::iterator FindPin(std::u16string_view APinName);
     void HandleBoolean(const TPropInfo* APropInfo, TPYXBindingLink* ALink);
@@ -337,6 +346,7 @@ private:
 
     // In registration order; names match ignoring ASCII case.
     std::vector<TPinInfo> FPins;
+    TPYXBindingClient* FPinsClient = nullptr;
 };
 
 // A component with a binding set.
@@ -350,10 +360,11 @@ public:
 
 protected:
     virtual TPYXBindings* CreateBindings();
-    // Once, right after construction.
+    // Once, when the bindings first need the pins (after construction).
     virtual void RegisterPins() {}
 
 private:
+    friend class TPYXBindings;
     TPYXBindings* FBindings = nullptr;
 };
 

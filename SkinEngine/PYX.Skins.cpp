@@ -530,15 +530,45 @@ void TPYXSkinResources::LoadBitmap(const UnicodeString& name, TBitmap* bitmap)
         bitmap->SetSize(0, 0);
 }
 
-bool TPYXSkinResources::FindImageFile(const UnicodeString& baseName, TPYXSkinFile*& file) const
+namespace {
+
+// A base name upper-cased once for the files looked for by it: the case is
+// mapped unit by unit, so the name with an extension upper-cases to the
+// upper-cased name followed by the extension's upper case.
+class TUpperFileKey {
+public:
+    explicit TUpperFileKey(std::u16string_view baseName) : FBaseLength(baseName.size())
+    {
+        FKey.reserve(FBaseLength + LongestExtension);
+        FKey.assign(baseName);
+        CharUpperBuff(FKey.data(), FBaseLength);
+    }
+    const UnicodeString& With(std::u16string_view upperExtension)
+    {
+        FKey.resize(FBaseLength);
+        FKey += upperExtension;
+        return FKey;
+    }
+
+private:
+    static constexpr size_t LongestExtension = 7; // ".IMGSET"
+    UnicodeString FKey;
+    size_t FBaseLength;
+};
+
+// The image file of the base name: its ".img", else its ".bmp".
+TPYXSkinFile* FindImageFile(const TPYXSkinFiles* files, TUpperFileKey& key)
 {
-    return FFiles->Find(baseName + u".img", file) || FFiles->Find(baseName + u".bmp", file);
+    TPYXSkinFile* file = files->FindUpperCased(key.With(u".IMG"));
+    return file ? file : files->FindUpperCased(key.With(u".BMP"));
 }
+
+} // namespace
 
 void TPYXSkinResources::LoadImage(const UnicodeString& name, TNUXSkinImage* image)
 {
-    TPYXSkinFile* file;
-    if (FindImageFile(name, file))
+    TUpperFileKey key(name);
+    if (TPYXSkinFile* file = FindImageFile(FFiles, key))
         image->LoadFromStream(file->Data()->Stream());
     else
         image->Clear();
@@ -548,15 +578,14 @@ void TPYXSkinResources::LoadImage(const UnicodeString& name, TNUXSkinImageSet* s
 {
     set->BeginUpdate();
     try {
-        set->Clear();
         // A texture's set is mostly its image alone, whose file sorts just
         // before where the set's would be.
-        TPYXSkinFile* image = nullptr;
-        FindImageFile(name, image);
-        TMemoryStream* descriptor;
-        if (FFiles->Find(name + u".imgset", descriptor, image)) {
+        TUpperFileKey key(name);
+        TPYXSkinFile* image = FindImageFile(FFiles, key);
+        if (TPYXSkinFile* descriptor = FFiles->FindUpperCased(key.With(u".IMGSET"), image)) {
+            set->Clear();
             TNUXXMLDocument document;
-            document.LoadFromStream(descriptor);
+            document.LoadFromStream(descriptor->Data()->Stream());
             if (TNUXXMLNode* root = document.FindNode("imageSet"))
                 for (Integer i = 0; i < root->Count(); ++i) {
                     TNUXXMLNode* node = root->Nodes(i);
@@ -564,11 +593,16 @@ void TPYXSkinResources::LoadImage(const UnicodeString& name, TNUXSkinImageSet* s
                         continue;
                     // A set image scales by its DPI: one without a usable DPI is left out.
                     Integer dpi = node->Attributes()->GetValueAsInteger("dpi", 0);
-                    if (TPYXSkinFile* file; dpi > 0 && FindImageFile(node->NodeValue(), file))
+                    if (dpi <= 0)
+                        continue;
+                    TUpperFileKey imageKey(node->NodeValue());
+                    if (TPYXSkinFile* file = FindImageFile(FFiles, imageKey))
                         LoadSetImage(file, set, dpi);
                 }
         } else if (image)
-            LoadSetImage(image, set, 96);
+            LoadOnlySetImage(image, set);
+        else
+            set->Clear();
     } catch (...) {
         set->EndUpdate();
         throw;
@@ -593,6 +627,21 @@ void TPYXSkinResources::LoadSetImage(TPYXSkinFile* file, TNUXSkinImageSet* set, 
         return;
     }
     FDecodedImages->Add(data, dpi, set->Add(data->Stream(), dpi));
+}
+
+void TPYXSkinResources::LoadOnlySetImage(TPYXSkinFile* file, TNUXSkinImageSet* set)
+{
+    // What a clear and the add would leave, without the cleared copy of the
+    // set's image (held by its texture too) that the add would drop again.
+    try {
+        LoadSetImage(file, set, 96);
+    } catch (...) {
+        set->Clear(); // an image that does not decode leaves the set cleared
+        throw;
+    }
+    for (Integer i = set->Count() - 1; i >= 0; --i)
+        if (set->Items(i)->DPI() != 96)
+            set->Delete(i);
 }
 
 void TPYXSkinResources::SetShareDecodedImages(bool value)

@@ -148,6 +148,11 @@ public:
     // The same for a name that sorts soon after the file `near`, when there
     // is one: the search starts at that file.
     bool Find(const UnicodeString& name, TMemoryStream*& stream, const TPYXSkinFile* near) const;
+    // The same by a name upper-cased already (AnsiUpperCase); null when missing.
+    TPYXSkinFile* FindUpperCased(const UnicodeString& key, const TPYXSkinFile* near = nullptr) const
+    {
+        return FindFile(key, near);
+    }
     void Remove(TPYXSkinFile* file);
     void Remove(const UnicodeString& name);
     // False when the new name belongs to another file (two entries of one
@@ -304,8 +309,9 @@ public:
     void SetShareDecodedImages(bool value);
 
 private:
-    bool FindImageFile(const UnicodeString& baseName, TPYXSkinFile*& file) const;
     void LoadSetImage(TPYXSkinFile* file, TNUXSkinImageSet* set, Integer dpi);
+    // The set becomes the file's image alone, at 96 dpi.
+    void LoadOnlySetImage(TPYXSkinFile* file, TNUXSkinImageSet* set);
 
     TPYXSkinFiles* FFiles;
     TPYXSkinSharedImages FSharedImages;

@@ -419,6 +419,14 @@ TEST_F(BindingTest, PinRegistrationErrors)
     EXPECT_EQ(flags, 8);
 }
 
+TEST_F(BindingTest, APinUnregisteredBeforeAnyIsLookedAtStaysGone)
+{
+    Bindings()->UnregisterPin(u"LEVEL");
+    std::vector<UnicodeString> names;
+    Bindings()->EnumPins([&](const UnicodeString& pin, Integer) { names.push_back(pin); });
+    EXPECT_EQ(names, (std::vector<UnicodeString>{u"Visibility", u"DisplayValue", u"Text", u"Handler"}));
+}
+
 TEST_F(BindingTest, PinsKeepTheSpellingTheyWereRegisteredWith)
 {
     // One buffer rewritten between registrations, then literals of the same

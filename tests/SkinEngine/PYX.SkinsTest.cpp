@@ -287,6 +287,69 @@ TEST_F(TPYXSkinFilesTest, ImageFilesOfTheSameBytesShareOneImageWhileALoadSharesT
     EXPECT_NE(load(u"A")->Items(0), a->Items(0)) << "outside a load each decodes its own";
 }
 
+TEST_F(TPYXSkinFilesTest, ASetOfSeveralImagesLoadsALoneFileAsAFreshSetDoes)
+{
+    TNUXBitmap picture(3, 2, pf32bit, true);
+    TNUXSkinImage drawn;
+    drawn.LoadFromBitmap(&picture);
+    Skin->Resources()->SaveImage(u"Lone", &drawn);
+    AddFile(Skin, u"Bad.img", "not an image");
+    auto held = [&] {
+        auto set = std::make_unique<TNUXSkinImageSet>();
+        for (Integer dpi : {96, 144, 192})
+            set->Add(&picture, dpi);
+        set->Items(0)->ReferenceAdd(); // as its texture holds it
+        return set;
+    };
+    TNUXSkinImageSet fresh;
+    Skin->Resources()->LoadImage(u"Lone", &fresh);
+    for (bool shared : {false, true}) {
+        auto set = held();
+        TNUXSkinImageSetImage* first = set->Items(0);
+        {
+            TPYXSkinImageSharingScope sharing(Skin->Resources());
+            TNUXSkinImageSet before; // the load's first set decodes the file the next one shares
+            if (shared)
+                Skin->Resources()->LoadImage(u"Lone", &before);
+            Skin->Resources()->LoadImage(u"Lone", set.get());
+        }
+        ASSERT_EQ(set->Count(), 1) << shared;
+        EXPECT_EQ(set->Items(0)->DPI(), 96) << shared;
+        EXPECT_TRUE(set->Equals(&fresh)) << shared;
+        EXPECT_EQ(first->ReferenceCount(), 1) << "only its texture holds the image it had";
+        first->ReferenceRemove();
+
+        set = held();
+        first = set->Items(0);
+        EXPECT_NE(ErrorOf<Exception>([&] { Skin->Resources()->LoadImage(u"Bad", set.get()); }), u"none");
+        EXPECT_TRUE(set->IsEmpty()) << "a file that does not decode leaves the set cleared";
+        first->ReferenceRemove();
+    }
+}
+
+TEST_F(TPYXSkinFilesTest, ImagesAndTheirSetsAreFoundByNamesInAnyCase)
+{
+    TNUXBitmap picture(3, 2, pf32bit, true);
+    TNUXSkinImage drawn;
+    drawn.LoadFromBitmap(&picture);
+    Skin->Resources()->SaveImage(u"Ärger", &drawn);
+    Skin->Resources()->SaveBitmap(u"Σκιά", &picture);
+    AddFile(Skin, u"Knopf.ImgSet", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><imageSet><image dpi=\"144\">äRGER</image></imageSet>");
+    TNUXSkinImage image;
+    Skin->Resources()->LoadImage(u"äRGER", &image);
+    EXPECT_EQ(image.Width(), 3);
+    struct Case {
+        const char16_t* Name;
+        Integer Count;
+    };
+    for (const Case& c : {Case{u"äRGER", 1}, Case{u"σΚΙΆ", 1}, Case{u"KNOPF", 2}}) {
+        TNUXSkinImageSet set;
+        Skin->Resources()->LoadImage(c.Name, &set);
+        ASSERT_EQ(set.Count(), c.Count) << StringToUtf8(c.Name);
+        EXPECT_EQ(set.Items(c.Count - 1)->Width(), 3) << StringToUtf8(c.Name);
+    }
+}
+
 TEST_F(TPYXSkinFilesTest, ImageFilesOfTheSameSizeDifferingInOnePixelAreNotShared)
 {
     TNUXBitmap picture(16, 16, pf32bit, true);
