@@ -29,6 +29,8 @@ bool IsAtMost(const Variant& value, const Variant& bound)
 void TYOXGroupingTreeDataStandardProviderFieldHelper::Add(const Variant& value)
 {
     TYOXGroupingTreeNode* child = Node->Add(Field, value, u'\\');
+    if (child->HasData)
+        return; // an earlier row's value: its caption is made
     child->DisplayValue = GetDisplayValue(value);
     child->SetHasChildren(HasChildren);
     child->HasData = true;
