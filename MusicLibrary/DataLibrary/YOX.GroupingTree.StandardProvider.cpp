@@ -343,9 +343,11 @@ void TYOXGroupingTreeDataStandardProvider::PopulateChildren(TYOXGroupingTreeNode
         auto helper = THelpers::Create(field, node);
         helper->HasChildren = FLevels.IndexOf(field) < LevelCount() - 1;
         node->AppendFilter(&filter, false);
+        // Asked after every row: the dispatcher is looked up once.
+        TNUXTaskDispatcher* dispatcher = TaskDispatcher();
         DataProvider()->PopulateFieldValues(
             field, &filter, [&](const Variant& value) { helper->Add(value); },
-            [] { return TaskDispatcher()->IsCurrentTaskCanceled(); });
+            [dispatcher] { return dispatcher->IsCurrentTaskCanceled(); });
     } catch (const std::exception&) {
         // The node keeps the children added so far.
     }
