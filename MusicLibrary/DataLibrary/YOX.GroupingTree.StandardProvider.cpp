@@ -17,6 +17,9 @@ IMPLEMENT_CLASS(TYOXGroupingTreeDataStandardProvider)
 namespace {
 using THelpers = TYOXGroupingTreeDataStandardProviderFieldHelpers;
 
+// Integers up to this many have a slot of their own in a helper's memo.
+constexpr Integer YOXRememberedIntegers = 1 << 16;
+
 bool IsAtMost(const Variant& value, const Variant& bound)
 {
     TVariantRelationship r = VarCompareValue(value, bound);
@@ -28,7 +31,19 @@ bool IsAtMost(const Variant& value, const Variant& bound)
 
 void TYOXGroupingTreeDataStandardProviderFieldHelper::Add(const Variant& value)
 {
+    const Integer integer = value.VarType() == varInteger ? value.AsInteger() : -1;
+    const bool remembered = integer >= 0 && integer < YOXRememberedIntegers;
+    const size_t slot = size_t(integer);
+    if (remembered && slot < FChildOfInteger.size() && FChildOfInteger[slot])
+        return; // that value's child is made
     TYOXGroupingTreeNode* child = Node->Add(Field, value, u'\\');
+    if (remembered) {
+        if (slot >= FChildOfInteger.size())
+            FChildOfInteger.resize(slot + 1);
+        FChildOfInteger[slot] = child;
+    }
+    if (child->HasData)
+        return; // an earlier row's value: its caption is made
     child->DisplayValue = GetDisplayValue(value);
     child->SetHasChildren(HasChildren);
     child->HasData = true;
@@ -328,9 +343,11 @@ void TYOXGroupingTreeDataStandardProvider::PopulateChildren(TYOXGroupingTreeNode
         auto helper = THelpers::Create(field, node);
         helper->HasChildren = FLevels.IndexOf(field) < LevelCount() - 1;
         node->AppendFilter(&filter, false);
+        // Asked after every row: the dispatcher is looked up once.
+        TNUXTaskDispatcher* dispatcher = TaskDispatcher();
         DataProvider()->PopulateFieldValues(
             field, &filter, [&](const Variant& value) { helper->Add(value); },
-            [] { return TaskDispatcher()->IsCurrentTaskCanceled(); });
+            [dispatcher] { return dispatcher->IsCurrentTaskCanceled(); });
     } catch (const std::exception&) {
         // The node keeps the children added so far.
     }

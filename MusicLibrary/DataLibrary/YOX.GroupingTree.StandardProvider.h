@@ -22,6 +22,12 @@ public:
     TYOXField* Field;
     TYOXGroupingTreeNode* Node;
     bool HasChildren = false;
+
+private:
+    // The children of the small non-negative Integers met (indexed texts,
+    // ranges, years), by the value: the node is filled from every row, most
+    // of them a value met before, which then costs one read here.
+    std::vector<TYOXGroupingTreeNode*> FChildOfInteger;
 };
 
 // Labelled ranges of values, each up to its bound.

@@ -44,6 +44,50 @@ bool TYOXGroupingTreeNodeValue::Compare(TYOXField* field, const Variant& value, 
     return ValueHash == hash && Field == field && field->CompareValues(Value, value);
 }
 
+// --- The child index ------------------------------------------------------
+
+TYOXGroupingTreeNode::TChildIndex::TChildIndex(size_t count)
+{
+    unsigned bits = 4;
+    while ((size_t(1) << bits) < count * 2)
+        ++bits;
+    FSlots.assign(size_t(1) << bits, TSlot{0, nullptr});
+    FShift = 32 - bits;
+}
+
+void TYOXGroupingTreeNode::TChildIndex::Place(Cardinal hash, TYOXGroupingTreeNode* node)
+{
+    const size_t mask = FSlots.size() - 1;
+    size_t i = SlotOf(hash);
+    while (FSlots[i].Node)
+        i = (i + 1) & mask;
+    FSlots[i] = {hash, node};
+}
+
+void TYOXGroupingTreeNode::TChildIndex::Add(Cardinal hash, TYOXGroupingTreeNode* node)
+{
+    if ((FUsed + 1) * 2 > FSlots.size()) {
+        std::vector<TSlot> old(FSlots.size() * 2, TSlot{0, nullptr});
+        old.swap(FSlots);
+        --FShift;
+        for (const TSlot& slot : old)
+            if (slot.Node)
+                Place(slot.Hash, slot.Node);
+    }
+    Place(hash, node);
+    ++FUsed;
+}
+
+template <class Matches>
+TYOXGroupingTreeNode* TYOXGroupingTreeNode::TChildIndex::Find(Cardinal hash, const Matches& matches) const
+{
+    const size_t mask = FSlots.size() - 1;
+    for (size_t i = SlotOf(hash); FSlots[i].Node; i = (i + 1) & mask)
+        if (FSlots[i].Hash == hash && matches(FSlots[i].Node))
+            return FSlots[i].Node;
+    return nullptr;
+}
+
 // --- TYOXGroupingTreeNode --------------------------------------------------
 
 TYOXGroupingTreeNode::TYOXGroupingTreeNode(TYOXGroupingTree* owner, TYOXGroupingTreeNode* parent)
@@ -93,7 +137,7 @@ TYOXGroupingTreeNode* TYOXGroupingTreeNode::Add(TYOXField* field, const Variant&
     node->Delimiter = delimiter;
     ChildList().Add(node);
     if (FChildIndex)
-        FChildIndex->emplace(hash, node);
+        FChildIndex->Add(hash, node);
     return node;
 }
 
@@ -104,19 +148,13 @@ TYOXGroupingTreeNode* TYOXGroupingTreeNode::FindChild(TYOXField* field, const Va
         return child->Value.Compare(field, value, hash) && child->Delimiter == delimiter;
     };
     if (!FChildIndex && ChildList().Count() >= NodeChildIndexThreshold) {
-        FChildIndex = std::make_unique<TChildIndex>();
+        FChildIndex = std::make_unique<TChildIndex>(size_t(NodeChildrenCapacity));
         for (TYOXGroupingTreeNode* child : *FChildren)
             if (child->Value.Field)
-                FChildIndex->emplace(child->Value.ValueHash, child);
+                FChildIndex->Add(child->Value.ValueHash, child);
     }
-    if (FChildIndex) {
-        // Children of equal values are one node, so any match is the first.
-        auto [first, last] = FChildIndex->equal_range(hash);
-        for (auto it = first; it != last; ++it)
-            if (matches(it->second))
-                return it->second;
-        return nullptr;
-    }
+    if (FChildIndex) // children of equal values are one node, so any match is the one
+        return FChildIndex->Find(hash, matches);
     for (TYOXGroupingTreeNode* child : ChildList())
         if (matches(child))
             return child;

@@ -3,7 +3,7 @@
 // grouping-tree data provider, each node standing for the rows that carry its
 // value and its ancestors' values. Every node operation runs under the tree's
 // re-entrant lock.
-#include <unordered_map>
+#include <vector>
 
 #include "MusicLibrary/DataLibrary/YOX.Core.h"
 #include "NUX/Base/NUX.Threading.h"
@@ -101,8 +101,28 @@ protected:
 
 private:
     // Find-or-add looks up many children by hash; made once there are enough
-    // of them and dropped whenever children go or move.
-    using TChildIndex = std::unordered_multimap<Cardinal, TYOXGroupingTreeNode*>;
+    // of them and dropped whenever children go or move. One flat table of the
+    // children's hashes (open addressing, at most half full), so a lookup of
+    // a row's value reads a slot or two and the one child whose hash matches.
+    class TChildIndex {
+    public:
+        explicit TChildIndex(size_t count);
+        void Add(Cardinal hash, TYOXGroupingTreeNode* node);
+        template <class Matches>
+        TYOXGroupingTreeNode* Find(Cardinal hash, const Matches& matches) const;
+
+    private:
+        struct TSlot {
+            Cardinal Hash;
+            TYOXGroupingTreeNode* Node; // nil: free
+        };
+        size_t SlotOf(Cardinal hash) const { return size_t((hash * 0x9E3779B1u) >> FShift); }
+        void Place(Cardinal hash, TYOXGroupingTreeNode* node);
+
+        std::vector<TSlot> FSlots; // a power of two
+        unsigned FShift;           // 32 less the slots' bits
+        size_t FUsed = 0;
+    };
     TYOXGroupingTreeNode* FindChild(TYOXField* field, const Variant& value, Cardinal hash, char16_t delimiter);
     void FreeChildren();
 

@@ -273,6 +273,28 @@ TEST_F(YOXStandardProviderTest, ListenersHearChanges)
     Provider->ListenerRemove(listener.Get());
 }
 
+// Integers each make one node whatever rows repeat them: negative ones, small
+// ones and ones far apart, each with its caption and its rows.
+TEST_F(YOXStandardProviderTest, IntegerValuesMakeOneNodeEach)
+{
+    const Integer years[] = {3, -5, 70000, 3, 0, -5, 1 << 20, 70000, 3, 65535, 65536, 0};
+    for (size_t i = 0; i < std::size(years); ++i)
+        AddRow({{Lib.Year, years[i]}, {Lib.Id, Int64(i)}});
+    Provider->Add(Lib.Year, sdAscending);
+    Tree.ReloadData();
+    std::map<UnicodeString, std::set<size_t>> expected;
+    for (size_t i = 0; i < std::size(years); ++i)
+        expected[IntToStr(years[i])].insert(i);
+    auto nodes = ByCaption(&Tree);
+    ASSERT_EQ(nodes.size(), expected.size());
+    ASSERT_EQ(size_t(Tree.Count()), expected.size());
+    for (const auto& [caption, rows] : expected) {
+        ASSERT_TRUE(nodes.count(caption)) << StringToUtf8(caption);
+        EXPECT_EQ(RowsOf(nodes[caption]), rows) << StringToUtf8(caption);
+        EXPECT_FALSE(nodes[caption]->HasChildren());
+    }
+}
+
 // The trees over a generated source against a grouping done by hand.
 TEST_F(YOXStandardProviderTest, GeneratedSourceMatchesGroupingByHand)
 {

@@ -2,6 +2,7 @@
 // sorting, paths, merging of folder chains and the alphabetic index.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 #include "MusicLibrary/DataLibrary/YOX.GroupingTree.h"
@@ -72,6 +73,29 @@ TEST_F(YOXGroupingTreeTest, FindOrAdd)
     EXPECT_EQ(rock->ImageIndex(), 0);
     Lib.Title->SetImageIndex(4);
     EXPECT_EQ(rock->ImageIndex(), 4);
+}
+
+// Past the few children a plain search serves, through the index as it grows:
+// Integers whose hashes share their low bits, a value whose hash equals
+// another's, texts, and delimiters that tell equal values apart.
+TEST_F(YOXGroupingTreeTest, FindOrAddAmongManyChildren)
+{
+    std::vector<std::pair<TYOXField*, Variant>> values;
+    for (Integer i = 0; i < 700; ++i)
+        values.push_back({Lib.Year, i << 16});
+    values.push_back({Lib.Year, Int64(1) << 32}); // the hash of 0
+    for (Integer i = 0; i < 300; ++i)
+        values.push_back({Lib.Title, u"Title " + IntToStr(i)});
+    std::vector<TYOXGroupingTreeNode*> nodes;
+    for (const auto& [field, value] : values)
+        nodes.push_back(Tree.Add(field, value, u'\\'));
+    TYOXGroupingTreeNode* slashed = Tree.Add(Lib.Year, 0, u'/');
+    ASSERT_EQ(Tree.Count(), Integer(values.size()) + 1);
+    EXPECT_EQ(std::set<TYOXGroupingTreeNode*>(nodes.begin(), nodes.end()).size(), values.size());
+    for (size_t i = values.size(); i-- > 0;)
+        ASSERT_EQ(Tree.Add(values[i].first, values[i].second, u'\\'), nodes[i]) << i;
+    EXPECT_EQ(Tree.Add(Lib.Year, 0, u'/'), slashed);
+    EXPECT_EQ(Tree.Count(), Integer(values.size()) + 1);
 }
 
 TEST_F(YOXGroupingTreeTest, LoadsOnFirstReadOnly)
