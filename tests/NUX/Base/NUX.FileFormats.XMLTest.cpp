@@ -784,23 +784,36 @@ TEST(NUXXMLDocumentTest, AttributeValuesLookedForWhereTheyWaitAreThoseMade)
         "<n name=\"cut",
         "<?xml version=\"1.0\" encoding=\"Windows-1252\"?><n name=\"caf\xE9\" value=\"plain\"/>",
         "<?xml version=\"1.0\" encoding=\"Windows-1252\"?><n  name=\"caf\xE9\"/>",
+        // Pairs in the order of the names asked for, which a look takes at their place.
+        "<n name=\"a\" value=\"b &amp; c\"/>",
+        "<n name=\"a\" value=\"caf\xC3\xA9\" other=\"x\"/>",
+        "<n name=\"a\" value='b'/>",
+        "<n name=\"a\"  value=\"b\" name=\"c\"/>",
+        "<n nameX=\"a\" name=\"b\" value=\"c\"/>",
+        "<n name=\"a\" value=\"b",
+        "<n name=\"a\" value=\"a long value of more than sixteen bytes\"/>",
+        "<?xml version=\"1.0\" encoding=\"Windows-1252\"?><n name=\"a\" value=\"caf\xE9\"/>",
     };
-    const std::vector<std::string_view> names = {"name", "value", "Name", "other", "missing", ""};
+    // Names that differ, in both orders, and two alike in all but case.
+    const std::vector<std::vector<std::string_view>> lookups = {
+        {"name", "value", "Name", "other", "missing", ""}, {"name", "value"}, {"value", "name"}, {"name", "NAME"}};
     const std::vector<std::u16string_view> texts = {u"caption", u"X", u"", u"A<", u"caf\u00E9", u"CAF\u00C9", u"v"};
     auto check = [&](const TNUXXMLNode* looked, const TNUXXMLNode* made, const std::string& where) {
-        // One name at a time, and all of them in one look.
-        std::vector<TNUXXMLAttributeValue> all(names.size());
-        looked->AttributeValues(names, all);
-        for (size_t i = 0; i < names.size(); ++i)
-            for (const TNUXXMLAttributeValue& value : {looked->AttributeValue(names[i]), all[i]}) {
-                const TNUXXMLAttribute* attr = made->Attributes()->Find(names[i]);
-                ASSERT_EQ(bool(value), attr != nullptr) << where << " " << names[i];
-                UnicodeString room;
-                EXPECT_EQ(value.Get(room), attr ? attr->Value() : UnicodeString()) << where << " " << names[i];
-                for (std::u16string_view text : texts)
-                    EXPECT_EQ(value.SameText(text), attr && SameText(attr->Value(), text))
-                        << where << " " << names[i] << " " << StringToUtf8(UnicodeString(text));
-            }
+        for (const std::vector<std::string_view>& names : lookups) {
+            // One name at a time, and all of them in one look.
+            std::vector<TNUXXMLAttributeValue> all(names.size());
+            looked->AttributeValues(names, all);
+            for (size_t i = 0; i < names.size(); ++i)
+                for (const TNUXXMLAttributeValue& value : {looked->AttributeValue(names[i]), all[i]}) {
+                    const TNUXXMLAttribute* attr = made->Attributes()->Find(names[i]);
+                    ASSERT_EQ(bool(value), attr != nullptr) << where << " " << names[i];
+                    UnicodeString room;
+                    EXPECT_EQ(value.Get(room), attr ? attr->Value() : UnicodeString()) << where << " " << names[i];
+                    for (std::u16string_view text : texts)
+                        EXPECT_EQ(value.SameText(text), attr && SameText(attr->Value(), text))
+                            << where << " " << names[i] << " " << StringToUtf8(UnicodeString(text));
+                }
+        }
     };
     for (const std::string& tag : tags) {
         TNUXXMLDocument looked, made;
