@@ -368,6 +368,16 @@ inline bool SameNameBytes(const char* p, std::string_view name)
     return ((a1 ^ b1) | (a2 ^ b2)) == 0;
 }
 
+// Whether no two of the names are alike ignoring case.
+inline bool NamesDiffer(std::span<const std::string_view> names)
+{
+    for (size_t i = 0; i < names.size(); ++i)
+        for (size_t j = i + 1; j < names.size(); ++j)
+            if (names[i].size() == names[j].size() && SameName(names[i], names[j]))
+                return false;
+    return true;
+}
+
 // The bytes of waiting attributes, whose record's head before them may be
 // read, are looked at 16 at a time to their end: fewer left are loaded with
 // the bytes before them, which the masks drop.
@@ -931,16 +941,13 @@ bool TNUXTextXMLParser::FindAttributes(Cardinal note, const char* bytes, size_t 
     // Mostly the pairs come as they were written, in the order the names are
     // asked for, each after one blank: such a pair is taken at its place,
     // with no look for where its name ends. Names are XML names, so the "="
-    // right behind one ends it. One that another name asked for matches too
-    // goes the long way, which gives it to both.
-    for (size_t k = 0; k < names.size(); ++k) {
+    // right behind one ends it. Names alike in all but case go the long way,
+    // which gives a pair to each of them.
+    for (size_t k = NamesDiffer(names) ? 0 : names.size(); k < names.size(); ++k) {
         const std::string_view name = names[k];
         const size_t size = name.size();
         if (size == 0 || size_t(last - p) < size + 3 || p[0] != ' ' || p[size + 1] != '=' || p[size + 2] != '"' ||
-            !SameNameBytes(p + 1, name) ||
-            std::any_of(names.begin() + NativeInt(k) + 1, names.end(), [name](std::string_view other) {
-                return other.size() == name.size() && SameName(name, other);
-            }))
+            !SameNameBytes(p + 1, name))
             break;
         const char* text = p + size + 3;
         bool special, ascii;
