@@ -353,6 +353,31 @@ inline bool SameName(std::string_view a, std::string_view b)
     return true;
 }
 
+// Whether the bytes at `p` are `name`'s very bytes, inline for the short
+// names of attributes.
+inline bool SameNameBytes(const char* p, std::string_view name)
+{
+    if (name.size() < 4 || name.size() > 8)
+        return std::memcmp(p, name.data(), name.size()) == 0;
+    // Two words that may overlap.
+    uint32_t a1, a2, b1, b2;
+    std::memcpy(&a1, p, 4);
+    std::memcpy(&a2, p + name.size() - 4, 4);
+    std::memcpy(&b1, name.data(), 4);
+    std::memcpy(&b2, name.data() + name.size() - 4, 4);
+    return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+}
+
+// Whether no two of the names are alike ignoring case.
+inline bool NamesDiffer(std::span<const std::string_view> names)
+{
+    for (size_t i = 0; i < names.size(); ++i)
+        for (size_t j = i + 1; j < names.size(); ++j)
+            if (names[i].size() == names[j].size() && SameName(names[i], names[j]))
+                return false;
+    return true;
+}
+
 // The bytes of waiting attributes, whose record's head before them may be
 // read, are looked at 16 at a time to their end: fewer left are loaded with
 // the bytes before them, which the masks drop.
@@ -912,7 +937,28 @@ bool TNUXTextXMLParser::FindAttributes(Cardinal note, const char* bytes, size_t 
     const bool utf8 = note == CP_UTF8;
     const char* last = bytes + count;
     const char* p = bytes;
-    for (size_t left = names.size(); left > 0;) {
+    size_t left = names.size();
+    // Mostly the pairs come as they were written, in the order the names are
+    // asked for, each after one blank: such a pair is taken at its place,
+    // with no look for where its name ends. Names are XML names, so the "="
+    // right behind one ends it. Names alike in all but case go the long way,
+    // which gives a pair to each of them.
+    for (size_t k = NamesDiffer(names) ? 0 : names.size(); k < names.size(); ++k) {
+        const std::string_view name = names[k];
+        const size_t size = name.size();
+        if (size == 0 || size_t(last - p) < size + 3 || p[0] != ' ' || p[size + 1] != '=' || p[size + 2] != '"' ||
+            !SameNameBytes(p + 1, name))
+            break;
+        const char* text = p + size + 3;
+        bool special, ascii;
+        p = FindWaitingQuoteEnd<'"'>(text, last, special, ascii);
+        if (p == last || *p != '"' || (!ascii && !utf8))
+            return false;
+        values[k].Wait(text, size_t(p - text), ascii && !special ? detail::TXMLText::pkAscii : detail::TXMLText::pkText);
+        --left;
+        ++p; // the closing quote
+    }
+    while (left > 0) {
         // Most often one blank parts the pairs.
         if (last - p > 1 && p[0] == ' ' && !InSet<' ', '\t', '\n', '\r'>(p[1]))
             ++p;

@@ -663,14 +663,6 @@ public:
 private:
     TXMLArena* FOuter;
 };
-
-// What heads the bytes of waiting attributes.
-struct TPendingAttributesHead {
-    const TXMLAttributeForm* Form;
-    size_t Count;
-    Cardinal Note;
-};
-static_assert(sizeof(TPendingAttributesHead) >= 16);
 } // namespace
 
 } // namespace detail
@@ -1260,17 +1252,11 @@ void TNUXXMLNode::MakePendingAttributes() const
     FPendingAttributes.store(nullptr, std::memory_order_release);
 }
 
-void TNUXXMLNode::AttributeValues(std::span<const std::string_view> names, std::span<TNUXXMLAttributeValue> values) const
+void TNUXXMLNode::FindAttributeValues(std::span<const std::string_view> names,
+                                      std::span<TNUXXMLAttributeValue> values) const
 {
+    // What a look at the waiting bytes set counts for nothing.
     std::fill(values.begin(), values.end(), TNUXXMLAttributeValue());
-    if (const char* record = FPendingAttributes.load(std::memory_order_acquire)) {
-        // The bytes stay with the arena once the attributes are made.
-        detail::TPendingAttributesHead head;
-        std::memcpy(&head, record, sizeof head);
-        if (head.Form->Find(head.Note, record + sizeof head, head.Count, names, values))
-            return;
-        std::fill(values.begin(), values.end(), TNUXXMLAttributeValue());
-    }
     const TNUXXMLAttributes* attributes = Attributes();
     for (size_t i = 0; i < names.size(); ++i)
         values[i].FAttribute = attributes->Find(names[i]);

@@ -408,6 +408,14 @@ struct TXMLAttributeForm {
     bool (*Find)(Cardinal note, const char* bytes, size_t count, std::span<const std::string_view> names,
                  std::span<TNUXXMLAttributeValue> values);
 };
+
+// What heads the bytes of waiting attributes.
+struct TPendingAttributesHead {
+    const TXMLAttributeForm* Form;
+    size_t Count;
+    Cardinal Note;
+};
+static_assert(sizeof(TPendingAttributesHead) >= 16);
 } // namespace detail
 
 #define NUX_XML_STORAGE                                                                                      \
@@ -686,7 +694,19 @@ public:
     // The first attribute of each name, looked for where the attributes wait
     // when they do, in one look, so that asking for a value or two of a node
     // read does not make all of its attributes. As many values as names.
-    void AttributeValues(std::span<const std::string_view> names, std::span<TNUXXMLAttributeValue> values) const;
+    // Inline, as a walk over many nodes asks each of them.
+    void AttributeValues(std::span<const std::string_view> names, std::span<TNUXXMLAttributeValue> values) const
+    {
+        std::fill(values.begin(), values.end(), TNUXXMLAttributeValue());
+        if (const char* record = FPendingAttributes.load(std::memory_order_acquire)) {
+            // The bytes stay with the arena once the attributes are made.
+            detail::TPendingAttributesHead head;
+            std::memcpy(&head, record, sizeof head);
+            if (head.Form->Find(head.Note, record + sizeof head, head.Count, names, values))
+                return;
+        }
+        FindAttributeValues(names, values);
+    }
     // For a walk over many nodes to ask the memory ahead of its looks: what
     // AttributeValues reads of the node first, then, once that is near, the
     // bytes that wait.
@@ -785,6 +805,8 @@ private:
             MakePendingAttributes();
     }
     void MakePendingAttributes() const;
+    // AttributeValues of the attributes made.
+    void FindAttributeValues(std::span<const std::string_view> names, std::span<TNUXXMLAttributeValue> values) const;
     // Copies the bytes that `make` turns into the attributes; false when the
     // node is not of the arena that is reading.
     bool LeaveAttributes(const detail::TXMLAttributeForm& form, Cardinal note, std::string_view bytes);

@@ -784,10 +784,22 @@ TEST(NUXXMLDocumentTest, AttributeValuesLookedForWhereTheyWaitAreThoseMade)
         "<n name=\"cut",
         "<?xml version=\"1.0\" encoding=\"Windows-1252\"?><n name=\"caf\xE9\" value=\"plain\"/>",
         "<?xml version=\"1.0\" encoding=\"Windows-1252\"?><n  name=\"caf\xE9\"/>",
+        // Pairs in the order of the names asked for, which a look takes at their place.
+        "<n name=\"a\" value=\"b &amp; c\"/>",
+        "<n name=\"a\" value=\"caf\xC3\xA9\" other=\"x\"/>",
+        "<n name=\"a\" value='b'/>",
+        "<n name=\"a\"  value=\"b\" name=\"c\"/>",
+        "<n nameX=\"a\" name=\"b\" value=\"c\"/>",
+        "<n name=\"a\" value=\"b",
+        "<n name=\"a\" value=\"a long value of more than sixteen bytes\"/>",
+        "<?xml version=\"1.0\" encoding=\"Windows-1252\"?><n name=\"a\" value=\"caf\xE9\"/>",
     };
-    const std::vector<std::string_view> names = {"name", "value", "Name", "other", "missing", ""};
+    // Names that differ, in both orders, and two alike in all but case.
+    const std::vector<std::vector<std::string_view>> lookups = {
+        {"name", "value", "Name", "other", "missing", ""}, {"name", "value"}, {"value", "name"}, {"name", "NAME"}};
     const std::vector<std::u16string_view> texts = {u"caption", u"X", u"", u"A<", u"caf\u00E9", u"CAF\u00C9", u"v"};
-    auto check = [&](const TNUXXMLNode* looked, const TNUXXMLNode* made, const std::string& where) {
+    auto check = [&](const std::vector<std::string_view>& names, const TNUXXMLNode* looked, const TNUXXMLNode* made,
+                     const std::string& where) {
         // One name at a time, and all of them in one look.
         std::vector<TNUXXMLAttributeValue> all(names.size());
         looked->AttributeValues(names, all);
@@ -802,22 +814,25 @@ TEST(NUXXMLDocumentTest, AttributeValuesLookedForWhereTheyWaitAreThoseMade)
                         << where << " " << names[i] << " " << StringToUtf8(UnicodeString(text));
             }
     };
-    for (const std::string& tag : tags) {
-        TNUXXMLDocument looked, made;
-        looked.LoadFromString(tag);
-        made.LoadFromString(tag);
-        ASSERT_EQ(looked.Count(), 1) << tag;
-        check(looked.Nodes(0), made.Nodes(0), tag);
-        // And once the attributes are made, from them.
-        looked.Nodes(0)->Attributes();
-        check(looked.Nodes(0), made.Nodes(0), tag + " made");
-        // The same attributes in BXML.
-        TMemoryStream stream;
-        made.SaveToStream(&stream, xdfBinary);
-        stream.SetPosition(0);
-        TNUXXMLDocument binary(&stream);
-        check(binary.Nodes(0), made.Nodes(0), tag + " BXML");
-    }
+    // A look that cannot tell makes the attributes: each lookup reads anew.
+    for (const std::string& tag : tags)
+        for (const std::vector<std::string_view>& names : lookups) {
+            const std::string where = tag + " (" + std::string(names[0]) + ", " + std::string(names[1]) + ")";
+            TNUXXMLDocument looked, made;
+            looked.LoadFromString(tag);
+            made.LoadFromString(tag);
+            ASSERT_EQ(looked.Count(), 1) << where;
+            check(names, looked.Nodes(0), made.Nodes(0), where);
+            // And once the attributes are made, from them.
+            looked.Nodes(0)->Attributes();
+            check(names, looked.Nodes(0), made.Nodes(0), where + " made");
+            // The same attributes in BXML.
+            TMemoryStream stream;
+            made.SaveToStream(&stream, xdfBinary);
+            stream.SetPosition(0);
+            TNUXXMLDocument binary(&stream);
+            check(names, binary.Nodes(0), made.Nodes(0), where + " BXML");
+        }
 }
 
 // Read attributes are made when first asked for, once, whichever thread asks.
