@@ -801,13 +801,14 @@ std::span<const Byte> detail::ReadRest(TStream* stream, std::unique_ptr<Byte[]>&
 namespace {
 
 // Frees the items of an owning list at once, without the list's notifications;
-// `prepare(item, next)` comes before each (`next` may be nil). Items of the
+// `release(item, next)` comes before each (`next` may be nil), and frees it
+// itself when it answers true. Items of the
 // model's own class, which the readers make by the hundred thousand, go
 // without the virtual calls: that class adds nothing to BeforeDestruction. A
 // large tree is mostly out of the cache by the time it goes, so the items a
 // few places ahead are fetched while one is freed.
-template <class T, class TPrepare>
-void FreeItems(TNUXObjectList<T>& list, TPrepare prepare)
+template <class T, class TRelease>
+void FreeItems(TNUXObjectList<T>& list, TRelease release)
 {
     constexpr Integer Distance = 4;
     list.SetOwnsObjects(false);
@@ -821,7 +822,8 @@ void FreeItems(TNUXObjectList<T>& list, TPrepare prepare)
         T* item = items[i];
         if (!item)
             continue;
-        prepare(item, i + 1 < count ? items[i + 1] : nullptr);
+        if (release(item, i + 1 < count ? items[i + 1] : nullptr))
+            continue;
         if (typeid(*item) == typeid(T)) {
             item->T::~T();
             T::operator delete(item);
@@ -901,7 +903,29 @@ TNUXXMLAttributes::~TNUXXMLAttributes()
         Clear();
         return;
     }
-    FreeItems(*this, [](TNUXXMLAttribute*, TNUXXMLAttribute*) {});
+    FreeItems(*this, [](TNUXXMLAttribute*, TNUXXMLAttribute*) { return false; });
+}
+
+Int64 TNUXXMLAttributes::ArenaObjects(const detail::TXMLArena* arena) const
+{
+    // A handler is told of each attribute as it goes.
+    if (OnNotify().Assigned())
+        return -1;
+    TNUXXMLAttribute* const* items = begin();
+    if (items && detail::XMLArenaOf(items) != arena)
+        return -1;
+    Int64 count = items ? 1 : 0;
+    if (FReadArena == arena) // what a read's attributes hold is the arena's
+        return count + std::count_if(begin(), end(), [](TNUXXMLAttribute* attr) { return attr; });
+    for (const TNUXXMLAttribute* attr : *this) {
+        if (!attr)
+            continue;
+        if (detail::XMLArenaOf(attr) != arena || typeid(*attr) != typeid(TNUXXMLAttribute) ||
+            attr->FName.OwnsString() || attr->FValue.OwnsString())
+            return -1;
+        ++count;
+    }
+    return count;
 }
 
 TNUXXMLAttribute* TNUXXMLAttributes::Add() { return Add({}, UnicodeString()); }
@@ -1288,6 +1312,19 @@ void TNUXXMLNode::Append(TNUXXMLNode* child)
     child->FParent = this;
 }
 
+bool TNUXXMLNode::ReleaseLeafToArena() noexcept
+{
+    detail::TXMLArena* arena = detail::XMLArenaOf(this);
+    if (!arena || FParent || FSubNodes || typeid(*this) != typeid(TNUXXMLNode) || FNodeName.OwnsString() ||
+        FNodeValue.OwnsString())
+        return false;
+    const Int64 attributes = FAttributes.ArenaObjects(arena);
+    if (attributes < 0)
+        return false;
+    detail::XMLReleaseMany(arena, 1 + attributes);
+    return true;
+}
+
 void TNUXXMLNode::Detach(TNUXXMLNode* child)
 {
     detail::XMLMarkChangedAfterRead(ReadArena());
@@ -1338,6 +1375,7 @@ void TNUXXMLNode::Clear()
         child->FParent = nullptr;
         if (next && next->FAttributes.Count() > 0)
             __builtin_prefetch(next->FAttributes.begin());
+        return child->ReleaseLeafToArena();
     });
     Free(list);
 }

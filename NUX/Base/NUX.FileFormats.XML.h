@@ -203,9 +203,11 @@ public:
     TXMLName& operator=(const TXMLName&) = delete;
     ~TXMLName()
     {
-        if (FName & Owned)
+        if (OwnsString())
             FreeOwned();
     }
+    // Whether it frees a string of its own, outside any arena.
+    bool OwnsString() const { return FName & Owned; }
 
     const AnsiString& Get() const { return *reinterpret_cast<const AnsiString*>(FName & ~Flags); }
     // `owner`: the object of the name.
@@ -316,9 +318,12 @@ public:
     TXMLText& operator=(const TXMLText&) = delete;
     ~TXMLText()
     {
-        if ((FValue.load(std::memory_order_relaxed) & (Made | Held)) == Made)
+        if (OwnsString())
             FreeMade();
     }
+    // Whether it frees a string of its own, which holds memory outside any
+    // arena.
+    bool OwnsString() const { return (FValue.load(std::memory_order_relaxed) & (Made | Held)) == Made; }
 
     // `owner`: the object whose arena holds the strings made for it, or nil
     // (TXMLName::ArenaOwner).
@@ -638,6 +643,10 @@ private:
         return Count() == 0 || FReadArena == arena ? arena : nullptr;
     }
 
+    // Its attributes and their array when all of them are of `arena` and
+    // nothing of theirs needs freeing but their memory, else -1.
+    Int64 ArenaObjects(const detail::TXMLArena* arena) const;
+
     // Set while every item is an attribute that a reader made from this
     // arena: the list then frees them all at once, as their strings are the
     // arena's. A reader sets it on the lists of the nodes it makes.
@@ -775,6 +784,11 @@ private:
     };
     void Append(TNUXXMLNode* child);
     void Detach(TNUXXMLNode* child);
+    // Frees a plain childless node whose strings, attributes and their array
+    // are all of its arena by counting them back to it at once: their
+    // destructors would free nothing else. False, with nothing done, for any
+    // other node.
+    bool ReleaseLeafToArena() noexcept;
     // A reader may leave a tag's attributes as their bytes in its arena, as
     // most are never asked for: they are made on the first Attributes().
     // Waiting attributes are at least one, and none is named xml:space.

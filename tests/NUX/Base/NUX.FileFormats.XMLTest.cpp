@@ -993,6 +993,59 @@ TEST(NUXXMLDocumentTest, ChangedReadTreesFreeAllTheyHold)
     }
 }
 
+// A built leaf that holds nothing but the arena's goes back to it in one
+// count; each leaf below holds something that must still be freed or told.
+TEST(NUXXMLDocumentTest, BuiltLeavesFreeAllTheyHold)
+{
+    static Integer freed = 0;
+    struct TCountedNode : TNUXXMLNode {
+        using TNUXXMLNode::TNUXXMLNode;
+        ~TCountedNode() override { ++freed; }
+    };
+    const UnicodeString longValue(300, u'v');
+    const AnsiString longName(100, 'n');
+    TNUXXMLTestWatcher watcher;
+    TNUXXMLAttribute* extracted = nullptr;
+    struct TLeaf {
+        const char* Name;
+        std::function<void(TNUXXMLNode* leaf)> Apply;
+    };
+    const TLeaf leaves[] = {
+        {"plain", [](TNUXXMLNode*) {}},
+        {"long name", [&](TNUXXMLNode* leaf) { leaf->SetNodeName(longName); }},
+        {"value set again", [&](TNUXXMLNode* leaf) { leaf->SetNodeValue(longValue); }},
+        {"attribute set again", [&](TNUXXMLNode* leaf) { leaf->Attributes()->Items(0)->SetValue(longValue); }},
+        {"attribute renamed", [&](TNUXXMLNode* leaf) { leaf->Attributes()->Items(0)->SetName(longName); }},
+        {"attribute of the heap", [&](TNUXXMLNode* leaf) { leaf->Attributes()->Add("b", longValue); }},
+        {"watched",
+         [&](TNUXXMLNode* leaf) {
+             leaf->Attributes()->SetOnNotify(TNUXXMLAttributes::TItemNotifyEvent(&watcher, &TNUXXMLTestWatcher::Changed));
+         }},
+        {"attribute extracted", [&](TNUXXMLNode* leaf) { extracted = leaf->Attributes()->Extract(leaf->Attributes()->Items(0)); }},
+        {"another class",
+         [&](TNUXXMLNode* leaf) {
+             TNUXXMLBuildScope scope(leaf);
+             (new TCountedNode(nullptr))->SetParent(leaf->Parent());
+         }},
+    };
+    auto document = std::make_unique<TNUXXMLDocument>();
+    TNUXXMLNode* root = document->Add("r");
+    {
+        TNUXXMLBuildScope scope(root);
+        for (size_t i = 0; i < std::size(leaves); ++i)
+            root->Add("leaf")->Attributes()->Add("a", u"value " + IntToStr(Integer(i)));
+    }
+    // Outside the scope, as later edits come.
+    for (size_t i = 0; i < std::size(leaves); ++i)
+        leaves[i].Apply(root->Nodes(Integer(i)));
+    document.reset();
+    EXPECT_EQ(watcher.Deleted, 1);
+    EXPECT_EQ(freed, 1);
+    ASSERT_NE(extracted, nullptr);
+    EXPECT_EQ(extracted->Value(), u"value 7");
+    Free(extracted);
+}
+
 class NUXXMLFileTest : public testing::Test {
 protected:
     UnicodeString Path(const char* name) const { return FFolder.Path(name); }
