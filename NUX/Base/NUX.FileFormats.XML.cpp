@@ -906,28 +906,6 @@ TNUXXMLAttributes::~TNUXXMLAttributes()
     FreeItems(*this, [](TNUXXMLAttribute*, TNUXXMLAttribute*) { return false; });
 }
 
-Int64 TNUXXMLAttributes::ArenaObjects(const detail::TXMLArena* arena) const
-{
-    // A handler is told of each attribute as it goes.
-    if (OnNotify().Assigned())
-        return -1;
-    TNUXXMLAttribute* const* items = begin();
-    if (items && detail::XMLArenaOf(items) != arena)
-        return -1;
-    Int64 count = items ? 1 : 0;
-    if (FReadArena == arena) // what a read's attributes hold is the arena's
-        return count + std::count_if(begin(), end(), [](TNUXXMLAttribute* attr) { return attr; });
-    for (const TNUXXMLAttribute* attr : *this) {
-        if (!attr)
-            continue;
-        if (detail::XMLArenaOf(attr) != arena || typeid(*attr) != typeid(TNUXXMLAttribute) ||
-            attr->FName.OwnsString() || attr->FValue.OwnsString())
-            return -1;
-        ++count;
-    }
-    return count;
-}
-
 TNUXXMLAttribute* TNUXXMLAttributes::Add() { return Add({}, UnicodeString()); }
 
 TNUXXMLAttribute* TNUXXMLAttributes::Add(std::string_view name, UnicodeString value)
@@ -960,6 +938,34 @@ TNUXXMLAttribute* TNUXXMLAttributes::Append(const TName& name, TValue&& value)
     TNUXObjectList::Add(attr); // with room made, it cannot fail
     FNotifications = notifications;
     return attr;
+}
+
+void TNUXXMLAttributes::AddBuilt(std::initializer_list<TNUXXMLBuiltAttribute> attributes)
+{
+    detail::TXMLArena* arena = detail::CurrentArena ? nullptr : detail::BuildArena;
+    if (!arena || OnNotify().Assigned() || Capacity() > 0) {
+        for (const TNUXXMLBuiltAttribute& attribute : attributes)
+            Append(attribute.Name, attribute.Value);
+        return;
+    }
+    // In the scope's arena, as New and SetBuilt would make them, without
+    // asking for the arena at each.
+    SetCapacity(std::max(4, Integer(attributes.size())));
+    for (const TNUXXMLBuiltAttribute& attribute : attributes) {
+        auto* attr = ::new (arena->Allocate(sizeof(TNUXXMLAttribute))) TNUXXMLAttribute;
+        attr->AfterConstruction();
+        attr->FName.Set(attribute.Name, attr);
+        Joined(attr);
+        const bool notifications = std::exchange(FNotifications, false);
+        TNUXObjectList::Add(attr); // with room made, it cannot fail
+        FNotifications = notifications;
+        const size_t count = attribute.Value.size() * sizeof(char16_t);
+        if (count > 0 && count <= UINT32_MAX)
+            attr->FValue.Wait(arena->AllocateBytes(detail::TXMLText::PendingHead + count),
+                              reinterpret_cast<const char*>(attribute.Value.data()), count, detail::TXMLText::pkUnits);
+        else
+            attr->FValue.SetBuilt(attribute.Value, attr);
+    }
 }
 
 TNUXXMLAttribute* TNUXXMLAttributes::Add(std::string_view name, Integer value) { return Add(name, IntToStr(value)); }
@@ -1315,13 +1321,26 @@ void TNUXXMLNode::Append(TNUXXMLNode* child)
 bool TNUXXMLNode::ReleaseLeafToArena() noexcept
 {
     detail::TXMLArena* arena = detail::XMLArenaOf(this);
+    // A handler is told of each attribute as it goes.
     if (!arena || FParent || FSubNodes || typeid(*this) != typeid(TNUXXMLNode) || FNodeName.OwnsString() ||
-        FNodeValue.OwnsString())
+        FNodeValue.OwnsString() || FAttributes.OnNotify().Assigned())
         return false;
-    const Int64 attributes = FAttributes.ArenaObjects(arena);
-    if (attributes < 0)
+    TNUXXMLAttribute* const* items = FAttributes.begin();
+    if (items && detail::XMLArenaOf(items) != arena)
         return false;
-    detail::XMLReleaseMany(arena, 1 + attributes);
+    Int64 count = items ? 2 : 1;
+    if (FAttributes.FReadArena == arena) // what a read's attributes hold is the arena's
+        count += std::count_if(FAttributes.begin(), FAttributes.end(), [](TNUXXMLAttribute* attr) { return attr; });
+    else
+        for (const TNUXXMLAttribute* attr : FAttributes) {
+            if (!attr)
+                continue;
+            if (detail::XMLArenaOf(attr) != arena || typeid(*attr) != typeid(TNUXXMLAttribute) ||
+                attr->FName.OwnsString() || attr->FValue.OwnsString())
+                return false;
+            ++count;
+        }
+    detail::XMLReleaseMany(arena, count);
     return true;
 }
 
@@ -1335,7 +1354,9 @@ void TNUXXMLNode::Detach(TNUXXMLNode* child)
 TNUXXMLNode* TNUXXMLNode::Add(std::string_view name)
 {
     TNUXXMLNode* child = CreateNode(this);
-    child->FNodeName.Set(name, child);
+    // Made without a name, a node named through a TNUXXMLName is named next.
+    if (!name.empty() || !child->NodeName().empty())
+        child->FNodeName.Set(name, child);
     Append(child);
     return child;
 }
@@ -1344,6 +1365,13 @@ TNUXXMLNode* TNUXXMLNode::Add(const TNUXXMLName& name)
 {
     TNUXXMLNode* child = Add(std::string_view());
     child->FNodeName.Set(name, child);
+    return child;
+}
+
+TNUXXMLNode* TNUXXMLNode::Add(const TNUXXMLName& name, std::initializer_list<TNUXXMLBuiltAttribute> attributes)
+{
+    TNUXXMLNode* child = Add(name);
+    child->Attributes()->AddBuilt(attributes);
     return child;
 }
 

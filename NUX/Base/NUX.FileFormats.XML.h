@@ -65,6 +65,7 @@ enum TNUXXMLCodeFormattingSetting : Byte { cfsLevelIndents, cfsEachNodeFromNewLi
 using TNUXXMLCodeFormattingSettings = TSet<TNUXXMLCodeFormattingSetting>;
 
 class TNUXXMLNode;
+class TNUXXMLAttributes;
 class TNUXXMLAttributeValue;
 class TNUXTextXMLParser;
 class TNUXXMLWalker;
@@ -398,6 +399,8 @@ private:
     void Wait(char* record, const char* bytes, size_t count, TPendingKind kind);
     // Where SetBuilt leaves the units; false when they cannot wait there.
     bool WaitBuilt(std::u16string_view value, const void* object);
+    // Builds attributes with their values in one step.
+    friend class ::TNUXXMLAttributes;
 
     mutable std::atomic<uintptr_t> FValue{0};
 };
@@ -446,6 +449,7 @@ private:
     // The readers share the names of a read and leave the values pending: an
     // attribute read so costs three words.
     friend class TNUXXMLAttributes;
+    friend class TNUXXMLNode;
     friend class TNUXBinaryXMLParser;
     friend class TNUXTextXMLParser;
     detail::TXMLName FName;
@@ -495,6 +499,12 @@ private:
     size_t FCount = 0;
     detail::TXMLText::TPendingKind FKind = detail::TXMLText::pkAscii;
     bool FWaits = false;
+};
+
+// An attribute that a builder gives a node it makes, with the others.
+struct TNUXXMLBuiltAttribute {
+    const TNUXXMLName& Name;
+    std::u16string_view Value;
 };
 
 // The ordered attributes of one node. Typed values are stored as text:
@@ -601,6 +611,8 @@ private:
     friend class TNUXTextXMLParser;
     template <class TName, class TValue>
     TNUXXMLAttribute* Append(const TName& name, TValue&& value);
+    // The attributes of a node just made, appended as Add appends each.
+    void AddBuilt(std::initializer_list<TNUXXMLBuiltAttribute> attributes);
     // What an item joining tells the arenas.
     void Joined(TNUXXMLAttribute* item)
     {
@@ -643,10 +655,6 @@ private:
         return Count() == 0 || FReadArena == arena ? arena : nullptr;
     }
 
-    // Its attributes and their array when all of them are of `arena` and
-    // nothing of theirs needs freeing but their memory, else -1.
-    Int64 ArenaObjects(const detail::TXMLArena* arena) const;
-
     // Set while every item is an attribute that a reader made from this
     // arena: the list then frees them all at once, as their strings are the
     // arena's. A reader sets it on the lists of the nodes it makes.
@@ -669,6 +677,9 @@ public:
     virtual TNUXXMLNode* Add(std::string_view name);
     // The same through the virtual Add, the name set without a lookup.
     TNUXXMLNode* Add(const TNUXXMLName& name);
+    // The same with its attributes in order, as Attributes()->Add of each
+    // gives them: in a build scope, made in one step.
+    TNUXXMLNode* Add(const TNUXXMLName& name, std::initializer_list<TNUXXMLBuiltAttribute> attributes);
     // Replaces the children, attributes, name and value by copies of the node's.
     virtual void Assign(const TNUXXMLNode* node);
     // Frees the children; name, value and attributes stay.

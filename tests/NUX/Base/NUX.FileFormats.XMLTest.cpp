@@ -572,13 +572,22 @@ TEST(NUXXMLDocumentTest, ValuesBuiltInAScopeReadAsTheyWereSet)
         Integer Added = 0;
         void Changed(TObject*, TNUXXMLAttribute* const&, TListNotification action) { Added += action == lnAdded; }
     } watcher;
-    auto build = [&](TNUXXMLDocument& document, bool scoped) {
+    // A node made with its attributes holds what one made and then given
+    // each holds.
+    auto build = [&](TNUXXMLDocument& document, bool scoped, bool together = false) {
         TNUXXMLNode* root = document.Add("r");
         std::optional<TNUXXMLBuildScope> scope;
         if (scoped)
             scope.emplace(root);
+        const TNUXXMLName p("p"), name("value"), second("second");
         for (const UnicodeString& value : values)
-            root->Add("p")->Attributes()->Add(TNUXXMLName("value"), value);
+            if (together)
+                root->Add(p, {{name, value}, {second, values[2]}});
+            else {
+                TNUXXMLNode* node = root->Add("p");
+                node->Attributes()->Add(name, value);
+                node->Attributes()->Add(second, values[2]);
+            }
         TNUXXMLNode* watched = root->Add("w");
         watched->Attributes()->SetOnNotify(TNUXXMLAttributes::TItemNotifyEvent(&watcher, &TTextWatcher::Changed));
         watched->Attributes()->Add(TNUXXMLName("a"), values[2]);
@@ -589,12 +598,16 @@ TEST(NUXXMLDocumentTest, ValuesBuiltInAScopeReadAsTheyWereSet)
         document.SaveToStream(&stream, format);
         return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
     };
-    TNUXXMLDocument plain, built;
+    TNUXXMLDocument plain, built, together, looseTogether;
     build(plain, false);
     build(built, true);
-    EXPECT_EQ(watcher.Added, 4);
+    build(together, true, true);
+    build(looseTogether, false, true);
+    EXPECT_EQ(watcher.Added, 8);
     for (TNUXXMLDocumentFormat format : {xdfText, xdfBinary})
-        EXPECT_EQ(text(built, format), text(plain, format)) << format;
+        for (TNUXXMLDocument* document : {&built, &together, &looseTogether})
+            EXPECT_EQ(text(*document, format), text(plain, format)) << format;
+    EXPECT_TRUE(together.Equals(&plain));
     TNUXXMLNode* root = built.Nodes(0);
     for (size_t i = 0; i < values.size(); ++i) {
         const TNUXXMLAttribute* attr = root->Nodes(Integer(i))->Attributes()->Items(0);
@@ -610,16 +623,21 @@ TEST(NUXXMLDocumentTest, ValuesBuiltInAScopeReadAsTheyWereSet)
     EXPECT_EQ(&root->Nodes(3)->Attributes()->Items(0)->Value(), made);
     EXPECT_EQ(*made, values[3]);
     EXPECT_TRUE(built.Equals(&plain));
-    // Changed, longer, shorter and empty, in a scope and out of one.
-    for (TNUXXMLDocument* document : {&plain, &built}) {
+    // Changed, longer, shorter and empty, in a scope and out of one, and
+    // more attributes than there was room for.
+    for (TNUXXMLDocument* document : {&plain, &built, &together}) {
         TNUXXMLNode* r = document->Nodes(0);
         TNUXXMLBuildScope scope(r);
         r->Nodes(1)->Attributes()->Items(0)->SetValue(values[3]);
         r->Nodes(3)->Attributes()->Items(0)->SetValue(u"short");
         r->Nodes(4)->Attributes()->Items(0)->SetValue(u"");
+        for (const UnicodeString& value : values)
+            r->Nodes(5)->Attributes()->Add("more", value);
     }
     for (TNUXXMLDocumentFormat format : {xdfText, xdfBinary})
-        EXPECT_EQ(text(built, format), text(plain, format)) << format;
+        for (TNUXXMLDocument* document : {&built, &together})
+            EXPECT_EQ(text(*document, format), text(plain, format)) << format;
+    EXPECT_EQ(together.Nodes(0)->Nodes(5)->Attributes()->Count(), 2 + Integer(values.size()));
     EXPECT_EQ(root->Nodes(1)->Attributes()->Items(0)->Value(), values[3]);
     EXPECT_EQ(root->Nodes(3)->Attributes()->Items(0)->ValueView(), u"short");
     EXPECT_TRUE(root->Nodes(4)->Attributes()->Items(0)->ValueView().empty());
