@@ -801,12 +801,11 @@ std::span<const Byte> detail::ReadRest(TStream* stream, std::unique_ptr<Byte[]>&
 namespace {
 
 // Frees the items of an owning list at once, without the list's notifications;
-// `release(item, next)` comes before each (`next` may be nil), and frees it
-// itself when it answers true. Items of the
-// model's own class, which the readers make by the hundred thousand, go
-// without the virtual calls: that class adds nothing to BeforeDestruction. A
-// large tree is mostly out of the cache by the time it goes, so the items a
-// few places ahead are fetched while one is freed.
+// `release(item, next)` comes before each (`next` may be nil) and has freed it
+// when it answers true. Items of the model's own class, which the readers make
+// by the hundred thousand, go without the virtual calls: that class adds
+// nothing to BeforeDestruction. A large tree is mostly out of the cache by the
+// time it goes, so the items a few places ahead are fetched while one is freed.
 template <class T, class TRelease>
 void FreeItems(TNUXObjectList<T>& list, TRelease release)
 {
@@ -1321,9 +1320,11 @@ void TNUXXMLNode::Append(TNUXXMLNode* child)
 bool TNUXXMLNode::ReleaseLeafToArena() noexcept
 {
     detail::TXMLArena* arena = detail::XMLArenaOf(this);
-    // A handler is told of each attribute as it goes.
     if (!arena || FParent || FSubNodes || typeid(*this) != typeid(TNUXXMLNode) || FNodeName.OwnsString() ||
-        FNodeValue.OwnsString() || FAttributes.OnNotify().Assigned())
+        FNodeValue.OwnsString())
+        return false;
+    // A handler is told of each attribute as it goes.
+    if (FAttributes.OnNotify().Assigned())
         return false;
     TNUXXMLAttribute* const* items = FAttributes.begin();
     if (items && detail::XMLArenaOf(items) != arena)
