@@ -31,16 +31,12 @@ const TNUXXMLName ValueName{SPropertyValue};
 // keep them.
 TNUXXMLNode* AddPropertyNode(TNUXXMLNode* ANode, std::u16string_view AName)
 {
-    TNUXXMLNode* node = ANode->Add(PropertyName);
-    node->Attributes()->Add(NameName, AName);
-    return node;
+    return ANode->Add(PropertyName, {{NameName, AName}});
 }
 
 TNUXXMLNode* AddValueProperty(TNUXXMLNode* ANode, std::u16string_view AName, std::u16string_view AValue)
 {
-    TNUXXMLNode* node = AddPropertyNode(ANode, AName);
-    node->Attributes()->Add(ValueName, AValue);
-    return node;
+    return ANode->Add(PropertyName, {{NameName, AName}, {ValueName, AValue}});
 }
 
 TNUXClassMap<const TPYXSchemaClassAdapter*>& Adapters()

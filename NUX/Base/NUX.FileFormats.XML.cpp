@@ -793,13 +793,13 @@ std::span<const Byte> detail::ReadRest(TStream* stream, std::unique_ptr<Byte[]>&
 namespace {
 
 // Frees the items of an owning list at once, without the list's notifications;
-// `prepare(item, next)` comes before each (`next` may be nil). Items of the
-// model's own class, which the readers make by the hundred thousand, go
-// without the virtual calls: that class adds nothing to BeforeDestruction. A
-// large tree is mostly out of the cache by the time it goes, so the items a
-// few places ahead are fetched while one is freed.
-template <class T, class TPrepare>
-void FreeItems(TNUXObjectList<T>& list, TPrepare prepare)
+// `release(item, next)` comes before each (`next` may be nil) and has freed it
+// when it answers true. Items of the model's own class, which the readers make
+// by the hundred thousand, go without the virtual calls: that class adds
+// nothing to BeforeDestruction. A large tree is mostly out of the cache by the
+// time it goes, so the items a few places ahead are fetched while one is freed.
+template <class T, class TRelease>
+void FreeItems(TNUXObjectList<T>& list, TRelease release)
 {
     constexpr Integer Distance = 4;
     list.SetOwnsObjects(false);
@@ -813,7 +813,8 @@ void FreeItems(TNUXObjectList<T>& list, TPrepare prepare)
         T* item = items[i];
         if (!item)
             continue;
-        prepare(item, i + 1 < count ? items[i + 1] : nullptr);
+        if (release(item, i + 1 < count ? items[i + 1] : nullptr))
+            continue;
         if (typeid(*item) == typeid(T)) {
             item->T::~T();
             T::operator delete(item);
@@ -893,7 +894,7 @@ TNUXXMLAttributes::~TNUXXMLAttributes()
         Clear();
         return;
     }
-    FreeItems(*this, [](TNUXXMLAttribute*, TNUXXMLAttribute*) {});
+    FreeItems(*this, [](TNUXXMLAttribute*, TNUXXMLAttribute*) { return false; });
 }
 
 TNUXXMLAttribute* TNUXXMLAttributes::Add() { return Add({}, UnicodeString()); }
@@ -928,6 +929,34 @@ TNUXXMLAttribute* TNUXXMLAttributes::Append(const TName& name, TValue&& value)
     TNUXObjectList::Add(attr); // with room made, it cannot fail
     FNotifications = notifications;
     return attr;
+}
+
+void TNUXXMLAttributes::AddBuilt(std::initializer_list<TNUXXMLBuiltAttribute> attributes)
+{
+    detail::TXMLArena* arena = detail::CurrentArena ? nullptr : detail::BuildArena;
+    if (!arena || OnNotify().Assigned() || Capacity() > 0) {
+        for (const TNUXXMLBuiltAttribute& attribute : attributes)
+            Append(attribute.Name, attribute.Value);
+        return;
+    }
+    // In the scope's arena, as New and SetBuilt would make them, without
+    // asking for the arena at each.
+    SetCapacity(std::max(4, Integer(attributes.size())));
+    for (const TNUXXMLBuiltAttribute& attribute : attributes) {
+        auto* attr = ::new (arena->Allocate(sizeof(TNUXXMLAttribute))) TNUXXMLAttribute;
+        attr->AfterConstruction();
+        attr->FName.Set(attribute.Name, attr);
+        Joined(attr);
+        const bool notifications = std::exchange(FNotifications, false);
+        TNUXObjectList::Add(attr); // with room made, it cannot fail
+        FNotifications = notifications;
+        const size_t count = attribute.Value.size() * sizeof(char16_t);
+        if (count > 0 && count <= UINT32_MAX)
+            attr->FValue.Wait(arena->AllocateBytes(detail::TXMLText::PendingHead + count),
+                              reinterpret_cast<const char*>(attribute.Value.data()), count, detail::TXMLText::pkUnits);
+        else
+            attr->FValue.SetBuilt(attribute.Value, attr);
+    }
 }
 
 TNUXXMLAttribute* TNUXXMLAttributes::Add(std::string_view name, Integer value) { return Add(name, IntToStr(value)); }
@@ -1274,6 +1303,34 @@ void TNUXXMLNode::Append(TNUXXMLNode* child)
     child->FParent = this;
 }
 
+bool TNUXXMLNode::ReleaseLeafToArena() noexcept
+{
+    detail::TXMLArena* arena = detail::XMLArenaOf(this);
+    if (!arena || FParent || FSubNodes || typeid(*this) != typeid(TNUXXMLNode) || FNodeName.OwnsString() ||
+        FNodeValue.OwnsString())
+        return false;
+    // A handler is told of each attribute as it goes.
+    if (FAttributes.OnNotify().Assigned())
+        return false;
+    TNUXXMLAttribute* const* items = FAttributes.begin();
+    if (items && detail::XMLArenaOf(items) != arena)
+        return false;
+    Int64 count = items ? 2 : 1;
+    if (FAttributes.FReadArena == arena) // what a read's attributes hold is the arena's
+        count += std::count_if(FAttributes.begin(), FAttributes.end(), [](TNUXXMLAttribute* attr) { return attr; });
+    else
+        for (const TNUXXMLAttribute* attr : FAttributes) {
+            if (!attr)
+                continue;
+            if (detail::XMLArenaOf(attr) != arena || typeid(*attr) != typeid(TNUXXMLAttribute) ||
+                attr->FName.OwnsString() || attr->FValue.OwnsString())
+                return false;
+            ++count;
+        }
+    detail::XMLReleaseMany(arena, count);
+    return true;
+}
+
 void TNUXXMLNode::Detach(TNUXXMLNode* child)
 {
     detail::XMLMarkChangedAfterRead(ReadArena());
@@ -1284,7 +1341,9 @@ void TNUXXMLNode::Detach(TNUXXMLNode* child)
 TNUXXMLNode* TNUXXMLNode::Add(std::string_view name)
 {
     TNUXXMLNode* child = CreateNode(this);
-    child->FNodeName.Set(name, child);
+    // Made without a name, a node named through a TNUXXMLName is named next.
+    if (!name.empty() || !child->NodeName().empty())
+        child->FNodeName.Set(name, child);
     Append(child);
     return child;
 }
@@ -1293,6 +1352,13 @@ TNUXXMLNode* TNUXXMLNode::Add(const TNUXXMLName& name)
 {
     TNUXXMLNode* child = Add(std::string_view());
     child->FNodeName.Set(name, child);
+    return child;
+}
+
+TNUXXMLNode* TNUXXMLNode::Add(const TNUXXMLName& name, std::initializer_list<TNUXXMLBuiltAttribute> attributes)
+{
+    TNUXXMLNode* child = Add(name);
+    child->Attributes()->AddBuilt(attributes);
     return child;
 }
 
@@ -1324,6 +1390,7 @@ void TNUXXMLNode::Clear()
         child->FParent = nullptr;
         if (next && next->FAttributes.Count() > 0)
             __builtin_prefetch(next->FAttributes.begin());
+        return child->ReleaseLeafToArena();
     });
     Free(list);
 }

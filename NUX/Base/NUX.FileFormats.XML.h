@@ -65,6 +65,7 @@ enum TNUXXMLCodeFormattingSetting : Byte { cfsLevelIndents, cfsEachNodeFromNewLi
 using TNUXXMLCodeFormattingSettings = TSet<TNUXXMLCodeFormattingSetting>;
 
 class TNUXXMLNode;
+class TNUXXMLAttributes;
 class TNUXXMLAttributeValue;
 class TNUXTextXMLParser;
 class TNUXXMLWalker;
@@ -203,9 +204,11 @@ public:
     TXMLName& operator=(const TXMLName&) = delete;
     ~TXMLName()
     {
-        if (FName & Owned)
+        if (OwnsString())
             FreeOwned();
     }
+    // Whether it frees a string of its own, outside any arena.
+    bool OwnsString() const { return FName & Owned; }
 
     const AnsiString& Get() const { return *reinterpret_cast<const AnsiString*>(FName & ~Flags); }
     // `owner`: the object of the name.
@@ -316,9 +319,12 @@ public:
     TXMLText& operator=(const TXMLText&) = delete;
     ~TXMLText()
     {
-        if ((FValue.load(std::memory_order_relaxed) & (Made | Held)) == Made)
+        if (OwnsString())
             FreeMade();
     }
+    // Whether it frees a string of its own, which holds memory outside any
+    // arena.
+    bool OwnsString() const { return (FValue.load(std::memory_order_relaxed) & (Made | Held)) == Made; }
 
     // `owner`: the object whose arena holds the strings made for it, or nil
     // (TXMLName::ArenaOwner).
@@ -393,6 +399,8 @@ private:
     void Wait(char* record, const char* bytes, size_t count, TPendingKind kind);
     // Where SetBuilt leaves the units; false when they cannot wait there.
     bool WaitBuilt(std::u16string_view value, const void* object);
+    // Builds attributes with their values in one step.
+    friend class ::TNUXXMLAttributes;
 
     mutable std::atomic<uintptr_t> FValue{0};
 };
@@ -449,6 +457,7 @@ private:
     // The readers share the names of a read and leave the values pending: an
     // attribute read so costs three words.
     friend class TNUXXMLAttributes;
+    friend class TNUXXMLNode;
     friend class TNUXBinaryXMLParser;
     friend class TNUXTextXMLParser;
     detail::TXMLName FName;
@@ -498,6 +507,12 @@ private:
     size_t FCount = 0;
     detail::TXMLText::TPendingKind FKind = detail::TXMLText::pkAscii;
     bool FWaits = false;
+};
+
+// An attribute that a builder gives a node it makes, with the others.
+struct TNUXXMLBuiltAttribute {
+    const TNUXXMLName& Name;
+    std::u16string_view Value;
 };
 
 // The ordered attributes of one node. Typed values are stored as text:
@@ -604,6 +619,8 @@ private:
     friend class TNUXTextXMLParser;
     template <class TName, class TValue>
     TNUXXMLAttribute* Append(const TName& name, TValue&& value);
+    // The attributes of a node just made, appended as Add appends each.
+    void AddBuilt(std::initializer_list<TNUXXMLBuiltAttribute> attributes);
     // What an item joining tells the arenas.
     void Joined(TNUXXMLAttribute* item)
     {
@@ -668,6 +685,9 @@ public:
     virtual TNUXXMLNode* Add(std::string_view name);
     // The same through the virtual Add, the name set without a lookup.
     TNUXXMLNode* Add(const TNUXXMLName& name);
+    // The same with its attributes in order, as Attributes()->Add of each
+    // gives them: in a build scope, made in one step.
+    TNUXXMLNode* Add(const TNUXXMLName& name, std::initializer_list<TNUXXMLBuiltAttribute> attributes);
     // Replaces the children, attributes, name and value by copies of the node's.
     virtual void Assign(const TNUXXMLNode* node);
     // Frees the children; name, value and attributes stay.
@@ -795,6 +815,11 @@ private:
     };
     void Append(TNUXXMLNode* child);
     void Detach(TNUXXMLNode* child);
+    // Frees a plain childless node whose strings, attributes and their array
+    // are all of its arena by counting them back to it at once: their
+    // destructors would free nothing else. False, with nothing done, for any
+    // other node.
+    bool ReleaseLeafToArena() noexcept;
     // A reader may leave a tag's attributes as their bytes in its arena, as
     // most are never asked for: they are made on the first Attributes().
     // Waiting attributes are at least one, and none is named xml:space.

@@ -572,13 +572,22 @@ TEST(NUXXMLDocumentTest, ValuesBuiltInAScopeReadAsTheyWereSet)
         Integer Added = 0;
         void Changed(TObject*, TNUXXMLAttribute* const&, TListNotification action) { Added += action == lnAdded; }
     } watcher;
-    auto build = [&](TNUXXMLDocument& document, bool scoped) {
+    // A node made with its attributes holds what one made and then given
+    // each holds.
+    auto build = [&](TNUXXMLDocument& document, bool scoped, bool together = false) {
         TNUXXMLNode* root = document.Add("r");
         std::optional<TNUXXMLBuildScope> scope;
         if (scoped)
             scope.emplace(root);
+        const TNUXXMLName p("p"), name("value"), second("second");
         for (const UnicodeString& value : values)
-            root->Add("p")->Attributes()->Add(TNUXXMLName("value"), value);
+            if (together)
+                root->Add(p, {{name, value}, {second, values[2]}});
+            else {
+                TNUXXMLNode* node = root->Add("p");
+                node->Attributes()->Add(name, value);
+                node->Attributes()->Add(second, values[2]);
+            }
         TNUXXMLNode* watched = root->Add("w");
         watched->Attributes()->SetOnNotify(TNUXXMLAttributes::TItemNotifyEvent(&watcher, &TTextWatcher::Changed));
         watched->Attributes()->Add(TNUXXMLName("a"), values[2]);
@@ -589,12 +598,16 @@ TEST(NUXXMLDocumentTest, ValuesBuiltInAScopeReadAsTheyWereSet)
         document.SaveToStream(&stream, format);
         return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
     };
-    TNUXXMLDocument plain, built;
+    TNUXXMLDocument plain, built, together, looseTogether;
     build(plain, false);
     build(built, true);
-    EXPECT_EQ(watcher.Added, 4);
+    build(together, true, true);
+    build(looseTogether, false, true);
+    EXPECT_EQ(watcher.Added, 8);
     for (TNUXXMLDocumentFormat format : {xdfText, xdfBinary})
-        EXPECT_EQ(text(built, format), text(plain, format)) << format;
+        for (TNUXXMLDocument* document : {&built, &together, &looseTogether})
+            EXPECT_EQ(text(*document, format), text(plain, format)) << format;
+    EXPECT_TRUE(together.Equals(&plain));
     TNUXXMLNode* root = built.Nodes(0);
     for (size_t i = 0; i < values.size(); ++i) {
         const TNUXXMLAttribute* attr = root->Nodes(Integer(i))->Attributes()->Items(0);
@@ -610,16 +623,21 @@ TEST(NUXXMLDocumentTest, ValuesBuiltInAScopeReadAsTheyWereSet)
     EXPECT_EQ(&root->Nodes(3)->Attributes()->Items(0)->Value(), made);
     EXPECT_EQ(*made, values[3]);
     EXPECT_TRUE(built.Equals(&plain));
-    // Changed, longer, shorter and empty, in a scope and out of one.
-    for (TNUXXMLDocument* document : {&plain, &built}) {
+    // Changed, longer, shorter and empty, in a scope and out of one, and
+    // more attributes than there was room for.
+    for (TNUXXMLDocument* document : {&plain, &built, &together}) {
         TNUXXMLNode* r = document->Nodes(0);
         TNUXXMLBuildScope scope(r);
         r->Nodes(1)->Attributes()->Items(0)->SetValue(values[3]);
         r->Nodes(3)->Attributes()->Items(0)->SetValue(u"short");
         r->Nodes(4)->Attributes()->Items(0)->SetValue(u"");
+        for (const UnicodeString& value : values)
+            r->Nodes(5)->Attributes()->Add("more", value);
     }
     for (TNUXXMLDocumentFormat format : {xdfText, xdfBinary})
-        EXPECT_EQ(text(built, format), text(plain, format)) << format;
+        for (TNUXXMLDocument* document : {&built, &together})
+            EXPECT_EQ(text(*document, format), text(plain, format)) << format;
+    EXPECT_EQ(together.Nodes(0)->Nodes(5)->Attributes()->Count(), 2 + Integer(values.size()));
     EXPECT_EQ(root->Nodes(1)->Attributes()->Items(0)->Value(), values[3]);
     EXPECT_EQ(root->Nodes(3)->Attributes()->Items(0)->ValueView(), u"short");
     EXPECT_TRUE(root->Nodes(4)->Attributes()->Items(0)->ValueView().empty());
@@ -1006,6 +1024,59 @@ TEST(NUXXMLDocumentTest, ChangedReadTreesFreeAllTheyHold)
         ASSERT_NE(read, nullptr) << format;
         EXPECT_EQ(*read->Extra, u"extra") << format;
     }
+}
+
+// A built leaf that holds nothing but the arena's goes back to it in one
+// count; each leaf below holds something that must still be freed or told.
+TEST(NUXXMLDocumentTest, BuiltLeavesFreeAllTheyHold)
+{
+    static Integer freed = 0;
+    struct TCountedNode : TNUXXMLNode {
+        using TNUXXMLNode::TNUXXMLNode;
+        ~TCountedNode() override { ++freed; }
+    };
+    const UnicodeString longValue(300, u'v');
+    const AnsiString longName(100, 'n');
+    TNUXXMLTestWatcher watcher;
+    TNUXXMLAttribute* extracted = nullptr;
+    struct TLeaf {
+        const char* Name;
+        std::function<void(TNUXXMLNode* leaf)> Apply;
+    };
+    const TLeaf leaves[] = {
+        {"plain", [](TNUXXMLNode*) {}},
+        {"long name", [&](TNUXXMLNode* leaf) { leaf->SetNodeName(longName); }},
+        {"value set again", [&](TNUXXMLNode* leaf) { leaf->SetNodeValue(longValue); }},
+        {"attribute set again", [&](TNUXXMLNode* leaf) { leaf->Attributes()->Items(0)->SetValue(longValue); }},
+        {"attribute renamed", [&](TNUXXMLNode* leaf) { leaf->Attributes()->Items(0)->SetName(longName); }},
+        {"attribute of the heap", [&](TNUXXMLNode* leaf) { leaf->Attributes()->Add("b", longValue); }},
+        {"watched",
+         [&](TNUXXMLNode* leaf) {
+             leaf->Attributes()->SetOnNotify(TNUXXMLAttributes::TItemNotifyEvent(&watcher, &TNUXXMLTestWatcher::Changed));
+         }},
+        {"attribute extracted", [&](TNUXXMLNode* leaf) { extracted = leaf->Attributes()->Extract(leaf->Attributes()->Items(0)); }},
+        {"another class",
+         [&](TNUXXMLNode* leaf) {
+             TNUXXMLBuildScope scope(leaf);
+             (new TCountedNode(nullptr))->SetParent(leaf->Parent());
+         }},
+    };
+    auto document = std::make_unique<TNUXXMLDocument>();
+    TNUXXMLNode* root = document->Add("r");
+    {
+        TNUXXMLBuildScope scope(root);
+        for (size_t i = 0; i < std::size(leaves); ++i)
+            root->Add("leaf")->Attributes()->Add("a", u"value " + IntToStr(Integer(i)));
+    }
+    // Outside the scope, as later edits come.
+    for (size_t i = 0; i < std::size(leaves); ++i)
+        leaves[i].Apply(root->Nodes(Integer(i)));
+    document.reset();
+    EXPECT_EQ(watcher.Deleted, 1);
+    EXPECT_EQ(freed, 1);
+    ASSERT_NE(extracted, nullptr);
+    EXPECT_EQ(extracted->Value(), u"value 7");
+    Free(extracted);
 }
 
 class NUXXMLFileTest : public testing::Test {
