@@ -20,6 +20,7 @@
 #include "SkinEditor/ORVOSE.Main.h"
 #include "platform/os/CodePages.h"
 #include "platform/os/Files.h"
+#include "platform/rtl/Format.h"
 
 namespace {
 
