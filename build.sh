@@ -5,6 +5,8 @@
 # ./build.sh bench  install what is missing, release build, run the benchmarks
 # ./build.sh fuzz [SECONDS]  build the fuzz targets, run each for SECONDS (300)
 set -euo pipefail
+# The program run takes its file names relative to where it was started from.
+caller=$PWD
 cd "$(dirname "$0")"
 
 # ccache keys on paths relative to this checkout and leaves the working
@@ -179,6 +181,8 @@ case "${1:-}" in
     binary=build/release/$program
     [ "$program" = ORVO3SE ] && binary=build/release/ORVO3SE/ORVO3SE
     if [ -x "$binary" ]; then
+      binary=$PWD/$binary
+      cd "$caller"
       exec "$binary" "${@:2}"
     fi
     echo "$program is not built yet. What exists so far: the platform layer libraries:"

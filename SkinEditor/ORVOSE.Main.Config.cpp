@@ -20,10 +20,14 @@
 #include "SkinEditor/ORVOSE.Main.h"
 #include "platform/os/CodePages.h"
 #include "platform/os/Files.h"
+#include "platform/rtl/Format.h"
 
 namespace {
 
 constexpr const char16_t* SMainConfigSection = u"SkinEditor";
+constexpr const char16_t* SStartupMissing = u"There is no such file.";
+constexpr const char16_t* SStartupFolder = u"It is a folder, not a file.";
+constexpr const char16_t* SStartupNoSkin = u"The editor opens files of these kinds only:\r\n%s";
 
 // Strict UTF-8: no overlong forms, surrogates or values past U+10FFFF.
 bool IsValidUtf8Text(std::string_view ABytes)
@@ -111,6 +115,11 @@ UnicodeString TORVOSEMainForm::GetDockingLayoutFileName() const
     return GetDockingLayoutFileName(CoreConfigFile()->FileName());
 }
 
+void TORVOSEMainForm::ReportStartupFile(const UnicodeString& AFileName, const UnicodeString& AReason)
+{
+    FProjectManager->ReportUnopened(AFileName, AReason);
+}
+
 void TORVOSEMainForm::ShowLanguageDialog()
 {
     // With no language file there is nothing to choose.
@@ -140,10 +149,16 @@ void TORVOSEMainForm::ConfigLoad(TNUXIniFile* AConfig)
     ZoomChanged(spZoom);
     SetRulers(AConfig->ReadBool(section, u"Rulers", true));
 
-    // An argument that is no skin gives way to the last project.
+    // An argument that is no skin gives way to the last project. The
+    // designer asked for that file, so is told why it did not open.
     UnicodeString fileName = ORVOSEStartupFile();
-    const bool supported = !fileName.empty() && FileExists(fileName) &&
-                           WideIsMaskListContainsExt(SkinManager()->SupportsExts(), WideExtractFileExt(fileName));
+    const bool exists = !fileName.empty() && FileExists(fileName) && !DirectoryExists(fileName);
+    const UnicodeString exts = SkinManager()->SupportsExts();
+    const bool supported = exists && WideIsMaskListContainsExt(exts, WideExtractFileExt(fileName));
+    if (!fileName.empty() && !exists)
+        ReportStartupFile(fileName, DirectoryExists(fileName) ? SStartupFolder : SStartupMissing);
+    else if (exists && !supported && FProjectManager->AutoLoadLastProject())
+        ReportStartupFile(fileName, Format(SStartupNoSkin, {exts}));
     if (!supported && FProjectManager->AutoLoadLastProject())
         fileName = AConfig->ReadString(section, u"LastProject", u"");
     if (!fileName.empty() && FileExists(fileName) && !DirectoryExists(fileName) && ORVOSESkinRuntime())

@@ -206,6 +206,8 @@ protected:
     virtual bool HelpFileExists();
     virtual void OpenHelpFile(const UnicodeString& AFileName);
     virtual void ShowLanguageDialog();
+    // Why the file named at start-up does not open.
+    virtual void ReportStartupFile(const UnicodeString& AFileName, const UnicodeString& AReason);
     // The colour picker on AColor; true with the chosen colour on OK.
     virtual bool PickColor(TAlphaColor& AColor);
     virtual void ShowAbout();

@@ -272,7 +272,11 @@ void TORVOSEProjectManager::SetFileName(const UnicodeString& AValue)
 
 UnicodeString TORVOSEProjectManager::MainCaption() const
 {
+    // While the main window is made (its start-up file) it is not yet the
+    // application's main form.
     TForm* form = Application->MainForm();
+    if (!form)
+        form = dynamic_cast<TForm*>(FOwner.Get());
     return form ? form->Caption() : Application->Title();
 }
 
@@ -380,9 +384,14 @@ void TORVOSEProjectManager::Load(const UnicodeString& AFileName)
     FProgress->Finish();
     if (error.empty())
         return;
-    ShowError(Format(ProjectMessage(10, u"Cannot open the project \"%s\"."), {AFileName}) + u"\r\n" + error);
+    ReportUnopened(AFileName, error);
     if (!Loaded())
         New();
+}
+
+void TORVOSEProjectManager::ReportUnopened(const UnicodeString& AFileName, const UnicodeString& AReason)
+{
+    ShowError(Format(ProjectMessage(10, u"Cannot open the project \"%s\"."), {AFileName}) + u"\r\n" + AReason);
 }
 
 bool TORVOSEProjectManager::Save()

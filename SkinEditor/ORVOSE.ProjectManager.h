@@ -107,6 +107,8 @@ public:
     void New(Integer ATemplateIndex);
     void Load();
     void Load(const UnicodeString& AFileName);
+    // Tells the designer that AFileName did not open, and why.
+    void ReportUnopened(const UnicodeString& AFileName, const UnicodeString& AReason);
     bool Save();
     bool Save(const UnicodeString& AFileName);
     bool SaveAs();

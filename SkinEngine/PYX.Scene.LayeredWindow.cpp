@@ -282,7 +282,8 @@ void TPYXLayeredWindow::UpdateLayer(bool AForce)
         if (AForce)
             FUpdateRegion->Combine(FLayer->ClientRect(), rcmOr);
         const TRect dirty = FUpdateRegion->Bounds();
-        if (!FUpdateRegion->Empty() && FLayer->Handle()) {
+        const bool painted = !FUpdateRegion->Empty() && FLayer->Handle();
+        if (painted) {
             HDC dc = FLayer->Handle();
             const int saved = SaveDC(dc);
             SelectClipRgn(dc, FUpdateRegion->Handle());
@@ -297,7 +298,13 @@ void TPYXLayeredWindow::UpdateLayer(bool AForce)
             FLayerOutputted = false;
             RestoreDC(dc, saved);
         }
-        if (FLayerForZoom && !FLayerOutputted) {
+        // Only a painted layer is stretched again (a window shaped by a
+        // region shows no output, so it is never "outputted"). A stretch
+        // clipped to the painted part rounds the pixels at the layer's edge
+        // by where its clip lies, one level of alpha off the whole stretch:
+        // invisible with per-pixel alpha, but a region is made from these
+        // pixels by a threshold, so there each stretch is the whole one.
+        if (FLayerForZoom && painted) {
             FRegionOfLayer = 0;
             if (FContentOffset != TPoint{0, 0}) {
                 HDC zoomDC = FLayerForZoom->Handle();
@@ -306,7 +313,10 @@ void TPYXLayeredWindow::UpdateLayer(bool AForce)
                 FLayer->StretchTo(FLayerForZoom);
                 SetWindowOrgEx(zoomDC, old.x, old.y, nullptr);
             } else if (!FLayer->Empty()) {
-                FLayer->StretchTo(FLayerForZoom, dirty);
+                if (PerPixelMode())
+                    FLayer->StretchTo(FLayerForZoom, dirty);
+                else
+                    FLayer->StretchTo(FLayerForZoom);
                 zoomUnwritten = false;
             }
         }

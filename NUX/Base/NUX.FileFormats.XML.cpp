@@ -803,6 +803,16 @@ void FreeItems(TNUXObjectList<T>& list, TRelease release)
 {
     constexpr Integer Distance = 4;
     list.SetOwnsObjects(false);
+    // A watched list tells its watcher of each item while the item is still
+    // there: emptied first, then its items freed.
+    if (list.OnNotify().Assigned()) {
+        const std::vector<T*> watched(list.begin(), list.end());
+        list.Clear();
+        for (size_t i = 0; i < watched.size(); ++i)
+            if (T* item = watched[i]; item && !release(item, i + 1 < watched.size() ? watched[i + 1] : nullptr))
+                Free(item);
+        return;
+    }
     T* const* items = list.begin();
     const Integer count = list.Count();
     for (Integer i = 0; i < count; ++i) {

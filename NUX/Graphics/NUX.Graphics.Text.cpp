@@ -137,7 +137,8 @@ Integer CalculateTextPosition(HDC DC, const TRect& R, bool AEndEllipsis, TAlignm
         static constexpr char16_t ellipsis[] = u"\u2026";
         if (font.Ellipsis < 0)
             font.Ellipsis = TextWidth(DC, ellipsis);
-        const Integer room = std::max(RectWidth(R) - font.Ellipsis, 0);
+        // The cut text is measured with the italic correction too.
+        const Integer room = std::max(RectWidth(R) - font.Ellipsis - italic, 0);
         Integer fit = 0;
         while (fit < kept && extents[size_t(fit)] <= room)
             ++fit;

@@ -231,6 +231,7 @@ protected:
         E2EReleaseHeld();
         Application->SetOnIdle({});
         FreeAndNil(Main);
+        SetORVOSEStartupFile({});
         Runtime.reset();
         StopUnits();
         CoreConfigFinalize();
@@ -1000,6 +1001,49 @@ TEST_F(ORVOSEEndToEndX11Test, ADamagedFileGivesAClearMessageWritesNothingAndTheP
         const bool settings = file.find("/config/") != std::string::npos || file.find("/program/") != std::string::npos;
         EXPECT_TRUE(settings || (before.count(file) && before.at(file) == bytes)) << file << " was written";
     }
+}
+
+// A built skin named on the command line is no project: the designer is
+// told so before the window shows, and the last project opens instead.
+TEST_F(ORVOSEEndToEndX11Test, AFileNamedAtStartThatDoesNotOpenIsReportedAndTheLastProjectOpens)
+{
+    const fs::path last = Folder / "work" / "Walk.ovk4proj";
+    WriteDesignersProject(last);
+    const fs::path built = Folder / "work" / "Built sk\u00EFn.ovk4";
+    fs::copy_file(FixturesFolder() / "skin.ovk4", built);
+    const UnicodeString name = Utf8ToString(built.string());
+    SetORVOSEStartupFile(name);
+    Step("the message on the built skin", [name] {
+        auto* dialog = dynamic_cast<TORVOErrorDialog*>(E2EShownModalForm());
+        if (!dialog)
+            return false;
+        const UnicodeString report = dialog->Report();
+        EXPECT_NE(report.find(u"\"" + name + u"\""), UnicodeString::npos) << StringToUtf8(report);
+        EXPECT_NE(report.find(u"files of these kinds only:\r\n*.ovk4proj;"), UnicodeString::npos) << StringToUtf8(report);
+        EXPECT_EQ(dialog->Caption(), u"ORVO Skin Editor") << "the window it belongs to, not yet shown";
+        X11Screenshot("orvose-e2e-startup-file");
+        dialog->OkButton()->Click();
+        return true;
+    });
+    Step("the last project is open", [this, &last] {
+        if (auto* dialog = dynamic_cast<TORVOErrorDialog*>(E2EShownModalForm())) {
+            EXPECT_TRUE(E2EIsBindingsReport(dialog->Report())) << StringToUtf8(dialog->Report());
+            dialog->OkButton()->Click();
+            return false;
+        }
+        if (!ProjectShown())
+            return false;
+        EXPECT_EQ(Main->ProjectManager()->FileName(), Utf8ToString(last.string()));
+        EXPECT_EQ(Main->Caption(), u"ORVO Skin Editor - Walk.ovk4proj");
+        return true;
+    });
+    MakeMainWindow([&](TNUXIniFile* AConfig) {
+        AConfig->WriteBool(u"SkinEditor", u"AutoLoadLastProject", true);
+        AConfig->WriteString(u"SkinEditor", u"LastProject", Utf8ToString(last.string()));
+    });
+    CloseAfterOpening(last);
+    RunProgram();
+    EXPECT_TRUE(fs::exists(built)) << "the named file is left as it was";
 }
 
 // The designer's hand on the canvas: a palette button dropped, snapped to a

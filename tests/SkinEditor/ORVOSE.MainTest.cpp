@@ -107,23 +107,30 @@ TEST_F(TMainFormTest, TheSettingsComeBackAndZoomIsKeptInRange)
 TEST_F(TMainFormTest, TheStartupFileTheLastProjectOrANewOne)
 {
     const UnicodeString spaced = MakeProject("My Skin Project.ovk4proj");
+    const UnicodeString lettered = MakeProject("Sk\u00EFn \u0421\u043A\u0438\u043D.ovk4proj");
     const UnicodeString last = MakeProject("Last.ovk4proj");
     const UnicodeString text = Path("notes.txt");
     std::ofstream(StringToUtf8(text)) << "not a skin";
+    const UnicodeString missing = Path("Missing.ovk4proj");
+    const UnicodeString folder = Utf8ToString(Dir.string());
+    const UnicodeString noSuchFile = missing + u": There is no such file.";
     struct TCase {
         const char* What;
         UnicodeString Argument;
         bool AutoLoad;
         UnicodeString Expected; // empty: a new project once shown
+        UnicodeString Report;   // why the argument did not open
     } cases[] = {
-        {"an existing project with spaces in its name", spaced, true, spaced},
-        {"the same with auto-load off", spaced, false, spaced},
-        {"a missing file", Path("Missing.ovk4proj"), true, last},
-        {"a missing file, auto-load off", Path("Missing.ovk4proj"), false, u""},
-        {"no argument", u"", true, last},
-        {"no argument, auto-load off", u"", false, u""},
-        {"a file that is no skin", text, true, last},
-        {"a folder", Utf8ToString(Dir.string()), true, last},
+        {"an existing project with spaces in its name", spaced, true, spaced, u""},
+        {"the same with auto-load off", spaced, false, spaced, u""},
+        {"a name of other letters than ASCII", lettered, true, lettered, u""},
+        {"a missing file", missing, true, last, noSuchFile},
+        {"a missing file, auto-load off", missing, false, u"", noSuchFile},
+        {"no argument", u"", true, last, u""},
+        {"no argument, auto-load off", u"", false, u"", u""},
+        {"a file that is no skin", text, true, last,
+         text + u": The editor opens files of these kinds only:\r\n" + SkinManager()->SupportsExts()},
+        {"a folder", folder, true, last, folder + u": It is a folder, not a file."},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -131,6 +138,8 @@ TEST_F(TMainFormTest, TheStartupFileTheLastProjectOrANewOne)
         Config()->WriteString(u"SkinEditor", u"LastProject", last);
         MakeForm(c.Argument);
         EXPECT_EQ(Form->ProjectManager()->FileName(), c.Expected);
+        EXPECT_EQ(Form->StartupReports, c.Report.empty() ? std::vector<UnicodeString>{}
+                                                          : std::vector<UnicodeString>{c.Report});
         ShowForm();
         EXPECT_TRUE(Form->ProjectManager()->Loaded()) << "a new project is made once the window shows";
         EXPECT_EQ(Form->Caption(), u"ORVO Skin Editor - " +

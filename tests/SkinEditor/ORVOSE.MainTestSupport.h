@@ -23,6 +23,7 @@ class TTestMainForm : public TORVOSEMainForm {
 public:
     using TORVOSEMainForm::TORVOSEMainForm;
     Integer LanguageDialogs = 0;
+    std::vector<UnicodeString> StartupReports;
     bool HelpPresent = false;
     std::vector<UnicodeString> OpenedHelp;
     std::vector<TAlphaColor> PickedFrom;
@@ -30,6 +31,10 @@ public:
 
 protected:
     void ShowLanguageDialog() override { ++LanguageDialogs; }
+    void ReportStartupFile(const UnicodeString& AFileName, const UnicodeString& AReason) override
+    {
+        StartupReports.push_back(AFileName + u": " + AReason);
+    }
     bool HelpFileExists() override { return HelpPresent; }
     void OpenHelpFile(const UnicodeString& AFileName) override { OpenedHelp.push_back(AFileName); }
     bool PickColor(TAlphaColor& AColor) override

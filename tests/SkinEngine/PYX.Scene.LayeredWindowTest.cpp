@@ -186,14 +186,15 @@ TEST_F(PYXLayeredWindowTest, ADockedWindowIsDrawnByItsHost)
     Free(docked);
 }
 
-// Skins laid out at 96 DPI, stretched by 3/2.
+// Skins laid out at 96 DPI, stretched by 3/2 unless told otherwise.
 class TPYXZoomingSceneHost : public TPYXSceneHost {
 public:
+    Integer Numerator = 3, Denominator = 2;
     void CalculateScaling(Integer ADPI, Integer& ATargetDPI, Integer& ANumerator, Integer& ADenominator) override
     {
         ATargetDPI = 96;
-        ANumerator = 3;
-        ADenominator = 2;
+        ANumerator = Numerator;
+        ADenominator = Denominator;
     }
 };
 
@@ -291,6 +292,45 @@ TEST_F(PYXLayeredWindowTest, TheWindowsShapeFollowsEachChangeOfItsLayerThroughRe
     EXPECT_TRUE(shapeIsTheOutputLayers());
     Window->SetBounds(200, 100, 90, 90);
     EXPECT_TRUE(shapeIsTheOutputLayers()) << "resized before its repaint: the same zoomed layer";
+}
+
+// The pixels at a zoomed layer's edge mix with what lies outside it; the
+// window's shape is made from them with a threshold, so repainting a part
+// of unchanged content must give them back as they were.
+TEST_F(PYXLayeredWindowTest, AZoomedWindowsShapeStaysItsLayersMaskThroughResizesAndPartRepaints)
+{
+    Headless().SetComposited(false);
+    ShowWindowAt({200, 100, 300, 180});
+    Window->Square = TRect{0, 0, 1000, 1000}; // half covered up to the edges
+    auto shapeIsTheOutputLayers = [&] {
+        HRGN shape = CreateRectRgn(0, 0, 0, 0);
+        GetWindowRgn(Window->Handle(), shape);
+        HRGN layer = TPYXMaskHelper::CreateLayerMask(Window->GetOutputLayer(), 128);
+        const bool same = EqualRgn(shape, layer);
+        DeleteObject(shape);
+        DeleteObject(layer);
+        return same;
+    };
+    const std::pair<Integer, Integer> zooms[] = {{5, 4}, {3, 2}, {7, 4}, {2, 1}, {5, 2}, {3, 1}};
+    for (const auto& [numerator, denominator] : zooms) {
+        TPYXZoomingSceneHost zooming;
+        zooming.Numerator = numerator;
+        zooming.Denominator = denominator;
+        TPYXSceneHost* previous = PYXSetSceneHost(&zooming);
+        Window->ScaleForPPI(96, nullptr);
+        PYXSetSceneHost(previous);
+        for (Integer size = 80; size < 100; ++size) {
+            SCOPED_TRACE(testing::Message() << "zoom " << numerator << "/" << denominator << ", " << size << " x "
+                                            << size + 3);
+            Window->SetBounds(200, 100, size, size + 3);
+            Pump();
+            ASSERT_TRUE(shapeIsTheOutputLayers()) << "repainted at the new size";
+            Window->Invalidate(TRect{0, 0, 10, 10}, true);
+            EXPECT_TRUE(shapeIsTheOutputLayers()) << "a corner repainted";
+            Window->Invalidate(TRect{20, 20, 30, 30}, true);
+            EXPECT_TRUE(shapeIsTheOutputLayers()) << "a middle part repainted";
+        }
+    }
 }
 
 } // namespace

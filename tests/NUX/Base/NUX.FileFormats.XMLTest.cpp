@@ -1079,6 +1079,36 @@ TEST(NUXXMLDocumentTest, BuiltLeavesFreeAllTheyHold)
     Free(extracted);
 }
 
+// A watcher of a node's attributes is told of each as it goes, while it is
+// still there to read, whether the tree was built or read.
+TEST(NUXXMLDocumentTest, AWatcherOfAttributesReadsEachOneAsItGoes)
+{
+    struct TNameWatcher {
+        std::vector<std::string> Deleted;
+        void Changed(TObject*, TNUXXMLAttribute* const& item, TListNotification action)
+        {
+            if (action == lnDeleted)
+                Deleted.emplace_back(item->Name());
+        }
+    };
+    auto built = std::make_unique<TNUXXMLDocument>();
+    TNUXXMLNode* root = built->Add("r");
+    root->Attributes()->Add("a", u"1");
+    root->Attributes()->Add("b", UnicodeString(300, u'v'));
+    root->Add("child")->Attributes()->Add("c", u"2");
+    TMemoryStream stream;
+    built->SaveToStream(&stream, xdfText);
+    stream.SetPosition(0);
+    auto read = std::make_unique<TNUXXMLDocument>(&stream);
+    for (std::unique_ptr<TNUXXMLDocument>* document : {&built, &read}) {
+        TNameWatcher watcher;
+        (*document)->Nodes(0)->Attributes()->SetOnNotify(
+            TNUXXMLAttributes::TItemNotifyEvent(&watcher, &TNameWatcher::Changed));
+        document->reset();
+        EXPECT_EQ(watcher.Deleted, (std::vector<std::string>{"a", "b"}));
+    }
+}
+
 class NUXXMLFileTest : public testing::Test {
 protected:
     UnicodeString Path(const char* name) const { return FFolder.Path(name); }

@@ -314,3 +314,20 @@ TEST_F(Text32Test, ACaptionBlendsAsItsWholeBufferWould)
             << "case " << i << " draws";
     }
 }
+
+// An italic caption cut with an ellipsis is drawn inside its box whatever
+// its alignment: the cut leaves room for the italic correction.
+TEST_F(Text32Test, AnItalicCaptionCutWithAnEllipsisStaysInItsBox)
+{
+    Font.SetStyle({fsItalic});
+    for (Integer width : {40, 57, 75, 96})
+        for (TAlignment align : {taLeftJustify, taCenter, taRightJustify}) {
+            TNUXAlphaLayer layer(200, 40);
+            const TRect box{50, 4, 50 + width, 36};
+            DrawText32(layer.Handle(), box, u"Previous track", &Font, align, taVerticalCenter, true);
+            const TRect ink = Covered(layer);
+            ASSERT_LT(ink.Left, ink.Right) << width;
+            EXPECT_GE(ink.Left, box.Left) << width << " " << int(align);
+            EXPECT_LE(ink.Right, box.Right) << width << " " << int(align);
+        }
+}

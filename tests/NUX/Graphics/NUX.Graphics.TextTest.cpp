@@ -135,18 +135,24 @@ TEST(NUXText, AnItalicTextIsCutByItsCorrectedWidth)
     ASSERT_TRUE(tm.tmItalic);
     const Integer correction = tm.tmAveCharWidth / 2;
     ASSERT_GT(correction, 0);
-    const Integer wide = s.Width(u"Italic text") + correction;
-    const struct {
-        Integer Room;
-        const char16_t* Kept;
-    } cases[] = {{wide, u"Italic text"}, {wide - 1, u"Italic te\u2026"}};
-    for (const auto& c : cases) {
-        UnicodeString text = u"Italic text";
+    const UnicodeString full = u"Italic text";
+    const Integer wide = s.Width(full) + correction;
+    for (Integer room : {wide, wide - 1, wide - 4, wide - 9, wide - 20}) {
+        UnicodeString text = full;
         TSize size;
         TPoint p;
-        CalculateTextPosition(s.DC(), {0, 0, c.Room, 20}, true, taLeftJustify, taAlignTop, text, size, p);
-        EXPECT_EQ(text, c.Kept) << c.Room;
-        EXPECT_EQ(size.cx, s.Width(text) + correction) << c.Room;
+        const Integer kept =
+            CalculateTextPosition(s.DC(), {0, 0, room, 20}, true, taLeftJustify, taAlignTop, text, size, p);
+        EXPECT_EQ(size.cx, s.Width(text) + correction) << room;
+        if (room == wide) {
+            EXPECT_EQ(text, full);
+            continue;
+        }
+        // The longest start that fits with the ellipsis and the correction.
+        EXPECT_EQ(text, full.substr(0, size_t(kept)) + u"\u2026") << room;
+        EXPECT_LE(size.cx, room) << "the cut text fits its box";
+        const UnicodeString longer = full.substr(0, size_t(kept) + 1) + u"\u2026";
+        EXPECT_GT(s.Width(longer) + correction, room) << room;
     }
 }
 
