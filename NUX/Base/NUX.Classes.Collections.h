@@ -318,6 +318,13 @@ protected:
     // destructor.
     virtual T* AllocateItems(Integer capacity) { return new (std::nothrow) T[size_t(capacity)](); }
     virtual void ReleaseItems(T* items) noexcept { delete[] items; }
+    // Takes `items`, `capacity` slots of T{} from where AllocateItems takes
+    // them, as the array of an empty list that has none.
+    void AdoptItems(T* items, Integer capacity) noexcept
+    {
+        FItems = items;
+        FCapacity = capacity;
+    }
 
     bool FNotifications = false;
 

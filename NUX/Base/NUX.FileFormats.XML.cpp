@@ -950,8 +950,13 @@ void TNUXXMLAttributes::AddBuilt(std::initializer_list<TNUXXMLBuiltAttribute> at
         return;
     }
     // In the scope's arena, as New and SetBuilt would make them, without
-    // asking for the arena at each.
-    SetCapacity(std::max(4, Integer(attributes.size())));
+    // asking for the arena at each; the array has room for just these.
+    if (attributes.size() == 0)
+        return;
+    const Integer room = Integer(attributes.size());
+    auto** items = static_cast<TNUXXMLAttribute**>(arena->Allocate(size_t(room) * sizeof(TNUXXMLAttribute*)));
+    std::fill_n(items, room, nullptr);
+    AdoptItems(items, room);
     for (const TNUXXMLBuiltAttribute& attribute : attributes) {
         auto* attr = ::new (arena->Allocate(sizeof(TNUXXMLAttribute))) TNUXXMLAttribute;
         attr->AfterConstruction();

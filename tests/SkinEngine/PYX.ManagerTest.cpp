@@ -19,8 +19,14 @@
 #include "SkinEngine/PYX.Layout.DockSite.h"
 #include "SkinEngine/PYX.Manager.h"
 #include "SkinEngine/PYX.Scene.Controller.h"
+#include "SkinEngine/PYX.Skins.h"
+#include "SkinEngine/PYX.Skins.v260.h"
+#include "SkinEngine/PYX.Skins.v350.h"
+#include "SkinEngine/PYX.Skins.v400.h"
+#include "SkinEngine/PYX.Skins.v450.h"
 #include "tests/NUX/UI/UITestSupport.h"
 #include "tests/SkinEngine/PYX.SkinControlsTestSupport.h"
+#include "tests/support/TestData.h"
 
 namespace {
 
@@ -212,6 +218,39 @@ TEST_F(PYXManagerTest, ADocumentLoadsIntoScenesAndSavesBackTheSame)
     SkinEngineManager()->UnloadSkin();
     EXPECT_EQ(SkinEngineManager()->FindForm(u"Child"), nullptr) << "custom forms go";
     EXPECT_EQ(SkinEngineManager()->FindForm(u"Main"), Main) << "master forms stay";
+}
+
+// Real skins of three generations, converted on the way in: what a save
+// writes loads and saves again to the same bytes.
+TEST_F(PYXManagerTest, ARealSkinsSavedSchemaLoadsAndSavesBackTheSame)
+{
+    StartUnits({&PYXSkinsUnit, &PYXSkinsV450Unit, &PYXSkinsV400Unit, &PYXSkinsV350Unit, &PYXSkinsV260Unit});
+    auto saved = [](TPYXSkin* ASkin) {
+        SkinEngineManager()->LoadSkin(ASkin);
+        auto* skin = New<TPYXSkin>();
+        SkinEngineManager()->SaveSkin(skin);
+        return skin;
+    };
+    for (const char* name : {"skins/skin.ovk4", "version3/skins/sample-v6.ovk3", "skins/skin-p3.ovk2"}) {
+        SCOPED_TRACE(name);
+        std::ifstream file(std::filesystem::path(TestDataFolder()) / name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+        TBytesStream stream(TBytes(bytes.begin(), bytes.end()));
+        TPYXObjectPtr<TPYXSkin> original(New<TPYXSkin>());
+        SkinManager()->LoadSkin(&stream, original.get());
+        TPYXObjectPtr<TPYXSkin> first(saved(original.get()));
+        TPYXObjectPtr<TPYXSkin> second(saved(first.get()));
+        const std::string schema = FileText(first.get(), u"Schema.xml");
+        ASSERT_NE(schema.find("<form name=\"Main\">"), std::string::npos);
+        EXPECT_EQ(FileText(second.get(), u"Schema.xml"), schema);
+        for (TPYXSkinFile* file : *first->Files()) {
+            if (file->Name().ends_with(u".xml")) {
+                EXPECT_EQ(FileText(second.get(), file->Name()), FileText(first.get(), file->Name()))
+                    << StringToUtf8(file->Name());
+            }
+        }
+        SkinEngineManager()->UnloadSkin();
+    }
 }
 
 TEST_F(PYXManagerTest, AHiddenFormPaintsTheLoadedSkinWhenShownAndHoldsNoLayerBefore)

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/SkinEngine/PYX.SkinClassesTestSupport.h"
 #include "tests/support/TestErrors.h"
@@ -15,6 +16,7 @@
 #include "SkinEngine/PYX.Types.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/Stream.h"
+#include "platform/rtl/NumberText.h"
 
 DECLARE_ENUM(TSchemaTestAlign, staNone, staLeft, staRight)
 DECLARE_ENUM(TSchemaTestOption, stoBold, stoItalic, stoUnderline)
@@ -433,6 +435,13 @@ TEST_F(TPYXSchemaTest, UnnamedObjectsAreNumberedInSaveOrderAndKeepTheirFiles)
     EXPECT_EQ(schema.GetObjectName(a.get()), u"00000001");
     EXPECT_EQ(schema.GetObjectName(b.get()), u"00000002");
     EXPECT_EQ(schema.GetObjectName(a.get()), u"00000001");
+    // Upper-case hexadecimal digits past the ninth.
+    std::vector<TPYXObjectPtr<TObject>> more;
+    for (int i = 3; i <= 0x1A; ++i)
+        more.emplace_back(New<TObject>());
+    for (size_t i = 0; i < more.size(); ++i)
+        EXPECT_EQ(schema.GetObjectName(more[i].get()), IntToHex(UInt64(i + 3), 8));
+    EXPECT_EQ(schema.GetObjectName(more.back().get()), u"0000001A");
 
     auto save = [&] {
         TPYXSchema fresh(Skin->Resources());
