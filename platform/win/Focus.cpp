@@ -189,6 +189,9 @@ void Activate(HWND handle, WORD how, bool fromBackend)
         appChange = s.AppActive != (handle != 0);
         s.Active = handle;
         s.AppActive = handle != 0;
+        if (old != handle)
+            for (int vk = 0; vk < 256; ++vk)
+                s.HeldForEarlierWindow[vk] = s.Keys[vk] & 0x80;
     }
     if (old && old != handle && IsWindow(old)) {
         SendMessage(old, WM_NCACTIVATE, 0, 0);

@@ -297,8 +297,16 @@ void HandleKey(TThreadQueue& queue, const TBackendEvent& e)
         const UINT vk = GenericKey(e.VirtualKey & 0xFF);
         const bool altBefore = s.Keys[VK_MENU] & 0x80;
         const bool wasDown = s.Keys[vk] & 0x80;
-        if (e.Kind == K::KeyDown || e.Kind == K::KeyUp)
+        if (e.Kind == K::KeyDown || e.Kind == K::KeyUp) {
             SetKey(s.Keys, e.VirtualKey, e.Extended, e.Kind == K::KeyDown);
+            // One press acts on one window: a Return that closed a dialog,
+            // still held as the next one opens, must not answer that one too.
+            if (s.HeldForEarlierWindow[vk]) {
+                s.HeldForEarlierWindow[vk] = e.Kind == K::KeyDown && wasDown;
+                if (wasDown)
+                    return;
+            }
+        }
         HWND target = s.Focus;
         bool system = false;
         if (!IsWindow(target)) {

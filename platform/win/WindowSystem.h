@@ -149,6 +149,9 @@ struct TInputState {
     POINT ClickPos;
     bool ClickWasDouble = false;
     Byte Keys[256] = {}; // as the input messages are made
+    // Keys held as the active window changed: pressed for the window before,
+    // their repeats and release do not reach the next one.
+    bool HeldForEarlierWindow[256] = {};
     // The last key-down handed out, for TranslateMessage.
     MSG KeyDown{};
     UnicodeString KeyText;

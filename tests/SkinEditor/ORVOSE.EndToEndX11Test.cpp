@@ -303,6 +303,32 @@ protected:
             return true;
         });
     }
+    // A first run that names a missing file: AAnswer queues the steps that
+    // answer the language dialog; the message after it waits for its own key.
+    void FirstRunWithAMissingFile(const std::function<void()>& AAnswer)
+    {
+        SetORVOSEStartupFile(Utf8ToString((Folder / "work" / "gone.ovk4proj").string()));
+        Step("the language dialog", [] { return dynamic_cast<TNUXLanguageDialog*>(E2EShownModalForm()) != nullptr; });
+        AAnswer();
+        Step("the message on the missing file", [] {
+            // The window shows only once the message is answered.
+            return dynamic_cast<TORVOErrorDialog*>(E2EShownModalForm()) || Shown<TORVOSEMainForm>();
+        });
+        Step("the message waits", [] {
+            X11Screenshot("orvose-e2e-first-run-message");
+            EXPECT_TRUE(dynamic_cast<TORVOErrorDialog*>(E2EShownModalForm())) << "closed with the language dialog";
+            return true;
+        });
+        Press("Return on the message", E2EKeyReturn);
+        Step("the window", [this] {
+            if (E2EShownModalForm() || !Main || !Main->Visible())
+                return false;
+            Main->Close();
+            return true;
+        });
+        Application->CreateForm(Main);
+        RunProgram();
+    }
     // Runs the loop as the program does until the main window closes; the
     // script's steps run from its idle passes (and those of modal forms).
     void RunProgram()
@@ -1044,6 +1070,52 @@ TEST_F(ORVOSEEndToEndX11Test, AFileNamedAtStartThatDoesNotOpenIsReportedAndTheLa
     CloseAfterOpening(last);
     RunProgram();
     EXPECT_TRUE(fs::exists(built)) << "the named file is left as it was";
+}
+
+// On a first run the language dialog comes before the message on a missing
+// start-up file: the key or click that closes the one leaves the other open.
+TEST_F(ORVOSEEndToEndX11Test, TheReturnThatChoosesTheLanguageLeavesTheNextMessageOpen)
+{
+    FirstRunWithAMissingFile([this] { Press("Return on the language", E2EKeyReturn); });
+}
+
+// A Return held a little long: the display repeats it once the message is up.
+TEST_F(ORVOSEEndToEndX11Test, AReturnHeldFromTheLanguageDialogDoesNotAnswerTheNextMessage)
+{
+    auto shownAt = std::make_shared<UInt64>(0);
+    FirstRunWithAMissingFile([this, shownAt] {
+        Step("Return on the language: down", [] {
+            E2EKeyRepeat(true);
+            E2EKey(E2EKeyReturn, true);
+            return true;
+        });
+        Step("the message while Return is held", [shownAt] {
+            if (!dynamic_cast<TORVOErrorDialog*>(E2EShownModalForm()) && !Shown<TORVOSEMainForm>())
+                return false;
+            if (*shownAt == 0)
+                *shownAt = GetTickCount64();
+            // Past the display's delay before it repeats, and a few repeats.
+            return GetTickCount64() - *shownAt > 1500;
+        });
+        Step("Return on the language: up", [] {
+            E2EKey(E2EKeyReturn, false);
+            E2EKeyRepeat(false);
+            return true;
+        });
+    });
+}
+
+TEST_F(ORVOSEEndToEndX11Test, TheClickThatChoosesTheLanguageLeavesTheNextMessageOpen)
+{
+    FirstRunWithAMissingFile([this] {
+        Click("OK on the language", [] {
+            TCustomForm* dialog = E2EShownModalForm();
+            for (Integer i = 0; dialog && i < dialog->ComponentCount(); ++i)
+                if (auto* button = dynamic_cast<TNUXButton*>(dialog->Components(i)))
+                    return button->ClientToScreen(TPoint{button->Width() / 2, button->Height() / 2});
+            return TPoint{0, 0};
+        });
+    });
 }
 
 // The designer's hand on the canvas: a palette button dropped, snapped to a

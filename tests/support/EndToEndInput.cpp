@@ -34,6 +34,8 @@ void E2EPointerRightButton(bool ADown)
 
 void E2EKey(unsigned AKeySym, bool ADown) { X11TestKey(AKeySym, ADown); }
 
+void E2EKeyRepeat(bool AOn) { X11TestKeyRepeat(AOn); }
+
 void E2EReleaseHeld() { X11TestReleaseHeld(); }
 
 bool E2EWindowManagerTakesAltClick(unsigned long AWindow)

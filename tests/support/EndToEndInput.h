@@ -14,6 +14,8 @@ void E2EPointerButton(bool ADown);
 void E2EPointerRightButton(bool ADown);
 // A key by its X keysym, pressed or released.
 void E2EKey(unsigned AKeySym, bool ADown);
+// The display's auto-repeat of a held key on (E2EReleaseHeld turns it off).
+void E2EKeyRepeat(bool AOn);
 // Lets go of every key and the button still held here: a walk that ends
 // early leaves nothing down for the next one.
 void E2EReleaseHeld();
@@ -23,6 +25,7 @@ void E2EReleaseHeld();
 // the program.
 bool E2EWindowManagerTakesAltClick(unsigned long AWindow);
 inline constexpr unsigned E2EKeyRight = 0xFF53, E2EKeyEscape = 0xFF1B, E2EKeyControl = 0xFFE3, E2EKeyAlt = 0xFFE9,
-                         E2EKeyC = 0x63, E2EKeyV = 0x76, E2EKeyF11 = 0xFFC8;
+                         E2EKeyC = 0x63, E2EKeyV = 0x76, E2EKeyF11 = 0xFFC8,
+                         E2EKeyReturn = 0xFF0D;
 // 0xRRGGBB of the root window's pixels, row by row; empty when unreadable.
 std::vector<uint32_t> E2EScreenRegion(int AX, int AY, int AWidth, int AHeight);

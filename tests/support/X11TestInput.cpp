@@ -137,4 +137,16 @@ void X11TestReleaseHeld()
         X11TestLeftButton(false);
     while (!GHeldKeys.empty())
         FakeKey(d, *GHeldKeys.begin(), false);
+    X11TestKeyRepeat(false);
+}
+
+void X11TestKeyRepeat(bool AOn)
+{
+    if (Display* d = InputDisplay()) {
+        if (AOn)
+            XAutoRepeatOn(d);
+        else
+            XAutoRepeatOff(d);
+        XFlush(d);
+    }
 }

@@ -11,8 +11,10 @@
 // does not answer or has no XTest.
 void* X11TestInputDisplay();
 // Releases the keys and the left button pressed here and not released yet,
-// as a test that ends early must.
+// and turns the server's auto-repeat off again, as a test that ends early must.
 void X11TestReleaseHeld();
+// The server's auto-repeat on, for a test of a key held down, or off.
+void X11TestKeyRepeat(bool AOn);
 // A key by its X keysym, pressed or released.
 void X11TestKey(unsigned AKeySym, bool ADown);
 // A key by its X keysym, pressed and released.

@@ -363,6 +363,34 @@ TEST_F(InputTest, WithoutAFocusKeysGoToTheActiveWindowAsSystemKeys)
     EXPECT_EQ(form.Seen({WM_KEYDOWN, WM_SYSKEYDOWN, WM_SYSKEYUP}), (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSKEYUP}));
 }
 
+// Return pressed for one dialog and held as the next one opens: its repeats
+// and release stay away from the next; its next press reaches it.
+TEST_F(InputTest, AKeyHeldAsTheActiveWindowChangesStaysWithTheWindowBefore)
+{
+    TProbe first(WS_POPUP | WS_CAPTION | WS_VISIBLE, WinRect(0, 0, 100, 100));
+    SetFocus(first.Handle);
+    Headless().PressKey(VK_RETURN, u"\r");
+    Headless().PressKey(VK_SHIFT);
+    Pump();
+    EXPECT_EQ(first.Count(WM_KEYDOWN), 2);
+    TProbe next(WS_POPUP | WS_CAPTION | WS_VISIBLE, WinRect(10, 10, 50, 50));
+    ASSERT_EQ(GetActiveWindow(), next.Handle);
+    SetFocus(next.Handle);
+    next.Clear();
+    Headless().PressKey(VK_RETURN, u"\r"); // the display's repeat
+    Headless().ReleaseKey(VK_RETURN);
+    Pump();
+    EXPECT_EQ(next.Seen({WM_KEYDOWN, WM_CHAR, WM_KEYUP}), std::vector<UINT>{});
+    EXPECT_EQ(GetKeyState(VK_RETURN), 0) << "the key's state follows it all the same";
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0) << "a modifier held stays down for the next keys";
+
+    Headless().TypeKey(VK_RETURN, u"\r");
+    Headless().ReleaseKey(VK_SHIFT);
+    Pump();
+    EXPECT_EQ(next.Seen({WM_KEYDOWN, WM_CHAR, WM_KEYUP}), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+    EXPECT_EQ(GetKeyState(VK_SHIFT), 0);
+}
+
 TEST_F(InputTest, FocusMovesWithMessagesAndLeavesWindowsThatGo)
 {
     TProbe form(WS_POPUP | WS_VISIBLE, WinRect(0, 0, 100, 100));
