@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <utility>
 
 #include "NUX/Base/NUX.Classes.Maps.h"
 #include "NUX/Base/NUX.Utils.Common.h"
@@ -291,11 +290,7 @@ UnicodeString TPYXSchema::GetObjectName(TObject* AObject)
     if (!name.empty())
         return name;
     auto [it, added] = FUnnamed.emplace(AObject, Integer(FUnnamed.size()) + 1);
-    // IntToHex(number, 8): a positive Integer has at most eight digits.
-    UnicodeString hex(8, u'0');
-    for (auto [number, i] = std::pair{Cardinal(it->second), 8}; number != 0; number >>= 4)
-        hex[size_t(--i)] = u"0123456789ABCDEF"[number & 15];
-    return hex;
+    return IntToHex(it->second, 8);
 }
 
 // --- Routines --------------------------------------------------------------------
