@@ -21,8 +21,9 @@ constexpr std::string_view SName = "name";
 constexpr std::string_view SProperty = "property";
 constexpr std::string_view SProperties = "properties";
 
-// The names of every property node, looked up once.
+// The names of every object's and property's node, looked up once.
 const TNUXXMLName PropertyName{SProperty};
+const TNUXXMLName PropertiesName{SProperties};
 const TNUXXMLName NameName{SName};
 const TNUXXMLName ValueName{SPropertyValue};
 
@@ -213,7 +214,7 @@ void TPYXSchema::SaveObject(TObject* AObject, TNUXXMLNode* ANode)
             handler->SaveToNode(ANode, this);
         return;
     }
-    TNUXXMLNode* properties = ANode->Add(SProperties);
+    TNUXXMLNode* properties = ANode->Add(PropertiesName);
     SaveObjectProperties(AObject, properties, GetObjectName(AObject) + u".");
     SchemaDropEmptyNode(properties, true);
 }
