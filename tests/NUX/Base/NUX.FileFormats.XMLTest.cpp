@@ -1109,7 +1109,8 @@ TEST(NUXXMLDocumentTest, ANodeMadeWithItsAttributesIsOfItsParentsKind)
     TNUXXMLNode plain;
     TNUXXMLNode* leaf = child->Add(name, {{a, u"4"}})->Add(name, {{a, u"5"}});
     EXPECT_EQ(typeid(*leaf), typeid(TNUXXMLTestNode));
-    EXPECT_EQ(typeid(*plain.Add(name, {{a, u"6"}})), typeid(TNUXXMLNode));
+    const TNUXXMLNode* plainChild = plain.Add(name, {{a, u"6"}});
+    EXPECT_EQ(typeid(*plainChild), typeid(TNUXXMLNode));
     EXPECT_EQ(document.Nodes(0)->Nodes(0)->Nodes(0)->Nodes(0)->Attributes()->GetValue("a"), u"5");
 }
 
