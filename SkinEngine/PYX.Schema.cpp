@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <utility>
 
 #include "NUX/Base/NUX.Classes.Maps.h"
 #include "NUX/Base/NUX.Utils.Common.h"
@@ -22,8 +21,9 @@ constexpr std::string_view SName = "name";
 constexpr std::string_view SProperty = "property";
 constexpr std::string_view SProperties = "properties";
 
-// The names of every property node, looked up once.
+// The names of every object's and property's node, looked up once.
 const TNUXXMLName PropertyName{SProperty};
+const TNUXXMLName PropertiesName{SProperties};
 const TNUXXMLName NameName{SName};
 const TNUXXMLName ValueName{SPropertyValue};
 
@@ -214,7 +214,7 @@ void TPYXSchema::SaveObject(TObject* AObject, TNUXXMLNode* ANode)
             handler->SaveToNode(ANode, this);
         return;
     }
-    TNUXXMLNode* properties = ANode->Add(SProperties);
+    TNUXXMLNode* properties = ANode->Add(PropertiesName);
     SaveObjectProperties(AObject, properties, GetObjectName(AObject) + u".");
     SchemaDropEmptyNode(properties, true);
 }
@@ -291,11 +291,7 @@ UnicodeString TPYXSchema::GetObjectName(TObject* AObject)
     if (!name.empty())
         return name;
     auto [it, added] = FUnnamed.emplace(AObject, Integer(FUnnamed.size()) + 1);
-    // IntToHex(number, 8): a positive Integer has at most eight digits.
-    UnicodeString hex(8, u'0');
-    for (auto [number, i] = std::pair{Cardinal(it->second), 8}; number != 0; number >>= 4)
-        hex[size_t(--i)] = u"0123456789ABCDEF"[number & 15];
-    return hex;
+    return IntToHex(it->second, 8);
 }
 
 // --- Routines --------------------------------------------------------------------

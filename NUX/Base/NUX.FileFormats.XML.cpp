@@ -318,13 +318,32 @@ public:
 
     void* Allocate(size_t size)
     {
-        // With the room for the object's arena before it.
-        void* p = static_cast<char*>(AllocateAligned(sizeof(TXMLArena*) + size)) + sizeof(TXMLArena*);
+        char* piece = AllocatePiece(ObjectRoom(size), 1);
+        return PlaceObject(piece, size);
+    }
+    // The room of an object with its arena before it.
+    static constexpr size_t ObjectRoom(size_t size)
+    {
+        return sizeof(TXMLArena*) + ((size + XMLAlignment - 1) & ~(XMLAlignment - 1));
+    }
+    // Room for `objects` objects made together, `size` bytes: the ObjectRoom
+    // of each, then any bytes that go with them. Each is counted as Allocate
+    // counts one, and placed with PlaceObject.
+    char* AllocatePiece(size_t size, Int64 objects)
+    {
+        char* piece = static_cast<char*>(AllocateAligned(size));
         if (FClosed) // made late, for a node whose attributes waited
-            FUsers.fetch_add(1, std::memory_order_relaxed);
+            FUsers.fetch_add(objects, std::memory_order_relaxed);
         else
-            ++FMade;
+            FMade += size_t(objects);
+        return piece;
+    }
+    // An object of `size` bytes at the start of `piece`, which moves past it.
+    void* PlaceObject(char*& piece, size_t size)
+    {
+        void* p = piece + sizeof(TXMLArena*);
         ArenaOf(p) = this;
+        piece += ObjectRoom(size);
         return p;
     }
     // Aligned room, not counted as an object.
@@ -950,26 +969,38 @@ void TNUXXMLAttributes::AddBuilt(std::initializer_list<TNUXXMLBuiltAttribute> at
         return;
     }
     // In the scope's arena, as New and SetBuilt would make them, without
-    // asking for the arena at each; the array has room for just these.
+    // asking for the arena at each: the array with room for just these, the
+    // attributes and their values' units in one piece.
     if (attributes.size() == 0)
         return;
     const Integer room = Integer(attributes.size());
-    auto** items = static_cast<TNUXXMLAttribute**>(arena->Allocate(size_t(room) * sizeof(TNUXXMLAttribute*)));
+    const auto waits = [](std::u16string_view value) {
+        const size_t count = value.size() * sizeof(char16_t);
+        return count > 0 && count <= UINT32_MAX ? count : 0;
+    };
+    size_t size = detail::TXMLArena::ObjectRoom(size_t(room) * sizeof(TNUXXMLAttribute*)) +
+                  size_t(room) * detail::TXMLArena::ObjectRoom(sizeof(TNUXXMLAttribute));
+    for (const TNUXXMLBuiltAttribute& attribute : attributes)
+        if (const size_t count = waits(attribute.Value))
+            size += detail::TXMLText::PendingHead + count; // even, as the units need
+    char* piece = arena->AllocatePiece(size, 1 + room);
+    auto** items = static_cast<TNUXXMLAttribute**>(arena->PlaceObject(piece, size_t(room) * sizeof(TNUXXMLAttribute*)));
     std::fill_n(items, room, nullptr);
     AdoptItems(items, room);
+    char* units = piece + size_t(room) * detail::TXMLArena::ObjectRoom(sizeof(TNUXXMLAttribute));
     for (const TNUXXMLBuiltAttribute& attribute : attributes) {
-        auto* attr = ::new (arena->Allocate(sizeof(TNUXXMLAttribute))) TNUXXMLAttribute;
-        attr->AfterConstruction();
+        auto* attr = ::new (arena->PlaceObject(piece, sizeof(TNUXXMLAttribute))) TNUXXMLAttribute;
+        attr->TNUXXMLAttribute::AfterConstruction(); // of the class just made
         attr->FName.Set(attribute.Name, attr);
         Joined(attr);
         const bool notifications = std::exchange(FNotifications, false);
         TNUXObjectList::Add(attr); // with room made, it cannot fail
         FNotifications = notifications;
-        const size_t count = attribute.Value.size() * sizeof(char16_t);
-        if (count > 0 && count <= UINT32_MAX)
-            attr->FValue.Wait(arena->AllocateBytes(detail::TXMLText::PendingHead + count),
-                              reinterpret_cast<const char*>(attribute.Value.data()), count, detail::TXMLText::pkUnits);
-        else
+        if (const size_t count = waits(attribute.Value)) {
+            attr->FValue.Wait(units, reinterpret_cast<const char*>(attribute.Value.data()), count,
+                              detail::TXMLText::pkUnits);
+            units += detail::TXMLText::PendingHead + count;
+        } else
             attr->FValue.SetBuilt(attribute.Value, attr);
     }
 }
@@ -1372,7 +1403,17 @@ TNUXXMLNode* TNUXXMLNode::Add(const TNUXXMLName& name)
 
 TNUXXMLNode* TNUXXMLNode::Add(const TNUXXMLName& name, std::initializer_list<TNUXXMLBuiltAttribute> attributes)
 {
-    TNUXXMLNode* child = Add(name);
+    // A plain node's Add and CreateNode make a plain child: in a build scope
+    // it is made from the scope's arena directly, as New would make it there.
+    detail::TXMLArena* arena = detail::CurrentArena ? nullptr : detail::BuildArena;
+    TNUXXMLNode* child;
+    if (arena && typeid(*this) == typeid(TNUXXMLNode)) {
+        child = ::new (arena->Allocate(sizeof(TNUXXMLNode))) TNUXXMLNode(this);
+        child->TNUXXMLNode::AfterConstruction();
+        child->FNodeName.Set(name, child);
+        Append(child);
+    } else
+        child = Add(name);
     child->Attributes()->AddBuilt(attributes);
     return child;
 }

@@ -1,6 +1,7 @@
 #include "platform/rtl/NumberText.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -73,17 +74,12 @@ UnicodeString IntToStr(Int64 value)
 UnicodeString IntToHex(UInt64 value, Integer digits)
 {
     static const char16_t hex[] = u"0123456789ABCDEF";
-    char16_t buffer[16];
-    char16_t* p = buffer + 16;
-    do {
+    // Made at its width, zeros first, then the digits written from the end:
+    // a fixed-width text (IDs, colours) costs one string and no copies.
+    const Integer count = std::max(1, (static_cast<Integer>(std::bit_width(value)) + 3) / 4);
+    UnicodeString out(static_cast<size_t>(std::max(digits, count)), u'0');
+    for (char16_t* p = out.data() + out.size(); value != 0; value >>= 4)
         *--p = hex[value & 15];
-        value >>= 4;
-    } while (value != 0);
-    UnicodeString out;
-    auto count = static_cast<Integer>(buffer + 16 - p);
-    if (digits > count)
-        out.assign(static_cast<size_t>(digits - count), u'0');
-    out.append(p, buffer + 16);
     return out;
 }
 

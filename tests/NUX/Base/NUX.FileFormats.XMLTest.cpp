@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "NUX/Base/NUX.FileFormats.XML.h"
@@ -1061,22 +1063,55 @@ TEST(NUXXMLDocumentTest, BuiltLeavesFreeAllTheyHold)
              (new TCountedNode(nullptr))->SetParent(leaf->Parent());
          }},
     };
-    auto document = std::make_unique<TNUXXMLDocument>();
-    TNUXXMLNode* root = document->Add("r");
-    {
-        TNUXXMLBuildScope scope(root);
+    // Leaves made one object at a time, and made with their attributes in
+    // one piece of the arena.
+    const TNUXXMLName leafName("leaf"), a("a"), b("b");
+    for (const bool together : {false, true}) {
+        SCOPED_TRACE(together ? "together" : "one by one");
+        freed = 0;
+        watcher.Deleted = 0;
+        auto document = std::make_unique<TNUXXMLDocument>();
+        TNUXXMLNode* root = document->Add("r");
+        {
+            TNUXXMLBuildScope scope(root);
+            for (size_t i = 0; i < std::size(leaves); ++i) {
+                const UnicodeString value = u"value " + IntToStr(Integer(i));
+                if (together)
+                    root->Add(leafName, {{a, value}, {b, u""}});
+                else
+                    root->Add("leaf")->Attributes()->Add("a", value);
+            }
+        }
+        // Outside the scope, as later edits come.
         for (size_t i = 0; i < std::size(leaves); ++i)
-            root->Add("leaf")->Attributes()->Add("a", u"value " + IntToStr(Integer(i)));
+            leaves[i].Apply(root->Nodes(Integer(i)));
+        document.reset();
+        EXPECT_EQ(watcher.Deleted, together ? 2 : 1);
+        EXPECT_EQ(freed, 1);
+        ASSERT_NE(extracted, nullptr);
+        EXPECT_EQ(extracted->Value(), u"value 7");
+        Free(std::exchange(extracted, nullptr));
     }
-    // Outside the scope, as later edits come.
-    for (size_t i = 0; i < std::size(leaves); ++i)
-        leaves[i].Apply(root->Nodes(Integer(i)));
-    document.reset();
-    EXPECT_EQ(watcher.Deleted, 1);
-    EXPECT_EQ(freed, 1);
-    ASSERT_NE(extracted, nullptr);
-    EXPECT_EQ(extracted->Value(), u"value 7");
-    Free(extracted);
+}
+
+// A node made with its attributes is of the class its parent makes, and a
+// document still takes one root.
+TEST(NUXXMLDocumentTest, ANodeMadeWithItsAttributesIsOfItsParentsKind)
+{
+    const TNUXXMLName name("n"), a("a");
+    TNUXXMLTestDocument document;
+    TNUXXMLNode* root = document.Add(name, {{a, u"1"}});
+    EXPECT_THROW(document.Add(name, {{a, u"2"}}), ENUXXMLDocument);
+    TNUXXMLBuildScope scope(root);
+    TNUXXMLNode* child = root->Add(name, {{a, u"3"}});
+    EXPECT_NE(dynamic_cast<TNUXXMLTestNode*>(child), nullptr);
+    EXPECT_EQ(child->Attributes()->GetValue("a"), u"3");
+    TNUXXMLNode plain;
+    TNUXXMLNode* leaf = child->Add(name, {{a, u"4"}})->Add(name, {{a, u"5"}});
+    EXPECT_EQ(typeid(*leaf), typeid(TNUXXMLTestNode));
+    const TNUXXMLNode* plainChild = plain.Add(name, {{a, u"6"}});
+    EXPECT_EQ(typeid(*plainChild), typeid(TNUXXMLNode));
+    EXPECT_EQ(document.Nodes(0)->Nodes(0)->Nodes(0)->Nodes(0)->Attributes()->GetValue("a"), u"5");
 }
 
 // A watcher of a node's attributes is told of each as it goes, while it is
