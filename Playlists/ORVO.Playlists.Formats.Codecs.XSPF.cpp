@@ -40,10 +40,10 @@ private:
 };
 
 // A document's tracks all live until it is read and a playlist mostly keeps
-// them together, so a reader makes their keepers a few to one allocation,
-// which goes with the last of them. A block stays a small chunk of the
-// heap (below 1 KB): taking a large one first merges every small chunk
-// freed since, which costs more than the allocations it saves.
+// them together, so a reader makes their keepers many to one allocation,
+// which goes with the last of them. A block stays well below 64 KB: the
+// heap merges every small chunk freed so far whenever it frees one that
+// large, which at the end of a read costs more than the allocations saved.
 class TXSPFKeeperRoom {
 public:
     TXSPFKeeperRoom() = default;
@@ -69,7 +69,7 @@ public:
     }
 
 private:
-    static constexpr size_t Slots = 3;
+    static constexpr size_t Slots = 32;
     struct TBlock;
     struct TSlot {
         TBlock* Block;
@@ -83,7 +83,7 @@ private:
         size_t Used = 0;
         TSlot Slot[Slots];
     };
-    static_assert(sizeof(TBlock) <= 1000);
+    static_assert(sizeof(TBlock) <= 16 * 1024);
 
     static void Drop(TBlock* block, size_t count) noexcept
     {

@@ -121,7 +121,7 @@ TEST_F(XSPFPlaylistTest, ABadDocumentRaisesBeforeAnyTrack)
 // refused after some tracks frees those it made.
 TEST_F(XSPFPlaylistTest, TracksLiveAsLongAsTheirHolders)
 {
-    for (const size_t count : {1, 2, 3, 4, 7}) {
+    for (const size_t count : {1, 2, 33, 100}) {
         std::string text = "<playlist><trackList>";
         for (size_t i = 0; i < count; ++i)
             text += "<track><location>/m/" + std::to_string(i) + ".mp3</location><title>The title of track " +
