@@ -1,8 +1,12 @@
 #include "Playlists/ORVO.Playlists.Formats.Codecs.XSPF.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <deque>
+#include <new>
 #include <string>
+#include <utility>
 
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
@@ -14,17 +18,95 @@
 
 namespace {
 
-// A track's record and the keeper that passes it on, made in one allocation.
+class TXSPFKeeperRoom;
+
+// A track's record and the keeper that passes it on, made in one allocation
+// of a reader's room.
 class TXSPFTrackKeeper : public TInterfacedObject, public virtual IKUBFileInfo {
     DECLARE_CLASS(TXSPFTrackKeeper, TInterfacedObject)
 public:
-    TXSPFTrackKeeper() {} // user-provided: New's value-initialization does not zero the object first
+    // Made only in a reader's room, as New makes objects.
+    static TXSPFTrackKeeper* Make(TXSPFKeeperRoom& room);
+    static void operator delete(void* p) noexcept;
     TKUBCustomFileInfo* GetData() override { return &FInfo; }
     TKUBFileInfo* Info() { return &FInfo; }
 
 private:
+    TXSPFTrackKeeper() {} // user-provided: value-initialization does not zero the object first
+    static void* operator new(size_t size, TXSPFKeeperRoom& room);
+    static void operator delete(void* p, TXSPFKeeperRoom&) noexcept { TXSPFTrackKeeper::operator delete(p); }
+
     TKUBFileInfo FInfo;
 };
+
+// A document's tracks all live until it is read and a playlist mostly keeps
+// them together, so a reader makes their keepers many to one allocation,
+// which goes with the last of them. A block stays well below 64 KB: the
+// heap merges every small chunk freed so far whenever it frees one that
+// large, which at the end of a read costs more than the allocations saved.
+class TXSPFKeeperRoom {
+public:
+    TXSPFKeeperRoom() = default;
+    TXSPFKeeperRoom(const TXSPFKeeperRoom&) = delete;
+    TXSPFKeeperRoom& operator=(const TXSPFKeeperRoom&) = delete;
+    ~TXSPFKeeperRoom() { LetGo(); }
+
+    void* Take(size_t size)
+    {
+        if (size != sizeof(TXSPFTrackKeeper))
+            throw std::bad_alloc();
+        if (!FBlock || FBlock->Used == Slots) {
+            LetGo();
+            FBlock = new TBlock; // the slots' room is not cleared first
+        }
+        TSlot& slot = FBlock->Slot[FBlock->Used++];
+        slot.Block = FBlock;
+        return slot.Room;
+    }
+    static void Release(void* p) noexcept
+    {
+        Drop(reinterpret_cast<TSlot*>(static_cast<std::byte*>(p) - offsetof(TSlot, Room))->Block, 1);
+    }
+
+private:
+    static constexpr size_t Slots = 32;
+    struct TBlock;
+    struct TSlot {
+        TBlock* Block;
+        alignas(TXSPFTrackKeeper) std::byte Room[sizeof(TXSPFTrackKeeper)];
+    };
+    // Every slot counts while the room may still fill it, and the room one:
+    // keepers freed meanwhile never bring it to 0. When the room lets go,
+    // the slots it left empty go with its own.
+    struct TBlock {
+        std::atomic<size_t> Live{Slots + 1};
+        size_t Used = 0;
+        TSlot Slot[Slots];
+    };
+    static_assert(sizeof(TBlock) <= 16 * 1024);
+
+    static void Drop(TBlock* block, size_t count) noexcept
+    {
+        if (block->Live.fetch_sub(count, std::memory_order_acq_rel) == count)
+            delete block;
+    }
+    void LetGo() noexcept
+    {
+        if (TBlock* block = std::exchange(FBlock, nullptr))
+            Drop(block, Slots - block->Used + 1);
+    }
+
+    TBlock* FBlock = nullptr;
+};
+
+TXSPFTrackKeeper* TXSPFTrackKeeper::Make(TXSPFKeeperRoom& room)
+{
+    TXSPFTrackKeeper* keeper = new (room) TXSPFTrackKeeper();
+    keeper->AfterConstruction(); // the interfaced object's: it only drops the count it started with
+    return keeper;
+}
+void* TXSPFTrackKeeper::operator new(size_t size, TXSPFKeeperRoom& room) { return room.Take(size); }
+void TXSPFTrackKeeper::operator delete(void* p) noexcept { TXSPFKeeperRoom::Release(p); }
 
 } // namespace
 
@@ -160,7 +242,7 @@ public:
             FInTracks = FPlaylist && FTracks && !FTrackListSeen && SamePlaylistXMLName(name, "trackList");
             FTrackListSeen |= FInTracks;
         } else if (AElement.Level() == 2 && FInTracks) {
-            FItems.emplace_back(New<TXSPFTrackKeeper>());
+            FItems.emplace_back(TXSPFTrackKeeper::Make(FRoom));
             FInfo = FItems.back()->Info();
         }
     }
@@ -194,6 +276,7 @@ private:
     const bool FTracks;
     bool FPlaylist = false, FTitleSeen = false, FTrackListSeen = false, FInTracks = false;
     TKUBFileInfo* FInfo = nullptr;
+    TXSPFKeeperRoom FRoom;
     // In blocks of a few: the tracks never move and no large block is freed.
     std::deque<TComPtr<TXSPFTrackKeeper>> FItems;
     UnicodeString FValue; // the room each value is made in, kept at the size it grew to

@@ -1315,7 +1315,7 @@ struct TNUXTextXMLParser::TWalkLevel {
 };
 
 // ReadTag's look at the tag, which leaves its attributes as their bytes.
-Integer TNUXTextXMLParser::ReadWalkTag(TWalkLevel& level, TToken& token)
+[[gnu::always_inline]] inline Integer TNUXTextXMLParser::ReadWalkTag(TWalkLevel& level, TToken& token)
 {
     if (const Integer kind = ReadTagName(token); kind != tkText)
         return kind;

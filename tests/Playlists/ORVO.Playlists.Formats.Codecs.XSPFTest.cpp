@@ -2,6 +2,11 @@
 // relative references, cue-sheet tracks and "meta" fields.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/Playlists/PlaylistFormatsTestSupport.h"
 
 namespace {
@@ -108,6 +113,37 @@ TEST_F(XSPFPlaylistTest, ABadDocumentRaisesBeforeAnyTrack)
         TComPtr<TPlaylistItemsRecorder> recorder(New<TPlaylistItemsRecorder>());
         EXPECT_THROW(PlaylistFormatManager()->LoadItems(WriteFile("a.xspf", text), recorder.Get()), ENUXXMLDocument);
         EXPECT_TRUE(recorder->Reports.empty());
+    }
+}
+
+// The tracks' records live as long as their holders keep them, past the
+// read and each other, however many tracks the document has; a document
+// refused after some tracks frees those it made.
+TEST_F(XSPFPlaylistTest, TracksLiveAsLongAsTheirHolders)
+{
+    for (const size_t count : {1, 2, 33, 100}) {
+        std::string text = "<playlist><trackList>";
+        for (size_t i = 0; i < count; ++i)
+            text += "<track><location>/m/" + std::to_string(i) + ".mp3</location><title>The title of track " +
+                    std::to_string(i) + "</title></track>";
+        text += "</trackList></playlist>";
+        TComPtr<TPlaylistItemsRecorder> recorder(New<TPlaylistItemsRecorder>());
+        PlaylistFormatManager()->LoadItems(WriteFile("a.xspf", text), recorder.Get());
+        ASSERT_EQ(recorder->Infos.size(), count);
+        // The last, the first and one between stay; the rest go with the recorder.
+        std::vector<std::pair<size_t, TComPtr<IKUBFileInfo>>> kept;
+        for (const size_t i : std::set<size_t>{count - 1, 0, count / 2})
+            kept.emplace_back(i, recorder->Infos[i]);
+        recorder = TComPtr<TPlaylistItemsRecorder>();
+        while (!kept.empty()) {
+            const auto& [i, info] = kept.back();
+            EXPECT_EQ(info->GetData()->Title(), u"The title of track " + IntToStr(Integer(i))) << count;
+            EXPECT_EQ(info->GetData()->FileName(), u"/m/" + IntToStr(Integer(i)) + u".mp3") << count;
+            kept.pop_back();
+        }
+        recorder = TComPtr<TPlaylistItemsRecorder>(New<TPlaylistItemsRecorder>());
+        EXPECT_THROW(PlaylistFormatManager()->LoadItems(WriteFile("b.xspf", text + "<playlist/>"), recorder.Get()),
+                     ENUXXMLDocument);
     }
 }
 
