@@ -66,9 +66,9 @@ bool IsComponentProperty(const TPropInfo* AProperty)
     return AProperty->IsWritable() && cls && cls->InheritsFrom(TComponent::StaticClass());
 }
 
-// `room`: where a waiting value is made, kept from one value to the next. A
-// string property takes the value made there over, and may leave the room of
-// its old string for the next.
+// `room`: where a waiting value is made, kept from one value and object to the
+// next. A string property takes the value made there over, and may leave the
+// room of its old string for the next.
 void LoadValue(const TRTTIObjectWriter& AWriter, size_t AProperty, const TNUXXMLAttributeValue& AValue,
                UnicodeString& room)
 {
@@ -172,14 +172,13 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
                 }
             }
         }
-        UnicodeString room;
         for (size_t p = 0; p < properties.size(); ++p) {
             if (!stored[p].Node || IsEvent(properties[p]))
                 continue;
             if (IsObject(properties[p]))
                 LoadObjectProperty(AObject, stored[p].Node, properties[p]);
             else
-                LoadValue(writer, p, stored[p].Value, room);
+                LoadValue(writer, p, stored[p].Value, FValueText);
         }
     }
     if (notify)
