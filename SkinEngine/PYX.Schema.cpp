@@ -1,8 +1,11 @@
 #include "SkinEngine/PYX.Schema.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "NUX/Base/NUX.Classes.Maps.h"
 #include "NUX/Base/NUX.Utils.Common.h"
@@ -143,7 +146,13 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
             TNUXXMLAttributeValue Value;
         };
         static constexpr std::string_view names[] = {SName, SPropertyValue};
-        std::vector<TStored> stored(properties.size());
+        // A list of up to 32 properties is kept on the stack: for those, a
+        // heap block and its clear each object cost more than the room's.
+        std::array<TStored, 32> room;
+        std::vector<TStored> more;
+        const std::span<TStored> stored = properties.size() <= room.size()
+                                              ? std::span(room).first(properties.size())
+                                              : (more.resize(properties.size()), std::span(more));
         size_t next = 0;
         // The look stalls on each node's memory in turn, long out of the
         // caches after the read: the nodes, then their bytes, are asked for
