@@ -147,11 +147,11 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
         };
         static constexpr std::string_view names[] = {SName, SPropertyValue};
         // A list of up to 32 properties is kept on the stack: for those, a
-        // heap block and its clear each object cost more than the room's.
-        std::array<TStored, 32> room;
+        // heap block and its clear each object cost more than the array's.
+        std::array<TStored, 32> onStack;
         std::vector<TStored> more;
-        const std::span<TStored> stored = properties.size() <= room.size()
-                                              ? std::span(room).first(properties.size())
+        const std::span<TStored> stored = properties.size() <= onStack.size()
+                                              ? std::span(onStack).first(properties.size())
                                               : (more.resize(properties.size()), std::span(more));
         size_t next = 0;
         // The look stalls on each node's memory in turn, long out of the
