@@ -1,7 +1,11 @@
 #include "SkinEngine/PYX.Schema.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "NUX/Base/NUX.Classes.Maps.h"
 #include "NUX/Base/NUX.Utils.Common.h"
@@ -66,9 +70,9 @@ bool IsComponentProperty(const TPropInfo* AProperty)
     return AProperty->IsWritable() && cls && cls->InheritsFrom(TComponent::StaticClass());
 }
 
-// `room`: where a waiting value is made, kept from one value to the next. A
-// string property takes the value made there over, and may leave the room of
-// its old string for the next.
+// `room`: where a waiting value is made, kept from one value and object to the
+// next. A string property takes the value made there over, and may leave the
+// room of its old string for the next.
 void LoadValue(const TRTTIObjectWriter& AWriter, size_t AProperty, const TNUXXMLAttributeValue& AValue,
                UnicodeString& room)
 {
@@ -143,7 +147,13 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
             TNUXXMLAttributeValue Value;
         };
         static constexpr std::string_view names[] = {SName, SPropertyValue};
-        std::vector<TStored> stored(properties.size());
+        // A list of up to 32 properties is kept on the stack: for those, a
+        // heap block and its clear each object cost more than the array's.
+        std::array<TStored, 32> onStack;
+        std::vector<TStored> more;
+        const std::span<TStored> stored = properties.size() <= onStack.size()
+                                              ? std::span(onStack).first(properties.size())
+                                              : (more.resize(properties.size()), std::span(more));
         size_t next = 0;
         // The look stalls on each node's memory in turn, long out of the
         // caches after the read: the nodes, then their bytes, are asked for
@@ -172,14 +182,13 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
                 }
             }
         }
-        UnicodeString room;
         for (size_t p = 0; p < properties.size(); ++p) {
             if (!stored[p].Node || IsEvent(properties[p]))
                 continue;
             if (IsObject(properties[p]))
                 LoadObjectProperty(AObject, stored[p].Node, properties[p]);
             else
-                LoadValue(writer, p, stored[p].Value, room);
+                LoadValue(writer, p, stored[p].Value, FValueText);
         }
     }
     if (notify)

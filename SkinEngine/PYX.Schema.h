@@ -105,7 +105,7 @@ private:
     TPYXSkinVersion FSkinVersion;
     bool FStoreAllProperties = false;
     std::map<TObject*, Integer> FUnnamed;
-    // A saved value's text, its room kept from one property to the next.
+    // A value's text, saved or loaded, its room kept from one property to the next.
     UnicodeString FValueText;
 };
 

@@ -338,10 +338,25 @@ TEST_F(TPYXSchemaTest, TextsLoadWholeOverLongerAndShorterOldValues)
         texts->FHint = u"old";
         texts->FPath = u"an old path, also longer than what replaces it";
     }
-    Load(&first, Item("<property name=\"Title\" value=\"Short\"/>"
+    // One schema loads both and saves between them, its values' room going
+    // from one object and property to the next.
+    TPYXSchema schema(Skin->Resources());
+    const auto load = [&](TObject* AObject, const std::string& AText) {
+        TNUXXMLDocument document;
+        document.LoadFromString(AText);
+        schema.LoadObject(AObject, document.Nodes(0));
+    };
+    load(&first, Item("<property name=\"Title\" value=\"Short\"/>"
                       "<property name=\"Hint\" value=\"A hint of some length &amp; an entity\"/>"
                       "<property name=\"Path\" value=\"caf\xC3\xA9/\xE2\x82\xAC\"/>"));
-    Load(&second, Item("<property name=\"Title\" value=\"\"/><property name=\"Path\" value=\"p\"/>"));
+    TNUXXMLDocument saved;
+    schema.SaveObject(&first, saved.Add("item"));
+    load(&second, Item("<property name=\"Title\" value=\"\"/><property name=\"Path\" value=\"p\"/>"));
+    TPYXObjectPtr<TSchemaTestTexts> reloaded(New<TSchemaTestTexts>());
+    schema.LoadObject(reloaded.get(), saved.Nodes(0));
+    EXPECT_EQ(reloaded->FTitle, u"Short");
+    EXPECT_EQ(reloaded->FHint, u"A hint of some length & an entity");
+    EXPECT_EQ(reloaded->FPath, u"caf\u00E9/\u20AC");
     EXPECT_EQ(first.FTitle, u"Short");
     EXPECT_EQ(first.FHint, u"A hint of some length & an entity");
     EXPECT_EQ(first.FPath, u"caf\u00E9/\u20AC");
