@@ -2,6 +2,7 @@
 #include "NUX/Graphics/NUX.Graphics.Text32.h"
 #include "platform/rtl/Geometry.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -317,7 +318,8 @@ TNUXTextRenderer::~TNUXTextRenderer()
 {
     if (FMemDC)
         DeleteDC(FMemDC);
-    Free(FBuffer);
+    for (TKeptLine& kept : FKept)
+        Free(kept.Buffer);
     Free(FBlur);
 }
 
@@ -355,25 +357,46 @@ void TNUXTextRenderer::Colorize(TRGBQuad* APixels, Integer ACount, const TRGBQua
     }
 }
 
+TNUXTextRenderer::TKeptLine& TNUXTextRenderer::KeptLine(HDC AMemDC, Integer AWidth, Integer AHeight,
+                                                         const TLine& ALine, const UnicodeString& AText)
+{
+    auto fits = [&](const TKeptLine& AKept) { return AKept.Buffer && AKept.Buffer->Compare(AWidth, AHeight); };
+    auto kept = std::find_if(FKept.begin(), FKept.end(), [&](const TKeptLine& AKept) {
+        return ALine.Font.Face && fits(AKept) && AKept.Line == ALine && AKept.Text == AText;
+    });
+    if (kept == FKept.end()) {
+        kept = FKept.end() - 1;
+        kept->Line = {};
+        if (!fits(*kept)) {
+            FreeAndNil(kept->Buffer); // the DC holds its pixels until the new buffer is selected
+            kept->Buffer = New<TNUXTextBuffer>(AWidth, AHeight);
+        }
+    }
+    std::rotate(FKept.begin(), kept, kept + 1);
+    const HBITMAP bitmap = FKept.front().Buffer->Handle();
+    if (bitmap != FMemBitmap) {
+        SelectObject(AMemDC, bitmap);
+        FMemBitmap = bitmap;
+    }
+    return FKept.front();
+}
+
 void TNUXTextRenderer::Render(HDC DC, HDC AMemDC, Integer ADuplicateOffset, const TPoint& AOrigin,
                               const TRect& ATarget, TNUXFont* AFont, const UnicodeString& AText)
 {
     const Integer W = ATarget.Width(), H = ATarget.Height();
     if (W <= 0 || H <= 0)
         return;
-    if (!FBuffer || !FBuffer->Compare(W, H)) {
-        FLine = {};
-        FreeAndNil(FBuffer); // the DC holds its pixels until the new buffer is selected
-        FBuffer = New<TNUXTextBuffer>(W, H);
-        SelectObject(AMemDC, FBuffer->Handle());
-    }
-    // White on black, from a clear buffer; a line found in the buffer needs
-    // none of it.
+    const TLine line{FontDrawing(AFont->Handle()), AOrigin, ADuplicateOffset,
+                     TNUXPixel::ToQuad(AFont->Color(), AFont->ColorAlpha())};
+    TKeptLine& kept = KeptLine(AMemDC, W, H, line, AText);
+    TNUXTextBuffer* buffer = kept.Buffer;
+    // White on black, from a clear buffer; a kept line needs none of it.
     auto clear = [&] {
         SetTextColor(AMemDC, 0xFFFFFF);
         SetBkColor(AMemDC, 0);
         SetBkMode(AMemDC, TRANSPARENT);
-        FillRectBlack(AMemDC, FBuffer->ClientRect());
+        FillRectBlack(AMemDC, buffer->ClientRect());
     };
     auto write = [&](Integer x, Integer y) {
         TextOutAt(AMemDC, x, y, AText, ETO_NUMERICSLATIN);
@@ -388,7 +411,7 @@ void TNUXTextRenderer::Render(HDC DC, HDC AMemDC, Integer ADuplicateOffset, cons
     };
     TNUXFontShadow* shadow = AFont->Shadow();
     if (shadow->Assigned()) {
-        FLine = {};
+        kept.Line = {};
         clear();
         const Integer size = shadow->Size();
         if (shadow->Direction() == mzClient) {
@@ -407,24 +430,20 @@ void TNUXTextRenderer::Render(HDC DC, HDC AMemDC, Integer ADuplicateOffset, cons
         }
         if (shadow->Blur() > 0) {
             FBlur->SetRadius(shadow->Blur() / 10.0);
-            FBlur->ApplyTo(FBuffer->Pixels(), W, H);
+            FBlur->ApplyTo(buffer->Pixels(), W, H);
         }
-        Colorize(FBuffer->Pixels(), FBuffer->PixelsCount(), TNUXPixel::ToQuad(shadow->Color(), shadow->ColorAlpha()));
-        blend(InkBox(*FBuffer));
+        Colorize(buffer->Pixels(), buffer->PixelsCount(), TNUXPixel::ToQuad(shadow->Color(), shadow->ColorAlpha()));
+        blend(InkBox(*buffer));
     }
-    // A caption drawn again as it was last drawn (a skin's buttons often
-    // share one) finds its coloured line still in the buffer.
-    const TLine line{AFont->Handle(), AOrigin, ADuplicateOffset, TNUXPixel::ToQuad(AFont->Color(), AFont->ColorAlpha())};
-    if (!line.Font || line != FLine || AText != FLineText) {
-        FLine = {};
+    if (!kept.Line.Font.Face) {
         clear();
         write(AOrigin.X, AOrigin.Y);
-        Colorize(FBuffer->Pixels(), FBuffer->PixelsCount(), line.Color);
-        FLine = line;
-        FLineText = AText;
-        FLineInk = InkBox(*FBuffer);
+        Colorize(buffer->Pixels(), buffer->PixelsCount(), line.Color);
+        kept.Line = line;
+        kept.Text = AText;
+        kept.Ink = InkBox(*buffer);
     }
-    blend(FLineInk);
+    blend(kept.Ink);
 }
 
 HDC TNUXTextRenderer::MemoryDC(TNUXFont* AFont)

@@ -11,6 +11,7 @@
 #include "NUX/Base/NUX.Geometry.h"
 #include "NUX/Graphics/NUX.Graphics.Filters.h"
 #include "NUX/Graphics/NUX.Graphics.h"
+#include "platform/gfx/Text.h"
 
 // Shutdown frees the shared renderer.
 extern const TUnit NUXGraphicsText32Unit;
@@ -153,24 +154,33 @@ private:
     void Render(HDC DC, HDC AMemDC, Integer ADuplicateOffset, const TPoint& AOrigin, const TRect& ATarget,
                 TNUXFont* AFont, const UnicodeString& AText);
 
-    // What the buffer holds, coloured: FLineText in the font of the handle
-    // (a handle is never given to another font) written at Origin; Font 0:
-    // nothing known (after a shadow, or a new buffer).
+    // What a buffer holds, coloured: Text in a font of that drawing written
+    // at Origin; no face: nothing known (after a shadow, or a new buffer).
     struct TLine {
-        HFONT Font = 0;
+        TFontDrawing Font;
         TPoint Origin;
         Integer DuplicateOffset = 0;
         TRGBQuad Color{};
         bool operator==(const TLine&) const = default;
     };
+    struct TKeptLine {
+        TNUXTextBuffer* Buffer = nullptr;
+        TLine Line;
+        UnicodeString Text;
+        TRect Ink; // in the buffer: where the line has alpha
+    };
+    // The buffer for a caption of AWidth x AHeight, selected into AMemDC:
+    // the kept line of that caption when one is, else the least recently
+    // used one, its buffer made anew where its size differs. First on return.
+    TKeptLine& KeptLine(HDC AMemDC, Integer AWidth, Integer AHeight, const TLine& ALine, const UnicodeString& AText);
 
     TNUXGaussianBlurFilter* FBlur;
-    TNUXTextBuffer* FBuffer = nullptr;
     HDC FMemDC = 0;
     HFONT FMemFont = 0;
-    TLine FLine;
-    UnicodeString FLineText;
-    TRect FLineInk; // in the buffer: where the line has alpha
+    HBITMAP FMemBitmap = 0;
+    // The last captions drawn, most recently used first: a form's captions
+    // repainted find their coloured lines without writing them again.
+    std::array<TKeptLine, 4> FKept;
 };
 
 // Something to draw: text, a visible non-empty R, and a visible colour or an

@@ -253,6 +253,14 @@ BOOL TextOutW(HDC hdc, int x, int y, const WideChar* text, int count)
     return ExtTextOutW(hdc, x, y, 0, nullptr, text, UINT(count), nullptr);
 }
 
+TFontDrawing FontDrawing(HFONT font)
+{
+    auto f = Find<TGdiFont>(font);
+    if (!f)
+        return {};
+    return {&f->Face(), f->Log.lfUnderline != 0, f->Log.lfStrikeOut != 0};
+}
+
 HANDLE AddFontMemResourceEx(const void* data, DWORD size, void*, DWORD* count)
 {
     if (count)

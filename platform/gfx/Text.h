@@ -46,6 +46,18 @@ inline BOOL TextOut(HDC hdc, int x, int y, const WideChar* text, int count)
     return TextOutW(hdc, x, y, text, count);
 }
 
+// What a font's text is drawn with: fonts of the same drawing write the same
+// pixels whatever their handles. The face is resolved now if it was not yet;
+// faces are never freed, so one never takes another's address. Empty for a
+// handle that is not a font.
+struct TFontDrawing {
+    const void* Face = nullptr;
+    bool Underline = false;
+    bool StrikeOut = false;
+    bool operator==(const TFontDrawing&) const = default;
+};
+TFontDrawing FontDrawing(HFONT font);
+
 // Private fonts from memory (fonts carried inside skins): the handle removes
 // them again; count receives the number of faces. 0 when the data holds no font.
 HANDLE AddFontMemResourceEx(const void* data, DWORD size, void* reserved, DWORD* count);

@@ -252,6 +252,59 @@ TEST_F(Text32Test, ACaptionDrawnAfterAnotherWritesWhatItWritesAlone)
     EXPECT_NE(alone[18], alone[17]); // no ellipsis
 }
 
+// Captions drawn in turn, more of them than the renderer keeps, each in a
+// font made anew (another handle of the same description), give what a
+// renderer that kept nothing gives; a font that differs only in its underline
+// or strike-out, or a caption moved, cut or coloured otherwise, is not taken
+// for a kept one.
+TEST_F(Text32Test, CaptionsInFontsMadeAnewDrawAsARendererThatKeptNothingDraws)
+{
+    struct TCase {
+        const char16_t* Text;
+        TFontStyles Style;
+        TColor Color;
+        TRect R;
+    };
+    const TRect box{4, 3, 84, 33};
+    const TCase cases[] = {
+        {u"Play", {}, clWhite, box},
+        {u"Play", {fsUnderline}, clWhite, box},
+        {u"Play", {fsStrikeOut}, clWhite, box},
+        {u"Play", {}, TColor(0x3366CC), box},
+        {u"Play", {}, clWhite, {6, 3, 86, 33}},
+        {u"Pause", {}, clWhite, box},
+        {u"Previous track", {}, clWhite, box},
+        {u"Stop", {fsBold}, clWhite, box},
+    };
+    auto draw = [](TNUXTextRenderer* ARenderer, const TCase& c, TNUXFont& AFont) {
+        AFont.SetName(u"DejaVu Sans");
+        AFont.SetHeight(-16);
+        AFont.SetStyle(c.Style);
+        AFont.SetColor(c.Color);
+        TNUXAlphaLayer layer(96, 40);
+        for (Integer i = 0; i < layer.Pixels(); ++i)
+            layer.Colors()[i] = {60, 60, 60, 128};
+        if (ARenderer)
+            ARenderer->Draw(layer.Handle(), c.R, c.Text, &AFont, taCenter, taVerticalCenter, true);
+        else
+            DrawText32(layer.Handle(), c.R, c.Text, &AFont, taCenter, taVerticalCenter, true);
+        return std::vector<TRGBQuad>(layer.Colors(), layer.Colors() + layer.Pixels());
+    };
+    std::vector<std::vector<TRGBQuad>> alone;
+    for (const TCase& c : cases) {
+        TNUXTextRenderer fresh;
+        TNUXFont font;
+        alone.push_back(draw(&fresh, c, font));
+    }
+    for (Integer round = 0; round < 3; ++round)
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            TNUXFont font;
+            EXPECT_EQ(draw(nullptr, cases[i], font), alone[i]) << "case " << i << " round " << round;
+        }
+    for (size_t i = 1; i < 5; ++i)
+        EXPECT_NE(alone[i], alone[0]) << "case " << i;
+}
+
 // A caption gives the pixels of its whole buffer blended onto the layer:
 // written white, coloured, and blended over the text's box, here by hand.
 TEST_F(Text32Test, ACaptionBlendsAsItsWholeBufferWould)

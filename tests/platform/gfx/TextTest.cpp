@@ -255,3 +255,35 @@ TEST(GdiText, MissingStylesAreSynthesised)
     EXPECT_EQ(AddFontMemResourceEx(garbage, sizeof garbage, nullptr, &count), 0u);
     EXPECT_EQ(count, 0u);
 }
+
+// Fonts of one description share their drawing whatever their handles, and
+// only while the description resolves to the same face: a private font of the
+// same family, which comes first, gives another until it is removed.
+TEST(GdiText, FontsOfOneDescriptionDrawAlikeWhileTheyResolveToOneFace)
+{
+    auto drawing = [](LONG height, bool underline = false) {
+        HFONT font = MakeFont(u"DejaVu Sans", height, FW_NORMAL, false, underline);
+        const TFontDrawing d = FontDrawing(font);
+        DeleteObject(font);
+        return d;
+    };
+    const TFontDrawing plain = drawing(-16);
+    ASSERT_NE(plain.Face, nullptr);
+    EXPECT_EQ(drawing(-16), plain);
+    EXPECT_NE(drawing(-17).Face, plain.Face);
+    const TFontDrawing lined = drawing(-16, true);
+    EXPECT_EQ(lined.Face, plain.Face);
+    EXPECT_TRUE(lined.Underline);
+    EXPECT_NE(lined, plain);
+    EXPECT_EQ(FontDrawing(0), TFontDrawing{});
+
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(data.empty());
+    DWORD count = 0;
+    HANDLE fonts = AddFontMemResourceEx(data.data(), DWORD(data.size()), nullptr, &count);
+    ASSERT_NE(fonts, 0u);
+    EXPECT_NE(drawing(-16).Face, plain.Face);
+    EXPECT_TRUE(RemoveFontMemResourceEx(fonts));
+    EXPECT_EQ(drawing(-16), plain);
+}
