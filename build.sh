@@ -155,7 +155,8 @@ case "${1:-}" in
     # behaviour) that the sanitizer build lays out harmlessly. Its target
     # units_alone compiles every unit of the tests, programs and tools on its
     # own, as a plain configuration does: each must include what it uses.
-    configure build/release "${RELEASE[@]}" -DORVO_TESTS=ON -DORVO_UNITS_ALONE=ON -DORVO_BENCH=OFF
+    # The benchmarks are built too (not run), so ./build.sh bench keeps building.
+    configure build/release "${RELEASE[@]}" -DORVO_TESTS=ON -DORVO_UNITS_ALONE=ON -DORVO_BENCH=ON
     cmake --build build/release -j "$(jobs)"
     # Locals live on the heap, so a handler still writing to the frame of a
     # returned function is reported where it happens.

@@ -18,7 +18,7 @@ using namespace v3;
 
 constexpr Integer W = 800, H = 600;
 
-void CairoScope(cairo_t* ACr, const TORVOVisualData& AData)
+void CairoScope(cairo_t* ACr, const v3::TORVOVisualData& AData)
 {
     cairo_set_source_rgba(ACr, 0, 0, 0, 100 / 255.0);
     cairo_paint(ACr);
@@ -43,9 +43,9 @@ void BM_DemoFrameAndScope(benchmark::State& state)
         TNUXAlphaLayer layer(W, H);
         layer.Reset();
         TORVOSEVisualPlugin plugin;
-        plugin.Resize(W, H);
+        plugin.Visualization()->Initialize(W, H);
         TORVOSEDemoFrames frames;
-        TORVOVisualData data{}, reference{};
+        v3::TORVOVisualData data{}, reference{};
         TORVOSEDemoFrames referenceFrames;
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
         cairo_t* cr = cairo_create(surface);
@@ -53,7 +53,7 @@ void BM_DemoFrameAndScope(benchmark::State& state)
             state, Int64(W) * H * 4, "vs_cairo_polyline",
             [&] {
                 frames.ReadFrame(data);
-                plugin.Draw(layer.Handle(), data);
+                plugin.Visualization()->Draw(layer.Handle(), &data);
             },
             [&] {
                 referenceFrames.ReadFrame(reference);
