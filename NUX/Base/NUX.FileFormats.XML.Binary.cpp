@@ -132,7 +132,7 @@ inline void TNUXBinaryXMLParser::GetText(const void* owner, detail::TXMLText& te
     FData += bytes;
 }
 
-void TNUXBinaryXMLParser::ReadList(TNUXXMLNode* node, Integer level)
+void TNUXBinaryXMLParser::ReadList(TNUXXMLNode* node, Integer level, bool plain)
 {
     Integer count = Get<Integer>();
     if (count <= 0)
@@ -142,15 +142,16 @@ void TNUXBinaryXMLParser::ReadList(TNUXXMLNode* node, Integer level)
         RaiseBXMLReadError();
     if (level >= NUXXMLMaxDepth)
         throw EReadError(detail::XMLNestingMessage());
-    if (!node->FSubNodes)
+    if (!node->FSubNodes) {
         node->FSubNodes = New<TNUXXMLNode::TNodeList>(true);
-    node->FSubNodes->SetCapacity(std::max(node->FSubNodes->Capacity(), node->Count() + count));
-    const bool plain = node->MakesPlainReadChildren();
+        node->FSubNodes->MakeRoom(count);
+    } else
+        node->FSubNodes->SetCapacity(std::max(node->FSubNodes->Capacity(), node->Count() + count));
     for (Integer i = 0; i < count; ++i) {
         std::string_view name = GetName();
         TNUXXMLNode* child = plain ? node->AddPlainRead() : node->AddRead();
         FNames.SetNewElementName(child->FNodeName, child, size_t(level), name);
-        ReadBody(child, level + 1);
+        ReadBody(child, level + 1, plain);
     }
 }
 
@@ -233,7 +234,9 @@ bool TNUXBinaryXMLParser::FindAttributes(Cardinal note, const char* bytes, size_
     return true;
 }
 
-inline void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
+// `plain`: the node is known to make plain children (a plain node's child
+// is one itself), so that only the children of other nodes ask.
+inline void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level, bool plain)
 {
     Byte flags = Get<Byte>();
     if (flags & bxValue) {
@@ -253,7 +256,7 @@ inline void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
         }
     }
     if (flags & bxChildren)
-        ReadList(node, level);
+        ReadList(node, level, plain || node->MakesPlainReadChildren());
 }
 
 NativeInt TNUXBinaryXMLParser::Parse(const Byte* data, NativeInt count)
@@ -265,7 +268,7 @@ NativeInt TNUXBinaryXMLParser::Parse(const Byte* data, NativeInt count)
     FDocument->SetEncoding({mxeUTF8, 0});
     detail::TXMLArenaScope arena;
     FNames = {};
-    ReadList(FDocument, 0);
+    ReadList(FDocument, 0, FDocument->MakesPlainReadChildren());
     return FData - data;
 }
 

@@ -1204,8 +1204,6 @@ bool TNUXXMLAttributes::Equals(const TObject* obj) const
 
 // --- TNUXXMLNode ---
 
-TNUXXMLNode::TNUXXMLNode(TNUXXMLNode* parent) : FParent(parent) {}
-
 TNUXXMLNode::~TNUXXMLNode()
 {
     if (FParent)
