@@ -120,15 +120,23 @@ std::string_view TNUXBinaryXMLParser::GetName()
     return name;
 }
 
+namespace {
+// A value that cannot wait in the read's arena, made as a string: out of
+// line, so that the values that wait save no registers for it.
+[[gnu::noinline]] void SetUnits(detail::TXMLText& text, const Byte* units, size_t count, const void* arenaOwner)
+{
+    UnicodeString value(count, u'\0');
+    std::memcpy(value.data(), units, count * 2);
+    text.Set(std::move(value), arenaOwner);
+}
+} // namespace
+
 inline void TNUXBinaryXMLParser::GetText(const void* owner, detail::TXMLText& text, Integer count, const void* arenaOwner)
 {
     const NativeInt bytes = NativeInt(count) * 2;
     Need(bytes);
-    if (count > 0 && !text.SetPending(owner, reinterpret_cast<const char*>(FData), size_t(bytes), detail::TXMLText::pkUnits)) {
-        UnicodeString value(size_t(count), u'\0');
-        std::memcpy(value.data(), FData, size_t(bytes));
-        text.Set(std::move(value), arenaOwner);
-    }
+    if (count > 0 && !text.SetPending(owner, reinterpret_cast<const char*>(FData), size_t(bytes), detail::TXMLText::pkUnits))
+        SetUnits(text, FData, size_t(count), arenaOwner);
     FData += bytes;
 }
 
