@@ -146,7 +146,7 @@ void TNUXBinaryXMLParser::ReadList(TNUXXMLNode* node, Integer level, bool plain)
     if (count <= 0)
         return;
     // A node takes at least its name's count and its flags.
-    if (count > (FEnd - FData) / 3)
+    if (NativeInt(count) * 3 > FEnd - FData)
         RaiseBXMLReadError();
     if (level >= NUXXMLMaxDepth)
         throw EReadError(detail::XMLNestingMessage());
@@ -257,7 +257,7 @@ inline void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level, bool
         Integer count = Get<Integer>();
         if (count > 0) {
             // An attribute takes at least its two counts.
-            if (count > (FEnd - FData) / 4)
+            if (NativeInt(count) * 4 > FEnd - FData)
                 RaiseBXMLReadError();
             if (!LeaveAttributes(node, count))
                 ReadAttributes(node, count);
