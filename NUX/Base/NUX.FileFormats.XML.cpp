@@ -318,19 +318,20 @@ public:
 
     void* Allocate(size_t size)
     {
-        // With the room for the object's arena before it.
-        void* p = static_cast<char*>(AllocateAligned(sizeof(TXMLArena*) + size)) + sizeof(TXMLArena*);
-        if (FClosed) // made late, for a node whose attributes waited
-            FUsers.fetch_add(1, std::memory_order_relaxed);
-        else
-            ++FMade;
-        ArenaOf(p) = this;
-        return p;
+        // With the room for the object's arena before it. A new block is
+        // taken in one call at the end, so that the usual path, a bump of
+        // the pointer, saves no registers.
+        const size_t step = AlignedSize(sizeof(TXMLArena*) + size);
+        char* start = AlignedNext();
+        if (size_t(FEnd - start) < step) [[unlikely]]
+            return AllocateInNewBlock(step);
+        FNext = start + step;
+        return Counted(start);
     }
     // Aligned room, not counted as an object.
     void* AllocateAligned(size_t size)
     {
-        size_t step = (size + XMLAlignment - 1) & ~(XMLAlignment - 1);
+        size_t step = AlignedSize(size);
         char* start = AlignedNext();
         if (size_t(FEnd - start) < step) {
             AddBlock(step);
@@ -467,6 +468,19 @@ private:
         FBlocks = block;
         FNext = reinterpret_cast<char*>(block + 1);
         FEnd = reinterpret_cast<char*>(block) + block->Size;
+    }
+    static size_t AlignedSize(size_t size) { return (size + XMLAlignment - 1) & ~(XMLAlignment - 1); }
+    [[gnu::noinline]] void* AllocateInNewBlock(size_t step) { return Counted(AllocateAligned(step)); }
+    // The object in the room at `start`, counted.
+    void* Counted(void* start)
+    {
+        void* p = static_cast<char*>(start) + sizeof(TXMLArena*);
+        if (FClosed) // made late, for a node whose attributes waited
+            FUsers.fetch_add(1, std::memory_order_relaxed);
+        else
+            ++FMade;
+        ArenaOf(p) = this;
+        return p;
     }
     char* AlignedNext() const
     {
