@@ -120,37 +120,46 @@ std::string_view TNUXBinaryXMLParser::GetName()
     return name;
 }
 
+namespace {
+// A value that cannot wait in the read's arena, made as a string: out of
+// line, so that the values that wait save no registers for it.
+[[gnu::noinline]] void SetUnits(detail::TXMLText& text, const Byte* units, size_t count, const void* arenaOwner)
+{
+    UnicodeString value(count, u'\0');
+    std::memcpy(value.data(), units, count * 2);
+    text.Set(std::move(value), arenaOwner);
+}
+} // namespace
+
 inline void TNUXBinaryXMLParser::GetText(const void* owner, detail::TXMLText& text, Integer count, const void* arenaOwner)
 {
     const NativeInt bytes = NativeInt(count) * 2;
     Need(bytes);
-    if (count > 0 && !text.SetPending(owner, reinterpret_cast<const char*>(FData), size_t(bytes), detail::TXMLText::pkUnits)) {
-        UnicodeString value(size_t(count), u'\0');
-        std::memcpy(value.data(), FData, size_t(bytes));
-        text.Set(std::move(value), arenaOwner);
-    }
+    if (count > 0 && !text.SetPending(owner, reinterpret_cast<const char*>(FData), size_t(bytes), detail::TXMLText::pkUnits))
+        SetUnits(text, FData, size_t(count), arenaOwner);
     FData += bytes;
 }
 
-void TNUXBinaryXMLParser::ReadList(TNUXXMLNode* node, Integer level)
+void TNUXBinaryXMLParser::ReadList(TNUXXMLNode* node, Integer level, bool plain)
 {
     Integer count = Get<Integer>();
     if (count <= 0)
         return;
     // A node takes at least its name's count and its flags.
-    if (count > (FEnd - FData) / 3)
+    if (NativeInt(count) * 3 > FEnd - FData)
         RaiseBXMLReadError();
     if (level >= NUXXMLMaxDepth)
         throw EReadError(detail::XMLNestingMessage());
-    if (!node->FSubNodes)
+    if (!node->FSubNodes) {
         node->FSubNodes = New<TNUXXMLNode::TNodeList>(true);
-    node->FSubNodes->SetCapacity(std::max(node->FSubNodes->Capacity(), node->Count() + count));
-    const bool plain = node->MakesPlainReadChildren();
+        node->FSubNodes->MakeRoom(count);
+    } else
+        node->FSubNodes->SetCapacity(std::max(node->FSubNodes->Capacity(), node->Count() + count));
     for (Integer i = 0; i < count; ++i) {
         std::string_view name = GetName();
         TNUXXMLNode* child = plain ? node->AddPlainRead() : node->AddRead();
         FNames.SetNewElementName(child->FNodeName, child, size_t(level), name);
-        ReadBody(child, level + 1);
+        ReadBody(child, level + 1, plain);
     }
 }
 
@@ -233,7 +242,9 @@ bool TNUXBinaryXMLParser::FindAttributes(Cardinal note, const char* bytes, size_
     return true;
 }
 
-inline void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
+// `plain`: the node is known to make plain children (a plain node's child
+// is one itself), so that only the children of other nodes ask.
+inline void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level, bool plain)
 {
     Byte flags = Get<Byte>();
     if (flags & bxValue) {
@@ -246,14 +257,14 @@ inline void TNUXBinaryXMLParser::ReadBody(TNUXXMLNode* node, Integer level)
         Integer count = Get<Integer>();
         if (count > 0) {
             // An attribute takes at least its two counts.
-            if (count > (FEnd - FData) / 4)
+            if (NativeInt(count) * 4 > FEnd - FData)
                 RaiseBXMLReadError();
             if (!LeaveAttributes(node, count))
                 ReadAttributes(node, count);
         }
     }
     if (flags & bxChildren)
-        ReadList(node, level);
+        ReadList(node, level, plain || node->MakesPlainReadChildren());
 }
 
 NativeInt TNUXBinaryXMLParser::Parse(const Byte* data, NativeInt count)
@@ -265,7 +276,7 @@ NativeInt TNUXBinaryXMLParser::Parse(const Byte* data, NativeInt count)
     FDocument->SetEncoding({mxeUTF8, 0});
     detail::TXMLArenaScope arena;
     FNames = {};
-    ReadList(FDocument, 0);
+    ReadList(FDocument, 0, FDocument->MakesPlainReadChildren());
     return FData - data;
 }
 

@@ -318,13 +318,20 @@ public:
 
     void* Allocate(size_t size)
     {
-        char* piece = AllocatePiece(ObjectRoom(size), 1);
-        return PlaceObject(piece, size);
+        // With the room for the object's arena before it. A new block is
+        // taken in one call at the end, so that the usual path, a bump of
+        // the pointer, saves no registers.
+        const size_t step = AlignedSize(sizeof(TXMLArena*) + size);
+        char* start = AlignedNext();
+        if (size_t(FEnd - start) < step) [[unlikely]]
+            return AllocateInNewBlock(step);
+        FNext = start + step;
+        return Counted(start);
     }
     // The room of an object with its arena before it.
     static constexpr size_t ObjectRoom(size_t size)
     {
-        return sizeof(TXMLArena*) + ((size + XMLAlignment - 1) & ~(XMLAlignment - 1));
+        return sizeof(TXMLArena*) + AlignedSize(size);
     }
     // Room for `objects` objects made together, `size` bytes: the ObjectRoom
     // of each, then any bytes that go with them. Each is counted as Allocate
@@ -349,7 +356,7 @@ public:
     // Aligned room, not counted as an object.
     void* AllocateAligned(size_t size)
     {
-        size_t step = (size + XMLAlignment - 1) & ~(XMLAlignment - 1);
+        size_t step = AlignedSize(size);
         char* start = AlignedNext();
         if (size_t(FEnd - start) < step) {
             AddBlock(step);
@@ -486,6 +493,19 @@ private:
         FBlocks = block;
         FNext = reinterpret_cast<char*>(block + 1);
         FEnd = reinterpret_cast<char*>(block) + block->Size;
+    }
+    static constexpr size_t AlignedSize(size_t size) { return (size + XMLAlignment - 1) & ~(XMLAlignment - 1); }
+    [[gnu::noinline]] void* AllocateInNewBlock(size_t step) { return Counted(AllocateAligned(step)); }
+    // The object in the room at `start`, counted.
+    void* Counted(void* start)
+    {
+        void* p = static_cast<char*>(start) + sizeof(TXMLArena*);
+        if (FClosed) // made late, for a node whose attributes waited
+            FUsers.fetch_add(1, std::memory_order_relaxed);
+        else
+            ++FMade;
+        ArenaOf(p) = this;
+        return p;
     }
     char* AlignedNext() const
     {
@@ -1234,8 +1254,6 @@ bool TNUXXMLAttributes::Equals(const TObject* obj) const
 }
 
 // --- TNUXXMLNode ---
-
-TNUXXMLNode::TNUXXMLNode(TNUXXMLNode* parent) : FParent(parent) {}
 
 TNUXXMLNode::~TNUXXMLNode()
 {

@@ -676,8 +676,9 @@ class TNUXXMLNode : public TObject {
     DECLARE_CLASS(TNUXXMLNode, TObject)
 public:
     NUX_XML_STORAGE
-    // Stores the parent without joining its children: Add does that.
-    explicit TNUXXMLNode(TNUXXMLNode* parent = nullptr);
+    // Stores the parent without joining its children: Add does that. Inline,
+    // as a read makes one for every element.
+    explicit TNUXXMLNode(TNUXXMLNode* parent = nullptr) : FParent(parent) {}
     // Leaves the parent's children, then frees the attributes and children.
     ~TNUXXMLNode() override;
 
@@ -804,6 +805,14 @@ private:
         void ReleaseItems(TNUXXMLNode** items) noexcept override { detail::XMLRelease(items); }
 
     public:
+        // The room of a list that has none for `count` children.
+        void MakeRoom(Integer count)
+        {
+            TNUXXMLNode** items = detail::XMLAllocateItems<TNUXXMLNode>(count);
+            if (!items)
+                detail::RaiseOutOfMemory();
+            AdoptItems(items, count);
+        }
         // Appends a child without notifications: nobody can watch this
         // list. Room for it must have been made.
         void AddUnwatched(TNUXXMLNode* child)
@@ -1180,8 +1189,9 @@ private:
     // `count` UTF-16 units into the text of `owner`; `arenaOwner` as for
     // TXMLText::Set.
     void GetText(const void* owner, detail::TXMLText& text, Integer count, const void* arenaOwner);
-    void ReadList(TNUXXMLNode* node, Integer level);
-    void ReadBody(TNUXXMLNode* node, Integer level);
+    // `plain`: the node MakesPlainReadChildren.
+    void ReadList(TNUXXMLNode* node, Integer level, bool plain);
+    void ReadBody(TNUXXMLNode* node, Integer level, bool plain);
     void ReadAttributes(TNUXXMLNode* node, Integer count);
     bool LeaveAttributes(TNUXXMLNode* node, Integer count);
     static void MakeAttributes(TNUXXMLNode* node, Cardinal note, const char* bytes, size_t count);

@@ -1025,6 +1025,8 @@ TEST(NUXXMLDocumentTest, ChangedReadTreesFreeAllTheyHold)
         auto* read = dynamic_cast<TNUXXMLTestNode*>(document.Nodes(0));
         ASSERT_NE(read, nullptr) << format;
         EXPECT_EQ(*read->Extra, u"extra") << format;
+        for (TNUXXMLNode* child : read->Children())
+            EXPECT_NE(dynamic_cast<TNUXXMLTestNode*>(child), nullptr) << format << " " << child->NodeName();
     }
 }
 
