@@ -9,8 +9,7 @@
 #include "NUX/Controls/NUX.UI.Images.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.ImageList.h"
-#include "platform/gfx/DC.h"
-#include "platform/gfx/DrawText.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/DesktopServices.h"
 #include "platform/win/Input.h"
@@ -83,11 +82,7 @@ void TORVOErrorDialog::WrapReport(TObject*)
     if (FReport.empty())
         return;
     TNUXInnerMemo* memo = seReport->InnerMemo();
-    HDC dc = CreateCompatibleDC(0);
-    const HGDIOBJ font = SelectObject(dc, memo->Font()->Handle());
-    std::vector<std::u16string> lines = WordBreakLines(dc, FReport, std::max(1, memo->TextArea().Width()));
-    SelectObject(dc, font);
-    DeleteDC(dc);
+    std::vector<std::u16string> lines = WordBreakLines(memo->Font(), FReport, memo->TextArea().Width());
     if (!lines.empty() && lines.back().empty())
         lines.pop_back(); // after the last line's break
     // The same lines keep the view where it is.
