@@ -1,6 +1,9 @@
 #pragma once
 // The editor's error report: a warning picture, the report as read-only text
-// that scrolls and can be copied, and one OK button.
+// that scrolls and can be copied, and one OK button. The report's lines
+// break at word breaks to the text's width (a word wider than it between
+// characters), again whenever the width changes; the dialog grows to show
+// the whole report as far as the screen lets it, and beyond that it scrolls.
 #include "NUX/UI/NUX.UI.Forms.h"
 
 class TNUXButton;
@@ -12,7 +15,9 @@ class TORVOErrorDialog : public TNUXForm {
 public:
     explicit TORVOErrorDialog(TComponent* AOwner);
 
-    UnicodeString Report() const;
+    // Its lines as given (each ending with a line break), without the
+    // breaks that wrap them.
+    UnicodeString Report() const { return FReport; }
     void SetReport(const UnicodeString& AValue);
 
     TNUXButton* OkButton() const { return btnOk; }
@@ -24,9 +29,13 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
 
 private:
+    void WrapReport(TObject* = nullptr);
+    void FitReport();
+
     TNUXImage* imIcon;
     TNUXMemo* seReport;
     TNUXButton* btnOk;
+    UnicodeString FReport;
 };
 
 // Shown modally and freed; the warning sound plays as it opens.

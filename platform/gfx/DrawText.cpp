@@ -213,6 +213,14 @@ std::vector<std::u16string> LayoutTextLines(const TFontFace& face, std::u16strin
 
 } // namespace detail
 
+std::vector<std::u16string> WordBreakLines(HDC hdc, std::u16string_view text, int width)
+{
+    auto dc = Find<TGdiDC>(hdc);
+    if (!dc)
+        return {};
+    return detail::LayoutTextLines(dc->S.Font->Face(), text, width, true);
+}
+
 int DrawTextW(HDC hdc, const WideChar* text, int count, RECT* rect, UINT format)
 {
     auto dc = Find<TGdiDC>(hdc);

@@ -21,6 +21,10 @@
 //   text is one empty line).
 // Answers the height of the text, or with DT_VCENTER / DT_BOTTOM the offset
 // from the rectangle's top to the bottom of the text; 0 on failure.
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/gfx/GdiTypes.h"
 
 int DrawTextW(HDC hdc, const WideChar* text, int count, RECT* rect, UINT format);
@@ -28,3 +32,7 @@ inline int DrawText(HDC hdc, const WideChar* text, int count, RECT* rect, UINT f
 {
     return DrawTextW(hdc, text, count, rect, format);
 }
+
+// The lines that DrawText with DT_WORDBREAK | DT_NOPREFIX makes of the text
+// in a rectangle `width` wide, with the DC's font; none for a bad DC.
+std::vector<std::u16string> WordBreakLines(HDC hdc, std::u16string_view text, int width);

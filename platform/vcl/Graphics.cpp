@@ -7,6 +7,7 @@
 #include "platform/classes/Resources.h"
 #include "platform/classes/SavedStream.h"
 #include "platform/gfx/Codecs.h"
+#include "platform/gfx/DrawText.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/GdiLimits.h"
 #include "platform/rtl/RtlMath.h"
@@ -187,6 +188,16 @@ HFONT TFont::Handle()
         FHandle = CreateFontIndirectW(&lf);
     }
     return FHandle;
+}
+
+std::vector<std::u16string> WordBreakLines(TFont* font, std::u16string_view text, Integer width)
+{
+    HDC dc = CreateCompatibleDC(0);
+    const HGDIOBJ old = SelectObject(dc, font->Handle());
+    std::vector<std::u16string> lines = WordBreakLines(dc, text, std::max(1, width));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return lines;
 }
 
 void TFont::SetName(const UnicodeString& value)

@@ -7,6 +7,9 @@
 // for, and again after they change. Bitmaps are DIB sections; resizing and
 // changing the pixel format keep the overlapping pixels (new pixels are 0).
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/classes/Persistent.h"
 #include "platform/classes/Stream.h"
@@ -160,6 +163,11 @@ private:
     TFontQuality FQuality = fqDefault;
     Integer FPixelsPerInch;
 };
+
+// The lines that DrawText with DT_WORDBREAK makes of the text in the font,
+// `width` pixels wide: broken at spaces, a word wider than that between
+// characters.
+std::vector<std::u16string> WordBreakLines(TFont* font, std::u16string_view text, Integer width);
 
 class TBrush : public TGraphicsObject {
     DECLARE_CLASS(TBrush, TGraphicsObject)

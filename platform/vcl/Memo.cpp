@@ -220,6 +220,12 @@ void TCustomMemo::WMSize(TMessage& Message)
 
 // --- Scrolling -----------------------------------------------------------------------------
 
+TRect TCustomMemo::TextArea() const
+{
+    const TRect r = ClientRect();
+    return {r.Left + MemoMargin, r.Top + MemoMargin, r.Right - MemoMargin, r.Bottom - MemoMargin};
+}
+
 Integer TCustomMemo::LineHeight()
 {
     Canvas()->Font()->Assign(Font());
@@ -305,7 +311,7 @@ void TCustomMemo::UpdateCaret()
     TPoint caret = FEngine.Caret();
     Integer top = std::clamp(FTopRow, caret.Y - rows + 1, caret.Y);
     Integer x = FLines->Count() ? PrefixWidth(caret.Y, caret.X) : 0;
-    Integer room = std::max(1, ClientWidth() - 2 * MemoMargin);
+    Integer room = std::max(1, TextArea().Width());
     Integer left = std::clamp(FLeft, x - room + 1, x);
     if (top != FTopRow || left != FLeft)
         ScrollTo(top, left);

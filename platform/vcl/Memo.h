@@ -62,6 +62,11 @@ public:
     SCROLLINFO GetScrollInfo(TScrollBarKind AKind);
     void SetScrollPos(TScrollBarKind AKind, Integer APosition);
 
+    // Where the lines show (the client area less the margins), and the
+    // height of a line.
+    TRect TextArea() const;
+    Integer LineHeight();
+
     const TNotifyEvent& OnChange() const { return FOnChange; }
     void SetOnChange(const TNotifyEvent& e) { FOnChange = e; }
 
@@ -93,7 +98,6 @@ private:
     void SelectionChanged() override;
     Integer PageRows() override { return VisibleRows(); }
     void LinesChanged(TObject* Sender);
-    Integer LineHeight();
     Integer VisibleRows();
     Integer PrefixWidth(Integer ARow, Integer ACount);
     TPoint PosFromPoint(Integer X, Integer Y);

@@ -6,6 +6,10 @@
 #include "SkinEngine/PYX.Skins.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/Controls/NUX.UI.Dialogs.h"
+#include "platform/gfx/DC.h"
+#include "platform/gfx/Text.h"
+#include "platform/rtl/StringUtils.h"
+#include "platform/vcl/Forms.h"
 #include "platform/win/Input.h"
 #include "tests/NUX/Controls/DialogTestSupport.h"
 
@@ -66,6 +70,82 @@ TEST_F(ORVOErrorDialogTest, ShowsTheReportReadOnlyAndClosesWithEnterOrEscape)
         ShowErrorDialog(lines, u"Skin problems", nullptr);
         EXPECT_FALSE(Script.RanOut) << "key " << key << " closes the dialog";
         EXPECT_TRUE(scrolls) << "a long report scrolls";
+    }
+}
+
+// The report's lines within the memo's width, broken at word breaks (a
+// path between characters), nothing of it lost; the dialog on the screen.
+TEST_F(ORVOErrorDialogTest, TheReportWrapsWithinTheDialogAndTheDialogStaysOnTheScreen)
+{
+    const UnicodeString path = u"/home/designer/skins/" + UnicodeString(40, u'x') + u"/drafts/" +
+                               UnicodeString(60, u'y') + u"/summer-collection-2026.orvoproj";
+    UnicodeString prose, many;
+    for (int i = 0; i < 80; ++i)
+        prose += u"word" + IntToStr(i) + u" ";
+    for (int i = 0; i < 300; ++i)
+        many += u"Bindings: line " + IntToStr(i) + u"\r\n";
+    struct TCase {
+        const char* Name;
+        UnicodeString Report;
+        bool Grows;
+    };
+    const TCase cases[] = {
+        {"short, unchanged", u"Cannot open the project \"/tmp/x.orvoproj\".\r\nThere is no such file.", false},
+        {"a long path", u"Cannot open the project \"" + path + u"\".\r\nThere is no such file.", false},
+        {"long prose", prose, false},
+        {"more lines than the screen holds", many, true},
+    };
+    auto squeezed = [](UnicodeString s) {
+        std::erase_if(s, [](char16_t c) { return c == u' ' || c == u'\r' || c == u'\n'; });
+        return s;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Script.Next = 0;
+        Script.RanOut = false;
+        Script.Steps = {[&] {
+            auto* shown = TDialogScript::Modal<TORVOErrorDialog>();
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(squeezed(shown->Report()), squeezed(c.Report));
+            TNUXInnerMemo* memo = shown->ReportMemo()->InnerMemo();
+            const TRect room = memo->TextArea();
+            HDC dc = CreateCompatibleDC(0);
+            const HGDIOBJ font = SelectObject(dc, memo->Font()->Handle());
+            TStrings* lines = shown->ReportMemo()->Lines();
+            UnicodeString all;
+            for (Integer i = 0; i < lines->Count(); ++i) {
+                const UnicodeString line = lines->Strings(i);
+                SIZE size{};
+                GetTextExtentPoint32W(dc, line.c_str(), int(line.size()), &size);
+                EXPECT_LE(size.cx, room.Width()) << StringToUtf8(line);
+                if (c.Report == prose) { // whole words only
+                    for (const UnicodeString& word : SplitString(line, u" ")) {
+                        EXPECT_TRUE(word.empty() || prose.find(u" " + word + u" ") != UnicodeString::npos ||
+                                    prose.starts_with(word + u" "))
+                            << StringToUtf8(word);
+                    }
+                }
+                all += line;
+            }
+            SelectObject(dc, font);
+            DeleteDC(dc);
+            EXPECT_EQ(squeezed(all), squeezed(c.Report)) << "all of it shows";
+            if (c.Report.size() < 80) {
+                EXPECT_EQ(lines->Count(), 2) << "a short report as it is";
+                EXPECT_EQ(shown->ClientHeight(), 260);
+            }
+            EXPECT_EQ(shown->ClientWidth(), 480);
+            const TRect work = Screen->MonitorFromWindow(shown->Handle())->WorkareaRect();
+            const TRect bounds = shown->BoundsRect();
+            EXPECT_TRUE(bounds.Left >= work.Left && bounds.Top >= work.Top && bounds.Right <= work.Right &&
+                        bounds.Bottom <= work.Bottom)
+                << bounds.Left << "," << bounds.Top << " " << bounds.Width() << "x" << bounds.Height();
+            EXPECT_EQ(shown->ClientHeight() > 260, c.Grows);
+            EXPECT_EQ(shown->ReportMemo()->ScrollBarVert()->Enabled(), c.Grows) << "scrolls only when it must";
+            shown->OkButton()->Click();
+        }};
+        ShowErrorDialog(c.Report, u"ORVO Skin Editor", nullptr);
+        EXPECT_FALSE(Script.RanOut);
     }
 }
 

@@ -274,6 +274,12 @@ TX11Window* TX11Backend::WindowOfXid(Window w)
     return it == Windows.end() ? nullptr : it->second;
 }
 
+TX11Window* TX11Backend::RetiredOwner(Window w)
+{
+    auto it = Retired.find(w);
+    return it == Retired.end() ? nullptr : it->second;
+}
+
 void TX11Backend::Restack(std::span<INativeWindow* const> topFirst)
 {
     TGuard guard(*this);
@@ -667,17 +673,24 @@ void TX11Backend::Dispatch(XEvent& e)
         if (!HotkeyEvent(e.xkey))
             Key(e.xkey, e.type == KeyPress);
         break;
-    case FocusIn:
-        if (!window || e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab ||
+    case FocusIn: {
+        // The focus on an X window that a rebuild replaced is its
+        // successor's, which takes it once shown.
+        TX11Window* focused = window ? window : RetiredOwner(e.xfocus.window);
+        if (!focused || e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab ||
             e.xfocus.detail == NotifyPointer || e.xfocus.detail == NotifyInferior)
             break;
-        FocusInput(e.xfocus.window);
+        if (window)
+            FocusInput(e.xfocus.window);
+        else
+            focused->FocusedWhileRetired();
         FAppActive = true;
         FFocusCheck = false;
         out.Kind = TBackendEventKind::Activated;
-        out.Wnd = window->Wnd();
+        out.Wnd = focused->Wnd();
         Post(out);
         break;
+    }
     case FocusOut:
         if (window && e.xfocus.mode != NotifyGrab && e.xfocus.mode != NotifyUngrab &&
             e.xfocus.detail != NotifyPointer && e.xfocus.detail != NotifyInferior)
@@ -782,7 +795,7 @@ void TX11Backend::FocusChange()
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(Dpy, &focus, &revert);
-    if (WindowOfXid(focus) || !FAppActive)
+    if (WindowOfXid(focus) || RetiredOwner(focus) || !FAppActive)
         return;
     FAppActive = false;
     if (FIc)

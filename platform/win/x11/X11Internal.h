@@ -83,12 +83,16 @@ public:
     // The window manager had its time to answer.
     void StateWaitOver();
     void Mapped(bool viewable);
+    // The X window this one replaced got the focus: this one takes it once shown.
+    void FocusedWhileRetired() { FActivatePending = true; }
     void Exposed(const XExposeEvent& e);
     void ApplyCursor(Cursor cursor);
 
 private:
     void Build();
     void Unbuild();
+    Window Detach(); // forgets the X window and answers it, for the caller to destroy
+    void DropRetired();
     void ApplyHints();
     void ApplyFunctions();
     void ApplyNetState();
@@ -118,6 +122,7 @@ private:
     UINT FStripEdge = 0;
     RECT FStrip{};
     Window FXid = 0;
+    Window FRetired = 0; // the X window a rebuild replaced, kept until the new one is viewable
     GC FGc = nullptr;
     bool FArgb = false;
     RECT FBounds;
@@ -221,6 +226,7 @@ public:
     Time LastTime = CurrentTime;  // of the last event with a time stamp
     XIM Im = nullptr;
     std::map<Window, TX11Window*> Windows;
+    std::map<Window, TX11Window*> Retired; // X windows that rebuilds replaced, until their successors show
     std::map<HWND, TX11Window*> ByHandle;
     Cursor CurrentCursor = 0;
 
@@ -241,6 +247,7 @@ public:
     void SendClient(Window to, Window about, Atom type, long l0, long l1 = 0, long l2 = 0, long l3 = 0,
                     long l4 = 0, long mask = 0);
     TX11Window* WindowOfXid(Window w);
+    TX11Window* RetiredOwner(Window w);
     void WindowGone(Window w);
     POINT Pointer() const { return FPointer; }
     // A server time stamp for taking a selection.

@@ -114,13 +114,29 @@ void TX11Window::Unbuild()
 {
     if (!FXid)
         return;
+    XDestroyWindow(B.Dpy, Detach());
+    DropRetired();
+}
+
+Window TX11Window::Detach()
+{
+    const Window old = FXid;
     B.Windows.erase(FXid);
     B.WindowGone(FXid);
     XFreeGC(B.Dpy, FGc);
-    XDestroyWindow(B.Dpy, FXid);
     FXid = 0;
     FGc = nullptr;
     FMapped = FViewable = false;
+    return old;
+}
+
+void TX11Window::DropRetired()
+{
+    if (!FRetired)
+        return;
+    B.Retired.erase(FRetired);
+    XDestroyWindow(B.Dpy, FRetired);
+    FRetired = 0;
 }
 
 void TX11Window::SetIcons(HICON big, HICON small)
@@ -290,8 +306,10 @@ void TX11Window::SyncMap()
         FAsking = AskWindowManager();
         FAskedAt = std::chrono::steady_clock::now();
         XMapWindow(B.Dpy, FXid);
+        return;
     }
-    else if (Unmanaged() || !B.WindowManager)
+    DropRetired(); // hidden before it took over
+    if (Unmanaged() || !B.WindowManager)
         XUnmapWindow(B.Dpy, FXid);
     else
         XWithdrawWindow(B.Dpy, FXid, B.Screen);
@@ -392,16 +410,24 @@ void TX11Window::AskState()
 }
 
 // A new X window (its exposure brings the pixels back). The keyboard goes
-// along, or it would fall back to the root with the old window.
+// along: the old window, when it has it, stays until the new one takes it.
+// Gone first, it would hand the focus to the root, and a window manager
+// would then give it to another window of its choice.
 void TX11Window::Rebuild()
 {
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(B.Dpy, &focus, &revert);
-    const bool focused = focus == FXid;
-    Unbuild();
+    if (focus != FXid) {
+        Unbuild();
+        Build();
+        return;
+    }
+    const Window old = Detach();
+    DropRetired();
+    B.Retired[FRetired = old] = this;
     Build();
-    FActivatePending = focused;
+    FActivatePending = true;
 }
 
 void TX11Window::ReserveEdge(UINT edge, const RECT& strip)
@@ -583,6 +609,8 @@ void TX11Window::Mapped(bool viewable)
         FActivatePending = false;
         XSetInputFocus(B.Dpy, FXid, RevertToParent, CurrentTime);
     }
+    if (viewable)
+        DropRetired();
     StateProperty(!viewable); // an iconified window counts once it is off the screen
 }
 

@@ -488,8 +488,19 @@ TEST_F(X11VclTest, TheWindowManagerReadsTheFormsIconElseTheApplications)
     EXPECT_TRUE(PumpUntil([&] { return netWmIcon(Xid(form)) == halfRed; })) << "its own";
     form->Icon()->SetHandle(0);
     EXPECT_TRUE(PumpUntil([&] { return netWmIcon(Xid(form)) == blue; })) << "the application's again";
+    // None: the property goes. A window manager may then set a default icon
+    // of its own there, so the peer watches for the deletion itself.
+    XSelectInput(gPeer, Xid(form), PropertyChangeMask);
+    XSync(gPeer, False);
     Application->Icon()->SetHandle(0);
-    EXPECT_TRUE(PumpUntil([&] { return netWmIcon(Xid(form)).empty(); })) << "none";
+    EXPECT_TRUE(PumpUntil([&] {
+        XEvent e;
+        while (XCheckTypedWindowEvent(gPeer, Xid(form), PropertyNotify, &e))
+            if (e.xproperty.atom == Intern("_NET_WM_ICON") && e.xproperty.state == PropertyDelete)
+                return true;
+        return false;
+    })) << "none";
+    EXPECT_NE(netWmIcon(Xid(form)), blue);
 }
 
 TEST_F(X11VclTest, LayeredFormsShowTheirAlphaAndKeepTheKeyboard)

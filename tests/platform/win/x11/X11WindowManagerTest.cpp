@@ -291,6 +291,48 @@ TEST_P(X11WindowManagerTest, ActivationGoesThroughTheWindowManagerBothWays)
     EXPECT_GT(second.Count(WM_ACTIVATE), 0);
 }
 
+// Per-pixel alpha needs a new X window (of the ARGB visual). The keyboard
+// goes straight to it: a window manager that saw the focus fall from the old
+// one would give it to another window.
+TEST_P(X11WindowManagerTest, AWindowTakingPerPixelAlphaKeepsTheKeyboard)
+{
+    TProbe other(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{100, 100, 400, 300}, 0, RGB(0, 0, 255));
+    TProbe skinned(WS_POPUP | WS_VISIBLE, RECT{500, 150, 503, 151}, 0, RGB(0, 255, 0));
+    const Window otherXid = Shown(other.Handle), old = Shown(skinned.Handle);
+    ASSERT_TRUE(Viewable(otherXid) && Viewable(old));
+    auto focused = [](Window w) {
+        Window focus;
+        int revert;
+        XGetInputFocus(gPeer, &focus, &revert);
+        return focus == w;
+    };
+    SetForegroundWindow(other.Handle);
+    ASSERT_TRUE(PumpUntil([&] { return focused(otherXid); }));
+    SetForegroundWindow(skinned.Handle);
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == skinned.Handle && focused(old); }));
+    XSelectInput(gPeer, otherXid, FocusChangeMask);
+    XSync(gPeer, False);
+    const int activations = other.Count(WM_ACTIVATE);
+
+    TPicture picture({0x80800000u, 0xFF00FF00u, 0u}, 3);
+    const POINT at{500, 150}, origin{0, 0};
+    const SIZE size{3, 1};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    SetWindowLongPtr(skinned.Handle, GWL_EXSTYLE, GetWindowLongPtr(skinned.Handle, GWL_EXSTYLE) | WS_EX_LAYERED);
+    ASSERT_TRUE(UpdateLayeredWindow(skinned.Handle, 0, &at, &size, picture.DC, &origin, 0, &blend, ULW_ALPHA));
+    Window now = 0;
+    EXPECT_TRUE(PumpUntil([&] { return (now = X11WindowOf(skinned.Handle)) != old && Viewable(now) && focused(now); }))
+        << "the new X window has the keyboard";
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(gPeer, now, &a));
+    EXPECT_EQ(a.depth, 32);
+    EXPECT_EQ(GetActiveWindow(), skinned.Handle);
+    XSync(gPeer, False);
+    XEvent e;
+    EXPECT_FALSE(XCheckTypedWindowEvent(gPeer, otherXid, FocusIn, &e)) << "the other window never had it meanwhile";
+    EXPECT_EQ(other.Count(WM_ACTIVATE), activations);
+}
+
 TEST_P(X11WindowManagerTest, ConfigureEventsOfAReparentedWindowGiveItsOwnPlace)
 {
     TProbe window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{200, 150, 500, 350}, 0, RGB(255, 0, 0));
