@@ -1386,6 +1386,9 @@ void TNUXXMLNode::Detach(TNUXXMLNode* child)
 
 TNUXXMLNode* TNUXXMLNode::Add(std::string_view name)
 {
+    // The nodes a builder makes between its scopes (each object's own node,
+    // the list they join) go with the rest of its arena, not to the heap.
+    TNUXXMLBuildScope scope(this, false);
     TNUXXMLNode* child = CreateNode(this);
     // Made without a name, a node named through a TNUXXMLName is named next.
     if (!name.empty() || !child->NodeName().empty())
@@ -1614,14 +1617,21 @@ TNUXXMLNode* TNUXXMLDocument::CreateNode(TNUXXMLNode* parent) const { return New
 
 // What an outer scope made goes on coming from its arena only within it:
 // a scope that changes nothing makes from the heap.
-TNUXXMLBuildScope::TNUXXMLBuildScope(TNUXXMLNode* node) : FOuter(std::exchange(detail::BuildArena, nullptr))
+TNUXXMLBuildScope::TNUXXMLBuildScope(TNUXXMLNode* node) : TNUXXMLBuildScope(node, true) {}
+
+TNUXXMLBuildScope::TNUXXMLBuildScope(TNUXXMLNode* node, bool start) : FOuter(detail::BuildArena)
 {
+    if (!start && (FOuter || detail::CurrentArena))
+        return;
+    detail::BuildArena = nullptr;
     while (node && node->Parent())
         node = node->Parent();
     auto* document = dynamic_cast<TNUXXMLDocument*>(node);
     if (!document)
         return;
     detail::TXMLArena*& arena = document->FBuildArena;
+    if (!arena && !start)
+        return;
     if (arena && arena->Builder() == &detail::ThreadMark && arena->MostlyFreed())
         detail::XMLCloseBuildArena(arena);
     if (!arena)

@@ -929,7 +929,9 @@ private:
 // them is freed; a document whose arena is mostly freed objects starts a new
 // one. For a node outside a document, or a document that another thread
 // builds in, objects are made as without a scope (not from an outer scope's
-// arena); a read makes its own as ever. The document outlives it.
+// arena); a read makes its own as ever. Between scopes, a node's Add in a
+// document built in on this thread makes its child there too. The document
+// outlives it.
 class TNUXXMLBuildScope {
 public:
     explicit TNUXXMLBuildScope(TNUXXMLNode* node);
@@ -938,6 +940,11 @@ public:
     TNUXXMLBuildScope& operator=(const TNUXXMLBuildScope&) = delete;
 
 private:
+    friend class TNUXXMLNode;
+    // Unless `start`, goes on only in an arena the document already builds
+    // in, and not within a scope or a read.
+    TNUXXMLBuildScope(TNUXXMLNode* node, bool start);
+
     detail::TXMLArena* FOuter;
 };
 
