@@ -223,8 +223,10 @@ void TPYXSchema::SaveObjectProperties(TObject* AObject, TNUXXMLNode* ANode, cons
 {
     if (!AObject)
         return;
+    const auto& properties = GetPropList(AObject);
+    ANode->ReserveNodes(Integer(properties.size()));
     // A value's stored check is made where the value is read.
-    for (const TPropInfo* property : GetPropList(AObject)) {
+    for (const TPropInfo* property : properties) {
         if (!IsEvent(property) && (FStoreAllProperties || !IsObject(property) || IsStoredProp(AObject, property)))
             SaveObjectProperty(AObject, ANode, property, APropertyPath);
     }
