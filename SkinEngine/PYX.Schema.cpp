@@ -223,10 +223,8 @@ void TPYXSchema::SaveObjectProperties(TObject* AObject, TNUXXMLNode* ANode, cons
 {
     if (!AObject)
         return;
-    const auto& properties = GetPropList(AObject);
-    ANode->ReserveNodes(Integer(properties.size()));
     // A value's stored check is made where the value is read.
-    for (const TPropInfo* property : properties) {
+    for (const TPropInfo* property : GetPropList(AObject)) {
         if (!IsEvent(property) && (FStoreAllProperties || !IsObject(property) || IsStoredProp(AObject, property)))
             SaveObjectProperty(AObject, ANode, property, APropertyPath);
     }

@@ -1349,17 +1349,6 @@ void TNUXXMLNode::Append(TNUXXMLNode* child)
     child->FParent = this;
 }
 
-void TNUXXMLNode::ReserveNodes(Integer count)
-{
-    if (count <= 0)
-        return;
-    detail::XMLMarkChangedAfterRead(ReadArena());
-    TNUXXMLBuildScope scope(this, false); // where Add makes the list
-    if (!FSubNodes)
-        FSubNodes = New<TNodeList>(true);
-    FSubNodes->SetCapacity(std::max(FSubNodes->Capacity(), FSubNodes->Count() + count));
-}
-
 bool TNUXXMLNode::ReleaseLeafToArena() noexcept
 {
     detail::TXMLArena* arena = detail::XMLArenaOf(this);

@@ -706,8 +706,6 @@ public:
             return {};
         return {FSubNodes->begin(), FSubNodes->end()};
     }
-    // Room for `count` more children, for a builder that knows how many come.
-    void ReserveNodes(Integer count);
     TNUXXMLAttributes* Attributes()
     {
         MakeAttributes();

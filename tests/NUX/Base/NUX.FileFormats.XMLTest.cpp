@@ -736,7 +736,6 @@ TEST(NUXXMLDocumentTest, NodesAddedBetweenScopesComeFromTheDocumentsArena)
     ASSERT_NE(arena, nullptr);
     TNUXXMLNode* item = root->Add("item");
     EXPECT_EQ(detail::XMLArenaOf(item), arena);
-    item->ReserveNodes(3);
     item->Attributes()->Add("value", longValue);
     item->Add("child")->SetNodeValue(longValue);
     {
@@ -762,14 +761,6 @@ TEST(NUXXMLDocumentTest, NodesAddedBetweenScopesComeFromTheDocumentsArena)
     EXPECT_EQ(item->Nodes(0)->NodeValue(), longValue);
     item->Add("later")->SetNodeValue(longValue);
     std::thread([item] { Free(item); }).join();
-
-    // Room made in a read tree is freed with it, the tree no longer read as
-    // it was (the sanitizer build finds a leak otherwise).
-    TNUXXMLDocument read;
-    read.LoadFromString("<r><a/><a/></r>");
-    read.Nodes(0)->Nodes(1)->ReserveNodes(0);
-    read.Nodes(0)->Nodes(0)->ReserveNodes(2);
-    EXPECT_EQ(read.Nodes(0)->Nodes(0)->Count(), 0);
 }
 
 // Read values are converted when first asked for.
