@@ -1349,18 +1349,18 @@ void TNUXXMLNode::Append(TNUXXMLNode* child)
     child->FParent = this;
 }
 
-bool TNUXXMLNode::ReleaseLeafToArena() noexcept
+Int64 TNUXXMLNode::LeafArenaObjects() const noexcept
 {
     detail::TXMLArena* arena = detail::XMLArenaOf(this);
     if (!arena || FParent || FSubNodes || typeid(*this) != typeid(TNUXXMLNode) || FNodeName.OwnsString() ||
         FNodeValue.OwnsString())
-        return false;
+        return 0;
     // A handler is told of each attribute as it goes.
     if (FAttributes.OnNotify().Assigned())
-        return false;
+        return 0;
     TNUXXMLAttribute* const* items = FAttributes.begin();
     if (items && detail::XMLArenaOf(items) != arena)
-        return false;
+        return 0;
     Int64 count = items ? 2 : 1;
     if (FAttributes.FReadArena == arena) // what a read's attributes hold is the arena's
         count += std::count_if(FAttributes.begin(), FAttributes.end(), [](TNUXXMLAttribute* attr) { return attr; });
@@ -1370,11 +1370,10 @@ bool TNUXXMLNode::ReleaseLeafToArena() noexcept
                 continue;
             if (detail::XMLArenaOf(attr) != arena || typeid(*attr) != typeid(TNUXXMLAttribute) ||
                 attr->FName.OwnsString() || attr->FValue.OwnsString())
-                return false;
+                return 0;
             ++count;
         }
-    detail::XMLReleaseMany(arena, count);
-    return true;
+    return count;
 }
 
 void TNUXXMLNode::Detach(TNUXXMLNode* child)
@@ -1445,12 +1444,27 @@ void TNUXXMLNode::Clear()
     // Most often a document goes just as it was read.
     if (!FNodeName.ArenaOwner(this) && detail::XMLReleaseReadTree(detail::XMLArenaOf(list)))
         return;
-    FreeItems(*list, [](TNUXXMLNode* child, TNUXXMLNode* next) {
+    // The leaves' objects counted back to their arena once, at the end.
+    detail::TXMLArena* leavesArena = nullptr;
+    Int64 leavesObjects = 0;
+    FreeItems(*list, [&](TNUXXMLNode* child, TNUXXMLNode* next) {
         child->FParent = nullptr;
         if (next && next->FAttributes.Count() > 0)
             __builtin_prefetch(next->FAttributes.begin());
-        return child->ReleaseLeafToArena();
+        const Int64 objects = child->LeafArenaObjects();
+        if (objects == 0)
+            return false;
+        if (detail::TXMLArena* arena = detail::XMLArenaOf(child); arena != leavesArena) {
+            if (leavesArena)
+                detail::XMLReleaseMany(leavesArena, leavesObjects);
+            leavesArena = arena;
+            leavesObjects = 0;
+        }
+        leavesObjects += objects;
+        return true;
     });
+    if (leavesArena)
+        detail::XMLReleaseMany(leavesArena, leavesObjects);
     Free(list);
 }
 

@@ -815,11 +815,11 @@ private:
     };
     void Append(TNUXXMLNode* child);
     void Detach(TNUXXMLNode* child);
-    // Frees a plain childless node whose strings, attributes and their array
-    // are all of its arena by counting them back to it at once: their
-    // destructors would free nothing else. False, with nothing done, for any
-    // other node.
-    bool ReleaseLeafToArena() noexcept;
+    // The objects of its arena that a plain childless node holds when its
+    // strings, attributes and their array are all of that arena: counted
+    // back to it at once, the node is freed, as their destructors would free
+    // nothing else. 0 for any other node.
+    Int64 LeafArenaObjects() const noexcept;
     // A reader may leave a tag's attributes as their bytes in its arena, as
     // most are never asked for: they are made on the first Attributes().
     // Waiting attributes are at least one, and none is named xml:space.

@@ -761,6 +761,23 @@ TEST(NUXXMLDocumentTest, NodesAddedBetweenScopesComeFromTheDocumentsArena)
     EXPECT_EQ(item->Nodes(0)->NodeValue(), longValue);
     item->Add("later")->SetNodeValue(longValue);
     std::thread([item] { Free(item); }).join();
+
+    // Leaves of a read and of a build in one list each go back to their own
+    // arena.
+    TNUXXMLDocument mixed;
+    mixed.LoadFromString("<r><a n=\"1\"/><a/><a/></r>");
+    TNUXXMLNode* r = mixed.Nodes(0);
+    {
+        TNUXXMLBuildScope scope(r);
+        const TNUXXMLName b("b"), n("n");
+        for (Integer i = 0; i < 2; ++i)
+            r->Add(b, {{n, longValue}});
+    }
+    r->Nodes(3)->SetIndex(1);
+    r->Nodes(4)->SetIndex(3);
+    ASSERT_EQ(r->Count(), 5);
+    EXPECT_NE(detail::XMLArenaOf(r->Nodes(0)), detail::XMLArenaOf(r->Nodes(1)));
+    EXPECT_EQ(r->Nodes(3)->Attributes()->GetValue("n"), longValue);
 }
 
 // Read values are converted when first asked for.
