@@ -296,7 +296,11 @@ void TPYXSchema::FixupReferences(const TPYXFixupReferenceProc& AProc)
 
 UnicodeString TPYXSchema::GetObjectName(TObject* AObject)
 {
-    UnicodeString name = TRTTI::GetPropValue(AObject, u"Name");
+    if (AObject && AObject->ClassType() != FNamedClass) {
+        FNamedClass = AObject->ClassType();
+        FNameProperty = GetPropInfo(FNamedClass, u"Name");
+    }
+    UnicodeString name = AObject ? TRTTI::GetPropValue(AObject, FNameProperty) : UnicodeString();
     if (!name.empty())
         return name;
     auto [it, added] = FUnnamed.emplace(AObject, Integer(FUnnamed.size()) + 1);

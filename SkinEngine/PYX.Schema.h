@@ -105,6 +105,10 @@ private:
     TPYXSkinVersion FSkinVersion;
     bool FStoreAllProperties = false;
     std::map<TObject*, Integer> FUnnamed;
+    // The "Name" property of the class named last: a save names many objects
+    // of a few classes.
+    TClass FNamedClass = nullptr;
+    const TPropInfo* FNameProperty = nullptr;
     // A value's text, saved or loaded, its room kept from one property to the next.
     UnicodeString FValueText;
 };

@@ -1367,18 +1367,18 @@ void TNUXXMLNode::Append(TNUXXMLNode* child)
     child->FParent = this;
 }
 
-bool TNUXXMLNode::ReleaseLeafToArena() noexcept
+Int64 TNUXXMLNode::LeafArenaObjects() const noexcept
 {
     detail::TXMLArena* arena = detail::XMLArenaOf(this);
     if (!arena || FParent || FSubNodes || typeid(*this) != typeid(TNUXXMLNode) || FNodeName.OwnsString() ||
         FNodeValue.OwnsString())
-        return false;
+        return 0;
     // A handler is told of each attribute as it goes.
     if (FAttributes.OnNotify().Assigned())
-        return false;
+        return 0;
     TNUXXMLAttribute* const* items = FAttributes.begin();
     if (items && detail::XMLArenaOf(items) != arena)
-        return false;
+        return 0;
     Int64 count = items ? 2 : 1;
     if (FAttributes.FReadArena == arena) // what a read's attributes hold is the arena's
         count += std::count_if(FAttributes.begin(), FAttributes.end(), [](TNUXXMLAttribute* attr) { return attr; });
@@ -1388,11 +1388,10 @@ bool TNUXXMLNode::ReleaseLeafToArena() noexcept
                 continue;
             if (detail::XMLArenaOf(attr) != arena || typeid(*attr) != typeid(TNUXXMLAttribute) ||
                 attr->FName.OwnsString() || attr->FValue.OwnsString())
-                return false;
+                return 0;
             ++count;
         }
-    detail::XMLReleaseMany(arena, count);
-    return true;
+    return count;
 }
 
 void TNUXXMLNode::Detach(TNUXXMLNode* child)
@@ -1404,6 +1403,9 @@ void TNUXXMLNode::Detach(TNUXXMLNode* child)
 
 TNUXXMLNode* TNUXXMLNode::Add(std::string_view name)
 {
+    // The nodes a builder makes between its scopes (each object's own node,
+    // the list they join) go with the rest of its arena, not to the heap.
+    TNUXXMLBuildScope scope(this, false);
     TNUXXMLNode* child = CreateNode(this);
     // Made without a name, a node named through a TNUXXMLName is named next.
     if (!name.empty() || !child->NodeName().empty())
@@ -1460,12 +1462,27 @@ void TNUXXMLNode::Clear()
     // Most often a document goes just as it was read.
     if (!FNodeName.ArenaOwner(this) && detail::XMLReleaseReadTree(detail::XMLArenaOf(list)))
         return;
-    FreeItems(*list, [](TNUXXMLNode* child, TNUXXMLNode* next) {
+    // The leaves' objects counted back to their arena once, at the end.
+    detail::TXMLArena* leavesArena = nullptr;
+    Int64 leavesObjects = 0;
+    FreeItems(*list, [&](TNUXXMLNode* child, TNUXXMLNode* next) {
         child->FParent = nullptr;
         if (next && next->FAttributes.Count() > 0)
             __builtin_prefetch(next->FAttributes.begin());
-        return child->ReleaseLeafToArena();
+        const Int64 objects = child->LeafArenaObjects();
+        if (objects == 0)
+            return false;
+        if (detail::TXMLArena* arena = detail::XMLArenaOf(child); arena != leavesArena) {
+            if (leavesArena)
+                detail::XMLReleaseMany(leavesArena, leavesObjects);
+            leavesArena = arena;
+            leavesObjects = 0;
+        }
+        leavesObjects += objects;
+        return true;
     });
+    if (leavesArena)
+        detail::XMLReleaseMany(leavesArena, leavesObjects);
     Free(list);
 }
 
@@ -1632,14 +1649,21 @@ TNUXXMLNode* TNUXXMLDocument::CreateNode(TNUXXMLNode* parent) const { return New
 
 // What an outer scope made goes on coming from its arena only within it:
 // a scope that changes nothing makes from the heap.
-TNUXXMLBuildScope::TNUXXMLBuildScope(TNUXXMLNode* node) : FOuter(std::exchange(detail::BuildArena, nullptr))
+TNUXXMLBuildScope::TNUXXMLBuildScope(TNUXXMLNode* node) : TNUXXMLBuildScope(node, true) {}
+
+TNUXXMLBuildScope::TNUXXMLBuildScope(TNUXXMLNode* node, bool start) : FOuter(detail::BuildArena)
 {
+    if (!start && (FOuter || detail::CurrentArena))
+        return;
+    detail::BuildArena = nullptr;
     while (node && node->Parent())
         node = node->Parent();
     auto* document = dynamic_cast<TNUXXMLDocument*>(node);
     if (!document)
         return;
     detail::TXMLArena*& arena = document->FBuildArena;
+    if (!arena && !start)
+        return;
     if (arena && arena->Builder() == &detail::ThreadMark && arena->MostlyFreed())
         detail::XMLCloseBuildArena(arena);
     if (!arena)

@@ -824,11 +824,11 @@ private:
     };
     void Append(TNUXXMLNode* child);
     void Detach(TNUXXMLNode* child);
-    // Frees a plain childless node whose strings, attributes and their array
-    // are all of its arena by counting them back to it at once: their
-    // destructors would free nothing else. False, with nothing done, for any
-    // other node.
-    bool ReleaseLeafToArena() noexcept;
+    // The objects of its arena that a plain childless node holds when its
+    // strings, attributes and their array are all of that arena: counted
+    // back to it at once, the node is freed, as their destructors would free
+    // nothing else. 0 for any other node.
+    Int64 LeafArenaObjects() const noexcept;
     // A reader may leave a tag's attributes as their bytes in its arena, as
     // most are never asked for: they are made on the first Attributes().
     // Waiting attributes are at least one, and none is named xml:space.
@@ -938,7 +938,9 @@ private:
 // them is freed; a document whose arena is mostly freed objects starts a new
 // one. For a node outside a document, or a document that another thread
 // builds in, objects are made as without a scope (not from an outer scope's
-// arena); a read makes its own as ever. The document outlives it.
+// arena); a read makes its own as ever. Between scopes, a node's Add in a
+// document built in on this thread makes its child there too. The document
+// outlives it.
 class TNUXXMLBuildScope {
 public:
     explicit TNUXXMLBuildScope(TNUXXMLNode* node);
@@ -947,6 +949,11 @@ public:
     TNUXXMLBuildScope& operator=(const TNUXXMLBuildScope&) = delete;
 
 private:
+    friend class TNUXXMLNode;
+    // Unless `start`, goes on only in an arena the document already builds
+    // in, and not within a scope or a read.
+    TNUXXMLBuildScope(TNUXXMLNode* node, bool start);
+
     detail::TXMLArena* FOuter;
 };
 

@@ -720,6 +720,66 @@ TEST(NUXXMLDocumentTest, TreesBuiltInAScopeLiveAsLongAsTheirObjects)
     EXPECT_EQ(list->Nodes(1)->Attributes()->GetValue("value"), longValue + u"19999");
 }
 
+// A builder's own nodes between its scopes (an object's node, the list that
+// holds them) come from the document's arena, and live as long as any.
+TEST(NUXXMLDocumentTest, NodesAddedBetweenScopesComeFromTheDocumentsArena)
+{
+    const UnicodeString longValue(40, u'v');
+    auto document = std::make_unique<TNUXXMLDocument>();
+    TNUXXMLNode* root = document->Add("r");
+    EXPECT_EQ(detail::XMLArenaOf(root), nullptr) << "no arena before the first scope";
+    {
+        TNUXXMLBuildScope scope(root);
+        root->Add("first");
+    }
+    detail::TXMLArena* arena = detail::XMLArenaOf(root->Nodes(0));
+    ASSERT_NE(arena, nullptr);
+    TNUXXMLNode* item = root->Add("item");
+    EXPECT_EQ(detail::XMLArenaOf(item), arena);
+    item->Attributes()->Add("value", longValue);
+    item->Add("child")->SetNodeValue(longValue);
+    {
+        TNUXXMLBuildScope scope(item);
+        item->Add("inner")->Attributes()->Add("name", u"1");
+    }
+    EXPECT_EQ(detail::XMLArenaOf(item->Nodes(1)), arena);
+
+    // Another thread, a document never built in a scope and a node outside
+    // a document make from the heap as ever.
+    TNUXXMLNode* other = nullptr;
+    std::thread([&] { other = root->Add("other"); }).join();
+    EXPECT_EQ(detail::XMLArenaOf(other), nullptr);
+    TNUXXMLDocument plain;
+    EXPECT_EQ(detail::XMLArenaOf(plain.Add("r")->Add("x")), nullptr);
+    TNUXXMLNode loose;
+    EXPECT_EQ(detail::XMLArenaOf(loose.Add("x")), nullptr);
+
+    // A node kept past its document holds its arena.
+    item->SetParent(nullptr);
+    document.reset();
+    EXPECT_EQ(item->Attributes()->GetValue("value"), longValue);
+    EXPECT_EQ(item->Nodes(0)->NodeValue(), longValue);
+    item->Add("later")->SetNodeValue(longValue);
+    std::thread([item] { Free(item); }).join();
+
+    // Leaves of a read and of a build in one list each go back to their own
+    // arena.
+    TNUXXMLDocument mixed;
+    mixed.LoadFromString("<r><a n=\"1\"/><a/><a/></r>");
+    TNUXXMLNode* r = mixed.Nodes(0);
+    {
+        TNUXXMLBuildScope scope(r);
+        const TNUXXMLName b("b"), n("n");
+        for (Integer i = 0; i < 2; ++i)
+            r->Add(b, {{n, longValue}});
+    }
+    r->Nodes(3)->SetIndex(1);
+    r->Nodes(4)->SetIndex(3);
+    ASSERT_EQ(r->Count(), 5);
+    EXPECT_NE(detail::XMLArenaOf(r->Nodes(0)), detail::XMLArenaOf(r->Nodes(1)));
+    EXPECT_EQ(r->Nodes(3)->Attributes()->GetValue("n"), longValue);
+}
+
 // Read values are converted when first asked for.
 TEST(NUXXMLDocumentTest, ReadValuesConvertOnceWhateverAsksFirst)
 {
