@@ -3,8 +3,6 @@
 #include "NUX/Controls/NUX.UI.Dialogs.h"
 
 #include <algorithm>
-#include <string>
-#include <vector>
 
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/Controls/NUX.UI.Images.h"
@@ -15,7 +13,6 @@
 #include "NUX/UI/NUX.UI.Buttons.h"
 #include "NUX/UI/NUX.UI.Labels.h"
 #include "platform/rtl/Format.h"
-#include "platform/vcl/Graphics.h"
 #include "platform/win/Input.h"
 
 IMPLEMENT_CLASS(TNUXMessageTaskDialog)
@@ -314,13 +311,7 @@ public:
         label->SetParent(this);
         label->Style()->SetWordWrap(true);
         label->SetBounds(textLeft, pad, width - textLeft - pad, ScaleFactor()->Apply(15));
-        // Broken to the label's width beforehand: the label cuts a word wider
-        // than itself (a long path) with an ellipsis, the message shows whole.
-        const std::vector<std::u16string> lines = WordBreakLines(label->Font(), ADialog->Text(), label->Width());
-        UnicodeString text;
-        for (size_t i = 0; i < lines.size(); ++i)
-            text += (i ? u"\r\n" : u"") + lines[i];
-        label->SetCaption(text);
+        label->SetCaption(ADialog->Text());
         label->SetAutoSize(true);
         if (iconBottom > label->Top() + label->Height())
             label->SetTop(pad + (iconBottom - pad - label->Height()) / 2);

@@ -13,7 +13,6 @@
 #include "NUX/UI/NUX.UI.Labels.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
-#include "platform/vcl/Graphics.h"
 #include "tests/NUX/Controls/DialogTestSupport.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestFolder.h"
@@ -112,34 +111,6 @@ TEST_F(NUXDialogsTest, MessageBoxRunsModallyAndAnswersThePressedButton)
     TCustomTaskDialog::SetPresenter({});
     EXPECT_EQ(NUXMessageBox(0, u"text", u"", 0), 0);
     EXPECT_EQ(Application->ModalLevel(), 0);
-}
-
-// A long path has no word breaks: it breaks between characters, all of it
-// shown, each line within the label (which would cut it with an ellipsis).
-TEST_F(NUXDialogsTest, AMessageBreaksAtWordBreaksAndALongPathBetweenCharacters)
-{
-    const UnicodeString text = u"Cannot open the project \"/home/designer/" + UnicodeString(120, u'x') +
-                               u"/skin.orvoproj\". There is no such file.";
-    UnicodeString shown;
-    std::vector<std::u16string> lines;
-    Script.Steps = {[&] {
-        ASSERT_NE(Screen->ActiveForm(), nullptr);
-        for (Integer i = 0; i < Screen->ActiveForm()->ControlCount(); ++i)
-            if (auto* label = dynamic_cast<TNUXLabel*>(Screen->ActiveForm()->Controls(i))) {
-                shown = label->Caption();
-                lines = WordBreakLines(label->Font(), shown, 1 << 20);
-                for (const std::u16string& line : lines) // one line when it fits
-                    EXPECT_EQ(WordBreakLines(label->Font(), line, label->Width()).size(), 1u) << StringToUtf8(line);
-            }
-        DialogButton(TNUXDialogsStrs::ButtonCaptions[mbOK])->Click();
-    }};
-    EXPECT_EQ(NUXMessageBox(0, text, u"", 0), IDOK);
-    EXPECT_GT(lines.size(), 2u);
-    auto squeezed = [](UnicodeString s) {
-        std::erase_if(s, [](char16_t c) { return c == u' ' || c == u'\r' || c == u'\n'; });
-        return s;
-    };
-    EXPECT_EQ(squeezed(shown), squeezed(text)) << "all of it";
 }
 
 TEST_F(NUXDialogsTest, EnterPressesTheDefaultButton)
