@@ -276,12 +276,17 @@ void TNUXLabel::TextChanged()
         AdjustSize();
 }
 
+// A label that grows with its wrapped text breaks a word wider than itself
+// (a long path) between characters, so that all of it shows; one of a fixed
+// size cuts such a word with an ellipsis.
+UINT TNUXLabel::WrapFlags() const { return (AutoSize() ? DT_NOPREFIX : LabelTextFlags) | DT_WORDBREAK; }
+
 void TNUXLabel::CalculateTextSize(Integer AMaxWidth, TSize& ASize)
 {
     if (AMaxWidth < 1)
         MeasureTextWithFont(Font(), Caption(), ASize);
     else
-        MeasureTextWithFontEx(Font(), Caption(), LabelTextFlags | DT_WORDBREAK, AMaxWidth, ASize);
+        MeasureTextWithFontEx(Font(), Caption(), WrapFlags(), AMaxWidth, ASize);
     const Integer margin = EffectMargin();
     ASize.cx += margin;
     ASize.cy += margin;
@@ -307,7 +312,7 @@ void TNUXLabel::CalculateTextRect(const TRect& R)
 {
     TSize size;
     if (FStyle->WordWrap()) {
-        MeasureTextWithFontEx(Font(), Caption(), LabelTextFlags | DT_WORDBREAK, R.Width(), size);
+        MeasureTextWithFontEx(Font(), Caption(), WrapFlags(), R.Width(), size);
         size.cx += EffectMargin();
         size.cy += EffectMargin();
     } else {
@@ -350,7 +355,7 @@ void TNUXLabel::DrawText(TCanvas* ACanvas, const TRect& R, TColor AColor)
     HDC dc = ACanvas->Handle();
     ACanvas->Font()->SetColor(AColor);
     SetBkMode(dc, TRANSPARENT);
-    const UINT flags = LabelTextFlags | AlignmentFlags(FAlignment) | (FStyle->WordWrap() ? DT_WORDBREAK : DT_VCENTER);
+    const UINT flags = AlignmentFlags(FAlignment) | (FStyle->WordWrap() ? WrapFlags() : LabelTextFlags | DT_VCENTER);
     DrawTextInRect(dc, Caption(), R, flags);
 }
 

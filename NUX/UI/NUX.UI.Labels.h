@@ -143,6 +143,8 @@ protected:
     void TextChanged();
     // Twice the effect size when there is an effect.
     Integer EffectMargin() const;
+    // The flags of a wrapped text's measure and drawing.
+    UINT WrapFlags() const;
 
     TNUXStyleLabel* FStyle = nullptr;
 

@@ -90,7 +90,8 @@ TEST_F(ORVOErrorDialogTest, TheReportWrapsWithinTheDialogAndTheDialogStaysOnTheS
         bool Grows;
     };
     const TCase cases[] = {
-        {"short, unchanged", u"Cannot open the project \"/tmp/x.orvoproj\".\r\nThere is no such file.", false},
+        {"short, unchanged",
+         u"Cannot open the project \"/home/designer/skins/x.orvoproj\".\r\nThere is no such file.", false},
         {"a long path", u"Cannot open the project \"" + path + u"\".\r\nThere is no such file.", false},
         {"long prose", prose, false},
         {"more lines than the screen holds", many, true},

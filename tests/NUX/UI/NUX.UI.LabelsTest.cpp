@@ -151,6 +151,35 @@ TEST_F(NUXLabelsTest, AutoSize)
     EXPECT_EQ(label->Height(), text.Height());
 }
 
+TEST_F(NUXLabelsTest, AWrappedLabelThatGrowsShowsAWordWiderThanItselfWhole)
+{
+    const UnicodeString path = u"/home/designer/skins/" + UnicodeString(80, u'x') + u"/summer.orvoproj";
+    auto* label = Make<TRecordingLabel>({10, 10, 150, 20}, path);
+    label->Style()->SetWordWrap(true);
+    const Integer oneLine = label->TextRect().Height();
+    ASSERT_GT(oneLine, 0);
+    // Of a fixed size, the word is cut on its one line.
+    label->Calls.clear();
+    Paint(label);
+    ASSERT_EQ(label->Calls.size(), 1u);
+    EXPECT_LE(label->TextRect().Height(), oneLine);
+    // Growing with its text, the word breaks between characters: every
+    // line within the label's width, as many lines as the word needs.
+    label->SetAutoSize(true);
+    Pump();
+    EXPECT_EQ(label->Width(), 140);
+    EXPECT_GE(label->Height(), 4 * oneLine);
+    const TImageData shown = Image({10, 10, 150, 10 + label->Height()});
+    Integer inkRows = 0;
+    for (Integer y = 0; y < shown.Height; ++y)
+        for (Integer x = 0; x < shown.Width; ++x)
+            if (shown.Row(y)[x] != shown.Row(0)[0]) {
+                ++inkRows;
+                break;
+            }
+    EXPECT_GE(inkRows, 3 * oneLine / 2); // ink on each line, not only the first
+}
+
 TEST_F(NUXLabelsTest, Hyperlink)
 {
     auto* label = Make<TRecordingLabel>({10, 10, 300, 40}, u"Visit");
