@@ -292,6 +292,19 @@ inline const char* FindWordEnd(const char* p, const char* end)
         ++p;
     return p;
 }
+// The next "<", or null. Most are within a short text of the last tag's
+// end: the first 16 bytes are looked at here, before a call to memchr.
+[[gnu::always_inline]] inline const char* FindTagOpen(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    if (end - p >= 16) {
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(Load16(p), _mm_set1_epi8('<')))))
+            return p + __builtin_ctz(mask);
+        p += 16;
+    }
+#endif
+    return static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+}
 // The same for an attribute's name, byte by byte: the next pair's look
 // waits on the end of this one, which a predicted loop gives sooner than a
 // 16-byte look for names this short.
@@ -690,7 +703,7 @@ bool TNUXTextXMLParser::NextToken(TToken& token)
 bool TNUXTextXMLParser::NextTagToken(TToken& token)
 {
     const char* end = FData + FDataLength;
-    const auto* open = static_cast<const char*>(std::memchr(FData, '<', size_t(FDataLength)));
+    const char* open = FindTagOpen(FData, end);
     if (!open) {
         FData = end;
         FDataLength = 0;
