@@ -980,19 +980,21 @@ TNUXXMLAttribute* TNUXXMLAttributes::Append(const TName& name, TValue&& value)
     return attr;
 }
 
-void TNUXXMLAttributes::AddBuilt(std::initializer_list<TNUXXMLBuiltAttribute> attributes)
+bool TNUXXMLAttributes::AddBuilt(std::initializer_list<TNUXXMLBuiltAttribute> attributes)
 {
     detail::TXMLArena* arena = detail::CurrentArena ? nullptr : detail::BuildArena;
     if (!arena || OnNotify().Assigned() || Capacity() > 0) {
         for (const TNUXXMLBuiltAttribute& attribute : attributes)
             Append(attribute.Name, attribute.Value);
-        return;
+        return false;
     }
     // In the scope's arena, as New and SetBuilt would make them, without
     // asking for the arena at each: the array with room for just these, the
-    // attributes and their values' units in one piece.
+    // attributes and their values' units in one piece. Each attribute's
+    // strings are then held by the arena, as a read's are, whatever sets them
+    // later.
     if (attributes.size() == 0)
-        return;
+        return true;
     const Integer room = Integer(attributes.size());
     const auto waits = [](std::u16string_view value) {
         const size_t count = value.size() * sizeof(char16_t);
@@ -1011,7 +1013,7 @@ void TNUXXMLAttributes::AddBuilt(std::initializer_list<TNUXXMLBuiltAttribute> at
     for (const TNUXXMLBuiltAttribute& attribute : attributes) {
         auto* attr = ::new (arena->PlaceObject(piece, sizeof(TNUXXMLAttribute))) TNUXXMLAttribute;
         attr->TNUXXMLAttribute::AfterConstruction(); // of the class just made
-        attr->FName.Set(attribute.Name, attr);
+        attr->FName.SetHeld(attribute.Name, attr);
         Joined(attr);
         const bool notifications = std::exchange(FNotifications, false);
         TNUXObjectList::Add(attr); // with room made, it cannot fail
@@ -1020,9 +1022,10 @@ void TNUXXMLAttributes::AddBuilt(std::initializer_list<TNUXXMLBuiltAttribute> at
             attr->FValue.Wait(units, reinterpret_cast<const char*>(attribute.Value.data()), count,
                               detail::TXMLText::pkUnits);
             units += detail::TXMLText::PendingHead + count;
-        } else
-            attr->FValue.SetBuilt(attribute.Value, attr);
+        } else // empty, or too long to wait
+            attr->FValue.Set(UnicodeString(attribute.Value), attr);
     }
+    return true;
 }
 
 TNUXXMLAttribute* TNUXXMLAttributes::Add(std::string_view name, Integer value) { return Add(name, IntToStr(value)); }
@@ -1357,6 +1360,7 @@ void TNUXXMLNode::FindAttributeValues(std::span<const std::string_view> names,
 
 void TNUXXMLNode::Append(TNUXXMLNode* child)
 {
+    Uncount();
     detail::XMLMarkChangedAfterRead(ReadArena());
     if (!FSubNodes)
         FSubNodes = New<TNodeList>(true);
@@ -1396,9 +1400,19 @@ Int64 TNUXXMLNode::LeafArenaObjects() const noexcept
 
 void TNUXXMLNode::Detach(TNUXXMLNode* child)
 {
+    child->Uncount();
     detail::XMLMarkChangedAfterRead(ReadArena());
     if (FSubNodes)
         FSubNodes->Extract(child);
+}
+
+void TNUXXMLNode::UncountLeaf() noexcept
+{
+    FAttributes.FCountedLeaf = false;
+    if (TNodeList* siblings = FParent ? FParent->FSubNodes : nullptr) {
+        --siblings->CountedLeaves;
+        siblings->CountedObjects -= CountedLeafObjects();
+    }
 }
 
 TNUXXMLNode* TNUXXMLNode::Add(std::string_view name)
@@ -1426,15 +1440,22 @@ TNUXXMLNode* TNUXXMLNode::Add(const TNUXXMLName& name, std::initializer_list<TNU
     // A plain node's Add and CreateNode make a plain child: in a build scope
     // it is made from the scope's arena directly, as New would make it there.
     detail::TXMLArena* arena = detail::CurrentArena ? nullptr : detail::BuildArena;
+    const bool direct = arena && typeid(*this) == typeid(TNUXXMLNode);
     TNUXXMLNode* child;
-    if (arena && typeid(*this) == typeid(TNUXXMLNode)) {
+    if (direct) {
         child = ::new (arena->Allocate(sizeof(TNUXXMLNode))) TNUXXMLNode(this);
         child->TNUXXMLNode::AfterConstruction();
         child->FNodeName.Set(name, child);
         Append(child);
     } else
         child = Add(name);
-    child->Attributes()->AddBuilt(attributes);
+    // Counted by the list when nothing of it can be outside the list's arena.
+    if (child->FAttributes.AddBuilt(attributes) && direct && !child->FNodeName.OwnsString() &&
+        detail::XMLArenaOf(FSubNodes) == arena) {
+        child->FAttributes.FCountedLeaf = true;
+        ++FSubNodes->CountedLeaves;
+        FSubNodes->CountedObjects += attributes.size() > 0 ? 2 + Int64(attributes.size()) : 1;
+    }
     return child;
 }
 
@@ -1442,6 +1463,7 @@ void TNUXXMLNode::Assign(const TNUXXMLNode* node)
 {
     if (!node || node == this)
         return;
+    Uncount();
     Clear();
     Attributes()->Assign(node->Attributes());
     for (Integer i = 0; i < node->Count(); ++i) {
@@ -1462,6 +1484,13 @@ void TNUXXMLNode::Clear()
     // Most often a document goes just as it was read.
     if (!FNodeName.ArenaOwner(this) && detail::XMLReleaseReadTree(detail::XMLArenaOf(list)))
         return;
+    // Children that are all counted leaves go with the list's count, unvisited.
+    if (list->CountedLeaves == list->Count()) {
+        detail::XMLReleaseMany(detail::XMLArenaOf(list), list->CountedObjects);
+        list->SetOwnsObjects(false);
+        Free(list);
+        return;
+    }
     // The leaves' objects counted back to their arena once, at the end.
     detail::TXMLArena* leavesArena = nullptr;
     Int64 leavesObjects = 0;
@@ -1519,6 +1548,7 @@ void TNUXXMLNode::SetNodeValue(UnicodeString value)
 {
     if (value == NodeValue())
         return;
+    Uncount();
     const bool preserve = TNUXXMLHelper::IsPreserveSpacesNeeded(value);
     FNodeValue.Set(std::move(value), FNodeName.ArenaOwner(this));
     if (preserve)

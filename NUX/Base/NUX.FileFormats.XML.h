@@ -194,9 +194,10 @@ inline bool SameXMLNameWords(const char* a, const char* b, size_t n)
 class TXMLNameCache;
 
 // A name of the model: one string that the readers share among the objects
-// of a read, or (tagged) the object's own. A node or attribute a reader made
-// is marked: the strings it takes later belong to its arena, which frees them
-// with itself, so that such objects can go without being visited.
+// of a read, or (tagged) the object's own. A node or attribute a reader made,
+// and an attribute built in one piece, is marked: the strings it takes later
+// belong to its arena, which frees them with itself, so that such objects can
+// go without being visited.
 class TXMLName {
 public:
     TXMLName() = default;
@@ -221,11 +222,21 @@ public:
         else
             Set(value.FText, owner);
     }
+    // The first name of `owner`, an object of an arena, marked so that the
+    // strings it takes from now on are held by that arena.
+    void SetHeld(const TNUXXMLName& value, const void* owner)
+    {
+        MarkRead();
+        if (value.FShared)
+            Point(value.FShared);
+        else
+            Set(value.FText, owner);
+    }
     // Shared when `owner` is of the arena that is reading.
     void SetRead(const void* owner, std::string_view value);
     // `owner` when its strings belong to its arena, else nil.
     const void* ArenaOwner(const void* owner) const { return FName & Read ? owner : nullptr; }
-    // Only for an object of the arena that is reading.
+    // Only for an object of the arena that is reading, or as SetHeld.
     void MarkRead() { FName |= Read; }
 
 private:
@@ -233,7 +244,7 @@ private:
 
     static constexpr uintptr_t Owned = 1; // the object's own, freed with it
     static constexpr uintptr_t Held = 2;  // the object's own, freed with its arena
-    static constexpr uintptr_t Read = 4;  // of an attribute a reader made
+    static constexpr uintptr_t Read = 4;  // its strings held by its arena
     static constexpr uintptr_t Flags = Owned | Held | Read;
     // Inline, as every object made starts with it.
     static const AnsiString& None()
@@ -620,7 +631,9 @@ private:
     template <class TName, class TValue>
     TNUXXMLAttribute* Append(const TName& name, TValue&& value);
     // The attributes of a node just made, appended as Add appends each.
-    void AddBuilt(std::initializer_list<TNUXXMLBuiltAttribute> attributes);
+    // True when they were made in one piece of the build scope's arena, each
+    // with its strings held by that arena.
+    bool AddBuilt(std::initializer_list<TNUXXMLBuiltAttribute> attributes);
     // What an item joining tells the arenas.
     void Joined(TNUXXMLAttribute* item)
     {
@@ -663,6 +676,9 @@ private:
         return Count() == 0 || FReadArena == arena ? arena : nullptr;
     }
 
+    // Of the node's list: the node is a leaf counted by its parent's list,
+    // see TNUXXMLNode::Uncount.
+    bool FCountedLeaf = false;
     // Set while every item is an attribute that a reader made from this
     // arena: the list then frees them all at once, as their strings are the
     // arena's. A reader sets it on the lists of the nodes it makes.
@@ -710,6 +726,7 @@ public:
     TNUXXMLAttributes* Attributes()
     {
         MakeAttributes();
+        Uncount();
         return &FAttributes;
     }
     // The first attribute of each name, looked for where the attributes wait
@@ -753,7 +770,11 @@ public:
     Integer Index() const;
     void SetIndex(Integer value);
     const AnsiString& NodeName() const { return FNodeName.Get(); }
-    void SetNodeName(std::string_view value) { FNodeName.Set(value, this); }
+    void SetNodeName(std::string_view value)
+    {
+        Uncount();
+        FNodeName.Set(value, this);
+    }
     const UnicodeString& NodeValue() const { return FNodeValue.Get(FNodeName.ArenaOwner(this)); }
     // A changed value also sets xml:space="preserve" when its spaces need it,
     // and removes that attribute otherwise.
@@ -794,6 +815,11 @@ private:
     friend class TNUXTextXMLParser;
     struct TNodeList : TNUXObjectList<TNUXXMLNode> {
         using TNUXObjectList::TNUXObjectList;
+        // The children that are counted leaves, and the objects of the
+        // list's arena they hold: when they are all the children, the list
+        // frees them without a visit.
+        Integer CountedLeaves = 0;
+        Int64 CountedObjects = 0;
         ~TNodeList() override { Clear(); } // while ReleaseItems is still ours
         NUX_XML_STORAGE
 
@@ -824,6 +850,21 @@ private:
     };
     void Append(TNUXXMLNode* child);
     void Detach(TNUXXMLNode* child);
+    // A counted leaf is a plain childless node made with its attributes in
+    // one piece of its parent list's arena, with no value and its strings
+    // held by that arena: nothing of it is outside the arena, and nothing
+    // but a change through the node itself can make it otherwise (its
+    // attributes, even reached through a const node, keep their strings in
+    // the arena). Each such change, and its leaving the parent, comes here
+    // first and takes it out of the parent's count.
+    void Uncount() noexcept
+    {
+        if (FAttributes.FCountedLeaf)
+            UncountLeaf();
+    }
+    void UncountLeaf() noexcept;
+    // The objects of the arena that a counted leaf holds.
+    Int64 CountedLeafObjects() const noexcept { return FAttributes.begin() ? 2 + FAttributes.Count() : 1; }
     // The objects of its arena that a plain childless node holds when its
     // strings, attributes and their array are all of that arena: counted
     // back to it at once, the node is freed, as their destructors would free

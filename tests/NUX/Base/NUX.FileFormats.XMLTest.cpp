@@ -1156,6 +1156,83 @@ TEST(NUXXMLDocumentTest, BuiltLeavesFreeAllTheyHold)
     }
 }
 
+// Leaves made with their attributes in a scope go with their list at once:
+// what is set or read through a const leaf stays the arena's, while a change
+// through the leaf, or a leaf that leaves, makes each go as it holds: a node
+// of another class below it is freed, a watcher is told (and under the
+// sanitizer build a miscount is a leak or a use after free).
+TEST(NUXXMLDocumentTest, LeavesFreedWithTheirListFreeAllTheyHold)
+{
+    static Integer freed = 0;
+    struct TCountedNode : TNUXXMLNode {
+        using TNUXXMLNode::TNUXXMLNode;
+        ~TCountedNode() override { ++freed; }
+    };
+    const UnicodeString longValue(300, u'v');
+    const AnsiString longName(100, 'n');
+    const TNUXXMLName leafName("leaf"), a("a"), b("b");
+    TNUXXMLTestWatcher watcher;
+    TNUXXMLDocument other;
+    TNUXXMLNode* otherRoot = other.Add("o");
+    TNUXXMLNode* kept = nullptr;
+    // Read through const nodes, which leave a leaf counted.
+    const auto attributeOf = [](const TNUXXMLNode* leaf) { return leaf->Attributes()->Items(0); };
+    struct TChange {
+        const char* Name;
+        std::function<void(TNUXXMLNode* leaf)> Apply;
+        Integer Freed = 0, Told = 0;
+    };
+    const TChange changes[] = {
+        {"attribute set through a const leaf",
+         [&](TNUXXMLNode* leaf) {
+             attributeOf(leaf)->SetValue(longValue);
+             EXPECT_EQ(attributeOf(leaf)->Value(), longValue);
+         }},
+        {"attribute renamed through a const leaf", [&](TNUXXMLNode* leaf) { attributeOf(leaf)->SetName(longName); }},
+        {"value read through a const leaf", [&](TNUXXMLNode* leaf) { EXPECT_EQ(attributeOf(leaf)->Value(), u"value 0"); }},
+        {"leaf freed", [](TNUXXMLNode* leaf) { Free(leaf); }},
+        {"leaf kept past its document",
+         [&](TNUXXMLNode* leaf) {
+             leaf->SetParent(nullptr);
+             kept = leaf;
+         }},
+        {"leaf moved to another document", [&](TNUXXMLNode* leaf) { leaf->SetParent(otherRoot); }},
+        {"value set", [&](TNUXXMLNode* leaf) { leaf->SetNodeValue(longValue); }},
+        {"renamed", [&](TNUXXMLNode* leaf) { leaf->SetNodeName(longName); }},
+        {"attribute added", [&](TNUXXMLNode* leaf) { leaf->Attributes()->Add("c", longValue); }},
+        {"child of another class added", [](TNUXXMLNode* leaf) { (new TCountedNode(nullptr))->SetParent(leaf); }, 1},
+        {"attributes watched",
+         [&](TNUXXMLNode* leaf) {
+             leaf->Attributes()->SetOnNotify(TNUXXMLAttributes::TItemNotifyEvent(&watcher, &TNUXXMLTestWatcher::Changed));
+         },
+         0, 2},
+    };
+    for (const TChange& change : changes) {
+        SCOPED_TRACE(change.Name);
+        freed = 0;
+        watcher.Deleted = 0;
+        auto document = std::make_unique<TNUXXMLDocument>();
+        TNUXXMLNode* list = nullptr;
+        {
+            TNUXXMLBuildScope scope(document->Add("r"));
+            list = document->Nodes(0)->Add("list");
+            for (Integer i = 0; i < 3; ++i)
+                list->Add(leafName, {{a, u"value " + IntToStr(i)}, {b, u""}});
+        }
+        change.Apply(list->Nodes(0));
+        EXPECT_EQ(attributeOf(list->Nodes(list->Count() - 1))->Value(), u"value 2");
+        document.reset();
+        EXPECT_EQ(freed, change.Freed);
+        EXPECT_EQ(watcher.Deleted, change.Told);
+        if (kept) {
+            EXPECT_EQ(attributeOf(kept)->Value(), u"value 0");
+            Free(std::exchange(kept, nullptr));
+        }
+    }
+    ASSERT_EQ(otherRoot->Count(), 1);
+    EXPECT_EQ(attributeOf(otherRoot->Nodes(0))->Value(), u"value 0");
+}
+
 // A node made with its attributes is of the class its parent makes, and a
 // document still takes one root.
 TEST(NUXXMLDocumentTest, ANodeMadeWithItsAttributesIsOfItsParentsKind)
