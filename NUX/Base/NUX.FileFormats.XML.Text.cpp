@@ -1273,6 +1273,9 @@ void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
     TNUXXMLNode* current = FDocument;
     const char* textStart = nullptr;
     Integer depth = 0;
+    // The levels from which on each node MakesPlainReadChildren: a plain
+    // node's child is one too, so only the levels above are asked.
+    Integer plainFrom = FDocument->MakesPlainReadChildren() ? 0 : NUXXMLMaxDepth + 1;
     TToken token;
     while (NextTagToken(token)) {
         if (token.Kind == tkOpen) {
@@ -1285,11 +1288,14 @@ void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
             TakeValue(current, textStart, token.Start);
             if (depth >= NUXXMLMaxDepth)
                 throw ENUXXMLDocument(detail::XMLNestingMessage());
-            TNUXXMLNode* child = current->AddRead();
+            const bool plain = depth >= plainFrom;
+            TNUXXMLNode* child = plain ? current->AddGrownPlainRead() : current->AddRead();
             Integer end = ReadTag(child, depth, token, true);
             if (end == tkEnd) {
                 current = child;
                 ++depth;
+                if (!plain)
+                    plainFrom = child->MakesPlainReadChildren() ? depth : NUXXMLMaxDepth + 1;
             } else if (end != tkEmptyEnd)
                 return;
             textStart = FData;

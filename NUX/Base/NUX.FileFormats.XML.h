@@ -902,6 +902,14 @@ private:
         FSubNodes->AddUnwatched(child);
         return child;
     }
+    // AddPlainRead, the list made or grown first when it has no room.
+    TNUXXMLNode* AddGrownPlainRead()
+    {
+        if (!FSubNodes || FSubNodes->Count() == FSubNodes->Capacity())
+            GrowReadList();
+        return AddPlainRead();
+    }
+    void GrowReadList();
     // The arena of the read that made the node or its children, if any.
     detail::TXMLArena* ReadArena() const;
 
