@@ -772,7 +772,10 @@ Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, Integer level, TToken& tok
     FreeTagAttributes();
     if (const Integer kind = ReadTagName(token); kind != tkText)
         return kind;
-    FNames.SetElementName(node->FNodeName, node, size_t(level), token.View());
+    if (wait)
+        FNames.SetNewElementName(node->FNodeName, node, size_t(level), token.View());
+    else
+        FNames.SetElementName(node->FNodeName, node, size_t(level), token.View());
     const char* attributes = FData;
     if (wait) {
         const char* dataEnd = FData + FDataLength;

@@ -1173,7 +1173,8 @@ private:
     bool NextToken(TToken& token);
     bool NextTagToken(TToken& token);
     Integer ReadTagName(TToken& token);
-    // `wait`: the attributes may wait as their bytes.
+    // `wait`: a node AddRead has just made, whose attributes may wait as
+    // their bytes.
     Integer ReadTag(TNUXXMLNode* node, Integer level, TToken& token, bool wait);
     // After the "<" of a declaration or processing instruction: whether it
     // declares an encoding, which then applies.
