@@ -277,8 +277,9 @@ public:
     }
     // SetElementName of a node just made in the arena that is reading, its
     // name marked read and not yet set: a name the level gave last is taken
-    // here, without asking whose the node is.
-    void SetNewElementName(TXMLName& name, const void* owner, size_t level, std::string_view value)
+    // here, without asking whose the node is, and without a call.
+    [[gnu::always_inline]] void SetNewElementName(TXMLName& name, const void* owner, size_t level,
+                                                  std::string_view value)
     {
         if (level < Places && (name.FName & TXMLName::Flags) == TXMLName::Read)
             if (const AnsiString* known = FoundAt(FElements[level], value)) {
