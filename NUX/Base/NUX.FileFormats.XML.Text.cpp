@@ -1133,7 +1133,11 @@ void TNUXTextXMLParser::TakeValue(TNUXXMLNode* node, const char* first, const ch
 {
     if (!first)
         return;
-    TNUXXMLAttribute* space = node->HasPendingAttributes() ? nullptr : node->Attributes()->Find(detail::XMLSpaceName);
+    // Most nodes with a text have no attributes, or have them waiting without
+    // an xml:space.
+    TNUXXMLAttribute* space = node->HasPendingAttributes() || node->FAttributes.Count() == 0
+                                  ? nullptr
+                                  : node->Attributes()->Find(detail::XMLSpaceName);
     if (!space || !SameTextAscii(space->Value(), u"preserve"))
         TrimBlanks(first, last);
     if (first >= last)
@@ -1212,7 +1216,7 @@ bool TNUXTextXMLParser::TakePlainValue(TNUXXMLNode* node, const char* first, con
         return false;
     if (preserve)
         node->Attributes()->SetValue(detail::XMLSpaceName, u"preserve");
-    else if (!node->HasPendingAttributes())
+    else if (!node->HasPendingAttributes() && node->FAttributes.Count() != 0)
         node->Attributes()->Remove(detail::XMLSpaceName);
     return true;
 }
