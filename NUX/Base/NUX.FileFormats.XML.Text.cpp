@@ -772,7 +772,10 @@ Integer TNUXTextXMLParser::ReadTag(TNUXXMLNode* node, Integer level, TToken& tok
     FreeTagAttributes();
     if (const Integer kind = ReadTagName(token); kind != tkText)
         return kind;
-    FNames.SetElementName(node->FNodeName, node, size_t(level), token.View());
+    if (wait)
+        FNames.SetNewElementName(node->FNodeName, node, size_t(level), token.View());
+    else
+        FNames.SetElementName(node->FNodeName, node, size_t(level), token.View());
     const char* attributes = FData;
     if (wait) {
         const char* dataEnd = FData + FDataLength;
@@ -1130,7 +1133,11 @@ void TNUXTextXMLParser::TakeValue(TNUXXMLNode* node, const char* first, const ch
 {
     if (!first)
         return;
-    TNUXXMLAttribute* space = node->HasPendingAttributes() ? nullptr : node->Attributes()->Find(detail::XMLSpaceName);
+    // Most nodes with a text have no attributes, or have them waiting without
+    // an xml:space.
+    TNUXXMLAttribute* space = node->HasPendingAttributes() || node->FAttributes.Count() == 0
+                                  ? nullptr
+                                  : node->Attributes()->Find(detail::XMLSpaceName);
     if (!space || !SameTextAscii(space->Value(), u"preserve"))
         TrimBlanks(first, last);
     if (first >= last)
@@ -1209,7 +1216,7 @@ bool TNUXTextXMLParser::TakePlainValue(TNUXXMLNode* node, const char* first, con
         return false;
     if (preserve)
         node->Attributes()->SetValue(detail::XMLSpaceName, u"preserve");
-    else if (!node->HasPendingAttributes())
+    else if (!node->HasPendingAttributes() && node->FAttributes.Count() != 0)
         node->Attributes()->Remove(detail::XMLSpaceName);
     return true;
 }
@@ -1273,6 +1280,9 @@ void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
     TNUXXMLNode* current = FDocument;
     const char* textStart = nullptr;
     Integer depth = 0;
+    // The levels from which on each node MakesPlainReadChildren: a plain
+    // node's child is one too, so only the levels above are asked.
+    Integer plainFrom = FDocument->MakesPlainReadChildren() ? 0 : NUXXMLMaxDepth + 1;
     TToken token;
     while (NextTagToken(token)) {
         if (token.Kind == tkOpen) {
@@ -1285,11 +1295,14 @@ void TNUXTextXMLParser::Parse(const char* scan, NativeInt count)
             TakeValue(current, textStart, token.Start);
             if (depth >= NUXXMLMaxDepth)
                 throw ENUXXMLDocument(detail::XMLNestingMessage());
-            TNUXXMLNode* child = current->AddRead();
+            const bool plain = depth >= plainFrom;
+            TNUXXMLNode* child = plain ? current->AddGrownPlainRead() : current->AddRead();
             Integer end = ReadTag(child, depth, token, true);
             if (end == tkEnd) {
                 current = child;
                 ++depth;
+                if (!plain)
+                    plainFrom = child->MakesPlainReadChildren() ? depth : NUXXMLMaxDepth + 1;
             } else if (end != tkEmptyEnd)
                 return;
             textStart = FData;

@@ -1303,12 +1303,16 @@ TNUXXMLNode* TNUXXMLNode::AddRead()
         child->TakeRead();
         return child;
     }
+    return AddGrownPlainRead();
+}
+
+void TNUXXMLNode::GrowReadList()
+{
     if (!FSubNodes)
         FSubNodes = New<TNodeList>(true);
     // Room for a few children at first: most nodes that have any have few.
     if (FSubNodes->Count() == FSubNodes->Capacity())
         FSubNodes->SetCapacity(std::max(4, FSubNodes->Count() * 2));
-    return AddPlainRead();
 }
 
 bool TNUXXMLNode::LeaveAttributes(const detail::TXMLAttributeForm& form, Cardinal note, std::string_view bytes)

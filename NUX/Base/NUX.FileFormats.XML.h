@@ -277,8 +277,9 @@ public:
     }
     // SetElementName of a node just made in the arena that is reading, its
     // name marked read and not yet set: a name the level gave last is taken
-    // here, without asking whose the node is.
-    void SetNewElementName(TXMLName& name, const void* owner, size_t level, std::string_view value)
+    // here, without asking whose the node is, and without a call.
+    [[gnu::always_inline]] void SetNewElementName(TXMLName& name, const void* owner, size_t level,
+                                                  std::string_view value)
     {
         if (level < Places && (name.FName & TXMLName::Flags) == TXMLName::Read)
             if (const AnsiString* known = FoundAt(FElements[level], value)) {
@@ -902,6 +903,14 @@ private:
         FSubNodes->AddUnwatched(child);
         return child;
     }
+    // AddPlainRead, the list made or grown first when it has no room.
+    TNUXXMLNode* AddGrownPlainRead()
+    {
+        if (!FSubNodes || FSubNodes->Count() == FSubNodes->Capacity())
+            GrowReadList();
+        return AddPlainRead();
+    }
+    void GrowReadList();
     // The arena of the read that made the node or its children, if any.
     detail::TXMLArena* ReadArena() const;
 
@@ -1165,7 +1174,8 @@ private:
     bool NextToken(TToken& token);
     bool NextTagToken(TToken& token);
     Integer ReadTagName(TToken& token);
-    // `wait`: the attributes may wait as their bytes.
+    // `wait`: a node AddRead has just made, whose attributes may wait as
+    // their bytes.
     Integer ReadTag(TNUXXMLNode* node, Integer level, TToken& token, bool wait);
     // After the "<" of a declaration or processing instruction: whether it
     // declares an encoding, which then applies.
