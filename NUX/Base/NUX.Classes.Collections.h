@@ -319,11 +319,13 @@ protected:
     virtual T* AllocateItems(Integer capacity) { return new (std::nothrow) T[size_t(capacity)](); }
     virtual void ReleaseItems(T* items) noexcept { delete[] items; }
     // Takes `items`, `capacity` slots of T{} from where AllocateItems takes
-    // them, as the array of an empty list that has none.
-    void AdoptItems(T* items, Integer capacity) noexcept
+    // them, as the array of an empty list that has none; the first `count`
+    // slots may hold items already, which join unannounced.
+    void AdoptItems(T* items, Integer capacity, Integer count = 0) noexcept
     {
         FItems = items;
         FCapacity = capacity;
+        FCount = count;
     }
 
     bool FNotifications = false;

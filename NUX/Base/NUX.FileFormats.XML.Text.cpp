@@ -558,10 +558,7 @@ bool detail::TXMLText::WaitBuilt(std::u16string_view value, const void* object)
 
 void detail::TXMLText::Wait(char* record, const char* bytes, size_t count, TPendingKind kind)
 {
-    const Cardinal length = Cardinal(count);
-    record[0] = char(kind);
-    std::memcpy(record + 1, &length, sizeof length);
-    std::memcpy(record + PendingHead, bytes, count);
+    WriteRecord(record, bytes, count, kind);
     if ((FValue.load(std::memory_order_relaxed) & (Made | Held)) == Made)
         FreeMade();
     FValue.store(reinterpret_cast<uintptr_t>(record), std::memory_order_release);

@@ -1007,20 +1007,20 @@ bool TNUXXMLAttributes::AddBuilt(std::initializer_list<TNUXXMLBuiltAttribute> at
             size += detail::TXMLText::PendingHead + count; // even, as the units need
     char* piece = arena->AllocatePiece(size, 1 + room);
     auto** items = static_cast<TNUXXMLAttribute**>(arena->PlaceObject(piece, size_t(room) * sizeof(TNUXXMLAttribute*)));
-    std::fill_n(items, room, nullptr);
-    AdoptItems(items, room);
     char* units = piece + size_t(room) * detail::TXMLArena::ObjectRoom(sizeof(TNUXXMLAttribute));
+    Integer made = 0;
     for (const TNUXXMLBuiltAttribute& attribute : attributes) {
         auto* attr = ::new (arena->PlaceObject(piece, sizeof(TNUXXMLAttribute))) TNUXXMLAttribute;
         attr->TNUXXMLAttribute::AfterConstruction(); // of the class just made
         attr->FName.SetHeld(attribute.Name, attr);
         Joined(attr);
-        const bool notifications = std::exchange(FNotifications, false);
-        TNUXObjectList::Add(attr); // with room made, it cannot fail
-        FNotifications = notifications;
+        // Each joins unwatched, as Add joins it, once made: should a value's
+        // string fail, the list frees what it holds.
+        items[made] = attr;
+        AdoptItems(items, room, ++made);
         if (const size_t count = waits(attribute.Value)) {
-            attr->FValue.Wait(units, reinterpret_cast<const char*>(attribute.Value.data()), count,
-                              detail::TXMLText::pkUnits);
+            attr->FValue.WaitMade(units, reinterpret_cast<const char*>(attribute.Value.data()), count,
+                                  detail::TXMLText::pkUnits);
             units += detail::TXMLText::PendingHead + count;
         } else // empty, or too long to wait
             attr->FValue.Set(UnicodeString(attribute.Value), attr);

@@ -409,6 +409,20 @@ private:
     // Makes the value the `count` bytes of the kind, copied behind the head
     // of `record`, room of PendingHead + count bytes at an even address.
     void Wait(char* record, const char* bytes, size_t count, TPendingKind kind);
+    // The same for a text just made, which holds nothing to free: inline, as
+    // a build gives one to each attribute.
+    void WaitMade(char* record, const char* bytes, size_t count, TPendingKind kind)
+    {
+        WriteRecord(record, bytes, count, kind);
+        FValue.store(reinterpret_cast<uintptr_t>(record), std::memory_order_release);
+    }
+    static void WriteRecord(char* record, const char* bytes, size_t count, TPendingKind kind)
+    {
+        const Cardinal length = Cardinal(count);
+        record[0] = char(kind);
+        std::memcpy(record + 1, &length, sizeof length);
+        std::memcpy(record + PendingHead, bytes, count);
+    }
     // Where SetBuilt leaves the units; false when they cannot wait there.
     bool WaitBuilt(std::u16string_view value, const void* object);
     // Builds attributes with their values in one step.
