@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -118,7 +119,7 @@ TPYXSchema::TPYXSchema(TPYXSkinResources* AResources)
 void TPYXSchema::LoadObject(TObject* AObject, TNUXXMLNode* ANode)
 {
     TComPtr<IPYXSchemaStoringCustomHandler> handler;
-    if (AObject && Supports(AObject, handler))
+    if (AObject && !AnswersNoLoadInterface(AObject) && Supports(AObject, handler))
         handler->LoadFromNode(ANode, this);
     else if (TNUXXMLNode* properties = ANode->FindNode(SProperties))
         LoadObjectProperties(AObject, properties);
@@ -127,7 +128,7 @@ void TPYXSchema::LoadObject(TObject* AObject, TNUXXMLNode* ANode)
 void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
 {
     TComPtr<IPYXSchemaNotify> notify;
-    if (AObject)
+    if (AObject && !AnswersNoLoadInterface(AObject))
         Supports(AObject, notify);
     if (notify)
         notify->SchemaNotify(0);
@@ -142,9 +143,14 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
         // so the scan starts behind the property the last child named.
         // A node's "name" and "value" are looked at where they wait, in one
         // look: its attributes are only made when asked for.
+        // Only the nodes are cleared for each object: a value is made with
+        // its node.
         struct TStored {
-            TNUXXMLNode* Node = nullptr;
-            TNUXXMLAttributeValue Value;
+            TStored() {}
+            TNUXXMLNode* Node;
+            union {
+                TNUXXMLAttributeValue Value;
+            };
         };
         static constexpr std::string_view names[] = {SName, SPropertyValue};
         // A list of up to 32 properties is kept on the stack: for those, a
@@ -154,6 +160,8 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
         const std::span<TStored> stored = properties.size() <= onStack.size()
                                               ? std::span(onStack).first(properties.size())
                                               : (more.resize(properties.size()), std::span(more));
+        for (TStored& slot : stored)
+            slot.Node = nullptr;
         size_t next = 0;
         // The look stalls on each node's memory in turn, long out of the
         // caches after the read: the nodes, then their bytes, are asked for
@@ -175,8 +183,10 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
             for (size_t k = 0, p = next; k < count; ++k, p = p + 1 < count ? p + 1 : 0) {
                 const std::u16string_view propertyName = properties[p]->Name;
                 if (name ? name.SameText(propertyName) : propertyName.empty()) {
-                    if (!stored[p].Node)
-                        stored[p] = {child, found[1]};
+                    if (!stored[p].Node) {
+                        stored[p].Node = child;
+                        std::construct_at(&stored[p].Value, found[1]);
+                    }
                     next = p + 1 < count ? p + 1 : 0;
                     break;
                 }
@@ -193,6 +203,21 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
     }
     if (notify)
         notify->SchemaNotify(1);
+}
+
+bool TPYXSchema::AnswersNoLoadInterface(TObject* AObject)
+{
+    // An object whose class's table holds neither interface nor IUnknown
+    // answers both queries with nothing. A class's table never changes once
+    // built, so the answer is kept for the class loaded last.
+    const TClass cls = AObject->ClassType();
+    if (cls != FQueriedClass) {
+        FQueriedClass = cls;
+        FQueriedClassAnswersNothing = !Supports(cls, IUnknown::IID) &&
+                                      !Supports(cls, IPYXSchemaStoringCustomHandler::IID) &&
+                                      !Supports(cls, IPYXSchemaNotify::IID);
+    }
+    return FQueriedClassAnswersNothing;
 }
 
 void TPYXSchema::LoadObjectProperty(TObject* AObject, TNUXXMLNode* ANode, const TPropInfo* AProperty)
