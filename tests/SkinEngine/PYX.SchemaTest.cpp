@@ -87,6 +87,17 @@ public:
     UnicodeString FTitle, FHint, FPath;
 };
 
+// Reads its own node: the schema hands it over whole.
+class TSchemaTestCustom : public TComponent, public virtual IPYXSchemaStoringCustomHandler {
+    DECLARE_CLASS(TSchemaTestCustom, TComponent)
+public:
+    TSchemaTestCustom() : TComponent(nullptr) {}
+    void LoadFromNode(TNUXXMLNode* ANode, TPYXSchema*) override { Loaded.push_back(ANode); }
+    void SaveToNode(TNUXXMLNode*, TPYXSchema*) override {}
+    bool IsStored() override { return true; }
+    std::vector<TNUXXMLNode*> Loaded;
+};
+
 } // namespace
 
 IMPLEMENT_CLASS(TSchemaTestTexts, [](TClassBuilder<TSchemaTestTexts>& c) {
@@ -120,6 +131,8 @@ IMPLEMENT_CLASS(TSchemaTestControl, [](TClassBuilder<TSchemaTestControl>& c) {
     c.Property(u"OnChange", &TSchemaTestControl::FOnChange);
     c.Implements<IPYXSchemaNotify>();
 })
+IMPLEMENT_CLASS(TSchemaTestCustom,
+                [](TClassBuilder<TSchemaTestCustom>& c) { c.Implements<IPYXSchemaStoringCustomHandler>(); })
 IMPLEMENT_CLASS(TORVOSEContextMenu)
 
 namespace {
@@ -363,6 +376,47 @@ TEST_F(TPYXSchemaTest, TextsLoadWholeOverLongerAndShorterOldValues)
     EXPECT_EQ(second.FTitle, u"");
     EXPECT_EQ(second.FHint, u"old") << "a property not stored stays";
     EXPECT_EQ(second.FPath, u"p");
+}
+
+// One schema loads objects of classes with and without the load's
+// interfaces in turn, each class again after another, and a class without
+// them inside one with them: each object is asked as its own class answers.
+TEST_F(TPYXSchemaTest, ObjectsOfClassesInTurnAreEachLoadedAsTheirClassAnswers)
+{
+    TSchemaTestTexts texts1, texts2;
+    TSchemaTestCustom custom1, custom2;
+    auto control1 = Control(), control2 = Control(), control3 = Control();
+    const std::vector<std::pair<TObject*, std::string>> items = {
+        {&texts1, "<property name=\"Title\" value=\"t1\"/>"},
+        {control1.get(), "<property name=\"Caption\" value=\"c1\"/>"
+                         "<property name=\"Inner\"><property name=\"Depth\" value=\"4\"/></property>"},
+        {&custom1, "<property name=\"Tag\" value=\"7\"/>"},
+        {&texts2, "<property name=\"Title\" value=\"t2\"/>"},
+        {&custom2, "<property name=\"Tag\" value=\"8\"/>"},
+        {control2.get(), "<property name=\"Caption\" value=\"c2\"/>"},
+        {control3.get(), "<property name=\"Caption\" value=\"c3\"/>"},
+    };
+    std::string text = "<items>";
+    for (const auto& [object, properties] : items)
+        text += Item(properties);
+    TNUXXMLDocument document;
+    document.LoadFromString(text + "</items>");
+    TPYXSchema schema(Skin->Resources());
+    TNUXXMLNode* root = document.Nodes(0);
+    for (size_t i = 0; i < items.size(); ++i)
+        schema.LoadObject(items[i].first, root->Nodes(Integer(i)));
+
+    EXPECT_EQ(texts1.FTitle, u"t1");
+    EXPECT_EQ(texts2.FTitle, u"t2");
+    EXPECT_EQ(custom1.Loaded, std::vector<TNUXXMLNode*>{root->Nodes(2)});
+    EXPECT_EQ(custom2.Loaded, std::vector<TNUXXMLNode*>{root->Nodes(4)});
+    EXPECT_EQ(custom1.Tag(), 0) << "the handler loads in place of the schema";
+    EXPECT_EQ(custom2.Tag(), 0);
+    for (auto [control, caption] : {std::pair{control1.get(), u"c1"}, {control2.get(), u"c2"}, {control3.get(), u"c3"}}) {
+        EXPECT_EQ(control->FCaption, caption);
+        EXPECT_EQ(control->Stages, (std::vector<Integer>{0, 1}));
+    }
+    EXPECT_EQ(control1->FInner->FDepth, 4);
 }
 
 TEST_F(TPYXSchemaTest, ColourSchemaRecoloursLoadedResourcesAndBitmaps)
