@@ -304,6 +304,27 @@ TEST_F(TPYXSchemaTest, NamesMatchIgnoringCaseAndBooleansTakeNumbers)
     EXPECT_EQ(control->FMargins->Value(), Rect(5, 6, 7, 8));
 }
 
+// An object's properties are its first child of that name in any case; a
+// name of other bytes, or of another length, is not it.
+TEST_F(TPYXSchemaTest, PropertiesAreTheFirstChildOfTheirNameInAnyCase)
+{
+    const auto count = [](const std::string& ANode, int AValue) {
+        return "<" + ANode + "><property name=\"Count\" value=\"" + std::to_string(AValue) + "\"/></" + ANode + ">";
+    };
+    const std::pair<std::string, Integer> cases[] = {
+        {count("properties", 1), 1},
+        {"<other/>" + count("PROPERTIES", 2) + count("properties", 3), 2},
+        {count("Properties", 4) + count("PROPERTIES", 5), 4},
+        {count("propertiez", 6) + count("propertiesx", 7) + count("propertie", 8) + count("properties", 9), 9},
+        {count("propertiez", 10), 0},
+    };
+    for (const auto& [children, expected] : cases) {
+        auto control = Control();
+        Load(control.get(), "<item>" + children + "</item>");
+        EXPECT_EQ(control->FCount, expected) << children;
+    }
+}
+
 // The children are looked at a few ahead of their turn: each must be the
 // one of its place, however many there are. From `at` on every child names
 // Count, and the first of them holds.

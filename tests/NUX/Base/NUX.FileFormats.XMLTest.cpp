@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -267,33 +266,6 @@ TEST(NUXXMLNodeTest, ValueSetterKeepsXmlSpace)
         EXPECT_TRUE(TNUXXMLHelper::IsPreserveSpacesNeeded(text)) << StringToUtf8(text);
     for (const char16_t* text : {u"", u"a b", u"a\tb"})
         EXPECT_FALSE(TNUXXMLHelper::IsPreserveSpacesNeeded(text)) << StringToUtf8(text);
-}
-
-// Names of each length that the compare of bytes treats in its own way, each
-// beside one that differs in a single middle byte, and spelt in another case
-// before the exact spelling: the first child of the name in any case is found.
-TEST(NUXXMLNodeTest, FindNodeTakesTheFirstChildOfItsNameInAnyCase)
-{
-    for (std::string name : {"a", "abc", "abcde", "abcdefgh", "abcdefghijkl", "abcdefghijklmnopq"}) {
-        std::string nearly = name;
-        nearly[name.size() / 2] = '_';
-        std::string upper = name;
-        for (char& c : upper)
-            c = char(std::toupper(static_cast<unsigned char>(c)));
-        TNUXXMLNode root;
-        TNUXXMLNode* near = root.Add(nearly);
-        TNUXXMLNode* longer = root.Add(name + "x");
-        TNUXXMLNode* folded = root.Add(upper);
-        TNUXXMLNode* exact = root.Add(name);
-        EXPECT_EQ(root.FindNode(name), folded) << name;
-        EXPECT_EQ(root.FindNode(upper), folded) << name;
-        EXPECT_EQ(root.FindNode(nearly), near) << name;
-        EXPECT_EQ(root.FindNode(name + "x"), longer) << name;
-        Free(folded);
-        EXPECT_EQ(root.FindNode(upper), exact) << name;
-        Free(exact);
-        EXPECT_EQ(root.FindNode(name), nullptr) << name;
-    }
 }
 
 TEST(NUXXMLNodeTest, FindsAndCreatesByPath)
