@@ -402,6 +402,28 @@ TEST_F(TPYXSchemaTest, TextsLoadWholeOverLongerAndShorterOldValues)
 // One schema loads objects of classes with and without the load's
 // interfaces in turn, each class again after another, and a class without
 // them inside one with them: each object is asked as its own class answers.
+// Plain ASCII texts of every length up to a few words, each byte of its own,
+// loaded in turn through one schema, so that each is made in the room of one
+// shorter or longer before it.
+TEST_F(TPYXSchemaTest, AsciiTextsOfEveryLengthLoadWhole)
+{
+    TPYXSchema schema(Skin->Resources());
+    TSchemaTestTexts texts;
+    for (size_t length = 0; length <= 40; ++length) {
+        std::string title, path;
+        for (size_t i = 0; i < length; ++i) {
+            title += char('A' + i % 26);
+            path += char('0' + (i * 7) % 10);
+        }
+        TNUXXMLDocument document;
+        document.LoadFromString(Item("<property name=\"Title\" value=\"" + title + "\"/><property name=\"Path\" value=\"" +
+                                     path + "\"/>"));
+        schema.LoadObject(&texts, document.Nodes(0));
+        EXPECT_EQ(texts.FTitle, UnicodeString(title.begin(), title.end())) << length;
+        EXPECT_EQ(texts.FPath, UnicodeString(path.begin(), path.end())) << length;
+    }
+}
+
 TEST_F(TPYXSchemaTest, ObjectsOfClassesInTurnAreEachLoadedAsTheirClassAnswers)
 {
     TSchemaTestTexts texts1, texts2;
