@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -14,6 +16,10 @@
 #include "platform/classes/Component.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/rtl/StringUtils.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 IMPLEMENT_CLASS(TPYXSchema)
 
@@ -70,16 +76,61 @@ bool IsComponentProperty(const TPropInfo* AProperty)
     return AProperty->IsWritable() && cls && cls->InheritsFrom(TComponent::StaticClass());
 }
 
+// Each byte a unit, in the room the string has: eight bytes at a time, the
+// last eight (or four) overlapping those before.
+void WidenAscii(std::string_view ABytes, UnicodeString& AValue)
+{
+    const size_t count = ABytes.size();
+    const auto* bytes = reinterpret_cast<const Byte*>(ABytes.data());
+    if (AValue.capacity() < count) {
+        AValue = UnicodeString(bytes, bytes + count); // made in one go, its room not cleared first
+        return;
+    }
+    AValue.resize(count);
+    char16_t* out = AValue.data();
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const auto widen8 = [&](size_t at) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(v, zero));
+    };
+    const auto widen4 = [&](size_t at) {
+        Cardinal word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        const __m128i v = _mm_cvtsi32_si128(int(word));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(v, zero));
+    };
+    if (count >= 8) {
+        for (size_t at = 0; at + 8 <= count; at += 8)
+            widen8(at);
+        if (count % 8)
+            widen8(count - 8);
+        return;
+    }
+    if (count >= 4) {
+        widen4(0);
+        widen4(count - 4);
+        return;
+    }
+#endif
+    std::copy(bytes, bytes + count, out);
+}
+
 // `room`: where a waiting value is made, kept from one value and object to the
 // next. A string property takes the value made there over, and may leave the
 // room of its old string for the next.
 void LoadValue(const TRTTIObjectWriter& AWriter, size_t AProperty, const TNUXXMLAttributeValue& AValue,
                UnicodeString& room)
 {
-    // A number is read from its bytes.
+    // A number is read from its bytes, and plain ASCII widened from them.
     std::string_view ascii;
-    if (AWriter.Properties()[AProperty]->PropType->Kind == tkInteger && AValue.WaitsAsAscii(ascii)) {
-        AWriter.SetFromAscii(AProperty, ascii);
+    if (AValue.WaitsAsAscii(ascii)) {
+        if (AWriter.Properties()[AProperty]->PropType->Kind == tkInteger)
+            AWriter.SetFromAscii(AProperty, ascii);
+        else {
+            WidenAscii(ascii, room);
+            AWriter.Take(AProperty, room);
+        }
         return;
     }
     const UnicodeString& value = AValue.Get(room);
@@ -87,6 +138,18 @@ void LoadValue(const TRTTIObjectWriter& AWriter, size_t AProperty, const TNUXXML
         AWriter.Take(AProperty, room);
     else
         TRTTI::SetPropValue(AWriter.Object(), AWriter.Properties()[AProperty], value);
+}
+
+// The first child named "properties" in any case. Mostly the name is written
+// so: its bytes are compared before they are folded.
+TNUXXMLNode* PropertiesNode(TNUXXMLNode* ANode)
+{
+    for (TNUXXMLNode* child : ANode->Children()) {
+        const AnsiString& name = child->NodeName();
+        if (name.size() == SProperties.size() && (name == SProperties || SameAsciiText(name, SProperties)))
+            return child;
+    }
+    return nullptr;
 }
 
 void ApplyColorSchemaTo(TObject* AObject, const TNUXColorSchema& ASchema)
@@ -118,16 +181,16 @@ TPYXSchema::TPYXSchema(TPYXSkinResources* AResources)
 void TPYXSchema::LoadObject(TObject* AObject, TNUXXMLNode* ANode)
 {
     TComPtr<IPYXSchemaStoringCustomHandler> handler;
-    if (AObject && Supports(AObject, handler))
+    if (AObject && !AnswersNoLoadInterface(AObject) && Supports(AObject, handler))
         handler->LoadFromNode(ANode, this);
-    else if (TNUXXMLNode* properties = ANode->FindNode(SProperties))
+    else if (TNUXXMLNode* properties = PropertiesNode(ANode))
         LoadObjectProperties(AObject, properties);
 }
 
 void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
 {
     TComPtr<IPYXSchemaNotify> notify;
-    if (AObject)
+    if (AObject && !AnswersNoLoadInterface(AObject))
         Supports(AObject, notify);
     if (notify)
         notify->SchemaNotify(0);
@@ -142,9 +205,14 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
         // so the scan starts behind the property the last child named.
         // A node's "name" and "value" are looked at where they wait, in one
         // look: its attributes are only made when asked for.
+        // Only the nodes are cleared for each object: a value is made with
+        // its node.
         struct TStored {
-            TNUXXMLNode* Node = nullptr;
-            TNUXXMLAttributeValue Value;
+            TStored() {}
+            TNUXXMLNode* Node;
+            union {
+                TNUXXMLAttributeValue Value;
+            };
         };
         static constexpr std::string_view names[] = {SName, SPropertyValue};
         // A list of up to 32 properties is kept on the stack: for those, a
@@ -154,6 +222,8 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
         const std::span<TStored> stored = properties.size() <= onStack.size()
                                               ? std::span(onStack).first(properties.size())
                                               : (more.resize(properties.size()), std::span(more));
+        for (TStored& slot : stored)
+            slot.Node = nullptr;
         size_t next = 0;
         // The look stalls on each node's memory in turn, long out of the
         // caches after the read: the nodes, then their bytes, are asked for
@@ -175,8 +245,10 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
             for (size_t k = 0, p = next; k < count; ++k, p = p + 1 < count ? p + 1 : 0) {
                 const std::u16string_view propertyName = properties[p]->Name;
                 if (name ? name.SameText(propertyName) : propertyName.empty()) {
-                    if (!stored[p].Node)
-                        stored[p] = {child, found[1]};
+                    if (!stored[p].Node) {
+                        stored[p].Node = child;
+                        std::construct_at(&stored[p].Value, found[1]);
+                    }
                     next = p + 1 < count ? p + 1 : 0;
                     break;
                 }
@@ -193,6 +265,21 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
     }
     if (notify)
         notify->SchemaNotify(1);
+}
+
+bool TPYXSchema::AnswersNoLoadInterface(TObject* AObject)
+{
+    // An object whose class's table holds neither interface nor IUnknown
+    // answers both queries with nothing. A class's table never changes once
+    // built, so the answer is kept for the class loaded last.
+    const TClass cls = AObject->ClassType();
+    if (cls != FQueriedClass) {
+        FQueriedClass = cls;
+        FQueriedClassAnswersNothing = !Supports(cls, IUnknown::IID) &&
+                                      !Supports(cls, IPYXSchemaStoringCustomHandler::IID) &&
+                                      !Supports(cls, IPYXSchemaNotify::IID);
+    }
+    return FQueriedClassAnswersNothing;
 }
 
 void TPYXSchema::LoadObjectProperty(TObject* AObject, TNUXXMLNode* ANode, const TPropInfo* AProperty)

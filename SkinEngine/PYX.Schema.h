@@ -99,6 +99,10 @@ private:
         UnicodeString Reference;
     };
 
+    // Whether asking the object for the custom handler or the notify
+    // answers nothing, without asking.
+    bool AnswersNoLoadInterface(TObject* AObject);
+
     TNUXColorSchema FColorSchema;
     std::vector<TReference> FReferences;
     TPYXSkinResources* FResources;
@@ -109,6 +113,9 @@ private:
     // of a few classes.
     TClass FNamedClass = nullptr;
     const TPropInfo* FNameProperty = nullptr;
+    // The class last asked for the load's interfaces, and its answer.
+    TClass FQueriedClass = nullptr;
+    bool FQueriedClassAnswersNothing = false;
     // A value's text, saved or loaded, its room kept from one property to the next.
     UnicodeString FValueText;
 };

@@ -87,6 +87,17 @@ public:
     UnicodeString FTitle, FHint, FPath;
 };
 
+// Reads its own node: the schema hands it over whole.
+class TSchemaTestCustom : public TComponent, public virtual IPYXSchemaStoringCustomHandler {
+    DECLARE_CLASS(TSchemaTestCustom, TComponent)
+public:
+    TSchemaTestCustom() : TComponent(nullptr) {}
+    void LoadFromNode(TNUXXMLNode* ANode, TPYXSchema*) override { Loaded.push_back(ANode); }
+    void SaveToNode(TNUXXMLNode*, TPYXSchema*) override {}
+    bool IsStored() override { return true; }
+    std::vector<TNUXXMLNode*> Loaded;
+};
+
 } // namespace
 
 IMPLEMENT_CLASS(TSchemaTestTexts, [](TClassBuilder<TSchemaTestTexts>& c) {
@@ -120,6 +131,8 @@ IMPLEMENT_CLASS(TSchemaTestControl, [](TClassBuilder<TSchemaTestControl>& c) {
     c.Property(u"OnChange", &TSchemaTestControl::FOnChange);
     c.Implements<IPYXSchemaNotify>();
 })
+IMPLEMENT_CLASS(TSchemaTestCustom,
+                [](TClassBuilder<TSchemaTestCustom>& c) { c.Implements<IPYXSchemaStoringCustomHandler>(); })
 IMPLEMENT_CLASS(TORVOSEContextMenu)
 
 namespace {
@@ -291,6 +304,27 @@ TEST_F(TPYXSchemaTest, NamesMatchIgnoringCaseAndBooleansTakeNumbers)
     EXPECT_EQ(control->FMargins->Value(), Rect(5, 6, 7, 8));
 }
 
+// An object's properties are its first child of that name in any case; a
+// name of other bytes, or of another length, is not it.
+TEST_F(TPYXSchemaTest, PropertiesAreTheFirstChildOfTheirNameInAnyCase)
+{
+    const auto count = [](const std::string& ANode, int AValue) {
+        return "<" + ANode + "><property name=\"Count\" value=\"" + std::to_string(AValue) + "\"/></" + ANode + ">";
+    };
+    const std::pair<std::string, Integer> cases[] = {
+        {count("properties", 1), 1},
+        {"<other/>" + count("PROPERTIES", 2) + count("properties", 3), 2},
+        {count("Properties", 4) + count("PROPERTIES", 5), 4},
+        {count("propertiez", 6) + count("propertiesx", 7) + count("propertie", 8) + count("properties", 9), 9},
+        {count("propertiez", 10), 0},
+    };
+    for (const auto& [children, expected] : cases) {
+        auto control = Control();
+        Load(control.get(), "<item>" + children + "</item>");
+        EXPECT_EQ(control->FCount, expected) << children;
+    }
+}
+
 // The children are looked at a few ahead of their turn: each must be the
 // one of its place, however many there are. From `at` on every child names
 // Count, and the first of them holds.
@@ -363,6 +397,69 @@ TEST_F(TPYXSchemaTest, TextsLoadWholeOverLongerAndShorterOldValues)
     EXPECT_EQ(second.FTitle, u"");
     EXPECT_EQ(second.FHint, u"old") << "a property not stored stays";
     EXPECT_EQ(second.FPath, u"p");
+}
+
+// One schema loads objects of classes with and without the load's
+// interfaces in turn, each class again after another, and a class without
+// them inside one with them: each object is asked as its own class answers.
+// Plain ASCII texts of every length up to a few words, each byte of its own,
+// loaded in turn through one schema, so that each is made in the room of one
+// shorter or longer before it.
+TEST_F(TPYXSchemaTest, AsciiTextsOfEveryLengthLoadWhole)
+{
+    TPYXSchema schema(Skin->Resources());
+    TSchemaTestTexts texts;
+    for (size_t length = 0; length <= 40; ++length) {
+        std::string title, path;
+        for (size_t i = 0; i < length; ++i) {
+            title += char('A' + i % 26);
+            path += char('0' + (i * 7) % 10);
+        }
+        TNUXXMLDocument document;
+        document.LoadFromString(Item("<property name=\"Title\" value=\"" + title + "\"/><property name=\"Path\" value=\"" +
+                                     path + "\"/>"));
+        schema.LoadObject(&texts, document.Nodes(0));
+        EXPECT_EQ(texts.FTitle, UnicodeString(title.begin(), title.end())) << length;
+        EXPECT_EQ(texts.FPath, UnicodeString(path.begin(), path.end())) << length;
+    }
+}
+
+TEST_F(TPYXSchemaTest, ObjectsOfClassesInTurnAreEachLoadedAsTheirClassAnswers)
+{
+    TSchemaTestTexts texts1, texts2;
+    TSchemaTestCustom custom1, custom2;
+    auto control1 = Control(), control2 = Control(), control3 = Control();
+    const std::vector<std::pair<TObject*, std::string>> items = {
+        {&texts1, "<property name=\"Title\" value=\"t1\"/>"},
+        {control1.get(), "<property name=\"Caption\" value=\"c1\"/>"
+                         "<property name=\"Inner\"><property name=\"Depth\" value=\"4\"/></property>"},
+        {&custom1, "<property name=\"Tag\" value=\"7\"/>"},
+        {&texts2, "<property name=\"Title\" value=\"t2\"/>"},
+        {&custom2, "<property name=\"Tag\" value=\"8\"/>"},
+        {control2.get(), "<property name=\"Caption\" value=\"c2\"/>"},
+        {control3.get(), "<property name=\"Caption\" value=\"c3\"/>"},
+    };
+    std::string text = "<items>";
+    for (const auto& [object, properties] : items)
+        text += Item(properties);
+    TNUXXMLDocument document;
+    document.LoadFromString(text + "</items>");
+    TPYXSchema schema(Skin->Resources());
+    TNUXXMLNode* root = document.Nodes(0);
+    for (size_t i = 0; i < items.size(); ++i)
+        schema.LoadObject(items[i].first, root->Nodes(Integer(i)));
+
+    EXPECT_EQ(texts1.FTitle, u"t1");
+    EXPECT_EQ(texts2.FTitle, u"t2");
+    EXPECT_EQ(custom1.Loaded, std::vector<TNUXXMLNode*>{root->Nodes(2)});
+    EXPECT_EQ(custom2.Loaded, std::vector<TNUXXMLNode*>{root->Nodes(4)});
+    EXPECT_EQ(custom1.Tag(), 0) << "the handler loads in place of the schema";
+    EXPECT_EQ(custom2.Tag(), 0);
+    for (auto [control, caption] : {std::pair{control1.get(), u"c1"}, {control2.get(), u"c2"}, {control3.get(), u"c3"}}) {
+        EXPECT_EQ(control->FCaption, caption);
+        EXPECT_EQ(control->Stages, (std::vector<Integer>{0, 1}));
+    }
+    EXPECT_EQ(control1->FInner->FDepth, 4);
 }
 
 TEST_F(TPYXSchemaTest, ColourSchemaRecoloursLoadedResourcesAndBitmaps)
