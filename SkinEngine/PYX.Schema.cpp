@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -16,10 +15,6 @@
 #include "platform/classes/Component.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/rtl/StringUtils.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 IMPLEMENT_CLASS(TPYXSchema)
 
@@ -76,61 +71,16 @@ bool IsComponentProperty(const TPropInfo* AProperty)
     return AProperty->IsWritable() && cls && cls->InheritsFrom(TComponent::StaticClass());
 }
 
-// Each byte a unit, in the room the string has: eight bytes at a time, the
-// last eight (or four) overlapping those before.
-void WidenAscii(std::string_view ABytes, UnicodeString& AValue)
-{
-    const size_t count = ABytes.size();
-    const auto* bytes = reinterpret_cast<const Byte*>(ABytes.data());
-    if (AValue.capacity() < count) {
-        AValue = UnicodeString(bytes, bytes + count); // made in one go, its room not cleared first
-        return;
-    }
-    AValue.resize(count);
-    char16_t* out = AValue.data();
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const auto widen8 = [&](size_t at) {
-        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(v, zero));
-    };
-    const auto widen4 = [&](size_t at) {
-        Cardinal word;
-        std::memcpy(&word, bytes + at, sizeof word);
-        const __m128i v = _mm_cvtsi32_si128(int(word));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(v, zero));
-    };
-    if (count >= 8) {
-        for (size_t at = 0; at + 8 <= count; at += 8)
-            widen8(at);
-        if (count % 8)
-            widen8(count - 8);
-        return;
-    }
-    if (count >= 4) {
-        widen4(0);
-        widen4(count - 4);
-        return;
-    }
-#endif
-    std::copy(bytes, bytes + count, out);
-}
-
 // `room`: where a waiting value is made, kept from one value and object to the
 // next. A string property takes the value made there over, and may leave the
 // room of its old string for the next.
 void LoadValue(const TRTTIObjectWriter& AWriter, size_t AProperty, const TNUXXMLAttributeValue& AValue,
                UnicodeString& room)
 {
-    // A number is read from its bytes, and plain ASCII widened from them.
+    // A number is read from its bytes.
     std::string_view ascii;
-    if (AValue.WaitsAsAscii(ascii)) {
-        if (AWriter.Properties()[AProperty]->PropType->Kind == tkInteger)
-            AWriter.SetFromAscii(AProperty, ascii);
-        else {
-            WidenAscii(ascii, room);
-            AWriter.Take(AProperty, room);
-        }
+    if (AWriter.Properties()[AProperty]->PropType->Kind == tkInteger && AValue.WaitsAsAscii(ascii)) {
+        AWriter.SetFromAscii(AProperty, ascii);
         return;
     }
     const UnicodeString& value = AValue.Get(room);

@@ -575,15 +575,54 @@ bool detail::TXMLText::SameText(std::u16string_view text, const void* owner) con
     return SameAsciiText(text, head + PendingHead, count);
 }
 
+namespace {
+// Each of `count` bytes a unit: eight at a time, the last eight (or four)
+// overlapping those before; no byte past `count` is read.
+void WidenAscii(const Byte* bytes, size_t count, char16_t* out)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const auto widen8 = [&](size_t at) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(v, zero));
+    };
+    const auto widen4 = [&](size_t at) {
+        Cardinal word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(word)), zero));
+    };
+    if (count >= 8) {
+        for (size_t at = 0; at + 8 <= count; at += 8)
+            widen8(at);
+        if (count % 8)
+            widen8(count - 8);
+        return;
+    }
+    if (count >= 4) {
+        widen4(0);
+        widen4(count - 4);
+        return;
+    }
+#endif
+    std::copy(bytes, bytes + count, out);
+}
+
+// Inline throughout: a schema's load makes most of its values so.
+[[gnu::flatten]] void MakeAscii(const Byte* bytes, size_t count, UnicodeString& value)
+{
+    if (value.capacity() >= count) {
+        value.resize(count);
+        WidenAscii(bytes, count, value.data());
+    } else
+        value = UnicodeString(bytes, bytes + count); // made in one go, its room not cleared first
+}
+} // namespace
+
 void detail::TXMLText::Make(TPendingKind kind, const char* bytes, size_t count, UnicodeString& value)
 {
     const auto* first = reinterpret_cast<const Byte*>(bytes);
     if (kind == pkAscii) {
-        if (value.capacity() >= count) {
-            value.resize(count);
-            std::copy(first, first + count, value.begin());
-        } else
-            value = UnicodeString(first, first + count); // each byte a unit: made in one go, its room not cleared first
+        MakeAscii(first, count, value);
         return;
     }
     if (kind == pkUnits) {
