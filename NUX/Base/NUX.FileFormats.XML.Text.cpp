@@ -1432,6 +1432,7 @@ void TNUXTextXMLParser::WalkAttributeValues(std::string_view bytes, Cardinal cod
 
 void TNUXTextXMLParser::Walk(const char* scan, NativeInt count, const TNUXXMLEncoding& encoding, TNUXXMLWalker& walker)
 {
+    constexpr NativeInt WalkReadAhead = 512;
     FData = scan;
     FDataLength = std::max<NativeInt>(count, 0);
     ApplyEncoding(encoding, FUTF8, FCodePage);
@@ -1444,6 +1445,9 @@ void TNUXTextXMLParser::Walk(const char* scan, NativeInt count, const TNUXXMLEnc
     const char* textStart = nullptr;
     TToken token;
     while (NextTagToken(token)) {
+        // The walker's records go elsewhere while the text is read once,
+        // front to back: the bytes a few tags on are fetched meanwhile.
+        __builtin_prefetch(FData + WalkReadAhead);
         if (token.Kind == tkOpen) {
             if (FDataLength > 0 && (*FData == '?' || *FData == '!')) {
                 TNUXXMLEncoding declared;
