@@ -265,24 +265,11 @@ public:
                                    AElement.ValueView(FValue));
         }
     }
+    // The keepers were made megabytes ago, so while one is let go the one a
+    // few places ahead is fetched, and for the one half as far its name and
+    // what the track made after it (its texts), unless a receiver holds that
+    // keeper too and may be changing it.
     ~TWalker()
-    {
-        EachKeeper([](TXSPFTrackKeeper* AKeeper) { AKeeper->_Release(); });
-    }
-    void TellItems(IORVOPlaylistItemsReceiver* AReceiver) const
-    {
-        EachKeeper([AReceiver](TXSPFTrackKeeper* AKeeper) {
-            AReceiver->OnItem(AKeeper->Info()->FileName(), AKeeper, -1);
-        });
-    }
-
-private:
-    // The keepers in order. They were made megabytes ago, so while one is
-    // visited the one a few places ahead is fetched, and for the one half as
-    // far its name and what the track made after it (its texts), unless a
-    // receiver holds that keeper too and may be changing it.
-    template <class TVisit>
-    void EachKeeper(TVisit AVisit) const
     {
         constexpr size_t Ahead = 16, TrackRoom = 640;
         auto slotAhead = FItems.begin(), textsAhead = FItems.begin();
@@ -301,10 +288,16 @@ private:
                         __builtin_prefetch(name + line);
                 }
             if (keeper)
-                AVisit(keeper);
+                keeper->_Release();
         }
     }
+    void TellItems(IORVOPlaylistItemsReceiver* AReceiver) const
+    {
+        for (TXSPFTrackKeeper* keeper : FItems)
+            AReceiver->OnItem(keeper->Info()->FileName(), keeper, -1);
+    }
 
+private:
     TORVOXSPFPlaylistReader& FReader;
     TORVOPlaylistSummary& FSummary;
     const bool FTracks;
