@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <new>
 #include <string>
@@ -283,9 +284,10 @@ public:
                         __builtin_prefetch(next + line);
             if (textsAhead != FItems.end())
                 if (TXSPFTrackKeeper* next = *textsAhead++; next && next->RefCount() == 1) {
-                    const auto* name = reinterpret_cast<const std::byte*>(next->Info()->FileName().data()) - 16;
+                    // Addresses beside the name's, not within it: counted as numbers.
+                    const auto name = reinterpret_cast<std::uintptr_t>(next->Info()->FileName().data()) - 16;
                     for (size_t line = 0; line < TrackRoom; line += 64)
-                        __builtin_prefetch(name + line);
+                        __builtin_prefetch(reinterpret_cast<const void*>(name + line));
                 }
             if (keeper)
                 keeper->_Release();
