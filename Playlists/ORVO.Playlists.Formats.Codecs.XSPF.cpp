@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <new>
 #include <string>
@@ -25,7 +26,8 @@ class TXSPFKeeperRoom;
 class TXSPFTrackKeeper : public TInterfacedObject, public virtual IKUBFileInfo {
     DECLARE_CLASS(TXSPFTrackKeeper, TInterfacedObject)
 public:
-    // Made only in a reader's room, as New makes objects.
+    // Made only in a reader's room, with the one reference its maker holds:
+    // the count it starts with is kept rather than dropped and taken again.
     static TXSPFTrackKeeper* Make(TXSPFKeeperRoom& room);
     static void operator delete(void* p) noexcept;
     TKUBCustomFileInfo* GetData() override { return &FInfo; }
@@ -101,9 +103,8 @@ private:
 
 TXSPFTrackKeeper* TXSPFTrackKeeper::Make(TXSPFKeeperRoom& room)
 {
-    TXSPFTrackKeeper* keeper = new (room) TXSPFTrackKeeper();
-    keeper->AfterConstruction(); // the interfaced object's: it only drops the count it started with
-    return keeper;
+    // No AfterConstruction: the interfaced object's only drops that count.
+    return new (room) TXSPFTrackKeeper();
 }
 void* TXSPFTrackKeeper::operator new(size_t size, TXSPFKeeperRoom& room) { return room.Take(size); }
 void TXSPFTrackKeeper::operator delete(void* p) noexcept { TXSPFKeeperRoom::Release(p); }
@@ -242,7 +243,8 @@ public:
             FInTracks = FPlaylist && FTracks && !FTrackListSeen && SamePlaylistXMLName(name, "trackList");
             FTrackListSeen |= FInTracks;
         } else if (AElement.Level() == 2 && FInTracks) {
-            FItems.emplace_back(TXSPFTrackKeeper::Make(FRoom));
+            FItems.emplace_back(nullptr); // the place first, so no keeper is made without an owner
+            FItems.back() = TXSPFTrackKeeper::Make(FRoom);
             FInfo = FItems.back()->Info();
         }
     }
@@ -264,10 +266,37 @@ public:
                                    AElement.ValueView(FValue));
         }
     }
+    // The keepers were made megabytes ago, so while one is let go the one a
+    // few places ahead is fetched, and for the one half as far its name and
+    // what the track made after it (its texts), unless a receiver holds that
+    // keeper too and may be changing it.
+    ~TWalker()
+    {
+        constexpr size_t Ahead = 16, TrackRoom = 640;
+        auto slotAhead = FItems.begin(), textsAhead = FItems.begin();
+        for (size_t i = 0; i < Ahead && slotAhead != FItems.end(); ++i, ++slotAhead)
+            if (i < Ahead / 2)
+                ++textsAhead;
+        for (TXSPFTrackKeeper* keeper : FItems) {
+            if (slotAhead != FItems.end())
+                if (const std::byte* next = reinterpret_cast<const std::byte*>(*slotAhead++))
+                    for (size_t line = 0; line < sizeof(TXSPFTrackKeeper); line += 64)
+                        __builtin_prefetch(next + line);
+            if (textsAhead != FItems.end())
+                if (TXSPFTrackKeeper* next = *textsAhead++; next && next->RefCount() == 1) {
+                    // Addresses beside the name's, not within it: counted as numbers.
+                    const auto name = reinterpret_cast<std::uintptr_t>(next->Info()->FileName().data()) - 16;
+                    for (size_t line = 0; line < TrackRoom; line += 64)
+                        __builtin_prefetch(reinterpret_cast<const void*>(name + line));
+                }
+            if (keeper)
+                keeper->_Release();
+        }
+    }
     void TellItems(IORVOPlaylistItemsReceiver* AReceiver) const
     {
-        for (const TComPtr<TXSPFTrackKeeper>& keeper : FItems)
-            AReceiver->OnItem(keeper->Info()->FileName(), keeper.Get(), -1);
+        for (TXSPFTrackKeeper* keeper : FItems)
+            AReceiver->OnItem(keeper->Info()->FileName(), keeper, -1);
     }
 
 private:
@@ -277,8 +306,9 @@ private:
     bool FPlaylist = false, FTitleSeen = false, FTrackListSeen = false, FInTracks = false;
     TKUBFileInfo* FInfo = nullptr;
     TXSPFKeeperRoom FRoom;
-    // In blocks of a few: the tracks never move and no large block is freed.
-    std::deque<TComPtr<TXSPFTrackKeeper>> FItems;
+    // Each holds its keeper's one reference. In blocks of a few: the tracks
+    // never move and no large block is freed.
+    std::deque<TXSPFTrackKeeper*> FItems;
     UnicodeString FValue; // the room each value is made in, kept at the size it grew to
 };
 

@@ -1468,6 +1468,7 @@ void TNUXTextXMLParser::WalkAttributeValues(std::string_view bytes, Cardinal cod
 
 void TNUXTextXMLParser::Walk(const char* scan, NativeInt count, const TNUXXMLEncoding& encoding, TNUXXMLWalker& walker)
 {
+    constexpr std::uintptr_t WalkReadAhead = 512;
     FData = scan;
     FDataLength = std::max<NativeInt>(count, 0);
     ApplyEncoding(encoding, FUTF8, FCodePage);
@@ -1480,6 +1481,10 @@ void TNUXTextXMLParser::Walk(const char* scan, NativeInt count, const TNUXXMLEnc
     const char* textStart = nullptr;
     TToken token;
     while (NextTagToken(token)) {
+        // The walker's records go elsewhere while the text is read once,
+        // front to back: the bytes a few tags on are fetched meanwhile (the
+        // address counted as a number, as it may lie past the text's end).
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(FData) + WalkReadAhead));
         if (token.Kind == tkOpen) {
             if (FDataLength > 0 && (*FData == '?' || *FData == '!')) {
                 TNUXXMLEncoding declared;
