@@ -1090,15 +1090,17 @@ TEST(NUXXMLDocumentTest, ChangedReadTreesFreeAllTheyHold)
     }
 }
 
+// A node of a class of its own, which counts the times one is freed.
+struct TCountedNode : TNUXXMLNode {
+    using TNUXXMLNode::TNUXXMLNode;
+    ~TCountedNode() override { ++Freed; }
+    static inline Integer Freed = 0;
+};
+
 // A built leaf that holds nothing but the arena's goes back to it in one
 // count; each leaf below holds something that must still be freed or told.
 TEST(NUXXMLDocumentTest, BuiltLeavesFreeAllTheyHold)
 {
-    static Integer freed = 0;
-    struct TCountedNode : TNUXXMLNode {
-        using TNUXXMLNode::TNUXXMLNode;
-        ~TCountedNode() override { ++freed; }
-    };
     const UnicodeString longValue(300, u'v');
     const AnsiString longName(100, 'n');
     TNUXXMLTestWatcher watcher;
@@ -1130,7 +1132,7 @@ TEST(NUXXMLDocumentTest, BuiltLeavesFreeAllTheyHold)
     const TNUXXMLName leafName("leaf"), a("a"), b("b");
     for (const bool together : {false, true}) {
         SCOPED_TRACE(together ? "together" : "one by one");
-        freed = 0;
+        TCountedNode::Freed = 0;
         watcher.Deleted = 0;
         auto document = std::make_unique<TNUXXMLDocument>();
         TNUXXMLNode* root = document->Add("r");
@@ -1149,7 +1151,7 @@ TEST(NUXXMLDocumentTest, BuiltLeavesFreeAllTheyHold)
             leaves[i].Apply(root->Nodes(Integer(i)));
         document.reset();
         EXPECT_EQ(watcher.Deleted, together ? 2 : 1);
-        EXPECT_EQ(freed, 1);
+        EXPECT_EQ(TCountedNode::Freed, 1);
         ASSERT_NE(extracted, nullptr);
         EXPECT_EQ(extracted->Value(), u"value 7");
         Free(std::exchange(extracted, nullptr));
@@ -1163,11 +1165,6 @@ TEST(NUXXMLDocumentTest, BuiltLeavesFreeAllTheyHold)
 // sanitizer build a miscount is a leak or a use after free).
 TEST(NUXXMLDocumentTest, LeavesFreedWithTheirListFreeAllTheyHold)
 {
-    static Integer freed = 0;
-    struct TCountedNode : TNUXXMLNode {
-        using TNUXXMLNode::TNUXXMLNode;
-        ~TCountedNode() override { ++freed; }
-    };
     const UnicodeString longValue(300, u'v');
     const AnsiString longName(100, 'n');
     const TNUXXMLName leafName("leaf"), a("a"), b("b");
@@ -1209,7 +1206,7 @@ TEST(NUXXMLDocumentTest, LeavesFreedWithTheirListFreeAllTheyHold)
     };
     for (const TChange& change : changes) {
         SCOPED_TRACE(change.Name);
-        freed = 0;
+        TCountedNode::Freed = 0;
         watcher.Deleted = 0;
         auto document = std::make_unique<TNUXXMLDocument>();
         TNUXXMLNode* list = nullptr;
@@ -1222,7 +1219,7 @@ TEST(NUXXMLDocumentTest, LeavesFreedWithTheirListFreeAllTheyHold)
         change.Apply(list->Nodes(0));
         EXPECT_EQ(attributeOf(list->Nodes(list->Count() - 1))->Value(), u"value 2");
         document.reset();
-        EXPECT_EQ(freed, change.Freed);
+        EXPECT_EQ(TCountedNode::Freed, change.Freed);
         EXPECT_EQ(watcher.Deleted, change.Told);
         if (kept) {
             EXPECT_EQ(attributeOf(kept)->Value(), u"value 0");
