@@ -90,18 +90,6 @@ void LoadValue(const TRTTIObjectWriter& AWriter, size_t AProperty, const TNUXXML
         TRTTI::SetPropValue(AWriter.Object(), AWriter.Properties()[AProperty], value);
 }
 
-// The first child named "properties" in any case. Mostly the name is written
-// so: its bytes are compared before they are folded.
-TNUXXMLNode* PropertiesNode(TNUXXMLNode* ANode)
-{
-    for (TNUXXMLNode* child : ANode->Children()) {
-        const AnsiString& name = child->NodeName();
-        if (name.size() == SProperties.size() && (name == SProperties || SameAsciiText(name, SProperties)))
-            return child;
-    }
-    return nullptr;
-}
-
 void ApplyColorSchemaTo(TObject* AObject, const TNUXColorSchema& ASchema)
 {
     TComPtr<INUXColorSchema> target;
@@ -133,7 +121,7 @@ void TPYXSchema::LoadObject(TObject* AObject, TNUXXMLNode* ANode)
     TComPtr<IPYXSchemaStoringCustomHandler> handler;
     if (AObject && !AnswersNoLoadInterface(AObject) && Supports(AObject, handler))
         handler->LoadFromNode(ANode, this);
-    else if (TNUXXMLNode* properties = PropertiesNode(ANode))
+    else if (TNUXXMLNode* properties = ANode->FindNode(SProperties))
         LoadObjectProperties(AObject, properties);
 }
 

@@ -1583,7 +1583,11 @@ TNUXXMLNode* TNUXXMLNode::FindNode(std::string_view name) const
 {
     for (Integer i = 0; i < Count(); ++i) {
         TNUXXMLNode* child = FSubNodes->Items(i);
-        if (SameAsciiText(child->NodeName(), name))
+        // Mostly the name is written as asked for: its bytes are compared
+        // before they are folded.
+        const AnsiString& childName = child->NodeName();
+        if (childName.size() == name.size() &&
+            (detail::SameXMLNameBytes(childName.data(), name.data(), name.size()) || SameAsciiText(childName, name)))
             return child;
     }
     return nullptr;
