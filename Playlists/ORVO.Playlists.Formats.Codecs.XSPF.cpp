@@ -243,8 +243,7 @@ public:
             FInTracks = FPlaylist && FTracks && !FTrackListSeen && SamePlaylistXMLName(name, "trackList");
             FTrackListSeen |= FInTracks;
         } else if (AElement.Level() == 2 && FInTracks) {
-            FItems.emplace_back(nullptr); // the place first, so no keeper is made without an owner
-            FItems.back() = TXSPFTrackKeeper::Make(FRoom);
+            FItems.emplace_back().Attach(TXSPFTrackKeeper::Make(FRoom)); // its first reference, taken over
             FInfo = FItems.back()->Info();
         }
     }
@@ -277,26 +276,25 @@ public:
         for (size_t i = 0; i < Ahead && slotAhead != FItems.end(); ++i, ++slotAhead)
             if (i < Ahead / 2)
                 ++textsAhead;
-        for (TXSPFTrackKeeper* keeper : FItems) {
+        for (TComPtr<TXSPFTrackKeeper>& keeper : FItems) {
             if (slotAhead != FItems.end())
-                if (const std::byte* next = reinterpret_cast<const std::byte*>(*slotAhead++))
+                if (const std::byte* next = reinterpret_cast<const std::byte*>((slotAhead++)->Get()))
                     for (size_t line = 0; line < sizeof(TXSPFTrackKeeper); line += 64)
                         __builtin_prefetch(next + line);
             if (textsAhead != FItems.end())
-                if (TXSPFTrackKeeper* next = *textsAhead++; next && next->RefCount() == 1) {
+                if (TXSPFTrackKeeper* next = (textsAhead++)->Get(); next && next->RefCount() == 1) {
                     // Addresses beside the name's, not within it: counted as numbers.
                     const auto name = reinterpret_cast<std::uintptr_t>(next->Info()->FileName().data()) - 16;
                     for (size_t line = 0; line < TrackRoom; line += 64)
                         __builtin_prefetch(reinterpret_cast<const void*>(name + line));
                 }
-            if (keeper)
-                keeper->_Release();
+            keeper.Reset();
         }
     }
     void TellItems(IORVOPlaylistItemsReceiver* AReceiver) const
     {
-        for (TXSPFTrackKeeper* keeper : FItems)
-            AReceiver->OnItem(keeper->Info()->FileName(), keeper, -1);
+        for (const TComPtr<TXSPFTrackKeeper>& keeper : FItems)
+            AReceiver->OnItem(keeper->Info()->FileName(), keeper.Get(), -1);
     }
 
 private:
@@ -306,9 +304,9 @@ private:
     bool FPlaylist = false, FTitleSeen = false, FTrackListSeen = false, FInTracks = false;
     TKUBFileInfo* FInfo = nullptr;
     TXSPFKeeperRoom FRoom;
-    // Each holds its keeper's one reference. In blocks of a few: the tracks
-    // never move and no large block is freed.
-    std::deque<TXSPFTrackKeeper*> FItems;
+    // Each holds the reference its keeper was made with. In blocks of a few:
+    // the tracks never move and no large block is freed.
+    std::deque<TComPtr<TXSPFTrackKeeper>> FItems;
     UnicodeString FValue; // the room each value is made in, kept at the size it grew to
 };
 
