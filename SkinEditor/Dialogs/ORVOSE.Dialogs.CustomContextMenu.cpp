@@ -178,7 +178,7 @@ void TORVOSECustomContextMenuEditorDialog::CreateControls()
     tvStructure->SetOnNodeDeleted(TNUXTreeListNodeEvent(this, &D::NodeDeleted));
     tvStructure->SetOnSelectionChanged(TNotifyEvent(this, &D::SelectionChanged));
     tvStructure->SetOnFocusedNodeChanged(TNotifyEvent(this, &D::SelectionChanged));
-    tvStructure->SetOnDragSortingNodeOver(TNUXTreeListDragSortingNodeOver(this, &D::DragOver));
+    tvStructure->SetOnDragSortingNodeOver(TNUXTreeListDragSortingNodeOver(this, &D::NodeDragOver));
 }
 
 bool TORVOSECustomContextMenuEditorDialog::Execute(HWND AOwnerWnd, TPYXCustomContextMenu* AMenu)
@@ -408,7 +408,7 @@ void TORVOSECustomContextMenuEditorDialog::NodeDeleted(TObject*, TNUXTreeListNod
         Free(item);
 }
 
-void TORVOSECustomContextMenuEditorDialog::DragOver(TObject*, TNUXTreeListNode* ANode,
+void TORVOSECustomContextMenuEditorDialog::NodeDragOver(TObject*, TNUXTreeListNode* ANode,
                                                      TNUXTreeListDropTargetInsertMode AMode, bool& AAllowed)
 {
     AAllowed = !(AMode == dtimInto && ContextMenuIsLinkItem(ItemOf(ANode)));

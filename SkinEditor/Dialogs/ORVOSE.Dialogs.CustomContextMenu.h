@@ -99,7 +99,7 @@ private:
     void TestClick(TObject*) { TestMenu(); }
     void SelectionChanged(TObject*);
     void NodeDeleted(TObject*, TNUXTreeListNode* ANode);
-    void DragOver(TObject*, TNUXTreeListNode* ANode, TNUXTreeListDropTargetInsertMode AMode, bool& AAllowed);
+    void NodeDragOver(TObject*, TNUXTreeListNode* ANode, TNUXTreeListDropTargetInsertMode AMode, bool& AAllowed);
     void PropertyAdd(TObject*, TObject* AObject, const TPropInfo* APropInfo, bool& AAllow);
     void PropertyChanged(TObject*, TObject*, const TPropInfo*, TNUXPropertyEditor*) { RefreshTexts(); }
 

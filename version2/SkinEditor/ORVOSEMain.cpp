@@ -173,7 +173,7 @@ TORVOSEMainForm::TORVOSEMainForm(TComponent* AOwner, const UnicodeString& ASetti
     Application->SetTitle(EditorTitle());
     SetBounds(0, 0, 1024, 700);
     SetKeyPreview(true);
-    SetOnCloseQuery(TCloseQueryEvent(this, &TORVOSEMainForm::CloseQuery));
+    SetOnCloseQuery(TCloseQueryEvent(this, &TORVOSEMainForm::FormCloseQuery));
     auto* designer = New<TMainDesigner>(this);
     FDesignerObject = designer;
     FDesigner = designer;
@@ -606,7 +606,7 @@ bool TORVOSEMainForm::QuerySave()
     }
 }
 
-void TORVOSEMainForm::CloseQuery(TObject*, bool& ACanClose) { ACanClose = QuerySave(); }
+void TORVOSEMainForm::FormCloseQuery(TObject*, bool& ACanClose) { ACanClose = QuerySave(); }
 
 void TORVOSEMainForm::UpdateCaption()
 {

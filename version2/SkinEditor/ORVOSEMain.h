@@ -186,7 +186,7 @@ private:
     void Apply(TORVOSkinPackage* APackage);
     void ModeChanged();
     void UpdateCaption();
-    void CloseQuery(TObject*, bool& ACanClose);
+    void FormCloseQuery(TObject*, bool& ACanClose);
     void ArrowExecute(TObject* Sender);
     // An edit with the focus keeps its keys: the arrows, Esc, Del, Ctrl+C
     // and Ctrl+V.

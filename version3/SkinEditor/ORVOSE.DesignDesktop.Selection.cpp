@@ -220,11 +220,11 @@ void TORVOSEDesignDesktopSelection::Resize()
 void TORVOSEDesignDesktopSelection::CalculateHandles()
 {
     const TRect c = ClientRect();
-    const Integer s = HandleSize;
+    constexpr Integer s = HandleSize;
     const Integer cy = (c.Top + c.Bottom - s) / 2, cx = (c.Left + c.Right - s) / 2;
     const bool sides = FHandleGroups & SideHandles, topBottom = FHandleGroups & TopBottomHandles;
     const bool corners = sides && topBottom;
-    auto handle = [s](bool AShown, Integer X, Integer Y) { return AShown ? TRect{X, Y, X + s, Y + s} : TRect{}; };
+    auto handle = [](bool AShown, Integer X, Integer Y) { return AShown ? TRect{X, Y, X + s, Y + s} : TRect{}; };
     FHandles = {
         handle(sides, c.Left, cy),           handle(corners, c.Left, c.Top),         handle(topBottom, cx, c.Top),
         handle(corners, c.Right - s, c.Top), handle(sides, c.Right - s, cy),         handle(corners, c.Right - s, c.Bottom - s),

@@ -169,7 +169,7 @@ void TORVOSEFormsEditorDialog::UpdateActions()
     acEdit->SetEnabled(TORVOSEFormsHelper::CanEditPlacement(SelectedForm()));
 }
 
-void TORVOSEFormsEditorDialog::Changed()
+void TORVOSEFormsEditorDialog::FormsChanged()
 {
     if (FRebuildAll)
         FRebuildAll();
@@ -182,19 +182,19 @@ void TORVOSEFormsEditorDialog::miCreateNewClick(TObject*)
     if (!TORVOSENamePropertyEditor::Execute(name))
         return;
     TORVOSEFormsHelper::CreateForm(name);
-    Changed();
+    FormsChanged();
 }
 
 void TORVOSEFormsEditorDialog::miCreatePlaylistClick(TObject*)
 {
     TORVOSEFormsHelper::CreatePlaylist();
-    Changed();
+    FormsChanged();
 }
 
 void TORVOSEFormsEditorDialog::miCreateEqualizerClick(TObject*)
 {
     TORVOSEFormsHelper::CreateEqualizer();
-    Changed();
+    FormsChanged();
 }
 
 void TORVOSEFormsEditorDialog::acEditExecute(TObject*)
@@ -203,7 +203,7 @@ void TORVOSEFormsEditorDialog::acEditExecute(TObject*)
     if (!scene || !TORVOSEFormsHelper::CanEditPlacement(scene))
         return;
     if (TORVOSEPlacementPropertyEditor::Execute(scene->GetPlacement()))
-        Changed();
+        FormsChanged();
 }
 
 void TORVOSEFormsEditorDialog::acDeleteExecute(TObject*)

@@ -45,7 +45,7 @@ public:
     TAction* acDelete;
 
 private:
-    void Changed();
+    void FormsChanged();
     void UpdateActions();
     void miCreateNewClick(TObject*);
     void miCreatePlaylistClick(TObject*);

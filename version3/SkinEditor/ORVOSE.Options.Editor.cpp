@@ -96,7 +96,7 @@ TORVOSESkinEditorOptions::TORVOSESkinEditorOptions(TComponent* AOwner) : TORVOOp
 {
     SetName(u"ORVOSESkinEditorOptions");
     SetCaption(u"Others");
-    const TNotifyEvent changed(this, &TORVOSESkinEditorOptions::Changed);
+    const TNotifyEvent changed(this, &TORVOSESkinEditorOptions::OptionChanged);
     L1 = EditorPageLabel(this, u"L1", u"Path to the player:", 8, 8);
     edPathToPlayer = EditorPathEdit(this, u"edPathToPlayer", 26, TNotifyEvent(this, &TORVOSESkinEditorOptions::BrowsePlayer),
                               TNotifyEvent(this, &TORVOSESkinEditorOptions::ClearPlayer));
@@ -136,7 +136,7 @@ void TORVOSESkinEditorOptions::ConfigSave()
     }
 }
 
-void TORVOSESkinEditorOptions::Changed(TObject*) { Modified(); }
+void TORVOSESkinEditorOptions::OptionChanged(TObject*) { Modified(); }
 
 void TORVOSESkinEditorOptions::BrowsePlayer(TObject*)
 {
@@ -166,7 +166,7 @@ TORVOSEOptionsEditingFrame::TORVOSEOptionsEditingFrame(TComponent* AOwner) : TOR
 {
     SetName(u"ORVOSEOptionsEditingFrame");
     SetCaption(u"Others");
-    const TNotifyEvent changed(this, &TORVOSEOptionsEditingFrame::Changed);
+    const TNotifyEvent changed(this, &TORVOSEOptionsEditingFrame::OptionChanged);
     const char16_t* captions[5] = {u"Select elements with the right mouse button", u"Make a backup before saving",
                                    u"Show the quick-access toolbar beside the selection", u"Show the sizing points",
                                    u"Offset cloned elements"};
@@ -234,7 +234,7 @@ void TORVOSEOptionsEditingFrame::ConfigSave()
         *FOptionsContext.OffsetClonedElements = FCheckBoxes[4]->Checked();
 }
 
-void TORVOSEOptionsEditingFrame::Changed(TObject*) { Modified(); }
+void TORVOSEOptionsEditingFrame::OptionChanged(TObject*) { Modified(); }
 
 void TORVOSEOptionsEditingFrame::SwatchClick(TObject* Sender)
 {

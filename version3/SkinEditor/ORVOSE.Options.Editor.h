@@ -49,7 +49,7 @@ public:
     TNUXCheckBox* AssociationCheckBox() const { return CB1; }
 
 private:
-    void Changed(TObject* Sender);
+    void OptionChanged(TObject* Sender);
     void BrowsePlayer(TObject* Sender);
     void ClearPlayer(TObject* Sender);
     void BrowseOutput(TObject* Sender);
@@ -78,7 +78,7 @@ public:
     static TColor SwatchColor(TNUXPanel* ASwatch);
 
 private:
-    void Changed(TObject* Sender);
+    void OptionChanged(TObject* Sender);
     void SwatchClick(TObject* Sender);
 
     TNUXCheckBox* FCheckBoxes[5];

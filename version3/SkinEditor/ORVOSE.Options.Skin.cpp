@@ -104,7 +104,7 @@ TORVOSESkinInfoForm::TORVOSESkinInfoForm(TComponent* AOwner)
 {
     SetName(u"ORVOSESkinInfoForm");
     SetCaption(u"Information about skin");
-    const TNotifyEvent changed(this, &TORVOSESkinInfoForm::Changed);
+    const TNotifyEvent changed(this, &TORVOSESkinInfoForm::OptionChanged);
     SkinPageLabel(this, u"L1", u"Skin name:", 8, 8);
     edSkinName = SkinPageControl<TNUXEdit>(this, u"edSkinName", 8, 26, 300, 23);
     edSkinName->SetOnChange(changed);
@@ -162,7 +162,7 @@ void TORVOSESkinInfoForm::LoadPreview(const UnicodeString& AFileName)
     Modified();
 }
 
-void TORVOSESkinInfoForm::Changed(TObject*) { Modified(); }
+void TORVOSESkinInfoForm::OptionChanged(TObject*) { Modified(); }
 
 void TORVOSESkinInfoForm::OpenClick(TObject*)
 {

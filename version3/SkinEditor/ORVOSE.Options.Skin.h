@@ -46,7 +46,7 @@ public:
     TNUXButton* SaveButton() const { return bSave; }
 
 private:
-    void Changed(TObject* Sender);
+    void OptionChanged(TObject* Sender);
     void OpenClick(TObject* Sender);
     void SaveClick(TObject* Sender);
     void PaintPreview(TObject* Sender);
