@@ -799,10 +799,10 @@ public:
         if (children.empty())
             return;
         const char* items = reinterpret_cast<const char*>(children.data());
-        const char* last = reinterpret_cast<const char*>(&children.back());
-        for (; items < last; items += detail::XMLCacheLine)
-            __builtin_prefetch(items);
-        __builtin_prefetch(last);
+        const size_t last = children.size_bytes() - 1;
+        for (size_t offset = 0; offset < last; offset += detail::XMLCacheLine)
+            __builtin_prefetch(items + offset);
+        __builtin_prefetch(items + last);
     }
     TNUXXMLAttributeValue AttributeValue(std::string_view name) const
     {
