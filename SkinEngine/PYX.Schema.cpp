@@ -90,6 +90,44 @@ void LoadValue(const TRTTIObjectWriter& AWriter, size_t AProperty, const TNUXXML
         TRTTI::SetPropValue(AWriter.Object(), AWriter.Properties()[AProperty], value);
 }
 
+// An object's load reads its node's memory in a chain, each read needing the
+// one before: the node, its list of children and the list's items, then the
+// same of its "properties" node (mostly the first child), then the property
+// nodes and the attributes that wait in each. Long out of the caches after
+// the read, each would stall in turn: the chain is asked for a step at a time,
+// a step at each load of a sibling before, so that each step finds near what
+// the one before asked for.
+constexpr size_t ObjectChainSteps = 8;
+
+// Step `step` of the chain of the object at `object`: the reads of the steps
+// before it, then its prefetches. Inline, as the prefetches are (see
+// TNUXXMLNode::PrefetchAttributeValues).
+[[gnu::always_inline]] inline void PrefetchObjectStep(const TNUXXMLNode* object, size_t step)
+{
+    const TNUXXMLNode* node = object;
+    if (step >= 3) {
+        const auto children = object->Children();
+        if (children.empty())
+            return;
+        node = children[0];
+        step -= 3;
+    }
+    switch (step) {
+    case 0:
+        return node->PrefetchNode();
+    case 1:
+        return node->PrefetchChildList();
+    case 2:
+        return node->PrefetchChildren();
+    }
+    for (const TNUXXMLNode* property : node->Children()) {
+        if (step == 3)
+            property->PrefetchAttributeValues();
+        else
+            property->PrefetchWaitingAttributes();
+    }
+}
+
 void ApplyColorSchemaTo(TObject* AObject, const TNUXColorSchema& ASchema)
 {
     TComPtr<INUXColorSchema> target;
@@ -118,6 +156,7 @@ TPYXSchema::TPYXSchema(TPYXSkinResources* AResources)
 
 void TPYXSchema::LoadObject(TObject* AObject, TNUXXMLNode* ANode)
 {
+    PrefetchSiblingsAhead(ANode);
     TComPtr<IPYXSchemaStoringCustomHandler> handler;
     if (AObject && !AnswersNoLoadInterface(AObject) && Supports(AObject, handler))
         handler->LoadFromNode(ANode, this);
@@ -203,6 +242,29 @@ void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
     }
     if (notify)
         notify->SchemaNotify(1);
+}
+
+void TPYXSchema::PrefetchSiblingsAhead(const TNUXXMLNode* ANode)
+{
+    // Objects mostly load in the order of their nodes, each found behind the
+    // one before: the farthest of the next siblings takes the chain's first
+    // step, the next one its last.
+    const TNUXXMLNode* parent = ANode->Parent();
+    if (!parent)
+        return;
+    const auto siblings = parent->Children();
+    size_t index = FLoadedIndex + 1;
+    if (parent != FLoadedParent || index >= siblings.size() || siblings[index] != ANode) {
+        const auto found = std::find(siblings.begin(), siblings.end(), ANode);
+        if (found == siblings.end())
+            return;
+        index = size_t(found - siblings.begin());
+    }
+    FLoadedParent = parent;
+    FLoadedIndex = index;
+    for (size_t step = 0; step < ObjectChainSteps; ++step)
+        if (const size_t ahead = index + ObjectChainSteps - step; ahead < siblings.size())
+            PrefetchObjectStep(siblings[ahead], step);
 }
 
 bool TPYXSchema::AnswersNoLoadInterface(TObject* AObject)

@@ -102,6 +102,8 @@ private:
     // Whether asking the object for the custom handler or the notify
     // answers nothing, without asking.
     bool AnswersNoLoadInterface(TObject* AObject);
+    // Asks for the memory the loads of the next few siblings of ANode read.
+    void PrefetchSiblingsAhead(const TNUXXMLNode* ANode);
 
     TNUXColorSchema FColorSchema;
     std::vector<TReference> FReferences;
@@ -116,6 +118,9 @@ private:
     // The class last asked for the load's interfaces, and its answer.
     TClass FQueriedClass = nullptr;
     bool FQueriedClassAnswersNothing = false;
+    // Where the object loaded last stands among its siblings.
+    const TNUXXMLNode* FLoadedParent = nullptr;
+    size_t FLoadedIndex = 0;
     // A value's text, saved or loaded, its room kept from one property to the next.
     UnicodeString FValueText;
 };

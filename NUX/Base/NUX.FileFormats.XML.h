@@ -99,6 +99,8 @@ private:
 
 namespace detail {
 inline constexpr std::string_view XMLSpaceName = "xml:space";
+// The step of the model's prefetches over memory.
+inline constexpr size_t XMLCacheLine = 64;
 
 // The memory of the model's nodes, attributes and child lists. While a reader
 // runs, what its thread makes is carved from one arena of large blocks, which
@@ -762,12 +764,45 @@ public:
     }
     // For a walk over many nodes to ask the memory ahead of its looks: what
     // AttributeValues reads of the node first, then, once that is near, the
-    // bytes that wait.
-    void PrefetchAttributeValues() const { __builtin_prefetch(&FPendingAttributes); }
-    void PrefetchWaitingAttributes() const
+    // bytes that wait, the line of their head and the next, where the pairs
+    // of a short tag end. The prefetches are inline wherever they are asked
+    // for: a call of a function that only prefetches has no effect that the
+    // compiler must keep, and it drops the call.
+    [[gnu::always_inline]] void PrefetchAttributeValues() const { __builtin_prefetch(&FPendingAttributes); }
+    [[gnu::always_inline]] void PrefetchWaitingAttributes() const
     {
-        if (const char* record = FPendingAttributes.load(std::memory_order_relaxed))
+        if (const char* record = FPendingAttributes.load(std::memory_order_relaxed)) {
             __builtin_prefetch(record);
+            __builtin_prefetch(record + detail::XMLCacheLine - 1);
+        }
+    }
+    // For a walk down from many nodes in turn, to ask the memory ahead of
+    // its reads one step at a time, each step once the one before is near:
+    // the node's own words (its list, its name, its waiting attributes), then
+    // its list of children, then the list's items.
+    [[gnu::always_inline]] void PrefetchNode() const
+    {
+        __builtin_prefetch(&FSubNodes);
+        __builtin_prefetch(&FNodeName);
+        __builtin_prefetch(&FPendingAttributes);
+    }
+    [[gnu::always_inline]] void PrefetchChildList() const
+    {
+        if (const char* list = reinterpret_cast<const char*>(FSubNodes)) {
+            __builtin_prefetch(list);
+            __builtin_prefetch(list + sizeof(TNodeList) - 1);
+        }
+    }
+    [[gnu::always_inline]] void PrefetchChildren() const
+    {
+        const auto children = Children();
+        if (children.empty())
+            return;
+        const char* items = reinterpret_cast<const char*>(children.data());
+        const size_t last = children.size_bytes() - 1;
+        for (size_t offset = 0; offset < last; offset += detail::XMLCacheLine)
+            __builtin_prefetch(items + offset);
+        __builtin_prefetch(items + last);
     }
     TNUXXMLAttributeValue AttributeValue(std::string_view name) const
     {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -460,6 +462,60 @@ TEST_F(TPYXSchemaTest, ObjectsOfClassesInTurnAreEachLoadedAsTheirClassAnswers)
         EXPECT_EQ(control->Stages, (std::vector<Integer>{0, 1}));
     }
     EXPECT_EQ(control1->FInner->FDepth, 4);
+}
+
+// One schema loads the objects of one parent in their order, out of it, one
+// again, and after siblings were freed and added between the loads, among
+// siblings of every shape: each object takes the values of its own node.
+TEST_F(TPYXSchemaTest, SiblingsLoadInAnyOrderWhileTheirParentChanges)
+{
+    const auto title = [](int i) { return "<property name=\"Title\" value=\"t" + std::to_string(i) + "\"/>"; };
+    std::string text = "<items>";
+    std::vector<UnicodeString> titles;
+    for (int i = 0; i < 24; ++i) {
+        const std::string shapes[] = {Item(title(i)), "<item><other>x</other><properties>" + title(i) + "</properties></item>",
+                                      "<item>x</item>", "<item><properties/></item>", "<item/>"};
+        text += shapes[i % 5];
+        titles.push_back(i % 5 < 2 ? u"t" + IntToStr(i) : UnicodeString());
+    }
+    TNUXXMLDocument document;
+    document.LoadFromString(text + "</items>");
+    TNUXXMLNode* root = document.Nodes(0);
+    std::map<TNUXXMLNode*, UnicodeString> expected;
+    for (Integer i = 0; i < root->Count(); ++i)
+        expected[root->Nodes(i)] = titles[size_t(i)];
+
+    TPYXSchema schema(Skin->Resources());
+    const auto loadAt = [&](std::vector<Integer> AIndexes) {
+        for (Integer i : AIndexes) {
+            TSchemaTestTexts texts;
+            schema.LoadObject(&texts, root->Nodes(i));
+            EXPECT_EQ(texts.FTitle, expected[root->Nodes(i)]) << "child " << i << " of " << root->Count();
+        }
+    };
+    const auto inOrder = [&] {
+        std::vector<Integer> all(size_t(root->Count()));
+        std::iota(all.begin(), all.end(), 0);
+        return all;
+    };
+    loadAt(inOrder());
+    loadAt({23, 22, 5, 5, 6, 0, 13, 1, 10});
+    Free(root->Nodes(11));
+    Free(root->Nodes(10));
+    loadAt({10, 11, 12, 21, 0, 1});
+    TNUXXMLNode* added = root->Add("item");
+    TNUXXMLAttributes* property = added->Add("properties")->Add("property")->Attributes();
+    property->SetValue("name", u"Title");
+    property->SetValue("value", u"new");
+    added->SetIndex(3);
+    expected[added] = u"new";
+    loadAt(inOrder());
+    // A node of no parent.
+    std::unique_ptr<TNUXXMLNode> detached(root->Nodes(0));
+    detached->SetParent(nullptr);
+    TSchemaTestTexts texts;
+    schema.LoadObject(&texts, detached.get());
+    EXPECT_EQ(texts.FTitle, u"t0");
 }
 
 TEST_F(TPYXSchemaTest, ColourSchemaRecoloursLoadedResourcesAndBitmaps)
