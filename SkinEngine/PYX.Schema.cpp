@@ -157,11 +157,15 @@ TPYXSchema::TPYXSchema(TPYXSkinResources* AResources)
 void TPYXSchema::LoadObject(TObject* AObject, TNUXXMLNode* ANode)
 {
     PrefetchSiblingsAhead(ANode);
+    // The loads of its nested objects move the place; the next sibling is
+    // found behind this one again rather than by a look over them all.
+    const TLoadedPlace place = FLoaded;
     TComPtr<IPYXSchemaStoringCustomHandler> handler;
     if (AObject && !AnswersNoLoadInterface(AObject) && Supports(AObject, handler))
         handler->LoadFromNode(ANode, this);
     else if (TNUXXMLNode* properties = ANode->FindNode(SProperties))
         LoadObjectProperties(AObject, properties);
+    FLoaded = place;
 }
 
 void TPYXSchema::LoadObjectProperties(TObject* AObject, TNUXXMLNode* ANode)
@@ -253,15 +257,14 @@ void TPYXSchema::PrefetchSiblingsAhead(const TNUXXMLNode* ANode)
     if (!parent)
         return;
     const auto siblings = parent->Children();
-    size_t index = FLoadedIndex + 1;
-    if (parent != FLoadedParent || index >= siblings.size() || siblings[index] != ANode) {
+    size_t index = FLoaded.Index + 1;
+    if (parent != FLoaded.Parent || index >= siblings.size() || siblings[index] != ANode) {
         const auto found = std::find(siblings.begin(), siblings.end(), ANode);
         if (found == siblings.end())
             return;
         index = size_t(found - siblings.begin());
     }
-    FLoadedParent = parent;
-    FLoadedIndex = index;
+    FLoaded = {parent, index};
     for (size_t step = 0; step < ObjectChainSteps; ++step)
         if (const size_t ahead = index + ObjectChainSteps - step; ahead < siblings.size())
             PrefetchObjectStep(siblings[ahead], step);

@@ -119,8 +119,11 @@ private:
     TClass FQueriedClass = nullptr;
     bool FQueriedClassAnswersNothing = false;
     // Where the object loaded last stands among its siblings.
-    const TNUXXMLNode* FLoadedParent = nullptr;
-    size_t FLoadedIndex = 0;
+    struct TLoadedPlace {
+        const TNUXXMLNode* Parent = nullptr;
+        size_t Index = 0;
+    };
+    TLoadedPlace FLoaded;
     // A value's text, saved or loaded, its room kept from one property to the next.
     UnicodeString FValueText;
 };
