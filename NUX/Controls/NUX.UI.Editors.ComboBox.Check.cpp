@@ -3,6 +3,8 @@
 
 #include "NUX/Controls/NUX.UI.TreeList.SubClass.Painter.h"
 
+#include "Common/Common.Edits.h"
+
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "NUX/UI/NUX.UI.Buttons.h"
 
@@ -95,24 +97,14 @@ void TNUXCheckComboBoxItems::EnumChecked(const std::function<void(TNUXCheckCombo
 
 bool TNUXCheckComboBoxItems::FindByTag(NativeInt ATag, TNUXCheckComboBoxItem*& AItem) const
 {
-    for (Integer i = 0; i < Count(); ++i)
-        if (GetItem(i)->Tag() == ATag) {
-            AItem = GetItem(i);
-            return true;
-        }
-    AItem = nullptr;
-    return false;
+    AItem = FindCollectionItem(*this, [ATag](TNUXCheckComboBoxItem* AEach) { return AEach->Tag() == ATag; });
+    return AItem != nullptr;
 }
 
 bool TNUXCheckComboBoxItems::FindByText(const UnicodeString& AText, TNUXCheckComboBoxItem*& AItem) const
 {
-    for (Integer i = 0; i < Count(); ++i)
-        if (GetItem(i)->Text() == AText) {
-            AItem = GetItem(i);
-            return true;
-        }
-    AItem = nullptr;
-    return false;
+    AItem = FindCollectionItem(*this, [&AText](TNUXCheckComboBoxItem* AEach) { return AEach->Text() == AText; });
+    return AItem != nullptr;
 }
 
 TCheckBoxState TNUXCheckComboBoxItems::State() const

@@ -3,6 +3,9 @@
 
 #include "NUX/Controls/NUX.UI.TreeList.SubClass.Painter.h"
 
+#include "Common/Common.Controls.h"
+#include "Common/Common.Edits.h"
+
 #include <cmath>
 
 #include "NUX/Graphics/NUX.Utils.DPIAware.h"
@@ -83,24 +86,14 @@ TNUXImageComboBoxItem* TNUXImageComboBoxItems::Add(const UnicodeString& AText, I
 
 bool TNUXImageComboBoxItems::FindByData(void* AData, TNUXImageComboBoxItem*& AItem) const
 {
-    for (Integer i = 0; i < Count(); ++i)
-        if (GetItem(i)->Data() == AData) {
-            AItem = GetItem(i);
-            return true;
-        }
-    AItem = nullptr;
-    return false;
+    AItem = FindCollectionItem(*this, [AData](TNUXImageComboBoxItem* AEach) { return AEach->Data() == AData; });
+    return AItem != nullptr;
 }
 
 bool TNUXImageComboBoxItems::FindByText(const UnicodeString& AText, TNUXImageComboBoxItem*& AItem) const
 {
-    for (Integer i = 0; i < Count(); ++i)
-        if (GetItem(i)->Text() == AText) {
-            AItem = GetItem(i);
-            return true;
-        }
-    AItem = nullptr;
-    return false;
+    AItem = FindCollectionItem(*this, [&AText](TNUXImageComboBoxItem* AEach) { return AEach->Text() == AText; });
+    return AItem != nullptr;
 }
 
 TPersistent* TNUXImageComboBoxItems::GetOwner() const { return FComboBox; }
@@ -130,19 +123,8 @@ TNUXImageComboBox::~TNUXImageComboBox()
 
 void TNUXImageComboBox::SetImages(TCustomImageList* AValue)
 {
-    if (FImages == AValue)
-        return;
-    if (FImages) {
-        FImages->UnRegisterChanges(FImagesLink);
-        FImages->RemoveFreeNotification(this);
-    }
-    FImages = AValue;
-    if (FImages) {
-        FImages->RegisterChanges(FImagesLink);
-        FImages->FreeNotification(this);
-    }
-    if (!ComponentState().Contains(csDestroying))
-        FullRefresh();
+    // The link's change refreshes the box (only its repaint while destroying).
+    SetImageListReference(AValue, FImages, FImagesLink, this);
 }
 
 void TNUXImageComboBox::Notification(TComponent* AComponent, TOperation Operation)

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "Common/Common.SpinValue.h"
-#include "platform/rtl/Format.h"
 #include "platform/win/Input.h"
 #include "platform/win/Timers.h"
 
@@ -214,23 +213,12 @@ void TNUXSpinEditOptionsValue::DoAssign(TPersistent* Source)
     SetAssignedValues(source->AssignedValues());
 }
 
-void TNUXSpinEditOptionsValue::Normalize(Variant& V) const
-{
-    double d = ClampSpinValue(V.AsDouble());
-    if (FValueType == evtFloat)
-        V = d;
-    else
-        V = Variant(d).AsInteger();
-}
+void TNUXSpinEditOptionsValue::Normalize(Variant& V) const { V = NormalizeSpinValue(V, FValueType == evtFloat); }
 
 void TNUXSpinEditOptionsValue::CheckValue(Variant& V) const
 {
-    Normalize(V);
-    auto limit = [this](TNUXSpinEditAssignedValue AWhich, const Variant& ALimit) {
-        return FAssignedValues.Contains(AWhich) ? std::optional<double>(ALimit.AsDouble()) : std::nullopt;
-    };
-    V = LimitSpinValue(V.AsDouble(), limit(seavMaxValue, MaxValue()), limit(seavMinValue, MinValue()));
-    Normalize(V);
+    V = ValidateSpinValue(V, FValueType == evtFloat, FAssignedValues.Contains(seavMaxValue) ? &MaxValue() : nullptr,
+                          FAssignedValues.Contains(seavMinValue) ? &MinValue() : nullptr);
 }
 
 void TNUXSpinEditOptionsValue::SetValue(Integer AIndex, const Variant& AValue)
@@ -238,14 +226,9 @@ void TNUXSpinEditOptionsValue::SetValue(Integer AIndex, const Variant& AValue)
     BeginUpdate();
     try {
         FAssignedValues.Include(TNUXSpinEditAssignedValue(AIndex));
-        if (!(FValues[AIndex] == AValue)) {
-            FValues[AIndex] = AValue;
-            Normalize(FValues[AIndex]);
-            if (AIndex == 1 && FAssignedValues.Contains(seavMinValue))
-                FValues[2] = std::min(FValues[2].AsDouble(), FValues[1].AsDouble()), Normalize(FValues[2]);
-            if (AIndex == 2 && FAssignedValues.Contains(seavMaxValue))
-                FValues[1] = std::max(FValues[1].AsDouble(), FValues[2].AsDouble()), Normalize(FValues[1]);
-        }
+        StoreSpinOption(FValues, AIndex, AValue, FValueType == evtFloat, FAssignedValues.Contains(seavMaxValue),
+                        FAssignedValues.Contains(seavMinValue));
+        // A change is announced even when the value stays.
         Changed({apcLayout});
     } catch (...) {
         EndUpdate();
@@ -291,15 +274,7 @@ void TNUXSpinEditOptionsValue::DoChanged(TNUXPersistentChanges)
 
 TNUXInnerSpinEdit::TNUXInnerSpinEdit(TComponent* AOwner) : TNUXInnerEdit(AOwner) { SetAlignment(taCenter); }
 
-bool TNUXInnerSpinEdit::IsValidChar(char16_t& Key)
-{
-    const char16_t sep = DefaultFormatSettings().DecimalSeparator;
-    if (Key == u'.')
-        Key = sep;
-    if (!(Key == u'-' || (Key >= u'0' && Key <= u'9') || Key == sep))
-        return false;
-    return IsSpinCandidate(SpinCandidateText(Text(), SelStart(), SelLength(), Key), DefaultFormatSettings());
-}
+bool TNUXInnerSpinEdit::IsValidChar(char16_t& Key) { return AcceptSpinKey(this, Key, DefaultFormatSettings()); }
 
 void TNUXInnerSpinEdit::KeyPress(char16_t& Key)
 {
@@ -356,22 +331,13 @@ void TNUXSpinEdit::UpdateInnerEditorParams()
 
 UnicodeString TNUXSpinEdit::PlainText() const
 {
-    if (FOptionsValue->ValueType() == evtFloat)
-        return FormatFloat(u"0.00######", FValue.AsDouble(), DefaultFormatSettings());
-    return IntToStr(FValue.AsInt64());
+    return SpinValueText(FValue, FOptionsValue->ValueType() == evtFloat, DefaultFormatSettings());
 }
 
 void TNUXSpinEdit::UpdateText()
 {
-    TNUXInnerSpinEdit* editor = Edit();
-    if (!editor)
-        return;
-    if (editor->Focused()) {
-        Integer caret = editor->SelStart();
-        editor->SetText(PlainText());
-        editor->SetSelStart(caret);
-    } else
-        editor->SetText(Format(FOptionsValue->DisplayFormat(), {PlainText()}));
+    if (TNUXInnerSpinEdit* editor = Edit())
+        ShowSpinText(editor, PlainText(), FOptionsValue->DisplayFormat());
 }
 
 void TNUXSpinEdit::SetValue(const Variant& AValue)
@@ -408,10 +374,7 @@ void TNUXSpinEdit::EditChanged(TObject*)
         // One timer, stopped instead of freed, so that its own tick may stop it.
         if (FValidateDelayTimer)
             FValidateDelayTimer->SetEnabled(false);
-        Extended v = 0;
-        if (!TryStrToFloat(Edit()->Text(), v, DefaultFormatSettings()))
-            v = 0;
-        SetValue(double(v));
+        SetValue(SpinTextValue(Edit()->Text(), DefaultFormatSettings()));
         if (!FValidateDelayTimer) {
             FValidateDelayTimer = New<TNUXTimer>(nullptr);
             FValidateDelayTimer->SetEnabled(false);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "Common/Common.Controls.h"
+#include "Common/Common.Edits.h"
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "platform/win/Layered.h"
 #include "platform/vcl/Forms.h"
@@ -32,12 +34,6 @@ IMPLEMENT_CLASS(TNUXCustomEdit, [](TClassBuilder<TNUXCustomEdit>& c) {
     c.Implements<INUXButtonOwner>();
     c.Implements<INUXButtonEdit>();
 })
-
-namespace {
-
-Integer FloorHalf(Integer A) { return A >= 0 ? A / 2 : -((1 - A) / 2); }
-
-} // namespace
 
 // --- Styles ------------------------------------------------------------------------------
 
@@ -178,16 +174,8 @@ TNUXEditButton* TNUXEditButtons::Add(const UnicodeString& ACaption)
 
 bool TNUXEditButtons::Find(const TPoint& P, TNUXEditButton*& AButton) const
 {
-    for (Integer i = Count() - 1; i >= 0; --i) {
-        TNUXEditButton* button = GetItem(i);
-        const TRect& r = button->SubControl()->Bounds();
-        if (PtInRect(r, P)) {
-            AButton = button;
-            return true;
-        }
-    }
-    AButton = nullptr;
-    return false;
+    AButton = FindEditButton(*this, P);
+    return AButton != nullptr;
 }
 
 TPersistent* TNUXEditButtons::GetOwner() const { return FEdit ? FEdit->GetEditControl() : nullptr; }
@@ -333,10 +321,7 @@ void TNUXCustomEdit::UpdateInnerEditorBounds()
         return;
     TRect r;
     GetInnerEditorBounds(r);
-    FEditor->SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
-    Integer h = FEditor->Height();
-    if (h > r.Bottom - r.Top)
-        FEditor->SetBounds(r.Left, FloorHalf(r.Top + r.Bottom - h), r.Right - r.Left, h);
+    PlaceInnerEditor(FEditor, r, false);
     if (HandleAllocated() && FEditor->HandleAllocated()) {
         // Nothing of a taller editor shows outside its rectangle.
         TRect clip{r.Left - FEditor->Left(), r.Top - FEditor->Top(), r.Right - FEditor->Left(),
@@ -390,8 +375,7 @@ void TNUXCustomEdit::Paint()
 {
     DrawEditorBackground(Canvas(), ClientRect());
     DrawContent(Canvas());
-    for (Integer i = 0; i < FButtons->Count(); ++i)
-        FButtons->GetItem(i)->SubControl()->Draw(Canvas());
+    ForEachEditButton(*FButtons, [this](auto* AButton) { AButton->Draw(Canvas()); });
 }
 
 bool TNUXCustomEdit::Focused()
@@ -462,18 +446,8 @@ void TNUXCustomEdit::SetBorders(bool AValue)
 
 void TNUXCustomEdit::SetButtonsImages(TCustomImageList* AValue)
 {
-    if (FButtonsImages == AValue)
-        return;
-    if (FButtonsImages) {
-        FButtonsImages->UnRegisterChanges(FButtonsImagesLink);
-        FButtonsImages->RemoveFreeNotification(this);
-    }
-    FButtonsImages = AValue;
-    if (FButtonsImages) {
-        FButtonsImages->RegisterChanges(FButtonsImagesLink);
-        FButtonsImages->FreeNotification(this);
-    }
-    FullRefresh();
+    // The link's change refreshes the edit.
+    SetImageListReference(AValue, FButtonsImages, FButtonsImagesLink, this);
 }
 
 void TNUXCustomEdit::Notification(TComponent* AComponent, TOperation Operation)
@@ -520,30 +494,25 @@ TCursor TNUXCustomEdit::GetCursor(const TPoint& P)
 void TNUXCustomEdit::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
     TNUXCustomControl::MouseDown(Button, Shift, X, Y);
-    for (Integer i = 0; i < FButtons->Count(); ++i)
-        FButtons->GetItem(i)->SubControl()->MouseDown(Button, {X, Y});
+    ForEachEditButton(*FButtons, [&](auto* AButton) { AButton->MouseDown(Button, {X, Y}); });
 }
 
 void TNUXCustomEdit::MouseMove(TShiftState Shift, Integer X, Integer Y)
 {
     TNUXCustomControl::MouseMove(Shift, X, Y);
-    for (Integer i = 0; i < FButtons->Count(); ++i)
-        FButtons->GetItem(i)->SubControl()->MouseMove({X, Y});
+    ForEachEditButton(*FButtons, [&](auto* AButton) { AButton->MouseMove({X, Y}); });
 }
 
 void TNUXCustomEdit::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
     TNUXCustomControl::MouseUp(Button, Shift, X, Y);
-    // A click may free the edit's buttons: walk by index against the live count.
-    for (Integer i = 0; i < FButtons->Count(); ++i)
-        FButtons->GetItem(i)->SubControl()->MouseUp(Button, {X, Y});
+    ForEachEditButton(*FButtons, [&](auto* AButton) { AButton->MouseUp(Button, {X, Y}); });
 }
 
 void TNUXCustomEdit::CMMouseLeave(TMessage& Message)
 {
     TNUXCustomControl::CMMouseLeave(Message);
-    for (Integer i = 0; i < FButtons->Count(); ++i)
-        FButtons->GetItem(i)->SubControl()->MouseMove({-100000, -100000});
+    ForEachEditButton(*FButtons, [](auto* AButton) { AButton->MouseMove({-100000, -100000}); });
 }
 
 void TNUXCustomEdit::CMHintShow(TMessage& Message)

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Common/Common.FileDialog.h"
 #include "platform/rtl/NumberText.h"
 #include "platform/rtl/StringUtils.h"
 #include "version3/Bridge/Bridge.FileDialog.h"
@@ -43,44 +44,21 @@ void SetCaptions(const char16_t* ACancel, const char16_t* AOK, const char16_t* A
 const TUnit NUXDialogsUnit{"v3.NUX.Dialogs", [] { SetCaptions(u"Cancel", u"OK", u"Browse Folder", u"With SubFolders"); },
                            [] { SetCaptions(u"", u"", u"", u""); }};
 
-namespace {
-
-std::vector<UnicodeString> Split(std::u16string_view AText, char16_t ADelimiter)
-{
-    std::vector<UnicodeString> parts;
-    size_t start = 0;
-    for (size_t at; (at = AText.find(ADelimiter, start)) != std::u16string_view::npos; start = at + 1)
-        parts.emplace_back(AText.substr(start, at - start));
-    parts.emplace_back(AText.substr(start));
-    return parts;
-}
-
-// The masks of each (description, masks) pair of a filter.
-std::vector<UnicodeString> FilterMasks(const UnicodeString& AFilter)
-{
-    const std::vector<UnicodeString> fields = Split(AFilter, u'|');
-    std::vector<UnicodeString> masks;
-    for (size_t i = 1; i < fields.size(); i += 2)
-        masks.push_back(fields[i]);
-    return masks;
-}
-
-} // namespace
-
 UnicodeString FileDialogAutoExt(const UnicodeString& AFilter, Integer AFilterIndex, const UnicodeString& AFileName)
 {
-    const std::vector<UnicodeString> masks = FilterMasks(AFilter);
-    if (AFilterIndex < 1 || AFilterIndex > Integer(masks.size()))
+    const std::vector<TFileDialogFilterRow> rows = FileDialogFilterRows(AFilter);
+    if (AFilterIndex < 1 || AFilterIndex > Integer(rows.size()))
         return AFileName;
-    const UnicodeString mask = Split(masks[AFilterIndex - 1], u';').front();
+    const UnicodeString& masks = rows[size_t(AFilterIndex - 1)].Masks;
+    const UnicodeString mask = masks.substr(0, masks.find(u';'));
     const UnicodeString ext = mask.size() > 1 ? mask.substr(1) : UnicodeString();
     if (ext.size() < 2 || ext[0] != u'.' || ext.find_first_of(u"*?") != UnicodeString::npos)
         return AFileName;
     const UnicodeString present = WideExtractFileExt(AFileName);
     bool listed = false;
     if (!present.empty())
-        for (const UnicodeString& pair : masks)
-            for (const UnicodeString& m : Split(pair, u';'))
+        for (const TFileDialogFilterRow& row : rows)
+            for (const UnicodeString& m : SplitString(row.Masks, u";"))
                 listed = listed || SameText(m, u"*" + present);
     if (listed)
         return AFileName.substr(0, AFileName.size() - present.size()) + ext;
@@ -94,8 +72,8 @@ TNUXFileDialogCustomWrapper::TNUXFileDialogCustomWrapper(TNUXFileDialog* ADialog
 {
     if (!ASaveDialog)
         return;
-    for (const UnicodeString& pair : FilterMasks(ADialog->Filter()))
-        for (UnicodeString mask : Split(pair, u';')) {
+    for (const TFileDialogFilterRow& row : FileDialogFilterRows(ADialog->Filter()))
+        for (UnicodeString mask : SplitString(row.Masks, u";")) {
             if (mask.starts_with(u"*."))
                 mask.erase(0, 2);
             if (mask.empty())

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Common/Common.Controls.h"
+#include "Common/Common.Edits.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Input.h"
@@ -628,10 +629,7 @@ void TNUXImageComboBoxItems::Update(TCollectionItem*) { FOwner->ItemsChanged(); 
 
 TNUXImageComboBoxItem* TNUXImageComboBoxItems::FindByKey(Integer AKey) const
 {
-    for (Integer i = 0; i < Count(); ++i)
-        if (GetItem(i)->Key() == AKey)
-            return GetItem(i);
-    return nullptr;
+    return FindCollectionItem(*this, [AKey](TNUXImageComboBoxItem* AEach) { return AEach->Key() == AKey; });
 }
 
 TNUXImageComboBox::TNUXImageComboBox(TComponent* AOwner) : TNUXBasicComboBox(AOwner)

@@ -2,7 +2,6 @@
 #include "version3/Controls/NUX.Editors.Spin.h"
 
 #include "Common/Common.SpinValue.h"
-#include "platform/rtl/Format.h"
 #include "platform/win/DesktopServices.h"
 #include "platform/win/Timers.h"
 
@@ -181,20 +180,12 @@ void TNUXCustomSpinEdit::Dispatch(TMessage& Message)
 
 // --- Value options --------------------------------------------------------------------------
 
-void TNUXSpinEditOptionsValue::Normalize(Variant& V) const
-{
-    const double value = ClampSpinValue(V.AsDouble());
-    V = FValueType == evtFloat ? Variant(value) : Variant(Variant(value).AsInteger());
-}
+void TNUXSpinEditOptionsValue::Normalize(Variant& V) const { V = NormalizeSpinValue(V, FValueType == evtFloat); }
 
 void TNUXSpinEditOptionsValue::Validate(Variant& V) const
 {
-    Normalize(V);
-    auto limit = [this](TNUXSpinEditAssignedValue AWhich, const Variant& ALimit) {
-        return IsAssigned(AWhich) ? std::optional<double>(ALimit.AsDouble()) : std::nullopt;
-    };
-    V = LimitSpinValue(V.AsDouble(), limit(seavMaxValue, MaxValue()), limit(seavMinValue, MinValue()));
-    Normalize(V);
+    V = ValidateSpinValue(V, FValueType == evtFloat, IsAssigned(seavMaxValue) ? &MaxValue() : nullptr,
+                          IsAssigned(seavMinValue) ? &MinValue() : nullptr);
 }
 
 void TNUXSpinEditOptionsValue::SetValue(Integer AIndex, const Variant& AValue)
@@ -202,19 +193,9 @@ void TNUXSpinEditOptionsValue::SetValue(Integer AIndex, const Variant& AValue)
     BeginUpdate();
     try {
         FAssignedValues.Include(TNUXSpinEditAssignedValue(AIndex));
-        if (!(FValues[AIndex] == AValue)) {
-            FValues[AIndex] = AValue;
-            Normalize(FValues[AIndex]);
-            if (AIndex == 1 && IsAssigned(seavMinValue)) {
-                FValues[2] = std::min(FValues[2].AsDouble(), FValues[1].AsDouble());
-                Normalize(FValues[2]);
-            }
-            if (AIndex == 2 && IsAssigned(seavMaxValue)) {
-                FValues[1] = std::max(FValues[1].AsDouble(), FValues[2].AsDouble());
-                Normalize(FValues[1]);
-            }
+        if (StoreSpinOption(FValues, AIndex, AValue, FValueType == evtFloat, IsAssigned(seavMaxValue),
+                            IsAssigned(seavMinValue)))
             Changed(1);
-        }
     } catch (...) {
         EndUpdate();
         throw;
@@ -274,15 +255,7 @@ void TNUXSpinEditOptionsValue::DoChanged(TNUXPersistentChanges)
 
 TNUXInnerSpinEdit::TNUXInnerSpinEdit(TComponent* AOwner) : TNUXInnerEdit(AOwner) { SetAlignment(taCenter); }
 
-bool TNUXInnerSpinEdit::IsValidChar(char16_t& AKey)
-{
-    const char16_t separator = DefaultFormatSettings().DecimalSeparator;
-    if (AKey == u'.')
-        AKey = separator;
-    if (!(AKey == u'-' || (AKey >= u'0' && AKey <= u'9') || AKey == separator))
-        return false;
-    return IsSpinCandidate(SpinCandidateText(Text(), SelStart(), SelLength(), AKey), DefaultFormatSettings());
-}
+bool TNUXInnerSpinEdit::IsValidChar(char16_t& AKey) { return AcceptSpinKey(this, AKey, DefaultFormatSettings()); }
 
 void TNUXInnerSpinEdit::KeyPress(char16_t& Key)
 {
@@ -335,18 +308,10 @@ TWinControl* TNUXSpinEdit::CreateInnerEdit()
 
 UnicodeString TNUXSpinEdit::ValueToText() const
 {
-    if (FOptionsValue->ValueType() == evtFloat)
-        return FormatFloat(u"0.00######", FValue.AsDouble(), DefaultFormatSettings());
-    return IntToStr(FValue.AsInteger());
+    return SpinValueText(FValue, FOptionsValue->ValueType() == evtFloat, DefaultFormatSettings());
 }
 
-void TNUXSpinEdit::TextToValue(const UnicodeString& AText)
-{
-    Extended value = 0;
-    if (!TryStrToFloat(AText, value, DefaultFormatSettings()))
-        value = 0;
-    SetValue(double(value));
-}
+void TNUXSpinEdit::TextToValue(const UnicodeString& AText) { SetValue(SpinTextValue(AText, DefaultFormatSettings())); }
 
 void TNUXSpinEdit::SetValue(const Variant& AValue)
 {
@@ -369,15 +334,8 @@ void TNUXSpinEdit::OptionsChanged()
 
 void TNUXSpinEdit::UpdateText()
 {
-    TNUXInnerSpinEdit* edit = InnerSpinEdit();
-    if (!edit)
-        return;
-    if (edit->Focused()) {
-        const Integer caret = edit->SelStart();
-        edit->SetText(ValueToText());
-        edit->SetSelStart(caret);
-    } else
-        edit->SetText(Format(FOptionsValue->DisplayFormat(), {ValueToText()}));
+    if (TNUXInnerSpinEdit* edit = InnerSpinEdit())
+        ShowSpinText(edit, ValueToText(), FOptionsValue->DisplayFormat());
 }
 
 void TNUXSpinEdit::Spin(Integer ASteps)

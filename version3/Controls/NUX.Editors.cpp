@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "Common/Common.Controls.h"
+#include "Common/Common.Edits.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/HintWindow.h"
 #include "platform/win/MessageCore.h"
@@ -55,13 +57,6 @@ UINT NUXCloseInplaceMessage()
     static const UINT message = RegisterWindowMessage(u"WM_DRELVO_CLOSE_INPLACE");
     return message;
 }
-
-namespace {
-
-// Rounds toward minus infinity, so that a taller inner edit moves up.
-Integer FloorHalf(Integer AValue) { return AValue >= 0 ? AValue / 2 : -((1 - AValue) / 2); }
-
-} // namespace
 
 // --- Edit buttons ---------------------------------------------------------------------------
 
@@ -163,13 +158,7 @@ TNUXEditButton* TNUXEditButtons::Add(const UnicodeString& ACaption)
     return button;
 }
 
-TNUXEditButton* TNUXEditButtons::Find(const TPoint& P) const
-{
-    for (Integer i = Count() - 1; i >= 0; --i)
-        if (PtInRect(GetItem(i)->SubControl()->Bounds(), P))
-            return GetItem(i);
-    return nullptr;
-}
+TNUXEditButton* TNUXEditButtons::Find(const TPoint& P) const { return FindEditButton(*this, P); }
 
 TPersistent* TNUXEditButtons::GetOwner() const { return FEdit ? FEdit->GetEditControl() : nullptr; }
 
@@ -307,10 +296,7 @@ void TNUXCustomEdit::PositionInnerEdit()
         return;
     TRect r;
     CalculateInnerEditRect(r);
-    FInnerEdit->SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
-    const Integer height = FInnerEdit->Height();
-    if (height != r.Bottom - r.Top)
-        FInnerEdit->SetBounds(r.Left, r.Top + FloorHalf(r.Bottom - r.Top - height), r.Right - r.Left, height);
+    PlaceInnerEditor(FInnerEdit, r, true);
 }
 
 Integer TNUXCustomEdit::GetTextHeight() { return FontTextHeight(Font()); }
@@ -349,8 +335,7 @@ void TNUXCustomEdit::Paint()
 {
     DrawEditorBackground(Canvas(), ClientRect());
     DrawContent(Canvas());
-    for (Integer i = 0; i < FButtons->Count(); ++i)
-        FButtons->GetItem(i)->SubControl()->Draw(Canvas());
+    ForEachEditButton(*FButtons, [this](auto* AButton) { AButton->Draw(Canvas()); });
 }
 
 bool TNUXCustomEdit::Focused() { return TNUXCustomControl::Focused() || (FInnerEdit && FInnerEdit->Focused()); }
@@ -391,19 +376,8 @@ void TNUXCustomEdit::SetBorders(bool AValue)
 
 void TNUXCustomEdit::SetButtonsImages(TCustomImageList* AValue)
 {
-    if (FButtonsImages == AValue)
-        return;
-    if (FButtonsImages) {
-        FButtonsImages->UnRegisterChanges(FButtonsImagesLink);
-        FButtonsImages->RemoveFreeNotification(this);
-    }
-    FButtonsImages = AValue;
-    if (FButtonsImages) {
-        FButtonsImages->RegisterChanges(FButtonsImagesLink);
-        FButtonsImages->FreeNotification(this);
-    }
-    if (!IsDestroying(this))
-        FullRefresh();
+    // The link's change refreshes the edit (only its repaint while destroying).
+    SetImageListReference(AValue, FButtonsImages, FButtonsImagesLink, this);
 }
 
 void TNUXCustomEdit::Notification(TComponent* AComponent, TOperation Operation)
@@ -433,30 +407,25 @@ TCursor TNUXCustomEdit::GetCursor(const TPoint& P)
 void TNUXCustomEdit::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
     TNUXCustomControl::MouseDown(Button, Shift, X, Y);
-    for (Integer i = 0; i < FButtons->Count(); ++i)
-        FButtons->GetItem(i)->SubControl()->MouseDown(Button, {X, Y});
+    ForEachEditButton(*FButtons, [&](auto* AButton) { AButton->MouseDown(Button, {X, Y}); });
 }
 
 void TNUXCustomEdit::MouseMove(TShiftState Shift, Integer X, Integer Y)
 {
     TNUXCustomControl::MouseMove(Shift, X, Y);
-    for (Integer i = 0; i < FButtons->Count(); ++i)
-        FButtons->GetItem(i)->SubControl()->MouseMove({X, Y});
+    ForEachEditButton(*FButtons, [&](auto* AButton) { AButton->MouseMove({X, Y}); });
 }
 
 void TNUXCustomEdit::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
     TNUXCustomControl::MouseUp(Button, Shift, X, Y);
-    // A click may change the buttons: walk against the live count.
-    for (Integer i = 0; i < FButtons->Count(); ++i)
-        FButtons->GetItem(i)->SubControl()->MouseUp(Button, {X, Y});
+    ForEachEditButton(*FButtons, [&](auto* AButton) { AButton->MouseUp(Button, {X, Y}); });
 }
 
 void TNUXCustomEdit::MouseLeave()
 {
     TNUXCustomControl::MouseLeave();
-    for (Integer i = 0; i < FButtons->Count(); ++i)
-        FButtons->GetItem(i)->SubControl()->MouseMove({-1, -1});
+    ForEachEditButton(*FButtons, [](auto* AButton) { AButton->MouseMove({-1, -1}); });
 }
 
 void TNUXCustomEdit::WMSetFocus(TMessage& Message)
