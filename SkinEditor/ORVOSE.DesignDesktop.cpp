@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "Common/Common.DesignDesktopHooks.h"
 #include "SkinEditor/ORVOSE.Helpers.h"
 
 #include "platform/gfx/DC.h"
@@ -11,7 +12,6 @@
 #include "platform/rtl/StringUtils.h"
 #include "platform/vcl/ControlMessages.h"
 #include "platform/vcl/StdCtrls.h"
-#include "platform/win/Hooks.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageCore.h"
 #include "platform/win/WindowTree.h"
@@ -46,47 +46,9 @@ TPoint MessageScreenPoint(const TMessage& AMessage, TControl* AWindow)
     return AWindow->ClientToScreen(client);
 }
 
-// The desktop the thread's keyboard and mouse hooks serve.
-TORVOSEDesignDesktop* HookedDesktop = nullptr;
-HHOOK DesktopKeyboardHook = 0;
-HHOOK DesktopMouseHook = 0;
-
-// The focus lies in the desktop's window, but not in an edit field.
-bool FocusInDesktopForm(TORVOSEDesignDesktop* ADesktop)
-{
-    const HWND focus = GetFocus();
-    if (!focus || !ADesktop->HandleAllocated() || dynamic_cast<TCustomEdit*>(FindControl(focus)))
-        return false;
-    return GetAncestor(focus, GA_ROOT) == GetAncestor(ADesktop->WindowHandle(), GA_ROOT);
-}
-
 // Alt held: clicks reach the skin controls.
-LRESULT DesktopKeyboardHookProc(int ACode, WPARAM AKey, LPARAM AFlags)
-{
-    if (ACode == HC_ACTION && HookedDesktop && AKey == VK_MENU && FocusInDesktopForm(HookedDesktop)) {
-        HookedDesktop->SetTestMode((AFlags & LPARAM(0x80000000u)) == 0);
-        return 1;
-    }
-    return CallNextHookEx(DesktopKeyboardHook, ACode, AKey, AFlags);
-}
-
-// The wheel over any window inside the desktop scrolls the desktop.
-LRESULT DesktopMouseHookProc(int ACode, WPARAM AMessage, LPARAM AInfo)
-{
-    const auto* info = reinterpret_cast<const MOUSEHOOKSTRUCTEX*>(AInfo);
-    if (ACode == HC_ACTION && HookedDesktop && AMessage == WM_MOUSEWHEEL && HookedDesktop->HandleAllocated() &&
-        IsChild(HookedDesktop->WindowHandle(), info->hwnd)) {
-        WORD keys = 0;
-        if (GetKeyState(VK_SHIFT) < 0)
-            keys |= WORD(MK_SHIFT);
-        if (GetKeyState(VK_CONTROL) < 0)
-            keys |= WORD(MK_CONTROL);
-        SendMessage(HookedDesktop->WindowHandle(), WM_MOUSEWHEEL, MAKEWPARAM(keys, HIWORD(info->mouseData)),
-                    MAKELPARAM(WORD(info->pt.x), WORD(info->pt.y)));
-        return 1;
-    }
-    return CallNextHookEx(DesktopMouseHook, ACode, AMessage, AInfo);
-}
+bool IsAltKey(WPARAM AKey) { return AKey == VK_MENU; }
+using TDesktopHooks = TDesignDesktopHooks<TORVOSEDesignDesktop, IsAltKey, &TORVOSEDesignDesktop::SetTestMode>;
 
 bool IsSceneForm(TObject* AObject)
 {
@@ -232,20 +194,12 @@ void TORVOSEDesignDesktop::AfterConstruction()
     FSceneFrame->SetParent(this);
     FApplicationEvents = New<TApplicationEvents>(this);
     FApplicationEvents->SetOnShortCut(TShortCutEvent(this, &TORVOSEDesignDesktop::ApplicationShortCut));
-    if (!HookedDesktop) {
-        HookedDesktop = this;
-        DesktopKeyboardHook = SetWindowsHookEx(WH_KEYBOARD, DesktopKeyboardHookProc, 0, 0);
-        DesktopMouseHook = SetWindowsHookEx(WH_MOUSE, DesktopMouseHookProc, 0, 0);
-    }
+    TDesktopHooks::Hook(this);
 }
 
 void TORVOSEDesignDesktop::BeforeDestruction()
 {
-    if (HookedDesktop == this) {
-        UnhookWindowsHookEx(DesktopKeyboardHook);
-        UnhookWindowsHookEx(DesktopMouseHook);
-        HookedDesktop = nullptr;
-    }
+    TDesktopHooks::Unhook(this);
     FGuidelines->Clear();
     if (DesignDesktop == static_cast<IPYXDesignDesktop*>(this))
         DesignDesktop = nullptr;
@@ -1050,7 +1004,7 @@ void TORVOSEDesignDesktop::ApplicationShortCut(TMessage& Msg, bool& Handled)
     // with a modifier move the selection, so that lists keep their arrows.
     const Word key = Word(Msg.WParam);
     if (key < VK_LEFT || key > VK_DOWN || !SelectedObjectAsControl() || ActiveDragHelper() ||
-        !FocusInDesktopForm(this) || Focused())
+        !FocusInDesignDesktop(this) || Focused())
         return;
     const TShiftState shift = KeyboardStateToShiftState();
     if (!shift.Contains(ssShift) && !shift.Contains(ssAlt) && !shift.Contains(ssCtrl))

@@ -2,6 +2,7 @@
 // actions, menus and bars, and the window's life from shown to closed.
 #include "SkinEditor/ORVOSE.Main.h"
 
+#include "Common/Common.FormActions.h"
 #include "SkinEditor/Dialogs/ORVOSE.About.h"
 #include "SkinEditor/Dialogs/ORVOSE.Helpers.PropertyEditors.h"
 #include "SkinEditor/ORVOSE.ComponentBar.h"
@@ -199,14 +200,8 @@ IORVOSEPlayerEmulator* TORVOSEMainForm::PlayerEmulator() const { return TORVOSEP
 TAction* TORVOSEMainForm::NewAction(const char16_t* AName, const char16_t* ACaption, TShortCut AShortCut,
                                     void (TORVOSEMainForm::*AExecute)(TObject*))
 {
-    auto* action = New<TAction>(this);
-    action->SetName(AName);
-    action->SetCaption(ACaption);
-    action->SetShortCut(AShortCut);
-    action->SetActionList(alActions);
-    if (AExecute)
-        action->SetOnExecute(TNotifyEvent(this, AExecute));
-    return action;
+    return NewListedAction(this, alActions, AName, ACaption, AShortCut,
+                           AExecute ? TNotifyEvent(this, AExecute) : TNotifyEvent());
 }
 
 void TORVOSEMainForm::CreateImages()

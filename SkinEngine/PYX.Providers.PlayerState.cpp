@@ -153,7 +153,7 @@ void TPYXProviderVolume::CoreMessage(Cardinal AMessage, Integer AParam1, void* A
         return;
     HRESULT read;
     SetMute(MessageParamReadInt32(AParam2, read, 0) != 0);
-    ShowNotification(HintText(FMute ? 0.0f : FPosition));
+    ShowNotification(HintText(FMute ? 0.0f : FRange.Position()));
 }
 
 void TPYXProviderVolume::SetMute(bool AValue)
@@ -167,7 +167,7 @@ void TPYXProviderVolume::SetMute(bool AValue)
 
 Integer TPYXProviderVolume::PositionSmallChangeAsPercents() const
 {
-    return Integer(Round(double(FPositionSmallChange) * 100));
+    return Integer(Round(double(FRange.SmallChange()) * 100));
 }
 
 void TPYXProviderVolume::SetPositionSmallChangeAsPercents(Integer AValue)
@@ -273,7 +273,7 @@ void TPYXProviderPlayerState::NotifyChanged()
 void TPYXProviderPlayerState::PositionChanged()
 {
     if (FUpdateCount == 0 && FEnabled)
-        CorePropertySetFloat(PlayerPropPosition, FPosition);
+        CorePropertySetFloat(PlayerPropPosition, FRange.Position());
     TPYXProviderSlider::PositionChanged();
 }
 
@@ -307,7 +307,7 @@ void TPYXProviderPlayerState::SetState(TGUVPlaybackState AValue)
 
 Integer TPYXProviderPlayerState::PositionSmallChangeAsSeconds() const
 {
-    return Integer(Round(double(FPositionSmallChange)));
+    return Integer(Round(double(FRange.SmallChange())));
 }
 
 Single TPYXProviderPlayerState::TrackPositionValue(bool AIsRemaining) const
@@ -320,5 +320,5 @@ Single TPYXProviderPlayerState::TrackPositionValue(bool AIsRemaining) const
 
 UnicodeString TPYXProviderPlayerState::TrackPositionHint()
 {
-    return HintText(FTrackDuration <= 0 ? FTrackPosition : FPosition);
+    return HintText(FTrackDuration <= 0 ? FTrackPosition : FRange.Position());
 }

@@ -47,7 +47,7 @@ public:
     Single TrackPosition() const { return FTrackPosition; }
     Integer PositionSmallChangeAsSeconds() const;
     void SetPositionSmallChangeAsSeconds(Integer AValue) { SetPositionSmallChange(Single(AValue)); }
-    bool IsPlayerStatePositionDefaultStored() const { return FPositionDefault != -1; }
+    bool IsPlayerStatePositionDefaultStored() const { return FRange.Default() != -1; }
 
     // Elapsed seconds, or the (negative) time left.
     Single TrackPositionValue(bool AIsRemaining) const;

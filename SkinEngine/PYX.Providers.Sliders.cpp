@@ -57,20 +57,17 @@ TPYXProviderSlider::~TPYXProviderSlider() { SetCoreMsgID(0); }
 
 UnicodeString TPYXProviderSlider::GetHint(Single AProgress) { return GetProgressHint(AProgress); }
 
-Single TPYXProviderSlider::GetProgress() { return PositionToProgress(FPosition); }
+Single TPYXProviderSlider::GetProgress() { return PositionToProgress(FRange.Position()); }
 
 bool TPYXProviderSlider::GetProgressDefault(Single& AValue)
 {
-    if (FPositionDefault < 0)
+    if (FRange.Default() < 0)
         return false;
-    AValue = PositionToProgress(FPositionDefault);
+    AValue = PositionToProgress(FRange.Default());
     return true;
 }
 
-Single TPYXProviderSlider::GetProgressSmallChange()
-{
-    return FPositionSmallChange * 100 / (FPositionMax - FPositionMin);
-}
+Single TPYXProviderSlider::GetProgressSmallChange() { return FRange.ProgressStep(); }
 
 void TPYXProviderSlider::Moving(TPYXSliderMovingState AState, Single AProgress, const TRect&)
 {
@@ -80,7 +77,7 @@ void TPYXProviderSlider::Moving(TPYXSliderMovingState AState, Single AProgress, 
 
 void TPYXProviderSlider::SetProgress(Single AValue) { SetPosition(ProgressToPosition(AValue)); }
 
-void TPYXProviderSlider::GetHint(UnicodeString& AHint) { AHint = HintText(FPosition); }
+void TPYXProviderSlider::GetHint(UnicodeString& AHint) { AHint = HintText(FRange.Position()); }
 
 void TPYXProviderSlider::SmallChange(bool AForward)
 {
@@ -106,47 +103,27 @@ void TPYXProviderSlider::SetEnabled(bool AValue)
 
 void TPYXProviderSlider::SetPosition(Single AValue)
 {
-    const Single value = std::clamp(AValue, FPositionMin, FPositionMax);
-    if (value == FPosition)
-        return;
-    FPosition = value;
-    PositionChanged();
+    if (FRange.SetPosition(AValue))
+        PositionChanged();
 }
 
 void TPYXProviderSlider::SetPositionMax(Single AValue)
 {
-    const Single value = std::max(AValue, FPositionMin + 0.1f);
-    if (value == FPositionMax)
-        return;
-    FPositionMax = value;
-    SetPosition(FPosition);
+    if (FRange.SetMax(AValue))
+        PositionChanged();
 }
 
 void TPYXProviderSlider::SetPositionMin(Single AValue)
 {
-    const Single value = std::min(AValue, FPositionMax - 0.1f);
-    if (value == FPositionMin)
-        return;
-    FPositionMin = value;
-    SetPosition(FPosition);
+    if (FRange.SetMin(AValue))
+        PositionChanged();
 }
 
-void TPYXProviderSlider::SetPositionSmallChange(Single AValue)
-{
-    if (std::fabs(AValue) < 0.0001f)
-        return;
-    FPositionSmallChange = std::max(AValue, 0.0f);
-}
+void TPYXProviderSlider::SetPositionSmallChange(Single AValue) { FRange.SetSmallChange(AValue); }
 
-Single TPYXProviderSlider::ProgressToPosition(Single AProgress) const
-{
-    return FPositionMin + (FPositionMax - FPositionMin) * std::clamp(AProgress, 0.0f, 100.0f) / 100;
-}
+Single TPYXProviderSlider::ProgressToPosition(Single AProgress) const { return FRange.ToPosition(AProgress); }
 
-Single TPYXProviderSlider::PositionToProgress(Single APosition)
-{
-    return (APosition - FPositionMin) * 100 / (FPositionMax - FPositionMin);
-}
+Single TPYXProviderSlider::PositionToProgress(Single APosition) { return FRange.ToProgress(APosition); }
 
 UnicodeString TPYXProviderSlider::GetPositionText(Single APosition)
 {
@@ -170,11 +147,11 @@ void TPYXProviderSlider::SyncPosition(const void* AValueCell)
         return;
     ++FUpdateCount;
     try {
-        Single value = FPositionMin;
+        Single value = FRange.Min();
         HRESULT result;
         if (AValueCell ? !MessageParamTryReadFloat(AValueCell, value, result)
                        : !CorePropertyTryGetFloat(FCoreMsgID, value))
-            value = FPositionMin;
+            value = FRange.Min();
         SetPosition(value);
     } catch (...) {
         --FUpdateCount;
@@ -192,7 +169,7 @@ void TPYXProviderSlider::NotifyChanged()
 void TPYXProviderSlider::PositionChanged()
 {
     if (FEnabled && FUpdateCount == 0 && FCoreMsgID != 0)
-        CorePropertySetFloat(FCoreMsgID, FPosition);
+        CorePropertySetFloat(FCoreMsgID, FRange.Position());
     NotifyChanged();
 }
 
@@ -201,7 +178,7 @@ void TPYXProviderSlider::CoreMessage(Cardinal AMessage, Integer AParam1, void* A
     if (AMessage != ORVO_EVENT_PROPERTY_CHANGED || Cardinal(AParam1) != FCoreMsgID || FCoreMsgID == 0)
         return;
     SyncPosition(AParam2);
-    ShowNotification(HintText(FPosition));
+    ShowNotification(HintText(FRange.Position()));
 }
 
 void TPYXProviderSlider::ShowNotification(const UnicodeString& AText)

@@ -2,6 +2,7 @@
 // A slider provider: one numeric player setting between a minimum and a
 // maximum, offered as a progress in percent ("Action") and as text and
 // integer ("Progress"), optionally mirrored to a core property.
+#include "Common/Common.SliderRange.h"
 #include "Core/ORVO.Core.Messages.h"
 #include "SkinEngine/PYX.Providers.h"
 
@@ -37,17 +38,17 @@ public:
     void SetCoreMsgID(Cardinal AValue);
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool AValue);
-    Single Position() const { return FPosition; }
+    Single Position() const { return FRange.Position(); }
     void SetPosition(Single AValue);
-    Single PositionDefault() const { return FPositionDefault; }
-    void SetPositionDefault(Single AValue) { FPositionDefault = AValue; }
+    Single PositionDefault() const { return FRange.Default(); }
+    void SetPositionDefault(Single AValue) { FRange.SetDefault(AValue); }
     bool PositionImmediateChanging() const { return FPositionImmediateChanging; }
     void SetPositionImmediateChanging(bool AValue) { FPositionImmediateChanging = AValue; }
-    Single PositionMax() const { return FPositionMax; }
+    Single PositionMax() const { return FRange.Max(); }
     void SetPositionMax(Single AValue);
-    Single PositionMin() const { return FPositionMin; }
+    Single PositionMin() const { return FRange.Min(); }
     void SetPositionMin(Single AValue);
-    Single PositionSmallChange() const { return FPositionSmallChange; }
+    Single PositionSmallChange() const { return FRange.SmallChange(); }
     void SetPositionSmallChange(Single AValue);
 
     Single ProgressToPosition(Single AProgress) const;
@@ -66,10 +67,10 @@ public:
     virtual void PositionChanged();
     void CoreMessage(Cardinal AMessage, Integer AParam1, void* AParam2, HRESULT& AResult) override;
 
-    bool IsPositionDefaultStored() const { return FPositionDefault != 0; }
-    bool IsPositionMaxStored() const { return FPositionMax != 100; }
-    bool IsPositionMinStored() const { return FPositionMin != 0; }
-    bool IsPositionSmallChangeStored() const { return FPositionSmallChange != 3; }
+    bool IsPositionDefaultStored() const { return FRange.Default() != 0; }
+    bool IsPositionMaxStored() const { return FRange.Max() != 100; }
+    bool IsPositionMinStored() const { return FRange.Min() != 0; }
+    bool IsPositionSmallChangeStored() const { return FRange.SmallChange() != 3; }
 
 protected:
     // Shown in the skin's notification area for a while, when not empty.
@@ -77,11 +78,7 @@ protected:
 
     Cardinal FCoreMsgID = 0;
     bool FEnabled = true;
-    Single FPosition = 0;
-    Single FPositionDefault = 0;
+    TSliderRange FRange;
     bool FPositionImmediateChanging = true;
-    Single FPositionMax = 100;
-    Single FPositionMin = 0;
-    Single FPositionSmallChange = 3;
     Integer FUpdateCount = 0;
 };

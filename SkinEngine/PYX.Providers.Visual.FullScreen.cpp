@@ -1,12 +1,11 @@
+#include "Common/Common.FullScreenForm.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
 #include "NUX/Graphics/NUX.MUI.h"
 #include "SkinEngine/PYX.Providers.Visual.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Cursors.h"
 #include "platform/win/Messages.h"
-#include "platform/win/Painting.h"
 #include "platform/win/Timers.h"
-#include "platform/win/WindowTree.h"
 
 IMPLEMENT_CLASS(TPYXFullScreenVisualDisplay, [](TClassBuilder<TPYXFullScreenVisualDisplay>& c) {
     c.Implements<IPYXBindingClientVisual>();
@@ -23,11 +22,8 @@ constexpr UInt64 PYXFullScreenCursorDelay = 1999;
 TPYXFullScreenVisualDisplay::TPYXFullScreenVisualDisplay(TPYXProviderVisual* AProvider)
     : TNUXForm(nullptr, 0), FProvider(AProvider), FMonitorNumber(AProvider->FullScreenMonitorNumber())
 {
-    SetBorderStyle(bsNone);
-    SetPosition(poDesigned);
-    TControlStyle style = ControlStyle();
-    style.Include(csDoubleClicks);
-    SetControlStyle(style);
+    // No cursor resources here: the entry shows no cursor at all.
+    PrepareFullScreenForm(this, crPYXNoCursor);
     FPopupMenu = New<TNUXPopupMenu>(this);
     FPopupMenu->SetOnPopup(TNotifyEvent(this, &TPYXFullScreenVisualDisplay::PopupMenuPopup));
     FHideCursorTimer = New<TNUXTimer>(nullptr);
@@ -35,8 +31,6 @@ TPYXFullScreenVisualDisplay::TPYXFullScreenVisualDisplay(TPYXProviderVisual* APr
     FHideCursorTimer->SetTag(NativeInt(TimerClock()));
     FHideCursorTimer->SetOnTimer(TNotifyEvent(this, &TPYXFullScreenVisualDisplay::HideCursorTimerTick));
     FHideCursorTimer->SetEnabled(true);
-    // No cursor resources here: the entry shows no cursor at all.
-    Screen->SetCursors(crPYXNoCursor, LoadCursor(HInstance, u"NOCURSOR"));
     FProvider->ListenerAdd(this);
     SetFormStyle(fsStayOnTop);
     SetPopupMenu(FPopupMenu);
@@ -91,42 +85,15 @@ bool TPYXFullScreenVisualDisplay::IsShortCut(TMessage& Message)
 
 void TPYXFullScreenVisualDisplay::WndProc(TMessage& Message)
 {
+    if (HandleFullScreenMessage(this, Message, FDisplayBounds, [this](HDC DC) { PaintWindow(DC); }))
+        return;
     switch (Message.Msg) {
-    case WM_ERASEBKGND: Message.Result = 1; return;
-    case WM_PAINT:
-        // A form without child controls gets no PaintWindow of its own.
-        if (!Message.WParam) {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(WindowHandle(), &ps);
-            PaintWindow(dc);
-            EndPaint(WindowHandle(), &ps);
-            Message.Result = 0;
-            return;
-        }
-        break;
-    case WM_WINDOWPOSCHANGING:
-    case WM_WINDOWPOSCHANGED:
-        if (auto* pos = reinterpret_cast<WINDOWPOS*>(Message.LParam)) {
-            pos->x = FDisplayBounds.Left;
-            pos->y = FDisplayBounds.Top;
-            pos->cx = RectWidth(FDisplayBounds);
-            pos->cy = RectHeight(FDisplayBounds);
-            pos->hwndInsertAfter = HWND_TOPMOST;
-            pos->flags &= ~(SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
-        }
-        break;
     case WM_DISPLAYCHANGE: PlaceOnMonitor(); break;
     case WM_MOUSEMOVE:
         FHideCursorTimer->SetTag(NativeInt(TimerClock()));
         SetCursor(crDefault);
         break;
     case WM_LBUTTONDBLCLK: ExitFromFullScreen(); break;
-    case WM_MOUSEWHEEL:
-        if (TForm* main = Application->MainForm(); main && main != this) {
-            main->Perform(Message.Msg, Message.WParam, Message.LParam);
-            return;
-        }
-        break;
     default: break;
     }
     TNUXForm::WndProc(Message);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Common/Common.Magnets.h"
 #include "NUX/Graphics/NUX.Graphics.h"
 #include "NUX/UI/NUX.Utils.Desktop.h"
 #include "platform/gfx/DC.h"
@@ -18,31 +19,16 @@ IMPLEMENT_CLASS(TPYXGluedForm)
 IMPLEMENT_CLASS(TPYXGluedForms)
 
 namespace {
-// Closed intervals that share at least one coordinate.
-bool MagnetIntervalsOverlap(Integer A1, Integer A2, Integer B1, Integer B2) { return A1 <= B2 && B1 <= A2; }
-
-// Along the touching edge: the near ends aligned, else the far ends, else 0.
-Integer MagnetAlignOffset(Integer ANear, Integer AFar, Integer d)
-{
-    if (std::abs(ANear) < d)
-        return ANear;
-    if (std::abs(AFar) < d)
-        return AFar;
-    return 0;
-}
-
-// The moving interval [a, a + size] snapped to b (near) or e (far); the far
-// edge wins.
-Integer MagnetSnapCoordinate(Integer a, Integer size, Integer b, Integer e, Integer d)
-{
-    if (std::abs(a + size - e) < d)
-        return e - size;
-    if (std::abs(a - b) < d)
-        return b;
-    return a;
-}
-
+// The rectangle of R's size at P.
 TRect MagnetOffsetRect(const TRect& R, const TPoint& P) { return {P.X, P.Y, P.X + R.Width(), P.Y + R.Height()}; }
+
+// Magnets here snap strictly nearer than the distance: in whole pixels, at
+// most one less.
+Integer MagnetReach(const TNUXScaleFactor* AScaleFactor) { return TPYXMagnet::Distance(AScaleFactor) - 1; }
+
+// Common.Magnets names the contacts in the order of TPYXFormMagnetType.
+static_assert(Integer(mcLeftOf) == Integer(mtLeft) && Integer(mcAbove) == Integer(mtTop) &&
+              Integer(mcRightOf) == Integer(mtRight) && Integer(mcBelow) == Integer(mtBottom));
 } // namespace
 
 // --- TPYXMagnet ---------------------------------------------------------------------
@@ -51,31 +37,7 @@ Integer TPYXMagnet::Distance(const TNUXScaleFactor* AScaleFactor) { return AScal
 
 TPYXFormMagnetType TPYXMagnet::MagnetToRect(TRect& D, const TRect& S, const TNUXScaleFactor* AScaleFactor)
 {
-    const Integer d = Distance(AScaleFactor);
-    const bool horzOverlap = MagnetIntervalsOverlap(D.Left, D.Right, S.Left, S.Right);
-    const bool vertOverlap = MagnetIntervalsOverlap(D.Top, D.Bottom, S.Top, S.Bottom);
-    Integer dx = 0, dy = 0;
-    TPYXFormMagnetType result = mtNone;
-    if (horzOverlap && std::abs(S.Bottom - D.Top) < d) {
-        dy = S.Bottom - D.Top;
-        result = mtBottom;
-    } else if (horzOverlap && std::abs(S.Top - D.Bottom) < d) {
-        dy = S.Top - D.Bottom;
-        result = mtTop;
-    } else if (vertOverlap && std::abs(S.Right - D.Left) < d) {
-        dx = S.Right - D.Left;
-        result = mtRight;
-    } else if (vertOverlap && std::abs(S.Left - D.Right) < d) {
-        dx = S.Left - D.Right;
-        result = mtLeft;
-    } else
-        return mtNone;
-    if (result == mtBottom || result == mtTop)
-        dx = MagnetAlignOffset(S.Left - D.Left, S.Right - D.Right, d);
-    else
-        dy = MagnetAlignOffset(S.Top - D.Top, S.Bottom - D.Bottom, d);
-    D = RectOffset(D, dx, dy);
-    return result;
+    return TPYXFormMagnetType(MagnetRectToRect(D, S, MagnetReach(AScaleFactor)));
 }
 
 TPYXFormMagnetType TPYXMagnet::MagnetToRect(TPoint& P, const TRect& R, const TRect& ASource,
@@ -89,11 +51,7 @@ TPYXFormMagnetType TPYXMagnet::MagnetToRect(TPoint& P, const TRect& R, const TRe
 
 void TPYXMagnet::MagnetToEdges(TPoint& P, Integer W, Integer H, const TRect& R, const TNUXScaleFactor* AScaleFactor)
 {
-    const Integer d = Distance(AScaleFactor);
-    if (P.Y >= R.Top && P.Y <= R.Bottom)
-        P.X = MagnetSnapCoordinate(P.X, W, R.Left, R.Right, d);
-    if (P.X >= R.Left && P.X <= R.Right)
-        P.Y = MagnetSnapCoordinate(P.Y, H, R.Top, R.Bottom, d);
+    MagnetRectToEdges(P, W, H, R, MagnetReach(AScaleFactor));
 }
 
 void TPYXMagnet::MagnetToScreenEdges(TPoint& P, const TRect& R, const TNUXScaleFactor* AScaleFactor)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Common/Common.ExpressionErrors.h"
 #include "NUX/Base/NUX.Utils.Strings.h"
 #include "platform/rtl/Format.h"
 
@@ -26,8 +27,6 @@ struct TElementFree {
     void operator()(TNUXExpressionElement* e) const { Free(e); }
 };
 using TElementPtr = std::unique_ptr<TNUXExpressionElement, TElementFree>;
-
-constexpr Integer ScanCursorLength = 16;
 } // namespace
 
 // --- Entries ----------------------------------------------------------------
@@ -458,9 +457,7 @@ void TNUXCustomExpressionCompiler::RaiseError(const UnicodeString& AMessage) con
 {
     if (ScanCount() <= 0)
         throw ENUXExpressionCompiler(AMessage);
-    const UnicodeString rest(Scan(), size_t(std::min(ScanCount(), ScanCursorLength)));
-    throw ENUXExpressionCompiler(AMessage + u"\r\n" +
-                                 Format(u"Token: \"%s\", Scan Cursor: \"%s\"", {FToken.ToString(), rest}));
+    throw ENUXExpressionCompiler(AMessage + ExpressionScanCursorText(FToken.ToString(), Scan(), ScanCount()));
 }
 
 // --- Expression -------------------------------------------------------------

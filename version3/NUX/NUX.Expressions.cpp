@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "Common/Common.ExpressionErrors.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/NumberText.h"
 #include "version3/NUX/NUX.StringsUtils.h"
@@ -28,8 +29,6 @@ struct TFreeObject {
 };
 using TElementPtr = std::unique_ptr<TNUXExpressionElement, TFreeObject>;
 using TCompilerPtr = std::unique_ptr<TNUXCustomExpressionCompiler, TFreeObject>;
-
-constexpr Integer ScanCursorLength = 16;
 
 UnicodeString TextOf(const TNUXExpressionElement* AElement)
 {
@@ -403,9 +402,7 @@ void TNUXCustomExpressionCompiler::RaiseError(const UnicodeString& AMessage) con
 {
     if (ScanCount() <= 0)
         throw ENUXExpressionCompiler(AMessage);
-    const UnicodeString rest(Scan(), size_t(std::min(ScanCount(), ScanCursorLength)));
-    throw ENUXExpressionCompiler(AMessage + u"\r\n" +
-                                 Format(u"Token: \"%s\", Scan Cursor: \"%s\"", {FToken.ToString(), rest}));
+    throw ENUXExpressionCompiler(AMessage + ExpressionScanCursorText(FToken.ToString(), Scan(), ScanCount()));
 }
 
 // --- Expression ------------------------------------------------------------------------------

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <functional>
 
+#include "Common/Common.DesignDesktopHooks.h"
 #include "platform/rtl/Geometry.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
-#include "platform/win/Hooks.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageCore.h"
 #include "platform/win/WindowTree.h"
@@ -29,48 +29,9 @@ namespace {
 constexpr Integer WheelNotch = 120;
 constexpr TColor MasterSceneLineColor = TColor(255);
 
-// The desktop the thread's key and mouse hooks serve: one at a time.
-TORVOSEDesignDesktop* HookedDesktop = nullptr;
-HHOOK KeyboardHook = 0;
-HHOOK MouseHook = 0;
-
+// Either Alt key held: clicks reach the skin controls.
 bool IsAltKey(WPARAM AKey) { return AKey == VK_MENU || AKey == VK_LMENU || AKey == VK_RMENU; }
-
-// The focus lies in the desktop's top-level window, but not in an edit.
-bool FocusInDesktopWindow(TORVOSEDesignDesktop* ADesktop)
-{
-    const HWND focus = GetFocus();
-    if (!focus || !ADesktop->HandleAllocated() || dynamic_cast<TCustomEdit*>(FindControl(focus)))
-        return false;
-    return GetAncestor(focus, GA_ROOT) == GetAncestor(ADesktop->WindowHandle(), GA_ROOT);
-}
-
-LRESULT KeyboardHookProc(int ACode, WPARAM AKey, LPARAM AFlags)
-{
-    if (ACode == HC_ACTION && HookedDesktop && IsAltKey(AKey) && FocusInDesktopWindow(HookedDesktop)) {
-        HookedDesktop->SetLiveMode((AFlags & LPARAM(0x80000000u)) == 0);
-        return 1;
-    }
-    return CallNextHookEx(KeyboardHook, ACode, AKey, AFlags);
-}
-
-// The wheel over any window on the desktop goes to the desktop.
-LRESULT MouseHookProc(int ACode, WPARAM AMessage, LPARAM AInfo)
-{
-    const auto* info = reinterpret_cast<const MOUSEHOOKSTRUCTEX*>(AInfo);
-    if (ACode == HC_ACTION && HookedDesktop && AMessage == WM_MOUSEWHEEL && HookedDesktop->HandleAllocated() &&
-        IsChild(HookedDesktop->WindowHandle(), info->hwnd)) {
-        WORD keys = 0;
-        if (GetKeyState(VK_SHIFT) < 0)
-            keys |= WORD(MK_SHIFT);
-        if (GetKeyState(VK_CONTROL) < 0)
-            keys |= WORD(MK_CONTROL);
-        SendMessage(HookedDesktop->WindowHandle(), WM_MOUSEWHEEL, MAKEWPARAM(keys, HIWORD(info->mouseData)),
-                    MAKELPARAM(WORD(info->pt.x), WORD(info->pt.y)));
-        return 1;
-    }
-    return CallNextHookEx(MouseHook, ACode, AMessage, AInfo);
-}
+using TDesktopHooks = TDesignDesktopHooks<TORVOSEDesignDesktop, IsAltKey, &TORVOSEDesignDesktop::SetLiveMode>;
 
 TPoint MessagePoint(const TMessage& AMessage)
 {
@@ -115,20 +76,12 @@ void TORVOSEDesignDesktop::AfterConstruction()
     FQuickAccessToolbar = New<TORVOSEDesignDesktopQuickAccessToolbar>(this);
     FApplicationEvents = New<TApplicationEvents>(this);
     FApplicationEvents->SetOnShortCut(TShortCutEvent(this, &TORVOSEDesignDesktop::ApplicationShortCut));
-    if (!HookedDesktop) {
-        HookedDesktop = this;
-        KeyboardHook = SetWindowsHookEx(WH_KEYBOARD, KeyboardHookProc, 0, 0);
-        MouseHook = SetWindowsHookEx(WH_MOUSE, MouseHookProc, 0, 0);
-    }
+    TDesktopHooks::Hook(this);
 }
 
 void TORVOSEDesignDesktop::BeforeDestruction()
 {
-    if (HookedDesktop == this) {
-        UnhookWindowsHookEx(KeyboardHook);
-        UnhookWindowsHookEx(MouseHook);
-        HookedDesktop = nullptr;
-    }
+    TDesktopHooks::Unhook(this);
     FDragHelper->EndDrag();
     FSelectionFrame->DragHelper()->EndDrag();
     FGuidelines->Clear();
@@ -815,7 +768,7 @@ void TORVOSEDesignDesktop::ApplicationShortCut(TMessage& Msg, bool& Handled)
     // Elsewhere in the desktop's window only arrows with a modifier move the
     // selection, so that lists and trees keep their plain arrows.
     const Word key = Word(Msg.WParam);
-    if (key < VK_LEFT || key > VK_DOWN || !SelectedControl() || Focused() || !FocusInDesktopWindow(this) ||
+    if (key < VK_LEFT || key > VK_DOWN || !SelectedControl() || Focused() || !FocusInDesignDesktop(this) ||
         FDragHelper->State() != dsIdle || FSelectionFrame->DragHelper()->State() != dsIdle)
         return;
     const TShiftState shift = KeyboardStateToShiftState();

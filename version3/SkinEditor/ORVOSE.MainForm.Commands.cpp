@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "Common/Common.FormActions.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringUtils.h"
@@ -82,14 +83,8 @@ TColor FromArgb(Cardinal AColor) { return TColor((AColor & 0xFF) << 16 | (AColor
 TAction* TORVOSEMainForm::NewAction(const char16_t* AName, const char16_t* ACaption, TShortCut AShortCut,
                                     void (TORVOSEMainForm::*AExecute)(TObject*))
 {
-    auto* action = New<TAction>(this);
-    action->SetName(AName);
-    action->SetCaption(ACaption);
-    action->SetShortCut(AShortCut);
-    action->SetActionList(alActions);
-    if (AExecute)
-        action->SetOnExecute(TNotifyEvent(this, AExecute));
-    return action;
+    return NewListedAction(this, alActions, AName, ACaption, AShortCut,
+                           AExecute ? TNotifyEvent(this, AExecute) : TNotifyEvent());
 }
 
 void TORVOSEMainForm::CreateActions()

@@ -28,8 +28,6 @@ constexpr char16_t SPinTrackPosition[] = u"TrackPosition";
 constexpr char16_t SPinTrackDuration[] = u"TrackDuration";
 constexpr char16_t SPinTrackPositionRemaining[] = u"TrackPositionRemaining";
 
-constexpr Single MinimalRange = 0.1f;
-
 TPYXProviderPlayerState* PlayerStateOf(TComponent* AOwner) { return static_cast<TPYXProviderPlayerState*>(AOwner); }
 
 // Minutes and seconds of a time span; anything above 0 is at least a second.
@@ -202,14 +200,14 @@ void TPYXProviderSlider::CoreMessage(Cardinal AMessage, Integer AParam1, void* A
     if (AMessage != CoreEventPropertyChanged || FPropertyID == 0 || Cardinal(AParam1) != FPropertyID)
         return;
     ReadValue(AParam2);
-    CoreShowText(FormatValue(FPosition), true);
+    CoreShowText(FormatValue(FRange.Position()), true);
 }
 
 void TPYXProviderSlider::ReadValue(const void* AValue)
 {
     ++FUpdateCount;
     try {
-        SetPosition(PropertyValueAsFloat(AValue, FPropertyID, FPositionMin));
+        SetPosition(PropertyValueAsFloat(AValue, FPropertyID, FRange.Min()));
     } catch (...) {
         --FUpdateCount;
         throw;
@@ -217,28 +215,19 @@ void TPYXProviderSlider::ReadValue(const void* AValue)
     --FUpdateCount;
 }
 
-Single TPYXProviderSlider::PositionToProgress(Single AValue) const
-{
-    return (AValue - FPositionMin) * 100 / (FPositionMax - FPositionMin);
-}
+Single TPYXProviderSlider::PositionToProgress(Single AValue) const { return FRange.ToProgress(AValue); }
 
-Single TPYXProviderSlider::ProgressToPosition(Single AProgress) const
-{
-    return FPositionMin + (FPositionMax - FPositionMin) * std::clamp(AProgress, 0.0f, 100.0f) / 100;
-}
+Single TPYXProviderSlider::ProgressToPosition(Single AProgress) const { return FRange.ToPosition(AProgress); }
 
 bool TPYXProviderSlider::GetProgressDefault(Single& AValue)
 {
-    if (FPositionDefault < 0)
+    if (FRange.Default() < 0)
         return false;
-    AValue = PositionToProgress(FPositionDefault);
+    AValue = PositionToProgress(FRange.Default());
     return true;
 }
 
-Single TPYXProviderSlider::GetProgressSmallChange()
-{
-    return 100 * FPositionSmallChange / (FPositionMax - FPositionMin);
-}
+Single TPYXProviderSlider::GetProgressSmallChange() { return FRange.ProgressStep(); }
 
 void TPYXProviderSlider::Moving(Integer AState, const TRect&, Single AProgress)
 {
@@ -256,37 +245,23 @@ UnicodeString TPYXProviderSlider::FormatValue(Single AValue)
 
 void TPYXProviderSlider::SetPosition(Single AValue)
 {
-    const Single value = std::clamp(AValue, FPositionMin, FPositionMax);
-    if (value == FPosition)
-        return;
-    FPosition = value;
-    PositionChanged();
+    if (FRange.SetPosition(AValue))
+        PositionChanged();
 }
 
 void TPYXProviderSlider::SetPositionMax(Single AValue)
 {
-    const Single value = std::max(AValue, FPositionMin + MinimalRange);
-    if (value == FPositionMax)
-        return;
-    FPositionMax = value;
-    SetPosition(FPosition);
+    if (FRange.SetMax(AValue))
+        PositionChanged();
 }
 
 void TPYXProviderSlider::SetPositionMin(Single AValue)
 {
-    const Single value = std::min(AValue, FPositionMax - MinimalRange);
-    if (value == FPositionMin)
-        return;
-    FPositionMin = value;
-    SetPosition(FPosition);
+    if (FRange.SetMin(AValue))
+        PositionChanged();
 }
 
-void TPYXProviderSlider::SetPositionSmallChange(Single AValue)
-{
-    if (std::fabs(AValue) < 0.0001f)
-        return;
-    FPositionSmallChange = std::max(AValue, 0.0f);
-}
+void TPYXProviderSlider::SetPositionSmallChange(Single AValue) { FRange.SetSmallChange(AValue); }
 
 void TPYXProviderSlider::SetAccessible(bool AValue)
 {
@@ -299,7 +274,7 @@ void TPYXProviderSlider::SetAccessible(bool AValue)
 void TPYXProviderSlider::PositionChanged()
 {
     if (FAccessible && !Updating() && FPropertyID != 0)
-        CorePropertySetFloat(FPropertyID, FPosition);
+        CorePropertySetFloat(FPropertyID, FRange.Position());
     NotifyPositionPins();
 }
 

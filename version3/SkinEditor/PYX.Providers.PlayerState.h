@@ -4,6 +4,7 @@
 // (dragging writes it, its change events move the slider). The volume adds
 // the mute switch; the player state mirrors the track position and
 // duration and adds the playback state and the time pins.
+#include "Common/Common.SliderRange.h"
 #include "platform/classes/TypeInfo.h"
 #include "version3/Bridge/Bridge.Core.h"
 #include "version3/SkinEngine/PYX.Providers.h"
@@ -27,14 +28,14 @@ public:
     void CoreMessage(Cardinal AMessage, Integer AParam1, void* AParam2, HRESULT& AResult) override;
 
     bool GetImmediatePositionChanging() override { return FPositionImmediateChanging; }
-    Single GetProgress() override { return PositionToProgress(FPosition); }
+    Single GetProgress() override { return PositionToProgress(FRange.Position()); }
     bool GetProgressDefault(Single& AValue) override;
     Single GetProgressSmallChange() override;
     // While dragging without immediate changes, shows the value it would set.
     void Moving(Integer AState, const TRect& AScreenRect, Single AProgress) override;
     void SetProgress(Single AValue) override { SetPosition(ProgressToPosition(AValue)); }
     bool IsAccessible() override { return FAccessible; }
-    UnicodeString GetHint() override { return FormatValue(FPosition); }
+    UnicodeString GetHint() override { return FormatValue(FRange.Position()); }
 
     Single PositionToProgress(Single AValue) const;
     // The progress limited to 0..100 first.
@@ -42,20 +43,20 @@ public:
     // The progress "0.00" followed by "%", through OnGetHint.
     virtual UnicodeString FormatValue(Single AValue);
 
-    Single Position() const { return FPosition; }
+    Single Position() const { return FRange.Position(); }
     // Limited to the range.
     void SetPosition(Single AValue);
-    Single PositionDefault() const { return FPositionDefault; }
-    void SetPositionDefault(Single AValue) { FPositionDefault = AValue; }
+    Single PositionDefault() const { return FRange.Default(); }
+    void SetPositionDefault(Single AValue) { FRange.SetDefault(AValue); }
     bool PositionImmediateChanging() const { return FPositionImmediateChanging; }
     void SetPositionImmediateChanging(bool AValue) { FPositionImmediateChanging = AValue; }
-    Single PositionMax() const { return FPositionMax; }
+    Single PositionMax() const { return FRange.Max(); }
     // At least PositionMin + 0.1.
     void SetPositionMax(Single AValue);
-    Single PositionMin() const { return FPositionMin; }
+    Single PositionMin() const { return FRange.Min(); }
     // At most PositionMax - 0.1.
     void SetPositionMin(Single AValue);
-    Single PositionSmallChange() const { return FPositionSmallChange; }
+    Single PositionSmallChange() const { return FRange.SmallChange(); }
     // A value within 0.0001 of zero is ignored, a negative one stores 0.
     void SetPositionSmallChange(Single AValue);
     Cardinal PropertyID() const { return FPropertyID; }
@@ -64,10 +65,10 @@ public:
     void SetAccessible(bool AValue);
 
     // Single values are stored when they differ from their start.
-    bool IsPositionDefaultStored() const { return FPositionDefault != 0; }
-    bool IsPositionMaxStored() const { return FPositionMax != 100; }
-    bool IsPositionMinStored() const { return FPositionMin != 0; }
-    bool IsPositionSmallChangeStored() const { return FPositionSmallChange != 3; }
+    bool IsPositionDefaultStored() const { return FRange.Default() != 0; }
+    bool IsPositionMaxStored() const { return FRange.Max() != 100; }
+    bool IsPositionMinStored() const { return FRange.Min() != 0; }
+    bool IsPositionSmallChangeStored() const { return FRange.SmallChange() != 3; }
 
     TPYXProviderSliderTextEvent OnGetFormattedValue;
     TPYXProviderSliderTextEvent OnGetHint;
@@ -89,12 +90,8 @@ private:
     Cardinal FPropertyID = 0;
     bool FHooked = false;
     bool FAccessible = true;
-    Single FPosition = 0;
-    Single FPositionDefault = 0;
+    TSliderRange FRange;
     bool FPositionImmediateChanging = true;
-    Single FPositionMax = 100;
-    Single FPositionMin = 0;
-    Single FPositionSmallChange = 3;
 };
 
 // The player's volume (0..1) and mute switch.

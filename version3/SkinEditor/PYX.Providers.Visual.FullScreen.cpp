@@ -1,12 +1,10 @@
 #include "version3/SkinEditor/PYX.Providers.Visual.FullScreen.h"
 
-#include "platform/classes/Resources.h"
+#include "Common/Common.FullScreenForm.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Cursors.h"
 #include "platform/win/Messages.h"
-#include "platform/win/Painting.h"
 #include "platform/win/Timers.h"
-#include "platform/win/WindowTree.h"
 #include "version3/Bridge/Bridge.Desktop.h"
 #include "version3/Services/ORVO.Core.Messages.h"
 #include "version3/SkinEditor/PYX.Providers.Visual.h"
@@ -28,14 +26,9 @@ TPYXFullScreenVisualDisplay::TPYXFullScreenVisualDisplay(TPYXProviderVisual* APr
     : TNUXForm(nullptr, 0), FProvider(AProvider), FMonitor(AMonitor), FCursorTimer(New<TNUXTimer>(nullptr)),
       FLastMouseMove(TimerClock())
 {
-    SetBorderStyle(bsNone);
-    SetPosition(poDesigned);
-    TControlStyle style = ControlStyle();
-    style.Include(csDoubleClicks);
-    SetControlStyle(style);
+    PrepareFullScreenForm(this, crPYXNoCursor);
     FCursorTimer->SetInterval(1000);
     FCursorTimer->SetOnTimer(TNotifyEvent(this, &TPYXFullScreenVisualDisplay::CursorTimerTick));
-    Screen->SetCursors(crPYXNoCursor, LoadCursor(HInstance, u"NOCURSOR"));
     FProvider->ListenerAdd(this);
     SetFormStyle(fsStayOnTop);
     PlaceOnMonitor();
@@ -79,42 +72,15 @@ bool TPYXFullScreenVisualDisplay::IsShortCut(TMessage& Message)
 
 void TPYXFullScreenVisualDisplay::WndProc(TMessage& Message)
 {
+    if (HandleFullScreenMessage(this, Message, FMonitorBounds, [this](HDC DC) { PaintWindow(DC); }))
+        return;
     switch (Message.Msg) {
-    case WM_ERASEBKGND: Message.Result = 1; return;
-    case WM_PAINT:
-        // A form without controls paints through here.
-        if (!Message.WParam) {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(WindowHandle(), &ps);
-            PaintWindow(dc);
-            EndPaint(WindowHandle(), &ps);
-            Message.Result = 0;
-            return;
-        }
-        break;
-    case WM_WINDOWPOSCHANGING:
-    case WM_WINDOWPOSCHANGED:
-        if (auto* pos = reinterpret_cast<WINDOWPOS*>(Message.LParam)) {
-            pos->x = FMonitorBounds.Left;
-            pos->y = FMonitorBounds.Top;
-            pos->cx = RectWidth(FMonitorBounds);
-            pos->cy = RectHeight(FMonitorBounds);
-            pos->hwndInsertAfter = HWND_TOPMOST;
-            pos->flags &= ~(SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
-        }
-        break;
     case WM_DISPLAYCHANGE: PlaceOnMonitor(); break;
     case WM_MOUSEMOVE:
         FLastMouseMove = TimerClock();
         SetCursor(crDefault);
         break;
     case WM_LBUTTONDBLCLK: LeaveFullScreen(); return;
-    case WM_MOUSEWHEEL:
-        if (TForm* main = Application->MainForm(); main && main != this) {
-            main->Perform(Message.Msg, Message.WParam, Message.LParam);
-            return;
-        }
-        break;
     default: break;
     }
     TNUXForm::WndProc(Message);
