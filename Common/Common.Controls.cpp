@@ -92,14 +92,20 @@ bool IsDropDownShortcut(Word Key, TShiftState Shift)
     return (Key == VK_F4 && modifiers == TShiftState{}) || (Key == VK_DOWN && modifiers == TShiftState{ssAlt});
 }
 
-TControl* CreateChildControl(TClass AClass, TWinControl* AParent, const TRect& R)
+TControl* CreateControlOfClass(TClass AClass, TComponent* AOwner)
 {
-    TObject* object = CreateObject(AClass, AParent);
+    TObject* object = CreateObject(AClass, AOwner);
     auto* control = dynamic_cast<TControl*>(object);
     if (!control) {
         Free(object);
         throw EInvalidCast(SInvalidCast);
     }
+    return control;
+}
+
+TControl* CreateChildControl(TClass AClass, TWinControl* AParent, const TRect& R)
+{
+    TControl* control = CreateControlOfClass(AClass, AParent);
     control->SetParent(AParent);
     control->SetBoundsRect(R);
     return control;

@@ -48,6 +48,9 @@ void PaintDoubleBuffered(TWinControl* AControl);
 // F4 with none of Shift, Alt and Ctrl, or Down with Alt alone.
 bool IsDropDownShortcut(Word Key, TShiftState Shift);
 
+// A control of AClass owned by AOwner (may be nil); EInvalidCast (and
+// nothing made) for a class that is no control.
+TControl* CreateControlOfClass(TClass AClass, TComponent* AOwner);
 // A control of AClass owned and parented by AParent, at R; EInvalidCast (and
 // nothing made) for a class that is no control.
 TControl* CreateChildControl(TClass AClass, TWinControl* AParent, const TRect& R);

@@ -60,13 +60,6 @@ void PutU32(Byte* AAt, Cardinal AValue) { std::memcpy(AAt, &AValue, 4); }
 
 const TUnit NUXUIDragDropSourceUnit{"NUX.UI.DragDrop.Source", &InitializeDragDropSource, nullptr};
 
-TNUXDropSourceActions DropEffectToDropSourceActions(DWORD AEffect)
-{
-    return TNUXDropSourceActions::FromBits(AEffect & 7);
-}
-
-DWORD DropSourceActionsToDropEffect(TNUXDropSourceActions AActions) { return DWORD(AActions.Bits() & 7); }
-
 // --- Data --------------------------------------------------------------------------
 
 TNUXDropSourceData::TNUXDropSourceData() : FConfig(New<TNUXIniFile>()) {}
@@ -437,13 +430,6 @@ HRESULT TNUXDropSource::QueryGetData(FORMATETC* AFormat)
     return DV_E_FORMATETC;
 }
 
-HRESULT TNUXDropSource::GetCanonicalFormatEtc(FORMATETC*, FORMATETC* ACanonical)
-{
-    if (ACanonical)
-        ACanonical->ptd = nullptr;
-    return E_NOTIMPL;
-}
-
 HRESULT TNUXDropSource::SetData(FORMATETC* AFormat, STGMEDIUM* AMedium, BOOL ARelease)
 {
     HRESULT result = E_NOTIMPL;
@@ -479,13 +465,6 @@ HRESULT TNUXDropSource::EnumFormatEtc(DWORD ADirection, IEnumFORMATETC** AEnumer
         return E_NOTIMPL;
     *AEnumerator = TComPtr<IEnumFORMATETC>(list.Get()).Detach();
     return S_OK;
-}
-
-HRESULT TNUXDropSource::EnumDAdvise(IEnumSTATDATA** AEnumerator)
-{
-    if (AEnumerator)
-        *AEnumerator = nullptr;
-    return OLE_E_ADVISENOTSUPPORTED;
 }
 
 HRESULT TNUXDropSource::QueryContinueDrag(BOOL AEscapePressed, DWORD AKeyState)

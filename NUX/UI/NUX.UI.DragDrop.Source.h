@@ -25,12 +25,6 @@ extern const TUnit NUXUIDragDropSourceUnit;
 // "NUX.FileURIs": a file list in the CF_HDROP layout (0 before start-up).
 extern Word CF_FILEURIS;
 
-DECLARE_ENUM(TNUXDropSourceAction, dsaCopy, dsaMove, dsaLink)
-// The bits are the drop effects copy (1), move (2) and link (4).
-using TNUXDropSourceActions = TSet<TNUXDropSourceAction>;
-TNUXDropSourceActions DropEffectToDropSourceActions(DWORD AEffect);
-DWORD DropSourceActionsToDropEffect(TNUXDropSourceActions AActions);
-
 struct INUXDropSourceOperation : virtual IUnknown {
     DECLARE_INTERFACE(INUXDropSourceOperation, IUnknown, "{F8DF8282-CEEA-45A4-BD28-6036B3747D5F}")
     virtual void DropSourceBegin() = 0;
@@ -217,7 +211,7 @@ private:
     TObject* FOwner = nullptr;
 };
 
-class TNUXDropSource : public TNUXUnknownObject, public virtual IDataObject, public virtual IDropSource {
+class TNUXDropSource : public TNUXUnknownObject, public TDragSourceObject {
     DECLARE_CLASS(TNUXDropSource, TNUXUnknownObject)
 public:
     explicit TNUXDropSource(IUnknown* AOwner);
@@ -231,17 +225,11 @@ public:
     HRESULT QueryInterface(const TGUID& iid, void** obj) override;
 
     HRESULT GetData(FORMATETC* AFormat, STGMEDIUM* AMedium) override;
-    HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
     HRESULT QueryGetData(FORMATETC* AFormat) override;
-    HRESULT GetCanonicalFormatEtc(FORMATETC* AFormat, FORMATETC* ACanonical) override;
     HRESULT SetData(FORMATETC* AFormat, STGMEDIUM* AMedium, BOOL ARelease) override;
     HRESULT EnumFormatEtc(DWORD ADirection, IEnumFORMATETC** AEnumerator) override;
-    HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
-    HRESULT DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
-    HRESULT EnumDAdvise(IEnumSTATDATA** AEnumerator) override;
 
     HRESULT QueryContinueDrag(BOOL AEscapePressed, DWORD AKeyState) override;
-    HRESULT GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 
     IUnknown* Owner() const { return FOwner.Get(); }
     TNUXDropSourceActions AllowedActions() const { return FAllowedActions; }

@@ -1,7 +1,5 @@
 #include "NUX/UI/NUX.UI.DragDrop.Target.h"
 
-#include <cstdlib>
-
 #include "NUX/Base/NUX.Utils.Clipboard.h"
 #include "NUX/Base/NUX.Utils.FileSystem.h"
 #include "NUX/UI/NUX.UI.DragDrop.Source.h"
@@ -25,10 +23,6 @@ IMPLEMENT_CLASS(TNUXDropTargetHook, [](TClassBuilder<TNUXDropTargetHook>& c) {
     c.Implements<IDropTarget>();
     c.Implements<INUXDropTargetHook>();
 })
-
-namespace {
-TPoint ToPoint(POINTL P) { return Point(P.x, P.y); }
-} // namespace
 
 // --- TNUXDropTarget ----------------------------------------------------------------
 
@@ -183,11 +177,8 @@ void TNUXDropTarget::DoScroll(Integer ASpeed, const TPoint& P)
     bool handled = false;
     if (FOnScroll)
         FOnScroll(this, P, ASpeed, handled);
-    if (handled || !FTarget)
-        return;
-    const WORD code = ASpeed < 0 ? SB_LINEUP : SB_LINEDOWN;
-    for (Integer i = 0; i < std::abs(ASpeed); ++i)
-        FTarget->Perform(WM_VSCROLL, code, 0);
+    if (!handled && FTarget)
+        ScrollByLines(FTarget, ASpeed);
 }
 
 void TNUXDropTarget::ConfigChanged(TObject*)
@@ -197,21 +188,6 @@ void TNUXDropTarget::ConfigChanged(TObject*)
 }
 
 // --- TNUXDropTargetHookManager -----------------------------------------------------
-
-std::map<TWinControl*, TNUXDropTargetHook*>*& TNUXDropTargetHookManager::Hooks()
-{
-    static std::map<TWinControl*, TNUXDropTargetHook*>* hooks = nullptr;
-    return hooks;
-}
-
-TNUXDropTargetHook* TNUXDropTargetHookManager::Find(TWinControl* AControl)
-{
-    auto* hooks = Hooks();
-    if (!hooks)
-        return nullptr;
-    auto it = hooks->find(AControl);
-    return it == hooks->end() ? nullptr : it->second;
-}
 
 TComPtr<INUXDropTargetHook> TNUXDropTargetHookManager::Register(TWinControl* AControl, INUXDropTarget* AHandler)
 {
@@ -241,10 +217,7 @@ TNUXDropTargetHook::TNUXDropTargetHook(TWinControl* AControl) : FControl(AContro
 {
     FControlWndProc = FControl->WindowProc();
     FControl->SetWindowProc([this](TMessage& AMessage) { WndProc(AMessage); });
-    auto*& hooks = TNUXDropTargetHookManager::Hooks();
-    if (!hooks)
-        hooks = new std::map<TWinControl*, TNUXDropTargetHook*>;
-    (*hooks)[FControl] = this;
+    TControlHooks<TNUXDropTargetHook>::Add(FControl, this);
     if (FControl->HandleAllocated())
         RegisterWindow();
 }
@@ -253,14 +226,7 @@ TNUXDropTargetHook::~TNUXDropTargetHook()
 {
     if (FControl->HandleAllocated())
         RevokeDragDrop(FControl->WindowHandle());
-    auto*& hooks = TNUXDropTargetHookManager::Hooks();
-    if (hooks) {
-        hooks->erase(FControl);
-        if (hooks->empty()) {
-            delete hooks;
-            hooks = nullptr;
-        }
-    }
+    TControlHooks<TNUXDropTargetHook>::Remove(FControl);
     FControl->SetWindowProc(FControlWndProc);
     ShowDropHint({});
 }
@@ -297,101 +263,45 @@ void TNUXDropTargetHook::SetActiveTarget(INUXDropTarget* AValue)
         FActiveTarget->DoEnter();
 }
 
-void TNUXDropTargetHook::Over(DWORD AKeyState, const TPoint& P, DWORD& AEffect)
+bool TNUXDropTargetHook::OverTarget(TShiftState AShift, const TPoint& P, TNUXDropAction& AAction, bool& AAllow,
+                                    UnicodeString& AHint)
 {
-    FOverSinceEnter = true;
-    UnicodeString hint;
-    bool allow = AEffect != DROPEFFECT_NONE;
-    TNUXDropAction action = DropEffectToDropAction(AEffect);
-    if (FDataObject) {
-        SetActiveTarget(FindTarget(P));
-        if (FActiveTarget)
-            FActiveTarget->DoOver(DragKeysToShiftState(AKeyState), P, action, allow, hint);
-    }
-    AEffect = DropActionToDropEffect(action);
-    if (!allow || !FActiveTarget) {
-        AEffect = DROPEFFECT_NONE;
-        hint.clear();
-    }
-    ShowDropHint(hint);
+    SetActiveTarget(FindTarget(P));
+    if (FActiveTarget)
+        FActiveTarget->DoOver(AShift, P, AAction, AAllow, AHint);
+    return FActiveTarget != nullptr;
 }
 
-void TNUXDropTargetHook::Leave()
+bool TNUXDropTargetHook::DropOnTarget(TShiftState AShift, const TPoint& P, TNUXDropAction AAction)
 {
-    ShowDropHint({});
-    FMouseAtTarget = false;
-    SetActiveTarget(nullptr);
-    FDataObject.Reset();
-}
-
-HRESULT TNUXDropTargetHook::DragEnter(IDataObject* AData, DWORD, POINTL, DWORD*)
-{
-    FDataObject = AData;
-    FMouseAtTarget = true;
-    FOverSinceEnter = false;
-    return S_OK;
-}
-
-HRESULT TNUXDropTargetHook::DragOver(DWORD AKeyState, POINTL APoint, DWORD* AEffect)
-{
-    GuardDragEvent(this, [&] { Over(AKeyState, ToPoint(APoint), *AEffect); });
-    return S_OK;
-}
-
-HRESULT TNUXDropTargetHook::DragLeave()
-{
-    GuardDragEvent(this, [&] { Leave(); });
-    return S_OK;
-}
-
-HRESULT TNUXDropTargetHook::Drop(IDataObject*, DWORD AKeyState, POINTL APoint, DWORD* AEffect)
-{
-    TComPtr<IDropTarget> keep(this);
-    DWORD taken = DROPEFFECT_NONE;
-    GuardDragEvent(this, [&] {
-        const TPoint p = ToPoint(APoint);
-        if (!FDataObject || *AEffect == DROPEFFECT_NONE)
-            return;
-        // A drop at the point of entry had no drag-over to pick its handler
-        // and ask it; it gets one now.
-        DWORD over = *AEffect;
-        if (!FOverSinceEnter)
-            Over(AKeyState, p, over);
-        ShowDropHint({});
-        if (!FActiveTarget || over == DROPEFFECT_NONE)
-            return;
-        FIsDropping = true;
-        const TNUXDropAction action = DropEffectToDropAction(*AEffect);
-        try {
-            FActiveTarget->DoDrop(DragKeysToShiftState(AKeyState), p, action);
-        } catch (...) {
-            FIsDropping = false;
-            throw;
-        }
+    if (!FActiveTarget)
+        return false;
+    FIsDropping = true;
+    try {
+        FActiveTarget->DoDrop(AShift, P, AAction);
+    } catch (...) {
         FIsDropping = false;
-        taken = DropActionToDropEffect(action);
-    });
-    // The source learns what was done: nothing when no handler took it.
-    *AEffect = taken;
-    GuardDragEvent(this, [&] { Leave(); });
-    return S_OK;
+        throw;
+    }
+    FIsDropping = false;
+    return true;
 }
 
 bool TNUXDropTargetHook::GetData(Word AFormat, STGMEDIUM& AMedium)
 {
-    if (!FDataObject)
+    if (!DataObject())
         return false;
     FORMATETC format = MakeFormatEtc(AFormat);
     AMedium = STGMEDIUM();
-    return FDataObject->GetData(&format, &AMedium) == S_OK;
+    return DataObject()->GetData(&format, &AMedium) == S_OK;
 }
 
 bool TNUXDropTargetHook::HasData(Word AFormat)
 {
-    if (!FDataObject)
+    if (!DataObject())
         return false;
     FORMATETC format = MakeFormatEtc(AFormat);
-    return FDataObject->QueryGetData(&format) == S_OK;
+    return DataObject()->QueryGetData(&format) == S_OK;
 }
 
 bool TNUXDropTargetHook::GetDataAsString(Word AFormat, UnicodeString& AString)
@@ -411,14 +321,14 @@ bool TNUXDropTargetHook::GetDataAsString(Word AFormat, UnicodeString& AString)
 
 void TNUXDropTargetHook::SendConfig(TNUXIniFile* AConfig)
 {
-    if (!FDataObject || !CF_CONFIG)
+    if (!DataObject() || !CF_CONFIG)
         return;
     FORMATETC format = MakeFormatEtc(CF_CONFIG);
     STGMEDIUM medium;
     medium.tymed = TYMED_HGLOBAL;
     medium.hGlobal = SaveConfigToHGlobal(AConfig);
     // Data objects of other programs take no data; the block stays ours then.
-    if (Failed(FDataObject->SetData(&format, &medium, true)))
+    if (Failed(DataObject()->SetData(&format, &medium, true)))
         ReleaseStgMedium(&medium);
 }
 

@@ -5,8 +5,6 @@
 // the dragged data (files, text, URLs and the program's own "NUX.CFG"
 // block). A component under the mouse writes its Config into the dragged
 // data, so the program's own drag source learns where it is.
-#include <map>
-
 #include "NUX/Base/NUX.Classes.Collections.h"
 #include "NUX/Base/NUX.Classes.StringList.h"
 #include "NUX/Base/NUX.Classes.h"
@@ -36,12 +34,6 @@ struct INUXDropTargetHook : virtual IUnknown {
     // Hands the settings (nil: none) to the dragged data object.
     virtual void SendConfig(TNUXIniFile* AConfig) = 0;
 };
-
-// P is in the target control's client coordinates.
-using TNUXDropTargetDropEvent = TEvent<void(TObject* Sender, TShiftState Shift, const TPoint& P, TNUXDropAction Action)>;
-using TNUXDropTargetOverEvent = TEvent<void(TObject* Sender, TShiftState Shift, const TPoint& P, UnicodeString& Hint,
-                                            bool& Allow, TNUXDropAction& Action)>;
-using TNUXDropTargetScrollEvent = TEvent<void(TObject* Sender, const TPoint& P, Integer ASpeed, bool& AHandled)>;
 
 class TNUXHintWindow;
 
@@ -114,17 +106,13 @@ private:
 // The one registered drop target of a control's window, shared by the
 // components bound to the control; registered again whenever the window is
 // re-created.
-class TNUXDropTargetHook : public TNUXInterfacedObject, public virtual IDropTarget, public virtual INUXDropTargetHook {
+class TNUXDropTargetHook : public TNUXInterfacedObject,
+                           public TDropTargetDrag,
+                           public virtual INUXDropTargetHook {
     DECLARE_CLASS(TNUXDropTargetHook, TNUXInterfacedObject)
 public:
     explicit TNUXDropTargetHook(TWinControl* AControl);
     ~TNUXDropTargetHook() override;
-
-    // IDropTarget: every event answers success.
-    HRESULT DragEnter(IDataObject* AData, DWORD AKeyState, POINTL APoint, DWORD* AEffect) override;
-    HRESULT DragOver(DWORD AKeyState, POINTL APoint, DWORD* AEffect) override;
-    HRESULT DragLeave() override;
-    HRESULT Drop(IDataObject* AData, DWORD AKeyState, POINTL APoint, DWORD* AEffect) override;
 
     INUXDropTarget* GetActiveTarget() override { return FActiveTarget; }
     bool GetData(Word AFormat, STGMEDIUM& AMedium) override;
@@ -133,10 +121,16 @@ public:
     void SendConfig(TNUXIniFile* AConfig) override;
 
     INUXDropTarget* ActiveTarget() const { return FActiveTarget; }
-    IDataObject* DataObject() const { return FDataObject.Get(); }
     TWinControl* Control() const { return FControl; }
-    bool MouseAtTarget() const { return FMouseAtTarget; }
+    bool MouseAtTarget() const { return Dragging(); }
     bool IsDropping() const { return FIsDropping; }
+
+protected:
+    bool OverTarget(TShiftState AShift, const TPoint& P, TNUXDropAction& AAction, bool& AAllow,
+                    UnicodeString& AHint) override;
+    bool DropOnTarget(TShiftState AShift, const TPoint& P, TNUXDropAction AAction) override;
+    void LeaveTarget() override { SetActiveTarget(nullptr); }
+    void ShowDropHint(const UnicodeString& AText) override;
 
 private:
     friend class TNUXDropTargetHookManager;
@@ -144,19 +138,12 @@ private:
     void RegisterWindow();
     INUXDropTarget* FindTarget(const TPoint& P);
     void SetActiveTarget(INUXDropTarget* AValue);
-    void Over(DWORD AKeyState, const TPoint& P, DWORD& AEffect);
-    void Leave();
-    // The floating hint at the mouse cursor; an empty text hides it.
-    void ShowDropHint(const UnicodeString& AText);
 
     TWinControl* FControl;
     TWndMethod FControlWndProc;
     TNUXList<INUXDropTarget*> FTargets;
     INUXDropTarget* FActiveTarget = nullptr;
-    TComPtr<IDataObject> FDataObject;
-    bool FMouseAtTarget = false;
     bool FIsDropping = false;
-    bool FOverSinceEnter = false;
     TNUXHintWindow* FHintWindow = nullptr;
 };
 
@@ -166,9 +153,5 @@ public:
     static TComPtr<INUXDropTargetHook> Register(TWinControl* AControl, INUXDropTarget* AHandler);
     static void Unregister(INUXDropTargetHook* AHook, INUXDropTarget* AHandler);
     // The hook of a control, or nil.
-    static TNUXDropTargetHook* Find(TWinControl* AControl);
-
-private:
-    friend class TNUXDropTargetHook;
-    static std::map<TWinControl*, TNUXDropTargetHook*>*& Hooks();
+    static TNUXDropTargetHook* Find(TWinControl* AControl) { return TControlHooks<TNUXDropTargetHook>::Find(AControl); }
 };

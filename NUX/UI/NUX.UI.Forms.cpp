@@ -43,25 +43,6 @@ IMPLEMENT_CLASS(TNUXLocalizableForm,
 
 namespace {
 
-// Refreshes every form when a modal loop starts or ends.
-class TNUXModalWatcher : public TApplicationEvents {
-public:
-    TNUXModalWatcher() : TApplicationEvents(nullptr)
-    {
-        SetOnModalBegin(TNotifyEvent(this, &TNUXModalWatcher::ModalChanged));
-        SetOnModalEnd(TNotifyEvent(this, &TNUXModalWatcher::ModalChanged));
-    }
-
-private:
-    void ModalChanged(TObject* Sender)
-    {
-        (void)Sender;
-        TNUXStayOnTopHelper::Refresh();
-    }
-};
-
-TNUXModalWatcher* GModalWatcher = nullptr;
-
 bool Inside(const TRect& inner, const TRect& outer)
 {
     return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
@@ -87,9 +68,11 @@ void CollectControls(TControl* control, std::vector<TControl*>& list)
             CollectControls(windowed->Controls(i), list);
 }
 
+using TNUXStayOnTopForms = TStayOnTopForms<TNUXForm, &TNUXForm::ShouldStayOnTop>;
+
 } // namespace
 
-const TUnit NUXUIFormsUnit{"NUX.UI.Forms", nullptr, [] { FreeAndNil(GModalWatcher); }};
+const TUnit NUXUIFormsUnit{"NUX.UI.Forms", nullptr, [] { TNUXStayOnTopForms::ReleaseWatcher(); }};
 
 // --- TNUXBasicScalableForm -----------------------------------------------------------
 
@@ -323,11 +306,8 @@ void TNUXForm::CreateParams(TCreateParams& Params)
         return;
     if (FShowOnTaskBar)
         Params.ExStyle |= WS_EX_APPWINDOW;
-    TForm* main = Application->MainForm();
-    if (main && main != this && main->HandleAllocated())
-        Params.WndParent = main->WindowHandle();
-    if (FOwnerHandle)
-        Params.WndParent = FOwnerHandle;
+    if (HWND owner = FormOwnerWindow(this, FOwnerHandle))
+        Params.WndParent = owner;
 }
 
 void TNUXForm::SetShowOnTaskBar(bool Value)
@@ -353,10 +333,7 @@ bool TNUXForm::ShouldStayOnTop()
 {
     if (FStayOnTop)
         return true;
-    HWND owner = FOwnerHandle;
-    if (!owner)
-        if (TForm* main = Application->MainForm(); main && main != this && main->HandleAllocated())
-            owner = main->WindowHandle();
+    const HWND owner = FormOwnerWindow(this, FOwnerHandle);
     return owner && TNUXStayOnTopHelper::ShouldBeStayOnTop(owner);
 }
 
@@ -466,21 +443,7 @@ void TNUXCustomPopupForm::AfterConstruction()
 
 void TNUXCustomPopupForm::InitializePopup()
 {
-    SetVisible(false);
-    SetBorderStyle(bsNone);
-    SetDefaultMonitor(dmDesktop);
-    SetPosition(poDesigned);
-    SetFormStyle(fsStayOnTop);
-    if (TClass cls = GetControlClass()) {
-        TObject* object = CreateObject(cls, nullptr);
-        FControl = dynamic_cast<TControl*>(object);
-        if (!FControl) {
-            Free(object);
-            throw EInvalidCast(SInvalidCast);
-        }
-        FControl->SetParent(this);
-        FControl->SetAlign(alClient);
-    }
+    FControl = PreparePopupForm(this, GetControlClass());
     TComPtr<INUXScaleFactor> ownerFactor;
     if (Owner() && Supports(static_cast<TObject*>(Owner()), ownerFactor)) {
         const Integer dpi = ScaleFactorToDPI(ownerFactor->GetScaleFactor());
@@ -518,8 +481,7 @@ void TNUXCustomPopupForm::DoClosePopup()
 
 void TNUXCustomPopupForm::AdjustPopupBounds(TRect& R)
 {
-    R.Right = std::max(R.Right, R.Left + Constraints()->MinWidth());
-    R.Bottom = std::max(R.Bottom, R.Top + Constraints()->MinHeight());
+    GrowToMinimumSize(R, Constraints());
 }
 
 void TNUXCustomPopupForm::Popup(TRect R)
@@ -542,12 +504,7 @@ void TNUXCustomPopupForm::PopupUnderControl(const TRect& AControlBounds, const T
     DoPopup();
     TRect r{0, 0, AControlBounds.Width(), Height()};
     AdjustPopupBounds(r);
-    Integer dx = 0;
-    if (AAlignment == taRightJustify)
-        dx = AControlBounds.Width() - r.Width();
-    else if (AAlignment == taCenter)
-        dx = (AControlBounds.Width() - r.Width()) / 2;
-    r = RectOffset(r, dx + AControlOrigin.X, AControlOrigin.Y + AControlBounds.Height() + 2);
+    r = PlacePopupUnderControl(r, AControlBounds, AControlOrigin, AAlignment);
     if (TMonitor* monitor = MonitorAt(r)) {
         const TRect work = monitor->WorkareaRect();
         if (r.Bottom > work.Bottom) {
@@ -670,29 +627,13 @@ void TNUXLocalizableForm::Dispatch(TMessage& Message)
 
 // --- Helpers --------------------------------------------------------------------------------
 
-void TNUXStayOnTopHelper::Refresh(TCustomForm* AForm)
-{
-    auto* nuxForm = dynamic_cast<TNUXForm*>(AForm);
-    if (RefreshTopmostBand(AForm, nuxForm && nuxForm->ShouldStayOnTop()) && !GModalWatcher)
-        GModalWatcher = New<TNUXModalWatcher>();
-}
+void TNUXStayOnTopHelper::Refresh(TCustomForm* AForm) { TNUXStayOnTopForms::Refresh(AForm); }
 
-void TNUXStayOnTopHelper::Refresh()
-{
-    if (!Screen)
-        return;
-    for (Integer i = Screen->CustomFormCount() - 1; i >= 0; --i)
-        if (auto* form = dynamic_cast<TNUXForm*>(Screen->CustomForms(i)))
-            Refresh(form);
-}
+void TNUXStayOnTopHelper::Refresh() { TNUXStayOnTopForms::RefreshAll(); }
 
 bool TNUXStayOnTopHelper::IsStayOnTop(HWND AHandle) { return IsWindowTopmost(AHandle); }
 
-bool TNUXStayOnTopHelper::ShouldBeStayOnTop(HWND AHandle)
-{
-    auto* form = dynamic_cast<TNUXForm*>(FindControl(AHandle));
-    return form && form->ShouldStayOnTop();
-}
+bool TNUXStayOnTopHelper::ShouldBeStayOnTop(HWND AHandle) { return TNUXStayOnTopForms::Wants(AHandle); }
 
 bool TNUXStayOnTopHelper::ExecuteCommonDialog(const std::function<bool(HWND)>& ADialog, HWND AHandleWnd)
 {

@@ -31,12 +31,6 @@ bool IsDropFilesRequest(const FORMATETC* AFormat)
 
 } // namespace
 
-DWORD DropSourceActionsToDropEffect(TNUXDropSourceActions AActions)
-{
-    return (AActions.Contains(dsaCopy) ? DROPEFFECT_COPY : 0) | (AActions.Contains(dsaMove) ? DROPEFFECT_MOVE : 0) |
-           (AActions.Contains(dsaLink) ? DROPEFFECT_LINK : 0);
-}
-
 // --- TNUXDropSource ----------------------------------------------------------------------------
 
 TNUXDropSource::TNUXDropSource(const TNUXStringList* AFiles, IUnknown* AOwner, TNUXDropSourceActions AActions)
@@ -137,13 +131,6 @@ HRESULT TNUXDropSource::GetData(FORMATETC* AFormat, STGMEDIUM* AMedium)
     return S_OK;
 }
 
-HRESULT TNUXDropSource::GetCanonicalFormatEtc(FORMATETC*, FORMATETC* ACanonical)
-{
-    if (ACanonical)
-        ACanonical->ptd = nullptr;
-    return E_NOTIMPL;
-}
-
 HRESULT TNUXDropSource::SetData(FORMATETC* AFormat, STGMEDIUM* AMedium, BOOL ARelease)
 {
     HRESULT result = E_NOTIMPL;
@@ -165,13 +152,6 @@ HRESULT TNUXDropSource::EnumFormatEtc(DWORD ADirection, IEnumFORMATETC** AEnumer
         return E_NOTIMPL;
     *AEnumerator = TComPtr<IEnumFORMATETC>(New<TNUXDropFormatEtcList>(std::vector{DropFilesFormat()})).Detach();
     return S_OK;
-}
-
-HRESULT TNUXDropSource::EnumDAdvise(IEnumSTATDATA** AEnumerator)
-{
-    if (AEnumerator)
-        *AEnumerator = nullptr;
-    return OLE_E_ADVISENOTSUPPORTED;
 }
 
 HRESULT TNUXDropSource::QueryContinueDrag(BOOL AEscapePressed, DWORD AKeyState)

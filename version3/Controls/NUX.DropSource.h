@@ -13,11 +13,9 @@
 
 namespace v3 {
 
-DECLARE_ENUM(TNUXDropSourceAction, dsaCopy, dsaMove, dsaLink)
-using TNUXDropSourceActions = TSet<TNUXDropSourceAction>;
-
-// Bit for bit the drop effects copy, move and link.
-DWORD DropSourceActionsToDropEffect(TNUXDropSourceActions AActions);
+using ::DropSourceActionsToDropEffect;
+using ::TNUXDropSourceAction;
+using ::TNUXDropSourceActions;
 
 // The owner's interfaces, each optional. The identifiers are the version 4
 // ones with other slots: never asked of an object of the other generation.
@@ -50,7 +48,7 @@ public:
     using TEnumFormatEtc::TEnumFormatEtc;
 };
 
-class TNUXDropSource : public TNUXUnknownObject, public virtual IDataObject, public virtual IDropSource {
+class TNUXDropSource : public TNUXUnknownObject, public TDragSourceObject {
     DECLARE_CLASS(TNUXDropSource, TNUXUnknownObject)
 public:
     // AFiles nil: the owner supplies them.
@@ -65,18 +63,12 @@ public:
 
     // IDataObject.
     HRESULT GetData(FORMATETC* AFormat, STGMEDIUM* AMedium) override;
-    HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
     HRESULT QueryGetData(FORMATETC* AFormat) override;
-    HRESULT GetCanonicalFormatEtc(FORMATETC* AFormat, FORMATETC* ACanonical) override;
     HRESULT SetData(FORMATETC* AFormat, STGMEDIUM* AMedium, BOOL ARelease) override;
     HRESULT EnumFormatEtc(DWORD ADirection, IEnumFORMATETC** AEnumerator) override;
-    HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
-    HRESULT DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
-    HRESULT EnumDAdvise(IEnumSTATDATA** AEnumerator) override;
 
     // IDropSource.
     HRESULT QueryContinueDrag(BOOL AEscapePressed, DWORD AKeyState) override;
-    HRESULT GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 
     DWORD DropEffect() const { return FDropEffect; }
 

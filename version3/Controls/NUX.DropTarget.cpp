@@ -1,7 +1,6 @@
 #include "version3/Controls/NUX.DropTarget.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/ole/Clipboard.h"
 #include "platform/os/WinErrors.h"
@@ -294,39 +293,18 @@ void TNUXDropTarget::DoScroll(Integer ASpeed, const TPoint& P)
     bool handled = false;
     if (FOnScroll)
         FOnScroll(this, P, ASpeed, handled);
-    if (handled || !FTarget)
-        return;
-    const WPARAM code = ASpeed < 0 ? SB_LINEUP : SB_LINEDOWN;
-    for (Integer i = 0; i < std::abs(ASpeed); ++i)
-        FTarget->Perform(WM_VSCROLL, code, 0);
+    if (!handled && FTarget)
+        ScrollByLines(FTarget, ASpeed);
 }
 
 // --- TNUXDropTargetHookManager ---------------------------------------------------------------
-
-std::map<TWinControl*, TNUXDropTargetHook*>*& TNUXDropTargetHookManager::Hooks()
-{
-    static std::map<TWinControl*, TNUXDropTargetHook*>* hooks = nullptr;
-    return hooks;
-}
-
-TNUXDropTargetHook* TNUXDropTargetHookManager::Find(TWinControl* AControl)
-{
-    auto* hooks = Hooks();
-    if (!hooks)
-        return nullptr;
-    auto it = hooks->find(AControl);
-    return it == hooks->end() ? nullptr : it->second;
-}
 
 TNUXDropTargetHook* TNUXDropTargetHookManager::Attach(TWinControl* AControl, INUXDropTarget* ATarget)
 {
     TNUXDropTargetHook* hook = Find(AControl);
     if (!hook) {
         hook = New<TNUXDropTargetHook>(AControl);
-        auto*& hooks = Hooks();
-        if (!hooks)
-            hooks = new std::map<TWinControl*, TNUXDropTargetHook*>;
-        (*hooks)[AControl] = hook;
+        TControlHooks<TNUXDropTargetHook>::Add(AControl, hook);
     }
     hook->FTargets.push_back(ATarget);
     return hook;
@@ -341,12 +319,7 @@ void TNUXDropTargetHookManager::Detach(TNUXDropTargetHook* AHook, INUXDropTarget
         AHook->FCurrentTarget = nullptr;
     if (!AHook->FTargets.empty())
         return;
-    auto*& hooks = Hooks();
-    hooks->erase(AHook->FControl);
-    if (hooks->empty()) {
-        delete hooks;
-        hooks = nullptr;
-    }
+    TControlHooks<TNUXDropTargetHook>::Remove(AHook->FControl);
     Free(AHook);
 }
 
@@ -365,7 +338,7 @@ TNUXDropTargetHook::~TNUXDropTargetHook()
     if (FControl->HandleAllocated())
         RevokeDragDrop(FControl->WindowHandle());
     FControl->SetWindowProc(FPreviousWndProc);
-    ShowHint({});
+    ShowDropHint({});
 }
 
 void TNUXDropTargetHook::WndProc(TMessage& AMessage)
@@ -388,38 +361,28 @@ void TNUXDropTargetHook::SetCurrentTarget(INUXDropTarget* AValue)
         FCurrentTarget->Enter();
 }
 
-void TNUXDropTargetHook::Over(DWORD AKeyState, const TPoint& P, DWORD& AEffect)
+bool TNUXDropTargetHook::OverTarget(TShiftState AShift, const TPoint& P, TNUXDropAction& AAction, bool& AAllow,
+                                    UnicodeString& AHint)
 {
-    FOverSinceEnter = true;
-    TNUXDropAction action = DropEffectToDropAction(AEffect);
-    bool allow = AEffect != DROPEFFECT_NONE;
-    UnicodeString hint;
-    if (FDataObject) {
-        INUXDropTarget* found = nullptr;
-        for (auto it = FTargets.rbegin(); it != FTargets.rend() && !found; ++it)
-            if ((*it)->IsInTarget(P))
-                found = *it;
-        SetCurrentTarget(found);
-        if (FCurrentTarget)
-            FCurrentTarget->Over(DragKeysToShiftState(AKeyState), P, action, allow, hint);
-    }
-    AEffect = DropActionToDropEffect(action);
-    if (!allow || !FCurrentTarget) {
-        AEffect = DROPEFFECT_NONE;
-        hint.clear();
-    }
-    ShowHint(hint);
+    INUXDropTarget* found = nullptr;
+    for (auto it = FTargets.rbegin(); it != FTargets.rend() && !found; ++it)
+        if ((*it)->IsInTarget(P))
+            found = *it;
+    SetCurrentTarget(found);
+    if (FCurrentTarget)
+        FCurrentTarget->Over(AShift, P, AAction, AAllow, AHint);
+    return FCurrentTarget != nullptr;
 }
 
-void TNUXDropTargetHook::Leave()
+bool TNUXDropTargetHook::DropOnTarget(TShiftState AShift, const TPoint& P, TNUXDropAction AAction)
 {
-    ShowHint({});
-    FDragging = false;
-    SetCurrentTarget(nullptr);
-    FDataObject.Reset();
+    if (!FCurrentTarget)
+        return false;
+    FCurrentTarget->Drop(AShift, P, AAction);
+    return true;
 }
 
-void TNUXDropTargetHook::ShowHint(const UnicodeString& AText)
+void TNUXDropTargetHook::ShowDropHint(const UnicodeString& AText)
 {
     if (AText.empty()) {
         FreeAndNil(FHintWindow);
@@ -430,50 +393,6 @@ void TNUXDropTargetHook::ShowHint(const UnicodeString& AText)
     const TPoint cursor = MouseCursorPos();
     const TSize size = MouseCursorSize();
     FHintWindow->ShowFloatHintAt(AText, TPoint{cursor.X + size.cx, cursor.Y + size.cy});
-}
-
-HRESULT TNUXDropTargetHook::DragEnter(IDataObject* AData, DWORD, POINTL, DWORD*)
-{
-    FDataObject = AData;
-    FDragging = true;
-    FOverSinceEnter = false;
-    return S_OK;
-}
-
-HRESULT TNUXDropTargetHook::DragOver(DWORD AKeyState, POINTL APoint, DWORD* AEffect)
-{
-    GuardDragEvent(this, [&] { Over(AKeyState, TPoint{APoint.x, APoint.y}, *AEffect); });
-    return S_OK;
-}
-
-HRESULT TNUXDropTargetHook::DragLeave()
-{
-    GuardDragEvent(this, [&] { Leave(); });
-    return S_OK;
-}
-
-HRESULT TNUXDropTargetHook::Drop(IDataObject*, DWORD AKeyState, POINTL APoint, DWORD* AEffect)
-{
-    DWORD taken = DROPEFFECT_NONE;
-    GuardDragEvent(this, [&] {
-        if (!FDataObject || *AEffect == DROPEFFECT_NONE)
-            return;
-        const TPoint p{APoint.x, APoint.y};
-        // A drop at the point of entry had no drag-over to pick its target
-        // and ask it; it gets one now.
-        DWORD over = *AEffect;
-        if (!FOverSinceEnter)
-            Over(AKeyState, p, over);
-        ShowHint({});
-        if (!FCurrentTarget || over == DROPEFFECT_NONE)
-            return;
-        FCurrentTarget->Drop(DragKeysToShiftState(AKeyState), p, DropEffectToDropAction(*AEffect));
-        taken = DropActionToDropEffect(DropEffectToDropAction(*AEffect));
-    });
-    // The source learns what was done: nothing when no target took it.
-    *AEffect = taken;
-    GuardDragEvent(this, [&] { Leave(); });
-    return S_OK;
 }
 
 } // namespace v3

@@ -4,7 +4,6 @@
 // last registered target whose area holds the pointer; the targets read the
 // dragged files and texts. The module's routines read and write the blocks
 // the data travels in, every read bounded by the block's size.
-#include <map>
 #include <vector>
 
 #include "Common/Common.DropTargets.h"
@@ -19,6 +18,9 @@ namespace v3 {
 extern const TUnit NUXDropTargetUnit;
 
 using ::TNUXDropAction;
+using ::TNUXDropTargetDropEvent;
+using ::TNUXDropTargetOverEvent;
+using ::TNUXDropTargetScrollEvent;
 
 // Points are screen coordinates. The identifier is the version 4
 // interface's: never asked of an object of the other generation.
@@ -31,13 +33,6 @@ struct INUXDropTarget : virtual IUnknown {
                       UnicodeString& Hint) = 0;
     virtual bool IsInTarget(const TPoint& P) = 0;
 };
-
-// P is in the target control's client coordinates.
-using TNUXDropTargetDropEvent =
-    TEvent<void(TObject* Sender, TShiftState Shift, const TPoint& P, TNUXDropAction Action)>;
-using TNUXDropTargetOverEvent = TEvent<void(TObject* Sender, TShiftState Shift, const TPoint& P, UnicodeString& Hint,
-                                            bool& Allow, TNUXDropAction& Action)>;
-using TNUXDropTargetScrollEvent = TEvent<void(TObject* Sender, const TPoint& P, Integer ASpeed, bool& AHandled)>;
 
 class TNUXDropTargetHook;
 
@@ -120,39 +115,31 @@ class TNUXHintWindow;
 // The one registered drop target of a control's window, shared by the drop
 // targets bound to the control; registered again whenever the window is
 // made anew.
-class TNUXDropTargetHook : public TNUXUnknownObject, public virtual IDropTarget {
+class TNUXDropTargetHook : public TNUXUnknownObject, public TDropTargetDrag {
     DECLARE_CLASS(TNUXDropTargetHook, TNUXUnknownObject)
 public:
     explicit TNUXDropTargetHook(TWinControl* AControl);
     ~TNUXDropTargetHook() override;
 
-    // IDropTarget: every event answers success.
-    HRESULT DragEnter(IDataObject* AData, DWORD AKeyState, POINTL APoint, DWORD* AEffect) override;
-    HRESULT DragOver(DWORD AKeyState, POINTL APoint, DWORD* AEffect) override;
-    HRESULT DragLeave() override;
-    HRESULT Drop(IDataObject* AData, DWORD AKeyState, POINTL APoint, DWORD* AEffect) override;
-
     TWinControl* Control() const { return FControl; }
-    IDataObject* DataObject() const { return FDataObject.Get(); }
     INUXDropTarget* CurrentTarget() const { return FCurrentTarget; }
-    bool Dragging() const { return FDragging; }
+
+protected:
+    bool OverTarget(TShiftState AShift, const TPoint& P, TNUXDropAction& AAction, bool& AAllow,
+                    UnicodeString& AHint) override;
+    bool DropOnTarget(TShiftState AShift, const TPoint& P, TNUXDropAction AAction) override;
+    void LeaveTarget() override { SetCurrentTarget(nullptr); }
+    void ShowDropHint(const UnicodeString& AText) override;
 
 private:
     friend class TNUXDropTargetHookManager;
 
     void WndProc(TMessage& AMessage);
     void SetCurrentTarget(INUXDropTarget* AValue);
-    void Over(DWORD AKeyState, const TPoint& P, DWORD& AEffect);
-    void Leave();
-    // Beside the cursor; an empty text frees the hint window.
-    void ShowHint(const UnicodeString& AText);
 
     TWinControl* FControl;
     TWndMethod FPreviousWndProc;
     std::vector<INUXDropTarget*> FTargets;
-    TComPtr<IDataObject> FDataObject;
-    bool FDragging = false;
-    bool FOverSinceEnter = false;
     INUXDropTarget* FCurrentTarget = nullptr;
     TNUXHintWindow* FHintWindow = nullptr;
 };
@@ -165,10 +152,7 @@ public:
     static TNUXDropTargetHook* Attach(TWinControl* AControl, INUXDropTarget* ATarget);
     // A hook left without targets is freed.
     static void Detach(TNUXDropTargetHook* AHook, INUXDropTarget* ATarget);
-    static TNUXDropTargetHook* Find(TWinControl* AControl);
-
-private:
-    static std::map<TWinControl*, TNUXDropTargetHook*>*& Hooks();
+    static TNUXDropTargetHook* Find(TWinControl* AControl) { return TControlHooks<TNUXDropTargetHook>::Find(AControl); }
 };
 
 // --- Blocks of global memory ---------------------------------------------------------------

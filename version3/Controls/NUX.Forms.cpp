@@ -21,22 +21,6 @@ IMPLEMENT_CLASS(TNUXLocalizableForm,
 
 namespace {
 
-// Refreshes the topmost band of every form when a modal loop starts or
-// ends; made when a form first wants the band.
-class TNUXModalWatcher : public TApplicationEvents {
-public:
-    TNUXModalWatcher() : TApplicationEvents(nullptr)
-    {
-        SetOnModalBegin(TNotifyEvent(this, &TNUXModalWatcher::ModalChanged));
-        SetOnModalEnd(TNotifyEvent(this, &TNUXModalWatcher::ModalChanged));
-    }
-
-private:
-    void ModalChanged(TObject*) { TNUXStayOnTopHelper::Refresh(); }
-};
-
-TNUXModalWatcher* GModalWatcher = nullptr;
-
 bool Inside(const TRect& AInner, const TRect& AOuter)
 {
     return AInner.Left >= AOuter.Left && AInner.Top >= AOuter.Top && AInner.Right <= AOuter.Right &&
@@ -51,9 +35,11 @@ TRect PullInside(const TRect& R, const TRect& AOuter)
     return RectOffset(r, std::max(0, AOuter.Left - r.Left), std::max(0, AOuter.Top - r.Top));
 }
 
+using TNUXStayOnTopForms = TStayOnTopForms<TNUXForm, &TNUXForm::IsStayOnTop>;
+
 } // namespace
 
-const TUnit NUXFormsUnit{"NUX.Forms", nullptr, [] { FreeAndNil(GModalWatcher); }};
+const TUnit NUXFormsUnit{"NUX.Forms", nullptr, [] { TNUXStayOnTopForms::ReleaseWatcher(); }};
 
 // --- TNUXForm ----------------------------------------------------------------------------
 
@@ -103,10 +89,8 @@ void TNUXForm::CreateParams(TCreateParams& Params)
     TForm::CreateParams(Params);
     if (Parent() || ParentWindow())
         return;
-    if (TForm* main = Application->MainForm(); main && main != this && main->HandleAllocated())
-        Params.WndParent = main->WindowHandle();
-    if (FOwnerHandle)
-        Params.WndParent = FOwnerHandle;
+    if (HWND owner = FormOwnerWindow(this, FOwnerHandle))
+        Params.WndParent = owner;
 }
 
 void TNUXForm::SetStayOnTop(bool AValue)
@@ -122,10 +106,7 @@ bool TNUXForm::IsStayOnTop()
 {
     if (FStayOnTop)
         return true;
-    HWND owner = FOwnerHandle;
-    if (!owner)
-        if (TForm* main = Application->MainForm(); main && main != this && main->HandleAllocated())
-            owner = main->WindowHandle();
+    const HWND owner = FormOwnerWindow(this, FOwnerHandle);
     return owner && TNUXStayOnTopHelper::ShouldBeStayOnTop(owner);
 }
 
@@ -247,21 +228,7 @@ void TNUXCustomPopupForm::BeforeDestruction()
 
 void TNUXCustomPopupForm::InitializePopup()
 {
-    SetVisible(false);
-    SetBorderStyle(bsNone);
-    SetDefaultMonitor(dmDesktop);
-    SetPosition(poDesigned);
-    SetFormStyle(fsStayOnTop);
-    if (TClass cls = GetControlClass()) {
-        TObject* object = CreateObject(cls, nullptr);
-        FControl = dynamic_cast<TControl*>(object);
-        if (!FControl) {
-            Free(object);
-            throw EInvalidCast(SInvalidCast);
-        }
-        FControl->SetParent(this);
-        FControl->SetAlign(alClient);
-    }
+    FControl = PreparePopupForm(this, GetControlClass());
 }
 
 void TNUXCustomPopupForm::CreateParams(TCreateParams& Params)
@@ -274,8 +241,7 @@ void TNUXCustomPopupForm::CreateParams(TCreateParams& Params)
 
 void TNUXCustomPopupForm::AdjustPopupBounds(TRect& R)
 {
-    R.Right = std::max(R.Right, R.Left + Constraints()->MinWidth());
-    R.Bottom = std::max(R.Bottom, R.Top + Constraints()->MinHeight());
+    GrowToMinimumSize(R, Constraints());
 }
 
 void TNUXCustomPopupForm::Popup(TRect R)
@@ -296,12 +262,7 @@ void TNUXCustomPopupForm::PopupUnderControl(const TRect& AControlBounds, const T
     DoPopup();
     TRect r{0, 0, AControlBounds.Width(), Height()};
     AdjustPopupBounds(r);
-    Integer dx = 0;
-    if (AAlignment == taRightJustify)
-        dx = AControlBounds.Width() - r.Width();
-    else if (AAlignment == taCenter)
-        dx = (AControlBounds.Width() - r.Width()) / 2;
-    r = RectOffset(r, dx + AControlOrigin.X, AControlOrigin.Y + AControlBounds.Height() + 2);
+    r = PlacePopupUnderControl(r, AControlBounds, AControlOrigin, AAlignment);
     // Above the control, 2 pixels off its top; never moved sideways.
     if (r.Bottom > MonitorGetByPoint(TPoint{r.Left, r.Top}).GetWorkareaRect().Bottom)
         r = RectOffset(r, 0, -(AControlBounds.Height() + r.Height() + 4));
@@ -395,29 +356,13 @@ void TNUXLocalizableForm::Dispatch(TMessage& Message)
 
 // --- TNUXStayOnTopHelper --------------------------------------------------------------------
 
-void TNUXStayOnTopHelper::Refresh(TCustomForm* AForm)
-{
-    auto* form = dynamic_cast<TNUXForm*>(AForm);
-    if (RefreshTopmostBand(AForm, form && form->IsStayOnTop()) && !GModalWatcher)
-        GModalWatcher = New<TNUXModalWatcher>();
-}
+void TNUXStayOnTopHelper::Refresh(TCustomForm* AForm) { TNUXStayOnTopForms::Refresh(AForm); }
 
-void TNUXStayOnTopHelper::Refresh()
-{
-    if (!Screen)
-        return;
-    for (Integer i = Screen->CustomFormCount() - 1; i >= 0; --i)
-        if (auto* form = dynamic_cast<TNUXForm*>(Screen->CustomForms(i)))
-            Refresh(form);
-}
+void TNUXStayOnTopHelper::Refresh() { TNUXStayOnTopForms::RefreshAll(); }
 
 bool TNUXStayOnTopHelper::IsStayOnTop(HWND AHandle) { return IsWindowTopmost(AHandle); }
 
-bool TNUXStayOnTopHelper::ShouldBeStayOnTop(HWND AHandle)
-{
-    auto* form = dynamic_cast<TNUXForm*>(FindControl(AHandle));
-    return form && form->IsStayOnTop();
-}
+bool TNUXStayOnTopHelper::ShouldBeStayOnTop(HWND AHandle) { return TNUXStayOnTopForms::Wants(AHandle); }
 
 void DisableCloseButton(HWND AHandle)
 {

@@ -26,21 +26,6 @@ std::vector<UnicodeString> Items(TNUXStringList* list)
     return items;
 }
 
-// A panel that records its vertical scrolls.
-class TScrollPanel : public TTestPanel {
-public:
-    using TTestPanel::TTestPanel;
-    std::vector<WPARAM> Scrolls;
-
-protected:
-    void Dispatch(TMessage& Message) override
-    {
-        if (Message.Msg == WM_VSCROLL)
-            Scrolls.push_back(Message.WParam);
-        TTestPanel::Dispatch(Message);
-    }
-};
-
 // Answers for a part of its control when Area is set.
 class TPartTarget : public TNUXDropTarget {
 public:

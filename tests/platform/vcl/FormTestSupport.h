@@ -5,6 +5,7 @@
 // clock, and a fixture that starts the forms unit on the headless desktop.
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "platform/rtl/Geometry.h"
 #include "platform/vcl/Forms.h"
@@ -78,6 +79,21 @@ public:
         SetControlStyle(ControlStyle() | TControlStyle{csAcceptsControls});
         SetParent(parent);
         SetBoundsRect(bounds);
+    }
+};
+
+// A panel that records its vertical scrolls (what drop targets scroll).
+class TScrollPanel : public TTestPanel {
+public:
+    using TTestPanel::TTestPanel;
+    std::vector<WPARAM> Scrolls;
+
+protected:
+    void Dispatch(TMessage& Message) override
+    {
+        if (Message.Msg == WM_VSCROLL)
+            Scrolls.push_back(Message.WParam);
+        TTestPanel::Dispatch(Message);
     }
 };
 

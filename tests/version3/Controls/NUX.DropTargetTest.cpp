@@ -35,21 +35,6 @@ HGLOBAL BlockOf(const TBytes& ABytes)
     return GlobalAllocCopy(ABytes.data(), ABytes.size());
 }
 
-// A panel that records its vertical scrolls.
-class TScrollPanel : public TTestPanel {
-public:
-    using TTestPanel::TTestPanel;
-    std::vector<WPARAM> Scrolls;
-
-protected:
-    void Dispatch(TMessage& Message) override
-    {
-        if (Message.Msg == WM_VSCROLL)
-            Scrolls.push_back(Message.WParam);
-        TTestPanel::Dispatch(Message);
-    }
-};
-
 // Claims a part of its control.
 class TPartTarget : public TNUXDropTarget {
 public:
