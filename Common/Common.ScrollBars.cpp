@@ -65,23 +65,25 @@ TRect ScrollBarSpanRect(const TRect& ABounds, bool AVertical, Integer AStart, In
     return {AStart, ABounds.Top, AEnd, ABounds.Bottom};
 }
 
-TScrollBarThumb PlaceScrollBarThumb(const TNUXScrollInfo& AInfo, Integer ATrack, Integer AMinLength,
-                                    Integer AFixedLength, bool AShownWithoutRange)
+TRect ScrollBarThumbRect(const TRect& ABounds, bool AVertical, Integer ATrackStart, Integer ATrackEnd,
+                         const TNUXScrollInfo& AInfo, Integer AMinLength, Integer AFixedLength,
+                         bool AShownWithoutRange)
 {
-    const TScrollBarThumb none{false, 0, 0};
+    const Integer track = ATrackEnd - ATrackStart;
+    Integer length = AFixedLength;
+    Integer offset;
     if (AInfo.Page != 0) {
-        if (ATrack < AMinLength || AInfo.Max == AInfo.Min)
-            return none;
-        const Integer length =
-            std::max(std::min(MulDiv(AInfo.Page, ATrack, AInfo.Max - AInfo.Min + 1), ATrack), AMinLength);
+        if (track < AMinLength || AInfo.Max == AInfo.Min)
+            return {};
+        length = std::max(std::min(MulDiv(AInfo.Page, track, AInfo.Max - AInfo.Min + 1), track), AMinLength);
         const Integer range = AInfo.Max - AInfo.Min - AInfo.Page + 1;
-        const Integer offset =
-            range > 0 ? MulDiv(ATrack - length, std::min(AInfo.Position - AInfo.Min, range), range) : 0;
-        return {true, offset, length};
+        offset = range > 0 ? MulDiv(track - length, std::min(AInfo.Position - AInfo.Min, range), range) : 0;
+    } else {
+        if (track < length || (AInfo.Max == AInfo.Min && !AShownWithoutRange))
+            return {};
+        offset = AInfo.CalculateProgressOffset(track - length);
     }
-    if (ATrack < AFixedLength || (AInfo.Max == AInfo.Min && !AShownWithoutRange))
-        return none;
-    return {true, AInfo.CalculateProgressOffset(ATrack - AFixedLength), AFixedLength};
+    return ScrollBarSpanRect(ABounds, AVertical, ATrackStart + offset, ATrackStart + offset + length);
 }
 
 TRect DragScrollBarThumb(const TRect& AThumb, bool AVertical, Integer AWanted, Integer ATrackStart, Integer ATrackEnd)

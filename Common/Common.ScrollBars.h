@@ -43,18 +43,15 @@ TRect ScrollBarLineDownRect(const TRect& ABounds, bool AVertical, Integer ASize)
 // The stretch from AStart to AEnd along the bar, across its whole thickness.
 TRect ScrollBarSpanRect(const TRect& ABounds, bool AVertical, Integer AStart, Integer AEnd);
 
-// The thumb in a track ATrack long, from the track's start. With a page it is
-// the page's share of the track, at least AMinLength, and none when the track
-// is shorter than that or there is no range; without a page it is
-// AFixedLength long, none when the track is shorter, and none without a range
-// unless AShownWithoutRange (then at the start).
-struct TScrollBarThumb {
-    bool Shown;
-    Integer Offset;
-    Integer Length;
-};
-TScrollBarThumb PlaceScrollBarThumb(const TNUXScrollInfo& AInfo, Integer ATrack, Integer AMinLength,
-                                    Integer AFixedLength, bool AShownWithoutRange);
+// The thumb in the track from ATrackStart to ATrackEnd of a bar in ABounds,
+// {} when there is none. With a page it is the page's share of the track, at
+// least AMinLength, and none when the track is shorter than that or there is
+// no range; without a page it is AFixedLength long, none when the track is
+// shorter, and none without a range unless AShownWithoutRange (then at the
+// start).
+TRect ScrollBarThumbRect(const TRect& ABounds, bool AVertical, Integer ATrackStart, Integer ATrackEnd,
+                         const TNUXScrollInfo& AInfo, Integer AMinLength, Integer AFixedLength,
+                         bool AShownWithoutRange);
 // AThumb moved along the bar so that it starts at AWanted, kept within the
 // track from ATrackStart to ATrackEnd.
 TRect DragScrollBarThumb(const TRect& AThumb, bool AVertical, Integer AWanted, Integer ATrackStart, Integer ATrackEnd);

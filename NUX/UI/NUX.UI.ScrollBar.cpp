@@ -180,12 +180,8 @@ TRect TNUXScrollBarViewInfo::CalculateThumbnailBounds()
     if (!FOwner->GetEnabled())
         return {};
     // Without a range there is nothing to drag.
-    const TScrollBarThumb thumb = PlaceScrollBarThumb(FScrollInfo, TrackEnd() - TrackStart(), FThumbnailSize,
-                                                      FOwner->GetThumbnailSize(), false);
-    if (!thumb.Shown)
-        return {};
-    const Integer start = TrackStart() + thumb.Offset;
-    return ScrollBarSpanRect(FBounds, IsVertical(), start, start + thumb.Length);
+    return ScrollBarThumbRect(FBounds, IsVertical(), TrackStart(), TrackEnd(), FScrollInfo, FThumbnailSize,
+                              FOwner->GetThumbnailSize(), false);
 }
 
 void TNUXScrollBarViewInfo::CalculateParts()

@@ -131,12 +131,8 @@ TRect TNUXScrollBarViewInfo::CalculateThumbnailRect()
     if (!FOwner->GetEnabled())
         return {};
     // Without a page the thumb stays at the start of a bar without a range.
-    const TScrollBarThumb thumb = PlaceScrollBarThumb(FScrollInfo, TrackEnd() - TrackStart(), FThumbnailMinSize,
-                                                      FOwner->GetThumbnailSize(), true);
-    if (!thumb.Shown)
-        return {};
-    const Integer start = TrackStart() + thumb.Offset;
-    return ScrollBarSpanRect(FBounds, IsVertical(), start, start + thumb.Length);
+    return ScrollBarThumbRect(FBounds, IsVertical(), TrackStart(), TrackEnd(), FScrollInfo, FThumbnailMinSize,
+                              FOwner->GetThumbnailSize(), true);
 }
 
 void TNUXScrollBarViewInfo::CalculateParts()
